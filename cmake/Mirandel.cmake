@@ -1,0 +1,50 @@
+# Common compile settings and the helpers that every folder uses.
+
+add_library(mirandel_warnings INTERFACE)
+target_compile_options(mirandel_warnings INTERFACE -Wall -Wextra)
+
+add_library(mirandel_sanitize INTERFACE)
+if(MIRANDEL_SANITIZE)
+  target_compile_options(mirandel_sanitize INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(mirandel_sanitize INTERFACE -fsanitize=address,undefined)
+endif()
+
+# mirandel_library(<name> [UI] DEPENDS <targets...>)
+# Builds the library of one subsystem folder from every .cpp in it. Engine
+# libraries never see a window header; UI libraries (a folder's ui/) do.
+function(mirandel_library name)
+  cmake_parse_arguments(ARG "UI" "" "DEPENDS;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} mirandel_sanitize PRIVATE mirandel_warnings)
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# mirandel_test(<name> DEPENDS <targets...> [LABELS <labels>] [SOURCES ...])
+# One GoogleTest executable for a test folder; every TEST becomes a CTest test.
+function(mirandel_test name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LABELS;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main
+    mirandel_sanitize mirandel_warnings)
+  target_compile_definitions(${name} PRIVATE
+    MIRANDEL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    MIRANDEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  set(labels engine)
+  if(ARG_LABELS)
+    set(labels ${ARG_LABELS})
+  endif()
+  gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60)
+endfunction()
