@@ -48,3 +48,10 @@ function(mirandel_test name)
   endif()
   gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# mirandel_ui_library(<name> DEPENDS <targets...>)
+# The window library of a subsystem (its ui/ folder), on wxWidgets.
+function(mirandel_ui_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  mirandel_library(${name} DEPENDS ${ARG_DEPENDS} mirandel_wx)
+endfunction()
