@@ -124,7 +124,10 @@ void CopyCatalogueGroups(TGroupCatalogueList& target, const TGroupCatalogueList&
     }
     return;
   }
-  for (const auto& group : source) {
+  // By index, and over the groups there were: target may be source itself.
+  const size_t count = source.size();
+  for (size_t i = 0; i < count; ++i) {
+    const TGroupCatalogue* group = source[i].get();
     if (!group)
       continue;
     // The copy joins the target first, so whatever is cloned before a
