@@ -1,0 +1,244 @@
+#include "platform/core/Files.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+std::string Quoted(const std::string& path)
+{
+  return "\"" + path + "\"";
+}
+
+std::string WithSlash(std::string folder)
+{
+  if (folder.empty() || folder.back() != '/')
+    folder += '/';
+  return folder;
+}
+
+std::string ParentOf(const std::string& path)
+{
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos)
+    return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool WriteAll(int fd, const std::uint8_t* p, std::size_t size)
+{
+  while (size) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Opens a new file beside `target` that nobody else can have opened.
+int CreateTempBeside(const std::string& target, std::string& tempPath)
+{
+  static std::atomic<unsigned> counter{0};
+  std::random_device random;
+  const std::string stem = ParentOf(target) + "/." + NameOf(target) + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempPath = stem + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+               std::to_string(random() % 1000000u) + ".tmp";
+    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST)
+      return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+} // namespace
+
+std::string ProgramFolder()
+{
+  std::string buffer(PATH_MAX, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size())
+    return CurrentFolder();
+  buffer.resize(static_cast<std::size_t>(n));
+  return WithSlash(ParentOf(buffer));
+}
+
+std::string CurrentFolder()
+{
+  std::string buffer(PATH_MAX, '\0');
+  if (!::getcwd(buffer.data(), buffer.size()))
+    return "./";
+  buffer.resize(std::strlen(buffer.c_str()));
+  return WithSlash(buffer);
+}
+
+bool GetTempFolder(std::string& folder, std::string& message)
+{
+  std::string base = "/tmp";
+  if (const char* env = std::getenv("TMPDIR"); env && env[0] == '/')
+    base = env;
+  while (base.size() > 1 && base.back() == '/')
+    base.pop_back();
+  const uid_t uid = ::getuid();
+  const std::string path = (base == "/" ? "" : base) + "/mirandel-" + std::to_string(uid);
+
+  if (::mkdir(path.c_str(), 0700) == 0) {
+    // The umask may have taken bits the owner needs.
+    ::chmod(path.c_str(), 0700);
+  } else if (errno != EEXIST) {
+    message = "Cannot create the temporary folder " + Quoted(path) + ": " + std::strerror(errno);
+    return false;
+  }
+
+  // An existing folder may have been planted by someone else: a link to
+  // another place, or a folder others can read or write.
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) {
+    message = "Cannot use the temporary folder " + Quoted(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string fault;
+  if (S_ISLNK(st.st_mode))
+    fault = "it is a symbolic link";
+  else if (!S_ISDIR(st.st_mode))
+    fault = "it is not a folder";
+  else if (st.st_uid != uid)
+    fault = "it belongs to another user";
+  else if (st.st_mode & 077)
+    fault = "other users have access to it";
+  if (!fault.empty()) {
+    message = "The temporary folder " + Quoted(path) + " cannot be used safely: " + fault +
+              ". Remove it, or set TMPDIR to another folder.";
+    return false;
+  }
+  folder = path + "/";
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& message)
+{
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    message = "Cannot open " + Quoted(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    message = "Cannot read " + Quoted(path) + ": it is not a file";
+    ::close(fd);
+    return false;
+  }
+  std::vector<std::uint8_t> data;
+  data.reserve(static_cast<std::size_t>(st.st_size));
+  std::uint8_t chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      message = "Cannot read " + Quoted(path) + ": " + std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0)
+      break;
+    data.insert(data.end(), chunk, chunk + n);
+  }
+  ::close(fd);
+  bytes = std::move(data);
+  return true;
+}
+
+bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string& message)
+{
+  // Write through a link to the file it names, keeping the link.
+  std::string target = path;
+  struct stat st;
+  bool exists = false;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  if (::stat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      message = "Cannot write " + Quoted(path) + ": it is not a file";
+      return false;
+    }
+    exists = true;
+  }
+
+  std::string temp;
+  const int fd = CreateTempBeside(target, temp);
+  if (fd < 0) {
+    message = "Cannot write " + Quoted(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  int error = 0;
+  if (exists && ::fchmod(fd, st.st_mode & 07777) != 0)
+    error = errno;
+  if (!error && !WriteAll(fd, static_cast<const std::uint8_t*>(data), size))
+    error = errno;
+  if (!error && ::fsync(fd) != 0)
+    error = errno;
+  if (::close(fd) != 0 && !error)
+    error = errno;
+  if (!error && ::rename(temp.c_str(), target.c_str()) != 0)
+    error = errno;
+  if (error) {
+    ::unlink(temp.c_str());
+    message = "Cannot write " + Quoted(path) + ": " + std::strerror(error);
+    return false;
+  }
+  // Make the rename itself durable; a failure here loses nothing written.
+  const int dir = ::open(ParentOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+bool MakeFolders(const std::string& path, unsigned mode, std::string& message)
+{
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode))
+      return true;
+    message = "Cannot create the folder " + Quoted(path) + ": a file has that name";
+    return false;
+  }
+  const std::string parent = ParentOf(path);
+  if (parent != path && parent != "." && parent != "/" && !MakeFolders(parent, mode, message))
+    return false;
+  if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
+    message = "Cannot create the folder " + Quoted(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+} // namespace Platform

@@ -1,0 +1,41 @@
+// Files and folders: the program folder, the current folder, the user's
+// private temporary folder, and whole-file reads and atomic writes.
+// Folders are answered with a trailing '/', so callers append file names.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+// Folder of the executable, where the data folders are installed.
+std::string ProgramFolder();
+
+// The current working folder.
+std::string CurrentFolder();
+
+// The temporary folder of this user: "mirandel-<uid>" under $TMPDIR (when it
+// is an absolute path) or /tmp, created with mode 0700. An existing one is
+// reused only when it is a real folder (not a link) owned by this user with
+// no group or other permissions; otherwise false and `message` says why.
+bool GetTempFolder(std::string& folder, std::string& message);
+
+// Reads a whole regular file. False with a message on any failure.
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& message);
+
+// Writes a whole file through a temporary file in the same folder and a
+// rename, so the file is either the old one or the new one, never half
+// written. An existing file keeps its permissions; a link is followed.
+bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string& message);
+inline bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                           std::string& message)
+{
+  return WriteWholeFile(path, bytes.data(), bytes.size(), message);
+}
+
+// Creates a folder and its missing parents with the given mode.
+bool MakeFolders(const std::string& path, unsigned mode, std::string& message);
+
+} // namespace Platform

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/Parameter.h"
+#include "platform/core/Archive.h"
+
+namespace {
+
+bool Holds(const TParameterList& list, const TParameter* p)
+{
+  return std::find(list.begin(), list.end(), p) != list.end();
+}
+
+long Count(TParameter& owner, bool links, const TParameter* p)
+{
+  const TParameterList& list = links ? owner.GetLinks() : owner.GetBackLinks();
+  return std::count(list.begin(), list.end(), p);
+}
+
+// q is in p's links exactly when p is in q's back-links, for every pair.
+void ExpectConsistent(const std::vector<TParameter*>& all)
+{
+  for (TParameter* p : all)
+    for (TParameter* q : all) {
+      EXPECT_EQ(Holds(p->GetLinks(), q), Holds(q->GetBackLinks(), p)) << "pair " << p << " " << q;
+    }
+}
+
+// Records the notifications it receives, then passes them on.
+class TRecorder : public TParameter {
+public:
+  TRecorder(std::string name, std::vector<std::string>& log) : m_name(std::move(name)), m_log(log) {}
+  int Notify(int code, int a, std::intptr_t b) override
+  {
+    m_log.push_back(m_name + ":" + std::to_string(code) + "," + std::to_string(a) + "," + std::to_string(b));
+    return TParameter::Notify(code, a, b);
+  }
+
+private:
+  std::string m_name;
+  std::vector<std::string>& m_log;
+};
+
+TEST(Parameter, NewParameterHasNoListsUntilAskedForThem)
+{
+  TParameter a;
+  EXPECT_FALSE(a.HasLinkList());
+  EXPECT_FALSE(a.HasBackLinkList());
+  EXPECT_EQ(a.Notify(3, 0, 0), 0);
+  EXPECT_TRUE(a.GetLinks().empty());
+  EXPECT_TRUE(a.HasLinkList());
+  EXPECT_FALSE(a.HasBackLinkList());
+
+  // The base knows no parameters and stores nothing.
+  std::vector<std::string> names{"kept"};
+  double value = 1.5;
+  int flag = 9;
+  EXPECT_EQ(a.GetParameterNames(names), 0);
+  EXPECT_EQ(names, std::vector<std::string>{"kept"});
+  EXPECT_EQ(a.GetParameterValue("D", value, flag), 0);
+  EXPECT_EQ(a.SetParameterValue("D", 2.0, 0), 0);
+  EXPECT_EQ(a.GetOptionList("GANCI", names), 0);
+  CArchive out;
+  a.Serialize(out);
+  EXPECT_TRUE(out.Bytes().empty());
+}
+
+TEST(Parameter, AddLinkTwiceLinksOnceWithOneBackLink)
+{
+  TParameter a, b;
+  EXPECT_EQ(a.AddLink(&b, 1), 1);
+  EXPECT_EQ(a.AddLink(&b, 1), 0);
+  EXPECT_EQ(Count(a, true, &b), 1);
+  EXPECT_EQ(Count(b, false, &a), 1);
+}
+
+TEST(Parameter, BackLinkIsAddedEvenWhenTheLinkExists)
+{
+  TParameter a, b;
+  EXPECT_EQ(a.AddLink(&b, 0), 1);
+  EXPECT_FALSE(b.HasBackLinkList());
+  EXPECT_EQ(a.AddLink(&b, 1), 0);
+  EXPECT_EQ(Count(b, false, &a), 1);
+}
+
+TEST(Parameter, RemovingWhatIsNotLinkedChangesNothing)
+{
+  TParameter a, b, c;
+  EXPECT_EQ(a.RemoveLink(&b), 0);
+  EXPECT_EQ(a.RemoveBackLink(&b), 0);
+  EXPECT_FALSE(a.HasLinkList());
+  a.AddLink(&b, 1);
+  EXPECT_EQ(a.RemoveLink(&c), 0);
+  EXPECT_EQ(a.GetLinks().size(), 1u);
+  EXPECT_EQ(a.RemoveLink(&b), 1);
+  EXPECT_TRUE(a.GetLinks().empty());
+  EXPECT_TRUE(b.GetBackLinks().empty());
+}
+
+TEST(Parameter, DestroyedParameterLeavesNoPointerBehind)
+{
+  // a is linked both ways with b, links c and is linked by d; c and d
+  // are also linked to each other, and a links itself.
+  auto a = std::make_unique<TParameter>();
+  TParameter b, c, d;
+  a->AddLink(&b, 1);
+  b.AddLink(a.get(), 1);
+  a->AddLink(&c, 1);
+  d.AddLink(a.get(), 1);
+  c.AddLink(&d, 1);
+  a->AddLink(a.get(), 1);
+  ExpectConsistent({a.get(), &b, &c, &d});
+
+  const TParameter* gone = a.get();
+  a.reset();
+  for (TParameter* p : {&b, &c, &d}) {
+    EXPECT_FALSE(Holds(p->GetLinks(), gone));
+    EXPECT_FALSE(Holds(p->GetBackLinks(), gone));
+  }
+  EXPECT_TRUE(Holds(c.GetLinks(), &d));
+  ExpectConsistent({&b, &c, &d});
+}
+
+TEST(Parameter, NotifyReachesTheLinksInOrderAndStopsAtARing)
+{
+  std::vector<std::string> log;
+  TRecorder a("a", log), b("b", log), c("c", log);
+  a.AddLink(&b, 1);
+  a.AddLink(&c, 1);
+  b.AddLink(&c, 1);
+  EXPECT_EQ(a.Notify(5, 2, 3), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"a:5,2,3", "b:5,2,3", "c:5,2,3", "c:5,2,3"}));
+
+  // c -> a closes a ring: a notification that comes back to a parameter
+  // still passing it on goes no further.
+  log.clear();
+  c.AddLink(&a, 1);
+  EXPECT_EQ(a.Notify(1, 0, 0), 0);
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"a:1,0,0", "b:1,0,0", "c:1,0,0", "a:1,0,0", "c:1,0,0", "a:1,0,0"}));
+}
+
+TEST(Parameter, CopyLinksReplacesTheLinks)
+{
+  TParameter source, target, p, q, old;
+  source.AddLink(&p, 1);
+  source.AddLink(&q, 1);
+  target.AddLink(&old, 1);
+  target.CopyLinks(source);
+  EXPECT_EQ(target.GetLinks(), (TParameterList{&p, &q}));
+  EXPECT_TRUE(old.GetBackLinks().empty());
+  EXPECT_EQ(p.GetBackLinks(), (TParameterList{&source, &target}));
+  ExpectConsistent({&source, &target, &p, &q, &old});
+
+  // A source without a link list changes nothing; nor does copying from itself.
+  TParameter bare;
+  target.CopyLinks(bare);
+  target.CopyLinks(target);
+  EXPECT_EQ(target.GetLinks(), (TParameterList{&p, &q}));
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/core/Files.h"
+#include "platform/ScratchFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using TestSupport::ScopedEnv;
+using TestSupport::ScratchFolder;
+
+TEST(Folders, ProgramFolderHoldsTheExecutable)
+{
+  const std::string folder = Platform::ProgramFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.back(), '/');
+  EXPECT_TRUE(fs::exists(folder + "platform_core_tests"));
+}
+
+TEST(Folders, CurrentFolderFollowsTheWorkingFolder)
+{
+  ScratchFolder folder;
+  const fs::path before = fs::current_path();
+  fs::current_path(folder.Path());
+  const std::string current = Platform::CurrentFolder();
+  fs::current_path(before);
+  EXPECT_EQ(current, fs::canonical(folder.Path()).string() + "/");
+}
+
+class TempFolder : public testing::Test {
+protected:
+  TempFolder() : m_env("TMPDIR", m_base.Path().c_str()) {}
+  std::string Expected() const { return m_base / ("mirandel-" + std::to_string(::getuid())); }
+
+  ScratchFolder m_base;
+  ScopedEnv m_env;
+};
+
+TEST_F(TempFolder, IsCreatedPrivateAndReused)
+{
+  std::string folder, message;
+  ASSERT_TRUE(Platform::GetTempFolder(folder, message)) << message;
+  EXPECT_EQ(folder, Expected() + "/");
+  struct stat st;
+  ASSERT_EQ(::lstat(Expected().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_EQ(st.st_uid, ::getuid());
+
+  std::ofstream(folder + "Mirandel.lsr") << "results";
+  std::string again;
+  ASSERT_TRUE(Platform::GetTempFolder(again, message)) << message;
+  EXPECT_EQ(again, folder);
+  EXPECT_TRUE(fs::exists(folder + "Mirandel.lsr"));
+}
+
+TEST_F(TempFolder, UnsafeExistingFolderIsRefused)
+{
+  const std::string path = Expected();
+  const std::string elsewhere = m_base / "elsewhere";
+  const struct {
+    const char* what;
+    const char* reason;
+    std::function<void()> plant;
+  } cases[] = {
+      {"group access", "other users", [&] { fs::create_directory(path), ::chmod(path.c_str(), 0750); }},
+      {"world writable", "other users", [&] { fs::create_directory(path), ::chmod(path.c_str(), 0777); }},
+      {"link to a private folder", "symbolic link",
+       [&] {
+         fs::create_directory(elsewhere), ::chmod(elsewhere.c_str(), 0700);
+         fs::create_directory_symlink(elsewhere, path);
+       }},
+      {"plain file", "not a folder", [&] { std::ofstream(path) << "x"; }},
+      {"another user's folder", "another user",
+       [&] {
+         fs::create_directory(path), ::chmod(path.c_str(), 0700);
+         if (::chown(path.c_str(), ::getuid() + 1, static_cast<gid_t>(-1)) != 0)
+           fs::remove(path);
+       }},
+  };
+  for (const auto& c : cases) {
+    c.plant();
+    if (!fs::exists(fs::symlink_status(path))) {
+      // Handing a folder to another user takes privileges this run lacks.
+      continue;
+    }
+    std::string folder = "unchanged", message;
+    EXPECT_FALSE(Platform::GetTempFolder(folder, message)) << c.what;
+    EXPECT_EQ(folder, "unchanged") << c.what;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << c.what << ": " << message;
+    EXPECT_NE(message.find(path), std::string::npos) << c.what << ": " << message;
+    fs::remove(path);
+    fs::remove_all(elsewhere);
+  }
+}
+
+TEST_F(TempFolder, RelativeTmpdirIsIgnored)
+{
+  ScopedEnv relative("TMPDIR", "relative");
+  std::string folder, message;
+  ASSERT_TRUE(Platform::GetTempFolder(folder, message)) << message;
+  EXPECT_EQ(folder, "/tmp/mirandel-" + std::to_string(::getuid()) + "/");
+}
+
+TEST(WholeFiles, WriteThenReadGivesTheSameBytes)
+{
+  ScratchFolder folder;
+  const std::string path = folder / "model.mrd";
+  Bytes bytes(70000);
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<std::uint8_t>(i * 7);
+  std::string message;
+  ASSERT_TRUE(Platform::WriteWholeFile(path, bytes, message)) << message;
+  Bytes back;
+  ASSERT_TRUE(Platform::ReadWholeFile(path, back, message)) << message;
+  EXPECT_EQ(back, bytes);
+
+  // Overwriting replaces the content and keeps the file's permissions.
+  ::chmod(path.c_str(), 0640);
+  ASSERT_TRUE(Platform::WriteWholeFile(path, Bytes{1, 0, 2}, message)) << message;
+  ASSERT_TRUE(Platform::ReadWholeFile(path, back, message));
+  EXPECT_EQ(back, (Bytes{1, 0, 2}));
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms(0640));
+  ASSERT_TRUE(Platform::WriteWholeFile(path, Bytes{}, message));
+  ASSERT_TRUE(Platform::ReadWholeFile(path, back, message));
+  EXPECT_TRUE(back.empty());
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 1);
+}
+
+TEST(WholeFiles, WriteThroughALinkKeepsTheLink)
+{
+  ScratchFolder folder;
+  const std::string target = folder / "real.mrd", link = folder / "link.mrd";
+  std::ofstream(target) << "old";
+  fs::create_symlink(target, link);
+  std::string message;
+  ASSERT_TRUE(Platform::WriteWholeFile(link, Bytes{'n', 'e', 'w'}, message)) << message;
+  EXPECT_TRUE(fs::is_symlink(link));
+  Bytes back;
+  ASSERT_TRUE(Platform::ReadWholeFile(target, back, message));
+  EXPECT_EQ(back, (Bytes{'n', 'e', 'w'}));
+}
+
+TEST(WholeFiles, FailuresSayWhichFileAndChangeNothing)
+{
+  ScratchFolder folder;
+  const std::string existing = folder / "kept.mrd";
+  std::ofstream(existing) << "kept";
+  std::string message;
+  Bytes bytes{9};
+  EXPECT_FALSE(Platform::ReadWholeFile(folder / "missing.mrd", bytes, message));
+  EXPECT_NE(message.find("missing.mrd"), std::string::npos) << message;
+  EXPECT_EQ(bytes, Bytes{9});
+  EXPECT_FALSE(Platform::ReadWholeFile(folder.Path(), bytes, message));
+  EXPECT_NE(message.find("not a file"), std::string::npos) << message;
+
+  EXPECT_FALSE(Platform::WriteWholeFile(folder / "no-such-folder/x.mrd", Bytes{1}, message));
+  EXPECT_NE(message.find("no-such-folder/x.mrd"), std::string::npos) << message;
+  fs::create_directory(folder / "a-folder");
+  EXPECT_FALSE(Platform::WriteWholeFile(folder / "a-folder", Bytes{1}, message));
+  EXPECT_TRUE(fs::is_directory(folder / "a-folder"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 2);
+}
+
+TEST(WholeFiles, MakeFoldersCreatesMissingParents)
+{
+  ScratchFolder folder;
+  std::string message;
+  ASSERT_TRUE(Platform::MakeFolders(folder / "a/b/c", 0700, message)) << message;
+  EXPECT_TRUE(fs::is_directory(folder / "a/b/c"));
+  EXPECT_TRUE(Platform::MakeFolders(folder / "a/b/c", 0700, message));
+  std::ofstream(folder / "file") << "x";
+  EXPECT_FALSE(Platform::MakeFolders(folder / "file/d", 0700, message));
+}
+
+} // namespace
