@@ -284,16 +284,22 @@ private:
 
   bool Is(char op) const { return m_type == ttOperator && m_token[0] == op; }
 
-  std::unique_ptr<TEvalNode> Sum()
+  using TLevel = std::unique_ptr<TEvalNode> (TParser::*)();
+
+  // One left-associative level: operand { op operand }, with up to two
+  // operators (a zero char for none).
+  std::unique_ptr<TEvalNode> Chain(TLevel operand, char op1, TFunction2 f1, char op2, TFunction2 f2)
   {
-    auto node = SignedTerm();
-    while (Is('+') || Is('-')) {
-      const TFunction2 f = Is('+') ? Add : Subtract;
+    auto node = (this->*operand)();
+    while (Is(op1) || (op2 && Is(op2))) {
+      const TFunction2 f = Is(op1) ? f1 : f2;
       Next();
-      node = std::make_unique<TBinNode>(f, std::move(node), SignedTerm());
+      node = std::make_unique<TBinNode>(f, std::move(node), (this->*operand)());
     }
     return node;
   }
+
+  std::unique_ptr<TEvalNode> Sum() { return Chain(&TParser::SignedTerm, '+', Add, '-', Subtract); }
 
   // A leading "-" negates the whole product: -2^2 is -4.
   std::unique_ptr<TEvalNode> SignedTerm()
@@ -309,27 +315,10 @@ private:
     return Product();
   }
 
-  std::unique_ptr<TEvalNode> Product()
-  {
-    auto node = PowerTerm();
-    while (Is('*') || Is('/')) {
-      const TFunction2 f = Is('*') ? Multiply : Divide;
-      Next();
-      node = std::make_unique<TBinNode>(f, std::move(node), PowerTerm());
-    }
-    return node;
-  }
+  std::unique_ptr<TEvalNode> Product() { return Chain(&TParser::PowerTerm, '*', Multiply, '/', Divide); }
 
-  // Left-associative: 2^3^2 is (2^3)^2.
-  std::unique_ptr<TEvalNode> PowerTerm()
-  {
-    auto node = Application();
-    while (Is('^')) {
-      Next();
-      node = std::make_unique<TBinNode>(Power, std::move(node), Application());
-    }
-    return node;
-  }
+  // Left-associative too: 2^3^2 is (2^3)^2.
+  std::unique_ptr<TEvalNode> PowerTerm() { return Chain(&TParser::Application, '^', Power, 0, nullptr); }
 
   std::unique_ptr<TEvalNode> Application()
   {

@@ -88,6 +88,27 @@ double GradientTest(const double* g, const double* x, double f, int n)
   return test;
 }
 
+// One solve at a time, with something to solve.
+bool CanStart(const double* x, int n, int& check)
+{
+  if (g_held.function || n < 1 || !x) {
+    check = nlFailed;
+    return false;
+  }
+  return true;
+}
+
+// f at the start values; true (converged) when they are a root already.
+bool StartsAtRoot(const double* x, const double* F, int n, double& f, int& check)
+{
+  f = HalfSumOfSquares(x);
+  if (MaxAbs(F, n) < kStartTolerance) {
+    check = nlConverged;
+    return true;
+  }
+  return false;
+}
+
 } // namespace
 
 // Storage ---------------------------------------------------------------------
@@ -418,18 +439,13 @@ void RSolve(double** r, int n, const double* d, double* b)
 
 void SolveNewtonGlobal(double* x, int n, int& check, const TNonlinearFunction& function)
 {
-  if (g_held.function || n < 1 || !x) {
-    check = nlFailed;
+  if (!CanStart(x, n, check))
     return;
-  }
   TNewtonWork w(n);
   THold hold(function, n, w.F);
-
-  double f = HalfSumOfSquares(x);
-  if (MaxAbs(w.F, n) < kStartTolerance) {
-    check = nlConverged;
+  double f;
+  if (StartsAtRoot(x, w.F, n, f, check))
     return;
-  }
   const double stpmax = MaxStep(x, n);
   for (int its = 0; its < kMaxIterations; ++its) {
     ForwardDifferenceJacobian(n, x, w.F, w.jacobian, function);
@@ -472,19 +488,14 @@ void SolveNewtonGlobal(double* x, int n, int& check, const TNonlinearFunction& f
 
 void SolveBroyden(double* x, int n, int& check, const TNonlinearFunction& function)
 {
-  if (g_held.function || n < 1 || !x) {
-    check = nlFailed;
+  if (!CanStart(x, n, check))
     return;
-  }
   TWorkVector c(n), d(n), Fold(n), g(n), p(n), s(n), t(n), w(n), xold(n), F(n);
   TWorkMatrix qt(n), r(n);
   THold hold(function, n, F.v);
-
-  double f = HalfSumOfSquares(x);
-  if (MaxAbs(F.v, n) < kStartTolerance) {
-    check = nlConverged;
+  double f;
+  if (StartsAtRoot(x, F.v, n, f, check))
     return;
-  }
   const double stpmax = MaxStep(x, n);
   bool restart = true;
   for (int its = 0; its < kMaxIterations; ++its) {
