@@ -7,63 +7,63 @@
 namespace {
 
 // A printf conversion as Format builds them: "%[flags][width][.precision](lf|e)".
-struct TFormatSpec {
+struct TConversion {
   bool plus = false, left = false, blank = false, zero = false;
   int width = 0;
   int precision = -1;
   char conversion = 'f';
 };
 
-TFormatSpec ParseSpec(const std::string& text)
+TConversion ParseConversion(const std::string& text)
 {
-  TFormatSpec spec;
+  TConversion conv;
   size_t p = text.find('%');
   p = p == std::string::npos ? text.size() : p + 1;
   for (; p < text.size(); ++p) {
     const char c = text[p];
     if (c == '+')
-      spec.plus = true;
+      conv.plus = true;
     else if (c == '-')
-      spec.left = true;
+      conv.left = true;
     else if (c == ' ')
-      spec.blank = true;
+      conv.blank = true;
     else if (c == '0')
-      spec.zero = true;
+      conv.zero = true;
     else
       break;
   }
   for (; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p)
-    spec.width = std::min(spec.width * 10 + (text[p] - '0'), 4096);
+    conv.width = std::min(conv.width * 10 + (text[p] - '0'), 4096);
   if (p < text.size() && text[p] == '.') {
-    spec.precision = 0;
+    conv.precision = 0;
     for (++p; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p)
-      spec.precision = std::min(spec.precision * 10 + (text[p] - '0'), 64);
+      conv.precision = std::min(conv.precision * 10 + (text[p] - '0'), 64);
   }
   while (p < text.size() && text[p] == 'l')
     ++p;
   if (p < text.size() && (text[p] == 'e' || text[p] == 'E'))
-    spec.conversion = 'e';
-  return spec;
+    conv.conversion = 'e';
+  return conv;
 }
 
-// Writes one value as printf would with the spec, in the "C" locale; the
+// Writes one value as printf would with the conversion, in the "C" locale; the
 // exponent gets `exponentDigits` digits at least.
-std::string WriteWithSpec(const TFormatSpec& spec, double value, int exponentDigits)
+std::string WriteConverted(const TConversion& conv, double value, int exponentDigits)
 {
-  const int precision = spec.precision < 0 ? 6 : spec.precision;
+  const int precision = conv.precision < 0 ? 6 : conv.precision;
   std::string body =
-      spec.conversion == 'e' ? WriteExponent(value, precision, exponentDigits) : WriteFixed(value, precision);
+      conv.conversion == 'e' ? WriteExponent(value, precision, exponentDigits) : WriteFixed(value, precision);
   if (body[0] != '-') {
-    if (spec.plus)
+    if (conv.plus)
       body.insert(body.begin(), '+');
-    else if (spec.blank)
+    else if (conv.blank)
       body.insert(body.begin(), ' ');
   }
-  const size_t width = static_cast<size_t>(spec.width);
+  const size_t width = static_cast<size_t>(conv.width);
   if (body.size() < width) {
-    if (spec.left)
+    if (conv.left)
       body.append(width - body.size(), ' ');
-    else if (spec.zero && std::isfinite(value))
+    else if (conv.zero && std::isfinite(value))
       body.insert(body[0] == '-' || body[0] == '+' || body[0] == ' ' ? 1 : 0, width - body.size(), '0');
     else
       body.insert(0, width - body.size(), ' ');
@@ -141,19 +141,19 @@ const std::string& CNumString::Format(std::string& out, const TNumFormat* format
   }
 
   // 2. The format text.
-  std::string spec = "%";
+  std::string formatText = "%";
   if (f.flags & (NF_SIGN | NF_BLANK_SIGN))
-    spec += '+';
+    formatText += '+';
   const char* tail = exponent ? "e" : "lf";
   if (width && decimals)
-    spec += std::to_string(width) + "." + std::to_string(decimals) + tail;
+    formatText += std::to_string(width) + "." + std::to_string(decimals) + tail;
   else if (width)
-    spec += std::to_string(width) + (exponent ? "e" : ".0lf");
+    formatText += std::to_string(width) + (exponent ? "e" : ".0lf");
   else if (decimals)
-    spec += "." + std::to_string(decimals) + tail;
+    formatText += "." + std::to_string(decimals) + tail;
   else
-    spec += std::string(".0") + tail;
-  m_formatText = spec;
+    formatText += std::string(".0") + tail;
+  m_formatText = formatText;
 
   // 3.-4. The number; a value that is no number is never shown as one.
   std::string text;
@@ -162,9 +162,9 @@ const std::string& CNumString::Format(std::string& out, const TNumFormat* format
   } else {
     const double printed = std::fabs(v) > f.zeroThreshold ? v : 0.0;
     if (exponent)
-      PrintNumber(text, spec, printed);
+      PrintNumber(text, formatText, printed);
     else
-      text = WriteWithSpec(ParseSpec(spec), printed, 2);
+      text = WriteConverted(ParseConversion(formatText), printed, 2);
 
     // 5.-7. Trailing zeros, the unit, the blank sign.
     if (f.flags & NF_TRIM_ZEROS)
@@ -188,7 +188,7 @@ const std::string& CNumString::PrintNumber(std::string& out, const std::string& 
                                            double value) const
 {
   // The exponent as "e+005" first, then shortened.
-  std::string text = WriteWithSpec(ParseSpec(formatText), value, 3);
+  std::string text = WriteConverted(ParseConversion(formatText), value, 3);
   const size_t e = text.find_first_of("eE");
   if (e != std::string::npos) {
     size_t digits = e + 1;
