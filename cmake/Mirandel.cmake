@@ -27,7 +27,7 @@ function(mirandel_library name)
 endfunction()
 
 # mirandel_test(<name> DEPENDS <targets...> [LABELS <labels>] [SOURCES ...])
-# One GoogleTest executable for a test folder; every TEST becomes a CTest test.
+# One GoogleTest executable for a test folder.
 function(mirandel_test name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;LABELS;SOURCES" ${ARGN})
   if(ARG_SOURCES)
@@ -46,7 +46,10 @@ function(mirandel_test name)
   if(ARG_LABELS)
     set(labels ${ARG_LABELS})
   endif()
-  gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60)
+  # One CTest test per executable: the cases run in one process, which is
+  # much cheaper under the sanitizers than a process per case.
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}")
 endfunction()
 
 # mirandel_ui_library(<name> DEPENDS <targets...>)
