@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +17,11 @@ struct RectPair {
   T2DRect b;
   bool intersects;
 };
+
+void PrintTo(const RectPair& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 class RectIntersects : public testing::TestWithParam<RectPair> {};
 
@@ -75,6 +81,11 @@ struct InflateCase {
   double fraction;
   T2DRect expected;
 };
+
+void PrintTo(const InflateCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 class RectInflateByFraction : public testing::TestWithParam<InflateCase> {};
 
