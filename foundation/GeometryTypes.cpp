@@ -238,45 +238,53 @@ void CopyFrame(T3DFrame& dst, const T3DFrame& src)
   std::copy(std::begin(src.m), std::end(src.m), dst.m);
 }
 
+namespace {
+// R^T v for the rotation part of a frame.
+T3DPoint RotateTransposed(const T3DFrame& f, const T3DPoint& v)
+{
+  T3DPoint r;
+  for (int c = 0; c < 3; ++c)
+    *GetDoubleAt(r, c) = f.R(0, c) * v.x + f.R(1, c) * v.y + f.R(2, c) * v.z;
+  return r;
+}
+
+// op(A) B over the rotation parts, op(A) being A or its transpose.
+T3DFrame RotationProduct(const T3DFrame& a, const T3DFrame& b, bool transposeA)
+{
+  T3DFrame r;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      double s = 0.0;
+      for (int k = 0; k < 3; ++k)
+        s += (transposeA ? a.R(k, i) : a.R(i, k)) * b.R(k, j);
+      r.m[i * 4 + j] = s;
+    }
+  return r;
+}
+} // namespace
+
 void SetFrameOrigin(T3DFrame& frame, const T3DPoint& t)
 {
   frame.m[3] = t.x;
   frame.m[7] = t.y;
   frame.m[11] = t.z;
-  for (int c = 0; c < 3; ++c)
-    frame.m[12 + c] = -(frame.R(0, c) * t.x + frame.R(1, c) * t.y + frame.R(2, c) * t.z);
+  const T3DPoint inverse = RotateTransposed(frame, t).Negate();
+  frame.m[12] = inverse.x;
+  frame.m[13] = inverse.y;
+  frame.m[14] = inverse.z;
 }
 
 void ComposeFrames(T3DFrame& out, const T3DFrame& a, const T3DFrame& b)
 {
-  T3DFrame r;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      double s = 0.0;
-      for (int k = 0; k < 3; ++k)
-        s += a.R(i, k) * b.R(k, j);
-      r.m[i * 4 + j] = s;
-    }
-  const T3DPoint origin = RotatePointRowMajor(a.m, b.GetOrigin()).Add(a.GetOrigin());
-  SetFrameOrigin(r, origin);
+  T3DFrame r = RotationProduct(a, b, false);
+  SetFrameOrigin(r, RotatePointRowMajor(a.m, b.GetOrigin()).Add(a.GetOrigin()));
   CopyFrame(out, r);
 }
 
 void GetRelativeFrame(T3DFrame& out, const T3DFrame& a, const T3DFrame& b)
 {
-  T3DFrame r;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      double s = 0.0;
-      for (int k = 0; k < 3; ++k)
-        s += a.R(k, i) * b.R(k, j);
-      r.m[i * 4 + j] = s;
-    }
-  const T3DPoint d = b.GetOrigin().Subtract(a.GetOrigin());
-  T3DPoint origin;
-  for (int i = 0; i < 3; ++i)
-    *GetDoubleAt(origin, i) = a.R(0, i) * d.x + a.R(1, i) * d.y + a.R(2, i) * d.z;
-  SetFrameOrigin(r, origin);
+  T3DFrame r = RotationProduct(a, b, true);
+  SetFrameOrigin(r, RotateTransposed(a, b.GetOrigin().Subtract(a.GetOrigin())));
   CopyFrame(out, r);
 }
 

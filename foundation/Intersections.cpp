@@ -38,6 +38,15 @@ bool InSignedRange(double v, double den, double slack)
   return den > 0 ? (-slack <= v && v <= den) : (den <= v && v <= slack);
 }
 
+// The extents of segments ab and cd on one axis: two segments square to it
+// meet only on one line, others only where their intervals overlap.
+bool ExtentsMeet(double a, double b, double c, double d)
+{
+  if (std::fabs(b - a) < kZeroLength && std::fabs(c - d) < kZeroLength)
+    return std::fabs(a - c) < kEps;
+  return !(std::max(a, b) < std::min(c, d) || std::max(c, d) < std::min(a, b));
+}
+
 void Put(T2DPoint* out, const T2DPoint& p)
 {
   if (out)
@@ -80,22 +89,10 @@ int IntersectSegmentWithLine2D(const T2DPoint& a1, const T2DPoint& a2, const T2D
 int IntersectSegments2D(const T2DPoint& a, const T2DPoint& b, const T2DPoint& c, const T2DPoint& d,
                         T2DPoint* out1, T2DPoint* out2)
 {
-  double dx1 = b.x - a.x;
-  const double dx2 = c.x - d.x;
-  if (std::fabs(dx1) < kZeroLength && std::fabs(dx2) < kZeroLength) {
-    if (std::fabs(a.x - c.x) >= kEps)
-      return INTERSECT_NONE;
-  } else if (std::max(a.x, b.x) < std::min(c.x, d.x) || std::max(c.x, d.x) < std::min(a.x, b.x)) {
+  if (!ExtentsMeet(a.x, b.x, c.x, d.x) || !ExtentsMeet(a.y, b.y, c.y, d.y))
     return INTERSECT_NONE;
-  }
-  double dy1 = b.y - a.y;
-  const double dy2 = c.y - d.y;
-  if (std::fabs(dy1) < kZeroLength && std::fabs(dy2) < kZeroLength) {
-    if (std::fabs(a.y - c.y) >= kEps)
-      return INTERSECT_NONE;
-  } else if (std::max(a.y, b.y) < std::min(c.y, d.y) || std::max(c.y, d.y) < std::min(a.y, b.y)) {
-    return INTERSECT_NONE;
-  }
+  const double dx1 = b.x - a.x, dx2 = c.x - d.x;
+  const double dy1 = b.y - a.y, dy2 = c.y - d.y;
 
   double m = a.x - c.x;
   double g = a.y - c.y;

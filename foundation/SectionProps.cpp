@@ -471,8 +471,14 @@ int PlasticSectionModuli(const TPolygonArray& contours, TPlasticModuli& out)
   if (bounds.IsEmpty() || NoArea(total, bounds))
     return PLASTIC_FAILED;
   double xAxis, yAxis;
-  if (!HalfAreaAxis([&](double x) { return AreaLeftOfX(contours, x); }, total, bounds.x1, bounds.x2, xAxis) ||
-      !HalfAreaAxis([&](double y) { return AreaBelowY(contours, y); }, total, bounds.y1, bounds.y2, yAxis))
+  // A set drawn clockwise has negative areas throughout: search on their
+  // magnitudes, so that the bracket grows the way the search expects.
+  const double sign = total < 0 ? -1.0 : 1.0;
+  const double size = sign * total;
+  if (!HalfAreaAxis([&](double x) { return sign * AreaLeftOfX(contours, x); }, size, bounds.x1, bounds.x2,
+                    xAxis) ||
+      !HalfAreaAxis([&](double y) { return sign * AreaBelowY(contours, y); }, size, bounds.y1, bounds.y2,
+                    yAxis))
     return PLASTIC_FAILED;
 
   TPlasticModuli result;
@@ -481,9 +487,9 @@ int PlasticSectionModuli(const TPolygonArray& contours, TPlasticModuli& out)
     if (!c)
       continue;
     SplitPolygonByLine(0, 1, -yAxis, *c, neg, pos);
-    result.zHorizontal += FirstMoment(pos, true) - FirstMoment(neg, true);
+    result.zHorizontal += sign * (FirstMoment(pos, true) - FirstMoment(neg, true));
     SplitPolygonByLine(1, 0, -xAxis, *c, neg, pos);
-    result.zVertical += FirstMoment(pos, false) - FirstMoment(neg, false);
+    result.zVertical += sign * (FirstMoment(pos, false) - FirstMoment(neg, false));
   }
   result.xAxis = xAxis;
   result.yAxis = yAxis;

@@ -227,6 +227,14 @@ TEST(SectionProps, PlasticModuliOfARectangle)
   EXPECT_NEAR(out.yAxis, 3, 1e-9);
   EXPECT_NEAR(out.zHorizontal, 6 * 4 / 4.0, 1e-9);
   EXPECT_NEAR(out.zVertical, 2 * 36 / 4.0, 1e-9);
+  // Drawn clockwise, the same rectangle gives the same axes and moduli.
+  TPolygonArray cw = MakeSet(MakeRect(1, 2, 7, 4, false));
+  TPlasticModuli back;
+  ASSERT_EQ(PlasticSectionModuli(cw, back), PLASTIC_OK);
+  EXPECT_NEAR(back.xAxis, 4, 1e-9);
+  EXPECT_NEAR(back.yAxis, 3, 1e-9);
+  EXPECT_NEAR(back.zHorizontal, 6, 1e-9);
+  EXPECT_NEAR(back.zVertical, 18, 1e-9);
   EXPECT_NEAR(AreaLeftOfX(set, 2.5), 3, 1e-12);
   EXPECT_NEAR(AreaBelowY(set, 3.5), 9, 1e-12);
   EXPECT_EQ(AreaBelowY(set, 0), 0);
