@@ -9,7 +9,7 @@ constexpr double kEndTolerance = 1.1920928955078125e-7;
 
 } // namespace
 
-TPieceFunction::TPieceFunction(const TPiecePoint* points, int count)
+TPieceFunction::TPieceFunction(const T2DPoint* points, int count)
 {
   if (points && count > 0)
     m_points.assign(points, points + count);
@@ -34,13 +34,13 @@ int TPieceFunction::GetValue(double x, double& y, int& segment) const
       hi = mid;
   }
   segment = lo;
-  const TPiecePoint& a = m_points[lo];
-  const TPiecePoint& b = m_points[hi];
+  const T2DPoint& a = m_points[lo];
+  const T2DPoint& b = m_points[hi];
   y = a.x != b.x ? a.y + (b.y - a.y) / (b.x - a.x) * (x - a.x) : a.y;
   return 1;
 }
 
-int TPieceFunction::Add(const TPiecePoint& point)
+int TPieceFunction::Add(const T2DPoint& point)
 {
   m_points.push_back(point);
   return GetSize() - 1;
@@ -57,7 +57,7 @@ void TPieceFunction::Serialize(CArchive& ar)
   std::int32_t count;
   ar >> count;
   ar.CheckCount(count, 2 * sizeof(double));
-  std::vector<TPiecePoint> points(static_cast<size_t>(count));
+  std::vector<T2DPoint> points(static_cast<size_t>(count));
   for (auto& p : points)
     ar >> p.x >> p.y;
   m_points = std::move(points);

@@ -7,13 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-class CArchive;
+#include "foundation/GeometryTypes.h"
 
-// A break point of a law.
-struct TPiecePoint {
-  double x = 0.0;
-  double y = 0.0;
-};
+class CArchive;
 
 // Points sorted by strictly increasing x; with fewer than two points the
 // function has no value anywhere. Copies are deep.
@@ -21,7 +17,7 @@ class TPieceFunction {
 public:
   TPieceFunction() = default;
   // The first `count` points, in order.
-  TPieceFunction(const TPiecePoint* points, int count);
+  TPieceFunction(const T2DPoint* points, int count);
   TPieceFunction(const TPieceFunction&) = default;
   TPieceFunction& operator=(const TPieceFunction&) = default;
   virtual ~TPieceFunction();
@@ -33,9 +29,9 @@ public:
 
   int GetSize() const { return static_cast<int>(m_points.size()); }
   void SetSize(int size) { m_points.resize(size > 0 ? static_cast<std::size_t>(size) : 0); }
-  TPiecePoint& operator[](int i) { return m_points[static_cast<std::size_t>(i)]; }
-  const TPiecePoint& operator[](int i) const { return m_points[static_cast<std::size_t>(i)]; }
-  int Add(const TPiecePoint& point);
+  T2DPoint& operator[](int i) { return m_points[static_cast<std::size_t>(i)]; }
+  const T2DPoint& operator[](int i) const { return m_points[static_cast<std::size_t>(i)]; }
+  int Add(const T2DPoint& point);
 
   // int32 count, then x and y of every point as doubles. A file whose count
   // exceeds its bytes is refused before anything is allocated, and the
@@ -43,7 +39,7 @@ public:
   virtual void Serialize(CArchive& ar);
 
 private:
-  std::vector<TPiecePoint> m_points;
+  std::vector<T2DPoint> m_points;
 };
 
 // int32 count, then the elements as raw int32 values; refused like the

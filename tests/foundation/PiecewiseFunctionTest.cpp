@@ -13,7 +13,7 @@ using Bytes = std::vector<std::uint8_t>;
 // A parabola-rectangle law of concrete: 20 MPa reached at 0.2 %, kept to 0.35 %.
 TPieceFunction ConcreteLaw()
 {
-  const TPiecePoint points[] = {{0, 0}, {0.002, 20}, {0.0035, 20}};
+  const T2DPoint points[] = {{0, 0}, {0.002, 20}, {0.0035, 20}};
   return TPieceFunction(points, 3);
 }
 
@@ -48,11 +48,11 @@ TEST(PieceFunction, DegenerateFunctions)
 {
   double y = 0;
   int segment = 0;
-  const TPiecePoint one[] = {{1, 5}};
+  const T2DPoint one[] = {{1, 5}};
   EXPECT_EQ(TPieceFunction(one, 1).GetValue(1, y, segment), 0);
   EXPECT_EQ(segment, -1);
   EXPECT_EQ(TPieceFunction().GetValue(0, y, segment), 0);
-  const TPiecePoint equal[] = {{1, 5}, {1, 7}};
+  const T2DPoint equal[] = {{1, 5}, {1, 7}};
   EXPECT_EQ(TPieceFunction(equal, 2).GetValue(1, y, segment), 1);
   EXPECT_EQ(y, 5);
   EXPECT_EQ(segment, 0);
@@ -70,7 +70,7 @@ TEST(PieceFunction, CopiesAreDeep)
 
 TEST(PieceFunction, ArchiveForm)
 {
-  const TPiecePoint points[] = {{0.5, -2}};
+  const T2DPoint points[] = {{0.5, -2}};
   TPieceFunction f(points, 1);
   CArchive out;
   f.Serialize(out);
