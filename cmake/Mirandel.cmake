@@ -46,8 +46,18 @@ function(mirandel_test name)
   if(ARG_LABELS)
     set(labels ${ARG_LABELS})
   endif()
-  gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60)
+  set(properties LABELS "${labels}")
+  if("gui" IN_LIST labels)
+    list(APPEND properties ENVIRONMENT "${MIRANDEL_GUI_TEST_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# Window tests: GTK, GLib and fontconfig keep caches for the life of the
+# process, which LeakSanitizer would report; their leaks (and only theirs)
+# are suppressed.
+set(MIRANDEL_GUI_TEST_ENVIRONMENT
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-gui.supp:print_suppressions=0")
 
 # mirandel_ui_library(<name> DEPENDS <targets...>)
 # The window library of a subsystem (its ui/ folder), on wxWidgets.
