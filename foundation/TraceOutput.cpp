@@ -25,8 +25,10 @@ void PrintMessage(const char* format, ...)
     Platform::Trace(text);
 }
 
-size_t TOutputText::Append(const std::string& text)
+size_t TOutputText::Append(const std::string& text, std::string* droppedText)
 {
+  if (droppedText)
+    droppedText->clear();
   const size_t n = text.size();
   size_t dropped = 0;
   if (m_limit < m_text.size() + n) {
@@ -38,6 +40,8 @@ size_t TOutputText::Append(const std::string& text)
         break;
       }
     }
+    if (droppedText)
+      droppedText->assign(m_text, 0, dropped);
     m_text.erase(0, dropped);
   }
   m_text += text;
@@ -51,6 +55,8 @@ size_t TOutputText::Append(const std::string& text)
       cut = lineEnd + 1;
     while (cut < m_text.size() && (static_cast<unsigned char>(m_text[cut]) & 0xC0) == 0x80)
       ++cut; // not inside a UTF-8 sequence
+    if (droppedText)
+      droppedText->append(m_text, 0, cut);
     m_text.erase(0, cut);
     dropped += cut;
   }

@@ -25,8 +25,9 @@ public:
   void SetLimit(size_t limit) { m_limit = limit; }
   const std::string& GetText() const { return m_text; }
 
-  // Appends `text`; answers how many bytes were dropped from the front.
-  size_t Append(const std::string& text);
+  // Appends `text`; answers how many bytes were dropped from the front
+  // (and gives them in `droppedText` when asked).
+  size_t Append(const std::string& text, std::string* droppedText = nullptr);
   void Clear() { m_text.clear(); }
 
 private:

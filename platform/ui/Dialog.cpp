@@ -127,7 +127,7 @@ wxWindow* CDlgItemAccess::ReplaceDlgItem(int id,
   wxWindow* replacement = create(m_self, item ? *item : fallback);
   if (!replacement)
     return nullptr;
-  replacement->SetId(id);
+  replacement->SetId(id); // created with any id wx takes
   if (replacement->GetMinSize() == wxDefaultSize)
     replacement->SetMinSize(old->GetMinSize());
   replacement->SetSize(old->GetRect());

@@ -12,6 +12,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "platform/ui/SystemIds.h"
+
 namespace Platform {
 
 namespace {
@@ -122,7 +124,9 @@ wxSizer* BuildContainer(wxWindow* parent, const DlgItem& item)
   case DlgItem::Kind::Group: {
     // The box and the controls inside it are siblings: all controls are
     // direct children of the dialog, as the framework addresses them.
-    auto* box = new wxStaticBox(parent, item.id, Wx(item.caption));
+    auto* box = new wxStaticBox(parent, CreationId(item.id), Wx(item.caption));
+    if (box->GetId() != item.id && item.id != IDC_STATIC)
+      box->SetId(item.id);
     sizer = new wxStaticBoxSizer(box, wxVERTICAL);
     break;
   }
@@ -268,37 +272,40 @@ wxWindow* CreateDlgControl(wxWindow* parent, const DlgItem& item)
   const wxString caption = Wx(item.caption);
   const long style = ControlStyle(item);
   const wxSize size = parent->ConvertDialogToPixels(wxSize(item.width, item.height));
+  const int id = CreationId(item.id);
   wxWindow* window = nullptr;
   switch (item.kind) {
   case DlgItem::Kind::Text:
-    window = new wxStaticText(parent, item.id, caption, wxDefaultPosition, size, style);
+    window = new wxStaticText(parent, id, caption, wxDefaultPosition, size, style);
     break;
   case DlgItem::Kind::Edit:
-    window = new wxTextCtrl(parent, item.id, caption, wxDefaultPosition, size, style);
+    window = new wxTextCtrl(parent, id, caption, wxDefaultPosition, size, style);
     break;
   case DlgItem::Kind::Button: {
-    auto* button = new wxButton(parent, item.id, caption, wxDefaultPosition, size, style);
+    auto* button = new wxButton(parent, id, caption, wxDefaultPosition, size, style);
     if (item.style & DLG_DEFAULT)
       button->SetDefault();
     window = button;
     break;
   }
   case DlgItem::Kind::Check:
-    window = new wxCheckBox(parent, item.id, caption, wxDefaultPosition, size, style);
+    window = new wxCheckBox(parent, id, caption, wxDefaultPosition, size, style);
     break;
   case DlgItem::Kind::Radio:
-    window = new wxRadioButton(parent, item.id, caption, wxDefaultPosition, size, style);
+    window = new wxRadioButton(parent, id, caption, wxDefaultPosition, size, style);
     break;
   case DlgItem::Kind::Combo:
-    window = new wxComboBox(parent, item.id, caption, wxDefaultPosition, size, 0, nullptr, style);
+    window = new wxComboBox(parent, id, caption, wxDefaultPosition, size, 0, nullptr, style);
     break;
   case DlgItem::Kind::List:
-    window = new wxListBox(parent, item.id, wxDefaultPosition, size, 0, nullptr, style);
+    window = new wxListBox(parent, id, wxDefaultPosition, size, 0, nullptr, style);
     break;
   default:
-    window = new wxWindow(parent, item.id, wxDefaultPosition, size, style);
+    window = new wxWindow(parent, id, wxDefaultPosition, size, style);
     break;
   }
+  if (id != item.id)
+    window->SetId(item.id);
   if (size.x > 0 || size.y > 0)
     window->SetMinSize(size);
   if (item.style & DLG_DISABLED)

@@ -4,6 +4,8 @@
 
 #include <wx/menu.h>
 
+#include "platform/ui/SystemIds.h"
+
 namespace Platform {
 
 namespace {
@@ -23,9 +25,10 @@ std::unique_ptr<wxMenu> MakeMenu(const std::vector<MenuItem>& items)
     } else if (!item.items.empty()) {
       menu->AppendSubMenu(MakeMenu(item.items).release(), wxString::FromUTF8(item.text));
     } else {
-      wxMenuItem* entry = (item.flags & MF_CHECKED)
-                              ? menu->AppendCheckItem(item.id, wxString::FromUTF8(item.text))
-                              : menu->Append(item.id, wxString::FromUTF8(item.text));
+      const int id = CreationId(item.id);
+      wxMenuItem* entry = (item.flags & MF_CHECKED) ? menu->AppendCheckItem(id, wxString::FromUTF8(item.text))
+                                                    : menu->Append(id, wxString::FromUTF8(item.text));
+      entry->SetId(item.id);
       if (item.flags & MF_CHECKED)
         entry->Check(true);
       if (item.flags & MF_GRAYED)

@@ -5,6 +5,7 @@
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 
+#include "platform/ui/SystemIds.h"
 #include "platform/ui/WinApp.h"
 
 namespace Platform {
@@ -38,8 +39,9 @@ private:
 };
 
 CProgressStatusBar::CProgressStatusBar(wxWindow* parent, int fields)
-    : wxStatusBar(parent, AFX_IDW_STATUS_BAR), m_pane(new ProgressPane(this))
+    : wxStatusBar(parent, CreationId(AFX_IDW_STATUS_BAR)), m_pane(new ProgressPane(this))
 {
+  SetId(AFX_IDW_STATUS_BAR);
   SetFieldsCount(fields);
   m_pane->Hide();
   Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {

@@ -1,6 +1,7 @@
 #include "platform/ui/WinApp.h"
 
 #include <wx/clipbrd.h>
+#include <wx/image.h>
 #include <wx/window.h>
 
 #include "platform/ui/WindowSinks.h"
@@ -27,6 +28,8 @@ bool CWinApp::OnInit()
   // wxApp::OnInit would parse the command line; the program takes no
   // options and leaves its arguments to InitInstance.
   InstallSinks();
+  // Pictures go to the clipboard and into reports as PNG.
+  wxInitAllImageHandlers();
   m_runLoop = InitInstance();
   return true;
 }

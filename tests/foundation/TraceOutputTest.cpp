@@ -47,8 +47,11 @@ TEST_P(OutputAppend, KeepsTheNewestTextWithinTheLimit)
   TOutputText out(1000);
   out.Append(c.current);
   out.SetLimit(c.limit);
-  EXPECT_EQ(out.Append(c.text), c.dropped);
+  const std::string before = out.GetText() + c.text;
+  std::string droppedText;
+  EXPECT_EQ(out.Append(c.text, &droppedText), c.dropped);
   EXPECT_EQ(out.GetText(), c.result);
+  EXPECT_EQ(droppedText + out.GetText(), before); // what went is exactly the front
   EXPECT_LE(out.GetText().size(), c.limit);
 }
 
