@@ -107,13 +107,13 @@ bool CPropertySheet::BuildWindow()
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->AddStretchSpacer();
-  const std::pair<int, const char*> captions[] = {
-      {IDOK, "OK"}, {IDCANCEL, "Annulla"}, {ID_APPLY_NOW, "&Applica"}};
-  for (auto [id, caption] : captions)
-    buttons->Add(new wxButton(this, id, wxString::FromUTF8(caption)), 0, wxLEFT, FromDIP(6));
-  static_cast<wxButton*>(FindWindow(IDOK))->SetDefault();
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { Apply(); }, ID_APPLY_NOW);
+  auto* ok = new wxButton(this, IDOK, "OK");
+  ok->SetDefault();
+  buttons->Add(ok, 0, wxLEFT, FromDIP(6));
+  buttons->Add(new wxButton(this, IDCANCEL, "Annulla"), 0, wxLEFT, FromDIP(6));
+  m_apply = new wxButton(this, ID_APPLY_NOW, "&Applica");
+  buttons->Add(m_apply, 0, wxLEFT, FromDIP(6));
+  m_apply->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Apply(); });
 
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(m_tabs, 1, wxEXPAND | wxALL, FromDIP(7));
@@ -143,8 +143,8 @@ void CPropertySheet::UpdateApplyButton()
   bool modified = false;
   for (auto* page : m_pages)
     modified = modified || page->IsModified();
-  if (wxWindow* apply = FindWindow(ID_APPLY_NOW))
-    apply->Enable(modified);
+  if (m_apply)
+    m_apply->Enable(modified);
 }
 
 bool CPropertySheet::ApplyPages(bool onlyModified)

@@ -92,6 +92,7 @@ private:
   std::string m_caption;
   int m_startPage;
   wxNotebook* m_tabs = nullptr;
+  wxWindow* m_apply = nullptr;
   std::vector<CPropertyPage*> m_pages;                 // in tab order
   std::vector<std::unique_ptr<CPropertyPage>> m_owned; // until the window takes them
 };
