@@ -69,6 +69,9 @@ class CDialogBase : public wxDialog {
 public:
   // Creates the window (see CreateDialogWindow), runs it modally and
   // answers the code given to EndDialog; -1 when it cannot be created.
+  // The window lives as long as the object: a second run shows it again
+  // as it was left, without a new initialisation (make a new dialog
+  // object to start afresh).
   int DoModal();
   // Creates and shows the window modelessly. A modeless dialog is made
   // with new: DestroyWindow deletes it.
