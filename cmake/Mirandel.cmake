@@ -49,8 +49,18 @@ function(mirandel_test name)
   # One CTest test per executable: the cases run in one process, which is
   # much cheaper under the sanitizers than a process per case.
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+  set(properties LABELS "${labels}")
+  if("gui" IN_LIST labels)
+    list(APPEND properties ENVIRONMENT "${MIRANDEL_GUI_TEST_ENVIRONMENT}")
+  endif()
+  set_tests_properties(${name} PROPERTIES ${properties})
 endfunction()
+
+# Window tests: GTK, GLib and fontconfig keep caches for the life of the
+# process, which LeakSanitizer would report; their leaks (and only theirs)
+# are suppressed.
+set(MIRANDEL_GUI_TEST_ENVIRONMENT
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-gui.supp:print_suppressions=0")
 
 # mirandel_ui_library(<name> DEPENDS <targets...>)
 # The window library of a subsystem (its ui/ folder), on wxWidgets.

@@ -1,0 +1,17 @@
+// The clipboard: text and pictures. Each call opens and closes it.
+#pragma once
+
+#include <string>
+
+class wxBitmap;
+
+namespace Platform {
+
+bool SetClipboardText(const std::string& text);
+// False when the clipboard holds no text.
+bool GetClipboardText(std::string& text);
+bool SetClipboardBitmap(const wxBitmap& bitmap);
+// False when the clipboard holds no picture.
+bool GetClipboardBitmap(wxBitmap& bitmap);
+
+} // namespace Platform

@@ -1,0 +1,80 @@
+// The application object of the window tests and their event pump.
+#include "support/GuiTest.h"
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+#include "platform/ui/WinApp.h"
+
+namespace GuiTest {
+
+namespace {
+
+class TestApp : public CWinApp {
+public:
+  bool InitInstance() override { return true; }
+};
+
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg)
+{
+  ADD_FAILURE() << "wx assertion " << cond << " in " << func << " (" << file << ":" << line << "): " << msg;
+}
+
+class Environment : public testing::Environment {
+public:
+  void SetUp() override
+  {
+    static int argc = 1;
+    static char name[] = "gui_tests";
+    static char* argv[] = {name, nullptr};
+    wxApp::SetInstance(new TestApp);
+    ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
+    wxSetAssertHandler(FailOnAssert);
+    ASSERT_TRUE(wxTheApp->CallOnInit());
+    m_loop = new wxGUIEventLoop;
+    wxEventLoopBase::SetActive(m_loop);
+  }
+  void TearDown() override
+  {
+    Pump();
+    wxEventLoopBase::SetActive(nullptr);
+    delete m_loop;
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+  }
+
+private:
+  wxEventLoopBase* m_loop = nullptr;
+};
+
+testing::Environment* const environment = testing::AddGlobalTestEnvironment(new Environment);
+
+} // namespace
+
+void Pump()
+{
+  for (int i = 0; i < 5; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+      loop->YieldFor(wxEVT_CATEGORY_ALL);
+  }
+  wxTheApp->ProcessPendingEvents();
+}
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
+{
+  wxStopWatch watch;
+  for (;;) {
+    Pump();
+    if (done())
+      return true;
+    if (watch.Time() > timeoutMs)
+      return done();
+    wxMilliSleep(5);
+  }
+}
+
+} // namespace GuiTest

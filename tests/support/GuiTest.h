@@ -1,0 +1,42 @@
+// Window tests run inside one application object (a CWinApp), started
+// before the first test and ended after the last, under a real or virtual
+// display. A window-test executable links gui_test_support.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/modalhook.h>
+
+namespace GuiTest {
+
+// Runs the event loop until `done` answers true or the time is up;
+// answers done().
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000);
+// Lets the events waiting now run.
+void Pump();
+
+// Answers every modal dialog instead of showing it, for as long as it
+// lives: `answer` sees the dialog and gives the id it ends with
+// (wxID_NONE shows the dialog for real).
+class ModalAnswer : public wxModalDialogHook {
+public:
+  explicit ModalAnswer(std::function<int(wxDialog*)> answer) : m_answer(std::move(answer)) { Register(); }
+  ~ModalAnswer() override { Unregister(); }
+  int calls = 0;
+
+protected:
+  int Enter(wxDialog* dialog) override
+  {
+    ++calls;
+    return m_answer(dialog);
+  }
+
+private:
+  std::function<int(wxDialog*)> m_answer;
+};
+
+} // namespace GuiTest
