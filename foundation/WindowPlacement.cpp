@@ -1,10 +1,30 @@
 #include "foundation/WindowPlacement.h"
 
 #include "platform/core/Archive.h"
+#include "platform/core/Profile.h"
 
 namespace {
-TProfileBinaryStore* g_store = nullptr;
-}
+
+// Placements live in the application's profile unless a caller installs
+// another store.
+class TApplicationProfileStore : public TProfileBinaryStore {
+public:
+  bool GetProfileBinary(const std::string& section, const std::string& entry,
+                        std::vector<std::uint8_t>& bytes) override
+  {
+    return Platform::GetProfileBinary(section, entry, bytes);
+  }
+  bool WriteProfileBinary(const std::string& section, const std::string& entry,
+                          const std::vector<std::uint8_t>& bytes) override
+  {
+    return Platform::WriteProfileBinary(section, entry, bytes.data(), bytes.size());
+  }
+};
+
+TApplicationProfileStore g_profileStore;
+TProfileBinaryStore* g_store = &g_profileStore;
+
+} // namespace
 
 const char* const placementEntry = "WindowPlacement";
 
@@ -33,7 +53,7 @@ std::optional<TWindowPlacement> TWindowPlacement::FromBytes(const std::vector<st
 TProfileBinaryStore* SetPlacementStore(TProfileBinaryStore* store)
 {
   TProfileBinaryStore* previous = g_store;
-  g_store = store;
+  g_store = store ? store : &g_profileStore;
   return previous;
 }
 

@@ -42,7 +42,7 @@ public:
 };
 
 // Installs the store (not owned) that placements go to; answers the one
-// it replaces. Without a store nothing is saved and nothing restored.
+// it replaces. The default (and null) is the application's profile.
 TProfileBinaryStore* SetPlacementStore(TProfileBinaryStore* store);
 
 // The profile value that holds a placement.

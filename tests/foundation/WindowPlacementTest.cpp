@@ -3,6 +3,8 @@
 #include <map>
 
 #include "foundation/WindowPlacement.h"
+#include "platform/core/Profile.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -90,11 +92,16 @@ TEST(WindowPlacement, SavedUnderTheDialogsSectionAndRestored)
   EXPECT_FALSE(LoadWindowPlacement(section));
 }
 
-TEST(WindowPlacement, WithoutAStoreNothingIsKept)
+TEST(WindowPlacement, DefaultStoreIsTheApplicationProfile)
 {
+  TestSupport::ScratchFolder folder;
+  TestSupport::ScopedEnv env("MIRANDEL_PROFILE_DIR", folder.Path().c_str());
   ScopedStore scope(nullptr);
-  EXPECT_FALSE(SaveWindowPlacement("ResizeDlg\\X", Normal(0, 0, 10, 10)));
-  EXPECT_FALSE(LoadWindowPlacement("ResizeDlg\\X"));
+  ASSERT_TRUE(SaveWindowPlacement("ResizeDlg\\X", Normal(0, 0, 10, 10)));
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(Platform::GetProfileBinary("ResizeDlg\\X", "WindowPlacement", bytes));
+  EXPECT_EQ(bytes.size(), 44u);
+  EXPECT_EQ(LoadWindowPlacement("ResizeDlg\\X"), Normal(0, 0, 10, 10));
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/core/DynamicLibrary.h"
-#include "platform/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "platform/core/Files.h"
-#include "platform/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 

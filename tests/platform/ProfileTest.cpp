@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/core/Profile.h"
-#include "platform/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
