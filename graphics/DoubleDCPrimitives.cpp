@@ -326,7 +326,7 @@ void TDoubleDC::DrawPatternLine(const T3DPoint& p1, const T3DPoint& p2)
         at(w, x0, y0);
         if (InLimit(x0, y0))
           m_dc->MoveTo(int(x0), int(y0));
-      } else if (InLimit(x0 + 1, y0)) {
+      } else if (InLimit(x0, y0) && InLimit(x0 + 1, y0)) {
         m_dc->MoveTo(int(x0) + 1, int(y0));
         m_dc->LineTo(int(x0), int(y0));
       }
