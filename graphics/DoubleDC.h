@@ -185,7 +185,10 @@ private:
   void DeviceSegment(double ax, double ay, double bx, double by);
   void DevicePolyline(const double* xy, int count);
   void DevicePolygon(const double* xy, int count);
-  void Tessellate(const double* points, int stride, int count, int vertexKind);
+  // Contours of points `stride` doubles apart, filled by the odd or the
+  // non-zero winding rule.
+  void Tessellate(const double* points, int stride, const int* counts, int contours, int vertexKind,
+                  bool nonZero);
 
   int m_shadingMode = 0;
   CDC* m_dc;

@@ -421,18 +421,22 @@ void TDoubleDC::FillRect(const T2DPoint& c1, const T2DPoint& c2)
 
 // ------------------------------------------------------------ polygons
 
-void TDoubleDC::Tessellate(const double* points, int stride, int count, int vertexKind)
+void TDoubleDC::Tessellate(const double* points, int stride, const int* counts, int contours, int vertexKind,
+                           bool nonZero)
 {
   GLUtesselator* tess = gluNewTess();
   if (!tess)
     return;
   TessData data;
   data.vertexKind = vertexKind;
-  for (int i = 0; i < count; ++i) {
+  int total = 0;
+  for (int k = 0; k < contours; ++k)
+    total += counts[k];
+  for (int i = 0; i < total; ++i) {
     const double* p = points + size_t(i) * size_t(stride);
     data.records.push_back({{p[0], p[1], stride > 2 ? p[2] : 0.0, stride > 3 ? p[3] : 1.0}});
   }
-  gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
+  gluTessProperty(tess, GLU_TESS_WINDING_RULE, nonZero ? GLU_TESS_WINDING_NONZERO : GLU_TESS_WINDING_ODD);
   gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<_GLUfuncptr>(&TessBegin));
   gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<_GLUfuncptr>(&TessEnd));
   gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(&TessVertexCallback));
@@ -440,10 +444,13 @@ void TDoubleDC::Tessellate(const double* points, int stride, int count, int vert
   // themselves fill as the device fills them.
   gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(&TessCombineVertex));
   gluTessBeginPolygon(tess, &data);
-  gluTessBeginContour(tess);
-  for (int i = 0; i < count; ++i)
-    gluTessVertex(tess, data.records[size_t(i)].v, &data.records[size_t(i)]);
-  gluTessEndContour(tess);
+  size_t k = 0;
+  for (int c = 0; c < contours; ++c) {
+    gluTessBeginContour(tess);
+    for (int i = 0; i < counts[c]; ++i, ++k)
+      gluTessVertex(tess, data.records[k].v, &data.records[k]);
+    gluTessEndContour(tess);
+  }
   gluTessEndPolygon(tess);
   gluDeleteTess(tess);
 }
@@ -458,7 +465,7 @@ void TDoubleDC::FillPolygon4D(const double* points, int count, int homogeneous)
   if (!points || count < 1)
     return;
   if (IsOpenGL()) {
-    Tessellate(points, 4, count, homogeneous ? 4 : 3);
+    Tessellate(points, 4, &count, 1, homogeneous ? 4 : 3, false);
     return;
   }
   std::vector<T3DPoint> p(static_cast<size_t>(count));
@@ -475,7 +482,7 @@ void TDoubleDC::FillPolygon3D(const T3DPoint* points, int count)
   if (!points || count < 1)
     return;
   if (IsOpenGL()) {
-    Tessellate(&points[0].x, 3, count, 3);
+    Tessellate(&points[0].x, 3, &count, 1, 3, false);
     return;
   }
   std::vector<double>& xy = PixelBuffer(size_t(count));
@@ -489,7 +496,7 @@ void TDoubleDC::FillPolygon2D(const T2DPoint* points, int count)
   if (!points || count < 1)
     return;
   if (IsOpenGL()) {
-    Tessellate(&points[0].x, 2, count, 3);
+    Tessellate(&points[0].x, 2, &count, 1, 3, false);
     return;
   }
   std::vector<T3DPoint> p(static_cast<size_t>(count));
@@ -512,28 +519,8 @@ void TDoubleDC::FillPolyPolygons(const std::vector<T2DPoint>& points, const std:
     total += size_t(c);
   }
   if (IsOpenGL()) {
-    GLUtesselator* tess = gluNewTess();
-    if (!tess)
-      return;
-    TessData data;
-    for (size_t i = 0; i < total; ++i)
-      data.records.push_back({{points[i].x, points[i].y, 0.0, 1.0}});
-    gluTessProperty(tess, GLU_TESS_WINDING_RULE,
-                    m_dc->GetPolyFillMode() == WINDING ? GLU_TESS_WINDING_NONZERO : GLU_TESS_WINDING_ODD);
-    gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<_GLUfuncptr>(&TessBegin));
-    gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<_GLUfuncptr>(&TessEnd));
-    gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(&TessVertexCallback));
-    gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(&TessCombineVertex));
-    gluTessBeginPolygon(tess, &data);
-    size_t k = 0;
-    for (int c : counts) {
-      gluTessBeginContour(tess);
-      for (int i = 0; i < c; ++i, ++k)
-        gluTessVertex(tess, data.records[k].v, &data.records[k]);
-      gluTessEndContour(tess);
-    }
-    gluTessEndPolygon(tess);
-    gluDeleteTess(tess);
+    if (total)
+      Tessellate(&points[0].x, 2, counts.data(), int(counts.size()), 3, m_dc->GetPolyFillMode() == WINDING);
     return;
   }
   // Each contour is clipped on its own; the fill rule still decides holes

@@ -173,20 +173,8 @@ void TViewState::SetViewport(int width, int height)
 
 void TViewState::SetWindow(T2DRect& rect, bool centre)
 {
-  T2DRect r;
-  r.SetNormalized(rect.x1, rect.y1, rect.x2, rect.y2);
-  if (m_width == 0)
-    m_width = 1;
-  if (m_height == 0)
-    m_height = 1;
-  double sx = (r.x2 - r.x1) / m_width;
-  double sy = (r.y2 - r.y1) / m_height;
-  if (m_keepAspect)
-    sx = sy = std::max(sx, sy);
-  m_scaleX = sx;
-  m_scaleY = sy;
-  m_originX = r.x1;
-  m_originY = r.y1;
+  T2DRect r = MapRect(rect);
+  const double sx = m_scaleX, sy = m_scaleY;
   if (centre) {
     const double excessX = m_width * sx - (r.x2 - r.x1);
     const double excessY = m_height * sy - (r.y2 - r.y1);
@@ -203,18 +191,28 @@ void TViewState::SetWindow(T2DRect& rect, bool centre)
     rect = r;
 }
 
-CPoint TViewState::SetVisibleRect(const T2DRect& rect)
+T2DRect TViewState::MapRect(const T2DRect& rect)
 {
   T2DRect r;
   r.SetNormalized(rect.x1, rect.y1, rect.x2, rect.y2);
-  double sy = (r.y2 - r.y1) / m_height;
+  if (m_width == 0)
+    m_width = 1;
+  if (m_height == 0)
+    m_height = 1;
   double sx = (r.x2 - r.x1) / m_width;
+  double sy = (r.y2 - r.y1) / m_height;
   if (m_keepAspect)
     sx = sy = std::max(sx, sy);
   m_scaleX = sx;
   m_scaleY = sy;
   m_originX = r.x1;
   m_originY = r.y1;
+  return r;
+}
+
+CPoint TViewState::SetVisibleRect(const T2DRect& rect)
+{
+  MapRect(rect);
   UpdateVisibleRect();
   return {ToInt((m_originX - m_windowRect.x1) / m_scaleX),
           ToInt((m_windowRect.y2 - m_originY - m_height * m_scaleY) / m_scaleY)};

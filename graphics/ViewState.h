@@ -80,6 +80,8 @@ public:
 
 private:
   void SetMatrixMode(int mode);
+  // Scales and origin that show the rectangle (ordered, and answered).
+  T2DRect MapRect(const T2DRect& rect);
   void UpdateVisibleRect();
   void ProjectD(const T3DPoint& p, double& x, double& y);
 

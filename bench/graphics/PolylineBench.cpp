@@ -10,6 +10,7 @@
 #include "OsMesaContext.h"
 #include "graphics/DoubleDC.h"
 #include "graphics/DrawData.h"
+#include "PixelView.h"
 #include "graphics/ViewState.h"
 
 namespace {
@@ -40,18 +41,6 @@ protected:
   void OnTextOut(int, int, const std::string&) override {}
 };
 
-void PixelView(TViewState& view)
-{
-  view.SetViewport(kSize, kSize);
-  T2DRect window(0, 0, kSize, kSize);
-  view.SetWindow(window, false);
-  view.MatrixMode(GL_PROJECTION_MODE);
-  view.GetCurrentMatrix().SetIdentity();
-  view.GetCurrentMatrix().Ortho(0, kSize, 0, kSize, -1, 1);
-  view.MatrixMode(GL_MODELVIEW_MODE);
-  view.GetCurrentMatrix().SetIdentity();
-}
-
 // A wave across the view; with `reach` set every tenth vertex is thrown
 // 30,000 pixels out, so that the segments must be clipped.
 std::vector<T3DPoint> Wave(bool reach)
@@ -71,7 +60,7 @@ void BM_PolylineDevice(benchmark::State& state)
 {
   const std::vector<T3DPoint> points = Wave(state.range(0) != 0);
   TViewState view;
-  PixelView(view);
+  SetPixelView(view, kSize, kSize);
   CountingDC device;
   TDoubleDC dc(&device, &view, nullptr, nullptr);
   for (auto _ : state) {
@@ -97,7 +86,7 @@ void BM_PolylineOSMesa(benchmark::State& state)
   CountingDC device;
   view.SetOpenGL(1, 1);
   TDoubleDC dc(&device, &view, &data, &ctx);
-  PixelView(view);
+  SetPixelView(view, kSize, kSize);
   for (auto _ : state) {
     dc.BeginDraw(&TAmbient::SetupSceneCallback, &data.GetAmbient());
     dc.SetColor(1, 0x000000);

@@ -5,26 +5,14 @@
 #include "graphics/DoubleDC.h"
 #include "graphics/DrawData.h"
 #include "graphics/TextFont.h"
+#include "PixelView.h"
 #include "graphics/ViewState.h"
 #include "platform/core/RecordingDC.h"
 
 namespace {
 
-// A 200 x 100 view whose world units are pixels, y up.
-void PixelView(TViewState& view, int width = 200, int height = 100)
-{
-  view.SetViewport(width, height);
-  T2DRect window(0, 0, width, height);
-  view.SetWindow(window, false);
-  view.MatrixMode(GL_PROJECTION_MODE);
-  view.GetCurrentMatrix().SetIdentity();
-  view.GetCurrentMatrix().Ortho(0, width, 0, height, -1, 1);
-  view.MatrixMode(GL_MODELVIEW_MODE);
-  view.GetCurrentMatrix().SetIdentity();
-}
-
 struct SoftwareFixture : ::testing::Test {
-  SoftwareFixture() : device(200, 100) { PixelView(view); }
+  SoftwareFixture() : device(200, 100) { SetPixelView(view, 200, 100); }
   TViewState view;
   TDrawData data;
   CRecordingDC device;
@@ -283,7 +271,7 @@ namespace {
 
 class DoubleDCGL : public GLTest {
 protected:
-  DoubleDCGL() : GLTest(200, 100), device(200, 100) { PixelView(view); }
+  DoubleDCGL() : GLTest(200, 100), device(200, 100) { SetPixelView(view, 200, 100); }
   void SetUp() override
   {
     GLTest::SetUp();

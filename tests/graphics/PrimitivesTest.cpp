@@ -6,25 +6,13 @@
 #include "GraphicsTestSupport.h"
 #include "graphics/Clipping.h"
 #include "graphics/DoubleDC.h"
+#include "PixelView.h"
 #include "graphics/ViewState.h"
 #include "platform/core/RecordingDC.h"
 
 namespace {
 
 const double pi = std::acos(-1.0);
-
-// World units are pixels, y up; the view is 200 x 100.
-void PixelView(TViewState& view, int width = 200, int height = 100)
-{
-  view.SetViewport(width, height);
-  T2DRect window(0, 0, width, height);
-  view.SetWindow(window, false);
-  view.MatrixMode(GL_PROJECTION_MODE);
-  view.GetCurrentMatrix().SetIdentity();
-  view.GetCurrentMatrix().Ortho(0, width, 0, height, -1, 1);
-  view.MatrixMode(GL_MODELVIEW_MODE);
-  view.GetCurrentMatrix().SetIdentity();
-}
 
 // The world point at the centre of pixel (x, y) of a 100-high view.
 T3DPoint W(double x, double y)
@@ -65,7 +53,7 @@ private:
 };
 
 struct PrimitiveFixture : ::testing::Test {
-  PrimitiveFixture() : device(200, 100) { PixelView(view); }
+  PrimitiveFixture() : device(200, 100) { SetPixelView(view, 200, 100); }
   TViewState view;
   CRecordingDC device;
 };

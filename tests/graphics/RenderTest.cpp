@@ -8,6 +8,7 @@
 #include "RasterDC.h"
 #include "graphics/DoubleDC.h"
 #include "graphics/DrawData.h"
+#include "PixelView.h"
 #include "graphics/ViewState.h"
 #include "platform/core/RecordingDC.h"
 
@@ -15,19 +16,6 @@ namespace {
 
 constexpr int kWidth = 240;
 constexpr int kHeight = 160;
-
-// World units are pixels, y up.
-void PixelView(TViewState& view)
-{
-  view.SetViewport(kWidth, kHeight);
-  T2DRect window(0, 0, kWidth, kHeight);
-  view.SetWindow(window, false);
-  view.MatrixMode(GL_PROJECTION_MODE);
-  view.GetCurrentMatrix().SetIdentity();
-  view.GetCurrentMatrix().Ortho(0, kWidth, 0, kHeight, -1, 1);
-  view.MatrixMode(GL_MODELVIEW_MODE);
-  view.GetCurrentMatrix().SetIdentity();
-}
 
 // Pen and brush of one colour, so that the device's outline of a filled
 // figure is the colour OpenGL fills it with.
@@ -72,7 +60,7 @@ void DrawScene(TDoubleDC& dc)
 std::vector<std::uint8_t> RenderOnDevice(void (*scene)(TDoubleDC&))
 {
   TViewState view;
-  PixelView(view);
+  SetPixelView(view, kWidth, kHeight);
   CRasterDC device(kWidth, kHeight);
   TDoubleDC dc(&device, &view, nullptr, nullptr);
   dc.BeginDraw();
@@ -91,7 +79,7 @@ std::vector<std::uint8_t> RenderWithOpenGL(void (*scene)(TDoubleDC&), OsMesaCont
   view.SetOpenGL(1, 1);
   TDoubleDC dc(&device, &view, &data, &ctx);
   dc.BeginDraw(&TAmbient::SetupSceneCallback, &data.GetAmbient());
-  PixelView(view);
+  SetPixelView(view, kWidth, kHeight);
   scene(dc);
   dc.EndDraw();
   glFinish();
