@@ -154,7 +154,7 @@ void TDoubleDC::DevicePolyline(const double* xy, int count)
     m_dc->Polyline(points.data(), count);
     return;
   }
-  // Segment by segment, continuing a piece where the previous one ended.
+  // Segment by segment, going on without a move where the last one ended.
   bool drawn = false;
   CPoint last;
   for (int i = 0; i + 1 < count; ++i) {
