@@ -311,16 +311,16 @@ TEST_F(PrimitiveFixture, DashedLineOnTheDevice)
   // Twelve units: two periods of a 4-unit dash and three dots.
   const T3DPoint p1 = W(10, 50);
   dc.DrawPatternLine(p1, p1.Add(T3DPoint(12, 0, 0)));
-  std::vector<std::string> pieces, expected;
+  std::vector<std::string> strokes, expected;
   for (const std::string& c : device.calls)
     if (c.rfind("LineTo", 0) == 0)
-      pieces.push_back(c);
+      strokes.push_back(c);
   for (double period : {0.0, 6.0})
     for (double s : {4.0, 4.5, 5.0, 5.5}) {
       const CPoint p = view.WorldToWindow(p1.Add(T3DPoint(period + s, 0, 0)));
       expected.push_back("LineTo(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")");
     }
-  EXPECT_EQ(pieces, expected);
+  EXPECT_EQ(strokes, expected);
 
   // A line from far outside: the periods before the limit are skipped,
   // nothing reaches beyond it, and the dashes keep their phase.
