@@ -16,7 +16,8 @@ public:
   // Kind 1 the pen, kind 2 the brush; colour 0x00BBGGRR, or 0xFF000000 for
   // the context's own current colour.
   virtual void SetColor(int kind, std::uint32_t colour) = 0;
-  virtual void SetLineType(int lineType) = 0;
+  // Returns the previous line type.
+  virtual int SetLineType(int lineType) = 0;
   // Returns the previous alignment.
   virtual int SetTextAlign(int align) = 0;
   virtual void DrawText(const T3DPoint& at, const std::string& text) = 0;

@@ -322,8 +322,9 @@ void TDoubleDC::SelectPen(TPenStyle* style)
     SetLineType(style->lineType);
 }
 
-void TDoubleDC::SetLineType(int lineType)
+int TDoubleDC::SetLineType(int lineType)
 {
+  const int previous = m_lineType;
   m_lineType = lineType;
   if (IsOpenGL()) {
     if (lineType != 0 && lineType >= 0 && lineType < 5) {
@@ -332,9 +333,10 @@ void TDoubleDC::SetLineType(int lineType)
     } else {
       glDisable(GL_LINE_STIPPLE);
     }
-    return;
+    return previous;
   }
   SetColor(1, m_lineColour);
+  return previous;
 }
 
 int TDoubleDC::SetLineWidth(int width)

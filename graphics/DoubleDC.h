@@ -134,8 +134,7 @@ public:
   virtual void DrawBlockByName(const std::string& name, const T3DPoint& at, double angle,
                                const T3DPoint& scale);
   int SetTextAlign(int align) override;
-  // The previous line type is GetLineType() before the call.
-  void SetLineType(int lineType) override;
+  int SetLineType(int lineType) override;
   virtual int SetLineWidth(int width);
   virtual double SetLineTypeScale(double scale);
   virtual void SetColorRGBA(int kind, float r, float g, float b, float a);

@@ -20,7 +20,11 @@ public:
   std::vector<DrawCall> calls;
 
   void SetColor(int kind, std::uint32_t colour) override { Add("SetColor", {double(colour)}, kind); }
-  void SetLineType(int lineType) override { Add("SetLineType", {}, lineType); }
+  int SetLineType(int lineType) override
+  {
+    Add("SetLineType", {}, lineType);
+    return 0;
+  }
   int SetTextAlign(int align) override
   {
     const int previous = m_align;

@@ -100,7 +100,7 @@ TEST_F(SoftwareFixture, LineTypeWidthAndPenStyles)
 {
   TDoubleDC dc(&device, &view, &data, nullptr);
   dc.SetColor(1, 0x112233);
-  dc.SetLineType(4);
+  EXPECT_EQ(dc.SetLineType(4), 0);
   EXPECT_EQ(dc.SetLineWidth(3), 0);
   EXPECT_EQ(dc.SetLineWidth(2), 3);
   dc.SetLineWidthWorld(7.9); // one world unit per pixel
@@ -115,6 +115,7 @@ TEST_F(SoftwareFixture, LineTypeWidthAndPenStyles)
                                             "SelectPen(4,7,0x112233)", "SelectPen(4,7,0x0000FF)",
                                             "SelectPen(2,7,0x0000FF)"}));
   EXPECT_EQ(dc.GetSelectedPen(), GetStockPenStyle(1));
+  EXPECT_EQ(dc.SetLineType(0), 2);
   EXPECT_EQ(GetStockPenStyle(6)->colour, 0xFFFF00u);
   EXPECT_EQ(GetStockPenStyle(11), nullptr);
 }
