@@ -11,7 +11,7 @@ namespace Tarq {
 
 namespace {
 
-TFemTime g_time;
+constinit TFemTime g_time;
 
 // A matrix the integrator handed back, or null when it has none or it is
 // empty (a missing matrix counts as zero).
@@ -98,7 +98,6 @@ void InterleaveRows(TMatrix& m)
 
 // ---------------------------------------------------------------- TFemTime
 
-TFemTime::TFemTime() = default;
 TFemTime::~TFemTime() = default;
 
 void TFemTime::Reset()

@@ -28,7 +28,7 @@ public:
     int weight;
   };
 
-  TFemTime();
+  TFemTime() = default;
   ~TFemTime();
   TFemTime(const TFemTime&) = delete;
   TFemTime& operator=(const TFemTime&) = delete;

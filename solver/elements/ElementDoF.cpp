@@ -9,7 +9,7 @@
 namespace Tarq {
 
 namespace {
-std::vector<int> g_freedomOrder;
+constinit std::vector<int> g_freedomOrder;
 } // namespace
 
 void SetFreedomOrder(std::initializer_list<int> freedoms)

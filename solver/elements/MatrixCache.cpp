@@ -27,8 +27,8 @@ private:
   std::vector<std::unique_ptr<TMatrix>> m_entries;
 };
 
-std::unique_ptr<Table> g_plane;
-std::unique_ptr<Table> g_solid;
+constinit std::unique_ptr<Table> g_plane;
+constinit std::unique_ptr<Table> g_solid;
 
 std::unique_ptr<TMatrix> Build(TFemShape* shape, const TFemIntegrPoint& rule)
 {

@@ -5,8 +5,6 @@
 
 namespace Tarq {
 
-const double kSolverPi = 3.0 * std::acos(0.5);
-
 namespace {
 // Relative size below which the small eigen solvers treat a value as zero.
 constexpr double kEigenTolerance = 1.1920928955078125e-7; // 2^-23

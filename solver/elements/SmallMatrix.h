@@ -4,9 +4,9 @@
 
 namespace Tarq {
 
-// Pi as the solver computes it, 3 acos(0.5) (one unit in the last place
-// above M_PI); principal angles and directions use this value.
-extern const double kSolverPi;
+// Pi as the solver has always computed it, 3 acos(0.5): one unit in the
+// last place above M_PI. Principal angles and directions use this value.
+constexpr double kSolverPi = 3.1415926535897936;
 
 void Multiply3x3(double* out, const double* q, const double* a);           // out = q a
 void MultiplyTransposed3x3(double* out, const double* a, const double* q); // out = aᵀ q
