@@ -24,7 +24,7 @@ SectionLoop Circle(double radius, bool hole)
     points.emplace_back(radius * std::cos(a), radius * std::sin(a));
   }
   if (hole)
-    points.assign(points.rbegin(), points.rend());
+    points = Points(points.rbegin(), points.rend());
   return Loop(std::move(points), hole);
 }
 
@@ -67,9 +67,8 @@ bool BuildOutline(int type, double d, double b, double t, double t2, double t3, 
     return true;
   case kHollowRect: {
     outline.push_back(Loop(Rectangle(b, d)));
-    Points hole = Rectangle(b - 2 * t2, d - 2 * t);
-    hole.assign(hole.rbegin(), hole.rend());
-    outline.push_back(Loop(std::move(hole), true));
+    const Points inner = Rectangle(b - 2 * t2, d - 2 * t);
+    outline.push_back(Loop(Points(inner.rbegin(), inner.rend()), true));
     return true;
   }
   case kChannel:
