@@ -177,7 +177,7 @@ bool TFemElementDoF::SortByFreedomOrder()
   return true;
 }
 
-ElementField* TFemElementDoF::FindField(int fieldId)
+ElementField* TFemElementDoF::FindField(int fieldId) const
 {
   for (const auto& field : m_fields)
     if (field->fieldId == fieldId)
@@ -185,7 +185,7 @@ ElementField* TFemElementDoF::FindField(int fieldId)
   return nullptr;
 }
 
-TFemShape* TFemElementDoF::FindFieldShape(int fieldId)
+TFemShape* TFemElementDoF::FindFieldShape(int fieldId) const
 {
   ElementField* field = FindField(fieldId);
   return field != nullptr ? field->shape : nullptr;

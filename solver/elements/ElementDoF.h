@@ -46,8 +46,8 @@ public:
   // order; false (nothing changed) while no order is set.
   bool SortByFreedomOrder();
 
-  ElementField* FindField(int fieldId);
-  TFemShape* FindFieldShape(int fieldId);
+  ElementField* FindField(int fieldId) const;
+  TFemShape* FindFieldShape(int fieldId) const;
   bool SetFieldNodes(int fieldId, std::initializer_list<int> nodes);
   int GetNodeEntryCode(int node, int k) const;
 
