@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "solver/elements/CoordSys.h"
 #include "solver/elements/DenseMatrix.h"
@@ -25,6 +26,11 @@ struct ToLocalCase {
   double p[3];
   double local[3];
 };
+
+void PrintTo(const ToLocalCase& c, std::ostream* os)
+{
+  *os << "type " << c.type;
+}
 
 class CoordSysTypes : public testing::TestWithParam<ToLocalCase> {};
 

@@ -80,6 +80,11 @@ struct ExactCase {
   double tolerance;
 };
 
+void PrintTo(const ExactCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
+
 class RuleExactness : public testing::TestWithParam<ExactCase> {};
 
 TEST_P(RuleExactness, Integral)
@@ -152,6 +157,11 @@ struct ShapeCase {
   const char* name;
   std::function<TFemShape*()> shape;
 };
+
+void PrintTo(const ShapeCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 class LagrangeShapes : public testing::TestWithParam<ShapeCase> {};
 

@@ -69,6 +69,11 @@ const TextCase kTexts[] = {
     {-2, "Indice di errore non definito", -1},
 };
 
+void PrintTo(const TextCase& c, std::ostream* os)
+{
+  *os << "code " << c.code;
+}
+
 class ErrorTexts : public testing::TestWithParam<TextCase> {};
 
 TEST_P(ErrorTexts, TextAndResultOfEveryCode)
