@@ -62,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ToLocalCase{kSphereXYZ, kOrigin, {3, 0, 0}, {3, 0, 0}},
                     ToLocalCase{kSphereXYZ, kOrigin, {1, 1, M_SQRT2}, {2, M_PI / 4, M_PI / 4}},
                     ToLocalCase{
-                        kSphereUCS, kUcs, {0, 0, 5}, {std::sqrt(26.0), kHalfPi, std::atan2(5.0, 1.0)}}));
+                        kSphereUCS, kUcs, {0, 0, 5}, {std::sqrt(26.0), kHalfPi, std::atan2(5.0, 1.0)}}),
+    [](const auto& info) {
+      return "type" + std::to_string(info.param.type) + "_case" + std::to_string(info.index);
+    });
 
 TEST(TFemCoordSys, DefaultsAndUndefinedType)
 {
