@@ -1,5 +1,6 @@
 // The exported records' constructors and assignments, compiled into the
-// library so that callers use the library's own.
+// library so that callers use the library's own; an assignment copies the
+// whole record.
 #include <cstddef>
 
 #include "solver/core/TarqSolver.h"
@@ -19,53 +20,19 @@ SVertexCoord::SVertexCoord(double x_, double y_, double z_, double spacing_)
 {
 }
 
-SVertexCoord& SVertexCoord::operator=(const SVertexCoord& other)
-{
-  x = other.x;
-  y = other.y;
-  z = other.z;
-  spacing = other.spacing;
-  return *this;
-}
+SVertexCoord& SVertexCoord::operator=(const SVertexCoord&) = default;
 
 SMeshCoord::SMeshCoord() : x(0), y(0), z(0), number(-1) {}
 
-SMeshCoord& SMeshCoord::operator=(const SMeshCoord& other)
-{
-  x = other.x;
-  y = other.y;
-  z = other.z;
-  number = other.number;
-  return *this;
-}
+SMeshCoord& SMeshCoord::operator=(const SMeshCoord&) = default;
 
 SMeshConnection::SMeshConnection() : nodes{-1, -1, -1, -1}, marker(-1) {}
 
-SMeshConnection& SMeshConnection::operator=(const SMeshConnection& other)
-{
-  for (int k = 0; k < 4; ++k)
-    nodes[k] = other.nodes[k];
-  marker = other.marker;
-  return *this;
-}
+SMeshConnection& SMeshConnection::operator=(const SMeshConnection&) = default;
 
 SSteadyData::SSteadyData()
     : Area(0), I11(0), I22(0), J(0), Xg(0), Yg(0), Angle(0), Xc(0), Yc(0), Const(0), Iwarp(0)
 {
 }
 
-SSteadyData& SSteadyData::operator=(const SSteadyData& other)
-{
-  Area = other.Area;
-  I11 = other.I11;
-  I22 = other.I22;
-  J = other.J;
-  Xg = other.Xg;
-  Yg = other.Yg;
-  Angle = other.Angle;
-  Xc = other.Xc;
-  Yc = other.Yc;
-  Const = other.Const;
-  Iwarp = other.Iwarp;
-  return *this;
-}
+SSteadyData& SSteadyData::operator=(const SSteadyData&) = default;

@@ -52,38 +52,20 @@ std::unique_ptr<TFemElementIntegrator> MakeWithRules(ElementTypeInfo& type, TFem
 
 using ShapeOf = TFemShape* (*)();
 
-TFemShape* T3()
+// The shared instance that a member of the shared set points to.
+template <auto member> TFemShape* Shared()
 {
-  return SharedShapes().t3;
+  return SharedShapes().*member;
 }
-TFemShape* T6()
-{
-  return SharedShapes().t6;
-}
-TFemShape* Q4()
-{
-  return SharedShapes().q4;
-}
-TFemShape* Q8()
-{
-  return SharedShapes().q8;
-}
-TFemShape* Q9()
-{
-  return SharedShapes().q9;
-}
-TFemShape* TH4()
-{
-  return SharedShapes().th4;
-}
-TFemShape* H8()
-{
-  return SharedShapes().h8;
-}
-TFemShape* W6()
-{
-  return SharedShapes().w6;
-}
+
+constexpr ShapeOf T3 = Shared<&SharedShapeSet::t3>;
+constexpr ShapeOf T6 = Shared<&SharedShapeSet::t6>;
+constexpr ShapeOf Q4 = Shared<&SharedShapeSet::q4>;
+constexpr ShapeOf Q8 = Shared<&SharedShapeSet::q8>;
+constexpr ShapeOf Q9 = Shared<&SharedShapeSet::q9>;
+constexpr ShapeOf TH4 = Shared<&SharedShapeSet::th4>;
+constexpr ShapeOf H8 = Shared<&SharedShapeSet::h8>;
+constexpr ShapeOf W6 = Shared<&SharedShapeSet::w6>;
 
 void BeamFields(TFemElementDoF& dof)
 {
