@@ -95,6 +95,8 @@ void TFemModel::ClearAttributeTables(bool deleteTables)
 bool TFemModel::Initialize(bool all)
 {
   Clear(all);
+  // A second initialisation replaces the (empty) tables of the first.
+  ClearAttributeTables(true);
   CreateAttributeTables(*this);
   activeCoordSys = 0;
   coordSystems.push_back(std::make_unique<TFemCoordSys>("Global XYZ", 0));

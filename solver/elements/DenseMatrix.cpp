@@ -1,6 +1,8 @@
 #include "solver/elements/DenseMatrix.h"
 
+#include <climits>
 #include <cmath>
+#include <new>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -20,6 +22,12 @@ void Zero(double* p, int n)
 
 // The smallest scaled pivot that the pivoted factorisation accepts.
 constexpr double kPivotLimit = 2e-16;
+
+// A shape whose element count an int can hold.
+bool Fits(int rows, int cols)
+{
+  return rows > 0 && cols > 0 && static_cast<long long>(rows) * cols <= INT_MAX;
+}
 
 } // namespace
 
@@ -183,17 +191,21 @@ void TMatrix::BuildRowTable()
 
 bool TMatrix::Allocate(int rows, int cols)
 {
-  if (rows <= 0 || cols <= 0) {
-    m_rows = m_cols = m_count = m_dataCapacity = m_rowCapacity = 0;
-    m_data.reset();
+  m_rows = m_cols = m_count = m_dataCapacity = m_rowCapacity = 0;
+  m_data.reset();
+  m_rowTable.reset();
+  if (!Fits(rows, cols))
+    return false;
+  try {
+    m_rowTable = std::make_unique<double*[]>(static_cast<size_t>(rows));
+    m_data = std::make_unique<double[]>(static_cast<size_t>(rows) * cols);
+  } catch (const std::bad_alloc&) {
     m_rowTable.reset();
     return false;
   }
   m_rows = rows;
   m_cols = cols;
   m_count = rows * cols;
-  m_rowTable = std::make_unique<double*[]>(static_cast<size_t>(rows));
-  m_data = std::make_unique<double[]>(static_cast<size_t>(m_count));
   m_rowCapacity = rows;
   m_dataCapacity = m_count;
   BuildRowTable();
@@ -208,21 +220,28 @@ bool TMatrix::Resize(int rows, int cols)
     Zero(m_data.get(), m_count);
     return true;
   }
-  if (rows <= 0 || cols <= 0) {
+  if (!Fits(rows, cols)) {
+    m_rows = m_cols = m_count = 0;
+    return false;
+  }
+  try {
+    if (m_rowCapacity < rows) {
+      auto table = std::make_unique<double*[]>(static_cast<size_t>(rows));
+      m_rowTable = std::move(table);
+      m_rowCapacity = rows;
+    }
+    if (m_dataCapacity < rows * cols) {
+      auto data = std::make_unique<double[]>(static_cast<size_t>(rows) * cols);
+      m_data = std::move(data);
+      m_dataCapacity = rows * cols;
+    }
+  } catch (const std::bad_alloc&) {
     m_rows = m_cols = m_count = 0;
     return false;
   }
   m_rows = rows;
   m_cols = cols;
   m_count = rows * cols;
-  if (m_rowCapacity < rows) {
-    m_rowTable = std::make_unique<double*[]>(static_cast<size_t>(rows));
-    m_rowCapacity = rows;
-  }
-  if (m_dataCapacity < m_count) {
-    m_data = std::make_unique<double[]>(static_cast<size_t>(m_count));
-    m_dataCapacity = m_count;
-  }
   BuildRowTable();
   Zero(m_data.get(), m_count);
   return true;

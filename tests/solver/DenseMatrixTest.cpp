@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,21 @@ TEST(TMatrixStorage, ResizeKeepsBuffersAndLeavesZeros)
   TMatrix empty;
   EXPECT_FALSE(empty.Allocate(0, 2));
   EXPECT_EQ(empty.Rows(), 0);
+  // A shape whose size an int cannot count is refused, not wrapped.
+  EXPECT_FALSE(m.Resize(100000, 100000));
+  EXPECT_EQ(m.Rows(), 0);
+  EXPECT_FALSE(empty.Allocate(65536, 65536));
+}
+
+TEST(DenseStreams, ValuesWrittenWithTinyOnesAsZero)
+{
+  std::ostringstream v;
+  const double values[3] = {1.5, 1e-14, -2e-13};
+  TVector(3, values).Write(v);
+  EXPECT_EQ(v.str(), "1.5\n0\n-2e-13\n");
+  std::ostringstream m;
+  MakeMatrix(2, 2, {1, 1e-10, -3, 2e-9}).Write(m);
+  EXPECT_EQ(m.str(), "1\t0\t\n-3\t2e-09\t\n");
 }
 
 TEST(TVectorStorage, ResizeToNothingAndBack)

@@ -72,6 +72,9 @@ TEST(FemModel, InitialisedModelHasItsDefaults)
   EXPECT_EQ(CurrentModel(), &model);
   EXPECT_EQ(BoundModel(), &model);
   EXPECT_EQ(AttributeTableModel(), &model);
+  ASSERT_TRUE(model.Initialize(true));
+  EXPECT_EQ(model.attributeTables[kNodeEntity].size(), 7u);
+  EXPECT_EQ(model.coordSystems.size(), 1u);
 }
 
 TEST(FemModel, ElementsByTypeAndRunningIndex)
