@@ -201,7 +201,7 @@ private:
   void Next()
   {
     if (m_pos >= m_text.size()) {
-      m_token = "$";
+      m_token.assign(1, '$');
       m_type = ttEnd;
       return;
     }

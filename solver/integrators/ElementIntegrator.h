@@ -1,0 +1,58 @@
+// The element integrator: one object per element type, shared by all its
+// elements and bound to one element at a time, that forms element
+// matrices, loads and results. The registry of element types owns each
+// integrator; the families of elements supply the operations.
+#pragma once
+
+#include <vector>
+
+namespace Tarq {
+
+class TFemElement;
+class TFemElementDoF;
+class TFemProblem;
+class TFemTimeSchema;
+class TMatrix;
+class TVector;
+
+class TFemElementIntegrator {
+public:
+  TFemElementIntegrator() = default;
+  virtual ~TFemElementIntegrator();
+  TFemElementIntegrator(const TFemElementIntegrator&) = delete;
+  TFemElementIntegrator& operator=(const TFemElementIntegrator&) = delete;
+
+  // Every operation answers false ("not done") until an element family
+  // gives it a meaning.
+  virtual bool ActivateNodeFreedoms(TFemElement* element, TFemTimeSchema* scheme);
+  virtual bool Prepare(TFemElement* element, TFemProblem* problem);
+  virtual bool Release();
+  virtual bool FormSystemMatrix();
+  virtual bool FormRightHandSide(TMatrix& load, TMatrix& nodalForces, int column);
+  virtual bool FormMass();
+  virtual bool ComputeEnergies(const TMatrix& solution, int column, TVector& out);
+  virtual bool ComputeErrorNorm(const TMatrix& solution, int column, TVector& out);
+  virtual bool ComputePointStresses(const TMatrix& solution, int column, TMatrix& out);
+  // kind: 1 or 2 stiffness (or conductivity), 3 mass and stiffness.
+  virtual bool ComputeMatrices(int kind);
+  virtual bool GetSystemMatrix(TMatrix*& out);
+  virtual bool GetMassMatrix(TMatrix*& out);
+  // type: 1 stiffness (conductivity), 2 damping (capacity), 3 mass.
+  virtual bool GetMatrix(int type, TMatrix*& out);
+  virtual bool ComputeResults(const TMatrix& solution, int column);
+  virtual bool AddInternalForceToResidual();
+  virtual bool AddElementVector(TMatrix& matrix, int column);
+  virtual bool BuildResultRecord(TFemElement* element, int family, int loadCase, unsigned char* buffer);
+  virtual bool Register(std::vector<TFemElementIntegrator*>& list);
+
+  // The element type's DoF layout, shared with every element of the type.
+  TFemElementDoF* GetDoF() const { return m_dof; }
+  void SetDoF(TFemElementDoF* dof) { m_dof = dof; }
+  TFemElement* GetElement() const { return m_element; }
+
+protected:
+  TFemElementDoF* m_dof = nullptr;
+  TFemElement* m_element = nullptr;
+};
+
+} // namespace Tarq

@@ -1,0 +1,119 @@
+// The library loaded at run time, as a program that binds it by name would:
+// every export is found by its name, nothing internal is, and the library
+// can be unloaded and loaded again.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstring>
+
+namespace {
+
+// The C exports and the exported members of the four records.
+const char* const kExports[] = {
+    "ModelAPI_Init",
+    "ModelAPI_Close",
+    "ModelAPI_IsValid",
+    "ModelAPI_Version",
+    "ModelAPI_ErrorString",
+    "ModelAPI_StdOut",
+    "ModelAPI_PrintStream",
+    "ModelAPI_StopProcess",
+    "ModelAPI_ProcessProgress",
+    "_ZN12SVertexCoordC1Ev",
+    "_ZN12SVertexCoordC1Edddd",
+    "_ZN12SVertexCoordaSERKS_",
+    "_ZN10SMeshCoordC1Ev",
+    "_ZN10SMeshCoordaSERKS_",
+    "_ZN15SMeshConnectionC1Ev",
+    "_ZN15SMeshConnectionaSERKS_",
+    "_ZN11SSteadyDataC1Ev",
+    "_ZN11SSteadyDataaSERKS_",
+};
+
+// Names of the library's own code that must stay inside it.
+const char* const kInternal[] = {
+    "TarqLibraryAttach",
+    "TarqLibraryDetach",
+    "_ZN4Tarq8PrintOutEPKcz",
+    "_ZN4Tarq23InitialiseSolverLibraryEv",
+    "_ZN4Tarq8ApiState8InstanceEv",
+};
+
+class Library {
+public:
+  Library() : m_handle(dlopen(TARQ_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL)) {}
+  ~Library()
+  {
+    if (m_handle != nullptr)
+      dlclose(m_handle);
+  }
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+
+  bool Loaded() const { return m_handle != nullptr; }
+  void* Find(const char* name) const { return dlsym(m_handle, name); }
+  template <class F> F Function(const char* name) const { return reinterpret_cast<F>(Find(name)); }
+
+private:
+  void* m_handle;
+};
+
+TEST(LoadedLibrary, EveryExportFoundByName)
+{
+  Library library;
+  ASSERT_TRUE(library.Loaded()) << dlerror();
+  for (const char* name : kExports)
+    EXPECT_NE(library.Find(name), nullptr) << name;
+  for (const char* name : kInternal)
+    EXPECT_EQ(library.Find(name), nullptr) << name;
+}
+
+TEST(LoadedLibrary, UsedUnloadedAndLoadedAgain)
+{
+  for (int round = 0; round < 2; ++round) {
+    Library library;
+    ASSERT_TRUE(library.Loaded()) << dlerror();
+    auto init = library.Function<int (*)()>("ModelAPI_Init");
+    auto isValid = library.Function<int (*)()>("ModelAPI_IsValid");
+    auto close = library.Function<int (*)()>("ModelAPI_Close");
+    auto errorString = library.Function<int (*)(int, char*, int)>("ModelAPI_ErrorString");
+    auto version = library.Function<int (*)(int*, int*, int*)>("ModelAPI_Version");
+    ASSERT_TRUE(init && isValid && close && errorString && version);
+
+    // A fresh load starts without a model, whatever the last load left.
+    EXPECT_EQ(isValid(), 3) << "round " << round;
+    EXPECT_EQ(init(), 0);
+    EXPECT_EQ(isValid(), 0);
+    char text[32];
+    EXPECT_EQ(errorString(3, text, sizeof text), 0);
+    EXPECT_STREQ(text, "Modello FEM non iniziolizzato");
+    int major = 0, minor = 0, release = 0;
+    version(&major, &minor, &release);
+    EXPECT_EQ(minor, 6);
+    // The second round leaves its model to the unload.
+    if (round == 0) {
+      EXPECT_EQ(close(), 0);
+    }
+  }
+}
+
+TEST(LoadedLibrary, RecordsBuiltByTheLibrary)
+{
+  Library library;
+  ASSERT_TRUE(library.Loaded()) << dlerror();
+  // The records' constructors as the program calls them.
+  auto meshCoord = library.Function<void (*)(void*)>("_ZN10SMeshCoordC1Ev");
+  auto vertex = library.Function<void (*)(void*, double, double, double, double)>("_ZN12SVertexCoordC1Edddd");
+  ASSERT_TRUE(meshCoord && vertex);
+  alignas(8) unsigned char record[32] = {};
+  meshCoord(record);
+  int number = 0;
+  std::memcpy(&number, record + 24, sizeof number);
+  EXPECT_EQ(number, -1);
+  double values[4] = {};
+  vertex(values, 1.0, 2.0, 3.0, 0.25);
+  EXPECT_EQ(values[3], 0.25);
+}
+
+} // namespace
