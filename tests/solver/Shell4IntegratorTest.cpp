@@ -12,6 +12,7 @@
 #include "PlateModelSupport.h"
 #include "SolverTestSupport.h"
 #include "solver/elements/FemEntities.h"
+#include "solver/elements/NodeDoF.h"
 #include "solver/elements/Freedoms.h"
 #include "solver/elements/Property.h"
 #include "solver/integrators/Shell4Integrator.h"
@@ -313,6 +314,37 @@ TEST_P(ShellGeometry, ConstantStrainPatchUnderRigidRotation)
     }
 }
 
+TEST_P(ShellGeometry, SelfWeightIsTheMassTimesTheAcceleration)
+{
+  const Material material;
+  OneShell one(GetParam().nodes, material);
+  Releaser releaser{one.shell};
+  const double a[3] = {0.3, -0.2, -9.81};
+  one.model.AddLoadCase(a[0], a[1], a[2]);
+  TMatrix load(one.model.freeCount, 1), forces(one.model.freeCount, 1);
+  ASSERT_TRUE(one.Prepare());
+  ASSERT_TRUE(one.shell->FormRightHandSide(load, forces, 0));
+  ASSERT_TRUE(one.shell->FormMass());
+  TVector rigid, inertia;
+  rigid.Resize(24);
+  for (int k = 0; k < 4; ++k)
+    for (int q = 0; q < 3; ++q)
+      rigid[6 * k + q] = a[q];
+  ASSERT_TRUE(MultiplyMatrixVector(one.shell->Mass(), rigid, inertia));
+  const Quad& x = GetParam().nodes;
+  const double area = Norm(Cross(Minus(x[2], x[0]), Minus(x[3], x[1]))) / 2.0;
+  const double mass = material.density * material.thickness * area;
+  double total[3] = {0, 0, 0};
+  for (int i = 0; i < 24; ++i) {
+    const double f = load(one.shell->Equations()[i], 0);
+    EXPECT_NEAR(f, inertia[i], 1e-12 * mass * 10.0) << i;
+    if (i % 6 < 3)
+      total[i % 6] += f;
+  }
+  for (int q = 0; q < 3; ++q)
+    EXPECT_NEAR(total[q], mass * a[q], 1e-12 * mass * 10.0) << q;
+}
+
 INSTANTIATE_TEST_SUITE_P(Shell4, ShellGeometry, testing::ValuesIn(kGeometries),
                          [](const testing::TestParamInfo<Geometry>& info) {
                            return std::string(info.param.label);
@@ -429,6 +461,212 @@ TEST(Shell4, EdgeSpringActsAlongItsSideOnly)
   EXPECT_LE(MaxDifference(delta, block), 1e-9 * c);
   EXPECT_FALSE(one.shell->SetEdgeSupport(8, ke));
   EXPECT_FALSE(one.shell->SetEdgeSupport(-1, ke));
+}
+
+// A plate whose mid-surface lies an offset above its nodes: stiffness,
+// strains and forces all see the same mid-surface, however often the
+// stiffness is formed in one binding.
+TEST(Shell4, OffsetIsAppliedOncePerBindingToStrainsAndForces)
+{
+  const Material material;
+  const double e = 0.05;
+  const TMatrix plain = OneShell(kRectangle, material).Stiffness();
+  OneShell one(kRectangle, material, e);
+  const TMatrix first = one.Stiffness();
+  ASSERT_TRUE(one.Prepare());
+  ASSERT_TRUE(one.shell->FormStiffness());
+  ASSERT_TRUE(one.shell->FormStiffness());
+  EXPECT_EQ(MaxDifference(one.shell->Stiffness(), first), 0.0);
+  one.shell->Release();
+  EXPECT_GT(MaxDifference(first, plain), 1e-3 * TarqTest::MaxAbs(plain));
+
+  // Uniform curvature of the node plane (local axes are the global ones,
+  // from the centre): the mid-surface at e stretches by e κ.
+  Releaser releaser{one.shell};
+  const double kx = 0.01, ky = -0.004, kxy = 0.006, cx = 1.0, cy = 0.75;
+  TVector u;
+  u.Resize(24);
+  for (int k = 0; k < 4; ++k) {
+    const double x = kRectangle[k][0] - cx, y = kRectangle[k][1] - cy;
+    u[6 * k + 2] = -(kx * x * x + ky * y * y + kxy * x * y) / 2.0;
+    u[6 * k + 3] = -(ky * y + kxy * x / 2.0);
+    u[6 * k + 4] = kx * x + kxy * y / 2.0;
+  }
+  ASSERT_TRUE(one.Prepare());
+  one.ImposeGlobal(u);
+  const double curvature[3] = {kx, ky, kxy};
+  PlateRecordView strains = one.Strains();
+  for (int i = 0; i < 4; ++i)
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(strains.Value(i, c), e * curvature[c], 1e-15) << i;
+      EXPECT_NEAR(strains.Value(i, 3 + c), curvature[c], 1e-13) << i;
+    }
+
+  // The element's internal forces do the work of those strains:
+  // uᵀ K u = A (t e² κᵀ Dm κ + κᵀ Db κ).
+  const double nu = material.poisson, t = material.thickness;
+  const double dm = material.modulus / (1.0 - nu * nu);
+  const double kDk = dm * (kx * kx + ky * ky + 2 * nu * kx * ky + (1 - nu) / 2 * kxy * kxy);
+  const double energy = 2.0 * 1.5 * (t * e * e * kDk + t * t * t / 12.0 * kDk);
+  const TVector& forces = one.shell->ElementVector();
+  EXPECT_NEAR(DotProduct(24, u.Data(), forces.Data()), energy, 1e-10 * energy);
+  TVector energies;
+  ASSERT_TRUE(one.shell->ComputeEnergies(one.model.problem.solution, 0, energies));
+  EXPECT_NEAR(energies[0], energy, 1e-10 * energy);
+}
+
+// The same element turned in space: its stiffness (with foundation and
+// edge spring) is the first one turned, Q K Qᵀ.
+struct Turn {
+  const char* label;
+  Point axis;
+  double angle;
+};
+
+void PrintTo(const Turn& t, std::ostream* os)
+{
+  *os << t.label;
+}
+
+class TurnedShell : public testing::TestWithParam<Turn> {};
+
+TEST_P(TurnedShell, RespondsAsTheElementTurned)
+{
+  const auto r = RotationMatrix(GetParam().axis, GetParam().angle);
+  const Quad turned = Moved(kDistorted, r, {3, 4, 0});
+  const TMatrix k = OneShell(kDistorted).Stiffness(5e4, 2, 1e3);
+  const TMatrix kt = OneShell(turned).Stiffness(5e4, 2, 1e3);
+  TMatrix q(24, 24), qk, expected;
+  for (int block = 0; block < 8; ++block)
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        q(3 * block + i, 3 * block + j) = r[3 * i + j];
+  MultiplyMatrices(q, k, qk);
+  MultiplyByTransposed(qk, q, expected);
+  EXPECT_LE(MaxDifference(kt, expected), 1e-10 * TarqTest::MaxAbs(k));
+}
+
+constexpr double kThirtyDegrees = 30.0 * 3.141592653589793 / 180.0;
+
+INSTANTIATE_TEST_SUITE_P(Shell4, TurnedShell,
+                         testing::Values(Turn{"InItsPlane", {0, 0, 1}, kThirtyDegrees},
+                                         Turn{"OutOfItsPlane", {1, 2, 3}, kThirtyDegrees}),
+                         [](const testing::TestParamInfo<Turn>& info) {
+                           return std::string(info.param.label);
+                         });
+
+// A regular grid of nx x ny shells over lx x ly from the origin, bending
+// only: membrane and drilling freedoms restrained at every node.
+int GridNode(int i, int j, int nx)
+{
+  return j * (nx + 1) + i;
+}
+
+void BuildGrid(PlateModel& m, int nx, int ny, double lx, double ly)
+{
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i)
+      m.AddNode(lx * i / nx, ly * j / ny);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i)
+      m.AddPlate(
+          {GridNode(i, j, nx), GridNode(i + 1, j, nx), GridNode(i + 1, j + 1, nx), GridNode(i, j + 1, nx)});
+  for (int n = 0; n < static_cast<int>(m.model.nodes.size()); ++n)
+    m.Restrain(n, FreedomBit(kDX) | FreedomBit(kDY) | FreedomBit(kRZ));
+}
+
+// Simply supported square plate under uniform pressure: centre deflection
+// 0.00406 q a⁴ / D and centre moment 0.0479 q a² (ν = 0.3; Timoshenko and
+// Woinowsky-Krieger, table 8).
+TEST(Shell4, SimplySupportedSquarePlateMatchesTheSeriesSolution)
+{
+  Material material;
+  material.poisson = 0.3;
+  const int n = 8;
+  const double a = 4.0, q = 10.0, h = a / n;
+  PlateModel m;
+  m.AddProperty(kNormalAnalysis, material);
+  BuildGrid(m, n, n, a, a);
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i)
+      if (i == 0 || j == 0 || i == n || j == n)
+        m.Restrain(GridNode(i, j, n), FreedomBit(kDZ));
+  m.NumberEquations();
+  TVector f;
+  f.Resize(m.freeCount);
+  double applied = 0.0;
+  for (const auto& plate : m.model.plates)
+    for (int node : plate->nodes)
+      if (const int e = m.Equation(node, kDZ); e >= 0) {
+        f[e] += q * h * h / 4.0;
+        applied += q * h * h / 4.0;
+      }
+  ASSERT_TRUE(m.SolveAndReport(m.AssembleStiffness(), f));
+
+  const double d = material.modulus * std::pow(material.thickness, 3) / (12.0 * (1.0 - 0.09));
+  const double w = 0.00406 * q * std::pow(a, 4) / d, moment = 0.0479 * q * a * a;
+  const int centre = GridNode(n / 2, n / 2, n);
+  EXPECT_NEAR(m.problem.solution(m.Equation(centre, kDZ), 0), w, 0.002 * w);
+  // The Gauss point of each of the four central elements nearest the centre
+  // (points run with ξ fastest); elements are numbered like their first node
+  // without the last column of nodes.
+  const int central[4][3] = {
+      {n / 2 - 1, n / 2 - 1, 3}, {n / 2, n / 2 - 1, 2}, {n / 2, n / 2, 0}, {n / 2 - 1, n / 2, 1}};
+  for (const auto& c : central) {
+    PlateRecordView stresses = m.problem.Record(0, c[1] * n + c[0], 0);
+    EXPECT_NEAR(stresses.Value(c[2], 3), moment, 0.015 * moment) << c[0] << ", " << c[1];
+    EXPECT_NEAR(stresses.Value(c[2], 4), moment, 0.015 * moment) << c[0] << ", " << c[1];
+  }
+
+  // The element forces balance the loads at the free freedoms and the
+  // reactions at the supports.
+  double reactions = 0.0;
+  for (const auto& node : m.model.nodes) {
+    const int e = node->dof->EquationNumbers()[node->dof->IndexOfFreedom(kDZ)];
+    if (e >= 0)
+      EXPECT_NEAR(m.problem.nodalForces(e, 0), f[e], 1e-9 * q * h * h) << node->index;
+    else
+      reactions += m.problem.nodalForces(-e, 0);
+  }
+  EXPECT_NEAR(reactions, -applied, 1e-9 * applied);
+}
+
+// A point load on a plate on Winkler soil, far from its edges: deflection
+// under the load P / (8 √(k D)) (Hertz's infinite plate). Quarter model
+// with symmetry on x = 0 and y = 0, five characteristic lengths wide.
+TEST(Shell4, PointLoadOnWinklerSoilMatchesTheInfinitePlate)
+{
+  const Material material;
+  const double k = 5e4, p = 100.0, size = 4.0;
+  const int n = 16;
+  PlateModel m;
+  m.AddProperty(kNormalAnalysis, material);
+  BuildGrid(m, n, n, size, size);
+  for (int t = 0; t <= n; ++t) {
+    m.Restrain(GridNode(0, t, n), FreedomBit(kRY));
+    m.Restrain(GridNode(t, 0, n), FreedomBit(kRX));
+  }
+  m.NumberEquations();
+  TVector f;
+  f.Resize(m.freeCount);
+  const int loaded = m.Equation(0, kDZ);
+  f[loaded] = p / 4.0;
+  const TMatrix soil =
+      m.AssembleStiffness([k](TFemPlateIntegrator& shell, int) { shell.SetFoundationModulus(k); });
+  ASSERT_TRUE(m.SolveAndReport(soil, f));
+  const double d = material.modulus * std::pow(material.thickness, 3) / (12.0 * (1.0 - 0.04));
+  const double expected = p / (8.0 * std::sqrt(k * d));
+  EXPECT_NEAR(m.problem.solution(loaded, 0), expected, 0.025 * expected);
+
+  // The results pass gives no foundation to the elements: their forces
+  // are the plate's own, the load less the soil's reaction.
+  TMatrix plate = m.AssembleStiffness(), foundation;
+  SubtractMatrices(soil, plate, foundation);
+  TVector u, reaction;
+  m.problem.solution.GetColumn(0, u);
+  MultiplyMatrixVector(foundation, u, reaction);
+  for (int e = 0; e < m.freeCount; ++e)
+    EXPECT_NEAR(m.problem.nodalForces(e, 0), f[e] - reaction[e], 1e-9 * p) << e;
 }
 
 } // namespace
