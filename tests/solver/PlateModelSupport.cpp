@@ -35,7 +35,7 @@ PlateRecordView RecordingProblem::Record(int family, int element, int loadCase)
   return PlateRecordView(GetPlateResultRecord(family, element, loadCase));
 }
 
-PlateModel::PlateModel()
+PlateModel::PlateModel(int analysis) : problem(analysis)
 {
   model.Initialize(true);
   TFemProblem::SetActiveProblem(&problem);

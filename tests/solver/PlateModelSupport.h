@@ -48,7 +48,7 @@ struct Material {
 
 class PlateModel {
 public:
-  PlateModel();
+  explicit PlateModel(int analysis = Tarq::kStaticAnalysis);
   ~PlateModel();
 
   int AddNode(double x, double y, double z = 0.0);
