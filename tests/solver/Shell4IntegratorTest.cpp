@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "solver/elements/NodeDoF.h"
 #include "solver/elements/Freedoms.h"
 #include "solver/elements/Property.h"
+#include "solver/integrators/ElementAccess.h"
 #include "solver/integrators/Shell4Integrator.h"
 
 using namespace Tarq;
@@ -345,6 +347,73 @@ TEST_P(ShellGeometry, SelfWeightIsTheMassTimesTheAcceleration)
     EXPECT_NEAR(total[q], mass * a[q], 1e-12 * mass * 10.0) << q;
 }
 
+std::map<int, double> g_nodeTemperatures;
+
+bool TestTemperature(int node, int, double& value)
+{
+  auto it = g_nodeTemperatures.find(node);
+  if (it == g_nodeTemperatures.end())
+    return false;
+  value = it->second;
+  return true;
+}
+
+// A uniform temperature change, a temperature difference across the
+// thickness and an equal biaxial prestress load the element as the uniform
+// strains or curvatures they stand for: f = K u of those fields.
+TEST_P(ShellGeometry, LoadsOfUniformStrainsAreTheStiffnessTimesThoseStrains)
+{
+  Material material;
+  material.expansion = 1e-5;
+  OneShell one(GetParam().nodes, material);
+  const TMatrix k = one.Stiffness();
+  Releaser releaser{one.shell};
+  const double rise = 35.0, difference = 12.0, p = 2.0e3;
+  one.model.AddLoadCase(0.0, 0.0, 0.0);
+  for (int n = 0; n < 4; ++n)
+    g_nodeTemperatures[n] = rise;
+  SetNodeTemperatureLookup(TestTemperature);
+  TMatrix thermal(one.model.freeCount, 1), prestressed(one.model.freeCount, 1), forces;
+  TVector gradient;
+  ASSERT_TRUE(one.Prepare());
+  EXPECT_TRUE(one.shell->FormTemperatureLoad(thermal, forces, 0));
+  const double prestress[3] = {p, p, 0.0};
+  EXPECT_TRUE(one.shell->FormPrestressLoad(prestress, prestressed, nullptr, 0));
+  EXPECT_TRUE(one.shell->FormTemperatureGradientLoad(difference, gradient));
+  SetNodeTemperatureLookup(nullptr);
+  g_nodeTemperatures.clear();
+
+  const double nu = material.poisson, t = material.thickness;
+  const double stretch[2] = {material.expansion * rise, -p * (1.0 - nu) / material.modulus};
+  const double curvature = material.expansion * difference / t;
+  auto field = [&](double strain, double bending) {
+    TVector local;
+    local.Resize(24);
+    for (int n = 0; n < 4; ++n) {
+      const double x = one.shell->LocalNode(n)[0], y = one.shell->LocalNode(n)[1];
+      local[6 * n] = strain * x;
+      local[6 * n + 1] = strain * y;
+      local[6 * n + 2] = -bending * (x * x + y * y) / 2.0;
+      local[6 * n + 3] = -bending * y;
+      local[6 * n + 4] = bending * x;
+    }
+    TVector expected;
+    MultiplyMatrixVector(k, ToGlobal(one.shell->Transformation(), local), expected);
+    return expected;
+  };
+  const TVector expected[3] = {field(stretch[0], 0.0), field(stretch[1], 0.0), field(0.0, curvature)};
+  for (int c = 0; c < 3; ++c) {
+    double largest = 0.0;
+    for (int i = 0; i < 24; ++i)
+      largest = std::max(largest, std::fabs(expected[c][i]));
+    for (int i = 0; i < 24; ++i) {
+      const int e = one.shell->Equations()[i];
+      const double f = c == 0 ? thermal(e, 0) : c == 1 ? prestressed(e, 0) : gradient[i];
+      EXPECT_NEAR(f, expected[c][i], 1e-10 * largest) << c << ": " << i;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shell4, ShellGeometry, testing::ValuesIn(kGeometries),
                          [](const testing::TestParamInfo<Geometry>& info) {
                            return std::string(info.param.label);
@@ -667,6 +736,45 @@ TEST(Shell4, PointLoadOnWinklerSoilMatchesTheInfinitePlate)
   MultiplyMatrixVector(foundation, u, reaction);
   for (int e = 0; e < m.freeCount; ++e)
     EXPECT_NEAR(m.problem.nodalForces(e, 0), f[e] - reaction[e], 1e-9 * p) << e;
+}
+
+// The records of the shell: strains and curvatures, stresses, moments and
+// shear forces per thickness, at the four points of the 2 x 2 rule.
+TEST(Shell4, ResultRecordsAndWarping)
+{
+  const Material material;
+  OneShell one(kSquare, material);
+  ASSERT_TRUE(one.Prepare());
+  Releaser releaser{one.shell};
+  std::vector<unsigned char> record;
+  const int sizes[2][3] = {{4, 8, 36 + 4 * 8 * 8}, {5, 6, 36 + 4 * 6 * 8}};
+  for (int family = 0; family < 2; ++family) {
+    ASSERT_TRUE(one.shell->BuildResultRecord(&one.Plate(), family, 0, record));
+    PlateRecordView view(record.data());
+    EXPECT_EQ(view.Word(kRecordKind), sizes[family][0]);
+    EXPECT_EQ(view.Word(kRecordValuesPerPoint), sizes[family][1]);
+    EXPECT_EQ(view.Word(kRecordLength), sizes[family][2]);
+    EXPECT_EQ(static_cast<int>(record.size()), sizes[family][2]);
+    EXPECT_EQ(view.Word(kRecordPoints), 4);
+    EXPECT_EQ(view.Thickness(1), material.thickness);
+  }
+  EXPECT_TRUE(one.shell->Release());
+  EXPECT_FALSE(one.shell->Release());
+
+  // Nodes off the mean plane by more than 2⁻²³ project onto it through
+  // the rotations; closer ones are taken as flat.
+  for (const double z : {1e-6, 1e-8}) {
+    Quad warped = kSquare;
+    for (int n = 0; n < 4; ++n)
+      warped[n][2] = n % 2 == 0 ? z : -z;
+    OneShell w(warped, material);
+    ASSERT_TRUE(w.Prepare());
+    const TMatrix& t = w.shell->Transformation();
+    EXPECT_EQ(std::fabs(t(0, 4)) > 0.0, z > 1.1920928955078125e-7) << z;
+    if (z > 1e-7)
+      EXPECT_NEAR(t(0, 4), -z, 1e-12);
+    w.shell->Release();
+  }
 }
 
 } // namespace
