@@ -36,9 +36,8 @@ public:
   virtual TMatrix* GetResidualMatrix() { return nullptr; }
   // The record of a plate element in the plate result block of a family
   // (0 stresses, 1 strains) for a load case; null without results.
-  virtual unsigned char* GetPlateResultRecord(int family, int element, int loadCase)
+  virtual unsigned char* GetPlateResultRecord(int /*family*/, int /*element*/, int /*loadCase*/)
   {
-    (void)family, (void)element, (void)loadCase;
     return nullptr;
   }
 

@@ -131,11 +131,10 @@ bool TFemElasticIntegrator::IntegrateStiffness(double scale)
   const int n = m_dimension * m_mainShape->NodeCount();
   m_K.Resize(n, n);
   const TFemIntegrPoint& rule = *StiffnessRule();
-  TMatrix scaled, product;
   for (int i = 0; i < rule.Count(); ++i) {
-    ScaleMatrix(scale * rule.GetWeight(i) * m_factors[i], m_D, scaled);
-    CongruentTransform(m_B[i], scaled, product);
-    AddMatrix(product, m_K);
+    ScaleMatrix(scale * rule.GetWeight(i) * m_factors[i], m_D, m_scaled);
+    CongruentTransform(m_B[i], m_scaled, m_product);
+    AddMatrix(m_product, m_K);
   }
   return true;
 }
@@ -155,11 +154,10 @@ bool TFemElasticIntegrator::FormMass()
   const TFemIntegrPoint& rule = mass != nullptr ? *mass : *StiffnessRule();
   const std::vector<TMatrix>& shapes = mass != nullptr ? m_massN : m_N;
   const std::vector<double>& factors = mass != nullptr ? m_massFactors : m_factors;
-  TMatrix product;
   for (int i = 0; i < rule.Count(); ++i) {
-    MultiplyTransposed(shapes[i], shapes[i], product);
-    ScaleMatrixInPlace(m * rule.GetWeight(i) * factors[i], product);
-    AddMatrix(product, m_M);
+    MultiplyTransposed(shapes[i], shapes[i], m_product);
+    ScaleMatrixInPlace(m * rule.GetWeight(i) * factors[i], m_product);
+    AddMatrix(m_product, m_M);
   }
   return true;
 }

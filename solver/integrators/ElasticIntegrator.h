@@ -110,6 +110,9 @@ protected:
   std::vector<int> m_vectorPositions;
   // Global x, y, z of the element nodes, one row per node.
   TMatrix m_coordinates;
+  // Work matrices kept between elements.
+  TMatrix m_scaled;
+  TMatrix m_product;
 };
 
 } // namespace Tarq

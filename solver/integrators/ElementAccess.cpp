@@ -58,30 +58,6 @@ bool BuildElementEquations(const TFemElement& element, const TFemElementDoF& lay
   return true;
 }
 
-bool GetElementValues(const std::vector<int>& equations, const TFemElementDoF& layout,
-                      const TMatrix& solution, int column, int field, TVector& out)
-{
-  auto value = [&](int position) {
-    const int e = position >= 0 && position < static_cast<int>(equations.size()) ? equations[position] : -1;
-    return InMatrix(solution, e, column) ? solution(e, column) : 0.0;
-  };
-  if (field < 0) {
-    out.Resize(layout.EntryCount());
-    for (int p = 0; p < layout.EntryCount(); ++p)
-      out[p] = value(p);
-    return true;
-  }
-  const ElementField* record = layout.FindField(field);
-  if (record == nullptr || record->positions.empty())
-    return false;
-  const int levels = EquationsPerFreedom(CurrentTimeScheme());
-  const int count = static_cast<int>(record->positions.size()) / levels;
-  out.Resize(count);
-  for (int i = 0; i < count; ++i)
-    out[i] = value(record->positions[i * levels]);
-  return true;
-}
-
 void AddSelectedElementValues(const std::vector<int>& equations, const TVector& v, TMatrix& target,
                               int column, const std::vector<int>& positions, TMatrix* known)
 {

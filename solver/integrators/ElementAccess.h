@@ -1,7 +1,7 @@
 // What the element integrators ask of the bound element: its nodes and
-// their coordinates, the equation number of every element freedom, its
-// values in a solution column, the scatter of element vectors into global
-// columns, the plate frame and the node temperatures of a load case.
+// their coordinates, the equation number of every element freedom, the
+// scatter of element vectors into global columns, the plate frame and the
+// node temperatures of a load case.
 #pragma once
 
 #include <vector>
@@ -25,11 +25,6 @@ TFemNode* GetElementNode(const TFemElement& element, int i);
 // node has not numbered gets INT_MIN, which no scatter touches.
 bool BuildElementEquations(const TFemElement& element, const TFemElementDoF& layout,
                            std::vector<int>& equations);
-
-// The values of one field (-1: every freedom, in layout order) from a
-// column of a solution; restrained and unnumbered freedoms read 0.
-bool GetElementValues(const std::vector<int>& equations, const TFemElementDoF& layout,
-                      const TMatrix& solution, int column, int field, TVector& out);
 
 // target(e, column) += v[i] for the element freedom at positions[i] when
 // its equation e is free; known(-e, column) -= v[i] for a restrained one

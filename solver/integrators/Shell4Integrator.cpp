@@ -36,10 +36,19 @@ constexpr int BendingPosition(int i)
 // part += Bᵀ (scale D) B
 void AddCongruent(const TMatrix& b, const TMatrix& d, double scale, TMatrix& part)
 {
-  TMatrix scaled, product;
+  static TMatrix scaled, product;
   ScaleMatrix(scale, d, scaled);
   CongruentTransform(b, scaled, product);
   AddMatrix(product, part);
+}
+
+// y = Aᵀ x
+void MultiplyTransposedVector(const TMatrix& a, const TVector& x, TVector& y)
+{
+  y.Resize(a.Cols());
+  for (int i = 0; i < a.Rows(); ++i)
+    for (int j = 0; j < a.Cols(); ++j)
+      y[j] += a(i, j) * x[i];
 }
 
 // out += scale Bᵀ (D v) for a 3-vector v; no D stands for the identity.
@@ -91,8 +100,9 @@ bool TFemQuad4Integrator::Prepare(TFemElement* element, TFemProblem* problem)
     return false;
   // The element vector and matrices run node by node, DX to RZ: the
   // layout must be that order.
-  bool ordered = m_dof->EntryCount() == kFreedoms && m_mainShape->NodeCount() == kNodes &&
-                 (m_serendipity = SharedShapes().q8) != nullptr;
+  m_serendipity = SharedShapes().q8;
+  bool ordered =
+      m_dof->EntryCount() == kFreedoms && m_mainShape->NodeCount() == kNodes && m_serendipity != nullptr;
   for (int p = 0; ordered && p < kFreedoms; ++p)
     ordered = (m_dof->Codes()[p] & 0x00FFFFFF) == kDX + p % 6;
   if (!ordered || PlaneType() != kNormalAnalysis) {
@@ -346,37 +356,38 @@ bool TFemQuad4Integrator::FormStiffness()
 {
   const TFemIntegrPoint& rule = *StiffnessRule();
   const double tm = PlateProperty()->membraneThickness;
-  TMatrix kb(kPartFreedoms, kPartFreedoms), km(kPartFreedoms, kPartFreedoms);
+  m_kb.Resize(kPartFreedoms, kPartFreedoms);
+  m_km.Resize(kPartFreedoms, kPartFreedoms);
   for (int i = 0; i < rule.Count(); ++i) {
     const double w = rule.GetWeight(i) * m_factors[i];
-    AddCongruent(m_bending[i], m_Db, w, kb);
-    AddCongruent(m_membrane[i], m_Dm, w * tm, km);
+    AddCongruent(m_bending[i], m_Db, w, m_kb);
+    AddCongruent(m_membrane[i], m_Dm, w * tm, m_km);
   }
   if (m_foundationModulus != 0.0)
-    AddFoundationStiffness(kb);
-  AddEdgeSupportStiffness(km);
-  TMatrix local(kFreedoms, kFreedoms);
+    AddFoundationStiffness(m_kb);
+  AddEdgeSupportStiffness(m_km);
+  m_kl.Resize(kFreedoms, kFreedoms);
   for (int i = 0; i < kPartFreedoms; ++i)
     for (int j = 0; j < kPartFreedoms; ++j) {
-      local(MembranePosition(i), MembranePosition(j)) = km(i, j);
-      local(BendingPosition(i), BendingPosition(j)) = kb(i, j);
+      m_kl(MembranePosition(i), MembranePosition(j)) = m_km(i, j);
+      m_kl(BendingPosition(i), BendingPosition(j)) = m_kb(i, j);
     }
-  return CongruentTransform(m_T, local, m_K);
+  return CongruentTransform(m_T, m_kl, m_K);
 }
 
 bool TFemQuad4Integrator::FormMass()
 {
   const TFemIntegrPoint& rule = *StiffnessRule();
   const double m = MassDensity();
-  TMatrix local(kFreedoms, kFreedoms);
+  m_kl.Resize(kFreedoms, kFreedoms);
   for (int i = 0; i < rule.Count(); ++i) {
     const double c = m * rule.GetWeight(i) * m_factors[i];
     for (int a = 0; a < kNodes; ++a)
       for (int b = 0; b < kNodes; ++b)
         for (int q = 0; q < 3; ++q)
-          local(6 * a + q, 6 * b + q) += c * m_N[i](0, 2 * a) * m_N[i](0, 2 * b);
+          m_kl(6 * a + q, 6 * b + q) += c * m_N[i](0, 2 * a) * m_N[i](0, 2 * b);
   }
-  return CongruentTransform(m_T, local, m_M);
+  return CongruentTransform(m_T, m_kl, m_M);
 }
 
 // --------------------------------------------------------------- loads
@@ -384,9 +395,7 @@ bool TFemQuad4Integrator::FormMass()
 void TFemQuad4Integrator::AddLocalVector(const TVector& local, TMatrix& load, int column)
 {
   TVector global;
-  TMatrix tt;
-  tt.AssignTransposed(m_T);
-  MultiplyMatrixVector(tt, local, global);
+  MultiplyTransposedVector(m_T, local, global);
   AddToColumn(global, load, column);
 }
 
@@ -464,9 +473,8 @@ bool TFemQuad4Integrator::FormTemperatureGradientLoad(double difference, TVector
   local.Resize(kFreedoms);
   for (int i = 0; i < kPartFreedoms; ++i)
     local[BendingPosition(i)] = fb[i];
-  TMatrix tt;
-  tt.AssignTransposed(m_T);
-  return MultiplyMatrixVector(tt, local, out);
+  MultiplyTransposedVector(m_T, local, out);
+  return true;
 }
 
 bool TFemQuad4Integrator::FormPrestressLoad(const double* prestress, TMatrix& load, TMatrix*, int column)

@@ -77,6 +77,11 @@ private:
   TMatrix m_T;
   TMatrix m_Dm;
   TMatrix m_Db;
+  // Work matrices kept between elements: the bending and membrane blocks
+  // and the local matrix.
+  TMatrix m_kb;
+  TMatrix m_km;
+  TMatrix m_kl;
   TFemGaussPoint m_foundationRule{2, 2, 0};
 };
 

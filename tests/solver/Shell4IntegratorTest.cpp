@@ -771,8 +771,9 @@ TEST(Shell4, ResultRecordsAndWarping)
     ASSERT_TRUE(w.Prepare());
     const TMatrix& t = w.shell->Transformation();
     EXPECT_EQ(std::fabs(t(0, 4)) > 0.0, z > 1.1920928955078125e-7) << z;
-    if (z > 1e-7)
+    if (z > 1e-7) {
       EXPECT_NEAR(t(0, 4), -z, 1e-12);
+    }
     w.shell->Release();
   }
 }
