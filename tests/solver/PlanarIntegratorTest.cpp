@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cmath>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,6 @@
 #include "solver/core/FemCases.h"
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/Property.h"
-#include "solver/integrators/ElementAccess.h"
 
 using namespace Tarq;
 using namespace TarqTest;
@@ -288,17 +286,6 @@ TEST_P(PlanarElement, SelfWeightIsTheMassTimesTheAcceleration)
   EXPECT_NEAR(total[1], mass * a[1], 1e-12 * mass * 10.0);
 }
 
-std::map<int, double> g_nodeTemperatures;
-
-bool TestTemperature(int node, int, double& value)
-{
-  auto it = g_nodeTemperatures.find(node);
-  if (it == g_nodeTemperatures.end())
-    return false;
-  value = it->second;
-  return true;
-}
-
 // A uniform temperature change and an equal biaxial prestress load the
 // element as the uniform strains they stand for: f = K u of those strains.
 TEST_P(PlanarElement, ThermalAndPrestressLoadsAreThoseOfTheirUniformStrains)
@@ -310,16 +297,14 @@ TEST_P(PlanarElement, ThermalAndPrestressLoadsAreThoseOfTheirUniformStrains)
   const double reference = 20.0, rise = 35.0;
   one.model.AddLoadCase(0.0, 0.0, 0.0);
   one.model.model.loadCases[0]->referenceTemperature = reference;
+  ScopedNodeTemperatures temperatures;
   for (size_t n = 0; n < one.points.size(); ++n)
-    g_nodeTemperatures[static_cast<int>(n)] = reference + rise;
-  SetNodeTemperatureLookup(TestTemperature);
+    temperatures.values[static_cast<int>(n)] = reference + rise;
   TMatrix thermal(one.model.freeCount, 1), prestressed(one.model.freeCount, 1), forces;
   ASSERT_TRUE(one.Prepare());
   EXPECT_TRUE(one.element->FormTemperatureLoad(thermal, forces, 0));
   const double p[3] = {2.0e3, 2.0e3, 0.0};
   EXPECT_TRUE(one.element->FormPrestressLoad(p, prestressed, nullptr, 0));
-  SetNodeTemperatureLookup(nullptr);
-  g_nodeTemperatures.clear();
 
   // Free thermal expansion: α ΔT in plane stress, (1 + ν) α ΔT in plane
   // strain, where the restrained thickness adds its Poisson share.

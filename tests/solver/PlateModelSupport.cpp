@@ -10,6 +10,7 @@
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/NodeDoF.h"
 #include "solver/elements/Property.h"
+#include "solver/integrators/ElementAccess.h"
 
 using namespace Tarq;
 
@@ -174,6 +175,33 @@ bool PlateModel::SolveAndReport(const TMatrix& k, const TVector& f)
       return false;
   }
   return true;
+}
+
+namespace {
+
+const std::map<int, double>* g_temperatures = nullptr;
+
+bool LookUpTemperature(int node, int, double& value)
+{
+  auto it = g_temperatures->find(node);
+  if (it == g_temperatures->end())
+    return false;
+  value = it->second;
+  return true;
+}
+
+} // namespace
+
+ScopedNodeTemperatures::ScopedNodeTemperatures()
+{
+  g_temperatures = &values;
+  SetNodeTemperatureLookup(LookUpTemperature);
+}
+
+ScopedNodeTemperatures::~ScopedNodeTemperatures()
+{
+  SetNodeTemperatureLookup(nullptr);
+  g_temperatures = nullptr;
 }
 
 TVector ToGlobal(const TMatrix& t, const TVector& local)

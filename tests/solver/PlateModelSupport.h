@@ -81,6 +81,13 @@ public:
   int restrainedCount = 0;
 };
 
+// Node temperatures of every load case for the integrators while it lives.
+struct ScopedNodeTemperatures {
+  ScopedNodeTemperatures();
+  ~ScopedNodeTemperatures();
+  std::map<int, double> values;
+};
+
 // Global freedom values of an element from its freedoms in local axes
 // (the element's T is orthogonal without offset).
 Tarq::TVector ToGlobal(const Tarq::TMatrix& t, const Tarq::TVector& local);

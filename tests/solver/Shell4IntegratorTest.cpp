@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cmath>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,6 @@
 #include "solver/elements/NodeDoF.h"
 #include "solver/elements/Freedoms.h"
 #include "solver/elements/Property.h"
-#include "solver/integrators/ElementAccess.h"
 #include "solver/integrators/Shell4Integrator.h"
 
 using namespace Tarq;
@@ -347,17 +345,6 @@ TEST_P(ShellGeometry, SelfWeightIsTheMassTimesTheAcceleration)
     EXPECT_NEAR(total[q], mass * a[q], 1e-12 * mass * 10.0) << q;
 }
 
-std::map<int, double> g_nodeTemperatures;
-
-bool TestTemperature(int node, int, double& value)
-{
-  auto it = g_nodeTemperatures.find(node);
-  if (it == g_nodeTemperatures.end())
-    return false;
-  value = it->second;
-  return true;
-}
-
 // A uniform temperature change, a temperature difference across the
 // thickness and an equal biaxial prestress load the element as the uniform
 // strains or curvatures they stand for: f = K u of those fields.
@@ -370,9 +357,9 @@ TEST_P(ShellGeometry, LoadsOfUniformStrainsAreTheStiffnessTimesThoseStrains)
   Releaser releaser{one.shell};
   const double rise = 35.0, difference = 12.0, p = 2.0e3;
   one.model.AddLoadCase(0.0, 0.0, 0.0);
+  ScopedNodeTemperatures temperatures;
   for (int n = 0; n < 4; ++n)
-    g_nodeTemperatures[n] = rise;
-  SetNodeTemperatureLookup(TestTemperature);
+    temperatures.values[n] = rise;
   TMatrix thermal(one.model.freeCount, 1), prestressed(one.model.freeCount, 1), forces;
   TVector gradient;
   ASSERT_TRUE(one.Prepare());
@@ -380,8 +367,6 @@ TEST_P(ShellGeometry, LoadsOfUniformStrainsAreTheStiffnessTimesThoseStrains)
   const double prestress[3] = {p, p, 0.0};
   EXPECT_TRUE(one.shell->FormPrestressLoad(prestress, prestressed, nullptr, 0));
   EXPECT_TRUE(one.shell->FormTemperatureGradientLoad(difference, gradient));
-  SetNodeTemperatureLookup(nullptr);
-  g_nodeTemperatures.clear();
 
   const double nu = material.poisson, t = material.thickness;
   const double stretch[2] = {material.expansion * rise, -p * (1.0 - nu) / material.modulus};
