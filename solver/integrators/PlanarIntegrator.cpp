@@ -256,20 +256,27 @@ bool TFemPlateIntegrator::FormTemperatureLoad(TMatrix& load, TMatrix&, int colum
   const TPlateElasticProperty* plate = PlateProperty();
   if (plate == nullptr || plate->expansion == 0.0)
     return true;
-  TVector differences, atPoint;
+  TVector differences, f;
   if (!GetTemperatureDifferences(column, differences))
     return false;
-  const TFemIntegrPoint& rule = *StiffnessRule();
-  TVector f;
-  f.Resize(static_cast<int>(m_vectorPositions.size()));
-  for (int i = 0; i < rule.Count(); ++i) {
-    FormThermalLoadAtPoint(i, differences, atPoint);
-    const double c = rule.GetWeight(i) * m_factors[i] * plate->membraneThickness;
-    for (int k = 0; k < std::min(f.Length(), atPoint.Length()); ++k)
-      f[k] += c * atPoint[k];
-  }
+  SumThermalPointLoads(differences, f);
   AddToColumn(f, load, column);
   return true;
+}
+
+void TFemPlateIntegrator::SumThermalPointLoads(const TVector& differences, TVector& sum)
+{
+  const TFemIntegrPoint& rule = *StiffnessRule();
+  const double thickness = PlateProperty()->membraneThickness;
+  TVector atPoint;
+  for (int i = 0; i < rule.Count(); ++i) {
+    FormThermalLoadAtPoint(i, differences, atPoint);
+    if (i == 0)
+      sum.Resize(atPoint.Length());
+    const double c = rule.GetWeight(i) * m_factors[i] * thickness;
+    for (int k = 0; k < atPoint.Length(); ++k)
+      sum[k] += c * atPoint[k];
+  }
 }
 
 bool TFemPlateIntegrator::FormPrestressLoad(const double* prestress, TMatrix& load, TMatrix*, int column)

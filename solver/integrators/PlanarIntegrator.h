@@ -67,6 +67,9 @@ protected:
   bool FormResultStrainMatrix(int point, TMatrix& b);
   // Rotation of the element frame: columns are the material axes.
   void GetMaterialAxes(double* axes);
+  // The sum over the stiffness points of w |det J| t times the thermal
+  // load of the node temperature differences at the point.
+  void SumThermalPointLoads(const TVector& differences, TVector& sum);
 
   double m_foundationModulus = 0.0;
   double m_edgeSupports[kEdgeSupportCount] = {};

@@ -33,6 +33,14 @@ constexpr int BendingPosition(int i)
   return 6 * (i / 3) + 2 + i % 3;
 }
 
+// A vector of the 24 local freedoms holding the 12 values of one part.
+void PlacePart(const double* part, int (*position)(int), TVector& local)
+{
+  local.Resize(24);
+  for (int i = 0; i < kPartFreedoms; ++i)
+    local[position(i)] = part[i];
+}
+
 // part += Bᵀ (scale D) B
 void AddCongruent(const TMatrix& b, const TMatrix& d, double scale, TMatrix& part)
 {
@@ -444,19 +452,12 @@ bool TFemQuad4Integrator::FormTemperatureLoad(TMatrix& load, TMatrix&, int colum
   const TPlateElasticProperty* plate = PlateProperty();
   if (plate->expansion == 0.0)
     return true;
-  TVector differences, atPoint;
+  TVector differences, membrane, local;
   if (!GetTemperatureDifferences(column, differences))
     return false;
-  const TFemIntegrPoint& rule = *StiffnessRule();
-  TVector f;
-  f.Resize(kFreedoms);
-  for (int i = 0; i < rule.Count(); ++i) {
-    FormThermalLoadAtPoint(i, differences, atPoint);
-    const double c = rule.GetWeight(i) * m_factors[i] * plate->membraneThickness;
-    for (int k = 0; k < kPartFreedoms; ++k)
-      f[MembranePosition(k)] += c * atPoint[k];
-  }
-  AddLocalVector(f, load, column);
+  SumThermalPointLoads(differences, membrane);
+  PlacePart(membrane.Data(), MembranePosition, local);
+  AddLocalVector(local, load, column);
   return true;
 }
 
@@ -470,9 +471,7 @@ bool TFemQuad4Integrator::FormTemperatureGradientLoad(double difference, TVector
   for (int i = 0; i < rule.Count(); ++i)
     AddTransposedProduct(m_bending[i], &m_Db, curvature, rule.GetWeight(i) * m_factors[i], fb);
   TVector local;
-  local.Resize(kFreedoms);
-  for (int i = 0; i < kPartFreedoms; ++i)
-    local[BendingPosition(i)] = fb[i];
+  PlacePart(fb, BendingPosition, local);
   MultiplyTransposedVector(m_T, local, out);
   return true;
 }
@@ -488,9 +487,7 @@ bool TFemQuad4Integrator::FormPrestressLoad(const double* prestress, TMatrix& lo
   for (int i = 0; i < rule.Count(); ++i)
     AddTransposedProduct(m_membrane[i], nullptr, sigma, rule.GetWeight(i) * m_factors[i] * tm, fm);
   TVector local;
-  local.Resize(kFreedoms);
-  for (int i = 0; i < kPartFreedoms; ++i)
-    local[MembranePosition(i)] = fm[i];
+  PlacePart(fm, MembranePosition, local);
   AddLocalVector(local, load, column);
   return true;
 }
