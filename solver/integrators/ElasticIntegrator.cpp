@@ -83,7 +83,8 @@ bool TFemElasticIntegrator::Prepare(TFemElement* element, TFemProblem* problem)
   for (int i = 0; i < rule.Count(); ++i) {
     m_mainShape->Evaluate(rule.GetPoint(i));
     m_factors[i] = ComputeJacobian(m_G[i]);
-    if (!FormStrainMatrix(i, m_B[i], m_G[i])) {
+    // A collapsed element (no area at a point) has no strains to form.
+    if (!(m_factors[i] > 0.0) || !FormStrainMatrix(i, m_B[i], m_G[i])) {
       Unbind();
       return false;
     }

@@ -134,13 +134,20 @@ bool TFemQuad4Integrator::Prepare(TFemElement* element, TFemProblem* problem)
   BuildLocalFrame();
   ApplyEccentricity();
   FormElasticityMatrix();
-  ComputeDkqCoefficients();
+  if (!ComputeDkqCoefficients()) {
+    Unbind();
+    return false;
+  }
   for (int i = 0; i < count; ++i) {
     const double* point = rule.GetPoint(i);
     m_mainShape->Evaluate(point);
     m_serendipity->Evaluate(point);
     m_sideShape->Evaluate(point);
     m_factors[i] = ComputeLocalJacobian(m_G[i], m_inverseJacobians[i]);
+    if (!(m_factors[i] > 0.0)) {
+      Unbind();
+      return false;
+    }
     FormMembraneStrainMatrix(i);
     FormBendingStrainMatrix(i);
     FormShapeMatrix(m_N[i]);
@@ -200,12 +207,15 @@ void TFemQuad4Integrator::FormElasticityMatrix()
   ScaleMatrix(tb * tb * tb / 12.0, m_Dm, m_Db);
 }
 
-void TFemQuad4Integrator::ComputeDkqCoefficients()
+bool TFemQuad4Integrator::ComputeDkqCoefficients()
 {
   for (int s = 0; s < kNodes; ++s) {
     const int t = (s + 1) % kNodes;
     const double x = m_local[s][0] - m_local[t][0], y = m_local[s][1] - m_local[t][1];
     const double l2 = x * x + y * y, l = std::sqrt(l2);
+    // Two nodes in one place: the side has no direction.
+    if (!(l2 > 0.0))
+      return false;
     m_a[s] = -x / l2;
     m_b[s] = 0.75 * x * y / l2;
     m_c[s] = (0.25 * x * x - 0.5 * y * y) / l2;
@@ -216,6 +226,7 @@ void TFemQuad4Integrator::ComputeDkqCoefficients()
     m_cs[s] = l / 16.0 * std::cos(alpha);
     m_ss[s] = l / 16.0 * std::sin(alpha);
   }
+  return true;
 }
 
 double TFemQuad4Integrator::ComputeLocalJacobian(TMatrix& derivatives, TMatrix& inverse)

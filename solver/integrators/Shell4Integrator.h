@@ -55,7 +55,8 @@ public:
 private:
   void BuildLocalFrame();
   void ApplyEccentricity();
-  void ComputeDkqCoefficients();
+  // False for a side of no length.
+  bool ComputeDkqCoefficients();
   void FormMembraneStrainMatrix(int point);
   void FormBendingStrainMatrix(int point);
   void CorrectDrillingStrains();

@@ -428,6 +428,11 @@ TEST(PlanarElements, BindingAndRecordContract)
   EXPECT_EQ(strains.Thickness(0), material.thickness);
   EXPECT_TRUE(tri.Release());
 
+  // A triangle with its nodes on a line has no area to integrate over.
+  OnePlanar flat({"Tri3", kStaticAnalysis, {{0, 0}, {1, 1}, {2, 2}}, true}, kPlaneStress, material);
+  EXPECT_FALSE(flat.Prepare());
+  EXPECT_FALSE(flat.element->IsBound());
+
   // Axisymmetric and unset plane types are not formed by these elements.
   for (int analysis : {static_cast<int>(kAxisymmetric), -1}) {
     OnePlanar other(kElements[0], analysis, material);

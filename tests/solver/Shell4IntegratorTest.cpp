@@ -761,6 +761,14 @@ TEST(Shell4, ResultRecordsAndWarping)
     }
     w.shell->Release();
   }
+
+  // Two nodes in one place, or four on a line: no element to form.
+  for (const Quad& collapsed : {Quad{{{0, 0, 0}, {2, 0, 0}, {2, 0, 0}, {0, 2, 0}}},
+                                Quad{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}}}) {
+    OneShell c(collapsed, material);
+    EXPECT_FALSE(c.Prepare());
+    EXPECT_FALSE(c.shell->IsBound());
+  }
 }
 
 } // namespace
