@@ -1,44 +1,26 @@
 // The integrator classes of the element families. The element-type
-// factories make them with their integration rules; the element
-// mathematics of each family fills them.
+// factories make them with their integration rules.
 #pragma once
 
-#include <memory>
-
-#include "solver/elements/IntegrPoint.h"
-#include "solver/integrators/ElementIntegrator.h"
+#include "solver/integrators/ElasticIntegrator.h"
+#include "solver/integrators/IntegratorRules.h"
+#include "solver/integrators/PlanarIntegrator.h"
+#include "solver/integrators/Shell4Integrator.h"
 
 namespace Tarq {
 
-// Rules owned by an integrator: stiffness, result and mass (the mass rule
-// null when the mass is integrated with the stiffness rule).
-class TFemRuleOwner {
+// Families whose element mathematics is still to come: they refuse to
+// bind, so no element of theirs is assembled or reported with numbers of
+// another family.
+template <class Base> class TPendingIntegrator : public Base {
 public:
-  void SetRules(std::unique_ptr<TFemIntegrPoint> stiffness, std::unique_ptr<TFemIntegrPoint> result,
-                std::unique_ptr<TFemIntegrPoint> mass)
-  {
-    m_stiffnessRule = std::move(stiffness);
-    m_resultRule = std::move(result);
-    m_massRule = std::move(mass);
-  }
-  TFemIntegrPoint* StiffnessRule() const { return m_stiffnessRule.get(); }
-  TFemIntegrPoint* ResultRule() const { return m_resultRule.get(); }
-  TFemIntegrPoint* MassRule() const { return m_massRule.get(); }
-
-private:
-  std::unique_ptr<TFemIntegrPoint> m_stiffnessRule;
-  std::unique_ptr<TFemIntegrPoint> m_resultRule;
-  std::unique_ptr<TFemIntegrPoint> m_massRule;
+  bool Prepare(TFemElement*, TFemProblem*) override { return false; }
 };
 
-// Displacement elements.
-class TFemElasticIntegrator : public TFemElementIntegrator, public TFemRuleOwner {};
-class TFemPlateIntegrator : public TFemElasticIntegrator {};
-class TFemQuad4Integrator : public TFemPlateIntegrator {};
-class TFemQM6Integrator : public TFemPlateIntegrator {};
-class TFemTri3Integrator : public TFemPlateIntegrator {};
-class TFemBrickIntegrator : public TFemElasticIntegrator {};
-class TFemBrickH33Integrator : public TFemElasticIntegrator {};
+class TFemQM6Integrator : public TPendingIntegrator<TFemPlateIntegrator> {};
+class TFemTri3Integrator : public TPendingIntegrator<TFemPlateIntegrator> {};
+class TFemBrickIntegrator : public TPendingIntegrator<TFemElasticIntegrator> {};
+class TFemBrickH33Integrator : public TPendingIntegrator<TFemElasticIntegrator> {};
 
 // Field (heat, potential) elements.
 class TFemSteadyFieldIntgr : public TFemElementIntegrator, public TFemRuleOwner {};

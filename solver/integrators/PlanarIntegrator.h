@@ -1,0 +1,82 @@
+// Planar continuum elements in the global XY plane (in-plane DX, DY) in
+// plane stress or plane strain, and the base of the plate and shell
+// integrators: node freedoms, the support values that the element's
+// attributes hand over, and the plate result records.
+#pragma once
+
+#include "solver/integrators/ElasticIntegrator.h"
+#include "solver/integrators/PlateRecord.h"
+
+namespace Tarq {
+
+class TPlateElasticProperty;
+
+class TFemPlateIntegrator : public TFemElasticIntegrator {
+public:
+  static constexpr int kEdgeSupportCount = 8;
+
+  bool ActivateNodeFreedoms(TFemElement* element, TFemTimeSchema* scheme) override;
+  bool Release() override;
+  bool ComputePointStresses(const TMatrix& solution, int column, TMatrix& out) override;
+  bool BuildResultRecord(TFemElement* element, int family, int loadCase,
+                         std::vector<unsigned char>& buffer) override;
+
+  bool FormStiffness() override;
+  bool FormAccelerationLoad(TMatrix& load, TMatrix& nodalForces, int column) override;
+  bool FormTemperatureLoad(TMatrix& load, TMatrix& nodalForces, int column) override;
+  bool ComputeStrainAtPoint(TVector& out, int point, int column) override;
+  bool ComputeStressAtPoint(TVector& out, int point, int column) override;
+  double ComputeJacobian(TMatrix& derivatives) override;
+  void FormElasticityMatrix() override;
+  bool FormStrainMatrix(int point, TMatrix& b, const TMatrix& derivatives) override;
+  bool GetResultComponentCounts(int& strains, int& stresses) override;
+  bool WriteStrainResults(const TMatrix& solution, int column) override;
+  bool WriteStressResults(const TMatrix& solution, int column) override;
+  bool FormThermalLoadAtPoint(int point, const TVector& temperatures, TVector& out) override;
+
+  // 1.0 but for axisymmetric elements, which the library does not form.
+  virtual double GetRadiusAtPoint();
+  // Membrane prestress (p1, p2, p3) in the plate's material axes.
+  virtual bool FormPrestressLoad(const double* prestress, TMatrix& load, TMatrix* nodalForces, int column);
+  // Loads of a temperature difference across the thickness, six values
+  // per node (DX to RZ); only bending elements have them.
+  virtual bool FormTemperatureGradientLoad(double difference, TVector& out);
+  // Kind of the record of a result family (0 stresses, 1 strains); -1 for
+  // any other family.
+  virtual int GetRecordKind(int family) const;
+
+  // Values that the element's support attributes hand over before Prepare;
+  // Release clears them, so they act on one element only.
+  void SetFoundationModulus(double modulus) { m_foundationModulus = modulus; }
+  double GetFoundationModulus() const { return m_foundationModulus; }
+  // False for an edge outside 0-7.
+  bool SetEdgeSupport(int edge, double stiffness);
+  double GetEdgeSupport(int edge) const;
+
+protected:
+  const TPlateElasticProperty* PlateProperty() const;
+  int PlaneType() const;
+  // Self-weight and mass both per unit area: density times the membrane
+  // thickness, which the stiffness is also integrated with.
+  double MassDensity() const override;
+  // The bound element's record of a result family for a column, its kind
+  // word written; a null view without results.
+  PlateRecordView OpenResultRecord(int family, int kind, int column);
+  // Strain matrix at result point i (the result rule may differ from the
+  // stiffness rule).
+  bool FormResultStrainMatrix(int point, TMatrix& b);
+  // Rotation of the element frame: columns are the material axes.
+  void GetMaterialAxes(double* axes);
+  // The sum over the stiffness points of w |det J| t times the thermal
+  // load of the node temperature differences at the point.
+  void SumThermalPointLoads(const TVector& differences, TVector& sum);
+
+  double m_foundationModulus = 0.0;
+  double m_edgeSupports[kEdgeSupportCount] = {};
+};
+
+// Turns the in-plane tensor (xx, yy, xy) of the global axes into the axes
+// whose global components are the columns of the 3 x 3 row-major block.
+void RotateTensorToAxes(const double* axes, double* tensor);
+
+} // namespace Tarq
