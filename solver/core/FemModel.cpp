@@ -5,6 +5,7 @@
 #include "solver/elements/Attribute.h"
 #include "solver/elements/CoordSys.h"
 #include "solver/elements/FemEntities.h"
+#include "solver/elements/FemLinks.h"
 #include "solver/elements/MatrixCache.h"
 #include "solver/elements/Property.h"
 #include "solver/elements/ValueTable.h"
