@@ -1,11 +1,16 @@
 // The base of the analysis problems that a model can have attached.
 #pragma once
 
+#include <memory>
+
 #include "solver/core/FemObject.h"
 
 namespace Tarq {
 
 class TFemModel;
+class TGraphElement;
+class TGraphLink;
+class TSubstructureManager;
 
 // The analyses a problem can run; element types are registered for one.
 enum AnalysisCode {
@@ -19,10 +24,26 @@ enum AnalysisCode {
 
 class TFemProblem : public TFEMObject {
 public:
+  TFemProblem();
+  ~TFemProblem() override;
+  TFemProblem(const TFemProblem&) = delete;
+  TFemProblem& operator=(const TFemProblem&) = delete;
+
   virtual int GetAnalysisCode() const = 0;
 
   TFemModel* Model() const { return m_model; }
   void SetModel(TFemModel* model) { m_model = model; }
+
+  // Drops the graphs and the sub-domains, which refer to the model's
+  // entities, when the model replaces them; the next build makes them
+  // again.
+  virtual void ReleaseModelReferences();
+
+  // Node-adjacency graph and link graph of the analysis.
+  std::unique_ptr<TGraphElement> elementGraph;
+  std::unique_ptr<TGraphLink> linkGraph;
+  // Set when the analysis works by sub-domains.
+  std::unique_ptr<TSubstructureManager> substructures;
 
 private:
   TFemModel* m_model = nullptr;
