@@ -1,5 +1,6 @@
 // The exports that build the model: entities, properties, cases,
 // coordinate systems, units, links, value tables and attributes.
+#include <cmath>
 #include <string>
 
 #include "solver/core/ApiErrors.h"
@@ -68,6 +69,22 @@ template <class T> T* PropertyAt(int type, int index)
   if (table == nullptr || index < 0 || index >= Count(*table))
     return nullptr;
   return dynamic_cast<T*>((*table)[index].get());
+}
+
+// Three points that fix no axes (A on O, or B on the line OA) define no
+// user system.
+bool DegenerateAxes(int type, const double* p)
+{
+  if (type != kRectUCS && type != kPolarUCS && type != kSphereUCS)
+    return false;
+  double a[3], b[3], n[3];
+  SubtractPoints(p + 3, p, a);
+  SubtractPoints(p + 6, p, b);
+  CrossProduct(a, b, n);
+  const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+  const double lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+  const double ln = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  return la == 0.0 || lb == 0.0 || ln <= 1e-12 * la * lb;
 }
 
 // The graphs of an attached problem refer to the entities being replaced.
@@ -387,7 +404,7 @@ TARQ_API int ModelAPI_AddUCS(int type, double* points, int* index)
     if (type < kGlobalXYZ || type > kSphereUCS)
       return kErrCoordSysType;
     auto system = std::make_unique<TFemCoordSys>();
-    if (points == nullptr || !system->Define(type, points))
+    if (points == nullptr || DegenerateAxes(type, points) || !system->Define(type, points))
       return kErrCoordSysDefinition;
     TFemModel& model = Model();
     system->id = Count(model.coordSystems);
