@@ -320,6 +320,11 @@ bool TSubstructureManager::AssembleSubdomain(TSubdomain& domain)
   TFemModel& model = *Model();
   if (!domain.matrix)
     return false;
+  // The nodes a sub-domain shares carry the numbers of the sub-domain
+  // numbered last: each is numbered again before its assembly.
+  NumberSubdomain(domain);
+  for (int p : domain.plates)
+    model.plates[p]->ComputeBandwidth(CurrentTimeScheme());
   ResetAttributeCursors(-1);
   for (int p : domain.plates) {
     if (ShouldStop())
