@@ -3,12 +3,18 @@
 #include <cstring>
 
 #include "solver/core/ApiErrors.h"
+#include "solver/core/ApiState.h"
 #include "solver/core/FemModel.h"
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/FemLinks.h"
 #include "solver/elements/Property.h"
 
 namespace Tarq {
+
+TFemModel& ApiModel()
+{
+  return *ApiState::Instance().Model();
+}
 
 PropertyList* PropertyTableOf(TFemModel& model, int type)
 {

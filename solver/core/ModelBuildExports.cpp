@@ -26,16 +26,6 @@ using namespace Tarq;
 
 namespace {
 
-TFemModel& Model()
-{
-  return *ApiState::Instance().Model();
-}
-
-template <class T> int Count(const std::vector<T>& table)
-{
-  return static_cast<int>(table.size());
-}
-
 template <class Entity, class Table> void Refill(Table& table, int count)
 {
   // The old entities are deleted with the table's entries.
@@ -62,13 +52,15 @@ std::string CaseName(const char* format, int number)
   return name;
 }
 
-// The property at a valid position of its table, or null.
-template <class T> T* PropertyAt(int type, int index)
+// The active coordinate system or freedom case (the model checked).
+int SetActive(const int* index, int count, int& active)
 {
-  PropertyList* table = PropertyTableOf(Model(), type);
-  if (table == nullptr || index < 0 || index >= Count(*table))
-    return nullptr;
-  return dynamic_cast<T*>((*table)[index].get());
+  if (index == nullptr)
+    return static_cast<int>(kErrEntityIndex);
+  if (const int code = ApiCheck::Index(*index, count))
+    return code;
+  active = *index;
+  return static_cast<int>(kOk);
 }
 
 // Three points that fix no axes (A on O, or B on the line OA) define no
@@ -90,7 +82,7 @@ bool DegenerateAxes(int type, const double* p)
 // The graphs of an attached problem refer to the entities being replaced.
 void ForgetEntities()
 {
-  if (TFemProblem* problem = Model().GetProblem())
+  if (TFemProblem* problem = ApiModel().GetProblem())
     problem->ReleaseModelReferences();
 }
 
@@ -105,7 +97,7 @@ TARQ_API int ModelAPI_SetNumElement(int type, int count)
       return code;
     if (count < 0)
       return kErrEntityIndex;
-    TFemModel& model = Model();
+    TFemModel& model = ApiModel();
     ForgetEntities();
     switch (type) {
     case 0:
@@ -138,7 +130,7 @@ TARQ_API int ModelAPI_SetNodeCoord(int node, double* xyz)
       return kErrEntityIndex;
     if (xyz == nullptr)
       return kErrUnknown;
-    TFemModel& model = Model();
+    TFemModel& model = ApiModel();
     AppendUntil<TFemNode>(model.nodes, node);
     TFemNode* n = model.nodes[node].get();
     if (n == nullptr)
@@ -157,7 +149,7 @@ TARQ_API int ModelAPI_SetElemConnection(int type, int element, int count, int* n
       return code;
     if (element < 0)
       return kErrEntityIndex;
-    TFemModel& model = Model();
+    TFemModel& model = ApiModel();
     if (type == kBeamFamily)
       AppendUntil<TFemBeam>(model.beams, element);
     else if (type != kPlateFamily && type != kBrickFamily)
@@ -178,7 +170,7 @@ TARQ_API int ModelAPI_AddProperty(int type, int* id, int* index)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Changeable())
       return code;
-    PropertyList* table = PropertyTableOf(Model(), type);
+    PropertyList* table = PropertyTableOf(ApiModel(), type);
     if (table == nullptr)
       return kErrEntityType;
     if (type == kBeamFamily)
@@ -201,7 +193,7 @@ TARQ_API int ModelAPI_SetBeamProperty(int property, int, int sectionType, double
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Changeable())
       return code;
-    auto* beam = PropertyAt<TBeamElasticProperty>(kBeamFamily, property);
+    auto* beam = PropertyAt<TBeamElasticProperty>(ApiModel(), kBeamFamily, property);
     if (beam == nullptr)
       return kErrProperty;
     if (section != nullptr)
@@ -220,7 +212,7 @@ TARQ_API int ModelAPI_SetPlateProperty(int property, double* section, double* ma
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Changeable())
       return code;
-    auto* plate = PropertyAt<TPlateElasticProperty>(kPlateFamily, property);
+    auto* plate = PropertyAt<TPlateElasticProperty>(ApiModel(), kPlateFamily, property);
     if (plate == nullptr)
       return kErrProperty;
     if (material != nullptr)
@@ -236,7 +228,7 @@ TARQ_API int ModelAPI_SetBrickProperty(int property, double* material)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Changeable())
       return code;
-    auto* brick = PropertyAt<TElasticProperty>(kBrickFamily, property);
+    auto* brick = PropertyAt<TElasticProperty>(ApiModel(), kBrickFamily, property);
     if (brick == nullptr)
       return kErrProperty;
     if (material != nullptr)
@@ -252,7 +244,7 @@ TARQ_API int ModelAPI_SetNameProperty(int type, int property, const char* name)
       return code;
     if (const int code = ApiCheck::EntityType(type, kBeamFamily, kBrickFamily))
       return code;
-    auto* p = PropertyAt<TFemProperty>(type, property);
+    auto* p = PropertyAt<TFemProperty>(ApiModel(), type, property);
     if (p == nullptr)
       return kErrProperty;
     p->name = name != nullptr ? name : "";
@@ -267,7 +259,7 @@ TARQ_API int ModelAPI_SetElementProperty(int type, int element, int property)
       return code;
     if (const int code = ApiCheck::EntityType(type, kBeamFamily, kBrickFamily))
       return code;
-    TFemModel& model = Model();
+    TFemModel& model = ApiModel();
     if (const int code = ApiCheck::Index(element, model.GetElementCount(type)))
       return code;
     TFemElement* e = model.GetElement(type, element);
@@ -284,11 +276,11 @@ TARQ_API int ModelAPI_SetPropertyTable(int type, int property, int slot, int tab
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Readable())
       return code;
-    if (table < 0 || table >= Count(Model().valueTables))
+    if (table < 0 || table >= Count(ApiModel().valueTables))
       return kErrTableIndex;
     if (const int code = ApiCheck::EntityType(type, kBeamFamily, kBrickFamily))
       return code;
-    auto* p = PropertyAt<TFemProperty>(type, property);
+    auto* p = PropertyAt<TFemProperty>(ApiModel(), type, property);
     if (p == nullptr)
       return kErrProperty;
     if (slot >= 0 && slot <= 2)
@@ -302,7 +294,7 @@ TARQ_API int ModelAPI_SetNumLoadCase(int count)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Changeable())
       return code;
-    TFemModel& model = Model();
+    TFemModel& model = ApiModel();
     for (int i = 1; i <= count; ++i)
       model.loadCases.push_back(std::make_unique<TFemLoadCase>(CaseName("LC%d", i), Count(model.loadCases)));
     return kOk;
@@ -316,7 +308,7 @@ TARQ_API int ModelAPI_SetLoadCaseName(int loadCase, const char* name)
       return code;
     if (loadCase < 0)
       return kErrLoadCase;
-    TFemModel& model = Model();
+    TFemModel& model = ApiModel();
     while (Count(model.loadCases) <= loadCase) {
       const int position = Count(model.loadCases);
       model.loadCases.push_back(std::make_unique<TFemLoadCase>(CaseName("LC%d", position + 1), position));
@@ -331,7 +323,7 @@ TARQ_API int ModelAPI_SetLoadCaseData(int loadCase, double* data)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Changeable())
       return code;
-    TFemModel& model = Model();
+    TFemModel& model = ApiModel();
     if (loadCase < 0 || loadCase >= Count(model.loadCases))
       return kErrLoadCase;
     if (data == nullptr)
@@ -346,7 +338,7 @@ TARQ_API int ModelAPI_SetNumFreedomCase(int count)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Changeable())
       return code;
-    TFemModel& model = Model();
+    TFemModel& model = ApiModel();
     model.freedomCases.clear();
     for (int i = 1; i <= count; ++i)
       model.freedomCases.push_back(
@@ -360,7 +352,7 @@ TARQ_API int ModelAPI_SetFreedomName(int freedomCase, const char* name)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Changeable())
       return code;
-    TFemModel& model = Model();
+    TFemModel& model = ApiModel();
     if (freedomCase < 0 || freedomCase >= Count(model.freedomCases))
       return kErrLoadCase;
     model.freedomCases[freedomCase]->name = name != nullptr ? name : "";
@@ -373,12 +365,7 @@ TARQ_API int ModelAPI_SetActiveCoordSys(int* index)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Readable())
       return code;
-    if (index == nullptr)
-      return kErrEntityIndex;
-    if (const int code = ApiCheck::Index(*index, Count(Model().coordSystems)))
-      return code;
-    Model().activeCoordSys = *index;
-    return kOk;
+    return SetActive(index, Count(ApiModel().coordSystems), ApiModel().activeCoordSys);
   });
 }
 
@@ -387,12 +374,7 @@ TARQ_API int ModelAPI_SetActiveFreedomCase(int* index)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Readable())
       return code;
-    if (index == nullptr)
-      return kErrEntityIndex;
-    if (const int code = ApiCheck::Index(*index, Count(Model().freedomCases)))
-      return code;
-    Model().activeFreedomCase = *index;
-    return kOk;
+    return SetActive(index, Count(ApiModel().freedomCases), ApiModel().activeFreedomCase);
   });
 }
 
@@ -406,7 +388,7 @@ TARQ_API int ModelAPI_AddUCS(int type, double* points, int* index)
     auto system = std::make_unique<TFemCoordSys>();
     if (points == nullptr || DegenerateAxes(type, points) || !system->Define(type, points))
       return kErrCoordSysDefinition;
-    TFemModel& model = Model();
+    TFemModel& model = ApiModel();
     system->id = Count(model.coordSystems);
     model.coordSystems.push_back(std::move(system));
     if (index != nullptr)
@@ -423,7 +405,7 @@ TARQ_API int ModelAPI_SetUnits(int* units)
     if (units == nullptr)
       return kErrUnknown;
     for (int i = 0; i < kUnitCount; ++i)
-      Model().units[i] = units[i];
+      ApiModel().units[i] = units[i];
     return kOk;
   });
 }
@@ -433,7 +415,7 @@ TARQ_API int ModelAPI_SetLink(int link, int kind, int* nodes, int freedoms)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Changeable())
       return code;
-    TFemModel& model = Model();
+    TFemModel& model = ApiModel();
     if (link < 0 || link > Count(model.links))
       return kErrEntityIndex;
     if (kind != kMasterSlaveLink)
@@ -467,7 +449,7 @@ TARQ_API int ModelAPI_AddTable(int kind, int count, double* x, double* y, int* i
     table->tag = kind;
     for (int i = 0; i < count && x != nullptr && y != nullptr; ++i)
       table->points.emplace_back(x[i], y[i]);
-    TFemModel& model = Model();
+    TFemModel& model = ApiModel();
     table->id = Count(model.valueTables);
     model.valueTables.push_back(std::move(table));
     if (index != nullptr)
@@ -497,7 +479,7 @@ TARQ_API int ModelAPI_AddAttribute(int entity, int index, int kind, int sub, int
       return code;
     if (const int code = ApiCheck::EntityType(entity, 0, 3))
       return code;
-    TFemModel& model = Model();
+    TFemModel& model = ApiModel();
     if (const int code = ApiCheck::Index(index, EntityCount(model, entity)))
       return code;
     CreatedAttribute created = CreateAttribute(entity, index, kind);
@@ -528,7 +510,7 @@ TARQ_API int ModelAPI_SetAttribute(int entity, int index, int kind, int sub, int
     if (entity == kPlateEntity && (kind == 0 || kind == 1))
       return kOk;
     int position = -1;
-    TFemAttribute* attribute = FindAttribute(Model(), entity, index, kind, sub, loadCase, position);
+    TFemAttribute* attribute = FindAttribute(ApiModel(), entity, index, kind, sub, loadCase, position);
     if (attribute == nullptr)
       return kErrAttributeNotFound;
     attribute->SetValues(sub, loadCase, values, flags, table);
@@ -543,7 +525,7 @@ TARQ_API int ModelAPI_RemoveAttribute(int entity, int index, int kind, int sub, 
       return code;
     if (const int code = ApiCheck::EntityType(entity, 0, 3))
       return code;
-    TFemModel& model = Model();
+    TFemModel& model = ApiModel();
     if (const int code = ApiCheck::Index(index, EntityCount(model, entity)))
       return code;
     const int position = ApiState::Instance().GetKindTable(entity, kind);

@@ -21,16 +21,6 @@ using namespace Tarq;
 
 namespace {
 
-TFemModel& Model()
-{
-  return *ApiState::Instance().Model();
-}
-
-template <class T> int Count(const std::vector<T>& table)
-{
-  return static_cast<int>(table.size());
-}
-
 // The element of a connection or property query: the index first, then
 // the type; an empty slot answers 1.
 int FindElement(int type, int element, TFemElement*& out)
@@ -40,20 +30,12 @@ int FindElement(int type, int element, TFemElement*& out)
   if (element < 0)
     return kErrEntityIndex;
   const bool known = type >= kBeamFamily && type <= kBrickFamily;
-  if (known && element >= Model().GetElementCount(type))
+  if (known && element >= ApiModel().GetElementCount(type))
     return kErrEntityIndex;
   if (!known)
     return kErrEntityType;
-  out = Model().GetElement(type, element);
+  out = ApiModel().GetElement(type, element);
   return out != nullptr ? kOk : kErrUnknown;
-}
-
-template <class T> T* PropertyAt(int type, int index)
-{
-  PropertyList* table = PropertyTableOf(Model(), type);
-  if (table == nullptr || index < 0 || index >= Count(*table))
-    return nullptr;
-  return dynamic_cast<T*>((*table)[index].get());
 }
 
 } // namespace
@@ -66,7 +48,7 @@ TARQ_API int ModelAPI_NumElement(int type, int* count)
     if (const int code = ApiCheck::EntityType(type, 0, 4))
       return code;
     if (count != nullptr)
-      *count = EntityCount(Model(), type);
+      *count = EntityCount(ApiModel(), type);
     return kOk;
   });
 }
@@ -76,9 +58,9 @@ TARQ_API int ModelAPI_NodeCoord(int node, double* xyz)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Readable())
       return code;
-    if (const int code = ApiCheck::Index(node, Count(Model().nodes)))
+    if (const int code = ApiCheck::Index(node, Count(ApiModel().nodes)))
       return code;
-    const TFemNode* n = Model().nodes[node].get();
+    const TFemNode* n = ApiModel().nodes[node].get();
     if (n == nullptr)
       return kErrUnknown;
     if (xyz != nullptr) {
@@ -121,7 +103,7 @@ TARQ_API int ModelAPI_NumProperty(int type, int* count)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Readable())
       return code;
-    PropertyList* table = PropertyTableOf(Model(), type);
+    PropertyList* table = PropertyTableOf(ApiModel(), type);
     if (table == nullptr)
       return kErrEntityType;
     if (count != nullptr)
@@ -151,7 +133,7 @@ TARQ_API int ModelAPI_NameProperty(int type, int property, char* buffer, int len
       return kErrEntityIndex;
     if (const int code = ApiCheck::EntityType(type, kBeamFamily, kBrickFamily))
       return code;
-    const TFemProperty* p = PropertyAt<TFemProperty>(type, property);
+    const TFemProperty* p = PropertyAt<TFemProperty>(ApiModel(), type, property);
     if (p == nullptr)
       return kErrEntityIndex;
     if (id != nullptr)
@@ -166,7 +148,7 @@ TARQ_API int ModelAPI_BeamProperty(int property, int* kind, int* sectionType, do
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Readable())
       return code;
-    const auto* p = PropertyAt<TBeamElasticProperty>(kBeamFamily, property);
+    const auto* p = PropertyAt<TBeamElasticProperty>(ApiModel(), kBeamFamily, property);
     if (p == nullptr)
       return kErrEntityIndex;
     if (kind != nullptr)
@@ -186,7 +168,7 @@ TARQ_API int ModelAPI_PlateProperty(int property, double* section, double* mater
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Readable())
       return code;
-    const auto* p = PropertyAt<TPlateElasticProperty>(kPlateFamily, property);
+    const auto* p = PropertyAt<TPlateElasticProperty>(ApiModel(), kPlateFamily, property);
     if (p == nullptr)
       return kErrEntityIndex;
     if (section != nullptr)
@@ -202,7 +184,7 @@ TARQ_API int ModelAPI_BrickProperty(int property, double* material)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Readable())
       return code;
-    const auto* p = PropertyAt<TElasticProperty>(kBrickFamily, property);
+    const auto* p = PropertyAt<TElasticProperty>(ApiModel(), kBrickFamily, property);
     if (p == nullptr)
       return kErrEntityIndex;
     if (material != nullptr)
@@ -217,7 +199,7 @@ TARQ_API int ModelAPI_NumLoadCase(int* count)
     if (const int code = ApiCheck::Readable())
       return code;
     if (count != nullptr)
-      *count = Count(Model().loadCases);
+      *count = Count(ApiModel().loadCases);
     return kOk;
   });
 }
@@ -227,9 +209,9 @@ TARQ_API int ModelAPI_LoadCaseData(int loadCase, char* name, int length, double*
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Readable())
       return code;
-    if (const int code = ApiCheck::Index(loadCase, Count(Model().loadCases)))
+    if (const int code = ApiCheck::Index(loadCase, Count(ApiModel().loadCases)))
       return code;
-    const TFemLoadCase& kase = *Model().loadCases[loadCase];
+    const TFemLoadCase& kase = *ApiModel().loadCases[loadCase];
     if (data != nullptr)
       kase.GetData(data);
     return CopyName(kase.name, name, length);
@@ -242,7 +224,7 @@ TARQ_API int ModelAPI_NumFreedomCase(int* count)
     if (const int code = ApiCheck::Readable())
       return code;
     if (count != nullptr)
-      *count = Count(Model().freedomCases);
+      *count = Count(ApiModel().freedomCases);
     return kOk;
   });
 }
@@ -252,9 +234,9 @@ TARQ_API int ModelAPI_FreedomCaseData(int freedomCase, char* name, int length, i
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Readable())
       return code;
-    if (const int code = ApiCheck::Index(freedomCase, Count(Model().freedomCases)))
+    if (const int code = ApiCheck::Index(freedomCase, Count(ApiModel().freedomCases)))
       return code;
-    const TFemFreedomCase& kase = *Model().freedomCases[freedomCase];
+    const TFemFreedomCase& kase = *ApiModel().freedomCases[freedomCase];
     if (data != nullptr)
       *data = kase.defaultFreedoms;
     return CopyName(kase.name, name, length);
@@ -267,7 +249,7 @@ TARQ_API int ModelAPI_ActiveCoordSys(int* index)
     if (const int code = ApiCheck::Readable())
       return code;
     if (index != nullptr)
-      *index = Model().activeCoordSys;
+      *index = ApiModel().activeCoordSys;
     return kOk;
   });
 }
@@ -278,7 +260,7 @@ TARQ_API int ModelAPI_ActiveFreedomCase(int* index)
     if (const int code = ApiCheck::Readable())
       return code;
     if (index != nullptr)
-      *index = Model().activeFreedomCase;
+      *index = ApiModel().activeFreedomCase;
     return kOk;
   });
 }
@@ -289,7 +271,7 @@ TARQ_API int ModelAPI_Units(int* units)
     if (const int code = ApiCheck::Readable())
       return code;
     for (int i = 0; units != nullptr && i < kUnitCount; ++i)
-      units[i] = Model().units[i];
+      units[i] = ApiModel().units[i];
     return kOk;
   });
 }
@@ -299,9 +281,9 @@ TARQ_API int ModelAPI_Link(int link, int* kind, int* second, int* third)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Readable())
       return code;
-    if (const int code = ApiCheck::Index(link, Count(Model().links)))
+    if (const int code = ApiCheck::Index(link, Count(ApiModel().links)))
       return code;
-    const TFemLink* l = Model().links[link].get();
+    const TFemLink* l = ApiModel().links[link].get();
     // A slot left empty holds no link to describe.
     if (l == nullptr || kind == nullptr || second == nullptr || third == nullptr)
       return kErrUnknown;
@@ -321,7 +303,7 @@ TARQ_API int ModelAPI_AttributeID(int entity, int index, int kind, int sub, int 
     if (entity == kPlateEntity && (kind == 0 || kind == 1))
       return kOk;
     int position = -1;
-    if (FindAttribute(Model(), entity, index, kind, sub, loadCase, position) == nullptr)
+    if (FindAttribute(ApiModel(), entity, index, kind, sub, loadCase, position) == nullptr)
       return kErrAttributeNotFound;
     if (id != nullptr)
       *id = position;
@@ -338,7 +320,7 @@ TARQ_API int ModelAPI_Attribute(int entity, int index, int kind, int sub, int lo
     if (const int code = ApiCheck::EntityType(entity, 0, 3))
       return code;
     int position = -1;
-    const TFemAttribute* attribute = FindAttribute(Model(), entity, index, kind, sub, loadCase, position);
+    const TFemAttribute* attribute = FindAttribute(ApiModel(), entity, index, kind, sub, loadCase, position);
     if (attribute == nullptr)
       return kErrAttributeNotFound;
     attribute->GetValues(nullptr, nullptr, values, flags, table);
@@ -354,7 +336,7 @@ TARQ_API int ModelAPI_AttributeFromID(int entity, int index, int kind, int id, i
       return code;
     if (const int code = ApiCheck::EntityType(entity, 0, 3))
       return code;
-    TFemModel& model = Model();
+    TFemModel& model = ApiModel();
     const int position = ApiState::Instance().GetKindTable(entity, kind);
     if (position == kStoredOnElement) {
       if (entity != kBeamEntity)
@@ -400,7 +382,7 @@ TARQ_API int ModelAPI_SaveGraph(const char* path, int option)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out)
       return kOk;
-    TGraphElement graph(&Model());
+    TGraphElement graph(&ApiModel());
     graph.Build();
     graph.Write(out, option);
     return kOk;

@@ -30,101 +30,88 @@ CreatedAttribute View(TFemAttribute& view, int index)
   return created;
 }
 
+// The factories by kind code; null entries make nothing.
+using Maker = CreatedAttribute (*)(int index);
+
+template <size_t N> CreatedAttribute MakeKind(const Maker (&makers)[N], int index, int kind)
+{
+  if (kind < 0 || kind >= static_cast<int>(N) || makers[kind] == nullptr)
+    return {};
+  return makers[kind](index);
+}
+
+// Each factory keeps views of its own, apart from those of
+// GetStaticBeamAttribute.
+CreatedAttribute BeamAngle(int index)
+{
+  static TFemBeamAngle view;
+  return View(view, index);
+}
+
+CreatedAttribute BeamOffset(int index)
+{
+  static TFemBeamOffset view;
+  return View(view, index);
+}
+
+CreatedAttribute PlateAngle(int index)
+{
+  static TFemPlateAngle view;
+  return View(view, index);
+}
+
+CreatedAttribute PlateOffset(int index)
+{
+  static TFemPlateOffset view;
+  return View(view, index);
+}
+
+constexpr Maker kNodeKinds[] = {Make<TFemNodeFreedom>, Make<TFemNodeStiffness>, Make<TFemNodeStiffness>,
+                                Make<TFemNodeMass>,    Make<TFemNodeMass>,      Make<TFemNodeForce>,
+                                Make<TFemNodeTemp>};
+constexpr Maker kBeamKinds[] = {BeamAngle,
+                                BeamOffset,
+                                Make<TFemBeamSupport>,
+                                Make<TFemBeamEndRelease>,
+                                Make<TFemBeamPreTension>,
+                                Make<TFemBeamPointForce>,
+                                Make<TFemBeamDistForce>,
+                                Make<TFemBeamTempGrad>};
+constexpr Maker kPlateKinds[] = {PlateAngle,
+                                 PlateOffset,
+                                 Make<TFemEdgeSupport>,
+                                 Make<TFemPlateSupport>,
+                                 Make<TFemPlateEdgeForce>,
+                                 Make<TFemPlateFaceForce>,
+                                 Make<TFemPlatePointForce>,
+                                 Make<TFemPlateTempGrad>,
+                                 Make<TFemPlatePreStress>,
+                                 Make<TFemPlEdgeConvection>,
+                                 Make<TFemPlEdgeRadiation>,
+                                 Make<TFemPlEdgeHeatFlux>,
+                                 Make<TFemPlateHeatSource>};
+constexpr Maker kBrickKinds[] = {Make<TFemBrickSupport>, Make<TFemBrickFaceForce>};
+
 } // namespace
 
 CreatedAttribute CreateNodeAttribute(int index, int kind)
 {
-  switch (kind) {
-  case 0:
-    return Make<TFemNodeFreedom>(index);
-  case 1:
-  case 2:
-    return Make<TFemNodeStiffness>(index);
-  case 3:
-  case 4:
-    return Make<TFemNodeMass>(index);
-  case 5:
-    return Make<TFemNodeForce>(index);
-  case 6:
-    return Make<TFemNodeTemp>(index);
-  default:
-    return {};
-  }
+  return MakeKind(kNodeKinds, index, kind);
 }
 
 CreatedAttribute CreateBeamAttribute(int index, int kind)
 {
-  // The factory's own views, apart from those of GetStaticBeamAttribute.
-  static TFemBeamAngle angle;
-  static TFemBeamOffset offset;
-  switch (kind) {
-  case 0:
-    return View(angle, index);
-  case 1:
-    return View(offset, index);
-  case 2:
-    return Make<TFemBeamSupport>(index);
-  case 3:
-    return Make<TFemBeamEndRelease>(index);
-  case 4:
-    return Make<TFemBeamPreTension>(index);
-  case 5:
-    return Make<TFemBeamPointForce>(index);
-  case 6:
-    return Make<TFemBeamDistForce>(index);
-  case 7:
-    return Make<TFemBeamTempGrad>(index);
-  default:
-    return {};
-  }
+  return MakeKind(kBeamKinds, index, kind);
 }
 
 CreatedAttribute CreatePlateAttribute(int index, int kind)
 {
-  static TFemPlateAngle angle;
-  static TFemPlateOffset offset;
-  switch (kind) {
-  case 0:
-    return View(angle, index);
-  case 1:
-    return View(offset, index);
-  case 2:
-    return Make<TFemEdgeSupport>(index);
-  case 3:
-    return Make<TFemPlateSupport>(index);
-  case 4:
-    return Make<TFemPlateEdgeForce>(index);
-  case 5:
-    return Make<TFemPlateFaceForce>(index);
-  case 6:
-    return Make<TFemPlatePointForce>(index);
-  case 7:
-    return Make<TFemPlateTempGrad>(index);
-  case 8:
-    return Make<TFemPlatePreStress>(index);
-  case 9:
-    return Make<TFemPlEdgeConvection>(index);
-  case 10:
-    return Make<TFemPlEdgeRadiation>(index);
-  case 11:
-    return Make<TFemPlEdgeHeatFlux>(index);
-  case 12:
-    return Make<TFemPlateHeatSource>(index);
-  default:
-    return {};
-  }
+  return MakeKind(kPlateKinds, index, kind);
 }
 
 CreatedAttribute CreateBrickAttribute(int index, int kind)
 {
-  switch (kind) {
-  case 0:
-    return Make<TFemBrickSupport>(index);
-  case 1:
-    return Make<TFemBrickFaceForce>(index);
-  default:
-    return {};
-  }
+  return MakeKind(kBrickKinds, index, kind);
 }
 
 CreatedAttribute CreateAttribute(int entityType, int index, int kind)

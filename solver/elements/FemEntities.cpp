@@ -60,6 +60,20 @@ void SnapComponent(double& v)
     v = 0.0;
 }
 
+// The integrator forms a matrix of the element, which is scattered.
+bool AssembleFormed(const TFemElement& element, TSolMatrix& matrix, bool (TFemElementIntegrator::*form)(),
+                    bool (TFemElementIntegrator::*get)(TMatrix*&))
+{
+  TFemElementIntegrator* integrator = element.integrator;
+  TMatrix* formed = nullptr;
+  if (integrator == nullptr)
+    return false;
+  (integrator->*form)();
+  if ((integrator->*get)(formed) && formed != nullptr)
+    element.AssembleMatrix(matrix, *formed);
+  return true;
+}
+
 } // namespace
 
 // ------------------------------------------------------------ NeighbourList
@@ -164,13 +178,8 @@ void TFemElement::EndCompute()
 
 bool TFemElement::AssembleStiffness(TSolMatrix& matrix)
 {
-  TMatrix* element = nullptr;
-  if (integrator == nullptr)
-    return false;
-  integrator->FormSystemMatrix();
-  if (integrator->GetSystemMatrix(element) && element != nullptr)
-    AssembleMatrix(matrix, *element);
-  return true;
+  return AssembleFormed(*this, matrix, &TFemElementIntegrator::FormSystemMatrix,
+                        &TFemElementIntegrator::GetSystemMatrix);
 }
 
 bool TFemElement::AssembleLoads(TMatrix& rhs, TMatrix& known)
@@ -184,13 +193,8 @@ bool TFemElement::AssembleLoads(TMatrix& rhs, TMatrix& known)
 
 bool TFemElement::AssembleMass(TSolMatrix& matrix)
 {
-  TMatrix* element = nullptr;
-  if (integrator == nullptr)
-    return false;
-  integrator->FormMass();
-  if (integrator->GetMassMatrix(element) && element != nullptr)
-    AssembleMatrix(matrix, *element);
-  return true;
+  return AssembleFormed(*this, matrix, &TFemElementIntegrator::FormMass,
+                        &TFemElementIntegrator::GetMassMatrix);
 }
 
 int TFemElement::GetDoFCount() const

@@ -34,13 +34,9 @@
 
 using namespace Tarq;
 using TarqTest::MapMatrix;
+using TarqTest::StaticProblem;
 
 namespace {
-
-class StaticProblem : public TFemProblem {
-public:
-  int GetAnalysisCode() const override { return kStaticAnalysis; }
-};
 
 class AttributeModel : public testing::Test {
 protected:
@@ -696,15 +692,21 @@ protected:
   }
   // DZ of node n is equation 6 n + 2.
   static double Dz(const TMatrix& m, int node, int column) { return m(6 * node + 2, column); }
+  // A face force of plate 0 as the exports set it: type, two values.
+  static TFemPlateFaceForce FaceForce(int kase, double type, double first)
+  {
+    TFemPlateFaceForce force;
+    force.entityIndex = 0;
+    const double values[3] = {type, first, 0};
+    force.SetValues(0, kase, values, nullptr, 0);
+    return force;
+  }
 };
 
 TEST_F(PlateLoads, PressureAlongTheNormal)
 {
   Square(false);
-  TFemPlateFaceForce pressure;
-  pressure.entityIndex = 0;
-  const double q[3] = {1, -1, 0};
-  pressure.SetValues(0, 0, q, nullptr, 0);
+  TFemPlateFaceForce pressure = FaceForce(0, 1, -1);
   TMatrix rhs(24, 2), known(24, 2);
   ASSERT_TRUE(pressure.AddToSystem(nullptr, rhs, known));
   double total = 0.0;
@@ -718,10 +720,7 @@ TEST_F(PlateLoads, PressureAlongTheNormal)
   EXPECT_EQ(Dz(rhs, 0, 1), 0.0);
 
   // An in-plane shear: its x components sum to the value times the area.
-  TFemPlateFaceForce shear;
-  shear.entityIndex = 0;
-  const double s[3] = {2, 3, 0};
-  shear.SetValues(0, 1, s, nullptr, 0);
+  TFemPlateFaceForce shear = FaceForce(1, 2, 3);
   ASSERT_TRUE(shear.AddToSystem(nullptr, rhs, known));
   double sx = 0.0, sz = 0.0;
   for (int n = 0; n < 4; ++n) {
@@ -732,9 +731,7 @@ TEST_F(PlateLoads, PressureAlongTheNormal)
   EXPECT_NEAR(sz, 0.0, 1e-14);
 
   // Other types add nothing.
-  TFemPlateFaceForce other;
-  other.entityIndex = 0;
-  other.type = 7;
+  TFemPlateFaceForce other = FaceForce(0, 7, 1);
   TMatrix untouched(24, 1), knownToo(24, 1);
   EXPECT_TRUE(other.AddToSystem(nullptr, untouched, knownToo));
   EXPECT_EQ(TarqTest::MaxAbs(untouched), 0.0);
@@ -743,10 +740,7 @@ TEST_F(PlateLoads, PressureAlongTheNormal)
 TEST_F(PlateLoads, ClockwiseNodesPushTheOtherWay)
 {
   Square(true);
-  TFemPlateFaceForce pressure;
-  pressure.entityIndex = 0;
-  const double q[3] = {1, -1, 0};
-  pressure.SetValues(0, 0, q, nullptr, 0);
+  TFemPlateFaceForce pressure = FaceForce(0, 1, -1);
   TMatrix rhs(24, 1), known(24, 1);
   ASSERT_TRUE(pressure.AddToSystem(nullptr, rhs, known));
   for (int n = 0; n < 4; ++n)

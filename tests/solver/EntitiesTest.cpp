@@ -24,13 +24,9 @@
 
 using namespace Tarq;
 using TarqTest::MapMatrix;
+using TarqTest::StaticProblem;
 
 namespace {
-
-class StaticProblem : public TFemProblem {
-public:
-  int GetAnalysisCode() const override { return kStaticAnalysis; }
-};
 
 constexpr int kSixFreedoms = 0x3F;
 

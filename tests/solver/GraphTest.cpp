@@ -30,13 +30,9 @@
 
 using namespace Tarq;
 using TarqTest::MapMatrix;
+using TarqTest::StaticProblem;
 
 namespace {
-
-class StaticProblem : public TFemProblem {
-public:
-  int GetAnalysisCode() const override { return kStaticAnalysis; }
-};
 
 std::string ReadFile(const std::string& path)
 {

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "solver/core/FemProblem.h"
 #include "solver/core/SolMatrix.h"
 #include "solver/elements/DenseMatrix.h"
 
@@ -19,6 +20,12 @@ Tarq::TMatrix MakeMatrix(int rows, int cols, std::initializer_list<double> value
 // Largest absolute difference; infinity when the shapes differ.
 double MaxDifference(const Tarq::TMatrix& a, const Tarq::TMatrix& b);
 double MaxAbs(const Tarq::TMatrix& a);
+
+// A linear static problem with nothing of its own.
+class StaticProblem : public Tarq::TFemProblem {
+public:
+  int GetAnalysisCode() const override { return Tarq::kStaticAnalysis; }
+};
 
 // A system matrix of a given order that stores every entry asked for (a
 // symmetric one only those with row >= column); requests outside the
