@@ -470,12 +470,12 @@ bool TFemElement::BuildBeamTransformation(const TMatrix& axes, TMatrix& transfor
   return true;
 }
 
-bool TFemElement::HasValidReferences() const
+bool TFemElement::HasValidReferences(int nodeCount, int propertyCount) const
 {
-  for (int i = 0; i < GetNodeCount(); ++i)
-    if (GetNode(i) == nullptr)
+  for (int node : nodes)
+    if (node < 0 || node >= nodeCount)
       return false;
-  return GetElementFamily() < kBeamFamily || GetProperty() != nullptr;
+  return GetElementFamily() < kBeamFamily || (propertyIndex >= 0 && propertyIndex < propertyCount);
 }
 
 // ---------------------------------------------------------------- families

@@ -142,8 +142,9 @@ public:
   bool ComputeBeamAxes(TMatrix& axes) const;
   // The 3 x 3 axes in the four diagonal blocks of a 12 x 12 matrix.
   bool BuildBeamTransformation(const TMatrix& axes, TMatrix& transformation) const;
-  // True when every node and the property the element names exist.
-  bool HasValidReferences() const;
+  // True when the element's nodes lie below nodeCount and (for the
+  // element families) its property below propertyCount.
+  bool HasValidReferences(int nodeCount, int propertyCount) const;
 
   int index = -1;
   std::vector<int> nodes;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "SolverTestSupport.h"
@@ -308,15 +309,11 @@ TEST_F(EntityModel, MissingNodesAndPropertiesAnswerNothing)
   beam.SetNodes(good, 2);
   EXPECT_EQ(beam.GetLength(), 5.0);
   EXPECT_EQ(beam.GetProperty(), nullptr);
-  EXPECT_FALSE(beam.HasValidReferences());
   model.beamProperties.push_back(std::make_unique<TBeamElasticProperty>());
-  beam.propertyIndex = 0;
-  EXPECT_TRUE(beam.HasValidReferences());
   beam.propertyIndex = 1;
   EXPECT_EQ(beam.GetProperty(), nullptr);
   beam.propertyIndex = 0;
   beam.SetNodes(bad, 2);
-  EXPECT_FALSE(beam.HasValidReferences());
   EXPECT_EQ(beam.GetNode(1), nullptr);
   EXPECT_EQ(beam.GetNode(2), nullptr);
   EXPECT_EQ(beam.GetLength(), 0.0);
@@ -385,6 +382,32 @@ TEST_F(EntityModel, PlateThicknessAndFrame)
   TFemPlate bare;
   EXPECT_FALSE(bare.PrepareLocalFrame(frame));
   EXPECT_EQ(bare.GetThickness(true), 0.0);
+}
+
+// Elements may name nodes and properties that come later; before an
+// analysis builds, the model answers whether all of them exist.
+TEST_F(EntityModel, ElementReferencesCheckedBeforeAnalysis)
+{
+  AddNode(0, 0, 0);
+  AddNode(1, 0, 0);
+  model.beams.push_back(std::make_unique<TFemBeam>());
+  const int nodes[2] = {0, 1}, missing[2] = {0, 2};
+  model.beams[0]->SetNodes(nodes, 2);
+  TarqTest::TraceRecorder recorder;
+  EXPECT_FALSE(CheckElementReferences(model)); // no property yet
+  model.beamProperties.push_back(std::make_unique<TBeamElasticProperty>());
+  model.beams[0]->propertyIndex = 0;
+  EXPECT_TRUE(CheckElementReferences(model));
+  model.beams[0]->SetNodes(missing, 2);
+  EXPECT_FALSE(CheckElementReferences(model));
+  model.beams[0]->SetNodes(nodes, 2);
+  model.beams[0]->propertyIndex = -1;
+  EXPECT_FALSE(CheckElementReferences(model));
+  ASSERT_EQ(recorder.Texts().size(), 3u);
+  EXPECT_EQ(recorder.Texts()[1], "Elemento 0 di tipo 1: nodo o proprieta' non definiti\r\n");
+  model.plates.push_back(std::make_unique<TFemPlate>()); // no nodes, no property
+  model.beams[0]->propertyIndex = 0;
+  EXPECT_FALSE(CheckElementReferences(model));
 }
 
 // Replacing entities drops what an attached problem built on the old ones.

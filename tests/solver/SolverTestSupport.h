@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "solver/core/FemProblem.h"
 #include "solver/core/SolMatrix.h"
@@ -20,6 +21,16 @@ Tarq::TMatrix MakeMatrix(int rows, int cols, std::initializer_list<double> value
 // Largest absolute difference; infinity when the shapes differ.
 double MaxDifference(const Tarq::TMatrix& a, const Tarq::TMatrix& b);
 double MaxAbs(const Tarq::TMatrix& a);
+
+// Collects the solver's trace texts while it lives.
+class TraceRecorder {
+public:
+  TraceRecorder();
+  ~TraceRecorder();
+  TraceRecorder(const TraceRecorder&) = delete;
+  TraceRecorder& operator=(const TraceRecorder&) = delete;
+  const std::vector<std::string>& Texts() const;
+};
 
 // A linear static problem with nothing of its own.
 class StaticProblem : public Tarq::TFemProblem {
