@@ -2,9 +2,11 @@
 
 #include "solver/core/FemCases.h"
 #include "solver/core/FemProblem.h"
+#include "solver/core/Trace.h"
 #include "solver/elements/Attribute.h"
 #include "solver/elements/CoordSys.h"
 #include "solver/elements/FemEntities.h"
+#include "solver/elements/FemLinks.h"
 #include "solver/elements/MatrixCache.h"
 #include "solver/elements/Property.h"
 #include "solver/elements/ValueTable.h"
@@ -197,6 +199,23 @@ TFemNode* TFemModel::FindNodeNear(const double* p, double radius) const
       return node.get();
   }
   return nullptr;
+}
+
+bool CheckElementReferences(const TFemModel& model)
+{
+  const int nodes = static_cast<int>(model.nodes.size());
+  const int properties[] = {static_cast<int>(model.beamProperties.size()),
+                            static_cast<int>(model.plateProperties.size()),
+                            static_cast<int>(model.brickProperties.size())};
+  for (int type = kBeamFamily; type <= kBrickFamily; ++type)
+    for (int i = 0; i < model.GetElementCount(type); ++i) {
+      const TFemElement* element = model.GetElement(type, i);
+      if (element != nullptr && element->HasValidReferences(nodes, properties[type - kBeamFamily]))
+        continue;
+      PrintOut("Elemento %d di tipo %d: nodo o proprieta' non definiti\r\n", i, type);
+      return false;
+    }
+  return true;
 }
 
 void ResetAttributeCursors(int entityType)

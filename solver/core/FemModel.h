@@ -107,6 +107,12 @@ void SetAttributeTableModel(TFemModel* model);
 // The bound model's value table at an index; null when there is none.
 const ValueTable* BoundValueTable(int index);
 
+// True when every element names nodes and a property the model has;
+// otherwise the first element that does not is reported through the
+// trace and the answer is false. Analyses check this before they build,
+// since the building exports let elements name what comes later.
+bool CheckElementReferences(const TFemModel& model);
+
 // Read cursors of every attribute table of an entity type (-1 all) back to
 // the start: 0, or -1 for an empty table.
 void ResetAttributeCursors(int entityType);

@@ -1,12 +1,17 @@
 // The base of the analysis problems that a model can have attached.
 #pragma once
 
+#include <memory>
+
 #include "solver/core/FemObject.h"
 
 namespace Tarq {
 
 class TFemModel;
+class TGraphElement;
+class TGraphLink;
 class TMatrix;
+class TSubstructureManager;
 
 // The analyses a problem can run; element types are registered for one.
 enum AnalysisCode {
@@ -20,11 +25,11 @@ enum AnalysisCode {
 
 class TFemProblem : public TFEMObject {
 public:
-  ~TFemProblem() override
-  {
-    if (s_active == this)
-      s_active = nullptr;
-  }
+  TFemProblem();
+  // A deleted problem is no longer the active one.
+  ~TFemProblem() override;
+  TFemProblem(const TFemProblem&) = delete;
+  TFemProblem& operator=(const TFemProblem&) = delete;
 
   virtual int GetAnalysisCode() const = 0;
 
@@ -47,6 +52,17 @@ public:
 
   TFemModel* Model() const { return m_model; }
   void SetModel(TFemModel* model) { m_model = model; }
+
+  // Drops the graphs and the sub-domains, which refer to the model's
+  // entities, when the model replaces them; the next build makes them
+  // again.
+  virtual void ReleaseModelReferences();
+
+  // Node-adjacency graph and link graph of the analysis.
+  std::unique_ptr<TGraphElement> elementGraph;
+  std::unique_ptr<TGraphLink> linkGraph;
+  // Set when the analysis works by sub-domains.
+  std::unique_ptr<TSubstructureManager> substructures;
 
 private:
   TFemModel* m_model = nullptr;

@@ -44,6 +44,99 @@ TARQ_API int ModelAPI_StopProcess(TarqStopFunction function);
 // Kept but never called; answers 1.
 TARQ_API int ModelAPI_ProcessProgress(TarqProgressFunction function);
 
+// ----------------------------------------------------------- model building
+//
+// Entity types: 0 nodes, 1 beams, 2 plates, 3 bricks, 4 links; property
+// types: 1 beam, 2 plate, 3 brick. Entities, properties, cases, tables and
+// coordinate systems are addressed by their position from 0. Attributes
+// take: entity type, entity index, kind code, sub-entity number, case
+// number, values, flags and a table argument.
+
+// Replaces the table of a type with count new default entities (links:
+// count empty slots).
+TARQ_API int ModelAPI_SetNumElement(int type, int count);
+// Appends default nodes until the node exists, then sets its coordinates.
+TARQ_API int ModelAPI_SetNodeCoord(int node, double* xyz);
+// The element's node positions (fewer than two leave it as it was); beams
+// are appended on demand, plates and bricks must exist.
+TARQ_API int ModelAPI_SetElemConnection(int type, int element, int count, int* nodes);
+TARQ_API int ModelAPI_AddProperty(int type, int* id, int* index);
+// section[11..16] are the dimensions D, B, T, T2, T3, L of sectionType.
+TARQ_API int ModelAPI_SetBeamProperty(int property, int unused, int sectionType, double* section,
+                                      double* material);
+// section[0] the membrane, section[1] the bending thickness.
+TARQ_API int ModelAPI_SetPlateProperty(int property, double* section, double* material);
+TARQ_API int ModelAPI_SetBrickProperty(int property, double* material);
+TARQ_API int ModelAPI_SetNameProperty(int type, int property, const char* name);
+TARQ_API int ModelAPI_SetElementProperty(int type, int element, int property);
+// slot 0, 1 or 2 selects which table link of the property is set.
+TARQ_API int ModelAPI_SetPropertyTable(int type, int property, int slot, int table);
+// Appends count load cases "LC1" ... "LCn".
+TARQ_API int ModelAPI_SetNumLoadCase(int count);
+TARQ_API int ModelAPI_SetLoadCaseName(int loadCase, const char* name);
+// Acceleration x, y, z, reference temperature and table index.
+TARQ_API int ModelAPI_SetLoadCaseData(int loadCase, double* data);
+// Replaces every freedom case with count cases "FC1" ... "FCn".
+TARQ_API int ModelAPI_SetNumFreedomCase(int count);
+TARQ_API int ModelAPI_SetFreedomName(int freedomCase, const char* name);
+TARQ_API int ModelAPI_SetActiveCoordSys(int* index);
+TARQ_API int ModelAPI_SetActiveFreedomCase(int* index);
+// A user coordinate system of a type (0-10) from three points (9 values).
+TARQ_API int ModelAPI_AddUCS(int type, double* points, int* index);
+// Length, force, pressure, mass, temperature and energy unit codes.
+TARQ_API int ModelAPI_SetUnits(int* units);
+// A master-slave link (kind 1) between nodes[0] (master) and nodes[1] in
+// the freedoms of the mask; link may be the link count to append one.
+TARQ_API int ModelAPI_SetLink(int link, int kind, int* nodes, int freedoms);
+TARQ_API int ModelAPI_AddTable(int kind, int count, double* x, double* y, int* index);
+TARQ_API int ModelAPI_SetTimeTable(int count, int* steps, double* increments);
+TARQ_API int ModelAPI_AddAttribute(int entity, int index, int kind, int sub, int loadCase, double* values,
+                                   bool* flags, int table, int* id);
+TARQ_API int ModelAPI_SetAttribute(int entity, int index, int kind, int sub, int loadCase, double* values,
+                                   bool* flags, int table, int unused);
+// Removes the entity's first attribute of the kind when it matches.
+TARQ_API int ModelAPI_RemoveAttribute(int entity, int index, int kind, int sub, int loadCase);
+
+// ------------------------------------------------------------ model queries
+//
+// Names are copied into the caller's buffer of length bytes: at most
+// length - 1 characters and a terminating zero (nothing when length is 0
+// or less); the result is 8 when the name did not fit whole.
+
+struct SBParamLink;
+
+TARQ_API int ModelAPI_NumElement(int type, int* count);
+TARQ_API int ModelAPI_NodeCoord(int node, double* xyz);
+TARQ_API int ModelAPI_ElemConnection(int type, int element, int* count, int* nodes);
+TARQ_API int ModelAPI_ElementProperty(int type, int element, int* property);
+TARQ_API int ModelAPI_NumProperty(int type, int* count);
+TARQ_API int ModelAPI_IndexProperty(int id, int* index);
+TARQ_API int ModelAPI_NameProperty(int type, int property, char* buffer, int length, int* id);
+// kind is always 6; section (20 doubles) and material (128 doubles) are
+// the property records.
+TARQ_API int ModelAPI_BeamProperty(int property, int* kind, int* sectionType, double* section,
+                                   double* material);
+TARQ_API int ModelAPI_PlateProperty(int property, double* section, double* material);
+TARQ_API int ModelAPI_BrickProperty(int property, double* material);
+TARQ_API int ModelAPI_NumLoadCase(int* count);
+TARQ_API int ModelAPI_LoadCaseData(int loadCase, char* name, int length, double* data);
+TARQ_API int ModelAPI_NumFreedomCase(int* count);
+TARQ_API int ModelAPI_FreedomCaseData(int freedomCase, char* name, int length, int* data);
+TARQ_API int ModelAPI_ActiveCoordSys(int* index);
+TARQ_API int ModelAPI_ActiveFreedomCase(int* index);
+TARQ_API int ModelAPI_Units(int* units);
+TARQ_API int ModelAPI_Link(int link, int* kind, int* second, int* third);
+TARQ_API int ModelAPI_AttributeID(int entity, int index, int kind, int sub, int loadCase, int* id);
+TARQ_API int ModelAPI_Attribute(int entity, int index, int kind, int sub, int loadCase, double* values,
+                                bool* flags, int* table);
+TARQ_API int ModelAPI_AttributeFromID(int entity, int index, int kind, int id, int* sub, int* loadCase,
+                                      double* values, bool* flags, int* table);
+// No table access is offered: answers 1.
+TARQ_API int ModelAPI_AttrTable(int, int, int*, int**, int);
+TARQ_API int ModelAPI_LinkEquation(int, SBParamLink*, SBParamLink**, int*);
+// Writes the element graph (option 0 adjacency lists, 1 pairs) to path.
+TARQ_API int ModelAPI_SaveGraph(const char* path, int option);
+
 // ---------------------------------------------------------------- records
 
 struct TARQ_RECORD SVertexCoord {

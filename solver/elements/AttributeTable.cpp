@@ -65,6 +65,15 @@ void AttributeTable::Sort()
   m_needsSorting = false;
 }
 
+std::unique_ptr<TFemAttribute> AttributeTable::Remove(int position)
+{
+  if (position < 0 || position >= Count())
+    return nullptr;
+  std::unique_ptr<TFemAttribute> attribute = std::move(m_items[position]);
+  m_items.erase(m_items.begin() + position);
+  return attribute;
+}
+
 void AttributeTable::Clear()
 {
   m_items.clear();

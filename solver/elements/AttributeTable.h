@@ -23,6 +23,8 @@ public:
   TFemAttribute* NextFor(int entityIndex);
   // By ascending entity index, when marked and not empty.
   void Sort();
+  // Takes the attribute at a position out of the table.
+  std::unique_ptr<TFemAttribute> Remove(int position);
   // Deletes every attribute.
   void Clear();
 

@@ -1,5 +1,7 @@
-// The entities of the model: nodes, the three element families and links.
-// An entity is addressed by its position in its table of the model.
+// The entities of the model: nodes and the three element families. An
+// entity is addressed by its position in its table of the model, which is
+// also its index. Elements name their nodes and their property by position;
+// nothing is resolved before an analysis uses them.
 #pragma once
 
 #include <memory>
@@ -12,10 +14,46 @@ namespace Tarq {
 
 class TFemElementDoF;
 class TFemElementIntegrator;
+class TFemNodeTemp;
+class TFemProblem;
 class TFemProperty;
+class TFemShape;
+class TFemTimeSchema;
+class TMatrix;
+class TSolMatrix;
+class TVector;
 
 // Element families, also the entity type codes of elements.
 enum ElementFamily { kBeamFamily = 1, kPlateFamily = 2, kBrickFamily = 3 };
+
+// The answer of ComputeBandwidth for an element without active DoFs.
+constexpr int kNoBandwidth = -2147483647;
+// The equation of a DoF whose node or freedom is missing: neither a free
+// equation nor a row of the known values.
+constexpr int kNoEquation = -2147483647 - 1;
+
+// A growable list of entity numbers laid out as the adjacency graphs keep
+// it: word 0 the number of items, word 1 the capacity in words (the two
+// header words counted), then the items. It grows 20 words at a time.
+class NeighbourList {
+public:
+  static constexpr int kGrowth = 20;
+
+  NeighbourList() : m_words(kGrowth, 0) { m_words[1] = kGrowth; }
+
+  int Count() const { return m_words[0]; }
+  int Capacity() const { return m_words[1]; }
+  const int* Items() const { return m_words.data() + 2; }
+  int Item(int i) const { return m_words[2 + i]; }
+  // Grows until `more` further items fit.
+  void Reserve(int more);
+  void Append(int item);
+  // Descending, repeated items dropped.
+  void SortDescendingUnique();
+
+private:
+  std::vector<int> m_words;
+};
 
 class TFemNode : public TFEMObject {
 public:
@@ -25,10 +63,29 @@ public:
   {
   }
 
+  // out[i] = solution(e, column) for the node's DoFs with an equation
+  // e >= 0; the others keep what the resize left.
+  void GetValues(TVector& out, const TMatrix& solution, int column) const;
+  // Every DoF, constrained ones read from row |e| of the values.
+  void GetAllValues(TVector& out, const TMatrix& values, int column) const;
+  // The node's temperature entry of a load case in the sorted
+  // node-temperature table; null when there is none.
+  TFemNodeTemp* FindGlobalEntry(int kase) const;
+  // The equation of a freedom at a time level under the scheme (null: one
+  // level); kNoEquation when the node does not carry the freedom.
+  int GetEquation(int freedom, int level, const TFemTimeSchema* scheme) const;
+
   int index = -1;
   int firstTemperature = -1;
   std::unique_ptr<TFemNodeDoF> dof = std::make_unique<TFemNodeDoF>();
   double x = 0.0, y = 0.0, z = 0.0;
+};
+
+// The equation numbers of an element's DoFs in the order of its layout,
+// and the positions of those that are not constrained.
+struct EquationList {
+  std::vector<int> equations;
+  std::vector<int> active;
 };
 
 class TFemElement : public TFEMObject {
@@ -37,11 +94,61 @@ public:
   virtual bool SetNodes(const int* nodes, int count);
   virtual int GetNodeCount() const { return static_cast<int>(nodes.size()); }
   virtual int GetElementFamily() const { return -1; }
+  // The integrator's begin and end of one element's contributions.
+  virtual int BeginCompute(TFemProblem* problem);
+  virtual void EndCompute();
+  // Element stiffness (or the scheme's system matrix) into the matrix.
+  virtual bool AssembleStiffness(TSolMatrix& matrix);
+  // The element loads of every column of the right-hand sides.
+  virtual bool AssembleLoads(TMatrix& rhs, TMatrix& known);
+  virtual bool AssembleMass(TSolMatrix& matrix);
   // The entry of the family's property table of the model; null outside.
   virtual TFemProperty* GetProperty() const { return nullptr; }
+  virtual int GetDoFCount() const;
+  // Appends the element's nodes but the one at `position` to the list
+  // (made when null); the count appended, -1 past 27 nodes.
+  virtual int AppendNeighbourNodes(int position, std::unique_ptr<NeighbourList>& list) const;
+  virtual void BuildEquationList(const TFemTimeSchema* scheme);
+  // Reference node and orientation angle of the element's frame.
+  virtual int GetReferenceNodeIndex() const { return -1; }
+  virtual double GetAngle() const { return 0.0; }
+
+  // Binds the element type's integrator and lets it activate the node
+  // freedoms; false when no element type fits.
+  bool PrepareIntegrator(TFemProblem* problem, TFemTimeSchema* scheme);
+  // Rebuilds the equation list; the spread of the active equations, or
+  // kNoBandwidth without any.
+  int ComputeBandwidth(const TFemTimeSchema* scheme);
+  // Adds the entries of an element matrix that the matrix stores.
+  int AssembleMatrix(TSolMatrix& matrix, const TMatrix& element) const;
+  // The element's values of one solution column: all DoFs (field -1) or
+  // one field at one time level.
+  void GetValues(const TMatrix& solution, int column, TVector& out, int field = -1, int level = 0) const;
+  // target(e, column) += v for every active DoF; with known values,
+  // known(|e|, column) -= v for every DoF.
+  void AddValues(const TVector& v, TMatrix& target, int column, TMatrix* known) const;
+  int AddSelectedValues(const TVector& v, TMatrix& target, int column, const std::vector<int>& positions,
+                        TMatrix* known) const;
+  // target(e, column) += v for every active DoF (v has the DoF count).
+  void AssembleColumn(const double* v, TMatrix& target, int column) const;
+  bool LoadNodeCoordinates(TFemShape& shape, int dimension) const;
+  // The i-th node in the bound model; null when the element names a node
+  // that does not exist.
+  TFemNode* GetNode(int i) const;
+  // Distance between the first two nodes; 0 when either is missing.
+  double GetLength() const;
+  TFemNode* GetReferenceNode() const;
+  // Rows: local axis 1, 2 and 3 (along the element from node 1 to 2).
+  bool ComputeBeamAxes(TMatrix& axes) const;
+  // The 3 x 3 axes in the four diagonal blocks of a 12 x 12 matrix.
+  bool BuildBeamTransformation(const TMatrix& axes, TMatrix& transformation) const;
+  // True when the element's nodes lie below nodeCount and (for the
+  // element families) its property below propertyCount.
+  bool HasValidReferences(int nodeCount, int propertyCount) const;
 
   int index = -1;
   std::vector<int> nodes;
+  std::unique_ptr<EquationList> equations;
   int propertyIndex = -1;
   int activeDoFCount = -1;
   TFemElementDoF* dof = nullptr;               // the element type's, borrowed
@@ -52,6 +159,8 @@ class TFemBeam : public TFemElement {
 public:
   int GetElementFamily() const override { return kBeamFamily; }
   TFemProperty* GetProperty() const override;
+  int GetReferenceNodeIndex() const override { return referenceNode; }
+  double GetAngle() const override { return angle; }
 
   int referenceNode = -1;
   double angle = 0.0;
@@ -62,6 +171,12 @@ class TFemPlate : public TFemElement {
 public:
   int GetElementFamily() const override { return kPlateFamily; }
   TFemProperty* GetProperty() const override;
+  double GetAngle() const override { return angle; }
+  // The property's bending thickness when asked for the second value,
+  // else its membrane thickness; 0 without a plate property.
+  double GetThickness(bool second) const;
+  // The frame block of the plate from its displacement-field shape.
+  bool PrepareLocalFrame(double* frame);
 
   double angle = 0.0;
   double offset = 0.0;
@@ -71,13 +186,6 @@ class TFemBrick : public TFemElement {
 public:
   int GetElementFamily() const override { return kBrickFamily; }
   TFemProperty* GetProperty() const override;
-};
-
-// A link between nodes, enforced by constraint equations.
-class TFemLink : public TFEMObject {
-public:
-  int kind = 0;
-  int index = -1;
 };
 
 } // namespace Tarq

@@ -95,4 +95,34 @@ bool TFemElementIntegrator::Register(std::vector<TFemElementIntegrator*>& list)
   return true;
 }
 
+bool TFemElementIntegrator::SetFoundationModulus(double)
+{
+  return false;
+}
+
+bool TFemElementIntegrator::SetEdgeSupport(int, double)
+{
+  return false;
+}
+
+bool TFemElementIntegrator::SetFaceSupport(int, double)
+{
+  return false;
+}
+
+bool TFemElementIntegrator::SetBeamFoundation(double, double)
+{
+  return false;
+}
+
+bool TFemElementIntegrator::SetEndRelease(int, const TFemBeamEndRelease*)
+{
+  return false;
+}
+
+bool TFemElementIntegrator::CorrectForReleases(double*)
+{
+  return false;
+}
+
 } // namespace Tarq

@@ -8,6 +8,7 @@
 
 namespace Tarq {
 
+class TFemBeamEndRelease;
 class TFemElement;
 class TFemElementDoF;
 class TFemProblem;
@@ -47,6 +48,18 @@ public:
   virtual bool BuildResultRecord(TFemElement* element, int family, int loadCase,
                                  std::vector<unsigned char>& buffer);
   virtual bool Register(std::vector<TFemElementIntegrator*>& list);
+
+  // Support values that the element's attributes hand over before Prepare;
+  // they hold for the element bound next and Release clears them. False
+  // where the element type has no such support.
+  virtual bool SetFoundationModulus(double modulus);
+  virtual bool SetEdgeSupport(int edge, double stiffness);
+  virtual bool SetFaceSupport(int face, double stiffness);
+  virtual bool SetBeamFoundation(double first, double second);
+  virtual bool SetEndRelease(int slot, const TFemBeamEndRelease* release);
+  // Corrects the 12 local fixed-end forces of a member load for the end
+  // releases of the bound beam; false (forces unchanged) without any.
+  virtual bool CorrectForReleases(double* forces);
 
   // The element type's DoF layout, shared with every element of the type.
   TFemElementDoF* GetDoF() const { return m_dof; }

@@ -47,10 +47,14 @@ public:
 
   // Values that the element's support attributes hand over before Prepare;
   // Release clears them, so they act on one element only.
-  void SetFoundationModulus(double modulus) { m_foundationModulus = modulus; }
+  bool SetFoundationModulus(double modulus) override
+  {
+    m_foundationModulus = modulus;
+    return true;
+  }
   double GetFoundationModulus() const { return m_foundationModulus; }
   // False for an edge outside 0-7.
-  bool SetEdgeSupport(int edge, double stiffness);
+  bool SetEdgeSupport(int edge, double stiffness) override;
   double GetEdgeSupport(int edge) const;
 
 protected:

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "solver/core/DiagnosticFiles.h"
 #include "solver/core/FemCases.h"
 #include "solver/core/FemModel.h"
+#include "solver/core/FemTime.h"
 #include "solver/core/LibraryInit.h"
 #include "solver/core/Profiler.h"
 #include "solver/core/SolverMessages.h"
@@ -135,6 +137,62 @@ TEST(ApiState, ChecksInTheirOrder)
   EXPECT_EQ(ApiCheck::Index(5, 5), kErrEntityIndex);
   EXPECT_EQ(ApiCheck::Index(-1, 5), kErrEntityIndex);
   EXPECT_EQ(ApiCheck::Index(4, 5), kOk);
+}
+
+// Under the geometric lock the changing exports answer 2; those the frame
+// leaves open, and the queries, work on the generated model.
+TEST(ApiState, BuildingLockedQueriesOpen)
+{
+  ApiState& state = ApiState::Instance();
+  state.Reset();
+  TFemModel generated;
+  generated.Initialize(true);
+  state.PublishModel(&generated);
+  state.SetLockedByGeometry(true);
+  state.FillKindMaps();
+  int n = 0, nodes[2] = {0, 0};
+  double v[128] = {};
+  bool f[12] = {};
+  const std::vector<std::function<int()>> locked = {
+      [&] { return ModelAPI_SetNumElement(0, 1); },
+      [&] { return ModelAPI_SetNodeCoord(0, v); },
+      [&] { return ModelAPI_SetElemConnection(1, 0, 2, nodes); },
+      [&] { return ModelAPI_AddProperty(2, &n, &n); },
+      [&] { return ModelAPI_SetBeamProperty(0, 0, 3, v, v); },
+      [&] { return ModelAPI_SetPlateProperty(0, v, v); },
+      [&] { return ModelAPI_SetBrickProperty(0, v); },
+      [&] { return ModelAPI_SetNameProperty(2, 0, "x"); },
+      [&] { return ModelAPI_SetElementProperty(2, 0, 0); },
+      [&] { return ModelAPI_SetNumLoadCase(1); },
+      [&] { return ModelAPI_SetLoadCaseName(0, "x"); },
+      [&] { return ModelAPI_SetLoadCaseData(0, v); },
+      [&] { return ModelAPI_SetNumFreedomCase(1); },
+      [&] { return ModelAPI_SetFreedomName(0, "x"); },
+      [&] { return ModelAPI_AddUCS(0, v, &n); },
+      [&] { return ModelAPI_SetLink(0, 1, nodes, 1); },
+      [&] { return ModelAPI_AddAttribute(0, 0, 0, 0, 0, v, f, 0, &n); },
+      [&] { return ModelAPI_RemoveAttribute(0, 0, 0, 0, 0); },
+  };
+  for (size_t i = 0; i < locked.size(); ++i)
+    EXPECT_EQ(locked[i](), kErrLockedByGeometry) << "call " << i;
+  EXPECT_TRUE(generated.nodes.empty());
+  EXPECT_EQ(generated.loadCases.size(), 0u);
+
+  int index = 0, units[6] = {1, 1, 1, 1, 1, 1}, steps[1] = {3};
+  double x[1] = {0}, increments[1] = {0.5};
+  EXPECT_EQ(ModelAPI_SetActiveCoordSys(&index), kOk);
+  EXPECT_EQ(ModelAPI_SetActiveFreedomCase(&index), kOk);
+  EXPECT_EQ(ModelAPI_AddTable(0, 1, x, x, &index), kOk);
+  EXPECT_EQ(ModelAPI_SetUnits(units), kOk);
+  EXPECT_EQ(ModelAPI_SetTimeTable(1, steps, increments), kOk);
+  EXPECT_EQ(ModelAPI_SetPropertyTable(2, 0, 0, 0), kErrProperty); // past the lock, no property
+  EXPECT_EQ(ModelAPI_SetAttribute(0, 0, 0, 0, 0, v, f, 0, 0), kErrAttributeNotFound);
+  EXPECT_EQ(ModelAPI_NumElement(0, &n), kOk);
+  EXPECT_EQ(generated.units[4], 1);
+  EXPECT_EQ(generated.valueTables.size(), 1u);
+  GlobalTime().Clear();
+  GlobalTime().Reset();
+  state.Reset();
 }
 
 TEST(ApiState, InitTwiceGivesAFreshModel)

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <limits>
 
+#include "solver/core/Callbacks.h"
+
 namespace TarqTest {
 
 std::map<std::string, Tarq::TMatrix> LoadMatrixFixtures(const std::string& fileName)
@@ -51,6 +53,30 @@ double MaxAbs(const Tarq::TMatrix& a)
   for (int k = 0; k < a.Count(); ++k)
     worst = std::max(worst, std::fabs(a.Data()[k]));
   return worst;
+}
+
+namespace {
+std::vector<std::string> g_trace;
+void Record(const char* text)
+{
+  g_trace.emplace_back(text);
+}
+} // namespace
+
+TraceRecorder::TraceRecorder()
+{
+  g_trace.clear();
+  Tarq::SetOutputFunction(Record);
+}
+
+TraceRecorder::~TraceRecorder()
+{
+  Tarq::SetOutputFunction(nullptr);
+}
+
+const std::vector<std::string>& TraceRecorder::Texts() const
+{
+  return g_trace;
 }
 
 } // namespace TarqTest

@@ -3,7 +3,11 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "solver/core/FemProblem.h"
+#include "solver/core/SolMatrix.h"
 #include "solver/elements/DenseMatrix.h"
 
 namespace TarqTest {
@@ -17,5 +21,54 @@ Tarq::TMatrix MakeMatrix(int rows, int cols, std::initializer_list<double> value
 // Largest absolute difference; infinity when the shapes differ.
 double MaxDifference(const Tarq::TMatrix& a, const Tarq::TMatrix& b);
 double MaxAbs(const Tarq::TMatrix& a);
+
+// Collects the solver's trace texts while it lives.
+class TraceRecorder {
+public:
+  TraceRecorder();
+  ~TraceRecorder();
+  TraceRecorder(const TraceRecorder&) = delete;
+  TraceRecorder& operator=(const TraceRecorder&) = delete;
+  const std::vector<std::string>& Texts() const;
+};
+
+// A linear static problem with nothing of its own.
+class StaticProblem : public Tarq::TFemProblem {
+public:
+  int GetAnalysisCode() const override { return Tarq::kStaticAnalysis; }
+};
+
+// A system matrix of a given order that stores every entry asked for (a
+// symmetric one only those with row >= column); requests outside the
+// order, negative ones included, are counted and refused.
+class MapMatrix : public Tarq::TSolMatrix {
+public:
+  MapMatrix(int order, bool symmetric) : m_order(order), m_symmetric(symmetric) {}
+
+  double* GetEntryPointer(int row, int column) override
+  {
+    if (row < 0 || column < 0 || row >= m_order || column >= m_order) {
+      ++refused;
+      return nullptr;
+    }
+    if (m_symmetric && row < column)
+      return nullptr;
+    return &entries[{row, column}];
+  }
+  bool IsSymmetric() const override { return m_symmetric; }
+  // 0 for an entry never asked for.
+  double At(int row, int column) const
+  {
+    auto it = entries.find({row, column});
+    return it == entries.end() ? 0.0 : it->second;
+  }
+
+  std::map<std::pair<int, int>, double> entries;
+  int refused = 0;
+
+private:
+  int m_order;
+  bool m_symmetric;
+};
 
 } // namespace TarqTest

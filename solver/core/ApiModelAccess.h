@@ -1,0 +1,43 @@
+// Table access shared by the building and query exports: entity and
+// property tables by the type codes of the exported interface.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tarq {
+
+class TFemElement;
+class TFemModel;
+class TFemProperty;
+
+using PropertyList = std::vector<std::unique_ptr<TFemProperty>>;
+
+// The model of the exports; callers have checked that there is one.
+TFemModel& ApiModel();
+
+template <class T> int Count(const std::vector<T>& table)
+{
+  return static_cast<int>(table.size());
+}
+
+// 1 beam, 2 plate, 3 brick properties; null for other types.
+PropertyList* PropertyTableOf(TFemModel& model, int type);
+// The property of a type at a valid position when it is a T; else null.
+template <class T> T* PropertyAt(TFemModel& model, int type, int index)
+{
+  PropertyList* table = PropertyTableOf(model, type);
+  if (table == nullptr || index < 0 || index >= Count(*table))
+    return nullptr;
+  return dynamic_cast<T*>((*table)[index].get());
+}
+// Entries of entity type 0-4 (links: slots); -1 for other types.
+int EntityCount(const TFemModel& model, int type);
+// Element of type 1-3 at a valid position (the slot may be empty).
+TFemElement* ElementAt(const TFemModel& model, int type, int index);
+// At most length - 1 characters and a zero into buffer (nothing when
+// length <= 0); 8 when the name did not fit whole, else 0.
+int CopyName(const std::string& name, char* buffer, int length);
+
+} // namespace Tarq

@@ -1,0 +1,545 @@
+// The exports that build the model: entities, properties, cases,
+// coordinate systems, units, links, value tables and attributes.
+#include <cmath>
+#include <string>
+
+#include "solver/core/ApiErrors.h"
+#include "solver/core/ApiModelAccess.h"
+#include "solver/core/ApiState.h"
+#include "solver/core/FemCases.h"
+#include "solver/core/FemModel.h"
+#include "solver/core/FemProblem.h"
+#include "solver/core/FemTime.h"
+#include "solver/core/TarqSolver.h"
+#include "solver/core/Trace.h"
+#include "solver/elements/Attribute.h"
+#include "solver/elements/AttributeClasses.h"
+#include "solver/elements/AttributeFactory.h"
+#include "solver/elements/AttributeTable.h"
+#include "solver/elements/CoordSys.h"
+#include "solver/elements/FemEntities.h"
+#include "solver/elements/FemLinks.h"
+#include "solver/elements/Property.h"
+#include "solver/elements/ValueTable.h"
+
+using namespace Tarq;
+
+namespace {
+
+template <class Entity, class Table> void Refill(Table& table, int count)
+{
+  // The old entities are deleted with the table's entries.
+  table.clear();
+  table.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    table.push_back(std::make_unique<Entity>());
+    table.back()->index = i;
+  }
+}
+
+template <class Entity, class Table> void AppendUntil(Table& table, int position)
+{
+  while (Count(table) <= position) {
+    table.push_back(std::make_unique<Entity>());
+    table.back()->index = Count(table) - 1;
+  }
+}
+
+std::string CaseName(const char* format, int number)
+{
+  std::string name;
+  FormatString(name, format, number);
+  return name;
+}
+
+// The active coordinate system or freedom case (the model checked).
+int SetActive(const int* index, int count, int& active)
+{
+  if (index == nullptr)
+    return static_cast<int>(kErrEntityIndex);
+  if (const int code = ApiCheck::Index(*index, count))
+    return code;
+  active = *index;
+  return static_cast<int>(kOk);
+}
+
+// Three points that fix no axes (A on O, or B on the line OA) define no
+// user system.
+bool DegenerateAxes(int type, const double* p)
+{
+  if (type != kRectUCS && type != kPolarUCS && type != kSphereUCS)
+    return false;
+  double a[3], b[3], n[3];
+  SubtractPoints(p + 3, p, a);
+  SubtractPoints(p + 6, p, b);
+  CrossProduct(a, b, n);
+  const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+  const double lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+  const double ln = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  return la == 0.0 || lb == 0.0 || ln <= 1e-12 * la * lb;
+}
+
+// The graphs of an attached problem refer to the entities being replaced.
+void ForgetEntities()
+{
+  if (TFemProblem* problem = ApiModel().GetProblem())
+    problem->ReleaseModelReferences();
+}
+
+} // namespace
+
+TARQ_API int ModelAPI_SetNumElement(int type, int count)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Changeable())
+      return code;
+    if (const int code = ApiCheck::EntityType(type, 0, 4))
+      return code;
+    if (count < 0)
+      return kErrEntityIndex;
+    TFemModel& model = ApiModel();
+    ForgetEntities();
+    switch (type) {
+    case 0:
+      Refill<TFemNode>(model.nodes, count);
+      break;
+    case kBeamFamily:
+      Refill<TFemBeam>(model.beams, count);
+      break;
+    case kPlateFamily:
+      Refill<TFemPlate>(model.plates, count);
+      break;
+    case kBrickFamily:
+      Refill<TFemBrick>(model.bricks, count);
+      break;
+    default:
+      model.links.clear();
+      model.links.resize(static_cast<size_t>(count));
+      break;
+    }
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_SetNodeCoord(int node, double* xyz)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Changeable())
+      return code;
+    if (node < 0)
+      return kErrEntityIndex;
+    if (xyz == nullptr)
+      return kErrUnknown;
+    TFemModel& model = ApiModel();
+    AppendUntil<TFemNode>(model.nodes, node);
+    TFemNode* n = model.nodes[node].get();
+    if (n == nullptr)
+      return kErrUnknown;
+    n->x = xyz[0];
+    n->y = xyz[1];
+    n->z = xyz[2];
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_SetElemConnection(int type, int element, int count, int* nodes)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Changeable())
+      return code;
+    if (element < 0)
+      return kErrEntityIndex;
+    TFemModel& model = ApiModel();
+    if (type == kBeamFamily)
+      AppendUntil<TFemBeam>(model.beams, element);
+    else if (type != kPlateFamily && type != kBrickFamily)
+      return kErrEntityType;
+    else if (element >= model.GetElementCount(type))
+      return kErrEntityIndex;
+    TFemElement* e = model.GetElement(type, element);
+    if (e == nullptr)
+      return kErrUnknown;
+    // Fewer than two nodes leave the element as it was.
+    e->SetNodes(nodes, count);
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_AddProperty(int type, int* id, int* index)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Changeable())
+      return code;
+    PropertyList* table = PropertyTableOf(ApiModel(), type);
+    if (table == nullptr)
+      return kErrEntityType;
+    if (type == kBeamFamily)
+      table->push_back(std::make_unique<TBeamElasticProperty>());
+    else if (type == kPlateFamily)
+      table->push_back(std::make_unique<TPlateElasticProperty>());
+    else
+      table->push_back(std::make_unique<TElasticProperty>());
+    const int position = Count(*table) - 1;
+    if (id != nullptr)
+      *id = position;
+    if (index != nullptr)
+      *index = position;
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_SetBeamProperty(int property, int, int sectionType, double* section, double* material)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Changeable())
+      return code;
+    auto* beam = PropertyAt<TBeamElasticProperty>(ApiModel(), kBeamFamily, property);
+    if (beam == nullptr)
+      return kErrProperty;
+    if (section != nullptr)
+      beam->section.SetSection(sectionType, section[11], section[12], section[13], section[14], section[15],
+                               section[16]);
+    if (material != nullptr)
+      beam->SetMaterial(material);
+    if (section != nullptr)
+      beam->SetSection(section);
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_SetPlateProperty(int property, double* section, double* material)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Changeable())
+      return code;
+    auto* plate = PropertyAt<TPlateElasticProperty>(ApiModel(), kPlateFamily, property);
+    if (plate == nullptr)
+      return kErrProperty;
+    if (material != nullptr)
+      plate->SetMaterial(material);
+    if (section != nullptr)
+      plate->SetSection(section);
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_SetBrickProperty(int property, double* material)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Changeable())
+      return code;
+    auto* brick = PropertyAt<TElasticProperty>(ApiModel(), kBrickFamily, property);
+    if (brick == nullptr)
+      return kErrProperty;
+    if (material != nullptr)
+      brick->SetMaterial(material);
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_SetNameProperty(int type, int property, const char* name)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Changeable())
+      return code;
+    if (const int code = ApiCheck::EntityType(type, kBeamFamily, kBrickFamily))
+      return code;
+    auto* p = PropertyAt<TFemProperty>(ApiModel(), type, property);
+    if (p == nullptr)
+      return kErrProperty;
+    p->name = name != nullptr ? name : "";
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_SetElementProperty(int type, int element, int property)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Changeable())
+      return code;
+    if (const int code = ApiCheck::EntityType(type, kBeamFamily, kBrickFamily))
+      return code;
+    TFemModel& model = ApiModel();
+    if (const int code = ApiCheck::Index(element, model.GetElementCount(type)))
+      return code;
+    TFemElement* e = model.GetElement(type, element);
+    if (e == nullptr)
+      return kErrUnknown;
+    // Properties may come later: the analysis checks the index.
+    e->propertyIndex = property;
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_SetPropertyTable(int type, int property, int slot, int table)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    if (table < 0 || table >= Count(ApiModel().valueTables))
+      return kErrTableIndex;
+    if (const int code = ApiCheck::EntityType(type, kBeamFamily, kBrickFamily))
+      return code;
+    auto* p = PropertyAt<TFemProperty>(ApiModel(), type, property);
+    if (p == nullptr)
+      return kErrProperty;
+    if (slot >= 0 && slot <= 2)
+      p->SetTableIndex(slot, table);
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_SetNumLoadCase(int count)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Changeable())
+      return code;
+    TFemModel& model = ApiModel();
+    for (int i = 1; i <= count; ++i)
+      model.loadCases.push_back(std::make_unique<TFemLoadCase>(CaseName("LC%d", i), Count(model.loadCases)));
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_SetLoadCaseName(int loadCase, const char* name)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Changeable())
+      return code;
+    if (loadCase < 0)
+      return kErrLoadCase;
+    TFemModel& model = ApiModel();
+    while (Count(model.loadCases) <= loadCase) {
+      const int position = Count(model.loadCases);
+      model.loadCases.push_back(std::make_unique<TFemLoadCase>(CaseName("LC%d", position + 1), position));
+    }
+    model.loadCases[loadCase]->name = name != nullptr ? name : "";
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_SetLoadCaseData(int loadCase, double* data)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Changeable())
+      return code;
+    TFemModel& model = ApiModel();
+    if (loadCase < 0 || loadCase >= Count(model.loadCases))
+      return kErrLoadCase;
+    if (data == nullptr)
+      return kErrUnknown;
+    model.loadCases[loadCase]->SetData(data);
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_SetNumFreedomCase(int count)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Changeable())
+      return code;
+    TFemModel& model = ApiModel();
+    model.freedomCases.clear();
+    for (int i = 1; i <= count; ++i)
+      model.freedomCases.push_back(
+          std::make_unique<TFemFreedomCase>(CaseName("FC%d", i), Count(model.freedomCases)));
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_SetFreedomName(int freedomCase, const char* name)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Changeable())
+      return code;
+    TFemModel& model = ApiModel();
+    if (freedomCase < 0 || freedomCase >= Count(model.freedomCases))
+      return kErrLoadCase;
+    model.freedomCases[freedomCase]->name = name != nullptr ? name : "";
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_SetActiveCoordSys(int* index)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    return SetActive(index, Count(ApiModel().coordSystems), ApiModel().activeCoordSys);
+  });
+}
+
+TARQ_API int ModelAPI_SetActiveFreedomCase(int* index)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    return SetActive(index, Count(ApiModel().freedomCases), ApiModel().activeFreedomCase);
+  });
+}
+
+TARQ_API int ModelAPI_AddUCS(int type, double* points, int* index)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Changeable())
+      return code;
+    if (type < kGlobalXYZ || type > kSphereUCS)
+      return kErrCoordSysType;
+    auto system = std::make_unique<TFemCoordSys>();
+    if (points == nullptr || DegenerateAxes(type, points) || !system->Define(type, points))
+      return kErrCoordSysDefinition;
+    TFemModel& model = ApiModel();
+    system->id = Count(model.coordSystems);
+    model.coordSystems.push_back(std::move(system));
+    if (index != nullptr)
+      *index = Count(model.coordSystems) - 1;
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_SetUnits(int* units)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    if (units == nullptr)
+      return kErrUnknown;
+    for (int i = 0; i < kUnitCount; ++i)
+      ApiModel().units[i] = units[i];
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_SetLink(int link, int kind, int* nodes, int freedoms)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Changeable())
+      return code;
+    TFemModel& model = ApiModel();
+    if (link < 0 || link > Count(model.links))
+      return kErrEntityIndex;
+    if (kind != kMasterSlaveLink)
+      return kErrEntityType;
+    if (nodes == nullptr)
+      return kErrUnknown;
+    ForgetEntities();
+    if (link == Count(model.links))
+      model.links.emplace_back();
+    // An empty slot, or a link of another kind, becomes a master-slave link.
+    auto* masterSlave = dynamic_cast<TFemMasterSlave*>(model.links[link].get());
+    if (masterSlave == nullptr) {
+      auto created = std::make_unique<TFemMasterSlave>();
+      masterSlave = created.get();
+      model.links[link] = std::move(created);
+    }
+    masterSlave->index = link;
+    masterSlave->Set(nodes[0], nodes[1], freedoms, -1, 0);
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_AddTable(int kind, int count, double* x, double* y, int* index)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    if (kind < 0 || kind > 6)
+      return kErrTableKind;
+    auto table = std::make_unique<ValueTable>();
+    table->tag = kind;
+    for (int i = 0; i < count && x != nullptr && y != nullptr; ++i)
+      table->points.emplace_back(x[i], y[i]);
+    TFemModel& model = ApiModel();
+    table->id = Count(model.valueTables);
+    model.valueTables.push_back(std::move(table));
+    if (index != nullptr)
+      *index = Count(model.valueTables) - 1;
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_SetTimeTable(int count, int* steps, double* increments)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    TFemTime& time = GlobalTime();
+    time.Reset();
+    for (int i = 0; i < count && steps != nullptr && increments != nullptr; ++i)
+      time.AddInterval(steps[i], increments[i]);
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_AddAttribute(int entity, int index, int kind, int sub, int loadCase, double* values,
+                                   bool* flags, int table, int*)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Changeable())
+      return code;
+    if (const int code = ApiCheck::EntityType(entity, 0, 3))
+      return code;
+    TFemModel& model = ApiModel();
+    if (const int code = ApiCheck::Index(index, EntityCount(model, entity)))
+      return code;
+    CreatedAttribute created = CreateAttribute(entity, index, kind);
+    if (created.attribute == nullptr)
+      return kErrProperty;
+    created.attribute->SetValues(sub, loadCase, values, flags, table);
+    const int position = ApiState::Instance().GetKindTable(entity, kind);
+    // Angles and offsets went to the element through its view.
+    if (position == kStoredOnElement)
+      return kOk;
+    AttributeTableArray& tables = model.GetAttributeTables(entity);
+    if (position < 0 || position >= Count(tables) || !created.owned)
+      return kErrProperty;
+    tables[position]->Add(std::move(created.owned));
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_SetAttribute(int entity, int index, int kind, int sub, int loadCase, double* values,
+                                   bool* flags, int table, int)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    if (const int code = ApiCheck::EntityType(entity, 0, 3))
+      return code;
+    // Plate angles and offsets are not found; nothing changes.
+    if (entity == kPlateEntity && (kind == 0 || kind == 1))
+      return kOk;
+    int position = -1;
+    TFemAttribute* attribute = FindAttribute(ApiModel(), entity, index, kind, sub, loadCase, position);
+    if (attribute == nullptr)
+      return kErrAttributeNotFound;
+    attribute->SetValues(sub, loadCase, values, flags, table);
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_RemoveAttribute(int entity, int index, int kind, int sub, int loadCase)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Changeable())
+      return code;
+    if (const int code = ApiCheck::EntityType(entity, 0, 3))
+      return code;
+    TFemModel& model = ApiModel();
+    if (const int code = ApiCheck::Index(index, EntityCount(model, entity)))
+      return code;
+    const int position = ApiState::Instance().GetKindTable(entity, kind);
+    if (position == kStoredOnElement)
+      return kOk;
+    AttributeTableArray& tables = model.GetAttributeTables(entity);
+    if (position < 0 || position >= Count(tables))
+      return kErrProperty;
+    // Only the entity's first attribute of the kind is considered.
+    int first = -1;
+    TFemAttribute* attribute = tables[position]->FindFirst(index, first);
+    if (attribute == nullptr || !attribute->Matches(sub, loadCase))
+      return kErrAttributeToRemove;
+    tables[position]->Remove(first);
+    return kOk;
+  });
+}

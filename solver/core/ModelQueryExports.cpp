@@ -1,0 +1,390 @@
+// The exports that read the model back, and the element graph's text.
+// They never change the model and work on a generated model too.
+#include <fstream>
+
+#include "solver/core/ApiErrors.h"
+#include "solver/core/ApiModelAccess.h"
+#include "solver/core/ApiState.h"
+#include "solver/core/ElementGraph.h"
+#include "solver/core/FemCases.h"
+#include "solver/core/FemModel.h"
+#include "solver/core/TarqSolver.h"
+#include "solver/elements/Attribute.h"
+#include "solver/elements/AttributeClasses.h"
+#include "solver/elements/AttributeFactory.h"
+#include "solver/elements/AttributeTable.h"
+#include "solver/elements/FemEntities.h"
+#include "solver/elements/FemLinks.h"
+#include "solver/elements/Property.h"
+
+using namespace Tarq;
+
+namespace {
+
+// The element of a connection or property query: the index first, then
+// the type; an empty slot answers 1.
+int FindElement(int type, int element, TFemElement*& out)
+{
+  if (const int code = ApiCheck::Readable())
+    return code;
+  if (element < 0)
+    return kErrEntityIndex;
+  const bool known = type >= kBeamFamily && type <= kBrickFamily;
+  if (known && element >= ApiModel().GetElementCount(type))
+    return kErrEntityIndex;
+  if (!known)
+    return kErrEntityType;
+  out = ApiModel().GetElement(type, element);
+  return out != nullptr ? kOk : kErrUnknown;
+}
+
+} // namespace
+
+TARQ_API int ModelAPI_NumElement(int type, int* count)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    if (const int code = ApiCheck::EntityType(type, 0, 4))
+      return code;
+    if (count != nullptr)
+      *count = EntityCount(ApiModel(), type);
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_NodeCoord(int node, double* xyz)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    if (const int code = ApiCheck::Index(node, Count(ApiModel().nodes)))
+      return code;
+    const TFemNode* n = ApiModel().nodes[node].get();
+    if (n == nullptr)
+      return kErrUnknown;
+    if (xyz != nullptr) {
+      xyz[0] = n->x;
+      xyz[1] = n->y;
+      xyz[2] = n->z;
+    }
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_ElemConnection(int type, int element, int* count, int* nodes)
+{
+  return GuardedExport([&]() -> int {
+    TFemElement* e = nullptr;
+    if (const int code = FindElement(type, element, e))
+      return code;
+    if (count != nullptr)
+      *count = e->GetNodeCount();
+    for (int i = 0; nodes != nullptr && i < e->GetNodeCount(); ++i)
+      nodes[i] = e->nodes[i];
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_ElementProperty(int type, int element, int* property)
+{
+  return GuardedExport([&]() -> int {
+    TFemElement* e = nullptr;
+    if (const int code = FindElement(type, element, e))
+      return code;
+    if (property != nullptr)
+      *property = e->propertyIndex;
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_NumProperty(int type, int* count)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    PropertyList* table = PropertyTableOf(ApiModel(), type);
+    if (table == nullptr)
+      return kErrEntityType;
+    if (count != nullptr)
+      *count = Count(*table);
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_IndexProperty(int id, int* index)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    // A property's position is its id.
+    if (index != nullptr)
+      *index = id;
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_NameProperty(int type, int property, char* buffer, int length, int* id)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    if (property < 0)
+      return kErrEntityIndex;
+    if (const int code = ApiCheck::EntityType(type, kBeamFamily, kBrickFamily))
+      return code;
+    const TFemProperty* p = PropertyAt<TFemProperty>(ApiModel(), type, property);
+    if (p == nullptr)
+      return kErrEntityIndex;
+    if (id != nullptr)
+      *id = p->first;
+    return CopyName(p->name, buffer, length);
+  });
+}
+
+TARQ_API int ModelAPI_BeamProperty(int property, int* kind, int* sectionType, double* section,
+                                   double* material)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    const auto* p = PropertyAt<TBeamElasticProperty>(ApiModel(), kBeamFamily, property);
+    if (p == nullptr)
+      return kErrEntityIndex;
+    if (kind != nullptr)
+      *kind = 6;
+    if (section != nullptr)
+      p->GetSection(section);
+    if (material != nullptr)
+      p->GetMaterial(material);
+    if (sectionType != nullptr)
+      *sectionType = p->section.GetSectionType();
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_PlateProperty(int property, double* section, double* material)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    const auto* p = PropertyAt<TPlateElasticProperty>(ApiModel(), kPlateFamily, property);
+    if (p == nullptr)
+      return kErrEntityIndex;
+    if (section != nullptr)
+      p->GetSection(section);
+    if (material != nullptr)
+      p->GetMaterial(material);
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_BrickProperty(int property, double* material)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    const auto* p = PropertyAt<TElasticProperty>(ApiModel(), kBrickFamily, property);
+    if (p == nullptr)
+      return kErrEntityIndex;
+    if (material != nullptr)
+      p->GetMaterial(material);
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_NumLoadCase(int* count)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    if (count != nullptr)
+      *count = Count(ApiModel().loadCases);
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_LoadCaseData(int loadCase, char* name, int length, double* data)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    if (const int code = ApiCheck::Index(loadCase, Count(ApiModel().loadCases)))
+      return code;
+    const TFemLoadCase& kase = *ApiModel().loadCases[loadCase];
+    if (data != nullptr)
+      kase.GetData(data);
+    return CopyName(kase.name, name, length);
+  });
+}
+
+TARQ_API int ModelAPI_NumFreedomCase(int* count)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    if (count != nullptr)
+      *count = Count(ApiModel().freedomCases);
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_FreedomCaseData(int freedomCase, char* name, int length, int* data)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    if (const int code = ApiCheck::Index(freedomCase, Count(ApiModel().freedomCases)))
+      return code;
+    const TFemFreedomCase& kase = *ApiModel().freedomCases[freedomCase];
+    if (data != nullptr)
+      *data = kase.defaultFreedoms;
+    return CopyName(kase.name, name, length);
+  });
+}
+
+TARQ_API int ModelAPI_ActiveCoordSys(int* index)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    if (index != nullptr)
+      *index = ApiModel().activeCoordSys;
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_ActiveFreedomCase(int* index)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    if (index != nullptr)
+      *index = ApiModel().activeFreedomCase;
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_Units(int* units)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    for (int i = 0; units != nullptr && i < kUnitCount; ++i)
+      units[i] = ApiModel().units[i];
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_Link(int link, int* kind, int* second, int* third)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    if (const int code = ApiCheck::Index(link, Count(ApiModel().links)))
+      return code;
+    const TFemLink* l = ApiModel().links[link].get();
+    // A slot left empty holds no link to describe.
+    if (l == nullptr || kind == nullptr || second == nullptr || third == nullptr)
+      return kErrUnknown;
+    return l->Describe(kind, second, third);
+  });
+}
+
+TARQ_API int ModelAPI_AttributeID(int entity, int index, int kind, int sub, int loadCase, int* id)
+{
+  return GuardedExport([&]() -> int {
+    if (id != nullptr)
+      *id = -1;
+    if (const int code = ApiCheck::Readable())
+      return code;
+    if (const int code = ApiCheck::EntityType(entity, 0, 3))
+      return code;
+    if (entity == kPlateEntity && (kind == 0 || kind == 1))
+      return kOk;
+    int position = -1;
+    if (FindAttribute(ApiModel(), entity, index, kind, sub, loadCase, position) == nullptr)
+      return kErrAttributeNotFound;
+    if (id != nullptr)
+      *id = position;
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_Attribute(int entity, int index, int kind, int sub, int loadCase, double* values,
+                                bool* flags, int* table)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    if (const int code = ApiCheck::EntityType(entity, 0, 3))
+      return code;
+    int position = -1;
+    const TFemAttribute* attribute = FindAttribute(ApiModel(), entity, index, kind, sub, loadCase, position);
+    if (attribute == nullptr)
+      return kErrAttributeNotFound;
+    attribute->GetValues(nullptr, nullptr, values, flags, table);
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_AttributeFromID(int entity, int index, int kind, int id, int* sub, int* loadCase,
+                                      double* values, bool* flags, int* table)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    if (const int code = ApiCheck::EntityType(entity, 0, 3))
+      return code;
+    TFemModel& model = ApiModel();
+    const int position = ApiState::Instance().GetKindTable(entity, kind);
+    if (position == kStoredOnElement) {
+      if (entity != kBeamEntity)
+        return kOk;
+      // The id is the beam index; a beam the model lacks is not read.
+      TFemAttribute* view = nullptr;
+      if (id < 0 || id >= Count(model.beams) || !GetStaticBeamAttribute(kind, id, view))
+        return kErrAttributeNotFound;
+      view->GetValues(sub, loadCase, values, flags, table);
+      return kOk;
+    }
+    AttributeTableArray& tables = model.GetAttributeTables(entity);
+    if (position < 0 || position >= Count(tables))
+      return kErrAttributeNotFound;
+    const AttributeTable& attributes = *tables[position];
+    if (id < 0 || id >= attributes.Count() || attributes.At(id) == nullptr)
+      return kErrAttributeNotFound;
+    const TFemAttribute* attribute = attributes.At(id);
+    if (index != -1 && index != attribute->entityIndex)
+      return kErrAttributeNotFound;
+    attribute->GetValues(sub, loadCase, values, flags, table);
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_AttrTable(int, int, int*, int**, int)
+{
+  return kErrUnknown;
+}
+
+TARQ_API int ModelAPI_LinkEquation(int, SBParamLink*, SBParamLink**, int*)
+{
+  return kOk;
+}
+
+TARQ_API int ModelAPI_SaveGraph(const char* path, int option)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    if (path == nullptr)
+      return kOk;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+      return kOk;
+    TGraphElement graph(&ApiModel());
+    graph.Build();
+    graph.Write(out, option);
+    return kOk;
+  });
+}

@@ -1,0 +1,60 @@
+#include "solver/elements/Attribute.h"
+
+namespace Tarq {
+
+bool TFemAttribute::Matches(int, int) const
+{
+  return true;
+}
+
+bool TFemAttribute::Prepare(TFemTimeSchema*)
+{
+  return false;
+}
+
+bool TFemAttribute::BuildConstraints(int&, TGraphLink*)
+{
+  return false;
+}
+
+bool TFemAttribute::AddToSystem(TSolMatrix*, TMatrix&, TMatrix&)
+{
+  return false;
+}
+
+bool TFemAttribute::AddToPattern(int&, int*, SparsePattern*)
+{
+  return false;
+}
+
+bool TFemAttribute::ApplyToIntegrator(TFemElementIntegrator*)
+{
+  return false;
+}
+
+bool TFemAttribute::GetValues(int*, int*, double*, bool*, int*) const
+{
+  return false;
+}
+
+bool TFemAttribute::SetValues(int, int, const double*, const bool*, int)
+{
+  return false;
+}
+
+bool TFemAttribute::GetMatrix(int, TMatrix&, bool, int)
+{
+  return false;
+}
+
+bool TFemBeamAttribute::GetLoadStations(int, double*, int*, bool*, double*, int*)
+{
+  return false;
+}
+
+bool TFemBeamAttribute::AddEndForces(double*, TFemElementIntegrator*, const double*, int)
+{
+  return false;
+}
+
+} // namespace Tarq

@@ -1,0 +1,200 @@
+#include "solver/elements/FemLinks.h"
+
+#include "solver/core/ElementGraph.h"
+#include "solver/core/FemTime.h"
+#include "solver/core/SolMatrix.h"
+#include "solver/elements/CoordSys.h"
+#include "solver/elements/DenseMatrix.h"
+#include "solver/elements/FemEntities.h"
+#include "solver/elements/Freedoms.h"
+#include "solver/elements/ModelLookup.h"
+#include "solver/elements/SparsePattern.h"
+
+namespace Tarq {
+
+namespace {
+
+// The equation of a node freedom at level 0 under the current scheme.
+int EquationOf(int node, int freedom)
+{
+  const TFemNode* n = BoundNode(node);
+  return n != nullptr && freedom >= 0 ? n->GetEquation(freedom, 0, CurrentTimeScheme()) : kNoEquation;
+}
+
+} // namespace
+
+// ----------------------------------------------------------------- TFemLink
+
+int TFemLink::Describe(int* type, int* a, int* b) const
+{
+  *type = 0;
+  *a = 0;
+  b[0] = 0;
+  b[1] = -1;
+  return 0;
+}
+
+int TFemLink::AssignRows(int& nextRow)
+{
+  firstRow = nextRow;
+  nextRow += rowCount;
+  return nextRow;
+}
+
+bool TFemLink::AddToPattern(int& counter, int* rowStarts, SparsePattern* pattern, bool symmetric) const
+{
+  for (int i = 0; i < static_cast<int>(equations.size()); ++i) {
+    const ConstraintEquation& eq = equations[i];
+    const int r = firstRow + i;
+    // The multiplier row r meets the freedom's equation e; a symmetric
+    // matrix keeps it in the row of the larger number.
+    auto place = [&](int e) {
+      if (pattern != nullptr) {
+        if (symmetric && e > r)
+          pattern->SetColumnIndex(r, e, counter);
+        else
+          pattern->SetColumnIndex(e, r, counter);
+      }
+      ++counter;
+    };
+    if (eq.primaryFreedom >= 0) {
+      const int e = EquationOf(eq.primaryNode, eq.primaryFreedom);
+      if (e >= 0)
+        place(e);
+    }
+    for (const ConstraintTerm& term : eq.terms) {
+      const int e = EquationOf(term.node, term.freedom);
+      if (e >= 0)
+        place(e);
+    }
+    place(r);
+    if (rowStarts != nullptr)
+      rowStarts[r + 1] = counter;
+  }
+  return true;
+}
+
+void TFemLink::AddToMatrix(TSolMatrix& matrix) const
+{
+  const bool lower = matrix.IsSymmetric();
+  auto write = [&](int r, int e, double x) {
+    if (e < 0)
+      return;
+    if (double* entry = matrix.GetEntryPointer(r, e))
+      *entry = x;
+    if (!lower)
+      if (double* entry = matrix.GetEntryPointer(e, r))
+        *entry = x;
+  };
+  for (int i = 0; i < static_cast<int>(equations.size()); ++i) {
+    const ConstraintEquation& eq = equations[i];
+    const int r = firstRow + i;
+    if (eq.primaryFreedom >= 0)
+      write(r, EquationOf(eq.primaryNode, eq.primaryFreedom), 1.0);
+    for (const ConstraintTerm& term : eq.terms)
+      write(r, EquationOf(term.node, term.freedom), term.coefficient);
+  }
+}
+
+void TFemLink::SetRightHandSide(TMatrix& rhs) const
+{
+  for (int i = 0; i < static_cast<int>(equations.size()); ++i) {
+    const int r = firstRow + i;
+    if (r < 0 || r >= rhs.Rows())
+      continue;
+    for (int c = 0; c < rhs.Cols(); ++c)
+      rhs(r, c) = equations[i].value;
+  }
+}
+
+void TFemLink::RegisterInGraph(TGraphLink& graph) const
+{
+  for (const ConstraintEquation& eq : equations) {
+    if (eq.primaryFreedom >= 0)
+      graph.Add(eq.primaryNode, this);
+    for (const ConstraintTerm& term : eq.terms)
+      graph.Add(term.node, this);
+  }
+}
+
+// ---------------------------------------------------------- TFemMasterSlave
+
+bool TFemMasterSlave::Set(int master, int slave, int freedoms, int equalSigns, int system)
+{
+  masterNode = master;
+  slaveNode = slave;
+  freedomMask = freedoms;
+  equalSignMask = equalSigns;
+  coordSys = system;
+  return true;
+}
+
+bool TFemMasterSlave::BuildEquations()
+{
+  equations.clear();
+  rowCount = 0;
+  for (int f = 0; f < 32; ++f)
+    if ((freedomMask & (1 << f)) != 0)
+      ++rowCount;
+  if (rowCount == 0)
+    return true;
+  const TFemCoordSys* system = BoundCoordSys(coordSys);
+  if (system == nullptr || system->type != kGlobalXYZ)
+    return false;
+  for (int f = 0; f < 32; ++f) {
+    if ((freedomMask & (1 << f)) == 0)
+      continue;
+    const double c = (equalSignMask & (1 << f)) != 0 ? -1.0 : 1.0;
+    equations.push_back({slaveNode, f, 0.0, {{masterNode, f, c}}});
+  }
+  return true;
+}
+
+int TFemMasterSlave::Describe(int* type, int*, int*) const
+{
+  *type = kMasterSlaveLink;
+  return 0;
+}
+
+// ------------------------------------------------------------ TFemCostraint
+
+bool TFemCostraint::Define(int nodeIndex, int system, int freedoms, const double* values, int count)
+{
+  node = nodeIndex;
+  coordSys = system;
+  freedomMask = freedoms;
+  equations.clear();
+  constexpr int kMechanical = (1 << (kRZ + 1)) - 1;
+  const TFemCoordSys* axes = system != 0 && (freedoms & kMechanical) != 0 ? BoundCoordSys(system) : nullptr;
+  const TFemNode* n = BoundNode(nodeIndex);
+  TMatrix rotation(3, 3);
+  if (axes != nullptr && n != nullptr) {
+    const double p[3] = {n->x, n->y, n->z};
+    axes->GetRotation(p, rotation, true);
+  } else {
+    axes = nullptr;
+  }
+  int i = 0;
+  for (int f = 0; f < 32 && i < count; ++f) {
+    if ((freedoms & (1 << f)) == 0)
+      continue;
+    const double value = values != nullptr ? values[i] : 0.0;
+    ++i;
+    if (axes != nullptr && f <= kRZ) {
+      // The freedom's component along the system's axis s.
+      const int s = f < kRX ? f - kDX : f - kRX, first = f < kRX ? kDX : kRX;
+      ConstraintEquation eq{-1, -1, value, {}};
+      for (int j = 0; j < 3; ++j)
+        if (rotation(s, j) != 0.0)
+          eq.terms.push_back({nodeIndex, first + j, rotation(s, j)});
+      equations.push_back(std::move(eq));
+    } else {
+      // Freedoms without axes are prescribed as they stand.
+      equations.push_back({nodeIndex, f, value, {}});
+    }
+  }
+  rowCount = static_cast<int>(equations.size());
+  return true;
+}
+
+} // namespace Tarq

@@ -1,0 +1,94 @@
+// Links: linear constraint equations between node freedoms that the
+// problems enforce with multiplier rows after the ordinary equations. The
+// link holds its equations; subclasses only differ in how they build them.
+#pragma once
+
+#include <vector>
+
+#include "solver/core/FemObject.h"
+
+namespace Tarq {
+
+class SparsePattern;
+class TFemNode;
+class TGraphLink;
+class TMatrix;
+class TSolMatrix;
+
+struct ConstraintTerm {
+  int node;
+  int freedom; // index in the global freedom table
+  double coefficient;
+};
+
+// 1.0 x (primary freedom of the primary node) + sum of the terms = value.
+struct ConstraintEquation {
+  int primaryNode = -1;
+  int primaryFreedom = -1; // -1: no primary freedom
+  double value = 0.0;
+  std::vector<ConstraintTerm> terms;
+};
+
+// Link kinds.
+enum LinkKind { kPlainLink = 0, kMasterSlaveLink = 1, kConstraintSet = 7 };
+
+class TFemLink : public TFEMObject {
+public:
+  virtual bool BuildEquations() { return true; }
+  // Writes the link type and its data: the base writes type 0, a = 0 and
+  // b = (0, -1); the two-node links write only their type.
+  virtual int Describe(int* type, int* a, int* b) const;
+
+  int GetCount() const { return rowCount; }
+  // The link's rows start at nextRow, which moves past them.
+  int AssignRows(int& nextRow);
+  // Counts (and, with a pattern, stores) the entries of the multiplier
+  // rows: primary freedom, terms, diagonal. A symmetric matrix keeps the
+  // entries below its diagonal.
+  bool AddToPattern(int& counter, int* rowStarts, SparsePattern* pattern, bool symmetric) const;
+  // Writes (not adds) the coefficients of the multiplier rows.
+  void AddToMatrix(TSolMatrix& matrix) const;
+  void SetRightHandSide(TMatrix& rhs) const;
+  // Every node an equation names, once per appearance, lists this link.
+  void RegisterInGraph(TGraphLink& graph) const;
+
+  int index = -1;
+  int kind = kPlainLink;
+  std::vector<ConstraintEquation> equations;
+  int rowCount = 0;
+  int firstRow = -1;
+};
+
+// Ties the freedoms of a slave node to those of its master.
+class TFemMasterSlave : public TFemLink {
+public:
+  TFemMasterSlave() { kind = kMasterSlaveLink; }
+  bool Set(int master, int slave, int freedoms, int equalSigns, int coordSys);
+  // One equation per freedom of the mask, slave = +-master; false in a
+  // coordinate system that is not global Cartesian.
+  bool BuildEquations() override;
+  int Describe(int* type, int* a, int* b) const override;
+
+  int freedomMask = 0;
+  int equalSignMask = -1;
+  int masterNode = -1;
+  int slaveNode = -1;
+  int coordSys = 0;
+};
+
+// The constraints that node attributes make for prescribed or skew
+// freedoms.
+class TFemCostraint : public TFemLink {
+public:
+  TFemCostraint() { kind = kConstraintSet; }
+  // One equation per freedom of the mask with the given values; in a
+  // coordinate system other than 0 the mechanical freedoms are taken
+  // along the system's axes at the node.
+  bool Define(int node, int coordSys, int freedoms, const double* values, int count);
+
+  int node = -1;
+  int freedomMask = 0;
+  int coordSys = 0;
+};
+
+} // namespace Tarq

@@ -1,0 +1,95 @@
+#include "solver/elements/ModelLookup.h"
+
+#include "solver/core/FemCases.h"
+#include "solver/core/FemModel.h"
+#include "solver/core/FemTime.h"
+#include "solver/elements/CoordSys.h"
+#include "solver/elements/DenseMatrix.h"
+#include "solver/elements/FemEntities.h"
+#include "solver/elements/Freedoms.h"
+#include "solver/elements/ValueTable.h"
+
+namespace Tarq {
+
+namespace {
+
+template <class Table> auto At(const Table& table, int index) -> decltype(table[0].get())
+{
+  if (index < 0 || index >= static_cast<int>(table.size()))
+    return nullptr;
+  return table[index].get();
+}
+
+} // namespace
+
+TFemNode* BoundNode(int index)
+{
+  const TFemModel* model = BoundModel();
+  return model != nullptr ? At(model->nodes, index) : nullptr;
+}
+
+TFemBeam* BoundBeam(int index)
+{
+  const TFemModel* model = BoundModel();
+  return model != nullptr ? At(model->beams, index) : nullptr;
+}
+
+TFemPlate* BoundPlate(int index)
+{
+  const TFemModel* model = BoundModel();
+  return model != nullptr ? At(model->plates, index) : nullptr;
+}
+
+TFemBrick* BoundBrick(int index)
+{
+  const TFemModel* model = BoundModel();
+  return model != nullptr ? At(model->bricks, index) : nullptr;
+}
+
+const TFemCoordSys* BoundCoordSys(int index)
+{
+  const TFemModel* model = BoundModel();
+  return model != nullptr ? At(model->coordSystems, index) : nullptr;
+}
+
+const ValueTable* GetLoadCaseTimeTable(int loadCase)
+{
+  const TFemModel* model = BoundModel();
+  const TFemLoadCase* kase = model != nullptr ? At(model->loadCases, loadCase) : nullptr;
+  return kase != nullptr ? BoundValueTable(kase->tableIndex) : nullptr;
+}
+
+double LoadCaseTimeFactor(int loadCase, int step)
+{
+  const ValueTable* table = GetLoadCaseTimeTable(loadCase);
+  if (table == nullptr)
+    return 1.0;
+  const TFemTime& time = GlobalTime();
+  return table->Interpolate(time.startTime + time.GetCurrentValue() * step);
+}
+
+void ScatterNodeForce(int node, const double* f, int column, TMatrix& rhs, TMatrix* known)
+{
+  const TFemNode* n = BoundNode(node);
+  if (n == nullptr)
+    return;
+  for (int j = 0; j < 3; ++j) {
+    const int e = n->GetEquation(kDX + j, 0, CurrentTimeScheme());
+    if (e == kNoEquation)
+      continue;
+    if (e >= 0 && e < rhs.Rows() && column >= 0 && column < rhs.Cols())
+      rhs(e, column) += f[j];
+    const int row = e < 0 ? -e : e;
+    if (known != nullptr && row < known->Rows() && column >= 0 && column < known->Cols())
+      (*known)(row, column) -= f[j];
+  }
+}
+
+TFemTimeSchema& ActiveTimeScheme()
+{
+  static TFemTimeStatic fallback(&GlobalTime(), nullptr);
+  TFemTimeSchema* scheme = CurrentTimeScheme();
+  return scheme != nullptr ? *scheme : fallback;
+}
+
+} // namespace Tarq

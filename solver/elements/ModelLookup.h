@@ -1,0 +1,34 @@
+// The entities, coordinate systems and tables that attributes and links
+// reach through the process-wide bound model, by position; null when the
+// position lies outside its table.
+#pragma once
+
+namespace Tarq {
+
+class TFemBeam;
+class TFemBrick;
+class TFemCoordSys;
+class TFemNode;
+class TFemPlate;
+class TFemTimeSchema;
+class TMatrix;
+struct ValueTable;
+
+TFemNode* BoundNode(int index);
+TFemBeam* BoundBeam(int index);
+TFemPlate* BoundPlate(int index);
+TFemBrick* BoundBrick(int index);
+const TFemCoordSys* BoundCoordSys(int index);
+// The value table that scales a load case's loads.
+const ValueTable* GetLoadCaseTimeTable(int loadCase);
+// That table at the analysis time of a step; 1 without a table.
+double LoadCaseTimeFactor(int loadCase, int step);
+// Adds the three force components f to the DX, DY and DZ equations of a
+// node at level 0 in one column: free equations of the right-hand sides
+// gain them; with known values, every equation's row |e| loses them.
+// Freedoms the node does not carry are skipped.
+void ScatterNodeForce(int node, const double* f, int column, TMatrix& rhs, TMatrix* known);
+// The current time scheme, or a static one before any problem set one.
+TFemTimeSchema& ActiveTimeScheme();
+
+} // namespace Tarq
