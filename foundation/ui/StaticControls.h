@@ -41,6 +41,7 @@ public:
   void SetResourceId(int id);
   int GetResourceId() const { return m_resourceId; }
   void SetDrawCallback(DrawCallback callback);
+  const DrawCallback& GetDrawCallback() const { return m_callback; }
 
 private:
   void OnPaint();
