@@ -16,6 +16,7 @@
 #include <wx/mstream.h>
 
 #include "graphics/DoubleDC.h"
+#include "graphics/TextFont.h"
 #include "graphics/ui/GraphicWnd.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Menu.h"
@@ -47,12 +48,23 @@ public:
     dc->FillTriangle(T3DPoint(100, 10, 0), T3DPoint(180, 10, 0), T3DPoint(140, 90, 0));
     Paint(*dc, 0x00A000);
     FillBox(*dc, 100, 45, 180, 55);
+    if (withText) {
+      // Device text in an OpenGL frame waits for the frame's end.
+      TTextFont font;
+      font.Create("DejaVu Sans", TTextFont::kindGdi, 14, 1, 0, 0);
+      dc->SelectFont(&font);
+      dc->SetColor(3, 0x000000);
+      dc->SetTextAlign(TA_CENTER | TA_TOP);
+      dc->DrawText(T3DPoint(50, 95, 0), "Quota");
+      dc->SelectFont(nullptr);
+    }
     dc->EndDraw();
   }
   int GetContextMenuId() override { return menuId; }
 
   int paints = 0;
   int menuId = 0;
+  bool withText = false;
 
 private:
   static void FillBox(TDoubleDC& dc, double x1, double y1, double x2, double y2)
@@ -139,6 +151,12 @@ int CountMismatches(const wxImage& shown, const wxImage& reference)
   return mismatches;
 }
 
+// Colour of a pixel of an image.
+COLORREF PixelOf(const wxImage& image, int x, int y)
+{
+  return RGB(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
 // Keeps a picture that failed to match, to look at.
 void KeepPicture(const wxImage& image, const char* name)
 {
@@ -168,6 +186,30 @@ TEST_F(GraphicWndTest, ShowsTheDevicePictureOnTheScreen)
   if (mismatches > kWidth * kHeight / 200)
     KeepPicture(screen, "device-screen");
   EXPECT_LE(mismatches, kWidth * kHeight / 200);
+}
+
+// Dark pixels of an image within a rectangle.
+int DarkPixels(const wxImage& image, const wxRect& rect)
+{
+  int dark = 0;
+  for (int y = rect.GetTop(); y <= rect.GetBottom(); ++y)
+    for (int x = rect.GetLeft(); x <= rect.GetRight(); ++x)
+      dark += image.GetRed(x, y) < 100 && image.GetGreen(x, y) < 100 && image.GetBlue(x, y) < 100;
+  return dark;
+}
+
+TEST_F(GraphicWndTest, DeviceTextOfAnOpenGLFrameIsShownOverThePicture)
+{
+  window->withText = true;
+  window->SetOpenGLRouting(true);
+  Repaint();
+  wxImage screen;
+  ASSERT_TRUE(window->ReadScreenImage(screen));
+  // Centred on x = 50 from y = 5 (world 95) down; nothing dark elsewhere.
+  EXPECT_GT(DarkPixels(screen, wxRect(25, 4, 50, 16)), 20);
+  EXPECT_EQ(DarkPixels(screen, wxRect(0, 25, kWidth, kHeight - 25)), 0);
+  // The picture itself is still there.
+  EXPECT_EQ(PixelOf(screen, 50, 50), 0x0000FFu);
 }
 
 TEST_F(GraphicWndTest, BothRoadsDrawTheSamePicture)
@@ -237,12 +279,6 @@ TEST_F(GraphicWndTest, ContextMenuGoesToTheMainWindowOnlyWhenTheWindowHasOne)
   EXPECT_EQ(requests, 1);
   EXPECT_EQ(owner, window);
   EXPECT_EQ(items, 1);
-}
-
-// Colour of a pixel of an image.
-COLORREF PixelOf(const wxImage& image, int x, int y)
-{
-  return RGB(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
 }
 
 TEST_F(GraphicWndTest, CopyPutsThePictureOnTheClipboard)
