@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -14,6 +15,8 @@
 #include <wx/menu.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
 
 #include "graphics/DoubleDC.h"
 #include "graphics/TextFont.h"
@@ -23,6 +26,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/WinApp.h"
 #include "support/GuiTest.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -348,6 +352,38 @@ TEST_F(GraphicWndTest, RtfPictureCarriesThePictureAsPng)
   EXPECT_LE(CountMismatches(picture, Reference()), kWidth * kHeight / 200);
   // The window is laid out for its own size again.
   EXPECT_DOUBLE_EQ(window->GetViewState().GetWindowRect().x2, kWidth);
+}
+
+// LibreOffice opens an RTF text holding the picture and takes the
+// picture as it was drawn.
+TEST_F(GraphicWndTest, LibreOfficeShowsTheRtfPicture)
+{
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "LibreOffice is not installed";
+  std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Pianta\\par ";
+  ASSERT_EQ(window->WriteRtfPicture(rtf, 1.0, 0, CRect{0, 0, kWidth, kHeight}), 1);
+  rtf += "\\par}";
+  TestSupport::ScratchFolder folder;
+  {
+    std::ofstream out(folder / "picture.rtf", std::ios::binary);
+    out << rtf;
+  }
+  // Converted to its own format, the document keeps the picture it read.
+  const std::string command = "cd '" + folder.Path() + "' && soffice -env:UserInstallation=file://" +
+                              folder.Path() +
+                              "/profile --headless --convert-to odt picture.rtf >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  wxFFileInputStream file(folder / "picture.odt");
+  ASSERT_TRUE(file.IsOk());
+  wxZipInputStream zip(file);
+  wxImage picture;
+  while (std::unique_ptr<wxZipEntry> entry{zip.GetNextEntry()})
+    if (entry->GetName().StartsWith("Pictures")) {
+      ASSERT_TRUE(picture.LoadFile(zip, wxBITMAP_TYPE_PNG)) << entry->GetName();
+      break;
+    }
+  ASSERT_TRUE(picture.IsOk()) << "no picture in the document";
+  EXPECT_LE(CountMismatches(picture, Reference()), kWidth * kHeight / 200);
 }
 
 TEST_F(GraphicWndTest, RtfPictureOfAnotherSizeIsFittedToIt)
