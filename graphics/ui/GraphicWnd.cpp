@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <wx/dcclient.h>
+#include <wx/dcscreen.h>
 #include <wx/glcanvas.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
@@ -396,8 +397,10 @@ void CGraphicWnd::SetOpenGLRouting(bool on)
   if (on == IsOpenGLRouting())
     return;
   if (!on) {
-    MakeGLCurrent();
-    m_view.SetOpenGL(0, 1); // takes OpenGL's matrices back
+    // OpenGL's matrices come back when there is a context to read them from.
+    EnsureGLContext();
+    const bool current = m_context && m_context->MakeCurrent();
+    m_view.SetOpenGL(0, current ? 1 : 0);
     Context::Release();
     return;
   }
@@ -416,7 +419,7 @@ COLORREF CGraphicWnd::BackgroundColour() const
 
 wxSize CGraphicWnd::GetPixelsPerInch() const
 {
-  const wxSize ppi = wxClientDC(const_cast<CGraphicWnd*>(this)).GetPPI();
+  const wxSize ppi = wxScreenDC().GetPPI();
   return wxSize(ppi.x > 0 ? ppi.x : 96, ppi.y > 0 ? ppi.y : 96);
 }
 
@@ -447,6 +450,10 @@ bool CGraphicWnd::DrawOnDevice(wxImage& image, int width, int height, bool black
 {
   if (width <= 0 || height <= 0)
     return false;
+  // The device draws with the view state's own matrices.
+  const bool routing = IsOpenGLRouting();
+  if (routing)
+    SetOpenGLRouting(false);
   wxBitmap bitmap(width, height, 24);
   {
     wxMemoryDC memory(bitmap);
@@ -474,6 +481,8 @@ bool CGraphicWnd::DrawOnDevice(wxImage& image, int width, int height, bool black
       device.Rectangle(0, 0, width, height);
     }
   }
+  if (routing)
+    SetOpenGLRouting(true);
   image = bitmap.ConvertToImage();
   return image.IsOk();
 }
@@ -653,17 +662,12 @@ int CGraphicWnd::WriteRtfPicture(std::string& rtf, double scale, int frame, CRec
   wxImage image;
   // Report pictures are drawn through the device, as the window's copy
   // for a report always was.
-  const bool routing = IsOpenGLRouting();
-  if (routing)
-    SetOpenGLRouting(false);
   if (DrawOnDevice(image, width, height, false, frame ? 2 : 0)) {
     std::vector<std::uint8_t> png;
     if (EncodePng(image, png))
       AppendRtfPngPicture(rtf, png, width, height, PixelsToHimetric(width, ppi.x),
                           PixelsToHimetric(height, ppi.y), scale);
   }
-  if (routing)
-    SetOpenGLRouting(true);
   OnSize(saved.x, saved.y);
   return 1;
 }

@@ -386,6 +386,28 @@ TEST_F(GraphicWndTest, LibreOfficeShowsTheRtfPicture)
   EXPECT_LE(CountMismatches(picture, Reference()), kWidth * kHeight / 200);
 }
 
+// Reports draw their pictures through a hidden window.
+TEST_F(GraphicWndTest, HiddenWindowDrawsItsRtfPicture)
+{
+  auto* hidden = new CTestPictureWnd;
+  const T2DRect world(0, 0, kWidth, kHeight);
+  ASSERT_EQ(hidden->CreateGraphic(0, CRect{0, 0, kWidth, kHeight}, &world, frame, 100, false), 1);
+  EXPECT_FALSE(hidden->IsShown());
+  hidden->InitGraphic();
+  hidden->SetOpenGLRouting(true);
+  std::string rtf;
+  ASSERT_EQ(hidden->WriteRtfPicture(rtf, 0.19, 0, CRect{0, 0, kWidth, kHeight}), 1);
+  const size_t header = rtf.find("\r\n");
+  ASSERT_NE(header, std::string::npos);
+  const std::vector<unsigned char> png = FromHex(rtf.substr(header + 2, rtf.size() - header - 3));
+  wxMemoryInputStream stream(png.data(), png.size());
+  wxImage picture;
+  ASSERT_TRUE(picture.LoadFile(stream, wxBITMAP_TYPE_PNG));
+  EXPECT_LE(CountMismatches(picture, Reference()), kWidth * kHeight / 200);
+  ASSERT_EQ(hidden->CopyMetafileToClipboard(0), 1);
+  hidden->Destroy();
+}
+
 TEST_F(GraphicWndTest, RtfPictureOfAnotherSizeIsFittedToIt)
 {
   std::string rtf;
