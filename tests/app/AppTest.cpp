@@ -21,6 +21,7 @@
 #include "platform/ui/DocView.h"
 #include "platform/ui/StatusBar.h"
 #include "support/GuiTest.h"
+#include "support/PictureMatch.h"
 #include "support/ScratchFolder.h"
 
 // The tests run inside the program's own application object, with its
@@ -81,35 +82,7 @@ TEST(MirandelApp, FrameworkDefaultUnitTables)
   EXPECT_EQ(units.base[uqLength].symbol, "m");
 }
 
-bool Near(const unsigned char* a, const unsigned char* b)
-{
-  for (int k = 0; k < 3; ++k)
-    if (std::abs(int(a[k]) - int(b[k])) > 48)
-      return false;
-  return true;
-}
-
-// Pixels that match no reference pixel at or next to their place.
-int CountMismatches(const wxImage& shown, const wxImage& reference)
-{
-  if (shown.GetSize() != reference.GetSize())
-    return shown.GetWidth() * shown.GetHeight();
-  const int w = shown.GetWidth(), h = shown.GetHeight();
-  int mismatches = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      bool matched = false;
-      for (int dy = -1; dy <= 1 && !matched; ++dy)
-        for (int dx = -1; dx <= 1 && !matched; ++dx) {
-          const int rx = x + dx, ry = y + dy;
-          matched = rx >= 0 && ry >= 0 && rx < w && ry < h &&
-                    Near(shown.GetData() + (size_t(y) * w + x) * 3,
-                         reference.GetData() + (size_t(ry) * w + rx) * 3);
-        }
-      mismatches += matched ? 0 : 1;
-    }
-  return mismatches;
-}
+using GuiTest::CountMismatches;
 
 TEST(MirandelApp, MainWindowShowsTheDrawing)
 {

@@ -3,8 +3,10 @@
 # slab with a grid of domes and a load, rasterised from its geometry at
 # pixel centres. World units are pixels, y up; the window is 400 x 300.
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from png_rgb import write_png  # noqa: E402
 
 W, H = 400, 300
 WHITE = (255, 255, 255)
@@ -30,19 +32,6 @@ def colour_at(col, row):
     if 20 <= x <= 380 and 20 <= y <= 280:
         return SLAB
     return WHITE
-
-
-def write_png(path, pixels):
-    raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in pixels)
-
-    def chunk(kind, data):
-        c = kind + data
-        return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 if __name__ == "__main__":

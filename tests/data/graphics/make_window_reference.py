@@ -2,8 +2,12 @@
 # Writes window_reference.png: the test picture of the graphic window
 # tests, rasterised from its geometry at pixel centres. World units are
 # pixels with y up; the window is 200 x 100 pixels on white.
-import struct
-import zlib
+
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from png_rgb import write_png  # noqa: E402
 
 W, H = 200, 100
 WHITE = (255, 255, 255)
@@ -30,23 +34,7 @@ def colour_at(col, row):
     return WHITE
 
 
-def write_png(path, pixels):
-    raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in pixels)
-
-    def chunk(kind, data):
-        c = kind + data
-        return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
-
-
 if __name__ == "__main__":
-    import os
     here = os.path.dirname(os.path.abspath(__file__))
     write_png(os.path.join(here, "window_reference.png"),
               [[colour_at(c, r) for c in range(W)] for r in range(H)])

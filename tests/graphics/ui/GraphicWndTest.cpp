@@ -26,6 +26,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/WinApp.h"
 #include "support/GuiTest.h"
+#include "support/PictureMatch.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -124,36 +125,7 @@ wxImage Reference()
   return image;
 }
 
-bool Near(const unsigned char* a, const unsigned char* b)
-{
-  for (int k = 0; k < 3; ++k)
-    if (std::abs(int(a[k]) - int(b[k])) > 48)
-      return false;
-  return true;
-}
-
-// Pixels of `shown` that match no pixel of the reference at or next to
-// their place: edges may fall a pixel either way, colours may not.
-int CountMismatches(const wxImage& shown, const wxImage& reference)
-{
-  if (shown.GetSize() != reference.GetSize())
-    return shown.GetWidth() * shown.GetHeight();
-  const int w = shown.GetWidth(), h = shown.GetHeight();
-  int mismatches = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const unsigned char* p = shown.GetData() + (size_t(y) * w + x) * 3;
-      bool matched = false;
-      for (int dy = -1; dy <= 1 && !matched; ++dy)
-        for (int dx = -1; dx <= 1 && !matched; ++dx) {
-          const int rx = x + dx, ry = y + dy;
-          if (rx >= 0 && ry >= 0 && rx < w && ry < h)
-            matched = Near(p, reference.GetData() + (size_t(ry) * w + rx) * 3);
-        }
-      mismatches += matched ? 0 : 1;
-    }
-  return mismatches;
-}
+using GuiTest::CountMismatches;
 
 // Colour of a pixel of an image.
 COLORREF PixelOf(const wxImage& image, int x, int y)
