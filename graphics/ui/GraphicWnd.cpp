@@ -581,16 +581,16 @@ int CGraphicWnd::CopyMetafileToClipboard(int frame)
 int CGraphicWnd::CopyBitmapToClipboard()
 {
   wxImage image;
-  if (!DrawPicture(image, -1))
+  if (!DrawBitmapCopy(image))
     return 0;
   SetClipboardBitmap(wxBitmap(image, 24));
   return 1;
 }
 
-bool CGraphicWnd::DrawPicture(wxImage& image, int frame)
+bool CGraphicWnd::DrawBitmapCopy(wxImage& image)
 {
   if (!m_view.IsOpenGL() || !m_context || !m_context->MakeCurrent())
-    return DrawOnDevice(image, m_lastSize.x, m_lastSize.y, true, frame);
+    return DrawOnDevice(image, m_lastSize.x, m_lastSize.y, true, -1);
   // The world rectangle exactly as asked for fills the picture.
   m_view.SyncWithGL(0);
   T2DRect world;

@@ -108,7 +108,6 @@ protected:
 private:
   class Context;
   class CanvasDC;
-  enum class Road { Window, Copy };
 
   // Draws the picture into the current back buffer at the viewport's size.
   void DrawWithOpenGL(CDC& device);
@@ -117,8 +116,9 @@ private:
   // Puts an image into the back buffer, filling the viewport.
   void PutImage(const wxImage& image);
   bool ReadBackBuffer(wxImage& image);
-  // The picture as the clipboard and reports take it.
-  bool DrawPicture(wxImage& image, int frame);
+  // The OpenGL picture of the bitmap copy: black on white, fitted to
+  // exactly the world rectangle.
+  bool DrawBitmapCopy(wxImage& image);
   void ApplyWorld();
   COLORREF BackgroundColour() const;
 
@@ -127,7 +127,6 @@ private:
   T2DRect m_world{-10, -10, 10, 10};
   T3DPoint m_sceneMin{-1, -1, -1};
   T3DPoint m_sceneMax{1, 1, 1};
-  T2DRect m_secondRect{0, 0, 0, 0};
   wxGLCanvas* m_canvas = nullptr;
   std::unique_ptr<Context> m_context;
   wxSize m_lastSize{1, 1};
