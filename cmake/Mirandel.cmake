@@ -51,7 +51,7 @@ function(mirandel_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set(properties LABELS "${labels}")
   if("gui" IN_LIST labels)
-    list(APPEND properties ENVIRONMENT "${MIRANDEL_GUI_TEST_ENVIRONMENT}")
+    list(APPEND properties ENVIRONMENT "${MIRANDEL_GUI_TEST_ENVIRONMENT}" RESOURCE_LOCK ${MIRANDEL_DISPLAY_LOCK})
   endif()
   set_tests_properties(${name} PROPERTIES ${properties})
 endfunction()
@@ -59,6 +59,9 @@ endfunction()
 # Window tests: GTK, GLib and fontconfig keep caches for the life of the
 # process, which LeakSanitizer would report; their leaks (and only theirs)
 # are suppressed.
+# Window tests share one display: one at a time, so that no test's windows
+# cover the windows whose pictures another test reads from the screen.
+set(MIRANDEL_DISPLAY_LOCK mirandel_display)
 set(MIRANDEL_GUI_TEST_ENVIRONMENT
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-gui.supp:print_suppressions=0")
 

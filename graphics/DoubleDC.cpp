@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "foundation/FrameworkShutdown.h"
 #include "graphics/DrawData.h"
 #include "graphics/TextFont.h"
 #include "graphics/ViewState.h"
@@ -72,8 +73,11 @@ std::unique_ptr<StockPens>& StockPenTable()
 
 void CreateStockPens()
 {
-  if (!StockPenTable())
+  if (!StockPenTable()) {
     StockPenTable() = std::make_unique<StockPens>();
+    // The framework frees them with its other tables at exit.
+    SetFrameworkCleanup(fcDrawingTables, &FreeStockPens);
+  }
 }
 
 void FreeStockPens()

@@ -111,9 +111,11 @@ bool CPropertySheet::BuildWindow()
   ok->SetDefault();
   buttons->Add(ok, 0, wxLEFT, FromDIP(6));
   buttons->Add(new wxButton(this, IDCANCEL, "Annulla"), 0, wxLEFT, FromDIP(6));
-  m_apply = new wxButton(this, ID_APPLY_NOW, "&Applica");
-  buttons->Add(m_apply, 0, wxLEFT, FromDIP(6));
-  m_apply->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Apply(); });
+  if (m_withApply) {
+    m_apply = new wxButton(this, ID_APPLY_NOW, "&Applica");
+    buttons->Add(m_apply, 0, wxLEFT, FromDIP(6));
+    m_apply->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Apply(); });
+  }
 
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(m_tabs, 1, wxEXPAND | wxALL, FromDIP(7));

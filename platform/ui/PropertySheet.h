@@ -75,6 +75,8 @@ public:
 
   // Applies the pages now (the Apply button).
   bool Apply();
+  // A sheet without the Apply button; before its window is created.
+  void RemoveApplyButton() { m_withApply = false; }
   void UpdateApplyButton();
 
 protected:
@@ -93,6 +95,7 @@ private:
   int m_startPage;
   wxNotebook* m_tabs = nullptr;
   wxWindow* m_apply = nullptr;
+  bool m_withApply = true;
   std::vector<CPropertyPage*> m_pages;                 // in tab order
   std::vector<std::unique_ptr<CPropertyPage>> m_owned; // until the window takes them
 };

@@ -30,7 +30,7 @@ public:
     static int argc = 1;
     static char name[] = "gui_tests";
     static char* argv[] = {name, nullptr};
-    wxApp::SetInstance(new TestApp);
+    wxApp::SetInstance(MakeTestApp());
     ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
     wxSetAssertHandler(FailOnAssert);
     ASSERT_TRUE(wxTheApp->CallOnInit());
@@ -53,6 +53,11 @@ private:
 testing::Environment* const environment = testing::AddGlobalTestEnvironment(new Environment);
 
 } // namespace
+
+__attribute__((weak)) wxApp* MakeTestApp()
+{
+  return new TestApp;
+}
 
 void Pump()
 {

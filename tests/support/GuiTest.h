@@ -11,7 +11,13 @@
 #include <wx/evtloop.h>
 #include <wx/modalhook.h>
 
+class wxApp;
+
 namespace GuiTest {
+
+// The application object the window tests run in: a plain CWinApp, unless
+// a test executable defines its own MakeTestApp.
+wxApp* MakeTestApp();
 
 // Runs the event loop until `done` answers true or the time is up;
 // answers done().

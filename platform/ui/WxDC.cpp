@@ -1,0 +1,297 @@
+#include "platform/ui/WxDC.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include <wx/dcmemory.h>
+#include <wx/font.h>
+#include <wx/graphics.h>
+#include <wx/image.h>
+#include <wx/settings.h>
+#include <wx/window.h>
+
+#include "platform/ui/Messages.h"
+
+namespace {
+
+wxColour Colour(COLORREF c)
+{
+  return wxColour(static_cast<unsigned char>(GetRValue(c)), static_cast<unsigned char>(GetGValue(c)),
+                  static_cast<unsigned char>(GetBValue(c)));
+}
+
+std::vector<wxPoint> WxPoints(const CPoint* points, int count)
+{
+  std::vector<wxPoint> out(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i)
+    out[size_t(i)] = wxPoint(points[i].x, points[i].y);
+  return out;
+}
+
+wxPen MakePen(const CPen& pen, const wxColour& colour)
+{
+  if (pen.m_style == PS_NULL)
+    return *wxTRANSPARENT_PEN;
+  wxPen out(colour, std::max(1, pen.m_width));
+  // The device draws styled lines only one pixel wide, as GDI does.
+  if (pen.m_width <= 1) {
+    switch (pen.m_style) {
+    case PS_DASH:
+      out.SetStyle(wxPENSTYLE_LONG_DASH);
+      break;
+    case PS_DOT:
+      out.SetStyle(wxPENSTYLE_DOT);
+      break;
+    case PS_DASHDOT:
+      out.SetStyle(wxPENSTYLE_DOT_DASH);
+      break;
+    case PS_DASHDOTDOT: {
+      static const wxDash dashes[] = {6, 2, 1, 2, 1, 2};
+      out.SetStyle(wxPENSTYLE_USER_DASH);
+      out.SetDashes(6, dashes);
+      break;
+    }
+    default:
+      break;
+    }
+  }
+  return out;
+}
+
+} // namespace
+
+wxFont FontFromLogFont(const LOGFONT& lf)
+{
+  const wxFont gui = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+  const int height = std::abs(lf.lfHeight);
+  wxFontInfo info = height ? wxFontInfo(wxSize(0, height)) : wxFontInfo(gui.GetPointSize());
+  std::string face(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName));
+  info.FaceName(face.empty() ? gui.GetFaceName() : wxString::FromUTF8(face));
+  if (lf.lfWeight >= 600)
+    info.Bold();
+  if (lf.lfItalic)
+    info.Italic();
+  if (lf.lfUnderline)
+    info.Underlined();
+  if (lf.lfStrikeOut)
+    info.Strikethrough();
+  return wxFont(info);
+}
+
+class CWxDC::WindowTarget : public CMessageTarget {
+public:
+  explicit WindowTarget(wxWindow* window) : m_window(window) {}
+  std::intptr_t SendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override
+  {
+    return Platform::SendMessage(m_window, message, wParam, lParam);
+  }
+
+private:
+  wxWindow* m_window;
+};
+
+CWxDC::CWxDC(wxDC& dc, wxWindow* window) : m_dc(dc)
+{
+  if (window)
+    m_window = std::make_unique<WindowTarget>(window);
+  // Figures are drawn on whole pixels, as the device always drew them.
+  if (wxGraphicsContext* gc = m_dc.GetGraphicsContext())
+    gc->SetAntialiasMode(wxANTIALIAS_NONE);
+  OnSelectFont(*GetCurrentFont());
+}
+
+CWxDC::~CWxDC()
+{
+  // The wx device outlives us: it must not keep our font.
+  m_dc.SetFont(wxNullFont);
+}
+
+CSize CWxDC::GetTextExtent(const std::string& text) const
+{
+  wxCoord w = 0, h = 0;
+  m_dc.GetTextExtent(wxString::FromUTF8(text), &w, &h, nullptr, nullptr, m_font.get());
+  return {w, h};
+}
+
+int CWxDC::GetClipBox(CRect& box) const
+{
+  wxCoord x = 0, y = 0, w = 0, h = 0;
+  m_dc.GetClippingBox(&x, &y, &w, &h);
+  if (w <= 0 || h <= 0) {
+    x = y = 0;
+    m_dc.GetSize(&w, &h);
+  }
+  box = {x, y, x + w, y + h};
+  return box.IsRectEmpty() ? NULLREGION : SIMPLEREGION;
+}
+
+CMessageTarget* CWxDC::GetWindow() const
+{
+  return m_window.get();
+}
+
+bool CWxDC::IsInverting() const
+{
+  const int rop = GetROP2();
+  return rop == R2_NOT || rop == R2_XORPEN || rop == R2_NOTXORPEN;
+}
+
+void CWxDC::ApplyTools(wxDC& dc, bool mask) const
+{
+  const CPen& pen = *GetCurrentPen();
+  const CBrush& brush = *GetCurrentBrush();
+  dc.SetPen(MakePen(pen, mask ? *wxWHITE : Colour(pen.m_colour)));
+  if (brush.m_style == BS_NULL)
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  else
+    dc.SetBrush(wxBrush(mask ? *wxWHITE : Colour(brush.m_colour)));
+  if (m_font)
+    dc.SetFont(*m_font);
+  dc.SetTextForeground(mask ? *wxWHITE : Colour(GetTextColor()));
+  if (GetBkMode() == OPAQUE && !mask) {
+    dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+    dc.SetTextBackground(Colour(m_bkColour));
+  } else {
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+  }
+}
+
+template <class Draw> void CWxDC::Paint(const Draw& draw)
+{
+  if (!IsInverting()) {
+    ApplyTools(m_dc, false);
+    draw(m_dc);
+    return;
+  }
+  const int rop = GetROP2();
+  wxGraphicsContext* gc = m_dc.GetGraphicsContext();
+  auto* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+  cairo_surface_t* surface = cr ? cairo_get_target(cr) : nullptr;
+  if (surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE) {
+    // On a bitmap every pixel of the figure is combined with the pen
+    // colour bit by bit, as the raster operation does.
+    const int width = cairo_image_surface_get_width(surface),
+              height = cairo_image_surface_get_height(surface);
+    wxBitmap maskBitmap(width, height, 24);
+    {
+      wxMemoryDC maskDC(maskBitmap);
+      maskDC.SetBackground(*wxBLACK_BRUSH);
+      maskDC.Clear();
+      if (wxGraphicsContext* maskGc = maskDC.GetGraphicsContext())
+        maskGc->SetAntialiasMode(wxANTIALIAS_NONE);
+      ApplyTools(maskDC, true);
+      draw(maskDC);
+      maskDC.SetFont(wxNullFont);
+    }
+    const wxImage mask = maskBitmap.ConvertToImage();
+    const COLORREF c = GetCurrentPen()->m_colour;
+    const std::uint32_t pen = (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) |
+                              std::uint32_t(GetBValue(c));
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* m = mask.GetData();
+    for (int y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(data + size_t(y) * size_t(stride));
+      for (int x = 0; x < width; ++x, m += 3) {
+        if (m[0] < 128)
+          continue;
+        const std::uint32_t rgb = row[x] & 0xFFFFFF;
+        const std::uint32_t out = rop == R2_NOT ? ~rgb : rop == R2_XORPEN ? rgb ^ pen : ~(rgb ^ pen);
+        row[x] = (row[x] & 0xFF000000u) | (out & 0xFFFFFF);
+      }
+    }
+    cairo_surface_mark_dirty(surface);
+    return;
+  }
+  // Elsewhere the figure inverts what it covers; the same figure drawn
+  // again inverts it back.
+  if (gc) {
+    gc->SetCompositionMode(wxCOMPOSITION_DIFF);
+    ApplyTools(m_dc, true);
+    draw(m_dc);
+    gc->SetCompositionMode(wxCOMPOSITION_OVER);
+  }
+}
+
+void CWxDC::OnLine(CPoint from, CPoint to)
+{
+  Paint([&](wxDC& dc) { dc.DrawLine(from.x, from.y, to.x, to.y); });
+}
+
+void CWxDC::OnPolyline(const CPoint* points, int count)
+{
+  const std::vector<wxPoint> p = WxPoints(points, count);
+  Paint([&](wxDC& dc) { dc.DrawLines(count, p.data()); });
+}
+
+void CWxDC::OnPolygon(const CPoint* points, int count)
+{
+  const std::vector<wxPoint> p = WxPoints(points, count);
+  const wxPolygonFillMode mode = GetPolyFillMode() == WINDING ? wxWINDING_RULE : wxODDEVEN_RULE;
+  Paint([&](wxDC& dc) { dc.DrawPolygon(count, p.data(), 0, 0, mode); });
+}
+
+void CWxDC::OnPolyPolygon(const CPoint* points, const int* counts, int polygons)
+{
+  int total = 0;
+  for (int i = 0; i < polygons; ++i)
+    total += std::max(0, counts[i]);
+  const std::vector<wxPoint> p = WxPoints(points, total);
+  const wxPolygonFillMode mode = GetPolyFillMode() == WINDING ? wxWINDING_RULE : wxODDEVEN_RULE;
+  Paint([&](wxDC& dc) { dc.DrawPolyPolygon(polygons, counts, p.data(), 0, 0, mode); });
+}
+
+void CWxDC::OnRectangle(const CRect& r)
+{
+  Paint([&](wxDC& dc) { dc.DrawRectangle(r.left, r.top, r.right - r.left, r.bottom - r.top); });
+}
+
+void CWxDC::OnEllipse(const CRect& r)
+{
+  Paint([&](wxDC& dc) { dc.DrawEllipse(r.left, r.top, r.right - r.left, r.bottom - r.top); });
+}
+
+void CWxDC::OnTextOut(int x, int y, const std::string& text)
+{
+  const wxString s = wxString::FromUTF8(text);
+  wxCoord w = 0, h = 0, descent = 0;
+  m_dc.GetTextExtent(s, &w, &h, &descent, nullptr, m_font.get());
+  const int align = GetTextAlign();
+  // Offset of the reference point from the text's top-left corner.
+  double ox = 0, oy = 0;
+  if ((align & TA_CENTER) == TA_CENTER)
+    ox = w / 2.0;
+  else if (align & TA_RIGHT)
+    ox = w;
+  if ((align & TA_BASELINE) == TA_BASELINE)
+    oy = h - descent;
+  else if (align & TA_BOTTOM)
+    oy = h;
+  const double angle = GetCurrentFont()->m_logFont.lfEscapement / 10.0;
+  if (angle == 0.0) {
+    Paint([&](wxDC& dc) { dc.DrawText(s, x - int(std::lround(ox)), y - int(std::lround(oy))); });
+    return;
+  }
+  const double a = angle * M_PI / 180.0;
+  const double dx = ox * std::cos(a) + oy * std::sin(a);
+  const double dy = -ox * std::sin(a) + oy * std::cos(a);
+  Paint([&](wxDC& dc) { dc.DrawRotatedText(s, x - int(std::lround(dx)), y - int(std::lround(dy)), angle); });
+}
+
+void CWxDC::OnSelectFont(const CFont& font)
+{
+  m_font = std::make_unique<wxFont>(FontFromLogFont(font.m_logFont));
+  m_dc.SetFont(*m_font);
+}
+
+void CWxDC::OnStateChange(const char* what, std::int64_t value)
+{
+  if (std::string_view(what) == "SetBkColor")
+    m_bkColour = static_cast<COLORREF>(value);
+}
