@@ -10,6 +10,7 @@ namespace Tarq {
 class TFemModel;
 class TGraphElement;
 class TGraphLink;
+class TMatrix;
 class TSubstructureManager;
 
 // The analyses a problem can run; element types are registered for one.
@@ -30,6 +31,12 @@ public:
   TFemProblem& operator=(const TFemProblem&) = delete;
 
   virtual int GetAnalysisCode() const = 0;
+
+  // What the element integrators read and fill; null until the problem
+  // has them. Solution and nodal forces: one row per equation number, one
+  // column per load case (rows |n| for constrained freedoms).
+  virtual TMatrix* GetSolutionMatrix() { return nullptr; }
+  virtual TMatrix* GetNodalForceMatrix() { return nullptr; }
 
   TFemModel* Model() const { return m_model; }
   void SetModel(TFemModel* model) { m_model = model; }

@@ -84,7 +84,7 @@ bool TFemElementIntegrator::AddElementVector(TMatrix&, int)
   return false;
 }
 
-bool TFemElementIntegrator::BuildResultRecord(TFemElement*, int, int, unsigned char*)
+bool TFemElementIntegrator::BuildResultRecord(TFemElement*, int, int, std::vector<unsigned char>&)
 {
   return false;
 }

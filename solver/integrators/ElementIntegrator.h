@@ -43,7 +43,10 @@ public:
   virtual bool ComputeResults(const TMatrix& solution, int column);
   virtual bool AddInternalForceToResidual();
   virtual bool AddElementVector(TMatrix& matrix, int column);
-  virtual bool BuildResultRecord(TFemElement* element, int family, int loadCase, unsigned char* buffer);
+  // Sizes the buffer to the element's result record of a family for a
+  // load case, zero-filled, with its header written.
+  virtual bool BuildResultRecord(TFemElement* element, int family, int loadCase,
+                                 std::vector<unsigned char>& buffer);
   virtual bool Register(std::vector<TFemElementIntegrator*>& list);
 
   // Support values that the element's attributes hand over before Prepare;
