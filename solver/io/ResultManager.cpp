@@ -265,12 +265,14 @@ bool TFemResultsManager::WriteInitialRecords()
     return false;
   }
   if (!m_file.Seek(m_dataStart - 1))
-    return false;
+    return ReportWriteFailure();
   for (int k = 0; k < kSetCount; ++k)
     if (!Block(k)->WriteCases())
-      return false;
+      return ReportWriteFailure();
   m_fileSize = m_file.Size();
-  return m_fileSize >= 0 && m_file.Flush();
+  if (m_fileSize < 0 || !m_file.Flush())
+    return ReportWriteFailure();
+  return true;
 }
 
 bool TFemResultsManager::WriteSetTable()
@@ -289,27 +291,31 @@ bool TFemResultsManager::WriteSetTable()
 bool TFemResultsManager::WriteResults()
 {
   const TFemModel* model = GetModel();
-  if (model == nullptr || !m_file.IsOpen() || m_file.IsReadOnly() || m_setRecords.size() != kSetCount ||
-      m_file.HasFailed())
+  if (model == nullptr || !m_file.IsOpen() || m_file.IsReadOnly() || m_setRecords.size() != kSetCount)
     return false;
-  if (!m_file.Seek(m_dataStart) || !m_nodes[0]->WriteNodeValues() || !m_nodes[1]->WriteNodeValues())
-    return false;
+  if (m_file.HasFailed() || !m_file.Seek(m_dataStart) || !m_nodes[0]->WriteNodeValues() ||
+      !m_nodes[1]->WriteNodeValues())
+    return ReportWriteFailure();
   const int order[6] = {4, 5, 6, 7, 2, 3};
   for (int k : order) {
     const int family = k / 2;
     if (model->GetElementCount(family) > 0 && !Block(k)->WriteBack())
-      return false;
+      return ReportWriteFailure();
   }
   if (!m_file.SeekEnd())
-    return false;
+    return ReportWriteFailure();
   m_dataEnd = m_file.Tell();
   // The set table goes last: a file whose results were not all written
   // keeps a table of zeros, which no reader accepts.
-  if (!WriteSetTable() || !m_file.Flush()) {
-    PrintOut("\r\nERRORE:\r\nScrittura del file dei risultati fallita.");
-    return false;
-  }
+  if (!WriteSetTable() || !m_file.Flush())
+    return ReportWriteFailure();
   return true;
+}
+
+bool TFemResultsManager::ReportWriteFailure()
+{
+  PrintOut("\r\nERRORE:\r\nScrittura del file dei risultati fallita.");
+  return false;
 }
 
 bool TFemResultsManager::CloseResultFile()
@@ -517,8 +523,10 @@ bool TFemStepResultsManager::WriteResults()
   m_dataEnd = NextKilobyte(m_dataEnd);
   const int32_t words[2] = {static_cast<int32_t>(m_dataEnd - m_currentCasePosition),
                             static_cast<int32_t>(m_currentCasePosition)};
-  return m_file.Seek(m_currentCasePosition) && m_file.Write(words, sizeof words) && m_file.Seek(m_dataEnd) &&
-         m_file.Flush();
+  if (!m_file.Seek(m_currentCasePosition) || !m_file.Write(words, sizeof words) || !m_file.Seek(m_dataEnd) ||
+      !m_file.Flush())
+    return ReportWriteFailure();
+  return true;
 }
 
 bool TFemStepResultsManager::ReadCaseTable(int& caseCount)

@@ -114,6 +114,8 @@ protected:
   bool WriteSetTable();
   // Leaves the file closed and the blocks without records.
   bool Refuse();
+  // Traces the failure; false.
+  static bool ReportWriteFailure();
 
   std::unique_ptr<TNodeResult> m_nodes[2];
   std::unique_ptr<TBeamResult> m_beams[2];
