@@ -336,7 +336,7 @@ bool TFemResultsManager::CheckHeaderCounts(const int32_t* words) const
          words[kPlatesWord] == model->GetElementCount(kPlateFamily) &&
          words[kBricksWord] == model->GetElementCount(kBrickFamily) &&
          words[kLinksWord] == Count(model->links.size()) &&
-         words[kCasesWord] == Count(model->loadCases.size());
+         (AppendsCases() || words[kCasesWord] == Count(model->loadCases.size()));
 }
 
 bool TFemResultsManager::ReadHeader()
@@ -482,16 +482,6 @@ void TFemStepResultsManager::DescribeSet(int index, ResultSetRecord& record) con
   record.kind = index < 2 ? kStepNodeSet : kStepElementSet;
   record.valuesPerItem = index < 2 ? StepValuesPerNode() : 1;
   record.caseOffsets.assign(1, 0);
-}
-
-bool TFemStepResultsManager::CheckHeaderCounts(const int32_t* words) const
-{
-  const TFemModel* model = GetModel();
-  return model != nullptr && words[kNodesWord] == Count(model->nodes.size()) &&
-         words[kBeamsWord] == model->GetElementCount(kBeamFamily) &&
-         words[kPlatesWord] == model->GetElementCount(kPlateFamily) &&
-         words[kBricksWord] == model->GetElementCount(kBrickFamily) &&
-         words[kLinksWord] == Count(model->links.size());
 }
 
 bool TFemStepResultsManager::CreateFile()

@@ -101,8 +101,9 @@ protected:
   virtual int32_t HeaderCaseWord() const;
   // Kind and values per item of a set, and its number of case areas.
   virtual void DescribeSet(int index, ResultSetRecord& record) const;
-  // The counts of the header that must equal the model's.
-  virtual bool CheckHeaderCounts(const int32_t* words) const;
+  // The counts of the header that must equal the model's: its entities,
+  // and its load cases in a linear file.
+  bool CheckHeaderCounts(const int32_t* words) const;
 
   // The blocks' set records are kept and refilled, so that the blocks
   // never see a record go away.
@@ -172,7 +173,6 @@ protected:
   int32_t HeaderCaseWord() const override { return 0; }
   bool AppendsCases() const override { return true; }
   void DescribeSet(int index, ResultSetRecord& record) const override;
-  bool CheckHeaderCounts(const int32_t* words) const override;
   // The freedoms whose values the node sets keep, besides the nodes' own.
   virtual int BaseFreedomMask() const = 0;
   int StepValuesPerNode() const;

@@ -20,22 +20,24 @@ ElementResultView ElementResultView::FindSubRecord(int32_t kind) const
   return ElementResultView();
 }
 
-const double* ElementResultView::GetPointXY(int i) const
+// A point (value k, value k + 1, 0) that lives until the next call.
+static const double* PointPair(const ElementResultView& view, int i, int k)
 {
   static double point[3];
-  point[0] = GetPointValue(i, 0);
-  point[1] = GetPointValue(i, 1);
+  point[0] = view.GetPointValue(i, k);
+  point[1] = view.GetPointValue(i, k + 1);
   point[2] = 0.0;
   return point;
 }
 
+const double* ElementResultView::GetPointXY(int i) const
+{
+  return PointPair(*this, i, 0);
+}
+
 const double* ElementResultView::GetPointXY2(int i) const
 {
-  static double point[3];
-  point[0] = GetPointValue(i, 2);
-  point[1] = GetPointValue(i, 3);
-  point[2] = 0.0;
-  return point;
+  return PointPair(*this, i, 2);
 }
 
 static void RotatePair(ElementResultView& view, int i, int k, const double* frame)

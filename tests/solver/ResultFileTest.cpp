@@ -68,6 +68,19 @@ bool AllZero(const std::vector<unsigned char>& bytes, size_t from, size_t to)
   return true;
 }
 
+// Opens a file for writing and lays out its header.
+bool Create(TFemResultsManager& manager, const std::string& path)
+{
+  int cases = 0;
+  return manager.Open(path, false, cases) && manager.CreateFile();
+}
+
+bool Reads(TFemResultsManager& manager, const std::string& path)
+{
+  int cases = 0;
+  return manager.Open(path, true, cases);
+}
+
 std::string g_output;
 void CollectOutput(const char* text)
 {
@@ -322,9 +335,7 @@ TEST_F(ResultFileTest, AFullDiskIsReportedNotHidden)
   const std::string path = folder.File("full.lsr");
   OutputCapture output;
   TFemResultsManager manager(0, &m.problem);
-  int cases = 0;
-  ASSERT_TRUE(manager.Open(path, false, cases));
-  ASSERT_TRUE(manager.CreateFile());
+  ASSERT_TRUE(Create(manager, path));
   ASSERT_TRUE(manager.WriteInitialRecords());
   FillPlateRecords(manager, 0, 0);
   const int full = open("/dev/full", O_WRONLY);
@@ -335,7 +346,7 @@ TEST_F(ResultFileTest, AFullDiskIsReportedNotHidden)
   EXPECT_FALSE(manager.CloseResultFile());
   EXPECT_NE(g_output.find("Scrittura del file dei risultati fallita."), std::string::npos);
   TFemResultsManager reader(0, &m.problem);
-  EXPECT_FALSE(reader.Open(path, true, cases));
+  EXPECT_FALSE(Reads(reader, path));
 }
 
 TEST_F(ResultFileTest, DamagedFilesAreRefused)
@@ -419,9 +430,7 @@ TEST_F(ResultFileTest, ResultsBeyondTwoGigabytesAreRefusedBeforeWriting)
   const std::string path = folder.File("huge.lsr");
   OutputCapture output;
   TFemResultsManager manager(0xffff, &m.problem);
-  int cases = 0;
-  ASSERT_TRUE(manager.Open(path, false, cases));
-  ASSERT_TRUE(manager.CreateFile());
+  ASSERT_TRUE(Create(manager, path));
   int64_t bytes = 0;
   ASSERT_TRUE(manager.MeasureFile(bytes));
   EXPECT_GT(bytes, int64_t{2304000000});
@@ -431,7 +440,7 @@ TEST_F(ResultFileTest, ResultsBeyondTwoGigabytesAreRefusedBeforeWriting)
   // Nothing but the header was written, and no reader takes it.
   EXPECT_EQ(ReadBytes(path).size(), 1024u);
   TFemResultsManager reader(0, &m.problem);
-  EXPECT_FALSE(reader.Open(path, true, cases));
+  EXPECT_FALSE(Reads(reader, path));
 }
 
 TEST_F(ResultFileTest, TimeStepFilesAppendOneCasePerStep)
@@ -444,9 +453,7 @@ TEST_F(ResultFileTest, TimeStepFilesAppendOneCasePerStep)
   time.Reset();
   {
     TFemQSResultsManager manager(0xffff, &m.problem);
-    int cases = 0;
-    ASSERT_TRUE(manager.Open(path, false, cases));
-    ASSERT_TRUE(manager.CreateFile());
+    ASSERT_TRUE(Create(manager, path));
     for (int step = 0; step < 2; ++step) {
       ASSERT_TRUE(manager.BeginCase(time));
       ASSERT_TRUE(manager.WriteInitialRecords());
@@ -503,11 +510,11 @@ TEST_F(ResultFileTest, TimeStepFilesAppendOneCasePerStep)
 
   // Each manager takes only its own kind of file.
   TFemResultsManager linear(0, &m.problem);
-  EXPECT_FALSE(linear.Open(path, true, cases));
+  EXPECT_FALSE(Reads(linear, path));
   const std::string lsr = folder.File("linear.lsr");
   ASSERT_TRUE(m.Write(lsr));
   TFemQSResultsManager steps(0, &m.problem);
-  EXPECT_FALSE(steps.Open(lsr, true, cases));
+  EXPECT_FALSE(Reads(steps, lsr));
 }
 
 } // namespace
