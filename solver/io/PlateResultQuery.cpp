@@ -1,0 +1,951 @@
+#include "solver/io/PlateResultQuery.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "solver/core/FemModel.h"
+#include "solver/elements/CoordSys.h"
+#include "solver/elements/DenseMatrix.h"
+#include "solver/elements/FemEntities.h"
+#include "solver/elements/MatrixCache.h"
+#include "solver/elements/Property.h"
+#include "solver/elements/Shapes.h"
+#include "solver/elements/SmallMatrix.h"
+#include "solver/io/ResultBlock.h"
+#include "solver/io/ResultLabels.h"
+#include "solver/io/ResultManager.h"
+#include "solver/io/ResultRecord.h"
+
+namespace Tarq {
+
+// ------------------------------------------------------------------ tensors
+
+void RotateTensorToGlobal(const double* axes, const double* local, double* global)
+{
+  const double s[9] = {local[0], local[3], local[4], local[3], local[1],
+                       local[5], local[4], local[5], local[2]};
+  double as[9], t[9];
+  Multiply3x3(as, axes, s);
+  // t = (A S) Aᵀ
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      t[3 * i + j] =
+          as[3 * i] * axes[3 * j] + as[3 * i + 1] * axes[3 * j + 1] + as[3 * i + 2] * axes[3 * j + 2];
+  global[0] = t[0];
+  global[1] = t[4];
+  global[2] = t[8];
+  global[3] = t[1];
+  global[4] = t[2];
+  global[5] = t[5];
+}
+
+void GetPlateAxes(TFemElement& element, double* axes)
+{
+  double frame[15] = {};
+  bool built = false;
+  if (auto* plate = dynamic_cast<TFemPlate*>(&element); plate != nullptr && plate->dof != nullptr)
+    built = plate->PrepareLocalFrame(frame);
+  if (!built) {
+    const SharedShapeSet& shapes = SharedShapes();
+    TFemShape* shape = nullptr;
+    switch (element.GetNodeCount()) {
+    case 3:
+      shape = shapes.t3;
+      break;
+    case 4:
+      shape = shapes.q4;
+      break;
+    case 6:
+      shape = shapes.t6;
+      break;
+    case 8:
+      shape = shapes.q8;
+      break;
+    default:
+      break;
+    }
+    built = shape != nullptr && element.LoadNodeCoordinates(*shape, 3) &&
+            shape->LocalFrame(frame, element.GetAngle());
+  }
+  if (built) {
+    CopyRotationPart(frame, axes);
+    return;
+  }
+  for (int k = 0; k < 9; ++k)
+    axes[k] = k % 4 == 0 ? 1.0 : 0.0;
+}
+
+namespace {
+
+struct Invariants {
+  double mean;
+  double j2;
+  double theta;
+};
+
+Invariants ComputeInvariants(const double* t)
+{
+  Invariants inv;
+  inv.mean = (t[0] + t[1] + t[2]) / 3.0;
+  const double dx = t[0] - inv.mean, dy = t[1] - inv.mean, dz = t[2] - inv.mean;
+  const double xy = t[3], xz = t[4], yz = t[5];
+  inv.j2 = (dx * dx + dy * dy + dz * dz) / 2.0 + xy * xy + xz * xz + yz * yz;
+  const double j3 = 2.0 * xy * xz * yz + dx * dy * dz - yz * yz * dx - xz * xz * dy - xy * xy * dz;
+  // The Lode angle of a state without deviator is taken as 0, and rounding
+  // must not carry the sine past ±1 (uniaxial and equibiaxial states sit
+  // exactly there).
+  double scale = 0.0;
+  for (int k = 0; k < 6; ++k)
+    scale = std::max(scale, std::fabs(t[k]));
+  if (inv.j2 <= 1e-28 * scale * scale || inv.j2 <= 0.0) {
+    inv.theta = 0.0;
+  } else {
+    const double s = -(3.0 * std::sqrt(3.0) / 2.0) * j3 / std::sqrt(inv.j2 * inv.j2 * inv.j2);
+    inv.theta = std::asin(std::clamp(s, -1.0, 1.0)) / 3.0;
+  }
+  return inv;
+}
+
+// Von Mises, Tresca (from the Lode angle), Mohr-Coulomb, Drucker-Prager.
+void StrengthValues(const Invariants& inv, double frictionDegrees, double cohesion, double* out)
+{
+  const double root = std::sqrt(inv.j2);
+  const double phi = frictionDegrees / 180.0 * kSolverPi;
+  const double sinPhi = std::sin(phi), cosPhi = std::cos(phi);
+  const double sqrt3 = std::sqrt(3.0);
+  out[0] = std::sqrt(3.0 * inv.j2);
+  out[1] = 2.0 * root * std::cos(inv.theta);
+  out[2] = (std::cos(inv.theta) - std::sin(inv.theta) * sinPhi / sqrt3) * root + inv.mean * sinPhi -
+           cohesion * cosPhi;
+  const double d = sqrt3 * (3.0 - sinPhi);
+  out[3] = root + 3.0 * (2.0 * sinPhi / d) * inv.mean - 6.0 * cohesion * cosPhi / d;
+}
+
+} // namespace
+
+void PlatePrincipalQuantities(const double* t, double frictionDegrees, double cohesion, double* out)
+{
+  const double block[4] = {t[0], t[3], t[3], t[1]};
+  double values[2], direction = 0.0;
+  Eigenvalues2x2(block, values, direction);
+  // The block's angle is that of the second principal direction: the
+  // first lies a right angle away.
+  double angle = direction * 180.0 / kSolverPi;
+  angle = angle >= 90.0 ? angle - 90.0 : angle + 90.0;
+  out[0] = values[0];
+  out[1] = values[1];
+  out[2] = angle;
+  StrengthValues(ComputeInvariants(t), frictionDegrees, cohesion, out + 3);
+}
+
+void BrickPrincipalQuantities(const double* t, double frictionDegrees, double cohesion, double* out)
+{
+  const double a[9] = {t[0], t[3], t[4], t[3], t[1], t[5], t[4], t[5], t[2]};
+  double values[3];
+  if (!PrincipalValues3x3(a, values)) {
+    double vectors[9];
+    SymmetricEigen3x3(a, vectors, values);
+  }
+  std::sort(values, values + 3, [](double x, double y) { return x > y; });
+  const Invariants inv = ComputeInvariants(t);
+  out[0] = values[0];
+  out[1] = values[1];
+  out[2] = values[2];
+  StrengthValues(inv, frictionDegrees, cohesion, out + 3);
+  // Tresca of a solid: the largest difference of principal values.
+  out[4] = values[0] - values[2];
+}
+
+namespace {
+
+// Rows of values, each value with its component code.
+struct PointRows {
+  int rows = 0;
+  int columns = 0;
+  double v[kMaxResultPoints][kMaxResultValues];
+  int codes[kMaxResultValues];
+
+  void Shape(int r, int c)
+  {
+    rows = r;
+    columns = c;
+  }
+  void SetCodes(std::initializer_list<int> list)
+  {
+    int k = 0;
+    for (int code : list)
+      if (k < kMaxResultValues)
+        codes[k++] = code;
+  }
+  void SetCodeRange()
+  {
+    for (int k = 0; k < kMaxResultValues; ++k)
+      codes[k] = k;
+  }
+};
+
+void Deliver(const PointRows& rows, int& points, int& valuesPerPoint, int* codes, double* values)
+{
+  points = rows.rows;
+  valuesPerPoint = rows.columns;
+  for (int i = 0; i < rows.rows; ++i)
+    for (int k = 0; k < rows.columns; ++k) {
+      values[i * rows.columns + k] = rows.v[i][k];
+      if (codes != nullptr)
+        codes[i * rows.columns + k] = rows.codes[k];
+    }
+}
+
+void ElementStrength(const TFemElement& element, double& friction, double& cohesion)
+{
+  friction = cohesion = 0.0;
+  const TFemProperty* property = element.GetProperty();
+  const auto* elastic = dynamic_cast<const TElasticProperty*>(property);
+  if (const auto* coupled = dynamic_cast<const TFemProperty_u_p*>(property))
+    elastic = coupled->Elastic();
+  if (elastic != nullptr) {
+    friction = elastic->frictionAngle;
+    cohesion = elastic->cohesion;
+  }
+}
+
+// One element's record with what the evaluation needs of the element.
+// The evaluation of kinds 1 (mean) and 2 (nodes) is shared by every
+// record family; each family says what its values are at the points.
+class RecordEvaluator {
+public:
+  RecordEvaluator(TFemElement& element, ElementResultView view) : m_element(element), m_view(view)
+  {
+    m_points = view.GetPointCount();
+    m_values = view.GetValuesPerPoint();
+    ElementStrength(element, m_friction, m_cohesion);
+  }
+  virtual ~RecordEvaluator() = default;
+
+  // A record that a query may read whole: its counts within the limits of
+  // valid records and its node count that of the element.
+  bool IsUsable() const
+  {
+    return m_points >= 1 && m_points <= kMaxResultPoints && m_values >= 1 && m_values <= kMaxResultValues &&
+           m_view.GetNodeCount() == m_element.GetNodeCount() && m_element.GetNodeCount() <= kMaxResultPoints;
+  }
+
+  bool Evaluate(int subType, int kind, PointRows& out)
+  {
+    out.Shape(0, 0);
+    switch (kind) {
+    case 0:
+      return AtPoints(subType, out);
+    case 1:
+      return Mean(subType, out);
+    case 2:
+      return AtNodes(subType, out);
+    default:
+      return false;
+    }
+  }
+
+protected:
+  double Raw(int i, int k) const { return m_view.GetValue(i, k); }
+  virtual bool AtPoints(int subType, PointRows& out) = 0;
+  virtual bool HasPrincipal() const { return false; }
+  // The tensor of a row of sub-type-1 values.
+  virtual void RowTensor(const double*, int, double*) const {}
+  virtual void Principal(const double*, double*) const {}
+  virtual int PrincipalCount() const { return kPrincipalQuantities; }
+  virtual TMatrix* Extrapolation(int nodes, int points) const { return MatrixCache::Get(nodes, points); }
+
+  void PrincipalRow(const double* row, int columns, double* out) const
+  {
+    double t[6];
+    RowTensor(row, columns, t);
+    Principal(t, out);
+  }
+
+  TFemElement& m_element;
+  ElementResultView m_view;
+  int m_points = 0;
+  int m_values = 0;
+  double m_friction = 0.0;
+  double m_cohesion = 0.0;
+
+private:
+  bool Mean(int subType, PointRows& out)
+  {
+    const bool principal = subType == 3 && HasPrincipal();
+    PointRows at;
+    if (!AtPoints(principal ? 1 : subType, at) || at.rows == 0)
+      return false;
+    double mean[kMaxResultValues] = {};
+    for (int i = 0; i < at.rows; ++i)
+      for (int k = 0; k < at.columns; ++k)
+        mean[k] += at.v[i][k];
+    for (int k = 0; k < at.columns; ++k)
+      mean[k] /= at.rows;
+    if (!principal) {
+      out = at;
+      out.Shape(1, at.columns);
+      std::copy_n(mean, at.columns, out.v[0]);
+      return true;
+    }
+    out.Shape(1, PrincipalCount());
+    out.SetCodeRange();
+    double q[kPrincipalQuantities];
+    PrincipalRow(mean, at.columns, q);
+    std::copy_n(q, PrincipalCount(), out.v[0]);
+    return true;
+  }
+
+  bool AtNodes(int subType, PointRows& out)
+  {
+    const int nodes = m_element.GetNodeCount();
+    if (subType == 3 && HasPrincipal()) {
+      PointRows global;
+      if (!AtNodes(1, global))
+        return false;
+      out.Shape(global.rows, PrincipalCount());
+      out.SetCodeRange();
+      for (int i = 0; i < global.rows; ++i) {
+        double q[kPrincipalQuantities];
+        PrincipalRow(global.v[i], global.columns, q);
+        std::copy_n(q, PrincipalCount(), out.v[i]);
+      }
+      return true;
+    }
+    PointRows at;
+    if (!AtPoints(subType, at) || at.rows == 0)
+      return false;
+    // Without an extrapolation for this node and point count there are no
+    // node values.
+    const TMatrix* e = Extrapolation(nodes, at.rows);
+    if (e == nullptr || e->Rows() != nodes || e->Cols() != at.rows)
+      return false;
+    out = at;
+    out.Shape(nodes, at.columns);
+    for (int a = 0; a < nodes; ++a)
+      for (int k = 0; k < at.columns; ++k) {
+        double sum = 0.0;
+        for (int i = 0; i < at.rows; ++i)
+          sum += (*e)(a, i) * at.v[i][k];
+        out.v[a][k] = sum;
+      }
+    return true;
+  }
+};
+
+// Plate records: kinds 2 and 3 of the in-plane elements, 4 and 5 of the
+// bending plates (stresses with moments and transverse shears, strains
+// with curvatures), all in the element's local axes.
+class PlateEvaluator : public RecordEvaluator {
+public:
+  PlateEvaluator(TFemElement& element, ElementResultView view, int type, int surface)
+      : RecordEvaluator(element, view), m_kind(view.Kind()), m_type(type), m_surface(surface)
+  {
+    GetPlateAxes(element, m_axes);
+  }
+
+protected:
+  bool Bending() const { return m_kind == kPlateStressRecord || m_kind == kPlateStrainRecord; }
+  bool StrainRecord() const { return m_kind == kPlaneStrainRecord || m_kind == kPlateStrainRecord; }
+  // Engineering shears in the output of strain records.
+  double ShearFactor() const { return StrainRecord() ? 2.0 : 1.0; }
+  bool HasPrincipal() const override { return true; }
+  int PrincipalCount() const override { return m_kind == kPlaneStrainRecord ? 5 : kPrincipalQuantities; }
+  void Principal(const double* t, double* out) const override
+  {
+    PlatePrincipalQuantities(t, m_friction, m_cohesion, out);
+  }
+
+  // The type's values of point i of a bending record and their count.
+  bool SubVector(int i, double* u, int& n) const
+  {
+    static const int membrane[5] = {0, 1, 2, 6, 7};
+    static const int bending[3] = {3, 4, 5};
+    const int* index = membrane;
+    n = 5;
+    double scale = 1.0;
+    switch (m_type) {
+    case 1:
+      n = 3;
+      break;
+    case 2:
+      scale = m_view.GetPlateHeaderValue(0);
+      break;
+    case 3:
+    case 4:
+      index = bending;
+      n = 3;
+      break;
+    default:
+      break;
+    }
+    for (int k = 0; k < n; ++k) {
+      if (index[k] >= m_values)
+        return false;
+      u[k] = scale * Raw(i, index[k]);
+    }
+    return true;
+  }
+
+  // The tensor of point i in local axes: the type's values for bending
+  // records, the in-plane values for the others.
+  bool LocalTensor(int i, double* t) const
+  {
+    std::fill(t, t + 6, 0.0);
+    if (!Bending()) {
+      if (m_values < 3)
+        return false;
+      t[0] = Raw(i, 0);
+      t[1] = Raw(i, 1);
+      t[2] = m_values == 4 ? Raw(i, 3) : 0.0;
+      t[3] = m_kind == kPlaneStrainRecord ? Raw(i, 2) / 2.0 : Raw(i, 2);
+      return true;
+    }
+    double u[5];
+    int n = 0;
+    if (!SubVector(i, u, n))
+      return false;
+    t[0] = u[0];
+    t[1] = u[1];
+    if (m_type == 1 || m_type == 4) {
+      t[3] = u[2] / 2.0;
+    } else {
+      t[3] = u[2];
+      if (n == 5) {
+        t[4] = u[3];
+        t[5] = u[4];
+      }
+    }
+    return true;
+  }
+
+  void RowTensor(const double* row, int columns, double* t) const override
+  {
+    const double g = StrainRecord() ? 0.5 : 1.0;
+    std::fill(t, t + 6, 0.0);
+    if (Bending()) {
+      t[0] = row[0];
+      t[1] = row[1];
+      t[2] = row[2];
+      t[3] = g * row[3];
+      t[4] = g * row[4];
+      t[5] = g * row[5];
+      return;
+    }
+    // In-plane rows are xx, yy, xy and, with four values, zz.
+    t[0] = row[0];
+    t[1] = row[1];
+    t[2] = columns == 4 ? row[3] : 0.0;
+    t[3] = g * row[2];
+  }
+
+  bool AtPoints(int subType, PointRows& out) override
+  {
+    switch (subType) {
+    case 0:
+      return Stored(out);
+    case 1:
+    case 2:
+      return Global(out);
+    case 3:
+      return PrincipalAtPoints(out);
+    default:
+      return false;
+    }
+  }
+
+private:
+  bool Stored(PointRows& out) const
+  {
+    if (!Bending()) {
+      out.Shape(m_points, m_values);
+      out.SetCodes({0, 1, 3, 2, 4, 5, 6, 7});
+      for (int i = 0; i < m_points; ++i)
+        for (int k = 0; k < m_values; ++k)
+          out.v[i][k] = Raw(i, k);
+      return true;
+    }
+    out.SetCodes({0, 1, 3, 4, 5});
+    if ((m_surface == 1 || m_surface == 2) && (m_type == 0 || m_type == 1)) {
+      // The bending part at a face: 6 M / h² (moments per unit length) for
+      // stresses, h / 2 κ for strains.
+      const double h = m_view.GetPlateHeaderValue(1);
+      const double sign = m_surface == 1 ? -1.0 : 1.0;
+      if (m_values < 6 || !(h > 0.0))
+        return false;
+      const double factor = m_type == 0 ? 6.0 / (h * h) : h / 2.0;
+      out.Shape(m_points, 3);
+      for (int i = 0; i < m_points; ++i)
+        for (int k = 0; k < 3; ++k)
+          out.v[i][k] = factor * sign * Raw(i, 3 + k);
+      return true;
+    }
+    for (int i = 0; i < m_points; ++i) {
+      int n = 0;
+      if (!SubVector(i, out.v[i], n))
+        return false;
+      out.Shape(m_points, n);
+    }
+    return true;
+  }
+
+  bool Global(PointRows& out) const
+  {
+    const double f = ShearFactor();
+    for (int i = 0; i < m_points; ++i) {
+      double local[6], t[6];
+      if (!LocalTensor(i, local))
+        return false;
+      RotateTensorToGlobal(m_axes, local, t);
+      double* row = out.v[i];
+      if (Bending()) {
+        row[0] = t[0];
+        row[1] = t[1];
+        row[2] = t[2];
+        row[3] = f * t[3];
+        row[4] = f * t[4];
+        row[5] = f * t[5];
+        out.Shape(m_points, 6);
+        out.SetCodeRange();
+      } else {
+        row[0] = t[0];
+        row[1] = t[1];
+        row[2] = f * t[3];
+        row[3] = t[2];
+        out.Shape(m_points, m_values == 4 ? 4 : 3);
+        out.SetCodes({0, 1, 3, 2});
+      }
+    }
+    return true;
+  }
+
+  bool PrincipalAtPoints(PointRows& out) const
+  {
+    out.Shape(m_points, PrincipalCount());
+    out.SetCodeRange();
+    for (int i = 0; i < m_points; ++i) {
+      double t[6], q[kPrincipalQuantities];
+      if (!LocalTensor(i, t))
+        return false;
+      Principal(t, q);
+      std::copy_n(q, PrincipalCount(), out.v[i]);
+    }
+    return true;
+  }
+
+  int m_kind;
+  int m_type;
+  int m_surface;
+  double m_axes[9];
+};
+
+// Steady-field plate records (kinds 8-10): a flux or gradient vector per
+// point, with the section stresses of kind 10 as a second vector.
+class FieldEvaluator : public RecordEvaluator {
+public:
+  FieldEvaluator(TFemElement& element, ElementResultView view) : RecordEvaluator(element, view)
+  {
+    GetPlateAxes(element, m_axes);
+  }
+
+protected:
+  bool AtPoints(int subType, PointRows& out) override
+  {
+    out.SetCodeRange();
+    if (subType == 0) {
+      out.Shape(m_points, m_values);
+      for (int i = 0; i < m_points; ++i)
+        for (int k = 0; k < m_values; ++k)
+          out.v[i][k] = Raw(i, k);
+      return true;
+    }
+    if (subType != 1 && subType != 2)
+      return false;
+    const int pairs = m_view.Kind() == kFieldSectionRecord ? 2 : 1;
+    if (m_values < 2 * pairs)
+      return false;
+    out.Shape(m_points, 2 * pairs);
+    for (int i = 0; i < m_points; ++i)
+      for (int p = 0; p < pairs; ++p) {
+        const double v[3] = {Raw(i, 2 * p), Raw(i, 2 * p + 1), 0.0};
+        double g[3];
+        MultiplyMatrix3Vector(g, m_axes, v);
+        out.v[i][2 * p] = g[0];
+        out.v[i][2 * p + 1] = g[1];
+      }
+    return true;
+  }
+
+private:
+  double m_axes[9];
+};
+
+// Brick records (kinds 6 and 7): six values per point, shears in the
+// order xy, yz, xz.
+class BrickEvaluator : public RecordEvaluator {
+public:
+  using RecordEvaluator::RecordEvaluator;
+
+protected:
+  bool StrainRecord() const { return m_view.Kind() == kBrickStrainRecord; }
+  bool HasPrincipal() const override { return true; }
+  int PrincipalCount() const override { return StrainRecord() ? 5 : kPrincipalQuantities; }
+  void Principal(const double* t, double* out) const override
+  {
+    BrickPrincipalQuantities(t, m_friction, m_cohesion, out);
+  }
+  TMatrix* Extrapolation(int nodes, int points) const override
+  {
+    return MatrixCache::GetExtended(nodes, points);
+  }
+  // A row as stored into the tensor: yz and xz change places.
+  void RowTensor(const double* row, int, double* t) const override
+  {
+    const double g = StrainRecord() ? 0.5 : 1.0;
+    t[0] = row[0];
+    t[1] = row[1];
+    t[2] = row[2];
+    t[3] = g * row[3];
+    t[4] = g * row[5];
+    t[5] = g * row[4];
+  }
+
+  bool AtPoints(int subType, PointRows& out) override
+  {
+    if (m_values != 6 || subType < 1 || subType > 3)
+      return false;
+    const double g = StrainRecord() ? 0.5 : 1.0;
+    out.SetCodeRange();
+    out.Shape(m_points, subType == 3 ? PrincipalCount() : 6);
+    for (int i = 0; i < m_points; ++i) {
+      double raw[6];
+      for (int k = 0; k < 6; ++k)
+        raw[k] = Raw(i, k);
+      if (subType == 1) {
+        std::copy_n(raw, 6, out.v[i]);
+      } else if (subType == 2) {
+        // The tensor in global axes (the record's own), in the stored order.
+        for (int k = 0; k < 6; ++k)
+          out.v[i][k] = k < 3 ? raw[k] : g * raw[k];
+      } else {
+        double t[6], q[kPrincipalQuantities];
+        RowTensor(raw, 6, t);
+        Principal(t, q);
+        std::copy_n(q, PrincipalCount(), out.v[i]);
+      }
+    }
+    return true;
+  }
+};
+
+TFemElement* ModelElement(const TBlockResult& block, int kind, int index)
+{
+  const TFemModel* model = block.Manager() != nullptr ? block.Manager()->GetModel() : nullptr;
+  return model != nullptr && index >= 0 && index < block.EntityCount() ? model->GetElement(kind, index)
+                                                                       : nullptr;
+}
+
+} // namespace
+
+// ------------------------------------------------------------- plate queries
+
+void TPlateResult::GetResult(int plate, int kase, int type, int component, int subType, int kind, int surface,
+                             int& points, int& valuesPerPoint, int* codes, double* values)
+{
+  points = valuesPerPoint = 0;
+  if (type == 5 || type == 6) {
+    GetNodeAverage(plate, kase, points, valuesPerPoint, values);
+    return;
+  }
+  if (kind == 3) {
+    if (m_smoother != nullptr)
+      m_smoother->GetPlateValues(plate, kase, type, component, subType, surface, points, valuesPerPoint,
+                                 values);
+    return;
+  }
+  TFemElement* element = ModelElement(*this, kPlateEntities, plate);
+  unsigned char* record = element != nullptr ? GetRecord(plate, kase) : nullptr;
+  if (record == nullptr)
+    return;
+  ElementResultView view;
+  view.Attach(element, record);
+  PointRows rows;
+  bool done = false;
+  if (ElementResultView::IsPlateKind(view.Kind())) {
+    PlateEvaluator evaluator(*element, view, type, surface);
+    done = evaluator.IsUsable() && evaluator.Evaluate(subType, kind, rows);
+  } else if (view.Kind() >= kFieldFluxRecord && view.Kind() <= kFieldSectionRecord) {
+    FieldEvaluator evaluator(*element, view);
+    done = evaluator.IsUsable() && evaluator.Evaluate(subType, kind, rows);
+  }
+  if (done)
+    Deliver(rows, points, valuesPerPoint, codes, values);
+}
+
+void TPlateResult::GetNodeAverage(int plate, int kase, int& rows, int& valuesPerRow, double* values)
+{
+  rows = valuesPerRow = 0;
+  TFemElement* element = ModelElement(*this, kPlateEntities, plate);
+  TNodeResult* nodes = m_manager != nullptr ? m_manager->GetNodeBlock(0) : nullptr;
+  if (element == nullptr || nodes == nullptr || nodes->ValuesPerNode() > kMaxResultValues)
+    return;
+  constexpr int kRow = 6;
+  const int n = element->GetNodeCount();
+  double mean[kRow] = {};
+  for (int i = 0; i < n; ++i) {
+    double node[kMaxResultValues] = {};
+    if (!nodes->GetValues(element->nodes[static_cast<size_t>(i)], kase, node))
+      return;
+    std::copy_n(node, kRow, values + kRow * (i + 1));
+    for (int k = 0; k < kRow; ++k)
+      mean[k] += node[k] / n;
+  }
+  std::copy_n(mean, kRow, values);
+  rows = n + 1;
+  valuesPerRow = kRow;
+}
+
+void TPlateResult::GetValidIds(int plate, int* types, int& count)
+{
+  count = 0;
+  unsigned char* record = GetRecord(plate, 0);
+  if (record == nullptr)
+    return;
+  auto put = [&](std::initializer_list<int> list) {
+    for (int t : list)
+      types[count++] = t;
+  };
+  switch (ElementResultView(record).Kind()) {
+  case kPlaneStressRecord:
+    put({1});
+    break;
+  case kPlaneStrainRecord:
+    put({0, 2});
+    break;
+  case kPlateStressRecord:
+    put({0, 2, 3});
+    break;
+  case kPlateStrainRecord:
+    put({1, 4});
+    break;
+  case kFieldFluxRecord:
+    put({7});
+    break;
+  case kFieldGradientRecord:
+    put({8});
+    break;
+  case kFieldSectionRecord:
+    put({9});
+    break;
+  case kPressureRecord0:
+    put({11});
+    break;
+  case kPressureRecord1:
+    put({12});
+    break;
+  default:
+    break;
+  }
+}
+
+int TPlateResult::GetVIDLabel(int type, int column, int n, char* out8) const
+{
+  char label[8];
+  if (type >= 0 && type <= 5) {
+    if (!PlateLabelList(type, column).GetLabel(n, label))
+      return 18;
+    std::memcpy(out8, label, sizeof label);
+  } else if (type >= 6 && type <= 9) {
+    if (PlateLabelList(type, column).GetLabel(n, label))
+      std::memcpy(out8, label, sizeof label);
+  }
+  return 0;
+}
+
+// ------------------------------------------------------------- brick queries
+
+void TBrickResult::GetResult(int brick, int kase, int, int subType, int kind, int& points,
+                             int& valuesPerPoint, double* values)
+{
+  points = valuesPerPoint = 0;
+  TFemElement* element = ModelElement(*this, kBrickEntities, brick);
+  unsigned char* record = element != nullptr ? GetRecord(brick, kase) : nullptr;
+  if (record == nullptr)
+    return;
+  ElementResultView view;
+  view.Attach(element, record);
+  if (view.Kind() != kBrickStressRecord && view.Kind() != kBrickStrainRecord)
+    return;
+  BrickEvaluator evaluator(*element, view);
+  PointRows rows;
+  if (evaluator.IsUsable() && evaluator.Evaluate(subType, kind, rows))
+    Deliver(rows, points, valuesPerPoint, nullptr, values);
+}
+
+void TBrickResult::GetValidIds(int brick, int* types, int& count)
+{
+  count = 0;
+  unsigned char* record = GetRecord(brick, 0);
+  if (record == nullptr)
+    return;
+  const int32_t kind = ElementResultView(record).Kind();
+  if (kind == kBrickStressRecord)
+    types[count++] = 0;
+  else if (kind == kBrickStrainRecord)
+    types[count++] = 1;
+}
+
+int TBrickResult::GetLabel(int brick, int type, int subType, int& count, char* text)
+{
+  count = 0;
+  if (subType < 1 || subType > 3)
+    return 1;
+  unsigned char* record = GetRecord(brick, 0);
+  const int32_t kind = record != nullptr ? ElementResultView(record).Kind() : -1;
+  if (kind != kBrickStressRecord && kind != kBrickStrainRecord)
+    return 0;
+  const int entry = type + 2 * (subType - 1);
+  if (entry < 0 || entry > 5)
+    return 1;
+  const ResultLabelList& list = BrickLabelList(entry);
+  count = list.Count();
+  std::strcpy(text, list.Text());
+  return 0;
+}
+
+// ----------------------------------------------------------------- smoothing
+
+TSmoothResult::TSmoothResult(TFemResultsManager* manager, int mode) : m_manager(manager), m_mode(mode) {}
+
+TSmoothResult::~TSmoothResult() = default;
+
+bool TSmoothResult::IsSelected(int kase, int type, int component, int subType, int surface) const
+{
+  return kase == m_case && type == m_type && component == m_component && subType == m_subType &&
+         surface == m_surface;
+}
+
+void TSmoothResult::Remember(int kase, int type, int component, int subType, int surface)
+{
+  m_case = kase;
+  m_type = type;
+  m_component = component;
+  m_subType = subType;
+  m_surface = surface;
+}
+
+void TSmoothResult::Reset(int nodes)
+{
+  m_counts.assign(static_cast<size_t>(nodes), 0);
+  m_sums.assign(static_cast<size_t>(nodes) * static_cast<size_t>(m_valuesPerNode), 0.0);
+}
+
+void TSmoothResult::AddPlateRows(const TFemElement& plate, int rows, int valuesPerRow, const double* values,
+                                 int component)
+{
+  const int nodes = static_cast<int>(m_counts.size());
+  for (int k = 0; k < rows && k < plate.GetNodeCount(); ++k) {
+    const int node = plate.nodes[static_cast<size_t>(k)];
+    if (node < 0 || node >= nodes)
+      continue;
+    ++m_counts[static_cast<size_t>(node)];
+    double* sums = m_sums.data() + static_cast<size_t>(node) * m_valuesPerNode;
+    if (component == -1) {
+      for (int v = 0; v < valuesPerRow && v < m_valuesPerNode; ++v)
+        sums[v] += values[k * valuesPerRow + v];
+    } else if (component < valuesPerRow) {
+      sums[0] += values[k * valuesPerRow + component];
+    }
+  }
+}
+
+void TSmoothResult::Average()
+{
+  for (size_t node = 0; node < m_counts.size(); ++node)
+    if (m_counts[node] != 0)
+      for (int v = 0; v < m_valuesPerNode; ++v)
+        m_sums[node * static_cast<size_t>(m_valuesPerNode) + static_cast<size_t>(v)] /= m_counts[node];
+}
+
+bool TSmoothResult::Compute(int kase, int type, int component, int subType, int surface)
+{
+  Remember(kase, type, component, subType, surface);
+  m_valuesPerNode = 1;
+  m_counts.clear();
+  m_sums.clear();
+  TFemModel* model = m_manager != nullptr ? m_manager->GetModel() : nullptr;
+  TPlateResult* block = m_manager != nullptr ? m_manager->GetPlateBlock(type) : nullptr;
+  if (model == nullptr || model->nodes.empty() || block == nullptr)
+    return false;
+  const int plates = static_cast<int>(model->plates.size());
+  double buffer[kMaxResultPoints * kMaxResultValues];
+  int points = 0, values = 0;
+  if (component == -1) {
+    m_valuesPerNode = 0;
+    for (int j = 0; j < plates; ++j) {
+      block->GetResult(j, kase, type, component, subType, 2, surface, points, values, nullptr, buffer);
+      m_valuesPerNode = std::max(m_valuesPerNode, values);
+    }
+  }
+  Reset(static_cast<int>(model->nodes.size()));
+  for (int j = 0; j < plates; ++j) {
+    block->GetResult(j, kase, type, component, subType, 2, surface, points, values, nullptr, buffer);
+    if (model->plates[static_cast<size_t>(j)])
+      AddPlateRows(*model->plates[static_cast<size_t>(j)], points, values, buffer, component);
+  }
+  Average();
+  return true;
+}
+
+void TSmoothResult::GetPlateValues(int plate, int kase, int type, int component, int subType, int surface,
+                                   int& nodes, int& valuesPerNode, double* values)
+{
+  nodes = valuesPerNode = 0;
+  TFemModel* model = m_manager != nullptr ? m_manager->GetModel() : nullptr;
+  if (model == nullptr || plate < 0 || plate >= static_cast<int>(model->plates.size()) ||
+      !model->plates[static_cast<size_t>(plate)])
+    return;
+  if ((!IsSelected(kase, type, component, subType, surface) || m_counts.empty()) &&
+      !Compute(kase, type, component, subType, surface))
+    return;
+  const TFemPlate& element = *model->plates[static_cast<size_t>(plate)];
+  const int n = element.GetNodeCount();
+  for (int i = 0; i < n; ++i) {
+    const int node = element.nodes[static_cast<size_t>(i)];
+    if (node < 0 || node >= static_cast<int>(m_counts.size()))
+      return;
+  }
+  for (int i = 0; i < n; ++i)
+    std::copy_n(m_sums.data() + static_cast<size_t>(element.nodes[static_cast<size_t>(i)]) * m_valuesPerNode,
+                m_valuesPerNode, values + i * m_valuesPerNode);
+  nodes = n;
+  valuesPerNode = m_valuesPerNode;
+}
+
+bool TSmoothResult::SmoothMatrices(const std::vector<TMatrix>& matrices, int kase, int type, int component,
+                                   int subType, int surface)
+{
+  TFemModel* model = m_manager != nullptr ? m_manager->GetModel() : nullptr;
+  if (model == nullptr || matrices.empty() || matrices.size() != model->plates.size())
+    return false;
+  Remember(kase, type, component, subType, surface);
+  // A single component is kept as one value per node, as Compute keeps it.
+  m_valuesPerNode = component == -1 ? matrices.front().Cols() : 1;
+  Reset(static_cast<int>(model->nodes.size()));
+  TMatrix nodal;
+  for (size_t j = 0; j < matrices.size(); ++j) {
+    const TMatrix& points = matrices[j];
+    const TFemPlate* plate = model->plates[j].get();
+    if (plate == nullptr)
+      continue;
+    const TMatrix* e = MatrixCache::Get(plate->GetNodeCount(), points.Rows());
+    if (e == nullptr || e->Cols() != points.Rows() || !MultiplyMatrices(*e, points, nodal))
+      continue;
+    AddPlateRows(*plate, nodal.Rows(), nodal.Cols(), nodal.Data(), component);
+  }
+  Average();
+  return true;
+}
+
+} // namespace Tarq

@@ -1,0 +1,443 @@
+#include "solver/io/ResultBlock.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "solver/core/FemModel.h"
+#include "solver/core/FemProblem.h"
+#include "solver/elements/DenseMatrix.h"
+#include "solver/elements/FemEntities.h"
+#include "solver/integrators/ElementIntegrator.h"
+#include "solver/io/ResultManager.h"
+#include "solver/io/ResultRecord.h"
+
+namespace Tarq {
+
+int64_t ResultSetRecord::AreaOffset(int kase) const
+{
+  const int area = HoldsSingleArea() ? 0 : kase;
+  if (area < 0 || area >= static_cast<int>(caseOffsets.size()))
+    return -1;
+  return caseOffsets[static_cast<size_t>(area)];
+}
+
+// ------------------------------------------------------------ TBlockResult
+
+TBlockResult::TBlockResult() = default;
+TBlockResult::~TBlockResult() = default;
+
+TFemModel* TBlockResult::Model() const
+{
+  return m_manager != nullptr ? m_manager->GetModel() : nullptr;
+}
+
+int TBlockResult::EntityCount() const
+{
+  const TFemModel* model = Model();
+  if (model == nullptr)
+    return 0;
+  if (m_entityKind == kNodeEntities)
+    return static_cast<int>(model->nodes.size());
+  return std::max(0, model->GetElementCount(m_entityKind));
+}
+
+void TBlockResult::ForgetBlock()
+{
+  m_loadedBlock = -1;
+  m_loadedCase = -1;
+  m_entitiesInBlock = 0;
+  m_blockBytes = 0;
+  m_data.clear();
+}
+
+void TBlockResult::Detach()
+{
+  ForgetBlock();
+  m_setRecord = nullptr;
+}
+
+bool TBlockResult::Attach(int family, TFemResultsManager* manager, int setIndex)
+{
+  m_family = family;
+  m_manager = manager;
+  m_setIndex = setIndex;
+  m_setRecord = manager != nullptr ? manager->GetSetRecord(setIndex) : nullptr;
+  ForgetBlock();
+  if (m_entityKind != kNodeEntities)
+    m_offsets.assign(static_cast<size_t>(EntityCount()) + 1, 0);
+  return true;
+}
+
+bool TBlockResult::SelectCase(int kase)
+{
+  if (m_setRecord == nullptr || kase < 0)
+    return false;
+  if (!m_setRecord->HoldsSingleArea())
+    return kase < static_cast<int>(m_setRecord->caseOffsets.size());
+  // A file being written holds only the case being solved.
+  if (!m_manager->File().IsReadOnly())
+    return true;
+  if (kase >= m_manager->GetResultCaseCount())
+    return false;
+  return kase == m_manager->GetSelectedCase() || m_manager->SelectCase(kase);
+}
+
+bool TBlockResult::WriteBack()
+{
+  if (m_loadedBlock < 0 || m_blockBytes == 0)
+    return true;
+  if (m_setRecord == nullptr || m_manager == nullptr || m_manager->GetProblem() == nullptr)
+    return false;
+  ResultFile& file = m_manager->File();
+  if (file.IsReadOnly())
+    return true;
+  const int64_t area = m_setRecord->AreaOffset(m_loadedCase);
+  const int first = m_offsets[static_cast<size_t>(m_loadedBlock) * kBlockSize];
+  const int64_t n = EntityCount();
+  return area >= 0 && file.Seek(area + 4 * (n + 1) + first) &&
+         file.Write(m_data.data(), static_cast<size_t>(m_blockBytes)) && file.Flush();
+}
+
+void TBlockResult::BuildRecord(TFemElement* element, int kase, std::vector<unsigned char>& buffer) const
+{
+  buffer.clear();
+  TFemElementIntegrator* integrator = element != nullptr ? element->integrator : nullptr;
+  if (integrator == nullptr)
+    return;
+  const bool bound = integrator->Prepare(element, m_manager->GetProblem());
+  const bool built = integrator->BuildResultRecord(element, m_family, kase, buffer);
+  if (bound)
+    integrator->Release();
+  // A record that does not describe itself would make the set unreadable:
+  // the element then has none.
+  const int64_t size = static_cast<int64_t>(buffer.size());
+  if (!built || size < 8 || size % 4 != 0 || size > kMaxResultFileSize ||
+      !ElementResultView(buffer.data()).IsConsistent(size))
+    buffer.clear();
+}
+
+bool TBlockResult::WriteCases()
+{
+  if (m_manager == nullptr || m_manager->GetProblem() == nullptr || m_setRecord == nullptr)
+    return false;
+  TFemModel* model = Model();
+  ResultFile& file = m_manager->File();
+  const int n = EntityCount();
+  std::vector<int32_t> table(static_cast<size_t>(n) + 1);
+  std::vector<unsigned char> buffer;
+  for (size_t c = 0; c < m_setRecord->caseOffsets.size(); ++c) {
+    const int kase = static_cast<int>(c);
+    // The integrators read each element's loads of the case from the start.
+    ResetAttributeCursors(m_entityKind);
+    int64_t area = 0;
+    if (!file.PadToArea(area) || area > kMaxResultFileSize)
+      return false;
+    m_setRecord->caseOffsets[c] = static_cast<int32_t>(area);
+    std::fill(table.begin(), table.end(), 0);
+    if (!file.Write(table.data(), table.size() * sizeof(int32_t)))
+      return false;
+    int64_t offset = 0;
+    for (int j = 0; j < n; ++j) {
+      BuildRecord(model->GetElement(m_entityKind, j), kase, buffer);
+      if (!file.Write(buffer.data(), buffer.size()))
+        return false;
+      offset += static_cast<int64_t>(buffer.size());
+      if (area + offset > kMaxResultFileSize)
+        return false;
+      table[static_cast<size_t>(j) + 1] = static_cast<int32_t>(offset);
+    }
+    if (!file.Seek(area) || !file.Write(table.data(), table.size() * sizeof(int32_t)) || !file.SeekEnd())
+      return false;
+  }
+  return true;
+}
+
+bool TBlockResult::MeasureCases(int64_t& position)
+{
+  if (m_manager == nullptr || m_manager->GetProblem() == nullptr || m_setRecord == nullptr)
+    return false;
+  TFemModel* model = Model();
+  const int n = EntityCount();
+  std::vector<unsigned char> buffer;
+  for (size_t c = 0; c < m_setRecord->caseOffsets.size(); ++c) {
+    ResetAttributeCursors(m_entityKind);
+    position = (position / 256 + 1) * 256 + 4 * (static_cast<int64_t>(n) + 1);
+    for (int j = 0; j < n; ++j) {
+      BuildRecord(model->GetElement(m_entityKind, j), static_cast<int>(c), buffer);
+      position += static_cast<int64_t>(buffer.size());
+    }
+  }
+  return true;
+}
+
+bool TBlockResult::ReadOffsetTable(int64_t area, int64_t fileSize)
+{
+  const int64_t n = EntityCount();
+  const int64_t tableBytes = 4 * (n + 1);
+  m_offsets.resize(static_cast<size_t>(n) + 1);
+  ResultFile& file = m_manager->File();
+  if (area < 0 || area + tableBytes > fileSize || !file.Seek(area) ||
+      !file.Read(m_offsets.data(), static_cast<size_t>(tableBytes)))
+    return false;
+  // Offsets rise from 0 in whole words, and the records end within the file.
+  if (m_offsets[0] != 0)
+    return false;
+  for (size_t j = 1; j < m_offsets.size(); ++j)
+    if (m_offsets[j] < m_offsets[j - 1] || (m_offsets[j] - m_offsets[j - 1]) % 4 != 0)
+      return false;
+  return area + tableBytes + m_offsets.back() <= fileSize;
+}
+
+bool TBlockResult::CheckAreas(int64_t start, int64_t fileSize)
+{
+  if (m_setRecord == nullptr)
+    return false;
+  for (int32_t area : m_setRecord->caseOffsets)
+    if (area < start || area % 256 != 0 || !ReadOffsetTable(area, fileSize))
+      return false;
+  ForgetBlock();
+  return true;
+}
+
+bool TBlockResult::PrepareBuffer(bool keep)
+{
+  bool ok = true;
+  if (!keep && m_loadedBlock >= 0)
+    ok = WriteBack();
+  ForgetBlock();
+  m_data.resize(static_cast<size_t>(kBlockSize) * 256);
+  m_entitiesInBlock = EntityCount();
+  return ok;
+}
+
+int TBlockResult::LoadBlock(int block, int kase)
+{
+  if (m_manager == nullptr || m_setRecord == nullptr)
+    return 0;
+  ResultFile& file = m_manager->File();
+  if (!file.IsReadOnly() && m_loadedBlock >= 0 && (block != m_loadedBlock || kase != m_loadedCase))
+    WriteBack();
+  ForgetBlock();
+  const int n = EntityCount();
+  if (block < 0 || static_cast<int64_t>(block) * kBlockSize >= n || !SelectCase(kase))
+    return 0;
+  const int64_t area = m_setRecord->AreaOffset(kase);
+  if (!ReadOffsetTable(area, m_manager->KnownFileSize()))
+    return 0;
+  const int first = m_offsets[static_cast<size_t>(block) * kBlockSize];
+  const int last = std::min(kBlockSize * (block + 1), n) - 1;
+  const int bytes = m_offsets[static_cast<size_t>(last) + 1] - first;
+  if (m_data.size() < static_cast<size_t>(bytes))
+    m_data.resize(static_cast<size_t>(bytes));
+  if (!file.Seek(area + 4 * (static_cast<int64_t>(n) + 1) + first) ||
+      !file.Read(m_data.data(), static_cast<size_t>(bytes)))
+    return 0;
+  m_loadedBlock = block;
+  m_loadedCase = kase;
+  m_entitiesInBlock = last + 1 - block * kBlockSize;
+  m_blockBytes = bytes;
+  return bytes;
+}
+
+unsigned char* TBlockResult::GetRecord(int entity, int kase)
+{
+  if (entity < 0 || entity >= EntityCount() || kase < 0)
+    return nullptr;
+  const int block = entity / kBlockSize;
+  if (block != m_loadedBlock || kase != m_loadedCase || m_data.empty())
+    if (LoadBlock(block, kase) == 0)
+      return nullptr;
+  const int32_t start = m_offsets[static_cast<size_t>(entity)];
+  const int32_t size = m_offsets[static_cast<size_t>(entity) + 1] - start;
+  unsigned char* record = m_data.data() + (start - m_offsets[static_cast<size_t>(block) * kBlockSize]);
+  if (!ElementResultView(record).IsConsistent(size))
+    return nullptr;
+  return record;
+}
+
+// ------------------------------------------------------------- TNodeResult
+
+TNodeResult::TNodeResult()
+{
+  m_entityKind = kNodeEntities;
+}
+
+bool TNodeResult::Attach(int family, TFemResultsManager* manager, int setIndex)
+{
+  return TBlockResult::Attach(family, manager, setIndex);
+}
+
+int TNodeResult::ValuesPerNode() const
+{
+  return m_setRecord != nullptr ? m_setRecord->valuesPerItem : 0;
+}
+
+bool TNodeResult::WriteZeroCases()
+{
+  if (m_manager == nullptr || m_manager->GetProblem() == nullptr || m_setRecord == nullptr)
+    return false;
+  ResultFile& file = m_manager->File();
+  const int64_t bytes = static_cast<int64_t>(EntityCount()) * ValuesPerNode() * 8;
+  for (int32_t& offset : m_setRecord->caseOffsets) {
+    int64_t area = 0;
+    if (!file.PadToArea(area) || area > kMaxResultFileSize)
+      return false;
+    offset = static_cast<int32_t>(area);
+    if (!file.WriteZeros(bytes))
+      return false;
+  }
+  return true;
+}
+
+bool TNodeResult::MeasureCases(int64_t& position)
+{
+  if (m_setRecord == nullptr)
+    return false;
+  const int64_t bytes = static_cast<int64_t>(EntityCount()) * ValuesPerNode() * 8;
+  for (size_t c = 0; c < m_setRecord->caseOffsets.size(); ++c)
+    position = (position / 256 + 1) * 256 + bytes;
+  return true;
+}
+
+bool TNodeResult::CheckAreas(int64_t start, int64_t fileSize)
+{
+  if (m_setRecord == nullptr)
+    return false;
+  const int64_t bytes = static_cast<int64_t>(EntityCount()) * ValuesPerNode() * 8;
+  for (int32_t area : m_setRecord->caseOffsets)
+    if (area < start || area % 256 != 0 || area + bytes > fileSize)
+      return false;
+  ForgetBlock();
+  return true;
+}
+
+bool TNodeResult::WriteNodeValues()
+{
+  TFemModel* model = Model();
+  if (model != nullptr && model->loadCases.empty())
+    return true;
+  if (m_manager == nullptr || m_manager->GetProblem() == nullptr || m_setRecord == nullptr ||
+      model == nullptr)
+    return false;
+  TFemProblem* problem = m_manager->GetProblem();
+  const TMatrix* source = m_setIndex == 0 ? problem->GetSolutionMatrix() : problem->GetNodalForceMatrix();
+  if (source == nullptr)
+    return false;
+  ResultFile& file = m_manager->File();
+  const int perNode = ValuesPerNode();
+  const size_t cases = std::min(model->loadCases.size(), m_setRecord->caseOffsets.size());
+  std::vector<double> row(static_cast<size_t>(perNode));
+  std::vector<double> chunk;
+  chunk.reserve(static_cast<size_t>(kBlockSize) * perNode);
+  TVector values;
+  for (size_t k = 0; k < cases; ++k) {
+    if (!file.Seek(m_setRecord->caseOffsets[k]))
+      return false;
+    for (const auto& node : model->nodes) {
+      std::fill(row.begin(), row.end(), 0.0);
+      if (node) {
+        if (m_setIndex == 0)
+          node->GetValues(values, *source, static_cast<int>(k));
+        else
+          node->GetAllValues(values, *source, static_cast<int>(k));
+        // The format keeps values-per-node values: further freedoms of a
+        // node have no place in it.
+        std::copy_n(values.Data(), std::min(values.Length(), perNode), row.begin());
+      }
+      chunk.insert(chunk.end(), row.begin(), row.end());
+      if (chunk.size() >= static_cast<size_t>(kBlockSize) * perNode) {
+        if (!file.Write(chunk.data(), chunk.size() * sizeof(double)))
+          return false;
+        chunk.clear();
+      }
+    }
+    if (!file.Write(chunk.data(), chunk.size() * sizeof(double)))
+      return false;
+    chunk.clear();
+  }
+  return file.Flush();
+}
+
+bool TNodeResult::PrepareBuffer(bool)
+{
+  ForgetBlock();
+  m_data.resize(static_cast<size_t>(kBlockSize) * ValuesPerNode() * 8);
+  m_entitiesInBlock = std::min(kBlockSize, EntityCount());
+  return true;
+}
+
+int TNodeResult::LoadBlock(int block, int kase)
+{
+  ForgetBlock();
+  const int nodes = EntityCount();
+  if (m_manager == nullptr || m_setRecord == nullptr || block < 0 ||
+      static_cast<int64_t>(block) * kBlockSize >= nodes || !SelectCase(kase))
+    return 0;
+  const int64_t area = m_setRecord->AreaOffset(kase);
+  const int count = std::min(kBlockSize, nodes - kBlockSize * block);
+  const int64_t rowBytes = static_cast<int64_t>(ValuesPerNode()) * 8;
+  const int64_t bytes = count * rowBytes;
+  ResultFile& file = m_manager->File();
+  if (area < 0 || bytes <= 0)
+    return 0;
+  m_data.resize(static_cast<size_t>(bytes));
+  if (!file.Seek(area + static_cast<int64_t>(kBlockSize) * block * rowBytes) ||
+      !file.Read(m_data.data(), static_cast<size_t>(bytes))) {
+    ForgetBlock();
+    return 0;
+  }
+  m_loadedBlock = block;
+  m_loadedCase = kase;
+  m_entitiesInBlock = count;
+  m_blockBytes = static_cast<int>(bytes);
+  return m_blockBytes;
+}
+
+bool TNodeResult::GetValues(int node, int kase, double* out)
+{
+  if (node < 0 || node >= EntityCount() || kase < 0)
+    return false;
+  const int block = node / kBlockSize;
+  if ((block != m_loadedBlock || kase != m_loadedCase) && LoadBlock(block, kase) == 0)
+    return false;
+  const size_t rowBytes = static_cast<size_t>(ValuesPerNode()) * 8;
+  std::memcpy(out, m_data.data() + static_cast<size_t>(node - kBlockSize * block) * rowBytes, rowBytes);
+  return true;
+}
+
+// ------------------------------------------------------- element blocks
+
+TBeamResult::TBeamResult()
+{
+  m_entityKind = kBeamEntities;
+}
+
+bool TBeamResult::Attach(int family, TFemResultsManager* manager, int setIndex)
+{
+  return TBlockResult::Attach(family, manager, setIndex);
+}
+
+TPlateResult::TPlateResult()
+{
+  m_entityKind = kPlateEntities;
+}
+
+bool TPlateResult::Attach(int family, TFemResultsManager* manager, int setIndex)
+{
+  TBlockResult::Attach(family, manager, setIndex);
+  m_smoother = manager != nullptr ? manager->GetSmoother() : nullptr;
+  return true;
+}
+
+TBrickResult::TBrickResult()
+{
+  m_entityKind = kBrickEntities;
+}
+
+bool TBrickResult::Attach(int family, TFemResultsManager* manager, int setIndex)
+{
+  return TBlockResult::Attach(family, manager, setIndex);
+}
+
+} // namespace Tarq

@@ -1,0 +1,183 @@
+// Result blocks: the window through which one result set of a result file
+// is read and written. A block caches the values of at most 4096 entities
+// of one case, reads them on demand and writes modified bytes back in
+// place; the whole set is never held in memory.
+//
+// Sets 0 and 1 hold node values (family 0 the unknowns, 1 the forces and
+// reactions), sets 2-7 the element records of beams, plates and bricks,
+// two families each. A node case area is nodes x values-per-node doubles;
+// an element case area is an offset table of N + 1 int32 (entry j the
+// byte offset of element j's record after the table) and the N records.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace Tarq {
+
+class TFemElement;
+class TFemModel;
+class TFemResultsManager;
+class TSmoothResult;
+
+enum ResultSetKind : int32_t {
+  kLinearNodeSet = 1,
+  kLinearElementSet = 2,
+  kStepNodeSet = 5,
+  kStepElementSet = 6,
+  // The set keeps one case area: the selected case of a time-step file.
+  kSingleAreaSet = 4,
+};
+
+// Entity kinds of the blocks; the element kinds are the element families.
+enum ResultEntityKind { kNodeEntities = 0, kBeamEntities = 1, kPlateEntities = 2, kBrickEntities = 3 };
+
+// One entry of a file's set table.
+struct ResultSetRecord {
+  int32_t index = 0;
+  int32_t kind = 0;
+  int32_t valuesPerItem = 0;
+  std::vector<int32_t> caseOffsets;
+
+  bool HoldsSingleArea() const { return (kind & kSingleAreaSet) != 0; }
+  // The file position of a case's area; -1 when the set has none for it.
+  int64_t AreaOffset(int kase) const;
+};
+
+class TBlockResult {
+public:
+  static constexpr int kBlockSize = 4096;
+
+  TBlockResult();
+  virtual ~TBlockResult();
+  TBlockResult(const TBlockResult&) = delete;
+  TBlockResult& operator=(const TBlockResult&) = delete;
+
+  // Binds the block to its manager's set record and empties the cache.
+  virtual bool Attach(int family, TFemResultsManager* manager, int setIndex);
+  // Writes the cached block of a file being written back in place.
+  virtual bool WriteBack();
+  // Lays out every case area of the set when the file is created.
+  virtual bool WriteCases();
+  virtual bool PrepareBuffer(bool keep);
+  // Bytes read; 0 when the block could not be read or is damaged.
+  virtual int LoadBlock(int block, int kase);
+  // The entity's record for the case, valid until another block or case
+  // is loaded; null when there is none or it is damaged.
+  virtual unsigned char* GetRecord(int entity, int kase);
+
+  // Advances a position as WriteCases would write the set's areas
+  // (padding included), so that a file can be measured before it is
+  // written.
+  virtual bool MeasureCases(int64_t& position);
+  // Whether every case area of the set lies within a file of the given
+  // size after `start`, offset tables included.
+  virtual bool CheckAreas(int64_t start, int64_t fileSize);
+  // Forgets the set record (the manager is replacing it) and the cache.
+  void Detach();
+
+  int EntityKind() const { return m_entityKind; }
+  int Family() const { return m_family; }
+  int SetIndex() const { return m_setIndex; }
+  TFemResultsManager* Manager() const { return m_manager; }
+  const ResultSetRecord* SetRecord() const { return m_setRecord; }
+  TSmoothResult* Smoother() const { return m_smoother; }
+  // Entities of the block's kind in the manager's model.
+  int EntityCount() const;
+
+protected:
+  TFemModel* Model() const;
+  // Whether a case may be asked of the set; time-step sets make the
+  // manager select it when it is not the selected one.
+  bool SelectCase(int kase);
+  void ForgetBlock();
+  bool ReadOffsetTable(int64_t area, int64_t fileSize);
+
+  int m_loadedBlock = -1;
+  int m_loadedCase = -1;
+  int m_spare = -1;
+  int m_blockSize = kBlockSize;
+  int m_entitiesInBlock = 0;
+  int m_blockBytes = 0;
+  std::vector<unsigned char> m_data;
+  int m_entityKind = -1;
+  int m_family = -1;
+  std::vector<int32_t> m_offsets;
+  TFemResultsManager* m_manager = nullptr;
+  int m_setIndex = -1;
+  ResultSetRecord* m_setRecord = nullptr;
+  TSmoothResult* m_smoother = nullptr;
+
+private:
+  // The element's record for a case through its integrator; an empty
+  // buffer when the element has none or its record is malformed.
+  void BuildRecord(TFemElement* element, int kase, std::vector<unsigned char>& buffer) const;
+};
+
+class TNodeResult : public TBlockResult {
+public:
+  TNodeResult();
+
+  bool Attach(int family, TFemResultsManager* manager, int setIndex) override;
+  bool WriteBack() override { return WriteNodeValues(); }
+  bool WriteCases() override { return WriteZeroCases(); }
+  bool PrepareBuffer(bool keep) override;
+  int LoadBlock(int block, int kase) override;
+  bool MeasureCases(int64_t& position) override;
+  bool CheckAreas(int64_t start, int64_t fileSize) override;
+
+  // Reserves every case area of the set with zeros.
+  bool WriteZeroCases();
+  // Every node's values of every load case, after the solution.
+  bool WriteNodeValues();
+  // Copies the node's values-per-node doubles of the case; false (out
+  // untouched) when there are none.
+  bool GetValues(int node, int kase, double* out);
+  int ValuesPerNode() const;
+};
+
+class TBeamResult : public TBlockResult {
+public:
+  TBeamResult();
+  bool Attach(int family, TFemResultsManager* manager, int setIndex) override;
+};
+
+class TPlateResult : public TBlockResult {
+public:
+  TPlateResult();
+  bool Attach(int family, TFemResultsManager* manager, int setIndex) override;
+
+  // The quantity of a type (0 membrane stresses with the transverse
+  // shears, 1 membrane strains, 2 forces per unit length, 3 moments, 4
+  // curvatures, 5 and 6 node values, 7-9 field results) as stored
+  // (sub-type 0), in global axes (1, 2) or principal (3); at the points
+  // (kind 0), as the element mean (1), at the nodes (2) or smoothed over
+  // the plates at the nodes (3); surfaces 1 and 2 are the lower and upper
+  // faces of a bending plate. points x valuesPerPoint values (and as many
+  // component codes when codes is not null) are written.
+  void GetResult(int plate, int kase, int type, int component, int subType, int kind, int surface,
+                 int& points, int& valuesPerPoint, int* codes, double* values);
+  // The node values (node set 0) of the plate's nodes, their mean first.
+  void GetNodeAverage(int plate, int kase, int& rows, int& valuesPerRow, double* values);
+  // The quantity types that the plate's record of case 0 serves.
+  void GetValidIds(int plate, int* types, int& count);
+  // 0, or 18 when the label does not exist (types 0-5).
+  int GetVIDLabel(int type, int column, int n, char* out8) const;
+};
+
+class TBrickResult : public TBlockResult {
+public:
+  TBrickResult();
+  bool Attach(int family, TFemResultsManager* manager, int setIndex) override;
+
+  // Sub-types 1 (as stored), 2 (tensor, global axes) and 3 (principal);
+  // kinds 0 (points), 1 (mean) and 2 (nodes).
+  void GetResult(int brick, int kase, int type, int subType, int kind, int& points, int& valuesPerPoint,
+                 double* values);
+  void GetValidIds(int brick, int* types, int& count);
+  // 1 for a sub-type outside 1-3, else 0; count and text of the labels
+  // when the brick's record of case 0 is a brick record.
+  int GetLabel(int brick, int type, int subType, int& count, char* text);
+};
+
+} // namespace Tarq

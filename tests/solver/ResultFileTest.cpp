@@ -1,0 +1,520 @@
+// Result files: the byte layout read back by an independent reader, the
+// blocks of 4096 entities, reading through the managers, write failures,
+// damaged files and the 2 GiB limit, and time-step files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#include "ResultTestSupport.h"
+#include "solver/core/Callbacks.h"
+#include "solver/core/FemCases.h"
+#include "solver/core/FemTime.h"
+#include "solver/elements/FemEntities.h"
+#include "solver/io/ResultManager.h"
+#include "solver/io/ResultRecord.h"
+
+using namespace Tarq;
+using namespace TarqTest;
+
+namespace {
+
+// Known values of the plate records: family, point, value.
+double Known(int family, int point, int k, int kase = 0)
+{
+  return (family == 0 ? 1.0 : -1.0) * (100.0 * (point + 1) + k + 0.5) + 1000.0 * kase;
+}
+
+void FillPlateRecords(TFemResultsManager& manager, int plate, int kase)
+{
+  for (int family = 0; family < 2; ++family) {
+    ElementResultView view(manager.GetElementRecord(kPlateEntities, family, plate, kase));
+    ASSERT_FALSE(view.IsNull());
+    for (int i = 0; i < view.GetPointCount(); ++i)
+      for (int k = 0; k < view.GetValuesPerPoint(); ++k)
+        view.SetPlatePointValue(i, k, Known(family, i, k, kase));
+  }
+}
+
+// One four-node shell on the unit square, node 0 restrained.
+void BuildShell(ResultModel& m, int cases)
+{
+  m.AddNode(0, 0, 0);
+  m.AddNode(1, 0, 0);
+  m.AddNode(1, 1, 0);
+  m.AddNode(0, 1, 0);
+  m.AddPlate(0, 1, 2, 3);
+  m.AddLoadCases(cases);
+  m.Solve({0});
+}
+
+auto FillAllCases(int plates, int cases)
+{
+  return [plates, cases](TFemResultsManager& manager) {
+    for (int c = 0; c < cases; ++c)
+      for (int p = 0; p < plates; ++p)
+        FillPlateRecords(manager, p, c);
+  };
+}
+
+bool AllZero(const std::vector<unsigned char>& bytes, size_t from, size_t to)
+{
+  for (size_t k = from; k < to; ++k)
+    if (bytes.at(k) != 0)
+      return false;
+  return true;
+}
+
+// Opens a file for writing and lays out its header.
+bool Create(TFemResultsManager& manager, const std::string& path)
+{
+  int cases = 0;
+  return manager.Open(path, false, cases) && manager.CreateFile();
+}
+
+bool Reads(TFemResultsManager& manager, const std::string& path)
+{
+  int cases = 0;
+  return manager.Open(path, true, cases);
+}
+
+std::string g_output;
+void CollectOutput(const char* text)
+{
+  g_output += text;
+}
+
+class OutputCapture {
+public:
+  OutputCapture()
+  {
+    g_output.clear();
+    SetOutputFunction(CollectOutput);
+  }
+  ~OutputCapture() { SetOutputFunction(nullptr); }
+};
+
+class ResultFileTest : public testing::Test {
+protected:
+  ScratchFolder folder;
+};
+
+TEST_F(ResultFileTest, OneShellAndOneCaseGiveTheLayoutByteForByte)
+{
+  ResultModel m;
+  BuildShell(m, 1);
+  const std::string path = folder.File("shell.lsr");
+  ASSERT_TRUE(m.Write(path, FillAllCases(1, 1)));
+  const std::vector<unsigned char> bytes = ReadBytes(path);
+  ASSERT_EQ(bytes.size(), 3076u);
+
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data())), "Tarq-LSR 02.000");
+  EXPECT_EQ(bytes[15], 0);
+  const int32_t header[8] = {4, 0, 1, 0, 0, 1, 0xffff, 8};
+  for (int w = 0; w < 8; ++w)
+    EXPECT_EQ(IntAt(bytes, 16 + 4 * w), header[w]) << "header word " << w;
+
+  // Set table: count, then index, kind, values per item, areas, offsets.
+  const int32_t sets[8][3] = {{1, 6, 1024}, {1, 6, 1280}, {2, 1, 1536}, {2, 1, 1792},
+                              {2, 1, 2048}, {2, 1, 2560}, {2, 1, 2816}, {2, 1, 3072}};
+  EXPECT_EQ(IntAt(bytes, 48), 8);
+  for (int s = 0; s < 8; ++s) {
+    const size_t at = 52 + 20 * static_cast<size_t>(s);
+    EXPECT_EQ(IntAt(bytes, at), s);
+    EXPECT_EQ(IntAt(bytes, at + 4), sets[s][0]);
+    EXPECT_EQ(IntAt(bytes, at + 8), sets[s][1]);
+    EXPECT_EQ(IntAt(bytes, at + 12), 1);
+    EXPECT_EQ(IntAt(bytes, at + 16), sets[s][2]);
+  }
+  // Unused bytes: after the table, and the gaps before every area.
+  const size_t gaps[][2] = {{212, 1024},  {1216, 1280}, {1472, 1536}, {1540, 1792},
+                            {1796, 2048}, {2348, 2560}, {2796, 2816}, {2820, 3072}};
+  for (const auto& gap : gaps)
+    EXPECT_TRUE(AllZero(bytes, gap[0], gap[1])) << gap[0] << " to " << gap[1];
+
+  // Node sets: six values per node; the restrained node has no unknowns
+  // but its reactions.
+  for (int n = 0; n < 4; ++n)
+    for (int f = 0; f < 6; ++f) {
+      const size_t k = static_cast<size_t>(6 * n + f) * 8;
+      EXPECT_EQ(DoubleAt(bytes, 1024 + k), n == 0 ? 0.0 : ResultModel::Value(n, f, 0));
+      EXPECT_EQ(DoubleAt(bytes, 1280 + k), ResultModel::Force(n, f, 0));
+    }
+  // No beams and no bricks: one-entry offset tables.
+  for (size_t area : {1536, 1792, 2816, 3072})
+    EXPECT_EQ(IntAt(bytes, area), 0);
+
+  // Plate sets: offset table {0, size}, then the record.
+  const int32_t plate[2][3] = {{2048, 4, 8}, {2560, 5, 6}};
+  for (int family = 0; family < 2; ++family) {
+    const size_t area = static_cast<size_t>(plate[family][0]);
+    const int32_t values = plate[family][2];
+    const int32_t size = 36 + 4 * values * 8;
+    EXPECT_EQ(size, family == 0 ? 292 : 228);
+    EXPECT_EQ(IntAt(bytes, area), 0);
+    EXPECT_EQ(IntAt(bytes, area + 4), size);
+    const size_t record = area + 8;
+    const int32_t words[5] = {plate[family][1], size, 4, values, 4};
+    for (int w = 0; w < 5; ++w)
+      EXPECT_EQ(IntAt(bytes, record + 4 * static_cast<size_t>(w)), words[w]);
+    EXPECT_EQ(DoubleAt(bytes, record + 20), 0.2);
+    EXPECT_EQ(DoubleAt(bytes, record + 28), 0.25);
+    for (int i = 0; i < 4; ++i)
+      for (int k = 0; k < values; ++k)
+        EXPECT_EQ(DoubleAt(bytes, record + 36 + 8 * static_cast<size_t>(i * values + k)),
+                  Known(family, i, k));
+  }
+
+  // The same model always gives the same file.
+  const std::string again = folder.File("again.lsr");
+  ASSERT_TRUE(m.Write(again, FillAllCases(1, 1)));
+  EXPECT_EQ(ReadBytes(again), bytes);
+}
+
+TEST_F(ResultFileTest, FiveCasesStartTheDataAt2048)
+{
+  ResultModel m;
+  BuildShell(m, 5);
+  const std::string path = folder.File("five.lsr");
+  ASSERT_TRUE(m.Write(path, FillAllCases(1, 5)));
+  const std::vector<unsigned char> bytes = ReadBytes(path);
+  // Table: 4 + 8 x (16 + 4 x 5) bytes from 48.
+  const size_t tableEnd = 48 + 4 + 8 * 36;
+  EXPECT_TRUE(AllZero(bytes, tableEnd, 2048));
+  for (int s = 0; s < 8; ++s) {
+    const size_t at = 52 + 36 * static_cast<size_t>(s);
+    EXPECT_EQ(IntAt(bytes, at), s);
+    ASSERT_EQ(IntAt(bytes, at + 12), 5);
+    for (int c = 0; c < 5; ++c)
+      EXPECT_EQ(IntAt(bytes, at + 16 + 4 * static_cast<size_t>(c)) % 256, 0);
+  }
+  EXPECT_EQ(IntAt(bytes, 52 + 16), 2048);
+  // Case 3 of node set 0: 192 bytes per area, padded to 256.
+  EXPECT_EQ(IntAt(bytes, 52 + 16 + 12), 2048 + 3 * 256);
+  EXPECT_EQ(DoubleAt(bytes, 2048 + 3 * 256 + (6 * 2 + 4) * 8), ResultModel::Value(2, 4, 3));
+}
+
+TEST_F(ResultFileTest, ManagersReadBackWhatWasWritten)
+{
+  ResultModel m;
+  BuildShell(m, 2);
+  const std::string path = folder.File("read.lsr");
+  ASSERT_TRUE(m.Write(path, FillAllCases(1, 2), 0x10));
+
+  TFemResultsManager manager(0, &m.problem);
+  int cases = -1;
+  ASSERT_TRUE(manager.Open(path, true, cases));
+  EXPECT_EQ(cases, 2);
+  EXPECT_EQ(manager.GetResultCaseCount(), 2);
+  std::string name;
+  EXPECT_TRUE(manager.GetResultCaseName(1, name));
+  EXPECT_EQ(name, "Case 2");
+  EXPECT_FALSE(manager.GetResultCaseName(2, name));
+  for (int c = 1; c >= 0; --c)
+    for (int n = 0; n < 4; ++n) {
+      double values[6], forces[6];
+      ASSERT_TRUE(manager.GetNodeBlock(0)->GetValues(n, c, values));
+      ASSERT_TRUE(manager.GetNodeBlock(1)->GetValues(n, c, forces));
+      for (int f = 0; f < 6; ++f) {
+        EXPECT_EQ(values[f], n == 0 ? 0.0 : ResultModel::Value(n, f, c));
+        EXPECT_EQ(forces[f], ResultModel::Force(n, f, c));
+      }
+    }
+  double none[6];
+  EXPECT_FALSE(manager.GetNodeBlock(0)->GetValues(4, 0, none));
+  EXPECT_FALSE(manager.GetNodeBlock(0)->GetValues(0, 2, none));
+  for (int family = 0; family < 2; ++family) {
+    ElementResultView view(manager.GetPlateBlock(family)->GetRecord(0, 1));
+    ASSERT_FALSE(view.IsNull());
+    EXPECT_EQ(view.Kind(), family == 0 ? 4 : 5);
+    EXPECT_EQ(view.GetPlatePointValue(3, 5), Known(family, 3, 5, 1));
+  }
+  EXPECT_EQ(manager.GetPlateBlock(0)->GetRecord(1, 0), nullptr);
+  EXPECT_TRUE(manager.CloseResultFile());
+  EXPECT_FALSE(manager.IsOpen());
+
+  // Another model with the same counts reads the file; one with another
+  // node count does not.
+  ResultModel other;
+  BuildShell(other, 2);
+  other.model.nodes[2]->x = 7.0;
+  TFemResultsManager same(0xffff, &other.problem);
+  EXPECT_TRUE(same.Open(path, true, cases));
+  other.AddNode(5, 5, 5);
+  TFemResultsManager different(0xffff, &other.problem);
+  EXPECT_FALSE(different.Open(path, true, cases));
+  EXPECT_EQ(cases, 0);
+  EXPECT_FALSE(different.IsOpen());
+}
+
+// Plate records of varying size, each carrying its element's number.
+TEST_F(ResultFileTest, ElementBlocksHold4096Records)
+{
+  for (int n : {4095, 4096, 4097}) {
+    SCOPED_TRACE(n);
+    ResultModel m;
+    for (int k = 0; k < 4; ++k)
+      m.AddNode(k % 2, k / 2, 0);
+    for (int j = 0; j < n; ++j)
+      m.AddPlate(0, 1, 3, 2);
+    m.plateIntegrator.points = [](int j) { return 1 + j % 3; };
+    m.AddLoadCases(1);
+    m.Solve();
+    auto size = [](int j) { return 36 + 64 * (1 + j % 3); };
+    const std::string path = folder.File("blocks" + std::to_string(n) + ".lsr");
+    ASSERT_TRUE(m.Write(path, [n](TFemResultsManager& manager) {
+      // Elements in descending order: every block is written back and
+      // loaded again at least once.
+      for (int j = n - 1; j >= 0; --j)
+        ElementResultView(manager.GetElementRecord(kPlateEntities, 0, j, 0)).SetPlatePointValue(0, 7, j);
+    }));
+    EXPECT_EQ(m.plateIntegrator.bound, 0);
+
+    TFemResultsManager manager(0, &m.problem);
+    int cases = 0;
+    ASSERT_TRUE(manager.Open(path, true, cases));
+    TPlateResult* block = manager.GetPlateBlock(0);
+    int first = 0, second = 0;
+    for (int j = 0; j < n; ++j)
+      (j < 4096 ? first : second) += size(j);
+    EXPECT_EQ(block->LoadBlock(0, 0), first);
+    EXPECT_EQ(block->LoadBlock(1, 0), second);
+    for (int j : {0, 1, 4094, n - 1, 4095, 2}) {
+      if (j >= n)
+        continue;
+      ElementResultView view(block->GetRecord(j, 0));
+      ASSERT_FALSE(view.IsNull()) << j;
+      EXPECT_EQ(view.Length(), size(j));
+      EXPECT_EQ(view.GetPlatePointValue(0, 7), j);
+    }
+    EXPECT_EQ(block->GetRecord(n, 0), nullptr);
+  }
+}
+
+TEST_F(ResultFileTest, NodeBlocksHold4096Nodes)
+{
+  ResultModel m;
+  for (int k = 0; k < 5000; ++k)
+    m.AddNode(k, 0, 0);
+  m.AddLoadCases(1);
+  m.Solve();
+  const std::string path = folder.File("nodes.lsr");
+  ASSERT_TRUE(m.Write(path));
+  const std::vector<unsigned char> bytes = ReadBytes(path);
+  const size_t area = static_cast<size_t>(IntAt(bytes, 52 + 16));
+  // Node 4500: 4096 nodes of block 0, then 404 nodes into block 1.
+  EXPECT_EQ(DoubleAt(bytes, area + 4096 * 48 + 404 * 48 + 3 * 8), ResultModel::Value(4500, 3, 0));
+
+  TFemResultsManager manager(0, &m.problem);
+  int cases = 0;
+  ASSERT_TRUE(manager.Open(path, true, cases));
+  for (int node : {4500, 10, 4999, 4096, 4095}) {
+    double values[6];
+    ASSERT_TRUE(manager.GetNodeBlock(0)->GetValues(node, 0, values));
+    for (int f = 0; f < 6; ++f)
+      EXPECT_EQ(values[f], ResultModel::Value(node, f, 0)) << node;
+  }
+}
+
+TEST_F(ResultFileTest, AFullDiskIsReportedNotHidden)
+{
+  ResultModel m;
+  BuildShell(m, 1);
+  {
+    TFemResultsManager manager(0, &m.problem);
+    int cases = 0;
+    ASSERT_TRUE(manager.Open("/dev/full", false, cases));
+    EXPECT_FALSE(manager.CreateFile());
+    EXPECT_FALSE(manager.CloseResultFile());
+  }
+  // The disk fills once the file is laid out: the results and the close
+  // fail, and the file left behind is refused.
+  const std::string path = folder.File("full.lsr");
+  OutputCapture output;
+  TFemResultsManager manager(0, &m.problem);
+  ASSERT_TRUE(Create(manager, path));
+  ASSERT_TRUE(manager.WriteInitialRecords());
+  FillPlateRecords(manager, 0, 0);
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  ASSERT_GE(dup2(full, fileno(manager.File().Stream())), 0);
+  close(full);
+  EXPECT_FALSE(manager.WriteResults());
+  EXPECT_FALSE(manager.CloseResultFile());
+  EXPECT_NE(g_output.find("Scrittura del file dei risultati fallita."), std::string::npos);
+  TFemResultsManager reader(0, &m.problem);
+  EXPECT_FALSE(Reads(reader, path));
+}
+
+TEST_F(ResultFileTest, DamagedFilesAreRefused)
+{
+  ResultModel m;
+  BuildShell(m, 1);
+  const std::string good = folder.File("good.lsr");
+  ASSERT_TRUE(m.Write(good, FillAllCases(1, 1)));
+  const std::vector<unsigned char> original = ReadBytes(good);
+  ASSERT_EQ(original.size(), 3076u);
+
+  struct Damage {
+    const char* what;
+    std::function<void(std::vector<unsigned char>&)> apply;
+  };
+  auto cut = [](size_t size) { return [size](std::vector<unsigned char>& b) { b.resize(size); }; };
+  auto put = [](size_t at, int32_t value) {
+    return [at, value](std::vector<unsigned char>& b) { PutInt(b, at, value); };
+  };
+  const Damage damages[] = {
+      {"last byte cut", cut(3075)},
+      {"brick areas cut", cut(2900)},
+      {"plate record cut", cut(2200)},
+      {"data cut", cut(1024)},
+      {"set table cut", cut(100)},
+      {"header cut", cut(10)},
+      {"empty", cut(0)},
+      {"time-step magic",
+       [](std::vector<unsigned char>& b) { std::memcpy(b.data(), "Tarq-QSR 02.000", 16); }},
+      {"node count", put(16, 5)},
+      {"set count in header", put(44, 9)},
+      {"set count in table", put(48, 7)},
+      {"set index", put(52, 1)},
+      {"node set kind", put(56, 2)},
+      {"values per node", put(60, 7)},
+      {"case areas", put(64, 2)},
+      {"node area past the end", put(68, 3072)},
+      {"node area in the table", put(68, 0)},
+      {"node area off its boundary", put(68, 1030)},
+      {"plate table start", put(2048, 4)},
+      {"plate table falling", put(2052, -4)},
+      {"plate record past the end", put(2052, 100000)},
+      {"plate record size off a word", put(2052, 290)},
+      {"results never written",
+       [](std::vector<unsigned char>& b) { std::fill(b.begin() + 48, b.begin() + 1024, 0); }},
+  };
+  for (const Damage& damage : damages) {
+    std::vector<unsigned char> bytes = original;
+    damage.apply(bytes);
+    const std::string path = folder.File("damaged.lsr");
+    WriteBytes(path, bytes);
+    TFemResultsManager manager(0, &m.problem);
+    int cases = -1;
+    EXPECT_FALSE(manager.Open(path, true, cases)) << damage.what;
+    EXPECT_EQ(cases, 0) << damage.what;
+    EXPECT_FALSE(manager.IsOpen()) << damage.what;
+    double values[6];
+    EXPECT_FALSE(manager.GetNodeBlock(0)->GetValues(1, 0, values)) << damage.what;
+    EXPECT_EQ(manager.GetPlateBlock(0)->GetRecord(0, 0), nullptr) << damage.what;
+  }
+
+  // A record that contradicts its offset table is not handed out.
+  std::vector<unsigned char> bytes = original;
+  PutInt(bytes, 2056 + 4, 300);
+  const std::string path = folder.File("record.lsr");
+  WriteBytes(path, bytes);
+  TFemResultsManager manager(0, &m.problem);
+  int cases = 0;
+  ASSERT_TRUE(manager.Open(path, true, cases));
+  EXPECT_EQ(manager.GetPlateBlock(0)->GetRecord(0, 0), nullptr);
+  EXPECT_NE(manager.GetPlateBlock(1)->GetRecord(0, 0), nullptr);
+}
+
+TEST_F(ResultFileTest, ResultsBeyondTwoGigabytesAreRefusedBeforeWriting)
+{
+  // 20000 nodes x 48 bytes x 1200 cases x 2 node sets: 2.3e9 bytes.
+  ResultModel m;
+  for (int k = 0; k < 20000; ++k)
+    m.AddNode(k, 0, 0);
+  m.AddLoadCases(1200);
+  const std::string path = folder.File("huge.lsr");
+  OutputCapture output;
+  TFemResultsManager manager(0xffff, &m.problem);
+  ASSERT_TRUE(Create(manager, path));
+  int64_t bytes = 0;
+  ASSERT_TRUE(manager.MeasureFile(bytes));
+  EXPECT_GT(bytes, int64_t{2304000000});
+  EXPECT_FALSE(manager.WriteInitialRecords());
+  EXPECT_NE(g_output.find("File dei risultati troppo grande"), std::string::npos) << g_output;
+  EXPECT_TRUE(manager.CloseResultFile());
+  // Nothing but the header was written, and no reader takes it.
+  EXPECT_EQ(ReadBytes(path).size(), 1024u);
+  TFemResultsManager reader(0, &m.problem);
+  EXPECT_FALSE(Reads(reader, path));
+}
+
+TEST_F(ResultFileTest, TimeStepFilesAppendOneCasePerStep)
+{
+  ResultModel m;
+  BuildShell(m, 1);
+  const std::string path = folder.File("steps.qsr");
+  TFemTime time;
+  time.AddInterval(2, 0.1);
+  time.Reset();
+  {
+    TFemQSResultsManager manager(0xffff, &m.problem);
+    ASSERT_TRUE(Create(manager, path));
+    for (int step = 0; step < 2; ++step) {
+      ASSERT_TRUE(manager.BeginCase(time));
+      ASSERT_TRUE(manager.WriteInitialRecords());
+      // Each step's solution in column 0.
+      for (int r = 0; r < m.problem.solution.Rows(); ++r)
+        m.problem.solution(r, 0) += 100000.0 * step;
+      ElementResultView(manager.GetElementRecord(kPlateEntities, 0, 0, 0))
+          .SetPlatePointValue(1, 2, 7.0 + step);
+      ASSERT_TRUE(manager.WriteResults());
+      time.Advance();
+    }
+    ASSERT_TRUE(manager.CloseResultFile());
+  }
+  const std::vector<unsigned char> bytes = ReadBytes(path);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data())), "Tarq-QSR 02.000");
+  EXPECT_EQ(IntAt(bytes, 16 + 4 * 5), 0);
+  EXPECT_EQ(IntAt(bytes, 16 + 4 * 6), 0xffff);
+  // Case headers: length, position, label, step, time.
+  const size_t first = 48;
+  EXPECT_EQ(IntAt(bytes, first + 4), 48);
+  const size_t second = first + static_cast<size_t>(IntAt(bytes, first));
+  EXPECT_EQ(second % 1024, 0u);
+  EXPECT_EQ(IntAt(bytes, second + 4), static_cast<int32_t>(second));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[first + 8])), "t = 0.00e+00");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[second + 8])), "t = 1.00e-01");
+  EXPECT_EQ(IntAt(bytes, second + 72), 1);
+  EXPECT_DOUBLE_EQ(DoubleAt(bytes, second + 80), 0.1);
+  EXPECT_TRUE(AllZero(bytes, first + 8 + 13, first + 72));
+  EXPECT_TRUE(AllZero(bytes, first + 76, first + 80));
+  // Set table after the header: (0, 5, 6, 1, area) and (2, 6, 1, 1, area).
+  EXPECT_EQ(IntAt(bytes, first + 88), 8);
+  EXPECT_EQ(IntAt(bytes, first + 92 + 4), 5);
+  EXPECT_EQ(IntAt(bytes, first + 92 + 8), 6);
+  EXPECT_EQ(IntAt(bytes, first + 92 + 12), 1);
+  EXPECT_EQ(IntAt(bytes, first + 92 + 2 * 20 + 4), 6);
+
+  TFemQSResultsManager reader(0, &m.problem);
+  int cases = 0;
+  ASSERT_TRUE(reader.Open(path, true, cases));
+  EXPECT_EQ(cases, 2);
+  std::string name;
+  ASSERT_TRUE(reader.GetResultCaseName(1, name));
+  EXPECT_EQ(name, "t = 1.00e-01");
+  for (int step : {1, 0, 1}) {
+    double values[6];
+    ASSERT_TRUE(reader.GetNodeBlock(0)->GetValues(2, step, values));
+    EXPECT_EQ(values[4], ResultModel::Value(2, 4, 0) + 100000.0 * (step == 0 ? 0 : 1));
+    ElementResultView view(reader.GetPlateBlock(0)->GetRecord(0, step));
+    ASSERT_FALSE(view.IsNull());
+    EXPECT_EQ(view.GetPlatePointValue(1, 2), 7.0 + step);
+  }
+  double values[6];
+  EXPECT_FALSE(reader.GetNodeBlock(0)->GetValues(2, 2, values));
+
+  // Each manager takes only its own kind of file.
+  TFemResultsManager linear(0, &m.problem);
+  EXPECT_FALSE(Reads(linear, path));
+  const std::string lsr = folder.File("linear.lsr");
+  ASSERT_TRUE(m.Write(lsr));
+  TFemQSResultsManager steps(0, &m.problem);
+  EXPECT_FALSE(Reads(steps, lsr));
+}
+
+} // namespace
