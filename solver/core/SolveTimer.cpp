@@ -35,8 +35,9 @@ void SolveTimer::Stop()
 
 double SolveTimer::ElapsedSeconds()
 {
-  return static_cast<double>(s_end.calendar) + s_end.milliseconds / 1000.0 -
-         static_cast<double>(s_start.calendar) - s_start.milliseconds / 1000.0;
+  // Whole seconds first: the calendar times are too large to add
+  // milliseconds to without rounding.
+  return std::difftime(s_end.calendar, s_start.calendar) + (s_end.milliseconds - s_start.milliseconds) / 1000.0;
 }
 
 double SolveTimer::CalendarSeconds()
