@@ -51,6 +51,8 @@ public:
   double ComputeNorm() const override;
 
   int GetOffDiagonalCount() const { return m_matrix.EntryCount() - m_matrix.Order(); }
+  // The stored triangle: starts, row indices and values by columns.
+  const SparseSegments& GetSegments() const { return m_matrix; }
   // Position of the diagonal entry of a segment, -1 when it has none.
   int GetDiagonalPosition(int e) const { return m_diagonal[e]; }
   bool IsFactorized() const { return m_factorized; }

@@ -356,11 +356,10 @@ int SymmetricFactor::Solve(double* columns, int count)
 
 void SymmetricFactor::ReleaseFactors()
 {
+  // The Cholesky factor keeps its storage: the next factorisation of the
+  // same pattern (a time step) writes over it instead of allocating anew.
   m_method = kNone;
   m_indefinite.reset();
-  if (m_cholesky && m_cholesky->factor != nullptr && m_cholesky->factor->xtype != CHOLMOD_PATTERN)
-    cholmod_change_factor(CHOLMOD_PATTERN, m_cholesky->factor->is_ll, m_cholesky->factor->is_super, 1, 1,
-                          m_cholesky->factor, &m_cholesky->common);
 }
 
 void SymmetricFactor::ForgetPattern()

@@ -67,7 +67,8 @@ public:
   // Solves in place for `count` right-hand sides of n values each, stored
   // one after the other. Answers a kit error code.
   int Solve(double* columns, int count);
-  // Frees the numeric factors and keeps the analysis of the pattern.
+  // Ends the use of the factors; the analysis of the pattern and the
+  // storage of the Cholesky factor stay for the next factorisation.
   void ReleaseFactors();
   // Frees everything.
   void ForgetPattern();

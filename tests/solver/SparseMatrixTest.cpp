@@ -339,6 +339,11 @@ struct SmallSystem {
   int method; // SymmetricFactor::Method for the symmetric class, -1: general only
 };
 
+void PrintTo(const SmallSystem& c, std::ostream* out)
+{
+  *out << c.name;
+}
+
 class SmallSystems : public testing::TestWithParam<SmallSystem> {};
 
 TEST_P(SmallSystems, MatchDenseLU)
@@ -451,6 +456,11 @@ struct SingularSystem {
   std::function<void(TSolMatrix&)> load;
   bool symmetric;
 };
+
+void PrintTo(const SingularSystem& c, std::ostream* out)
+{
+  *out << c.name;
+}
 
 class SingularSystems : public testing::TestWithParam<SingularSystem> {};
 
