@@ -32,7 +32,7 @@ TSolSparseMatrix& Assembled()
   static const std::unique_ptr<TSolSparseMatrix> matrix = [] {
     auto m = std::make_unique<TSolSparseMatrix>();
     const TarqTest::PlateGrid grid = Grid();
-    if (!grid.BuildPattern(*m) || !grid.Assemble(*m))
+    if (!grid.Load(*m))
       std::abort();
     return m;
   }();
@@ -57,22 +57,16 @@ public:
   {
     cholmod_start(&m_common);
     const SparseSegments& s = Assembled().GetSegments();
-    std::memset(&m_a, 0, sizeof m_a);
-    m_a.nrow = m_a.ncol = static_cast<size_t>(s.Order());
-    m_a.nzmax = static_cast<size_t>(s.EntryCount());
-    m_a.p = const_cast<int*>(s.Starts());
-    m_a.i = const_cast<int*>(s.Indices());
-    m_a.x = const_cast<double*>(s.Values());
-    m_a.stype = -1;
-    m_a.itype = CHOLMOD_INT;
-    m_a.xtype = CHOLMOD_REAL;
-    m_a.dtype = CHOLMOD_DOUBLE;
-    m_a.sorted = 1;
-    m_a.packed = 1;
+    const size_t n = static_cast<size_t>(s.Order()), entries = static_cast<size_t>(s.EntryCount());
+    m_a = cholmod_allocate_sparse(n, n, entries, 1, 1, -1, CHOLMOD_REAL, &m_common);
+    std::memcpy(m_a->p, s.Starts(), (n + 1) * sizeof(int));
+    std::memcpy(m_a->i, s.Indices(), entries * sizeof(int));
+    std::memcpy(m_a->x, s.Values(), entries * sizeof(double));
   }
   ~Cholmod()
   {
     cholmod_free_factor(&m_factor, &m_common);
+    cholmod_free_sparse(&m_a, &m_common);
     cholmod_finish(&m_common);
   }
 
@@ -80,15 +74,15 @@ public:
   {
     std::unique_ptr<SolverThreadScope> scope(m_oneThread ? new SolverThreadScope : nullptr);
     cholmod_free_factor(&m_factor, &m_common);
-    m_factor = cholmod_analyze(&m_a, &m_common);
-    cholmod_factorize(&m_a, m_factor, &m_common);
+    m_factor = cholmod_analyze(m_a, &m_common);
+    cholmod_factorize(m_a, m_factor, &m_common);
     if (m_common.status != CHOLMOD_OK)
       std::abort();
   }
   void Refactorize()
   {
     std::unique_ptr<SolverThreadScope> scope(m_oneThread ? new SolverThreadScope : nullptr);
-    cholmod_factorize(&m_a, m_factor, &m_common);
+    cholmod_factorize(m_a, m_factor, &m_common);
   }
 
   // Solves for the columns of b (copied into column order first, as a
@@ -96,11 +90,11 @@ public:
   double Solve(const TMatrix& b)
   {
     std::unique_ptr<SolverThreadScope> scope(m_oneThread ? new SolverThreadScope : nullptr);
-    cholmod_dense* rhs = cholmod_allocate_dense(m_a.nrow, b.Cols(), m_a.nrow, CHOLMOD_REAL, &m_common);
+    cholmod_dense* rhs = cholmod_allocate_dense(m_a->nrow, b.Cols(), m_a->nrow, CHOLMOD_REAL, &m_common);
     auto* x = static_cast<double*>(rhs->x);
     for (int i = 0; i < b.Rows(); ++i)
       for (int j = 0; j < b.Cols(); ++j)
-        x[static_cast<size_t>(j) * m_a.nrow + i] = b(i, j);
+        x[static_cast<size_t>(j) * m_a->nrow + i] = b(i, j);
     cholmod_dense* solution = cholmod_solve(CHOLMOD_A, m_factor, rhs, &m_common);
     const double first = static_cast<const double*>(solution->x)[0];
     cholmod_free_dense(&solution, &m_common);
@@ -111,7 +105,7 @@ public:
 private:
   bool m_oneThread;
   cholmod_common m_common;
-  cholmod_sparse m_a;
+  cholmod_sparse* m_a = nullptr;
   cholmod_factor* m_factor = nullptr;
 };
 

@@ -113,20 +113,16 @@ bool TUMFSparse::SolveVector(TVector& b)
     return b.Length() == 0;
   if (m_numeric == nullptr || b.Length() != n)
     return false;
-  std::vector<double> solution;
   bool solved = false;
   try {
-    solution.assign(static_cast<size_t>(n), 0.0);
-    SolverThreadScope oneThread;
-    m_status = umfpack_di_solve(UMFPACK_A, m_matrix.Starts(), m_matrix.Indices(), m_matrix.Values(),
-                                solution.data(), b.Data(), m_numeric, nullptr, nullptr);
-    solved = m_status == UMFPACK_OK;
+    std::vector<double> solution(static_cast<size_t>(n));
+    solved = SolveOne(b.Data(), solution.data());
+    if (solved)
+      std::copy(solution.begin(), solution.end(), b.Data());
   } catch (const std::bad_alloc&) {
     m_status = UMFPACK_ERROR_out_of_memory;
   }
   ReleaseFactors();
-  if (solved)
-    std::copy(solution.begin(), solution.end(), b.Data());
   return solved;
 }
 
@@ -147,14 +143,10 @@ bool TUMFSparse::SolveColumns(TMatrix& b)
   try {
     std::vector<double> column(static_cast<size_t>(n));
     std::vector<double> solution(static_cast<size_t>(n));
-    SolverThreadScope oneThread;
     for (int j = 0; j < b.Cols() && solved; ++j) {
       for (int i = 0; i < n; ++i)
         column[i] = b(i, j);
-      std::fill(solution.begin(), solution.end(), 0.0);
-      m_status = umfpack_di_solve(UMFPACK_A, m_matrix.Starts(), m_matrix.Indices(), m_matrix.Values(),
-                                  solution.data(), column.data(), m_numeric, nullptr, nullptr);
-      solved = m_status == UMFPACK_OK;
+      solved = SolveOne(column.data(), solution.data());
       if (solved)
         for (int i = 0; i < n; ++i)
           b(i, j) = solution[i];
@@ -165,6 +157,15 @@ bool TUMFSparse::SolveColumns(TMatrix& b)
   }
   ReleaseFactors();
   return solved;
+}
+
+bool TUMFSparse::SolveOne(const double* rhs, double* solution)
+{
+  std::fill(solution, solution + m_matrix.Order(), 0.0);
+  SolverThreadScope oneThread;
+  m_status = umfpack_di_solve(UMFPACK_A, m_matrix.Starts(), m_matrix.Indices(), m_matrix.Values(), solution,
+                              rhs, m_numeric, nullptr, nullptr);
+  return m_status == UMFPACK_OK;
 }
 
 bool TUMFSparse::MultiplyVector(const TVector& x, TVector& y) const

@@ -56,6 +56,8 @@ public:
 
 private:
   bool SolveColumns(TMatrix& b);
+  // One right-hand side with the current factors into a separate solution.
+  bool SolveOne(const double* rhs, double* solution);
   void ReleaseFactors();
 
   SparseSegments m_matrix;

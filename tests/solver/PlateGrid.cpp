@@ -72,6 +72,20 @@ std::array<int, 12> PlateGrid::PlateEquations(int px, int py) const
   return equations;
 }
 
+TMatrix PlateGrid::Dense(int extra) const
+{
+  TMatrix dense(Equations() + extra, Equations() + extra);
+  const TMatrix k = ElementMatrix();
+  for (int py = 0; py < platesY; ++py)
+    for (int px = 0; px < platesX; ++px) {
+      const std::array<int, 12> eq = PlateEquations(px, py);
+      for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j)
+          dense(eq[i], eq[j]) += k(i, j);
+    }
+  return dense;
+}
+
 bool PlateGrid::BuildPattern(TSolMatrix& matrix) const
 {
   const bool symmetric = matrix.IsSymmetric();

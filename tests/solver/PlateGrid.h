@@ -37,6 +37,10 @@ struct PlateGrid {
   // The equations of a plate's twelve freedoms, corner after corner.
   std::array<int, 12> PlateEquations(int px, int py) const;
 
+  // The assembled matrix in full, with `extra` empty rows and columns
+  // after the plate equations (room for multiplier rows).
+  Tarq::TMatrix Dense(int extra = 0) const;
+
   // The pattern as the analyses build it from the node adjacency: counting
   // pass, SetPattern, filling pass, FindDiagonalPositions. One triangle
   // when the matrix is symmetric, every coupled pair otherwise.
@@ -44,6 +48,8 @@ struct PlateGrid {
   // Adds every plate's matrix through entry pointers, taking the entries
   // that fit the matrix's storage mode; false when an entry is missing.
   bool Assemble(Tarq::TSolMatrix& matrix) const;
+  // Pattern and assembly.
+  bool Load(Tarq::TSolMatrix& matrix) const { return BuildPattern(matrix) && Assemble(matrix); }
 };
 
 // Adds an element matrix with the given equations (negative: constrained,

@@ -249,30 +249,27 @@ TEST(SolMatrixPattern, SmallPivotThresholdsDifferByClass)
 
 TEST(SolMatrixPattern, MissingDiagonalIgnoredPositionsAndCopies)
 {
-  // Segment 1 holds only equation 2: it has no diagonal entry.
+  // Segment 1 of the symmetric matrix holds only equation 2: it has no
+  // diagonal entry. Position -1 changes nothing in either class.
   const int starts[] = {0, 1, 2, 3};
+  auto load = [&](TSolMatrix& m, int otherOfSegment1) {
+    ASSERT_TRUE(m.SetPattern(3, 0, starts));
+    m.SetColumnIndex(0, 0, 0);
+    m.SetColumnIndex(otherOfSegment1, 1, 1);
+    m.SetColumnIndex(2, 2, 2);
+    m.SetColumnIndex(0, 1, -1);
+    m.FindDiagonalPositions();
+  };
   TSolSparseMatrix s;
-  ASSERT_TRUE(s.SetPattern(3, 0, starts));
-  s.SetColumnIndex(0, 0, 0);
-  s.SetColumnIndex(2, 1, 1);
-  s.SetColumnIndex(2, 2, 2);
-  s.SetColumnIndex(0, 2, -1);
-  s.FindDiagonalPositions();
+  load(s, 2);
   *s.GetEntryPointer(0, 0) = *s.GetEntryPointer(2, 2) = 1.0;
   EXPECT_EQ(s.GetDiagonalPosition(0), 0);
   EXPECT_EQ(s.GetDiagonalPosition(1), -1);
   EXPECT_EQ(s.GetDiagonalPosition(2), 2);
   EXPECT_EQ(s.GetEntryPointer(1, 1), nullptr);
   EXPECT_EQ(s.FindSmallPivot(), 1);
-
-  // Position -1 changes nothing in the general class either.
   TUMFSparse u;
-  ASSERT_TRUE(u.SetPattern(3, 0, starts));
-  u.SetColumnIndex(0, 0, 0);
-  u.SetColumnIndex(1, 1, 1);
-  u.SetColumnIndex(2, 2, 2);
-  u.SetColumnIndex(0, 1, -1);
-  u.FindDiagonalPositions();
+  load(u, 1);
   EXPECT_NE(u.GetEntryPointer(1, 1), nullptr);
   EXPECT_EQ(u.GetEntryPointer(0, 1), nullptr);
 
@@ -427,15 +424,7 @@ TEST(SolSparseMatrix, FreePlateOnThreePointSupportsByMultipliers)
   grid.soil = 0.0;
   const int n = grid.Equations();
   const int held[] = {3 * grid.Node(0, 0), 3 * grid.Node(12, 0), 3 * grid.Node(0, 12)};
-  TMatrix a(n + 3, n + 3);
-  const TMatrix k = grid.ElementMatrix();
-  for (int py = 0; py < grid.platesY; ++py)
-    for (int px = 0; px < grid.platesX; ++px) {
-      const auto eq = grid.PlateEquations(px, py);
-      for (int i = 0; i < 12; ++i)
-        for (int j = 0; j < 12; ++j)
-          a(eq[i], eq[j]) += k(i, j);
-    }
+  TMatrix a = grid.Dense(3);
   for (int r = 0; r < 3; ++r)
     a(n + r, held[r]) = a(held[r], n + r) = 1.0;
   TMatrix b(n + 3, 1);
@@ -498,8 +487,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      TarqTest::PlateGrid grid;
                                      grid.platesX = grid.platesY = 40;
                                      grid.soil = 0.0;
-                                     ASSERT_TRUE(grid.BuildPattern(m));
-                                     ASSERT_TRUE(grid.Assemble(m));
+                                     ASSERT_TRUE(grid.Load(m));
                                    },
                                    true},
                     // The same multiplier row twice: LDLᵀ meets a null pivot.
@@ -533,8 +521,7 @@ TEST(SolSparseMatrix, HundredRightHandSidesAtOnce)
   grid.platesX = 30;
   grid.platesY = 20;
   TSolSparseMatrix m;
-  ASSERT_TRUE(grid.BuildPattern(m));
-  ASSERT_TRUE(grid.Assemble(m));
+  ASSERT_TRUE(grid.Load(m));
   const TMatrix x = Columns(m.GetOrder(), 100);
   const TMatrix b = SparseProduct(m, x);
 
@@ -568,8 +555,7 @@ TEST(SolSparseMatrix, StaysOnTheCallersThreadAndRepeatsItsNumbers)
   TarqTest::PlateGrid grid;
   grid.platesX = grid.platesY = 60;
   TSolSparseMatrix m;
-  ASSERT_TRUE(grid.BuildPattern(m));
-  ASSERT_TRUE(grid.Assemble(m));
+  ASSERT_TRUE(grid.Load(m));
   const TMatrix b = Columns(m.GetOrder(), 3);
   const int threads = ThreadCount();
   TMatrix first(b), second(b);
@@ -584,8 +570,7 @@ TEST(SolSparseMatrix, ClearValuesReleasesFactorsAndRefactorisesWithNewValues)
   TarqTest::PlateGrid grid;
   grid.platesX = grid.platesY = 8;
   TSolSparseMatrix m;
-  ASSERT_TRUE(grid.BuildPattern(m));
-  ASSERT_TRUE(grid.Assemble(m));
+  ASSERT_TRUE(grid.Load(m));
   ASSERT_TRUE(m.Factorize());
   m.ClearValues();
   EXPECT_FALSE(m.IsFactorized());
@@ -660,22 +645,13 @@ TEST(SolMatrixAssembly, StorageModesGiveTheSameSystemThroughEntryPointers)
   TSolSparseMatrix s;
   TUMFSparse u;
   for (TSolMatrix* m : {static_cast<TSolMatrix*>(&s), static_cast<TSolMatrix*>(&u)}) {
-    ASSERT_TRUE(grid.BuildPattern(*m));
-    ASSERT_TRUE(grid.Assemble(*m));
+    ASSERT_TRUE(grid.Load(*m));
   }
   const int n = grid.Equations();
   EXPECT_NEAR(s.ComputeNorm(), u.ComputeNorm(), 1e-12 * u.ComputeNorm());
 
   // The full matrix is symmetric and both hold the dense sum of the plates.
-  TMatrix dense(n, n);
-  const TMatrix k = grid.ElementMatrix();
-  for (int py = 0; py < grid.platesY; ++py)
-    for (int px = 0; px < grid.platesX; ++px) {
-      const auto eq = grid.PlateEquations(px, py);
-      for (int i = 0; i < 12; ++i)
-        for (int j = 0; j < 12; ++j)
-          dense(eq[i], eq[j]) += k(i, j);
-    }
+  const TMatrix dense = grid.Dense();
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
       double full = 0.0, lower = 0.0;
