@@ -12,7 +12,7 @@ namespace Tarq {
 int SparseSegments::Allocate(int n, int m, const int* starts)
 {
   Clear();
-  if (n < 0 || m < 0 || (n > 0 && starts == nullptr))
+  if (n < 0 || m < 0 || (n == 0 && m != 0) || (n > 0 && starts == nullptr))
     return kInvalidInput;
   const long long total = static_cast<long long>(n) + m;
   if (total > 0x7fffffff)

@@ -317,6 +317,23 @@ TEST(SolMatrixPattern, InconsistentPatternsAreRefused)
   EXPECT_EQ(s.GetEntryPointer(1, 0), nullptr);
 }
 
+TEST(SolMatrixSolve, ValuesThatAreNotNumbersAreRefused)
+{
+  TMatrix a = MakeMatrix(3, 3, {4, 1, 0, 1, 4, 1, 0, 1, 4});
+  a(1, 1) = std::nan("");
+  TSolSparseMatrix s;
+  TUMFSparse u;
+  for (TSolMatrix* m : {static_cast<TSolMatrix*>(&s), static_cast<TSolMatrix*>(&u)}) {
+    LoadDense(*m, a);
+    const TMatrix b = Columns(3, 1);
+    TMatrix x(b);
+    EXPECT_FALSE(m->Solve(x)) << m->IsSymmetric();
+    EXPECT_EQ(MaxDifference(x, b), 0.0);
+  }
+  EXPECT_FALSE(s.Factorize());
+  EXPECT_EQ(GetSparseKitError(), kKitInvalidInput);
+}
+
 TEST(SolMatrixSolve, OrderZeroAnswersTrueAndLeavesTheRightHandSides)
 {
   TSolSparseMatrix s;
