@@ -18,7 +18,7 @@ namespace {
 constexpr double kSmallPivot = 1e-14;
 // Right-hand sides solved together: enough for the blocked triangular
 // solves, few enough to bound the copy.
-constexpr int kColumnsPerSolve = 64;
+constexpr int kColumnsPerSolve = 128;
 
 // Writes values in scientific notation with 15 digits and puts the stream's
 // format back afterwards.

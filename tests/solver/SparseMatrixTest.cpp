@@ -532,14 +532,15 @@ INSTANTIATE_TEST_SUITE_P(
                                    [](TSolMatrix& m) { LoadLaplacian(m, 30, false); }, false}),
     [](const testing::TestParamInfo<SingularSystem>& info) { return std::string(info.param.name); });
 
-TEST(SolSparseMatrix, HundredRightHandSidesAtOnce)
+TEST(SolSparseMatrix, ManyRightHandSidesAtOnce)
 {
   TarqTest::PlateGrid grid;
   grid.platesX = 30;
   grid.platesY = 20;
   TSolSparseMatrix m;
   ASSERT_TRUE(grid.Load(m));
-  const TMatrix x = Columns(m.GetOrder(), 100);
+  // More load cases than one block of the solver takes at a time.
+  const TMatrix x = Columns(m.GetOrder(), 150);
   const TMatrix b = SparseProduct(m, x);
 
   TMatrix all(b);
@@ -552,7 +553,7 @@ TEST(SolSparseMatrix, HundredRightHandSidesAtOnce)
   TMatrix again(b);
   ASSERT_TRUE(m.SolveMatrix(again));
   EXPECT_EQ(MaxDifference(again, all), 0.0);
-  for (int j : {0, 63, 64, 99}) {
+  for (int j : {0, 127, 128, 149}) {
     TVector column;
     b.GetColumn(j, column);
     ASSERT_TRUE(m.SolveVector(column));
