@@ -37,7 +37,8 @@ double SolveTimer::ElapsedSeconds()
 {
   // Whole seconds first: the calendar times are too large to add
   // milliseconds to without rounding.
-  return std::difftime(s_end.calendar, s_start.calendar) + (s_end.milliseconds - s_start.milliseconds) / 1000.0;
+  return std::difftime(s_end.calendar, s_start.calendar) +
+         (s_end.milliseconds - s_start.milliseconds) / 1000.0;
 }
 
 double SolveTimer::CalendarSeconds()

@@ -76,10 +76,11 @@ public:
   Method GetMethod() const { return m_method; }
 
   // Smallest ratio of a pivot to the diagonal it came from that counts as
-  // a pivot of a regular matrix (ten of sixteen digits lost). The pivots of
-  // a singular plate grid of 121,000 equations come out near 2e-12, those
-  // of regular models well above 1e-9. LDLᵀ applies it to the rows of the
-  // equilibrated matrix.
+  // a pivot of a regular matrix (ten of sixteen digits lost). Rounding
+  // leaves the vanishing pivots of a singular plate grid of 121,000
+  // equations near 2e-12; a regular grid on soil a million times softer
+  // than a real one still gives 1.5e-9. LDLᵀ applies the ratio to the rows
+  // of the equilibrated matrix.
   static constexpr double kPivotLoss = 1e-10;
 
 private:
