@@ -17,7 +17,7 @@ namespace {
 
 constexpr double kSmallPivot = 1e-14;
 // Right-hand sides solved together: enough for the blocked triangular
-// solves, few enough to bound the copy.
+// solves, few enough to bound the solver's copies of them.
 constexpr int kColumnsPerSolve = 128;
 
 // Writes values in scientific notation with 15 digits and puts the stream's
@@ -244,7 +244,7 @@ bool TSolSparseMatrix::SolveVector(TVector& b)
     return false;
   if (n == 0)
     return true;
-  const int result = m_factor->Solve(b.Data(), 1);
+  const int result = m_factor->Solve(b.Data(), 1, 1, static_cast<size_t>(n));
   if (result != kKitOk) {
     ReportSolveError(result);
     return false;
@@ -267,32 +267,15 @@ bool TSolSparseMatrix::SolveColumns(TMatrix& b)
   const int columns = b.Cols();
   if (n == 0 || columns == 0)
     return true;
-  const int width = std::min(columns, kColumnsPerSolve);
-  std::vector<double> block;
-  try {
-    block.resize(static_cast<size_t>(n) * width);
-  } catch (const std::bad_alloc&) {
-    ReportSolveError(kKitNoMemory);
-    return false;
-  }
-  // The right-hand sides are the columns of a row-major matrix: they are
-  // gathered into contiguous columns, solved together and scattered back.
-  for (int first = 0; first < columns; first += width) {
-    const int count = std::min(width, columns - first);
-    for (int i = 0; i < n; ++i) {
-      const double* row = b[i] + first;
-      for (int j = 0; j < count; ++j)
-        block[static_cast<size_t>(j) * n + i] = row[j];
-    }
-    const int result = m_factor->Solve(block.data(), count);
+  // The right-hand sides are the columns of a row-major matrix, solved a
+  // block of columns at a time.
+  const size_t rowStride = n > 1 ? static_cast<size_t>(b[1] - b[0]) : static_cast<size_t>(columns);
+  for (int first = 0; first < columns; first += kColumnsPerSolve) {
+    const int count = std::min(kColumnsPerSolve, columns - first);
+    const int result = m_factor->Solve(b[0] + first, count, rowStride, 1);
     if (result != kKitOk) {
       ReportSolveError(result);
       return false;
-    }
-    for (int i = 0; i < n; ++i) {
-      double* row = b[i] + first;
-      for (int j = 0; j < count; ++j)
-        row[j] = block[static_cast<size_t>(j) * n + i];
     }
   }
   return true;

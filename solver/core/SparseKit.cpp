@@ -35,6 +35,27 @@ int FailureOfCholmod(int status)
   return status == CHOLMOD_OUT_OF_MEMORY || status == CHOLMOD_TOO_LARGE ? kKitNoMemory : kKitInvalidInput;
 }
 
+// Between the caller's layout and contiguous columns of n values.
+void GatherColumns(const double* data, int n, int count, size_t rowStride, size_t columnStride,
+                   double* columns, size_t lead)
+{
+  for (int i = 0; i < n; ++i) {
+    const double* row = data + i * rowStride;
+    for (int j = 0; j < count; ++j)
+      columns[j * lead + i] = row[j * columnStride];
+  }
+}
+
+void ScatterColumns(const double* columns, size_t lead, int n, int count, size_t rowStride,
+                    size_t columnStride, double* data)
+{
+  for (int i = 0; i < n; ++i) {
+    double* row = data + i * rowStride;
+    for (int j = 0; j < count; ++j)
+      row[j * columnStride] = columns[j * lead + i];
+  }
+}
+
 int KitErrorOfMumps(int info)
 {
   if (info == -13 || info == -19 || IsMumpsWorkspaceError(info))
@@ -96,6 +117,8 @@ SolverThreadScope::~SolverThreadScope()
 struct SymmetricFactor::Cholesky {
   cholmod_common common;
   cholmod_factor* factor = nullptr;
+  // Right-hand sides, solutions and solve workspace, kept between solves.
+  cholmod_dense* sides = nullptr;
   cholmod_dense* solution = nullptr;
   cholmod_dense* work1 = nullptr;
   cholmod_dense* work2 = nullptr;
@@ -109,6 +132,7 @@ struct SymmetricFactor::Cholesky {
   }
   ~Cholesky()
   {
+    cholmod_free_dense(&sides, &common);
     cholmod_free_dense(&solution, &common);
     cholmod_free_dense(&work1, &common);
     cholmod_free_dense(&work2, &common);
@@ -155,6 +179,7 @@ struct SymmetricFactor::Cholesky {
 struct SymmetricFactor::Indefinite {
   DMUMPS_STRUC_C id;
   bool started = false;
+  std::vector<double> sides;
   std::vector<int> rows;
   std::vector<int> columns;
   std::vector<double> values;
@@ -316,42 +341,48 @@ int SymmetricFactor::FactorizeIndefinite(int n, const int* starts, const int* ro
   return kKitOk;
 }
 
-int SymmetricFactor::Solve(double* columns, int count)
+int SymmetricFactor::Solve(double* data, int count, size_t rowStride, size_t columnStride)
 {
   if (m_method == kNone)
     return kKitInvalidInput;
   if (count <= 0)
     return kKitOk;
   SolverThreadScope oneThread;
-  const size_t n = static_cast<size_t>(m_order);
+  const int n = m_order;
   if (m_method == kCholesky) {
     Cholesky& c = *m_cholesky;
-    cholmod_dense b;
-    std::memset(&b, 0, sizeof b);
-    b.nrow = n;
-    b.ncol = static_cast<size_t>(count);
-    b.nzmax = b.nrow * b.ncol;
-    b.d = n;
-    b.x = columns;
-    b.xtype = CHOLMOD_REAL;
-    b.dtype = CHOLMOD_DOUBLE;
-    if (!cholmod_solve2(CHOLMOD_A, c.factor, &b, nullptr, &c.solution, nullptr, &c.work1, &c.work2,
+    if (c.sides == nullptr || c.sides->ncol != static_cast<size_t>(count)) {
+      cholmod_free_dense(&c.sides, &c.common);
+      c.sides = cholmod_allocate_dense(n, count, n, CHOLMOD_REAL, &c.common);
+      if (c.sides == nullptr)
+        return FailureOfCholmod(c.common.status);
+    }
+    GatherColumns(data, n, count, rowStride, columnStride, static_cast<double*>(c.sides->x), c.sides->d);
+    if (!cholmod_solve2(CHOLMOD_A, c.factor, c.sides, nullptr, &c.solution, nullptr, &c.work1, &c.work2,
                         &c.common))
       return FailureOfCholmod(c.common.status);
-    const auto* x = static_cast<const double*>(c.solution->x);
-    for (size_t j = 0; j < b.ncol; ++j)
-      std::memcpy(columns + j * n, x + j * c.solution->d, n * sizeof(double));
+    ScatterColumns(static_cast<const double*>(c.solution->x), c.solution->d, n, count, rowStride,
+                   columnStride, data);
     return kKitOk;
   }
   Indefinite& d = *m_indefinite;
-  d.id.rhs = columns;
+  try {
+    d.sides.resize(static_cast<size_t>(n) * count);
+  } catch (const std::bad_alloc&) {
+    return kKitNoMemory;
+  }
+  GatherColumns(data, n, count, rowStride, columnStride, d.sides.data(), n);
+  d.id.rhs = d.sides.data();
   d.id.nrhs = count;
-  d.id.lrhs = m_order;
+  d.id.lrhs = n;
   d.id.icntl[19] = 0; // dense right-hand sides
-  d.id.icntl[20] = 0; // solution in place of them
+  d.id.icntl[20] = 0; // solutions in place of them
   d.id.job = 3;
   dmumps_c(&d.id);
-  return KitErrorOfMumps(d.id.infog[0]);
+  const int result = KitErrorOfMumps(d.id.infog[0]);
+  if (result == kKitOk)
+    ScatterColumns(d.sides.data(), n, n, count, rowStride, columnStride, data);
+  return result;
 }
 
 void SymmetricFactor::ReleaseFactors()

@@ -3,6 +3,7 @@
 // and the factorisation of sparse symmetric matrices.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 namespace Tarq {
@@ -64,9 +65,10 @@ public:
   // (singular). The pattern must be the one of the previous factorisation
   // unless ForgetPattern was called in between.
   int Factorize(int n, const int* starts, const int* rows, const double* values);
-  // Solves in place for `count` right-hand sides of n values each, stored
-  // one after the other. Answers a kit error code.
-  int Solve(double* columns, int count);
+  // Solves for `count` right-hand sides in the caller's layout -- value i
+  // of side j at data[i * rowStride + j * columnStride] -- and writes the
+  // solutions in their place. Answers a kit error code.
+  int Solve(double* data, int count, size_t rowStride, size_t columnStride);
   // Ends the use of the factors; the analysis of the pattern and the
   // storage of the Cholesky factor stay for the next factorisation.
   void ReleaseFactors();
