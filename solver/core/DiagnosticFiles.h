@@ -1,17 +1,28 @@
-// Diagnostic files that the solver writes under fixed names go into the
-// folder named by the environment variable TARQ_DIAGNOSTIC_DIR, never into
-// the user's current folder; without the variable none is written.
+// Diagnostic files that the solver writes under fixed names (system
+// matrices, sub-domain systems, eigen iterations, the mesh file, the
+// profile) go into the folder named by the environment variable
+// TARQ_DIAGNOSTIC_DIR. Without it none is written: never into the user's
+// current folder.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 namespace Tarq {
 
-constexpr const char* kDiagnosticFolderVariable = "TARQ_DIAGNOSTIC_DIR";
+constexpr const char* kDiagnosticDirVariable = "TARQ_DIAGNOSTIC_DIR";
 
 // Empty when diagnostics are off.
 std::string DiagnosticFolder();
-// The folder joined with the name; empty when diagnostics are off.
+// The folder joined with the name; empty when diagnostics are off or the
+// name is not a plain file name.
 std::string DiagnosticFilePath(const std::string& name);
+
+// The same as an answer: false when dumps are off or the name is not a
+// plain file name.
+bool GetDiagnosticPath(const char* fileName, std::string& path);
+// Creates the dump file; false (nothing created) when dumps are off or the
+// file cannot be created.
+bool OpenDiagnosticFile(const char* fileName, std::ofstream& out);
 
 } // namespace Tarq

@@ -62,13 +62,13 @@ public:
     std::filesystem::remove_all(m_folder);
     std::filesystem::create_directories(m_folder);
     if (set)
-      setenv(kDiagnosticFolderVariable, m_folder.c_str(), 1);
+      setenv(kDiagnosticDirVariable, m_folder.c_str(), 1);
     else
-      unsetenv(kDiagnosticFolderVariable);
+      unsetenv(kDiagnosticDirVariable);
   }
   ~DiagnosticFolderScope()
   {
-    unsetenv(kDiagnosticFolderVariable);
+    unsetenv(kDiagnosticDirVariable);
     std::filesystem::remove_all(m_folder);
   }
   const std::filesystem::path& Folder() const { return m_folder; }

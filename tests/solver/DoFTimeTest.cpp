@@ -358,7 +358,7 @@ TEST(TimeSchemes, DiscontinuousGalerkinEffectiveMatrix)
 }
 
 // A dense system matrix, full or keeping the lower triangle.
-class DenseSystem : public TSolMatrix {
+class DenseSystem : public TarqTest::AssemblyOnlyMatrix {
 public:
   DenseSystem(int n, bool symmetric) : values(n, n), symmetric(symmetric) {}
   double* GetEntryPointer(int row, int column) override

@@ -197,11 +197,11 @@ TEST_F(GraphModel, MeshFileWhereTheCallerAsks)
 
   // Without a diagnostic folder nothing is written anywhere.
   {
-    TestSupport::ScopedEnv off(kDiagnosticFolderVariable, nullptr);
+    TestSupport::ScopedEnv off(kDiagnosticDirVariable, nullptr);
     EXPECT_FALSE(manager.WriteDiagnosticMeshFile());
   }
   {
-    TestSupport::ScopedEnv on(kDiagnosticFolderVariable, folder.Path().c_str());
+    TestSupport::ScopedEnv on(kDiagnosticDirVariable, folder.Path().c_str());
     EXPECT_TRUE(manager.WriteDiagnosticMeshFile());
     EXPECT_EQ(ReadFile(folder / kMeshFileName), "2 4\n1 2 3 4 \n2 5 6 3 \n");
   }

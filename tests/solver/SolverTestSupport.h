@@ -38,10 +38,34 @@ public:
   int GetAnalysisCode() const override { return Tarq::kStaticAnalysis; }
 };
 
+// A system matrix for assembly tests: only entry access is real; nothing
+// is factorised or solved.
+class AssemblyOnlyMatrix : public Tarq::TSolMatrix {
+public:
+  bool GetEntry(int, int, double&) const override { return false; }
+  int GetOrder() const override { return 0; }
+  void ClearValues() override {}
+  int FindSmallPivot() const override { return -1; }
+  void PrintInfo() const override {}
+  bool DumpDenseToFile(const char*) const override { return false; }
+  void DumpDense(std::ostream&) const override {}
+  void DumpEntries(std::ostream&) const override {}
+  bool DumpNativeToFile(const char*) const override { return false; }
+  bool SetPattern(int, int, const int*) override { return false; }
+  void SetColumnIndex(int, int, int) override {}
+  void FindDiagonalPositions() override {}
+  void CopyPatternFrom(const Tarq::TSolMatrix*) override {}
+  bool Solve(Tarq::TMatrix&, bool) override { return false; }
+  bool Factorize() override { return false; }
+  bool SolveVector(Tarq::TVector&) override { return false; }
+  bool SolveMatrix(Tarq::TMatrix&) override { return false; }
+  bool MultiplyVector(const Tarq::TVector&, Tarq::TVector&) const override { return false; }
+};
+
 // A system matrix of a given order that stores every entry asked for (a
 // symmetric one only those with row >= column); requests outside the
 // order, negative ones included, are counted and refused.
-class MapMatrix : public Tarq::TSolMatrix {
+class MapMatrix : public AssemblyOnlyMatrix {
 public:
   MapMatrix(int order, bool symmetric) : m_order(order), m_symmetric(symmetric) {}
 

@@ -1,0 +1,39 @@
+#include "solver/core/SolMatrix.h"
+
+#include <cmath>
+#include <ostream>
+
+namespace Tarq {
+
+int TSolMatrix::FindDiagonalBelow(double threshold) const
+{
+  const int n = GetOrder();
+  for (int i = 0; i < n; ++i) {
+    double value = 0.0;
+    GetEntry(i, i, value);
+    if (std::fabs(value) < threshold)
+      return i;
+  }
+  return -1;
+}
+
+void TSolMatrix::WriteDenseLayout(std::ostream& out, const char* absent) const
+{
+  const int n = GetOrder();
+  const bool symmetric = IsSymmetric();
+  out << n << '\n';
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      double value = 0.0;
+      const bool stored = symmetric && j > i ? GetEntry(j, i, value) : GetEntry(i, j, value);
+      if (stored || absent == nullptr)
+        out << value;
+      else
+        out << absent;
+      out << '\t';
+    }
+    out << '\n';
+  }
+}
+
+} // namespace Tarq

@@ -1,0 +1,312 @@
+#include "solver/core/SolSparseMatrix.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <new>
+#include <utility>
+
+#include "solver/core/SparseKit.h"
+#include "solver/core/Trace.h"
+#include "solver/elements/DenseMatrix.h"
+
+namespace Tarq {
+
+namespace {
+
+constexpr double kSmallPivot = 1e-14;
+// Right-hand sides solved together: enough for the blocked triangular
+// solves, few enough to bound the solver's copies of them.
+constexpr int kColumnsPerSolve = 128;
+
+// Writes values in scientific notation with 15 digits and puts the stream's
+// format back afterwards.
+class ScientificFormat {
+public:
+  explicit ScientificFormat(std::ostream& out)
+      : m_out(out), m_flags(out.flags()), m_precision(out.precision())
+  {
+    out << std::scientific << std::setprecision(15);
+  }
+  ~ScientificFormat()
+  {
+    m_out.flags(m_flags);
+    m_out.precision(m_precision);
+  }
+
+private:
+  std::ostream& m_out;
+  std::ios::fmtflags m_flags;
+  std::streamsize m_precision;
+};
+
+// The positions of a segment in ascending order of their equations.
+std::vector<int> SegmentInOrder(const SparseSegments& matrix, int e)
+{
+  std::vector<int> positions;
+  for (int p = matrix.Start(e); p < matrix.End(e); ++p)
+    positions.push_back(p);
+  if (!matrix.IsSorted())
+    std::stable_sort(positions.begin(), positions.end(),
+                     [&](int a, int b) { return matrix.Index(a) < matrix.Index(b); });
+  return positions;
+}
+
+} // namespace
+
+TSolSparseMatrix::TSolSparseMatrix() = default;
+TSolSparseMatrix::~TSolSparseMatrix() = default;
+
+int TSolSparseMatrix::Locate(int row, int column) const
+{
+  const int n = m_matrix.Order();
+  if (row < 0 || column < 0 || row >= n || column >= n || column > row)
+    return -1;
+  if (row == column && m_diagonal[row] >= 0)
+    return m_diagonal[row];
+  return m_matrix.Find(row, column);
+}
+
+double* TSolSparseMatrix::GetEntryPointer(int row, int column)
+{
+  const int p = Locate(row, column);
+  return p < 0 ? nullptr : &m_matrix.Value(p);
+}
+
+bool TSolSparseMatrix::GetEntry(int row, int column, double& value) const
+{
+  const int p = Locate(row, column);
+  if (p < 0)
+    return false;
+  value = m_matrix.Value(p);
+  return true;
+}
+
+void TSolSparseMatrix::ClearValues()
+{
+  ReleaseFactors();
+  m_matrix.ZeroValues();
+}
+
+int TSolSparseMatrix::FindSmallPivot() const
+{
+  return FindDiagonalBelow(kSmallPivot);
+}
+
+void TSolSparseMatrix::PrintInfo() const
+{
+  PrintOut("\r\n\tMatrix order        \t%d", m_matrix.Order());
+  PrintOut("\r\n\tMatrix offdiagonal  \t%d", GetOffDiagonalCount());
+}
+
+bool TSolSparseMatrix::DumpDenseToFile(const char* path) const
+{
+  std::ofstream out(path);
+  if (!out)
+    return false;
+  WriteDenseLayout(out, "0.");
+  return static_cast<bool>(out);
+}
+
+void TSolSparseMatrix::DumpDense(std::ostream& out) const
+{
+  ScientificFormat format(out);
+  WriteDenseLayout(out, "0.");
+}
+
+void TSolSparseMatrix::DumpEntries(std::ostream& out) const
+{
+  ScientificFormat format(out);
+  for (int j = 0; j < m_matrix.Order(); ++j)
+    for (int p : SegmentInOrder(m_matrix, j))
+      out << j + 1 << '\t' << m_matrix.Index(p) + 1 << '\t' << m_matrix.Value(p) << '\n';
+}
+
+bool TSolSparseMatrix::DumpNativeToFile(const char* path) const
+{
+  std::ofstream out(path);
+  if (!out) {
+    SetSparseKitError(kKitFileOpen);
+    return false;
+  }
+  // Header: order, off-diagonal count, storage kind (1: lower triangle by
+  // columns), a flag and whether values are present; then one line per
+  // stored entry: row and column counted from 1 and the value.
+  const int n = m_matrix.Order();
+  out << n << ' ' << GetOffDiagonalCount() << ' ' << 1 << ' ' << 0 << ' ' << (n > 0 ? 1 : 0) << '\n';
+  ScientificFormat format(out);
+  for (int j = 0; j < n; ++j)
+    for (int p : SegmentInOrder(m_matrix, j))
+      out << m_matrix.Index(p) + 1 << ' ' << j + 1 << ' ' << m_matrix.Value(p) << '\n';
+  return static_cast<bool>(out);
+}
+
+bool TSolSparseMatrix::SetPattern(int n, int m, const int* starts)
+{
+  SetSparseKitError(kKitOk);
+  ReleaseFactors();
+  m_patternChanged = true;
+  m_diagonal.clear();
+  int result = m_matrix.Allocate(n, m, starts);
+  if (result == kKitOk) {
+    try {
+      m_diagonal.assign(static_cast<size_t>(n), -1);
+    } catch (const std::bad_alloc&) {
+      m_matrix.Clear();
+      result = kKitNoMemory;
+    }
+  }
+  SetSparseKitError(result);
+  return result == kKitOk;
+}
+
+void TSolSparseMatrix::SetColumnIndex(int other, int e, int position)
+{
+  if (position == -1)
+    return;
+  if (m_matrix.SetIndex(other, e, position)) {
+    m_patternChanged = true;
+    m_factorized = false;
+  }
+}
+
+void TSolSparseMatrix::FindDiagonalPositions()
+{
+  m_matrix.Sort();
+  for (int e = 0; e < m_matrix.Order(); ++e)
+    m_diagonal[e] = m_matrix.Find(e, e);
+  m_patternChanged = true;
+  m_factorized = false;
+}
+
+void TSolSparseMatrix::CopyPatternFrom(const TSolMatrix* source)
+{
+  const auto* other = dynamic_cast<const TSolSparseMatrix*>(source);
+  if (other == nullptr)
+    return;
+  ReleaseFactors();
+  m_patternChanged = true;
+  if (other != this) {
+    const int result = m_matrix.CopyFrom(other->m_matrix);
+    SetSparseKitError(result);
+    if (result != kKitOk) {
+      m_diagonal.clear();
+      return;
+    }
+    m_diagonal = other->m_diagonal;
+  }
+  m_matrix.ZeroValues();
+  FindDiagonalPositions();
+}
+
+bool TSolSparseMatrix::Factorize()
+{
+  ReleaseFactors();
+  SetSparseKitError(kKitOk);
+  const int n = m_matrix.Order();
+  if (n == 0) {
+    m_factorized = true;
+    return true;
+  }
+  try {
+    if (!m_factor)
+      m_factor = std::make_unique<SymmetricFactor>();
+  } catch (const std::bad_alloc&) {
+    SetSparseKitError(kKitNoMemory);
+    return false;
+  }
+  if (m_patternChanged) {
+    m_factor->ForgetPattern();
+    m_patternChanged = false;
+  }
+  const int result = m_factor->Factorize(n, m_matrix.Starts(), m_matrix.Indices(), m_matrix.Values());
+  SetSparseKitError(result);
+  m_factorized = result == kKitOk;
+  return m_factorized;
+}
+
+bool TSolSparseMatrix::Solve(TMatrix& b, bool /*flag*/)
+{
+  if (m_matrix.Order() == 0)
+    return true;
+  if (!Factorize())
+    return false;
+  return SolveColumns(b);
+}
+
+bool TSolSparseMatrix::SolveVector(TVector& b)
+{
+  if (!m_factorized)
+    return false;
+  const int n = m_matrix.Order();
+  if (b.Length() != n)
+    return false;
+  if (n == 0)
+    return true;
+  const int result = m_factor->Solve(b.Data(), 1, 1, static_cast<size_t>(n));
+  if (result != kKitOk) {
+    ReportSolveError(result);
+    return false;
+  }
+  return true;
+}
+
+bool TSolSparseMatrix::SolveMatrix(TMatrix& b)
+{
+  if (!m_factorized)
+    return false;
+  return SolveColumns(b);
+}
+
+bool TSolSparseMatrix::SolveColumns(TMatrix& b)
+{
+  const int n = m_matrix.Order();
+  if (b.Rows() != n)
+    return false;
+  const int columns = b.Cols();
+  if (n == 0 || columns == 0)
+    return true;
+  // The right-hand sides are the columns of a row-major matrix, solved a
+  // block of columns at a time.
+  const size_t rowStride = n > 1 ? static_cast<size_t>(b[1] - b[0]) : static_cast<size_t>(columns);
+  for (int first = 0; first < columns; first += kColumnsPerSolve) {
+    const int count = std::min(kColumnsPerSolve, columns - first);
+    const int result = m_factor->Solve(b[0] + first, count, rowStride, 1);
+    if (result != kKitOk) {
+      ReportSolveError(result);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TSolSparseMatrix::MultiplyVector(const TVector& x, TVector& y) const
+{
+  return m_matrix.Multiply(x, y, true);
+}
+
+double TSolSparseMatrix::ComputeNorm() const
+{
+  return m_matrix.FrobeniusNorm(true);
+}
+
+int TSolSparseMatrix::GetFactorMethod() const
+{
+  return m_factorized && m_factor ? m_factor->GetMethod() : SymmetricFactor::kNone;
+}
+
+void TSolSparseMatrix::ReleaseFactors()
+{
+  m_factorized = false;
+  if (m_factor)
+    m_factor->ReleaseFactors();
+}
+
+void TSolSparseMatrix::ReportSolveError(int code)
+{
+  SetSparseKitError(code);
+  std::cout << "Error encountered in Oblio: " << SparseKitErrorText(code) << "." << std::endl;
+}
+
+} // namespace Tarq

@@ -1,0 +1,77 @@
+// Symmetric system matrix: one triangle stored (segment e holds the
+// equations f >= e, so a segment is a column of the lower triangle),
+// factorised by the sparse kit (Cholesky, or LDLᵀ with 2×2 pivots when the
+// matrix is indefinite). Factors stay until ClearValues, a new
+// factorisation or destruction. Kit errors go to the process-wide kit error
+// (SparseKit.h).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "solver/core/SolMatrix.h"
+#include "solver/core/SparseSegments.h"
+
+namespace Tarq {
+
+class SymmetricFactor;
+
+class TSolSparseMatrix : public TSolMatrix {
+public:
+  TSolSparseMatrix();
+  ~TSolSparseMatrix() override;
+  TSolSparseMatrix(const TSolSparseMatrix&) = delete;
+  TSolSparseMatrix& operator=(const TSolSparseMatrix&) = delete;
+
+  double* GetEntryPointer(int row, int column) override;
+  bool GetEntry(int row, int column, double& value) const override;
+  int GetOrder() const override { return m_matrix.Order(); }
+  void ClearValues() override;
+  int GetStorageMode() const override { return kStorageLower; }
+  bool IsSymmetric() const override { return true; }
+  bool IsDiagonal() const override { return false; }
+  int FindSmallPivot() const override;
+  void PrintInfo() const override;
+
+  bool DumpDenseToFile(const char* path) const override;
+  void DumpDense(std::ostream& out) const override;
+  void DumpEntries(std::ostream& out) const override;
+  bool DumpNativeToFile(const char* path) const override;
+
+  bool SetPattern(int n, int m, const int* starts) override;
+  void SetColumnIndex(int other, int e, int position) override;
+  void FindDiagonalPositions() override;
+  void CopyPatternFrom(const TSolMatrix* source) override;
+
+  bool Solve(TMatrix& b, bool flag = false) override;
+  bool Factorize() override;
+  bool SolveVector(TVector& b) override;
+  bool SolveMatrix(TMatrix& b) override;
+  bool MultiplyVector(const TVector& x, TVector& y) const override;
+  double ComputeNorm() const override;
+
+  int GetOffDiagonalCount() const { return m_matrix.EntryCount() - m_matrix.Order(); }
+  // The stored triangle: starts, row indices and values by columns.
+  const SparseSegments& GetSegments() const { return m_matrix; }
+  // Position of the diagonal entry of a segment, -1 when it has none.
+  int GetDiagonalPosition(int e) const { return m_diagonal[e]; }
+  bool IsFactorized() const { return m_factorized; }
+  // Whether the current factors are Cholesky's or LDLᵀ's (SymmetricFactor::Method).
+  int GetFactorMethod() const;
+
+private:
+  int Locate(int row, int column) const;
+  void ReleaseFactors();
+  bool SolveColumns(TMatrix& b);
+  // Records a kit error of the solves and writes its line.
+  static void ReportSolveError(int code);
+
+  SparseSegments m_matrix;
+  std::vector<int> m_diagonal;
+  std::unique_ptr<SymmetricFactor> m_factor;
+  bool m_factorized = false;
+  // The analysis kept by m_factor belongs to an earlier pattern.
+  bool m_patternChanged = true;
+};
+
+} // namespace Tarq

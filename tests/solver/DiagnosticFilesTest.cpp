@@ -1,0 +1,95 @@
+// Where the solver's diagnostic dumps go, and the solve stopwatch.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "solver/core/DiagnosticFiles.h"
+#include "solver/core/SolveTimer.h"
+
+using namespace Tarq;
+
+namespace {
+
+// Sets the dump folder for one test and puts the old setting back.
+class DumpFolder {
+public:
+  explicit DumpFolder(const char* folder)
+  {
+    if (const char* old = std::getenv(kDiagnosticDirVariable))
+      m_old = old, m_hadOld = true;
+    if (folder != nullptr)
+      setenv(kDiagnosticDirVariable, folder, 1);
+    else
+      unsetenv(kDiagnosticDirVariable);
+  }
+  ~DumpFolder()
+  {
+    if (m_hadOld)
+      setenv(kDiagnosticDirVariable, m_old.c_str(), 1);
+    else
+      unsetenv(kDiagnosticDirVariable);
+  }
+
+private:
+  std::string m_old;
+  bool m_hadOld = false;
+};
+
+} // namespace
+
+TEST(DiagnosticFiles, OffWithoutTheSetting)
+{
+  DumpFolder folder(nullptr);
+  std::string path = "unchanged";
+  EXPECT_FALSE(GetDiagnosticPath("Kglobal.txt", path));
+  EXPECT_EQ(path, "unchanged");
+  std::ofstream out;
+  EXPECT_FALSE(OpenDiagnosticFile("Kglobal.txt", out));
+  EXPECT_FALSE(out.is_open());
+  DumpFolder empty("");
+  EXPECT_FALSE(GetDiagnosticPath("Kglobal.txt", path));
+}
+
+TEST(DiagnosticFiles, WrittenIntoTheChosenFolderOnly)
+{
+  const std::string dir = testing::TempDir();
+  DumpFolder folder(dir.c_str());
+  std::string path;
+  ASSERT_TRUE(GetDiagnosticPath("Mglobal.txt", path));
+  EXPECT_EQ(path, (dir.back() == '/' ? dir : dir + "/") + "Mglobal.txt");
+  for (const char* bad : {"", "../Kglobal.txt", "sub/K.txt", "..", "."})
+    EXPECT_FALSE(GetDiagnosticPath(bad, path)) << bad;
+  {
+    std::ofstream out;
+    ASSERT_TRUE(OpenDiagnosticFile("Out1.txt", out));
+    out << "1\t1\t2\n";
+  }
+  std::ifstream in(path.substr(0, path.size() - std::string("Mglobal.txt").size()) + "Out1.txt");
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "1\t1\t2");
+}
+
+TEST(SolveTimer, MeasuresFromStartToStop)
+{
+  SolveTimer::Start();
+  EXPECT_EQ(SolveTimer::StartText(), SolveTimer::EndText());
+  EXPECT_EQ(SolveTimer::ElapsedSeconds(), 0.0);
+  SolveTimer::Stop();
+  EXPECT_GE(SolveTimer::ElapsedSeconds(), 0.0);
+  EXPECT_LT(SolveTimer::ElapsedSeconds(), 60.0);
+  EXPECT_GE(SolveTimer::CalendarSeconds(), 0.0);
+  // "hh:mm:ss.mmm"
+  for (const std::string& text : {SolveTimer::StartText(), SolveTimer::EndText()}) {
+    ASSERT_EQ(text.size(), 12u) << text;
+    for (size_t i = 0; i < text.size(); ++i)
+      EXPECT_EQ(i == 2 || i == 5 ? ':'
+                : i == 8         ? '.'
+                                 : 'd',
+                std::isdigit(static_cast<unsigned char>(text[i])) ? 'd' : text[i])
+          << text;
+  }
+}
