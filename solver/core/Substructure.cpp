@@ -10,6 +10,7 @@
 #include "solver/core/FemModel.h"
 #include "solver/core/FemProblem.h"
 #include "solver/core/FemTime.h"
+#include "solver/core/ProblemSteps.h"
 #include "solver/core/SolMatrix.h"
 #include "solver/elements/Attribute.h"
 #include "solver/elements/AttributeClasses.h"
@@ -26,25 +27,6 @@ namespace {
 // Load (64) and stiffness (8) attributes: the system pass of the static
 // analysis.
 constexpr int kSystemMask = kLoadPass | kStiffnessPass;
-
-// Calls visit for every attribute of the entity in the tables of an
-// entity type whose classes share a flag with the mask. The entities of
-// a sub-domain are not consecutive, so each is found by halving rather
-// than by the tables' cursors.
-template <class Visit> bool ForAttributesOf(int entityType, int entity, int mask, Visit&& visit)
-{
-  AttributeTableIterator it;
-  it.Init(mask, entityType);
-  for (AttributeTable* table = it.First(); table != nullptr; table = it.Next()) {
-    int position = -1;
-    if (table->FindFirst(entity, position) == nullptr)
-      continue;
-    for (; position < table->Count() && table->At(position)->entityIndex == entity; ++position)
-      if (!visit(table->At(position)))
-        return false;
-  }
-  return true;
-}
 
 } // namespace
 
@@ -73,26 +55,7 @@ void TSubstructureManager::Release()
 
 void TSubstructureManager::ApplyRestraints(const std::set<int>* only) const
 {
-  TFemModel& model = *Model();
-  const int nodeCount = static_cast<int>(model.nodes.size());
-  for (int n = 0; n < nodeCount; ++n)
-    if (only == nullptr || only->count(n) != 0)
-      model.nodes[n]->dof->SetRestraint(0);
-  const AttributeClassInfo* info = AttributeClassOfRow(kNodeFreedomRow);
-  const AttributeTableArray& tables = model.attributeTables[kNodeEntity];
-  if (info == nullptr || info->tableIndex >= static_cast<int>(tables.size()))
-    return;
-  const AttributeTable& table = *tables[info->tableIndex];
-  for (int i = 0; i < table.Count(); ++i) {
-    const auto* freedom = static_cast<const TFemNodeFreedom*>(table.At(i));
-    const int n = freedom->entityIndex;
-    if (freedom->freedomCase != model.activeFreedomCase || freedom->restrainedMask == 0 || n < 0 ||
-        n >= nodeCount || (only != nullptr && only->count(n) == 0))
-      continue;
-    // Restraints in skew axes go through constraint equations instead.
-    if (const TFemCoordSys* system = freedom->GetCoordSys())
-      model.nodes[n]->dof->SetRestraint(system->type == kGlobalXYZ ? freedom->restrainedMask : 0);
-  }
+  ApplyNodeRestraints(*Model(), only);
 }
 
 bool TSubstructureManager::Partition()

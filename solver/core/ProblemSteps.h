@@ -1,0 +1,38 @@
+// Steps the analyses share: walking one entity's attributes and putting the
+// model's restraints on the node freedoms.
+#pragma once
+
+#include <set>
+
+#include "solver/elements/Attribute.h"
+#include "solver/elements/AttributeTable.h"
+
+namespace Tarq {
+
+class TFemModel;
+
+// Calls visit for every attribute of the entity in the tables of an
+// entity type whose classes share a flag with the mask; stops when visit
+// answers false. Entities need not be visited in order: each is found by
+// halving rather than by the tables' cursors.
+template <class Visit> bool ForAttributesOf(int entityType, int entity, int mask, Visit&& visit)
+{
+  AttributeTableIterator it;
+  it.Init(mask, entityType);
+  for (AttributeTable* table = it.First(); table != nullptr; table = it.Next()) {
+    int position = -1;
+    if (table->FindFirst(entity, position) == nullptr)
+      continue;
+    for (; position < table->Count() && table->At(position)->entityIndex == entity; ++position)
+      if (!visit(table->At(position)))
+        return false;
+  }
+  return true;
+}
+
+// Restraints of the active freedom case in global axes onto the nodes'
+// freedoms (all nodes, or those in only); skew ones go through constraint
+// equations instead.
+void ApplyNodeRestraints(TFemModel& model, const std::set<int>* only);
+
+} // namespace Tarq

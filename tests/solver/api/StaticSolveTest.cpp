@@ -1,0 +1,141 @@
+// Slabs solved through the exports the way the program drives them, checked
+// against closed-form plate solutions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "solver/core/TarqSolver.h"
+
+namespace {
+
+constexpr int kNode = 0, kPlate = 2;
+constexpr int kRestraint = 0, kWinkler = 3, kFacePressure = 5;
+
+struct Slab {
+  double side = 8.0; // m
+  int divisions = 8; // elements along a side
+  double modulus = 30e9;
+  double poisson = 0.2;
+  double thickness = 0.2;
+  double soil = 5e7; // N/m3, 0 without soil
+  bool inPlaneRestrained = true;
+};
+
+class StaticSolve : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_EQ(ModelAPI_Init(), 0);
+    path = (std::filesystem::temp_directory_path() /
+            ("static_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".lsr"))
+               .string();
+  }
+  void TearDown() override
+  {
+    ModelAPI_Close();
+    std::filesystem::remove(path);
+  }
+
+  int NodeAt(int i, int j) const { return j * (slab.divisions + 1) + i; }
+
+  // Grid nodes, Shell4 plates with one property, the restraints and soil of
+  // the slab, one load case.
+  void Build(const Slab& s)
+  {
+    slab = s;
+    const int n = s.divisions, nodes = (n + 1) * (n + 1);
+    const double h = s.side / n;
+    ASSERT_EQ(ModelAPI_SetNumElement(kNode, nodes), 0);
+    for (int j = 0; j <= n; ++j)
+      for (int i = 0; i <= n; ++i) {
+        double xyz[3] = {i * h, j * h, 0.0};
+        ASSERT_EQ(ModelAPI_SetNodeCoord(NodeAt(i, j), xyz), 0);
+      }
+    ASSERT_EQ(ModelAPI_SetNumElement(kPlate, n * n), 0);
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        int corners[4] = {NodeAt(i, j), NodeAt(i + 1, j), NodeAt(i + 1, j + 1), NodeAt(i, j + 1)};
+        ASSERT_EQ(ModelAPI_SetElemConnection(kPlate, j * n + i, 4, corners), 0);
+      }
+    int id = 0, index = 0;
+    ASSERT_EQ(ModelAPI_AddProperty(kPlate, &id, &index), 0);
+    std::vector<double> material(128, 0.0), section(20, 0.0);
+    material[0] = s.modulus;
+    material[1] = s.poisson;
+    section[0] = section[1] = s.thickness;
+    ASSERT_EQ(ModelAPI_SetPlateProperty(index, section.data(), material.data()), 0);
+    for (int p = 0; p < n * n; ++p)
+      ASSERT_EQ(ModelAPI_SetElementProperty(kPlate, p, index), 0);
+    for (int node = 0; node < nodes; ++node)
+      if (s.inPlaneRestrained)
+        Restrain(node, {0, 1, 5});
+    if (s.soil > 0.0)
+      for (int p = 0; p < n * n; ++p) {
+        double k[1] = {s.soil};
+        ASSERT_EQ(ModelAPI_AddAttribute(kPlate, p, kWinkler, 0, 0, k, nullptr, 0, &id), 0);
+      }
+    ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+  }
+
+  void Restrain(int node, std::initializer_list<int> freedoms)
+  {
+    double values[12] = {};
+    bool flags[12] = {};
+    for (int f : freedoms)
+      flags[f] = true;
+    int id = 0;
+    ASSERT_EQ(ModelAPI_AddAttribute(kNode, node, kRestraint, 0, 0, values, flags, 0, &id), 0);
+  }
+
+  void Pressure(double q)
+  {
+    for (int p = 0; p < slab.divisions * slab.divisions; ++p) {
+      double values[3] = {1, q, 0};
+      int id = 0;
+      ASSERT_EQ(ModelAPI_AddAttribute(kPlate, p, kFacePressure, 0, 0, values, nullptr, 0, &id), 0);
+    }
+  }
+
+  void Solve()
+  {
+    ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+    ASSERT_EQ(ModelAPI_SolveProblem(path.c_str()), 0);
+    int cases = -1;
+    ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
+    ASSERT_EQ(cases, 1);
+  }
+
+  // DX DY DZ RX RY RZ of a node in case 0.
+  std::vector<double> Displacement(int node)
+  {
+    std::vector<double> v(12, 0.0);
+    EXPECT_EQ(ModelAPI_NodeResult(node, 0, 0, v.data()), 0);
+    return v;
+  }
+
+  Slab slab;
+  std::string path;
+};
+
+TEST_F(StaticSolve, UniformPressureOnFreeSlabSettlesRigidly)
+{
+  Build(Slab{});
+  const double q = 10e3;
+  Pressure(q);
+  Solve();
+  const int nodes = (slab.divisions + 1) * (slab.divisions + 1);
+  for (int node = 0; node < nodes; ++node) {
+    const std::vector<double> d = Displacement(node);
+    EXPECT_NEAR(std::fabs(d[2]), q / slab.soil, 1e-12) << "node " << node;
+    EXPECT_NEAR(d[3], 0.0, 1e-12);
+    EXPECT_NEAR(d[4], 0.0, 1e-12);
+  }
+  EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
+}
+
+} // namespace
