@@ -44,9 +44,13 @@ void ApplyNodeRestraints(TFemModel& model, const std::set<int>* only)
     if (freedom->freedomCase != model.activeFreedomCase || freedom->restrainedMask == 0 || n < 0 ||
         n >= nodeCount || (only != nullptr && only->count(n) == 0))
       continue;
-    // Restraints in skew axes go through constraint equations instead.
-    if (const TFemCoordSys* system = freedom->GetCoordSys())
-      model.nodes[n]->dof->SetRestraint(system->type == kGlobalXYZ ? freedom->restrainedMask : 0);
+    // Several restraints of a node add up; those in skew axes go through
+    // constraint equations instead.
+    const TFemCoordSys* system = freedom->GetCoordSys();
+    if (system != nullptr && system->type == kGlobalXYZ) {
+      TFemNodeDoF& dof = *model.nodes[n]->dof;
+      dof.SetRestraint(dof.RestraintMask() | freedom->restrainedMask);
+    }
   }
 }
 

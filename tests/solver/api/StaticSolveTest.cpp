@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int kNode = 0, kPlate = 2;
-constexpr int kRestraint = 0, kWinkler = 3, kFacePressure = 5;
+constexpr int kRestraint = 0, kWinkler = 3, kFacePressure = 5, kPointForce = 6;
 
 struct Slab {
   double side = 8.0; // m
@@ -101,6 +101,16 @@ protected:
     }
   }
 
+  // A vertical force at a grid node, put on a plate that has it as its
+  // first corner (xi = eta = -1).
+  void PointLoad(int i, int j, double fz)
+  {
+    double values[6] = {0, 0, 0, fz, -1, -1};
+    int id = 0;
+    ASSERT_EQ(
+        ModelAPI_AddAttribute(kPlate, j * slab.divisions + i, kPointForce, 0, 0, values, nullptr, 0, &id), 0);
+  }
+
   void Solve()
   {
     ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
@@ -136,6 +146,72 @@ TEST_F(StaticSolve, UniformPressureOnFreeSlabSettlesRigidly)
     EXPECT_NEAR(d[4], 0.0, 1e-12);
   }
   EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
+}
+
+TEST_F(StaticSolve, PointLoadOnSlabOnSoilMatchesInfinitePlate)
+{
+  Slab s;
+  s.side = 8.0;
+  s.divisions = 40;
+  Build(s);
+  const double force = 50e3;
+  PointLoad(20, 20, -force);
+  Solve();
+  const double rigidity = s.modulus * std::pow(s.thickness, 3) / (12.0 * (1.0 - s.poisson * s.poisson));
+  const double expected = force / (8.0 * std::sqrt(s.soil * rigidity));
+  EXPECT_NEAR(expected, 1.936e-4, 1e-7);
+  const double centre = std::fabs(Displacement(NodeAt(20, 20))[2]);
+  EXPECT_NEAR(centre, expected, 0.03 * expected);
+  RecordProperty("centre", std::to_string(centre));
+  // The deflection falls away from the load.
+  EXPECT_LT(std::fabs(Displacement(NodeAt(25, 20))[2]), centre);
+}
+
+// What stops a solve before any element is formed, and the checks of the
+// result reads.
+TEST_F(StaticSolve, RefusedSolvesAndReads)
+{
+  EXPECT_EQ(ModelAPI_SolveProblem(path.c_str()), 11);
+  Slab s;
+  s.divisions = 2;
+  Build(s);
+  EXPECT_EQ(ModelAPI_SetProblem(6, 0), 10);
+  ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+  const std::string missing = (std::filesystem::path(path) / "no" / "file.lsr").string();
+  EXPECT_EQ(ModelAPI_SolveProblem(missing.c_str()), 12);
+  Pressure(1e3);
+  ASSERT_EQ(ModelAPI_SolveProblem(path.c_str()), 0);
+  int cases = 0;
+  ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
+  double values[12];
+  EXPECT_EQ(ModelAPI_NodeResult(0, 0, 1, values), 17);
+  EXPECT_EQ(ModelAPI_NodeResult(0, 2, 0, values), 15);
+  int points = 0, perPoint = 0;
+  EXPECT_EQ(ModelAPI_PlateResult(0, 10, 0, 0, 0, 0, 0, &points, &perPoint, nullptr, values), 15);
+  EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
+}
+
+TEST_F(StaticSolve, PlateWithoutPropertyStopsTheSolve)
+{
+  Slab s;
+  s.divisions = 2;
+  Build(s);
+  Pressure(1e3);
+  ASSERT_EQ(ModelAPI_SetElementProperty(kPlate, 3, 7), 0);
+  ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+  EXPECT_EQ(ModelAPI_SolveProblem(path.c_str()), 12);
+}
+
+TEST_F(StaticSolve, NoFreeEquationIsNotSolved)
+{
+  Slab s;
+  s.divisions = 1;
+  Build(s);
+  Pressure(1e3);
+  for (int node = 0; node < 4; ++node)
+    Restrain(node, {2, 3, 4});
+  ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+  EXPECT_EQ(ModelAPI_SolveProblem(path.c_str()), 12);
 }
 
 } // namespace
