@@ -2,6 +2,7 @@
 // against closed-form plate solutions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <unistd.h>
@@ -30,9 +31,10 @@ protected:
   void SetUp() override
   {
     ASSERT_EQ(ModelAPI_Init(), 0);
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
     path = (std::filesystem::temp_directory_path() /
-            ("static_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".lsr"))
+            ("static_" + std::to_string(::getpid()) + "_" + name + ".lsr"))
                .string();
   }
   void TearDown() override
@@ -82,7 +84,7 @@ protected:
     ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
   }
 
-  void Restrain(int node, std::initializer_list<int> freedoms)
+  void Restrain(int node, const std::vector<int>& freedoms)
   {
     double values[12] = {};
     bool flags[12] = {};
@@ -166,6 +168,54 @@ TEST_F(StaticSolve, PointLoadOnSlabOnSoilMatchesInfinitePlate)
   // The deflection falls away from the load.
   EXPECT_LT(std::fabs(Displacement(NodeAt(25, 20))[2]), centre);
 }
+
+// Thin square plates without soil under uniform pressure; centre deflection
+// against the Kirchhoff series solutions (Timoshenko), refining the mesh.
+struct EdgeCase {
+  const char* name;
+  std::vector<int> edgeFreedoms;
+  double coefficient; // w_c = coefficient q a^4 / D
+};
+
+class KirchhoffPlate : public StaticSolve, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(KirchhoffPlate, CentreDeflectionConverges)
+{
+  const EdgeCase& edge = GetParam();
+  const double q = 1e3;
+  double previousError = 1.0;
+  for (int divisions : {8, 16, 32}) {
+    ModelAPI_Close();
+    ASSERT_EQ(ModelAPI_Init(), 0);
+    Slab s;
+    s.side = 1.0;
+    s.divisions = divisions;
+    s.modulus = 210e9;
+    s.poisson = 0.3;
+    s.thickness = 0.01;
+    s.soil = 0.0;
+    Build(s);
+    for (int k = 0; k <= divisions; ++k)
+      for (int node : {NodeAt(k, 0), NodeAt(k, divisions), NodeAt(0, k), NodeAt(divisions, k)})
+        Restrain(node, edge.edgeFreedoms);
+    Pressure(q);
+    Solve();
+    const double rigidity = s.modulus * std::pow(s.thickness, 3) / (12.0 * (1.0 - s.poisson * s.poisson));
+    const double expected = edge.coefficient * q / rigidity;
+    const double centre = std::fabs(Displacement(NodeAt(divisions / 2, divisions / 2))[2]);
+    const double error = std::fabs(centre - expected) / expected;
+    RecordProperty(std::string(edge.name) + std::to_string(divisions), std::to_string(centre / expected));
+    EXPECT_LT(error, previousError) << divisions;
+    previousError = error;
+    EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
+  }
+  EXPECT_LT(previousError, 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, KirchhoffPlate,
+                         ::testing::Values(EdgeCase{"SimplySupported", {2}, 0.00406235},
+                                           EdgeCase{"Clamped", {2, 3, 4}, 0.00126532}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What stops a solve before any element is formed, and the checks of the
 // result reads.
