@@ -33,6 +33,15 @@ int ResultsReady(TFemResultsManager*& manager)
   return manager == nullptr ? kErrResultOpen : kOk;
 }
 
+// A new static problem attached to the model in place of the one before.
+TStaticProblem* AttachStaticProblem()
+{
+  auto problem = std::make_unique<TStaticProblem>();
+  TStaticProblem* attached = problem.get();
+  ApiModel().SetProblem(std::move(problem), true);
+  return attached;
+}
+
 } // namespace
 
 TARQ_API int ModelAPI_SetProblem(int kind, int mask)
@@ -42,9 +51,7 @@ TARQ_API int ModelAPI_SetProblem(int kind, int mask)
       return code;
     if (kind != 0)
       return kErrProblemType;
-    auto problem = std::make_unique<TStaticProblem>();
-    TStaticProblem* attached = problem.get();
-    ApiModel().SetProblem(std::move(problem), true);
+    TStaticProblem* attached = AttachStaticProblem();
     attached->SetResultMask(mask);
     attached->InitTimeScheme();
     return kOk;
@@ -90,10 +97,7 @@ TARQ_API int ModelAPI_OpenResultFile(const char* path, int kind, int* cases)
     }
     if (kind != 0)
       return kErrResultOpen;
-    auto problem = std::make_unique<TStaticProblem>();
-    TStaticProblem* attached = problem.get();
-    model.SetProblem(std::move(problem), true);
-    return attached->SetOutputPath(path, true) ? kOk : kErrResultOpen;
+    return AttachStaticProblem()->SetOutputPath(path, true) ? kOk : kErrResultOpen;
   });
 }
 

@@ -2,14 +2,18 @@
 // model's restraints on the node freedoms.
 #pragma once
 
+#include <functional>
 #include <set>
+#include <vector>
 
 #include "solver/elements/Attribute.h"
 #include "solver/elements/AttributeTable.h"
 
 namespace Tarq {
 
+class SparsePattern;
 class TFemModel;
+class TGraphElement;
 
 // Calls visit for every attribute of the entity in the tables of an
 // entity type whose classes share a flag with the mask; stops when visit
@@ -34,5 +38,12 @@ template <class Visit> bool ForAttributesOf(int entityType, int entity, int mask
 // freedoms (all nodes, or those in only); skew ones go through constraint
 // equations instead.
 void ApplyNodeRestraints(TFemModel& model, const std::set<int>* only);
+
+// Lays out the pattern of n equations from the nodes in order and those of
+// their neighbours that `contains` accepts (all when empty); the rows from
+// firstExtra on are multiplier rows, which the pattern attributes join.
+void FormNodePattern(const TFemModel& model, const TGraphElement& adjacency,
+                     const std::vector<int>& nodeOrder, const std::function<bool(int)>& contains, int n,
+                     int firstExtra, bool symmetric, SparsePattern& pattern);
 
 } // namespace Tarq

@@ -188,57 +188,12 @@ void TSubstructureManager::BuildPattern(TSubdomain& domain)
   const int n = domain.freeCount + domain.extraCount;
   const bool symmetric = m_symmetric;
 
-  // One walk counts, the second stores the same entries in the same order.
-  auto walk = [&](SparsePattern* pattern, std::vector<int>* starts) {
-    int position = 0;
-    auto visit = [&](int other, int e) {
-      if (pattern != nullptr)
-        pattern->SetColumnIndex(other, e, position);
-      ++position;
-    };
-    for (int u : domain.nodeOrder) {
-      const std::vector<int>& own = model.nodes[u]->dof->EquationNumbers();
-      const NeighbourList* neighbours = u < adjacency.Count() ? adjacency.List(u) : nullptr;
-      for (size_t a = 0; a < own.size(); ++a) {
-        const int e = own[a];
-        if (e < 0)
-          continue;
-        for (size_t b = symmetric ? a : 0; b < own.size(); ++b)
-          if (own[b] >= 0 && (!symmetric || own[b] >= e))
-            visit(own[b], e);
-        for (int k = 0; neighbours != nullptr && k < neighbours->Count(); ++k) {
-          const int v = neighbours->Item(k);
-          if (!domain.Contains(v))
-            continue;
-          for (int f : model.nodes[v]->dof->EquationNumbers())
-            if (f >= 0 && (symmetric ? f > e : f != e))
-              visit(f, e);
-        }
-        if (starts != nullptr && e < n)
-          (*starts)[e + 1] = position;
-      }
-    }
-    for (int i = n - domain.extraCount; symmetric && i < n; ++i) {
-      visit(i, i);
-      if (starts != nullptr)
-        (*starts)[i + 1] = position;
-    }
-    AttributeTableIterator it;
-    it.Init(kPatternPass, -1);
-    for (AttributeTable* table = it.First(); table != nullptr; table = it.Next())
-      for (int i = 0; i < table->Count(); ++i)
-        table->At(i)->AddToPattern(position, nullptr, pattern);
-    return position;
-  };
-
-  std::vector<int> starts(static_cast<size_t>(n) + 1, 0);
-  walk(nullptr, &starts);
-  domain.pattern.symmetric = symmetric;
-  domain.pattern.SetPattern(n, starts.data());
-
   for (int p : domain.plates)
     model.plates[p]->ComputeBandwidth(CurrentTimeScheme());
-  walk(&domain.pattern, nullptr);
+  domain.pattern.symmetric = symmetric;
+  FormNodePattern(
+      model, adjacency, domain.nodeOrder, [&](int v) { return domain.Contains(v); }, n, n - domain.extraCount,
+      symmetric, domain.pattern);
   domain.matrix = m_factory && n > 0 ? m_factory(domain.pattern) : nullptr;
 }
 
