@@ -147,6 +147,15 @@ TEST_F(StaticSolve, UniformPressureOnFreeSlabSettlesRigidly)
     EXPECT_NEAR(d[3], 0.0, 1e-12);
     EXPECT_NEAR(d[4], 0.0, 1e-12);
   }
+  // No bending: the element mean moments in global axes vanish.
+  for (int plate = 0; plate < slab.divisions * slab.divisions; ++plate) {
+    int points = 0, perPoint = 0;
+    std::vector<double> values(1024, 0.0);
+    ASSERT_EQ(ModelAPI_PlateResult(plate, 3, 0, 1, 0, 1, 0, &points, &perPoint, nullptr, values.data()), 0);
+    ASSERT_GT(points * perPoint, 0);
+    for (int k = 0; k < points * perPoint; ++k)
+      EXPECT_NEAR(values[k], 0.0, 1e-6) << "plate " << plate;
+  }
   EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
 }
 
@@ -165,6 +174,14 @@ TEST_F(StaticSolve, PointLoadOnSlabOnSoilMatchesInfinitePlate)
   const double centre = std::fabs(Displacement(NodeAt(20, 20))[2]);
   EXPECT_NEAR(centre, expected, 0.03 * expected);
   RecordProperty("centre", std::to_string(centre));
+  // The plates at the load bend: sagging moments far above round-off.
+  int points = 0, perPoint = 0;
+  std::vector<double> moments(1024, 0.0);
+  ASSERT_EQ(ModelAPI_PlateResult(20 * 40 + 20, 3, 0, 1, 0, 1, 0, &points, &perPoint, nullptr, moments.data()),
+            0);
+  ASSERT_GE(perPoint, 2);
+  EXPECT_GT(std::fabs(moments[0]), 0.01 * force);
+  EXPECT_GT(std::fabs(moments[1]), 0.01 * force);
   // The deflection falls away from the load.
   EXPECT_LT(std::fabs(Displacement(NodeAt(25, 20))[2]), centre);
 }
