@@ -24,6 +24,7 @@ struct Slab {
   double thickness = 0.2;
   double soil = 5e7; // N/m3, 0 without soil
   bool inPlaneRestrained = true;
+  double turn = 0.0; // radians: the grid turned about the origin
 };
 
 class StaticSolve : public ::testing::Test {
@@ -55,7 +56,8 @@ protected:
     ASSERT_EQ(ModelAPI_SetNumElement(kNode, nodes), 0);
     for (int j = 0; j <= n; ++j)
       for (int i = 0; i <= n; ++i) {
-        double xyz[3] = {i * h, j * h, 0.0};
+        const double c = std::cos(s.turn), sn = std::sin(s.turn);
+        double xyz[3] = {c * i * h - sn * j * h, sn * i * h + c * j * h, 0.0};
         ASSERT_EQ(ModelAPI_SetNodeCoord(NodeAt(i, j), xyz), 0);
       }
     ASSERT_EQ(ModelAPI_SetNumElement(kPlate, n * n), 0);
@@ -184,6 +186,40 @@ TEST_F(StaticSolve, PointLoadOnSlabOnSoilMatchesInfinitePlate)
   EXPECT_GT(std::fabs(moments[1]), 0.01 * force);
   // The deflection falls away from the load.
   EXPECT_LT(std::fabs(Displacement(NodeAt(25, 20))[2]), centre);
+}
+
+// The same slab and point load on a grid turned by 30 degrees: the plates'
+// local x lies at 30 degrees to X, and their moments in global axes are
+// those of the straight grid turned as a tensor.
+TEST_F(StaticSolve, TurnedPlatesGiveTheSameGlobalMoments)
+{
+  auto moments = [&](double turn) {
+    ModelAPI_Close();
+    EXPECT_EQ(ModelAPI_Init(), 0);
+    Slab s;
+    s.divisions = 40;
+    s.turn = turn;
+    Build(s);
+    PointLoad(20, 20, -50e3);
+    Solve();
+    int points = 0, perPoint = 0;
+    std::vector<double> values(1024, 0.0);
+    EXPECT_EQ(
+        ModelAPI_PlateResult(20 * 40 + 20, 3, 0, 1, 0, 1, 0, &points, &perPoint, nullptr, values.data()), 0);
+    EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
+    // Components xx, yy, zz, xy, yz, zx: the three of bending.
+    return std::vector<double>{values[0], values[1], values[3]};
+  };
+  const std::vector<double> straight = moments(0.0);
+  const double angle = M_PI / 6.0, c = std::cos(angle), s = std::sin(angle);
+  const std::vector<double> turned = moments(angle);
+  const double mx = c * c * straight[0] + s * s * straight[1] - 2 * c * s * straight[2];
+  const double my = s * s * straight[0] + c * c * straight[1] + 2 * c * s * straight[2];
+  const double mxy = c * s * (straight[0] - straight[1]) + (c * c - s * s) * straight[2];
+  const double scale = std::fabs(straight[0]) + std::fabs(straight[1]);
+  EXPECT_NEAR(turned[0], mx, 1e-6 * scale);
+  EXPECT_NEAR(turned[1], my, 1e-6 * scale);
+  EXPECT_NEAR(turned[2], mxy, 1e-6 * scale);
 }
 
 // Thin square plates without soil under uniform pressure; centre deflection
