@@ -149,3 +149,28 @@ TARQ_API int ModelAPI_PlateResult(int plate, int selector, int component, int su
     return kOk;
   });
 }
+
+TARQ_API int ModelAPI_IsOpenResultFile(bool* open)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    TStaticProblem* problem = AttachedProblem();
+    TFemResultsManager* manager = problem != nullptr ? problem->ResultsManager() : nullptr;
+    if (open != nullptr)
+      *open = manager != nullptr && manager->IsOpen();
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_NumResultCase(int* count)
+{
+  return GuardedExport([&]() -> int {
+    TFemResultsManager* manager = nullptr;
+    if (const int code = ResultsReady(manager))
+      return code;
+    if (count != nullptr)
+      *count = manager->GetResultCaseCount();
+    return kOk;
+  });
+}

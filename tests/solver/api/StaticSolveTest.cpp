@@ -286,12 +286,20 @@ TEST_F(StaticSolve, RefusedSolvesAndReads)
   ASSERT_EQ(ModelAPI_SolveProblem(path.c_str()), 0);
   int cases = 0;
   ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
+  bool open = false;
+  ASSERT_EQ(ModelAPI_IsOpenResultFile(&open), 0);
+  EXPECT_TRUE(open);
+  int count = 0;
+  ASSERT_EQ(ModelAPI_NumResultCase(&count), 0);
+  EXPECT_EQ(count, 1);
   double values[12];
   EXPECT_EQ(ModelAPI_NodeResult(0, 0, 1, values), 17);
   EXPECT_EQ(ModelAPI_NodeResult(0, 2, 0, values), 15);
   int points = 0, perPoint = 0;
   EXPECT_EQ(ModelAPI_PlateResult(0, 10, 0, 0, 0, 0, 0, &points, &perPoint, nullptr, values), 15);
   EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
+  ASSERT_EQ(ModelAPI_IsOpenResultFile(&open), 0);
+  EXPECT_FALSE(open);
 }
 
 TEST_F(StaticSolve, PlateWithoutPropertyStopsTheSolve)

@@ -62,6 +62,8 @@ const char* const kExports[] = {
     "ModelAPI_SolveProblem",
     "ModelAPI_OpenResultFile",
     "ModelAPI_CloseResultFile",
+    "ModelAPI_IsOpenResultFile",
+    "ModelAPI_NumResultCase",
     "ModelAPI_NodeResult",
     "ModelAPI_PlateResult",
     "ModelAPI_FreedomCaseData",
