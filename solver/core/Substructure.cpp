@@ -10,6 +10,7 @@
 #include "solver/core/FemModel.h"
 #include "solver/core/FemProblem.h"
 #include "solver/core/FemTime.h"
+#include "solver/core/ProblemSteps.h"
 #include "solver/core/SolMatrix.h"
 #include "solver/elements/Attribute.h"
 #include "solver/elements/AttributeClasses.h"
@@ -26,25 +27,6 @@ namespace {
 // Load (64) and stiffness (8) attributes: the system pass of the static
 // analysis.
 constexpr int kSystemMask = kLoadPass | kStiffnessPass;
-
-// Calls visit for every attribute of the entity in the tables of an
-// entity type whose classes share a flag with the mask. The entities of
-// a sub-domain are not consecutive, so each is found by halving rather
-// than by the tables' cursors.
-template <class Visit> bool ForAttributesOf(int entityType, int entity, int mask, Visit&& visit)
-{
-  AttributeTableIterator it;
-  it.Init(mask, entityType);
-  for (AttributeTable* table = it.First(); table != nullptr; table = it.Next()) {
-    int position = -1;
-    if (table->FindFirst(entity, position) == nullptr)
-      continue;
-    for (; position < table->Count() && table->At(position)->entityIndex == entity; ++position)
-      if (!visit(table->At(position)))
-        return false;
-  }
-  return true;
-}
 
 } // namespace
 
@@ -73,26 +55,7 @@ void TSubstructureManager::Release()
 
 void TSubstructureManager::ApplyRestraints(const std::set<int>* only) const
 {
-  TFemModel& model = *Model();
-  const int nodeCount = static_cast<int>(model.nodes.size());
-  for (int n = 0; n < nodeCount; ++n)
-    if (only == nullptr || only->count(n) != 0)
-      model.nodes[n]->dof->SetRestraint(0);
-  const AttributeClassInfo* info = AttributeClassOfRow(kNodeFreedomRow);
-  const AttributeTableArray& tables = model.attributeTables[kNodeEntity];
-  if (info == nullptr || info->tableIndex >= static_cast<int>(tables.size()))
-    return;
-  const AttributeTable& table = *tables[info->tableIndex];
-  for (int i = 0; i < table.Count(); ++i) {
-    const auto* freedom = static_cast<const TFemNodeFreedom*>(table.At(i));
-    const int n = freedom->entityIndex;
-    if (freedom->freedomCase != model.activeFreedomCase || freedom->restrainedMask == 0 || n < 0 ||
-        n >= nodeCount || (only != nullptr && only->count(n) == 0))
-      continue;
-    // Restraints in skew axes go through constraint equations instead.
-    if (const TFemCoordSys* system = freedom->GetCoordSys())
-      model.nodes[n]->dof->SetRestraint(system->type == kGlobalXYZ ? freedom->restrainedMask : 0);
-  }
+  ApplyNodeRestraints(*Model(), only);
 }
 
 bool TSubstructureManager::Partition()
@@ -225,57 +188,12 @@ void TSubstructureManager::BuildPattern(TSubdomain& domain)
   const int n = domain.freeCount + domain.extraCount;
   const bool symmetric = m_symmetric;
 
-  // One walk counts, the second stores the same entries in the same order.
-  auto walk = [&](SparsePattern* pattern, std::vector<int>* starts) {
-    int position = 0;
-    auto visit = [&](int other, int e) {
-      if (pattern != nullptr)
-        pattern->SetColumnIndex(other, e, position);
-      ++position;
-    };
-    for (int u : domain.nodeOrder) {
-      const std::vector<int>& own = model.nodes[u]->dof->EquationNumbers();
-      const NeighbourList* neighbours = u < adjacency.Count() ? adjacency.List(u) : nullptr;
-      for (size_t a = 0; a < own.size(); ++a) {
-        const int e = own[a];
-        if (e < 0)
-          continue;
-        for (size_t b = symmetric ? a : 0; b < own.size(); ++b)
-          if (own[b] >= 0 && (!symmetric || own[b] >= e))
-            visit(own[b], e);
-        for (int k = 0; neighbours != nullptr && k < neighbours->Count(); ++k) {
-          const int v = neighbours->Item(k);
-          if (!domain.Contains(v))
-            continue;
-          for (int f : model.nodes[v]->dof->EquationNumbers())
-            if (f >= 0 && (symmetric ? f > e : f != e))
-              visit(f, e);
-        }
-        if (starts != nullptr && e < n)
-          (*starts)[e + 1] = position;
-      }
-    }
-    for (int i = n - domain.extraCount; symmetric && i < n; ++i) {
-      visit(i, i);
-      if (starts != nullptr)
-        (*starts)[i + 1] = position;
-    }
-    AttributeTableIterator it;
-    it.Init(kPatternPass, -1);
-    for (AttributeTable* table = it.First(); table != nullptr; table = it.Next())
-      for (int i = 0; i < table->Count(); ++i)
-        table->At(i)->AddToPattern(position, nullptr, pattern);
-    return position;
-  };
-
-  std::vector<int> starts(static_cast<size_t>(n) + 1, 0);
-  walk(nullptr, &starts);
-  domain.pattern.symmetric = symmetric;
-  domain.pattern.SetPattern(n, starts.data());
-
   for (int p : domain.plates)
     model.plates[p]->ComputeBandwidth(CurrentTimeScheme());
-  walk(&domain.pattern, nullptr);
+  domain.pattern.symmetric = symmetric;
+  FormNodePattern(
+      model, adjacency, domain.nodeOrder, [&](int v) { return domain.Contains(v); }, n, n - domain.extraCount,
+      symmetric, domain.pattern);
   domain.matrix = m_factory && n > 0 ? m_factory(domain.pattern) : nullptr;
 }
 

@@ -121,6 +121,15 @@ TARQ_API int ModelAPI_BrickProperty(int property, double* material);
 TARQ_API int ModelAPI_NumLoadCase(int* count);
 TARQ_API int ModelAPI_LoadCaseData(int loadCase, char* name, int length, double* data);
 TARQ_API int ModelAPI_NumFreedomCase(int* count);
+TARQ_API int ModelAPI_SetProblem(int kind, int mask);
+TARQ_API int ModelAPI_SolveProblem(const char* path);
+TARQ_API int ModelAPI_OpenResultFile(const char* path, int kind, int* cases);
+TARQ_API int ModelAPI_CloseResultFile();
+TARQ_API int ModelAPI_IsOpenResultFile(bool* open);
+TARQ_API int ModelAPI_NumResultCase(int* count);
+TARQ_API int ModelAPI_NodeResult(int node, int block, int kase, double* values);
+TARQ_API int ModelAPI_PlateResult(int plate, int selector, int component, int subType, int kase, int kind,
+                                  int surface, int* points, int* valuesPerPoint, int* codes, double* values);
 TARQ_API int ModelAPI_FreedomCaseData(int freedomCase, char* name, int length, int* data);
 TARQ_API int ModelAPI_ActiveCoordSys(int* index);
 TARQ_API int ModelAPI_ActiveFreedomCase(int* index);

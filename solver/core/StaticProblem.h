@@ -1,0 +1,63 @@
+// The linear static analysis: one stiffness matrix, one right-hand side
+// per load case, one factorisation for all of them, results written to the
+// result file by the results manager.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "solver/core/FemProblem.h"
+#include "solver/elements/DenseMatrix.h"
+
+namespace Tarq {
+
+class TFemResultsManager;
+class TSolSparseMatrix;
+
+class TStaticProblem : public TFemProblem {
+public:
+  TStaticProblem();
+  ~TStaticProblem() override;
+
+  int GetAnalysisCode() const override { return kStaticAnalysis; }
+  TMatrix* GetSolutionMatrix() override { return &m_loads; }
+  TMatrix* GetNodalForceMatrix() override { return &m_nodeForces; }
+  unsigned char* GetPlateResultRecord(int family, int element, int loadCase) override;
+
+  // The result mask keeps bit 0 (node displacements) always on.
+  bool SetResultMask(int mask);
+  int ResultMask() const { return m_resultMask; }
+  void InitTimeScheme();
+
+  // Creates the results manager and opens the file: for reading, or new
+  // with its header written.
+  bool SetOutputPath(const std::string& path, bool readOnly);
+  // Checks and prepares the elements, numbers the equations, lays out the
+  // system matrix and writes the file's first records.
+  bool BuildProblem();
+  bool Solve();
+
+  TFemResultsManager* ResultsManager() const { return m_results.get(); }
+  int FreeCount() const { return m_freeCount; }
+
+private:
+  bool PrepareElements();
+  bool NumberEquations();
+  bool FormPattern();
+  bool FormSystem();
+  bool ComputeResults();
+
+  int m_freeCount = 0;
+  int m_extraCount = 0;
+  int m_constrainedCount = 0;
+  int m_resultMask = 1;
+  bool m_built = false;
+  std::unique_ptr<TFemResultsManager> m_results;
+  std::unique_ptr<TSolSparseMatrix> m_system;
+  std::vector<int> m_nodeOrder;
+  TMatrix m_loads;
+  TMatrix m_nodeForces;
+};
+
+} // namespace Tarq

@@ -1,0 +1,328 @@
+// Slabs solved through the exports the way the program drives them, checked
+// against closed-form plate solutions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "solver/core/TarqSolver.h"
+
+namespace {
+
+constexpr int kNode = 0, kPlate = 2;
+constexpr int kRestraint = 0, kWinkler = 3, kFacePressure = 5, kPointForce = 6;
+
+struct Slab {
+  double side = 8.0; // m
+  int divisions = 8; // elements along a side
+  double modulus = 30e9;
+  double poisson = 0.2;
+  double thickness = 0.2;
+  double soil = 5e7; // N/m3, 0 without soil
+  bool inPlaneRestrained = true;
+  double turn = 0.0; // radians: the grid turned about the origin
+};
+
+class StaticSolve : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_EQ(ModelAPI_Init(), 0);
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    path = (std::filesystem::temp_directory_path() /
+            ("static_" + std::to_string(::getpid()) + "_" + name + ".lsr"))
+               .string();
+  }
+  void TearDown() override
+  {
+    ModelAPI_Close();
+    std::filesystem::remove(path);
+  }
+
+  int NodeAt(int i, int j) const { return j * (slab.divisions + 1) + i; }
+
+  // Grid nodes, Shell4 plates with one property, the restraints and soil of
+  // the slab, one load case.
+  void Build(const Slab& s)
+  {
+    slab = s;
+    const int n = s.divisions, nodes = (n + 1) * (n + 1);
+    const double h = s.side / n;
+    ASSERT_EQ(ModelAPI_SetNumElement(kNode, nodes), 0);
+    for (int j = 0; j <= n; ++j)
+      for (int i = 0; i <= n; ++i) {
+        const double c = std::cos(s.turn), sn = std::sin(s.turn);
+        double xyz[3] = {c * i * h - sn * j * h, sn * i * h + c * j * h, 0.0};
+        ASSERT_EQ(ModelAPI_SetNodeCoord(NodeAt(i, j), xyz), 0);
+      }
+    ASSERT_EQ(ModelAPI_SetNumElement(kPlate, n * n), 0);
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        int corners[4] = {NodeAt(i, j), NodeAt(i + 1, j), NodeAt(i + 1, j + 1), NodeAt(i, j + 1)};
+        ASSERT_EQ(ModelAPI_SetElemConnection(kPlate, j * n + i, 4, corners), 0);
+      }
+    int id = 0, index = 0;
+    ASSERT_EQ(ModelAPI_AddProperty(kPlate, &id, &index), 0);
+    std::vector<double> material(128, 0.0), section(20, 0.0);
+    material[0] = s.modulus;
+    material[1] = s.poisson;
+    section[0] = section[1] = s.thickness;
+    ASSERT_EQ(ModelAPI_SetPlateProperty(index, section.data(), material.data()), 0);
+    for (int p = 0; p < n * n; ++p)
+      ASSERT_EQ(ModelAPI_SetElementProperty(kPlate, p, index), 0);
+    for (int node = 0; node < nodes; ++node)
+      if (s.inPlaneRestrained)
+        Restrain(node, {0, 1, 5});
+    if (s.soil > 0.0)
+      for (int p = 0; p < n * n; ++p) {
+        double k[1] = {s.soil};
+        ASSERT_EQ(ModelAPI_AddAttribute(kPlate, p, kWinkler, 0, 0, k, nullptr, 0, &id), 0);
+      }
+    ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+  }
+
+  void Restrain(int node, const std::vector<int>& freedoms)
+  {
+    double values[12] = {};
+    bool flags[12] = {};
+    for (int f : freedoms)
+      flags[f] = true;
+    int id = 0;
+    ASSERT_EQ(ModelAPI_AddAttribute(kNode, node, kRestraint, 0, 0, values, flags, 0, &id), 0);
+  }
+
+  void Pressure(double q)
+  {
+    for (int p = 0; p < slab.divisions * slab.divisions; ++p) {
+      double values[3] = {1, q, 0};
+      int id = 0;
+      ASSERT_EQ(ModelAPI_AddAttribute(kPlate, p, kFacePressure, 0, 0, values, nullptr, 0, &id), 0);
+    }
+  }
+
+  // A vertical force at a grid node, put on a plate that has it as its
+  // first corner (xi = eta = -1).
+  void PointLoad(int i, int j, double fz)
+  {
+    double values[6] = {0, 0, 0, fz, -1, -1};
+    int id = 0;
+    ASSERT_EQ(
+        ModelAPI_AddAttribute(kPlate, j * slab.divisions + i, kPointForce, 0, 0, values, nullptr, 0, &id), 0);
+  }
+
+  void Solve()
+  {
+    ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+    ASSERT_EQ(ModelAPI_SolveProblem(path.c_str()), 0);
+    int cases = -1;
+    ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
+    ASSERT_EQ(cases, 1);
+  }
+
+  // DX DY DZ RX RY RZ of a node in case 0.
+  std::vector<double> Displacement(int node)
+  {
+    std::vector<double> v(12, 0.0);
+    EXPECT_EQ(ModelAPI_NodeResult(node, 0, 0, v.data()), 0);
+    return v;
+  }
+
+  Slab slab;
+  std::string path;
+};
+
+TEST_F(StaticSolve, UniformPressureOnFreeSlabSettlesRigidly)
+{
+  Build(Slab{});
+  const double q = 10e3;
+  Pressure(q);
+  Solve();
+  const int nodes = (slab.divisions + 1) * (slab.divisions + 1);
+  for (int node = 0; node < nodes; ++node) {
+    const std::vector<double> d = Displacement(node);
+    EXPECT_NEAR(std::fabs(d[2]), q / slab.soil, 1e-12) << "node " << node;
+    EXPECT_NEAR(d[3], 0.0, 1e-12);
+    EXPECT_NEAR(d[4], 0.0, 1e-12);
+  }
+  // No bending: the element mean moments in global axes vanish.
+  for (int plate = 0; plate < slab.divisions * slab.divisions; ++plate) {
+    int points = 0, perPoint = 0;
+    std::vector<double> values(1024, 0.0);
+    ASSERT_EQ(ModelAPI_PlateResult(plate, 3, 0, 1, 0, 1, 0, &points, &perPoint, nullptr, values.data()), 0);
+    ASSERT_GT(points * perPoint, 0);
+    for (int k = 0; k < points * perPoint; ++k)
+      EXPECT_NEAR(values[k], 0.0, 1e-6) << "plate " << plate;
+  }
+  EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
+}
+
+TEST_F(StaticSolve, PointLoadOnSlabOnSoilMatchesInfinitePlate)
+{
+  Slab s;
+  s.side = 8.0;
+  s.divisions = 40;
+  Build(s);
+  const double force = 50e3;
+  PointLoad(20, 20, -force);
+  Solve();
+  const double rigidity = s.modulus * std::pow(s.thickness, 3) / (12.0 * (1.0 - s.poisson * s.poisson));
+  const double expected = force / (8.0 * std::sqrt(s.soil * rigidity));
+  EXPECT_NEAR(expected, 1.936e-4, 1e-7);
+  const double centre = std::fabs(Displacement(NodeAt(20, 20))[2]);
+  EXPECT_NEAR(centre, expected, 0.03 * expected);
+  RecordProperty("centre", std::to_string(centre));
+  // The plates at the load bend: sagging moments far above round-off.
+  int points = 0, perPoint = 0;
+  std::vector<double> moments(1024, 0.0);
+  ASSERT_EQ(ModelAPI_PlateResult(20 * 40 + 20, 3, 0, 1, 0, 1, 0, &points, &perPoint, nullptr, moments.data()),
+            0);
+  ASSERT_GE(perPoint, 2);
+  EXPECT_GT(std::fabs(moments[0]), 0.01 * force);
+  EXPECT_GT(std::fabs(moments[1]), 0.01 * force);
+  // The deflection falls away from the load.
+  EXPECT_LT(std::fabs(Displacement(NodeAt(25, 20))[2]), centre);
+}
+
+// The same slab and point load on a grid turned by 30 degrees: the plates'
+// local x lies at 30 degrees to X, and their moments in global axes are
+// those of the straight grid turned as a tensor.
+TEST_F(StaticSolve, TurnedPlatesGiveTheSameGlobalMoments)
+{
+  auto moments = [&](double turn) {
+    ModelAPI_Close();
+    EXPECT_EQ(ModelAPI_Init(), 0);
+    Slab s;
+    s.divisions = 40;
+    s.turn = turn;
+    Build(s);
+    PointLoad(20, 20, -50e3);
+    Solve();
+    int points = 0, perPoint = 0;
+    std::vector<double> values(1024, 0.0);
+    EXPECT_EQ(
+        ModelAPI_PlateResult(20 * 40 + 20, 3, 0, 1, 0, 1, 0, &points, &perPoint, nullptr, values.data()), 0);
+    EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
+    // Components xx, yy, zz, xy, yz, zx: the three of bending.
+    return std::vector<double>{values[0], values[1], values[3]};
+  };
+  const std::vector<double> straight = moments(0.0);
+  const double angle = M_PI / 6.0, c = std::cos(angle), s = std::sin(angle);
+  const std::vector<double> turned = moments(angle);
+  const double mx = c * c * straight[0] + s * s * straight[1] - 2 * c * s * straight[2];
+  const double my = s * s * straight[0] + c * c * straight[1] + 2 * c * s * straight[2];
+  const double mxy = c * s * (straight[0] - straight[1]) + (c * c - s * s) * straight[2];
+  const double scale = std::fabs(straight[0]) + std::fabs(straight[1]);
+  EXPECT_NEAR(turned[0], mx, 1e-6 * scale);
+  EXPECT_NEAR(turned[1], my, 1e-6 * scale);
+  EXPECT_NEAR(turned[2], mxy, 1e-6 * scale);
+}
+
+// Thin square plates without soil under uniform pressure; centre deflection
+// against the Kirchhoff series solutions (Timoshenko), refining the mesh.
+struct EdgeCase {
+  const char* name;
+  std::vector<int> edgeFreedoms;
+  double coefficient; // w_c = coefficient q a^4 / D
+};
+
+class KirchhoffPlate : public StaticSolve, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(KirchhoffPlate, CentreDeflectionConverges)
+{
+  const EdgeCase& edge = GetParam();
+  const double q = 1e3;
+  double previousError = 1.0;
+  for (int divisions : {8, 16, 32}) {
+    ModelAPI_Close();
+    ASSERT_EQ(ModelAPI_Init(), 0);
+    Slab s;
+    s.side = 1.0;
+    s.divisions = divisions;
+    s.modulus = 210e9;
+    s.poisson = 0.3;
+    s.thickness = 0.01;
+    s.soil = 0.0;
+    Build(s);
+    for (int k = 0; k <= divisions; ++k)
+      for (int node : {NodeAt(k, 0), NodeAt(k, divisions), NodeAt(0, k), NodeAt(divisions, k)})
+        Restrain(node, edge.edgeFreedoms);
+    Pressure(q);
+    Solve();
+    const double rigidity = s.modulus * std::pow(s.thickness, 3) / (12.0 * (1.0 - s.poisson * s.poisson));
+    const double expected = edge.coefficient * q / rigidity;
+    const double centre = std::fabs(Displacement(NodeAt(divisions / 2, divisions / 2))[2]);
+    const double error = std::fabs(centre - expected) / expected;
+    RecordProperty(std::string(edge.name) + std::to_string(divisions), std::to_string(centre / expected));
+    EXPECT_LT(error, previousError) << divisions;
+    previousError = error;
+    EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
+  }
+  EXPECT_LT(previousError, 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, KirchhoffPlate,
+                         ::testing::Values(EdgeCase{"SimplySupported", {2}, 0.00406235},
+                                           EdgeCase{"Clamped", {2, 3, 4}, 0.00126532}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What stops a solve before any element is formed, and the checks of the
+// result reads.
+TEST_F(StaticSolve, RefusedSolvesAndReads)
+{
+  EXPECT_EQ(ModelAPI_SolveProblem(path.c_str()), 11);
+  Slab s;
+  s.divisions = 2;
+  Build(s);
+  EXPECT_EQ(ModelAPI_SetProblem(6, 0), 10);
+  ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+  const std::string missing = (std::filesystem::path(path) / "no" / "file.lsr").string();
+  EXPECT_EQ(ModelAPI_SolveProblem(missing.c_str()), 12);
+  Pressure(1e3);
+  ASSERT_EQ(ModelAPI_SolveProblem(path.c_str()), 0);
+  int cases = 0;
+  ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
+  bool open = false;
+  ASSERT_EQ(ModelAPI_IsOpenResultFile(&open), 0);
+  EXPECT_TRUE(open);
+  int count = 0;
+  ASSERT_EQ(ModelAPI_NumResultCase(&count), 0);
+  EXPECT_EQ(count, 1);
+  double values[12];
+  EXPECT_EQ(ModelAPI_NodeResult(0, 0, 1, values), 17);
+  EXPECT_EQ(ModelAPI_NodeResult(0, 2, 0, values), 15);
+  int points = 0, perPoint = 0;
+  EXPECT_EQ(ModelAPI_PlateResult(0, 10, 0, 0, 0, 0, 0, &points, &perPoint, nullptr, values), 15);
+  EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
+  ASSERT_EQ(ModelAPI_IsOpenResultFile(&open), 0);
+  EXPECT_FALSE(open);
+}
+
+TEST_F(StaticSolve, PlateWithoutPropertyStopsTheSolve)
+{
+  Slab s;
+  s.divisions = 2;
+  Build(s);
+  Pressure(1e3);
+  ASSERT_EQ(ModelAPI_SetElementProperty(kPlate, 3, 7), 0);
+  ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+  EXPECT_EQ(ModelAPI_SolveProblem(path.c_str()), 12);
+}
+
+TEST_F(StaticSolve, NoFreeEquationIsNotSolved)
+{
+  Slab s;
+  s.divisions = 1;
+  Build(s);
+  Pressure(1e3);
+  for (int node = 0; node < 4; ++node)
+    Restrain(node, {2, 3, 4});
+  ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+  EXPECT_EQ(ModelAPI_SolveProblem(path.c_str()), 12);
+}
+
+} // namespace
