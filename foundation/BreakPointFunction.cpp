@@ -1,4 +1,4 @@
-#include "foundation/PiecewiseFunction.h"
+#include "foundation/BreakPointFunction.h"
 
 #include "platform/core/Archive.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/PiecewiseFunction.h"
+#include "foundation/BreakPointFunction.h"
 #include "platform/core/Archive.h"
 
 namespace {
