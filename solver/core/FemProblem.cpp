@@ -1,6 +1,7 @@
 #include "solver/core/FemProblem.h"
 
 #include "solver/core/ElementGraph.h"
+#include "solver/core/FemTime.h"
 #include "solver/core/Substructure.h"
 
 namespace Tarq {
@@ -10,6 +11,8 @@ TFemProblem::~TFemProblem()
 {
   if (s_active == this)
     s_active = nullptr;
+  if (TFemTimeSchema* scheme = CurrentTimeScheme(); scheme != nullptr && scheme->Problem() == this)
+    scheme->ForgetProblem();
 }
 
 void TFemProblem::ReleaseModelReferences()

@@ -101,6 +101,9 @@ public:
 
   TFemTime* Time() const { return m_time; }
   TFemProblem* Problem() const { return m_problem; }
+  // The scheme outlives its problem in the global time object: a deleted
+  // problem is forgotten here.
+  void ForgetProblem() { m_problem = nullptr; }
   int DampingFlag() const { return m_dampingFlag; }
   double Alpha() const { return m_alpha; }
   double Beta() const { return m_beta; }

@@ -8,6 +8,7 @@
 
 #include "SolverTestSupport.h"
 #include "solver/core/FemTime.h"
+#include "solver/core/StaticProblem.h"
 #include "solver/core/SolMatrix.h"
 #include "solver/elements/ElementDoF.h"
 #include "solver/elements/Freedoms.h"
@@ -450,6 +451,18 @@ TEST(TimeSchemes, KnownLoadsGoToFreeRowsAndNodeForces)
   EXPECT_DOUBLE_EQ(dForces(0, 0), -(5.0 / 3.0 * 3 - 1.0 / 3.0 * 1));
   EXPECT_DOUBLE_EQ(dForces(1, 0), -4.0 - (5.0 / 3.0 * 6 - 1.0 / 3.0 * 2));
   EXPECT_DOUBLE_EQ(dForces(2, 0), -(6.0 + 2.0));
+}
+
+TEST(TimeSchemes, SchemeForgetsTheProblemItWasInstalledFor)
+{
+  // The static problem installs its scheme in the global time object, which
+  // outlives it: no pointer to the deleted problem may stay behind.
+  auto problem = std::make_unique<TStaticProblem>();
+  ASSERT_NE(CurrentTimeScheme(), nullptr);
+  EXPECT_EQ(CurrentTimeScheme()->Problem(), problem.get());
+  problem.reset();
+  ASSERT_NE(CurrentTimeScheme(), nullptr);
+  EXPECT_EQ(CurrentTimeScheme()->Problem(), nullptr);
 }
 
 } // namespace
