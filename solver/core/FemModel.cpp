@@ -9,6 +9,7 @@
 #include "solver/elements/FemLinks.h"
 #include "solver/elements/MatrixCache.h"
 #include "solver/elements/Property.h"
+#include "solver/elements/StreamFilter.h"
 #include "solver/elements/ValueTable.h"
 
 namespace Tarq {
@@ -199,6 +200,29 @@ TFemNode* TFemModel::FindNodeNear(const double* p, double radius) const
       return node.get();
   }
   return nullptr;
+}
+
+bool TFemModel::Read(std::istream& in, TStreamFilter* filter)
+{
+  if (filter == nullptr) {
+    const std::unique_ptr<TStreamFilter> made = MakeDefaultStreamFilter(this);
+    return made != nullptr && made->Read(in);
+  }
+  if (filter->Model() != this)
+    return false;
+  // The file brings its own cases.
+  loadCases.clear();
+  freedomCases.clear();
+  return filter->Read(in);
+}
+
+bool TFemModel::Write(std::ostream& out, TStreamFilter* filter)
+{
+  if (filter == nullptr) {
+    const std::unique_ptr<TStreamFilter> made = MakeDefaultStreamFilter(this);
+    return made != nullptr && made->Write(out);
+  }
+  return filter->Model() == this && filter->Write(out);
 }
 
 bool CheckElementReferences(const TFemModel& model)

@@ -4,6 +4,7 @@
 // position in the table of their family.
 #pragma once
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ class TFemNode;
 class TFemPlate;
 class TFemProblem;
 class TFemProperty;
+class TStreamFilter;
 struct ValueTable;
 
 // The table of one entity family; the model owns what it holds.
@@ -74,6 +76,15 @@ public:
   std::string& GetInfoString(int kind);
   // The first node strictly closer than radius to p.
   TFemNode* FindNodeNear(const double* p, double radius) const;
+  // The model from an exchange stream. A given filter replaces the load
+  // and freedom cases with the file's; without one the default exchange
+  // filter adds to them. False, with the model untouched, without any
+  // filter or with a filter bound to another model; otherwise the
+  // filter's answer.
+  bool Read(std::istream& in, TStreamFilter* filter);
+  // The model to an exchange stream through the filter, or the default
+  // one; false without any or with a filter bound to another model.
+  bool Write(std::ostream& out, TStreamFilter* filter);
 
   TVirtualTable<TFemNode> nodes;
   TVirtualTable<TFemBeam> beams;

@@ -23,6 +23,15 @@ enum AnalysisCode {
   kTransientHeatAnalysis = 6,
 };
 
+// Kinds of the problem's matrices that the time schemes reach.
+enum ProblemMatrixKind {
+  kCurrentSolution = 1,
+  kStartDisplacement = 4,
+  kEndDisplacement = 5,
+  kStartVelocity = 6,
+  kEndVelocity = 7,
+};
+
 class TFemProblem : public TFEMObject {
 public:
   TFemProblem();
@@ -39,6 +48,11 @@ public:
   virtual TMatrix* GetSolutionMatrix() { return nullptr; }
   virtual TMatrix* GetNodalForceMatrix() { return nullptr; }
   virtual TMatrix* GetResidualMatrix() { return nullptr; }
+  // The problem's matrix or vector of a kind, which the time schemes read
+  // and update: 1 the current solution; 4 and 5 the displacements at the
+  // start and end of the step, 6 and 7 the velocities there (one row per
+  // freedom). Null when the problem keeps no such matrix.
+  virtual TMatrix* GetMatrixByKind(int /*kind*/) { return nullptr; }
   // The record of a plate element in the plate result block of a family
   // (0 stresses, 1 strains) for a load case; null without results.
   virtual unsigned char* GetPlateResultRecord(int /*family*/, int /*element*/, int /*loadCase*/)

@@ -3,8 +3,12 @@
 #include <climits>
 #include <cstdlib>
 
+#include "solver/core/FemProblem.h"
 #include "solver/core/SolMatrix.h"
 #include "solver/elements/DenseMatrix.h"
+#include "solver/elements/ElementDoF.h"
+#include "solver/elements/FemEntities.h"
+#include "solver/elements/ValueTable.h"
 #include "solver/integrators/ElementIntegrator.h"
 
 namespace Tarq {
@@ -79,6 +83,51 @@ bool AddLoad(int e, double v, int column, TMatrix& load, TMatrix& nodeForces)
   else
     ok = false;
   return ok;
+}
+
+// y += factor * a x; a missing matrix adds nothing.
+bool AddProduct(const TMatrix* a, double factor, const TVector& x, TVector& y)
+{
+  if (a == nullptr || factor == 0.0)
+    return true;
+  if (a->Rows() != y.Length() || a->Cols() != x.Length())
+    return false;
+  for (int i = 0; i < a->Rows(); ++i)
+    for (int j = 0; j < a->Cols(); ++j)
+      y[i] += factor * (*a)(i, j) * x[j];
+  return true;
+}
+
+// The values of a column at n equations: a free equation e reads row
+// e / perRow (vectors with one row per freedom keep perRow equations in
+// each row); constrained freedoms and rows the source lacks give 0.
+TVector Gather(const TMatrix& source, const int* equations, int n, int column, int perRow)
+{
+  TVector values;
+  values.Resize(n);
+  for (int i = 0; i < n; ++i) {
+    const int row = equations[i] >= 0 ? equations[i] / perRow : -1;
+    if (InRows(source, row, column))
+      values[i] = source(row, column);
+  }
+  return values;
+}
+
+// The level-0 equation of each freedom of the element, in the order of its
+// layout; empty without an equation list.
+std::vector<int> LevelZeroEquations(const TFemElement& element)
+{
+  std::vector<int> level0;
+  if (!element.equations || element.dof == nullptr)
+    return level0;
+  const std::vector<int>& equations = element.equations->equations;
+  const std::vector<int>& codes = element.dof->Codes();
+  if (codes.size() != equations.size())
+    return level0;
+  for (size_t k = 0; k < codes.size(); ++k)
+    if (((codes[k] >> 28) & 0xF) == 0)
+      level0.push_back(equations[k]);
+  return level0;
 }
 
 // Rows i and n + i of a 2n-row matrix become rows 2i and 2i + 1.
@@ -197,6 +246,26 @@ bool TFemTimeSchema::FormEffectiveMatrix(TFemElementIntegrator*, TMatrix&)
   return false;
 }
 
+bool TFemTimeSchema::FormEffectiveLoad(TFemElementIntegrator*, TMatrix&, TMatrix&, int)
+{
+  return false;
+}
+
+bool TFemTimeSchema::FormElementLoads(TFemLoadSource*, int, int, const ValueTable*, TMatrix&, int)
+{
+  return false;
+}
+
+bool TFemTimeSchema::EndStep(TFemProblem*, const TMatrix&)
+{
+  return false;
+}
+
+bool TFemTimeSchema::ComputeNodalForces(TFemElementIntegrator*, const TMatrix&, int, TVector&)
+{
+  return false;
+}
+
 bool TFemTimeSchema::AssembleMatrix(const TMatrix& element, int, const int* equations, TSolMatrix& system)
 {
   const bool symmetric = system.IsSymmetric();
@@ -227,6 +296,14 @@ bool TFemTimeSchema::AddKnownLoads(const TMatrix& element, int type, const int* 
   return ok;
 }
 
+// ---------------------------------------------------------- TFemTimeStatic
+
+bool TFemTimeStatic::FormElementLoads(TFemLoadSource* source, int, int, const ValueTable*, TMatrix& out,
+                                      int lflag)
+{
+  return source != nullptr && source->GetMatrix(kStiffnessMatrix, out, lflag == 0, GetStepCount());
+}
+
 // ------------------------------------------------ TFemTimeWeightedResidual
 
 bool TFemTimeWeightedResidual::FormEffectiveMatrix(TFemElementIntegrator* integrator, TMatrix& out)
@@ -241,6 +318,74 @@ bool TFemTimeWeightedResidual::FormEffectiveMatrix(TFemElementIntegrator* integr
   AddScaled(out, theta * StepSize(), k);
   AddScaled(out, 1.0, c);
   return true;
+}
+
+bool TFemTimeWeightedResidual::FormEffectiveLoad(TFemElementIntegrator* integrator, TMatrix& load,
+                                                 TMatrix& nodeForces, int column)
+{
+  const TFemElement* element = integrator != nullptr ? integrator->GetElement() : nullptr;
+  const TMatrix* current = Problem() != nullptr ? Problem()->GetMatrixByKind(kCurrentSolution) : nullptr;
+  if (element == nullptr || current == nullptr)
+    return false;
+  TVector u;
+  element->GetValues(*current, column, u);
+  TVector r;
+  r.Resize(u.Length());
+  if (!AddProduct(TakeMatrix(integrator, kDampingMatrix), 1.0, u, r) ||
+      !AddProduct(TakeMatrix(integrator, kStiffnessMatrix), -(1.0 - theta) * StepSize(), u, r))
+    return false;
+  element->AddValues(r, load, column, &nodeForces);
+  return true;
+}
+
+bool TFemTimeWeightedResidual::FormElementLoads(TFemLoadSource* source, int kind, int flag, const ValueTable*,
+                                                TMatrix& out, int lflag)
+{
+  const int step = GetStepCount();
+  TMatrix f1;
+  if (source == nullptr || !source->GetMatrix(kStiffnessMatrix, f1, lflag == 0, step))
+    return false;
+  if (lflag != 0) {
+    out = std::move(f1);
+    return true;
+  }
+  // The loads at the start of the step; the first step starts from its
+  // own loads.
+  TMatrix f0;
+  if (step < 1)
+    f0 = f1;
+  else if (!source->GetMatrix(kStiffnessMatrix, f0, true, step - 1))
+    return false;
+  if (f0.Rows() != f1.Rows() || f0.Cols() != f1.Cols())
+    return false;
+  out.Resize(f1.Rows(), f1.Cols());
+  const double dt = StepSize();
+  if (kind != kStiffnessMatrix) {
+    AddScaled(out, (1.0 - theta) * dt, &f0);
+    AddScaled(out, theta * dt, &f1);
+  } else if (step != 1 || flag != 0) {
+    AddScaled(out, 1.0, &f0);
+    AddScaled(out, -1.0, &f1);
+  } else {
+    AddScaled(out, 1.0, &f1);
+  }
+  return true;
+}
+
+bool TFemTimeWeightedResidual::ComputeNodalForces(TFemElementIntegrator* integrator, const TMatrix& solution,
+                                                  int column, TVector& out)
+{
+  const TFemElement* element = integrator != nullptr ? integrator->GetElement() : nullptr;
+  if (element == nullptr)
+    return false;
+  const TMatrix* k = TakeMatrix(integrator, kStiffnessMatrix);
+  const TMatrix* c = TakeMatrix(integrator, kDampingMatrix);
+  if (k == nullptr && c == nullptr)
+    return false;
+  TVector u;
+  element->GetValues(solution, column, u);
+  out.Resize(u.Length());
+  return AddProduct(k, theta * StepSize(), u, out) && AddProduct(c, 1.0, u, out);
 }
 
 bool TFemTimeWeightedResidual::AssembleMatrix(const TMatrix& element, int type, const int* equations,
@@ -261,11 +406,24 @@ bool TFemTimeWeightedResidual::AddKnownLoads(const TMatrix& element, int type, c
     return TFemTimeSchema::AddKnownLoads(element, type, equations, column, load, nodeForces);
   case kMassMatrix:
     return true;
+  case kStiffnessMatrix:
+    break;
   default:
-    // The stiffness share needs the element's values of the last step,
-    // which the transient problems supply.
     return false;
   }
+  // The part of the stiffness that acts on the last step's solution.
+  const TMatrix* current = Problem() != nullptr ? Problem()->GetMatrixByKind(kCurrentSolution) : nullptr;
+  const int n = element.Rows();
+  if (current == nullptr || n < 1 || element.Cols() != n)
+    return false;
+  const TVector u = Gather(*current, equations, n, column, 1);
+  TVector b;
+  b.Resize(n);
+  AddProduct(&element, (1.0 - theta) * StepSize(), u, b);
+  bool ok = true;
+  for (int i = 0; i < n; ++i)
+    ok = AddLoad(equations[i], -b[i], column, load, nodeForces) && ok;
+  return ok;
 }
 
 // ------------------------------------------------- TFemTimeDiscontGalerkin
@@ -310,6 +468,89 @@ bool TFemTimeDiscontGalerkin::FormEffectiveMatrix(TFemElementIntegrator* integra
   return true;
 }
 
+bool TFemTimeDiscontGalerkin::FormEffectiveLoad(TFemElementIntegrator* integrator, TMatrix& load,
+                                                TMatrix& nodeForces, int column)
+{
+  const TFemElement* element = integrator != nullptr ? integrator->GetElement() : nullptr;
+  TFemProblem* problem = Problem();
+  const TMatrix* u = problem != nullptr ? problem->GetMatrixByKind(kStartDisplacement) : nullptr;
+  const TMatrix* v = problem != nullptr ? problem->GetMatrixByKind(kStartVelocity) : nullptr;
+  if (element == nullptr || u == nullptr || v == nullptr)
+    return false;
+  const std::vector<int> level0 = LevelZeroEquations(*element);
+  const int n = static_cast<int>(level0.size());
+  if (n == 0)
+    return false;
+  const TVector ue = Gather(*u, level0.data(), n, 0, EquationsPerFreedom());
+  const TVector ve = Gather(*v, level0.data(), n, 0, EquationsPerFreedom());
+  const TMatrix* k = TakeMatrix(integrator, kStiffnessMatrix);
+  const TMatrix* m = TakeMatrix(integrator, kMassMatrix);
+  const double dt = StepSize();
+  TVector r1, r2;
+  r1.Resize(n);
+  r2.Resize(n);
+  if (!AddProduct(m, 5.0 / 3.0, ve, r1) || !AddProduct(k, -2.0 / 3.0 * dt, ue, r1) ||
+      !AddProduct(m, 1.0, ve, r2) || !AddProduct(k, -dt, ue, r2))
+    return false;
+  bool ok = true;
+  for (int i = 0; i < n; ++i) {
+    const int e = level0[i];
+    if (e == INT_MIN)
+      continue;
+    ok = AddLoad(e, r1[i], column, load, nodeForces) && ok;
+    ok = AddLoad(SecondLevel(e), r2[i], column, load, nodeForces) && ok;
+  }
+  return ok;
+}
+
+bool TFemTimeDiscontGalerkin::FormElementLoads(TFemLoadSource* source, int, int, const ValueTable* table,
+                                               TMatrix& out, int lflag)
+{
+  TMatrix f;
+  if (source == nullptr || !source->GetMatrix(kStiffnessMatrix, f, lflag == 0, GetStepCount()))
+    return false;
+  // The load table's factors at the start and the end of the step.
+  const double dt = StepSize();
+  const double c = table != nullptr ? table->Interpolate(GetTime() - dt) : 1.0;
+  const double d = table != nullptr ? table->Interpolate(GetTime()) : 1.0;
+  const int n = f.Rows();
+  out.Resize(2 * n, f.Cols());
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < f.Cols(); ++j) {
+      out(i, j) = dt * (c / 3.0 + d / 6.0) * f(i, j);
+      out(n + i, j) = dt * (d / 3.0 + c / 6.0) * f(i, j);
+    }
+  return true;
+}
+
+bool TFemTimeDiscontGalerkin::EndStep(TFemProblem* problem, const TMatrix& solution)
+{
+  if (problem == nullptr)
+    problem = Problem();
+  if (problem == nullptr)
+    return false;
+  TMatrix* u0 = problem->GetMatrixByKind(kStartDisplacement);
+  TMatrix* u1 = problem->GetMatrixByKind(kEndDisplacement);
+  TMatrix* v0 = problem->GetMatrixByKind(kStartVelocity);
+  TMatrix* v1 = problem->GetMatrixByKind(kEndVelocity);
+  if (u0 == nullptr || u1 == nullptr || v0 == nullptr || v1 == nullptr)
+    return false;
+  const int n = v0->Rows();
+  // The state changes whole or not at all.
+  if (u0->Rows() != n || u1->Rows() != n || v1->Rows() != n || u0->Cols() < 1 || u1->Cols() < 1 ||
+      v0->Cols() < 1 || v1->Cols() < 1 || solution.Cols() < 1 || solution.Rows() < 2 * n)
+    return false;
+  const double dt = StepSize();
+  for (int k = 0; k < n; ++k) {
+    (*v0)(k, 0) = solution(2 * k, 0);
+    (*v1)(k, 0) = solution(2 * k + 1, 0);
+    (*u1)(k, 0) = (*u0)(k, 0) + dt / 2.0 * ((*v0)(k, 0) + (*v1)(k, 0));
+    (*u0)(k, 0) = (*u1)(k, 0);
+    (*v0)(k, 0) = (*v1)(k, 0);
+  }
+  return true;
+}
+
 bool TFemTimeDiscontGalerkin::AssembleMatrix(const TMatrix& element, int type, const int* equations,
                                              TSolMatrix& system)
 {
@@ -349,8 +590,10 @@ bool TFemTimeDiscontGalerkin::AssembleMatrix(const TMatrix& element, int type, c
 bool TFemTimeDiscontGalerkin::AddKnownLoads(const TMatrix& element, int type, const int* equations,
                                             int column, TMatrix& load, TMatrix& nodeForces)
 {
+  if (type == kStiffnessMatrix || type == kMassMatrix)
+    return AddStateLoads(element, type, equations, column, load, nodeForces);
   if (type != kLoadVector)
-    return false; // the matrix shares need the element's values of the last step
+    return false;
   const int n = element.Rows() / 2;
   if (n < 1)
     return false;
@@ -362,6 +605,35 @@ bool TFemTimeDiscontGalerkin::AddKnownLoads(const TMatrix& element, int type, co
       continue;
     ok = AddLoad(e, 5.0 / 3.0 * a - 1.0 / 3.0 * b, column, load, nodeForces) && ok;
     ok = AddLoad(SecondLevel(e), a + b, column, load, nodeForces) && ok;
+  }
+  return ok;
+}
+
+bool TFemTimeDiscontGalerkin::AddStateLoads(const TMatrix& element, int type, const int* equations,
+                                            int column, TMatrix& load, TMatrix& nodeForces)
+{
+  // Stiffness acts on the displacements at the start of the step, mass on
+  // the start velocities.
+  TFemProblem* problem = Problem();
+  const int kind = type == kStiffnessMatrix ? kStartDisplacement : kStartVelocity;
+  const TMatrix* state = problem != nullptr ? problem->GetMatrixByKind(kind) : nullptr;
+  const int n = element.Rows();
+  if (state == nullptr || n < 1 || element.Cols() != n)
+    return false;
+  const TVector x = Gather(*state, equations, n, 0, EquationsPerFreedom());
+  TVector g;
+  g.Resize(n);
+  AddProduct(&element, 1.0, x, g);
+  const double dt = StepSize();
+  const double first = type == kStiffnessMatrix ? -2.0 / 3.0 * dt : 5.0 / 3.0;
+  const double second = type == kStiffnessMatrix ? -dt : 1.0;
+  bool ok = true;
+  for (int i = 0; i < n; ++i) {
+    const int e = equations[i];
+    if (e == INT_MIN)
+      continue;
+    ok = AddLoad(e, first * g[i], column, load, nodeForces) && ok;
+    ok = AddLoad(SecondLevel(e), second * g[i], column, load, nodeForces) && ok;
   }
   return ok;
 }

@@ -13,12 +13,24 @@ class TFemProblem;
 class TFemTimeSchema;
 class TMatrix;
 class TSolMatrix;
+class TVector;
+struct ValueTable;
 
 // Element matrix types exchanged with the integrators.
 enum ElementMatrixType { kLoadVector = 0, kStiffnessMatrix = 1, kDampingMatrix = 2, kMassMatrix = 3 };
 
 // Scheme kinds: 1 static, 2 weighted residual, 3 time-discontinuous Galerkin.
 enum TimeSchemeKind { kStaticScheme = 1, kWeightedResidualScheme = 2, kDiscontinuousGalerkinScheme = 3 };
+
+// What forms the loads of a step for a scheme: an element's load side, or
+// an attribute standing in its place.
+class TFemLoadSource {
+public:
+  virtual ~TFemLoadSource() = default;
+  // kind 1 stiffness or load vector, 2 damping, 3 mass; load asks for the
+  // loads rather than the matrix; step is the time step they are for.
+  virtual bool GetMatrix(int kind, TMatrix& out, bool load, int step) = 0;
+};
 
 class TFemTime {
 public:
@@ -83,6 +95,15 @@ public:
   virtual int GetLevelCode(int) const { return 0; }
   virtual int GetKind() const = 0;
   virtual bool FormEffectiveMatrix(TFemElementIntegrator* integrator, TMatrix& out);
+  // The share of the last step's state in the right-hand side of a column,
+  // from the matrices the integrator formed for its bound element.
+  virtual bool FormEffectiveLoad(TFemElementIntegrator* integrator, TMatrix& load, TMatrix& nodeForces,
+                                 int column);
+  // The element loads of the step into out. lflag 0 asks the source for
+  // its loads, 1 for its matrix; kind and flag select how the weighted
+  // residual combines them; the Galerkin scheme scales by the load table.
+  virtual bool FormElementLoads(TFemLoadSource* source, int kind, int flag, const ValueTable* table,
+                                TMatrix& out, int lflag);
   // Adds the element matrix (of an ElementMatrixType) at the element's
   // equation numbers; negative numbers are constrained freedoms.
   virtual bool AssembleMatrix(const TMatrix& element, int type, const int* equations, TSolMatrix& system);
@@ -90,6 +111,11 @@ public:
   // column and its opposite to the node-force rows |e|.
   virtual bool AddKnownLoads(const TMatrix& element, int type, const int* equations, int column,
                              TMatrix& load, TMatrix& nodeForces);
+  // Takes the step's solution into the problem's state.
+  virtual bool EndStep(TFemProblem* problem, const TMatrix& solution);
+  // The element's nodal forces from a solution column.
+  virtual bool ComputeNodalForces(TFemElementIntegrator* integrator, const TMatrix& solution, int column,
+                                  TVector& out);
 
   // Equations per freedom.
   int EquationsPerFreedom() const { return GetTimeLevels() * GetValuesPerLevel(); }
@@ -124,6 +150,8 @@ class TFemTimeStatic : public TFemTimeSchema {
 public:
   using TFemTimeSchema::TFemTimeSchema;
   int GetKind() const override { return kStaticScheme; }
+  bool FormElementLoads(TFemLoadSource* source, int kind, int flag, const ValueTable* table, TMatrix& out,
+                        int lflag) override;
 };
 
 // The theta method for first-order systems C u' + K u = f.
@@ -133,9 +161,18 @@ public:
   int GetKind() const override { return kWeightedResidualScheme; }
   // theta dt K + C
   bool FormEffectiveMatrix(TFemElementIntegrator* integrator, TMatrix& out) override;
+  // (C - (1 - theta) dt K) u of the current solution.
+  bool FormEffectiveLoad(TFemElementIntegrator* integrator, TMatrix& load, TMatrix& nodeForces,
+                         int column) override;
+  bool FormElementLoads(TFemLoadSource* source, int kind, int flag, const ValueTable* table, TMatrix& out,
+                        int lflag) override;
   bool AssembleMatrix(const TMatrix& element, int type, const int* equations, TSolMatrix& system) override;
   bool AddKnownLoads(const TMatrix& element, int type, const int* equations, int column, TMatrix& load,
                      TMatrix& nodeForces) override;
+  bool EndStep(TFemProblem*, const TMatrix&) override { return true; }
+  // (theta dt K + C) u of the solution column.
+  bool ComputeNodalForces(TFemElementIntegrator* integrator, const TMatrix& solution, int column,
+                          TVector& out) override;
 
   double theta = 0.5;
 };
@@ -150,9 +187,23 @@ public:
   int GetValueCode(int) const override { return 1; }
   int GetLevelCode(int level) const override { return level; }
   bool FormEffectiveMatrix(TFemElementIntegrator* integrator, TMatrix& out) override;
+  bool FormEffectiveLoad(TFemElementIntegrator* integrator, TMatrix& load, TMatrix& nodeForces,
+                         int column) override;
+  bool FormElementLoads(TFemLoadSource* source, int kind, int flag, const ValueTable* table, TMatrix& out,
+                        int lflag) override;
   bool AssembleMatrix(const TMatrix& element, int type, const int* equations, TSolMatrix& system) override;
+  // Equations are the level-0 ones of the element freedoms; a load vector
+  // holds the level-0 loads over the level-1 ones.
   bool AddKnownLoads(const TMatrix& element, int type, const int* equations, int column, TMatrix& load,
                      TMatrix& nodeForces) override;
+  // Start and end velocities from the step's solution, then the
+  // displacements moved to the end of the step.
+  bool EndStep(TFemProblem* problem, const TMatrix& solution) override;
+
+private:
+  // The known loads of a stiffness or mass matrix from the last step.
+  bool AddStateLoads(const TMatrix& element, int type, const int* equations, int column, TMatrix& load,
+                     TMatrix& nodeForces);
 };
 
 } // namespace Tarq

@@ -5,6 +5,8 @@
 // them through SetValues and GetValues.
 #pragma once
 
+#include "solver/core/FemTime.h"
+
 namespace Tarq {
 
 class SparsePattern;
@@ -17,9 +19,11 @@ class TSolMatrix;
 // Entity type codes of attributes and of the exported functions.
 enum EntityType { kNodeEntity = 0, kBeamEntity = 1, kPlateEntity = 2, kBrickEntity = 3 };
 
-class TFemAttribute {
+// An attribute can stand in an element integrator's place when a time
+// scheme forms loads.
+class TFemAttribute : public TFemLoadSource {
 public:
-  virtual ~TFemAttribute() = default;
+  ~TFemAttribute() override = default;
   // Selects the attribute for a (sub-entity, case) pair of the exported
   // attribute functions.
   virtual bool Matches(int sub, int kase) const;
@@ -38,7 +42,7 @@ public:
   virtual bool GetValues(int* sub, int* kase, double* values, bool* flags, int* table) const;
   virtual bool SetValues(int sub, int kase, const double* values, const bool* flags, int table);
   // kind 1 stiffness or load vector, 2 damping, 3 mass, for a time step.
-  virtual bool GetMatrix(int kind, TMatrix& out, bool load, int step);
+  bool GetMatrix(int kind, TMatrix& out, bool load, int step) override;
 
   // Position of the owning entity in its table.
   int entityIndex = -1;
