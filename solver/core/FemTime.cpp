@@ -341,9 +341,11 @@ bool TFemTimeWeightedResidual::FormEffectiveLoad(TFemElementIntegrator* integrat
 bool TFemTimeWeightedResidual::FormElementLoads(TFemLoadSource* source, int kind, int flag, const ValueTable*,
                                                 TMatrix& out, int lflag)
 {
+  if (source == nullptr)
+    return false;
   const int step = GetStepCount();
   TMatrix f1;
-  if (source == nullptr || !source->GetMatrix(kStiffnessMatrix, f1, lflag == 0, step))
+  if (!source->GetMatrix(kStiffnessMatrix, f1, lflag == 0, step))
     return false;
   if (lflag != 0) {
     out = std::move(f1);
