@@ -522,7 +522,9 @@ void BeamEvaluator::Displacement(double xi, double* local6, double* global6) con
   u[0] = h[0] * d[0] + h[1] * l * d[4] + h[2] * d[6] + h[3] * l * d[10];
   u[1] = h[0] * d[1] - h[1] * l * d[3] + h[2] * d[7] - h[3] * l * d[9];
   u[2] = n1 * d[2] + n2 * d[8];
-  u[3] = l > 0.0 ? hd[0] * d[1] / l - hd[1] * d[3] + hd[2] * d[7] / l - hd[3] * d[9] : 0.0;
+  // Theta1 is minus the slope of u2, so that the ends keep their nodes'
+  // rotations.
+  u[3] = l > 0.0 ? -(hd[0] * d[1] / l - hd[1] * d[3] + hd[2] * d[7] / l - hd[3] * d[9]) : 0.0;
   u[4] = l > 0.0 ? hd[0] * d[0] / l + hd[1] * d[4] + hd[2] * d[6] / l + hd[3] * d[10] : 0.0;
   u[5] = n1 * d[5] + n2 * d[11];
 
