@@ -303,4 +303,301 @@ TEST_F(BeamQueryTest, NoReleasesGiveTwelveFalseFlags)
   }
 }
 
+struct DeflectionCase {
+  const char* name;
+  Describe describe;
+  double x;
+  int value; // u1, u2, u3, theta1, theta2, theta3
+  double expected;
+};
+
+class FixedEndDeflection : public BeamQueryTest, public testing::WithParamInterface<DeflectionCase> {};
+
+// Both nodes held: the beam deflects as a beam fixed at both ends, and its
+// ends stay on the nodes.
+TEST_P(FixedEndDeflection, TextbookValues)
+{
+  m.nodeValue = [](int, int, int) { return 0.0; };
+  Open(GetParam().describe, {0, 1, 1});
+  const auto [local, global] = Displacement(GetParam().x);
+  EXPECT_NEAR(local[static_cast<size_t>(GetParam().value)], GetParam().expected,
+              1e-10 * std::fabs(GetParam().expected) + 1e-15);
+  for (double x : {0.0, kLength})
+    ExpectRow(Row{}, Displacement(x).first, 1e-15, "end at " + std::to_string(x));
+}
+
+constexpr double kL = kLength;
+
+Describe Distributed(std::vector<double> item)
+{
+  return [item](BeamLoadSummary& s, std::vector<double>&) { AddItem(s, kBeamDistributedField, item); };
+}
+
+Describe Concentrated(int field, std::vector<double> item)
+{
+  return [field, item](BeamLoadSummary& s, std::vector<double>&) { AddItem(s, field, item); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, FixedEndDeflection,
+    testing::Values(
+        DeflectionCase{"UniformMidSpan", Distributed({0, kL, kQ, kQ, 0, 0, 0, 0}), kL / 2, 0,
+                       kQ* std::pow(kL, 4) / (384 * kEI22)},
+        DeflectionCase{"UniformQuarter", Distributed({0, kL, kQ, kQ, 0, 0, 0, 0}), kL / 4, 0,
+                       kQ* std::pow(kL / 4, 2) * std::pow(3 * kL / 4, 2) / (24 * kEI22)},
+        DeflectionCase{"UniformQuarterSlope", Distributed({0, kL, kQ, kQ, 0, 0, 0, 0}), kL / 4, 4,
+                       kQ*(kL / 4) * (3 * kL / 4) * (kL / 2) / (12 * kEI22)},
+        DeflectionCase{"UniformOtherPlane", Distributed({0, kL, 0, 0, kQ, kQ, 0, 0}), kL / 2, 1,
+                       kQ* std::pow(kL, 4) / (384 * kEI11)},
+        // Theta1 turns the other way from the slope of u2.
+        DeflectionCase{"UniformOtherPlaneSlope", Distributed({0, kL, 0, 0, kQ, kQ, 0, 0}), kL / 4, 3,
+                       -kQ*(kL / 4) * (3 * kL / 4) * (kL / 2) / (12 * kEI11)},
+        DeflectionCase{"TriangularMidSpan", Distributed({0, kL, 0, kQ, 0, 0, 0, 0}), kL / 2, 0,
+                       kQ* std::pow(kL, 4) / (768 * kEI22)},
+        DeflectionCase{"ForceUnderIt", Concentrated(kBeamForcesField, {kA, kP, 0, 0}), kA, 0,
+                       kP* std::pow(kA, 3) * std::pow(kL - kA, 3) / (3 * kEI22 * std::pow(kL, 3))},
+        DeflectionCase{"ForceMidSpanOtherPlane", Concentrated(kBeamForcesField, {kL / 2, 0, kP, 0}), kL / 2,
+                       1, kP* std::pow(kL, 3) / (192 * kEI11)},
+        DeflectionCase{"MomentMidSpan", Concentrated(kBeamMomentsField, {kL / 2, 0, kP, 0}), kL / 2, 4,
+                       kP* kL / (16 * kEI22)},
+        DeflectionCase{"MomentMidSpanDeflection", Concentrated(kBeamMomentsField, {kL / 2, 0, kP, 0}), kL / 2,
+                       0, 0.0},
+        DeflectionCase{"MomentOtherPlane", Concentrated(kBeamMomentsField, {kL / 2, kP, 0, 0}), kL / 2, 3,
+                       kP* kL / (16 * kEI11)},
+        DeflectionCase{"AxialUniform", Distributed({0, kL, 0, 0, 0, 0, kQ, kQ}), kL / 2, 2,
+                       kQ* kL* kL / (8 * kAxial)},
+        DeflectionCase{"AxialTriangular", Distributed({0, kL, 0, 0, 0, 0, 0, kQ}), kL / 2, 2,
+                       kQ* kL* kL / (16 * kAxial)},
+        DeflectionCase{"AxialForce", Concentrated(kBeamForcesField, {kA, 0, 0, kP}), kA, 2,
+                       kP* kA*(kL - kA) / (kL * kAxial)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BeamQueryTest, EndDisplacementsInLocalAndGlobalAxes)
+{
+  const std::array<double, 3> direction = {1, 2, -2};
+  Open([](BeamLoadSummary&, std::vector<double>&) {}, direction);
+  double unused[4] = {7, 7, 7, 7}, local[18], global[18];
+  ASSERT_TRUE(Beams().GetDisplacements(0, 0, 2, unused, local, global));
+  for (int end = 0; end < 2; ++end) {
+    double length2 = 0.0, localLength2 = 0.0, along = 0.0;
+    for (int k = 0; k < 6; ++k)
+      EXPECT_NEAR(global[6 * end + k], ResultModel::Value(end, k, 0), 1e-9) << end << " " << k;
+    for (int k = 0; k < 3; ++k) {
+      const double g = ResultModel::Value(end, k, 0);
+      length2 += g * g;
+      localLength2 += local[6 * end + k] * local[6 * end + k];
+      along += g * direction[static_cast<size_t>(k)] / 3.0;
+    }
+    EXPECT_NEAR(localLength2, length2, 1e-9 * length2);
+    EXPECT_NEAR(local[6 * end + 2], along, 1e-9 * std::fabs(along));
+  }
+  EXPECT_EQ(unused[0], 7.0);
+  // One position is the first end.
+  ASSERT_TRUE(Beams().GetDisplacements(0, 0, 1, unused, local + 12, global + 12));
+  for (int k = 0; k < 6; ++k)
+    EXPECT_EQ(global[12 + k], global[k]);
+}
+
+// The cubic of a beam end to end (t = x / L): value, slope, second and
+// third derivatives from the end values and slopes.
+std::array<double, 4> Cubic(double w0, double s0, double w1, double s1, double x)
+{
+  const double t = x / kL;
+  const double value = (2 * t * t * t - 3 * t * t + 1) * w0 + (t * t * t - 2 * t * t + t) * kL * s0 +
+                       (-2 * t * t * t + 3 * t * t) * w1 + (t * t * t - t * t) * kL * s1;
+  const double slope = ((6 * t * t - 6 * t) * w0 + (3 * t * t - 4 * t + 1) * kL * s0 +
+                        (-6 * t * t + 6 * t) * w1 + (3 * t * t - 2 * t) * kL * s1) /
+                       kL;
+  const double second =
+      ((12 * t - 6) * w0 + (6 * t - 4) * kL * s0 + (-12 * t + 6) * w1 + (6 * t - 2) * kL * s1) / (kL * kL);
+  const double third = (12 * w0 + 6 * kL * s0 - 12 * w1 + 6 * kL * s1) / (kL * kL * kL);
+  return {value, slope, second, third};
+}
+
+// A foundation whose lambda tends to zero leaves the plain beam between
+// its ends, in both planes.
+TEST_F(BeamQueryTest, WeakFoundationTendsToThePlainBeam)
+{
+  Open([](BeamLoadSummary& s, std::vector<double>&) {
+    SetFoundation(s, kBeamFoundation1 | kBeamFoundation2, 0.01, 0.01);
+  });
+  const Row start = Displacement(0.0).first, end = Displacement(kL).first;
+  for (double x : {0.7, 1.9, 3.1}) {
+    const auto w = Cubic(start[0], start[4], end[0], end[4], x);
+    const auto v = Cubic(start[1], -start[3], end[1], -end[3], x);
+    const Row local = Displacement(x).first, forces = Forces(x);
+    const double size =
+        std::fabs(start[0]) + std::fabs(end[0]) + kL * (std::fabs(start[4]) + std::fabs(end[4]));
+    EXPECT_NEAR(local[0], w[0], 1e-4 * size) << x;
+    EXPECT_NEAR(local[4], w[1], 1e-4 * size / kL) << x;
+    EXPECT_NEAR(local[1], v[0], 1e-4 * size) << x;
+    EXPECT_NEAR(local[3], -v[1], 1e-4 * size / kL) << x;
+    EXPECT_NEAR(forces[0], kEI22 * w[3], 1e-3 * kEI22 * std::fabs(w[3])) << x;
+    EXPECT_NEAR(forces[1], kEI22 * w[2], 1e-3 * kEI22 * size / (kL * kL)) << x;
+    EXPECT_NEAR(forces[2], kEI11 * v[3], 1e-3 * kEI11 * std::fabs(v[3])) << x;
+    EXPECT_NEAR(forces[3], kEI11 * v[2], 1e-3 * kEI11 * size / (kL * kL)) << x;
+  }
+}
+
+// On a foundation of modulus k = 4 lambda⁴ EI the shear changes by the
+// soil's reaction to the deflection.
+TEST_F(BeamQueryTest, FoundationShearFollowsTheSoilReaction)
+{
+  const double lambda1 = 0.6, lambda2 = 0.9;
+  Open([&](BeamLoadSummary& s, std::vector<double>&) {
+    SetFoundation(s, kBeamFoundation1 | kBeamFoundation2, lambda1, lambda2);
+  });
+  const double h = 1e-4;
+  for (double x : {0.5, 2.0, 3.3}) {
+    const Row before = Forces(x - h), after = Forces(x + h), local = Displacement(x).first;
+    const double k1 = 4 * std::pow(lambda1, 4) * kEI22, k2 = 4 * std::pow(lambda2, 4) * kEI11;
+    EXPECT_NEAR((after[0] - before[0]) / (2 * h), -k1 * local[0], 1e-5 * k1 * std::fabs(local[0])) << x;
+    EXPECT_NEAR((after[2] - before[2]) / (2 * h), -k2 * local[1], 1e-5 * k2 * std::fabs(local[1])) << x;
+    EXPECT_EQ(Forces(x)[4], -kEnd[2]);
+    EXPECT_EQ(Forces(x)[5], -kEnd[5]);
+  }
+}
+
+// A foundation under one plane only: the other plane is a plain beam with
+// its loads.
+TEST_F(BeamQueryTest, FoundationInOnePlaneLeavesTheOtherPlain)
+{
+  Open([](BeamLoadSummary& s, std::vector<double>&) {
+    SetFoundation(s, kBeamFoundation1, 0.5, 0.0);
+    AddItem(s, kBeamDistributedField, {0, kL, 0, 0, kQ, kQ, 0, 0});
+  });
+  for (double x : {0.0, 1.3, kL}) {
+    const Row forces = Forces(x), plain = Unloaded(x);
+    EXPECT_NEAR(forces[2], plain[2] + kQ * x, 1e-9) << x;
+    EXPECT_NEAR(forces[3], plain[3] + kQ * x * x / 2, 1e-9) << x;
+  }
+}
+
+TEST(BeamRecords, SummaryMergesContributionsAndRecordsDescribeThemselves)
+{
+  BeamLoadSummary summary;
+  SetFoundation(summary, kBeamFoundation2, 0.3, 0.4);
+  AddItem(summary, kBeamDistributedField, {0, 1, 2, 3, 4, 5, 6, 7});
+  AddItem(summary, kBeamDistributedField, {1, 2, 2, 3, 4, 5, 6, 7});
+  AddItem(summary, kBeamDistributed2Field, {0, 2, 1, 1, 1, 1, 1, 1});
+  AddItem(summary, kBeamMomentsField, {0.5, 1, 2, 3});
+  EXPECT_EQ(summary.Int(kBeamFlagsField), kBeamFoundation2);
+  EXPECT_EQ(summary.Int(kBeamDistributedField), 2);
+  EXPECT_EQ(summary.distributed.size(), 16u);
+  EXPECT_EQ(summary.foundation, (std::vector<double>{1, 1, 0.3, 0.4}));
+
+  // A contribution whose values fall short changes nothing.
+  BeamLoadSummary contribution;
+  contribution.SetInt(kBeamForcesField, 1);
+  const double three[3] = {1, 2, 3};
+  unsigned char before[kBeamHeaderBytes];
+  std::memcpy(before, summary.header, sizeof before);
+  EXPECT_FALSE(summary.Merge(contribution.header, three, 3));
+  EXPECT_EQ(std::memcmp(before, summary.header, sizeof before), 0);
+  EXPECT_TRUE(summary.forces.empty());
+
+  std::vector<unsigned char> record;
+  summary.BuildRecord(kBeamRecord1, {0, 0.5, 2}, record);
+  // 8 + 60 + foundation 32 + 2 x 64 + 64 + 32 + stations 24 + end forces 96.
+  ASSERT_EQ(record.size(), 444u);
+  ElementResultView view(record.data());
+  EXPECT_EQ(view.Kind(), kBeamRecord1);
+  EXPECT_TRUE(view.IsConsistent(444));
+  BeamResultView beam;
+  beam.Attach(nullptr, record.data());
+  EXPECT_EQ(beam.GetSubBlock(kBeamReleaseBlock), nullptr);
+  EXPECT_EQ(beam.GetSubBlock(kBeamForceBlock), nullptr);
+  EXPECT_EQ(beam.Value(kBeamMomentBlock, 3), 3.0);
+  EXPECT_EQ(beam.Value(kBeamStationBlock, 1), 0.5);
+
+  // Counts that disagree with the length make the record unreadable.
+  for (int32_t stations : {4, -1, INT32_MAX}) {
+    std::vector<unsigned char> damaged = record;
+    std::memcpy(damaged.data() + kBeamHeaderStart + kBeamStationsField, &stations, 4);
+    EXPECT_FALSE(ElementResultView(damaged.data()).IsConsistent(444)) << stations;
+  }
+}
+
+// The exports on a model built through them, reading a file that holds beam
+// records.
+TEST(BeamExports, ReadTheRecordsAfterTheirChecks)
+{
+  ScratchFolder folder;
+  const std::string path = folder.File("exports.lsr");
+  const double ends[2][3] = {{0, 0, 0}, {0, 3, 4}};
+  {
+    ResultModel m;
+    m.AddNode(0, 0, 0);
+    m.AddNode(0, 3, 4);
+    m.AddBeam(0, 1);
+    m.AddLoadCases(2);
+    m.Solve();
+    m.beamIntegrator.describe = [](int, int kase, BeamLoadSummary& s, std::vector<double>& stations) {
+      SetSection(s);
+      stations = {0, 2.5, 5};
+      AddItem(s, kBeamForcesField, {2.5, kP * (kase + 1), 0, 0});
+      BeamLoadSummary released;
+      released.SetInt(kBeamFlagsField, kBeamReleased);
+      released.SetShort(kBeamReleaseCountField, 1);
+      released.SetShort(kBeamReleaseMaskField, 1 << 5);
+      const double value = 0.5;
+      ASSERT_TRUE(s.Merge(released.header, &value, 1));
+    };
+    ASSERT_TRUE(m.Write(path, [](TFemResultsManager& manager) {
+      for (int kase = 0; kase < 2; ++kase) {
+        BeamResultView view;
+        view.Attach(nullptr, manager.GetElementRecord(kBeamEntities, 0, 0, kase));
+        view.SetEndForces(kEnd);
+      }
+    }));
+  }
+  ASSERT_EQ(ModelAPI_Init(), 0);
+  ASSERT_EQ(ModelAPI_SetNumElement(0, 2), 0);
+  for (int n = 0; n < 2; ++n) {
+    double xyz[3] = {ends[n][0], ends[n][1], ends[n][2]};
+    ASSERT_EQ(ModelAPI_SetNodeCoord(n, xyz), 0);
+  }
+  ASSERT_EQ(ModelAPI_SetNumElement(1, 1), 0);
+  int connection[2] = {0, 1};
+  ASSERT_EQ(ModelAPI_SetElemConnection(1, 0, 2, connection), 0);
+  ASSERT_EQ(ModelAPI_SetNumLoadCase(2), 0);
+
+  double positions[8] = {}, values[48] = {}, local[12] = {}, global[12] = {};
+  bool released[12] = {};
+  int points = -1, perPoint = -1;
+  EXPECT_EQ(ModelAPI_BeamResult(0, 0, 0, 2, &points, &perPoint, positions, values), 10);
+  ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, nullptr), 0);
+  EXPECT_EQ(ModelAPI_BeamResult(0, 0, 2, 2, &points, &perPoint, positions, values), 17);
+  EXPECT_EQ(ModelAPI_BeamResult(0, 2, 0, 2, &points, &perPoint, positions, values), 15);
+  EXPECT_EQ(ModelAPI_BeamPosDispl(0, -1, 0.0, local, global), 17);
+  EXPECT_EQ(points, -1);
+
+  // Case 1 carries twice the force: the diagram after it shows it.
+  ASSERT_EQ(ModelAPI_BeamResult(0, 0, 1, 2, &points, &perPoint, positions, values), 0);
+  ASSERT_EQ(points, 4);
+  EXPECT_EQ(perPoint, 6);
+  EXPECT_EQ(std::vector<double>(positions, positions + 4), (std::vector<double>{0, 2.5, 2.5, 5}));
+  EXPECT_DOUBLE_EQ(values[6 * 3], kEnd[0] + 2 * kP);
+  double at[2] = {1.0, 4.0}, pointValues[12];
+  ASSERT_EQ(ModelAPI_BeamPosResult(0, 0, 1, 2, at, pointValues), 0);
+  EXPECT_DOUBLE_EQ(pointValues[0], kEnd[0]);
+  EXPECT_DOUBLE_EQ(pointValues[6], kEnd[0] + 2 * kP);
+
+  ASSERT_EQ(ModelAPI_BeamEndRelResult(0, 0, released, local), 0);
+  EXPECT_TRUE(released[5]);
+  EXPECT_EQ(local[5], 0.5);
+  ASSERT_EQ(ModelAPI_BeamPosDispl(0, 0, 0.0, local, global), 0);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(global[k], ResultModel::Value(0, k, 0), 1e-9);
+  double unused[2], rowsLocal[18], rowsGlobal[18];
+  ASSERT_EQ(ModelAPI_BeamDispl(0, 0, 3, unused, rowsLocal, rowsGlobal), 0);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(rowsGlobal[12 + k], ResultModel::Value(1, k, 0), 1e-9);
+
+  // A beam the model does not have gives no points and no values.
+  ASSERT_EQ(ModelAPI_BeamResult(1, 0, 0, 2, &points, &perPoint, positions, values), 0);
+  EXPECT_EQ(points, 0);
+  EXPECT_EQ(ModelAPI_Close(), 0);
+}
+
 } // namespace
