@@ -1,5 +1,7 @@
 // Exports that attach and run an analysis and read its result file.
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "solver/core/ApiErrors.h"
 #include "solver/core/ApiModelAccess.h"
@@ -9,6 +11,7 @@
 #include "solver/core/StaticProblem.h"
 #include "solver/core/TarqSolver.h"
 #include "solver/io/ResultBlock.h"
+#include "solver/io/ResultLabels.h"
 #include "solver/io/ResultManager.h"
 
 using namespace Tarq;
@@ -31,6 +34,51 @@ int ResultsReady(TFemResultsManager*& manager)
     return kErrProblemType;
   manager = problem->ResultsManager();
   return manager == nullptr ? kErrResultOpen : kOk;
+}
+
+// Beam and brick results take the case against the model's load cases.
+bool IsLoadCase(int kase)
+{
+  return kase >= 0 && kase < Count(ApiModel().loadCases);
+}
+
+// The checks of the beam functions: model, problem, case, manager and
+// block in this order; the beam block on success.
+int BeamResultsReady(int block, int kase, TBeamResult*& beams)
+{
+  if (const int code = ApiCheck::Readable())
+    return code;
+  TStaticProblem* problem = AttachedProblem();
+  if (problem == nullptr)
+    return kErrProblemType;
+  if (!IsLoadCase(kase))
+    return kErrLoadCase;
+  TFemResultsManager* manager = problem->ResultsManager();
+  if (manager == nullptr)
+    return kErrResultOpen;
+  beams = manager->GetBeamBlock(block);
+  return beams == nullptr ? kErrNoResultBlock : kOk;
+}
+
+// The valid quantity ids of both blocks of an element kind, merged and
+// sorted; ids holds one entry per element of the model of the kind.
+template <class Block>
+int ValidIds(Block* (TFemResultsManager::*block)(int), int entity, int* ids, int* count)
+{
+  TFemResultsManager* manager = nullptr;
+  if (const int code = ResultsReady(manager))
+    return code;
+  if (ids == nullptr || count == nullptr)
+    return kErrNoResultBlock;
+  *count = 0;
+  for (int family = 0; family < 2; ++family) {
+    int found = 0;
+    if (Block* results = (manager->*block)(family))
+      results->GetValidIds(entity, ids + *count, found);
+    *count += found;
+  }
+  std::sort(ids, ids + *count);
+  return kOk;
 }
 
 // A new static problem attached to the model in place of the one before.
@@ -172,5 +220,141 @@ TARQ_API int ModelAPI_NumResultCase(int* count)
     if (count != nullptr)
       *count = manager->GetResultCaseCount();
     return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_ResultCaseData(int kase, char* name, int length)
+{
+  return GuardedExport([&]() -> int {
+    TFemResultsManager* manager = nullptr;
+    if (const int code = ResultsReady(manager))
+      return code;
+    std::string label;
+    if (!manager->GetResultCaseName(kase, label))
+      return kErrLoadCase;
+    return CopyName(label, name, length);
+  });
+}
+
+TARQ_API int ModelAPI_BrickResult(int brick, int block, int subType, int kase, int kind, int* points,
+                                  int* valuesPerPoint, double* values)
+{
+  return GuardedExport([&]() -> int {
+    TFemResultsManager* manager = nullptr;
+    if (const int code = ResultsReady(manager))
+      return code;
+    if (!IsLoadCase(kase))
+      return kErrLoadCase;
+    TBrickResult* bricks = manager->GetBrickBlock(block);
+    if (bricks == nullptr || points == nullptr || valuesPerPoint == nullptr)
+      return kErrNoResultBlock;
+    bricks->GetResult(brick, kase, block, subType, kind, *points, *valuesPerPoint, values);
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_BeamResult(int beam, int block, int kase, int count, int* points, int* valuesPerPoint,
+                                 double* positions, double* values)
+{
+  return GuardedExport([&]() -> int {
+    TBeamResult* beams = nullptr;
+    if (const int code = BeamResultsReady(block, kase, beams))
+      return code;
+    if (points == nullptr || valuesPerPoint == nullptr || positions == nullptr || values == nullptr)
+      return kErrNoResultBlock;
+    beams->GetResult(beam, kase, count, *points, *valuesPerPoint, positions, values);
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_BeamPosResult(int beam, int block, int kase, int count, double* positions,
+                                    double* values)
+{
+  return GuardedExport([&]() -> int {
+    TBeamResult* beams = nullptr;
+    if (const int code = BeamResultsReady(block, kase, beams))
+      return code;
+    if (count > 0 && (positions == nullptr || values == nullptr))
+      return kErrNoResultBlock;
+    for (int i = 0; i < count; ++i)
+      beams->GetPositionResult(beam, kase, positions[i], values + 6 * i);
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_BeamEndRelResult(int beam, int kase, bool* released, double* values)
+{
+  return GuardedExport([&]() -> int {
+    TBeamResult* beams = nullptr;
+    if (const int code = BeamResultsReady(0, kase, beams))
+      return code;
+    if (released == nullptr || values == nullptr)
+      return kErrNoResultBlock;
+    beams->GetEndReleaseResult(beam, kase, released, values);
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_BeamDispl(int beam, int kase, int count, double* unused, double* local, double* global)
+{
+  return GuardedExport([&]() -> int {
+    TBeamResult* beams = nullptr;
+    if (const int code = BeamResultsReady(0, kase, beams))
+      return code;
+    if (count > 0 && (local == nullptr || global == nullptr))
+      return kErrNoResultBlock;
+    beams->GetDisplacements(beam, kase, count, unused, local, global);
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_BeamPosDispl(int beam, int kase, double position, double* local, double* global)
+{
+  return GuardedExport([&]() -> int {
+    TBeamResult* beams = nullptr;
+    if (const int code = BeamResultsReady(0, kase, beams))
+      return code;
+    if (local == nullptr || global == nullptr)
+      return kErrNoResultBlock;
+    beams->GetPositionDisplacement(beam, kase, position, local, global);
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_PlateResultValid(int plate, int* ids, int* count)
+{
+  return GuardedExport(
+      [&]() -> int { return ValidIds(&TFemResultsManager::GetPlateBlock, plate, ids, count); });
+}
+
+TARQ_API int ModelAPI_BrickResultValid(int brick, int* ids, int* count)
+{
+  return GuardedExport(
+      [&]() -> int { return ValidIds(&TFemResultsManager::GetBrickBlock, brick, ids, count); });
+}
+
+TARQ_API int ModelAPI_PlateVIDLabel(int selector, int column, int n, char* label)
+{
+  return GuardedExport([&]() -> int {
+    TFemResultsManager* manager = nullptr;
+    if (const int code = ResultsReady(manager))
+      return code;
+    TPlateResult* plates = selector >= 0 && selector <= 9 ? manager->GetPlateBlock(selector) : nullptr;
+    if (plates == nullptr || label == nullptr)
+      return kErrNoResultBlock;
+    return plates->GetVIDLabel(selector, column, n, label);
+  });
+}
+
+TARQ_API int ModelAPI_BrickResultLabel(int brick, int block, int subType, int* count, char* label)
+{
+  return GuardedExport([&]() -> int {
+    TFemResultsManager* manager = nullptr;
+    if (const int code = ResultsReady(manager))
+      return code;
+    TBrickResult* bricks = manager->GetBrickBlock(block);
+    if (bricks == nullptr || count == nullptr || label == nullptr)
+      return kErrNoResultBlock;
+    return bricks->GetLabel(brick, block, subType, *count, label);
   });
 }

@@ -130,6 +130,24 @@ TARQ_API int ModelAPI_NumResultCase(int* count);
 TARQ_API int ModelAPI_NodeResult(int node, int block, int kase, double* values);
 TARQ_API int ModelAPI_PlateResult(int plate, int selector, int component, int subType, int kase, int kind,
                                   int surface, int* points, int* valuesPerPoint, int* codes, double* values);
+// The label of a result case, cut to length - 1 characters (result 8).
+TARQ_API int ModelAPI_ResultCaseData(int kase, char* name, int length);
+TARQ_API int ModelAPI_BrickResult(int brick, int block, int subType, int kase, int kind, int* points,
+                                  int* valuesPerPoint, double* values);
+// Beam results compare the case with the model's load cases; positions
+// are distances from the beam's first node, six forces per position.
+TARQ_API int ModelAPI_BeamResult(int beam, int block, int kase, int count, int* points, int* valuesPerPoint,
+                                 double* positions, double* values);
+TARQ_API int ModelAPI_BeamPosResult(int beam, int block, int kase, int count, double* positions,
+                                    double* values);
+TARQ_API int ModelAPI_BeamEndRelResult(int beam, int kase, bool* released, double* values);
+TARQ_API int ModelAPI_BeamDispl(int beam, int kase, int count, double* unused, double* local, double* global);
+TARQ_API int ModelAPI_BeamPosDispl(int beam, int kase, double position, double* local, double* global);
+// The quantity ids of both blocks, sorted; ids holds one int per element.
+TARQ_API int ModelAPI_PlateResultValid(int plate, int* ids, int* count);
+TARQ_API int ModelAPI_BrickResultValid(int brick, int* ids, int* count);
+TARQ_API int ModelAPI_PlateVIDLabel(int selector, int column, int n, char* label);
+TARQ_API int ModelAPI_BrickResultLabel(int brick, int block, int subType, int* count, char* label);
 TARQ_API int ModelAPI_FreedomCaseData(int freedomCase, char* name, int length, int* data);
 TARQ_API int ModelAPI_ActiveCoordSys(int* index);
 TARQ_API int ModelAPI_ActiveFreedomCase(int* index);

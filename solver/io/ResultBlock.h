@@ -17,6 +17,7 @@ namespace Tarq {
 
 class TFemElement;
 class TFemModel;
+class BeamResultView;
 class TFemResultsManager;
 class TSmoothResult;
 
@@ -140,6 +141,26 @@ class TBeamResult : public TBlockResult {
 public:
   TBeamResult();
   bool Attach(int family, TFemResultsManager* manager, int setIndex) override;
+
+  // Each answers false, writing nothing (GetResult: 0 points), when the
+  // beam has no beam record for the case or its node values cannot be
+  // read. Internal forces come as rows of six values in the beam's local
+  // axes; displacements as u1, u2, u3, theta1, theta2, theta3 in local and
+  // in global axes.
+  bool GetPositionResult(int beam, int kase, double x, double* out6);
+  // The forces at 0, the stations and count uniform positions up to the
+  // length (points = stations + count - 1); nothing for count < 1.
+  bool GetResult(int beam, int kase, int count, int& points, int& valuesPerPoint, double* positions,
+                 double* forces);
+  // Twelve flags and values: the released freedoms and their values.
+  bool GetEndReleaseResult(int beam, int kase, bool* flags, double* values);
+  // n rows at relative positions i / (n - 1); one row is the first end.
+  bool GetDisplacements(int beam, int kase, int n, double* unused, double* local, double* global);
+  bool GetPositionDisplacement(int beam, int kase, double x, double* local6, double* global6);
+
+private:
+  enum BeamNeeds { kBeamNeedsRecord, kBeamNeedsNodesOnFoundation, kBeamNeedsNodes };
+  bool AttachView(int beam, int kase, BeamNeeds needs, BeamResultView& view);
 };
 
 class TPlateResult : public TBlockResult {

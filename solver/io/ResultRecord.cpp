@@ -1,5 +1,7 @@
 #include "solver/io/ResultRecord.h"
 
+#include "solver/io/BeamResultQuery.h"
+
 namespace Tarq {
 
 ElementResultView ElementResultView::FindSubRecord(int32_t kind) const
@@ -80,6 +82,8 @@ bool ElementResultView::IsConsistent(int64_t bytes) const
     }
     return true;
   }
+  if (kind == kBeamRecord0 || kind == kBeamRecord1)
+    return bytes >= kBeamHeaderStart + kBeamHeaderBytes && BeamRecordBytes(m_record) == bytes;
   int header = 0;
   if (IsPlateKind(kind))
     header = kPlateRecordHeader;

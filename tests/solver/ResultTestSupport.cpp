@@ -57,6 +57,17 @@ bool RecordLayoutIntegrator::BuildResultRecord(TFemElement* element, int family,
   return true;
 }
 
+bool BeamRecordIntegrator::BuildResultRecord(TFemElement* element, int family, int loadCase,
+                                             std::vector<unsigned char>& buffer)
+{
+  BeamLoadSummary summary;
+  std::vector<double> stations = {0.0, element->GetLength()};
+  if (describe)
+    describe(element->index, loadCase, summary, stations);
+  summary.BuildRecord(family, stations, buffer);
+  return true;
+}
+
 ResultModel::ResultModel()
 {
   model.Initialize(true);
@@ -102,6 +113,17 @@ int ResultModel::AddBrick(const std::vector<int>& nodes)
   return brick.index;
 }
 
+int ResultModel::AddBeam(int n0, int n1)
+{
+  model.beams.push_back(std::make_unique<TFemBeam>());
+  TFemBeam& beam = *model.beams.back();
+  const int nodes[2] = {n0, n1};
+  beam.SetNodes(nodes, 2);
+  beam.index = static_cast<int>(model.beams.size()) - 1;
+  beam.integrator = &beamIntegrator;
+  return beam.index;
+}
+
 void ResultModel::AddLoadCases(int count)
 {
   for (int c = 0; c < count; ++c) {
@@ -133,7 +155,7 @@ void ResultModel::Solve(const std::vector<int>& restrained)
       for (int c = 0; c < cases; ++c) {
         const int e = equations[static_cast<size_t>(f)];
         if (e >= 0)
-          problem.solution(e, c) = Value(node->index, f, c);
+          problem.solution(e, c) = nodeValue ? nodeValue(node->index, f, c) : Value(node->index, f, c);
         problem.nodalForces(e >= 0 ? e : -e, c) = Force(node->index, f, c);
       }
   }

@@ -14,6 +14,7 @@
 #include "solver/core/FemProblem.h"
 #include "solver/elements/DenseMatrix.h"
 #include "solver/integrators/ElementIntegrator.h"
+#include "solver/io/BeamResultQuery.h"
 
 namespace Tarq {
 class TFemResultsManager;
@@ -54,6 +55,22 @@ private:
   bool m_brick;
 };
 
+// Beam records from a summary that the test gives per beam and case, as
+// the beam integrator builds them: the end forces stay zero until the test
+// fills them through a view.
+class BeamRecordIntegrator : public Tarq::TFemElementIntegrator {
+public:
+  bool Prepare(Tarq::TFemElement*, Tarq::TFemProblem*) override { return true; }
+  bool Release() override { return true; }
+  bool BuildResultRecord(Tarq::TFemElement* element, int family, int loadCase,
+                         std::vector<unsigned char>& buffer) override;
+
+  // The summary and stations of a beam and case; no loads and the two
+  // ends unless set.
+  std::function<void(int beam, int loadCase, Tarq::BeamLoadSummary& summary, std::vector<double>& stations)>
+      describe;
+};
+
 class ResultModel {
 public:
   ResultModel();
@@ -63,9 +80,11 @@ public:
   // A plate on four nodes with the property (membrane 0.2, bending 0.25).
   int AddPlate(int n0, int n1, int n2, int n3);
   int AddBrick(const std::vector<int>& nodes);
+  int AddBeam(int n0, int n1);
   void AddLoadCases(int count);
   // Six freedoms on every node, the given ones restrained, numbered in
-  // order; the solution and nodal forces filled with Value and Force.
+  // order; the solution and nodal forces filled with Value (or nodeValue
+  // when set) and Force.
   void Solve(const std::vector<int>& restrained = {});
 
   static double Value(int node, int freedom, int kase)
@@ -83,6 +102,8 @@ public:
   ResultTestProblem problem;
   RecordLayoutIntegrator plateIntegrator{false};
   RecordLayoutIntegrator brickIntegrator{true};
+  BeamRecordIntegrator beamIntegrator;
+  std::function<double(int node, int freedom, int kase)> nodeValue;
 };
 
 // A folder of its own under the temporary folder, removed with the object.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <unistd.h>
 #include <string>
@@ -323,6 +325,161 @@ TEST_F(StaticSolve, NoFreeEquationIsNotSolved)
     Restrain(node, {2, 3, 4});
   ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
   EXPECT_EQ(ModelAPI_SolveProblem(path.c_str()), 12);
+}
+
+// The result exports stage by stage: their checks in order, then what
+// they read from a solved slab.
+TEST_F(StaticSolve, ResultExportsCheckThenRead)
+{
+  char label[64] = {};
+  int count = 0, points = 0, perPoint = 0, ids[16] = {};
+  double values[256] = {}, positions[8] = {1.0}, local[12] = {}, global[12] = {};
+  bool flags[12] = {};
+  struct Check {
+    const char* name;
+    std::function<int()> call;
+    int expected;
+  };
+  // Every export of results that needs a problem and its results.
+  auto all = [&](int expected, int beamCase = 0) {
+    return std::vector<Check>{
+        {"ResultCaseData", [&] { return ModelAPI_ResultCaseData(0, label, 64); }, expected},
+        {"BrickResult", [&] { return ModelAPI_BrickResult(0, 0, 1, 0, 0, &points, &perPoint, values); },
+         expected},
+        {"BeamResult",
+         [&] { return ModelAPI_BeamResult(0, 0, beamCase, 2, &points, &perPoint, positions, values); },
+         expected},
+        {"BeamPosResult", [&] { return ModelAPI_BeamPosResult(0, 0, beamCase, 1, positions, values); },
+         expected},
+        {"BeamEndRelResult", [&] { return ModelAPI_BeamEndRelResult(0, beamCase, flags, values); }, expected},
+        {"BeamDispl", [&] { return ModelAPI_BeamDispl(0, beamCase, 2, values, local, global); }, expected},
+        {"BeamPosDispl", [&] { return ModelAPI_BeamPosDispl(0, beamCase, 0.0, local, global); }, expected},
+        {"PlateResultValid", [&] { return ModelAPI_PlateResultValid(0, ids, &count); }, expected},
+        {"BrickResultValid", [&] { return ModelAPI_BrickResultValid(0, ids, &count); }, expected},
+        {"PlateVIDLabel", [&] { return ModelAPI_PlateVIDLabel(0, 0, 0, label); }, expected},
+        {"BrickResultLabel", [&] { return ModelAPI_BrickResultLabel(0, 0, 1, &count, label); }, expected},
+        {"NumResultCase", [&] { return ModelAPI_NumResultCase(&count); }, expected},
+    };
+  };
+  auto run = [](const std::vector<Check>& checks, const char* stage) {
+    for (const Check& check : checks)
+      EXPECT_EQ(check.call(), check.expected) << stage << ": " << check.name;
+  };
+  bool open = true;
+
+  ASSERT_EQ(ModelAPI_Close(), 0);
+  run(all(3), "no model");
+  EXPECT_EQ(ModelAPI_IsOpenResultFile(&open), 3);
+
+  ASSERT_EQ(ModelAPI_Init(), 0);
+  Slab s;
+  s.divisions = 2;
+  Build(s);
+  Pressure(1e3);
+  run(all(10), "no problem");
+  ASSERT_EQ(ModelAPI_IsOpenResultFile(&open), 0);
+  EXPECT_FALSE(open);
+
+  ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+  run(all(13), "no results");
+  // Beam functions test the case against the load cases before the
+  // results; the others after.
+  run({{"BeamResult", [&] { return ModelAPI_BeamResult(0, 0, 1, 2, &points, &perPoint, positions, values); },
+        17},
+       {"BeamEndRelResult", [&] { return ModelAPI_BeamEndRelResult(0, 1, flags, values); }, 17},
+       {"BrickResult", [&] { return ModelAPI_BrickResult(0, 0, 1, 1, 0, &points, &perPoint, values); }, 13},
+       // Kinds not built yet keep the attached problem.
+       {"SetProblem 2", [&] { return ModelAPI_SetProblem(2, 0); }, 10},
+       {"still attached", [&] { return ModelAPI_NumResultCase(&count); }, 13}},
+      "no results");
+
+  ASSERT_EQ(ModelAPI_SolveProblem(path.c_str()), 0);
+  int cases = 0;
+  ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
+  ASSERT_EQ(cases, 1);
+  run({{"PlateResult selector -1",
+        [&] { return ModelAPI_PlateResult(0, -1, 0, 0, 0, 0, 0, &points, &perPoint, nullptr, values); }, 15},
+       {"ResultCaseData case", [&] { return ModelAPI_ResultCaseData(1, label, 64); }, 17},
+       {"BrickResult case", [&] { return ModelAPI_BrickResult(0, 0, 1, 1, 0, &points, &perPoint, values); },
+        17},
+       {"BrickResult block", [&] { return ModelAPI_BrickResult(0, 2, 1, 0, 0, &points, &perPoint, values); },
+        15},
+       {"BeamResult case",
+        [&] { return ModelAPI_BeamResult(0, 0, 1, 2, &points, &perPoint, positions, values); }, 17},
+       {"BeamResult block",
+        [&] { return ModelAPI_BeamResult(0, 2, 0, 2, &points, &perPoint, positions, values); }, 15},
+       {"BeamPosResult block", [&] { return ModelAPI_BeamPosResult(0, -1, 0, 1, positions, values); }, 15},
+       {"BrickResultLabel block", [&] { return ModelAPI_BrickResultLabel(0, 2, 1, &count, label); }, 15},
+       {"PlateVIDLabel selector", [&] { return ModelAPI_PlateVIDLabel(10, 0, 0, label); }, 15},
+       {"PlateVIDLabel missing", [&] { return ModelAPI_PlateVIDLabel(0, 3, 7, label); }, 18}},
+      "results");
+
+  // Quad4 shells: stresses 0, 2, 3 in the first block, strains 1, 4 in the
+  // second, merged and sorted; a plate the model lacks has none.
+  count = -1;
+  ASSERT_EQ(ModelAPI_PlateResultValid(3, ids, &count), 0);
+  EXPECT_EQ(std::vector<int>(ids, ids + count), (std::vector<int>{0, 1, 2, 3, 4}));
+  ASSERT_EQ(ModelAPI_PlateResultValid(4, ids, &count), 0);
+  EXPECT_EQ(count, 0);
+  ASSERT_EQ(ModelAPI_BrickResultValid(0, ids, &count), 0);
+  EXPECT_EQ(count, 0);
+  ASSERT_EQ(ModelAPI_BrickResultLabel(0, 0, 1, &count, label), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(ModelAPI_BrickResultLabel(0, 0, 4, &count, label), 1);
+  // No beams: the beam functions answer with nothing.
+  points = perPoint = -1;
+  ASSERT_EQ(ModelAPI_BeamResult(0, 0, 0, 2, &points, &perPoint, positions, values), 0);
+  EXPECT_EQ(points, 0);
+
+  // Selectors 1 and 5 read the second block, 3 the first.
+  for (int selector : {1, 3, 5}) {
+    points = perPoint = 0;
+    ASSERT_EQ(ModelAPI_PlateResult(0, selector, -1, 0, 0, 0, 0, &points, &perPoint, nullptr, values), 0);
+    EXPECT_GT(points * perPoint, 0) << selector;
+  }
+
+  struct LabelCase {
+    int selector, column, n;
+    const char* label;
+  };
+  for (const LabelCase& c : {LabelCase{3, 0, 2, "xy"}, LabelCase{5, 0, 3, "RX"}, LabelCase{0, 3, 6, "DP"},
+                             LabelCase{9, 1, 2, "TauXZ"}, LabelCase{6, 3, 0, "kept"}}) {
+    std::strcpy(label, "kept");
+    EXPECT_EQ(ModelAPI_PlateVIDLabel(c.selector, c.column, c.n, label), 0) << c.selector;
+    EXPECT_STREQ(label, c.label) << c.selector;
+  }
+
+  // Result-case labels follow the name rule: cut to length - 1 with 8.
+  char name[64] = {};
+  double data[5];
+  ASSERT_EQ(ModelAPI_LoadCaseData(0, name, 64, data), 0);
+  const std::string title = name;
+  ASSERT_GT(title.size(), 1u);
+  const int n = static_cast<int>(title.size());
+  struct CutCase {
+    int length;
+    int result;
+    std::string text;
+  };
+  for (const CutCase& c : {CutCase{n + 1, 0, title}, CutCase{n, 8, title.substr(0, title.size() - 1)},
+                           CutCase{1, 8, ""}, CutCase{0, 8, "kept"}, CutCase{-1, 8, "kept"}}) {
+    std::strcpy(label, "kept");
+    EXPECT_EQ(ModelAPI_ResultCaseData(0, label, c.length), c.result) << c.length;
+    EXPECT_EQ(std::string(label), c.text) << c.length;
+  }
+
+  // Without a problem only a linear static file can be opened: any other
+  // kind answers 13 and attaches nothing.
+  ASSERT_EQ(ModelAPI_CloseResultFile(), 0);
+  ASSERT_EQ(ModelAPI_Init(), 0);
+  Build(s);
+  EXPECT_EQ(ModelAPI_OpenResultFile(path.c_str(), 7, &cases), 13);
+  EXPECT_EQ(ModelAPI_NumResultCase(&count), 10);
+  ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, nullptr), 0);
+  ASSERT_EQ(ModelAPI_NumResultCase(&count), 0);
+  EXPECT_EQ(count, 1);
+  const std::string graph = (std::filesystem::path(path) / "no" / "graph.txt").string();
+  EXPECT_EQ(ModelAPI_SaveGraph(graph.c_str(), 0), 0);
 }
 
 } // namespace
