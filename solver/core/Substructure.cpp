@@ -192,7 +192,7 @@ void TSubstructureManager::BuildPattern(TSubdomain& domain)
     model.plates[p]->ComputeBandwidth(CurrentTimeScheme());
   domain.pattern.symmetric = symmetric;
   FormNodePattern(
-      model, adjacency, domain.nodeOrder, [&](int v) { return domain.Contains(v); }, n, n - domain.extraCount,
+      model, adjacency, nullptr, domain.nodeOrder, [&](int v) { return domain.Contains(v); }, n, n - domain.extraCount,
       symmetric, domain.pattern);
   domain.matrix = m_factory && n > 0 ? m_factory(domain.pattern) : nullptr;
 }

@@ -1,5 +1,8 @@
 #include "solver/elements/FemLinks.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "solver/core/ElementGraph.h"
 #include "solver/core/FemTime.h"
 #include "solver/core/SolMatrix.h"
@@ -8,6 +11,7 @@
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/Freedoms.h"
 #include "solver/elements/ModelLookup.h"
+#include "solver/elements/NodeDoF.h"
 #include "solver/elements/SparsePattern.h"
 
 namespace Tarq {
@@ -47,10 +51,10 @@ bool TFemLink::AddToPattern(int& counter, int* rowStarts, SparsePattern* pattern
     const ConstraintEquation& eq = equations[i];
     const int r = firstRow + i;
     // The multiplier row r meets the freedom's equation e; a symmetric
-    // matrix keeps it in the row of the larger number.
+    // matrix keeps the entry in the segment of the smaller number.
     auto place = [&](int e) {
       if (pattern != nullptr) {
-        if (symmetric && e > r)
+        if (symmetric && e < r)
           pattern->SetColumnIndex(r, e, counter);
         else
           pattern->SetColumnIndex(e, r, counter);
@@ -78,21 +82,38 @@ void TFemLink::AddToMatrix(TSolMatrix& matrix) const
 {
   const bool lower = matrix.IsSymmetric();
   auto write = [&](int r, int e, double x) {
-    if (e < 0)
-      return;
     if (double* entry = matrix.GetEntryPointer(r, e))
       *entry = x;
-    if (!lower)
+    if (!lower && e != r)
       if (double* entry = matrix.GetEntryPointer(e, r))
         *entry = x;
   };
+  std::vector<std::pair<int, double>> row;
   for (int i = 0; i < static_cast<int>(equations.size()); ++i) {
     const ConstraintEquation& eq = equations[i];
     const int r = firstRow + i;
+    row.clear();
+    auto add = [&](int e, double x) {
+      if (e < 0)
+        return;
+      for (auto& [column, sum] : row)
+        if (column == e) {
+          sum += x;
+          return;
+        }
+      row.emplace_back(e, x);
+    };
     if (eq.primaryFreedom >= 0)
-      write(r, EquationOf(eq.primaryNode, eq.primaryFreedom), 1.0);
+      add(EquationOf(eq.primaryNode, eq.primaryFreedom), 1.0);
     for (const ConstraintTerm& term : eq.terms)
-      write(r, EquationOf(term.node, term.freedom), term.coefficient);
+      add(EquationOf(term.node, term.freedom), term.coefficient);
+    bool coupled = false;
+    for (const auto& [e, x] : row) {
+      write(r, e, x);
+      coupled = coupled || x != 0.0;
+    }
+    if (!coupled)
+      write(r, r, 1.0);
   }
 }
 
@@ -115,6 +136,47 @@ void TFemLink::RegisterInGraph(TGraphLink& graph) const
     for (const ConstraintTerm& term : eq.terms)
       graph.Add(term.node, this);
   }
+}
+
+int TFemLink::GetLinkedEquation(int i, int e) const
+{
+  if (i < 0 || i >= static_cast<int>(equations.size()) || e < 0)
+    return -1;
+  const ConstraintEquation& eq = equations[i];
+  if (eq.primaryFreedom >= 0 && EquationOf(eq.primaryNode, eq.primaryFreedom) == e)
+    return firstRow + i;
+  for (const ConstraintTerm& term : eq.terms)
+    if (EquationOf(term.node, term.freedom) == e)
+      return firstRow + i;
+  return -1;
+}
+
+void TFemLink::EquationColumns(int i, std::vector<int>& out) const
+{
+  out.clear();
+  if (i < 0 || i >= static_cast<int>(equations.size()))
+    return;
+  const ConstraintEquation& eq = equations[i];
+  auto add = [&](int e) {
+    if (e >= 0 && std::find(out.begin(), out.end(), e) == out.end())
+      out.push_back(e);
+  };
+  if (eq.primaryFreedom >= 0)
+    add(EquationOf(eq.primaryNode, eq.primaryFreedom));
+  for (const ConstraintTerm& term : eq.terms)
+    add(EquationOf(term.node, term.freedom));
+}
+
+bool TFemLink::NamesExistingNodes() const
+{
+  for (const ConstraintEquation& eq : equations) {
+    if (eq.primaryFreedom >= 0 && BoundNode(eq.primaryNode) == nullptr)
+      return false;
+    for (const ConstraintTerm& term : eq.terms)
+      if (BoundNode(term.node) == nullptr)
+        return false;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------- TFemMasterSlave
@@ -147,6 +209,18 @@ bool TFemMasterSlave::BuildEquations()
     const double c = (equalSignMask & (1 << f)) != 0 ? -1.0 : 1.0;
     equations.push_back({slaveNode, f, 0.0, {{masterNode, f, c}}});
   }
+  return true;
+}
+
+bool TFemMasterSlave::ActivateFreedoms(const TFemTimeSchema* scheme)
+{
+  TFemNode* master = BoundNode(masterNode);
+  TFemNode* slave = BoundNode(slaveNode);
+  if (master == nullptr || slave == nullptr)
+    return true;
+  const int tied = (master->dof->ActiveMask() | slave->dof->ActiveMask()) & freedomMask;
+  master->dof->AddFreedoms(tied, scheme);
+  slave->dof->AddFreedoms(tied, scheme);
   return true;
 }
 

@@ -12,6 +12,7 @@ namespace Tarq {
 class SparsePattern;
 class TFemNode;
 class TGraphLink;
+class TFemTimeSchema;
 class TMatrix;
 class TSolMatrix;
 
@@ -35,6 +36,8 @@ enum LinkKind { kPlainLink = 0, kMasterSlaveLink = 1, kConstraintSet = 7 };
 class TFemLink : public TFEMObject {
 public:
   virtual bool BuildEquations() { return true; }
+  // Gives the nodes the freedoms the link ties that either already has.
+  virtual bool ActivateFreedoms(const TFemTimeSchema*) { return true; }
   // Writes the link type and its data: the base writes type 0, a = 0 and
   // b = (0, -1); the two-node links write only their type.
   virtual int Describe(int* type, int* a, int* b) const;
@@ -46,11 +49,20 @@ public:
   // rows: primary freedom, terms, diagonal. A symmetric matrix keeps the
   // entries below its diagonal.
   bool AddToPattern(int& counter, int* rowStarts, SparsePattern* pattern, bool symmetric) const;
-  // Writes (not adds) the coefficients of the multiplier rows.
+  // Writes the coefficients of the multiplier rows (a freedom named twice
+  // in one equation takes the sum). A row left without a coefficient on a
+  // free equation -- every freedom it names restrained -- gets 1 on its
+  // diagonal, so that it cannot make the system singular.
   void AddToMatrix(TSolMatrix& matrix) const;
   void SetRightHandSide(TMatrix& rhs) const;
   // Every node an equation names, once per appearance, lists this link.
   void RegisterInGraph(TGraphLink& graph) const;
+  // The free equations that equation i names, each once.
+  void EquationColumns(int i, std::vector<int>& out) const;
+  // The row of equation i when it names the equation number e, else -1.
+  int GetLinkedEquation(int i, int e) const;
+  // Whether every node the equations name exists in the bound model.
+  bool NamesExistingNodes() const;
 
   int index = -1;
   int kind = kPlainLink;
@@ -67,6 +79,7 @@ public:
   // One equation per freedom of the mask, slave = +-master; false in a
   // coordinate system that is not global Cartesian.
   bool BuildEquations() override;
+  bool ActivateFreedoms(const TFemTimeSchema* scheme) override;
   int Describe(int* type, int* a, int* b) const override;
 
   int freedomMask = 0;
