@@ -169,9 +169,13 @@ bool TStaticProblem::NumberLinkRows(int& nextRow)
     TFemLink* link = model.links[i].get();
     if (link == nullptr)
       continue;
-    // A link that builds no equations, or names a node the model lacks,
-    // would tie nothing while its rows stay in the system.
-    if (!link->BuildEquations() || !link->NamesExistingNodes() ||
+    // A link that builds no equation and claims no row (a coupling link)
+    // stays out of the system; one that claims rows it cannot fill, or
+    // names a node the model lacks, would tie nothing while its rows stay.
+    const bool built = link->BuildEquations();
+    if (!built && link->GetCount() == 0 && link->equations.empty())
+      continue;
+    if (!built || !link->NamesExistingNodes() ||
         link->GetCount() != static_cast<int>(link->equations.size())) {
       PrintOut("\r\nERRORE:");
       PrintOut("\r\nLink %d non valido.", i + 1);

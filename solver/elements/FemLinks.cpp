@@ -1,6 +1,8 @@
 #include "solver/elements/FemLinks.h"
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <utility>
 
 #include "solver/core/ElementGraph.h"
@@ -24,6 +26,33 @@ int EquationOf(int node, int freedom)
   const TFemNode* n = BoundNode(node);
   return n != nullptr && freedom >= 0 ? n->GetEquation(freedom, 0, CurrentTimeScheme()) : kNoEquation;
 }
+
+// Activates on every node the freedoms of the set that any of them
+// already carries.
+void ShareFreedoms(std::initializer_list<int> nodeIndices, int set, const TFemTimeSchema* scheme)
+{
+  int carried = 0;
+  for (int index : nodeIndices)
+    if (const TFemNode* node = BoundNode(index))
+      carried |= node->dof->ActiveMask();
+  for (int index : nodeIndices)
+    if (TFemNode* node = BoundNode(index))
+      node->dof->AddFreedoms(carried & set, scheme);
+}
+
+// The second node's coordinates less the first's; zeros when either is
+// missing.
+std::array<double, 3> Offset(int first, int second)
+{
+  const TFemNode* a = BoundNode(first);
+  const TFemNode* b = BoundNode(second);
+  if (a == nullptr || b == nullptr)
+    return {0.0, 0.0, 0.0};
+  return {b->x - a->x, b->y - a->y, b->z - a->z};
+}
+
+constexpr int kTranslationSet = FreedomBit(kDX) | FreedomBit(kDY) | FreedomBit(kDZ);
+constexpr int kMechanicalSet = kTranslationSet | FreedomBit(kRX) | FreedomBit(kRY) | FreedomBit(kRZ);
 
 } // namespace
 
@@ -214,19 +243,114 @@ bool TFemMasterSlave::BuildEquations()
 
 bool TFemMasterSlave::ActivateFreedoms(const TFemTimeSchema* scheme)
 {
-  TFemNode* master = BoundNode(masterNode);
-  TFemNode* slave = BoundNode(slaveNode);
-  if (master == nullptr || slave == nullptr)
-    return true;
-  const int tied = (master->dof->ActiveMask() | slave->dof->ActiveMask()) & freedomMask;
-  master->dof->AddFreedoms(tied, scheme);
-  slave->dof->AddFreedoms(tied, scheme);
+  ShareFreedoms({masterNode, slaveNode}, freedomMask, scheme);
   return true;
 }
 
 int TFemMasterSlave::Describe(int* type, int*, int*) const
 {
   *type = kMasterSlaveLink;
+  return 0;
+}
+
+// ----------------------------------------------------------- TFemPinnedLink
+
+bool TFemPinnedLink::BuildEquations()
+{
+  const std::array<double, 3> d = Offset(firstNode, secondNode);
+  ConstraintEquation eq;
+  for (int j = 0; j < 3; ++j) {
+    eq.terms.push_back({firstNode, kDX + j, d[j]});
+    eq.terms.push_back({secondNode, kDX + j, -d[j]});
+  }
+  equations.assign(1, std::move(eq));
+  rowCount = 1;
+  return true;
+}
+
+bool TFemPinnedLink::ActivateFreedoms(const TFemTimeSchema* scheme)
+{
+  ShareFreedoms({firstNode, secondNode}, kTranslationSet, scheme);
+  return true;
+}
+
+int TFemPinnedLink::Describe(int* type, int*, int*) const
+{
+  *type = 4;
+  return 0;
+}
+
+// ------------------------------------------------------------ TFemRigidLink
+
+bool TFemRigidLink::BuildEquations()
+{
+  const std::array<double, 3> d = Offset(firstNode, secondNode);
+  const int a = firstNode, b = secondNode;
+  equations.clear();
+  auto tie = [&](int freedom, std::vector<ConstraintTerm> rotationTerms) {
+    ConstraintEquation eq{b, freedom, 0.0, {{a, freedom, -1.0}}};
+    for (const ConstraintTerm& term : rotationTerms)
+      eq.terms.push_back(term);
+    equations.push_back(std::move(eq));
+  };
+  // u2 - u1 - t1 x d = 0 component by component, t2 - t1 = 0.
+  switch (planeCode) {
+  case kRigidSpatial:
+    for (int j = 0; j < 3; ++j)
+      tie(kRX + j, {});
+    tie(kDX, {{a, kRZ, d[1]}, {a, kRY, -d[2]}});
+    tie(kDY, {{a, kRX, d[2]}, {a, kRZ, -d[0]}});
+    tie(kDZ, {{a, kRY, d[0]}, {a, kRX, -d[1]}});
+    break;
+  case kRigidXY:
+    tie(kRZ, {});
+    tie(kDX, {{a, kRZ, d[1]}});
+    tie(kDY, {{a, kRZ, -d[0]}});
+    break;
+  case kRigidYZ:
+    tie(kRX, {});
+    tie(kDY, {{a, kRX, d[2]}});
+    tie(kDZ, {{a, kRX, -d[1]}});
+    break;
+  case kRigidXZ:
+    tie(kRY, {});
+    tie(kDX, {{a, kRY, -d[2]}});
+    tie(kDZ, {{a, kRY, d[0]}});
+    break;
+  default:
+    rowCount = 0;
+    return false;
+  }
+  rowCount = static_cast<int>(equations.size());
+  return true;
+}
+
+bool TFemRigidLink::ActivateFreedoms(const TFemTimeSchema* scheme)
+{
+  // Only the freedoms the plane ties: another freedom passed to a node of
+  // no element would have nothing to hold it.
+  int set = kMechanicalSet;
+  if (planeCode == kRigidXY)
+    set = FreedomBit(kDX) | FreedomBit(kDY) | FreedomBit(kRZ);
+  else if (planeCode == kRigidYZ)
+    set = FreedomBit(kDY) | FreedomBit(kDZ) | FreedomBit(kRX);
+  else if (planeCode == kRigidXZ)
+    set = FreedomBit(kDX) | FreedomBit(kDZ) | FreedomBit(kRY);
+  ShareFreedoms({firstNode, secondNode}, set, scheme);
+  return true;
+}
+
+int TFemRigidLink::Describe(int* type, int*, int*) const
+{
+  *type = 5;
+  return 0;
+}
+
+// --------------------------------------------------------- TFemCouplingLink
+
+int TFemCouplingLink::Describe(int* type, int*, int*) const
+{
+  *type = 3;
   return 0;
 }
 

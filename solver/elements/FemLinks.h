@@ -89,6 +89,54 @@ public:
   int coordSys = 0;
 };
 
+// Two nodes whose relative displacement has no component along the line
+// between them.
+class TFemPinnedLink : public TFemLink {
+public:
+  TFemPinnedLink(int first, int second) : firstNode(first), secondNode(second) {}
+  bool BuildEquations() override;
+  bool ActivateFreedoms(const TFemTimeSchema* scheme) override;
+  int Describe(int* type, int* a, int* b) const override;
+
+  int firstNode;
+  int secondNode;
+};
+
+// Planes of a rigid link: all of space, or the plane whose translations
+// and normal rotation it ties.
+enum RigidLinkPlane { kRigidSpatial = 0, kRigidXY = 1, kRigidYZ = 2, kRigidXZ = 3 };
+
+// The second node moves with the first as a rigid body: same rotation,
+// translation u1 + t1 x d. Plane codes tie only that plane's part.
+class TFemRigidLink : public TFemLink {
+public:
+  TFemRigidLink(int first, int second, int plane) : firstNode(first), secondNode(second), planeCode(plane) {}
+  bool BuildEquations() override;
+  bool ActivateFreedoms(const TFemTimeSchema* scheme) override;
+  int Describe(int* type, int* a, int* b) const override;
+
+  int firstNode;
+  int secondNode;
+  int planeCode;
+};
+
+// Accepted in the link table; builds no equation, so it gives its nodes
+// no freedom either (nothing would hold it).
+class TFemCouplingLink : public TFemLink {
+public:
+  TFemCouplingLink(int first, int second, int third, int /*unused*/)
+      : firstIndex(first), secondIndex(second), thirdIndex(third)
+  {
+  }
+  bool BuildEquations() override { return false; }
+  int Describe(int* type, int* a, int* b) const override;
+
+  int firstIndex;
+  int secondIndex;
+  int thirdIndex;
+  int fourth = 2;
+};
+
 // The constraints that node attributes make for prescribed or skew
 // freedoms.
 class TFemCostraint : public TFemLink {
