@@ -51,6 +51,16 @@ std::array<double, 3> Offset(int first, int second)
   return {b->x - a->x, b->y - a->y, b->z - a->z};
 }
 
+// Link types as the query export reports them.
+constexpr int kCouplingLinkType = 3, kPinnedLinkType = 4, kRigidLinkType = 5;
+
+// The two-node links describe themselves by their type alone.
+int WriteType(int* type, int value)
+{
+  *type = value;
+  return 0;
+}
+
 constexpr int kTranslationSet = FreedomBit(kDX) | FreedomBit(kDY) | FreedomBit(kDZ);
 constexpr int kMechanicalSet = kTranslationSet | FreedomBit(kRX) | FreedomBit(kRY) | FreedomBit(kRZ);
 
@@ -249,8 +259,7 @@ bool TFemMasterSlave::ActivateFreedoms(const TFemTimeSchema* scheme)
 
 int TFemMasterSlave::Describe(int* type, int*, int*) const
 {
-  *type = kMasterSlaveLink;
-  return 0;
+  return WriteType(type, kMasterSlaveLink);
 }
 
 // ----------------------------------------------------------- TFemPinnedLink
@@ -276,8 +285,7 @@ bool TFemPinnedLink::ActivateFreedoms(const TFemTimeSchema* scheme)
 
 int TFemPinnedLink::Describe(int* type, int*, int*) const
 {
-  *type = 4;
-  return 0;
+  return WriteType(type, kPinnedLinkType);
 }
 
 // ------------------------------------------------------------ TFemRigidLink
@@ -342,16 +350,14 @@ bool TFemRigidLink::ActivateFreedoms(const TFemTimeSchema* scheme)
 
 int TFemRigidLink::Describe(int* type, int*, int*) const
 {
-  *type = 5;
-  return 0;
+  return WriteType(type, kRigidLinkType);
 }
 
 // --------------------------------------------------------- TFemCouplingLink
 
 int TFemCouplingLink::Describe(int* type, int*, int*) const
 {
-  *type = 3;
-  return 0;
+  return WriteType(type, kCouplingLinkType);
 }
 
 // ------------------------------------------------------------ TFemCostraint

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -134,6 +135,11 @@ TEST_F(LinkKinds, PlaneRigidPinnedAndCouplingLinks)
   AddLink<Tarq::TFemRigidLink>(root, end, Tarq::kRigidYZ);
   AddLink<Tarq::TFemPinnedLink>(3, 3);
   AddLink<Tarq::TFemCouplingLink>(0, 1, 2, 0);
+  for (auto [link, type] : {std::pair{0, 5}, {1, 4}, {2, 3}}) {
+    int kind = -1, a = 0, b[2] = {0, 0};
+    EXPECT_EQ(ModelAPI_Link(link, &kind, &a, b), 0);
+    EXPECT_EQ(kind, type);
+  }
   Solve();
   const auto planeLinked = SlabDisplacements();
   const std::array<double, 6> u1 = TarqTest::NodeDisplacement(root, 0),
