@@ -1,9 +1,13 @@
 #include "solver/core/ProblemSteps.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "solver/core/ElementGraph.h"
 #include "solver/core/FemModel.h"
 #include "solver/elements/AttributeClasses.h"
 #include "solver/elements/CoordSys.h"
+#include "solver/elements/FemLinks.h"
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/NodeAttributes.h"
 #include "solver/elements/SparsePattern.h"
@@ -37,10 +41,74 @@ void ApplyNodeRestraints(TFemModel& model, const std::set<int>* only)
   }
 }
 
-void FormNodePattern(const TFemModel& model, const TGraphElement& adjacency,
+namespace {
+
+// The constraint sets of the link graph by their first row.
+std::vector<const TFemLink*> SetsByRow(const TGraphLink& links)
+{
+  std::vector<const TFemLink*> sets;
+  for (int u = 0; u < links.Count(); ++u)
+    if (const auto* list = links.List(u))
+      sets.insert(sets.end(), list->begin(), list->end());
+  std::sort(sets.begin(), sets.end(),
+            [](const TFemLink* a, const TFemLink* b) { return a->firstRow < b->firstRow; });
+  sets.erase(std::unique(sets.begin(), sets.end()), sets.end());
+  return sets;
+}
+
+// Adds the entries of the pattern attributes that the walk has not stored,
+// each in its own segment.
+void MergeAttributeEntries(const SparsePattern& added, bool symmetric, SparsePattern& pattern)
+{
+  const int n = pattern.Order();
+  const std::vector<int>& starts = pattern.Starts();
+  const auto& entries = pattern.Entries();
+  std::vector<std::vector<int>> extra(static_cast<size_t>(n));
+  bool any = false;
+  for (const SparsePattern::Entry& entry : added.Entries()) {
+    int segment = entry.equation, other = entry.other;
+    if (symmetric && other < segment)
+      std::swap(segment, other);
+    if (segment < 0 || other < 0 || segment >= n || other >= n)
+      continue;
+    bool stored = false;
+    for (int p = starts[segment]; p < starts[segment + 1] && !stored; ++p)
+      stored = entries[p].other == other;
+    for (int f : extra[segment])
+      stored = stored || f == other;
+    if (!stored) {
+      extra[segment].push_back(other);
+      any = true;
+    }
+  }
+  if (!any)
+    return;
+  std::vector<int> merged(static_cast<size_t>(n) + 1, 0);
+  for (int e = 0; e < n; ++e)
+    merged[e + 1] = merged[e] + (starts[e + 1] - starts[e]) + static_cast<int>(extra[e].size());
+  SparsePattern result;
+  result.symmetric = pattern.symmetric;
+  result.SetPattern(n, merged.data());
+  for (int e = 0; e < n; ++e) {
+    int position = merged[e];
+    for (int p = starts[e]; p < starts[e + 1]; ++p)
+      result.SetColumnIndex(entries[p].other, e, position++);
+    for (int f : extra[e])
+      result.SetColumnIndex(f, e, position++);
+  }
+  pattern = std::move(result);
+}
+
+} // namespace
+
+void FormNodePattern(const TFemModel& model, const TGraphElement& adjacency, const TGraphLink* links,
                      const std::vector<int>& nodeOrder, const std::function<bool(int)>& contains, int n,
                      int firstExtra, bool symmetric, SparsePattern& pattern)
 {
+  // Multiplier rows of an unsymmetric matrix hold their own entries too.
+  const std::vector<const TFemLink*> sets =
+      links != nullptr && !symmetric ? SetsByRow(*links) : std::vector<const TFemLink*>{};
+  std::vector<int> columns;
   // One walk counts, the second stores the same entries in the same order.
   auto walk = [&](SparsePattern* target, std::vector<int>* starts) {
     int position = 0;
@@ -52,6 +120,7 @@ void FormNodePattern(const TFemModel& model, const TGraphElement& adjacency,
     for (int u : nodeOrder) {
       const std::vector<int>& own = model.nodes[u]->dof->EquationNumbers();
       const NeighbourList* neighbours = u < adjacency.Count() ? adjacency.List(u) : nullptr;
+      const auto* tied = links != nullptr && u < links->Count() ? links->List(u) : nullptr;
       for (size_t a = 0; a < own.size(); ++a) {
         const int e = own[a];
         if (e < 0)
@@ -67,20 +136,28 @@ void FormNodePattern(const TFemModel& model, const TGraphElement& adjacency,
             if (f >= 0 && (symmetric ? f > e : f != e))
               visit(f, e);
         }
+        // Multiplier rows follow the free equations, below them.
+        for (size_t k = 0; tied != nullptr && k < tied->size(); ++k)
+          for (int i = 0; i < (*tied)[k]->GetCount(); ++i)
+            if (const int r = (*tied)[k]->GetLinkedEquation(i, e); r >= 0)
+              visit(r, e);
         if (starts != nullptr && e < n)
           (*starts)[e + 1] = position;
       }
     }
-    for (int i = firstExtra; symmetric && i < n; ++i) {
-      visit(i, i);
+    size_t set = 0;
+    for (int r = firstExtra; r < n; ++r) {
+      while (set < sets.size() && sets[set]->firstRow + sets[set]->GetCount() <= r)
+        ++set;
+      if (set < sets.size() && sets[set]->firstRow <= r) {
+        sets[set]->EquationColumns(r - sets[set]->firstRow, columns);
+        for (int e : columns)
+          visit(e, r);
+      }
+      visit(r, r);
       if (starts != nullptr)
-        (*starts)[i + 1] = position;
+        (*starts)[r + 1] = position;
     }
-    AttributeTableIterator it;
-    it.Init(kPatternPass, -1);
-    for (AttributeTable* table = it.First(); table != nullptr; table = it.Next())
-      for (int i = 0; i < table->Count(); ++i)
-        table->At(i)->AddToPattern(position, nullptr, target);
     return position;
   };
   std::vector<int> starts(static_cast<size_t>(n) + 1, 0);
@@ -88,6 +165,16 @@ void FormNodePattern(const TFemModel& model, const TGraphElement& adjacency,
   pattern.symmetric = symmetric;
   pattern.SetPattern(n, starts.data());
   walk(&pattern, nullptr);
+
+  SparsePattern added;
+  added.symmetric = symmetric;
+  int counter = 0;
+  AttributeTableIterator it;
+  it.Init(kPatternPass, -1);
+  for (AttributeTable* table = it.First(); table != nullptr; table = it.Next())
+    for (int i = 0; i < table->Count(); ++i)
+      table->At(i)->AddToPattern(counter, nullptr, &added);
+  MergeAttributeEntries(added, symmetric, pattern);
 }
 
 } // namespace Tarq

@@ -14,6 +14,7 @@ namespace Tarq {
 class SparsePattern;
 class TFemModel;
 class TGraphElement;
+class TGraphLink;
 
 // Calls visit for every attribute of the entity in the tables of an
 // entity type whose classes share a flag with the mask; stops when visit
@@ -41,8 +42,11 @@ void ApplyNodeRestraints(TFemModel& model, const std::set<int>* only);
 
 // Lays out the pattern of n equations from the nodes in order and those of
 // their neighbours that `contains` accepts (all when empty); the rows from
-// firstExtra on are multiplier rows, which the pattern attributes join.
-void FormNodePattern(const TFemModel& model, const TGraphElement& adjacency,
+// firstExtra on are multiplier rows. Each node's equations meet the rows of
+// the constraint sets that the link graph (may be null) lists with the
+// node, so that the sets' entries lie in the node's segments. Entries the
+// pattern attributes add join their segments, each entry stored once.
+void FormNodePattern(const TFemModel& model, const TGraphElement& adjacency, const TGraphLink* links,
                      const std::vector<int>& nodeOrder, const std::function<bool(int)>& contains, int n,
                      int firstExtra, bool symmetric, SparsePattern& pattern);
 

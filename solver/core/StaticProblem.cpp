@@ -1,6 +1,8 @@
 #include "solver/core/StaticProblem.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "solver/core/Callbacks.h"
 #include "solver/core/ElementGraph.h"
@@ -13,6 +15,9 @@
 #include "solver/elements/AttributeClasses.h"
 #include "solver/elements/CoordSys.h"
 #include "solver/elements/FemEntities.h"
+#include "solver/elements/FemLinks.h"
+#include "solver/elements/Freedoms.h"
+#include "solver/elements/NodeDoF.h"
 #include "solver/elements/NodeAttributes.h"
 #include "solver/elements/SparsePattern.h"
 #include "solver/integrators/ElementIntegrator.h"
@@ -24,6 +29,9 @@ namespace Tarq {
 namespace {
 
 constexpr int kSystemMask = kLoadPass | kStiffnessPass;
+// A diagonal below this has no stiffness to speak of (the sparse matrix's
+// own small-pivot threshold).
+constexpr double kVanishingDiagonal = 1e-14;
 
 } // namespace
 
@@ -69,6 +77,68 @@ bool TStaticProblem::SetOutputPath(const std::string& path, bool readOnly)
   return readOnly || m_results->CreateFile();
 }
 
+bool TStaticProblem::PrintModelSummary()
+{
+  const TFemModel& model = *Model();
+  PrintOut("\r\nCostruzione del problema.");
+  PrintOut("\r\n\tNODE:   %d", static_cast<int>(model.nodes.size()));
+  PrintOut("\r\n\tPLATES: %d", static_cast<int>(model.plates.size()));
+  PrintOut("\r\n\tBEAMS:  %d", static_cast<int>(model.beams.size()));
+  PrintOut("\r\n\tBRICKS:  %d", static_cast<int>(model.bricks.size()));
+  PrintOut("\r\n\tLINKS:   %d", static_cast<int>(model.links.size()));
+  return true;
+}
+
+bool TStaticProblem::OptimizeNodeOrder(int strategy)
+{
+  TFemModel* model = Model();
+  if (model == nullptr)
+    return false;
+  PrintOut("\r\nOttimizzazione nodi");
+  if (!elementGraph) {
+    elementGraph = std::make_unique<TGraphElement>(model);
+    elementGraph->BuildNodeTable();
+  }
+  const int count = static_cast<int>(model->nodes.size());
+  m_nodeOrder.resize(static_cast<size_t>(count));
+  std::iota(m_nodeOrder.begin(), m_nodeOrder.end(), 0);
+  if (strategy == 1) {
+    // A sweep along y, each row of equal y along x.
+    const auto& nodes = model->nodes;
+    std::stable_sort(m_nodeOrder.begin(), m_nodeOrder.end(), [&](int a, int b) {
+      if (nodes[a]->y != nodes[b]->y)
+        return nodes[a]->y < nodes[b]->y;
+      return nodes[a]->x < nodes[b]->x;
+    });
+  } else if (strategy == 2) {
+    // Breadth first from the first node; a part the search does not reach
+    // (another mesh, a node of no element) starts again from its first
+    // node, so that the order stays a permutation of all nodes.
+    std::vector<char> met(static_cast<size_t>(count), 0);
+    std::vector<int> order;
+    order.reserve(static_cast<size_t>(count));
+    for (int seed = 0; seed < count; ++seed) {
+      if (met[seed])
+        continue;
+      met[seed] = 1;
+      order.push_back(seed);
+      for (size_t head = order.size() - 1; head < order.size(); ++head) {
+        const int u = order[head];
+        const NeighbourList* list = u < elementGraph->Count() ? elementGraph->List(u) : nullptr;
+        for (int k = 0; list != nullptr && k < list->Count(); ++k) {
+          const int v = list->Item(k);
+          if (v >= 0 && v < count && !met[v]) {
+            met[v] = 1;
+            order.push_back(v);
+          }
+        }
+      }
+    }
+    m_nodeOrder = std::move(order);
+  }
+  return true;
+}
+
 bool TStaticProblem::PrepareElements()
 {
   TFemModel& model = *Model();
@@ -85,6 +155,34 @@ bool TStaticProblem::PrepareElements()
   for (AttributeTable* table = it.First(); table != nullptr; table = it.Next())
     for (int i = 0; i < table->Count(); ++i)
       table->At(i)->Prepare(scheme);
+  // After the elements, whose freedoms the links pass on.
+  for (const auto& link : model.links)
+    if (link)
+      link->ActivateFreedoms(scheme);
+  return true;
+}
+
+bool TStaticProblem::NumberLinkRows(int& nextRow)
+{
+  TFemModel& model = *Model();
+  for (int i = 0; i < static_cast<int>(model.links.size()); ++i) {
+    TFemLink* link = model.links[i].get();
+    if (link == nullptr)
+      continue;
+    // A link that builds no equation and claims no row (a coupling link)
+    // stays out of the system; one that claims rows it cannot fill, or
+    // names a node the model lacks, would tie nothing while its rows stay.
+    const bool built = link->BuildEquations();
+    if (!built && link->GetCount() == 0 && link->equations.empty())
+      continue;
+    if (!built || !link->NamesExistingNodes() ||
+        link->GetCount() != static_cast<int>(link->equations.size())) {
+      PrintOut("\r\nERRORE:");
+      PrintOut("\r\nLink %d non valido.", i + 1);
+      return false;
+    }
+    link->AssignRows(nextRow);
+  }
   return true;
 }
 
@@ -93,24 +191,25 @@ bool TStaticProblem::NumberEquations()
   TFemModel& model = *Model();
   const TFemTimeSchema* scheme = CurrentTimeScheme();
   ApplyNodeRestraints(model, nullptr);
-  const int nodeCount = static_cast<int>(model.nodes.size());
-  m_nodeOrder.resize(static_cast<size_t>(nodeCount));
-  for (int i = 0; i < nodeCount; ++i)
-    m_nodeOrder[i] = i;
   m_freeCount = m_extraCount = m_constrainedCount = 0;
   for (int n : m_nodeOrder) {
     TFemNodeDoF& dof = *model.nodes[n]->dof;
     dof.AllocateEquations(scheme);
     dof.NumberEquations(scheme, m_freeCount, m_constrainedCount);
   }
-  // Multiplier rows follow the free equations.
+  // Multiplier rows follow the free equations: the links' first, then
+  // those of the constraint-building attributes.
   int nextRow = m_freeCount;
+  linkGraph = std::make_unique<TGraphLink>(&model);
+  if (!NumberLinkRows(nextRow) || !linkGraph->Build())
+    return false;
   AttributeTableIterator it;
   it.Init(kConstraintPass, -1);
   for (AttributeTable* table = it.First(); table != nullptr; table = it.Next())
     for (int i = 0; i < table->Count(); ++i)
       table->At(i)->BuildConstraints(nextRow, linkGraph.get());
   m_extraCount = nextRow - m_freeCount;
+  linkGraph->SortLists();
   // Constrained rows of the node forces follow the multiplier rows.
   for (int n : m_nodeOrder)
     model.nodes[n]->dof->ShiftConstrainedNumbers(m_freeCount + m_extraCount - 1);
@@ -127,10 +226,9 @@ bool TStaticProblem::FormPattern()
     elementGraph = std::make_unique<TGraphElement>(&model);
     elementGraph->BuildNodeTable();
   }
-  const TGraphElement& adjacency = *elementGraph;
   const int n = m_freeCount + m_extraCount;
   SparsePattern pattern;
-  FormNodePattern(model, adjacency, m_nodeOrder, nullptr, n, m_freeCount, true, pattern);
+  FormNodePattern(model, *elementGraph, linkGraph.get(), m_nodeOrder, nullptr, n, m_freeCount, true, pattern);
   m_system = std::make_unique<TSolSparseMatrix>();
   const int stored = static_cast<int>(pattern.Entries().size());
   if (!m_system->SetPattern(n, stored - n, pattern.Starts().data()))
@@ -139,6 +237,7 @@ bool TStaticProblem::FormPattern()
   for (int p = 0; p < static_cast<int>(entries.size()); ++p)
     m_system->SetColumnIndex(entries[p].other, entries[p].equation, p);
   m_system->FindDiagonalPositions();
+  m_system->PrintInfo();
   return true;
 }
 
@@ -146,18 +245,34 @@ bool TStaticProblem::BuildProblem()
 {
   m_built = false;
   TFemModel* model = Model();
+  if (model == nullptr || !m_results)
+    return false;
+  PrintOut("\r\nSolutore lineare statico");
+  PrintModelSummary();
   // Elements are checked against the model before any integrator is made.
-  if (model == nullptr || !m_results || !CheckElementReferences(*model) || !PrepareElements() ||
+  if (!OptimizeNodeOrder(m_nodeOrderStrategy) || !CheckElementReferences(*model) || !PrepareElements() ||
       !NumberEquations() || !FormPattern())
     return false;
   const int cases = static_cast<int>(model->loadCases.size());
   m_loads.Resize(m_freeCount + m_extraCount, cases);
   m_nodeForces.Resize(m_freeCount + m_extraCount - m_constrainedCount, cases);
   m_built = m_results->WriteInitialRecords();
+  if (m_built)
+    PrintOut("\r\nNumero equazioni %d", m_freeCount + m_extraCount);
   return m_built;
 }
 
 bool TStaticProblem::FormSystem()
+{
+  PrintOut("\r\nCalcolo matrice rigidezza");
+  if (!FormTangent())
+    return false;
+  // The prescribed values have entered with the attributes' contributions.
+  PrintOut("\r\nCalcolo termini noti");
+  return true;
+}
+
+bool TStaticProblem::FormTangent()
 {
   TFemModel& model = *Model();
   m_system->ClearValues();
@@ -189,6 +304,14 @@ bool TStaticProblem::FormSystem()
         return false;
       table->At(i)->AddToSystem(m_system.get(), m_loads, m_nodeForces);
     }
+  for (const auto& link : model.links) {
+    if (ShouldStop())
+      return false;
+    if (link) {
+      link->AddToMatrix(*m_system);
+      link->SetRightHandSide(m_loads);
+    }
+  }
   return true;
 }
 
@@ -211,24 +334,66 @@ bool TStaticProblem::ComputeResults()
   return true;
 }
 
+int TStaticProblem::FindVanishingDiagonal() const
+{
+  // Multiplier rows have no diagonal of their own, and a free equation
+  // that a constraint holds (a node tied to another and nothing else) may
+  // have none either: the factorisation judges those.
+  const SparseSegments& segments = m_system->GetSegments();
+  for (int e = 0; e < m_freeCount; ++e) {
+    double d = 0.0;
+    m_system->GetEntry(e, e, d);
+    if (std::fabs(d) >= kVanishingDiagonal)
+      continue;
+    bool held = false;
+    for (int p = segments.Start(e); p < segments.End(e) && !held; ++p)
+      held = segments.Index(p) >= m_freeCount && segments.Value(p) != 0.0;
+    if (!held)
+      return e;
+  }
+  return -1;
+}
+
+void TStaticProblem::ReportVanishingDiagonal(int equation) const
+{
+  PrintOut("\r\nERRORE:");
+  PrintOut("\r\nMatrice di rigidezza singolare.");
+  const TFemModel& model = *Model();
+  const int levels = EquationsPerFreedom(CurrentTimeScheme());
+  for (int n = 0; n < static_cast<int>(model.nodes.size()); ++n) {
+    const TFemNodeDoF& dof = *model.nodes[n]->dof;
+    const std::vector<int>& numbers = dof.EquationNumbers();
+    const auto found = std::find(numbers.begin(), numbers.end(), equation);
+    if (found == numbers.end())
+      continue;
+    const FreedomDescriptor* freedom =
+        dof.GetActiveFreedom(static_cast<int>(found - numbers.begin()) / std::max(levels, 1));
+    PrintOut("\r\nNodo %d - G.d.L. %s", n + 1, freedom != nullptr ? freedom->name.c_str() : "");
+    return;
+  }
+}
+
 bool TStaticProblem::Solve()
 {
   if (!m_built || Model() == nullptr || m_loads.Cols() == 0 || m_freeCount == 0)
     return false;
   if (!FormSystem())
     return false;
-  // Multiplier rows have no diagonal of their own: only the free
-  // equations can reveal a mechanism.
-  for (int e = 0; e < m_freeCount; ++e) {
-    double d = 0.0;
-    if (!m_system->GetEntry(e, e, d) || !(std::fabs(d) > 0.0)) {
-      PrintOut("\r\nEquazione %d singolare", e);
-      return false;
-    }
+  PrintOut("\r\nSoluzione in corso...");
+  bool ok = false;
+  if (const int q = FindVanishingDiagonal(); q >= 0) {
+    ReportVanishingDiagonal(q);
+  } else if (!m_system->Factorize() || !m_system->SolveMatrix(m_loads)) {
+    // One factorisation serves every load case; multiplier rows make the
+    // matrix indefinite, which the factorisation meets with 2×2 pivots.
+    PrintOut("\r\nERRORE:");
+    PrintOut("\r\nMatrice di rigidezza singolare.");
+    PrintOut("\r\nControllare vincoli e le proprietà del materiale.");
+  } else if (ComputeResults()) {
+    PrintOut("\r\nScrittura risultati");
+    ok = m_results->WriteResults();
   }
-  // One factorisation serves every load case.
-  bool ok = m_system->Factorize() && m_system->SolveMatrix(m_loads) && ComputeResults();
-  ok = ok && m_results->WriteResults();
+  // A failed solve leaves the file as the build wrote it.
   ok = m_results->CloseResultFile() && ok;
   return ok;
 }

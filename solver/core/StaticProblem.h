@@ -40,18 +40,37 @@ public:
 
   TFemResultsManager* ResultsManager() const { return m_results.get(); }
   int FreeCount() const { return m_freeCount; }
+  int ExtraCount() const { return m_extraCount; }
+
+  // Node order of the numbering: 0 the model's order, 1 by y then x, 2
+  // breadth first through the elements. The build uses the strategy set
+  // here (0 unless set).
+  void SetNodeOrderStrategy(int strategy) { m_nodeOrderStrategy = strategy; }
+  bool OptimizeNodeOrder(int strategy);
+  // Position -> index of a node in the model's node list.
+  const std::vector<int>& NodeOrder() const { return m_nodeOrder; }
 
 private:
+  bool PrintModelSummary();
   bool PrepareElements();
   bool NumberEquations();
+  // Builds the links' equations and gives them their multiplier rows from
+  // nextRow; false for a link the analysis cannot hold.
+  bool NumberLinkRows(int& nextRow);
   bool FormPattern();
   bool FormSystem();
+  bool FormTangent();
   bool ComputeResults();
+  // First free equation whose diagonal vanishes and that no multiplier
+  // row holds; -1 when there is none.
+  int FindVanishingDiagonal() const;
+  void ReportVanishingDiagonal(int equation) const;
 
   int m_freeCount = 0;
   int m_extraCount = 0;
   int m_constrainedCount = 0;
   int m_resultMask = 1;
+  int m_nodeOrderStrategy = 0;
   bool m_built = false;
   std::unique_ptr<TFemResultsManager> m_results;
   std::unique_ptr<TSolSparseMatrix> m_system;

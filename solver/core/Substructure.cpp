@@ -192,8 +192,8 @@ void TSubstructureManager::BuildPattern(TSubdomain& domain)
     model.plates[p]->ComputeBandwidth(CurrentTimeScheme());
   domain.pattern.symmetric = symmetric;
   FormNodePattern(
-      model, adjacency, domain.nodeOrder, [&](int v) { return domain.Contains(v); }, n, n - domain.extraCount,
-      symmetric, domain.pattern);
+      model, adjacency, nullptr, domain.nodeOrder, [&](int v) { return domain.Contains(v); }, n,
+      n - domain.extraCount, symmetric, domain.pattern);
   domain.matrix = m_factory && n > 0 ? m_factory(domain.pattern) : nullptr;
 }
 

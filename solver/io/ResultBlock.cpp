@@ -1,6 +1,7 @@
 #include "solver/io/ResultBlock.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -8,6 +9,8 @@
 #include "solver/core/FemProblem.h"
 #include "solver/elements/DenseMatrix.h"
 #include "solver/elements/FemEntities.h"
+#include "solver/elements/Freedoms.h"
+#include "solver/elements/NodeDoF.h"
 #include "solver/integrators/ElementIntegrator.h"
 #include "solver/io/ResultManager.h"
 #include "solver/io/ResultRecord.h"
@@ -312,6 +315,32 @@ bool TNodeResult::CheckAreas(int64_t start, int64_t fileSize)
   return true;
 }
 
+namespace {
+
+// A node's values in its record: one value per freedom, each at the place
+// of its freedom when the record has one for every freedom the node
+// carries, so that a node with some of the freedoms (one tied by a link
+// only) reads like the others; otherwise in the node's order. Values that
+// find no place are left out.
+void PlaceNodeValues(const TFemNodeDoF& dof, const TVector& values, std::vector<double>& row)
+{
+  const int perNode = static_cast<int>(row.size());
+  const int active = std::popcount(static_cast<unsigned>(dof.ActiveMask()));
+  bool byFreedom = active > 0 && values.Length() == active;
+  for (int k = 0; k < active && byFreedom; ++k) {
+    const FreedomDescriptor* freedom = dof.GetActiveFreedom(k);
+    byFreedom = freedom != nullptr && freedom->index < perNode;
+  }
+  if (!byFreedom) {
+    std::copy_n(values.Data(), std::min(values.Length(), perNode), row.begin());
+    return;
+  }
+  for (int k = 0; k < active; ++k)
+    row[dof.GetActiveFreedom(k)->index] = values[k];
+}
+
+} // namespace
+
 bool TNodeResult::WriteNodeValues()
 {
   TFemModel* model = Model();
@@ -341,9 +370,7 @@ bool TNodeResult::WriteNodeValues()
           node->GetValues(values, *source, static_cast<int>(k));
         else
           node->GetAllValues(values, *source, static_cast<int>(k));
-        // The format keeps values-per-node values: further freedoms of a
-        // node have no place in it.
-        std::copy_n(values.Data(), std::min(values.Length(), perNode), row.begin());
+        PlaceNodeValues(*node->dof, values, row);
       }
       chunk.insert(chunk.end(), row.begin(), row.end());
       if (chunk.size() >= static_cast<size_t>(kBlockSize) * perNode) {

@@ -16,6 +16,7 @@
 #include "solver/core/FemCases.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/FemProblem.h"
+#include "solver/core/ProblemSteps.h"
 #include "solver/core/Substructure.h"
 #include "solver/elements/AttributeClasses.h"
 #include "solver/elements/AttributeTable.h"
@@ -26,6 +27,7 @@
 #include "solver/elements/NodeAttributes.h"
 #include "solver/elements/PlateAttributes.h"
 #include "solver/elements/Property.h"
+#include "solver/elements/SparsePattern.h"
 #include "support/ScratchFolder.h"
 
 using namespace Tarq;
@@ -327,6 +329,60 @@ TEST_F(GraphModel, PatternsOfASubdomain)
   EXPECT_EQ(full.Subdomain(0).pattern.Starts(), (std::vector<int>{0, 4, 8, 12, 16}));
   EXPECT_FALSE(full.Subdomain(0).matrix);
   EXPECT_FALSE(full.FormSystem()); // no matrix to assemble into
+}
+
+// A master-slave link on DZ of nodes 0 and 2 and a prescribed DZ of node 1
+// take rows 3 and 4: their entries lie in the segments of the freedoms they
+// tie, below the diagonal, each once although the attribute offers its own;
+// an unsymmetric matrix stores them in the rows' segments too.
+TEST_F(GraphModel, MultiplierRowsInThePattern)
+{
+  Nodes(3);
+  ActivateFreedoms(FreedomBit(kDZ));
+  int free = 0, constrained = 0;
+  for (auto& node : model.nodes) {
+    node->dof->AllocateEquations(nullptr);
+    node->dof->NumberEquations(nullptr, free, constrained);
+  }
+  auto link = std::make_unique<TFemMasterSlave>();
+  link->Set(0, 2, FreedomBit(kDZ), -1, 0);
+  ASSERT_TRUE(link->BuildEquations());
+  int next = free;
+  link->AssignRows(next);
+  model.links.push_back(std::move(link));
+  TGraphLink graph(&model);
+  ASSERT_TRUE(graph.Build());
+  auto prescribed = std::make_unique<TFemNodeFreedom>();
+  prescribed->entityIndex = 1;
+  prescribed->freedomCase = 0;
+  const double value = 0.5;
+  prescribed->SetEnforced(FreedomBit(kDZ), &value, 1);
+  ASSERT_TRUE(prescribed->BuildConstraints(next, &graph));
+  model.attributeTables[kNodeEntity][AttributeClassOfRow(kNodeFreedomRow)->tableIndex]->Add(
+      std::move(prescribed));
+  graph.SortLists();
+  ASSERT_EQ(next, 5);
+  TGraphElement adjacency(&model);
+  ASSERT_TRUE(adjacency.BuildNodeTable());
+  const std::vector<int> order = {0, 1, 2};
+  using Pairs = std::vector<std::pair<int, int>>; // (segment, other)
+  auto entries = [](const SparsePattern& pattern) {
+    Pairs pairs;
+    for (const SparsePattern::Entry& e : pattern.Entries())
+      pairs.emplace_back(e.equation, e.other);
+    return pairs;
+  };
+
+  SparsePattern lower;
+  FormNodePattern(model, adjacency, &graph, order, nullptr, 5, 3, true, lower);
+  EXPECT_EQ(lower.Starts(), (std::vector<int>{0, 2, 4, 6, 7, 8}));
+  EXPECT_EQ(entries(lower), (Pairs{{0, 0}, {0, 3}, {1, 1}, {1, 4}, {2, 2}, {2, 3}, {3, 3}, {4, 4}}));
+
+  SparsePattern full;
+  FormNodePattern(model, adjacency, &graph, order, nullptr, 5, 3, false, full);
+  EXPECT_EQ(full.Starts(), (std::vector<int>{0, 2, 4, 6, 9, 11}));
+  EXPECT_EQ(entries(full),
+            (Pairs{{0, 0}, {0, 3}, {1, 1}, {1, 4}, {2, 2}, {2, 3}, {3, 2}, {3, 0}, {3, 3}, {4, 1}, {4, 4}}));
 }
 
 bool g_stop = false;

@@ -1,0 +1,138 @@
+#include "SlabMesh.h"
+
+#include "solver/core/TarqSolver.h"
+
+namespace TarqTest {
+
+namespace {
+
+constexpr int kNodeEntity = 0, kPlateEntity = 2;
+constexpr int kRestraint = 0, kWinkler = 3, kFacePressure = 5, kPointForce = 6;
+
+std::vector<std::string> g_output;
+
+void RecordOutput(const char* text)
+{
+  g_output.emplace_back(text != nullptr ? text : "");
+}
+
+} // namespace
+
+int SlabMesh::AddGrid(double x0, double y0, int nx, int ny, double h)
+{
+  const int first = static_cast<int>(nodes.size());
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i)
+      nodes.push_back({x0 + i * h, y0 + j * h, 0.0});
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const int corner = first + j * (nx + 1) + i;
+      plates.push_back({corner, corner + 1, corner + nx + 2, corner + nx + 1});
+    }
+  return first;
+}
+
+int SlabMesh::AddNode(double x, double y)
+{
+  nodes.push_back({x, y, 0.0});
+  return static_cast<int>(nodes.size()) - 1;
+}
+
+int SlabMesh::Send(int loadCases, int axes) const
+{
+  const int nodeCount = static_cast<int>(nodes.size()), plateCount = static_cast<int>(plates.size());
+  int code = ModelAPI_SetNumElement(kNodeEntity, nodeCount);
+  for (int n = 0; n < nodeCount && code == 0; ++n) {
+    double xyz[3] = {nodes[n][0], nodes[n][1], nodes[n][2]};
+    code = ModelAPI_SetNodeCoord(n, xyz);
+  }
+  if (code == 0)
+    code = ModelAPI_SetNumElement(kPlateEntity, plateCount);
+  for (int p = 0; p < plateCount && code == 0; ++p) {
+    int corners[4] = {plates[p][0], plates[p][1], plates[p][2], plates[p][3]};
+    code = ModelAPI_SetElemConnection(kPlateEntity, p, 4, corners);
+  }
+  int id = 0, property = 0;
+  if (code == 0)
+    code = ModelAPI_AddProperty(kPlateEntity, &id, &property);
+  std::vector<double> material(128, 0.0), section(20, 0.0);
+  material[0] = modulus;
+  material[1] = poisson;
+  section[0] = section[1] = thickness;
+  if (code == 0)
+    code = ModelAPI_SetPlateProperty(property, section.data(), material.data());
+  std::vector<bool> onPlate(nodes.size(), false);
+  for (int p = 0; p < plateCount && code == 0; ++p) {
+    code = ModelAPI_SetElementProperty(kPlateEntity, p, property);
+    for (int n : plates[p])
+      onPlate[n] = true;
+  }
+  for (int n = 0; n < nodeCount && code == 0; ++n)
+    if (onPlate[n])
+      code = Restrain(n, {0, 1, 5}, axes);
+  for (int p = 0; p < plateCount && code == 0 && soil > 0.0; ++p) {
+    double k[1] = {soil};
+    code = ModelAPI_AddAttribute(kPlateEntity, p, kWinkler, 0, 0, k, nullptr, 0, &id);
+  }
+  return code == 0 ? ModelAPI_SetNumLoadCase(loadCases) : code;
+}
+
+int Restrain(int node, std::initializer_list<int> freedoms, int axes, double value)
+{
+  double values[12] = {};
+  bool flags[12] = {};
+  for (int f : freedoms) {
+    flags[f] = true;
+    values[f] = value;
+  }
+  int id = 0;
+  return ModelAPI_AddAttribute(kNodeEntity, node, kRestraint, 0, 0, values, flags, axes, &id);
+}
+
+int PointLoad(int plate, int loadCase, double fz)
+{
+  double values[6] = {0, 0, 0, fz, -1, -1};
+  int id = 0;
+  return ModelAPI_AddAttribute(kPlateEntity, plate, kPointForce, 0, loadCase, values, nullptr, 0, &id);
+}
+
+int Pressure(int plate, int loadCase, double q)
+{
+  double values[3] = {1, q, 0};
+  int id = 0;
+  return ModelAPI_AddAttribute(kPlateEntity, plate, kFacePressure, 0, loadCase, values, nullptr, 0, &id);
+}
+
+int Tie(int link, int master, int slave, int freedoms)
+{
+  int nodes[2] = {master, slave};
+  return ModelAPI_SetLink(link, 1, nodes, freedoms);
+}
+
+std::array<double, 6> NodeDisplacement(int node, int loadCase)
+{
+  double values[12] = {};
+  std::array<double, 6> d{};
+  if (ModelAPI_NodeResult(node, 0, loadCase, values) == 0)
+    for (int k = 0; k < 6; ++k)
+      d[k] = values[k];
+  return d;
+}
+
+OutputRecorder::OutputRecorder()
+{
+  g_output.clear();
+  ModelAPI_StdOut(RecordOutput);
+}
+
+OutputRecorder::~OutputRecorder()
+{
+  ModelAPI_StdOut(nullptr);
+}
+
+const std::vector<std::string>& OutputRecorder::Texts() const
+{
+  return g_output;
+}
+
+} // namespace TarqTest
