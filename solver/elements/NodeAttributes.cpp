@@ -214,11 +214,8 @@ bool TFemNodeForce::GetMatrix(int kind, TMatrix& out, bool, int step)
 {
   if (kind != kStiffnessMatrix || components.empty())
     return false;
-  const double factor = LoadCaseTimeFactor(loadCase, step);
-  out.Resize(static_cast<int>(components.size()), 1);
-  for (int i = 0; i < out.Rows(); ++i)
-    out(i, 0) = components[i] * factor;
-  return true;
+  const int n = static_cast<int>(components.size());
+  return FillMatrix(out, components.data(), n, n, 1, LoadCaseTimeFactor(loadCase, step));
 }
 
 bool TFemNodeForce::AddToSystem(TSolMatrix*, TMatrix& rhs, TMatrix& known)

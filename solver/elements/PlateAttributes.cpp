@@ -158,19 +158,30 @@ std::vector<int> NodeEquations(const TFemPlate& plate, const IntList* positions,
   return equations;
 }
 
-// A temperature-field load and, with a conductance, its matrix into the
-// system through the current time scheme.
-bool AddFieldTerms(TFemPlateAttribute& attribute, int loadCase, const IntList* positions, bool conductance,
+// The edge nodes of a plate edge; false when the plate has no such edge.
+bool EdgeNodes(const TFemPlate& plate, int edge, IntList& nodes)
+{
+  TFemShape* shape = FieldShape(plate);
+  TFemShape* side = nullptr;
+  return shape != nullptr && shape->GetEdge(edge, side, nodes);
+}
+
+// A temperature-field load of the plate (edge -1) or of one edge and, with
+// a conductance, its matrix into the system through the current time
+// scheme.
+bool AddFieldTerms(TFemPlateAttribute& attribute, int loadCase, int edge, bool conductance,
                    TSolMatrix* matrix, TMatrix& rhs, TMatrix& known)
 {
   const TFemPlate* plate = BoundPlate(attribute.entityIndex);
-  if (plate == nullptr)
+  IntList nodes;
+  if (plate == nullptr || (edge >= 0 && !EdgeNodes(*plate, edge, nodes)))
     return false;
   TFemTimeSchema& scheme = ActiveTimeScheme();
   TMatrix load;
   if (!attribute.GetMatrix(kStiffnessMatrix, load, true, scheme.GetStepCount()))
     return false;
-  const std::vector<int> equations = NodeEquations(*plate, positions, load.Rows(), kT, 1, scheme);
+  const std::vector<int> equations =
+      NodeEquations(*plate, edge >= 0 ? &nodes : nullptr, load.Rows(), kT, 1, scheme);
   scheme.AddKnownLoads(load, kLoadVector, equations.data(), loadCase, rhs, known);
   if (!conductance)
     return true;
@@ -181,14 +192,6 @@ bool AddFieldTerms(TFemPlateAttribute& attribute, int loadCase, const IntList* p
     scheme.AssembleMatrix(k, kStiffnessMatrix, equations.data(), *matrix);
   scheme.AddKnownLoads(k, kStiffnessMatrix, equations.data(), loadCase, rhs, known);
   return true;
-}
-
-// The edge nodes of a plate edge; false when the plate has no such edge.
-bool EdgeNodes(const TFemPlate& plate, int edge, IntList& nodes)
-{
-  TFemShape* shape = FieldShape(plate);
-  TFemShape* side = nullptr;
-  return shape != nullptr && shape->GetEdge(edge, side, nodes);
 }
 
 } // namespace
@@ -465,13 +468,8 @@ bool TFemPlateEdgeForce::GetMatrix(int kind, TMatrix& out, bool, int step)
       for (int c = 0; c < 3; ++c)
         sum[3 * j + c] += scale * thickness * shape->Value(nodes[j]) * g[c];
   });
-  if (!ok || sum.empty())
-    return false;
-  const double factor = LoadCaseTimeFactor(loadCase, step);
-  out.Resize(static_cast<int>(sum.size()), 1);
-  for (int i = 0; i < out.Rows(); ++i)
-    out(i, 0) = sum[i] * factor;
-  return true;
+  const int n = static_cast<int>(sum.size());
+  return ok && FillMatrix(out, sum.data(), n, n, 1, LoadCaseTimeFactor(loadCase, step));
 }
 
 bool TFemPlateEdgeForce::AddToSystem(TSolMatrix*, TMatrix& rhs, TMatrix& known)
@@ -550,7 +548,7 @@ bool TFemPlateHeatSource::GetMatrix(int kind, TMatrix& out, bool, int)
 
 bool TFemPlateHeatSource::AddToSystem(TSolMatrix* matrix, TMatrix& rhs, TMatrix& known)
 {
-  return AddFieldTerms(*this, loadCase, nullptr, false, matrix, rhs, known);
+  return AddFieldTerms(*this, loadCase, -1, false, matrix, rhs, known);
 }
 
 bool TFemPlEdgeHeatFlux::GetMatrix(int kind, TMatrix& out, bool, int)
@@ -567,20 +565,13 @@ bool TFemPlEdgeHeatFlux::GetMatrix(int kind, TMatrix& out, bool, int)
     for (int j = 0; j < nodes.Count(); ++j)
       sum[j] += scale * thickness * values[0] * shape->Value(nodes[j]);
   });
-  if (!ok || sum.empty())
-    return false;
-  out.Resize(static_cast<int>(sum.size()), 1);
-  for (int j = 0; j < out.Rows(); ++j)
-    out(j, 0) = sum[j];
-  return true;
+  const int n = static_cast<int>(sum.size());
+  return ok && FillMatrix(out, sum.data(), n, n, 1, 1.0);
 }
 
 bool TFemPlEdgeHeatFlux::AddToSystem(TSolMatrix* matrix, TMatrix& rhs, TMatrix& known)
 {
-  const TFemPlate* plate = BoundPlate(entityIndex);
-  IntList nodes;
-  return plate != nullptr && EdgeNodes(*plate, Edge(), nodes) &&
-         AddFieldTerms(*this, loadCase, &nodes, false, matrix, rhs, known);
+  return AddFieldTerms(*this, loadCase, Edge(), false, matrix, rhs, known);
 }
 
 double TFemPlEdgeConvection::Ambient() const
@@ -645,22 +636,13 @@ bool TFemPlEdgeConvection::GetMatrix(int kind, TMatrix& out, bool load, int)
           sum[i * m + j] += h * n[i] * n[j];
     }
   });
-  if (!ok || sum.empty())
-    return false;
   const int m = nodes.Count();
-  out.Resize(m, load ? 1 : m);
-  for (int i = 0; i < m; ++i)
-    for (int j = 0; j < out.Cols(); ++j)
-      out(i, j) = sum[i * out.Cols() + j];
-  return true;
+  return ok && FillMatrix(out, sum.data(), static_cast<int>(sum.size()), m, load ? 1 : m, 1.0);
 }
 
 bool TFemPlEdgeConvection::AddToSystem(TSolMatrix* matrix, TMatrix& rhs, TMatrix& known)
 {
-  const TFemPlate* plate = BoundPlate(entityIndex);
-  IntList nodes;
-  return plate != nullptr && EdgeNodes(*plate, Edge(), nodes) &&
-         AddFieldTerms(*this, loadCase, &nodes, true, matrix, rhs, known);
+  return AddFieldTerms(*this, loadCase, Edge(), true, matrix, rhs, known);
 }
 
 double PlateTemperatureGradient(int plate, int loadCase)

@@ -51,6 +51,14 @@ protected:
     std::filesystem::remove(path);
   }
 
+  // A new model for the next case of a test.
+  void Restart()
+  {
+    ModelAPI_CloseResultFile();
+    ModelAPI_Close();
+    ASSERT_EQ(ModelAPI_Init(), 0);
+  }
+
   int NodeAt(int i, int j) const { return j * (strip.nx + 1) + i; }
   int PlateAt(int i, int j) const { return j * strip.nx + i; }
   double X(int i) const { return strip.length * i / strip.nx; }
@@ -228,9 +236,7 @@ TEST_F(PlateLoadSolve, TemperatureGradientBendsAFreePlateAndStressesAHeldOne)
 {
   for (const bool held : {false, true}) {
     SCOPED_TRACE(held ? "rotations held" : "free");
-    ModelAPI_CloseResultFile();
-    ModelAPI_Close();
-    ASSERT_EQ(ModelAPI_Init(), 0);
+    Restart();
     Strip s;
     s.length = s.width = 2.0;
     s.nx = s.ny = 4;
@@ -290,9 +296,7 @@ TEST_F(PlateLoadSolve, PrestressShortensAFreePlateAndLoadsAHeldOne)
 {
   for (const bool held : {false, true}) {
     SCOPED_TRACE(held ? "boundary held" : "free");
-    ModelAPI_CloseResultFile();
-    ModelAPI_Close();
-    ASSERT_EQ(ModelAPI_Init(), 0);
+    Restart();
     Strip s;
     s.length = 3.0;
     s.width = 2.0;
