@@ -63,6 +63,11 @@ public:
   // The one problem the library works on, reached by the integrators.
   static TFemProblem* GetActiveProblem() { return s_active; }
   static void SetActiveProblem(TFemProblem* problem) { s_active = problem; }
+  // Set by the field problems (steady field, transient heat), cleared by
+  // the structural ones: node temperatures are then fixed values rather
+  // than loads.
+  static bool IsFieldAnalysis() { return s_fieldAnalysis; }
+  static void SetFieldAnalysis(bool field) { s_fieldAnalysis = field; }
 
   TFemModel* Model() const { return m_model; }
   void SetModel(TFemModel* model) { m_model = model; }
@@ -81,6 +86,7 @@ public:
 private:
   TFemModel* m_model = nullptr;
   inline static TFemProblem* s_active = nullptr;
+  inline static bool s_fieldAnalysis = false;
 };
 
 } // namespace Tarq

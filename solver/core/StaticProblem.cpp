@@ -65,6 +65,7 @@ bool TStaticProblem::SetOutputPath(const std::string& path, bool readOnly)
   if (model == nullptr)
     return false;
   elementGraph.reset();
+  TFemProblem::SetFieldAnalysis(false);
   for (auto& tables : model->attributeTables)
     for (auto& table : tables)
       if (table)

@@ -29,7 +29,7 @@ bool TFemBrickFaceForce::Matches(int sub, int kase) const
   return sub == Face() && kase == loadCase;
 }
 
-bool TFemBrickFaceForce::AddToSystem(TSolMatrix*, TMatrix& rhs, TMatrix&)
+bool TFemBrickFaceForce::AddToSystem(TSolMatrix*, TMatrix& rhs, TMatrix& known)
 {
   const int type = LoadType();
   if (type != kPressure && type != kShear)
@@ -92,9 +92,10 @@ bool TFemBrickFaceForce::AddToSystem(TSolMatrix*, TMatrix& rhs, TMatrix&)
                                  ? w * faceShape->Value(k) * values[0] * normal[j]
                                  : w * h * faceShape->Value(k) * (values[0] * d[j] - values[1] * e[j]);
   }
-  // Only free equations take the loads.
+  // The known values lose the loads too, so that the reactions of
+  // restrained face nodes include them.
   for (int k = 0; k < n; ++k)
-    ScatterNodeForce(nodes[k], &forces[3 * k], loadCase, rhs, nullptr);
+    ScatterNodeForce(nodes[k], &forces[3 * k], loadCase, rhs, &known);
   return true;
 }
 

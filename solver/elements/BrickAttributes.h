@@ -22,7 +22,8 @@ public:
   // sub: the face number; case: the load case.
   bool Matches(int sub, int kase) const override;
   // Pressure along the face normal, or shear along two tangents of the
-  // face centre, into the free DX, DY, DZ equations of the face nodes.
+  // face centre, into the free DX, DY, DZ equations of the face nodes; the
+  // known values of every such equation lose them.
   bool AddToSystem(TSolMatrix* matrix, TMatrix& rhs, TMatrix& known) override;
 
   int Face() const { return faceCode & 0xFFFF; }

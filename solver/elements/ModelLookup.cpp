@@ -85,6 +85,17 @@ void ScatterNodeForce(int node, const double* f, int column, TMatrix& rhs, TMatr
   }
 }
 
+bool FillMatrix(TMatrix& out, const double* values, int count, int rows, int cols, double factor)
+{
+  if (rows <= 0 || cols <= 0 || count < rows * cols)
+    return false;
+  out.Resize(rows, cols);
+  for (int i = 0; i < rows; ++i)
+    for (int j = 0; j < cols; ++j)
+      out(i, j) = values[i * cols + j] * factor;
+  return true;
+}
+
 TFemTimeSchema& ActiveTimeScheme()
 {
   static TFemTimeStatic fallback(&GlobalTime(), nullptr);

@@ -28,6 +28,9 @@ double LoadCaseTimeFactor(int loadCase, int step);
 // gain them; with known values, every equation's row |e| loses them.
 // Freedoms the node does not carry are skipped.
 void ScatterNodeForce(int node, const double* f, int column, TMatrix& rhs, TMatrix* known);
+// out becomes rows x cols of the values (row after row) times the factor;
+// false, out untouched, when there are fewer values.
+bool FillMatrix(TMatrix& out, const double* values, int count, int rows, int cols, double factor);
 // The current time scheme, or a static one before any problem set one.
 TFemTimeSchema& ActiveTimeScheme();
 

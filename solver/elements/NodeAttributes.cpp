@@ -1,7 +1,7 @@
 #include "solver/elements/NodeAttributes.h"
 
 #include "solver/core/FemModel.h"
-
+#include "solver/core/FemProblem.h"
 #include "solver/core/FemTime.h"
 #include "solver/elements/CoordSys.h"
 #include "solver/elements/DenseMatrix.h"
@@ -37,6 +37,40 @@ bool AddNodeMatrix(const TMatrix& m, int type, const int* equations, TSolMatrix*
   if (matrix != nullptr)
     scheme.AssembleMatrix(m, type, equations, *matrix);
   scheme.AddKnownLoads(m, type, equations, 0, rhs, known);
+  return true;
+}
+
+// A constraint of prescribed values on a node's freedoms, its multiplier
+// rows taken from the running counter and its nodes listed in the graph;
+// false, and no constraint, when it cannot be defined.
+bool MakeConstraint(std::unique_ptr<TFemCostraint>& slot, int node, int coordSys, int mask,
+                    const std::vector<double>& values, int& nextRow, TGraphLink* graph)
+{
+  auto constraint = std::make_unique<TFemCostraint>();
+  if (!constraint->Define(node, coordSys, mask, values.data(), static_cast<int>(values.size())))
+    return false;
+  constraint->AssignRows(nextRow);
+  if (graph != nullptr)
+    constraint->RegisterInGraph(*graph);
+  slot = std::move(constraint);
+  return true;
+}
+
+bool ConstraintPattern(const TFemCostraint* constraint, int& counter, int* rowStarts, SparsePattern* pattern)
+{
+  return constraint == nullptr ||
+         constraint->AddToPattern(counter, rowStarts, pattern, pattern == nullptr || pattern->symmetric);
+}
+
+// The multiplier rows into the matrix and the prescribed values into every
+// right-hand-side column.
+bool ConstraintSystem(const TFemCostraint* constraint, TSolMatrix* matrix, TMatrix& rhs)
+{
+  if (constraint == nullptr)
+    return true;
+  if (matrix != nullptr)
+    constraint->AddToMatrix(*matrix);
+  constraint->SetRightHandSide(rhs);
   return true;
 }
 
@@ -114,6 +148,7 @@ const TFemCoordSys* TFemNodeFreedom::GetCoordSys() const
 
 bool TFemNodeFreedom::BuildConstraints(int& nextRow, TGraphLink* graph)
 {
+  m_constraint.reset();
   std::vector<double> values;
   int mask = enforcedMask;
   if (coordSys != 0) {
@@ -131,31 +166,17 @@ bool TFemNodeFreedom::BuildConstraints(int& nextRow, TGraphLink* graph)
   } else {
     values = enforcedValues;
   }
-  auto constraint = std::make_unique<TFemCostraint>();
-  if (!constraint->Define(entityIndex, coordSys, mask, values.data(), static_cast<int>(values.size())))
-    return false;
-  constraint->AssignRows(nextRow);
-  if (graph != nullptr)
-    constraint->RegisterInGraph(*graph);
-  m_constraint = std::move(constraint);
-  return true;
+  return MakeConstraint(m_constraint, entityIndex, coordSys, mask, values, nextRow, graph);
 }
 
 bool TFemNodeFreedom::AddToPattern(int& counter, int* rowStarts, SparsePattern* pattern)
 {
-  if (!m_constraint)
-    return true;
-  return m_constraint->AddToPattern(counter, rowStarts, pattern, pattern == nullptr || pattern->symmetric);
+  return ConstraintPattern(m_constraint.get(), counter, rowStarts, pattern);
 }
 
 bool TFemNodeFreedom::AddToSystem(TSolMatrix* matrix, TMatrix& rhs, TMatrix&)
 {
-  if (!m_constraint)
-    return true;
-  if (matrix != nullptr)
-    m_constraint->AddToMatrix(*matrix);
-  m_constraint->SetRightHandSide(rhs);
-  return true;
+  return ConstraintSystem(m_constraint.get(), matrix, rhs);
 }
 
 // ------------------------------------------------------------ TFemNodeForce
@@ -193,11 +214,8 @@ bool TFemNodeForce::GetMatrix(int kind, TMatrix& out, bool, int step)
 {
   if (kind != kStiffnessMatrix || components.empty())
     return false;
-  const double factor = LoadCaseTimeFactor(loadCase, step);
-  out.Resize(static_cast<int>(components.size()), 1);
-  for (int i = 0; i < out.Rows(); ++i)
-    out(i, 0) = components[i] * factor;
-  return true;
+  const int n = static_cast<int>(components.size());
+  return FillMatrix(out, components.data(), n, n, 1, LoadCaseTimeFactor(loadCase, step));
 }
 
 bool TFemNodeForce::AddToSystem(TSolMatrix*, TMatrix& rhs, TMatrix& known)
@@ -237,19 +255,30 @@ const ValueTable* TFemNodeTemp::GetValueTable() const
   return BoundValueTable(tableIndex);
 }
 
-bool TFemNodeTemp::BuildConstraints(int&, TGraphLink*)
+TFemNodeTemp::TFemNodeTemp() = default;
+TFemNodeTemp::~TFemNodeTemp() = default;
+
+bool TFemNodeTemp::FixesTemperature() const
 {
-  return true;
+  return temperatureKind == kFixedTemperature && TFemProblem::IsFieldAnalysis();
 }
 
-bool TFemNodeTemp::AddToSystem(TSolMatrix*, TMatrix&, TMatrix&)
+bool TFemNodeTemp::BuildConstraints(int& nextRow, TGraphLink* graph)
 {
-  return true;
+  m_constraint.reset();
+  if (!FixesTemperature())
+    return true;
+  return MakeConstraint(m_constraint, entityIndex, 0, FreedomBit(kT), {temperature}, nextRow, graph);
 }
 
-bool TFemNodeTemp::AddToPattern(int&, int*, SparsePattern*)
+bool TFemNodeTemp::AddToSystem(TSolMatrix* matrix, TMatrix& rhs, TMatrix&)
 {
-  return true;
+  return !FixesTemperature() || ConstraintSystem(m_constraint.get(), matrix, rhs);
+}
+
+bool TFemNodeTemp::AddToPattern(int& counter, int* rowStarts, SparsePattern* pattern)
+{
+  return !FixesTemperature() || ConstraintPattern(m_constraint.get(), counter, rowStarts, pattern);
 }
 
 // ------------------------------------------------------- TFemNodeAxisValues

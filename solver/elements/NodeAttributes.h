@@ -73,9 +73,14 @@ public:
   // Kind 2 fixes the temperature in field problems.
   static constexpr int kFixedTemperature = 2;
 
+  TFemNodeTemp();
+  ~TFemNodeTemp() override;
+
   bool Matches(int, int kase) const override { return kase == loadCase; }
-  // The structural problems read temperatures as loads through the
-  // elements: the system passes have nothing to add.
+  // A fixed temperature (kind 2) of a field problem becomes one constraint
+  // equation on the node's temperature freedom. The structural problems
+  // read temperatures as loads through the elements: there the system
+  // passes have nothing to add.
   bool BuildConstraints(int& nextRow, TGraphLink* graph) override;
   bool AddToSystem(TSolMatrix* matrix, TMatrix& rhs, TMatrix& known) override;
   bool AddToPattern(int& counter, int* rowStarts, SparsePattern* pattern) override;
@@ -86,10 +91,16 @@ public:
   void SetTable(int table) { tableIndex = table; }
   void SetKind(int kind) { temperatureKind = kind; }
   const ValueTable* GetValueTable() const;
+  const TFemCostraint* Constraint() const { return m_constraint.get(); }
 
   double temperature = 0.0;
   int temperatureKind = 0;
   int tableIndex = -1;
+
+private:
+  bool FixesTemperature() const;
+
+  std::unique_ptr<TFemCostraint> m_constraint;
 };
 
 // Three values along (or about) the node axes or those of a coordinate

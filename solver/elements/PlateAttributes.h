@@ -44,6 +44,22 @@ public:
 
 class TFemPlateEdgeForce : public TFemPlateEdgeCaseAttr {
 public:
+  // Types in bits 16-17 of the edge code.
+  enum Type { kEdgeShear = 1, kEdgePressure = 2, kNormalShear = 3 };
+
+  int LoadType() const { return (edgeCode >> 16) & 3; }
+  // The edge load into the edge nodes' DX, DY, DZ through the time scheme;
+  // its opposite goes to every listed row of the known values, where the
+  // reactions are read.
+  bool AddToSystem(TSolMatrix* matrix, TMatrix& rhs, TMatrix& known) override;
+  // kind 1: three components per edge node (one column), the traction
+  // times the membrane thickness integrated along the edge, times the load
+  // case's time factor. In the edge frame (tangent from the edge's first
+  // node, in-plane normal = plate normal x tangent, plate normal) the
+  // traction is (v, 0, 0) for type 1, (0, -v, 0) for type 2 and (0, 0, v)
+  // for type 3, v the first value.
+  bool GetMatrix(int kind, TMatrix& out, bool load, int step) override;
+
   double values[2] = {0, 0};
 };
 
@@ -87,6 +103,9 @@ public:
 class TFemPlateTempGrad : public TFemPlateAttribute, public TFemCaseAttr {
 public:
   bool Matches(int, int kase) const override { return kase == loadCase; }
+  // The load of the restrained curvature through the plate's integrator,
+  // six values per node (DX to RZ); the known values lose it too.
+  bool AddToSystem(TSolMatrix* matrix, TMatrix& rhs, TMatrix& known) override;
 
   double gradient = 0.0;
 };
@@ -94,12 +113,21 @@ public:
 class TFemPlatePreStress : public TFemPlateAttribute, public TFemCaseAttr {
 public:
   bool Matches(int, int kase) const override { return kase == loadCase; }
+  // The three values to the plate integrator's prestress load.
+  bool AddToSystem(TSolMatrix* matrix, TMatrix& rhs, TMatrix& known) override;
 
   double values[3] = {0, 0, 0};
 };
 
+// The heat-transfer attributes of the field problems act on the
+// temperature freedom of the plate's nodes.
 class TFemPlEdgeHeatFlux : public TFemPlateEdgeCaseAttr {
 public:
+  // The flux into the edge nodes' temperature equations.
+  bool AddToSystem(TSolMatrix* matrix, TMatrix& rhs, TMatrix& known) override;
+  // kind 1: the flux times the thickness integrated along the edge with the
+  // edge nodes' shape values (one value per edge node).
+  bool GetMatrix(int kind, TMatrix& out, bool load, int step) override;
   // sub: the edge; values[0..1] the flux and its second value.
   bool SetValues(int sub, int kase, const double* values, const bool* flags, int table) override;
   bool GetValues(int* sub, int* kase, double* values, bool* flags, int* table) const override;
@@ -109,6 +137,13 @@ public:
 
 class TFemPlEdgeConvection : public TFemPlateEdgeCaseAttr {
 public:
+  // The ambient load into the right-hand sides, the conductance into the
+  // system matrix.
+  bool AddToSystem(TSolMatrix* matrix, TMatrix& rhs, TMatrix& known) override;
+  // kind 1 with h = the mean of the two coefficients and t the membrane
+  // thickness: the conductance h t ∫NᵀN along the edge (edge nodes square),
+  // or with load the ambient load h t Ta ∫N (one column).
+  bool GetMatrix(int kind, TMatrix& out, bool load, int step) override;
   // sub: the edge; values[0..2] two coefficients and the ambient value;
   // with flags[0], values[3] the table that scales the ambient value.
   bool SetValues(int sub, int kase, const double* values, const bool* flags, int table) override;
@@ -116,13 +151,31 @@ public:
 
   double values[3] = {0, 0, 0};
   int tableIndex = -1;
+
+protected:
+  // The ambient value, scaled by its table at the current time when the
+  // analysis has more than one step.
+  double Ambient() const;
+  // The film coefficient at an edge point of the given shape values.
+  virtual double Coefficient(const TFemPlate& plate, const int* nodes, const double* shapeValues, int count,
+                             double ambient) const;
 };
 
-class TFemPlEdgeRadiation : public TFemPlEdgeConvection {};
+// Radiation as convection with the linearised coefficient
+// eps sigma (T + Ta)(T² + Ta²) of the current temperatures, made absolute.
+class TFemPlEdgeRadiation : public TFemPlEdgeConvection {
+protected:
+  double Coefficient(const TFemPlate& plate, const int* nodes, const double* shapeValues, int count,
+                     double ambient) const override;
+};
 
 class TFemPlateHeatSource : public TFemPlateAttribute, public TFemCaseAttr {
 public:
   bool Matches(int, int kase) const override { return kase == loadCase; }
+  bool AddToSystem(TSolMatrix* matrix, TMatrix& rhs, TMatrix& known) override;
+  // kind 1: the source times the thickness integrated over the plate with
+  // the nodes' shape values (one value per node).
+  bool GetMatrix(int kind, TMatrix& out, bool load, int step) override;
   // values[0] the source per unit area; case: the load case.
   bool SetValues(int sub, int kase, const double* values, const bool* flags, int table) override;
   bool GetValues(int* sub, int* kase, double* values, bool* flags, int* table) const override;
@@ -142,5 +195,11 @@ public:
   bool SetValues(int sub, int kase, const double* values, const bool* flags, int table) override;
   bool GetValues(int* sub, int* kase, double* values, bool* flags, int* table) const override;
 };
+
+// Stefan-Boltzmann constant of the radiation attribute, W/(m² K⁴).
+constexpr double kStefanBoltzmann = 5.67e-8;
+
+// The sum of a plate's temperature gradients of one load case.
+double PlateTemperatureGradient(int plate, int loadCase);
 
 } // namespace Tarq

@@ -243,6 +243,21 @@ void TFemElasticIntegrator::AddToColumn(const TVector& v, TMatrix& load, int col
   AddSelectedElementValues(m_equations, v, load, column, m_vectorPositions, nullptr);
 }
 
+void TFemElasticIntegrator::AddLoadAndReactions(const TVector& v, TMatrix& load, int column,
+                                                TMatrix* nodalForces) const
+{
+  AddToColumn(v, load, column);
+  const int count = std::min(v.Length(), static_cast<int>(m_vectorPositions.size()));
+  for (int i = 0; i < count && nodalForces != nullptr; ++i) {
+    const int e = m_equations[m_vectorPositions[i]];
+    if (e == INT_MIN)
+      continue;
+    const int row = std::abs(e);
+    if (row < nodalForces->Rows() && column >= 0 && column < nodalForces->Cols())
+      (*nodalForces)(row, column) -= v[i];
+  }
+}
+
 void TFemElasticIntegrator::FormElementVector(const TMatrix& solution, int column)
 {
   TVector u;

@@ -79,6 +79,9 @@ protected:
   void GatherElementVector(const TMatrix& solution, int column, TVector& out) const;
   // Adds v, ordered as the element vector, to the free rows of a column.
   void AddToColumn(const TVector& v, TMatrix& load, int column) const;
+  // As AddToColumn and, with nodal forces, the opposite into the rows |e|
+  // of every freedom, free or constrained, where the reactions are read.
+  void AddLoadAndReactions(const TVector& v, TMatrix& load, int column, TMatrix* nodalForces) const;
   // The model's load case of a right-hand-side column; null when none.
   const TFemLoadCase* LoadCaseOf(int column);
   // K u of the displacements in a column, kept as the element vector.

@@ -279,7 +279,8 @@ void TFemPlateIntegrator::SumThermalPointLoads(const TVector& differences, TVect
   }
 }
 
-bool TFemPlateIntegrator::FormPrestressLoad(const double* prestress, TMatrix& load, TMatrix*, int column)
+bool TFemPlateIntegrator::FormPrestressLoad(const double* prestress, TMatrix& load, TMatrix* nodalForces,
+                                            int column)
 {
   const TPlateElasticProperty* plate = PlateProperty();
   if (plate == nullptr || prestress == nullptr)
@@ -302,7 +303,7 @@ bool TFemPlateIntegrator::FormPrestressLoad(const double* prestress, TMatrix& lo
     for (int k = 0; k < m_B[i].Cols() && k < f.Length(); ++k)
       f[k] += c * (m_B[i](0, k) * sigma[0] + m_B[i](1, k) * sigma[1] + m_B[i](2, k) * sigma[2]);
   }
-  AddToColumn(f, load, column);
+  AddLoadAndReactions(f, load, column, nodalForces);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "solver/elements/CoordSys.h"
 #include "solver/elements/ElementDoF.h"
 #include "solver/elements/FemEntities.h"
+#include "solver/elements/PlateAttributes.h"
 #include "solver/elements/Freedoms.h"
 #include "solver/elements/Property.h"
 #include "solver/elements/Shapes.h"
@@ -411,11 +412,12 @@ bool TFemQuad4Integrator::FormMass()
 
 // --------------------------------------------------------------- loads
 
-void TFemQuad4Integrator::AddLocalVector(const TVector& local, TMatrix& load, int column)
+void TFemQuad4Integrator::AddLocalVector(const TVector& local, TMatrix& load, int column,
+                                         TMatrix* nodalForces)
 {
   TVector global;
   MultiplyTransposedVector(m_T, local, global);
-  AddToColumn(global, load, column);
+  AddLoadAndReactions(global, load, column, nodalForces);
 }
 
 bool TFemQuad4Integrator::FormAccelerationLoad(TMatrix& load, TMatrix&, int column)
@@ -487,7 +489,8 @@ bool TFemQuad4Integrator::FormTemperatureGradientLoad(double difference, TVector
   return true;
 }
 
-bool TFemQuad4Integrator::FormPrestressLoad(const double* prestress, TMatrix& load, TMatrix*, int column)
+bool TFemQuad4Integrator::FormPrestressLoad(const double* prestress, TMatrix& load, TMatrix* nodalForces,
+                                            int column)
 {
   if (prestress == nullptr)
     return false;
@@ -499,7 +502,7 @@ bool TFemQuad4Integrator::FormPrestressLoad(const double* prestress, TMatrix& lo
     AddTransposedProduct(m_membrane[i], nullptr, sigma, rule.GetWeight(i) * m_factors[i] * tm, fm);
   TVector local;
   PlacePart(fm, MembranePosition, local);
-  AddLocalVector(local, load, column);
+  AddLocalVector(local, load, column, nodalForces);
   return true;
 }
 
@@ -556,13 +559,17 @@ bool TFemQuad4Integrator::WriteStressResults(const TMatrix&, int column)
   const TFemIntegrPoint& rule = *StiffnessRule();
   const int points = std::min({rule.Count(), static_cast<int>(strains.Word(kRecordPoints)),
                                static_cast<int>(stresses.Word(kRecordPoints))});
+  // A temperature gradient of the case curves the plate without moment:
+  // the moments follow the curvature less the free thermal curvature.
+  const double free = PlateProperty()->expansion * PlateTemperatureGradient(m_element->index, column) /
+                      PlateProperty()->bendingThickness;
   TMatrix moments(rule.Count(), 3);
   for (int i = 0; i < points; ++i) {
     for (int r = 0; r < 3; ++r) {
       double sigma = 0.0, m = 0.0;
       for (int k = 0; k < 3; ++k) {
         sigma += m_Dm(r, k) * strains.Value(i, k);
-        m += m_Db(r, k) * strains.Value(i, 3 + k);
+        m += m_Db(r, k) * (strains.Value(i, 3 + k) - (k < 2 ? free : 0.0));
       }
       stresses.SetValue(i, r, sigma);
       stresses.SetValue(i, 3 + r, m);

@@ -63,7 +63,7 @@ private:
   void AddFoundationStiffness(TMatrix& kb);
   void AddEdgeSupportStiffness(TMatrix& km);
   // Tᵀ of a vector of local freedoms, added at the free equations.
-  void AddLocalVector(const TVector& local, TMatrix& load, int column);
+  void AddLocalVector(const TVector& local, TMatrix& load, int column, TMatrix* nodalForces = nullptr);
 
   TFemShape* m_serendipity = nullptr; // shared
   std::unique_ptr<TFemShapeInPlane4> m_sideShape;

@@ -841,7 +841,9 @@ TEST_F(AttributeModel, BrickFacePressure)
     EXPECT_NEAR(rhs(3 * n, 0), 0.0, 1e-14);
   }
   EXPECT_EQ(rhs(3 * 4 + 2, 0), 0.0);
-  EXPECT_EQ(TarqTest::MaxAbs(known), 0.0); // free equations only
+  // The known values, where the reactions are read, lose the same loads.
+  for (int e = 0; e < 24; ++e)
+    EXPECT_EQ(known(e, 0), -rhs(e, 0)) << e;
 }
 
 } // namespace
