@@ -461,9 +461,12 @@ bool TFemPlateEdgeForce::GetMatrix(int kind, TMatrix& out, bool, int step)
   std::vector<double> sum;
   const bool ok = ForEdgePoints(*plate, Edge(), shape, nodes, [&](double scale, const double* frame) {
     sum.resize(static_cast<size_t>(3 * nodes.Count()), 0.0);
+    // The in-plane normal of the traction points out of the plate (the
+    // frame's second column reversed), so that a positive edge pressure
+    // pushes on the edge as a pressure does.
     double g[3];
     for (int i = 0; i < 3; ++i)
-      g[i] = frame[3 * i] * traction[0] + frame[3 * i + 1] * traction[1] + frame[3 * i + 2] * traction[2];
+      g[i] = frame[3 * i] * traction[0] - frame[3 * i + 1] * traction[1] + frame[3 * i + 2] * traction[2];
     for (int j = 0; j < nodes.Count(); ++j)
       for (int c = 0; c < 3; ++c)
         sum[3 * j + c] += scale * thickness * shape->Value(nodes[j]) * g[c];

@@ -45,6 +45,7 @@ public:
 class TFemPlateEdgeForce : public TFemPlateEdgeCaseAttr {
 public:
   // Types in bits 16-17 of the edge code.
+  // A positive edge pressure pushes on the edge, into the plate.
   enum Type { kEdgeShear = 1, kEdgePressure = 2, kNormalShear = 3 };
 
   int LoadType() const { return (edgeCode >> 16) & 3; }

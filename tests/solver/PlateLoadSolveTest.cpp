@@ -182,13 +182,14 @@ struct EdgeCase {
   const char* name;
   int type;
   int component; // the global component the load acts along
+  double sign;   // +1 along it, -1 against it
 };
 
 TEST_F(PlateLoadSolve, EdgeForcesOnACantileverFollowBeamTheory)
 {
-  const EdgeCase cases[] = {{"shear along the edge", TFemPlateEdgeForce::kEdgeShear, kDy},
-                            {"edge pressure", TFemPlateEdgeForce::kEdgePressure, kDx},
-                            {"out-of-plane shear", TFemPlateEdgeForce::kNormalShear, kDz}};
+  const EdgeCase cases[] = {{"shear along the edge", TFemPlateEdgeForce::kEdgeShear, kDy, 1.0},
+                            {"edge pressure", TFemPlateEdgeForce::kEdgePressure, kDx, -1.0},
+                            {"out-of-plane shear", TFemPlateEdgeForce::kNormalShear, kDz, 1.0}};
   Strip s;
   s.nx = 16;
   s.ny = 4;
@@ -198,8 +199,8 @@ TEST_F(PlateLoadSolve, EdgeForcesOnACantileverFollowBeamTheory)
   for (int j = 0; j <= s.ny; ++j)
     Restrain(NodeAt(0, j), {kDx, kDy, kDz, kRx, kRy, kRz});
   // Edge 1 of the last plates runs from (L, y) to (L, y + dy): tangent +y,
-  // plate normal +z, in-plane normal -x, so that a positive edge pressure
-  // pulls the end along +x.
+  // plate normal +z, outward normal +x, so that a positive edge pressure
+  // pushes the end along -x.
   for (int c = 0; c < 3; ++c)
     for (int j = 0; j < s.ny; ++j)
       EdgeForce(PlateAt(s.nx - 1, j), 1, cases[c].type, traction, c);
@@ -219,10 +220,10 @@ TEST_F(PlateLoadSolve, EdgeForcesOnACantileverFollowBeamTheory)
     double tip = 0.0;
     for (int j = 0; j <= s.ny; ++j)
       tip += Displacement(NodeAt(s.nx, j), c)[cases[c].component] / (s.ny + 1);
-    EXPECT_NEAR(tip, expected[c], tolerance[c] * expected[c]);
+    EXPECT_NEAR(tip, cases[c].sign * expected[c], tolerance[c] * expected[c]);
     // The clamped end holds the whole load, and nothing else.
     for (int f = kDx; f <= kDz; ++f)
-      EXPECT_NEAR(ReactionSum(f, c), f == cases[c].component ? -force : 0.0, 1e-6 * force) << f;
+      EXPECT_NEAR(ReactionSum(f, c), f == cases[c].component ? -cases[c].sign * force : 0.0, 1e-6 * force) << f;
   }
 }
 
