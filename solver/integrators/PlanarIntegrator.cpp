@@ -351,6 +351,11 @@ bool TFemPlateIntegrator::BuildResultRecord(TFemElement* element, int family, in
   return true;
 }
 
+bool TFemPlateIntegrator::PrepareRecord(TFemElement* element, TFemProblem* problem)
+{
+  return Bind(element, problem, kPrimaryField);
+}
+
 PlateRecordView TFemPlateIntegrator::OpenResultRecord(int family, int kind, int column)
 {
   TFemProblem* problem = TFemProblem::GetActiveProblem();
