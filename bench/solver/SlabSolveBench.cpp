@@ -109,6 +109,18 @@ bool BuildSlab()
   return ok;
 }
 
+// The resident size now, from the kernel's page counts.
+double ResidentMegabytes()
+{
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+      resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
 double PeakMegabytes()
 {
   rusage usage{};
@@ -127,6 +139,7 @@ public:
     std::filesystem::create_directories(folder);
     path = (folder / "Mirandel.lsr").string();
     built = BuildSlab();
+    modelMegabytes = ResidentMegabytes();
   }
   ~SlabSession()
   {
@@ -141,6 +154,7 @@ public:
   std::filesystem::path folder;
   std::string path;
   bool built = false;
+  double modelMegabytes = 0.0; // resident once the model is built
 };
 
 using Clock = std::chrono::steady_clock;
@@ -149,6 +163,26 @@ double Seconds(Clock::time_point since)
 {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
+
+// The road the program takes: ModelAPI_SetProblem (0, 0xffff) and
+// ModelAPI_SolveProblem into the temporary folder.
+void BM_SlabStaticExports(benchmark::State& state)
+{
+  SlabSession slab;
+  if (!slab.built) {
+    state.SkipWithError("the slab could not be built");
+    return;
+  }
+  for (auto _ : state)
+    if (ModelAPI_SetProblem(0, 0xffff) != 0 || ModelAPI_SolveProblem(slab.path.c_str()) != 0) {
+      state.SkipWithError("the solve failed");
+      break;
+    }
+  // Run first, the peak is that of the model and our solve alone.
+  state.counters["model_MB"] = slab.modelMegabytes;
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_SlabStaticExports)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 
 // The steps of ModelAPI_SolveProblem one by one, each timed; then CHOLMOD
 // alone factorising the assembled matrix and solving the same 20 cases.
@@ -221,26 +255,9 @@ void BM_SlabStaticSteps(benchmark::State& state)
   state.counters["cholmod_solve20_s"] = benchmark::Counter(cholmodSolve, average);
   state.counters["equations"] = equations;
   state.counters["file_MB"] = std::filesystem::file_size(slab.path) / 1048576.0;
+  // Includes CHOLMOD's own copy and factors.
   state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_SlabStaticSteps)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
-
-// The road the program takes: ModelAPI_SetProblem (0, 0xffff) and
-// ModelAPI_SolveProblem into the temporary folder.
-void BM_SlabStaticExports(benchmark::State& state)
-{
-  SlabSession slab;
-  if (!slab.built) {
-    state.SkipWithError("the slab could not be built");
-    return;
-  }
-  for (auto _ : state)
-    if (ModelAPI_SetProblem(0, 0xffff) != 0 || ModelAPI_SolveProblem(slab.path.c_str()) != 0) {
-      state.SkipWithError("the solve failed");
-      break;
-    }
-  state.counters["peak_MB"] = PeakMegabytes();
-}
-BENCHMARK(BM_SlabStaticExports)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 
 } // namespace
