@@ -4,15 +4,12 @@
 // beside CHOLMOD called directly on the same lower triangle.
 #include <benchmark/benchmark.h>
 
-#include <cholmod.h>
-
 #include <cmath>
-#include <cstring>
 #include <memory>
 
+#include "CholmodDirect.h"
 #include "PlateGrid.h"
 #include "solver/core/SolSparseMatrix.h"
-#include "solver/core/SparseKit.h"
 #include "solver/elements/DenseMatrix.h"
 
 using namespace Tarq;
@@ -49,64 +46,10 @@ TMatrix LoadCases(int cases)
   return b;
 }
 
-// CHOLMOD with its defaults on the matrix's own arrays; with oneThread its
-// OpenMP loops are held to the calling thread as the solver holds them.
-class Cholmod {
+// CHOLMOD on the assembled matrix's own lower triangle.
+class Cholmod : public CholmodDirect {
 public:
-  explicit Cholmod(bool oneThread) : m_oneThread(oneThread)
-  {
-    cholmod_start(&m_common);
-    const SparseSegments& s = Assembled().GetSegments();
-    const size_t n = static_cast<size_t>(s.Order()), entries = static_cast<size_t>(s.EntryCount());
-    m_a = cholmod_allocate_sparse(n, n, entries, 1, 1, -1, CHOLMOD_REAL, &m_common);
-    std::memcpy(m_a->p, s.Starts(), (n + 1) * sizeof(int));
-    std::memcpy(m_a->i, s.Indices(), entries * sizeof(int));
-    std::memcpy(m_a->x, s.Values(), entries * sizeof(double));
-  }
-  ~Cholmod()
-  {
-    cholmod_free_factor(&m_factor, &m_common);
-    cholmod_free_sparse(&m_a, &m_common);
-    cholmod_finish(&m_common);
-  }
-
-  void Factorize()
-  {
-    std::unique_ptr<SolverThreadScope> scope(m_oneThread ? new SolverThreadScope : nullptr);
-    cholmod_free_factor(&m_factor, &m_common);
-    m_factor = cholmod_analyze(m_a, &m_common);
-    cholmod_factorize(m_a, m_factor, &m_common);
-    if (m_common.status != CHOLMOD_OK)
-      std::abort();
-  }
-  void Refactorize()
-  {
-    std::unique_ptr<SolverThreadScope> scope(m_oneThread ? new SolverThreadScope : nullptr);
-    cholmod_factorize(m_a, m_factor, &m_common);
-  }
-
-  // Solves for the columns of b (copied into column order first, as a
-  // caller with row-major load cases would have to).
-  double Solve(const TMatrix& b)
-  {
-    std::unique_ptr<SolverThreadScope> scope(m_oneThread ? new SolverThreadScope : nullptr);
-    cholmod_dense* rhs = cholmod_allocate_dense(m_a->nrow, b.Cols(), m_a->nrow, CHOLMOD_REAL, &m_common);
-    auto* x = static_cast<double*>(rhs->x);
-    for (int i = 0; i < b.Rows(); ++i)
-      for (int j = 0; j < b.Cols(); ++j)
-        x[static_cast<size_t>(j) * m_a->nrow + i] = b(i, j);
-    cholmod_dense* solution = cholmod_solve(CHOLMOD_A, m_factor, rhs, &m_common);
-    const double first = static_cast<const double*>(solution->x)[0];
-    cholmod_free_dense(&solution, &m_common);
-    cholmod_free_dense(&rhs, &m_common);
-    return first;
-  }
-
-private:
-  bool m_oneThread;
-  cholmod_common m_common;
-  cholmod_sparse* m_a = nullptr;
-  cholmod_factor* m_factor = nullptr;
+  explicit Cholmod(bool oneThread) : CholmodDirect(Assembled().GetSegments(), oneThread) {}
 };
 
 void BM_Pattern(benchmark::State& state)

@@ -101,6 +101,25 @@ void MergeAttributeEntries(const SparsePattern& added, bool symmetric, SparsePat
 
 } // namespace
 
+void MarkFirstNodeTemperatures(TFemModel& model)
+{
+  const int nodeCount = static_cast<int>(model.nodes.size());
+  for (auto& node : model.nodes)
+    node->firstTemperature = -1;
+  const AttributeClassInfo* info = AttributeClassOfRow(kNodeTempRow);
+  const AttributeTableArray& tables = model.attributeTables[kNodeEntity];
+  if (info == nullptr || info->tableIndex >= static_cast<int>(tables.size()))
+    return;
+  const AttributeTable& table = *tables[info->tableIndex];
+  int previous = -1;
+  for (int p = 0; p < table.Count(); ++p) {
+    const int n = table.At(p)->entityIndex;
+    if (n != previous && n >= 0 && n < nodeCount)
+      model.nodes[n]->firstTemperature = p;
+    previous = n;
+  }
+}
+
 void FormNodePattern(const TFemModel& model, const TGraphElement& adjacency, const TGraphLink* links,
                      const std::vector<int>& nodeOrder, const std::function<bool(int)>& contains, int n,
                      int firstExtra, bool symmetric, SparsePattern& pattern)

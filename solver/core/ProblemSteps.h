@@ -40,6 +40,11 @@ template <class Visit> bool ForAttributesOf(int entityType, int entity, int mask
 // equations instead.
 void ApplyNodeRestraints(TFemModel& model, const std::set<int>* only);
 
+// Every node records the position of its first entry in the sorted
+// node-temperature table (-1 without one): the element integrators find a
+// node's temperature of a load case from there.
+void MarkFirstNodeTemperatures(TFemModel& model);
+
 // Lays out the pattern of n equations from the nodes in order and those of
 // their neighbours that `contains` accepts (all when empty); the rows from
 // firstExtra on are multiplier rows. Each node's equations meet the rows of

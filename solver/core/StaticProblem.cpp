@@ -70,6 +70,7 @@ bool TStaticProblem::SetOutputPath(const std::string& path, bool readOnly)
     for (auto& table : tables)
       if (table)
         table->Sort();
+  MarkFirstNodeTemperatures(*model);
   m_results.reset();
   m_results = std::make_unique<TFemResultsManager>(m_resultMask, this);
   int cases = 0;

@@ -36,7 +36,14 @@ public:
   // Checks and prepares the elements, numbers the equations, lays out the
   // system matrix and writes the file's first records.
   bool BuildProblem();
+  // Assembles, factorises, solves every load case, computes the element
+  // results and writes them.
   bool Solve();
+  // The steps of Solve by themselves: stiffness and loads; the element
+  // results from the solution.
+  bool FormSystem();
+  bool ComputeResults();
+  TSolSparseMatrix* GetSystemMatrix() const { return m_system.get(); }
 
   TFemResultsManager* ResultsManager() const { return m_results.get(); }
   int FreeCount() const { return m_freeCount; }
@@ -58,9 +65,7 @@ private:
   // nextRow; false for a link the analysis cannot hold.
   bool NumberLinkRows(int& nextRow);
   bool FormPattern();
-  bool FormSystem();
   bool FormTangent();
-  bool ComputeResults();
   // First free equation whose diagonal vanishes and that no multiplier
   // row holds; -1 when there is none.
   int FindVanishingDiagonal() const;

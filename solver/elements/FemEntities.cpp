@@ -226,24 +226,33 @@ void TFemElement::BuildEquationList(const TFemTimeSchema* scheme)
   equations = std::make_unique<EquationList>();
   if (dof == nullptr)
     return;
-  const std::vector<int>& offsets = dof->NodeOffsets();
-  const int nodeCount = std::min(GetNodeCount(), dof->NodeCount());
-  equations->equations.assign(static_cast<size_t>(dof->EntryCount()), kNoEquation);
-  int k = 0;
-  for (int i = 0; i < nodeCount; ++i) {
-    const int end = i + 1 < dof->NodeCount() ? offsets[i + 1] : dof->EntryCount();
+  FillEquations(*dof, scheme, equations->equations);
+  for (int k = 0; k < static_cast<int>(equations->equations.size()); ++k)
+    if (equations->equations[k] >= 0)
+      equations->active.push_back(k);
+  activeDoFCount = static_cast<int>(equations->active.size());
+}
+
+bool TFemElement::FillEquations(const TFemElementDoF& layout, const TFemTimeSchema* scheme,
+                                std::vector<int>& out) const
+{
+  out.assign(static_cast<size_t>(layout.EntryCount()), kNoEquation);
+  const std::vector<int>& offsets = layout.NodeOffsets();
+  const std::vector<int>& codes = layout.Codes();
+  bool complete = true;
+  for (int i = 0; i < layout.NodeCount(); ++i) {
     const TFemNode* node = GetNode(i);
-    for (int j = 0; j < end - offsets[i]; ++j, ++k) {
-      const int code = dof->GetNodeEntryCode(i, j);
-      const int level = (code >> 28) & 0xF;
-      const int e = node != nullptr ? node->GetEquation(code & 0x00FFFFFF, level, scheme) : kNoEquation;
-      equations->equations[k] = e;
-      if (e >= 0) {
-        equations->active.push_back(k);
-        ++activeDoFCount;
-      }
+    if (node == nullptr) {
+      complete = false;
+      continue;
+    }
+    const int end = i + 1 < layout.NodeCount() ? offsets[i + 1] : layout.EntryCount();
+    for (int p = offsets[i]; p < end; ++p) {
+      const int code = codes[p];
+      out[p] = node->GetEquation(code & 0x00FFFFFF, (code >> 28) & 0xF, scheme);
     }
   }
+  return complete;
 }
 
 bool TFemElement::PrepareIntegrator(TFemProblem* problem, TFemTimeSchema* scheme)
@@ -345,19 +354,24 @@ int TFemElement::AddSelectedValues(const TVector& v, TMatrix& target, int column
 {
   if (!equations)
     return 0;
-  const std::vector<int>& eq = equations->equations;
-  const int count = static_cast<int>(positions.size());
-  for (int i = 0; i < count && i < v.Length(); ++i) {
+  AddSelectedEquationValues(equations->equations, v, target, column, positions, known);
+  return static_cast<int>(positions.size());
+}
+
+void AddSelectedEquationValues(const std::vector<int>& equations, const TVector& v, TMatrix& target,
+                               int column, const std::vector<int>& positions, TMatrix* known)
+{
+  const int count = std::min(v.Length(), static_cast<int>(positions.size()));
+  for (int i = 0; i < count; ++i) {
     const int p = positions[i];
-    if (p < 0 || p >= static_cast<int>(eq.size()) || eq[p] == kNoEquation)
+    if (p < 0 || p >= static_cast<int>(equations.size()) || equations[p] == kNoEquation)
       continue;
-    const int n = eq[p];
+    const int n = equations[p];
     if (n >= 0 && InMatrix(target, n, column))
       target(n, column) += v[i];
     else if (n < 0 && known != nullptr && InMatrix(*known, -n, column))
       (*known)(-n, column) -= v[i];
   }
-  return count;
 }
 
 void TFemElement::AssembleColumn(const double* v, TMatrix& target, int column) const
@@ -379,6 +393,18 @@ bool TFemElement::LoadNodeCoordinates(TFemShape& shape, int dimension) const
     const double p[3] = {node->x, node->y, node->z};
     shape.SetNodeCoordinate(p, i, dimension);
   }
+  return true;
+}
+
+bool TFemElement::LoadLocalFrame(TFemShape& shape, double* frame) const
+{
+  for (int k = 0; k < 12; ++k)
+    frame[k] = (k == 0 || k == 5 || k == 10) ? 1.0 : 0.0;
+  if (!LoadNodeCoordinates(shape, 3))
+    return false;
+  // A shape that builds no frame (the nine-node quadrilateral) writes
+  // nothing, which leaves the global axes.
+  shape.LocalFrame(frame, GetAngle());
   return true;
 }
 
@@ -501,10 +527,7 @@ double TFemPlate::GetThickness(bool second) const
 bool TFemPlate::PrepareLocalFrame(double* frame)
 {
   TFemShape* shape = dof != nullptr ? dof->FindFieldShape(kPrimaryField) : nullptr;
-  if (shape == nullptr || !LoadNodeCoordinates(*shape, 3))
-    return false;
-  shape->LocalFrame(frame, angle);
-  return true;
+  return shape != nullptr && LoadLocalFrame(*shape, frame);
 }
 
 TFemProperty* TFemBrick::GetProperty() const

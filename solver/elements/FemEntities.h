@@ -129,9 +129,16 @@ public:
   void AddValues(const TVector& v, TMatrix& target, int column, TMatrix* known) const;
   int AddSelectedValues(const TVector& v, TMatrix& target, int column, const std::vector<int>& positions,
                         TMatrix* known) const;
+  // The equation of every entry of a layout, node by node: kNoEquation
+  // where the node or its freedom is missing. False when the element lacks
+  // a node that the layout names.
+  bool FillEquations(const TFemElementDoF& layout, const TFemTimeSchema* scheme, std::vector<int>& out) const;
   // target(e, column) += v for every active DoF (v has the DoF count).
   void AssembleColumn(const double* v, TMatrix& target, int column) const;
   bool LoadNodeCoordinates(TFemShape& shape, int dimension) const;
+  // The frame of the element's nodes loaded into the shape, turned by the
+  // element's angle; the global axes when the shape builds none.
+  bool LoadLocalFrame(TFemShape& shape, double* frame) const;
   // The i-th node in the bound model; null when the element names a node
   // that does not exist.
   TFemNode* GetNode(int i) const;
@@ -154,6 +161,12 @@ public:
   TFemElementDoF* dof = nullptr;               // the element type's, borrowed
   TFemElementIntegrator* integrator = nullptr; // the element type's, borrowed
 };
+
+// target(e, column) += v[i] for the DoF at positions[i] of an equation
+// list when e is free; known(-e, column) -= v[i] when it is constrained and
+// known is given. Rows outside the matrices are skipped.
+void AddSelectedEquationValues(const std::vector<int>& equations, const TVector& v, TMatrix& target,
+                               int column, const std::vector<int>& positions, TMatrix* known);
 
 class TFemBeam : public TFemElement {
 public:

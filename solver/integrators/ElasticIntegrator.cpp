@@ -11,9 +11,9 @@
 #include "solver/elements/ElementDoF.h"
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/Freedoms.h"
+#include "solver/elements/NodeAttributes.h"
 #include "solver/elements/Property.h"
 #include "solver/elements/Shape.h"
-#include "solver/integrators/ElementAccess.h"
 
 namespace Tarq {
 
@@ -31,12 +31,12 @@ bool TFemElasticIntegrator::Bind(TFemElement* element, TFemProblem* problem, int
   if (shape == nullptr || field == nullptr || property == nullptr ||
       element->GetNodeCount() < shape->NodeCount())
     return false;
-  if (!BuildElementEquations(*element, *m_dof, m_equations))
+  if (!element->FillEquations(*m_dof, CurrentTimeScheme(), m_equations))
     return false;
   const int nodes = shape->NodeCount();
   m_coordinates.Resize(nodes, 3);
   for (int i = 0; i < nodes; ++i) {
-    const TFemNode* node = GetElementNode(*element, i);
+    const TFemNode* node = element->GetNode(i);
     m_coordinates(i, 0) = node->x;
     m_coordinates(i, 1) = node->y;
     m_coordinates(i, 2) = node->z;
@@ -240,7 +240,7 @@ void TFemElasticIntegrator::GatherElementVector(const TMatrix& solution, int col
 
 void TFemElasticIntegrator::AddToColumn(const TVector& v, TMatrix& load, int column) const
 {
-  AddSelectedElementValues(m_equations, v, load, column, m_vectorPositions, nullptr);
+  AddSelectedEquationValues(m_equations, v, load, column, m_vectorPositions, nullptr);
 }
 
 void TFemElasticIntegrator::AddLoadAndReactions(const TVector& v, TMatrix& load, int column,
@@ -391,9 +391,9 @@ bool TFemElasticIntegrator::GetTemperatureDifferences(int loadCase, TVector& dif
   const double reference = model->loadCases[loadCase]->referenceTemperature;
   bool any = false;
   for (int j = 0; j < nodes; ++j) {
-    double t = 0.0;
-    if (FindNodeTemperature(m_element->nodes[j], loadCase, t))
-      differences[j] = t - reference;
+    const TFemNode* node = m_element->GetNode(j);
+    if (const TFemNodeTemp* entry = node != nullptr ? node->FindGlobalEntry(loadCase) : nullptr)
+      differences[j] = entry->temperature - reference;
     any = any || differences[j] != 0.0;
   }
   return any;

@@ -89,6 +89,11 @@ bool TFemElementIntegrator::BuildResultRecord(TFemElement*, int, int, std::vecto
   return false;
 }
 
+bool TFemElementIntegrator::PrepareRecord(TFemElement* element, TFemProblem* problem)
+{
+  return Prepare(element, problem);
+}
+
 bool TFemElementIntegrator::Register(std::vector<TFemElementIntegrator*>& list)
 {
   list.push_back(this);

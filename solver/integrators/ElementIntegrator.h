@@ -47,6 +47,10 @@ public:
   // load case, zero-filled, with its header written.
   virtual bool BuildResultRecord(TFemElement* element, int family, int loadCase,
                                  std::vector<unsigned char>& buffer);
+  // Binds the element for BuildResultRecord; Release ends it. A result file
+  // lays out every record of every case: families whose records need less
+  // than the element's matrices bind only that.
+  virtual bool PrepareRecord(TFemElement* element, TFemProblem* problem);
   virtual bool Register(std::vector<TFemElementIntegrator*>& list);
 
   // Support values that the element's attributes hand over before Prepare;

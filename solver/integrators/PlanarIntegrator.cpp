@@ -12,7 +12,6 @@
 #include "solver/elements/NodeDoF.h"
 #include "solver/elements/Property.h"
 #include "solver/elements/Shape.h"
-#include "solver/integrators/ElementAccess.h"
 
 namespace Tarq {
 
@@ -59,7 +58,7 @@ bool TFemPlateIntegrator::ActivateNodeFreedoms(TFemElement* element, TFemTimeSch
   const auto* plate = dynamic_cast<const TPlateElasticProperty*>(element->GetProperty());
   const int mask = plate != nullptr && plate->analysis == kNormalAnalysis ? kShellMask : kInPlaneMask;
   for (int i = 0; i < element->GetNodeCount(); ++i)
-    if (TFemNode* node = GetElementNode(*element, i))
+    if (TFemNode* node = element->GetNode(i))
       node->dof->AddFreedoms(mask, scheme);
   return true;
 }
@@ -353,6 +352,11 @@ bool TFemPlateIntegrator::BuildResultRecord(TFemElement* element, int family, in
   return true;
 }
 
+bool TFemPlateIntegrator::PrepareRecord(TFemElement* element, TFemProblem* problem)
+{
+  return Bind(element, problem, kPrimaryField);
+}
+
 PlateRecordView TFemPlateIntegrator::OpenResultRecord(int family, int kind, int column)
 {
   TFemProblem* problem = TFemProblem::GetActiveProblem();
@@ -383,7 +387,7 @@ void TFemPlateIntegrator::GetMaterialAxes(double* axes)
 {
   FrameBlock frame;
   TFemShape* shape = m_dof->FindFieldShape(kPrimaryField);
-  GetPlateFrame(*m_element, *shape, frame);
+  m_element->LoadLocalFrame(*shape, frame);
   CopyRotationPart(frame, axes);
 }
 

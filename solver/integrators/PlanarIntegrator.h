@@ -20,6 +20,8 @@ public:
   bool ComputePointStresses(const TMatrix& solution, int column, TMatrix& out) override;
   bool BuildResultRecord(TFemElement* element, int family, int loadCase,
                          std::vector<unsigned char>& buffer) override;
+  // The record takes the property and the result rule alone.
+  bool PrepareRecord(TFemElement* element, TFemProblem* problem) override;
 
   bool FormStiffness() override;
   bool FormAccelerationLoad(TMatrix& load, TMatrix& nodalForces, int column) override;

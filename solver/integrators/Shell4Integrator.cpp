@@ -11,7 +11,6 @@
 #include "solver/elements/Freedoms.h"
 #include "solver/elements/Property.h"
 #include "solver/elements/Shapes.h"
-#include "solver/integrators/ElementAccess.h"
 
 namespace Tarq {
 
@@ -160,7 +159,7 @@ bool TFemQuad4Integrator::Prepare(TFemElement* element, TFemProblem* problem)
 void TFemQuad4Integrator::BuildLocalFrame()
 {
   FrameBlock frame;
-  GetPlateFrame(*m_element, *m_dof->FindFieldShape(kPrimaryField), frame);
+  m_element->LoadLocalFrame(*m_dof->FindFieldShape(kPrimaryField), frame);
   double r[9];
   CopyRotationPart(frame, r);
   for (int k = 0; k < kNodes; ++k) {

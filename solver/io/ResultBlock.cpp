@@ -108,7 +108,7 @@ void TBlockResult::BuildRecord(TFemElement* element, int kase, std::vector<unsig
   TFemElementIntegrator* integrator = element != nullptr ? element->integrator : nullptr;
   if (integrator == nullptr)
     return;
-  const bool bound = integrator->Prepare(element, m_manager->GetProblem());
+  const bool bound = integrator->PrepareRecord(element, m_manager->GetProblem());
   const bool built = integrator->BuildResultRecord(element, m_family, kase, buffer);
   if (bound)
     integrator->Release();

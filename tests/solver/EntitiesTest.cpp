@@ -22,6 +22,7 @@
 #include "solver/elements/Freedoms.h"
 #include "solver/elements/NodeAttributes.h"
 #include "solver/elements/Property.h"
+#include "solver/elements/Shapes.h"
 
 using namespace Tarq;
 using TarqTest::MapMatrix;
@@ -379,6 +380,19 @@ TEST_F(EntityModel, PlateThicknessAndFrame)
   EXPECT_NEAR(frame[2], 0.0, 1e-12);
   EXPECT_NEAR(frame[6], 0.0, 1e-12);
   EXPECT_NEAR(frame[10], 1.0, 1e-12);
+  // The plate angle turns the local x axis about the normal.
+  plate.angle = std::numbers::pi / 6.0;
+  ASSERT_TRUE(plate.PrepareLocalFrame(frame));
+  EXPECT_NEAR(frame[0], std::cos(plate.angle), 1e-12);
+  EXPECT_NEAR(std::fabs(frame[1]), 0.5, 1e-12);
+  EXPECT_NEAR(frame[10], 1.0, 1e-12);
+  // A shape that builds no frame (nine nodes) leaves the global axes,
+  // whatever the frame held before.
+  for (double& f : frame)
+    f = 7.0;
+  ASSERT_TRUE(plate.LoadLocalFrame(*SharedShapes().q9, frame));
+  for (int k = 0; k < 12; ++k)
+    EXPECT_EQ(frame[k], k == 0 || k == 5 || k == 10 ? 1.0 : 0.0) << k;
   TFemPlate bare;
   EXPECT_FALSE(bare.PrepareLocalFrame(frame));
   EXPECT_EQ(bare.GetThickness(true), 0.0);

@@ -297,9 +297,8 @@ TEST_P(PlanarElement, ThermalAndPrestressLoadsAreThoseOfTheirUniformStrains)
   const double reference = 20.0, rise = 35.0;
   one.model.AddLoadCase(0.0, 0.0, 0.0);
   one.model.model.loadCases[0]->referenceTemperature = reference;
-  ScopedNodeTemperatures temperatures;
   for (size_t n = 0; n < one.points.size(); ++n)
-    temperatures.values[static_cast<int>(n)] = reference + rise;
+    one.model.SetNodeTemperature(static_cast<int>(n), 0, reference + rise);
   TMatrix thermal(one.model.freeCount, 1), prestressed(one.model.freeCount, 1), forces;
   ASSERT_TRUE(one.Prepare());
   EXPECT_TRUE(one.element->FormTemperatureLoad(thermal, forces, 0));

@@ -6,11 +6,13 @@
 #include <limits>
 
 #include "solver/core/FemCases.h"
+#include "solver/core/ProblemSteps.h"
+#include "solver/elements/AttributeClasses.h"
 #include "solver/elements/ElementDoF.h"
 #include "solver/elements/FemEntities.h"
+#include "solver/elements/NodeAttributes.h"
 #include "solver/elements/NodeDoF.h"
 #include "solver/elements/Property.h"
-#include "solver/integrators/ElementAccess.h"
 
 using namespace Tarq;
 
@@ -83,6 +85,18 @@ int PlateModel::AddLoadCase(double ax, double ay, double az)
   c->acceleration[2] = az;
   model.loadCases.push_back(std::move(c));
   return static_cast<int>(model.loadCases.size()) - 1;
+}
+
+void PlateModel::SetNodeTemperature(int node, int loadCase, double value)
+{
+  AttributeTable& table = *model.attributeTables[kNodeEntity][AttributeClassOfRow(kNodeTempRow)->tableIndex];
+  auto temperature = std::make_unique<TFemNodeTemp>();
+  temperature->entityIndex = node;
+  temperature->loadCase = loadCase;
+  temperature->SetValue(value);
+  table.Add(std::move(temperature));
+  table.Sort();
+  MarkFirstNodeTemperatures(model);
 }
 
 TFemPlateIntegrator* PlateModel::Integrator(int plate)
@@ -175,33 +189,6 @@ bool PlateModel::SolveAndReport(const TMatrix& k, const TVector& f)
       return false;
   }
   return true;
-}
-
-namespace {
-
-const std::map<int, double>* g_temperatures = nullptr;
-
-bool LookUpTemperature(int node, int, double& value)
-{
-  auto it = g_temperatures->find(node);
-  if (it == g_temperatures->end())
-    return false;
-  value = it->second;
-  return true;
-}
-
-} // namespace
-
-ScopedNodeTemperatures::ScopedNodeTemperatures()
-{
-  g_temperatures = &values;
-  SetNodeTemperatureLookup(LookUpTemperature);
-}
-
-ScopedNodeTemperatures::~ScopedNodeTemperatures()
-{
-  SetNodeTemperatureLookup(nullptr);
-  g_temperatures = nullptr;
 }
 
 TVector ToGlobal(const TMatrix& t, const TVector& local)

@@ -56,6 +56,9 @@ public:
   int AddProperty(int analysis, const Material& material);
   Tarq::TFemPlate& AddPlate(std::initializer_list<int> nodes, int property = 0);
   int AddLoadCase(double ax, double ay, double az);
+  // A node temperature attribute of a load case, found by the integrators
+  // as an analysis finds it.
+  void SetNodeTemperature(int node, int loadCase, double value);
 
   // The plate's integrator for the problem, with its node freedoms active.
   Tarq::TFemPlateIntegrator* Integrator(int plate);
@@ -79,13 +82,6 @@ public:
   RecordingProblem problem;
   int freeCount = 0;
   int restrainedCount = 0;
-};
-
-// Node temperatures of every load case for the integrators while it lives.
-struct ScopedNodeTemperatures {
-  ScopedNodeTemperatures();
-  ~ScopedNodeTemperatures();
-  std::map<int, double> values;
 };
 
 // Global freedom values of an element from its freedoms in local axes

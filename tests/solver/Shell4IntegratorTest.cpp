@@ -357,9 +357,8 @@ TEST_P(ShellGeometry, LoadsOfUniformStrainsAreTheStiffnessTimesThoseStrains)
   Releaser releaser{one.shell};
   const double rise = 35.0, difference = 12.0, p = 2.0e3;
   one.model.AddLoadCase(0.0, 0.0, 0.0);
-  ScopedNodeTemperatures temperatures;
   for (int n = 0; n < 4; ++n)
-    temperatures.values[n] = rise;
+    one.model.SetNodeTemperature(n, 0, rise);
   TMatrix thermal(one.model.freeCount, 1), prestressed(one.model.freeCount, 1), forces;
   TVector gradient;
   ASSERT_TRUE(one.Prepare());

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kNode = 0, kPlate = 2;
-constexpr int kRestraint = 0, kWinkler = 3, kFacePressure = 5, kPointForce = 6;
+constexpr int kRestraint = 0, kNodeTemperature = 6, kWinkler = 3, kFacePressure = 5, kPointForce = 6;
 
 struct Slab {
   double side = 8.0; // m
@@ -24,7 +24,8 @@ struct Slab {
   double modulus = 30e9;
   double poisson = 0.2;
   double thickness = 0.2;
-  double soil = 5e7; // N/m3, 0 without soil
+  double soil = 5e7;      // N/m3, 0 without soil
+  double expansion = 0.0; // 1/K
   bool inPlaneRestrained = true;
   double turn = 0.0; // radians: the grid turned about the origin
 };
@@ -73,6 +74,7 @@ protected:
     std::vector<double> material(128, 0.0), section(20, 0.0);
     material[0] = s.modulus;
     material[1] = s.poisson;
+    material[5] = s.expansion;
     section[0] = section[1] = s.thickness;
     ASSERT_EQ(ModelAPI_SetPlateProperty(index, section.data(), material.data()), 0);
     for (int p = 0; p < n * n; ++p)
@@ -271,6 +273,41 @@ INSTANTIATE_TEST_SUITE_P(Edges, KirchhoffPlate,
                          ::testing::Values(EdgeCase{"SimplySupported", {2}, 0.00406235},
                                            EdgeCase{"Clamped", {2, 3, 4}, 0.00126532}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A uniform rise of the node temperatures stretches a slab free in its
+// plane by alpha dT in every direction, from the node held in X and Y.
+TEST_F(StaticSolve, NodeTemperaturesStretchTheSlabFreely)
+{
+  Slab s;
+  s.side = 4.0;
+  s.divisions = 4;
+  s.soil = 0.0;
+  s.inPlaneRestrained = false;
+  s.expansion = 1e-5;
+  Build(s);
+  const double rise = 30.0;
+  const int nodes = (s.divisions + 1) * (s.divisions + 1);
+  for (int node = 0; node < nodes; ++node) {
+    if (node == NodeAt(0, 0))
+      Restrain(node, {0, 1, 2, 3, 4, 5});
+    else if (node == NodeAt(s.divisions, 0))
+      Restrain(node, {1, 2, 3, 4, 5});
+    else
+      Restrain(node, {2, 3, 4, 5});
+    double values[3] = {0, rise, -1};
+    int id = 0;
+    ASSERT_EQ(ModelAPI_AddAttribute(kNode, node, kNodeTemperature, 0, 0, values, nullptr, 0, &id), 0);
+  }
+  Solve();
+  const double strain = s.expansion * rise, h = s.side / s.divisions;
+  for (int j = 0; j <= s.divisions; ++j)
+    for (int i = 0; i <= s.divisions; ++i) {
+      const std::vector<double> d = Displacement(NodeAt(i, j));
+      EXPECT_NEAR(d[0], strain * i * h, 1e-9) << i << " " << j;
+      EXPECT_NEAR(d[1], strain * j * h, 1e-9) << i << " " << j;
+    }
+  EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
+}
 
 // What stops a solve before any element is formed, and the checks of the
 // result reads.

@@ -1,0 +1,36 @@
+// CHOLMOD called directly on the lower triangle of one of our symmetric
+// sparse matrices: the yardstick of our sparse layer in the benchmarks.
+#pragma once
+
+#include <cholmod.h>
+
+namespace Tarq {
+class SparseSegments;
+class TMatrix;
+} // namespace Tarq
+
+class CholmodDirect {
+public:
+  // CHOLMOD with its defaults on a copy of the matrix's arrays; with
+  // oneThread its OpenMP loops are held to the calling thread as the solver
+  // holds them.
+  CholmodDirect(const Tarq::SparseSegments& lower, bool oneThread);
+  ~CholmodDirect();
+  CholmodDirect(const CholmodDirect&) = delete;
+  CholmodDirect& operator=(const CholmodDirect&) = delete;
+
+  // Analysis and factorisation; aborts when CHOLMOD fails.
+  void Factorize();
+  // Numeric factorisation again with the analysis kept.
+  void Refactorize();
+  // Solves for the columns of b (copied into column order first, as a
+  // caller with row-major load cases would have to); the first value of
+  // the solution.
+  double Solve(const Tarq::TMatrix& b);
+
+private:
+  bool m_oneThread;
+  cholmod_common m_common;
+  cholmod_sparse* m_a = nullptr;
+  cholmod_factor* m_factor = nullptr;
+};
