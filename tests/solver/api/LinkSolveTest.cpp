@@ -367,4 +367,65 @@ TEST_F(LinkSolve, PrescribedTipOfACantileverTakesItsBeamReaction)
   }
 }
 
+// A propped cantilever of two plate strips tied along a seam at mid-span by
+// master-slave links, each tip node tied by its DZ to a supported node of no
+// plate in its place. A load P at the seam leaves the props 5P/16 and the
+// clamp 11P/16; a load at the tip goes to the props alone. The links pass
+// their forces on: no node they tie keeps a force where it is free, and the
+// reactions balance the load of every case.
+TEST_F(LinkSolve, LinksPassTheirForcesToTheSupports)
+{
+  const int nx = 8, ny = 2;
+  const double h = 0.25, length = 2 * nx * h, force = -4e3;
+  Restart();
+  SlabMesh strip;
+  strip.poisson = 0.0;
+  strip.soil = 0.0;
+  const int left = strip.AddGrid(0.0, 0.0, nx, ny, h);
+  const int right = strip.AddGrid(nx * h, 0.0, nx, ny, h);
+  std::vector<int> props;
+  for (int j = 0; j <= ny; ++j)
+    props.push_back(strip.AddNode(length, j * h));
+  ASSERT_EQ(strip.Send(2), 0);
+  auto node = [&](int grid, int i, int j) { return grid + j * (nx + 1) + i; };
+  int link = 0;
+  for (int j = 0; j <= ny; ++j) {
+    ASSERT_EQ(TarqTest::Restrain(node(left, 0, j), {kDZ, kRX, kRY}), 0);
+    ASSERT_EQ(TarqTest::Tie(link++, node(left, nx, j), node(right, 0, j), kAllSix), 0);
+    ASSERT_EQ(TarqTest::Tie(link++, props[j], node(right, nx, j), 1 << kDZ), 0);
+    ASSERT_EQ(TarqTest::Restrain(props[j], {kDZ}), 0);
+  }
+  ASSERT_EQ(LineLoad(nx * ny, nx, ny, 0, 0, force), 0);
+  ASSERT_EQ(LineLoad(nx * ny, nx, ny, nx, 1, force), 0);
+  SolveAndOpen(2);
+
+  const double propShare[2] = {5.0 / 16.0, 1.0};
+  for (int c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c == 0 ? "load at the seam" : "load at the tip");
+    double propped = 0.0, clamped = 0.0, moments = 0.0;
+    for (int j = 0; j <= ny; ++j) {
+      const std::array<double, 6> prop = NodeReaction(props[j], c);
+      propped += prop[kDZ];
+      moments -= length * prop[kDZ];
+      for (int grid : {left, right})
+        for (int i = 0; i <= nx; ++i) {
+          const std::array<double, 6> r = NodeReaction(node(grid, i, j), c);
+          const double x = (grid == right ? nx + i : i) * h;
+          moments += r[kRY] - x * r[kDZ];
+          if (grid == left && i == 0) {
+            clamped += r[kDZ];
+            continue;
+          }
+          for (int f : {kDZ, kRX, kRY})
+            EXPECT_NEAR(r[f], 0.0, 1e-9 * std::fabs(force) * (f == kDZ ? 1.0 : length))
+                << "grid node " << node(grid, i, j) << " freedom " << f;
+        }
+    }
+    EXPECT_NEAR(propped, -propShare[c] * force, 0.03 * std::fabs(force));
+    EXPECT_NEAR(propped + clamped, -force, 1e-9 * std::fabs(force));
+    const double arm = c == 0 ? length / 2.0 : length;
+    EXPECT_NEAR(moments, arm * force, 1e-9 * std::fabs(force) * length);
+  }
+}
+
 } // namespace
