@@ -28,15 +28,17 @@ void ApplyNodeRestraints(TFemModel& model, const std::set<int>* only)
   for (int i = 0; i < table.Count(); ++i) {
     const auto* freedom = static_cast<const TFemNodeFreedom*>(table.At(i));
     const int n = freedom->entityIndex;
-    if (freedom->freedomCase != model.activeFreedomCase || freedom->restrainedMask == 0 || n < 0 ||
-        n >= nodeCount || (only != nullptr && only->count(n) == 0))
+    if (freedom->freedomCase != model.activeFreedomCase ||
+        (freedom->restrainedMask | freedom->enforcedMask) == 0 || n < 0 || n >= nodeCount ||
+        (only != nullptr && only->count(n) == 0))
       continue;
-    // Several restraints of a node add up; those in skew axes go through
-    // constraint equations instead.
+    // Several restraints of a node add up, but a freedom a later attribute
+    // prescribes is free again: its constraint row holds it. Restraints in
+    // skew axes go through constraint rows too.
     const TFemCoordSys* system = freedom->GetCoordSys();
     if (system != nullptr && system->type == kGlobalXYZ) {
       TFemNodeDoF& dof = *model.nodes[n]->dof;
-      dof.SetRestraint(dof.RestraintMask() | freedom->restrainedMask);
+      dof.SetRestraint((dof.RestraintMask() & ~freedom->enforcedMask) | freedom->restrainedMask);
     }
   }
 }

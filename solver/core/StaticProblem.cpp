@@ -321,7 +321,7 @@ bool TStaticProblem::ComputeResults()
 {
   TFemModel& model = *Model();
   const int elements = model.GetElementCount(-1);
-  for (int c = 0; c < m_loads.Cols(); ++c)
+  for (int c = 0; c < m_loads.Cols(); ++c) {
     for (int i = 0; i < elements; ++i) {
       TFemElement& element = *model.GetElementByIndex(i);
       TFemElementIntegrator* integrator = element.integrator;
@@ -333,6 +333,12 @@ bool TStaticProblem::ComputeResults()
       if (!done)
         return false;
     }
+    // The links' forces on the nodes they tie. The rows of prescribed or
+    // skew freedoms already hold their support reactions.
+    for (const auto& link : model.links)
+      if (link)
+        link->AddReactions(m_loads, m_nodeForces, c);
+  }
   return true;
 }
 

@@ -167,6 +167,31 @@ void TFemLink::SetRightHandSide(TMatrix& rhs) const
   }
 }
 
+void TFemLink::AddReactions(const TMatrix& solution, TMatrix& reactions, int column) const
+{
+  auto add = [&](int node, int freedom, double force) {
+    const int e = EquationOf(node, freedom);
+    if (e == kNoEquation)
+      return;
+    const int row = e < 0 ? -e : e;
+    if (row < reactions.Rows())
+      reactions(row, column) += force;
+  };
+  if (firstRow < 0 || column < 0 || column >= solution.Cols() || column >= reactions.Cols())
+    return;
+  for (int i = 0; i < static_cast<int>(equations.size()); ++i) {
+    const int r = firstRow + i;
+    if (r >= solution.Rows())
+      return;
+    const ConstraintEquation& eq = equations[i];
+    const double m = solution(r, column);
+    if (eq.primaryFreedom >= 0)
+      add(eq.primaryNode, eq.primaryFreedom, m);
+    for (const ConstraintTerm& term : eq.terms)
+      add(term.node, term.freedom, m * term.coefficient);
+  }
+}
+
 void TFemLink::RegisterInGraph(TGraphLink& graph) const
 {
   for (const ConstraintEquation& eq : equations) {

@@ -55,6 +55,11 @@ public:
   // diagonal, so that it cannot make the system singular.
   void AddToMatrix(TSolMatrix& matrix) const;
   void SetRightHandSide(TMatrix& rhs) const;
+  // Adds to the node forces of one column what the link passes to every
+  // freedom it names: the multiplier of each equation times the freedom's
+  // coefficient in it. Free freedoms are then in balance, and supports
+  // among them carry the link's share.
+  void AddReactions(const TMatrix& solution, TMatrix& reactions, int column) const;
   // Every node an equation names, once per appearance, lists this link.
   void RegisterInGraph(TGraphLink& graph) const;
   // The free equations that equation i names, each once.

@@ -3,6 +3,8 @@
 #include "solver/core/FemModel.h"
 #include "solver/core/FemProblem.h"
 #include "solver/core/FemTime.h"
+#include "solver/elements/AttributeClasses.h"
+#include "solver/elements/AttributeTable.h"
 #include "solver/elements/CoordSys.h"
 #include "solver/elements/DenseMatrix.h"
 #include "solver/elements/FemEntities.h"
@@ -72,6 +74,42 @@ bool ConstraintSystem(const TFemCostraint* constraint, TSolMatrix* matrix, TMatr
     constraint->AddToMatrix(*matrix);
   constraint->SetRightHandSide(rhs);
   return true;
+}
+
+// The freedoms that later freedom attributes of the same node and case
+// name in the same axes: the later restraint or value replaces this one's,
+// so that one freedom never gets two rows.
+int FreedomsNamedLater(const TFemNodeFreedom& self)
+{
+  TFemModel* model = BoundModel();
+  const AttributeClassInfo* info = AttributeClassOfRow(kNodeFreedomRow);
+  if (model == nullptr || info == nullptr)
+    return 0;
+  const AttributeTableArray& tables = model->attributeTables[kNodeEntity];
+  if (info->tableIndex < 0 || info->tableIndex >= static_cast<int>(tables.size()) ||
+      !tables[info->tableIndex])
+    return 0;
+  AttributeTable& table = *tables[info->tableIndex];
+  // A sorted table holds a node's attributes together, in the order given.
+  const bool sorted = !table.NeedsSorting();
+  int position = 0;
+  if (sorted && table.FindFirst(self.entityIndex, position) == nullptr)
+    return 0;
+  int taken = 0;
+  bool after = false;
+  for (int i = position; i < table.Count(); ++i) {
+    const auto* other = static_cast<const TFemNodeFreedom*>(table.At(i));
+    if (other->entityIndex != self.entityIndex) {
+      if (sorted)
+        break;
+      continue;
+    }
+    if (other == &self)
+      after = true;
+    else if (after && other->freedomCase == self.freedomCase && other->coordSys == self.coordSys)
+      taken |= other->restrainedMask | other->enforcedMask;
+  }
+  return taken;
 }
 
 } // namespace
@@ -149,23 +187,29 @@ const TFemCoordSys* TFemNodeFreedom::GetCoordSys() const
 bool TFemNodeFreedom::BuildConstraints(int& nextRow, TGraphLink* graph)
 {
   m_constraint.reset();
-  std::vector<double> values;
-  int mask = enforcedMask;
-  if (coordSys != 0) {
-    // Restrained freedoms (value 0) and enforced ones, in freedom order.
-    mask = restrainedMask | enforcedMask;
-    int stored = 0;
-    for (int f = 0; f < 32; ++f) {
-      if ((enforcedMask & (1 << f)) != 0)
-        values.push_back(stored < static_cast<int>(enforcedValues.size()) ? enforcedValues[stored++] : 0.0);
-      else if ((restrainedMask & (1 << f)) != 0)
-        values.push_back(0.0);
-    }
-  } else if (enforcedMask == 0) {
+  // Like the restraints, values of another freedom case have no effect.
+  const TFemModel* model = BoundModel();
+  if (model != nullptr && freedomCase != model->activeFreedomCase)
     return true;
-  } else {
-    values = enforcedValues;
+  // In axes of their own, restrained freedoms are rows too (value 0).
+  const bool turned = coordSys != 0;
+  const int taken = FreedomsNamedLater(*this);
+  std::vector<double> values;
+  int mask = 0, stored = 0;
+  for (int f = 0; f < 32; ++f) {
+    const int bit = 1 << f;
+    double value = 0.0;
+    if ((enforcedMask & bit) != 0)
+      value = stored < static_cast<int>(enforcedValues.size()) ? enforcedValues[stored++] : 0.0;
+    else if (!turned || (restrainedMask & bit) == 0)
+      continue;
+    if ((taken & bit) != 0)
+      continue;
+    mask |= bit;
+    values.push_back(value);
   }
+  if (mask == 0)
+    return true;
   return MakeConstraint(m_constraint, entityIndex, coordSys, mask, values, nextRow, graph);
 }
 

@@ -1,7 +1,7 @@
 // Links that the exchange files bring (rigid, pinned, coupling) in a static
 // solve: a load on a rigid arm acts on the slab as the same load and its
 // couple at the arm's root, and the arm's end moves with the root as a
-// rigid body.
+// rigid body, and its force reaches the root's supports.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -99,6 +99,18 @@ TEST_F(LinkKinds, LoadOnARigidArmActsAsLoadAndCoupleAtItsRoot)
   const auto linked = SlabDisplacements();
   const std::array<double, 6> u1 = TarqTest::NodeDisplacement(root, 0),
                               u2 = TarqTest::NodeDisplacement(end, 0);
+  // The link hands the load on: its end keeps no force, and the root's
+  // in-plane supports take the load along x and its couple about z. (The
+  // root's DZ row holds what its plates pass to the soil.)
+  const std::array<double, 6> atEnd = TarqTest::NodeReaction(end, 0),
+                              atRoot = TarqTest::NodeReaction(root, 0);
+  const std::array<double, 6> rootHolds = {-fx, 0.0, 0.0, 0.0, 0.0, arm[1] * fx};
+  for (int f = 0; f < 6; ++f) {
+    EXPECT_NEAR(atEnd[f], 0.0, 1e-9 * std::fabs(fz)) << "freedom " << f;
+    if (f != kDZ) {
+      EXPECT_NEAR(atRoot[f], rootHolds[f], 1e-9 * std::fabs(fz)) << "freedom " << f;
+    }
+  }
 
   // The same load moved to the root with its couple d x F.
   Build();

@@ -77,7 +77,7 @@ int SlabMesh::Send(int loadCases, int axes) const
   return code == 0 ? ModelAPI_SetNumLoadCase(loadCases) : code;
 }
 
-int Restrain(int node, std::initializer_list<int> freedoms, int axes, double value)
+int Restrain(int node, std::initializer_list<int> freedoms, int axes, double value, int freedomCase)
 {
   double values[12] = {};
   bool flags[12] = {};
@@ -86,12 +86,12 @@ int Restrain(int node, std::initializer_list<int> freedoms, int axes, double val
     values[f] = value;
   }
   int id = 0;
-  return ModelAPI_AddAttribute(kNodeEntity, node, kRestraint, 0, 0, values, flags, axes, &id);
+  return ModelAPI_AddAttribute(kNodeEntity, node, kRestraint, 0, freedomCase, values, flags, axes, &id);
 }
 
-int PointLoad(int plate, int loadCase, double fz)
+int PointLoad(int plate, int loadCase, double fz, double xi, double eta)
 {
-  double values[6] = {0, 0, 0, fz, -1, -1};
+  double values[6] = {0, 0, 0, fz, xi, eta};
   int id = 0;
   return ModelAPI_AddAttribute(kPlateEntity, plate, kPointForce, 0, loadCase, values, nullptr, 0, &id);
 }
@@ -109,14 +109,28 @@ int Tie(int link, int master, int slave, int freedoms)
   return ModelAPI_SetLink(link, 1, nodes, freedoms);
 }
 
-std::array<double, 6> NodeDisplacement(int node, int loadCase)
+namespace {
+
+std::array<double, 6> NodeBlock(int node, int block, int loadCase)
 {
   double values[12] = {};
   std::array<double, 6> d{};
-  if (ModelAPI_NodeResult(node, 0, loadCase, values) == 0)
+  if (ModelAPI_NodeResult(node, block, loadCase, values) == 0)
     for (int k = 0; k < 6; ++k)
       d[k] = values[k];
   return d;
+}
+
+} // namespace
+
+std::array<double, 6> NodeDisplacement(int node, int loadCase)
+{
+  return NodeBlock(node, 0, loadCase);
+}
+
+std::array<double, 6> NodeReaction(int node, int loadCase)
+{
+  return NodeBlock(node, 1, loadCase);
 }
 
 OutputRecorder::OutputRecorder()

@@ -32,16 +32,19 @@ struct SlabMesh {
   int Send(int loadCases, int axes = 0) const;
 };
 
-// A node attribute of kind 0 in a coordinate system: the freedoms given are
-// restrained when value is 0, enforced at value otherwise.
-int Restrain(int node, std::initializer_list<int> freedoms, int axes = 0, double value = 0.0);
-// A vertical force at the plate's first corner.
-int PointLoad(int plate, int loadCase, double fz);
+// A node attribute of kind 0 in a coordinate system and freedom case: the
+// freedoms given are restrained when value is 0, enforced at value otherwise.
+int Restrain(int node, std::initializer_list<int> freedoms, int axes = 0, double value = 0.0,
+             int freedomCase = 0);
+// A vertical force on a plate at (xi, eta), its first corner by default.
+int PointLoad(int plate, int loadCase, double fz, double xi = -1.0, double eta = -1.0);
 int Pressure(int plate, int loadCase, double q);
 // A master-slave link, every freedom of the mask tied with equal sign.
 int Tie(int link, int master, int slave, int freedoms);
 // DX DY DZ RX RY RZ of a node, from the open result file.
 std::array<double, 6> NodeDisplacement(int node, int loadCase);
+// The forces the supports and links put on a node, same order.
+std::array<double, 6> NodeReaction(int node, int loadCase);
 
 // Collects the solver's output texts while it lives.
 class OutputRecorder {

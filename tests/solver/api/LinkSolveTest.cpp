@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "solver/SlabMesh.h"
@@ -16,10 +17,25 @@
 namespace {
 
 using TarqTest::NodeDisplacement;
+using TarqTest::NodeReaction;
 using TarqTest::SlabMesh;
 
 constexpr int kDZ = 2, kRX = 3, kRY = 4;
 constexpr int kAllSix = 0x3F;
+
+// A line load across a grid at node column i, shared the way an edge load
+// is: half a share at either side. Each share goes on a plate that has the
+// node as a corner.
+int LineLoad(int firstPlate, int nx, int ny, int i, int loadCase, double total)
+{
+  int code = 0;
+  for (int j = 0; j <= ny && code == 0; ++j) {
+    const double share = total / ny * (j == 0 || j == ny ? 0.5 : 1.0);
+    const int plate = firstPlate + std::min(j, ny - 1) * nx + std::min(i, nx - 1);
+    code = TarqTest::PointLoad(plate, loadCase, share, i < nx ? -1.0 : 1.0, j < ny ? -1.0 : 1.0);
+  }
+  return code;
+}
 
 class LinkSolve : public ::testing::Test {
 protected:
@@ -279,6 +295,136 @@ TEST_F(LinkSolve, TracesOfTheSolveAndItsFailures)
     EXPECT_EQ(SolveProblem(), 12);
     EXPECT_NE(std::find(output.Texts().begin(), output.Texts().end(), "\r\nLink 1 non valido."),
               output.Texts().end());
+  }
+}
+
+// A cantilever strip of plates (nu = 0, so a beam of EI = E b t^3 / 12)
+// clamped at x = 0, with a point load P at its tip, whose deflection the
+// restraint attributes of the tip nodes may prescribe. Whatever the tip
+// deflection w, the tip supports take 3 EI w / L^3 - P and the clamp the
+// rest: the reactions balance P in force and moment.
+struct TipCase {
+  const char* name;
+  std::vector<std::pair<double, int>> attributes; // value (in deltas), freedom case
+  bool free;                                      // no attribute holds the tip
+  double tip;                                     // deflection, in deltas
+};
+
+TEST_F(LinkSolve, PrescribedTipOfACantileverTakesItsBeamReaction)
+{
+  const TipCase cases[] = {
+      {"prescribed", {{1.0, 0}}, false, 1.0},
+      {"prescribed in another freedom case", {{1.0, 1}}, true, 0.0},
+      {"prescribed twice, the later value stands", {{2.0, 0}, {1.0, 0}}, false, 1.0},
+      {"restrained, then prescribed", {{0.0, 0}, {1.0, 0}}, false, 1.0},
+      {"prescribed, then restrained", {{1.0, 0}, {0.0, 0}}, false, 0.0},
+      {"prescribed, then prescribed in another case", {{1.0, 0}, {2.0, 1}}, false, 1.0},
+  };
+  const int nx = 16, ny = 2;
+  const double h = 0.25, length = nx * h, width = ny * h;
+  const double delta = -0.01, force = -2e3;
+  SlabMesh strip;
+  strip.modulus = 30e9;
+  strip.poisson = 0.0;
+  strip.thickness = 0.2;
+  strip.soil = 0.0;
+  const double stiffness =
+      3.0 * strip.modulus * width * std::pow(strip.thickness, 3) / 12.0 / std::pow(length, 3);
+  const double scale = std::fabs(force) + stiffness * std::fabs(delta);
+  for (const TipCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    strip.nodes.clear();
+    strip.plates.clear();
+    strip.AddGrid(0.0, 0.0, nx, ny, h);
+    ASSERT_EQ(strip.Send(1), 0);
+    ASSERT_EQ(ModelAPI_SetNumFreedomCase(2), 0);
+    for (int j = 0; j <= ny; ++j) {
+      ASSERT_EQ(TarqTest::Restrain(j * (nx + 1), {kDZ, kRX, kRY}), 0);
+      for (const auto& [value, freedomCase] : c.attributes)
+        ASSERT_EQ(TarqTest::Restrain(j * (nx + 1) + nx, {kDZ}, 0, value * delta, freedomCase), 0);
+    }
+    ASSERT_EQ(LineLoad(0, nx, ny, nx, 0, force), 0);
+    SolveAndOpen(1);
+
+    double tip = 0.0, tipReaction = 0.0, forces = 0.0, moments = 0.0;
+    for (int j = 0; j <= ny; ++j) {
+      tip += NodeDisplacement(j * (nx + 1) + nx, 0)[kDZ] / (ny + 1);
+      tipReaction += NodeReaction(j * (nx + 1) + nx, 0)[kDZ];
+      for (int i = 0; i <= nx; ++i) {
+        const std::array<double, 6> r = NodeReaction(j * (nx + 1) + i, 0);
+        forces += r[kDZ];
+        moments += r[kRY] - i * h * r[kDZ];
+      }
+    }
+    if (c.free)
+      EXPECT_NEAR(tip, force / stiffness, 0.02 * std::fabs(force / stiffness));
+    else
+      EXPECT_NEAR(tip, c.tip * delta, 1e-12);
+    EXPECT_NEAR(tipReaction, stiffness * tip - force, 0.03 * stiffness * std::fabs(delta));
+    EXPECT_NEAR(forces, -force, 1e-6 * scale);
+    EXPECT_NEAR(moments, length * force, 1e-6 * scale * length);
+  }
+}
+
+// A propped cantilever of two plate strips tied along a seam at mid-span by
+// master-slave links, each tip node tied by its DZ to a supported node of no
+// plate in its place. A load P at the seam leaves the props 5P/16 and the
+// clamp 11P/16; a load at the tip goes to the props alone. The links pass
+// their forces on: no node they tie keeps a force where it is free, and the
+// reactions balance the load of every case.
+TEST_F(LinkSolve, LinksPassTheirForcesToTheSupports)
+{
+  const int nx = 8, ny = 2;
+  const double h = 0.25, length = 2 * nx * h, force = -4e3;
+  Restart();
+  SlabMesh strip;
+  strip.poisson = 0.0;
+  strip.soil = 0.0;
+  const int left = strip.AddGrid(0.0, 0.0, nx, ny, h);
+  const int right = strip.AddGrid(nx * h, 0.0, nx, ny, h);
+  std::vector<int> props;
+  for (int j = 0; j <= ny; ++j)
+    props.push_back(strip.AddNode(length, j * h));
+  ASSERT_EQ(strip.Send(2), 0);
+  auto node = [&](int grid, int i, int j) { return grid + j * (nx + 1) + i; };
+  int link = 0;
+  for (int j = 0; j <= ny; ++j) {
+    ASSERT_EQ(TarqTest::Restrain(node(left, 0, j), {kDZ, kRX, kRY}), 0);
+    ASSERT_EQ(TarqTest::Tie(link++, node(left, nx, j), node(right, 0, j), kAllSix), 0);
+    ASSERT_EQ(TarqTest::Tie(link++, props[j], node(right, nx, j), 1 << kDZ), 0);
+    ASSERT_EQ(TarqTest::Restrain(props[j], {kDZ}), 0);
+  }
+  ASSERT_EQ(LineLoad(nx * ny, nx, ny, 0, 0, force), 0);
+  ASSERT_EQ(LineLoad(nx * ny, nx, ny, nx, 1, force), 0);
+  SolveAndOpen(2);
+
+  const double propShare[2] = {5.0 / 16.0, 1.0};
+  for (int c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c == 0 ? "load at the seam" : "load at the tip");
+    double propped = 0.0, clamped = 0.0, moments = 0.0;
+    for (int j = 0; j <= ny; ++j) {
+      const std::array<double, 6> prop = NodeReaction(props[j], c);
+      propped += prop[kDZ];
+      moments -= length * prop[kDZ];
+      for (int grid : {left, right})
+        for (int i = 0; i <= nx; ++i) {
+          const std::array<double, 6> r = NodeReaction(node(grid, i, j), c);
+          const double x = (grid == right ? nx + i : i) * h;
+          moments += r[kRY] - x * r[kDZ];
+          if (grid == left && i == 0) {
+            clamped += r[kDZ];
+            continue;
+          }
+          for (int f : {kDZ, kRX, kRY})
+            EXPECT_NEAR(r[f], 0.0, 1e-9 * std::fabs(force) * (f == kDZ ? 1.0 : length))
+                << "grid node " << node(grid, i, j) << " freedom " << f;
+        }
+    }
+    EXPECT_NEAR(propped, -propShare[c] * force, 0.03 * std::fabs(force));
+    EXPECT_NEAR(propped + clamped, -force, 1e-9 * std::fabs(force));
+    const double arm = c == 0 ? length / 2.0 : length;
+    EXPECT_NEAR(moments, arm * force, 1e-9 * std::fabs(force) * length);
   }
 }
 
