@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "solver/ExportModelTest.h"
+#include "solver/SlabMesh.h"
 #include "solver/core/ApiModelAccess.h"
 #include "solver/core/TarqSolver.h"
 #include "solver/elements/AttributeFactory.h"
@@ -34,31 +36,8 @@ struct Strip {
   int cases = 1;
 };
 
-class PlateLoadSolve : public ::testing::Test {
+class PlateLoadSolve : public TarqTest::ExportModelTest {
 protected:
-  void SetUp() override
-  {
-    ASSERT_EQ(ModelAPI_Init(), 0);
-    path = (std::filesystem::temp_directory_path() /
-            ("plate_loads_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".lsr"))
-               .string();
-  }
-  void TearDown() override
-  {
-    ModelAPI_CloseResultFile();
-    ModelAPI_Close();
-    std::filesystem::remove(path);
-  }
-
-  // A new model for the next case of a test.
-  void Restart()
-  {
-    ModelAPI_CloseResultFile();
-    ModelAPI_Close();
-    ASSERT_EQ(ModelAPI_Init(), 0);
-  }
-
   int NodeAt(int i, int j) const { return j * (strip.nx + 1) + i; }
   int PlateAt(int i, int j) const { return j * strip.nx + i; }
   double X(int i) const { return strip.length * i / strip.nx; }
@@ -84,14 +63,8 @@ protected:
         int corners[4] = {NodeAt(i, j), NodeAt(i + 1, j), NodeAt(i + 1, j + 1), NodeAt(i, j + 1)};
         ASSERT_EQ(ModelAPI_SetElemConnection(kPlate, PlateAt(i, j), 4, corners), 0);
       }
-    int id = 0, index = 0;
-    ASSERT_EQ(ModelAPI_AddProperty(kPlate, &id, &index), 0);
-    std::vector<double> material(128, 0.0), section(20, 0.0);
-    material[0] = s.modulus;
-    material[1] = s.poisson;
-    material[5] = s.expansion;
-    section[0] = section[1] = s.thickness;
-    ASSERT_EQ(ModelAPI_SetPlateProperty(index, section.data(), material.data()), 0);
+    int index = 0;
+    ASSERT_EQ(TarqTest::AddPlateProperty(s.modulus, s.poisson, s.thickness, s.expansion, index), 0);
     for (int p = 0; p < s.nx * s.ny; ++p)
       ASSERT_EQ(ModelAPI_SetElementProperty(kPlate, p, index), 0);
     ASSERT_EQ(ModelAPI_SetNumLoadCase(s.cases), 0);
@@ -99,12 +72,7 @@ protected:
 
   void Restrain(int node, const std::vector<int>& freedoms)
   {
-    double values[12] = {};
-    bool flags[12] = {};
-    for (int f : freedoms)
-      flags[f] = true;
-    int id = 0;
-    ASSERT_EQ(ModelAPI_AddAttribute(kNode, node, kRestraint, 0, 0, values, flags, 0, &id), 0);
+    ASSERT_EQ(TarqTest::Restrain(node, freedoms), 0);
   }
 
   // The exports create these attributes empty; their values are set the
@@ -171,7 +139,6 @@ protected:
   }
 
   Strip strip;
-  std::string path;
 };
 
 // ------------------------------------------------------------ edge forces
@@ -223,7 +190,8 @@ TEST_F(PlateLoadSolve, EdgeForcesOnACantileverFollowBeamTheory)
     EXPECT_NEAR(tip, cases[c].sign * expected[c], tolerance[c] * expected[c]);
     // The clamped end holds the whole load, and nothing else.
     for (int f = kDx; f <= kDz; ++f)
-      EXPECT_NEAR(ReactionSum(f, c), f == cases[c].component ? -cases[c].sign * force : 0.0, 1e-6 * force) << f;
+      EXPECT_NEAR(ReactionSum(f, c), f == cases[c].component ? -cases[c].sign * force : 0.0, 1e-6 * force)
+          << f;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "solver/ExportModelTest.h"
 #include "solver/SlabMesh.h"
 #include "solver/core/ApiModelAccess.h"
 #include "solver/core/FemModel.h"
@@ -40,19 +41,8 @@ template <class Link, class... Args> void AddLink(Args... args)
   links.back()->index = static_cast<int>(links.size()) - 1;
 }
 
-class LinkKinds : public ::testing::Test {
+class LinkKinds : public TarqTest::ExportModelTest {
 protected:
-  void SetUp() override
-  {
-    path =
-        (std::filesystem::temp_directory_path() / ("rigid_" + std::to_string(::getpid()) + ".lsr")).string();
-  }
-  void TearDown() override
-  {
-    ModelAPI_CloseResultFile();
-    ModelAPI_Close();
-    std::filesystem::remove(path);
-  }
   // A 4 × 4 slab of 1 m plates on soil, and the arm's end node.
   void Build()
   {
@@ -83,7 +73,6 @@ protected:
   }
 
   TarqTest::SlabMesh slab;
-  std::string path;
   const int root = 12; // the slab's centre node
   const std::array<double, 3> arm = {1.0, 0.5, 0.3};
   int end = -1;

@@ -18,6 +18,20 @@ void RecordOutput(const char* text)
 
 } // namespace
 
+int AddPlateProperty(double modulus, double poisson, double thickness, double expansion, int& index)
+{
+  int id = 0;
+  int code = ModelAPI_AddProperty(kPlateEntity, &id, &index);
+  std::vector<double> material(128, 0.0), section(20, 0.0);
+  material[0] = modulus;
+  material[1] = poisson;
+  material[5] = expansion;
+  section[0] = section[1] = thickness;
+  if (code == 0)
+    code = ModelAPI_SetPlateProperty(index, section.data(), material.data());
+  return code;
+}
+
 int SlabMesh::AddGrid(double x0, double y0, int nx, int ny, double h)
 {
   const int first = static_cast<int>(nodes.size());
@@ -54,13 +68,7 @@ int SlabMesh::Send(int loadCases, int axes) const
   }
   int id = 0, property = 0;
   if (code == 0)
-    code = ModelAPI_AddProperty(kPlateEntity, &id, &property);
-  std::vector<double> material(128, 0.0), section(20, 0.0);
-  material[0] = modulus;
-  material[1] = poisson;
-  section[0] = section[1] = thickness;
-  if (code == 0)
-    code = ModelAPI_SetPlateProperty(property, section.data(), material.data());
+    code = AddPlateProperty(modulus, poisson, thickness, 0.0, property);
   std::vector<bool> onPlate(nodes.size(), false);
   for (int p = 0; p < plateCount && code == 0; ++p) {
     code = ModelAPI_SetElementProperty(kPlateEntity, p, property);
@@ -77,7 +85,7 @@ int SlabMesh::Send(int loadCases, int axes) const
   return code == 0 ? ModelAPI_SetNumLoadCase(loadCases) : code;
 }
 
-int Restrain(int node, std::initializer_list<int> freedoms, int axes, double value, int freedomCase)
+int Restrain(int node, const std::vector<int>& freedoms, int axes, double value, int freedomCase)
 {
   double values[12] = {};
   bool flags[12] = {};

@@ -32,9 +32,12 @@ struct SlabMesh {
   int Send(int loadCases, int axes = 0) const;
 };
 
+// A plate property of the given material and thickness (membrane and
+// bending alike); answers the export's code and the property's index.
+int AddPlateProperty(double modulus, double poisson, double thickness, double expansion, int& index);
 // A node attribute of kind 0 in a coordinate system and freedom case: the
 // freedoms given are restrained when value is 0, enforced at value otherwise.
-int Restrain(int node, std::initializer_list<int> freedoms, int axes = 0, double value = 0.0,
+int Restrain(int node, const std::vector<int>& freedoms, int axes = 0, double value = 0.0,
              int freedomCase = 0);
 // A vertical force on a plate at (xi, eta), its first corner by default.
 int PointLoad(int plate, int loadCase, double fz, double xi = -1.0, double eta = -1.0);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "solver/ExportModelTest.h"
 #include "solver/SlabMesh.h"
 #include "solver/core/TarqSolver.h"
 
@@ -37,36 +38,8 @@ int LineLoad(int firstPlate, int nx, int ny, int i, int loadCase, double total)
   return code;
 }
 
-class LinkSolve : public ::testing::Test {
+class LinkSolve : public TarqTest::ExportModelTest {
 protected:
-  void SetUp() override
-  {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    path = (std::filesystem::temp_directory_path() /
-            ("links_" + std::to_string(::getpid()) + "_" + name + ".lsr"))
-               .string();
-  }
-  void TearDown() override
-  {
-    ModelAPI_CloseResultFile();
-    ModelAPI_Close();
-    std::filesystem::remove(path);
-  }
-
-  // A fresh model; the previous one's results are closed.
-  void Restart()
-  {
-    ModelAPI_CloseResultFile();
-    ModelAPI_Close();
-    ASSERT_EQ(ModelAPI_Init(), 0);
-  }
-
-  int SolveProblem()
-  {
-    const int code = ModelAPI_SetProblem(0, 0xffff);
-    return code != 0 ? code : ModelAPI_SolveProblem(path.c_str());
-  }
-
   void SolveAndOpen(int expectedCases)
   {
     ASSERT_EQ(SolveProblem(), 0);
@@ -74,8 +47,6 @@ protected:
     ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
     ASSERT_EQ(cases, expectedCases);
   }
-
-  std::string path;
 };
 
 // Two 4 × 4 grids side by side, the second's first column of nodes tied to

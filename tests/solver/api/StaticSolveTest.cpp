@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "solver/ExportModelTest.h"
+#include "solver/SlabMesh.h"
 #include "solver/core/TarqSolver.h"
 
 namespace {
@@ -30,23 +32,8 @@ struct Slab {
   double turn = 0.0; // radians: the grid turned about the origin
 };
 
-class StaticSolve : public ::testing::Test {
+class StaticSolve : public TarqTest::ExportModelTest {
 protected:
-  void SetUp() override
-  {
-    ASSERT_EQ(ModelAPI_Init(), 0);
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    path = (std::filesystem::temp_directory_path() /
-            ("static_" + std::to_string(::getpid()) + "_" + name + ".lsr"))
-               .string();
-  }
-  void TearDown() override
-  {
-    ModelAPI_Close();
-    std::filesystem::remove(path);
-  }
-
   int NodeAt(int i, int j) const { return j * (slab.divisions + 1) + i; }
 
   // Grid nodes, Shell4 plates with one property, the restraints and soil of
@@ -70,13 +57,7 @@ protected:
         ASSERT_EQ(ModelAPI_SetElemConnection(kPlate, j * n + i, 4, corners), 0);
       }
     int id = 0, index = 0;
-    ASSERT_EQ(ModelAPI_AddProperty(kPlate, &id, &index), 0);
-    std::vector<double> material(128, 0.0), section(20, 0.0);
-    material[0] = s.modulus;
-    material[1] = s.poisson;
-    material[5] = s.expansion;
-    section[0] = section[1] = s.thickness;
-    ASSERT_EQ(ModelAPI_SetPlateProperty(index, section.data(), material.data()), 0);
+    ASSERT_EQ(TarqTest::AddPlateProperty(s.modulus, s.poisson, s.thickness, s.expansion, index), 0);
     for (int p = 0; p < n * n; ++p)
       ASSERT_EQ(ModelAPI_SetElementProperty(kPlate, p, index), 0);
     for (int node = 0; node < nodes; ++node)
@@ -92,12 +73,7 @@ protected:
 
   void Restrain(int node, const std::vector<int>& freedoms)
   {
-    double values[12] = {};
-    bool flags[12] = {};
-    for (int f : freedoms)
-      flags[f] = true;
-    int id = 0;
-    ASSERT_EQ(ModelAPI_AddAttribute(kNode, node, kRestraint, 0, 0, values, flags, 0, &id), 0);
+    ASSERT_EQ(TarqTest::Restrain(node, freedoms), 0);
   }
 
   void Pressure(double q)
@@ -137,7 +113,6 @@ protected:
   }
 
   Slab slab;
-  std::string path;
 };
 
 TEST_F(StaticSolve, UniformPressureOnFreeSlabSettlesRigidly)
