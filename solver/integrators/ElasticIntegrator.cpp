@@ -53,6 +53,7 @@ bool TFemElasticIntegrator::Bind(TFemElement* element, TFemProblem* problem, int
   m_mainShape = shape;
   m_dimension = element->GetElementFamily();
   m_bound = true;
+  m_resultStiffness = false;
   return true;
 }
 
@@ -60,6 +61,7 @@ void TFemElasticIntegrator::Unbind()
 {
   m_property = nullptr;
   m_bound = false;
+  m_resultStiffness = false;
 }
 
 void TFemElasticIntegrator::GrowPointTables(int count)
@@ -262,7 +264,10 @@ void TFemElasticIntegrator::FormElementVector(const TMatrix& solution, int colum
 {
   TVector u;
   GatherElementVector(solution, column, u);
-  FormStiffness();
+  // K does not change while the element is bound: the cases of one
+  // binding share it.
+  if (!m_resultStiffness)
+    m_resultStiffness = FormStiffness();
   MultiplyMatrixVector(m_K, u, m_elementVector);
 }
 

@@ -92,6 +92,8 @@ protected:
   bool SchemeIsStatic() const;
 
   bool m_bound = false;
+  // K of the bound element is formed for the element vectors of its results.
+  bool m_resultStiffness = false;
   TFemShape* m_mainShape = nullptr;
   TFemProperty* m_property = nullptr;
   TMatrix m_D;

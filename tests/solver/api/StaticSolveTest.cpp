@@ -28,6 +28,7 @@ struct Slab {
   double expansion = 0.0; // 1/K
   bool inPlaneRestrained = true;
   double turn = 0.0; // radians: the grid turned about the origin
+  int cases = 1;
 };
 
 class StaticSolve : public ::testing::Test {
@@ -87,7 +88,7 @@ protected:
         double k[1] = {s.soil};
         ASSERT_EQ(ModelAPI_AddAttribute(kPlate, p, kWinkler, 0, 0, k, nullptr, 0, &id), 0);
       }
-    ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+    ASSERT_EQ(ModelAPI_SetNumLoadCase(s.cases), 0);
   }
 
   void Restrain(int node, const std::vector<int>& freedoms)
@@ -100,23 +101,24 @@ protected:
     ASSERT_EQ(ModelAPI_AddAttribute(kNode, node, kRestraint, 0, 0, values, flags, 0, &id), 0);
   }
 
-  void Pressure(double q)
+  void Pressure(double q, int loadCase = 0)
   {
     for (int p = 0; p < slab.divisions * slab.divisions; ++p) {
       double values[3] = {1, q, 0};
       int id = 0;
-      ASSERT_EQ(ModelAPI_AddAttribute(kPlate, p, kFacePressure, 0, 0, values, nullptr, 0, &id), 0);
+      ASSERT_EQ(ModelAPI_AddAttribute(kPlate, p, kFacePressure, 0, loadCase, values, nullptr, 0, &id), 0);
     }
   }
 
   // A vertical force at a grid node, put on a plate that has it as its
   // first corner (xi = eta = -1).
-  void PointLoad(int i, int j, double fz)
+  void PointLoad(int i, int j, double fz, int loadCase = 0)
   {
     double values[6] = {0, 0, 0, fz, -1, -1};
     int id = 0;
-    ASSERT_EQ(
-        ModelAPI_AddAttribute(kPlate, j * slab.divisions + i, kPointForce, 0, 0, values, nullptr, 0, &id), 0);
+    ASSERT_EQ(ModelAPI_AddAttribute(kPlate, j * slab.divisions + i, kPointForce, 0, loadCase, values, nullptr,
+                                    0, &id),
+              0);
   }
 
   void Solve()
@@ -125,7 +127,7 @@ protected:
     ASSERT_EQ(ModelAPI_SolveProblem(path.c_str()), 0);
     int cases = -1;
     ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
-    ASSERT_EQ(cases, 1);
+    ASSERT_EQ(cases, slab.cases);
   }
 
   // DX DY DZ RX RY RZ of a node in case 0.
@@ -133,6 +135,15 @@ protected:
   {
     std::vector<double> v(12, 0.0);
     EXPECT_EQ(ModelAPI_NodeResult(node, 0, 0, v.data()), 0);
+    return v;
+  }
+
+  // The node forces (block 1) of a node in case 0: the reactions at
+  // restrained freedoms, what the elements leave unbalanced at the others.
+  std::vector<double> NodeForce(int node)
+  {
+    std::vector<double> v(12, 0.0);
+    EXPECT_EQ(ModelAPI_NodeResult(node, 1, 0, v.data()), 0);
     return v;
   }
 
@@ -517,6 +528,108 @@ TEST_F(StaticSolve, ResultExportsCheckThenRead)
   EXPECT_EQ(count, 1);
   const std::string graph = (std::filesystem::path(path) / "no" / "graph.txt").string();
   EXPECT_EQ(ModelAPI_SaveGraph(graph.c_str(), 0), 0);
+}
+
+// Element results are formed element by element for all cases at once;
+// each case must read as if it had been solved alone. 65 x 65 plates make
+// two blocks of records.
+TEST_F(StaticSolve, CasesTogetherEqualCasesAlone)
+{
+  Slab s;
+  s.divisions = 65;
+  auto load = [&](int which, int loadCase) {
+    if (which == 0)
+      Pressure(-5e3, loadCase);
+    if (which == 1)
+      PointLoad(10, 12, -50e3, loadCase);
+    if (which == 2) {
+      Pressure(2e3, loadCase);
+      PointLoad(60, 61, -80e3, loadCase);
+    }
+  };
+  // Every node value and plate record of a case: displacements, node
+  // forces, stresses, strains, moments and curvatures at the points.
+  auto read = [&](int loadCase) {
+    std::vector<double> all;
+    const int nodes = (s.divisions + 1) * (s.divisions + 1), plates = s.divisions * s.divisions;
+    for (int node = 0; node < nodes; ++node)
+      for (int block : {0, 1}) {
+        double v[12] = {};
+        EXPECT_EQ(ModelAPI_NodeResult(node, block, loadCase, v), 0);
+        all.insert(all.end(), v, v + 6);
+      }
+    std::vector<double> values(1024);
+    for (int plate = 0; plate < plates; ++plate)
+      for (int selector : {0, 1, 3, 4}) {
+        int points = 0, perPoint = 0;
+        EXPECT_EQ(ModelAPI_PlateResult(plate, selector, 0, 0, loadCase, 0, 0, &points, &perPoint, nullptr,
+                                       values.data()),
+                  0);
+        EXPECT_GT(points * perPoint, 0);
+        all.insert(all.end(), values.begin(), values.begin() + points * perPoint);
+      }
+    return all;
+  };
+
+  std::vector<std::vector<double>> alone;
+  for (int which = 0; which < 3; ++which) {
+    ASSERT_EQ(ModelAPI_Close(), 0);
+    ASSERT_EQ(ModelAPI_Init(), 0);
+    Build(s);
+    load(which, 0);
+    Solve();
+    alone.push_back(read(0));
+    ASSERT_EQ(ModelAPI_CloseResultFile(), 0);
+  }
+  ASSERT_EQ(ModelAPI_Close(), 0);
+  ASSERT_EQ(ModelAPI_Init(), 0);
+  s.cases = 3;
+  Build(s);
+  for (int which = 0; which < 3; ++which)
+    load(which, which);
+  Solve();
+  for (int c = 0; c < 3; ++c) {
+    const std::vector<double> together = read(c);
+    ASSERT_EQ(together.size(), alone[c].size());
+    double scale = 0.0;
+    for (double v : alone[c])
+      scale = std::max(scale, std::fabs(v));
+    ASSERT_GT(scale, 0.0);
+    int differing = 0;
+    for (size_t k = 0; k < together.size(); ++k)
+      if (std::fabs(together[k] - alone[c][k]) > 1e-9 * scale && differing++ == 0)
+        ADD_FAILURE() << "case " << c << ", value " << k << ": " << together[k] << " alone " << alone[c][k];
+    EXPECT_EQ(differing, 0) << "case " << c;
+  }
+  EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
+}
+
+// A stop asked while the element results are formed fails the solve, and
+// the file offers no results.
+TEST_F(StaticSolve, StopDuringElementResultsWritesNoResults)
+{
+  static int polls = 0, stopAt = -1;
+  ASSERT_EQ(ModelAPI_StopProcess([] { return ++polls == stopAt; }), 0);
+  Slab s;
+  s.divisions = 4;
+  s.cases = 2;
+  Build(s);
+  Pressure(-1e3, 0);
+  Pressure(-2e3, 1);
+  // A whole solve first, to count the polls; the last ones are those of
+  // the element results, one per element.
+  Solve();
+  EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
+  const int total = polls;
+  ASSERT_GT(total, s.divisions * s.divisions);
+  polls = 0;
+  stopAt = total - 1;
+  ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+  EXPECT_NE(ModelAPI_SolveProblem(path.c_str()), 0);
+  EXPECT_EQ(polls, total - 1);
+  int cases = 0;
+  EXPECT_NE(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
+  ASSERT_EQ(ModelAPI_StopProcess(nullptr), 0);
 }
 
 } // namespace
