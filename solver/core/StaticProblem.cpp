@@ -334,12 +334,21 @@ bool TStaticProblem::ComputeResults()
     const int last = std::min(cases, first + perPass);
     if (m_results)
       m_results->HoldElementCases(last - first);
+    ResetAttributeCursors(-1);
     for (int i = 0; i < elements; ++i) {
       if (ShouldStop())
         return false;
       TFemElement& element = *model.GetElementByIndex(i);
       TFemElementIntegrator* integrator = element.integrator;
-      if (integrator == nullptr || !integrator->Prepare(&element, this))
+      if (integrator == nullptr)
+        return false;
+      // The supports (soil, edge springs) the stiffness was assembled with:
+      // without them the nodal forces would leave out what the soil carries.
+      ForAttributesOf(element.GetElementFamily(), element.index, kElementSupport, [&](TFemAttribute* a) {
+        a->ApplyToIntegrator(integrator);
+        return true;
+      });
+      if (!integrator->Prepare(&element, this))
         return false;
       bool done = true;
       for (int c = first; c < last && done; ++c)

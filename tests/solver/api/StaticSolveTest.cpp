@@ -163,6 +163,9 @@ TEST_F(StaticSolve, UniformPressureOnFreeSlabSettlesRigidly)
     EXPECT_NEAR(std::fabs(d[2]), q / slab.soil, 1e-12) << "node " << node;
     EXPECT_NEAR(d[3], 0.0, 1e-12);
     EXPECT_NEAR(d[4], 0.0, 1e-12);
+    // The soil carries the load where it acts: nothing is left unbalanced
+    // at the free DZ rows (a node carries up to q h² = 1e4 N).
+    EXPECT_NEAR(NodeForce(node)[2], 0.0, 1e-6 * q) << "node " << node;
   }
   // No bending: the element mean moments in global axes vanish.
   for (int plate = 0; plate < slab.divisions * slab.divisions; ++plate) {
@@ -530,6 +533,45 @@ TEST_F(StaticSolve, ResultExportsCheckThenRead)
   EXPECT_EQ(ModelAPI_SaveGraph(graph.c_str(), 0), 0);
 }
 
+// A slab on soil held down at four nodes: the reactions there and the soil
+// pressure k w over the slab together carry the load, and the free DZ rows
+// stay balanced.
+TEST_F(StaticSolve, SupportReactionsAndSoilCarryTheLoad)
+{
+  Slab s;
+  s.soil = 2e6; // soft, so that the supports take a good part
+  Build(s);
+  const double q = 10e3;
+  Pressure(q);
+  const int n = s.divisions;
+  const std::vector<int> supports = {NodeAt(2, 2), NodeAt(6, 2), NodeAt(2, 6), NodeAt(6, 6)};
+  for (int node : supports)
+    Restrain(node, {2});
+  Solve();
+  double reactions = 0.0;
+  for (int node : supports)
+    reactions += NodeForce(node)[2];
+  for (int node = 0; node < (n + 1) * (n + 1); ++node)
+    if (std::find(supports.begin(), supports.end(), node) == supports.end())
+      EXPECT_NEAR(NodeForce(node)[2], 0.0, 1e-6 * q) << "node " << node;
+  // k times the integral of the bilinear w: each square plate's area times
+  // the mean of its corners.
+  const double h = s.side / n;
+  double soil = 0.0;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i)
+      soil += s.soil * h * h * 0.25 *
+              (Displacement(NodeAt(i, j))[2] + Displacement(NodeAt(i + 1, j))[2] +
+               Displacement(NodeAt(i + 1, j + 1))[2] + Displacement(NodeAt(i, j + 1))[2]);
+  // On the slab: the pressure (q along +Z), the reactions, and the soil's
+  // -k w; they balance.
+  const double load = q * s.side * s.side;
+  EXPECT_GT(std::fabs(reactions), 0.1 * load);
+  EXPECT_GT(std::fabs(soil), 0.1 * load);
+  EXPECT_NEAR(load + reactions - soil, 0.0, 1e-6 * load) << reactions << " and " << soil;
+  EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
+}
+
 // Element results are formed element by element for all cases at once;
 // each case must read as if it had been solved alone. 65 x 65 plates make
 // two blocks of records.
@@ -547,31 +589,34 @@ TEST_F(StaticSolve, CasesTogetherEqualCasesAlone)
       PointLoad(60, 61, -80e3, loadCase);
     }
   };
-  // Every node value and plate record of a case: displacements, node
-  // forces, stresses, strains, moments and curvatures at the points.
+  // Every node value and plate record of a case, by quantity:
+  // displacements, node forces, then the stresses (with the transverse
+  // shears), moments and curvatures at the points; both plate sets. The
+  // membrane strains are nil, the slab being held in its plane.
+  const std::vector<int> selectors = {0, 3, 4};
   auto read = [&](int loadCase) {
-    std::vector<double> all;
+    std::vector<std::vector<double>> all(2 + selectors.size());
     const int nodes = (s.divisions + 1) * (s.divisions + 1), plates = s.divisions * s.divisions;
     for (int node = 0; node < nodes; ++node)
       for (int block : {0, 1}) {
         double v[12] = {};
         EXPECT_EQ(ModelAPI_NodeResult(node, block, loadCase, v), 0);
-        all.insert(all.end(), v, v + 6);
+        all[block].insert(all[block].end(), v, v + 6);
       }
     std::vector<double> values(1024);
     for (int plate = 0; plate < plates; ++plate)
-      for (int selector : {0, 1, 3, 4}) {
+      for (size_t k = 0; k < selectors.size(); ++k) {
         int points = 0, perPoint = 0;
-        EXPECT_EQ(ModelAPI_PlateResult(plate, selector, 0, 0, loadCase, 0, 0, &points, &perPoint, nullptr,
+        EXPECT_EQ(ModelAPI_PlateResult(plate, selectors[k], 0, 0, loadCase, 0, 0, &points, &perPoint, nullptr,
                                        values.data()),
                   0);
         EXPECT_GT(points * perPoint, 0);
-        all.insert(all.end(), values.begin(), values.begin() + points * perPoint);
+        all[2 + k].insert(all[2 + k].end(), values.begin(), values.begin() + points * perPoint);
       }
     return all;
   };
 
-  std::vector<std::vector<double>> alone;
+  std::vector<std::vector<std::vector<double>>> alone;
   for (int which = 0; which < 3; ++which) {
     ASSERT_EQ(ModelAPI_Close(), 0);
     ASSERT_EQ(ModelAPI_Init(), 0);
@@ -581,6 +626,16 @@ TEST_F(StaticSolve, CasesTogetherEqualCasesAlone)
     alone.push_back(read(0));
     ASSERT_EQ(ModelAPI_CloseResultFile(), 0);
   }
+  // Each quantity to round-off of its largest value over the cases; node
+  // forces of free rows are round-off themselves (below 1e-6 N).
+  std::vector<double> tolerance(alone[0].size(), 0.0);
+  for (size_t g = 0; g < tolerance.size(); ++g) {
+    for (const auto& kase : alone)
+      for (double v : kase[g])
+        tolerance[g] = std::max(tolerance[g], 1e-9 * std::fabs(v));
+    ASSERT_GT(tolerance[g], 0.0) << "quantity " << g;
+  }
+  tolerance[1] = std::max(tolerance[1], 1e-6);
   ASSERT_EQ(ModelAPI_Close(), 0);
   ASSERT_EQ(ModelAPI_Init(), 0);
   s.cases = 3;
@@ -589,17 +644,16 @@ TEST_F(StaticSolve, CasesTogetherEqualCasesAlone)
     load(which, which);
   Solve();
   for (int c = 0; c < 3; ++c) {
-    const std::vector<double> together = read(c);
-    ASSERT_EQ(together.size(), alone[c].size());
-    double scale = 0.0;
-    for (double v : alone[c])
-      scale = std::max(scale, std::fabs(v));
-    ASSERT_GT(scale, 0.0);
-    int differing = 0;
-    for (size_t k = 0; k < together.size(); ++k)
-      if (std::fabs(together[k] - alone[c][k]) > 1e-9 * scale && differing++ == 0)
-        ADD_FAILURE() << "case " << c << ", value " << k << ": " << together[k] << " alone " << alone[c][k];
-    EXPECT_EQ(differing, 0) << "case " << c;
+    const std::vector<std::vector<double>> together = read(c);
+    for (size_t g = 0; g < tolerance.size(); ++g) {
+      ASSERT_EQ(together[g].size(), alone[c][g].size());
+      int differing = 0;
+      for (size_t k = 0; k < together[g].size(); ++k)
+        if (std::fabs(together[g][k] - alone[c][g][k]) > tolerance[g] && differing++ == 0)
+          ADD_FAILURE() << "case " << c << ", quantity " << g << ", value " << k << ": " << together[g][k]
+                        << " alone " << alone[c][g][k];
+      EXPECT_EQ(differing, 0) << "case " << c << ", quantity " << g;
+    }
   }
   EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
 }
