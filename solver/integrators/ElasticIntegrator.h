@@ -65,8 +65,10 @@ protected:
   // Checks and binds: the active problem, element, property, main shape
   // (of the given field), equation numbers, node coordinates and the
   // layout positions of the element vector (the field's). False, nothing
-  // bound, when the element cannot be integrated.
-  bool Bind(TFemElement* element, TFemProblem* problem, int mainField);
+  // bound, when the element cannot be integrated. Without `numbers` the
+  // equation numbers, coordinates and positions are left as they were (what
+  // the header of a result record needs is bound, not more).
+  bool Bind(TFemElement* element, TFemProblem* problem, int mainField, bool numbers = true);
   void Unbind();
   // K = sum of Bᵀ (scale w |det J| D) B over the stiffness points.
   bool IntegrateStiffness(double scale);
