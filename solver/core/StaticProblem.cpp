@@ -32,6 +32,9 @@ constexpr int kSystemMask = kLoadPass | kStiffnessPass;
 // A diagonal below this has no stiffness to speak of (the sparse matrix's
 // own small-pivot threshold).
 constexpr double kVanishingDiagonal = 1e-14;
+// Element records of the cases of one pass kept in memory while the
+// element results are computed.
+constexpr int64_t kHeldResultBytes = int64_t{128} << 20;
 
 } // namespace
 
@@ -320,26 +323,48 @@ bool TStaticProblem::FormTangent()
 bool TStaticProblem::ComputeResults()
 {
   TFemModel& model = *Model();
+  const int cases = m_loads.Cols();
+  if (cases == 0)
+    return true;
+  // Each element is bound and its matrices formed once for the cases of a
+  // pass, while the result blocks hold those cases' records in memory.
+  const int perPass = m_results ? m_results->ElementCasesPerPass(cases, kHeldResultBytes) : 1;
   const int elements = model.GetElementCount(-1);
-  for (int c = 0; c < m_loads.Cols(); ++c) {
+  for (int first = 0; first < cases; first += perPass) {
+    const int last = std::min(cases, first + perPass);
+    if (m_results)
+      m_results->HoldElementCases(last - first);
+    ResetAttributeCursors(-1);
     for (int i = 0; i < elements; ++i) {
+      if (ShouldStop())
+        return false;
       TFemElement& element = *model.GetElementByIndex(i);
       TFemElementIntegrator* integrator = element.integrator;
-      if (integrator == nullptr || !integrator->Prepare(&element, this))
+      if (integrator == nullptr)
         return false;
-      const bool done =
-          integrator->ComputeResults(m_loads, c) && integrator->AddElementVector(m_nodeForces, c);
+      // The supports (soil, edge springs) the stiffness was assembled with:
+      // without them the nodal forces would leave out what the soil carries.
+      ForAttributesOf(element.GetElementFamily(), element.index, kElementSupport, [&](TFemAttribute* a) {
+        a->ApplyToIntegrator(integrator);
+        return true;
+      });
+      if (!integrator->Prepare(&element, this))
+        return false;
+      bool done = true;
+      for (int c = first; c < last && done; ++c)
+        done = integrator->ComputeResults(m_loads, c) && integrator->AddElementVector(m_nodeForces, c);
       integrator->Release();
       if (!done)
         return false;
     }
     // The links' forces on the nodes they tie. The rows of prescribed or
     // skew freedoms already hold their support reactions.
-    for (const auto& link : model.links)
-      if (link)
-        link->AddReactions(m_loads, m_nodeForces, c);
+    for (int c = first; c < last; ++c)
+      for (const auto& link : model.links)
+        if (link)
+          link->AddReactions(m_loads, m_nodeForces, c);
   }
-  return true;
+  return !m_results || m_results->HoldElementCases(1);
 }
 
 int TStaticProblem::FindVanishingDiagonal() const

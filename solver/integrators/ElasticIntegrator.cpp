@@ -21,7 +21,7 @@ TFemElasticIntegrator::TFemElasticIntegrator() = default;
 
 TFemElasticIntegrator::~TFemElasticIntegrator() = default;
 
-bool TFemElasticIntegrator::Bind(TFemElement* element, TFemProblem* problem, int mainField)
+bool TFemElasticIntegrator::Bind(TFemElement* element, TFemProblem* problem, int mainField, bool numbers)
 {
   if (m_bound || element == nullptr || m_dof == nullptr || StiffnessRule() == nullptr)
     return false;
@@ -31,20 +31,27 @@ bool TFemElasticIntegrator::Bind(TFemElement* element, TFemProblem* problem, int
   if (shape == nullptr || field == nullptr || property == nullptr ||
       element->GetNodeCount() < shape->NodeCount())
     return false;
-  if (!element->FillEquations(*m_dof, CurrentTimeScheme(), m_equations))
+  if (!numbers) {
+    for (int i = 0; i < m_dof->NodeCount(); ++i)
+      if (element->GetNode(i) == nullptr)
+        return false;
+  } else if (!element->FillEquations(*m_dof, CurrentTimeScheme(), m_equations)) {
     return false;
-  const int nodes = shape->NodeCount();
-  m_coordinates.Resize(nodes, 3);
-  for (int i = 0; i < nodes; ++i) {
-    const TFemNode* node = element->GetNode(i);
-    m_coordinates(i, 0) = node->x;
-    m_coordinates(i, 1) = node->y;
-    m_coordinates(i, 2) = node->z;
   }
-  const int levels = EquationsPerFreedom(CurrentTimeScheme());
-  m_vectorPositions.clear();
-  for (size_t k = 0; k < field->positions.size(); k += static_cast<size_t>(levels))
-    m_vectorPositions.push_back(field->positions[k]);
+  if (numbers) {
+    const int nodes = shape->NodeCount();
+    m_coordinates.Resize(nodes, 3);
+    for (int i = 0; i < nodes; ++i) {
+      const TFemNode* node = element->GetNode(i);
+      m_coordinates(i, 0) = node->x;
+      m_coordinates(i, 1) = node->y;
+      m_coordinates(i, 2) = node->z;
+    }
+    const int levels = EquationsPerFreedom(CurrentTimeScheme());
+    m_vectorPositions.clear();
+    for (size_t k = 0; k < field->positions.size(); k += static_cast<size_t>(levels))
+      m_vectorPositions.push_back(field->positions[k]);
+  }
 
   if (problem != nullptr)
     TFemProblem::SetActiveProblem(problem);
@@ -53,6 +60,7 @@ bool TFemElasticIntegrator::Bind(TFemElement* element, TFemProblem* problem, int
   m_mainShape = shape;
   m_dimension = element->GetElementFamily();
   m_bound = true;
+  m_resultStiffness = false;
   return true;
 }
 
@@ -60,6 +68,7 @@ void TFemElasticIntegrator::Unbind()
 {
   m_property = nullptr;
   m_bound = false;
+  m_resultStiffness = false;
 }
 
 void TFemElasticIntegrator::GrowPointTables(int count)
@@ -262,7 +271,10 @@ void TFemElasticIntegrator::FormElementVector(const TMatrix& solution, int colum
 {
   TVector u;
   GatherElementVector(solution, column, u);
-  FormStiffness();
+  // K does not change while the element is bound: the cases of one
+  // binding share it.
+  if (!m_resultStiffness)
+    m_resultStiffness = FormStiffness();
   MultiplyMatrixVector(m_K, u, m_elementVector);
 }
 

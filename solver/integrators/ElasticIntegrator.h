@@ -65,8 +65,10 @@ protected:
   // Checks and binds: the active problem, element, property, main shape
   // (of the given field), equation numbers, node coordinates and the
   // layout positions of the element vector (the field's). False, nothing
-  // bound, when the element cannot be integrated.
-  bool Bind(TFemElement* element, TFemProblem* problem, int mainField);
+  // bound, when the element cannot be integrated. Without `numbers` the
+  // equation numbers, coordinates and positions are left as they were (what
+  // the header of a result record needs is bound, not more).
+  bool Bind(TFemElement* element, TFemProblem* problem, int mainField, bool numbers = true);
   void Unbind();
   // K = sum of Bᵀ (scale w |det J| D) B over the stiffness points.
   bool IntegrateStiffness(double scale);
@@ -92,6 +94,8 @@ protected:
   bool SchemeIsStatic() const;
 
   bool m_bound = false;
+  // K of the bound element is formed for the element vectors of its results.
+  bool m_resultStiffness = false;
   TFemShape* m_mainShape = nullptr;
   TFemProperty* m_property = nullptr;
   TMatrix m_D;

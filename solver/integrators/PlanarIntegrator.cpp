@@ -354,7 +354,8 @@ bool TFemPlateIntegrator::BuildResultRecord(TFemElement* element, int family, in
 
 bool TFemPlateIntegrator::PrepareRecord(TFemElement* element, TFemProblem* problem)
 {
-  return Bind(element, problem, kPrimaryField);
+  // The record's header takes the property and the node count only.
+  return Bind(element, problem, kPrimaryField, false);
 }
 
 PlateRecordView TFemPlateIntegrator::OpenResultRecord(int family, int kind, int column)

@@ -7,6 +7,7 @@
 #include "solver/elements/CoordSys.h"
 #include "solver/elements/ElementDoF.h"
 #include "solver/elements/FemEntities.h"
+#include "solver/elements/MatrixCache.h"
 #include "solver/elements/PlateAttributes.h"
 #include "solver/elements/Freedoms.h"
 #include "solver/elements/Property.h"
@@ -577,9 +578,14 @@ bool TFemQuad4Integrator::WriteStressResults(const TMatrix&, int column)
   }
   // Shear forces per unit thickness from the moment gradients of the
   // moments extrapolated to the nodes.
-  TMatrix extrapolation, nodal, gradient;
-  BuildExtrapolationMatrix(*m_mainShape, rule, extrapolation);
-  MultiplyMatrices(extrapolation, moments, nodal);
+  // The library keeps the matrix of the four-node shape and the 2 x 2 rule.
+  TMatrix built, nodal, gradient;
+  const TMatrix* extrapolation = MatrixCache::Get(m_mainShape->NodeCount(), rule.Count());
+  if (extrapolation == nullptr) {
+    BuildExtrapolationMatrix(*m_mainShape, rule, built);
+    extrapolation = &built;
+  }
+  MultiplyMatrices(*extrapolation, moments, nodal);
   const double tb = PlateProperty()->bendingThickness;
   for (int i = 0; i < points; ++i) {
     MultiplyMatrices(m_G[i], nodal, gradient);

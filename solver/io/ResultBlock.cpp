@@ -57,6 +57,7 @@ void TBlockResult::ForgetBlock()
 void TBlockResult::Detach()
 {
   ForgetBlock();
+  m_held.clear();
   m_setRecord = nullptr;
 }
 
@@ -67,6 +68,7 @@ bool TBlockResult::Attach(int family, TFemResultsManager* manager, int setIndex)
   m_setIndex = setIndex;
   m_setRecord = manager != nullptr ? manager->GetSetRecord(setIndex) : nullptr;
   ForgetBlock();
+  m_held.clear();
   if (m_entityKind != kNodeEntities)
     m_offsets.assign(static_cast<size_t>(EntityCount()) + 1, 0);
   return true;
@@ -86,20 +88,107 @@ bool TBlockResult::SelectCase(int kase)
   return kase == m_manager->GetSelectedCase() || m_manager->SelectCase(kase);
 }
 
-bool TBlockResult::WriteBack()
+bool TBlockResult::WriteArea(int block, int kase, const std::vector<int32_t>& offsets,
+                             const std::vector<unsigned char>& data, int bytes)
 {
-  if (m_loadedBlock < 0 || m_blockBytes == 0)
+  if (block < 0 || bytes == 0)
     return true;
   if (m_setRecord == nullptr || m_manager == nullptr || m_manager->GetProblem() == nullptr)
     return false;
   ResultFile& file = m_manager->File();
   if (file.IsReadOnly())
     return true;
-  const int64_t area = m_setRecord->AreaOffset(m_loadedCase);
-  const int first = m_offsets[static_cast<size_t>(m_loadedBlock) * kBlockSize];
+  const int64_t area = m_setRecord->AreaOffset(kase);
+  const int first = offsets[static_cast<size_t>(block) * kBlockSize];
   const int64_t n = EntityCount();
   return area >= 0 && file.Seek(area + 4 * (n + 1) + first) &&
-         file.Write(m_data.data(), static_cast<size_t>(m_blockBytes)) && file.Flush();
+         file.Write(data.data(), static_cast<size_t>(bytes)) && file.Flush();
+}
+
+bool TBlockResult::WriteLoaded()
+{
+  return WriteArea(m_loadedBlock, m_loadedCase, m_offsets, m_data, m_blockBytes);
+}
+
+bool TBlockResult::WriteBack()
+{
+  const bool loaded = WriteLoaded();
+  return ReleaseHeld() && loaded;
+}
+
+bool TBlockResult::ReleaseHeld()
+{
+  bool ok = true;
+  for (const HeldArea& held : m_held)
+    ok = WriteArea(m_heldBlock, held.kase, held.offsets, held.data, held.bytes) && ok;
+  m_held.clear();
+  return ok;
+}
+
+bool TBlockResult::HoldCases(int cases)
+{
+  m_holdCases = std::max(1, cases);
+  return static_cast<int>(m_held.size()) < m_holdCases || ReleaseHeld();
+}
+
+bool TBlockResult::SwapHeld(int block, int kase)
+{
+  if (!m_held.empty() && block != m_heldBlock && !ReleaseHeld())
+    return false;
+  if (m_holdCases <= 1 || m_manager == nullptr || m_setRecord == nullptr || m_setRecord->HoldsSingleArea() ||
+      m_manager->File().IsReadOnly() || (block == m_loadedBlock && kase == m_loadedCase))
+    return false;
+  const auto found =
+      std::find_if(m_held.begin(), m_held.end(), [kase](const HeldArea& held) { return held.kase == kase; });
+  if (found != m_held.end()) {
+    if (m_loadedBlock == block) {
+      std::swap(found->kase, m_loadedCase);
+      std::swap(found->entities, m_entitiesInBlock);
+      std::swap(found->bytes, m_blockBytes);
+      found->data.swap(m_data);
+      found->offsets.swap(m_offsets);
+    } else {
+      // Nothing loaded (a read failed after the last area was set aside).
+      m_loadedBlock = block;
+      m_loadedCase = found->kase;
+      m_entitiesInBlock = found->entities;
+      m_blockBytes = found->bytes;
+      m_data = std::move(found->data);
+      m_offsets = std::move(found->offsets);
+      m_held.erase(found);
+    }
+    return true;
+  }
+  if (m_loadedBlock == block && m_blockBytes > 0 && static_cast<int>(m_held.size()) + 1 < m_holdCases) {
+    HeldArea& held = m_held.emplace_back();
+    held.kase = m_loadedCase;
+    held.entities = m_entitiesInBlock;
+    held.bytes = m_blockBytes;
+    held.data = std::move(m_data);
+    held.offsets = std::move(m_offsets);
+    m_heldBlock = block;
+    ForgetBlock();
+  }
+  return false;
+}
+
+int64_t TBlockResult::LargestBlockBytes(int kase)
+{
+  if (m_manager == nullptr || m_setRecord == nullptr)
+    return 0;
+  const int n = EntityCount();
+  const int64_t area = m_setRecord->AreaOffset(kase);
+  std::vector<int32_t> offsets(static_cast<size_t>(n) + 1);
+  ResultFile& file = m_manager->File();
+  if (area < 0 || !file.Seek(area) || !file.Read(offsets.data(), offsets.size() * sizeof(int32_t)))
+    return 0;
+  int64_t largest = 0;
+  for (int first = 0; first < n; first += kBlockSize) {
+    const int last = std::min(first + kBlockSize, n);
+    largest =
+        std::max<int64_t>(largest, offsets[static_cast<size_t>(last)] - offsets[static_cast<size_t>(first)]);
+  }
+  return largest;
 }
 
 void TBlockResult::BuildRecord(TFemElement* element, int kase, std::vector<unsigned char>& buffer) const
@@ -209,6 +298,7 @@ bool TBlockResult::PrepareBuffer(bool keep)
   if (!keep && m_loadedBlock >= 0)
     ok = WriteBack();
   ForgetBlock();
+  m_held.clear();
   m_data.resize(static_cast<size_t>(kBlockSize) * 256);
   m_entitiesInBlock = EntityCount();
   return ok;
@@ -218,9 +308,11 @@ int TBlockResult::LoadBlock(int block, int kase)
 {
   if (m_manager == nullptr || m_setRecord == nullptr)
     return 0;
+  if (SwapHeld(block, kase))
+    return m_blockBytes;
   ResultFile& file = m_manager->File();
   if (!file.IsReadOnly() && m_loadedBlock >= 0 && (block != m_loadedBlock || kase != m_loadedCase))
-    WriteBack();
+    WriteLoaded();
   ForgetBlock();
   const int n = EntityCount();
   if (block < 0 || static_cast<int64_t>(block) * kBlockSize >= n || !SelectCase(kase))

@@ -1,7 +1,8 @@
 // Result blocks: the window through which one result set of a result file
 // is read and written. A block caches the values of at most 4096 entities
-// of one case, reads them on demand and writes modified bytes back in
-// place; the whole set is never held in memory.
+// of one case (of a bounded number of cases while the element results of a
+// solution are formed), reads them on demand and writes modified bytes back
+// in place; the whole set is never held in memory.
 //
 // Sets 0 and 1 hold node values (family 0 the unknowns, 1 the forces and
 // reactions), sets 2-7 the element records of beams, plates and bricks,
@@ -76,6 +77,15 @@ public:
   virtual bool CheckAreas(int64_t start, int64_t fileSize);
   // Forgets the set record (the manager is replacing it) and the cache.
   void Detach();
+  // While a file is written, keeps up to `cases` case areas of the loaded
+  // block in memory, so that the cases of one element are met without
+  // reading and writing the block again for each; they go to the file when
+  // another block is loaded or the results are written. 1 (or less) keeps
+  // one area, written back when it is replaced; lowering it writes the
+  // areas set aside.
+  bool HoldCases(int cases);
+  // Bytes of the largest block of records of a case; 0 when unknown.
+  int64_t LargestBlockBytes(int kase);
 
   int EntityKind() const { return m_entityKind; }
   int Family() const { return m_family; }
@@ -93,6 +103,8 @@ protected:
   bool SelectCase(int kase);
   void ForgetBlock();
   bool ReadOffsetTable(int64_t area, int64_t fileSize);
+  // Writes the loaded area alone back in place.
+  bool WriteLoaded();
 
   int m_loadedBlock = -1;
   int m_loadedCase = -1;
@@ -110,9 +122,29 @@ protected:
   TSmoothResult* m_smoother = nullptr;
 
 private:
+  // An area of the loaded block set aside for another case.
+  struct HeldArea {
+    int kase = -1;
+    int entities = 0;
+    int bytes = 0;
+    std::vector<unsigned char> data;
+    std::vector<int32_t> offsets;
+  };
   // The element's record for a case through its integrator; an empty
   // buffer when the element has none or its record is malformed.
   void BuildRecord(TFemElement* element, int kase, std::vector<unsigned char>& buffer) const;
+  // Makes (block, case) the loaded area from those set aside, setting the
+  // loaded one aside in its place when there is room; false when it has to
+  // be read.
+  bool SwapHeld(int block, int kase);
+  bool WriteArea(int block, int kase, const std::vector<int32_t>& offsets,
+                 const std::vector<unsigned char>& data, int bytes);
+  // Writes the areas set aside back and forgets them.
+  bool ReleaseHeld();
+
+  int m_holdCases = 1;
+  int m_heldBlock = -1;
+  std::vector<HeldArea> m_held;
 };
 
 class TNodeResult : public TBlockResult {

@@ -1,5 +1,6 @@
 #include "solver/io/ResultManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -129,6 +130,32 @@ unsigned char* TFemResultsManager::GetElementRecord(int entityKind, int family, 
     return nullptr;
   TBlockResult* block = Block(2 * entityKind + family);
   return entityKind >= kBeamEntities && block != nullptr ? block->GetRecord(element, kase) : nullptr;
+}
+
+int TFemResultsManager::ElementCasesPerPass(int cases, int64_t budget)
+{
+  const TFemModel* model = GetModel();
+  if (model == nullptr || cases <= 1)
+    return 1;
+  // Per case and element set: the largest block of records and the
+  // case's offset table.
+  int64_t perCase = 0;
+  for (int k = 2; k < kSetCount; ++k) {
+    const int elements = model->GetElementCount(k / 2);
+    if (elements > 0)
+      perCase += Block(k)->LargestBlockBytes(0) + 4 * (static_cast<int64_t>(elements) + 1);
+  }
+  if (perCase <= 0)
+    return cases;
+  return static_cast<int>(std::clamp<int64_t>(budget / perCase, 1, cases));
+}
+
+bool TFemResultsManager::HoldElementCases(int cases)
+{
+  bool ok = true;
+  for (int k = 2; k < kSetCount; ++k)
+    ok = Block(k)->HoldCases(cases) && ok;
+  return ok;
 }
 
 void TFemResultsManager::ClearSetRecords()

@@ -72,6 +72,11 @@ public:
   // The element record of a family (0 or 1) of an entity kind (beams 1,
   // plates 2, bricks 3) for a case: what the integrators fill.
   unsigned char* GetElementRecord(int entityKind, int family, int element, int kase);
+  // How many cases of every element set may be held in memory at once
+  // (see TBlockResult::HoldCases) within `budget` bytes: 1 to `cases`.
+  int ElementCasesPerPass(int cases, int64_t budget);
+  // Holds that many cases in every element block; 1 writes them back.
+  bool HoldElementCases(int cases);
   bool AttachBlocks();
   // False when the file was being written and a write, its final flush or
   // its close failed.

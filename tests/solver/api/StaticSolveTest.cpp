@@ -30,6 +30,7 @@ struct Slab {
   double expansion = 0.0; // 1/K
   bool inPlaneRestrained = true;
   double turn = 0.0; // radians: the grid turned about the origin
+  int cases = 1;
 };
 
 class StaticSolve : public TarqTest::ExportModelTest {
@@ -68,7 +69,7 @@ protected:
         double k[1] = {s.soil};
         ASSERT_EQ(ModelAPI_AddAttribute(kPlate, p, kWinkler, 0, 0, k, nullptr, 0, &id), 0);
       }
-    ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+    ASSERT_EQ(ModelAPI_SetNumLoadCase(s.cases), 0);
   }
 
   void Restrain(int node, const std::vector<int>& freedoms)
@@ -76,23 +77,24 @@ protected:
     ASSERT_EQ(TarqTest::Restrain(node, freedoms), 0);
   }
 
-  void Pressure(double q)
+  void Pressure(double q, int loadCase = 0)
   {
     for (int p = 0; p < slab.divisions * slab.divisions; ++p) {
       double values[3] = {1, q, 0};
       int id = 0;
-      ASSERT_EQ(ModelAPI_AddAttribute(kPlate, p, kFacePressure, 0, 0, values, nullptr, 0, &id), 0);
+      ASSERT_EQ(ModelAPI_AddAttribute(kPlate, p, kFacePressure, 0, loadCase, values, nullptr, 0, &id), 0);
     }
   }
 
   // A vertical force at a grid node, put on a plate that has it as its
   // first corner (xi = eta = -1).
-  void PointLoad(int i, int j, double fz)
+  void PointLoad(int i, int j, double fz, int loadCase = 0)
   {
     double values[6] = {0, 0, 0, fz, -1, -1};
     int id = 0;
-    ASSERT_EQ(
-        ModelAPI_AddAttribute(kPlate, j * slab.divisions + i, kPointForce, 0, 0, values, nullptr, 0, &id), 0);
+    ASSERT_EQ(ModelAPI_AddAttribute(kPlate, j * slab.divisions + i, kPointForce, 0, loadCase, values, nullptr,
+                                    0, &id),
+              0);
   }
 
   void Solve()
@@ -101,7 +103,7 @@ protected:
     ASSERT_EQ(ModelAPI_SolveProblem(path.c_str()), 0);
     int cases = -1;
     ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
-    ASSERT_EQ(cases, 1);
+    ASSERT_EQ(cases, slab.cases);
   }
 
   // DX DY DZ RX RY RZ of a node in case 0.
@@ -109,6 +111,15 @@ protected:
   {
     std::vector<double> v(12, 0.0);
     EXPECT_EQ(ModelAPI_NodeResult(node, 0, 0, v.data()), 0);
+    return v;
+  }
+
+  // The node forces (block 1) of a node in case 0: the reactions at
+  // restrained freedoms, what the elements leave unbalanced at the others.
+  std::vector<double> NodeForce(int node)
+  {
+    std::vector<double> v(12, 0.0);
+    EXPECT_EQ(ModelAPI_NodeResult(node, 1, 0, v.data()), 0);
     return v;
   }
 
@@ -127,6 +138,9 @@ TEST_F(StaticSolve, UniformPressureOnFreeSlabSettlesRigidly)
     EXPECT_NEAR(std::fabs(d[2]), q / slab.soil, 1e-12) << "node " << node;
     EXPECT_NEAR(d[3], 0.0, 1e-12);
     EXPECT_NEAR(d[4], 0.0, 1e-12);
+    // The soil carries the load where it acts: nothing is left unbalanced
+    // at the free DZ rows (a node carries up to q h² = 1e4 N).
+    EXPECT_NEAR(NodeForce(node)[2], 0.0, 1e-6 * q) << "node " << node;
   }
   // No bending: the element mean moments in global axes vanish.
   for (int plate = 0; plate < slab.divisions * slab.divisions; ++plate) {
@@ -492,6 +506,160 @@ TEST_F(StaticSolve, ResultExportsCheckThenRead)
   EXPECT_EQ(count, 1);
   const std::string graph = (std::filesystem::path(path) / "no" / "graph.txt").string();
   EXPECT_EQ(ModelAPI_SaveGraph(graph.c_str(), 0), 0);
+}
+
+// A slab on soil held down at four nodes: the reactions there and the soil
+// pressure k w over the slab together carry the load, and the free DZ rows
+// stay balanced.
+TEST_F(StaticSolve, SupportReactionsAndSoilCarryTheLoad)
+{
+  Slab s;
+  s.soil = 2e6; // soft, so that the supports take a good part
+  Build(s);
+  const double q = 10e3;
+  Pressure(q);
+  const int n = s.divisions;
+  const std::vector<int> supports = {NodeAt(2, 2), NodeAt(6, 2), NodeAt(2, 6), NodeAt(6, 6)};
+  for (int node : supports)
+    Restrain(node, {2});
+  Solve();
+  double reactions = 0.0;
+  for (int node : supports)
+    reactions += NodeForce(node)[2];
+  for (int node = 0; node < (n + 1) * (n + 1); ++node) {
+    if (std::find(supports.begin(), supports.end(), node) == supports.end())
+      EXPECT_NEAR(NodeForce(node)[2], 0.0, 1e-6 * q) << "node " << node;
+  }
+  // k times the integral of the bilinear w: each square plate's area times
+  // the mean of its corners.
+  const double h = s.side / n;
+  double soil = 0.0;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i)
+      soil += s.soil * h * h * 0.25 *
+              (Displacement(NodeAt(i, j))[2] + Displacement(NodeAt(i + 1, j))[2] +
+               Displacement(NodeAt(i + 1, j + 1))[2] + Displacement(NodeAt(i, j + 1))[2]);
+  // On the slab: the pressure (q along +Z), the reactions, and the soil's
+  // -k w; they balance.
+  const double load = q * s.side * s.side;
+  EXPECT_GT(std::fabs(reactions), 0.1 * load);
+  EXPECT_GT(std::fabs(soil), 0.1 * load);
+  EXPECT_NEAR(load + reactions - soil, 0.0, 1e-6 * load) << reactions << " and " << soil;
+  EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
+}
+
+// Element results are formed element by element for all cases at once;
+// each case must read as if it had been solved alone. 65 x 65 plates make
+// two blocks of records.
+TEST_F(StaticSolve, CasesTogetherEqualCasesAlone)
+{
+  Slab s;
+  s.divisions = 65;
+  auto load = [&](int which, int loadCase) {
+    if (which == 0)
+      Pressure(-5e3, loadCase);
+    if (which == 1)
+      PointLoad(10, 12, -50e3, loadCase);
+    if (which == 2) {
+      Pressure(2e3, loadCase);
+      PointLoad(60, 61, -80e3, loadCase);
+    }
+  };
+  // Every node value and plate record of a case, by quantity:
+  // displacements, node forces, then the stresses (with the transverse
+  // shears), moments and curvatures at the points; both plate sets. The
+  // membrane strains are nil, the slab being held in its plane.
+  const std::vector<int> selectors = {0, 3, 4};
+  auto read = [&](int loadCase) {
+    std::vector<std::vector<double>> all(2 + selectors.size());
+    const int nodes = (s.divisions + 1) * (s.divisions + 1), plates = s.divisions * s.divisions;
+    for (int node = 0; node < nodes; ++node)
+      for (int block : {0, 1}) {
+        double v[12] = {};
+        EXPECT_EQ(ModelAPI_NodeResult(node, block, loadCase, v), 0);
+        all[block].insert(all[block].end(), v, v + 6);
+      }
+    std::vector<double> values(1024);
+    for (int plate = 0; plate < plates; ++plate)
+      for (size_t k = 0; k < selectors.size(); ++k) {
+        int points = 0, perPoint = 0;
+        EXPECT_EQ(ModelAPI_PlateResult(plate, selectors[k], 0, 0, loadCase, 0, 0, &points, &perPoint, nullptr,
+                                       values.data()),
+                  0);
+        EXPECT_GT(points * perPoint, 0);
+        all[2 + k].insert(all[2 + k].end(), values.begin(), values.begin() + points * perPoint);
+      }
+    return all;
+  };
+
+  std::vector<std::vector<std::vector<double>>> alone;
+  for (int which = 0; which < 3; ++which) {
+    ASSERT_EQ(ModelAPI_Close(), 0);
+    ASSERT_EQ(ModelAPI_Init(), 0);
+    Build(s);
+    load(which, 0);
+    Solve();
+    alone.push_back(read(0));
+    ASSERT_EQ(ModelAPI_CloseResultFile(), 0);
+  }
+  // Each quantity to round-off of its largest value over the cases; node
+  // forces of free rows are round-off themselves (below 1e-6 N).
+  std::vector<double> tolerance(alone[0].size(), 0.0);
+  for (size_t g = 0; g < tolerance.size(); ++g) {
+    for (const auto& kase : alone)
+      for (double v : kase[g])
+        tolerance[g] = std::max(tolerance[g], 1e-9 * std::fabs(v));
+    ASSERT_GT(tolerance[g], 0.0) << "quantity " << g;
+  }
+  tolerance[1] = std::max(tolerance[1], 1e-6);
+  ASSERT_EQ(ModelAPI_Close(), 0);
+  ASSERT_EQ(ModelAPI_Init(), 0);
+  s.cases = 3;
+  Build(s);
+  for (int which = 0; which < 3; ++which)
+    load(which, which);
+  Solve();
+  for (int c = 0; c < 3; ++c) {
+    const std::vector<std::vector<double>> together = read(c);
+    for (size_t g = 0; g < tolerance.size(); ++g) {
+      ASSERT_EQ(together[g].size(), alone[c][g].size());
+      int differing = 0;
+      for (size_t k = 0; k < together[g].size(); ++k)
+        if (std::fabs(together[g][k] - alone[c][g][k]) > tolerance[g] && differing++ == 0)
+          ADD_FAILURE() << "case " << c << ", quantity " << g << ", value " << k << ": " << together[g][k]
+                        << " alone " << alone[c][g][k];
+      EXPECT_EQ(differing, 0) << "case " << c << ", quantity " << g;
+    }
+  }
+  EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
+}
+
+// A stop asked while the element results are formed fails the solve, and
+// the file offers no results.
+TEST_F(StaticSolve, StopDuringElementResultsWritesNoResults)
+{
+  static int polls = 0, stopAt = -1;
+  ASSERT_EQ(ModelAPI_StopProcess([] { return ++polls == stopAt; }), 0);
+  Slab s;
+  s.divisions = 4;
+  s.cases = 2;
+  Build(s);
+  Pressure(-1e3, 0);
+  Pressure(-2e3, 1);
+  // A whole solve first, to count the polls; the last ones are those of
+  // the element results, one per element.
+  Solve();
+  EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
+  const int total = polls;
+  ASSERT_GT(total, s.divisions * s.divisions);
+  polls = 0;
+  stopAt = total - 1;
+  ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+  EXPECT_NE(ModelAPI_SolveProblem(path.c_str()), 0);
+  EXPECT_EQ(polls, total - 1);
+  int cases = 0;
+  EXPECT_NE(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
+  ASSERT_EQ(ModelAPI_StopProcess(nullptr), 0);
 }
 
 } // namespace
