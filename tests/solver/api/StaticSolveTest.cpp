@@ -527,8 +527,9 @@ TEST_F(StaticSolve, SupportReactionsAndSoilCarryTheLoad)
   for (int node : supports)
     reactions += NodeForce(node)[2];
   for (int node = 0; node < (n + 1) * (n + 1); ++node) {
-    if (std::find(supports.begin(), supports.end(), node) == supports.end())
-      EXPECT_NEAR(NodeForce(node)[2], 0.0, 1e-6 * q) << "node " << node;
+    if (std::find(supports.begin(), supports.end(), node) != supports.end())
+      continue;
+    EXPECT_NEAR(NodeForce(node)[2], 0.0, 1e-6 * q) << "node " << node;
   }
   // k times the integral of the bilinear w: each square plate's area times
   // the mean of its corners.
