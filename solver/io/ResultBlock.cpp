@@ -4,6 +4,10 @@
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "solver/core/FemModel.h"
 #include "solver/core/FemProblem.h"
@@ -26,6 +30,34 @@ int64_t ResultSetRecord::AreaOffset(int kase) const
 }
 
 // ------------------------------------------------------------ TBlockResult
+
+namespace {
+
+// Memory the initial records of one set may take; a set that needs more
+// has its records laid out in the file when it is created.
+constexpr int64_t kInitialRecordBudget = int64_t{64} << 20;
+// Bookkeeping of each distinct record, besides its bytes.
+constexpr int64_t kRecordOverhead = 64;
+
+} // namespace
+
+struct TBlockResult::InitialRecords {
+  // One case's records: the distinct record of each element and the
+  // offset table.
+  struct Layout {
+    std::vector<int32_t> records;
+    std::vector<int32_t> offsets;
+  };
+  // A deque keeps the records in place, so that views of them stay valid.
+  std::deque<std::string> records;
+  std::vector<Layout> layouts;
+  // Per case area, its layout.
+  std::vector<int32_t> areaLayout;
+  // Per case area and block, whether the block went to the file; empty
+  // until the areas are reserved.
+  std::vector<char> written;
+  int blocks = 0;
+};
 
 TBlockResult::TBlockResult() = default;
 TBlockResult::~TBlockResult() = default;
@@ -58,7 +90,13 @@ void TBlockResult::Detach()
 {
   ForgetBlock();
   m_held.clear();
+  ForgetInitialRecords();
   m_setRecord = nullptr;
+}
+
+void TBlockResult::ForgetInitialRecords()
+{
+  m_initial.reset();
 }
 
 bool TBlockResult::Attach(int family, TFemResultsManager* manager, int setIndex)
@@ -69,6 +107,7 @@ bool TBlockResult::Attach(int family, TFemResultsManager* manager, int setIndex)
   m_setRecord = manager != nullptr ? manager->GetSetRecord(setIndex) : nullptr;
   ForgetBlock();
   m_held.clear();
+  ForgetInitialRecords();
   if (m_entityKind != kNodeEntities)
     m_offsets.assign(static_cast<size_t>(EntityCount()) + 1, 0);
   return true;
@@ -101,8 +140,14 @@ bool TBlockResult::WriteArea(int block, int kase, const std::vector<int32_t>& of
   const int64_t area = m_setRecord->AreaOffset(kase);
   const int first = offsets[static_cast<size_t>(block) * kBlockSize];
   const int64_t n = EntityCount();
-  return area >= 0 && file.Seek(area + 4 * (n + 1) + first) &&
-         file.Write(data.data(), static_cast<size_t>(bytes)) && file.Flush();
+  if (area < 0 || !file.Seek(area + 4 * (n + 1) + first) ||
+      !file.Write(data.data(), static_cast<size_t>(bytes)) || !file.Flush())
+    return false;
+  if (m_initial && !m_initial->written.empty()) {
+    const int index = m_setRecord->HoldsSingleArea() ? 0 : kase;
+    m_initial->written[static_cast<size_t>(index) * m_initial->blocks + block] = 1;
+  }
+  return true;
 }
 
 bool TBlockResult::WriteLoaded()
@@ -113,7 +158,56 @@ bool TBlockResult::WriteLoaded()
 bool TBlockResult::WriteBack()
 {
   const bool loaded = WriteLoaded();
-  return ReleaseHeld() && loaded;
+  const bool held = ReleaseHeld();
+  return WriteReserved() && loaded && held;
+}
+
+bool TBlockResult::Pending(int block, int kase) const
+{
+  if (!m_initial || m_initial->written.empty() || m_setRecord == nullptr || m_manager == nullptr ||
+      m_manager->File().IsReadOnly())
+    return false;
+  const int index = m_setRecord->HoldsSingleArea() ? 0 : kase;
+  const size_t at = static_cast<size_t>(index) * m_initial->blocks + block;
+  return block >= 0 && block < m_initial->blocks && at < m_initial->written.size() &&
+         m_initial->written[at] == 0;
+}
+
+int TBlockResult::BuildInitialBlock(int block, int area, std::vector<unsigned char>& data) const
+{
+  const InitialRecords::Layout& layout =
+      m_initial->layouts[static_cast<size_t>(m_initial->areaLayout[static_cast<size_t>(area)])];
+  const int first = block * kBlockSize;
+  const int last = std::min(first + kBlockSize, EntityCount());
+  const int bytes = layout.offsets[static_cast<size_t>(last)] - layout.offsets[static_cast<size_t>(first)];
+  data.resize(static_cast<size_t>(bytes));
+  unsigned char* out = data.data();
+  for (int j = first; j < last; ++j) {
+    const std::string& record =
+        m_initial->records[static_cast<size_t>(layout.records[static_cast<size_t>(j)])];
+    std::memcpy(out, record.data(), record.size());
+    out += record.size();
+  }
+  return bytes;
+}
+
+bool TBlockResult::WriteReserved()
+{
+  if (!m_initial || m_initial->written.empty())
+    return true;
+  std::vector<unsigned char> data;
+  bool ok = true;
+  for (size_t area = 0; area < m_initial->areaLayout.size(); ++area)
+    for (int block = 0; block < m_initial->blocks; ++block) {
+      if (m_initial->written[area * m_initial->blocks + block] != 0)
+        continue;
+      const int kase = static_cast<int>(area);
+      const int bytes = BuildInitialBlock(block, kase, data);
+      const InitialRecords::Layout& layout =
+          m_initial->layouts[static_cast<size_t>(m_initial->areaLayout[area])];
+      ok = WriteArea(block, kase, layout.offsets, data, bytes) && ok;
+    }
+  return ok;
 }
 
 bool TBlockResult::ReleaseHeld()
@@ -251,15 +345,84 @@ bool TBlockResult::MeasureCases(int64_t& position)
     return false;
   TFemModel* model = Model();
   const int n = EntityCount();
+  const size_t cases = m_setRecord->caseOffsets.size();
+  // Most elements of a set share a few distinct records: each is kept
+  // once, and a case whose layout repeats the previous one shares it.
+  auto initial = std::make_unique<InitialRecords>();
+  std::unordered_map<std::string_view, int32_t> known;
+  int64_t kept = 0;
+  InitialRecords::Layout layout;
   std::vector<unsigned char> buffer;
-  for (size_t c = 0; c < m_setRecord->caseOffsets.size(); ++c) {
+  for (size_t c = 0; c < cases; ++c) {
     ResetAttributeCursors(m_entityKind);
     position = (position / 256 + 1) * 256 + 4 * (static_cast<int64_t>(n) + 1);
+    if (initial) {
+      layout.records.assign(static_cast<size_t>(n), 0);
+      layout.offsets.assign(static_cast<size_t>(n) + 1, 0);
+    }
+    int32_t last = -1;
+    int64_t offset = 0;
     for (int j = 0; j < n; ++j) {
       BuildRecord(model->GetElement(m_entityKind, j), static_cast<int>(c), buffer);
       position += static_cast<int64_t>(buffer.size());
+      if (!initial)
+        continue;
+      const std::string_view bytes(reinterpret_cast<const char*>(buffer.data()), buffer.size());
+      if (last < 0 || std::string_view(initial->records[static_cast<size_t>(last)]) != bytes) {
+        if (const auto found = known.find(bytes); found != known.end()) {
+          last = found->second;
+        } else {
+          last = static_cast<int32_t>(initial->records.size());
+          known.emplace(initial->records.emplace_back(bytes), last);
+          kept += static_cast<int64_t>(buffer.size()) + kRecordOverhead;
+        }
+      }
+      offset += static_cast<int64_t>(buffer.size());
+      layout.records[static_cast<size_t>(j)] = last;
+      layout.offsets[static_cast<size_t>(j) + 1] = static_cast<int32_t>(std::min<int64_t>(offset, INT32_MAX));
+      if (kept > kInitialRecordBudget || offset > kMaxResultFileSize) {
+        known.clear();
+        initial.reset();
+      }
+    }
+    if (!initial)
+      continue;
+    if (initial->layouts.empty() || initial->layouts.back().records != layout.records) {
+      kept += 8 * (static_cast<int64_t>(n) + 1);
+      initial->layouts.push_back(std::move(layout));
+    }
+    initial->areaLayout.push_back(static_cast<int32_t>(initial->layouts.size() - 1));
+    if (kept > kInitialRecordBudget) {
+      known.clear();
+      initial.reset();
     }
   }
+  if (initial)
+    initial->blocks = (n + kBlockSize - 1) / kBlockSize;
+  m_initial = std::move(initial);
+  return true;
+}
+
+bool TBlockResult::ReserveCases()
+{
+  if (!m_initial || m_setRecord == nullptr || m_manager == nullptr ||
+      m_initial->areaLayout.size() != m_setRecord->caseOffsets.size())
+    return WriteCases();
+  ResultFile& file = m_manager->File();
+  const int64_t tableBytes = 4 * (static_cast<int64_t>(EntityCount()) + 1);
+  for (size_t c = 0; c < m_setRecord->caseOffsets.size(); ++c) {
+    const std::vector<int32_t>& offsets =
+        m_initial->layouts[static_cast<size_t>(m_initial->areaLayout[c])].offsets;
+    int64_t area = 0;
+    if (!file.PadToArea(area) || area > kMaxResultFileSize)
+      return false;
+    m_setRecord->caseOffsets[c] = static_cast<int32_t>(area);
+    // The records' room is left to be filled when their blocks are written.
+    if (!file.Write(offsets.data(), static_cast<size_t>(tableBytes)) ||
+        !file.Seek(area + tableBytes + offsets.back()))
+      return false;
+  }
+  m_initial->written.assign(m_initial->areaLayout.size() * static_cast<size_t>(m_initial->blocks), 0);
   return true;
 }
 
@@ -317,6 +480,17 @@ int TBlockResult::LoadBlock(int block, int kase)
   const int n = EntityCount();
   if (block < 0 || static_cast<int64_t>(block) * kBlockSize >= n || !SelectCase(kase))
     return 0;
+  if (Pending(block, kase)) {
+    // Not in the file yet: the block's initial records are built here.
+    const int area = m_setRecord->HoldsSingleArea() ? 0 : kase;
+    m_offsets =
+        m_initial->layouts[static_cast<size_t>(m_initial->areaLayout[static_cast<size_t>(area)])].offsets;
+    m_blockBytes = BuildInitialBlock(block, area, m_data);
+    m_loadedBlock = block;
+    m_loadedCase = kase;
+    m_entitiesInBlock = std::min(kBlockSize * (block + 1), n) - block * kBlockSize;
+    return m_blockBytes;
+  }
   const int64_t area = m_setRecord->AreaOffset(kase);
   if (!ReadOffsetTable(area, m_manager->KnownFileSize()))
     return 0;

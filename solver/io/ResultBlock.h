@@ -2,7 +2,9 @@
 // is read and written. A block caches the values of at most 4096 entities
 // of one case (of a bounded number of cases while the element results of a
 // solution are formed), reads them on demand and writes modified bytes back
-// in place; the whole set is never held in memory.
+// in place; the whole set is never held in memory. While a file is being
+// written, a block of element records not yet in the file is built from
+// the set's initial records instead of being read.
 //
 // Sets 0 and 1 hold node values (family 0 the unknowns, 1 the forces and
 // reactions), sets 2-7 the element records of beams, plates and bricks,
@@ -12,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Tarq {
@@ -57,10 +60,16 @@ public:
 
   // Binds the block to its manager's set record and empties the cache.
   virtual bool Attach(int family, TFemResultsManager* manager, int setIndex);
-  // Writes the cached block of a file being written back in place.
+  // Writes the cached block of a file being written back in place, and the
+  // initial records of the reserved areas not written yet.
   virtual bool WriteBack();
   // Lays out every case area of the set when the file is created.
   virtual bool WriteCases();
+  // Like WriteCases, but when the last MeasureCases kept the set's initial
+  // records, writes only the offset tables and leaves room for the records:
+  // each block of records is then built in memory when it is first loaded
+  // and goes to the file once, the blocks never loaded by WriteBack.
+  bool ReserveCases();
   virtual bool PrepareBuffer(bool keep);
   // Bytes read; 0 when the block could not be read or is damaged.
   virtual int LoadBlock(int block, int kase);
@@ -70,7 +79,8 @@ public:
 
   // Advances a position as WriteCases would write the set's areas
   // (padding included), so that a file can be measured before it is
-  // written.
+  // written. An element set keeps its distinct initial records and each
+  // case's layout of them while they fit in a bounded memory.
   virtual bool MeasureCases(int64_t& position);
   // Whether every case area of the set lies within a file of the given
   // size after `start`, offset tables included.
@@ -141,10 +151,20 @@ private:
                  const std::vector<unsigned char>& data, int bytes);
   // Writes the areas set aside back and forgets them.
   bool ReleaseHeld();
+  // The initial records kept by MeasureCases (see ReserveCases).
+  struct InitialRecords;
+  // Whether the area of (block, case) was reserved and not written yet.
+  bool Pending(int block, int kase) const;
+  // The block's initial records of an area as WriteCases lays them out;
+  // their bytes.
+  int BuildInitialBlock(int block, int area, std::vector<unsigned char>& data) const;
+  bool WriteReserved();
+  void ForgetInitialRecords();
 
   int m_holdCases = 1;
   int m_heldBlock = -1;
   std::vector<HeldArea> m_held;
+  std::unique_ptr<InitialRecords> m_initial;
 };
 
 class TNodeResult : public TBlockResult {

@@ -294,11 +294,13 @@ bool TFemResultsManager::WriteInitialRecords()
   if (!m_file.Seek(m_dataStart - 1))
     return ReportWriteFailure();
   for (int k = 0; k < kSetCount; ++k)
-    if (!Block(k)->WriteCases())
+    if (!Block(k)->ReserveCases())
       return ReportWriteFailure();
+  // Records left to be written may end the file: it ends where measured.
   m_fileSize = m_file.Size();
   if (m_fileSize < 0 || !m_file.Flush())
     return ReportWriteFailure();
+  m_fileSize = std::max(m_fileSize, bytes);
   return true;
 }
 

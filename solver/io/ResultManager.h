@@ -54,9 +54,11 @@ public:
   virtual bool CreateFile();
   virtual bool BeginCase(const TFemTime& time);
   virtual bool BuildSetTable();
-  // Lays out every case area once the problem is built, before solving.
-  // A model whose results would not fit in a result file (2 GiB) is
-  // refused here, with a message, before anything of it is written.
+  // Lays out every case area once the problem is built, before solving:
+  // element records whose initial bytes can be kept in memory get only
+  // their offset tables and room, and reach the file once, with the
+  // results. A model whose results would not fit in a result file (2 GiB)
+  // is refused here, with a message, before anything of it is written.
   virtual bool WriteInitialRecords();
   virtual bool WriteHeader();
   virtual bool ReadCaseTable(int& caseCount);

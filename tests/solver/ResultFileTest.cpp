@@ -3,6 +3,7 @@
 // damaged files and the 2 GiB limit, and time-step files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -292,6 +293,116 @@ TEST_F(ResultFileTest, ElementBlocksHold4096Records)
     }
     EXPECT_EQ(block->GetRecord(n, 0), nullptr);
   }
+}
+
+// Records that differ by element and by case, some filled and some not,
+// with the cases held two at a time as a static solve holds them: every
+// area must hold its offset table and the records the integrators lay out,
+// the filled values in place, and nothing else.
+TEST_F(ResultFileTest, EveryElementAreaHoldsItsRecordsOnceWritten)
+{
+  ResultModel m;
+  for (int k = 0; k < 8; ++k)
+    m.AddNode(k % 2, (k / 2) % 2, k / 4);
+  const int plates = 4100;
+  for (int j = 0; j < plates; ++j)
+    m.AddPlate(0, 1, 3, 2);
+  m.plateIntegrator.points = [](int j) { return 1 + j % 3; };
+  for (int j = 0; j < 5; ++j)
+    m.AddBeam(j % 8, (j + 1) % 8);
+  // A station more where beam and case are both odd: each case lays out
+  // its own beam records.
+  m.beamIntegrator.describe = [](int beam, int kase, BeamLoadSummary&, std::vector<double>& stations) {
+    if (beam % 2 == 1 && kase % 2 == 1)
+      stations.insert(stations.begin() + 1, 0.5 * stations.back());
+  };
+  m.AddBrick({0, 1, 3, 2, 4, 5, 7, 6});
+  m.AddBrick({4, 5, 7, 6, 0, 1, 3, 2});
+  const int cases = 3;
+  m.AddLoadCases(cases);
+  m.Solve({0});
+  auto filled = [](int plate, int kase) { return kase != 1 && plate % 7 != 3; };
+  auto value = [](int family, int plate, int kase) {
+    return 10.0 * plate + kase + (family == 0 ? 0.5 : 0.25);
+  };
+  // The last value of a plate's first point, in both families.
+  auto last = [](int family) { return family == 0 ? 7 : 5; };
+
+  const std::string path = folder.File("areas.lsr");
+  ASSERT_TRUE(m.Write(path, [&](TFemResultsManager& manager) {
+    for (int first = 0; first < cases; first += 2) {
+      const int count = std::min(2, cases - first);
+      ASSERT_TRUE(manager.HoldElementCases(count));
+      for (int j = 0; j < plates; ++j)
+        for (int c = first; c < first + count; ++c)
+          for (int family = 0; family < 2 && filled(j, c); ++family) {
+            ElementResultView view(manager.GetElementRecord(kPlateEntities, family, j, c));
+            ASSERT_FALSE(view.IsNull()) << j;
+            view.SetPlatePointValue(0, last(family), value(family, j, c));
+          }
+    }
+    ASSERT_TRUE(manager.HoldElementCases(1));
+  }));
+  EXPECT_EQ(m.plateIntegrator.bound, 0);
+
+  // The expected areas, from the integrators' records and the byte
+  // positions of the filled values.
+  const std::vector<unsigned char> bytes = ReadBytes(path);
+  size_t end = 52 + 8 * (16 + 4 * static_cast<size_t>(cases)); // the set table's
+  std::vector<size_t> beamAreaBytes;
+  for (int set = 0; set < 8; ++set) {
+    const size_t entry = 52 + static_cast<size_t>(set) * (16 + 4 * cases);
+    ASSERT_EQ(IntAt(bytes, entry + 12), cases);
+    for (int c = 0; c < cases; ++c) {
+      SCOPED_TRACE(testing::Message() << "set " << set << " case " << c);
+      const size_t area = static_cast<size_t>(IntAt(bytes, entry + 16 + 4 * static_cast<size_t>(c)));
+      ASSERT_EQ(area % 256, 0u);
+      ASSERT_GT(area, end);
+      EXPECT_TRUE(AllZero(bytes, end, area));
+      if (set < 2) {
+        end = area + 8 * 6 * 8;
+        continue;
+      }
+      const int kind = set / 2;
+      const int family = set % 2;
+      const int n = m.model.GetElementCount(kind);
+      std::vector<unsigned char> expected(4 * (static_cast<size_t>(n) + 1), 0);
+      std::vector<unsigned char> record;
+      for (int j = 0; j < n; ++j) {
+        TFemElement* element = m.model.GetElement(kind, j);
+        ASSERT_TRUE(element->integrator->BuildResultRecord(element, family, c, record));
+        if (kind == kPlateEntities && filled(j, c)) {
+          const double v = value(family, j, c);
+          std::memcpy(record.data() + 36 + 8 * last(family), &v, sizeof v);
+        }
+        expected.insert(expected.end(), record.begin(), record.end());
+        const int32_t offset = static_cast<int32_t>(expected.size() - 4 * (static_cast<size_t>(n) + 1));
+        std::memcpy(expected.data() + 4 * (static_cast<size_t>(j) + 1), &offset, sizeof offset);
+      }
+      ASSERT_LE(area + expected.size(), bytes.size());
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin() + static_cast<ptrdiff_t>(area)));
+      end = area + expected.size();
+      if (set == 2)
+        beamAreaBytes.push_back(expected.size());
+    }
+  }
+  EXPECT_EQ(bytes.size(), end);
+  EXPECT_EQ(beamAreaBytes[0], beamAreaBytes[2]);
+  EXPECT_NE(beamAreaBytes[0], beamAreaBytes[1]);
+
+  // A solve stopped before its results were written leaves a file that no
+  // reader takes, whatever of its areas went to the file.
+  const std::string stopped = folder.File("stopped.lsr");
+  {
+    TFemResultsManager manager(0xffff, &m.problem);
+    ASSERT_TRUE(Create(manager, stopped));
+    ASSERT_TRUE(manager.WriteInitialRecords());
+    for (int j = plates - 1; j >= 0; j -= 1000)
+      ElementResultView(manager.GetElementRecord(kPlateEntities, 0, j, 0)).SetPlatePointValue(0, 1, 1.0);
+    EXPECT_TRUE(manager.CloseResultFile());
+  }
+  TFemResultsManager reader(0, &m.problem);
+  EXPECT_FALSE(Reads(reader, stopped));
 }
 
 TEST_F(ResultFileTest, NodeBlocksHold4096Nodes)
