@@ -23,7 +23,7 @@ namespace Tarq {
 
 int64_t ResultSetRecord::AreaOffset(int kase) const
 {
-  const int area = HoldsSingleArea() ? 0 : kase;
+  const int area = AreaIndex(kase);
   if (area < 0 || area >= static_cast<int>(caseOffsets.size()))
     return -1;
   return caseOffsets[static_cast<size_t>(area)];
@@ -35,7 +35,7 @@ namespace {
 
 // Memory the initial records of one set may take; a set that needs more
 // has its records laid out in the file when it is created.
-constexpr int64_t kInitialRecordBudget = int64_t{64} << 20;
+constexpr int64_t kInitialRecordBudget = int64_t{16} << 20;
 // Bookkeeping of each distinct record, besides its bytes.
 constexpr int64_t kRecordOverhead = 64;
 
@@ -53,6 +53,11 @@ struct TBlockResult::InitialRecords {
   std::vector<Layout> layouts;
   // Per case area, its layout.
   std::vector<int32_t> areaLayout;
+  const Layout& Of(int area) const
+  {
+    return layouts[static_cast<size_t>(areaLayout[static_cast<size_t>(area)])];
+  }
+  size_t Flag(int area, int block) const { return static_cast<size_t>(area) * blocks + block; }
   // Per case area and block, whether the block went to the file; empty
   // until the areas are reserved.
   std::vector<char> written;
@@ -143,10 +148,9 @@ bool TBlockResult::WriteArea(int block, int kase, const std::vector<int32_t>& of
   if (area < 0 || !file.Seek(area + 4 * (n + 1) + first) ||
       !file.Write(data.data(), static_cast<size_t>(bytes)) || !file.Flush())
     return false;
-  if (m_initial && !m_initial->written.empty()) {
-    const int index = m_setRecord->HoldsSingleArea() ? 0 : kase;
-    m_initial->written[static_cast<size_t>(index) * m_initial->blocks + block] = 1;
-  }
+  if (const size_t at = m_initial ? m_initial->Flag(m_setRecord->AreaIndex(kase), block) : 0;
+      m_initial && at < m_initial->written.size())
+    m_initial->written[at] = 1;
   return true;
 }
 
@@ -167,16 +171,14 @@ bool TBlockResult::Pending(int block, int kase) const
   if (!m_initial || m_initial->written.empty() || m_setRecord == nullptr || m_manager == nullptr ||
       m_manager->File().IsReadOnly())
     return false;
-  const int index = m_setRecord->HoldsSingleArea() ? 0 : kase;
-  const size_t at = static_cast<size_t>(index) * m_initial->blocks + block;
+  const size_t at = m_initial->Flag(m_setRecord->AreaIndex(kase), block);
   return block >= 0 && block < m_initial->blocks && at < m_initial->written.size() &&
          m_initial->written[at] == 0;
 }
 
 int TBlockResult::BuildInitialBlock(int block, int area, std::vector<unsigned char>& data) const
 {
-  const InitialRecords::Layout& layout =
-      m_initial->layouts[static_cast<size_t>(m_initial->areaLayout[static_cast<size_t>(area)])];
+  const InitialRecords::Layout& layout = m_initial->Of(area);
   const int first = block * kBlockSize;
   const int last = std::min(first + kBlockSize, EntityCount());
   const int bytes = layout.offsets[static_cast<size_t>(last)] - layout.offsets[static_cast<size_t>(first)];
@@ -197,15 +199,13 @@ bool TBlockResult::WriteReserved()
     return true;
   std::vector<unsigned char> data;
   bool ok = true;
-  for (size_t area = 0; area < m_initial->areaLayout.size(); ++area)
+  const int areas = static_cast<int>(m_initial->areaLayout.size());
+  for (int area = 0; area < areas; ++area)
     for (int block = 0; block < m_initial->blocks; ++block) {
-      if (m_initial->written[area * m_initial->blocks + block] != 0)
+      if (m_initial->written[m_initial->Flag(area, block)] != 0)
         continue;
-      const int kase = static_cast<int>(area);
-      const int bytes = BuildInitialBlock(block, kase, data);
-      const InitialRecords::Layout& layout =
-          m_initial->layouts[static_cast<size_t>(m_initial->areaLayout[area])];
-      ok = WriteArea(block, kase, layout.offsets, data, bytes) && ok;
+      const int bytes = BuildInitialBlock(block, area, data);
+      ok = WriteArea(block, area, m_initial->Of(area).offsets, data, bytes) && ok;
     }
   return ok;
 }
@@ -348,7 +348,9 @@ bool TBlockResult::MeasureCases(int64_t& position)
   const size_t cases = m_setRecord->caseOffsets.size();
   // Most elements of a set share a few distinct records: each is kept
   // once, and a case whose layout repeats the previous one shares it.
-  auto initial = std::make_unique<InitialRecords>();
+  // Areas already reserved keep the records they were reserved with.
+  const bool reserved = m_initial && !m_initial->written.empty();
+  auto initial = reserved ? nullptr : std::make_unique<InitialRecords>();
   std::unordered_map<std::string_view, int32_t> known;
   int64_t kept = 0;
   InitialRecords::Layout layout;
@@ -397,6 +399,8 @@ bool TBlockResult::MeasureCases(int64_t& position)
       initial.reset();
     }
   }
+  if (reserved)
+    return true;
   if (initial)
     initial->blocks = (n + kBlockSize - 1) / kBlockSize;
   m_initial = std::move(initial);
@@ -411,8 +415,7 @@ bool TBlockResult::ReserveCases()
   ResultFile& file = m_manager->File();
   const int64_t tableBytes = 4 * (static_cast<int64_t>(EntityCount()) + 1);
   for (size_t c = 0; c < m_setRecord->caseOffsets.size(); ++c) {
-    const std::vector<int32_t>& offsets =
-        m_initial->layouts[static_cast<size_t>(m_initial->areaLayout[c])].offsets;
+    const std::vector<int32_t>& offsets = m_initial->Of(static_cast<int>(c)).offsets;
     int64_t area = 0;
     if (!file.PadToArea(area) || area > kMaxResultFileSize)
       return false;
@@ -482,9 +485,8 @@ int TBlockResult::LoadBlock(int block, int kase)
     return 0;
   if (Pending(block, kase)) {
     // Not in the file yet: the block's initial records are built here.
-    const int area = m_setRecord->HoldsSingleArea() ? 0 : kase;
-    m_offsets =
-        m_initial->layouts[static_cast<size_t>(m_initial->areaLayout[static_cast<size_t>(area)])].offsets;
+    const int area = m_setRecord->AreaIndex(kase);
+    m_offsets = m_initial->Of(area).offsets;
     m_blockBytes = BuildInitialBlock(block, area, m_data);
     m_loadedBlock = block;
     m_loadedCase = kase;

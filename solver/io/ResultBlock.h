@@ -45,6 +45,8 @@ struct ResultSetRecord {
   std::vector<int32_t> caseOffsets;
 
   bool HoldsSingleArea() const { return (kind & kSingleAreaSet) != 0; }
+  // The case area that holds a case.
+  int AreaIndex(int kase) const { return HoldsSingleArea() ? 0 : kase; }
   // The file position of a case's area; -1 when the set has none for it.
   int64_t AreaOffset(int kase) const;
 };
