@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -128,6 +129,30 @@ double PeakMegabytes()
   return usage.ru_maxrss / 1024.0; // kilobytes on Linux
 }
 
+// Resets the process's resident peak (VmHWM), so that the next reading is
+// the peak of what runs in between.
+void ResetPeak()
+{
+  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
+// The resident peak since the last reset, in megabytes.
+double PeakSinceReset()
+{
+  long kilobytes = 0;
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f) != nullptr)
+      if (std::sscanf(line, "VmHWM: %ld", &kilobytes) == 1)
+        break;
+    std::fclose(f);
+  }
+  return kilobytes / 1024.0;
+}
+
 // The library started, the slab built, and a temporary folder for the
 // result file, for the life of one benchmark.
 class SlabSession {
@@ -195,6 +220,9 @@ void BM_SlabStaticSteps(benchmark::State& state)
   }
   double build = 0, assembly = 0, factorise = 0, solve = 0, results = 0, writing = 0;
   double cholmodFactorise = 0, cholmodSolve = 0, equations = 0;
+  // The resident peak of each step, the largest over the iterations.
+  double buildPeak = 0, assemblyPeak = 0, factorisePeak = 0, solvePeak = 0, resultsPeak = 0, writingPeak = 0,
+         cholmodPeak = 0;
   for (auto _ : state) {
     if (ModelAPI_SetProblem(0, 0xffff) != 0) {
       state.SkipWithError("no problem");
@@ -209,23 +237,35 @@ void BM_SlabStaticSteps(benchmark::State& state)
       ours += counted ? s : 0.0;
       t = Clock::now();
     };
+    auto peak = [](double& largest) {
+      largest = std::max(largest, PeakSinceReset());
+      ResetPeak();
+    };
+    ResetPeak();
     bool ok = problem->SetOutputPath(slab.path, false) && problem->BuildProblem();
     lap(build, true);
+    peak(buildPeak);
     ok = ok && problem->FormSystem();
     lap(assembly, true);
+    peak(assemblyPeak);
     Tarq::TSolSparseMatrix& system = *problem->GetSystemMatrix();
     Tarq::TMatrix& loads = *problem->GetSolutionMatrix();
     const Tarq::TMatrix rhs = loads; // the load cases, kept for CHOLMOD
+    ResetPeak();
     t = Clock::now();
     ok = ok && system.Factorize();
     lap(factorise, true);
+    peak(factorisePeak);
     ok = ok && system.SolveMatrix(loads);
     lap(solve, true);
+    peak(solvePeak);
     ok = ok && problem->ComputeResults();
     lap(results, true);
+    peak(resultsPeak);
     ok = ok && problem->ResultsManager()->WriteResults();
     ok = problem->ResultsManager()->CloseResultFile() && ok;
     lap(writing, true);
+    peak(writingPeak);
     state.SetIterationTime(ours);
     if (!ok) {
       state.SkipWithError("the solve failed");
@@ -233,11 +273,13 @@ void BM_SlabStaticSteps(benchmark::State& state)
     }
 
     CholmodDirect cholmod(system.GetSegments(), true);
+    ResetPeak();
     t = Clock::now();
     cholmod.Factorize();
     lap(cholmodFactorise, false);
     const double first = cholmod.Solve(rhs);
     lap(cholmodSolve, false);
+    peak(cholmodPeak);
     equations = system.GetOrder();
     if (!(std::fabs(first - loads(0, 0)) <= 1e-8 * std::fabs(first))) {
       state.SkipWithError("CHOLMOD and the solver disagree");
@@ -253,6 +295,13 @@ void BM_SlabStaticSteps(benchmark::State& state)
   state.counters["writing_s"] = benchmark::Counter(writing, average);
   state.counters["cholmod_factorise_s"] = benchmark::Counter(cholmodFactorise, average);
   state.counters["cholmod_solve20_s"] = benchmark::Counter(cholmodSolve, average);
+  state.counters["build_peak_MB"] = buildPeak;
+  state.counters["assembly_peak_MB"] = assemblyPeak;
+  state.counters["factorise_peak_MB"] = factorisePeak;
+  state.counters["solve20_peak_MB"] = solvePeak;
+  state.counters["results_peak_MB"] = resultsPeak;
+  state.counters["writing_peak_MB"] = writingPeak;
+  state.counters["cholmod_peak_MB"] = cholmodPeak;
   state.counters["equations"] = equations;
   state.counters["file_MB"] = std::filesystem::file_size(slab.path) / 1048576.0;
   // Includes CHOLMOD's own copy and factors.
