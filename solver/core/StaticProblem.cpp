@@ -410,23 +410,24 @@ bool TStaticProblem::Solve()
 {
   if (!m_built || Model() == nullptr || m_loads.Cols() == 0 || m_freeCount == 0)
     return false;
-  if (!FormSystem())
-    return false;
-  PrintOut("\r\nSoluzione in corso...");
   bool ok = false;
-  if (const int q = FindVanishingDiagonal(); q >= 0) {
-    ReportVanishingDiagonal(q);
-  } else if (!m_system->Factorize() || !m_system->SolveMatrix(m_loads)) {
-    // One factorisation serves every load case; multiplier rows make the
-    // matrix indefinite, which the factorisation meets with 2×2 pivots.
-    PrintOut("\r\nERRORE:");
-    PrintOut("\r\nMatrice di rigidezza singolare.");
-    PrintOut("\r\nControllare vincoli e le proprietà del materiale.");
-  } else if (ComputeResults()) {
-    PrintOut("\r\nScrittura risultati");
-    ok = m_results->WriteResults();
+  if (FormSystem()) {
+    PrintOut("\r\nSoluzione in corso...");
+    if (const int q = FindVanishingDiagonal(); q >= 0) {
+      ReportVanishingDiagonal(q);
+    } else if (!m_system->Factorize() || !m_system->SolveMatrix(m_loads)) {
+      // One factorisation serves every load case; multiplier rows make the
+      // matrix indefinite, which the factorisation meets with 2×2 pivots.
+      PrintOut("\r\nERRORE:");
+      PrintOut("\r\nMatrice di rigidezza singolare.");
+      PrintOut("\r\nControllare vincoli e le proprietà del materiale.");
+    } else if (ComputeResults()) {
+      PrintOut("\r\nScrittura risultati");
+      ok = m_results->WriteResults();
+    }
   }
-  // A failed solve leaves the file as the build wrote it.
+  // A failed or stopped solve leaves the file as the build wrote it,
+  // closed.
   ok = m_results->CloseResultFile() && ok;
   return ok;
 }

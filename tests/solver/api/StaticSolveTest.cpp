@@ -635,9 +635,10 @@ TEST_F(StaticSolve, CasesTogetherEqualCasesAlone)
   EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
 }
 
-// A stop asked while the element results are formed fails the solve, and
-// the file offers no results.
-TEST_F(StaticSolve, StopDuringElementResultsWritesNoResults)
+// A stop asked while the stiffness is assembled or while the element
+// results are formed fails the solve; the file is closed and offers no
+// results.
+TEST_F(StaticSolve, StopDuringTheSolveWritesNoResults)
 {
   static int polls = 0, stopAt = -1;
   ASSERT_EQ(ModelAPI_StopProcess([] { return ++polls == stopAt; }), 0);
@@ -647,19 +648,26 @@ TEST_F(StaticSolve, StopDuringElementResultsWritesNoResults)
   Build(s);
   Pressure(-1e3, 0);
   Pressure(-2e3, 1);
-  // A whole solve first, to count the polls; the last ones are those of
-  // the element results, one per element.
+  // A whole solve first, to count the polls: the first ones are those of
+  // the assembly, the last ones those of the element results, one per
+  // element.
   Solve();
   EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
   const int total = polls;
   ASSERT_GT(total, s.divisions * s.divisions);
-  polls = 0;
-  stopAt = total - 1;
-  ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
-  EXPECT_NE(ModelAPI_SolveProblem(path.c_str()), 0);
-  EXPECT_EQ(polls, total - 1);
-  int cases = 0;
-  EXPECT_NE(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
+  for (const int at : {1, total - 1}) {
+    SCOPED_TRACE(at == 1 ? "assembly" : "element results");
+    polls = 0;
+    stopAt = at;
+    ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+    EXPECT_NE(ModelAPI_SolveProblem(path.c_str()), 0);
+    EXPECT_EQ(polls, at);
+    bool open = true;
+    EXPECT_EQ(ModelAPI_IsOpenResultFile(&open), 0);
+    EXPECT_FALSE(open);
+    int cases = 0;
+    EXPECT_NE(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
+  }
   ASSERT_EQ(ModelAPI_StopProcess(nullptr), 0);
 }
 
