@@ -42,6 +42,11 @@ void SetUnitEditDialogs(FormatDialogHook format, UnitSettingsHook units)
   g_unitSettings = units;
 }
 
+void SetUnitEditFormatDialog(FormatDialogHook format)
+{
+  g_formatDialog = format;
+}
+
 CUnitEdit::CUnitEdit(wxWindow* parent, int id, long style)
 {
   Create(parent, id, style);

@@ -37,6 +37,8 @@ using FormatDialogHook = bool (*)(CNumString& copy, wxWindow* parent);
 using UnitSettingsHook = void (*)(TUnitParser& parser, std::vector<std::string>& units,
                                   const std::string& currentUnit, wxWindow* parent);
 void SetUnitEditDialogs(FormatDialogHook format, UnitSettingsHook units);
+// Installs the number-format dialog alone; the unit dialog stays.
+void SetUnitEditFormatDialog(FormatDialogHook format);
 
 class CUnitEdit : public wxTextCtrl {
 public:

@@ -1,5 +1,5 @@
 // View matrices from three angles and Euler angles of any order, against
-// rotations computed by scipy (tests/graphics/reference/euler_rotations.py,
+// rotations computed by scipy (tests/data/graphics/make_euler_rotations.py,
 // scipy 1.10 Rotation.from_euler(...).as_matrix(), rows flattened).
 #include <cmath>
 
