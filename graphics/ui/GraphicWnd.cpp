@@ -18,6 +18,7 @@
 
 #include "graphics/DoubleDC.h"
 #include "graphics/RtfPicture.h"
+#include "graphics/SvgDC.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Messages.h"
@@ -457,34 +458,56 @@ bool CGraphicWnd::DrawOnDevice(wxImage& image, int width, int height, bool black
   wxBitmap bitmap(width, height, 24);
   {
     wxMemoryDC memory(bitmap);
-    TAmbient& ambient = m_data.GetAmbient();
-    const COLORREF foreground = ambient.GetForegroundColor();
     const COLORREF background = blackOnWhite ? 0xFFFFFF : BackgroundColour();
     memory.SetBackground(
         wxBrush(wxColour(GetRValue(background), GetGValue(background), GetBValue(background))));
     memory.Clear();
     CWxDC device(memory, this);
-    if (blackOnWhite)
-      ambient.SetForegroundColor(0);
-    {
-      TDoubleDC dc(&device, &m_view, &m_data, nullptr);
-      DrawContent(&dc);
-    }
-    if (blackOnWhite)
-      ambient.SetForegroundColor(foreground);
-    if (frame >= 0) {
-      // A frame, or an invisible rectangle that fixes the picture's extent.
-      // Frame 2 keeps the pen the drawing left.
-      device.SelectStockObject(HOLLOW_BRUSH);
-      if (frame < 2)
-        device.SelectStockObject(frame ? BLACK_PEN : NULL_PEN);
-      device.Rectangle(0, 0, width, height);
-    }
+    DrawPicture(device, blackOnWhite, frame, width, height);
   }
   if (routing)
     SetOpenGLRouting(true);
   image = bitmap.ConvertToImage();
   return image.IsOk();
+}
+
+void CGraphicWnd::DrawPicture(CDC& device, bool blackOnWhite, int frame, int width, int height)
+{
+  TAmbient& ambient = m_data.GetAmbient();
+  const COLORREF foreground = ambient.GetForegroundColor();
+  if (blackOnWhite)
+    ambient.SetForegroundColor(0);
+  {
+    TDoubleDC dc(&device, &m_view, &m_data, nullptr);
+    DrawContent(&dc);
+  }
+  if (blackOnWhite)
+    ambient.SetForegroundColor(foreground);
+  if (frame >= 0) {
+    // A frame, or an invisible rectangle that fixes the picture's extent.
+    // Frame 2 keeps the pen the drawing left.
+    device.SelectStockObject(HOLLOW_BRUSH);
+    if (frame < 2)
+      device.SelectStockObject(frame ? BLACK_PEN : NULL_PEN);
+    device.Rectangle(0, 0, width, height);
+  }
+}
+
+std::string CGraphicWnd::DrawSvgPicture(int frame)
+{
+  const int width = m_lastSize.x, height = m_lastSize.y;
+  const wxSize ppi = GetPixelsPerInch();
+  const bool routing = IsOpenGLRouting();
+  if (routing)
+    SetOpenGLRouting(false);
+  wxClientDC client(this);
+  CWxDC measure(client);
+  CSvgDC svg(width, height, int(std::lround(width * 2540.0 / std::max(1, ppi.x))),
+             int(std::lround(height * 2540.0 / std::max(1, ppi.y))), &measure);
+  DrawPicture(svg, true, frame, width, height);
+  if (routing)
+    SetOpenGLRouting(true);
+  return svg.GetSvg();
 }
 
 bool CGraphicWnd::ReadBackBuffer(wxImage& image)
@@ -575,7 +598,8 @@ int CGraphicWnd::CopyMetafileToClipboard(int frame)
   wxImage image;
   if (!DrawOnDevice(image, m_lastSize.x, m_lastSize.y, true, frame))
     return 0;
-  return SetClipboardBitmap(wxBitmap(image, 24)) ? 1 : 0;
+  // The bitmap, and the same drawing in a scalable form beside it.
+  return SetClipboardPicture(wxBitmap(image, 24), DrawSvgPicture(frame)) ? 1 : 0;
 }
 
 int CGraphicWnd::CopyBitmapToClipboard()

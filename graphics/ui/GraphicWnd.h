@@ -113,6 +113,10 @@ private:
   void DrawWithOpenGL(CDC& device);
   // Draws the picture through the device into an image.
   bool DrawOnDevice(wxImage& image, int width, int height, bool blackOnWhite, int frame);
+  // The picture on any device: black on white when asked, then the frame.
+  void DrawPicture(CDC& device, bool blackOnWhite, int frame, int width, int height);
+  // The copy's scalable form: the drawing as SVG, sized in 0.01 mm.
+  std::string DrawSvgPicture(int frame);
   // Puts an image into the back buffer, filling the viewport.
   void PutImage(const wxImage& image);
   bool ReadBackBuffer(wxImage& image);

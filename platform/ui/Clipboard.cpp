@@ -40,4 +40,39 @@ bool GetClipboardBitmap(wxBitmap& bitmap)
   return bitmap.IsOk();
 }
 
+namespace {
+
+const wxDataFormat& SvgFormat()
+{
+  static const wxDataFormat format("image/svg+xml");
+  return format;
+}
+
+} // namespace
+
+bool SetClipboardPicture(const wxBitmap& bitmap, const std::string& svg)
+{
+  wxClipboardLocker lock;
+  if (!lock || !bitmap.IsOk())
+    return false;
+  auto* both = new wxDataObjectComposite;
+  both->Add(new wxBitmapDataObject(bitmap), true);
+  auto* vector = new wxCustomDataObject(SvgFormat());
+  vector->SetData(svg.size(), svg.data());
+  both->Add(vector);
+  return wxTheClipboard->SetData(both);
+}
+
+bool GetClipboardSvg(std::string& svg)
+{
+  wxClipboardLocker lock;
+  if (!lock || !wxTheClipboard->IsSupported(SvgFormat()))
+    return false;
+  wxCustomDataObject data(SvgFormat());
+  if (!wxTheClipboard->GetData(data))
+    return false;
+  svg.assign(static_cast<const char*>(data.GetData()), data.GetSize());
+  return true;
+}
+
 } // namespace Platform

@@ -13,5 +13,10 @@ bool GetClipboardText(std::string& text);
 bool SetClipboardBitmap(const wxBitmap& bitmap);
 // False when the clipboard holds no picture.
 bool GetClipboardBitmap(wxBitmap& bitmap);
+// One picture in two forms: the bitmap and its scalable SVG text
+// ("image/svg+xml").
+bool SetClipboardPicture(const wxBitmap& bitmap, const std::string& svg);
+// False when the clipboard holds no SVG picture.
+bool GetClipboardSvg(std::string& svg);
 
 } // namespace Platform

@@ -288,6 +288,26 @@ TEST_F(GraphicWndTest, CopyPutsThePictureOnTheClipboard)
   EXPECT_LE(mismatches, kWidth * kHeight / 200);
 }
 
+TEST_F(GraphicWndTest, DeviceCopyAlsoCarriesAScalablePicture)
+{
+  window->OnEditCopy();
+  std::string svg;
+  ASSERT_TRUE(GetClipboardSvg(svg));
+  wxBitmap bitmap;
+  EXPECT_TRUE(GetClipboardBitmap(bitmap)); // the bitmap stays beside it
+  // Sized in millimetres from the client size at the screen's resolution.
+  const wxSize ppi = window->GetPixelsPerInch();
+  char size[64];
+  std::snprintf(size, sizeof size, "width=\"%gmm\"", std::lround(kWidth * 2540.0 / ppi.x) / 100.0);
+  EXPECT_NE(svg.find(size), std::string::npos) << svg.substr(0, 300);
+  EXPECT_NE(svg.find("viewBox=\"0 0 200 100\""), std::string::npos);
+  // The red box (0x0000FF) and the black frame of the copy command.
+  EXPECT_NE(svg.find("fill=\"#ff0000\""), std::string::npos);
+  EXPECT_NE(svg.find("<rect x=\"0\" y=\"0\" width=\"200\" height=\"100\" fill=\"none\" stroke=\"#000000\""),
+            std::string::npos);
+  EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+}
+
 std::vector<unsigned char> FromHex(const std::string& hex)
 {
   std::vector<unsigned char> bytes;
