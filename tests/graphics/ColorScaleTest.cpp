@@ -204,6 +204,19 @@ TEST(ColorScaleLegend, LayoutOnADeviceOfEightBySixteenPixelText)
   EXPECT_EQ(layout.width, 104);
   EXPECT_EQ(layout.height, 253);
 
+  // Minimum and maximum only: "Min"/"Max" column 24, rows 16 + 4 apart:
+  // max(8 + 88, 24 + 32 + 56) x (17 + 12 + 2 x 20).
+  eight.SetLegendKind(1);
+  ASSERT_EQ(eight.MeasureLegend(&dc, &layout), 1);
+  EXPECT_EQ(layout.width, 112);
+  EXPECT_EQ(layout.height, 69);
+  // Two categories, the longer name 5 characters: max(96, 16 + 32 + 40) x (2 x 17 + 32 + 17).
+  eight.SetLegendKind(2);
+  eight.SetCategories({"A", "Beton"}, {0x111111, 0x222222});
+  ASSERT_EQ(eight.MeasureLegend(&dc, &layout), 1);
+  EXPECT_EQ(layout.width, 96);
+  EXPECT_EQ(layout.height, 83);
+
   ten.SetLegendKind(7);
   EXPECT_EQ(ten.MeasureLegend(&dc, &layout), 0);
 }
