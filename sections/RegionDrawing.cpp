@@ -37,7 +37,8 @@ std::string FormatValue(const std::string& format, double value)
 
 T2DRect TRegion::GetBoundingRect()
 {
-  T2DRect r(DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX);
+  T2DRect r;
+  r.SetEmpty();
   const TPolygonArray* outline = GetOutline();
   if (!outline)
     return r;
@@ -138,7 +139,7 @@ int TRegionQuoteChains::Build(const T2DPoint& d)
   const double l = d.Length();
   const T2DPoint u = l < 1e-10 ? T2DPoint(1, 0) : T2DPoint(d.x / l, d.y / l);
   std::vector<std::vector<T2DPoint>> contours;
-  m_box = T2DRect(DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX);
+  m_box.SetEmpty();
   for (const auto& c : *m_source) {
     if (!c)
       continue;

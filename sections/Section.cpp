@@ -172,7 +172,8 @@ int TSection::GetExtremeStress(const std::string& quantity, const double* forces
 T2DRect TSection::GetBoundsAlong(const T2DPoint& start, const T2DPoint& direction, T2DPoint* first,
                                  T2DPoint* second) const
 {
-  T2DRect box(DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX);
+  T2DRect box;
+  box.SetEmpty();
   const double a = std::atan2(direction.y, direction.x);
   const double c = std::cos(a), s = std::sin(a);
   const TPolygonArray* outline = m_region ? m_region->GetPolygonArray() : nullptr;
