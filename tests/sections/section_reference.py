@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Reference values of the section tests, from the vertex tables by Green's
 theorem (and, when shapely is installed, area and centroid checked by it)."""
 import math
