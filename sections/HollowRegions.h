@@ -6,6 +6,7 @@
 class TRectHollowRegion : public TRegion {
   DECLARE_SERIAL(TRectHollowRegion)
 public:
+  int DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing) override;
   void Serialize(CArchive& ar) override { SerializeRebuilding(ar); }
   int GetTypeCode() const override { return REGION_RECT_HOLLOW; }
   int GetShapeClass() const override { return 0; }
@@ -28,6 +29,7 @@ protected:
 class TCircularHollowRegion : public TCircularSolidRegion {
   DECLARE_SERIAL(TCircularHollowRegion)
 public:
+  int DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing) override;
   int GetTypeCode() const override { return REGION_CIRCULAR_HOLLOW; }
   int GetShapeClass() const override { return 0; }
   int IsPointInside(const T2DPoint& point) override;

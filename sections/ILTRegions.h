@@ -51,6 +51,7 @@ protected:
 class TSimplexTRegion : public TFourDimensionRegion {
   DECLARE_SERIAL(TSimplexTRegion)
 public:
+  int DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing) override;
   void Serialize(CArchive& ar) override { SerializeRebuilding(ar); }
   int GetTypeCode() const override { return REGION_SIMPLE_T; }
   int GetShapeClass() const override { return 1; }
@@ -64,6 +65,7 @@ public:
 class TSimplexLRegion : public TFourDimensionRegion {
   DECLARE_SERIAL(TSimplexLRegion)
 public:
+  int DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing) override;
   void Serialize(CArchive& ar) override { SerializeRebuilding(ar); }
   int GetTypeCode() const override { return REGION_L; }
   int GetShapeClass() const override { return 1; }
@@ -79,6 +81,7 @@ public:
 class TRectLRegion : public TFourDimensionRegion {
   DECLARE_SERIAL(TRectLRegion)
 public:
+  int DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing) override;
   explicit TRectLRegion(int side = 0) : m_side(side) {}
   void Serialize(CArchive& ar) override;
   int GetTypeCode() const override { return m_side ? REGION_RECT_L_RIGHT : REGION_RECT_L_LEFT; }

@@ -6,6 +6,7 @@
 class TZRegion : public TWallRegion {
   DECLARE_SERIAL(TZRegion)
 public:
+  int DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing) override;
   void Serialize(CArchive& ar) override { SerializeRebuilding(ar); }
   int GetTypeCode() const override { return REGION_Z; }
   int GetShapeClass() const override { return 1; }
@@ -33,6 +34,7 @@ protected:
 class TTRegion : public TSimplexTRegion {
   DECLARE_SERIAL(TTRegion)
 public:
+  int DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing) override;
   int GetTypeCode() const override { return REGION_T; }
   std::string GetParameterName(int index) const override { return TRegion::GetParameterName(index); }
   TPolygonArray* BuildOutline() override;
@@ -61,6 +63,7 @@ protected:
 class TLipChannelRegion : public TLippedChannelRegion {
   DECLARE_SERIAL(TLipChannelRegion)
 public:
+  int DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing) override;
   int GetTypeCode() const override { return REGION_LIP_CHANNEL; }
   int IsValid(double p1, double p2, double p3, double p4, double p5, double p6) const override;
   TPolygonArray* BuildOutline() override;
@@ -72,6 +75,7 @@ protected:
 class TTopHatChannelRegion : public TLippedChannelRegion {
   DECLARE_SERIAL(TTopHatChannelRegion)
 public:
+  int DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing) override;
   int GetTypeCode() const override { return REGION_TOP_HAT; }
   int IsValid(double p1, double p2, double p3, double p4, double p5, double p6) const override;
   TPolygonArray* BuildOutline() override;

@@ -7,6 +7,7 @@
 // The shapes whose shear data cut along the caller's direction.
 class TCutAlongRegion : public TRegion {
 public:
+  int DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing) override;
   int GetShearData(int axis, const T2DPoint& point, double& moment, double& chord, T2DPoint& direction) override
   {
     return GetCutData(axis, point, direction, moment, chord);
@@ -95,6 +96,7 @@ protected:
 class TCruciformRegion : public TCutAlongRegion {
   DECLARE_SERIAL(TCruciformRegion)
 public:
+  int DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing) override;
   int GetTypeCode() const override { return REGION_CRUCIFORM; }
   int GetShapeClass() const override { return 1; }
   TPolygonArray* BuildOutline() override;
@@ -110,6 +112,7 @@ protected:
 class TSimplexCRegion : public TFourDimensionRegion {
   DECLARE_SERIAL(TSimplexCRegion)
 public:
+  int DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing) override;
   void Serialize(CArchive& ar) override { SerializeRebuilding(ar); }
   int GetTypeCode() const override { return REGION_C; }
   int GetShapeClass() const override { return 1; }

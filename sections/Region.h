@@ -127,6 +127,10 @@ public:
   void DrawInertiaEllipse(IDoubleDC& dc, const TSectionProps* record = nullptr) const;
   void DrawPrincipalAxes(IDoubleDC& dc, const std::string& label1, const std::string& label2, double sizeFactor,
                          const TSectionProps* record = nullptr) const;
+  // One dimension through the dimension drawer (see IRegionDimensionDrawer).
+  void DrawDimension(IDoubleDC& dc, const T2DPoint& p1, const T2DPoint& p2, int orientation,
+                     const T2DPoint& through, double offset, double textHeight, const std::string& text,
+                     const std::string& format) const;
   // One dimension of an automatic chain, aligned with its points.
   void DrawChainDimension(IDoubleDC& dc, const T2DPoint& p1, const T2DPoint& p2, double offset, double textHeight,
                           const std::string& format) const;
@@ -155,9 +159,6 @@ protected:
   void CopyInto(TRegion& target) const;
   // Construction coordinates of a local point.
   T2DPoint ToConstruction(const T2DPoint& local) const;
-  void DrawDimension(IDoubleDC& dc, const T2DPoint& p1, const T2DPoint& p2, int orientation,
-                     const T2DPoint& through, double offset, double textHeight, const std::string& text,
-                     const std::string& format) const;
 
   double m_p[6] = {};
   int m_composition = 0;

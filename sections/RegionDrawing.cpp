@@ -8,7 +8,7 @@
 #include "foundation/DoubleDCInterface.h"
 #include "foundation/Intersections.h"
 #include "foundation/Units.h"
-#include "sections/ILTRegions.h"
+#include "sections/Region.h"
 
 using Geom::kCoincidence;
 
@@ -306,51 +306,4 @@ void TRegion::DrawPrincipalAxes(IDoubleDC& dc, const std::string& label1, const 
   dc.DrawText(T3DPoint(at1.x, at1.y, 0), label1);
   dc.DrawText(T3DPoint(at2.x, at2.y, 0), label2);
   dc.SetTextAlign(previous);
-}
-
-// ------------------------------------------------------------ I section
-
-int TIRegion::DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing)
-{
-  if (m_composition > 0)
-    return TRegion::DrawWithLabels(dc, mode, textHeight, spacing);
-  if (!GetOutline())
-    return 0;
-  double t = textHeight == 0 ? s_defaultDimensionTextHeight : textHeight;
-  if (mode == 4) {
-    t *= 2.5;
-    mode = 3;
-  }
-  const int n = GetLabelDecimals();
-  const std::string plain = Format("%%.%df", n);
-  auto named = [&](const char* pattern) { return mode == 2 ? Format(pattern, n) : plain; };
-  const double s = t * spacing;
-  auto V = [&](int j) { return GetScaledVertex(0, j); };
-  const auto H = IRegionDimensionDrawer::kHorizontal, Vt = IRegionDimensionDrawer::kVertical;
-  auto dim = [&](int a, int b, int orientation, const T2DPoint& through, const char* name, const std::string& fmt) {
-    DrawDimension(dc, V(a), V(b), orientation, through, 0, t, mode == 3 ? name : "", fmt);
-  };
-  const double right = std::max(V(1).x, V(6).x), left = std::min(V(0).x, V(7).x);
-  if (mode == 3) {
-    dim(0, 1, H, V(0) - T2DPoint(0, 5 * s), "B1", plain);
-    dim(10, 3, H, V(0) - T2DPoint(0, 2.5 * s), "T3", plain);
-    dim(0, 7, Vt, {right + 2.5 * s, 0}, "D", plain);
-    dim(0, 11, Vt, {left - 1.5 * s, 0}, "T1", plain);
-    dim(8, 7, Vt, {left - 1.5 * s, 0}, "T2", plain);
-    dim(7, 6, H, V(6) + T2DPoint(0, 1.5 * s), "B2", plain);
-    return 1;
-  }
-  if (m_p[5] != m_p[1])
-    dim(0, 1, H, V(0) - T2DPoint(0, 5 * s), "", named("B1=%%.%df"));
-  const T2DPoint row = V(0) - T2DPoint(0, 2.5 * s);
-  dim(0, 10, H, row, "", plain);
-  dim(10, 3, H, row, "", named("T3=%%.%df"));
-  dim(3, 1, H, row, "", plain);
-  dim(0, 7, Vt, {right + 2.5 * s, 0}, "", named("D=%%.%df"));
-  const T2DPoint column(left - 2.5 * s, 0);
-  dim(0, 11, Vt, column, "", named("T1=%%.%df"));
-  dim(11, 8, Vt, column, "", plain);
-  dim(8, 7, Vt, column, "", named("T2=%%.%df"));
-  dim(7, 6, H, V(7) + T2DPoint(0, 2.5 * s), "", named("B2=%%.%df"));
-  return 1;
 }

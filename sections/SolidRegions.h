@@ -6,6 +6,7 @@
 class TCircularSolidRegion : public TRegion {
   DECLARE_SERIAL(TCircularSolidRegion)
 public:
+  int DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing) override;
   void Serialize(CArchive& ar) override { SerializeRebuilding(ar); }
   int GetTypeCode() const override { return REGION_CIRCULAR_SOLID; }
   int GetShapeClass() const override { return 1; }
@@ -27,6 +28,7 @@ protected:
 class TRectSolidRegion : public TRegion {
   DECLARE_SERIAL(TRectSolidRegion)
 public:
+  int DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing) override;
   void Serialize(CArchive& ar) override { SerializeRebuilding(ar); }
   int GetTypeCode() const override { return REGION_RECT_SOLID; }
   int GetShapeClass() const override { return 2; }

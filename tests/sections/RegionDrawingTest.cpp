@@ -2,10 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "foundation/RecordingDoubleDC.h"
 #include "sections/HollowRegions.h"
-#include "sections/ILTRegions.h"
+#include "sections/LippedRegions.h"
 #include "sections/Section.h"
 
 namespace {
@@ -152,6 +153,75 @@ TEST_F(RegionDrawing, IDimensionsByMode)
   ASSERT_FALSE(recorder.dims.empty());
   for (const auto& d : recorder.dims)
     EXPECT_EQ(d.orientation, IRegionDimensionDrawer::kAligned);
+}
+
+struct LabelCase {
+  const char* name;
+  std::function<std::unique_ptr<TRegion>()> make;
+  double p[6];
+  int mode;
+  size_t count;
+  const char* firstText;
+  const char* firstFormat;
+};
+
+template <class T> std::function<std::unique_ptr<TRegion>()> Make()
+{
+  return [] { return std::make_unique<T>(); };
+}
+
+TEST_F(RegionDrawing, ShapeDimensionsByMode)
+{
+  TRegion::s_dimensionDecimals = 3;
+  const LabelCase cases[] = {
+      {"circle", Make<TCircularSolidRegion>(), {0.4, 0, 0, 0, 0, 0}, 2, 1, "", "D=%.3f"},
+      {"rectangle names", Make<TRectSolidRegion>(), {0.5, 0.3, 0, 0, 0, 0}, 4, 2, "B", "%.3f"},
+      {"T values", Make<TSimplexTRegion>(), {0.6, 0.8, 0.12, 0.3, 0, 0}, 1, 7, "", "%.3f"},
+      {"angle names", Make<TSimplexLRegion>(), {0.2, 0.1, 0.01, 0.01, 0, 0}, 3, 4, "B", "%.3f"},
+      {"L-shaped beam", Make<TRectLRegion>(), {0.6, 0.8, 0.12, 0.3, 0, 0}, 3, 6, "T2", "%.3f"},
+      {"cross", Make<TCruciformRegion>(), {0.4, 0.3, 0.05, 0.04, 0, 0}, 2, 8, "", "B=%.3f"},
+      {"C mode 2 plain", Make<TSimplexCRegion>(), {0.3, 0.1, 0.01, 0.006, 0, 0}, 2, 7, "", "%.3f"},
+      {"C mode 4 names values", Make<TSimplexCRegion>(), {0.3, 0.1, 0.01, 0.006, 0, 0}, 4, 7, "", "B=%.3f"},
+      {"Z", Make<TZRegion>(), {0.3, 0.1, 0.01, 0.01, 0.008, 0.1}, 1, 8, "", "%.3f"},
+      {"lipped T", Make<TTRegion>(), {0.4, 0.3, 0.02, 0.01, 0.01, 0.05}, 3, 6, "B", "%.3f"},
+      {"T without lips", Make<TTRegion>(), {0.4, 0.3, 0.02, 0.01, 0, 0.05}, 3, 4, "B", "%.3f"},
+      {"lip channel", Make<TLipChannelRegion>(), {0.4, 0.3, 0.02, 0.01, 0.01, 0.05}, 1, 9, "", "%.3f"},
+      {"top-hat", Make<TTopHatChannelRegion>(), {0.4, 0.3, 0.02, 0.01, 0.01, 0.05}, 2, 9, "", "B=%.3f"},
+      {"box", Make<TRectHollowRegion>(), {0.3, 0.2, 0.01, 0.02, 0, 0}, 1, 8, "", "%.3f"},
+      {"tube", Make<TCircularHollowRegion>(), {0.2, 0, 0.01, 0, 0, 0}, 1, 4, "", "%.3f"},
+      {"tube names", Make<TCircularHollowRegion>(), {0.2, 0, 0.01, 0, 0, 0}, 3, 2, "D", "%.3f"},
+      {"triangle", Make<TTriangleSolidRegion>(), {0.5, 0.3, 0, 0, 0, 0}, 1, 0, "", ""},
+  };
+  for (const auto& c : cases) {
+    recorder.dims.clear();
+    auto r = c.make();
+    ASSERT_EQ(r->SetDimensions(c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]), 1) << c.name;
+    EXPECT_EQ(r->DrawWithLabels(dc, c.mode, 0, 1), 1) << c.name;
+    ASSERT_EQ(recorder.dims.size(), c.count) << c.name;
+    if (c.count) {
+      EXPECT_EQ(recorder.dims[0].text, c.firstText) << c.name;
+      EXPECT_EQ(recorder.dims[0].format, c.firstFormat) << c.name;
+    }
+  }
+  TRegion::s_dimensionDecimals = -1;
+}
+
+TEST_F(RegionDrawing, RectangleLabelsMeasureItsSides)
+{
+  TRectSolidRegion r;
+  r.SetDimensions(0.5, 0.3, 0, 0, 0, 0);
+  r.DrawWithLabels(dc, 1, 1, 1);
+  ASSERT_EQ(recorder.dims.size(), 2u);
+  EXPECT_NEAR((recorder.dims[0].p2 - recorder.dims[0].p1).Length(), 0.3, 1e-12);
+  EXPECT_NEAR((recorder.dims[1].p2 - recorder.dims[1].p1).Length(), 0.5, 1e-12);
+  // A composite rectangle draws the automatic chains instead.
+  recorder.dims.clear();
+  TRectSolidRegion pair;
+  pair.SetComposition(2, 0.1, 0);
+  pair.SetDimensions(0.5, 0.3, 0, 0, 0, 0);
+  pair.DrawWithLabels(dc, 3, 1, 1);
+  ASSERT_FALSE(recorder.dims.empty());
+  EXPECT_EQ(recorder.dims[0].text, "");
 }
 
 TEST_F(RegionDrawing, SectionDrawsByFlags)
