@@ -18,8 +18,7 @@ constexpr double kInsideTolerance = 1e-10;
 std::string TRectHollowRegion::GetParameterName(int index) const
 {
   static const char* const names[6] = {"D", "B", "T1", "T2", "", ""};
-  TRegion::GetParameterName(index);
-  return names[index];
+  return NameFromList(names, index);
 }
 
 int TRectHollowRegion::IsValid(double p1, double p2, double p3, double p4, double p5, double p6) const
@@ -78,14 +77,8 @@ int TRectHollowRegion::GetLocalThickness(const T2DPoint& point, double& t1, doub
   } else if (ay >= hy && ax <= hx) {
     t1 = t2 = m_p[2];
     direction = {0, 1};
-  } else if (m_p[3] <= m_p[2]) {
-    t1 = m_p[2];
-    t2 = m_p[3];
-    direction = {0, 1};
   } else {
-    t1 = m_p[3];
-    t2 = m_p[2];
-    direction = {1, 0};
+    Junction(m_p[3] <= m_p[2], m_p[2], {0, 1}, m_p[3], {1, 0}, t1, t2, direction);
   }
   return 1;
 }
@@ -131,8 +124,7 @@ int TRectHollowRegion::GetShearData(int axis, const T2DPoint& point, double& mom
 std::string TCircularHollowRegion::GetParameterName(int index) const
 {
   static const char* const names[6] = {"D", "", "T1", "", "", ""};
-  TRegion::GetParameterName(index);
-  return names[index];
+  return NameFromList(names, index);
 }
 
 int TCircularHollowRegion::IsValid(double p1, double p2, double p3, double p4, double p5, double p6) const

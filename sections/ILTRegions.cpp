@@ -40,8 +40,7 @@ int TWallRegion::GetShearData(int axis, const T2DPoint& point, double& moment, d
 std::string TFourDimensionRegion::GetParameterName(int index) const
 {
   static const char* const names[6] = {"D", "B", "T1", "T2", "", ""};
-  TRegion::GetParameterName(index);
-  return names[index];
+  return NameFromList(names, index);
 }
 
 int TFourDimensionRegion::FlangeAndWebTorsion()
@@ -57,8 +56,7 @@ int TFourDimensionRegion::FlangeAndWebTorsion()
 std::string TIRegion::GetParameterName(int index) const
 {
   static const char* const names[6] = {"D", "B1", "T1", "T2", "T3", "B2"};
-  TRegion::GetParameterName(index);
-  return names[index];
+  return NameFromList(names, index);
 }
 
 int TIRegion::IsValid(double p1, double p2, double p3, double p4, double p5, double p6) const
@@ -100,15 +98,7 @@ int TIRegion::GetLocalThickness(const T2DPoint& point, double& t1, double& t2, T
       return 1;
     }
     const double tf = y > d / 2 ? T2 : T1;
-    if (T3 >= tf) {
-      t1 = T3;
-      t2 = tf;
-      direction = {1, 0};
-    } else {
-      t1 = tf;
-      t2 = T3;
-      direction = {0, -1};
-    }
+    Junction(T3 >= tf, T3, {1, 0}, tf, {0, -1}, t1, t2, direction);
     return 1;
   }
   direction = {0, -1};
@@ -158,14 +148,8 @@ int TSimplexTRegion::GetLocalThickness(const T2DPoint& point, double& t1, double
   if (y <= d - T1 / 2) {
     t1 = t2 = T2;
     direction = {1, 0};
-  } else if (T2 > T1) {
-    t1 = T2;
-    t2 = T1;
-    direction = {1, 0};
   } else {
-    t1 = T1;
-    t2 = T2;
-    direction = {0, -1};
+    Junction(T2 > T1, T2, {1, 0}, T1, {0, -1}, t1, t2, direction);
   }
   return 1;
 }
@@ -209,14 +193,8 @@ int TSimplexLRegion::GetLocalThickness(const T2DPoint& point, double& t1, double
     if (q.x > T2) {
       t1 = t2 = T1;
       direction = c;
-    } else if (T1 > T2) {
-      t1 = T1;
-      t2 = T2;
-      direction = c;
     } else {
-      t1 = T2;
-      t2 = T1;
-      direction = a;
+      Junction(T1 > T2, T1, c, T2, a, t1, t2, direction);
     }
   } else {
     t1 = t2 = T2;

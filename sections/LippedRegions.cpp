@@ -29,8 +29,7 @@ double LipTorsion(const double* p)
 std::string TZRegion::GetParameterName(int index) const
 {
   static const char* const names[6] = {"D", "B1", "T1", "T2", "T3", "B2"};
-  TRegion::GetParameterName(index);
-  return names[index];
+  return NameFromList(names, index);
 }
 
 int TZRegion::IsValid(double p1, double p2, double p3, double p4, double p5, double p6) const
@@ -65,15 +64,7 @@ int TZRegion::GetLocalThickness(const T2DPoint& point, double& t1, double& t2, T
   const T2DPoint down(-c.x, -c.y);
   if (q.y <= T1 + eps) {
     if (q.x <= T3) {
-      if (T1 >= T3) {
-        t1 = T1;
-        t2 = T3;
-        direction = down;
-      } else {
-        t1 = T3;
-        t2 = T1;
-        direction = a;
-      }
+      Junction(T1 >= T3, T1, down, T3, a, t1, t2, direction);
     } else {
       t1 = t2 = T1;
       direction = down;
@@ -82,15 +73,7 @@ int TZRegion::GetLocalThickness(const T2DPoint& point, double& t1, double& t2, T
     t1 = t2 = T3;
     direction = a;
   } else if (q.x >= 0) {
-    if (T2 >= T3) {
-      t1 = T2;
-      t2 = T3;
-      direction = down;
-    } else {
-      t1 = T3;
-      t2 = T2;
-      direction = a;
-    }
+    Junction(T2 >= T3, T2, down, T3, a, t1, t2, direction);
   } else {
     t1 = t2 = T2;
     direction = down;
@@ -136,28 +119,14 @@ int TTRegion::GetLocalThickness(const T2DPoint& point, double& t1, double& t2, T
     if (y <= d - T1 / 2) {
       t1 = t2 = T2;
       direction = {1, 0};
-    } else if (T2 <= T1) {
-      t1 = T1;
-      t2 = T2;
-      direction = {0, -1};
     } else {
-      t1 = T2;
-      t2 = T1;
-      direction = {1, 0};
+      Junction(T2 <= T1, T1, {0, -1}, T2, {1, 0}, t1, t2, direction);
     }
   } else if (y < d - T1) {
     t1 = t2 = T3;
     direction = {1, 0};
   } else if (l != 0 && ax >= b / 2 - T3) {
-    if (T3 <= T1) {
-      t1 = T1;
-      t2 = T3;
-      direction = {0, -1};
-    } else {
-      t1 = T3;
-      t2 = T1;
-      direction = {1, 0};
-    }
+    Junction(T3 <= T1, T1, {0, -1}, T3, {1, 0}, t1, t2, direction);
   } else {
     t1 = t2 = T1;
     direction = {0, -1};
@@ -195,14 +164,8 @@ int TLippedChannelRegion::GetLocalThickness(const T2DPoint& point, double& t1, d
     if (std::fabs(point.y) <= d / 2 - T1 / 2) {
       t1 = t2 = T2;
       direction = {1, 0};
-    } else if (T2 <= T1) {
-      t1 = T1;
-      t2 = T2;
-      direction = {0, -1};
     } else {
-      t1 = T2;
-      t2 = T1;
-      direction = {1, 0};
+      Junction(T2 <= T1, T1, {0, -1}, T2, {1, 0}, t1, t2, direction);
     }
   } else if (!HasLips() || x < b - T3) {
     t1 = t2 = T1;
@@ -235,14 +198,8 @@ void TLipChannelRegion::LipThickness(double y, double& t1, double& t2, T2DPoint&
   if (y >= T1 && y <= d - T1) {
     t1 = t2 = T3;
     direction = {1, 0};
-  } else if (T3 <= T1) {
-    t1 = T1;
-    t2 = T3;
-    direction = {0, -1};
   } else {
-    t1 = T3;
-    t2 = T1;
-    direction = {1, 0};
+    Junction(T3 <= T1, T1, {0, -1}, T3, {1, 0}, t1, t2, direction);
   }
 }
 
@@ -264,15 +221,7 @@ void TTopHatChannelRegion::LipThickness(double y, double& t1, double& t2, T2DPoi
 {
   const double d = m_p[0], T1 = m_p[2], T3 = m_p[4];
   if (y > 0 && y < d) {
-    if (T3 <= T1) {
-      t1 = T1;
-      t2 = T3;
-      direction = {0, -1};
-    } else {
-      t1 = T3;
-      t2 = T1;
-      direction = {1, 0};
-    }
+    Junction(T3 <= T1, T1, {0, -1}, T3, {1, 0}, t1, t2, direction);
   } else {
     t1 = t2 = T3;
     direction = {1, 0};

@@ -19,12 +19,6 @@ constexpr double kInsideTolerance = 1e-10;
 constexpr int kVersionGenericReference = 0x071024;
 constexpr double kVertexCoincidence = 1.4210854715202004e-14; // 2^-46, squared distance
 
-std::string NameAt(const char* const (&names)[6], int index)
-{
-  if (index < 0 || index > 5)
-    return TRegion().GetParameterName(index); // raises
-  return names[index];
-}
 } // namespace
 
 TPolygonArray* TCutAlongRegion::BuildFromContours(std::initializer_list<T2DPoint> outer,
@@ -50,7 +44,7 @@ TPolygonArray* TCutAlongRegion::BuildFromContours(std::initializer_list<T2DPoint
 std::string TTriangleSolidRegion::GetParameterName(int index) const
 {
   static const char* const names[6] = {"D", "B", "", "", "", ""};
-  return NameAt(names, index);
+  return NameFromList(names, index);
 }
 
 TPolygonArray* TTriangleSolidRegion::BuildOutline()
@@ -62,7 +56,7 @@ TPolygonArray* TTriangleSolidRegion::BuildOutline()
 std::string TTriangleHollowRegion::GetParameterName(int index) const
 {
   static const char* const names[6] = {"D", "B", "T1", "T2", "", ""};
-  return NameAt(names, index);
+  return NameFromList(names, index);
 }
 
 void TTriangleHollowRegion::HoleCorners(double d, double b, double t1, double t2, double& apex, double& xc)
@@ -96,7 +90,7 @@ TPolygonArray* TTriangleHollowRegion::BuildOutline()
 std::string TTrapezoidSolidRegion::GetParameterName(int index) const
 {
   static const char* const names[6] = {"D", "B1", "", "", "", "B2"};
-  return NameAt(names, index);
+  return NameFromList(names, index);
 }
 
 TPolygonArray* TTrapezoidSolidRegion::BuildOutline()
@@ -108,7 +102,7 @@ TPolygonArray* TTrapezoidSolidRegion::BuildOutline()
 std::string TTrapezoidHollowRegion::GetParameterName(int index) const
 {
   static const char* const names[6] = {"D", "B1", "T1", "T2", "", "B2"};
-  return NameAt(names, index);
+  return NameFromList(names, index);
 }
 
 void TTrapezoidHollowRegion::HoleCorners(double d, double b1, double b2, double t1, double t2, double& xb,
@@ -205,14 +199,8 @@ int TSimplexCRegion::GetLocalThickness(const T2DPoint& point, double& t1, double
   } else if (std::fabs(point.y) <= d / 2 - T1 / 2) {
     t1 = t2 = T2;
     direction = {1, 0};
-  } else if (T2 > T1) {
-    t1 = T2;
-    t2 = T1;
-    direction = {1, 0};
   } else {
-    t1 = T1;
-    t2 = T2;
-    direction = {0, -1};
+    Junction(T2 > T1, T2, {1, 0}, T1, {0, -1}, t1, t2, direction);
   }
   return 1;
 }
@@ -233,7 +221,7 @@ TGenRegion::TGenRegion(const TPolygonArray& contours, int centre)
 std::string TGenRegion::GetParameterName(int index) const
 {
   static const char* const names[6] = {"", "", "", "", "", ""};
-  return NameAt(names, index);
+  return NameFromList(names, index);
 }
 
 void TGenRegion::CleanLoadedContours(TPolygonArray& contours)

@@ -95,12 +95,17 @@ int TRegion::SetParameterValue(const std::string& name, double value, int)
   return 0;
 }
 
-std::string TRegion::GetParameterName(int index) const
+std::string TRegion::NameFromList(const char* const (&names)[6], int index)
 {
-  static const char* const names[6] = {"D", "B", "T1", "T2", "T3", "L"};
   if (index < 0 || index > 5)
     throw std::invalid_argument("dimension index out of range");
   return names[index];
+}
+
+std::string TRegion::GetParameterName(int index) const
+{
+  static const char* const names[6] = {"D", "B", "T1", "T2", "T3", "L"};
+  return NameFromList(names, index);
 }
 
 // -------------------------------------------------------------- accessors

@@ -153,6 +153,17 @@ protected:
   // keeps the contours read (after CleanLoadedContours).
   void LoadRead(TPolygonArray contours, const double* p, int composition, double d1, double d2);
   virtual void CleanLoadedContours(TPolygonArray&) {}
+  // Where two walls meet: the first wall's thickness and direction when
+  // firstGoverns, else the second's; the other thickness goes second.
+  static void Junction(bool firstGoverns, double ta, const T2DPoint& da, double tb, const T2DPoint& db, double& t1,
+                       double& t2, T2DPoint& direction)
+  {
+    t1 = firstGoverns ? ta : tb;
+    t2 = firstGoverns ? tb : ta;
+    direction = firstGoverns ? da : db;
+  }
+  // names[index]; an index outside 0..5 is a programming error.
+  static std::string NameFromList(const char* const (&names)[6], int index);
   // Base validity: p1 > 0, the others >= 0, all finite.
   static bool BaseValid(double p1, double p2, double p3, double p4, double p5, double p6);
   // Copies the region's own data into a fresh object of the same class.

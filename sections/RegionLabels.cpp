@@ -79,3 +79,19 @@ void TRegionLabels::AlignedThrough(const T2DPoint& p1, const T2DPoint& p2, const
   const double offset = l > 0 ? (d.x * (through.y - p1.y) - d.y * (through.x - p1.x)) / l : 0;
   Draw(p1, p2, IRegionDimensionDrawer::kAligned, through, offset, name, format);
 }
+
+void TRegionLabels::Rows(std::initializer_list<TLabelRow> rows)
+{
+  auto vertex = [&](int k) { return V(k / 100, k % 100); };
+  for (const TLabelRow& r : rows) {
+    const T2DPoint ref = vertex(r.ref);
+    const double step = r.k * m_s;
+    const double y = r.side == 'b' ? ref.y - step : r.side == 'a' ? ref.y + step : ref.y;
+    const double x = r.side == 'l' ? ref.x - step : r.side == 'r' ? ref.x + step : ref.x;
+    const std::string format = r.pattern ? Format(r.pattern) : m_plain;
+    if (r.orientation == 'H')
+      Horizontal(vertex(r.a), vertex(r.b), y, r.name, format);
+    else
+      Vertical(vertex(r.a), vertex(r.b), x, r.name, format);
+  }
+}

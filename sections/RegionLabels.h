@@ -6,6 +6,19 @@
 
 #include "sections/Region.h"
 
+// One dimension of a shape's table: measured between vertices a and b
+// (contour * 100 + vertex), its line through vertex `ref` moved k steps
+// 'b'elow, 'a'bove, 'l'eft or 'r'ight.
+struct TLabelRow {
+  const char* name;    // the text where names are shown
+  const char* pattern; // the value format's pattern; null for the plain format
+  int a, b;
+  char orientation; // 'H' horizontal, 'V' vertical
+  int ref;
+  char side;
+  double k;
+};
+
 class TRegionLabels {
 public:
   // mode 1 values, 2 names with values, 3 names, 4 names with 2.5 times
@@ -33,6 +46,8 @@ public:
   void Aligned(const T2DPoint& p1, const T2DPoint& p2, double steps, const char* name, const std::string& format);
   void AlignedThrough(const T2DPoint& p1, const T2DPoint& p2, const T2DPoint& through, const char* name,
                       const std::string& format);
+
+  void Rows(std::initializer_list<TLabelRow> rows);
 
   // Lets a shape choose its own decimals and which modes show names.
   void SetDecimals(int n);

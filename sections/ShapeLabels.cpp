@@ -63,32 +63,28 @@ int TIRegion::DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double 
   if (!GetOutline())
     return 0;
   TRegionLabels l(*this, dc, mode, textHeight, spacing);
-  auto V = [&](int j) { return l.V(j); };
-  const double s = l.S();
-  const double right = std::max(V(1).x, V(6).x), left = std::min(V(0).x, V(7).x);
-  const std::string& plain = l.Plain();
+  // The lines beside the flanges pass the wider one.
+  const int right = l.V(1).x >= l.V(6).x ? 1 : 6, left = l.V(0).x <= l.V(7).x ? 0 : 7;
   if (l.Names()) {
-    l.Horizontal(V(0), V(1), V(0).y - 5 * s, "B1", plain);
-    l.Horizontal(V(10), V(3), V(0).y - 2.5 * s, "T3", plain);
-    l.Vertical(V(0), V(7), right + 2.5 * s, "D", plain);
-    l.Vertical(V(0), V(11), left - 1.5 * s, "T1", plain);
-    l.Vertical(V(8), V(7), left - 1.5 * s, "T2", plain);
-    l.Horizontal(V(7), V(6), V(6).y + 1.5 * s, "B2", plain);
+    l.Rows({{"B1", nullptr, 0, 1, 'H', 0, 'b', 5},
+            {"T3", nullptr, 10, 3, 'H', 0, 'b', 2.5},
+            {"D", nullptr, 0, 7, 'V', right, 'r', 2.5},
+            {"T1", nullptr, 0, 11, 'V', left, 'l', 1.5},
+            {"T2", nullptr, 8, 7, 'V', left, 'l', 1.5},
+            {"B2", nullptr, 7, 6, 'H', 6, 'a', 1.5}});
     return 1;
   }
   // Equal flanges: the top width tells the bottom one.
   if (m_p[5] != m_p[1])
-    l.Horizontal(V(0), V(1), V(0).y - 5 * s, "", l.Format("B1=%%.%df"));
-  const double row = V(0).y - 2.5 * s;
-  l.Horizontal(V(0), V(10), row, "", plain);
-  l.Horizontal(V(10), V(3), row, "", l.Format("T3=%%.%df"));
-  l.Horizontal(V(3), V(1), row, "", plain);
-  l.Vertical(V(0), V(7), right + 2.5 * s, "", l.Format("D=%%.%df"));
-  const double column = left - 2.5 * s;
-  l.Vertical(V(0), V(11), column, "", l.Format("T1=%%.%df"));
-  l.Vertical(V(11), V(8), column, "", plain);
-  l.Vertical(V(8), V(7), column, "", l.Format("T2=%%.%df"));
-  l.Horizontal(V(7), V(6), V(7).y + 2.5 * s, "", l.Format("B2=%%.%df"));
+    l.Rows({{"", "B1=%%.%df", 0, 1, 'H', 0, 'b', 5}});
+  l.Rows({{"", nullptr, 0, 10, 'H', 0, 'b', 2.5},
+          {"", "T3=%%.%df", 10, 3, 'H', 0, 'b', 2.5},
+          {"", nullptr, 3, 1, 'H', 0, 'b', 2.5},
+          {"", "D=%%.%df", 0, 7, 'V', right, 'r', 2.5},
+          {"", "T1=%%.%df", 0, 11, 'V', left, 'l', 2.5},
+          {"", nullptr, 11, 8, 'V', left, 'l', 2.5},
+          {"", "T2=%%.%df", 8, 7, 'V', left, 'l', 2.5},
+          {"", "B2=%%.%df", 7, 6, 'H', 7, 'a', 2.5}});
   return 1;
 }
 
@@ -195,17 +191,14 @@ int TCruciformRegion::DrawWithLabels(IDoubleDC& dc, int mode, double textHeight,
   if (!GetOutline())
     return 0;
   TRegionLabels l(*this, dc, mode, textHeight, spacing);
-  auto V = [&](int j) { return l.V(j); };
-  const double s = l.S();
-  const std::string& plain = l.Plain();
-  l.Horizontal(V(10), V(3), V(0).y - 6 * s, "B", l.Format("B=%%.%df"));
-  l.Horizontal(V(10), V(0), V(0).y - 3 * s, " ", plain);
-  l.Horizontal(V(0), V(1), V(0).y - 3 * s, "T2", l.Format("T2=%%.%df"));
-  l.Horizontal(V(1), V(3), V(0).y - 3 * s, " ", plain);
-  l.Vertical(V(0), V(7), V(10).x - 6 * s, "D", l.Format("D=%%.%df"));
-  l.Vertical(V(0), V(11), V(10).x - 3 * s, " ", plain);
-  l.Vertical(V(11), V(8), V(10).x - 3 * s, "T1", l.Format("T1=%%.%df"));
-  l.Vertical(V(8), V(7), V(10).x - 3 * s, " ", plain);
+  l.Rows({{"B", "B=%%.%df", 10, 3, 'H', 0, 'b', 6},
+          {" ", nullptr, 10, 0, 'H', 0, 'b', 3},
+          {"T2", "T2=%%.%df", 0, 1, 'H', 0, 'b', 3},
+          {" ", nullptr, 1, 3, 'H', 0, 'b', 3},
+          {"D", "D=%%.%df", 0, 7, 'V', 10, 'l', 6},
+          {" ", nullptr, 0, 11, 'V', 10, 'l', 3},
+          {"T1", "T1=%%.%df", 11, 8, 'V', 10, 'l', 3},
+          {" ", nullptr, 8, 7, 'V', 10, 'l', 3}});
   return 1;
 }
 
@@ -327,29 +320,23 @@ int TLipChannelRegion::DrawWithLabels(IDoubleDC& dc, int mode, double textHeight
   if (!GetOutline())
     return 0;
   TRegionLabels l(*this, dc, mode, textHeight, spacing);
-  auto V = [&](int j) { return l.V(j); };
-  const double s = l.S();
-  const std::string& plain = l.Plain();
-  if (l.Names()) {
-    l.Horizontal(V(0), V(1), V(0).y - 2 * s, "B", plain);
-    l.Horizontal(V(0), V(5), V(11).y + s, "T2", plain);
-    l.Horizontal(V(3), V(2), V(11).y + s, "T3", plain);
-    l.Vertical(V(0), V(11), V(0).x - 1.5 * s, "D", plain);
-    l.Vertical(V(0), V(4), V(10).x + 2.5 * s, "T1", plain);
-    l.Vertical(V(7), V(8), V(1).x + 2.5 * s, "L", plain);
-    return 1;
-  }
-  l.Horizontal(V(0), V(1), V(0).y - 6 * s, "", l.Format("B=%%.%df"));
-  const double row = V(0).y - 3 * s;
-  l.Horizontal(V(0), V(5), row, "", l.Format("T2=%%.%df"));
-  l.Horizontal(V(5), V(3), row, "", plain);
-  l.Horizontal(V(3), V(2), row, "", l.Format("T3=%%.%df"));
-  l.Vertical(V(0), V(11), V(0).x - 6 * s, "", l.Format("D=%%.%df"));
-  const double column = V(0).x - 3 * s;
-  l.Vertical(V(0), V(4), column, "", l.Format("T1=%%.%df"));
-  l.Vertical(V(4), V(8), column, "", plain);
-  l.Vertical(V(8), V(10), column, "", plain);
-  l.Vertical(V(3), V(4), V(2).x + 3 * s, "", l.Format("L=%%.%df"));
+  if (l.Names())
+    l.Rows({{"B", nullptr, 0, 1, 'H', 0, 'b', 2},
+            {"T2", nullptr, 0, 5, 'H', 11, 'a', 1},
+            {"T3", nullptr, 3, 2, 'H', 11, 'a', 1},
+            {"D", nullptr, 0, 11, 'V', 0, 'l', 1.5},
+            {"T1", nullptr, 0, 4, 'V', 10, 'r', 2.5},
+            {"L", nullptr, 7, 8, 'V', 1, 'r', 2.5}});
+  else
+    l.Rows({{"", "B=%%.%df", 0, 1, 'H', 0, 'b', 6},
+            {"", "T2=%%.%df", 0, 5, 'H', 0, 'b', 3},
+            {"", nullptr, 5, 3, 'H', 0, 'b', 3},
+            {"", "T3=%%.%df", 3, 2, 'H', 0, 'b', 3},
+            {"", "D=%%.%df", 0, 11, 'V', 0, 'l', 6},
+            {"", "T1=%%.%df", 0, 4, 'V', 0, 'l', 3},
+            {"", nullptr, 4, 8, 'V', 0, 'l', 3},
+            {"", nullptr, 8, 10, 'V', 0, 'l', 3},
+            {"", "L=%%.%df", 3, 4, 'V', 2, 'r', 3}});
   return 1;
 }
 
@@ -362,29 +349,23 @@ int TTopHatChannelRegion::DrawWithLabels(IDoubleDC& dc, int mode, double textHei
   if (!GetOutline())
     return 0;
   TRegionLabels l(*this, dc, mode, textHeight, spacing);
-  auto V = [&](int j) { return l.V(j); };
-  const double s = l.S();
-  const std::string& plain = l.Plain();
-  if (l.Names()) {
-    l.Horizontal(V(0), V(3), V(2).y - 2.5 * s, "B", plain);
-    l.Horizontal(V(0), V(5), V(9).y + s, "T2", plain);
-    l.Horizontal(V(2), V(3), V(9).y + s, "T3", plain);
-    l.Vertical(V(0), V(11), V(0).x - 1.5 * s, "D", plain);
-    l.Vertical(V(0), V(5), V(4).x + 2.5 * s, "T1", plain);
-    l.Vertical(V(10), V(9), V(7).x + 2.5 * s, "L", plain);
-    return 1;
-  }
-  l.Horizontal(V(0), V(3), V(2).y - 6 * s, "", l.Format("B=%%.%df"));
-  const double row = V(2).y - 3 * s;
-  l.Horizontal(V(0), V(5), row, "", l.Format("T2=%%.%df"));
-  l.Horizontal(V(5), V(2), row, "", plain);
-  l.Horizontal(V(2), V(3), row, "", l.Format("T3=%%.%df"));
-  l.Vertical(V(0), V(11), V(0).x - 6 * s, "", l.Format("D=%%.%df"));
-  const double column = V(0).x - 3 * s;
-  l.Vertical(V(0), V(5), column, "", l.Format("T1=%%.%df"));
-  l.Vertical(V(5), V(6), column, "", plain);
-  l.Vertical(V(6), V(11), column, "", l.Format("T1=%%.%df"));
-  l.Vertical(V(10), V(9), V(7).x + 3 * s, "", l.Format("L=%%.%df"));
+  if (l.Names())
+    l.Rows({{"B", nullptr, 0, 3, 'H', 2, 'b', 2.5},
+            {"T2", nullptr, 0, 5, 'H', 9, 'a', 1},
+            {"T3", nullptr, 2, 3, 'H', 9, 'a', 1},
+            {"D", nullptr, 0, 11, 'V', 0, 'l', 1.5},
+            {"T1", nullptr, 0, 5, 'V', 4, 'r', 2.5},
+            {"L", nullptr, 10, 9, 'V', 7, 'r', 2.5}});
+  else
+    l.Rows({{"", "B=%%.%df", 0, 3, 'H', 2, 'b', 6},
+            {"", "T2=%%.%df", 0, 5, 'H', 2, 'b', 3},
+            {"", nullptr, 5, 2, 'H', 2, 'b', 3},
+            {"", "T3=%%.%df", 2, 3, 'H', 2, 'b', 3},
+            {"", "D=%%.%df", 0, 11, 'V', 0, 'l', 6},
+            {"", "T1=%%.%df", 0, 5, 'V', 0, 'l', 3},
+            {"", nullptr, 5, 6, 'V', 0, 'l', 3},
+            {"", "T1=%%.%df", 6, 11, 'V', 0, 'l', 3},
+            {"", "L=%%.%df", 10, 9, 'V', 7, 'r', 3}});
   return 1;
 }
 
@@ -396,28 +377,22 @@ int TRectHollowRegion::DrawWithLabels(IDoubleDC& dc, int mode, double textHeight
     return TRegion::DrawWithLabels(dc, mode, textHeight, spacing);
   if (!GetOutline())
     return 0;
+  // Outer vertices 0..3, inner 100..103.
   TRegionLabels l(*this, dc, mode, textHeight, spacing);
-  auto O = [&](int j) { return l.V(0, j); };
-  auto I = [&](int j) { return l.V(1, j); };
-  const double s = l.S();
-  const std::string& plain = l.Plain();
-  if (l.Names()) {
-    l.Horizontal(O(0), O(1), O(0).y - 2.5 * s, "B", plain);
-    l.Horizontal(O(0), I(0), O(3).y + 1.5 * s, "T2", plain);
-    l.Vertical(O(0), O(3), O(2).x + 2.5 * s, "D", plain);
-    l.Vertical(O(0), I(0), O(0).x - 1.5 * s, "T1", plain);
-    return 1;
-  }
-  l.Horizontal(O(0), O(1), O(3).y + 2.5 * s, "", l.Format("B=%%.%df"));
-  const double row = O(0).y - 2.5 * s;
-  l.Horizontal(O(0), I(0), row, "", l.Format("T2=%%.%df"));
-  l.Horizontal(I(0), I(3), row, "", plain);
-  l.Horizontal(I(3), O(1), row, "", l.Format("T2=%%.%df"));
-  l.Vertical(O(0), O(3), O(2).x + 2.5 * s, "", l.Format("D=%%.%df"));
-  const double column = O(0).x - 2.5 * s;
-  l.Vertical(O(0), I(0), column, "", l.Format("T1=%%.%df"));
-  l.Vertical(I(0), I(1), column, "", plain);
-  l.Vertical(I(1), O(3), column, "", l.Format("T1=%%.%df"));
+  if (l.Names())
+    l.Rows({{"B", nullptr, 0, 1, 'H', 0, 'b', 2.5},
+            {"T2", nullptr, 0, 100, 'H', 3, 'a', 1.5},
+            {"D", nullptr, 0, 3, 'V', 2, 'r', 2.5},
+            {"T1", nullptr, 0, 100, 'V', 0, 'l', 1.5}});
+  else
+    l.Rows({{"", "B=%%.%df", 0, 1, 'H', 3, 'a', 2.5},
+            {"", "T2=%%.%df", 0, 100, 'H', 0, 'b', 2.5},
+            {"", nullptr, 100, 103, 'H', 0, 'b', 2.5},
+            {"", "T2=%%.%df", 103, 1, 'H', 0, 'b', 2.5},
+            {"", "D=%%.%df", 0, 3, 'V', 2, 'r', 2.5},
+            {"", "T1=%%.%df", 0, 100, 'V', 0, 'l', 2.5},
+            {"", nullptr, 100, 101, 'V', 0, 'l', 2.5},
+            {"", "T1=%%.%df", 101, 3, 'V', 0, 'l', 2.5}});
   return 1;
 }
 

@@ -32,8 +32,8 @@ std::unique_ptr<TPolygon2D> TCircularSolidRegion::CirclePolygon(double r, bool c
 
 std::string TCircularSolidRegion::GetParameterName(int index) const
 {
-  TRegion::GetParameterName(index);
-  return index == 0 ? "D" : "";
+  static const char* const names[6] = {"D", "", "", "", "", ""};
+  return NameFromList(names, index);
 }
 
 TPolygonArray* TCircularSolidRegion::BuildOutline()
@@ -106,8 +106,8 @@ int TCircularSolidRegion::GetShearData(int axis, const T2DPoint& point, double& 
 
 std::string TRectSolidRegion::GetParameterName(int index) const
 {
-  TRegion::GetParameterName(index);
-  return index == 0 ? "D" : index == 1 ? "B" : "";
+  static const char* const names[6] = {"D", "B", "", "", "", ""};
+  return NameFromList(names, index);
 }
 
 int TRectSolidRegion::IsValid(double p1, double p2, double p3, double p4, double p5, double p6) const
@@ -153,14 +153,8 @@ int TRectSolidRegion::GetLocalThickness(const T2DPoint& point, double& t1, doubl
   } else if (std::fabs(std::fabs(point.y) - d / 2) < kCoincidence && std::fabs(point.x) < b / 2) {
     t1 = t2 = d;
     direction = {0, 1};
-  } else if (b < d) {
-    t1 = d;
-    t2 = b;
-    direction = {0, 1};
   } else {
-    t1 = b;
-    t2 = d;
-    direction = {1, 0};
+    Junction(b < d, d, {0, 1}, b, {1, 0}, t1, t2, direction);
   }
   return 1;
 }
