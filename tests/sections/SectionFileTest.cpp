@@ -357,3 +357,48 @@ TEST(SectionValues, ExtremeStress)
 }
 
 } // namespace
+
+namespace {
+
+int g_builds = 0;
+int g_segments[2] = {};
+
+// A stand-in for the beam-solid builder: a plain object per call.
+std::unique_ptr<CObject> CountingBuilder(const TRegion& region, double length, int segments, bool refine)
+{
+  EXPECT_EQ(length, 1);
+  EXPECT_NE(region.GetArea(), 0);
+  g_segments[refine ? 1 : 0] = segments;
+  ++g_builds;
+  return std::make_unique<CObject>();
+}
+
+TEST(SectionSolids, PlainAndRefinedFromTheRegion)
+{
+  TSection::s_solidBuilder = CountingBuilder;
+  TSection empty;
+  EXPECT_EQ(empty.BuildSolids(), 0);
+  EXPECT_EQ(g_builds, 0);
+  TSection s(std::make_unique<TRectSolidRegion>());
+  s.GetRegion()->SetDimensions(0.5, 0.3, 0, 0, 0, 0);
+  s.BuildSolids();
+  EXPECT_EQ(g_builds, 2);
+  EXPECT_EQ(g_segments[0], 1);
+  EXPECT_EQ(g_segments[1], 4);
+  EXPECT_NE(s.GetSolid(true), nullptr);
+  EXPECT_NE(s.GetSolid(false), nullptr);
+  TSection::s_solidBuilder = nullptr;
+}
+
+TEST(RegionRebuild, SameDimensionsRebuildNothing)
+{
+  TZRegion z;
+  ASSERT_EQ(z.SetDimensions(0.3, 0.1, 0.01, 0.01, 0.008, 0.1), 1);
+  const TPolygon2D* before = z.GetOutline()->front().get();
+  EXPECT_EQ(z.SetDimensions(0.3, 0.1, 0.01, 0.01, 0.008, 0.1), 1);
+  EXPECT_EQ(z.GetOutline()->front().get(), before);
+  EXPECT_EQ(z.SetDimensions(0.3, 0.1, 0.01, 0.01, 0.008, 0.12), 1);
+  EXPECT_NEAR(z.GetArea(), 0.00424 + 0.0002, 1e-15);
+}
+
+} // namespace
