@@ -435,6 +435,53 @@ TEST(RegionThickness, WallsAndJunctions)
   EXPECT_EQ(tube.GetLocalThickness({0, 0.05}, t1, t2, d), 0);
 }
 
+TEST(RegionThickness, TurnedAndLippedShapes)
+{
+  double t1 = 0, t2 = 0;
+  T2DPoint d;
+  // Z: a point of the bottom flange right of the web, and of the top flange
+  // left of it; both walls measured across, downwards along the turned web.
+  TZRegion z;
+  z.SetDimensions(0.3, 0.1, 0.01, 0.01, 0.008, 0.1);
+  const TSectionProps& r = z.GetPropertyBlock();
+  auto local = [&](double x, double y) {
+    const double a = r[TSectionProps::Angle], dx = x - r[0], dy = y - r[1];
+    return T2DPoint(dx * std::cos(a) + dy * std::sin(a), -dx * std::sin(a) + dy * std::cos(a));
+  };
+  const T2DPoint web = z.GetOutlineVertex(0, 7) - z.GetOutlineVertex(0, 0);
+  z.GetLocalThickness(local(0.06, 0.005), t1, t2, d);
+  EXPECT_EQ(t1, 0.01);
+  EXPECT_EQ(t2, 0.01);
+  EXPECT_NEAR(d.x, -web.x / web.Length(), 1e-12);
+  EXPECT_NEAR(d.y, -web.y / web.Length(), 1e-12);
+  z.GetLocalThickness(local(-0.05, 0.295), t1, t2, d);
+  EXPECT_EQ(t1, 0.01);
+  z.GetLocalThickness(local(0.004, 0.15), t1, t2, d);
+  EXPECT_EQ(t1, 0.008);
+
+  // Lipped T: beside the web under the flange counts as a lip.
+  TTRegion t;
+  t.SetDimensions(0.4, 0.3, 0.02, 0.01, 0.012, 0.05);
+  t.GetLocalThickness({0.1, 0.34 - t.GetPropertyBlock()[1]}, t1, t2, d);
+  EXPECT_EQ(t1, 0.012);
+  EXPECT_EQ(d.x, 1);
+
+  // C: the web at the centroid, the junction just above, a flange.
+  TSimplexCRegion c;
+  c.SetDimensions(0.3, 0.1, 0.01, 0.006, 0, 0);
+  const double x = 0.003 - c.GetPropertyBlock()[0];
+  c.GetLocalThickness({x, 0}, t1, t2, d);
+  EXPECT_EQ(t1, 0.006);
+  EXPECT_EQ(d.x, 1);
+  c.GetLocalThickness({x, 0.146}, t1, t2, d);
+  EXPECT_EQ(t1, 0.01);
+  EXPECT_EQ(t2, 0.006);
+  EXPECT_EQ(d.y, -1);
+  c.GetLocalThickness({0.05, 0.145}, t1, t2, d);
+  EXPECT_EQ(t1, 0.01);
+  EXPECT_EQ(t2, 0.01);
+}
+
 TEST(RegionClone, DeepCopyOfTheSameClass)
 {
   TRectLRegion l(1);
