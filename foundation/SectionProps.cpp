@@ -161,8 +161,9 @@ void FillPrincipal(const TAreaMoments& sum, TSectionProps& props)
   double r = 0.5 * std::sqrt(std::max(0.0, 4 * ixy * ixy + d * d));
   double angle = 0.0;
   if (std::fabs(ixy / m) < 1e-6) {
-    // Axes already principal: I1 stays with the x axis even when smaller.
-    if (d < -kCoincidence)
+    // Axes already principal: I1 stays with the x axis even when smaller,
+    // however small the section.
+    if (d < 0)
       r = -r;
   } else {
     angle = 0.5 * std::atan2(-2 * ixy, d);

@@ -1,0 +1,32 @@
+// The geometry class manager: the persistent identifiers of the CAD
+// entities, the solids, the parts and the parametric section regions.
+#pragma once
+
+#include <cstdint>
+
+struct CRuntimeClass;
+
+constexpr int kGeometryManagerNumber = 2;
+constexpr int kGeometryClassVersion = 0x080215;
+constexpr int kGeometryClassCount = 36;
+
+// Positions of the classes whose records other libraries provide.
+enum {
+  GEOMETRY_POS_CLONE_PART = 11,
+  GEOMETRY_POS_PART = 14,
+};
+
+// Builds and registers manager 2 with its 36 positions, and manager 1.
+// Positions whose classes live elsewhere hold records that carry the class
+// name but cannot create an object, so a file naming them is refused.
+void CreateGeometryClassManager();
+
+// Puts a real class record at a position (TPart, TClonePart, ...), in the
+// table and in the registered manager. 0 for a position out of range.
+int SetGeometryClass(int position, const CRuntimeClass* cls);
+
+// The record at a position (placeholder or real), or null.
+const CRuntimeClass* GetGeometryClass(int position);
+
+// Creates the managers once for the process when they are not registered.
+void EnsureGeometryClassManager();
