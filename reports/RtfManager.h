@@ -62,8 +62,9 @@ public:
   // these fonts when remap is set; the inserted stretch goes to `range`.
   int InsertFile(const std::string& path, int remap, SRtfRange* range = nullptr);
   int InsertBytes(std::string_view bytes, int remap, SRtfRange* range = nullptr);
-  // Renumbers the font references of the other body to these fonts.
-  int RemapFonts(TRtfManager& other) const;
+  // Renumbers the font references of the other body to these fonts;
+  // faces this document lacks are added to its font table first.
+  int RemapFonts(TRtfManager& other);
 
   // Writing. Nothing is written (and 0 answered) when the document cannot
   // be written whole: without fonts, or when the file cannot be written.

@@ -532,7 +532,7 @@ int TRtfManager::AppendInserted(TRtfManager& inserted, int remap, SRtfRange* ran
   return 1;
 }
 
-int TRtfManager::RemapFonts(TRtfManager& other) const
+int TRtfManager::RemapFonts(TRtfManager& other)
 {
   std::map<int, int> map;
   for (int i = 0; i < other.m_fonts.GetSize(); ++i) {
@@ -540,6 +540,15 @@ int TRtfManager::RemapFonts(TRtfManager& other) const
     if (!e)
       continue;
     const TFontItem* mine = FindFont(e->m_name);
+    if (!mine) {
+      // A face this document lacks joins its table: keeping the number
+      // would put the text in whatever font this document has there.
+      auto added = std::make_unique<TFontItem>();
+      added->CopyFrom(*e);
+      added->m_number = -1;
+      m_fonts.Add(std::move(added));
+      mine = FindFont(e->m_name);
+    }
     if (mine && mine->m_number != e->m_number)
       map[e->m_number] = mine->m_number;
   }

@@ -402,8 +402,12 @@ TEST(RtfReader, InsertedBodyTakesTheseFontNumbers)
   ASSERT_EQ(doc.InsertFile(folder / "part.rtf", 1, &range), 1);
   EXPECT_EQ(range.start, 12);
   EXPECT_EQ(range.end, static_cast<int>(doc.Body().size()));
-  // \f0 is Arial here, font 1; the escaped backslash before "f0" is text.
-  EXPECT_EQ(doc.Body().substr(12), "\\pard\\f1\\fs20 a\\f5 b \\\\f0 c\\\\\\f1 d\\par");
+  // \f0 is Arial here, font 1; the escaped backslash before "f0" is text;
+  // the face the defaults lack joins them after Wingdings.
+  EXPECT_EQ(doc.Body().substr(12), "\\pard\\f1\\fs20 a\\f15 b \\\\f0 c\\\\\\f1 d\\par");
+  ASSERT_NE(doc.FindFont("Unknown"), nullptr);
+  EXPECT_EQ(doc.FindFont("Unknown")->m_number, 15);
+  EXPECT_EQ(doc.FindFont("Unknown")->m_family, "\\fnil ");
 
   TRtfManager plain;
   ASSERT_EQ(plain.InsertFile(folder / "part.rtf", 0, nullptr), 1);
