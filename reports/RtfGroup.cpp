@@ -114,10 +114,8 @@ int TFontTable::FillDefaults()
     const char* name;
     const char* family;
   } fonts[] = {
-      {0, "Times New Roman", "\\froman\\fcharset0\\fprq2 "},
-      {1, "Arial", "\\fswiss\\fcharset0\\fprq2 "},
-      {2, "Courier New", "\\fmodern\\fcharset0\\fprq1 "},
-      {3, "Symbol", "\\froman\\fcharset2\\fprq2 "},
+      {0, "Times New Roman", "\\froman\\fcharset0\\fprq2 "}, {1, "Arial", "\\fswiss\\fcharset0\\fprq2 "},
+      {2, "Courier New", "\\fmodern\\fcharset0\\fprq1 "},    {3, "Symbol", "\\froman\\fcharset2\\fprq2 "},
       {14, "Wingdings", "\\fnil\\fcharset2\\fprq2 "},
   };
   for (const auto& f : fonts) {
@@ -135,12 +133,14 @@ int TColorTable::FillDefaults()
     int r, g, b;
     const char* description;
   } colours[] = {
-      {0, 0, 0, "Nero"},          {0, 0, 255, "Blu"},           {0, 255, 255, "Ciano"},
-      {0, 255, 0, "Verde"},       {255, 0, 255, "Magenta"},     {255, 0, 0, "Rosso"},
-      {255, 255, 0, "Giallo"},    {255, 255, 255, "Bianco"},    {0, 0, 128, "Blu scuro"},
-      {0, 128, 128, "Verde acqua"}, {0, 128, 0, "Verde scuro"}, {128, 0, 128, "Viola"},
-      {128, 0, 0, "Bordeaux"},    {128, 128, 0, "Verde oliva"}, {128, 128, 128, "Grigio"},
-      {192, 192, 192, "Grigio chiaro"},
+      {0, 0, 0, "Nero"},          {0, 0, 255, "Blu"},
+      {0, 255, 255, "Ciano"},     {0, 255, 0, "Verde"},
+      {255, 0, 255, "Magenta"},   {255, 0, 0, "Rosso"},
+      {255, 255, 0, "Giallo"},    {255, 255, 255, "Bianco"},
+      {0, 0, 128, "Blu scuro"},   {0, 128, 128, "Verde acqua"},
+      {0, 128, 0, "Verde scuro"}, {128, 0, 128, "Viola"},
+      {128, 0, 0, "Bordeaux"},    {128, 128, 0, "Verde oliva"},
+      {128, 128, 128, "Grigio"},  {192, 192, 192, "Grigio chiaro"},
   };
   int number = 0;
   for (const auto& c : colours) {
@@ -154,6 +154,7 @@ int TStyleSheetTable::FillDefaults()
 {
   RemoveAll();
   Add(std::make_unique<TStyleSheetItem>(
-      "Normal", 0, "\\qj\\li1134\\ri284\\nowidctlpar\\widctlpar\\adjustright \\f2\\fs18\\lang1040\\cgrid \\snext0 "));
+      "Normal", 0,
+      "\\qj\\li1134\\ri284\\nowidctlpar\\widctlpar\\adjustright \\f2\\fs18\\lang1040\\cgrid \\snext0 "));
   return 1;
 }

@@ -191,8 +191,9 @@ int TRtfManager::WriteDocument(std::string& out)
     s += "{\\colortbl;";
     for (int i = 0; i < m_colors.GetSize(); ++i)
       if (const TColorItem* c = m_colors.GetColor(i))
-        s += "\\red" + std::to_string(GetRValue(c->m_colour)) + "\\green" + std::to_string(GetGValue(c->m_colour)) +
-             "\\blue" + std::to_string(GetBValue(c->m_colour)) + ";\r\n";
+        s += "\\red" + std::to_string(GetRValue(c->m_colour)) + "\\green" +
+             std::to_string(GetGValue(c->m_colour)) + "\\blue" + std::to_string(GetBValue(c->m_colour)) +
+             ";\r\n";
     s += "}\r\n";
   }
   if (m_styles.HasEntries()) {
@@ -216,7 +217,8 @@ int TRtfManager::WriteDocument(std::string& out)
         s += "{\\listoverride" + l->m_text + "}\r\n";
     s += "}\r\n";
   }
-  for (const std::string* text : {&m_info, &m_page, &m_section, &m_headers[0], &m_footers[0], &m_headers[3], &m_footers[3]}) {
+  for (const std::string* text :
+       {&m_info, &m_page, &m_section, &m_headers[0], &m_footers[0], &m_headers[3], &m_footers[3]}) {
     if (text->empty())
       continue;
     // Up to the terminator; a text never holds another NUL.

@@ -301,8 +301,9 @@ void TRtfHeaderParser::ParseStyleSheet(size_t start)
     const size_t semicolon = e.rfind(';');
     if (semicolon == npos || semicolon <= nameStart)
       return;
-    Add([](TRtfManager& d) -> TRtfGroup& { return d.m_styles; }, std::make_unique<TStyleSheetItem>(e.substr(nameStart, semicolon - nameStart), number,
-                                                                  e.substr(1, nameStart - 1)));
+    Add([](TRtfManager& d) -> TRtfGroup& { return d.m_styles; },
+        std::make_unique<TStyleSheetItem>(e.substr(nameStart, semicolon - nameStart), number,
+                                          e.substr(1, nameStart - 1)));
   });
 }
 
@@ -319,9 +320,11 @@ void TRtfHeaderParser::ParseLists(size_t start, bool overrides)
     std::string name = std::to_string(ReadNumber(e, n + std::strlen(id)));
     std::string text = e.substr(h + std::strlen(head));
     if (overrides)
-      Add([](TRtfManager& d) -> TRtfGroup& { return d.m_listOverrides; }, std::make_unique<TListOverrideItem>(std::move(name), -1, std::move(text)));
+      Add([](TRtfManager& d) -> TRtfGroup& { return d.m_listOverrides; },
+          std::make_unique<TListOverrideItem>(std::move(name), -1, std::move(text)));
     else
-      Add([](TRtfManager& d) -> TRtfGroup& { return d.m_lists; }, std::make_unique<TListItem>(std::move(name), -1, std::move(text)));
+      Add([](TRtfManager& d) -> TRtfGroup& { return d.m_lists; },
+          std::make_unique<TListItem>(std::move(name), -1, std::move(text)));
   });
 }
 
@@ -467,7 +470,8 @@ int TRtfManager::LoadFile(const std::string& path)
   }
   if (static_cast<unsigned long long>(st.st_size) > kMaxFileSize) {
     ::close(fd);
-    Platform::ShowMessage("Il file '" + path + "' ha dimensioni troppo grandi.\nRidurre a 25 MB", Platform::MB_OK);
+    Platform::ShowMessage("Il file '" + path + "' ha dimensioni troppo grandi.\nRidurre a 25 MB",
+                          Platform::MB_OK);
     return 0;
   }
   std::string bytes(static_cast<size_t>(st.st_size), '\0');

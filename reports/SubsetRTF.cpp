@@ -67,14 +67,22 @@ void TSubsetRTF::RegisterControlWords()
   if (!words.empty())
     return;
   words = {
-      {"f", &TSubsetRTF::OnFont},          {"fs", &TSubsetRTF::OnFontSize},
-      {"cf", &TSubsetRTF::OnColor},        {"sub", &TSubsetRTF::OnSub},
-      {"super", &TSubsetRTF::OnSuper},     {"nosupersub", &TSubsetRTF::OnNoSuperSub},
-      {"b", &TSubsetRTF::OnBold},          {"ul", &TSubsetRTF::OnUnderline},
-      {"ulnone", &TSubsetRTF::OnUnderlineNone}, {"i", &TSubsetRTF::OnItalic},
-      {"ql", &TSubsetRTF::OnAlignLeft},    {"qc", &TSubsetRTF::OnAlignCenter},
-      {"qr", &TSubsetRTF::OnAlignRight},   {"tx", &TSubsetRTF::OnTabStop},
-      {"tqc", &TSubsetRTF::OnTabCenter},   {"tqr", &TSubsetRTF::OnTabRight},
+      {"f", &TSubsetRTF::OnFont},
+      {"fs", &TSubsetRTF::OnFontSize},
+      {"cf", &TSubsetRTF::OnColor},
+      {"sub", &TSubsetRTF::OnSub},
+      {"super", &TSubsetRTF::OnSuper},
+      {"nosupersub", &TSubsetRTF::OnNoSuperSub},
+      {"b", &TSubsetRTF::OnBold},
+      {"ul", &TSubsetRTF::OnUnderline},
+      {"ulnone", &TSubsetRTF::OnUnderlineNone},
+      {"i", &TSubsetRTF::OnItalic},
+      {"ql", &TSubsetRTF::OnAlignLeft},
+      {"qc", &TSubsetRTF::OnAlignCenter},
+      {"qr", &TSubsetRTF::OnAlignRight},
+      {"tx", &TSubsetRTF::OnTabStop},
+      {"tqc", &TSubsetRTF::OnTabCenter},
+      {"tqr", &TSubsetRTF::OnTabRight},
       {"tab", &TSubsetRTF::OnTab},
   };
 }

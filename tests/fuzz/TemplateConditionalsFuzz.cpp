@@ -12,10 +12,7 @@ namespace {
 class FuzzConditions : public CCalcMachineDictionary {
 public:
   explicit FuzzConditions(unsigned bits) : m_bits(bits) {}
-  bool GetCondition(const std::string& name) override
-  {
-    return (m_bits >> (name.size() % 8)) & 1;
-  }
+  bool GetCondition(const std::string& name) override { return (m_bits >> (name.size() % 8)) & 1; }
 
 private:
   unsigned m_bits;

@@ -192,7 +192,8 @@ TEST(RtfStyle, ValuesOfTheFormattingText)
       {"\\li1134", 1134, 0, 0, 0},
       {"\\fi284\\li1134", 284, 0, 0, 0},
       {"\\li567\\fs20\\tx2000\\tqr\\tx4000 ", 567, 20, 2000, 4000},
-      {"\\qj\\li1134\\ri284\\nowidctlpar\\widctlpar\\adjustright \\f2\\fs18\\lang1040\\cgrid \\snext0 ", 1134, 18, 0, 0},
+      {"\\qj\\li1134\\ri284\\nowidctlpar\\widctlpar\\adjustright \\f2\\fs18\\lang1040\\cgrid \\snext0 ", 1134,
+       18, 0, 0},
   };
   for (const Case& c : cases) {
     TStyleSheetItem style("s", 0, c.format);
@@ -262,16 +263,18 @@ TEST(RtfReader, WorkedExampleParsesAndWritesKnownBytes)
 
 TEST(RtfReader, TablesAndGroupsOfAWordProcessorHeader)
 {
-  const std::string rtf =
-      "{\\rtf1\\ansi\\uc2\\deff1{\\fonttbl{\\f0\\fswiss\\fcharset0\\fprq2{\\*\\panose 020b0604020202020204}Arial;}"
-      "{\\f1\\froman\\fcharset0 Times New Roman;}}"
-      "{\\*\\generator Writer;}"
-      "{\\stylesheet{\\s1\\ql \\li0\\ri0\\sb240\\sa60\\keepn\\outlinelevel0 \\b\\f1\\fs32 \\sbasedon0 \\snext0 heading 1;}\r\n"
-      "{\\ql \\f1 Normal;}{\\*\\cs10 \\additive Default Paragraph Font;}}"
-      "{\\*\\listtable{\\list\\listtemplateid5{\\listlevel\\levelnfc0}\\listid77}}"
-      "{\\*\\listoverridetable{\\listoverride\\listid77\\listoverridecount0\\ls1}}"
-      "{\\info{\\author A}}\\paperw11906\\sectd {\\header \\pard\\plain H\\par}{\\footer \\pard\\plain F\\par}"
-      "\\pard body\\par}";
+  const std::string rtf = "{\\rtf1\\ansi\\uc2\\deff1{\\fonttbl{\\f0\\fswiss\\fcharset0\\fprq2{\\*\\panose "
+                          "020b0604020202020204}Arial;}"
+                          "{\\f1\\froman\\fcharset0 Times New Roman;}}"
+                          "{\\*\\generator Writer;}"
+                          "{\\stylesheet{\\s1\\ql \\li0\\ri0\\sb240\\sa60\\keepn\\outlinelevel0 "
+                          "\\b\\f1\\fs32 \\sbasedon0 \\snext0 heading 1;}\r\n"
+                          "{\\ql \\f1 Normal;}{\\*\\cs10 \\additive Default Paragraph Font;}}"
+                          "{\\*\\listtable{\\list\\listtemplateid5{\\listlevel\\levelnfc0}\\listid77}}"
+                          "{\\*\\listoverridetable{\\listoverride\\listid77\\listoverridecount0\\ls1}}"
+                          "{\\info{\\author A}}\\paperw11906\\sectd {\\header \\pard\\plain H\\par}{\\footer "
+                          "\\pard\\plain F\\par}"
+                          "\\pard body\\par}";
   TRtfManager doc;
   ASSERT_EQ(doc.LoadBytes(rtf), 1);
   ASSERT_EQ(doc.ParseHeader(1), 1);
@@ -282,11 +285,13 @@ TEST(RtfReader, TablesAndGroupsOfAWordProcessorHeader)
   const TStyleSheetItem* heading = doc.FindStyle("heading 1");
   ASSERT_NE(heading, nullptr);
   EXPECT_EQ(heading->m_number, 1);
-  EXPECT_EQ(heading->m_format, "\\s1\\ql \\li0\\ri0\\sb240\\sa60\\keepn\\outlinelevel0 \\b\\f1\\fs32 \\sbasedon0 \\snext0 ");
+  EXPECT_EQ(heading->m_format,
+            "\\s1\\ql \\li0\\ri0\\sb240\\sa60\\keepn\\outlinelevel0 \\b\\f1\\fs32 \\sbasedon0 \\snext0 ");
   EXPECT_EQ(doc.FindStyle("Normal")->m_number, 0);
   EXPECT_EQ(doc.FindStyle("Default Paragraph Font")->m_number, 10);
   ASSERT_NE(doc.m_lists.Find("77"), nullptr);
-  EXPECT_EQ(static_cast<TListItem*>(doc.m_lists.Find("77"))->m_text, "\\listtemplateid5{\\listlevel\\levelnfc0}\\listid77");
+  EXPECT_EQ(static_cast<TListItem*>(doc.m_lists.Find("77"))->m_text,
+            "\\listtemplateid5{\\listlevel\\levelnfc0}\\listid77");
   ASSERT_NE(doc.m_listOverrides.Find("1"), nullptr);
   EXPECT_EQ(doc.m_info, std::string("{\\info{\\author A}}") + '\0');
   EXPECT_EQ(doc.m_headers[0], std::string("{\\header \\pard\\plain H\\par}") + '\0');
@@ -339,12 +344,12 @@ TEST(RtfReader, SizeLimitAndSignature)
 TEST(RtfReader, DocumentsWithoutAnEndAreRefused)
 {
   const char* refused[] = {
-      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\sectd x\\par}",                  // no \pard
-      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard a\\sectd x\\par}",          // \pard only before \sectd
-      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw11906\\pard x\\par}",       // \paperw without \sectd
-      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}\\sectd \\paperw1\\pard x\\par}",    // page after section
-      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}\\sectd \\pard x\\par",               // font table never closed
-      "{\\rtf1\\ansi\\pard x}",                                                  // no group at all
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\sectd x\\par}",                // no \pard
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard a\\sectd x\\par}",        // \pard only before \sectd
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw11906\\pard x\\par}",    // \paperw without \sectd
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}\\sectd \\paperw1\\pard x\\par}", // page after section
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}\\sectd \\pard x\\par",           // font table never closed
+      "{\\rtf1\\ansi\\pard x}",                                              // no group at all
   };
   for (const char* rtf : refused) {
     TRtfManager doc;
@@ -392,9 +397,8 @@ TEST(RtfReader, HostileInputEndsWithARefusalOrADocument)
 TEST(RtfReader, InsertedBodyTakesTheseFontNumbers)
 {
   TestSupport::ScratchFolder folder;
-  WriteFile(folder / "part.rtf",
-            "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}{\\f5\\fnil Unknown;}}"
-            "\\pard\\f0\\fs20 a\\f5 b \\\\f0 c\\\\\\f0 d\\par}");
+  WriteFile(folder / "part.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}{\\f5\\fnil Unknown;}}"
+                                 "\\pard\\f0\\fs20 a\\f5 b \\\\f0 c\\\\\\f0 d\\par}");
   TRtfManager doc;
   doc.SetDefaults(2);
   doc.AppendString("\\pard x\\par ");

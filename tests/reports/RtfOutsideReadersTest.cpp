@@ -80,7 +80,8 @@ protected:
     {
       TRtfManager doc;
       doc.SetDefaults(2 | 4 | 8);
-      doc.AppendString("\\pard\\plain\\f1\\fs20 " + TextToRtf("citt\xC3\xA0 \xE2\x82\xAC caff\xC3\xA8") + "\\par ");
+      doc.AppendString("\\pard\\plain\\f1\\fs20 " + TextToRtf("citt\xC3\xA0 \xE2\x82\xAC caff\xC3\xA8") +
+                       "\\par ");
       doc.AppendString("\\pard " + TextToRtf("{graffe} e \\ barra") + "\\par ");
       doc.AppendString("\\trowd\\cellx2000\\cellx4000 \\pard\\intbl uno\\cell due\\cell\\row \\pard\\par ");
       doc.WriteDocument(dir + "/program.rtf");
@@ -100,14 +101,15 @@ protected:
       doc.WriteDocument(dir + "/picture.rtf");
     }
     // A template made by LibreOffice itself from a small page.
-    WriteAll(dir + "/template.html",
-             "<html><head><meta charset=\"utf-8\"></head><body>"
-             "<h1>Relazione di calcolo</h1>"
-             "<p>Testo con <b>grassetto</b> e parole accentate: citt\xC3\xA0, perch\xC3\xA9, caff\xC3\xA8.</p>"
-             "<p>#if{A}Parte vera#else Parte falsa#endif</p>"
-             "<table border=\"1\"><tr><td>uno</td><td>due</td></tr><tr><td>tre</td><td>quattro</td></tr></table>"
-             "<p><span style=\"font-family:'Courier New'\">codice fisso</span> e "
-             "<span style=\"font-family:Arial\">testo Arial</span></p></body></html>");
+    WriteAll(
+        dir + "/template.html",
+        "<html><head><meta charset=\"utf-8\"></head><body>"
+        "<h1>Relazione di calcolo</h1>"
+        "<p>Testo con <b>grassetto</b> e parole accentate: citt\xC3\xA0, perch\xC3\xA9, caff\xC3\xA8.</p>"
+        "<p>#if{A}Parte vera#else Parte falsa#endif</p>"
+        "<table border=\"1\"><tr><td>uno</td><td>due</td></tr><tr><td>tre</td><td>quattro</td></tr></table>"
+        "<p><span style=\"font-family:'Courier New'\">codice fisso</span> e "
+        "<span style=\"font-family:Arial\">testo Arial</span></p></body></html>");
     std::system((office + "--infilter='HTML (StarWriter)' --convert-to rtf --outdir " + Quote(dir) + " " +
                  Quote(dir + "/template.html") + " >/dev/null 2>&1")
                     .c_str());
@@ -125,8 +127,8 @@ protected:
     std::system(("mkdir -p " + Quote(dir + "/txt") + " " + Quote(dir + "/odt") + "; " + office +
                  "--convert-to 'txt:Text (encoded):UTF8' --outdir " + Quote(dir + "/txt") + " " + Quote(dir) +
                  "/*.rtf >/dev/null 2>&1 & soffice --headless -env:UserInstallation=file://" + dir +
-                 "/profile2 --convert-to odt --outdir " + Quote(dir + "/odt") + " " + Quote(dir + "/picture.rtf") +
-                 " >/dev/null 2>&1 & wait")
+                 "/profile2 --convert-to odt --outdir " + Quote(dir + "/odt") + " " +
+                 Quote(dir + "/picture.rtf") + " >/dev/null 2>&1 & wait")
                     .c_str());
   }
   static void TearDownTestSuite()
@@ -140,12 +142,16 @@ protected:
       GTEST_SKIP() << "LibreOffice is not installed";
   }
 
-  static std::string Office(const std::string& name) { return Normalise(ReadAll(folder->Path() + "/txt/" + name + ".txt")); }
+  static std::string Office(const std::string& name)
+  {
+    return Normalise(ReadAll(folder->Path() + "/txt/" + name + ".txt"));
+  }
   static std::string Unrtf(const std::string& name)
   {
     const std::string out = folder->Path() + "/" + name + ".unrtf";
-    std::system(("unrtf --text " + Quote(folder->Path() + "/" + name + ".rtf") + " > " + Quote(out) + " 2>/dev/null")
-                    .c_str());
+    std::system(
+        ("unrtf --text " + Quote(folder->Path() + "/" + name + ".rtf") + " > " + Quote(out) + " 2>/dev/null")
+            .c_str());
     // Its header lines start with "###"; the text follows a line of dashes.
     std::string text = ReadAll(out);
     const size_t rule = text.find("-----------------\n");

@@ -67,9 +67,9 @@ TEST(SubsetRTFDraw, SubscriptIsLowerAndSmallerAndTheWholeIsCentred)
   Ink eleven = glyphs[1];
   eleven.Add(glyphs[2].left, glyphs[2].top);
   eleven.Add(glyphs[2].right, glyphs[2].bottom);
-  EXPECT_GT(eleven.bottom, I.bottom);                               // lower
-  EXPECT_LT(eleven.bottom - eleven.top, I.bottom - I.top);           // smaller
+  EXPECT_GT(eleven.bottom, I.bottom);                      // lower
+  EXPECT_LT(eleven.bottom - eleven.top, I.bottom - I.top); // smaller
   const int middle = (I.left + eleven.right + 1) / 2;
-  EXPECT_NEAR(middle, W / 2, 3);                                     // centred
+  EXPECT_NEAR(middle, W / 2, 3); // centred
   EXPECT_NEAR((I.top + eleven.bottom + 1) / 2, H / 2, 4);
 }
