@@ -91,6 +91,21 @@ enum : std::uint8_t {
   DEFAULT_PITCH = 0,
 };
 
+// Mapping modes: MM_TEXT is device pixels with y down; MM_TWIPS is
+// 1/1440 inch with y up, its origin at the device's.
+enum : int { MM_TEXT = 1, MM_TWIPS = 6 };
+// What GetDeviceCaps answers.
+enum : int { LOGPIXELSX = 88, LOGPIXELSY = 90 };
+
+// Measures of the selected font.
+struct TEXTMETRIC {
+  int tmHeight = 0;
+  int tmAscent = 0;
+  int tmDescent = 0;
+  int tmInternalLeading = 0;
+  int tmExternalLeading = 0;
+};
+
 // Font description; 60 bytes with this layout, as records that embed it
 // store it.
 struct LOGFONT {
@@ -199,6 +214,19 @@ public:
   // The window the device draws into, or null.
   virtual CMessageTarget* GetWindow() const { return nullptr; }
 
+  // Coordinates of drawing calls and font heights are logical units of the
+  // mapping mode; the device gets them converted.
+  int SetMapMode(int mode);
+  int GetMapMode() const { return m_mapMode; }
+  // Pixels per inch (LOGPIXELSX, LOGPIXELSY); 96 unless a device knows.
+  virtual int GetDeviceCaps(int index) const;
+  void LPtoDP(CPoint* points, int count = 1) const;
+  void DPtoLP(CPoint* points, int count = 1) const;
+  // Size of the text in the selected font, in logical units.
+  CSize GetOutputTextExtent(const std::string& text) const;
+  // Measures of the selected font, in logical units.
+  void GetTextMetrics(TEXTMETRIC& metrics) const;
+
 protected:
   // What a device does. Positions and objects are already updated when
   // the hooks are called.
@@ -214,6 +242,9 @@ protected:
   virtual void OnSelectBrush(const CBrush&) {}
   virtual void OnSelectFont(const CFont&) {}
   virtual void OnStateChange(const char* /*what*/, std::int64_t /*value*/) {}
+  // Measures of the selected font in device units. Without better
+  // knowledge: the height of "X", four fifths of it above the baseline.
+  virtual void OnGetTextMetrics(TEXTMETRIC& metrics) const;
 
   CRect m_clipBox;
 
@@ -230,6 +261,11 @@ private:
   int m_bkMode = OPAQUE;
   int m_fillMode = ALTERNATE;
   int m_rop2 = R2_COPYPEN;
+  int m_mapMode = MM_TEXT;
+  CFont m_deviceFont; // the selected font with its height in pixels
+
+  CPoint ToDevice(int x, int y) const;
+  void RealizeFont();
 };
 
 // The drawing surface of an OpenGL rendering context.

@@ -135,6 +135,23 @@ CMessageTarget* CWxDC::GetWindow() const
   return m_window.get();
 }
 
+int CWxDC::GetDeviceCaps(int index) const
+{
+  const wxSize ppi = m_dc.GetPPI();
+  const int value = index == LOGPIXELSX ? ppi.x : ppi.y;
+  return value > 0 ? value : 96;
+}
+
+void CWxDC::OnGetTextMetrics(TEXTMETRIC& metrics) const
+{
+  wxCoord w = 0, h = 0, descent = 0, leading = 0;
+  m_dc.GetTextExtent("X", &w, &h, &descent, &leading, m_font.get());
+  metrics.tmHeight = h;
+  metrics.tmAscent = h - descent;
+  metrics.tmDescent = descent;
+  metrics.tmExternalLeading = leading;
+}
+
 bool CWxDC::IsInverting() const
 {
   const int rop = GetROP2();

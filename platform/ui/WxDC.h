@@ -28,6 +28,7 @@ public:
   CSize GetTextExtent(const std::string& text) const override;
   int GetClipBox(CRect& box) const override;
   CMessageTarget* GetWindow() const override;
+  int GetDeviceCaps(int index) const override;
 
   wxDC& GetWxDC() const { return m_dc; }
 
@@ -42,6 +43,7 @@ protected:
   void OnTextOut(int x, int y, const std::string& text) override;
   void OnSelectFont(const CFont& font) override;
   void OnStateChange(const char* what, std::int64_t value) override;
+  void OnGetTextMetrics(TEXTMETRIC& metrics) const override;
 
 private:
   class WindowTarget;

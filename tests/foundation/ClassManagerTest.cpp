@@ -251,3 +251,34 @@ TEST_F(ClassManagers, UnknownIdentifierIsNamedInTheMessage)
 }
 
 } // namespace
+
+// A report-sized table: the class at each position gets that position, the
+// last of 61 in manager 4 the identifier the report files hold for it.
+TEST(ClassManagerTable, SixtyOneClassesTakeTheirPositions)
+{
+  static CRuntimeClass classes[61];
+  static std::vector<std::string> names;
+  std::vector<const CRuntimeClass*> table;
+  names.resize(61);
+  for (int i = 0; i < 61; ++i) {
+    names[i] = "TReportClass" + std::to_string(i);
+    classes[i] = {names[i].c_str(), 1, nullptr, RUNTIME_CLASS(CObject)};
+    table.push_back(&classes[i]);
+  }
+  TClassManager manager(4, 0x091215, table);
+  for (int i = 0; i < 61; ++i)
+    EXPECT_EQ(manager.GetClassId(&classes[i]), 0x04000000 | i) << i;
+  EXPECT_EQ(manager.GetClassId(&classes[60]), 0x0400003C);
+  EXPECT_EQ(manager.GetClassAt(60), &classes[60]);
+  EXPECT_EQ(manager.GetClassAt(61), nullptr);
+  EXPECT_EQ(manager.GetClassId(RUNTIME_CLASS(TCatElement)), -1);
+
+  // A manager without a table carries only versions: -1 for every class,
+  // also for the classes another manager holds.
+  TClassManager versionsOnly;
+  versionsOnly.SetNumber(4);
+  EXPECT_FALSE(versionsOnly.HasClassTable());
+  EXPECT_EQ(versionsOnly.GetClassId(&classes[0]), -1);
+  EXPECT_EQ(versionsOnly.GetClassId(RUNTIME_CLASS(TCatElement)), -1);
+  EXPECT_EQ(versionsOnly.GetFileVersion(), versionsOnly.GetCurrentVersion());
+}
