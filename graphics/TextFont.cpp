@@ -9,6 +9,7 @@
 #include "foundation/FrameworkShutdown.h"
 #include "graphics/BitmapFont.h"
 #include "graphics/DoubleDC.h"
+#include "graphics/MTextParser.h"
 #include "graphics/OutlineFont.h"
 #include "graphics/ShapeFont.h"
 #include "graphics/ViewState.h"
@@ -435,4 +436,5 @@ void FreeDrawingTables()
 {
   FreeStockPens();
   FreeVectorFonts();
+  FreeMTextCodeTable();
 }
