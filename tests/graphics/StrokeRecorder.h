@@ -22,6 +22,7 @@ public:
   StrokeRecorder(CDC* device, TViewState* view, TDrawData* data) : TDoubleDC(device, view, data, nullptr) {}
   using TDoubleDC::DrawCircle;
   using TDoubleDC::DrawLine;
+  using TDoubleDC::DrawPolyline2D;
 
   T3DPoint World(const T3DPoint& p) const
   {
@@ -38,6 +39,13 @@ public:
     arcs.push_back({World(a), World(b), World(c)});
   }
   void DrawCircle(const T3DPoint& c, double r, int) override { circles.push_back({World(c), r}); }
+  void DrawPolyline2D(const T2DPoint* points, int count, int extra) override
+  {
+    std::vector<T3DPoint> strip;
+    for (int k = 0; k < count + extra; ++k)
+      strip.push_back(World(T3DPoint(points[k % count].x, points[k % count].y, 0)));
+    strips.push_back(strip);
+  }
 
   // Every drawn point's bounds.
   void Bounds(double& minX, double& maxX, double& minY, double& maxY) const
