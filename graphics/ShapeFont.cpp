@@ -353,7 +353,10 @@ void TCadFont::ComputeExtents()
 
 void TCadFont::Draw(TDoubleDC* dc) const
 {
-  const bool openGL = dc->IsOpenGL();
+  // Strokes are not lit: lighting is off for the whole glyph.
+  const bool lit = dc->IsOpenGL() && glIsEnabled(GL_LIGHTING);
+  if (lit)
+    glDisable(GL_LIGHTING);
   size_t at = 0;
   auto point = [&](size_t k) { return T3DPoint(m_points[k].x, m_points[k].y, 0.0); };
   for (std::int8_t code : m_codes) {
@@ -361,20 +364,15 @@ void TCadFont::Draw(TDoubleDC* dc) const
       const size_t n = size_t(code);
       if (at + n + 1 > m_points.size())
         break;
-      const bool lit = openGL && glIsEnabled(GL_LIGHTING);
-      if (lit)
-        glDisable(GL_LIGHTING);
       dc->BeginPrimitiveAt(GL_LINE_STRIP, point(at));
       for (size_t k = 1; k <= n; ++k)
         dc->LineToPoint(point(at + k));
       dc->EndPrimitive();
-      if (lit)
-        glEnable(GL_LIGHTING);
       at += n + 1;
     } else if (code < 0) {
       for (int k = 0; k < -int(code); ++k, at += 3) {
         if (at + 3 > m_points.size())
-          return dc->GetViewState()->GetCurrentMatrix().Translate(m_advanceX, m_advanceY, 0.0);
+          break;
         const TLoCoord2D& s = m_points[at];
         const TLoCoord2D& m = m_points[at + 1];
         const TLoCoord2D& e = m_points[at + 2];
@@ -388,6 +386,8 @@ void TCadFont::Draw(TDoubleDC* dc) const
       }
     }
   }
+  if (lit)
+    glEnable(GL_LIGHTING);
   dc->GetViewState()->GetCurrentMatrix().Translate(m_advanceX, m_advanceY, 0.0);
 }
 
