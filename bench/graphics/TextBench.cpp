@@ -66,7 +66,11 @@ std::string RomansSource()
     }
     spec += ",2";
     moveTo(TLoCoord2D{g->m_advanceX, 0.0f});
-    text += "*" + std::to_string(code) + ",1,x\n" + spec.substr(1) + ",0\n";
+    text += '*';
+    text += std::to_string(code);
+    text += ",1,x\n";
+    text.append(spec, 1, std::string::npos);
+    text += ",0\n";
   }
   return text;
 }
