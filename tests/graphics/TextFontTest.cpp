@@ -5,6 +5,7 @@
 
 #include "GraphicsTestSupport.h"
 #include "StrokeRecorder.h"
+#include "foundation/FrameworkShutdown.h"
 #include "graphics/ShapeFont.h"
 #include "graphics/TextFont.h"
 #include "platform/core/Archive.h"
@@ -276,4 +277,18 @@ TEST_F(BitmapTextTest, ListsDrawTheText)
   EXPECT_EQ(darkOutside, 0);
   EXPECT_EQ(font.Release(), base);
   EXPECT_FALSE(glIsList(GLuint(base)));
+}
+
+// At exit the drawing tables' stage frees the vector fonts with the stock
+// pens; fonts load again afterwards.
+TEST_F(VectorFontTest, ExitCleanUpFreesTheVectorFonts)
+{
+  TTextFont font;
+  Romans(font, 1.0);
+  ASSERT_FALSE(GetVectorFonts().empty());
+  ShutdownFramework();
+  EXPECT_TRUE(GetVectorFonts().empty());
+  TTextFont again;
+  Romans(again, 1.0);
+  EXPECT_EQ(GetVectorFonts().size(), 1u);
 }
