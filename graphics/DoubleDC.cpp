@@ -76,7 +76,7 @@ void CreateStockPens()
   if (!StockPenTable()) {
     StockPenTable() = std::make_unique<StockPens>();
     // The framework frees them with its other tables at exit.
-    SetFrameworkCleanup(fcDrawingTables, &FreeStockPens);
+    SetFrameworkCleanup(fcDrawingTables, &FreeDrawingTables);
   }
 }
 

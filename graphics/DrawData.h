@@ -77,6 +77,10 @@ struct TQuoteNumberFormat {
 
 class TQuoteStyle : public CObject {
 public:
+  // The text of a measure: kinds 1 and 2 (linear, aligned) the value times
+  // the linear factor in the style's number format; others empty.
+  virtual std::string FormatMeasure(int kind, double value) const;
+
   std::string m_name;
   int m_index = -1;
   int m_flags = 0x1217B;

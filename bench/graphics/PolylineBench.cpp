@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "CountingDC.h"
 #include "OsMesaContext.h"
 #include "graphics/DoubleDC.h"
 #include "graphics/DrawData.h"
@@ -17,29 +18,6 @@ namespace {
 
 constexpr int kSize = 512;
 constexpr int kSegments = 100000;
-
-// A device that only counts what reaches it.
-class CountingDC : public CDC {
-public:
-  CountingDC() { m_clipBox = {0, 0, kSize, kSize}; }
-  CSize GetTextExtent(const std::string&) const override { return {}; }
-  long long calls = 0;
-  long long points = 0;
-
-protected:
-  void OnMoveTo(int, int) override { ++calls; }
-  void OnLine(CPoint, CPoint) override { ++calls; }
-  void OnPolyline(const CPoint*, int count) override
-  {
-    ++calls;
-    points += count;
-  }
-  void OnPolygon(const CPoint*, int count) override { points += count; }
-  void OnPolyPolygon(const CPoint*, const int*, int) override {}
-  void OnRectangle(const CRect&) override {}
-  void OnEllipse(const CRect&) override {}
-  void OnTextOut(int, int, const std::string&) override {}
-};
 
 // A wave across the view; with `reach` set every tenth vertex is thrown
 // 30,000 pixels out, so that the segments must be clipped.
@@ -61,7 +39,7 @@ void BM_PolylineDevice(benchmark::State& state)
   const std::vector<T3DPoint> points = Wave(state.range(0) != 0);
   TViewState view;
   SetPixelView(view, kSize, kSize);
-  CountingDC device;
+  CountingDC device(kSize);
   TDoubleDC dc(&device, &view, nullptr, nullptr);
   for (auto _ : state) {
     dc.DrawPolyline3D(points.data(), int(points.size()), 0);
@@ -83,7 +61,7 @@ void BM_PolylineOSMesa(benchmark::State& state)
   TViewState view;
   TDrawData data;
   data.GetAmbient().SetShadingMode(0);
-  CountingDC device;
+  CountingDC device(kSize);
   view.SetOpenGL(1, 1);
   TDoubleDC dc(&device, &view, &data, &ctx);
   SetPixelView(view, kSize, kSize);

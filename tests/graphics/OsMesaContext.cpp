@@ -48,8 +48,8 @@ std::vector<std::uint8_t> OsMesaContext::Rgb() const
 }
 
 // OSMesa keeps the framebuffers it makes for each colour buffer until the
-// process ends; they are not leaks of ours.
+// process ends, and fontconfig its configuration; they are not leaks of ours.
 extern "C" const char* __lsan_default_suppressions()
 {
-  return "leak:libOSMesa.so\n";
+  return "leak:libOSMesa.so\nleak:libfontconfig.so\n";
 }
