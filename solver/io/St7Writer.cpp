@@ -67,6 +67,23 @@ std::string Real(double value)
   return buffer;
 }
 
+// Degrees for an angle in radians that the reader turns back into the
+// very same radians.
+std::string Degrees(double radians)
+{
+  constexpr double kDegree = 3.14159265358979323846 / 180.0;
+  double degrees = radians / kDegree;
+  for (int step = 0; step < 8; ++step) {
+    const std::string text = Real(degrees);
+    double back = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), back);
+    if (back * kDegree == radians)
+      return text;
+    degrees = std::nextafter(degrees, back * kDegree < radians ? HUGE_VAL : -HUGE_VAL);
+  }
+  return Real(radians / kDegree);
+}
+
 // The attribute table of a registration row, or null.
 const AttributeTable* TableOf(const TFemModel& model, int row)
 {
@@ -101,7 +118,7 @@ bool TStreamFilterSt7::Write(std::ostream& out)
       &F::WriteBeamPointLoads,   &F::WritePlateSupports,   &F::WritePlatePressures,
       &F::WritePlatePointForces, &F::WritePlateEdgePressures, &F::WritePlateHeatFluxes,
       &F::WritePlateConvection,  &F::WritePlateRadiation,  &F::WriteBeamProperties,
-      &F::WritePlateProperties,  &F::WriteNothing,         &F::WriteTables,
+      &F::WritePlateProperties,  &F::WriteBrickProperties, &F::WriteNothing,         &F::WriteTables,
       &F::WriteTransientData};
   for (const auto writer : writers) {
     (this->*writer)(out);
@@ -457,7 +474,7 @@ bool TStreamFilterSt7::WriteBeamAngles(std::ostream& out)
     if (!any)
       Section(out, "BEAM ANGLES");
     any = true;
-    out << "  BmAngle           " << i + 1 << "   " << Real(angle * 180.0 / 3.14159265358979323846) << "\n";
+    out << "  BmAngle           " << i + 1 << "   " << Degrees(angle) << "\n";
   }
   if (any)
     out << "\n";
@@ -726,6 +743,35 @@ bool TStreamFilterSt7::WritePlateProperties(std::ostream& out)
       out << "     SpecHeatVsTempTbl " << p->specificHeatTable + 1 << "\n";
     out << "\n";
   }
+  return true;
+}
+
+// Bricks name their properties: without them a written file would not
+// read back.
+bool TStreamFilterSt7::WriteBrickProperties(std::ostream& out)
+{
+  TFemModel& model = *Model();
+  if (model.brickProperties.empty())
+    return false;
+  Section(out, "BRICK PROPERTIES");
+  for (size_t i = 0; i < model.brickProperties.size(); ++i) {
+    std::vector<TFemProperty*> parts;
+    model.brickProperties[i]->CollectObjects(parts);
+    const TElasticProperty* p = nullptr;
+    for (TFemProperty* part : parts)
+      if (p == nullptr)
+        p = dynamic_cast<const TElasticProperty*>(part);
+    out << "   BrickProp          " << i + 1 << "  \"" << model.brickProperties[i]->name << "\"\n";
+    if (p == nullptr)
+      continue;
+    out << "     Modulus          " << Real(p->modulus) << "\n";
+    out << "     Poisson          " << Real(p->poisson) << "\n";
+    out << "     Density          " << Real(p->density) << "\n";
+    out << "     Expansion        " << Real(p->expansion) << "\n";
+    out << "     ThermalCond      " << Real(p->conductivity) << "\n";
+    out << "     SpecificHeat     " << Real(p->specificHeat) << "\n";
+  }
+  out << "\n";
   return true;
 }
 

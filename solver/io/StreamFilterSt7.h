@@ -146,6 +146,7 @@ public:
   virtual bool WritePlateConvection(std::ostream& out);
   virtual bool WritePlateRadiation(std::ostream& out);
   virtual bool WriteBricks(std::ostream& out);
+  virtual bool WriteBrickProperties(std::ostream& out);
   virtual bool WriteNothing(std::ostream& out);
   virtual bool WriteLinks(std::ostream& out);
   virtual bool WriteTables(std::ostream& out);
