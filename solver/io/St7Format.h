@@ -20,21 +20,22 @@ constexpr int kMaxFreedomValues = 32;
 
 // Section shape words as the reader takes them (index = shape code).
 inline constexpr const char* kSectionWords[] = {
-    "Null",  "SolidRound", "HollowRound", "SolidRect", "HollowRect", "Null",           "Null",
-    "Angle", "LipChannel", "TopHat",      "IBeam",     "TBeam",      "ZBeam",          "CruciSect",
+    "Null",  "SolidRound",     "HollowRound",     "SolidRect",     "HollowRect",    "Null",  "Null",
+    "Angle", "LipChannel",     "TopHat",          "IBeam",         "TBeam",         "ZBeam", "CruciSect",
     "Null",  "SolidTrapezoid", "HollowTrapezoid", "SolidTriangle", "HollowTriangle"};
 constexpr int kSectionWordCount = 19;
 
 // Coordinate-system type words (index = type code) and their data lines.
-inline constexpr const char* kCoordSysWords[] = {"GlobalXYZ", "RectXYZ",  "RectYZ",    "RectZX",
-                                                 "RectUCS",   "PolarXYZ", "PolarYZ",   "PolarZX",
+inline constexpr const char* kCoordSysWords[] = {"GlobalXYZ", "RectXYZ",   "RectYZ",   "RectZX",
+                                                 "RectUCS",   "PolarXYZ",  "PolarYZ",  "PolarZX",
                                                  "PolarUCS",  "SphereXYZ", "SphereUCS"};
 constexpr int kCoordSysWordCount = 11;
 inline constexpr int kCoordSysDataLines[] = {0, 1, 1, 1, 3, 3, 1, 1, 3, 1, 3};
 
 // Table keywords (index = table kind).
-inline constexpr const char* kTableWords[] = {"TemperatureTbl",  "TimeTbl",      "FrequencyTbl",  "PeriodTbl",
-                                              "StressStrainTbl", "ForceDispTbl", "MomentCurvTbl", "MomentRotationTbl"};
+inline constexpr const char* kTableWords[] = {"TemperatureTbl", "TimeTbl",          "FrequencyTbl",
+                                              "PeriodTbl",      "StressStrainTbl",  "ForceDispTbl",
+                                              "MomentCurvTbl",  "MomentRotationTbl"};
 constexpr int kTableKindCount = 8;
 
 } // namespace Tarq

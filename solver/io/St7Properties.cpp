@@ -196,8 +196,8 @@ bool TStreamFilterSt7::ReadPlatePorousCouple(std::istream& in)
   if (m_failed)
     return false;
   elastic->name = name;
-  AddProperty(Model()->plateProperties, std::make_unique<TFemProperty_u_p>(std::move(elastic), std::move(porous)),
-              name);
+  AddProperty(Model()->plateProperties,
+              std::make_unique<TFemProperty_u_p>(std::move(elastic), std::move(porous)), name);
   return true;
 }
 
@@ -216,8 +216,8 @@ bool TStreamFilterSt7::ReadBrickPorousCouple(std::istream& in)
   if (m_failed)
     return false;
   elastic->name = name;
-  AddProperty(Model()->brickProperties, std::make_unique<TFemProperty_u_p>(std::move(elastic), std::move(porous)),
-              name);
+  AddProperty(Model()->brickProperties,
+              std::make_unique<TFemProperty_u_p>(std::move(elastic), std::move(porous)), name);
   return true;
 }
 

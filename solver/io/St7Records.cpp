@@ -50,7 +50,8 @@ bool TStreamFilterSt7::FileAttribute(int row, std::unique_ptr<TFemAttribute> att
   if (info == nullptr)
     return Fail("no table for this record");
   AttributeTableArray& tables = Model()->GetAttributeTables(info->entityType);
-  if (info->tableIndex < 0 || info->tableIndex >= static_cast<int>(tables.size()) || !tables[info->tableIndex])
+  if (info->tableIndex < 0 || info->tableIndex >= static_cast<int>(tables.size()) ||
+      !tables[info->tableIndex])
     return Fail("no table for this record");
   tables[info->tableIndex]->Add(std::move(attribute));
   m_consumed = true;
@@ -260,8 +261,8 @@ namespace {
 
 // Element records: number, group, property, then the nodes.
 template <class Element>
-bool ReadElementRecord(TStreamFilterSt7& filter, RecordFields& f, int& counter, int nodeBase, int propertyBase,
-                       int wanted, int optional, TVirtualTable<Element>& table, int* nodes)
+bool ReadElementRecord(TStreamFilterSt7& filter, RecordFields& f, int& counter, int nodeBase,
+                       int propertyBase, int wanted, int optional, TVirtualTable<Element>& table, int* nodes)
 {
   int number = 0, property = 0;
   if (!f.Int(1, number) || !f.Int(3, property))
@@ -307,7 +308,8 @@ bool TStreamFilterSt7::ReadBeam(std::istream&)
 
 bool TStreamFilterSt7::ReadPlate(std::istream&)
 {
-  static const std::pair<const char*, int> kinds[] = {{"Tri3", 3}, {"Tri6", 6}, {"Quad4", 4}, {"Quad8", 8}, {"Quad9", 9}};
+  static const std::pair<const char*, int> kinds[] = {
+      {"Tri3", 3}, {"Tri6", 6}, {"Quad4", 4}, {"Quad8", 8}, {"Quad9", 9}};
   const std::string_view word = FirstWord();
   int count = 0;
   for (const auto& [name, n] : kinds)
@@ -346,7 +348,8 @@ namespace {
 
 // An element already read, by its file number.
 template <class Element>
-Element* ElementOf(TStreamFilterSt7& filter, RecordFields& f, size_t field, size_t base, TVirtualTable<Element>& table)
+Element* ElementOf(TStreamFilterSt7& filter, RecordFields& f, size_t field, size_t base,
+                   TVirtualTable<Element>& table)
 {
   int number = 0;
   if (!f.Int(field, number))
@@ -619,7 +622,8 @@ bool TStreamFilterSt7::ReadNodeForce(std::istream&)
   RecordFields f(*this, m_line);
   int kase = 0, node = 0;
   double v[3];
-  if (!CaseOf(f[1], true, kase) || !EntityIndex(f[2], static_cast<int>(m_before->nodes), node) || !f.Reals(3, v, 3))
+  if (!CaseOf(f[1], true, kase) || !EntityIndex(f[2], static_cast<int>(m_before->nodes), node) ||
+      !f.Reals(3, v, 3))
     return false;
   auto force = std::make_unique<TFemNodeForce>();
   force->entityIndex = node;
@@ -633,7 +637,8 @@ bool TStreamFilterSt7::ReadNodeMoment(std::istream&)
   RecordFields f(*this, m_line);
   int kase = 0, node = 0;
   double v[3];
-  if (!CaseOf(f[1], true, kase) || !EntityIndex(f[2], static_cast<int>(m_before->nodes), node) || !f.Reals(3, v, 3))
+  if (!CaseOf(f[1], true, kase) || !EntityIndex(f[2], static_cast<int>(m_before->nodes), node) ||
+      !f.Reals(3, v, 3))
     return false;
   auto force = std::make_unique<TFemNodeForce>();
   force->entityIndex = node;
@@ -663,9 +668,11 @@ bool TStreamFilterSt7::ReadNodeStiffness(std::istream&)
   RecordFields f(*this, m_line);
   int node = 0, system = 0;
   double v[3];
-  if (!EntityIndex(f[1], static_cast<int>(m_before->nodes), node) || !SystemOf(f[2], system) || !f.Reals(3, v, 3))
+  if (!EntityIndex(f[1], static_cast<int>(m_before->nodes), node) || !SystemOf(f[2], system) ||
+      !f.Reals(3, v, 3))
     return false;
-  return FileAttribute(kNodeStiffnessRow, AxisValues<TFemNodeStiffness>(node, system, v, f[0] == "NdStiffnessR"));
+  return FileAttribute(kNodeStiffnessRow,
+                       AxisValues<TFemNodeStiffness>(node, system, v, f[0] == "NdStiffnessR"));
 }
 
 bool TStreamFilterSt7::ReadNodeDamping(std::istream&)
@@ -673,7 +680,8 @@ bool TStreamFilterSt7::ReadNodeDamping(std::istream&)
   RecordFields f(*this, m_line);
   int node = 0, system = 0;
   double v[3];
-  if (!EntityIndex(f[1], static_cast<int>(m_before->nodes), node) || !SystemOf(f[2], system) || !f.Reals(3, v, 3))
+  if (!EntityIndex(f[1], static_cast<int>(m_before->nodes), node) || !SystemOf(f[2], system) ||
+      !f.Reals(3, v, 3))
     return false;
   auto damping = std::make_unique<TFemNodeDamping>();
   damping->entityIndex = node;
@@ -697,7 +705,8 @@ bool TStreamFilterSt7::ReadNodeMassR(std::istream&)
   RecordFields f(*this, m_line);
   int node = 0, system = 0;
   double v[3];
-  if (!EntityIndex(f[1], static_cast<int>(m_before->nodes), node) || !SystemOf(f[2], system) || !f.Reals(3, v, 3))
+  if (!EntityIndex(f[1], static_cast<int>(m_before->nodes), node) || !SystemOf(f[2], system) ||
+      !f.Reals(3, v, 3))
     return false;
   return FileAttribute(kNodeMassRow, AxisValues<TFemNodeMass>(node, system, v, true));
 }
@@ -771,7 +780,8 @@ bool TStreamFilterSt7::ReadBeamSupport(std::istream&)
 {
   RecordFields f(*this, m_line);
   auto support = std::make_unique<TFemBeamSupport>();
-  if (!EntityIndex(f[1], static_cast<int>(m_before->beams), support->entityIndex) || !f.Reals(2, support->stiffness, 2))
+  if (!EntityIndex(f[1], static_cast<int>(m_before->beams), support->entityIndex) ||
+      !f.Reals(2, support->stiffness, 2))
     return false;
   return FileAttribute(kBeamSupportRow, std::move(support));
 }
@@ -845,7 +855,8 @@ bool TStreamFilterSt7::ReadPlateFaceSupport(std::istream&)
 {
   RecordFields f(*this, m_line);
   auto support = std::make_unique<TFemPlateSupport>();
-  if (!EntityIndex(f[1], static_cast<int>(m_before->plates), support->entityIndex) || !f.Real(2, support->modulus))
+  if (!EntityIndex(f[1], static_cast<int>(m_before->plates), support->entityIndex) ||
+      !f.Real(2, support->modulus))
     return false;
   return FileAttribute(kPlateSupportRow, std::move(support));
 }
@@ -854,8 +865,8 @@ bool TStreamFilterSt7::ReadPlateEdgeSupport(std::istream&)
 {
   RecordFields f(*this, m_line);
   auto support = std::make_unique<TFemEdgeSupport>();
-  if (!EntityIndex(f[1], static_cast<int>(m_before->plates), support->entityIndex) || !f.Side(2, support->edge) ||
-      !f.Real(3, support->stiffness))
+  if (!EntityIndex(f[1], static_cast<int>(m_before->plates), support->entityIndex) ||
+      !f.Side(2, support->edge) || !f.Real(3, support->stiffness))
     return false;
   return FileAttribute(kEdgeSupportRow, std::move(support));
 }
@@ -866,7 +877,8 @@ bool TStreamFilterSt7::ReadPlateEdgeForce(std::istream&)
   auto load = std::make_unique<TFemPlateEdgeForce>();
   int edge = 0;
   double value = 0.0;
-  if (!LoadTarget(m_before->plates, load->loadCase, load->entityIndex) || !f.Side(3, edge) || !f.Real(4, value))
+  if (!LoadTarget(m_before->plates, load->loadCase, load->entityIndex) || !f.Side(3, edge) ||
+      !f.Real(4, value))
     return false;
   const int kind = f[0] == "PlEdgeShear"      ? TFemPlateEdgeForce::kEdgeShear
                    : f[0] == "PlEdgePressure" ? TFemPlateEdgeForce::kEdgePressure
@@ -923,7 +935,8 @@ bool TStreamFilterSt7::ReadPlateHeatFlux(std::istream&)
   // Load case, plate, edge, an unused integer, the flux; files of the
   // older writer leave the unused integer out.
   const size_t at = f.Size() >= 6 ? 5 : 4;
-  if (!LoadTarget(m_before->plates, load->loadCase, load->entityIndex) || !f.Side(3, edge) || !f.Real(at, value))
+  if (!LoadTarget(m_before->plates, load->loadCase, load->entityIndex) || !f.Side(3, edge) ||
+      !f.Real(at, value))
     return false;
   load->edgeCode = edge;
   load->values[0] = load->values[1] = value;
@@ -949,8 +962,8 @@ bool TStreamFilterSt7::ReadEdgeExchange(bool radiation)
     load = std::make_unique<TFemPlEdgeConvection>();
   int edge = 0, number = 0;
   double v[2];
-  if (!LoadTarget(m_before->plates, load->loadCase, load->entityIndex) || !f.Side(3, edge) || !f.Int(4, number) ||
-      !f.Reals(7, v, 2))
+  if (!LoadTarget(m_before->plates, load->loadCase, load->entityIndex) || !f.Side(3, edge) ||
+      !f.Int(4, number) || !f.Reals(7, v, 2))
     return false;
   if (number != 0) {
     if (!TableIndex(f[4], load->tableIndex))
@@ -979,8 +992,8 @@ bool TStreamFilterSt7::ReadBrickFaceSupport(std::istream&)
 {
   RecordFields f(*this, m_line);
   auto support = std::make_unique<TFemBrickSupport>();
-  if (!EntityIndex(f[1], static_cast<int>(m_before->bricks), support->entityIndex) || !f.Side(2, support->face) ||
-      !f.Real(3, support->stiffness))
+  if (!EntityIndex(f[1], static_cast<int>(m_before->bricks), support->entityIndex) ||
+      !f.Side(2, support->face) || !f.Real(3, support->stiffness))
     return false;
   return FileAttribute(kBrickSupportRow, std::move(support));
 }

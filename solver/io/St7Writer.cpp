@@ -102,24 +102,61 @@ template <class T> const T& At(const AttributeTable& table, int i)
   return static_cast<const T&>(*table.At(i));
 }
 
+// A section of one line or more per attribute of a table; nothing (and
+// false) for an empty table.
+template <class T, class Line>
+bool WriteEach(std::ostream& out, const TFemModel& model, int row, const char* title, bool blankAfter,
+               Line line)
+{
+  const AttributeTable* table = TableOf(model, row);
+  if (table == nullptr)
+    return false;
+  Section(out, title);
+  for (int i = 0; i < table->Count(); ++i)
+    line(At<T>(*table, i));
+  if (blankAfter)
+    out << "\n";
+  return true;
+}
+
 } // namespace
 
 bool TStreamFilterSt7::Write(std::ostream& out)
 {
   out << kSeparator << "/ STRAND 7.0 DATA EXCHANGE FILE\n\n";
   using F = TStreamFilterSt7;
-  static bool (F::*const writers[])(std::ostream&) = {
-      &F::WriteModelInformation, &F::WriteUnits,           &F::WriteGroups,
-      &F::WriteFreedomCases,     &F::WriteLoadCases,       &F::WriteCoordSystems,
-      &F::WriteNodes,            &F::WriteBeams,           &F::WritePlates,
-      &F::WriteBricks,           &F::WriteLinks,           &F::WriteNodeFreedoms,
-      &F::WriteNodeForces,       &F::WriteNodeStiffness,   &F::WriteNodeTemperatures,
-      &F::WriteBeamAngles,       &F::WriteBeamEndReleases, &F::WriteBeamDistLoads,
-      &F::WriteBeamPointLoads,   &F::WritePlateSupports,   &F::WritePlatePressures,
-      &F::WritePlatePointForces, &F::WritePlateEdgePressures, &F::WritePlateHeatFluxes,
-      &F::WritePlateConvection,  &F::WritePlateRadiation,  &F::WriteBeamProperties,
-      &F::WritePlateProperties,  &F::WriteBrickProperties, &F::WriteNothing,         &F::WriteTables,
-      &F::WriteTransientData};
+  static bool (F::*const writers[])(std::ostream&) = {&F::WriteModelInformation,
+                                                      &F::WriteUnits,
+                                                      &F::WriteGroups,
+                                                      &F::WriteFreedomCases,
+                                                      &F::WriteLoadCases,
+                                                      &F::WriteCoordSystems,
+                                                      &F::WriteNodes,
+                                                      &F::WriteBeams,
+                                                      &F::WritePlates,
+                                                      &F::WriteBricks,
+                                                      &F::WriteLinks,
+                                                      &F::WriteNodeFreedoms,
+                                                      &F::WriteNodeForces,
+                                                      &F::WriteNodeStiffness,
+                                                      &F::WriteNodeTemperatures,
+                                                      &F::WriteBeamAngles,
+                                                      &F::WriteBeamEndReleases,
+                                                      &F::WriteBeamDistLoads,
+                                                      &F::WriteBeamPointLoads,
+                                                      &F::WritePlateSupports,
+                                                      &F::WritePlatePressures,
+                                                      &F::WritePlatePointForces,
+                                                      &F::WritePlateEdgePressures,
+                                                      &F::WritePlateHeatFluxes,
+                                                      &F::WritePlateConvection,
+                                                      &F::WritePlateRadiation,
+                                                      &F::WriteBeamProperties,
+                                                      &F::WritePlateProperties,
+                                                      &F::WriteBrickProperties,
+                                                      &F::WriteNothing,
+                                                      &F::WriteTables,
+                                                      &F::WriteTransientData};
   for (const auto writer : writers) {
     (this->*writer)(out);
     if (!out.good())
@@ -140,7 +177,9 @@ bool TStreamFilterSt7::WriteModelInformation(std::ostream& out)
 bool TStreamFilterSt7::WriteUnits(std::ostream& out)
 {
   const int* units = Model()->units;
-  auto word = [](const char* const* list, int count, int index) { return list[index >= 0 && index < count ? index : 0]; };
+  auto word = [](const char* const* list, int count, int index) {
+    return list[index >= 0 && index < count ? index : 0];
+  };
   Section(out, "UNITS");
   out << "  LengthUnit          " << word(kLengthUnits, 5, units[kLengthUnit]) << "\n";
   out << "  MassUnit            " << word(kMassUnits, 4, units[kMassUnit]) << "\n";
@@ -197,7 +236,8 @@ bool TStreamFilterSt7::WriteCoordSystems(std::ostream& out)
   for (size_t i = 1; i < model.coordSystems.size(); ++i) {
     const TFemCoordSys& system = *model.coordSystems[i];
     const int type = system.type >= 0 && system.type < kCoordSysWordCount ? system.type : 0;
-    out << "  CoordSys               " << i + 1 << "  \"" << system.name << "\"  " << kCoordSysWords[type] << "\n";
+    out << "  CoordSys               " << i + 1 << "  \"" << system.name << "\"  " << kCoordSysWords[type]
+        << "\n";
     // Each system with the points its type reads back.
     double points[9];
     system.GetPoints(points);
@@ -302,7 +342,9 @@ bool TStreamFilterSt7::WriteBricks(std::ostream& out)
   for (size_t i = 0; i < model.bricks.size(); ++i) {
     const TFemBrick& brick = *model.bricks[i];
     const size_t n = brick.nodes.size();
-    const char* word = n == 4 ? "  Tetra4            " : n == 6 ? "  Wedge6            " : "  Hexa8             ";
+    const char* word = n == 4   ? "  Tetra4            "
+                       : n == 6 ? "  Wedge6            "
+                                : "  Hexa8             ";
     ElementLine(out, word, i + 1, brick, brick.nodes);
   }
   out << "\n";
@@ -312,8 +354,8 @@ bool TStreamFilterSt7::WriteBricks(std::ostream& out)
 void TStreamFilterSt7::WriteMasterSlaveLink(std::ostream& out, const TFemLink& link)
 {
   const auto& ms = static_cast<const TFemMasterSlave&>(link);
-  out << "  MasterSlaveLink       1  " << ms.masterNode + 1 << "   " << ms.slaveNode + 1 << "   " << ms.coordSys + 1
-      << "   ";
+  out << "  MasterSlaveLink       1  " << ms.masterNode + 1 << "   " << ms.slaveNode + 1 << "   "
+      << ms.coordSys + 1 << "   ";
   for (int f = 0; f < 6; ++f)
     if ((ms.freedomMask & (1 << f)) != 0)
       out << ((ms.equalSignMask & (1 << f)) != 0 ? "+" : "-") << kFreedomNames[f] << "  ";
@@ -347,7 +389,8 @@ bool TStreamFilterSt7::WriteLinks(std::ostream& out)
       links.push_back(link.get());
   if (links.empty())
     return false;
-  std::stable_sort(links.begin(), links.end(), [](const TFemLink* a, const TFemLink* b) { return a->kind < b->kind; });
+  std::stable_sort(links.begin(), links.end(),
+                   [](const TFemLink* a, const TFemLink* b) { return a->kind < b->kind; });
   int previous = -1;
   for (const TFemLink* link : links) {
     const bool first = link->kind != previous;
@@ -372,95 +415,76 @@ bool TStreamFilterSt7::WriteLinks(std::ostream& out)
 
 bool TStreamFilterSt7::WriteNodeFreedoms(std::ostream& out)
 {
-  const AttributeTable* table = TableOf(*Model(), kNodeFreedomRow);
-  if (table == nullptr)
-    return false;
-  Section(out, "NODE FREEDOMS");
-  for (int i = 0; i < table->Count(); ++i) {
-    const auto& freedom = At<TFemNodeFreedom>(*table, i);
-    Put(out, "   NdFreedom %5d %5d %5d ", freedom.freedomCase + 1, freedom.entityIndex + 1, freedom.coordSys + 1);
-    size_t value = 0;
-    for (int f = 0; f < 8; ++f) {
-      const int bit = 1 << f;
-      const FreedomDescriptor* descriptor = GetFreedom(f);
-      if (descriptor == nullptr)
-        continue;
-      // A zero value would end the record on reading: it is a restraint.
-      const bool enforced = (freedom.enforcedMask & bit) != 0 && value < freedom.enforcedValues.size();
-      const double v = enforced ? freedom.enforcedValues[value++] : 0.0;
-      if (v != 0.0)
-        Put(out, "%s  %15.12e    ", descriptor->name.c_str(), v);
-      else if ((freedom.restrainedMask & bit) != 0 || (freedom.enforcedMask & bit) != 0)
-        Put(out, "%s  ", descriptor->name.c_str());
-    }
-    out << "\n";
-  }
-  return true;
+  return WriteEach<TFemNodeFreedom>(
+      out, *Model(), kNodeFreedomRow, "NODE FREEDOMS", false, [&](const TFemNodeFreedom& freedom) {
+        Put(out, "   NdFreedom %5d %5d %5d ", freedom.freedomCase + 1, freedom.entityIndex + 1,
+            freedom.coordSys + 1);
+        size_t value = 0;
+        for (int f = 0; f < 8; ++f) {
+          const int bit = 1 << f;
+          const FreedomDescriptor* descriptor = GetFreedom(f);
+          if (descriptor == nullptr)
+            continue;
+          // A zero value would end the record on reading: it is a restraint.
+          const bool enforced = (freedom.enforcedMask & bit) != 0 && value < freedom.enforcedValues.size();
+          const double v = enforced ? freedom.enforcedValues[value++] : 0.0;
+          if (v != 0.0)
+            Put(out, "%s  %15.12e    ", descriptor->name.c_str(), v);
+          else if ((freedom.restrainedMask & bit) != 0 || (freedom.enforcedMask & bit) != 0)
+            Put(out, "%s  ", descriptor->name.c_str());
+        }
+        out << "\n";
+      });
 }
 
 bool TStreamFilterSt7::WriteNodeForces(std::ostream& out)
 {
-  const AttributeTable* table = TableOf(*Model(), kNodeForceRow);
-  if (table == nullptr)
-    return false;
-  Section(out, "NODE FORCES AND MOMENTS");
-  for (int i = 0; i < table->Count(); ++i) {
-    const auto& force = At<TFemNodeForce>(*table, i);
-    // The components go with the mask's freedoms in ascending order.
-    double v[6] = {0, 0, 0, 0, 0, 0};
-    size_t next = 0;
-    for (int f = 0; f < 32 && next < force.components.size(); ++f)
-      if ((force.freedomMask & (1 << f)) != 0) {
-        if (f < 6)
-          v[f] = force.components[next];
-        ++next;
-      }
-    if ((force.freedomMask & 0x38) != 0)
-      Put(out, "   NdMoment %5d %5d %15.12e %15.12e %15.12e\n", force.loadCase + 1, force.entityIndex + 1, v[3], v[4],
-          v[5]);
-    if ((force.freedomMask & 0x7) != 0)
-      Put(out, "   NdForce %5d %5d %15.12e %15.12e %15.12e\n", force.loadCase + 1, force.entityIndex + 1, v[0], v[1],
-          v[2]);
-  }
-  out << "\n";
-  return true;
+  return WriteEach<TFemNodeForce>(out, *Model(), kNodeForceRow, "NODE FORCES AND MOMENTS", true,
+                                  [&](const TFemNodeForce& force) {
+                                    // The components go with the mask's freedoms in ascending order.
+                                    double v[6] = {0, 0, 0, 0, 0, 0};
+                                    size_t next = 0;
+                                    for (int f = 0; f < 32 && next < force.components.size(); ++f)
+                                      if ((force.freedomMask & (1 << f)) != 0) {
+                                        if (f < 6)
+                                          v[f] = force.components[next];
+                                        ++next;
+                                      }
+                                    if ((force.freedomMask & 0x38) != 0)
+                                      Put(out, "   NdMoment %5d %5d %15.12e %15.12e %15.12e\n",
+                                          force.loadCase + 1, force.entityIndex + 1, v[3], v[4], v[5]);
+                                    if ((force.freedomMask & 0x7) != 0)
+                                      Put(out, "   NdForce %5d %5d %15.12e %15.12e %15.12e\n",
+                                          force.loadCase + 1, force.entityIndex + 1, v[0], v[1], v[2]);
+                                  });
 }
 
 bool TStreamFilterSt7::WriteNodeStiffness(std::ostream& out)
 {
-  const AttributeTable* table = TableOf(*Model(), kNodeStiffnessRow);
-  if (table == nullptr)
-    return false;
-  Section(out, "NODE STIFFNESS");
-  for (int i = 0; i < table->Count(); ++i) {
-    const auto& spring = At<TFemNodeStiffness>(*table, i);
-    Put(out, "   %s %5d %5d %15.12e %15.12e %15.12e\n", spring.rotational ? "NdStiffnessR" : "NdStiffnessT",
-        spring.entityIndex + 1, spring.coordSys + 1, spring.values[0], spring.values[1], spring.values[2]);
-  }
-  out << "\n";
-  return true;
+  return WriteEach<TFemNodeStiffness>(
+      out, *Model(), kNodeStiffnessRow, "NODE STIFFNESS", true, [&](const TFemNodeStiffness& spring) {
+        Put(out, "   %s %5d %5d %15.12e %15.12e %15.12e\n",
+            spring.rotational ? "NdStiffnessR" : "NdStiffnessT", spring.entityIndex + 1, spring.coordSys + 1,
+            spring.values[0], spring.values[1], spring.values[2]);
+      });
 }
 
 bool TStreamFilterSt7::WriteNodeTemperatures(std::ostream& out)
 {
   static const char* const kinds[] = {"", "Reference", "Fixed", "Initial", "Table"};
-  const AttributeTable* table = TableOf(*Model(), kNodeTempRow);
-  if (table == nullptr)
-    return false;
-  Section(out, "NODE TEMPERATURES");
-  for (int i = 0; i < table->Count(); ++i) {
-    const auto& t = At<TFemNodeTemp>(*table, i);
-    if (t.temperatureKind == 1)
-      continue;
-    const char* kind = t.temperatureKind >= 0 && t.temperatureKind < 5 ? kinds[t.temperatureKind] : "";
-    // Kind 0 has no word: the fields after it keep their places.
-    if (*kind == '\0')
-      Put(out, "   NdTemp %19d %7d %8d %20.12e\n", t.loadCase + 1, t.entityIndex + 1, t.tableIndex + 1, t.temperature);
-    else
-      Put(out, "   NdTemp %19d %7d %10s %8d %20.12e\n", t.loadCase + 1, t.entityIndex + 1, kind, t.tableIndex + 1,
-          t.temperature);
-  }
-  return true;
+  return WriteEach<TFemNodeTemp>(
+      out, *Model(), kNodeTempRow, "NODE TEMPERATURES", false, [&](const TFemNodeTemp& t) {
+        if (t.temperatureKind == 1)
+          return;
+        const char* kind = t.temperatureKind >= 0 && t.temperatureKind < 5 ? kinds[t.temperatureKind] : "";
+        // Kind 0 has no word: the fields after it keep their places.
+        if (*kind == '\0')
+          Put(out, "   NdTemp %19d %7d %8d %20.12e\n", t.loadCase + 1, t.entityIndex + 1, t.tableIndex + 1,
+              t.temperature);
+        else
+          Put(out, "   NdTemp %19d %7d %10s %8d %20.12e\n", t.loadCase + 1, t.entityIndex + 1, kind,
+              t.tableIndex + 1, t.temperature);
+      });
 }
 
 bool TStreamFilterSt7::WriteBeamAngles(std::ostream& out)
@@ -484,94 +508,74 @@ bool TStreamFilterSt7::WriteBeamAngles(std::ostream& out)
 bool TStreamFilterSt7::WriteBeamEndReleases(std::ostream& out)
 {
   const TFemModel& model = *Model();
-  const AttributeTable* table = TableOf(model, kBeamEndReleaseRow);
-  if (table == nullptr)
-    return false;
-  Section(out, "BEAM END-RELEASES");
-  for (int i = 0; i < table->Count(); ++i) {
-    const auto& release = At<TFemBeamEndRelease>(*table, i);
-    if (release.freedomCase != -1 && release.freedomCase != model.activeFreedomCase)
-      continue;
-    int end = 0;
-    bool rotation = false, flags[3];
-    release.GetReleaseFlags(&end, &rotation, &flags[0], &flags[1], &flags[2]);
-    out << "   " << (rotation ? "BmEndReleaseR" : "BmEndReleaseT") << "        " << release.entityIndex + 1 << "   "
-        << end + 1 << "     ";
-    for (int d = 0; d < 3; ++d) {
-      if (!flags[d])
-        continue;
-      out << (rotation ? 'R' : 'D') << d + 1 << "  ";
-      if (release.stiffness[d] != 0.0)
-        out << Real(release.stiffness[d]) << "   ";
-    }
-    out << "\n";
-  }
-  return true;
+  return WriteEach<TFemBeamEndRelease>(
+      out, model, kBeamEndReleaseRow, "BEAM END-RELEASES", false, [&](const TFemBeamEndRelease& release) {
+        if (release.freedomCase != -1 && release.freedomCase != model.activeFreedomCase)
+          return;
+        int end = 0;
+        bool rotation = false, flags[3];
+        release.GetReleaseFlags(&end, &rotation, &flags[0], &flags[1], &flags[2]);
+        out << "   " << (rotation ? "BmEndReleaseR" : "BmEndReleaseT") << "        "
+            << release.entityIndex + 1 << "   " << end + 1 << "     ";
+        for (int d = 0; d < 3; ++d) {
+          if (!flags[d])
+            continue;
+          out << (rotation ? 'R' : 'D') << d + 1 << "  ";
+          if (release.stiffness[d] != 0.0)
+            out << Real(release.stiffness[d]) << "   ";
+        }
+        out << "\n";
+      });
 }
 
 bool TStreamFilterSt7::WriteBeamDistLoads(std::ostream& out)
 {
-  const AttributeTable* table = TableOf(*Model(), kBeamDistForceRow);
-  if (table == nullptr)
-    return false;
-  Section(out, "BEAM DISTRIBUTED LOADS");
-  for (int i = 0; i < table->Count(); ++i) {
-    const auto& load = At<TFemBeamDistForce>(*table, i);
-    if ((load.direction & TFemBeamDistForce::kGlobalDirection) != 0)
-      Put(out, "   BmDistLoadG %5d %5d %5c %15.12e %15.12e %15.12e %15.12e\n", load.loadCase + 1, load.entityIndex + 1,
-          "XYZW"[load.direction & 3], load.startValue, load.endValue, load.startFraction, load.endFraction);
-    else
-      Put(out, "   BmDistLoadL %5d %5d %5d %15.12e %15.12e %15.12e %15.12e\n", load.loadCase + 1, load.entityIndex + 1,
-          (load.direction & 3) + 1, load.startValue, load.endValue, load.startFraction, load.endFraction);
-  }
-  out << "\n";
-  return true;
+  return WriteEach<TFemBeamDistForce>(
+      out, *Model(), kBeamDistForceRow, "BEAM DISTRIBUTED LOADS", true, [&](const TFemBeamDistForce& load) {
+        if ((load.direction & TFemBeamDistForce::kGlobalDirection) != 0)
+          Put(out, "   BmDistLoadG %5d %5d %5c %15.12e %15.12e %15.12e %15.12e\n", load.loadCase + 1,
+              load.entityIndex + 1, "XYZW"[load.direction & 3], load.startValue, load.endValue,
+              load.startFraction, load.endFraction);
+        else
+          Put(out, "   BmDistLoadL %5d %5d %5d %15.12e %15.12e %15.12e %15.12e\n", load.loadCase + 1,
+              load.entityIndex + 1, (load.direction & 3) + 1, load.startValue, load.endValue,
+              load.startFraction, load.endFraction);
+      });
 }
 
 bool TStreamFilterSt7::WriteBeamPointLoads(std::ostream& out)
 {
-  const AttributeTable* table = TableOf(*Model(), kBeamPointForceRow);
-  if (table == nullptr)
-    return false;
-  Section(out, "BEAM POINT FORCES AND MOMENTS");
-  for (int i = 0; i < table->Count(); ++i) {
-    const auto& load = At<TFemBeamPointForce>(*table, i);
-    const char* word = load.global ? (load.moment ? "BmMomentG" : "BmForceG") : (load.moment ? "BmMomentL" : "BmForceL");
-    Put(out, "   %s   %5d %5d %15.12e %15.12e %15.12e %15.12e\n", word, load.loadCase + 1, load.entityIndex + 1,
-        load.components[0], load.components[1], load.components[2], load.position);
-  }
-  out << "\n";
-  return true;
+  return WriteEach<TFemBeamPointForce>(out, *Model(), kBeamPointForceRow, "BEAM POINT FORCES AND MOMENTS",
+                                       true, [&](const TFemBeamPointForce& load) {
+                                         const char* word = load.global
+                                                                ? (load.moment ? "BmMomentG" : "BmForceG")
+                                                                : (load.moment ? "BmMomentL" : "BmForceL");
+                                         Put(out, "   %s   %5d %5d %15.12e %15.12e %15.12e %15.12e\n", word,
+                                             load.loadCase + 1, load.entityIndex + 1, load.components[0],
+                                             load.components[1], load.components[2], load.position);
+                                       });
 }
 
 bool TStreamFilterSt7::WritePlateSupports(std::ostream& out)
 {
-  const AttributeTable* table = TableOf(*Model(), kPlateSupportRow);
-  if (table == nullptr)
-    return false;
-  Section(out, "PLATE SUPPORT");
-  for (int i = 0; i < table->Count(); ++i) {
-    const auto& support = At<TFemPlateSupport>(*table, i);
-    Put(out, "   PlFaceSupport %13d %15.12e\n", support.entityIndex + 1, support.modulus);
-  }
-  return true;
+  return WriteEach<TFemPlateSupport>(
+      out, *Model(), kPlateSupportRow, "PLATE SUPPORT", false, [&](const TFemPlateSupport& support) {
+        Put(out, "   PlFaceSupport %13d %15.12e\n", support.entityIndex + 1, support.modulus);
+      });
 }
 
 bool TStreamFilterSt7::WritePlatePressures(std::ostream& out)
 {
-  const AttributeTable* table = TableOf(*Model(), kPlateFaceForceRow);
-  if (table == nullptr)
-    return false;
-  Section(out, "PLATE PRESSURE AND SHEAR");
-  for (int i = 0; i < table->Count(); ++i) {
-    const auto& load = At<TFemPlateFaceForce>(*table, i);
-    if (load.type == TFemPlateFaceForce::kPressure)
-      Put(out, "   PlPressure %13d %5d %15.12e\n", load.loadCase + 1, load.entityIndex + 1, load.values[0]);
-    else
-      Put(out, "   PlShear %13d %5d %15.12e %15.12e\n", load.loadCase + 1, load.entityIndex + 1, load.values[0],
-          load.values[1]);
-  }
-  return true;
+  return WriteEach<TFemPlateFaceForce>(out, *Model(), kPlateFaceForceRow, "PLATE PRESSURE AND SHEAR", false,
+                                       [&](const TFemPlateFaceForce& load) {
+                                         if (load.type == TFemPlateFaceForce::kPressure)
+                                           Put(out, "   PlPressure %13d %5d %15.12e\n", load.loadCase + 1,
+                                               load.entityIndex + 1, load.values[0]);
+                                         else
+                                           Put(out, "   PlShear %13d %5d %15.12e %15.12e\n",
+                                               load.loadCase + 1, load.entityIndex + 1, load.values[0],
+                                               load.values[1]);
+                                       });
 }
 
 bool TStreamFilterSt7::WritePlatePointForces(std::ostream& out)
@@ -596,7 +600,8 @@ bool TStreamFilterSt7::WritePlatePointForces(std::ostream& out)
       Section(out, "NODE FORCES AND MOMENTS");
     for (const auto& [node, f] : sums)
       if (f[0] != 0.0 || f[1] != 0.0 || f[2] != 0.0)
-        Put(out, "   NdForce %5d %5d %15.12e %15.12e %15.12e\n", static_cast<int>(kase) + 1, node + 1, f[0], f[1], f[2]);
+        Put(out, "   NdForce %5d %5d %15.12e %15.12e %15.12e\n", static_cast<int>(kase) + 1, node + 1, f[0],
+            f[1], f[2]);
   }
   return true;
 }
@@ -619,53 +624,42 @@ bool TStreamFilterSt7::WritePlateEdgePressures(std::ostream& out)
 
 bool TStreamFilterSt7::WritePlateHeatFluxes(std::ostream& out)
 {
-  const AttributeTable* table = TableOf(*Model(), kPlEdgeHeatFluxRow);
-  if (table == nullptr)
-    return false;
-  Section(out, "PLATE HEAT FLUXES");
-  for (int i = 0; i < table->Count(); ++i) {
-    const auto& load = At<TFemPlEdgeHeatFlux>(*table, i);
-    Put(out, "   PlHeatFlux %13d %5d %5d %5d %15.12e\n", load.loadCase + 1, load.entityIndex + 1, load.Edge() + 1, 0,
-        (load.values[0] + load.values[1]) / 2.0);
-  }
-  return true;
+  return WriteEach<TFemPlEdgeHeatFlux>(
+      out, *Model(), kPlEdgeHeatFluxRow, "PLATE HEAT FLUXES", false, [&](const TFemPlEdgeHeatFlux& load) {
+        Put(out, "   PlHeatFlux %13d %5d %5d %5d %15.12e\n", load.loadCase + 1, load.entityIndex + 1,
+            load.Edge() + 1, 0, (load.values[0] + load.values[1]) / 2.0);
+      });
 }
 
 bool TStreamFilterSt7::WritePlateConvection(std::ostream& out)
 {
-  const AttributeTable* table = TableOf(*Model(), kPlEdgeConvectionRow);
-  if (table == nullptr)
-    return false;
-  Section(out, "PLATE CONVECTION COEFFICIENTS");
-  for (int i = 0; i < table->Count(); ++i) {
-    const auto& load = At<TFemPlEdgeConvection>(*table, i);
-    Put(out, "   PlConvection %13d %5d %5d %5d %5d %5d    %.8f    %.8f\n", load.loadCase + 1, load.entityIndex + 1,
-        load.Edge() + 1, load.tableIndex + 1, 0, 0, (load.values[0] + load.values[1]) / 2.0, load.values[2]);
-  }
-  return true;
+  return WriteEach<TFemPlEdgeConvection>(
+      out, *Model(), kPlEdgeConvectionRow, "PLATE CONVECTION COEFFICIENTS", false,
+      [&](const TFemPlEdgeConvection& load) {
+        Put(out, "   PlConvection %13d %5d %5d %5d %5d %5d    %.8f    %.8f\n", load.loadCase + 1,
+            load.entityIndex + 1, load.Edge() + 1, load.tableIndex + 1, 0, 0,
+            (load.values[0] + load.values[1]) / 2.0, load.values[2]);
+      });
 }
 
 bool TStreamFilterSt7::WritePlateRadiation(std::ostream& out)
 {
-  const AttributeTable* table = TableOf(*Model(), kPlEdgeRadiationRow);
-  if (table == nullptr)
-    return false;
-  Section(out, "PLATE RADIATION COEFFICIENTS");
-  for (int i = 0; i < table->Count(); ++i) {
-    const auto& load = At<TFemPlEdgeConvection>(*table, i);
-    Put(out, "   PlRadiation %13d %5d %5d %5d %5d %5d        %15.12e %15.12e\n", load.loadCase + 1,
-        load.entityIndex + 1, load.Edge() + 1, load.tableIndex + 1, 0, 0, (load.values[0] + load.values[1]) / 2.0,
-        load.values[2]);
-  }
-  return true;
+  return WriteEach<TFemPlEdgeConvection>(
+      out, *Model(), kPlEdgeRadiationRow, "PLATE RADIATION COEFFICIENTS", false,
+      [&](const TFemPlEdgeConvection& load) {
+        Put(out, "   PlRadiation %13d %5d %5d %5d %5d %5d        %15.12e %15.12e\n", load.loadCase + 1,
+            load.entityIndex + 1, load.Edge() + 1, load.tableIndex + 1, 0, 0,
+            (load.values[0] + load.values[1]) / 2.0, load.values[2]);
+      });
 }
 
 bool TStreamFilterSt7::WriteBeamProperties(std::ostream& out)
 {
   static const char* const shapes[] = {
-      "Null",  "SolidRound", "HollowRound", "SolidRect", "HollowRect", "LipChannel",     "TBeam",
-      "Angle", "LipChannel", "TopHat",      "IBeam",     "TBeam",      "ZBeam",          "CruciSect",
-      "Null",  "SolidTrapezoid", "HollowTrapezoid", "SolidTriangle", "HollowTriangle"};
+      "Null",           "SolidRound",      "HollowRound",   "SolidRect",     "HollowRect",
+      "LipChannel",     "TBeam",           "Angle",         "LipChannel",    "TopHat",
+      "IBeam",          "TBeam",           "ZBeam",         "CruciSect",     "Null",
+      "SolidTrapezoid", "HollowTrapezoid", "SolidTriangle", "HollowTriangle"};
   const TFemModel& model = *Model();
   if (model.beamProperties.empty())
     return false;
@@ -676,7 +670,8 @@ bool TStreamFilterSt7::WriteBeamProperties(std::ostream& out)
       continue;
     const SectionProperties& s = p->section.region.properties;
     out << "   BeamProp           " << i + 1 << "  \"" << p->name << "\"\n";
-    out << "   MaterialName       " << "  \"" << p->materialName << "\"\n";
+    out << "   MaterialName       "
+        << "  \"" << p->materialName << "\"\n";
     out << "   Modulus            " << Real(p->modulus) << "\n";
     out << "   ShearMod           " << Real(p->shearModulus) << "\n";
     out << "   Poisson            " << Real(p->poisson) << "\n";
@@ -709,8 +704,8 @@ bool TStreamFilterSt7::WriteBeamProperties(std::ostream& out)
 
 bool TStreamFilterSt7::WritePlateProperties(std::ostream& out)
 {
-  static const char* const words[] = {"   PlateShellProp     ", "   2DStressProp     ", "   2DStrainProp     ",
-                                      "   AxiPlateProp     "};
+  static const char* const words[] = {"   PlateShellProp     ", "   2DStressProp     ",
+                                      "   2DStrainProp     ", "   AxiPlateProp     "};
   TFemModel& model = *Model();
   if (model.plateProperties.empty())
     return false;
@@ -789,9 +784,11 @@ bool TStreamFilterSt7::WriteTables(std::ostream& out)
       tables.emplace_back(i, model.valueTables[i].get());
   if (tables.empty())
     return false;
-  std::stable_sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.second->tag < b.second->tag; });
-  static const char* const titles[] = {"TEMPERATURE TABLES", "TIME TABLES",   "FREQUENCY TABLES",
-                                       "PERIOD TABLES",      "STRESS-STRAIN TABLES", "FORCE-DISPLACEMENT TABLES",
+  std::stable_sort(tables.begin(), tables.end(),
+                   [](const auto& a, const auto& b) { return a.second->tag < b.second->tag; });
+  static const char* const titles[] = {"TEMPERATURE TABLES",      "TIME TABLES",
+                                       "FREQUENCY TABLES",        "PERIOD TABLES",
+                                       "STRESS-STRAIN TABLES",    "FORCE-DISPLACEMENT TABLES",
                                        "MOMENT-CURVATURE TABLES", "MOMENT-ROTATION TABLES"};
   int previous = -1;
   for (const auto& [index, table] : tables) {

@@ -418,8 +418,8 @@ bool TStreamFilterSt7::Finish()
   for (size_t i = before.beams; i < model.beams.size(); ++i)
     if (model.beams[i]->referenceNode >= nodeCount)
       return Fail("beam naming a node that does not exist");
-  const int counts[4] = {nodeCount, static_cast<int>(model.beams.size()), static_cast<int>(model.plates.size()),
-                         static_cast<int>(model.bricks.size())};
+  const int counts[4] = {nodeCount, static_cast<int>(model.beams.size()),
+                         static_cast<int>(model.plates.size()), static_cast<int>(model.bricks.size())};
   for (int type = 0; type < 4; ++type) {
     const AttributeTableArray& tables = model.attributeTables[type];
     for (size_t t = 0; t < tables.size(); ++t) {
@@ -474,7 +474,8 @@ bool TStreamFilterSt7::ReadFileFormat(std::istream&)
   return Fail("unknown file version");
 }
 
-bool TStreamFilterSt7::ReadUnit(int slot, const char* const* list, int count, int alias, const char* aliasWord)
+bool TStreamFilterSt7::ReadUnit(int slot, const char* const* list, int count, int alias,
+                                const char* aliasWord)
 {
   const Words words = SplitLine();
   m_consumed = true;

@@ -182,7 +182,8 @@ private:
   std::string_view FirstWord() const;
   Words SplitLine() const;
   // A unit word of the keyword's list into the model's unit slot.
-  bool ReadUnit(int slot, const char* const* words, int count, int alias = -1, const char* aliasWord = nullptr);
+  bool ReadUnit(int slot, const char* const* words, int count, int alias = -1,
+                const char* aliasWord = nullptr);
   // The property header: number in order, quoted name.
   bool ReadPropertyHeader(int family, std::string& name);
   void ReadPropertyBlock(std::istream& in, const PropertyField* fields, int count);
@@ -206,10 +207,10 @@ private:
   std::map<std::string, RecordReader, std::less<>> m_keywords;
   char m_line[1024] = {};
   bool m_consumed = false;
-  bool m_failed = false;   // a refusal: the read stops and is undone
+  bool m_failed = false; // a refusal: the read stops and is undone
   int m_lineNumber = 0;
   std::unique_ptr<Counts> m_before;
-  int m_read[7] = {};      // records read: nodes, beams, plates, bricks, beam, plate, brick properties
+  int m_read[7] = {}; // records read: nodes, beams, plates, bricks, beam, plate, brick properties
   std::vector<std::pair<int, int>> m_restraints; // node, restraint mask to give once nodes exist
   std::vector<int> m_namedTables;                // table indices records named
   std::vector<int> m_namedNodes;                 // node indices links named

@@ -192,14 +192,14 @@ const RecordCase kRecords[] = {
        // The later case of a number is the one records name.
        EXPECT_EQ(t.Attribute<TFemNodeForce>(kNodeForceRow).loadCase, 1);
      }},
-    {"CoordSysOneIsTheGlobalSystem",
-     "CoordSys 1 \"Mine\" RectXYZ\n1 2 3\n",
+    {"CoordSysOneIsTheGlobalSystem", "CoordSys 1 \"Mine\" RectXYZ\n1 2 3\n",
      [](ExchangeRead&, TFemModel& m) {
        EXPECT_EQ(m.coordSystems.size(), 1u);
        EXPECT_EQ(m.coordSystems[0]->name, "Global XYZ");
      }},
     {"RectUCSTakesThreeLinesPastComments",
-     "FreedomCase 1 \"F\"\nCoordSys 2 \"U\"  RectUCS\n1 0 0\n/ note\n2 0 0\n1 1 0\nNode 1 0 0 0\nNdFreedom 1 1 2 DX\n",
+     "FreedomCase 1 \"F\"\nCoordSys 2 \"U\"  RectUCS\n1 0 0\n/ note\n2 0 0\n1 1 0\nNode 1 0 0 0\nNdFreedom 1 "
+     "1 2 DX\n",
      [](ExchangeRead&, TFemModel& m) {
        ASSERT_EQ(m.coordSystems.size(), 2u);
        EXPECT_EQ(m.coordSystems[1]->type, kRectUCS);
@@ -218,14 +218,16 @@ const RecordCase kRecords[] = {
        EXPECT_EQ(m.coordSystems[2]->type, kRectXYZ);
      }},
     {"Quad9CornersMidSidesCentre",
-     std::string(kBase) + "PlateShellProp 1 \"P\"\nQuad9 1 1 1 1 2 3 4 5 6 7 8 9\nQuad8 2 1 1 1 2 3 4 5 6 7 8\n",
+     std::string(kBase) +
+         "PlateShellProp 1 \"P\"\nQuad9 1 1 1 1 2 3 4 5 6 7 8 9\nQuad8 2 1 1 1 2 3 4 5 6 7 8\n",
      [](ExchangeRead&, TFemModel& m) {
        ASSERT_EQ(m.plates.size(), 2u);
        EXPECT_EQ(m.plates[0]->nodes, (std::vector<int>{0, 4, 1, 5, 2, 6, 3, 7, 8}));
        EXPECT_EQ(m.plates[1]->nodes, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
      }},
     {"BeamAndBeam3",
-     std::string(kBase) + "BeamProp 1 \"B\"\nBeam 1 1 1 1 2 3\nBeam3 2 1 1 2 5\nBmAngle 1 90\nBmOffset 2 0.1 0.2\n",
+     std::string(kBase) +
+         "BeamProp 1 \"B\"\nBeam 1 1 1 1 2 3\nBeam3 2 1 1 2 5\nBmAngle 1 90\nBmOffset 2 0.1 0.2\n",
      [](ExchangeRead&, TFemModel& m) {
        ASSERT_EQ(m.beams.size(), 2u);
        EXPECT_EQ(m.beams[0]->referenceNode, 2);
@@ -234,8 +236,7 @@ const RecordCase kRecords[] = {
        EXPECT_NEAR(m.beams[0]->angle, 90 * kDeg, 1e-15);
        EXPECT_EQ(m.beams[1]->offsets[1], 0.2);
      }},
-    {"MasterSlaveSigns",
-     std::string(kBase) + "MasterSlaveLink 1 3 7 1 DX -DY RZ\n",
+    {"MasterSlaveSigns", std::string(kBase) + "MasterSlaveLink 1 3 7 1 DX -DY RZ\n",
      [](ExchangeRead&, TFemModel& m) {
        ASSERT_EQ(m.links.size(), 1u);
        const auto& link = dynamic_cast<const TFemMasterSlave&>(*m.links[0]);
@@ -245,7 +246,8 @@ const RecordCase kRecords[] = {
        EXPECT_EQ(link.equalSignMask & 35, 1 | 32);
      }},
     {"TimeTableThreeAndLoadFactors",
-     "LoadCase 2 \"L\"\nTimeTbl 3 \"T\"\n0 0\n1 2.5\nTransientLoadFactor\nL2 3\nTransientTimesteps\n10 0.5 1\n5 1 2\n",
+     "LoadCase 2 \"L\"\nTimeTbl 3 \"T\"\n0 0\n1 2.5\nTransientLoadFactor\nL2 3\nTransientTimesteps\n10 0.5 "
+     "1\n5 1 2\n",
      [](ExchangeRead&, TFemModel& m) {
        ASSERT_EQ(m.valueTables.size(), 3u);
        EXPECT_FALSE(m.valueTables[0]);
@@ -257,7 +259,8 @@ const RecordCase kRecords[] = {
        EXPECT_EQ(GlobalTime().Intervals()[1].weight, 2);
      }},
     {"NodeFreedomsContinueAndEnd",
-     std::string(kBase) + "NdFreedom 1 4 1 DX DY DZ 0.01\n   RX\n RY\nNdFreedom 1 5 1 DX 0 DY\nNdFreedom 1 6 1 DX\n",
+     std::string(kBase) +
+         "NdFreedom 1 4 1 DX DY DZ 0.01\n   RX\n RY\nNdFreedom 1 5 1 DX 0 DY\nNdFreedom 1 6 1 DX\n",
      [](ExchangeRead& t, TFemModel& m) {
        auto& a = t.Attribute<TFemNodeFreedom>(kNodeFreedomRow, 0);
        EXPECT_EQ(a.entityIndex, 3);
@@ -269,8 +272,7 @@ const RecordCase kRecords[] = {
        EXPECT_EQ(t.Table(kNodeFreedomRow).Count(), 3);
        EXPECT_EQ(m.nodes[3]->dof->RestraintMask(), 1 | 2 | 8 | 16);
      }},
-    {"EndReleaseDirections",
-     std::string(kBase) + kBeam + "BmEndReleaseT 2 1 D1 D3 0.5\n",
+    {"EndReleaseDirections", std::string(kBase) + kBeam + "BmEndReleaseT 2 1 D1 D3 0.5\n",
      [](ExchangeRead& t, TFemModel&) {
        auto& r = t.Attribute<TFemBeamEndRelease>(kBeamEndReleaseRow);
        int end = -1;
@@ -315,8 +317,7 @@ const RecordCase kRecords[] = {
        EXPECT_EQ(c.tableIndex, 0);
        EXPECT_EQ(c.values[2], 20.0);
      }},
-    {"NodeTemperatureWithAndWithoutKindWord",
-     std::string(kBase) + "NdTemp 1 1 Fixed 0 15\nNdTemp 1 2 0 25\n",
+    {"NodeTemperatureWithAndWithoutKindWord", std::string(kBase) + "NdTemp 1 1 Fixed 0 15\nNdTemp 1 2 0 25\n",
      [](ExchangeRead& t, TFemModel&) {
        auto& a = t.Attribute<TFemNodeTemp>(kNodeTempRow, 0);
        EXPECT_EQ(a.temperatureKind, 2);

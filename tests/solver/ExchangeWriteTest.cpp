@@ -67,11 +67,14 @@ TEST_F(ExchangeWrite, RecordTexts)
       {"NdFreedom 1 4 1 DX DY 0.5 DZ\n",
        "   NdFreedom     1     4     1 DX  DY  5.000000000000e-01    DZ  \n"},
       {"CoordSys 2 \"R\" RectXYZ\n1 2 3\n",
-       "  CoordSys               2  \"R\"  RectXYZ\n  1.000000000000e+00  2.000000000000e+00  3.000000000000e+00\n\n\n"},
+       "  CoordSys               2  \"R\"  RectXYZ\n  1.000000000000e+00  2.000000000000e+00  "
+       "3.000000000000e+00\n\n\n"},
       {"StressStrainTbl 1 \"s\"\n0 0\n0.001 2e8\n",
        "/ STRESS-STRAIN TABLES\n\n   StressStrainTbl \t1\t\"Table 1\"\n"
-       "    0.0000000000000000e+00 0.0000000000000000e+00\n    1.0000000000000000e-03 2.0000000000000000e+08\n\n"},
-      {"PlateShellProp 1 \"P\"\nQuad9 1 1 1 1 2 3 4 5 6 7 8 9\n", "  Quad9              1  1  1  1  2  3  4  5  6  7  8  9  \n"},
+       "    0.0000000000000000e+00 0.0000000000000000e+00\n    1.0000000000000000e-03 "
+       "2.0000000000000000e+08\n\n"},
+      {"PlateShellProp 1 \"P\"\nQuad9 1 1 1 1 2 3 4 5 6 7 8 9\n",
+       "  Quad9              1  1  1  1  2  3  4  5  6  7  8  9  \n"},
       {"BrickProp 1 \"K\"\nTetra4 1 1 1 1 2 3 5\n", "  Tetra4            1  1  1  1  2  3  5  \n"},
       {"LoadCase 2 \"M\"\n  Acceleration 0 0 -9.80665\n", "    Acceleration    0   0   -9.80665\n"},
       {"BeamProp 1 \"B\"\nBeam 1 1 1 1 2\nBmAngle 1 33.3333333\n", "  BmAngle           1   33.3333333\n"},
@@ -93,7 +96,8 @@ TEST_F(ExchangeWrite, RecordTexts)
 
 TEST_F(ExchangeWrite, ReleasesOfOtherFreedomCasesAreLeftOut)
 {
-  ASSERT_TRUE(Read(model, std::string(kNodes) + "BeamProp 1 \"B\"\nBeam 1 1 1 1 2\nBmEndReleaseR 1 2 R1 R3 0.5\n"));
+  ASSERT_TRUE(
+      Read(model, std::string(kNodes) + "BeamProp 1 \"B\"\nBeam 1 1 1 1 2\nBmEndReleaseR 1 2 R1 R3 0.5\n"));
   const std::string written = Write(model);
   EXPECT_NE(written.find("   BmEndReleaseR        1   2     R1  R3  0.5   \n"), std::string::npos) << written;
   const AttributeClassInfo* info = AttributeClassOfRow(kBeamEndReleaseRow);
@@ -107,9 +111,11 @@ const char kEveryKind[] =
     "FileFormat Straus7.2.0.0\nLengthUnit mm\nForceUnit kN\nPressureUnit MPa\nMassUnit T\nTemperatureUnit F\n"
     "FreedomCase 1 \"Restraints\"\nFreedomCase 2 \"Other\"\nLoadCase 1 \"Dead\"\n  Acceleration 0 0 -9.81\n"
     "LoadCase 2 \"Heat\"\n  RefTemp 20\n"
-    "CoordSys 1 \"Global XYZ\" GlobalXYZ\nCoordSys 2 \"U\" RectUCS\n0 0 0\n1 0 0\n0 1 0\nCoordSys 3 \"C\" PolarXYZ\n1 1 0\n"
+    "CoordSys 1 \"Global XYZ\" GlobalXYZ\nCoordSys 2 \"U\" RectUCS\n0 0 0\n1 0 0\n0 1 0\nCoordSys 3 \"C\" "
+    "PolarXYZ\n1 1 0\n"
     "CoordSys 4 \"S\" SphereXYZ\n0 0 1\n"
-    "Node 1 0 0 0\nNode 2 1 0 0\nNode 3 1 1 0\nNode 4 0 1 0\nNode 5 2 0 0\nNode 6 2 1 0\nNode 7 3 0 0\nNode 8 3 1 0\n"
+    "Node 1 0 0 0\nNode 2 1 0 0\nNode 3 1 1 0\nNode 4 0 1 0\nNode 5 2 0 0\nNode 6 2 1 0\nNode 7 3 0 0\nNode "
+    "8 3 1 0\n"
     "Node 9 0.1 0.2 0.30000000000000004\n"
     "Beam 1 1 1 1 2\nBeam3 2 1 1 2 5 3\n"
     "Tri3 1 1 1 1 2 3\nQuad4 2 1 1 2 5 6 3\nQuad8 3 1 1 1 2 3 4 5 6 7 8\nQuad9 4 1 1 1 2 3 4 5 6 7 8 9\n"
@@ -120,12 +126,15 @@ const char kEveryKind[] =
     "NdForce 1 4 1 2 3\nNdMoment 1 4 4 5 6\nNdStiffnessT 5 1 1e6 2e6 3e6\nNdStiffnessR 6 2 1 2 3\n"
     "NdTemp 2 7 Fixed 1 30\nNdTemp 2 8 Initial 0 12.5\nNdTemp 2 1 0 3\n"
     "BmAngle 1 30\nBmEndReleaseT 1 2 D1 D3 0.25\nBmEndReleaseR 2 1 R2\n"
-    "BmDistLoadG 1 1 Z -5 -6 0.1 0.9\nBmDistLoadL 1 2 2 1 2 0 1\nBmForceG 1 1 1 0 0 0.5\nBmMomentL 1 2 0 0 3 0.25\n"
+    "BmDistLoadG 1 1 Z -5 -6 0.1 0.9\nBmDistLoadL 1 2 2 1 2 0 1\nBmForceG 1 1 1 0 0 0.5\nBmMomentL 1 2 0 0 3 "
+    "0.25\n"
     "PlFaceSupport 2 5e7\nPlPressure 1 1 -1000\nPlShear 1 2 3 4\n"
     "PlEdgePressure 1 2 1 9\nPlEdgeShear 1 2 2 8\nPlEdgeNormalShear 1 2 3 7\n"
     "PlHeatFlux 2 1 1 0 3.5\nPlConvection 2 1 2 1 0 0 12.5 20\nPlRadiation 2 1 3 0 0 0 0.8 25\n"
-    "BeamProp 1 \"Steel\"\nMaterialName \"S355\"\nModulus 2.1e11\nShearMod 8.1e10\nPoisson 0.3\nUsePoisson FALSE\n"
-    "Density 7850\nExpansion 1.2e-05\nThermalCond 50\nSpecificHeat 450\nArea 0.01\nMomentI11 1e-4\nMomentI22 2e-4\n"
+    "BeamProp 1 \"Steel\"\nMaterialName \"S355\"\nModulus 2.1e11\nShearMod 8.1e10\nPoisson 0.3\nUsePoisson "
+    "FALSE\n"
+    "Density 7850\nExpansion 1.2e-05\nThermalCond 50\nSpecificHeat 450\nArea 0.01\nMomentI11 1e-4\nMomentI22 "
+    "2e-4\n"
     "MomentJ 3e-4\n"
     "BeamProp 2 \"Rect\"\nSectionType SolidRect\nD 0.5\nB 0.3\n"
     "PlateShellProp 1 \"Slab\"\nModulus 3e10\nPoisson 0.2\nDensity 2500\nMemThick 0.2\nBendThick 0.25\n"

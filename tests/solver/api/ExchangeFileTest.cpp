@@ -95,24 +95,28 @@ protected:
 
 TEST_F(ExchangeFile, EmptyModelText)
 {
-  const std::string expected =
-      kSeparator + "/ STRAND 7.0 DATA EXCHANGE FILE\n\n" +                                 //
-      kSeparator + "/ MODEL INFORMATION\n\n"                                               //
-                   "  FileFormat          Straus7.2.0.0\n"                                  //
-                   "  ModelName           \"Modello\"\n\n" +                                //
-      kSeparator + "/ UNITS\n\n"                                                           //
-                   "  LengthUnit          m\n"                                              //
-                   "  MassUnit            kg\n"                                             //
-                   "  EnergyUnit          J\n"                                              //
-                   "  PressureUnit        Pa\n"                                             //
-                   "  ForceUnit           N\n"                                              //
-                   "  TemperatureUnit     C\n\n" +                                          //
-      kSeparator + "/ GROUP DEFINITIONS\n\n"                                               //
-                   "  Group                  1  \"\\\\Model\"\n\n" +                          //
-      kSeparator + "/ FREEDOM CASE DEFINITIONS\n\n"                                        //
-                   "  FreedomCase               1  \"Freedom Case 1\"\n\n" +               //
-      kSeparator + "/ COORDINATE SYSTEM DEFINITIONS\n\n"                                   //
-                   "  CoordSys               1  \"Global XYZ\"  GlobalXYZ\n\n\n";
+  const std::string expected = kSeparator + "/ STRAND 7.0 DATA EXCHANGE FILE\n\n" + //
+                               kSeparator +
+                               "/ MODEL INFORMATION\n\n"                 //
+                               "  FileFormat          Straus7.2.0.0\n"   //
+                               "  ModelName           \"Modello\"\n\n" + //
+                               kSeparator +
+                               "/ UNITS\n\n"                   //
+                               "  LengthUnit          m\n"     //
+                               "  MassUnit            kg\n"    //
+                               "  EnergyUnit          J\n"     //
+                               "  PressureUnit        Pa\n"    //
+                               "  ForceUnit           N\n"     //
+                               "  TemperatureUnit     C\n\n" + //
+                               kSeparator +
+                               "/ GROUP DEFINITIONS\n\n"                         //
+                               "  Group                  1  \"\\\\Model\"\n\n" + //
+                               kSeparator +
+                               "/ FREEDOM CASE DEFINITIONS\n\n"                          //
+                               "  FreedomCase               1  \"Freedom Case 1\"\n\n" + //
+                               kSeparator +
+                               "/ COORDINATE SYSTEM DEFINITIONS\n\n" //
+                               "  CoordSys               1  \"Global XYZ\"  GlobalXYZ\n\n\n";
   EXPECT_EQ(Saved(Scratch("empty.txt")), expected);
 }
 
@@ -127,9 +131,11 @@ TEST_F(ExchangeFile, NodeLineAndKilogramForceUnits)
   ASSERT_EQ(ModelAPI_SetUnits(units), 0);
   const fs::path file = Scratch("node.txt");
   const std::string text = Saved(file);
-  EXPECT_NE(text.find(kSeparator + "/ NODE COORDINATES\n\n"
-                                   "  Node               1  1.000000000000e+00  2.000000000000e+00  3.000000000000e+00\n\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(kSeparator +
+                "/ NODE COORDINATES\n\n"
+                "  Node               1  1.000000000000e+00  2.000000000000e+00  3.000000000000e+00\n\n"),
+      std::string::npos)
       << text;
   EXPECT_NE(text.find("  PressureUnit        kgf/cm\xB2\n"), std::string::npos);
   EXPECT_NE(text.find("  ForceUnit           kgf\n"), std::string::npos);
@@ -207,7 +213,8 @@ const Damaged kDamaged[] = {
     {"IntOverflow", kGood + "Node 2147483648 0 0 0\n"},
     {"LongLine", kGood + "Node 5 0 0 0 " + std::string(2000, '0') + "\n"},
     {"HugeTableNumber", kGood + "TimeTbl 2000000000 \"T\"\n0 0\n"},
-    {"FortyFreedomValues", [] {
+    {"FortyFreedomValues",
+     [] {
        std::string line = "NdFreedom 1 1 1 DX";
        for (int i = 0; i < 40; ++i)
          line += " 0.5";
