@@ -1,5 +1,6 @@
 // Property blocks of the exchange file: a header line, then one named
 // field per line until the next record's keyword.
+#include <cmath>
 #include <vector>
 
 #include "solver/core/FemModel.h"
@@ -132,6 +133,10 @@ bool TStreamFilterSt7::ReadBeamProperty(std::istream& in)
     if (!p->section.SetSection(shape, dims[0], dims[1], dims[2], dims[3], dims[4], dims[5]))
       section = read;
   }
+  // Dimensions too large for the section's integrals.
+  for (const double v : {section.area, section.i11, section.i22, section.j})
+    if (!std::isfinite(v))
+      return Fail("section values out of range");
   AddProperty(Model()->beamProperties, std::move(p), name);
   return true;
 }

@@ -67,6 +67,13 @@ std::string Real(double value)
   return buffer;
 }
 
+// The mean of two end values, without overflow for values near the
+// largest double.
+double Mean(double a, double b)
+{
+  return a == b ? a : a / 2.0 + b / 2.0;
+}
+
 // Degrees for an angle in radians that the reader turns back into the
 // very same radians.
 std::string Degrees(double radians)
@@ -617,7 +624,7 @@ bool TStreamFilterSt7::WritePlateEdgePressures(std::ostream& out)
     const auto& load = At<TFemPlateEdgeForce>(*table, i);
     // Each kind under its own word, so that shears read back as shears.
     Put(out, "   %s %13d %5d %5d %15.12e\n", words[load.LoadType()], load.loadCase + 1, load.entityIndex + 1,
-        load.Edge() + 1, (load.values[0] + load.values[1]) / 2.0);
+        load.Edge() + 1, Mean(load.values[0], load.values[1]));
   }
   return true;
 }
@@ -627,7 +634,7 @@ bool TStreamFilterSt7::WritePlateHeatFluxes(std::ostream& out)
   return WriteEach<TFemPlEdgeHeatFlux>(
       out, *Model(), kPlEdgeHeatFluxRow, "PLATE HEAT FLUXES", false, [&](const TFemPlEdgeHeatFlux& load) {
         Put(out, "   PlHeatFlux %13d %5d %5d %5d %15.12e\n", load.loadCase + 1, load.entityIndex + 1,
-            load.Edge() + 1, 0, (load.values[0] + load.values[1]) / 2.0);
+            load.Edge() + 1, 0, Mean(load.values[0], load.values[1]));
       });
 }
 
@@ -638,7 +645,7 @@ bool TStreamFilterSt7::WritePlateConvection(std::ostream& out)
       [&](const TFemPlEdgeConvection& load) {
         Put(out, "   PlConvection %13d %5d %5d %5d %5d %5d    %.8f    %.8f\n", load.loadCase + 1,
             load.entityIndex + 1, load.Edge() + 1, load.tableIndex + 1, 0, 0,
-            (load.values[0] + load.values[1]) / 2.0, load.values[2]);
+            Mean(load.values[0], load.values[1]), load.values[2]);
       });
 }
 
@@ -649,7 +656,7 @@ bool TStreamFilterSt7::WritePlateRadiation(std::ostream& out)
       [&](const TFemPlEdgeConvection& load) {
         Put(out, "   PlRadiation %13d %5d %5d %5d %5d %5d        %15.12e %15.12e\n", load.loadCase + 1,
             load.entityIndex + 1, load.Edge() + 1, load.tableIndex + 1, 0, 0,
-            (load.values[0] + load.values[1]) / 2.0, load.values[2]);
+            Mean(load.values[0], load.values[1]), load.values[2]);
       });
 }
 

@@ -386,6 +386,13 @@ TEST_F(ExchangeRead, FileNumbersShiftPastWhatTheModelHolds)
   EXPECT_EQ(model.loadCases.size(), 1u);
 }
 
+TEST_F(ExchangeRead, SectionsTooLargeForTheirIntegralsAreRefused)
+{
+  EXPECT_FALSE(Read("BeamProp 1 \"B\"\nSectionType SolidRect\nD 1e200\nB 1e200\n"));
+  EXPECT_TRUE(model.beamProperties.empty());
+  EXPECT_TRUE(Read("BeamProp 1 \"B\"\nSectionType SolidRect\nD 1e20\nB 1e20\n"));
+}
+
 TEST_F(ExchangeRead, TorusAndUnknownSystemsAreRefused)
 {
   EXPECT_FALSE(Read("CoordSys 2 \"T\" TorusXYZ\n"));
