@@ -3,6 +3,7 @@
 // to the same bytes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -10,8 +11,11 @@
 #include "solver/core/FemTime.h"
 #include "solver/elements/AttributeClasses.h"
 #include "solver/elements/CoordSys.h"
+#include "solver/core/FemCases.h"
 #include "solver/elements/FemEntities.h"
+#include "solver/elements/FemLinks.h"
 #include "solver/elements/NodeAttributes.h"
+#include "solver/elements/PlateAttributes.h"
 #include "solver/io/StreamFilterSt7.h"
 
 using namespace Tarq;
@@ -162,5 +166,88 @@ TEST_F(ExchangeWrite, WriteReadWriteGivesTheSameBytes)
   EXPECT_EQ(again.units[kForceUnit], 1);
   EXPECT_EQ(Write(again), first);
 }
+
+// What the writer leaves out, or wrote so that it read back otherwise:
+// each entry read, written and read again, and what comes back.
+struct ReadBack {
+  const char* name;
+  const char* records;
+  bool kept; // false: not written, as the format's writer does
+  std::function<bool(const TFemModel&)> present;
+};
+
+int AttributeCount(const TFemModel& model, int row)
+{
+  const AttributeClassInfo* info = AttributeClassOfRow(row);
+  return const_cast<TFemModel&>(model).GetAttributeTables(info->entityType)[info->tableIndex]->Count();
+}
+
+std::function<bool(const TFemModel&)> Has(int row)
+{
+  return [row](const TFemModel& m) { return AttributeCount(m, row) > 0; };
+}
+
+const char kElements[] = "BeamProp 1 \"B\"\nBeam 1 1 1 1 2\nPlateShellProp 1 \"P\"\nQuad4 1 1 1 1 2 3 4\n"
+                         "BrickProp 1 \"K\"\nModulus 5e7\nHexa8 1 1 1 1 2 3 4 5 6 7 8\n";
+
+void PrintTo(const ReadBack& r, std::ostream* os)
+{
+  *os << r.name;
+}
+
+class WrittenAndReadBack : public ExchangeWrite, public testing::WithParamInterface<ReadBack> {};
+
+TEST_P(WrittenAndReadBack, AsListed)
+{
+  const std::string first = Written(std::string(kNodes) + kElements + GetParam().records);
+  ASSERT_TRUE(GetParam().present(model)) << "read in the first place";
+  TFemModel again;
+  again.Initialize(true);
+  ASSERT_TRUE(Read(again, first)) << first;
+  EXPECT_EQ(GetParam().present(again), GetParam().kept);
+}
+
+const ReadBack kReadBack[] = {
+    {"ModelInformation", "Title \"Slab\"\n", false, [](const TFemModel& m) { return m.info[1] == "Slab"; }},
+    {"NodeDamping", "NdDamping 1 1 1 2 3\n", false, Has(kNodeDampingRow)},
+    {"NodeMasses", "NdMassT 1 1 2 3\nNdMassR 2 1 1 2 3\n", false, Has(kNodeMassRow)},
+    {"ReferenceTemperature", "NdTemp 1 1 Reference 0 5\n", false, Has(kNodeTempRow)},
+    {"BeamSupport", "BmSupport 1 1 2\n", false, Has(kBeamSupportRow)},
+    {"BeamTemperatureGradient", "BmTempGrad 1 1 1 2\n", false, Has(kBeamTempGradRow)},
+    {"BeamPreTension", "BmPreTension 1 1 5\n", false, Has(kBeamPreTensionRow)},
+    {"BeamOffset", "BmOffset 1 0.1 0.2\n", false,
+     [](const TFemModel& m) { return m.beams[0]->offsets[1] != 0.0; }},
+    {"PlateAngle", "PlAngle 1 30\n", false, [](const TFemModel& m) { return m.plates[0]->angle != 0.0; }},
+    {"PlateOffset", "PlOffset 1 0.1\n", false, [](const TFemModel& m) { return m.plates[0]->offset != 0.0; }},
+    {"PlateEdgeSupport", "PlEdgeSupport 1 2 5\n", false, Has(kEdgeSupportRow)},
+    {"PlateTemperatureGradient", "PlTempGrad 1 1 5\n", false, Has(kPlateTempGradRow)},
+    {"PlatePreStress", "PlPreStress 1 1 1 2 3\n", false, Has(kPlatePreStressRow)},
+    {"PlateHeatSource", "PlHeatSource 1 1 0 0 5\n", false, Has(kPlateHeatSourceRow)},
+    {"BrickSupport", "BkFaceSupport 1 2 5\n", false, Has(kBrickSupportRow)},
+    {"BrickPressure", "BkPressure 1 1 2 5\n", false, Has(kBrickFaceForceRow)},
+    {"FreedomCaseMask", "FreedomCase 1 \"F\" DX\n", false,
+     [](const TFemModel& m) { return m.freedomCases.back()->defaultFreedoms != 0; }},
+    {"PinnedLink", "PinnedLink 1 1 2\n", false, [](const TFemModel& m) { return !m.links.empty(); }},
+    {"LoadFactor", "TimeTbl 1 \"t\"\n0 0\nTransientLoadFactor\nL1 1\n", false,
+     [](const TFemModel& m) { return m.loadCases[0]->tableIndex == 0; }},
+    // Mended: these now come back.
+    {"BrickProperty", "", true, [](const TFemModel& m) { return m.brickProperties.size() == 1; }},
+    {"EdgeShear", "PlEdgeShear 1 1 2 4\n", true,
+     [](const TFemModel& m) {
+       const AttributeClassInfo* info = AttributeClassOfRow(kPlateEdgeForceRow);
+       const auto* table =
+           const_cast<TFemModel&>(m).GetAttributeTables(info->entityType)[info->tableIndex].get();
+       return table->Count() == 1 && static_cast<const TFemPlateEdgeForce*>(table->At(0))->LoadType() == 1;
+     }},
+    {"HeatFlux", "PlHeatFlux 1 1 2 0 4\n", true, Has(kPlEdgeHeatFluxRow)},
+    {"TemperatureOfKindZero", "NdTemp 1 1 0 5\n", true, Has(kNodeTempRow)},
+    {"KilogramForce", "ForceUnit kg\nPressureUnit kg.cm-2\n", true,
+     [](const TFemModel& m) { return m.units[kForceUnit] == 3 && m.units[kPressureUnit] == 3; }},
+    {"SixDigitReal", "LoadCase 1 \"L\"\n  RefTemp 20.123456789\n", true,
+     [](const TFemModel& m) { return m.loadCases.back()->referenceTemperature == 20.123456789; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Exchange, WrittenAndReadBack, testing::ValuesIn(kReadBack),
+                         [](const testing::TestParamInfo<ReadBack>& info) { return info.param.name; });
 
 } // namespace
