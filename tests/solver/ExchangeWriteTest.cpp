@@ -110,6 +110,27 @@ TEST_F(ExchangeWrite, ReleasesOfOtherFreedomCasesAreLeftOut)
   EXPECT_EQ(Write(model).find("BmEndRelease"), std::string::npos);
 }
 
+TEST_F(ExchangeWrite, ZeroEnforcedValuesAreWrittenAsRestraints)
+{
+  ASSERT_TRUE(Read(model, std::string(kNodes) + "NdFreedom 1 1 1 DX 0.5 DY 0.25\n"));
+  const AttributeClassInfo* info = AttributeClassOfRow(kNodeFreedomRow);
+  auto& freedom =
+      dynamic_cast<TFemNodeFreedom&>(*model.GetAttributeTables(info->entityType)[info->tableIndex]->At(0));
+  // A value of zero, as a model built through the exports may hold.
+  freedom.enforcedValues[0] = 0.0;
+  const std::string written = Write(model);
+  EXPECT_NE(written.find("   NdFreedom     1     1     1 DX  DY  2.500000000000e-01    \n"), std::string::npos)
+      << written;
+  TFemModel again;
+  again.Initialize(true);
+  ASSERT_TRUE(Read(again, written));
+  const auto& back =
+      dynamic_cast<const TFemNodeFreedom&>(*again.GetAttributeTables(info->entityType)[info->tableIndex]->At(0));
+  EXPECT_EQ(back.restrainedMask, 1) << "the record goes on past the zero";
+  EXPECT_EQ(back.enforcedMask, 2);
+  EXPECT_EQ(back.enforcedValues, std::vector<double>{0.25});
+}
+
 // Records of every kind that reads back as written.
 const char kEveryKind[] =
     "FileFormat Straus7.2.0.0\nLengthUnit mm\nForceUnit kN\nPressureUnit MPa\nMassUnit T\nTemperatureUnit F\n"
