@@ -3,6 +3,8 @@
 // to the same bytes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -119,16 +121,44 @@ TEST_F(ExchangeWrite, ZeroEnforcedValuesAreWrittenAsRestraints)
   // A value of zero, as a model built through the exports may hold.
   freedom.enforcedValues[0] = 0.0;
   const std::string written = Write(model);
-  EXPECT_NE(written.find("   NdFreedom     1     1     1 DX  DY  2.500000000000e-01    \n"), std::string::npos)
+  EXPECT_NE(written.find("   NdFreedom     1     1     1 DX  DY  2.500000000000e-01    \n"),
+            std::string::npos)
       << written;
   TFemModel again;
   again.Initialize(true);
   ASSERT_TRUE(Read(again, written));
-  const auto& back =
-      dynamic_cast<const TFemNodeFreedom&>(*again.GetAttributeTables(info->entityType)[info->tableIndex]->At(0));
+  const auto& back = dynamic_cast<const TFemNodeFreedom&>(
+      *again.GetAttributeTables(info->entityType)[info->tableIndex]->At(0));
   EXPECT_EQ(back.restrainedMask, 1) << "the record goes on past the zero";
   EXPECT_EQ(back.enforcedMask, 2);
   EXPECT_EQ(back.enforcedValues, std::vector<double>{0.25});
+}
+
+// The fuzz target's seeds and the inputs it once failed on, replayed: a
+// file the reader takes is written, read and written again to the same text.
+TEST_F(ExchangeWrite, FuzzSeedsReadBackTheSame)
+{
+  const std::filesystem::path folder =
+      std::filesystem::path(MIRANDEL_TEST_DATA).parent_path() / "fuzz" / "corpus" / "ExchangeFile";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    GlobalTime().Clear();
+    TFemModel first;
+    first.Initialize(true);
+    if (!Read(first, text))
+      continue;
+    ++files;
+    const std::string written = Write(first);
+    GlobalTime().Clear();
+    TFemModel again;
+    again.Initialize(true);
+    ASSERT_TRUE(Read(again, written)) << entry.path();
+    EXPECT_EQ(Write(again), written) << entry.path();
+  }
+  EXPECT_GT(files, 0);
+  model.Initialize(true);
 }
 
 // Records of every kind that reads back as written.
