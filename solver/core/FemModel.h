@@ -77,10 +77,10 @@ public:
   // The first node strictly closer than radius to p.
   TFemNode* FindNodeNear(const double* p, double radius) const;
   // The model from an exchange stream. A given filter replaces the load
-  // and freedom cases with the file's; without one the default exchange
-  // filter adds to them. False, with the model untouched, without any
-  // filter or with a filter bound to another model; otherwise the
-  // filter's answer.
+  // and freedom cases with the file's; the default exchange filter does so
+  // itself and puts the model back when it refuses the file. False, with
+  // the model untouched, without any filter or with a filter bound to
+  // another model; otherwise the filter's answer.
   bool Read(std::istream& in, TStreamFilter* filter);
   // The model to an exchange stream through the filter, or the default
   // one; false without any or with a filter bound to another model.

@@ -49,6 +49,7 @@ public:
   void Reset();
   void Clear() { m_intervals.clear(); }
   void AddInterval(int steps, double stepSize) { m_intervals.push_back({steps, stepSize, 1}); }
+  void AddInterval(int steps, double stepSize, int weight) { m_intervals.push_back({steps, stepSize, weight}); }
   // The next step: false past the last interval (or with none).
   bool Advance();
   // The step size of the current interval, or of the first before the first

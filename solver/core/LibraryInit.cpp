@@ -12,6 +12,7 @@
 #include "solver/elements/MatrixCache.h"
 #include "solver/elements/Shapes.h"
 #include "solver/integrators/ElementTypes.h"
+#include "solver/io/StreamFilterSt7.h"
 
 namespace Tarq {
 
@@ -37,6 +38,7 @@ void InitialiseSolverLibrary()
   RegisterElementTypes();
   RegisterAttributeClasses();
   RegisterNaturalFrequencyTypes();
+  RegisterExchangeFilter();
 }
 
 void ShutdownSolverLibrary()

@@ -163,6 +163,12 @@ TARQ_API int ModelAPI_AttrTable(int, int, int*, int**, int);
 TARQ_API int ModelAPI_LinkEquation(int, SBParamLink*, SBParamLink**, int*);
 // Writes the element graph (option 0 adjacency lists, 1 pairs) to path.
 TARQ_API int ModelAPI_SaveGraph(const char* path, int option);
+// Reads a Straus7 text exchange file into the model: its cases replace the
+// model's, the rest is added. A file refused (4) leaves the model as it was.
+TARQ_API int ModelAPI_Load(const char* path, int unused);
+// Writes the model as a Straus7 text exchange file; 5 when it cannot be
+// written whole (the file is then left as it was).
+TARQ_API int ModelAPI_Save(const char* path, int unused);
 
 // ---------------------------------------------------------------- records
 

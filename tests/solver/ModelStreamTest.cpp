@@ -76,8 +76,19 @@ TEST(ModelStreams, WritingAnswersTheFilter)
   }
 }
 
+// The default filter's maker for one test.
+class DefaultFilterScope {
+public:
+  explicit DefaultFilterScope(StreamFilterMaker maker) { SetDefaultStreamFilterMaker(maker); }
+  ~DefaultFilterScope() { SetDefaultStreamFilterMaker(nullptr); }
+  DefaultFilterScope(const DefaultFilterScope&) = delete;
+  DefaultFilterScope& operator=(const DefaultFilterScope&) = delete;
+};
+
 TEST(ModelStreams, NoFilterOrAnotherModelsFilterChangesNothing)
 {
+  // The library registers its exchange filter: none here.
+  DefaultFilterScope none(nullptr);
   TFemModel other;
   TFemModel model;
   FillCases(model);
@@ -94,15 +105,6 @@ TEST(ModelStreams, NoFilterOrAnotherModelsFilterChangesNothing)
   EXPECT_EQ(model.freedomCases.size(), 1u);
   EXPECT_TRUE(other.loadCases.empty());
 }
-
-// The default filter's maker for one test.
-class DefaultFilterScope {
-public:
-  explicit DefaultFilterScope(StreamFilterMaker maker) { SetDefaultStreamFilterMaker(maker); }
-  ~DefaultFilterScope() { SetDefaultStreamFilterMaker(nullptr); }
-  DefaultFilterScope(const DefaultFilterScope&) = delete;
-  DefaultFilterScope& operator=(const DefaultFilterScope&) = delete;
-};
 
 TEST(ModelStreams, DefaultFilterAddsToTheCases)
 {

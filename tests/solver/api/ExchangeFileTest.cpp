@@ -1,0 +1,258 @@
+// Exchange files through the exports: the exact text of the writer, a
+// hand-written slab loaded, solved, saved and loaded back to the same
+// numbers, and damaged files refused whole.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "solver/ExportModelTest.h"
+#include "solver/core/TarqSolver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSeparator = "/ " + std::string(78, '_') + "\n";
+
+std::string Slurp(const fs::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void Spill(const fs::path& path, const std::string& text)
+{
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+const fs::path kSlab = fs::path(MIRANDEL_TEST_DATA) / "solver" / "exchange" / "SlabOnSoil.txt";
+
+class ExchangeFile : public TarqTest::ExportModelTest {
+protected:
+  void TearDown() override
+  {
+    for (const fs::path& file : files)
+      fs::remove(file);
+    ExportModelTest::TearDown();
+  }
+  fs::path Scratch(const std::string& name)
+  {
+    files.push_back(fs::path(path).replace_extension(name));
+    return files.back();
+  }
+  // The saved text without the time steps that other tests of the process
+  // may have left in the library's one time-step list.
+  std::string Saved(const fs::path& file)
+  {
+    EXPECT_EQ(ModelAPI_Save(file.c_str(), 0), 0);
+    std::string text = Slurp(file);
+    const size_t transient = text.find(kSeparator + "/ TRANSIENT");
+    return transient == std::string::npos ? text : text.substr(0, transient);
+  }
+  static int Count(int type)
+  {
+    int n = -1;
+    ModelAPI_NumElement(type, &n);
+    return n;
+  }
+  struct Counts {
+    int nodes, plates, loadCases, freedomCases;
+    bool operator==(const Counts&) const = default;
+  };
+  static Counts Now()
+  {
+    Counts c{Count(0), Count(2), -1, -1};
+    ModelAPI_NumLoadCase(&c.loadCases);
+    ModelAPI_NumFreedomCase(&c.freedomCases);
+    return c;
+  }
+  // Vertical displacement of every node of the static solution.
+  std::vector<double> Settlements()
+  {
+    std::vector<double> w;
+    if (SolveProblem() != 0)
+      return w;
+    int cases = 0;
+    EXPECT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
+    for (int node = 0; node < Count(0); ++node) {
+      double v[16] = {};
+      EXPECT_EQ(ModelAPI_NodeResult(node, 0, 0, v), 0);
+      w.push_back(v[2]);
+    }
+    ModelAPI_CloseResultFile();
+    return w;
+  }
+
+  std::vector<fs::path> files;
+};
+
+TEST_F(ExchangeFile, EmptyModelText)
+{
+  const std::string expected = kSeparator + "/ STRAND 7.0 DATA EXCHANGE FILE\n\n" + //
+                               kSeparator +
+                               "/ MODEL INFORMATION\n\n"                 //
+                               "  FileFormat          Straus7.2.0.0\n"   //
+                               "  ModelName           \"Modello\"\n\n" + //
+                               kSeparator +
+                               "/ UNITS\n\n"                   //
+                               "  LengthUnit          m\n"     //
+                               "  MassUnit            kg\n"    //
+                               "  EnergyUnit          J\n"     //
+                               "  PressureUnit        Pa\n"    //
+                               "  ForceUnit           N\n"     //
+                               "  TemperatureUnit     C\n\n" + //
+                               kSeparator +
+                               "/ GROUP DEFINITIONS\n\n"                         //
+                               "  Group                  1  \"\\\\Model\"\n\n" + //
+                               kSeparator +
+                               "/ FREEDOM CASE DEFINITIONS\n\n"                          //
+                               "  FreedomCase               1  \"Freedom Case 1\"\n\n" + //
+                               kSeparator +
+                               "/ COORDINATE SYSTEM DEFINITIONS\n\n" //
+                               "  CoordSys               1  \"Global XYZ\"  GlobalXYZ\n\n\n";
+  EXPECT_EQ(Saved(Scratch("empty.txt")), expected);
+}
+
+TEST_F(ExchangeFile, NodeLineAndKilogramForceUnits)
+{
+  ASSERT_EQ(ModelAPI_SetNumElement(0, 1), 0);
+  double xyz[3] = {1, 2, 3};
+  ASSERT_EQ(ModelAPI_SetNodeCoord(0, xyz), 0);
+  int units[6] = {};
+  ASSERT_EQ(ModelAPI_Units(units), 0);
+  units[1] = units[2] = 3; // force, pressure
+  ASSERT_EQ(ModelAPI_SetUnits(units), 0);
+  const fs::path file = Scratch("node.txt");
+  const std::string text = Saved(file);
+  EXPECT_NE(
+      text.find(kSeparator +
+                "/ NODE COORDINATES\n\n"
+                "  Node               1  1.000000000000e+00  2.000000000000e+00  3.000000000000e+00\n\n"),
+      std::string::npos)
+      << text;
+  EXPECT_NE(text.find("  PressureUnit        kgf/cm\xB2\n"), std::string::npos);
+  EXPECT_NE(text.find("  ForceUnit           kgf\n"), std::string::npos);
+  // The writer's own unit words read back.
+  Restart();
+  ASSERT_EQ(ModelAPI_Load(file.c_str(), 0), 0);
+  int back[6] = {};
+  ASSERT_EQ(ModelAPI_Units(back), 0);
+  EXPECT_EQ(back[1], 3);
+  EXPECT_EQ(back[2], 3);
+}
+
+TEST_F(ExchangeFile, SlabLoadedSavedAndLoadedBackSolvesTheSame)
+{
+  ASSERT_EQ(ModelAPI_Load(kSlab.c_str(), 0), 0);
+  ASSERT_EQ(Count(0), 16);
+  ASSERT_EQ(Count(2), 9);
+  const std::vector<double> first = Settlements();
+  ASSERT_EQ(first.size(), 16u);
+  // A free slab on a Winkler soil under a uniform pressure settles
+  // uniformly by q / k.
+  for (const double w : first)
+    EXPECT_NEAR(std::abs(w), 1e4 / 5e7, 1e-12);
+
+  const fs::path a = Scratch("a.txt"), b = Scratch("b.txt");
+  const std::string written = Saved(a);
+  Restart();
+  ASSERT_EQ(ModelAPI_Load(a.c_str(), 0), 0);
+  const std::vector<double> second = Settlements();
+  ASSERT_EQ(second.size(), first.size());
+  for (size_t i = 0; i < first.size(); ++i)
+    EXPECT_DOUBLE_EQ(second[i], first[i]) << "node " << i;
+  EXPECT_EQ(Saved(b), written) << "write, read and write again";
+}
+
+TEST_F(ExchangeFile, CodesOfLoadAndSave)
+{
+  EXPECT_EQ(ModelAPI_Load(Scratch("missing.txt").c_str(), 0), 4);
+  EXPECT_EQ(ModelAPI_Load(nullptr, 0), 4);
+  const fs::path nowhere = fs::path(path).replace_extension("no-such-folder") / "model.txt";
+  EXPECT_EQ(ModelAPI_Save(nowhere.c_str(), 0), 5);
+  EXPECT_FALSE(fs::exists(nowhere.parent_path()));
+  ModelAPI_Close();
+  EXPECT_EQ(ModelAPI_Load(kSlab.c_str(), 0), 3);
+  EXPECT_EQ(ModelAPI_Save(Scratch("none.txt").c_str(), 0), 3);
+}
+
+TEST_F(ExchangeFile, SaveReplacesAWholeFileOnly)
+{
+  const fs::path file = Scratch("kept.txt");
+  Spill(file, "old text");
+  ASSERT_EQ(ModelAPI_Save(file.c_str(), 0), 0);
+  EXPECT_EQ(Slurp(file).rfind(kSeparator, 0), 0u);
+  EXPECT_FALSE(fs::exists(fs::path(file) += ".tmp~"));
+}
+
+struct Damaged {
+  const char* name;
+  std::string text;
+};
+
+void PrintTo(const Damaged& d, std::ostream* os)
+{
+  *os << d.name;
+}
+
+const std::string kGood = "FreedomCase 1 \"F\"\nLoadCase 1 \"L\"\nNode 1 0 0 0\nNode 2 1 0 0\nNode 3 1 1 0\n"
+                          "Node 4 0 1 0\nPlateShellProp 1 \"P\"\nQuad4 1 1 1 1 2 3 4\n";
+
+const Damaged kDamaged[] = {
+    {"TruncatedInsideARecord", kGood + "Quad4 2 1 1 1 2"},
+    {"WrongNodeCount", kGood + "Tri6 2 1 1 1 2 3\n"},
+    {"UnknownPlaneWord", kGood + "RigidLink 1 1 2 XZY\n"},
+    {"RealOverflow", kGood + "Node 5 1e999 0 0\n"},
+    {"IntOverflow", kGood + "Node 2147483648 0 0 0\n"},
+    {"LongLine", kGood + "Node 5 0 0 0 " + std::string(2000, '0') + "\n"},
+    {"HugeTableNumber", kGood + "TimeTbl 2000000000 \"T\"\n0 0\n"},
+    {"FortyFreedomValues",
+     [] {
+       std::string line = "NdFreedom 1 1 1 DX";
+       for (int i = 0; i < 40; ++i)
+         line += " 0.5";
+       return kGood + line + "\n";
+     }()},
+    {"NodeZero", kGood + "Node 0 0 0 0\n"},
+    {"ElementNamingNodeNineOfFour", kGood + "Quad4 2 1 1 1 2 3 9\n"},
+    {"NodesOutOfOrder", kGood + "Node 6 0 0 0\n"},
+    {"UnknownLoadCase", kGood + "PlPressure 2 1 5\n"},
+    {"UnknownVersion", "FileFormat Straus7.9\n" + kGood},
+    {"ValueBeforeAnyFreedom", kGood + "NdFreedom 1 1 1 0.5 DX\n"},
+    {"ReleaseDigitOutOfRange", kGood + "BeamProp 1 \"B\"\nBeam 1 1 1 1 2\nBmEndReleaseT 1 1 D4\n"},
+    {"CoordSysWithoutName", kGood + "CoordSys 2 RectXYZ\n1 2 3\n"},
+    {"NotANumber", kGood + "Node 5 0 x 0\n"},
+    {"NotFinite", kGood + "Node 5 nan 0 0\n"},
+};
+
+class DamagedFile : public ExchangeFile, public testing::WithParamInterface<Damaged> {};
+
+TEST_P(DamagedFile, IsRefusedAndChangesNothing)
+{
+  ASSERT_EQ(ModelAPI_Load(kSlab.c_str(), 0), 0);
+  const Counts before = Now();
+  char name[64] = {};
+  double data[16];
+  const fs::path file = Scratch("damaged.txt");
+  Spill(file, GetParam().text);
+  EXPECT_EQ(ModelAPI_Load(file.c_str(), 0), 4);
+  EXPECT_TRUE(Now() == before);
+  ASSERT_EQ(ModelAPI_LoadCaseData(0, name, sizeof name, data), 0);
+  EXPECT_STREQ(name, "Pressure");
+  // And the model still solves to the slab's numbers.
+  const std::vector<double> w = Settlements();
+  ASSERT_EQ(w.size(), 16u);
+  EXPECT_NEAR(std::abs(w[5]), 1e4 / 5e7, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exchange, DamagedFile, testing::ValuesIn(kDamaged),
+                         [](const testing::TestParamInfo<Damaged>& info) { return info.param.name; });
+
+} // namespace
