@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/DoubleDCInterface.h"
 #include "foundation/GeometryTypes.h"
 #include "graphics/Ambient.h"
 
@@ -89,6 +90,12 @@ public:
   TBlock* m_arrow2 = nullptr;
   double m_arrowSize = 2.5;
   std::uint32_t m_textColour = CLR_BYBLOCK;
+  void SetColors(std::uint32_t dimLine, std::uint32_t extLine, std::uint32_t text)
+  {
+    m_dimLineColour = dimLine;
+    m_extLineColour = extLine;
+    m_textColour = text;
+  }
   double m_textHeight = 2.5;
   double m_textGap = 0.625;
   TTextStyle* m_textStyle = nullptr;
@@ -164,6 +171,11 @@ public:
   const TNameTable<TLayer>& Layers() const { return m_layers; }
   const TNameTable<TTextStyle>& TextStyles() const { return m_textStyles; }
   const TNameTable<TBlock>& Blocks() const { return m_blocks; }
+
+  // Entities are highlighted and selected in the program-wide colours when
+  // set, else in this drawing's own.
+  bool m_useProgramColours = true;
+  SSelectionStyle m_selectionStyle;
 
 private:
   TNameTable<TQuoteStyle> m_quoteStyles;
