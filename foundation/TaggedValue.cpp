@@ -310,8 +310,11 @@ void TInputValue::GetText(std::string& text) const
     double v[4];
     std::memcpy(v, m_payload, size_t(n) * 8);
     text = "[";
-    for (int i = 0; i < n; ++i)
-      text += (i ? "," : "") + real(v[i]);
+    for (int i = 0; i < n; ++i) {
+      if (i)
+        text += ',';
+      text += real(v[i]);
+    }
     text += "]";
     break;
   }
