@@ -309,7 +309,7 @@ void TInputValue::GetText(std::string& text) const
     const int n = m_type == ivTwoDoubles ? 2 : m_type == ivPoint ? 3 : 4;
     double v[4];
     std::memcpy(v, m_payload, size_t(n) * 8);
-    text = "[";
+    text.push_back('[');
     for (int i = 0; i < n; ++i) {
       if (i)
         text += ',';
