@@ -126,11 +126,10 @@ int TEntity::Draw(IDoubleDC* dc, int stateFlags, int)
       dc->SetLineType(GetDrawingSettings().greyedSelectionLineType);
     return 1;
   }
-  const int entryRop = dc->GetRop2();
-  if (!(f & efVisible)) {
-    dc->SetRop2(entryRop);
+  // An invisible entity leaves the device's operation as it found it.
+  if (!(f & efVisible))
     return 0;
-  }
+  const int entryRop = dc->GetRop2();
   dc->SetColor(1, GetColor(dc));
   dc->SetLineType(m_lineType);
   const bool programWide = dc->UsesProgramColors();
@@ -154,7 +153,8 @@ int TEntity::Draw(IDoubleDC* dc, int stateFlags, int)
     dc->SetColor(1, style.selectionColour);
     dc->SetLineType(style.selectionLineType);
   }
-  dc->SetRop2(restore);
+  if (current != entryRop || restore != entryRop)
+    dc->SetRop2(restore);
   return 1;
 }
 

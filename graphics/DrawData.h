@@ -13,6 +13,8 @@
 #include "foundation/GeometryTypes.h"
 #include "graphics/Ambient.h"
 
+class TDoubleDC;
+
 enum : std::uint32_t {
   CLR_FOREGROUND = 0xFF000000,
   CLR_BACKGROUND = 0xFF000001,
@@ -43,7 +45,7 @@ public:
   ~TBlock() override;
 
   // Sets the entity's colour and appends it; the block owns it.
-  void AddEntity(std::unique_ptr<TDrawEntity> entity, std::uint32_t colour);
+  void AddEntity(std::unique_ptr<TEntity> entity, std::uint32_t colour);
   // Entities coloured by block take the block's colour (the pen colour in
   // force when the block is drawn).
   void Draw(TDoubleDC* dc, int flags);
@@ -53,14 +55,14 @@ public:
   const T3DPoint& GetBasePoint() const { return m_basePoint; }
   std::uint32_t GetColor() const { return m_colour; }
   void SetColor(std::uint32_t colour) { m_colour = colour; }
-  const std::vector<std::unique_ptr<TDrawEntity>>& GetEntities() const { return m_entities; }
+  const std::vector<std::unique_ptr<TEntity>>& GetEntities() const { return m_entities; }
 
 private:
   friend class TDrawData;
   template <class T> friend struct TNameTable;
   std::string m_name;
   int m_index = -1;
-  std::vector<std::unique_ptr<TDrawEntity>> m_entities;
+  std::vector<std::unique_ptr<TEntity>> m_entities;
   T3DPoint m_basePoint;
   std::uint32_t m_colour = CLR_BYBLOCK;
 };

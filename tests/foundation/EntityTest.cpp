@@ -165,8 +165,8 @@ TEST_F(EntityTest, DrawingSetUpFollowsTheStateFlags)
     int lineType;         // last line type set
     std::vector<int> rops;
   } cases[] = {
-      {"plain", 0x1, false, 1, 0x0000FF, 2, {7}},
-      {"invisible", 0x0, false, 0, 0, -1, {7}},
+      {"plain", 0x1, false, 1, 0x0000FF, 2, {}},
+      {"invisible", 0x0, false, 0, 0, -1, {}},
       {"highlighted", 0x5, false, 1, 0x00AA00, 2, {13, 7}},
       {"highlighted, program colours", 0x5, true, 1, 0x111111, 2, {13, 7}},
       {"dragged", 0x9, false, 1, 0x0000FF, 2, {10, 7}},
