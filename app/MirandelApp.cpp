@@ -9,6 +9,7 @@
 #include "app/MainFrame.h"
 #include "foundation/FrameworkShutdown.h"
 #include "foundation/TraceOutput.h"
+#include "foundation/VarRegistry.h"
 #include "foundation/ui/SplashWnd.h"
 #include "platform/core/Files.h"
 #include "platform/core/Profile.h"
@@ -69,6 +70,7 @@ bool CMirandelApp::InitInstance()
 int CMirandelApp::ExitInstance()
 {
   FreeDocTemplates();
+  FreeVarRegistry();
   ShutdownFramework();
   CNubo4App::ExitInstance();
   return m_exitCode;

@@ -9,6 +9,21 @@
 struct T2DPoint;
 struct T3DPoint;
 
+// Highlight and selection appearance of entities.
+struct SSelectionStyle {
+  std::uint32_t highlightColour = 0x00FFFF;
+  std::uint32_t selectionColour = 0x0000FF;
+  int selectionLineType = 1;
+};
+
+// The program-wide drawing settings that entity drawing reads.
+struct TDrawingSettings {
+  SSelectionStyle style;
+  // Selected entities of a greyed part.
+  int greyedSelectionLineType = 1;
+};
+TDrawingSettings& GetDrawingSettings();
+
 class IDoubleDC {
 public:
   virtual ~IDoubleDC() = default;
@@ -42,6 +57,19 @@ public:
   virtual void FillPolygon3D(const T3DPoint* points, int count) = 0;
   // Points of four doubles each (x, y, z, value).
   virtual void FillPolygon4D(const double* points, int count, int flag) = 0;
+
+  // What the entity drawing set-up reads and changes. A context without a
+  // device or drawing data keeps these answers.
+  virtual int GetRop2() const { return 13; }
+  // Returns the previous raster operation.
+  virtual int SetRop2(int) { return 13; }
+  // -1 without drawing data, 0 without a current layer, else 1 and the
+  // current layer's colour.
+  virtual int GetLayerColor(std::uint32_t&) const { return -1; }
+  // The drawing data's flag that selects the program-wide colours.
+  virtual bool UsesProgramColors() const { return false; }
+  // The drawing data's own highlight and selection style.
+  virtual SSelectionStyle GetSelectionStyle() const { return {}; }
 };
 
 // The colour bands of a scale of values, as band fills read them.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/TaggedValue.h"
+
 IMPLEMENT_SERIAL(TParameter, CObject, 1)
 
 namespace {
@@ -137,4 +139,25 @@ void TParameter::CopyLinks(const TParameter& source)
     GetLinks().push_back(p);
     p->GetBackLinks().push_back(this);
   }
+}
+
+int TParameter::QueryParameter(int)
+{
+  return 0;
+}
+
+int TParameter::GetProperties(std::vector<var_property*>&)
+{
+  return 0;
+}
+
+int TParameter::GetPropertyValue(const var_property*, TVarValue&)
+{
+  return 0;
+}
+
+int TParameter::SetPropertyValue(const var_property*, TVarValue value)
+{
+  value.Clear();
+  return 0;
 }

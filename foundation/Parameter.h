@@ -12,6 +12,8 @@
 #include "platform/core/RuntimeClass.h"
 
 class TParameter;
+class TVarValue;
+struct var_property;
 using TParameterList = std::list<TParameter*>;
 
 class TParameter : public CObject {
@@ -35,8 +37,15 @@ public:
   virtual int GetParameterNames(std::vector<std::string>& names);
   virtual int GetParameterValue(const std::string& name, double& value, int& flag);
   virtual int SetParameterValue(const std::string& name, double value, int flag);
+  // A further query; base 0.
+  virtual int QueryParameter(int what);
   // The permitted texts of an option parameter: 1; base 0.
   virtual int GetOptionList(const std::string& name, std::vector<std::string>& options);
+  // The registered grid properties the object has, appended: base 0.
+  virtual int GetProperties(std::vector<var_property*>& properties);
+  virtual int GetPropertyValue(const var_property* property, TVarValue& value);
+  // Base: clears the value and answers 0.
+  virtual int SetPropertyValue(const var_property* property, TVarValue value);
 
   // The parameters that depend on this one, and those this one depends on.
   // Both lists are created empty on first use.

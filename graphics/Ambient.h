@@ -11,7 +11,7 @@
 #include "graphics/DrawEntity.h"
 #include "platform/core/DrawDevice.h"
 
-class TLight : public TDrawEntity {
+class TLight : public TEntity {
 public:
   enum : int { typeOff = 0, typeDirectional = 1, typeSpot = 2 };
 
@@ -27,7 +27,7 @@ public:
   void SetPosition(const T3DPoint& p);
   void SetTarget(const T3DPoint& p);
   // Lights are not drawn.
-  int Draw(TDoubleDC*, int) override { return 1; }
+  int Draw(IDoubleDC*, int, int = 0) override { return 1; }
 
   float m_ambient[4] = {0.3f, 0.3f, 0.3f, 1.0f};
   float m_diffuse[4] = {0.7f, 0.7f, 0.7f, 1.0f};

@@ -471,3 +471,34 @@ void TDoubleDC::SelectStockObject(int object)
 {
   m_dc->SelectStockObject(object);
 }
+
+int TDoubleDC::GetRop2() const
+{
+  return m_dc ? m_dc->GetROP2() : R2_COPYPEN;
+}
+
+int TDoubleDC::SetRop2(int rop)
+{
+  return m_dc ? m_dc->SetROP2(rop) : R2_COPYPEN;
+}
+
+int TDoubleDC::GetLayerColor(std::uint32_t& colour) const
+{
+  if (!m_data)
+    return -1;
+  const TLayer* layer = m_data->GetCurrentLayer();
+  if (!layer)
+    return 0;
+  colour = layer->m_colour;
+  return 1;
+}
+
+bool TDoubleDC::UsesProgramColors() const
+{
+  return !m_data || m_data->m_useProgramColours;
+}
+
+SSelectionStyle TDoubleDC::GetSelectionStyle() const
+{
+  return m_data ? m_data->m_selectionStyle : SSelectionStyle();
+}

@@ -173,6 +173,14 @@ public:
   void SetShadingMode(int mode) { m_shadingMode = mode; }
   bool IsOpenGL() const;
 
+  // What the entity drawing set-up reads and changes: the device's raster
+  // operation and the drawing data's layer and selection appearance.
+  int GetRop2() const override;
+  int SetRop2(int rop) override;
+  int GetLayerColor(std::uint32_t& colour) const override;
+  bool UsesProgramColors() const override;
+  SSelectionStyle GetSelectionStyle() const override;
+
 protected:
   COLORREF Resolve(std::uint32_t colour) const;
 

@@ -6,7 +6,7 @@ TBlock::TBlock(const std::string& name, const T3DPoint& basePoint) : m_name(name
 
 TBlock::~TBlock() = default;
 
-void TBlock::AddEntity(std::unique_ptr<TDrawEntity> entity, std::uint32_t colour)
+void TBlock::AddEntity(std::unique_ptr<TEntity> entity, std::uint32_t colour)
 {
   entity->SetColor(colour);
   m_entities.push_back(std::move(entity));
@@ -15,7 +15,7 @@ void TBlock::AddEntity(std::unique_ptr<TDrawEntity> entity, std::uint32_t colour
 void TBlock::Draw(TDoubleDC* dc, int flags)
 {
   for (const auto& entity : m_entities) {
-    if (entity->GetColor(dc->GetDrawData()) == CLR_BYBLOCK)
+    if (entity->GetColor(dc) == CLR_BYBLOCK)
       dc->SetColor(1, m_colour);
     entity->Draw(dc, flags);
   }

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/DoubleDCInterface.h"
 #include "foundation/GeometryTypes.h"
 #include "graphics/Ambient.h"
+
+class TDoubleDC;
 
 enum : std::uint32_t {
   CLR_FOREGROUND = 0xFF000000,
@@ -42,7 +45,7 @@ public:
   ~TBlock() override;
 
   // Sets the entity's colour and appends it; the block owns it.
-  void AddEntity(std::unique_ptr<TDrawEntity> entity, std::uint32_t colour);
+  void AddEntity(std::unique_ptr<TEntity> entity, std::uint32_t colour);
   // Entities coloured by block take the block's colour (the pen colour in
   // force when the block is drawn).
   void Draw(TDoubleDC* dc, int flags);
@@ -52,14 +55,14 @@ public:
   const T3DPoint& GetBasePoint() const { return m_basePoint; }
   std::uint32_t GetColor() const { return m_colour; }
   void SetColor(std::uint32_t colour) { m_colour = colour; }
-  const std::vector<std::unique_ptr<TDrawEntity>>& GetEntities() const { return m_entities; }
+  const std::vector<std::unique_ptr<TEntity>>& GetEntities() const { return m_entities; }
 
 private:
   friend class TDrawData;
   template <class T> friend struct TNameTable;
   std::string m_name;
   int m_index = -1;
-  std::vector<std::unique_ptr<TDrawEntity>> m_entities;
+  std::vector<std::unique_ptr<TEntity>> m_entities;
   T3DPoint m_basePoint;
   std::uint32_t m_colour = CLR_BYBLOCK;
 };
@@ -93,6 +96,12 @@ public:
   TBlock* m_arrow2 = nullptr;
   double m_arrowSize = 2.5;
   std::uint32_t m_textColour = CLR_BYBLOCK;
+  void SetColors(std::uint32_t dimLine, std::uint32_t extLine, std::uint32_t text)
+  {
+    m_dimLineColour = dimLine;
+    m_extLineColour = extLine;
+    m_textColour = text;
+  }
   double m_textHeight = 2.5;
   double m_textGap = 0.625;
   TTextStyle* m_textStyle = nullptr;
@@ -168,6 +177,11 @@ public:
   const TNameTable<TLayer>& Layers() const { return m_layers; }
   const TNameTable<TTextStyle>& TextStyles() const { return m_textStyles; }
   const TNameTable<TBlock>& Blocks() const { return m_blocks; }
+
+  // Entities are highlighted and selected in the program-wide colours when
+  // set, else in this drawing's own.
+  bool m_useProgramColours = true;
+  SSelectionStyle m_selectionStyle;
 
 private:
   TNameTable<TQuoteStyle> m_quoteStyles;

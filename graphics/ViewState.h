@@ -6,16 +6,17 @@
 #pragma once
 
 #include "foundation/GeometryTypes.h"
+#include "foundation/ViewMapping.h"
 #include "graphics/MatrixStack.h"
 #include "graphics/TrfMatrix.h"
 #include "platform/core/DrawDevice.h"
 
 class CArchive;
 
-class TViewState {
+class TViewState : public IViewMapping {
 public:
   TViewState();
-  ~TViewState();
+  ~TViewState() override;
   TViewState(const TViewState&) = delete;
   TViewState& operator=(const TViewState&) = delete;
 
@@ -57,6 +58,9 @@ public:
   void WorldToWindowD(const T3DPoint& p, double& px, double& py);
   CPoint WorldToWindow2D(const T2DPoint& p) const;
   T2DPoint WindowToWorld2D(const CPoint& pixel) const;
+  // A plane point through the pixel grid of the 2-D window mapping and back:
+  // what the entity snap test measures with.
+  T2DPoint SnapToPixelGrid(const T3DPoint& p) override { return WindowToWorld2D(WorldToWindow2D(T2DPoint(p.x, p.y))); }
   T2DPoint ProjectToPlane(const T3DPoint& p);
   // Work-plane coordinates of a pixel; (0, 0) when the plane is seen edge-on.
   T2DPoint WindowToWorld(const CPoint& pixel);

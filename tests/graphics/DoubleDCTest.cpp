@@ -191,11 +191,12 @@ TEST_F(SoftwareFixture, DeviceFontText)
 namespace {
 
 // An entity that records where the current matrix puts its points.
-class ProbeEntity : public TDrawEntity {
+class ProbeEntity : public TEntity {
 public:
   explicit ProbeEntity(std::vector<T3DPoint>* out) : m_out(out) {}
-  int Draw(TDoubleDC* dc, int) override
+  int Draw(IDoubleDC* context, int, int) override
   {
+    auto* dc = static_cast<TDoubleDC*>(context);
     const TTrfMatrix& m = dc->GetViewState()->GetCurrentMatrix();
     for (const T3DPoint& p : {T3DPoint(1, 1, 0), T3DPoint(2, 1, 0)})
       m_out->push_back(TransformPoint(m.m, p));

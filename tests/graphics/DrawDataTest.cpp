@@ -131,7 +131,7 @@ TEST(DrawData, DefaultsInTheirOrder)
   EXPECT_TRUE(head->IsClosed());
   ASSERT_EQ(head->GetPoints().size(), 4u);
   EXPECT_DOUBLE_EQ(head->GetPoints()[1].y, 1.0 / 6);
-  EXPECT_EQ(head->GetColor(&data), 0xFF000004u);
+  EXPECT_EQ(head->GetStoredColor(), 0xFF000004u);
   const auto* tick = dynamic_cast<const TBlockPolyline*>(data.FindBlock("_OBLIQUE")->GetEntities()[0].get());
   ASSERT_NE(tick, nullptr);
   EXPECT_EQ(tick->GetPoints()[0].x, -0.5);

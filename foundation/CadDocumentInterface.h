@@ -1,0 +1,52 @@
+// What the framework's entities, parts and commands need of the CAD
+// document and its selection sets. The CAD drawing implements these; until
+// a document exists the program-wide pointer is null.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+
+class TPart;
+class TEntity;
+class TCommandJournal;
+
+// Part id -> part, and entity index -> entity: shared by the parts of a tree.
+using TPartMap = std::unordered_map<int, TPart*>;
+using TEntityMap = std::unordered_map<int, TEntity*>;
+
+class ISelectionSet {
+public:
+  virtual ~ISelectionSet() = default;
+  virtual int GetId() const = 0;
+  // Writes the set's record into the step being recorded.
+  virtual void WriteJournalRecord(TCommandJournal* journal) = 0;
+  // Called when the deletion is recorded and when it is replayed.
+  virtual void ExchangeJournal(TCommandJournal* journal) = 0;
+  // Delete (0) or restore (1) the set's entities.
+  virtual void DeleteEntities(int restore) = 0;
+};
+
+// The view on whose behalf commands run.
+class ICommandView {
+public:
+  virtual ~ICommandView() = default;
+  virtual ISelectionSet* GetCurrentSelection() = 0;
+};
+
+class ICadDocument {
+public:
+  virtual ~ICadDocument() = default;
+  // Null when the document keeps no part map.
+  virtual TPartMap* GetPartMap() = 0;
+  virtual TPart* GetRootPart() = 0;
+  // The active part's id.
+  virtual int GetActivePartId() const = 0;
+  virtual void ActivatePart(TPart* part) = 0;
+  virtual void ActivatePartById(int id, int redraw, int notify) = 0;
+  virtual ISelectionSet* FindSelectionSet(int id) = 0;
+  virtual void UpdateAllViews(ICommandView* sender) = 0;
+};
+
+// The current CAD document, null when none exists.
+ICadDocument* GetGlobalDocument();
+void SetGlobalDocument(ICadDocument* document);

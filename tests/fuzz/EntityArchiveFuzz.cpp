@@ -1,0 +1,44 @@
+// Entity records read from an archive, in both owner modes, then resolved.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "foundation/Entity.h"
+#include "foundation/Part.h"
+#include "platform/core/Archive.h"
+
+namespace {
+class FuzzDocument : public ICadDocument {
+public:
+  TPartMap parts;
+  TPart root{"P", 3, 0, 0};
+  FuzzDocument() { parts[3] = &root; }
+  TPartMap* GetPartMap() override { return &parts; }
+  TPart* GetRootPart() override { return &root; }
+  int GetActivePartId() const override { return 3; }
+  void ActivatePart(TPart*) override {}
+  void ActivatePartById(int, int, int) override {}
+  ISelectionSet* FindSelectionSet(int) override { return nullptr; }
+  void UpdateAllViews(ICommandView*) override {}
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
+{
+  static FuzzDocument document;
+  SetGlobalDocument(&document);
+  const std::vector<std::uint8_t> bytes(data, data + size);
+  for (bool byName : {false, true}) {
+    TEntity::SetOwnerByName(byName);
+    TEntity entity;
+    try {
+      CArchive ar(bytes);
+      entity.Serialize(ar);
+      entity.Notify(5, 0, 0);
+    } catch (const CArchiveException&) {
+    }
+  }
+  TEntity::SetOwnerByName(false);
+  SetGlobalDocument(nullptr);
+  return 0;
+}
