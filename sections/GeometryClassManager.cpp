@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/ClassManager.h"
+#include "foundation/Part.h"
 #include "platform/core/RuntimeClass.h"
 #include "sections/HollowRegions.h"
 #include "sections/LippedRegions.h"
@@ -24,10 +25,8 @@ GEOMETRY_PLACEHOLDER(TOleEntity)
 GEOMETRY_PLACEHOLDER(TPolycurve)
 GEOMETRY_PLACEHOLDER(TWorkPlane)
 GEOMETRY_PLACEHOLDER(TRegionEntity)
-GEOMETRY_PLACEHOLDER(TClonePart)
 GEOMETRY_PLACEHOLDER(TWEdgeSolid)
 GEOMETRY_PLACEHOLDER(TWEdgeMesh)
-GEOMETRY_PLACEHOLDER(TPart)
 GEOMETRY_PLACEHOLDER(TEllipse)
 GEOMETRY_PLACEHOLDER(TBSpline)
 #undef GEOMETRY_PLACEHOLDER
@@ -47,10 +46,10 @@ std::array<const CRuntimeClass*, kGeometryClassCount>& Table()
       &placeholderTPolycurve,
       &placeholderTWorkPlane,
       &placeholderTRegionEntity,
-      &placeholderTClonePart,
+      RUNTIME_CLASS(TClonePart),
       &placeholderTWEdgeSolid,
       &placeholderTWEdgeMesh,
-      &placeholderTPart,
+      RUNTIME_CLASS(TPart),
       RUNTIME_CLASS(TCircularSolidRegion),
       RUNTIME_CLASS(TCircularHollowRegion),
       RUNTIME_CLASS(TRectSolidRegion),

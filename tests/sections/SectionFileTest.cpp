@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/ClassManager.h"
+#include "foundation/Part.h"
 #include "platform/core/Archive.h"
 #include "sections/GeometryClassManager.h"
 #include "sections/HollowRegions.h"
@@ -52,8 +53,8 @@ TEST_F(SectionFiles, IdentifiersStayAtTheirPositions)
   EXPECT_EQ(FindClassManagerFor(RUNTIME_CLASS(TRectLRegion)), 0x0200001B);
   EXPECT_EQ(FindClassManagerFor(RUNTIME_CLASS(TCircularSolidRegion)), 0x0200000F);
   EXPECT_EQ(FindClassManagerFor(RUNTIME_CLASS(TTriangleHollowRegion)), 0x02000021);
-  EXPECT_STREQ(ClassFromId(0x0200000E)->m_lpszClassName, "TPart");
-  EXPECT_STREQ(ClassFromId(0x0200000B)->m_lpszClassName, "TClonePart");
+  EXPECT_EQ(ClassFromId(0x0200000E), RUNTIME_CLASS(TPart));
+  EXPECT_EQ(ClassFromId(0x0200000B), RUNTIME_CLASS(TClonePart));
   EXPECT_STREQ(ClassFromId(0x02000023)->m_lpszClassName, "TBSpline");
   EXPECT_EQ(ClassFromId(0x02000024), nullptr);
   EXPECT_EQ(GetClassManager(kGeometryManagerNumber)->GetCurrentVersion(), 0x080215);
