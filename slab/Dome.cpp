@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/DoubleDCInterface.h"
+#include "graphics/Clipping.h"
 #include "platform/core/Archive.h"
 #include "slab/ProjectFileVersion.h"
 
@@ -65,6 +67,42 @@ std::string TOrvanaObject::BuildLegacyName() const
   else
     std::snprintf(text, sizeof text, "Orvana%.1f", x);
   return text;
+}
+
+namespace {
+
+constexpr std::uint32_t kPlanSymbolColour = 0x808080;
+constexpr int kPlanSymbolLineType = 2;
+constexpr std::uint32_t kOwnColour = 0xFF000000;
+
+// Draws the part of local segment a-b inside the local clip rectangle,
+// placed at the symbol's centre.
+void DrawClippedLine(IDoubleDC& dc, const T2DPoint& centre, const T2DRect& localClip, T2DPoint a, T2DPoint b)
+{
+  if (!ClipSegmentToRect(a.x, a.y, b.x, b.y, localClip))
+    return;
+  dc.DrawLine({centre.x + a.x, centre.y + a.y}, {centre.x + b.x, centre.y + b.y});
+}
+
+} // namespace
+
+void TOrvanaObject::DrawPlanSymbol(IDoubleDC& dc, const T2DPoint& centre, const T2DRect& clip) const
+{
+  dc.SetColor(1, kPlanSymbolColour);
+  dc.SetLineType(kPlanSymbolLineType);
+  const T2DRect local(clip.x1 - centre.x, clip.y1 - centre.y, clip.x2 - centre.x, clip.y2 - centre.y);
+  const double hx = 0.95 * ModuleX / 2, hy = 0.95 * ModuleY / 2;
+  DrawClippedLine(dc, centre, local, {-hx, -hy}, {hx, -hy});
+  DrawClippedLine(dc, centre, local, {hx, -hy}, {hx, hy});
+  DrawClippedLine(dc, centre, local, {hx, hy}, {-hx, hy});
+  DrawClippedLine(dc, centre, local, {-hx, hy}, {-hx, -hy});
+  const double ix = ModuleX / 10, iy = ModuleY / 10, ox = hx - ix, oy = hy - iy;
+  DrawClippedLine(dc, centre, local, {ix, iy}, {ox, oy});
+  DrawClippedLine(dc, centre, local, {-ix, iy}, {-ox, oy});
+  DrawClippedLine(dc, centre, local, {-ix, -iy}, {-ox, -oy});
+  DrawClippedLine(dc, centre, local, {ix, -iy}, {ox, -oy});
+  dc.SetColor(1, kOwnColour);
+  dc.SetLineType(0);
 }
 
 TDuvraObject::TDuvraObject() : Values{0.18, 0.1, 0.146, 0.1181, 377.5, 43.75} {}

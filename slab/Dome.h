@@ -8,6 +8,8 @@
 #include "foundation/GeometryTypes.h"
 #include "platform/core/RuntimeClass.h"
 
+class IDoubleDC;
+
 // One dome model. Lengths in metres, weights in newtons.
 class TOrvanaObject : public CObject {
   DECLARE_SERIAL(TOrvanaObject)
@@ -28,6 +30,9 @@ public:
   // The name older project records imply: "Lunetta", or "Orvana" and the
   // height in centimetres.
   std::string BuildLegacyName() const;
+  // One dome of the plan at `centre`: a square of 0.95 module and four
+  // corner strokes, in grey dashes, clipped to `clip` (the slab).
+  void DrawPlanSymbol(IDoubleDC& dc, const T2DPoint& centre, const T2DRect& clip) const;
 
   std::string Name;
   double ModuleX;
