@@ -1,0 +1,57 @@
+// Load-cell grid of the slab: equal cells, each a live-load case, each
+// divided into equal plates of about the element size of the analysis.
+// The grid keeps no geometry: callers pass the slab rectangle.
+#pragma once
+
+#include <vector>
+
+#include "foundation/GeometryTypes.h"
+#include "platform/core/RuntimeClass.h"
+
+// A piece of a load rectangle on one plate, in slab coordinates and in the
+// plate's own (xi, eta from -1 to +1).
+struct SOrvnLoadArea {
+  int Plate = -1;
+  T2DRect Rect;
+  double Xi1 = 0, Eta1 = 0, Xi2 = 0, Eta2 = 0;
+
+  void Set(const T2DRect& piece, const T2DRect& plate);
+};
+
+class TOrvnGrid : public CObject {
+  DECLARE_SERIAL(TOrvnGrid)
+public:
+  static constexpr int kMaxCells = 10;
+
+  // Refuses (0) unless both counts lie in 1 .. 10.
+  int SetSize(int cols, int rows);
+
+  // Cols and Rows; a count outside 1 .. 10 refuses the record.
+  void Serialize(CArchive& ar) override;
+
+  // The element size shared by every grid (0.25 m until an analysis sets
+  // it); a size not positive and finite is refused (0).
+  static double GetElementSize();
+  static int SetElementSize(double size);
+
+  // Plates per cell and plate size: at least the element size, below twice it.
+  void GetDivisions(const T2DRect& rect, int& nx, int& ny, double& dx, double& dy) const;
+  int BuildMeshLines(const T2DRect& rect, std::vector<double>& xs, std::vector<double>& ys) const;
+  int GetCellLines(const T2DRect& rect, std::vector<double>& xs, std::vector<double>& ys) const;
+  int GetCellRect(const T2DRect& rect, int row, int col, T2DRect& cell) const;
+  // Plates of cell (row, col), row by row.
+  int GetCellPlates(const T2DRect& rect, int row, int col, std::vector<unsigned>& plates) const;
+  // 0 for a point outside the slab; a point on an inner mesh line belongs
+  // to the plate above and to the right of it.
+  int LocatePoint(const T2DRect& rect, const T2DPoint& point, int& plate, T2DPoint& local) const;
+  // Plate row and column of any point, outside the mesh too.
+  void LocatePointUnbounded(const T2DRect& rect, const T2DPoint& point, int& row, int& col, T2DPoint& local) const;
+  // Appends the pieces of a load rectangle plate by plate, cut at the slab
+  // edge; returns the number of pieces in the list.
+  int SplitRect(const T2DRect& rect, const T2DRect& load, std::vector<SOrvnLoadArea>& pieces) const;
+
+  int Cols = 4;
+  int Rows = 4;
+  // Load case of the first cell; -1 until an analysis numbers the cells.
+  int FirstLoadCase = -1;
+};

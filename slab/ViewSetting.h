@@ -1,0 +1,28 @@
+// What the plan drawings show and which concentrated load is current.
+#pragma once
+
+#include "platform/core/RuntimeClass.h"
+
+class TOrvnViewSetting : public CObject {
+  DECLARE_SERIAL(TOrvnViewSetting)
+public:
+  enum Flags {
+    kDomes = 0x1,
+    kSlabDimensions = 0x2,
+    kLoadCells = 0x4,
+    kCellCases = 0x8,
+    kRacks = 0x10,
+    kWheels = 0x20,
+    kLoadCases = 0x40,
+    kGreyLoads = 0x100,
+    kAxes = 0x200,
+    kAxesFromCentre = 0x400,
+  };
+
+  // The three fields as int32 in order; a short record changes nothing.
+  void Serialize(CArchive& ar) override;
+
+  int CurrentLoad = -1; // 0-based, -1 for none
+  int SecondSelection = -1;
+  int Flags = kDomes | kSlabDimensions | kRacks | kWheels;
+};

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "SlabBytes.h"
+#include "platform/core/Archive.h"
+#include "slab/Grid.h"
+
+namespace {
+
+class LoadCellGrid : public ::testing::Test {
+protected:
+  void SetUp() override { TOrvnGrid::SetElementSize(0.25); }
+  void TearDown() override { TOrvnGrid::SetElementSize(0.25); }
+  const T2DRect slab{-2, -2, 2, 2};
+  TOrvnGrid grid;
+};
+
+TEST_F(LoadCellGrid, SetSizeAcceptsOneToTen)
+{
+  EXPECT_EQ(grid.SetSize(0, 4), 0);
+  EXPECT_EQ(grid.SetSize(4, 11), 0);
+  EXPECT_EQ(grid.SetSize(11, 11), 0);
+  EXPECT_EQ(grid.Cols, 4);
+  grid.FirstLoadCase = 1;
+  EXPECT_EQ(grid.SetSize(10, 1), 1);
+  EXPECT_EQ(grid.Cols, 10);
+  EXPECT_EQ(grid.Rows, 1);
+  EXPECT_EQ(grid.FirstLoadCase, -1);
+  EXPECT_EQ(TOrvnGrid::SetElementSize(0), 0);
+  EXPECT_EQ(TOrvnGrid::GetElementSize(), 0.25);
+}
+
+TEST_F(LoadCellGrid, RecordIsColsAndRows)
+{
+  grid.SetSize(3, 7);
+  CArchive out;
+  grid.Serialize(out);
+  EXPECT_EQ(out.Bytes(), SlabBytes().Int(3).Int(7).bytes);
+  for (auto [cols, rows] : {std::pair{0, 4}, {4, 11}, {-1, 2}}) {
+    TOrvnGrid read;
+    CArchive in(SlabBytes().Int(cols).Int(rows).bytes);
+    EXPECT_THROW(read.Serialize(in), CArchiveException);
+    EXPECT_EQ(read.Cols, 4);
+    EXPECT_EQ(read.Rows, 4);
+  }
+}
+
+TEST_F(LoadCellGrid, DivisionsFollowTheElementSize)
+{
+  struct Case {
+    double size;
+    int n;
+    double d;
+  } cases[] = {{0.25, 4, 0.25}, {0.3, 3, 1.0 / 3}, {2, 1, 1}, {0.26, 3, 1.0 / 3}, {0.2, 5, 0.2}};
+  for (const Case& c : cases) {
+    TOrvnGrid::SetElementSize(c.size);
+    int nx, ny;
+    double dx, dy;
+    grid.GetDivisions(slab, nx, ny, dx, dy);
+    EXPECT_EQ(nx, c.n) << c.size;
+    EXPECT_EQ(ny, c.n) << c.size;
+    EXPECT_NEAR(dx, c.d, 1e-15) << c.size;
+  }
+}
+
+TEST_F(LoadCellGrid, MeshLinesAndCellPlates)
+{
+  std::vector<double> xs, ys;
+  grid.BuildMeshLines(slab, xs, ys);
+  ASSERT_EQ(xs.size(), 17u);
+  EXPECT_EQ(xs.front(), -2.0);
+  EXPECT_EQ(xs[5], -0.75);
+  EXPECT_EQ(ys.back(), 2.0);
+  grid.GetCellLines(slab, xs, ys);
+  EXPECT_EQ(xs, (std::vector<double>{-2, -1, 0, 1, 2}));
+
+  // Row 1, column 2 of a 16 x 16 plate mesh: plate rows 4..7, columns 8..11.
+  std::vector<unsigned> plates;
+  ASSERT_EQ(grid.GetCellPlates(slab, 1, 2, plates), 1);
+  const std::vector<unsigned> expected = {72, 73, 74, 75, 88, 89, 90, 91, 104, 105, 106, 107, 120, 121, 122, 123};
+  EXPECT_EQ(plates, expected);
+  EXPECT_EQ(grid.GetCellPlates(slab, 4, 0, plates), 0);
+  EXPECT_EQ(grid.GetCellPlates(slab, 0, -1, plates), 0);
+  T2DRect cell;
+  ASSERT_EQ(grid.GetCellRect(slab, 1, 2, cell), 1);
+  EXPECT_EQ(cell.x1, 0.0);
+  EXPECT_EQ(cell.y1, -1.0);
+  EXPECT_EQ(cell.x2, 1.0);
+  EXPECT_EQ(cell.y2, 0.0);
+}
+
+TEST_F(LoadCellGrid, LocatePoint)
+{
+  struct Case {
+    T2DPoint p;
+    int found, plate;
+    double xi, eta;
+  } cases[] = {
+    {{-2, -2}, 1, 0, -1, -1},
+    {{2, 0.1}, 1, 8 * 16 + 15, 1, -0.2},   // right edge: last column, xi 1
+    {{-1.5, -2}, 1, 2, -1, -1},            // inner mesh line: the plate to the right
+    {{0.05, 0.05}, 1, 8 * 16 + 8, -0.6, -0.6},
+    {{2.001, 0}, 0, -7, 0, 0},
+    {{0, -2.001}, 0, -7, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int plate = -7;
+    T2DPoint local;
+    EXPECT_EQ(grid.LocatePoint(slab, c.p, plate, local), c.found) << c.p.x << "," << c.p.y;
+    EXPECT_EQ(plate, c.plate);
+    EXPECT_NEAR(local.x, c.xi, 1e-12);
+    EXPECT_NEAR(local.y, c.eta, 1e-12);
+  }
+}
+
+TEST_F(LoadCellGrid, SplitInsideOnePlate)
+{
+  std::vector<SOrvnLoadArea> pieces;
+  ASSERT_EQ(grid.SplitRect(slab, T2DRect(0.05, 0.05, 0.15, 0.2), pieces), 1);
+  EXPECT_EQ(pieces[0].Plate, 8 * 16 + 8);
+  EXPECT_NEAR(pieces[0].Xi1, -0.6, 1e-12);
+  EXPECT_NEAR(pieces[0].Xi2, 0.2, 1e-12);
+  EXPECT_NEAR(pieces[0].Eta1, -0.6, 1e-12);
+  EXPECT_NEAR(pieces[0].Eta2, 0.6, 1e-12);
+}
+
+TEST_F(LoadCellGrid, SplitAcrossPlatesAndOverTheEdge)
+{
+  // 0.1 over the left edge, across two plate columns and two plate rows:
+  // the pieces start at the slab edge.
+  std::vector<SOrvnLoadArea> pieces;
+  ASSERT_EQ(grid.SplitRect(slab, T2DRect(-2.1, -0.1, -1.9, 0.1), pieces), 2);
+  EXPECT_EQ(pieces[0].Plate, 7 * 16);
+  EXPECT_EQ(pieces[1].Plate, 8 * 16);
+  for (const SOrvnLoadArea& piece : pieces) {
+    EXPECT_EQ(piece.Rect.x1, -2.0);
+    EXPECT_NEAR(piece.Rect.x2, -1.9, 1e-15);
+    EXPECT_EQ(piece.Xi1, -1.0);
+    EXPECT_NEAR(piece.Xi2, -0.2, 1e-12);
+  }
+  EXPECT_NEAR(pieces[0].Eta1, 0.2, 1e-12);
+  EXPECT_EQ(pieces[0].Eta2, 1.0);
+  EXPECT_EQ(pieces[1].Eta1, -1.0);
+  EXPECT_NEAR(pieces[1].Eta2, -0.2, 1e-12);
+
+  // Over the upper-right corner: only the corner plate, cut at both edges.
+  pieces.clear();
+  ASSERT_EQ(grid.SplitRect(slab, T2DRect(1.9, 1.9, 2.3, 2.3), pieces), 1);
+  EXPECT_EQ(pieces[0].Plate, 255);
+  EXPECT_EQ(pieces[0].Rect.x2, 2.0);
+  EXPECT_EQ(pieces[0].Xi2, 1.0);
+  EXPECT_EQ(pieces[0].Eta2, 1.0);
+
+  // Wholly outside: nothing.
+  pieces.clear();
+  EXPECT_EQ(grid.SplitRect(slab, T2DRect(2.5, 0, 3, 1), pieces), 0);
+}
+
+} // namespace
