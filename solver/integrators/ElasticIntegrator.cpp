@@ -362,11 +362,6 @@ bool TFemElasticIntegrator::FormStrainMatrix(int, TMatrix&, const TMatrix&)
   return false;
 }
 
-bool TFemElasticIntegrator::GetResultComponentCounts(int&, int&)
-{
-  return false;
-}
-
 bool TFemElasticIntegrator::WriteStrainResults(const TMatrix&, int)
 {
   return false;

@@ -20,6 +20,7 @@ public:
   TFemElasticIntegrator();
   ~TFemElasticIntegrator() override;
 
+  // ActivateNodeFreedoms and GetResultComponentCounts belong to each family.
   bool Prepare(TFemElement* element, TFemProblem* problem) override;
   bool Release() override;
   bool FormSystemMatrix() override;
@@ -45,7 +46,7 @@ public:
   virtual double ComputeJacobian(TMatrix& derivatives);
   virtual void FormElasticityMatrix();
   virtual bool FormStrainMatrix(int point, TMatrix& b, const TMatrix& derivatives);
-  virtual bool GetResultComponentCounts(int& strains, int& stresses);
+  virtual bool GetResultComponentCounts(int& strains, int& stresses) = 0;
   virtual bool WriteStrainResults(const TMatrix& solution, int column);
   virtual bool WriteStressResults(const TMatrix& solution, int column);
   virtual bool FormThermalLoadAtPoint(int point, const TVector& temperatures, TVector& out);
