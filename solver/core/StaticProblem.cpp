@@ -50,6 +50,11 @@ unsigned char* TStaticProblem::GetPlateResultRecord(int family, int element, int
   return m_results ? m_results->GetElementRecord(kPlateEntities, family, element, loadCase) : nullptr;
 }
 
+unsigned char* TStaticProblem::GetBrickResultRecord(int family, int element, int loadCase)
+{
+  return m_results ? m_results->GetElementRecord(kBrickEntities, family, element, loadCase) : nullptr;
+}
+
 bool TStaticProblem::SetResultMask(int mask)
 {
   m_resultMask = mask | 1;

@@ -340,14 +340,21 @@ bool TFemElasticIntegrator::FormTemperatureLoad(TMatrix&, TMatrix&, int)
   return false;
 }
 
-bool TFemElasticIntegrator::ComputeStrainAtPoint(TVector&, int, int)
+bool TFemElasticIntegrator::ComputeStrainAtPoint(TVector& out, int point, int column)
 {
-  return false;
+  TFemProblem* problem = TFemProblem::GetActiveProblem();
+  const TMatrix* solution = problem != nullptr ? problem->GetSolutionMatrix() : nullptr;
+  if (!m_bound || solution == nullptr || point < 0 || point >= StiffnessRule()->Count())
+    return false;
+  TVector u;
+  GatherElementVector(*solution, column, u);
+  return MultiplyMatrixVector(m_B[point], u, out);
 }
 
-bool TFemElasticIntegrator::ComputeStressAtPoint(TVector&, int, int)
+bool TFemElasticIntegrator::ComputeStressAtPoint(TVector& out, int point, int column)
 {
-  return false;
+  TVector strain;
+  return ComputeStrainAtPoint(strain, point, column) && MultiplyMatrixVector(m_D, strain, out);
 }
 
 double TFemElasticIntegrator::ComputeJacobian(TMatrix&)

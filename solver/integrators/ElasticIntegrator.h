@@ -40,6 +40,7 @@ public:
   virtual bool FormStiffness();
   virtual bool FormAccelerationLoad(TMatrix& load, TMatrix& nodalForces, int column);
   virtual bool FormTemperatureLoad(TMatrix& load, TMatrix& nodalForces, int column);
+  // B u and D B u at a stiffness point, of the active problem's solution.
   virtual bool ComputeStrainAtPoint(TVector& out, int point, int column);
   virtual bool ComputeStressAtPoint(TVector& out, int point, int column);
   // Global shape derivatives at the last evaluated point; |det J|.

@@ -2,6 +2,7 @@
 // factories make them with their integration rules.
 #pragma once
 
+#include "solver/integrators/BrickIntegrator.h"
 #include "solver/integrators/ElasticIntegrator.h"
 #include "solver/integrators/IntegratorRules.h"
 #include "solver/integrators/PlanarIntegrator.h"
@@ -15,8 +16,6 @@ namespace Tarq {
 class TFemPendingRuleIntegrator : public TFemPendingIntegrator, public TFemRuleOwner {};
 
 class TFemTri3Integrator : public TFemPendingRuleIntegrator {};
-class TFemBrickIntegrator : public TFemPendingRuleIntegrator {};
-class TFemBrickH33Integrator : public TFemPendingRuleIntegrator {};
 // Field (heat, potential) elements.
 class TFemSteadyFieldIntgr : public TFemPendingRuleIntegrator {};
 class TFemPlateSFIntgr : public TFemSteadyFieldIntgr {};

@@ -53,13 +53,6 @@ protected:
     int id = 0;
     ASSERT_EQ(ModelAPI_AddAttribute(kNode, node, kNodeForce, 0, 0, values, nullptr, 0, &id), 0);
   }
-
-  void SolveAndOpen()
-  {
-    ASSERT_EQ(SolveProblem(), 0);
-    int cases = 0;
-    ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
-  }
 };
 
 // A 10 m x 1 m cantilever of ten squares under a tip couple: the enriched
