@@ -52,12 +52,7 @@ TFemBrickIntegrator::TFemBrickIntegrator()
 
 bool TFemBrickIntegrator::ActivateNodeFreedoms(TFemElement* element, TFemTimeSchema* scheme)
 {
-  if (element == nullptr)
-    return false;
-  for (int i = 0; i < element->GetNodeCount(); ++i)
-    if (TFemNode* node = element->GetNode(i))
-      node->dof->AddFreedoms(kTranslationMask, scheme);
-  return true;
+  return ActivateFreedoms(element, kTranslationMask, scheme);
 }
 
 bool TFemBrickIntegrator::Prepare(TFemElement* element, TFemProblem* problem)

@@ -12,6 +12,7 @@
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/Freedoms.h"
 #include "solver/elements/NodeAttributes.h"
+#include "solver/elements/NodeDoF.h"
 #include "solver/elements/Property.h"
 #include "solver/elements/Shape.h"
 
@@ -61,6 +62,16 @@ bool TFemElasticIntegrator::Bind(TFemElement* element, TFemProblem* problem, int
   m_dimension = element->GetElementFamily();
   m_bound = true;
   m_resultStiffness = false;
+  return true;
+}
+
+bool TFemElasticIntegrator::ActivateFreedoms(TFemElement* element, int mask, TFemTimeSchema* scheme)
+{
+  if (element == nullptr)
+    return false;
+  for (int i = 0; i < element->GetNodeCount(); ++i)
+    if (TFemNode* node = element->GetNode(i))
+      node->dof->AddFreedoms(mask, scheme);
   return true;
 }
 

@@ -72,6 +72,8 @@ protected:
   // the header of a result record needs is bound, not more).
   bool Bind(TFemElement* element, TFemProblem* problem, int mainField, bool numbers = true);
   void Unbind();
+  // Activates the freedoms of a mask on every node of the element.
+  static bool ActivateFreedoms(TFemElement* element, int mask, TFemTimeSchema* scheme);
   // K = sum of Bᵀ (scale w |det J| D) B over the stiffness points.
   bool IntegrateStiffness(double scale);
   // Mass per unit of the element's measure (area for plates).

@@ -2,6 +2,7 @@
 // factories make them with their integration rules.
 #pragma once
 
+#include "solver/integrators/BeamIntegrator.h"
 #include "solver/integrators/BrickIntegrator.h"
 #include "solver/integrators/ElasticIntegrator.h"
 #include "solver/integrators/IntegratorRules.h"
@@ -19,9 +20,7 @@ class TFemTri3Integrator : public TFemPendingRuleIntegrator {};
 // Field (heat, potential) elements.
 class TFemSteadyFieldIntgr : public TFemPendingRuleIntegrator {};
 class TFemPlateSFIntgr : public TFemSteadyFieldIntgr {};
-// Beams and the coupled displacement-pressure elements bring their own
-// rules.
-class TFemBeamIntegrator : public TFemPendingIntegrator {};
+// The coupled displacement-pressure elements bring their own rules.
 class TFemUPIntegrator : public TFemPendingIntegrator {};
 
 } // namespace Tarq
