@@ -55,6 +55,11 @@ unsigned char* TStaticProblem::GetBrickResultRecord(int family, int element, int
   return m_results ? m_results->GetElementRecord(kBrickEntities, family, element, loadCase) : nullptr;
 }
 
+unsigned char* TStaticProblem::GetBeamResultRecord(int family, int element, int loadCase)
+{
+  return m_results ? m_results->GetElementRecord(kBeamEntities, family, element, loadCase) : nullptr;
+}
+
 bool TStaticProblem::SetResultMask(int mask)
 {
   m_resultMask = mask | 1;

@@ -1,16 +1,23 @@
 #include "solver/integrators/BeamIntegrator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
+#include "solver/core/FemCases.h"
+#include "solver/core/FemModel.h"
 #include "solver/core/FemProblem.h"
+#include "solver/core/ProblemSteps.h"
 #include "solver/core/FemTime.h"
 #include "solver/elements/BeamAttributes.h"
 #include "solver/elements/ElementDoF.h"
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/Freedoms.h"
 #include "solver/elements/NodeDoF.h"
+#include "solver/elements/NodeAttributes.h"
 #include "solver/elements/Property.h"
+#include "solver/io/BeamResultQuery.h"
 
 namespace Tarq {
 
@@ -178,9 +185,12 @@ bool TFemBeamIntegrator::CondenseReleases()
         break;
       }
   }
+  m_kept.clear();
+  m_released.clear();
   if (mask == 0)
     return true;
-  std::vector<int> kept, released;
+  std::vector<int>& kept = m_kept;
+  std::vector<int>& released = m_released;
   for (int i = 0; i < 12; ++i)
     ((mask >> i) & 1 ? released : kept).push_back(i);
   const int nr = static_cast<int>(released.size()), nk = static_cast<int>(kept.size());
@@ -193,6 +203,16 @@ bool TFemBeamIntegrator::CondenseReleases()
   }
   if (!InvertMatrix(krr, inverse, 0.0))
     return false;
+  m_krr.Resize(nr, nr);
+  m_krk.Resize(nr, nk);
+  for (int a = 0; a < nr; ++a) {
+    for (int b = 0; b < nr; ++b)
+      m_krr(a, b) = m_local(released[a], released[b]);
+    for (int b = 0; b < nk; ++b)
+      m_krk(a, b) = kkr(b, a);
+  }
+  m_releasedInverse = inverse;
+  std::copy(std::begin(springs), std::end(springs), std::begin(m_springs));
   // (K_rr + S)⁻¹ S and K_kr (K_rr + S)⁻¹.
   TMatrix kkrInv, result(12, 12);
   MultiplyMatrices(kkr, inverse, kkrInv);
@@ -291,9 +311,251 @@ bool TFemBeamIntegrator::FormMass()
   return CongruentTransform(m_T, local, m_M);
 }
 
-bool TFemBeamIntegrator::FormRightHandSide(TMatrix&, TMatrix&, int)
+bool TFemBeamIntegrator::LocalSelfWeight(int column, double* q)
 {
-  // Member loads reach the system through their own attributes.
+  const TFemLoadCase* loadCase = LoadCaseOf(column);
+  const TBeamElasticProperty* p = BeamProperty();
+  if (loadCase == nullptr || p == nullptr || p->density == 0.0)
+    return false;
+  const double* a = loadCase->acceleration;
+  if (a[0] == 0.0 && a[1] == 0.0 && a[2] == 0.0)
+    return false;
+  const double m = p->density * p->section.region.properties.area;
+  for (int r = 0; r < 3; ++r)
+    q[r] = m * (m_axes(r, 0) * a[0] + m_axes(r, 1) * a[1] + m_axes(r, 2) * a[2]);
+  return true;
+}
+
+double TFemBeamIntegrator::ThermalAxialForce(int column)
+{
+  const TBeamElasticProperty* p = BeamProperty();
+  TVector differences;
+  if (p == nullptr || p->expansion == 0.0 || m_element == nullptr)
+    return 0.0;
+  const TFemModel* model = BoundModel();
+  if (model == nullptr || column < 0 || column >= static_cast<int>(model->loadCases.size()))
+    return 0.0;
+  const double reference = model->loadCases[column]->referenceTemperature;
+  double sum = 0.0;
+  for (int j = 0; j < 2; ++j)
+    if (const TFemNode* node = m_element->GetNode(j))
+      if (const TFemNodeTemp* entry = node->FindGlobalEntry(column))
+        sum += entry->temperature - reference;
+  return p->modulus * p->expansion * p->section.region.properties.area * sum / 2.0;
+}
+
+bool TFemBeamIntegrator::FormAccelerationLoad(TMatrix& load, TMatrix&, int column)
+{
+  double ql[3];
+  if (!m_bound || !LocalSelfWeight(column, ql))
+    return true;
+  // Fixed-end forces of a uniform load, local, then to global through Rᵀ.
+  const double l = m_length;
+  const double local[12] = {ql[0] * l / 2, ql[1] * l / 2, ql[2] * l / 2, -ql[1] * l * l / 12, ql[0] * l * l / 12, 0,
+                            ql[0] * l / 2, ql[1] * l / 2, ql[2] * l / 2, ql[1] * l * l / 12, -ql[0] * l * l / 12, 0};
+  TVector f;
+  f.Resize(12);
+  for (int block = 0; block < 4; ++block)
+    for (int c = 0; c < 3; ++c)
+      for (int r = 0; r < 3; ++r)
+        f[3 * block + c] += m_axes(r, c) * local[3 * block + r];
+  AddToColumn(f, load, column);
+  return true;
+}
+
+bool TFemBeamIntegrator::FormTemperatureLoad(TMatrix& load, TMatrix&, int column)
+{
+  const double n = m_bound ? ThermalAxialForce(column) : 0.0;
+  if (n == 0.0)
+    return true;
+  TVector f;
+  f.Resize(12);
+  for (int c = 0; c < 3; ++c) {
+    f[c] = -n * m_axes(2, c);
+    f[6 + c] = n * m_axes(2, c);
+  }
+  AddToColumn(f, load, column);
+  return true;
+}
+
+bool TFemBeamIntegrator::CorrectForReleases(double* forces)
+{
+  if (!m_bound || !m_hasReleases || !BuildLocalStiffness() || m_released.empty())
+    return false;
+  // The released ends pass their share of the load on through the
+  // springs only: f_k -= K_kr (K_rr + S)⁻¹ f_r, f_r := S (K_rr + S)⁻¹ f_r.
+  const int nr = static_cast<int>(m_released.size()), nk = static_cast<int>(m_kept.size());
+  std::vector<double> solved(static_cast<size_t>(nr), 0.0);
+  for (int a = 0; a < nr; ++a)
+    for (int b = 0; b < nr; ++b)
+      solved[a] += m_releasedInverse(a, b) * forces[m_released[b]];
+  for (int k = 0; k < nk; ++k)
+    for (int a = 0; a < nr; ++a)
+      forces[m_kept[k]] -= m_krk(a, k) * solved[a];
+  for (int a = 0; a < nr; ++a)
+    forces[m_released[a]] = m_springs[m_released[a]] * solved[a];
+  return true;
+}
+
+void TFemBeamIntegrator::ApplySupportHooks()
+{
+  m_hasReleases = false;
+  for (auto& r : m_releases)
+    r = nullptr;
+  // The offsets are folded into T again by the next stiffness.
+  if (m_stiffnessReady)
+    m_element->BuildBeamTransformation(m_axes, m_T);
+  m_stiffnessReady = false;
+  ForAttributesOf(kBeamFamily, m_element->index, kElementSupport, [&](TFemAttribute* a) {
+    a->ApplyToIntegrator(this);
+    return true;
+  });
+}
+
+bool TFemBeamIntegrator::ComputeEndForces(const TMatrix& solution, int column, TVector& forces, TVector& released)
+{
+  if (!m_bound || !BuildLocalStiffness())
+    return false;
+  TVector u, ul;
+  GatherElementVector(solution, column, u);
+  MultiplyMatrixVector(m_T, u, ul);
+  MultiplyMatrixVector(m_local, ul, forces);
+  released.Resize(static_cast<int>(m_released.size()));
+  if (!m_released.empty()) {
+    const int nr = static_cast<int>(m_released.size()), nk = static_cast<int>(m_kept.size());
+    TMatrix inverse(nr, nr);
+    TVector rhs, w;
+    rhs.Resize(nr);
+    for (int a = 0; a < nr; ++a) {
+      rhs[a] = forces[m_released[a]];
+      for (int k = 0; k < nk; ++k)
+        rhs[a] -= m_krk(a, k) * ul[m_kept[k]];
+    }
+    if (InvertMatrix(m_krr, inverse, 0.0) && MultiplyMatrixVector(inverse, rhs, w))
+      released = w;
+  }
+  double ql[3];
+  if (LocalSelfWeight(column, ql)) {
+    const double l = m_length;
+    for (int end = 0; end < 12; end += 6)
+      for (int r = 0; r < 3; ++r)
+        forces[end + r] -= ql[r] * l / 2;
+    forces[3] += ql[1] * l * l / 12;
+    forces[4] -= ql[0] * l * l / 12;
+    forces[9] -= ql[1] * l * l / 12;
+    forces[10] += ql[0] * l * l / 12;
+  }
+  if (const double n = ThermalAxialForce(column); n != 0.0) {
+    forces[2] += n;
+    forces[8] -= n;
+  }
+  return true;
+}
+
+bool TFemBeamIntegrator::ComputeResults(const TMatrix& solution, int column)
+{
+  if (!m_bound)
+    return false;
+  ApplySupportHooks();
+  TVector forces, released;
+  if (!ComputeEndForces(solution, column, forces, released))
+    return false;
+  TVector u;
+  GatherElementVector(solution, column, u);
+  // The member loads' fixed-end forces, corrected for the releases.
+  ForAttributesOf(kBeamFamily, m_element->index, 0xfffb, [&](TFemAttribute* attribute) {
+    if (auto* a = dynamic_cast<TFemBeamAttribute*>(attribute))
+      a->AddEndForces(forces.Data(), this, u.Data(), column);
+    return true;
+  });
+  TFemProblem* problem = TFemProblem::GetActiveProblem();
+  unsigned char* record = problem != nullptr ? problem->GetBeamResultRecord(0, m_element->index, column) : nullptr;
+  if (record != nullptr) {
+    BeamResultView view;
+    view.Attach(m_element, record);
+    view.SetEndForces(forces.Data());
+    if (unsigned char* block = view.GetSubBlock(kBeamReleaseBlock))
+      if (released.Length() > 0 && view.HeaderShort(kBeamReleaseCountField) == released.Length())
+        std::memcpy(block, released.Data(), sizeof(double) * static_cast<size_t>(released.Length()));
+  }
+  // The end forces in global axes, for the reactions.
+  m_elementVector.Resize(12);
+  for (int i = 0; i < 12; ++i)
+    for (int k = 0; k < 12; ++k)
+      m_elementVector[i] += m_T(k, i) * forces[k];
+  return true;
+}
+
+bool TFemBeamIntegrator::BuildResultRecord(TFemElement* element, int family, int loadCase,
+                                           std::vector<unsigned char>& buffer)
+{
+  if (!m_bound || element != m_element)
+    return false;
+  ApplySupportHooks();
+  if (!BuildLocalStiffness())
+    return false;
+  const TBeamElasticProperty* p = BeamProperty();
+  const SectionProperties& s = p->section.region.properties;
+  BeamLoadSummary summary;
+  summary.SetDouble(kBeamAxialField, p->modulus * s.area);
+  summary.SetDouble(kBeamTorsionField, p->shearModulus * s.j);
+  summary.SetDouble(kBeamEI11Field, p->modulus * s.i11);
+  summary.SetDouble(kBeamEI22Field, p->modulus * s.i22);
+  // The beam's own part: foundation, releases, self-weight.
+  {
+    unsigned char header[kBeamHeaderBytes] = {};
+    std::vector<double> values;
+    int32_t flags = 0;
+    if (m_foundation[0] != 0.0 || m_foundation[1] != 0.0) {
+      flags |= (m_foundation[0] != 0.0 ? kBeamFoundation1 : 0) | (m_foundation[1] != 0.0 ? kBeamFoundation2 : 0);
+      auto lambda = [](double k, double ei) { return k != 0.0 ? std::pow(k / (4.0 * ei), 0.25) : 0.0; };
+      values = {m_foundation[0], m_foundation[1], lambda(m_foundation[0], p->modulus * s.i22),
+                lambda(m_foundation[1], p->modulus * s.i11)};
+    }
+    if (!m_released.empty()) {
+      flags |= kBeamReleased;
+      int mask = 0;
+      for (int r : m_released)
+        mask |= 1 << r;
+      const uint16_t count = static_cast<uint16_t>(m_released.size()), bits = static_cast<uint16_t>(mask);
+      std::memcpy(header + kBeamReleaseCountField, &count, sizeof count);
+      std::memcpy(header + kBeamReleaseMaskField, &bits, sizeof bits);
+      values.insert(values.end(), m_released.size(), 0.0);
+    }
+    double ql[3];
+    if (LocalSelfWeight(loadCase, ql)) {
+      const int32_t one = 1;
+      std::memcpy(header + kBeamDistributedField, &one, sizeof one);
+      values.insert(values.end(), {0.0, m_length, ql[0], ql[0], ql[1], ql[1], ql[2], ql[2]});
+    }
+    std::memcpy(header + kBeamFlagsField, &flags, sizeof flags);
+    summary.Merge(header, values.data(), static_cast<int>(values.size()));
+  }
+  std::vector<double> stations = {0.0, m_length};
+  ForAttributesOf(kBeamFamily, m_element->index, 0xfffb, [&](TFemAttribute* attribute) {
+    auto* a = dynamic_cast<TFemBeamAttribute*>(attribute);
+    double positions[8], values[16];
+    int count = 0, valueCount = 0;
+    bool flags[4] = {};
+    if (a == nullptr || !a->GetLoadStations(loadCase, positions, &count, flags, values, &valueCount))
+      return true;
+    stations.insert(stations.end(), positions, positions + std::min(count, 8));
+    unsigned char header[kBeamHeaderBytes] = {};
+    const int32_t one = 1;
+    const int field = valueCount == 8 ? kBeamDistributedField : flags[0] ? kBeamMomentsField : kBeamForcesField;
+    std::memcpy(header + field, &one, sizeof one);
+    if (valueCount == 8) {
+      // Start and end positions first, then each component's two values.
+      const double item[8] = {values[0], values[4], values[1], values[5], values[2], values[6], values[3], values[7]};
+      summary.Merge(header, item, 8);
+    } else {
+      summary.Merge(header, values, valueCount);
+    }
+    return true;
+  });
+  std::sort(stations.begin(), stations.end());
+  stations.erase(std::unique(stations.begin(), stations.end()), stations.end());
+  summary.BuildRecord(family == 0 || family == 1 ? family : -1, stations, buffer);
   return true;
 }
 

@@ -88,6 +88,14 @@ TEST_F(BeamSolve, ShearFlexibleCantileverMatchesTimoshenko)
   EXPECT_EQ(tip[kDy], 0.0);
   const auto root = TarqTest::NodeReaction(0, 0);
   EXPECT_NEAR(root[kDz], 1e4, 1e-6);
+  double at[3] = {0.0, 0.5, 2.0}, values[18] = {};
+  ASSERT_EQ(ModelAPI_BeamPosResult(0, 0, 0, 3, at, values), 0);
+  // Shear and moment along the beam from its record: V = P, M = P (L - x)
+  // (hogging positive).
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(values[6 * i], -1e4, 1e-6) << at[i];
+    EXPECT_NEAR(values[6 * i + 1], 1e4 * (2.0 - at[i]), 1e-6) << at[i];
+  }
 }
 
 // 6 m simply supported, two elements, 10 kN/m down: 5 q L⁴ / 384 E I at
@@ -104,7 +112,14 @@ TEST_F(BeamSolve, SimplySupportedSpanUnderUniformLoad)
   }
   SolveAndOpen();
   EXPECT_NEAR(TarqTest::NodeDisplacement(1, 0)[kDz], -5.0 * 1e4 * std::pow(6.0, 4) / (384.0 * kModulus * 1e-4),
-              1e-12);
+              1e-12);  double at[2] = {1.5, 3.0}, values[12] = {};
+  ASSERT_EQ(ModelAPI_BeamPosResult(0, 0, 0, 2, at, values), 0);
+  // The member load's item in the record: M = q x (L - x) / 2 (sagging
+  // negative), V = q (L / 2 - x); 45 kN m at mid-span.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(values[6 * i], -1e4 * (3.0 - at[i]), 1e-6) << at[i];
+    EXPECT_NEAR(values[6 * i + 1], -1e4 * at[i] * (6.0 - at[i]) / 2.0, 1e-6) << at[i];
+  }
 }
 
 // A 48 m beam of two elements on a Winkler foundation, 100 kN at the
@@ -131,6 +146,34 @@ TEST_F(BeamSolve, BeamOnWinklerFoundationMatchesHetenyi)
   const double lambda = std::pow(1e6 / (4.0 * 1e7), 0.25);
   EXPECT_NEAR(lambda, 0.397635, 1e-6);
   EXPECT_NEAR(TarqTest::NodeDisplacement(1, 0)[kDz], -1e5 * lambda / (2.0 * 1e6), 1e-5 * 19.8818e-3);
+}
+
+// A cantilever joined to its clamped root through a rotational spring s
+// (the beam's θ2 released at its first end): the tip deflects
+// P L³ / 3 E I + P L² / s; without a spring the beam swings free and the
+// solve stops.
+TEST_F(BeamSolve, RootReleaseWithSpringAddsItsRotation)
+{
+  constexpr int kEndRelease = 3;
+  const double load = 1e4, length = 2.0, ei = kModulus * 1e-4;
+  for (double spring : {1e6, 3e7, 0.0}) {
+    SCOPED_TRACE(spring);
+    Restart();
+    Build(length, 1, Section());
+    ASSERT_EQ(TarqTest::Restrain(0, {kDx, kDy, kDz, kRx, kRy, kRz}), 0);
+    double values[3] = {0.0, spring, 0.0};
+    bool flags[4] = {true, false, true, false};
+    int id = 0;
+    ASSERT_EQ(ModelAPI_AddAttribute(kBeam, 0, kEndRelease, 0, -1, values, flags, 0, &id), 0);
+    Force(1, kDz, -load);
+    if (spring == 0.0) {
+      EXPECT_EQ(SolveProblem(), 12);
+      continue;
+    }
+    SolveAndOpen();
+    const double expected = -(load * std::pow(length, 3) / (3.0 * ei) + load * length * length / spring);
+    EXPECT_NEAR(TarqTest::NodeDisplacement(1, 0)[kDz], expected, 1e-12 * std::fabs(expected) * 100);
+  }
 }
 
 } // namespace
