@@ -146,6 +146,11 @@ TEST_F(BeamSolve, BeamOnWinklerFoundationMatchesHetenyi)
   const double lambda = std::pow(1e6 / (4.0 * 1e7), 0.25);
   EXPECT_NEAR(lambda, 0.397635, 1e-6);
   EXPECT_NEAR(TarqTest::NodeDisplacement(1, 0)[kDz], -1e5 * lambda / (2.0 * 1e6), 1e-5 * 19.8818e-3);
+  // M0 = P / 4 λ under the load, read back from the record's foundation.
+  double at[1] = {24.0}, values[6] = {};
+  ASSERT_EQ(ModelAPI_BeamPosResult(0, 0, 0, 1, at, values), 0);
+  EXPECT_NEAR(std::fabs(values[1]), 1e5 / (4.0 * lambda), 1e-5 * 62872.0);
+  EXPECT_NEAR(1e5 / (4.0 * lambda), 62872.0, 1.0);
 }
 
 // A cantilever joined to its clamped root through a rotational spring s
