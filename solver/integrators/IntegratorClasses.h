@@ -8,6 +8,7 @@
 #include "solver/integrators/IntegratorRules.h"
 #include "solver/integrators/PlanarIntegrator.h"
 #include "solver/integrators/QuadM6Integrator.h"
+#include "solver/integrators/Shell3Integrator.h"
 #include "solver/integrators/Shell4Integrator.h"
 
 namespace Tarq {
@@ -16,7 +17,6 @@ namespace Tarq {
 // build that meets one of their elements stops.
 class TFemPendingRuleIntegrator : public TFemPendingIntegrator, public TFemRuleOwner {};
 
-class TFemTri3Integrator : public TFemPendingRuleIntegrator {};
 // Field (heat, potential) elements.
 class TFemSteadyFieldIntgr : public TFemPendingRuleIntegrator {};
 class TFemPlateSFIntgr : public TFemSteadyFieldIntgr {};

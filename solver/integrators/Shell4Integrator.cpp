@@ -12,6 +12,7 @@
 #include "solver/elements/Freedoms.h"
 #include "solver/elements/Property.h"
 #include "solver/elements/Shapes.h"
+#include "solver/integrators/ShellParts.h"
 
 namespace Tarq {
 
@@ -21,55 +22,6 @@ constexpr int kNodes = 4;
 constexpr int kPartFreedoms = 12;
 // A node farther than this from the mean plane makes the element warped.
 constexpr double kWarpLimit = 1.1920928955078125e-7;
-
-// Local freedom of the membrane (u, v, θz) and bending (w, θx, θy) part.
-constexpr int MembranePosition(int i)
-{
-  constexpr int slot[3] = {0, 1, 5};
-  return 6 * (i / 3) + slot[i % 3];
-}
-
-constexpr int BendingPosition(int i)
-{
-  return 6 * (i / 3) + 2 + i % 3;
-}
-
-// A vector of the 24 local freedoms holding the 12 values of one part.
-void PlacePart(const double* part, int (*position)(int), TVector& local)
-{
-  local.Resize(24);
-  for (int i = 0; i < kPartFreedoms; ++i)
-    local[position(i)] = part[i];
-}
-
-// part += Bᵀ (scale D) B
-void AddCongruent(const TMatrix& b, const TMatrix& d, double scale, TMatrix& part)
-{
-  static TMatrix scaled, product;
-  ScaleMatrix(scale, d, scaled);
-  CongruentTransform(b, scaled, product);
-  AddMatrix(product, part);
-}
-
-// y = Aᵀ x
-void MultiplyTransposedVector(const TMatrix& a, const TVector& x, TVector& y)
-{
-  y.Resize(a.Cols());
-  for (int i = 0; i < a.Rows(); ++i)
-    for (int j = 0; j < a.Cols(); ++j)
-      y[j] += a(i, j) * x[i];
-}
-
-// out += scale Bᵀ (D v) for a 3-vector v; no D stands for the identity.
-void AddTransposedProduct(const TMatrix& b, const TMatrix* d, const double* v, double scale, double* out)
-{
-  double s[3] = {v[0], v[1], v[2]};
-  if (d != nullptr)
-    for (int r = 0; r < 3; ++r)
-      s[r] = (*d)(r, 0) * v[0] + (*d)(r, 1) * v[1] + (*d)(r, 2) * v[2];
-  for (int c = 0; c < b.Cols(); ++c)
-    out[c] += scale * (b(0, c) * s[0] + b(1, c) * s[1] + b(2, c) * s[2]);
-}
 
 } // namespace
 
@@ -469,7 +421,7 @@ bool TFemQuad4Integrator::FormTemperatureLoad(TMatrix& load, TMatrix&, int colum
   if (!GetTemperatureDifferences(column, differences))
     return false;
   SumThermalPointLoads(differences, membrane);
-  PlacePart(membrane.Data(), MembranePosition, local);
+  PlacePart(membrane.Data(), kPartFreedoms, MembranePosition, local);
   AddLocalVector(local, load, column);
   return true;
 }
@@ -484,7 +436,7 @@ bool TFemQuad4Integrator::FormTemperatureGradientLoad(double difference, TVector
   for (int i = 0; i < rule.Count(); ++i)
     AddTransposedProduct(m_bending[i], &m_Db, curvature, rule.GetWeight(i) * m_factors[i], fb);
   TVector local;
-  PlacePart(fb, BendingPosition, local);
+  PlacePart(fb, kPartFreedoms, BendingPosition, local);
   MultiplyTransposedVector(m_T, local, out);
   return true;
 }
@@ -501,7 +453,7 @@ bool TFemQuad4Integrator::FormPrestressLoad(const double* prestress, TMatrix& lo
   for (int i = 0; i < rule.Count(); ++i)
     AddTransposedProduct(m_membrane[i], nullptr, sigma, rule.GetWeight(i) * m_factors[i] * tm, fm);
   TVector local;
-  PlacePart(fm, MembranePosition, local);
+  PlacePart(fm, kPartFreedoms, MembranePosition, local);
   AddLocalVector(local, load, column, nodalForces);
   return true;
 }
