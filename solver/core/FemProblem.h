@@ -59,6 +59,16 @@ public:
   {
     return nullptr;
   }
+  // The same for a brick element.
+  virtual unsigned char* GetBrickResultRecord(int /*family*/, int /*element*/, int /*loadCase*/)
+  {
+    return nullptr;
+  }
+  // And for a beam element.
+  virtual unsigned char* GetBeamResultRecord(int /*family*/, int /*element*/, int /*loadCase*/)
+  {
+    return nullptr;
+  }
 
   // The one problem the library works on, reached by the integrators.
   static TFemProblem* GetActiveProblem() { return s_active; }

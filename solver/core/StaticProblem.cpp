@@ -50,6 +50,16 @@ unsigned char* TStaticProblem::GetPlateResultRecord(int family, int element, int
   return m_results ? m_results->GetElementRecord(kPlateEntities, family, element, loadCase) : nullptr;
 }
 
+unsigned char* TStaticProblem::GetBrickResultRecord(int family, int element, int loadCase)
+{
+  return m_results ? m_results->GetElementRecord(kBrickEntities, family, element, loadCase) : nullptr;
+}
+
+unsigned char* TStaticProblem::GetBeamResultRecord(int family, int element, int loadCase)
+{
+  return m_results ? m_results->GetElementRecord(kBeamEntities, family, element, loadCase) : nullptr;
+}
+
 bool TStaticProblem::SetResultMask(int mask)
 {
   m_resultMask = mask | 1;
@@ -292,7 +302,16 @@ bool TStaticProblem::FormTangent()
       a->ApplyToIntegrator(element.integrator);
       return true;
     });
-    element.BeginCompute(this);
+    // An element that cannot be integrated (collapsed geometry, a property
+    // its type does not take) would leave its stiffness out unnoticed.
+    if (!element.BeginCompute(this)) {
+      static const char* const families[] = {"", "Beam", "Plate", "Brick"};
+      const int family = element.GetElementFamily();
+      PrintOut("\r\nERRORE:");
+      PrintOut("\r\n%s %d: elemento non calcolabile.", family >= 1 && family <= 3 ? families[family] : "Element",
+               element.index + 1);
+      return false;
+    }
     element.AssembleStiffness(*m_system);
     element.AssembleLoads(m_loads, m_nodeForces);
     ForAttributesOf(type, element.index, kSystemMask, [&](TFemAttribute* a) {

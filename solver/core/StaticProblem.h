@@ -24,6 +24,8 @@ public:
   TMatrix* GetSolutionMatrix() override { return &m_loads; }
   TMatrix* GetNodalForceMatrix() override { return &m_nodeForces; }
   unsigned char* GetPlateResultRecord(int family, int element, int loadCase) override;
+  unsigned char* GetBrickResultRecord(int family, int element, int loadCase) override;
+  unsigned char* GetBeamResultRecord(int family, int element, int loadCase) override;
 
   // The result mask keeps bit 0 (node displacements) always on.
   bool SetResultMask(int mask);

@@ -12,6 +12,7 @@
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/Freedoms.h"
 #include "solver/elements/NodeAttributes.h"
+#include "solver/elements/NodeDoF.h"
 #include "solver/elements/Property.h"
 #include "solver/elements/Shape.h"
 
@@ -61,6 +62,16 @@ bool TFemElasticIntegrator::Bind(TFemElement* element, TFemProblem* problem, int
   m_dimension = element->GetElementFamily();
   m_bound = true;
   m_resultStiffness = false;
+  return true;
+}
+
+bool TFemElasticIntegrator::ActivateFreedoms(TFemElement* element, int mask, TFemTimeSchema* scheme)
+{
+  if (element == nullptr)
+    return false;
+  for (int i = 0; i < element->GetNodeCount(); ++i)
+    if (TFemNode* node = element->GetNode(i))
+      node->dof->AddFreedoms(mask, scheme);
   return true;
 }
 
@@ -340,14 +351,21 @@ bool TFemElasticIntegrator::FormTemperatureLoad(TMatrix&, TMatrix&, int)
   return false;
 }
 
-bool TFemElasticIntegrator::ComputeStrainAtPoint(TVector&, int, int)
+bool TFemElasticIntegrator::ComputeStrainAtPoint(TVector& out, int point, int column)
 {
-  return false;
+  TFemProblem* problem = TFemProblem::GetActiveProblem();
+  const TMatrix* solution = problem != nullptr ? problem->GetSolutionMatrix() : nullptr;
+  if (!m_bound || solution == nullptr || point < 0 || point >= StiffnessRule()->Count())
+    return false;
+  TVector u;
+  GatherElementVector(*solution, column, u);
+  return MultiplyMatrixVector(m_B[point], u, out);
 }
 
-bool TFemElasticIntegrator::ComputeStressAtPoint(TVector&, int, int)
+bool TFemElasticIntegrator::ComputeStressAtPoint(TVector& out, int point, int column)
 {
-  return false;
+  TVector strain;
+  return ComputeStrainAtPoint(strain, point, column) && MultiplyMatrixVector(m_D, strain, out);
 }
 
 double TFemElasticIntegrator::ComputeJacobian(TMatrix&)
@@ -358,11 +376,6 @@ double TFemElasticIntegrator::ComputeJacobian(TMatrix&)
 void TFemElasticIntegrator::FormElasticityMatrix() {}
 
 bool TFemElasticIntegrator::FormStrainMatrix(int, TMatrix&, const TMatrix&)
-{
-  return false;
-}
-
-bool TFemElasticIntegrator::GetResultComponentCounts(int&, int&)
 {
   return false;
 }

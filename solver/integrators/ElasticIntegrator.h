@@ -20,6 +20,7 @@ public:
   TFemElasticIntegrator();
   ~TFemElasticIntegrator() override;
 
+  // ActivateNodeFreedoms and GetResultComponentCounts belong to each family.
   bool Prepare(TFemElement* element, TFemProblem* problem) override;
   bool Release() override;
   bool FormSystemMatrix() override;
@@ -39,13 +40,14 @@ public:
   virtual bool FormStiffness();
   virtual bool FormAccelerationLoad(TMatrix& load, TMatrix& nodalForces, int column);
   virtual bool FormTemperatureLoad(TMatrix& load, TMatrix& nodalForces, int column);
+  // B u and D B u at a stiffness point, of the active problem's solution.
   virtual bool ComputeStrainAtPoint(TVector& out, int point, int column);
   virtual bool ComputeStressAtPoint(TVector& out, int point, int column);
   // Global shape derivatives at the last evaluated point; |det J|.
   virtual double ComputeJacobian(TMatrix& derivatives);
   virtual void FormElasticityMatrix();
   virtual bool FormStrainMatrix(int point, TMatrix& b, const TMatrix& derivatives);
-  virtual bool GetResultComponentCounts(int& strains, int& stresses);
+  virtual bool GetResultComponentCounts(int& strains, int& stresses) = 0;
   virtual bool WriteStrainResults(const TMatrix& solution, int column);
   virtual bool WriteStressResults(const TMatrix& solution, int column);
   virtual bool FormThermalLoadAtPoint(int point, const TVector& temperatures, TVector& out);
@@ -70,6 +72,8 @@ protected:
   // the header of a result record needs is bound, not more).
   bool Bind(TFemElement* element, TFemProblem* problem, int mainField, bool numbers = true);
   void Unbind();
+  // Activates the freedoms of a mask on every node of the element.
+  static bool ActivateFreedoms(TFemElement* element, int mask, TFemTimeSchema* scheme);
   // K = sum of Bᵀ (scale w |det J| D) B over the stiffness points.
   bool IntegrateStiffness(double scale);
   // Mass per unit of the element's measure (area for plates).

@@ -4,32 +4,32 @@ namespace Tarq {
 
 TFemElementIntegrator::~TFemElementIntegrator() = default;
 
-bool TFemElementIntegrator::ActivateNodeFreedoms(TFemElement*, TFemTimeSchema*)
+bool TFemPendingIntegrator::ActivateNodeFreedoms(TFemElement*, TFemTimeSchema*)
 {
   return false;
 }
 
-bool TFemElementIntegrator::Prepare(TFemElement*, TFemProblem*)
+bool TFemPendingIntegrator::Prepare(TFemElement*, TFemProblem*)
 {
   return false;
 }
 
-bool TFemElementIntegrator::Release()
+bool TFemPendingIntegrator::Release()
 {
   return false;
 }
 
-bool TFemElementIntegrator::FormSystemMatrix()
+bool TFemPendingIntegrator::FormSystemMatrix()
 {
   return false;
 }
 
-bool TFemElementIntegrator::FormRightHandSide(TMatrix&, TMatrix&, int)
+bool TFemPendingIntegrator::FormRightHandSide(TMatrix&, TMatrix&, int)
 {
   return false;
 }
 
-bool TFemElementIntegrator::FormMass()
+bool TFemPendingIntegrator::FormMass()
 {
   return false;
 }
@@ -49,17 +49,17 @@ bool TFemElementIntegrator::ComputePointStresses(const TMatrix&, int, TMatrix&)
   return false;
 }
 
-bool TFemElementIntegrator::ComputeMatrices(int)
+bool TFemPendingIntegrator::ComputeMatrices(int)
 {
   return false;
 }
 
-bool TFemElementIntegrator::GetSystemMatrix(TMatrix*&)
+bool TFemPendingIntegrator::GetSystemMatrix(TMatrix*&)
 {
   return false;
 }
 
-bool TFemElementIntegrator::GetMassMatrix(TMatrix*&)
+bool TFemPendingIntegrator::GetMassMatrix(TMatrix*&)
 {
   return false;
 }
@@ -69,7 +69,7 @@ bool TFemElementIntegrator::GetMatrix(int, TMatrix*&)
   return false;
 }
 
-bool TFemElementIntegrator::ComputeResults(const TMatrix&, int)
+bool TFemPendingIntegrator::ComputeResults(const TMatrix&, int)
 {
   return false;
 }
@@ -79,12 +79,12 @@ bool TFemElementIntegrator::AddInternalForceToResidual()
   return true;
 }
 
-bool TFemElementIntegrator::AddElementVector(TMatrix&, int)
+bool TFemPendingIntegrator::AddElementVector(TMatrix&, int)
 {
   return false;
 }
 
-bool TFemElementIntegrator::BuildResultRecord(TFemElement*, int, int, std::vector<unsigned char>&)
+bool TFemPendingIntegrator::BuildResultRecord(TFemElement*, int, int, std::vector<unsigned char>&)
 {
   return false;
 }

@@ -23,30 +23,30 @@ public:
   TFemElementIntegrator(const TFemElementIntegrator&) = delete;
   TFemElementIntegrator& operator=(const TFemElementIntegrator&) = delete;
 
-  // Every operation answers false ("not done") until an element family
-  // gives it a meaning.
-  virtual bool ActivateNodeFreedoms(TFemElement* element, TFemTimeSchema* scheme);
-  virtual bool Prepare(TFemElement* element, TFemProblem* problem);
-  virtual bool Release();
-  virtual bool FormSystemMatrix();
-  virtual bool FormRightHandSide(TMatrix& load, TMatrix& nodalForces, int column);
-  virtual bool FormMass();
+  // Every family supplies the operations below that have no body here; the
+  // others answer false ("not done") unless the family gives them a meaning.
+  virtual bool ActivateNodeFreedoms(TFemElement* element, TFemTimeSchema* scheme) = 0;
+  virtual bool Prepare(TFemElement* element, TFemProblem* problem) = 0;
+  virtual bool Release() = 0;
+  virtual bool FormSystemMatrix() = 0;
+  virtual bool FormRightHandSide(TMatrix& load, TMatrix& nodalForces, int column) = 0;
+  virtual bool FormMass() = 0;
   virtual bool ComputeEnergies(const TMatrix& solution, int column, TVector& out);
   virtual bool ComputeErrorNorm(const TMatrix& solution, int column, TVector& out);
   virtual bool ComputePointStresses(const TMatrix& solution, int column, TMatrix& out);
   // kind: 1 or 2 stiffness (or conductivity), 3 mass and stiffness.
-  virtual bool ComputeMatrices(int kind);
-  virtual bool GetSystemMatrix(TMatrix*& out);
-  virtual bool GetMassMatrix(TMatrix*& out);
+  virtual bool ComputeMatrices(int kind) = 0;
+  virtual bool GetSystemMatrix(TMatrix*& out) = 0;
+  virtual bool GetMassMatrix(TMatrix*& out) = 0;
   // type: 1 stiffness (conductivity), 2 damping (capacity), 3 mass.
   virtual bool GetMatrix(int type, TMatrix*& out);
-  virtual bool ComputeResults(const TMatrix& solution, int column);
+  virtual bool ComputeResults(const TMatrix& solution, int column) = 0;
   virtual bool AddInternalForceToResidual();
-  virtual bool AddElementVector(TMatrix& matrix, int column);
+  virtual bool AddElementVector(TMatrix& matrix, int column) = 0;
   // Sizes the buffer to the element's result record of a family for a
   // load case, zero-filled, with its header written.
   virtual bool BuildResultRecord(TFemElement* element, int family, int loadCase,
-                                 std::vector<unsigned char>& buffer);
+                                 std::vector<unsigned char>& buffer) = 0;
   // Binds the element for BuildResultRecord; Release ends it. A result file
   // lays out every record of every case: families whose records need less
   // than the element's matrices bind only that.
@@ -73,6 +73,26 @@ public:
 protected:
   TFemElementDoF* m_dof = nullptr;
   TFemElement* m_element = nullptr;
+};
+
+// The element families whose mathematics is still to come derive from
+// this: each operation answers false, so no element of theirs binds, is
+// assembled or is reported with numbers of another family.
+class TFemPendingIntegrator : public TFemElementIntegrator {
+public:
+  bool ActivateNodeFreedoms(TFemElement* element, TFemTimeSchema* scheme) override;
+  bool Prepare(TFemElement* element, TFemProblem* problem) override;
+  bool Release() override;
+  bool FormSystemMatrix() override;
+  bool FormRightHandSide(TMatrix& load, TMatrix& nodalForces, int column) override;
+  bool FormMass() override;
+  bool ComputeMatrices(int kind) override;
+  bool GetSystemMatrix(TMatrix*& out) override;
+  bool GetMassMatrix(TMatrix*& out) override;
+  bool ComputeResults(const TMatrix& solution, int column) override;
+  bool AddElementVector(TMatrix& matrix, int column) override;
+  bool BuildResultRecord(TFemElement* element, int family, int loadCase,
+                         std::vector<unsigned char>& buffer) override;
 };
 
 } // namespace Tarq

@@ -2,33 +2,25 @@
 // factories make them with their integration rules.
 #pragma once
 
+#include "solver/integrators/BeamIntegrator.h"
+#include "solver/integrators/BrickIntegrator.h"
 #include "solver/integrators/ElasticIntegrator.h"
 #include "solver/integrators/IntegratorRules.h"
 #include "solver/integrators/PlanarIntegrator.h"
+#include "solver/integrators/QuadM6Integrator.h"
+#include "solver/integrators/Shell3Integrator.h"
 #include "solver/integrators/Shell4Integrator.h"
 
 namespace Tarq {
 
-// Families whose element mathematics is still to come: they refuse to
-// bind, so no element of theirs is assembled or reported with numbers of
-// another family.
-template <class Base> class TPendingIntegrator : public Base {
-public:
-  bool Prepare(TFemElement*, TFemProblem*) override { return false; }
-};
-
-class TFemQM6Integrator : public TPendingIntegrator<TFemPlateIntegrator> {};
-class TFemTri3Integrator : public TPendingIntegrator<TFemPlateIntegrator> {};
-class TFemBrickIntegrator : public TPendingIntegrator<TFemElasticIntegrator> {};
-class TFemBrickH33Integrator : public TPendingIntegrator<TFemElasticIntegrator> {};
+// The families still to come, all here: each refuses to bind, so the
+// build that meets one of their elements stops.
+class TFemPendingRuleIntegrator : public TFemPendingIntegrator, public TFemRuleOwner {};
 
 // Field (heat, potential) elements.
-class TFemSteadyFieldIntgr : public TFemElementIntegrator, public TFemRuleOwner {};
+class TFemSteadyFieldIntgr : public TFemPendingRuleIntegrator {};
 class TFemPlateSFIntgr : public TFemSteadyFieldIntgr {};
-
-// Beams and the coupled displacement-pressure elements bring their own
-// rules.
-class TFemBeamIntegrator : public TFemElementIntegrator {};
-class TFemUPIntegrator : public TFemElementIntegrator {};
+// The coupled displacement-pressure elements bring their own rules.
+class TFemUPIntegrator : public TFemPendingIntegrator {};
 
 } // namespace Tarq

@@ -392,23 +392,6 @@ void TFemPlateIntegrator::GetMaterialAxes(double* axes)
   CopyRotationPart(frame, axes);
 }
 
-bool TFemPlateIntegrator::ComputeStrainAtPoint(TVector& out, int point, int column)
-{
-  TFemProblem* problem = TFemProblem::GetActiveProblem();
-  const TMatrix* solution = problem != nullptr ? problem->GetSolutionMatrix() : nullptr;
-  if (solution == nullptr || point < 0 || point >= StiffnessRule()->Count())
-    return false;
-  TVector u;
-  GatherElementVector(*solution, column, u);
-  return MultiplyMatrixVector(m_B[point], u, out);
-}
-
-bool TFemPlateIntegrator::ComputeStressAtPoint(TVector& out, int point, int column)
-{
-  TVector strain;
-  return ComputeStrainAtPoint(strain, point, column) && MultiplyMatrixVector(m_D, strain, out);
-}
-
 bool TFemPlateIntegrator::ComputePointStresses(const TMatrix& solution, int column, TMatrix& out)
 {
   const TFemIntegrPoint* rule = ResultRule();

@@ -26,8 +26,6 @@ public:
   bool FormStiffness() override;
   bool FormAccelerationLoad(TMatrix& load, TMatrix& nodalForces, int column) override;
   bool FormTemperatureLoad(TMatrix& load, TMatrix& nodalForces, int column) override;
-  bool ComputeStrainAtPoint(TVector& out, int point, int column) override;
-  bool ComputeStressAtPoint(TVector& out, int point, int column) override;
   double ComputeJacobian(TMatrix& derivatives) override;
   void FormElasticityMatrix() override;
   bool FormStrainMatrix(int point, TMatrix& b, const TMatrix& derivatives) override;

@@ -187,6 +187,9 @@ int TBlockResult::BuildInitialBlock(int block, int area, std::vector<unsigned ch
   for (int j = first; j < last; ++j) {
     const std::string& record =
         m_initial->records[static_cast<size_t>(layout.records[static_cast<size_t>(j)])];
+    // Elements without records leave the block empty: nothing to copy.
+    if (record.empty())
+      continue;
     std::memcpy(out, record.data(), record.size());
     out += record.size();
   }

@@ -655,7 +655,7 @@ TEST_F(AttributeModel, NodeForceAndSpringIntoTheSystem)
 // ------------------------------------------------ plates and bricks
 
 // Records what the support attributes hand over.
-class RecordingIntegrator : public TFemElementIntegrator {
+class RecordingIntegrator : public TFemPendingIntegrator {
 public:
   bool SetFoundationModulus(double modulus) override
   {

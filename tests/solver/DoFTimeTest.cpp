@@ -288,7 +288,7 @@ TEST(TimeSchemes, KindsLevelsAndDamping)
 }
 
 // An integrator that hands out fixed element matrices.
-class FixedMatrices : public TFemElementIntegrator {
+class FixedMatrices : public TFemPendingIntegrator {
 public:
   bool ComputeMatrices(int kind) override
   {

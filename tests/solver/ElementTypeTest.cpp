@@ -212,7 +212,7 @@ TEST(ElementTypes, RegistrationRules)
 }
 
 // Integrators that count how often they are made and deleted.
-struct CountingIntegrator : TFemElementIntegrator {
+struct CountingIntegrator : TFemPendingIntegrator {
   CountingIntegrator() { ++made; }
   ~CountingIntegrator() override { ++deleted; }
   static inline int made = 0;

@@ -48,6 +48,14 @@ protected:
     return code != 0 ? code : ModelAPI_SolveProblem(path.c_str());
   }
 
+  // Solves as SolveProblem and opens the results for reading.
+  void SolveAndOpen()
+  {
+    ASSERT_EQ(SolveProblem(), 0);
+    int cases = 0;
+    ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
+  }
+
   std::string path;
 };
 

@@ -36,7 +36,7 @@ public:
 // values. Plates: kind 4 with 8 values (family 0) and kind 5 with 6 values
 // (family 1) at `points` points, with the property's thicknesses; bricks:
 // kinds 6 and 7, 6 values at 8 points.
-class RecordLayoutIntegrator : public Tarq::TFemElementIntegrator {
+class RecordLayoutIntegrator : public Tarq::TFemPendingIntegrator {
 public:
   explicit RecordLayoutIntegrator(bool brick) : m_brick(brick) {}
 
@@ -58,7 +58,7 @@ private:
 // Beam records from a summary that the test gives per beam and case, as
 // the beam integrator builds them: the end forces stay zero until the test
 // fills them through a view.
-class BeamRecordIntegrator : public Tarq::TFemElementIntegrator {
+class BeamRecordIntegrator : public Tarq::TFemPendingIntegrator {
 public:
   bool Prepare(Tarq::TFemElement*, Tarq::TFemProblem*) override { return true; }
   bool Release() override { return true; }

@@ -38,7 +38,7 @@ public:
 };
 
 // Hands out fixed element matrices for the element it is bound to.
-class BoundIntegrator : public TFemElementIntegrator {
+class BoundIntegrator : public TFemPendingIntegrator {
 public:
   explicit BoundIntegrator(TFemElement* element) { m_element = element; }
   bool ComputeMatrices(int) override { return true; }

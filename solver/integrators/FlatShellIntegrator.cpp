@@ -1,0 +1,310 @@
+#include "solver/integrators/FlatShellIntegrator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "solver/core/FemCases.h"
+#include "solver/elements/CoordSys.h"
+#include "solver/elements/ElementDoF.h"
+#include "solver/elements/FemEntities.h"
+#include "solver/elements/Freedoms.h"
+#include "solver/elements/MatrixCache.h"
+#include "solver/elements/PlateAttributes.h"
+#include "solver/elements/Property.h"
+#include "solver/elements/Shapes.h"
+#include "solver/integrators/ShellParts.h"
+
+namespace Tarq {
+
+template <int Nodes> void TFemFlatShellIntegrator<Nodes>::GrowShellTables(int count)
+{
+  GrowPointTables(count);
+  if (static_cast<int>(m_bending.size()) < count) {
+    m_bending.resize(static_cast<size_t>(count));
+    m_rotations.resize(static_cast<size_t>(count));
+    m_membrane.resize(static_cast<size_t>(count));
+    m_inverseJacobians.resize(static_cast<size_t>(count));
+  }
+}
+
+template <int Nodes> void TFemFlatShellIntegrator<Nodes>::ShiftMidSurface(int n, double c)
+{
+  for (int j = 0; j < kFreedoms; ++j) {
+    m_T(6 * n, j) += c * m_T(6 * n + 4, j);
+    m_T(6 * n + 1, j) -= c * m_T(6 * n + 3, j);
+  }
+}
+
+template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::ComputeKirchhoffCoefficients()
+{
+  for (int s = 0; s < Nodes; ++s) {
+    const int t = (s + 1) % Nodes;
+    const double x = m_local[s][0] - m_local[t][0], y = m_local[s][1] - m_local[t][1];
+    const double l2 = x * x + y * y;
+    // Two nodes in one place: the side has no direction.
+    if (!(l2 > 0.0))
+      return false;
+    m_a[s] = -x / l2;
+    m_b[s] = 0.75 * x * y / l2;
+    m_c[s] = (0.25 * x * x - 0.5 * y * y) / l2;
+    m_d[s] = -y / l2;
+    m_e[s] = (0.25 * y * y - 0.5 * x * x) / l2;
+  }
+  return true;
+}
+
+template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::TransformParts()
+{
+  m_kl.Resize(kFreedoms, kFreedoms);
+  for (int i = 0; i < kPartFreedoms; ++i)
+    for (int j = 0; j < kPartFreedoms; ++j) {
+      m_kl(MembranePosition(i), MembranePosition(j)) = m_km(i, j);
+      m_kl(BendingPosition(i), BendingPosition(j)) = m_kb(i, j);
+    }
+  return CongruentTransform(m_T, m_kl, m_K);
+}
+
+template <int Nodes> void TFemFlatShellIntegrator<Nodes>::BuildLocalFrame()
+{
+  FrameBlock frame;
+  m_element->LoadLocalFrame(*m_dof->FindFieldShape(kPrimaryField), frame);
+  double r[9];
+  CopyRotationPart(frame, r);
+  for (int k = 0; k < Nodes; ++k) {
+    const double p[3] = {m_coordinates(k, 0), m_coordinates(k, 1), m_coordinates(k, 2)};
+    TransformPoint3x4(m_local[k], frame, p);
+  }
+  // Rows of each block are the local axes: r's columns.
+  m_T.Resize(kFreedoms, kFreedoms);
+  for (int block = 0; block < 2 * Nodes; ++block)
+    for (int a = 0; a < 3; ++a)
+      for (int i = 0; i < 3; ++i)
+        m_T(3 * block + a, 3 * block + i) = r[3 * i + a];
+}
+
+template <int Nodes> void TFemFlatShellIntegrator<Nodes>::FormElasticityMatrix()
+{
+  m_D.Resize(6, 6);
+  m_Dm.Resize(3, 3);
+  const TPlateElasticProperty* plate = PlateProperty();
+  const double e = plate->modulus, nu = plate->poisson, tb = plate->bendingThickness;
+  const double c = e / (1.0 - nu * nu);
+  m_Dm(0, 0) = m_Dm(1, 1) = c;
+  m_Dm(0, 1) = m_Dm(1, 0) = c * nu;
+  m_Dm(2, 2) = c * (1.0 - nu) / 2.0;
+  ScaleMatrix(tb * tb * tb / 12.0, m_Dm, m_Db);
+}
+
+template <int Nodes> double TFemFlatShellIntegrator<Nodes>::ComputeLocalJacobian(TMatrix& derivatives, TMatrix& inverse)
+{
+  const TMatrix& natural = m_mainShape->Derivatives();
+  TMatrix j(2, 2);
+  for (int r = 0; r < 2; ++r)
+    for (int k = 0; k < Nodes; ++k) {
+      j(r, 0) += natural(r, k) * m_local[k][0];
+      j(r, 1) += natural(r, k) * m_local[k][1];
+    }
+  const double det = j.Determinant();
+  inverse.Resize(2, 2);
+  InvertMatrix(j, inverse, det);
+  MultiplyMatrices(inverse, natural, derivatives);
+  return std::fabs(det);
+}
+
+template <int Nodes> void TFemFlatShellIntegrator<Nodes>::FormBendingStrainMatrix(int i, const TMatrix& dn)
+{
+  TMatrix& h = m_rotations[i];
+  h.Resize(4, kPartFreedoms);
+  for (int k = 0; k < Nodes; ++k) {
+    const int p = (k + Nodes - 1) % Nodes, n = k;
+    for (int dir = 0; dir < 2; ++dir) {
+      const double nk = dn(dir, k), nn = dn(dir, Nodes + n), np = dn(dir, Nodes + p);
+      double* hx = h[dir];
+      double* hy = h[2 + dir];
+      hx[3 * k] = 1.5 * (m_a[n] * nn - m_a[p] * np);
+      hx[3 * k + 1] = m_b[p] * np + m_b[n] * nn;
+      hx[3 * k + 2] = nk - m_c[n] * nn - m_c[p] * np;
+      hy[3 * k] = 1.5 * (m_d[n] * nn - m_d[p] * np);
+      hy[3 * k + 1] = m_e[n] * nn - nk + m_e[p] * np;
+      hy[3 * k + 2] = -m_b[n] * nn - m_b[p] * np;
+    }
+  }
+  const TMatrix& inv = m_inverseJacobians[i];
+  TMatrix& bb = m_bending[i];
+  bb.Resize(3, kPartFreedoms);
+  for (int c = 0; c < kPartFreedoms; ++c) {
+    bb(0, c) = inv(0, 0) * h(0, c) + inv(0, 1) * h(1, c);
+    bb(1, c) = inv(1, 0) * h(2, c) + inv(1, 1) * h(3, c);
+    bb(2, c) = inv(0, 0) * h(2, c) + inv(0, 1) * h(3, c) + inv(1, 0) * h(0, c) + inv(1, 1) * h(1, c);
+  }
+}
+
+template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::FormMass()
+{
+  const TFemIntegrPoint& rule = *StiffnessRule();
+  const double m = MassDensity();
+  m_kl.Resize(kFreedoms, kFreedoms);
+  for (int i = 0; i < rule.Count(); ++i) {
+    const double c = m * rule.GetWeight(i) * m_factors[i];
+    for (int a = 0; a < Nodes; ++a)
+      for (int b = 0; b < Nodes; ++b)
+        for (int q = 0; q < 3; ++q)
+          m_kl(6 * a + q, 6 * b + q) += c * m_N[i](0, 2 * a) * m_N[i](0, 2 * b);
+  }
+  return CongruentTransform(m_T, m_kl, m_M);
+}
+
+template <int Nodes> void TFemFlatShellIntegrator<Nodes>::AddLocalVector(const TVector& local, TMatrix& load, int column,
+                                         TMatrix* nodalForces)
+{
+  TVector global;
+  MultiplyTransposedVector(m_T, local, global);
+  AddLoadAndReactions(global, load, column, nodalForces);
+}
+
+template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::FormAccelerationLoad(TMatrix& load, TMatrix&, int column)
+{
+  const TFemLoadCase* loadCase = LoadCaseOf(column);
+  if (loadCase == nullptr)
+    return true;
+  const double* a = loadCase->acceleration;
+  if ((a[0] == 0.0 && a[1] == 0.0 && a[2] == 0.0) || PlateProperty()->density <= 0.0)
+    return true;
+  // The acceleration in local axes (the first rows of T hold the rotation;
+  // an offset only adds rotation columns), acting on the mid-surface.
+  double local[3] = {0, 0, 0};
+  for (int q = 0; q < 3; ++q)
+    for (int i = 0; i < 3; ++i)
+      local[q] += m_T(q, i) * a[i];
+  const TFemIntegrPoint& rule = *StiffnessRule();
+  const double m = MassDensity();
+  TVector f;
+  f.Resize(kFreedoms);
+  for (int i = 0; i < rule.Count(); ++i)
+    for (int j = 0; j < Nodes; ++j)
+      for (int q = 0; q < 3; ++q)
+        f[6 * j + q] += rule.GetWeight(i) * m_factors[i] * m * m_N[i](0, 2 * j) * local[q];
+  AddLocalVector(f, load, column);
+  return true;
+}
+
+template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::FormTemperatureLoad(TMatrix& load, TMatrix&, int column)
+{
+  const TPlateElasticProperty* plate = PlateProperty();
+  if (plate->expansion == 0.0)
+    return true;
+  TVector differences, membrane, local;
+  if (!GetTemperatureDifferences(column, differences))
+    return false;
+  SumThermalPointLoads(differences, membrane);
+  PlacePart(membrane.Data(), kPartFreedoms, MembranePosition, local);
+  AddLocalVector(local, load, column);
+  return true;
+}
+
+template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::FormTemperatureGradientLoad(double difference, TVector& out)
+{
+  const TPlateElasticProperty* plate = PlateProperty();
+  const double k = plate->expansion * difference / plate->bendingThickness;
+  const double curvature[3] = {k, k, 0.0};
+  const TFemIntegrPoint& rule = *StiffnessRule();
+  double fb[kPartFreedoms] = {};
+  for (int i = 0; i < rule.Count(); ++i)
+    AddTransposedProduct(m_bending[i], &m_Db, curvature, rule.GetWeight(i) * m_factors[i], fb);
+  TVector local;
+  PlacePart(fb, kPartFreedoms, BendingPosition, local);
+  MultiplyTransposedVector(m_T, local, out);
+  return true;
+}
+
+template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::GetResultComponentCounts(int& strains, int& stresses)
+{
+  if (PlaneType() != kNormalAnalysis)
+    return false;
+  strains = 6;
+  stresses = 8;
+  return true;
+}
+
+template <int Nodes> int TFemFlatShellIntegrator<Nodes>::GetRecordKind(int family) const
+{
+  return family == 0 ? 4 : family == 1 ? 5 : -1;
+}
+
+template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::WriteStrainResults(const TMatrix& solution, int column)
+{
+  PlateRecordView record = OpenResultRecord(1, GetRecordKind(1), column);
+  if (record.IsNull() || record.Word(kRecordValuesPerPoint) < 6)
+    return false;
+  TVector u, local;
+  GatherElementVector(solution, column, u);
+  MultiplyMatrixVector(m_T, u, local);
+  TVector um, ub, strain;
+  um.Resize(kPartFreedoms);
+  ub.Resize(kPartFreedoms);
+  for (int i = 0; i < kPartFreedoms; ++i) {
+    um[i] = local[MembranePosition(i)];
+    ub[i] = local[BendingPosition(i)];
+  }
+  const int points = std::min(StiffnessRule()->Count(), static_cast<int>(record.Word(kRecordPoints)));
+  for (int i = 0; i < points; ++i) {
+    MultiplyMatrixVector(m_membrane[i], um, strain);
+    for (int k = 0; k < 3; ++k)
+      record.SetValue(i, k, strain[k]);
+    MultiplyMatrixVector(m_bending[i], ub, strain);
+    for (int k = 0; k < 3; ++k)
+      record.SetValue(i, 3 + k, strain[k]);
+  }
+  return true;
+}
+
+template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::WriteStressResults(const TMatrix&, int column)
+{
+  PlateRecordView strains = OpenResultRecord(1, GetRecordKind(1), column);
+  PlateRecordView stresses = OpenResultRecord(0, GetRecordKind(0), column);
+  if (strains.IsNull() || stresses.IsNull() || strains.Word(kRecordValuesPerPoint) < 6 ||
+      stresses.Word(kRecordValuesPerPoint) < 8)
+    return false;
+  const TFemIntegrPoint& rule = *StiffnessRule();
+  const int points = std::min({rule.Count(), static_cast<int>(strains.Word(kRecordPoints)),
+                               static_cast<int>(stresses.Word(kRecordPoints))});
+  // A temperature gradient of the case curves the plate without moment:
+  // the moments follow the curvature less the free thermal curvature.
+  const double free = PlateProperty()->expansion * PlateTemperatureGradient(m_element->index, column) /
+                      PlateProperty()->bendingThickness;
+  TMatrix moments(rule.Count(), 3);
+  for (int i = 0; i < points; ++i) {
+    for (int r = 0; r < 3; ++r) {
+      double sigma = 0.0, m = 0.0;
+      for (int k = 0; k < 3; ++k) {
+        sigma += m_Dm(r, k) * strains.Value(i, k);
+        m += m_Db(r, k) * (strains.Value(i, 3 + k) - (k < 2 ? free : 0.0));
+      }
+      stresses.SetValue(i, r, sigma);
+      stresses.SetValue(i, 3 + r, m);
+      moments(i, r) = m;
+    }
+  }
+  // Shear forces per unit thickness from the moment gradients of the
+  // moments extrapolated to the nodes.
+  // The library keeps the matrix of the four-node shape and the 2 x 2 rule.
+  TMatrix built, nodal, gradient;
+  const TMatrix* extrapolation = MatrixCache::Get(m_mainShape->NodeCount(), rule.Count());
+  if (extrapolation == nullptr) {
+    BuildExtrapolationMatrix(*m_mainShape, rule, built);
+    extrapolation = &built;
+  }
+  MultiplyMatrices(*extrapolation, moments, nodal);
+  const double tb = PlateProperty()->bendingThickness;
+  for (int i = 0; i < points; ++i) {
+    MultiplyMatrices(m_G[i], nodal, gradient);
+    stresses.SetValue(i, 6, (gradient(0, 0) + gradient(1, 2)) / tb);
+    stresses.SetValue(i, 7, (gradient(0, 2) + gradient(1, 1)) / tb);
+  }
+  return true;
+}
+
+template class TFemFlatShellIntegrator<3>;
+template class TFemFlatShellIntegrator<4>;
+
+} // namespace Tarq

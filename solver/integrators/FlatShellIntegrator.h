@@ -1,0 +1,73 @@
+// What the flat shells of three and four nodes share: six freedoms per
+// node split into a membrane part (u, v, θz) and a discrete Kirchhoff
+// bending part (w, θx, θy), the element's local frame and offset, the
+// elasticity of both parts, the loads and the result records.
+#pragma once
+
+#include <vector>
+
+#include "solver/integrators/PlanarIntegrator.h"
+
+namespace Tarq {
+
+template <int Nodes> class TFemFlatShellIntegrator : public TFemPlateIntegrator {
+public:
+  static constexpr int kFreedoms = 6 * Nodes;
+  static constexpr int kPartFreedoms = 3 * Nodes;
+
+  // Translational mass of the mid-surface, density times membrane
+  // thickness per unit area, as the self-weight.
+  bool FormMass() override;
+  bool FormAccelerationLoad(TMatrix& load, TMatrix& nodalForces, int column) override;
+  bool FormTemperatureLoad(TMatrix& load, TMatrix& nodalForces, int column) override;
+  void FormElasticityMatrix() override;
+  bool GetResultComponentCounts(int& strains, int& stresses) override;
+  bool WriteStrainResults(const TMatrix& solution, int column) override;
+  bool WriteStressResults(const TMatrix& solution, int column) override;
+  bool FormTemperatureGradientLoad(double difference, TVector& out) override;
+  int GetRecordKind(int family) const override;
+  // Local shape derivatives and J⁻¹ at the last evaluated point; |det J|.
+  virtual double ComputeLocalJacobian(TMatrix& derivatives, TMatrix& inverse);
+
+  // Global to local element freedoms, offset included.
+  const TMatrix& Transformation() const { return m_T; }
+  const double* LocalNode(int k) const { return m_local[k]; }
+
+protected:
+  // The node coordinates in the element's frame and T with R in each
+  // 3 x 3 block.
+  void BuildLocalFrame();
+  // Mid-surface u += c θy and v -= c θx at node n, in T.
+  void ShiftMidSurface(int node, double c);
+  // The discrete Kirchhoff coefficients of the sides; false for a side of
+  // no length.
+  bool ComputeKirchhoffCoefficients();
+  // Hd and Bb at a point from the derivatives of the shape with mid-side
+  // nodes (corners, then the mid-side of side k at Nodes + k).
+  void FormBendingStrainMatrix(int point, const TMatrix& sideDerivatives);
+  // m_km and m_kb placed into the local matrix, then Tᵀ K T.
+  bool TransformParts();
+  // Tᵀ of a vector of local freedoms, added at the free equations.
+  void AddLocalVector(const TVector& local, TMatrix& load, int column, TMatrix* nodalForces = nullptr);
+  void GrowShellTables(int count);
+
+  std::vector<TMatrix> m_bending;   // Bb, 3 x 3N: w, θx, θy per node
+  std::vector<TMatrix> m_rotations; // Hd, 4 x 3N
+  std::vector<TMatrix> m_membrane;  // Bm, 3 x 3N: u, v, θz per node
+  std::vector<TMatrix> m_inverseJacobians;
+  double m_local[Nodes][3] = {};
+  double m_a[Nodes] = {}, m_b[Nodes] = {}, m_c[Nodes] = {}, m_d[Nodes] = {}, m_e[Nodes] = {};
+  TMatrix m_T;
+  TMatrix m_Dm;
+  TMatrix m_Db;
+  // Work matrices kept between elements: the bending and membrane blocks
+  // and the local matrix.
+  TMatrix m_kb;
+  TMatrix m_km;
+  TMatrix m_kl;
+};
+
+extern template class TFemFlatShellIntegrator<3>;
+extern template class TFemFlatShellIntegrator<4>;
+
+} // namespace Tarq

@@ -1,0 +1,184 @@
+// Frames of two-node beams built and solved through the exports, against
+// beam theory: shear-flexible cantilever, simply supported span under a
+// member load, and a long beam on a Winkler foundation (Hetényi).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "solver/ExportModelTest.h"
+#include "solver/SlabMesh.h"
+#include "solver/core/ApiModelAccess.h"
+#include "solver/core/TarqSolver.h"
+#include "solver/elements/AttributeFactory.h"
+#include "solver/elements/BeamAttributes.h"
+
+using namespace Tarq;
+
+namespace {
+
+constexpr int kNode = 0, kBeam = 1;
+constexpr int kNodeForce = 5;
+constexpr int kBeamSupport = 2, kBeamDistributed = 6;
+constexpr int kDx = 0, kDy = 1, kDz = 2, kRx = 3, kRy = 4, kRz = 5;
+constexpr double kModulus = 2e11;
+
+struct Section {
+  double area = 0.01, i11 = 3e-5, i22 = 1e-4, torsion = 1e-4, shearArea1 = 0.0, shearArea2 = 0.0;
+  double poisson = 0.25;
+};
+
+class BeamSolve : public TarqTest::ExportModelTest {
+protected:
+  // Beams in a row along X from 0 to length, one property.
+  void Build(double length, int beams, const Section& s)
+  {
+    ASSERT_EQ(ModelAPI_SetNumElement(kNode, beams + 1), 0);
+    for (int i = 0; i <= beams; ++i) {
+      double xyz[3] = {length * i / beams, 0.0, 0.0};
+      ASSERT_EQ(ModelAPI_SetNodeCoord(i, xyz), 0);
+    }
+    ASSERT_EQ(ModelAPI_SetNumElement(kBeam, beams), 0);
+    int id = 0, index = 0;
+    ASSERT_EQ(ModelAPI_AddProperty(kBeam, &id, &index), 0);
+    std::vector<double> section(32, 0.0), material(128, 0.0);
+    section[0] = s.area;
+    section[1] = s.i11;
+    section[2] = s.i22;
+    section[3] = s.torsion;
+    section[4] = s.shearArea1;
+    section[5] = s.shearArea2;
+    material[0] = kModulus;
+    material[1] = s.poisson;
+    material[4] = 1.0; // shear modulus from Poisson's ratio
+    ASSERT_EQ(ModelAPI_SetBeamProperty(index, 0, -1, section.data(), material.data()), 0);
+    for (int e = 0; e < beams; ++e) {
+      int ends[2] = {e, e + 1};
+      ASSERT_EQ(ModelAPI_SetElemConnection(kBeam, e, 2, ends), 0);
+      ASSERT_EQ(ModelAPI_SetElementProperty(kBeam, e, index), 0);
+    }
+    ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+  }
+
+  void Force(int node, int freedom, double value)
+  {
+    double values[3] = {double(1 << freedom), 1.0, value};
+    int id = 0;
+    ASSERT_EQ(ModelAPI_AddAttribute(kNode, node, kNodeForce, 0, 0, values, nullptr, 0, &id), 0);
+  }
+};
+
+// One element, L = 2 m, 10 kN down at the tip: P L³ / 3 E I + P L / G As
+// and P L² / 2 E I.
+TEST_F(BeamSolve, ShearFlexibleCantileverMatchesTimoshenko)
+{
+  Section s;
+  s.shearArea1 = 5e-3;
+  Build(2.0, 1, s);
+  ASSERT_EQ(TarqTest::Restrain(0, {kDx, kDy, kDz, kRx, kRy, kRz}), 0);
+  Force(1, kDz, -1e4);
+  SolveAndOpen();
+  const double g = kModulus / 2.5;
+  const double expected = -(1e4 * 8.0 / (3.0 * kModulus * 1e-4) + 1e4 * 2.0 / (g * 5e-3));
+  EXPECT_NEAR(expected, -1.38333e-3, 1e-8);
+  const auto tip = TarqTest::NodeDisplacement(1, 0);
+  EXPECT_NEAR(tip[kDz], expected, 1e-14);
+  EXPECT_NEAR(tip[kRy], 1e4 * 4.0 / (2.0 * kModulus * 1e-4), 1e-14);
+  // The stiff plane stays at rest.
+  EXPECT_EQ(tip[kDy], 0.0);
+  const auto root = TarqTest::NodeReaction(0, 0);
+  EXPECT_NEAR(root[kDz], 1e4, 1e-6);
+  double at[3] = {0.0, 0.5, 2.0}, values[18] = {};
+  ASSERT_EQ(ModelAPI_BeamPosResult(0, 0, 0, 3, at, values), 0);
+  // Shear and moment along the beam from its record: V = P, M = P (L - x)
+  // (hogging positive).
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(values[6 * i], -1e4, 1e-6) << at[i];
+    EXPECT_NEAR(values[6 * i + 1], 1e4 * (2.0 - at[i]), 1e-6) << at[i];
+  }
+}
+
+// 6 m simply supported, two elements, 10 kN/m down: 5 q L⁴ / 384 E I at
+// mid-span, exact for cubic elements with consistent loads.
+TEST_F(BeamSolve, SimplySupportedSpanUnderUniformLoad)
+{
+  Build(6.0, 2, Section());
+  ASSERT_EQ(TarqTest::Restrain(0, {kDx, kDy, kDz, kRx}), 0);
+  ASSERT_EQ(TarqTest::Restrain(2, {kDy, kDz}), 0);
+  for (int e = 0; e < 2; ++e) {
+    double values[5] = {double(2 | 128), -1e4, -1e4, 0.0, 0.0};
+    int id = 0;
+    ASSERT_EQ(ModelAPI_AddAttribute(kBeam, e, kBeamDistributed, 0, 0, values, nullptr, 0, &id), 0);
+  }
+  SolveAndOpen();
+  EXPECT_NEAR(TarqTest::NodeDisplacement(1, 0)[kDz], -5.0 * 1e4 * std::pow(6.0, 4) / (384.0 * kModulus * 1e-4),
+              1e-12);  double at[2] = {1.5, 3.0}, values[12] = {};
+  ASSERT_EQ(ModelAPI_BeamPosResult(0, 0, 0, 2, at, values), 0);
+  // The member load's item in the record: M = q x (L - x) / 2 (sagging
+  // negative), V = q (L / 2 - x); 45 kN m at mid-span.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(values[6 * i], -1e4 * (3.0 - at[i]), 1e-6) << at[i];
+    EXPECT_NEAR(values[6 * i + 1], -1e4 * at[i] * (6.0 - at[i]) / 2.0, 1e-6) << at[i];
+  }
+}
+
+// A 48 m beam of two elements on a Winkler foundation, 100 kN at the
+// middle: the exact foundation stiffness gives the infinite beam's
+// w0 = P λ / 2k (the ends are far enough to be free of it).
+TEST_F(BeamSolve, BeamOnWinklerFoundationMatchesHetenyi)
+{
+  Section s;
+  s.i22 = 1e7 / kModulus;
+  Build(48.0, 2, s);
+  // The exports make the support empty; its moduli are set the way the
+  // exchange-file reader sets them.
+  for (int e = 0; e < 2; ++e) {
+    int id = 0, position = -1;
+    ASSERT_EQ(ModelAPI_AddAttribute(kBeam, e, kBeamSupport, 0, 0, nullptr, nullptr, 0, &id), 0);
+    auto* support = dynamic_cast<TFemBeamSupport*>(FindAttribute(ApiModel(), kBeam, e, kBeamSupport, 0, -1, position));
+    ASSERT_NE(support, nullptr);
+    support->stiffness[0] = 1e6;
+  }
+  for (int n = 0; n < 3; ++n)
+    ASSERT_EQ(TarqTest::Restrain(n, {kDx, kDy, kRx, kRz}), 0);
+  Force(1, kDz, -1e5);
+  SolveAndOpen();
+  const double lambda = std::pow(1e6 / (4.0 * 1e7), 0.25);
+  EXPECT_NEAR(lambda, 0.397635, 1e-6);
+  EXPECT_NEAR(TarqTest::NodeDisplacement(1, 0)[kDz], -1e5 * lambda / (2.0 * 1e6), 1e-5 * 19.8818e-3);
+  // M0 = P / 4 λ under the load, read back from the record's foundation.
+  double at[1] = {24.0}, values[6] = {};
+  ASSERT_EQ(ModelAPI_BeamPosResult(0, 0, 0, 1, at, values), 0);
+  EXPECT_NEAR(std::fabs(values[1]), 1e5 / (4.0 * lambda), 1e-5 * 62872.0);
+  EXPECT_NEAR(1e5 / (4.0 * lambda), 62872.0, 1.0);
+}
+
+// A cantilever joined to its clamped root through a rotational spring s
+// (the beam's θ2 released at its first end): the tip deflects
+// P L³ / 3 E I + P L² / s; without a spring the beam swings free and the
+// solve stops.
+TEST_F(BeamSolve, RootReleaseWithSpringAddsItsRotation)
+{
+  constexpr int kEndRelease = 3;
+  const double load = 1e4, length = 2.0, ei = kModulus * 1e-4;
+  for (double spring : {1e6, 3e7, 0.0}) {
+    SCOPED_TRACE(spring);
+    Restart();
+    Build(length, 1, Section());
+    ASSERT_EQ(TarqTest::Restrain(0, {kDx, kDy, kDz, kRx, kRy, kRz}), 0);
+    double values[3] = {0.0, spring, 0.0};
+    bool flags[4] = {true, false, true, false};
+    int id = 0;
+    ASSERT_EQ(ModelAPI_AddAttribute(kBeam, 0, kEndRelease, 0, -1, values, flags, 0, &id), 0);
+    Force(1, kDz, -load);
+    if (spring == 0.0) {
+      EXPECT_EQ(SolveProblem(), 12);
+      continue;
+    }
+    SolveAndOpen();
+    const double expected = -(load * std::pow(length, 3) / (3.0 * ei) + load * length * length / spring);
+    EXPECT_NEAR(TarqTest::NodeDisplacement(1, 0)[kDz], expected, 1e-12 * std::fabs(expected) * 100);
+  }
+}
+
+} // namespace

@@ -1,0 +1,250 @@
+// The three-node flat shell: a patch of distorted triangles under a
+// constant membrane strain and a constant curvature imposed on its
+// boundary, the Winkler term, and square plates of triangles against the
+// Kirchhoff series solutions.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "PlateModelSupport.h"
+#include "solver/elements/FemEntities.h"
+#include "solver/elements/Freedoms.h"
+#include "solver/elements/NodeDoF.h"
+#include "solver/elements/Property.h"
+#include "solver/integrators/Shell3Integrator.h"
+
+using namespace Tarq;
+using namespace TarqTest;
+
+namespace {
+
+// Releases the shared integrator however the test ends.
+struct Releaser {
+  TFemElementIntegrator* integrator;
+  ~Releaser() { integrator->Release(); }
+};
+
+// A field of constant membrane strain and constant curvature in the global
+// XY plane: u = ex x + g y / 2, v = g x / 2 + ey y,
+// w = -(kx x² + ky y² + kxy x y) / 2, θx = w,y, θy = -w,x.
+struct PatchField {
+  double ex = 2e-4, ey = -1e-4, g = 3e-4;
+  double kx = 0.01, ky = -0.004, kxy = 0.006;
+
+  std::array<double, 6> At(double x, double y) const
+  {
+    return {ex * x + g * y / 2.0,
+            g * x / 2.0 + ey * y,
+            -(kx * x * x + ky * y * y + kxy * x * y) / 2.0,
+            -(ky * y + kxy * x / 2.0),
+            kx * x + kxy * y / 2.0,
+            0.0};
+  }
+};
+
+// Engineering components (sx, sy, sxy) of a 2-D tensor in the axes whose
+// global directions are a and b.
+std::array<double, 3> Turned(const double* s, const double* a, const double* b)
+{
+  const double t[2][2] = {{s[0], s[2] / 2.0}, {s[2] / 2.0, s[1]}};
+  auto form = [&](const double* p, const double* q) {
+    double sum = 0.0;
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j)
+        sum += p[i] * t[i][j] * q[j];
+    return sum;
+  };
+  return {form(a, a), form(b, b), 2.0 * form(a, b)};
+}
+
+TEST(Shell3, DistortedPatchCarriesConstantStrainAndCurvatureExactly)
+{
+  Material material;
+  material.poisson = 0.3;
+  PlateModel m;
+  m.AddProperty(kNormalAnalysis, material);
+  // Four corners of a 2 x 2 square and two inner nodes off any symmetry.
+  const double nodes[6][2] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0.7, 0.6}, {1.4, 1.3}};
+  for (const auto& p : nodes)
+    m.AddNode(p[0], p[1]);
+  const int triangles[6][3] = {{0, 1, 4}, {1, 5, 4}, {1, 2, 5}, {2, 3, 5}, {3, 4, 5}, {3, 0, 4}};
+  for (const auto& t : triangles)
+    m.AddPlate({t[0], t[1], t[2]});
+  for (int p = 0; p < 6; ++p)
+    ASSERT_NE(dynamic_cast<TFemTri3Integrator*>(m.Integrator(p)), nullptr);
+  m.NumberEquations();
+  ASSERT_EQ(m.freeCount, 36);
+
+  // The corners' freedoms take the field (kept symmetric: their columns
+  // go to the right-hand side), the inner nodes' are solved for without
+  // load.
+  const PatchField field;
+  TFemPlateIntegrator* any = m.Integrator(0);
+  TMatrix k = m.AssembleStiffness();
+  any->Release();
+  TVector f;
+  f.Resize(m.freeCount);
+  for (int n = 0; n < 4; ++n) {
+    const auto value = field.At(nodes[n][0], nodes[n][1]);
+    for (int q = 0; q < 6; ++q) {
+      const int e = m.Equation(n, kDX + q);
+      for (int r = 0; r < m.freeCount; ++r) {
+        f[r] -= k(r, e) * value[q];
+        k(r, e) = k(e, r) = 0.0;
+      }
+      k(e, e) = 1.0;
+      f[e] = value[q];
+    }
+  }
+  ASSERT_TRUE(m.SolveAndReport(k, f));
+  for (int n = 4; n < 6; ++n) {
+    const auto value = field.At(nodes[n][0], nodes[n][1]);
+    for (int q = 0; q < 6; ++q)
+      EXPECT_NEAR(m.problem.solution(m.Equation(n, kDX + q), 0), value[q], 1e-14) << n << " " << q;
+  }
+
+  const double c = material.modulus / (1.0 - 0.09);
+  const double d = c * std::pow(material.thickness, 3) / 12.0;
+  const double strain[3] = {field.ex, field.ey, field.g};
+  const double curvature[3] = {field.kx, field.ky, field.kxy};
+  for (int p = 0; p < 6; ++p) {
+    // Each element reports in its own axes: the rows of its rotation.
+    auto* shell = dynamic_cast<TFemTri3Integrator*>(m.Integrator(p));
+    Releaser releaser{shell};
+    ASSERT_TRUE(shell->Prepare(m.model.plates[p].get(), &m.problem));
+    const TMatrix& t = shell->Transformation();
+    const double a[2] = {t(0, 0), t(0, 1)}, b[2] = {t(1, 0), t(1, 1)};
+    ASSERT_NEAR(t(2, 2), 1.0, 1e-15);
+    const auto e = Turned(strain, a, b), kappa = Turned(curvature, a, b);
+    const double sigma[3] = {c * (e[0] + 0.3 * e[1]), c * (e[1] + 0.3 * e[0]), c * 0.35 * e[2]};
+    const double moment[3] = {d * (kappa[0] + 0.3 * kappa[1]), d * (kappa[1] + 0.3 * kappa[0]),
+                              d * 0.35 * kappa[2]};
+    PlateRecordView strains = m.problem.Record(1, p, 0), stresses = m.problem.Record(0, p, 0);
+    ASSERT_EQ(strains.Word(kRecordPoints), 3);
+    for (int i = 0; i < 3; ++i) {
+      for (int r = 0; r < 3; ++r) {
+        EXPECT_NEAR(strains.Value(i, r), e[r], 1e-15) << p << " " << i;
+        EXPECT_NEAR(strains.Value(i, 3 + r), kappa[r], 1e-13) << p << " " << i;
+        EXPECT_NEAR(stresses.Value(i, r), sigma[r], 1e-15 * c) << p << " " << i;
+        EXPECT_NEAR(stresses.Value(i, 3 + r), moment[r], 1e-12 * d) << p << " " << i;
+      }
+      // No moment gradient, no transverse shear.
+      EXPECT_NEAR(stresses.Value(i, 6), 0.0, 1e-10 * d);
+      EXPECT_NEAR(stresses.Value(i, 7), 0.0, 1e-10 * d);
+    }
+  }
+}
+
+TEST(Shell3, WinklerTermIsTheConsistentFoundationMatrix)
+{
+  PlateModel m;
+  m.AddProperty(kNormalAnalysis, Material());
+  m.AddNode(0.2, 0.1);
+  m.AddNode(2.3, 0.4);
+  m.AddNode(0.9, 1.9);
+  m.AddPlate({0, 1, 2});
+  auto* shell = dynamic_cast<TFemTri3Integrator*>(m.Integrator(0));
+  ASSERT_NE(shell, nullptr);
+  m.NumberEquations();
+  auto stiffness = [&](double k) {
+    shell->SetFoundationModulus(k);
+    EXPECT_TRUE(shell->Prepare(m.model.plates[0].get(), &m.problem));
+    EXPECT_TRUE(shell->FormStiffness());
+    TMatrix out = shell->Stiffness();
+    shell->Release();
+    return out;
+  };
+  const double k = 4e7;
+  const TMatrix bare = stiffness(0.0), soil = stiffness(k);
+  const double area = 0.5 * ((2.3 - 0.2) * (1.9 - 0.1) - (0.9 - 0.2) * (0.4 - 0.1));
+  for (int i = 0; i < 18; ++i)
+    for (int j = 0; j < 18; ++j) {
+      const bool ww = i % 6 == 2 && j % 6 == 2;
+      const double expected = ww ? k * area / 12.0 * (i == j ? 2.0 : 1.0) : 0.0;
+      EXPECT_NEAR(soil(i, j) - bare(i, j), expected, 1e-9 * k * area) << i << " " << j;
+    }
+}
+
+int GridNode(int i, int j, int n)
+{
+  return j * (n + 1) + i;
+}
+
+struct SquarePlate {
+  const char* label;
+  bool clamped;
+  // Centre deflection in q a⁴ / D (Timoshenko and Woinowsky-Krieger,
+  // ν = 0.3).
+  double coefficient;
+  // Relative error allowed on 8 x 8 and 16 x 16 squares of four triangles.
+  double coarse, fine;
+};
+
+void PrintTo(const SquarePlate& s, std::ostream* os)
+{
+  *os << s.label;
+}
+
+// Centre deflection of a square plate under uniform pressure, n x n
+// squares each cut into four triangles about its centre, bending only.
+double CentreDeflection(const SquarePlate& s, int n, double a, double q, const Material& material)
+{
+  PlateModel m;
+  m.AddProperty(kNormalAnalysis, material);
+  const double h = a / n;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i)
+      m.AddNode(h * i, h * j);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const int centre = m.AddNode(h * (i + 0.5), h * (j + 0.5));
+      const int c[4] = {GridNode(i, j, n), GridNode(i + 1, j, n), GridNode(i + 1, j + 1, n), GridNode(i, j + 1, n)};
+      for (int e = 0; e < 4; ++e)
+        m.AddPlate({c[e], c[(e + 1) % 4], centre});
+    }
+  const int all = static_cast<int>(m.model.nodes.size());
+  for (int node = 0; node < all; ++node)
+    m.Restrain(node, FreedomBit(kDX) | FreedomBit(kDY) | FreedomBit(kRZ));
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i)
+      if (i == 0 || j == 0 || i == n || j == n)
+        m.Restrain(GridNode(i, j, n), FreedomBit(kDZ) | (s.clamped ? FreedomBit(kRX) | FreedomBit(kRY) : 0));
+  m.NumberEquations();
+  TVector f;
+  f.Resize(m.freeCount);
+  // Each triangle's share of the pressure at its three nodes.
+  for (const auto& plate : m.model.plates)
+    for (int node : plate->nodes)
+      if (const int e = m.Equation(node, kDZ); e >= 0)
+        f[e] += q * h * h / 4.0 / 3.0;
+  EXPECT_TRUE(m.SolveAndReport(m.AssembleStiffness(), f));
+  return m.problem.solution(m.Equation(GridNode(n / 2, n / 2, n), kDZ), 0);
+}
+
+class SquarePlates : public testing::TestWithParam<SquarePlate> {};
+
+TEST_P(SquarePlates, CentreDeflectionConvergesToTheSeriesSolution)
+{
+  const SquarePlate& s = GetParam();
+  Material material;
+  material.poisson = 0.3;
+  const double a = 4.0, q = 10.0;
+  const double d = material.modulus * std::pow(material.thickness, 3) / (12.0 * (1.0 - 0.09));
+  const double exact = s.coefficient * q * std::pow(a, 4) / d;
+  const double coarse = CentreDeflection(s, 8, a, q, material), fine = CentreDeflection(s, 16, a, q, material);
+  std::printf("%s: w/exact = %.6f (8 x 8), %.6f (16 x 16)\n", s.label, coarse / exact, fine / exact);
+  EXPECT_NEAR(coarse, exact, s.coarse * exact);
+  EXPECT_NEAR(fine, exact, s.fine * exact);
+  EXPECT_LT(std::fabs(fine - exact), std::fabs(coarse - exact));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell3, SquarePlates,
+                         testing::Values(SquarePlate{"SimplySupported", false, 0.00406235, 0.02, 0.005},
+                                         SquarePlate{"Clamped", true, 0.00126532, 0.03, 0.01}),
+                         [](const testing::TestParamInfo<SquarePlate>& info) {
+                           return std::string(info.param.label);
+                         });
+
+} // namespace
