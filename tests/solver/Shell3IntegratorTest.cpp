@@ -224,6 +224,37 @@ TEST(Shell3, WinklerTermIsTheConsistentFoundationMatrix)
     }
 }
 
+// Self-weight of a triangle tilted in space: density times membrane
+// thickness times area times the acceleration, shared equally by the
+// three nodes' translations, nothing on the rotations.
+TEST(Shell3, SelfWeightIsDensityTimesThicknessTimesArea)
+{
+  const Material material;
+  PlateModel m;
+  m.AddProperty(kNormalAnalysis, material);
+  m.AddNode(0.2, 0.1, 0.3);
+  m.AddNode(2.3, 0.4, -0.5);
+  m.AddNode(0.9, 1.9, 1.1);
+  m.AddPlate({0, 1, 2});
+  auto* shell = dynamic_cast<TFemTri3Integrator*>(m.Integrator(0));
+  ASSERT_NE(shell, nullptr);
+  m.NumberEquations();
+  const double a[3] = {0.3, -0.2, -9.81};
+  m.AddLoadCase(a[0], a[1], a[2]);
+  Releaser releaser{shell};
+  TMatrix load(m.freeCount, 1), forces(m.freeCount, 1);
+  ASSERT_TRUE(shell->Prepare(m.model.plates[0].get(), &m.problem));
+  ASSERT_TRUE(shell->FormRightHandSide(load, forces, 0));
+  const double u[3] = {2.1, 0.3, -0.8}, v[3] = {0.7, 1.8, 0.8};
+  const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  const double mass =
+      material.density * material.thickness * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) / 2.0;
+  for (int node = 0; node < 3; ++node)
+    for (int q = 0; q < 6; ++q)
+      EXPECT_NEAR(load(m.Equation(node, kDX + q), 0), q < 3 ? mass * a[q] / 3.0 : 0.0, 1e-12 * mass * 10.0)
+          << node << " " << q;
+}
+
 int GridNode(int i, int j, int n)
 {
   return j * (n + 1) + i;
