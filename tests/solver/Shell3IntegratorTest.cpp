@@ -255,6 +255,61 @@ TEST(Shell3, SelfWeightIsDensityTimesThicknessTimesArea)
           << node << " " << q;
 }
 
+// A uniform temperature change and a difference across the thickness load
+// the triangle as the free expansion and curvature they stand for:
+// f = K u of those fields.
+TEST(Shell3, TemperatureLoadsAreTheStiffnessTimesTheFreeStrains)
+{
+  Material material;
+  material.expansion = 1.2e-5;
+  PlateModel m;
+  m.AddProperty(kNormalAnalysis, material);
+  const double x[3][2] = {{0.2, 0.1}, {2.3, 0.4}, {0.9, 1.9}};
+  for (const auto& p : x)
+    m.AddNode(p[0], p[1]);
+  m.AddPlate({0, 1, 2});
+  auto* shell = dynamic_cast<TFemTri3Integrator*>(m.Integrator(0));
+  ASSERT_NE(shell, nullptr);
+  m.NumberEquations();
+  m.AddLoadCase(0, 0, 0);
+  const double dT = 25.0;
+  for (int n = 0; n < 3; ++n)
+    m.SetNodeTemperature(n, 0, dT);
+  Releaser releaser{shell};
+  ASSERT_TRUE(shell->Prepare(m.model.plates[0].get(), &m.problem));
+  ASSERT_TRUE(shell->FormStiffness());
+  const TMatrix k = shell->Stiffness();
+  TMatrix load(m.freeCount, 1), forces(m.freeCount, 1);
+  ASSERT_TRUE(shell->FormTemperatureLoad(load, forces, 0));
+  TVector gradient;
+  ASSERT_TRUE(shell->FormTemperatureGradientLoad(dT, gradient));
+
+  const double e = material.expansion * dT, kappa = e / material.thickness;
+  TVector stretch, bend, ku, kw;
+  stretch.Resize(18);
+  bend.Resize(18);
+  for (int n = 0; n < 3; ++n) {
+    stretch[6 * n] = e * x[n][0];
+    stretch[6 * n + 1] = e * x[n][1];
+    bend[6 * n + 2] = -kappa * (x[n][0] * x[n][0] + x[n][1] * x[n][1]) / 2.0;
+    bend[6 * n + 3] = -kappa * x[n][1];
+    bend[6 * n + 4] = kappa * x[n][0];
+  }
+  ASSERT_TRUE(MultiplyMatrixVector(k, stretch, ku));
+  ASSERT_TRUE(MultiplyMatrixVector(k, bend, kw));
+  double scaleU = 0.0, scaleW = 0.0;
+  for (int i = 0; i < 18; ++i) {
+    scaleU = std::max(scaleU, std::fabs(ku[i]));
+    scaleW = std::max(scaleW, std::fabs(kw[i]));
+  }
+  ASSERT_GT(scaleU, 0.0);
+  ASSERT_GT(scaleW, 0.0);
+  for (int i = 0; i < 18; ++i) {
+    EXPECT_NEAR(load(shell->Equations()[i], 0), ku[i], 1e-12 * scaleU) << i;
+    EXPECT_NEAR(gradient[i], kw[i], 1e-12 * scaleW) << i;
+  }
+}
+
 int GridNode(int i, int j, int n)
 {
   return j * (n + 1) + i;
