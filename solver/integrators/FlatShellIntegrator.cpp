@@ -95,7 +95,8 @@ template <int Nodes> void TFemFlatShellIntegrator<Nodes>::FormElasticityMatrix()
   ScaleMatrix(tb * tb * tb / 12.0, m_Dm, m_Db);
 }
 
-template <int Nodes> double TFemFlatShellIntegrator<Nodes>::ComputeLocalJacobian(TMatrix& derivatives, TMatrix& inverse)
+template <int Nodes>
+double TFemFlatShellIntegrator<Nodes>::ComputeLocalJacobian(TMatrix& derivatives, TMatrix& inverse)
 {
   const TMatrix& natural = m_mainShape->Derivatives();
   TMatrix j(2, 2);
@@ -154,15 +155,17 @@ template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::FormMass()
   return CongruentTransform(m_T, m_kl, m_M);
 }
 
-template <int Nodes> void TFemFlatShellIntegrator<Nodes>::AddLocalVector(const TVector& local, TMatrix& load, int column,
-                                         TMatrix* nodalForces)
+template <int Nodes>
+void TFemFlatShellIntegrator<Nodes>::AddLocalVector(const TVector& local, TMatrix& load, int column,
+                                                    TMatrix* nodalForces)
 {
   TVector global;
   MultiplyTransposedVector(m_T, local, global);
   AddLoadAndReactions(global, load, column, nodalForces);
 }
 
-template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::FormAccelerationLoad(TMatrix& load, TMatrix&, int column)
+template <int Nodes>
+bool TFemFlatShellIntegrator<Nodes>::FormAccelerationLoad(TMatrix& load, TMatrix&, int column)
 {
   const TFemLoadCase* loadCase = LoadCaseOf(column);
   if (loadCase == nullptr)
@@ -188,7 +191,8 @@ template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::FormAccelerationLoad(T
   return true;
 }
 
-template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::FormTemperatureLoad(TMatrix& load, TMatrix&, int column)
+template <int Nodes>
+bool TFemFlatShellIntegrator<Nodes>::FormTemperatureLoad(TMatrix& load, TMatrix&, int column)
 {
   const TPlateElasticProperty* plate = PlateProperty();
   if (plate->expansion == 0.0)
@@ -202,7 +206,8 @@ template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::FormTemperatureLoad(TM
   return true;
 }
 
-template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::FormTemperatureGradientLoad(double difference, TVector& out)
+template <int Nodes>
+bool TFemFlatShellIntegrator<Nodes>::FormTemperatureGradientLoad(double difference, TVector& out)
 {
   const TPlateElasticProperty* plate = PlateProperty();
   const double k = plate->expansion * difference / plate->bendingThickness;
@@ -217,7 +222,8 @@ template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::FormTemperatureGradien
   return true;
 }
 
-template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::GetResultComponentCounts(int& strains, int& stresses)
+template <int Nodes>
+bool TFemFlatShellIntegrator<Nodes>::GetResultComponentCounts(int& strains, int& stresses)
 {
   if (PlaneType() != kNormalAnalysis)
     return false;
@@ -231,7 +237,8 @@ template <int Nodes> int TFemFlatShellIntegrator<Nodes>::GetRecordKind(int famil
   return family == 0 ? 4 : family == 1 ? 5 : -1;
 }
 
-template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::WriteStrainResults(const TMatrix& solution, int column)
+template <int Nodes>
+bool TFemFlatShellIntegrator<Nodes>::WriteStrainResults(const TMatrix& solution, int column)
 {
   PlateRecordView record = OpenResultRecord(1, GetRecordKind(1), column);
   if (record.IsNull() || record.Word(kRecordValuesPerPoint) < 6)

@@ -45,7 +45,8 @@ inline void MultiplyTransposedVector(const TMatrix& a, const TVector& x, TVector
 }
 
 // out += scale Bᵀ (D v) for a 3-vector v; no D stands for the identity.
-inline void AddTransposedProduct(const TMatrix& b, const TMatrix* d, const double* v, double scale, double* out)
+inline void AddTransposedProduct(const TMatrix& b, const TMatrix* d, const double* v, double scale,
+                                 double* out)
 {
   double s[3] = {v[0], v[1], v[2]};
   if (d != nullptr)

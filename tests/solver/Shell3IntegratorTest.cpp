@@ -35,12 +35,8 @@ struct PatchField {
 
   std::array<double, 6> At(double x, double y) const
   {
-    return {ex * x + g * y / 2.0,
-            g * x / 2.0 + ey * y,
-            -(kx * x * x + ky * y * y + kxy * x * y) / 2.0,
-            -(ky * y + kxy * x / 2.0),
-            kx * x + kxy * y / 2.0,
-            0.0};
+    return {ex * x + g * y / 2.0,      g * x / 2.0 + ey * y,   -(kx * x * x + ky * y * y + kxy * x * y) / 2.0,
+            -(ky * y + kxy * x / 2.0), kx * x + kxy * y / 2.0, 0.0};
   }
 };
 
@@ -59,16 +55,60 @@ std::array<double, 3> Turned(const double* s, const double* a, const double* b)
   return {form(a, a), form(b, b), 2.0 * form(a, b)};
 }
 
-TEST(Shell3, DistortedPatchCarriesConstantStrainAndCurvatureExactly)
+using Rotation = std::array<double, 9>;
+
+// Rotation about an axis (Rodrigues), row-major.
+Rotation AboutAxis(double ax, double ay, double az, double angle)
 {
+  const double l = std::sqrt(ax * ax + ay * ay + az * az), x = ax / l, y = ay / l, z = az / l;
+  const double c = std::cos(angle), s = std::sin(angle), C = 1.0 - c;
+  return {c + C * x * x,     C * x * y - s * z, C * x * z + s * y, C * y * x + s * z, c + C * y * y,
+          C * y * z - s * x, C * z * x - s * y, C * z * y + s * x, c + C * z * z};
+}
+
+std::array<double, 3> Rotate(const Rotation& r, const double* v)
+{
+  return {r[0] * v[0] + r[1] * v[1] + r[2] * v[2], r[3] * v[0] + r[4] * v[1] + r[5] * v[2],
+          r[6] * v[0] + r[7] * v[1] + r[8] * v[2]};
+}
+
+// Rᵀ v
+std::array<double, 3> Unrotate(const Rotation& r, const double* v)
+{
+  return {r[0] * v[0] + r[3] * v[1] + r[6] * v[2], r[1] * v[0] + r[4] * v[1] + r[7] * v[2],
+          r[2] * v[0] + r[5] * v[1] + r[8] * v[2]};
+}
+
+struct Placement {
+  const char* label;
+  Rotation rotation;
+  double shift[3];
+};
+
+void PrintTo(const Placement& p, std::ostream* os)
+{
+  *os << p.label;
+}
+
+class ShellPatch : public testing::TestWithParam<Placement> {};
+
+// The patch lies in its own plane (x, y), placed in space by a rotation
+// and a shift; the field acts in the patch's plane.
+TEST_P(ShellPatch, DistortedTrianglesCarryConstantStrainAndCurvatureExactly)
+{
+  const Rotation& rotation = GetParam().rotation;
+  const double* shift = GetParam().shift;
   Material material;
   material.poisson = 0.3;
   PlateModel m;
   m.AddProperty(kNormalAnalysis, material);
   // Four corners of a 2 x 2 square and two inner nodes off any symmetry.
   const double nodes[6][2] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0.7, 0.6}, {1.4, 1.3}};
-  for (const auto& p : nodes)
-    m.AddNode(p[0], p[1]);
+  for (const auto& p : nodes) {
+    const double plane[3] = {p[0], p[1], 0.0};
+    const auto x = Rotate(rotation, plane);
+    m.AddNode(x[0] + shift[0], x[1] + shift[1], x[2] + shift[2]);
+  }
   const int triangles[6][3] = {{0, 1, 4}, {1, 5, 4}, {1, 2, 5}, {2, 3, 5}, {3, 4, 5}, {3, 0, 4}};
   for (const auto& t : triangles)
     m.AddPlate({t[0], t[1], t[2]});
@@ -86,8 +126,15 @@ TEST(Shell3, DistortedPatchCarriesConstantStrainAndCurvatureExactly)
   any->Release();
   TVector f;
   f.Resize(m.freeCount);
+  // The field's global freedoms at a node: translations and rotations
+  // turned as vectors.
+  auto global = [&](int n) {
+    const auto v = field.At(nodes[n][0], nodes[n][1]);
+    const auto t = Rotate(rotation, v.data()), r = Rotate(rotation, v.data() + 3);
+    return std::array<double, 6>{t[0], t[1], t[2], r[0], r[1], r[2]};
+  };
   for (int n = 0; n < 4; ++n) {
-    const auto value = field.At(nodes[n][0], nodes[n][1]);
+    const auto value = global(n);
     for (int q = 0; q < 6; ++q) {
       const int e = m.Equation(n, kDX + q);
       for (int r = 0; r < m.freeCount; ++r) {
@@ -100,7 +147,7 @@ TEST(Shell3, DistortedPatchCarriesConstantStrainAndCurvatureExactly)
   }
   ASSERT_TRUE(m.SolveAndReport(k, f));
   for (int n = 4; n < 6; ++n) {
-    const auto value = field.At(nodes[n][0], nodes[n][1]);
+    const auto value = global(n);
     for (int q = 0; q < 6; ++q)
       EXPECT_NEAR(m.problem.solution(m.Equation(n, kDX + q), 0), value[q], 1e-14) << n << " " << q;
   }
@@ -115,9 +162,12 @@ TEST(Shell3, DistortedPatchCarriesConstantStrainAndCurvatureExactly)
     Releaser releaser{shell};
     ASSERT_TRUE(shell->Prepare(m.model.plates[p].get(), &m.problem));
     const TMatrix& t = shell->Transformation();
-    const double a[2] = {t(0, 0), t(0, 1)}, b[2] = {t(1, 0), t(1, 1)};
-    ASSERT_NEAR(t(2, 2), 1.0, 1e-15);
-    const auto e = Turned(strain, a, b), kappa = Turned(curvature, a, b);
+    const double rows[3][3] = {
+        {t(0, 0), t(0, 1), t(0, 2)}, {t(1, 0), t(1, 1), t(1, 2)}, {t(2, 0), t(2, 1), t(2, 2)}};
+    const auto a = Unrotate(rotation, rows[0]), b = Unrotate(rotation, rows[1]);
+    // The element's normal is the patch's.
+    ASSERT_NEAR(Unrotate(rotation, rows[2])[2], 1.0, 1e-14);
+    const auto e = Turned(strain, a.data(), b.data()), kappa = Turned(curvature, a.data(), b.data());
     const double sigma[3] = {c * (e[0] + 0.3 * e[1]), c * (e[1] + 0.3 * e[0]), c * 0.35 * e[2]};
     const double moment[3] = {d * (kappa[0] + 0.3 * kappa[1]), d * (kappa[1] + 0.3 * kappa[0]),
                               d * 0.35 * kappa[2]};
@@ -136,6 +186,13 @@ TEST(Shell3, DistortedPatchCarriesConstantStrainAndCurvatureExactly)
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shell3, ShellPatch,
+                         testing::Values(Placement{"Flat", AboutAxis(0, 0, 1, 0.0), {0, 0, 0}},
+                                         Placement{"Tilted", AboutAxis(1, 2, 3, 0.6), {5, -1, 2}}),
+                         [](const testing::TestParamInfo<Placement>& info) {
+                           return std::string(info.param.label);
+                         });
 
 TEST(Shell3, WinklerTermIsTheConsistentFoundationMatrix)
 {
@@ -165,6 +222,92 @@ TEST(Shell3, WinklerTermIsTheConsistentFoundationMatrix)
       const double expected = ww ? k * area / 12.0 * (i == j ? 2.0 : 1.0) : 0.0;
       EXPECT_NEAR(soil(i, j) - bare(i, j), expected, 1e-9 * k * area) << i << " " << j;
     }
+}
+
+// Self-weight of a triangle tilted in space: density times membrane
+// thickness times area times the acceleration, shared equally by the
+// three nodes' translations, nothing on the rotations.
+TEST(Shell3, SelfWeightIsDensityTimesThicknessTimesArea)
+{
+  const Material material;
+  PlateModel m;
+  m.AddProperty(kNormalAnalysis, material);
+  m.AddNode(0.2, 0.1, 0.3);
+  m.AddNode(2.3, 0.4, -0.5);
+  m.AddNode(0.9, 1.9, 1.1);
+  m.AddPlate({0, 1, 2});
+  auto* shell = dynamic_cast<TFemTri3Integrator*>(m.Integrator(0));
+  ASSERT_NE(shell, nullptr);
+  m.NumberEquations();
+  const double a[3] = {0.3, -0.2, -9.81};
+  m.AddLoadCase(a[0], a[1], a[2]);
+  Releaser releaser{shell};
+  TMatrix load(m.freeCount, 1), forces(m.freeCount, 1);
+  ASSERT_TRUE(shell->Prepare(m.model.plates[0].get(), &m.problem));
+  ASSERT_TRUE(shell->FormRightHandSide(load, forces, 0));
+  const double u[3] = {2.1, 0.3, -0.8}, v[3] = {0.7, 1.8, 0.8};
+  const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  const double mass =
+      material.density * material.thickness * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) / 2.0;
+  for (int node = 0; node < 3; ++node)
+    for (int q = 0; q < 6; ++q)
+      EXPECT_NEAR(load(m.Equation(node, kDX + q), 0), q < 3 ? mass * a[q] / 3.0 : 0.0, 1e-12 * mass * 10.0)
+          << node << " " << q;
+}
+
+// A uniform temperature change and a difference across the thickness load
+// the triangle as the free expansion and curvature they stand for:
+// f = K u of those fields.
+TEST(Shell3, TemperatureLoadsAreTheStiffnessTimesTheFreeStrains)
+{
+  Material material;
+  material.expansion = 1.2e-5;
+  PlateModel m;
+  m.AddProperty(kNormalAnalysis, material);
+  const double x[3][2] = {{0.2, 0.1}, {2.3, 0.4}, {0.9, 1.9}};
+  for (const auto& p : x)
+    m.AddNode(p[0], p[1]);
+  m.AddPlate({0, 1, 2});
+  auto* shell = dynamic_cast<TFemTri3Integrator*>(m.Integrator(0));
+  ASSERT_NE(shell, nullptr);
+  m.NumberEquations();
+  m.AddLoadCase(0, 0, 0);
+  const double dT = 25.0;
+  for (int n = 0; n < 3; ++n)
+    m.SetNodeTemperature(n, 0, dT);
+  Releaser releaser{shell};
+  ASSERT_TRUE(shell->Prepare(m.model.plates[0].get(), &m.problem));
+  ASSERT_TRUE(shell->FormStiffness());
+  const TMatrix k = shell->Stiffness();
+  TMatrix load(m.freeCount, 1), forces(m.freeCount, 1);
+  ASSERT_TRUE(shell->FormTemperatureLoad(load, forces, 0));
+  TVector gradient;
+  ASSERT_TRUE(shell->FormTemperatureGradientLoad(dT, gradient));
+
+  const double e = material.expansion * dT, kappa = e / material.thickness;
+  TVector stretch, bend, ku, kw;
+  stretch.Resize(18);
+  bend.Resize(18);
+  for (int n = 0; n < 3; ++n) {
+    stretch[6 * n] = e * x[n][0];
+    stretch[6 * n + 1] = e * x[n][1];
+    bend[6 * n + 2] = -kappa * (x[n][0] * x[n][0] + x[n][1] * x[n][1]) / 2.0;
+    bend[6 * n + 3] = -kappa * x[n][1];
+    bend[6 * n + 4] = kappa * x[n][0];
+  }
+  ASSERT_TRUE(MultiplyMatrixVector(k, stretch, ku));
+  ASSERT_TRUE(MultiplyMatrixVector(k, bend, kw));
+  double scaleU = 0.0, scaleW = 0.0;
+  for (int i = 0; i < 18; ++i) {
+    scaleU = std::max(scaleU, std::fabs(ku[i]));
+    scaleW = std::max(scaleW, std::fabs(kw[i]));
+  }
+  ASSERT_GT(scaleU, 0.0);
+  ASSERT_GT(scaleW, 0.0);
+  for (int i = 0; i < 18; ++i) {
+    EXPECT_NEAR(load(shell->Equations()[i], 0), ku[i], 1e-12 * scaleU) << i;
+    EXPECT_NEAR(gradient[i], kw[i], 1e-12 * scaleW) << i;
+  }
 }
 
 int GridNode(int i, int j, int n)
@@ -200,7 +343,8 @@ double CentreDeflection(const SquarePlate& s, int n, double a, double q, const M
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) {
       const int centre = m.AddNode(h * (i + 0.5), h * (j + 0.5));
-      const int c[4] = {GridNode(i, j, n), GridNode(i + 1, j, n), GridNode(i + 1, j + 1, n), GridNode(i, j + 1, n)};
+      const int c[4] = {GridNode(i, j, n), GridNode(i + 1, j, n), GridNode(i + 1, j + 1, n),
+                        GridNode(i, j + 1, n)};
       for (int e = 0; e < 4; ++e)
         m.AddPlate({c[e], c[(e + 1) % 4], centre});
     }
@@ -233,7 +377,8 @@ TEST_P(SquarePlates, CentreDeflectionConvergesToTheSeriesSolution)
   const double a = 4.0, q = 10.0;
   const double d = material.modulus * std::pow(material.thickness, 3) / (12.0 * (1.0 - 0.09));
   const double exact = s.coefficient * q * std::pow(a, 4) / d;
-  const double coarse = CentreDeflection(s, 8, a, q, material), fine = CentreDeflection(s, 16, a, q, material);
+  const double coarse = CentreDeflection(s, 8, a, q, material),
+               fine = CentreDeflection(s, 16, a, q, material);
   std::printf("%s: w/exact = %.6f (8 x 8), %.6f (16 x 16)\n", s.label, coarse / exact, fine / exact);
   EXPECT_NEAR(coarse, exact, s.coarse * exact);
   EXPECT_NEAR(fine, exact, s.fine * exact);
