@@ -21,6 +21,8 @@ const char* const kFreedomNames[] = {"DX", "DY", "DZ", "RX", "RY", "RZ", "P"};
 const char* const kTableTypes[] = {"TemperatureTbl", "TimeTbl", "FrequencyTbl", "PeriodTbl",
                                    "StressStrainTbl", "ForceDispTbl", "MomentCurvTbl", "MomentRotationTbl"};
 constexpr int kMostTables = 100000;
+constexpr std::size_t kLoopNumbersPerLine = 50;
+constexpr std::size_t kLongestName = 255;
 
 std::string Trimmed(const std::string& line)
 {
@@ -134,7 +136,11 @@ const std::vector<TGeoStream::GeoStreamSection>& TGeoStream::Sections()
 
 bool TGeoStream::Fail(const std::string& why)
 {
-  m_error = "Geometric file, line " + std::to_string(m_next) + ": " + why;
+  // snprintf rather than std::to_string, whose digit table would be a unique
+  // symbol that keeps the library from ever unloading.
+  char number[32];
+  std::snprintf(number, sizeof number, "%zu", m_next);
+  m_error = std::string("Geometric file, line ") + number + ": " + why;
   return false;
 }
 
@@ -230,6 +236,8 @@ bool TGeoStream::ReadLoadCases(TGeoModel& model)
       TGeoLoadCase loadCase;
       if (!QuotedText(CurrentLine(), loadCase.name) && !model.loadCases.empty())
         loadCase.name = model.loadCases.back().name;
+      if (loadCase.name.size() > kLongestName)
+        return Fail("load case name too long");
       model.loadCases.push_back(loadCase);
       current = &model.loadCases.back();
       continue;
@@ -654,11 +662,15 @@ bool TGeoStream::WriteRegions(std::ostream& out)
     out << text;
     for (const TGeoLoop& loop : region.loops) {
       out << "      RegionLoop " << loop.vertices.size() << (loop.closed ? " Close" : " Open") << "\n\t\t\t";
+      // Long loops go on several lines, which the reader takes alike, so
+      // that no line reaches the reader's length limit.
       const std::size_t last = loop.vertices.size() - 1;
       for (std::size_t i = 0; i <= last; ++i) {
         out << loop.vertices[i] + 1;
         if (i < last || loop.closed)
           out << "   ";
+        if (i < last && (i + 1) % kLoopNumbersPerLine == 0)
+          out << "\n\t\t\t";
       }
       out << "\n";
     }

@@ -247,6 +247,7 @@ TEST_F(GeoStreamTest, DamagedFilesAreRefusedWhole)
       {"constraint on no vertex", 8, kFirst + vertices + "[VERTEX CONSTRAINTS]\n7 DX 0 1\n"},
       {"TimeTbl 2000000000", 3, kFirst + "[TIME TABLES]\nTimeTbl 2000000000 \"T\"\n0 0\n"},
       {"load factor on table of none", 6, kFirst + cases + "[TRANSIENT TIME STEPS]\nTransientLoadFactor\n+ 1 1\n"},
+      {"a 256-character case name", 3, kFirst + "[LOAD CASE]\nLoadCase 1 \"" + std::string(256, 'n') + "\"\n"},
       {"a 2,000-character line", 3, kFirst + "[VERTEX]\n1 0 0 0" + std::string(2000, ' ') + "\n"},
   };
   for (const auto& file : files) {
@@ -311,4 +312,32 @@ TEST_F(GeoStreamTest, VerticesAddToThoseTheModelHolds)
   ASSERT_EQ(model.vertices.size(), 3u);
   ASSERT_EQ(model.regions.size(), 1u);
   EXPECT_EQ(model.regions[0].model, &model);
+}
+
+TEST_F(GeoStreamTest, LongLoopsAreWrittenOnLinesTheReaderTakes)
+{
+  // 120 vertices round a circle: the loop's numbers go 50 to a line.
+  std::string file = kFirst + "[VERTEX]\n";
+  std::string loop;
+  for (int i = 1; i <= 120; ++i) {
+    file += std::to_string(i) + " " + std::to_string(i) + " " + std::to_string(i * i) + " 0\n";
+    loop += std::to_string(i) + (i % 7 == 0 ? "\n" : " ");
+  }
+  file += "[REGION]\nRegion 1 1 1 0 PointsInside\nRegionLoop 120 Close\n" + loop + "\n";
+  TGeoModel model;
+  std::string error;
+  ASSERT_TRUE(ReadText(model, file, &error)) << error;
+  const std::string written = WriteText(model);
+  const std::size_t start = written.find("RegionLoop 120 Close\n");
+  ASSERT_NE(start, std::string::npos);
+  std::string lines = written.substr(start);
+  lines = lines.substr(0, lines.find("[VERTEX MESHSPACE]"));
+  std::string expected = "RegionLoop 120 Close\n\t\t\t";
+  for (int i = 1; i <= 120; ++i)
+    expected += std::to_string(i) + "   " + (i % 50 == 0 && i < 120 ? "\n\t\t\t" : "");
+  EXPECT_EQ(lines, expected + "\n");
+  TGeoModel again;
+  ASSERT_TRUE(ReadText(again, written, &error)) << error;
+  EXPECT_EQ(again.regions[0].loops[0].vertices, model.regions[0].loops[0].vertices);
+  EXPECT_EQ(again.edges.size(), 120u);
 }
