@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -340,4 +341,27 @@ TEST_F(GeoStreamTest, LongLoopsAreWrittenOnLinesTheReaderTakes)
   ASSERT_TRUE(ReadText(again, written, &error)) << error;
   EXPECT_EQ(again.regions[0].loops[0].vertices, model.regions[0].loops[0].vertices);
   EXPECT_EQ(again.edges.size(), 120u);
+}
+
+// The fuzz target's check on its seeds (and on any crasher kept beside them):
+// a file that reads is written, read and written again to the same text.
+TEST_F(GeoStreamTest, FuzzSeedsReadBackTheSame)
+{
+  const fs::path corpus = fs::path(MIRANDEL_TEST_DATA).parent_path() / "fuzz" / "corpus" / "GeoStream";
+  int taken = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(corpus)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TGeoModel model;
+    if (!ReadText(model, bytes))
+      continue;
+    ++taken;
+    const std::string first = WriteText(model);
+    TGeoModel again;
+    std::string error;
+    ASSERT_TRUE(ReadText(again, first, &error)) << error;
+    EXPECT_EQ(WriteText(again), first);
+  }
+  EXPECT_GT(taken, 0);
 }
