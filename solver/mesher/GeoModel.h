@@ -1,0 +1,161 @@
+// The planar geometric model that the mesher turns into a finite-element
+// model: vertices joined by edges, regions bounded by loops of vertices,
+// properties, load cases, vertex constraints, value tables and the edge
+// attributes. Plain values throughout, so a whole model can be copied: a
+// reader fills a copy and hands it over only when the file read whole.
+#pragma once
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Tarq {
+
+// The boundary between two vertices; shared by every loop that runs along it.
+struct TGeoEdge {
+  int vertex[2] = {-1, -1};
+  int freedomMask = 0;
+
+  int OtherEnd(int from) const { return vertex[0] == from ? vertex[1] : vertex[0]; }
+};
+
+struct TGeoVertex {
+  double x = 0, y = 0, z = 0;
+  int index = 0;
+  int freedomMask = 0;
+  double meshSpace = 0;
+  int nodeIndex = -1;
+  std::vector<int> edges; // every edge that starts or ends here
+
+  void ClearNodeIndex() { nodeIndex = -1; }
+};
+
+struct TGeoLoop {
+  std::vector<int> vertices; // in loop order; an open loop ends at its last vertex
+  std::vector<int> edges;    // edge i runs from vertices[i] to the next
+  bool closed = true;
+};
+
+class TGeoModel;
+
+struct TGeoRegion {
+  explicit TGeoRegion(TGeoModel& model);
+
+  void SetProperty(int property) { this->property = property; }
+  // Joins the vertices by edges (the model's own where two vertices already
+  // share one); false when a vertex does not exist, two neighbours are the same
+  // vertex, or the loop has too few vertices to bound anything.
+  bool AddLoop(const std::vector<int>& vertexIndices, bool closed);
+  bool AddVertex(int vertexIndex);
+
+  TGeoModel* model;
+  int index = 0;
+  int property = -1;
+  std::vector<TGeoLoop> loops;
+  std::vector<int> innerVertices;
+  unsigned char pointsInside = 0;
+};
+
+// Plane type: 1 plane stress, 2 plane strain, 3 axisymmetric.
+struct TGeoProperty {
+  enum Kind { Elastic2D, CoupleUP2D, Fracture2D };
+  Kind kind = Elastic2D;
+  int ids[2] = {-1, -1};
+  int planeType = 1;
+  double modulus = 0, poisson = 0, density = 0, expansion = 0, thermalCond = 0, specificHeat = 0;
+  double membraneThickness = 0, bendingThickness = 0;
+  int modulusTable = -1;
+  double fractureStress = 0, criticalWidth = 0;
+  double porosity = 0, gammaFluid = 0, bulkSolid = 0, bulkFluid = 0;
+  std::array<double, 3> permeability{};
+  std::array<double, 2> permType{};
+  int permTypeCode = 0;
+  std::array<double, 3> fh0{};
+};
+
+struct TGeoLoadCase {
+  std::string name;
+  std::array<double, 3> acceleration{}, angVelocity{}, angAccel{}, origin{};
+  double refTemp = 0;
+  int timeTable = -1;
+};
+
+struct TGeoLink {
+  int index = 0;
+  int vertex = 0;
+  int freedomMask = 0;
+  double value = 0;
+  int number = 0;
+};
+
+struct TGeoValueTable {
+  int id = 0;
+  int type = 0; // 0 temperature, 1 time, ... 7 moment-rotation
+  std::vector<std::pair<double, double>> points;
+};
+
+// An attribute on edge `edge` of loop `loop` of region `region`.
+struct TGeoEdgeForce {
+  int region = 0, loop = 0, edge = 0, loadCase = 0;
+  double value = 0;
+};
+
+struct TGeoEdgeConvection {
+  int region = 0, loop = 0, edge = 0, loadCase = 0;
+  double values[3] = {0, 0, 0}; // coefficient, coefficient, ambient temperature
+};
+
+// Appends; notes when an attribute's region precedes that of the last entry.
+template <class T>
+struct TGeoAttributeTable {
+  std::vector<T> items;
+  bool sortedByRegion = true;
+
+  void Add(const T& item)
+  {
+    if (!items.empty() && item.region < items.back().region)
+      sortedByRegion = false;
+    items.push_back(item);
+  }
+};
+
+struct TGeoModelLists {
+  std::string name;
+  std::vector<TGeoVertex> vertices;
+  std::vector<TGeoEdge> edges;
+  std::vector<TGeoRegion> regions;
+  std::vector<TGeoProperty> properties;
+  std::vector<TGeoLoadCase> loadCases;
+  std::vector<TGeoLink> links;
+  std::vector<TGeoValueTable> tables; // id -1 marks an empty position
+  TGeoAttributeTable<TGeoEdgeForce> edgeForces;
+  TGeoAttributeTable<TGeoEdgeConvection> edgeConvections;
+};
+
+class TGeoModel : public TGeoModelLists {
+public:
+  TGeoModel() = default;
+  // A copy's regions belong to the copy.
+  TGeoModel(const TGeoModel& other) : TGeoModelLists(other) { Rebind(); }
+  TGeoModel& operator=(const TGeoModel& other)
+  {
+    TGeoModelLists::operator=(other);
+    Rebind();
+    return *this;
+  }
+
+  // The edge between two vertices, made when they share none yet.
+  int FindOrAddEdge(int a, int b);
+  // The edge of vertex a whose other end is b, or -1.
+  int FindEdge(int a, int b) const;
+
+private:
+  void Rebind()
+  {
+    for (TGeoRegion& region : regions)
+      region.model = this;
+  }
+};
+
+} // namespace Tarq
