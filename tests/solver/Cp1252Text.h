@@ -8,7 +8,6 @@
 
 namespace TarqTest {
 
-// Bytes the code page leaves undefined decode to U+FFFD.
 std::string FromCp1252(std::string_view bytes);
 
 // True when the decoded text shows what the bytes of a UTF-8 text look like
