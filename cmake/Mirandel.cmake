@@ -24,9 +24,38 @@ if(MIRANDEL_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   target_link_options(mirandel_sanitize INTERFACE -shared-libsan "LINKER:-rpath,${mirandel_sanitizer_dir}")
 endif()
 
+# mirandel_header_view(<target> <scope> [RECURSE])
+# Layers the build enforces: a library's headers are reached through a
+# folder of its own in the build tree that mirrors their place in the
+# sources ("foundation/Units.h") and holds links to them alone (with
+# RECURSE, those of the subfolders too). A library gets the views of the
+# libraries it links and no more, so that an include of a layer it may not
+# use is a missing file.
+function(mirandel_header_view target scope)
+  cmake_parse_arguments(ARG "RECURSE" "" "" ${ARGN})
+  set(view ${PROJECT_BINARY_DIR}/header-views/${target})
+  file(REMOVE_RECURSE ${view})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  else()
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
+  foreach(header IN LISTS headers)
+    file(RELATIVE_PATH place ${PROJECT_SOURCE_DIR} ${header})
+    get_filename_component(folder ${view}/${place} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    file(CREATE_LINK ${header} ${view}/${place} SYMBOLIC)
+  endforeach()
+  file(MAKE_DIRECTORY ${view})
+  target_include_directories(${target} ${scope} ${view})
+endfunction()
+
 # mirandel_library(<name> [UI] DEPENDS <targets...>)
-# Builds the library of one subsystem folder from every .cpp in it. Engine
-# libraries never see a window header; UI libraries (a folder's ui/) do.
+# Builds the library of one subsystem folder from every .cpp in it. It sees
+# its own headers and those of the libraries in DEPENDS (and theirs), never
+# a layer above. Engine libraries never see a window header and build with
+# warnings as errors in the test build; UI libraries (a folder's ui/) do see
+# window headers.
 function(mirandel_library name)
   cmake_parse_arguments(ARG "UI" "" "DEPENDS;SOURCES" ${ARGN})
   if(ARG_SOURCES)
@@ -35,8 +64,11 @@ function(mirandel_library name)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  mirandel_header_view(${name} PUBLIC)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} mirandel_sanitize PRIVATE mirandel_warnings)
+  if(MIRANDEL_SANITIZE AND NOT ARG_UI)
+    target_compile_options(${name} PRIVATE -Werror)
+  endif()
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
@@ -83,7 +115,7 @@ set(MIRANDEL_GUI_TEST_ENVIRONMENT
 # The window library of a subsystem (its ui/ folder), on wxWidgets.
 function(mirandel_ui_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  mirandel_library(${name} DEPENDS ${ARG_DEPENDS} mirandel_wx)
+  mirandel_library(${name} UI DEPENDS ${ARG_DEPENDS} mirandel_wx)
 endfunction()
 
 # mirandel_fuzz(<Name> DEPENDS <targets...> [SOURCES ...])
