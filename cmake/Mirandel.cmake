@@ -10,9 +10,52 @@ if(MIRANDEL_SANITIZE)
   target_link_options(mirandel_sanitize INTERFACE -fsanitize=address,undefined)
 endif()
 
+# With Clang the sanitizer build also serves the fuzz targets: everything is
+# compiled with the fuzzer's coverage hooks, and the sanitizer run time is
+# the shared one, so that the solver library (which must link with no
+# undefined symbol) and the programs that load it share one run time.
+set(MIRANDEL_FUZZ OFF)
+if(MIRANDEL_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(MIRANDEL_FUZZ ON)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
+    OUTPUT_VARIABLE mirandel_asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+  get_filename_component(mirandel_sanitizer_dir ${mirandel_asan_runtime} DIRECTORY)
+  target_compile_options(mirandel_sanitize INTERFACE -fsanitize=fuzzer-no-link)
+  target_link_options(mirandel_sanitize INTERFACE -shared-libsan "LINKER:-rpath,${mirandel_sanitizer_dir}")
+endif()
+
+# mirandel_header_view(<target> <scope> [RECURSE])
+# Layers the build enforces: a library's headers are reached through a
+# folder of its own in the build tree that mirrors their place in the
+# sources ("foundation/Units.h") and holds links to them alone (with
+# RECURSE, those of the subfolders too). A library gets the views of the
+# libraries it links and no more, so that an include of a layer it may not
+# use is a missing file.
+function(mirandel_header_view target scope)
+  cmake_parse_arguments(ARG "RECURSE" "" "" ${ARGN})
+  set(view ${PROJECT_BINARY_DIR}/header-views/${target})
+  file(REMOVE_RECURSE ${view})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  else()
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
+  foreach(header IN LISTS headers)
+    file(RELATIVE_PATH place ${PROJECT_SOURCE_DIR} ${header})
+    get_filename_component(folder ${view}/${place} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    file(CREATE_LINK ${header} ${view}/${place} SYMBOLIC)
+  endforeach()
+  file(MAKE_DIRECTORY ${view})
+  target_include_directories(${target} ${scope} ${view})
+endfunction()
+
 # mirandel_library(<name> [UI] DEPENDS <targets...>)
-# Builds the library of one subsystem folder from every .cpp in it. Engine
-# libraries never see a window header; UI libraries (a folder's ui/) do.
+# Builds the library of one subsystem folder from every .cpp in it. It sees
+# its own headers and those of the libraries in DEPENDS (and theirs), never
+# a layer above. Engine libraries never see a window header and build with
+# warnings as errors in the test build; UI libraries (a folder's ui/) do see
+# window headers.
 function(mirandel_library name)
   cmake_parse_arguments(ARG "UI" "" "DEPENDS;SOURCES" ${ARGN})
   if(ARG_SOURCES)
@@ -21,8 +64,11 @@ function(mirandel_library name)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  mirandel_header_view(${name} PUBLIC)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} mirandel_sanitize PRIVATE mirandel_warnings)
+  if(MIRANDEL_SANITIZE AND NOT ARG_UI)
+    target_compile_options(${name} PRIVATE -Werror)
+  endif()
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
@@ -35,7 +81,7 @@ function(mirandel_test name)
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
-  add_executable(${name} ${sources})
+  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/SkippedTestsFailInCI.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main
     mirandel_sanitize mirandel_warnings)
   target_compile_definitions(${name} PRIVATE
@@ -69,5 +115,42 @@ set(MIRANDEL_GUI_TEST_ENVIRONMENT
 # The window library of a subsystem (its ui/ folder), on wxWidgets.
 function(mirandel_ui_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  mirandel_library(${name} DEPENDS ${ARG_DEPENDS} mirandel_wx)
+  mirandel_library(${name} UI DEPENDS ${ARG_DEPENDS} mirandel_wx)
+endfunction()
+
+# mirandel_fuzz(<Name> DEPENDS <targets...> [SOURCES ...])
+# A libFuzzer target for one reader of outside bytes: tests/fuzz/<Name>Fuzz.cpp
+# (unless SOURCES says otherwise) with its seed corpus in
+# tests/fuzz/corpus/<Name>/. Built only in the Clang sanitizer build, which
+# compiles everything for the fuzzer already, so the targets link the very
+# libraries the tests use. Each target is also a CTest test (label fuzz)
+# that runs it for MIRANDEL_FUZZ_SECONDS on its corpus; new inputs go to a
+# corpus in the build folder, never into the sources. scripts/fuzz runs
+# them longer.
+set(MIRANDEL_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs as a test")
+function(mirandel_fuzz name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;SOURCES" ${ARGN})
+  if(NOT MIRANDEL_FUZZ)
+    return()
+  endif()
+  if(NOT ARG_SOURCES)
+    set(ARG_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${name}Fuzz.cpp)
+  endif()
+  set(target fuzz_${name})
+  add_executable(${target} ${ARG_SOURCES})
+  if(NOT TARGET mirandel_fuzz_targets)
+    add_custom_target(mirandel_fuzz_targets)
+  endif()
+  add_dependencies(mirandel_fuzz_targets ${target})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} mirandel_sanitize mirandel_warnings)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  set(found ${CMAKE_CURRENT_BINARY_DIR}/corpus/${name})
+  file(MAKE_DIRECTORY ${found})
+  add_test(NAME ${target}
+    COMMAND ${target} -max_total_time=${MIRANDEL_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+      -print_final_stats=1 ${found} ${seeds})
+  set_tests_properties(${target} PROPERTIES LABELS fuzz
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()

@@ -4,13 +4,15 @@
 
 #include "solver/core/ApiErrors.h"
 #include "solver/core/FemModel.h"
+#include "solver/core/UnloadOwned.h"
 #include "solver/elements/AttributeClasses.h"
 #include "solver/elements/AttributeTable.h"
 
 namespace Tarq {
 
 namespace {
-constinit ApiState g_state;
+constinit UnloadOwned<ApiState> g_stateStore;
+constinit ApiState& g_state = *g_stateStore;
 } // namespace
 
 ApiState::~ApiState() = default;

@@ -5,6 +5,7 @@
 
 #include "solver/core/FemProblem.h"
 #include "solver/core/SolMatrix.h"
+#include "solver/core/UnloadOwned.h"
 #include "solver/elements/DenseMatrix.h"
 #include "solver/elements/ElementDoF.h"
 #include "solver/elements/FemEntities.h"
@@ -15,7 +16,8 @@ namespace Tarq {
 
 namespace {
 
-constinit TFemTime g_time;
+constinit UnloadOwned<TFemTime> g_timeStore;
+constinit TFemTime& g_time = *g_timeStore;
 
 // A matrix the integrator handed back, or null when it has none or it is
 // empty (a missing matrix counts as zero).

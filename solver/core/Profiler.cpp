@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "solver/core/DiagnosticFiles.h"
+#include "solver/core/UnloadOwned.h"
 
 namespace Tarq {
 
@@ -36,7 +37,8 @@ std::uint64_t SteadyNanoseconds()
 constinit bool g_enabled = false;
 constinit ProfileCounter g_counter = SteadyNanoseconds;
 constinit std::uint64_t g_frequency = 1000000000;
-constinit std::vector<Event> g_events;
+constinit UnloadOwned<std::vector<Event>> g_eventsStore;
+constinit std::vector<Event>& g_events = *g_eventsStore;
 
 void AddEvent(bool opening, const char* name)
 {

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "solver/core/UnloadOwned.h"
+
 namespace Tarq {
 
 namespace {
@@ -35,7 +37,8 @@ constinit SolverMessage g_messages[24] = {
     {-1, "Impossibile aprire il file %s"},
 };
 
-constinit std::vector<SolverMessage*> g_registry;
+constinit UnloadOwned<std::vector<SolverMessage*>> g_registryStore;
+constinit std::vector<SolverMessage*>& g_registry = *g_registryStore;
 
 } // namespace
 

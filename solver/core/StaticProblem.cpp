@@ -439,7 +439,8 @@ bool TStaticProblem::Solve()
       // matrix indefinite, which the factorisation meets with 2×2 pivots.
       PrintOut("\r\nERRORE:");
       PrintOut("\r\nMatrice di rigidezza singolare.");
-      PrintOut("\r\nControllare vincoli e le proprietà del materiale.");
+      PrintOut("\r\nControllare vincoli e le propriet\xE0"
+               " del materiale.");
     } else if (ComputeResults()) {
       PrintOut("\r\nScrittura risultati");
       ok = m_results->WriteResults();

@@ -1,8 +1,10 @@
 #include "solver/elements/AttributeTable.h"
 
+#include <array>
 #include <algorithm>
 
 #include "solver/core/FemModel.h"
+#include "solver/core/UnloadOwned.h"
 #include "solver/elements/Attribute.h"
 
 namespace Tarq {
@@ -11,7 +13,9 @@ namespace {
 
 constexpr int kEntityTypes = 4;
 
-constinit std::vector<std::unique_ptr<AttributeClassInfo>> g_classes[kEntityTypes];
+using ClassList = std::vector<std::unique_ptr<AttributeClassInfo>>;
+constinit UnloadOwned<std::array<ClassList, kEntityTypes>> g_classesStore;
+constinit std::array<ClassList, kEntityTypes>& g_classes = *g_classesStore;
 
 } // namespace
 

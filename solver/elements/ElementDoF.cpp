@@ -3,13 +3,15 @@
 #include <algorithm>
 
 #include "solver/core/FemTime.h"
+#include "solver/core/UnloadOwned.h"
 #include "solver/elements/NodeDoF.h"
 #include "solver/elements/Shape.h"
 
 namespace Tarq {
 
 namespace {
-constinit std::vector<int> g_freedomOrder;
+constinit UnloadOwned<std::vector<int>> g_freedomOrderStore;
+constinit std::vector<int>& g_freedomOrder = *g_freedomOrderStore;
 } // namespace
 
 void SetFreedomOrder(std::initializer_list<int> freedoms)

@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "solver/core/FemProblem.h"
+#include "solver/core/UnloadOwned.h"
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/Property.h"
 
@@ -65,8 +66,8 @@ void ElementTypeRegistry::Clear()
 
 ElementTypeRegistry& ElementTypes()
 {
-  static ElementTypeRegistry registry;
-  return registry;
+  static UnloadOwned<ElementTypeRegistry> registry;
+  return *registry;
 }
 
 bool RegisterElementType(const std::string& name, int nodeCount, int family, int analysisCode,

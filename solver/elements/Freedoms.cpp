@@ -3,13 +3,15 @@
 #include <memory>
 #include <vector>
 
+#include "solver/core/UnloadOwned.h"
+
 namespace Tarq {
 
 namespace {
 std::vector<std::unique_ptr<FreedomDescriptor>>& Registry()
 {
-  static std::vector<std::unique_ptr<FreedomDescriptor>> registry;
-  return registry;
+  static UnloadOwned<std::vector<std::unique_ptr<FreedomDescriptor>>> registry;
+  return *registry;
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "solver/core/UnloadOwned.h"
 #include "solver/elements/DenseMatrix.h"
 #include "solver/elements/IntegrPoint.h"
 #include "solver/elements/Shapes.h"
@@ -27,8 +28,10 @@ private:
   std::vector<std::unique_ptr<TMatrix>> m_entries;
 };
 
-constinit std::unique_ptr<Table> g_plane;
-constinit std::unique_ptr<Table> g_solid;
+constinit UnloadOwned<std::unique_ptr<Table>> g_planeStore;
+constinit UnloadOwned<std::unique_ptr<Table>> g_solidStore;
+constinit std::unique_ptr<Table>& g_plane = *g_planeStore;
+constinit std::unique_ptr<Table>& g_solid = *g_solidStore;
 
 std::unique_ptr<TMatrix> Build(TFemShape* shape, const TFemIntegrPoint& rule)
 {

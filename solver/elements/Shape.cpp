@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "solver/core/UnloadOwned.h"
 #include "solver/elements/CoordSys.h"
 #include "solver/elements/IntegrPoint.h"
 
@@ -12,8 +13,8 @@ namespace {
 
 std::vector<std::unique_ptr<TFemShape>>& ShapeList()
 {
-  static std::vector<std::unique_ptr<TFemShape>> list;
-  return list;
+  static UnloadOwned<std::vector<std::unique_ptr<TFemShape>>> list;
+  return *list;
 }
 
 double Length3(const double* v)

@@ -94,7 +94,13 @@ bool ElementResultView::IsConsistent(int64_t bytes) const
   if (bytes < header)
     return false;
   const int64_t points = GetPointCount(), values = GetValuesPerPoint();
-  return points >= 0 && values >= 0 && header + 8 * points * values == bytes;
+  if (points < 0 || values < 0)
+    return false;
+  // Counts from a file are bounded by the record before they multiply.
+  const int64_t room = (bytes - header) / 8;
+  if (values != 0 && points > room / values)
+    return false;
+  return header + 8 * points * values == bytes;
 }
 
 } // namespace Tarq

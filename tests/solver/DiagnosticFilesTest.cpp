@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "solver/core/DiagnosticFiles.h"
 #include "solver/core/SolveTimer.h"
@@ -78,10 +80,16 @@ TEST(SolveTimer, MeasuresFromStartToStop)
   SolveTimer::Start();
   EXPECT_EQ(SolveTimer::StartText(), SolveTimer::EndText());
   EXPECT_EQ(SolveTimer::ElapsedSeconds(), 0.0);
+  // A pause of a known length, measured by the steady clock beside it; the
+  // timer reads the wall clock in milliseconds.
+  const auto before = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
   SolveTimer::Stop();
-  EXPECT_GE(SolveTimer::ElapsedSeconds(), 0.0);
-  EXPECT_LT(SolveTimer::ElapsedSeconds(), 60.0);
-  EXPECT_GE(SolveTimer::CalendarSeconds(), 0.0);
+  const double slept = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+  EXPECT_NEAR(SolveTimer::ElapsedSeconds(), slept, 0.05);
+  // Whole calendar seconds: the pause crosses one or two second boundaries.
+  EXPECT_GE(SolveTimer::CalendarSeconds(), 1.0);
+  EXPECT_LE(SolveTimer::CalendarSeconds(), 2.0);
   // "hh:mm:ss.mmm"
   for (const std::string& text : {SolveTimer::StartText(), SolveTimer::EndText()}) {
     ASSERT_EQ(text.size(), 12u) << text;

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "ResultTestSupport.h"
 #include "solver/core/Callbacks.h"
@@ -629,3 +630,30 @@ TEST_F(ResultFileTest, TimeStepFilesAppendOneCasePerStep)
 }
 
 } // namespace
+
+// Point and value counts of a plate or general record as a hostile file may
+// give them: their product overflows 64 bits unless bounded first. Every
+// such record is refused; the one whose counts fit its length is kept.
+TEST(ResultRecordCounts, HugeCountsAreRefusedNotMultiplied)
+{
+  struct Case {
+    int32_t kind, length, points, values;
+    bool consistent;
+  };
+  const Case cases[] = {
+      {kBrickStressRecord, kGeneralRecordHeader + 8 * 6, 2, 3, true},
+      {kPlaneStressRecord, kPlateRecordHeader + 8 * 4, 4, 1, true},
+      {kBrickStressRecord, 1024, 2000699822, 2000699822, false},
+      {kBrickStressRecord, 1024, INT32_MAX, INT32_MAX, false},
+      {kPlaneStressRecord, 1024, INT32_MAX, 2, false},
+      {kPlaneStressRecord, kPlateRecordHeader, 0, INT32_MAX, true},
+      {kBrickStressRecord, 1024, -1, 3, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<unsigned char> record(static_cast<size_t>(c.length), 0);
+    const int32_t words[] = {c.kind, c.length, c.points, c.values};
+    std::memcpy(record.data(), words, sizeof words);
+    EXPECT_EQ(ElementResultView(record.data()).IsConsistent(c.length), c.consistent)
+        << c.kind << " " << c.points << " x " << c.values;
+  }
+}

@@ -1,5 +1,8 @@
 #include "SlabMesh.h"
 
+#include <gtest/gtest.h>
+
+#include "solver/Cp1252Text.h"
 #include "solver/core/TarqSolver.h"
 
 namespace TarqTest {
@@ -13,7 +16,9 @@ std::vector<std::string> g_output;
 
 void RecordOutput(const char* text)
 {
-  g_output.emplace_back(text != nullptr ? text : "");
+  // Kept as the program shows them: decoded from code page 1252.
+  g_output.push_back(FromCp1252(text != nullptr ? text : ""));
+  EXPECT_FALSE(LooksMisencoded(g_output.back())) << "not a code page 1252 text: " << g_output.back();
 }
 
 } // namespace

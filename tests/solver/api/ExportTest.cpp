@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "solver/Cp1252Text.h"
 #include "solver/core/TarqSolver.h"
 
 namespace {
@@ -23,9 +24,9 @@ const TextCase kTexts[] = {
     {3, "Modello FEM non iniziolizzato", 0},
     {4, "Caricamento di file errato", 0},
     {5, "Problema nel salvataggio del file", 0},
-    {6, "Tipo di entit\xE0 non definito", 0},
-    {7, "Indice dell'entit\xE0 errato", 0},
-    {8, "La stringa \xE8 stata troncata", 0},
+    {6, "Tipo di entità non definito", 0},
+    {7, "Indice dell'entità errato", 0},
+    {8, "La stringa è stata troncata", 0},
     {9, "Attributo non trovato", 0},
     {10, "Tipo di problema non definito", 0},
     {11, "Problema non inizializzato", 0},
@@ -33,11 +34,11 @@ const TextCase kTexts[] = {
     {13, "Apertura fallita del file dei risultati", 0},
     {14, "Chiusura fallita del file dei risultati", 0},
     {15, "", 0},
-    {16, "Tipo o indice di propriet\xE0 non definito", 0},
+    {16, "Tipo o indice di proprietà non definito", 0},
     {17, "Tipo o indice di loadcase non definito", 0},
-    {1000, "Modello FEM gi\xE0 inizializzato", 0},
-    {1001, "Tipo di entit\xE0 geometrica non definito", 0},
-    {1002, "Indice dell'entit\xE0 geometrica errato", 0},
+    {1000, "Modello FEM già inizializzato", 0},
+    {1001, "Tipo di entità geometrica non definito", 0},
+    {1002, "Indice dell'entità geometrica errato", 0},
     {1003, "Numero di vertici nel loop errato", 0},
     {1004, "Nessun vertice definito", 0},
     {1005, "Nessuna regione definita", 0},
@@ -45,7 +46,7 @@ const TextCase kTexts[] = {
     {1007, "Mesh non generata nella regione", 0},
     {1008, "Indice di nodo della mesh non valido", 0},
     {1009, "Indice di elemento della mesh non valido", 0},
-    {1010, "Indice di propriet\xE0 geometrica invalido", 0},
+    {1010, "Indice di proprietà geometrica invalido", 0},
     {1011, "Estremi del contorno non corretti", 0},
     {1012, "Numero di nodi di contorno non corretto", 0},
     {1013, "Spaziatura non corretta", 0},
@@ -53,8 +54,8 @@ const TextCase kTexts[] = {
     {1015, "Coordinata di vertice duplicato", 0},
     {2000, "Nessun contorno nella regione", 0},
     {2001, "Un contorno della regione si interseca con se stesso", 0},
-    {2002, "Il contorno della regione \xE8 aperto", 0},
-    {2003, "Un vertice isolato \xE8 posto fuori dalla regione", 0},
+    {2002, "Il contorno della regione è aperto", 0},
+    {2003, "Un vertice isolato è posto fuori dalla regione", 0},
     {-1, "Indice di errore non definito", 0},
     {18, "Indice di errore non definito", -1},
     {19, "Indice di errore non definito", -1},
@@ -82,7 +83,9 @@ TEST_P(ErrorTexts, TextAndResultOfEveryCode)
   char buffer[128];
   std::memset(buffer, 'X', sizeof buffer);
   EXPECT_EQ(ModelAPI_ErrorString(c.code, buffer, sizeof buffer), c.result);
-  EXPECT_STREQ(buffer, c.text);
+  // The table is written as a reader sees the texts; the library's bytes
+  // are code page 1252.
+  EXPECT_EQ(TarqTest::FromCp1252(buffer), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllCodes, ErrorTexts, testing::ValuesIn(kTexts), [](const auto& info) {

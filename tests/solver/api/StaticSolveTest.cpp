@@ -135,7 +135,8 @@ TEST_F(StaticSolve, UniformPressureOnFreeSlabSettlesRigidly)
   const int nodes = (slab.divisions + 1) * (slab.divisions + 1);
   for (int node = 0; node < nodes; ++node) {
     const std::vector<double> d = Displacement(node);
-    EXPECT_NEAR(std::fabs(d[2]), q / slab.soil, 1e-12) << "node " << node;
+    // The pressure acts along +Z: the slab settles upward by q / k.
+    EXPECT_NEAR(d[2], q / slab.soil, 1e-12) << "node " << node;
     EXPECT_NEAR(d[3], 0.0, 1e-12);
     EXPECT_NEAR(d[4], 0.0, 1e-12);
     // The soil carries the load where it acts: nothing is left unbalanced
@@ -166,7 +167,8 @@ TEST_F(StaticSolve, PointLoadOnSlabOnSoilMatchesInfinitePlate)
   const double rigidity = s.modulus * std::pow(s.thickness, 3) / (12.0 * (1.0 - s.poisson * s.poisson));
   const double expected = force / (8.0 * std::sqrt(s.soil * rigidity));
   EXPECT_NEAR(expected, 1.936e-4, 1e-7);
-  const double centre = std::fabs(Displacement(NodeAt(20, 20))[2]);
+  // The load points down (-Z), and so does the slab under it.
+  const double centre = -Displacement(NodeAt(20, 20))[2];
   EXPECT_NEAR(centre, expected, 0.03 * expected);
   RecordProperty("centre", std::to_string(centre));
   // The plates at the load bend: sagging moments far above round-off.
@@ -178,7 +180,7 @@ TEST_F(StaticSolve, PointLoadOnSlabOnSoilMatchesInfinitePlate)
   EXPECT_GT(std::fabs(moments[0]), 0.01 * force);
   EXPECT_GT(std::fabs(moments[1]), 0.01 * force);
   // The deflection falls away from the load.
-  EXPECT_LT(std::fabs(Displacement(NodeAt(25, 20))[2]), centre);
+  EXPECT_LT(-Displacement(NodeAt(25, 20))[2], centre);
 }
 
 // The same slab and point load on a grid turned by 30 degrees: the plates'
@@ -248,7 +250,8 @@ TEST_P(KirchhoffPlate, CentreDeflectionConverges)
     Solve();
     const double rigidity = s.modulus * std::pow(s.thickness, 3) / (12.0 * (1.0 - s.poisson * s.poisson));
     const double expected = edge.coefficient * q / rigidity;
-    const double centre = std::fabs(Displacement(NodeAt(divisions / 2, divisions / 2))[2]);
+    // The pressure acts along +Z, and the centre moves along it.
+    const double centre = Displacement(NodeAt(divisions / 2, divisions / 2))[2];
     const double error = std::fabs(centre - expected) / expected;
     RecordProperty(std::string(edge.name) + std::to_string(divisions), std::to_string(centre / expected));
     EXPECT_LT(error, previousError) << divisions;
@@ -543,8 +546,9 @@ TEST_F(StaticSolve, SupportReactionsAndSoilCarryTheLoad)
   // On the slab: the pressure (q along +Z), the reactions, and the soil's
   // -k w; they balance.
   const double load = q * s.side * s.side;
-  EXPECT_GT(std::fabs(reactions), 0.1 * load);
-  EXPECT_GT(std::fabs(soil), 0.1 * load);
+  // Both push back against the load.
+  EXPECT_LT(reactions, -0.1 * load);
+  EXPECT_GT(soil, 0.1 * load);
   EXPECT_NEAR(load + reactions - soil, 0.0, 1e-6 * load) << reactions << " and " << soil;
   EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
 }

@@ -5,11 +5,15 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 
 namespace {
 
-// The C exports and the exported members of the four records.
+// The C exports and the exported members of the four records (complete
+// and base-object constructors alike): all that the library exports.
 const char* const kExports[] = {
     "ModelAPI_Init",
     "ModelAPI_Close",
@@ -89,13 +93,18 @@ const char* const kExports[] = {
     "ModelAPI_LinkEquation",
     "ModelAPI_SaveGraph",
     "_ZN12SVertexCoordC1Ev",
+    "_ZN12SVertexCoordC2Ev",
     "_ZN12SVertexCoordC1Edddd",
+    "_ZN12SVertexCoordC2Edddd",
     "_ZN12SVertexCoordaSERKS_",
     "_ZN10SMeshCoordC1Ev",
+    "_ZN10SMeshCoordC2Ev",
     "_ZN10SMeshCoordaSERKS_",
     "_ZN15SMeshConnectionC1Ev",
+    "_ZN15SMeshConnectionC2Ev",
     "_ZN15SMeshConnectionaSERKS_",
     "_ZN11SSteadyDataC1Ev",
+    "_ZN11SSteadyDataC2Ev",
     "_ZN11SSteadyDataaSERKS_",
 };
 
@@ -135,6 +144,28 @@ TEST(LoadedLibrary, EveryExportFoundByName)
     EXPECT_NE(library.Find(name), nullptr) << name;
   for (const char* name : kInternal)
     EXPECT_EQ(library.Find(name), nullptr) << name;
+}
+
+// The library's whole dynamic symbol table, as the system's symbol lister
+// reads it from the file: exactly the exports, no instance of a standard
+// template or anything else of the library's own code.
+TEST(LoadedLibrary, DynamicSymbolTableHoldsExactlyTheExports)
+{
+  const std::string command = "nm -D --defined-only --format=posix '" TARQ_LIBRARY_PATH "'";
+  FILE* lister = popen(command.c_str(), "r");
+  ASSERT_NE(lister, nullptr);
+  std::set<std::string> exported;
+  char line[4096];
+  while (std::fgets(line, sizeof line, lister) != nullptr) {
+    const std::string entry(line);
+    exported.insert(entry.substr(0, entry.find(' ')));
+  }
+  ASSERT_EQ(pclose(lister), 0) << command;
+  const std::set<std::string> expected(std::begin(kExports), std::end(kExports));
+  for (const std::string& name : exported)
+    EXPECT_TRUE(expected.count(name)) << "exported but not in the list: " << name;
+  for (const std::string& name : expected)
+    EXPECT_TRUE(exported.count(name)) << "not exported: " << name;
 }
 
 TEST(LoadedLibrary, UsedUnloadedAndLoadedAgain)
