@@ -19,7 +19,6 @@ namespace Tarq {
 namespace {
 
 constexpr int kNodes = 4;
-constexpr int kPartFreedoms = 12;
 // A node farther than this from the mean plane makes the element warped.
 constexpr double kWarpLimit = 1.1920928955078125e-7;
 
