@@ -35,6 +35,11 @@ public:
   virtual int GetItemCount() const = 0;
   virtual TCatElement* GetElementAt(int index) const = 0;
   virtual const CRuntimeClass* GetElementClass() const = 0;
+  // The typed operations for callers that know only the element base:
+  // an element of another class is refused (-1, nothing added).
+  virtual int AddElement(std::unique_ptr<TCatElement> element) = 0;
+  virtual int RemoveElementAt(int index) = 0;
+  virtual TCatElement* FindElementByName(const std::string& name) const = 0;
   void SetName(const std::string& name) { m_name = name; }
   const std::string& GetName() const { return m_name; }
 
@@ -190,6 +195,16 @@ public:
   }
   TCatElement* GetElementAt(int index) const override { return GetAt(index); }
   const CRuntimeClass* GetElementClass() const override { return CatalogueElementClass<T>(); }
+  int AddElement(std::unique_ptr<TCatElement> element) override
+  {
+    T* typed = dynamic_cast<T*>(element.get());
+    if (!typed)
+      return -1;
+    element.release();
+    return Add(std::unique_ptr<T>(typed));
+  }
+  int RemoveElementAt(int index) override { return RemoveAt(index); }
+  TCatElement* FindElementByName(const std::string& name) const override { return FindByName(name); }
 
   void RemoveAll() override
   {
