@@ -5,6 +5,7 @@
 #include "foundation/ClassManager.h"
 #include "materials/Concrete.h"
 #include "materials/Reinforcement.h"
+#include "materials/SteelRodProperty.h"
 #include "platform/core/RuntimeClass.h"
 
 namespace {
@@ -13,7 +14,6 @@ namespace {
 #define MATERIAL_PLACEHOLDER(name) const CRuntimeClass placeholder##name = {#name, 0xFFFF, nullptr, nullptr};
 MATERIAL_PLACEHOLDER(TConcreteBeam)
 MATERIAL_PLACEHOLDER(TSteelRod)
-MATERIAL_PLACEHOLDER(TSteelRodProperty)
 MATERIAL_PLACEHOLDER(TSteelHangerProperty)
 MATERIAL_PLACEHOLDER(TShapeNullHanger)
 MATERIAL_PLACEHOLDER(TShapeRectHanger)
@@ -76,7 +76,7 @@ std::array<const CRuntimeClass*, kMaterialClassCount>& Table()
   static std::array<const CRuntimeClass*, kMaterialClassCount> table = {
       &placeholderTConcreteBeam,
       &placeholderTSteelRod,
-      &placeholderTSteelRodProperty,
+      RUNTIME_CLASS(TSteelRodProperty),
       &placeholderTSteelHangerProperty,
       &placeholderTShapeNullHanger,
       &placeholderTShapeRectHanger,

@@ -1,0 +1,54 @@
+// Bar layouts: catalogue elements that say where the longitudinal bars of
+// a section of one type lie (covers and rows), and their 21 catalogues,
+// one per section type code.
+#pragma once
+
+#include <memory>
+
+#include "materials/Catalogue.h"
+#include "materials/RodPoser.h"
+#include "materials/SteelCover.h"
+
+class TSection;
+
+// Cover of a new layout, metres.
+constexpr double kDefaultRodCover = 0.028;
+constexpr int kSectionTypeCatalogueCount = 21;
+
+class TSteelRodProperty : public TCatElement {
+  DECLARE_SERIAL(TSteelRodProperty)
+public:
+  TSteelRodProperty() = default;
+
+  // Code 6: the default layout of a section type; code 3 after an edit:
+  // clears the changed flag and passes code 3 on.
+  int Notify(int code, int a, std::intptr_t b) override;
+  void Update() override {}
+  void CopyValues(const TCatElement& other, int withLinks) override;
+  int GetPageCount() const override { return 1; }
+  std::string GetKindName() const override { return "Barre longitudinali"; }
+  // New cover (0.028 m on every side) and one empty row per side: 1.
+  int InitFromSection(TSection* section);
+  // Section type, cover, rows. A failed read changes nothing.
+  void Serialize(CArchive& ar) override;
+
+  int m_sectionType = 0;
+  std::unique_ptr<TSteelCover> m_cover;
+  std::unique_ptr<TRodPoserType> m_poser;
+};
+
+CATALOGUE_ELEMENT_CLASS(TSteelRodProperty)
+using TRodPropertyCatalogue = CCatalogue<TSteelRodProperty, 0>;
+
+// Applies the default layout of a section type to a layout (code 6); set
+// by the concrete sections at start-up. Without it code 6 does nothing.
+using TDefaultRodLayout = int (*)(TSteelRodProperty& layout, int sectionType);
+void SetDefaultRodLayout(TDefaultRodLayout apply);
+
+// The catalogue of a section type (0-20), all 21 created on first use with
+// their index as id; null for any other index.
+TRodPropertyCatalogue* GetRodPropertyCatalogue(int index);
+// Count (21), then per catalogue its id and its data. Reading checks every
+// id and reads into fresh catalogues: a damaged array changes nothing.
+void SerializeRodPropertyCatalogues(CArchive& ar);
+void FreeRodPropertyCatalogues();

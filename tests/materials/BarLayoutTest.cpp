@@ -1,0 +1,173 @@
+// Bar layouts: covers and their polygons on real sections, the layout
+// element and the 21 catalogues by section type, with their file forms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "foundation/ClassManager.h"
+#include "materials/ByteWriter.h"
+#include "materials/MaterialClassManager.h"
+#include "materials/SteelRodProperty.h"
+#include "platform/core/Archive.h"
+#include "sections/GeometryClassManager.h"
+#include "sections/Region.h"
+#include "sections/Section.h"
+#include "sections/SolidRegions.h"
+
+namespace {
+
+std::unique_ptr<TSection> Rectangle(double d, double b)
+{
+  auto s = std::make_unique<TSection>(std::make_unique<TRectSolidRegion>());
+  s->GetRegion()->SetDimensions(d, b, 0, 0, 0, 0);
+  return s;
+}
+
+// Distance of the midpoint of side j of `inner` from the line of side j of `outer`.
+double SideGap(const TExPolygon2D& inner, const TPolygon2D& outer, int j)
+{
+  const int n = outer.GetSize();
+  const T2DPoint a = outer[j], b = outer[(j + 1) % n];
+  const T2DPoint p = inner[j].Point(), q = inner[(j + 1) % n].Point();
+  const double mx = (p.x + q.x) / 2, my = (p.y + q.y) / 2;
+  const double len = std::hypot(b.x - a.x, b.y - a.y);
+  return std::fabs((b.x - a.x) * (my - a.y) - (b.y - a.y) * (mx - a.x)) / len;
+}
+
+class BarLayouts : public ::testing::Test {
+protected:
+  BarLayouts()
+  {
+    EnsureGeometryClassManager();
+    EnsureMaterialClassManager();
+  }
+  ~BarLayouts() override { FreeRodPropertyCatalogues(); }
+};
+
+} // namespace
+
+TEST_F(BarLayouts, CoverPolygonsLieAtEachSidesCover)
+{
+  auto section = Rectangle(0.4, 0.4);
+  TSteelCover cover;
+  ASSERT_TRUE(cover.SetUniformCover(section.get(), 0.03));
+  ASSERT_EQ(cover.GetCoverCount(), 4);
+  const double covers[4] = {0.03, 0.04, 0.03, 0.05};
+  for (int i = 0; i < 4; ++i)
+    cover.SetCover(covers[i], i, section.get());
+  EXPECT_FALSE(cover.SetCover(0.05, 3, section.get()));
+  ASSERT_EQ(cover.GetCoverPolygons().GetSize(), 1);
+  const TPolygon2D& outline = *(*section->GetRegion()->GetOutline())[0];
+  const TExPolygon2D& inner = *cover.GetCoverPolygons().GetAt(0);
+  ASSERT_EQ(inner.GetSize(), 4);
+  for (int j = 0; j < 4; ++j)
+    EXPECT_NEAR(SideGap(inner, outline, j), covers[j], 1e-12) << j;
+  T2DRect box;
+  inner.GetBounds(box);
+  EXPECT_NEAR(std::fabs(box.x2 - box.x1) + std::fabs(box.y2 - box.y1), 0.8 - 0.15, 1e-12);
+
+  TSteelCover none;
+  EXPECT_FALSE(none.SetUniformCover(nullptr, 0.03));
+  EXPECT_EQ(none.GetCoverCount(), 0);
+}
+
+TEST_F(BarLayouts, CircleUsesTheFirstCover)
+{
+  TSection section(std::make_unique<TCircularSolidRegion>());
+  section.GetRegion()->SetDimensions(0.4, 0, 0, 0, 0, 0);
+  TSteelCover cover;
+  ASSERT_TRUE(cover.SetUniformCover(&section, 0.03));
+  ASSERT_EQ(cover.GetCoverCount(), 1);
+  EXPECT_DOUBLE_EQ(cover.GetCover(2), 0.03);
+  ASSERT_EQ(cover.GetCoverPolygons().GetSize(), 1);
+  T2DRect box;
+  cover.GetCoverPolygons().GetAt(0)->GetBounds(box);
+  EXPECT_NEAR(std::fabs(box.x2 - box.x1), 0.34, 1e-9);
+}
+
+TEST_F(BarLayouts, CoverFileForm)
+{
+  auto section = Rectangle(0.4, 0.4);
+  TSteelCover cover;
+  cover.SetUniformCover(section.get(), 0.028);
+  CArchive out;
+  cover.Serialize(out);
+  TSteelCover read;
+  CArchive in(out.Bytes());
+  read.Serialize(in);
+  EXPECT_EQ(in.Remaining(), 0u);
+  EXPECT_EQ(read.GetCoverCount(), 4);
+  EXPECT_EQ(read.GetCoverPolygons().GetSize(), 1);
+  // The covers close the record: count 4 (16 bits), then the four doubles.
+  ByteWriter tail;
+  tail.Raw({4, 0}).F64(0.028).F64(0.028).F64(0.028).F64(0.028);
+  ASSERT_GE(out.Bytes().size(), tail.bytes.size());
+  EXPECT_TRUE(std::equal(tail.bytes.begin(), tail.bytes.end(), out.Bytes().end() - 34));
+
+  // Older files: polygons in the legacy form (count, vertices, closed, points).
+  TClassFileVersionScope scope;
+  GetClassManager(kMaterialManagerNumber)->SetFileVersion(0x050829);
+  ByteWriter legacy;
+  legacy.I32(1).I32(3).I32(1).F64(0).F64(0).F64(1).F64(0).F64(0).F64(1).Raw({1, 0}).F64(0.03);
+  CArchive old(legacy.bytes);
+  TSteelCover fromOld;
+  fromOld.Serialize(old);
+  EXPECT_EQ(old.Remaining(), 0u);
+  ASSERT_EQ(fromOld.GetCoverPolygons().GetSize(), 1);
+  EXPECT_EQ(fromOld.GetCoverPolygons().GetAt(0)->GetSize(), 3);
+  EXPECT_DOUBLE_EQ(fromOld.GetCover(0), 0.03);
+}
+
+TEST_F(BarLayouts, LayoutFromSectionAndItsCatalogues)
+{
+  EXPECT_EQ(GetRodPropertyCatalogue(-1), nullptr);
+  EXPECT_EQ(GetRodPropertyCatalogue(21), nullptr);
+  ASSERT_NE(GetRodPropertyCatalogue(5), nullptr);
+  for (int i = 0; i < 21; ++i)
+    EXPECT_EQ(GetRodPropertyCatalogue(i)->m_catalogueId, i);
+  EXPECT_EQ(FindClassManagerFor(RUNTIME_CLASS(TSteelRodProperty)), 0x04000002);
+
+  auto section = Rectangle(0.5, 0.3);
+  auto layout = std::make_unique<TSteelRodProperty>();
+  layout->m_name = "4 barre";
+  layout->m_sectionType = 3;
+  ASSERT_EQ(layout->InitFromSection(section.get()), 1);
+  EXPECT_EQ(layout->m_cover->GetCoverCount(), 4);
+  EXPECT_DOUBLE_EQ(layout->m_cover->GetCover(1), 0.028);
+  EXPECT_EQ(layout->m_poser->GetRowCount(), 4);
+  layout->m_poser->SetEvenRow(0, 2, 1);
+  TRodPropertyCatalogue* rect = GetRodPropertyCatalogue(3);
+  rect->Add(std::move(layout));
+
+  CArchive out;
+  SerializeRodPropertyCatalogues(out);
+  FreeRodPropertyCatalogues();
+  CArchive in(out.Bytes());
+  SerializeRodPropertyCatalogues(in);
+  EXPECT_EQ(in.Remaining(), 0u);
+  TRodPropertyCatalogue* back = GetRodPropertyCatalogue(3);
+  ASSERT_EQ(back->GetItemCount(), 1);
+  const TSteelRodProperty* read = back->GetAt(0);
+  EXPECT_EQ(read->m_name, "4 barre");
+  EXPECT_EQ(read->m_sectionType, 3);
+  EXPECT_EQ(read->m_poser->CountBars(0), 3);
+  EXPECT_DOUBLE_EQ(read->m_cover->GetCover(3), 0.028);
+
+  // A copy is deep.
+  auto copy = back->Duplicate(0, 0);
+  copy->m_poser->ClearRow(0);
+  EXPECT_EQ(back->GetAt(0)->m_poser->CountBars(0), 3);
+
+  // Damaged arrays change nothing: an id out of range, a steel record.
+  const std::vector<std::vector<std::uint8_t>> bad = {
+      ByteWriter().I32(1).I32(21).Str("").I32(21).I32(0).bytes,
+      ByteWriter().I32(1).I32(-1).bytes,
+      ByteWriter().I32(2).I32(4).Str("").I32(4).I32(0).I32(3).Str("").I32(3).I32(1).I32(0x0400002E).bytes,
+      std::vector<std::uint8_t>(out.Bytes().begin(), out.Bytes().end() - 3),
+  };
+  for (const auto& bytes : bad) {
+    CArchive damaged(bytes);
+    EXPECT_THROW(SerializeRodPropertyCatalogues(damaged), CArchiveException);
+    EXPECT_EQ(GetRodPropertyCatalogue(3)->GetItemCount(), 1);
+  }
+}
