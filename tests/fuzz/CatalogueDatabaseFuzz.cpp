@@ -1,5 +1,5 @@
-// Reads arbitrary bytes as a catalogue database file and as a material
-// catalogue of a project archive: a damaged file may be refused with an
+// Reads arbitrary bytes as a catalogue database file, as a material
+// catalogue of a project archive and as the bar-layout catalogues: a damaged file may be refused with an
 // archive exception, never crash, hang or leak, and a refused catalogue
 // keeps its elements.
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include "materials/CatalogueDatabase.h"
 #include "materials/MaterialCatalogues.h"
 #include "materials/MaterialClassManager.h"
+#include "materials/SteelRodProperty.h"
 #include "platform/core/Archive.h"
 #include "sections/GeometryClassManager.h"
 
@@ -21,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0)
     return 0;
   // The first byte chooses the reader: database file (steel or concrete
-  // element), or steel or concrete catalogue.
-  const std::uint8_t mode = data[0] & 3;
+  // element), steel or concrete catalogue, or the bar-layout catalogues.
+  const std::uint8_t mode = data[0] % 5;
   const std::vector<std::uint8_t> bytes(data + 1, data + size);
   try {
     CArchive ar(bytes);
@@ -51,6 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       for (int i = 0; i < steels.GetItemCount(); ++i)
         (void)steels.GetAt(i)->GetStress(1e-3, 0);
+    } else if (mode == 4) {
+      SerializeRodPropertyCatalogues(ar);
+      for (int i = 0; i < 21; ++i)
+        for (int k = 0; k < GetRodPropertyCatalogue(i)->GetItemCount(); ++k)
+          if (const TRodPoserType* poser = GetRodPropertyCatalogue(i)->GetAt(k)->m_poser.get())
+            for (int r = 0; r < poser->GetRowCount(); ++r)
+              (void)poser->CountBars(r);
     } else {
       TConcreteCatalogue concretes;
       concretes.Serialize(ar);
