@@ -5,6 +5,8 @@
 
 #include "foundation/Units.h"
 #include "platform/core/Archive.h"
+#include "sections/Region.h"
+#include "sections/Section.h"
 
 IMPLEMENT_SERIAL(TRodPoserType, CObject, 1)
 
@@ -287,4 +289,20 @@ void TRodPoserType::Serialize(CArchive& ar)
     }
   }
   m_rows.swap(rows);
+}
+
+int TRodPoserType::GetSideOrientation(TSection* section, int a)
+{
+  TRegion* region = section ? section->GetRegion() : nullptr;
+  TPolygonArray* outline = region ? region->GetOutline() : nullptr;
+  if (!outline || outline->empty() || !(*outline)[0])
+    return 0;
+  const TPolygon2D& polygon = *(*outline)[0];
+  const int n = polygon.GetSize();
+  if (a < 0 || a >= n)
+    return 0;
+  const T2DPoint p = polygon[a], q = polygon[(a + 1) % n];
+  const double angle = std::atan2(q.y - p.y, q.x - p.x);
+  const double pi = 3 * std::acos(0.5);
+  return angle >= -pi / 4 && angle <= 3 * pi / 4 ? 1 : -1;
 }

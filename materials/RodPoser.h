@@ -10,6 +10,7 @@
 #include "platform/core/RuntimeClass.h"
 
 class CArchive;
+class TSection;
 
 // Item flags.
 enum : int {
@@ -79,6 +80,9 @@ public:
   bool FindBarItem(int a, int bar, int& item, int& place) const;
   // 0, 1 or 2 from the first item's alignment bits; 1 for an empty row.
   int GetRowAlignment(int a) const;
+  // +1 when side a of the section's first outline polygon runs at an angle
+  // in [-pi/4, 3pi/4], -1 otherwise, 0 when there is no such side.
+  static int GetSideOrientation(TSection* section, int a);
 
   // Row count, then per row its item count and items. A row count of 0
   // leaves the rows as they are; damaged data change nothing.

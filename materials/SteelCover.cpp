@@ -154,6 +154,17 @@ int TSteelCover::BuildCoverPolygons(TSection* section)
   return 1;
 }
 
+int TSteelCover::GetSideSegment(int side, T2DSegment& out) const
+{
+  const TExPolygon2D* polygon = m_polygons.GetSize() > 0 ? m_polygons.GetAt(0) : nullptr;
+  if (!polygon || side < 0 || side >= polygon->GetSize())
+    return 0;
+  const int n = polygon->GetSize();
+  out.start = (*polygon)[side].Point();
+  out.vector = (*polygon)[(side + 1) % n].Point() - out.start;
+  return 1;
+}
+
 std::unique_ptr<TSteelCover> TSteelCover::Clone() const
 {
   auto copy = std::make_unique<TSteelCover>();

@@ -32,6 +32,9 @@ public:
   // rebuilt either way. False for a side out of range.
   bool SetCover(double value, int side, TSection* section);
   int BuildCoverPolygons(TSection* section);
+  // Side i of the first cover polygon, from vertex i to vertex i + 1: 0 when
+  // there is no such side.
+  int GetSideSegment(int side, T2DSegment& out) const;
   const TExArrayPolygon2D& GetCoverPolygons() const { return m_polygons; }
   std::unique_ptr<TSteelCover> Clone() const;
 

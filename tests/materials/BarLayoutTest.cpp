@@ -66,6 +66,23 @@ TEST_F(BarLayouts, CoverPolygonsLieAtEachSidesCover)
   inner.GetBounds(box);
   EXPECT_NEAR(std::fabs(box.x2 - box.x1) + std::fabs(box.y2 - box.y1), 0.8 - 0.15, 1e-12);
 
+  // Sides of the cover polygon run like the outline's; the orientation of a
+  // counter-clockwise rectangle is +1 on its bottom and right sides only.
+  int orientations = 0;
+  for (int j = 0; j < 4; ++j) {
+    T2DSegment side;
+    ASSERT_EQ(cover.GetSideSegment(j, side), 1);
+    const T2DPoint a = outline[j], b = outline[(j + 1) % 4];
+    EXPECT_GT(side.vector.x * (b.x - a.x) + side.vector.y * (b.y - a.y), 0) << j;
+    const int o = TRodPoserType::GetSideOrientation(section.get(), j);
+    EXPECT_EQ(o, (b.x - a.x > 1e-12 || b.y - a.y > 1e-12) ? 1 : -1) << j;
+    orientations += o;
+  }
+  EXPECT_EQ(orientations, 0);
+  T2DSegment missing;
+  EXPECT_EQ(cover.GetSideSegment(4, missing), 0);
+  EXPECT_EQ(TRodPoserType::GetSideOrientation(section.get(), 4), 0);
+
   TSteelCover none;
   EXPECT_FALSE(none.SetUniformCover(nullptr, 0.03));
   EXPECT_EQ(none.GetCoverCount(), 0);
