@@ -1,15 +1,20 @@
 #include "materials/SteelRodProperty.h"
 
 #include <array>
+#include <cmath>
 
 #include "materials/Concrete.h"
+#include "foundation/Expression.h"
 #include "platform/core/Archive.h"
+#include "sections/Region.h"
+#include "sections/Section.h"
 
 IMPLEMENT_SERIAL(TSteelRodProperty, TCatElement, 1)
 
 namespace {
 
 TDefaultRodLayout g_defaultLayout = nullptr;
+TRodVariableBinder g_binder = nullptr;
 
 std::array<std::unique_ptr<TRodPropertyCatalogue>, kSectionTypeCatalogueCount>& Catalogues()
 {
@@ -22,6 +27,64 @@ std::array<std::unique_ptr<TRodPropertyCatalogue>, kSectionTypeCatalogueCount>& 
 void SetDefaultRodLayout(TDefaultRodLayout apply)
 {
   g_defaultLayout = apply;
+}
+
+void SetRodVariableBinder(TRodVariableBinder bind)
+{
+  g_binder = bind;
+}
+
+double RoundEnlargementFactor(double factor)
+{
+  return std::trunc((factor + 0.1) / 0.1) * 0.1;
+}
+
+int TSteelRodProperty::EnlargeSectionToFit(TSection* section)
+{
+  TRegion* region = section ? section->GetRegion() : nullptr;
+  if (!region || !m_cover || !m_poser)
+    return 0;
+  TExpression expression;
+  m_cover->BuildCoverPolygons(section);
+  if (g_binder)
+    g_binder(expression, *section, *m_cover);
+  auto fraction = [&](const TRodPoserSegm* item) {
+    double value = 0;
+    if (!item || !expression.Evaluate(item->m_label, value))
+      return 0.0;
+    return value;
+  };
+  double factor = 1.0;
+  for (int r = 0; r < m_poser->GetRowCount(); ++r) {
+    T2DSegment side;
+    if (!m_cover->GetSideSegment(r, side))
+      continue;
+    const double length = std::hypot(side.vector.x, side.vector.y);
+    const TRodPoserRow& row = *m_poser->GetRow(r);
+    for (std::size_t j = 0; j + 1 < row.size(); ++j) {
+      const TRodPoserSegm* item = row[j].get();
+      if (!item || !(item->m_flags & ROD_FIXED))
+        continue;
+      const double available = (fraction(row[j + 1].get()) - fraction(item)) * length;
+      // Two nodes at one place leave no room to compare with.
+      if (!(available > 0))
+        continue;
+      // Both in metres: the engine keeps lengths in metres.
+      double required = 0;
+      item->GetTotalDistance(required);
+      if (required > available)
+        factor = std::max(factor, std::fabs(required / available));
+    }
+  }
+  if (!(factor > 1.0))
+    return 0;
+  factor = RoundEnlargementFactor(factor);
+  double dimensions[6] = {0, 0, 0, 0, 0, 0};
+  region->GetDimensionArray(dimensions, 6);
+  region->SetDimensions(dimensions[0] * factor, dimensions[1] * factor, dimensions[2] * factor,
+                        dimensions[3] * factor, dimensions[4] * factor, dimensions[5] * factor);
+  m_cover->BuildCoverPolygons(section);
+  return 1;
 }
 
 int TSteelRodProperty::Notify(int code, int a, std::intptr_t b)

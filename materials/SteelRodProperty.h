@@ -29,6 +29,9 @@ public:
   std::string GetKindName() const override { return "Barre longitudinali"; }
   // New cover (0.028 m on every side) and one empty row per side: 1.
   int InitFromSection(TSection* section);
+  // Scales the section's dimensions until the fixed bar distances of every
+  // row fit their side of the cover polygon: 1 when it was enlarged.
+  int EnlargeSectionToFit(TSection* section);
   // Section type, cover, rows. A failed read changes nothing.
   void Serialize(CArchive& ar) override;
 
@@ -44,6 +47,17 @@ using TRodPropertyCatalogue = CCatalogue<TSteelRodProperty, 0>;
 // by the concrete sections at start-up. Without it code 6 does nothing.
 using TDefaultRodLayout = int (*)(TSteelRodProperty& layout, int sectionType);
 void SetDefaultRodLayout(TDefaultRodLayout apply);
+
+// Binds a section's layout variables (and the cover) to the evaluator of
+// the position formulas; set by the concrete sections. Without it the
+// formulas are evaluated as plain numbers.
+class TExpression;
+using TRodVariableBinder = void (*)(TExpression& expression, TSection& section, TSteelCover& cover);
+void SetRodVariableBinder(TRodVariableBinder bind);
+
+// The enlargement actually applied for a needed factor: the next tenth
+// above it, trunc((factor + 0.1) / 0.1) * 0.1.
+double RoundEnlargementFactor(double factor);
 
 // The catalogue of a section type (0-20), all 21 created on first use with
 // their index as id; null for any other index.

@@ -188,3 +188,41 @@ TEST_F(BarLayouts, LayoutFromSectionAndItsCatalogues)
     EXPECT_EQ(GetRodPropertyCatalogue(3)->GetItemCount(), 1);
   }
 }
+
+TEST(BarLayoutFitting, EnlargementIsRoundedUpToTheNextTenth)
+{
+  const struct {
+    double factor, applied;
+  } cases[] = {{1.23, 1.3}, {1.3, 1.4}, {1.0000001, 1.1}, {0.4 / 0.35, 1.2}};
+  for (const auto& c : cases)
+    EXPECT_NEAR(RoundEnlargementFactor(c.factor), c.applied, 1e-12) << c.factor;
+}
+
+TEST_F(BarLayouts, SectionIsEnlargedUntilFixedDistancesFit)
+{
+  auto section = Rectangle(0.4, 0.4);
+  TSteelRodProperty layout;
+  layout.InitFromSection(section.get());
+  for (int i = 0; i < 4; ++i)
+    layout.m_cover->SetCover(0.025, i, nullptr);
+  // Side 0 of the cover polygon is 0.35 long; bars 0.2 + 0.2 need 0.4:
+  // factor 0.4 / 0.35 = 1.1429, applied as 1.2.
+  TRodPoserRow& row = *layout.m_poser->GetRow(0);
+  row.push_back(std::make_unique<TRodPoserSegm>());
+  row.back()->m_label = "0";
+  row.back()->SetFixedDistances({0.2, 0.2});
+  layout.m_poser->SetItem(0, 1, "1", 0, ROD_COUNTED);
+  ASSERT_EQ(layout.EnlargeSectionToFit(section.get()), 1);
+  double d[6];
+  section->GetRegion()->GetDimensionArray(d, 6);
+  EXPECT_NEAR(d[0], 0.48, 1e-12);
+  EXPECT_NEAR(d[1], 0.48, 1e-12);
+  // 0.4 now fits in 0.48 - 0.05.
+  EXPECT_EQ(layout.EnlargeSectionToFit(section.get()), 0);
+
+  // Two nodes at one place: skipped, no infinite factor.
+  (*layout.m_poser->GetRow(0))[1]->m_label = "0";
+  EXPECT_EQ(layout.EnlargeSectionToFit(section.get()), 0);
+  section->GetRegion()->GetDimensionArray(d, 6);
+  EXPECT_NEAR(d[0], 0.48, 1e-12);
+}
