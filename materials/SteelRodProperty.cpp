@@ -89,8 +89,22 @@ int TSteelRodProperty::EnlargeSectionToFit(TSection* section)
 
 int TSteelRodProperty::Notify(int code, int a, std::intptr_t b)
 {
-  if (code == 6)
-    return g_defaultLayout ? g_defaultLayout(*this, a) : 0;
+  if (code == 6) {
+    m_sectionType = a;
+    unsigned first = static_cast<std::uint32_t>(b) & 0xFFFF;
+    unsigned second = (static_cast<std::uint32_t>(b) >> 16) & 0xFFFF;
+    if (first == 0 || second == 0)
+      first = second = 2;
+    switch (a) {
+    case 1: case 3: case 6: case 7: case 10: case 19: case 20:
+      if (g_defaultLayout)
+        g_defaultLayout(*this, a, first, second);
+      break;
+    default:
+      break;
+    }
+    return TCatElement::Notify(code, a, b);
+  }
   if (code == 3 && (m_attribute & kCatElementChanged)) {
     m_attribute &= ~kCatElementChanged;
     TCatElement::Notify(3, a, b);
@@ -158,6 +172,57 @@ TRodPropertyCatalogue* GetRodPropertyCatalogue(int index)
       catalogues[i]->m_catalogueId = i;
     }
   return catalogues[index].get();
+}
+
+int BuildDefaultRodCatalogues(int keepFilled)
+{
+  struct Entry {
+    int type;
+    const char* catalogue; // named on the first entry of a catalogue
+    const char* name;
+    unsigned first, second;
+  };
+  static const Entry table[] = {
+      {3, "Rettangolare", "_RettBase", 2, 2},   {3, nullptr, "_9+9", 3, 3},
+      {3, nullptr, "_11+11", 0x8009, 0x8009},   {3, nullptr, "_13+13", 4, 4},
+      {6, "Sezione a T", "_TBase", 2, 2},       {6, nullptr, "_T9+9", 3, 3},
+      {6, nullptr, "_T11+11", 0x8009, 0x8009},  {7, "Sezione a L", "_LBase", 2, 2},
+      {19, "L retta sx", "_LBase", 2, 2},       {19, nullptr, "_LPos9", 3, 3},
+      {19, nullptr, "_LPos11", 0x8009, 0x8009}, {20, "L retta dx", "_LBase", 2, 2},
+      {20, nullptr, "_LPos9", 3, 3},            {20, nullptr, "_LPos11", 0x8009, 0x8009},
+      {1, "Circolare", "_Circ6", 3, 2},         {1, nullptr, "_Circ8", 3, 3},
+      {1, nullptr, "_Circ10", 3, 4},            {1, nullptr, "_Circ12", 3, 5},
+      {10, "Sezione I", "_IBase", 2, 2},        {10, nullptr, "_I9+9", 3, 3},
+      {10, nullptr, "_I11+11", 0x8009, 0x8009},
+  };
+  GetRodPropertyCatalogue(0);
+  if (!keepFilled)
+    for (auto& catalogue : Catalogues())
+      catalogue->RemoveAll();
+  const std::size_t count = sizeof table / sizeof table[0];
+  for (std::size_t i = 0; i < count;) {
+    TRodPropertyCatalogue& catalogue = *GetRodPropertyCatalogue(table[i].type);
+    std::size_t end = i + 1;
+    while (end < count && !table[end].catalogue)
+      ++end;
+    if (keepFilled && catalogue.GetItemCount() > 0) {
+      i = end;
+      continue;
+    }
+    catalogue.SetName(table[i].catalogue);
+    catalogue.ResetColours();
+    std::vector<std::unique_ptr<TSteelRodProperty>> made;
+    for (std::size_t k = i; k < end; ++k) {
+      auto layout = std::make_unique<TSteelRodProperty>();
+      layout->m_name = table[k].name;
+      layout->Notify(6, table[k].type, static_cast<std::intptr_t>((table[k].second << 16) | table[k].first));
+      made.push_back(std::move(layout));
+    }
+    for (auto& layout : made)
+      catalogue.Add(std::move(layout));
+    i = end;
+  }
+  return 1;
 }
 
 void SerializeRodPropertyCatalogues(CArchive& ar)

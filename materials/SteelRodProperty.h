@@ -43,9 +43,11 @@ public:
 CATALOGUE_ELEMENT_CLASS(TSteelRodProperty)
 using TRodPropertyCatalogue = CCatalogue<TSteelRodProperty, 0>;
 
-// Applies the default layout of a section type to a layout (code 6); set
-// by the concrete sections at start-up. Without it code 6 does nothing.
-using TDefaultRodLayout = int (*)(TSteelRodProperty& layout, int sectionType);
+// Fills a layout with the default rows of a section type (code 6) from the
+// layout word's two numbers: builds the type's default section, calls the
+// layout's InitFromSection and the section class's row builder. Set by the
+// concrete sections at start-up; without it code 6 only stores the type.
+using TDefaultRodLayout = int (*)(TSteelRodProperty& layout, int sectionType, unsigned first, unsigned second);
 void SetDefaultRodLayout(TDefaultRodLayout apply);
 
 // Binds a section's layout variables (and the cover) to the evaluator of
@@ -58,6 +60,11 @@ void SetRodVariableBinder(TRodVariableBinder bind);
 // The enlargement actually applied for a needed factor: the next tenth
 // above it, trunc((factor + 0.1) / 0.1) * 0.1.
 double RoundEnlargementFactor(double factor);
+
+// Fills the catalogues of the standard layouts (section types 3, 6, 7, 19,
+// 20, 1, 10). Flag 0 first empties all 21 catalogues; otherwise only empty
+// catalogues of the table are filled. 1.
+int BuildDefaultRodCatalogues(int keepFilled);
 
 // The catalogue of a section type (0-20), all 21 created on first use with
 // their index as id; null for any other index.

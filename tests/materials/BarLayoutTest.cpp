@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "foundation/ClassManager.h"
 #include "materials/ByteWriter.h"
@@ -225,4 +226,66 @@ TEST_F(BarLayouts, SectionIsEnlargedUntilFixedDistancesFit)
   EXPECT_EQ(layout.EnlargeSectionToFit(section.get()), 0);
   section->GetRegion()->GetDimensionArray(d, 6);
   EXPECT_NEAR(d[0], 0.48, 1e-12);
+}
+
+TEST_F(BarLayouts, DefaultCataloguesAndTheirLayoutWords)
+{
+  static std::vector<std::tuple<int, unsigned, unsigned>> calls;
+  calls.clear();
+  SetDefaultRodLayout([](TSteelRodProperty&, int type, unsigned first, unsigned second) {
+    calls.emplace_back(type, first, second);
+    return 1;
+  });
+  GetRodPropertyCatalogue(3)->Add(std::make_unique<TSteelRodProperty>());
+  GetRodPropertyCatalogue(4)->Add(std::make_unique<TSteelRodProperty>());
+  ASSERT_EQ(BuildDefaultRodCatalogues(1), 1);
+  // A filled catalogue of the table keeps its one element.
+  EXPECT_EQ(GetRodPropertyCatalogue(3)->GetItemCount(), 1);
+  EXPECT_EQ(GetRodPropertyCatalogue(1)->GetItemCount(), 4);
+  EXPECT_EQ(GetRodPropertyCatalogue(1)->GetName(), "Circolare");
+
+  calls.clear();
+  ASSERT_EQ(BuildDefaultRodCatalogues(0), 1);
+  const struct {
+    int type;
+    const char* catalogue;
+    std::vector<const char*> names;
+  } expected[] = {
+      {3, "Rettangolare", {"_RettBase", "_9+9", "_11+11", "_13+13"}},
+      {6, "Sezione a T", {"_TBase", "_T9+9", "_T11+11"}},
+      {7, "Sezione a L", {"_LBase"}},
+      {19, "L retta sx", {"_LBase", "_LPos9", "_LPos11"}},
+      {20, "L retta dx", {"_LBase", "_LPos9", "_LPos11"}},
+      {1, "Circolare", {"_Circ6", "_Circ8", "_Circ10", "_Circ12"}},
+      {10, "Sezione I", {"_IBase", "_I9+9", "_I11+11"}},
+  };
+  int total = 0;
+  for (const auto& e : expected) {
+    const TRodPropertyCatalogue& catalogue = *GetRodPropertyCatalogue(e.type);
+    EXPECT_EQ(catalogue.GetName(), e.catalogue);
+    ASSERT_EQ(catalogue.GetItemCount(), static_cast<int>(e.names.size())) << e.type;
+    for (std::size_t k = 0; k < e.names.size(); ++k) {
+      EXPECT_EQ(catalogue.GetAt(static_cast<int>(k))->m_name, e.names[k]);
+      EXPECT_EQ(catalogue.GetAt(static_cast<int>(k))->m_sectionType, e.type);
+    }
+    total += catalogue.GetItemCount();
+  }
+  EXPECT_EQ(total, 21);
+  // The user's element of catalogue 4 went with flag 0.
+  EXPECT_EQ(GetRodPropertyCatalogue(4)->GetItemCount(), 0);
+  // The rectangle's words in table order; "_11+11" passes 0x8009 twice.
+  ASSERT_EQ(calls.size(), 21u);
+  EXPECT_EQ(calls[0], std::make_tuple(3, 2u, 2u));
+  EXPECT_EQ(calls[2], std::make_tuple(3, 0x8009u, 0x8009u));
+  EXPECT_EQ(calls[14], std::make_tuple(1, 3u, 2u));
+
+  // A word with a zero half gives 2 and 2; other types only store the type.
+  calls.clear();
+  TSteelRodProperty layout;
+  layout.Notify(6, 3, 0x00050000);
+  layout.Notify(6, 5, 0x00030003);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], std::make_tuple(3, 2u, 2u));
+  EXPECT_EQ(layout.m_sectionType, 5);
+  SetDefaultRodLayout(nullptr);
 }
