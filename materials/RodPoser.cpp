@@ -1,5 +1,6 @@
 #include "materials/RodPoser.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -12,8 +13,11 @@ IMPLEMENT_SERIAL(TRodPoserType, CObject, 1)
 
 int TRodPoserSegm::GetBarCount() const
 {
-  if (m_flags & ROD_COUNTED)
-    return m_values.empty() ? 0 : static_cast<int>(m_values[0]);
+  if (m_flags & ROD_COUNTED) {
+    if (m_values.empty() || !(m_values[0] >= 0))
+      return 0;
+    return m_values[0] > kMaxBarsPerStretch ? kMaxBarsPerStretch : static_cast<int>(m_values[0]);
+  }
   return static_cast<int>(m_values.size());
 }
 
@@ -90,6 +94,10 @@ void TRodPoserSegm::Serialize(CArchive& ar)
   m_flags = flags;
   if (!std::isfinite(m_position))
     throw CArchiveException(CArchiveException::badData, "bar row with a position that is not a number");
+  // A count is a whole number of bars; one beyond any section would
+  // overflow the bar numbering.
+  if ((m_flags & ROD_COUNTED) && !m_values.empty() && !(m_values[0] >= 0 && m_values[0] <= kMaxBarsPerStretch))
+    throw CArchiveException(CArchiveException::badData, "bar row with a bar count out of range");
 }
 
 void TRodPoserType::InitRows(int sideCount)
@@ -183,13 +191,13 @@ int TRodPoserType::CountBars(int a) const
   const TRodPoserRow* row = GetRow(a);
   if (!row || row->empty())
     return 0;
-  int bars = static_cast<int>(row->size());
+  long long bars = static_cast<long long>(row->size());
   for (std::size_t i = 0; i + 1 < row->size(); ++i)
     bars += (*row)[i] ? (*row)[i]->GetBarCount() : 0;
   const TRodPoserSegm* last = row->back().get();
   if (last && (last->m_flags & ROD_CLOSED))
     bars += last->GetBarCount() - 1;
-  return bars;
+  return bars > INT_MAX ? INT_MAX : static_cast<int>(bars);
 }
 
 int TRodPoserType::GetItemFirstBar(int a, int item) const

@@ -27,6 +27,9 @@ enum : int {
   ROD_CLOSED = 0x1000,
 };
 
+// Most intermediate bars one stretch may count.
+constexpr int kMaxBarsPerStretch = 10000;
+
 class TRodPoserSegm {
 public:
   // Intermediate bars of the stretch: the count (truncated) or the number

@@ -141,6 +141,14 @@ TEST(RodPoserRows, FileFormAndDamagedData)
     EXPECT_THROW(read.Serialize(cut), CArchiveException) << n;
     EXPECT_EQ(read.GetRowCount(), 2);
   }
+  // A bar count no section could hold, or a negative one.
+  for (double count : {-1.0, -6.7e153, 1e12}) {
+    ByteWriter bad;
+    bad.I32(1).I32(1).F64(0).Str("0").Raw({1, 0}).F64(count).I32(ROD_COUNTED);
+    CArchive in2(bad.bytes);
+    EXPECT_THROW(read.Serialize(in2), CArchiveException) << count;
+    EXPECT_EQ(read.GetRowCount(), 2);
+  }
   CArchive huge(ByteWriter().I32(0x7fffffff).bytes);
   EXPECT_THROW(read.Serialize(huge), CArchiveException);
   // A row count of 0 keeps the rows.
