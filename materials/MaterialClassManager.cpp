@@ -1,0 +1,171 @@
+#include "materials/MaterialClassManager.h"
+
+#include <array>
+
+#include "foundation/ClassManager.h"
+#include "materials/Concrete.h"
+#include "materials/Reinforcement.h"
+#include "materials/SteelRodProperty.h"
+#include "platform/core/RuntimeClass.h"
+
+namespace {
+
+// Name-only records: no factory, so an identifier naming one creates nothing.
+#define MATERIAL_PLACEHOLDER(name) const CRuntimeClass placeholder##name = {#name, 0xFFFF, nullptr, nullptr};
+MATERIAL_PLACEHOLDER(TConcreteBeam)
+MATERIAL_PLACEHOLDER(TSteelRod)
+MATERIAL_PLACEHOLDER(TSteelHangerProperty)
+MATERIAL_PLACEHOLDER(TShapeNullHanger)
+MATERIAL_PLACEHOLDER(TShapeRectHanger)
+MATERIAL_PLACEHOLDER(TShapeHookZHanger)
+MATERIAL_PLACEHOLDER(TShapeOmegaHanger)
+MATERIAL_PLACEHOLDER(TShapeOctagonHanger)
+MATERIAL_PLACEHOLDER(TShapeMultipleRectHanger)
+MATERIAL_PLACEHOLDER(TPosSection)
+MATERIAL_PLACEHOLDER(TMaterialFemPart)
+MATERIAL_PLACEHOLDER(TFramePart)
+MATERIAL_PLACEHOLDER(TBeamPart)
+MATERIAL_PLACEHOLDER(TPillarPart)
+MATERIAL_PLACEHOLDER(TSteelPart)
+MATERIAL_PLACEHOLDER(TConcretePart)
+MATERIAL_PLACEHOLDER(TConcreteSection)
+MATERIAL_PLACEHOLDER(TConcreteRectSolid)
+MATERIAL_PLACEHOLDER(TConcreteSimplexT)
+MATERIAL_PLACEHOLDER(TConcreteSimplexL)
+MATERIAL_PLACEHOLDER(TConcreteSimplexC)
+MATERIAL_PLACEHOLDER(TConcreteCircularSolid)
+MATERIAL_PLACEHOLDER(TConcreteCircularHollow)
+MATERIAL_PLACEHOLDER(TConcreteRectHollow)
+MATERIAL_PLACEHOLDER(TConcreteISection)
+MATERIAL_PLACEHOLDER(TConcreteLRect)
+MATERIAL_PLACEHOLDER(TSteelSection)
+MATERIAL_PLACEHOLDER(TSteelCircularSolid)
+MATERIAL_PLACEHOLDER(TSteelCircularHollow)
+MATERIAL_PLACEHOLDER(TSteelRectSolid)
+MATERIAL_PLACEHOLDER(TSteelRectHollow)
+MATERIAL_PLACEHOLDER(TSteelLSection)
+MATERIAL_PLACEHOLDER(TSteelLipChannel)
+MATERIAL_PLACEHOLDER(TSteelTopHatChannel)
+MATERIAL_PLACEHOLDER(TSteelISection)
+MATERIAL_PLACEHOLDER(TSteelTSection)
+MATERIAL_PLACEHOLDER(TSteelZSection)
+MATERIAL_PLACEHOLDER(TSteelBeam)
+MATERIAL_PLACEHOLDER(TReport)
+MATERIAL_PLACEHOLDER(TReportBuilderData)
+MATERIAL_PLACEHOLDER(TReportNodeItem)
+MATERIAL_PLACEHOLDER(TReportItem)
+MATERIAL_PLACEHOLDER(TConcretePartSetting)
+MATERIAL_PLACEHOLDER(TShapeHookCHanger)
+MATERIAL_PLACEHOLDER(TShapeGenericRectHanger)
+MATERIAL_PLACEHOLDER(TShapeGenericOctHanger)
+MATERIAL_PLACEHOLDER(TShapeRhombHanger)
+MATERIAL_PLACEHOLDER(TPillarsPart)
+MATERIAL_PLACEHOLDER(TWoodBeam)
+MATERIAL_PLACEHOLDER(TWoodSection)
+MATERIAL_PLACEHOLDER(TWoodPart)
+MATERIAL_PLACEHOLDER(TShapeCircularHanger)
+MATERIAL_PLACEHOLDER(THoleSectionAttr)
+MATERIAL_PLACEHOLDER(TUniformBuildUpAttr)
+MATERIAL_PLACEHOLDER(TSteelRayAttr)
+MATERIAL_PLACEHOLDER(TReportViewWrapper)
+#undef MATERIAL_PLACEHOLDER
+
+std::array<const CRuntimeClass*, kMaterialClassCount>& Table()
+{
+  // The position order is a file format.
+  static std::array<const CRuntimeClass*, kMaterialClassCount> table = {
+      &placeholderTConcreteBeam,
+      &placeholderTSteelRod,
+      RUNTIME_CLASS(TSteelRodProperty),
+      &placeholderTSteelHangerProperty,
+      &placeholderTShapeNullHanger,
+      &placeholderTShapeRectHanger,
+      &placeholderTShapeHookZHanger,
+      &placeholderTShapeOmegaHanger,
+      &placeholderTShapeOctagonHanger,
+      &placeholderTShapeMultipleRectHanger,
+      &placeholderTPosSection,
+      &placeholderTMaterialFemPart,
+      &placeholderTFramePart,
+      &placeholderTBeamPart,
+      &placeholderTPillarPart,
+      nullptr, // 15: empty
+      &placeholderTSteelPart,
+      &placeholderTConcretePart,
+      &placeholderTConcreteSection,
+      &placeholderTConcreteRectSolid,
+      &placeholderTConcreteSimplexT,
+      &placeholderTConcreteSimplexL,
+      &placeholderTConcreteSimplexC,
+      &placeholderTConcreteCircularSolid,
+      &placeholderTConcreteCircularHollow,
+      &placeholderTConcreteRectHollow,
+      &placeholderTConcreteISection,
+      &placeholderTConcreteLRect,
+      nullptr, // 28: empty
+      &placeholderTSteelSection,
+      &placeholderTSteelCircularSolid,
+      &placeholderTSteelCircularHollow,
+      &placeholderTSteelRectSolid,
+      &placeholderTSteelRectHollow,
+      &placeholderTSteelLSection,
+      &placeholderTSteelLipChannel,
+      &placeholderTSteelTopHatChannel,
+      &placeholderTSteelISection,
+      &placeholderTSteelTSection,
+      &placeholderTSteelZSection,
+      &placeholderTSteelBeam,
+      &placeholderTReport,
+      &placeholderTReportBuilderData,
+      &placeholderTReportNodeItem,
+      &placeholderTReportItem,
+      RUNTIME_CLASS(TConcrete),
+      RUNTIME_CLASS(TReinforcement),
+      &placeholderTConcretePartSetting,
+      &placeholderTShapeHookCHanger,
+      &placeholderTShapeGenericRectHanger,
+      &placeholderTShapeGenericOctHanger,
+      &placeholderTShapeRhombHanger,
+      &placeholderTPillarsPart,
+      &placeholderTWoodBeam,
+      &placeholderTWoodSection,
+      &placeholderTWoodPart,
+      &placeholderTShapeCircularHanger,
+      &placeholderTHoleSectionAttr,
+      &placeholderTUniformBuildUpAttr,
+      &placeholderTSteelRayAttr,
+      &placeholderTReportViewWrapper,
+  };
+  return table;
+}
+
+} // namespace
+
+void CreateMaterialClassManager()
+{
+  RegisterClassManager(kMaterialManagerNumber, kMaterialClassVersion, Table());
+}
+
+void EnsureMaterialClassManager()
+{
+  if (!GetClassManager(kMaterialManagerNumber))
+    CreateMaterialClassManager();
+}
+
+int SetMaterialClass(int position, const CRuntimeClass* cls)
+{
+  if (position < 0 || position >= kMaterialClassCount || !cls || position == MATERIAL_POS_EMPTY_1 ||
+      position == MATERIAL_POS_EMPTY_2)
+    return 0;
+  Table()[position] = cls;
+  if (TClassManager* manager = GetClassManager(kMaterialManagerNumber))
+    manager->SetClassTable(Table());
+  return 1;
+}
+
+const CRuntimeClass* GetMaterialClass(int position)
+{
+  if (position < 0 || position >= kMaterialClassCount)
+    return nullptr;
+  return Table()[position];
+}

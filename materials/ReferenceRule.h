@@ -1,0 +1,162 @@
+// Design codes: the base of the structural standards by which beams and
+// sections are verified, their ".lrf" files, and the registry from a
+// code's identifier to its class. The model, its combinations, beams and
+// reports reach a code through the small interfaces below, which the
+// finite-element model and the report builder implement.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/CatElement.h"
+#include "foundation/Parameter.h"
+
+class IConcreteMaterialRule;
+class TReferenceRule;
+
+// Load cases, combinations and envelopes of a code (the model's
+// combination manager), with its own file form.
+class IDesignCombinations : public CObject {
+public:
+  virtual void Update() {}
+  virtual int GetLoadCaseCount() const = 0;
+  virtual int GetEnvelopeCount() const = 0;
+  // Prepares envelope i and has its combination files built: 0 for an i
+  // out of range.
+  virtual int BuildEnvelopeFiles(int i) = 0;
+};
+
+// The verification data of one beam for one code.
+class IBeamCodeData {
+public:
+  virtual ~IBeamCodeData() = default;
+  virtual void SetState(int state) = 0;
+  virtual int Prepare(TReferenceRule& rule) = 0;
+  virtual int Verify(TReferenceRule& rule) = 0;
+};
+
+// A beam of the results with its verification data per code index.
+class IDesignCodeBeam {
+public:
+  virtual ~IDesignCodeBeam() = default;
+  virtual IBeamCodeData* GetExtBeamData(int codeIndex) = 0;
+  virtual int GetExtBeamDataCount() const = 0;
+  // Deletes entry i; later entries move down one place.
+  virtual void RemoveExtBeamData(int i) = 0;
+  virtual IDesignCodeBeam* GetTwin() = 0;
+};
+
+// What a code needs of the post-processing model and its solver filter.
+class IDesignCodeModel {
+public:
+  virtual ~IDesignCodeModel() = default;
+  virtual int GetActiveReferenceRuleIndex() const = 0;
+  virtual void SetActiveReferenceRule(int index) = 0;
+  virtual int SelectReferenceRule(TReferenceRule* rule) = 0;
+  // The envelope file of a combination manager ("<model>.<cases>.env").
+  virtual std::string GetEnvelopeFileName(const IDesignCombinations& combinations) = 0;
+  // Merges the combination files of every envelope into the envelope file.
+  virtual int MergeEnvelopeFiles(IDesignCombinations& combinations) = 0;
+  // Number of values per station of the beam combination records.
+  virtual int GetValuesPerStation() const = 0;
+  virtual void SetValuesPerStation(int count) = 0;
+  virtual std::vector<IDesignCodeBeam*> GetBeams() = 0;
+};
+
+// The section checker a code owns; it keeps the code's index.
+class IRuleChecker {
+public:
+  virtual ~IRuleChecker() = default;
+  virtual void SetIndex(int index) = 0;
+};
+
+class TGenericRule : public CObject {};
+
+// The model the codes work on; null when none.
+void SetDesignCodeModel(IDesignCodeModel* model);
+IDesignCodeModel* GetDesignCodeModel();
+
+// Manager-1 date from which files hold the code's index.
+constexpr int kRuleIndexAfter = 0x041005;
+
+class TReferenceRule : public TParameter {
+  DECLARE_SERIAL(TReferenceRule)
+public:
+  TReferenceRule();
+  ~TReferenceRule() override;
+
+  void Update() override;
+  // Deletes rules, combinations and report data: this code when any of
+  // them existed, else null. Checker and names stay.
+  virtual TReferenceRule* ClearData();
+  virtual int IsAvailable() { return 0; }
+  virtual int GetRuleId() const { return -1; }
+  virtual int GetRuleKind() const { return -1; }
+  virtual void Activate(int index);
+  // 1 (check only) when the envelope file is missing; see the source.
+  virtual int PrepareCombinations(int checkOnly, int rebuild);
+  virtual void OnLoaded() {}
+  virtual void UpdateGroupName() { m_group.m_name = m_name; }
+  virtual std::unique_ptr<IDesignCombinations> CreateCombiManager() { return nullptr; }
+  virtual int AttachModel(IDesignCodeModel* /*model*/) { return 0; }
+  virtual int Prepare() { return 0; }
+  virtual int GetIndex() const { return -1; }
+  virtual void SetIndex(int /*index*/) {}
+  // Shows the combination pages in a sheet: 0 without pages.
+  virtual int EditCombinations(int pageFlags);
+  virtual int GetCombinationPages(std::vector<void*>& /*pages*/) { return 0; }
+  IRuleChecker* GetChecker() const { return m_checker.get(); }
+  virtual int VerifyBeam(IDesignCodeBeam& beam);
+  // ".lrf" beside the project: 1 on success; failures are reported.
+  virtual int SaveData(const std::string& basePath);
+  virtual int LoadData(const std::string& basePath);
+  virtual std::string GetName() const { return {}; }
+  // The report needs the report builder: 0 until one is given.
+  virtual int RunReportWizard() { return 0; }
+  virtual int GetReportPages(std::vector<void*>& pages)
+  {
+    pages.clear();
+    return 0;
+  }
+  virtual const IConcreteMaterialRule* GetConcreteMaterialRule() const { return nullptr; }
+
+  // Writes and reads the design-code file form. A load reads everything
+  // first and changes the code only when the whole form was read.
+  void Serialize(CArchive& ar) override;
+  int RemoveBeamData(IDesignCodeModel& model);
+  std::string GetDataFileName(const std::string& basePath) const { return basePath + "." + GetName() + ".lrf"; }
+
+  IDesignCombinations* GetCombiManager() const { return m_combinations.get(); }
+  int IsReady() const { return m_ready; }
+
+  int m_ready = 0;
+  std::string m_name;
+  std::string m_secondName;
+  TGroupCatalogue m_group{""};
+  std::vector<std::unique_ptr<TGenericRule>> m_genericRules;
+  int m_reserved = 0;
+
+protected:
+  std::unique_ptr<IDesignCombinations> m_combinations;
+  std::unique_ptr<IRuleChecker> m_checker;
+};
+
+// Program-wide index of the current beam design code; -1 for none.
+int GetCurrentBeamRuleIndex();
+
+// One entry of the design-code registry.
+struct SRefRuleID {
+  // Registers a design-code class (selected 0).
+  SRefRuleID(const CRuntimeClass* cls, int family, int identifier);
+  const CRuntimeClass* m_class;
+  int m_family;
+  int m_identifier;
+  int m_selected = 0;
+};
+
+// The first entry registered with that identifier, or null.
+SRefRuleID* FindRefRuleId(int identifier);
+// Empties the registry (program exit, tests).
+void FreeRefRuleRegistry();

@@ -1,0 +1,71 @@
+// Reads arbitrary bytes as a catalogue database file, as a material
+// catalogue of a project archive and as the bar-layout catalogues: a damaged file may be refused with an
+// archive exception, never crash, hang or leak, and a refused catalogue
+// keeps its elements.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "foundation/ClassManager.h"
+#include "materials/CatalogueDatabase.h"
+#include "materials/MaterialCatalogues.h"
+#include "materials/MaterialClassManager.h"
+#include "materials/SteelRodProperty.h"
+#include "platform/core/Archive.h"
+#include "sections/GeometryClassManager.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+  EnsureGeometryClassManager();
+  EnsureMaterialClassManager();
+  if (size == 0)
+    return 0;
+  // The first byte chooses the reader: database file (steel or concrete
+  // element), steel or concrete catalogue, or the bar-layout catalogues.
+  const std::uint8_t mode = data[0] % 5;
+  const std::vector<std::uint8_t> bytes(data + 1, data + size);
+  try {
+    CArchive ar(bytes);
+    if (mode < 2) {
+      TReinforcementCatalogue steels;
+      TConcreteCatalogue concretes;
+      steels.m_catalogueId = 1;
+      TReinforcement steel;
+      TConcrete concrete;
+      const TCatElement& element = mode == 0 ? static_cast<const TCatElement&>(steel) : concrete;
+      const CElementCatalogue& catalogue =
+          mode == 0 ? static_cast<const CElementCatalogue&>(steels) : concretes;
+      TCatalogueDatabase db(element, catalogue, "Fuzz");
+      db.SerializeDatabase(ar);
+      for (int i = 0; i < db.GetDatabaseCatalogue().GetItemCount(); ++i)
+        (void)db.GetDatabaseCatalogue().GetElementAt(i)->GetName();
+    } else if (mode == 2) {
+      TReinforcementCatalogue steels;
+      steels.Add(std::make_unique<TReinforcement>());
+      try {
+        steels.Serialize(ar);
+      } catch (const CArchiveException&) {
+        if (steels.GetItemCount() != 1)
+          std::abort();
+        throw;
+      }
+      for (int i = 0; i < steels.GetItemCount(); ++i)
+        (void)steels.GetAt(i)->GetStress(1e-3, 0);
+    } else if (mode == 4) {
+      SerializeRodPropertyCatalogues(ar);
+      for (int i = 0; i < 21; ++i)
+        for (int k = 0; k < GetRodPropertyCatalogue(i)->GetItemCount(); ++k)
+          if (const TRodPoserType* poser = GetRodPropertyCatalogue(i)->GetAt(k)->m_poser.get())
+            for (int r = 0; r < poser->GetRowCount(); ++r)
+              (void)poser->CountBars(r);
+    } else {
+      TConcreteCatalogue concretes;
+      concretes.Serialize(ar);
+      for (int i = 0; i < concretes.GetItemCount(); ++i)
+        (void)concretes.GetAt(i)->GetFctd();
+    }
+  } catch (const CArchiveException&) {
+  }
+  return 0;
+}

@@ -1,0 +1,281 @@
+// Design codes: the ".lrf" file form against hand-written bytes, loading
+// and saving through real files, the combination files and the beams,
+// with a small model and combination manager of the test's own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "materials/ByteWriter.h"
+#include "materials/ReferenceRule.h"
+#include "platform/core/Archive.h"
+#include "platform/core/MessageSink.h"
+
+namespace fs = std::filesystem;
+using namespace Platform;
+
+namespace {
+
+// Load cases and envelopes as two counts; file form: the two int32.
+class TestCombinations : public IDesignCombinations {
+public:
+  int GetLoadCaseCount() const override { return cases; }
+  int GetEnvelopeCount() const override { return envelopes; }
+  int BuildEnvelopeFiles(int i) override
+  {
+    if (i < 0 || i >= envelopes)
+      return 0;
+    built.push_back(i);
+    return 1;
+  }
+  void Serialize(CArchive& ar) override
+  {
+    if (ar.IsStoring()) {
+      ar << cases << envelopes;
+    } else {
+      ar >> cases >> envelopes;
+    }
+  }
+  std::int32_t cases = 0, envelopes = 0;
+  std::vector<int> built;
+};
+
+class TestCode : public TReferenceRule {
+public:
+  std::string GetName() const override { return "EC2"; }
+  int GetIndex() const override { return m_index; }
+  void SetIndex(int index) override { m_index = index; }
+  int GetRuleKind() const override { return m_kind; }
+  std::unique_ptr<IDesignCombinations> CreateCombiManager() override { return std::make_unique<TestCombinations>(); }
+  int Prepare() override { return ++prepared; }
+  int AttachModel(IDesignCodeModel* model) override
+  {
+    attached = model;
+    return 1;
+  }
+  void Give(std::unique_ptr<IDesignCombinations> c) { m_combinations = std::move(c); }
+  TestCombinations* Combinations() { return dynamic_cast<TestCombinations*>(GetCombiManager()); }
+  int m_index = -1, m_kind = -1, prepared = 0;
+  IDesignCodeModel* attached = nullptr;
+};
+
+class TestBeam : public IDesignCodeBeam {
+public:
+  struct Data : IBeamCodeData {
+    void SetState(int s) override { state = s; }
+    int Prepare(TReferenceRule&) override { return prepares; }
+    int Verify(TReferenceRule&) override { return verifies; }
+    int state = 0, prepares = 1, verifies = 1;
+  };
+  IBeamCodeData* GetExtBeamData(int i) override
+  {
+    return i >= 0 && i < static_cast<int>(data.size()) ? &data[i] : nullptr;
+  }
+  int GetExtBeamDataCount() const override { return static_cast<int>(data.size()); }
+  void RemoveExtBeamData(int i) override { data.erase(data.begin() + i); }
+  IDesignCodeBeam* GetTwin() override { return twin; }
+  std::vector<Data> data;
+  IDesignCodeBeam* twin = nullptr;
+};
+
+class TestModel : public IDesignCodeModel {
+public:
+  int GetActiveReferenceRuleIndex() const override { return active; }
+  void SetActiveReferenceRule(int index) override
+  {
+    if (index != -1)
+      active = index;
+  }
+  int SelectReferenceRule(TReferenceRule*) override { return active = 9; }
+  std::string GetEnvelopeFileName(const IDesignCombinations&) override { return envelope; }
+  int MergeEnvelopeFiles(IDesignCombinations&) override
+  {
+    std::ofstream(envelope) << "env";
+    return 1;
+  }
+  int GetValuesPerStation() const override { return values; }
+  void SetValuesPerStation(int count) override { values = count; }
+  std::vector<IDesignCodeBeam*> GetBeams() override { return beams; }
+  int active = 2, values = 0;
+  std::string envelope;
+  std::vector<IDesignCodeBeam*> beams;
+};
+
+class DesignCodes : public ::testing::Test {
+protected:
+  DesignCodes()
+  {
+    m_dir = fs::temp_directory_path() / ("mirandel-lrf-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    m_base = (m_dir / "Slab").string();
+    m_model.envelope = (m_dir / "Slab.Casi.env").string();
+    SetDesignCodeModel(&m_model);
+  }
+  ~DesignCodes() override
+  {
+    SetDesignCodeModel(nullptr);
+    fs::remove_all(m_dir);
+  }
+  std::vector<std::uint8_t> Bytes(const std::string& path)
+  {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  void Write(const std::string& path, const std::vector<std::uint8_t>& bytes)
+  {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+  }
+
+  fs::path m_dir;
+  std::string m_base;
+  TestModel m_model;
+  ScopedMessageRecorder m_messages;
+};
+
+} // namespace
+
+TEST_F(DesignCodes, EmptyCodeWritesSixBytesAndReadsThemBack)
+{
+  TReferenceRule base;
+  CArchive ar;
+  base.Serialize(ar);
+  EXPECT_EQ(ar.Bytes(), (std::vector<std::uint8_t>{0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00}));
+  EXPECT_EQ(base.IsReady(), 1);
+
+  TestCode code;
+  ASSERT_EQ(code.SaveData(m_base), 1);
+  const std::string path = m_base + ".EC2.lrf";
+  EXPECT_EQ(Bytes(path), (std::vector<std::uint8_t>{0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00}));
+  TestCode again;
+  EXPECT_EQ(again.LoadData(m_base), 1);
+  EXPECT_EQ(again.GetCombiManager(), nullptr);
+  EXPECT_EQ(again.IsReady(), 1);
+}
+
+TEST_F(DesignCodes, CombinationsRoundTripAndPrepareTheEnvelope)
+{
+  TestCode code;
+  auto combinations = std::make_unique<TestCombinations>();
+  combinations->cases = 3;
+  combinations->envelopes = 2;
+  code.Give(std::move(combinations));
+  code.SetIndex(1);
+  ASSERT_EQ(code.SaveData(m_base), 1);
+  EXPECT_EQ(Bytes(m_base + ".EC2.lrf"), ByteWriter().Raw({1}).I32(3).I32(2).I32(1).Raw({0}).bytes);
+
+  TestCode loaded;
+  ASSERT_EQ(loaded.LoadData(m_base), 1);
+  ASSERT_NE(loaded.Combinations(), nullptr);
+  EXPECT_EQ(loaded.Combinations()->cases, 3);
+  EXPECT_EQ(loaded.GetIndex(), 1);
+  EXPECT_EQ(loaded.prepared, 1);
+  EXPECT_EQ(loaded.attached, &m_model);
+  // The envelope was missing: both envelopes built and merged, 3 + 4 values.
+  EXPECT_EQ(loaded.Combinations()->built, (std::vector<int>{0, 1}));
+  EXPECT_EQ(m_model.values, 7);
+  EXPECT_TRUE(fs::exists(m_model.envelope));
+  EXPECT_EQ(m_model.active, 2);
+
+  // Check only: 1 exactly when the envelope file is missing.
+  EXPECT_EQ(loaded.PrepareCombinations(1, 0), 0);
+  EXPECT_EQ(loaded.PrepareCombinations(1, 1), 1);
+  EXPECT_FALSE(fs::exists(m_model.envelope));
+  EXPECT_EQ(m_model.active, 2);
+}
+
+TEST_F(DesignCodes, FailedLoadsLeaveTheCodeAsItWas)
+{
+  TestCode code;
+  auto combinations = std::make_unique<TestCombinations>();
+  combinations->cases = 5;
+  code.Give(std::move(combinations));
+  code.SetIndex(4);
+
+  // Missing file: one message naming the file, code unchanged.
+  EXPECT_EQ(code.LoadData(m_base), 0);
+  ASSERT_EQ(m_messages.sink.entries.size(), 1u);
+  EXPECT_EQ(m_messages.sink.entries[0].text.rfind("Il file della normativa ", 0), 0u);
+  EXPECT_NE(m_messages.sink.entries[0].text.find("[" + m_base + ".EC2.lrf]"), std::string::npos);
+  EXPECT_EQ(code.Combinations()->cases, 5);
+
+  // An empty file loads nothing and succeeds.
+  Write(m_base + ".EC2.lrf", {});
+  EXPECT_EQ(code.LoadData(m_base), 1);
+  EXPECT_EQ(code.Combinations()->cases, 5);
+
+  // Cut short, a bad switch, a report: refused with a message, unchanged.
+  const std::vector<std::vector<std::uint8_t>> bad = {
+      ByteWriter().Raw({1}).I32(3).bytes,
+      ByteWriter().Raw({1}).I32(3).I32(0).I32(1).bytes,
+      ByteWriter().Raw({2}).I32(-1).Raw({0}).bytes,
+      ByteWriter().Raw({1}).I32(3).I32(0).I32(1).Raw({1}).I32(0x04000029).bytes,
+  };
+  for (const auto& bytes : bad) {
+    Write(m_base + ".EC2.lrf", bytes);
+    const size_t before = m_messages.sink.entries.size();
+    EXPECT_EQ(code.LoadData(m_base), 0);
+    EXPECT_EQ(m_messages.sink.entries.size(), before + 1);
+    EXPECT_EQ(code.Combinations()->cases, 5);
+    EXPECT_EQ(code.GetIndex(), 4);
+  }
+}
+
+TEST_F(DesignCodes, SaveFailureIsReported)
+{
+  TestCode code;
+  const std::string missingFolder = (m_dir / "none" / "Slab").string();
+  EXPECT_EQ(code.SaveData(missingFolder), 0);
+  EXPECT_EQ(m_messages.sink.entries.size(), 1u);
+}
+
+TEST_F(DesignCodes, ActivationBeamsAndRegistry)
+{
+  TestCode code;
+  code.m_kind = 2;
+  code.Activate(3);
+  EXPECT_NE(GetCurrentBeamRuleIndex(), 3);
+  code.m_kind = 1;
+  code.Activate(3);
+  EXPECT_EQ(GetCurrentBeamRuleIndex(), 3);
+
+  TestBeam beam, twin, shortBeam;
+  beam.data.resize(3);
+  twin.data.resize(2);
+  shortBeam.data.resize(1);
+  beam.twin = &twin;
+  code.SetIndex(1);
+  EXPECT_EQ(code.VerifyBeam(beam), 1);
+  EXPECT_EQ(beam.data[1].state, 1);
+  beam.data[1].prepares = 0;
+  EXPECT_EQ(code.VerifyBeam(beam), 0);
+  EXPECT_EQ(code.VerifyBeam(shortBeam), 0);
+  m_model.beams = {&beam, &shortBeam};
+  EXPECT_EQ(code.RemoveBeamData(m_model), 1);
+  EXPECT_EQ(beam.data.size(), 2u);
+  EXPECT_EQ(twin.data.size(), 1u);
+  EXPECT_EQ(shortBeam.data.size(), 1u);
+
+  EXPECT_EQ(TReferenceRule().ClearData(), nullptr);
+  code.Give(std::make_unique<TestCombinations>());
+  EXPECT_EQ(code.ClearData(), &code);
+  EXPECT_EQ(code.GetCombiManager(), nullptr);
+  EXPECT_EQ(code.EditCombinations(0), 0);
+  EXPECT_EQ(code.RunReportWizard(), 0);
+  EXPECT_EQ(code.GetConcreteMaterialRule(), nullptr);
+
+  FreeRefRuleRegistry();
+  EXPECT_EQ(FindRefRuleId(7), nullptr);
+  SRefRuleID first(RUNTIME_CLASS(TReferenceRule), 0, 7);
+  SRefRuleID second(RUNTIME_CLASS(TParameter), 1, 7);
+  SRefRuleID other(RUNTIME_CLASS(TParameter), 2, 8);
+  ASSERT_NE(FindRefRuleId(7), nullptr);
+  EXPECT_EQ(FindRefRuleId(7)->m_class, RUNTIME_CLASS(TReferenceRule));
+  EXPECT_EQ(FindRefRuleId(7)->m_selected, 0);
+  EXPECT_EQ(FindRefRuleId(8)->m_family, 2);
+  EXPECT_EQ(FindRefRuleId(9), nullptr);
+  FreeRefRuleRegistry();
+}
