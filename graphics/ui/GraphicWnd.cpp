@@ -22,6 +22,7 @@
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Messages.h"
+#include "reports/RtfManager.h"
 #include "platform/ui/SystemIds.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WxDC.h"
@@ -693,5 +694,15 @@ int CGraphicWnd::WriteRtfPicture(std::string& rtf, double scale, int frame, CRec
                           PixelsToHimetric(height, ppi.y), scale);
   }
   OnSize(saved.x, saved.y);
+  return 1;
+}
+
+int CGraphicWnd::WriteRtfPicture(TRtfManager* rtf, double scale, int frame, CRect rect)
+{
+  if (!rtf)
+    return 0;
+  std::string picture;
+  WriteRtfPicture(picture, scale, frame, rect);
+  rtf->AppendString(picture);
   return 1;
 }

@@ -26,6 +26,7 @@ class wxGLCanvas;
 class wxImage;
 class wxContextMenuEvent;
 class TDoubleDC;
+class TRtfManager;
 
 // The menu request that the window sends to the main window: the same
 // record as the platform's popup-menu request.
@@ -83,6 +84,8 @@ public:
   // a PNG picture; its shown size is `scale` times its size in 0.01 mm as
   // twips. Always 1.
   int WriteRtfPicture(std::string& rtf, double scale, int frame, CRect rect);
+  // The same picture appended to the document's body; 0 without a document.
+  int WriteRtfPicture(TRtfManager* rtf, double scale, int frame, CRect rect);
 
   // Draws the picture at the window's size into an image, as the window
   // shows it (false when it cannot be drawn).

@@ -25,6 +25,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WinApp.h"
+#include "reports/RtfManager.h"
 #include "support/GuiTest.h"
 #include "support/PictureMatch.h"
 #include "support/ScratchFolder.h"
@@ -346,20 +347,50 @@ TEST_F(GraphicWndTest, RtfPictureCarriesThePictureAsPng)
   EXPECT_DOUBLE_EQ(window->GetViewState().GetWindowRect().x2, kWidth);
 }
 
-// LibreOffice opens an RTF text holding the picture and takes the
-// picture as it was drawn.
+// The length of an ODF measure ("4.667cm", "1.8375in", "46.67mm") in mm;
+// negative for a unit this test does not know.
+double OdfLengthMm(const std::string& text)
+{
+  size_t used = 0;
+  const double value = std::stod(text, &used);
+  const std::string unit = text.substr(used);
+  if (unit == "mm")
+    return value;
+  if (unit == "cm")
+    return value * 10.0;
+  if (unit == "in")
+    return value * 25.4;
+  return -1.0;
+}
+
+// The value of attribute `name` in the first element that starts with `tag`.
+std::string AttributeOf(const std::string& xml, const std::string& tag, const std::string& name)
+{
+  const size_t element = xml.find("<" + tag);
+  if (element == std::string::npos)
+    return {};
+  const size_t close = xml.find('>', element);
+  const size_t at = xml.find(" " + name + "=\"", element);
+  if (at == std::string::npos || at > close)
+    return {};
+  const size_t begin = at + name.size() + 3;
+  return xml.substr(begin, xml.find('"', begin) - begin);
+}
+
+// A report document written through the document model: LibreOffice opens
+// it and finds the one picture, with the pixels drawn and the size asked for.
 TEST_F(GraphicWndTest, LibreOfficeShowsTheRtfPicture)
 {
+  EXPECT_EQ(window->WriteRtfPicture(static_cast<TRtfManager*>(nullptr), 0.5, 0, CRect{0, 0, 10, 10}), 0);
   if (std::system("command -v soffice >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "LibreOffice is not installed";
-  std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Pianta\\par ";
-  ASSERT_EQ(window->WriteRtfPicture(rtf, 1.0, 0, CRect{0, 0, kWidth, kHeight}), 1);
-  rtf += "\\par}";
+  TRtfManager document;
+  document.SetDefaults(2 | 4 | 8);
+  document.AppendText("\\pard\\plain\\f0\\fs20 Pianta\\par ");
+  ASSERT_EQ(window->WriteRtfPicture(&document, 0.5, 0, CRect{0, 0, kWidth, kHeight}), 1);
+  document.AppendText("\\par ");
   TestSupport::ScratchFolder folder;
-  {
-    std::ofstream out(folder / "picture.rtf", std::ios::binary);
-    out << rtf;
-  }
+  ASSERT_EQ(document.WriteDocument(folder / "picture.rtf"), 1);
   // Converted to its own format, the document keeps the picture it read.
   const std::string command = "cd '" + folder.Path() + "' && soffice -env:UserInstallation=file://" +
                               folder.Path() +
@@ -369,13 +400,32 @@ TEST_F(GraphicWndTest, LibreOfficeShowsTheRtfPicture)
   ASSERT_TRUE(file.IsOk());
   wxZipInputStream zip(file);
   wxImage picture;
-  while (std::unique_ptr<wxZipEntry> entry{zip.GetNextEntry()})
+  int pictures = 0;
+  std::string content;
+  while (std::unique_ptr<wxZipEntry> entry{zip.GetNextEntry()}) {
     if (entry->GetName().StartsWith("Pictures")) {
+      ++pictures;
       ASSERT_TRUE(picture.LoadFile(zip, wxBITMAP_TYPE_PNG)) << entry->GetName();
-      break;
+    } else if (entry->GetName() == "content.xml") {
+      char buffer[4096];
+      while (zip.Read(buffer, sizeof buffer).LastRead() > 0)
+        content.append(buffer, zip.LastRead());
     }
-  ASSERT_TRUE(picture.IsOk()) << "no picture in the document";
+  }
+  ASSERT_EQ(pictures, 1) << "one picture in the document";
+  ASSERT_EQ(picture.GetWidth(), kWidth);
+  ASSERT_EQ(picture.GetHeight(), kHeight);
   EXPECT_LE(CountMismatches(picture, Reference()), kWidth * kHeight / 200);
+
+  // Shown at half its size in 0.01 mm, read as twips (1440 to the inch).
+  const wxSize ppi = window->GetPixelsPerInch();
+  const double twipsWide = int(0.5 * std::lround(kWidth * 2540.0 / ppi.x));
+  const double twipsHigh = int(0.5 * std::lround(kHeight * 2540.0 / ppi.y));
+  const std::string width = AttributeOf(content, "draw:frame", "svg:width");
+  const std::string height = AttributeOf(content, "draw:frame", "svg:height");
+  ASSERT_FALSE(width.empty()) << content.substr(0, 2000);
+  EXPECT_NEAR(OdfLengthMm(width), twipsWide * 25.4 / 1440.0, 0.05) << width;
+  EXPECT_NEAR(OdfLengthMm(height), twipsHigh * 25.4 / 1440.0, 0.05) << height;
 }
 
 // Reports draw their pictures through a hidden window.
