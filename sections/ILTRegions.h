@@ -51,6 +51,9 @@ protected:
 class TSimplexTRegion : public TFourDimensionRegion {
   DECLARE_SERIAL(TSimplexTRegion)
 public:
+  using TRegion::DrawWithQuotes;
+  int DrawWithQuotes(IDoubleDC& dc, const T2DRect& box, int mode, TQuoteStyle* style,
+                     const TRegionQuoteFrame* frame) override;
   int DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing) override;
   void Serialize(CArchive& ar) override { SerializeRebuilding(ar); }
   int GetTypeCode() const override { return REGION_SIMPLE_T; }
@@ -81,6 +84,9 @@ public:
 class TRectLRegion : public TFourDimensionRegion {
   DECLARE_SERIAL(TRectLRegion)
 public:
+  using TRegion::DrawWithQuotes;
+  int DrawWithQuotes(IDoubleDC& dc, const T2DRect& box, int mode, TQuoteStyle* style,
+                     const TRegionQuoteFrame* frame) override;
   int DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing) override;
   explicit TRectLRegion(int side = 0) : m_side(side) {}
   void Serialize(CArchive& ar) override;

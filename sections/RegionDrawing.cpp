@@ -8,6 +8,9 @@
 #include "foundation/DoubleDCInterface.h"
 #include "foundation/Intersections.h"
 #include "foundation/Units.h"
+#include "graphics/DoubleDC.h"
+#include "graphics/DrawData.h"
+#include "graphics/LinearQuote.h"
 #include "sections/Region.h"
 
 using Geom::kCoincidence;
@@ -237,6 +240,41 @@ void TRegion::DrawChainDimension(IDoubleDC& dc, const T2DPoint& p1, const T2DPoi
 }
 
 int TRegion::DrawWithQuotes(IDoubleDC& dc)
+{
+  T2DRect unset;
+  unset.SetEmpty();
+  return DrawWithQuotes(dc, unset, 0, nullptr, nullptr);
+}
+
+bool TRegion::BeginQuoteRows(IDoubleDC& dc, const T2DRect& box, TQuoteStyle* style, const TRegionQuoteFrame* frame,
+                             QuoteRows& rows)
+{
+  rows.dc = dynamic_cast<TDoubleDC*>(&dc);
+  if (!rows.dc)
+    return false;
+  rows.style = style;
+  if (!rows.style && rows.dc->GetDrawData())
+    rows.style = rows.dc->GetDrawData()->GetCurrentQuoteStyle();
+  if (!rows.style)
+    return false;
+  rows.step = rows.style->m_overallScale * (rows.style->m_textHeight + 2 * rows.style->m_textGap);
+  const bool unset = box.x1 == DBL_MAX && box.y1 == DBL_MAX && box.x2 == -DBL_MAX && box.y2 == -DBL_MAX;
+  rows.box = unset ? GetBoundingRect() : box;
+  if (frame)
+    rows.frame = *frame;
+  return true;
+}
+
+void TRegion::QuoteRows::Quote(const T2DPoint& p1, const T2DPoint& p2, int row) const
+{
+  const T2DPoint a = frame.Map(p1), b = frame.Map(p2);
+  const double c = row * step;
+  TLinearQuote quote;
+  if (quote.SetPoints(T3DPoint(a.x, a.y, 0), T3DPoint(b.x, b.y, 0), T3DPoint(box.x1 - c, box.y1 - c, 0)))
+    quote.Draw(dc, style);
+}
+
+int TRegion::DrawWithQuotes(IDoubleDC& dc, const T2DRect&, int, TQuoteStyle*, const TRegionQuoteFrame*)
 {
   if (!GetOutline())
     return 0;
