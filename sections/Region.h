@@ -41,9 +41,9 @@ enum {
   REGION_RECT_L_RIGHT = 20,
 };
 
-// Draws one linear dimension for the region drawings. The dimension and
-// quote objects of the annotation library implement it; until one is set
-// the drawings draw the dimension line and its value text themselves.
+// Draws one linear dimension for the region drawings. By default the
+// drawing helpers' dimension on a window context, the plain dimension line
+// and value text on any other; null: always the plain form.
 class IRegionDimensionDrawer {
 public:
   enum Orientation { kHorizontal = 1, kVertical = 2, kAligned = 4 };

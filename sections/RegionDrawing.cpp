@@ -9,6 +9,7 @@
 #include "foundation/Intersections.h"
 #include "foundation/Units.h"
 #include "graphics/DoubleDC.h"
+#include "graphics/DrawHelpers.h"
 #include "graphics/DrawData.h"
 #include "graphics/LinearQuote.h"
 #include "sections/Region.h"
@@ -66,14 +67,14 @@ int TRegion::GetLabelDecimals()
   return std::max(0, 3 + static_cast<int>(std::log10(1 / f)));
 }
 
-void TRegion::DrawDimension(IDoubleDC& dc, const T2DPoint& p1, const T2DPoint& p2, int orientation,
-                            const T2DPoint& through, double offset, double textHeight, const std::string& text,
-                            const std::string& format) const
+namespace {
+
+// Contexts other than the window's (the recording and export ones) get the
+// dimension line and its value text only.
+void DrawPlainDimension(IDoubleDC& dc, const T2DPoint& p1, const T2DPoint& p2, int orientation,
+                        const T2DPoint& through, double offset, double textHeight, const std::string& text,
+                        const std::string& format)
 {
-  if (s_dimensionDrawer) {
-    s_dimensionDrawer->DrawLinearDimension(dc, p1, p2, orientation, through, offset, textHeight, text, format);
-    return;
-  }
   // The dimension line between the feet of the extension lines, and its text.
   T2DPoint a, b;
   double length;
@@ -97,6 +98,40 @@ void TRegion::DrawDimension(IDoubleDC& dc, const T2DPoint& p1, const T2DPoint& p
   dc.DrawLine(a, b);
   const T2DPoint mid = ScaleVector2D(0.5, a + b);
   dc.DrawText(T3DPoint(mid.x, mid.y + textHeight / 2, 0), text.empty() ? FormatValue(format, length) : text);
+}
+
+// The drawing helpers' dimension: ticks or arrows and the value along the
+// line, in the dimension settings' look.
+class TLinearDimensionAdapter : public IRegionDimensionDrawer {
+public:
+  void DrawLinearDimension(IDoubleDC& dc, const T2DPoint& p1, const T2DPoint& p2, int orientation,
+                           const T2DPoint& through, double offset, double textHeight, const std::string& text,
+                           const std::string& format) override
+  {
+    auto* window = dynamic_cast<TDoubleDC*>(&dc);
+    if (!window || !window->GetViewState()) {
+      DrawPlainDimension(dc, p1, p2, orientation, through, offset, textHeight, text, format);
+      return;
+    }
+    // Region values are already in the display unit: factor 1.
+    ::DrawLinearDimension(window, p1, p2, through, offset, textHeight, orientation, text, format, 1.0);
+  }
+};
+
+TLinearDimensionAdapter s_linearDimensionAdapter;
+
+} // namespace
+
+IRegionDimensionDrawer* TRegion::s_dimensionDrawer = &s_linearDimensionAdapter;
+
+void TRegion::DrawDimension(IDoubleDC& dc, const T2DPoint& p1, const T2DPoint& p2, int orientation,
+                            const T2DPoint& through, double offset, double textHeight, const std::string& text,
+                            const std::string& format) const
+{
+  if (s_dimensionDrawer)
+    s_dimensionDrawer->DrawLinearDimension(dc, p1, p2, orientation, through, offset, textHeight, text, format);
+  else
+    DrawPlainDimension(dc, p1, p2, orientation, through, offset, textHeight, text, format);
 }
 
 // --------------------------------------------------------------- outline

@@ -29,8 +29,9 @@ public:
 
 class RegionDrawing : public testing::Test {
 protected:
-  RegionDrawing() { TRegion::s_dimensionDrawer = &recorder; }
-  ~RegionDrawing() override { TRegion::s_dimensionDrawer = nullptr; }
+  RegionDrawing() : previous(TRegion::s_dimensionDrawer) { TRegion::s_dimensionDrawer = &recorder; }
+  ~RegionDrawing() override { TRegion::s_dimensionDrawer = previous; }
+  IRegionDimensionDrawer* previous;
   RecordingDimensions recorder;
   RecordingDoubleDC dc;
 };

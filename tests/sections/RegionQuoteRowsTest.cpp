@@ -143,6 +143,25 @@ TEST_F(RegionQuoteRows, LShapedBeamRowsOnEitherSide)
   }
 }
 
+// Labels on a window context go through the drawing helpers' dimension:
+// its value centred on the dimension line, which sits where the labels put
+// it (3 x spacing x text height off the shape, here 6).
+TEST_F(RegionQuoteRows, LabelsOnAWindowUseTheDimensionHelper)
+{
+  TRectSolidRegion r;
+  ASSERT_EQ(r.SetDimensions(40, 30, 0, 0, 0, 0), 1);
+  ASSERT_EQ(r.DrawWithLabels(dc, 1, 2, 1), 1);
+  ExpectTexts({{"30.000", 0, -26}, {"40.000", -21, 0}});
+  for (const auto& t : dc.texts)
+    EXPECT_EQ(t.align, 14) << t.text;
+  // The tick of the width's left end crosses the line at (-15, -26).
+  bool tick = false;
+  for (const auto& s : dc.strips)
+    tick = tick || (s.size() == 2 && std::fabs(s[0].x + s[1].x + 30) < 1e-9 && std::fabs(s[0].y + s[1].y + 52) < 1e-9 &&
+                    std::fabs(s[0].x - s[1].x) > 1e-6);
+  EXPECT_TRUE(tick);
+}
+
 TEST_F(RegionQuoteRows, NoRowsWithoutADimensionContextOrStyle)
 {
   TRectSolidRegion r;
