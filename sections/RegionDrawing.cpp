@@ -12,6 +12,8 @@
 #include "graphics/DrawHelpers.h"
 #include "graphics/DrawData.h"
 #include "graphics/LinearQuote.h"
+#include "graphics/TextFont.h"
+#include "graphics/ViewState.h"
 #include "sections/Region.h"
 
 using Geom::kCoincidence;
@@ -365,7 +367,9 @@ void TRegion::DrawPrincipalAxes(IDoubleDC& dc, const std::string& label1, const 
   const double a = r[TSectionProps::Area], i11 = r[TSectionProps::I1], i22 = r[TSectionProps::I2];
   if (!(a > 0) || !(i11 >= 0) || !(i22 >= 0))
     return;
-  const double h = s_axisLabelSize * sizeFactor;
+  auto* window = dynamic_cast<TDoubleDC*>(&dc);
+  TViewState* view = window ? window->GetViewState() : nullptr;
+  const double h = s_axisLabelSize * sizeFactor * (view ? view->GetScaleX() : 1.0);
   const double k = GetDisplayUnitFactor(uqLength);
   const double theta = r[TSectionProps::Rotation];
   const T2DPoint c(r[TSectionProps::CentroidX], r[TSectionProps::CentroidY]);
@@ -374,9 +378,27 @@ void TRegion::DrawPrincipalAxes(IDoubleDC& dc, const std::string& label1, const 
   const T2DPoint t1 = c + ScaleVector2D(0.8 * l, u), t2 = c + ScaleVector2D(0.8 * l, v);
   dc.DrawLine({0, 0}, t1);
   dc.DrawLine({0, 0}, t2);
+  // On a window the labels read along axis 1 as seen on the screen.
+  TTextFont font;
+  TTextFont* previousFont = nullptr;
+  if (view) {
+    const double* m = view->GetCurrentMatrix().m;
+    const double sx = m[0] * t1.x + m[4] * t1.y, sy = m[1] * t1.x + m[5] * t1.y;
+    double angle = std::atan2(sy, sx);
+    if (m[0] * m[5] - m[1] * m[4] < 0)
+      angle += kPi;
+    font.Create("Arial", 1, h, view->GetScaleY(), angle * 180 / kPi, 0x30000, window->GetDC());
+    previousFont = window->GetSelectedFont();
+    window->SelectFont(&font);
+  }
   const int previous = dc.SetTextAlign(0x2E);
   const T2DPoint at1 = c + ScaleVector2D(0.8 * l + 0.5 * h, u), at2 = c + ScaleVector2D(0.8 * l + 0.875 * h, v);
   dc.DrawText(T3DPoint(at1.x, at1.y, 0), label1);
   dc.DrawText(T3DPoint(at2.x, at2.y, 0), label2);
   dc.SetTextAlign(previous);
+  if (view) {
+    window->SelectFont(previousFont);
+    DrawArrowHead(window, t1, t1, 1, 0);
+    DrawArrowHead(window, t2, t2, 1, 0);
+  }
 }

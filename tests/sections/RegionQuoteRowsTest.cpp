@@ -20,9 +20,11 @@ public:
   void DrawText(const T3DPoint& at, const std::string& text) override
   {
     texts.push_back({text, World(at), GetTextAlign()});
+    fontAngles.push_back(GetSelectedFont() ? GetSelectedFont()->m_angle : -1.0);
     StrokeRecorder::DrawText(at, text);
   }
   std::vector<Text> texts;
+  std::vector<double> fontAngles;
 };
 
 struct Expected {
@@ -160,6 +162,35 @@ TEST_F(RegionQuoteRows, LabelsOnAWindowUseTheDimensionHelper)
     tick = tick || (s.size() == 2 && std::fabs(s[0].x + s[1].x + 30) < 1e-9 && std::fabs(s[0].y + s[1].y + 52) < 1e-9 &&
                     std::fabs(s[0].x - s[1].x) > 1e-6);
   EXPECT_TRUE(tick);
+}
+
+// Rectangle 40 x 30: A 1200, I11 160000, I22 90000; the axes are
+// 0.8 x (sqrt(I11 / A) + sqrt(I22 / A)) / 2 = 8.08290 long, labels
+// 12 high (one unit a pixel) just beyond their tips.
+TEST_F(RegionQuoteRows, PrincipalAxesOnAWindowReadAlongAxisOne)
+{
+  TRectSolidRegion r;
+  ASSERT_EQ(r.SetDimensions(40, 30, 0, 0, 0, 0), 1);
+  TSectionProps turned = r.GetPropertyBlock();
+  turned[TSectionProps::Rotation] = 3 * std::acos(0.5) / 6; // 30 degrees
+  r.DrawPrincipalAxes(dc, "1", "2", 1, &turned);
+  const double l = 0.8 * (std::sqrt(160000.0 / 1200) + std::sqrt(90000.0 / 1200)) / 2;
+  EXPECT_NEAR(l, 8.08290, 1e-5);
+  const double c = std::sqrt(3.0) / 2, s = 0.5;
+  ExpectTexts({{"1", (l + 6) * c, (l + 6) * s}, {"2", -(l + 10.5) * s, (l + 10.5) * c}});
+  ASSERT_EQ(dc.fontAngles.size(), 2u);
+  EXPECT_NEAR(dc.fontAngles[0], 30, 1e-9);
+  EXPECT_NEAR(dc.fontAngles[1], 30, 1e-9);
+  EXPECT_EQ(dc.GetSelectedFont(), nullptr);
+  // Each tip: its axis line and an arrow head.
+  for (const T2DPoint tip : {T2DPoint(l * c, l * s), T2DPoint(-l * s, l * c)}) {
+    int touching = 0;
+    for (const auto& strip : dc.strips)
+      touching += std::any_of(strip.begin(), strip.end(), [&](const T3DPoint& p) {
+        return std::fabs(p.x - tip.x) < 1e-9 && std::fabs(p.y - tip.y) < 1e-9;
+      });
+    EXPECT_GE(touching, 2) << tip.x << ", " << tip.y;
+  }
 }
 
 TEST_F(RegionQuoteRows, NoRowsWithoutADimensionContextOrStyle)
