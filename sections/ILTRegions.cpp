@@ -284,14 +284,25 @@ int TSimplexTRegion::DrawWithQuotes(IDoubleDC& dc, const T2DRect& box, int, TQuo
   QuoteRows rows;
   if (!GetOutline())
     return 0;
-  // A lipped outline has other vertices: it keeps the automatic chains.
-  if (m_outline->empty() || !(*m_outline)[0] || (*m_outline)[0]->GetSize() != 8)
+  const int n = m_outline->empty() || !(*m_outline)[0] ? 0 : (*m_outline)[0]->GetSize();
+  if (n != 8 && n != 12)
     return TRegion::DrawWithQuotes(dc, box, 0, style, frame);
   if (!BeginQuoteRows(dc, box, style, frame, rows))
     return 0;
   T2DPoint v[8];
-  for (int i = 0; i < 8; ++i)
-    v[i] = GetScaledVertex(0, i);
+  if (n == 8) {
+    for (int i = 0; i < 8; ++i)
+      v[i] = GetScaledVertex(0, i);
+  } else {
+    // With lips: the plain T's corners among the lipped outline's.
+    v[0] = GetScaledVertex(0, 0);
+    v[3] = GetScaledVertex(0, 5);
+    v[4] = GetScaledVertex(0, 6);
+    v[7] = GetScaledVertex(0, 11);
+    const double under = GetScaledVertex(0, 4).y;
+    v[1] = {v[0].x, under};
+    v[6] = {v[7].x, under};
+  }
   // O and R: the stem's foot level under the flange's ends.
   const T2DPoint o(v[0].x, v[3].y), r(v[6].x, v[3].y);
   rows.Quote(o, v[1], 1);

@@ -10,6 +10,7 @@
 #include "graphics/StrokeRecorder.h"
 #include "graphics/TextFont.h"
 #include "sections/ILTRegions.h"
+#include "sections/LippedRegions.h"
 #include "sections/SolidRegions.h"
 
 namespace {
@@ -119,6 +120,28 @@ TEST_F(RegionQuoteRows, TeeRowsPiecesThenOverall)
                {"250.00", 275, h1},
                {"600.00", v2, -60},
                {"800.00", 0, h2}});
+}
+
+TEST_F(RegionQuoteRows, LippedTeeMeasuresItsPlainTee)
+{
+  // D 400, B 300, T1 20, T2 100, lips 10 thick and 50 long: the lips add
+  // no dimension to the rows.
+  TTRegion t;
+  ASSERT_EQ(t.SetDimensions(400, 300, 20, 100, 10, 50), 1);
+  ASSERT_EQ(t.GetOutline()->at(0)->GetSize(), 12);
+  ASSERT_EQ(t.DrawWithQuotes(dc, Unset(), 0, nullptr, nullptr), 1);
+  std::vector<std::string> texts;
+  for (const auto& x : dc.texts)
+    texts.push_back(x.text);
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"100.00", "100.00", "100.00", "20.00", "300.00", "380.00", "400.00"}));
+  // The stem's width at its mid-point, on row 1 below the box.
+  const T2DRect box = t.GetBoundingRect();
+  int stem = 0;
+  for (const auto& x : dc.texts)
+    stem += x.text == "100.00" && std::fabs(x.at.x - (box.x1 + 150)) < 1e-6 &&
+            std::fabs(x.at.y - (box.y1 - 3.75 + 1.875)) < 1e-6;
+  EXPECT_EQ(stem, 1);
 }
 
 TEST_F(RegionQuoteRows, LShapedBeamRowsOnEitherSide)
