@@ -68,6 +68,9 @@ public:
 class TSimplexLRegion : public TFourDimensionRegion {
   DECLARE_SERIAL(TSimplexLRegion)
 public:
+  using TRegion::DrawWithQuotes;
+  // The angle has no dimension rows.
+  int DrawWithQuotes(IDoubleDC&, const T2DRect&, int, TQuoteStyle*, const TRegionQuoteFrame*) override { return 1; }
   int DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing) override;
   void Serialize(CArchive& ar) override { SerializeRebuilding(ar); }
   int GetTypeCode() const override { return REGION_L; }

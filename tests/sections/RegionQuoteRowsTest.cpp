@@ -216,6 +216,15 @@ TEST_F(RegionQuoteRows, PrincipalAxesOnAWindowReadAlongAxisOne)
   }
 }
 
+TEST_F(RegionQuoteRows, AngleHasNoRows)
+{
+  TSimplexLRegion l;
+  ASSERT_EQ(l.SetDimensions(200, 100, 10, 10, 0, 0), 1);
+  EXPECT_EQ(l.DrawWithQuotes(dc, Unset(), 0, nullptr, nullptr), 1);
+  EXPECT_TRUE(dc.texts.empty());
+  EXPECT_TRUE(dc.strips.empty());
+}
+
 TEST_F(RegionQuoteRows, NoRowsWithoutADimensionContextOrStyle)
 {
   TRectSolidRegion r;
