@@ -277,3 +277,69 @@ void TRectLRegion::Serialize(CArchive& ar)
   m_outline.reset();
   BuildOutline();
 }
+
+int TSimplexTRegion::DrawWithQuotes(IDoubleDC& dc, const T2DRect& box, int, TQuoteStyle* style,
+                                    const TRegionQuoteFrame* frame)
+{
+  QuoteRows rows;
+  if (!GetOutline())
+    return 0;
+  const int n = m_outline->empty() || !(*m_outline)[0] ? 0 : (*m_outline)[0]->GetSize();
+  if (n != 8 && n != 12)
+    return TRegion::DrawWithQuotes(dc, box, 0, style, frame);
+  if (!BeginQuoteRows(dc, box, style, frame, rows))
+    return 0;
+  T2DPoint v[8];
+  if (n == 8) {
+    for (int i = 0; i < 8; ++i)
+      v[i] = GetScaledVertex(0, i);
+  } else {
+    // With lips: the plain T's corners among the lipped outline's.
+    v[0] = GetScaledVertex(0, 0);
+    v[3] = GetScaledVertex(0, 5);
+    v[4] = GetScaledVertex(0, 6);
+    v[7] = GetScaledVertex(0, 11);
+    const double under = GetScaledVertex(0, 4).y;
+    v[1] = {v[0].x, under};
+    v[6] = {v[7].x, under};
+  }
+  // O and R: the stem's foot level under the flange's ends.
+  const T2DPoint o(v[0].x, v[3].y), r(v[6].x, v[3].y);
+  rows.Quote(o, v[1], 1);
+  rows.Quote(v[1], v[0], 1);
+  rows.Quote(o, v[3], 1);
+  rows.Quote(v[3], v[4], 1);
+  rows.Quote(v[4], r, 1);
+  rows.Quote(o, v[0], 2);
+  rows.Quote(o, r, 2);
+  return 1;
+}
+
+int TRectLRegion::DrawWithQuotes(IDoubleDC& dc, const T2DRect& box, int, TQuoteStyle* style,
+                                 const TRegionQuoteFrame* frame)
+{
+  QuoteRows rows;
+  if (!GetOutline() || !BeginQuoteRows(dc, box, style, frame, rows))
+    return 0;
+  T2DPoint v[6];
+  for (int i = 0; i < 6; ++i)
+    v[i] = GetScaledVertex(0, i);
+  if (m_side == 0) {
+    const T2DPoint o(v[3].x, v[0].y);
+    rows.Quote(v[0], v[1], 1);
+    rows.Quote(v[1], o, 1);
+    rows.Quote(o, v[3], 1);
+    rows.Quote(v[3], v[4], 1);
+    rows.Quote(v[0], v[5], 2);
+    rows.Quote(v[0], o, 2);
+  } else {
+    const T2DPoint o(v[4].x, v[0].y);
+    rows.Quote(o, v[0], 1);
+    rows.Quote(v[0], v[1], 1);
+    rows.Quote(o, v[4], 1);
+    rows.Quote(v[4], v[3], 1);
+    rows.Quote(o, v[1], 2);
+    rows.Quote(o, v[3], 2);
+  }
+  return 1;
+}

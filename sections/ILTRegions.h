@@ -51,6 +51,9 @@ protected:
 class TSimplexTRegion : public TFourDimensionRegion {
   DECLARE_SERIAL(TSimplexTRegion)
 public:
+  using TRegion::DrawWithQuotes;
+  int DrawWithQuotes(IDoubleDC& dc, const T2DRect& box, int mode, TQuoteStyle* style,
+                     const TRegionQuoteFrame* frame) override;
   int DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing) override;
   void Serialize(CArchive& ar) override { SerializeRebuilding(ar); }
   int GetTypeCode() const override { return REGION_SIMPLE_T; }
@@ -65,6 +68,9 @@ public:
 class TSimplexLRegion : public TFourDimensionRegion {
   DECLARE_SERIAL(TSimplexLRegion)
 public:
+  using TRegion::DrawWithQuotes;
+  // The angle has no dimension rows.
+  int DrawWithQuotes(IDoubleDC&, const T2DRect&, int, TQuoteStyle*, const TRegionQuoteFrame*) override { return 1; }
   int DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing) override;
   void Serialize(CArchive& ar) override { SerializeRebuilding(ar); }
   int GetTypeCode() const override { return REGION_L; }
@@ -81,6 +87,9 @@ public:
 class TRectLRegion : public TFourDimensionRegion {
   DECLARE_SERIAL(TRectLRegion)
 public:
+  using TRegion::DrawWithQuotes;
+  int DrawWithQuotes(IDoubleDC& dc, const T2DRect& box, int mode, TQuoteStyle* style,
+                     const TRegionQuoteFrame* frame) override;
   int DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing) override;
   explicit TRectLRegion(int side = 0) : m_side(side) {}
   void Serialize(CArchive& ar) override;

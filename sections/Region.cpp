@@ -24,7 +24,6 @@ int TRegion::s_circleSegments = 24;
 double TRegion::s_axisLabelSize = 12.0;
 int TRegion::s_dimensionDecimals = -1;
 double TRegion::s_defaultDimensionTextHeight = 2.5;
-IRegionDimensionDrawer* TRegion::s_dimensionDrawer = nullptr;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "foundation/SectionProps.h"
 
 class IDoubleDC;
+class TDoubleDC;
 
 // Region type codes.
 enum {
@@ -40,9 +41,9 @@ enum {
   REGION_RECT_L_RIGHT = 20,
 };
 
-// Draws one linear dimension for the region drawings. The dimension and
-// quote objects of the annotation library implement it; until one is set
-// the drawings draw the dimension line and its value text themselves.
+// Draws one linear dimension for the region drawings. By default the
+// drawing helpers' dimension on a window context, the plain dimension line
+// and value text on any other; null: always the plain form.
 class IRegionDimensionDrawer {
 public:
   enum Orientation { kHorizontal = 1, kVertical = 2, kAligned = 4 };
@@ -54,6 +55,15 @@ public:
   virtual void DrawLinearDimension(IDoubleDC& dc, const T2DPoint& p1, const T2DPoint& p2, int orientation,
                                    const T2DPoint& through, double offset, double textHeight,
                                    const std::string& text, const std::string& format) = 0;
+};
+
+class TQuoteStyle;
+
+// A planar frame mapping shape points into a drawing:
+// (x, y) -> (m0 x + m1 y + m2, m3 x + m4 y + m5).
+struct TRegionQuoteFrame {
+  double m[6] = {1, 0, 0, 0, 1, 0};
+  T2DPoint Map(const T2DPoint& p) const { return {m[0] * p.x + m[1] * p.y + m[2], m[3] * p.x + m[4] * p.y + m[5]}; }
 };
 
 class TRegion : public TParameter {
@@ -122,7 +132,13 @@ public:
   static int GetLabelDecimals();
   void DrawOutline(IDoubleDC& dc);
   void Draw(IDoubleDC& dc) { DrawOutline(dc); }
-  virtual int DrawWithQuotes(IDoubleDC& dc);
+  // Dimension rows left and below the box (the unset box: the region's
+  // bounding rectangle). The base draws the automatic chains and ignores
+  // all but the context; the shapes' rows need a TDoubleDC and a quote
+  // style (null: the context's current one).
+  virtual int DrawWithQuotes(IDoubleDC& dc, const T2DRect& box, int mode, TQuoteStyle* style,
+                             const TRegionQuoteFrame* frame);
+  int DrawWithQuotes(IDoubleDC& dc);
   virtual int DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing);
   void DrawInertiaEllipse(IDoubleDC& dc, const TSectionProps* record = nullptr) const;
   void DrawPrincipalAxes(IDoubleDC& dc, const std::string& label1, const std::string& label2, double sizeFactor,
@@ -136,6 +152,19 @@ public:
                           const std::string& format) const;
 
 protected:
+  // The context, style, row step and box of the shapes' dimension rows;
+  // false when the context or the style is missing.
+  struct QuoteRows {
+    TDoubleDC* dc = nullptr;
+    TQuoteStyle* style = nullptr;
+    T2DRect box;
+    double step = 0;
+    TRegionQuoteFrame frame;
+    // The dimension p1-p2 (shape points) on row 1 or 2.
+    void Quote(const T2DPoint& p1, const T2DPoint& p2, int row) const;
+  };
+  bool BeginQuoteRows(IDoubleDC& dc, const T2DRect& box, TQuoteStyle* style, const TRegionQuoteFrame* frame,
+                      QuoteRows& rows);
   // Name of a dimension and its position p1..p6 (0..5).
   struct ParameterSlot {
     const char* name;

@@ -8,6 +8,12 @@
 #include "foundation/DoubleDCInterface.h"
 #include "foundation/Intersections.h"
 #include "foundation/Units.h"
+#include "graphics/DoubleDC.h"
+#include "graphics/DrawHelpers.h"
+#include "graphics/DrawData.h"
+#include "graphics/LinearQuote.h"
+#include "graphics/TextFont.h"
+#include "graphics/ViewState.h"
 #include "sections/Region.h"
 
 using Geom::kCoincidence;
@@ -63,14 +69,14 @@ int TRegion::GetLabelDecimals()
   return std::max(0, 3 + static_cast<int>(std::log10(1 / f)));
 }
 
-void TRegion::DrawDimension(IDoubleDC& dc, const T2DPoint& p1, const T2DPoint& p2, int orientation,
-                            const T2DPoint& through, double offset, double textHeight, const std::string& text,
-                            const std::string& format) const
+namespace {
+
+// Contexts other than the window's (the recording and export ones) get the
+// dimension line and its value text only.
+void DrawPlainDimension(IDoubleDC& dc, const T2DPoint& p1, const T2DPoint& p2, int orientation,
+                        const T2DPoint& through, double offset, double textHeight, const std::string& text,
+                        const std::string& format)
 {
-  if (s_dimensionDrawer) {
-    s_dimensionDrawer->DrawLinearDimension(dc, p1, p2, orientation, through, offset, textHeight, text, format);
-    return;
-  }
   // The dimension line between the feet of the extension lines, and its text.
   T2DPoint a, b;
   double length;
@@ -94,6 +100,40 @@ void TRegion::DrawDimension(IDoubleDC& dc, const T2DPoint& p1, const T2DPoint& p
   dc.DrawLine(a, b);
   const T2DPoint mid = ScaleVector2D(0.5, a + b);
   dc.DrawText(T3DPoint(mid.x, mid.y + textHeight / 2, 0), text.empty() ? FormatValue(format, length) : text);
+}
+
+// The drawing helpers' dimension: ticks or arrows and the value along the
+// line, in the dimension settings' look.
+class TLinearDimensionAdapter : public IRegionDimensionDrawer {
+public:
+  void DrawLinearDimension(IDoubleDC& dc, const T2DPoint& p1, const T2DPoint& p2, int orientation,
+                           const T2DPoint& through, double offset, double textHeight, const std::string& text,
+                           const std::string& format) override
+  {
+    auto* window = dynamic_cast<TDoubleDC*>(&dc);
+    if (!window || !window->GetViewState()) {
+      DrawPlainDimension(dc, p1, p2, orientation, through, offset, textHeight, text, format);
+      return;
+    }
+    // Region values are already in the display unit: factor 1.
+    ::DrawLinearDimension(window, p1, p2, through, offset, textHeight, orientation, text, format, 1.0);
+  }
+};
+
+TLinearDimensionAdapter s_linearDimensionAdapter;
+
+} // namespace
+
+IRegionDimensionDrawer* TRegion::s_dimensionDrawer = &s_linearDimensionAdapter;
+
+void TRegion::DrawDimension(IDoubleDC& dc, const T2DPoint& p1, const T2DPoint& p2, int orientation,
+                            const T2DPoint& through, double offset, double textHeight, const std::string& text,
+                            const std::string& format) const
+{
+  if (s_dimensionDrawer)
+    s_dimensionDrawer->DrawLinearDimension(dc, p1, p2, orientation, through, offset, textHeight, text, format);
+  else
+    DrawPlainDimension(dc, p1, p2, orientation, through, offset, textHeight, text, format);
 }
 
 // --------------------------------------------------------------- outline
@@ -238,6 +278,41 @@ void TRegion::DrawChainDimension(IDoubleDC& dc, const T2DPoint& p1, const T2DPoi
 
 int TRegion::DrawWithQuotes(IDoubleDC& dc)
 {
+  T2DRect unset;
+  unset.SetEmpty();
+  return DrawWithQuotes(dc, unset, 0, nullptr, nullptr);
+}
+
+bool TRegion::BeginQuoteRows(IDoubleDC& dc, const T2DRect& box, TQuoteStyle* style, const TRegionQuoteFrame* frame,
+                             QuoteRows& rows)
+{
+  rows.dc = dynamic_cast<TDoubleDC*>(&dc);
+  if (!rows.dc)
+    return false;
+  rows.style = style;
+  if (!rows.style && rows.dc->GetDrawData())
+    rows.style = rows.dc->GetDrawData()->GetCurrentQuoteStyle();
+  if (!rows.style)
+    return false;
+  rows.step = rows.style->m_overallScale * (rows.style->m_textHeight + 2 * rows.style->m_textGap);
+  const bool unset = box.x1 == DBL_MAX && box.y1 == DBL_MAX && box.x2 == -DBL_MAX && box.y2 == -DBL_MAX;
+  rows.box = unset ? GetBoundingRect() : box;
+  if (frame)
+    rows.frame = *frame;
+  return true;
+}
+
+void TRegion::QuoteRows::Quote(const T2DPoint& p1, const T2DPoint& p2, int row) const
+{
+  const T2DPoint a = frame.Map(p1), b = frame.Map(p2);
+  const double c = row * step;
+  TLinearQuote quote;
+  if (quote.SetPoints(T3DPoint(a.x, a.y, 0), T3DPoint(b.x, b.y, 0), T3DPoint(box.x1 - c, box.y1 - c, 0)))
+    quote.Draw(dc, style);
+}
+
+int TRegion::DrawWithQuotes(IDoubleDC& dc, const T2DRect&, int, TQuoteStyle*, const TRegionQuoteFrame*)
+{
   if (!GetOutline())
     return 0;
   TRegionQuoteChains chains;
@@ -292,7 +367,9 @@ void TRegion::DrawPrincipalAxes(IDoubleDC& dc, const std::string& label1, const 
   const double a = r[TSectionProps::Area], i11 = r[TSectionProps::I1], i22 = r[TSectionProps::I2];
   if (!(a > 0) || !(i11 >= 0) || !(i22 >= 0))
     return;
-  const double h = s_axisLabelSize * sizeFactor;
+  auto* window = dynamic_cast<TDoubleDC*>(&dc);
+  TViewState* view = window ? window->GetViewState() : nullptr;
+  const double h = s_axisLabelSize * sizeFactor * (view ? view->GetScaleX() : 1.0);
   const double k = GetDisplayUnitFactor(uqLength);
   const double theta = r[TSectionProps::Rotation];
   const T2DPoint c(r[TSectionProps::CentroidX], r[TSectionProps::CentroidY]);
@@ -301,9 +378,27 @@ void TRegion::DrawPrincipalAxes(IDoubleDC& dc, const std::string& label1, const 
   const T2DPoint t1 = c + ScaleVector2D(0.8 * l, u), t2 = c + ScaleVector2D(0.8 * l, v);
   dc.DrawLine({0, 0}, t1);
   dc.DrawLine({0, 0}, t2);
+  // On a window the labels read along axis 1 as seen on the screen.
+  TTextFont font;
+  TTextFont* previousFont = nullptr;
+  if (view) {
+    const double* m = view->GetCurrentMatrix().m;
+    const double sx = m[0] * t1.x + m[4] * t1.y, sy = m[1] * t1.x + m[5] * t1.y;
+    double angle = std::atan2(sy, sx);
+    if (m[0] * m[5] - m[1] * m[4] < 0)
+      angle += kPi;
+    font.Create("Arial", 1, h, view->GetScaleY(), angle * 180 / kPi, 0x30000, window->GetDC());
+    previousFont = window->GetSelectedFont();
+    window->SelectFont(&font);
+  }
   const int previous = dc.SetTextAlign(0x2E);
   const T2DPoint at1 = c + ScaleVector2D(0.8 * l + 0.5 * h, u), at2 = c + ScaleVector2D(0.8 * l + 0.875 * h, v);
   dc.DrawText(T3DPoint(at1.x, at1.y, 0), label1);
   dc.DrawText(T3DPoint(at2.x, at2.y, 0), label2);
   dc.SetTextAlign(previous);
+  if (view) {
+    window->SelectFont(previousFont);
+    DrawArrowHead(window, t1, t1, 1, 0);
+    DrawArrowHead(window, t2, t2, 1, 0);
+  }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/Intersections.h"
+#include "foundation/Units.h"
 
 IMPLEMENT_SERIAL(TCircularSolidRegion, TRegion, 1)
 IMPLEMENT_SERIAL(TRectSolidRegion, TRegion, 1)
@@ -174,5 +175,28 @@ int TRectSolidRegion::GetShearData(int axis, const T2DPoint& point, double& mome
     chord = d;
     moment = (b * b / 8 - point.x * point.x / 2) * d;
   }
+  return 1;
+}
+
+int TCircularSolidRegion::DrawWithQuotes(IDoubleDC& dc, const T2DRect& box, int, TQuoteStyle* style,
+                                         const TRegionQuoteFrame* frame)
+{
+  QuoteRows rows;
+  if (!GetOutline() || !BeginQuoteRows(dc, box, style, frame, rows))
+    return 0;
+  const double r = m_p[0] / 2 * GetDisplayUnitFactor(uqLength);
+  rows.Quote({r, 0}, {-r, 0}, 1);
+  return 1;
+}
+
+int TRectSolidRegion::DrawWithQuotes(IDoubleDC& dc, const T2DRect& box, int, TQuoteStyle* style,
+                                     const TRegionQuoteFrame* frame)
+{
+  QuoteRows rows;
+  if (!GetOutline() || !BeginQuoteRows(dc, box, style, frame, rows))
+    return 0;
+  // Both through the same point: the height stands left of the shape.
+  rows.Quote(GetScaledVertex(0, 0), GetScaledVertex(0, 1), 1);
+  rows.Quote(GetScaledVertex(0, 1), GetScaledVertex(0, 2), 1);
   return 1;
 }

@@ -6,6 +6,9 @@
 class TCircularSolidRegion : public TRegion {
   DECLARE_SERIAL(TCircularSolidRegion)
 public:
+  using TRegion::DrawWithQuotes;
+  int DrawWithQuotes(IDoubleDC& dc, const T2DRect& box, int mode, TQuoteStyle* style,
+                     const TRegionQuoteFrame* frame) override;
   int DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing) override;
   void Serialize(CArchive& ar) override { SerializeRebuilding(ar); }
   int GetTypeCode() const override { return REGION_CIRCULAR_SOLID; }
@@ -28,6 +31,9 @@ protected:
 class TRectSolidRegion : public TRegion {
   DECLARE_SERIAL(TRectSolidRegion)
 public:
+  using TRegion::DrawWithQuotes;
+  int DrawWithQuotes(IDoubleDC& dc, const T2DRect& box, int mode, TQuoteStyle* style,
+                     const TRegionQuoteFrame* frame) override;
   int DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing) override;
   void Serialize(CArchive& ar) override { SerializeRebuilding(ar); }
   int GetTypeCode() const override { return REGION_RECT_SOLID; }

@@ -29,11 +29,20 @@ public:
 
 class RegionDrawing : public testing::Test {
 protected:
-  RegionDrawing() { TRegion::s_dimensionDrawer = &recorder; }
-  ~RegionDrawing() override { TRegion::s_dimensionDrawer = nullptr; }
+  RegionDrawing() : previous(TRegion::s_dimensionDrawer) { TRegion::s_dimensionDrawer = &recorder; }
+  ~RegionDrawing() override { TRegion::s_dimensionDrawer = previous; }
+  IRegionDimensionDrawer* previous;
   RecordingDimensions recorder;
   RecordingDoubleDC dc;
 };
+
+// The automatic chains of the base, whatever rows the shape has.
+int BaseQuotes(TRegion& region, IDoubleDC& dc)
+{
+  T2DRect unset;
+  unset.SetEmpty();
+  return region.TRegion::DrawWithQuotes(dc, unset, 0, nullptr, nullptr);
+}
 
 TEST_F(RegionDrawing, RectangleKeepsTheBottomAndLeftChains)
 {
@@ -46,7 +55,7 @@ TEST_F(RegionDrawing, RectangleKeepsTheBottomAndLeftChains)
   EXPECT_TRUE(chains.Chain(1).empty());
   EXPECT_TRUE(chains.Chain(2).empty());
   EXPECT_EQ(chains.Chain(3).size(), 2u);
-  EXPECT_EQ(r.DrawWithQuotes(dc), 1);
+  EXPECT_EQ(BaseQuotes(r, dc), 1);
   // One dimension per chain, no overall dimension for two points.
   ASSERT_EQ(recorder.dims.size(), 2u);
   EXPECT_NEAR((recorder.dims[0].p2 - recorder.dims[0].p1).Length(), 0.3, 1e-12);
@@ -67,7 +76,7 @@ TEST_F(RegionDrawing, ChainsSkipHiddenVerticesAndSortAlongTheSide)
   for (int i = 0; i < 4; ++i)
     EXPECT_NEAR(bottom[i].x, xs[i], 1e-12);
   recorder.dims.clear();
-  t.DrawWithQuotes(dc);
+  BaseQuotes(t, dc);
   // Three pieces and the overall width along the bottom, the flange's
   // width along the top.
   int along = 0;
