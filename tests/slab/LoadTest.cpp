@@ -184,6 +184,8 @@ TEST_F(ConcentratedLoads, WheelFootprintSpreadsByThePlateThickness)
         {11, 9, -5000, -0.7, -0.7}}},
       // half of the first wheel outside the slab: only its inside half loads it
       {"over the edge", -2, -1.75, {{0, 9, -10000, -0.7, 0}, {1, 9, -10000, 0.7, 0}, {2, 9, -10000, -0.7, 0}}},
+      // far beyond the slab, where plate indexes no longer fit an int
+      {"far away", 1e300, -1e300, {}},
   };
   for (const Case& c : cases) {
     wheels.OriginX = c.x;
