@@ -1,5 +1,6 @@
 #include "slab/Grid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -139,8 +140,13 @@ void TOrvnGrid::LocatePointUnbounded(const T2DRect& rect, const T2DPoint& point,
   GetDivisions(rect, nx, ny, dx, dy);
   // Rounded down, so that a point just outside the lower or left edge lies
   // in row or column -1, not in the first plate.
-  col = static_cast<int>(std::floor((point.x - rect.x1) / dx + kTolerance));
-  row = static_cast<int>(std::floor((point.y - rect.y1) / dy + kTolerance));
+  // Far outside counts as one plate outside: the index must fit an int.
+  auto index = [](double v, int count) {
+    const double f = std::floor(v);
+    return f >= 0 ? static_cast<int>(std::min(f, double(count))) : -1;
+  };
+  col = index((point.x - rect.x1) / dx + kTolerance, Cols * nx);
+  row = index((point.y - rect.y1) / dy + kTolerance, Rows * ny);
   local = {2 * (point.x - (col * dx + rect.x1)) / dx - 1, 2 * (point.y - (row * dy + rect.y1)) / dy - 1};
 }
 

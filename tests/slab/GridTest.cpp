@@ -156,3 +156,24 @@ TEST_F(LoadCellGrid, SplitAcrossPlatesAndOverTheEdge)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LoadCellGrid, SplitOfALoadReachingFarBeyondTheSlab)
+{
+  // Plate indexes of 1e12 m no longer fit an int: the load is still cut at
+  // the slab edge.
+  std::vector<SOrvnLoadArea> pieces;
+  ASSERT_EQ(grid.SplitRect(slab, T2DRect(0, 0, 1e12, 0.1), pieces), 8);
+  double width = 0;
+  for (const SOrvnLoadArea& p : pieces) {
+    EXPECT_EQ(p.Plate / 16, 8);
+    width += p.Rect.GetWidth();
+  }
+  EXPECT_DOUBLE_EQ(width, 2);
+  EXPECT_EQ(pieces.back().Plate, 8 * 16 + 15);
+  pieces.clear();
+  EXPECT_EQ(grid.SplitRect(slab, T2DRect(-1e300, -1e300, -1e299, 1e300), pieces), 0);
+}
+
+} // namespace

@@ -1,0 +1,255 @@
+#include "slab/Load.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "platform/core/Archive.h"
+#include "slab/Area.h"
+
+IMPLEMENT_SERIAL(TOrvnLoad, CObject, 1)
+IMPLEMENT_SERIAL(TOrvnRack, TOrvnLoad, 1)
+IMPLEMENT_SERIAL(TOrvnConcentrated, TOrvnLoad, 1)
+
+namespace {
+
+[[noreturn]] void Refuse(const char* what) { throw CArchiveException(CArchiveException::badData, what); }
+
+bool Positive(double v) { return std::isfinite(v) && v > 0; }
+
+int ReadInt(CArchive& ar)
+{
+  std::int32_t v = 0;
+  ar >> v;
+  return v;
+}
+
+double ReadDouble(CArchive& ar)
+{
+  double v = 0;
+  ar >> v;
+  return v;
+}
+
+void CheckCount(int count, const char* what)
+{
+  if (count < 1 || count > TOrvnLoad::kMaxCount)
+    Refuse(what);
+}
+
+void PlateForce(IOrvnPlateLoadTarget& target, int plates, int plate, int loadCase, double force, double xi,
+                double eta)
+{
+  if (plate < 0 || plate >= plates)
+    return;
+  double values[12] = {};
+  values[3] = force;
+  values[4] = xi;
+  values[5] = eta;
+  target.AddPlateForce(plate, loadCase, values);
+}
+
+} // namespace
+
+void TOrvnLoad::GetBoundingRect(T2DRect& rect) const { rect = T2DRect(); }
+
+int TOrvnLoad::AssignLoadCases(int) { return 0; }
+
+int TOrvnLoad::ClassifyInArea(const T2DRect& area) const
+{
+  T2DRect rect;
+  GetBoundingRect(rect);
+  if (area.Contains(rect))
+    return 0;
+  return area.Intersects(rect) ? 1 : 2;
+}
+
+void TOrvnLoad::SerializeBase(CArchive& ar, int (&base)[3])
+{
+  if (ar.IsStoring()) {
+    ar << std::int32_t(FirstLoadCase) << std::int32_t(EndLoadCase) << std::int32_t(ListIndex);
+    return;
+  }
+  for (int& v : base)
+    v = ReadInt(ar);
+}
+
+void TOrvnLoad::Serialize(CArchive& ar)
+{
+  int base[3];
+  SerializeBase(ar, base);
+  if (ar.IsLoading()) {
+    FirstLoadCase = base[0];
+    EndLoadCase = base[1];
+    ListIndex = base[2];
+  }
+}
+
+void TOrvnRack::GetBoundingRect(T2DRect& rect) const
+{
+  rect = T2DRect(OriginX, OriginY, OriginX + BayCols * LegSpacingX, OriginY + BayRows * LegSpacingY);
+}
+
+int TOrvnRack::AssignLoadCases(int first)
+{
+  FirstLoadCase = first;
+  EndLoadCase = first + BayRows * BayCols;
+  return BayRows * BayCols;
+}
+
+int TOrvnRack::GetBayOutline(int loadCase, T2DPoint (&corners)[4]) const
+{
+  if (loadCase < FirstLoadCase || loadCase >= EndLoadCase || BayCols < 1)
+    return 0;
+  const int bay = loadCase - FirstLoadCase;
+  const double x1 = OriginX + (bay % BayCols) * LegSpacingX;
+  const double y1 = OriginY + (bay / BayCols) * LegSpacingY;
+  corners[0] = {x1, y1};
+  corners[1] = {x1 + LegSpacingX, y1};
+  corners[2] = {x1 + LegSpacingX, y1 + LegSpacingY};
+  corners[3] = {x1, y1 + LegSpacingY};
+  return 1;
+}
+
+int TOrvnRack::ApplyToSolver(const TOrvnArea& area, IOrvnPlateLoadTarget& target)
+{
+  const int plates = target.GetPlateCount();
+  const T2DRect rect = area.GetRect();
+  for (int i = 0; i < BayRows; ++i)
+    for (int j = 0; j < BayCols; ++j) {
+      const int loadCase = FirstLoadCase + i * BayCols + j;
+      const double x1 = OriginX + j * LegSpacingX;
+      const double y1 = OriginY + i * LegSpacingY;
+      const T2DPoint legs[4] = {
+          {x1, y1}, {x1 + LegSpacingX, y1}, {x1, y1 + LegSpacingY}, {x1 + LegSpacingX, y1 + LegSpacingY}};
+      for (const T2DPoint& leg : legs) {
+        int plate = -1;
+        T2DPoint local;
+        if (area.Grid.LocatePoint(rect, leg, plate, local))
+          PlateForce(target, plates, plate, loadCase, -LegLoad, local.x, local.y);
+      }
+    }
+  return 1;
+}
+
+void TOrvnRack::Serialize(CArchive& ar)
+{
+  int base[3];
+  SerializeBase(ar, base);
+  if (ar.IsStoring()) {
+    ar << OriginX << OriginY << LegSpacingX << LegSpacingY << LegLoad << LegSide << std::int32_t(BayRows)
+       << std::int32_t(BayCols);
+    return;
+  }
+  double d[6];
+  for (double& v : d)
+    v = ReadDouble(ar);
+  const int rows = ReadInt(ar);
+  const int cols = ReadInt(ar);
+  if (!std::isfinite(d[0]) || !std::isfinite(d[1]) || !std::isfinite(d[4]))
+    Refuse("rack origin or load not finite");
+  if (!Positive(d[2]) || !Positive(d[3]) || !Positive(d[5]))
+    Refuse("rack leg spacing or leg side not positive");
+  CheckCount(rows, "rack bay rows out of range");
+  CheckCount(cols, "rack bay columns out of range");
+  FirstLoadCase = base[0];
+  EndLoadCase = base[1];
+  ListIndex = base[2];
+  OriginX = d[0];
+  OriginY = d[1];
+  LegSpacingX = d[2];
+  LegSpacingY = d[3];
+  LegLoad = d[4];
+  LegSide = d[5];
+  BayRows = rows;
+  BayCols = cols;
+}
+
+void TOrvnConcentrated::GetWheelCentres(std::vector<T2DPoint>& centres) const
+{
+  for (int i = 0; i < WheelRows; ++i)
+    for (int j = 0; j < WheelCols; ++j)
+      centres.emplace_back(OriginX + j * WheelSpacingX, OriginY + i * WheelSpacingY);
+}
+
+void TOrvnConcentrated::GetBoundingRect(T2DRect& rect) const
+{
+  const double lastX = OriginX + (WheelCols - 1) * WheelSpacingX;
+  const double lastY = OriginY + (WheelRows - 1) * WheelSpacingY;
+  rect = T2DRect(OriginX - TyreX / 2, OriginY - TyreY / 2, OriginX + TyreX / 2, OriginY + TyreY / 2);
+  rect.Union(T2DRect(lastX - TyreX / 2, lastY - TyreY / 2, lastX + TyreX / 2, lastY + TyreY / 2));
+}
+
+int TOrvnConcentrated::AssignLoadCases(int first)
+{
+  FirstLoadCase = first;
+  EndLoadCase = first + 1;
+  return 1;
+}
+
+int TOrvnConcentrated::ApplyToSolver(const TOrvnArea& area, IOrvnPlateLoadTarget& target)
+{
+  const int plates = target.GetPlateCount();
+  const T2DRect rect = area.GetRect();
+  const double s = target.GetPlateThickness() / 2;
+  const double wx = TyreX + 2 * s;
+  const double wy = TyreY + 2 * s;
+  std::vector<T2DPoint> centres;
+  GetWheelCentres(centres);
+  for (const T2DPoint& c : centres) {
+    const T2DRect load(c.x - wx / 2, c.y - wy / 2, c.x + wx / 2, c.y + wy / 2);
+    const double loadArea = load.GetWidth() * load.GetHeight();
+    if (!(loadArea > 0))
+      continue;
+    std::vector<SOrvnLoadArea> pieces;
+    area.Grid.SplitRect(rect, load, pieces);
+    for (const SOrvnLoadArea& p : pieces) {
+      const double force = -WheelLoad * p.Rect.GetWidth() * p.Rect.GetHeight() / loadArea;
+      PlateForce(target, plates, p.Plate, FirstLoadCase, force, (p.Xi1 + p.Xi2) / 2, (p.Eta1 + p.Eta2) / 2);
+    }
+  }
+  return 1;
+}
+
+void TOrvnConcentrated::Serialize(CArchive& ar)
+{
+  int base[3];
+  SerializeBase(ar, base);
+  if (ar.IsStoring()) {
+    ar << OriginX << OriginY << TyreX << TyreY << WheelLoad << WheelSpacingX << WheelSpacingY
+       << std::int32_t(WheelRows) << std::int32_t(WheelCols);
+    return;
+  }
+  double d[7];
+  for (double& v : d)
+    v = ReadDouble(ar);
+  const int rows = ReadInt(ar);
+  const int cols = ReadInt(ar);
+  if (!std::isfinite(d[0]) || !std::isfinite(d[1]) || !std::isfinite(d[4]))
+    Refuse("wheel origin or load not finite");
+  if (!Positive(d[2]) || !Positive(d[3]) || !Positive(d[5]) || !Positive(d[6]))
+    Refuse("tyre size or wheel spacing not positive");
+  CheckCount(rows, "wheel rows out of range");
+  CheckCount(cols, "wheel columns out of range");
+  FirstLoadCase = base[0];
+  EndLoadCase = base[1];
+  ListIndex = base[2];
+  OriginX = d[0];
+  OriginY = d[1];
+  TyreX = d[2];
+  TyreY = d[3];
+  WheelLoad = d[4];
+  WheelSpacingX = d[5];
+  WheelSpacingY = d[6];
+  WheelRows = rows;
+  WheelCols = cols;
+}
+
+std::unique_ptr<TOrvnLoad> CreateLoadByType(int code)
+{
+  switch (code) {
+  case -1: return std::make_unique<TOrvnLoad>();
+  case 0: return std::make_unique<TOrvnRack>();
+  case 1: return std::make_unique<TOrvnConcentrated>();
+  default: return nullptr;
+  }
+}

@@ -1,0 +1,104 @@
+// Concentrated loads on the slab: storage racks (bays on four legs) and
+// wheel loads (tyre footprints that move together). Each rack bay is a
+// load case of its own; a wheel group is one load case.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "foundation/GeometryTypes.h"
+#include "platform/core/RuntimeClass.h"
+
+class TOrvnArea;
+
+// Where the forces of a load go: the solver model of the slab. Plates are
+// numbered as the load-cell grid numbers them.
+class IOrvnPlateLoadTarget {
+public:
+  virtual ~IOrvnPlateLoadTarget() = default;
+  virtual int GetPlateCount() = 0;
+  // Equivalent plate thickness of the slab section (m).
+  virtual double GetPlateThickness() = 0;
+  // A point force on a plate: twelve values, entry 3 the force, entries 4
+  // and 5 the point in the plate's own coordinates.
+  virtual void AddPlateForce(int plate, int loadCase, const double (&values)[12]) = 0;
+};
+
+class TOrvnLoad : public CObject {
+  DECLARE_SERIAL(TOrvnLoad)
+public:
+  // Most bays or wheels along one direction a record may hold.
+  static constexpr int kMaxCount = 1000;
+
+  virtual int GetLoadType() const { return -1; }
+  // An empty rectangle for the base.
+  virtual void GetBoundingRect(T2DRect& rect) const;
+  // Numbers the load's cases from `first`; returns how many it uses.
+  virtual int AssignLoadCases(int first);
+  virtual int Query(int) { return 0; }
+  virtual int ApplyToSolver(const TOrvnArea&, IOrvnPlateLoadTarget&) { return 0; }
+  // 0 inside the area (edges may touch), 1 partly outside, 2 outside.
+  int ClassifyInArea(const T2DRect& area) const;
+  void Serialize(CArchive& ar) override;
+
+  int FirstLoadCase = -1;
+  int EndLoadCase = -1;
+  int ListIndex = -1;
+
+protected:
+  // Reads or writes the base fields; a reader gets them in scratch values.
+  void SerializeBase(CArchive& ar, int (&base)[3]);
+};
+
+class TOrvnRack : public TOrvnLoad {
+  DECLARE_SERIAL(TOrvnRack)
+public:
+  int GetLoadType() const override { return 0; }
+  void GetBoundingRect(T2DRect& rect) const override;
+  int AssignLoadCases(int first) override;
+  // One force per leg of every bay, in the bay's case; legs outside the
+  // slab are dropped.
+  int ApplyToSolver(const TOrvnArea& area, IOrvnPlateLoadTarget& target) override;
+  // Corners of the bay of `loadCase`, counter-clockwise from lower left;
+  // 0 for a case not of this rack.
+  int GetBayOutline(int loadCase, T2DPoint (&corners)[4]) const;
+  // Refuses a record with fewer than one bay, spacings or a leg side not
+  // positive and finite, or an origin or load not finite.
+  void Serialize(CArchive& ar) override;
+
+  double OriginX = 0;
+  double OriginY = 0;
+  double LegSpacingX = 1;
+  double LegSpacingY = 1;
+  double LegLoad = 0;
+  double LegSide = 0.2;
+  int BayRows = 1;
+  int BayCols = 1;
+};
+
+class TOrvnConcentrated : public TOrvnLoad {
+  DECLARE_SERIAL(TOrvnConcentrated)
+public:
+  int GetLoadType() const override { return 1; }
+  void GetBoundingRect(T2DRect& rect) const override;
+  int AssignLoadCases(int first) override;
+  // Each footprint, widened by the plate thickness, is split over the
+  // plates; a piece carries its share of the wheel load by area.
+  int ApplyToSolver(const TOrvnArea& area, IOrvnPlateLoadTarget& target) override;
+  // Appends the wheel centres row by row.
+  void GetWheelCentres(std::vector<T2DPoint>& centres) const;
+  void Serialize(CArchive& ar) override;
+
+  double OriginX = 0;
+  double OriginY = 0;
+  double TyreX = 0.2;
+  double TyreY = 0.2;
+  double WheelLoad = 0;
+  double WheelSpacingX = 1;
+  double WheelSpacingY = 1;
+  int WheelRows = 1;
+  int WheelCols = 2;
+};
+
+// -1 a base load, 0 a rack, 1 a wheel load; any other code gives null.
+std::unique_ptr<TOrvnLoad> CreateLoadByType(int code);

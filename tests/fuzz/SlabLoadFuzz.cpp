@@ -1,0 +1,53 @@
+// Reads arbitrary bytes as a concentrated-load record of a project file (the
+// first byte picks the kind) and hands an accepted load to a plate model: a
+// damaged record may be refused with an archive exception, never crash or
+// hang, and a refused one leaves the load as it was.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/core/Archive.h"
+#include "slab/Area.h"
+#include "slab/Load.h"
+
+namespace {
+
+struct CountingTarget : IOrvnPlateLoadTarget {
+  int plates = 256;
+  int forces = 0;
+  int GetPlateCount() override { return plates; }
+  double GetPlateThickness() override { return 0.07; }
+  void AddPlateForce(int plate, int, const double (&)[12]) override
+  {
+    if (plate < 0 || plate >= plates)
+      std::abort();
+    ++forces;
+  }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+  if (size == 0)
+    return 0;
+  auto load = CreateLoadByType(data[0] % 3 - 1);
+  const std::vector<std::uint8_t> bytes(data + 1, data + size);
+  try {
+    CArchive ar(bytes);
+    load->Serialize(ar);
+  } catch (const CArchiveException&) {
+    if (load->FirstLoadCase != -1 || load->ListIndex != -1)
+      std::abort();
+    return 0;
+  }
+  static const TOrvnArea area;
+  CountingTarget target;
+  load->AssignLoadCases(0);
+  load->ApplyToSolver(area, target);
+  T2DRect rect;
+  load->GetBoundingRect(rect);
+  (void)load->ClassifyInArea(area.GetRect());
+  return 0;
+}

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "SlabBytes.h"
+#include "platform/core/Archive.h"
+#include "slab/Area.h"
+#include "slab/Load.h"
+
+namespace {
+
+struct Force {
+  int plate, loadCase;
+  double f, xi, eta;
+};
+
+// Stands in for the solver model: records every plate force.
+struct RecordingTarget : IOrvnPlateLoadTarget {
+  int plates = 1000;
+  double thickness = 0.1;
+  std::vector<Force> forces;
+  int GetPlateCount() override { return plates; }
+  double GetPlateThickness() override { return thickness; }
+  void AddPlateForce(int plate, int loadCase, const double (&v)[12]) override
+  {
+    for (int i : {0, 1, 2, 6, 7, 8, 9, 10, 11})
+      EXPECT_EQ(v[i], 0);
+    forces.push_back({plate, loadCase, v[3], v[4], v[5]});
+  }
+};
+
+void ExpectForces(const std::vector<Force>& got, const std::vector<Force>& want)
+{
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].plate, want[i].plate) << i;
+    EXPECT_EQ(got[i].loadCase, want[i].loadCase) << i;
+    EXPECT_NEAR(got[i].f, want[i].f, 1e-9) << i;
+    EXPECT_NEAR(got[i].xi, want[i].xi, 1e-9) << i;
+    EXPECT_NEAR(got[i].eta, want[i].eta, 1e-9) << i;
+  }
+}
+
+class ConcentratedLoads : public ::testing::Test {
+protected:
+  void SetUp() override { TOrvnGrid::SetElementSize(0.25); }
+  void TearDown() override { TOrvnGrid::SetElementSize(0.25); }
+  TOrvnArea area; // 4 x 4 m, 4 x 4 cells: 16 x 16 plates of 0.25 m, row by row
+  RecordingTarget target;
+};
+
+TEST(LoadFactory, CodesGiveTheirClasses)
+{
+  EXPECT_EQ(CreateLoadByType(-1)->GetLoadType(), -1);
+  EXPECT_EQ(CreateLoadByType(0)->GetLoadType(), 0);
+  EXPECT_EQ(CreateLoadByType(1)->GetLoadType(), 1);
+  EXPECT_EQ(CreateLoadByType(2), nullptr);
+  EXPECT_EQ(CreateLoadByType(-2), nullptr);
+  TOrvnLoad base;
+  EXPECT_EQ(base.AssignLoadCases(3), 0);
+  EXPECT_EQ(base.FirstLoadCase, -1);
+  T2DRect r(1, 1, 2, 2);
+  base.GetBoundingRect(r);
+  EXPECT_EQ(r.GetWidth(), 0);
+}
+
+TEST(LoadCases, RackBaysAndWheelGroup)
+{
+  TOrvnRack rack;
+  rack.BayRows = 2;
+  rack.BayCols = 3;
+  rack.OriginX = 1;
+  rack.OriginY = 2;
+  rack.LegSpacingX = 1.5;
+  rack.LegSpacingY = 0.8;
+  EXPECT_EQ(rack.AssignLoadCases(5), 6);
+  EXPECT_EQ(rack.FirstLoadCase, 5);
+  EXPECT_EQ(rack.EndLoadCase, 11);
+  T2DPoint c[4];
+  ASSERT_EQ(rack.GetBayOutline(10, c), 1); // bay (1, 2)
+  const T2DPoint want[4] = {{4, 2.8}, {5.5, 2.8}, {5.5, 3.6}, {4, 3.6}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_DOUBLE_EQ(c[i].x, want[i].x) << i;
+    EXPECT_DOUBLE_EQ(c[i].y, want[i].y) << i;
+  }
+  EXPECT_EQ(rack.GetBayOutline(4, c), 0);
+  EXPECT_EQ(rack.GetBayOutline(11, c), 0);
+
+  TOrvnConcentrated wheels;
+  EXPECT_EQ(wheels.AssignLoadCases(7), 1);
+  EXPECT_EQ(wheels.EndLoadCase, 8);
+  std::vector<T2DPoint> centres;
+  wheels.GetWheelCentres(centres); // a new wheel load: two wheels 1 m apart
+  ASSERT_EQ(centres.size(), 2u);
+  EXPECT_EQ(centres[1].x, 1);
+  EXPECT_EQ(centres[1].y, 0);
+}
+
+TEST_F(ConcentratedLoads, BoundingRectAndPlaceInTheSlab)
+{
+  TOrvnConcentrated wheels;
+  wheels.WheelRows = 2;
+  wheels.WheelSpacingY = 0.5;
+  T2DRect r;
+  wheels.GetBoundingRect(r);
+  EXPECT_DOUBLE_EQ(r.x1, -0.1);
+  EXPECT_DOUBLE_EQ(r.y1, -0.1);
+  EXPECT_DOUBLE_EQ(r.x2, 1.1);
+  EXPECT_DOUBLE_EQ(r.y2, 0.6);
+  struct Case {
+    double x;
+    int place;
+  } cases[] = {{0, 0}, {0.9, 0}, {1, 1}, {-2, 1}, {3.5, 2}, {-3.2, 2}};
+  for (const Case& c : cases) {
+    wheels.OriginX = c.x;
+    EXPECT_EQ(wheels.ClassifyInArea(area.GetRect()), c.place) << c.x;
+  }
+  TOrvnRack rack; // 4 x 4 bays of 1 m: exactly the slab
+  rack.OriginX = rack.OriginY = -2;
+  rack.BayRows = rack.BayCols = 4;
+  EXPECT_EQ(rack.ClassifyInArea(area.GetRect()), 0);
+}
+
+TEST_F(ConcentratedLoads, RackLegsLoadTheirPlates)
+{
+  TOrvnRack rack;
+  rack.OriginX = rack.OriginY = -2;
+  rack.LegLoad = 1000;
+  rack.BayCols = 2;
+  rack.AssignLoadCases(3);
+  ASSERT_EQ(rack.ApplyToSolver(area, target), 1);
+  // Legs on mesh lines belong to the plate above and to the right; the
+  // first leg sits on the slab's first node.
+  ExpectForces(target.forces, {{0, 3, -1000, -1, -1},
+                               {4, 3, -1000, -1, -1},
+                               {64, 3, -1000, -1, -1},
+                               {68, 3, -1000, -1, -1},
+                               {4, 4, -1000, -1, -1},
+                               {8, 4, -1000, -1, -1},
+                               {68, 4, -1000, -1, -1},
+                               {72, 4, -1000, -1, -1}});
+}
+
+TEST_F(ConcentratedLoads, RackLegsOutsideTheSlabOrModelAreDropped)
+{
+  TOrvnRack rack;
+  rack.OriginX = rack.OriginY = 1.6;
+  rack.LegLoad = 500;
+  rack.AssignLoadCases(0);
+  rack.ApplyToSolver(area, target);
+  // (1.6, 1.6) lies in plate row 14, column 14 at 0.1 of its 0.25 m.
+  ExpectForces(target.forces, {{238, 0, -500, -0.2, -0.2}});
+  RecordingTarget small;
+  small.plates = 238;
+  rack.ApplyToSolver(area, small);
+  EXPECT_TRUE(small.forces.empty());
+}
+
+TEST_F(ConcentratedLoads, WheelFootprintSpreadsByThePlateThickness)
+{
+  TOrvnGrid::SetElementSize(0.5); // 8 x 8 plates of 0.5 m
+  TOrvnConcentrated wheels;
+  wheels.WheelLoad = 20000;
+  wheels.AssignLoadCases(9);
+  struct Case {
+    const char* name;
+    double x, y;
+    std::vector<Force> want;
+  } cases[] = {
+      // 0.2 + 0.1 = 0.3 m squares, each inside one plate: the whole load at its centre
+      {"inside", -1.75, -1.75, {{0, 9, -20000, 0, 0}, {2, 9, -20000, 0, 0}}},
+      // over a mesh node: a quarter on each of four plates
+      {"on a node",
+       -1.5,
+       -1.5,
+       {{0, 9, -5000, 0.7, 0.7},
+        {1, 9, -5000, -0.7, 0.7},
+        {8, 9, -5000, 0.7, -0.7},
+        {9, 9, -5000, -0.7, -0.7},
+        {2, 9, -5000, 0.7, 0.7},
+        {3, 9, -5000, -0.7, 0.7},
+        {10, 9, -5000, 0.7, -0.7},
+        {11, 9, -5000, -0.7, -0.7}}},
+      // half of the first wheel outside the slab: only its inside half loads it
+      {"over the edge", -2, -1.75, {{0, 9, -10000, -0.7, 0}, {1, 9, -10000, 0.7, 0}, {2, 9, -10000, -0.7, 0}}},
+      // far beyond the slab, where plate indexes no longer fit an int
+      {"far away", 1e300, -1e300, {}},
+  };
+  for (const Case& c : cases) {
+    wheels.OriginX = c.x;
+    wheels.OriginY = c.y;
+    target.forces.clear();
+    ASSERT_EQ(wheels.ApplyToSolver(area, target), 1);
+    SCOPED_TRACE(c.name);
+    ExpectForces(target.forces, c.want);
+  }
+}
+
+TEST(LoadRecords, RackAndWheelBytes)
+{
+  TOrvnRack rack;
+  rack.ListIndex = 1;
+  rack.OriginX = -1.5;
+  rack.OriginY = 0.25;
+  rack.LegSpacingX = 2.7;
+  rack.LegSpacingY = 1.1;
+  rack.LegLoad = 35000;
+  rack.LegSide = 0.15;
+  rack.BayRows = 2;
+  rack.BayCols = 3;
+  rack.AssignLoadCases(2);
+  const auto rackBytes =
+      SlabBytes().Int(2).Int(8).Int(1).Double(-1.5).Double(0.25).Double(2.7).Double(1.1).Double(35000).Double(0.15).Int(2).Int(3).bytes;
+  CArchive out;
+  rack.Serialize(out);
+  EXPECT_EQ(out.Bytes(), rackBytes);
+  TOrvnRack readRack;
+  CArchive in(rackBytes);
+  readRack.Serialize(in);
+  EXPECT_EQ(readRack.EndLoadCase, 8);
+  EXPECT_EQ(readRack.LegSide, 0.15);
+  EXPECT_EQ(readRack.BayCols, 3);
+
+  TOrvnConcentrated wheels;
+  wheels.WheelLoad = 45000;
+  wheels.WheelSpacingY = 1.6;
+  const auto wheelBytes = SlabBytes()
+                              .Int(-1).Int(-1).Int(-1)
+                              .Double(0).Double(0).Double(0.2).Double(0.2).Double(45000).Double(1).Double(1.6)
+                              .Int(1).Int(2)
+                              .bytes;
+  CArchive out2;
+  wheels.Serialize(out2);
+  EXPECT_EQ(out2.Bytes(), wheelBytes);
+  TOrvnConcentrated readWheels;
+  readWheels.WheelLoad = 1;
+  CArchive in2(wheelBytes);
+  readWheels.Serialize(in2);
+  EXPECT_EQ(readWheels.WheelLoad, 45000);
+  EXPECT_EQ(readWheels.WheelSpacingY, 1.6);
+}
+
+TEST(LoadRecords, BadOrShortRecordsChangeNothing)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  auto rackRecord = [](double spacing, double side, double load, int rows, int cols) {
+    return SlabBytes().Int(0).Int(1).Int(0).Double(0).Double(0).Double(spacing).Double(1).Double(load).Double(side).Int(rows).Int(cols).bytes;
+  };
+  const std::vector<std::vector<std::uint8_t>> bad = {
+      rackRecord(0, 0.2, 1, 1, 1),      rackRecord(-1, 0.2, 1, 1, 1), rackRecord(1, 0, 1, 1, 1),
+      rackRecord(1, 0.2, nan, 1, 1),    rackRecord(1, 0.2, 1, 0, 1),  rackRecord(1, 0.2, 1, 1, -3),
+      rackRecord(1, 0.2, 1, 1, 1000000)};
+  for (size_t i = 0; i < bad.size(); ++i) {
+    TOrvnRack rack;
+    CArchive in(bad[i]);
+    EXPECT_THROW(rack.Serialize(in), CArchiveException) << i;
+    EXPECT_EQ(rack.FirstLoadCase, -1) << i;
+    EXPECT_EQ(rack.LegSpacingX, 1) << i;
+    EXPECT_EQ(rack.BayRows, 1) << i;
+  }
+  const auto good = rackRecord(2, 0.2, 7, 2, 2);
+  for (size_t n = 0; n < good.size(); ++n) {
+    TOrvnRack rack;
+    CArchive in(std::vector<std::uint8_t>(good.begin(), good.begin() + n));
+    EXPECT_THROW(rack.Serialize(in), CArchiveException) << n;
+    EXPECT_EQ(rack.LegLoad, 0) << n;
+    EXPECT_EQ(rack.FirstLoadCase, -1) << n;
+  }
+  const auto wheel =
+      SlabBytes().Int(0).Int(1).Int(0).Double(0).Double(0).Double(0.2).Double(0).Double(1).Double(1).Double(1).Int(1).Int(2).bytes;
+  TOrvnConcentrated wheels;
+  CArchive in(wheel);
+  EXPECT_THROW(wheels.Serialize(in), CArchiveException);
+  EXPECT_EQ(wheels.TyreY, 0.2);
+  EXPECT_EQ(wheels.FirstLoadCase, -1);
+}
+
+} // namespace
