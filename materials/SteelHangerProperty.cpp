@@ -7,6 +7,7 @@
 #include "foundation/ClassManager.h"
 #include "materials/Concrete.h"
 #include "materials/MaterialClassManager.h"
+#include "materials/SectionTypeCatalogues.h"
 #include "platform/core/Archive.h"
 
 IMPLEMENT_DYNAMIC(TShapeHanger, CObject)
@@ -19,9 +20,9 @@ constexpr int kZoneFlagsAfter = 0x051008;
 
 TDefaultHangerShapes g_defaultShapes = nullptr;
 
-std::array<std::unique_ptr<THangerPropertyCatalogue>, kSectionTypeCatalogueCount>& Catalogues()
+TSectionTypeCatalogueArray<THangerPropertyCatalogue>& Catalogues()
 {
-  static std::array<std::unique_ptr<THangerPropertyCatalogue>, kSectionTypeCatalogueCount> catalogues;
+  static TSectionTypeCatalogueArray<THangerPropertyCatalogue> catalogues;
   return catalogues;
 }
 
@@ -294,55 +295,12 @@ std::string FormatHangerScheduleLine(int count, int diameter, double spacing, do
 
 THangerPropertyCatalogue* GetHangerPropertyCatalogue(int index)
 {
-  if (index < 0 || index >= kSectionTypeCatalogueCount)
-    return nullptr;
-  auto& catalogues = Catalogues();
-  if (!catalogues[0])
-    for (int i = 0; i < kSectionTypeCatalogueCount; ++i) {
-      catalogues[i] = std::make_unique<THangerPropertyCatalogue>();
-      catalogues[i]->m_catalogueId = i;
-    }
-  return catalogues[index].get();
+  return GetSectionTypeCatalogue(Catalogues(), index);
 }
 
 void SerializeHangerPropertyCatalogues(CArchive& ar)
 {
-  GetHangerPropertyCatalogue(0);
-  auto& catalogues = Catalogues();
-  if (ar.IsStoring()) {
-    ar << static_cast<std::int32_t>(kSectionTypeCatalogueCount);
-    for (const auto& catalogue : catalogues) {
-      ar << static_cast<std::int32_t>(catalogue->m_catalogueId);
-      catalogue->Serialize(ar);
-    }
-    return;
-  }
-  std::int32_t count;
-  ar >> count;
-  if (count < 0)
-    throw CArchiveException(CArchiveException::badData, "stirrup catalogues with a negative count");
-  ar.CheckCount(count, 4);
-  std::array<std::unique_ptr<THangerPropertyCatalogue>, kSectionTypeCatalogueCount> fresh;
-  for (int i = 0; i < kSectionTypeCatalogueCount; ++i) {
-    fresh[i] = std::make_unique<THangerPropertyCatalogue>();
-    fresh[i]->m_catalogueId = i;
-  }
-  for (std::int32_t k = 0; k < count; ++k) {
-    std::int32_t id;
-    ar >> id;
-    if (id < 0 || id >= kSectionTypeCatalogueCount)
-      throw CArchiveException(CArchiveException::badData, "stirrup catalogue with an unknown id");
-    THangerPropertyCatalogue& catalogue = *fresh[id];
-    catalogue.RemoveAll();
-    catalogue.SetName("");
-    catalogue.ResetColours();
-    catalogue.Serialize(ar);
-  }
-  // All read: the catalogues users point at take the elements.
-  for (int i = 0; i < kSectionTypeCatalogueCount; ++i) {
-    catalogues[i]->CopyFrom(*fresh[i]);
-    catalogues[i]->SetName(fresh[i]->GetName());
-  }
+  SerializeSectionTypeCatalogues(ar, Catalogues(), "stirrup");
 }
 
 void FreeHangerPropertyCatalogues()

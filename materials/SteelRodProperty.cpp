@@ -16,9 +16,9 @@ namespace {
 TDefaultRodLayout g_defaultLayout = nullptr;
 TRodVariableBinder g_binder = nullptr;
 
-std::array<std::unique_ptr<TRodPropertyCatalogue>, kSectionTypeCatalogueCount>& Catalogues()
+TSectionTypeCatalogueArray<TRodPropertyCatalogue>& Catalogues()
 {
-  static std::array<std::unique_ptr<TRodPropertyCatalogue>, kSectionTypeCatalogueCount> catalogues;
+  static TSectionTypeCatalogueArray<TRodPropertyCatalogue> catalogues;
   return catalogues;
 }
 
@@ -163,15 +163,7 @@ void TSteelRodProperty::Serialize(CArchive& ar)
 
 TRodPropertyCatalogue* GetRodPropertyCatalogue(int index)
 {
-  if (index < 0 || index >= kSectionTypeCatalogueCount)
-    return nullptr;
-  auto& catalogues = Catalogues();
-  if (!catalogues[0])
-    for (int i = 0; i < kSectionTypeCatalogueCount; ++i) {
-      catalogues[i] = std::make_unique<TRodPropertyCatalogue>();
-      catalogues[i]->m_catalogueId = i;
-    }
-  return catalogues[index].get();
+  return GetSectionTypeCatalogue(Catalogues(), index);
 }
 
 int BuildDefaultRodCatalogues(int keepFilled)
@@ -227,43 +219,7 @@ int BuildDefaultRodCatalogues(int keepFilled)
 
 void SerializeRodPropertyCatalogues(CArchive& ar)
 {
-  GetRodPropertyCatalogue(0);
-  auto& catalogues = Catalogues();
-  if (ar.IsStoring()) {
-    ar << static_cast<std::int32_t>(kSectionTypeCatalogueCount);
-    for (const auto& catalogue : catalogues) {
-      ar << static_cast<std::int32_t>(catalogue->m_catalogueId);
-      catalogue->Serialize(ar);
-    }
-    return;
-  }
-  std::int32_t count;
-  ar >> count;
-  if (count < 0)
-    throw CArchiveException(CArchiveException::badData, "bar-layout catalogues with a negative count");
-  ar.CheckCount(count, 4);
-  std::array<std::unique_ptr<TRodPropertyCatalogue>, kSectionTypeCatalogueCount> fresh;
-  for (int i = 0; i < kSectionTypeCatalogueCount; ++i) {
-    fresh[i] = std::make_unique<TRodPropertyCatalogue>();
-    fresh[i]->m_catalogueId = i;
-  }
-  for (std::int32_t k = 0; k < count; ++k) {
-    std::int32_t id;
-    ar >> id;
-    if (id < 0 || id >= kSectionTypeCatalogueCount)
-      throw CArchiveException(CArchiveException::badData, "bar-layout catalogue with an unknown id");
-    TRodPropertyCatalogue& catalogue = *fresh[id];
-    catalogue.RemoveAll();
-    catalogue.SetName("");
-    catalogue.ResetColours();
-    catalogue.Serialize(ar);
-  }
-  // Every catalogue was read: the catalogues (which users point at) take
-  // the elements read; users re-link afterwards (code 5).
-  for (int i = 0; i < kSectionTypeCatalogueCount; ++i) {
-    catalogues[i]->CopyFrom(*fresh[i]);
-    catalogues[i]->SetName(fresh[i]->GetName());
-  }
+  SerializeSectionTypeCatalogues(ar, Catalogues(), "bar-layout");
 }
 
 void FreeRodPropertyCatalogues()
