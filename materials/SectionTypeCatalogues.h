@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,5 +66,32 @@ void SerializeSectionTypeCatalogues(CArchive& ar, TSectionTypeCatalogueArray<C>&
   for (int i = 0; i < kSectionTypeCatalogueCount; ++i) {
     catalogues[i]->CopyFrom(*fresh[i]);
     catalogues[i]->SetName(fresh[i]->GetName());
+  }
+}
+
+// Fills catalogues from a table of defaults: entries of one catalogue follow
+// each other, the first naming it (the others have a null `catalogue`).
+// keepFilled 0 first empties all 21 catalogues; otherwise a catalogue that
+// holds elements is left as it is. `fill` (catalogue, first, end) adds the
+// elements of one catalogue's entries.
+template <class C, class Entry, class Fill>
+void FillSectionTypeCatalogues(TSectionTypeCatalogueArray<C>& catalogues, const Entry* table, std::size_t count,
+                               int keepFilled, Fill fill)
+{
+  GetSectionTypeCatalogue(catalogues, 0);
+  if (!keepFilled)
+    for (auto& catalogue : catalogues)
+      catalogue->RemoveAll();
+  for (std::size_t i = 0; i < count;) {
+    C& catalogue = *catalogues[table[i].type];
+    std::size_t end = i + 1;
+    while (end < count && !table[end].catalogue)
+      ++end;
+    if (!keepFilled || catalogue.GetItemCount() == 0) {
+      catalogue.SetName(table[i].catalogue);
+      catalogue.ResetColours();
+      fill(catalogue, table + i, table + end);
+    }
+    i = end;
   }
 }

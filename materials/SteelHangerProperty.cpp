@@ -19,6 +19,7 @@ namespace {
 constexpr int kZoneFlagsAfter = 0x051008;
 
 TDefaultHangerShapes g_defaultShapes = nullptr;
+TMultipleRectHangerMaker g_multipleRect = nullptr;
 
 TSectionTypeCatalogueArray<THangerPropertyCatalogue>& Catalogues()
 {
@@ -301,6 +302,46 @@ THangerPropertyCatalogue* GetHangerPropertyCatalogue(int index)
 void SerializeHangerPropertyCatalogues(CArchive& ar)
 {
   SerializeSectionTypeCatalogues(ar, Catalogues(), "stirrup");
+}
+
+void SetMultipleRectHangerMaker(TMultipleRectHangerMaker make)
+{
+  g_multipleRect = make;
+}
+
+int BuildDefaultHangerCatalogues(int keepFilled)
+{
+  struct Entry {
+    int type;
+    const char* catalogue; // named on the first entry of a catalogue
+    const char* name;
+    bool multiple;
+  };
+  static const Entry table[] = {
+      {3, "Rettangolare", "_Base", false}, {3, nullptr, "_Multipla", true},
+      {6, "Sezione a T", "_Base", false},  {7, "Sezione a L", "_Base", false},
+      {19, "L retta sx", "_Base", false},  {20, "L retta dx", "_Base", false},
+      {1, "Circolare", "_Base", false},    {10, "Sezione a I", "_Base", false},
+  };
+  FillSectionTypeCatalogues(Catalogues(), table, sizeof table / sizeof table[0], keepFilled,
+                            [](THangerPropertyCatalogue& catalogue, const Entry* first, const Entry* end) {
+                              for (const Entry* e = first; e != end; ++e) {
+                                auto property = std::make_unique<TSteelHangerProperty>();
+                                property->m_name = e->name;
+                                property->m_sectionType = e->type;
+                                if (e->multiple) {
+                                  property->SetZoneComposite(0, 0);
+                                  property->m_horizontalLegs = 2;
+                                  property->m_verticalLegs = 4;
+                                  if (g_multipleRect)
+                                    property->AppendShape(g_multipleRect(2, 4));
+                                } else {
+                                  property->Notify(6, e->type, 0);
+                                }
+                                catalogue.Add(std::move(property));
+                              }
+                            });
+  return 1;
 }
 
 void FreeHangerPropertyCatalogues()

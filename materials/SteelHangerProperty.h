@@ -86,6 +86,17 @@ private:
 CATALOGUE_ELEMENT_CLASS(TSteelHangerProperty)
 using THangerPropertyCatalogue = CCatalogue<TSteelHangerProperty, 0>;
 
+// Makes a multiple rectangular stirrup from its two numbers with its
+// default path, once that class exists; without it the "_Multipla"
+// default has no shape.
+using TMultipleRectHangerMaker = std::unique_ptr<TShapeHanger> (*)(int first, int second);
+void SetMultipleRectHangerMaker(TMultipleRectHangerMaker make);
+
+// Fills the catalogues of the standard stirrups (section types 3, 6, 7,
+// 19, 20, 1, 10). Flag 0 first empties all 21 catalogues; otherwise only
+// empty catalogues of the table are filled. 1.
+int BuildDefaultHangerCatalogues(int keepFilled);
+
 // One line of the stirrup schedule, "1ø8/20 L=120": count, bar diameter,
 // spacing and length in centimetres (lengths given in display units,
 // `unitsPerMetre` of them to the metre). UTF-8.

@@ -187,33 +187,18 @@ int BuildDefaultRodCatalogues(int keepFilled)
       {10, "Sezione I", "_IBase", 2, 2},        {10, nullptr, "_I9+9", 3, 3},
       {10, nullptr, "_I11+11", 0x8009, 0x8009},
   };
-  GetRodPropertyCatalogue(0);
-  if (!keepFilled)
-    for (auto& catalogue : Catalogues())
-      catalogue->RemoveAll();
-  const std::size_t count = sizeof table / sizeof table[0];
-  for (std::size_t i = 0; i < count;) {
-    TRodPropertyCatalogue& catalogue = *GetRodPropertyCatalogue(table[i].type);
-    std::size_t end = i + 1;
-    while (end < count && !table[end].catalogue)
-      ++end;
-    if (keepFilled && catalogue.GetItemCount() > 0) {
-      i = end;
-      continue;
-    }
-    catalogue.SetName(table[i].catalogue);
-    catalogue.ResetColours();
-    std::vector<std::unique_ptr<TSteelRodProperty>> made;
-    for (std::size_t k = i; k < end; ++k) {
-      auto layout = std::make_unique<TSteelRodProperty>();
-      layout->m_name = table[k].name;
-      layout->Notify(6, table[k].type, static_cast<std::intptr_t>((table[k].second << 16) | table[k].first));
-      made.push_back(std::move(layout));
-    }
-    for (auto& layout : made)
-      catalogue.Add(std::move(layout));
-    i = end;
-  }
+  FillSectionTypeCatalogues(Catalogues(), table, sizeof table / sizeof table[0], keepFilled,
+                            [](TRodPropertyCatalogue& catalogue, const Entry* first, const Entry* end) {
+                              std::vector<std::unique_ptr<TSteelRodProperty>> made;
+                              for (const Entry* e = first; e != end; ++e) {
+                                auto layout = std::make_unique<TSteelRodProperty>();
+                                layout->m_name = e->name;
+                                layout->Notify(6, e->type, static_cast<std::intptr_t>((e->second << 16) | e->first));
+                                made.push_back(std::move(layout));
+                              }
+                              for (auto& layout : made)
+                                catalogue.Add(std::move(layout));
+                            });
   return 1;
 }
 

@@ -40,6 +40,11 @@ void OnePerZone(TSteelHangerProperty& property, int type)
     property.AppendShape(Shape(z));
 }
 
+std::unique_ptr<TShapeHanger> Multiple(int first, int second)
+{
+  return Shape(0, first, second);
+}
+
 ByteWriter& I16(ByteWriter& w, int v)
 {
   w.bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
@@ -67,6 +72,7 @@ protected:
   ~StirrupProperties() override
   {
     SetDefaultHangerShapes(nullptr);
+    SetMultipleRectHangerMaker(nullptr);
     FreeHangerPropertyCatalogues();
   }
 };
@@ -292,6 +298,51 @@ TEST_F(StirrupProperties, CataloguesRoundTripAndRefuseDamage)
     EXPECT_THROW(SerializeHangerPropertyCatalogues(damaged), CArchiveException);
     EXPECT_EQ(GetHangerPropertyCatalogue(6)->GetItemCount(), 1);
   }
+}
+
+TEST_F(StirrupProperties, DefaultCatalogues)
+{
+  SetDefaultHangerShapes(OnePerZone);
+  SetMultipleRectHangerMaker(Multiple);
+  GetHangerPropertyCatalogue(5)->Add(std::make_unique<TSteelHangerProperty>());
+  ASSERT_EQ(BuildDefaultHangerCatalogues(0), 1);
+  // type, catalogue name, elements, legs of the first (h, v), its shapes
+  const struct {
+    int type;
+    const char* name;
+    int elements, h, v, shapes;
+  } cases[] = {
+      {3, "Rettangolare", 2, 2, 2, 1}, {6, "Sezione a T", 1, 2, 2, 2}, {7, "Sezione a L", 1, 2, 2, 2},
+      {19, "L retta sx", 1, 2, 2, 2},  {20, "L retta dx", 1, 2, 2, 2},  {1, "Circolare", 1, 2, 2, 1},
+      {10, "Sezione a I", 1, 4, 2, 3}, {5, "", 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const THangerPropertyCatalogue& catalogue = *GetHangerPropertyCatalogue(c.type);
+    EXPECT_EQ(catalogue.GetName(), c.name) << c.type;
+    ASSERT_EQ(catalogue.GetItemCount(), c.elements) << c.type;
+    if (!c.elements)
+      continue;
+    const TSteelHangerProperty& first = *catalogue.GetAt(0);
+    EXPECT_EQ(first.m_name, "_Base");
+    EXPECT_EQ(first.m_sectionType, c.type);
+    EXPECT_EQ(first.m_horizontalLegs, c.h) << c.type;
+    EXPECT_EQ(first.m_verticalLegs, c.v) << c.type;
+    EXPECT_EQ(static_cast<int>(first.GetShapes().size()), c.shapes) << c.type;
+    EXPECT_EQ(first.m_zoneFlags, std::vector<std::uint8_t>(static_cast<std::size_t>(c.shapes), 0)) << c.type;
+  }
+  const TSteelHangerProperty& multiple = *GetHangerPropertyCatalogue(3)->GetAt(1);
+  EXPECT_EQ(multiple.m_name, "_Multipla");
+  EXPECT_EQ(multiple.m_horizontalLegs, 2);
+  EXPECT_EQ(multiple.m_verticalLegs, 4);
+  EXPECT_EQ(multiple.m_zoneFlags, (std::vector<std::uint8_t>{0}));
+  ASSERT_EQ(multiple.GetShapes().size(), 1u);
+
+  // Flag 1 refills only the empty catalogues of the table.
+  GetHangerPropertyCatalogue(3)->RemoveAll();
+  GetHangerPropertyCatalogue(6)->Add(std::make_unique<TSteelHangerProperty>());
+  BuildDefaultHangerCatalogues(1);
+  EXPECT_EQ(GetHangerPropertyCatalogue(3)->GetItemCount(), 2);
+  EXPECT_EQ(GetHangerPropertyCatalogue(6)->GetItemCount(), 2);
 }
 
 TEST(StirrupSchedule, LinePrintsSpacingAndLengthInCentimetres)
