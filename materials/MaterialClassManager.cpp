@@ -5,6 +5,7 @@
 #include "foundation/ClassManager.h"
 #include "materials/Concrete.h"
 #include "materials/Reinforcement.h"
+#include "materials/SteelHangerProperty.h"
 #include "materials/SteelRodProperty.h"
 #include "platform/core/RuntimeClass.h"
 
@@ -14,7 +15,6 @@ namespace {
 #define MATERIAL_PLACEHOLDER(name) const CRuntimeClass placeholder##name = {#name, 0xFFFF, nullptr, nullptr};
 MATERIAL_PLACEHOLDER(TConcreteBeam)
 MATERIAL_PLACEHOLDER(TSteelRod)
-MATERIAL_PLACEHOLDER(TSteelHangerProperty)
 MATERIAL_PLACEHOLDER(TShapeNullHanger)
 MATERIAL_PLACEHOLDER(TShapeRectHanger)
 MATERIAL_PLACEHOLDER(TShapeHookZHanger)
@@ -77,7 +77,7 @@ std::array<const CRuntimeClass*, kMaterialClassCount>& Table()
       &placeholderTConcreteBeam,
       &placeholderTSteelRod,
       RUNTIME_CLASS(TSteelRodProperty),
-      &placeholderTSteelHangerProperty,
+      RUNTIME_CLASS(TSteelHangerProperty),
       &placeholderTShapeNullHanger,
       &placeholderTShapeRectHanger,
       &placeholderTShapeHookZHanger,

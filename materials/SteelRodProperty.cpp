@@ -16,9 +16,9 @@ namespace {
 TDefaultRodLayout g_defaultLayout = nullptr;
 TRodVariableBinder g_binder = nullptr;
 
-std::array<std::unique_ptr<TRodPropertyCatalogue>, kSectionTypeCatalogueCount>& Catalogues()
+TSectionTypeCatalogueArray<TRodPropertyCatalogue>& Catalogues()
 {
-  static std::array<std::unique_ptr<TRodPropertyCatalogue>, kSectionTypeCatalogueCount> catalogues;
+  static TSectionTypeCatalogueArray<TRodPropertyCatalogue> catalogues;
   return catalogues;
 }
 
@@ -163,15 +163,7 @@ void TSteelRodProperty::Serialize(CArchive& ar)
 
 TRodPropertyCatalogue* GetRodPropertyCatalogue(int index)
 {
-  if (index < 0 || index >= kSectionTypeCatalogueCount)
-    return nullptr;
-  auto& catalogues = Catalogues();
-  if (!catalogues[0])
-    for (int i = 0; i < kSectionTypeCatalogueCount; ++i) {
-      catalogues[i] = std::make_unique<TRodPropertyCatalogue>();
-      catalogues[i]->m_catalogueId = i;
-    }
-  return catalogues[index].get();
+  return GetSectionTypeCatalogue(Catalogues(), index);
 }
 
 int BuildDefaultRodCatalogues(int keepFilled)
@@ -195,75 +187,24 @@ int BuildDefaultRodCatalogues(int keepFilled)
       {10, "Sezione I", "_IBase", 2, 2},        {10, nullptr, "_I9+9", 3, 3},
       {10, nullptr, "_I11+11", 0x8009, 0x8009},
   };
-  GetRodPropertyCatalogue(0);
-  if (!keepFilled)
-    for (auto& catalogue : Catalogues())
-      catalogue->RemoveAll();
-  const std::size_t count = sizeof table / sizeof table[0];
-  for (std::size_t i = 0; i < count;) {
-    TRodPropertyCatalogue& catalogue = *GetRodPropertyCatalogue(table[i].type);
-    std::size_t end = i + 1;
-    while (end < count && !table[end].catalogue)
-      ++end;
-    if (keepFilled && catalogue.GetItemCount() > 0) {
-      i = end;
-      continue;
-    }
-    catalogue.SetName(table[i].catalogue);
-    catalogue.ResetColours();
-    std::vector<std::unique_ptr<TSteelRodProperty>> made;
-    for (std::size_t k = i; k < end; ++k) {
-      auto layout = std::make_unique<TSteelRodProperty>();
-      layout->m_name = table[k].name;
-      layout->Notify(6, table[k].type, static_cast<std::intptr_t>((table[k].second << 16) | table[k].first));
-      made.push_back(std::move(layout));
-    }
-    for (auto& layout : made)
-      catalogue.Add(std::move(layout));
-    i = end;
-  }
+  FillSectionTypeCatalogues(Catalogues(), table, sizeof table / sizeof table[0], keepFilled,
+                            [](TRodPropertyCatalogue& catalogue, const Entry* first, const Entry* end) {
+                              std::vector<std::unique_ptr<TSteelRodProperty>> made;
+                              for (const Entry* e = first; e != end; ++e) {
+                                auto layout = std::make_unique<TSteelRodProperty>();
+                                layout->m_name = e->name;
+                                layout->Notify(6, e->type, static_cast<std::intptr_t>((e->second << 16) | e->first));
+                                made.push_back(std::move(layout));
+                              }
+                              for (auto& layout : made)
+                                catalogue.Add(std::move(layout));
+                            });
   return 1;
 }
 
 void SerializeRodPropertyCatalogues(CArchive& ar)
 {
-  GetRodPropertyCatalogue(0);
-  auto& catalogues = Catalogues();
-  if (ar.IsStoring()) {
-    ar << static_cast<std::int32_t>(kSectionTypeCatalogueCount);
-    for (const auto& catalogue : catalogues) {
-      ar << static_cast<std::int32_t>(catalogue->m_catalogueId);
-      catalogue->Serialize(ar);
-    }
-    return;
-  }
-  std::int32_t count;
-  ar >> count;
-  if (count < 0)
-    throw CArchiveException(CArchiveException::badData, "bar-layout catalogues with a negative count");
-  ar.CheckCount(count, 4);
-  std::array<std::unique_ptr<TRodPropertyCatalogue>, kSectionTypeCatalogueCount> fresh;
-  for (int i = 0; i < kSectionTypeCatalogueCount; ++i) {
-    fresh[i] = std::make_unique<TRodPropertyCatalogue>();
-    fresh[i]->m_catalogueId = i;
-  }
-  for (std::int32_t k = 0; k < count; ++k) {
-    std::int32_t id;
-    ar >> id;
-    if (id < 0 || id >= kSectionTypeCatalogueCount)
-      throw CArchiveException(CArchiveException::badData, "bar-layout catalogue with an unknown id");
-    TRodPropertyCatalogue& catalogue = *fresh[id];
-    catalogue.RemoveAll();
-    catalogue.SetName("");
-    catalogue.ResetColours();
-    catalogue.Serialize(ar);
-  }
-  // Every catalogue was read: the catalogues (which users point at) take
-  // the elements read; users re-link afterwards (code 5).
-  for (int i = 0; i < kSectionTypeCatalogueCount; ++i) {
-    catalogues[i]->CopyFrom(*fresh[i]);
-    catalogues[i]->SetName(fresh[i]->GetName());
-  }
+  SerializeSectionTypeCatalogues(ar, Catalogues(), "bar-layout");
 }
 
 void FreeRodPropertyCatalogues()

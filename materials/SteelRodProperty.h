@@ -7,13 +7,13 @@
 
 #include "materials/Catalogue.h"
 #include "materials/RodPoser.h"
+#include "materials/SectionTypeCatalogues.h"
 #include "materials/SteelCover.h"
 
 class TSection;
 
 // Cover of a new layout, metres.
 constexpr double kDefaultRodCover = 0.028;
-constexpr int kSectionTypeCatalogueCount = 21;
 
 class TSteelRodProperty : public TCatElement {
   DECLARE_SERIAL(TSteelRodProperty)

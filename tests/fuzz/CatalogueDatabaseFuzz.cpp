@@ -11,6 +11,7 @@
 #include "materials/CatalogueDatabase.h"
 #include "materials/MaterialCatalogues.h"
 #include "materials/MaterialClassManager.h"
+#include "materials/SteelHangerProperty.h"
 #include "materials/SteelRodProperty.h"
 #include "platform/core/Archive.h"
 #include "sections/GeometryClassManager.h"
@@ -22,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0)
     return 0;
   // The first byte chooses the reader: database file (steel or concrete
-  // element), steel or concrete catalogue, or the bar-layout catalogues.
-  const std::uint8_t mode = data[0] % 5;
+  // element), steel or concrete catalogue, the bar-layout or the stirrup
+  // catalogues.
+  const std::uint8_t mode = data[0] % 6;
   const std::vector<std::uint8_t> bytes(data + 1, data + size);
   try {
     CArchive ar(bytes);
@@ -59,6 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           if (const TRodPoserType* poser = GetRodPropertyCatalogue(i)->GetAt(k)->m_poser.get())
             for (int r = 0; r < poser->GetRowCount(); ++r)
               (void)poser->CountBars(r);
+    } else if (mode == 5) {
+      SerializeHangerPropertyCatalogues(ar);
+      for (int i = 0; i < 21; ++i)
+        for (int k = 0; k < GetHangerPropertyCatalogue(i)->GetItemCount(); ++k) {
+          TSteelHangerProperty& property = *GetHangerPropertyCatalogue(i)->GetAt(k);
+          int h, v;
+          property.CountLegs(h, v, false);
+          property.SetZoneComposite(0, 0);
+        }
     } else {
       TConcreteCatalogue concretes;
       concretes.Serialize(ar);
