@@ -132,18 +132,24 @@ public:
   {
     lines.clear();
     std::string line;
+    // Carriage returns at the end of a line are line-ending debris (a file
+    // edited on another system, or cut short), never part of a value: the
+    // program writes its own as "\r". Dropping all of them, on the last
+    // line too, reads a line the same before and after it is written back.
+    const auto endLine = [&] {
+      while (!line.empty() && line.back() == '\r')
+        line.pop_back();
+      lines.push_back(std::move(line));
+      line.clear();
+    };
     for (const std::uint8_t b : bytes) {
-      if (b == '\n') {
-        if (!line.empty() && line.back() == '\r')
-          line.pop_back();
-        lines.push_back(std::move(line));
-        line.clear();
-      } else {
+      if (b == '\n')
+        endLine();
+      else
         line += static_cast<char>(b);
-      }
     }
     if (!line.empty())
-      lines.push_back(std::move(line));
+      endLine();
   }
 
   std::string Text() const

@@ -161,6 +161,21 @@ TEST_F(Profile, HandEditedFileIsReadAndItsOtherLinesSurviveAWrite)
                                   "stray=x\n");
 }
 
+// Carriage returns left at line ends (several, or on a last line with no
+// line feed) are not part of a value, so a value reads the same before and
+// after another entry is written. Found by fuzzing the profile file.
+TEST_F(Profile, CarriageReturnsAtLineEndsAreNotPartOfTheValue)
+{
+  for (const std::string text :
+       {"[Settings]\nFolder=a\\\r\r", "[Settings]\nFolder=a\\\r\r\n", "[Settings]\r\r\nFolder=a\\\r\n"}) {
+    WriteText(FilePath(), text);
+    EXPECT_EQ(Platform::GetProfileString("Settings", "Folder"), "a\\");
+    ASSERT_TRUE(Platform::WriteProfileString("Settings", "Written", "x"));
+    EXPECT_EQ(Platform::GetProfileString("Settings", "Folder"), "a\\");
+    EXPECT_EQ(Platform::GetProfileString("Settings", "Written"), "x");
+  }
+}
+
 TEST_F(Profile, ProfileThatCannotBeReadIsNeitherUsedNorReplaced)
 {
   // A folder where the file should be: reads give defaults, writes refuse.
