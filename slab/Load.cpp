@@ -36,6 +36,14 @@ void CheckCount(int count, const char* what)
     Refuse(what);
 }
 
+void CheckCounts(int rows, int cols, const char* rowsWhat, const char* colsWhat, const char* totalWhat)
+{
+  CheckCount(rows, rowsWhat);
+  CheckCount(cols, colsWhat);
+  if (rows * cols > TOrvnLoad::kMaxTotal)
+    Refuse(totalWhat);
+}
+
 void PlateForce(IOrvnPlateLoadTarget& target, int plates, int plate, int loadCase, double force, double xi,
                 double eta)
 {
@@ -149,8 +157,7 @@ void TOrvnRack::Serialize(CArchive& ar)
     Refuse("rack origin or load not finite");
   if (!Positive(d[2]) || !Positive(d[3]) || !Positive(d[5]))
     Refuse("rack leg spacing or leg side not positive");
-  CheckCount(rows, "rack bay rows out of range");
-  CheckCount(cols, "rack bay columns out of range");
+  CheckCounts(rows, cols, "rack bay rows out of range", "rack bay columns out of range", "too many rack bays");
   FirstLoadCase = base[0];
   EndLoadCase = base[1];
   ListIndex = base[2];
@@ -228,8 +235,7 @@ void TOrvnConcentrated::Serialize(CArchive& ar)
     Refuse("wheel origin or load not finite");
   if (!Positive(d[2]) || !Positive(d[3]) || !Positive(d[5]) || !Positive(d[6]))
     Refuse("tyre size or wheel spacing not positive");
-  CheckCount(rows, "wheel rows out of range");
-  CheckCount(cols, "wheel columns out of range");
+  CheckCounts(rows, cols, "wheel rows out of range", "wheel columns out of range", "too many wheels");
   FirstLoadCase = base[0];
   EndLoadCase = base[1];
   ListIndex = base[2];

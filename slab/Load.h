@@ -29,6 +29,9 @@ class TOrvnLoad : public CObject {
 public:
   // Most bays or wheels along one direction a record may hold.
   static constexpr int kMaxCount = 1000;
+  // Most bays or wheels a record may hold in all: every rack bay is a load
+  // case of its own, so more would only make a model nobody can solve.
+  static constexpr int kMaxTotal = 10000;
 
   virtual int GetLoadType() const { return -1; }
   // An empty rectangle for the base.

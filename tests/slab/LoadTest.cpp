@@ -250,7 +250,7 @@ TEST(LoadRecords, BadOrShortRecordsChangeNothing)
   const std::vector<std::vector<std::uint8_t>> bad = {
       rackRecord(0, 0.2, 1, 1, 1),      rackRecord(-1, 0.2, 1, 1, 1), rackRecord(1, 0, 1, 1, 1),
       rackRecord(1, 0.2, nan, 1, 1),    rackRecord(1, 0.2, 1, 0, 1),  rackRecord(1, 0.2, 1, 1, -3),
-      rackRecord(1, 0.2, 1, 1, 1000000)};
+      rackRecord(1, 0.2, 1, 1, 1000000), rackRecord(1, 0.2, 1, 1000, 11)};
   for (size_t i = 0; i < bad.size(); ++i) {
     TOrvnRack rack;
     CArchive in(bad[i]);
