@@ -720,7 +720,7 @@ int TFilterShp::LoadShp(std::string_view text)
       }
       if (number < 32 || number > 127)
         continue;
-      // The closing zero ends the specification.
+      // The closing zero ends the shape's bytes.
       if (!bytes.empty() && bytes.back() == 0)
         bytes.pop_back();
       builder.Begin();
