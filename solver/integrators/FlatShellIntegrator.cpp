@@ -16,6 +16,25 @@
 
 namespace Tarq {
 
+template <int Nodes>
+bool TFemFlatShellIntegrator<Nodes>::BindShell(TFemElement* element, TFemProblem* problem, bool hasCompanion)
+{
+  if (!this->Bind(element, problem, 2))
+    return false;
+  bool ordered = hasCompanion && this->m_dof->EntryCount() == kFreedoms && this->m_mainShape->NodeCount() == Nodes;
+  for (int p = 0; ordered && p < kFreedoms; ++p)
+    ordered = (this->m_dof->Codes()[p] & 0x00FFFFFF) == kDX + p % 6;
+  if (!ordered || this->PlaneType() != kNormalAnalysis) {
+    this->Unbind();
+    return false;
+  }
+  this->m_vectorPositions.resize(kFreedoms);
+  for (int p = 0; p < kFreedoms; ++p)
+    this->m_vectorPositions[p] = p;
+  this->m_dimension = 2;
+  return true;
+}
+
 template <int Nodes> void TFemFlatShellIntegrator<Nodes>::GrowShellTables(int count)
 {
   GrowPointTables(count);

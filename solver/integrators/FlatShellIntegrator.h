@@ -34,6 +34,10 @@ public:
   const double* LocalNode(int k) const { return m_local[k]; }
 
 protected:
+  // Binds the element when its freedoms run node by node, DX to RZ, as the
+  // element vectors and matrices do, and its companion shape exists; the
+  // element is left unbound otherwise.
+  bool BindShell(TFemElement* element, TFemProblem* problem, bool hasCompanion);
   // The node coordinates in the element's frame and T with R in each
   // 3 x 3 block.
   void BuildLocalFrame();

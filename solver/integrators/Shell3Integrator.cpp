@@ -24,22 +24,9 @@ constexpr int kNodes = 3;
 
 bool TFemTri3Integrator::Prepare(TFemElement* element, TFemProblem* problem)
 {
-  if (!Bind(element, problem, 2))
-    return false;
-  // The element vector and matrices run node by node, DX to RZ.
   m_quadratic = SharedShapes().t6;
-  bool ordered =
-      m_dof->EntryCount() == kFreedoms && m_mainShape->NodeCount() == kNodes && m_quadratic != nullptr;
-  for (int p = 0; ordered && p < kFreedoms; ++p)
-    ordered = (m_dof->Codes()[p] & 0x00FFFFFF) == kDX + p % 6;
-  if (!ordered || PlaneType() != kNormalAnalysis) {
-    Unbind();
+  if (!BindShell(element, problem, m_quadratic != nullptr))
     return false;
-  }
-  m_vectorPositions.resize(kFreedoms);
-  for (int p = 0; p < kFreedoms; ++p)
-    m_vectorPositions[p] = p;
-  m_dimension = 2;
 
   const TFemIntegrPoint& rule = *StiffnessRule();
   const int count = rule.Count();
