@@ -11,11 +11,13 @@
 #include "foundation/TraceOutput.h"
 #include "foundation/VarRegistry.h"
 #include "foundation/ui/SplashWnd.h"
+#include "materials/MaterialClassManager.h"
 #include "platform/core/Files.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/Bitmaps.h"
 #include "platform/ui/DocView.h"
 #include "platform/ui/StatusBar.h"
+#include "sections/GeometryClassManager.h"
 
 wxBitmap MakeSplashBitmap()
 {
@@ -44,6 +46,10 @@ bool CMirandelApp::InitInstance()
   CSplashWnd::EnableSplashScreen(true);
   SetProgramFolder(Platform::ProgramFolder());
   SetUnitTables();
+  // Project and catalogue files name their classes through these managers;
+  // the framework's shutdown frees them.
+  CreateGeometryClassManager();
+  CreateMaterialClassManager();
 
   m_frame = new CMainFrame("Mirandel-" + version);
   SetMainWnd(m_frame);

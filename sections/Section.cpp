@@ -3,10 +3,13 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "foundation/ClassManager.h"
 #include "foundation/DoubleDCInterface.h"
 #include "foundation/Units.h"
+#include "graphics/DoubleDC.h"
+#include "graphics/ViewState.h"
 #include "platform/core/Archive.h"
 #include "sections/GeometryClassManager.h"
 
@@ -202,9 +205,24 @@ void TSection::DrawRegion(IDoubleDC& dc)
     m_region->DrawOutline(dc);
 }
 
-void TSection::Draw(IDoubleDC& dc, double textHeight, int flags)
+void TSection::Draw(IDoubleDC& dc, double textHeight, double angle, int flags, const std::string& quantity,
+                    const double* forces)
 {
   dc.SetColor(1, kCurrentColour);
+  auto* window = dynamic_cast<TDoubleDC*>(&dc);
+  TViewState* view = window ? window->GetViewState() : nullptr;
+  if (view) {
+    view->PushMatrix();
+    view->GetCurrentMatrix().Rotate(angle * 180.0 / std::numbers::pi, T3DPoint(0, 0, 1));
+  }
+  DrawParts(dc, textHeight, flags, quantity, forces);
+  if (view)
+    view->PopMatrix();
+}
+
+void TSection::DrawParts(IDoubleDC& dc, double textHeight, int flags, const std::string& quantity,
+                         const double* forces)
+{
   DrawRegion(dc);
   if (!m_region)
     return;
@@ -212,6 +230,8 @@ void TSection::Draw(IDoubleDC& dc, double textHeight, int flags)
     const int mode = (flags & SECTION_DRAW_NAMES) ? 3 : (flags & SECTION_DRAW_NAMES_VALUES) ? 2 : 1;
     m_region->DrawWithLabels(dc, mode, textHeight, 1);
   }
+  if ((flags & SECTION_DRAW_CHECK_RESULTS) && forces && !quantity.empty() && quantity != "Ness. par.")
+    DrawCheckResults(dc, quantity, forces, flags);
   if (flags & SECTION_DRAW_ELLIPSE) {
     dc.SetColor(1, kRed);
     m_region->DrawInertiaEllipse(dc);

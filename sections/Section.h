@@ -30,6 +30,7 @@ enum {
   SECTION_DRAW_LABELS = 0x2,
   SECTION_DRAW_NAMES_VALUES = 0x4,
   SECTION_DRAW_NAMES = 0x8,
+  SECTION_DRAW_CHECK_RESULTS = 0x10,
   SECTION_DRAW_AXES = 0x200,
 };
 
@@ -85,7 +86,13 @@ public:
   // (start, direction); corners in world coordinates when asked for.
   virtual T2DRect GetBoundsAlong(const T2DPoint& start = {0, 0}, const T2DPoint& direction = {1, 0},
                                  T2DPoint* first = nullptr, T2DPoint* second = nullptr) const;
-  virtual void Draw(IDoubleDC& dc, double textHeight, int flags);
+  // The angle (radians) turns the drawing about the section's origin; it
+  // needs a window context, whose matrix carries the turn.
+  virtual void Draw(IDoubleDC& dc, double textHeight, double angle, int flags, const std::string& quantity = {},
+                    const double* forces = nullptr);
+  void Draw(IDoubleDC& dc, double textHeight, int flags) { Draw(dc, textHeight, 0.0, flags); }
+  // Sections with design data draw their verification over the outline.
+  virtual int DrawCheckResults(IDoubleDC&, const std::string&, const double*, int) { return 0; }
   virtual void DrawRegion(IDoubleDC& dc);
   int BuildSolids();
   const CObject* GetSolid(bool refined) const { return refined ? m_refinedSolid.get() : m_plainSolid.get(); }
@@ -94,6 +101,7 @@ private:
   int SetEntry(int entry, double v);
   double GetOverridden(int entry, double none) const;
   double GetElasticModulus(bool first, double* top, double* bottom) const;
+  void DrawParts(IDoubleDC& dc, double textHeight, int flags, const std::string& quantity, const double* forces);
 
   TSectionProps m_record;
   std::unique_ptr<TRegion> m_region;

@@ -58,6 +58,11 @@ TEST(MirandelApp, StartsWithTheProductsProfileVersionAndUnits)
   EXPECT_DOUBLE_EQ(units.factor[uqForce], 0.001);
   EXPECT_DOUBLE_EQ(units.factor[uqReinforcementArea], 1e4);
 
+  // Files name geometry and material classes through managers 2 and 4,
+  // and the framework's own manager 1.
+  for (int number : {1, 2, 4})
+    EXPECT_NE(GetClassManager(number), nullptr) << number;
+
   const std::string folder = Platform::ProgramFolder();
   EXPECT_EQ(App().GetProgramFolder() + "/", folder);
   EXPECT_EQ(App().GetNumberFormat(0).decimals, 3);

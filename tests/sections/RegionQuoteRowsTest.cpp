@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "foundation/RecordingDoubleDC.h"
 #include "graphics/DrawData.h"
@@ -11,6 +12,7 @@
 #include "graphics/TextFont.h"
 #include "sections/ILTRegions.h"
 #include "sections/LippedRegions.h"
+#include "sections/Section.h"
 #include "sections/SolidRegions.h"
 
 namespace {
@@ -234,6 +236,53 @@ TEST_F(RegionQuoteRows, NoRowsWithoutADimensionContextOrStyle)
   TextRecorder bare(&device, &view, nullptr);
   EXPECT_EQ(r.DrawWithQuotes(bare, Unset(), 0, nullptr, nullptr), 0);
   EXPECT_TRUE(bare.texts.empty());
+}
+
+} // namespace
+
+namespace {
+
+// A section that records when it is asked for its verification drawing.
+class CheckedSection : public TSection {
+public:
+  using TSection::TSection;
+  int DrawCheckResults(IDoubleDC&, const std::string& quantity, const double*, int) override
+  {
+    quantities.push_back(quantity);
+    return 1;
+  }
+  std::vector<std::string> quantities;
+};
+
+TEST_F(RegionQuoteRows, SectionDrawingTurnsByItsAngleAndRestoresTheView)
+{
+  CheckedSection s(std::make_unique<TRectSolidRegion>());
+  s.GetRegion()->SetDimensions(500, 300, 0, 0, 0, 0);
+  const TTrfMatrix before(view.GetCurrentMatrix());
+  struct Case {
+    double angle;
+    double width, height;
+  };
+  // Depth 500 along y, width 300 along x.
+  const double c30 = std::cos(std::numbers::pi / 6);
+  for (const Case& c : {Case{0.0, 300, 500}, Case{std::numbers::pi / 2, 500, 300}, Case{std::numbers::pi, 300, 500},
+                        Case{std::numbers::pi / 6, 300 * c30 + 500 * 0.5, 300 * 0.5 + 500 * c30}}) {
+    dc.strips.clear();
+    s.Draw(dc, 10, c.angle, 0);
+    double x0, x1, y0, y1;
+    dc.Bounds(x0, x1, y0, y1);
+    EXPECT_NEAR(x1 - x0, c.width, 1e-9) << c.angle;
+    EXPECT_NEAR(y1 - y0, c.height, 1e-9) << c.angle;
+    EXPECT_TRUE(view.GetCurrentMatrix().IsEqual(before)) << c.angle;
+  }
+  // The verification is drawn only for a real quantity with forces.
+  const double forces[6] = {1, 2, 3, 4, 5, 6};
+  s.Draw(dc, 10, 0.0, SECTION_DRAW_CHECK_RESULTS, "Ness. par.", forces);
+  s.Draw(dc, 10, 0.0, SECTION_DRAW_CHECK_RESULTS, "Sigma VM", nullptr);
+  s.Draw(dc, 10, 0.0, 0, "Sigma VM", forces);
+  EXPECT_TRUE(s.quantities.empty());
+  s.Draw(dc, 10, 0.0, SECTION_DRAW_CHECK_RESULTS, "Sigma VM", forces);
+  EXPECT_EQ(s.quantities, std::vector<std::string>{"Sigma VM"});
 }
 
 } // namespace
