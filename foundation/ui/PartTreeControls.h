@@ -24,6 +24,10 @@ public:
   TTreeItem InsertItem(const std::string& text, int image, int selectedImage, void* data,
                        TTreeItem parent) override;
   void SetOverlayImage(TTreeItem item, int overlay) override;
+  // The wx overloads on tree item ids stay in reach.
+  using wxTreeCtrl::EnsureVisible;
+  using wxTreeCtrl::Expand;
+  using wxTreeCtrl::SelectItem;
   void EnsureVisible(TTreeItem item) override;
   void SelectItem(TTreeItem item) override;
   void Expand(TTreeItem item) override;

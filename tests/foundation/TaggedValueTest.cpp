@@ -78,7 +78,14 @@ TEST(TaggedValueTest, InputValuesCopyAndShowTheirPayload)
   }
   TInputValue self;
   self.SetText("stesso");
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wself-assign-overloaded" // self-assignment is what is tested
+#endif
   self = self;
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
   std::string out;
   self.GetText(out);
   EXPECT_EQ(out, "stesso");

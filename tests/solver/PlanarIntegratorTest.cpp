@@ -315,8 +315,9 @@ TEST_P(PlanarElement, ThermalAndPrestressLoadsAreThoseOfTheirUniformStrains)
   for (const auto& [label, strain, load] :
        {std::tuple{"thermal", expansion, &thermal}, std::tuple{"prestress", pre, &prestressed}}) {
     TVector expected;
+    const double e = strain; // Clang 14 cannot capture a structured binding
     ASSERT_TRUE(MultiplyMatrixVector(k, one.Values([&](const Point2& x) {
-      return Displacement({strain, strain, 0.0}, x);
+      return Displacement({e, e, 0.0}, x);
     }),
                                      expected));
     double largest = 0.0;

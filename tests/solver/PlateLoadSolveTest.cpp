@@ -22,7 +22,7 @@ using namespace Tarq;
 namespace {
 
 constexpr int kNode = 0, kPlate = 2;
-constexpr int kRestraint = 0, kEdgeForce = 4, kTempGrad = 7, kPreStress = 8;
+constexpr int kEdgeForce = 4, kTempGrad = 7, kPreStress = 8;
 constexpr int kDx = 0, kDy = 1, kDz = 2, kRx = 3, kRy = 4, kRz = 5;
 
 struct Strip {

@@ -704,7 +704,7 @@ TEST(UMFSparse, ConvectionDiffusionMatchesItsManufacturedSolution)
   // Upwind convection-diffusion on a grid: an unsymmetric M-matrix.
   const int m = 25, n = m * m;
   TMatrix a(n, n);
-  auto id = [m](int i, int j) { return j * m + i; };
+  auto id = [](int i, int j) { return j * m + i; };
   for (int j = 0; j < m; ++j)
     for (int i = 0; i < m; ++i) {
       const int p = id(i, j);

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kNode = 0, kBrick = 3;
 constexpr int kRestraint = 0, kNodeForce = 5;
-constexpr int kDx = 0, kDy = 1, kDz = 2;
+constexpr int kDz = 2;
 constexpr double kModulus = 2e11;
 
 using Point = std::array<double, 3>;

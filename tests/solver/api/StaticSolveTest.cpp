@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kNode = 0, kPlate = 2;
-constexpr int kRestraint = 0, kNodeTemperature = 6, kWinkler = 3, kFacePressure = 5, kPointForce = 6;
+constexpr int kNodeTemperature = 6, kWinkler = 3, kFacePressure = 5, kPointForce = 6;
 
 struct Slab {
   double side = 8.0; // m
@@ -369,20 +369,21 @@ TEST_F(StaticSolve, ResultExportsCheckThenRead)
     std::function<int()> call;
     int expected;
   };
-  // Every export of results that needs a problem and its results.
+  // Every export of results that needs a problem and its results. The
+  // checks outlive this call: they keep the case number by value.
   auto all = [&](int expected, int beamCase = 0) {
     return std::vector<Check>{
         {"ResultCaseData", [&] { return ModelAPI_ResultCaseData(0, label, 64); }, expected},
         {"BrickResult", [&] { return ModelAPI_BrickResult(0, 0, 1, 0, 0, &points, &perPoint, values); },
          expected},
         {"BeamResult",
-         [&] { return ModelAPI_BeamResult(0, 0, beamCase, 2, &points, &perPoint, positions, values); },
+         [&, beamCase] { return ModelAPI_BeamResult(0, 0, beamCase, 2, &points, &perPoint, positions, values); },
          expected},
-        {"BeamPosResult", [&] { return ModelAPI_BeamPosResult(0, 0, beamCase, 1, positions, values); },
+        {"BeamPosResult", [&, beamCase] { return ModelAPI_BeamPosResult(0, 0, beamCase, 1, positions, values); },
          expected},
-        {"BeamEndRelResult", [&] { return ModelAPI_BeamEndRelResult(0, beamCase, flags, values); }, expected},
-        {"BeamDispl", [&] { return ModelAPI_BeamDispl(0, beamCase, 2, values, local, global); }, expected},
-        {"BeamPosDispl", [&] { return ModelAPI_BeamPosDispl(0, beamCase, 0.0, local, global); }, expected},
+        {"BeamEndRelResult", [&, beamCase] { return ModelAPI_BeamEndRelResult(0, beamCase, flags, values); }, expected},
+        {"BeamDispl", [&, beamCase] { return ModelAPI_BeamDispl(0, beamCase, 2, values, local, global); }, expected},
+        {"BeamPosDispl", [&, beamCase] { return ModelAPI_BeamPosDispl(0, beamCase, 0.0, local, global); }, expected},
         {"PlateResultValid", [&] { return ModelAPI_PlateResultValid(0, ids, &count); }, expected},
         {"BrickResultValid", [&] { return ModelAPI_BrickResultValid(0, ids, &count); }, expected},
         {"PlateVIDLabel", [&] { return ModelAPI_PlateVIDLabel(0, 0, 0, label); }, expected},
