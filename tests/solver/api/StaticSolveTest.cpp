@@ -178,7 +178,10 @@ TEST_F(StaticSolve, PointLoadOnSlabOnSoilMatchesInfinitePlate)
             0);
   ASSERT_GE(perPoint, 2);
   EXPECT_GT(std::fabs(moments[0]), 0.01 * force);
-  EXPECT_GT(std::fabs(moments[1]), 0.01 * force);
+  // The load sits on the plate's corner, on the grid's diagonal: the
+  // reflection about that diagonal maps the plate and its first point onto
+  // themselves and swaps x and y, so both moments are one moment.
+  EXPECT_NEAR(moments[1], moments[0], 1e-9 * std::fabs(moments[0]));
   // The deflection falls away from the load.
   EXPECT_LT(-Displacement(NodeAt(25, 20))[2], centre);
 }
