@@ -2,8 +2,12 @@
 // lies, how big it is, and which steel and stress law it follows.
 #pragma once
 
+#include <string>
 #include <vector>
 
+#include "foundation/RodGroupArray.h"
+
+class CArchive;
 class TSteelRod;
 struct SRodPosition;
 
@@ -34,6 +38,37 @@ struct SRodPosition {
   double GetNominalArea() const;
   // The bar area in the base area unit, multiplier included.
   double GetScaledArea() const;
+  // Makes the bar area-given (mm^2); an area <= 0 changes nothing.
+  void SetArea(double mm2);
+
+  // "16" round, "Q12" square, "R20x10" rectangular, "A113" area-given.
+  void FormatSize(std::string& out) const;
+  // Reads a complete notation (spaces around it allowed) with a size > 0;
+  // false leaves the record as it was.
+  bool ParseSize(const std::string& text);
+
+  // 84 bytes; files up to 0x060112 hold 52 (no second size, multiplier and
+  // extra point), up to 0x090112 80 (no material index). The bar link is
+  // written as 0 and read as null: its owner links it again.
+  void Serialize(CArchive& ar);
 };
 
 using TRodArray = std::vector<SRodPosition>;
+
+// Versions of the beam classes' file from which fields are stored.
+constexpr int kRodSizesFromVersion = 0x060113;
+constexpr int kRodMaterialFromVersion = 0x090113;
+constexpr int kRodRecordBytes = 84;
+
+// One group per rod: count 1, its diameter, value 0, third 0.
+void CopyRodsToGroups(const TRodArray& rods, TRodGroupArray& groups);
+
+// Direction labels of the reinforcement ("Superiore", ...); bit 0x8000 of
+// the index is ignored, an unknown index gives an empty text.
+void GetDirectionLabel(std::string& out, int index);
+// "YY" when the program's vertical is the global Z axis, else "ZZ".
+void GetDirectionName(std::string& out);
+// The program's vertical direction, told by the model; Y up until set.
+void SetGlobalZUp(bool zUp);
+bool IsGlobalZUp();
+
