@@ -18,7 +18,7 @@ int SSectionSideMap::MapSide(int side, int* out, int count) const
   if (out)
     for (int i = 0; i < count && i < 9; ++i)
       out[i] = MapSide(i);
-  static const int next[4] = {3, 2, 0, 1}; // top -> left -> bottom -> right -> top
+  static const int next[4] = {2, 3, 1, 0}; // top -> right -> bottom -> left -> top
   const int q = GetAngleQuadrant(angle);
   if (side >= 0 && side <= 3) {
     int face = side;

@@ -20,8 +20,8 @@ struct SSectionSideMap {
   int mirror = 0;
   int flag = 1;
 
-  // The face a logical face shows after the rotation (counterclockwise
-  // quarter turns: top -> left -> bottom -> right) and the mirroring
+  // The face a logical face shows after the rotation (each quarter turn:
+  // top -> right -> bottom -> left) and the mirroring
   // (right and left exchanged). The directions swap on odd quarter turns;
   // the bottom edge answers 6. With out, the first `count` (at most nine)
   // sides are mapped into it.
