@@ -195,6 +195,13 @@ def working():
     print('3d16, M 60: axis %.6f sc %.4f ss %.2f' % (x, -s / 1e6, bars[0] / 1e6))
     x, s, bars = cracked(FIVE_BARS, -200e3, 80e3)
     print('5 bars, N -200 M 80: axis %.6f sc %.4f bars %.3f %.3f' % (x, -s / 1e6, bars[0] / 1e6, bars[3] / 1e6))
+    # resisting moments by allowable stresses fc 8.5 MPa, fs 255 MPa: the
+    # cracked stresses grow with M, so M_r = M * min(fc / sc, fs / ss)
+    x, s, bars = cracked(FIVE_BARS, 0.0, 1000.0)
+    print('resisting, top compressed: %.3f kNm' % (min(8.5e6 / s, 255e6 / max(bars)) * 1000 / 1e3))
+    mirrored = [(bx, -by, a) for bx, by, a in FIVE_BARS]
+    x, s, bars = cracked(mirrored, 0.0, 1000.0)
+    print('resisting, bottom compressed: %.3f kNm' % (min(8.5e6 / s, 255e6 / max(bars)) * 1000 / 1e3))
 
 
 if __name__ == '__main__':
