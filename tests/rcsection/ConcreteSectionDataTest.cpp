@@ -11,17 +11,9 @@
 #include "rcsection/ConcreteSectionData.h"
 #include "rcsection/SectionSolver.h"
 #include "sections/SolidRegions.h"
+#include "tests/rcsection/SectionFixtures.h"
 
 namespace {
-
-SRodPosition Rod(double x, double y, int d)
-{
-  SRodPosition r;
-  r.x = x;
-  r.y = y;
-  r.d = d;
-  return r;
-}
 
 int IndexOf(const CElementCatalogue& catalogue, const std::string& name)
 {
@@ -51,7 +43,7 @@ public:
 
 class SectionData : public ::testing::Test {
 protected:
-  SectionData() : section(Rectangle())
+  SectionData() : section(Rectangle(0.3, 0.5))
   {
     BuildDefaultConcreteCatalogue();
     BuildDefaultReinforcementCatalogue();
@@ -63,13 +55,6 @@ protected:
             Rod(0.10, 0.20, 16)};
   }
   ~SectionData() override { checker.Reset(); }
-
-  static std::unique_ptr<TRegion> Rectangle()
-  {
-    auto r = std::make_unique<TRectSolidRegion>();
-    r->SetDimensions(0.5, 0.3, 0, 0, 0, 0);
-    return r;
-  }
 
   bool dataDeleted = false;
   BorrowedData data{&dataDeleted};

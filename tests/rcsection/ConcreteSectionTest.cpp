@@ -19,26 +19,9 @@
 #include "sections/GeometryClassManager.h"
 #include "sections/ILTRegions.h"
 #include "sections/SolidRegions.h"
+#include "tests/rcsection/SectionFixtures.h"
 
 namespace {
-
-std::unique_ptr<TRegion> Rectangle(double b, double h)
-{
-  auto r = std::make_unique<TRectSolidRegion>();
-  r->SetDimensions(h, b, 0, 0, 0, 0);
-  return r;
-}
-
-SRodPosition Rod(double x, double y, int d, int row = -1, int index = 0)
-{
-  SRodPosition r;
-  r.x = x;
-  r.y = y;
-  r.d = d;
-  if (row >= 0)
-    r.rowCode = (row << 16) | index;
-  return r;
-}
 
 class ConcreteSections : public ::testing::Test {
 protected:

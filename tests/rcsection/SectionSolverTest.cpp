@@ -9,28 +9,13 @@
 
 #include "rcsection/SectionSolver.h"
 #include "sections/SolidRegions.h"
+#include "tests/rcsection/SectionFixtures.h"
 
 namespace {
 
 const double kFcd = 0.85 * 25e6 / 1.5;
 const double kFyd = 450e6 / 1.15;
 const double kEs = 200e9;
-
-SRodPosition Rod(double x, double y, int d)
-{
-  SRodPosition r;
-  r.x = x;
-  r.y = y;
-  r.d = d;
-  return r;
-}
-
-std::unique_ptr<TRegion> Rectangle(double b, double h)
-{
-  auto r = std::make_unique<TRectSolidRegion>();
-  r->SetDimensions(h, b, 0, 0, 0, 0);
-  return r;
-}
 
 std::unique_ptr<TRegion> Circle(double d)
 {
