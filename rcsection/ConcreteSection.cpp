@@ -600,10 +600,17 @@ int TConcreteSection::RegisterShapeVariables(TExpression& expression, TSteelCove
   if (!region)
     return 0;
   cover.BuildCoverPolygons(this);
-  // One context per expression for its lifetime: the expression keeps the pointer.
+  // The expression keeps the context pointer beyond this call: one context
+  // per region and cover, kept for the program's life.
   static std::vector<std::unique_ptr<TShapeVariableContext>> contexts;
-  contexts.push_back(std::make_unique<TShapeVariableContext>(TShapeVariableContext{region, &cover}));
-  void* context = contexts.back().get();
+  TShapeVariableContext* context = nullptr;
+  for (const auto& c : contexts)
+    if (c->region == region && c->cover == &cover)
+      context = c.get();
+  if (!context) {
+    contexts.push_back(std::make_unique<TShapeVariableContext>(TShapeVariableContext{region, &cover}));
+    context = contexts.back().get();
+  }
   char name[16];
   int vertices = 0;
   if (TPolygonArray* polys = region->GetOutline())
