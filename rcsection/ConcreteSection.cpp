@@ -276,23 +276,20 @@ int TConcreteSection::GetSubRows(int, std::vector<int>&)
   return 0;
 }
 
-int TConcreteSection::DrawCheckResults(IDoubleDC& dc, const std::string& quantity, int enable, int flags)
+int TConcreteSection::DrawCheckResults(IDoubleDC& dc, const std::string& quantity, const double* enable,
+                                       int flags)
 {
   TDesignCodeScope scope(this, nullptr, nullptr);
   if (TExtSectionData* checker = scope.GetChecker())
-    checker->DrawResults(dc, quantity, enable, flags);
+    checker->DrawResults(dc, quantity, enable ? 1 : 0, flags);
   return 1;
 }
 
-void TConcreteSection::Draw(IDoubleDC& dc, double textHeight, int flags)
-{
-  Draw(dc, textHeight, 0.0, flags, std::string(), 0);
-}
-
-void TConcreteSection::Draw(IDoubleDC& dc, double textHeight, double /*rotation*/, int flags,
-                            const std::string& quantity, int enable)
+void TConcreteSection::Draw(IDoubleDC& dc, double textHeight, double rotation, int flags,
+                            const std::string& quantity, const double* enable)
 {
   dc.SetColor(1, kCurrentColour);
+  TViewTurn turn(dc, rotation);
   DrawRegion(dc);
   TRegion* region = GetRegion();
   if ((flags & CONCRETE_DRAW_CHECK) && quantity == kCheckQuantity && enable)

@@ -156,10 +156,12 @@ public:
   void CopyValues(const TCatElement&, int) override {}
   // Copies the section part only: bars, stirrups and cover stay behind.
   std::unique_ptr<TSection> Clone(TSection* target = nullptr) const override;
-  void Draw(IDoubleDC& dc, double textHeight, int flags) override;
-  void Draw(IDoubleDC& dc, double textHeight, double rotation, int flags, const std::string& quantity, int enable);
+  using TSection::Draw;
+  // The last argument enables the verification drawing when it is given.
+  void Draw(IDoubleDC& dc, double textHeight, double rotation, int flags, const std::string& quantity = {},
+            const double* enable = nullptr) override;
   virtual void DrawOutline(IDoubleDC& dc) { DrawRegion(dc); }
-  virtual int DrawCheckResults(IDoubleDC& dc, const std::string& quantity, int enable, int flags);
+  int DrawCheckResults(IDoubleDC& dc, const std::string& quantity, const double* enable, int flags) override;
 
   virtual int GetLayoutOption(int, int, int, int) { return 0; }
   virtual int SetRegionDimensions(double p1, double p2, double p3, double p4, double p5, double p6);

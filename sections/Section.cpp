@@ -209,15 +209,24 @@ void TSection::Draw(IDoubleDC& dc, double textHeight, double angle, int flags, c
                     const double* forces)
 {
   dc.SetColor(1, kCurrentColour);
-  auto* window = dynamic_cast<TDoubleDC*>(&dc);
-  TViewState* view = window ? window->GetViewState() : nullptr;
-  if (view) {
-    view->PushMatrix();
-    view->GetCurrentMatrix().Rotate(angle * 180.0 / std::numbers::pi, T3DPoint(0, 0, 1));
-  }
+  TViewTurn turn(dc, angle);
   DrawParts(dc, textHeight, flags, quantity, forces);
-  if (view)
-    view->PopMatrix();
+}
+
+TSection::TViewTurn::TViewTurn(IDoubleDC& dc, double angle)
+{
+  auto* window = dynamic_cast<TDoubleDC*>(&dc);
+  m_view = window ? window->GetViewState() : nullptr;
+  if (!m_view)
+    return;
+  m_view->PushMatrix();
+  m_view->GetCurrentMatrix().Rotate(angle * 180.0 / std::numbers::pi, T3DPoint(0, 0, 1));
+}
+
+TSection::TViewTurn::~TViewTurn()
+{
+  if (m_view)
+    m_view->PopMatrix();
 }
 
 void TSection::DrawParts(IDoubleDC& dc, double textHeight, int flags, const std::string& quantity,

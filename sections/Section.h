@@ -9,6 +9,8 @@
 #include "foundation/CatElement.h"
 #include "sections/Region.h"
 
+class TViewState;
+
 class TSection;
 
 // Stresses at points of a section (the steel sections' stress helper).
@@ -102,6 +104,20 @@ private:
   double GetOverridden(int entry, double none) const;
   double GetElasticModulus(bool first, double* top, double* bottom) const;
   void DrawParts(IDoubleDC& dc, double textHeight, int flags, const std::string& quantity, const double* forces);
+
+protected:
+  // Turns a window context's view by an angle (radians) about z for as long
+  // as it lives; on other contexts it does nothing.
+  class TViewTurn {
+  public:
+    TViewTurn(IDoubleDC& dc, double angle);
+    ~TViewTurn();
+    TViewTurn(const TViewTurn&) = delete;
+    TViewTurn& operator=(const TViewTurn&) = delete;
+
+  private:
+    TViewState* m_view = nullptr;
+  };
 
   TSectionProps m_record;
   std::unique_ptr<TRegion> m_region;
