@@ -9,11 +9,26 @@ namespace {
 
 using P = T2DPoint;
 
-P Add(const P& a, const P& b) { return {a.x + b.x, a.y + b.y}; }
-P Sub(const P& a, const P& b) { return {a.x - b.x, a.y - b.y}; }
-P Mul(const P& a, double f) { return {a.x * f, a.y * f}; }
-double Len(const P& a) { return std::hypot(a.x, a.y); }
-P Left(const P& a) { return {-a.y, a.x}; }
+P Add(const P& a, const P& b)
+{
+  return {a.x + b.x, a.y + b.y};
+}
+P Sub(const P& a, const P& b)
+{
+  return {a.x - b.x, a.y - b.y};
+}
+P Mul(const P& a, double f)
+{
+  return {a.x * f, a.y * f};
+}
+double Len(const P& a)
+{
+  return std::hypot(a.x, a.y);
+}
+P Left(const P& a)
+{
+  return {-a.y, a.x};
+}
 P Unit(const P& a)
 {
   const double l = Len(a);

@@ -337,7 +337,8 @@ void TShapeBaseHanger::TurnedLegs(int h, int v, int& horizontal, int& vertical) 
     std::swap(horizontal, vertical);
 }
 
-int TShapeBaseHanger::BaseNamesAfter(std::initializer_list<const char*> first, std::vector<std::string>& names)
+int TShapeBaseHanger::BaseNamesAfter(std::initializer_list<const char*> first,
+                                     std::vector<std::string>& names)
 {
   std::vector<std::string> base;
   TShapeBaseHanger::GetParameterNames(base);
@@ -575,17 +576,17 @@ void TShapeHookCHanger::GetLegCounts(int& horizontal, int& vertical) const
 bool TShapeHookCHanger::BuildShapePath()
 {
   static const char* const left[6][2] = {
-      {"-B/2+C4+OFFSET+A2", "+D/2-C3-A1"}, {"-B/2+C4+OFFSET+A2", "+D/2-C3"}, {"-B/2+C4+OFFSET", "+D/2-C3"},
-      {"-B/2+C4+OFFSET", "-D/2+C1"},       {"-B/2+C4+OFFSET+A2", "-D/2+C1"}, {"-B/2+C4+OFFSET+A2", "-D/2+C1+A1"}};
+      {"-B/2+C4+OFFSET+A2", "+D/2-C3-A1"}, {"-B/2+C4+OFFSET+A2", "+D/2-C3"},
+      {"-B/2+C4+OFFSET", "+D/2-C3"},       {"-B/2+C4+OFFSET", "-D/2+C1"},
+      {"-B/2+C4+OFFSET+A2", "-D/2+C1"},    {"-B/2+C4+OFFSET+A2", "-D/2+C1+A1"}};
   static const char* const right[6][2] = {
-      {"B/2-C2-OFFSET-A2", "-D/2+C1+A1"}, {"B/2-C2-OFFSET-A2", "-D/2+C1"}, {"B/2-C2-OFFSET", "-D/2+C1"},
-      {"B/2-C2-OFFSET", "+D/2-C3"},       {"B/2-C2-OFFSET-A2", "+D/2-C3"}, {"B/2-C2-OFFSET-A2", "+D/2-C3-A1"}};
-  static const char* const centre[6][2] = {{"(C4-C2)/2+OFFSET-A2/2", "-D/2+C1+A1"},
-                                           {"(C4-C2)/2+OFFSET-A2/2", "-D/2+C1"},
-                                           {"(C4-C2)/2+OFFSET+A2/2", "-D/2+C1"},
-                                           {"(C4-C2)/2+OFFSET+A2/2", "+D/2-C3"},
-                                           {"(C4-C2)/2+OFFSET-A2/2", "+D/2-C3"},
-                                           {"(C4-C2)/2+OFFSET-A2/2", "+D/2-C3-A1"}};
+      {"B/2-C2-OFFSET-A2", "-D/2+C1+A1"}, {"B/2-C2-OFFSET-A2", "-D/2+C1"},
+      {"B/2-C2-OFFSET", "-D/2+C1"},       {"B/2-C2-OFFSET", "+D/2-C3"},
+      {"B/2-C2-OFFSET-A2", "+D/2-C3"},    {"B/2-C2-OFFSET-A2", "+D/2-C3-A1"}};
+  static const char* const centre[6][2] = {
+      {"(C4-C2)/2+OFFSET-A2/2", "-D/2+C1+A1"}, {"(C4-C2)/2+OFFSET-A2/2", "-D/2+C1"},
+      {"(C4-C2)/2+OFFSET+A2/2", "-D/2+C1"},    {"(C4-C2)/2+OFFSET+A2/2", "+D/2-C3"},
+      {"(C4-C2)/2+OFFSET-A2/2", "+D/2-C3"},    {"(C4-C2)/2+OFFSET-A2/2", "+D/2-C3-A1"}};
   const auto& table = m_align == 0 ? left : m_align == 1 ? right : centre;
   for (const auto& p : table)
     AddPathPoint(p[0], p[1]);
@@ -1327,18 +1328,30 @@ namespace {
 const CRuntimeClass* KindClass(int kind)
 {
   switch (kind) {
-  case 0: return RUNTIME_CLASS(TShapeNullHanger);
-  case 1: return RUNTIME_CLASS(TShapeRectHanger);
-  case 2: return RUNTIME_CLASS(TShapeGenericRectHanger);
-  case 3: return RUNTIME_CLASS(TShapeHookZHanger);
-  case 4: return RUNTIME_CLASS(TShapeHookCHanger);
-  case 5: return RUNTIME_CLASS(TShapeOmegaHanger);
-  case 6: return RUNTIME_CLASS(TShapeRhombHanger);
-  case 7: return RUNTIME_CLASS(TShapeOctagonHanger);
-  case 8: return RUNTIME_CLASS(TShapeGenericOctHanger);
-  case 9: return RUNTIME_CLASS(TShapeMultipleRectHanger);
-  case 10: return RUNTIME_CLASS(TShapeCircularHanger);
-  default: return nullptr;
+  case 0:
+    return RUNTIME_CLASS(TShapeNullHanger);
+  case 1:
+    return RUNTIME_CLASS(TShapeRectHanger);
+  case 2:
+    return RUNTIME_CLASS(TShapeGenericRectHanger);
+  case 3:
+    return RUNTIME_CLASS(TShapeHookZHanger);
+  case 4:
+    return RUNTIME_CLASS(TShapeHookCHanger);
+  case 5:
+    return RUNTIME_CLASS(TShapeOmegaHanger);
+  case 6:
+    return RUNTIME_CLASS(TShapeRhombHanger);
+  case 7:
+    return RUNTIME_CLASS(TShapeOctagonHanger);
+  case 8:
+    return RUNTIME_CLASS(TShapeGenericOctHanger);
+  case 9:
+    return RUNTIME_CLASS(TShapeMultipleRectHanger);
+  case 10:
+    return RUNTIME_CLASS(TShapeCircularHanger);
+  default:
+    return nullptr;
   }
 }
 
@@ -1411,7 +1424,10 @@ int GetHangerFrameInRegion(const TRegion* region, int zone, T2DRect& frame, doub
     angle = quarter;
     return vertex(4, v) ? set(Rotate(v, -quarter), p[0], p[3]) : 0;
   case REGION_L: {
-    const double alpha = region->GetPrincipalAngle();
+    // The turn already given to the outline: the principal angle less the
+    // rotation still to be applied.
+    const TSectionProps& props = region->GetPropertyBlock();
+    const double alpha = props[TSectionProps::Angle] - props[TSectionProps::Rotation];
     if (zone == 0) {
       angle = -alpha;
       return vertex(0, v) ? set(Rotate(v, alpha), p[1], p[2]) : 0;

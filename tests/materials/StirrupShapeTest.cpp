@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "foundation/ClassManager.h"
 #include "foundation/Units.h"
@@ -345,9 +346,8 @@ TEST_F(StirrupShapes, ZoneFramesBySectionType)
 
 TEST_F(StirrupShapes, KindTable)
 {
-  const char* names[] = {"Nulla",    "Rettangolare", "Rett.generica", "Gancio Z",
-                         "Gancio C", "Omega",        "Rombo",         "Ottagono",
-                         "Ott.generica", "Multipla", ""};
+  const char* names[] = {"Nulla", "Rettangolare", "Rett.generica", "Gancio Z", "Gancio C", "Omega",
+                         "Rombo", "Ottagono",     "Ott.generica",  "Multipla", ""};
   const int slots[] = {4, 5, 49, 6, 48, 7, 51, 8, 50, 9, 56};
   for (int kind = 0; kind <= 10; ++kind) {
     EXPECT_EQ(GetHangerShapeName(kind), names[kind]) << kind;
@@ -644,10 +644,10 @@ TEST_F(StirrupShapes, FileFormsAndOlderData)
   ByteWriter badZone = RectBytes();
   badZone.bytes[4] = 7;
   const std::vector<std::vector<std::uint8_t>> bad = {
-      PropertyBytes(concrete).bytes,                                      // not a shape class
-      PropertyBytes(RectBytes(std::nan(""))).bytes,                       // A2 not a number
-      PropertyBytes(RectBytes(0.025, INFINITY)).bytes,                    // D infinite
-      PropertyBytes(badZone).bytes,                                       // zone 7
+      PropertyBytes(concrete).bytes,                   // not a shape class
+      PropertyBytes(RectBytes(std::nan(""))).bytes,    // A2 not a number
+      PropertyBytes(RectBytes(0.025, INFINITY)).bytes, // D infinite
+      PropertyBytes(badZone).bytes,                    // zone 7
       CutShort(PropertyBytes(RectBytes()).bytes, 10),
   };
   for (const auto& bytes : bad) {
@@ -672,7 +672,8 @@ TEST_F(StirrupShapes, ScheduleOfTheDefaultRectangle)
   property.DrawSchedule(dc, &group, &style, 1.0);
   ASSERT_EQ(dc.texts.size(), 2u);
   EXPECT_EQ(dc.texts[0].text, "POS.3");
-  EXPECT_EQ(dc.texts[1].text, "1\xC3\xB8" "8/20 L=120");
+  EXPECT_EQ(dc.texts[1].text, "1\xC3\xB8"
+                              "8/20 L=120");
   // Mark and first line share the height y0 - 1.5 h; the line starts
   // after the mark.
   const double h = 0.02, w = 0.05;
@@ -738,7 +739,8 @@ TEST_F(StirrupShapes, DisplayUnitsChangeNothingInTheEngine)
   ASSERT_DOUBLE_EQ(GetDisplayUnitFactor(uqLength), 100);
   const Result cm = run();
 
-  EXPECT_EQ(metre.line, "1\xC3\xB8" "8/20 L=120");
+  EXPECT_EQ(metre.line, "1\xC3\xB8"
+                        "8/20 L=120");
   EXPECT_EQ(cm.line, metre.line);
   EXPECT_NEAR(metre.length, 1.2, 1e-12);
   EXPECT_EQ(cm.length, metre.length);
@@ -746,4 +748,45 @@ TEST_F(StirrupShapes, DisplayUnitsChangeNothingInTheEngine)
   EXPECT_EQ(cm.box.y2, metre.box.y2);
   EXPECT_NEAR(metre.enlarged, 0.84, 1e-12);
   EXPECT_EQ(cm.enlarged, metre.enlarged);
+}
+
+TEST_F(StirrupShapes, ZoneFramesLieInTheFlangesAndWebs)
+{
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<TRegion>()> make;
+    double p[6];
+  };
+  const Case cases[] = {
+      {"T", [] { return std::make_unique<TSimplexTRegion>(); }, {0.6, 0.8, 0.15, 0.3, 0, 0}},
+      {"angle", [] { return std::make_unique<TSimplexLRegion>(); }, {0.6, 0.5, 0.15, 0.2, 0, 0}},
+      {"I", [] { return std::make_unique<TIRegion>(); }, {0.8, 0.6, 0.15, 0.2, 0.15, 0.5}},
+      {"L left", [] { return std::make_unique<TRectLRegion>(0); }, {0.6, 0.8, 0.15, 0.3, 0, 0}},
+      {"L right", [] { return std::make_unique<TRectLRegion>(1); }, {0.6, 0.8, 0.15, 0.3, 0, 0}},
+  };
+  // The angle is turned to its principal axes, or not.
+  const int aligned = TRegion::s_alignToPrincipalAxes;
+  for (int align : {1, 0})
+    for (const Case& c : cases) {
+      TRegion::s_alignToPrincipalAxes = align;
+      TSection section(c.make());
+      TRegion& region = *section.GetRegion();
+      ASSERT_EQ(region.SetDimensions(c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]), 1) << c.what;
+      const int zones = GetHangerZoneCount(region.GetTypeCode());
+      ASSERT_GE(zones, 2) << c.what;
+      for (int zone = 0; zone < zones; ++zone) {
+        TShapeRectHanger rect;
+        rect.SetZone(zone);
+        rect.BuildPath(0, 1);
+        rect.SetHookType(0);
+        ASSERT_EQ(rect.PlaceInSection(&section), 1) << c.what << " zone " << zone;
+        // Every corner lies inside the section, at least a cover from nothing
+        // else but inside: the frame is a part of the section.
+        for (int i = 0; i < rect.GetOutline().GetSize(); ++i)
+          EXPECT_TRUE(PointInRegion(*region.GetOutline(), rect.GetOutline()[i].Point()))
+              << c.what << " zone " << zone << " corner " << i;
+        EXPECT_GT(rect.GetLength(), 0.2) << c.what << " zone " << zone;
+      }
+    }
+  TRegion::s_alignToPrincipalAxes = aligned;
 }
