@@ -1490,6 +1490,12 @@ std::unique_ptr<TShapeHanger> MultipleRect(int first, int second)
 
 } // namespace
 
+void InstallStirrupShapeHooks()
+{
+  SetDefaultHangerShapes(&DefaultShapes);
+  SetMultipleRectHangerMaker(&MultipleRect);
+}
+
 void RegisterStirrupShapes()
 {
   EnsureMaterialClassManager();
@@ -1504,8 +1510,7 @@ void RegisterStirrupShapes()
   SetMaterialClass(MATERIAL_POS_SHAPE_GENERIC_OCT, RUNTIME_CLASS(TShapeGenericOctHanger));
   SetMaterialClass(MATERIAL_POS_SHAPE_RHOMB, RUNTIME_CLASS(TShapeRhombHanger));
   SetMaterialClass(MATERIAL_POS_SHAPE_CIRCULAR, RUNTIME_CLASS(TShapeCircularHanger));
-  SetDefaultHangerShapes(&DefaultShapes);
-  SetMultipleRectHangerMaker(&MultipleRect);
+  InstallStirrupShapeHooks();
 }
 
 // ---------------------------------------------------------- measuring

@@ -336,6 +336,9 @@ int GetHangerFrameInRegion(const TRegion* region, int zone, T2DRect& frame, doub
 // type (0 none, 1 straight, 2 bent, 3 closed); marks the arm segment.
 void BuildStirrupHooks(TShapeHanger& shape);
 
-// Puts the shape classes into class manager 4 and sets the property's
-// default-shape and multiple-stirrup hooks. Safe to call again.
+// Sets the property's default-shape and multiple-stirrup hooks to these
+// classes (class manager 4 does so when it is made).
+void InstallStirrupShapeHooks();
+// Puts the shape classes into class manager 4 (they are there from its
+// creation on) and sets the hooks again. Safe to call again.
 void RegisterStirrupShapes();

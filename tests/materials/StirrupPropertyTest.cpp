@@ -109,7 +109,8 @@ TEST(StirrupZones, ZonesAndCountedZonesBySectionType)
 
 TEST_F(StirrupProperties, DefaultsAndLegCounts)
 {
-  // Without shape classes the defaults set type, legs and zones only.
+  // Without the shape hook the defaults set type, legs and zones only.
+  SetDefaultHangerShapes(nullptr);
   TSteelHangerProperty bare;
   bare.Notify(6, 10, 0);
   EXPECT_EQ(bare.m_sectionType, 10);

@@ -507,6 +507,13 @@ TEST_F(StirrupShapes, DefaultPropertiesHaveTheirShapes)
   i.CountLegs(h, v, true);
   EXPECT_EQ(h * 10 + v, 22);
 
+  // The stirrup page is the windows' to register.
+  EXPECT_EQ(i.GetPageClass(0), nullptr);
+  SetHangerPageClass(RUNTIME_CLASS(TShapeRectHanger));
+  EXPECT_EQ(i.GetPageClass(0), RUNTIME_CLASS(TShapeRectHanger));
+  EXPECT_EQ(i.GetPageClass(1), nullptr);
+  SetHangerPageClass(nullptr);
+
   // Copies are deep.
   TSteelHangerProperty copy;
   copy.CopyValues(i, 0);
