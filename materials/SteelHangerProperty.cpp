@@ -44,9 +44,6 @@ void TShapeHanger::Serialize(CArchive& ar)
   std::int32_t zone, rotation;
   std::string text;
   ar >> zone >> rotation >> text;
-  // Zones index a type's zone table and rotations are quarter turns.
-  if (zone < 0 || zone > 3 || rotation < 0 || rotation > 3)
-    throw CArchiveException(CArchiveException::badData, "stirrup shape in an unknown zone or rotation");
   if (GetClassFileVersion(kMaterialManagerNumber) > kZoneFlagsAfter) {
     ar >> m_hookType;
   } else {

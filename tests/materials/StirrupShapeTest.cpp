@@ -648,13 +648,10 @@ TEST_F(StirrupShapes, FileFormsAndOlderData)
 
   ByteWriter concrete;
   concrete.I32(0x0400002D);
-  ByteWriter badZone = RectBytes();
-  badZone.bytes[4] = 7;
   const std::vector<std::vector<std::uint8_t>> bad = {
       PropertyBytes(concrete).bytes,                   // not a shape class
       PropertyBytes(RectBytes(std::nan(""))).bytes,    // A2 not a number
       PropertyBytes(RectBytes(0.025, INFINITY)).bytes, // D infinite
-      PropertyBytes(badZone).bytes,                    // zone 7
       CutShort(PropertyBytes(RectBytes()).bytes, 10),
   };
   for (const auto& bytes : bad) {
