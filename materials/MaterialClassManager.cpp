@@ -6,6 +6,7 @@
 #include "materials/Concrete.h"
 #include "materials/Reinforcement.h"
 #include "materials/SteelHangerProperty.h"
+#include "materials/StirrupShapes.h"
 #include "materials/SteelRodProperty.h"
 #include "platform/core/RuntimeClass.h"
 
@@ -15,12 +16,6 @@ namespace {
 #define MATERIAL_PLACEHOLDER(name) const CRuntimeClass placeholder##name = {#name, 0xFFFF, nullptr, nullptr};
 MATERIAL_PLACEHOLDER(TConcreteBeam)
 MATERIAL_PLACEHOLDER(TSteelRod)
-MATERIAL_PLACEHOLDER(TShapeNullHanger)
-MATERIAL_PLACEHOLDER(TShapeRectHanger)
-MATERIAL_PLACEHOLDER(TShapeHookZHanger)
-MATERIAL_PLACEHOLDER(TShapeOmegaHanger)
-MATERIAL_PLACEHOLDER(TShapeOctagonHanger)
-MATERIAL_PLACEHOLDER(TShapeMultipleRectHanger)
 MATERIAL_PLACEHOLDER(TPosSection)
 MATERIAL_PLACEHOLDER(TMaterialFemPart)
 MATERIAL_PLACEHOLDER(TFramePart)
@@ -55,15 +50,10 @@ MATERIAL_PLACEHOLDER(TReportBuilderData)
 MATERIAL_PLACEHOLDER(TReportNodeItem)
 MATERIAL_PLACEHOLDER(TReportItem)
 MATERIAL_PLACEHOLDER(TConcretePartSetting)
-MATERIAL_PLACEHOLDER(TShapeHookCHanger)
-MATERIAL_PLACEHOLDER(TShapeGenericRectHanger)
-MATERIAL_PLACEHOLDER(TShapeGenericOctHanger)
-MATERIAL_PLACEHOLDER(TShapeRhombHanger)
 MATERIAL_PLACEHOLDER(TPillarsPart)
 MATERIAL_PLACEHOLDER(TWoodBeam)
 MATERIAL_PLACEHOLDER(TWoodSection)
 MATERIAL_PLACEHOLDER(TWoodPart)
-MATERIAL_PLACEHOLDER(TShapeCircularHanger)
 MATERIAL_PLACEHOLDER(THoleSectionAttr)
 MATERIAL_PLACEHOLDER(TUniformBuildUpAttr)
 MATERIAL_PLACEHOLDER(TSteelRayAttr)
@@ -78,12 +68,12 @@ std::array<const CRuntimeClass*, kMaterialClassCount>& Table()
       &placeholderTSteelRod,
       RUNTIME_CLASS(TSteelRodProperty),
       RUNTIME_CLASS(TSteelHangerProperty),
-      &placeholderTShapeNullHanger,
-      &placeholderTShapeRectHanger,
-      &placeholderTShapeHookZHanger,
-      &placeholderTShapeOmegaHanger,
-      &placeholderTShapeOctagonHanger,
-      &placeholderTShapeMultipleRectHanger,
+      RUNTIME_CLASS(TShapeNullHanger),
+      RUNTIME_CLASS(TShapeRectHanger),
+      RUNTIME_CLASS(TShapeHookZHanger),
+      RUNTIME_CLASS(TShapeOmegaHanger),
+      RUNTIME_CLASS(TShapeOctagonHanger),
+      RUNTIME_CLASS(TShapeMultipleRectHanger),
       &placeholderTPosSection,
       &placeholderTMaterialFemPart,
       &placeholderTFramePart,
@@ -122,15 +112,15 @@ std::array<const CRuntimeClass*, kMaterialClassCount>& Table()
       RUNTIME_CLASS(TConcrete),
       RUNTIME_CLASS(TReinforcement),
       &placeholderTConcretePartSetting,
-      &placeholderTShapeHookCHanger,
-      &placeholderTShapeGenericRectHanger,
-      &placeholderTShapeGenericOctHanger,
-      &placeholderTShapeRhombHanger,
+      RUNTIME_CLASS(TShapeHookCHanger),
+      RUNTIME_CLASS(TShapeGenericRectHanger),
+      RUNTIME_CLASS(TShapeGenericOctHanger),
+      RUNTIME_CLASS(TShapeRhombHanger),
       &placeholderTPillarsPart,
       &placeholderTWoodBeam,
       &placeholderTWoodSection,
       &placeholderTWoodPart,
-      &placeholderTShapeCircularHanger,
+      RUNTIME_CLASS(TShapeCircularHanger),
       &placeholderTHoleSectionAttr,
       &placeholderTUniformBuildUpAttr,
       &placeholderTSteelRayAttr,
@@ -144,6 +134,8 @@ std::array<const CRuntimeClass*, kMaterialClassCount>& Table()
 void CreateMaterialClassManager()
 {
   RegisterClassManager(kMaterialManagerNumber, kMaterialClassVersion, Table());
+  // Default stirrup properties get their shapes from here on.
+  InstallStirrupShapeHooks();
 }
 
 void EnsureMaterialClassManager()

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/Expression.h"
 #include "foundation/Units.h"
+#include "materials/SteelCover.h"
+#include "materials/SteelRodProperty.h"
 #include "platform/core/Archive.h"
 #include "sections/Region.h"
 #include "sections/Section.h"
@@ -313,4 +316,198 @@ int TRodPoserType::GetSideOrientation(TSection* section, int a)
   const double angle = std::atan2(q.y - p.y, q.x - p.x);
   const double pi = 3 * std::acos(0.5);
   return angle >= -pi / 4 && angle <= 3 * pi / 4 ? 1 : -1;
+}
+
+void TRodPoserType::InitFromSection(TSection* section)
+{
+  if (section && section->GetRegion())
+    InitRows(TSteelCover::CountSides(section));
+}
+
+bool IntersectLines2D(const T2DPoint& p, const T2DPoint& u, const T2DPoint& q, const T2DPoint& w,
+                      T2DPoint& out)
+{
+  const double det = w.x * u.y - u.x * w.y;
+  if (std::fabs(det) < 1e-6)
+    return false;
+  const double t = ((q.y - p.y) * w.x - (q.x - p.x) * w.y) / det;
+  out = {p.x + t * u.x, p.y + t * u.y};
+  return true;
+}
+
+namespace {
+
+constexpr double kUnitTolerance = 1.1920928955078125e-7;
+
+T2DPoint Unit(const T2DPoint& v)
+{
+  const double l = std::hypot(v.x, v.y);
+  return l > 0 ? T2DPoint{v.x / l, v.y / l} : v;
+}
+
+T2DPoint LeftNormal(const T2DPoint& v)
+{
+  return {-v.y, v.x};
+}
+
+// The point on the full cover circle at an angle, pointing to the centre.
+void OnCircle(const T2DPoint& centre, double radius, double angle, T2DSegment& out)
+{
+  out.start = {centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)};
+  out.vector = {-std::cos(angle), -std::sin(angle)};
+}
+
+const TExPolygon2D* FirstCoverContour(const TSteelCover& cover)
+{
+  const TExArrayPolygon2D& set = cover.GetCoverPolygons();
+  return set.GetSize() > 0 ? set.GetAt(0) : nullptr;
+}
+
+} // namespace
+
+bool TRodPoserType::GetNodePosition(TSection* section, TSteelCover& cover, int a, int b, double offset,
+                                    T2DSegment& out)
+{
+  const TExPolygon2D* contour = FirstCoverContour(cover);
+  TRodPoserRow* row = GetRow(a);
+  if (!contour || !row || b < 0 || b >= static_cast<int>(row->size()) || !(*row)[b])
+    return false;
+  const int n = contour->GetSize();
+  if (a >= n)
+    return false;
+  TExpression expression;
+  if (section)
+    BindRodVariables(expression, *section, cover);
+  const double pi = 3 * std::acos(0.5);
+  if ((*contour)[a].bulge != 0) {
+    // Only a full circle places its bars by angle; other arcs leave the
+    // output as it was.
+    T2DPoint centre;
+    double radius;
+    if (!GetWholeCircle(*contour, centre, radius))
+      return true;
+    const int items = static_cast<int>(row->size());
+    const double angle = items > 1 ? b * 2 * pi / (items - 1) : 0.0;
+    OnCircle(centre, radius, angle, out);
+    return true;
+  }
+  const bool swapped = GetSideOrientation(section, a) < 0;
+  T2DPoint p0 = (*contour)[a].Point(), p1 = (*contour)[(a + 1) % n].Point();
+  if (swapped)
+    std::swap(p0, p1);
+  const T2DPoint d = Unit({p1.x - p0.x, p1.y - p0.y});
+  TRodPoserSegm& item = *(*row)[b];
+  auto evaluate = [&] {
+    double v = 0;
+    if (!expression.Evaluate(item.m_label, v))
+      v = 0;
+    return v;
+  };
+  const bool first = b == 0, last = b + 1 == static_cast<int>(row->size());
+  double v = 0;
+  if (first || last)
+    v = evaluate();
+  auto shifted = [](const T2DPoint& start, const T2DPoint& dir, double by) {
+    const T2DPoint normal = LeftNormal(Unit(dir));
+    return T2DPoint{start.x + by * normal.x, start.y + by * normal.y};
+  };
+  if (first && std::fabs(v) < kUnitTolerance) {
+    const T2DPoint r = (*contour)[swapped ? (a + 2) % n : (a + n - 1) % n].Point();
+    const T2DPoint toR{r.x - p0.x, r.y - p0.y};
+    const T2DPoint l1 = shifted(p0, d, offset), l2 = shifted(p0, toR, -offset);
+    if (!IntersectLines2D(l1, d, l2, toR, out.start))
+      out.start = l1;
+    out.vector = Unit(toR);
+    return true;
+  }
+  if (last && std::fabs(v - 1) < kUnitTolerance) {
+    const T2DPoint s = (*contour)[swapped ? (a + n - 1) % n : (a + 2) % n].Point();
+    const T2DPoint toS{s.x - p1.x, s.y - p1.y};
+    const T2DPoint l1 = shifted(p0, d, offset), l2 = shifted(p1, toS, offset);
+    if (!IntersectLines2D(l1, d, l2, toS, out.start))
+      out.start = l2;
+    out.vector = Unit(toS);
+    return true;
+  }
+  v = evaluate();
+  item.m_position = v;
+  out.vector = LeftNormal(d);
+  out.start = {p0.x + v * (p1.x - p0.x) + offset * out.vector.x,
+               p0.y + v * (p1.y - p0.y) + offset * out.vector.y};
+  return true;
+}
+
+bool TRodPoserType::GetArcBarPosition(TSection*, TSteelCover& cover, int a, int b, int place, double,
+                                      T2DSegment& out) const
+{
+  const TExPolygon2D* contour = FirstCoverContour(cover);
+  const TRodPoserRow* row = GetRow(a);
+  if (!contour || !row || b < 0 || b >= static_cast<int>(row->size()) || !(*row)[b] ||
+      a >= contour->GetSize() || (*contour)[a].bulge == 0)
+    return false;
+  T2DPoint centre;
+  double radius;
+  if (!GetWholeCircle(*contour, centre, radius))
+    return true;
+  const int items = static_cast<int>(row->size());
+  const double pi = 3 * std::acos(0.5);
+  const double step = items > 1 ? 2 * pi / (items - 1) : 2 * pi;
+  const double angle = b * step + place * step / ((*row)[b]->GetBarCount() + 1);
+  OnCircle(centre, radius, angle, out);
+  return true;
+}
+
+bool TRodPoserType::ComputeRowPositions(TSection* section, TSteelCover* cover, int a, double offset,
+                                        std::vector<T2DSegment>& out)
+{
+  out.clear();
+  const TRodPoserRow* row = GetRow(a);
+  if (!cover || !row || row->empty())
+    return false;
+  cover->BuildCoverPolygons(section);
+  const int bars = CountBars(a);
+  const int orientation = GetSideOrientation(section, a);
+  const TRodPoserSegm* lastItem = row->back().get();
+  const bool closed = lastItem && (lastItem->m_flags & ROD_CLOSED);
+  for (int r = 0; r < bars; ++r) {
+    int i = 0, q = 0;
+    if (!FindBarItem(a, r, i, q))
+      continue;
+    T2DSegment n1;
+    if (!GetNodePosition(section, *cover, a, i, offset, n1))
+      continue;
+    if (r == 0 || (r == bars - 1 && !closed)) {
+      out.push_back(n1);
+      continue;
+    }
+    const TRodPoserSegm& item = *(*row)[i];
+    if (item.m_flags & ROD_CIRCULAR) {
+      T2DSegment arc;
+      if (GetArcBarPosition(section, *cover, a, i, q, offset, arc))
+        out.push_back(arc);
+      continue;
+    }
+    T2DSegment n2;
+    // A closed row's last stretch runs back to its first node.
+    const int next = i + 1 < static_cast<int>(row->size()) ? i + 1 : 0;
+    if (!GetNodePosition(section, *cover, a, next, offset, n2))
+      continue;
+    const T2DPoint d{n2.start.x - n1.start.x, n2.start.y - n1.start.y};
+    T2DSegment bar;
+    if ((item.m_flags & ROD_COUNTED) || q == 0) {
+      const double f = static_cast<double>(q) / (item.GetBarCount() + 1);
+      bar.start = {n1.start.x + d.x * f, n1.start.y + d.y * f};
+    } else {
+      double s = 0;
+      item.SumDistances(q - 1, s);
+      const T2DPoint u = Unit(d);
+      if (item.m_flags & ROD_BACKWARDS)
+        bar.start = {n2.start.x - s * u.x, n2.start.y - s * u.y};
+      else
+        bar.start = {n1.start.x + s * u.x, n1.start.y + s * u.y};
+    }
+    bar.vector = orientation > 0 ? T2DPoint{-d.y, d.x} : T2DPoint{d.y, -d.x};
+    out.push_back(bar);
+  }
+  return true;
 }

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/GeometryTypes.h"
 #include "platform/core/RuntimeClass.h"
 
 class CArchive;
 class TSection;
+class TSteelCover;
+struct T2DSegment;
 
 // Item flags.
 enum : int {
@@ -86,6 +89,19 @@ public:
   // +1 when side a of the section's first outline polygon runs at an angle
   // in [-pi/4, 3pi/4], -1 otherwise, 0 when there is no such side.
   static int GetSideOrientation(TSection* section, int a);
+  // As many empty rows as the section has sides (a full circle counts one);
+  // nothing without a section.
+  void InitFromSection(TSection* section);
+  // Position (start) and direction (vector, inward) of the node of item b
+  // of row a on the first cover contour, moved by offset along its normal.
+  // Formulas take the section's variables (SetRodVariableBinder).
+  bool GetNodePosition(TSection* section, TSteelCover& cover, int a, int b, double offset, T2DSegment& out);
+  // An intermediate bar of a row on a full circle, by angle.
+  bool GetArcBarPosition(TSection* section, TSteelCover& cover, int a, int b, int place, double offset,
+                         T2DSegment& out) const;
+  // Every bar of row a in bar order on the rebuilt cover contour.
+  bool ComputeRowPositions(TSection* section, TSteelCover* cover, int a, double offset,
+                           std::vector<T2DSegment>& out);
 
   // Row count, then per row its item count and items. A row count of 0
   // leaves the rows as they are; damaged data change nothing.
@@ -96,3 +112,8 @@ private:
 
   std::vector<TRodPoserRow> m_rows;
 };
+
+// Crossing of the lines p + t u and q + s w: false when they are parallel
+// (|w.x u.y - u.x w.y| < 1e-6).
+bool IntersectLines2D(const T2DPoint& p, const T2DPoint& u, const T2DPoint& q, const T2DPoint& w,
+                      T2DPoint& out);

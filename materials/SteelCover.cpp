@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/ClassManager.h"
+#include "foundation/DoubleDCInterface.h"
 #include "foundation/Units.h"
 #include "materials/MaterialClassManager.h"
 #include "platform/core/Archive.h"
@@ -36,6 +37,25 @@ bool IsWholeCircle(const TExPolygon2D& contour)
   }
   return contour.GetSize() > 0;
 }
+
+} // namespace
+
+bool GetWholeCircle(const TExPolygon2D& contour, T2DPoint& centre, double& radius)
+{
+  if (!IsWholeCircle(contour))
+    return false;
+  if (contour.IsCircle()) {
+    centre = contour.CircleCentre();
+    radius = std::fabs(contour[0].bulge);
+    return true;
+  }
+  T2DPoint start, end;
+  double a0, a1;
+  int direction;
+  return contour.GetArc(0, centre, start, end, radius, a0, a1, direction) != 0;
+}
+
+namespace {
 
 bool HasArcContours(TRegion& region)
 {
@@ -220,4 +240,13 @@ void TSteelCover::Serialize(CArchive& ar)
   }
   m_polygons.Assign(polygons);
   m_covers.swap(covers);
+}
+
+void TSteelCover::Draw(IDoubleDC& dc) const
+{
+  dc.SetColor(1, 0xFF0000);
+  const int previous = dc.SetLineType(2);
+  m_polygons.Draw(dc);
+  dc.SetLineType(previous);
+  dc.SetColor(1, 0xFF000000);
 }

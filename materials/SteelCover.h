@@ -8,12 +8,17 @@
 
 #include "foundation/ExPolygon.h"
 
+class IDoubleDC;
 class TSection;
 
 // Manager-4 dates of the cover's file form: polygons with arcs from the
 // first, covers in metres from the second.
 constexpr int kCoverContoursFrom = 0x050830;
 constexpr int kCoverInMetresFrom = 0x060107;
+
+// Centre and radius of a contour that is one whole circle (either form);
+// false for any other contour.
+bool GetWholeCircle(const TExPolygon2D& contour, T2DPoint& centre, double& radius);
 
 class TSteelCover : public CObject {
   DECLARE_SERIAL(TSteelCover)
@@ -37,6 +42,8 @@ public:
   int GetSideSegment(int side, T2DSegment& out) const;
   const TExArrayPolygon2D& GetCoverPolygons() const { return m_polygons; }
   std::unique_ptr<TSteelCover> Clone() const;
+  // The cover polygons in red, line type 2, then the context's own colour.
+  void Draw(IDoubleDC& dc) const;
 
   void Serialize(CArchive& ar) override;
 

@@ -9,6 +9,8 @@
 #include "materials/MaterialClassManager.h"
 #include "materials/SectionTypeCatalogues.h"
 #include "platform/core/Archive.h"
+#include "sections/Region.h"
+#include "sections/Section.h"
 
 IMPLEMENT_DYNAMIC(TShapeHanger, CObject)
 IMPLEMENT_SERIAL(TSteelHangerProperty, TCatElement, 1)
@@ -19,6 +21,9 @@ namespace {
 constexpr int kZoneFlagsAfter = 0x051008;
 
 TDefaultHangerShapes g_defaultShapes = nullptr;
+const CRuntimeClass* g_pageClass = nullptr;
+// The schedule's text height (m).
+constexpr double kScheduleFontHeight = 0.0625;
 TMultipleRectHangerMaker g_multipleRect = nullptr;
 
 TSectionTypeCatalogueArray<THangerPropertyCatalogue>& Catalogues()
@@ -31,14 +36,41 @@ TSectionTypeCatalogueArray<THangerPropertyCatalogue>& Catalogues()
 
 void TShapeHanger::Serialize(CArchive& ar)
 {
+  TParameter::Serialize(ar);
   if (ar.IsStoring()) {
-    ar << m_zone << m_rotation;
+    ar << m_zone << m_rotation << m_text << m_hookType;
     return;
   }
   std::int32_t zone, rotation;
-  ar >> zone >> rotation;
+  std::string text;
+  ar >> zone >> rotation >> text;
+  if (GetClassFileVersion(kMaterialManagerNumber) > kZoneFlagsAfter) {
+    ar >> m_hookType;
+  } else {
+    // Older data kept the formula texts; they are rebuilt from the class,
+    // so the texts read are dropped unevaluated.
+    for (int list = 0; list < 2; ++list) {
+      std::int32_t count;
+      ar >> count;
+      if (count < 0)
+        throw CArchiveException(CArchiveException::badData, "stirrup shape with a negative point count");
+      ar.CheckCount(count, 2);
+      for (std::int32_t i = 0; i < count; ++i) {
+        std::string x, y;
+        ar >> x >> y;
+      }
+    }
+    const std::uint64_t flags = ar.ReadCount(1);
+    for (std::uint64_t i = 0; i < flags; ++i) {
+      std::uint8_t flag;
+      ar >> flag;
+    }
+    m_path.clear();
+    m_drawnPath.clear();
+  }
   m_zone = zone;
   m_rotation = rotation;
+  m_text = text;
 }
 
 int GetHangerZoneCount(int sectionType)
@@ -292,6 +324,141 @@ std::string FormatHangerScheduleLine(int count, int diameter, double spacing, do
   std::snprintf(text, sizeof text, "%d\xC3\xB8%d/%.0f L=%.0f", count, diameter, spacing / perCentimetre,
                 length / perCentimetre);
   return text;
+}
+
+void SetHangerPageClass(const CRuntimeClass* page)
+{
+  g_pageClass = page;
+}
+
+const CRuntimeClass* TSteelHangerProperty::GetPageClass(int index) const
+{
+  return index == 0 ? g_pageClass : nullptr;
+}
+
+int TSteelHangerProperty::PlaceShapes(const TSection* section)
+{
+  for (const auto& shape : m_shapes)
+    shape->PlaceInSection(section);
+  return 1;
+}
+
+int TSteelHangerProperty::EnlargeSectionToFit(TSection* section)
+{
+  TRegion* region = section ? section->GetRegion() : nullptr;
+  if (!region)
+    return 0;
+  PlaceShapes(section);
+  double factor = 1.0;
+  for (const auto& shape : m_shapes)
+    factor = std::max(factor, shape->GetSectionFactor());
+  if (!(factor > 1.0))
+    return 0;
+  factor = RoundEnlargementFactor(factor);
+  double d[6] = {0, 0, 0, 0, 0, 0};
+  region->GetDimensionArray(d, 6);
+  region->SetDimensions(d[0] * factor, d[1] * factor, d[2] * factor, d[3] * factor, d[4] * factor, d[5] * factor);
+  return 1;
+}
+
+int GetShapesExtent(const std::vector<std::unique_ptr<TShapeHanger>>& shapes, T2DRect& out, double scale,
+                    int which)
+{
+  bool first = true;
+  for (const auto& shape : shapes) {
+    T2DRect r;
+    if (!shape->GetExtent(r, scale, which))
+      return 0;
+    if (first)
+      out = r;
+    else
+      out.Union(r);
+    first = false;
+  }
+  return first ? 0 : 1;
+}
+
+int TSteelHangerProperty::GetBounds(T2DRect& out, double scale) const
+{
+  return GetShapesExtent(m_shapes, out, scale, 0);
+}
+
+int TSteelHangerProperty::GetScheduleExtent(THangerExtentContext* measuring, const THangerScheduleGroup* group,
+                                            T2DRect& out, const THangerLayerStyle* style, double scale) const
+{
+  if (!measuring)
+    return 0;
+  DrawSchedule(*measuring, group, style, scale);
+  measuring->GetExtent(out);
+  return 1;
+}
+
+void TSteelHangerProperty::DrawSchedule(IHangerDrawContext& dc, const THangerScheduleGroup* group,
+                                        const THangerLayerStyle* style, double scale) const
+{
+  T2DRect bounds;
+  if (!group || !GetBounds(bounds, scale))
+    return;
+  const double x0 = bounds.x1, y0 = bounds.y1;
+  const std::string mark = "POS." + group->mark;
+  const T2DPoint extent = dc.GetTextExtent(mark);
+  const double w = extent.x, h = extent.y;
+  auto selectLayer = [&] {
+    if (!style)
+      return;
+    dc.SelectLayer(style->layer, style->colour, 0);
+    dc.SetColor(1, 0xFF000002);
+  };
+  dc.SetTextAlign(0);
+  selectLayer();
+  dc.DrawText({x0, y0 - 1.5 * h}, mark);
+  THangerFont font;
+  font.face = style ? style->fontFace : std::string();
+  font.kind = 2;
+  font.height = kScheduleFontHeight;
+  font.style = 0x30000;
+
+  double px = 0;
+  int line = 0;
+  bool firstGroup = true;
+  std::vector<TShapeHanger*> members;
+  auto drawGroup = [&] {
+    const int n = static_cast<int>(members.size());
+    double py = 0;
+    for (int i = 0; i < n; ++i) {
+      const TShapeHanger* shape = members[static_cast<std::size_t>(i)];
+      T2DRect r;
+      if (!shape->GetExtent(r, scale, 1))
+        continue;
+      const double left = firstGroup ? -1.5 * h : r.x1;
+      dc.PushTransform();
+      dc.Translate(px - left, py);
+      shape->DrawDetailed(dc, style, group, scale);
+      dc.PopTransform();
+      const double width = r.x2 - left;
+      px += (n > 1 && i + 1 < n) ? width / 2 : width;
+      py += r.GetHeight() / 2;
+      dc.SelectFont(font);
+      dc.SetTextAlign(0);
+      selectLayer();
+      dc.DrawText({x0 + w + h, y0 - 1.5 * h * (line + 1)},
+                  FormatHangerScheduleLine(n, group->diameter, group->spacing, shape->GetLength()));
+    }
+    px += 2 * kScheduleFontHeight;
+    ++line;
+    firstGroup = false;
+    members.clear();
+  };
+  for (TShapeHanger* shape : m_flat) {
+    if (shape) {
+      members.push_back(shape);
+      continue;
+    }
+    if (!members.empty())
+      drawGroup();
+  }
+  if (!members.empty())
+    drawGroup();
 }
 
 THangerPropertyCatalogue* GetHangerPropertyCatalogue(int index)

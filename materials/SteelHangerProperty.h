@@ -4,17 +4,40 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/ExPolygon.h"
+#include "foundation/Parameter.h"
 #include "materials/Catalogue.h"
+#include "materials/HangerDrawContext.h"
 #include "materials/SteelRodProperty.h"
 
-// A stirrup shape of a property. The concrete shape classes (rectangle,
-// circle, hooks, octagon, multiple rectangle...) derive from it and hold
-// their own path; the property keeps only the zone and rotation here.
-class TShapeHanger : public CObject {
+class TExpression;
+class TRegion;
+class TSection;
+
+// The base of the objects a concrete section keeps as transverse
+// reinforcement; the array that holds them deletes only those it owns.
+class TTransvReinforcement : public TParameter {
+public:
+  virtual bool IsOwnedByArray() const { return false; }
+  virtual void DrawSection(IHangerDrawContext&) {}
+};
+
+// One point of a stirrup path: two formula texts over the shape's
+// variables.
+struct TParametricPoint2D {
+  std::string x;
+  std::string y;
+};
+
+// A stirrup shape of a property: formula points evaluated in a zone of a
+// section (the path outline, whose length is the stirrup's, and the drawn
+// outline with its ends set apart), with the hooks added.
+class TShapeHanger : public TTransvReinforcement {
   DECLARE_DYNAMIC(TShapeHanger)
 public:
   ~TShapeHanger() override = default;
@@ -23,12 +46,86 @@ public:
   virtual void GetLegCounts(int& horizontal, int& vertical) const = 0;
   // Adds the shape to the flat list, each group closed by a null.
   virtual void AppendTo(std::vector<TShapeHanger*>& flat) { flat.push_back(this); flat.push_back(nullptr); }
-  // Zone and rotation; the derived class writes its own data after them.
+  // Zone, rotation, label and hook type; the derived class writes its own
+  // data after them.
   void Serialize(CArchive& ar) override;
+
+  // Fills the formula lists; with `reset` the class's start values first.
+  // 0 for a class without a path.
+  virtual int BuildPath(int ignored, int reset);
+  // Evaluates both outlines in the shape's zone of the section and adds
+  // the hooks; 0 (outlines unchanged) when the zone has no frame.
+  virtual int PlaceInSection(const TSection* section);
+  // The shape's variables, registered in `expression` with this shape as
+  // context.
+  virtual void RegisterVariables(TExpression& expression);
+  // A variable's value (lengths in metres) and kind (0 length, -1 number,
+  // -2 count, -3 option); 0 for a name the class does not know.
+  virtual double LookupVariable(const std::string& name, int& kind) const;
+  int GetParameterValue(const std::string& name, double& value, int& flag) override;
+  virtual void SetRotation(int k) { m_rotation = k; }
+  virtual void SetZone(int zone) { m_zone = zone; }
+  virtual int GetKind() const { return -1; }
+  virtual std::string GetShapeName() const { return {}; }
+  // Length of the path outline, arcs included (m).
+  virtual double GetLength() const;
+  // How many times the section must grow for the shape to fit (1 or 2).
+  virtual double GetSectionFactor() const { return 1.0; }
+  virtual int GetHookType() const { return m_hookType; }
+  virtual void SetHookType(int type) { m_hookType = type; }
+  // Bounds of the path outline (0) or the drawn outline (1) times scale;
+  // 0 when the outline is empty.
+  virtual int GetExtent(T2DRect& out, double scale, int which) const;
+  virtual void DrawOutline(IHangerDrawContext& dc) const { dc.DrawContour(m_outline); }
+  // Without a group only the drawn outline; else on the style's layer with
+  // dimensions on the flagged segments longer than 0.03 m.
+  virtual void DrawDetailed(IHangerDrawContext& dc, const THangerLayerStyle* style,
+                            const THangerScheduleGroup* group, double scale) const;
+  void DrawSection(IHangerDrawContext& dc) override { DrawOutline(dc); }
+
+  void AddPathPoint(const std::string& x, const std::string& y) { m_path.push_back({x, y}); }
+  // The drawn list becomes a copy of the path list.
+  void RebuildPath() { m_drawnPath = m_path; }
+
+  const std::vector<TParametricPoint2D>& GetPath() const { return m_path; }
+  const std::vector<TParametricPoint2D>& GetDrawnPath() const { return m_drawnPath; }
+  const TExPolygon2D& GetOutline() const { return m_outline; }
+  const TExPolygon2D& GetDrawnOutline() const { return m_drawn; }
+  const std::vector<std::uint8_t>& GetSegmentFlags() const { return m_segmentFlags; }
+  const std::vector<std::uint8_t>& GetFormulaFlags() const { return m_formulaFlags; }
+  TExPolygon2D& Outline() { return m_outline; }
+  TExPolygon2D& DrawnOutline() { return m_drawn; }
+  std::vector<std::uint8_t>& SegmentFlags() { return m_segmentFlags; }
 
   std::int32_t m_zone = 0;
   std::int32_t m_rotation = 0;
+  std::int32_t m_hookType = 2;
+  std::string m_text;
+
+protected:
+  // Own points and formula flags of a class (called by BuildPath after the
+  // lists were emptied); false when the class has none.
+  virtual bool BuildShapePath() { return false; }
+  virtual void ResetValues() {}
+  // Evaluates both lists with the frame's transform into the outlines.
+  void PlaceInFrame(const T2DRect& frame, double angle, double bulge);
+  void SetFormulaFlags(std::initializer_list<std::uint8_t> flags);
+  // The shape part of a copy: zone, rotation, hook type, formula lists and
+  // flags (not the placed outlines or the label).
+  void CopyShapeTo(TShapeHanger& target) const;
+
+  std::vector<TParametricPoint2D> m_path;
+  std::vector<TParametricPoint2D> m_drawnPath;
+  std::vector<std::uint8_t> m_formulaFlags;
+  std::vector<std::uint8_t> m_segmentFlags;
+  TExPolygon2D m_outline;
+  TExPolygon2D m_drawn;
 };
+
+// Union of the shapes' extents (which: 0 path, 1 drawn outline); 0 when
+// a shape has none or there is no shape.
+int GetShapesExtent(const std::vector<std::unique_ptr<TShapeHanger>>& shapes, T2DRect& out, double scale,
+                    int which);
 
 // Stirrup zones of a section type: 1 for types 1 and 3, 2 for 6, 7, 19 and
 // 20, 3 for 5 and 10, 4 for 4, else 0.
@@ -67,6 +164,21 @@ public:
   // Only a composite zone loses a shape.
   void RemoveZoneShape(int zone, TShapeHanger* shape);
   int CountLegs(int& horizontal, int& vertical, bool store);
+  // Every shape lays itself out in the section: 1.
+  int PlaceShapes(const TSection* section);
+  // Places the shapes; when a shape needs a larger section, all the
+  // region's dimensions grow by the rounded factor: 1, else 0.
+  int EnlargeSectionToFit(TSection* section);
+  // Union of the shapes' path extents; 0 when a shape has none.
+  int GetBounds(T2DRect& out, double scale) const;
+  // The schedule drawn into the measuring context; 0 without one.
+  int GetScheduleExtent(THangerExtentContext* measuring, const THangerScheduleGroup* group, T2DRect& out,
+                        const THangerLayerStyle* style, double scale) const;
+  // The shapes group by group with the mark and one line per group,
+  // "1ø8/20 L=120" (spacing and length in centimetres).
+  void DrawSchedule(IHangerDrawContext& dc, const THangerScheduleGroup* group, const THangerLayerStyle* style,
+                    double scale) const;
+  const CRuntimeClass* GetPageClass(int index) const override;
   void AppendShape(std::unique_ptr<TShapeHanger> shape);
   void RebuildFlatList();
 
@@ -91,6 +203,10 @@ using THangerPropertyCatalogue = CCatalogue<TSteelHangerProperty, 0>;
 // default has no shape.
 using TMultipleRectHangerMaker = std::unique_ptr<TShapeHanger> (*)(int first, int second);
 void SetMultipleRectHangerMaker(TMultipleRectHangerMaker make);
+
+// The stirrup page's class, which the windows register; GetPageClass(0)
+// answers it (null until then).
+void SetHangerPageClass(const CRuntimeClass* page);
 
 // Fills the catalogues of the standard stirrups (section types 3, 6, 7,
 // 19, 20, 1, 10). Flag 0 first empties all 21 catalogues; otherwise only

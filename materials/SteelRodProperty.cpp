@@ -34,6 +34,12 @@ void SetRodVariableBinder(TRodVariableBinder bind)
   g_binder = bind;
 }
 
+void BindRodVariables(TExpression& expression, TSection& section, TSteelCover& cover)
+{
+  if (g_binder)
+    g_binder(expression, section, cover);
+}
+
 double RoundEnlargementFactor(double factor)
 {
   return std::trunc((factor + 0.1) / 0.1) * 0.1;

@@ -47,7 +47,8 @@ using TRodPropertyCatalogue = CCatalogue<TSteelRodProperty, 0>;
 // layout word's two numbers: builds the type's default section, calls the
 // layout's InitFromSection and the section class's row builder. Set by the
 // concrete sections at start-up; without it code 6 only stores the type.
-using TDefaultRodLayout = int (*)(TSteelRodProperty& layout, int sectionType, unsigned first, unsigned second);
+using TDefaultRodLayout = int (*)(TSteelRodProperty& layout, int sectionType, unsigned first,
+                                  unsigned second);
 void SetDefaultRodLayout(TDefaultRodLayout apply);
 
 // Binds a section's layout variables (and the cover) to the evaluator of
@@ -56,6 +57,9 @@ void SetDefaultRodLayout(TDefaultRodLayout apply);
 class TExpression;
 using TRodVariableBinder = void (*)(TExpression& expression, TSection& section, TSteelCover& cover);
 void SetRodVariableBinder(TRodVariableBinder bind);
+// Puts the section's variables into the expression through the binder set
+// (nothing without one).
+void BindRodVariables(TExpression& expression, TSection& section, TSteelCover& cover);
 
 // The enlargement actually applied for a needed factor: the next tenth
 // above it, trunc((factor + 0.1) / 0.1) * 0.1.

@@ -7,6 +7,7 @@
 
 #include "foundation/ClassManager.h"
 #include "materials/ByteWriter.h"
+#include "foundation/RecordingDoubleDC.h"
 #include "materials/MaterialClassManager.h"
 #include "materials/SteelRodProperty.h"
 #include "platform/core/Archive.h"
@@ -288,4 +289,100 @@ TEST_F(BarLayouts, DefaultCataloguesAndTheirLayoutWords)
   EXPECT_EQ(calls[0], std::make_tuple(3, 2u, 2u));
   EXPECT_EQ(layout.m_sectionType, 5);
   SetDefaultRodLayout(nullptr);
+}
+
+namespace {
+
+// Distance of a bar from the line through a and b, and its place along it.
+double Along(const T2DPoint& p, const T2DPoint& a, const T2DPoint& b)
+{
+  const double l = std::hypot(b.x - a.x, b.y - a.y);
+  return ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / l;
+}
+
+} // namespace
+
+TEST_F(BarLayouts, BarsOfARowOnTheCoverContour)
+{
+  // 0.4 x 0.4 with covers 0.03: the cover square has corners at +-0.17.
+  auto section = Rectangle(0.4, 0.4);
+  TSteelCover cover;
+  ASSERT_TRUE(cover.SetUniformCover(section.get(), 0.03));
+  TRodPoserType layout;
+  layout.InitFromSection(section.get());
+  ASSERT_EQ(layout.GetRowCount(), 4);
+
+  // Two counted bars between the corners of side 0: thirds of 0.34.
+  layout.SetEvenRow(0, 2, 2);
+  std::vector<T2DSegment> bars;
+  ASSERT_TRUE(layout.ComputeRowPositions(section.get(), &cover, 0, 0.0, bars));
+  ASSERT_EQ(bars.size(), 4u);
+  const T2DPoint a = bars[0].start, b = bars[3].start;
+  for (const T2DPoint& corner : {a, b}) {
+    EXPECT_NEAR(std::fabs(corner.x), 0.17, 1e-12);
+    EXPECT_NEAR(std::fabs(corner.y), 0.17, 1e-12);
+  }
+  EXPECT_NEAR(std::hypot(b.x - a.x, b.y - a.y), 0.34, 1e-12);
+  EXPECT_NEAR(Along(bars[1].start, a, b), 0.34 / 3, 1e-12);
+  EXPECT_NEAR(Along(bars[2].start, a, b), 0.68 / 3, 1e-12);
+  // Intermediate bars point into the section.
+  for (int i = 1; i <= 2; ++i)
+    EXPECT_LT(bars[i].start.x * bars[i].vector.x + bars[i].start.y * bars[i].vector.y, 0) << i;
+
+  // Fixed distances 0.05 and 0.10: from the node forwards, or from the
+  // next node backwards.
+  for (int backwards : {0, 1}) {
+    layout.ClearRow(1);
+    layout.SetItem(1, 0, "0", 0, ROD_FIXED | (backwards ? ROD_BACKWARDS : 0));
+    layout.GetRow(1)->at(0)->SetFixedDistances({0.05, 0.10});
+    if (backwards)
+      layout.GetRow(1)->at(0)->m_flags |= ROD_BACKWARDS;
+    layout.SetItem(1, 1, "1", 0, 0);
+    ASSERT_TRUE(layout.ComputeRowPositions(section.get(), &cover, 1, 0.0, bars));
+    ASSERT_EQ(bars.size(), 4u);
+    const T2DPoint s = bars[0].start, e = bars[3].start;
+    EXPECT_NEAR(Along(bars[1].start, s, e), backwards ? 0.34 - 0.15 : 0.05, 1e-12) << backwards;
+    EXPECT_NEAR(Along(bars[2].start, s, e), backwards ? 0.34 - 0.05 : 0.15, 1e-12) << backwards;
+  }
+
+  // Lines crossing and parallel.
+  T2DPoint x;
+  EXPECT_TRUE(IntersectLines2D({0, 0}, {1, 0}, {0.5, -1}, {0, 1}, x));
+  EXPECT_NEAR(x.x, 0.5, 1e-15);
+  EXPECT_NEAR(x.y, 0, 1e-15);
+  EXPECT_FALSE(IntersectLines2D({0, 0}, {1, 0}, {0, 1}, {2, 0}, x));
+  EXPECT_FALSE(layout.ComputeRowPositions(section.get(), nullptr, 0, 0.0, bars));
+}
+
+TEST_F(BarLayouts, BarsOnACircleAndTheCoverDrawing)
+{
+  TSection section(std::make_unique<TCircularSolidRegion>());
+  section.GetRegion()->SetDimensions(0.4, 0, 0, 0, 0, 0);
+  TSteelCover cover;
+  ASSERT_TRUE(cover.SetUniformCover(&section, 0.03));
+  TRodPoserType layout;
+  layout.InitFromSection(&section);
+  ASSERT_EQ(layout.GetRowCount(), 1);
+  // Four nodes a quarter turn apart, one bar between each: eight bars
+  // 45 degrees apart on the cover circle of radius 0.17.
+  layout.SetEvenRowFlagged(0, 5, 1);
+  std::vector<T2DSegment> bars;
+  ASSERT_TRUE(layout.ComputeRowPositions(&section, &cover, 0, 0.0, bars));
+  ASSERT_EQ(bars.size(), 8u);
+  const double pi = std::acos(-1.0);
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    const T2DPoint p = bars[i].start; // the circle's centre is the origin
+    EXPECT_NEAR(std::hypot(p.x, p.y), 0.17, 1e-12) << i;
+    EXPECT_NEAR(p.x, 0.17 * std::cos(i * pi / 4), 1e-12) << i;
+    EXPECT_NEAR(p.y, 0.17 * std::sin(i * pi / 4), 1e-12) << i;
+  }
+
+  RecordingDoubleDC dc;
+  cover.Draw(dc);
+  const auto colours = dc.Named("SetColor");
+  ASSERT_GE(colours.size(), 2u);
+  EXPECT_EQ(colours.front().values[0], double(0xFF0000));
+  EXPECT_EQ(colours.back().values[0], double(0xFF000000));
+  EXPECT_EQ(dc.Named("SetLineType").front().flag, 2);
+  EXPECT_GT(dc.calls.size(), 3u);
 }

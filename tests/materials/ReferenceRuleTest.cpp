@@ -236,8 +236,9 @@ TEST_F(DesignCodes, ActivationBeamsAndRegistry)
 {
   TestCode code;
   code.m_kind = 2;
-  code.Activate(3);
-  EXPECT_NE(GetCurrentBeamRuleIndex(), 3);
+  const int before = GetCurrentBeamRuleIndex();
+  code.Activate(before + 1);
+  EXPECT_EQ(GetCurrentBeamRuleIndex(), before);
   code.m_kind = 1;
   code.Activate(3);
   EXPECT_EQ(GetCurrentBeamRuleIndex(), 3);

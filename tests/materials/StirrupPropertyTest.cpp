@@ -16,7 +16,13 @@ namespace {
 class LegShape : public TShapeHanger {
 public:
   LegShape(int h, int v) : m_h(h), m_v(v) {}
-  std::unique_ptr<TShapeHanger> Clone() const override { return std::make_unique<LegShape>(*this); }
+  std::unique_ptr<TShapeHanger> Clone() const override
+  {
+    auto copy = std::make_unique<LegShape>(m_h, m_v);
+    copy->m_zone = m_zone;
+    copy->m_rotation = m_rotation;
+    return copy;
+  }
   void GetLegCounts(int& horizontal, int& vertical) const override
   {
     horizontal = m_h;
@@ -103,7 +109,8 @@ TEST(StirrupZones, ZonesAndCountedZonesBySectionType)
 
 TEST_F(StirrupProperties, DefaultsAndLegCounts)
 {
-  // Without shape classes the defaults set type, legs and zones only.
+  // Without the shape hook the defaults set type, legs and zones only.
+  SetDefaultHangerShapes(nullptr);
   TSteelHangerProperty bare;
   bare.Notify(6, 10, 0);
   EXPECT_EQ(bare.m_sectionType, 10);
@@ -244,10 +251,10 @@ TEST_F(StirrupProperties, FileFormByteForByte)
     EXPECT_EQ(read.m_sectionType, 10);
   }
 
-  // Damaged data changes nothing: a shape class not built (0x04000005),
+  // Damaged data changes nothing: a class not built yet (the concrete beam, 0x04000000),
   // a bar layout as a shape, an unknown type, a huge count, cut short.
   const std::vector<std::vector<std::uint8_t>> bad = {
-      Head(2, 2).I32(1).I32(0x04000005).I32(0).I32(0).I32(3).bytes,
+      Head(2, 2).I32(1).I32(0x04000000).I32(0).I32(0).I32(3).bytes,
       Head(2, 2).I32(1).I32(0x04000002).I32(3).bytes,
       Head(2, 2).I32(0).I32(21).Raw({0, 0}).bytes,
       Head(2, 2).I32(0x7FFFFFFF).I32(3).bytes,

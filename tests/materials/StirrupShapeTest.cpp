@@ -1,0 +1,796 @@
+// Stirrup shapes placed in sections: their outlines and lengths against
+// hand-computed geometry, the hooks, the zone frames, the kind table, the
+// multiple stirrup, the file forms and the stirrup schedule.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "foundation/ClassManager.h"
+#include "foundation/Units.h"
+#include "materials/ByteWriter.h"
+#include "materials/MaterialClassManager.h"
+#include "materials/StirrupShapes.h"
+#include "platform/core/Archive.h"
+#include "sections/GeometryClassManager.h"
+#include "sections/HollowRegions.h"
+#include "sections/ILTRegions.h"
+#include "sections/Region.h"
+#include "sections/Section.h"
+#include "sections/SolidRegions.h"
+
+namespace {
+
+std::unique_ptr<TSection> Rectangle(double d, double b)
+{
+  auto s = std::make_unique<TSection>(std::make_unique<TRectSolidRegion>());
+  s->GetRegion()->SetDimensions(d, b, 0, 0, 0, 0);
+  return s;
+}
+
+double Distance(const TEx2DPoint& a, const TEx2DPoint& b)
+{
+  return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+// Records what the schedule draws: texts with their place and the
+// translation in force, and the contours.
+class RecordingContext : public IHangerDrawContext {
+public:
+  struct Text {
+    T2DPoint at;
+    std::string text;
+  };
+  T2DPoint GetTextExtent(const std::string& text) override { return {0.01 * text.size(), 0.02}; }
+  int SetTextAlign(int align) override { return align; }
+  void SetColor(int, std::uint32_t colour) override { colours.push_back(colour); }
+  void SelectLayer(const std::string& name, std::uint32_t, int) override { layers.push_back(name); }
+  void SelectFont(const THangerFont& f) override { font = f; }
+  void DrawText(const T2DPoint& at, const std::string& text) override { texts.push_back({at, text}); }
+  void DrawContour(const TExPolygon2D& contour) override
+  {
+    contours.push_back(contour);
+    offsets.push_back(offset);
+  }
+  void DrawDimension(const T2DPoint&, const T2DPoint&) override { ++dimensions; }
+  void PushTransform() override { stack.push_back(offset); }
+  void Translate(double dx, double dy) override { offset = {offset.x + dx, offset.y + dy}; }
+  void PopTransform() override
+  {
+    offset = stack.back();
+    stack.pop_back();
+  }
+
+  std::vector<Text> texts;
+  std::vector<TExPolygon2D> contours;
+  std::vector<T2DPoint> offsets;
+  std::vector<std::string> layers;
+  std::vector<std::uint32_t> colours;
+  THangerFont font;
+  int dimensions = 0;
+  T2DPoint offset;
+  std::vector<T2DPoint> stack;
+};
+
+class StirrupShapes : public ::testing::Test {
+protected:
+  StirrupShapes()
+  {
+    EnsureGeometryClassManager();
+    EnsureMaterialClassManager();
+    RegisterStirrupShapes();
+  }
+  ~StirrupShapes() override
+  {
+    SetAppUnitTables(nullptr);
+    FreeHangerPropertyCatalogues();
+  }
+};
+
+} // namespace
+
+TEST_F(StirrupShapes, OctagonAndRectangleInRectangularSections)
+{
+  // 0.4 x 0.4, covers 0.025, no hooks: a regular octagon whose sides are
+  // the span between the covers times tan 22.5 degrees.
+  auto square = Rectangle(0.4, 0.4);
+  TShapeOctagonHanger octagon;
+  octagon.BuildPath(0, 1);
+  octagon.SetHookType(0);
+  ASSERT_EQ(octagon.PlaceInSection(square.get()), 1);
+  const TExPolygon2D& ring = octagon.GetOutline();
+  ASSERT_EQ(ring.GetSize(), 9);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_NEAR(Distance(ring[i], ring[i + 1]), 0.1449747, 1e-7) << "side " << i;
+  EXPECT_NEAR(octagon.GetLength(), 1.159798, 1e-6);
+
+  // The default rectangle D 0.3, B 0.4 runs over x = +-0.175, y = +-0.125.
+  auto section = Rectangle(0.3, 0.4);
+  TShapeRectHanger rect;
+  rect.BuildPath(0, 1);
+  rect.SetHookType(0);
+  ASSERT_EQ(rect.PlaceInSection(section.get()), 1);
+  T2DRect box;
+  ASSERT_EQ(rect.GetExtent(box, 1.0, 0), 1);
+  EXPECT_NEAR(box.x1, -0.175, 1e-12);
+  EXPECT_NEAR(box.x2, 0.175, 1e-12);
+  EXPECT_NEAR(box.y1, -0.125, 1e-12);
+  EXPECT_NEAR(box.y2, 0.125, 1e-12);
+  EXPECT_NEAR(rect.GetLength(), 1.2, 1e-12);
+  EXPECT_EQ(rect.GetSegmentFlags(), (std::vector<std::uint8_t>{2, 2, 0, 0}));
+
+  // A quarter turn in the same frame exchanges D and B, so the stirrup
+  // still fits the section.
+  rect.SetRotation(1);
+  ASSERT_EQ(rect.PlaceInSection(section.get()), 1);
+  rect.GetExtent(box, 1.0, 0);
+  EXPECT_NEAR(box.x2, 0.175, 1e-12);
+  EXPECT_NEAR(box.y2, 0.125, 1e-12);
+
+  // Bent hooks (the default) add two arms of A2 then A1 at each end.
+  TShapeRectHanger hooked;
+  hooked.BuildPath(0, 1);
+  ASSERT_EQ(hooked.PlaceInSection(section.get()), 1);
+  EXPECT_NEAR(hooked.GetLength(), 1.2 + 2 * (0.025 + 0.1), 1e-12);
+  EXPECT_FALSE(hooked.GetOutline().IsClosed());
+}
+
+TEST_F(StirrupShapes, OtherShapesByTheirFormulas)
+{
+  auto section = Rectangle(0.5, 0.4);
+  T2DRect box;
+
+  // A rhomb with A3 = 0 is the diamond through the four cover midpoints.
+  TShapeRhombHanger rhomb;
+  rhomb.BuildPath(0, 1);
+  rhomb.SetHookType(0);
+  rhomb.SetParameterValue("A3", 0);
+  ASSERT_EQ(rhomb.PlaceInSection(section.get()), 1);
+  const TExPolygon2D& diamond = rhomb.GetOutline();
+  EXPECT_NEAR(diamond[0].x, 0, 1e-12);
+  EXPECT_NEAR(diamond[0].y, -0.225, 1e-12);
+  EXPECT_NEAR(diamond[2].x, 0.175, 1e-12);
+  EXPECT_NEAR(diamond[2].y, 0, 1e-12);
+  EXPECT_NEAR(rhomb.GetLength(), 4 * std::hypot(0.175, 0.225), 1e-12);
+
+  // Generic rectangle: X1 0.2 aligned right puts its right side at
+  // B/2 - C2; its width share decides the section factor.
+  TShapeGenericRectHanger generic;
+  generic.BuildPath(0, 1);
+  generic.SetHookType(0);
+  generic.SetParameterValue("X1", 0.2);
+  generic.SetParameterValue("ALLINEA", 1);
+  ASSERT_EQ(generic.PlaceInSection(section.get()), 1);
+  generic.GetExtent(box, 1.0, 0);
+  EXPECT_NEAR(box.x2, 0.175, 1e-12);
+  EXPECT_NEAR(box.x1, -0.025, 1e-12);
+  generic.SetParameterValue("X1", 0.6 * 0.4);
+  EXPECT_EQ(generic.GetSectionFactor(), 2.0);
+  generic.SetParameterValue("X1", 0.5 * 0.4);
+  EXPECT_EQ(generic.GetSectionFactor(), 1.0);
+
+  // Z tie at the middle: one vertical leg from C1 to D - C3 with arms A1.
+  TShapeHookZHanger tie;
+  tie.BuildPath(0, 1);
+  ASSERT_EQ(tie.PlaceInSection(section.get()), 1);
+  EXPECT_NEAR(tie.GetLength(), 0.45 + 2 * 0.05, 1e-12);
+  int h, v;
+  tie.GetLegCounts(h, v);
+  EXPECT_EQ(h * 10 + v, 1);
+  tie.SetRotation(1);
+  tie.GetLegCounts(h, v);
+  EXPECT_EQ(h * 10 + v, 10);
+  EXPECT_EQ(tie.GetHookType(), 0);
+  tie.SetHookType(2);
+  EXPECT_EQ(tie.GetHookType(), 0);
+
+  // C tie aligned left: arms A1 0.05 and width A2 0.05 from the left cover.
+  TShapeHookCHanger c;
+  c.BuildPath(0, 1);
+  c.SetParameterValue("ALLINEA", 0);
+  ASSERT_EQ(c.PlaceInSection(section.get()), 1);
+  c.GetExtent(box, 1.0, 0);
+  EXPECT_NEAR(box.x1, -0.175, 1e-12);
+  EXPECT_NEAR(box.x2, -0.125, 1e-12);
+  EXPECT_NEAR(c.GetLength(), 0.05 + 0.05 + 0.45 + 0.05 + 0.05, 1e-12);
+
+  // Omega: U between the covers with outward arms A1 and A2 of 0.1.
+  TShapeOmegaHanger omega;
+  omega.BuildPath(0, 1);
+  ASSERT_EQ(omega.PlaceInSection(section.get()), 1);
+  EXPECT_NEAR(omega.GetLength(), 0.1 + 0.45 + 0.35 + 0.45 + 0.1, 1e-12);
+
+  // Generic octagon: the widest side beyond half the width doubles.
+  TShapeGenericOctHanger oct;
+  oct.BuildPath(0, 1);
+  oct.SetHookType(0);
+  ASSERT_EQ(oct.PlaceInSection(section.get()), 1);
+  const TExPolygon2D& o = oct.GetOutline();
+  EXPECT_NEAR(Distance(o[4], o[5]), 0.2, 1e-12); // bottom X1
+  EXPECT_NEAR(Distance(o[6], o[7]), 0.2, 1e-12); // right X2
+  EXPECT_EQ(oct.GetSectionFactor(), 1.0);
+  oct.SetParameterValue("X2", 0.3);
+  EXPECT_EQ(oct.GetSectionFactor(), 2.0);
+
+  // Circle in a circular section of diameter 0.4: diameter less 2 C1 and
+  // two half circles.
+  TSection round(std::make_unique<TCircularSolidRegion>());
+  round.GetRegion()->SetDimensions(0.4, 0, 0, 0, 0, 0);
+  TShapeCircularHanger circle;
+  circle.BuildPath(0, 1);
+  circle.SetHookType(0);
+  ASSERT_EQ(circle.PlaceInSection(&round), 1);
+  EXPECT_NEAR(circle.GetLength(), std::acos(-1.0) * 0.35, 1e-9);
+}
+
+namespace {
+
+// A shape whose outlines are set by hand, so the hooks can be checked on
+// the corner geometry of a worked example.
+class HandShape : public TShapeHanger {
+public:
+  std::unique_ptr<TShapeHanger> Clone() const override { return nullptr; }
+  void GetLegCounts(int& h, int& v) const override { h = v = 0; }
+  double LookupVariable(const std::string& name, int& kind) const override
+  {
+    kind = 0;
+    return name == "A1" ? 0.1 : name == "A2" ? 0.05 : 0.0;
+  }
+  void Set(const std::vector<T2DPoint>& points, int hookType)
+  {
+    m_outline.RemoveAll();
+    m_drawn.RemoveAll();
+    m_outline.m_flags = m_drawn.m_flags = TExPolygon2D::kClosed;
+    for (const auto& p : points) {
+      m_outline.Add(TEx2DPoint(p, 0));
+      m_drawn.Add(TEx2DPoint(p, 0));
+    }
+    m_formulaFlags.assign(points.size() - 1, 2);
+    m_hookType = hookType;
+    BuildStirrupHooks(*this);
+  }
+};
+
+void ExpectPoint(const TEx2DPoint& p, double x, double y, const char* what)
+{
+  EXPECT_NEAR(p.x, x, 1e-12) << what;
+  EXPECT_NEAR(p.y, y, 1e-12) << what;
+}
+
+} // namespace
+
+TEST_F(StirrupShapes, HooksAtTheStartCorner)
+{
+  const std::vector<T2DPoint> rect = {{0, 0}, {0.3, 0}, {0.3, 0.5}, {0, 0.5}, {0, 0}};
+  HandShape s;
+
+  s.Set(rect, 1); // straight
+  const TExPolygon2D& o = s.GetOutline();
+  ASSERT_EQ(o.GetSize(), 7);
+  ExpectPoint(o[0], 0, 0.1, "outline start");
+  ExpectPoint(o[1], 0, 0, "P0");
+  ExpectPoint(o[5], 0, 0, "P0 again");
+  ExpectPoint(o[6], 0.1, 0, "outline end");
+  const TExPolygon2D& d = s.GetDrawnOutline();
+  ASSERT_EQ(d.GetSize(), 9);
+  ExpectPoint(d[0], -0.01, 0.1, "drawn start");
+  ExpectPoint(d[1], -0.01, 0, "drawn c");
+  ExpectPoint(d[2], 0, 0, "drawn P0");
+  ExpectPoint(d[7], 0, -0.01, "drawn c'");
+  ExpectPoint(d[8], 0.1, -0.01, "drawn end");
+  EXPECT_EQ(s.GetSegmentFlags(), (std::vector<std::uint8_t>{3, 0, 2, 2, 2, 2}));
+  EXPECT_FALSE(o.IsClosed());
+  EXPECT_NEAR(s.GetLength(), 1.6 + 0.2, 1e-12);
+
+  s.Set(rect, 3); // closed: arms at right angles to the laps
+  ExpectPoint(s.GetOutline()[0], 0.1, 0.05, "closed start");
+  ExpectPoint(s.GetOutline()[1], 0, 0.05, "closed lap start");
+  ExpectPoint(s.GetOutline()[s.GetOutline().GetSize() - 2], 0.05, 0, "closed lap end");
+  ExpectPoint(s.GetOutline()[s.GetOutline().GetSize() - 1], 0.05, 0.1, "closed end");
+  const auto& flags = s.GetSegmentFlags();
+  ASSERT_EQ(flags.size(), static_cast<std::size_t>(s.GetDrawnOutline().GetSize() - 1));
+  EXPECT_EQ(flags.front(), 0);
+  EXPECT_EQ(flags.back(), 3);
+
+  s.Set(rect, 2); // bent: both arms along the bisector
+  const double r = std::sqrt(0.5);
+  ExpectPoint(s.GetOutline()[0], 0.1 * r, 0.05 + 0.1 * r, "bent start");
+
+  // A closing side of 0.015 takes the short-side form: the start lap runs
+  // from the point before it.
+  const std::vector<T2DPoint> shortClose = {{0, 0}, {0.3, 0}, {0.3, 0.5}, {0, 0.5}, {0, 0.015}, {0, 0}};
+  s.Set(shortClose, 1);
+  ExpectPoint(s.GetOutline()[0], 0, 0.115, "Pb + A1 a");
+  ExpectPoint(s.GetOutline()[1], 0, 0.015, "Pb");
+  ExpectPoint(s.GetOutline()[2], 0, 0, "P0");
+
+  // No hooks: closed, flags as the formulas give them.
+  s.Set(rect, 0);
+  EXPECT_TRUE(s.GetOutline().IsClosed());
+  EXPECT_EQ(s.GetSegmentFlags(), (std::vector<std::uint8_t>{2, 2, 2, 2}));
+}
+
+TEST_F(StirrupShapes, ZoneFramesBySectionType)
+{
+  T2DRect frame;
+  double angle = 1;
+  EXPECT_EQ(GetHangerFrameInRegion(nullptr, 0, frame, angle), 0);
+
+  auto rect = Rectangle(0.3, 0.4);
+  ASSERT_EQ(GetHangerFrameInRegion(rect->GetRegion(), 0, frame, angle), 1);
+  EXPECT_NEAR(frame.GetWidth(), 0.4, 1e-12);
+  EXPECT_NEAR(frame.GetHeight(), 0.3, 1e-12);
+  EXPECT_EQ(angle, 0);
+  EXPECT_EQ(GetHangerFrameInRegion(rect->GetRegion(), 1, frame, angle), 0);
+
+  TCircularSolidRegion circle;
+  circle.SetDimensions(0.5, 0, 0, 0, 0, 0);
+  ASSERT_EQ(GetHangerFrameInRegion(&circle, 0, frame, angle), 1);
+  EXPECT_NEAR(frame.x1, -0.2, 1e-12);
+  EXPECT_NEAR(frame.GetWidth(), 0.4, 1e-12);
+
+  // Hollow rectangles and channels have zones but no frame: answering 1
+  // with no rectangle would place stirrups in a stale frame.
+  TRectHollowRegion hollow;
+  hollow.SetDimensions(0.5, 0.4, 0.05, 0.05, 0, 0);
+  frame = T2DRect(9, 9, 9, 9);
+  EXPECT_EQ(GetHangerFrameInRegion(&hollow, 0, frame, angle), 0);
+  EXPECT_EQ(frame.x1, 9);
+  auto box = std::make_unique<TSection>(std::make_unique<TRectHollowRegion>());
+  box->GetRegion()->SetDimensions(0.5, 0.4, 0.05, 0.05, 0, 0);
+  TShapeRectHanger shape;
+  shape.BuildPath(0, 1);
+  EXPECT_EQ(shape.PlaceInSection(box.get()), 0);
+  EXPECT_EQ(shape.GetOutline().GetSize(), 0);
+}
+
+TEST_F(StirrupShapes, KindTable)
+{
+  const char* names[] = {"Nulla", "Rettangolare", "Rett.generica", "Gancio Z", "Gancio C", "Omega",
+                         "Rombo", "Ottagono",     "Ott.generica",  "Multipla", ""};
+  const int slots[] = {4, 5, 49, 6, 48, 7, 51, 8, 50, 9, 56};
+  for (int kind = 0; kind <= 10; ++kind) {
+    EXPECT_EQ(GetHangerShapeName(kind), names[kind]) << kind;
+    const CRuntimeClass* cls = GetHangerShapeClass(kind);
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(FindClassManagerFor(cls), 0x04000000 + slots[kind]) << kind;
+    std::unique_ptr<CObject> object(cls->CreateObject());
+    EXPECT_EQ(dynamic_cast<TShapeHanger&>(*object).GetKind(), kind);
+  }
+  EXPECT_EQ(GetHangerShapeName(11), "");
+  EXPECT_EQ(GetHangerShapeClass(-1), nullptr);
+  EXPECT_EQ(FindHangerShapeKind("Ottagono"), 7);
+  EXPECT_EQ(FindHangerShapeKind("Nulla"), 0);
+  // The circle's empty name is found as kind 10 only by an empty text.
+  EXPECT_EQ(FindHangerShapeKind(""), 10);
+  EXPECT_EQ(FindHangerShapeKind(nullptr), -1);
+  EXPECT_EQ(FindHangerShapeKind("Quadrato"), -1);
+}
+
+TEST_F(StirrupShapes, CoversFollowTheRotationWhenSet)
+{
+  TShapeRectHanger s;
+  s.SetRotation(1);
+  s.SetParameterValue("C1", 0.04);
+  double v;
+  int kind;
+  ASSERT_EQ(s.GetParameterValue("C2", v, kind), 1);
+  EXPECT_EQ(v, 0.04);
+  s.GetParameterValue("C1", v, kind);
+  EXPECT_EQ(v, 0);
+  s.m_frameD = 0.3;
+  s.m_frameB = 0.5;
+  s.GetParameterValue("D", v, kind);
+  EXPECT_EQ(v, 0.5);
+  s.SetRotation(3);
+  s.SetParameterValue("C2", 0.03);
+  s.GetParameterValue("C1", v, kind);
+  EXPECT_EQ(v, 0.03);
+  s.GetParameterValue("GANCI", v, kind);
+  EXPECT_EQ(kind, -3);
+  EXPECT_EQ(s.SetParameterValue("X9", 1), 0);
+
+  std::vector<std::string> names;
+  s.GetParameterNames(names);
+  EXPECT_EQ(names.front(), "GANCI");
+  s.SetHookType(0);
+  s.GetParameterNames(names);
+  EXPECT_EQ(names.front(), "C1");
+}
+
+namespace {
+
+struct SubInfo {
+  bool turned;
+  bool rect;
+  double pl, pr;
+};
+
+std::vector<SubInfo> Parts(const TShapeMultipleRectHanger& m)
+{
+  std::vector<SubInfo> out;
+  for (const auto& sub : m.GetSubStirrups()) {
+    const auto* r = dynamic_cast<const TShapeRectHanger*>(sub.get());
+    out.push_back({sub->m_rotation == 1, r != nullptr, r ? r->m_pl : -1, r ? r->m_pr : -1});
+  }
+  return out;
+}
+
+} // namespace
+
+TEST_F(StirrupShapes, MultipleStirrupParts)
+{
+  TShapeMultipleRectHanger m(2, 4);
+  m.BuildPath(0, 1);
+  auto parts = Parts(m);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_NEAR(parts[0].pl, 0, 1e-15);
+  EXPECT_NEAR(parts[0].pr, 2.0 / 3, 1e-15);
+  EXPECT_NEAR(parts[1].pl, 1.0 / 3, 1e-15);
+  EXPECT_NEAR(parts[1].pr, 1, 1e-15);
+
+  // A fifth leg: two rectangles over quarters and a tie.
+  ASSERT_EQ(m.SetParameterValue("N2", 5), 1);
+  parts = Parts(m);
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_NEAR(parts[0].pr, 0.75, 1e-15);
+  EXPECT_NEAR(parts[1].pl, 0.25, 1e-15);
+  EXPECT_FALSE(parts[2].rect);
+  // A cover alone rebuilds nothing; hooks are not the multiple's to set.
+  const TShapeHanger* first = m.GetSubStirrups()[0].get();
+  m.SetParameterValue("C1", 0.03);
+  EXPECT_EQ(m.GetSubStirrups()[0].get(), first);
+  EXPECT_EQ(m.SetParameterValue("GANCI", 1), 0);
+
+  // 4 x 5: four rectangles in one schedule group, then the tie alone.
+  TShapeMultipleRectHanger big(4, 5);
+  big.BuildPath(0, 1);
+  std::vector<TShapeHanger*> flat;
+  big.AppendTo(flat);
+  ASSERT_EQ(flat.size(), 7u);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NE(dynamic_cast<TShapeRectHanger*>(flat[static_cast<std::size_t>(i)]), nullptr);
+  EXPECT_EQ(flat[4], nullptr);
+  EXPECT_NE(dynamic_cast<TShapeHookZHanger*>(flat[5]), nullptr);
+  EXPECT_EQ(flat[6], nullptr);
+
+  // 3 x 3: full rectangle, the unturned tie and the turned tie.
+  TShapeMultipleRectHanger odd(3, 3);
+  odd.BuildPath(0, 1);
+  parts = Parts(odd);
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_TRUE(parts[0].rect);
+  EXPECT_FALSE(parts[1].rect || parts[1].turned);
+  EXPECT_TRUE(!parts[2].rect && parts[2].turned);
+
+  // A quarter turn exchanges the leg counts, a second one back.
+  TShapeMultipleRectHanger turn(2, 4);
+  turn.BuildPath(0, 1);
+  turn.SetRotation(1);
+  int h, v;
+  turn.GetLegCounts(h, v);
+  EXPECT_EQ(h * 10 + v, 42);
+  turn.SetRotation(2);
+  turn.GetLegCounts(h, v);
+  EXPECT_EQ(h * 10 + v, 24);
+
+  // Placed in a 0.5 x 0.4 section: every part lies between the covers.
+  auto section = Rectangle(0.5, 0.4);
+  ASSERT_EQ(m.PlaceInSection(section.get()), 1);
+  T2DRect box;
+  ASSERT_EQ(m.GetExtent(box, 1.0, 0), 1);
+  EXPECT_GT(m.GetLength(), 0);
+  EXPECT_GE(box.x1, -0.2);
+  EXPECT_LE(box.x2, 0.2);
+}
+
+TEST_F(StirrupShapes, DefaultPropertiesHaveTheirShapes)
+{
+  BuildDefaultHangerCatalogues(0);
+  TSteelHangerProperty& rect = *GetHangerPropertyCatalogue(3)->GetAt(0);
+  ASSERT_EQ(rect.GetShapes().size(), 1u);
+  EXPECT_EQ(rect.GetShapes()[0]->GetKind(), 1);
+  TSteelHangerProperty& multiple = *GetHangerPropertyCatalogue(3)->GetAt(1);
+  ASSERT_EQ(multiple.GetShapes().size(), 1u);
+  EXPECT_EQ(multiple.GetShapes()[0]->GetKind(), 9);
+  // Two rectangles, one schedule group.
+  EXPECT_EQ(multiple.GetFlatList().size(), 3u);
+  EXPECT_EQ(GetHangerPropertyCatalogue(1)->GetAt(0)->GetShapes()[0]->GetKind(), 10);
+
+  // The I section stores 4 and 2 legs; counting its three rectangles
+  // (one per zone) gives 2 and 2.
+  TSteelHangerProperty& i = *GetHangerPropertyCatalogue(10)->GetAt(0);
+  ASSERT_EQ(i.GetShapes().size(), 3u);
+  EXPECT_EQ(i.GetShapes()[2]->m_zone, 2);
+  EXPECT_EQ(i.m_horizontalLegs * 10 + i.m_verticalLegs, 42);
+  int h, v;
+  i.CountLegs(h, v, true);
+  EXPECT_EQ(h * 10 + v, 22);
+
+  // The stirrup page is the windows' to register.
+  EXPECT_EQ(i.GetPageClass(0), nullptr);
+  SetHangerPageClass(RUNTIME_CLASS(TShapeRectHanger));
+  EXPECT_EQ(i.GetPageClass(0), RUNTIME_CLASS(TShapeRectHanger));
+  EXPECT_EQ(i.GetPageClass(1), nullptr);
+  SetHangerPageClass(nullptr);
+
+  // Copies are deep.
+  TSteelHangerProperty copy;
+  copy.CopyValues(i, 0);
+  ASSERT_EQ(copy.GetShapes().size(), 3u);
+  EXPECT_NE(copy.GetShapes()[0].get(), i.GetShapes()[0].get());
+  EXPECT_EQ(copy.GetShapes()[1]->m_zone, 1);
+}
+
+TEST_F(StirrupShapes, StirrupsEnlargeTheSectionTheyNeed)
+{
+  auto section = Rectangle(0.5, 0.4);
+  TSteelHangerProperty property;
+  property.m_sectionType = 3;
+  auto generic = std::make_unique<TShapeGenericRectHanger>();
+  generic->BuildPath(0, 1);
+  generic->SetParameterValue("X1", 0.3);
+  property.AppendShape(std::move(generic));
+  // X1 0.3 of B 0.4 takes more than half: factor 2, rounded up to 2.1.
+  ASSERT_EQ(property.EnlargeSectionToFit(section.get()), 1);
+  double d[6];
+  section->GetRegion()->GetDimensionArray(d, 6);
+  EXPECT_NEAR(d[0], 1.05, 1e-12);
+  EXPECT_NEAR(d[1], 0.84, 1e-12);
+  EXPECT_EQ(property.EnlargeSectionToFit(section.get()), 0);
+}
+
+namespace {
+
+ByteWriter& Doubles(ByteWriter& w, std::initializer_list<double> values)
+{
+  for (double v : values)
+    w.F64(v);
+  return w;
+}
+
+// A default rectangular stirrup (zone 1, bent hooks) after its class id.
+ByteWriter RectBytes(double a2 = 0.025, double d = 0.0)
+{
+  ByteWriter w;
+  w.I32(0x04000005).I32(1).I32(0).Str("").I32(2);
+  return Doubles(w, {d, 0.0, 0.1, a2, 0.025, 0.025, 0.025, 0.025, 0.02, 0.0, 1.0});
+}
+
+// The same as older data wrote it: formula texts in place of the hook type.
+ByteWriter OldRectBytes(double a2)
+{
+  ByteWriter w;
+  w.I32(0x04000005).I32(0).I32(0).Str("");
+  w.I32(1).Str("B/2").Str("system(\"rm\")").I32(0);
+  w.bytes.insert(w.bytes.end(), {1, 0, 2});
+  return Doubles(w, {0.3, 0.4, 0.1, a2, 0.025, 0.025, 0.025, 0.025, 0.02, 0.0, 1.0});
+}
+
+ByteWriter PropertyBytes(const ByteWriter& shape)
+{
+  ByteWriter w;
+  w.Str("S").I32(0).I32(0).I32(-1);
+  w.bytes.insert(w.bytes.end(), {2, 0, 2, 0});
+  w.I32(1).Raw(shape.bytes).I32(3);
+  w.bytes.insert(w.bytes.end(), {1, 0, 0});
+  return w;
+}
+
+std::vector<std::uint8_t> CutShort(std::vector<std::uint8_t> bytes, std::size_t n)
+{
+  bytes.resize(bytes.size() - n);
+  return bytes;
+}
+
+template <class T> std::unique_ptr<T> ReadShape(const std::vector<std::uint8_t>& bytes)
+{
+  CArchive in(bytes);
+  return ReadObjectById<T>(in, RUNTIME_CLASS(TShapeHanger));
+}
+
+} // namespace
+
+TEST_F(StirrupShapes, FileFormsAndOlderData)
+{
+  TShapeRectHanger rect;
+  rect.BuildPath(0, 1);
+  rect.SetZone(1);
+  CArchive out;
+  WriteObjectById(out, rect);
+  EXPECT_EQ(out.Bytes(), RectBytes().bytes);
+
+  // Read back: the formulas are rebuilt from the class.
+  auto read = ReadShape<TShapeRectHanger>(RectBytes().bytes);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->m_zone, 1);
+  EXPECT_EQ(read->m_a2, 0.025);
+  ASSERT_EQ(read->GetPath().size(), 5u);
+  EXPECT_EQ(read->GetPath()[0].x, "-B/2+C4+PR*(B-C2-C4)");
+
+  {
+    // Before 0x050830 A2 was stored four times over; before 0x051009 the
+    // formula texts were stored, and are dropped unevaluated.
+    TClassFileVersionScope scope;
+    GetClassManager(kMaterialManagerNumber)->SetFileVersion(0x050829);
+    auto old = ReadShape<TShapeRectHanger>(OldRectBytes(0.1).bytes);
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->m_a2, 0.025);
+    EXPECT_EQ(old->m_hookType, 2);
+    EXPECT_EQ(old->GetPath()[0].x, "-B/2+C4+PR*(B-C2-C4)");
+    EXPECT_EQ(old->GetFormulaFlags(), (std::vector<std::uint8_t>{2, 2, 0, 0}));
+  }
+
+  // The circle's TIPO is stored only after 0x070122.
+  TShapeCircularHanger circle;
+  circle.BuildPath(0, 1);
+  circle.m_type = 0;
+  CArchive circleOut;
+  WriteObjectById(circleOut, circle);
+  {
+    TClassFileVersionScope scope;
+    GetClassManager(kMaterialManagerNumber)->SetFileVersion(0x070122);
+    std::vector<std::uint8_t> bytes = circleOut.Bytes();
+    bytes.resize(bytes.size() - 4);
+    auto old = ReadShape<TShapeCircularHanger>(bytes);
+    EXPECT_EQ(old->m_type, 1);
+    EXPECT_EQ(old->m_c1, 0.025);
+  }
+  EXPECT_EQ(ReadShape<TShapeCircularHanger>(circleOut.Bytes())->m_type, 0);
+
+  // A property with its shape; damaged shapes refuse the property and
+  // leave it as it was.
+  TSteelHangerProperty property;
+  CArchive in(PropertyBytes(RectBytes()).bytes);
+  property.Serialize(in);
+  ASSERT_EQ(property.GetShapes().size(), 1u);
+  EXPECT_EQ(property.GetFlatList().size(), 2u);
+
+  ByteWriter concrete;
+  concrete.I32(0x0400002D);
+  const std::vector<std::vector<std::uint8_t>> bad = {
+      PropertyBytes(concrete).bytes,                   // not a shape class
+      PropertyBytes(RectBytes(std::nan(""))).bytes,    // A2 not a number
+      PropertyBytes(RectBytes(0.025, INFINITY)).bytes, // D infinite
+      CutShort(PropertyBytes(RectBytes()).bytes, 10),
+  };
+  for (const auto& bytes : bad) {
+    CArchive damaged(bytes);
+    EXPECT_THROW(property.Serialize(damaged), CArchiveException);
+    ASSERT_EQ(property.GetShapes().size(), 1u);
+    EXPECT_EQ(property.GetShapes()[0]->m_zone, 1);
+  }
+}
+
+TEST_F(StirrupShapes, ScheduleOfTheDefaultRectangle)
+{
+  auto section = Rectangle(0.3, 0.4);
+  TSteelHangerProperty property;
+  property.Notify(6, 3, 0);
+  property.GetShapes()[0]->SetHookType(0);
+  property.PlaceShapes(section.get());
+
+  THangerScheduleGroup group{"3", 8, 0.2};
+  THangerLayerStyle style{"STAFFE", 0x00FF00, "Arial"};
+  RecordingContext dc;
+  property.DrawSchedule(dc, &group, &style, 1.0);
+  ASSERT_EQ(dc.texts.size(), 2u);
+  EXPECT_EQ(dc.texts[0].text, "POS.3");
+  EXPECT_EQ(dc.texts[1].text, "1\xC3\xB8"
+                              "8/20 L=120");
+  // Mark and first line share the height y0 - 1.5 h; the line starts
+  // after the mark.
+  const double h = 0.02, w = 0.05;
+  EXPECT_NEAR(dc.texts[0].at.y, -0.125 - 1.5 * h, 1e-12);
+  EXPECT_NEAR(dc.texts[1].at.y, dc.texts[0].at.y, 1e-12);
+  EXPECT_NEAR(dc.texts[1].at.x, -0.175 + w + h, 1e-12);
+  EXPECT_EQ(dc.font.height, 0.0625);
+  EXPECT_EQ(dc.font.face, "Arial");
+  EXPECT_EQ(dc.layers.front(), "STAFFE");
+  // Dimensions on the two flagged sides (both longer than 0.03 m).
+  EXPECT_EQ(dc.dimensions, 2);
+  // The first group is moved so that its left edge sits at -1.5 h.
+  ASSERT_EQ(dc.offsets.size(), 1u);
+  EXPECT_NEAR(dc.offsets[0].x, 1.5 * h, 1e-12);
+
+  // Nothing without a group; the measured extent holds shape and texts.
+  RecordingContext none;
+  property.DrawSchedule(none, nullptr, &style, 1.0);
+  EXPECT_TRUE(none.texts.empty());
+  THangerExtentContext measuring;
+  T2DRect extent;
+  ASSERT_EQ(property.GetScheduleExtent(&measuring, &group, extent, &style, 1.0), 1);
+  EXPECT_LT(extent.y1, -0.125);
+  EXPECT_EQ(property.GetScheduleExtent(nullptr, &group, extent, &style, 1.0), 0);
+}
+
+TEST_F(StirrupShapes, DisplayUnitsChangeNothingInTheEngine)
+{
+  struct Result {
+    T2DRect box;
+    double length = 0;
+    std::string line;
+    double enlarged = 0;
+  };
+  auto run = [] {
+    Result r;
+    auto section = Rectangle(0.3, 0.4);
+    TSteelHangerProperty property;
+    property.Notify(6, 3, 0);
+    property.GetShapes()[0]->SetHookType(0);
+    property.PlaceShapes(section.get());
+    property.GetBounds(r.box, 1.0);
+    r.length = property.GetShapes()[0]->GetLength();
+    THangerScheduleGroup group{"", 8, 0.2};
+    RecordingContext dc;
+    property.DrawSchedule(dc, &group, nullptr, 1.0);
+    r.line = dc.texts.back().text;
+    auto generic = std::make_unique<TShapeGenericRectHanger>();
+    generic->BuildPath(0, 1);
+    generic->SetParameterValue("X1", 0.3);
+    property.ReplaceZoneShape(0, 0, std::move(generic));
+    property.EnlargeSectionToFit(section.get());
+    r.enlarged = section->GetRegion()->GetDimension(1);
+    return r;
+  };
+  TAppUnitTables tables;
+  SetAppUnitTables(&tables);
+  ASSERT_EQ(tables.SetUnits(kProductBaseUnits, kSIDisplayUnits), 1);
+  const Result metre = run();
+  TUnitSystemTexts centimetre = kSIDisplayUnits;
+  centimetre[uqLength] = "cm";
+  ASSERT_EQ(tables.SetDisplayUnits(centimetre), 1);
+  ASSERT_DOUBLE_EQ(GetDisplayUnitFactor(uqLength), 100);
+  const Result cm = run();
+
+  EXPECT_EQ(metre.line, "1\xC3\xB8"
+                        "8/20 L=120");
+  EXPECT_EQ(cm.line, metre.line);
+  EXPECT_NEAR(metre.length, 1.2, 1e-12);
+  EXPECT_EQ(cm.length, metre.length);
+  EXPECT_EQ(cm.box.x1, metre.box.x1);
+  EXPECT_EQ(cm.box.y2, metre.box.y2);
+  EXPECT_NEAR(metre.enlarged, 0.84, 1e-12);
+  EXPECT_EQ(cm.enlarged, metre.enlarged);
+}
+
+TEST_F(StirrupShapes, ZoneFramesLieInTheFlangesAndWebs)
+{
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<TRegion>()> make;
+    double p[6];
+  };
+  const Case cases[] = {
+      {"T", [] { return std::make_unique<TSimplexTRegion>(); }, {0.6, 0.8, 0.15, 0.3, 0, 0}},
+      {"angle", [] { return std::make_unique<TSimplexLRegion>(); }, {0.6, 0.5, 0.15, 0.2, 0, 0}},
+      {"I", [] { return std::make_unique<TIRegion>(); }, {0.8, 0.6, 0.15, 0.2, 0.15, 0.5}},
+      {"L left", [] { return std::make_unique<TRectLRegion>(0); }, {0.6, 0.8, 0.15, 0.3, 0, 0}},
+      {"L right", [] { return std::make_unique<TRectLRegion>(1); }, {0.6, 0.8, 0.15, 0.3, 0, 0}},
+  };
+  // The angle is turned to its principal axes, or not.
+  const int aligned = TRegion::s_alignToPrincipalAxes;
+  for (int align : {1, 0})
+    for (const Case& c : cases) {
+      TRegion::s_alignToPrincipalAxes = align;
+      TSection section(c.make());
+      TRegion& region = *section.GetRegion();
+      ASSERT_EQ(region.SetDimensions(c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]), 1) << c.what;
+      const int zones = GetHangerZoneCount(region.GetTypeCode());
+      ASSERT_GE(zones, 2) << c.what;
+      for (int zone = 0; zone < zones; ++zone) {
+        TShapeRectHanger rect;
+        rect.SetZone(zone);
+        rect.BuildPath(0, 1);
+        rect.SetHookType(0);
+        ASSERT_EQ(rect.PlaceInSection(&section), 1) << c.what << " zone " << zone;
+        // Every corner lies inside the section, at least a cover from nothing
+        // else but inside: the frame is a part of the section.
+        for (int i = 0; i < rect.GetOutline().GetSize(); ++i)
+          EXPECT_TRUE(PointInRegion(*region.GetOutline(), rect.GetOutline()[i].Point()))
+              << c.what << " zone " << zone << " corner " << i;
+        EXPECT_GT(rect.GetLength(), 0.2) << c.what << " zone " << zone;
+      }
+    }
+  TRegion::s_alignToPrincipalAxes = aligned;
+}
