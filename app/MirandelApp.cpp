@@ -16,6 +16,8 @@
 #include "platform/ui/Bitmaps.h"
 #include "platform/ui/DocView.h"
 #include "platform/ui/StatusBar.h"
+#include "slab/Model.h"
+#include "slab/SlabCatalogues.h"
 
 wxBitmap MakeSplashBitmap()
 {
@@ -71,6 +73,8 @@ int CMirandelApp::ExitInstance()
 {
   FreeDocTemplates();
   FreeVarRegistry();
+  ReleaseSlabCatalogues();
+  ReleaseSlabStandards();
   ShutdownFramework();
   CNubo4App::ExitInstance();
   return m_exitCode;
