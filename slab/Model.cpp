@@ -4,6 +4,7 @@
 #include <ctime>
 #include <utility>
 
+#include "foundation/Units.h"
 #include "platform/core/Profile.h"
 #include "slab/ProjectFileVersion.h"
 #include "slab/RecordValues.h"
@@ -63,6 +64,19 @@ void ReleaseSlabStandards()
   StandardSlot(kStandardCSA).reset();
 }
 
+int TOrvnLunettaPart::GetLunettaProfile(const T2DPoint& origin, std::vector<T2DPoint>& points,
+                                        const void* mirror) const
+{
+  // The pier's side in millimetres, from its top.
+  static const T2DPoint side[] = {{0, 0},           {0, -65.0327},        {57.1958, -71.4111},
+                                  {109.6684, -88.1805}, {157.9491, -114.7053}, {197.5435, -147.3},
+                                  {200.2442, -150.0},  {285.2122, -150.0}};
+  const double scale = GetDisplayUnitFactor(uqLength) / 1000;
+  for (const T2DPoint& p : side)
+    points.push_back(T2DPoint((mirror ? 1 : -1) * p.x * scale + origin.x, p.y * scale + origin.y));
+  return static_cast<int>(points.size());
+}
+
 TOrvnModel::TOrvnModel() { Date = static_cast<std::int64_t>(std::time(nullptr)); }
 
 int TOrvnModel::InitFromProfile(const std::function<void(int)>& switchUnits)
@@ -103,7 +117,7 @@ void TOrvnModel::RebuildSection(bool deleteFirst)
   if (deleteFirst)
     Section.reset();
   if (!Section)
-    Section = std::make_unique<TOrvnSection>();
+    Section = std::make_unique<TOrvnSection>(&Area.GetDome(), &Area.GetDuvra());
   Lunetta.Present = Area.GetDome().IsLunetta;
   Section->Update(Area.GetDome(), Area.GetDuvra(), Area.GetSoil().Winkler);
 }
@@ -119,7 +133,9 @@ void TOrvnModel::Serialize(CArchive& ar)
   TSlabCatalogueBackup backup;
   TOrvnModel scratch;
   static_cast<TOrvnModelInputs&>(scratch) = *this;
-  scratch.Section = std::make_unique<TOrvnSection>(Section ? *Section : TOrvnSection());
+  scratch.Section = std::make_unique<TOrvnSection>();
+  if (Section)
+    scratch.Section->CopyDimensions(*Section);
   try {
     scratch.Read(ar);
   } catch (...) {
@@ -136,7 +152,8 @@ void TOrvnModel::Write(CArchive& ar)
   TOrvnStandard* standard = GetStandard();
   if (!standard)
     throw CArchiveException(CArchiveException::badData, "no design standard");
-  const TOrvnSection section = Section ? *Section : TOrvnSection();
+  TOrvnSection fresh;
+  const TOrvnSection& section = Section ? *Section : fresh;
   ar << std::int32_t(Standard);
   standard->Serialize(ar);
   Area.Serialize(ar);

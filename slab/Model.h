@@ -24,6 +24,9 @@ struct TOrvnLunettaPart {
   double GetEffectiveHeight() const { return (Flags & kRigidNode) ? Height - kRigidNodeLength : Height; }
   // Effective height over the radius of gyration of the full circle.
   double GetSlenderness() const { return GetEffectiveHeight() / (Diameter / 4); }
+  // Appends the eight points of the pier's side in display lengths, moved
+  // to `origin`; x is negated unless `mirror` is given. Answers the size.
+  int GetLunettaProfile(const T2DPoint& origin, std::vector<T2DPoint>& points, const void* mirror) const;
 
   int Present = 0;
   double Diameter = 0.12; // m

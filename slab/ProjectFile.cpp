@@ -93,8 +93,10 @@ EProjectRead ReadProjectBytes(const std::vector<std::uint8_t>& bytes, std::int64
     // Everything into scratch copies, swapped in only after the last byte.
     TOrvnModel scratch;
     static_cast<TOrvnModelInputs&>(scratch) = model;
-    if (model.Section)
-      scratch.Section = std::make_unique<TOrvnSection>(*model.Section);
+    if (model.Section) {
+      scratch.Section = std::make_unique<TOrvnSection>();
+      scratch.Section->CopyDimensions(*model.Section);
+    }
     scratch.Serialize(ar);
     TOrvnViewSetting view = context.view;
     view.Serialize(ar);
