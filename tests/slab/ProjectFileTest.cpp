@@ -122,14 +122,17 @@ TEST_F(ProjectFile, CutFileChangesNothing)
 {
   ASSERT_EQ(Open(ReadData("v265.mrd"), m_model), projectRead);
   const Bytes before = Save(m_model);
-  const Bytes fresh = ReadData("fresh-ec2.mrd");
-  for (size_t cut = 0; cut < fresh.size(); ++cut) {
-    m_messages.entries.clear();
-    const Bytes part(fresh.begin(), fresh.begin() + static_cast<std::ptrdiff_t>(cut));
-    ASSERT_EQ(Open(part, m_model), projectWrongFormat) << cut;
-    ASSERT_EQ(m_messages.entries.size(), 1u);
-    ASSERT_EQ(m_messages.entries[0].text, "Wrong format version");
-    ASSERT_EQ(Save(m_model), before) << "changed by a file cut after " << cut << " bytes";
+  // The older file would also set the date from the file time.
+  for (const char* name : {"fresh-ec2.mrd", "v262.mrd"}) {
+    const Bytes file = ReadData(name);
+    for (size_t cut = 0; cut < file.size(); ++cut) {
+      m_messages.entries.clear();
+      const Bytes part(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut));
+      ASSERT_EQ(Open(part, m_model), projectWrongFormat) << name << " " << cut;
+      ASSERT_EQ(m_messages.entries.size(), 1u);
+      ASSERT_EQ(m_messages.entries[0].text, "Wrong format version");
+      ASSERT_EQ(Save(m_model), before) << name << " changed by a cut after " << cut << " bytes";
+    }
   }
 }
 
@@ -172,6 +175,22 @@ TEST_F(ProjectFile, RefusedFilesChangeNothing)
     EXPECT_EQ(m_messages.entries[0].type, Platform::MB_OK | Platform::MB_ICONERROR);
     EXPECT_EQ(Save(m_model), before) << c.name;
   }
+}
+
+TEST_F(ProjectFile, UnitSystemsOfTheStandards)
+{
+  SetUnitSystem(kStandardCSA, m_units, m_pressure);
+  EXPECT_EQ(m_units.display[uqLength].symbol, "ft");
+  EXPECT_EQ(m_units.base[uqLength].symbol, "m");
+  EXPECT_EQ(m_pressure.display.symbol, "psf");
+  // psf by hand: 4.448296 N / 0.09290304 m² = 47.8803 Pa.
+  EXPECT_NEAR(m_pressure.factor, 1 / 47.8803, 1e-6);
+  SetUnitSystem(3, m_units, m_pressure);
+  EXPECT_EQ(m_pressure.display.symbol, "psf");
+  SetUnitSystem(kStandardEC2, m_units, m_pressure);
+  EXPECT_EQ(m_units.display[uqStress].symbol, "MPa");
+  EXPECT_EQ(m_pressure.display.symbol, "kN/m²");
+  EXPECT_EQ(m_pressure.factor, 0.001);
 }
 
 TEST_F(ProjectFile, NewerVersionIsRefusedWithItsOwnMessage)
