@@ -89,6 +89,7 @@ public:
 
   // The four dimensions only (thickness, plate thickness, covers).
   void CopyDimensions(const TOrvnSection& other);
+  using TSection::Update;
   // Takes the dome model and secondary element of the area and the subgrade
   // modulus k (N/m³) of its soil; 1.
   int Update(const TOrvanaObject& dome, const TDuvraObject& duvra, double k);
