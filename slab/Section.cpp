@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "foundation/BreakPointFunction.h"
 #include "foundation/RegionCutting.h"
@@ -190,6 +191,29 @@ int TOrvnRegion::ComputeTorsionConstant()
   const double B = m_param[kB];
   const double S = m_param[kS];
   m_props[TSectionProps::Torsion] = (B * S * S * S + std::pow(0.048 * f + a, 3) * (a - S)) / 3;
+  return 1;
+}
+
+int TOrvnRegion::DrawWithLabels(IDoubleDC& dc, int, double h, double c)
+{
+  if (!m_outline || m_outline->empty() || !m_outline->front() || m_outline->front()->GetSize() < 2)
+    return 0;
+  const double m = h != 0 ? h : s_defaultDimensionTextHeight;
+  const double scale = GetDisplayUnitFactor(uqLength);
+  int decimals = scale > 0 ? static_cast<int>(2 - std::log10(1 / scale)) : 0;
+  if (decimals < 1)
+    decimals = 0;
+  const std::string format = "%." + std::to_string(decimals) + "f";
+  const int n = m_outline->front()->GetSize();
+  if (m_param[kN] != 0 && !m_pierIndexes.empty()) {
+    const T2DPoint top = GetScaledVertex(0, 0), foot = GetScaledVertex(0, m_pierIndexes.back());
+    const T2DPoint before = GetScaledVertex(0, std::max(m_pierIndexes.front() - 1, 0));
+    DrawDimension(dc, top, foot, IRegionDimensionDrawer::kVertical, {top.x - m * c, top.y}, 0, m, "", format);
+    DrawDimension(dc, before, foot, IRegionDimensionDrawer::kAligned, {foot.x, foot.y - 1.5 * m * c}, 0, m, "",
+                  format);
+  }
+  const T2DPoint low = GetScaledVertex(0, n - 2), high = GetScaledVertex(0, n - 1);
+  DrawDimension(dc, low, high, IRegionDimensionDrawer::kVertical, {low.x + 2 * m * c, low.y}, 0, m, "t", format);
   return 1;
 }
 

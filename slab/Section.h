@@ -38,6 +38,10 @@ public:
   std::string GetTypeName() const override { return "Orvana Section"; }
   int ComputeTorsionConstant() override;
   TPolygonArray* BuildOutline() override;
+  // The top slab's thickness "t" beside the right edge, and with piers
+  // their height and span; h is the text height (0: the default), c the
+  // spacing in text heights.
+  int DrawWithLabels(IDoubleDC& dc, int mode, double h, double c) override;
   // Total height, width, top-slab thickness and pier width.
   int GetSizes(double& height, double& width, double& top, double& pierWidth) const;
 

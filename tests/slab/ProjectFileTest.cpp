@@ -140,6 +140,9 @@ TEST_F(ProjectFile, RefusedFilesChangeNothing)
 {
   const Bytes fresh = ReadData("fresh-ec2.mrd");
   const size_t loads = LoadCountsOffset();
+  // The first soil's modulus: after the area's fields, the soil count and
+  // two texts "Loose Sand".
+  const size_t firstSoilModulus = 13 + 4 + RecordSize(*m_model.GetStandard()) + 68 + 4 + 11 + 11;
   const size_t topNet = loads + 8 + 4 + 8 + 8;
   const size_t unitPairs = fresh.size() - 562;
   const size_t firstDisplay = unitPairs + 4 + 2 + 16;
@@ -154,6 +157,8 @@ TEST_F(ProjectFile, RefusedFilesChangeNothing)
       {"negative rack count", [&](Bytes& b) { PutInt(b, loads, -1); }},
       {"rack count beyond the file", [&](Bytes& b) { PutInt(b, loads, 100000); }},
       {"load type 2", [&](Bytes& b) { PutInt(b, loads + 4, 1), PutInt(b, loads + 8, 2); }},
+      {"soil modulus NaN", [&](Bytes& b) { PutDouble(b, firstSoilModulus, std::nan("")); }},
+      {"soil stress negative", [&](Bytes& b) { PutDouble(b, firstSoilModulus + 8, -150000.0); }},
       {"mesh spacing 0", [&](Bytes& b) { PutDouble(b, topNet + 12, 0.0); }},
       {"mesh spacing NaN", [&](Bytes& b) { PutDouble(b, topNet + 12, std::nan("")); }},
       {"slab thickness 0", [&](Bytes& b) { PutDouble(b, topNet + 40, 0.0); }},

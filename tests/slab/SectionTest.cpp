@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/RecordingDoubleDC.h"
 #include "foundation/Units.h"
 #include "slab/Model.h"
 #include "slab/Section.h"
@@ -36,6 +37,42 @@ TEST(SlabSection, OutlineOfOneDomeModule)
   EXPECT_EQ(region.GetTypeName(), "Orvana Section");
   // Not wider than the effective width (0.557 + 10 t + 2 P + D2 - D1): no cut.
   EXPECT_NEAR(region.GetParameter(TOrvnRegion::kB), 0.557, 1e-12);
+}
+
+struct DimensionRecorder : IRegionDimensionDrawer {
+  struct Call {
+    T2DPoint p1, p2, through;
+    int orientation;
+    double height;
+    std::string text;
+  };
+  void DrawLinearDimension(IDoubleDC&, const T2DPoint& p1, const T2DPoint& p2, int orientation,
+                           const T2DPoint& through, double, double textHeight, const std::string& text,
+                           const std::string&) override
+  {
+    calls.push_back({p1, p2, through, orientation, textHeight, text});
+  }
+  std::vector<Call> calls;
+};
+
+TEST(SlabSection, TopSlabThicknessLabelledBesideTheRightEdge)
+{
+  EnsureSlabCatalogues();
+  TOrvnRegion region(&GetDomeEntry(6), &GetDuvraEntry(0), 0.05, 0);
+  DimensionRecorder recorder;
+  IRegionDimensionDrawer* previous = TRegion::s_dimensionDrawer;
+  TRegion::s_dimensionDrawer = &recorder;
+  RecordingDoubleDC dc;
+  EXPECT_EQ(region.DrawWithLabels(dc, 1, 0.01, 2), 1);
+  TRegion::s_dimensionDrawer = previous;
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  const auto& t = recorder.calls[0];
+  EXPECT_EQ(t.text, "t");
+  EXPECT_EQ(t.orientation, IRegionDimensionDrawer::kVertical);
+  EXPECT_NEAR(t.p2.y - t.p1.y, 0.05, 1e-12);
+  EXPECT_NEAR(t.p1.x - region.GetOutlineVertex(0, 0).x, 0.557, 1e-12);
+  EXPECT_NEAR(t.through.x - t.p1.x, 2 * 0.01 * 2, 1e-12);
+  EXPECT_EQ(t.height, 0.01);
 }
 
 TEST(SlabSection, NarrowEffectiveWidthCutsTheOutline)
