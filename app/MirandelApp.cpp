@@ -17,7 +17,10 @@
 #include "platform/ui/Bitmaps.h"
 #include "platform/ui/DocView.h"
 #include "platform/ui/StatusBar.h"
+#include "rcsection/ConcreteSection.h"
 #include "sections/GeometryClassManager.h"
+#include "slab/Model.h"
+#include "slab/SlabCatalogues.h"
 
 wxBitmap MakeSplashBitmap()
 {
@@ -50,6 +53,7 @@ bool CMirandelApp::InitInstance()
   // the framework's shutdown frees them.
   CreateGeometryClassManager();
   CreateMaterialClassManager();
+  RegisterConcreteSectionClasses();
 
   m_frame = new CMainFrame("Mirandel-" + version);
   SetMainWnd(m_frame);
@@ -77,6 +81,8 @@ int CMirandelApp::ExitInstance()
 {
   FreeDocTemplates();
   FreeVarRegistry();
+  ReleaseSlabCatalogues();
+  ReleaseSlabStandards();
   ShutdownFramework();
   CNubo4App::ExitInstance();
   return m_exitCode;

@@ -9,6 +9,9 @@
 #include "slab/Grid.h"
 #include "slab/SlabCatalogues.h"
 
+class TDoubleDC;
+class TOrvnViewSetting;
+
 // One-dimensional module layout. Mode 1 centres the pattern on the length
 // and replaces `startOffset` by the remainder left before it. Modules come
 // in groups of `groupCount`, groups separated by `gap` when `gapFlag` is
@@ -38,6 +41,9 @@ public:
   // domes and spread through an aggregate sub-base (N/m³).
   double GetEffectiveWinkler() const;
   int RecalcDomeCentres();
+  // The slab outline, and by the view's flags its dimensions, domes, load
+  // cells and axes.
+  void Draw(TDoubleDC& dc, const TOrvnViewSetting& view) const;
 
   // Reading refuses a record with an index outside its catalogue, a cell
   // count outside 1 .. 10 or a size or thickness not positive and finite;

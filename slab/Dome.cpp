@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "foundation/DoubleDCInterface.h"
+#include "foundation/Units.h"
 #include "graphics/Clipping.h"
 #include "platform/core/Archive.h"
 #include "slab/ProjectFileVersion.h"
@@ -101,6 +102,25 @@ void TOrvanaObject::DrawPlanSymbol(IDoubleDC& dc, const T2DPoint& centre, const 
   DrawClippedLine(dc, centre, local, {-ix, iy}, {-ox, oy});
   DrawClippedLine(dc, centre, local, {-ix, -iy}, {-ox, -oy});
   DrawClippedLine(dc, centre, local, {ix, -iy}, {ox, -oy});
+  dc.SetColor(1, kOwnColour);
+  dc.SetLineType(0);
+}
+
+void TOrvanaObject::DrawSymbol(IDoubleDC& dc) const
+{
+  const double f = GetBaseUnitInverse(uqLength);
+  dc.SetColor(1, kPlanSymbolColour);
+  dc.SetLineType(kPlanSymbolLineType);
+  const double hx = f * ModuleX / 2, hy = f * ModuleY / 2;
+  const double ix = f * ModuleX / 10, iy = f * ModuleY / 10, ox = hx - ix, oy = hy - iy;
+  dc.DrawLine({-hx, -hy}, {hx, -hy});
+  dc.DrawLine({hx, -hy}, {hx, hy});
+  dc.DrawLine({hx, hy}, {-hx, hy});
+  dc.DrawLine({-hx, hy}, {-hx, -hy});
+  dc.DrawLine({ix, iy}, {ox, oy});
+  dc.DrawLine({-ix, iy}, {-ox, oy});
+  dc.DrawLine({-ix, -iy}, {-ox, -oy});
+  dc.DrawLine({ix, -iy}, {ox, -oy});
   dc.SetColor(1, kOwnColour);
   dc.SetLineType(0);
 }

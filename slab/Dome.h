@@ -33,6 +33,9 @@ public:
   // One dome of the plan at `centre`: a square of 0.95 module and four
   // corner strokes, in grey dashes, clipped to `clip` (the slab).
   void DrawPlanSymbol(IDoubleDC& dc, const T2DPoint& centre, const T2DRect& clip) const;
+  // The same figure at full module size about the origin, unclipped, in
+  // the base length unit.
+  void DrawSymbol(IDoubleDC& dc) const;
 
   std::string Name;
   double ModuleX;

@@ -8,6 +8,9 @@
 #include "foundation/GeometryTypes.h"
 #include "platform/core/RuntimeClass.h"
 
+class TDoubleDC;
+class TOrvnViewSetting;
+
 // A piece of a load rectangle on one plate, in slab coordinates and in the
 // plate's own (xi, eta from -1 to +1).
 struct SOrvnLoadArea {
@@ -33,6 +36,11 @@ public:
   // it); a size not positive and finite is refused (0).
   static double GetElementSize();
   static int SetElementSize(double size);
+
+  // Plates per cell and plate size: at least the element size, below twice it.
+  // Inner cell lines dashed; after an analysis (and with the view's flag)
+  // the first cell's dimensions and every cell's load case, from 1.
+  void Draw(TDoubleDC& dc, const T2DRect& rect, const TOrvnViewSetting& view) const;
 
   // Plates per cell and plate size: at least the element size, below twice it.
   void GetDivisions(const T2DRect& rect, int& nx, int& ny, double& dx, double& dy) const;

@@ -5,30 +5,15 @@
 
 #include "platform/core/Archive.h"
 #include "slab/Area.h"
+#include "slab/RecordValues.h"
 
 IMPLEMENT_SERIAL(TOrvnLoad, CObject, 1)
 IMPLEMENT_SERIAL(TOrvnRack, TOrvnLoad, 1)
 IMPLEMENT_SERIAL(TOrvnConcentrated, TOrvnLoad, 1)
 
+using namespace SlabRecord;
+
 namespace {
-
-[[noreturn]] void Refuse(const char* what) { throw CArchiveException(CArchiveException::badData, what); }
-
-bool Positive(double v) { return std::isfinite(v) && v > 0; }
-
-int ReadInt(CArchive& ar)
-{
-  std::int32_t v = 0;
-  ar >> v;
-  return v;
-}
-
-double ReadDouble(CArchive& ar)
-{
-  double v = 0;
-  ar >> v;
-  return v;
-}
 
 void CheckCount(int count, const char* what)
 {

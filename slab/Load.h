@@ -10,6 +10,8 @@
 #include "platform/core/RuntimeClass.h"
 
 class TOrvnArea;
+class TDoubleDC;
+class TOrvnViewSetting;
 
 // Where the forces of a load go: the solver model of the slab. Plates are
 // numbered as the load-cell grid numbers them.
@@ -40,6 +42,8 @@ public:
   virtual int AssignLoadCases(int first);
   virtual int Query(int) { return 0; }
   virtual int ApplyToSolver(const TOrvnArea&, IOrvnPlateLoadTarget&) { return 0; }
+  // The load in the plan; the view's current load is drawn bold or filled.
+  virtual void Draw(TDoubleDC&, const TOrvnViewSetting&) const {}
   // 0 inside the area (edges may touch), 1 partly outside, 2 outside.
   int ClassifyInArea(const T2DRect& area) const;
   void Serialize(CArchive& ar) override;
@@ -65,6 +69,7 @@ public:
   // Corners of the bay of `loadCase`, counter-clockwise from lower left;
   // 0 for a case not of this rack.
   int GetBayOutline(int loadCase, T2DPoint (&corners)[4]) const;
+  void Draw(TDoubleDC& dc, const TOrvnViewSetting& view) const override;
   // Refuses a record with fewer than one bay, spacings or a leg side not
   // positive and finite, or an origin or load not finite.
   void Serialize(CArchive& ar) override;
@@ -90,6 +95,7 @@ public:
   int ApplyToSolver(const TOrvnArea& area, IOrvnPlateLoadTarget& target) override;
   // Appends the wheel centres row by row.
   void GetWheelCentres(std::vector<T2DPoint>& centres) const;
+  void Draw(TDoubleDC& dc, const TOrvnViewSetting& view) const override;
   void Serialize(CArchive& ar) override;
 
   double OriginX = 0;

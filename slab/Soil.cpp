@@ -1,6 +1,7 @@
 #include "slab/Soil.h"
 
 #include "platform/core/Archive.h"
+#include "slab/RecordValues.h"
 
 IMPLEMENT_SERIAL(TOrvnSoil, CObject, 1)
 
@@ -20,6 +21,9 @@ void TOrvnSoil::Serialize(CArchive& ar)
   std::int32_t isUser = 0;
   ar >> isUser;
   read.IsUser = isUser;
+  // The modulus and the stress divide and scale every plate of the model.
+  if (!SlabRecord::Positive(read.Winkler) || !SlabRecord::Positive(read.AllowableStress))
+    SlabRecord::Refuse("soil modulus or stress not positive");
   TypeName = std::move(read.TypeName);
   Name = std::move(read.Name);
   Winkler = read.Winkler;

@@ -11,6 +11,8 @@ public:
   TOrvnSoil() = default;
   TOrvnSoil(const std::string& typeName, double winkler, double allowableStress, int isUser);
 
+  // Reading refuses a modulus or stress not positive and finite, and then
+  // changes nothing.
   void Serialize(CArchive& ar) override;
 
   std::string TypeName;

@@ -1,0 +1,122 @@
+// The slab project: every input of the calculator (standard, area, section,
+// piers, loads, meshes, texts, solver options) and its project record.
+// All values in S.I. units except bar and wire diameters (mm).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "slab/Area.h"
+#include "slab/Load.h"
+#include "slab/Section.h"
+#include "slab/SlabMaterials.h"
+
+// The optional Lunetta piers under the slab.
+struct TOrvnLunettaPart {
+  enum Flags { kReinforced = 0x1, kRigidNode = 0x2 };
+  // Part of the pier height taken by a rigid node (m).
+  static constexpr double kRigidNodeLength = 0.15;
+
+  double GetEffectiveHeight() const { return (Flags & kRigidNode) ? Height - kRigidNodeLength : Height; }
+  // Effective height over the radius of gyration of the full circle.
+  double GetSlenderness() const { return GetEffectiveHeight() / (Diameter / 4); }
+  // Appends the eight points of the pier's side in display lengths, moved
+  // to `origin`; x is negated unless `mirror` is given. Answers the size.
+  int GetLunettaProfile(const T2DPoint& origin, std::vector<T2DPoint>& points, const void* mirror) const;
+
+  int Present = 0;
+  double Diameter = 0.12; // m
+  double Height = 0.3;    // m
+  int BarDiameter = 6;    // mm
+  int Flags = 0;
+};
+
+// The program-wide standard object of a code (1 Eurocode 2, 2 CSA A23.3),
+// created on first request; null for any other code.
+TOrvnStandard* GetStandardObject(int code);
+// Deletes both standard objects (at exit).
+void ReleaseSlabStandards();
+
+// The inputs of a project, kept together so that a reader can fill a copy
+// and swap it in whole.
+struct TOrvnModelInputs {
+  int Standard = kStandardEC2;
+  TOrvnArea Area;
+  TOrvnLunettaPart Lunetta;
+  int SelfWeight = 0;
+  double DeadLoad = 0; // N/m²
+  double LiveLoad = 0; // N/m²
+  int AlternateLoads = 0;
+  int SmoothMoments = 1;
+  double SlendernessLimit = 25.0;
+  double MaxSlenderness = 50.0;
+  double SubgradeFriction = 2.0;
+  TOrvnWireNet TopNet;
+  TOrvnWireNet BottomNet;
+  std::string ProjectName;
+  std::string Client;
+  std::string Engineer;
+  std::string ProjectReference;
+  std::int64_t Date = 0; // seconds since 1970, UTC
+  double MeshSize = 0.25; // m
+  int AutoMeshSize = 1;
+};
+
+class TOrvnModel : public CObject, public TOrvnModelInputs {
+public:
+  using TLoadList = std::vector<std::unique_ptr<TOrvnLoad>>;
+  enum { kRackList = 0, kWheelList = 1 };
+
+  // The date is the current time.
+  TOrvnModel();
+
+  // Meshes of 6 mm at 0.2 m; the standard from the profile (section
+  // "Standard", entry "Default"; a code other than 1 or 2 counts as 1).
+  // `switchUnits` is called with the standard when it is CSA A23.3.
+  int InitFromProfile(const std::function<void(int)>& switchUnits = {});
+  // The inputs that follow the standard (table of both standards), the dome
+  // centres and the user soils.
+  void SetDefaultValues();
+  TOrvnStandard* GetStandard() const { return GetStandardObject(Standard); }
+  // Creates the section when there is none (or always, with deleteFirst),
+  // takes the dome model's piers and updates it from dome, secondary
+  // element and soil of the area.
+  void RebuildSection(bool deleteFirst);
+
+  // Reading follows the version of the project file being read. It refuses
+  // (CArchiveException, model, soil catalogue and standard lists unchanged)
+  // a standard other than 1 or 2, an unknown load type, negative counts or
+  // counts beyond the file, and sizes, thicknesses or mesh values that are
+  // not positive and finite.
+  void Serialize(CArchive& ar) override;
+
+  std::unique_ptr<TOrvnSection> Section;
+  std::array<TLoadList, 2> Loads;
+  std::string ResultFile;
+
+private:
+  void Write(CArchive& ar);
+  void Read(CArchive& ar);
+};
+
+// A copy of everything a project read changes outside the model: the soil
+// catalogue and both standards' lists. Restore puts it back.
+class TSlabCatalogueBackup {
+public:
+  TSlabCatalogueBackup();
+  void Restore();
+
+private:
+  struct SStandardCopy {
+    std::vector<TOrvnConcrete> concretes;
+    std::vector<TOrvnSteel> steels;
+    int concreteIndex = -1;
+    int steelIndex = -1;
+  };
+  std::vector<TOrvnSoil> m_soils;
+  std::array<SStandardCopy, 2> m_standards;
+};

@@ -1,0 +1,173 @@
+// The slab plan: outline, dimensions, domes, load cells, axes and loads.
+#include <algorithm>
+#include <memory>
+#include <cstdio>
+#include <string>
+
+#include "foundation/NumString.h"
+#include "foundation/Units.h"
+#include "graphics/DoubleDC.h"
+#include "graphics/DrawHelpers.h"
+#include "graphics/TextFont.h"
+#include "graphics/ViewState.h"
+#include "slab/Area.h"
+#include "slab/Load.h"
+#include "slab/ViewSetting.h"
+
+namespace {
+
+constexpr std::uint32_t kOwnColour = 0xFF000000;
+constexpr std::uint32_t kAxesColour = 0x0000FF;
+constexpr std::uint32_t kRackColour = 0x00FF00;
+constexpr std::uint32_t kWheelColour = 0xFF0000;
+constexpr std::uint32_t kGreyColour = 0xC0C0C0;
+// Text height of the plan's labels in pixels.
+constexpr double kLabelPixels = 12;
+
+double PixelSize(const TDoubleDC& dc) { return dc.GetViewState()->GetScaleX(); }
+
+void ResetStyle(TDoubleDC& dc) { dc.SetStyle(kOwnColour, 0, 0); }
+
+// Labels of load cases: "Arial", 10 pixels, centred on the point.
+class CaseLabels {
+public:
+  explicit CaseLabels(TDoubleDC& dc) : m_dc(dc), m_previous(dc.GetSelectedFont())
+  {
+    const double pixel = dc.GetViewState()->GetScaleY();
+    m_font.Create("Arial", TTextFont::kindGdi, 10 * pixel, pixel, 0, 0, dc.GetDC());
+    dc.SelectFont(&m_font);
+    m_align = dc.SetTextAlign(TA_CENTER | TA_BASELINE);
+  }
+  ~CaseLabels()
+  {
+    m_dc.SetTextAlign(m_align);
+    m_dc.SelectFont(m_previous);
+  }
+  void Draw(const T2DPoint& at, int number)
+  {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", number);
+    m_dc.DrawTextXYZ(at.x, at.y, 0, text);
+  }
+
+private:
+  TDoubleDC& m_dc;
+  TTextFont m_font;
+  TTextFont* m_previous;
+  int m_align;
+};
+
+} // namespace
+
+void TOrvnArea::Draw(TDoubleDC& dc, const TOrvnViewSetting& view) const
+{
+  const T2DRect rect = GetRect();
+  dc.SetStyle(kOwnColour, 0, 2);
+  dc.DrawRectRecord(rect);
+  dc.SetStyle(kOwnColour, 0, 0);
+  if (view.Flags & TOrvnViewSetting::kSlabDimensions) {
+    const double h = kLabelPixels * PixelSize(dc);
+    const double length = GetDisplayUnitFactor(uqLength);
+    DrawLinearDimension(&dc, {rect.x1, rect.y1}, {rect.x2, rect.y1}, {0, rect.y1 - 3 * h}, 0, h, 1,
+                        std::string(CNumString(SizeX * length)), "", 1);
+    DrawLinearDimension(&dc, {rect.x1, rect.y1}, {rect.x1, rect.y2}, {rect.x1 - 3 * h, 0}, 0, h, 2,
+                        std::string(CNumString(SizeY * length)), "", 1);
+  }
+  if (view.Flags & TOrvnViewSetting::kDomes) {
+    const TOrvanaObject& dome = GetDome();
+    for (double x : DomeCentresX)
+      for (double y : DomeCentresY)
+        dome.DrawPlanSymbol(dc, {x, y}, rect);
+  }
+  if (view.Flags & TOrvnViewSetting::kLoadCells)
+    Grid.Draw(dc, rect, view);
+  if (view.Flags & TOrvnViewSetting::kAxes) {
+    const double length = std::min(SizeX, SizeY) / 3;
+    const T2DPoint origin = (view.Flags & TOrvnViewSetting::kAxesFromCentre) ? T2DPoint(0, 0)
+                                                                             : T2DPoint(rect.x1, rect.y1);
+    dc.SetStyle(kAxesColour, 0, 0);
+    dc.SetColor(2, kAxesColour);
+    const T2DPoint tipX(origin.x + length, origin.y), tipY(origin.x, origin.y + length);
+    dc.DrawLine(origin, tipX);
+    DrawArrowHead(&dc, tipX, {1, 0}, 4, 0);
+    dc.DrawLine(origin, tipY);
+    DrawArrowHead(&dc, tipY, {0, 1}, 4, 0);
+    dc.SelectStockObject(NULL_BRUSH);
+  }
+  ResetStyle(dc);
+}
+
+void TOrvnGrid::Draw(TDoubleDC& dc, const T2DRect& rect, const TOrvnViewSetting& view) const
+{
+  const double w = rect.GetWidth() / Cols, h = rect.GetHeight() / Rows;
+  dc.SetStyle(kOwnColour, 1, 0);
+  for (int i = 1; i < Cols; ++i)
+    dc.DrawLine({rect.x1 + i * w, rect.y1}, {rect.x1 + i * w, rect.y2});
+  for (int j = 1; j < Rows; ++j)
+    dc.DrawLine({rect.x1, rect.y1 + j * h}, {rect.x2, rect.y1 + j * h});
+  dc.SetStyle(kOwnColour, 0, 0);
+  if (FirstLoadCase == -1 || !(view.Flags & TOrvnViewSetting::kCellCases))
+    return;
+  const double t = kLabelPixels * PixelSize(dc) / 2;
+  DrawLinearDimension(&dc, {rect.x1, rect.y1}, {rect.x1 + w, rect.y1}, {0, rect.y1 - 3 * t}, 0, 2 * t, 1, "A", "",
+                      1);
+  DrawLinearDimension(&dc, {rect.x1, rect.y1}, {rect.x1, rect.y1 + h}, {rect.x1 - 3 * t, 0}, 0, 2 * t, 2, "B", "",
+                      1);
+  CaseLabels labels(dc);
+  for (int r = 0; r < Rows; ++r)
+    for (int c = 0; c < Cols; ++c)
+      labels.Draw({rect.x1 + (c + 0.5) * w, rect.y1 + (r + 0.5) * h}, FirstLoadCase + r * Cols + c + 1);
+}
+
+void TOrvnRack::Draw(TDoubleDC& dc, const TOrvnViewSetting& view) const
+{
+  const bool grey = view.Flags & TOrvnViewSetting::kGreyLoads;
+  dc.SetStyle(grey ? kGreyColour : kRackColour, 0, view.CurrentLoad == ListIndex ? 2 : 0);
+  dc.SelectStockObject(NULL_BRUSH);
+  if (grey)
+    dc.SetColor(2, kGreyColour);
+  const bool numbered = (view.Flags & TOrvnViewSetting::kLoadCases) && FirstLoadCase != -1;
+  std::unique_ptr<CaseLabels> labels;
+  if (numbered)
+    labels = std::make_unique<CaseLabels>(dc);
+  for (int i = 0; i < BayRows; ++i)
+    for (int j = 0; j < BayCols; ++j) {
+      const int loadCase = FirstLoadCase + i * BayCols + j;
+      const T2DPoint a(OriginX + j * LegSpacingX, OriginY + i * LegSpacingY);
+      const T2DPoint b(a.x + LegSpacingX, a.y + LegSpacingY);
+      dc.DrawRect(a, b);
+      if (labels)
+        labels->Draw({(a.x + b.x) / 2, (a.y + b.y) / 2}, loadCase + 1);
+    }
+  for (int i = 0; i <= BayRows; ++i)
+    for (int j = 0; j <= BayCols; ++j)
+      dc.DrawCircle(T2DPoint(OriginX + j * LegSpacingX, OriginY + i * LegSpacingY), 0.025, false);
+  ResetStyle(dc);
+}
+
+void TOrvnConcentrated::Draw(TDoubleDC& dc, const TOrvnViewSetting& view) const
+{
+  const bool grey = view.Flags & TOrvnViewSetting::kGreyLoads;
+  dc.SetStyle(grey ? kGreyColour : kWheelColour, 0, 0);
+  if (view.CurrentLoad == ListIndex)
+    dc.SetColor(2, kWheelColour);
+  else
+    dc.SelectStockObject(NULL_BRUSH);
+  if (grey)
+    dc.SetColor(2, kGreyColour);
+  std::vector<T2DPoint> centres;
+  GetWheelCentres(centres);
+  for (const T2DPoint& c : centres)
+    dc.FillRect({c.x - TyreX / 2, c.y - TyreY / 2}, {c.x + TyreX / 2, c.y + TyreY / 2});
+  for (int j = 0; j < WheelCols; ++j)
+    dc.DrawLine(centres[static_cast<size_t>(j)], centres[static_cast<size_t>((WheelRows - 1) * WheelCols + j)]);
+  for (int i = 0; i < WheelRows; ++i)
+    dc.DrawLine(centres[static_cast<size_t>(i * WheelCols)], centres[static_cast<size_t>(i * WheelCols + WheelCols - 1)]);
+  if ((view.Flags & TOrvnViewSetting::kLoadCases) && FirstLoadCase != -1) {
+    CaseLabels labels(dc);
+    const T2DPoint& first = centres.front();
+    const T2DPoint& last = centres.back();
+    labels.Draw({(first.x + last.x) / 2, (first.y + last.y) / 2}, FirstLoadCase + 1);
+  }
+  ResetStyle(dc);
+}

@@ -1,0 +1,256 @@
+// The plan drawings through a drawing context that records what it is asked
+// to draw, in world coordinates, over a recording device.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/RecordingDoubleDC.h"
+#include "foundation/Units.h"
+#include "graphics/DoubleDC.h"
+#include "graphics/ViewState.h"
+#include "platform/core/RecordingDC.h"
+#include "slab/Area.h"
+#include "slab/Load.h"
+#include "slab/ViewSetting.h"
+
+namespace {
+
+struct PlanCall {
+  std::string op;
+  std::vector<double> v;
+  std::string text;
+};
+
+class RecordingPlanDC : public TDoubleDC {
+public:
+  RecordingPlanDC(CDC* device, TViewState* view) : TDoubleDC(device, view, nullptr, nullptr) {}
+  using TDoubleDC::DrawCircle;
+  using TDoubleDC::DrawLine;
+
+  void SetStyle(std::uint32_t colour, int lineType, int width) override
+  {
+    calls.push_back({"SetStyle", {double(colour), double(lineType), double(width)}, {}});
+    // The style's own colour change is part of it.
+    m_inStyle = true;
+    TDoubleDC::SetStyle(colour, lineType, width);
+    m_inStyle = false;
+  }
+  void SetColor(int kind, std::uint32_t colour) override
+  {
+    if (!m_inStyle)
+      calls.push_back({"SetColor", {double(kind), double(colour)}, {}});
+    TDoubleDC::SetColor(kind, colour);
+  }
+  void SelectStockObject(int object) override { calls.push_back({"Stock", {double(object)}, {}}); }
+  void DrawLine(const T2DPoint& a, const T2DPoint& b) override { calls.push_back({"Line", {a.x, a.y, b.x, b.y}, {}}); }
+  void DrawLine(const T3DPoint& a, const T3DPoint& b) override { calls.push_back({"Line", {a.x, a.y, b.x, b.y}, {}}); }
+  void DrawRect(const T2DPoint& a, const T2DPoint& b) override { calls.push_back({"Rect", {a.x, a.y, b.x, b.y}, {}}); }
+  void FillRect(const T2DPoint& a, const T2DPoint& b) override { calls.push_back({"Fill", {a.x, a.y, b.x, b.y}, {}}); }
+  void DrawCircle(const T2DPoint& c, double r, bool filled) override
+  {
+    calls.push_back({"Circle", {c.x, c.y, r, double(filled)}, {}});
+  }
+  void DrawTextXYZ(double x, double y, double, const std::string& text) override
+  {
+    calls.push_back({"Text", {x, y}, text});
+  }
+  void DrawText(const T3DPoint& at, const std::string& text) override { DrawTextXYZ(at.x, at.y, at.z, text); }
+
+  std::vector<PlanCall> Of(const std::string& op) const
+  {
+    std::vector<PlanCall> out;
+    for (const PlanCall& c : calls)
+      if (c.op == op)
+        out.push_back(c);
+    return out;
+  }
+  std::vector<PlanCall> calls;
+
+private:
+  bool m_inStyle = false;
+};
+
+// A 500 × 500 pixel window over (-5, -5) .. (5, 5): 0.02 m per pixel.
+class PlanDrawing : public ::testing::Test {
+protected:
+  PlanDrawing() : m_device(500, 500), m_dc(&m_device, &m_view)
+  {
+    EnsureSlabCatalogues();
+    m_view.SetViewport(500, 500);
+    T2DRect window(-5, -5, 5, 5);
+    m_view.SetWindow(window, false);
+  }
+
+  TViewState m_view;
+  CRecordingDC m_device;
+  RecordingPlanDC m_dc;
+  TOrvnViewSetting m_setting;
+};
+
+void ExpectValues(const std::vector<double>& got, const std::vector<double>& expected)
+{
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i)
+    EXPECT_NEAR(got[i], expected[i], 1e-12) << i;
+}
+
+TEST_F(PlanDrawing, SlabOutlineBoldThenDomesInsideTheSlab)
+{
+  TOrvnArea area; // 4 × 4 m, "Orvana H26-1B": 9 × 9 domes
+  m_setting.Flags = TOrvnViewSetting::kDomes;
+  area.Draw(m_dc, m_setting);
+  ASSERT_GE(m_dc.calls.size(), 2u);
+  ExpectValues(m_dc.calls[0].v, {double(0xFF000000), 0, 2});
+  ExpectValues(m_dc.calls[1].v, {-2, -2, 2, 2});
+  const auto lines = m_dc.Of("Line");
+  // Nine per axis with the edge ones cut: the sides of the outer domes
+  // (0.264575 from their centres at ±2.228) lie beyond the slab.
+  ASSERT_FALSE(lines.empty());
+  for (const PlanCall& l : lines)
+    for (double c : l.v)
+      EXPECT_LE(std::abs(c), 2 + 1e-12);
+  EXPECT_EQ(m_dc.Of("Text").size(), 0u);
+  EXPECT_EQ(m_dc.calls.back().op, "SetStyle");
+  ExpectValues(m_dc.calls.back().v, {double(0xFF000000), 0, 0});
+}
+
+TEST_F(PlanDrawing, SlabSizesInDisplayLengths)
+{
+  TAppUnitTables units;
+  units.SetUnits(kProductBaseUnits, kFPSDisplayUnits);
+  SetAppUnitTables(&units);
+  TOrvnArea area;
+  ASSERT_EQ(area.SetSize(6.096, 3.048), 1); // 20 × 10 ft
+  m_setting.Flags = TOrvnViewSetting::kSlabDimensions;
+  area.Draw(m_dc, m_setting);
+  SetAppUnitTables(nullptr);
+  std::vector<std::string> texts;
+  for (const PlanCall& t : m_dc.Of("Text"))
+    texts.push_back(t.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"20.00", "10.00"}));
+}
+
+TEST_F(PlanDrawing, AxesFromCornerOrCentre)
+{
+  TOrvnArea area;
+  ASSERT_EQ(area.SetSize(6, 3), 1);
+  for (int fromCentre : {0, 1}) {
+    m_dc.calls.clear();
+    m_setting.Flags = TOrvnViewSetting::kAxes | (fromCentre ? TOrvnViewSetting::kAxesFromCentre : 0);
+    area.Draw(m_dc, m_setting);
+    const double ox = fromCentre ? 0 : -3, oy = fromCentre ? 0 : -1.5;
+    const auto lines = m_dc.Of("Line");
+    ASSERT_GE(lines.size(), 2u);
+    ExpectValues(lines[0].v, {ox, oy, ox + 1, oy}); // a third of the shorter side
+    bool up = false;
+    for (const PlanCall& l : lines)
+      up |= l.v == std::vector<double>{ox, oy, ox, oy + 1};
+    EXPECT_TRUE(up);
+    EXPECT_EQ(m_dc.Of("Stock").back().v[0], double(NULL_BRUSH));
+  }
+}
+
+TEST_F(PlanDrawing, CellLinesAndCaseNumbersAfterAnAnalysis)
+{
+  TOrvnGrid grid; // 4 × 4 cells
+  const T2DRect rect(-2, -2, 2, 2);
+  m_setting.Flags = TOrvnViewSetting::kCellCases;
+  grid.Draw(m_dc, rect, m_setting);
+  const auto lines = m_dc.Of("Line");
+  ASSERT_EQ(lines.size(), 6u);
+  ExpectValues(lines[0].v, {-1, -2, -1, 2});
+  ExpectValues(lines[3].v, {-2, -1, 2, -1});
+  ExpectValues(m_dc.calls[0].v, {double(0xFF000000), 1, 0});
+  EXPECT_TRUE(m_dc.Of("Text").empty()); // not numbered before an analysis
+
+  m_dc.calls.clear();
+  grid.FirstLoadCase = 1;
+  grid.Draw(m_dc, rect, m_setting);
+  std::vector<std::string> numbers;
+  for (const PlanCall& t : m_dc.Of("Text"))
+    if (t.text != "A" && t.text != "B")
+      numbers.push_back(t.text);
+  ASSERT_EQ(numbers.size(), 16u);
+  EXPECT_EQ(numbers.front(), "2");
+  EXPECT_EQ(numbers.back(), "17");
+  const auto texts = m_dc.Of("Text");
+  const PlanCall& first = *std::find_if(texts.begin(), texts.end(), [](const PlanCall& t) { return t.text == "2"; });
+  ExpectValues(first.v, {-1.5, -1.5});
+
+  m_dc.calls.clear();
+  m_setting.Flags = 0; // the flag hides them again
+  grid.Draw(m_dc, rect, m_setting);
+  EXPECT_TRUE(m_dc.Of("Text").empty());
+}
+
+TEST_F(PlanDrawing, RackBaysLegsAndTheCurrentOneBold)
+{
+  TOrvnRack rack;
+  rack.BayCols = 2;
+  rack.OriginX = -1;
+  rack.OriginY = -0.5;
+  rack.ListIndex = 3;
+  rack.FirstLoadCase = 4;
+  m_setting.Flags = TOrvnViewSetting::kLoadCases;
+  m_setting.CurrentLoad = 3;
+  rack.Draw(m_dc, m_setting);
+  ExpectValues(m_dc.calls[0].v, {double(0x00FF00), 0, 2});
+  const auto rects = m_dc.Of("Rect");
+  ASSERT_EQ(rects.size(), 2u);
+  ExpectValues(rects[1].v, {0, -0.5, 1, 0.5});
+  const auto legs = m_dc.Of("Circle");
+  ASSERT_EQ(legs.size(), 6u);
+  ExpectValues(legs[5].v, {1, 0.5, 0.025, 0});
+  const auto texts = m_dc.Of("Text");
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[1].text, "6");
+  ExpectValues(texts[1].v, {0.5, 0});
+
+  m_dc.calls.clear();
+  m_setting.Flags = TOrvnViewSetting::kGreyLoads;
+  m_setting.CurrentLoad = 0;
+  rack.Draw(m_dc, m_setting);
+  ExpectValues(m_dc.calls[0].v, {double(0xC0C0C0), 0, 0});
+  EXPECT_TRUE(m_dc.Of("Text").empty());
+}
+
+TEST_F(PlanDrawing, WheelFootprintsFilledOnlyWhenCurrent)
+{
+  TOrvnConcentrated wheels; // 1 row of 2, 1 m apart, 0.2 m tyres
+  wheels.ListIndex = 0;
+  m_setting.CurrentLoad = 0;
+  wheels.Draw(m_dc, m_setting);
+  ExpectValues(m_dc.calls[0].v, {double(0xFF0000), 0, 0});
+  ASSERT_EQ(m_dc.calls[1].op, "SetColor");
+  ExpectValues(m_dc.calls[1].v, {2, double(0xFF0000)});
+  const auto fills = m_dc.Of("Fill");
+  ASSERT_EQ(fills.size(), 2u);
+  ExpectValues(fills[1].v, {0.9, -0.1, 1.1, 0.1});
+  const auto lines = m_dc.Of("Line");
+  ASSERT_EQ(lines.size(), 3u); // two columns of one wheel, one row
+  ExpectValues(lines[2].v, {0, 0, 1, 0});
+
+  m_dc.calls.clear();
+  m_setting.CurrentLoad = 1;
+  wheels.Draw(m_dc, m_setting);
+  ASSERT_EQ(m_dc.calls[1].op, "Stock");
+}
+
+TEST(DomeSymbol, FullModuleAboutTheOrigin)
+{
+  EnsureSlabCatalogues();
+  RecordingDoubleDC dc;
+  GetDomeEntry(6).DrawSymbol(dc);
+  std::vector<std::vector<double>> lines;
+  for (const DrawCall& call : dc.calls)
+    if (call.op == "DrawLine")
+      lines.push_back(call.values);
+  ASSERT_EQ(lines.size(), 8u);
+  // Module 0.557: sides at ±0.2785, strokes from 0.0557 to 0.2228.
+  ExpectValues(lines[0], {-0.2785, -0.2785, 0.2785, -0.2785});
+  ExpectValues(lines[4], {0.0557, 0.0557, 0.2228, 0.2228});
+  EXPECT_EQ(dc.calls.front().values[0], double(0x808080));
+}
+
+} // namespace
