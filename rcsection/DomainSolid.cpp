@@ -54,16 +54,7 @@ int StitchMeridians(TWEdgeSolid& solid, const std::vector<std::vector<T3DPoint>>
       solid.FindOrAddVertex(convert(meridians[i][j]), 0);
 
   auto M = [p](int i, int j) { return 2 + i * p + (j - 1); };
-  // Feature edges: bit k marks edge k (corner k to corner k + 1).
-  auto face = [&solid](int c0, int c1, int c2, int features) {
-    const int corners[3] = {c0, c1, c2};
-    if (!solid.AddFace(solid.NewFace(), corners, 3))
-      return;
-    const TFace* f = solid.GetFace(solid.GetFaceCount() - 1);
-    for (int k = 0; k < 3; ++k)
-      if (features & (1 << k))
-        f->GetEdge(k)->record->SetFlag(TEdge::Feature);
-  };
+  auto face = [&solid](int c0, int c1, int c2, int features) { AddFeatureFace(solid, c0, c1, c2, features); };
   for (int i = 0; i < q; ++i) {
     const int B = (i + 1) % q;
     const bool firstHalf = i < q / 2;
@@ -81,6 +72,17 @@ int StitchMeridians(TWEdgeSolid& solid, const std::vector<std::vector<T3DPoint>>
     face(1, M(i, p), M(B, p), 1 | 4);
   }
   return solid.GetFaceCount() == 2 * q * p ? 1 : 0;
+}
+
+void AddFeatureFace(TWEdgeSolid& solid, int c0, int c1, int c2, int features)
+{
+  const int corners[3] = {c0, c1, c2};
+  if (!solid.AddFace(solid.NewFace(), corners, 3))
+    return;
+  const TFace* f = solid.GetFace(solid.GetFaceCount() - 1);
+  for (int k = 0; k < 3; ++k)
+    if (features & (1 << k))
+      f->GetEdge(k)->record->SetFlag(TEdge::Feature);
 }
 
 TRayHit CastDomainRay(const TWEdgeSolid& solid, const T3DPoint& start, const T3DPoint& r)

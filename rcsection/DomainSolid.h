@@ -48,6 +48,24 @@ TDirectionGeometry GetDirectionGeometry(const TSection& section, const T2DPoint&
 int StitchMeridians(TWEdgeSolid& solid, const std::vector<std::vector<T3DPoint>>& meridians,
                     const std::function<T3DPoint(const T3DPoint&)>& convert);
 
+// The data of the stitched vertices, in their order: the two poles (from
+// meridian 0), then the inner points of every meridian.
+template <class T> std::vector<T> StitchedVertexData(const std::vector<std::vector<T>>& meridians)
+{
+  std::vector<T> out;
+  if (meridians.empty() || meridians[0].size() < 2)
+    return out;
+  out.push_back(meridians[0].front());
+  out.push_back(meridians[0].back());
+  for (const auto& m : meridians)
+    out.insert(out.end(), m.begin() + 1, m.begin() + static_cast<long>(meridians[0].size()) - 1);
+  return out;
+}
+
+// A triangle whose edges named in features (bit k: corner k to corner
+// k + 1) are marked as feature edges.
+void AddFeatureFace(TWEdgeSolid& solid, int c0, int c1, int c2, int features);
+
 // Where the ray from start along r leaves the domain through its facets.
 // ratio = distance to the boundary / |r| (DBL_MAX when no face is hit);
 // the earliest face in the list wins a tie.

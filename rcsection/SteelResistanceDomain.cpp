@@ -218,13 +218,7 @@ int TSteelSafeBall::BuildDomainSolid()
   auto solid = std::make_unique<TSteelSafeBallSolid>();
   if (!StitchMeridians(*solid, m_meridians, [](const T3DPoint& p) { return p; }))
     return 0;
-  // Vertex order of the stitching: the two poles, then the inner points.
-  const int p = static_cast<int>(m_meridians[0].size()) - 2;
-  solid->data.push_back(m_data[0].front());
-  solid->data.push_back(m_data[0].back());
-  for (const auto& d : m_data)
-    for (int j = 1; j <= p; ++j)
-      solid->data.push_back(d[j]);
+  solid->data = StitchedVertexData(m_data);
   m_solid = std::move(solid);
   return 1;
 }
