@@ -4,6 +4,7 @@
 #include "foundation/Units.h"
 #include "materials/Concrete.h"
 #include "materials/Reinforcement.h"
+#include "rcsection/DomainBoundarySearch.h"
 #include "rcsection/DomainSolid.h"
 #include "rcsection/SectionSolver.h"
 #include "sections/Region.h"
@@ -225,7 +226,7 @@ int TSafeBall::ApplyDesignValues()
   return 1;
 }
 
-T2DPoint TSafeBall::ReferencePoint() const
+T2DPoint TSafeBall::GetReferencePoint() const
 {
   const TSectionProps& p = m_section->GetRegion()->GetPropertyBlock();
   return {p[TSectionProps::CentroidX], p[TSectionProps::CentroidY]};
@@ -285,7 +286,8 @@ int TSafeBall::ClassifyStrains(double ec, double es, double esu) const
   return ClassifyStrains(ec, es, esu, m_steel ? m_steel->GetYieldStrain() : 0);
 }
 
-int TSafeBall::GetUltimatePlane(double a, double b, double c, T3DPoint* plane, double* ec, double* es, int* code)
+int TSafeBall::GetUltimatePlane(double a, double b, double c, T3DPoint* plane, double* ec, double* es,
+                                int* code) const
 {
   *ec = *es = 0;
   if (a == 0 && b == 0) {
@@ -331,7 +333,7 @@ int TSafeBall::GenerateUltimateMeridian(double angle, std::vector<T3DPoint>& poi
   const int nS = pointCount - nC;
   const TGeometry g = GetGeometry({std::cos(angle), std::sin(angle)});
   const double eyd = m_steel->GetYieldStrain();
-  const T2DPoint ref = ReferencePoint();
+  const T2DPoint ref = GetReferencePoint();
   points.clear();
   data.clear();
   points.reserve(pointCount + 6);
@@ -477,7 +479,7 @@ int TSafeBall::GenerateCurvatureCurves()
   m_solver->SetSection(m_section->GetRegion(), m_rods, m_steel->GetN());
   if (!ApplyDesignValues())
     return 0;
-  const T2DPoint ref = ReferencePoint();
+  const T2DPoint ref = GetReferencePoint();
   const double theta0 = momentSelector == 0 ? kPi / 2 : 0;
   const int nC = directionCount / 5;
   const int nS = pointCount - nC;
@@ -684,7 +686,27 @@ int TSafeBall::GetPlaneRayRatio(const T3DPoint& load, T3DPoint* boundary, double
   // No moment: any axial force, compression too, is judged along N.
   if (std::fabs(load.x) < 1e-8)
     return 1;
-  return GetRayRatio(load, boundary, ratio, code, plane);
+  return GetSearchRatio(load, boundary, ratio, code, plane);
+}
+
+int TSafeBall::GetSearchRatio(const T3DPoint& load, T3DPoint* boundary, double* ratio, int* code,
+                              T3DPoint* plane) const
+{
+  TDomainBoundarySearch search(this, m_solver, load);
+  return search.Find(boundary, ratio, code, plane);
+}
+
+int TSafeBall::GetSearchPlaneRatio(const T3DPoint& load, T3DPoint* boundary, double* ratio, int* code,
+                                   T3DPoint* plane) const
+{
+  TFixedNBoundarySearch search(this, m_solver, load);
+  return search.Find(boundary, ratio, code, plane);
+}
+
+int TSafeBall::GetSearchBoundaryPoint(const T3DPoint& load, T3DPoint* boundary) const
+{
+  TDomainBoundarySearch search(this, m_solver, load);
+  return search.GetBoundaryPoint(boundary);
 }
 
 int TSafeBall::SliceAtN(const double forces[6], TPolygonArray& out) const

@@ -55,13 +55,19 @@ public:
 
   // Ultimate plane of the neutral axis a x + b y + c = 0 (compressed where
   // negative), with the concrete and steel strains and the region code.
-  int GetUltimatePlane(double a, double b, double c, T3DPoint* plane, double* ec, double* es, int* code);
+  int GetUltimatePlane(double a, double b, double c, T3DPoint* plane, double* ec, double* es, int* code) const;
   int ClassifyStrains(double ec, double es, double esu) const;
   static int ClassifyStrains(double ec, double es, double esu, double eyd);
 
   // Queries, in the units of the domain solid.
   int GetRayRatio(const T3DPoint& load, T3DPoint* boundary, double* ratio, int* code, T3DPoint* plane) const;
   int GetPlaneRayRatio(const T3DPoint& load, T3DPoint* boundary, double* ratio, int* code, T3DPoint* plane) const;
+  // The same through the exact boundary search (the faceted domain as its
+  // fallback): along the ray from the origin, or at the load's own N.
+  int GetSearchRatio(const T3DPoint& load, T3DPoint* boundary, double* ratio, int* code, T3DPoint* plane) const;
+  int GetSearchPlaneRatio(const T3DPoint& load, T3DPoint* boundary, double* ratio, int* code,
+                          T3DPoint* plane) const;
+  int GetSearchBoundaryPoint(const T3DPoint& load, T3DPoint* boundary) const;
   int InterpolateFaceData(const TFace* face, const T3DPoint& p, int* code, T3DPoint* plane) const;
   int SliceAtN(const double forces[6], TPolygonArray& out) const;
   int SliceAxisPlane(int axis, const double forces[6], TPolygonArray& out) const;
@@ -77,6 +83,8 @@ public:
   TRodArray* GetRods() const { return m_rods; }
   TConcrete* GetConcrete() const { return m_concrete; }
   TReinforcement* GetReinforcement() const { return m_steel; }
+  // The point the moments are taken about: the centroid of the concrete.
+  T2DPoint GetReferencePoint() const;
 
   int pointCount = 20;
   int directionCount = 20;
@@ -99,7 +107,6 @@ public:
 private:
   struct TGeometry;
   TGeometry GetGeometry(const T2DPoint& d) const;
-  T2DPoint ReferencePoint() const;
   void ReleaseResults();
 
   std::vector<std::vector<T3DPoint>> m_meridians;
