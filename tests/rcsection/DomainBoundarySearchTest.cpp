@@ -3,8 +3,7 @@
 // faceted ratios it refines.
 #include "rcsection/DomainBoundarySearch.h"
 
-#include "materials/Concrete.h"
-#include "materials/Reinforcement.h"
+#include "ReinforcedSections.h"
 #include "rcsection/ResistanceDomain.h"
 #include "rcsection/SectionSolver.h"
 #include "sections/Section.h"
@@ -17,53 +16,14 @@
 
 namespace {
 
-SRodPosition Bar(double x, double y, int d)
-{
-  SRodPosition r;
-  r.x = x;
-  r.y = y;
-  r.d = d;
-  return r;
-}
-
-class BoundarySearch : public ::testing::Test {
+class BoundarySearch : public ::testing::Test, public TReinforcedSection {
 protected:
-  void SetUp() override
-  {
-    concrete.SetFck(25);
-    concrete.SetGammaC(1.5);
-    steel.SetFyk(450e6);
-    steel.SetGammaS(1.15);
-    steel.SetEs(200e9);
-    steel.SetN(15);
-  }
-  void Rectangle()
-  {
-    auto region = std::make_unique<TRectSolidRegion>();
-    region->SetDimensions(0.50, 0.30, 0, 0, 0, 0);
-    section = std::make_unique<TSection>(std::move(region));
-    rods = {Bar(-0.10, -0.20, 20), Bar(0, -0.20, 20), Bar(0.10, -0.20, 20), Bar(-0.10, 0.20, 16), Bar(0.10, 0.20, 16)};
-  }
-  void Circle()
-  {
-    auto region = std::make_unique<TCircularSolidRegion>();
-    region->SetDimensions(0.30, 0, 0, 0, 0, 0);
-    section = std::make_unique<TSection>(std::move(region));
-    for (int i = 0; i < 8; ++i) {
-      const double a = i * std::acos(-1.0) / 4;
-      rods.push_back(Bar(0.11 * std::cos(a), 0.11 * std::sin(a), 16));
-    }
-  }
   void Build()
   {
     ball.SetSection(&concrete, &steel, section.get(), &rods, &solver, 1);
     ball.SetUnitConversion(0);
     ASSERT_EQ(ball.Build(1), 1);
   }
-  TConcrete concrete;
-  TReinforcement steel;
-  std::unique_ptr<TSection> section;
-  TRodArray rods;
   TSectionSolver solver;
   TSafeBall ball{1};
 };
@@ -73,19 +33,8 @@ struct RatioCase {
   double ratio;
 };
 
-} // namespace
-
-TEST_F(BoundarySearch, RayFromTheOriginOnTheRectangle)
+void ExpectSearchRatios(const TSafeBall& ball, std::initializer_list<RatioCase> cases)
 {
-  Rectangle();
-  Build();
-  const long fallbacks = TDomainBoundarySearch::s_fallbacks;
-  const RatioCase cases[] = {{{0, 0, 100000}, 1.51685},
-                             {{-1000000, 0, 150000}, 1.24629},
-                             {{0, 50000, 0}, 1.19973},
-                             {{-500000, 60000, 80000}, 1.34179},
-                             {{-2500000, 0, 0}, 0.84837},
-                             {{-5000000, 0, 0}, 0.42418}};
   for (const RatioCase& c : cases) {
     T3DPoint boundary, plane;
     double ratio;
@@ -93,6 +42,21 @@ TEST_F(BoundarySearch, RayFromTheOriginOnTheRectangle)
     ASSERT_EQ(ball.GetSearchRatio(c.load, &boundary, &ratio, &code, &plane), 1);
     EXPECT_NEAR(ratio, c.ratio, 2e-4 * c.ratio) << c.load.x << " " << c.load.y << " " << c.load.z;
   }
+}
+
+} // namespace
+
+TEST_F(BoundarySearch, RayFromTheOriginOnTheRectangle)
+{
+  Rectangle();
+  Build();
+  const long fallbacks = TDomainBoundarySearch::s_fallbacks;
+  ExpectSearchRatios(ball, {{{0, 0, 100000}, 1.51685},
+                            {{-1000000, 0, 150000}, 1.24629},
+                            {{0, 50000, 0}, 1.19973},
+                            {{-500000, 60000, 80000}, 1.34179},
+                            {{-2500000, 0, 0}, 0.84837},
+                            {{-5000000, 0, 0}, 0.42418}});
   EXPECT_EQ(TDomainBoundarySearch::s_fallbacks, fallbacks) << "every case solved exactly";
 
   // Pure bending: the closed value of the section solver, 151 685.21 N m.
@@ -150,14 +114,7 @@ TEST_F(BoundarySearch, Circle)
 {
   Circle();
   Build();
-  const RatioCase cases[] = {{{0, 0, 40000}, 1.43479}, {{0, 30000, 30000}, 1.35274}, {{-1000000, 25000, 25000}, 1.12990}};
-  for (const RatioCase& c : cases) {
-    T3DPoint boundary, plane;
-    double ratio;
-    int code;
-    ASSERT_EQ(ball.GetSearchRatio(c.load, &boundary, &ratio, &code, &plane), 1);
-    EXPECT_NEAR(ratio, c.ratio, 2e-4 * c.ratio) << c.load.x << " " << c.load.y << " " << c.load.z;
-  }
+  ExpectSearchRatios(ball, {{{0, 0, 40000}, 1.43479}, {{0, 30000, 30000}, 1.35274}, {{-1000000, 25000, 25000}, 1.12990}});
   T3DPoint boundary, plane;
   double ratio;
   int code;

@@ -4,8 +4,7 @@
 // planes worked out by hand from the strain limits.
 #include "rcsection/ResistanceDomain.h"
 
-#include "materials/Concrete.h"
-#include "materials/Reinforcement.h"
+#include "ReinforcedSections.h"
 #include "rcsection/DomainSolid.h"
 #include "rcsection/SectionSolver.h"
 #include "sections/Section.h"
@@ -18,55 +17,14 @@
 
 namespace {
 
-SRodPosition Rod(double x, double y, int d)
-{
-  SRodPosition r;
-  r.x = x;
-  r.y = y;
-  r.d = d;
-  return r;
-}
-
 void ExpectNearRel(double actual, double expected, double rel, const char* what = "")
 {
   EXPECT_NEAR(actual, expected, std::max(0.5, rel * std::fabs(expected))) << what;
 }
 
-struct DomainFixture {
-  TConcrete concrete;
-  TReinforcement steel;
-  std::unique_ptr<TSection> section;
-  TRodArray rods;
+struct DomainFixture : TReinforcedSection {
   TSafeBall ball{1};
 
-  DomainFixture()
-  {
-    concrete.SetFck(25);
-    concrete.SetGammaC(1.5);
-    steel.SetFyk(450e6);
-    steel.SetGammaS(1.15);
-    steel.SetEs(200e9);
-    steel.SetN(15);
-  }
-  void Rectangle()
-  {
-    auto region = std::make_unique<TRectSolidRegion>();
-    region->SetDimensions(0.50, 0.30, 0, 0, 0, 0);
-    section = std::make_unique<TSection>(std::move(region));
-    rods = {Rod(-0.10, -0.20, 20), Rod(0, -0.20, 20), Rod(0.10, -0.20, 20), Rod(-0.10, 0.20, 16),
-            Rod(0.10, 0.20, 16)};
-  }
-  void Circle()
-  {
-    auto region = std::make_unique<TCircularSolidRegion>();
-    region->SetDimensions(0.30, 0, 0, 0, 0, 0);
-    section = std::make_unique<TSection>(std::move(region));
-    rods.clear();
-    for (int i = 0; i < 8; ++i) {
-      const double a = i * std::acos(-1.0) / 4;
-      rods.push_back(Rod(0.11 * std::cos(a), 0.11 * std::sin(a), 16));
-    }
-  }
   int Build(int mode = 1)
   {
     ball.mode = mode;
