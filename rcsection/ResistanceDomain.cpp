@@ -479,20 +479,30 @@ int TSafeBall::GenerateCurvatureCurves()
   m_solver->SetSection(m_section->GetRegion(), m_rods, m_steel->GetN());
   if (!ApplyDesignValues())
     return 0;
+  return CurveFamilies(momentSelector == 0 ? kPi / 2 : 0, false, kEcu, kEsu);
+}
+
+// The curves of the surface: each plane of the families scaled up from
+// zero in 20 steps, for the direction theta0 and its opposite.
+int TSafeBall::CurveFamilies(double theta0, bool lawVariant, double ecu, double esu)
+{
   const T2DPoint ref = GetReferencePoint();
-  const double theta0 = momentSelector == 0 ? kPi / 2 : 0;
   const int nC = directionCount / 5;
   const int nS = pointCount - nC;
   const int m = static_cast<int>(std::pow(2.0, nC) + 0.1);
+  const bool aboutX = lawVariant || momentSelector != 0;
+  const double pivotStrain = lawVariant ? ecu : kEc2;
   m_curves.clear();
   auto curve = [&](const T3DPoint& plane) {
     std::vector<T3DPoint> points;
     for (int s = 0; s <= 20; ++s) {
       const double t = s / 20.0;
       double r[3];
-      if (!m_solver->ComputeUltimateResultant(t * plane.x, t * plane.y, t * plane.z, r, &ref))
+      const int ok = lawVariant ? m_solver->ComputeLawResultant(t * plane.x, t * plane.y, t * plane.z, r, &ref)
+                                : m_solver->ComputeUltimateResultant(t * plane.x, t * plane.y, t * plane.z, r, &ref);
+      if (!ok)
         return false;
-      if (momentSelector)
+      if (aboutX)
         points.emplace_back(1e6 * t * plane.y, r[2], r[0]);
       else
         points.emplace_back(1e6 * t * plane.x, r[1], r[0]);
@@ -503,28 +513,28 @@ int TSafeBall::GenerateCurvatureCurves()
   for (int j = 0; j < 2; ++j) {
     const double theta = j * kPi + theta0;
     const TGeometry g = GetGeometry({std::cos(theta), std::sin(theta)});
-    if (j == 0 && !curve({0, 0, kEc2}))
+    if (j == 0 && !curve({0, 0, pivotStrain}))
       return 0;
     const TLinePlane S1 = LineThrough(g.P1, g.d);
     for (int b = nC; b >= 1; --b) {
       const TLinePlane line = S1.Offset(-(std::pow(2.0, b) * g.h / m));
-      if (!curve(line.Scaled(kEc2 / line.At(g.C))))
+      if (!curve(line.Scaled(pivotStrain / line.At(lawVariant ? g.P2 : g.C))))
         return 0;
     }
     for (int l = 0; l <= nS; ++l) {
       const TLinePlane line = S1.Offset(l * g.h / nS);
       const double vc = NonZero(line.At(g.P2), -1e-50);
       const double vs = NonZero(line.At(g.R1), 1e-50);
-      if (!curve(line.Scaled(std::min(std::fabs(kEcu / vc), std::fabs(kEsu / vs)))))
+      if (!curve(line.Scaled(std::min(std::fabs(ecu / vc), std::fabs(esu / vs)))))
         return 0;
     }
     const TLinePlane S2 = LineThrough(g.P2, g.d);
     for (int c = 0; c <= 1; ++c) {
       const TLinePlane line = S2.Offset(std::pow(2.0, c) * g.h / 4);
-      if (!curve(line.Scaled(kEsu / line.At(g.P1))))
+      if (!curve(line.Scaled(esu / line.At(g.P1))))
         return 0;
     }
-    if (j == 0 && !curve({0, 0, kEsu}))
+    if (j == 0 && !curve({0, 0, esu}))
       return 0;
   }
   // From uniform compression round theta0 to uniform tension and back
@@ -532,6 +542,95 @@ int TSafeBall::GenerateCurvatureCurves()
   const std::size_t f = (m_curves.size() - 2) / 2;
   std::reverse(m_curves.begin() + static_cast<long>(f + 2), m_curves.end());
   return 1;
+}
+
+bool TSafeBall::SetLaws()
+{
+  if (!m_solver || !m_section || !m_section->GetRegion() || !m_steel || !m_concrete)
+    return false;
+  m_solver->SetSection(m_section->GetRegion(), m_rods, m_steel->GetN());
+  if (!ApplyDesignValues())
+    return false;
+  const double u5 = GetBaseUnitInverse(kStressUnit);
+  const double fcd = 0.85 * m_concrete->GetFcd(nullptr);
+  const double fyd = m_steel->GetFyd();
+  const double eyd = m_steel->GetYieldStrain();
+  if (!(fcd > 0) || !(fyd > 0) || !(eyd > 0) || !(eyd < kEsu))
+    return false;
+  // The parabola fcd' (eta^2 - 2 eta), eta = eps / -0.002, in the stress
+  // unit like its ends.
+  auto parabola = [&](double eps) {
+    const double eta = eps / kEc2;
+    return u5 * fcd * (eta * eta - 2 * eta);
+  };
+  TPieceFunction& concreteLaw = m_solver->GetConcreteLaw();
+  concreteLaw.SetSize(0);
+  for (const T2DPoint& p : {T2DPoint(kEcu, -u5 * fcd), T2DPoint(kEc2, -u5 * fcd), T2DPoint(-0.0015, parabola(-0.0015)),
+                            T2DPoint(-0.001, parabola(-0.001)), T2DPoint(-0.0005, parabola(-0.0005)), T2DPoint(0, 0)})
+    concreteLaw.Add(p);
+  TPieceFunction& steelLaw = m_solver->GetSteelLaw();
+  steelLaw.SetSize(0);
+  for (const T2DPoint& p : {T2DPoint(-kEsu, -u5 * fyd), T2DPoint(-eyd, -u5 * fyd), T2DPoint(eyd, u5 * fyd),
+                            T2DPoint(kEsu, u5 * fyd)})
+    steelLaw.Add(p);
+  return true;
+}
+
+int TSafeBall::GenerateLawMeridians()
+{
+  if (!SetLaws())
+    return 0;
+  const TPieceFunction& cl = m_solver->GetConcreteLaw();
+  const TPieceFunction& sl = m_solver->GetSteelLaw();
+  const double ecu = cl[0].x;
+  const double esu = sl[sl.GetSize() - 1].x;
+  const T2DPoint ref = GetReferencePoint();
+  const int nC = pointCount / 5;
+  const int nS = pointCount - nC;
+  const int m = static_cast<int>(std::pow(2.0, nC) + 0.1);
+  m_meridians.assign(directionCount, {});
+  m_data.clear();
+  for (int i = 0; i < directionCount; ++i) {
+    const double theta = i * 2 * kPi / directionCount;
+    const TGeometry g = GetGeometry({std::cos(theta), std::sin(theta)});
+    std::vector<T3DPoint>& points = m_meridians[i];
+    auto add = [&](const T3DPoint& plane) {
+      double r[3];
+      if (!m_solver->ComputeLawResultant(plane.x, plane.y, plane.z, r, &ref))
+        return false;
+      points.emplace_back(r[0], r[1], r[2]);
+      return true;
+    };
+    if (!add({0, 0, ecu}))
+      return 0;
+    const TLinePlane S1 = LineThrough(g.P1, g.d);
+    for (int b = nC; b >= 1; --b) {
+      const TLinePlane line = S1.Offset(-(std::pow(2.0, b) * g.h / m));
+      if (!add(line.Scaled(ecu / line.At(g.P2))))
+        return 0;
+    }
+    const double dh = g.h / nS;
+    for (int l = 0; l <= nS; ++l) {
+      const TLinePlane line = S1.Offset(l * dh);
+      const double vc = NonZero(line.At(g.P2), -1e-50);
+      double vs = line.At(g.R1);
+      if (vs <= 0)
+        vs = 1e-50;
+      if (!add(line.Scaled(std::min(std::fabs(ecu / vc), std::fabs(esu / vs)))))
+        return 0;
+    }
+    if (!add({0, 0, esu}))
+      return 0;
+  }
+  return 1;
+}
+
+int TSafeBall::GenerateLawCurves()
+{
+  if (!SetLaws())
+    return 0;
+  const TPieceFunction& sl = m_solver->GetSteelLaw();
+  return CurveFamilies(0, true, m_solver->GetConcreteLaw()[0].x, sl[sl.GetSize() - 1].x);
 }
 
 int TSafeBall::BuildDomainSolid()

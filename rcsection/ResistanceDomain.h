@@ -101,12 +101,18 @@ public:
   int GenerateUltimateMeridians();
   int GenerateUltimateMeridian(double angle, std::vector<T3DPoint>& points, std::vector<SSBData>& data);
   int GenerateCurvatureCurves();
+  // The same with the solver's piecewise laws in place of the ultimate
+  // block: the parabola-rectangle concrete and the elastic-plastic steel.
+  int GenerateLawMeridians();
+  int GenerateLawCurves();
   int BuildDomainSolid();
   int BuildCurvatureSurface();
 
 private:
   struct TGeometry;
   TGeometry GetGeometry(const T2DPoint& d) const;
+  bool SetLaws();
+  int CurveFamilies(double theta0, bool lawVariant, double ecu, double esu);
   void ReleaseResults();
 
   std::vector<std::vector<T3DPoint>> m_meridians;

@@ -303,3 +303,28 @@ TEST(InterpolateTriangleData, SignedAreasInTheTrianglesPlane)
   EXPECT_NEAR(w.x, 1.5, 1e-12);
   EXPECT_NEAR(w.y, -0.5, 1e-12);
 }
+
+TEST_F(RectangleDomain, LawVariantsUseTheParabolaOfTheDesignStrength)
+{
+  ball.SetSection(&concrete, &steel, section.get(), &rods, nullptr, 1);
+  ball.SetUnitConversion(0);
+  ASSERT_EQ(ball.GenerateLawMeridians(), 1);
+  // The middle points of the concrete law: fcd' (eta^2 - 2 eta), eta = eps / -0.002.
+  const double fcd = 0.85 * 25e6 / 1.5;
+  const TPieceFunction& law = ball.GetSolver()->GetConcreteLaw();
+  ASSERT_EQ(law.GetSize(), 6);
+  EXPECT_NEAR(law[2].y, -0.9375 * fcd, 1e-6);
+  EXPECT_NEAR(law[3].y, -0.75 * fcd, 1e-6);
+  EXPECT_NEAR(law[4].y, -0.4375 * fcd, 1e-6);
+  const auto& meridians = ball.GetMeridians();
+  ASSERT_EQ(meridians.size(), 20u);
+  ASSERT_EQ(meridians[0].size(), 23u);
+  // Uniform -0.0035: the whole concrete at fcd', every bar yielded.
+  ExpectNearRel(meridians[0][0].x, kN0, 1e-6);
+  ExpectNearRel(meridians[0].back().x, 526148.47, 1e-6);
+  ASSERT_EQ(ball.BuildDomainSolid(), 1);
+
+  ASSERT_EQ(ball.GenerateLawCurves(), 1);
+  ASSERT_EQ(ball.GetCurves().size(), 48u);
+  ExpectNearRel(ball.GetCurves()[0][20].z, kN0, 1e-6);
+}
