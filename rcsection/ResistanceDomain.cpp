@@ -61,6 +61,34 @@ void BlendCorners(const SSBData d[3], const double* w, int edge, double t, int* 
   *code = r.code;
   *plane = PlaneOf(r);
 }
+
+// The planes of a meridian of the working-stress shape: uniform
+// `compression`, the pivot steps reaching it at P2, the sweep limited by
+// it at P2 and by `tension` at the most stretched bar (a compressed bar
+// never governs), uniform `tension`.
+std::vector<T3DPoint> WorkingMeridianPlanes(const TLinePlane& S1, const T2DPoint& P2, const T2DPoint& R1, double h,
+                                            int pointCount, double compression, double tension)
+{
+  const int nC = pointCount / 5;
+  const int nS = pointCount - nC;
+  const int m = static_cast<int>(std::pow(2.0, nC) + 0.1);
+  std::vector<T3DPoint> planes{{0, 0, compression}};
+  for (int b = nC; b >= 1; --b) {
+    const TLinePlane line = S1.Offset(-(std::pow(2.0, b) * h / m));
+    planes.push_back(line.Scaled(compression / line.At(P2)));
+  }
+  const double dh = h / nS;
+  for (int l = 0; l <= nS; ++l) {
+    const TLinePlane line = S1.Offset(l * dh);
+    const double vc = NonZero(line.At(P2), -1e-50);
+    double vs = line.At(R1);
+    if (vs <= 0)
+      vs = 1e-50;
+    planes.push_back(line.Scaled(std::min(std::fabs(compression / vc), std::fabs(tension / vs))));
+  }
+  planes.push_back({0, 0, tension});
+  return planes;
+}
 } // namespace
 
 double ToUserUnit(int quantity, double x)
@@ -433,9 +461,6 @@ int TSafeBall::GenerateAllowableMeridians()
   const double ss = m_steel->GetAllowableStress() * GetBaseUnitInverse(kStressUnit) / n;
   if (!(sc < 0) || !(ss > 0) || !(n > 0))
     return 0;
-  const int nC = pointCount / 5;
-  const int nS = pointCount - nC;
-  const int m = static_cast<int>(std::pow(2.0, nC) + 0.1);
   m_meridians.assign(directionCount, {});
   for (int i = 0; i < directionCount; ++i) {
     const TGeometry g = GetGeometry({std::cos(i * 2 * kPi / directionCount), std::sin(i * 2 * kPi / directionCount)});
@@ -448,26 +473,9 @@ int TSafeBall::GenerateAllowableMeridians()
       points.emplace_back(r[0], r[1] + r[0] * ref.x, r[2] + r[0] * ref.y);
       return true;
     };
-    if (!add({0, 0, sc}))
-      return 0;
-    const TLinePlane S1 = LineThrough(g.P1, g.d);
-    for (int b = nC; b >= 1; --b) {
-      const TLinePlane line = S1.Offset(-(std::pow(2.0, b) * g.h / m));
-      if (!add(line.Scaled(sc / line.At(g.P2))))
+    for (const T3DPoint& plane : WorkingMeridianPlanes(LineThrough(g.P1, g.d), g.P2, g.R1, g.h, pointCount, sc, ss))
+      if (!add(plane))
         return 0;
-    }
-    const double dh = g.h / nS;
-    for (int l = 0; l <= nS; ++l) {
-      const TLinePlane line = S1.Offset(l * dh);
-      const double vc = NonZero(line.At(g.P2), -1e-50);
-      double vs = line.At(g.R1);
-      if (vs <= 0)
-        vs = 1e-50; // a compressed bar never governs
-      if (!add(line.Scaled(std::min(std::fabs(sc / vc), std::fabs(ss / vs)))))
-        return 0;
-    }
-    if (!add({0, 0, ss}))
-      return 0;
   }
   return 1;
 }
@@ -585,9 +593,6 @@ int TSafeBall::GenerateLawMeridians()
   const double ecu = cl[0].x;
   const double esu = sl[sl.GetSize() - 1].x;
   const T2DPoint ref = GetReferencePoint();
-  const int nC = pointCount / 5;
-  const int nS = pointCount - nC;
-  const int m = static_cast<int>(std::pow(2.0, nC) + 0.1);
   m_meridians.assign(directionCount, {});
   m_data.clear();
   for (int i = 0; i < directionCount; ++i) {
@@ -601,26 +606,9 @@ int TSafeBall::GenerateLawMeridians()
       points.emplace_back(r[0], r[1], r[2]);
       return true;
     };
-    if (!add({0, 0, ecu}))
-      return 0;
-    const TLinePlane S1 = LineThrough(g.P1, g.d);
-    for (int b = nC; b >= 1; --b) {
-      const TLinePlane line = S1.Offset(-(std::pow(2.0, b) * g.h / m));
-      if (!add(line.Scaled(ecu / line.At(g.P2))))
+    for (const T3DPoint& plane : WorkingMeridianPlanes(LineThrough(g.P1, g.d), g.P2, g.R1, g.h, pointCount, ecu, esu))
+      if (!add(plane))
         return 0;
-    }
-    const double dh = g.h / nS;
-    for (int l = 0; l <= nS; ++l) {
-      const TLinePlane line = S1.Offset(l * dh);
-      const double vc = NonZero(line.At(g.P2), -1e-50);
-      double vs = line.At(g.R1);
-      if (vs <= 0)
-        vs = 1e-50;
-      if (!add(line.Scaled(std::min(std::fabs(ecu / vc), std::fabs(esu / vs)))))
-        return 0;
-    }
-    if (!add({0, 0, esu}))
-      return 0;
   }
   return 1;
 }
