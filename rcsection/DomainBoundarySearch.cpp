@@ -44,6 +44,19 @@ int RebuildSpare(TSafeBall& spare, const TSafeBall& domain)
 }
 } // namespace
 
+int TriangleWeights(const T3DPoint corners[3], T3DPoint* weights, const T3DPoint& p)
+{
+  auto area = [](const T3DPoint& a, const T3DPoint& b, const T3DPoint& c) {
+    return b.Subtract(a).CrossProduct(c.Subtract(a)).Length();
+  };
+  const double whole = area(corners[0], corners[1], corners[2]);
+  if (!(whole > 0))
+    return 0;
+  *weights = T3DPoint(area(p, corners[1], corners[2]) / whole, area(corners[0], p, corners[2]) / whole,
+                      area(corners[0], corners[1], p) / whole);
+  return 1;
+}
+
 long TDomainBoundarySearch::s_fallbacks = 0;
 long TFixedNBoundarySearch::s_fallbacks = 0;
 

@@ -81,6 +81,11 @@ private:
   T3DPoint m_momentDirection;
 };
 
+// Barycentric weights of p in a triangle of the domain: each the area of
+// the triangle with that corner replaced by p over the triangle's area
+// (lengths of cross products); 0 when the triangle has no area.
+int TriangleWeights(const T3DPoint corners[3], T3DPoint* weights, const T3DPoint& p);
+
 // The two program-wide spare domains of the fallbacks (mode 1, counts 20).
 TSafeBall& GetRaySearchSpareDomain();
 TSafeBall& GetFixedNSearchSpareDomain();

@@ -1,5 +1,6 @@
 #include "rcsection/DomainSolid.h"
 
+#include "rcsection/DomainBoundarySearch.h"
 #include "sections/Section.h"
 
 #include <cfloat>
@@ -114,14 +115,11 @@ TRayHit CastDomainRay(const TWEdgeSolid& solid, const T3DPoint& start, const T3D
 
 bool TriangleWeights(const T3DPoint v[3], const T3DPoint& p, double w[3], int* edge, double* t)
 {
-  auto area = [](const T3DPoint& a, const T3DPoint& b, const T3DPoint& c) {
-    return b.Subtract(a).CrossProduct(c.Subtract(a)).Length();
-  };
-  const double S = area(v[0], v[1], v[2]);
-  if (S > 0) {
-    w[0] = area(p, v[1], v[2]) / S;
-    w[1] = area(v[0], p, v[2]) / S;
-    w[2] = area(v[0], v[1], p) / S;
+  T3DPoint weights;
+  if (TriangleWeights(v, &weights, p)) {
+    w[0] = weights.x;
+    w[1] = weights.y;
+    w[2] = weights.z;
     if (std::fabs(w[0] + w[1] + w[2] - 1) < 1e-4)
       return true;
   }

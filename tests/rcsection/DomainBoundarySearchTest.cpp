@@ -123,3 +123,23 @@ TEST_F(BoundarySearch, Circle)
   ASSERT_EQ(ball.GetSearchPlaneRatio({-1000000, 0, 40000}, &boundary, &ratio, &code, &plane), 1);
   EXPECT_NEAR(ratio, 1.18707, 2e-4 * 1.18707);
 }
+
+TEST(TriangleWeights, AreasOfTheSubTriangles)
+{
+  // A triangle turned out of every coordinate plane: the weights do not
+  // depend on how its normal lies.
+  const T3DPoint corners[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  T3DPoint w;
+  ASSERT_EQ(TriangleWeights(corners, &w, {0.5, 0.25, 0.25}), 1);
+  EXPECT_NEAR(w.x, 0.5, 1e-12);
+  EXPECT_NEAR(w.y, 0.25, 1e-12);
+  EXPECT_NEAR(w.z, 0.25, 1e-12);
+  // Normal orthogonal to (1, 1, 1): the sum of the cross product's
+  // components would be zero here.
+  const T3DPoint flat[3] = {{0, 0, 0}, {1, -1, 0}, {1, 0, -1}};
+  ASSERT_EQ(TriangleWeights(flat, &w, {2.0 / 3, -1.0 / 3, -1.0 / 3}), 1);
+  EXPECT_NEAR(w.x + w.y + w.z, 1, 1e-12);
+  EXPECT_NEAR(w.x, 1.0 / 3, 1e-12);
+  const T3DPoint line[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  EXPECT_EQ(TriangleWeights(line, &w, {1, 0, 0}), 0);
+}

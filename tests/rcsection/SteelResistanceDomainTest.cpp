@@ -226,3 +226,31 @@ TEST(DumpSlices, WritesTabSeparatedPointsAndABlankLineAfterEachPolygon)
   EXPECT_EQ(text.str(), "1.5\t-2\n1.23457e+06\t0.000123457\n\n\n");
   std::remove(path.c_str());
 }
+
+TEST(SliceSolid, GivesUpOnAWalkThatKeepsFailing)
+{
+  // A tetrahedron whose edges all stop a plane walk: moving the plane
+  // never helps, so the slice must end, with nothing added.
+  TWEdgeSolid s;
+  for (const T3DPoint& p : {T3DPoint(0, 0, 0), T3DPoint(1, 0, 0), T3DPoint(0, 1, 0), T3DPoint(0, 0, 1)})
+    s.FindOrAddVertex(p, 0);
+  const int faces[4][3] = {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}};
+  for (const auto& f : faces)
+    ASSERT_EQ(s.AddFace(s.NewFace(), f, 3), 1);
+  for (int i = 0; i < s.GetEdgeCount(); ++i)
+    s.GetWingedEdge(i)->SetFlag(TEdge::Barrier);
+  T3DFrame frame;
+  SetFrameOrigin(frame, {0, 0, 0.5});
+  TPolygonArray out;
+  EXPECT_EQ(SliceSolid(s, frame, 2, true, out), 0);
+  EXPECT_TRUE(out.empty());
+  // Without barriers the same slice is the triangle of side 0.5.
+  for (int i = 0; i < s.GetEdgeCount(); ++i) {
+    s.GetWingedEdge(i)->first.flags = 0;
+    s.GetWingedEdge(i)->second.flags = TEdge::SecondHalf;
+  }
+  ASSERT_EQ(SliceSolid(s, frame, 2, false, out), 1);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0]->GetSize(), 3);
+  EXPECT_NEAR(std::fabs(PolygonSignedArea(*out[0])), 0.125, 1e-12);
+}
