@@ -195,8 +195,46 @@ def working():
     print('3d16, M 60: axis %.6f sc %.4f ss %.2f' % (x, -s / 1e6, bars[0] / 1e6))
     x, s, bars = cracked(FIVE_BARS, -200e3, 80e3)
     print('5 bars, N -200 M 80: axis %.6f sc %.4f bars %.3f %.3f' % (x, -s / 1e6, bars[0] / 1e6, bars[3] / 1e6))
+    # resisting moments by allowable stresses fc 8.5 MPa, fs 255 MPa: the
+    # cracked stresses grow with M, so M_r = M * min(fc / sc, fs / ss)
+    x, s, bars = cracked(FIVE_BARS, 0.0, 1000.0)
+    print('resisting, top compressed: %.3f kNm' % (min(8.5e6 / s, 255e6 / max(bars)) * 1000 / 1e3))
+    mirrored = [(bx, -by, a) for bx, by, a in FIVE_BARS]
+    x, s, bars = cracked(mirrored, 0.0, 1000.0)
+    print('resisting, bottom compressed: %.3f kNm' % (min(8.5e6 / s, 255e6 / max(bars)) * 1000 / 1e3))
+
+
+def pier():
+    """Best point of M(N, k) - 0.4 |N| l^2 k for the pier D 0.12 (24-gon),
+    one bar 12 at the centre, l 0.30, N -100 kN, 0.85 fck / 1.5 with fck 25,
+    up to the ultimate curvature (top fibre at -0.0035). Slow: run with
+    the argument "pier"."""
+    global FCD
+    FCD = 0.85 * 25e6 / 1.5
+    poly = [(0.06 * math.cos(math.pi * i / 12), 0.06 * math.sin(math.pi * i / 12)) for i in range(24)]
+    bars = [(0, 0, bar_area(12))]
+    best = (0, 0)
+    for i in range(1, 2001):
+        k = 5e-5 * i
+        lo, hi = -0.0035, 0.01
+        for _ in range(60):
+            e0 = (lo + hi) / 2
+            if resultant(poly, bars, (0, -k, e0))[0] > -100e3:
+                hi = e0
+            else:
+                lo = e0
+        if e0 - k * 0.06 < -0.0035 - 1e-12:
+            break
+        f = resultant(poly, bars, (0, -k, e0))[2] - 0.4 * 100e3 * 0.09 * k
+        if f > best[0]:
+            best = (f, k)
+    print('pier capacity %.1f N*m at curvature %.4f /m' % best)
 
 
 if __name__ == '__main__':
-    ultimate()
-    working()
+    import sys
+    if sys.argv[1:] == ['pier']:
+        pier()
+    else:
+        ultimate()
+        working()
