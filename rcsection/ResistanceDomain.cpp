@@ -4,6 +4,7 @@
 #include "foundation/Units.h"
 #include "materials/Concrete.h"
 #include "materials/Reinforcement.h"
+#include "rcsection/ConcreteSection.h"
 #include "rcsection/DomainBoundarySearch.h"
 #include "rcsection/DomainSolid.h"
 #include "rcsection/SectionSolver.h"
@@ -232,6 +233,12 @@ TSafeBall* TSafeBall::SetSection(TConcrete* concrete, TReinforcement* steel, TSe
   }
   designValues = design;
   return this;
+}
+
+TSafeBall* TSafeBall::SetSection(TConcrete* concrete, TReinforcement* steel, TConcreteSection* section,
+                                 TSectionSolver* solver, int design)
+{
+  return SetSection(concrete, steel, section, section ? &section->GetRodPositionArray() : nullptr, solver, design);
 }
 
 int TSafeBall::ApplyDesignValues()

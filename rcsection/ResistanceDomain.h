@@ -13,6 +13,7 @@
 #include <vector>
 
 class TConcrete;
+class TConcreteSection;
 class TReinforcement;
 class TSection;
 class TSectionSolver;
@@ -48,6 +49,8 @@ public:
   // The section gives the outline; rods are its bars. Without a solver the
   // object makes and owns one.
   TSafeBall* SetSection(TConcrete* concrete, TReinforcement* steel, TSection* section, TRodArray* rods,
+                        TSectionSolver* solver, int designValues);
+  TSafeBall* SetSection(TConcrete* concrete, TReinforcement* steel, TConcreteSection* section,
                         TSectionSolver* solver, int designValues);
   void SetUnitConversion(int on) { unitConversion = on; }
   // 1 when the domain (or surface) was built; on failure nothing is left.
