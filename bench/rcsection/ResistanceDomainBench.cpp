@@ -6,6 +6,9 @@
 #include <random>
 
 #include "rcsection/ConcretePredim.h"
+#include "rcsection/ConcreteSection.h"
+#include "rcsection/DomainServices.h"
+#include "rcsection/PierCapacityCheck.h"
 #include "rcsection/DomainBoundarySearch.h"
 #include "rcsection/DomainSolid.h"
 #include "rcsection/ResistanceDomain.h"
@@ -149,5 +152,31 @@ void BM_PredimBendingUltimate(benchmark::State& state)
   TConcretePredim::SetSubject(nullptr);
 }
 BENCHMARK(BM_PredimBendingUltimate)->Unit(benchmark::kMillisecond);
+
+// The Lunetta pier: circle D 0.12, one 12 mm bar, l 0.30, N -100 kN; each
+// check builds a mode-2 surface (48 curves of 21 points) and slices it.
+void BM_PierCapacity(benchmark::State& state)
+{
+  TConcrete concrete(25, 0);
+  TReinforcement steel(255e6, 450e6, 540e6, 0.12, 15);
+  concrete.SetGammaC(1.5);
+  steel.SetGammaS(1.15);
+  steel.SetEs(200e9);
+  auto circle = std::make_unique<TCircularSolidRegion>();
+  circle->SetDimensions(0.12, 0, 0, 0, 0, 0);
+  TConcreteCircularSolid section(std::move(circle));
+  SRodPosition bar;
+  bar.d = 12;
+  section.GetRodPositionArray().push_back(bar);
+  RegisterResistanceDomainServices();
+  TPierCapacityCheck check;
+  check.Set(&concrete, &steel, &section, 0.30, nullptr);
+  double capacity = 0, second = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(check.ComputeCapacity(-100000, 0, 1, &capacity, &second));
+  state.counters["capacity"] = capacity;
+  SetCurvatureSurfaceFactory(nullptr);
+}
+BENCHMARK(BM_PierCapacity)->Unit(benchmark::kMillisecond);
 
 } // namespace
