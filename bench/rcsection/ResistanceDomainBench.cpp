@@ -157,20 +157,10 @@ BENCHMARK(BM_PredimBendingUltimate)->Unit(benchmark::kMillisecond);
 // check builds a mode-2 surface (48 curves of 21 points) and slices it.
 void BM_PierCapacity(benchmark::State& state)
 {
-  TConcrete concrete(25, 0);
-  TReinforcement steel(255e6, 450e6, 540e6, 0.12, 15);
-  concrete.SetGammaC(1.5);
-  steel.SetGammaS(1.15);
-  steel.SetEs(200e9);
-  auto circle = std::make_unique<TCircularSolidRegion>();
-  circle->SetDimensions(0.12, 0, 0, 0, 0, 0);
-  TConcreteCircularSolid section(std::move(circle));
-  SRodPosition bar;
-  bar.d = 12;
-  section.GetRodPositionArray().push_back(bar);
+  TLunettaPier pier;
   RegisterResistanceDomainServices();
   TPierCapacityCheck check;
-  check.Set(&concrete, &steel, &section, 0.30, nullptr);
+  check.Set(&pier.concrete, &pier.steel, pier.section.get(), 0.30, nullptr);
   double capacity = 0, second = 0;
   for (auto _ : state)
     benchmark::DoNotOptimize(check.ComputeCapacity(-100000, 0, 1, &capacity, &second));

@@ -5,31 +5,17 @@
 // surface, so the capacity comes out a little below it.
 #include "rcsection/DomainServices.h"
 
-#include "materials/Concrete.h"
-#include "materials/Reinforcement.h"
-#include "rcsection/ConcreteSection.h"
+#include "ReinforcedSections.h"
 #include "rcsection/PierCapacityCheck.h"
-#include "sections/SolidRegions.h"
 
 #include <gtest/gtest.h>
 
 TEST(DomainServices, PierCapacityOnTheCurvatureSurface)
 {
-  TConcrete concrete(25, 0);
-  TReinforcement steel(255e6, 450e6, 540e6, 0.12, 15);
-  concrete.SetGammaC(1.5);
-  steel.SetGammaS(1.15);
-  steel.SetEs(200e9);
-  auto circle = std::make_unique<TCircularSolidRegion>();
-  circle->SetDimensions(0.12, 0, 0, 0, 0, 0);
-  auto section = std::make_unique<TConcreteCircularSolid>(std::move(circle));
-  SRodPosition bar;
-  bar.d = 12;
-  section->GetRodPositionArray().push_back(bar);
-
+  TLunettaPier pier;
   RegisterResistanceDomainServices();
   TPierCapacityCheck check;
-  check.Set(&concrete, &steel, section.get(), 0.30, nullptr);
+  check.Set(&pier.concrete, &pier.steel, pier.section.get(), 0.30, nullptr);
   double capacity = 0, second = 0;
   ASSERT_EQ(check.ComputeCapacity(-100000, 0, 1, &capacity, &second), 1);
   EXPECT_LE(capacity, 1748.6 + 0.5);

@@ -6,6 +6,7 @@
 
 #include "materials/Concrete.h"
 #include "materials/Reinforcement.h"
+#include "rcsection/ConcreteSection.h"
 #include "rcsection/RodPosition.h"
 #include "sections/Section.h"
 #include "sections/SolidRegions.h"
@@ -54,5 +55,24 @@ struct TReinforcedSection {
       const double a = i * std::acos(-1.0) / 4;
       rods.push_back(Bar(0.11 * std::cos(a), 0.11 * std::sin(a), 16));
     }
+  }
+};
+
+// The Lunetta pier of the slab program: circle D 0.12 with one 12 mm bar at
+// the centre, concrete fck 25 (gamma 1.5), steel fyk 450 (gamma 1.15).
+struct TLunettaPier {
+  TConcrete concrete{25, 0};
+  TReinforcement steel{255e6, 450e6, 540e6, 0.12, 15};
+  std::unique_ptr<TConcreteCircularSolid> section;
+
+  TLunettaPier()
+  {
+    concrete.SetGammaC(1.5);
+    steel.SetGammaS(1.15);
+    steel.SetEs(200e9);
+    auto circle = std::make_unique<TCircularSolidRegion>();
+    circle->SetDimensions(0.12, 0, 0, 0, 0, 0);
+    section = std::make_unique<TConcreteCircularSolid>(std::move(circle));
+    section->GetRodPositionArray().push_back(Bar(0, 0, 12));
   }
 };
