@@ -5,6 +5,7 @@
 #include "rcsection/ResistanceDomain.h"
 
 #include "ReinforcedSections.h"
+#include "foundation/Units.h"
 #include "rcsection/DomainSolid.h"
 #include "rcsection/SectionSolver.h"
 #include "sections/Section.h"
@@ -327,4 +328,37 @@ TEST_F(RectangleDomain, LawVariantsUseTheParabolaOfTheDesignStrength)
   ASSERT_EQ(ball.GenerateLawCurves(), 1);
   ASSERT_EQ(ball.GetCurves().size(), 48u);
   ExpectNearRel(ball.GetCurves()[0][20].z, kN0, 1e-6);
+}
+
+TEST_F(RectangleDomain, DomainInDisplayUnitsIsSlicedInThem)
+{
+  // Shown in kN and kN m: the solid holds kN, loads given in N for the
+  // slice are converted once, queries take the solid's units.
+  TAppUnitTables tables;
+  ConstructAppUnitTables(tables);
+  tables.factor[uqForce] = 1e-3;
+  tables.factor[uqMoment] = 1e-3;
+  SetAppUnitTables(&tables);
+  ball.SetSection(&concrete, &steel, section.get(), &rods, nullptr, 1);
+  ball.SetUnitConversion(1);
+  const int built = ball.Build(1);
+  ASSERT_EQ(built, 1);
+  const TSafeBallSolid* solid = ball.GetDomainSolid();
+  EXPECT_NEAR(solid->GetVertex(0)->point.x, kN0 / 1000, 1e-5);
+  T3DPoint boundary, plane;
+  double ratio;
+  int code;
+  ASSERT_EQ(ball.GetRayRatio({0, 0, 100}, &boundary, &ratio, &code, &plane), 1);
+  EXPECT_NEAR(ratio, 1.51577, 1e-4 * 1.51577);
+  const double forces[6] = {0, 0, 0, 0, -1000000, 0};
+  TPolygonArray inKilo;
+  ASSERT_EQ(ball.SliceAxisPlane(0, forces, inKilo), 1);
+  SetAppUnitTables(nullptr);
+  ASSERT_EQ(inKilo.size(), 1u);
+  // At -1000 kN the loop reaches the Mz of the ray at constant N through
+  // (-1000, 0, 150): 1.41844 x 150 kN m.
+  double mz = 0;
+  for (const T2DPoint& p : *inKilo[0])
+    mz = std::max(mz, p.y);
+  EXPECT_NEAR(mz, 150 * 1.41844, 2e-4 * 150 * 1.41844);
 }
