@@ -1,0 +1,91 @@
+// Exact points of the ultimate boundary of a section's resistance domain:
+// the ultimate strain plane whose resultant lies on a ray, found by a
+// Newton solve over the plane's orientation, with the faceted domain as the
+// fallback.
+//   search A: the ray from the origin through the load;
+//   search B: the plane whose resultant is the load itself (inside);
+//   search C: the ray in the moment plane at the load's own N.
+#pragma once
+
+#include "foundation/GeometryTypes.h"
+
+class TSafeBall;
+class TSectionSolver;
+
+class TDomainSearchBase {
+public:
+  TDomainSearchBase(const TSafeBall* domain, TSectionSolver* solver, const T3DPoint& target);
+
+protected:
+  // Solver set up with the section and the design values; false when they
+  // are missing.
+  bool PrepareSolver();
+  // Conditions the plane for the Newton start: dominant component and its
+  // sign.
+  int ConditionPlane(T3DPoint plane);
+  bool PolePoints();
+  T3DPoint TrialPlane(const double* x) const;
+  void StartValues(double* x) const;
+  // Ultimate plane, region code and resultant of a trial orientation.
+  bool Evaluate(const T3DPoint& orientation, T3DPoint* plane, int* code, T3DPoint* forces);
+
+  const TSafeBall* m_domain;
+  TSectionSolver* m_solver;
+  T3DPoint m_target;
+  T3DPoint m_compression, m_tension;
+  T3DPoint m_compressionPlane, m_tensionPlane;
+  int m_compressionCode = 0, m_tensionCode = 0;
+  T3DPoint m_boundary;
+  double m_ratio;
+  int m_face = -1;
+  T3DPoint m_plane;
+  T3DPoint m_current; // the plane the Newton solve starts from
+  int m_mode = 0;
+  double m_sign = 1;
+};
+
+class TDomainBoundarySearch : public TDomainSearchBase {
+public:
+  using TDomainSearchBase::TDomainSearchBase;
+
+  int Find(T3DPoint* boundary, double* ratio, int* face, T3DPoint* plane);
+  int FindPlaneForLoad(T3DPoint* plane);
+  int GetBoundaryPoint(T3DPoint* point);
+
+  // The faceted answers the exact search fell back to, over the run.
+  static long s_fallbacks;
+
+private:
+  bool Prepare(bool* degenerate);
+  void SetPlane(const T3DPoint* plane);
+  int FindBoundaryPoint();
+  int BuildFallbackDomain();
+
+  T3DPoint m_direction;
+};
+
+class TFixedNBoundarySearch : public TDomainSearchBase {
+public:
+  using TDomainSearchBase::TDomainSearchBase;
+
+  int Find(T3DPoint* boundary, double* ratio, int* face, T3DPoint* plane);
+
+  static long s_fallbacks;
+
+private:
+  void SetPlane();
+  int FindBoundaryPoint();
+  int BuildFallbackDomain();
+
+  T3DPoint m_axisPoint;
+  T3DPoint m_momentDirection;
+};
+
+// Barycentric weights of p in a triangle of the domain: each the area of
+// the triangle with that corner replaced by p over the triangle's area
+// (lengths of cross products); 0 when the triangle has no area.
+int TriangleWeights(const T3DPoint corners[3], T3DPoint* weights, const T3DPoint& p);
+
+// The two program-wide spare domains of the fallbacks (mode 1, counts 20).
+TSafeBall& GetRaySearchSpareDomain();
+TSafeBall& GetFixedNSearchSpareDomain();

@@ -1,0 +1,163 @@
+#include "rcsection/SectionCutMarker.h"
+
+#include "foundation/DoubleDCInterface.h"
+#include "foundation/Intersections.h"
+#include "foundation/Units.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+const int kAlignBottomCentre = 46;
+const int kAlignBottom = 8;
+const std::uint32_t kByLayer = 0xff000000;
+
+T2DPoint Scaled(const T2DPoint& p, double s)
+{
+  return {p.x * s, p.y * s};
+}
+} // namespace
+
+double GetSymbolUnit()
+{
+  return GetBaseUnitInverse(0) / 1000;
+}
+
+int TPosConcreteSection::Place(double fraction, const TProjectBeam& beam, const CConcreteViewSetting& s)
+{
+  abscissa = beam.beamEnd.Subtract(beam.beamStart).Length() * fraction;
+  const T2DPoint a = beam.planStart, b = beam.planEnd;
+  const T2DPoint p = a + Scaled(b - a, fraction);
+  T2DPoint dir = b - a;
+  const double l = dir.Length();
+  if (l >= 1e-10)
+    dir = Scaled(dir, 1 / l);
+  const T2DPoint n(dir.y, -dir.x); // turned clockwise
+  const double d = 2 * s.sizeFactorA * s.sizeFactorB * GetSymbolUnit();
+  cutStart = p - Scaled(n, beam.GetSideOffset(1) - d);
+  cutEnd = p - Scaled(n, beam.GetSideOffset(0) + d);
+  return 1;
+}
+
+std::string TPosConcreteSection::GetLetter(const CConcreteViewSetting& settings) const
+{
+  return std::string(1, static_cast<char>(settings.firstSectionLetter + number));
+}
+
+int TPosConcreteSection::Draw(IDoubleDC* dc, const CConcreteViewSetting& s) const
+{
+  if (!dc)
+    return 0;
+  if (!(s.flags & CConcreteViewSetting::SHOW_SECTION_MARKS))
+    return 1;
+  dc->SetColor(1, s.markColour);
+  const T2DPoint S = cutStart, E = cutEnd;
+  T2DPoint u = E - S;
+  const double l = u.Length();
+  if (l > 0)
+    u = Scaled(u, 1 / l);
+  const T2DPoint n(u.y, -u.x);
+  const double c = s.sizeFactorA * s.sizeFactorB * GetSymbolUnit();
+  const double e = 1.5 * c;
+  dc->DrawLine(S, S + Scaled(u, c));
+  dc->DrawLine(E, E - Scaled(u, c));
+  dc->DrawLine(S, S + Scaled(n, e));
+  dc->DrawLine(E, E + Scaled(n, e));
+  const T2DPoint tipS = S + Scaled(n, e / 3), tipE = E + Scaled(n, e / 3);
+  dc->FillPolyPolygon({S, tipS, tipS - Scaled(u, e / 8)});
+  dc->FillPolyPolygon({E, tipE, tipE + Scaled(u, e / 8)});
+  dc->SetTextAlign(kAlignBottomCentre);
+  const std::string letter = GetLetter(s);
+  const T2DPoint atS = S + Scaled(n, e / 2) + Scaled(u, c), atE = E + Scaled(n, e / 2) - Scaled(u, c);
+  dc->DrawText({atS.x, atS.y, 0}, letter);
+  dc->DrawText({atE.x, atE.y, 0}, letter);
+  dc->SetColor(1, kByLayer);
+  dc->SetLineType(0);
+  return 1;
+}
+
+int TPosConcreteSection::DrawLabel(IDoubleDC* dc, const CConcreteViewSetting& s, double left, double top,
+                                   double baseSize) const
+{
+  if (!dc)
+    return 0;
+  const std::string letter = GetLetter(s);
+  dc->SetColor(1, s.titleColour);
+  dc->SetTextAlign(kAlignBottom);
+  dc->DrawText({left, 2 * baseSize + top, 0}, "SEZ." + letter + "-" + letter);
+  return 1;
+}
+
+void TPosConcreteSection::GetEndPoint(T3DPoint& point, int which) const
+{
+  const T2DPoint& p = which == 0 ? cutStart : cutEnd;
+  point = T3DPoint(p.x, p.y, 0);
+}
+
+T2DRect TPosConcreteSection::GetBoundingRect() const
+{
+  T2DRect r;
+  r.SetNormalized(cutStart.x, cutStart.y, cutEnd.x, cutEnd.y);
+  return r;
+}
+
+int TPosConcreteSection::AddInfoLines(std::vector<std::string>& lines) const
+{
+  // The C numeric locale: a point, whatever the user's locale.
+  char text[64];
+  const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+  std::setlocale(LC_NUMERIC, "C");
+  std::snprintf(text, sizeof text, "Pos:   %lf", abscissa);
+  std::setlocale(LC_NUMERIC, previous.c_str());
+  lines.emplace_back(text);
+  return 1;
+}
+
+double TPosConcreteSection::HitTest(const T3DPoint& cursor, double tolerance) const
+{
+  double best = DBL_MAX;
+  for (const T2DPoint& p : {cutStart, cutEnd}) {
+    const double d = std::hypot(cursor.x - p.x, cursor.y - p.y);
+    if (d <= tolerance)
+      best = std::min(best, d);
+  }
+  return best;
+}
+
+int TPosConcreteSection::IntersectsFence(const std::vector<T2DPoint>& fence, T3DPoint* point) const
+{
+  const T2DPoint A = cutStart, B = cutEnd;
+  const double ab = (B - A).Length();
+  for (std::size_t i = 0; i + 1 < fence.size(); ++i) {
+    T2DPoint first, second;
+    const int r = IntersectSegments2D(A, B, fence[i], fence[i + 1], &first, &second);
+    if (!r)
+      continue;
+    if (point) {
+      const T2DPoint& at = r == 1 ? first : second;
+      const double t = ab > 0 ? (at - A).Length() / ab : 0;
+      const T2DPoint p = A + Scaled(B - A, t);
+      *point = T3DPoint(p.x, p.y, 0);
+    }
+    return 1;
+  }
+  return 0;
+}
+
+int TPosConcreteSection::IsInsideWindow(const T3DBox& w, const double* m, int crossing) const
+{
+  auto inside = [&](const T2DPoint& p2) {
+    T3DPoint p(p2.x, p2.y, 0);
+    if (m)
+      p = TransformPoint(m, p);
+    return p.x >= w.min.x && p.x <= w.max.x && p.y >= w.min.y && p.y <= w.max.y && p.z >= w.min.z &&
+           p.z <= w.max.z;
+  };
+  const bool a = inside(cutStart), b = inside(cutEnd);
+  if (a && b)
+    return 1;
+  return crossing && (a || b) ? 1 : 0;
+}

@@ -1,0 +1,170 @@
+// Polyhedral solid (or open surface) in half-edge form: vertices, edges of
+// two opposite halves and faces bounded by half-edges. The outgoing
+// half-edges of a vertex form a closed ring through next and prev; stepping
+// from h to h.next crosses h's face.
+#pragma once
+
+#include "foundation/GeometryTypes.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TWEdgeSolid;
+class TFace;
+struct TWingedEdge;
+
+struct TVertex {
+  T3DPoint point;
+  struct TEdge* edge = nullptr; // one outgoing half-edge, null when isolated
+  int index = -1;
+  unsigned char flags = 0;
+};
+
+using TVertexList = std::vector<std::unique_ptr<TVertex>>;
+
+struct TEdge {
+  enum : unsigned char { SecondHalf = 1, Barrier = 2, Visited = 4, Feature = 8 };
+
+  int vertex = -1; // start vertex
+  TEdge* next = nullptr;
+  TEdge* prev = nullptr;
+  TFace* face = nullptr;
+  unsigned char flags = 0;
+  TVertexList* vertices = nullptr;
+  TWingedEdge* record = nullptr;
+
+  TEdge* Twin() const;
+  int EndVertex() const { return Twin()->vertex; }
+  const T3DPoint& StartPoint() const { return (*vertices)[vertex]->point; }
+  const T3DPoint& EndPoint() const { return Twin()->StartPoint(); }
+  // Index of the vertex put at p (an end vertex when p falls on it), or -1
+  // for a point off the edge's line or a degenerate edge. The edge itself
+  // is deleted when it is split: do not use it afterwards.
+  int SplitAt(const T3DPoint& p, TWEdgeSolid* solid);
+};
+
+struct TWingedEdge {
+  TEdge first;
+  TEdge second;
+  int index = -1;
+
+  void SetFlag(unsigned char f)
+  {
+    first.flags |= f;
+    second.flags |= f;
+  }
+};
+
+class TFace {
+public:
+  explicit TFace(int capacity = 3) : m_edges(capacity, nullptr) {}
+  virtual ~TFace() = default;
+
+  int index = -1;
+  unsigned char flags = 0;
+  int tag = -1;
+
+  int GetCount() const { return m_count; }
+  TEdge* GetEdge(int i) const { return m_edges[i]; }
+  int GetCapacity() const { return static_cast<int>(m_edges.size()); }
+  int GetCorner(int i) const { return m_edges[i]->vertex; }
+  const T3DPoint& GetCornerPoint(int i) const { return m_edges[i]->StartPoint(); }
+
+  // Links the half-edges set by the solid into the rings of their vertices;
+  // 0, with nothing changed, when an edge already has a face on this side or
+  // the rings cannot take the face (not a manifold).
+  int Link();
+  T3DPoint ComputeNormal() const;
+  // Whether p, seen through the column-major world-to-view matrix, picks the
+  // face; hit gets the point of the face under p.
+  int IntersectRay(const T3DPoint& p, const double* view, T3DPoint* hit) const;
+
+private:
+  friend class TWEdgeSolid;
+  std::vector<TEdge*> m_edges;
+  int m_count = 0;
+};
+
+class TWEdgeSolid {
+public:
+  using FaceFactory = std::function<std::unique_ptr<TFace>()>;
+
+  TWEdgeSolid();
+  virtual ~TWEdgeSolid();
+  TWEdgeSolid(const TWEdgeSolid&) = delete;
+  TWEdgeSolid& operator=(const TWEdgeSolid&) = delete;
+
+  int GetVertexCount() const { return static_cast<int>(m_vertices.size()); }
+  int GetEdgeCount() const { return static_cast<int>(m_edges.size()); }
+  int GetFaceCount() const { return static_cast<int>(m_faces.size()); }
+  TVertex* GetVertex(int i) const { return m_vertices[i].get(); }
+  TWingedEdge* GetWingedEdge(int i) const { return m_edges[i].get(); }
+  TFace* GetFace(int i) const { return m_faces[i].get(); }
+
+  std::unique_ptr<TFace> NewFace() const { return m_faceFactory(); }
+  void SetFaceFactory(FaceFactory f) { m_faceFactory = std::move(f); }
+
+  // With search, the newest vertex within 1e-6 of p; else a new one.
+  virtual int FindOrAddVertex(const T3DPoint& p, int search);
+  TEdge* FindHalfEdge(int from, int to) const;
+  TEdge* NewEdge(int from, int to);
+  // 1 when the face joined the solid; 0 (the face is dropped) when its
+  // corners repeat or are out of range, or linking fails.
+  int AddFace(std::unique_ptr<TFace> face, const int* corners, int n);
+  int AddFaceFromPoints(std::unique_ptr<TFace> face, const T3DPoint* points, int n);
+  // Deletes the face; with removeLooseEdges also its edges left without a
+  // face on either side.
+  int RemoveFace(TFace* face, int removeLooseEdges);
+  // Deletes the edge and the faces on both sides.
+  int RemoveEdge(TEdge* half);
+  // Deletes the first vertex within 1e-8 of p with every edge of its ring;
+  // 0 when there is none.
+  int RemoveVertex(const T3DPoint& p);
+  void Renumber();
+  // Turns every face round, keeping the feature marks.
+  int ReverseOrientation();
+
+  T3DBox GetBoundingBox();
+  const T3DBox& GetStoredBox() const { return m_box; }
+
+  // Closed polylines (the first point repeated at the end) where the XY
+  // plane of the frame meets the surface, in the frame's (u, v).
+  int GetPlaneSection(const T3DFrame& frame, std::vector<std::vector<T2DPoint>>& out);
+  // Keeps the part below the frame's XY plane and closes the cut with a fan
+  // of triangles around the frame origin. 0, with the solid unchanged, when
+  // a crossed edge lies in the plane or the plane passes through a vertex.
+  virtual int CutByPlane(const T3DFrame& frame);
+
+  TEdge* FindEdgeCrossingPlane(const T3DFrame& frame) const;
+  TEdge* NextEdgeAcrossPlane(const T3DFrame& frame, TEdge* h, int forward) const;
+
+protected:
+  struct TCrossing {
+    int from;
+    int to;
+    double t;
+  };
+  // The crossed edges in walking order, chain after chain; false when a
+  // crossed edge lies in the plane or the plane passes through a vertex.
+  bool CollectCrossings(const T3DFrame& frame, std::vector<TCrossing>& out);
+  // Called for each vertex a cut creates, and for the centre of its fan
+  // (from = to = -1) before and after the fan is built.
+  virtual void OnCutVertex(int /*vertex*/, int /*from*/, int /*to*/, double /*t*/) {}
+  virtual void OnCutCentre(int /*centre*/, const std::vector<int>& /*rim*/, bool /*built*/) {}
+
+private:
+  friend struct TEdge;
+  void ClearVisited();
+  void MarkRing(int vertex);
+  int SplitEdge(TEdge* half, const T3DPoint& p);
+
+  TVertexList m_vertices;
+  std::vector<std::unique_ptr<TWingedEdge>> m_edges;
+  std::vector<std::unique_ptr<TFace>> m_faces;
+  FaceFactory m_faceFactory;
+  T3DBox m_box;
+};
+
+// Height of p above the XY plane of a frame.
+double HeightAbovePlane(const T3DFrame& frame, const T3DPoint& p);

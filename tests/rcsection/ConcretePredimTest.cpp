@@ -1,0 +1,278 @@
+// Pre-dimensioning of the rectangle B 0.30 by D 0.50 with 16 mm bar lines
+// 0.04 inside each face, against hand values: allowable stresses n 15,
+// 8.5 and 255 MPa (balanced axis x = n sc d / (n sc + ss) with d = 0.46),
+// and the parabola-rectangle block (17/21, 99/238) at 0.85 fcd.
+#include "rcsection/ConcretePredim.h"
+
+#include "ReinforcedSections.h"
+#include "foundation/ClassManager.h"
+#include "materials/ByteWriter.h"
+#include "materials/MaterialClassManager.h"
+#include "platform/core/Archive.h"
+#include "platform/core/MessageSink.h"
+#include "rcsection/ResistanceDomain.h"
+#include "rcsection/SectionSolver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const double kCm2 = 1e-4;
+
+class Predim : public ::testing::Test, public TReinforcedSection {
+protected:
+  void SetUp() override
+  {
+    Rectangle();
+    subject.section = section.get();
+    subject.concrete = &concrete;
+    subject.steel = &steel;
+    subject.allowableConcrete = 8.5e6;
+    subject.allowableSteel = 255e6;
+    subject.stirrupWidth1 = 0.30;
+    subject.stirrupWidth2 = 0.50;
+    TConcretePredim::SetSubject(&subject);
+    // Bar lines 0.04 inside: cover 0.032 and half a 16 mm bar.
+    for (double& c : predim.covers)
+      c = 0.032;
+  }
+  void TearDown() override { TConcretePredim::SetSubject(nullptr); }
+  double Area(int row) const { return TConcretePredim::GetRow(row).area; }
+  int Position(int row) const { return TConcretePredim::GetRow(row).position; }
+
+  TPredimSubject subject;
+  TConcretePredim predim;
+};
+
+} // namespace
+
+TEST_F(Predim, ZeroForcesGiveNoSteelOnTheFourFaces)
+{
+  ASSERT_EQ(predim.PredimBending(0, 0, 1e-6), 1);
+  for (int row = 0; row < 4; ++row) {
+    EXPECT_EQ(Area(row), 0);
+    EXPECT_EQ(Position(row), row);
+  }
+  ASSERT_EQ(predim.PredimBendingUltimate(0, 0, 0), 1);
+  EXPECT_EQ(Area(1), 0);
+}
+
+TEST_F(Predim, UniaxialBendingByAllowableStresses)
+{
+  struct Case {
+    double M1, M2;
+    int tensionRow, compressionRow;
+    double As, AsPrime; // cm^2
+  };
+  const Case cases[] = {
+      {0, 60000, 1, 0, 5.6727, 0},        // singly reinforced, below the balanced moment
+      {0, -60000, 0, 1, 5.6727, 0},       // top in tension
+      {0, 120000, 1, 0, 11.407, 10.122},  // doubly reinforced
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.M2);
+    ASSERT_EQ(predim.PredimBending(0, c.M1, c.M2), 1);
+    EXPECT_NEAR(Area(c.tensionRow) / kCm2, c.As, 2e-4 * c.As);
+    EXPECT_NEAR(Area(c.compressionRow) / kCm2, c.AsPrime, 2e-4 * std::max(1.0, c.AsPrime));
+    EXPECT_EQ(Area(2), 0);
+    EXPECT_EQ(Area(3), 0);
+  }
+  // About the vertical axis the section is 0.30 deep: the left face takes
+  // a positive M1, with d = 0.26 a bigger area than on the deep side.
+  ASSERT_EQ(predim.PredimBending(0, 30000, 0), 1);
+  EXPECT_GT(Area(3), 0);
+  EXPECT_EQ(Area(2), 0);
+
+  TPredimRectHelper helper;
+  helper.Setup(&subject, &predim, 0.21, -0.21, 16, 1);
+  ASSERT_EQ(helper.Solve(0, 60000), 1);
+  EXPECT_NEAR(helper.balancedMoment, 79938, 1.0);
+}
+
+TEST_F(Predim, AxialForceAndBendingByAllowableStressesBalanceTheSection)
+{
+  // With both rows at the balanced stresses the section carries (N, M):
+  // check the areas by equilibrium worked out here, forces about the
+  // section's mid-depth.
+  TPredimRectHelper helper;
+  helper.Setup(&subject, &predim, 0.21, -0.21, 16, 1);
+  const double N = 100000, M = 150000;
+  ASSERT_EQ(helper.Solve(N, M), 1);
+  const double x = 8.5e6 * 0.46 / (255e6 / 15 + 8.5e6);
+  const double C = 0.30 * 8.5e6 * x / 2;
+  const double sigmaTop = 15 * (-8.5e6 + (255e6 / 15 + 8.5e6) * 0.04 / 0.46);
+  const double Nsum = -C + helper.AsPrime * sigmaTop + helper.As * 255e6;
+  const double Msum = C * (0.25 - x / 3) - helper.AsPrime * sigmaTop * 0.21 + helper.As * 255e6 * 0.21;
+  EXPECT_NEAR(Nsum, N, 1e-6 * N);
+  EXPECT_NEAR(Msum, M, 1e-6 * M);
+}
+
+TEST_F(Predim, UltimateUniaxialBendingAndTheLargestArea)
+{
+  ASSERT_EQ(predim.PredimBendingUltimate(0, 0, 150000), 1);
+  EXPECT_NEAR(Area(1) / kCm2, 9.2047, 2e-4 * 9.2047);
+  EXPECT_EQ(Area(0), 0);
+  TPredimRectHelper_SL helper;
+  helper.Setup(&subject, &predim, 0.21, -0.21, 16, 1);
+  ASSERT_EQ(helper.Solve(0, 150000), 1);
+  EXPECT_NEAR(helper.neutralAxis, 0.10469, 2e-4 * 0.10469);
+  // Beyond the limit depth 0.45 d the compression bars come in.
+  ASSERT_EQ(helper.Solve(0, 400000), 1);
+  EXPECT_GT(helper.AsPrime, 0);
+  EXPECT_NEAR(helper.neutralAxis, 0.45 * 0.46, 1e-12);
+
+  // A 30 mm bar every 30 mm over 0.50 m: 17 bars, 120.17 cm^2.
+  helper.As = 120.16 * kCm2;
+  helper.AsPrime = 0;
+  EXPECT_EQ(helper.CheckMaximum(), 1);
+  helper.As = 120.18 * kCm2;
+  EXPECT_EQ(helper.CheckMaximum(), 0);
+}
+
+TEST_F(Predim, CombinedBendingFindsBarsThatHoldTheLoad)
+{
+  const double N = -1500000, M1 = 80000, M2 = 200000;
+  ASSERT_EQ(predim.PredimBendingUltimate(N, M1, M2), 1);
+  EXPECT_EQ(Position(0), 4);
+  EXPECT_EQ(Position(1), 5);
+  EXPECT_EQ(Position(2), 6);
+  const double bar = std::acos(-1.0) * 64e-6;
+  EXPECT_NEAR(Area(0), 4 * bar, 1e-12);
+  EXPECT_GT(TConcretePredim::GetTrialCount(), 1);
+  // Rebuild the layout from the areas and ask the domain.
+  const int i = static_cast<int>(std::lround(Area(1) / (2 * bar)));
+  const int j = static_cast<int>(std::lround(Area(2) / (2 * bar)));
+  auto layout = [&](int ni, int nj) {
+    TRodArray bars = {Bar(-0.11, 0.21, 16), Bar(0.11, 0.21, 16), Bar(-0.11, -0.21, 16), Bar(0.11, -0.21, 16)};
+    for (int k = 1; k <= ni; ++k) {
+      const double y = -0.21 + 0.42 * k / (ni + 1);
+      bars.push_back(Bar(0.11, y, 16));
+      bars.push_back(Bar(-0.11, y, 16));
+    }
+    for (int k = 1; k <= nj; ++k) {
+      const double x = -0.11 + 0.22 * k / (nj + 1);
+      bars.push_back(Bar(x, 0.21, 16));
+      bars.push_back(Bar(x, -0.21, 16));
+    }
+    return bars;
+  };
+  auto ratio = [&](TRodArray bars) {
+    TSectionSolver solver;
+    TSafeBall ball(1);
+    ball.SetSection(&concrete, &steel, section.get(), &bars, &solver, 1);
+    T3DPoint b, p;
+    double r;
+    int code;
+    ball.GetSearchRatio({N, M1, M2}, &b, &r, &code, &p);
+    return r;
+  };
+  EXPECT_GE(ratio(layout(i, j)), 1);
+  // The start (one bar between the corners on each deep side) does not.
+  EXPECT_LT(ratio(layout(1, 0)), 1);
+  EXPECT_GT(i + j, 1);
+}
+
+TEST_F(Predim, CircleAndPillarRows)
+{
+  struct Case {
+    bool circle;
+    bool pillar;
+    int firstPosition;
+  };
+  const Case cases[] = {{true, false, 0}, {true, true, 4}, {false, true, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.circle ? "circle" : "rectangle");
+    if (c.circle)
+      Circle();
+    else
+      Rectangle();
+    subject.section = section.get();
+    predim.SetPillar(c.pillar);
+    // Uniaxial bending: a circle or a pillar still goes through the bars.
+    ASSERT_EQ(predim.PredimBendingUltimate(-300000, 0, 40000), 1);
+    EXPECT_EQ(Position(0), c.firstPosition);
+    EXPECT_GT(Area(0), 0);
+    if (c.circle) {
+      EXPECT_EQ(Area(1), 0);
+      EXPECT_EQ(Area(2), 0);
+    } else {
+      EXPECT_EQ(Position(1), 5);
+    }
+  }
+}
+
+TEST_F(Predim, ShearStirrupsAndTheLimitOfTheConcrete)
+{
+  concrete.SetRck(25); // tau_c0 0.533, tau_c1 1.686 MPa
+  const double tauC1 = concrete.GetAllowableStress(2);
+  double area = 0, spacing = 0;
+  // Below tau_c0: the minimum, 0.1 (1 + 0.15 H / B) B cm^2 per m.
+  ASSERT_EQ(predim.PredimShear(1000, 0, 0, &area, &spacing), 1);
+  EXPECT_NEAR(area, 0.1 * (1 + 0.15 * 0.5 / 0.3) * 30 / 10000, 1e-12);
+  EXPECT_NEAR(spacing, 1.0 / 3, 1e-12);
+  // tau = V / (0.9 H e1) exactly at tau_c1 passes; above it fails.
+  const double V = tauC1 * 0.9 * 0.5 * 0.30;
+  ASSERT_EQ(predim.PredimShear(V, 0, 0, &area, &spacing), 1);
+  EXPECT_NEAR(area, V / (255e6 * 0.9 * 0.30), 1e-12);
+  Platform::ScopedTraceRecorder trace;
+  EXPECT_EQ(predim.PredimShear(V * 1.001, 0, 0, &area, &spacing), 0);
+  ASSERT_EQ(trace.sink.lines.size(), 1u);
+  EXPECT_EQ(trace.sink.lines[0], "\tSuperato TauC1: sezione non predimensionabile a taglio\r\n");
+  // Pillars: stirrups of max(6, 16 / 4) mm every min(0.25, 0.24) m.
+  predim.SetPillar(1);
+  ASSERT_EQ(predim.PredimShear(1000, 0, 0, &area, &spacing), 1);
+  EXPECT_NEAR(spacing, 0.24, 1e-12);
+  EXPECT_NEAR(area, 2 * std::acos(-1.0) * 9e-6 / 0.24, 1e-12);
+}
+
+TEST(ConcretePredimFile, KnownBytesOldFilesAndDamage)
+{
+  EnsureMaterialClassManager();
+  TConcretePredim p;
+  p.barDiameters = {20, 16};
+  p.flags = 0x21;
+  p.spare = 7;
+  p.stationCount = 3;
+  p.stationSpacing = 0.5;
+  p.covers[0] = 0.03;
+  CArchive out;
+  p.Serialize(out);
+  ByteWriter expected;
+  expected.I32(2).I32(20).I32(16).I32(0x21).I32(7).I32(3).F64(0.5).I32(5).F64(0.03);
+  for (int i = 0; i < 4; ++i)
+    expected.F64(0.028);
+  EXPECT_EQ(out.Bytes(), expected.bytes);
+  CArchive in(out.Bytes());
+  TConcretePredim back;
+  back.Serialize(in);
+  EXPECT_EQ(in.Remaining(), 0u);
+  EXPECT_EQ(back.barDiameters, p.barDiameters);
+  EXPECT_EQ(back.flags, 0x21);
+  EXPECT_EQ(back.covers[0], 0.03);
+
+  {
+    // Files before 0x050316 have no covers: the defaults stay.
+    TClassFileVersionScope scope;
+    GetClassManager(kMaterialManagerNumber)->SetFileVersion(0x050315);
+    ByteWriter old;
+    old.I32(1).I32(12).I32(2).I32(0).I32(1).F64(0.25);
+    CArchive oldIn(old.bytes);
+    TConcretePredim fromOld;
+    fromOld.covers[1] = 0.05;
+    fromOld.Serialize(oldIn);
+    EXPECT_EQ(oldIn.Remaining(), 0u);
+    EXPECT_EQ(fromOld.barDiameters, std::vector<int>{12});
+    EXPECT_EQ(fromOld.covers[1], 0.05);
+  }
+  // A huge diameter count or a cut record is refused, nothing changed.
+  for (const auto& bytes : {ByteWriter().I32(0x40000000).I32(1).bytes, ByteWriter().I32(1).I32(12).I32(2).bytes,
+                            ByteWriter().I32(-3).bytes}) {
+    CArchive bad(bytes);
+    TConcretePredim target;
+    EXPECT_THROW(target.Serialize(bad), CArchiveException);
+    EXPECT_EQ(target.barDiameters, std::vector<int>{16});
+    EXPECT_EQ(target.flags, 2);
+  }
+}

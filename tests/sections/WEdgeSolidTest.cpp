@@ -1,0 +1,400 @@
+#include "sections/WEdgeSolid.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <numeric>
+#include <set>
+#include <vector>
+
+namespace {
+
+using Tri = std::array<int, 3>;
+
+// Unit cube [0,1]^3, twelve triangles turning outwards.
+const std::vector<T3DPoint> kCubePoints = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                           {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+const std::vector<Tri> kCubeFaces = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                                     {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+// |x| + |y| + |z| <= 1.
+const std::vector<T3DPoint> kOctaPoints = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+const std::vector<Tri> kOctaFaces = {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4},
+                                     {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}};
+const std::vector<T3DPoint> kTetraPoints = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+const std::vector<Tri> kTetraFaces = {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}};
+
+void Build(TWEdgeSolid& s, const std::vector<T3DPoint>& points, const std::vector<Tri>& faces,
+           const std::vector<int>& order = {})
+{
+  for (const T3DPoint& p : points)
+    s.FindOrAddVertex(p, 0);
+  std::vector<int> idx(faces.size());
+  std::iota(idx.begin(), idx.end(), 0);
+  if (!order.empty())
+    idx = order;
+  for (int i : idx)
+    ASSERT_EQ(s.AddFace(s.NewFace(), faces[i].data(), 3), 1) << "face " << i;
+}
+
+double Volume(const TWEdgeSolid& s)
+{
+  double v = 0;
+  for (int i = 0; i < s.GetFaceCount(); ++i) {
+    const TFace* f = s.GetFace(i);
+    v += f->GetCornerPoint(0).Dot(f->GetCornerPoint(1).CrossProduct(f->GetCornerPoint(2))) / 6;
+  }
+  return v;
+}
+
+int RingSize(const TWEdgeSolid& s, int v)
+{
+  const TEdge* start = s.GetVertex(v)->edge;
+  int n = 0;
+  for (const TEdge* e = start; e; e = e->next) {
+    ++n;
+    if (e->next == start || n > 1000)
+      break;
+  }
+  return n;
+}
+
+// The ring and face relations every topological operation keeps; on a
+// closed solid every half-edge has a face.
+void ExpectConsistent(const TWEdgeSolid& s, bool closed)
+{
+  int ringTotal = 0;
+  for (int v = 0; v < s.GetVertexCount(); ++v)
+    if (s.GetVertex(v)->edge) {
+      EXPECT_EQ(s.GetVertex(v)->edge->vertex, v);
+      ringTotal += RingSize(s, v);
+    }
+  EXPECT_EQ(ringTotal, 2 * s.GetEdgeCount()) << "every half-edge in exactly one ring";
+  for (int i = 0; i < s.GetEdgeCount(); ++i)
+    for (const TEdge* h : {&s.GetWingedEdge(i)->first, &s.GetWingedEdge(i)->second}) {
+      ASSERT_NE(h->next, nullptr);
+      EXPECT_EQ(h->next->prev, h);
+      EXPECT_EQ(h->next->vertex, h->vertex);
+      if (closed) {
+        EXPECT_NE(h->face, nullptr);
+      }
+    }
+  for (int i = 0; i < s.GetFaceCount(); ++i) {
+    const TFace* f = s.GetFace(i);
+    const int n = f->GetCount();
+    for (int k = 0; k < n; ++k) {
+      const TEdge* h = f->GetEdge(k);
+      EXPECT_EQ(h->face, f);
+      EXPECT_EQ(h->EndVertex(), f->GetCorner((k + 1) % n));
+      EXPECT_EQ(h->next, f->GetEdge((k + n - 1) % n)->Twin());
+      EXPECT_EQ(h->Twin()->prev, f->GetEdge((k + 1) % n));
+    }
+  }
+}
+
+double PolygonArea(const std::vector<T2DPoint>& p)
+{
+  double a = 0;
+  for (std::size_t i = 0; i + 1 < p.size(); ++i)
+    a += p[i].x * p[i + 1].y - p[i + 1].x * p[i].y;
+  return a / 2;
+}
+
+T3DFrame PlaneAt(double z)
+{
+  T3DFrame f;
+  SetFrameOrigin(f, {0, 0, z});
+  return f;
+}
+
+} // namespace
+
+TEST(WEdgeSolid, ClosedSolidsHaveTheirCountsVolumesAndRings)
+{
+  struct Case {
+    const char* name;
+    const std::vector<T3DPoint>* points;
+    const std::vector<Tri>* faces;
+    int edges;
+    double volume;
+    int ring; // outgoing half-edges of every vertex
+  };
+  const Case cases[] = {{"tetrahedron", &kTetraPoints, &kTetraFaces, 6, 1.0 / 6, 3},
+                        {"octahedron", &kOctaPoints, &kOctaFaces, 12, 4.0 / 3, 4},
+                        {"cube", &kCubePoints, &kCubeFaces, 18, 1.0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWEdgeSolid s;
+    Build(s, *c.points, *c.faces);
+    EXPECT_EQ(s.GetVertexCount(), static_cast<int>(c.points->size()));
+    EXPECT_EQ(s.GetEdgeCount(), c.edges);
+    EXPECT_EQ(s.GetFaceCount(), static_cast<int>(c.faces->size()));
+    EXPECT_NEAR(Volume(s), c.volume, 1e-12);
+    ExpectConsistent(s, true);
+    for (int v = 0; c.ring && v < s.GetVertexCount(); ++v)
+      EXPECT_EQ(RingSize(s, v), c.ring);
+  }
+}
+
+// Faces added in an order that leaves separate fans around one vertex,
+// which the ring repair has to join when a face bridges them.
+TEST(WEdgeSolid, FacesInAnyOrderGiveTheSameClosedSolid)
+{
+  const std::vector<std::vector<int>> octaOrders = {
+      {0, 2, 1, 3, 4, 6, 5, 7}, {0, 6, 2, 4, 1, 7, 3, 5}, {7, 5, 3, 1, 6, 4, 2, 0}, {1, 3, 5, 7, 0, 2, 4, 6}};
+  for (const auto& order : octaOrders) {
+    TWEdgeSolid s;
+    Build(s, kOctaPoints, kOctaFaces, order);
+    EXPECT_EQ(s.GetEdgeCount(), 12);
+    EXPECT_NEAR(Volume(s), 4.0 / 3, 1e-12);
+    ExpectConsistent(s, true);
+  }
+  TWEdgeSolid cube;
+  Build(cube, kCubePoints, kCubeFaces, {0, 2, 8, 4, 11, 6, 1, 3, 9, 5, 10, 7});
+  EXPECT_NEAR(Volume(cube), 1.0, 1e-12);
+  ExpectConsistent(cube, true);
+}
+
+TEST(WEdgeSolid, RefusesFacesThatBreakTheManifold)
+{
+  TWEdgeSolid s;
+  Build(s, kTetraPoints, kTetraFaces);
+  const Tri again = kTetraFaces[0];
+  EXPECT_EQ(s.AddFace(s.NewFace(), again.data(), 3), 0);
+  // A third face on edge 0-1 in either direction.
+  const int extra = s.FindOrAddVertex({1, 1, 1}, 1);
+  const int third[3] = {0, 1, extra};
+  const int reversed[3] = {1, 0, extra};
+  EXPECT_EQ(s.AddFace(s.NewFace(), third, 3), 0);
+  EXPECT_EQ(s.AddFace(s.NewFace(), reversed, 3), 0);
+  const int repeated[3] = {0, 0, 1};
+  const int outside[3] = {0, 1, 99};
+  EXPECT_EQ(s.AddFace(s.NewFace(), repeated, 3), 0);
+  EXPECT_EQ(s.AddFace(s.NewFace(), outside, 3), 0);
+  EXPECT_EQ(s.GetFaceCount(), 4);
+  EXPECT_EQ(s.GetEdgeCount(), 6);
+  ExpectConsistent(s, true);
+}
+
+TEST(WEdgeSolid, FindOrAddVertexMergesWithinOneMicron)
+{
+  TWEdgeSolid s;
+  EXPECT_EQ(s.FindOrAddVertex({1, 2, 3}, 1), 0);
+  EXPECT_EQ(s.FindOrAddVertex({1 + 0.9e-6, 2, 3}, 1), 0);
+  EXPECT_EQ(s.FindOrAddVertex({1 + 1.1e-6, 2, 3}, 1), 1);
+  EXPECT_EQ(s.FindOrAddVertex({1, 2, 3}, 0), 2);
+  // The newest match wins.
+  EXPECT_EQ(s.FindOrAddVertex({1, 2, 3}, 1), 2);
+}
+
+TEST(WEdgeSolid, BoundingBox)
+{
+  TWEdgeSolid empty;
+  const T3DBox e = empty.GetBoundingBox();
+  EXPECT_EQ(e.min.x, DBL_MAX);
+  EXPECT_EQ(e.max.z, -DBL_MAX);
+  TWEdgeSolid s;
+  Build(s, kOctaPoints, kOctaFaces);
+  const T3DBox b = s.GetBoundingBox();
+  EXPECT_EQ(b.min.x, -1);
+  EXPECT_EQ(b.min.y, -1);
+  EXPECT_EQ(b.min.z, -1);
+  EXPECT_EQ(b.max.x, 1);
+  EXPECT_EQ(b.max.y, 1);
+  EXPECT_EQ(b.max.z, 1);
+}
+
+TEST(WEdgeSolid, ReverseOrientationTurnsEveryFaceAndBack)
+{
+  TWEdgeSolid s;
+  Build(s, kTetraPoints, kTetraFaces);
+  EXPECT_NEAR(Volume(s), 1.0 / 6, 1e-12);
+  EXPECT_EQ(s.ReverseOrientation(), 1);
+  EXPECT_NEAR(Volume(s), -1.0 / 6, 1e-12);
+  // The face on z = 0 now looks up.
+  for (int i = 0; i < s.GetFaceCount(); ++i) {
+    const TFace* f = s.GetFace(i);
+    if (f->GetCornerPoint(0).z == 0 && f->GetCornerPoint(1).z == 0 && f->GetCornerPoint(2).z == 0) {
+      EXPECT_NEAR(f->ComputeNormal().z, 1.0, 1e-12);
+    }
+  }
+  ExpectConsistent(s, true);
+  s.ReverseOrientation();
+  EXPECT_NEAR(Volume(s), 1.0 / 6, 1e-12);
+}
+
+TEST(WEdgeSolid, RemovingFacesEdgesAndVertices)
+{
+  TWEdgeSolid s;
+  Build(s, kTetraPoints, kTetraFaces);
+  EXPECT_EQ(s.RemoveFace(s.GetFace(0), 1), 1);
+  EXPECT_EQ(s.GetFaceCount(), 3);
+  EXPECT_EQ(s.GetEdgeCount(), 6); // each edge keeps a face on its other side
+  ExpectConsistent(s, false);
+  EXPECT_EQ(s.RemoveFace(nullptr, 1), 0);
+
+  // The last vertex (the apex) takes its three edges and faces with it.
+  EXPECT_EQ(s.RemoveVertex({0, 0, 1 + 1e-9}), 1);
+  EXPECT_EQ(s.GetVertexCount(), 3);
+  EXPECT_EQ(s.GetFaceCount(), 0);
+  EXPECT_EQ(s.GetEdgeCount(), 3) << "the base edges stay, without faces";
+  EXPECT_EQ(s.RemoveVertex({5, 5, 5}), 0);
+  ExpectConsistent(s, false);
+
+  // A vertex that is not last: the last one moves into its place.
+  TWEdgeSolid o;
+  Build(o, kOctaPoints, kOctaFaces);
+  EXPECT_EQ(o.RemoveVertex({1, 0, 0}), 1);
+  EXPECT_EQ(o.GetVertexCount(), 5);
+  EXPECT_EQ(o.GetFaceCount(), 4);
+  EXPECT_EQ(o.GetVertex(0)->point.z, -1);
+  ExpectConsistent(o, false);
+  EXPECT_NEAR(Volume(o), 2.0 / 3, 1e-12) << "the faces of the half x < 0, renumbered";
+}
+
+TEST(WEdgeSolid, SplitAtKeepsTheSolidAndItsFeatureMarks)
+{
+  TWEdgeSolid s;
+  Build(s, kTetraPoints, kTetraFaces);
+  TEdge* h = s.FindHalfEdge(0, 1);
+  h->record->SetFlag(TEdge::Feature);
+  EXPECT_EQ(s.FindHalfEdge(0, 1)->SplitAt({0.5, 0.1, 0}, &s), -1) << "off the line";
+  const int o = s.FindHalfEdge(0, 1)->SplitAt({0.25, 0, 0}, &s);
+  EXPECT_EQ(o, 4);
+  EXPECT_EQ(s.GetFaceCount(), 6);
+  EXPECT_EQ(s.GetEdgeCount(), 9);
+  EXPECT_NEAR(Volume(s), 1.0 / 6, 1e-12);
+  ExpectConsistent(s, true);
+  EXPECT_TRUE(s.FindHalfEdge(0, 4)->flags & TEdge::Feature);
+  EXPECT_TRUE(s.FindHalfEdge(4, 1)->flags & TEdge::Feature);
+  EXPECT_FALSE(s.FindHalfEdge(4, 2)->flags & TEdge::Feature);
+  // At an end the end vertex is the answer and nothing changes.
+  EXPECT_EQ(s.FindHalfEdge(4, 1)->SplitAt({1, 0, 0}, &s), 1);
+  EXPECT_EQ(s.GetFaceCount(), 6);
+}
+
+TEST(WEdgeSolid, PlaneSectionsOfClosedSolids)
+{
+  struct Case {
+    const char* name;
+    const std::vector<T3DPoint>* points;
+    const std::vector<Tri>* faces;
+    double z;
+    double area; // by hand: the unit square, the octahedron's |x|+|y| <= 1/2
+  };
+  const Case cases[] = {{"cube", &kCubePoints, &kCubeFaces, 0.5, 1.0},
+                        {"cube low", &kCubePoints, &kCubeFaces, 0.1, 1.0},
+                        {"octahedron", &kOctaPoints, &kOctaFaces, 0.5, 0.5},
+                        {"tetrahedron", &kTetraPoints, &kTetraFaces, 0.25, 0.5 * 0.75 * 0.75}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWEdgeSolid s;
+    Build(s, *c.points, *c.faces);
+    std::vector<std::vector<T2DPoint>> loops;
+    ASSERT_EQ(s.GetPlaneSection(PlaneAt(c.z), loops), 1);
+    ASSERT_EQ(loops.size(), 1u);
+    const auto& l = loops[0];
+    ASSERT_GE(l.size(), 4u);
+    EXPECT_EQ(l.front(), l.back());
+    EXPECT_NEAR(std::fabs(PolygonArea(l)), c.area, 1e-12);
+  }
+  TWEdgeSolid s;
+  Build(s, kCubePoints, kCubeFaces);
+  std::vector<std::vector<T2DPoint>> none;
+  EXPECT_EQ(s.GetPlaneSection(PlaneAt(2), none), 1);
+  EXPECT_TRUE(none.empty());
+  // A barrier edge stops the walk.
+  s.FindHalfEdge(0, 4)->record->SetFlag(TEdge::Barrier);
+  std::vector<std::vector<T2DPoint>> loops;
+  EXPECT_EQ(s.GetPlaneSection(PlaneAt(0.5), loops), 0);
+}
+
+TEST(WEdgeSolid, CutByPlaneKeepsTheLowerPartClosedByAFan)
+{
+  struct Case {
+    const char* name;
+    const std::vector<T3DPoint>* points;
+    const std::vector<Tri>* faces;
+    T3DPoint origin;
+    double volume; // by hand
+  };
+  const Case cases[] = {
+      {"cube", &kCubePoints, &kCubeFaces, {0.5, 0.5, 0.5}, 0.5},
+      {"octahedron", &kOctaPoints, &kOctaFaces, {0, 0, 0.5}, 4.0 / 3 - 1.0 / 12},
+      {"tetrahedron", &kTetraPoints, &kTetraFaces, {1.0 / 6, 1.0 / 6, 0.5}, 1.0 / 6 * (1 - 0.125)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWEdgeSolid s;
+    Build(s, *c.points, *c.faces);
+    T3DFrame f;
+    SetFrameOrigin(f, c.origin);
+    ASSERT_EQ(s.CutByPlane(f), 1);
+    EXPECT_NEAR(Volume(s), c.volume, 1e-12);
+    ExpectConsistent(s, true);
+    double top = -DBL_MAX;
+    int rimEdges = 0;
+    for (int i = 0; i < s.GetFaceCount(); ++i)
+      for (int k = 0; k < 3; ++k)
+        top = std::max(top, s.GetFace(i)->GetCornerPoint(k).z);
+    for (int i = 0; i < s.GetEdgeCount(); ++i) {
+      const TWingedEdge* w = s.GetWingedEdge(i);
+      const bool onRim = w->first.StartPoint().z == c.origin.z && w->second.StartPoint().z == c.origin.z &&
+                         !(w->first.StartPoint() == c.origin) && !(w->second.StartPoint() == c.origin);
+      if (onRim) {
+        ++rimEdges;
+        EXPECT_TRUE(w->first.flags & TEdge::Feature);
+        EXPECT_TRUE(w->second.flags & TEdge::Feature);
+      }
+    }
+    EXPECT_NEAR(top, c.origin.z, 1e-15);
+    EXPECT_GE(rimEdges, 3);
+  }
+}
+
+TEST(WEdgeSolid, CutThroughAVertexOrMissingTheSolidChangesNothing)
+{
+  TWEdgeSolid s;
+  Build(s, kOctaPoints, kOctaFaces);
+  EXPECT_EQ(s.CutByPlane(PlaneAt(0)), 0) << "the plane holds four vertices";
+  EXPECT_EQ(s.GetFaceCount(), 8);
+  EXPECT_NEAR(Volume(s), 4.0 / 3, 1e-12);
+  ExpectConsistent(s, true);
+  // The retry the domains use: moved off the vertices the cut goes through.
+  EXPECT_EQ(s.CutByPlane(PlaneAt(1e-6)), 1);
+  ExpectConsistent(s, true);
+  EXPECT_NEAR(Volume(s), 2.0 / 3 + 2 * (1 - std::pow(1 - 1e-6, 3)) / 3, 1e-12);
+}
+
+TEST(WEdgeSolid, FaceRayTestHitsTheFaceUnderThePoint)
+{
+  TWEdgeSolid s;
+  Build(s, kOctaPoints, kOctaFaces);
+  // Along (1, 1, 1) from the origin the first face is hit at (1/3, 1/3, 1/3);
+  // along (1, 2, 0) the edge from (1, 0, 0) to (0, 1, 0) at (1/3, 2/3, 0).
+  struct Case {
+    T3DPoint direction;
+    T3DPoint hit;
+  };
+  const Case cases[] = {{{1, 1, 1}, {1.0 / 3, 1.0 / 3, 1.0 / 3}},
+                        {{1, 2, 0}, {1.0 / 3, 2.0 / 3, 0}},
+                        {{-1, -1, -2}, {-0.25, -0.25, -0.5}},
+                        {{0, 0, 1}, {0, 0, 1}}};
+  for (const Case& c : cases) {
+    T3DFrame view;
+    view.SetFromNormal({0, 0, 0}, c.direction);
+    int hits = 0;
+    for (int i = 0; i < s.GetFaceCount(); ++i) {
+      T3DPoint hit;
+      if (!s.GetFace(i)->IntersectRay({0, 0, 0}, view.m, &hit) || hit.Dot(c.direction) <= 0)
+        continue;
+      ++hits;
+      EXPECT_NEAR(hit.x, c.hit.x, 1e-12);
+      EXPECT_NEAR(hit.y, c.hit.y, 1e-12);
+      EXPECT_NEAR(hit.z, c.hit.z, 1e-12);
+    }
+    EXPECT_GE(hits, 1);
+  }
+}
