@@ -7,6 +7,7 @@
 #include "solver/core/ApiModelAccess.h"
 #include "solver/core/ApiState.h"
 #include "solver/core/FemModel.h"
+#include "solver/core/ProblemKinds.h"
 #include "solver/core/SolveTimer.h"
 #include "solver/core/StaticProblem.h"
 #include "solver/core/TarqSolver.h"
@@ -97,9 +98,11 @@ TARQ_API int ModelAPI_SetProblem(int kind, int mask)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Readable())
       return code;
-    if (kind != 0)
+    std::unique_ptr<TStaticProblem> problem = CreateProblemOfKind(kind);
+    if (!problem)
       return kErrProblemType;
-    TStaticProblem* attached = AttachStaticProblem();
+    TStaticProblem* attached = problem.get();
+    ApiModel().SetProblem(std::move(problem), true);
     attached->SetResultMask(mask);
     attached->InitTimeScheme();
     return kOk;

@@ -305,11 +305,7 @@ bool TStaticProblem::FormTangent()
     // An element that cannot be integrated (collapsed geometry, a property
     // its type does not take) would leave its stiffness out unnoticed.
     if (!element.BeginCompute(this)) {
-      static const char* const families[] = {"", "Beam", "Plate", "Brick"};
-      const int family = element.GetElementFamily();
-      PrintOut("\r\nERRORE:");
-      PrintOut("\r\n%s %d: elemento non calcolabile.", family >= 1 && family <= 3 ? families[family] : "Element",
-               element.index + 1);
+      ReportUnusableElement(element);
       return false;
     }
     element.AssembleStiffness(*m_system);

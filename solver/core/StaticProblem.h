@@ -37,13 +37,13 @@ public:
   bool SetOutputPath(const std::string& path, bool readOnly);
   // Checks and prepares the elements, numbers the equations, lays out the
   // system matrix and writes the file's first records.
-  bool BuildProblem();
+  virtual bool BuildProblem();
   // Assembles, factorises, solves every load case, computes the element
   // results and writes them.
-  bool Solve();
+  virtual bool Solve();
   // The steps of Solve by themselves: stiffness and loads; the element
   // results from the solution.
-  bool FormSystem();
+  virtual bool FormSystem();
   bool ComputeResults();
   TSolSparseMatrix* GetSystemMatrix() const { return m_system.get(); }
 
@@ -59,7 +59,7 @@ public:
   // Position -> index of a node in the model's node list.
   const std::vector<int>& NodeOrder() const { return m_nodeOrder; }
 
-private:
+protected:
   bool PrintModelSummary();
   bool PrepareElements();
   bool NumberEquations();

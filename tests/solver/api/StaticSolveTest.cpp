@@ -417,8 +417,8 @@ TEST_F(StaticSolve, ResultExportsCheckThenRead)
         17},
        {"BeamEndRelResult", [&] { return ModelAPI_BeamEndRelResult(0, 1, flags, values); }, 17},
        {"BrickResult", [&] { return ModelAPI_BrickResult(0, 0, 1, 1, 0, &points, &perPoint, values); }, 13},
-       // Kinds not built yet keep the attached problem.
-       {"SetProblem 2", [&] { return ModelAPI_SetProblem(2, 0); }, 10},
+       // An unknown kind keeps the attached problem.
+       {"SetProblem 6", [&] { return ModelAPI_SetProblem(6, 0); }, 10},
        {"still attached", [&] { return ModelAPI_NumResultCase(&count); }, 13}},
       "no results");
 

@@ -1,0 +1,20 @@
+#include "solver/core/ProblemKinds.h"
+
+#include "solver/core/NaturalFrequencyProblem.h"
+#include "solver/core/StaticProblem.h"
+
+namespace Tarq {
+
+std::unique_ptr<TStaticProblem> CreateProblemOfKind(int kind)
+{
+  switch (kind) {
+  case 0:
+    return std::make_unique<TStaticProblem>();
+  case 2:
+    return std::make_unique<TNaturalFrequencyPbm>();
+  default:
+    return nullptr;
+  }
+}
+
+} // namespace Tarq
