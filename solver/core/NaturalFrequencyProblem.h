@@ -19,11 +19,11 @@ public:
 
   // The static problem's numbering and pattern, and a mass matrix of the
   // same pattern.
-  bool BuildProblem();
+  bool BuildProblem() override;
   // Stiffness and mass of the elements and the links' rows.
-  bool FormSystem();
+  bool FormSystem() override;
   // False when the model has no load case or no eigenpair was found.
-  bool Solve();
+  bool Solve() override;
 
   TSolSparseMatrix* GetMassMatrix() const { return m_mass.get(); }
   const SubspaceIteration& Eigen() const { return m_eigen; }

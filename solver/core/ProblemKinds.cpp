@@ -1,5 +1,6 @@
 #include "solver/core/ProblemKinds.h"
 
+#include "solver/core/LinearDynamicProblem.h"
 #include "solver/core/NaturalFrequencyProblem.h"
 #include "solver/core/StaticProblem.h"
 
@@ -12,6 +13,8 @@ std::unique_ptr<TStaticProblem> CreateProblemOfKind(int kind)
     return std::make_unique<TStaticProblem>();
   case 2:
     return std::make_unique<TNaturalFrequencyPbm>();
+  case 3:
+    return std::make_unique<TFemLinearDynamicPbm>();
   default:
     return nullptr;
   }

@@ -236,6 +236,15 @@ bool TStaticProblem::NumberEquations()
 
 bool TStaticProblem::FormPattern()
 {
+  m_system = std::make_unique<TSolSparseMatrix>();
+  if (!LayOutPattern(*m_system, true))
+    return false;
+  m_system->PrintInfo();
+  return true;
+}
+
+bool TStaticProblem::LayOutPattern(TSolMatrix& matrix, bool symmetric)
+{
   TFemModel& model = *Model();
   if (!elementGraph) {
     elementGraph = std::make_unique<TGraphElement>(&model);
@@ -243,16 +252,15 @@ bool TStaticProblem::FormPattern()
   }
   const int n = m_freeCount + m_extraCount;
   SparsePattern pattern;
-  FormNodePattern(model, *elementGraph, linkGraph.get(), m_nodeOrder, nullptr, n, m_freeCount, true, pattern);
-  m_system = std::make_unique<TSolSparseMatrix>();
+  FormNodePattern(model, *elementGraph, linkGraph.get(), m_nodeOrder, nullptr, n, m_freeCount, symmetric,
+                  pattern);
   const int stored = static_cast<int>(pattern.Entries().size());
-  if (!m_system->SetPattern(n, stored - n, pattern.Starts().data()))
+  if (!matrix.SetPattern(n, stored - n, pattern.Starts().data()))
     return false;
   const auto& entries = pattern.Entries();
-  for (int p = 0; p < static_cast<int>(entries.size()); ++p)
-    m_system->SetColumnIndex(entries[p].other, entries[p].equation, p);
-  m_system->FindDiagonalPositions();
-  m_system->PrintInfo();
+  for (int p = 0; p < stored; ++p)
+    matrix.SetColumnIndex(entries[p].other, entries[p].equation, p);
+  matrix.FindDiagonalPositions();
   return true;
 }
 

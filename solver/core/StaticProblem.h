@@ -13,6 +13,7 @@
 namespace Tarq {
 
 class TFemResultsManager;
+class TSolMatrix;
 class TSolSparseMatrix;
 
 class TStaticProblem : public TFemProblem {
@@ -34,7 +35,7 @@ public:
 
   // Creates the results manager and opens the file: for reading, or new
   // with its header written.
-  bool SetOutputPath(const std::string& path, bool readOnly);
+  virtual bool SetOutputPath(const std::string& path, bool readOnly);
   // Checks and prepares the elements, numbers the equations, lays out the
   // system matrix and writes the file's first records.
   virtual bool BuildProblem();
@@ -67,6 +68,8 @@ protected:
   // nextRow; false for a link the analysis cannot hold.
   bool NumberLinkRows(int& nextRow);
   bool FormPattern();
+  // The pattern of the model's equations laid out in a system matrix.
+  bool LayOutPattern(TSolMatrix& matrix, bool symmetric);
   bool FormTangent();
   // First free equation whose diagonal vanishes and that no multiplier
   // row holds; -1 when there is none.
