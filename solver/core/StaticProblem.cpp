@@ -85,11 +85,16 @@ bool TStaticProblem::SetOutputPath(const std::string& path, bool readOnly)
         table->Sort();
   MarkFirstNodeTemperatures(*model);
   m_results.reset();
-  m_results = std::make_unique<TFemResultsManager>(m_resultMask, this);
+  m_results = NewResultsManager();
   int cases = 0;
   if (!m_results->Open(path, readOnly, cases))
     return false;
   return readOnly || m_results->CreateFile();
+}
+
+std::unique_ptr<TFemResultsManager> TStaticProblem::NewResultsManager()
+{
+  return std::make_unique<TFemResultsManager>(m_resultMask, this);
 }
 
 bool TStaticProblem::PrintModelSummary()

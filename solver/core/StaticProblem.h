@@ -61,6 +61,8 @@ public:
   const std::vector<int>& NodeOrder() const { return m_nodeOrder; }
 
 protected:
+  // The manager of the analysis's result file.
+  virtual std::unique_ptr<TFemResultsManager> NewResultsManager();
   bool PrintModelSummary();
   bool PrepareElements();
   bool NumberEquations();
