@@ -3,6 +3,7 @@
 #include "solver/core/FemCases.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/FemTime.h"
+#include "solver/core/ProblemSteps.h"
 #include "solver/core/SolSparseMatrix.h"
 #include "solver/core/Trace.h"
 #include "solver/elements/AttributeTable.h"
@@ -13,17 +14,6 @@
 
 namespace Tarq {
 
-namespace {
-
-void ReportSingularSystem()
-{
-  PrintOut("\r\nERRORE:");
-  PrintOut("\r\nMatrice di rigidezza singolare.");
-  PrintOut("\r\nControllare vincoli e le propriet\xE0"
-           " del materiale.");
-}
-
-} // namespace
 
 // ------------------------------------------------------------ steady field
 
@@ -37,24 +27,7 @@ bool TFemSteadyField::SetOutputPath(const std::string& path, bool readOnly)
 
 bool TFemSteadyField::BuildProblem()
 {
-  m_built = false;
-  TFemModel* model = Model();
-  if (model == nullptr || !m_results)
-    return false;
-  PrintOut("\r\nSolutore per analisi termica");
-  PrintModelSummary();
-  if (!OptimizeNodeOrder(m_nodeOrderStrategy) || !CheckElementReferences(*model) || !PrepareElements() ||
-      !NumberEquations() || !FormPattern())
-    return false;
-  const int cases = static_cast<int>(model->loadCases.size());
-  if (cases == 0)
-    return false;
-  m_loads.Resize(m_freeCount + m_extraCount, cases);
-  m_nodeForces.Resize(m_freeCount + m_extraCount - m_constrainedCount, cases);
-  m_built = m_results->WriteInitialRecords();
-  if (m_built)
-    PrintOut("\r\nNumero equazioni %d", m_freeCount + m_extraCount);
-  return m_built;
+  return BuildSteps("\r\nSolutore per analisi termica", true, true) && FinishBuild();
 }
 
 // ---------------------------------------------------------- transient heat
@@ -85,26 +58,10 @@ bool TFemTransientHeatPbm::SetOutputPath(const std::string& path, bool readOnly)
 
 bool TFemTransientHeatPbm::BuildProblem()
 {
-  m_built = false;
-  TFemModel* model = Model();
-  if (model == nullptr || !m_results)
+  if (!BuildSteps("\r\nSolutore transiente termico", true, true))
     return false;
-  PrintOut("\r\nSolutore transiente termico");
-  PrintModelSummary();
-  if (!OptimizeNodeOrder(m_nodeOrderStrategy) || !CheckElementReferences(*model) || !PrepareElements() ||
-      !NumberEquations() || !FormPattern())
-    return false;
-  const int cases = static_cast<int>(model->loadCases.size());
-  if (cases == 0)
-    return false;
-  const int n = m_freeCount + m_extraCount;
-  m_loads.Resize(n, cases);
-  m_nodeForces.Resize(n - m_constrainedCount, cases);
-  m_current.Resize(n, 1);
-  m_built = m_results->WriteInitialRecords();
-  if (m_built)
-    PrintOut("\r\nNumero equazioni %d", n);
-  return m_built;
+  m_current.Resize(m_freeCount + m_extraCount, 1);
+  return FinishBuild();
 }
 
 void TFemTransientHeatPbm::SetInitialTemperatures()

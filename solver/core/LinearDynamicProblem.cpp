@@ -53,34 +53,19 @@ bool TFemLinearDynamicPbm::SetOutputPath(const std::string& path, bool readOnly)
 
 bool TFemLinearDynamicPbm::BuildProblem()
 {
-  m_built = false;
   m_stepSystem.reset();
-  TFemModel* model = Model();
-  if (model == nullptr || !m_results)
-    return false;
-  PrintOut("\r\nSolutore lineare dinamico");
-  PrintModelSummary();
-  if (!OptimizeNodeOrder(m_nodeOrderStrategy) || !CheckElementReferences(*model) || !PrepareElements() ||
-      !NumberEquations())
+  if (!BuildSteps("\r\nSolutore lineare dinamico", false, true))
     return false;
   m_stepSystem = std::make_unique<TUMFSparse>();
   if (!LayOutPattern(*m_stepSystem, false))
     return false;
-  const int cases = static_cast<int>(model->loadCases.size());
-  if (cases == 0)
-    return false;
   const int n = m_freeCount + m_extraCount;
-  m_loads.Resize(n, cases);
-  m_nodeForces.Resize(n - m_constrainedCount, cases);
   for (TMatrix& work : m_work)
     work.Resize(n, 1);
   const int levels = EquationsPerFreedom(CurrentTimeScheme());
   for (TMatrix& state : m_state)
     state.Resize(n / std::max(levels, 1), 1);
-  m_built = m_results->WriteInitialRecords();
-  if (m_built)
-    PrintOut("\r\nNumero equazioni %d", n);
-  return m_built;
+  return FinishBuild();
 }
 
 bool TFemLinearDynamicPbm::FormSystem()
@@ -169,10 +154,7 @@ bool TFemLinearDynamicPbm::Solve()
       m_loads.Write(dump);
     }
     if (!m_stepSystem->Solve(m_loads)) {
-      PrintOut("\r\nERRORE:");
-      PrintOut("\r\nMatrice di rigidezza singolare.");
-      PrintOut("\r\nControllare vincoli e le propriet\xE0"
-               " del materiale.");
+      ReportSingularSystem();
       ok = false;
       break;
     }

@@ -33,25 +33,13 @@ TNaturalFrequencyPbm::~TNaturalFrequencyPbm() = default;
 
 bool TNaturalFrequencyPbm::BuildProblem()
 {
-  m_built = false;
   m_mass.reset();
-  TFemModel* model = Model();
-  if (model == nullptr || !m_results)
-    return false;
-  PrintOut("\r\nSolutore frequenze naturali");
-  PrintModelSummary();
-  if (!OptimizeNodeOrder(m_nodeOrderStrategy) || !CheckElementReferences(*model) || !PrepareElements() ||
-      !NumberEquations() || !FormPattern())
-    return false;
   // No load enters, but a model without a load case is not analysed.
-  if (model->loadCases.empty())
+  if (!BuildSteps("\r\nSolutore frequenze naturali", true, true))
     return false;
   m_mass = std::make_unique<TSolSparseMatrix>();
   m_mass->CopyPatternFrom(m_system.get());
-  m_built = m_results->WriteInitialRecords();
-  if (m_built)
-    PrintOut("\r\nNumero equazioni %d", m_freeCount + m_extraCount);
-  return m_built;
+  return FinishBuild();
 }
 
 bool TNaturalFrequencyPbm::FormSystem()

@@ -208,4 +208,12 @@ void ReportUnusableElement(const TFemElement& element)
            element.index + 1);
 }
 
+void ReportSingularSystem()
+{
+  PrintOut("\r\nERRORE:");
+  PrintOut("\r\nMatrice di rigidezza singolare.");
+  PrintOut("\r\nControllare vincoli e le propriet\xE0"
+           " del materiale.");
+}
+
 } // namespace Tarq

@@ -59,5 +59,7 @@ void FormNodePattern(const TFemModel& model, const TGraphElement& adjacency, con
 // Traces the element that cannot be integrated (collapsed geometry, a
 // property its type does not take), which stops the build.
 void ReportUnusableElement(const TFemElement& element);
+// Traces a system that could not be factorised or solved.
+void ReportSingularSystem();
 
 } // namespace Tarq

@@ -269,25 +269,37 @@ bool TStaticProblem::LayOutPattern(TSolMatrix& matrix, bool symmetric)
   return true;
 }
 
-bool TStaticProblem::BuildProblem()
+bool TStaticProblem::BuildSteps(const char* title, bool symmetricPattern, bool needsLoadCase)
 {
   m_built = false;
   TFemModel* model = Model();
   if (model == nullptr || !m_results)
     return false;
-  PrintOut("\r\nSolutore lineare statico");
+  PrintOut("%s", title);
   PrintModelSummary();
   // Elements are checked against the model before any integrator is made.
   if (!OptimizeNodeOrder(m_nodeOrderStrategy) || !CheckElementReferences(*model) || !PrepareElements() ||
-      !NumberEquations() || !FormPattern())
+      !NumberEquations() || (symmetricPattern && !FormPattern()))
     return false;
   const int cases = static_cast<int>(model->loadCases.size());
+  if (needsLoadCase && cases == 0)
+    return false;
   m_loads.Resize(m_freeCount + m_extraCount, cases);
   m_nodeForces.Resize(m_freeCount + m_extraCount - m_constrainedCount, cases);
+  return true;
+}
+
+bool TStaticProblem::FinishBuild()
+{
   m_built = m_results->WriteInitialRecords();
   if (m_built)
     PrintOut("\r\nNumero equazioni %d", m_freeCount + m_extraCount);
   return m_built;
+}
+
+bool TStaticProblem::BuildProblem()
+{
+  return BuildSteps("\r\nSolutore lineare statico", true, false) && FinishBuild();
 }
 
 bool TStaticProblem::FormSystem()

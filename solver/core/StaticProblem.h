@@ -61,6 +61,12 @@ public:
   const std::vector<int>& NodeOrder() const { return m_nodeOrder; }
 
 protected:
+  // The build's common steps under the analysis's title: numbering, the
+  // symmetric pattern when asked, the load and node-force matrices; false
+  // without a load case when the analysis needs one.
+  bool BuildSteps(const char* title, bool symmetricPattern, bool needsLoadCase);
+  // Writes the file's first records and traces the equation count.
+  bool FinishBuild();
   // The manager of the analysis's result file.
   virtual std::unique_ptr<TFemResultsManager> NewResultsManager();
   bool PrintModelSummary();
