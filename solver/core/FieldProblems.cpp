@@ -61,7 +61,10 @@ bool TFemTransientHeatPbm::BuildProblem()
   if (!BuildSteps("\r\nSolutore transiente termico", true, true))
     return false;
   m_current.Resize(m_freeCount + m_extraCount, 1);
-  return FinishBuild();
+  // Each step lays out its own case in the file.
+  m_built = true;
+  PrintOut("\r\nNumero equazioni %d", m_freeCount + m_extraCount);
+  return true;
 }
 
 void TFemTransientHeatPbm::SetInitialTemperatures()
@@ -99,7 +102,7 @@ bool TFemTransientHeatPbm::Solve()
   SetInitialTemperatures();
   bool ok = true;
   while (ok && time.Advance()) {
-    ok = m_results->BeginCase(time);
+    ok = m_results->BeginCase(time) && m_results->WriteInitialRecords();
     PrintOut("\r\n\tTempo: %.2lf\r\n", time.CurrentTime());
     m_loads.Resize(m_loads.Rows(), m_loads.Cols());
     m_nodeForces.Resize(m_nodeForces.Rows(), m_nodeForces.Cols());
