@@ -497,12 +497,13 @@ TEST_F(StaticSolve, ResultExportsCheckThenRead)
     EXPECT_EQ(std::string(label), c.text) << c.length;
   }
 
-  // Without a problem only a linear static file can be opened: any other
-  // kind answers 13 and attaches nothing.
+  // Without a problem a file is opened by a reader of its kind: one of no
+  // reader (quasi-static, or unknown) answers 13 and attaches nothing.
   ASSERT_EQ(ModelAPI_CloseResultFile(), 0);
   ASSERT_EQ(ModelAPI_Init(), 0);
   Build(s);
-  EXPECT_EQ(ModelAPI_OpenResultFile(path.c_str(), 7, &cases), 13);
+  EXPECT_EQ(ModelAPI_OpenResultFile(path.c_str(), 9, &cases), 13);
+  EXPECT_EQ(ModelAPI_OpenResultFile(path.c_str(), 3, &cases), 13);
   EXPECT_EQ(ModelAPI_NumResultCase(&count), 10);
   ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, nullptr), 0);
   ASSERT_EQ(ModelAPI_NumResultCase(&count), 0);

@@ -110,6 +110,15 @@ TEST_F(TransientHeat, CooledStripFollowsTheSeries)
     }
     EXPECT_NEAR(Temperature(0, c.kase), 0.0, 1e-12);
   }
+  // The same file read by a model that has no problem attached: the file's
+  // kind brings its reader.
+  Restart();
+  Strip(true);
+  EXPECT_EQ(ModelAPI_OpenResultFile(path.c_str(), 9, &cases), 13);
+  ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 8, &cases), 0);
+  ASSERT_EQ(ModelAPI_NumResultCase(&cases), 0);
+  EXPECT_EQ(cases, 1000);
+  EXPECT_NEAR(Temperature(40, 499), 37.0352, 1e-4);
 }
 
 TEST_F(TransientHeat, RefusedWithoutLoadCase)
