@@ -26,6 +26,7 @@ constexpr double kModulus = 2e11;
 struct Section {
   double area = 0.01, i11 = 3e-5, i22 = 1e-4, torsion = 1e-4, shearArea1 = 0.0, shearArea2 = 0.0;
   double poisson = 0.25;
+  double density = 0.0;
 };
 
 class BeamSolve : public TarqTest::ExportModelTest {
@@ -50,6 +51,7 @@ protected:
     section[5] = s.shearArea2;
     material[0] = kModulus;
     material[1] = s.poisson;
+    material[2] = s.density;
     material[4] = 1.0; // shear modulus from Poisson's ratio
     ASSERT_EQ(ModelAPI_SetBeamProperty(index, 0, -1, section.data(), material.data()), 0);
     for (int e = 0; e < beams; ++e) {
@@ -95,6 +97,31 @@ TEST_F(BeamSolve, ShearFlexibleCantileverMatchesTimoshenko)
   for (int i = 0; i < 3; ++i) {
     EXPECT_NEAR(values[6 * i], -1e4, 1e-6) << at[i];
     EXPECT_NEAR(values[6 * i + 1], 1e4 * (2.0 - at[i]), 1e-6) << at[i];
+  }
+}
+
+// Self-weight of a 2 m cantilever, q = ρ A g: tip q L⁴ / 8 E I (nodally
+// exact with the consistent load of a cubic element), root reaction q L,
+// and along the beam, from its record's self-weight item, V = q (L − x)
+// and M = q (L − x)² / 2.
+TEST_F(BeamSolve, CantileverUnderSelfWeight)
+{
+  Section s;
+  s.density = 7850.0;
+  Build(2.0, 1, s);
+  ASSERT_EQ(TarqTest::Restrain(0, {kDx, kDy, kDz, kRx, kRy, kRz}), 0);
+  double data[5] = {0.0, 0.0, -9.81, 0.0, -1.0};
+  ASSERT_EQ(ModelAPI_SetLoadCaseData(0, data), 0);
+  SolveAndOpen();
+  const double q = 7850.0 * 0.01 * 9.81;
+  EXPECT_NEAR(TarqTest::NodeDisplacement(1, 0)[kDz], -q * 16.0 / (8.0 * kModulus * 1e-4), 1e-14);
+  EXPECT_NEAR(TarqTest::NodeDisplacement(1, 0)[kRy], q * 8.0 / (6.0 * kModulus * 1e-4), 1e-14);
+  EXPECT_NEAR(TarqTest::NodeReaction(0, 0)[kDz], q * 2.0, 1e-9);
+  double at[3] = {0.0, 0.5, 2.0}, values[18] = {};
+  ASSERT_EQ(ModelAPI_BeamPosResult(0, 0, 0, 3, at, values), 0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(values[6 * i], -q * (2.0 - at[i]), 1e-9) << at[i];
+    EXPECT_NEAR(values[6 * i + 1], q * (2.0 - at[i]) * (2.0 - at[i]) / 2.0, 1e-9) << at[i];
   }
 }
 
