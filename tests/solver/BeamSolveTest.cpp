@@ -27,6 +27,7 @@ struct Section {
   double area = 0.01, i11 = 3e-5, i22 = 1e-4, torsion = 1e-4, shearArea1 = 0.0, shearArea2 = 0.0;
   double poisson = 0.25;
   double density = 0.0;
+  double expansion = 0.0;
 };
 
 class BeamSolve : public TarqTest::ExportModelTest {
@@ -52,6 +53,7 @@ protected:
     material[0] = kModulus;
     material[1] = s.poisson;
     material[2] = s.density;
+    material[5] = s.expansion;
     material[4] = 1.0; // shear modulus from Poisson's ratio
     ASSERT_EQ(ModelAPI_SetBeamProperty(index, 0, -1, section.data(), material.data()), 0);
     for (int e = 0; e < beams; ++e) {
@@ -122,6 +124,40 @@ TEST_F(BeamSolve, CantileverUnderSelfWeight)
   for (int i = 0; i < 3; ++i) {
     EXPECT_NEAR(values[6 * i], -q * (2.0 - at[i]), 1e-9) << at[i];
     EXPECT_NEAR(values[6 * i + 1], q * (2.0 - at[i]) * (2.0 - at[i]) / 2.0, 1e-9) << at[i];
+  }
+}
+
+// Both nodes 50 degrees over the case's reference temperature: a free end
+// moves α ΔT L, a held one carries E A α ΔT.
+TEST_F(BeamSolve, AxialTemperatureLoad)
+{
+  Section s;
+  s.expansion = 1.2e-5;
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held);
+    Restart();
+    Build(2.0, 1, s);
+    ASSERT_EQ(TarqTest::Restrain(0, {kDx, kDy, kDz, kRx, kRy, kRz}), 0);
+    // The twist stays free: a model needs one free equation.
+    ASSERT_EQ(TarqTest::Restrain(1, held ? std::vector<int>{kDx, kDy, kDz, kRy, kRz}
+                                         : std::vector<int>{kDy, kDz, kRx, kRy, kRz}),
+              0);
+    double data[5] = {0.0, 0.0, 0.0, 20.0, -1.0};
+    ASSERT_EQ(ModelAPI_SetLoadCaseData(0, data), 0);
+    for (int node : {0, 1}) {
+      double values[3] = {0.0, 70.0, -1.0};
+      int id = 0;
+      ASSERT_EQ(ModelAPI_AddAttribute(kNode, node, 6, 0, 0, values, nullptr, 0, &id), 0);
+    }
+    SolveAndOpen();
+    if (!held) {
+      EXPECT_NEAR(TarqTest::NodeDisplacement(1, 0)[kDx], 1.2e-5 * 50.0 * 2.0, 1e-15);
+      EXPECT_NEAR(TarqTest::NodeReaction(0, 0)[kDx], 0.0, 1e-6);
+    } else {
+      EXPECT_EQ(TarqTest::NodeDisplacement(1, 0)[kDx], 0.0);
+      EXPECT_NEAR(std::fabs(TarqTest::NodeReaction(0, 0)[kDx]), kModulus * 0.01 * 1.2e-5 * 50.0, 1e-3);
+      EXPECT_NEAR(TarqTest::NodeReaction(0, 0)[kDx], -TarqTest::NodeReaction(1, 0)[kDx], 1e-6);
+    }
   }
 }
 
