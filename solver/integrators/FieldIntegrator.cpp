@@ -12,6 +12,7 @@
 #include "solver/elements/Property.h"
 #include "solver/elements/Shape.h"
 #include "solver/elements/SmallMatrix.h"
+#include "solver/io/ResultRecord.h"
 
 namespace Tarq {
 
@@ -133,37 +134,65 @@ int TFemPlateSFIntgr::GetRecordKind(int family) const
   return family == 0 ? 8 : family == 1 ? 9 : -1;
 }
 
+bool TFemPlateSFIntgr::BuildResultRecord(TFemElement* element, int family, int,
+                                        std::vector<unsigned char>& buffer)
+{
+  // A general record: the five header words, then two values per point.
+  const TFemIntegrPoint* rule = ResultRule();
+  if (element == nullptr || rule == nullptr || (family != 0 && family != 1))
+    return false;
+  const int points = rule->Count(), values = 2;
+  const int size = kGeneralRecordHeader + points * values * 8;
+  buffer.assign(static_cast<size_t>(size), 0);
+  ElementResultView record(buffer.data());
+  record.SetWord(0, GetRecordKind(family));
+  record.SetWord(1, size);
+  record.SetWord(2, points);
+  record.SetWord(3, values);
+  record.SetWord(4, element->GetNodeCount());
+  return true;
+}
+
+bool TFemPlateSFIntgr::OpenFieldRecord(ElementResultView& view, int family, int column)
+{
+  TFemProblem* problem = TFemProblem::GetActiveProblem();
+  unsigned char* record =
+      problem != nullptr && m_element != nullptr ? problem->GetPlateResultRecord(family, m_element->index, column)
+                                                 : nullptr;
+  view.Init(m_element, record);
+  return record != nullptr;
+}
+
 bool TFemPlateSFIntgr::WriteStrainResults(const TMatrix& solution, int column)
 {
-  PlateRecordView record = OpenResultRecord(1, GetRecordKind(1), column);
-  if (record.IsNull())
+  ElementResultView record;
+  if (!OpenFieldRecord(record, 1, column))
     return true;
   TVector t, g;
   GatherElementVector(solution, column, t);
-  const int points = std::min(StiffnessRule()->Count(), static_cast<int>(record.Word(kRecordPoints)));
+  const int points = std::min(StiffnessRule()->Count(), static_cast<int>(record.GetPointCount()));
   for (int i = 0; i < points; ++i) {
     if (!MultiplyMatrixVector(m_B[i], t, g))
       return false;
-    record.SetValue(i, 0, g[0]);
-    record.SetValue(i, 1, g[1]);
+    record.SetPointValue(i, 0, g[0]);
+    record.SetPointValue(i, 1, g[1]);
   }
   return true;
 }
 
 bool TFemPlateSFIntgr::WriteStressResults(const TMatrix&, int column)
 {
-  PlateRecordView gradients = OpenResultRecord(1, GetRecordKind(1), column);
-  PlateRecordView fluxes = OpenResultRecord(0, GetRecordKind(0), column);
+  ElementResultView gradients, fluxes;
   const TPlateElasticProperty* plate = PlateProperty();
-  if (gradients.IsNull() || fluxes.IsNull() || plate == nullptr)
+  if (!OpenFieldRecord(gradients, 1, column) || !OpenFieldRecord(fluxes, 0, column) || plate == nullptr)
     return true;
-  const int points = std::min(static_cast<int>(gradients.Word(kRecordPoints)),
-                              static_cast<int>(fluxes.Word(kRecordPoints)));
-  for (int i = 0; i < points && i < StiffnessRule()->Count(); ++i) {
+  const int points = std::min({static_cast<int>(gradients.GetPointCount()),
+                               static_cast<int>(fluxes.GetPointCount()), StiffnessRule()->Count()});
+  for (int i = 0; i < points; ++i) {
     // k ∇T with k at the point's temperature, as the matrix has it.
     const double k = plate->GetConductivity(PointTemperature(i));
-    fluxes.SetValue(i, 0, k * gradients.Value(i, 0));
-    fluxes.SetValue(i, 1, k * gradients.Value(i, 1));
+    fluxes.SetPointValue(i, 0, k * gradients.GetPointValue(i, 0));
+    fluxes.SetPointValue(i, 1, k * gradients.GetPointValue(i, 1));
   }
   return true;
 }

@@ -8,6 +8,8 @@
 
 namespace Tarq {
 
+class ElementResultView;
+
 class TFemPlateSFIntgr : public TFemPlateIntegrator {
 public:
   bool ActivateNodeFreedoms(TFemElement* element, TFemTimeSchema* scheme) override;
@@ -21,6 +23,8 @@ public:
   bool FormStrainMatrix(int point, TMatrix& b, const TMatrix& derivatives) override;
   bool GetResultComponentCounts(int& strains, int& stresses) override;
   int GetRecordKind(int family) const override;
+  bool BuildResultRecord(TFemElement* element, int family, int loadCase,
+                         std::vector<unsigned char>& buffer) override;
   bool WriteStrainResults(const TMatrix& solution, int column) override;
   bool WriteStressResults(const TMatrix& solution, int column) override;
 
@@ -33,6 +37,8 @@ private:
   // first load case's reference temperature.
   double PointTemperature(int point) const;
   void FormCapacity();
+  // The bound element's record of a family (0 k ∇T, 1 gradient).
+  bool OpenFieldRecord(ElementResultView& view, int family, int column);
 };
 
 } // namespace Tarq

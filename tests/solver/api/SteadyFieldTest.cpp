@@ -92,7 +92,8 @@ TEST_F(SteadyField, UniformSourceBetweenColdEnds)
   }
 }
 
-// Ends held at 100 and 0 without a source: a linear field.
+// Ends held at 100 and 0 without a source: a linear field, the gradient
+// −100 K/m at every point and k ∇T = −5000 stored beside it.
 TEST_F(SteadyField, PrescribedEndTemperatures)
 {
   Strip(50.0);
@@ -102,6 +103,19 @@ TEST_F(SteadyField, PrescribedEndTemperatures)
   for (int i = 0; i <= 10; ++i)
     for (int j = 0; j < 2; ++j)
       EXPECT_NEAR(Temperature(2 * i + j), 100.0 * (1.0 - 0.1 * i), 1e-11) << i;
+  // Selector 9 reads the gradient block, 7 the k ∇T block.
+  for (int e = 0; e < 10; ++e)
+    for (const auto& [selector, expected] : {std::pair{9, -100.0}, std::pair{7, -5000.0}}) {
+      int points = 0, perPoint = 0, codes[64] = {};
+      double values[256] = {};
+      ASSERT_EQ(ModelAPI_PlateResult(e, selector, 0, 0, 0, 0, 0, &points, &perPoint, codes, values), 0);
+      ASSERT_EQ(points, 4) << selector;
+      ASSERT_EQ(perPoint, 2);
+      for (int p = 0; p < points; ++p) {
+        EXPECT_NEAR(values[2 * p], expected, 1e-9 * std::fabs(expected)) << e << " " << selector;
+        EXPECT_NEAR(values[2 * p + 1], 0.0, 1e-9 * std::fabs(expected)) << e << " " << selector;
+      }
+    }
 }
 
 } // namespace
