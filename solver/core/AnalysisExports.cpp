@@ -7,6 +7,7 @@
 #include "solver/core/ApiModelAccess.h"
 #include "solver/core/ApiState.h"
 #include "solver/core/FemModel.h"
+#include "solver/core/ProblemKinds.h"
 #include "solver/core/SolveTimer.h"
 #include "solver/core/StaticProblem.h"
 #include "solver/core/TarqSolver.h"
@@ -81,15 +82,6 @@ int ValidIds(Block* (TFemResultsManager::*block)(int), int entity, int* ids, int
   return kOk;
 }
 
-// A new static problem attached to the model in place of the one before.
-TStaticProblem* AttachStaticProblem()
-{
-  auto problem = std::make_unique<TStaticProblem>();
-  TStaticProblem* attached = problem.get();
-  ApiModel().SetProblem(std::move(problem), true);
-  return attached;
-}
-
 } // namespace
 
 TARQ_API int ModelAPI_SetProblem(int kind, int mask)
@@ -97,9 +89,11 @@ TARQ_API int ModelAPI_SetProblem(int kind, int mask)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Readable())
       return code;
-    if (kind != 0)
+    std::unique_ptr<TStaticProblem> problem = CreateProblemOfKind(kind);
+    if (!problem)
       return kErrProblemType;
-    TStaticProblem* attached = AttachStaticProblem();
+    TStaticProblem* attached = problem.get();
+    ApiModel().SetProblem(std::move(problem), true);
     attached->SetResultMask(mask);
     attached->InitTimeScheme();
     return kOk;
@@ -143,9 +137,15 @@ TARQ_API int ModelAPI_OpenResultFile(const char* path, int kind, int* cases)
         *cases = count;
       return kOk;
     }
-    if (kind != 0)
+    // A result file of its own kind, read by a problem of that kind: 0
+    // static, 7 steady field, 8 transient heat.
+    const int problemKind = kind == 0 ? 0 : kind == 7 ? 1 : kind == 8 ? 5 : -1;
+    std::unique_ptr<TStaticProblem> problem = CreateProblemOfKind(problemKind);
+    if (!problem)
       return kErrResultOpen;
-    return AttachStaticProblem()->SetOutputPath(path, true) ? kOk : kErrResultOpen;
+    TStaticProblem* attached = problem.get();
+    model.SetProblem(std::move(problem), true);
+    return attached->SetOutputPath(path, true) ? kOk : kErrResultOpen;
   });
 }
 

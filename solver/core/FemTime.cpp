@@ -133,15 +133,15 @@ std::vector<int> LevelZeroEquations(const TFemElement& element)
 }
 
 // Rows i and n + i of a 2n-row matrix become rows 2i and 2i + 1.
-void InterleaveRows(TMatrix& m)
+void Interleave(TMatrix& m)
 {
+  // Rows and columns both: the element's equations list the two levels of
+  // each freedom side by side.
   const int n = m.Rows() / 2;
   TMatrix ordered(m.Rows(), m.Cols());
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < m.Cols(); ++j) {
-      ordered(2 * i, j) = m(i, j);
-      ordered(2 * i + 1, j) = m(n + i, j);
-    }
+  for (int i = 0; i < 2 * n; ++i)
+    for (int j = 0; j < 2 * n; ++j)
+      ordered(2 * (i % n) + i / n, 2 * (j % n) + j / n) = m(i, j);
   m = std::move(ordered);
 }
 
@@ -468,7 +468,7 @@ bool TFemTimeDiscontGalerkin::FormEffectiveMatrix(TFemElementIntegrator* integra
   out.SetSubMatrix(0, n, a12, false);
   out.SetSubMatrix(n, 0, a21, false);
   out.SetSubMatrix(n, n, a11, false);
-  InterleaveRows(out);
+  Interleave(out);
   return true;
 }
 

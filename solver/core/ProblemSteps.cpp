@@ -5,6 +5,7 @@
 
 #include "solver/core/ElementGraph.h"
 #include "solver/core/FemModel.h"
+#include "solver/core/Trace.h"
 #include "solver/elements/AttributeClasses.h"
 #include "solver/elements/CoordSys.h"
 #include "solver/elements/FemLinks.h"
@@ -196,6 +197,23 @@ void FormNodePattern(const TFemModel& model, const TGraphElement& adjacency, con
     for (int i = 0; i < table->Count(); ++i)
       table->At(i)->AddToPattern(counter, nullptr, &added);
   MergeAttributeEntries(added, symmetric, pattern);
+}
+
+void ReportUnusableElement(const TFemElement& element)
+{
+  static const char* const families[] = {"", "Beam", "Plate", "Brick"};
+  const int family = element.GetElementFamily();
+  PrintOut("\r\nERRORE:");
+  PrintOut("\r\n%s %d: elemento non calcolabile.", family >= 1 && family <= 3 ? families[family] : "Element",
+           element.index + 1);
+}
+
+void ReportSingularSystem()
+{
+  PrintOut("\r\nERRORE:");
+  PrintOut("\r\nMatrice di rigidezza singolare.");
+  PrintOut("\r\nControllare vincoli e le propriet\xE0"
+           " del materiale.");
 }
 
 } // namespace Tarq

@@ -12,6 +12,7 @@
 namespace Tarq {
 
 class SparsePattern;
+class TFemElement;
 class TFemModel;
 class TGraphElement;
 class TGraphLink;
@@ -54,5 +55,11 @@ void MarkFirstNodeTemperatures(TFemModel& model);
 void FormNodePattern(const TFemModel& model, const TGraphElement& adjacency, const TGraphLink* links,
                      const std::vector<int>& nodeOrder, const std::function<bool(int)>& contains, int n,
                      int firstExtra, bool symmetric, SparsePattern& pattern);
+
+// Traces the element that cannot be integrated (collapsed geometry, a
+// property its type does not take), which stops the build.
+void ReportUnusableElement(const TFemElement& element);
+// Traces a system that could not be factorised or solved.
+void ReportSingularSystem();
 
 } // namespace Tarq

@@ -85,11 +85,16 @@ bool TStaticProblem::SetOutputPath(const std::string& path, bool readOnly)
         table->Sort();
   MarkFirstNodeTemperatures(*model);
   m_results.reset();
-  m_results = std::make_unique<TFemResultsManager>(m_resultMask, this);
+  m_results = NewResultsManager();
   int cases = 0;
   if (!m_results->Open(path, readOnly, cases))
     return false;
   return readOnly || m_results->CreateFile();
+}
+
+std::unique_ptr<TFemResultsManager> TStaticProblem::NewResultsManager()
+{
+  return std::make_unique<TFemResultsManager>(m_resultMask, this);
 }
 
 bool TStaticProblem::PrintModelSummary()
@@ -236,6 +241,15 @@ bool TStaticProblem::NumberEquations()
 
 bool TStaticProblem::FormPattern()
 {
+  m_system = std::make_unique<TSolSparseMatrix>();
+  if (!LayOutPattern(*m_system, true))
+    return false;
+  m_system->PrintInfo();
+  return true;
+}
+
+bool TStaticProblem::LayOutPattern(TSolMatrix& matrix, bool symmetric)
+{
   TFemModel& model = *Model();
   if (!elementGraph) {
     elementGraph = std::make_unique<TGraphElement>(&model);
@@ -243,38 +257,49 @@ bool TStaticProblem::FormPattern()
   }
   const int n = m_freeCount + m_extraCount;
   SparsePattern pattern;
-  FormNodePattern(model, *elementGraph, linkGraph.get(), m_nodeOrder, nullptr, n, m_freeCount, true, pattern);
-  m_system = std::make_unique<TSolSparseMatrix>();
+  FormNodePattern(model, *elementGraph, linkGraph.get(), m_nodeOrder, nullptr, n, m_freeCount, symmetric,
+                  pattern);
   const int stored = static_cast<int>(pattern.Entries().size());
-  if (!m_system->SetPattern(n, stored - n, pattern.Starts().data()))
+  if (!matrix.SetPattern(n, stored - n, pattern.Starts().data()))
     return false;
   const auto& entries = pattern.Entries();
-  for (int p = 0; p < static_cast<int>(entries.size()); ++p)
-    m_system->SetColumnIndex(entries[p].other, entries[p].equation, p);
-  m_system->FindDiagonalPositions();
-  m_system->PrintInfo();
+  for (int p = 0; p < stored; ++p)
+    matrix.SetColumnIndex(entries[p].other, entries[p].equation, p);
+  matrix.FindDiagonalPositions();
   return true;
 }
 
-bool TStaticProblem::BuildProblem()
+bool TStaticProblem::BuildSteps(const char* title, bool symmetricPattern, bool needsLoadCase)
 {
   m_built = false;
   TFemModel* model = Model();
   if (model == nullptr || !m_results)
     return false;
-  PrintOut("\r\nSolutore lineare statico");
+  PrintOut("%s", title);
   PrintModelSummary();
   // Elements are checked against the model before any integrator is made.
   if (!OptimizeNodeOrder(m_nodeOrderStrategy) || !CheckElementReferences(*model) || !PrepareElements() ||
-      !NumberEquations() || !FormPattern())
+      !NumberEquations() || (symmetricPattern && !FormPattern()))
     return false;
   const int cases = static_cast<int>(model->loadCases.size());
+  if (needsLoadCase && cases == 0)
+    return false;
   m_loads.Resize(m_freeCount + m_extraCount, cases);
   m_nodeForces.Resize(m_freeCount + m_extraCount - m_constrainedCount, cases);
+  return true;
+}
+
+bool TStaticProblem::FinishBuild()
+{
   m_built = m_results->WriteInitialRecords();
   if (m_built)
     PrintOut("\r\nNumero equazioni %d", m_freeCount + m_extraCount);
   return m_built;
+}
+
+bool TStaticProblem::BuildProblem()
+{
+  return BuildSteps("\r\nSolutore lineare statico", true, false) && FinishBuild();
 }
 
 bool TStaticProblem::FormSystem()
@@ -305,11 +330,7 @@ bool TStaticProblem::FormTangent()
     // An element that cannot be integrated (collapsed geometry, a property
     // its type does not take) would leave its stiffness out unnoticed.
     if (!element.BeginCompute(this)) {
-      static const char* const families[] = {"", "Beam", "Plate", "Brick"};
-      const int family = element.GetElementFamily();
-      PrintOut("\r\nERRORE:");
-      PrintOut("\r\n%s %d: elemento non calcolabile.", family >= 1 && family <= 3 ? families[family] : "Element",
-               element.index + 1);
+      ReportUnusableElement(element);
       return false;
     }
     element.AssembleStiffness(*m_system);

@@ -13,6 +13,7 @@
 namespace Tarq {
 
 class TFemResultsManager;
+class TSolMatrix;
 class TSolSparseMatrix;
 
 class TStaticProblem : public TFemProblem {
@@ -34,16 +35,16 @@ public:
 
   // Creates the results manager and opens the file: for reading, or new
   // with its header written.
-  bool SetOutputPath(const std::string& path, bool readOnly);
+  virtual bool SetOutputPath(const std::string& path, bool readOnly);
   // Checks and prepares the elements, numbers the equations, lays out the
   // system matrix and writes the file's first records.
-  bool BuildProblem();
+  virtual bool BuildProblem();
   // Assembles, factorises, solves every load case, computes the element
   // results and writes them.
-  bool Solve();
+  virtual bool Solve();
   // The steps of Solve by themselves: stiffness and loads; the element
   // results from the solution.
-  bool FormSystem();
+  virtual bool FormSystem();
   bool ComputeResults();
   TSolSparseMatrix* GetSystemMatrix() const { return m_system.get(); }
 
@@ -59,7 +60,15 @@ public:
   // Position -> index of a node in the model's node list.
   const std::vector<int>& NodeOrder() const { return m_nodeOrder; }
 
-private:
+protected:
+  // The build's common steps under the analysis's title: numbering, the
+  // symmetric pattern when asked, the load and node-force matrices; false
+  // without a load case when the analysis needs one.
+  bool BuildSteps(const char* title, bool symmetricPattern, bool needsLoadCase);
+  // Writes the file's first records and traces the equation count.
+  bool FinishBuild();
+  // The manager of the analysis's result file.
+  virtual std::unique_ptr<TFemResultsManager> NewResultsManager();
   bool PrintModelSummary();
   bool PrepareElements();
   bool NumberEquations();
@@ -67,6 +76,8 @@ private:
   // nextRow; false for a link the analysis cannot hold.
   bool NumberLinkRows(int& nextRow);
   bool FormPattern();
+  // The pattern of the model's equations laid out in a system matrix.
+  bool LayOutPattern(TSolMatrix& matrix, bool symmetric);
   bool FormTangent();
   // First free equation whose diagonal vanishes and that no multiplier
   // row holds; -1 when there is none.

@@ -145,22 +145,25 @@ bool TFemElementDoF::SortByFreedomOrder()
   TFemElementDoF copy(*this);
   int c = 0;
   for (int freedom : g_freedomOrder) {
-    bool found = false;
+    // A time scheme of two levels gives a freedom two entries, whose codes
+    // carry the level and value above the freedom: they stay together, in
+    // the order they had.
+    int found = 0;
     for (int n = 0; n < m_nodeCount; ++n) {
       const int begin = m_nodeOffsets[n];
       const int end = n + 1 < m_nodeCount ? m_nodeOffsets[n + 1] : m_entryCount;
+      int k = 0;
       for (int p = begin; p < end; ++p)
-        if (m_codes[p] == freedom) {
-          if (begin + c < end) {
-            copy.m_codes[begin + c] = freedom;
-            copy.m_entryNumbers[begin + c] = m_entryNumbers[p];
+        if ((m_codes[p] & 0x00FFFFFF) == freedom) {
+          if (begin + c + k < end) {
+            copy.m_codes[begin + c + k] = m_codes[p];
+            copy.m_entryNumbers[begin + c + k] = m_entryNumbers[p];
           }
-          found = true;
-          break;
+          ++k;
         }
+      found = std::max(found, k);
     }
-    if (found)
-      ++c;
+    c += found;
   }
   for (const auto& field : copy.m_fields) {
     int from = 0;

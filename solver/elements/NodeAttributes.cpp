@@ -276,7 +276,11 @@ bool TFemNodeForce::AddToSystem(TSolMatrix*, TMatrix& rhs, TMatrix& known)
     if ((freedomMask & (1 << f)) != 0)
       equations[i++] = node != nullptr ? node->GetEquation(f, 0, &scheme) : kNoEquation;
   TMatrix load;
-  GetMatrix(kStiffnessMatrix, load, true, scheme.GetStepCount());
+  // The Galerkin scheme spreads the force over the two ends of the step.
+  if (scheme.GetKind() == kDiscontinuousGalerkinScheme)
+    scheme.FormElementLoads(this, kStiffnessMatrix, 0, nullptr, load, 0);
+  else
+    GetMatrix(kStiffnessMatrix, load, true, scheme.GetStepCount());
   scheme.AddKnownLoads(load, kLoadVector, equations.data(), loadCase, rhs, known);
   return true;
 }

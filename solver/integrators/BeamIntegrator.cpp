@@ -73,12 +73,16 @@ bool TFemBeamIntegrator::Prepare(TFemElement* element, TFemProblem* problem)
   const double length = element->GetLength();
   if (!(length > 0.0) || !(s.area > 0.0) || !(s.i11 > 0.0) || !(s.i22 > 0.0) || !(beam->modulus > 0.0))
     return false;
+  // A time scheme of two levels gives each freedom two equations, side by
+  // side: the beam's own vectors take the first.
+  const int levels = std::max(EquationsPerFreedom(CurrentTimeScheme()), 1);
   if (!element->FillEquations(*m_dof, CurrentTimeScheme(), m_equations) ||
-      static_cast<int>(m_equations.size()) != 12 || !element->ComputeBeamAxes(m_axes) ||
+      static_cast<int>(m_equations.size()) != 12 * levels || !element->ComputeBeamAxes(m_axes) ||
       !element->BuildBeamTransformation(m_axes, m_T))
     return false;
   m_vectorPositions.resize(12);
-  std::iota(m_vectorPositions.begin(), m_vectorPositions.end(), 0);
+  for (int i = 0; i < 12; ++i)
+    m_vectorPositions[i] = i * levels;
   if (problem != nullptr)
     TFemProblem::SetActiveProblem(problem);
   m_element = element;

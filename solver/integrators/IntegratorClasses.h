@@ -5,6 +5,7 @@
 #include "solver/integrators/BeamIntegrator.h"
 #include "solver/integrators/BrickIntegrator.h"
 #include "solver/integrators/ElasticIntegrator.h"
+#include "solver/integrators/FieldIntegrator.h"
 #include "solver/integrators/IntegratorRules.h"
 #include "solver/integrators/PlanarIntegrator.h"
 #include "solver/integrators/QuadM6Integrator.h"
@@ -15,11 +16,6 @@ namespace Tarq {
 
 // The families still to come, all here: each refuses to bind, so the
 // build that meets one of their elements stops.
-class TFemPendingRuleIntegrator : public TFemPendingIntegrator, public TFemRuleOwner {};
-
-// Field (heat, potential) elements.
-class TFemSteadyFieldIntgr : public TFemPendingRuleIntegrator {};
-class TFemPlateSFIntgr : public TFemSteadyFieldIntgr {};
 // The coupled displacement-pressure elements bring their own rules.
 class TFemUPIntegrator : public TFemPendingIntegrator {};
 

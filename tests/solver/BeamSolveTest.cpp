@@ -26,6 +26,8 @@ constexpr double kModulus = 2e11;
 struct Section {
   double area = 0.01, i11 = 3e-5, i22 = 1e-4, torsion = 1e-4, shearArea1 = 0.0, shearArea2 = 0.0;
   double poisson = 0.25;
+  double density = 0.0;
+  double expansion = 0.0;
 };
 
 class BeamSolve : public TarqTest::ExportModelTest {
@@ -50,6 +52,8 @@ protected:
     section[5] = s.shearArea2;
     material[0] = kModulus;
     material[1] = s.poisson;
+    material[2] = s.density;
+    material[5] = s.expansion;
     material[4] = 1.0; // shear modulus from Poisson's ratio
     ASSERT_EQ(ModelAPI_SetBeamProperty(index, 0, -1, section.data(), material.data()), 0);
     for (int e = 0; e < beams; ++e) {
@@ -95,6 +99,65 @@ TEST_F(BeamSolve, ShearFlexibleCantileverMatchesTimoshenko)
   for (int i = 0; i < 3; ++i) {
     EXPECT_NEAR(values[6 * i], -1e4, 1e-6) << at[i];
     EXPECT_NEAR(values[6 * i + 1], 1e4 * (2.0 - at[i]), 1e-6) << at[i];
+  }
+}
+
+// Self-weight of a 2 m cantilever, q = ρ A g: tip q L⁴ / 8 E I (nodally
+// exact with the consistent load of a cubic element), root reaction q L,
+// and along the beam, from its record's self-weight item, V = q (L − x)
+// and M = q (L − x)² / 2.
+TEST_F(BeamSolve, CantileverUnderSelfWeight)
+{
+  Section s;
+  s.density = 7850.0;
+  Build(2.0, 1, s);
+  ASSERT_EQ(TarqTest::Restrain(0, {kDx, kDy, kDz, kRx, kRy, kRz}), 0);
+  double data[5] = {0.0, 0.0, -9.81, 0.0, -1.0};
+  ASSERT_EQ(ModelAPI_SetLoadCaseData(0, data), 0);
+  SolveAndOpen();
+  const double q = 7850.0 * 0.01 * 9.81;
+  EXPECT_NEAR(TarqTest::NodeDisplacement(1, 0)[kDz], -q * 16.0 / (8.0 * kModulus * 1e-4), 1e-14);
+  EXPECT_NEAR(TarqTest::NodeDisplacement(1, 0)[kRy], q * 8.0 / (6.0 * kModulus * 1e-4), 1e-14);
+  EXPECT_NEAR(TarqTest::NodeReaction(0, 0)[kDz], q * 2.0, 1e-9);
+  double at[3] = {0.0, 0.5, 2.0}, values[18] = {};
+  ASSERT_EQ(ModelAPI_BeamPosResult(0, 0, 0, 3, at, values), 0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(values[6 * i], -q * (2.0 - at[i]), 1e-9) << at[i];
+    EXPECT_NEAR(values[6 * i + 1], q * (2.0 - at[i]) * (2.0 - at[i]) / 2.0, 1e-9) << at[i];
+  }
+}
+
+// Both nodes 50 degrees over the case's reference temperature: a free end
+// moves α ΔT L, a held one carries E A α ΔT.
+TEST_F(BeamSolve, AxialTemperatureLoad)
+{
+  Section s;
+  s.expansion = 1.2e-5;
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held);
+    Restart();
+    Build(2.0, 1, s);
+    ASSERT_EQ(TarqTest::Restrain(0, {kDx, kDy, kDz, kRx, kRy, kRz}), 0);
+    // The twist stays free: a model needs one free equation.
+    ASSERT_EQ(TarqTest::Restrain(1, held ? std::vector<int>{kDx, kDy, kDz, kRy, kRz}
+                                         : std::vector<int>{kDy, kDz, kRx, kRy, kRz}),
+              0);
+    double data[5] = {0.0, 0.0, 0.0, 20.0, -1.0};
+    ASSERT_EQ(ModelAPI_SetLoadCaseData(0, data), 0);
+    for (int node : {0, 1}) {
+      double values[3] = {0.0, 70.0, -1.0};
+      int id = 0;
+      ASSERT_EQ(ModelAPI_AddAttribute(kNode, node, 6, 0, 0, values, nullptr, 0, &id), 0);
+    }
+    SolveAndOpen();
+    if (!held) {
+      EXPECT_NEAR(TarqTest::NodeDisplacement(1, 0)[kDx], 1.2e-5 * 50.0 * 2.0, 1e-15);
+      EXPECT_NEAR(TarqTest::NodeReaction(0, 0)[kDx], 0.0, 1e-6);
+    } else {
+      EXPECT_EQ(TarqTest::NodeDisplacement(1, 0)[kDx], 0.0);
+      EXPECT_NEAR(std::fabs(TarqTest::NodeReaction(0, 0)[kDx]), kModulus * 0.01 * 1.2e-5 * 50.0, 1e-3);
+      EXPECT_NEAR(TarqTest::NodeReaction(0, 0)[kDx], -TarqTest::NodeReaction(1, 0)[kDx], 1e-6);
+    }
   }
 }
 

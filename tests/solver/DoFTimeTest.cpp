@@ -347,15 +347,17 @@ TEST(TimeSchemes, DiscontinuousGalerkinEffectiveMatrix)
   EXPECT_DOUBLE_EQ(out(1, 0), dt * dt / 3 * 300 + dt / 2);
   EXPECT_DOUBLE_EQ(out(1, 1), out(0, 0));
 
-  // With two freedoms the rows i and n + i become rows 2i and 2i + 1.
+  // With two freedoms the rows and columns i and n + i become 2i and
+  // 2i + 1, the order of the element's equations.
   integrator.matrices[1] = MakeMatrix(2, 2, {300, 0, 0, 600});
   integrator.matrices[3] = MakeMatrix(2, 2, {2, 0, 0, 4});
   ASSERT_TRUE(d.FormEffectiveMatrix(&integrator, out));
   ASSERT_EQ(out.Rows(), 4);
-  EXPECT_DOUBLE_EQ(out(2, 1), 4.0 + dt * dt / 6 * 600 + dt / 2 * 2); // A11 of freedom 1
+  EXPECT_DOUBLE_EQ(out(2, 2), 4.0 + dt * dt / 6 * 600 + dt / 2 * 2); // A11 of freedom 1
   EXPECT_DOUBLE_EQ(out(1, 0), dt * dt / 3 * 300 + dt / 2);           // A21 of freedom 0
-  EXPECT_DOUBLE_EQ(out(0, 2), 2.0 * 2 / 3 + dt / 6);                 // A12 of freedom 0
-  EXPECT_DOUBLE_EQ(out(1, 2), out(0, 0));                            // A22 of freedom 0
+  EXPECT_DOUBLE_EQ(out(0, 1), 2.0 * 2 / 3 + dt / 6);                 // A12 of freedom 0
+  EXPECT_DOUBLE_EQ(out(1, 1), out(0, 0));                            // A22 of freedom 0
+  EXPECT_DOUBLE_EQ(out(0, 2), 0.0);                                  // no coupling
 }
 
 // A dense system matrix, full or keeping the lower triangle.

@@ -421,8 +421,8 @@ TEST_F(StaticSolve, ResultExportsCheckThenRead)
         17},
        {"BeamEndRelResult", [&] { return ModelAPI_BeamEndRelResult(0, 1, flags, values); }, 17},
        {"BrickResult", [&] { return ModelAPI_BrickResult(0, 0, 1, 1, 0, &points, &perPoint, values); }, 13},
-       // Kinds not built yet keep the attached problem.
-       {"SetProblem 2", [&] { return ModelAPI_SetProblem(2, 0); }, 10},
+       // An unknown kind keeps the attached problem.
+       {"SetProblem 6", [&] { return ModelAPI_SetProblem(6, 0); }, 10},
        {"still attached", [&] { return ModelAPI_NumResultCase(&count); }, 13}},
       "no results");
 
@@ -501,12 +501,13 @@ TEST_F(StaticSolve, ResultExportsCheckThenRead)
     EXPECT_EQ(std::string(label), c.text) << c.length;
   }
 
-  // Without a problem only a linear static file can be opened: any other
-  // kind answers 13 and attaches nothing.
+  // Without a problem a file is opened by a reader of its kind: one of no
+  // reader (quasi-static, or unknown) answers 13 and attaches nothing.
   ASSERT_EQ(ModelAPI_CloseResultFile(), 0);
   ASSERT_EQ(ModelAPI_Init(), 0);
   Build(s);
-  EXPECT_EQ(ModelAPI_OpenResultFile(path.c_str(), 7, &cases), 13);
+  EXPECT_EQ(ModelAPI_OpenResultFile(path.c_str(), 9, &cases), 13);
+  EXPECT_EQ(ModelAPI_OpenResultFile(path.c_str(), 3, &cases), 13);
   EXPECT_EQ(ModelAPI_NumResultCase(&count), 10);
   ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, nullptr), 0);
   ASSERT_EQ(ModelAPI_NumResultCase(&count), 0);

@@ -1,0 +1,130 @@
+// Transient heat conduction through the exports: a strip that starts at
+// 100 and is cooled at one end, against the series solution.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "solver/ExportModelTest.h"
+#include "solver/SlabMesh.h"
+#include "solver/core/TarqSolver.h"
+
+namespace {
+
+constexpr int kNode = 0, kPlate = 2;
+constexpr int kT = 7;
+constexpr int kTransientHeat = 5;
+
+class TransientHeat : public TarqTest::ExportModelTest {
+protected:
+  // Twenty squares of 0.05 m along x, k = ρ = c = 1, T = 0 held at x = 0,
+  // the start temperature the first load case's reference temperature.
+  void Strip(bool withLoadCase)
+  {
+    ASSERT_EQ(ModelAPI_SetNumElement(kNode, 42), 0);
+    for (int i = 0; i <= 20; ++i)
+      for (int j = 0; j < 2; ++j) {
+        double xyz[3] = {0.05 * i, 0.05 * j, 0.0};
+        ASSERT_EQ(ModelAPI_SetNodeCoord(2 * i + j, xyz), 0);
+      }
+    for (int j = 0; j < 2; ++j)
+      ASSERT_EQ(TarqTest::Restrain(j, {kT}), 0);
+    ASSERT_EQ(ModelAPI_SetNumElement(kPlate, 20), 0);
+    int id = 0, index = 0;
+    ASSERT_EQ(ModelAPI_AddProperty(kPlate, &id, &index), 0);
+    std::vector<double> material(128, 0.0), section(20, 0.0);
+    material[0] = 2e11;
+    material[1] = 0.3;
+    material[2] = 1.0;
+    material[6] = 1.0;
+    material[7] = 1.0;
+    section[0] = section[1] = 1.0;
+    ASSERT_EQ(ModelAPI_SetPlateProperty(index, section.data(), material.data()), 0);
+    for (int e = 0; e < 20; ++e) {
+      int corners[4] = {2 * e, 2 * e + 2, 2 * e + 3, 2 * e + 1};
+      ASSERT_EQ(ModelAPI_SetElemConnection(kPlate, e, 4, corners), 0);
+      ASSERT_EQ(ModelAPI_SetElementProperty(kPlate, e, index), 0);
+    }
+    if (!withLoadCase)
+      return;
+    ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+    double data[5] = {0.0, 0.0, 0.0, 100.0, -1.0};
+    ASSERT_EQ(ModelAPI_SetLoadCaseData(0, data), 0);
+  }
+
+  int Solve()
+  {
+    const int code = ModelAPI_SetProblem(kTransientHeat, 0xffff);
+    return code != 0 ? code : ModelAPI_SolveProblem(path.c_str());
+  }
+
+  static double Temperature(int node, int kase)
+  {
+    std::array<double, 16> values{};
+    EXPECT_EQ(ModelAPI_NodeResult(node, 0, kase, values.data()), 0);
+    return values[0];
+  }
+};
+
+// T(L, t) = Σ 400/((2n−1)π) (−1)^(n+1) e^(−((2n−1)π/2L)² t).
+double Series(double t)
+{
+  double sum = 0.0;
+  for (int n = 1; n < 200; ++n) {
+    const double m = (2 * n - 1) * M_PI;
+    sum += 400.0 / m * (n % 2 == 1 ? 1.0 : -1.0) * std::exp(-(m / 2.0) * (m / 2.0) * t);
+  }
+  return sum;
+}
+
+// Crank-Nicolson, 1000 steps of 0.001: each step one result case.
+TEST_F(TransientHeat, CooledStripFollowsTheSeries)
+{
+  Strip(true);
+  int steps = 1000;
+  double increment = 0.001;
+  ASSERT_EQ(ModelAPI_SetTimeTable(1, &steps, &increment), 0);
+  TarqTest::OutputRecorder output;
+  const int code = Solve();
+  std::string all;
+  for (const std::string& t : output.Texts())
+    all += t;
+  ASSERT_EQ(code, 0) << all.substr(0, 2000);
+  int cases = 0;
+  ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 8, &cases), 0);
+  ASSERT_EQ(cases, 1000);
+  char label[64] = {};
+  ASSERT_EQ(ModelAPI_ResultCaseData(99, label, sizeof label), 0);
+  EXPECT_STREQ(label, "t = 1.00e-01");
+  const struct {
+    int kase;
+    double scheme;
+  } checks[] = {{99, 94.9307}, {499, 37.0352}};
+  for (const auto& c : checks) {
+    const double t = (c.kase + 1) * increment;
+    for (int node : {40, 41}) {
+      EXPECT_NEAR(Temperature(node, c.kase), c.scheme, 1e-4) << t;
+      EXPECT_NEAR(Temperature(node, c.kase) / Series(t), 1.0, 2e-3) << t;
+    }
+    EXPECT_NEAR(Temperature(0, c.kase), 0.0, 1e-12);
+  }
+  // The same file read by a model that has no problem attached: the file's
+  // kind brings its reader.
+  Restart();
+  Strip(true);
+  EXPECT_EQ(ModelAPI_OpenResultFile(path.c_str(), 9, &cases), 13);
+  ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 8, &cases), 0);
+  ASSERT_EQ(ModelAPI_NumResultCase(&cases), 0);
+  EXPECT_EQ(cases, 1000);
+  EXPECT_NEAR(Temperature(40, 499), 37.0352, 1e-4);
+}
+
+TEST_F(TransientHeat, RefusedWithoutLoadCase)
+{
+  Strip(false);
+  EXPECT_EQ(Solve(), 12);
+}
+
+} // namespace
