@@ -181,11 +181,11 @@ int AddToSurface(Surface& surface, std::vector<TPlanePoint> loop)
 
 int Generate(GeoApi& geo)
 {
-  auto fem = std::make_unique<TFemModel>();
-  fem->Initialize(true);
-  GenerateFemModel(geo.model, *fem, geo.meshFlags);
+  // The model it replaces goes first, so that the two never coexist.
   DropGenerated(geo);
-  geo.generated = std::move(fem);
+  geo.generated = std::make_unique<TFemModel>();
+  geo.generated->Initialize(true);
+  GenerateFemModel(geo.model, *geo.generated, geo.meshFlags);
   ApiState::Instance().PublishModel(geo.generated.get());
   return kOk;
 }
