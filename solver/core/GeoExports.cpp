@@ -9,11 +9,13 @@
 
 #include "solver/core/ApiErrors.h"
 #include "solver/core/ApiState.h"
+#include "solver/core/FemCases.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/FemTime.h"
 #include "solver/core/GeoExportsState.h"
 #include "solver/core/TarqSolver.h"
 #include "solver/elements/FemEntities.h"
+#include "solver/elements/Property.h"
 #include "solver/io/GeoStream.h"
 #include "solver/mesher/GeoMesher.h"
 #include "solver/mesher/PlanePredicates.h"
@@ -32,6 +34,10 @@ struct GeoApi {
   TGeoModel model;
   std::unique_ptr<TFemModel> generated;
   std::vector<Surface> surfaces; // one per region
+  // The finite-element property of each region property (null until set)
+  // and the load cases, copied into every generated model.
+  std::vector<std::unique_ptr<TFemProperty>> femProperties;
+  std::vector<std::unique_ptr<TFemLoadCase>> loadCases;
   int meshFlags = 0;
 };
 
@@ -57,6 +63,8 @@ void ClearGeo(GeoApi& geo)
   DropGenerated(geo);
   geo.model = TGeoModel();
   geo.surfaces.clear();
+  geo.femProperties.clear();
+  geo.loadCases.clear();
 }
 
 bool ValidRegion(const GeoApi& geo, int region)
@@ -185,7 +193,30 @@ int Generate(GeoApi& geo)
   DropGenerated(geo);
   geo.generated = std::make_unique<TFemModel>();
   geo.generated->Initialize(true);
-  GenerateFemModel(geo.model, *geo.generated, geo.meshFlags);
+  TFemModel& fem = *geo.generated;
+  fem.loadCases.clear();
+  for (size_t i = 0; i < geo.loadCases.size(); ++i) {
+    fem.loadCases.push_back(std::make_unique<TFemLoadCase>(*geo.loadCases[i]));
+    fem.loadCases.back()->index = static_cast<int>(i);
+  }
+  // Region properties become plate properties in their order; one without
+  // a finite-element property gets none, and its plates refer to none.
+  std::vector<int> femIndex(geo.model.properties.size(), -1);
+  for (size_t i = 0; i < geo.femProperties.size() && i < femIndex.size(); ++i)
+    if (geo.femProperties[i] != nullptr) {
+      femIndex[i] = static_cast<int>(fem.plateProperties.size());
+      fem.plateProperties.push_back(geo.femProperties[i]->Clone());
+    }
+  std::vector<int> regionProperty;
+  for (TGeoRegion& region : geo.model.regions) {
+    regionProperty.push_back(region.property);
+    region.property = region.property >= 0 && region.property < static_cast<int>(femIndex.size())
+                          ? femIndex[region.property]
+                          : -1;
+  }
+  GenerateFemModel(geo.model, fem, geo.meshFlags);
+  for (size_t r = 0; r < regionProperty.size(); ++r)
+    geo.model.regions[r].property = regionProperty[r];
   ApiState::Instance().PublishModel(geo.generated.get());
   return kOk;
 }
@@ -425,6 +456,56 @@ TARQ_API int GeoAPI_AddProperty(int type, int* id, int* index)
       *id = position;
     if (index != nullptr)
       *index = position;
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_SetRegionProperty(int property, double* section, double* material)
+{
+  return GuardedExport([&]() -> int {
+    GeoApi& geo = Geo();
+    if (property < 0 || property >= static_cast<int>(geo.model.properties.size()))
+      return kErrGeoProperty;
+    auto plate = std::make_unique<TPlateElasticProperty>();
+    if (material != nullptr)
+      plate->SetMaterial(material);
+    if (section != nullptr)
+      plate->SetSection(section);
+    geo.femProperties.resize(geo.model.properties.size());
+    geo.femProperties[property] = std::move(plate);
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_AddLoadCase(int*)
+{
+  return GuardedExport([]() -> int {
+    GeoApi& geo = Geo();
+    const int position = static_cast<int>(geo.loadCases.size());
+    geo.loadCases.push_back(std::make_unique<TFemLoadCase>(std::string(), position));
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_SetLoadCaseName(int loadCase, const char* name)
+{
+  return GuardedExport([&]() -> int {
+    GeoApi& geo = Geo();
+    if (loadCase < 0 || loadCase >= static_cast<int>(geo.loadCases.size()))
+      return kErrLoadCase;
+    geo.loadCases[loadCase]->name = name != nullptr ? name : "";
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_SetLoadCaseData(int loadCase, double* data)
+{
+  return GuardedExport([&]() -> int {
+    GeoApi& geo = Geo();
+    if (loadCase < 0 || loadCase >= static_cast<int>(geo.loadCases.size()))
+      return kErrLoadCase;
+    if (data != nullptr)
+      geo.loadCases[loadCase]->SetData(data);
     return kOk;
   });
 }

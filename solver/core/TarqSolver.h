@@ -202,7 +202,14 @@ TARQ_API int GeoAPI_SurfaceToLoop();
 TARQ_API int GeoAPI_GetRegionLoop(int region, int* loops, int* largest, int* flag);
 TARQ_API int GeoAPI_GetLoop(int region, int loop, int* unused, int* vertices, int* kind);
 TARQ_API int GeoAPI_AddProperty(int type, int* id, int* index);
+// A plate property (section and material values as ModelAPI_SetPlateProperty
+// takes them) that the region property's plates receive.
+TARQ_API int GeoAPI_SetRegionProperty(int property, double* section, double* material);
 TARQ_API int GeoAPI_SetElementProperty(int type, int element, int property);
+// Load cases copied into every generated model; 17 for a case not added.
+TARQ_API int GeoAPI_AddLoadCase(int* unused);
+TARQ_API int GeoAPI_SetLoadCaseName(int loadCase, const char* name);
+TARQ_API int GeoAPI_SetLoadCaseData(int loadCase, double* data);
 TARQ_API int GeoAPI_GenerateFem();
 TARQ_API int GeoAPI_ExportFemModel(const char* path, int unused);
 TARQ_API int GeoAPI_Load(const char* path);

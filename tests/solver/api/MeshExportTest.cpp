@@ -580,3 +580,51 @@ TEST(MeshExport, SurfaceWithAHole)
 }
 
 } // namespace
+
+namespace {
+
+// Region properties and load cases reach the generated model: the plates
+// of the region refer to the plate property, the case keeps its name.
+TEST(MeshExport, PropertiesAndCasesReachTheGeneratedModel)
+{
+  GeoSession session;
+  int id = -1, index = -1;
+  ASSERT_EQ(GeoAPI_AddProperty(2, &id, &index), 0);
+  ASSERT_EQ(GeoAPI_AddProperty(2, &id, &index), 0);
+  EXPECT_EQ(index, 1);
+  double section[20] = {0.25, 0.25}, material[128] = {3e10, 0.2};
+  EXPECT_EQ(GeoAPI_SetRegionProperty(2, section, material), 1010);
+  ASSERT_EQ(GeoAPI_SetRegionProperty(1, section, material), 0);
+  ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
+  EXPECT_EQ(GeoAPI_SetLoadCaseName(1, "x"), 17);
+  ASSERT_EQ(GeoAPI_SetLoadCaseName(0, "Peso proprio"), 0);
+  std::vector<Point> square = Square(0, 0, 1);
+  ASSERT_EQ(GeoAPI_SetNumElement(0, 4), 0);
+  for (int i = 0; i < 4; ++i) {
+    SVertexCoord c(square[i][0], square[i][1], 0, 0.5);
+    ASSERT_EQ(GeoAPI_SetVertexCoord(i, &c), 0);
+  }
+  ASSERT_EQ(GeoAPI_SetNumElement(2, 1), 0);
+  int loop[4] = {0, 1, 2, 3};
+  ASSERT_EQ(GeoAPI_AddLoop2(0, 4, loop, 1, nullptr), 0);
+  EXPECT_EQ(GeoAPI_SetElementProperty(2, 1, 1), 1002);
+  ASSERT_EQ(GeoAPI_SetElementProperty(2, 0, 1), 0);
+  ASSERT_EQ(MeshAPI_BuildAll(1), 0);
+  int count = 0, property = -1;
+  ASSERT_EQ(ModelAPI_NumProperty(2, &count), 0);
+  EXPECT_EQ(count, 1);
+  ASSERT_EQ(ModelAPI_ElementProperty(2, 0, &property), 0);
+  EXPECT_EQ(property, 0);
+  double readSection[20] = {}, readMaterial[128] = {};
+  ASSERT_EQ(ModelAPI_PlateProperty(0, readSection, readMaterial), 0);
+  EXPECT_EQ(readSection[0], 0.25);
+  EXPECT_EQ(readMaterial[0], 3e10);
+  ASSERT_EQ(ModelAPI_NumLoadCase(&count), 0);
+  EXPECT_EQ(count, 1);
+  char name[64] = {};
+  double data[8] = {};
+  ASSERT_EQ(ModelAPI_LoadCaseData(0, name, sizeof name, data), 0);
+  EXPECT_STREQ(name, "Peso proprio");
+}
+
+} // namespace
