@@ -16,6 +16,7 @@
 #include "solver/core/TarqSolver.h"
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/Property.h"
+#include "solver/elements/ValueTable.h"
 #include "solver/io/GeoStream.h"
 #include "solver/mesher/GeoMesher.h"
 #include "solver/mesher/PlanePredicates.h"
@@ -38,6 +39,7 @@ struct GeoApi {
   // and the load cases, copied into every generated model.
   std::vector<std::unique_ptr<TFemProperty>> femProperties;
   std::vector<std::unique_ptr<TFemLoadCase>> loadCases;
+  std::vector<std::unique_ptr<ValueTable>> tables;
   int meshFlags = 0;
 };
 
@@ -65,6 +67,7 @@ void ClearGeo(GeoApi& geo)
   geo.surfaces.clear();
   geo.femProperties.clear();
   geo.loadCases.clear();
+  geo.tables.clear();
 }
 
 bool ValidRegion(const GeoApi& geo, int region)
@@ -199,6 +202,9 @@ int Generate(GeoApi& geo)
     fem.loadCases.push_back(std::make_unique<TFemLoadCase>(*geo.loadCases[i]));
     fem.loadCases.back()->index = static_cast<int>(i);
   }
+  fem.valueTables.clear();
+  for (const auto& table : geo.tables)
+    fem.valueTables.push_back(std::make_unique<ValueTable>(*table));
   // Region properties become plate properties in their order; one without
   // a finite-element property gets none, and its plates refer to none.
   std::vector<int> femIndex(geo.model.properties.size(), -1);
@@ -506,6 +512,24 @@ TARQ_API int GeoAPI_SetLoadCaseData(int loadCase, double* data)
       return kErrLoadCase;
     if (data != nullptr)
       geo.loadCases[loadCase]->SetData(data);
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_AddTable(int kind, int count, double* x, double* y, int* index)
+{
+  return GuardedExport([&]() -> int {
+    if (kind < 0 || kind > 6)
+      return kErrTableKind;
+    GeoApi& geo = Geo();
+    auto table = std::make_unique<ValueTable>();
+    table->tag = kind;
+    for (int i = 0; i < count && x != nullptr && y != nullptr; ++i)
+      table->points.emplace_back(x[i], y[i]);
+    table->id = static_cast<int>(geo.tables.size());
+    geo.tables.push_back(std::move(table));
+    if (index != nullptr)
+      *index = static_cast<int>(geo.tables.size()) - 1;
     return kOk;
   });
 }

@@ -210,6 +210,8 @@ TARQ_API int GeoAPI_SetElementProperty(int type, int element, int property);
 TARQ_API int GeoAPI_AddLoadCase(int* unused);
 TARQ_API int GeoAPI_SetLoadCaseName(int loadCase, const char* name);
 TARQ_API int GeoAPI_SetLoadCaseData(int loadCase, double* data);
+// A value table (kinds 0-6, else 22) copied into every generated model.
+TARQ_API int GeoAPI_AddTable(int kind, int count, double* x, double* y, int* index);
 TARQ_API int GeoAPI_GenerateFem();
 TARQ_API int GeoAPI_ExportFemModel(const char* path, int unused);
 TARQ_API int GeoAPI_Load(const char* path);

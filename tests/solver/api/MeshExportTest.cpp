@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "solver/core/TarqSolver.h"
@@ -598,6 +601,10 @@ TEST(MeshExport, PropertiesAndCasesReachTheGeneratedModel)
   ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
   EXPECT_EQ(GeoAPI_SetLoadCaseName(1, "x"), 17);
   ASSERT_EQ(GeoAPI_SetLoadCaseName(0, "Peso proprio"), 0);
+  double x[2] = {0, 100}, y[2] = {1, 0.5};
+  EXPECT_EQ(GeoAPI_AddTable(7, 2, x, y, &index), 22);
+  ASSERT_EQ(GeoAPI_AddTable(0, 2, x, y, &index), 0);
+  EXPECT_EQ(index, 0);
   std::vector<Point> square = Square(0, 0, 1);
   ASSERT_EQ(GeoAPI_SetNumElement(0, 4), 0);
   for (int i = 0; i < 4; ++i) {
@@ -625,6 +632,45 @@ TEST(MeshExport, PropertiesAndCasesReachTheGeneratedModel)
   double data[8] = {};
   ASSERT_EQ(ModelAPI_LoadCaseData(0, name, sizeof name, data), 0);
   EXPECT_STREQ(name, "Peso proprio");
+  // The generated model as an exchange file: its nodes and plates.
+  EXPECT_EQ(GeoAPI_ExportFemModel("/nonexistent/model.txt", 0), 5);
+  const std::string path = ::testing::TempDir() + "generated_model.txt";
+  ASSERT_EQ(GeoAPI_ExportFemModel(path.c_str(), 0), 0);
+  std::ifstream in(path);
+  std::string line;
+  int nodeLines = 0;
+  while (std::getline(in, line))
+    nodeLines += line.find("Node ") != std::string::npos && line.find_first_not_of(' ') == line.find("Node ");
+  int nodes = 0;
+  ASSERT_EQ(ModelAPI_NumElement(0, &nodes), 0);
+  EXPECT_EQ(nodeLines, nodes);
+  std::remove(path.c_str());
+}
+
+} // namespace
+
+namespace {
+
+// A geometric text file read through the exports; its hole turns
+// counter-clockwise, which the build refuses.
+TEST(MeshExport, GeometricFileLoadsAndIsChecked)
+{
+  GeoSession session;
+  EXPECT_EQ(GeoAPI_Load("/nonexistent/plate.txt"), 4);
+  const std::string path = std::string(MIRANDEL_TEST_DATA) + "/solver/geometric/PlateWithHole.txt";
+  ASSERT_EQ(GeoAPI_Load(path.c_str()), 0);
+  int count = 0, loops = 0, largest = 0, flag = 0;
+  ASSERT_EQ(GeoAPI_NumElement(0, &count), 0);
+  EXPECT_EQ(count, 8);
+  ASSERT_EQ(GeoAPI_GetRegionLoop(0, &loops, &largest, &flag), 0);
+  EXPECT_EQ(loops, 2);
+  EXPECT_EQ(largest, 4);
+  int vertices[4] = {};
+  int kind = -1;
+  ASSERT_EQ(GeoAPI_GetLoop(0, 1, nullptr, vertices, &kind), 0);
+  EXPECT_EQ(vertices[0], 4);
+  EXPECT_EQ(vertices[2], 6);
+  EXPECT_EQ(MeshAPI_BuildAll(1), 2002);
 }
 
 } // namespace
