@@ -534,6 +534,26 @@ TARQ_API int GeoAPI_AddTable(int kind, int count, double* x, double* y, int* ind
   });
 }
 
+TARQ_API int GeoAPI_SetPropertyTable(int type, int property, int slot, int table)
+{
+  return GuardedExport([&]() -> int {
+    GeoApi& geo = Geo();
+    if (table < 0 || table >= static_cast<int>(geo.tables.size()))
+      return kErrTableIndex;
+    if (type == 1)
+      return kErrProperty; // no boundary properties exist
+    if (type != 2)
+      return kErrGeoEntityType;
+    // A region property without a plate property yet has nothing to link.
+    if (property < 0 || property >= static_cast<int>(geo.femProperties.size()) ||
+        geo.femProperties[property] == nullptr)
+      return kErrProperty;
+    if (slot >= 0 && slot <= 2)
+      geo.femProperties[property]->SetTableIndex(slot, table);
+    return kOk;
+  });
+}
+
 TARQ_API int GeoAPI_SetElementProperty(int type, int element, int property)
 {
   return GuardedExport([&]() -> int {

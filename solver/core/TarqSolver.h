@@ -212,6 +212,9 @@ TARQ_API int GeoAPI_SetLoadCaseName(int loadCase, const char* name);
 TARQ_API int GeoAPI_SetLoadCaseData(int loadCase, double* data);
 // A value table (kinds 0-6, else 22) copied into every generated model.
 TARQ_API int GeoAPI_AddTable(int kind, int count, double* x, double* y, int* index);
+// Links a table (23 when it does not exist) to a slot of a region
+// property's plate property (16 without one; type 1: no boundary properties).
+TARQ_API int GeoAPI_SetPropertyTable(int type, int property, int slot, int table);
 TARQ_API int GeoAPI_GenerateFem();
 TARQ_API int GeoAPI_ExportFemModel(const char* path, int unused);
 TARQ_API int GeoAPI_Load(const char* path);

@@ -603,8 +603,13 @@ TEST(MeshExport, PropertiesAndCasesReachTheGeneratedModel)
   ASSERT_EQ(GeoAPI_SetLoadCaseName(0, "Peso proprio"), 0);
   double x[2] = {0, 100}, y[2] = {1, 0.5};
   EXPECT_EQ(GeoAPI_AddTable(7, 2, x, y, &index), 22);
+  EXPECT_EQ(GeoAPI_SetPropertyTable(2, 1, 0, 0), 23);
   ASSERT_EQ(GeoAPI_AddTable(0, 2, x, y, &index), 0);
   EXPECT_EQ(index, 0);
+  EXPECT_EQ(GeoAPI_SetPropertyTable(2, 0, 0, 0), 16); // no plate property yet
+  EXPECT_EQ(GeoAPI_SetPropertyTable(1, 1, 0, 0), 16);
+  EXPECT_EQ(GeoAPI_SetPropertyTable(3, 1, 0, 0), 1001);
+  ASSERT_EQ(GeoAPI_SetPropertyTable(2, 1, 0, 0), 0);
   std::vector<Point> square = Square(0, 0, 1);
   ASSERT_EQ(GeoAPI_SetNumElement(0, 4), 0);
   for (int i = 0; i < 4; ++i) {

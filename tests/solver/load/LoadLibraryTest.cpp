@@ -15,6 +15,7 @@ namespace {
 // The C exports and the exported members of the four records (complete
 // and base-object constructors alike): all that the library exports.
 const char* const kExports[] = {
+    "GeoAPI_SetPropertyTable",
     "GeoAPI_AddTable",
     "GeoAPI_SetRegionProperty",
     "GeoAPI_AddLoadCase",
