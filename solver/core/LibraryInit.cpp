@@ -2,6 +2,7 @@
 
 #include "solver/core/ApiState.h"
 #include "solver/core/FemTime.h"
+#include "solver/core/GeoExportsState.h"
 #include "solver/core/Profiler.h"
 #include "solver/core/SolverMessages.h"
 #include "solver/elements/AttributeClasses.h"
@@ -48,6 +49,7 @@ void ShutdownSolverLibrary()
     return;
   // A model the caller did not close goes first, while everything it
   // refers to still exists.
+  ReleaseGeometricApi();
   ApiState::Instance().Reset();
   ClearSolverMessageRegistry();
   ClearFreedomRegistry();

@@ -170,6 +170,71 @@ TARQ_API int ModelAPI_Load(const char* path, int unused);
 // written whole (the file is then left as it was).
 TARQ_API int ModelAPI_Save(const char* path, int unused);
 
+// ------------------------------------------------- geometric model and mesh
+//
+// Entity types: 0 vertices, 2 regions. Between GeoAPI_Init and GeoAPI_Close
+// the ModelAPI_ functions that change a model answer 2; after a successful
+// MeshAPI_BuildAll they work on the model generated from the mesh.
+
+struct SVertexCoord;
+struct SMeshCoord;
+struct SMeshConnection;
+
+// 1000 when a finite-element model of ModelAPI_Init is set.
+TARQ_API int GeoAPI_Init();
+// Empties the geometric model; a model of ModelAPI_Init is left alone.
+TARQ_API int GeoAPI_Close();
+// Replaces the vertices (type 0; their loops go too) or regions (type 2)
+// with count new ones; 1002 for a negative count or one above 10,000,000
+// vertices or 1,000,000 regions.
+TARQ_API int GeoAPI_SetNumElement(int type, int count);
+TARQ_API int GeoAPI_NumElement(int type, int* count);
+TARQ_API int GeoAPI_SetVertexCoord(int vertex, SVertexCoord* coord);
+TARQ_API int GeoAPI_VertexCoord(int vertex, SVertexCoord* coord);
+// One vertex: an inner vertex of the region (1015 when one there lies at
+// its place); more: a loop of the listed vertices, closed when closed != 0.
+TARQ_API int GeoAPI_AddLoop2(int region, int count, int* vertices, int closed, int* unused);
+// As GeoAPI_AddLoop2 with an open loop when surface is 0; otherwise the
+// polygon joins the region's surface: counter-clockwise loops add outlines,
+// clockwise ones cut holes (1014 for loops that overlap the surface's).
+TARQ_API int GeoAPI_AddLoop(int region, int count, int* vertices, int surface, int* unused);
+TARQ_API int GeoAPI_SurfaceToLoop();
+TARQ_API int GeoAPI_GetRegionLoop(int region, int* loops, int* largest, int* flag);
+TARQ_API int GeoAPI_GetLoop(int region, int loop, int* unused, int* vertices, int* kind);
+TARQ_API int GeoAPI_AddProperty(int type, int* id, int* index);
+// A plate property (section and material values as ModelAPI_SetPlateProperty
+// takes them) that the region property's plates receive.
+TARQ_API int GeoAPI_SetRegionProperty(int property, double* section, double* material);
+TARQ_API int GeoAPI_SetElementProperty(int type, int element, int property);
+// Load cases copied into every generated model; 17 for a case not added.
+TARQ_API int GeoAPI_AddLoadCase(int* unused);
+TARQ_API int GeoAPI_SetLoadCaseName(int loadCase, const char* name);
+TARQ_API int GeoAPI_SetLoadCaseData(int loadCase, double* data);
+// A value table (kinds 0-6, else 22) copied into every generated model.
+TARQ_API int GeoAPI_AddTable(int kind, int count, double* x, double* y, int* index);
+// Links a table (23 when it does not exist) to a slot of a region
+// property's plate property (16 without one; type 1: no boundary properties).
+TARQ_API int GeoAPI_SetPropertyTable(int type, int property, int slot, int table);
+TARQ_API int GeoAPI_GenerateFem();
+TARQ_API int GeoAPI_ExportFemModel(const char* path, int unused);
+TARQ_API int GeoAPI_Load(const char* path);
+TARQ_API int GeoAPI_SetAttribute(int, int, int, int, int, double*, bool*, long);
+TARQ_API int GeoAPI_SetLink(int, int, int*, int);
+TARQ_API int GeoAPI_SetNameProperty(int, int, const char*, int);
+// Flags: 1 refinement to the vertex spacings, 2 at least two segments a
+// boundary, 4 six-node triangles, 8 quadrilaterals (split and smoothed),
+// 16 eight-node quadrilaterals, 32 quadrilaterals (split only).
+TARQ_API int MeshAPI_BuildAll(int flags);
+TARQ_API int MeshAPI_GetNumCoord(int region, int* count);
+TARQ_API int MeshAPI_GetNumElement(int region, int* count);
+TARQ_API int MeshAPI_GetCoord(int region, int node, SMeshCoord* coord);
+TARQ_API int MeshAPI_GetConnection(int region, int face, SMeshConnection* connection, int global);
+TARQ_API int MeshAPI_GetBoundaryNumNode(int vertex1, int vertex2, int* count);
+TARQ_API int MeshAPI_GetBoundaryConnection(int vertex1, int vertex2, int* nodes, int& count, int global);
+TARQ_API int MeshAPI_Smooth(int, double*);
+TARQ_API int MeshAPI_Init(int);
+TARQ_API int MeshAPI_Build(int);
+
 // ---------------------------------------------------------------- records
 
 struct TARQ_RECORD SVertexCoord {

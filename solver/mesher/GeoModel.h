@@ -12,10 +12,17 @@
 
 namespace Tarq {
 
+// A point of a boundary's discretisation: its fraction along the boundary
+// from the first vertex, and the spacing wanted there.
+struct TBoundaryPoint {
+  double x = 0, y = 0, spacing = 0, param = 0;
+};
+
 // The boundary between two vertices; shared by every loop that runs along it.
 struct TGeoEdge {
   int vertex[2] = {-1, -1};
   int freedomMask = 0;
+  std::vector<TBoundaryPoint> points; // interior points, by growing fraction
 
   int OtherEnd(int from) const { return vertex[0] == from ? vertex[1] : vertex[0]; }
 };
@@ -39,6 +46,26 @@ struct TGeoLoop {
 
 class TGeoModel;
 
+// A region's mesh: nodes with what they stand for, faces of three or four
+// nodes counter-clockwise.
+struct TRegionMesh {
+  struct Node {
+    double x = 0, y = 0;
+    int vertex = -1;   // geometric vertex, or
+    int boundary = -1; // geometric boundary (not at its ends)
+    double param = 0;  // fraction along that boundary
+    int global = -1;   // node number of the generated model
+  };
+  struct Face {
+    int nodes[4] = {-1, -1, -1, -1};
+    int count = 3;
+    int marker = 0;
+  };
+  std::vector<Node> nodes;
+  std::vector<Face> faces;
+  bool built = false;
+};
+
 struct TGeoRegion {
   explicit TGeoRegion(TGeoModel& model);
 
@@ -55,6 +82,7 @@ struct TGeoRegion {
   std::vector<TGeoLoop> loops;
   std::vector<int> innerVertices;
   unsigned char pointsInside = 0;
+  TRegionMesh mesh;
 };
 
 // Plane type: 1 plane stress, 2 plane strain, 3 axisymmetric.

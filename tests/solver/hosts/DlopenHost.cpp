@@ -8,6 +8,9 @@
 //   twice   - loads the library by one path twice and a copy of it by a
 //             second path; each copy keeps its own model
 //   idle    - loads it, calls nothing and exits
+//   mesh    - meshes a square through the geometric exports and returns
+//             from main without closing them or unloading
+//   meshunload - the same, then unloads the library
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -36,12 +39,34 @@ bool OpenModel(void* library)
   return init != nullptr && isValid != nullptr && init() == 0 && isValid() == 0;
 }
 
+// Meshes a unit square; the generated model stays published.
+bool MeshSquare(void* library)
+{
+  struct Vertex {
+    double x, y, z, spacing;
+  };
+  auto setNum = reinterpret_cast<int (*)(int, int)>(dlsym(library, "GeoAPI_SetNumElement"));
+  auto setVertex = reinterpret_cast<int (*)(int, Vertex*)>(dlsym(library, "GeoAPI_SetVertexCoord"));
+  auto addLoop = reinterpret_cast<int (*)(int, int, int*, int, int*)>(dlsym(library, "GeoAPI_AddLoop2"));
+  auto build = reinterpret_cast<int (*)(int)>(dlsym(library, "MeshAPI_BuildAll"));
+  IntCall init = Find(library, "GeoAPI_Init");
+  if (!setNum || !setVertex || !addLoop || !build || !init || init() != 0 || setNum(0, 4) != 0)
+    return false;
+  Vertex v[4] = {{0, 0, 0, 0.1}, {1, 0, 0, 0.1}, {1, 1, 0, 0.1}, {0, 1, 0, 0.1}};
+  for (int i = 0; i < 4; ++i)
+    if (setVertex(i, &v[i]) != 0)
+      return false;
+  int loop[4] = {0, 1, 2, 3};
+  return setNum(2, 1) == 0 && addLoop(0, 4, loop, 1, nullptr) == 0 && build(1) == 0 &&
+         Find(library, "ModelAPI_IsValid")() == 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
   if (argc < 3)
-    return Fail("usage: DlopenHost <library> close|noclose|twice|idle [copy]");
+    return Fail("usage: DlopenHost <library> close|noclose|twice|idle|mesh|meshunload [copy]");
   const char* path = argv[1];
   const char* mode = argv[2];
   void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
@@ -50,6 +75,13 @@ int main(int argc, char** argv)
 
   if (std::strcmp(mode, "idle") == 0)
     return 0;
+  if (std::strncmp(mode, "mesh", 4) == 0) {
+    if (!MeshSquare(library))
+      return Fail("mesh");
+    if (std::strcmp(mode, "meshunload") == 0)
+      return dlclose(library) == 0 ? 0 : Fail(dlerror());
+    return 0;
+  }
   if (!OpenModel(library))
     return Fail("no model");
 

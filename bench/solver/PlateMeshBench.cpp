@@ -1,0 +1,213 @@
+// Meshing a 50 x 50 m plate with four 48-gon holes (r 4 m) and a 6 x 6 m
+// square hole at 0.1 m spacing through the exports (about half a million
+// triangles), and generating its finite-element model. Each run is a child
+// process, so that its peak resident memory is its own; where gmsh is on
+// the path, its 2-D Delaunay (algorithm 5, one thread) meshes the same
+// polygons at the same size for comparison.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "solver/core/LibraryInit.h"
+#include "solver/core/TarqSolver.h"
+
+namespace {
+
+constexpr double kSpacing = 0.1;
+
+struct Outline {
+  std::vector<std::vector<std::array<double, 2>>> loops; // outer first, holes clockwise
+};
+
+Outline Plate()
+{
+  Outline o;
+  o.loops.push_back({{0, 0}, {50, 0}, {50, 50}, {0, 50}});
+  for (double cx : {12.5, 37.5})
+    for (double cy : {12.5, 37.5}) {
+      std::vector<std::array<double, 2>> hole;
+      for (int i = 0; i < 48; ++i) {
+        const double a = -2 * M_PI * i / 48;
+        hole.push_back({cx + 4 * std::cos(a), cy + 4 * std::sin(a)});
+      }
+      o.loops.push_back(hole);
+    }
+  o.loops.push_back({{22, 22}, {22, 28}, {28, 28}, {28, 22}});
+  return o;
+}
+
+struct ChildFigures {
+  double buildSeconds = 0, generateSeconds = 0;
+  long buildPeakKb = 0, generatePeakKb = 0;
+  int triangles = 0, nodes = 0;
+  int code = 0;
+};
+
+long PeakKb()
+{
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// In the child: the build (MeshAPI_BuildAll, which also generates), then a
+// generation alone (GeoAPI_GenerateFem).
+ChildFigures MeshInChild(bool generateOnly)
+{
+  ChildFigures f;
+  Tarq::InitialiseSolverLibrary();
+  GeoAPI_Init();
+  const Outline o = Plate();
+  int count = 0;
+  for (const auto& l : o.loops)
+    count += static_cast<int>(l.size());
+  GeoAPI_SetNumElement(0, count);
+  GeoAPI_SetNumElement(2, 1);
+  int v = 0;
+  for (const auto& l : o.loops) {
+    std::vector<int> ids;
+    for (const auto& p : l) {
+      SVertexCoord c(p[0], p[1], 0, kSpacing);
+      GeoAPI_SetVertexCoord(v, &c);
+      ids.push_back(v++);
+    }
+    GeoAPI_AddLoop2(0, static_cast<int>(ids.size()), ids.data(), 1, nullptr);
+  }
+  const long before = PeakKb();
+  auto t0 = std::chrono::steady_clock::now();
+  f.code = MeshAPI_BuildAll(1);
+  auto t1 = std::chrono::steady_clock::now();
+  f.buildSeconds = std::chrono::duration<double>(t1 - t0).count();
+  f.buildPeakKb = PeakKb();
+  f.generatePeakKb = before; // what the process held before the build
+  MeshAPI_GetNumElement(0, &f.triangles);
+  ModelAPI_NumElement(0, &f.nodes);
+  if (generateOnly) {
+    t0 = std::chrono::steady_clock::now();
+    GeoAPI_GenerateFem();
+    t1 = std::chrono::steady_clock::now();
+    f.generateSeconds = std::chrono::duration<double>(t1 - t0).count();
+    f.generatePeakKb = PeakKb();
+  }
+  GeoAPI_Close();
+  return f;
+}
+
+template <class Child> bool RunInChild(Child child, ChildFigures& out)
+{
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0)
+    return false;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipeEnds[0]);
+    const ChildFigures f = child();
+    const ssize_t written = write(pipeEnds[1], &f, sizeof f);
+    _exit(written == static_cast<ssize_t>(sizeof f) ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  const bool ok = read(pipeEnds[0], &out, sizeof out) == static_cast<ssize_t>(sizeof out);
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_PlateMeshBuild(benchmark::State& state)
+{
+  for (auto _ : state) {
+    ChildFigures f;
+    if (!RunInChild([] { return MeshInChild(false); }, f) || f.code != 0) {
+      state.SkipWithError("the build failed");
+      return;
+    }
+    state.SetIterationTime(f.buildSeconds);
+    state.counters["triangles"] = f.triangles;
+    state.counters["nodes"] = f.nodes;
+    state.counters["peak_MB"] = f.buildPeakKb / 1024.0;
+    state.counters["before_MB"] = f.generatePeakKb / 1024.0;
+  }
+}
+BENCHMARK(BM_PlateMeshBuild)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_PlateModelGeneration(benchmark::State& state)
+{
+  for (auto _ : state) {
+    ChildFigures f;
+    if (!RunInChild([] { return MeshInChild(true); }, f) || f.code != 0) {
+      state.SkipWithError("the build failed");
+      return;
+    }
+    state.SetIterationTime(f.generateSeconds);
+    state.counters["process_peak_MB"] = f.generatePeakKb / 1024.0;
+  }
+}
+BENCHMARK(BM_PlateModelGeneration)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// gmsh's own figures on the same polygons, when it is installed.
+void BM_PlateMeshGmsh(benchmark::State& state)
+{
+  if (std::system("command -v gmsh > /dev/null 2>&1") != 0) {
+    state.SkipWithError("gmsh is not installed");
+    return;
+  }
+  const std::filesystem::path dir = std::filesystem::temp_directory_path();
+  const std::string geo = (dir / ("tarq_plate_" + std::to_string(getpid()) + ".geo")).string();
+  {
+    std::ofstream out(geo);
+    const Outline o = Plate();
+    int point = 1, line = 1, loop = 1;
+    std::vector<int> loops;
+    for (const auto& l : o.loops) {
+      const int first = point, firstLine = line;
+      for (const auto& p : l)
+        out << "Point(" << point++ << ") = {" << p[0] << ", " << p[1] << ", 0, " << kSpacing << "};\n";
+      for (size_t i = 0; i < l.size(); ++i)
+        out << "Line(" << line++ << ") = {" << first + static_cast<int>(i) << ", "
+            << first + static_cast<int>((i + 1) % l.size()) << "};\n";
+      out << "Curve Loop(" << loop << ") = {";
+      for (int k = firstLine; k < line; ++k)
+        out << k << (k + 1 < line ? ", " : "};\n");
+      loops.push_back(loop++);
+    }
+    out << "Plane Surface(1) = {";
+    for (size_t i = 0; i < loops.size(); ++i)
+      out << loops[i] << (i + 1 < loops.size() ? ", " : "};\n");
+    out << "Mesh.Algorithm = 5;\nGeneral.NumThreads = 1;\nMesh.MeshSizeExtendFromBoundary = 1;\n";
+  }
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      execlp("gmsh", "gmsh", "-2", "-v", "0", "-format", "msh2", "-o", "/dev/null", geo.c_str(),
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const auto t1 = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("gmsh failed");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    state.counters["peak_MB"] = usage.ru_maxrss / 1024.0;
+  }
+  std::filesystem::remove(geo);
+}
+BENCHMARK(BM_PlateMeshGmsh)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace

@@ -1,0 +1,776 @@
+// The geometric-model and mesh exports: vertices, regions and their loops
+// or surfaces, the mesh build and its queries, and the finite-element model
+// generated from the mesh, which the ModelAPI_ functions then work on.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "solver/core/ApiErrors.h"
+#include "solver/core/ApiState.h"
+#include "solver/core/FemCases.h"
+#include "solver/core/FemModel.h"
+#include "solver/core/FemTime.h"
+#include "solver/core/GeoExportsState.h"
+#include "solver/core/TarqSolver.h"
+#include "solver/elements/FemEntities.h"
+#include "solver/elements/Property.h"
+#include "solver/elements/ValueTable.h"
+#include "solver/io/GeoStream.h"
+#include "solver/mesher/GeoMesher.h"
+#include "solver/mesher/PlanePredicates.h"
+
+using namespace Tarq;
+
+namespace {
+
+// The most vertices and regions a table may be given.
+constexpr int kMaxGeoVertices = 10000000;
+constexpr int kMaxGeoRegions = 1000000;
+
+using Surface = std::vector<std::vector<TPlanePoint>>;
+
+struct GeoApi {
+  TGeoModel model;
+  std::unique_ptr<TFemModel> generated;
+  std::vector<Surface> surfaces; // one per region
+  // The finite-element property of each region property (null until set)
+  // and the load cases, copied into every generated model.
+  std::vector<std::unique_ptr<TFemProperty>> femProperties;
+  std::vector<std::unique_ptr<TFemLoadCase>> loadCases;
+  std::vector<std::unique_ptr<ValueTable>> tables;
+  int meshFlags = 0;
+};
+
+constinit GeoApi* g_geo = nullptr;
+
+GeoApi& Geo()
+{
+  if (g_geo == nullptr)
+    g_geo = new GeoApi;
+  return *g_geo;
+}
+
+void DropGenerated(GeoApi& geo)
+{
+  ApiState& state = ApiState::Instance();
+  if (geo.generated != nullptr && state.Model() == geo.generated.get())
+    state.PublishModel(nullptr);
+  geo.generated.reset();
+}
+
+void ClearGeo(GeoApi& geo)
+{
+  DropGenerated(geo);
+  geo.model = TGeoModel();
+  geo.surfaces.clear();
+  geo.femProperties.clear();
+  geo.loadCases.clear();
+  geo.tables.clear();
+}
+
+bool ValidRegion(const GeoApi& geo, int region)
+{
+  return region >= 0 && region < static_cast<int>(geo.model.regions.size());
+}
+
+bool ValidVertex(const GeoApi& geo, int vertex)
+{
+  return vertex >= 0 && vertex < static_cast<int>(geo.model.vertices.size());
+}
+
+// 0 with a meshed region, else 1002 or 1007.
+int MeshedRegion(const GeoApi& geo, int region)
+{
+  if (!ValidRegion(geo, region))
+    return kErrGeoEntityIndex;
+  return geo.model.regions[region].mesh.built ? kOk : kErrRegionNotMeshed;
+}
+
+// Every surface loop becomes a closed boundary loop of its region, once.
+void SurfacesToLoops(GeoApi& geo)
+{
+  for (size_t r = 0; r < geo.surfaces.size() && r < geo.model.regions.size(); ++r) {
+    for (const std::vector<TPlanePoint>& loop : geo.surfaces[r]) {
+      std::vector<int> vertices;
+      for (const TPlanePoint& p : loop) {
+        int found = -1;
+        for (const TGeoVertex& v : geo.model.vertices) {
+          const double dx = v.x - p.x, dy = v.y - p.y, dz = v.z;
+          if (dx * dx + dy * dy + dz * dz < 2.220446049250313e-16 * 2.220446049250313e-16) {
+            found = v.index;
+            break;
+          }
+        }
+        if (found < 0) {
+          TGeoVertex v;
+          v.x = p.x;
+          v.y = p.y;
+          v.index = static_cast<int>(geo.model.vertices.size());
+          geo.model.vertices.push_back(v);
+          found = v.index;
+        }
+        vertices.push_back(found);
+      }
+      geo.model.regions[r].AddLoop(vertices, true);
+    }
+    geo.surfaces[r].clear();
+  }
+}
+
+// The boundary from v1 to v2 in a meshed region: the region's node
+// positions along it, v1 first. 1011 when no boundary joins them, 1 when no
+// region mesh runs along it.
+int BoundaryNodes(const GeoApi& geo, int v1, int v2, std::vector<int>& positions, std::vector<int>& globals)
+{
+  const int e = geo.model.FindEdge(v1, v2);
+  if (e < 0)
+    return kErrBoundaryEnds;
+  const TGeoEdge& edge = geo.model.edges[e];
+  for (const TGeoRegion& region : geo.model.regions) {
+    if (!region.mesh.built)
+      continue;
+    const TRegionMesh& mesh = region.mesh;
+    std::vector<int> along(edge.points.size() + 2, -1);
+    for (int i = 0; i < static_cast<int>(mesh.nodes.size()); ++i) {
+      const TRegionMesh::Node& n = mesh.nodes[i];
+      if (n.vertex == edge.vertex[0])
+        along.front() = i;
+      else if (n.vertex == edge.vertex[1])
+        along.back() = i;
+      else if (n.boundary == e)
+        for (size_t k = 0; k < edge.points.size(); ++k)
+          if (std::fabs(edge.points[k].param - n.param) < 1e-9)
+            along[k + 1] = i;
+    }
+    bool whole = true;
+    for (int p : along)
+      whole = whole && p >= 0;
+    if (!whole)
+      continue;
+    if (edge.vertex[0] != v1)
+      std::reverse(along.begin(), along.end());
+    positions = along;
+    globals.clear();
+    for (int p : along)
+      globals.push_back(mesh.nodes[p].global);
+    return kOk;
+  }
+  return kErrUnknown;
+}
+
+// A surface loop (counter-clockwise) added to a region's surface: an outline
+// apart from the others, or a hole inside one outline and apart from the
+// rest. Overlapping outlines are not merged: 1014.
+int AddToSurface(Surface& surface, std::vector<TPlanePoint> loop)
+{
+  const bool hole = SignedArea(loop) < 0;
+  if (surface.empty() || !hole) {
+    std::vector<std::vector<TPlanePoint>> all = surface;
+    all.push_back(loop);
+    if (!surface.empty() && ContoursCrossOrTouch(all, std::vector<bool>(all.size(), true)))
+      return kErrInvalidLoop;
+    for (const auto& other : surface)
+      if (PointInContour(other, loop[0]) != 0 || PointInContour(loop, other[0]) != 0)
+        return kErrInvalidLoop;
+    surface.push_back(std::move(loop));
+    return kOk;
+  }
+  std::vector<std::vector<TPlanePoint>> all = surface;
+  all.push_back(loop);
+  if (ContoursCrossOrTouch(all, std::vector<bool>(all.size(), true)))
+    return kErrInvalidLoop;
+  int inside = 0;
+  for (const auto& other : surface)
+    inside += PointInContour(other, loop[0]) == 1 ? (SignedArea(other) > 0 ? 1 : -1) : 0;
+  if (inside != 1)
+    return kErrInvalidLoop;
+  surface.push_back(std::move(loop));
+  return kOk;
+}
+
+int Generate(GeoApi& geo)
+{
+  // The model it replaces goes first, so that the two never coexist.
+  DropGenerated(geo);
+  geo.generated = std::make_unique<TFemModel>();
+  geo.generated->Initialize(true);
+  TFemModel& fem = *geo.generated;
+  fem.loadCases.clear();
+  for (size_t i = 0; i < geo.loadCases.size(); ++i) {
+    fem.loadCases.push_back(std::make_unique<TFemLoadCase>(*geo.loadCases[i]));
+    fem.loadCases.back()->index = static_cast<int>(i);
+  }
+  fem.valueTables.clear();
+  for (const auto& table : geo.tables)
+    fem.valueTables.push_back(std::make_unique<ValueTable>(*table));
+  // Region properties become plate properties in their order; one without
+  // a finite-element property gets none, and its plates refer to none.
+  std::vector<int> femIndex(geo.model.properties.size(), -1);
+  for (size_t i = 0; i < geo.femProperties.size() && i < femIndex.size(); ++i)
+    if (geo.femProperties[i] != nullptr) {
+      femIndex[i] = static_cast<int>(fem.plateProperties.size());
+      fem.plateProperties.push_back(geo.femProperties[i]->Clone());
+    }
+  std::vector<int> regionProperty;
+  for (TGeoRegion& region : geo.model.regions) {
+    regionProperty.push_back(region.property);
+    region.property = region.property >= 0 && region.property < static_cast<int>(femIndex.size())
+                          ? femIndex[region.property]
+                          : -1;
+  }
+  GenerateFemModel(geo.model, fem, geo.meshFlags);
+  for (size_t r = 0; r < regionProperty.size(); ++r)
+    geo.model.regions[r].property = regionProperty[r];
+  ApiState::Instance().PublishModel(geo.generated.get());
+  return kOk;
+}
+
+} // namespace
+
+namespace Tarq {
+
+void ReleaseGeometricApi()
+{
+  if (g_geo == nullptr)
+    return;
+  DropGenerated(*g_geo);
+  delete g_geo;
+  g_geo = nullptr;
+}
+
+} // namespace Tarq
+
+TARQ_API int GeoAPI_Init()
+{
+  return GuardedExport([]() -> int {
+    ApiState& state = ApiState::Instance();
+    GeoApi& geo = Geo();
+    if (state.Model() != nullptr && state.Model() != geo.generated.get())
+      return kErrFemModelExists;
+    ClearGeo(geo);
+    state.SetLockedByGeometry(true);
+    GlobalTime().Clear();
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_Close()
+{
+  return GuardedExport([]() -> int {
+    ClearGeo(Geo());
+    ApiState& state = ApiState::Instance();
+    state.PublishModel(nullptr);
+    state.SetLockedByGeometry(false);
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_SetNumElement(int type, int count)
+{
+  return GuardedExport([&]() -> int {
+    GeoApi& geo = Geo();
+    if (type != 0 && type != 2)
+      return kErrGeoEntityType;
+    if (count < 0 || count > (type == 0 ? kMaxGeoVertices : kMaxGeoRegions))
+      return kErrGeoEntityIndex;
+    if (type == 0) {
+      // Loops refer to the vertices being replaced.
+      geo.model.vertices.assign(static_cast<size_t>(count), TGeoVertex());
+      for (int i = 0; i < count; ++i)
+        geo.model.vertices[i].index = i;
+      geo.model.edges.clear();
+      for (TGeoRegion& region : geo.model.regions) {
+        region.loops.clear();
+        region.innerVertices.clear();
+        region.mesh = TRegionMesh{};
+      }
+    } else {
+      geo.model.regions.clear();
+      geo.model.regions.reserve(static_cast<size_t>(count));
+      for (int i = 0; i < count; ++i)
+        geo.model.regions.emplace_back(geo.model);
+      geo.surfaces.assign(static_cast<size_t>(count), Surface());
+    }
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_NumElement(int type, int* count)
+{
+  return GuardedExport([&]() -> int {
+    if (type != 0 && type != 2)
+      return kErrGeoEntityType;
+    if (count == nullptr)
+      return kErrUnknown;
+    const GeoApi& geo = Geo();
+    *count = static_cast<int>(type == 0 ? geo.model.vertices.size() : geo.model.regions.size());
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_SetVertexCoord(int vertex, SVertexCoord* coord)
+{
+  return GuardedExport([&]() -> int {
+    GeoApi& geo = Geo();
+    if (!ValidVertex(geo, vertex) || coord == nullptr)
+      return kErrGeoEntityIndex;
+    TGeoVertex& v = geo.model.vertices[vertex];
+    v.x = coord->x;
+    v.y = coord->y;
+    v.z = coord->z;
+    v.meshSpace = coord->spacing;
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_VertexCoord(int vertex, SVertexCoord* coord)
+{
+  return GuardedExport([&]() -> int {
+    const GeoApi& geo = Geo();
+    if (!ValidVertex(geo, vertex) || coord == nullptr)
+      return kErrGeoEntityIndex;
+    const TGeoVertex& v = geo.model.vertices[vertex];
+    *coord = SVertexCoord(v.x, v.y, v.z, v.meshSpace);
+    return kOk;
+  });
+}
+
+namespace {
+
+int AddLoopOrVertex(int region, int count, const int* vertices, bool closed)
+{
+  GeoApi& geo = Geo();
+  if (!ValidRegion(geo, region))
+    return kErrGeoEntityIndex;
+  if (count <= 0)
+    return kErrLoopVertexCount;
+  if (vertices == nullptr)
+    return kErrGeoEntityIndex;
+  for (int i = 0; i < count; ++i)
+    if (!ValidVertex(geo, vertices[i]))
+      return kErrGeoEntityIndex;
+  TGeoRegion& r = geo.model.regions[region];
+  if (count == 1) {
+    const TGeoVertex& v = geo.model.vertices[vertices[0]];
+    for (int other : r.innerVertices) {
+      const TGeoVertex& o = geo.model.vertices[other];
+      if (o.x == v.x && o.y == v.y && o.z == v.z)
+        return kErrDuplicateVertex;
+    }
+    return r.AddVertex(vertices[0]) ? kOk : kErrDuplicateVertex;
+  }
+  return r.AddLoop(std::vector<int>(vertices, vertices + count), closed) ? kOk : kErrInvalidLoop;
+}
+
+} // namespace
+
+TARQ_API int GeoAPI_AddLoop2(int region, int count, int* vertices, int closed, int*)
+{
+  return GuardedExport([&]() -> int { return AddLoopOrVertex(region, count, vertices, closed != 0); });
+}
+
+TARQ_API int GeoAPI_AddLoop(int region, int count, int* vertices, int surface, int*)
+{
+  return GuardedExport([&]() -> int {
+    if (surface == 0 || count == 1)
+      return AddLoopOrVertex(region, count, vertices, false);
+    GeoApi& geo = Geo();
+    if (!ValidRegion(geo, region))
+      return kErrGeoEntityIndex;
+    if (count <= 0)
+      return kErrLoopVertexCount;
+    if (vertices == nullptr)
+      return kErrGeoEntityIndex;
+    std::vector<TPlanePoint> loop;
+    for (int i = 0; i < count; ++i) {
+      if (!ValidVertex(geo, vertices[i]))
+        return kErrGeoEntityIndex;
+      loop.push_back({geo.model.vertices[vertices[i]].x, geo.model.vertices[vertices[i]].y});
+    }
+    if (count < 3 || SignedArea(loop) == 0 || ContoursCrossOrTouch({loop}, {true}))
+      return kErrInvalidLoop;
+    Surface& stored = geo.surfaces[region];
+    // The first loop is taken as it turns; later clockwise loops are holes.
+    if (stored.empty()) {
+      stored.push_back(std::move(loop));
+      return kOk;
+    }
+    return AddToSurface(stored, std::move(loop));
+  });
+}
+
+TARQ_API int GeoAPI_SurfaceToLoop()
+{
+  return GuardedExport([]() -> int {
+    GeoApi& geo = Geo();
+    if (geo.model.regions.empty())
+      return kErrNoRegion;
+    SurfacesToLoops(geo);
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_GetRegionLoop(int region, int* loops, int* largest, int* flag)
+{
+  return GuardedExport([&]() -> int {
+    if (loops == nullptr || largest == nullptr || flag == nullptr)
+      return kErrUnknown;
+    *loops = *largest = *flag = 0;
+    const GeoApi& geo = Geo();
+    if (!ValidRegion(geo, region))
+      return kErrGeoEntityIndex;
+    const TGeoRegion& r = geo.model.regions[region];
+    *loops = static_cast<int>(r.loops.size());
+    for (const TGeoLoop& loop : r.loops)
+      *largest = std::max(*largest, static_cast<int>(loop.vertices.size()));
+    *flag = r.pointsInside;
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_GetLoop(int region, int loop, int*, int* vertices, int* kind)
+{
+  return GuardedExport([&]() -> int {
+    const GeoApi& geo = Geo();
+    if (!ValidRegion(geo, region))
+      return kErrGeoEntityIndex;
+    const TGeoRegion& r = geo.model.regions[region];
+    if (loop < 0 || loop >= static_cast<int>(r.loops.size()))
+      return kErrLoopIndex;
+    const TGeoLoop& l = r.loops[loop];
+    if (kind != nullptr)
+      *kind = l.closed ? 1 : 0;
+    if (vertices != nullptr)
+      for (size_t i = 0; i < l.edges.size(); ++i)
+        vertices[i] = l.vertices[i];
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_AddProperty(int type, int* id, int* index)
+{
+  return GuardedExport([&]() -> int {
+    if (type != 2)
+      return kErrUnknown;
+    GeoApi& geo = Geo();
+    geo.model.properties.emplace_back();
+    const int position = static_cast<int>(geo.model.properties.size()) - 1;
+    geo.model.properties.back().ids[0] = position;
+    if (id != nullptr)
+      *id = position;
+    if (index != nullptr)
+      *index = position;
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_SetRegionProperty(int property, double* section, double* material)
+{
+  return GuardedExport([&]() -> int {
+    GeoApi& geo = Geo();
+    if (property < 0 || property >= static_cast<int>(geo.model.properties.size()))
+      return kErrGeoProperty;
+    auto plate = std::make_unique<TPlateElasticProperty>();
+    if (material != nullptr)
+      plate->SetMaterial(material);
+    if (section != nullptr)
+      plate->SetSection(section);
+    geo.femProperties.resize(geo.model.properties.size());
+    geo.femProperties[property] = std::move(plate);
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_AddLoadCase(int*)
+{
+  return GuardedExport([]() -> int {
+    GeoApi& geo = Geo();
+    const int position = static_cast<int>(geo.loadCases.size());
+    geo.loadCases.push_back(std::make_unique<TFemLoadCase>(std::string(), position));
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_SetLoadCaseName(int loadCase, const char* name)
+{
+  return GuardedExport([&]() -> int {
+    GeoApi& geo = Geo();
+    if (loadCase < 0 || loadCase >= static_cast<int>(geo.loadCases.size()))
+      return kErrLoadCase;
+    geo.loadCases[loadCase]->name = name != nullptr ? name : "";
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_SetLoadCaseData(int loadCase, double* data)
+{
+  return GuardedExport([&]() -> int {
+    GeoApi& geo = Geo();
+    if (loadCase < 0 || loadCase >= static_cast<int>(geo.loadCases.size()))
+      return kErrLoadCase;
+    if (data != nullptr)
+      geo.loadCases[loadCase]->SetData(data);
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_AddTable(int kind, int count, double* x, double* y, int* index)
+{
+  return GuardedExport([&]() -> int {
+    if (kind < 0 || kind > 6)
+      return kErrTableKind;
+    GeoApi& geo = Geo();
+    auto table = std::make_unique<ValueTable>();
+    table->tag = kind;
+    for (int i = 0; i < count && x != nullptr && y != nullptr; ++i)
+      table->points.emplace_back(x[i], y[i]);
+    table->id = static_cast<int>(geo.tables.size());
+    geo.tables.push_back(std::move(table));
+    if (index != nullptr)
+      *index = static_cast<int>(geo.tables.size()) - 1;
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_SetPropertyTable(int type, int property, int slot, int table)
+{
+  return GuardedExport([&]() -> int {
+    GeoApi& geo = Geo();
+    if (table < 0 || table >= static_cast<int>(geo.tables.size()))
+      return kErrTableIndex;
+    if (type == 1)
+      return kErrProperty; // no boundary properties exist
+    if (type != 2)
+      return kErrGeoEntityType;
+    // A region property without a plate property yet has nothing to link.
+    if (property < 0 || property >= static_cast<int>(geo.femProperties.size()) ||
+        geo.femProperties[property] == nullptr)
+      return kErrProperty;
+    if (slot >= 0 && slot <= 2)
+      geo.femProperties[property]->SetTableIndex(slot, table);
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_SetElementProperty(int type, int element, int property)
+{
+  return GuardedExport([&]() -> int {
+    GeoApi& geo = Geo();
+    if (type != 1 && type != 2)
+      return kErrGeoEntityType;
+    if (type == 1)
+      return kErrGeoProperty; // no boundary properties exist
+    if (property < 0 || property >= static_cast<int>(geo.model.properties.size()))
+      return kErrGeoProperty;
+    if (!ValidRegion(geo, element))
+      return kErrGeoEntityIndex;
+    geo.model.regions[element].SetProperty(property);
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_GenerateFem()
+{
+  return GuardedExport([]() -> int {
+    GeoApi& geo = Geo();
+    if (geo.generated == nullptr)
+      return kErrNoGeneratedModel;
+    return Generate(geo);
+  });
+}
+
+TARQ_API int GeoAPI_ExportFemModel(const char* path, int)
+{
+  return GuardedExport([&]() -> int {
+    GeoApi& geo = Geo();
+    if (geo.generated == nullptr)
+      return kErrNoGeneratedModel;
+    if (path == nullptr)
+      return kErrFileWrite;
+    std::ofstream out(path, std::ios::binary);
+    if (!out || !geo.generated->Write(out, nullptr))
+      return kErrFileWrite;
+    out.close();
+    return out ? kOk : kErrFileWrite;
+  });
+}
+
+TARQ_API int GeoAPI_Load(const char* path)
+{
+  return GuardedExport([&]() -> int {
+    if (path == nullptr)
+      return kErrFileRead;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+      return kErrFileRead;
+    GeoApi& geo = Geo();
+    TGeoStream stream(geo.model);
+    if (!stream.Read(in))
+      return kErrFileRead;
+    geo.surfaces.resize(geo.model.regions.size());
+    return kOk;
+  });
+}
+
+TARQ_API int MeshAPI_BuildAll(int flags)
+{
+  return GuardedExport([&]() -> int {
+    GeoApi& geo = Geo();
+    geo.meshFlags = flags;
+    if (geo.model.regions.empty())
+      return kErrNoRegion;
+    SurfacesToLoops(geo);
+    DropGenerated(geo);
+    if (const int code = BuildMesh(geo.model, flags))
+      return code;
+    if (flags & kMeshQuadSmooth)
+      SplitToQuadrilaterals(geo.model, true);
+    else if (flags & kMeshQuadSplit)
+      SplitToQuadrilaterals(geo.model, false);
+    return Generate(geo);
+  });
+}
+
+namespace {
+
+// The node (faces false) or face count of a meshed region.
+int MeshCount(int region, int* count, bool faces)
+{
+  return GuardedExport([&]() -> int {
+    const GeoApi& geo = Geo();
+    if (const int code = MeshedRegion(geo, region))
+      return code;
+    if (count == nullptr)
+      return kErrUnknown;
+    const TRegionMesh& mesh = geo.model.regions[region].mesh;
+    *count = static_cast<int>(faces ? mesh.faces.size() : mesh.nodes.size());
+    return kOk;
+  });
+}
+
+} // namespace
+
+TARQ_API int MeshAPI_GetNumCoord(int region, int* count)
+{
+  return MeshCount(region, count, false);
+}
+
+TARQ_API int MeshAPI_GetNumElement(int region, int* count)
+{
+  return MeshCount(region, count, true);
+}
+
+TARQ_API int MeshAPI_GetCoord(int region, int node, SMeshCoord* coord)
+{
+  return GuardedExport([&]() -> int {
+    const GeoApi& geo = Geo();
+    if (const int code = MeshedRegion(geo, region))
+      return code;
+    const TRegionMesh& mesh = geo.model.regions[region].mesh;
+    if (node < 0 || node >= static_cast<int>(mesh.nodes.size()))
+      return kErrMeshNode;
+    if (coord == nullptr)
+      return kErrUnknown;
+    coord->x = mesh.nodes[node].x;
+    coord->y = mesh.nodes[node].y;
+    coord->z = 0;
+    coord->number = mesh.nodes[node].global;
+    return kOk;
+  });
+}
+
+TARQ_API int MeshAPI_GetConnection(int region, int face, SMeshConnection* connection, int global)
+{
+  return GuardedExport([&]() -> int {
+    const GeoApi& geo = Geo();
+    if (const int code = MeshedRegion(geo, region))
+      return code;
+    const TRegionMesh& mesh = geo.model.regions[region].mesh;
+    if (face < 0 || face >= static_cast<int>(mesh.faces.size()))
+      return kErrMeshElement;
+    if (connection == nullptr)
+      return kErrUnknown;
+    const TRegionMesh::Face& f = mesh.faces[face];
+    for (int k = 0; k < f.count; ++k)
+      connection->nodes[k] = global != 0 ? mesh.nodes[f.nodes[k]].global : f.nodes[k];
+    connection->marker = f.marker;
+    return kOk;
+  });
+}
+
+TARQ_API int MeshAPI_GetBoundaryNumNode(int vertex1, int vertex2, int* count)
+{
+  return GuardedExport([&]() -> int {
+    const GeoApi& geo = Geo();
+    if (!ValidVertex(geo, vertex1) || !ValidVertex(geo, vertex2))
+      return kErrGeoEntityIndex;
+    if (count == nullptr)
+      return kErrUnknown;
+    if (vertex1 == vertex2) {
+      *count = 1;
+      return kOk;
+    }
+    std::vector<int> positions, globals;
+    if (const int code = BoundaryNodes(geo, vertex1, vertex2, positions, globals))
+      return code;
+    *count = static_cast<int>(positions.size());
+    return kOk;
+  });
+}
+
+TARQ_API int MeshAPI_GetBoundaryConnection(int vertex1, int vertex2, int* nodes, int& count, int global)
+{
+  return GuardedExport([&]() -> int {
+    const GeoApi& geo = Geo();
+    if (!ValidVertex(geo, vertex1) || !ValidVertex(geo, vertex2))
+      return kErrGeoEntityIndex;
+    if (nodes == nullptr)
+      return kErrUnknown;
+    if (vertex1 == vertex2) {
+      if (count != 1)
+        return kErrBoundaryNodeCount;
+      nodes[0] = geo.model.vertices[vertex1].index;
+      return kOk;
+    }
+    std::vector<int> positions, globals;
+    if (const int code = BoundaryNodes(geo, vertex1, vertex2, positions, globals))
+      return code;
+    if (count != static_cast<int>(positions.size()))
+      return kErrBoundaryNodeCount;
+    const std::vector<int>& out = global != 0 ? globals : positions;
+    std::copy(out.begin(), out.end(), nodes);
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_SetAttribute(int, int, int, int, int, double*, bool*, long)
+{
+  return kOk;
+}
+
+TARQ_API int GeoAPI_SetLink(int, int, int*, int)
+{
+  return kOk;
+}
+
+TARQ_API int GeoAPI_SetNameProperty(int, int, const char*, int)
+{
+  return kOk;
+}
+
+TARQ_API int MeshAPI_Smooth(int, double*)
+{
+  return kOk;
+}
+
+TARQ_API int MeshAPI_Init(int)
+{
+  return kErrUnknown;
+}
+
+TARQ_API int MeshAPI_Build(int)
+{
+  return kErrUnknown;
+}

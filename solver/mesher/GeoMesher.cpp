@@ -1,0 +1,633 @@
+#include "solver/mesher/GeoMesher.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "solver/core/FemModel.h"
+#include "solver/elements/FemEntities.h"
+#include "solver/mesher/PlaneTriangulation.h"
+
+namespace Tarq {
+
+namespace {
+
+// Truncation toward zero; a quotient that is not finite or does not fit
+// gives the most negative int.
+int TruncatedCount(double q)
+{
+  if (!std::isfinite(q) || q >= 2147483648.0 || q <= -2147483649.0)
+    return INT_MIN;
+  return static_cast<int>(q);
+}
+
+TPlanePoint At(const TGeoModel& model, int v)
+{
+  return {model.vertices[v].x, model.vertices[v].y};
+}
+
+std::vector<TPlanePoint> LoopPoints(const TGeoModel& model, const TGeoLoop& loop)
+{
+  std::vector<TPlanePoint> points;
+  for (int v : loop.vertices)
+    points.push_back(At(model, v));
+  return points;
+}
+
+// Closed loops around p (1 inside, 2 on one).
+int Depth(const std::vector<std::vector<TPlanePoint>>& closedLoops, const TPlanePoint& p, size_t skip, bool& onLoop)
+{
+  int depth = 0;
+  onLoop = false;
+  for (size_t k = 0; k < closedLoops.size(); ++k) {
+    if (k == skip)
+      continue;
+    const int where = PointInContour(closedLoops[k], p);
+    if (where == 2)
+      onLoop = true;
+    else if (where == 1)
+      ++depth;
+  }
+  return depth;
+}
+
+double Distance(const TGeoVertex& a, const TGeoVertex& b)
+{
+  return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+}
+
+struct RegionBox {
+  double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+  void Extend(double x, double y)
+  {
+    minX = std::min(minX, x);
+    minY = std::min(minY, y);
+    maxX = std::max(maxX, x);
+    maxY = std::max(maxY, y);
+  }
+};
+
+std::vector<int> RegionVertices(const TGeoRegion& region)
+{
+  std::vector<int> used;
+  for (const TGeoLoop& loop : region.loops)
+    used.insert(used.end(), loop.vertices.begin(), loop.vertices.end());
+  used.insert(used.end(), region.innerVertices.begin(), region.innerVertices.end());
+  std::sort(used.begin(), used.end());
+  used.erase(std::unique(used.begin(), used.end()), used.end());
+  return used;
+}
+
+double RegionArea(const TGeoModel& model, const TGeoRegion& region)
+{
+  double area = 0;
+  for (const TGeoLoop& loop : region.loops)
+    if (loop.closed)
+      area += SignedArea(LoopPoints(model, loop));
+  return area;
+}
+
+// The spacing checks that keep the work bounded; 0 or 1013.
+int CheckSpacings(const TGeoModel& model, int flags)
+{
+  const bool refine = flags & kMeshRefine;
+  double triangles = 0, segments = 0;
+  for (const TGeoRegion& region : model.regions) {
+    double smallest = INFINITY;
+    for (int v : RegionVertices(region)) {
+      const double h = model.vertices[v].meshSpace;
+      if (refine && !(h > 0 && std::isfinite(h)))
+        return 1013;
+      smallest = std::min(smallest, h);
+    }
+    if (refine && smallest > 0)
+      triangles += std::fabs(RegionArea(model, region)) / (std::sqrt(3.0) / 4 * smallest * smallest);
+  }
+  for (const TGeoEdge& edge : model.edges) {
+    const TGeoVertex& a = model.vertices[edge.vertex[0]];
+    const TGeoVertex& b = model.vertices[edge.vertex[1]];
+    const double mean = 0.5 * (a.meshSpace + b.meshSpace);
+    if (mean > 0)
+      segments += Distance(a, b) / std::min({mean, a.meshSpace > 0 ? a.meshSpace : mean, b.meshSpace > 0 ? b.meshSpace : mean});
+  }
+  if (!(triangles <= kMeshTriangleBudget) || !(segments <= kMeshBoundaryBudget))
+    return 1013;
+  return 0;
+}
+
+// Meshes one region from its boundaries' current points; appends the
+// points its mesh placed on boundaries as (boundary, x, y).
+struct PlacedPoint {
+  int boundary;
+  double x, y;
+};
+
+void MeshRegion(TGeoModel& model, TGeoRegion& region, bool refine, std::vector<PlacedPoint>& placed)
+{
+  RegionBox box;
+  const std::vector<int> used = RegionVertices(region);
+  double smallest = INFINITY;
+  for (int v : used) {
+    box.Extend(model.vertices[v].x, model.vertices[v].y);
+    smallest = std::min(smallest, model.vertices[v].meshSpace);
+  }
+  std::size_t boundaryPoints = 0;
+  for (const TGeoLoop& loop : region.loops)
+    for (int e : loop.edges)
+      boundaryPoints += model.edges[e].points.size();
+  double budget = 4.0 * (boundaryPoints + used.size()) + 10000;
+  if (refine)
+    budget += 4.0 * std::fabs(RegionArea(model, region)) / (std::sqrt(3.0) / 4 * smallest * smallest);
+  TPlaneTriangulation tri(box.minX, box.minY, box.maxX, box.maxY, static_cast<std::size_t>(std::min(budget, 6.0e7)));
+
+  std::map<int, int> nodeOfVertex;
+  for (int v : used) {
+    TMeshNode node;
+    node.x = model.vertices[v].x;
+    node.y = model.vertices[v].y;
+    node.spacing = model.vertices[v].meshSpace;
+    node.vertex = v;
+    nodeOfVertex[v] = tri.Insert(node);
+  }
+  std::vector<TMeshSegment> segments;
+  std::set<int> done;
+  for (const TGeoLoop& loop : region.loops) {
+    for (int e : loop.edges) {
+      if (!done.insert(e).second)
+        continue;
+      const TGeoEdge& edge = model.edges[e];
+      int previous = nodeOfVertex[edge.vertex[0]];
+      double previousParam = 0;
+      auto chain = [&](int next, double param) {
+        TMeshSegment s;
+        s.a = previous;
+        s.b = next;
+        s.boundary = e;
+        s.wall = loop.closed;
+        s.ta = previousParam;
+        s.tb = param;
+        segments.push_back(s);
+        previous = next;
+        previousParam = param;
+      };
+      for (const TBoundaryPoint& p : edge.points) {
+        TMeshNode node;
+        node.x = p.x;
+        node.y = p.y;
+        node.spacing = p.spacing > 0 ? p.spacing
+                                     : 0.5 * (model.vertices[edge.vertex[0]].meshSpace +
+                                              model.vertices[edge.vertex[1]].meshSpace);
+        node.boundary = e;
+        node.param = p.param;
+        chain(tri.Insert(node), p.param);
+      }
+      chain(nodeOfVertex[edge.vertex[1]], 1.0);
+    }
+  }
+  tri.RecoverSegments(std::move(segments));
+  tri.Classify();
+  if (refine)
+    tri.Refine(0.72, 1.0 / (2.0 * std::sin(28.0 * M_PI / 180.0)));
+
+  const auto& nodes = tri.Nodes();
+  const auto& tris = tri.Triangles();
+  std::vector<int> position(nodes.size(), -1);
+  for (const TMeshTriangle& t : tris)
+    if (t.alive && t.inside)
+      for (int v : t.v)
+        position[v] = 0;
+  TRegionMesh& mesh = region.mesh;
+  mesh = TRegionMesh{};
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (position[i] < 0)
+      continue;
+    position[i] = static_cast<int>(mesh.nodes.size());
+    TRegionMesh::Node n;
+    n.x = nodes[i].x;
+    n.y = nodes[i].y;
+    n.vertex = nodes[i].vertex;
+    n.boundary = nodes[i].boundary;
+    n.param = nodes[i].param;
+    mesh.nodes.push_back(n);
+  }
+  for (const TMeshTriangle& t : tris) {
+    if (!t.alive || !t.inside)
+      continue;
+    TRegionMesh::Face f;
+    for (int k = 0; k < 3; ++k)
+      f.nodes[k] = position[t.v[k]];
+    mesh.faces.push_back(f);
+  }
+  mesh.built = true;
+  for (int i : tri.BoundaryInsertions())
+    placed.push_back({nodes[i].boundary, nodes[i].x, nodes[i].y});
+}
+
+} // namespace
+
+bool SubdivideSegment(bool atLeastTwo, const double p0[3], const double p1[3], double h0, double h1,
+                      std::vector<TBoundaryPoint>& out)
+{
+  out.clear();
+  const double dx = p1[0] - p0[0], dy = p1[1] - p0[1], dz = p1[2] - p0[2];
+  const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+  if (h1 - h0 == 0) {
+    int n = TruncatedCount(length / ((h0 + h1) * 0.5));
+    if (atLeastTwo) {
+      n = static_cast<int>(static_cast<unsigned>(n) * 2u);
+      if (n == 0)
+        n = 2;
+    } else if (n == 0) {
+      return false;
+    }
+    for (int i = 1; i < n; ++i) {
+      const double b = static_cast<double>(i) / n;
+      out.push_back({p0[0] + b * dx, p0[1] + b * dy, length / n, b});
+    }
+    return true;
+  }
+  const double r = (length - h0) / (length - h1);
+  const double m = std::log(h1 / h0) / std::log(r);
+  int n = TruncatedCount(m);
+  if (m - n > 0.5)
+    ++n;
+  if (n == 0)
+    return false;
+  const double k = std::log(r * h1 / h0) / std::log(r) / (n + 1);
+  for (int i = 1; i <= n; ++i) {
+    const double c = h0 * (std::pow(r, i * k) - 1) / (r - 1) / length;
+    out.push_back({p0[0] + c * dx, p0[1] + c * dy, h0 + (h1 - h0) * c, c});
+  }
+  return true;
+}
+
+bool AddBoundaryPoint(const TGeoModel& model, TGeoEdge& edge, double x, double y)
+{
+  const TGeoVertex& a = model.vertices[edge.vertex[0]];
+  const TGeoVertex& b = model.vertices[edge.vertex[1]];
+  const double length = Distance(a, b);
+  const double t = std::sqrt((x - a.x) * (x - a.x) + (y - a.y) * (y - a.y) + a.z * a.z) / length;
+  auto it = edge.points.begin();
+  for (; it != edge.points.end(); ++it) {
+    if (std::fabs(t - it->param) < 1e-6)
+      return false;
+    if (t < it->param)
+      break;
+  }
+  if (it == edge.points.end() && t >= 1)
+    return false;
+  edge.points.insert(it, {x, y, 0.0, t});
+  return true;
+}
+
+int CheckRegionContours(const TGeoModel& model, const TGeoRegion& region)
+{
+  if (region.loops.empty())
+    return 2000;
+  std::vector<std::vector<TPlanePoint>> all, closedLoops;
+  std::vector<bool> closed;
+  for (const TGeoLoop& loop : region.loops) {
+    const int n = static_cast<int>(loop.vertices.size());
+    const int sides = loop.closed ? n : n - 1;
+    for (int i = 0; i < sides; ++i)
+      if (Distance(model.vertices[loop.vertices[i]], model.vertices[loop.vertices[(i + 1) % n]]) < 1e-6)
+        return 1015;
+    std::vector<int> sorted = loop.vertices;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+      return 2001;
+    all.push_back(LoopPoints(model, loop));
+    closed.push_back(loop.closed);
+    if (loop.closed)
+      closedLoops.push_back(all.back());
+  }
+  if (ContoursCrossOrTouch(all, closed))
+    return 2001;
+  if (closedLoops.empty())
+    return 2002;
+  // Outlines turn counter-clockwise, holes clockwise, by how deep they lie.
+  for (size_t k = 0; k < closedLoops.size(); ++k) {
+    bool on = false;
+    const int depth = Depth(closedLoops, closedLoops[k][0], k, on);
+    const bool counterClockwise = SignedArea(closedLoops[k]) > 0;
+    if (counterClockwise != (depth % 2 == 0))
+      return 2002;
+  }
+  const size_t none = closedLoops.size();
+  for (size_t l = 0; l < region.loops.size(); ++l) {
+    if (region.loops[l].closed)
+      continue;
+    for (const TPlanePoint& p : all[l]) {
+      bool on = false;
+      if (Depth(closedLoops, p, none, on) % 2 == 0 && !on)
+        return 2002;
+    }
+  }
+  for (int v : region.innerVertices) {
+    bool on = false;
+    if (Depth(closedLoops, At(model, v), none, on) % 2 == 0 && !on)
+      return 2003;
+  }
+  return 0;
+}
+
+int BuildMesh(TGeoModel& model, int flags)
+{
+  for (TGeoRegion& region : model.regions)
+    region.mesh = TRegionMesh{};
+  for (TGeoEdge& edge : model.edges)
+    edge.points.clear();
+  for (const TGeoVertex& v : model.vertices)
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+      return 1014;
+  for (const TGeoRegion& region : model.regions)
+    if (const int code = CheckRegionContours(model, region))
+      return code;
+  if (const int code = CheckSpacings(model, flags))
+    return code;
+
+  std::vector<std::vector<int>> regionsOf(model.edges.size());
+  for (const TGeoRegion& region : model.regions)
+    for (const TGeoLoop& loop : region.loops)
+      for (int e : loop.edges)
+        if (regionsOf[e].empty() || regionsOf[e].back() != region.index)
+          regionsOf[e].push_back(region.index);
+  for (TGeoEdge& edge : model.edges) {
+    const TGeoVertex& a = model.vertices[edge.vertex[0]];
+    const TGeoVertex& b = model.vertices[edge.vertex[1]];
+    const double p0[3] = {a.x, a.y, a.z}, p1[3] = {b.x, b.y, b.z};
+    std::vector<TBoundaryPoint> points;
+    if (SubdivideSegment(flags & kMeshAtLeastTwo, p0, p1, a.meshSpace, b.meshSpace, points))
+      edge.points = std::move(points);
+  }
+
+  // Regions are meshed again while a neighbour placed points on a boundary
+  // they share; each round only adds points, and the rounds are bounded.
+  std::set<int> pending;
+  for (const TGeoRegion& region : model.regions)
+    pending.insert(region.index);
+  try {
+    for (int round = 0; !pending.empty(); ++round) {
+      if (round == 50)
+        throw 1;
+      std::set<int> next;
+      for (int r : pending) {
+        std::vector<PlacedPoint> placed;
+        MeshRegion(model, model.regions[r], flags & kMeshRefine, placed);
+        for (const PlacedPoint& p : placed)
+          if (AddBoundaryPoint(model, model.edges[p.boundary], p.x, p.y))
+            for (int other : regionsOf[p.boundary])
+              if (other != r)
+                next.insert(other);
+      }
+      pending = std::move(next);
+    }
+  } catch (int code) {
+    for (TGeoRegion& region : model.regions)
+      region.mesh = TRegionMesh{};
+    return code == kMeshErrorPlacement ? 1013 : 1;
+  }
+  return 0;
+}
+
+namespace {
+
+double Cross(const TRegionMesh::Node& o, const TRegionMesh::Node& a, const TRegionMesh::Node& b)
+{
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// Every corner of every face turns left: the faces are convex.
+bool FacesConvex(const TRegionMesh& mesh, const std::vector<int>& faces)
+{
+  for (int f : faces) {
+    const TRegionMesh::Face& face = mesh.faces[f];
+    for (int k = 0; k < face.count; ++k)
+      if (Cross(mesh.nodes[face.nodes[k]], mesh.nodes[face.nodes[(k + 1) % face.count]],
+                mesh.nodes[face.nodes[(k + 2) % face.count]]) <= 0)
+        return false;
+  }
+  return true;
+}
+
+void SmoothInterior(TRegionMesh& mesh, const std::vector<bool>& fixed, int sweeps)
+{
+  std::vector<std::vector<int>> facesOf(mesh.nodes.size()), neighbours(mesh.nodes.size());
+  for (int f = 0; f < static_cast<int>(mesh.faces.size()); ++f) {
+    const TRegionMesh::Face& face = mesh.faces[f];
+    for (int k = 0; k < face.count; ++k) {
+      facesOf[face.nodes[k]].push_back(f);
+      neighbours[face.nodes[k]].push_back(face.nodes[(k + 1) % face.count]);
+      neighbours[face.nodes[k]].push_back(face.nodes[(k + face.count - 1) % face.count]);
+    }
+  }
+  for (int sweep = 0; sweep < sweeps; ++sweep)
+    for (std::size_t i = 0; i < mesh.nodes.size(); ++i) {
+      if (fixed[i] || neighbours[i].empty())
+        continue;
+      double sx = 0, sy = 0;
+      for (int n : neighbours[i]) {
+        sx += mesh.nodes[n].x;
+        sy += mesh.nodes[n].y;
+      }
+      TRegionMesh::Node& node = mesh.nodes[i];
+      const double oldX = node.x, oldY = node.y;
+      node.x = sx / neighbours[i].size();
+      node.y = sy / neighbours[i].size();
+      if (!FacesConvex(mesh, facesOf[i])) {
+        node.x = oldX;
+        node.y = oldY;
+      }
+    }
+}
+
+} // namespace
+
+void SplitToQuadrilaterals(TGeoModel& model, bool smooth)
+{
+  // Every region is split against the boundaries as they were; the new
+  // boundary midpoints join the boundaries afterwards.
+  std::vector<TRegionMesh> split(model.regions.size());
+  for (TGeoRegion& region : model.regions) {
+    const TRegionMesh& old = region.mesh;
+    if (!old.built)
+      continue;
+    TRegionMesh& mesh = split[region.index];
+    mesh.built = true;
+    mesh.nodes = old.nodes;
+    std::vector<bool> fixed(old.nodes.size(), true);
+    std::map<std::pair<int, int>, int> midpoints;
+    // The side a-b of the old mesh lies on a boundary when both ends do and
+    // no other boundary point comes between them.
+    auto boundaryOfSide = [&](const TRegionMesh::Node& a, const TRegionMesh::Node& b, double& param) {
+      auto ends = [&](const TRegionMesh::Node& n, int e, double& t) {
+        if (n.boundary == e) {
+          t = n.param;
+          return true;
+        }
+        if (n.vertex == model.edges[e].vertex[0] && n.vertex >= 0) {
+          t = 0;
+          return true;
+        }
+        if (n.vertex == model.edges[e].vertex[1] && n.vertex >= 0) {
+          t = 1;
+          return true;
+        }
+        return false;
+      };
+      std::vector<int> candidates;
+      if (a.boundary >= 0)
+        candidates.push_back(a.boundary);
+      if (b.boundary >= 0)
+        candidates.push_back(b.boundary);
+      if (a.vertex >= 0)
+        for (int e : model.vertices[a.vertex].edges)
+          candidates.push_back(e);
+      for (int e : candidates) {
+        double ta, tb;
+        if (!ends(a, e, ta) || !ends(b, e, tb))
+          continue;
+        const double lo = std::min(ta, tb), hi = std::max(ta, tb);
+        bool between = false;
+        for (const TBoundaryPoint& p : model.edges[e].points)
+          if (p.param > lo + 1e-9 && p.param < hi - 1e-9)
+            between = true;
+        if (!between) {
+          param = 0.5 * (ta + tb);
+          return e;
+        }
+      }
+      return -1;
+    };
+    for (const TRegionMesh::Face& face : old.faces) {
+      const int n = face.count;
+      if (n == 4 && !smooth)
+        continue;
+      TRegionMesh::Node centre;
+      for (int k = 0; k < n; ++k) {
+        centre.x += old.nodes[face.nodes[k]].x / n;
+        centre.y += old.nodes[face.nodes[k]].y / n;
+      }
+      const int c = static_cast<int>(mesh.nodes.size());
+      mesh.nodes.push_back(centre);
+      fixed.push_back(false);
+      int mid[4];
+      for (int k = 0; k < n; ++k) {
+        const int a = face.nodes[k], b = face.nodes[(k + 1) % n];
+        const auto key = std::minmax(a, b);
+        auto it = midpoints.find(key);
+        if (it == midpoints.end()) {
+          TRegionMesh::Node m;
+          m.x = 0.5 * (old.nodes[a].x + old.nodes[b].x);
+          m.y = 0.5 * (old.nodes[a].y + old.nodes[b].y);
+          double param = 0;
+          const int e = boundaryOfSide(old.nodes[a], old.nodes[b], param);
+          if (e >= 0) {
+            m.boundary = e;
+            m.param = param;
+          }
+          it = midpoints.emplace(key, static_cast<int>(mesh.nodes.size())).first;
+          mesh.nodes.push_back(m);
+          fixed.push_back(e >= 0);
+        }
+        mid[k] = it->second;
+      }
+      for (int k = 0; k < n; ++k) {
+        TRegionMesh::Face q;
+        q.count = 4;
+        q.marker = face.marker;
+        q.nodes[0] = face.nodes[k];
+        q.nodes[1] = mid[k];
+        q.nodes[2] = c;
+        q.nodes[3] = mid[(k + n - 1) % n];
+        mesh.faces.push_back(q);
+      }
+    }
+    // Old interior nodes may move too; boundary and vertex nodes stay.
+    for (std::size_t i = 0; i < old.nodes.size(); ++i)
+      fixed[i] = old.nodes[i].vertex >= 0 || old.nodes[i].boundary >= 0;
+    if (smooth)
+      SmoothInterior(mesh, fixed, 5);
+  }
+  for (TGeoRegion& region : model.regions) {
+    if (!region.mesh.built)
+      continue;
+    region.mesh = std::move(split[region.index]);
+    for (const TRegionMesh::Node& node : region.mesh.nodes)
+      if (node.boundary >= 0)
+        AddBoundaryPoint(model, model.edges[node.boundary], node.x, node.y);
+  }
+  // Boundary points carry their fraction from the first vertex.
+  for (TGeoRegion& region : model.regions)
+    for (TRegionMesh::Node& node : region.mesh.nodes)
+      if (node.boundary >= 0) {
+        const TGeoEdge& edge = model.edges[node.boundary];
+        const TGeoVertex& a = model.vertices[edge.vertex[0]];
+        node.param = std::hypot(node.x - a.x, node.y - a.y) / Distance(a, model.vertices[edge.vertex[1]]);
+      }
+}
+
+void GenerateFemModel(TGeoModel& model, TFemModel& fem, int flags)
+{
+  for (const TGeoVertex& v : model.vertices)
+    fem.nodes.push_back(std::make_unique<TFemNode>(v.x, v.y, v.z));
+  std::vector<int> firstOfEdge(model.edges.size());
+  for (std::size_t e = 0; e < model.edges.size(); ++e) {
+    firstOfEdge[e] = static_cast<int>(fem.nodes.size());
+    for (const TBoundaryPoint& p : model.edges[e].points)
+      fem.nodes.push_back(std::make_unique<TFemNode>(p.x, p.y, 0.0));
+  }
+  for (std::size_t i = 0; i < fem.nodes.size(); ++i)
+    fem.nodes[i]->index = static_cast<int>(i);
+  std::map<std::pair<int, int>, int> midsides;
+  for (TGeoRegion& region : model.regions) {
+    TRegionMesh& mesh = region.mesh;
+    for (TRegionMesh::Node& node : mesh.nodes) {
+      node.global = -1;
+      if (node.vertex >= 0) {
+        node.global = node.vertex;
+      } else if (node.boundary >= 0) {
+        const std::vector<TBoundaryPoint>& points = model.edges[node.boundary].points;
+        auto it = std::lower_bound(points.begin(), points.end(), node.param - 1e-9,
+                                   [](const TBoundaryPoint& p, double t) { return p.param < t; });
+        node.global = it != points.end() ? firstOfEdge[node.boundary] + static_cast<int>(it - points.begin()) : -1;
+      }
+      if (node.global < 0) {
+        node.global = static_cast<int>(fem.nodes.size());
+        fem.nodes.push_back(std::make_unique<TFemNode>(node.x, node.y, 0.0));
+        fem.nodes.back()->index = node.global;
+      }
+    }
+    for (const TRegionMesh::Face& face : mesh.faces) {
+      std::vector<int> nodes;
+      for (int k = 0; k < face.count; ++k)
+        nodes.push_back(mesh.nodes[face.nodes[k]].global);
+      const bool quadratic = face.count == 3 ? (flags & kMeshQuadraticTriangles) : (flags & kMeshQuadraticQuads);
+      if (quadratic)
+        for (int k = 0; k < face.count; ++k) {
+          const int a = nodes[k], b = nodes[(k + 1) % face.count];
+          auto key = std::minmax(a, b);
+          auto it = midsides.find(key);
+          if (it == midsides.end()) {
+            const TFemNode& na = *fem.nodes[a];
+            const TFemNode& nb = *fem.nodes[b];
+            it = midsides.emplace(key, static_cast<int>(fem.nodes.size())).first;
+            fem.nodes.push_back(
+                std::make_unique<TFemNode>(0.5 * (na.x + nb.x), 0.5 * (na.y + nb.y), 0.5 * (na.z + nb.z)));
+            fem.nodes.back()->index = it->second;
+          }
+          nodes.push_back(it->second);
+        }
+      auto plate = std::make_unique<TFemPlate>();
+      plate->index = static_cast<int>(fem.plates.size());
+      plate->SetNodes(nodes.data(), static_cast<int>(nodes.size()));
+      plate->propertyIndex = region.property;
+      fem.plates.push_back(std::move(plate));
+    }
+  }
+}
+
+} // namespace Tarq

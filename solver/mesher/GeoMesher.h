@@ -1,0 +1,62 @@
+// Meshing of the geometric model: contour checks, boundary discretisation,
+// a Delaunay mesh per region kept conforming along shared boundaries, the
+// quadrilateral split pass, and the finite-element model made from it.
+#pragma once
+
+#include <vector>
+
+#include "solver/mesher/GeoModel.h"
+
+namespace Tarq {
+
+class TFemModel;
+
+// Mesh-build flags: bit 0 refinement, 1 at least two segments a boundary,
+// 2 six-node triangles, 3 quadrilaterals by splitting and smoothing,
+// 4 eight-node quadrilaterals, 5 quadrilaterals by splitting only.
+enum MeshBuildFlag {
+  kMeshRefine = 1,
+  kMeshAtLeastTwo = 2,
+  kMeshQuadraticTriangles = 4,
+  kMeshQuadSmooth = 8,
+  kMeshQuadraticQuads = 16,
+  kMeshQuadSplit = 32,
+};
+
+// The most triangles a build may be asked to make (estimated from the
+// regions' areas and the smallest spacing of their vertices, and from the
+// boundary lengths): larger asks are refused with 1013 before any work.
+constexpr double kMeshTriangleBudget = 4.0e6;
+// The most boundary segments a discretisation may make in all.
+constexpr double kMeshBoundaryBudget = 1.0e6;
+
+// The interior points of the segment P0-P1 for spacings h0, h1 at its ends;
+// false when it gets no subdivision (see the geometric progression below).
+bool SubdivideSegment(bool atLeastTwo, const double p0[3], const double p1[3], double h0, double h1,
+                      std::vector<TBoundaryPoint>& out);
+
+// Inserts a point in fraction order; false when it lies within 1e-6 of a
+// stored fraction or at or beyond the far end.
+bool AddBoundaryPoint(const TGeoModel& model, TGeoEdge& edge, double x, double y);
+
+// The contour checks of a region: 0, or 2000 no loop, 2001 a loop crossing
+// or touching itself or another, 2002 open or wrongly turned, 2003 an inner
+// vertex outside, 1015 two neighbouring loop vertices closer than 1e-6.
+int CheckRegionContours(const TGeoModel& model, const TGeoRegion& region);
+
+// Checks, discretises and meshes every region from clean boundaries; 0 or
+// a code (region meshes are left empty on failure).
+int BuildMesh(TGeoModel& model, int flags);
+
+// Splits every triangle into three quadrilaterals (and, with smoothing, every
+// quadrilateral into four) at face centres and side midpoints; boundary
+// midpoints join their boundaries' points. Smoothing moves interior nodes
+// only, and only where every face around them stays convex.
+void SplitToQuadrilaterals(TGeoModel& model, bool smooth);
+
+// Fills an empty finite-element model: a node per vertex, then the boundary
+// points boundary by boundary, then each region's other nodes and, for
+// quadratic faces, its new midside nodes; a plate per face.
+void GenerateFemModel(TGeoModel& model, TFemModel& fem, int flags);
+
+} // namespace Tarq

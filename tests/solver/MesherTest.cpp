@@ -1,0 +1,162 @@
+// The mesher's building blocks: boundary subdivision, plane predicates and
+// the contour checks of a region.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "solver/mesher/GeoMesher.h"
+#include "solver/mesher/PlanePredicates.h"
+
+using namespace Tarq;
+
+namespace {
+
+std::vector<double> Params(bool atLeastTwo, double length, double h0, double h1, bool* result = nullptr)
+{
+  const double p0[3] = {0, 0, 0}, p1[3] = {length, 0, 0};
+  std::vector<TBoundaryPoint> out;
+  const bool ok = SubdivideSegment(atLeastTwo, p0, p1, h0, h1, out);
+  if (result != nullptr)
+    *result = ok;
+  std::vector<double> params;
+  for (const TBoundaryPoint& p : out) {
+    EXPECT_DOUBLE_EQ(p.x, p.param * length);
+    params.push_back(p.param);
+  }
+  return params;
+}
+
+TEST(SubdivideSegment, EqualAndGradedSpacings)
+{
+  const std::vector<double> fifths = Params(false, 10, 2, 2);
+  ASSERT_EQ(fifths.size(), 4u);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(fifths[i], 0.2 * (i + 1), 1e-15);
+  const double p0[3] = {0, 0, 0}, p1[3] = {10, 0, 0};
+  std::vector<TBoundaryPoint> thirds;
+  ASSERT_TRUE(SubdivideSegment(false, p0, p1, 3, 3, thirds));
+  ASSERT_EQ(thirds.size(), 2u);
+  EXPECT_NEAR(thirds[0].param, 1.0 / 3, 1e-15);
+  EXPECT_NEAR(thirds[1].param, 2.0 / 3, 1e-15);
+  EXPECT_NEAR(thirds[0].spacing, 10.0 / 3, 1e-15);
+  EXPECT_EQ(Params(true, 10, 3, 3).size(), 5u); // six segments
+  bool ok = true;
+  EXPECT_TRUE(Params(false, 1, 2, 2, &ok).empty());
+  EXPECT_FALSE(ok);
+  const std::vector<double> mid = Params(true, 1, 2, 2);
+  ASSERT_EQ(mid.size(), 1u);
+  EXPECT_DOUBLE_EQ(mid[0], 0.5);
+  // Spacings 0 (a new vertex): no points, or one midpoint.
+  EXPECT_TRUE(Params(false, 1, 0, 0, &ok).empty());
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(Params(true, 1, 0, 0).size(), 1u);
+  // A geometric progression from 1 to 2 over 10 (values of a hand
+  // computation: r = 9/8, n = 6, k = ln(2.25)/ln(1.125)/7).
+  const double graded[] = {0.0982594, 0.2085875, 0.3324665, 0.4715608, 0.6277393, 0.8031004};
+  const std::vector<double> up = Params(false, 10, 1, 2);
+  ASSERT_EQ(up.size(), 6u);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_NEAR(up[i], graded[i], 5e-7);
+  const std::vector<double> down = Params(false, 10, 2, 1);
+  ASSERT_EQ(down.size(), 6u);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_NEAR(down[i], 1 - graded[5 - i], 5e-7);
+}
+
+TEST(PlanePredicates, EdgeCases)
+{
+  TPlanePoint a, b;
+  EXPECT_EQ(SegmentIntersection({0, 0}, {2, 0}, {1, 0}, {3, 0}, &a, &b), 16);
+  EXPECT_EQ(a.x, 1);
+  EXPECT_EQ(b.x, 2);
+  EXPECT_EQ(SegmentIntersection({0, 0}, {2, 0}, {2, 0}, {3, 0}, &a, nullptr), 1);
+  EXPECT_EQ(a.x, 2);
+  EXPECT_EQ(SegmentIntersection({0, 0}, {2, 0}, {3, 0}, {4, 0}, nullptr, nullptr), 0);
+  EXPECT_EQ(SegmentIntersection({0, 0}, {2, 2}, {0, 2}, {2, 0}, &a, nullptr), 1);
+  EXPECT_DOUBLE_EQ(a.x, 1);
+  const std::vector<TPlanePoint> unit{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  EXPECT_EQ(PointInContour(unit, {0.5, 0.5}), 1);
+  EXPECT_EQ(PointInContour(unit, {1, 0.5}), 2);
+  EXPECT_EQ(PointInContour(unit, {1.5, 0.5}), 0);
+  TPlanePoint c;
+  double r = 0;
+  TriangleCircumcircle({0, 0}, {2, 0}, {0, 2}, c, r);
+  EXPECT_DOUBLE_EQ(c.x, 1);
+  EXPECT_DOUBLE_EQ(c.y, 1);
+  EXPECT_DOUBLE_EQ(r, std::sqrt(2.0));
+  TriangleCircumcircle({0, 0}, {1, 0}, {2, 0}, c, r);
+  EXPECT_DOUBLE_EQ(c.x, 0.5);
+  EXPECT_DOUBLE_EQ(r, 0.5);
+  // Exact signs where rounding would decide: four points on a circle,
+  // and a point a rounding error off a line.
+  EXPECT_EQ(InCircle({0.2, 0.1}, {0.1, 0.2}, {0, 0.1}, {0.1, 0}), 0);
+  EXPECT_EQ(InCircle({1, 0}, {0, 1}, {-1, 0}, {0, -1}), 0);
+  EXPECT_GT(Orient2D({0, 0}, {1, 1}, {0.5, 0.5 + std::ldexp(1.0, -53)}), 0);
+  EXPECT_EQ(Orient2D({0.1, 0.1}, {0.3, 0.3}, {0.7, 0.7}), Orient2D({0.1, 0.1}, {0.3, 0.3}, {0.7, 0.7}));
+}
+
+struct ContourCase {
+  const char* name;
+  std::vector<std::vector<std::array<double, 2>>> closed, open;
+  std::vector<std::array<double, 2>> inner;
+  int code;
+};
+
+std::vector<std::array<double, 2>> Box(double x0, double y0, double x1, double y1, bool clockwise = false)
+{
+  if (clockwise)
+    return {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+  return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+TEST(RegionContours, AsAssembled)
+{
+  const std::vector<ContourCase> cases = {
+      {"hole clockwise", {Box(0, 0, 4, 4), Box(1, 1, 2, 2, true)}, {}, {}, 0},
+      {"hole counter-clockwise", {Box(0, 0, 4, 4), Box(1, 1, 2, 2)}, {}, {}, 2002},
+      {"two disjoint squares", {Box(0, 0, 1, 1), Box(2, 0, 3, 1)}, {}, {}, 0},
+      {"island in a hole", {Box(0, 0, 6, 6), Box(1, 1, 5, 5, true), Box(2, 2, 3, 3)}, {}, {}, 0},
+      {"crossing loops, nested boxes", {Box(0, 0, 4, 4), {{1, -1}, {2, 1}, {3, -1}, {2, 5}}}, {}, {}, 2001},
+      {"crossing loops, apart boxes", {Box(0, 0, 2, 2), Box(1, 1, 3, 3, true)}, {}, {}, 2001},
+      {"open polyline inside", {Box(0, 0, 4, 4)}, {{{1, 1}, {2, 2}, {3, 1}}}, {}, 0},
+      {"open polyline alone", {}, {{{1, 1}, {2, 2}}}, {}, 2002},
+      {"open polyline leaving", {Box(0, 0, 4, 4)}, {{{1, 1}, {5, 1}}}, {}, 2001},
+      {"inner vertex outside", {Box(0, 0, 1, 1)}, {}, {{2, 2}}, 2003},
+      {"inner vertex in the hole", {Box(0, 0, 4, 4), Box(1, 1, 2, 2, true)}, {}, {{1.5, 1.5}}, 2003},
+      {"no loops", {}, {}, {{0.5, 0.5}}, 2000},
+      {"bow-tie", {{{0, 0}, {1, 1}, {1, 0}, {0, 1}}}, {}, {}, 2001},
+      {"zero-length side", {{{0, 0}, {1, 0}, {1, 1e-7}, {1, 1}}}, {}, {}, 1015},
+  };
+  for (const ContourCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGeoModel model;
+    auto vertexOf = [&](const std::array<double, 2>& p) {
+      TGeoVertex v;
+      v.x = p[0];
+      v.y = p[1];
+      v.index = static_cast<int>(model.vertices.size());
+      model.vertices.push_back(v);
+      return v.index;
+    };
+    model.regions.emplace_back(model);
+    TGeoRegion& region = model.regions.back();
+    for (const auto& loop : c.closed) {
+      std::vector<int> v;
+      for (const auto& p : loop)
+        v.push_back(vertexOf(p));
+      ASSERT_TRUE(region.AddLoop(v, true));
+    }
+    for (const auto& loop : c.open) {
+      std::vector<int> v;
+      for (const auto& p : loop)
+        v.push_back(vertexOf(p));
+      ASSERT_TRUE(region.AddLoop(v, false));
+    }
+    for (const auto& p : c.inner)
+      ASSERT_TRUE(region.AddVertex(vertexOf(p)));
+    EXPECT_EQ(CheckRegionContours(model, region), c.code);
+  }
+}
+
+} // namespace

@@ -1,0 +1,681 @@
+// The geometric exports and the mesher through the shared library: the mesh
+// is read back with MeshAPI_ and measured here, with this test's own
+// geometry (long double arithmetic), never the mesher's predicates.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "solver/core/TarqSolver.h"
+
+namespace {
+
+using Point = std::array<double, 2>;
+using Loop = std::vector<Point>;
+
+struct Region {
+  std::vector<Loop> closed;    // outlines counter-clockwise, holes clockwise
+  std::vector<Loop> open;      // internal lines
+  std::vector<Point> points;   // inner vertices
+};
+
+struct Mesh {
+  std::vector<Point> nodes;
+  std::vector<int> global;
+  std::vector<std::vector<int>> faces;
+};
+
+// Always closes the geometric side, whatever a test asserts.
+struct GeoSession {
+  GeoSession() { EXPECT_EQ(GeoAPI_Init(), 0); }
+  ~GeoSession() { GeoAPI_Close(); }
+};
+
+// Enters the regions (each vertex once per region) and answers the build's code.
+int Build(const std::vector<Region>& regions, double h, int flags)
+{
+  std::vector<Point> vertices;
+  auto vertexOf = [&](const Point& p) {
+    for (size_t i = 0; i < vertices.size(); ++i)
+      if (vertices[i] == p)
+        return static_cast<int>(i);
+    vertices.push_back(p);
+    return static_cast<int>(vertices.size()) - 1;
+  };
+  std::vector<std::vector<std::vector<int>>> closed(regions.size()), open(regions.size());
+  std::vector<std::vector<int>> inner(regions.size());
+  for (size_t r = 0; r < regions.size(); ++r) {
+    for (const Loop& l : regions[r].closed) {
+      closed[r].emplace_back();
+      for (const Point& p : l)
+        closed[r].back().push_back(vertexOf(p));
+    }
+    for (const Loop& l : regions[r].open) {
+      open[r].emplace_back();
+      for (const Point& p : l)
+        open[r].back().push_back(vertexOf(p));
+    }
+    for (const Point& p : regions[r].points)
+      inner[r].push_back(vertexOf(p));
+  }
+  EXPECT_EQ(GeoAPI_SetNumElement(0, static_cast<int>(vertices.size())), 0);
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    SVertexCoord c(vertices[i][0], vertices[i][1], 0, h);
+    EXPECT_EQ(GeoAPI_SetVertexCoord(static_cast<int>(i), &c), 0);
+  }
+  EXPECT_EQ(GeoAPI_SetNumElement(2, static_cast<int>(regions.size())), 0);
+  for (size_t r = 0; r < regions.size(); ++r) {
+    for (auto& l : closed[r])
+      EXPECT_EQ(GeoAPI_AddLoop2(static_cast<int>(r), static_cast<int>(l.size()), l.data(), 1, nullptr), 0);
+    for (auto& l : open[r])
+      EXPECT_EQ(GeoAPI_AddLoop2(static_cast<int>(r), static_cast<int>(l.size()), l.data(), 0, nullptr), 0);
+    for (int& v : inner[r])
+      EXPECT_EQ(GeoAPI_AddLoop2(static_cast<int>(r), 1, &v, 1, nullptr), 0);
+  }
+  return MeshAPI_BuildAll(flags);
+}
+
+Mesh ReadMesh(int region)
+{
+  Mesh m;
+  int nodes = 0, faces = 0;
+  EXPECT_EQ(MeshAPI_GetNumCoord(region, &nodes), 0);
+  EXPECT_EQ(MeshAPI_GetNumElement(region, &faces), 0);
+  for (int i = 0; i < nodes; ++i) {
+    SMeshCoord c;
+    EXPECT_EQ(MeshAPI_GetCoord(region, i, &c), 0);
+    m.nodes.push_back({c.x, c.y});
+    m.global.push_back(c.number);
+  }
+  for (int f = 0; f < faces; ++f) {
+    SMeshConnection c;
+    EXPECT_EQ(MeshAPI_GetConnection(region, f, &c, 0), 0);
+    m.faces.emplace_back(c.nodes, c.nodes + (c.nodes[3] < 0 ? 3 : 4));
+  }
+  return m;
+}
+
+long double Cross(const Point& o, const Point& a, const Point& b)
+{
+  return (static_cast<long double>(a[0]) - o[0]) * (static_cast<long double>(b[1]) - o[1]) -
+         (static_cast<long double>(a[1]) - o[1]) * (static_cast<long double>(b[0]) - o[0]);
+}
+
+double PolygonArea(const Loop& l)
+{
+  long double a = 0;
+  for (size_t i = 0; i < l.size(); ++i)
+    a += Cross({0, 0}, l[i], l[(i + 1) % l.size()]);
+  return static_cast<double>(a / 2);
+}
+
+double RegionArea(const Region& r)
+{
+  double a = 0;
+  for (const Loop& l : r.closed)
+    a += PolygonArea(l);
+  return a;
+}
+
+// d strictly inside the circle through the counter-clockwise a, b, c,
+// beyond a relative tolerance.
+bool InCircle(const Point& a, const Point& b, const Point& c, const Point& d)
+{
+  long double m[3][3];
+  const Point* p[3] = {&a, &b, &c};
+  long double scale = 0;
+  for (int i = 0; i < 3; ++i) {
+    const long double dx = (*p[i])[0] - static_cast<long double>(d[0]);
+    const long double dy = (*p[i])[1] - static_cast<long double>(d[1]);
+    m[i][0] = dx;
+    m[i][1] = dy;
+    m[i][2] = dx * dx + dy * dy;
+    scale = std::max(scale, m[i][2]);
+  }
+  const long double det = m[0][0] * (m[1][1] * m[2][2] - m[2][1] * m[1][2]) -
+                          m[0][1] * (m[1][0] * m[2][2] - m[2][0] * m[1][2]) +
+                          m[0][2] * (m[1][0] * m[2][1] - m[2][0] * m[1][1]);
+  return det > 1e-12L * scale * scale;
+}
+
+struct Quality {
+  double area = 0;
+  double minAngle = 180;
+  int triangles = 0;
+  int edges = 0;
+  int boundaryEdges = 0;
+  int interiorEdges = 0;
+  int delaunayEdges = 0;
+  bool conforming = true;   // every side in one or two faces, opposite ways
+  bool positive = true;     // every face counter-clockwise with area > 0
+  std::vector<std::array<int, 2>> rim;
+};
+
+Quality Measure(const Mesh& m)
+{
+  Quality q;
+  std::map<std::pair<int, int>, std::vector<std::pair<int, int>>> sides; // (a,b) -> (face, opposite)
+  for (int f = 0; f < static_cast<int>(m.faces.size()); ++f) {
+    const auto& face = m.faces[f];
+    const int n = static_cast<int>(face.size());
+    long double a = 0;
+    for (int k = 0; k < n; ++k)
+      a += Cross(m.nodes[face[0]], m.nodes[face[k]], m.nodes[face[(k + 1) % n]]);
+    q.area += static_cast<double>(a / 2);
+    for (int k = 0; k < n; ++k)
+      if (Cross(m.nodes[face[k]], m.nodes[face[(k + 1) % n]], m.nodes[face[(k + 2) % n]]) <= 0)
+        q.positive = false;
+    if (n == 3) {
+      ++q.triangles;
+      for (int k = 0; k < 3; ++k) {
+        const Point& o = m.nodes[face[k]];
+        const Point& a1 = m.nodes[face[(k + 1) % 3]];
+        const Point& b1 = m.nodes[face[(k + 2) % 3]];
+        const double ux = a1[0] - o[0], uy = a1[1] - o[1], vx = b1[0] - o[0], vy = b1[1] - o[1];
+        const double angle = std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 180 / M_PI;
+        q.minAngle = std::min(q.minAngle, angle);
+      }
+    }
+    for (int k = 0; k < n; ++k)
+      sides[{face[k], face[(k + 1) % n]}].push_back({f, n == 3 ? face[(k + 2) % 3] : -1});
+  }
+  std::set<std::pair<int, int>> seen;
+  for (const auto& [key, users] : sides) {
+    if (users.size() != 1)
+      q.conforming = false;
+    const auto undirected = std::minmax(key.first, key.second);
+    if (!seen.insert(undirected).second)
+      continue;
+    ++q.edges;
+    auto back = sides.find({key.second, key.first});
+    if (back == sides.end()) {
+      ++q.boundaryEdges;
+      q.rim.push_back({key.first, key.second});
+      continue;
+    }
+    ++q.interiorEdges;
+    const int c = users[0].second, d = back->second[0].second;
+    if (c >= 0 && d >= 0 &&
+        !InCircle(m.nodes[key.first], m.nodes[key.second], m.nodes[c], m.nodes[d]))
+      ++q.delaunayEdges;
+  }
+  return q;
+}
+
+Loop Square(double x0, double y0, double size, bool clockwise = false)
+{
+  Loop l{{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}};
+  if (clockwise)
+    std::reverse(l.begin(), l.end());
+  return l;
+}
+
+Loop Circle(double cx, double cy, double r, int n, bool clockwise)
+{
+  Loop l;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * M_PI * i / n * (clockwise ? -1 : 1);
+    l.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+  }
+  return l;
+}
+
+struct QualityCase {
+  const char* name;
+  Region region;
+  double h;
+  double minAngle;
+  int holes;
+};
+
+std::vector<QualityCase> QualityCases()
+{
+  Loop disc{{0, 0}};
+  for (int i = 0; i <= 32; ++i)
+    disc.push_back({std::cos(M_PI / 2 * i / 32), std::sin(M_PI / 2 * i / 32)});
+  return {
+      {"square", {{Square(0, 0, 1)}, {}, {}}, 0.1, 25, 0},
+      {"fine square", {{Square(0, 0, 1)}, {}, {}}, 0.05, 25, 0},
+      {"L", {{{{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}}, {}, {}}, 0.1, 25, 0},
+      {"plate with holes",
+       {{{{0, 0}, {4, 0}, {4, 2}, {0, 2}}, Square(0.7, 0.7, 0.6, true), Circle(3, 1, 0.4, 24, true)}, {}, {}},
+       0.1, 25, 2},
+      {"strip", {{{{0, 0}, {10, 0}, {10, 0.2}, {0, 0.2}}}, {}, {}}, 0.1, 20, 0},
+      {"needle", {{{{0, 0}, {5, 0}, {5, 0.25}}}, {}, {}}, 0.1, 2.5, 0},
+      {"quarter disc", {{disc}, {}, {}}, 0.05, 25, 0},
+  };
+}
+
+// Refined meshes: conforming, counter-clockwise, exact area, Euler's
+// count, the element count and angles of a good mesh of that spacing.
+TEST(MeshExport, RefinedMeshesOfTheReferenceRegions)
+{
+  for (const QualityCase& c : QualityCases()) {
+    SCOPED_TRACE(c.name);
+    GeoSession session;
+    ASSERT_EQ(Build({c.region}, c.h, 1), 0);
+    const Mesh m = ReadMesh(0);
+    const Quality q = Measure(m);
+    const double area = RegionArea(c.region);
+    EXPECT_TRUE(q.conforming);
+    EXPECT_TRUE(q.positive);
+    EXPECT_NEAR(q.area, area, 1e-12 * area);
+    EXPECT_EQ(static_cast<int>(m.nodes.size()) - q.edges + q.triangles, 1 - c.holes);
+    const double ideal = area / (std::sqrt(3.0) / 4 * c.h * c.h);
+    EXPECT_GE(q.triangles, 0.85 * ideal);
+    EXPECT_LE(q.triangles, 1.35 * ideal);
+    EXPECT_GE(q.minAngle, c.minAngle);
+    EXPECT_GE(q.delaunayEdges, 0.99 * q.interiorEdges);
+    // Boundary sides follow the spacing: none longer than 1.5 h.
+    for (const auto& s : q.rim) {
+      const Point& a = m.nodes[s[0]];
+      const Point& b = m.nodes[s[1]];
+      EXPECT_LE(std::hypot(b[0] - a[0], b[1] - a[1]), 1.5 * c.h);
+    }
+    std::printf("%-18s %6d triangles (ideal %5.0f), min angle %5.2f\n", c.name, q.triangles, ideal, q.minAngle);
+  }
+}
+
+// Without refinement a convex polygon with inner vertices in general
+// position is triangulated as Delaunay's: every edge locally Delaunay and
+// 2n - 2 - k triangles for n nodes, k of them on the hull.
+TEST(MeshExport, UnrefinedConvexPolygonIsDelaunay)
+{
+  GeoSession session;
+  Region r{{{{0, 0}, {3, -0.2}, {4.1, 1.7}, {2.2, 3.3}, {-0.4, 2.1}}}, {}, {}};
+  const double inner[][2] = {{1.13, 0.71}, {2.41, 0.93}, {1.77, 1.89}, {0.62, 1.52}, {3.05, 1.61}, {2.02, 2.51}};
+  for (const auto& p : inner)
+    r.points.push_back({p[0], p[1]});
+  ASSERT_EQ(Build({r}, 0, 0), 0);
+  const Mesh m = ReadMesh(0);
+  const Quality q = Measure(m);
+  EXPECT_EQ(q.delaunayEdges, q.interiorEdges);
+  const int n = static_cast<int>(m.nodes.size());
+  EXPECT_EQ(n, 11); // no spacing: no boundary points
+  EXPECT_EQ(q.triangles, 2 * n - 2 - 5);
+  EXPECT_NEAR(q.area, RegionArea(r), 1e-13);
+}
+
+// A 10 m square, an inner vertex at every tenth: every node co-circular
+// with its neighbours, half a cell each triangle.
+TEST(MeshExport, CoCircularGridWithoutRefinement)
+{
+  GeoSession session;
+  Region r{{Square(0, 0, 10)}, {}, {}};
+  for (int i = 1; i < 100; ++i)
+    for (int j = 1; j < 100; ++j)
+      r.points.push_back({i / 10.0, j / 10.0});
+  ASSERT_EQ(Build({r}, 0.1, 0), 0);
+  const Quality q = Measure(ReadMesh(0));
+  EXPECT_EQ(q.triangles, 20000);
+  EXPECT_TRUE(q.conforming);
+  EXPECT_TRUE(q.positive);
+  EXPECT_NEAR(q.area, 100, 1e-10);
+}
+
+// Internal lines and points become mesh edges and nodes.
+TEST(MeshExport, InternalLinesAndPointsAreInTheMesh)
+{
+  GeoSession session;
+  Region r{{Square(0, 0, 2)}, {{{0.5, 0.5}, {1.5, 1.3}}}, {{1.2, 0.4}}};
+  ASSERT_EQ(Build({r}, 0.2, 1), 0);
+  const Mesh m = ReadMesh(0);
+  const Quality q = Measure(m);
+  EXPECT_TRUE(q.conforming);
+  EXPECT_NEAR(q.area, 4, 1e-12);
+  EXPECT_NE(std::find(m.nodes.begin(), m.nodes.end(), Point{1.2, 0.4}), m.nodes.end());
+  int count = 0;
+  ASSERT_EQ(MeshAPI_GetBoundaryNumNode(4, 5, &count), 0);
+  std::vector<int> line(static_cast<size_t>(count));
+  ASSERT_EQ(MeshAPI_GetBoundaryConnection(4, 5, line.data(), count, 0), 0);
+  // Consecutive line nodes are joined by mesh sides, on the line.
+  std::set<std::pair<int, int>> sides;
+  for (const auto& f : m.faces)
+    for (size_t k = 0; k < f.size(); ++k)
+      sides.insert(std::minmax(f[k], f[(k + 1) % f.size()]));
+  for (int i = 0; i + 1 < count; ++i) {
+    EXPECT_TRUE(sides.count(std::minmax(line[i], line[i + 1])));
+    EXPECT_NEAR(static_cast<double>(Cross({0.5, 0.5}, {1.5, 1.3}, m.nodes[line[i]])), 0, 1e-12);
+  }
+}
+
+// Two regions on either side of a shared boundary: the same nodes along it,
+// with the same global numbers, and one generated model.
+TEST(MeshExport, SharedBoundaryIsNodeForNodeTheSame)
+{
+  GeoSession session;
+  Region left{{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, {}, {}};
+  Region right{{{{1, 0}, {2.5, 0}, {2.5, 1}, {1, 1}}}, {}, {}};
+  ASSERT_EQ(Build({left, right}, 0.15, 1), 0);
+  const Mesh a = ReadMesh(0), b = ReadMesh(1);
+  std::vector<double> ya, yb;
+  std::set<int> ga, gb;
+  for (size_t i = 0; i < a.nodes.size(); ++i)
+    if (a.nodes[i][0] == 1) {
+      ya.push_back(a.nodes[i][1]);
+      ga.insert(a.global[i]);
+    }
+  for (size_t i = 0; i < b.nodes.size(); ++i)
+    if (b.nodes[i][0] == 1) {
+      yb.push_back(b.nodes[i][1]);
+      gb.insert(b.global[i]);
+    }
+  std::sort(ya.begin(), ya.end());
+  std::sort(yb.begin(), yb.end());
+  EXPECT_EQ(ya, yb);
+  EXPECT_EQ(ga, gb);
+  EXPECT_GE(ya.size(), 8u);
+  // Vertices 1 (1,0) and 2 (1,1): the boundary's nodes in order.
+  int count = 0;
+  ASSERT_EQ(MeshAPI_GetBoundaryNumNode(1, 2, &count), 0);
+  EXPECT_EQ(count, static_cast<int>(ya.size()));
+  std::vector<int> global(static_cast<size_t>(count));
+  ASSERT_EQ(MeshAPI_GetBoundaryConnection(1, 2, global.data(), count, 1), 0);
+  EXPECT_EQ(global.front(), 1);
+  EXPECT_EQ(global.back(), 2);
+  int wrong = count + 1;
+  std::vector<int> untouched(static_cast<size_t>(count + 1), -7);
+  EXPECT_EQ(MeshAPI_GetBoundaryConnection(1, 2, untouched.data(), wrong, 1), 1012);
+  EXPECT_EQ(untouched[0], -7);
+  // The generated model: every node once, every face a plate.
+  int nodes = 0, plates = 0;
+  ASSERT_EQ(ModelAPI_NumElement(0, &nodes), 0);
+  ASSERT_EQ(ModelAPI_NumElement(2, &plates), 0);
+  EXPECT_EQ(nodes, static_cast<int>(a.nodes.size() + b.nodes.size() - ya.size()));
+  EXPECT_EQ(plates, static_cast<int>(a.faces.size() + b.faces.size()));
+  // A second build and a regeneration give the same model.
+  ASSERT_EQ(MeshAPI_BuildAll(1), 0);
+  ASSERT_EQ(GeoAPI_GenerateFem(), 0);
+  int nodes2 = 0, plates2 = 0;
+  ASSERT_EQ(ModelAPI_NumElement(0, &nodes2), 0);
+  ASSERT_EQ(ModelAPI_NumElement(2, &plates2), 0);
+  EXPECT_EQ(nodes2, nodes);
+  EXPECT_EQ(plates2, plates);
+}
+
+// Quadrilaterals: a triangle gives 7 nodes and 3 faces; a refined L gives
+// convex quadrilaterals only, boundary nodes where they were.
+TEST(MeshExport, QuadrilateralPasses)
+{
+  {
+    GeoSession session;
+    ASSERT_EQ(Build({Region{{{{0, 0}, {1, 0}, {0, 1}}}, {}, {}}}, 0, 32), 0);
+    const Mesh m = ReadMesh(0);
+    EXPECT_EQ(m.nodes.size(), 7u);
+    EXPECT_EQ(m.faces.size(), 3u);
+    EXPECT_NEAR(Measure(m).area, 0.5, 1e-15);
+  }
+  {
+    GeoSession session;
+    ASSERT_EQ(Build({Region{{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, {}, {}}}, 0, 32), 0);
+    const Mesh m = ReadMesh(0);
+    EXPECT_EQ(m.nodes.size(), 11u);
+    EXPECT_EQ(m.faces.size(), 6u);
+  }
+  GeoSession session;
+  const Region l{{{{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}}, {}, {}};
+  ASSERT_EQ(Build({l}, 0.2, 1 | 8), 0);
+  const Mesh m = ReadMesh(0);
+  const Quality q = Measure(m);
+  EXPECT_TRUE(q.conforming);
+  EXPECT_TRUE(q.positive);
+  EXPECT_NEAR(q.area, 3, 1e-12);
+  for (const auto& f : m.faces)
+    EXPECT_EQ(f.size(), 4u);
+  // Rim nodes lie on the outline, spaced as the triangles' halves.
+  for (const auto& s : q.rim) {
+    for (int v : s) {
+      const Point& p = m.nodes[v];
+      const bool onOutline = p[0] == 0 || p[1] == 0 || p[0] == 2 || p[1] == 2 || (p[0] == 1 && p[1] >= 1) ||
+                             (p[1] == 1 && p[0] >= 1);
+      EXPECT_TRUE(onOutline) << p[0] << " " << p[1];
+    }
+  }
+  // Eight-node quadrilaterals: a midside node per side, shared.
+  ASSERT_EQ(MeshAPI_BuildAll(32 | 16), 0);
+  int count = 0, nodes[8];
+  ASSERT_EQ(ModelAPI_ElemConnection(2, 0, &count, nodes), 0);
+  EXPECT_EQ(count, 8);
+}
+
+struct Hostile {
+  const char* name;
+  std::vector<Region> regions;
+  double h;
+  int flags;
+  int code;
+};
+
+// Bad input ends with its code, quickly, and leaves no mesh behind.
+TEST(MeshExport, BadInputEndsWithItsCode)
+{
+  const Loop square = Square(0, 0, 1);
+  const std::vector<Hostile> cases = {
+      {"bow-tie", {{{{{0, 0}, {1, 1}, {1, 0}, {0, 1}}}, {}, {}}}, 0.1, 1, 2001},
+      {"vertex twice", {{{{{0, 0}, {2, 0}, {1, 1}, {2, 2}, {0, 2}, {1, 1}}}, {}, {}}}, 0.1, 1, 2001},
+      {"crossing loops", {{{square, Square(0.5, 0.5, 1, true)}, {}, {}}}, 0.1, 1, 2001},
+      {"touching loops", {{{square, {{1, 0.5}, {0.5, 0.4}, {0.5, 0.6}}}, {}, {}}}, 0.1, 1, 2001},
+      {"zero-length side", {{{{{0, 0}, {1, 0}, {1, 1e-9}, {1, 1}, {0, 1}}}, {}, {}}}, 0.1, 1, 1015},
+      {"spacing 0", {{{square}, {}, {}}}, 0, 1, 1013},
+      {"spacing -1", {{{square}, {}, {}}}, -1, 1, 1013},
+      {"spacing 1e-6 on 50 m", {{{Square(0, 0, 50)}, {}, {}}}, 1e-6, 1, 1013},
+      {"spacing 1e-6 on 50 m, unrefined", {{{Square(0, 0, 50)}, {}, {}}}, 1e-6, 0, 1013},
+      {"counter-clockwise hole", {{{Square(0, 0, 3), Square(1, 1, 1)}, {}, {}}}, 0.2, 1, 2002},
+      {"open polyline alone", {{{}, {{{0, 0}, {1, 0}, {1, 1}}}, {}}}, 0.2, 1, 2002},
+      {"inner vertex outside", {{{square}, {}, {{2, 2}}}}, 0.2, 1, 2003},
+      {"no loop", {{{}, {}, {{0.5, 0.5}}}}, 0.2, 1, 2000},
+  };
+  for (const Hostile& c : cases) {
+    SCOPED_TRACE(c.name);
+    GeoSession session;
+    EXPECT_EQ(Build(c.regions, c.h, c.flags), c.code);
+    int n = 0;
+    EXPECT_EQ(MeshAPI_GetNumCoord(0, &n), 1007);
+    EXPECT_EQ(GeoAPI_GenerateFem(), 1006);
+  }
+  // A second region fine, the first bad: the build stops at once.
+  GeoSession session;
+  EXPECT_EQ(Build({Region{{{{0, 0}, {1, 1}, {1, 0}, {0, 1}}}, {}, {}}, Region{{Square(3, 0, 1)}, {}, {}}}, 0.2, 1),
+            2001);
+}
+
+// Export codes, one row each.
+TEST(MeshExport, ExportCodes)
+{
+  int n = 0, a = 0, b = 0, c = 0;
+  SVertexCoord v;
+  SMeshCoord mc;
+  SMeshConnection conn;
+  int vertices[4] = {0, 1, 2, 3};
+  {
+    GeoSession session;
+    EXPECT_EQ(GeoAPI_NumElement(1, &n), 1001);
+    EXPECT_EQ(GeoAPI_SetNumElement(1, 3), 1001);
+    EXPECT_EQ(GeoAPI_SetNumElement(0, -1), 1002);
+    EXPECT_EQ(GeoAPI_SetNumElement(0, 1000000000), 1002);
+    EXPECT_EQ(GeoAPI_NumElement(0, &n), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(MeshAPI_BuildAll(1), 1005);
+    EXPECT_EQ(GeoAPI_SurfaceToLoop(), 1005);
+    ASSERT_EQ(GeoAPI_SetNumElement(0, 4), 0);
+    EXPECT_EQ(GeoAPI_SetVertexCoord(4, &v), 1002);
+    EXPECT_EQ(GeoAPI_VertexCoord(-1, &v), 1002);
+    ASSERT_EQ(GeoAPI_SetNumElement(2, 1), 0);
+    EXPECT_EQ(GeoAPI_AddLoop2(1, 4, vertices, 1, nullptr), 1002);
+    EXPECT_EQ(GeoAPI_AddLoop2(0, 0, vertices, 1, nullptr), 1003);
+    int badVertices[3] = {0, 1, 9};
+    EXPECT_EQ(GeoAPI_AddLoop2(0, 3, badVertices, 1, nullptr), 1002);
+    EXPECT_EQ(GeoAPI_AddLoop(0, 3, badVertices, 1, nullptr), 1002);
+    int same[2] = {1, 1};
+    EXPECT_EQ(GeoAPI_AddLoop2(0, 2, same, 1, nullptr), 1014);
+    EXPECT_EQ(GeoAPI_GetRegionLoop(0, &a, &b, &c), 0);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(GeoAPI_GetRegionLoop(1, &a, &b, &c), 1002);
+    EXPECT_EQ(GeoAPI_GetLoop(0, 0, nullptr, vertices, &c), 1016);
+    EXPECT_EQ(GeoAPI_AddProperty(1, &a, &b), 1);
+    EXPECT_EQ(GeoAPI_SetElementProperty(2, 0, 0), 1010);
+    EXPECT_EQ(GeoAPI_SetElementProperty(3, 0, 0), 1001);
+    EXPECT_EQ(GeoAPI_GenerateFem(), 1006);
+    EXPECT_EQ(MeshAPI_GetNumCoord(0, &n), 1007);
+    EXPECT_EQ(MeshAPI_GetNumElement(1, &n), 1002);
+    EXPECT_EQ(MeshAPI_Init(0), 1);
+    EXPECT_EQ(MeshAPI_Smooth(0, nullptr), 0);
+    // The inner vertex at one already there.
+    int one = 2;
+    EXPECT_EQ(GeoAPI_AddLoop2(0, 1, &one, 1, nullptr), 0);
+    EXPECT_EQ(GeoAPI_AddLoop2(0, 1, &one, 1, nullptr), 1015);
+    EXPECT_EQ(ModelAPI_Init(), 2);
+  }
+  // A model of ModelAPI_Init: 1000, and GeoAPI_Close leaves it alone.
+  ASSERT_EQ(ModelAPI_Init(), 0);
+  EXPECT_EQ(GeoAPI_Init(), 1000);
+  EXPECT_EQ(GeoAPI_Close(), 0);
+  EXPECT_EQ(ModelAPI_IsValid(), 0);
+  ASSERT_EQ(ModelAPI_Close(), 0);
+  {
+    GeoSession session;
+    ASSERT_EQ(Build({Region{{Square(0, 0, 1)}, {}, {}}}, 0.5, 1), 0);
+    EXPECT_EQ(MeshAPI_GetCoord(0, 1000, &mc), 1008);
+    EXPECT_EQ(MeshAPI_GetConnection(0, -1, &conn, 0), 1009);
+    EXPECT_EQ(MeshAPI_GetBoundaryNumNode(0, 2, &n), 1011);
+    EXPECT_EQ(MeshAPI_GetBoundaryNumNode(0, 0, &n), 0);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(MeshAPI_GetBoundaryNumNode(0, 9, &n), 1002);
+    EXPECT_EQ(GeoAPI_GetLoop(0, 0, nullptr, vertices, &c), 0);
+    EXPECT_EQ(vertices[3], 3);
+    EXPECT_EQ(ModelAPI_IsValid(), 2);
+  }
+  EXPECT_EQ(ModelAPI_IsValid(), 3);
+}
+
+// Surfaces: a square less an inner one meshes with a hole; converting
+// twice adds nothing.
+TEST(MeshExport, SurfaceWithAHole)
+{
+  GeoSession session;
+  const double xy[8][2] = {{0, 0}, {3, 0}, {3, 3}, {0, 3}, {1, 1}, {1, 2}, {2, 2}, {2, 1}};
+  ASSERT_EQ(GeoAPI_SetNumElement(0, 8), 0);
+  for (int i = 0; i < 8; ++i) {
+    SVertexCoord c(xy[i][0], xy[i][1], 0, 0.25);
+    ASSERT_EQ(GeoAPI_SetVertexCoord(i, &c), 0);
+  }
+  ASSERT_EQ(GeoAPI_SetNumElement(2, 1), 0);
+  int outer[4] = {0, 1, 2, 3}, inner[4] = {4, 5, 6, 7};
+  ASSERT_EQ(GeoAPI_AddLoop(0, 4, outer, 1, nullptr), 0);
+  ASSERT_EQ(GeoAPI_AddLoop(0, 4, inner, 1, nullptr), 0);
+  ASSERT_EQ(GeoAPI_SurfaceToLoop(), 0);
+  int loops = 0, largest = 0, flag = 0;
+  ASSERT_EQ(GeoAPI_GetRegionLoop(0, &loops, &largest, &flag), 0);
+  EXPECT_EQ(loops, 2);
+  ASSERT_EQ(MeshAPI_BuildAll(1), 0);
+  ASSERT_EQ(GeoAPI_GetRegionLoop(0, &loops, &largest, &flag), 0);
+  EXPECT_EQ(loops, 2);
+  const Quality q = Measure(ReadMesh(0));
+  EXPECT_NEAR(q.area, 8, 1e-12);
+  EXPECT_TRUE(q.conforming);
+}
+
+} // namespace
+
+namespace {
+
+// Region properties and load cases reach the generated model: the plates
+// of the region refer to the plate property, the case keeps its name.
+TEST(MeshExport, PropertiesAndCasesReachTheGeneratedModel)
+{
+  GeoSession session;
+  int id = -1, index = -1;
+  ASSERT_EQ(GeoAPI_AddProperty(2, &id, &index), 0);
+  ASSERT_EQ(GeoAPI_AddProperty(2, &id, &index), 0);
+  EXPECT_EQ(index, 1);
+  double section[20] = {0.25, 0.25}, material[128] = {3e10, 0.2};
+  EXPECT_EQ(GeoAPI_SetRegionProperty(2, section, material), 1010);
+  ASSERT_EQ(GeoAPI_SetRegionProperty(1, section, material), 0);
+  ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
+  EXPECT_EQ(GeoAPI_SetLoadCaseName(1, "x"), 17);
+  ASSERT_EQ(GeoAPI_SetLoadCaseName(0, "Peso proprio"), 0);
+  double x[2] = {0, 100}, y[2] = {1, 0.5};
+  EXPECT_EQ(GeoAPI_AddTable(7, 2, x, y, &index), 22);
+  EXPECT_EQ(GeoAPI_SetPropertyTable(2, 1, 0, 0), 23);
+  ASSERT_EQ(GeoAPI_AddTable(0, 2, x, y, &index), 0);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(GeoAPI_SetPropertyTable(2, 0, 0, 0), 16); // no plate property yet
+  EXPECT_EQ(GeoAPI_SetPropertyTable(1, 1, 0, 0), 16);
+  EXPECT_EQ(GeoAPI_SetPropertyTable(3, 1, 0, 0), 1001);
+  ASSERT_EQ(GeoAPI_SetPropertyTable(2, 1, 0, 0), 0);
+  std::vector<Point> square = Square(0, 0, 1);
+  ASSERT_EQ(GeoAPI_SetNumElement(0, 4), 0);
+  for (int i = 0; i < 4; ++i) {
+    SVertexCoord c(square[i][0], square[i][1], 0, 0.5);
+    ASSERT_EQ(GeoAPI_SetVertexCoord(i, &c), 0);
+  }
+  ASSERT_EQ(GeoAPI_SetNumElement(2, 1), 0);
+  int loop[4] = {0, 1, 2, 3};
+  ASSERT_EQ(GeoAPI_AddLoop2(0, 4, loop, 1, nullptr), 0);
+  EXPECT_EQ(GeoAPI_SetElementProperty(2, 1, 1), 1002);
+  ASSERT_EQ(GeoAPI_SetElementProperty(2, 0, 1), 0);
+  ASSERT_EQ(MeshAPI_BuildAll(1), 0);
+  int count = 0, property = -1;
+  ASSERT_EQ(ModelAPI_NumProperty(2, &count), 0);
+  EXPECT_EQ(count, 1);
+  ASSERT_EQ(ModelAPI_ElementProperty(2, 0, &property), 0);
+  EXPECT_EQ(property, 0);
+  double readSection[20] = {}, readMaterial[128] = {};
+  ASSERT_EQ(ModelAPI_PlateProperty(0, readSection, readMaterial), 0);
+  EXPECT_EQ(readSection[0], 0.25);
+  EXPECT_EQ(readMaterial[0], 3e10);
+  ASSERT_EQ(ModelAPI_NumLoadCase(&count), 0);
+  EXPECT_EQ(count, 1);
+  char name[64] = {};
+  double data[8] = {};
+  ASSERT_EQ(ModelAPI_LoadCaseData(0, name, sizeof name, data), 0);
+  EXPECT_STREQ(name, "Peso proprio");
+  // The generated model as an exchange file: its nodes and plates.
+  EXPECT_EQ(GeoAPI_ExportFemModel("/nonexistent/model.txt", 0), 5);
+  const std::string path = ::testing::TempDir() + "generated_model.txt";
+  ASSERT_EQ(GeoAPI_ExportFemModel(path.c_str(), 0), 0);
+  std::ifstream in(path);
+  std::string line;
+  int nodeLines = 0;
+  while (std::getline(in, line))
+    nodeLines += line.find("Node ") != std::string::npos && line.find_first_not_of(' ') == line.find("Node ");
+  int nodes = 0;
+  ASSERT_EQ(ModelAPI_NumElement(0, &nodes), 0);
+  EXPECT_EQ(nodeLines, nodes);
+  std::remove(path.c_str());
+}
+
+} // namespace
+
+namespace {
+
+// A geometric text file read through the exports; its hole turns
+// counter-clockwise, which the build refuses.
+TEST(MeshExport, GeometricFileLoadsAndIsChecked)
+{
+  GeoSession session;
+  EXPECT_EQ(GeoAPI_Load("/nonexistent/plate.txt"), 4);
+  const std::string path = std::string(MIRANDEL_TEST_DATA) + "/solver/geometric/PlateWithHole.txt";
+  ASSERT_EQ(GeoAPI_Load(path.c_str()), 0);
+  int count = 0, loops = 0, largest = 0, flag = 0;
+  ASSERT_EQ(GeoAPI_NumElement(0, &count), 0);
+  EXPECT_EQ(count, 8);
+  ASSERT_EQ(GeoAPI_GetRegionLoop(0, &loops, &largest, &flag), 0);
+  EXPECT_EQ(loops, 2);
+  EXPECT_EQ(largest, 4);
+  int vertices[4] = {};
+  int kind = -1;
+  ASSERT_EQ(GeoAPI_GetLoop(0, 1, nullptr, vertices, &kind), 0);
+  EXPECT_EQ(vertices[0], 4);
+  EXPECT_EQ(vertices[2], 6);
+  EXPECT_EQ(MeshAPI_BuildAll(1), 2002);
+}
+
+} // namespace
