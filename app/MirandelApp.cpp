@@ -18,6 +18,7 @@
 #include "platform/ui/DocView.h"
 #include "platform/ui/StatusBar.h"
 #include "rcsection/ConcreteSection.h"
+#include "rcsection/DomainServices.h"
 #include "sections/GeometryClassManager.h"
 #include "slab/Model.h"
 #include "slab/SlabCatalogues.h"
@@ -54,6 +55,9 @@ bool CMirandelApp::InitInstance()
   CreateGeometryClassManager();
   CreateMaterialClassManager();
   RegisterConcreteSectionClasses();
+  // The pier check reads the moment-curvature surface of the section's
+  // resistance domain.
+  RegisterResistanceDomainServices();
 
   m_frame = new CMainFrame("Mirandel-" + version);
   SetMainWnd(m_frame);
