@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kNode = 0, kBeam = 1, kPlate = 2;
-constexpr int kDx = 0, kDy = 1, kDz = 2, kRx = 3, kRy = 4, kRz = 5;
+constexpr int kDx = 0, kDy = 1, kDz = 2, kRx = 3, kRz = 5;
 constexpr int kNaturalFrequency = 2;
 constexpr double kModulus = 2e11, kSteel = 7850.0;
 
