@@ -107,6 +107,7 @@ public:
   void GetRestraintLines(double length, std::vector<std::pair<T3DPoint, T3DPoint>>& translations,
                          std::vector<std::pair<T3DPoint, T3DPoint>>& rotations, const TTrfMatrix* frame) const;
   // The window position of the node is in the fence: 1 and its position.
+  using TEntity::IntersectsFence;
   int IntersectsFence(const T2DBox& fence, const T2DPoint& windowPoint, T3DPoint* out) const;
 
   double x = 0, y = 0, z = 0;
