@@ -11,8 +11,24 @@ struct SNodeStyle {
   int flags = 0;
 };
 
+struct SPlateStyle {
+  // Bit 0 element numbers, bit 1 property numbers, bit 4 outlines.
+  int flags = 0x10;
+  std::uint32_t colour = 0xFF0000;
+  std::uint32_t outlineColour = 0;
+};
+
+struct SBrickStyle {
+  // Bit 0 element numbers, bit 1 property numbers, bit 2 edges.
+  int flags = 4;
+  std::uint32_t faceColour = 0xFF0000;
+  std::uint32_t edgeColour = 0;
+};
+
 class CFemViewSetting {
 public:
+  SPlateStyle m_plateStyle;
+  SBrickStyle m_brickStyle;
   SNodeStyle m_nodeStyle;
   int m_hideAll = 0;
   double m_deformationScale = 0.0;

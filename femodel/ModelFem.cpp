@@ -20,8 +20,6 @@
 IMPLEMENT_SERIAL(TModelFem, CObject, 1)
 IMPLEMENT_SERIAL(TPlateProperty, TCatElement, 1)
 IMPLEMENT_SERIAL(TBrickProperty, TCatElement, 1)
-IMPLEMENT_DYNAMIC(TPlate, TFemEntity)
-IMPLEMENT_DYNAMIC(TBrick, TFemEntity)
 IMPLEMENT_DYNAMIC(TFilterFem, CObject)
 
 namespace {
