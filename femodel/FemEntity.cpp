@@ -4,7 +4,10 @@
 
 #include "femodel/CombiManager.h"
 #include "femodel/FemAttribute.h"
+#include "femodel/FemViewSetting.h"
 #include "femodel/Force.h"
+#include "graphics/DoubleDC.h"
+#include "graphics/DrawHelpers.h"
 #include "femodel/ModelFem.h"
 #include "foundation/Units.h"
 #include "platform/core/Archive.h"
@@ -12,7 +15,6 @@
 IMPLEMENT_SERIAL(TFemEntity, TEntity, 1)
 IMPLEMENT_SERIAL(TNode, TFemEntity, 1)
 IMPLEMENT_SERIAL(TCoordSystem, TParameter, 1)
-IMPLEMENT_DYNAMIC(TFemAttribute, CObject)
 
 TFemEntity::TFemEntity() = default;
 
@@ -158,6 +160,35 @@ int TNode::GetInfoLines(std::vector<std::string>* lines) const
   char text[160];
   std::snprintf(text, sizeof text, "Nodo: %d (%lf, %lf, %lf)", GetNumber() + 1, x, y, z);
   lines->push_back(text);
+  return 1;
+}
+
+int TNode::DrawNode(TDoubleDC* dc, const CFemViewSetting* settings)
+{
+  if (!settings)
+    return 0;
+  const SNodeStyle& style = settings->m_nodeStyle;
+  if (settings->m_hideAll || (style.flags & 4))
+    return 1;
+  TEntity::Draw(dc, 0);
+  T3DPoint p = ScaleVector3D(GetDisplayUnitFactor(0), GetPosition());
+  if (settings->m_deformationScale != 0) {
+    double d[3] = {0, 0, 0};
+    GetDisplacement(d);
+    p = p.Add(ScaleVector3D(settings->m_deformationScale, T3DPoint(d[0], d[1], d[2])));
+  }
+  if ((style.flags & 2) || IsVisible()) {
+    dc->SetColor(1, style.colour);
+    DrawPointMarker(dc, p, style.markerType);
+    if (style.flags & 1) {
+      dc->SetTextAlign(0);
+      dc->SetColor(3, 0xFF000000);
+      dc->DrawText(p, " N" + std::to_string(GetNumber() + 1));
+    }
+    TFemNodeRestraint restraint;
+    restraint.SetOwner(this);
+    restraint.Draw(dc, settings);
+  }
   return 1;
 }
 

@@ -91,6 +91,9 @@ public:
   int IsDrawable() const override { return NodeDisplayFlags() & 1; }
   void GetEndPoint(T3DPoint& point, int) const override { point = GetPosition(); }
   int GetInfoLines(std::vector<std::string>* lines) const override;
+  // Marker, number label and restraints in the view's node style: 0
+  // without settings.
+  int DrawNode(class TDoubleDC* dc, const CFemViewSetting* settings);
 
   T3DPoint GetPosition() const { return {x, y, z}; }
   void SetPosition(const T3DPoint& p)

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "femodel/FemAttribute.h"
 
 struct SNodeStyle {
   std::uint32_t colour = 0;
@@ -35,4 +38,9 @@ public:
   int m_hideLoads = 0;
   // The index of the load case whose loads are drawn.
   int m_loadCaseShown = 0;
+  // Per entity kind, one display record per registered attribute type.
+  std::vector<SFemAttrView> m_attrViews[4];
+
+  // Copies the registered types' records (the settings of a new view).
+  void CopyAttributeRecords();
 };

@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as the finite-element model's records: the whole
 // model record of a project, its load-case manager, a beam property, a
-// node, a beam and a coordinate system. A damaged record may be refused
+// node, a beam, a coordinate system and an attribute chain. A damaged record may be refused
 // with an archive exception, never crash, hang or leak, and a refused model
 // leaves the current model, filter and vertical direction as they were.
 #include <cstddef>
@@ -10,6 +10,7 @@
 
 #include "femodel/Beam.h"
 #include "femodel/BeamProperty.h"
+#include "femodel/FemAttribute.h"
 #include "femodel/CombiManager.h"
 #include "femodel/FemClassManager.h"
 #include "femodel/FemEntity.h"
@@ -81,7 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   SetGlobalDocument(&document);
   // The first byte chooses the reader, the second the file version.
-  const int mode = data[0] % 6;
+  const int mode = data[0] % 7;
+  // Attribute chains name their classes through a manager.
+  static const CRuntimeClass* const attributes[] = {RUNTIME_CLASS(TFemAttribute)};
+  if (!GetClassManager(41))
+    RegisterClassManager(41, 0x010101, attributes);
   static const int versions[] = {0x080301, 0x080215, 0x063030, 0x061012, 0x041125, 0x031130};
   GetFemClassManager()->SetFileVersion(versions[data[1] % 6]);
   const std::vector<std::uint8_t> bytes(data + 2, data + size);
@@ -125,6 +130,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 4: {
       TBeam beam;
       beam.Serialize(ar);
+      break;
+    }
+    case 6: {
+      TFemAttribute head;
+      head.Serialize(ar);
+      TFemAttribute::DeleteChain(head.m_next);
+      head.m_next = nullptr;
       break;
     }
     default: {
