@@ -7,9 +7,15 @@
 
 #include "femodel/BeamProperty.h"
 #include "femodel/FemClassManager.h"
+#include "femodel/FemViewSetting.h"
 #include "femodel/FilterFem.h"
 #include "femodel/ModelFem.h"
+#include "foundation/NumString.h"
+#include "foundation/Part.h"
 #include "foundation/TraceOutput.h"
+#include "foundation/Units.h"
+#include "graphics/DoubleDC.h"
+#include "sections/Section.h"
 #include "platform/core/Archive.h"
 
 IMPLEMENT_SERIAL(TBeam, TFemEntity, 1)
@@ -236,20 +242,111 @@ int TBeam::GetResultsAt(double values[6], double x) const
   for (int i = 0; i < 6; ++i)
     values[i] = 0;
   TFilterFem* filter = GetCurrentFilterFem();
-  return filter ? filter->GetBeamResultsAt(*this, x, values) : 0;
+  if (!filter || !filter->IsResultFileOpen())
+    return 0;
+  return filter->ReadBeamValuesAt(*this, x, values);
 }
 
 int TBeam::GetInfoLines(std::vector<std::string>* lines) const
 {
-  char text[200];
-  std::snprintf(text, sizeof text, "Trave: %d  Nodi: %d - %d  Lunghezza: %g", GetNumber() + 1, m_startNode + 1,
-                m_endNode + 1, m_length);
+  char text[300];
+  std::snprintf(text, sizeof text, "Beam  : %d", GetNumber() + 1);
   lines->push_back(text);
+  const TBeamProperty* property = GetProperty();
+  std::snprintf(text, sizeof text, "Prop  : %d (%s)", property ? property->m_number : -1,
+                property ? property->m_name.c_str() : "");
+  lines->push_back(text);
+  lines->push_back("Gruppo: " + (GetPart() ? GetPart()->GetName() : std::string()));
+  std::snprintf(text, sizeof text, "Nodi  : %d,%d", m_startNode + 1, m_endNode + 1);
+  lines->push_back(text);
+  CNumString length(0);
+  length.SetValue(m_length * GetDisplayUnitFactor(0));
+  lines->push_back("Lungh.: " + static_cast<const std::string&>(length) + " " + GetAppUnitTables().display[0].symbol);
+  return 1;
+}
+
+int TBeam::VerifySectionAt(const std::string& component, double x, const T2DPoint& point, double& value)
+{
+  double forces[6];
+  if (!GetResultsAt(forces, x))
+    return 1;
+  TSection* section = GetSection();
+  if (!section)
+    return 256;
+  return section->GetStressAtPoint(component, forces, point, value);
+}
+
+void TBeam::GetDisplayEndPoints(T3DPoint& p0, T3DPoint& p1) const
+{
+  const double v = GetDisplayUnitFactor(0);
+  GetEndPoint(p0, 0);
+  GetEndPoint(p1, 1);
+  p0 = ScaleVector3D(v, p0);
+  p1 = ScaleVector3D(v, p1);
+}
+
+int TBeam::DrawBeam(TDoubleDC* dc, int mode, const CFemViewSetting* settings)
+{
+  if (!IsVisible() || (settings && (settings->m_beamStyle.flags & 0x80)))
+    return 0;
+  const double v = GetDisplayUnitFactor(0);
+  T3DPoint p0, p1;
+  GetDisplayEndPoints(p0, p1);
+  if ((settings && settings->m_simplifiedDrawing) || (mode & 0x200)) {
+    dc->DrawLine(p0, p1);
+    return 1;
+  }
+  TEntity::Draw(dc, mode);
+  // Offsets move the drawn line off the node line along axes 1 and 2.
+  const T3DPoint shift = ScaleVector3D(v * m_offsets.x, m_axes[0]).Add(ScaleVector3D(v * m_offsets.y, m_axes[1]));
+  dc->DrawLine(p0.Add(shift), p1.Add(shift));
+  dc->SetLineType(0);
+  const int flags = settings ? settings->m_beamStyle.flags : 0;
+  const T3DPoint mid = ScaleVector3D(0.5, p0.Add(p1));
+  if (flags & 3)
+    dc->SetColor(3, 0xFF000000);
+  if (flags & 1) {
+    dc->SetTextAlign(8);
+    dc->DrawText(mid, " A" + std::to_string(GetNumber() + 1));
+  }
+  if (flags & 2) {
+    dc->SetTextAlign(0);
+    dc->DrawText(mid, " P" + std::to_string(GetPropertyNumber()));
+  }
+  if (GetForces())
+    DrawForces(dc, settings);
+  NotifyAttributes(dc, settings);
+  return 1;
+}
+
+int TBeam::CrossesWindowSegment(const T2DPoint& a, const T2DPoint& b,
+                                const std::function<T2DPoint(const T3DPoint&)>& toWindow, T3DPoint* point) const
+{
+  T3DPoint p0, p1;
+  GetDisplayEndPoints(p0, p1);
+  const T2DPoint w0 = toWindow(p0), w1 = toWindow(p1);
+  const double rx = w1.x - w0.x, ry = w1.y - w0.y, sx = b.x - a.x, sy = b.y - a.y;
+  const double denominator = rx * sy - ry * sx;
+  if (std::fabs(denominator) < 1e-10)
+    return 0;
+  const double t = ((a.x - w0.x) * sy - (a.y - w0.y) * sx) / denominator;
+  const double u = ((a.x - w0.x) * ry - (a.y - w0.y) * rx) / denominator;
+  if (t < 0 || t > 1 || u < 0 || u > 1)
+    return 0;
+  if (point)
+    *point = p0.Add(ScaleVector3D(t, p1.Subtract(p0)));
   return 1;
 }
 
 void TBeam::CopyFrom(const TBeam& other)
 {
+  // A property with the other's number exists afterwards; the index is
+  // the other's, as the two beams share the model.
+  if (TModelFem* model = GetCurrentModelFem())
+    if (const TBeamProperty* property = other.GetProperty())
+      model->AddBeamProperty(property->m_number);
+  SetNumber(other.GetNumber());
+  SetStoredNumber(other.GetStoredNumber());
   m_startNode = other.m_startNode;
   m_endNode = other.m_endNode;
   m_refNode = other.m_refNode;

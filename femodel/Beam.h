@@ -3,6 +3,8 @@
 // its local axes and direction cosines.
 #pragma once
 
+#include <functional>
+
 #include "femodel/FemEntity.h"
 
 class TBeamProperty;
@@ -53,6 +55,15 @@ public:
   void ComputeRotationMatrix();
   void GetRotationMatrix(double out[9]) const;
   int GetOrientationSign() const;
+  // The six forces at x through the section: 1 when they cannot be had,
+  // 256 without a section, else the section's stress at the point.
+  virtual int VerifySectionAt(const std::string& component, double x, const T2DPoint& point, double& value);
+  // Line, labels, loads and attributes: 0 for a beam that is not drawn.
+  int DrawBeam(class TDoubleDC* dc, int mode, const CFemViewSetting* settings);
+  // Whether a window segment crosses the beam as the mapping shows it, and
+  // the model point there.
+  int CrossesWindowSegment(const T2DPoint& a, const T2DPoint& b, const std::function<T2DPoint(const T3DPoint&)>& toWindow,
+                           T3DPoint* point) const;
   // Twelve ints, 1 for a fixed freedom.
   void GetFixityFlags(int out[12]) const;
   void CopyFrom(const TBeam& other);
@@ -69,6 +80,10 @@ public:
   double m_length = 0.0;
   T3DPoint m_axes[3];
   double m_cosines[9] = {};
+
+private:
+  // The end points in display lengths.
+  void GetDisplayEndPoints(T3DPoint& p0, T3DPoint& p1) const;
 };
 
 // Removes every later record equal (exactly) to an earlier one, keeping

@@ -28,8 +28,20 @@ struct SBrickStyle {
   std::uint32_t edgeColour = 0;
 };
 
+struct SBeamStyle {
+  // 1 number labels, 2 property labels, 4 local axes, 0x20 solid edges,
+  // 0x40 reference-node lines, 0x80 beams hidden.
+  int flags = 0;
+  int drawingMode = 0;
+  int lineWidth = 1;
+  double axisSymbolSize = 20;
+  double diagramScale = 1;
+};
+
 class CFemViewSetting {
 public:
+  SBeamStyle m_beamStyle;
+  int m_simplifiedDrawing = 0;
   SPlateStyle m_plateStyle;
   SBrickStyle m_brickStyle;
   SNodeStyle m_nodeStyle;

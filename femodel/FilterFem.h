@@ -24,20 +24,26 @@ public:
   TModelFem* GetModel() const { return m_model; }
   void SetModel(TModelFem* model) { m_model = model; }
 
+  // The base answers are those of a filter that reaches no solver.
   // 1 when the filter could reach its solver.
-  virtual int Connect() = 0;
-  virtual int OpenModel(const std::string& path, int flag) = 0;
-  virtual int LoadModel(const std::string& path, int options) = 0;
-  virtual int ExportModel(const std::string& path, int options) = 0;
+  virtual int Connect() { return 1; }
+  virtual int OpenModel(const std::string& path, int flag) { (void)path, (void)flag; return 1; }
+  virtual int LoadModel(const std::string& path, int options) { (void)path, (void)options; return 0; }
+  virtual int ExportModel(const std::string& path, int options) { (void)path, (void)options; return 0; }
+  virtual int IsResultFileOpen() { return 0; }
   // The analysis type of the open result file, -1 for none.
-  virtual int OpenResultFile() = 0;
-  // The region for a property's section type, or none.
-  virtual std::unique_ptr<TRegion> CreateSectionRegion(TBeamProperty& property, const double* values,
-                                                       int option) = 0;
-  virtual int BuildCombinationFiles(int envelope) = 0;
-  virtual int WriteEnvelopeFile() = 0;
+  virtual int OpenResultFile() { return -1; }
+  // The region for a property's section type, or none: the base gives the
+  // region class of the type.
+  virtual std::unique_ptr<TRegion> CreateSectionRegion(TBeamProperty& property, const double* values, int option);
+  virtual int BuildCombinationFiles(int envelope) { (void)envelope; return 0; }
+  virtual int WriteEnvelopeFile() { return 0; }
   // The six force components of a beam at abscissa x for the current case.
-  virtual int GetBeamResultsAt(const TBeam& beam, double x, double values[6]) = 0;
+  virtual int ReadBeamValuesAt(const TBeam& beam, double x, double values[6])
+  {
+    (void)beam, (void)x, (void)values;
+    return 0;
+  }
 
 private:
   TModelFem* m_model = nullptr;

@@ -22,6 +22,11 @@ IMPLEMENT_SERIAL(TPlateProperty, TCatElement, 1)
 IMPLEMENT_SERIAL(TBrickProperty, TCatElement, 1)
 IMPLEMENT_DYNAMIC(TFilterFem, CObject)
 
+std::unique_ptr<TRegion> TFilterFem::CreateSectionRegion(TBeamProperty& property, const double*, int)
+{
+  return property.CreateSectionRegion();
+}
+
 namespace {
 
 TModelFem* g_currentModel = nullptr;
@@ -509,12 +514,22 @@ void TModelFem::Serialize(CArchive& ar)
   ar >> maxLength;
   ReadInt(ar);
   std::unique_ptr<TCombiManager> cases = ReadObjectById<TCombiManager>(ar, RUNTIME_CLASS(TCombiManager));
-  std::unique_ptr<TFilterFem> filter = ReadObjectById<TFilterFem>(ar, RUNTIME_CLASS(TFilterFem));
-
-  // Reading the filter and finishing the load.
+  // The filter is made, connected and given the model before it reads
+  // its own data.
+  std::int32_t filterId;
+  ar >> filterId;
+  const CRuntimeClass* filterClass = ClassFromId(filterId);
+  if (!filterClass || !filterClass->IsDerivedFrom(RUNTIME_CLASS(TFilterFem)))
+    throw CArchiveException(CArchiveException::badClass, "the model's solver filter is of an unknown class");
+  std::unique_ptr<CObject> filterObject(filterClass->CreateObject());
+  std::unique_ptr<TFilterFem> filter(dynamic_cast<TFilterFem*>(filterObject.get()));
+  if (!filter)
+    throw CArchiveException(CArchiveException::badClass, "the model's solver filter cannot be made");
+  filterObject.release();
   if (!filter->Connect())
     FailLoad("the model's solver filter cannot connect");
   filter->SetModel(this);
+  filter->Serialize(ar);
   TModelFem* const savedModel = g_currentModel;
   TFilterFem* const savedFilter = g_currentFilter;
   const T3DPoint savedVertical = GetGlobalVertical();

@@ -7,6 +7,7 @@
 #include "femodel/FemClassManager.h"
 #include "femodel/ModelFem.h"
 #include "foundation/ClassManager.h"
+#include "foundation/Units.h"
 #include "platform/core/Archive.h"
 
 namespace {
@@ -172,4 +173,36 @@ TEST(BeamRecords, DuplicatesRemovedInOrder)
   s[2].v[3] = 4;
   EXPECT_EQ(RemoveDuplicateRecords(s, 3, s), 2);
   EXPECT_EQ(s[1].v[3], 4);
+}
+
+TEST(Beam, InformationChecksAndFenceCrossing)
+{
+  BeamModel m({4, 0, 0});
+  m.beam.SetNumber(2);
+  m.beam.m_property = m.model.AddBeamProperty(7);
+  m.model.FindBeamProperty(7, 1)->m_name = "IPE";
+  std::vector<std::string> lines;
+  EXPECT_EQ(m.beam.GetInfoLines(&lines), 1);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "Beam  : 3");
+  EXPECT_EQ(lines[1], "Prop  : 7 (IPE)");
+  EXPECT_EQ(lines[3], "Nodi  : 1,2");
+  EXPECT_EQ(lines[4].rfind("Lungh.: ", 0), 0u);
+
+  // Without an open result file the forces cannot be had: 1.
+  double value = 0;
+  EXPECT_EQ(m.beam.VerifySectionAt("Sigma VM", 1.0, {0, 0}, value), 1);
+
+  const double f = GetDisplayUnitFactor(0);
+  auto top = [](const T3DPoint& p) { return T2DPoint(p.x, p.y); };
+  T3DPoint at;
+  EXPECT_EQ(m.beam.CrossesWindowSegment({f, -1}, {f, 1}, top, &at), 1);
+  EXPECT_NEAR(at.x, f, 1e-12);
+  EXPECT_EQ(m.beam.CrossesWindowSegment({5 * f, -1}, {5 * f, 1}, top, nullptr), 0);
+
+  TBeam copy;
+  copy.CopyFrom(m.beam);
+  EXPECT_EQ(copy.GetNumber(), 2);
+  EXPECT_EQ(copy.m_property, m.beam.m_property);
+  EXPECT_EQ(copy.GetLocalAxis(0).z, -1);
 }

@@ -38,7 +38,6 @@ public:
   std::unique_ptr<TRegion> CreateSectionRegion(TBeamProperty& property, const double*, int) override;
   int BuildCombinationFiles(int) override { return 1; }
   int WriteEnvelopeFile() override { return 1; }
-  int GetBeamResultsAt(const TBeam&, double, double*) override { return 0; }
 
   int m_data[5] = {1, 2, 3, 4, 5};
 };

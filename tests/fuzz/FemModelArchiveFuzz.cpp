@@ -45,7 +45,6 @@ public:
   }
   int BuildCombinationFiles(int) override { return 1; }
   int WriteEnvelopeFile() override { return 1; }
-  int GetBeamResultsAt(const TBeam&, double, double*) override { return 0; }
 };
 IMPLEMENT_SERIAL(FuzzFilter, TFilterFem, 1)
 
