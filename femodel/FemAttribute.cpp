@@ -208,7 +208,12 @@ void TFemAttribute::Serialize(CArchive& ar)
     }
     return;
   }
-  std::unique_ptr<TFemAttribute> head;
+  // The chain read so far is deleted whole when the file ends or names a
+  // class that cannot be made.
+  struct Chain {
+    TFemAttribute* head = nullptr;
+    ~Chain() { DeleteChain(head); }
+  } chain;
   TFemAttribute* tail = nullptr;
   for (;;) {
     std::int32_t owner;
@@ -219,25 +224,19 @@ void TFemAttribute::Serialize(CArchive& ar)
     std::int32_t id;
     ar >> id;
     const CRuntimeClass* cls = id == -1 ? nullptr : ClassFromId(id);
-    if (!cls || !cls->IsDerivedFrom(RUNTIME_CLASS(TFemAttribute))) {
-      DeleteChain(head.release());
+    if (!cls || !cls->IsDerivedFrom(RUNTIME_CLASS(TFemAttribute)))
       throw CArchiveException(CArchiveException::badClass, "an attribute of a class no manager knows");
-    }
     std::unique_ptr<CObject> object(cls->CreateObject());
     auto* next = dynamic_cast<TFemAttribute*>(object.get());
-    if (!next) {
-      DeleteChain(head.release());
+    if (!next)
       throw CArchiveException(CArchiveException::badClass, "an attribute that cannot be made");
-    }
     object.release();
-    if (!head)
-      head.reset(next);
-    else
-      tail->m_next = next;
+    (tail ? tail->m_next : chain.head) = next;
     tail = next;
   }
   DeleteChain(m_next);
-  m_next = head.release();
+  m_next = chain.head;
+  chain.head = nullptr;
 }
 
 void TFemAttribute::DeleteChain(TFemAttribute* head)

@@ -117,6 +117,7 @@ TEST(FemAttributes, HostileChainsAreRefused)
       Bytes().i32(7).u8(1).i32(-1),                               // class -1
       Bytes().i32(7).u8(1).i32(id).i32(7).u8(1).i32(0x3F000001), // unknown class
       Bytes().i32(7).u8(1).i32(id).i32(7).u8(1),                 // cut short
+      Bytes().i32(7).u8(1).i32(id).i32(7).u8(1).i32(id).i32(7),  // cut short after two
   };
   for (const Bytes& bytes : cases) {
     TestAttribute head;
