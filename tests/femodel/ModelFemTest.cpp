@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 #include "FakeFilter.h"
 #include "FemBytes.h"
 #include "femodel/Beam.h"
 #include "femodel/CombiManager.h"
 #include "femodel/FemClassManager.h"
+#include "femodel/FemViewSetting.h"
 #include "femodel/Force.h"
 #include "femodel/ModelFem.h"
 #include "foundation/CadDocumentInterface.h"
@@ -391,5 +393,50 @@ TEST_F(ModelFemTest, PropertyVersionGates)
     EXPECT_EQ(p.m_material[7], gate.version >= 0x061010 ? 0 : 7);
     EXPECT_EQ(p.m_material[8], gate.version >= 0x061010 ? 0 : 8);
     GetFemClassManager()->ResetFileVersion();
+  }
+}
+
+namespace {
+struct ArrowRecorder : IForceDrawing {
+  std::vector<std::pair<T3DPoint, T3DPoint>> lines;
+  std::vector<std::uint32_t> colours;
+  void SetColor(int, std::uint32_t c) override { colours.push_back(c); }
+  void DrawLine(const T3DPoint& a, const T3DPoint& b) override { lines.emplace_back(a, b); }
+};
+} // namespace
+
+TEST_F(ModelFemTest, PointLoadArrowAtItsPosition)
+{
+  TModelFem model;
+  model.Init("m");
+  model.SetOwnershipMask(fmNodes);
+  model.GetNodes() = {new TNode(0, 0, 0), new TNode(4, 0, 0)};
+  TBeam beam(0, 1, -1, -1, 0, 0);
+  TCombiManager& cases = *model.GetLoadCaseManager(1);
+  cases.AddLoadCase("G");
+  cases.AddLoadCase("Q");
+  auto* load = new TPointBeamForce(&beam);
+  load->m_force = T3DPoint(0, 0, -10);
+  load->m_loadCase = cases.GetLoadCase(1);
+  beam.AddForce(load);
+  CFemViewSetting settings;
+  settings.m_loadCaseShown = 1;
+  ArrowRecorder dc;
+  EXPECT_EQ(load->Draw(&dc, 0, &settings), 1);
+  ASSERT_EQ(dc.lines.size(), 4u);
+  // Shaft from (2, 0, 0) ten long along -z, head one deep.
+  EXPECT_NEAR(dc.lines[0].first.x, 2, 1e-12);
+  EXPECT_NEAR(dc.lines[0].second.z, -10, 1e-12);
+  EXPECT_NEAR(dc.lines[1].second.z, -9, 1e-12);
+  EXPECT_NEAR(std::hypot(dc.lines[2].first.x - dc.lines[2].second.x, dc.lines[2].first.y - dc.lines[2].second.y), 2,
+              1e-12);
+  EXPECT_EQ(dc.colours, (std::vector<std::uint32_t>{0xFFFF00, 0xFF000000}));
+  for (int variant = 0; variant < 3; ++variant) {
+    ArrowRecorder none;
+    load->m_mode = variant == 0 ? 1 : 0;
+    settings.m_loadCaseShown = variant == 1 ? 0 : 1;
+    settings.m_hideLoads = variant == 2;
+    load->Draw(&none, 0, &settings);
+    EXPECT_TRUE(none.lines.empty()) << variant;
   }
 }
