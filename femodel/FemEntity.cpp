@@ -1,5 +1,6 @@
 #include "femodel/FemEntity.h"
 
+#include <cfloat>
 #include <cstdio>
 
 #include "femodel/CombiManager.h"
@@ -161,6 +162,15 @@ int TNode::GetInfoLines(std::vector<std::string>* lines) const
   std::snprintf(text, sizeof text, "Nodo: %d (%lf, %lf, %lf)", GetNumber() + 1, x, y, z);
   lines->push_back(text);
   return 1;
+}
+
+double TNode::SnapToNode(const T3DPoint& cursor, int kinds, double& best, T3DPoint& point, int& kind,
+                         IViewMapping* view) const
+{
+  if (!(kinds & 0x80) || !view)
+    return DBL_MAX;
+  TestSnapPoint(best, point, cursor, GetPosition(), 128, kind, view);
+  return best;
 }
 
 int TNode::DrawNode(TDoubleDC* dc, const CFemViewSetting* settings)

@@ -91,6 +91,10 @@ public:
   int IsDrawable() const override { return NodeDisplayFlags() & 1; }
   void GetEndPoint(T3DPoint& point, int) const override { point = GetPosition(); }
   int GetInfoLines(std::vector<std::string>* lines) const override;
+  // Node snapping (kind bit 0x80): the snap distance of the node point,
+  // which replaces best, point and kind when nearer; DBL_MAX otherwise.
+  double SnapToNode(const T3DPoint& cursor, int kinds, double& best, T3DPoint& point, int& kind,
+                    IViewMapping* view) const;
   // Marker, number label and restraints in the view's node style: 0
   // without settings.
   int DrawNode(class TDoubleDC* dc, const CFemViewSetting* settings);

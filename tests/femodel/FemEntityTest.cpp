@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 #include "FemBytes.h"
 #include "femodel/CombiManager.h"
 #include "femodel/FemAttribute.h"
@@ -9,6 +11,7 @@
 #include "femodel/ModelFem.h"
 #include "femodel/Plate.h"
 #include "foundation/ClassManager.h"
+#include "foundation/ViewMapping.h"
 #include "platform/core/Archive.h"
 
 namespace {
@@ -196,4 +199,26 @@ TEST(Forces, KindsAndMagnitudes)
   CArchive out;
   p.Serialize(out);
   EXPECT_TRUE(out.Bytes().empty());
+}
+
+namespace {
+struct PlanView : IViewMapping {
+  T2DPoint SnapToPixelGrid(const T3DPoint& p) override { return {p.x, p.y}; }
+};
+} // namespace
+
+TEST(Node, SnapsOnlyWhenNodeSnappingIsAsked)
+{
+  TNode node(3, 4, 0);
+  PlanView view;
+  double best = 10;
+  T3DPoint point;
+  int kind = 0;
+  EXPECT_EQ(node.SnapToNode({0, 0, 0}, 0x01, best, point, kind, &view), DBL_MAX);
+  EXPECT_EQ(best, 10);
+  EXPECT_EQ(node.SnapToNode({0, 0, 0}, 0x80, best, point, kind, &view), 5);
+  EXPECT_EQ(kind, 128);
+  EXPECT_EQ(point.x, 3);
+  double nearer = 1;
+  EXPECT_EQ(node.SnapToNode({0, 0, 0}, 0x80, nearer, point, kind, &view), 1);
 }
