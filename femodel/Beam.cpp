@@ -1,0 +1,379 @@
+#include "femodel/Beam.h"
+
+#include <cmath>
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+
+#include "femodel/BeamProperty.h"
+#include "femodel/FemClassManager.h"
+#include "femodel/FemViewSetting.h"
+#include "femodel/FilterFem.h"
+#include "femodel/ModelFem.h"
+#include "foundation/NumString.h"
+#include "foundation/Part.h"
+#include "foundation/TraceOutput.h"
+#include "foundation/Units.h"
+#include "graphics/DoubleDC.h"
+#include "sections/Section.h"
+#include "platform/core/Archive.h"
+
+IMPLEMENT_SERIAL(TBeam, TFemEntity, 1)
+
+namespace {
+
+const double kPi = 3 * std::acos(0.5);
+
+T3DPoint Normalized(const T3DPoint& v)
+{
+  const double length = v.Length();
+  return length > 1e-10 ? ScaleVector3D(1.0 / length, v) : v;
+}
+
+double Snap(double v)
+{
+  if (std::fabs(v - 1.0) < 1e-16)
+    return 1.0;
+  if (std::fabs(v) < 1e-16)
+    return 0.0;
+  return v;
+}
+
+} // namespace
+
+TBeam::TBeam() = default;
+
+TBeam::TBeam(int startNode, int endNode, int refNode, int property, int releases, double angle)
+    : m_startNode(startNode), m_endNode(endNode), m_refNode(refNode), m_releases(releases), m_property(property),
+      m_angle(angle)
+{
+}
+
+void TBeam::Serialize(CArchive& ar)
+{
+  TFemEntity::Serialize(ar);
+  if (ar.IsStoring()) {
+    ar << std::int32_t(m_startNode) << std::int32_t(m_endNode) << std::int32_t(m_refNode)
+       << std::int32_t(m_releases) << std::int32_t(m_property) << std::int32_t(0) << m_buckling1 << m_buckling2
+       << m_length << m_angle << m_offsets.x << m_offsets.y;
+    return;
+  }
+  std::int32_t v[6];
+  double d[4];
+  for (auto& i : v)
+    ar >> i;
+  for (auto& x : d)
+    ar >> x;
+  T2DPoint offsets = m_offsets;
+  if (GetFemFileVersion() >= kBeamOffsetsFrom)
+    ar >> offsets.x >> offsets.y;
+  m_startNode = v[0];
+  m_endNode = v[1];
+  m_refNode = v[2];
+  m_releases = v[3];
+  m_property = v[4];
+  m_buckling1 = d[0];
+  m_buckling2 = d[1];
+  m_length = d[2];
+  m_angle = d[3];
+  m_offsets = offsets;
+}
+
+void TBeam::Update()
+{
+  TFemEntity::Update();
+  GetEndNode(0);
+  GetEndNode(1);
+  GetRefNode();
+}
+
+TNode* TBeam::GetEndNode(int i) const
+{
+  const TModelFem* model = GetCurrentModelFem();
+  const int index = i == 0 ? m_startNode : m_endNode;
+  if (!model || index < 0 || index >= int(model->GetNodes().size()))
+    return nullptr;
+  return model->GetNodes()[size_t(index)];
+}
+
+TNode* TBeam::GetRefNode() const
+{
+  const TModelFem* model = GetCurrentModelFem();
+  if (!model || m_refNode < 0 || m_refNode >= int(model->GetNodes().size()))
+    return nullptr;
+  return model->GetNodes()[size_t(m_refNode)];
+}
+
+void TBeam::GetEndPoint(T3DPoint& point, int which) const
+{
+  const TNode* node = GetEndNode(which == 0 ? 0 : 1);
+  point = node ? node->GetPosition() : T3DPoint();
+}
+
+TBeamProperty* TBeam::GetProperty() const
+{
+  TModelFem* model = GetCurrentModelFem();
+  return model && m_property >= 0 ? model->FindBeamProperty(m_property, 0) : nullptr;
+}
+
+TSection* TBeam::GetSection() const
+{
+  TBeamProperty* property = GetProperty();
+  return property ? property->GetSection() : nullptr;
+}
+
+int TBeam::GetPropertyNumber() const
+{
+  const TBeamProperty* property = GetProperty();
+  return property ? property->m_number : -1;
+}
+
+bool TBeam::ComputeLength()
+{
+  T3DPoint p0, p1;
+  GetEndPoint(p0, 0);
+  GetEndPoint(p1, 1);
+  m_length = p1.Subtract(p0).Length();
+  m_buckling1 = m_buckling2 = m_length;
+  return m_length > 0;
+}
+
+void TBeam::LinkNodes()
+{
+  for (int i = 0; i < 2; ++i)
+    if (TNode* node = GetEndNode(i)) {
+      node->AddLink(this, 1);
+    }
+}
+
+int TBeam::ComputeLocalAxes()
+{
+  T3DPoint p0, p1;
+  GetEndPoint(p0, 0);
+  GetEndPoint(p1, 1);
+  T3DPoint& a1 = m_axes[0];
+  T3DPoint& a2 = m_axes[1];
+  T3DPoint& a3 = m_axes[2];
+  a3 = Normalized(p1.Subtract(p0));
+  if (m_refNode == m_startNode || m_refNode == m_endNode)
+    PrintMessage("Attenzione: RefN dell'asta %d \xC3\xA8 coincidente con %s\r\n", GetNumber() + 1,
+                 m_refNode == m_startNode ? "N1" : "N2");
+  const TNode* ref = GetRefNode();
+  if (m_refNode >= 0 && m_refNode != m_startNode && m_refNode != m_endNode && ref) {
+    a2 = Normalized(ref->GetPosition().Subtract(p0));
+    a2 = a3.CrossProduct(a2.CrossProduct(a3));
+  } else {
+    const T3DPoint z(0, 0, 1);
+    const double d = a3.Dot(z);
+    a2 = std::fabs(std::fabs(d) - 1) < 1e-12 ? T3DPoint(0, 1, 0) : z.CrossProduct(a3);
+  }
+  a2 = Normalized(a2);
+  a1 = a2.CrossProduct(a3);
+  if (m_angle != 0) {
+    const double c = std::cos(m_angle), s = std::sin(m_angle);
+    const T3DPoint b1 = ScaleVector3D(c, a1).Add(ScaleVector3D(s, a2));
+    const T3DPoint b2 = ScaleVector3D(-s, a1).Add(ScaleVector3D(c, a2));
+    const T3DPoint b3 = b1.CrossProduct(b2);
+    a1 = b1;
+    a2 = b2;
+    a3 = b3;
+    for (T3DPoint* a : {&a1, &a2, &a3}) {
+      a->x = Snap(a->x);
+      a->y = Snap(a->y);
+      a->z = Snap(a->z);
+    }
+  }
+  return 1;
+}
+
+void TBeam::ComputeRotationMatrix()
+{
+  for (int i = 0; i < 3; ++i) {
+    m_cosines[3 * i] = m_axes[i].x;
+    m_cosines[3 * i + 1] = m_axes[i].y;
+    m_cosines[3 * i + 2] = m_axes[i].z;
+  }
+}
+
+void TBeam::GetRotationMatrix(double out[9]) const { std::memcpy(out, m_cosines, sizeof m_cosines); }
+
+int TBeam::GetOrientationSign() const
+{
+  T3DPoint v = GetGlobalVertical();
+  const T3DPoint& a3 = m_axes[2];
+  T3DPoint c = a3.CrossProduct(v);
+  if (std::fabs(c.x) < 1.0 / 64 && std::fabs(c.y) < 1.0 / 64 && std::fabs(c.z) < 1.0 / 64) {
+    v = T3DPoint(v.y, v.z, v.x);
+    c = v.CrossProduct(a3);
+  }
+  c = Normalized(c);
+  double d = c.Dot(T3DPoint(v.z, v.x, v.y));
+  if (std::fabs(d) < 1e-10)
+    d = c.Negate().Dot(T3DPoint(v.y, v.z, v.x));
+  return d >= 0 ? 1 : -1;
+}
+
+double TBeam::GetRollAngle() const
+{
+  const T3DPoint v = GetGlobalVertical();
+  const T3DPoint& a1 = m_axes[0];
+  const T3DPoint& a3 = m_axes[2];
+  T3DPoint q = Normalized(a3.CrossProduct(v));
+  if (std::fabs(q.x) < 1.0 / 64 && std::fabs(q.y) < 1.0 / 64 && std::fabs(q.z) < 1.0 / 64)
+    q = T3DPoint(v.y, v.z, v.x).CrossProduct(a3);
+  double a = q.Dot(a1);
+  if (std::fabs(a) > 1)
+    a = a > 0 ? 1 : -1;
+  const double s = Normalized(a1.CrossProduct(q)).Dot(a3) > 0 ? 1 : -1;
+  double angle = kPi - s * std::acos(a);
+  if (std::fabs(angle) > kPi)
+    angle -= 2 * kPi;
+  return angle;
+}
+
+void TBeam::GetFixityFlags(int out[12]) const
+{
+  for (int k = 0; k < 12; ++k)
+    out[k] = (m_releases >> (11 - k)) & 1 ? 0 : 1;
+}
+
+int TBeam::GetResultsAt(double values[6], double x) const
+{
+  for (int i = 0; i < 6; ++i)
+    values[i] = 0;
+  TFilterFem* filter = GetCurrentFilterFem();
+  if (!filter || !filter->IsResultFileOpen())
+    return 0;
+  return filter->ReadBeamValuesAt(*this, x, values);
+}
+
+int TBeam::GetInfoLines(std::vector<std::string>* lines) const
+{
+  char text[300];
+  std::snprintf(text, sizeof text, "Beam  : %d", GetNumber() + 1);
+  lines->push_back(text);
+  const TBeamProperty* property = GetProperty();
+  std::snprintf(text, sizeof text, "Prop  : %d (%s)", property ? property->m_number : -1,
+                property ? property->m_name.c_str() : "");
+  lines->push_back(text);
+  lines->push_back("Gruppo: " + (GetPart() ? GetPart()->GetName() : std::string()));
+  std::snprintf(text, sizeof text, "Nodi  : %d,%d", m_startNode + 1, m_endNode + 1);
+  lines->push_back(text);
+  CNumString length(0);
+  length.SetValue(m_length * GetDisplayUnitFactor(0));
+  lines->push_back("Lungh.: " + static_cast<const std::string&>(length) + " " + GetAppUnitTables().display[0].symbol);
+  return 1;
+}
+
+int TBeam::VerifySectionAt(const std::string& component, double x, const T2DPoint& point, double& value)
+{
+  double forces[6];
+  if (!GetResultsAt(forces, x))
+    return 1;
+  TSection* section = GetSection();
+  if (!section)
+    return 256;
+  return section->GetStressAtPoint(component, forces, point, value);
+}
+
+void TBeam::GetDisplayEndPoints(T3DPoint& p0, T3DPoint& p1) const
+{
+  const double v = GetDisplayUnitFactor(0);
+  GetEndPoint(p0, 0);
+  GetEndPoint(p1, 1);
+  p0 = ScaleVector3D(v, p0);
+  p1 = ScaleVector3D(v, p1);
+}
+
+int TBeam::DrawBeam(TDoubleDC* dc, int mode, const CFemViewSetting* settings)
+{
+  if (!IsVisible() || (settings && (settings->m_beamStyle.flags & 0x80)))
+    return 0;
+  const double v = GetDisplayUnitFactor(0);
+  T3DPoint p0, p1;
+  GetDisplayEndPoints(p0, p1);
+  if ((settings && settings->m_simplifiedDrawing) || (mode & 0x200)) {
+    dc->DrawLine(p0, p1);
+    return 1;
+  }
+  TEntity::Draw(dc, mode);
+  // Offsets move the drawn line off the node line along axes 1 and 2.
+  const T3DPoint shift = ScaleVector3D(v * m_offsets.x, m_axes[0]).Add(ScaleVector3D(v * m_offsets.y, m_axes[1]));
+  dc->DrawLine(p0.Add(shift), p1.Add(shift));
+  dc->SetLineType(0);
+  const int flags = settings ? settings->m_beamStyle.flags : 0;
+  const T3DPoint mid = ScaleVector3D(0.5, p0.Add(p1));
+  if (flags & 3)
+    dc->SetColor(3, 0xFF000000);
+  if (flags & 1) {
+    dc->SetTextAlign(8);
+    dc->DrawText(mid, " A" + std::to_string(GetNumber() + 1));
+  }
+  if (flags & 2) {
+    dc->SetTextAlign(0);
+    dc->DrawText(mid, " P" + std::to_string(GetPropertyNumber()));
+  }
+  if (GetForces())
+    DrawForces(dc, settings);
+  NotifyAttributes(dc, settings);
+  return 1;
+}
+
+int TBeam::CrossesWindowSegment(const T2DPoint& a, const T2DPoint& b,
+                                const std::function<T2DPoint(const T3DPoint&)>& toWindow, T3DPoint* point) const
+{
+  T3DPoint p0, p1;
+  GetDisplayEndPoints(p0, p1);
+  const T2DPoint w0 = toWindow(p0), w1 = toWindow(p1);
+  const double rx = w1.x - w0.x, ry = w1.y - w0.y, sx = b.x - a.x, sy = b.y - a.y;
+  const double denominator = rx * sy - ry * sx;
+  if (std::fabs(denominator) < 1e-10)
+    return 0;
+  const double t = ((a.x - w0.x) * sy - (a.y - w0.y) * sx) / denominator;
+  const double u = ((a.x - w0.x) * ry - (a.y - w0.y) * rx) / denominator;
+  if (t < 0 || t > 1 || u < 0 || u > 1)
+    return 0;
+  if (point)
+    *point = p0.Add(ScaleVector3D(t, p1.Subtract(p0)));
+  return 1;
+}
+
+void TBeam::CopyFrom(const TBeam& other)
+{
+  // A property with the other's number exists afterwards; the index is
+  // the other's, as the two beams share the model.
+  if (TModelFem* model = GetCurrentModelFem())
+    if (const TBeamProperty* property = other.GetProperty())
+      model->AddBeamProperty(property->m_number);
+  SetNumber(other.GetNumber());
+  SetStoredNumber(other.GetStoredNumber());
+  m_startNode = other.m_startNode;
+  m_endNode = other.m_endNode;
+  m_refNode = other.m_refNode;
+  m_releases = other.m_releases;
+  m_property = other.m_property;
+  m_angle = other.m_angle;
+  m_offsets = other.m_offsets;
+  m_buckling1 = other.m_buckling1;
+  m_buckling2 = other.m_buckling2;
+  m_length = other.m_length;
+  for (int i = 0; i < 3; ++i)
+    m_axes[i] = other.m_axes[i];
+  std::memcpy(m_cosines, other.m_cosines, sizeof m_cosines);
+}
+
+int RemoveDuplicateRecords(TVector6* records, int count, TVector6* out)
+{
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    bool seen = false;
+    for (int j = 0; j < kept && !seen; ++j)
+      seen = std::equal(records[j].v, records[j].v + 6, records[i].v);
+    if (!seen)
+      records[kept++] = records[i];
+  }
+  if (out != records)
+    for (int i = 0; i < kept; ++i)
+      out[i] = records[i];
+  return kept;
+}

@@ -1,0 +1,91 @@
+// The program-side two-node beam element: node and property indices into
+// the current model, orientation, releases, offsets and buckling lengths,
+// its local axes and direction cosines.
+#pragma once
+
+#include <functional>
+
+#include "femodel/FemEntity.h"
+
+class TBeamProperty;
+class TSection;
+
+// Offsets are in files from 2006-10-13 on.
+constexpr int kBeamOffsetsFrom = 0x061013;
+
+class TBeam : public TFemEntity {
+  DECLARE_SERIAL(TBeam)
+public:
+  TBeam();
+  TBeam(int startNode, int endNode, int refNode, int property, int releases, double angle);
+
+  // The entity part, five indices and flags, 0, buckling lengths, length,
+  // angle, offsets. Axes and cosines are recomputed after a load.
+  void Serialize(CArchive& ar) override;
+  void Update() override;
+  std::uint32_t GetColor(const IDoubleDC*) const override { return 0xFF000000; }
+  void GetEndPoint(T3DPoint& point, int which) const override;
+  int GetDefiningPointCount() const override { return 2; }
+  int GetInfoLines(std::vector<std::string>* lines) const override;
+
+  virtual double GetLength() const { return m_length; }
+  virtual double GetRollAngle() const;
+  virtual TSection* GetSection() const;
+  virtual TBeamProperty* GetProperty() const;
+  virtual int ComputeLocalAxes();
+  virtual int GetResultsAt(double values[6], double x) const;
+  virtual double GetBucklingLength(int plane) const { return plane ? m_buckling2 : m_buckling1; }
+  virtual void SetBucklingLength(double length, int plane) { (plane ? m_buckling2 : m_buckling1) = length; }
+  virtual double GetBucklingFactor(int plane) const { return GetBucklingLength(plane) / m_length; }
+  virtual void SetBucklingFactor(double factor, int plane)
+  {
+    if (factor > 0)
+      SetBucklingLength(factor * m_length, plane);
+  }
+
+  // 0 start, 1 end; null outside the current model's node array.
+  TNode* GetEndNode(int i) const;
+  TNode* GetRefNode() const;
+  const T3DPoint& GetLocalAxis(int i) const { return m_axes[i]; }
+  int GetPropertyNumber() const;
+  // Sets the length and both buckling lengths: false for a zero length.
+  bool ComputeLength();
+  // Parameter links between the beam and its end nodes.
+  void LinkNodes();
+  void ComputeRotationMatrix();
+  void GetRotationMatrix(double out[9]) const;
+  int GetOrientationSign() const;
+  // The six forces at x through the section: 1 when they cannot be had,
+  // 256 without a section, else the section's stress at the point.
+  virtual int VerifySectionAt(const std::string& component, double x, const T2DPoint& point, double& value);
+  // Line, labels, loads and attributes: 0 for a beam that is not drawn.
+  int DrawBeam(class TDoubleDC* dc, int mode, const CFemViewSetting* settings);
+  // Whether a window segment crosses the beam as the mapping shows it, and
+  // the model point there.
+  int CrossesWindowSegment(const T2DPoint& a, const T2DPoint& b, const std::function<T2DPoint(const T3DPoint&)>& toWindow,
+                           T3DPoint* point) const;
+  // Twelve ints, 1 for a fixed freedom.
+  void GetFixityFlags(int out[12]) const;
+  void CopyFrom(const TBeam& other);
+
+  int m_startNode = -1;
+  int m_endNode = -1;
+  int m_refNode = -1;
+  int m_releases = 0;
+  int m_property = -1;
+  double m_angle = 0.0;
+  T2DPoint m_offsets;
+  double m_buckling1 = 0.0;
+  double m_buckling2 = 0.0;
+  double m_length = 0.0;
+  T3DPoint m_axes[3];
+  double m_cosines[9] = {};
+
+private:
+  // The end points in display lengths.
+  void GetDisplayEndPoints(T3DPoint& p0, T3DPoint& p1) const;
+};
+
+// Removes every later record equal (exactly) to an earlier one, keeping
+// order; the survivors go to `out` (which may be `records`). Their count.
+int RemoveDuplicateRecords(TVector6* records, int count, TVector6* out);

@@ -1,0 +1,58 @@
+// The view settings of finite-element drawings: the members that the
+// model's entities, loads and attributes read.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "femodel/FemAttribute.h"
+
+struct SNodeStyle {
+  std::uint32_t colour = 0;
+  int markerType = 1;
+  // Bit 0 node numbers, bit 1 all nodes, bit 2 nodes hidden.
+  int flags = 0;
+};
+
+struct SPlateStyle {
+  // Bit 0 element numbers, bit 1 property numbers, bit 4 outlines.
+  int flags = 0x10;
+  std::uint32_t colour = 0xFF0000;
+  std::uint32_t outlineColour = 0;
+};
+
+struct SBrickStyle {
+  // Bit 0 element numbers, bit 1 property numbers, bit 2 edges.
+  int flags = 4;
+  std::uint32_t faceColour = 0xFF0000;
+  std::uint32_t edgeColour = 0;
+};
+
+struct SBeamStyle {
+  // 1 number labels, 2 property labels, 4 local axes, 0x20 solid edges,
+  // 0x40 reference-node lines, 0x80 beams hidden.
+  int flags = 0;
+  int drawingMode = 0;
+  int lineWidth = 1;
+  double axisSymbolSize = 20;
+  double diagramScale = 1;
+};
+
+class CFemViewSetting {
+public:
+  SBeamStyle m_beamStyle;
+  int m_simplifiedDrawing = 0;
+  SPlateStyle m_plateStyle;
+  SBrickStyle m_brickStyle;
+  SNodeStyle m_nodeStyle;
+  int m_hideAll = 0;
+  double m_deformationScale = 0.0;
+  int m_hideLoads = 0;
+  // The index of the load case whose loads are drawn.
+  int m_loadCaseShown = 0;
+  // Per entity kind, one display record per registered attribute type.
+  std::vector<SFemAttrView> m_attrViews[4];
+
+  // Copies the registered types' records (the settings of a new view).
+  void CopyAttributeRecords();
+};

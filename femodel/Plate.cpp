@@ -1,0 +1,348 @@
+#include "femodel/Plate.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+
+#include "femodel/DrawShape3D.h"
+#include "femodel/FemViewSetting.h"
+#include "femodel/ModelFem.h"
+#include "foundation/Part.h"
+#include "foundation/Units.h"
+#include "graphics/DoubleDC.h"
+#include "graphics/TrfMatrix.h"
+
+IMPLEMENT_DYNAMIC(TFemElement, TFemEntity)
+IMPLEMENT_DYNAMIC(TPlate, TFemElement)
+IMPLEMENT_DYNAMIC(TBrick, TFemElement)
+
+namespace {
+
+constexpr double kFenceTolerance = 1.1920928955078125e-07;
+
+double Cross2D(const T2DPoint& a, const T2DPoint& b, const T2DPoint& c)
+{
+  return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+bool OnSegment(const T2DPoint& a, const T2DPoint& b, const T2DPoint& p, double tolerance)
+{
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length2 = dx * dx + dy * dy;
+  if (length2 == 0)
+    return std::hypot(p.x - a.x, p.y - a.y) <= tolerance;
+  double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y) <= tolerance;
+}
+
+bool InProjectedTriangle(const T2DPoint& a, const T2DPoint& b, const T2DPoint& c, const T2DPoint& p)
+{
+  const double c1 = Cross2D(a, b, p), c2 = Cross2D(b, c, p), c3 = Cross2D(c, a, p);
+  if (c1 == 0)
+    return OnSegment(a, b, p, kFenceTolerance);
+  if (c2 == 0)
+    return OnSegment(b, c, p, kFenceTolerance);
+  if (c3 == 0)
+    return OnSegment(c, a, p, kFenceTolerance);
+  return c1 * c2 >= 0 && c2 * c3 >= 0;
+}
+
+T3DPoint Transformed(const double* m, const T3DPoint& p)
+{
+  return m ? TransformPoint(m, p) : p;
+}
+
+} // namespace
+
+TFemElement::TFemElement(int nodeCount, int property) : m_property(property)
+{
+  m_nodeIndices.assign(size_t(std::max(nodeCount, 0)), -1);
+}
+
+int TFemElement::SetNodes(const int* indices, int count)
+{
+  m_nodeIndices.assign(indices, indices + std::max(count, 0));
+  return count;
+}
+
+void TFemElement::LinkNodes()
+{
+  for (int i = 0; i < GetNodeCount(); ++i)
+    if (TNode* node = GetNode(i))
+      node->AddLink(this, 1);
+}
+
+bool TFemElement::GetNodePoints(std::vector<T3DPoint>& points) const
+{
+  points.clear();
+  for (int i = 0; i < GetNodeCount(); ++i) {
+    const TNode* node = GetNode(i);
+    if (!node)
+      return false;
+    points.push_back(node->GetPosition());
+  }
+  return true;
+}
+
+void TFemElement::GetEndPoint(T3DPoint& point, int which) const
+{
+  const TNode* node = GetNode(which);
+  point = node ? node->GetPosition() : T3DPoint();
+}
+
+bool TFemElement::GetElementBox(T3DBox& box, const double* matrix) const
+{
+  std::vector<T3DPoint> points;
+  if (!HasShape() || !GetNodePoints(points))
+    return false;
+  const double f = GetDisplayUnitFactor(0);
+  box.min = T3DPoint(DBL_MAX, DBL_MAX, DBL_MAX);
+  box.max = T3DPoint(-DBL_MAX, -DBL_MAX, -DBL_MAX);
+  for (const T3DPoint& node : points) {
+    const T3DPoint p = ScaleVector3D(f, Transformed(matrix, node));
+    box.min = T3DPoint(std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z));
+    box.max = T3DPoint(std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z));
+  }
+  return true;
+}
+
+int TFemElement::IsInsideBoxOf(const T3DBox& box, const double* matrix, int partial) const
+{
+  auto inside = [&](const T3DPoint& p) {
+    return p.x >= box.min.x && p.x <= box.max.x && p.y >= box.min.y && p.y <= box.max.y && p.z >= box.min.z &&
+           p.z <= box.max.z;
+  };
+  T3DBox own;
+  if (!GetElementBox(own, matrix))
+    return 0;
+  if (inside(own.min) && inside(own.max))
+    return 1;
+  if (!partial)
+    return 0;
+  std::vector<T3DPoint> points;
+  GetNodePoints(points);
+  const double f = GetDisplayUnitFactor(0);
+  for (const T3DPoint& node : points)
+    if (inside(ScaleVector3D(f, Transformed(matrix, node))))
+      return 1;
+  return 0;
+}
+
+bool TPlate::HasShape() const
+{
+  const int n = GetNodeCount();
+  if (n != 3 && n != 4 && n != 6 && n != 8 && n != 9)
+    return false;
+  for (int i = 0; i < n; ++i)
+    if (!GetNode(i))
+      return false;
+  return true;
+}
+
+TPlateProperty* TPlate::GetProperty() const
+{
+  TModelFem* model = GetCurrentModelFem();
+  return model && m_property >= 0 ? model->FindPlateProperty(m_property, 0) : nullptr;
+}
+
+int TPlate::GetInfoLines(std::vector<std::string>* lines) const
+{
+  char text[300];
+  std::snprintf(text, sizeof text, "Plate : %d", GetNumber() + 1);
+  lines->push_back(text);
+  std::snprintf(text, sizeof text, "Prop  : %d", m_property);
+  lines->push_back(text);
+  lines->push_back("Gruppo: " + (GetPart() ? GetPart()->GetName() : std::string()));
+  return 1;
+}
+
+T3DPoint TPlate::GetShapeCentre(const std::vector<T3DPoint>& p)
+{
+  auto sum = [&](size_t from, size_t to) {
+    T3DPoint s;
+    for (size_t i = from; i < to; ++i)
+      s = s.Add(p[i]);
+    return s;
+  };
+  switch (p.size()) {
+  case 3:
+    return ScaleVector3D(1.0 / 3, sum(0, 3));
+  case 4:
+    return ScaleVector3D(0.25, sum(0, 4));
+  case 6: // quadratic triangle at (1/3, 1/3): corners -1/9, mid-sides 4/9
+    return ScaleVector3D(-1.0 / 9, sum(0, 3)).Add(ScaleVector3D(4.0 / 9, sum(3, 6)));
+  case 8: // serendipity quadrilateral at (0, 0): corners -1/4, mid-sides 1/2
+    return ScaleVector3D(-0.25, sum(0, 4)).Add(ScaleVector3D(0.5, sum(4, 8)));
+  case 9:
+    return p[8];
+  default:
+    return {};
+  }
+}
+
+int TPlate::DrawPlate(TDoubleDC* dc, const CFemViewSetting* settings)
+{
+  std::vector<T3DPoint> points;
+  if (!settings || !HasShape() || !GetNodePoints(points))
+    return 1;
+  const SPlateStyle& style = settings->m_plateStyle;
+  const T3DPoint centre = GetShapeCentre(points);
+  const int n = int(points.size());
+  dc->SelectStockObject(8);
+  dc->SetColor(2, style.colour);
+  for (int j = 0; j < n; ++j)
+    dc->FillTriangle(points[size_t(j)], points[size_t((j + 1) % n)], centre);
+  if (style.flags & 0x10) {
+    dc->SetColor(1, style.outlineColour);
+    dc->DrawPolylineArray3D(points, 1);
+  }
+  if (IsSelected()) {
+    std::vector<T3DPoint> mark;
+    for (const T3DPoint& p : points)
+      mark.push_back(centre.Add(ScaleVector3D(0.8, p.Subtract(centre))));
+    dc->SetStyle(0xFFFF, 2, 0);
+    dc->DrawPolylineArray3D(mark, 1);
+  }
+  dc->SetStyle(0xFF000000, 0, 0);
+  if (style.flags & 3)
+    dc->SetColor(3, 0xFF000000);
+  if (style.flags & 1) {
+    dc->SetTextAlign(14);
+    dc->DrawText(centre, "PN" + std::to_string(GetNumber() + 1));
+  }
+  if (style.flags & 2) {
+    dc->SetTextAlign(6);
+    dc->DrawText(centre, "PP" + std::to_string(m_property));
+  }
+  return 1;
+}
+
+int TPlate::IntersectsFenceAt(const T2DPoint& cursor, const TWindowMapping& toWindow) const
+{
+  std::vector<T3DPoint> points;
+  if (!HasShape() || !GetNodePoints(points))
+    return 0;
+  const T2DPoint centre = toWindow(GetShapeCentre(points));
+  std::vector<T2DPoint> mapped;
+  double x1 = centre.x, y1 = centre.y, x2 = centre.x, y2 = centre.y;
+  for (const T3DPoint& p : points) {
+    mapped.push_back(toWindow(p));
+    x1 = std::min(x1, mapped.back().x);
+    y1 = std::min(y1, mapped.back().y);
+    x2 = std::max(x2, mapped.back().x);
+    y2 = std::max(y2, mapped.back().y);
+  }
+  if (cursor.x < x1 - kFenceTolerance || cursor.x > x2 + kFenceTolerance || cursor.y < y1 - kFenceTolerance ||
+      cursor.y > y2 + kFenceTolerance)
+    return 0;
+  const size_t n = mapped.size();
+  for (size_t j = 0; j < n; ++j)
+    if (InProjectedTriangle(mapped[j], mapped[(j + 1) % n], centre, cursor))
+      return 1;
+  return 0;
+}
+
+bool TPlate::PickPoint(const T3DPoint& point, const double* matrix, T3DPoint* out) const
+{
+  std::vector<T3DPoint> nodes;
+  if (GetNodeCount() != 3 || !GetNodePoints(nodes))
+    return false;
+  T2DPoint a[3];
+  for (int i = 0; i < 3; ++i) {
+    const T3DPoint t = Transformed(matrix, nodes[size_t(i)]);
+    a[i] = T2DPoint(t.x, t.y);
+  }
+  const T3DPoint tp = Transformed(matrix, point);
+  const T2DPoint p(tp.x, tp.y);
+  if (std::fabs(Cross2D(a[0], a[1], a[2])) <= 1e-6) {
+    for (int e = 0; e < 3; ++e) {
+      const T2DPoint& s = a[e];
+      const T2DPoint& t = a[(e + 1) % 3];
+      if (!OnSegment(s, t, p, kFenceTolerance))
+        continue;
+      if (out) {
+        const double d1 = std::hypot(p.x - s.x, p.y - s.y), d2 = std::hypot(t.x - s.x, t.y - s.y);
+        const T3DPoint& n0 = nodes[size_t(e)];
+        const T3DPoint& n1 = nodes[size_t((e + 1) % 3)];
+        *out = d1 < 1e-8 && std::hypot(p.x - t.x, p.y - t.y) < 1e-8
+                   ? n0
+                   : n0.Add(ScaleVector3D(d2 > 0 ? d1 / d2 : 0, n1.Subtract(n0)));
+      }
+      return true;
+    }
+    return false;
+  }
+  const bool s0 = Cross2D(a[0], a[1], p) > -1e-12;
+  const bool s1 = Cross2D(a[1], a[2], p) > -1e-12;
+  const bool s2 = Cross2D(a[2], a[0], p) > -1e-12;
+  if (s0 != s1 || s1 != s2)
+    return false;
+  if (out) {
+    // Where the line of sight (the matrix's third row) meets the plane.
+    const T3DPoint normal = nodes[1].Subtract(nodes[0]).CrossProduct(nodes[2].Subtract(nodes[0]));
+    const double length = normal.Length();
+    const T3DPoint nn = ScaleVector3D(1.0 / length, normal);
+    const double n3 = -nn.Dot(nodes[0]);
+    const T3DPoint d = matrix ? T3DPoint(matrix[2], matrix[6], matrix[10]) : T3DPoint(0, 0, 1);
+    const double nd = nn.Dot(d);
+    if (std::fabs(nd) > 1e-6) {
+      const double t = -(nn.Dot(point) + n3) / nd;
+      *out = point.Add(ScaleVector3D(t, d));
+    }
+  }
+  return true;
+}
+
+bool TBrick::HasShape() const
+{
+  if (!GetShape3D(GetNodeCount()))
+    return false;
+  for (int i = 0; i < GetNodeCount(); ++i)
+    if (!GetNode(i))
+      return false;
+  return true;
+}
+
+int TBrick::DrawBrick(TDoubleDC* dc, const CFemViewSetting* settings)
+{
+  std::vector<T3DPoint> points;
+  TDrawShape3D* shape = GetShape3D(GetNodeCount());
+  if (!settings || !shape || !GetNodePoints(points))
+    return 1;
+  std::vector<TPoint4> nodes, display, centres;
+  for (const T3DPoint& p : points)
+    nodes.push_back({p.x, p.y, p.z, 1});
+  const TShapeFaceTable* table = nullptr;
+  shape->InterpolateFaceCentres(nodes, display, centres, table);
+  auto at = [&](int k) { return T3DPoint(display[size_t(k)][0], display[size_t(k)][1], display[size_t(k)][2]); };
+  const SBrickStyle& style = settings->m_brickStyle;
+  dc->SetColor(2, style.faceColour);
+  for (size_t f = 0; f < table->faces.size(); ++f) {
+    const auto& face = table->faces[f];
+    const T3DPoint c(centres[f][0], centres[f][1], centres[f][2]);
+    for (size_t j = 0; j < face.size(); ++j)
+      dc->FillTriangle(at(face[j]), at(face[(j + 1) % face.size()]), c);
+  }
+  if (style.flags & 4) {
+    dc->SetColor(1, style.edgeColour);
+    for (const auto& edge : table->edges)
+      dc->DrawLine(at(edge[0]), at(edge[1]));
+  }
+  if (style.flags & 3) {
+    dc->SetColor(3, 0xFF000000);
+    for (const TPoint4& c : centres) {
+      const T3DPoint p(c[0], c[1], c[2]);
+      if (style.flags & 1) {
+        dc->SetTextAlign(14);
+        dc->DrawText(p, "BN" + std::to_string(GetNumber() + 1));
+      }
+      if (style.flags & 2) {
+        dc->SetTextAlign(6);
+        dc->DrawText(p, "BP" + std::to_string(m_property));
+      }
+    }
+  }
+  return 1;
+}
