@@ -95,6 +95,7 @@ void TBlockResult::Detach()
 {
   ForgetBlock();
   m_held.clear();
+  m_spareAreas.clear();
   ForgetInitialRecords();
   m_setRecord = nullptr;
 }
@@ -216,16 +217,34 @@ bool TBlockResult::WriteReserved()
 bool TBlockResult::ReleaseHeld()
 {
   bool ok = true;
-  for (const HeldArea& held : m_held)
+  for (HeldArea& held : m_held) {
     ok = WriteArea(m_heldBlock, held.kase, held.offsets, held.data, held.bytes) && ok;
+    if (m_holdCases > 1) {
+      held.data.clear();
+      held.offsets.clear();
+      m_spareAreas.push_back(std::move(held));
+    }
+  }
   m_held.clear();
   return ok;
+}
+
+void TBlockResult::ReuseSpareArea()
+{
+  if (m_spareAreas.empty() || !m_data.empty())
+    return;
+  m_data.swap(m_spareAreas.back().data);
+  m_offsets.swap(m_spareAreas.back().offsets);
+  m_spareAreas.pop_back();
 }
 
 bool TBlockResult::HoldCases(int cases)
 {
   m_holdCases = std::max(1, cases);
-  return static_cast<int>(m_held.size()) < m_holdCases || ReleaseHeld();
+  const bool ok = static_cast<int>(m_held.size()) < m_holdCases || ReleaseHeld();
+  if (m_holdCases <= 1)
+    m_spareAreas.clear();
+  return ok;
 }
 
 bool TBlockResult::SwapHeld(int block, int kase)
@@ -265,6 +284,7 @@ bool TBlockResult::SwapHeld(int block, int kase)
     held.offsets = std::move(m_offsets);
     m_heldBlock = block;
     ForgetBlock();
+    ReuseSpareArea();
   }
   return false;
 }
