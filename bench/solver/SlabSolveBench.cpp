@@ -20,7 +20,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -227,6 +229,16 @@ public:
 
 using Clock = std::chrono::steady_clock;
 
+// The processor time of the process (kernel time of its page faults
+// included), which a machine shared with other work disturbs less than the
+// wall-clock time.
+double ProcessorSeconds()
+{
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 double Seconds(Clock::time_point since)
 {
   return std::chrono::duration<double>(Clock::now() - since).count();
@@ -270,6 +282,7 @@ void BM_SlabStaticSteps(benchmark::State& state)
   double build = 0, assembly = 0, factorise = 0, solve = 0, results = 0, writing = 0;
   double cholmodFactorise = 0, cholmodSolve = 0, plainWrite = 0, equations = 0, whole = 0;
   // The resident peak of each step, the largest over the iterations.
+  std::map<std::string, double> processorTimes; // of each step, as its wall time
   double buildPeak = 0, assemblyPeak = 0, factorisePeak = 0, solvePeak = 0, resultsPeak = 0, writingPeak = 0,
          cholmodPeak = 0;
   for (auto _ : state) {
@@ -280,10 +293,14 @@ void BM_SlabStaticSteps(benchmark::State& state)
     auto* problem = dynamic_cast<Tarq::TStaticProblem*>(Tarq::ApiModel().GetProblem());
     double ours = 0.0; // this iteration's steps
     Clock::time_point t = Clock::now();
-    auto lap = [&](double& total, bool counted) {
+    double processor = ProcessorSeconds();
+    auto lap = [&](double& total, bool counted, const char* name) {
       const double s = Seconds(t);
       total += s;
       ours += counted ? s : 0.0;
+      const double p = ProcessorSeconds();
+      processorTimes[name] += p - processor;
+      processor = p;
       t = Clock::now();
     };
     auto peak = [](double& largest) {
@@ -292,28 +309,29 @@ void BM_SlabStaticSteps(benchmark::State& state)
     };
     ResetPeak();
     bool ok = problem->SetOutputPath(slab.path, false) && problem->BuildProblem();
-    lap(build, true);
+    lap(build, true, "build");
     peak(buildPeak);
     ok = ok && problem->FormSystem();
-    lap(assembly, true);
+    lap(assembly, true, "assembly");
     peak(assemblyPeak);
     Tarq::TSolSparseMatrix& system = *problem->GetSystemMatrix();
     Tarq::TMatrix& loads = *problem->GetSolutionMatrix();
     const Tarq::TMatrix rhs = loads; // the load cases, kept for CHOLMOD
     ResetPeak();
     t = Clock::now();
+    processor = ProcessorSeconds();
     ok = ok && system.Factorize();
-    lap(factorise, true);
+    lap(factorise, true, "factorise");
     peak(factorisePeak);
     ok = ok && system.SolveMatrix(loads);
-    lap(solve, true);
+    lap(solve, true, "solve");
     peak(solvePeak);
     ok = ok && problem->ComputeResults();
-    lap(results, true);
+    lap(results, true, "results");
     peak(resultsPeak);
     ok = ok && problem->ResultsManager()->WriteResults();
     ok = problem->ResultsManager()->CloseResultFile() && ok;
-    lap(writing, true);
+    lap(writing, true, "writing");
     peak(writingPeak);
     state.SetIterationTime(ours);
     whole += ours;
@@ -325,10 +343,11 @@ void BM_SlabStaticSteps(benchmark::State& state)
     CholmodDirect cholmod(system.GetSegments(), true);
     ResetPeak();
     t = Clock::now();
+    processor = ProcessorSeconds();
     cholmod.Factorize();
-    lap(cholmodFactorise, false);
+    lap(cholmodFactorise, false, "cholmodFactorise");
     const double first = cholmod.Solve(rhs);
-    lap(cholmodSolve, false);
+    lap(cholmodSolve, false, "cholmodSolve");
     peak(cholmodPeak);
     equations = system.GetOrder();
     // The file's bytes written by the plainest means, in 1 MB blocks.
@@ -336,12 +355,13 @@ void BM_SlabStaticSteps(benchmark::State& state)
     const std::string plainPath = (slab.folder / "plain.bin").string();
     std::vector<char> block(size_t{1} << 20, 'x');
     t = Clock::now();
+    processor = ProcessorSeconds();
     if (FILE* f = std::fopen(plainPath.c_str(), "wb")) {
       for (uintmax_t written = 0; written < bytes; written += block.size())
         std::fwrite(block.data(), 1, static_cast<size_t>(std::min<uintmax_t>(block.size(), bytes - written)), f);
       std::fclose(f);
     }
-    lap(plainWrite, false);
+    lap(plainWrite, false, "plainWrite");
     std::filesystem::remove(plainPath);
     if (!(std::fabs(first - loads(0, 0)) <= 1e-8 * std::fabs(first))) {
       state.SkipWithError("CHOLMOD and the solver disagree");
@@ -360,6 +380,8 @@ void BM_SlabStaticSteps(benchmark::State& state)
   state.counters["plain_write_s"] = benchmark::Counter(plainWrite, average);
   // The whole solve against its irreducible parts.
   state.counters["ratio"] = whole / std::max(cholmodFactorise + cholmodSolve + plainWrite, 1e-9);
+  for (const auto& [name, seconds] : processorTimes)
+    state.counters[name + "_cpu_s"] = benchmark::Counter(seconds, average);
   state.counters["build_peak_MB"] = buildPeak;
   state.counters["assembly_peak_MB"] = assemblyPeak;
   state.counters["factorise_peak_MB"] = factorisePeak;
