@@ -183,16 +183,14 @@ int TBlockResult::BuildInitialBlock(int block, int area, std::vector<unsigned ch
   const int first = block * kBlockSize;
   const int last = std::min(first + kBlockSize, EntityCount());
   const int bytes = layout.offsets[static_cast<size_t>(last)] - layout.offsets[static_cast<size_t>(first)];
-  data.resize(static_cast<size_t>(bytes));
-  unsigned char* out = data.data();
+  // Appended record by record into the kept capacity: every byte is a
+  // record's, so none is zeroed first.
+  data.clear();
+  data.reserve(static_cast<size_t>(bytes));
   for (int j = first; j < last; ++j) {
     const std::string& record =
         m_initial->records[static_cast<size_t>(layout.records[static_cast<size_t>(j)])];
-    // Elements without records leave the block empty: nothing to copy.
-    if (record.empty())
-      continue;
-    std::memcpy(out, record.data(), record.size());
-    out += record.size();
+    data.insert(data.end(), record.begin(), record.end());
   }
   return bytes;
 }

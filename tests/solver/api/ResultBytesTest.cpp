@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,15 +46,28 @@ private:
 };
 
 constexpr int kCases = 7;
-constexpr int kNx = 11, kNy = 9;
 
-class ResultBytes : public TarqTest::ExportModelTest {
+// A slab and the digests of its result file and answers, as the solver
+// wrote them when its results were checked against closed forms.
+struct Expected {
+  int nx, ny;
+  const char* file;
+  const char* queries;
+};
+
+void PrintTo(const Expected& slab, std::ostream* out)
+{
+  *out << slab.nx << " x " << slab.ny << " plates";
+}
+
+class ResultBytes : public TarqTest::ExportModelTest, public ::testing::WithParamInterface<Expected> {
 protected:
-  // An 11 x 9 slab of 0.5 m plates whose inner nodes are moved off the
-  // grid, so that no two plates share their matrices; cases of uniform and
-  // patch pressures and of forces inside plates and at their corners.
+  // A slab of 0.5 m plates whose inner nodes are moved off the grid, so
+  // that no two plates share their matrices; cases of uniform and patch
+  // pressures and of forces inside plates and at their corners.
   void BuildAndSolve()
   {
+    const int kNx = GetParam().nx, kNy = GetParam().ny;
     TarqTest::SlabMesh mesh;
     mesh.AddGrid(0.0, 0.0, kNx, kNy, 0.5);
     for (int j = 1; j < kNy; ++j)
@@ -95,6 +109,7 @@ protected:
   // case: their codes, point counts and values.
   std::string QueryDigest(int& answered) const
   {
+    const int kNx = GetParam().nx, kNy = GetParam().ny;
     answered = 0;
     Digest digest;
     const int nodes = (kNx + 1) * (kNy + 1), plates = kNx * kNy;
@@ -126,15 +141,15 @@ protected:
   }
 };
 
-TEST_F(ResultBytes, FileAndQueriesKeepTheirBytes)
+TEST_P(ResultBytes, FileAndQueriesKeepTheirBytes)
 {
   BuildAndSolve();
   int answered = 0, again = 0;
   const std::string file = FileDigest(), queries = QueryDigest(answered);
-  EXPECT_EQ(file, "23c00469a1c826c2");
-  EXPECT_EQ(queries, "4d02fe0cedb4453d");
+  EXPECT_EQ(file, GetParam().file);
+  EXPECT_EQ(queries, GetParam().queries);
   // Point values of stresses, moments, strains and curvatures at least.
-  EXPECT_GT(answered, kCases * kNx * kNy * 4 * 16);
+  EXPECT_GT(answered, kCases * GetParam().nx * GetParam().ny * 4 * 16);
   // A second solve of the same model writes the same bytes.
   ASSERT_EQ(ModelAPI_CloseResultFile(), 0);
   Restart();
@@ -142,5 +157,11 @@ TEST_F(ResultBytes, FileAndQueriesKeepTheirBytes)
   EXPECT_EQ(FileDigest(), file);
   EXPECT_EQ(QueryDigest(again), queries);
 }
+
+// The larger slab's node areas are long runs of zeros when the file is laid
+// out.
+INSTANTIATE_TEST_SUITE_P(Slabs, ResultBytes,
+                         ::testing::Values(Expected{11, 9, "23c00469a1c826c2", "4d02fe0cedb4453d"},
+                                           Expected{34, 26, "c6a2f5899222ee9e", "724536c2ff9be54f"}));
 
 } // namespace
