@@ -1,10 +1,14 @@
-// The program's slab through the linear static solve: a 200 x 200 grid of
-// Shell4 plates of 0.2 m (E 30 GPa, nu 0.2, h 0.2 m) on Winkler soil
-// (k 5e7 N/m3), DX, DY and RZ restrained at every node, 20 load cases of
-// face pressures and point forces, built through the exports and solved
-// into a result file in a temporary folder. One benchmark times the steps
-// of the solve one by one, with CHOLMOD alone on the same assembled matrix
-// and load cases beside them; the other runs the exports' whole road.
+// The program's slab through the linear static solve: a grid of Shell4
+// plates of 0.2 m (E 30 GPa, nu 0.2, h 0.2 m) on Winkler soil (k 5e7 N/m3),
+// DX, DY and RZ restrained at every node, built through the exports and
+// solved into a result file in a temporary folder. Two slabs: 200 x 200
+// plates under 20 cases of face pressures and point forces, and 100 x 100
+// plates under 120 cases (the live-load cells of a 10 x 10 grid and 20 rack
+// bays), where the element results and the writing weigh most. One
+// benchmark times the steps of the solve one by one, with CHOLMOD alone on
+// the same assembled matrix and load cases and a plain write of a file of
+// the same size beside them; the other runs the exports' whole road.
+// MIRANDEL_BENCH_KEEP=<folder> keeps a copy of each result file there.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -13,8 +17,12 @@
 #include <chrono>
 #include <cmath>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,18 +40,19 @@ namespace {
 
 constexpr int kNode = 0, kPlate = 2;
 constexpr int kRestraint = 0, kWinkler = 3, kFacePressure = 5, kPointForce = 6;
-constexpr int kPlates = 200;  // along each side
 constexpr double kSide = 0.2; // m
-constexpr int kLoadCases = 20;
 
-int NodeAt(int i, int j)
-{
-  return j * (kPlates + 1) + i;
-}
+// The slab's size: plates along each side and load cases.
+struct SlabSize {
+  int plates;
+  int cases;
+  int NodeAt(int i, int j) const { return j * (plates + 1) + i; }
+  int PlateAt(int i, int j) const { return j * plates + i; }
+};
 
-int PlateAt(int i, int j)
+SlabSize SizeOf(const benchmark::State& state)
 {
-  return j * kPlates + i;
+  return {static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
 }
 
 bool Pressure(int plate, int loadCase, double q)
@@ -60,21 +69,65 @@ bool PointForce(int plate, int loadCase, double fz)
   return ModelAPI_AddAttribute(kPlate, plate, kPointForce, 0, loadCase, values, nullptr, 0, &id) == 0;
 }
 
-// The slab as the program hands it to the solver: the whole slab under dead
-// and live load, pressure patches of storage areas, and the feet of racks.
-bool BuildSlab()
+// The four feet of a rack (2.7 m x 1.1 m), 60 kN each, from plate (i, j).
+bool RackFeet(const SlabSize& size, int i, int j, int loadCase)
 {
-  bool ok = ModelAPI_Init() == 0 && ModelAPI_SetNumElement(kNode, (kPlates + 1) * (kPlates + 1)) == 0;
-  for (int j = 0; ok && j <= kPlates; ++j)
-    for (int i = 0; i <= kPlates; ++i) {
+  bool ok = true;
+  for (const auto& [di, dj] : {std::pair{0, 0}, {13, 0}, {0, 5}, {13, 5}})
+    ok = ok && PointForce(size.PlateAt(i + di, j + dj), loadCase, -60e3);
+  return ok;
+}
+
+// The 20 cases of the large slab: the whole slab under dead and live load,
+// 10 m x 10 m storage areas along the diagonal, and the feet of racks.
+bool LoadLargeSlab(const SlabSize& size)
+{
+  const int n = size.plates;
+  bool ok = true;
+  for (int p = 0; ok && p < n * n; ++p)
+    ok = Pressure(p, 0, -5e3) && Pressure(p, 1, -10e3);
+  for (int c = 2; ok && c < 10; ++c) {
+    const int first = (c - 2) * 18;
+    for (int j = first; ok && j < first + 50; ++j)
+      for (int i = first; ok && i < first + 50; ++i)
+        ok = Pressure(size.PlateAt(i, j), c, -20e3);
+  }
+  for (int c = 10; ok && c < 20; ++c)
+    ok = RackFeet(size, 10 + (c - 10) * 17, 20 + (c - 10) * 15, c);
+  return ok;
+}
+
+// The cases of a slab cut into a 10 x 10 grid of live-load cells, a case
+// per cell, then a case per rack bay.
+bool LoadCellSlab(const SlabSize& size)
+{
+  const int n = size.plates, cell = n / 10, bays = size.cases - 100;
+  bool ok = true;
+  for (int c = 0; ok && c < 100; ++c)
+    for (int j = (c / 10) * cell; ok && j < (c / 10 + 1) * cell; ++j)
+      for (int i = (c % 10) * cell; ok && i < (c % 10 + 1) * cell; ++i)
+        ok = Pressure(size.PlateAt(i, j), c, -10e3);
+  for (int b = 0; ok && b < bays; ++b)
+    ok = RackFeet(size, 3 + (b % 5) * 18, 4 + (b / 5) * 22, 100 + b);
+  return ok;
+}
+
+// The slab as the program hands it to the solver.
+bool BuildSlab(const SlabSize& size)
+{
+  const int n = size.plates;
+  bool ok = ModelAPI_Init() == 0 && ModelAPI_SetNumElement(kNode, (n + 1) * (n + 1)) == 0;
+  for (int j = 0; ok && j <= n; ++j)
+    for (int i = 0; i <= n; ++i) {
       double xyz[3] = {i * kSide, j * kSide, 0.0};
-      ok = ok && ModelAPI_SetNodeCoord(NodeAt(i, j), xyz) == 0;
+      ok = ok && ModelAPI_SetNodeCoord(size.NodeAt(i, j), xyz) == 0;
     }
-  ok = ok && ModelAPI_SetNumElement(kPlate, kPlates * kPlates) == 0;
-  for (int j = 0; ok && j < kPlates; ++j)
-    for (int i = 0; i < kPlates; ++i) {
-      int corners[4] = {NodeAt(i, j), NodeAt(i + 1, j), NodeAt(i + 1, j + 1), NodeAt(i, j + 1)};
-      ok = ok && ModelAPI_SetElemConnection(kPlate, PlateAt(i, j), 4, corners) == 0;
+  ok = ok && ModelAPI_SetNumElement(kPlate, n * n) == 0;
+  for (int j = 0; ok && j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      int corners[4] = {size.NodeAt(i, j), size.NodeAt(i + 1, j), size.NodeAt(i + 1, j + 1),
+                        size.NodeAt(i, j + 1)};
+      ok = ok && ModelAPI_SetElemConnection(kPlate, size.PlateAt(i, j), 4, corners) == 0;
     }
   int id = 0, property = 0;
   std::vector<double> material(128, 0.0), section(20, 0.0);
@@ -84,30 +137,15 @@ bool BuildSlab()
   ok = ok && ModelAPI_AddProperty(kPlate, &id, &property) == 0 &&
        ModelAPI_SetPlateProperty(property, section.data(), material.data()) == 0;
   double soil[1] = {5e7};
-  for (int p = 0; ok && p < kPlates * kPlates; ++p)
+  for (int p = 0; ok && p < n * n; ++p)
     ok = ModelAPI_SetElementProperty(kPlate, p, property) == 0 &&
          ModelAPI_AddAttribute(kPlate, p, kWinkler, 0, 0, soil, nullptr, 0, &id) == 0;
   double fixed[12] = {};
   bool flags[12] = {true, true, false, false, false, true}; // DX DY RZ
-  for (int n = 0; ok && n < (kPlates + 1) * (kPlates + 1); ++n)
-    ok = ModelAPI_AddAttribute(kNode, n, kRestraint, 0, 0, fixed, flags, 0, &id) == 0;
-  ok = ok && ModelAPI_SetNumLoadCase(kLoadCases) == 0;
-  for (int p = 0; ok && p < kPlates * kPlates; ++p)
-    ok = Pressure(p, 0, -5e3) && Pressure(p, 1, -10e3);
-  // Cases 2-9: 10 m x 10 m storage areas along the diagonal.
-  for (int c = 2; ok && c < 10; ++c) {
-    const int first = (c - 2) * 18;
-    for (int j = first; ok && j < first + 50; ++j)
-      for (int i = first; ok && i < first + 50; ++i)
-        ok = Pressure(PlateAt(i, j), c, -20e3);
-  }
-  // Cases 10-19: the four feet of a rack (2.7 m x 1.1 m), 60 kN each.
-  for (int c = 10; ok && c < kLoadCases; ++c) {
-    const int i = 10 + (c - 10) * 17, j = 20 + (c - 10) * 15;
-    for (const auto& [di, dj] : {std::pair{0, 0}, {13, 0}, {0, 5}, {13, 5}})
-      ok = ok && PointForce(PlateAt(i + di, j + dj), c, -60e3);
-  }
-  return ok;
+  for (int node = 0; ok && node < (n + 1) * (n + 1); ++node)
+    ok = ModelAPI_AddAttribute(kNode, node, kRestraint, 0, 0, fixed, flags, 0, &id) == 0;
+  ok = ok && ModelAPI_SetNumLoadCase(size.cases) == 0;
+  return ok && (size.cases > 100 ? LoadCellSlab(size) : LoadLargeSlab(size));
 }
 
 // The resident size now, from the kernel's page counts.
@@ -157,18 +195,24 @@ double PeakSinceReset()
 // result file, for the life of one benchmark.
 class SlabSession {
 public:
-  SlabSession()
+  explicit SlabSession(const SlabSize& size)
   {
     Tarq::InitialiseSolverLibrary();
     folder = std::filesystem::temp_directory_path() / ("slabbench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     path = (folder / "Mirandel.lsr").string();
-    built = BuildSlab();
+    built = BuildSlab(size);
     modelMegabytes = ResidentMegabytes();
+    sizeTag = size.plates * 1000 + size.cases;
   }
   ~SlabSession()
   {
     ModelAPI_Close();
+    if (const char* keep = std::getenv("MIRANDEL_BENCH_KEEP")) {
+      std::error_code failed;
+      std::filesystem::copy_file(path, std::filesystem::path(keep) / ("slab_" + std::to_string(sizeTag) + ".lsr"),
+                                 std::filesystem::copy_options::overwrite_existing, failed);
+    }
     Tarq::ShutdownSolverLibrary();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
@@ -180,9 +224,20 @@ public:
   std::string path;
   bool built = false;
   double modelMegabytes = 0.0; // resident once the model is built
+  int sizeTag = 0;
 };
 
 using Clock = std::chrono::steady_clock;
+
+// The processor time of the process (kernel time of its page faults
+// included), which a machine shared with other work disturbs less than the
+// wall-clock time.
+double ProcessorSeconds()
+{
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
 
 double Seconds(Clock::time_point since)
 {
@@ -193,7 +248,7 @@ double Seconds(Clock::time_point since)
 // ModelAPI_SolveProblem into the temporary folder.
 void BM_SlabStaticExports(benchmark::State& state)
 {
-  SlabSession slab;
+  SlabSession slab(SizeOf(state));
   if (!slab.built) {
     state.SkipWithError("the slab could not be built");
     return;
@@ -207,20 +262,27 @@ void BM_SlabStaticExports(benchmark::State& state)
   state.counters["model_MB"] = slab.modelMegabytes;
   state.counters["peak_MB"] = PeakMegabytes();
 }
-BENCHMARK(BM_SlabStaticExports)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SlabStaticExports)
+    ->Args({200, 20})
+    ->Args({100, 120})
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // The steps of ModelAPI_SolveProblem one by one, each timed; then CHOLMOD
-// alone factorising the assembled matrix and solving the same 20 cases.
+// alone factorising the assembled matrix and solving the same cases, and a
+// plain write of a file as large as the result file.
 void BM_SlabStaticSteps(benchmark::State& state)
 {
-  SlabSession slab;
+  SlabSession slab(SizeOf(state));
   if (!slab.built) {
     state.SkipWithError("the slab could not be built");
     return;
   }
   double build = 0, assembly = 0, factorise = 0, solve = 0, results = 0, writing = 0;
-  double cholmodFactorise = 0, cholmodSolve = 0, equations = 0;
+  double cholmodFactorise = 0, cholmodSolve = 0, plainWrite = 0, equations = 0, whole = 0;
   // The resident peak of each step, the largest over the iterations.
+  std::map<std::string, double> processorTimes; // of each step, as its wall time
   double buildPeak = 0, assemblyPeak = 0, factorisePeak = 0, solvePeak = 0, resultsPeak = 0, writingPeak = 0,
          cholmodPeak = 0;
   for (auto _ : state) {
@@ -231,10 +293,14 @@ void BM_SlabStaticSteps(benchmark::State& state)
     auto* problem = dynamic_cast<Tarq::TStaticProblem*>(Tarq::ApiModel().GetProblem());
     double ours = 0.0; // this iteration's steps
     Clock::time_point t = Clock::now();
-    auto lap = [&](double& total, bool counted) {
+    double processor = ProcessorSeconds();
+    auto lap = [&](double& total, bool counted, const char* name) {
       const double s = Seconds(t);
       total += s;
       ours += counted ? s : 0.0;
+      const double p = ProcessorSeconds();
+      processorTimes[name] += p - processor;
+      processor = p;
       t = Clock::now();
     };
     auto peak = [](double& largest) {
@@ -243,30 +309,32 @@ void BM_SlabStaticSteps(benchmark::State& state)
     };
     ResetPeak();
     bool ok = problem->SetOutputPath(slab.path, false) && problem->BuildProblem();
-    lap(build, true);
+    lap(build, true, "build");
     peak(buildPeak);
     ok = ok && problem->FormSystem();
-    lap(assembly, true);
+    lap(assembly, true, "assembly");
     peak(assemblyPeak);
     Tarq::TSolSparseMatrix& system = *problem->GetSystemMatrix();
     Tarq::TMatrix& loads = *problem->GetSolutionMatrix();
     const Tarq::TMatrix rhs = loads; // the load cases, kept for CHOLMOD
     ResetPeak();
     t = Clock::now();
+    processor = ProcessorSeconds();
     ok = ok && system.Factorize();
-    lap(factorise, true);
+    lap(factorise, true, "factorise");
     peak(factorisePeak);
     ok = ok && system.SolveMatrix(loads);
-    lap(solve, true);
+    lap(solve, true, "solve");
     peak(solvePeak);
     ok = ok && problem->ComputeResults();
-    lap(results, true);
+    lap(results, true, "results");
     peak(resultsPeak);
     ok = ok && problem->ResultsManager()->WriteResults();
     ok = problem->ResultsManager()->CloseResultFile() && ok;
-    lap(writing, true);
+    lap(writing, true, "writing");
     peak(writingPeak);
     state.SetIterationTime(ours);
+    whole += ours;
     if (!ok) {
       state.SkipWithError("the solve failed");
       break;
@@ -275,12 +343,26 @@ void BM_SlabStaticSteps(benchmark::State& state)
     CholmodDirect cholmod(system.GetSegments(), true);
     ResetPeak();
     t = Clock::now();
+    processor = ProcessorSeconds();
     cholmod.Factorize();
-    lap(cholmodFactorise, false);
+    lap(cholmodFactorise, false, "cholmodFactorise");
     const double first = cholmod.Solve(rhs);
-    lap(cholmodSolve, false);
+    lap(cholmodSolve, false, "cholmodSolve");
     peak(cholmodPeak);
     equations = system.GetOrder();
+    // The file's bytes written by the plainest means, in 1 MB blocks.
+    const auto bytes = std::filesystem::file_size(slab.path);
+    const std::string plainPath = (slab.folder / "plain.bin").string();
+    std::vector<char> block(size_t{1} << 20, 'x');
+    t = Clock::now();
+    processor = ProcessorSeconds();
+    if (FILE* f = std::fopen(plainPath.c_str(), "wb")) {
+      for (uintmax_t written = 0; written < bytes; written += block.size())
+        std::fwrite(block.data(), 1, static_cast<size_t>(std::min<uintmax_t>(block.size(), bytes - written)), f);
+      std::fclose(f);
+    }
+    lap(plainWrite, false, "plainWrite");
+    std::filesystem::remove(plainPath);
     if (!(std::fabs(first - loads(0, 0)) <= 1e-8 * std::fabs(first))) {
       state.SkipWithError("CHOLMOD and the solver disagree");
       break;
@@ -290,15 +372,20 @@ void BM_SlabStaticSteps(benchmark::State& state)
   state.counters["build_s"] = benchmark::Counter(build, average);
   state.counters["assembly_s"] = benchmark::Counter(assembly, average);
   state.counters["factorise_s"] = benchmark::Counter(factorise, average);
-  state.counters["solve20_s"] = benchmark::Counter(solve, average);
+  state.counters["solve_s"] = benchmark::Counter(solve, average);
   state.counters["results_s"] = benchmark::Counter(results, average);
   state.counters["writing_s"] = benchmark::Counter(writing, average);
   state.counters["cholmod_factorise_s"] = benchmark::Counter(cholmodFactorise, average);
-  state.counters["cholmod_solve20_s"] = benchmark::Counter(cholmodSolve, average);
+  state.counters["cholmod_solve_s"] = benchmark::Counter(cholmodSolve, average);
+  state.counters["plain_write_s"] = benchmark::Counter(plainWrite, average);
+  // The whole solve against its irreducible parts.
+  state.counters["ratio"] = whole / std::max(cholmodFactorise + cholmodSolve + plainWrite, 1e-9);
+  for (const auto& [name, seconds] : processorTimes)
+    state.counters[name + "_cpu_s"] = benchmark::Counter(seconds, average);
   state.counters["build_peak_MB"] = buildPeak;
   state.counters["assembly_peak_MB"] = assemblyPeak;
   state.counters["factorise_peak_MB"] = factorisePeak;
-  state.counters["solve20_peak_MB"] = solvePeak;
+  state.counters["solve_peak_MB"] = solvePeak;
   state.counters["results_peak_MB"] = resultsPeak;
   state.counters["writing_peak_MB"] = writingPeak;
   state.counters["cholmod_peak_MB"] = cholmodPeak;
@@ -307,6 +394,11 @@ void BM_SlabStaticSteps(benchmark::State& state)
   // Includes CHOLMOD's own copy and factors.
   state.counters["peak_MB"] = PeakMegabytes();
 }
-BENCHMARK(BM_SlabStaticSteps)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_SlabStaticSteps)
+    ->Args({200, 20})
+    ->Args({100, 120})
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 } // namespace

@@ -59,8 +59,8 @@ void SparseSegments::Clear()
   m_order = 0;
   m_sorted = false;
   std::vector<int>().swap(m_starts);
-  std::vector<int>().swap(m_indices);
-  std::vector<double>().swap(m_values);
+  decltype(m_indices)().swap(m_indices);
+  decltype(m_values)().swap(m_values);
 }
 
 bool SparseSegments::SetIndex(int other, int e, int position)

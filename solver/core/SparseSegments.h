@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "solver/elements/LargeArrays.h"
+
 namespace Tarq {
 
 class TVector;
@@ -58,8 +60,8 @@ private:
   int m_order = 0;
   bool m_sorted = false;
   std::vector<int> m_starts;
-  std::vector<int> m_indices;
-  std::vector<double> m_values;
+  std::vector<int, LargeArrayAllocator<int>> m_indices;
+  std::vector<double, LargeArrayAllocator<double>> m_values;
 };
 
 } // namespace Tarq

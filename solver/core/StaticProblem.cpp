@@ -390,9 +390,7 @@ bool TStaticProblem::ComputeResults()
       });
       if (!integrator->Prepare(&element, this))
         return false;
-      bool done = true;
-      for (int c = first; c < last && done; ++c)
-        done = integrator->ComputeResults(m_loads, c) && integrator->AddElementVector(m_nodeForces, c);
+      const bool done = integrator->ComputeCaseResults(m_loads, first, last, m_nodeForces);
       integrator->Release();
       if (!done)
         return false;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "solver/core/Trace.h"
+#include "solver/elements/LargeArrays.h"
 
 namespace Tarq {
 
@@ -18,6 +19,15 @@ void Zero(double* p, int n)
 {
   if (n > 0)
     std::memset(p, 0, sizeof(double) * static_cast<size_t>(n));
+}
+
+// n zeros; a large array is advised before any of it is touched.
+std::unique_ptr<double[]> NewZeroedArray(size_t n)
+{
+  std::unique_ptr<double[]> p(new double[n]);
+  AdviseLargeArray(p.get(), sizeof(double) * n);
+  std::memset(p.get(), 0, sizeof(double) * n);
+  return p;
 }
 
 // The smallest scaled pivot that the pivoted factorisation accepts.
@@ -198,7 +208,7 @@ bool TMatrix::Allocate(int rows, int cols)
     return false;
   try {
     m_rowTable = std::make_unique<double*[]>(static_cast<size_t>(rows));
-    m_data = std::make_unique<double[]>(static_cast<size_t>(rows) * cols);
+    m_data = NewZeroedArray(static_cast<size_t>(rows) * cols);
   } catch (const std::bad_alloc&) {
     m_rowTable.reset();
     return false;
@@ -231,7 +241,7 @@ bool TMatrix::Resize(int rows, int cols)
       m_rowCapacity = rows;
     }
     if (m_dataCapacity < rows * cols) {
-      auto data = std::make_unique<double[]>(static_cast<size_t>(rows) * cols);
+      auto data = NewZeroedArray(static_cast<size_t>(rows) * cols);
       m_data = std::move(data);
       m_dataCapacity = rows * cols;
     }

@@ -69,6 +69,14 @@ bool TFemElementIntegrator::GetMatrix(int, TMatrix*&)
   return false;
 }
 
+bool TFemElementIntegrator::ComputeCaseResults(const TMatrix& solution, int first, int last, TMatrix& nodeForces)
+{
+  bool done = true;
+  for (int c = first; c < last && done; ++c)
+    done = ComputeResults(solution, c) && AddElementVector(nodeForces, c);
+  return done;
+}
+
 bool TFemPendingIntegrator::ComputeResults(const TMatrix&, int)
 {
   return false;

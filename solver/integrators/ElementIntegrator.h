@@ -43,6 +43,10 @@ public:
   virtual bool ComputeResults(const TMatrix& solution, int column) = 0;
   virtual bool AddInternalForceToResidual();
   virtual bool AddElementVector(TMatrix& matrix, int column) = 0;
+  // ComputeResults of the cases [first, last) of a solution, each case's
+  // element vector added to its column of `nodeForces`; case by case unless
+  // the family forms them together.
+  virtual bool ComputeCaseResults(const TMatrix& solution, int first, int last, TMatrix& nodeForces);
   // Sizes the buffer to the element's result record of a family for a
   // load case, zero-filled, with its header written.
   virtual bool BuildResultRecord(TFemElement* element, int family, int loadCase,

@@ -1,6 +1,7 @@
 #include "solver/integrators/FlatShellIntegrator.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "solver/core/FemCases.h"
@@ -327,6 +328,152 @@ template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::WriteStressResults(con
     stresses.SetValue(i, 6, (gradient(0, 0) + gradient(1, 2)) / tb);
     stresses.SetValue(i, 7, (gradient(0, 2) + gradient(1, 1)) / tb);
   }
+  return true;
+}
+
+namespace {
+
+// out (rows of u by rows of a) = u aᵀ, each entry the dot product of a row
+// of u with a row of a, summed as DotProduct sums.
+void ProductWithTransposed(int cases, const double* u, int stride, const TMatrix& a, double* out)
+{
+  const int rows = a.Rows(), cols = a.Cols();
+  for (int c = 0; c < cases; ++c)
+    for (int r = 0; r < rows; ++r)
+      out[c * rows + r] = DotProduct(cols, a[r], u + c * stride);
+}
+
+} // namespace
+
+template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::FitsCaseResults(const TMatrix* extrapolation) const
+{
+  const int points = StiffnessRule()->Count();
+  bool fits = static_cast<int>(m_vectorPositions.size()) == kFreedoms && m_T.Rows() == kFreedoms &&
+              m_T.Cols() == kFreedoms && m_K.Rows() == kFreedoms && m_K.Cols() == kFreedoms &&
+              m_Dm.Rows() == 3 && m_Dm.Cols() == 3 && m_Db.Rows() == 3 && m_Db.Cols() == 3 &&
+              static_cast<int>(m_membrane.size()) >= points && static_cast<int>(m_bending.size()) >= points &&
+              static_cast<int>(m_G.size()) >= points && extrapolation != nullptr &&
+              extrapolation->Cols() == points && extrapolation->Rows() <= Nodes;
+  for (int i = 0; fits && i < points; ++i)
+    fits = m_membrane[i].Rows() == 3 && m_membrane[i].Cols() == kPartFreedoms && m_bending[i].Rows() == 3 &&
+           m_bending[i].Cols() == kPartFreedoms && m_G[i].Rows() == 2 &&
+           m_G[i].Cols() == extrapolation->Rows();
+  return fits;
+}
+
+template <int Nodes>
+void TFemFlatShellIntegrator<Nodes>::WriteCaseRecords(const double* local, int column, const TMatrix& extrapolation)
+{
+  // As WriteStrainResults and WriteStressResults: a case whose strain
+  // record is missing gets neither.
+  PlateRecordView strains = OpenResultRecord(1, GetRecordKind(1), column);
+  if (strains.IsNull() || strains.Word(kRecordValuesPerPoint) < 6)
+    return;
+  const TFemIntegrPoint& rule = *StiffnessRule();
+  const int count = rule.Count();
+  double um[kPartFreedoms], ub[kPartFreedoms];
+  for (int i = 0; i < kPartFreedoms; ++i) {
+    um[i] = local[MembranePosition(i)];
+    ub[i] = local[BendingPosition(i)];
+  }
+  const int strainPoints = std::min(count, static_cast<int>(strains.Word(kRecordPoints)));
+  // Membrane strains and curvatures, six per point.
+  double strain[Nodes][6];
+  for (int i = 0; i < strainPoints; ++i)
+    for (int k = 0; k < 3; ++k) {
+      strain[i][k] = DotProduct(kPartFreedoms, m_membrane[i][k], um);
+      strain[i][3 + k] = DotProduct(kPartFreedoms, m_bending[i][k], ub);
+      strains.SetValue(i, k, strain[i][k]);
+      strains.SetValue(i, 3 + k, strain[i][3 + k]);
+    }
+  PlateRecordView stresses = OpenResultRecord(0, GetRecordKind(0), column);
+  if (stresses.IsNull() || stresses.Word(kRecordValuesPerPoint) < 8)
+    return;
+  const int points = std::min(strainPoints, static_cast<int>(stresses.Word(kRecordPoints)));
+  const double free = PlateProperty()->expansion * PlateTemperatureGradient(m_element->index, column) /
+                      PlateProperty()->bendingThickness;
+  double moments[Nodes][3] = {};
+  for (int i = 0; i < points; ++i)
+    for (int r = 0; r < 3; ++r) {
+      double sigma = 0.0, m = 0.0;
+      for (int k = 0; k < 3; ++k) {
+        sigma += m_Dm(r, k) * strain[i][k];
+        m += m_Db(r, k) * (strain[i][3 + k] - (k < 2 ? free : 0.0));
+      }
+      stresses.SetValue(i, r, sigma);
+      stresses.SetValue(i, 3 + r, m);
+      moments[i][r] = m;
+    }
+  // The moments extrapolated to the nodes, then their gradients at the
+  // points: the shear forces per unit thickness.
+  const int nodes = extrapolation.Rows();
+  double nodal[Nodes][3] = {};
+  for (int n = 0; n < nodes; ++n)
+    for (int k = 0; k < count; ++k)
+      if (const double e = extrapolation(n, k); e != 0.0)
+        for (int j = 0; j < 3; ++j)
+          nodal[n][j] += e * moments[k][j];
+  const double tb = PlateProperty()->bendingThickness;
+  for (int i = 0; i < points; ++i) {
+    double gradient[2][3] = {};
+    for (int r = 0; r < 2; ++r)
+      for (int n = 0; n < nodes; ++n)
+        if (const double g = m_G[i](r, n); g != 0.0)
+          for (int j = 0; j < 3; ++j)
+            gradient[r][j] += g * nodal[n][j];
+    stresses.SetValue(i, 6, (gradient[0][0] + gradient[1][2]) / tb);
+    stresses.SetValue(i, 7, (gradient[0][2] + gradient[1][1]) / tb);
+  }
+}
+
+template <int Nodes>
+bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution, int first, int last,
+                                                        TMatrix& nodeForces)
+{
+  const int cases = last - first;
+  if (cases <= 0)
+    return true;
+  if (!m_resultStiffness)
+    m_resultStiffness = FormStiffness();
+  const TFemIntegrPoint& rule = *StiffnessRule();
+  TMatrix built;
+  const TMatrix* extrapolation = MatrixCache::Get(m_mainShape->NodeCount(), rule.Count());
+  if (extrapolation == nullptr) {
+    BuildExtrapolationMatrix(*m_mainShape, rule, built);
+    extrapolation = &built;
+  }
+  if (first < 0 || last > solution.Cols() || rule.Count() > Nodes || !FitsCaseResults(extrapolation))
+    return TFemElasticIntegrator::ComputeCaseResults(solution, first, last, nodeForces);
+  // The element's freedoms of every case, read row by row of the solution.
+  m_caseFreedoms.assign(static_cast<size_t>(cases) * kFreedoms, 0.0);
+  for (int i = 0; i < kFreedoms; ++i) {
+    const int e = m_equations[m_vectorPositions[i]];
+    if (e < 0 || e >= solution.Rows())
+      continue;
+    const double* row = solution[e] + first;
+    for (int c = 0; c < cases; ++c)
+      m_caseFreedoms[static_cast<size_t>(c) * kFreedoms + i] = row[c];
+  }
+  m_caseLocal.resize(m_caseFreedoms.size());
+  m_caseForces.resize(m_caseFreedoms.size());
+  ProductWithTransposed(cases, m_caseFreedoms.data(), kFreedoms, m_T, m_caseLocal.data());
+  ProductWithTransposed(cases, m_caseFreedoms.data(), kFreedoms, m_K, m_caseForces.data());
+  for (int c = 0; c < cases; ++c) {
+    WriteCaseRecords(m_caseLocal.data() + static_cast<size_t>(c) * kFreedoms, first + c, *extrapolation);
+    // K u into the node forces: the reactions at the restrained rows.
+    const double* ku = m_caseForces.data() + static_cast<size_t>(c) * kFreedoms;
+    for (int i = 0; i < kFreedoms; ++i) {
+      const int e = m_equations[m_vectorPositions[i]];
+      if (e == INT_MIN)
+        continue;
+      const int row = std::abs(e);
+      if (row < nodeForces.Rows() && first + c < nodeForces.Cols())
+        nodeForces(row, first + c) += ku[i];
+    }
+  }
+  // The last case's, as ComputeResults leaves it.
+  m_elementVector.Resize(kFreedoms);
+  std::copy(m_caseForces.end() - kFreedoms, m_caseForces.end(), m_elementVector.Data());
   return true;
 }
 

@@ -24,6 +24,10 @@ public:
   bool GetResultComponentCounts(int& strains, int& stresses) override;
   bool WriteStrainResults(const TMatrix& solution, int column) override;
   bool WriteStressResults(const TMatrix& solution, int column) override;
+  // The cases together: each matrix of the bound element applied once to
+  // the displacements of all cases, the values written straight into the
+  // records, the same values as case by case.
+  bool ComputeCaseResults(const TMatrix& solution, int first, int last, TMatrix& nodeForces) override;
   bool FormTemperatureGradientLoad(double difference, TVector& out) override;
   int GetRecordKind(int family) const override;
   // Local shape derivatives and J⁻¹ at the last evaluated point; |det J|.
@@ -69,6 +73,20 @@ protected:
   TMatrix m_kb;
   TMatrix m_km;
   TMatrix m_kl;
+
+private:
+  // Whether the bound element's tables have the shapes the cases-together
+  // results assume.
+  bool FitsCaseResults(const TMatrix* extrapolation) const;
+  // The strains and stresses of one case from its local freedoms, into its
+  // records when it has them.
+  void WriteCaseRecords(const double* local, int column, const TMatrix& extrapolation);
+
+  // Element freedoms of the cases (a row per case), their local values and
+  // element vectors, kept between elements.
+  std::vector<double> m_caseFreedoms;
+  std::vector<double> m_caseLocal;
+  std::vector<double> m_caseForces;
 };
 
 extern template class TFemFlatShellIntegrator<3>;

@@ -95,6 +95,7 @@ void TBlockResult::Detach()
 {
   ForgetBlock();
   m_held.clear();
+  m_spareAreas.clear();
   ForgetInitialRecords();
   m_setRecord = nullptr;
 }
@@ -182,16 +183,14 @@ int TBlockResult::BuildInitialBlock(int block, int area, std::vector<unsigned ch
   const int first = block * kBlockSize;
   const int last = std::min(first + kBlockSize, EntityCount());
   const int bytes = layout.offsets[static_cast<size_t>(last)] - layout.offsets[static_cast<size_t>(first)];
-  data.resize(static_cast<size_t>(bytes));
-  unsigned char* out = data.data();
+  // Appended record by record into the kept capacity: every byte is a
+  // record's, so none is zeroed first.
+  data.clear();
+  data.reserve(static_cast<size_t>(bytes));
   for (int j = first; j < last; ++j) {
     const std::string& record =
         m_initial->records[static_cast<size_t>(layout.records[static_cast<size_t>(j)])];
-    // Elements without records leave the block empty: nothing to copy.
-    if (record.empty())
-      continue;
-    std::memcpy(out, record.data(), record.size());
-    out += record.size();
+    data.insert(data.end(), record.begin(), record.end());
   }
   return bytes;
 }
@@ -216,16 +215,34 @@ bool TBlockResult::WriteReserved()
 bool TBlockResult::ReleaseHeld()
 {
   bool ok = true;
-  for (const HeldArea& held : m_held)
+  for (HeldArea& held : m_held) {
     ok = WriteArea(m_heldBlock, held.kase, held.offsets, held.data, held.bytes) && ok;
+    if (m_holdCases > 1) {
+      held.data.clear();
+      held.offsets.clear();
+      m_spareAreas.push_back(std::move(held));
+    }
+  }
   m_held.clear();
   return ok;
+}
+
+void TBlockResult::ReuseSpareArea()
+{
+  if (m_spareAreas.empty() || !m_data.empty())
+    return;
+  m_data.swap(m_spareAreas.back().data);
+  m_offsets.swap(m_spareAreas.back().offsets);
+  m_spareAreas.pop_back();
 }
 
 bool TBlockResult::HoldCases(int cases)
 {
   m_holdCases = std::max(1, cases);
-  return static_cast<int>(m_held.size()) < m_holdCases || ReleaseHeld();
+  const bool ok = static_cast<int>(m_held.size()) < m_holdCases || ReleaseHeld();
+  if (m_holdCases <= 1)
+    m_spareAreas.clear();
+  return ok;
 }
 
 bool TBlockResult::SwapHeld(int block, int kase)
@@ -265,6 +282,7 @@ bool TBlockResult::SwapHeld(int block, int kase)
     held.offsets = std::move(m_offsets);
     m_heldBlock = block;
     ForgetBlock();
+    ReuseSpareArea();
   }
   return false;
 }

@@ -163,9 +163,16 @@ private:
   bool WriteReserved();
   void ForgetInitialRecords();
 
+  // Takes the buffers of an area written back, when there are any, for the
+  // loaded area: the next areas reuse their memory instead of asking for
+  // (and faulting in) fresh pages.
+  void ReuseSpareArea();
+
   int m_holdCases = 1;
   int m_heldBlock = -1;
   std::vector<HeldArea> m_held;
+  // Buffers of areas already written back, no more than were held.
+  std::vector<HeldArea> m_spareAreas;
   std::unique_ptr<InitialRecords> m_initial;
 };
 

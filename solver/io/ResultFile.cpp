@@ -6,6 +6,13 @@
 
 namespace Tarq {
 
+namespace {
+
+// Runs of zeros longer than this that extend the file are not written.
+constexpr int64_t kZeroRunBytes = int64_t{1} << 16;
+
+} // namespace
+
 // Records and node values are copied to the file as they lie in memory.
 static_assert(std::endian::native == std::endian::little, "result files are little-endian");
 
@@ -66,6 +73,14 @@ bool ResultFile::WriteInt(int32_t value)
 bool ResultFile::WriteZeros(int64_t bytes)
 {
   static const unsigned char zeros[4096] = {};
+  // A long run of zeros that extends the file is left to the file system,
+  // which reads what was never written as zeros: only the run's last byte
+  // is written, so that the file ends where the zeros end it.
+  if (bytes > kZeroRunBytes && m_stream != nullptr && !m_readOnly) {
+    const int64_t at = Tell(), size = Size();
+    if (at >= 0 && size >= 0 && at >= size)
+      return Seek(at + bytes - 1) && Write(zeros, 1);
+  }
   while (bytes > 0) {
     const size_t n = bytes > static_cast<int64_t>(sizeof zeros) ? sizeof zeros : static_cast<size_t>(bytes);
     if (!Write(zeros, n))
