@@ -10,6 +10,8 @@
 #include "foundation/FrameworkShutdown.h"
 #include "foundation/TraceOutput.h"
 #include "foundation/VarRegistry.h"
+#include "femodel/FemAttribute.h"
+#include "femodel/FemClassManager.h"
 #include "foundation/ui/SplashWnd.h"
 #include "materials/MaterialClassManager.h"
 #include "platform/core/Files.h"
@@ -54,6 +56,8 @@ bool CMirandelApp::InitInstance()
   // the framework's shutdown frees them.
   CreateGeometryClassManager();
   CreateMaterialClassManager();
+  CreateFemClassManager();
+  RegisterFemAttributeTypes();
   RegisterConcreteSectionClasses();
   // The pier check reads the moment-curvature surface of the section's
   // resistance domain.
@@ -87,6 +91,7 @@ int CMirandelApp::ExitInstance()
   FreeVarRegistry();
   ReleaseSlabCatalogues();
   ReleaseSlabStandards();
+  FreeFemAttributes();
   ShutdownFramework();
   CNubo4App::ExitInstance();
   return m_exitCode;

@@ -58,9 +58,10 @@ TEST(MirandelApp, StartsWithTheProductsProfileVersionAndUnits)
   EXPECT_DOUBLE_EQ(units.factor[uqForce], 0.001);
   EXPECT_DOUBLE_EQ(units.factor[uqReinforcementArea], 1e4);
 
-  // Files name geometry and material classes through managers 2 and 4,
+  // Files name geometry, finite-element and material classes through
+  // managers 2, 3 and 4,
   // and the framework's own manager 1.
-  for (int number : {1, 2, 4})
+  for (int number : {1, 2, 3, 4})
     EXPECT_NE(GetClassManager(number), nullptr) << number;
 
   const std::string folder = Platform::ProgramFolder();
