@@ -16,6 +16,13 @@
 #include <cstdio>
 #include <cstring>
 
+// The vertex record as the library lays it out, under the library's own
+// name, as a caller without the library's header declares it: a call
+// through a pointer to a function of another parameter type is undefined.
+struct SVertexCoord {
+  double x, y, z, spacing;
+};
+
 namespace {
 
 using IntCall = int (*)();
@@ -42,17 +49,14 @@ bool OpenModel(void* library)
 // Meshes a unit square; the generated model stays published.
 bool MeshSquare(void* library)
 {
-  struct Vertex {
-    double x, y, z, spacing;
-  };
   auto setNum = reinterpret_cast<int (*)(int, int)>(dlsym(library, "GeoAPI_SetNumElement"));
-  auto setVertex = reinterpret_cast<int (*)(int, Vertex*)>(dlsym(library, "GeoAPI_SetVertexCoord"));
+  auto setVertex = reinterpret_cast<int (*)(int, SVertexCoord*)>(dlsym(library, "GeoAPI_SetVertexCoord"));
   auto addLoop = reinterpret_cast<int (*)(int, int, int*, int, int*)>(dlsym(library, "GeoAPI_AddLoop2"));
   auto build = reinterpret_cast<int (*)(int)>(dlsym(library, "MeshAPI_BuildAll"));
   IntCall init = Find(library, "GeoAPI_Init");
   if (!setNum || !setVertex || !addLoop || !build || !init || init() != 0 || setNum(0, 4) != 0)
     return false;
-  Vertex v[4] = {{0, 0, 0, 0.1}, {1, 0, 0, 0.1}, {1, 1, 0, 0.1}, {0, 1, 0, 0.1}};
+  SVertexCoord v[4] = {{0, 0, 0, 0.1}, {1, 0, 0, 0.1}, {1, 1, 0, 0.1}, {0, 1, 0, 0.1}};
   for (int i = 0; i < 4; ++i)
     if (setVertex(i, &v[i]) != 0)
       return false;
