@@ -6,13 +6,19 @@
 #include "foundation/Units.h"
 #include "materials/MaterialCatalogues.h"
 #include "materials/SteelHangerProperty.h"
+#include "materials/StirrupShapes.h"
 #include "rcsection/SectionSolver.h"
 
 namespace {
 
 int g_lastConcrete = -1;
 int g_lastReinforcement = -1;
-THangerFrameQuery g_frameQuery = nullptr;
+int StirrupZoneFrame(TRegion& region, int zone, T2DRect& frame, double& angle)
+{
+  return GetHangerFrameInRegion(&region, zone, frame, angle);
+}
+
+THangerFrameQuery g_frameQuery = &StirrupZoneFrame;
 
 } // namespace
 
@@ -28,7 +34,7 @@ int GetLastReinforcementIndex()
 
 void SetHangerFrameQuery(THangerFrameQuery query)
 {
-  g_frameQuery = query;
+  g_frameQuery = query ? query : &StirrupZoneFrame;
 }
 
 int IConcreteCheckBeam::MapComponentToLocal(double angle) const
@@ -252,7 +258,7 @@ int TXS_ConcreteData::GetStirrupFrameSize(double* a, double* b, int plane)
     return 0;
   T2DRect frame;
   double angle = 0;
-  if (!g_frameQuery || !g_frameQuery(*section->GetRegion(), plane, frame, angle))
+  if (!g_frameQuery || !g_frameQuery(*section->GetRegion(), zone, frame, angle))
     return 0;
   const double width = frame.x2 - frame.x1, height = frame.y2 - frame.y1;
   if (plane == 0) {

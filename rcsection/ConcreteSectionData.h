@@ -38,9 +38,10 @@ public:
   virtual void ConfigureSolver(TSectionSolver&) {}
 };
 
-// The stirrup frame of a region for a plane (0 or 2): the rectangle and its
-// angle; set by the stirrup shapes. Without it there is no frame.
-using THangerFrameQuery = int (*)(TRegion& region, int plane, T2DRect& frame, double& angle);
+// The frame of a stirrup zone in a region: the rectangle and its angle. The
+// stirrup shapes' zone frames answer unless another query is set (null
+// puts them back).
+using THangerFrameQuery = int (*)(TRegion& region, int zone, T2DRect& frame, double& angle);
 void SetHangerFrameQuery(THangerFrameQuery query);
 
 class TXS_ConcreteData : public TExtSectionData {

@@ -197,7 +197,15 @@ TEST_F(SectionData, StirrupFrameSize)
 {
   checker.Init(&beam, &section, nullptr);
   double a = 0, b = 0;
-  EXPECT_EQ(checker.GetStirrupFrameSize(&a, &b, 0), 0) << "no frame query yet";
+  // The stirrup zone of the 0.3 x 0.5 rectangle is its outline: plane 0
+  // measures b across and a up, plane 2 the other way; no other plane.
+  ASSERT_EQ(checker.GetStirrupFrameSize(&a, &b, 0), 1);
+  EXPECT_NEAR(b, 0.3, 1e-12);
+  EXPECT_NEAR(a, 0.5, 1e-12);
+  ASSERT_EQ(checker.GetStirrupFrameSize(&a, &b, 2), 1);
+  EXPECT_NEAR(a, 0.3, 1e-12);
+  EXPECT_NEAR(b, 0.5, 1e-12);
+  EXPECT_EQ(checker.GetStirrupFrameSize(&a, &b, 1), 0);
   SetHangerFrameQuery(TestFrame);
   ASSERT_EQ(checker.GetStirrupFrameSize(&a, &b, 0), 1);
   EXPECT_NEAR(b, 0.2, 1e-12);
