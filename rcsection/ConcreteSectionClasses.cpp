@@ -1,0 +1,55 @@
+// Start-up registration of the concrete section classes and the layout
+// hooks of the bar-layout catalogues.
+#include "materials/MaterialClassManager.h"
+#include "materials/SteelRodProperty.h"
+#include "rcsection/ConcreteSection.h"
+#include "rcsection/ConcreteShapes.h"
+
+namespace {
+
+void BindShapeVariables(TExpression& expression, TSection& section, TSteelCover& cover)
+{
+  if (auto* concrete = dynamic_cast<TConcreteSection*>(&section))
+    concrete->RegisterShapeVariables(expression, cover);
+}
+
+// The default rows of a section type: its default section, then the shape's rows.
+int ApplyDefaultLayout(TSteelRodProperty& layout, int sectionType, unsigned first, unsigned second)
+{
+  std::unique_ptr<TConcreteSection> section = CreateConcreteSection(CreateDefaultConcreteRegion(sectionType));
+  if (!section)
+    return 0;
+  layout.InitFromSection(section.get());
+  TRodPoserType* rows = layout.m_poser.get();
+  if (auto* circle = dynamic_cast<TConcreteCircularSolid*>(section.get()))
+    return circle->InitRodRows(rows, static_cast<int>(first), static_cast<int>(second));
+#define APPLY_SHAPE(cls)                                                                                   \
+  if (auto* shape = dynamic_cast<cls*>(section.get()))                                                     \
+    return shape->SetDefaultRodLayout(rows, first, second);
+  APPLY_SHAPE(TConcreteRectSolid)
+  APPLY_SHAPE(TConcreteSimplexT)
+  APPLY_SHAPE(TConcreteSimplexL)
+  APPLY_SHAPE(TConcreteISection)
+  APPLY_SHAPE(TConcreteLRect)
+#undef APPLY_SHAPE
+  return 0;
+}
+
+} // namespace
+
+void RegisterConcreteSectionClasses()
+{
+  EnsureMaterialClassManager();
+  SetMaterialClass(18, RUNTIME_CLASS(TConcreteSection));
+  SetMaterialClass(19, RUNTIME_CLASS(TConcreteRectSolid));
+  SetMaterialClass(20, RUNTIME_CLASS(TConcreteSimplexT));
+  SetMaterialClass(21, RUNTIME_CLASS(TConcreteSimplexL));
+  SetMaterialClass(22, RUNTIME_CLASS(TConcreteSimplexC));
+  SetMaterialClass(23, RUNTIME_CLASS(TConcreteCircularSolid));
+  SetMaterialClass(24, RUNTIME_CLASS(TConcreteCircularHollow));
+  SetMaterialClass(25, RUNTIME_CLASS(TConcreteRectHollow));
+  SetMaterialClass(26, RUNTIME_CLASS(TConcreteISection));
+  SetMaterialClass(27, RUNTIME_CLASS(TConcreteLRect));
+  SetRodVariableBinder(BindShapeVariables);
+  SetDefaultRodLayout(ApplyDefaultLayout);
+}

@@ -1,0 +1,91 @@
+// The checker of a concrete beam's cross-section by allowable stresses:
+// extreme fibre values of concrete and bars under given forces, resisting
+// moments about the design axis and the stirrup frame size.
+#pragma once
+
+#include <climits>
+#include <memory>
+
+#include "rcsection/ConcreteSection.h"
+
+class TConcrete;
+class TReinforcement;
+class TSectionSolver;
+
+// Six-component force record: My in 1, Mz in 3, N in 4.
+enum { FORCE_MY = 1, FORCE_MZ = 3, FORCE_N = 4 };
+
+// What the check asks of the beam under verification.
+class IConcreteCheckBeam {
+public:
+  virtual ~IConcreteCheckBeam() = default;
+  // 2 for a pillar.
+  virtual int GetMemberType() const { return 1; }
+  // The beam's design data for the current design code (the beam keeps it).
+  virtual void* GetDesignData() = 0;
+  virtual int GetConcreteIndex() const = 0;
+  virtual int GetReinforcementIndex() const = 0;
+  virtual double GetSectionAngle() const { return 0.0; }
+  // Place in the force record of the bending component about the design
+  // axis at the angle: My across the vertical (pi/2), else Mz.
+  virtual int MapComponentToLocal(double angle) const;
+};
+
+// The beam's design data, as far as the check uses it.
+class IBeamDesignData {
+public:
+  virtual ~IBeamDesignData() = default;
+  virtual void ConfigureSolver(TSectionSolver&) {}
+};
+
+// The stirrup frame of a region for a plane (0 or 2): the rectangle and its
+// angle; set by the stirrup shapes. Without it there is no frame.
+using THangerFrameQuery = int (*)(TRegion& region, int plane, T2DRect& frame, double& angle);
+void SetHangerFrameQuery(THangerFrameQuery query);
+
+class TXS_ConcreteData : public TExtSectionData {
+public:
+  TXS_ConcreteData() = default;
+  ~TXS_ConcreteData() override;
+
+  // object: the beam (IConcreteCheckBeam), data: its design data
+  // (IBeamDesignData); both stay the caller's.
+  void Init(void* object, TConcreteSection* section, void* data) override;
+  void Reset() override;
+
+  int GetExtremeFibres(int spare, const double* forces, double values[4], T2DPoint points[4], TSectionSolver& solver,
+                       bool nonLinear);
+  int GetExtremeValues(const double* forces, double* concrete, double* steel, double* concreteLimit,
+                       double* steelLimit);
+  double FactorQuery(int, int, int, int, int, int) { return 1.0; }
+  int GetResistingMoments(double* positive, double* negative, int mode);
+  int CombineShearPairs(double* p, double* q);
+  int GetShearPairs(int spare, double pairA[2], double pairB[2]);
+  int GetStirrupFrameSize(double* a, double* b, int plane);
+  int ResetMarks(int, int, int, int, int, int, int);
+  int CheckQuery(int, int, int, int, int, int) { return 0; }
+  int FlagQuery(int, int) { return 0; }
+  TConcrete* GetConcrete() const;
+  TReinforcement* GetReinforcement() const;
+
+  IBeamDesignData* GetDesignData();
+  int CountMarks() const;
+  int GetMemberKind() const { return m_memberKind; }
+  int GetConcreteIndex() const { return m_concreteIndex; }
+  int GetReinforcementIndex() const { return m_reinforcementIndex; }
+  void SetMark(int i, int mark, double value);
+
+private:
+  IConcreteCheckBeam* Beam() const { return static_cast<IConcreteCheckBeam*>(m_object); }
+
+  double m_values[5] = {};
+  int m_marks[5] = {INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX};
+  int m_concreteIndex = -1;
+  int m_reinforcementIndex = -1;
+  T2DPoint m_reference;
+  int m_memberKind = 1;
+};
+
+// Catalogue indexes of the last beam whose design data was taken from it.
+int GetLastConcreteIndex();
+int GetLastReinforcementIndex();
