@@ -1,7 +1,5 @@
 #include "materials/ui/CataloguePage.h"
 
-#include <cmath>
-
 #include <wx/textctrl.h>
 
 #include "foundation/NumString.h"
@@ -73,14 +71,5 @@ std::string FormatPageNumber(double value)
 
 bool ReadPageNumber(const std::string& text, double& value)
 {
-  const char* end = nullptr;
-  const double v = ReadCDouble(text.c_str(), &end);
-  if (end == text.c_str())
-    return false;
-  while (*end == ' ')
-    ++end;
-  if (*end != '\0' || !std::isfinite(v))
-    return false;
-  value = v;
-  return true;
+  return ReadFieldNumber(text, value);
 }
