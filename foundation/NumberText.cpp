@@ -87,3 +87,17 @@ std::string WriteExponent(double value, int decimals, int exponentDigits)
   out += digits;
   return out;
 }
+
+bool ReadFieldNumber(const std::string& text, double& value)
+{
+  const char* end = nullptr;
+  const double v = ReadCDouble(text.c_str(), &end);
+  if (end == text.c_str())
+    return false;
+  while (*end == ' ')
+    ++end;
+  if (*end != '\0' || !std::isfinite(v))
+    return false;
+  value = v;
+  return true;
+}

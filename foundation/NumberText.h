@@ -15,3 +15,7 @@ std::string WriteFixed(double value, int decimals);
 // Writes `value` as printf's "%.<decimals>e" does, with the exponent given
 // an explicit sign and at least `exponentDigits` digits.
 std::string WriteExponent(double value, int decimals, int exponentDigits);
+
+// Reads a field that must hold one finite number (trailing blanks allowed);
+// false, and `value` untouched, for any other text.
+bool ReadFieldNumber(const std::string& text, double& value);

@@ -36,16 +36,7 @@ std::string ShowDouble(double v)
 // False for a text that is not a whole number.
 bool ReadDouble(const std::string& text, double& out)
 {
-  const char* end = nullptr;
-  const double v = ReadCDouble(text.c_str(), &end);
-  if (end == text.c_str())
-    return false;
-  while (*end == ' ')
-    ++end;
-  if (*end != '\0' || !std::isfinite(v))
-    return false;
-  out = v;
-  return true;
+  return ReadFieldNumber(text, out);
 }
 
 } // namespace
