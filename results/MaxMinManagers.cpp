@@ -77,7 +77,7 @@ int TMaxMinBeamManager::CreateTempFile()
   std::error_code error;
   std::string path = (std::filesystem::temp_directory_path(error) / "~MinMaxXXXXXX").string();
   if (error)
-    path = "/tmp/~MinMaxXXXXXX";
+    return 0; // no usable temporary folder: blocks stay in memory
   m_fd = ::mkstemp(path.data());
   if (m_fd < 0)
     return 0;
