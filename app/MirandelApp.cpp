@@ -14,6 +14,7 @@
 #include "femodel/FemClassManager.h"
 #include "foundation/ui/SplashWnd.h"
 #include "materials/MaterialClassManager.h"
+#include "results/ResultTables.h"
 #include "platform/core/Files.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/Bitmaps.h"
@@ -58,6 +59,7 @@ bool CMirandelApp::InitInstance()
   CreateMaterialClassManager();
   CreateFemClassManager();
   RegisterFemAttributeTypes();
+  RegisterResultComponents();
   RegisterConcreteSectionClasses();
   // The pier check reads the moment-curvature surface of the section's
   // resistance domain.
@@ -91,6 +93,7 @@ int CMirandelApp::ExitInstance()
   FreeVarRegistry();
   ReleaseSlabCatalogues();
   ReleaseSlabStandards();
+  FreeResultComponents();
   FreeFemAttributes();
   ShutdownFramework();
   CNubo4App::ExitInstance();

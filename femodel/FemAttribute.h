@@ -146,6 +146,14 @@ public:
   virtual ~TElementValue() = default;
   // The component's value for an element at a natural point: 1 when given.
   virtual int Evaluate(const TFemEntity& element, const double* point, double& value) const = 0;
+  // Widens max and min with the element's values; without a way to read
+  // them both become 0.
+  virtual int GetElementExtremes(TFemEntity& element, double* max, double* min)
+  {
+    (void)element;
+    *max = *min = 0.0;
+    return 0;
+  }
 
   int m_parent = -1;
   int m_id = -1;

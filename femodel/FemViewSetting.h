@@ -19,6 +19,10 @@ struct SPlateStyle {
   int flags = 0x10;
   std::uint32_t colour = 0xFF0000;
   std::uint32_t outlineColour = 0;
+  // Result display: 1 "Contour"; verification 1 shows verification values.
+  int displayMode = 0;
+  int verification = 0;
+  std::uint32_t orientationColours[2] = {0xFF0000, 0xFF};
 };
 
 struct SBrickStyle {
@@ -36,6 +40,14 @@ struct SBeamStyle {
   int lineWidth = 1;
   double axisSymbolSize = 20;
   double diagramScale = 1;
+  // Result display: drawingMode 1 is "Diagrammi"; verification 1 shows
+  // verification values; curve option 2 draws both curves; a nonzero sign
+  // switch keeps the solver's signs.
+  int verification = 0;
+  std::uint32_t colour = 0xFF;
+  std::uint32_t orientationColours[2] = {0xFF0000, 0xFF};
+  int curveOption = 0;
+  int signSwitch = 0;
 };
 
 class CFemViewSetting {

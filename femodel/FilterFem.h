@@ -11,7 +11,9 @@
 class TBeam;
 class TBeamProperty;
 class TModelFem;
+class TPlate;
 class TRegion;
+class TElementValue;
 
 class TFilterFem : public CObject {
   DECLARE_DYNAMIC(TFilterFem)
@@ -44,6 +46,27 @@ public:
     (void)beam, (void)x, (void)values;
     return 0;
   }
+  // Results of one plate for the current case: where 1 gives one value per
+  // component at the centre, 2 one record of stride values per node, 3 one
+  // value per node of the given component. values holds 4096 doubles.
+  virtual int ReadPlateResults(TPlate& plate, int kind, int component, int referenceMode, int where, int option,
+                               int* count, int* stride, double* values)
+  {
+    (void)plate, (void)kind, (void)component, (void)referenceMode, (void)where, (void)option;
+    (void)count, (void)stride, (void)values;
+    return 0;
+  }
+  // About `requested` stations along a beam for the current case: their
+  // abscissae and an upper and a lower six-value record each (the same for
+  // a load case). The buffers hold 512 stations.
+  virtual int ReadBeamResults(TBeam& beam, int requested, int* count, double* stations, double* upper, double* lower)
+  {
+    (void)beam, (void)requested, (void)count, (void)stations, (void)upper, (void)lower;
+    return 0;
+  }
+  // The column of a beam force component (its offset from the first shear)
+  // in the six-value record.
+  virtual int MapResultType(int offset) { return offset; }
 
 private:
   TModelFem* m_model = nullptr;
@@ -54,7 +77,18 @@ private:
 class TMaxMinManager {
 public:
   virtual ~TMaxMinManager() = default;
+  // The results changed (a new analysis, other cases or elements).
   virtual void Update() {}
+  // The largest and smallest value of a component over the visible
+  // elements for the current case, with their element indices; the answer
+  // is the diagram scale.
+  virtual double GetExtremes(TElementValue* component, double* max, double* min, int* maxIndex, int* minIndex)
+  {
+    (void)component, (void)max, (void)min, (void)maxIndex, (void)minIndex;
+    return 0.0;
+  }
+  virtual int IsReady(TElementValue* component) { (void)component; return 0; }
+  virtual void Clear() {}
 };
 
 // Makes the beam (kind 0) or plate (kind 1) extreme-value manager. The

@@ -1,0 +1,26 @@
+// The standard value families of plate and beam components: read one
+// element's results for the current case through the current solver filter,
+// scale and sign them for display, and fill the shared buffers.
+#pragma once
+
+#include "results/ResultComponents.h"
+
+// Beam subdivisions: beams are read at this many + 1 stations.
+extern int g_beamStationCount;
+
+int PlateIdentityValue(TPlateValue* c, TPlate& plate, int* count, const CFemViewSetting& settings);
+int PlatePlainValue(TPlateValue* c, TPlate& plate, int* count, const CFemViewSetting& settings);
+int PlateDisplacementValue(TPlateValue* c, TPlate& plate, int* count, const CFemViewSetting& settings);
+int PlateDisplacementRange(TPlateValue* c, TPlate& plate, double* max, double* min);
+int PlateTemperatureValue(TPlateValue* c, TPlate& plate, int* count, const CFemViewSetting& settings);
+int PlateTemperatureRange(TPlateValue* c, TPlate& plate, double* max, double* min);
+// The field family of one result kind: 0 stresses, 1 strains, 2 forces,
+// 3 moments, 4 curvatures, 7 flux, 8 temperature gradient, 9 Neumann.
+TPlateValueFn PlateFieldValue(int kind);
+TPlateRangeFn PlateFieldRange(int kind);
+
+int BeamIdentityValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings);
+int BeamIdentityVerification(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings);
+int BeamPlainValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings);
+int BeamForceValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings);
+int BeamForceRange(TBeamValue* c, TBeam& beam, double* max, double* min);

@@ -1,0 +1,162 @@
+// The standard readers against a filter that serves closed-form values.
+#include <cfloat>
+#include <cmath>
+
+#include "femodel/FemViewSetting.h"
+#include "results/ResultComponents.h"
+#include "results/ValueCallbacks.h"
+#include "tests/results/ResultFixture.h"
+
+namespace {
+
+using Callbacks = ResultModel;
+
+TEST_F(Callbacks, PlateDisplacementGivesOneValuePerNode)
+{
+  TPlate* plate = AddPlate(4);
+  plate->SetNumber(3);
+  CFemViewSetting view;
+  const auto& b = GetResultBuffers();
+  int count = 0;
+  // "DZ": component 2 of each node's six.
+  EXPECT_EQ(TPlateValue::Get(7)->Evaluate(*plate, &count, view), rfPlain | rfColours);
+  ASSERT_EQ(count, 4);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(b.values[i], 300 + 10 * i + 2);
+  view.m_plateStyle.verification = 1;
+  EXPECT_EQ(TPlateValue::Get(7)->Evaluate(*plate, &count, view), rfVerification | rfColours);
+  // The verification view without a verification reader draws nothing.
+  view.m_plateStyle.displayMode = 1;
+  EXPECT_EQ(TPlateValue::Get(7)->Evaluate(*plate, &count, view), 0);
+}
+
+TEST_F(Callbacks, PlateFieldCentreThenNodes)
+{
+  TPlate* plate = AddPlate(3);
+  CFemViewSetting view;
+  const auto& b = GetResultBuffers();
+  int count = 0;
+  // "Momenti" yy: kind 3, component 1.
+  EXPECT_EQ(TPlateValue::Get(31)->Evaluate(*plate, &count, view), rfPlain | rfColours);
+  ASSERT_EQ(count, 4);
+  EXPECT_EQ(b.values[0], 3010 - 0.25);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(b.values[i + 1], 3010 + i + 0.5);
+  // Flux skips 45: id 46 is the filter's component 3.
+  TPlateValue::Get(46)->Evaluate(*plate, &count, view);
+  EXPECT_EQ(filter->lastComponent, 3);
+  EXPECT_EQ(b.values[0], 7030 - 0.25);
+  double max = -DBL_MAX, min = DBL_MAX;
+  EXPECT_EQ(TPlateValue::Get(31)->GetElementExtremes(*plate, &max, &min), 1);
+  EXPECT_EQ(max, 3012.5);
+  EXPECT_EQ(min, 3010.5);
+}
+
+TEST_F(Callbacks, FailuresDrawNothing)
+{
+  TPlate* plate = AddPlate(4);
+  CFemViewSetting view;
+  int count = 0;
+  // A field reader asked for a component outside its group reads nothing.
+  const int reads = filter->plateReads;
+  EXPECT_EQ(PlateFieldValue(0)(TPlateValue::Get(18), *plate, &count, view), 0);
+  EXPECT_EQ(filter->plateReads, reads);
+  // No reader of the combined stress: nothing drawn, extremes 0 and 0.
+  double max = -DBL_MAX, min = DBL_MAX;
+  EXPECT_EQ(TPlateValue::Get(17)->Evaluate(*plate, &count, view), 0);
+  EXPECT_EQ(TPlateValue::Get(17)->GetElementExtremes(*plate, &max, &min), 0);
+  EXPECT_EQ(max, 0.0);
+  EXPECT_EQ(min, 0.0);
+  filter->failPlates = true;
+  EXPECT_EQ(TPlateValue::Get(7)->Evaluate(*plate, &count, view), 0);
+  filter->failPlates = false;
+  // A filter that claims more values than the buffer holds is refused.
+  filter->overReport = true;
+  EXPECT_EQ(TPlateValue::Get(7)->Evaluate(*plate, &count, view), 0);
+  EXPECT_EQ(TPlateValue::Get(31)->Evaluate(*plate, &count, view), 0);
+}
+
+TEST_F(Callbacks, BeamForcesScaledAndSigned)
+{
+  TBeam* beam = AddBeam(4.0);
+  CFemViewSetting view;
+  view.m_beamStyle.diagramScale = -2.0; // only the size counts
+  const auto& b = GetResultBuffers();
+  int count = 0;
+  // "Sforzo norm." (column 4): plain; n = 9 stations at L/8.
+  int flags = TBeamValue::Get(9)->Evaluate(*beam, &count, view);
+  EXPECT_EQ(flags, rfColours | rfPlain);
+  ASSERT_EQ(count, 9);
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_DOUBLE_EQ(b.stations[i], 0.5 * i);
+    EXPECT_DOUBLE_EQ(b.upper[i], 2.0 * 5.0 * 0.5 * i);
+    EXPECT_DOUBLE_EQ(b.lower[i], -2.0 * 5.0 * 0.5 * i);
+  }
+  // "Momento M2" reverses the sign; diagrams with both curves.
+  view.m_beamStyle.drawingMode = 1;
+  view.m_beamStyle.curveOption = 2;
+  flags = TBeamValue::Get(8)->Evaluate(*beam, &count, view);
+  EXPECT_EQ(flags, rfDiagram | rfBothCurves | 0x10000 | rfPlain);
+  EXPECT_DOUBLE_EQ(b.upper[8], -2.0 * 4.0 * 4.0);
+  // The sign switch keeps the solver's signs.
+  view.m_beamStyle.signSwitch = 1;
+  TBeamValue::Get(8)->Evaluate(*beam, &count, view);
+  EXPECT_DOUBLE_EQ(b.upper[8], 2.0 * 4.0 * 4.0);
+  // "Taglio V1" also follows the beam's orientation.
+  view.m_beamStyle.signSwitch = 0;
+  TBeamValue::Get(5)->Evaluate(*beam, &count, view);
+  EXPECT_DOUBLE_EQ(b.upper[8], -2.0 * 1.0 * 4.0 * beam->GetOrientationSign());
+}
+
+TEST_F(Callbacks, ForceReaderOutsideTheForcesReadsNothing)
+{
+  TBeam* beam = AddBeam(4.0);
+  CFemViewSetting view;
+  TBeamValue* stress = TBeamValue::Get(12);
+  SetResultValuesCallback(stress, BeamForceValue);
+  SetResultRangeCallback(stress, BeamForceRange);
+  int count = -7;
+  const int reads = filter->beamReads;
+  EXPECT_EQ(stress->Evaluate(*beam, &count, view), 0);
+  double max = -DBL_MAX, min = DBL_MAX;
+  EXPECT_EQ(stress->GetElementExtremes(*beam, &max, &min), 0);
+  EXPECT_EQ(filter->beamReads, reads);
+  EXPECT_EQ(count, -7);
+}
+
+TEST_F(Callbacks, BeamRangeTakesTheLowerCurveOfAnEnvelopeOnly)
+{
+  TBeam* beam = AddBeam(2.0);
+  cases->AddEnvelope("E");
+  double max = -DBL_MAX, min = DBL_MAX;
+  // Load case: both extremes from the upper record (column 1: 2x).
+  TBeamValue::Get(6)->GetElementExtremes(*beam, &max, &min);
+  EXPECT_DOUBLE_EQ(max, 4.0);
+  EXPECT_DOUBLE_EQ(min, 0.0);
+  cases->SetCurrentFlatIndex(1); // the envelope: upper +1, lower -(2x + 1)
+  max = -DBL_MAX, min = DBL_MAX;
+  TBeamValue::Get(6)->GetElementExtremes(*beam, &max, &min);
+  EXPECT_DOUBLE_EQ(max, 5.0);
+  EXPECT_DOUBLE_EQ(min, -5.0);
+}
+
+TEST_F(Callbacks, BeamIdentityColours)
+{
+  TBeam* beam = AddBeam(1.0);
+  CFemViewSetting view;
+  view.m_beamStyle.colour = 0x123456;
+  const auto& b = GetResultBuffers();
+  int count = 0;
+  EXPECT_EQ(TBeamValue::Get(1)->Evaluate(*beam, &count, view), rfPlain);
+  EXPECT_EQ(b.colourCount, 1);
+  EXPECT_EQ(b.colours[0], 0x123456);
+  EXPECT_EQ(TBeamValue::Get(4)->Evaluate(*beam, &count, view), rfPlain);
+  EXPECT_EQ(b.colourCount, 2);
+  view.m_beamStyle.drawingMode = 1;
+  view.m_beamStyle.verification = 1;
+  EXPECT_EQ(TBeamValue::Get(2)->Evaluate(*beam, &count, view), rfCheckPoints);
+  EXPECT_EQ(b.colours[0], 0x123456); // no property: the default colour
+  EXPECT_EQ(TBeamValue::Get(0)->Evaluate(*beam, &count, view), 0);
+}
+
+} // namespace
