@@ -79,6 +79,8 @@ protected:
   // The pattern of the model's equations laid out in a system matrix.
   bool LayOutPattern(TSolMatrix& matrix, bool symmetric);
   bool FormTangent();
+  // The same into another system matrix, with the attributes of a mask.
+  bool FormTangent(TSolMatrix& system, int mask);
   // First free equation whose diagonal vanishes and that no multiplier
   // row holds; -1 when there is none.
   int FindVanishingDiagonal() const;
