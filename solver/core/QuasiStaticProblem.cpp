@@ -130,12 +130,8 @@ bool TFemQuasiStaticPbm::SolveStep()
 
 bool TFemQuasiStaticPbm::Solve()
 {
-  // Without a load case the step matrices were never sized.
-  if (!m_built || Model() == nullptr || Model()->loadCases.empty()) {
-    if (m_results)
-      m_results->CloseResultFile();
+  if (!ReadyToStep())
     return false;
-  }
   TFemTime& time = GlobalTime();
   time.Reset();
   m_current.Resize(m_current.Rows(), 1);

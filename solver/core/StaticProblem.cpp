@@ -297,6 +297,15 @@ bool TStaticProblem::FinishBuild()
   return m_built;
 }
 
+bool TStaticProblem::ReadyToStep()
+{
+  if (m_built && Model() != nullptr && !Model()->loadCases.empty())
+    return true;
+  if (m_results)
+    m_results->CloseResultFile();
+  return false;
+}
+
 bool TStaticProblem::BuildProblem()
 {
   return BuildSteps("\r\nSolutore lineare statico", true, false) && FinishBuild();

@@ -67,6 +67,9 @@ protected:
   bool BuildSteps(const char* title, bool symmetricPattern, bool needsLoadCase);
   // Writes the file's first records and traces the equation count.
   bool FinishBuild();
+  // A stepped analysis may start: built, with a load case (else its step
+  // matrices were never sized, and the result file is closed).
+  bool ReadyToStep();
   // The manager of the analysis's result file.
   virtual std::unique_ptr<TFemResultsManager> NewResultsManager();
   bool PrintModelSummary();
