@@ -62,6 +62,27 @@ protected:
   }
 
   std::filesystem::path folder;
+  // A plate property whose model entry becomes the porous one.
+  static int CoupledProperty()
+  {
+    int id = 0, index = 0;
+    EXPECT_EQ(ModelAPI_AddProperty(kPlate, &id, &index), 0);
+    PropertyList* table = PropertyTableOf(ApiModel(), kPlate);
+    auto elastic = std::make_unique<TPlateElasticProperty>();
+    elastic->modulus = kModulus;
+    elastic->poisson = 0.0;
+    elastic->analysis = kPlaneStrain;
+    elastic->membraneThickness = 1.0;
+    auto porous = std::make_unique<TFemPorousProperty>();
+    porous->porosity = 0.4;
+    porous->gammaFluid = kGammaFluid;
+    // Stiff grains and fluid: no storage, the load goes to the water first.
+    porous->bulkSolid = porous->bulkFluid = 1e14;
+    porous->permeability[0] = porous->permeability[1] = kPermeability;
+    (*table)[index] = std::make_unique<TFemProperty_u_p>(std::move(elastic), std::move(porous));
+    return index;
+  }
+
   static int NodeAt(int level, int side) { return 2 * level + side; }
 
   // Twenty UPQuad4 of 1 × 0.05 m up a column of unit width: DX held
@@ -82,22 +103,8 @@ protected:
         ASSERT_EQ(TarqTest::Restrain(NodeAt(i, j), held), 0);
       }
     ASSERT_EQ(ModelAPI_SetNumElement(kPlate, kLevels), 0);
-    int id = 0, index = 0;
-    ASSERT_EQ(ModelAPI_AddProperty(kPlate, &id, &index), 0);
-    PropertyList* table = PropertyTableOf(ApiModel(), kPlate);
-    ASSERT_NE(table, nullptr);
-    auto elastic = std::make_unique<TPlateElasticProperty>();
-    elastic->modulus = kModulus;
-    elastic->poisson = 0.0;
-    elastic->analysis = kPlaneStrain;
-    elastic->membraneThickness = 1.0;
-    auto porous = std::make_unique<TFemPorousProperty>();
-    porous->porosity = 0.4;
-    porous->gammaFluid = kGammaFluid;
-    // Stiff grains and fluid: no storage, the load goes to the water first.
-    porous->bulkSolid = porous->bulkFluid = 1e14;
-    porous->permeability[0] = porous->permeability[1] = kPermeability;
-    (*table)[index] = std::make_unique<TFemProperty_u_p>(std::move(elastic), std::move(porous));
+    const int index = CoupledProperty();
+    int id = 0;
     for (int e = 0; e < kLevels; ++e) {
       int corners[4] = {NodeAt(e, 0), NodeAt(e, 1), NodeAt(e + 1, 1), NodeAt(e + 1, 0)};
       ASSERT_EQ(ModelAPI_SetElemConnection(kPlate, e, 4, corners), 0);
@@ -109,6 +116,43 @@ protected:
     for (int j = 0; j < 2; ++j) {
       double force[3] = {double(1 << kDy), 1.0, -kLoad / 2};
       ASSERT_EQ(ModelAPI_AddAttribute(kNode, NodeAt(kLevels, j), kNodeForce, 0, 0, force, nullptr, 0, &id), 0);
+    }
+  }
+
+  // The same column of ten nine-node elements (pressure on the corners):
+  // three nodes a level, two levels an element.
+  void QuadraticColumn()
+  {
+    constexpr int levels = 2 * kLevels / 2, elements = kLevels / 2;
+    auto node = [](int level, int col) { return 3 * level + col; };
+    ASSERT_EQ(ModelAPI_SetNumElement(kNode, 3 * (levels + 1)), 0);
+    for (int i = 0; i <= levels; ++i)
+      for (int c = 0; c < 3; ++c) {
+        double xyz[3] = {0.5 * c, double(i) / levels, 0.0};
+        ASSERT_EQ(ModelAPI_SetNodeCoord(node(i, c), xyz), 0);
+        std::vector<int> held = {kDx};
+        if (i == 0)
+          held.push_back(kDy);
+        if (i == levels && c != 1)
+          held.push_back(kP);
+        ASSERT_EQ(TarqTest::Restrain(node(i, c), held), 0);
+      }
+    ASSERT_EQ(ModelAPI_SetNumElement(kPlate, elements), 0);
+    const int index = CoupledProperty();
+    for (int e = 0; e < elements; ++e) {
+      const int b = 2 * e, m = b + 1, t = b + 2;
+      int nodes[9] = {node(b, 0), node(b, 1), node(b, 2), node(m, 2), node(t, 2),
+                      node(t, 1), node(t, 0), node(m, 0), node(m, 1)};
+      ASSERT_EQ(ModelAPI_SetElemConnection(kPlate, e, 9, nodes), 0);
+      ASSERT_EQ(ModelAPI_SetElementProperty(kPlate, e, index), 0);
+    }
+    ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+    // The edge's consistent loads: 1/6, 2/3, 1/6.
+    const double shares[3] = {1.0 / 6, 2.0 / 3, 1.0 / 6};
+    for (int c = 0; c < 3; ++c) {
+      double force[3] = {double(1 << kDy), 1.0, -kLoad * shares[c]};
+      int id = 0;
+      ASSERT_EQ(ModelAPI_AddAttribute(kNode, node(levels, c), kNodeForce, 0, 0, force, nullptr, 0, &id), 0);
     }
   }
 
@@ -181,6 +225,26 @@ TEST_F(Consolidation, ColumnFollowsTerzaghi)
   }
   EXPECT_NEAR(BaseRatio(0.2), 0.772, 5e-4);
   EXPECT_NEAR(BaseRatio(0.5), 0.371, 5e-4);
+}
+
+// Nine-node elements with the pressure on their corners: the same curves.
+TEST_F(Consolidation, QuadraticColumnFollowsTerzaghi)
+{
+  QuadraticColumn();
+  int steps = 250;
+  double increment = 0.002;
+  ASSERT_EQ(ModelAPI_SetTimeTable(1, &steps, &increment), 0);
+  ASSERT_EQ(Solve(), 0);
+  int cases = 0;
+  ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
+  const int base = 0, top = 3 * kLevels + 1;
+  const double initial = Values(base, 0)[kP];
+  EXPECT_NEAR(initial, kLoad, 1e-2);
+  for (int kase : {99, 249}) {
+    const double tv = (kase + 1) * increment;
+    EXPECT_NEAR(Values(base, kase)[kP] / initial / BaseRatio(tv), 1.0, 1e-2) << tv;
+    EXPECT_NEAR(-Values(top, kase)[kDy] / (kLoad / kModulus * Degree(tv)), 1.0, 1e-2) << tv;
+  }
 }
 
 // Each step appends its monitoring line after the lines already there.
