@@ -92,11 +92,8 @@ void TFemTransientHeatPbm::SetInitialTemperatures()
 
 bool TFemTransientHeatPbm::Solve()
 {
-  if (!m_built || Model() == nullptr || Model()->loadCases.empty()) {
-    if (m_results)
-      m_results->CloseResultFile();
+  if (!ReadyToStep())
     return false;
-  }
   TFemTime& time = GlobalTime();
   time.Reset();
   SetInitialTemperatures();

@@ -120,12 +120,8 @@ bool TFemLinearDynamicPbm::FormStepSystem()
 
 bool TFemLinearDynamicPbm::Solve()
 {
-  // Without a load case the step matrices were never sized.
-  if (!m_built || Model() == nullptr || Model()->loadCases.empty()) {
-    if (m_results)
-      m_results->CloseResultFile();
+  if (!ReadyToStep())
     return false;
-  }
   TFemTime& time = GlobalTime();
   TFemTimeSchema* scheme = CurrentTimeScheme();
   time.Reset();

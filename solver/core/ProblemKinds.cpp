@@ -3,6 +3,7 @@
 #include "solver/core/FieldProblems.h"
 #include "solver/core/LinearDynamicProblem.h"
 #include "solver/core/NaturalFrequencyProblem.h"
+#include "solver/core/QuasiStaticProblem.h"
 #include "solver/core/StaticProblem.h"
 
 namespace Tarq {
@@ -18,6 +19,8 @@ std::unique_ptr<TStaticProblem> CreateProblemOfKind(int kind)
     return std::make_unique<TNaturalFrequencyPbm>();
   case 3:
     return std::make_unique<TFemLinearDynamicPbm>();
+  case 4:
+    return std::make_unique<TFemQuasiStaticPbm>();
   case 5:
     return std::make_unique<TFemTransientHeatPbm>();
   default:

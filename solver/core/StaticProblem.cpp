@@ -297,6 +297,15 @@ bool TStaticProblem::FinishBuild()
   return m_built;
 }
 
+bool TStaticProblem::ReadyToStep()
+{
+  if (m_built && Model() != nullptr && !Model()->loadCases.empty())
+    return true;
+  if (m_results)
+    m_results->CloseResultFile();
+  return false;
+}
+
 bool TStaticProblem::BuildProblem()
 {
   return BuildSteps("\r\nSolutore lineare statico", true, false) && FinishBuild();
@@ -314,8 +323,13 @@ bool TStaticProblem::FormSystem()
 
 bool TStaticProblem::FormTangent()
 {
+  return FormTangent(*m_system, kSystemMask);
+}
+
+bool TStaticProblem::FormTangent(TSolMatrix& system, int mask)
+{
   TFemModel& model = *Model();
-  m_system->ClearValues();
+  system.ClearValues();
   ResetAttributeCursors(-1);
   const int elements = model.GetElementCount(-1);
   for (int i = 0; i < elements; ++i) {
@@ -333,27 +347,27 @@ bool TStaticProblem::FormTangent()
       ReportUnusableElement(element);
       return false;
     }
-    element.AssembleStiffness(*m_system);
+    element.AssembleStiffness(system);
     element.AssembleLoads(m_loads, m_nodeForces);
-    ForAttributesOf(type, element.index, kSystemMask, [&](TFemAttribute* a) {
-      a->AddToSystem(m_system.get(), m_loads, m_nodeForces);
+    ForAttributesOf(type, element.index, mask, [&](TFemAttribute* a) {
+      a->AddToSystem(&system, m_loads, m_nodeForces);
       return true;
     });
     element.EndCompute();
   }
   AttributeTableIterator it;
-  it.Init(kSystemMask | kConstraintPass, kNodeEntity);
+  it.Init(mask | kConstraintPass, kNodeEntity);
   for (AttributeTable* table = it.First(); table != nullptr; table = it.Next())
     for (int i = 0; i < table->Count(); ++i) {
       if (ShouldStop())
         return false;
-      table->At(i)->AddToSystem(m_system.get(), m_loads, m_nodeForces);
+      table->At(i)->AddToSystem(&system, m_loads, m_nodeForces);
     }
   for (const auto& link : model.links) {
     if (ShouldStop())
       return false;
     if (link) {
-      link->AddToMatrix(*m_system);
+      link->AddToMatrix(system);
       link->SetRightHandSide(m_loads);
     }
   }

@@ -67,6 +67,9 @@ protected:
   bool BuildSteps(const char* title, bool symmetricPattern, bool needsLoadCase);
   // Writes the file's first records and traces the equation count.
   bool FinishBuild();
+  // A stepped analysis may start: built, with a load case (else its step
+  // matrices were never sized, and the result file is closed).
+  bool ReadyToStep();
   // The manager of the analysis's result file.
   virtual std::unique_ptr<TFemResultsManager> NewResultsManager();
   bool PrintModelSummary();
@@ -79,6 +82,8 @@ protected:
   // The pattern of the model's equations laid out in a system matrix.
   bool LayOutPattern(TSolMatrix& matrix, bool symmetric);
   bool FormTangent();
+  // The same into another system matrix, with the attributes of a mask.
+  bool FormTangent(TSolMatrix& system, int mask);
   // First free equation whose diagonal vanishes and that no multiplier
   // row holds; -1 when there is none.
   int FindVanishingDiagonal() const;

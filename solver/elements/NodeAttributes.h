@@ -11,6 +11,7 @@ namespace Tarq {
 
 class TFemCoordSys;
 class TFemCostraint;
+class TFemTimeSchema;
 struct ValueTable;
 
 // Freedoms 0 to 11 of the global freedom table, one bit each.
@@ -66,6 +67,12 @@ public:
 
   std::vector<double> components;
   int freedomMask = 0;
+
+private:
+  static bool StepsInIncrements(const TFemTimeSchema& scheme);
+  // The components at a step less those at the step before (all of them
+  // at the first step).
+  bool LoadIncrement(TMatrix& out, int step);
 };
 
 class TFemNodeTemp : public TFemNodeAttribute, public TFemCaseAttr {

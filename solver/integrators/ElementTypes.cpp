@@ -238,12 +238,17 @@ void RegisterElementTypes()
        MakeWithRules<TFemPlateSFIntgr, FieldFields<Q8>, Gauss2Rules>},
       {"Shell3", 3, p, kStaticAnalysis, plate, 1,
        MakeWithRules<TFemTri3Integrator, ShellFields<T3>, TriangleRules>},
-      {"UPTri3", 3, p, kQuasiStaticAnalysis, coupled, 0, Make<TFemUPIntegrator, CoupledFields<T3, T3>>},
-      {"UPTri6", 6, p, kQuasiStaticAnalysis, coupled, 0, Make<TFemUPIntegrator, CoupledFields<T6, T3>>},
-      {"UPQuad4", 4, p, kQuasiStaticAnalysis, coupled, 0, Make<TFemUPIntegrator, CoupledFields<Q4, Q4>>},
-      {"UPQuad8", 8, p, kQuasiStaticAnalysis, coupled, 0, Make<TFemUPIntegrator, CoupledFields<Q8, Q8>>},
-      {"UPQuad9", 9, p, kQuasiStaticAnalysis, coupled, 0, Make<TFemUPIntegrator, CoupledQuad9Fields>},
-      {"UPHexa8", 8, k, kQuasiStaticAnalysis, coupled, 0, Make<TFemUPIntegrator, CoupledHexa8Fields>},
+      {"UPTri3", 3, p, kQuasiStaticAnalysis, coupled, 0,
+       MakeWithRules<TFemUPIntegrator, CoupledFields<T3, T3>, TriangleRules>},
+      {"UPTri6", 6, p, kQuasiStaticAnalysis, coupled, 0,
+       MakeWithRules<TFemUPIntegrator, CoupledFields<T6, T3>, TriangleRules>},
+      {"UPQuad4", 4, p, kQuasiStaticAnalysis, coupled, 0,
+       MakeWithRules<TFemUPIntegrator, CoupledFields<Q4, Q4>, Gauss2Rules>},
+      {"UPQuad8", 8, p, kQuasiStaticAnalysis, coupled, 0,
+       MakeWithRules<TFemUPIntegrator, CoupledFields<Q8, Q8>, Gauss2Rules>},
+      {"UPQuad9", 9, p, kQuasiStaticAnalysis, coupled, 0,
+       MakeWithRules<TFemUPIntegrator, CoupledQuad9Fields, QuadraticQuadRules>},
+      {"UPHexa8", 8, k, kQuasiStaticAnalysis, coupled, 0, Make<TFemUPBrickIntegrator, CoupledHexa8Fields>},
   });
 }
 

@@ -4,6 +4,7 @@
 
 #include "solver/integrators/BeamIntegrator.h"
 #include "solver/integrators/BrickIntegrator.h"
+#include "solver/integrators/CoupledIntegrator.h"
 #include "solver/integrators/ElasticIntegrator.h"
 #include "solver/integrators/FieldIntegrator.h"
 #include "solver/integrators/IntegratorRules.h"
@@ -16,7 +17,7 @@ namespace Tarq {
 
 // The families still to come, all here: each refuses to bind, so the
 // build that meets one of their elements stops.
-// The coupled displacement-pressure elements bring their own rules.
-class TFemUPIntegrator : public TFemPendingIntegrator {};
+// The coupled solid (displacement-pressure hexahedron).
+class TFemUPBrickIntegrator : public TFemPendingIntegrator {};
 
 } // namespace Tarq

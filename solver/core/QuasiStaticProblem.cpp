@@ -1,0 +1,152 @@
+#include "solver/core/QuasiStaticProblem.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "solver/core/FemCases.h"
+#include "solver/core/FemModel.h"
+#include "solver/core/FemTime.h"
+#include "solver/core/ProblemSteps.h"
+#include "solver/core/Trace.h"
+#include "solver/core/UMFSparse.h"
+#include "solver/elements/AttributeTable.h"
+#include "solver/elements/FemEntities.h"
+#include "solver/elements/Freedoms.h"
+#include "solver/io/ResultManager.h"
+
+namespace Tarq {
+
+namespace {
+
+// Stiffness, capacity and loads: what a step's system takes.
+constexpr int kStepMask = kStiffnessPass | kDampingPass | kLoadPass;
+
+// The first node within 2⁻²³ of a point (squared distance), or null.
+const TFemNode* NodeNear(const TFemModel& model, double x, double y, double z)
+{
+  constexpr double kTolerance = 1.1920928955078125e-07;
+  for (const auto& node : model.nodes) {
+    if (!node)
+      continue;
+    const double dx = node->x - x, dy = node->y - y, dz = node->z - z;
+    if (dx * dx + dy * dy + dz * dz < kTolerance * kTolerance)
+      return node.get();
+  }
+  return nullptr;
+}
+
+} // namespace
+
+TFemQuasiStaticPbm::TFemQuasiStaticPbm()
+{
+  GlobalTime().SetSchema(std::make_unique<TFemTimeWeightedResidual>(&GlobalTime(), this));
+}
+
+TFemQuasiStaticPbm::~TFemQuasiStaticPbm() = default;
+
+TMatrix* TFemQuasiStaticPbm::GetMatrixByKind(int kind)
+{
+  if (kind == kCurrentSolution)
+    return &m_current;
+  return kind == 8 ? &m_kept : &m_loads;
+}
+
+std::unique_ptr<TFemResultsManager> TFemQuasiStaticPbm::NewResultsManager()
+{
+  return std::make_unique<TFemQSResultsManager>(m_resultMask, this);
+}
+
+bool TFemQuasiStaticPbm::SetOutputPath(const std::string& path, bool readOnly)
+{
+  // The history goes beside the result file, never into the current folder.
+  m_historyPath = (std::filesystem::path(path).parent_path() / "out.txt").string();
+  const bool opened = TStaticProblem::SetOutputPath(path, readOnly);
+  SetFieldAnalysis(false);
+  return opened;
+}
+
+bool TFemQuasiStaticPbm::BuildProblem()
+{
+  m_stepSystem.reset();
+  if (!BuildSteps("\r\nSolutore lineare dinamico", false, true))
+    return false;
+  m_stepSystem = std::make_unique<TUMFSparse>();
+  if (!LayOutPattern(*m_stepSystem, false))
+    return false;
+  const int n = m_freeCount + m_extraCount;
+  m_current.Resize(n, 1);
+  m_kept.Resize(n, 1);
+  // Each step lays out its own case in the file.
+  m_built = true;
+  PrintOut("\r\nNumero equazioni %d", n);
+  return true;
+}
+
+bool TFemQuasiStaticPbm::FormSystem()
+{
+  if (!m_built || Model() == nullptr || Model()->loadCases.empty())
+    return false;
+  PrintOut("\r\nCalcolo matrice tangente");
+  if (!FormTangent(*m_stepSystem, kStepMask))
+    return false;
+  PrintOut("\r\nCalcolo termini noti");
+  return true;
+}
+
+double TFemQuasiStaticPbm::MonitoredValue(const TFemNode* node, int freedom) const
+{
+  const int e = node != nullptr && node->dof ? node->GetEquation(freedom, 0, CurrentTimeScheme()) : -1;
+  return e >= 0 && e < m_loads.Rows() && m_loads.Cols() > 0 ? m_loads(e, 0) : 0.0;
+}
+
+bool TFemQuasiStaticPbm::SolveStep()
+{
+  if (!m_built || !m_results || Model() == nullptr || Model()->loadCases.empty())
+    return false;
+  TFemTime& time = GlobalTime();
+  if (!m_results->BeginCase(time) || !m_results->WriteInitialRecords())
+    return false;
+  PrintOut("\r\n\tTempo: %.2lf\r\n", time.CurrentTime());
+  m_loads.Resize(m_loads.Rows(), m_loads.Cols());
+  m_nodeForces.Resize(m_nodeForces.Rows(), m_nodeForces.Cols());
+  if (!FormSystem())
+    return false;
+  if (!m_stepSystem->Solve(m_loads)) {
+    ReportSingularSystem();
+    return false;
+  }
+  for (int e = 0; e < m_current.Rows(); ++e)
+    m_current(e, 0) = m_loads(e, 0);
+  if (!CurrentTimeScheme()->EndStep(this, m_current) || !ComputeResults() || !m_results->WriteResults())
+    return false;
+  std::string line;
+  FormatString(line, "%8.2lf\t %12.4e\t %12.4e", time.CurrentTime(), MonitoredValue(m_monitored[0], kDY),
+               MonitoredValue(m_monitored[1], kDZ));
+  PrintOut("\r\n%s", line.c_str());
+  std::ofstream history(m_historyPath, std::ios::app);
+  history << line << '\n';
+  return true;
+}
+
+bool TFemQuasiStaticPbm::Solve()
+{
+  if (!ReadyToStep())
+    return false;
+  TFemTime& time = GlobalTime();
+  time.Reset();
+  m_current.Resize(m_current.Rows(), 1);
+  m_monitored[0] = NodeNear(*Model(), 0.0, 650.0, 0.0);
+  m_monitored[1] = NodeNear(*Model(), 0.0, 0.0, 0.0);
+  bool ok = true;
+  while (ok && time.Advance())
+    ok = SolveStep();
+  ok = m_results->CloseResultFile() && ok;
+  return ok;
+}
+
+void TFemQuasiStaticPbm::KeepCurrentSolution()
+{
+  m_kept = m_current;
+}
+
+} // namespace Tarq

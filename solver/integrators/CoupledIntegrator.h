@@ -1,0 +1,73 @@
+// Saturated porous elements in the global XY plane: the skeleton's
+// displacements DX, DY and the pore pressure P solved together (Biot
+// coupling, fluid storage, Darcy flow). The skeleton is the planar
+// element's; the pressure field may have fewer nodes (the corners).
+// Matrices of the element, in its DoF order:
+//   type 2  [K Q; Qᵀ S]  (acts on the rates)
+//   type 1  [0 0; 0 H]   (flow)
+// integrated in time by the theta method of the quasi-static analysis.
+#pragma once
+
+#include <vector>
+
+#include "solver/integrators/PlanarIntegrator.h"
+
+namespace Tarq {
+
+class TFemProperty_u_p;
+
+class TFemUPIntegrator : public TFemPlateIntegrator {
+public:
+  bool ActivateNodeFreedoms(TFemElement* element, TFemTimeSchema* scheme) override;
+  bool Prepare(TFemElement* element, TFemProblem* problem) override;
+  bool PrepareRecord(TFemElement* element, TFemProblem* problem) override;
+  // No static form: only a time scheme gives the coupled system.
+  bool FormSystemMatrix() override;
+  bool FormRightHandSide(TMatrix& load, TMatrix& nodalForces, int column) override;
+  bool FormMass() override { return false; }
+  bool ComputeMatrices(int kind) override;
+  bool GetSystemMatrix(TMatrix*& out) override;
+  bool GetMatrix(int type, TMatrix*& out) override;
+  bool ComputeResults(const TMatrix& solution, int column) override;
+  bool AddElementVector(TMatrix& matrix, int column) override;
+  bool ComputeEnergies(const TMatrix& solution, int column, TVector& out) override;
+
+  // |det J| of the pressure geometry at the last evaluated point and the
+  // global derivatives of the pressure shape there.
+  double ComputeGradientMatrix(TMatrix& g);
+  // The element's mean volumetric measure e_v (1 + e0) over its points,
+  // from the current solution: the permeability law's argument.
+  double VolumetricMeasure() const { return m_volumetric; }
+  const TMatrix& Storage() const { return m_S; }
+  const TMatrix& Flow() const { return m_H; }
+  const TMatrix& Coupling() const { return m_Q; }
+
+private:
+  const TFemProperty_u_p* CoupledProperty() const;
+  // Permeability / fluid unit weight at pressure point i (d x d diagonal).
+  void PermeabilityAt(int point, double* k) const;
+  // Values of the current solution at layout positions.
+  void Gather(const std::vector<int>& positions, TVector& out) const;
+  void ComputeVolumetricMeasure();
+  void ComputeFlow();
+  void ComputeStorage();
+  void ComputeCoupling();
+  // Blocks into the element's DoF order.
+  void Scatter(const TMatrix& uu, const TMatrix& up, const TMatrix& pp, TMatrix& out) const;
+
+  TFemShape* m_pressureShape = nullptr;
+  std::vector<int> m_pressureNodes;
+  std::vector<int> m_pressurePositions;
+  std::vector<TVector> m_pressureN;
+  std::vector<TMatrix> m_pressureG;
+  std::vector<double> m_pressureDet;
+  TMatrix m_S;
+  TMatrix m_H;
+  TMatrix m_Q;
+  TMatrix m_coupled;
+  TMatrix m_flowBlock;
+  TVector m_vector;
+  double m_volumetric = 0.0;
+};
+
+} // namespace Tarq

@@ -1,0 +1,281 @@
+// One-dimensional consolidation (Terzaghi) of a coupled displacement-
+// pressure column, built and solved through the exports as a quasi-static
+// analysis; the porous property is set in the model directly, as no export
+// makes one. Against the series solution for the degree of consolidation.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "solver/ExportModelTest.h"
+#include "solver/SlabMesh.h"
+#include "solver/core/ApiModelAccess.h"
+#include "solver/core/FemModel.h"
+#include "solver/core/FemTime.h"
+#include "solver/core/TarqSolver.h"
+#include "solver/elements/Property.h"
+
+using namespace Tarq;
+
+namespace {
+
+constexpr int kNode = 0, kPlate = 2, kNodeForce = 5;
+constexpr int kDx = 0, kDy = 1, kP = 6;
+constexpr int kQuasiStatic = 4;
+
+// Oedometric modulus M (ν = 0), permeability k over γw: cv = k M / γw = 1,
+// so that the time factor Tv = cv t / H² is the time on a column H = 1.
+constexpr double kModulus = 1e4, kPermeability = 1e-4, kGammaFluid = 1.0;
+constexpr double kLoad = 1.0; // per unit width, at the top
+constexpr int kLevels = 20;
+
+class Consolidation : public TarqTest::ExportModelTest {
+protected:
+  void SetUp() override
+  {
+    ExportModelTest::SetUp();
+    // The monitoring lines go beside the result file: a folder of its own.
+    folder = std::filesystem::path(path).replace_extension("");
+    std::filesystem::create_directories(folder);
+    path = (folder / "column.lsr").string();
+    // The exports only add to the process's time table.
+    GlobalTime().Clear();
+  }
+  void TearDown() override
+  {
+    ExportModelTest::TearDown();
+    std::filesystem::remove_all(folder);
+  }
+
+  std::vector<std::string> History() const
+  {
+    std::ifstream in(folder / "out.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+      lines.push_back(line);
+    return lines;
+  }
+
+  std::filesystem::path folder;
+  // A plate property whose model entry becomes the porous one.
+  static int CoupledProperty()
+  {
+    int id = 0, index = 0;
+    EXPECT_EQ(ModelAPI_AddProperty(kPlate, &id, &index), 0);
+    PropertyList* table = PropertyTableOf(ApiModel(), kPlate);
+    auto elastic = std::make_unique<TPlateElasticProperty>();
+    elastic->modulus = kModulus;
+    elastic->poisson = 0.0;
+    elastic->analysis = kPlaneStrain;
+    elastic->membraneThickness = 1.0;
+    auto porous = std::make_unique<TFemPorousProperty>();
+    porous->porosity = 0.4;
+    porous->gammaFluid = kGammaFluid;
+    // Stiff grains and fluid: no storage, the load goes to the water first.
+    porous->bulkSolid = porous->bulkFluid = 1e14;
+    porous->permeability[0] = porous->permeability[1] = kPermeability;
+    (*table)[index] = std::make_unique<TFemProperty_u_p>(std::move(elastic), std::move(porous));
+    return index;
+  }
+
+  static int NodeAt(int level, int side) { return 2 * level + side; }
+
+  // Twenty UPQuad4 of 1 × 0.05 m up a column of unit width: DX held
+  // everywhere, DY held at the base, the top drained (P = 0), the load a
+  // step down on the top.
+  void Column(bool withLoadCase)
+  {
+    ASSERT_EQ(ModelAPI_SetNumElement(kNode, 2 * (kLevels + 1)), 0);
+    for (int i = 0; i <= kLevels; ++i)
+      for (int j = 0; j < 2; ++j) {
+        double xyz[3] = {double(j), double(i) / kLevels, 0.0};
+        ASSERT_EQ(ModelAPI_SetNodeCoord(NodeAt(i, j), xyz), 0);
+        std::vector<int> held = {kDx};
+        if (i == 0)
+          held.push_back(kDy);
+        if (i == kLevels)
+          held.push_back(kP);
+        ASSERT_EQ(TarqTest::Restrain(NodeAt(i, j), held), 0);
+      }
+    ASSERT_EQ(ModelAPI_SetNumElement(kPlate, kLevels), 0);
+    const int index = CoupledProperty();
+    int id = 0;
+    for (int e = 0; e < kLevels; ++e) {
+      int corners[4] = {NodeAt(e, 0), NodeAt(e, 1), NodeAt(e + 1, 1), NodeAt(e + 1, 0)};
+      ASSERT_EQ(ModelAPI_SetElemConnection(kPlate, e, 4, corners), 0);
+      ASSERT_EQ(ModelAPI_SetElementProperty(kPlate, e, index), 0);
+    }
+    if (!withLoadCase)
+      return;
+    ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+    for (int j = 0; j < 2; ++j) {
+      double force[3] = {double(1 << kDy), 1.0, -kLoad / 2};
+      ASSERT_EQ(ModelAPI_AddAttribute(kNode, NodeAt(kLevels, j), kNodeForce, 0, 0, force, nullptr, 0, &id), 0);
+    }
+  }
+
+  // The same column of ten nine-node elements (pressure on the corners):
+  // three nodes a level, two levels an element.
+  void QuadraticColumn()
+  {
+    constexpr int levels = 2 * kLevels / 2, elements = kLevels / 2;
+    auto node = [](int level, int col) { return 3 * level + col; };
+    ASSERT_EQ(ModelAPI_SetNumElement(kNode, 3 * (levels + 1)), 0);
+    for (int i = 0; i <= levels; ++i)
+      for (int c = 0; c < 3; ++c) {
+        double xyz[3] = {0.5 * c, double(i) / levels, 0.0};
+        ASSERT_EQ(ModelAPI_SetNodeCoord(node(i, c), xyz), 0);
+        std::vector<int> held = {kDx};
+        if (i == 0)
+          held.push_back(kDy);
+        if (i == levels && c != 1)
+          held.push_back(kP);
+        ASSERT_EQ(TarqTest::Restrain(node(i, c), held), 0);
+      }
+    ASSERT_EQ(ModelAPI_SetNumElement(kPlate, elements), 0);
+    const int index = CoupledProperty();
+    for (int e = 0; e < elements; ++e) {
+      const int b = 2 * e, m = b + 1, t = b + 2;
+      int nodes[9] = {node(b, 0), node(b, 1), node(b, 2), node(m, 2), node(t, 2),
+                      node(t, 1), node(t, 0), node(m, 0), node(m, 1)};
+      ASSERT_EQ(ModelAPI_SetElemConnection(kPlate, e, 9, nodes), 0);
+      ASSERT_EQ(ModelAPI_SetElementProperty(kPlate, e, index), 0);
+    }
+    ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+    // The edge's consistent loads: 1/6, 2/3, 1/6.
+    const double shares[3] = {1.0 / 6, 2.0 / 3, 1.0 / 6};
+    for (int c = 0; c < 3; ++c) {
+      double force[3] = {double(1 << kDy), 1.0, -kLoad * shares[c]};
+      int id = 0;
+      ASSERT_EQ(ModelAPI_AddAttribute(kNode, node(levels, c), kNodeForce, 0, 0, force, nullptr, 0, &id), 0);
+    }
+  }
+
+  int Solve()
+  {
+    const int code = ModelAPI_SetProblem(kQuasiStatic, 0xffff);
+    return code != 0 ? code : ModelAPI_SolveProblem(path.c_str());
+  }
+
+  static std::array<double, 16> Values(int node, int kase)
+  {
+    std::array<double, 16> values{};
+    EXPECT_EQ(ModelAPI_NodeResult(node, 0, kase, values.data()), 0);
+    return values;
+  }
+};
+
+// Pore pressure at the undrained base over the initial one:
+// Σ 4/((2m+1)π) (−1)^m e^(−((2m+1)π/2)² Tv).
+double BaseRatio(double tv)
+{
+  double sum = 0.0;
+  for (int m = 0; m < 200; ++m) {
+    const double a = (2 * m + 1) * M_PI / 2.0;
+    sum += 2.0 / a * (m % 2 == 0 ? 1.0 : -1.0) * std::exp(-a * a * tv);
+  }
+  return sum;
+}
+
+// Settlement over the final one: 1 − Σ 2/M² e^(−M² Tv), M = (2m+1)π/2.
+double Degree(double tv)
+{
+  double sum = 0.0;
+  for (int m = 0; m < 200; ++m) {
+    const double a = (2 * m + 1) * M_PI / 2.0;
+    sum += 2.0 / (a * a) * std::exp(-a * a * tv);
+  }
+  return 1.0 - sum;
+}
+
+TEST_F(Consolidation, ColumnFollowsTerzaghi)
+{
+  Column(true);
+  int steps = 250;
+  double increment = 0.002;
+  ASSERT_EQ(ModelAPI_SetTimeTable(1, &steps, &increment), 0);
+  TarqTest::OutputRecorder output;
+  const int code = Solve();
+  std::string all;
+  for (const std::string& t : output.Texts())
+    all += t;
+  ASSERT_EQ(code, 0) << all.substr(0, 3000);
+  int cases = 0;
+  ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
+  ASSERT_EQ(cases, steps);
+  // The first step is undrained: the water carries the whole load.
+  const double initial = Values(NodeAt(0, 0), 0)[kP];
+  EXPECT_NEAR(initial, kLoad, 1e-3);
+  // Tv = 0.2 and 0.5: 0.772 and 0.371 of the initial pressure at the base,
+  // and the settlement of the top the degree of consolidation of qH/M.
+  for (int kase : {99, 249}) {
+    const double tv = (kase + 1) * increment;
+    for (int side = 0; side < 2; ++side) {
+      EXPECT_NEAR(Values(NodeAt(0, side), kase)[kP] / initial / BaseRatio(tv), 1.0, 1e-2) << tv;
+      const double settlement = -Values(NodeAt(kLevels, side), kase)[kDy];
+      EXPECT_NEAR(settlement / (kLoad / kModulus * Degree(tv)), 1.0, 1e-2) << tv;
+      // The drained top stays at zero pressure.
+      EXPECT_EQ(Values(NodeAt(kLevels, side), kase)[kP], 0.0);
+    }
+  }
+  EXPECT_NEAR(BaseRatio(0.2), 0.772, 5e-4);
+  EXPECT_NEAR(BaseRatio(0.5), 0.371, 5e-4);
+}
+
+// Nine-node elements with the pressure on their corners: the same curves.
+TEST_F(Consolidation, QuadraticColumnFollowsTerzaghi)
+{
+  QuadraticColumn();
+  int steps = 250;
+  double increment = 0.002;
+  ASSERT_EQ(ModelAPI_SetTimeTable(1, &steps, &increment), 0);
+  ASSERT_EQ(Solve(), 0);
+  int cases = 0;
+  ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
+  const int base = 0, top = 3 * kLevels + 1;
+  const double initial = Values(base, 0)[kP];
+  EXPECT_NEAR(initial, kLoad, 1e-2);
+  for (int kase : {99, 249}) {
+    const double tv = (kase + 1) * increment;
+    EXPECT_NEAR(Values(base, kase)[kP] / initial / BaseRatio(tv), 1.0, 1e-2) << tv;
+    EXPECT_NEAR(-Values(top, kase)[kDy] / (kLoad / kModulus * Degree(tv)), 1.0, 1e-2) << tv;
+  }
+}
+
+// Each step appends its monitoring line after the lines already there.
+TEST_F(Consolidation, StepsAppendMonitoringLines)
+{
+  {
+    std::ofstream earlier(folder / "out.txt");
+    earlier << "earlier run\n";
+  }
+  Column(true);
+  int steps[2] = {3, 2};
+  double increments[2] = {0.01, 0.1};
+  ASSERT_EQ(ModelAPI_SetTimeTable(2, steps, increments), 0);
+  ASSERT_EQ(Solve(), 0);
+  const std::vector<std::string> lines = History();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "earlier run");
+  EXPECT_EQ(lines[1].substr(0, 9), "    0.01\t");
+  EXPECT_EQ(lines[5].substr(0, 9), "    0.23\t");
+  int cases = 0;
+  ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
+  EXPECT_EQ(cases, 5);
+}
+
+TEST_F(Consolidation, RefusedWithoutLoadCase)
+{
+  Column(false);
+  int steps = 2;
+  double increment = 0.01;
+  ASSERT_EQ(ModelAPI_SetTimeTable(1, &steps, &increment), 0);
+  EXPECT_EQ(Solve(), 12);
+}
+
+} // namespace
