@@ -3,6 +3,7 @@
 // live in a library above this one.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,8 +11,40 @@
 
 class TBeam;
 class TBeamProperty;
+class TBrick;
+class TCombiManager;
 class TModelFem;
+class TNode;
+class TPlate;
 class TRegion;
+
+// Analysis codes shared by every filter.
+enum EAnalysisType {
+  kLinearStatic = 0,
+  kNonLinearStatic = 1,
+  kNaturalFrequency = 3,
+  kLinearDynamic = 5,
+  kNonLinearDynamic = 6,
+  kLinearSteadyHeat = 7,
+  kTransientHeat = 8,
+  kQuasiStatic = 9,
+};
+
+// The open result file; empty (both names empty, both counts -1) when none.
+struct TResultFileInfo {
+  std::string fileName;
+  std::string secondFileName;
+  int primaryCases = -1;
+  int secondaryCases = -1;
+  std::int64_t fileTime = 0;
+  std::int64_t secondFileTime = 0;
+
+  void Reset() { *this = TResultFileInfo(); }
+  bool IsEmpty() const
+  {
+    return fileName.empty() && secondFileName.empty() && primaryCases == -1 && secondaryCases == -1;
+  }
+};
 
 class TFilterFem : public CObject {
   DECLARE_DYNAMIC(TFilterFem)
@@ -44,6 +77,82 @@ public:
     (void)beam, (void)x, (void)values;
     return 0;
   }
+
+  virtual int IsModelFileUnchanged() { return 0; }
+  virtual void StoreModelFileTime() {}
+  virtual int CloseModel() { return 0; }
+  virtual int ReadModel() { return 0; }
+  virtual int ReadGeometry() { return 0; }
+  virtual int OpenResults(int analysisType) { (void)analysisType; return 0; }
+  virtual int ChooseAnalysisType(const std::string& basePath) { (void)basePath; return 0; }
+  virtual int GetResultFileInfo(TResultFileInfo& info) { (void)info; return 0; }
+  virtual int IsResultFileUnchanged() { return 1; }
+  virtual int ReadLoadCaseTitles(TCombiManager* target, int flag) { (void)target, (void)flag; return 1; }
+  virtual int CloseResults() { return 0; }
+  virtual int SetProblem(int analysisType, int option) { (void)analysisType, (void)option; return 0; }
+  virtual int SolveProblem(const std::string& path) { (void)path; return 0; }
+  virtual int ToSolverNumber(int index) { return index; }
+  // Release flags of the beam; -1 when the filter cannot tell.
+  virtual int ReadBeamEndReleases(TBeam* beam) { (void)beam; return -1; }
+  virtual int ReadBeamProperty(TBeamProperty* property) { (void)property; return 0; }
+  virtual int ReadNodeResults(TNode* node, int quantity, double* values)
+  {
+    (void)node, (void)quantity, (void)values;
+    return 0;
+  }
+  virtual int GetBeamResult(TBeam* beam, int kase, int quantity, int* count, double* positions, double* values)
+  {
+    (void)beam, (void)kase, (void)quantity, (void)count, (void)positions, (void)values;
+    return 0;
+  }
+  virtual int ReadBeamResults(TBeam* beam, int quantity, int* count, double* positions, double* values,
+                              double* secondValues)
+  {
+    (void)beam, (void)quantity, (void)count, (void)positions, (void)values, (void)secondValues;
+    return 0;
+  }
+  virtual int GetBeamResultPositions(TBeam* beam, int kase, int count, double* positions, int* spare,
+                                     double* values)
+  {
+    (void)beam, (void)kase, (void)count, (void)positions, (void)spare, (void)values;
+    return 0;
+  }
+  virtual int ReadBeamEndReleaseResults(TBeam* beam, bool* flags, double* values)
+  {
+    (void)beam, (void)flags, (void)values;
+    return 0;
+  }
+  virtual int ReadPlateResults(TPlate* plate, int a, int b, int d, int e, int f, int* outA, int* outB,
+                               double* values)
+  {
+    (void)plate, (void)a, (void)b, (void)d, (void)e, (void)f, (void)outA, (void)outB, (void)values;
+    return 0;
+  }
+  virtual int ReadBrickResults(TBrick* brick, int a, int b, int d, int* outA, int* outB, double* values)
+  {
+    (void)brick, (void)a, (void)b, (void)d, (void)outA, (void)outB, (void)values;
+    return 0;
+  }
+  virtual int MapResultType(int type) { return type; }
+  virtual int MergeCombinationFiles() { return 0; }
+  virtual int GetEnvelopeFileName(std::string& name)
+  {
+    name.clear();
+    return 0;
+  }
+  virtual int CheckCombinationsDefined(int ask) { (void)ask; return 0; }
+  virtual int ResetEnvelopeCache() { return 0; }
+  virtual int HasUnits() { return 0; }
+
+  // Nodes, beams, plates, bricks read by the filter.
+  int GetTotal(int kind) const { return kind >= 0 && kind < 6 ? m_totals[kind] : 0; }
+  int GetAnalysisType() const { return m_analysisType; }
+  const TResultFileInfo& GetResultFile() const { return m_resultFile; }
+
+protected:
+  int m_totals[6] = {};
+  int m_analysisType = 0;
+  TResultFileInfo m_resultFile;
 
 private:
   TModelFem* m_model = nullptr;
