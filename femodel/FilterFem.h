@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include "foundation/Units.h"
 #include "platform/core/RuntimeClass.h"
 
 class TBeam;
@@ -143,6 +145,26 @@ public:
   virtual int CheckCombinationsDefined(int ask) { (void)ask; return 0; }
   virtual int ResetEnvelopeCache() { return 0; }
   virtual int HasUnits() { return 0; }
+  virtual std::unique_ptr<TRegion> ReadSectionLoops(TBeamProperty& property, int option)
+  {
+    (void)property, (void)option;
+    return nullptr;
+  }
+  // Fills the application's units from the solver's model.
+  virtual int ReadUnits(TAppUnitTables& tables, int keepStressUnit)
+  {
+    (void)tables, (void)keepStressUnit;
+    return 0;
+  }
+  // The display unit of stress.
+  virtual TUnitsType GetStressUnit();
+
+  // Nodes, beams, plates, bricks, then the analysis type.
+  void Serialize(CArchive& ar) override;
+  std::string GetModelName() const;
+  // The file named after the model with the suffix, opened to read or
+  // created to write; 1 when it opened.
+  int OpenModelStream(std::fstream& file, const std::string& suffix, int forReading);
 
   // Nodes, beams, plates, bricks read by the filter.
   int GetTotal(int kind) const { return kind >= 0 && kind < 6 ? m_totals[kind] : 0; }

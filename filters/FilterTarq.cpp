@@ -589,3 +589,57 @@ int TFilterTarq::ReadBeamResultsAt(TBeam* beam, int k, int wantMaximum, double* 
   *value = best;
   return 1;
 }
+
+int TFilterTarq::ReadUnits(TAppUnitTables& tables, int keepStressUnit)
+{
+  static const std::vector<std::string> lengths = {"m", "cm", "mm", "ft", "in"};
+  static const std::vector<std::string> forces = {"N", "kN", "MN", "kgf", "lbf"};
+  static const std::vector<std::string> masses = {"kg", "t", "g", "lb"};
+  static const std::vector<std::string> stresses = {"Pa", "kPa", "MPa", "kgf/cm\u00b2", "psi", "psf"};
+  int units[6] = {};
+  if (ModelAPI_Units(units) != 0)
+    return 0;
+  if (units[0] == -1) {
+    ShowError("Il modello non definisce unit\u00e0 di misura:\nsaranno utilizzate quelle impostate");
+    return 1;
+  }
+  auto inside = [](int code, const std::vector<std::string>& names) {
+    return code >= 0 && code < int(names.size());
+  };
+  if (!inside(units[0], lengths)) {
+    ShowError("Unit\u00e0 di lunghezza non importabile");
+    return 0;
+  }
+  const std::string& l = lengths[size_t(units[0])];
+  tables.base[0] = tables.display[0] = TUnitsType(l);
+  if (!inside(units[1], forces)) {
+    ShowError("Unit\u00e0 di forza non importabile");
+    return 0;
+  }
+  const std::string& f = forces[size_t(units[1])];
+  tables.base[3] = tables.display[3] = TUnitsType(f);
+  if (!inside(units[3], masses)) {
+    ShowError("Unit\u00e0 di massa non importabile");
+    return 0;
+  }
+  tables.base[1] = tables.display[1] = TUnitsType(masses[size_t(units[3])]);
+  if (!inside(units[2], stresses)) {
+    ShowError("Unit\u00e0 di Stress non importabile");
+    return 0;
+  }
+  tables.base[5] = TUnitsType(f + "/" + l + "\u00b2");
+  tables.display[5] = TUnitsType(stresses[size_t(units[2])]);
+  if (keepStressUnit)
+    m_stressUnit = tables.display[5];
+  tables.base[4] = tables.display[4] = TUnitsType(f + l);
+  tables.base[6] = tables.display[6] = TUnitsType(l + "\u00b2");
+  tables.base[9] = TUnitsType(l + "\u00b2");
+  tables.display[9] = TUnitsType("cm\u00b2");
+  tables.base[7] = tables.display[7] = TUnitsType(l + "\u00b3");
+  tables.base[8] = tables.display[8] = TUnitsType(l + "^4");
+  tables.base[10] = tables.display[10] = TUnitsType(f + "/" + l + "\u00b3");
+  for (int i = 0; i < kUnitQuantities; ++i)
+    tables.factor[size_t(i)] =
+        tables.display[size_t(i)].factor != 0.0 ? tables.base[size_t(i)].factor / tables.display[size_t(i)].factor : 1.0;
+  return 1;
+}

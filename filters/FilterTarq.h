@@ -57,6 +57,8 @@ public:
                        double* values) override;
   int ReadBrickResults(TBrick* brick, int a, int b, int d, int* outA, int* outB, double* values) override;
   int ReadBeamValuesAt(const TBeam& beam, double x, double values[6]) override;
+  int ReadUnits(TAppUnitTables& tables, int keepStressUnit) override;
+  TUnitsType GetStressUnit() override { return m_stressUnit; }
 
   // Opens the result file of the path; its extension gives the analysis.
   virtual int OpenResultFileForType(const std::string& path);
@@ -84,4 +86,5 @@ private:
   int ReadElements(int kind);
 
   std::string m_filePath;
+  TUnitsType m_stressUnit;
 };

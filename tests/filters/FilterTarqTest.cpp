@@ -384,3 +384,41 @@ TEST_F(FilterTarqTest, ModelWithoutNodesIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// The library's unit codes become the application's units.
+TEST_F(FilterTarqTest, UnitsFromTheLibraryModel)
+{
+  BuildSlab(2.0, 1, 0.0, {"A"});
+  TFilterTarq* filter = Attach();
+  TAppUnitTables tables;
+  ConstructAppUnitTables(tables);
+  int units[6] = {2, 1, 2, 0, 0, 0}; // mm, kN, MPa, kg
+  ASSERT_EQ(ModelAPI_SetUnits(units), 0);
+  ASSERT_EQ(filter->ReadUnits(tables, 1), 1);
+  EXPECT_EQ(tables.display[4].symbol, "kNmm");
+  EXPECT_EQ(tables.base[5].symbol, "kN/mm\u00b2");
+  EXPECT_EQ(tables.base[10].symbol, "kN/mm\u00b3");
+  EXPECT_EQ(filter->GetStressUnit().symbol, "MPa");
+  // 1 kN/mm² is 1000 MPa; 1 mm² is 0.01 cm².
+  EXPECT_NEAR(tables.factor[5], 1000.0, 1e-9);
+  EXPECT_NEAR(tables.factor[9], 0.01, 1e-15);
+  EXPECT_TRUE(m_messages.entries.empty());
+
+  // No units in the model: the tables stay as they are.
+  TAppUnitTables untouched;
+  ConstructAppUnitTables(untouched);
+  units[0] = -1;
+  ASSERT_EQ(ModelAPI_SetUnits(units), 0);
+  EXPECT_EQ(filter->ReadUnits(untouched, 1), 1);
+  EXPECT_TRUE(untouched.base[0].IsEmpty());
+  ASSERT_EQ(m_messages.entries.size(), 1u);
+
+  units[0] = 5;
+  ASSERT_EQ(ModelAPI_SetUnits(units), 0);
+  EXPECT_EQ(filter->ReadUnits(untouched, 1), 0);
+  EXPECT_EQ(m_messages.entries.back().text, "Unit\u00e0 di lunghezza non importabile");
+}
+
+} // namespace
