@@ -1,5 +1,6 @@
 #include "filters/FilterTarq.h"
 
+#include <cctype>
 #include <cfloat>
 #include <cstdio>
 #include <memory>
@@ -96,6 +97,29 @@ int TFilterTarq::OpenModel(const std::string& path, int flag)
 {
   (void)path, (void)flag;
   return 1;
+}
+
+int TFilterTarq::LoadModel(const std::string& path, int options)
+{
+  (void)options;
+  if (path.size() < 4)
+    return 0;
+  std::string extension = path.substr(path.size() - 3);
+  for (char& c : extension)
+    c = char(std::tolower(static_cast<unsigned char>(c)));
+  m_filePath = path.substr(0, path.size() - 4);
+  // The geometric model has no place in the program's model yet.
+  if (extension == "geo")
+    return 0;
+  if (extension == "txt") {
+    ModelAPI_Init();
+    ModelAPI_StdOut(&SolverOutput);
+    if (ModelAPI_Load(path.c_str(), 0) != 0)
+      return 0;
+  }
+  OpenModel({}, 1);
+  return ReadElementCounts() && ReadUnits(GetAppUnitTables(), 1) && ReadNodes() && ReadNodeRestraints() &&
+         ReadBeams() && ReadBeamProperties() && ReadBricks() && ReadPlates() && ReadLoadCaseTitles(nullptr, 0);
 }
 
 int TFilterTarq::ExportModel(const std::string& path, int options)

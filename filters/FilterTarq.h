@@ -34,6 +34,8 @@ public:
 
   void Serialize(CArchive& ar) override;
   int OpenModel(const std::string& path, int flag) override;
+  // A text exchange file through the library; its model is then read.
+  int LoadModel(const std::string& path, int options) override;
   int ExportModel(const std::string& path, int options) override;
   int ReadModel() override;
   int ReadGeometry() override { return 0; }

@@ -422,3 +422,67 @@ TEST_F(FilterTarqTest, UnitsFromTheLibraryModel)
 }
 
 } // namespace
+
+namespace {
+
+// A model written as a text exchange file (extension in capitals) comes
+// back through the filter, and the result files are looked for next to it.
+TEST_F(FilterTarqTest, LoadsATextExchangeFile)
+{
+  BuildSlab(2.0, 2, 5e7, {"A", "B"});
+  int units[6] = {0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(ModelAPI_SetUnits(units), 0);
+  const std::string text = m_base + ".TXT";
+  ASSERT_EQ(ModelAPI_Save(text.c_str(), 0), 0);
+  ASSERT_EQ(ModelAPI_Close(), 0);
+  TFilterTarq* filter = Attach();
+  EXPECT_EQ(filter->LoadModel(text, 0), 1);
+  std::filesystem::remove(text);
+  EXPECT_EQ(filter->GetFilePath(), m_base);
+  EXPECT_EQ(m_model->GetNodes().size(), 9u);
+  EXPECT_EQ(m_model->GetPlates().size(), 4u);
+  EXPECT_DOUBLE_EQ(m_model->GetNodes()[8]->x, 2.0);
+  ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+  ASSERT_EQ(ModelAPI_SolveProblem(m_path.c_str()), 0);
+  SetResultFileChooser([](const std::vector<int>& available) {
+    return available.size() == 1 ? available[0] : -1;
+  });
+  EXPECT_EQ(filter->OpenResultFile(), 1);
+  SetResultFileChooser(nullptr);
+  EXPECT_EQ(filter->GetResultFile().fileName, m_path);
+  EXPECT_EQ(filter->GetResultFile().primaryCases, 2);
+}
+
+// Release flags: rotations 2 and 3 released at the start, nothing at the
+// end, give the start-rotation bits of directions 2 and 3.
+TEST_F(FilterTarqTest, BeamReleasesAndReferenceNode)
+{
+  ASSERT_EQ(ModelAPI_SetNumElement(kNodeKind, 3), 0);
+  for (int i = 0; i < 3; ++i) {
+    double xyz[3] = {double(i), double(i == 2), 0.0};
+    ASSERT_EQ(ModelAPI_SetNodeCoord(i, xyz), 0);
+  }
+  ASSERT_EQ(ModelAPI_SetNumElement(kBeamKind, 2), 0);
+  int ends[2] = {0, 1}, withReference[3] = {1, 0, 2};
+  ASSERT_EQ(ModelAPI_SetElemConnection(kBeamKind, 0, 2, ends), 0);
+  ASSERT_EQ(ModelAPI_SetElemConnection(kBeamKind, 1, 3, withReference), 0);
+  int property = 0, index = 0;
+  ASSERT_EQ(ModelAPI_AddProperty(kBeamKind, &property, &index), 0);
+  for (int e = 0; e < 2; ++e)
+    ASSERT_EQ(ModelAPI_SetElementProperty(kBeamKind, e, index), 0);
+  double values[12] = {};
+  bool flags[12] = {true, false, true, true};
+  int id = 0;
+  ASSERT_EQ(ModelAPI_AddAttribute(kBeamKind, 0, 3, 0, 0, values, flags, 0, &id), 0);
+  ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+  TFilterTarq* filter = Attach();
+  ASSERT_EQ(filter->ReadModel(), 1);
+  ASSERT_EQ(m_model->GetBeams().size(), 2u);
+  EXPECT_EQ(m_model->GetBeams()[0]->m_releases, 0xC0);
+  EXPECT_EQ(m_model->GetBeams()[0]->m_refNode, -1);
+  EXPECT_EQ(m_model->GetBeams()[1]->m_releases, 0);
+  EXPECT_EQ(m_model->GetBeams()[1]->m_refNode, 2);
+  EXPECT_EQ(m_model->GetBeams()[1]->m_startNode, 1);
+}
+
+} // namespace
