@@ -3,17 +3,51 @@
 // live in a library above this one.
 #pragma once
 
+#include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include "foundation/Units.h"
 #include "platform/core/RuntimeClass.h"
 
 class TBeam;
 class TBeamProperty;
+class TBrick;
+class TCombiManager;
 class TModelFem;
+class TNode;
 class TPlate;
 class TRegion;
 class TElementValue;
+
+// Analysis codes shared by every filter.
+enum EAnalysisType {
+  kLinearStatic = 0,
+  kNonLinearStatic = 1,
+  kNaturalFrequency = 3,
+  kLinearDynamic = 5,
+  kNonLinearDynamic = 6,
+  kLinearSteadyHeat = 7,
+  kTransientHeat = 8,
+  kQuasiStatic = 9,
+};
+
+// The open result file; empty (both names empty, both counts -1) when none.
+struct TResultFileInfo {
+  std::string fileName;
+  std::string secondFileName;
+  int primaryCases = -1;
+  int secondaryCases = -1;
+  std::int64_t fileTime = 0;
+  std::int64_t secondFileTime = 0;
+
+  void Reset() { *this = TResultFileInfo(); }
+  bool IsEmpty() const
+  {
+    return fileName.empty() && secondFileName.empty() && primaryCases == -1 && secondaryCases == -1;
+  }
+};
 
 class TFilterFem : public CObject {
   DECLARE_DYNAMIC(TFilterFem)
@@ -46,27 +80,111 @@ public:
     (void)beam, (void)x, (void)values;
     return 0;
   }
+
+  virtual int IsModelFileUnchanged() { return 0; }
+  virtual void StoreModelFileTime() {}
+  virtual int CloseModel() { return 0; }
+  virtual int ReadModel() { return 0; }
+  virtual int ReadGeometry() { return 0; }
+  virtual int OpenResults(int analysisType) { (void)analysisType; return 0; }
+  virtual int ChooseAnalysisType(const std::string& basePath) { (void)basePath; return 0; }
+  virtual int GetResultFileInfo(TResultFileInfo& info) { (void)info; return 0; }
+  virtual int IsResultFileUnchanged() { return 1; }
+  virtual int ReadLoadCaseTitles(TCombiManager* target, int flag) { (void)target, (void)flag; return 1; }
+  virtual int CloseResults() { return 0; }
+  virtual int SetProblem(int analysisType, int option) { (void)analysisType, (void)option; return 0; }
+  virtual int SolveProblem(const std::string& path) { (void)path; return 0; }
+  virtual int ToSolverNumber(int index) { return index; }
+  // Release flags of the beam; -1 when the filter cannot tell.
+  virtual int ReadBeamEndReleases(TBeam* beam) { (void)beam; return -1; }
+  virtual int ReadBeamProperty(TBeamProperty* property) { (void)property; return 0; }
+  virtual int ReadNodeResults(TNode* node, int quantity, double* values)
+  {
+    (void)node, (void)quantity, (void)values;
+    return 0;
+  }
+  virtual int GetBeamResult(TBeam* beam, int kase, int quantity, int* count, double* positions, double* values)
+  {
+    (void)beam, (void)kase, (void)quantity, (void)count, (void)positions, (void)values;
+    return 0;
+  }
+  // Stations along a beam for the current case (`quantity` asks for their
+  // number): their abscissae and an upper and a lower six-value record each
+  // (the same for a load case). The buffers hold 512 stations.
+  virtual int ReadBeamResults(TBeam* beam, int quantity, int* count, double* positions, double* values,
+                              double* secondValues)
+  {
+    (void)beam, (void)quantity, (void)count, (void)positions, (void)values, (void)secondValues;
+    return 0;
+  }
+  virtual int GetBeamResultPositions(TBeam* beam, int kase, int count, double* positions, int* spare,
+                                     double* values)
+  {
+    (void)beam, (void)kase, (void)count, (void)positions, (void)spare, (void)values;
+    return 0;
+  }
+  virtual int ReadBeamEndReleaseResults(TBeam* beam, bool* flags, double* values)
+  {
+    (void)beam, (void)flags, (void)values;
+    return 0;
+  }
   // Results of one plate for the current case: where 1 gives one value per
   // component at the centre, 2 one record of stride values per node, 3 one
   // value per node of the given component. values holds 4096 doubles.
-  virtual int ReadPlateResults(TPlate& plate, int kind, int component, int referenceMode, int where, int option,
+  virtual int ReadPlateResults(TPlate* plate, int kind, int component, int referenceMode, int where, int option,
                                int* count, int* stride, double* values)
   {
     (void)plate, (void)kind, (void)component, (void)referenceMode, (void)where, (void)option;
     (void)count, (void)stride, (void)values;
     return 0;
   }
-  // About `requested` stations along a beam for the current case: their
-  // abscissae and an upper and a lower six-value record each (the same for
-  // a load case). The buffers hold 512 stations.
-  virtual int ReadBeamResults(TBeam& beam, int requested, int* count, double* stations, double* upper, double* lower)
+  virtual int ReadBrickResults(TBrick* brick, int a, int b, int d, int* outA, int* outB, double* values)
   {
-    (void)beam, (void)requested, (void)count, (void)stations, (void)upper, (void)lower;
+    (void)brick, (void)a, (void)b, (void)d, (void)outA, (void)outB, (void)values;
     return 0;
   }
   // The column of a beam force component (its offset from the first shear)
   // in the six-value record.
-  virtual int MapResultType(int offset) { return offset; }
+  virtual int MapResultType(int type) { return type; }
+  virtual int MergeCombinationFiles() { return 0; }
+  virtual int GetEnvelopeFileName(std::string& name)
+  {
+    name.clear();
+    return 0;
+  }
+  virtual int CheckCombinationsDefined(int ask) { (void)ask; return 0; }
+  virtual int ResetEnvelopeCache() { return 0; }
+  virtual int HasUnits() { return 0; }
+  virtual std::unique_ptr<TRegion> ReadSectionLoops(TBeamProperty& property, int option)
+  {
+    (void)property, (void)option;
+    return nullptr;
+  }
+  // Fills the application's units from the solver's model.
+  virtual int ReadUnits(TAppUnitTables& tables, int keepStressUnit)
+  {
+    (void)tables, (void)keepStressUnit;
+    return 0;
+  }
+  // The display unit of stress.
+  virtual TUnitsType GetStressUnit();
+
+  // Nodes, beams, plates, bricks, then the analysis type.
+  void Serialize(CArchive& ar) override;
+  std::string GetModelName() const;
+  // The file named after the model with the suffix, opened to read or
+  // created to write; 1 when it opened.
+  int OpenModelStream(std::fstream& file, const std::string& suffix, int forReading);
+
+  // Nodes, beams, plates, bricks read by the filter.
+  int GetTotal(int kind) const { return kind >= 0 && kind < 6 ? m_totals[kind] : 0; }
+  int GetAnalysisType() const { return m_analysisType; }
+  const TResultFileInfo& GetResultFile() const { return m_resultFile; }
+
+protected:
+  int m_totals[6] = {};
+  int m_analysisType = 0;
+  TResultFileInfo m_resultFile;
 
 private:
   TModelFem* m_model = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <fstream>
 
 #include "femodel/Beam.h"
 #include "femodel/CombiManager.h"
@@ -22,9 +23,58 @@ IMPLEMENT_SERIAL(TPlateProperty, TCatElement, 1)
 IMPLEMENT_SERIAL(TBrickProperty, TCatElement, 1)
 IMPLEMENT_DYNAMIC(TFilterFem, CObject)
 
-std::unique_ptr<TRegion> TFilterFem::CreateSectionRegion(TBeamProperty& property, const double*, int)
+std::unique_ptr<TRegion> TFilterFem::CreateSectionRegion(TBeamProperty& property, const double* values, int option)
 {
-  return property.CreateSectionRegion();
+  const int type = property.m_sectionType;
+  if (type <= 0 || type > 18)
+    return nullptr;
+  if (type == 14)
+    return ReadSectionLoops(property, 1);
+  std::unique_ptr<TRegion> region = property.CreateSectionRegion();
+  if (!region || values == nullptr)
+    return region;
+  region->SetComposition(option, values[17], values[18]);
+  // Which of D1..D6 (values 11-16) each of the region's six dimensions
+  // takes, by section type; 0 leaves the dimension 0.
+  static const int kDimensionSource[19][6] = {
+      {0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0}, {1, 0, 4, 0, 0, 0}, {2, 1, 0, 0, 0, 0}, {2, 1, 4, 5, 0, 0},
+      {2, 1, 4, 5, 0, 0}, {2, 1, 4, 5, 0, 0}, {2, 1, 4, 5, 0, 0}, {2, 1, 4, 5, 6, 3}, {2, 1, 4, 5, 6, 3},
+      {3, 1, 4, 5, 6, 2}, {2, 1, 4, 5, 6, 3}, {3, 1, 4, 5, 6, 2}, {2, 1, 4, 5, 0, 0}, {0, 0, 0, 0, 0, 0},
+      {3, 1, 0, 0, 0, 2}, {3, 1, 4, 5, 0, 2}, {2, 1, 0, 0, 0, 0}, {2, 1, 4, 5, 0, 0},
+  };
+  double p[6] = {};
+  for (int i = 0; i < 6; ++i)
+    if (const int d = kDimensionSource[type][i])
+      p[i] = values[10 + d];
+  region->SetDimensions(p[0], p[1], p[2], p[3], p[4], p[5]);
+  return region;
+}
+
+TUnitsType TFilterFem::GetStressUnit() { return GetAppUnitTables().display[5]; }
+
+int TFilterFem::OpenModelStream(std::fstream& file, const std::string& suffix, int forReading)
+{
+  const std::string name = GetModelName() + suffix;
+  file.open(name, forReading ? std::ios::in | std::ios::binary
+                             : std::ios::out | std::ios::trunc | std::ios::binary);
+  return file.is_open() ? 1 : 0;
+}
+
+std::string TFilterFem::GetModelName() const { return m_model != nullptr ? m_model->GetName() : std::string(); }
+
+void TFilterFem::Serialize(CArchive& ar)
+{
+  if (ar.IsStoring()) {
+    for (int i = 0; i < 4; ++i)
+      ar << std::int32_t(m_totals[i]);
+    ar << std::int32_t(m_analysisType);
+  } else {
+    std::int32_t v[5];
+    for (auto& x : v)
+      ar >> x;
+    std::copy(v, v + 4, m_totals);
+    m_analysisType = v[4];
+  }
 }
 
 namespace {

@@ -43,7 +43,7 @@ int ReadPlate(TPlate& plate, int kind, int component, int mode, int where, int o
   auto& b = GetResultBuffers();
   *n = 0;
   *stride = 1;
-  if (!filter->ReadPlateResults(plate, kind, component, mode, where, option, n, stride, b.plateScratch))
+  if (!filter->ReadPlateResults(&plate, kind, component, mode, where, option, n, stride, b.plateScratch))
     return 0;
   const long long used = (long long)*n * (*stride > 0 ? *stride : 1);
   return *n >= 0 && used <= SResultBuffers::kScratch;
@@ -97,7 +97,7 @@ int ReadBeam(TBeam& beam, int* n)
     return 0;
   auto& b = GetResultBuffers();
   *n = 0;
-  if (!filter->ReadBeamResults(beam, g_beamStationCount + 1, n, b.stations, b.upperRecords, b.lowerRecords))
+  if (!filter->ReadBeamResults(&beam, g_beamStationCount + 1, n, b.stations, b.upperRecords, b.lowerRecords))
     return 0;
   return *n >= 0 && *n * 6 <= SResultBuffers::kStations;
 }

@@ -20,15 +20,15 @@
 // k is (k + 1)(j + 1)x_i (+ c), the lower record its negative.
 class ClosedFormFilter : public TFilterFem {
 public:
-  int ReadPlateResults(TPlate& plate, int kind, int component, int, int where, int, int* count, int* stride,
+  int ReadPlateResults(TPlate* plate, int kind, int component, int, int where, int, int* count, int* stride,
                        double* values) override
   {
     ++plateReads;
     lastComponent = component;
     if (failPlates)
       return 0;
-    const int nodes = int(plate.GetNodeIndices().size());
-    const int p = plate.GetNumber();
+    const int nodes = int(plate->GetNodeIndices().size());
+    const int p = plate->GetNumber();
     const int c = CurrentCase();
     *count = overReport ? 5000 : nodes;
     if (where == 2) {
@@ -49,13 +49,13 @@ public:
     return 1;
   }
 
-  int ReadBeamResults(TBeam& beam, int requested, int* count, double* stations, double* upper,
+  int ReadBeamResults(TBeam* beam, int requested, int* count, double* stations, double* upper,
                       double* lower) override
   {
     ++beamReads;
-    const int j = beam.GetNumber();
+    const int j = beam->GetNumber();
     const int c = CurrentCase();
-    const double length = beam.GetLength();
+    const double length = beam->GetLength();
     *count = requested;
     for (int i = 0; i < requested; ++i) {
       const double x = i * length / (requested - 1);

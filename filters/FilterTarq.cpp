@@ -1,0 +1,673 @@
+#include "filters/FilterTarq.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cfloat>
+#include <cstdio>
+#include <memory>
+
+#include "femodel/Beam.h"
+#include "femodel/BeamProperty.h"
+#include "femodel/CombiManager.h"
+#include "femodel/FemEntity.h"
+#include "femodel/ModelFem.h"
+#include "femodel/Plate.h"
+#include "foundation/TraceOutput.h"
+#include "platform/core/MessageSink.h"
+#include "solver/core/TarqSolver.h"
+
+IMPLEMENT_SERIAL(TFilterTarq, TFilterFem, 1)
+
+namespace {
+
+// What the library writes into the caller's buffers at most.
+constexpr int kLibraryMaterialValues = 128;
+constexpr int kLoadCaseDataValues = 5;
+constexpr int kAttributeValues = 12;
+constexpr int kMaxStations = 512;
+constexpr int kNameLength = 1024;
+// Codes of a plate result: one per value written.
+constexpr int kPlateCodes = 4096;
+
+// Station scratch shared by all filters: a query allocates nothing.
+double g_positions[kMaxStations * 6];
+double g_values[kMaxStations * 6];
+
+TResultFileChooser g_chooser = nullptr;
+
+std::string Format(const char* format, int code, const std::string& text = {})
+{
+  char buffer[1200];
+  std::snprintf(buffer, sizeof buffer, format, code, text.c_str());
+  return buffer;
+}
+
+// The model owns what the filter reads; entities it did not own are only
+// let go.
+template <class T> void TakeOver(TModelFem& model, std::vector<T*>& entities, unsigned bit)
+{
+  if (model.GetOwnershipMask() & bit)
+    for (T* e : entities)
+      delete e;
+  entities.clear();
+  model.SetOwnershipMask(model.GetOwnershipMask() | bit);
+}
+
+void ShowError(const std::string& text) { ShowMessage(text, Platform::MB_OK); }
+
+// The library's text goes to the trace as it is, never as a format.
+void SolverOutput(const char* text)
+{
+  if (text != nullptr)
+    PrintMessage("%s", text);
+}
+
+} // namespace
+
+const std::vector<SResultFileChoice>& GetTarqResultFiles()
+{
+  static const std::vector<SResultFileChoice> files = {
+      {".lsr", "Analisi statica lineare", kLinearStatic},
+      {".shr", "Analisi termica lineare", kLinearSteadyHeat},
+      {".qsr", "Analisi quasi statica", kQuasiStatic},
+      {".thr", "Analisi termica al passo", kTransientHeat},
+  };
+  return files;
+}
+
+int GetTarqProblemKind(int analysisType)
+{
+  static const int kinds[10] = {0, -1, -1, 2, -1, 3, -1, 1, 5, 4};
+  return analysisType >= 0 && analysisType < 10 ? kinds[analysisType] : -1;
+}
+
+void SetResultFileChooser(TResultFileChooser chooser) { g_chooser = chooser; }
+
+TFilterTarq::TFilterTarq() { m_resultFile.Reset(); }
+
+TFilterTarq::~TFilterTarq()
+{
+  ModelAPI_CloseResultFile();
+  ModelAPI_Close();
+}
+
+// The library keeps the model: nothing of the filter is stored.
+void TFilterTarq::Serialize(CArchive& ar) { (void)ar; }
+
+int TFilterTarq::OpenModel(const std::string& path, int flag)
+{
+  (void)path, (void)flag;
+  return 1;
+}
+
+int TFilterTarq::LoadModel(const std::string& path, int options)
+{
+  (void)options;
+  if (path.size() < 4)
+    return 0;
+  std::string extension = path.substr(path.size() - 3);
+  for (char& c : extension)
+    c = char(std::tolower(static_cast<unsigned char>(c)));
+  m_filePath = path.substr(0, path.size() - 4);
+  // The geometric model has no place in the program's model yet.
+  if (extension == "geo")
+    return 0;
+  if (extension == "txt") {
+    ModelAPI_Init();
+    ModelAPI_StdOut(&SolverOutput);
+    if (ModelAPI_Load(path.c_str(), 0) != 0)
+      return 0;
+  }
+  OpenModel({}, 1);
+  return ReadElementCounts() && ReadUnits(GetAppUnitTables(), 1) && ReadNodes() && ReadNodeRestraints() &&
+         ReadBeams() && ReadBeamProperties() && ReadBricks() && ReadPlates() && ReadLoadCaseTitles(nullptr, 0);
+}
+
+int TFilterTarq::ExportModel(const std::string& path, int options)
+{
+  (void)path, (void)options;
+  return 1;
+}
+
+int TFilterTarq::OpenResults(int analysisType)
+{
+  (void)analysisType;
+  return 1;
+}
+
+int TFilterTarq::ChooseAnalysisType(const std::string& basePath)
+{
+  (void)basePath;
+  return 1;
+}
+
+int TFilterTarq::ReadModel()
+{
+  ModelAPI_StdOut(&SolverOutput);
+  return ReadElementCounts() && ReadNodes() && ReadNodeRestraints() && ReadBeams() && ReadBeamProperties() &&
+         ReadBricks() && ReadPlates() && ReadLoadCaseTitles(nullptr, 0);
+}
+
+int TFilterTarq::ReadElementCounts()
+{
+  for (int kind = 0; kind < 4; ++kind) {
+    int n = 0;
+    if (ModelAPI_NumElement(kind, &n) != 0)
+      return 0;
+    m_totals[kind] = n;
+  }
+  return 1;
+}
+
+int TFilterTarq::ReadNodes()
+{
+  TModelFem* model = GetModel();
+  if (model == nullptr)
+    return 0;
+  if (m_totals[0] <= 0) {
+    PrintMessage("Il modello non contiene nodi");
+    return 0;
+  }
+  auto& nodes = model->GetNodes();
+  TakeOver(*model, nodes, fmNodes);
+  nodes.assign(size_t(m_totals[0]), nullptr);
+  for (int i = 0; i < m_totals[0]; ++i) {
+    nodes[size_t(i)] = new TNode();
+    nodes[size_t(i)]->SetNumber(i);
+  }
+  for (int i = 0; i < m_totals[0]; ++i) {
+    double xyz[3] = {};
+    if (const int r = ModelAPI_NodeCoord(i, xyz); r != 0) {
+      ShowError(Format("*** Node Read Error # %d\n", r));
+      return 0;
+    }
+    TNode* node = nodes[size_t(i)];
+    node->x = xyz[0], node->y = xyz[1], node->z = xyz[2];
+  }
+  return 1;
+}
+
+int TFilterTarq::ReadNodeRestraints()
+{
+  TModelFem* model = GetModel();
+  if (model == nullptr)
+    return 0;
+  auto& nodes = model->GetNodes();
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    double values[kAttributeValues] = {};
+    bool flags[kAttributeValues] = {};
+    int id = 0;
+    if (ModelAPI_Attribute(0, int(i), 0, 0, 0, values, flags, &id) != 0 || nodes[i] == nullptr)
+      continue;
+    int mask = 0;
+    for (int f = 0; f < 6; ++f)
+      if (flags[f])
+        mask |= 1 << f;
+    nodes[i]->m_restraints = mask;
+  }
+  return 1;
+}
+
+int TFilterTarq::ReadBeamReleaseFlags(TBeam* beam)
+{
+  beam->m_releases = 0;
+  bool flags[kAttributeValues] = {};
+  for (int end = 0; end < 2; ++end) {
+    double values[kAttributeValues] = {};
+    // Cleared before every read: a failing read leaves nothing behind.
+    std::fill(std::begin(flags), std::end(flags), false);
+    int id = 0;
+    if (ModelAPI_Attribute(1, beam->GetNumber(), 3, end, 0, values, flags, &id) != 0)
+      continue;
+    // Groups from the top: start translations, start rotations, end
+    // translations, end rotations; the group's high bit is direction 1.
+    const int group = end * 2 + (flags[0] ? 1 : 0);
+    const int shift = 9 - 3 * group;
+    for (int d = 1; d <= 3; ++d)
+      if (flags[d])
+        beam->m_releases |= 1 << (shift + 3 - d);
+  }
+  return 1;
+}
+
+int TFilterTarq::ReadBeams()
+{
+  TModelFem* model = GetModel();
+  if (model == nullptr)
+    return 0;
+  if (m_totals[1] <= 0)
+    return 1;
+  auto& beams = model->GetBeams();
+  TakeOver(*model, beams, fmBeams);
+  beams.assign(size_t(m_totals[1]), nullptr);
+  for (int i = 0; i < m_totals[1]; ++i)
+    beams[size_t(i)] = new TBeam();
+  const int nodeCount = int(model->GetNodes().size());
+  for (int i = 0; i < m_totals[1]; ++i) {
+    TBeam* beam = beams[size_t(i)];
+    beam->SetNumber(i);
+    beam->SetStoredNumber(i);
+    int n = 0, nodes[3] = {-1, -1, -1}, p = 0;
+    ModelAPI_ElemConnection(1, i, &n, nodes);
+    ModelAPI_ElementProperty(1, i, &p);
+    double angle[kAttributeValues] = {};
+    bool flags[kAttributeValues] = {};
+    int id = 0;
+    if (ModelAPI_Attribute(1, i, 0, 1, 1, angle, flags, &id) != 0)
+      angle[0] = 0.0;
+    ReadBeamReleaseFlags(beam);
+    // A beam must join two nodes of the model; a reference node outside
+    // it is dropped.
+    if (n < 2 || n > 3 || nodes[0] < 0 || nodes[0] >= nodeCount || nodes[1] < 0 || nodes[1] >= nodeCount) {
+      PrintMessage("\r\nIl beam %d ha nodi non validi", i + 1);
+      return 0;
+    }
+    beam->m_startNode = nodes[0];
+    beam->m_endNode = nodes[1];
+    beam->m_refNode = n == 3 && nodes[2] >= 0 && nodes[2] < nodeCount ? nodes[2] : -1;
+    beam->m_angle = angle[0];
+    beam->m_property = model->AddBeamProperty(p);
+    if (!beam->ComputeLength()) {
+      PrintMessage("\r\nIl beam %d ha lunghezza nulla", i + 1);
+      return 0;
+    }
+    beam->LinkNodes();
+    beam->ComputeLocalAxes();
+    beam->ComputeRotationMatrix();
+  }
+  return 1;
+}
+
+int TFilterTarq::ReadElements(int kind)
+{
+  TModelFem* model = GetModel();
+  if (model == nullptr)
+    return 0;
+  const int total = m_totals[kind];
+  if (total <= 0)
+    return 1;
+  if (kind == 2)
+    TakeOver(*model, model->GetPlates(), fmPlates);
+  else
+    TakeOver(*model, model->GetBricks(), fmBricks);
+  const int nodeCount = int(model->GetNodes().size());
+  std::vector<TFemElement*> made(size_t(total), nullptr);
+  for (int i = 0; i < total; ++i) {
+    TFemElement* element = kind == 2 ? static_cast<TFemElement*>(new TPlate()) : new TBrick();
+    made[size_t(i)] = element;
+    if (kind == 2)
+      model->GetPlates().push_back(static_cast<TPlate*>(element));
+    else
+      model->GetBricks().push_back(static_cast<TBrick*>(element));
+  }
+  for (int i = 0; i < total; ++i) {
+    TFemElement* element = made[size_t(i)];
+    element->SetNumber(i);
+    int n = 0, nodes[32] = {}, p = 0;
+    ModelAPI_ElemConnection(kind, i, &n, nodes);
+    ModelAPI_ElementProperty(kind, i, &p);
+    bool valid = n > 0 && n <= 27;
+    for (int k = 0; valid && k < n; ++k)
+      valid = nodes[k] >= 0 && nodes[k] < nodeCount;
+    if (!valid) {
+      PrintMessage(kind == 2 ? "\r\nIl plate %d ha nodi non validi" : "\r\nIl brick %d ha nodi non validi", i + 1);
+      return 0;
+    }
+    element->SetNodes(nodes, n);
+    element->SetPropertyNumber(p);
+    element->LinkNodes();
+  }
+  return 1;
+}
+
+int TFilterTarq::ReadPlates() { return ReadElements(2); }
+
+int TFilterTarq::ReadBricks() { return ReadElements(3); }
+
+int TFilterTarq::ReadBeamProperties()
+{
+  TModelFem* model = GetModel();
+  if (model == nullptr)
+    return 0;
+  for (int i = 0; i < model->GetBeamPropertyCount(); ++i) {
+    TBeamProperty* property = model->FindBeamProperty(i, 0);
+    if (property == nullptr || !ReadBeamProperty(property))
+      return 0;
+    property->GetSection();
+  }
+  return 1;
+}
+
+int TFilterTarq::ReadBeamProperty(TBeamProperty* property)
+{
+  const int p = property->m_number;
+  int elementType = 0, sectionType = 0;
+  double section[kSectionValueCount] = {};
+  double library[kLibraryMaterialValues] = {};
+  if (ModelAPI_BeamProperty(p, &elementType, &sectionType, section, library) != 0)
+    return 0;
+  // The library's order is modulus, Poisson, density, shear modulus; the
+  // property's modulus, shear modulus, -, density.
+  double material[kMaterialValueCount] = {};
+  material[0] = library[0];
+  // With the Poisson flag the library derives the shear modulus itself.
+  material[1] = library[4] != 0.0 ? library[0] / (2.0 * (1.0 + library[1])) : library[3];
+  material[3] = library[2];
+  property->Set(section, material, sectionType, 0, elementType);
+  property->m_number = p;
+  char name[kNameLength] = {};
+  int id = 0;
+  if (ModelAPI_NameProperty(1, p, name, kNameLength, &id) == 0)
+    property->m_name = name;
+  else
+    PrintMessage("\r\nErrore nella lettura del nome della  prop. %d", p);
+  return 1;
+}
+
+int TFilterTarq::ReadLoadCaseTitles(TCombiManager* target, int flag)
+{
+  (void)flag;
+  if (target != nullptr)
+    target->Clear();
+  else if (GetModel() != nullptr)
+    target = GetModel()->GetLoadCaseManager(m_resultFile.IsEmpty() ? 0 : 1);
+  if (target == nullptr)
+    return 1;
+  int n = 0;
+  if (ModelAPI_NumLoadCase(&n) != 0)
+    return 0;
+  auto add = [&](const std::string& name, int index) {
+    auto loadCase = std::make_unique<TLoadCase>();
+    loadCase->m_resultIndex = index;
+    target->AddLoadCase(name, std::move(loadCase));
+  };
+  if (n == 0) {
+    add("LoadCase 1", 1);
+    target->SetCurrentIndex(0);
+    return 1;
+  }
+  char text[kNameLength] = {};
+  if (m_analysisType != kLinearStatic) {
+    for (int j = 0; j < m_resultFile.primaryCases; ++j) {
+      text[0] = 0;
+      ModelAPI_ResultCaseData(j, text, kNameLength);
+      add(text, j);
+    }
+  } else {
+    for (int i = 0; i < n; ++i) {
+      double data[kLoadCaseDataValues] = {};
+      if (ModelAPI_LoadCaseData(i, text, kNameLength, data) != 0) {
+        ShowError("Problemi nella lettura dei titoli delle condizioni di carico");
+        return 0;
+      }
+      add(text, i);
+    }
+  }
+  target->SetCurrentIndex(0);
+  target->OnCasesRead();
+  return 1;
+}
+
+int TFilterTarq::SetProblem(int analysisType, int option)
+{
+  ModelAPI_SetProblem(GetTarqProblemKind(analysisType), option);
+  return 1;
+}
+
+int TFilterTarq::SolveProblem(const std::string& path)
+{
+  ModelAPI_StdOut(&SolverOutput);
+  return ModelAPI_SolveProblem(path.c_str()) == 0 ? 1 : 0;
+}
+
+int TFilterTarq::OpenResultFileForType(const std::string& path)
+{
+  m_analysisType = -1;
+  if (path.size() >= 4) {
+    const std::string tail = path.substr(path.size() - 4);
+    for (const auto& choice : GetTarqResultFiles())
+      if (tail == choice.extension)
+        m_analysisType = choice.analysisType;
+  }
+  if (m_analysisType == -1)
+    return 0;
+  m_filePath = path;
+  int cases = 0;
+  if (const int r = ModelAPI_OpenResultFile(path.c_str(), m_analysisType, &cases); r != 0) {
+    ShowError(Format("Errore %d nell'apertura del file %s\n", r, path));
+    return 0;
+  }
+  m_resultFile.fileName = path;
+  m_resultFile.primaryCases = cases;
+  m_resultFile.secondaryCases = 0;
+  return 1;
+}
+
+int TFilterTarq::OpenResultFile()
+{
+  const auto& files = GetTarqResultFiles();
+  std::vector<int> available;
+  for (int i = 0; i < int(files.size()); ++i)
+    if (std::FILE* f = std::fopen((m_filePath + files[size_t(i)].extension).c_str(), "rb")) {
+      std::fclose(f);
+      available.push_back(i);
+    }
+  if (available.empty()) {
+    ShowError("Nessun file di risultati presente");
+    return -1;
+  }
+  // A dismissed choice opens nothing.
+  const int chosen = g_chooser != nullptr ? g_chooser(available) : available.front();
+  if (chosen < 0 || chosen >= int(files.size()))
+    return -1;
+  const std::string fullName = m_filePath + files[size_t(chosen)].extension;
+  int cases = 0;
+  if (const int r = ModelAPI_OpenResultFile(fullName.c_str(), files[size_t(chosen)].analysisType, &cases); r != 0) {
+    ShowError(Format("Errore %d nell'apertura del file %s\n", r, fullName));
+    return -1;
+  }
+  m_analysisType = files[size_t(chosen)].analysisType;
+  m_resultFile.fileName = fullName;
+  m_resultFile.primaryCases = cases;
+  m_resultFile.secondaryCases = 0;
+  return 1;
+}
+
+int TFilterTarq::IsResultFileOpen()
+{
+  bool open = false;
+  ModelAPI_IsOpenResultFile(&open);
+  return open ? 1 : 0;
+}
+
+int TFilterTarq::CloseResults() { return ModelAPI_CloseResultFile() == 0 ? 1 : 0; }
+
+bool TFilterTarq::GetCurrentCase(int& kind, int& index) const
+{
+  TModelFem* model = GetModel();
+  TCombiManager* cases = model != nullptr ? model->GetLoadCaseManager(1) : nullptr;
+  const TGenLoadCase* current = cases != nullptr ? cases->GetCase(-1) : nullptr;
+  if (current == nullptr)
+    return false;
+  kind = current->GetKind();
+  index = current->m_resultIndex;
+  return true;
+}
+
+int TFilterTarq::ReadNodeResults(TNode* node, int quantity, double* values)
+{
+  int kind = -1, c = -1;
+  // Combinations and envelopes hold no node results: nothing is read.
+  if (node == nullptr || !GetCurrentCase(kind, c) || kind != 0)
+    return 0;
+  if (ModelAPI_NodeResult(node->GetNumber(), quantity, c, values) != 0) {
+    ShowError(Format("Errore nella lettura dei risultati. Nodo %d", node->GetNumber()));
+    return 0;
+  }
+  return 1;
+}
+
+int TFilterTarq::ReadBeamResults(TBeam* beam, int quantity, int* count, double* positions, double* values,
+                                 double* secondValues)
+{
+  int kind = -1, c = -1;
+  // Combinations and envelopes come from the beam envelope manager, which
+  // this build does not have yet: nothing available.
+  if (beam == nullptr || !GetCurrentCase(kind, c) || kind != 0)
+    return 0;
+  int perStation = 0;
+  if (ModelAPI_BeamResult(beam->GetNumber(), 0, c, quantity, count, &perStation, positions, values) != 0) {
+    ShowError(Format("Errore nella lettura dei risultati. Elemento %d", beam->GetNumber()));
+    return 0;
+  }
+  // A load case has one record per station: it is both the upper and the
+  // lower one.
+  if (secondValues && *count > 0 && perStation > 0)
+    std::copy(values, values + std::size_t(*count) * std::size_t(perStation), secondValues);
+  return 1;
+}
+
+int TFilterTarq::GetBeamResult(TBeam* beam, int kase, int quantity, int* count, double* positions, double* values)
+{
+  int perStation = 0;
+  return beam != nullptr &&
+         ModelAPI_BeamResult(beam->GetNumber(), 0, kase, quantity, count, &perStation, positions, values) == 0;
+}
+
+int TFilterTarq::GetBeamResultPositions(TBeam* beam, int kase, int count, double* positions, int* spare,
+                                        double* values)
+{
+  (void)spare;
+  return beam != nullptr && ModelAPI_BeamPosResult(beam->GetNumber(), 0, kase, count, positions, values) == 0;
+}
+
+int TFilterTarq::ReadBeamEndReleaseResults(TBeam* beam, bool* flags, double* values)
+{
+  int kind = -1, c = -1;
+  if (beam == nullptr || !GetCurrentCase(kind, c) || kind != 0)
+    return 0;
+  if (ModelAPI_BeamEndRelResult(beam->GetNumber(), c, flags, values) != 0) {
+    ShowError(Format("Errore nella lettura dei risultati. Elemento %d", beam->GetNumber()));
+    return 0;
+  }
+  return 1;
+}
+
+int TFilterTarq::ReadPlateResults(TPlate* plate, int a, int b, int d, int e, int f, int* outA, int* outB,
+                                  double* values)
+{
+  int kind = -1, c = -1;
+  if (plate == nullptr || !GetCurrentCase(kind, c) || kind != 0)
+    return 0;
+  static int codes[kPlateCodes];
+  if (ModelAPI_PlateResult(plate->GetNumber(), a, b, d, c, e, f, outA, outB, codes, values) != 0) {
+    ShowError(Format("Errore nella lettura dei risultati. Elemento %d", plate->GetNumber()));
+    return 0;
+  }
+  return 1;
+}
+
+int TFilterTarq::ReadBrickResults(TBrick* brick, int a, int b, int d, int* outA, int* outB, double* values)
+{
+  int kind = -1, c = -1;
+  if (brick == nullptr || !GetCurrentCase(kind, c) || kind != 0)
+    return 0;
+  if (ModelAPI_BrickResult(brick->GetNumber(), a, b, c, d, outA, outB, values) != 0) {
+    ShowError(Format("Errore nella lettura dei risultati. Elemento %d", brick->GetNumber()));
+    return 0;
+  }
+  return 1;
+}
+
+int TFilterTarq::ReadBeamValuesAt(const TBeam& beam, double x, double values[6])
+{
+  int kind = -1, c = -1;
+  if (!GetCurrentCase(kind, c))
+    return 0;
+  double read[6] = {};
+  if (ModelAPI_BeamPosResult(beam.GetNumber(), 0, c, 1, &x, read) != 0) {
+    ShowError(Format("Errore nella lettura dei risultati. Elemento %d", beam.GetNumber() + 1));
+    return 0;
+  }
+  std::copy(read, read + 6, values);
+  return 1;
+}
+
+int TFilterTarq::ReadBeamResultsAt(TBeam* beam, int k, int wantMaximum, double* value, double* position)
+{
+  int kind = -1, c = -1;
+  if (beam == nullptr || k < 0 || k > 5 || !GetCurrentCase(kind, c))
+    return 0;
+  int count = 0, perStation = 0;
+  if (ModelAPI_BeamResult(beam->GetNumber(), 0, c, 2, &count, &perStation, g_positions, g_values) != 0) {
+    ShowError(Format("Errore nella lettura dei risultati. Elemento %d", beam->GetNumber() + 1));
+    return 0;
+  }
+  // No station, no extreme: the value is not a result.
+  if (count <= 0)
+    return 0;
+  double best = wantMaximum ? -DBL_MAX : DBL_MAX;
+  for (int s = 0; s < count && s < kMaxStations; ++s) {
+    const double v = g_values[6 * s + k];
+    if (wantMaximum ? v > best : v < best) {
+      best = v;
+      *position = g_positions[s];
+    }
+  }
+  *value = best;
+  return 1;
+}
+
+int TFilterTarq::ReadUnits(TAppUnitTables& tables, int keepStressUnit)
+{
+  static const std::vector<std::string> lengths = {"m", "cm", "mm", "ft", "in"};
+  static const std::vector<std::string> forces = {"N", "kN", "MN", "kgf", "lbf"};
+  static const std::vector<std::string> masses = {"kg", "t", "g", "lb"};
+  static const std::vector<std::string> stresses = {"Pa", "kPa", "MPa", "kgf/cm\u00b2", "psi", "psf"};
+  int units[6] = {};
+  if (ModelAPI_Units(units) != 0)
+    return 0;
+  if (units[0] == -1) {
+    ShowError("Il modello non definisce unit\u00e0 di misura:\nsaranno utilizzate quelle impostate");
+    return 1;
+  }
+  auto inside = [](int code, const std::vector<std::string>& names) {
+    return code >= 0 && code < int(names.size());
+  };
+  if (!inside(units[0], lengths)) {
+    ShowError("Unit\u00e0 di lunghezza non importabile");
+    return 0;
+  }
+  const std::string& l = lengths[size_t(units[0])];
+  tables.base[0] = tables.display[0] = TUnitsType(l);
+  if (!inside(units[1], forces)) {
+    ShowError("Unit\u00e0 di forza non importabile");
+    return 0;
+  }
+  const std::string& f = forces[size_t(units[1])];
+  tables.base[3] = tables.display[3] = TUnitsType(f);
+  if (!inside(units[3], masses)) {
+    ShowError("Unit\u00e0 di massa non importabile");
+    return 0;
+  }
+  tables.base[1] = tables.display[1] = TUnitsType(masses[size_t(units[3])]);
+  if (!inside(units[2], stresses)) {
+    ShowError("Unit\u00e0 di Stress non importabile");
+    return 0;
+  }
+  tables.base[5] = TUnitsType(f + "/" + l + "\u00b2");
+  tables.display[5] = TUnitsType(stresses[size_t(units[2])]);
+  if (keepStressUnit)
+    m_stressUnit = tables.display[5];
+  tables.base[4] = tables.display[4] = TUnitsType(f + l);
+  tables.base[6] = tables.display[6] = TUnitsType(l + "\u00b2");
+  tables.base[9] = TUnitsType(l + "\u00b2");
+  tables.display[9] = TUnitsType("cm\u00b2");
+  tables.base[7] = tables.display[7] = TUnitsType(l + "\u00b3");
+  tables.base[8] = tables.display[8] = TUnitsType(l + "^4");
+  tables.base[10] = tables.display[10] = TUnitsType(f + "/" + l + "\u00b3");
+  for (int i = 0; i < kUnitQuantities; ++i)
+    tables.factor[size_t(i)] =
+        tables.display[size_t(i)].factor != 0.0 ? tables.base[size_t(i)].factor / tables.display[size_t(i)].factor : 1.0;
+  return 1;
+}

@@ -1,0 +1,92 @@
+// The filter of the in-house solver library: reads the library's model
+// into a TModelFem and answers the result queries from its open result file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "femodel/FilterFem.h"
+
+// One result-file choice: extension, name shown, analysis type.
+struct SResultFileChoice {
+  const char* extension;
+  const char* name;
+  int analysisType;
+};
+
+// The four result files of the library, in table order.
+const std::vector<SResultFileChoice>& GetTarqResultFiles();
+// The library's problem kind of an analysis type; -1 for none.
+int GetTarqProblemKind(int analysisType);
+
+// Picks one of the result files present (their positions in the table,
+// in table order); the chosen position, or -1 for none. The window layer
+// installs the dialog; without one the first file present is taken.
+using TResultFileChooser = int (*)(const std::vector<int>& available);
+void SetResultFileChooser(TResultFileChooser chooser);
+
+class TFilterTarq : public TFilterFem {
+  DECLARE_SERIAL(TFilterTarq)
+public:
+  TFilterTarq();
+  // Closes the library's result file, then its model.
+  ~TFilterTarq() override;
+
+  void Serialize(CArchive& ar) override;
+  int OpenModel(const std::string& path, int flag) override;
+  // A text exchange file through the library; its model is then read.
+  int LoadModel(const std::string& path, int options) override;
+  int ExportModel(const std::string& path, int options) override;
+  int ReadModel() override;
+  int ReadGeometry() override { return 0; }
+  int OpenResults(int analysisType) override;
+  int ChooseAnalysisType(const std::string& basePath) override;
+  int IsResultFileOpen() override;
+  int OpenResultFile() override;
+  int ReadLoadCaseTitles(TCombiManager* target, int flag) override;
+  int CloseResults() override;
+  int SetProblem(int analysisType, int option) override;
+  int SolveProblem(const std::string& path) override;
+  int ReadBeamProperty(TBeamProperty* property) override;
+  int ReadNodeResults(TNode* node, int quantity, double* values) override;
+  int GetBeamResult(TBeam* beam, int kase, int quantity, int* count, double* positions, double* values) override;
+  int ReadBeamResults(TBeam* beam, int quantity, int* count, double* positions, double* values,
+                      double* secondValues) override;
+  int GetBeamResultPositions(TBeam* beam, int kase, int count, double* positions, int* spare,
+                             double* values) override;
+  int ReadBeamEndReleaseResults(TBeam* beam, bool* flags, double* values) override;
+  int ReadPlateResults(TPlate* plate, int a, int b, int d, int e, int f, int* outA, int* outB,
+                       double* values) override;
+  int ReadBrickResults(TBrick* brick, int a, int b, int d, int* outA, int* outB, double* values) override;
+  int ReadBeamValuesAt(const TBeam& beam, double x, double values[6]) override;
+  int ReadUnits(TAppUnitTables& tables, int keepStressUnit) override;
+  TUnitsType GetStressUnit() override { return m_stressUnit; }
+
+  // Opens the result file of the path; its extension gives the analysis.
+  virtual int OpenResultFileForType(const std::string& path);
+  virtual int ReadElementCounts();
+  virtual int CheckCoordSystem(int index) { (void)index; return 1; }
+  virtual int ReadNodes();
+  virtual int ReadNodeRestraints();
+  virtual int ReadBeams();
+  virtual int ReadPlates();
+  virtual int ReadBricks();
+  virtual int ReadBeamProperties();
+  virtual int ReadPlateProperties() { return 1; }
+  virtual int ReadBeamReleaseFlags(TBeam* beam);
+  virtual int ReadGeoVertices() { return 0; }
+  virtual int ReadGeoRegions() { return 0; }
+  // The largest (or smallest) force component k over the beam's stations
+  // for the current load case, and where it is.
+  virtual int ReadBeamResultsAt(TBeam* beam, int k, int wantMaximum, double* value, double* position);
+
+  const std::string& GetFilePath() const { return m_filePath; }
+
+private:
+  // The current case's kind and result index; false without a model or case.
+  bool GetCurrentCase(int& kind, int& index) const;
+  int ReadElements(int kind);
+
+  std::string m_filePath;
+  TUnitsType m_stressUnit;
+};

@@ -1,0 +1,488 @@
+// The filter as the slab calculator drives it: the model is built through
+// the library's exports, solved, read into a TModelFem, and its results
+// read back through the filter.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "femodel/Beam.h"
+#include "femodel/BeamProperty.h"
+#include "femodel/CombiManager.h"
+#include "femodel/FemEntity.h"
+#include "femodel/ModelFem.h"
+#include "femodel/Plate.h"
+#include "filters/FilterTarq.h"
+#include "platform/core/MessageSink.h"
+#include "solver/core/TarqSolver.h"
+
+namespace {
+
+constexpr int kNodeKind = 0, kBeamKind = 1, kPlateKind = 2;
+constexpr int kRestraint = 0, kNodeForce = 5, kWinkler = 3, kFacePressure = 5, kPointForce = 6;
+
+class FilterTarqTest : public testing::Test {
+protected:
+  FilterTarqTest()
+  {
+    m_previousSink = Platform::SetMessageSink(&m_messages);
+    EXPECT_EQ(ModelAPI_Init(), 0);
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    m_base = (std::filesystem::temp_directory_path() /
+              ("filter_" + std::to_string(::getpid()) + "_" + info->name()))
+                 .string();
+    m_path = m_base + ".lsr";
+  }
+  ~FilterTarqTest() override
+  {
+    m_model.reset();
+    ModelAPI_CloseResultFile();
+    ModelAPI_Close();
+    std::filesystem::remove(m_path);
+    Platform::SetMessageSink(m_previousSink);
+  }
+
+  int NodeAt(int i, int j) const { return j * (m_divisions + 1) + i; }
+
+  // A square slab of Shell4 plates on Winkler soil, in-plane freedoms held,
+  // with the named load cases.
+  void BuildSlab(double side, int n, double soil, const std::vector<std::string>& cases, double modulus = 30e9,
+                 double poisson = 0.2, double thickness = 0.2)
+  {
+    m_divisions = n;
+    const double h = side / n;
+    ASSERT_EQ(ModelAPI_SetNumElement(kNodeKind, (n + 1) * (n + 1)), 0);
+    for (int j = 0; j <= n; ++j)
+      for (int i = 0; i <= n; ++i) {
+        double xyz[3] = {i * h, j * h, 0.0};
+        ASSERT_EQ(ModelAPI_SetNodeCoord(NodeAt(i, j), xyz), 0);
+      }
+    ASSERT_EQ(ModelAPI_SetNumElement(kPlateKind, n * n), 0);
+    int id = 0, index = 0;
+    ASSERT_EQ(ModelAPI_AddProperty(kPlateKind, &id, &index), 0);
+    std::vector<double> material(128, 0.0), section(20, 0.0);
+    material[0] = modulus;
+    material[1] = poisson;
+    section[0] = section[1] = thickness;
+    ASSERT_EQ(ModelAPI_SetPlateProperty(index, section.data(), material.data()), 0);
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        int corners[4] = {NodeAt(i, j), NodeAt(i + 1, j), NodeAt(i + 1, j + 1), NodeAt(i, j + 1)};
+        ASSERT_EQ(ModelAPI_SetElemConnection(kPlateKind, j * n + i, 4, corners), 0);
+        ASSERT_EQ(ModelAPI_SetElementProperty(kPlateKind, j * n + i, index), 0);
+      }
+    for (int node = 0; node < (n + 1) * (n + 1); ++node)
+      Restrain(node, {0, 1, 5});
+    for (int p = 0; soil > 0.0 && p < n * n; ++p) {
+      double k[1] = {soil};
+      ASSERT_EQ(ModelAPI_AddAttribute(kPlateKind, p, kWinkler, 0, 0, k, nullptr, 0, &id), 0);
+    }
+    ASSERT_EQ(ModelAPI_SetNumLoadCase(int(cases.size())), 0);
+    for (size_t c = 0; c < cases.size(); ++c)
+      ASSERT_EQ(ModelAPI_SetLoadCaseName(int(c), cases[c].c_str()), 0);
+  }
+
+  static void Restrain(int node, const std::vector<int>& freedoms)
+  {
+    double values[12] = {};
+    bool flags[12] = {};
+    for (int f : freedoms)
+      flags[f] = true;
+    int id = 0;
+    ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, node, kRestraint, 0, 0, values, flags, 0, &id), 0);
+  }
+
+  void Pressure(double q, int loadCase)
+  {
+    for (int p = 0; p < m_divisions * m_divisions; ++p) {
+      double values[3] = {1, q, 0};
+      int id = 0;
+      ASSERT_EQ(ModelAPI_AddAttribute(kPlateKind, p, kFacePressure, 0, loadCase, values, nullptr, 0, &id), 0);
+    }
+  }
+
+  // A new model with a new filter attached and connected.
+  TFilterTarq* Attach()
+  {
+    m_model = std::make_unique<TModelFem>();
+    m_model->Init("slab");
+    auto owned = std::make_unique<TFilterTarq>();
+    TFilterTarq* filter = owned.get();
+    EXPECT_EQ(m_model->SetFilter(std::move(owned), 1), 1);
+    return filter;
+  }
+
+  // The calculator's road: a model with the filter attached, read, solved,
+  // the result file opened and the cases named.
+  TFilterTarq* SolveAndRead()
+  {
+    TFilterTarq* filter = Attach();
+    EXPECT_EQ(filter->ReadModel(), 1);
+    EXPECT_EQ(filter->SetProblem(kLinearStatic, 0xffff), 1);
+    EXPECT_EQ(filter->SolveProblem(m_path), 1);
+    EXPECT_EQ(filter->OpenResultFileForType(m_path), 1);
+    EXPECT_EQ(filter->ReadLoadCaseTitles(nullptr, 0), 1);
+    return filter;
+  }
+
+  // The smallest and largest DZ over the nodes for the current case.
+  std::pair<double, double> DzRange(TFilterTarq& filter, int* at = nullptr)
+  {
+    double low = DBL_MAX, high = -DBL_MAX;
+    for (TNode* node : m_model->GetNodes()) {
+      double d[6] = {};
+      EXPECT_EQ(filter.ReadNodeResults(node, 0, d), 1);
+      if (d[2] < low && at != nullptr)
+        *at = node->GetNumber();
+      low = std::min(low, d[2]);
+      high = std::max(high, d[2]);
+    }
+    return {low, high};
+  }
+
+  Platform::RecordingMessageSink m_messages;
+  Platform::MessageSink* m_previousSink = nullptr;
+  std::string m_base, m_path;
+  int m_divisions = 0;
+  std::unique_ptr<TModelFem> m_model;
+};
+
+// Uniform pressure on soil: the slab sinks by q / k everywhere and does
+// not bend; the second case, made current, sinks twice as far.
+TEST_F(FilterTarqTest, UniformPressureOnSoilSinksByPressureOverModulus)
+{
+  BuildSlab(4.0, 8, 5e7, {"Permanenti", "Variabili"});
+  Pressure(-1e4, 0);
+  Pressure(-2e4, 1);
+  TFilterTarq* filter = SolveAndRead();
+  ASSERT_EQ(m_model->GetNodes().size(), 81u);
+  ASSERT_EQ(m_model->GetPlates().size(), 64u);
+  EXPECT_EQ(filter->GetTotal(0), 81);
+  EXPECT_EQ(filter->GetTotal(2), 64);
+  for (TNode* node : m_model->GetNodes())
+    EXPECT_EQ(node->m_restraints, 0x23) << node->GetNumber();
+  // Plate corners as the library holds them.
+  const TPlate* corner = m_model->GetPlates()[9];
+  EXPECT_EQ(corner->GetNumber(), 9);
+  EXPECT_EQ(filter->GetResultFile().primaryCases, 2);
+  EXPECT_EQ(filter->GetResultFile().secondaryCases, 0);
+  EXPECT_EQ(filter->GetResultFile().fileName, m_path);
+
+  TCombiManager* cases = m_model->GetLoadCaseManager(1);
+  ASSERT_EQ(cases->GetLoadCaseCount(), 2);
+  EXPECT_EQ(cases->GetCase(0)->m_name, "Permanenti");
+  EXPECT_EQ(cases->GetCase(1)->m_name, "Variabili");
+  EXPECT_EQ(cases->GetCase(1)->m_resultIndex, 1);
+
+  auto [low, high] = DzRange(*filter);
+  EXPECT_NEAR(low, -2.000e-4, 1e-9);
+  EXPECT_NEAR(high, -2.000e-4, 1e-9);
+  for (TPlate* plate : m_model->GetPlates()) {
+    int points = 0, perPoint = 0;
+    std::vector<double> moments(1024, 0.0);
+    ASSERT_EQ(filter->ReadPlateResults(plate, 3, 0, 1, 1, 0, &points, &perPoint, moments.data()), 1);
+    ASSERT_GE(points * perPoint, 2);
+    EXPECT_NEAR(moments[0], 0.0, 1e-6) << plate->GetNumber();
+    EXPECT_NEAR(moments[1], 0.0, 1e-6) << plate->GetNumber();
+  }
+
+  cases->SetCurrentIndex(1);
+  std::tie(low, high) = DzRange(*filter);
+  EXPECT_NEAR(low, -4.000e-4, 1e-9);
+  EXPECT_NEAR(high, -4.000e-4, 1e-9);
+  EXPECT_TRUE(m_messages.entries.empty());
+}
+
+// Westergaard's interior load: w = P / (8 sqrt(k D)) under the load.
+TEST_F(FilterTarqTest, PointLoadOnSoilMatchesWestergaard)
+{
+  const int n = 40;
+  BuildSlab(8.0, n, 5e7, {"Carico"});
+  double values[6] = {0, 0, 0, -50e3, -1, -1};
+  int id = 0;
+  ASSERT_EQ(ModelAPI_AddAttribute(kPlateKind, (n / 2) * n + n / 2, kPointForce, 0, 0, values, nullptr, 0, &id), 0);
+  TFilterTarq* filter = SolveAndRead();
+  const double rigidity = 30e9 * 0.008 / (12.0 * (1.0 - 0.04));
+  const double expected = -50e3 / (8.0 * std::sqrt(5e7 * rigidity));
+  ASSERT_NEAR(expected, -1.936e-4, 1e-7);
+  int at = -1;
+  const double low = DzRange(*filter, &at).first;
+  EXPECT_NEAR(low, expected, 0.03 * std::fabs(expected));
+  // The deepest node is a corner of the loaded plate.
+  const TPlate* loaded = m_model->GetPlates()[size_t((n / 2) * n + n / 2)];
+  bool onPlate = false;
+  for (int k = 0; k < 4; ++k)
+    onPlate = onPlate || loaded->GetElementNode(k) == m_model->GetNodes()[size_t(at)];
+  EXPECT_TRUE(onPlate) << at;
+}
+
+// Cases that are not load cases hold no node, plate or release results:
+// nothing is read and the answer says so.
+TEST_F(FilterTarqTest, CombinationsReadNothing)
+{
+  BuildSlab(2.0, 2, 5e7, {"A"});
+  Pressure(-1e4, 0);
+  TFilterTarq* filter = SolveAndRead();
+  TCombiManager* cases = m_model->GetLoadCaseManager(1);
+  ASSERT_GE(cases->AddCombination("Cmb"), 0);
+  cases->SetCurrentKind(1);
+  cases->SetCurrentIndex(0);
+  ASSERT_NE(cases->GetCase(-1), nullptr);
+  ASSERT_EQ(cases->GetCase(-1)->GetKind(), 1);
+  double d[6] = {7, 7, 7, 7, 7, 7};
+  EXPECT_EQ(filter->ReadNodeResults(m_model->GetNodes()[0], 0, d), 0);
+  EXPECT_EQ(d[2], 7);
+  int points = 0, perPoint = 0;
+  double moments[64] = {};
+  EXPECT_EQ(filter->ReadPlateResults(m_model->GetPlates()[0], 3, 0, 1, 1, 0, &points, &perPoint, moments), 0);
+  bool released[12] = {};
+  double forces[12] = {};
+  EXPECT_EQ(filter->ReadBeamEndReleaseResults(nullptr, released, forces), 0);
+}
+
+// A 4 m cantilever as two beams, 10 kN down at the tip: M = P (L - x),
+// V = P, tip deflection P L³ / 3 E I; the property comes back with the
+// library's shear modulus and density in their own places.
+TEST_F(FilterTarqTest, CantileverBeamsAndTheirProperty)
+{
+  ASSERT_EQ(ModelAPI_SetNumElement(kNodeKind, 3), 0);
+  for (int i = 0; i < 3; ++i) {
+    double xyz[3] = {2.0 * i, 0.0, 0.0};
+    ASSERT_EQ(ModelAPI_SetNodeCoord(i, xyz), 0);
+  }
+  ASSERT_EQ(ModelAPI_SetNumElement(kBeamKind, 2), 0);
+  int id = 0, index = 0;
+  ASSERT_EQ(ModelAPI_AddProperty(kBeamKind, &id, &index), 0);
+  std::vector<double> section(32, 0.0), material(128, 0.0);
+  section[0] = 0.01;
+  section[1] = section[2] = 1e-4;
+  section[3] = 2e-4;
+  material[0] = 200e9;
+  material[1] = 0.25;
+  material[2] = 7850.0;
+  material[3] = 76e9;
+  ASSERT_EQ(ModelAPI_SetBeamProperty(index, 0, -1, section.data(), material.data()), 0);
+  ASSERT_EQ(ModelAPI_SetNameProperty(kBeamKind, index, "Trave"), 0);
+  for (int e = 0; e < 2; ++e) {
+    int ends[2] = {e, e + 1};
+    ASSERT_EQ(ModelAPI_SetElemConnection(kBeamKind, e, 2, ends), 0);
+    ASSERT_EQ(ModelAPI_SetElementProperty(kBeamKind, e, index), 0);
+  }
+  Restrain(0, {0, 1, 2, 3, 4, 5});
+  ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+  double force[3] = {double(1 << 2), 1.0, -1e4};
+  ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, 2, kNodeForce, 0, 0, force, nullptr, 0, &id), 0);
+
+  TFilterTarq* filter = SolveAndRead();
+  ASSERT_EQ(m_model->GetBeams().size(), 2u);
+  const TBeam* second = m_model->GetBeams()[1];
+  EXPECT_EQ(second->m_startNode, 1);
+  EXPECT_EQ(second->m_endNode, 2);
+  EXPECT_EQ(second->m_refNode, -1);
+  EXPECT_DOUBLE_EQ(second->GetLength(), 2.0);
+  EXPECT_EQ(m_model->GetNodes()[0]->m_restraints, 0x3F);
+
+  ASSERT_EQ(m_model->GetBeamPropertyCount(), 1);
+  TBeamProperty* property = m_model->FindBeamProperty(0, 0);
+  int kind = 0, type = 0;
+  std::vector<double> libSection(20, 0.0), libMaterial(128, 0.0);
+  ASSERT_EQ(ModelAPI_BeamProperty(property->m_number, &kind, &type, libSection.data(), libMaterial.data()), 0);
+  EXPECT_EQ(property->m_name, "Trave");
+  EXPECT_EQ(property->GetModulus(), 200e9);
+  EXPECT_EQ(property->GetDensity(), 7850.0);
+  EXPECT_EQ(property->GetShearModulus(), 76e9);
+  EXPECT_EQ(libMaterial[3], 76e9);
+
+  double tip[6] = {};
+  ASSERT_EQ(filter->ReadNodeResults(m_model->GetNodes()[2], 0, tip), 1);
+  EXPECT_NEAR(std::fabs(tip[2]), 1e4 * 64.0 / (3.0 * 200e9 * 1e-4), 1e-9);
+  EXPECT_NEAR(std::fabs(tip[4]), 1e4 * 16.0 / (2.0 * 200e9 * 1e-4), 1e-12);
+
+  // The largest |M1| of the root beam is at the root: 40 kNm.
+  TBeam* root = m_model->GetBeams()[0];
+  double most = 0, least = 0, atMost = -1, atLeast = -1;
+  ASSERT_EQ(filter->ReadBeamResultsAt(root, 1, 1, &most, &atMost), 1);
+  ASSERT_EQ(filter->ReadBeamResultsAt(root, 1, 0, &least, &atLeast), 1);
+  const double extreme = std::fabs(most) > std::fabs(least) ? most : least;
+  const double where = std::fabs(most) > std::fabs(least) ? atMost : atLeast;
+  EXPECT_NEAR(std::fabs(extreme), 40e3, 1e-6);
+  EXPECT_NEAR(where, 0.0, 1e-12);
+  double at[6] = {};
+  ASSERT_EQ(filter->ReadBeamValuesAt(*root, 1.0, at), 1);
+  EXPECT_NEAR(std::fabs(at[0]), 1e4, 1e-6);
+  EXPECT_NEAR(std::fabs(at[1]), 3e4, 1e-6);
+}
+
+// Result files: the extension picks the analysis, as written; a chooser
+// that is dismissed opens nothing.
+TEST_F(FilterTarqTest, ResultFileNamesAndChoice)
+{
+  BuildSlab(2.0, 2, 5e7, {"A"});
+  Pressure(-1e4, 0);
+  TFilterTarq* filter = SolveAndRead();
+  EXPECT_EQ(filter->IsResultFileOpen(), 1);
+  EXPECT_EQ(filter->OpenResultFileForType(m_base + ".LSR"), 0);
+  EXPECT_EQ(filter->GetAnalysisType(), -1);
+  EXPECT_TRUE(m_messages.entries.empty());
+  EXPECT_EQ(filter->OpenResultFileForType(m_base + ".thr"), 0);
+  EXPECT_EQ(filter->GetAnalysisType(), kTransientHeat);
+  ASSERT_EQ(m_messages.entries.size(), 1u);
+  EXPECT_EQ(m_messages.entries[0].text.rfind("Errore ", 0), 0u);
+
+  // The choice looks for the base name with each extension in turn.
+  EXPECT_EQ(filter->OpenResultFileForType(m_path), 1);
+  static std::vector<int> seen;
+  SetResultFileChooser([](const std::vector<int>& available) {
+    seen = available;
+    return -1;
+  });
+  // Only the path of the last open file is known: no base name, no file.
+  EXPECT_EQ(filter->OpenResultFile(), -1);
+  EXPECT_EQ(m_messages.entries.back().text, "Nessun file di risultati presente");
+  SetResultFileChooser(nullptr);
+}
+
+// A library model without load cases still names one case.
+TEST_F(FilterTarqTest, ModelWithoutCasesHasOneNamedCase)
+{
+  BuildSlab(2.0, 1, 0.0, {});
+  TFilterTarq* filter = Attach();
+  ASSERT_EQ(filter->ReadModel(), 1);
+  TCombiManager cases;
+  ASSERT_EQ(filter->ReadLoadCaseTitles(&cases, 0), 1);
+  ASSERT_EQ(cases.GetLoadCaseCount(), 1);
+  EXPECT_EQ(cases.GetCase(0)->m_name, "LoadCase 1");
+  EXPECT_EQ(cases.GetCase(0)->m_resultIndex, 1);
+  EXPECT_EQ(cases.GetCurrentIndex(), 0);
+}
+
+// Deleting the model deletes its filter, which closes the library's
+// result file and then its model, so the next calculation starts clean.
+TEST_F(FilterTarqTest, DeletingTheModelReleasesTheLibrary)
+{
+  BuildSlab(2.0, 2, 5e7, {"A"});
+  Pressure(-1e4, 0);
+  SolveAndRead();
+  m_model.reset();
+  EXPECT_EQ(ModelAPI_IsValid(), 3);
+  EXPECT_EQ(ModelAPI_Init(), 0);
+}
+
+// A library model without nodes is refused.
+TEST_F(FilterTarqTest, ModelWithoutNodesIsRefused)
+{
+  TFilterTarq* filter = Attach();
+  EXPECT_EQ(filter->ReadModel(), 0);
+  EXPECT_TRUE(m_model->GetNodes().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The library's unit codes become the application's units.
+TEST_F(FilterTarqTest, UnitsFromTheLibraryModel)
+{
+  BuildSlab(2.0, 1, 0.0, {"A"});
+  TFilterTarq* filter = Attach();
+  TAppUnitTables tables;
+  ConstructAppUnitTables(tables);
+  int units[6] = {2, 1, 2, 0, 0, 0}; // mm, kN, MPa, kg
+  ASSERT_EQ(ModelAPI_SetUnits(units), 0);
+  ASSERT_EQ(filter->ReadUnits(tables, 1), 1);
+  EXPECT_EQ(tables.display[4].symbol, "kNmm");
+  EXPECT_EQ(tables.base[5].symbol, "kN/mm\u00b2");
+  EXPECT_EQ(tables.base[10].symbol, "kN/mm\u00b3");
+  EXPECT_EQ(filter->GetStressUnit().symbol, "MPa");
+  // 1 kN/mm² is 1000 MPa; 1 mm² is 0.01 cm².
+  EXPECT_NEAR(tables.factor[5], 1000.0, 1e-9);
+  EXPECT_NEAR(tables.factor[9], 0.01, 1e-15);
+  EXPECT_TRUE(m_messages.entries.empty());
+
+  // No units in the model: the tables stay as they are.
+  TAppUnitTables untouched;
+  ConstructAppUnitTables(untouched);
+  units[0] = -1;
+  ASSERT_EQ(ModelAPI_SetUnits(units), 0);
+  EXPECT_EQ(filter->ReadUnits(untouched, 1), 1);
+  EXPECT_TRUE(untouched.base[0].IsEmpty());
+  ASSERT_EQ(m_messages.entries.size(), 1u);
+
+  units[0] = 5;
+  ASSERT_EQ(ModelAPI_SetUnits(units), 0);
+  EXPECT_EQ(filter->ReadUnits(untouched, 1), 0);
+  EXPECT_EQ(m_messages.entries.back().text, "Unit\u00e0 di lunghezza non importabile");
+}
+
+} // namespace
+
+namespace {
+
+// A model written as a text exchange file (extension in capitals) comes
+// back through the filter, and the result files are looked for next to it.
+TEST_F(FilterTarqTest, LoadsATextExchangeFile)
+{
+  BuildSlab(2.0, 2, 5e7, {"A", "B"});
+  int units[6] = {0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(ModelAPI_SetUnits(units), 0);
+  const std::string text = m_base + ".TXT";
+  ASSERT_EQ(ModelAPI_Save(text.c_str(), 0), 0);
+  ASSERT_EQ(ModelAPI_Close(), 0);
+  TFilterTarq* filter = Attach();
+  EXPECT_EQ(filter->LoadModel(text, 0), 1);
+  std::filesystem::remove(text);
+  EXPECT_EQ(filter->GetFilePath(), m_base);
+  EXPECT_EQ(m_model->GetNodes().size(), 9u);
+  EXPECT_EQ(m_model->GetPlates().size(), 4u);
+  EXPECT_DOUBLE_EQ(m_model->GetNodes()[8]->x, 2.0);
+  ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+  ASSERT_EQ(ModelAPI_SolveProblem(m_path.c_str()), 0);
+  SetResultFileChooser([](const std::vector<int>& available) {
+    return available.size() == 1 ? available[0] : -1;
+  });
+  EXPECT_EQ(filter->OpenResultFile(), 1);
+  SetResultFileChooser(nullptr);
+  EXPECT_EQ(filter->GetResultFile().fileName, m_path);
+  EXPECT_EQ(filter->GetResultFile().primaryCases, 2);
+}
+
+// Release flags: rotations 2 and 3 released at the start, nothing at the
+// end, give the start-rotation bits of directions 2 and 3.
+TEST_F(FilterTarqTest, BeamReleasesAndReferenceNode)
+{
+  ASSERT_EQ(ModelAPI_SetNumElement(kNodeKind, 3), 0);
+  for (int i = 0; i < 3; ++i) {
+    double xyz[3] = {double(i), double(i == 2), 0.0};
+    ASSERT_EQ(ModelAPI_SetNodeCoord(i, xyz), 0);
+  }
+  ASSERT_EQ(ModelAPI_SetNumElement(kBeamKind, 2), 0);
+  int ends[2] = {0, 1}, withReference[3] = {1, 0, 2};
+  ASSERT_EQ(ModelAPI_SetElemConnection(kBeamKind, 0, 2, ends), 0);
+  ASSERT_EQ(ModelAPI_SetElemConnection(kBeamKind, 1, 3, withReference), 0);
+  int property = 0, index = 0;
+  ASSERT_EQ(ModelAPI_AddProperty(kBeamKind, &property, &index), 0);
+  for (int e = 0; e < 2; ++e)
+    ASSERT_EQ(ModelAPI_SetElementProperty(kBeamKind, e, index), 0);
+  double values[12] = {};
+  bool flags[12] = {true, false, true, true};
+  int id = 0;
+  ASSERT_EQ(ModelAPI_AddAttribute(kBeamKind, 0, 3, 0, 0, values, flags, 0, &id), 0);
+  ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+  TFilterTarq* filter = Attach();
+  ASSERT_EQ(filter->ReadModel(), 1);
+  ASSERT_EQ(m_model->GetBeams().size(), 2u);
+  EXPECT_EQ(m_model->GetBeams()[0]->m_releases, 0xC0);
+  EXPECT_EQ(m_model->GetBeams()[0]->m_refNode, -1);
+  EXPECT_EQ(m_model->GetBeams()[1]->m_releases, 0);
+  EXPECT_EQ(m_model->GetBeams()[1]->m_refNode, 2);
+  EXPECT_EQ(m_model->GetBeams()[1]->m_startNode, 1);
+}
+
+} // namespace
