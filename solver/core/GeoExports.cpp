@@ -12,6 +12,7 @@
 #include "solver/core/FemCases.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/FemTime.h"
+#include "solver/core/GeoAttributes.h"
 #include "solver/core/GeoExportsState.h"
 #include "solver/core/TarqSolver.h"
 #include "solver/elements/FemEntities.h"
@@ -40,6 +41,7 @@ struct GeoApi {
   std::vector<std::unique_ptr<TFemProperty>> femProperties;
   std::vector<std::unique_ptr<TFemLoadCase>> loadCases;
   std::vector<std::unique_ptr<ValueTable>> tables;
+  std::vector<TGeoAttributeEntry> attributes;
   int meshFlags = 0;
 };
 
@@ -68,6 +70,7 @@ void ClearGeo(GeoApi& geo)
   geo.femProperties.clear();
   geo.loadCases.clear();
   geo.tables.clear();
+  geo.attributes.clear();
 }
 
 bool ValidRegion(const GeoApi& geo, int region)
@@ -221,6 +224,10 @@ int Generate(GeoApi& geo)
                           : -1;
   }
   GenerateFemModel(geo.model, fem, geo.meshFlags);
+  // The kind maps are filled by ModelAPI_Init, which this road never calls;
+  // attributes given here and through ModelAPI_AddAttribute need them.
+  ApiState::Instance().FillKindMaps();
+  GenerateGeoAttributes(geo.model, geo.attributes, fem);
   for (size_t r = 0; r < regionProperty.size(); ++r)
     geo.model.regions[r].property = regionProperty[r];
   ApiState::Instance().PublishModel(geo.generated.get());
@@ -741,6 +748,20 @@ TARQ_API int MeshAPI_GetBoundaryConnection(int vertex1, int vertex2, int* nodes,
       return kErrBoundaryNodeCount;
     const std::vector<int>& out = global != 0 ? globals : positions;
     std::copy(out.begin(), out.end(), nodes);
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_AddAttribute(int entity, int index, int kind, int sub, int loadCase, double* values,
+                                 bool* flags, int table)
+{
+  return GuardedExport([&]() -> int {
+    GeoApi& geo = Geo();
+    TGeoAttributeEntry entry;
+    if (const int code =
+            MakeGeoAttribute(geo.model, entity, index, kind, sub, loadCase, values, flags, table, entry))
+      return code;
+    geo.attributes.push_back(std::move(entry));
     return kOk;
   });
 }

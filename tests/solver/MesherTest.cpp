@@ -96,6 +96,110 @@ TEST(PlanePredicates, EdgeCases)
   EXPECT_EQ(Orient2D({0.1, 0.1}, {0.3, 0.3}, {0.7, 0.7}), Orient2D({0.1, 0.1}, {0.3, 0.3}, {0.7, 0.7}));
 }
 
+// Hand-worked cases: rays, feet of perpendiculars, inscribed circles.
+TEST(PlanePredicates, RaysProjectionsAndInscribedCircles)
+{
+  struct RayCase {
+    TPlanePoint p1, d1, p2, d2;
+    bool meet;
+    TPlanePoint at;
+  };
+  const RayCase rays[] = {
+      {{0, 0}, {1, 0}, {1, -1}, {0, 1}, true, {1, 0}},
+      {{0, 0}, {1, 1}, {2, 0}, {-1, 1}, true, {1, 1}},
+      {{0, 0}, {1, 0}, {0, 2}, {-3, 0}, false, {7, 7}}, // parallel: out untouched
+      {{0, 0}, {1, 0}, {0, 2}, {1, 1e-8}, false, {7, 7}},
+  };
+  for (const RayCase& c : rays) {
+    TPlanePoint out{7, 7};
+    EXPECT_EQ(RayIntersection(c.p1, c.d1, c.p2, c.d2, out), c.meet);
+    EXPECT_DOUBLE_EQ(out.x, c.at.x);
+    EXPECT_DOUBLE_EQ(out.y, c.at.y);
+  }
+
+  struct FootCase {
+    TPlanePoint p, a, b;
+    int result;
+    TPlanePoint foot;
+  };
+  const FootCase feet[] = {
+      {{2, 3}, {0, 0}, {4, 0}, 1, {2, 0}},
+      {{0, 2}, {0, 0}, {2, 2}, 1, {1, 1}},
+      {{5, -1}, {0, 0}, {1, 0}, 1, {5, 0}},  // beyond the segment: still on the line
+      {{3, 4}, {1, 1}, {1, 1}, 0, {1, 1}},   // no line
+  };
+  for (const FootCase& c : feet) {
+    TPlanePoint out;
+    EXPECT_EQ(ProjectPointOnLine(c.p, c.a, c.b, &out), c.result);
+    EXPECT_DOUBLE_EQ(out.x, c.foot.x);
+    EXPECT_DOUBLE_EQ(out.y, c.foot.y);
+  }
+  EXPECT_EQ(ProjectPointOnLine({2, 3}, {0, 0}, {4, 0}, nullptr), 1);
+
+  struct CircleCase {
+    TPlanePoint p0, p1, p2, centre;
+    double radius;
+  };
+  const double s3 = std::sqrt(3.0);
+  const CircleCase circles[] = {
+      {{0, 0}, {3, 0}, {0, 4}, {1, 1}, 1.0},                 // (a + b - c) / 2
+      {{0, 0}, {2, 0}, {1, s3}, {1, s3 / 3}, 1.0 / s3},      // side / (2 sqrt 3)
+      {{0, 4}, {0, 0}, {3, 0}, {1, 1}, 1.0},                 // clockwise, same circle
+      {{0, 0}, {1, 0}, {3, 0}, {0.5, 0}, 0.0},               // on one line
+      {{1, 1}, {1, 1}, {3, 1}, {2, 1}, 0.0},                 // two corners at one place
+  };
+  for (const CircleCase& c : circles) {
+    TPlanePoint centre{9, 9};
+    double radius = 9;
+    TriangleIncircle(c.p0, c.p1, c.p2, centre, radius);
+    EXPECT_NEAR(centre.x, c.centre.x, 1e-14);
+    EXPECT_NEAR(centre.y, c.centre.y, 1e-14);
+    EXPECT_NEAR(radius, c.radius, 1e-14);
+  }
+}
+
+// Points against a face with a hole, and contours against a square.
+TEST(PlanePredicates, PointsAndContoursAgainstContours)
+{
+  using Contour = std::vector<TPlanePoint>;
+  const Contour outer{{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+  const Contour hole{{1, 1}, {1, 2}, {2, 2}, {2, 1}};
+  struct PointCase {
+    bool withHole;
+    TPlanePoint q;
+    int result;
+  };
+  const PointCase points[] = {
+      {true, {0.5, 0.5}, 1},  {true, {1.5, 1.5}, 0}, {true, {1, 1.5}, 0}, {true, {5, 5}, 0},
+      {true, {0, 2}, 0},      // on the outline of a face with a hole: not its own
+      {false, {0, 2}, 2},     {false, {3, 3}, 1},    {false, {-1, 3}, 0},
+  };
+  for (const PointCase& c : points) {
+    const std::vector<Contour> face = c.withHole ? std::vector<Contour>{outer, hole} : std::vector<Contour>{outer};
+    EXPECT_EQ(PointInContours(face, c.q), c.result) << c.q.x << " " << c.q.y << " " << c.withHole;
+  }
+  EXPECT_EQ(PointInContours({}, {1, 1}), 0);
+
+  const Contour ell{{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+  struct ContourCase2 {
+    const char* name;
+    Contour a, b;
+    int result;
+  };
+  const ContourCase2 contours[] = {
+      {"inside", outer, hole, 1},
+      {"apart", outer, {{5, 5}, {6, 5}, {6, 6}}, 0},
+      {"crossing", outer, {{3, 1}, {5, 1}, {5, 2}, {3, 2}}, 3},
+      {"the same", outer, outer, -1},
+      {"diagonal between corners", outer, {{4, 4}, {0, 0}, {4, 0}}, 1},
+      {"touching from outside", outer, {{4, 0}, {6, 2}, {4, 4}}, 0},
+      {"chord across the re-entrant corner", ell, {{2, 1}, {1, 2}}, 0},
+      {"chord inside, then out", outer, {{0, 0}, {4, 4}, {6, 6}}, 3},
+  };
+  for (const ContourCase2& c : contours)
+    EXPECT_EQ(ClassifyContour(c.a, c.b), c.result) << c.name;
+}
+
 struct ContourCase {
   const char* name;
   std::vector<std::vector<std::array<double, 2>>> closed, open;
