@@ -21,6 +21,7 @@
 #include "solver/io/GeoStream.h"
 #include "solver/mesher/GeoMesher.h"
 #include "solver/mesher/PlanePredicates.h"
+#include "solver/mesher/PolygonBoolean.h"
 
 using namespace Tarq;
 
@@ -107,9 +108,18 @@ void SurfacesToLoops(GeoApi& geo)
           }
         }
         if (found < 0) {
+          // A point where merged loops cross: the spacing of the nearest vertex.
           TGeoVertex v;
           v.x = p.x;
           v.y = p.y;
+          double nearest = HUGE_VAL;
+          for (const TGeoVertex& other : geo.model.vertices) {
+            const double d = std::hypot(other.x - p.x, other.y - p.y);
+            if (d < nearest) {
+              nearest = d;
+              v.meshSpace = other.meshSpace;
+            }
+          }
           v.index = static_cast<int>(geo.model.vertices.size());
           geo.model.vertices.push_back(v);
           found = v.index;
@@ -163,33 +173,39 @@ int BoundaryNodes(const GeoApi& geo, int v1, int v2, std::vector<int>& positions
   return kErrUnknown;
 }
 
-// A surface loop (counter-clockwise) added to a region's surface: an outline
-// apart from the others, or a hole inside one outline and apart from the
-// rest. Overlapping outlines are not merged: 1014.
-int AddToSurface(Surface& surface, std::vector<TPlanePoint> loop)
+// A surface loop added to a region's surface: an outline apart from the
+// others, or a hole inside one outline and apart from the rest, joins as it
+// is; a loop that overlaps or touches the surface is united with it
+// (counter-clockwise) or cut from it (clockwise). 1014 when the merged
+// boundaries do not close.
+bool JoinsAsItIs(const Surface& surface, const std::vector<TPlanePoint>& loop)
 {
-  const bool hole = SignedArea(loop) < 0;
-  if (surface.empty() || !hole) {
-    std::vector<std::vector<TPlanePoint>> all = surface;
-    all.push_back(loop);
-    if (!surface.empty() && ContoursCrossOrTouch(all, std::vector<bool>(all.size(), true)))
-      return kErrInvalidLoop;
-    for (const auto& other : surface)
-      if (PointInContour(other, loop[0]) != 0 || PointInContour(loop, other[0]) != 0)
-        return kErrInvalidLoop;
-    surface.push_back(std::move(loop));
-    return kOk;
-  }
   std::vector<std::vector<TPlanePoint>> all = surface;
   all.push_back(loop);
   if (ContoursCrossOrTouch(all, std::vector<bool>(all.size(), true)))
-    return kErrInvalidLoop;
+    return false;
+  if (SignedArea(loop) > 0) {
+    for (const auto& other : surface)
+      if (PointInContour(other, loop[0]) != 0 || PointInContour(loop, other[0]) != 0)
+        return false;
+    return true;
+  }
   int inside = 0;
   for (const auto& other : surface)
     inside += PointInContour(other, loop[0]) == 1 ? (SignedArea(other) > 0 ? 1 : -1) : 0;
-  if (inside != 1)
+  return inside == 1;
+}
+
+int AddToSurface(Surface& surface, std::vector<TPlanePoint> loop)
+{
+  if (surface.empty() || JoinsAsItIs(surface, loop)) {
+    surface.push_back(std::move(loop));
+    return kOk;
+  }
+  Surface combined;
+  if (!CombineWithLoop(surface, loop, combined))
     return kErrInvalidLoop;
-  surface.push_back(std::move(loop));
+  surface = std::move(combined);
   return kOk;
 }
 

@@ -7,6 +7,7 @@
 
 #include "solver/mesher/GeoMesher.h"
 #include "solver/mesher/PlanePredicates.h"
+#include "solver/mesher/PolygonBoolean.h"
 
 using namespace Tarq;
 
@@ -198,6 +199,60 @@ TEST(PlanePredicates, PointsAndContoursAgainstContours)
   };
   for (const ContourCase2& c : contours)
     EXPECT_EQ(ClassifyContour(c.a, c.b), c.result) << c.name;
+}
+
+// Unions and differences worked by hand: loop count, points per loop
+// (outline first) and the area they bound.
+TEST(PolygonBoolean, UnionsAndDifferencesOfSquares)
+{
+  using Loops = std::vector<TPlaneLoop>;
+  auto square = [](double x0, double y0, double x1, double y1, bool clockwise) {
+    TPlaneLoop l{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    if (clockwise)
+      std::reverse(l.begin(), l.end());
+    return l;
+  };
+  struct Case {
+    const char* name;
+    Loops surface;
+    TPlaneLoop loop;
+    std::vector<size_t> points;
+    double area;
+  };
+  const Case cases[] = {
+      {"overlapping squares", {square(0, 0, 2, 2, false)}, square(1, 1, 3, 3, false), {8}, 7},
+      {"squares sharing an edge", {square(0, 0, 1, 1, false)}, square(1, 0, 2, 1, false), {4}, 2},
+      {"sharing part of an edge", {square(0, 0, 2, 2, false)}, square(2, 1, 3, 3, false), {8}, 6},
+      {"inside the outline", {square(0, 0, 4, 4, false)}, square(1, 1, 2, 2, false), {4}, 16},
+      {"around the outline", {square(1, 1, 2, 2, false)}, square(0, 0, 4, 4, false), {4}, 16},
+      {"covering a hole", {square(0, 0, 4, 4, false), square(1, 1, 2, 2, true)}, square(0.5, 0.5, 3, 3, false),
+       {4}, 16},
+      {"across a hole", {square(0, 0, 4, 4, false), square(1, 1, 2, 2, true)}, square(1.5, 0.5, 3, 3, false),
+       {4, 4}, 15.5}, // what is left of the hole: [1, 1.5] x [1, 2]
+      {"hole across the outline", {square(0, 0, 4, 4, false)}, square(3, 1, 5, 2, true), {8}, 15},
+      {"hole cutting a corner", {square(0, 0, 4, 4, false)}, square(3, 3, 5, 5, true), {6}, 15},
+      {"hole sharing an edge", {square(0, 0, 4, 4, false)}, square(3, 0, 4, 4, true), {4}, 12},
+      {"hole over everything", {square(1, 1, 2, 2, false)}, square(0, 0, 4, 4, true), {}, 0},
+  };
+  for (const Case& c : cases) {
+    Loops out;
+    ASSERT_TRUE(CombineWithLoop(c.surface, c.loop, out)) << c.name;
+    std::vector<size_t> points;
+    double area = 0;
+    for (const TPlaneLoop& l : out) {
+      points.push_back(l.size());
+      long double twice = 0;
+      for (size_t i = 0; i < l.size(); ++i) {
+        const TPlanePoint& a = l[i];
+        const TPlanePoint& b = l[(i + 1) % l.size()];
+        twice += static_cast<long double>(a.x) * b.y - static_cast<long double>(b.x) * a.y;
+      }
+      area += static_cast<double>(twice / 2);
+    }
+    std::sort(points.begin(), points.end());
+    EXPECT_EQ(points, c.points) << c.name;
+    EXPECT_NEAR(area, c.area, 1e-12) << c.name;
+  }
 }
 
 struct ContourCase {
