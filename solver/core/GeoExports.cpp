@@ -12,6 +12,7 @@
 #include "solver/core/FemCases.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/FemTime.h"
+#include "solver/core/GeoAttributes.h"
 #include "solver/core/GeoExportsState.h"
 #include "solver/core/TarqSolver.h"
 #include "solver/elements/FemEntities.h"
@@ -20,6 +21,7 @@
 #include "solver/io/GeoStream.h"
 #include "solver/mesher/GeoMesher.h"
 #include "solver/mesher/PlanePredicates.h"
+#include "solver/mesher/PolygonBoolean.h"
 
 using namespace Tarq;
 
@@ -40,6 +42,7 @@ struct GeoApi {
   std::vector<std::unique_ptr<TFemProperty>> femProperties;
   std::vector<std::unique_ptr<TFemLoadCase>> loadCases;
   std::vector<std::unique_ptr<ValueTable>> tables;
+  std::vector<TGeoAttributeEntry> attributes;
   int meshFlags = 0;
 };
 
@@ -68,6 +71,7 @@ void ClearGeo(GeoApi& geo)
   geo.femProperties.clear();
   geo.loadCases.clear();
   geo.tables.clear();
+  geo.attributes.clear();
 }
 
 bool ValidRegion(const GeoApi& geo, int region)
@@ -104,9 +108,18 @@ void SurfacesToLoops(GeoApi& geo)
           }
         }
         if (found < 0) {
+          // A point where merged loops cross: the spacing of the nearest vertex.
           TGeoVertex v;
           v.x = p.x;
           v.y = p.y;
+          double nearest = HUGE_VAL;
+          for (const TGeoVertex& other : geo.model.vertices) {
+            const double d = std::hypot(other.x - p.x, other.y - p.y);
+            if (d < nearest) {
+              nearest = d;
+              v.meshSpace = other.meshSpace;
+            }
+          }
           v.index = static_cast<int>(geo.model.vertices.size());
           geo.model.vertices.push_back(v);
           found = v.index;
@@ -160,33 +173,39 @@ int BoundaryNodes(const GeoApi& geo, int v1, int v2, std::vector<int>& positions
   return kErrUnknown;
 }
 
-// A surface loop (counter-clockwise) added to a region's surface: an outline
-// apart from the others, or a hole inside one outline and apart from the
-// rest. Overlapping outlines are not merged: 1014.
-int AddToSurface(Surface& surface, std::vector<TPlanePoint> loop)
+// A surface loop added to a region's surface: an outline apart from the
+// others, or a hole inside one outline and apart from the rest, joins as it
+// is; a loop that overlaps or touches the surface is united with it
+// (counter-clockwise) or cut from it (clockwise). 1014 when the merged
+// boundaries do not close.
+bool JoinsAsItIs(const Surface& surface, const std::vector<TPlanePoint>& loop)
 {
-  const bool hole = SignedArea(loop) < 0;
-  if (surface.empty() || !hole) {
-    std::vector<std::vector<TPlanePoint>> all = surface;
-    all.push_back(loop);
-    if (!surface.empty() && ContoursCrossOrTouch(all, std::vector<bool>(all.size(), true)))
-      return kErrInvalidLoop;
-    for (const auto& other : surface)
-      if (PointInContour(other, loop[0]) != 0 || PointInContour(loop, other[0]) != 0)
-        return kErrInvalidLoop;
-    surface.push_back(std::move(loop));
-    return kOk;
-  }
   std::vector<std::vector<TPlanePoint>> all = surface;
   all.push_back(loop);
   if (ContoursCrossOrTouch(all, std::vector<bool>(all.size(), true)))
-    return kErrInvalidLoop;
+    return false;
+  if (SignedArea(loop) > 0) {
+    for (const auto& other : surface)
+      if (PointInContour(other, loop[0]) != 0 || PointInContour(loop, other[0]) != 0)
+        return false;
+    return true;
+  }
   int inside = 0;
   for (const auto& other : surface)
     inside += PointInContour(other, loop[0]) == 1 ? (SignedArea(other) > 0 ? 1 : -1) : 0;
-  if (inside != 1)
+  return inside == 1;
+}
+
+int AddToSurface(Surface& surface, std::vector<TPlanePoint> loop)
+{
+  if (surface.empty() || JoinsAsItIs(surface, loop)) {
+    surface.push_back(std::move(loop));
+    return kOk;
+  }
+  Surface combined;
+  if (!CombineWithLoop(surface, loop, combined))
     return kErrInvalidLoop;
-  surface.push_back(std::move(loop));
+  surface = std::move(combined);
   return kOk;
 }
 
@@ -221,6 +240,10 @@ int Generate(GeoApi& geo)
                           : -1;
   }
   GenerateFemModel(geo.model, fem, geo.meshFlags);
+  // The kind maps are filled by ModelAPI_Init, which this road never calls;
+  // attributes given here and through ModelAPI_AddAttribute need them.
+  ApiState::Instance().FillKindMaps();
+  GenerateGeoAttributes(geo.model, geo.attributes, fem);
   for (size_t r = 0; r < regionProperty.size(); ++r)
     geo.model.regions[r].property = regionProperty[r];
   ApiState::Instance().PublishModel(geo.generated.get());
@@ -741,6 +764,20 @@ TARQ_API int MeshAPI_GetBoundaryConnection(int vertex1, int vertex2, int* nodes,
       return kErrBoundaryNodeCount;
     const std::vector<int>& out = global != 0 ? globals : positions;
     std::copy(out.begin(), out.end(), nodes);
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_AddAttribute(int entity, int index, int kind, int sub, int loadCase, double* values,
+                                 bool* flags, int table)
+{
+  return GuardedExport([&]() -> int {
+    GeoApi& geo = Geo();
+    TGeoAttributeEntry entry;
+    if (const int code =
+            MakeGeoAttribute(geo.model, entity, index, kind, sub, loadCase, values, flags, table, entry))
+      return code;
+    geo.attributes.push_back(std::move(entry));
     return kOk;
   });
 }

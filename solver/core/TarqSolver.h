@@ -221,6 +221,15 @@ TARQ_API int GeoAPI_Load(const char* path);
 TARQ_API int GeoAPI_SetAttribute(int, int, int, int, int, double*, bool*, long);
 TARQ_API int GeoAPI_SetLink(int, int, int*, int);
 TARQ_API int GeoAPI_SetNameProperty(int, int, const char*, int);
+// A restraint or load on the geometric model, added to every model generated
+// from it: entity 0 vertex (kind 0 freedom: 12 values and flags as
+// ModelAPI_AddAttribute's node freedom; 1 force: mask, count, components;
+// 2 temperature), 1 boundary (numbered as the loops made them; kind 0
+// freedom on all its nodes, ends included), 2 region (kind 0 pressure
+// values[0] on edge `sub`, counted through the region's loops; negative
+// pulls). 1001 entity type, 1002 index, 1017 kind.
+TARQ_API int GeoAPI_AddAttribute(int entity, int index, int kind, int sub, int loadCase, double* values,
+                                 bool* flags, int table);
 // Flags: 1 refinement to the vertex spacings, 2 at least two segments a
 // boundary, 4 six-node triangles, 8 quadrilaterals (split and smoothed),
 // 16 eight-node quadrilaterals, 32 quadrilaterals (split only).

@@ -256,6 +256,118 @@ int PointInContour(const std::vector<TPlanePoint>& contour, const TPlanePoint& q
   return winding != 0 ? 1 : 0;
 }
 
+bool RayIntersection(const TPlanePoint& p1, const TPlanePoint& d1, const TPlanePoint& p2, const TPlanePoint& d2,
+                     TPlanePoint& out)
+{
+  const double e = d1.y * d2.x - d1.x * d2.y;
+  if (std::fabs(e) < 1.1920928955078125e-7)
+    return false;
+  const double s = (d2.x * (p2.y - p1.y) - d2.y * (p2.x - p1.x)) / e;
+  out = {p1.x + s * d1.x, p1.y + s * d1.y};
+  return true;
+}
+
+int ProjectPointOnLine(const TPlanePoint& p, const TPlanePoint& a, const TPlanePoint& b, TPlanePoint* out)
+{
+  const double abx = b.x - a.x, aby = b.y - a.y;
+  const double length2 = abx * abx + aby * aby;
+  if (length2 == 0.0) {
+    if (out != nullptr)
+      *out = a;
+    return 0;
+  }
+  const double t = ((p.x - a.x) * abx + (p.y - a.y) * aby) / length2;
+  if (out != nullptr)
+    *out = {a.x + t * abx, a.y + t * aby};
+  return 1;
+}
+
+namespace {
+
+// Unit vector; very short vectors are left as they are.
+TPlanePoint Unit(double x, double y)
+{
+  const double length = std::hypot(x, y);
+  if (length <= 1.1920928955078125e-9)
+    return {x, y};
+  return {x / length, y / length};
+}
+
+} // namespace
+
+void TriangleIncircle(const TPlanePoint& p0, const TPlanePoint& p1, const TPlanePoint& p2, TPlanePoint& centre,
+                      double& radius)
+{
+  const TPlanePoint u02 = Unit(p2.x - p0.x, p2.y - p0.y), u01 = Unit(p1.x - p0.x, p1.y - p0.y);
+  const TPlanePoint u12 = Unit(p2.x - p1.x, p2.y - p1.y), u10 = Unit(p0.x - p1.x, p0.y - p1.y);
+  const TPlanePoint d0{(u02.x + u01.x) * 0.5, (u02.y + u01.y) * 0.5};
+  const TPlanePoint d1{(u12.x + u10.x) * 0.5, (u12.y + u10.y) * 0.5};
+  if (!RayIntersection(p0, d0, p1, d1, centre)) {
+    // On one line the triangle has no inner circle.
+    const bool same = std::hypot(p1.x - p0.x, p1.y - p0.y) < 1.1920928955078125e-7;
+    const TPlanePoint& a = same ? p1 : p0;
+    const TPlanePoint& b = same ? p2 : p1;
+    centre = {(a.x + b.x) * 0.5, (a.y + b.y) * 0.5};
+    radius = 0;
+    return;
+  }
+  TPlanePoint foot;
+  if (ProjectPointOnLine(centre, p0, p1, &foot) == 0)
+    foot = p0;
+  radius = std::hypot(centre.x - foot.x, centre.y - foot.y);
+}
+
+int PointInContours(const std::vector<std::vector<TPlanePoint>>& contours, const TPlanePoint& q)
+{
+  if (contours.empty())
+    return 0;
+  int r = PointInContour(contours[0], q);
+  for (size_t i = 1; i < contours.size(); ++i)
+    r &= PointInContour(contours[i], q) == 0 ? 1 : 0;
+  return r;
+}
+
+int ClassifyContour(const std::vector<TPlanePoint>& a, const std::vector<TPlanePoint>& b)
+{
+  if (b.empty())
+    return -1;
+  int r = -1;
+  int remembered = PointInContour(a, b[0]);
+  if (remembered != 2)
+    r = remembered;
+  const size_t n = a.size();
+  for (size_t j = 1; j < b.size(); ++j) {
+    const int g = PointInContour(a, b[j]);
+    if (g != 2) {
+      if (r != -1 && g != r)
+        return 3;
+      r = g;
+      remembered = g;
+      continue;
+    }
+    int next = g;
+    if (remembered == 2) {
+      // Both ends on a: the side between them decides, unless it runs
+      // along a side of a.
+      bool alongA = false;
+      for (size_t k = 0; k < n && !alongA; ++k) {
+        TPlanePoint o1, o2;
+        alongA = SegmentIntersection(b[j - 1], b[j], a[k], a[(k + 1) % n], &o1, &o2) == 16;
+      }
+      if (!alongA) {
+        const int mid = PointInContour(a, {(b[j - 1].x + b[j].x) * 0.5, (b[j - 1].y + b[j].y) * 0.5});
+        if (r != -1 && mid != r)
+          return 3;
+        if (mid != 2)
+          r = mid;
+        next = mid;
+      }
+    }
+    remembered = next;
+  }
+  return r;
+}
+
 double SignedArea(const std::vector<TPlanePoint>& contour)
 {
   double sum = 0;

@@ -29,6 +29,23 @@ void TriangleCircumcircle(const TPlanePoint& p0, const TPlanePoint& p1, const TP
 bool PointOnSegment(const TPlanePoint& a, const TPlanePoint& b, const TPlanePoint& p);
 // 0 outside, 1 inside, 2 on the contour.
 int PointInContour(const std::vector<TPlanePoint>& contour, const TPlanePoint& q);
+// False for parallel directions (out untouched), else true and the point
+// where the line through p1 along d1 meets the one through p2 along d2.
+bool RayIntersection(const TPlanePoint& p1, const TPlanePoint& d1, const TPlanePoint& p2, const TPlanePoint& d2,
+                     TPlanePoint& out);
+// 1 and the foot of the perpendicular from p on the line ab; 0 with out = a
+// when a and b coincide (there is no line).
+int ProjectPointOnLine(const TPlanePoint& p, const TPlanePoint& a, const TPlanePoint& b, TPlanePoint* out);
+// Centre and radius of the inscribed circle. Three points on a line have
+// none: radius 0 and the centre between the first two distinct points.
+void TriangleIncircle(const TPlanePoint& p0, const TPlanePoint& p1, const TPlanePoint& p2, TPlanePoint& centre,
+                      double& radius);
+// 1 inside the first contour and inside or on none of the others, 2 on the
+// first when it is the only one, else 0.
+int PointInContours(const std::vector<std::vector<TPlanePoint>>& contours, const TPlanePoint& q);
+// Where b lies against a: 0 outside, 1 inside, 3 crossing it, -1 all of b on
+// a with nothing to decide.
+int ClassifyContour(const std::vector<TPlanePoint>& a, const std::vector<TPlanePoint>& b);
 // Shoelace area, positive for a counter-clockwise loop.
 double SignedArea(const std::vector<TPlanePoint>& contour);
 

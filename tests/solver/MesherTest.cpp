@@ -7,6 +7,7 @@
 
 #include "solver/mesher/GeoMesher.h"
 #include "solver/mesher/PlanePredicates.h"
+#include "solver/mesher/PolygonBoolean.h"
 
 using namespace Tarq;
 
@@ -94,6 +95,164 @@ TEST(PlanePredicates, EdgeCases)
   EXPECT_EQ(InCircle({1, 0}, {0, 1}, {-1, 0}, {0, -1}), 0);
   EXPECT_GT(Orient2D({0, 0}, {1, 1}, {0.5, 0.5 + std::ldexp(1.0, -53)}), 0);
   EXPECT_EQ(Orient2D({0.1, 0.1}, {0.3, 0.3}, {0.7, 0.7}), Orient2D({0.1, 0.1}, {0.3, 0.3}, {0.7, 0.7}));
+}
+
+// Hand-worked cases: rays, feet of perpendiculars, inscribed circles.
+TEST(PlanePredicates, RaysProjectionsAndInscribedCircles)
+{
+  struct RayCase {
+    TPlanePoint p1, d1, p2, d2;
+    bool meet;
+    TPlanePoint at;
+  };
+  const RayCase rays[] = {
+      {{0, 0}, {1, 0}, {1, -1}, {0, 1}, true, {1, 0}},
+      {{0, 0}, {1, 1}, {2, 0}, {-1, 1}, true, {1, 1}},
+      {{0, 0}, {1, 0}, {0, 2}, {-3, 0}, false, {7, 7}}, // parallel: out untouched
+      {{0, 0}, {1, 0}, {0, 2}, {1, 1e-8}, false, {7, 7}},
+  };
+  for (const RayCase& c : rays) {
+    TPlanePoint out{7, 7};
+    EXPECT_EQ(RayIntersection(c.p1, c.d1, c.p2, c.d2, out), c.meet);
+    EXPECT_DOUBLE_EQ(out.x, c.at.x);
+    EXPECT_DOUBLE_EQ(out.y, c.at.y);
+  }
+
+  struct FootCase {
+    TPlanePoint p, a, b;
+    int result;
+    TPlanePoint foot;
+  };
+  const FootCase feet[] = {
+      {{2, 3}, {0, 0}, {4, 0}, 1, {2, 0}},
+      {{0, 2}, {0, 0}, {2, 2}, 1, {1, 1}},
+      {{5, -1}, {0, 0}, {1, 0}, 1, {5, 0}},  // beyond the segment: still on the line
+      {{3, 4}, {1, 1}, {1, 1}, 0, {1, 1}},   // no line
+  };
+  for (const FootCase& c : feet) {
+    TPlanePoint out;
+    EXPECT_EQ(ProjectPointOnLine(c.p, c.a, c.b, &out), c.result);
+    EXPECT_DOUBLE_EQ(out.x, c.foot.x);
+    EXPECT_DOUBLE_EQ(out.y, c.foot.y);
+  }
+  EXPECT_EQ(ProjectPointOnLine({2, 3}, {0, 0}, {4, 0}, nullptr), 1);
+
+  struct CircleCase {
+    TPlanePoint p0, p1, p2, centre;
+    double radius;
+  };
+  const double s3 = std::sqrt(3.0);
+  const CircleCase circles[] = {
+      {{0, 0}, {3, 0}, {0, 4}, {1, 1}, 1.0},                 // (a + b - c) / 2
+      {{0, 0}, {2, 0}, {1, s3}, {1, s3 / 3}, 1.0 / s3},      // side / (2 sqrt 3)
+      {{0, 4}, {0, 0}, {3, 0}, {1, 1}, 1.0},                 // clockwise, same circle
+      {{0, 0}, {1, 0}, {3, 0}, {0.5, 0}, 0.0},               // on one line
+      {{1, 1}, {1, 1}, {3, 1}, {2, 1}, 0.0},                 // two corners at one place
+  };
+  for (const CircleCase& c : circles) {
+    TPlanePoint centre{9, 9};
+    double radius = 9;
+    TriangleIncircle(c.p0, c.p1, c.p2, centre, radius);
+    EXPECT_NEAR(centre.x, c.centre.x, 1e-14);
+    EXPECT_NEAR(centre.y, c.centre.y, 1e-14);
+    EXPECT_NEAR(radius, c.radius, 1e-14);
+  }
+}
+
+// Points against a face with a hole, and contours against a square.
+TEST(PlanePredicates, PointsAndContoursAgainstContours)
+{
+  using Contour = std::vector<TPlanePoint>;
+  const Contour outer{{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+  const Contour hole{{1, 1}, {1, 2}, {2, 2}, {2, 1}};
+  struct PointCase {
+    bool withHole;
+    TPlanePoint q;
+    int result;
+  };
+  const PointCase points[] = {
+      {true, {0.5, 0.5}, 1},  {true, {1.5, 1.5}, 0}, {true, {1, 1.5}, 0}, {true, {5, 5}, 0},
+      {true, {0, 2}, 0},      // on the outline of a face with a hole: not its own
+      {false, {0, 2}, 2},     {false, {3, 3}, 1},    {false, {-1, 3}, 0},
+  };
+  for (const PointCase& c : points) {
+    const std::vector<Contour> face = c.withHole ? std::vector<Contour>{outer, hole} : std::vector<Contour>{outer};
+    EXPECT_EQ(PointInContours(face, c.q), c.result) << c.q.x << " " << c.q.y << " " << c.withHole;
+  }
+  EXPECT_EQ(PointInContours({}, {1, 1}), 0);
+
+  const Contour ell{{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+  struct ContourCase2 {
+    const char* name;
+    Contour a, b;
+    int result;
+  };
+  const ContourCase2 contours[] = {
+      {"inside", outer, hole, 1},
+      {"apart", outer, {{5, 5}, {6, 5}, {6, 6}}, 0},
+      {"crossing", outer, {{3, 1}, {5, 1}, {5, 2}, {3, 2}}, 3},
+      {"the same", outer, outer, -1},
+      {"diagonal between corners", outer, {{4, 4}, {0, 0}, {4, 0}}, 1},
+      {"touching from outside", outer, {{4, 0}, {6, 2}, {4, 4}}, 0},
+      {"chord across the re-entrant corner", ell, {{2, 1}, {1, 2}}, 0},
+      {"chord inside, then out", outer, {{0, 0}, {4, 4}, {6, 6}}, 3},
+  };
+  for (const ContourCase2& c : contours)
+    EXPECT_EQ(ClassifyContour(c.a, c.b), c.result) << c.name;
+}
+
+// Unions and differences worked by hand: loop count, points per loop
+// (outline first) and the area they bound.
+TEST(PolygonBoolean, UnionsAndDifferencesOfSquares)
+{
+  using Loops = std::vector<TPlaneLoop>;
+  auto square = [](double x0, double y0, double x1, double y1, bool clockwise) {
+    TPlaneLoop l{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    if (clockwise)
+      std::reverse(l.begin(), l.end());
+    return l;
+  };
+  struct Case {
+    const char* name;
+    Loops surface;
+    TPlaneLoop loop;
+    std::vector<size_t> points;
+    double area;
+  };
+  const Case cases[] = {
+      {"overlapping squares", {square(0, 0, 2, 2, false)}, square(1, 1, 3, 3, false), {8}, 7},
+      {"squares sharing an edge", {square(0, 0, 1, 1, false)}, square(1, 0, 2, 1, false), {4}, 2},
+      {"sharing part of an edge", {square(0, 0, 2, 2, false)}, square(2, 1, 3, 3, false), {8}, 6},
+      {"inside the outline", {square(0, 0, 4, 4, false)}, square(1, 1, 2, 2, false), {4}, 16},
+      {"around the outline", {square(1, 1, 2, 2, false)}, square(0, 0, 4, 4, false), {4}, 16},
+      {"covering a hole", {square(0, 0, 4, 4, false), square(1, 1, 2, 2, true)}, square(0.5, 0.5, 3, 3, false),
+       {4}, 16},
+      {"across a hole", {square(0, 0, 4, 4, false), square(1, 1, 2, 2, true)}, square(1.5, 0.5, 3, 3, false),
+       {4, 4}, 15.5}, // what is left of the hole: [1, 1.5] x [1, 2]
+      {"hole across the outline", {square(0, 0, 4, 4, false)}, square(3, 1, 5, 2, true), {8}, 15},
+      {"hole cutting a corner", {square(0, 0, 4, 4, false)}, square(3, 3, 5, 5, true), {6}, 15},
+      {"hole sharing an edge", {square(0, 0, 4, 4, false)}, square(3, 0, 4, 4, true), {4}, 12},
+      {"hole over everything", {square(1, 1, 2, 2, false)}, square(0, 0, 4, 4, true), {}, 0},
+  };
+  for (const Case& c : cases) {
+    Loops out;
+    ASSERT_TRUE(CombineWithLoop(c.surface, c.loop, out)) << c.name;
+    std::vector<size_t> points;
+    double area = 0;
+    for (const TPlaneLoop& l : out) {
+      points.push_back(l.size());
+      long double twice = 0;
+      for (size_t i = 0; i < l.size(); ++i) {
+        const TPlanePoint& a = l[i];
+        const TPlanePoint& b = l[(i + 1) % l.size()];
+        twice += static_cast<long double>(a.x) * b.y - static_cast<long double>(b.x) * a.y;
+      }
+      area += static_cast<double>(twice / 2);
+    }
+    std::sort(points.begin(), points.end());
+    EXPECT_EQ(points, c.points) << c.name;
+    EXPECT_NEAR(area, c.area, 1e-12) << c.name;
+  }
 }
 
 struct ContourCase {

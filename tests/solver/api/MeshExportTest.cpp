@@ -555,31 +555,46 @@ TEST(MeshExport, ExportCodes)
   EXPECT_EQ(ModelAPI_IsValid(), 3);
 }
 
-// Surfaces: a square less an inner one meshes with a hole; converting
-// twice adds nothing.
-TEST(MeshExport, SurfaceWithAHole)
+// The vertices and surface loops of one region, converted once: the
+// region's loop count before and after the build, and the mesh's area.
+void MeshSurface(const std::vector<Point>& xy, std::vector<std::vector<int>> loops, int wantLoops, double wantArea)
 {
   GeoSession session;
-  const double xy[8][2] = {{0, 0}, {3, 0}, {3, 3}, {0, 3}, {1, 1}, {1, 2}, {2, 2}, {2, 1}};
-  ASSERT_EQ(GeoAPI_SetNumElement(0, 8), 0);
-  for (int i = 0; i < 8; ++i) {
+  ASSERT_EQ(GeoAPI_SetNumElement(0, static_cast<int>(xy.size())), 0);
+  for (size_t i = 0; i < xy.size(); ++i) {
     SVertexCoord c(xy[i][0], xy[i][1], 0, 0.25);
-    ASSERT_EQ(GeoAPI_SetVertexCoord(i, &c), 0);
+    ASSERT_EQ(GeoAPI_SetVertexCoord(static_cast<int>(i), &c), 0);
   }
   ASSERT_EQ(GeoAPI_SetNumElement(2, 1), 0);
-  int outer[4] = {0, 1, 2, 3}, inner[4] = {4, 5, 6, 7};
-  ASSERT_EQ(GeoAPI_AddLoop(0, 4, outer, 1, nullptr), 0);
-  ASSERT_EQ(GeoAPI_AddLoop(0, 4, inner, 1, nullptr), 0);
+  for (std::vector<int>& loop : loops)
+    ASSERT_EQ(GeoAPI_AddLoop(0, static_cast<int>(loop.size()), loop.data(), 1, nullptr), 0);
   ASSERT_EQ(GeoAPI_SurfaceToLoop(), 0);
-  int loops = 0, largest = 0, flag = 0;
-  ASSERT_EQ(GeoAPI_GetRegionLoop(0, &loops, &largest, &flag), 0);
-  EXPECT_EQ(loops, 2);
+  int count = 0, largest = 0, flag = 0;
+  ASSERT_EQ(GeoAPI_GetRegionLoop(0, &count, &largest, &flag), 0);
+  EXPECT_EQ(count, wantLoops);
   ASSERT_EQ(MeshAPI_BuildAll(1), 0);
-  ASSERT_EQ(GeoAPI_GetRegionLoop(0, &loops, &largest, &flag), 0);
-  EXPECT_EQ(loops, 2);
+  ASSERT_EQ(GeoAPI_GetRegionLoop(0, &count, &largest, &flag), 0);
+  EXPECT_EQ(count, wantLoops);
   const Quality q = Measure(ReadMesh(0));
-  EXPECT_NEAR(q.area, 8, 1e-12);
+  EXPECT_NEAR(q.area, wantArea, 1e-12);
   EXPECT_TRUE(q.conforming);
+}
+
+// Surfaces: a square less an inner one meshes with a hole; building again
+// converts nothing twice.
+TEST(MeshExport, SurfaceWithAHole)
+{
+  MeshSurface({{0, 0}, {3, 0}, {3, 3}, {0, 3}, {1, 1}, {1, 2}, {2, 2}, {2, 1}}, {{0, 1, 2, 3}, {4, 5, 6, 7}}, 2, 8);
+}
+
+// Overlapping surface loops are merged: two overlapping squares (area 7)
+// less a clockwise square over the outline's edge (0.25 of it inside) make
+// one outline, meshed with area 6.75.
+TEST(MeshExport, OverlappingSurfaceLoopsAreUnitedAndCut)
+{
+  MeshSurface({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 1}, {3, 1}, {3, 3}, {1, 3}, {2.5, 0.5}, {2.5, 1.5}, {3.5, 1.5},
+               {3.5, 0.5}},
+              {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}}, 1, 6.75);
 }
 
 } // namespace

@@ -38,6 +38,7 @@ const char* const kExports[] = {
     "GeoAPI_ExportFemModel",
     "GeoAPI_Load",
     "GeoAPI_SetAttribute",
+    "GeoAPI_AddAttribute",
     "GeoAPI_SetLink",
     "GeoAPI_SetNameProperty",
     "MeshAPI_BuildAll",

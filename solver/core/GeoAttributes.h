@@ -1,0 +1,34 @@
+// Loads and restraints given on the geometric model: kept as entered and
+// turned into finite-element attributes on every model generated from the
+// mesh, so that regenerating never doubles them.
+#pragma once
+
+#include <array>
+#include <vector>
+
+namespace Tarq {
+
+class TGeoModel;
+class TFemModel;
+
+// Entity 0 vertex (kinds 0 freedom, 1 force, 2 temperature), 1 boundary
+// (kind 0 freedom), 2 region (kind 0 edge pressure). The values and flags
+// are those of the finite-element attribute the kind stands for; a region
+// edge is numbered through the region's loops (sub), its pressure first.
+struct TGeoAttributeEntry {
+  int entity = 0, index = 0, kind = 0, sub = 0, loadCase = 0, table = 0;
+  std::vector<double> values;
+  std::array<bool, 12> flags{};
+};
+
+// 0, or the code of the export: 1001 entity type, 1002 entity index, 1017
+// a kind without an attribute.
+int MakeGeoAttribute(const TGeoModel& model, int entity, int index, int kind, int sub, int loadCase,
+                     const double* values, const bool* flags, int table, TGeoAttributeEntry& out);
+
+// Adds the finite-element attributes of the entries to a model generated
+// from the geometric one. An entry whose entity or edge no longer exists,
+// or whose edge has no mesh, adds nothing.
+void GenerateGeoAttributes(const TGeoModel& model, const std::vector<TGeoAttributeEntry>& entries, TFemModel& fem);
+
+} // namespace Tarq
