@@ -20,6 +20,9 @@
 #include "femodel/ModelFem.h"
 #include "femodel/Plate.h"
 #include "filters/FilterTarq.h"
+#include "results/MaxMinManagers.h"
+#include "results/ResultComponents.h"
+#include "results/ResultTables.h"
 #include "platform/core/MessageSink.h"
 #include "solver/core/TarqSolver.h"
 
@@ -483,6 +486,71 @@ TEST_F(FilterTarqTest, BeamReleasesAndReferenceNode)
   EXPECT_EQ(m_model->GetBeams()[1]->m_releases, 0);
   EXPECT_EQ(m_model->GetBeams()[1]->m_refNode, 2);
   EXPECT_EQ(m_model->GetBeams()[1]->m_startNode, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The report's road: the result components read the solved slab through
+// the filter, and the extreme-value manager gives a component's extremes
+// over the plates of the current case.
+class SlabComponents : public FilterTarqTest {
+protected:
+  void SetUp() override { RegisterResultComponents(); }
+  void TearDown() override
+  {
+    m_model.reset();
+    SetCurrentModelFem(nullptr);
+    FreeResultComponents();
+  }
+  std::pair<double, double> Extremes(int id)
+  {
+    double max = 0, min = 0;
+    int maxAt = -1, minAt = -1;
+    TMaxMinManager* manager = m_model->GetPlateMaxMinManager();
+    EXPECT_NE(manager, nullptr);
+    if (manager)
+      manager->GetExtremes(TPlateValue::Get(id), &max, &min, &maxAt, &minAt);
+    EXPECT_GE(maxAt, 0) << id;
+    EXPECT_GE(minAt, 0) << id;
+    return {min, max};
+  }
+};
+
+constexpr int kDzComponent = 7, kMomentXX = 30, kMomentYY = 31;
+
+TEST_F(SlabComponents, UniformPressureOnSoilThroughTheComponents)
+{
+  BuildSlab(4.0, 8, 5e7, {"Permanenti", "Variabili"});
+  Pressure(-1e4, 0);
+  Pressure(-2e4, 1);
+  SolveAndRead();
+  // q / k everywhere, and no bending.
+  const auto [low, high] = Extremes(kDzComponent);
+  EXPECT_NEAR(low, -2.000e-4, 1e-9);
+  EXPECT_NEAR(high, -2.000e-4, 1e-9);
+  for (int id : {kMomentXX, kMomentYY}) {
+    const auto [mlow, mhigh] = Extremes(id);
+    EXPECT_NEAR(mlow, 0.0, 1e-6) << id;
+    EXPECT_NEAR(mhigh, 0.0, 1e-6) << id;
+  }
+  // The second case made current sinks twice as far.
+  m_model->GetLoadCaseManager(1)->SetCurrentFlatIndex(1);
+  EXPECT_NEAR(Extremes(kDzComponent).first, -4.000e-4, 1e-9);
+}
+
+TEST_F(SlabComponents, WestergaardPointLoadThroughTheComponents)
+{
+  const int n = 40;
+  BuildSlab(8.0, n, 5e7, {"Carico"});
+  double values[6] = {0, 0, 0, -50e3, -1, -1};
+  int id = 0;
+  ASSERT_EQ(ModelAPI_AddAttribute(kPlateKind, (n / 2) * n + n / 2, kPointForce, 0, 0, values, nullptr, 0, &id), 0);
+  SolveAndRead();
+  const double rigidity = 30e9 * 0.008 / (12.0 * (1.0 - 0.04));
+  const double expected = -50e3 / (8.0 * std::sqrt(5e7 * rigidity));
+  EXPECT_NEAR(Extremes(kDzComponent).first, expected, 0.03 * std::fabs(expected));
 }
 
 } // namespace
