@@ -162,6 +162,33 @@ TEST_F(SectionRoad, ChannelShearCentreOutsideTheWeb)
   EXPECT_NEAR(d.Iwarp / 2.2866e-8, 1.0, 0.01);
 }
 
+TEST_F(SectionRoad, RolledShapes)
+{
+  // I 200 × 200, flanges and web 10: Σbt³/3 = 1.9333e-7 and If·h²/2 =
+  // 1.2033e-7 thin-walled; the references are the converged solution.
+  const Loop beam{{-0.1, -0.1},   {0.1, -0.1},    {0.1, -0.09},   {0.005, -0.09},
+                  {0.005, 0.09},  {0.1, 0.09},    {0.1, 0.1},     {-0.1, 0.1},
+                  {-0.1, 0.09},   {-0.005, 0.09}, {-0.005, -0.09}, {-0.1, -0.09}};
+  SSteadyData d;
+  ASSERT_EQ(Solve({beam}, d), 0);
+  EXPECT_NEAR(d.J / 1.9497e-7, 1.0, 5e-3);
+  EXPECT_NEAR(d.Iwarp / 1.2002e-7, 1.0, 0.01);
+  EXPECT_NEAR(d.Xc, 0.0, 1e-6);
+  EXPECT_NEAR(d.Yc, 0.0, 1e-6);
+  GeoAPI_Close();
+
+  // Angle 100 × 100 × 10: principal axes at 45°, the shear centre near
+  // the legs' crossing (0.005, 0.005) from the heel.
+  const Loop angle{{0, 0}, {0.1, 0}, {0.1, 0.01}, {0.01, 0.01}, {0.01, 0.1}, {0, 0.1}};
+  ASSERT_EQ(Solve({angle}, d), 0);
+  EXPECT_NEAR(std::fabs(d.Angle), kPi / 4, 1e-12);
+  const double c = std::cos(d.Angle), s = std::sin(d.Angle);
+  EXPECT_NEAR(d.Xg + d.Xc * c - d.Yc * s, 0.005296, 2e-4);
+  EXPECT_NEAR(d.Yg + d.Xc * s + d.Yc * c, 0.005296, 2e-4);
+  EXPECT_NEAR(d.J / 6.1957e-8, 1.0, 5e-3);
+  EXPECT_NEAR(d.Iwarp / 4.672e-11, 1.0, 0.01);
+}
+
 TEST_F(SectionRoad, CodesAndTheResultFile)
 {
   SSteadyData d;
