@@ -1,5 +1,8 @@
 #include "solver/core/FieldProblems.h"
 
+#include <cmath>
+#include <vector>
+
 #include "solver/core/FemCases.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/FemTime.h"
@@ -28,6 +31,199 @@ bool TFemSteadyField::SetOutputPath(const std::string& path, bool readOnly)
 bool TFemSteadyField::BuildProblem()
 {
   return BuildSteps("\r\nSolutore per analisi termica", true, true) && FinishBuild();
+}
+
+bool TFemSteadyField::FormSystem()
+{
+  if (!TStaticProblem::FormSystem())
+    return false;
+  return !m_sectionMode || AddTorsionLoads();
+}
+
+bool TFemSteadyField::ComputeResults()
+{
+  if (m_sectionMode && !IntegrateSection())
+    return false;
+  return TStaticProblem::ComputeResults();
+}
+
+namespace {
+
+// A triangle with straight sides (midside nodes at the midpoints), mapped
+// from its corners, and a rule exact for fourth-degree polynomials: the
+// warping function is quadratic, so every section integral is exact.
+struct SectionTriangle {
+  int nodeCount = 0;
+  double x[3] = {}, y[3] = {};
+  int rows[6] = {};
+  double nodeX[6] = {}, nodeY[6] = {};
+  double det = 0.0;
+};
+
+constexpr double kRuleA = 0.445948490915965, kRuleB = 0.091576213509771;
+constexpr double kWeightA = 0.223381589678011, kWeightB = 0.109951743655322;
+constexpr double kRule[6][3] = {{kRuleA, kRuleA, kWeightA},
+                                {1 - 2 * kRuleA, kRuleA, kWeightA},
+                                {kRuleA, 1 - 2 * kRuleA, kWeightA},
+                                {kRuleB, kRuleB, kWeightB},
+                                {1 - 2 * kRuleB, kRuleB, kWeightB},
+                                {kRuleB, 1 - 2 * kRuleB, kWeightB}};
+
+// Shape values and their xi, eta derivatives of the three- or six-node
+// triangle (midside nodes 0-1, 1-2, 2-0).
+void TriangleShape(int count, double xi, double eta, double* n, double* dxi, double* deta)
+{
+  const double l = 1.0 - xi - eta;
+  if (count == 3) {
+    n[0] = l, n[1] = xi, n[2] = eta;
+    dxi[0] = -1, dxi[1] = 1, dxi[2] = 0;
+    deta[0] = -1, deta[1] = 0, deta[2] = 1;
+    return;
+  }
+  n[0] = l * (2 * l - 1), n[1] = xi * (2 * xi - 1), n[2] = eta * (2 * eta - 1);
+  n[3] = 4 * l * xi, n[4] = 4 * xi * eta, n[5] = 4 * l * eta;
+  const double dx[6] = {1 - 4 * l, 4 * xi - 1, 0, 4 * (l - xi), 4 * eta, -4 * eta};
+  const double de[6] = {1 - 4 * l, 0, 4 * eta - 1, -4 * xi, 4 * xi, 4 * (l - eta)};
+  for (int k = 0; k < 6; ++k)
+    dxi[k] = dx[k], deta[k] = de[k];
+}
+
+// Visits every plate as a section triangle; false at an element of another
+// shape, a node without a temperature equation or a collapsed triangle.
+template <typename Visit>
+bool ForSectionTriangles(TFemModel& model, int rows, Visit visit)
+{
+  const int elements = model.GetElementCount(kPlateFamily);
+  for (int i = 0; i < elements; ++i) {
+    TFemElement* element = model.GetElementByIndex(i);
+    if (element == nullptr || element->GetElementFamily() != kPlateFamily)
+      return false;
+    SectionTriangle t;
+    t.nodeCount = element->GetNodeCount();
+    if (t.nodeCount != 3 && t.nodeCount != 6)
+      return false;
+    for (int k = 0; k < t.nodeCount; ++k) {
+      const TFemNode* node = element->GetNode(k);
+      if (node == nullptr)
+        return false;
+      t.rows[k] = node->GetEquation(kT, 0, CurrentTimeScheme());
+      if (t.rows[k] < 0 || t.rows[k] >= rows)
+        return false;
+      t.nodeX[k] = node->x, t.nodeY[k] = node->y;
+      if (k < 3)
+        t.x[k] = node->x, t.y[k] = node->y;
+    }
+    t.det = (t.x[1] - t.x[0]) * (t.y[2] - t.y[0]) - (t.x[2] - t.x[0]) * (t.y[1] - t.y[0]);
+    if (!(std::fabs(t.det) > 0.0))
+      return false;
+    visit(t);
+  }
+  return true;
+}
+
+// At one rule point: dA, x, y and the shape values with their gradients.
+struct SectionPointValues {
+  double da = 0, x = 0, y = 0;
+  double n[6] = {}, gx[6] = {}, gy[6] = {};
+};
+
+SectionPointValues AtRulePoint(const SectionTriangle& t, const double* rule)
+{
+  SectionPointValues p;
+  const double xi = rule[0], eta = rule[1];
+  double dxi[6], deta[6];
+  TriangleShape(t.nodeCount, xi, eta, p.n, dxi, deta);
+  p.da = rule[2] * std::fabs(t.det) / 2.0;
+  p.x = t.x[0] + (t.x[1] - t.x[0]) * xi + (t.x[2] - t.x[0]) * eta;
+  p.y = t.y[0] + (t.y[1] - t.y[0]) * xi + (t.y[2] - t.y[0]) * eta;
+  for (int k = 0; k < t.nodeCount; ++k) {
+    p.gx[k] = ((t.y[2] - t.y[0]) * dxi[k] - (t.y[1] - t.y[0]) * deta[k]) / t.det;
+    p.gy[k] = (-(t.x[2] - t.x[0]) * dxi[k] + (t.x[1] - t.x[0]) * deta[k]) / t.det;
+  }
+  return p;
+}
+
+} // namespace
+
+bool TFemSteadyField::AddTorsionLoads()
+{
+  // The outward boundary flux y nx - x ny (the field is the warping
+  // function with its sign turned), turned into an area integral by the
+  // divergence theorem: no boundary edge is needed.
+  if (m_loads.Cols() < 1)
+    return false;
+  return ForSectionTriangles(*Model(), m_loads.Rows(), [&](const SectionTriangle& t) {
+    for (const auto& rule : kRule) {
+      const SectionPointValues p = AtRulePoint(t, rule);
+      for (int k = 0; k < t.nodeCount; ++k)
+        m_loads(t.rows[k], 0) -= p.da * (p.y * p.gx[k] - p.x * p.gy[k]);
+    }
+  });
+}
+
+bool TFemSteadyField::IntegrateSection()
+{
+  TFemModel& model = *Model();
+  const int rows = m_loads.Rows();
+  SteadySectionResults r;
+  double uy = 0, ux = 0;
+  auto value = [&](const SectionTriangle& t, const SectionPointValues& p, double& gx, double& gy) {
+    double u = 0;
+    gx = gy = 0;
+    for (int k = 0; k < t.nodeCount; ++k) {
+      const double uk = m_loads(t.rows[k], 0);
+      u += p.n[k] * uk, gx += p.gx[k] * uk, gy += p.gy[k] * uk;
+    }
+    return u;
+  };
+  const bool ok = ForSectionTriangles(model, rows, [&](const SectionTriangle& t) {
+    for (const auto& rule : kRule) {
+      const SectionPointValues p = AtRulePoint(t, rule);
+      double gx, gy;
+      const double u = value(t, p, gx, gy);
+      r.area += p.da;
+      r.ixx += p.x * p.x * p.da;
+      r.iyy += p.y * p.y * p.da;
+      r.j += (p.x * p.x + p.y * p.y + p.y * gx - p.x * gy) * p.da;
+      uy += u * p.y * p.da;
+      ux += u * p.x * p.da;
+    }
+  });
+  if (!ok || !(r.area > 0.0) || !(r.ixx > 0.0) || !(r.iyy > 0.0))
+    return false;
+  r.xc = uy / r.iyy;
+  r.yc = -ux / r.ixx;
+  double mean = 0;
+  ForSectionTriangles(model, rows, [&](const SectionTriangle& t) {
+    for (const auto& rule : kRule) {
+      const SectionPointValues p = AtRulePoint(t, rule);
+      double gx, gy;
+      mean += (value(t, p, gx, gy) - r.yc * p.x + r.xc * p.y) * p.da;
+    }
+  });
+  r.constant = -mean / r.area;
+  PrintOut("\r\nArea: %.4e", r.area);
+  // The warping function about the shear centre with zero mean; a node is
+  // shifted once however many triangles hold it.
+  std::vector<char> shifted(static_cast<size_t>(rows), 0);
+  ForSectionTriangles(model, rows, [&](const SectionTriangle& t) {
+    for (int k = 0; k < t.nodeCount; ++k) {
+      if (shifted[t.rows[k]])
+        continue;
+      shifted[t.rows[k]] = 1;
+      m_loads(t.rows[k], 0) += r.yc * t.nodeX[k] + r.constant - r.xc * t.nodeY[k];
+    }
+  });
+  ForSectionTriangles(model, rows, [&](const SectionTriangle& t) {
+    for (const auto& rule : kRule) {
+      const SectionPointValues p = AtRulePoint(t, rule);
+      double gx, gy;
+      const double u = value(t, p, gx, gy);
+      r.iwarp += u * u * p.da;
+    }
+  });
+  m_section = r;
+  return true;
 }
 
 // ---------------------------------------------------------- transient heat

@@ -11,11 +11,39 @@
 
 namespace Tarq {
 
+// Integrals of the torsion (warping) solution over a section meshed in its
+// centroidal principal frame.
+struct SteadySectionResults {
+  double ixx = 0.0; // integral of x squared
+  double iyy = 0.0; // integral of y squared
+  double area = 0.0;
+  double j = 0.0;
+  double xc = 0.0, yc = 0.0; // shear centre from the centroid
+  double constant = 0.0;     // makes the warping function's mean zero
+  double iwarp = 0.0;
+};
+
 class TFemSteadyField : public TStaticProblem {
 public:
   int GetAnalysisCode() const override { return kSteadyFieldAnalysis; }
   bool SetOutputPath(const std::string& path, bool readOnly) override;
   bool BuildProblem() override;
+
+  // Section mode: load case 0 is the warping function of unit torsion (its
+  // Neumann load is formed here) and its integrals are taken after the
+  // solve. Every plate must be a three- or six-node triangle.
+  void SetSectionMode(bool on) { m_sectionMode = on; }
+  const SteadySectionResults& SectionResults() const { return m_section; }
+
+  bool FormSystem() override;
+  bool ComputeResults() override;
+
+private:
+  bool AddTorsionLoads();
+  bool IntegrateSection();
+
+  bool m_sectionMode = false;
+  SteadySectionResults m_section;
 };
 
 class TFemTransientHeatPbm : public TStaticProblem {

@@ -3,6 +3,7 @@
 // generated from the mesh, which the ModelAPI_ functions then work on.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -13,9 +14,17 @@
 #include "solver/core/FemModel.h"
 #include "solver/core/FemTime.h"
 #include "solver/core/GeoAttributes.h"
+#include "solver/core/FieldProblems.h"
 #include "solver/core/GeoExportsState.h"
 #include "solver/core/TarqSolver.h"
+#include "solver/elements/Attribute.h"
+#include "solver/elements/AttributeClasses.h"
+#include "solver/elements/AttributeFactory.h"
+#include "solver/elements/AttributeTable.h"
 #include "solver/elements/FemEntities.h"
+#include "solver/elements/Freedoms.h"
+#include "solver/elements/NodeAttributes.h"
+#include "solver/elements/SectionIntegrals.h"
 #include "solver/elements/Property.h"
 #include "solver/elements/ValueTable.h"
 #include "solver/io/GeoStream.h"
@@ -44,6 +53,10 @@ struct GeoApi {
   std::vector<std::unique_ptr<ValueTable>> tables;
   std::vector<TGeoAttributeEntry> attributes;
   int meshFlags = 0;
+  // The attached geometric problem (-1 none) and the section constants of
+  // the torsion-and-shear problem.
+  int problem = -1;
+  SSteadyData section;
 };
 
 constinit GeoApi* g_geo = nullptr;
@@ -72,6 +85,8 @@ void ClearGeo(GeoApi& geo)
   geo.loadCases.clear();
   geo.tables.clear();
   geo.attributes.clear();
+  geo.problem = -1;
+  geo.section = SSteadyData();
 }
 
 bool ValidRegion(const GeoApi& geo, int region)
@@ -810,4 +825,158 @@ TARQ_API int MeshAPI_Init(int)
 TARQ_API int MeshAPI_Build(int)
 {
   return kErrUnknown;
+}
+
+// ------------------------------------------------- section torsion problem
+
+namespace {
+
+constexpr int kSectionProblem = 1;
+constexpr char kSectionResultFile[] = "~tmpNeumann.shr";
+// About this many triangles cover a section.
+constexpr double kSectionTriangles = 1000.0;
+
+// Area, centroid and principal frame from the regions' closed loops; every
+// vertex moves into that frame and takes the spacing of the wanted
+// triangle count. False when the loops enclose no positive, finite area.
+bool PrepareSection(GeoApi& geo, SectionValues& values)
+{
+  std::vector<SectionContour> contours;
+  for (const TGeoRegion& region : geo.model.regions)
+    for (const TGeoLoop& loop : region.loops) {
+      if (!loop.closed)
+        continue;
+      SectionContour contour;
+      for (int v : loop.vertices) {
+        if (!ValidVertex(geo, v))
+          return false;
+        contour.emplace_back(geo.model.vertices[v].x, geo.model.vertices[v].y);
+      }
+      contours.push_back(std::move(contour));
+    }
+  if (!ComputeSectionFromContours(contours, values, true, true) || !std::isfinite(values.area) ||
+      values.area <= 0.0 || !std::isfinite(values.xg) || !std::isfinite(values.yg))
+    return false;
+  const double spacing = std::sqrt(values.area / kSectionTriangles * 4.0 / std::sqrt(3.0));
+  // Every vertex, inner ones and those of open lines too, so that the
+  // whole description moves as one.
+  const double c = std::cos(values.angle), s = std::sin(values.angle);
+  for (TGeoVertex& v : geo.model.vertices) {
+    const double x = v.x - values.xg, y = v.y - values.yg;
+    v.x = x * c + y * s;
+    v.y = y * c - x * s;
+    v.z = 0.0;
+    v.meshSpace = spacing;
+  }
+  return true;
+}
+
+int SolveSection(GeoApi& geo)
+{
+  // A file of an earlier run must never pass for this one's, even when
+  // this solve fails; removing a link of that name removes the link only.
+  std::remove(kSectionResultFile);
+  SectionValues values;
+  if (geo.model.regions.empty() || !PrepareSection(geo, values))
+    return kErrNotSolved;
+  // The three cases of the analysis and a unit conducting material.
+  for (const char* name : {"Torsion", "ShearX", "ShearY"})
+    geo.loadCases.push_back(
+        std::make_unique<TFemLoadCase>(std::string(name), static_cast<int>(geo.loadCases.size())));
+  geo.model.properties.emplace_back();
+  const int property = static_cast<int>(geo.model.properties.size()) - 1;
+  geo.model.properties.back().ids[0] = property;
+  auto material = std::make_unique<TPlateElasticProperty>();
+  material->conductivity = 1.0;
+  material->membraneThickness = 1.0;
+  material->poisson = 0.3;
+  geo.femProperties.resize(geo.model.properties.size());
+  geo.femProperties[property] = std::move(material);
+  for (TGeoRegion& region : geo.model.regions)
+    region.SetProperty(property);
+
+  SurfacesToLoops(geo);
+  DropGenerated(geo);
+  geo.meshFlags = kMeshRefine | kMeshQuadraticTriangles;
+  if (BuildMesh(geo.model, geo.meshFlags) != kOk || Generate(geo) != kOk || geo.generated == nullptr)
+    return kErrNotSolved;
+  TFemModel& fem = *geo.generated;
+  if (fem.GetElementCount(kPlateFamily) == 0)
+    return kErrNotSolved;
+
+  // The warping function is fixed up to a constant: node 0 holds it.
+  constexpr int kNodeTemperatureKind = 6;
+  CreatedAttribute held = CreateAttribute(kNodeEntity, 0, kNodeTemperatureKind);
+  const int row = KindCodeRow(kNodeEntity, kNodeTemperatureKind);
+  const AttributeClassInfo* info = row >= 0 ? AttributeClassOfRow(row) : nullptr;
+  const int position = info != nullptr ? info->tableIndex : -1;
+  AttributeTableArray& tables = fem.GetAttributeTables(kNodeEntity);
+  if (held.attribute == nullptr || !held.owned || position < 0 || position >= static_cast<int>(tables.size()))
+    return kErrNotSolved;
+  const double fixedZero[3] = {TFemNodeTemp::kFixedTemperature, 0.0, -1.0};
+  held.attribute->SetValues(0, 0, fixedZero, nullptr, -1);
+  tables[position]->Add(std::move(held.owned));
+
+  auto problem = std::make_unique<TFemSteadyField>();
+  TFemSteadyField* field = problem.get();
+  field->SetSectionMode(true);
+  fem.SetProblem(std::move(problem), true);
+  field->SetResultMask(0xffff);
+  field->InitTimeScheme();
+  if (!field->SetOutputPath(kSectionResultFile, false) || !field->BuildProblem() || !field->Solve())
+    return kErrNotSolved;
+  const SteadySectionResults& r = field->SectionResults();
+  geo.section.Area = values.area;
+  geo.section.I11 = r.ixx;
+  geo.section.I22 = r.iyy;
+  geo.section.J = r.j;
+  geo.section.Xg = values.xg;
+  geo.section.Yg = values.yg;
+  geo.section.Angle = values.angle;
+  geo.section.Xc = r.xc;
+  geo.section.Yc = r.yc;
+  geo.section.Const = r.constant;
+  geo.section.Iwarp = r.iwarp;
+  return kOk;
+}
+
+} // namespace
+
+TARQ_API int GeoAPI_SetProblem(int code, int)
+{
+  return GuardedExport([&]() -> int {
+    GeoApi& geo = Geo();
+    ApiState& state = ApiState::Instance();
+    if (state.Model() != nullptr && state.Model() != geo.generated.get())
+      return kErrFemModelExists;
+    if (code != kSectionProblem)
+      return kErrProblemType;
+    geo.problem = code;
+    geo.section = SSteadyData();
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_SolveProblem(const char*)
+{
+  return GuardedExport([&]() -> int {
+    GeoApi& geo = Geo();
+    ApiState& state = ApiState::Instance();
+    if (state.Model() != nullptr && state.Model() != geo.generated.get())
+      return kErrFemModelExists;
+    if (geo.problem != kSectionProblem)
+      return kErrProblemNotInitialised;
+    return SolveSection(geo);
+  });
+}
+
+TARQ_API int NeumannAPI_GetData(SSteadyData& data)
+{
+  return GuardedExport([&]() -> int {
+    const GeoApi& geo = Geo();
+    if (geo.problem != kSectionProblem)
+      return 1;
+    data = geo.section;
+    return kOk;
+  });
 }

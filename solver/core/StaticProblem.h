@@ -45,7 +45,7 @@ public:
   // The steps of Solve by themselves: stiffness and loads; the element
   // results from the solution.
   virtual bool FormSystem();
-  bool ComputeResults();
+  virtual bool ComputeResults();
   TSolSparseMatrix* GetSystemMatrix() const { return m_system.get(); }
 
   TFemResultsManager* ResultsManager() const { return m_results.get(); }

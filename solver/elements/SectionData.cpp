@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "solver/elements/SectionIntegrals.h"
 #include "solver/elements/SmallMatrix.h"
 
 namespace Tarq {
@@ -223,45 +224,6 @@ bool TorsionConstant(int type, double d, double b, double t, double t2, double t
 
 } // namespace
 
-SectionProperties PolygonSectionProperties(const std::vector<SectionLoop>& loops)
-{
-  double a = 0, sx = 0, sy = 0, ixx = 0, iyy = 0, ixy = 0;
-  for (const SectionLoop& loop : loops) {
-    const size_t n = loop.points.size();
-    for (size_t i = 0; i < n; ++i) {
-      const auto [x0, y0] = loop.points[i];
-      const auto [x1, y1] = loop.points[(i + 1) % n];
-      const double c = x0 * y1 - x1 * y0;
-      a += c / 2.0;
-      sx += (y0 + y1) * c / 6.0;
-      sy += (x0 + x1) * c / 6.0;
-      ixx += (y0 * y0 + y0 * y1 + y1 * y1) * c / 12.0;
-      iyy += (x0 * x0 + x0 * x1 + x1 * x1) * c / 12.0;
-      ixy += (x0 * y1 + 2.0 * x0 * y0 + 2.0 * x1 * y1 + x1 * y0) * c / 24.0;
-    }
-  }
-  // An outline given clockwise has every integral negated.
-  if (a < 0.0) {
-    a = -a, sx = -sx, sy = -sy, ixx = -ixx, iyy = -iyy, ixy = -ixy;
-  }
-  SectionProperties p;
-  p.area = a;
-  if (a == 0.0)
-    return p;
-  p.xc = sy / a;
-  p.yc = sx / a;
-  p.ixx = ixx - a * p.yc * p.yc;
-  p.iyy = iyy - a * p.xc * p.xc;
-  p.ixy = ixy - a * p.xc * p.yc;
-  const double mean = (p.ixx + p.iyy) / 2.0;
-  const double diff = p.ixx - p.iyy;
-  const double s = std::copysign(std::sqrt(diff * diff + 4.0 * p.ixy * p.ixy) / 2.0, diff);
-  p.i11 = mean + s;
-  p.i22 = mean - s;
-  p.angle = std::fabs(p.ixy) < 1e-6 * mean ? 0.0 : 0.5 * std::atan2(-2.0 * p.ixy, diff);
-  return p;
-}
-
 bool TFemRegionData::SetSection(int type, double d, double b, double t, double t2, double t3, double l)
 {
   m_outline.clear();
@@ -271,19 +233,23 @@ bool TFemRegionData::SetSection(int type, double d, double b, double t, double t
     m_outline.clear();
     return false;
   }
-  const double j = properties.j;
-  properties = PolygonSectionProperties(m_outline);
-  properties.j = j;
-  // The outline is turned to its principal axes about the centroid.
-  if (properties.angle != 0.0) {
-    const double c = std::cos(-properties.angle), s = std::sin(-properties.angle);
-    for (SectionLoop& loop : m_outline)
-      for (auto& [x, y] : loop.points) {
-        const double dx = x - properties.xc, dy = y - properties.yc;
-        x = properties.xc + c * dx - s * dy;
-        y = properties.yc + s * dx + c * dy;
-      }
-  }
+  // The outline moves to the centroid and turns into the principal axes.
+  std::vector<SectionContour> contours;
+  for (const SectionLoop& loop : m_outline)
+    contours.push_back(loop.points);
+  SectionValues values;
+  ComputeSectionFromContours(contours, values, true, true);
+  for (size_t k = 0; k < m_outline.size(); ++k)
+    m_outline[k].points = std::move(contours[k]);
+  properties.xc = values.xg;
+  properties.yc = values.yg;
+  properties.area = values.area;
+  properties.ixx = values.ixx;
+  properties.iyy = values.iyy;
+  properties.ixy = values.ixy;
+  properties.i11 = values.i11;
+  properties.i22 = values.i22;
+  properties.angle = values.angle;
   TorsionConstant(type, d, b, t, t2, t3, l, properties.i11, properties.j);
   return true;
 }

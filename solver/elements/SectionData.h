@@ -42,10 +42,6 @@ struct SectionProperties {
   double angle = 0.0;
 };
 
-// Area, centroid and second moments of closed loops (outer loops
-// counter-clockwise, holes the other way), then the principal values.
-SectionProperties PolygonSectionProperties(const std::vector<SectionLoop>& loops);
-
 class TFemRegionData {
 public:
   virtual ~TFemRegionData() = default;

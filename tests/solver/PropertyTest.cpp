@@ -9,6 +9,7 @@
 #include "solver/core/FemModel.h"
 #include "solver/elements/Property.h"
 #include "solver/elements/SectionData.h"
+#include "solver/elements/SectionIntegrals.h"
 #include "solver/elements/ValueTable.h"
 
 using namespace Tarq;
@@ -305,11 +306,18 @@ TEST(SectionData, SpecialCasesOfTheCodes)
     EXPECT_TRUE(r.Outline().empty());
   }
 
-  // The angle's outline is turned to its principal axes about the centroid.
+  // The angle's outline is moved to its centroid and turned to its
+  // principal axes.
   TFemRegionData angle;
   ASSERT_TRUE(angle.SetSection(kAngle, 0.2, 0.15, 0.01, 0.012, 0, 0));
   EXPECT_NE(angle.properties.angle, 0.0);
-  const SectionProperties turned = PolygonSectionProperties(angle.Outline());
+  std::vector<SectionContour> contours;
+  for (const SectionLoop& loop : angle.Outline())
+    contours.push_back(loop.points);
+  SectionValues turned;
+  ASSERT_TRUE(ComputeSectionFromContours(contours, turned, false, false));
+  EXPECT_NEAR(turned.xg, 0.0, 1e-15);
+  EXPECT_NEAR(turned.yg, 0.0, 1e-15);
   EXPECT_NEAR(turned.ixy, 0.0, 1e-12 * angle.properties.i11);
   EXPECT_NEAR(turned.area, angle.properties.area, 1e-15);
 }
