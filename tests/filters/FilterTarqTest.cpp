@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
@@ -56,8 +57,9 @@ protected:
 
   // A square slab of Shell4 plates on Winkler soil, in-plane freedoms held,
   // with the named load cases.
+  // With simplySupported the edge nodes are also held in DZ.
   void BuildSlab(double side, int n, double soil, const std::vector<std::string>& cases, double modulus = 30e9,
-                 double poisson = 0.2, double thickness = 0.2)
+                 double poisson = 0.2, double thickness = 0.2, bool simplySupported = false)
   {
     m_divisions = n;
     const double h = side / n;
@@ -81,8 +83,11 @@ protected:
         ASSERT_EQ(ModelAPI_SetElemConnection(kPlateKind, j * n + i, 4, corners), 0);
         ASSERT_EQ(ModelAPI_SetElementProperty(kPlateKind, j * n + i, index), 0);
       }
-    for (int node = 0; node < (n + 1) * (n + 1); ++node)
-      Restrain(node, {0, 1, 5});
+    for (int j = 0; j <= n; ++j)
+      for (int i = 0; i <= n; ++i) {
+        const bool edge = i == 0 || j == 0 || i == n || j == n;
+        Restrain(NodeAt(i, j), simplySupported && edge ? std::vector<int>{0, 1, 2, 5} : std::vector<int>{0, 1, 5});
+      }
     for (int p = 0; soil > 0.0 && p < n * n; ++p) {
       double k[1] = {soil};
       ASSERT_EQ(ModelAPI_AddAttribute(kPlateKind, p, kWinkler, 0, 0, k, nullptr, 0, &id), 0);
@@ -90,6 +95,47 @@ protected:
     ASSERT_EQ(ModelAPI_SetNumLoadCase(int(cases.size())), 0);
     for (size_t c = 0; c < cases.size(); ++c)
       ASSERT_EQ(ModelAPI_SetLoadCaseName(int(c), cases[c].c_str()), 0);
+  }
+
+  // Beams of one property (area, both bending inertias, no shear areas)
+  // between the given nodes, in one load case.
+  static void BuildFrame(const std::vector<std::array<double, 3>>& nodes, const std::vector<std::array<int, 2>>& beams,
+                         double area, double inertia, double modulus)
+  {
+    ASSERT_EQ(ModelAPI_SetNumElement(kNodeKind, int(nodes.size())), 0);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      double xyz[3] = {nodes[i][0], nodes[i][1], nodes[i][2]};
+      ASSERT_EQ(ModelAPI_SetNodeCoord(int(i), xyz), 0);
+    }
+    ASSERT_EQ(ModelAPI_SetNumElement(kBeamKind, int(beams.size())), 0);
+    int id = 0, index = 0;
+    ASSERT_EQ(ModelAPI_AddProperty(kBeamKind, &id, &index), 0);
+    std::vector<double> section(32, 0.0), material(128, 0.0);
+    section[0] = area;
+    section[1] = section[2] = inertia;
+    section[3] = 2.0 * inertia;
+    material[0] = modulus;
+    material[1] = 0.2;
+    material[3] = modulus / 2.4;
+    ASSERT_EQ(ModelAPI_SetBeamProperty(index, 0, -1, section.data(), material.data()), 0);
+    for (size_t e = 0; e < beams.size(); ++e) {
+      int ends[2] = {beams[e][0], beams[e][1]};
+      ASSERT_EQ(ModelAPI_SetElemConnection(kBeamKind, int(e), 2, ends), 0);
+      ASSERT_EQ(ModelAPI_SetElementProperty(kBeamKind, int(e), index), 0);
+    }
+    ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+  }
+
+  // Bending moment, shear and axial force at x along the beam, the first
+  // two as magnitudes whatever plane the beam bends in.
+  struct SectionForces {
+    double moment, shear, axial;
+  };
+  SectionForces ForcesAt(TFilterTarq& filter, int beam, double x)
+  {
+    double v[6] = {};
+    EXPECT_EQ(filter.ReadBeamValuesAt(*m_model->GetBeams()[size_t(beam)], x, v), 1);
+    return {std::hypot(v[1], v[3]), std::hypot(v[0], v[2]), v[4]};
   }
 
   static void Restrain(int node, const std::vector<int>& freedoms)
@@ -551,6 +597,98 @@ TEST_F(SlabComponents, WestergaardPointLoadThroughTheComponents)
   const double rigidity = 30e9 * 0.008 / (12.0 * (1.0 - 0.04));
   const double expected = -50e3 / (8.0 * std::sqrt(5e7 * rigidity));
   EXPECT_NEAR(Extremes(kDzComponent).first, expected, 0.03 * std::fabs(expected));
+}
+
+// A simply supported square plate under uniform pressure (Timoshenko's
+// table, nu 0.3): centre deflection 0.00406 q a^4 / D and centre moments
+// 0.0479 q a^2, read through the components.
+TEST_F(SlabComponents, SimplySupportedPlateMatchesTimoshenko)
+{
+  const double a = 4.0, h = 0.1, modulus = 30e9, nu = 0.3, q = 1e4;
+  BuildSlab(a, 32, 0.0, {"Carico"}, modulus, nu, h, true);
+  Pressure(-q, 0);
+  SolveAndRead();
+  const double rigidity = modulus * h * h * h / (12.0 * (1.0 - nu * nu));
+  const double deflection = 0.00406 * q * std::pow(a, 4) / rigidity;
+  ASSERT_NEAR(deflection, 3.783e-3, 1e-6);
+  const auto [low, high] = Extremes(kDzComponent);
+  EXPECT_NEAR(std::max(std::fabs(low), std::fabs(high)), deflection, 0.03 * deflection);
+  const double moment = 0.0479 * q * a * a;
+  for (int id : {kMomentXX, kMomentYY}) {
+    const auto [mlow, mhigh] = Extremes(id);
+    EXPECT_NEAR(std::max(std::fabs(mlow), std::fabs(mhigh)), moment, 0.03 * moment) << id;
+  }
+}
+
+// A 6 m simply supported beam as two beams under 10 kN/m: M = q x (L - x) / 2
+// at every station, end shears q L / 2, mid deflection 5 q L^4 / 384 E I.
+TEST_F(FilterTarqTest, SimplySupportedBeamUnderUniformLoad)
+{
+  const double q = 1e4, span = 6.0, modulus = 200e9, inertia = 1e-4;
+  BuildFrame({{0, 0, 0}, {3, 0, 0}, {6, 0, 0}}, {{0, 1}, {1, 2}}, 0.01, inertia, modulus);
+  Restrain(0, {0, 1, 2, 3});
+  Restrain(2, {1, 2});
+  constexpr int kBeamDistForce = 6, kGlobalZ = 128 + 2;
+  for (int beam = 0; beam < 2; ++beam) {
+    double load[5] = {kGlobalZ, -q, -q, 0, 0};
+    int id = 0;
+    ASSERT_EQ(ModelAPI_AddAttribute(kBeamKind, beam, kBeamDistForce, 0, 0, load, nullptr, 0, &id), 0);
+  }
+  TFilterTarq* filter = SolveAndRead();
+  for (int beam = 0; beam < 2; ++beam)
+    for (double s : {0.0, 0.5, 1.0, 1.75, 2.5, 3.0}) {
+      const double x = 3.0 * beam + s;
+      EXPECT_NEAR(ForcesAt(*filter, beam, s).moment, q * x * (span - x) / 2.0, 1e-6 * q) << beam << " " << s;
+    }
+  EXPECT_NEAR(ForcesAt(*filter, 0, 0.0).moment, 0.0, 1e-6);
+  EXPECT_NEAR(ForcesAt(*filter, 0, 0.0).shear, q * span / 2.0, 1e-6 * q);
+  EXPECT_NEAR(ForcesAt(*filter, 1, 3.0).shear, q * span / 2.0, 1e-6 * q);
+  EXPECT_NEAR(ForcesAt(*filter, 0, 3.0).shear, 0.0, 1e-6 * q);
+  double mid[6] = {};
+  ASSERT_EQ(filter->ReadNodeResults(m_model->GetNodes()[1], 0, mid), 1);
+  EXPECT_NEAR(mid[2], -5.0 * q * std::pow(span, 4) / (384.0 * modulus * inertia), 1e-9);
+  EXPECT_NEAR(5.0 * q * std::pow(span, 4) / (384.0 * modulus * inertia), 8.4375e-3, 1e-9);
+}
+
+// A portal frame with fixed bases, 6 m wide and 4 m high, 10 kN sideways
+// at the top of the left column; columns drawn base to top. The figures
+// are the stiffness method by hand with axial strain and no shear strain
+// (CalculiX's B31 sways 3.169 mm).
+TEST_F(FilterTarqTest, PortalFrameUnderSideLoad)
+{
+  BuildFrame({{0, 0, 0}, {0, 4, 0}, {6, 4, 0}, {6, 0, 0}}, {{0, 1}, {1, 2}, {3, 2}}, 0.06, 4.5e-4, 30e9);
+  Restrain(0, {0, 1, 2, 3, 4, 5});
+  Restrain(3, {0, 1, 2, 3, 4, 5});
+  double force[3] = {double(1 << 0), 1.0, 1e4};
+  int id = 0;
+  ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, 1, kNodeForce, 0, 0, force, nullptr, 0, &id), 0);
+  TFilterTarq* filter = SolveAndRead();
+  double top[6] = {};
+  ASSERT_EQ(filter->ReadNodeResults(m_model->GetNodes()[1], 0, top), 1);
+  EXPECT_NEAR(top[0], 3.172e-3, 0.005 * 3.172e-3);
+  const struct {
+    int beam;
+    double x, moment;
+  } moments[] = {{0, 0.0, 12.03e3}, {2, 0.0, 11.98e3}, {1, 0.0, 8.005e3}, {1, 6.0, 7.984e3}};
+  for (const auto& m : moments)
+    EXPECT_NEAR(ForcesAt(*filter, m.beam, m.x).moment, m.moment, 0.005 * m.moment) << m.beam << " " << m.x;
+  EXPECT_NEAR(ForcesAt(*filter, 0, 2.0).shear, 5.009e3, 0.005 * 5.009e3);
+  EXPECT_NEAR(ForcesAt(*filter, 2, 2.0).shear, 4.991e3, 0.005 * 4.991e3);
+  // One column pulled, the other and the girder pushed.
+  const double left = ForcesAt(*filter, 0, 2.0).axial, right = ForcesAt(*filter, 2, 2.0).axial;
+  const double girder = ForcesAt(*filter, 1, 3.0).axial;
+  EXPECT_NEAR(std::fabs(left), 2.665e3, 0.005 * 2.665e3);
+  EXPECT_NEAR(std::fabs(right), 2.665e3, 0.005 * 2.665e3);
+  EXPECT_NEAR(std::fabs(girder), 4.991e3, 0.005 * 4.991e3);
+  EXPECT_LT(left * right, 0.0);
+  EXPECT_GT(right * girder, 0.0);
+  // Nothing leaves the frame's plane.
+  for (int beam = 0; beam < 3; ++beam) {
+    double v[6] = {};
+    ASSERT_EQ(filter->ReadBeamValuesAt(*m_model->GetBeams()[size_t(beam)], 1.0, v), 1);
+    EXPECT_NEAR(v[5], 0.0, 1e-6) << beam;
+  }
+  EXPECT_NEAR(top[2], 0.0, 1e-12);
 }
 
 } // namespace
