@@ -12,6 +12,7 @@
 #include "foundation/VarRegistry.h"
 #include "femodel/FemAttribute.h"
 #include "femodel/FemClassManager.h"
+#include "filters/ui/DialogAnalysisType.h"
 #include "foundation/ui/SplashWnd.h"
 #include "materials/MaterialClassManager.h"
 #include "results/ResultTables.h"
@@ -60,6 +61,7 @@ bool CMirandelApp::InitInstance()
   CreateFemClassManager();
   RegisterFemAttributeTypes();
   RegisterResultComponents();
+  InstallAnalysisTypeChooser();
   RegisterConcreteSectionClasses();
   // The pier check reads the moment-curvature surface of the section's
   // resistance domain.
