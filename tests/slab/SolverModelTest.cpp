@@ -445,3 +445,98 @@ TEST_F(SolverModelBuild, WestergaardInteriorWheel)
 }
 
 } // namespace
+
+namespace {
+
+using namespace SlabTest;
+
+// Stands in for the post-processing: records the calls and what the
+// analysis held at the pier check.
+struct TRecordingProcessor : IOrvnResultProcessor {
+  explicit TRecordingProcessor(TOrvnModel& model) : model(model) {}
+  void ClearResultCaches() override { calls.push_back("caches"); }
+  void ClearPierResults() override { calls.push_back("piers"); }
+  TOrvnAnswer VerifyPiers() override
+  {
+    calls.push_back("verify");
+    pierPassSolved = model.Analysis.PierPass && !model.ResultFile.empty();
+    double values[12] = {};
+    bool flags[12] = {};
+    int table = 0;
+    springAtCorner = ModelAPI_Attribute(kNodeEntity, 0, kNodeSpring, 0, 0, values, flags, &table) == 0;
+    return answer;
+  }
+  TOrvnModel& model;
+  std::vector<std::string> calls;
+  bool pierPassSolved = false, springAtCorner = false;
+  TOrvnAnswer answer;
+};
+
+class SolveAndVerifySequence : public SlabAnalysis {
+protected:
+  SolveAndVerifySequence()
+  {
+    m_model->Analysis.Processor = &m_processor;
+    m_model->DeadLoad = 5000;
+  }
+  TRecordingProcessor m_processor{*m_model};
+};
+
+TEST_F(SolveAndVerifySequence, PierPassThenPlainPass)
+{
+  SetDome("Lunetta");
+  m_processor.calls.clear();
+  m_view.models.clear();
+  Solve();
+  const std::vector<std::string> expected = {"piers", "caches", "verify", "caches"};
+  EXPECT_EQ(m_processor.calls, expected);
+  EXPECT_TRUE(m_processor.pierPassSolved);
+  EXPECT_TRUE(m_processor.springAtCorner);
+  // The plain pass is what stays: no springs, results current.
+  EXPECT_FALSE(m_model->Analysis.PierPass);
+  double values[12] = {};
+  bool flags[12] = {};
+  int table = 0;
+  EXPECT_EQ(ModelAPI_Attribute(kNodeEntity, 0, kNodeSpring, 0, 0, values, flags, &table), 9);
+  EXPECT_TRUE(m_model->ResultsAreCurrent());
+  ASSERT_EQ(m_view.models.size(), 4u);
+  EXPECT_EQ(m_view.models.back(), m_model->Analysis.ModelFem.get());
+  // Without piers only the plain pass runs.
+  SetDome("Orvana H26-1B");
+  m_processor.calls.clear();
+  Solve();
+  EXPECT_EQ(m_processor.calls, std::vector<std::string>{"caches"});
+}
+
+TEST_F(SolveAndVerifySequence, StopsAtTheFirstFailure)
+{
+  SetDome("Lunetta");
+  // The pier check could not run: its text, and nothing solved counts.
+  m_processor.answer = {false, "No pier envelope."};
+  const TOrvnAnswer answer = m_model->SolveAndVerify();
+  EXPECT_FALSE(answer.Ok);
+  EXPECT_EQ(answer.Message, "No pier envelope.");
+  EXPECT_EQ(m_processor.calls.back(), "piers");
+  EXPECT_TRUE(m_model->Analysis.PierPass);
+  EXPECT_TRUE(m_model->ResultFile.empty());
+  EXPECT_FALSE(m_model->ResultsAreCurrent());
+  ASSERT_EQ(m_messages.entries.size(), 1u);
+  EXPECT_EQ(m_messages.entries[0].text, "No pier envelope.");
+
+  // Without a pier check the piers cannot be verified at all.
+  m_model->Analysis.Processor = nullptr;
+  m_messages.entries.clear();
+  EXPECT_FALSE(m_model->SolveAndVerify().Ok);
+  ASSERT_EQ(m_messages.entries.size(), 1u);
+  EXPECT_TRUE(m_model->ResultFile.empty());
+  m_model->Analysis.Processor = &m_processor;
+
+  // A failed pier pass build: the plain pass does not run.
+  m_processor.answer = {};
+  m_processor.calls.clear();
+  m_model->GetStandard()->ConcreteIndex = -1;
+  EXPECT_FALSE(m_model->SolveAndVerify().Ok);
+  EXPECT_EQ(m_processor.calls, std::vector<std::string>{"piers"});
+}
+
+} // namespace
