@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include "SlabAnalysisFixture.h"
+#include "results/ResultComponents.h"
+#include "results/ResultTables.h"
+#include "slab/Results.h"
 #include "slab/ProjectFile.h"
 #include "slab/TempFolder.h"
 #include "slab/ViewSetting.h"
@@ -537,6 +540,69 @@ TEST_F(SolveAndVerifySequence, StopsAtTheFirstFailure)
   m_model->GetStandard()->ConcreteIndex = -1;
   EXPECT_FALSE(m_model->SolveAndVerify().Ok);
   EXPECT_EQ(m_processor.calls, std::vector<std::string>{"piers"});
+}
+
+} // namespace
+
+namespace {
+
+using namespace SlabTest;
+
+// The whole road: the slab solved in the solver, read back through the
+// filter into the slab's plate components, as the result window and the
+// report read them.
+class SlabResultRoad : public SlabAnalysis {
+protected:
+  SlabResultRoad()
+  {
+    RegisterResultComponents();
+    RegisterSlabResultComponents();
+  }
+  ~SlabResultRoad() override
+  {
+    GetSlabResults().Bind(nullptr, nullptr);
+    m_model.reset();
+    FreeResultComponents();
+  }
+};
+
+// Rigid settlement under 5 kPa: DZ = q / k_eff everywhere, the ground
+// stress k · DZ (k of the soil, 1e7), less the slab's own weight when it is
+// included: fill 330 / 0.557² = 1063.66 Pa and 25000 × 0.05 Pa of concrete.
+TEST_F(SlabResultRoad, RigidSettlementGroundStressAndNoMoment)
+{
+  const struct {
+    int mud, selfWeight;
+    double dz, ground; // m, Pa
+  } cases[] = {
+      {1, 0, -0.500e-3, -5000.0},
+      {0, 0, -9.468048e-3, -94680.48},
+      {0, 1, -9.468048e-3, -94680.48 - 1063.66 - 1250.0},
+  };
+  m_model->DeadLoad = 5000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mud << " " << c.selfWeight);
+    m_model->Area.MudSlabActive = c.mud;
+    m_model->SelfWeight = c.selfWeight;
+    Solve();
+    TOrvnSlabResults& results = GetSlabResults();
+    results.Bind(m_model.get(), m_model->Analysis.ModelFem.get());
+    for (int plate = 0; plate < 400; ++plate) {
+      double dz[kSlabPointsPerPlate] = {}, ground[kSlabPointsPerPlate] = {};
+      double m11[kSlabPointsPerPlate] = {}, m22[kSlabPointsPerPlate] = {};
+      ASSERT_EQ(results.GetPointValues(kSlabDZ, plate, dz), 1);
+      ASSERT_EQ(results.GetPointValues(kSlabGroundStress, plate, ground), 1);
+      ASSERT_EQ(results.GetPointValues(kSlabMoment11, plate, m11), 1);
+      ASSERT_EQ(results.GetPointValues(kSlabMoment22, plate, m22), 1);
+      for (int k = 0; k < kSlabPointsPerPlate; ++k) {
+        ASSERT_NEAR(dz[k], c.dz, 1e-9) << plate;
+        ASSERT_NEAR(ground[k], c.ground, 0.05) << plate;
+        ASSERT_NEAR(m11[k], 0.0, 1e-6) << plate;
+        ASSERT_NEAR(m22[k], 0.0, 1e-6) << plate;
+      }
+    }
+  }
+  EXPECT_NEAR(cases[2].ground, -96.99e3, 5);
 }
 
 } // namespace
