@@ -26,6 +26,7 @@
 #include "sections/GeometryClassManager.h"
 #include "slab/Model.h"
 #include "slab/SlabCatalogues.h"
+#include "slab/TempFolder.h"
 
 wxBitmap MakeSplashBitmap()
 {
@@ -95,6 +96,7 @@ int CMirandelApp::ExitInstance()
   FreeVarRegistry();
   ReleaseSlabCatalogues();
   ReleaseSlabStandards();
+  ReleaseSlabTempFolder();
   FreeResultComponents();
   FreeFemAttributes();
   ShutdownFramework();
