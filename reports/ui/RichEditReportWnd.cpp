@@ -415,7 +415,8 @@ void CRichEditReportWnd::DoCommand(int id)
 
 void CRichEditReportWnd::Export()
 {
-  Platform::CFileDialog dialog(false, "*.rtf", {}, Platform::OFN_HIDEREADONLY | Platform::OFN_OVERWRITEPROMPT,
+  // Files get ".rtf" when named without an extension.
+  Platform::CFileDialog dialog(false, "rtf", {}, Platform::OFN_HIDEREADONLY | Platform::OFN_OVERWRITEPROMPT,
                                "Rich Text Format Files (*.rtf)|*.rtf|All Files (*.*)|*.*||", this);
   if (dialog.DoModal() == Platform::IDOK)
     m_control.Export(dialog.GetPathName());

@@ -3,13 +3,13 @@
 // 668 through the main window's popup request and the clipboard commands.
 #include <gtest/gtest.h>
 
-#include <wx/frame.h>
+#include <cstdio>
+
 #include <wx/dcmemory.h>
+#include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/mstream.h>
-
-#include <cstdio>
 
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Messages.h"
@@ -219,3 +219,4 @@ TEST_F(ReportWindow, PicturesShowAtTheirPageSize)
 }
 
 } // namespace
+
