@@ -82,7 +82,7 @@ public:
   void ClearAll();
   // The whole report to the clipboard (RTF and plain text); the caret goes
   // to the start. False when there is no window or the clipboard refuses.
-  bool CopyAll();
+  virtual bool CopyAll();
   // The selection to the clipboard.
   bool Copy();
   // The export command: the back end's save when the control has one, its

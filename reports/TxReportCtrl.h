@@ -15,5 +15,5 @@ public:
   void SetSelStart(int start);
   void SetSelLength(int length);
   // Puts the whole text on the clipboard and leaves it selected.
-  bool CopyAll();
+  bool CopyAll() override;
 };

@@ -40,8 +40,11 @@ TEST(TxReportCtrl, SelectionPropertiesDriveTheHostedControl)
   control.SetSel(0, -1);
   EXPECT_EQ(control.GetSelText(), "abc 1.00 def");
 
-  // Without a window there is no clipboard, but everything stays selected.
-  EXPECT_FALSE(control.CopyAll());
+  // Without a window there is no clipboard, but everything stays selected,
+  // also when the back end holds it as a rich-text control.
+  CRichEditReportCtrl& hosted = control;
+  control.SetSel(3, 3);
+  EXPECT_FALSE(hosted.CopyAll());
   EXPECT_EQ(control.GetSelStart(), 0);
   EXPECT_EQ(control.GetSelLength(), 12);
 }
