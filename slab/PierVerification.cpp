@@ -11,6 +11,7 @@
 #include "rcsection/SectionSolver.h"
 #include "sections/SolidRegions.h"
 #include "slab/Model.h"
+#include "slab/Results.h"
 
 namespace {
 
@@ -63,20 +64,21 @@ std::optional<double> ServiceRatio(TSectionSolver& solver, const TPierTriple& t,
 }
 
 // Starts a check: 0 without piers or materials or when the envelopes
-// cannot be read (results of both records cleared), -1 when B already
+// cannot be read (both records cleared), -1 when B already
 // holds this pass's envelopes, else 1 with fresh results.
-int PrepareCheck(const TOrvnModel& model, IPierEnvelopeSource& source, TPierRecord& factored,
-                 TPierRecord& characteristic)
+int PrepareCheck(const TOrvnModel& model, IPierEnvelopeSource& source, TOrvnPierResults& factored,
+                 TOrvnPierResults& characteristic)
 {
   if (!model.Lunetta.Present)
     return 0;
-  if (!characteristic.Envelopes.IsEmpty())
+  if (!characteristic.Envelopes[0].empty())
     return -1;
   factored.Results.Clear();
   characteristic.Results.Clear();
   if (!HasMaterials(model) || !source.BuildEnvelopes(factored, characteristic)) {
-    factored.Results.Clear();
-    characteristic.Results.Clear();
+    // Partly read envelopes would pass for a checked pass next time.
+    factored.Clear();
+    characteristic.Clear();
     return 0;
   }
   return 1;
@@ -89,63 +91,21 @@ double TPierTriple::GetResultant() const
   return std::sqrt(M1 * M1 + M2 * M2);
 }
 
-void TPierEnvelopes::Clear()
-{
-  for (auto& t : Triples)
-    t.clear();
-  DeadDZ.clear();
-  SustainedDZ.clear();
-}
-
-double GetSustainedRatio(const TPierEnvelopes& factored, int node)
-{
-  if (node < 0 || static_cast<size_t>(node) >= factored.DeadDZ.size() ||
-      static_cast<size_t>(node) >= factored.SustainedDZ.size())
-    return 0;
-  const double total = factored.SustainedDZ[node];
-  if (total == 0)
-    return 0;
-  return std::max(0.0, factored.DeadDZ[node] / total);
-}
-
-double TPierCheckResults::GetResistingMoment() const
-{
-  const auto r0 = GetBucklingRatio(0), r1 = GetBucklingRatio(1);
-  if (r1 && (!r0 || *r1 > *r0))
-    return *ResistingMoments[1];
-  if (ResistingMoments[0])
-    return *ResistingMoments[0];
-  return ResistingMoments[1].value_or(0);
-}
-
-std::optional<double> TPierCheckResults::GetBucklingRatio(int combination) const
-{
-  const std::optional<double>& mr = ResistingMoments[combination ? 1 : 0];
-  if (!mr || !(*mr > 0))
-    return std::nullopt;
-  return std::fabs(combination ? Moment2 : Moment1) / *mr;
-}
-
-bool TPierCheckResults::IsBucklingVerified(int combination) const
-{
-  return IsRatioVerified(GetBucklingRatio(combination));
-}
-
 const TPierTriple& TPierEnvelopeScan::GetLargerMoment() const
 {
   return FirstMoment.GetResultant() > SecondMoment.GetResultant() ? FirstMoment : SecondMoment;
 }
 
-TPierEnvelopeScan ScanPierEnvelopes(const TPierEnvelopes& envelopes)
+TPierEnvelopeScan ScanPierEnvelopes(const TOrvnPierResults& record)
 {
   TPierEnvelopeScan scan;
   double largest[2] = {0, 0};
   TPierTriple* moments[2] = {&scan.FirstMoment, &scan.SecondMoment};
   for (int n = 0; n < 2; ++n) {
-    const size_t count = std::max({envelopes.Triples[n].size(), envelopes.Triples[2 + n].size(),
-                                   envelopes.Triples[4 + n].size()});
+    const size_t count = std::max({record.Envelopes[n].size(), record.Envelopes[2 + n].size(),
+                                   record.Envelopes[4 + n].size()});
     for (size_t node = 0; node < count; ++node) {
-      const TPierTriple t = node < envelopes.Triples[n].size() ? envelopes.Triples[n][node] : TPierTriple{};
+      const TPierTriple t = node < record.Envelopes[n].size() ? TPierTriple(record.Envelopes[n][node]) : TPierTriple{};
       if (t.N < scan.MinimumN.N) {
         scan.MinimumN = t;
         scan.MinimumNNode = static_cast<int>(node);
@@ -154,10 +114,10 @@ TPierEnvelopeScan ScanPierEnvelopes(const TPierEnvelopes& envelopes)
         scan.MaximumN = t;
       // The moment scans take compressed entries only.
       for (int m = 0; m < 2; ++m) {
-        const auto& entries = envelopes.Triples[2 * (m + 1) + n];
+        const auto& entries = record.Envelopes[2 * (m + 1) + n];
         if (node >= entries.size())
           continue;
-        const TPierTriple& e = entries[node];
+        const TPierTriple e(entries[node]);
         const double value = std::fabs(m ? e.M2 : e.M1);
         if (e.N < 0 && value > largest[m]) {
           largest[m] = value;
@@ -250,16 +210,16 @@ int BuildPierLawCSA(const TOrvnModel& model, double& Ec, double& Ag, double& Ig,
   return 1;
 }
 
-int VerifyPiersEC2(const TOrvnModel& model, IPierEnvelopeSource& source, TPierRecord& factored,
-                   TPierRecord& characteristic)
+int VerifyPiersEC2(const TOrvnModel& model, IPierEnvelopeSource& source, TOrvnPierResults& factored,
+                   TOrvnPierResults& characteristic)
 {
   const int ready = PrepareCheck(model, source, factored, characteristic);
   if (ready <= 0)
     return ready < 0 ? 1 : 0;
   const TOrvnConcrete& orvnConcrete = *model.GetStandard()->GetConcrete();
   const TOrvnSteel& orvnSteel = *model.GetStandard()->GetSteel();
-  const TPierEnvelopeScan b = ScanPierEnvelopes(characteristic.Envelopes);
-  const TPierEnvelopeScan a = ScanPierEnvelopes(factored.Envelopes);
+  const TPierEnvelopeScan b = ScanPierEnvelopes(characteristic);
+  const TPierEnvelopeScan a = ScanPierEnvelopes(factored);
 
   auto section = BuildPierSection(model.Lunetta);
   const double fy = orvnSteel.Fyk;
@@ -342,15 +302,15 @@ struct SCsaColumn {
 
 } // namespace
 
-int VerifyPiersCSA(const TOrvnModel& model, IPierEnvelopeSource& source, TPierRecord& factored,
-                   TPierRecord& characteristic)
+int VerifyPiersCSA(const TOrvnModel& model, IPierEnvelopeSource& source, TOrvnPierResults& factored,
+                   TOrvnPierResults& characteristic)
 {
   const int ready = PrepareCheck(model, source, factored, characteristic);
   if (ready <= 0)
     return ready < 0 ? 1 : 0;
-  const TPierEnvelopeScan a = ScanPierEnvelopes(factored.Envelopes);
-  const double beta1 = GetSustainedRatio(factored.Envelopes, a.MinimumNNode);
-  const double beta2 = GetSustainedRatio(factored.Envelopes, a.MomentNode);
+  const TPierEnvelopeScan a = ScanPierEnvelopes(factored);
+  const double beta1 = GetSustainedRatio(factored, a.MinimumNNode);
+  const double beta2 = GetSustainedRatio(factored, a.MomentNode);
 
   TPieceFunction law;
   double Ec = 0, Ag = 0, Ig = 0;
@@ -382,8 +342,13 @@ int VerifyPiersCSA(const TOrvnModel& model, IPierEnvelopeSource& source, TPierRe
   return 1;
 }
 
-int VerifyPiers(const TOrvnModel& model, IPierEnvelopeSource& source, TPierRecord& factored,
-                TPierRecord& characteristic)
+int TFemPierEnvelopeSource::BuildEnvelopes(TOrvnPierResults& factored, TOrvnPierResults& characteristic)
+{
+  return ::BuildEnvelopes(m_model, m_fem, factored, characteristic);
+}
+
+int VerifyPiers(const TOrvnModel& model, IPierEnvelopeSource& source, TOrvnPierResults& factored,
+                TOrvnPierResults& characteristic)
 {
   if (model.Standard == kStandardCSA)
     return VerifyPiersCSA(model, source, factored, characteristic);

@@ -5,13 +5,12 @@
 // negative in compression.
 #pragma once
 
-#include <array>
 #include <memory>
-#include <optional>
-#include <vector>
 
 #include "foundation/BreakPointFunction.h"
+#include "slab/PierResults.h"
 
+class TModelFem;
 class TOrvnModel;
 struct TOrvnLunettaPart;
 class TConcreteCircularSolid;
@@ -22,75 +21,11 @@ struct TPierTriple {
   double M1 = 0;
   double M2 = 0;
 
+  TPierTriple() = default;
+  TPierTriple(double n, double m1, double m2) : N(n), M1(m1), M2(m2) {}
+  // An envelope entry after its conversion to forces.
+  explicit TPierTriple(const SOrvnNodeTriple& t) : N(t.DZ), M1(t.RX), M2(t.RY) {}
   double GetResultant() const;
-};
-
-// The node envelopes of one pier record, one entry per node of the solver
-// model (zero triples at nodes without a pier).
-struct TPierEnvelopes {
-  // Index 2m + n: m = 0 governed by N, 1 by M1, 2 by M2; n = 0 the
-  // negative side, 1 the non-negative side.
-  std::array<std::vector<TPierTriple>, 6> Triples;
-  // Factored vertical displacement of the dead load, and of the dead load
-  // with every downward live contribution (factored record only).
-  std::vector<double> DeadDZ;
-  std::vector<double> SustainedDZ;
-
-  bool IsEmpty() const { return Triples[0].empty(); }
-  void Clear();
-};
-
-// Share of the sustained load at a pier node: 0 outside the arrays or
-// without a downward total, else max(0, dead / total).
-double GetSustainedRatio(const TPierEnvelopes& factored, int node);
-
-// What the checks store. An optional value that is not set is shown as
-// "---" and never counts as verified.
-struct TPierCheckResults {
-  double AxialForce1 = 0;
-  double AxialForce2 = 0;
-  double Moment1 = 0;
-  double Moment2 = 0;
-  std::optional<double> Ratio1;
-  std::optional<double> Ratio2;
-  double TensionForce = 0;
-  std::optional<double> ConcreteStress;
-  std::optional<double> TensileStress;
-  std::optional<double> TensileRatio;
-  // Eurocode 2 buckling: each combination keeps its own resisting moment
-  // (unset when its check failed or did not run) and the second-order
-  // moment of the capacity point.
-  std::array<std::optional<double>, 2> ResistingMoments;
-  std::array<double, 2> ResistanceOutputs{};
-  // CSA A23.3: factored maximum axial resistance Pr,max.
-  double MaxAxialResistance = 0;
-
-  void Clear() { *this = TPierCheckResults(); }
-  // The resisting moment the report prints: that of the governing
-  // buckling combination (0 when none ran).
-  double GetResistingMoment() const;
-  // |moment| / resisting moment of buckling combination 0 or 1; unset when
-  // that check failed, did not run or found no capacity.
-  std::optional<double> GetBucklingRatio(int combination) const;
-  bool IsBucklingVerified(int combination) const;
-};
-
-// A ratio verifies only when it was computed and is at most 1.
-inline bool IsRatioVerified(const std::optional<double>& ratio)
-{
-  return ratio.has_value() && *ratio <= 1.0;
-}
-
-// One of the model's two pier records: A factored, B characteristic.
-struct TPierRecord {
-  TPierEnvelopes Envelopes;
-  TPierCheckResults Results;
-
-  void Clear()
-  {
-    Envelopes.Clear();
-    Results.Clear();
-  }
 };
 
 // The analysis side the checks read: fills both records' envelopes from
@@ -98,7 +33,18 @@ struct TPierRecord {
 class IPierEnvelopeSource {
 public:
   virtual ~IPierEnvelopeSource() = default;
-  virtual int BuildEnvelopes(TPierRecord& factored, TPierRecord& characteristic) = 0;
+  virtual int BuildEnvelopes(TOrvnPierResults& factored, TOrvnPierResults& characteristic) = 0;
+};
+
+// The envelopes of the program-side model of the solved pier pass.
+class TFemPierEnvelopeSource : public IPierEnvelopeSource {
+public:
+  TFemPierEnvelopeSource(const TOrvnModel& model, TModelFem& fem) : m_model(model), m_fem(fem) {}
+  int BuildEnvelopes(TOrvnPierResults& factored, TOrvnPierResults& characteristic) override;
+
+private:
+  const TOrvnModel& m_model;
+  TModelFem& m_fem;
 };
 
 // The governing entries of one record's envelopes.
@@ -115,7 +61,7 @@ struct TPierEnvelopeScan {
   bool AnyCompressed() const { return MinimumN.N < 0 || FirstMoment.N < 0 || SecondMoment.N < 0; }
 };
 
-TPierEnvelopeScan ScanPierEnvelopes(const TPierEnvelopes& envelopes);
+TPierEnvelopeScan ScanPierEnvelopes(const TOrvnPierResults& record);
 
 // The circular section of the pier with its centre bar when reinforced.
 std::unique_ptr<TConcreteCircularSolid> BuildPierSection(const TOrvnLunettaPart& pier);
@@ -130,10 +76,10 @@ int BuildPierLawCSA(const TOrvnModel& model, double& Ec, double& Ag, double& Ig,
 // built: then both records' results are cleared, so nothing of the pass
 // counts as verified. 1 once checked, or when B already holds envelopes
 // (the pass was verified before).
-int VerifyPiersEC2(const TOrvnModel& model, IPierEnvelopeSource& source, TPierRecord& factored,
-                   TPierRecord& characteristic);
-int VerifyPiersCSA(const TOrvnModel& model, IPierEnvelopeSource& source, TPierRecord& factored,
-                   TPierRecord& characteristic);
+int VerifyPiersEC2(const TOrvnModel& model, IPierEnvelopeSource& source, TOrvnPierResults& factored,
+                   TOrvnPierResults& characteristic);
+int VerifyPiersCSA(const TOrvnModel& model, IPierEnvelopeSource& source, TOrvnPierResults& factored,
+                   TOrvnPierResults& characteristic);
 // The check of the model's standard: CSA A23.3 for code 2, else Eurocode 2.
-int VerifyPiers(const TOrvnModel& model, IPierEnvelopeSource& source, TPierRecord& factored,
-                TPierRecord& characteristic);
+int VerifyPiers(const TOrvnModel& model, IPierEnvelopeSource& source, TOrvnPierResults& factored,
+                TOrvnPierResults& characteristic);

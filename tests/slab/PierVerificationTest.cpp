@@ -13,22 +13,31 @@
 #include "rcsection/PierCapacityCheck.h"
 #include "slab/Model.h"
 #include "slab/PierVerification.h"
+#include "slab/Results.h"
 
 namespace {
 
 // Every node of `nodes` carries `t` in all six arrays (one load case:
 // every envelope holds the same triple), the others nothing.
-TPierEnvelopes Uniform(int count, const std::vector<int>& nodes, const TPierTriple& t)
+TOrvnPierResults Uniform(int count, const std::vector<int>& nodes, const TPierTriple& t)
 {
-  TPierEnvelopes e;
-  for (auto& a : e.Triples)
-    a.assign(count, TPierTriple{});
+  TOrvnPierResults e;
+  for (auto& a : e.Envelopes)
+    a.assign(count, SOrvnNodeTriple{});
   e.DeadDZ.assign(count, 0);
-  e.SustainedDZ.assign(count, 0);
+  e.WorstDZ.assign(count, 0);
   for (int n : nodes)
-    for (auto& a : e.Triples)
-      a[n] = t;
+    for (auto& a : e.Envelopes)
+      a[n] = {t.N, t.M1, t.M2};
   return e;
+}
+
+// Only the envelope part: what the analysis fills.
+void CopyEnvelopes(const TOrvnPierResults& from, TOrvnPierResults& to)
+{
+  to.Envelopes = from.Envelopes;
+  to.DeadDZ = from.DeadDZ;
+  to.WorstDZ = from.WorstDZ;
 }
 
 TPierTriple Scaled(const TPierTriple& t, double f)
@@ -38,20 +47,21 @@ TPierTriple Scaled(const TPierTriple& t, double f)
 
 class FakePierSource : public IPierEnvelopeSource {
 public:
-  int BuildEnvelopes(TPierRecord& A, TPierRecord& B) override
+  int BuildEnvelopes(TOrvnPierResults& A, TOrvnPierResults& B) override
   {
     ++calls;
     if (fail) {
       // A read that breaks off half way.
-      A.Envelopes.Triples[0].resize(1);
+      A.Envelopes[0].resize(1);
+      B.Envelopes[0].resize(1);
       return 0;
     }
-    A.Envelopes = factored;
-    B.Envelopes = characteristic;
+    CopyEnvelopes(factored, A);
+    CopyEnvelopes(characteristic, B);
     return 1;
   }
 
-  TPierEnvelopes factored, characteristic;
+  TOrvnPierResults factored, characteristic;
   bool fail = false;
   int calls = 0;
 };
@@ -120,7 +130,7 @@ protected:
 
   TOrvnModel model;
   FakePierSource source;
-  TPierRecord A, B;
+  TOrvnPierResults A, B;
 };
 
 TEST_F(PierVerification, CsaLawOfThePier)
@@ -187,11 +197,11 @@ TEST_F(PierVerification, CsaMagnifiedMomentAndRatio)
   // (no downward total): EI 91,609 N·m², Pc 10.046 MN, max(180, 223.2) /
   // (1 - 12e3 / (0.75 Pc)) = 223.556, Mr = 731.25 × 12,000 / 28,716.12
   // = 305.577.
-  TPierEnvelopes e = Uniform(4, {3}, {-20000, 100, 0});
+  TOrvnPierResults e = Uniform(4, {3}, {-20000, 100, 0});
   for (int m = 2; m < 4; ++m)
-    e.Triples[m][1] = {-12000, 300, 0};
+    e.Envelopes[m][1] = {-12000, 300, 0};
   e.DeadDZ[3] = -1e-3;
-  e.SustainedDZ[3] = -2e-3;
+  e.WorstDZ[3] = -2e-3;
   source.factored = e;
   source.characteristic = e;
   ASSERT_EQ(Verify(), 1);
@@ -233,7 +243,7 @@ TEST_F(PierVerification, CsaColumnPastItsBucklingLoadIsNotVerified)
     B.Clear();
     source.factored = Uniform(2, {0}, {c.N, 100, 0});
     source.factored.DeadDZ[0] = -1e-3; // beta_d 0.5
-    source.factored.SustainedDZ[0] = -2e-3;
+    source.factored.WorstDZ[0] = -2e-3;
     source.characteristic = source.factored;
     ASSERT_EQ(Verify(), 1);
     EXPECT_NEAR(A.Results.Moment1, c.moment, 1e-3);
@@ -294,11 +304,11 @@ TEST_F(PierVerification, LunettaRoadUnderDeadLoad)
 
 // Node 3 the most compressed (-20 kN, M1 100), node 1 the largest moment
 // (-12 kN, M1 300).
-TPierEnvelopes TwoCombinations()
+TOrvnPierResults TwoCombinations()
 {
-  TPierEnvelopes e = Uniform(4, {3}, {-20000, 100, 0});
+  TOrvnPierResults e = Uniform(4, {3}, {-20000, 100, 0});
   for (int m = 2; m < 4; ++m)
-    e.Triples[m][1] = {-12000, 300, 0};
+    e.Envelopes[m][1] = {-12000, 300, 0};
   return e;
 }
 
@@ -411,13 +421,13 @@ TEST_F(PierVerification, TensionWithoutMoments)
 
 TEST_F(PierVerification, EnvelopeScan)
 {
-  TPierEnvelopes e = Uniform(3, {}, {});
-  e.Triples[0] = {{-10, 0, 0}, {-30, 5, 0}, {0, 0, 0}};
-  e.Triples[1] = {{4, 0, 0}, {-30, 0, 0}, {2, 0, 0}}; // equal N: the first stays
-  e.Triples[2] = {{-5, -7, 1}, {3, 50, 0}, {-6, 7, 2}}; // tension skipped; equal |M1|: the first stays
-  e.Triples[3] = {{0, 0, 0}, {-2, 6.9, 0}, {0, 0, 0}};
-  e.Triples[4] = {{-8, 1, -3}, {0, 0, 0}, {-9, 0, 3}};
-  e.Triples[5] = {{0, 0, 0}, {-1, 0, 4}, {0, 0, 0}};
+  TOrvnPierResults e = Uniform(3, {}, {});
+  e.Envelopes[0] = {{-10, 0, 0}, {-30, 5, 0}, {0, 0, 0}};
+  e.Envelopes[1] = {{4, 0, 0}, {-30, 0, 0}, {2, 0, 0}}; // equal N: the first stays
+  e.Envelopes[2] = {{-5, -7, 1}, {3, 50, 0}, {-6, 7, 2}}; // tension skipped; equal |M1|: the first stays
+  e.Envelopes[3] = {{0, 0, 0}, {-2, 6.9, 0}, {0, 0, 0}};
+  e.Envelopes[4] = {{-8, 1, -3}, {0, 0, 0}, {-9, 0, 3}};
+  e.Envelopes[5] = {{0, 0, 0}, {-1, 0, 4}, {0, 0, 0}};
   const TPierEnvelopeScan s = ScanPierEnvelopes(e);
   const auto same = [](const TPierTriple& a, const TPierTriple& b) {
     return a.N == b.N && a.M1 == b.M1 && a.M2 == b.M2;
@@ -438,9 +448,9 @@ TEST_F(PierVerification, EnvelopeScan)
 
 TEST_F(PierVerification, SustainedRatio)
 {
-  TPierEnvelopes e = Uniform(3, {}, {});
+  TOrvnPierResults e = Uniform(3, {}, {});
   e.DeadDZ = {-1e-3, -1e-3, 2e-4};
-  e.SustainedDZ = {-4e-3, 0, -2e-3};
+  e.WorstDZ = {-4e-3, 0, -2e-3};
   const struct {
     int node;
     double ratio;
@@ -488,7 +498,7 @@ TEST_F(PierVerification, WhatIsNotChecked)
   EXPECT_EQ(source.calls, 0);
   // A pass already verified (B holds its envelopes) is left as it is.
   model.Lunetta.Present = 1;
-  B.Envelopes = TwoCombinations();
+  CopyEnvelopes(TwoCombinations(), B);
   A.Results.Ratio1 = 0.25;
   EXPECT_EQ(Verify(), 1);
   EXPECT_EQ(source.calls, 0);
