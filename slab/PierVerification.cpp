@@ -344,6 +344,8 @@ int VerifyPiersCSA(const TOrvnModel& model, IPierEnvelopeSource& source, TOrvnPi
 
 int TFemPierEnvelopeSource::BuildEnvelopes(TOrvnPierResults& factored, TOrvnPierResults& characteristic)
 {
+  if (m_isPierNode)
+    return ::BuildEnvelopes(m_model, m_fem, factored, characteristic, m_isPierNode);
   return ::BuildEnvelopes(m_model, m_fem, factored, characteristic);
 }
 

@@ -5,12 +5,13 @@
 // negative in compression.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "foundation/BreakPointFunction.h"
 #include "slab/PierResults.h"
+#include "slab/Results.h"
 
-class TModelFem;
 class TOrvnModel;
 struct TOrvnLunettaPart;
 class TConcreteCircularSolid;
@@ -36,15 +37,20 @@ public:
   virtual int BuildEnvelopes(TOrvnPierResults& factored, TOrvnPierResults& characteristic) = 0;
 };
 
-// The envelopes of the program-side model of the solved pier pass.
+// The envelopes of the program-side model of the solved pier pass; pier
+// nodes are those with a node spring in the solver unless told otherwise.
 class TFemPierEnvelopeSource : public IPierEnvelopeSource {
 public:
-  TFemPierEnvelopeSource(const TOrvnModel& model, TModelFem& fem) : m_model(model), m_fem(fem) {}
+  TFemPierEnvelopeSource(const TOrvnModel& model, TModelFem& fem, TOrvnPierNodeTest isPierNode = {})
+    : m_model(model), m_fem(fem), m_isPierNode(std::move(isPierNode))
+  {
+  }
   int BuildEnvelopes(TOrvnPierResults& factored, TOrvnPierResults& characteristic) override;
 
 private:
   const TOrvnModel& m_model;
   TModelFem& m_fem;
+  TOrvnPierNodeTest m_isPierNode;
 };
 
 // The governing entries of one record's envelopes.

@@ -8,12 +8,17 @@
 #include <cmath>
 #include <memory>
 
+#include "femodel/CombiManager.h"
+#include "femodel/FemEntity.h"
+#include "femodel/FilterFem.h"
+#include "femodel/ModelFem.h"
 #include "foundation/Polygon.h"
 #include "rcsection/DomainServices.h"
 #include "rcsection/PierCapacityCheck.h"
 #include "slab/Model.h"
 #include "slab/PierVerification.h"
 #include "slab/Results.h"
+#include "slab/SlabCatalogues.h"
 
 namespace {
 
@@ -508,6 +513,79 @@ TEST_F(PierVerification, WhatIsNotChecked)
   model.GetStandard()->ConcreteIndex = -1;
   EXPECT_EQ(Verify(), 0);
   EXPECT_FALSE(A.Results.Ratio1);
+}
+
+// Node results of a rigid settlement under the dead load alone: DZ = -q /
+// k at every node, no rotation.
+class SettlementFilter : public TFilterFem {
+public:
+  int ReadNodeResults(TNode*, int quantity, double* values) override
+  {
+    ++reads;
+    if (fail || quantity != 0)
+      return 0;
+    values[2] = dz;
+    values[3] = values[4] = 0;
+    return 1;
+  }
+  double dz = 0;
+  bool fail = false;
+  int reads = 0;
+};
+
+TEST_F(PierVerification, LunettaRoadThroughTheNodeResults)
+{
+  int lunetta = -1;
+  for (size_t i = 0; i < GetDomeCatalogue().size(); ++i)
+    if (GetDomeCatalogue()[i]->IsLunetta)
+      lunetta = static_cast<int>(i);
+  ASSERT_GE(lunetta, 0);
+  model.Area.DomeIndex = lunetta;
+  model.RebuildSection(true);
+  ASSERT_TRUE(model.Lunetta.Present);
+  const double q = 5000;
+  // Four piers on a 3 × 3 node grid; each carries q × 0.57² = 1,624.5 N.
+  TModelFem fem;
+  fem.Init("piers");
+  fem.SetOwnershipMask(fmNodes);
+  auto owned = std::make_unique<SettlementFilter>();
+  SettlementFilter& filter = *owned;
+  fem.SetFilter(std::move(owned), 1);
+  fem.GetLoadCaseManager(1)->AddLoadCase("Dead");
+  for (int i = 0; i < 9; ++i) {
+    fem.GetNodes().push_back(new TNode(i % 3, i / 3, 0));
+    fem.GetNodes().back()->SetNumber(i);
+  }
+  TFemPierEnvelopeSource piers(model, fem, [](int node) { return node % 2 == 0 && node != 4; });
+  const struct {
+    int standard;
+    const char* concrete;
+    bool fail;
+    double N, ratio; // factored N with CSA A23.3, characteristic with Eurocode 2
+  } cases[] = {
+      {kStandardCSA, "C25", false, -2030.625, 0.044196},
+      {kStandardEC2, "C20/25", false, -1624.5, 0.0227996},
+      {kStandardCSA, "C25", true, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.standard << (c.fail ? " failed read" : ""));
+    UseStandard(c.standard, c.concrete);
+    filter.dz = -q / model.Area.GetEffectiveWinkler();
+    filter.fail = c.fail;
+    filter.reads = 0;
+    A.Clear();
+    B.Clear();
+    ASSERT_EQ(VerifyPiers(model, piers, A, B), c.fail ? 0 : 1);
+    const TPierCheckResults& r = c.standard == kStandardEC2 ? B.Results : A.Results;
+    EXPECT_NEAR(r.AxialForce1, c.N, 1e-6);
+    EXPECT_EQ(r.Ratio1.has_value(), !c.fail);
+    if (!c.fail) {
+      EXPECT_EQ(filter.reads, 4);
+      EXPECT_NEAR(*r.Ratio1, c.ratio, 1e-5);
+    } else {
+      EXPECT_TRUE(B.Envelopes[0].empty());
+    }
+  }
 }
 
 } // namespace
