@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <numbers>
 
 #include "femodel/CombiManager.h"
 #include "femodel/FemEntity.h"
@@ -643,7 +644,7 @@ int BuildEnvelopes(const TOrvnModel& model, TModelFem& fem, TOrvnPierResults& A,
   const double cell = dome.ModuleX * dome.ModuleY;
   const double k = model.Area.GetEffectiveWinkler();
   const double D = model.Lunetta.Diameter;
-  const double I = M_PI * D * D * D * D / 64;
+  const double I = std::numbers::pi * D * D * D * D / 64;
   const double o = model.SlendernessLimit >= model.Lunetta.GetSlenderness()
                        ? 0.0
                        : concrete->Ecm * I / (model.Section->TopThickness / 2 + model.Lunetta.Height);
