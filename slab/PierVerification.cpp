@@ -356,3 +356,24 @@ int VerifyPiers(const TOrvnModel& model, IPierEnvelopeSource& source, TOrvnPierR
     return VerifyPiersCSA(model, source, factored, characteristic);
   return VerifyPiersEC2(model, source, factored, characteristic);
 }
+
+TOrvnAnswer TOrvnPierCheck::Verify(const TOrvnModel& model)
+{
+  if (!model.Lunetta.Present)
+    return {};
+  TModelFem* fem = model.Analysis.ModelFem.get();
+  if (!fem || !model.Analysis.PierPass) {
+    Clear();
+    return {false, "The piers cannot be checked: the pier pass has no results."};
+  }
+  if (!HasMaterials(model)) {
+    Clear();
+    return {false, "The piers cannot be checked: no concrete or steel is chosen."};
+  }
+  TFemPierEnvelopeSource source(model, *fem);
+  if (VerifyPiers(model, source, Factored, Characteristic))
+    return {};
+  if (Characteristic.Envelopes[0].empty())
+    return {false, "The piers cannot be checked: their results could not be read."};
+  return {false, "The piers cannot be checked: the pier bar is too large for the pier section."};
+}

@@ -11,6 +11,7 @@
 #include "foundation/BreakPointFunction.h"
 #include "slab/PierResults.h"
 #include "slab/Results.h"
+#include "slab/SolverModel.h"
 
 class TOrvnModel;
 struct TOrvnLunettaPart;
@@ -89,3 +90,39 @@ int VerifyPiersCSA(const TOrvnModel& model, IPierEnvelopeSource& source, TOrvnPi
 // The check of the model's standard: CSA A23.3 for code 2, else Eurocode 2.
 int VerifyPiers(const TOrvnModel& model, IPierEnvelopeSource& source, TOrvnPierResults& factored,
                 TOrvnPierResults& characteristic);
+
+// The two pier records of the slab (A factored, B characteristic) and their
+// check as the Solve & Verify sequence runs it.
+class TOrvnPierCheck {
+public:
+  // Before every pier pass.
+  void Clear()
+  {
+    Factored.Clear();
+    Characteristic.Clear();
+  }
+  // Checks the piers from the model's program-side model of the solved pier
+  // pass; a failure says why, and leaves no pier verified.
+  TOrvnAnswer Verify(const TOrvnModel& model);
+
+  TOrvnPierResults Factored;
+  TOrvnPierResults Characteristic;
+};
+
+// The post-processing the analysis talks to: the slab result caches and
+// the pier check.
+class TOrvnResultProcessor : public IOrvnResultProcessor {
+public:
+  TOrvnResultProcessor(TOrvnSlabResults& results, TOrvnPierCheck& piers, const TOrvnModel& model)
+    : m_results(results), m_piers(piers), m_model(model)
+  {
+  }
+  void ClearResultCaches() override { m_results.Clear(); }
+  void ClearPierResults() override { m_piers.Clear(); }
+  TOrvnAnswer VerifyPiers() override { return m_piers.Verify(m_model); }
+
+private:
+  TOrvnSlabResults& m_results;
+  TOrvnPierCheck& m_piers;
+  const TOrvnModel& m_model;
+};
