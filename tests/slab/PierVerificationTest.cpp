@@ -149,6 +149,9 @@ TEST_F(PierVerification, CsaLawOfThePier)
       // One 6 mm bar: rho 0.0025, k 0.625, T = As d = 12,293.19 N; the
       // neutral axis settles at 0.73692 rad after five Newton steps.
       {6, 63435.25, 43578.39, 1109.715, 371.2137, 7683.243},
+      // An 18 mm bar: rho 0.0225, no reduction; T = 110,638.7 N is 96 % of
+      // what the whole circle carries, and the axis still settles (-1.00098).
+      {18, 178334.98, 168070.94, 4279.891, 229.6244, 110638.6978},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bar);
