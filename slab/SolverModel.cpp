@@ -363,7 +363,13 @@ int TOrvnModel::Solve()
 
 TOrvnAnswer TOrvnModel::SolveAndVerify()
 {
-  auto failed = [this] { return TOrvnAnswer{false, Analysis.LastMessage}; };
+  // Nothing of a sequence that stopped counts: no report, no pier verified.
+  auto failed = [this] {
+    RemoveResultFile();
+    if (Analysis.Processor)
+      Analysis.Processor->ClearPierResults();
+    return TOrvnAnswer{false, Analysis.LastMessage};
+  };
   if (Lunetta.Present) {
     if (!BuildSolverModel(1) || !Solve())
       return failed();
