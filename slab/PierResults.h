@@ -5,6 +5,8 @@
 #include <array>
 #include <vector>
 
+#include "slab/PierCheckResults.h"
+
 // One node value: vertical displacement and the two rotations, or after
 // conversion the pier's axial force (N) and its two end moments (N·m).
 struct SOrvnNodeTriple {
@@ -26,6 +28,7 @@ struct TOrvnPierResults {
       e.clear();
     DeadDZ.clear();
     WorstDZ.clear();
+    Results.Clear();
   }
 
   std::array<std::vector<SOrvnNodeTriple>, 6> Envelopes;
@@ -33,4 +36,5 @@ struct TOrvnPierResults {
   // downward live contribution (displacements, per node).
   std::vector<double> DeadDZ;
   std::vector<double> WorstDZ;
+  TPierCheckResults Results;
 };
