@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include "SlabAnalysisFixture.h"
+#include "results/ResultComponents.h"
+#include "results/ResultTables.h"
+#include "slab/Results.h"
 #include "slab/ProjectFile.h"
 #include "slab/TempFolder.h"
 #include "slab/ViewSetting.h"
@@ -314,6 +317,19 @@ TEST_F(SolverModelBuild, RefusedOrFailedBuildsLeaveNoModelBehind)
   EXPECT_TRUE(m_model->ResultFile.empty());
   EXPECT_FALSE(std::filesystem::exists(results));
   EXPECT_FALSE(m_model->ResultsAreCurrent());
+
+  // A slab with nothing under it cannot be solved: the message says why,
+  // in the solver's own words.
+  ASSERT_EQ(m_model->BuildSolverModel(0), 1);
+  for (int plate = 0; plate < 400; ++plate)
+    ASSERT_EQ(ModelAPI_RemoveAttribute(kPlateEntity, plate, kFaceSupport, 0, 0), 0);
+  m_messages.entries.clear();
+  EXPECT_EQ(m_model->Solve(), 0);
+  ASSERT_EQ(m_messages.entries.size(), 1u);
+  EXPECT_EQ(m_messages.entries[0].text.rfind("Problem not solved!", 0), 0u);
+  EXPECT_NE(m_messages.entries[0].text.find("Matrice di rigidezza singolare."), std::string::npos)
+      << m_messages.entries[0].text;
+  EXPECT_TRUE(m_model->ResultFile.empty());
 }
 
 // What the model tells of its results: they belong to the inputs they were
@@ -442,6 +458,164 @@ TEST_F(SolverModelBuild, WestergaardInteriorWheel)
     const double dz = Dz(NodeAt(0, 0), 1);
     EXPECT_NEAR(dz, -0.3712e-3, c.tolerance * 0.3712e-3);
   }
+}
+
+} // namespace
+
+namespace {
+
+using namespace SlabTest;
+
+// Stands in for the post-processing: records the calls and what the
+// analysis held at the pier check.
+struct TRecordingProcessor : IOrvnResultProcessor {
+  explicit TRecordingProcessor(TOrvnModel& model) : model(model) {}
+  void ClearResultCaches() override { calls.push_back("caches"); }
+  void ClearPierResults() override { calls.push_back("piers"); }
+  TOrvnAnswer VerifyPiers() override
+  {
+    calls.push_back("verify");
+    pierPassSolved = model.Analysis.PierPass && !model.ResultFile.empty();
+    double values[12] = {};
+    bool flags[12] = {};
+    int table = 0;
+    springAtCorner = ModelAPI_Attribute(kNodeEntity, 0, kNodeSpring, 0, 0, values, flags, &table) == 0;
+    return answer;
+  }
+  TOrvnModel& model;
+  std::vector<std::string> calls;
+  bool pierPassSolved = false, springAtCorner = false;
+  TOrvnAnswer answer;
+};
+
+class SolveAndVerifySequence : public SlabAnalysis {
+protected:
+  SolveAndVerifySequence()
+  {
+    m_model->Analysis.Processor = &m_processor;
+    m_model->DeadLoad = 5000;
+  }
+  TRecordingProcessor m_processor{*m_model};
+};
+
+TEST_F(SolveAndVerifySequence, PierPassThenPlainPass)
+{
+  SetDome("Lunetta");
+  m_processor.calls.clear();
+  m_view.models.clear();
+  Solve();
+  const std::vector<std::string> expected = {"piers", "caches", "verify", "caches"};
+  EXPECT_EQ(m_processor.calls, expected);
+  EXPECT_TRUE(m_processor.pierPassSolved);
+  EXPECT_TRUE(m_processor.springAtCorner);
+  // The plain pass is what stays: no springs, results current.
+  EXPECT_FALSE(m_model->Analysis.PierPass);
+  double values[12] = {};
+  bool flags[12] = {};
+  int table = 0;
+  EXPECT_EQ(ModelAPI_Attribute(kNodeEntity, 0, kNodeSpring, 0, 0, values, flags, &table), 9);
+  EXPECT_TRUE(m_model->ResultsAreCurrent());
+  ASSERT_EQ(m_view.models.size(), 4u);
+  EXPECT_EQ(m_view.models.back(), m_model->Analysis.ModelFem.get());
+  // Without piers only the plain pass runs.
+  SetDome("Orvana H26-1B");
+  m_processor.calls.clear();
+  Solve();
+  EXPECT_EQ(m_processor.calls, std::vector<std::string>{"caches"});
+}
+
+TEST_F(SolveAndVerifySequence, StopsAtTheFirstFailure)
+{
+  SetDome("Lunetta");
+  // The pier check could not run: its text, and nothing solved counts.
+  m_processor.answer = {false, "No pier envelope."};
+  const TOrvnAnswer answer = m_model->SolveAndVerify();
+  EXPECT_FALSE(answer.Ok);
+  EXPECT_EQ(answer.Message, "No pier envelope.");
+  EXPECT_EQ(m_processor.calls.back(), "piers");
+  EXPECT_TRUE(m_model->Analysis.PierPass);
+  EXPECT_TRUE(m_model->ResultFile.empty());
+  EXPECT_FALSE(m_model->ResultsAreCurrent());
+  ASSERT_EQ(m_messages.entries.size(), 1u);
+  EXPECT_EQ(m_messages.entries[0].text, "No pier envelope.");
+
+  // Without a pier check the piers cannot be verified at all.
+  m_model->Analysis.Processor = nullptr;
+  m_messages.entries.clear();
+  EXPECT_FALSE(m_model->SolveAndVerify().Ok);
+  ASSERT_EQ(m_messages.entries.size(), 1u);
+  EXPECT_TRUE(m_model->ResultFile.empty());
+  m_model->Analysis.Processor = &m_processor;
+
+  // A failed pier pass build: the plain pass does not run.
+  m_processor.answer = {};
+  m_processor.calls.clear();
+  m_model->GetStandard()->ConcreteIndex = -1;
+  EXPECT_FALSE(m_model->SolveAndVerify().Ok);
+  EXPECT_EQ(m_processor.calls, std::vector<std::string>{"piers"});
+}
+
+} // namespace
+
+namespace {
+
+using namespace SlabTest;
+
+// The whole road: the slab solved in the solver, read back through the
+// filter into the slab's plate components, as the result window and the
+// report read them.
+class SlabResultRoad : public SlabAnalysis {
+protected:
+  SlabResultRoad()
+  {
+    RegisterResultComponents();
+    RegisterSlabResultComponents();
+  }
+  ~SlabResultRoad() override
+  {
+    GetSlabResults().Bind(nullptr, nullptr);
+    m_model.reset();
+    FreeResultComponents();
+  }
+};
+
+// Rigid settlement under 5 kPa: DZ = q / k_eff everywhere, the ground
+// stress k · DZ (k of the soil, 1e7), less the slab's own weight when it is
+// included: fill 330 / 0.557² = 1063.66 Pa and 25000 × 0.05 Pa of concrete.
+TEST_F(SlabResultRoad, RigidSettlementGroundStressAndNoMoment)
+{
+  const struct {
+    int mud, selfWeight;
+    double dz, ground; // m, Pa
+  } cases[] = {
+      {1, 0, -0.500e-3, -5000.0},
+      {0, 0, -9.468048e-3, -94680.48},
+      {0, 1, -9.468048e-3, -94680.48 - 1063.66 - 1250.0},
+  };
+  m_model->DeadLoad = 5000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mud << " " << c.selfWeight);
+    m_model->Area.MudSlabActive = c.mud;
+    m_model->SelfWeight = c.selfWeight;
+    Solve();
+    TOrvnSlabResults& results = GetSlabResults();
+    results.Bind(m_model.get(), m_model->Analysis.ModelFem.get());
+    for (int plate = 0; plate < 400; ++plate) {
+      double dz[kSlabPointsPerPlate] = {}, ground[kSlabPointsPerPlate] = {};
+      double m11[kSlabPointsPerPlate] = {}, m22[kSlabPointsPerPlate] = {};
+      ASSERT_EQ(results.GetPointValues(kSlabDZ, plate, dz), 1);
+      ASSERT_EQ(results.GetPointValues(kSlabGroundStress, plate, ground), 1);
+      ASSERT_EQ(results.GetPointValues(kSlabMoment11, plate, m11), 1);
+      ASSERT_EQ(results.GetPointValues(kSlabMoment22, plate, m22), 1);
+      for (int k = 0; k < kSlabPointsPerPlate; ++k) {
+        ASSERT_NEAR(dz[k], c.dz, 1e-9) << plate;
+        ASSERT_NEAR(ground[k], c.ground, 0.05) << plate;
+        ASSERT_NEAR(m11[k], 0.0, 1e-6) << plate;
+        ASSERT_NEAR(m22[k], 0.0, 1e-6) << plate;
+      }
+    }
+  }
+  EXPECT_NEAR(cases[2].ground, -96.99e3, 5);
 }
 
 } // namespace

@@ -1,0 +1,213 @@
+// The slab's analysis against the solver alone. A 50 × 50 m slab (EC2,
+// t 0.05, automatic 0.25 m mesh: 200 × 200 plates, 40,401 nodes) under dead
+// load 5 kPa, live load 10 kPa on a 10 × 10 grid and two racks of 2 × 5
+// bays: 121 cases. Timed: `BuildSolverModel`, `Solve`, and the same model
+// built straight through the exports and solved. The load-cell grid is an
+// argument, so that the case count can be brought under what one result
+// file holds (2 GiB). Peak resident memory of the process is reported as
+// a counter: run one benchmark per process to read it for that one.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/MessageSink.h"
+#include "slab/Model.h"
+#include "slab/SlabCatalogues.h"
+#include "slab/TempFolder.h"
+#include "solver/core/TarqSolver.h"
+
+namespace {
+
+double PeakResidentMiB()
+{
+  rusage usage = {};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;
+}
+
+// Messages go nowhere, as under a test.
+Platform::RecordingMessageSink g_messages;
+
+std::unique_ptr<TOrvnModel> Warehouse(int cells)
+{
+  Platform::SetMessageSink(&g_messages);
+  EnsureSlabCatalogues();
+  auto model = std::make_unique<TOrvnModel>();
+  model->Standard = kStandardEC2;
+  model->RebuildSection(true);
+  model->SetDefaultValues();
+  std::vector<TOrvnConcrete*> concretes;
+  std::vector<TOrvnSteel*> steels;
+  model->GetStandard()->GetMaterialLists(concretes, steels);
+  model->Area.SetSize(50, 50);
+  model->Area.Grid.SetSize(cells, cells);
+  model->DeadLoad = 5000;
+  model->LiveLoad = 10000;
+  for (double y : {-10.0, 10.0}) {
+    auto rack = std::make_unique<TOrvnRack>();
+    rack->OriginX = -10, rack->OriginY = y;
+    rack->LegSpacingX = 2.7, rack->LegSpacingY = 1.1;
+    rack->BayRows = 2, rack->BayCols = 5;
+    rack->LegLoad = 20000;
+    model->Loads[TOrvnModel::kRackList].push_back(std::move(rack));
+  }
+  return model;
+}
+
+void Report(benchmark::State& state, int cases)
+{
+  state.counters["cases"] = cases;
+  state.counters["peak_MiB"] = PeakResidentMiB();
+}
+
+void SlabBuildSolverModel(benchmark::State& state)
+{
+  auto model = Warehouse(static_cast<int>(state.range(0)));
+  for (auto _ : state)
+    if (!model->BuildSolverModel(0))
+      state.SkipWithError(model->Analysis.LastMessage.c_str());
+  int cases = 0;
+  ModelAPI_NumLoadCase(&cases);
+  Report(state, cases);
+}
+
+// The four build steps alone, without the program-side model's read.
+void SlabBuildSteps(benchmark::State& state)
+{
+  auto model = Warehouse(static_cast<int>(state.range(0)));
+  model->RebuildSection(false);
+  TOrvnGrid::SetElementSize(model->GetMeshSize());
+  for (auto _ : state) {
+    int plates = 0;
+    if (ModelAPI_Init() != 0 || !model->BuildMesh(0, plates) || !model->BuildPlateProperty(plates) ||
+        !model->SetLoadCaseCount() || !model->BuildLoads(plates))
+      state.SkipWithError(model->Analysis.LastMessage.c_str());
+  }
+  int cases = 0;
+  ModelAPI_NumLoadCase(&cases);
+  Report(state, cases);
+  ModelAPI_Close();
+}
+
+void SlabSolve(benchmark::State& state)
+{
+  auto model = Warehouse(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool built = model->BuildSolverModel(0);
+    state.ResumeTiming();
+    if (!built || !model->Solve()) {
+      state.SkipWithError(model->Analysis.LastMessage.c_str());
+      break;
+    }
+  }
+  int cases = 0;
+  ModelAPI_NumLoadCase(&cases);
+  Report(state, cases);
+  state.counters["file_MiB"] =
+      model->ResultFile.empty() ? 0.0 : std::filesystem::file_size(model->ResultFile) / 1048576.0;
+}
+
+// The same mesh, properties, supports and loads through the exports alone,
+// as a program that knew the slab's numbering would give them.
+struct TDirectSlab {
+  int cells;
+  int n = 200; // plates per side
+  double side = 50.0;
+
+  bool Build() const
+  {
+    const int nx = n + 1;
+    const double h = side / n;
+    bool ok = ModelAPI_Init() == 0 && ModelAPI_SetNumElement(0, nx * nx) == 0;
+    double values[12] = {};
+    bool restraint[12] = {true, true, false, false, false, true};
+    int id = 0;
+    for (int row = 0; row < nx; ++row)
+      for (int col = 0; col < nx; ++col) {
+        double xyz[3] = {-side / 2 + col * h, -side / 2 + row * h, 0};
+        ok = ok && ModelAPI_SetNodeCoord(nx * row + col, xyz) == 0 &&
+             ModelAPI_AddAttribute(0, nx * row + col, 0, 0, 0, values, restraint, 0, &id) == 0;
+      }
+    ok = ok && ModelAPI_SetNumElement(2, n * n) == 0;
+    int index = 0;
+    double section[20] = {0.07375, 0.07375}, material[128] = {29e9, 0.2, 0.0024};
+    ok = ok && ModelAPI_AddProperty(2, &id, &index) == 0 && ModelAPI_SetPlateProperty(index, section, material) == 0;
+    const int perCell = n / cells;
+    const int cases = 1 + cells * cells + 20;
+    ok = ok && ModelAPI_SetNumLoadCase(cases) == 0;
+    for (int row = 0; row < n; ++row)
+      for (int col = 0; col < n; ++col) {
+        const int plate = n * row + col;
+        int nodes[4] = {nx * row + col, nx * row + col + 1, nx * (row + 1) + col + 1, nx * (row + 1) + col};
+        double soil[12] = {528091.95};
+        double dead[12] = {1.0, -5000, 0}, live[12] = {1.0, -10000, 0};
+        const int cell = cells * (row / perCell) + col / perCell + 1;
+        ok = ok && ModelAPI_SetElemConnection(2, plate, 4, nodes) == 0 &&
+             ModelAPI_SetElementProperty(2, plate, index) == 0 &&
+             ModelAPI_AddAttribute(2, plate, 3, 0, 0, soil, restraint, 0, &id) == 0 &&
+             ModelAPI_AddAttribute(2, plate, 5, 0, 0, dead, nullptr, 0, &id) == 0 &&
+             ModelAPI_AddAttribute(2, plate, 5, 0, cell, live, nullptr, 0, &id) == 0;
+      }
+    // Four legs of 20 kN per rack bay, at plate corners.
+    for (int bay = 0; bay < 20; ++bay) {
+      const int row = 60 + (bay / 10) * 80 + (bay % 10 / 5) * 4, col = 40 + (bay % 5) * 11;
+      for (int leg = 0; leg < 4; ++leg) {
+        double force[12] = {0, 0, 0, -20000, -1, -1};
+        ok = ok && ModelAPI_AddAttribute(2, n * (row + leg / 2 * 4) + col + leg % 2 * 11, 6, 0, 1 + cells * cells + bay,
+                                         force, nullptr, 0, &id) == 0;
+      }
+    }
+    return ok;
+  }
+};
+
+void ExportsBuild(benchmark::State& state)
+{
+  const TDirectSlab slab{static_cast<int>(state.range(0))};
+  for (auto _ : state)
+    if (!slab.Build())
+      state.SkipWithError("the exports refused the model");
+  int cases = 0;
+  ModelAPI_NumLoadCase(&cases);
+  Report(state, cases);
+  ModelAPI_Close();
+}
+
+void ExportsSolve(benchmark::State& state)
+{
+  const TDirectSlab slab{static_cast<int>(state.range(0))};
+  const std::string path = GetSlabTempFolder() + "Direct.lsr";
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool built = slab.Build();
+    std::filesystem::remove(path);
+    state.ResumeTiming();
+    if (!built || ModelAPI_SetProblem(0, 0xffff) != 0 || ModelAPI_SolveProblem(path.c_str()) != 0) {
+      state.SkipWithError("the solver did not solve the model");
+      break;
+    }
+  }
+  int cases = 0;
+  ModelAPI_NumLoadCase(&cases);
+  Report(state, cases);
+  std::error_code error;
+  state.counters["file_MiB"] = std::filesystem::file_size(path, error) / 1048576.0;
+  std::filesystem::remove(path, error);
+  ModelAPI_Close();
+}
+
+// Grids of 10 × 10 (121 cases, the warehouse), 8 × 8 (85 cases, the most
+// whose results fit in one file on this mesh) and 5 × 5 (46 cases).
+BENCHMARK(SlabBuildSolverModel)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SlabBuildSteps)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ExportsBuild)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SlabSolve)->Arg(10)->Arg(8)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ExportsSolve)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
