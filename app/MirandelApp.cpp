@@ -25,6 +25,7 @@
 #include "rcsection/DomainServices.h"
 #include "sections/GeometryClassManager.h"
 #include "slab/Model.h"
+#include "slab/Results.h"
 #include "slab/SlabCatalogues.h"
 #include "slab/TempFolder.h"
 
@@ -63,6 +64,7 @@ bool CMirandelApp::InitInstance()
   RegisterFemAttributeTypes();
   RegisterResultComponents();
   InstallAnalysisTypeChooser();
+  RegisterSlabResultComponents();
   RegisterConcreteSectionClasses();
   // The pier check reads the moment-curvature surface of the section's
   // resistance domain.

@@ -341,13 +341,25 @@ void TOrvnSlabResults::Clear()
   m_failed.fill(false);
 }
 
-TModelFem* TOrvnSlabResults::Fem() const { return m_fem != nullptr ? m_fem : GetCurrentModelFem(); }
+TModelFem* TOrvnSlabResults::Fem()
+{
+  TModelFem* fem = m_fem;
+  if (fem == nullptr && m_model != nullptr)
+    fem = m_model->Analysis.ModelFem.get();
+  const std::uint64_t generation = m_model != nullptr ? m_model->Analysis.Generation : 0;
+  if (fem != m_cachedFrom || generation != m_generation) {
+    Clear();
+    m_cachedFrom = fem;
+    m_generation = generation;
+  }
+  return fem;
+}
 
 int TOrvnSlabResults::EnsureDZ()
 {
+  TModelFem* fem = Fem();
   if (!m_dz.IsEmpty())
     return 1;
-  TModelFem* fem = Fem();
   if (m_failed[kDZ] || m_model == nullptr || fem == nullptr)
     return 0;
   bool ok;
@@ -377,9 +389,9 @@ int TOrvnSlabResults::EnsureDZ()
 
 int TOrvnSlabResults::EnsureMoments()
 {
+  TModelFem* fem = Fem();
   if (!m_moments.IsEmpty())
     return 1;
-  TModelFem* fem = Fem();
   if (m_failed[kMoments] || m_model == nullptr || fem == nullptr)
     return 0;
   bool ok;
@@ -415,6 +427,7 @@ int TOrvnSlabResults::EnsureMoments()
 
 int TOrvnSlabResults::EnsurePrincipalStresses()
 {
+  Fem();
   if (!m_principal.empty())
     return 1;
   if (m_failed[kPrincipal] || !EnsureMoments() || m_model->Section == nullptr)
@@ -433,6 +446,7 @@ int TOrvnSlabResults::EnsurePrincipalStresses()
 
 int TOrvnSlabResults::EnsureSectionStresses()
 {
+  Fem();
   if (!m_section.IsEmpty())
     return 1;
   if (m_failed[kSection] || !EnsureMoments() || m_model->Section == nullptr)

@@ -97,6 +97,7 @@ void TOrvnAnalysis::Release()
   m_solverModelOpen = false;
   InputKey.clear();
   PierPass = false;
+  ++Generation;
 }
 
 int TOrvnModel::Fail(const std::string& text)
@@ -355,6 +356,7 @@ int TOrvnModel::BuildSolverModel(int withPiers)
 
 int TOrvnModel::Solve()
 {
+  ++Analysis.Generation;
   Analysis.LastMessage.clear();
   if (Analysis.Processor)
     Analysis.Processor->ClearResultCaches();
