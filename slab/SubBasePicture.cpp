@@ -72,10 +72,12 @@ void DrawSubBasePicture(CDC& dc, const CRect& client)
   }
   dc.SelectObject(oldBrush);
 
-  // Soil hatch.
+  // Soil hatch at 45 degrees, cut at the right edge.
+  const int soil = bottom - aggregateBottom;
   for (int x = left; x < right; x += 8) {
+    const int run = std::min(soil, right - x);
     dc.MoveTo(x, bottom);
-    dc.LineTo(std::min(x + (bottom - aggregateBottom), right), aggregateBottom);
+    dc.LineTo(x + run, bottom - run);
   }
 
   // The load of the foot between the domes spreads through mud slab and

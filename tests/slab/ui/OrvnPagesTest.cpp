@@ -373,6 +373,9 @@ TEST_F(OrvnPages, CSAStandardRelabelsAndHidesWhatItDoesNotUse)
   // Lengths of meshes and covers in inches, stresses in psf.
   EXPECT_NE(Shown(Page(6), OrvnReinforcing::IDC_TOP_SPACING).find(" in"), std::string::npos);
   EXPECT_NE(Shown(Page(0), OrvnArea::IDC_STRESS).find("psf"), std::string::npos);
+  EXPECT_EQ(Shown(Page(3), OrvnLunetta::IDC_DIAMETER), "4.72 in");
+  // Every unit the pages chose was read.
+  EXPECT_TRUE(messages.sink.entries.empty());
 }
 
 TEST_F(OrvnPages, EurocodePagesShowTheClassesAndBothMeshes)
