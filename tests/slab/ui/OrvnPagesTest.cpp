@@ -26,11 +26,13 @@
 #include "slab/ProjectFile.h"
 #include "slab/SlabCatalogues.h"
 #include "slab/ViewSetting.h"
+#include "slab/ui/CalcMachineDialog.h"
 #include "slab/ui/LoadDialog.h"
 #include "slab/ui/OrvnAnalysisPages.h"
 #include "slab/ui/OrvnGeometryPages.h"
 #include "slab/ui/OrvnPageCommands.h"
 #include "slab/ui/OrvnPageIds.h"
+#include "slab/ui/OrvnPageList.h"
 #include "support/GuiTest.h"
 
 namespace {
@@ -374,6 +376,13 @@ TEST_F(OrvnPages, CSAStandardRelabelsAndHidesWhatItDoesNotUse)
   EXPECT_NE(Shown(Page(6), OrvnReinforcing::IDC_TOP_SPACING).find(" in"), std::string::npos);
   EXPECT_NE(Shown(Page(0), OrvnArea::IDC_STRESS).find("psf"), std::string::npos);
   EXPECT_EQ(Shown(Page(3), OrvnLunetta::IDC_DIAMETER), "4.72 in");
+  // Typed in feet and psf, stored in metres and pascals (the F.P.S.
+  // pressure factor is 0.02088508 psf per N/m²).
+  PageHost& h = *host;
+  Type(Page(0), OrvnArea::IDC_X, "20");
+  EXPECT_NEAR(h.model.Area.SizeX, 6.096, 1e-9);
+  Type(Page(5), OrvnLoad::IDC_DEAD, "50");
+  EXPECT_NEAR(h.model.DeadLoad, 50 / 0.02088508, 1e-3);
   // Every unit the pages chose was read.
   EXPECT_TRUE(messages.sink.entries.empty());
 }
@@ -787,4 +796,27 @@ TEST_F(OrvnPages, ReportDateEditsTheProjectDate)
   picker->ProcessWindowEvent(changed);
   // 36 days later, same time of day.
   EXPECT_EQ(h.model.Date, 1773570600 + 36 * 86400);
+}
+
+TEST_F(OrvnPages, DialogGetsTheEightPagesInTabOrder)
+{
+  // A calculator dialog of the framework alone: the pages find no slab
+  // model there and show nothing, without failing.
+  CCalcMachineDialog dialog;
+  RegisterOrvnPages(dialog);
+  std::vector<std::string> captions;
+  GuiTest::ModalAnswer hook([&](wxDialog* shown) {
+    if (shown != &dialog)
+      return int(wxID_CANCEL);
+    dialog.CallAfter([&] {
+      for (int i = 0; i < dialog.GetPageCount(); ++i)
+        captions.push_back(dialog.GetTabWnd()->GetPageText(size_t(i)).utf8_string());
+      dialog.EndDialog(IDOK);
+    });
+    return int(wxID_NONE);
+  });
+  dialog.DoModal();
+  EXPECT_EQ(captions, (std::vector<std::string>{"Region", "SubBase", "Section", "Lunetta", "Material", "Load",
+                                                 "Reinforcing", "Report"}));
+  EXPECT_TRUE(messages.sink.entries.empty());
 }
