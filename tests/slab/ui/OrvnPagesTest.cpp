@@ -820,3 +820,26 @@ TEST_F(OrvnPages, DialogGetsTheEightPagesInTabOrder)
                                                  "Reinforcing", "Report"}));
   EXPECT_TRUE(messages.sink.entries.empty());
 }
+
+TEST_F(OrvnPages, UnitSwitchShowsEveryPageInTheNewUnits)
+{
+  PageHost& h = Start();
+  ASSERT_EQ(Shown(Page(0), OrvnArea::IDC_X), "5.00 m");
+  // As the option dialog switches to F.P.S. and back: units, then every page.
+  SetUnitSystem(kStandardCSA, GetAppUnitTables(), h.pressure);
+  h.RefreshAllPages();
+  EXPECT_EQ(Shown(Page(0), OrvnArea::IDC_X), "16.40 ft"); // 5 / 0.3048
+  EXPECT_EQ(Shown(Page(0), OrvnArea::IDC_WINKLER).find("N/mm^3"), std::string::npos);
+  EXPECT_NE(Shown(Page(0), OrvnArea::IDC_STRESS).find("psf"), std::string::npos);
+  EXPECT_NE(Shown(Page(2), OrvnSection::IDC_THICKNESS).find(" in"), std::string::npos);
+  EXPECT_NE(Shown(Page(5), OrvnLoad::IDC_DEAD).find("psf"), std::string::npos);
+  SetUnitSystem(kStandardEC2, GetAppUnitTables(), h.pressure);
+  h.RefreshAllPages();
+  EXPECT_EQ(Shown(Page(0), OrvnArea::IDC_X), "5.00 m");
+  EXPECT_EQ(Shown(Page(0), OrvnArea::IDC_WINKLER), "0.010 N/mm^3");
+  EXPECT_EQ(Shown(Page(2), OrvnSection::IDC_THICKNESS), "50.00 mm");
+  EXPECT_EQ(Shown(Page(5), OrvnLoad::IDC_DEAD), "0.00 kN/m²");
+  // Switching changed no value.
+  EXPECT_DOUBLE_EQ(h.model.Area.SizeX, 5);
+  EXPECT_EQ(h.clears, 0);
+}
