@@ -628,8 +628,11 @@ bool COrvnReportPage::OnInitDialog()
     return new wxDatePickerCtrl(parent, item.id, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
                                 wxDP_DROPDOWN | wxDP_SHOWCENTURY);
   });
-  if (date)
+  if (date) {
     date->Bind(wxEVT_DATE_CHANGED, [this](wxDateEvent&) { OnDateChange(); });
+    if (GetSizer())
+      Fit(); // the picker may be larger than the template's place
+  }
   BindKillFocus(IDC_DATE, [this] { OnDateChange(); });
   for (int id : {IDC_PROJECT_NAME, IDC_CLIENT, IDC_ENGINEER, IDC_REFERENCE})
     BindKillFocus(id, [this, id] { OnTextEdit(id); });

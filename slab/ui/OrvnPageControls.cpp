@@ -100,6 +100,10 @@ void MakeUpDown(CDlgItemAccess& page, int id, std::function<void(int step)> step
   });
   if (!spin)
     return;
+  // The toolkit's arrows may need more room than the template gave: the
+  // page takes the size its controls now ask for.
+  if (wxWindow* owner = spin->GetParent(); owner && owner->GetSizer())
+    owner->Fit();
   spin->Bind(wxEVT_SPIN_UP, [step](wxSpinEvent&) { step(1); });
   spin->Bind(wxEVT_SPIN_DOWN, [step](wxSpinEvent&) { step(-1); });
 }

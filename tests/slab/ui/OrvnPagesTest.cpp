@@ -17,6 +17,7 @@
 #include <wx/dateevt.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
+#include <wx/sizer.h>
 #include <wx/spinbutt.h>
 
 #include "foundation/Units.h"
@@ -842,4 +843,17 @@ TEST_F(OrvnPages, UnitSwitchShowsEveryPageInTheNewUnits)
   // Switching changed no value.
   EXPECT_DOUBLE_EQ(h.model.Area.SizeX, 5);
   EXPECT_EQ(h.clears, 0);
+}
+
+TEST_F(OrvnPages, PagesGiveTheirControlsTheRoomTheyAskFor)
+{
+  // The up-downs replace smaller template controls; a page left at its
+  // template size squeezes them below the toolkit's minimum.
+  Start();
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    const wxSize need = Page(i).GetSizer()->GetMinSize();
+    EXPECT_GE(Page(i).GetSize().x, need.x);
+    EXPECT_GE(Page(i).GetSize().y, need.y);
+  }
 }
