@@ -29,3 +29,8 @@ std::string CCalcMachineReport::GetSelText()
 void CCalcMachineReport::SetSel(int, int) {}
 
 void CCalcMachineReport::ReplaceSel(const std::string&) {}
+
+bool CCalcMachineReport::SaveRtfFile(const std::string&)
+{
+  return false;
+}

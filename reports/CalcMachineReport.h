@@ -32,6 +32,8 @@ public:
   // (0, -1) selects everything.
   virtual void SetSel(int start, int end);
   virtual void ReplaceSel(const std::string& text);
+  // Writes the report to a file; false when it could not.
+  virtual bool SaveRtfFile(const std::string& path);
 
 private:
   std::unique_ptr<CCalcMachineDictionary> m_dictionary;
