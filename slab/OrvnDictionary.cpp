@@ -256,6 +256,13 @@ bool COrvnDictionary::GetCondition(const std::string& name)
   return it != m_conditions.end() && m_model && (this->*(it->second))();
 }
 
+bool COrvnDictionary::IsUserText(const std::string& key)
+{
+  static const char* const kUserTexts[] = {"ORVN_PROJECT_NAME", "ORVN_PROJECT_CLIENT", "ORVN_PROJECT_DESIGNER",
+                                           "ORVN_PROJECT_CODE", "ORVN_SOILTYPE",       "ORVN_CONCRETETYPE"};
+  return std::find(std::begin(kUserTexts), std::end(kUserTexts), key) != std::end(kUserTexts);
+}
+
 double COrvnDictionary::PressureFactor() const
 {
   return m_pressure ? m_pressure->factor : 1.0;

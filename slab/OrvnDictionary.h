@@ -28,6 +28,8 @@ public:
   void RegisterConditionKeys() override;
   bool GetValueText(const std::string& key, std::string& text) override;
   bool GetCondition(const std::string& name) override;
+  // Project texts and the names of soils and materials.
+  bool IsUserText(const std::string& key) override;
 
   // The registered names, in registration order.
   const std::vector<std::string>& GetValueKeyNames() const { return m_valueNames; }
