@@ -25,6 +25,7 @@
 #include "sections/GeometryClassManager.h"
 #include "slab/Model.h"
 #include "slab/SlabCatalogues.h"
+#include "slab/TempFolder.h"
 
 wxBitmap MakeSplashBitmap()
 {
@@ -93,6 +94,7 @@ int CMirandelApp::ExitInstance()
   FreeVarRegistry();
   ReleaseSlabCatalogues();
   ReleaseSlabStandards();
+  ReleaseSlabTempFolder();
   FreeResultComponents();
   FreeFemAttributes();
   ShutdownFramework();

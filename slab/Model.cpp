@@ -110,6 +110,7 @@ void TOrvnModel::SetDefaultValues()
   }
   Area.RecalcDomeCentres();
   ResetUserSoils(Standard);
+  ClearAnalysis();
 }
 
 void TOrvnModel::RebuildSection(bool deleteFirst)
@@ -145,6 +146,7 @@ void TOrvnModel::Serialize(CArchive& ar)
   std::swap(static_cast<TOrvnModelInputs&>(*this), static_cast<TOrvnModelInputs&>(scratch));
   std::swap(Section, scratch.Section);
   std::swap(Loads, scratch.Loads);
+  ClearAnalysis();
 }
 
 void TOrvnModel::Write(CArchive& ar)

@@ -14,6 +14,7 @@
 #include "slab/Load.h"
 #include "slab/Section.h"
 #include "slab/SlabMaterials.h"
+#include "slab/SolverModel.h"
 
 // The optional Lunetta piers under the slab.
 struct TOrvnLunettaPart {
@@ -94,12 +95,53 @@ public:
   // not positive and finite.
   void Serialize(CArchive& ar) override;
 
+  // ---- analysis (the solver model, its solution and the Solve & Verify
+  // sequence). Failures are shown to the user once and kept in
+  // Analysis.LastMessage.
+
+  // The element size of the coming analysis: the stored size, or with the
+  // automatic flag and a section min(5 t, 0.9 module).
+  double GetMeshSize() const;
+  // Stores the flag, and the size only for a manual mesh.
+  void SetMeshSize(int automatic, double size);
+  // Updates the section from dome, secondary element and soil, then builds
+  // the solver's model and the program-side model read from it; a model
+  // without a chosen concrete is refused unchanged. 1 on success.
+  int BuildSolverModel(int withPiers);
+  int BuildMesh(int withPiers, int& plateCount);
+  int BuildPlateProperty(int plateCount);
+  int SetLoadCaseCount();
+  int BuildLoads(int plateCount);
+  // Solves and opens the results; 1 on success.
+  int Solve();
+  // The report page's command: the pier pass (build, solve, pier check)
+  // when there are piers, then the plain pass; stops at the first failure.
+  TOrvnAnswer SolveAndVerify();
+  // Forgets the last analysis (after a project read or new defaults).
+  void ClearAnalysis();
+  // The last solve succeeded and its results belong to the present inputs.
+  bool ResultsAreCurrent();
+  // The bytes of every input the analysis reads (project texts and date
+  // left out).
+  std::vector<std::uint8_t> GetAnalysisInputKey();
+  // Stiffness of the pier springs of the pier pass, 0 without piers.
+  double GetPierSpringStiffness() const;
+  // Pier nodes are every step-th mesh line from the first, at least 1.
+  int GetPierStep(double dx) const;
+
   std::unique_ptr<TOrvnSection> Section;
   std::array<TLoadList, 2> Loads;
   std::string ResultFile;
+  TOrvnAnalysis Analysis;
 
 private:
   void Write(CArchive& ar);
+  // Deletes the result file of the last solve and forgets its path.
+  void RemoveResultFile();
+  // Shows a failure and keeps its text; answers 0.
+  int Fail(const std::string& text);
+  // Checks a solver answer; a failure is shown with the solver's text.
+  bool Check(int code, const char* call);
   void Read(CArchive& ar);
 };
 

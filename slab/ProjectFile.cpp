@@ -115,6 +115,7 @@ EProjectRead ReadProjectBytes(const std::vector<std::uint8_t>& bytes, std::int64
     std::swap(static_cast<TOrvnModelInputs&>(model), static_cast<TOrvnModelInputs&>(scratch));
     std::swap(model.Section, scratch.Section);
     std::swap(model.Loads, scratch.Loads);
+    model.ClearAnalysis();
     context.view = view;
     context.units = units;
     context.pressure = pressure;

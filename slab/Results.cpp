@@ -1,0 +1,663 @@
+#include "slab/Results.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <numbers>
+
+#include "femodel/CombiManager.h"
+#include "femodel/FemEntity.h"
+#include "femodel/FemViewSetting.h"
+#include "femodel/FilterFem.h"
+#include "femodel/ModelFem.h"
+#include "femodel/Plate.h"
+#include "results/ResultComponents.h"
+#include "results/ResultTables.h"
+#include "slab/Dome.h"
+#include "slab/Model.h"
+#include "solver/core/TarqSolver.h"
+
+namespace {
+
+constexpr int kP = kSlabPointsPerPlate;
+// Positions in a node record (from DX) and in a plate moment record (from xx).
+constexpr int kNodeDZ = 2, kNodeRX = 3, kNodeRY = 4;
+constexpr int kMomentPositions[3] = {0, 1, 3};
+// Weight of the concrete top slab (N/m³).
+constexpr double kConcreteWeight = 25000.0;
+
+// Sets the cases current in turn and puts the saved case back at the end,
+// whatever the outcome.
+class TCaseScope {
+public:
+  explicit TCaseScope(TModelFem& fem) : m_cases(fem.GetLoadCaseManager(1))
+  {
+    if (m_cases != nullptr)
+      m_saved = m_cases->GetCurrentFlatIndex();
+  }
+  ~TCaseScope()
+  {
+    if (m_cases != nullptr)
+      m_cases->SetCurrentFlatIndex(m_saved);
+  }
+  TCaseScope(const TCaseScope&) = delete;
+  TCaseScope& operator=(const TCaseScope&) = delete;
+  bool IsValid() const { return m_cases != nullptr; }
+  int GetLoadCaseCount() const { return m_cases->GetLoadCaseCount(); }
+  // False for a case the manager does not hold.
+  bool Set(int c)
+  {
+    if (c < 0 || c >= m_cases->GetLoadCaseCount())
+      return false;
+    m_cases->SetCurrentFlatIndex(c);
+    return true;
+  }
+
+private:
+  TCombiManager* m_cases;
+  int m_saved = 0;
+};
+
+int PlateCount(TModelFem& fem) { return int(fem.GetPlates().size()); }
+
+std::vector<int> AllLoadCases(TModelFem& fem)
+{
+  std::vector<int> cases;
+  if (TCombiManager* m = fem.GetLoadCaseManager(1))
+    for (int c = 0; c < m->GetLoadCaseCount(); ++c)
+      cases.push_back(c);
+  return cases;
+}
+
+double& Governing(SOrvnMomentTriple& t, int component)
+{
+  return component == 0 ? t.Mxx : component == 1 ? t.Myy : t.Mxy;
+}
+double Governing(const SOrvnMomentTriple& t, int component)
+{
+  return component == 0 ? t.Mxx : component == 1 ? t.Myy : t.Mxy;
+}
+
+void Add(SOrvnMomentTriple& to, const SOrvnMomentTriple& t)
+{
+  to.Mxx += t.Mxx;
+  to.Myy += t.Myy;
+  to.Mxy += t.Mxy;
+}
+
+// Larger eigenvalue of the symmetric tensor (a, b; b, d).
+double LargerEigenvalue(double a, double b, double d)
+{
+  const double h = 0.5 * (a - d);
+  return 0.5 * (a + d) + std::sqrt(h * h + b * b);
+}
+
+// Moment of an envelope entry as the components 69 and 70 show it: of the
+// positive and negative envelopes the negative one unless the positive is
+// larger in magnitude, with the sign the range (and the report) use.
+double ShownMoment(double positive, double negative)
+{
+  return std::fabs(positive) > std::fabs(negative) ? -positive : -negative;
+}
+
+void Widen(double v, double& max, double& min)
+{
+  max = std::max(max, v);
+  min = std::min(min, v);
+}
+
+// Node grid of the plates as the solver model numbers them: node
+// nx·row + column, plate (nx - 1)·row + column.
+bool FindNodeGrid(TModelFem& fem, int& nx, int& ny)
+{
+  const auto& plates = fem.GetPlates();
+  if (plates.empty() || plates[0]->GetNodeIndices().size() != 4)
+    return false;
+  nx = plates[0]->GetNodeIndices()[3];
+  if (nx < 2 || int(plates.size()) % (nx - 1) != 0)
+    return false;
+  ny = int(plates.size()) / (nx - 1) + 1;
+  for (int p = 0; p < int(plates.size()); ++p) {
+    const auto& n = plates[size_t(p)]->GetNodeIndices();
+    const int row = p / (nx - 1), col = p % (nx - 1);
+    const int first = nx * row + col;
+    if (n.size() != 4 || n[0] != first || n[1] != first + 1 || n[2] != first + nx + 1 || n[3] != first + nx)
+      return false;
+  }
+  return true;
+}
+
+// In place, in order: the first value averaged with the next, the last with
+// the smoothed previous one, the others weighted 2:1:1 with both.
+void SmoothLine(std::vector<double>& v, int start, int step, int count)
+{
+  for (int i = 0; i < count; ++i) {
+    double& x = v[size_t(start + i * step)];
+    if (count == 1)
+      return;
+    if (i == 0)
+      x = (x + v[size_t(start + step)]) / 2;
+    else if (i == count - 1)
+      x = (x + v[size_t(start + (i - 1) * step)]) / 2;
+    else
+      x = (2 * x + v[size_t(start + (i - 1) * step)] + v[size_t(start + (i + 1) * step)]) / 4;
+  }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- caches
+
+void TOrvnDZPair::Prepare(int plates)
+{
+  Max.assign(size_t(kP * plates), 0.0);
+  Min.assign(size_t(kP * plates), 0.0);
+}
+
+void TOrvnDZPair::Clear()
+{
+  Max.clear();
+  Min.clear();
+}
+
+void TOrvnMomentSet::Prepare(int plates)
+{
+  for (auto& e : Env)
+    e.assign(size_t(kP * plates), SOrvnMomentTriple());
+}
+
+void TOrvnMomentSet::Clear()
+{
+  for (auto& e : Env)
+    e.clear();
+}
+
+void TOrvnSectionStresses::Clear()
+{
+  ConcreteMin.clear();
+  BarMax.clear();
+}
+
+SOrvnCaseLists GetSlabCaseLists(const TOrvnModel& model)
+{
+  SOrvnCaseLists lists;
+  lists.D.push_back(0);
+  if (model.LiveLoad != 0)
+    for (int c = 1; c <= model.Area.Grid.Cols * model.Area.Grid.Rows; ++c)
+      lists.L.push_back(c);
+  for (const auto& list : model.Loads)
+    for (const auto& load : list)
+      for (int c = load->FirstLoadCase; c >= 0 && c < load->EndLoadCase; ++c)
+        lists.C.push_back(c);
+  return lists;
+}
+
+bool IsSolverPierNode(int node)
+{
+  double values[128] = {};
+  bool flags[128] = {};
+  int table[128] = {};
+  return ModelAPI_Attribute(0, node, 2, 0, 0, values, flags, table) == 0;
+}
+
+// ---------------------------------------------------------------- envelopes
+
+int BuildDZEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnDZPair& pair)
+{
+  TFilterFem* filter = fem.GetFilter();
+  TCaseScope scope(fem);
+  const int plates = PlateCount(fem);
+  pair.Prepare(plates);
+  if (filter == nullptr || !scope.IsValid())
+    return 0;
+  double* buffer = GetResultBuffers().plateScratch;
+  for (int c : cases) {
+    if (!scope.Set(c))
+      return 0;
+    for (int p = 0; p < plates; ++p) {
+      int count = 0, stride = 0;
+      if (!filter->ReadPlateResults(fem.GetPlates()[size_t(p)], 5, -1, 1, 2, 0, &count, &stride, buffer))
+        return 0;
+      // Centroid and corners, DZ third of each record, within the scratch.
+      if (count < 1 || count > kP || stride < kNodeDZ + 1 || count * stride > SResultBuffers::kScratch)
+        return 0;
+      for (int k = 0; k < count; ++k) {
+        const double x = buffer[kNodeDZ + k * stride];
+        const size_t i = size_t(kP * p + k);
+        if (c == 0) {
+          pair.Max[i] = x;
+          pair.Min[i] = x;
+        } else if (x > 0) {
+          pair.Max[i] += x;
+        } else if (x < 0) {
+          pair.Min[i] += x;
+        }
+      }
+    }
+  }
+  return 1;
+}
+
+int BuildMomentEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnMomentSet& set)
+{
+  TFilterFem* filter = fem.GetFilter();
+  TCaseScope scope(fem);
+  const int plates = PlateCount(fem);
+  set.Prepare(plates);
+  if (filter == nullptr || !scope.IsValid())
+    return 0;
+  double* buffer = GetResultBuffers().plateScratch;
+  std::vector<SOrvnMomentTriple> current(size_t(kP * plates));
+  for (int c : cases) {
+    if (!scope.Set(c))
+      return 0;
+    for (int m = 0; m < 3; ++m) {
+      const int position = kMomentPositions[m];
+      for (int p = 0; p < plates; ++p) {
+        TPlate* plate = fem.GetPlates()[size_t(p)];
+        int count = 0, stride = 0;
+        if (!filter->ReadPlateResults(plate, 3, position, 1, 3, 0, &count, &stride, buffer))
+          return 0;
+        if (count < 0 || count > kP - 1 || stride < 1 || count * stride > SResultBuffers::kScratch)
+          return 0;
+        for (int k = 0; k < count; ++k)
+          Governing(current[size_t(kP * p + 1 + k)], m) = buffer[k * stride];
+        if (!filter->ReadPlateResults(plate, 3, position, 1, 1, 0, &count, &stride, buffer))
+          return 0;
+        if (count < 1 || stride < 1 || count * stride <= position || count * stride > SResultBuffers::kScratch)
+          return 0;
+        Governing(current[size_t(kP * p)], m) = buffer[position];
+      }
+    }
+    for (size_t i = 0; i < current.size(); ++i) {
+      const SOrvnMomentTriple& t = current[i];
+      if (c == 0) {
+        for (auto& e : set.Env)
+          e[i] = t;
+        continue;
+      }
+      for (int m = 0; m < 3; ++m) {
+        const double v = Governing(t, m);
+        if (v > 0)
+          Add(set.Env[size_t(2 * m)][i], t);
+        else if (v < 0)
+          Add(set.Env[size_t(2 * m + 1)][i], t);
+      }
+    }
+  }
+  return 1;
+}
+
+int SmoothMoments(TModelFem& fem, TOrvnMomentSet& set)
+{
+  int nx = 0, ny = 0;
+  if (!FindNodeGrid(fem, nx, ny))
+    return 0;
+  const auto& plates = fem.GetPlates();
+  auto& mxx = set.Env[TOrvnMomentSet::kMxxNeg];
+  auto& myy = set.Env[TOrvnMomentSet::kMyyNeg];
+  // Node values (row-major, ny rows of nx): the last plate with the corner wins.
+  std::vector<double> a(size_t(nx * ny), 0.0), b(size_t(nx * ny), 0.0);
+  for (size_t p = 0; p < plates.size(); ++p)
+    for (int k = 0; k < 4; ++k) {
+      const size_t node = size_t(plates[p]->GetNodeIndices()[size_t(k)]);
+      a[node] = mxx[kP * p + 1 + size_t(k)].Mxx;
+      b[node] = myy[kP * p + 1 + size_t(k)].Myy;
+    }
+  for (int row = 0; row < ny; ++row)
+    SmoothLine(a, nx * row, 1, nx);
+  for (int col = 0; col < nx; ++col)
+    SmoothLine(b, col, nx, ny);
+  for (size_t p = 0; p < plates.size(); ++p) {
+    double sa = 0, sb = 0;
+    for (int k = 0; k < 4; ++k) {
+      const size_t node = size_t(plates[p]->GetNodeIndices()[size_t(k)]);
+      mxx[kP * p + 1 + size_t(k)].Mxx = a[node];
+      myy[kP * p + 1 + size_t(k)].Myy = b[node];
+      sa += a[node];
+      sb += b[node];
+    }
+    mxx[kP * p].Mxx = sa / 4;
+    myy[kP * p].Myy = sb / 4;
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------- results
+
+void TOrvnSlabResults::Bind(const TOrvnModel* model, TModelFem* fem)
+{
+  m_model = model;
+  m_fem = fem;
+  Clear();
+}
+
+void TOrvnSlabResults::Clear()
+{
+  m_dz.Clear();
+  m_moments.Clear();
+  m_principal.clear();
+  m_section.Clear();
+  m_failed.fill(false);
+}
+
+TModelFem* TOrvnSlabResults::Fem() const { return m_fem != nullptr ? m_fem : GetCurrentModelFem(); }
+
+int TOrvnSlabResults::EnsureDZ()
+{
+  if (!m_dz.IsEmpty())
+    return 1;
+  TModelFem* fem = Fem();
+  if (m_failed[kDZ] || m_model == nullptr || fem == nullptr)
+    return 0;
+  bool ok;
+  if (m_model->AlternateLoads) {
+    const SOrvnCaseLists lists = GetSlabCaseLists(*m_model);
+    TOrvnDZPair live, loads;
+    ok = BuildDZEnvelope(*fem, lists.D, m_dz) && BuildDZEnvelope(*fem, lists.L, live) &&
+         BuildDZEnvelope(*fem, lists.C, loads);
+    for (size_t i = 0; ok && i < m_dz.Max.size(); ++i) {
+      const double u = std::max(live.Max[i], loads.Max[i]);
+      const double v = std::min(live.Min[i], loads.Min[i]);
+      if (u > 0)
+        m_dz.Max[i] += u;
+      if (v < 0)
+        m_dz.Min[i] += v;
+    }
+  } else {
+    ok = BuildDZEnvelope(*fem, AllLoadCases(*fem), m_dz);
+  }
+  if (!ok) {
+    m_dz.Clear();
+    m_failed[kDZ] = true;
+    return 0;
+  }
+  return 1;
+}
+
+int TOrvnSlabResults::EnsureMoments()
+{
+  if (!m_moments.IsEmpty())
+    return 1;
+  TModelFem* fem = Fem();
+  if (m_failed[kMoments] || m_model == nullptr || fem == nullptr)
+    return 0;
+  bool ok;
+  const bool smooth = m_model->SmoothMoments != 0;
+  if (m_model->AlternateLoads) {
+    const SOrvnCaseLists lists = GetSlabCaseLists(*m_model);
+    TOrvnMomentSet live, loads;
+    ok = BuildMomentEnvelope(*fem, lists.D, m_moments) && BuildMomentEnvelope(*fem, lists.L, live) &&
+         BuildMomentEnvelope(*fem, lists.C, loads) && (!smooth || SmoothMoments(*fem, loads));
+    for (size_t i = 0; ok && i < m_moments.Env[0].size(); ++i)
+      for (int m = 0; m < 3; ++m) {
+        const auto& lp = live.Env[size_t(2 * m)][i];
+        const auto& cp = loads.Env[size_t(2 * m)][i];
+        const auto& pos = Governing(lp, m) >= Governing(cp, m) ? lp : cp;
+        if (Governing(pos, m) > 0)
+          Add(m_moments.Env[size_t(2 * m)][i], pos);
+        const auto& ln = live.Env[size_t(2 * m + 1)][i];
+        const auto& cn = loads.Env[size_t(2 * m + 1)][i];
+        const auto& neg = Governing(ln, m) <= Governing(cn, m) ? ln : cn;
+        if (Governing(neg, m) < 0)
+          Add(m_moments.Env[size_t(2 * m + 1)][i], neg);
+      }
+  } else {
+    ok = BuildMomentEnvelope(*fem, AllLoadCases(*fem), m_moments) && (!smooth || SmoothMoments(*fem, m_moments));
+  }
+  if (!ok) {
+    m_moments.Clear();
+    m_failed[kMoments] = true;
+    return 0;
+  }
+  return 1;
+}
+
+int TOrvnSlabResults::EnsurePrincipalStresses()
+{
+  if (!m_principal.empty())
+    return 1;
+  if (m_failed[kPrincipal] || !EnsureMoments() || m_model->Section == nullptr)
+    return 0;
+  const double t = m_model->Section->PlateThickness;
+  const double f = 6.0 / (t * t);
+  m_principal.assign(m_moments.Env[0].size(), -DBL_MAX);
+  for (size_t i = 0; i < m_principal.size(); ++i)
+    for (const auto& e : m_moments.Env)
+      for (double s : {-1.0, 1.0}) {
+        const SOrvnMomentTriple& m = e[i];
+        m_principal[i] = std::max(m_principal[i], LargerEigenvalue(s * f * m.Mxx, s * f * m.Mxy, s * f * m.Myy));
+      }
+  return 1;
+}
+
+int TOrvnSlabResults::EnsureSectionStresses()
+{
+  if (!m_section.IsEmpty())
+    return 1;
+  if (m_failed[kSection] || !EnsureMoments() || m_model->Section == nullptr)
+    return 0;
+  const TOrvnSection& section = *m_model->Section;
+  const TOrvnStandard* standard = m_model->GetStandard();
+  const int type = standard != nullptr ? standard->GetStandardType() : 0;
+  TOrvnCrackedStripSolver solver;
+  const size_t n = m_moments.Env[0].size();
+  m_section.ConcreteMin.assign(n, DBL_MAX);
+  m_section.BarMax.assign(n, -DBL_MAX);
+  for (size_t i = 0; i < n; ++i)
+    for (int k = 0; k < 2; ++k) {
+      const double moments[2] = {-m_moments.Env[size_t(k)][i].Mxx, -m_moments.Env[size_t(2 + k)][i].Myy};
+      for (double moment : moments) {
+        double s[4] = {};
+        T2DPoint points[4];
+        section.ComputeStresses(type, m_model->TopNet, m_model->BottomNet, moment, s, points, solver);
+        m_section.ConcreteMin[i] = std::min(m_section.ConcreteMin[i], s[1]);
+        m_section.BarMax[i] = std::max(m_section.BarMax[i], s[2]);
+      }
+    }
+  return 1;
+}
+
+double TOrvnSlabResults::GetGroundStressOffset() const
+{
+  if (m_model == nullptr || !m_model->SelfWeight || m_model->Section == nullptr)
+    return 0.0;
+  return -(m_model->Area.GetDome().GetFillWeightPerArea() + kConcreteWeight * m_model->Section->TopThickness);
+}
+
+int TOrvnSlabResults::GetPointValues(int id, int plate, double (&values)[kP])
+{
+  if (plate < 0)
+    return 0;
+  const size_t base = size_t(kP * plate);
+  auto take = [&](const std::vector<double>& from, double scale, double offset) {
+    if (base + kP > from.size())
+      return 0;
+    for (size_t k = 0; k < kP; ++k)
+      values[k] = scale * from[base + k] + offset;
+    return 1;
+  };
+  auto moment = [&](int component) {
+    const auto& pos = m_moments.Env[size_t(2 * component)];
+    const auto& neg = m_moments.Env[size_t(2 * component + 1)];
+    if (base + kP > pos.size())
+      return 0;
+    for (size_t k = 0; k < kP; ++k)
+      values[k] = ShownMoment(Governing(pos[base + k], component), Governing(neg[base + k], component));
+    return 1;
+  };
+  switch (id) {
+  case kSlabDZ:
+    return EnsureDZ() && take(m_dz.Min, 1.0, 0.0);
+  case kSlabGroundStress:
+    return EnsureDZ() && take(m_dz.Min, m_model->Area.GetSoil().Winkler, GetGroundStressOffset());
+  case kSlabPrincipalStress:
+    return EnsurePrincipalStresses() && take(m_principal, 1.0, 0.0);
+  case kSlabSectionStress:
+    return EnsureSectionStresses() && take(m_section.ConcreteMin, 1.0, 0.0);
+  case kSlabReinforcementStress:
+    return EnsureSectionStresses() && take(m_section.BarMax, 1.0, 0.0);
+  case kSlabMoment11:
+    return EnsureMoments() && moment(0);
+  case kSlabMoment22:
+    return EnsureMoments() && moment(1);
+  default:
+    return 0;
+  }
+}
+
+int TOrvnSlabResults::WidenRange(int id, int plate, double& max, double& min)
+{
+  double values[kP];
+  if (!GetPointValues(id, plate, values))
+    return 0;
+  if (id == kSlabMoment11 || id == kSlabMoment22) {
+    // Both envelopes count, each with the sign the values are shown with.
+    const int component = id == kSlabMoment11 ? 0 : 1;
+    const size_t base = size_t(kP * plate);
+    for (size_t k = 0; k < kP; ++k) {
+      Widen(-Governing(m_moments.Env[size_t(2 * component)][base + k], component), max, min);
+      Widen(-Governing(m_moments.Env[size_t(2 * component + 1)][base + k], component), max, min);
+    }
+    return 1;
+  }
+  for (double v : values)
+    Widen(v, max, min);
+  return 1;
+}
+
+TOrvnSlabResults& GetSlabResults()
+{
+  static TOrvnSlabResults results;
+  return results;
+}
+
+void ClearSlabResultCaches() { GetSlabResults().Clear(); }
+
+// ---------------------------------------------------------------- components
+
+namespace {
+
+int SlabValues(TPlateValue* component, TPlate& plate, int* count, const CFemViewSetting& settings)
+{
+  double values[kP];
+  *count = 0;
+  if (!GetSlabResults().GetPointValues(component->m_id, plate.GetNumber(), values))
+    return 0;
+  std::copy(values, values + kP, GetResultBuffers().values);
+  *count = kP;
+  return settings.m_plateStyle.verification == 1 ? (rfVerification | rfColours) : (rfPlain | rfColours);
+}
+
+int SlabRange(TPlateValue* component, TPlate& plate, double* max, double* min)
+{
+  return GetSlabResults().WidenRange(component->m_id, plate.GetNumber(), *max, *min);
+}
+
+} // namespace
+
+void RegisterSlabResultComponents()
+{
+  struct SRow {
+    const char* name;
+    int id;
+    int group;
+    int unit;
+  };
+  static const SRow rows[] = {
+      {"DZ", kSlabDZ, rgDisplacements, 0},
+      {"Grd.stress", kSlabGroundStress, rgStresses, 5},
+      {"Conc.stress", kSlabPrincipalStress, rgStresses, 5},
+      {"Conc.stress", kSlabSectionStress, rgStresses, 5},
+      {"Reinf.stress", kSlabReinforcementStress, rgStresses, 5},
+      {"Moment-11", kSlabMoment11, rgMoments, 4},
+      {"Moment-22", kSlabMoment22, rgMoments, 4},
+  };
+  for (const SRow& row : rows) {
+    TPlateValue* c = TPlateValue::Create(row.group, row.name, row.id, 0xffff, row.unit, 0);
+    SetResultValuesCallback(c, SlabValues);
+    SetResultRangeCallback(c, SlabRange);
+  }
+}
+
+// ---------------------------------------------------------------- piers
+
+int BuildEnvelopes(const TOrvnModel& model, TModelFem& fem, TOrvnPierResults& A, TOrvnPierResults& B,
+                   const TOrvnPierNodeTest& isPierNode)
+{
+  const size_t nodes = fem.GetNodes().size();
+  for (TOrvnPierResults* r : {&A, &B})
+    for (auto& e : r->Envelopes)
+      e.assign(nodes, SOrvnNodeTriple());
+  A.DeadDZ.assign(nodes, 0.0);
+  A.WorstDZ.assign(nodes, 0.0);
+
+  const TOrvnStandard* standard = model.GetStandard();
+  const TOrvnConcrete* concrete = standard != nullptr ? standard->GetConcrete() : nullptr;
+  TFilterFem* filter = fem.GetFilter();
+  TCaseScope scope(fem);
+  if (concrete == nullptr || model.Section == nullptr || filter == nullptr || !scope.IsValid())
+    return 0;
+  const double gammaG = standard->GetStandardType() == kStandardCSA ? 1.25 : 1.3;
+  const double gammaQ = 1.5;
+
+  std::vector<char> pier(nodes);
+  for (size_t n = 0; n < nodes; ++n)
+    pier[n] = isPierNode(fem.GetNodes()[n]->GetNumber());
+
+  auto add = [](SOrvnNodeTriple& to, const SOrvnNodeTriple& t, double f) {
+    to.DZ += f * t.DZ;
+    to.RX += f * t.RX;
+    to.RY += f * t.RY;
+  };
+  double values[64] = {};
+  for (int j = 0; j < scope.GetLoadCaseCount(); ++j) {
+    scope.Set(j);
+    for (size_t n = 0; n < nodes; ++n) {
+      if (!pier[n])
+        continue;
+      if (!filter->ReadNodeResults(fem.GetNodes()[n], 0, values))
+        return 0;
+      const SOrvnNodeTriple t{values[kNodeDZ], values[kNodeRX], values[kNodeRY]};
+      if (j == 0) {
+        for (int e = 0; e < 6; ++e) {
+          B.Envelopes[size_t(e)][n] = t;
+          A.Envelopes[size_t(e)][n] = {gammaG * t.DZ, gammaG * t.RX, gammaG * t.RY};
+        }
+        A.DeadDZ[n] = A.WorstDZ[n] = gammaG * t.DZ;
+        continue;
+      }
+      const double parts[3] = {t.DZ, t.RX, t.RY};
+      for (int m = 0; m < 3; ++m) {
+        const size_t e = size_t(TOrvnPierResults::Index(m, parts[m] < 0 ? 0 : 1));
+        add(B.Envelopes[e][n], t, 1.0);
+        add(A.Envelopes[e][n], t, gammaQ);
+      }
+      if (t.DZ < 0)
+        A.WorstDZ[n] += gammaQ * t.DZ;
+    }
+  }
+
+  // Displacements to pier forces: the soil under one dome module, and the
+  // rotational springs of the piers that are slender enough to count.
+  const TOrvanaObject& dome = model.Area.GetDome();
+  const double cell = dome.ModuleX * dome.ModuleY;
+  const double k = model.Area.GetEffectiveWinkler();
+  const double D = model.Lunetta.Diameter;
+  const double I = std::numbers::pi * D * D * D * D / 64;
+  const double o = model.SlendernessLimit >= model.Lunetta.GetSlenderness()
+                       ? 0.0
+                       : concrete->Ecm * I / (model.Section->TopThickness / 2 + model.Lunetta.Height);
+  for (TOrvnPierResults* r : {&A, &B})
+    for (auto& e : r->Envelopes)
+      for (SOrvnNodeTriple& t : e)
+        t = {cell * k * t.DZ, 3 * o * t.RX, 3 * o * t.RY};
+  return 1;
+}
+
+double GetSustainedRatio(const TOrvnPierResults& A, int node)
+{
+  if (node < 0 || size_t(node) >= A.DeadDZ.size() || size_t(node) >= A.WorstDZ.size() || A.WorstDZ[size_t(node)] == 0)
+    return 0.0;
+  return std::max(0.0, A.DeadDZ[size_t(node)] / A.WorstDZ[size_t(node)]);
+}

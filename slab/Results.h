@@ -1,0 +1,155 @@
+// The slab's own result quantities after a solve: envelopes over the load
+// cases of the settlement, the ground stress, the plate moments, the
+// flexural and section stresses, and the pier node envelopes.
+//
+// Each quantity has its own cache, filled on first request after a solve
+// from the program-side model's solver filter; asking for one never changes
+// another, so the values do not depend on which was asked first. A failed
+// result read leaves that cache empty and marked failed: its components
+// show nothing until the next solve clears the caches.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "slab/PierResults.h"
+
+class TModelFem;
+class TOrvnModel;
+class TPlate;
+class TPlateValue;
+class CFemViewSetting;
+
+// Ids of the slab's plate result components.
+enum : int {
+  kSlabDZ = 64,
+  kSlabGroundStress = 65,
+  kSlabPrincipalStress = 66,  // concrete stress shown for CSA A23.3
+  kSlabSectionStress = 67,    // concrete stress shown for Eurocode 2
+  kSlabReinforcementStress = 68,
+  kSlabMoment11 = 69,
+  kSlabMoment22 = 70,
+};
+
+// Plate moments of one point (N·m/m): the governing one of an envelope
+// entry with the two of the same cases.
+struct SOrvnMomentTriple {
+  double Mxx = 0;
+  double Myy = 0;
+  double Mxy = 0;
+};
+
+// Five points per plate: 5p the centroid, 5p + 1 .. 5p + 4 the corners in
+// the plate's node order.
+constexpr int kSlabPointsPerPlate = 5;
+
+// Envelope of the settlement DZ: Max the largest (dead load plus every
+// upward contribution), Min the smallest.
+struct TOrvnDZPair {
+  std::vector<double> Max;
+  std::vector<double> Min;
+  void Prepare(int plates);
+  void Clear();
+  bool IsEmpty() const { return Max.empty() || Min.empty(); }
+};
+
+// Moment envelopes, five points per plate: Mxx > 0, Mxx < 0, Myy > 0,
+// Myy < 0, Mxy > 0, Mxy < 0 (dead load plus the contributions of that
+// sign, with their concomitants).
+struct TOrvnMomentSet {
+  enum { kMxxPos, kMxxNeg, kMyyPos, kMyyNeg, kMxyPos, kMxyNeg };
+  std::array<std::vector<SOrvnMomentTriple>, 6> Env;
+  void Prepare(int plates);
+  void Clear();
+  bool IsEmpty() const { return Env[0].empty(); }
+};
+
+// Section stresses of the envelope moments, five points per plate (Pa).
+struct TOrvnSectionStresses {
+  std::vector<double> ConcreteMin; // most compressive concrete stress
+  std::vector<double> BarMax;      // largest wire-mesh stress
+  void Clear();
+  bool IsEmpty() const { return ConcreteMin.empty() || BarMax.empty(); }
+};
+
+// Case lists of a slab: D the dead load, L the live-load cells, C the
+// cases of the racks and then of the wheel loads.
+struct SOrvnCaseLists {
+  std::vector<int> D, L, C;
+};
+SOrvnCaseLists GetSlabCaseLists(const TOrvnModel& model);
+
+// Whether a solver node carries a pier spring; the default asks the solver.
+using TOrvnPierNodeTest = std::function<bool(int node)>;
+bool IsSolverPierNode(int node);
+
+class TOrvnSlabResults {
+public:
+  // The slab whose results these are and its program-side model (the
+  // current one when `fem` is null). Clears the caches.
+  void Bind(const TOrvnModel* model, TModelFem* fem);
+  // Empties every cache (after every solve).
+  void Clear();
+
+  // 1 when the cache is filled, 0 when it could not be (no model, failed
+  // read); a failure is kept until Clear.
+  int EnsureDZ();
+  int EnsureMoments();
+  int EnsurePrincipalStresses();
+  int EnsureSectionStresses();
+
+  // The five point values of plate p for a slab component; 0 without them.
+  int GetPointValues(int id, int plate, double (&values)[kSlabPointsPerPlate]);
+  // Widens max and min over plate p; 0 without values (both unchanged).
+  int WidenRange(int id, int plate, double& max, double& min);
+
+  const TOrvnDZPair& GetDZ() const { return m_dz; }
+  const TOrvnMomentSet& GetMoments() const { return m_moments; }
+  const std::vector<double>& GetPrincipalStresses() const { return m_principal; }
+  const TOrvnSectionStresses& GetSectionStresses() const { return m_section; }
+
+  // Self-weight term of the ground stress (Pa): -(fill weight + 25000 t)
+  // with the self-weight flag, else 0.
+  double GetGroundStressOffset() const;
+
+private:
+  enum { kDZ, kMoments, kPrincipal, kSection, kCacheCount };
+  TModelFem* Fem() const;
+
+  const TOrvnModel* m_model = nullptr;
+  TModelFem* m_fem = nullptr;
+  std::array<bool, kCacheCount> m_failed{};
+  TOrvnDZPair m_dz;
+  TOrvnMomentSet m_moments;
+  std::vector<double> m_principal;
+  TOrvnSectionStresses m_section;
+};
+
+// The process-wide results the slab components read.
+TOrvnSlabResults& GetSlabResults();
+// Empties the process-wide caches (every solve).
+void ClearSlabResultCaches();
+
+// Creates components 64 to 70 with their values and range operations.
+// Needs the standard groups and components (RegisterResultComponents).
+void RegisterSlabResultComponents();
+
+// Envelope steps, exposed for the pier pass and tests. Each sets the cases
+// of the list current through the model's first combination manager,
+// restores the current case on success and answers 0 on a read failure.
+int BuildDZEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnDZPair& pair);
+int BuildMomentEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnMomentSet& set);
+// Smooths the negative Mxx envelope along the node rows and the negative
+// Myy envelope along the node columns (concentrated loads); 0 when the
+// plates do not form a node grid.
+int SmoothMoments(TModelFem& fem, TOrvnMomentSet& set);
+
+// Pier node envelopes over every case: B characteristic, A factored (γG
+// 1.3, 1.25 under CSA A23.3; γQ 1.5), converted to axial force and end
+// moments. 1 on success, 0 on a failed read.
+int BuildEnvelopes(const TOrvnModel& model, TModelFem& fem, TOrvnPierResults& A, TOrvnPierResults& B,
+                   const TOrvnPierNodeTest& isPierNode = IsSolverPierNode);
+// Share of the factored dead-load settlement in the worst settlement at the
+// node, at least 0; 0 for a node outside the records.
+double GetSustainedRatio(const TOrvnPierResults& A, int node);

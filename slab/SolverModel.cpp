@@ -1,0 +1,433 @@
+// The slab as a finite-element plate model on Winkler soil: built in the
+// solver library through its exported functions, solved there and read
+// back through the program-side model and the in-house filter.
+#include "slab/SolverModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <numbers>
+#include <system_error>
+
+#include "femodel/ModelFem.h"
+#include "filters/FilterTarq.h"
+#include "platform/core/MessageSink.h"
+#include "slab/Model.h"
+#include "slab/SolverLoadTarget.h"
+#include "slab/TempFolder.h"
+#include "solver/core/TarqSolver.h"
+
+namespace {
+
+// Entity and attribute kinds of the solver's exports.
+constexpr int kNodeEntity = 0, kPlateEntity = 2;
+constexpr int kNodeRestraint = 0, kNodeStiffness = 2;
+constexpr int kPlateFaceSupport = 3, kPlateFacePressure = 5;
+constexpr double kFaceForceCode = 1.0;
+constexpr int kLinearStaticProblem = 0;
+// Every result set: the in-house filter reads nodes and plates.
+constexpr int kResultMask = 0xffff;
+// Poisson's ratio and the density entry of the slab's plate property.
+constexpr double kPoisson = 0.2;
+constexpr double kDensityEntry = 0.0024;
+// Short piers are taken as hinges: their spring is this much softer.
+constexpr double kShortPierSoftening = 10000.0;
+
+std::string SolverText(int code)
+{
+  char text[256] = {};
+  if (ModelAPI_ErrorString(code, text, sizeof text) < 0 || text[0] == '\0')
+    return "error " + std::to_string(code);
+  return text;
+}
+
+} // namespace
+
+TOrvnAnalysis::TOrvnAnalysis() = default;
+
+TOrvnAnalysis::~TOrvnAnalysis()
+{
+  // The window keeps no pointer into a model about to go.
+  if (View && ModelFem)
+    View->SetModel(nullptr);
+  Release();
+}
+
+void TOrvnAnalysis::Release()
+{
+  const bool hadModel = ModelFem != nullptr;
+  if (ModelFem) {
+    ModelFem->Clear();
+    // Deleting the model deletes its filter, which closes the solver's model.
+    ModelFem.reset();
+  }
+  Filter = nullptr;
+  if (m_solverModelOpen && !hadModel)
+    ModelAPI_Close();
+  m_solverModelOpen = false;
+  InputKey.clear();
+  PierPass = false;
+}
+
+int TOrvnModel::Fail(const std::string& text)
+{
+  Analysis.LastMessage = text;
+  Platform::ShowMessage(text, Platform::MB_OK | Platform::MB_ICONERROR);
+  return 0;
+}
+
+bool TOrvnModel::Check(int code, const char* call)
+{
+  if (code == 0)
+    return true;
+  Fail(std::string("The solver model could not be built: ") + call + " answered " + std::to_string(code) + " (" +
+       SolverText(code) + ").");
+  return false;
+}
+
+double TOrvnModel::GetMeshSize() const
+{
+  if (!AutoMeshSize || !Section)
+    return MeshSize;
+  return std::min(5 * Section->TopThickness, 0.9 * Area.GetDome().ModuleX);
+}
+
+void TOrvnModel::SetMeshSize(int automatic, double size)
+{
+  AutoMeshSize = automatic;
+  if (!automatic)
+    MeshSize = size;
+}
+
+double TOrvnModel::GetPierSpringStiffness() const
+{
+  const TOrvnStandard* standard = GetStandard();
+  const TOrvnConcrete* concrete = standard ? standard->GetConcrete() : nullptr;
+  if (!Lunetta.Present || !Section || !concrete)
+    return 0;
+  const double D = Lunetta.Diameter;
+  const double inertia = std::numbers::pi * std::pow(D, 4) / 64;
+  const double arm = Section->TopThickness / 2 + Lunetta.Height;
+  double k = 3 * concrete->Ecm * inertia / arm;
+  if (SlendernessLimit >= Lunetta.GetSlenderness())
+    k /= kShortPierSoftening;
+  return k;
+}
+
+int TOrvnModel::GetPierStep(double dx) const
+{
+  // A mesh coarser than the dome module would give a step of 0.
+  const int step = static_cast<int>(Area.GetDome().ModuleX / dx + 0.25);
+  return std::max(step, 1);
+}
+
+int TOrvnModel::BuildMesh(int withPiers, int& plateCount)
+{
+  plateCount = 0;
+  std::vector<double> xs, ys;
+  if (!Area.Grid.BuildMeshLines(Area.GetRect(), xs, ys) || xs.size() < 2 || ys.size() < 2)
+    return Fail("The slab cannot be meshed: its size or load-cell grid is not valid.");
+  const int nx = static_cast<int>(xs.size()), ny = static_cast<int>(ys.size());
+
+  const bool piers = withPiers && Lunetta.Present;
+  double k = 0;
+  if (piers) {
+    if (Analysis.Processor)
+      Analysis.Processor->ClearPierResults();
+    k = GetPierSpringStiffness();
+  }
+  const int step = GetPierStep(xs[1] - xs[0]);
+
+  if (!Check(ModelAPI_SetNumElement(kNodeEntity, nx * ny), "ModelAPI_SetNumElement"))
+    return 0;
+  int id = 0;
+  for (int row = 0; row < ny; ++row)
+    for (int col = 0; col < nx; ++col) {
+      const int node = nx * row + col;
+      double xyz[3] = {xs[col], ys[row], 0.0};
+      if (!Check(ModelAPI_SetNodeCoord(node, xyz), "ModelAPI_SetNodeCoord"))
+        return 0;
+      if (piers && k != 0 && row % step == 0 && col % step == 0) {
+        // The pier holds the slab against rotation about both plan axes.
+        double values[12] = {k, k, 0};
+        bool flags[12] = {true};
+        if (!Check(ModelAPI_AddAttribute(kNodeEntity, node, kNodeStiffness, 0, 0, values, flags, 0, &id),
+                   "ModelAPI_AddAttribute"))
+          return 0;
+      }
+    }
+
+  const int plates = (nx - 1) * (ny - 1);
+  if (!Check(ModelAPI_SetNumElement(kPlateEntity, plates), "ModelAPI_SetNumElement"))
+    return 0;
+  for (int row = 0; row + 1 < ny; ++row)
+    for (int col = 0; col + 1 < nx; ++col) {
+      int nodes[4] = {nx * row + col, nx * row + col + 1, nx * (row + 1) + col + 1, nx * (row + 1) + col};
+      if (!Check(ModelAPI_SetElemConnection(kPlateEntity, (nx - 1) * row + col, 4, nodes),
+                 "ModelAPI_SetElemConnection"))
+        return 0;
+    }
+
+  // The slab moves only vertically and turns only about the plan axes.
+  double values[12] = {};
+  bool flags[12] = {true, true, false, false, false, true};
+  for (int node = 0; node < nx * ny; ++node)
+    if (!Check(ModelAPI_AddAttribute(kNodeEntity, node, kNodeRestraint, 0, 0, values, flags, 0, &id),
+               "ModelAPI_AddAttribute"))
+      return 0;
+
+  values[0] = Area.GetEffectiveWinkler();
+  for (int plate = 0; plate < plates; ++plate)
+    if (!Check(ModelAPI_AddAttribute(kPlateEntity, plate, kPlateFaceSupport, 0, 0, values, flags, 0, &id),
+               "ModelAPI_AddAttribute"))
+      return 0;
+  plateCount = plates;
+  return 1;
+}
+
+int TOrvnModel::BuildPlateProperty(int plateCount)
+{
+  const TOrvnConcrete* concrete = GetStandard() ? GetStandard()->GetConcrete() : nullptr;
+  if (!concrete || !Section)
+    return Fail("The slab has no concrete or no section.");
+  int id = 0, index = 0;
+  if (!Check(ModelAPI_AddProperty(kPlateEntity, &id, &index), "ModelAPI_AddProperty") ||
+      !Check(ModelAPI_SetNameProperty(kPlateEntity, index, "Orvana Property"), "ModelAPI_SetNameProperty"))
+    return 0;
+  double section[20] = {};
+  double material[128] = {};
+  section[0] = section[1] = Section->PlateThickness;
+  material[0] = concrete->Ecm;
+  material[1] = kPoisson;
+  material[2] = kDensityEntry;
+  if (!Check(ModelAPI_SetPlateProperty(index, section, material), "ModelAPI_SetPlateProperty"))
+    return 0;
+  for (int plate = 0; plate < plateCount; ++plate)
+    if (!Check(ModelAPI_SetElementProperty(kPlateEntity, plate, index), "ModelAPI_SetElementProperty"))
+      return 0;
+  return 1;
+}
+
+int TOrvnModel::SetLoadCaseCount()
+{
+  int count = 1;
+  // Without live load the cells carry no case and show none.
+  Area.Grid.FirstLoadCase = -1;
+  if (LiveLoad != 0) {
+    Area.Grid.FirstLoadCase = 1;
+    count += Area.Grid.Cols * Area.Grid.Rows;
+  }
+  for (TLoadList& list : Loads)
+    for (auto& load : list)
+      count += load->AssignLoadCases(count);
+  return Check(ModelAPI_SetNumLoadCase(count), "ModelAPI_SetNumLoadCase") ? 1 : 0;
+}
+
+int TOrvnModel::BuildLoads(int plateCount)
+{
+  int id = 0;
+  bool flags[12] = {};
+  double values[12] = {kFaceForceCode, -DeadLoad, 0};
+  for (int plate = 0; plate < plateCount; ++plate)
+    if (!Check(ModelAPI_AddAttribute(kPlateEntity, plate, kPlateFacePressure, 0, 0, values, flags, 0, &id),
+               "ModelAPI_AddAttribute"))
+      return 0;
+  if (LiveLoad != 0) {
+    values[1] = -LiveLoad;
+    const T2DRect rect = Area.GetRect();
+    std::vector<unsigned> plates;
+    for (int j = 0; j < Area.Grid.Rows; ++j)
+      for (int k = 0; k < Area.Grid.Cols; ++k) {
+        const int loadCase = Area.Grid.Cols * j + 1 + k;
+        if (!Area.Grid.GetCellPlates(rect, j, k, plates))
+          return Fail("The load cells do not match the mesh.");
+        for (unsigned plate : plates)
+          if (!Check(ModelAPI_AddAttribute(kPlateEntity, static_cast<int>(plate), kPlateFacePressure, 0, loadCase,
+                                           values, flags, 0, &id),
+                     "ModelAPI_AddAttribute"))
+            return 0;
+      }
+  }
+  TOrvnSolverLoadTarget target(*Section);
+  for (TLoadList& list : Loads)
+    for (auto& load : list) {
+      load->ApplyToSolver(Area, target);
+      if (!Check(target.GetError(), "ModelAPI_AddAttribute"))
+        return 0;
+    }
+  return 1;
+}
+
+int TOrvnModel::BuildSolverModel(int withPiers)
+{
+  Analysis.LastMessage.clear();
+  // Refused before anything changes.
+  const TOrvnStandard* standard = GetStandard();
+  const TOrvnConcrete* concrete = standard ? standard->GetConcrete() : nullptr;
+  if (!concrete)
+    return Fail("No concrete is chosen: choose the concrete class before solving.");
+  if (!(concrete->Ecm > 0) || !std::isfinite(concrete->Ecm))
+    return Fail("The chosen concrete \"" + concrete->Name + "\" has no valid elastic modulus.");
+  const std::string& folder = GetSlabTempFolder();
+  if (folder.empty())
+    return Fail("No private temporary folder could be made for the analysis.");
+
+  // The section follows the present dome, secondary element and soil.
+  RebuildSection(false);
+
+  // 1. The last analysis goes; the window is told at once.
+  if (Analysis.View)
+    Analysis.View->SetModel(nullptr);
+  Analysis.Release();
+  SetCurrentModelFem(nullptr);
+  SetCurrentFilterFem(nullptr);
+  RemoveResultFile();
+
+  // 2-4. The solver's model.
+  if (!Check(ModelAPI_Init(), "ModelAPI_Init"))
+    return 0;
+  Analysis.m_solverModelOpen = true;
+  Analysis.PierPass = withPiers != 0;
+  if (!TOrvnGrid::SetElementSize(GetMeshSize())) {
+    Analysis.Release();
+    return Fail("The mesh size must be a positive length.");
+  }
+  int plateCount = 0;
+  if (!BuildMesh(withPiers, plateCount) || !BuildPlateProperty(plateCount) || !SetLoadCaseCount() ||
+      !BuildLoads(plateCount)) {
+    Analysis.Release();
+    return 0;
+  }
+
+  // 5-7. The program-side model reads it through the filter.
+  auto model = std::make_unique<TModelFem>();
+  if (!model->Init(folder + (withPiers ? "MirandelLunetta" : "Mirandel"))) {
+    Analysis.Release();
+    return Fail("The finite-element model could not be opened.");
+  }
+  auto filter = std::make_unique<TFilterTarq>();
+  TFilterTarq* raw = filter.get();
+  // From here the model owns the filter, which closes the solver's model.
+  const int attached = model->SetFilter(std::move(filter), 1);
+  Analysis.ModelFem = std::move(model);
+  if (!attached || !raw->ReadModel()) {
+    Analysis.Release();
+    return Fail("The solver model could not be read back.");
+  }
+  Analysis.Filter = raw;
+  Analysis.InputKey = GetAnalysisInputKey();
+
+  // 8.
+  if (Analysis.View)
+    Analysis.View->SetModel(Analysis.ModelFem.get());
+  return 1;
+}
+
+int TOrvnModel::Solve()
+{
+  Analysis.LastMessage.clear();
+  if (Analysis.Processor)
+    Analysis.Processor->ClearResultCaches();
+  ResultFile.clear();
+  if (!Analysis.ModelFem || !Analysis.Filter)
+    return Fail("There is no solver model to solve.");
+
+  const std::string path = GetSlabTempFolder() + "Mirandel.lsr";
+  std::error_code error;
+  std::filesystem::remove(path, error);
+  if (error)
+    return Fail("The old result file " + path + " could not be removed.");
+
+  const int set = ModelAPI_SetProblem(kLinearStaticProblem, kResultMask);
+  if (set != 0)
+    return Fail("Problem not solved!\n" + SolverText(set));
+  const int solved = ModelAPI_SolveProblem(path.c_str());
+  if (solved != 0) {
+    std::filesystem::remove(path, error);
+    return Fail("Problem not solved!\n" + SolverText(solved));
+  }
+  // The filter shows its own message when the file cannot be opened.
+  if (!Analysis.Filter->OpenResultFileForType(path)) {
+    Analysis.LastMessage = "The result file could not be opened.";
+    return 0;
+  }
+  if (!Analysis.Filter->ReadLoadCaseTitles(nullptr, 0))
+    return Fail("The load cases of the result file could not be read.");
+  ResultFile = path;
+
+  if (Analysis.View)
+    Analysis.View->ShowPlateValue(Standard == kStandardCSA ? kOrvnConcreteStressCSA : kOrvnConcreteStressEC2);
+  return 1;
+}
+
+TOrvnAnswer TOrvnModel::SolveAndVerify()
+{
+  auto failed = [this] { return TOrvnAnswer{false, Analysis.LastMessage}; };
+  if (Lunetta.Present) {
+    if (!BuildSolverModel(1) || !Solve())
+      return failed();
+    if (!Analysis.Processor) {
+      Fail("The piers cannot be checked: no pier check is available.");
+      return failed();
+    }
+    TOrvnAnswer piers = Analysis.Processor->VerifyPiers();
+    if (!piers.Ok) {
+      Fail(piers.Message.empty() ? "The piers could not be checked." : piers.Message);
+      return failed();
+    }
+  }
+  if (!BuildSolverModel(0) || !Solve())
+    return failed();
+  return {};
+}
+
+void TOrvnModel::ClearAnalysis()
+{
+  if (Analysis.View && Analysis.ModelFem)
+    Analysis.View->SetModel(nullptr);
+  if (Analysis.Processor) {
+    Analysis.Processor->ClearResultCaches();
+    Analysis.Processor->ClearPierResults();
+  }
+  Analysis.Release();
+  RemoveResultFile();
+  Analysis.LastMessage.clear();
+}
+
+void TOrvnModel::RemoveResultFile()
+{
+  // Results of inputs that are gone must not be read by mistake later.
+  if (!ResultFile.empty()) {
+    std::error_code error;
+    std::filesystem::remove(ResultFile, error);
+  }
+  ResultFile.clear();
+}
+
+bool TOrvnModel::ResultsAreCurrent()
+{
+  return !ResultFile.empty() && Analysis.ModelFem && !Analysis.PierPass && !Analysis.InputKey.empty() &&
+         Analysis.InputKey == GetAnalysisInputKey();
+}
+
+std::vector<std::uint8_t> TOrvnModel::GetAnalysisInputKey()
+{
+  // The project record less what no result depends on, and what the
+  // record names by index only: the soil's values and the mesh size.
+  std::array<std::string, 4> texts = {ProjectName, Client, Engineer, ProjectReference};
+  const std::int64_t date = Date;
+  ProjectName.clear(), Client.clear(), Engineer.clear(), ProjectReference.clear();
+  Date = 0;
+  CArchive ar;
+  bool written = true;
+  try {
+    Write(ar);
+    ar << Area.GetSoil().Winkler << Area.GetEffectiveWinkler() << GetMeshSize() << std::int32_t(Lunetta.Present);
+  } catch (const CArchiveException&) {
+    written = false;
+  }
+  ProjectName = texts[0], Client = texts[1], Engineer = texts[2], ProjectReference = texts[3];
+  Date = date;
+  return written ? ar.Bytes() : std::vector<std::uint8_t>();
+}

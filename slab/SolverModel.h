@@ -1,0 +1,78 @@
+// The state of the slab's last analysis and the parties it talks to: the
+// result window (told of every new program-side model, or of none) and the
+// result post-processing with the pier check (its caches are emptied by
+// every solve, its pier records by every pier pass).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TModelFem;
+class TFilterTarq;
+
+// The outcome of an analysis step; a failure carries the text the user saw.
+struct TOrvnAnswer {
+  bool Ok = true;
+  std::string Message;
+};
+
+// The finite-element result window of the slab.
+class IOrvnResultView {
+public:
+  virtual ~IOrvnResultView() = default;
+  // The program-side model of the last analysis; null when there is none.
+  virtual void SetModel(TModelFem* model) = 0;
+  // Makes a plate result component the one shown and redraws.
+  virtual void ShowPlateValue(int component) = 0;
+};
+
+// The result post-processing and the pier check of the slab.
+class IOrvnResultProcessor {
+public:
+  virtual ~IOrvnResultProcessor() = default;
+  // The results they were computed from are gone.
+  virtual void ClearResultCaches() = 0;
+  // Both pier result records, before a pier pass.
+  virtual void ClearPierResults() = 0;
+  // Envelopes and checks of the piers from the solved pier pass. A failure
+  // means the check could not run: no pier counts as verified.
+  virtual TOrvnAnswer VerifyPiers() = 0;
+};
+
+// Components the result window shows after a solve: the concrete stress of
+// the standard.
+constexpr int kOrvnConcreteStressCSA = 66;
+constexpr int kOrvnConcreteStressEC2 = 67;
+
+// Analysis state of a slab model; never stored in the project file.
+class TOrvnAnalysis {
+public:
+  TOrvnAnalysis();
+  // Deletes the program-side model (and with its filter the solver's model).
+  ~TOrvnAnalysis();
+  TOrvnAnalysis(const TOrvnAnalysis&) = delete;
+  TOrvnAnalysis& operator=(const TOrvnAnalysis&) = delete;
+
+  // Program-side model of the last build; it owns the filter.
+  std::unique_ptr<TModelFem> ModelFem;
+  TFilterTarq* Filter = nullptr;
+  // Not owned: the window and the post-processing outlive the analysis.
+  IOrvnResultView* View = nullptr;
+  IOrvnResultProcessor* Processor = nullptr;
+  // The inputs the solver model was built from (see TOrvnModel::ResultsAreCurrent).
+  std::vector<std::uint8_t> InputKey;
+  // The last build was the pier pass.
+  bool PierPass = false;
+  // The text of the last failure shown, empty after a success.
+  std::string LastMessage;
+
+  // Drops the program-side model (the view is told) and the solver's model.
+  void Release();
+
+private:
+  // The solver holds a model of ours that no filter will close.
+  friend class TOrvnModel;
+  bool m_solverModelOpen = false;
+};

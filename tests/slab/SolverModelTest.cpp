@@ -1,0 +1,447 @@
+// The slab's solver model read back through the library's exports, its
+// solution against closed forms, and the analysis state around it.
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include <unistd.h>
+
+#include "SlabAnalysisFixture.h"
+#include "slab/ProjectFile.h"
+#include "slab/TempFolder.h"
+#include "slab/ViewSetting.h"
+
+namespace {
+
+using namespace SlabTest;
+
+// Default EC2 project: 5 × 5 m, 4 × 4 cells, "Orvana H26-1B" without
+// sub-base on soil k = 1e7, t = 0.05, C20/25 (29 GPa).
+class SolverModelBuild : public SlabAnalysis {
+protected:
+  void DefaultProjectWithLoads()
+  {
+    m_model->DeadLoad = 5000;
+    m_model->LiveLoad = 5000;
+    AddRack(-2, -2, 1.0, 2, 3, 20000);
+    AddWheel(0, 0, 10000);
+  }
+};
+
+TEST_F(SolverModelBuild, DefaultProjectReachesTheSolverNumberedAsTheCellsAre)
+{
+  DefaultProjectWithLoads();
+  ASSERT_EQ(m_model->BuildSolverModel(0), 1) << m_model->Analysis.LastMessage;
+
+  // 5 m in 4 cells of 1.25 m, 5 plates of 0.25 m each: 20 × 20 plates.
+  int nodes = 0, plates = 0, cases = 0;
+  ModelAPI_NumElement(kNodeEntity, &nodes);
+  ModelAPI_NumElement(kPlateEntity, &plates);
+  ModelAPI_NumLoadCase(&cases);
+  EXPECT_EQ(nodes, 441);
+  EXPECT_EQ(plates, 400);
+  // Dead load, 16 cells, 6 rack bays, 1 wheel group.
+  EXPECT_EQ(cases, 24);
+  EXPECT_EQ(m_model->Analysis.ModelFem->GetNodes().size(), 441u);
+  EXPECT_EQ(m_model->Analysis.ModelFem->GetPlates().size(), 400u);
+
+  // Node nx·row + column at (x[column], y[row]); plate (nx - 1)·row + column.
+  const struct {
+    int node;
+    double x, y;
+  } points[] = {{0, -2.5, -2.5}, {1, -2.25, -2.5}, {21, -2.5, -2.25}, {220, 0, 0}, {440, 2.5, 2.5}};
+  for (const auto& p : points) {
+    double xyz[3] = {1, 1, 1};
+    ASSERT_EQ(ModelAPI_NodeCoord(p.node, xyz), 0);
+    EXPECT_NEAR(xyz[0], p.x, 1e-12) << p.node;
+    EXPECT_NEAR(xyz[1], p.y, 1e-12) << p.node;
+    EXPECT_EQ(xyz[2], 0.0);
+  }
+  const struct {
+    int plate;
+    int nodes[4];
+  } connections[] = {{0, {0, 1, 22, 21}}, {21, {22, 23, 44, 43}}, {399, {418, 419, 440, 439}}};
+  for (const auto& c : connections) {
+    int count = 0, got[27] = {};
+    ASSERT_EQ(ModelAPI_ElemConnection(kPlateEntity, c.plate, &count, got), 0);
+    ASSERT_EQ(count, 4);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(got[i], c.nodes[i]) << c.plate << " corner " << i;
+  }
+
+  // One property: plate thickness of t 0.05 on k 1e7, the concrete's E.
+  double section[20] = {}, material[128] = {};
+  ASSERT_EQ(ModelAPI_PlateProperty(0, section, material), 0);
+  EXPECT_NEAR(section[0], 0.07375, 1e-12);
+  EXPECT_NEAR(section[1], 0.07375, 1e-12);
+  EXPECT_EQ(material[0], 29e9);
+  EXPECT_EQ(material[1], 0.2);
+  EXPECT_EQ(material[2], 0.0024);
+
+  // k × (bearing width / module)² = 1e7 × (0.128 / 0.557)².
+  const double faceSupport = 528091.95;
+  for (int p = 0; p < plates; ++p) {
+    int property = -1;
+    ASSERT_EQ(ModelAPI_ElementProperty(kPlateEntity, p, &property), 0);
+    EXPECT_EQ(property, 0);
+    double values[12] = {};
+    bool flags[12] = {};
+    int table = 0;
+    ASSERT_EQ(ModelAPI_Attribute(kPlateEntity, p, kFaceSupport, 0, 0, values, flags, &table), 0) << p;
+    EXPECT_NEAR(values[0], faceSupport, 0.01) << p;
+    ASSERT_EQ(ModelAPI_Attribute(kPlateEntity, p, kFacePressure, 0, 0, values, flags, &table), 0) << p;
+    EXPECT_EQ(values[0], 1.0);
+    EXPECT_EQ(values[1], -5000.0);
+  }
+  for (int n = 0; n < nodes; ++n) {
+    double values[12] = {};
+    bool flags[12] = {};
+    int table = 0;
+    ASSERT_EQ(ModelAPI_Attribute(kNodeEntity, n, kRestraint, 0, 0, values, flags, &table), 0) << n;
+    const bool expected[6] = {true, true, false, false, false, true};
+    for (int f = 0; f < 6; ++f)
+      EXPECT_EQ(flags[f], expected[f]) << "node " << n << " freedom " << f;
+    EXPECT_EQ(ModelAPI_Attribute(kNodeEntity, n, kNodeSpring, 0, 0, values, flags, &table), 9) << n;
+  }
+
+  // Cell (row j, column k) is case 4j + k + 1 and loads only its own 5 × 5
+  // plates, which lie in its 1.25 m square.
+  for (int j = 0; j < 4; ++j)
+    for (int k = 0; k < 4; ++k) {
+      const int loadCase = 4 * j + k + 1;
+      int loaded = 0;
+      for (int p = 0; p < plates; ++p) {
+        double values[12] = {};
+        bool flags[12] = {};
+        int table = 0;
+        if (ModelAPI_Attribute(kPlateEntity, p, kFacePressure, 0, loadCase, values, flags, &table) != 0)
+          continue;
+        ++loaded;
+        EXPECT_EQ(values[1], -5000.0);
+        const double cx = -2.5 + 0.25 * (p % 20 + 0.5), cy = -2.5 + 0.25 * (p / 20 + 0.5);
+        EXPECT_TRUE(cx > -2.5 + 1.25 * k && cx < -2.5 + 1.25 * (k + 1)) << "case " << loadCase << " plate " << p;
+        EXPECT_TRUE(cy > -2.5 + 1.25 * j && cy < -2.5 + 1.25 * (j + 1)) << "case " << loadCase << " plate " << p;
+      }
+      EXPECT_EQ(loaded, 25) << "case " << loadCase;
+    }
+  EXPECT_EQ(m_model->Area.Grid.FirstLoadCase, 1);
+
+  // Rack bays take cases 17-22, the wheel 23; their forces sum to the loads.
+  const auto& rack = *m_model->Loads[TOrvnModel::kRackList][0];
+  const auto& wheel = *m_model->Loads[TOrvnModel::kWheelList][0];
+  EXPECT_EQ(rack.FirstLoadCase, 17);
+  EXPECT_EQ(rack.EndLoadCase, 23);
+  EXPECT_EQ(wheel.FirstLoadCase, 23);
+  for (int loadCase = 17; loadCase < 24; ++loadCase) {
+    double sum = 0;
+    for (int p = 0; p < plates; ++p) {
+      double values[12] = {};
+      bool flags[12] = {};
+      int table = 0;
+      if (ModelAPI_Attribute(kPlateEntity, p, kPointForce, 0, loadCase, values, flags, &table) == 0)
+        sum += values[3];
+    }
+    EXPECT_NEAR(sum, loadCase < 23 ? -80000.0 : -10000.0, 1e-6) << "case " << loadCase;
+  }
+}
+
+TEST_F(SolverModelBuild, WithoutLiveLoadOnlyDeadAndConcentratedCases)
+{
+  m_model->DeadLoad = 5000;
+  AddWheel(0, 0, 10000);
+  ASSERT_EQ(m_model->BuildSolverModel(0), 1);
+  int cases = 0;
+  ModelAPI_NumLoadCase(&cases);
+  EXPECT_EQ(cases, 2);
+  EXPECT_EQ(m_model->Loads[TOrvnModel::kWheelList][0]->FirstLoadCase, 1);
+  EXPECT_EQ(m_model->Area.Grid.FirstLoadCase, -1);
+  double values[12] = {};
+  bool flags[12] = {};
+  int table = 0;
+  EXPECT_EQ(ModelAPI_Attribute(kPlateEntity, 0, kFacePressure, 0, 1, values, flags, &table), 9);
+}
+
+TEST_F(SolverModelBuild, MeshSizeAutomaticOrAsStored)
+{
+  // min(5 t, 0.9 module) with the 0.557 m module of the default dome.
+  const struct {
+    int automatic;
+    double top, stored, expected;
+  } cases[] = {
+      {1, 0.05, 0.3, 0.25}, {1, 0.04, 0.3, 0.2}, {1, 0.12, 0.3, 0.5013}, {0, 0.05, 0.3, 0.3},
+  };
+  for (const auto& c : cases) {
+    m_model->Section->TopThickness = c.top;
+    m_model->SetMeshSize(0, c.stored);
+    // The automatic flag keeps the stored size.
+    if (c.automatic)
+      m_model->SetMeshSize(1, 99.0);
+    EXPECT_NEAR(m_model->GetMeshSize(), c.expected, 1e-12) << c.top << " " << c.automatic;
+  }
+  m_model->SetMeshSize(1, 0);
+  m_model->Section.reset();
+  EXPECT_EQ(m_model->GetMeshSize(), 0.3);
+}
+
+TEST_F(SolverModelBuild, SectionFollowsTheSoilWhenBuilt)
+{
+  // The soil changed without the section being rebuilt: gravel (1.8e8)
+  // makes the plate 1.4 t.
+  m_model->Area.SoilIndex = 7;
+  ASSERT_EQ(m_model->BuildSolverModel(0), 1);
+  double section[20] = {}, material[128] = {};
+  ASSERT_EQ(ModelAPI_PlateProperty(0, section, material), 0);
+  EXPECT_NEAR(section[0], 0.07, 1e-12);
+}
+
+// Lunetta piers: springs (k, k, 0) in the rotations about x and y at every
+// step-th node, k = 3 E I / (t/2 + H), softened 10,000 times up to the
+// slenderness limit. E 29 GPa, D 0.12 (I = 1.0178760e-5 m⁴), t 0.05.
+TEST_F(SolverModelBuild, PierSpringsOnTheDomeModules)
+{
+  const struct {
+    double height, limit;
+    int automatic;
+    double mesh;
+    double k;
+    int step;
+  } cases[] = {
+      // λ = 0.3 / 0.03 = 10 under the limit 25: 2,724,775.8 / 10,000.
+      {0.3, 25.0, 1, 0.25, 272.47758, 2},
+      // λ 25.33 above the limit: the full 3EI/d of d = 0.785 m.
+      {0.76, 25.0, 1, 0.25, 1128091.89, 2},
+      // 1.25 m plates: 0.57 / 1.25 + 0.25 rounds down to 0; every node.
+      {0.3, 25.0, 0, 1.0, 272.47758, 1},
+  };
+  SetDome("Lunetta");
+  ASSERT_EQ(m_model->Lunetta.Present, 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    m_model->Lunetta.Height = c.height;
+    m_model->SlendernessLimit = c.limit;
+    m_model->SetMeshSize(c.automatic, c.mesh);
+    ASSERT_EQ(m_model->BuildSolverModel(1), 1) << m_model->Analysis.LastMessage;
+    int nodes = 0;
+    ModelAPI_NumElement(kNodeEntity, &nodes);
+    const int nx = static_cast<int>(std::lround(std::sqrt(nodes)));
+    int springs = 0;
+    for (int n = 0; n < nodes; ++n) {
+      double values[12] = {};
+      bool flags[12] = {};
+      int table = 0;
+      const bool expected = (n / nx) % c.step == 0 && (n % nx) % c.step == 0;
+      const int answer = ModelAPI_Attribute(kNodeEntity, n, kNodeSpring, 0, 0, values, flags, &table);
+      ASSERT_EQ(answer, expected ? 0 : 9) << "node " << n;
+      if (answer != 0)
+        continue;
+      ++springs;
+      EXPECT_NEAR(values[0], c.k, c.k * 1e-7);
+      EXPECT_NEAR(values[1], c.k, c.k * 1e-7);
+      EXPECT_EQ(values[2], 0.0);
+      EXPECT_TRUE(flags[0]);
+    }
+    const int lines = (nx - 1) / c.step + 1;
+    EXPECT_EQ(springs, lines * lines);
+  }
+  // A slenderness equal to the limit counts as short.
+  m_model->Lunetta.Height = 0.3;
+  m_model->SlendernessLimit = m_model->Lunetta.GetSlenderness();
+  EXPECT_NEAR(m_model->GetPierSpringStiffness(), 272.47758, 1e-4);
+  // The plain pass has no springs.
+  ASSERT_EQ(m_model->BuildSolverModel(0), 1);
+  double values[12] = {};
+  bool flags[12] = {};
+  int table = 0;
+  EXPECT_EQ(ModelAPI_Attribute(kNodeEntity, 0, kNodeSpring, 0, 0, values, flags, &table), 9);
+}
+
+TEST_F(SolverModelBuild, RefusedOrFailedBuildsLeaveNoModelBehind)
+{
+  m_model->DeadLoad = 5000;
+  Solve();
+  const std::string results = m_model->ResultFile;
+  ASSERT_FALSE(results.empty());
+  // The window first lets go of the old model, then gets the new one.
+  ASSERT_EQ(m_view.models.size(), 2u);
+  EXPECT_EQ(m_view.models[0], nullptr);
+  EXPECT_EQ(m_view.models[1], m_model->Analysis.ModelFem.get());
+  m_view.models.clear();
+
+  // No concrete chosen: refused with a message before anything changes.
+  m_model->GetStandard()->ConcreteIndex = -1;
+  m_messages.entries.clear();
+  EXPECT_EQ(m_model->BuildSolverModel(0), 0);
+  ASSERT_EQ(m_messages.entries.size(), 1u);
+  EXPECT_NE(m_messages.entries[0].text.find("concrete"), std::string::npos);
+  EXPECT_EQ(m_model->ResultFile, results);
+  EXPECT_NE(m_model->Analysis.ModelFem, nullptr);
+  EXPECT_TRUE(m_view.models.empty());
+  m_model->GetStandard()->ConcreteIndex = 0;
+
+  // The library refuses its model while a geometric model holds it: the
+  // first refusal stops the build with the library's own text, and the
+  // window holds no model.
+  ModelAPI_Close();
+  ASSERT_EQ(GeoAPI_Init(), 0);
+  char text[256] = {};
+  ModelAPI_ErrorString(2, text, sizeof text);
+  m_messages.entries.clear();
+  EXPECT_EQ(m_model->BuildSolverModel(0), 0);
+  GeoAPI_Close();
+  ASSERT_EQ(m_messages.entries.size(), 1u);
+  EXPECT_NE(m_messages.entries[0].text.find("ModelAPI_Init"), std::string::npos) << m_messages.entries[0].text;
+  EXPECT_NE(m_messages.entries[0].text.find(text), std::string::npos) << text;
+  EXPECT_EQ(m_model->Analysis.LastMessage, m_messages.entries[0].text);
+  EXPECT_EQ(m_model->Analysis.ModelFem, nullptr);
+  EXPECT_TRUE(m_model->ResultFile.empty());
+  ASSERT_FALSE(m_view.models.empty());
+  EXPECT_EQ(m_view.models.back(), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(results));
+
+  // A solve whose library model went away: "Problem not solved!" with the
+  // library's text, no result path and no result file.
+  ASSERT_EQ(m_model->BuildSolverModel(0), 1);
+  ModelAPI_Close();
+  ModelAPI_ErrorString(3, text, sizeof text);
+  m_messages.entries.clear();
+  EXPECT_EQ(m_model->Solve(), 0);
+  ASSERT_EQ(m_messages.entries.size(), 1u);
+  EXPECT_EQ(m_messages.entries[0].text.rfind("Problem not solved!", 0), 0u);
+  EXPECT_NE(m_messages.entries[0].text.find(text), std::string::npos);
+  EXPECT_TRUE(m_model->ResultFile.empty());
+  EXPECT_FALSE(std::filesystem::exists(results));
+  EXPECT_FALSE(m_model->ResultsAreCurrent());
+}
+
+// What the model tells of its results: they belong to the inputs they were
+// computed from; a project read or new defaults forget them.
+TEST_F(SolverModelBuild, ResultsBelongToTheirInputs)
+{
+  m_model->DeadLoad = 5000;
+  EXPECT_FALSE(m_model->ResultsAreCurrent());
+  Solve();
+  ASSERT_TRUE(m_model->ResultsAreCurrent());
+
+  // Texts of the report do not touch the results; every analysis input does.
+  m_model->ProjectName = "Warehouse";
+  m_model->Date += 86400;
+  EXPECT_TRUE(m_model->ResultsAreCurrent());
+  const std::function<void(TOrvnModel&, int)> edits[] = {
+      [](TOrvnModel& m, int s) { m.DeadLoad += s * 1.0; },
+      [](TOrvnModel& m, int s) { m.Area.SoilIndex -= s; },
+      [](TOrvnModel& m, int s) { m.Area.Grid.Cols += s; },
+      [](TOrvnModel& m, int s) { m.GetStandard()->ConcreteIndex += s; },
+      [](TOrvnModel& m, int s) { m.Area.MudSlabActive ^= (s != 0); },
+      [](TOrvnModel& m, int s) { m.MeshSize += s * 0.05, m.AutoMeshSize ^= (s != 0); },
+  };
+  for (size_t i = 0; i < std::size(edits); ++i) {
+    edits[i](*m_model, 1);
+    EXPECT_FALSE(m_model->ResultsAreCurrent()) << "edit " << i;
+    edits[i](*m_model, -1);
+    EXPECT_TRUE(m_model->ResultsAreCurrent()) << "edit " << i;
+  }
+  // A user soil's modulus lives in the catalogue, not in the project record.
+  GetSoilEntry(m_model->Area.SoilIndex).Winkler *= 2;
+  EXPECT_FALSE(m_model->ResultsAreCurrent());
+  GetSoilEntry(m_model->Area.SoilIndex).Winkler /= 2;
+  EXPECT_TRUE(m_model->ResultsAreCurrent());
+
+  // A project read forgets the analysis and tells the window.
+  TOrvnViewSetting view;
+  TAppUnitTables units;
+  TPressureUnitPair pressure;
+  SetUnitSystem(kStandardEC2, units, pressure);
+  const TProjectContext context{view, units, pressure};
+  const auto bytes = WriteProjectBytes(*m_model, context);
+  m_view.models.clear();
+  ASSERT_EQ(ReadProjectBytes(bytes, 0, *m_model, context), projectRead);
+  EXPECT_FALSE(m_model->ResultsAreCurrent());
+  EXPECT_EQ(m_model->Analysis.ModelFem, nullptr);
+  EXPECT_TRUE(m_model->ResultFile.empty());
+  ASSERT_EQ(m_view.models.size(), 1u);
+  EXPECT_EQ(m_view.models[0], nullptr);
+
+  Solve();
+  m_model->SetDefaultValues();
+  EXPECT_EQ(m_model->Analysis.ModelFem, nullptr);
+  EXPECT_FALSE(m_model->ResultsAreCurrent());
+}
+
+// The scratch files of the analysis live in a private folder of the process.
+TEST_F(SolverModelBuild, ResultFileInAPrivateFolder)
+{
+  m_model->DeadLoad = 5000;
+  Solve();
+  const std::filesystem::path file = m_model->ResultFile;
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(file.filename(), "Mirandel.lsr");
+  const std::filesystem::path folder = file.parent_path();
+  EXPECT_NE(folder, std::filesystem::temp_directory_path());
+  struct stat info = {};
+  ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_EQ(info.st_uid, ::getuid());
+  // The window shows the concrete stress of EC2 after the solve.
+  ASSERT_FALSE(m_view.shown.empty());
+  EXPECT_EQ(m_view.shown.back(), 67);
+
+  m_model->ClearAnalysis();
+  ReleaseSlabTempFolder();
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  // The next analysis makes a new folder.
+  Solve();
+  EXPECT_TRUE(std::filesystem::exists(m_model->ResultFile));
+  EXPECT_NE(std::filesystem::path(m_model->ResultFile).parent_path(), folder);
+}
+
+// Rigid settlement: a uniform load on uniform soil sinks the slab by q / k
+// everywhere.
+TEST_F(SolverModelBuild, RigidSettlementUnderTheDeadLoad)
+{
+  const struct {
+    int mud;
+    double dz; // m
+  } cases[] = {
+      {1, -5000 / 1e7},
+      // Only the dome feet bear: k (0.128 / 0.557)² = 528,091.95.
+      {0, -5000 / 528091.95},
+  };
+  m_model->DeadLoad = 5000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mud);
+    m_model->Area.MudSlabActive = c.mud;
+    Solve();
+    for (int n = 0; n < 441; ++n)
+      ASSERT_NEAR(Dz(n, 0), c.dz, 1e-6 * std::fabs(c.dz)) << "node " << n;
+  }
+  EXPECT_NEAR(cases[0].dz, -0.500e-3, 1e-9);
+  EXPECT_NEAR(cases[1].dz, -9.468e-3, 1e-6);
+}
+
+// Westergaard interior load: 10 × 10 m, C25/30 (30.5 GPa), t 0.05 on a mud
+// slab (plate 0.07375 m, k 1e7), 10 kN on a 0.2 × 0.2 m tyre spread to
+// 0.27375 m at mid-plate. Infinite thin plate under the square: 0.3712 mm.
+TEST_F(SolverModelBuild, WestergaardInteriorWheel)
+{
+  const struct {
+    int automatic;
+    double mesh, tolerance;
+  } cases[] = {{1, 0.25, 0.08}, {0, 0.125, 0.03}};
+  m_model->Area.SetSize(10, 10);
+  m_model->Area.MudSlabActive = 1;
+  ChooseConcrete("C25/30");
+  AddWheel(0, 0, 10000);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mesh);
+    m_model->SetMeshSize(c.automatic, c.mesh);
+    Solve();
+    EXPECT_EQ(TOrvnGrid::GetElementSize(), c.mesh);
+    const double dz = Dz(NodeAt(0, 0), 1);
+    EXPECT_NEAR(dz, -0.3712e-3, c.tolerance * 0.3712e-3);
+  }
+}
+
+} // namespace
