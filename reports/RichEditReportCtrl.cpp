@@ -19,7 +19,11 @@ RichEditWindowFactory& Factory()
 } // namespace
 
 CRichEditReportCtrl::CRichEditReportCtrl() = default;
-CRichEditReportCtrl::~CRichEditReportCtrl() = default;
+CRichEditReportCtrl::~CRichEditReportCtrl()
+{
+  if (m_window)
+    m_window->DestroyReportWindow();
+}
 
 void CRichEditReportCtrl::SetWindowFactory(RichEditWindowFactory factory)
 {
@@ -28,7 +32,7 @@ void CRichEditReportCtrl::SetWindowFactory(RichEditWindowFactory factory)
 
 bool CRichEditReportCtrl::Create(const CRect& rect, void* parent, int id)
 {
-  if (!Factory())
+  if (!Factory() || m_window)
     return false;
   m_window = Factory()(*this, rect, parent, id);
   return m_window != nullptr;

@@ -23,13 +23,17 @@ public:
   // Puts the document on the clipboard as RTF ("text/rtf") and plain text.
   virtual bool CopyToClipboard(const std::string& rtf, const std::string& text) = 0;
   // The window-layer window (a wxWindow*), for the dialog that shows it.
-  virtual void* GetHandle() = 0;
+  virtual void* GetWindowHandle() = 0;
+  // Destroys the window (the control goes first).
+  virtual void DestroyReportWindow() = 0;
 };
 
 // Makes the window of a control in `parent` (a wxWindow* of the window
-// layer); null when it cannot.
-using RichEditWindowFactory = std::function<std::unique_ptr<IRichEditReportWindow>(
-    CRichEditReportCtrl& control, const CRect& rect, void* parent, int id)>;
+// layer); null when it cannot. The window belongs to its parent, as child
+// windows do; it tells the control when it goes (DetachWindow), and the
+// control destroys it when the control goes first.
+using RichEditWindowFactory =
+    std::function<IRichEditReportWindow*(CRichEditReportCtrl& control, const CRect& rect, void* parent, int id)>;
 
 // Menu 668 and its commands.
 enum : int {
@@ -52,7 +56,12 @@ public:
   // Makes the (hidden) window through the installed factory; false when
   // there is none or it fails. The text is laid out 10205 twips wide.
   virtual bool Create(const CRect& rect, void* parent, int id);
-  IRichEditReportWindow* GetWindow() const { return m_window.get(); }
+  IRichEditReportWindow* GetWindow() const { return m_window; }
+  void DetachWindow(IRichEditReportWindow* window)
+  {
+    if (m_window == window)
+      m_window = nullptr;
+  }
   static void SetWindowFactory(RichEditWindowFactory factory);
 
   // Content.
@@ -107,5 +116,5 @@ private:
   int m_selEnd = 0;
   bool m_readOnly = true;
   CCalcMachineReport* m_report = nullptr;
-  std::unique_ptr<IRichEditReportWindow> m_window;
+  IRichEditReportWindow* m_window = nullptr;
 };

@@ -284,6 +284,9 @@ int TRichTextDocument::InsertPicture(int pos, SRichPicture picture, const SRichC
 
 void TRichTextDocument::AppendChar(char32_t ch, const SRichCharFormat& format)
 {
+  // Marks and pictures have their own calls; other controls are no text.
+  if (ch == kParagraphMark || ch == kPicture || (ch < 0x20 && ch != U'\t' && ch != kLineBreak))
+    return;
   if (GetLength() < kMaxLength)
     m_elements.push_back({ch, Intern(format), 0});
 }

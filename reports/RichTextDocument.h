@@ -146,7 +146,8 @@ public:
   int Insert(int pos, const TRichTextDocument& other);
   int InsertPicture(int pos, SRichPicture picture, const SRichCharFormat& format);
 
-  // Appending while reading.
+  // Appending while reading. Control characters other than tab and line
+  // break, and the picture character, are not text and are dropped.
   void AppendChar(char32_t ch, const SRichCharFormat& format);
   void AppendParagraph(const SRichCharFormat& format, const SRichParaFormat& para);
   void AppendPicture(SRichPicture picture, const SRichCharFormat& format);

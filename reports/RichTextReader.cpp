@@ -229,7 +229,7 @@ void CReader::Byte(unsigned char byte)
       m_fontNumber = -1;
       m_fontName.clear();
       m_formatDirty = true;
-    } else if (m_fontName.size() < 64) {
+    } else if (byte >= 0x20 && m_fontName.size() < 64) {
       m_fontName += Platform::Cp1252ToUtf8(std::string_view(reinterpret_cast<char*>(&byte), 1));
     }
     break;

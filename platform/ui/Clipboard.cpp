@@ -63,16 +63,50 @@ bool SetClipboardPicture(const wxBitmap& bitmap, const std::string& svg)
   return wxTheClipboard->SetData(both);
 }
 
-bool GetClipboardSvg(std::string& svg)
+// The bytes of a format of our own; false when the clipboard lacks it.
+static bool GetClipboardBytes(const wxDataFormat& format, std::string& bytes)
 {
   wxClipboardLocker lock;
-  if (!lock || !wxTheClipboard->IsSupported(SvgFormat()))
+  if (!lock || !wxTheClipboard->IsSupported(format))
     return false;
-  wxCustomDataObject data(SvgFormat());
+  wxCustomDataObject data(format);
   if (!wxTheClipboard->GetData(data))
     return false;
-  svg.assign(static_cast<const char*>(data.GetData()), data.GetSize());
+  bytes.assign(static_cast<const char*>(data.GetData()), data.GetSize());
   return true;
+}
+
+bool GetClipboardSvg(std::string& svg)
+{
+  return GetClipboardBytes(SvgFormat(), svg);
+}
+
+namespace {
+
+const wxDataFormat& RtfFormat()
+{
+  static const wxDataFormat format("text/rtf");
+  return format;
+}
+
+} // namespace
+
+bool SetClipboardRichText(const std::string& rtf, const std::string& text)
+{
+  wxClipboardLocker lock;
+  if (!lock)
+    return false;
+  auto* both = new wxDataObjectComposite;
+  auto* rich = new wxCustomDataObject(RtfFormat());
+  rich->SetData(rtf.size(), rtf.data());
+  both->Add(rich, true);
+  both->Add(new wxTextDataObject(wxString::FromUTF8(text)));
+  return wxTheClipboard->SetData(both);
+}
+
+bool GetClipboardRtf(std::string& rtf)
+{
+  return GetClipboardBytes(RtfFormat(), rtf);
 }
 
 } // namespace Platform

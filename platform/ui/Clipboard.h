@@ -19,4 +19,9 @@ bool SetClipboardPicture(const wxBitmap& bitmap, const std::string& svg);
 // False when the clipboard holds no SVG picture.
 bool GetClipboardSvg(std::string& svg);
 
+// Rich text in two forms: RTF ("text/rtf") and its plain text.
+bool SetClipboardRichText(const std::string& rtf, const std::string& text);
+// False when the clipboard holds no RTF.
+bool GetClipboardRtf(std::string& rtf);
+
 } // namespace Platform

@@ -1,0 +1,72 @@
+// The window of the rich-text report control: shows the document read-only,
+// laid out for the printed line (10205 twips) whatever its own width, with
+// a selection made by the mouse or "Seleziona tutto", and menu 668 shown
+// through the main window's popup-menu request.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <wx/bitmap.h>
+#include <wx/scrolwin.h>
+
+#include "reports/RichEditReportCtrl.h"
+
+class CRichEditReportWnd : public wxScrolledCanvas, public IRichEditReportWindow {
+public:
+  // Hidden until the owner shows it.
+  CRichEditReportWnd(CRichEditReportCtrl& control, wxWindow* parent, int id, const CRect& rect);
+  ~CRichEditReportWnd() override;
+
+  // IRichEditReportWindow.
+  void OnDocumentChanged() override;
+  bool CopyToClipboard(const std::string& rtf, const std::string& text) override;
+  void* GetWindowHandle() override { return static_cast<wxWindow*>(this); }
+  void DestroyReportWindow() override;
+
+  // Twips of the page per pixel on the screen (96 pixels per inch).
+  static constexpr int kTwipsPerPixel = 15;
+  // Width of the laid-out text in pixels: the printed line.
+  int GetLayoutWidth() const;
+  // The position whose character holds the point (in the document's
+  // pixels, scrolling left out), or the nearest one.
+  int HitTest(wxPoint point);
+  // The point where a position's line starts its glyph (document pixels).
+  wxPoint PositionPoint(int pos);
+  // The command of menu 668, as chosen.
+  void DoCommand(int id);
+
+private:
+  struct SGlyph {
+    int pos;
+    int x, width;
+  };
+  struct SLine {
+    int y, height, ascent;
+    int first, last; // positions [first, last)
+    std::vector<SGlyph> glyphs;
+  };
+
+  void LayoutText();
+  void LayoutParagraph(int start, int end, int& y, wxDC& dc);
+  const wxFont& FontFor(std::uint32_t format);
+  const wxBitmap& BitmapFor(std::uint32_t picture);
+  void OnPaint(wxPaintEvent& event);
+  void OnLeftDown(wxMouseEvent& event);
+  void OnMotion(wxMouseEvent& event);
+  void OnRightUp(wxMouseEvent& event);
+  void OnKey(wxKeyEvent& event);
+  void Export();
+
+  CRichEditReportCtrl& m_control;
+  std::vector<SLine> m_lines;
+  int m_height = 0;
+  bool m_dirty = true;
+  int m_anchor = 0;
+  std::map<std::uint32_t, wxFont> m_fonts;
+  std::map<const void*, wxBitmap> m_bitmaps;
+};
+
+// Registers menu 668 and makes report controls create this window.
+void RegisterRichEditReportWindow();

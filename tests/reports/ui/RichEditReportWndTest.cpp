@@ -1,0 +1,170 @@
+// The report control's window as the calculator dialog uses it: created by
+// the control in a parent window, laid out for the printed line, with menu
+// 668 through the main window's popup request and the clipboard commands.
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/WinApp.h"
+#include "reports/ui/RichEditReportWnd.h"
+#include "support/GuiTest.h"
+
+namespace {
+
+using namespace Platform;
+
+class ReportWindow : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    RegisterRichEditReportWindow();
+    frame = new wxFrame(nullptr, wxID_ANY, "main");
+    AfxGetApp()->SetMainWnd(frame);
+    frame->SetClientSize(900, 500);
+    frame->Show();
+    ASSERT_TRUE(control->Create({10, 10, 310, 410}, frame, 1001));
+    window = static_cast<CRichEditReportWnd*>(static_cast<wxWindow*>(control->GetWindow()->GetWindowHandle()));
+    ASSERT_TRUE(control->SetRtfText(
+        "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Relazione di calcolo\\par "
+        "{\\b Verifica} delle tensioni nel terreno sotto la soletta: il valore agente resta sotto "
+        "il valore resistente per tutte le combinazioni di carico considerate nel calcolo.\\par fine}"));
+  }
+  void TearDown() override
+  {
+    control.reset();
+    AfxGetApp()->SetMainWnd(nullptr);
+    frame->Destroy();
+    GuiTest::Pump();
+  }
+  std::string All() const { return control->GetDocument().GetText(0, control->GetTextLength()); }
+
+  wxFrame* frame = nullptr;
+  std::unique_ptr<CRichEditReportCtrl> control = std::make_unique<CRichEditReportCtrl>();
+  CRichEditReportWnd* window = nullptr;
+};
+
+TEST_F(ReportWindow, CreatedHiddenInItsParent)
+{
+  EXPECT_EQ(window->GetParent(), frame);
+  EXPECT_EQ(window->GetId(), 1001);
+  EXPECT_FALSE(window->IsShown());
+  EXPECT_EQ(window->GetPosition(), wxPoint(10, 10));
+  // A second Create makes no second window; without a parent none is made.
+  EXPECT_FALSE(control->Create({0, 0, 10, 10}, frame, 1002));
+  CRichEditReportCtrl orphan;
+  EXPECT_FALSE(orphan.Create({0, 0, 10, 10}, nullptr, 1003));
+}
+
+TEST_F(ReportWindow, LinesWrapAtThePrintedWidthWhateverTheWindowWidth)
+{
+  window->Show();
+  EXPECT_EQ(window->GetLayoutWidth(), 10205 / 15);
+  const int last = control->GetTextLength() - 1;
+  std::vector<wxPoint> points;
+  for (int width : {200, 1200}) {
+    window->SetSize(width, 300);
+    GuiTest::Pump();
+    control->SetSel(0, 0); // the content is laid out again
+    points.push_back(window->PositionPoint(last));
+  }
+  EXPECT_EQ(points[0], points[1]);
+  // The long paragraph takes more than one line within 680 pixels.
+  const int second = control->FindText(0, -1, "Verifica");
+  const int third = control->FindText(0, -1, "fine");
+  EXPECT_GT(window->PositionPoint(third).y - window->PositionPoint(second).y,
+            2 * (window->PositionPoint(second).y - window->PositionPoint(0).y) - 1);
+  for (int pos = 0; pos <= last; ++pos)
+    EXPECT_LE(window->PositionPoint(pos).x, window->GetLayoutWidth()) << pos;
+  // A click finds the character under it.
+  const wxPoint at = window->PositionPoint(second);
+  EXPECT_EQ(window->HitTest(at + wxPoint(1, 1)), second);
+}
+
+TEST_F(ReportWindow, RightClickAsksTheMainWindowForMenu668)
+{
+  const PopupMenuRequest* seen = nullptr;
+  std::vector<std::string> labels;
+  std::vector<int> ids;
+  BindMessage(*frame, UM_POPUPMENU, [&](WPARAM, LPARAM l) {
+    seen = reinterpret_cast<const PopupMenuRequest*>(l);
+    for (const wxMenuItem* item : seen->menu->GetMenuItems()) {
+      labels.push_back(item->IsSeparator() ? "-" : item->GetItemLabel().utf8_string());
+      ids.push_back(item->IsSeparator() ? 0 : item->GetId());
+    }
+    EXPECT_EQ(seen->owner, window);
+    return LRESULT(0);
+  });
+  window->Show();
+  wxMouseEvent click(wxEVT_RIGHT_UP);
+  click.SetPosition(wxPoint(20, 30));
+  click.SetEventObject(window);
+  window->GetEventHandler()->ProcessEvent(click);
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(labels, (std::vector<std::string>{"&Copia", "-", "Seleziona tutto", "-", "&Esporta..."}));
+  EXPECT_EQ(ids, (std::vector<int>{35814, 0, 35817, 0, 35816}));
+}
+
+void Command(wxWindow* window, int id)
+{
+  wxCommandEvent event(wxEVT_MENU, id);
+  event.SetEventObject(window);
+  window->GetEventHandler()->ProcessEvent(event);
+}
+
+TEST_F(ReportWindow, SelectAllThenCopyPutsTheWholeReportOnTheClipboard)
+{
+  ASSERT_TRUE(SetClipboardText("before"));
+  Command(window, ID_REPORT_SELECT_ALL);
+  int s, e;
+  control->GetSel(s, e);
+  EXPECT_EQ(s, 0);
+  EXPECT_EQ(e, control->GetTextLength());
+  Command(window, ID_REPORT_COPY);
+
+  std::string text, rtf;
+  ASSERT_TRUE(GetClipboardText(text));
+  EXPECT_EQ(text.substr(0, 21), "Relazione di calcolo\n");
+  EXPECT_EQ(text.substr(text.size() - 5), "\nfine");
+  ASSERT_TRUE(GetClipboardRtf(rtf));
+  TRichTextDocument pasted;
+  ASSERT_TRUE(pasted.ReadRtf(rtf));
+  EXPECT_EQ(pasted.GetText(0, pasted.GetLength()), All());
+  EXPECT_EQ(pasted.CharFormatAt(21).effects, unsigned(CFE_BOLD));
+}
+
+TEST_F(ReportWindow, CopyAllCopiesEverythingAndPutsTheCaretAtTheStart)
+{
+  ASSERT_TRUE(SetClipboardText("before"));
+  control->SetSel(3, 5);
+  ASSERT_TRUE(control->CopyAll());
+  int s, e;
+  control->GetSel(s, e);
+  EXPECT_EQ(s, 0);
+  EXPECT_EQ(e, 0);
+  std::string rtf;
+  ASSERT_TRUE(GetClipboardRtf(rtf));
+  TRichTextDocument pasted;
+  ASSERT_TRUE(pasted.ReadRtf(rtf));
+  EXPECT_EQ(pasted.GetText(0, pasted.GetLength()), All());
+}
+
+TEST_F(ReportWindow, WindowAndControlMayGoInEitherOrder)
+{
+  // The parent goes first: the control forgets its window.
+  auto other = std::make_unique<CRichEditReportCtrl>();
+  auto* parent = new wxFrame(nullptr, wxID_ANY, "other");
+  ASSERT_TRUE(other->Create({0, 0, 50, 50}, parent, 7));
+  parent->Destroy();
+  GuiTest::Pump();
+  EXPECT_EQ(other->GetWindow(), nullptr);
+  EXPECT_FALSE(other->CopyAll());
+  other.reset();
+  // The control goes first: its window goes with it.
+  control.reset();
+  EXPECT_EQ(frame->FindWindow(1001), nullptr);
+}
+
+} // namespace
