@@ -24,6 +24,13 @@ void TOrvnSlabReportResults::GetExtremes(int component, double& max, double& min
     results.Bind(&m_model, fem);
     m_bound = fem;
     m_boundKey = m_model.Analysis.InputKey;
+    m_extremes.clear();
+  }
+  // A report asks for the same extremes many times over.
+  if (const auto found = m_extremes.find(component); found != m_extremes.end()) {
+    max = found->second.first;
+    min = found->second.second;
+    return;
   }
   double hi = -std::numeric_limits<double>::infinity(), lo = std::numeric_limits<double>::infinity();
   bool any = false;
@@ -33,6 +40,7 @@ void TOrvnSlabReportResults::GetExtremes(int component, double& max, double& min
     max = hi;
     min = lo;
   }
+  m_extremes[component] = {max, min};
 }
 
 const SOrvnPierReport& TOrvnSlabReportResults::GetPierResults(bool factored) const

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "slab/OrvnReportResults.h"
@@ -25,5 +27,7 @@ private:
   // The model and inputs the process-wide result caches were bound for.
   mutable TModelFem* m_bound = nullptr;
   mutable std::vector<std::uint8_t> m_boundKey;
+  // Extremes already found for the bound analysis, by component.
+  mutable std::map<int, std::pair<double, double>> m_extremes;
   SOrvnPierReport m_piers[2];
 };
