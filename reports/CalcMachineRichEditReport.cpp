@@ -1,5 +1,6 @@
 #include "reports/CalcMachineRichEditReport.h"
 
+#include "platform/core/Profile.h"
 #include "reports/RichEditReportCtrl.h"
 #include "reports/TxReportCtrl.h"
 
@@ -120,4 +121,9 @@ std::unique_ptr<CCalcMachineReport> CreateReportBackEnd(int type)
   if (type == 0)
     return std::make_unique<CCalcMachine_RichEditReport>();
   return std::make_unique<CCalcMachine_TxReport>();
+}
+
+std::unique_ptr<CCalcMachineReport> CreateReportBackEnd()
+{
+  return CreateReportBackEnd(Platform::GetProfileInt("Report", "Type", 0));
 }

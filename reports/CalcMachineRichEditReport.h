@@ -52,3 +52,5 @@ protected:
 // The back end the profile value "Report"/"Type" chooses: 0 the rich-edit
 // one, any other the text-control one.
 std::unique_ptr<CCalcMachineReport> CreateReportBackEnd(int type);
+// The same for the profile's value (0 when there is none).
+std::unique_ptr<CCalcMachineReport> CreateReportBackEnd();

@@ -10,6 +10,7 @@
 
 #include "graphics/PngImage.h"
 #include "platform/core/MessageSink.h"
+#include "platform/core/Profile.h"
 #include "reports/CalcMachineDictionary.h"
 #include "reports/CalcMachineRichEditReport.h"
 #include "reports/ReportPicture.h"
@@ -237,6 +238,19 @@ TEST_F(TemplateFill, RefusedTemplatesLeaveTheControl)
 
   CCalcMachine_RichEditReport bare;
   EXPECT_FALSE(bare.FillTemplate(folder.Path() + "/t.rtf"));
+}
+
+TEST(ReportBackEnd, ProfileChoosesTheControl)
+{
+  TestSupport::ScratchFolder folder;
+  TestSupport::ScopedEnv env("MIRANDEL_PROFILE_DIR", folder.Path().c_str());
+  EXPECT_EQ(dynamic_cast<CCalcMachine_TxReport*>(CreateReportBackEnd().get()), nullptr);
+  for (const auto& [type, tx] : {std::pair{0, false}, std::pair{1, true}, std::pair{-3, true}}) {
+    ASSERT_TRUE(Platform::WriteProfileInt("Report", "Type", type));
+    const auto report = CreateReportBackEnd();
+    ASSERT_NE(dynamic_cast<CCalcMachine_RichEditReport*>(report.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<CCalcMachine_TxReport*>(report.get()) != nullptr, tx) << type;
+  }
 }
 
 TEST(ReportPictureSize, ClampsTheWidthInIntegers)
