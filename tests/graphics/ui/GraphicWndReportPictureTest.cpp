@@ -63,6 +63,8 @@ TEST(GraphicWndReportPicture, FillsThePictureKey)
   ASSERT_EQ(window->CreateGraphic(0, CRect{0, 0, 200, 100}, &world, frame, 100), 1);
   frame->Show();
   GuiTest::Pump();
+  // The scene may use the program-wide colours: put them back at the end.
+  const COLORREF programColour = window->GetDrawData().GetAmbient().GetForegroundColor();
   window->GetDrawData().GetAmbient().SetForegroundColor(0x00FF00);
   Platform::SetClipboardText("kept");
 
@@ -105,6 +107,7 @@ TEST(GraphicWndReportPicture, FillsThePictureKey)
   std::string text;
   EXPECT_TRUE(Platform::GetClipboardText(text));
   EXPECT_EQ(text, "kept");
+  window->GetDrawData().GetAmbient().SetForegroundColor(programColour);
   frame->Destroy();
   GuiTest::Pump();
 }
