@@ -23,6 +23,54 @@ int RichLineWidthTwips(double pageWidthMm, double marginMm)
   return static_cast<int>(std::trunc((pageWidthMm - 2 * marginMm) / 25.4 * 1440 + 0.49));
 }
 
+void TRichTextDocument::TElementBuffer::clear()
+{
+  m_buffer.clear();
+  m_gapStart = m_gapEnd = 0;
+}
+
+void TRichTextDocument::TElementBuffer::MoveGap(size_t pos)
+{
+  if (pos < m_gapStart) {
+    std::move_backward(m_buffer.begin() + pos, m_buffer.begin() + m_gapStart, m_buffer.begin() + m_gapEnd);
+    m_gapEnd -= m_gapStart - pos;
+    m_gapStart = pos;
+  } else if (pos > m_gapStart) {
+    const size_t count = pos - m_gapStart;
+    std::move(m_buffer.begin() + m_gapEnd, m_buffer.begin() + m_gapEnd + count, m_buffer.begin() + m_gapStart);
+    m_gapStart += count;
+    m_gapEnd += count;
+  }
+}
+
+void TRichTextDocument::TElementBuffer::insert(size_t pos, const SElement* first, const SElement* last)
+{
+  const size_t count = static_cast<size_t>(last - first);
+  if (count == 0)
+    return;
+  MoveGap(pos);
+  if (m_gapEnd - m_gapStart < count) {
+    // Grow, leaving room for half the text again.
+    const size_t tail = m_buffer.size() - m_gapEnd;
+    const size_t gap = count + std::max<size_t>(size() / 2, 64);
+    std::vector<SElement> grown(m_gapStart + gap + tail);
+    std::copy(m_buffer.begin(), m_buffer.begin() + m_gapStart, grown.begin());
+    std::copy(m_buffer.begin() + m_gapEnd, m_buffer.end(), grown.begin() + m_gapStart + gap);
+    m_buffer.swap(grown);
+    m_gapEnd = m_gapStart + gap;
+  }
+  std::copy(first, last, m_buffer.begin() + m_gapStart);
+  m_gapStart += count;
+}
+
+void TRichTextDocument::TElementBuffer::erase(size_t start, size_t end)
+{
+  if (end <= start)
+    return;
+  MoveGap(start);
+  m_gapEnd += end - start;
+}
+
 TRichTextDocument::TRichTextDocument()
 {
   Clear();
@@ -201,13 +249,13 @@ void TRichTextDocument::Erase(int start, int end)
 {
   start = std::clamp(start, 0, GetLength());
   end = std::clamp(end, start, GetLength());
-  m_elements.erase(m_elements.begin() + start, m_elements.begin() + end);
+  m_elements.erase(start, end);
 }
 
 void TRichTextDocument::Store(int pos, const std::vector<SElement>& elements)
 {
   pos = std::clamp(pos, 0, GetLength());
-  m_elements.insert(m_elements.begin() + pos, elements.begin(), elements.end());
+  m_elements.insert(pos, elements.data(), elements.data() + elements.size());
 }
 
 int TRichTextDocument::InsertText(int pos, std::string_view utf8, const SRichCharFormat& format)
@@ -248,7 +296,8 @@ int TRichTextDocument::Insert(int pos, const TRichTextDocument& other)
   std::vector<SElement> elements;
   const int room = std::max(kMaxLength - GetLength(), 0);
   elements.reserve(std::min<size_t>(other.m_elements.size(), room));
-  for (const SElement& e : other.m_elements) {
+  for (size_t k = 0; k < other.m_elements.size(); ++k) {
+    const SElement& e = other.m_elements[k];
     if (static_cast<int>(elements.size()) >= room)
       break;
     SElement mine = e;

@@ -101,6 +101,25 @@ public:
     std::uint32_t extra = 0;
   };
 
+  // The elements with a gap at the last edit, so that edits moving through
+  // the text (a template fill) cost in proportion to the text, not to its
+  // square.
+  class TElementBuffer {
+  public:
+    size_t size() const { return m_buffer.size() - (m_gapEnd - m_gapStart); }
+    bool empty() const { return size() == 0; }
+    const SElement& operator[](size_t i) const { return m_buffer[i < m_gapStart ? i : i + (m_gapEnd - m_gapStart)]; }
+    void clear();
+    void push_back(const SElement& e) { insert(size(), &e, &e + 1); }
+    void insert(size_t pos, const SElement* first, const SElement* last);
+    void erase(size_t start, size_t end);
+
+  private:
+    void MoveGap(size_t pos);
+    std::vector<SElement> m_buffer;
+    size_t m_gapStart = 0, m_gapEnd = 0;
+  };
+
   TRichTextDocument();
   ~TRichTextDocument();
   TRichTextDocument(const TRichTextDocument&);
@@ -177,7 +196,7 @@ private:
     size_t operator()(const SRichParaFormat& f) const;
   };
 
-  std::vector<SElement> m_elements;
+  TElementBuffer m_elements;
   std::unordered_map<SRichCharFormat, std::uint32_t, FormatHash> m_charIndex;
   std::unordered_map<SRichParaFormat, std::uint32_t, FormatHash> m_paraIndex;
   std::uint32_t m_lastCharFormat = 0;

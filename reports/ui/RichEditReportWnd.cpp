@@ -221,7 +221,7 @@ void CRichEditReportWnd::LayoutParagraph(int start, int end, int& y, wxDC& dc)
         w = std::max(stop - x, 0);
       }
       if (ch == TRichTextDocument::kParagraphMark || ch == TRichTextDocument::kLineBreak) {
-        line.glyphs.push_back({k, x, 0});
+        line.glyphs.push_back({k, x, 0, ascent[k - start]});
         line.height = std::max(line.height, height[k - start]);
         line.ascent = std::max(line.ascent, ascent[k - start]);
         ++k;
@@ -234,7 +234,7 @@ void CRichEditReportWnd::LayoutParagraph(int start, int end, int& y, wxDC& dc)
         }
         break;
       }
-      line.glyphs.push_back({k, x, w});
+      line.glyphs.push_back({k, x, w, ascent[k - start]});
       line.height = std::max(line.height, height[k - start]);
       line.ascent = std::max(line.ascent, ascent[k - start]);
       x += w;
@@ -300,10 +300,18 @@ wxPoint CRichEditReportWnd::PositionPoint(int pos)
 
 void CRichEditReportWnd::OnPaint(wxPaintEvent&)
 {
-  if (m_dirty)
-    LayoutText();
   wxAutoBufferedPaintDC dc(this);
   DoPrepareDC(dc);
+  int vx, vy, ux, uy;
+  GetViewStart(&vx, &vy);
+  GetScrollPixelsPerUnit(&ux, &uy);
+  DrawContent(dc, vy * uy, vy * uy + GetClientSize().y);
+}
+
+void CRichEditReportWnd::DrawContent(wxDC& dc, int top, int bottom)
+{
+  if (m_dirty)
+    LayoutText();
   dc.SetBackground(*wxWHITE_BRUSH);
   dc.Clear();
   const TRichTextDocument& doc = m_control.GetDocument();
@@ -311,16 +319,6 @@ void CRichEditReportWnd::OnPaint(wxPaintEvent&)
   m_control.GetSel(selStart, selEnd);
   const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
   const wxColour highlightText = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
-
-  int top, bottom;
-  {
-    int vx, vy;
-    GetViewStart(&vx, &vy);
-    int ux, uy;
-    GetScrollPixelsPerUnit(&ux, &uy);
-    top = vy * uy;
-    bottom = top + GetClientSize().y;
-  }
   for (const SLine& line : m_lines) {
     if (line.y + line.height < top || line.y > bottom)
       continue;
@@ -352,10 +350,8 @@ void CRichEditReportWnd::OnPaint(wxPaintEvent&)
                               : f.autoColour ? *wxBLACK
                                              : wxColour(GetRValue(f.colour), GetGValue(f.colour), GetBValue(f.colour));
       dc.SetTextForeground(colour);
-      wxCoord w, h, descent;
-      dc.GetTextExtent("Xg", &w, &h, &descent);
       const int raise = f.offset ? Px(f.offset) : 0;
-      dc.DrawText(wxString(wxUniChar(static_cast<unsigned>(e.ch))), g.x, line.y + line.ascent - (h - descent) - raise);
+      dc.DrawText(wxString(wxUniChar(static_cast<unsigned>(e.ch))), g.x, line.y + line.ascent - g.ascent - raise);
     }
   }
 }
@@ -419,7 +415,8 @@ void CRichEditReportWnd::DoCommand(int id)
 
 void CRichEditReportWnd::Export()
 {
-  Platform::CFileDialog dialog(false, "*.rtf", {}, Platform::OFN_HIDEREADONLY | Platform::OFN_OVERWRITEPROMPT,
+  // Files get ".rtf" when named without an extension.
+  Platform::CFileDialog dialog(false, "rtf", {}, Platform::OFN_HIDEREADONLY | Platform::OFN_OVERWRITEPROMPT,
                                "Rich Text Format Files (*.rtf)|*.rtf|All Files (*.*)|*.*||", this);
   if (dialog.DoModal() == Platform::IDOK)
     m_control.Export(dialog.GetPathName());

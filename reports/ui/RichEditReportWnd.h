@@ -34,6 +34,9 @@ public:
   int HitTest(wxPoint point);
   // The point where a position's line starts its glyph (document pixels).
   wxPoint PositionPoint(int pos);
+  // Draws the laid-out text between two heights (document pixels) on a
+  // white page.
+  void DrawContent(wxDC& dc, int top, int bottom);
   // The command of menu 668, as chosen.
   void DoCommand(int id);
 
@@ -41,10 +44,11 @@ private:
   struct SGlyph {
     int pos;
     int x, width;
+    int ascent;
   };
   struct SLine {
-    int y, height, ascent;
-    int first, last; // positions [first, last)
+    int y = 0, height = 0, ascent = 0;
+    int first = 0, last = 0; // positions [first, last)
     std::vector<SGlyph> glyphs;
   };
 

@@ -3,8 +3,13 @@
 // 668 through the main window's popup request and the clipboard commands.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/mstream.h>
 
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Messages.h"
@@ -168,3 +173,50 @@ TEST_F(ReportWindow, WindowAndControlMayGoInEitherOrder)
 }
 
 } // namespace
+
+namespace {
+
+// A w x h PNG of one colour.
+std::string PngHex(int w, int h, unsigned char r, unsigned char g, unsigned char b)
+{
+  wxImage image(w, h);
+  image.SetRGB(wxRect(0, 0, w, h), r, g, b);
+  wxMemoryOutputStream out;
+  EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
+  std::string bytes(out.GetSize(), '\0');
+  out.CopyTo(bytes.data(), bytes.size());
+  std::string hex;
+  char buffer[3];
+  for (unsigned char c : bytes) {
+    std::snprintf(buffer, sizeof buffer, "%02x", c);
+    hex += buffer;
+  }
+  return hex;
+}
+
+TEST_F(ReportWindow, PicturesShowAtTheirPageSize)
+{
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+    wxImage::AddHandler(new wxPNGHandler);
+  control->ClearAll();
+  // 4 x 4 pixels shown 600 x 300 twips: 40 x 20 screen pixels; centred.
+  ASSERT_TRUE(control->SetRtfText("{\\rtf1\\pard\\qc{\\pict\\pngblip\\picw4\\pich4\\picwgoal600\\pichgoal300 " +
+                                  PngHex(4, 4, 255, 0, 0) + "}\\par}"));
+  wxBitmap bitmap(700, 60, 24);
+  {
+    wxMemoryDC dc(bitmap);
+    window->DrawContent(dc, 0, 60);
+  }
+  const wxImage shown = bitmap.ConvertToImage();
+  auto colour = [&](int x, int y) { return RGB(shown.GetRed(x, y), shown.GetGreen(x, y), shown.GetBlue(x, y)); };
+  // The line is 680 pixels: the picture spans 320 to 360 across, 0 to 20 down.
+  EXPECT_EQ(colour(340, 10), RGB(255, 0, 0));
+  EXPECT_EQ(colour(322, 2), RGB(255, 0, 0));
+  EXPECT_EQ(colour(357, 17), RGB(255, 0, 0));
+  EXPECT_EQ(colour(316, 10), RGB(255, 255, 255));
+  EXPECT_EQ(colour(364, 10), RGB(255, 255, 255));
+  EXPECT_EQ(colour(340, 24), RGB(255, 255, 255));
+}
+
+} // namespace
+
