@@ -55,6 +55,9 @@ public:
   virtual bool GetValueText(const std::string&, std::string&) { return false; }
   // The truth of a condition; unknown names are false.
   virtual bool GetCondition(const std::string&) { return false; }
+  // True for keys whose value is text a user typed: it goes in as plain
+  // text even when it looks like an RTF fragment.
+  virtual bool IsUserText(const std::string&) { return false; }
   // True leaves the key in the report as it is.
   virtual bool KeepKey(const std::string&) { return false; }
   // Called around copying a picture key's window.

@@ -1,0 +1,973 @@
+#include "slab/OrvnDictionary.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <ctime>
+#include <numbers>
+
+#include "foundation/NumString.h"
+#include "foundation/Units.h"
+#include "slab/Model.h"
+#include "slab/OrvnReportResults.h"
+#include "slab/ProjectFile.h"
+#include "slab/SlabCatalogues.h"
+
+namespace {
+
+// Unit quantities of the application tables.
+enum { qLength = 0, qForce = 3, qMoment = 4, qStress = 5, qSmallArea = 9, qWinkler = 10 };
+
+constexpr const char* kMissing = "---";
+constexpr const char* kVerified = "Verified";
+constexpr const char* kNotVerified = "Not Verified";
+
+// The report's number texts: the default number format with the given
+// decimals, or the exponent form always.
+std::string Number(double v, int decimals = 2, bool exponent = false)
+{
+  CNumString s;
+  TNumFormat format;
+  format.decimals = static_cast<std::uint8_t>(decimals);
+  if (exponent)
+    format.flags = NF_EXPONENT;
+  std::string out;
+  s.Format(out, &format, nullptr, &v);
+  return out;
+}
+
+std::string N(double v)
+{
+  return Number(v);
+}
+
+std::string Fixed(double v, int decimals)
+{
+  CNumString s;
+  TNumFormat format;
+  format.flags = NF_FIXED;
+  format.decimals = static_cast<std::uint8_t>(decimals);
+  std::string out;
+  s.Format(out, &format, nullptr, &v);
+  return out;
+}
+
+double f(int q)
+{
+  return GetDisplayUnitFactor(q);
+}
+
+std::string sym(int q)
+{
+  return GetAppUnitTables().display[q].symbol;
+}
+
+// The number a report text starts with; 0 for a text without one.
+double LeadingNumber(const std::string& text)
+{
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end && *p == ' ')
+    ++p;
+  if (p < end && *p == '+')
+    ++p;
+  double v = 0;
+  if (std::from_chars(p, end, v).ec != std::errc())
+    return 0;
+  return v;
+}
+
+// One line of the verification table. A check without an acting value
+// cannot have passed.
+std::string VerificationLine(const char* name, const std::string& acting, const std::string& allowable)
+{
+  std::string line = std::string(name) + "\t";
+  if (acting.empty())
+    return line + kMissing + "\t" + allowable + "\t" + kNotVerified + "\r\n";
+  const bool ok = std::fabs(LeadingNumber(allowable)) > std::fabs(LeadingNumber(acting));
+  return line + acting + "\t" + allowable + "\t" + (ok ? kVerified : kNotVerified) + "\r\n";
+}
+
+struct SValueKey {
+  const char* name;
+  COrvnDictionary::ValueFunction function;
+};
+
+using D = COrvnDictionary;
+
+const SValueKey kValueKeys[] = {
+  {"ORVN_B", &D::SizeX},
+  {"ORVN_D", &D::SizeY},
+  {"ORVN_TYPE", &D::DomeType},
+  {"ORVN_PROJECT_NAME", &D::ProjectName},
+  {"ORVN_PROJECT_CLIENT", &D::ProjectClient},
+  {"ORVN_PROJECT_DESIGNER", &D::ProjectDesigner},
+  {"ORVN_PROJECT_CODE", &D::ProjectCode},
+  {"ORVN_PROJECT_DATE", &D::ProjectDate},
+  {"ORVN_SOILTYPE", &D::SoilType},
+  {"ORVN_KW", &D::SoilWinkler},
+  {"ORVN_SOILALLOWSTRESS", &D::SoilAllowableStress},
+  {"ORVN_LEANCONC_THICK", &D::MudSlabThickness},
+  {"ORVN_LEANCONCRETE_TYPE", &D::MudSlabType},
+  {"MIN_CONCRETE_THICKNESS", &D::TopThickness},
+  {"ORVN_COMPACTED_AGGREGATE", &D::AggregateThickness},
+  {"ORVN_COMPACT_AGGREG_ANGLE", &D::AggregateAngle},
+  {"ORVN_CONCRETETYPE", &D::ConcreteType},
+  {"ORVN_CONCRETEWARNING", &D::ConcreteWarning},
+  {"ORVN_GRID", &D::Grid},
+  {"ORVN_NUMROWS", &D::GridRows},
+  {"ORVN_NUMCOLUMNS", &D::GridColumns},
+  {"ORVN_A_CELL", &D::CellA},
+  {"ORVN_B_CELL", &D::CellB},
+  {"ORVN_DEADLOAD", &D::DeadLoad},
+  {"TABLE_ORVNLIVE", &D::LiveLoadTable},
+  {"ORVN_SELFWEIGHT", &D::SelfWeight},
+  {"TABLE_ORVNRACK", &D::RackTable},
+  {"TABLE_ORVNFORKLIFT", &D::ForkliftTable},
+  {"ORVN_STANDARD", &D::Standard},
+  {"ORVN_MAXDZ", &D::MaxDZ},
+  {"ORVN_MAX_GRDSTRESS", &D::MaxGroundStress},
+  {"ORVN_MAX_STRESS11", &D::MaxStress11},
+  {"ORVN_MAX_STRESSCONCRETE", &D::MaxConcreteStress},
+  {"ORVN_MAX_STRESSREINF", &D::MaxReinforcementStress},
+  {"ORVN_TABLE_STRESS_MATERIAL", &D::MaterialStressTable},
+  {"ORVN_MAX_MOMENT11", &D::MaxMoment11},
+  {"ORVN_MAX_MOMENT22", &D::MaxMoment22},
+  {"ORVN_MIN_MOMENT11", &D::MinMoment11},
+  {"ORVN_MIN_MOMENT22", &D::MinMoment22},
+  {"ORVN_ADM_GRDSTRESS", &D::AllowableGroundStress},
+  {"ORVN_FLEXSTRENGTH_CONCRETE", &D::FlexuralStrength},
+  {"ORVN_EXSTRENGTH_CONCRETE", &D::CompressiveStrength},
+  {"ORVN_STRENGTH_REINF", &D::ReinforcementStrength},
+  {"ORVN_LEAN_CONCRETE_STRESS", &D::MudSlabStress},
+  {"ORVN_LEAN_CONCRETE_ALLOWSTRESS", &D::MudSlabAllowableStress},
+  {"PUNCHING_ORVNRACK", &D::RackPunching},
+  {"PUNCHING_ORVNFORK", &D::ForkliftPunching},
+  {"ORVN_WIRENET", &D::WireNetArea},
+  {"ORVN_SUBGRADEDRAG", &D::SubgradeDragArea},
+  {"VERIFICATION_TABLE", &D::VerificationTable},
+  {"U_LENGTH", &D::UnitSymbol<0>},
+  {"U_MASS", &D::UnitSymbol<1>},
+  {"U_TIME", &D::UnitSymbol<2>},
+  {"U_FORCE", &D::UnitSymbol<3>},
+  {"U_MOMENT", &D::UnitSymbol<4>},
+  {"U_MODULUS", &D::UnitSymbol<5>},
+  {"U_AREA", &D::UnitSymbol<6>},
+  {"U_STATIC_MOM", &D::UnitSymbol<7>},
+  {"U_INERTIA", &D::UnitSymbol<8>},
+  {"U_STEEL_AREA", &D::UnitSymbol<9>},
+  {"U_WINKLER", &D::UnitSymbol<10>},
+  {"U_DISTRLOAD", &D::PressureSymbol},
+  {"ORVN_LUNETTA_AF_R1", &D::PierAxialForce1},
+  {"ORVN_LUNETTA_BM_R1", &D::PierMoment1},
+  {"ORVN_LUNETTA_RF1", &D::PierRatio1},
+  {"ORVN_LUNETTA_VER_RF1", &D::PierRatioVerdict1},
+  {"ORVN_LUNETTA_AF_TENS", &D::PierTensionForce},
+  {"ORVN_LUNETTA_SGM_CPRX", &D::PierConcreteStress},
+  {"ORVN_LUNETTA_SGM_TENS", &D::PierTensileStress},
+  {"ORVN_LUNETTA_SGM_TENSRF", &D::PierTensileRatio},
+  {"ORVN_LUNETTA_VER_SGM_TENS", &D::PierTensileVerdict},
+  {"ORVN_LUNETTA_AF_R2", &D::PierAxialForce2},
+  {"ORVN_LUNETTA_BM_R2", &D::PierMoment2},
+  {"ORVN_LUNETTA_RF2", &D::PierRatio2},
+  {"ORVN_LUNETTA_VER_RF2", &D::PierRatioVerdict2},
+  {"ORVN_LUNETTA_M_I_MAX", &D::PierResistingMoment},
+  {"ORVN_LUNETTA_AF_BK1", &D::BucklingAxialForce1},
+  {"ORVN_LUNETTA_BM_BK1", &D::BucklingMoment1},
+  {"ORVN_LUNETTA_VER_BK1", &D::BucklingVerdict1},
+  {"ORVN_LUNETTA_AF_BK2", &D::BucklingAxialForce2},
+  {"ORVN_LUNETTA_BM_BK2", &D::BucklingMoment2},
+  {"ORVN_LUNETTA_VER_BK2", &D::BucklingVerdict2},
+  {"ORVN_LUNETTA_LIM_SLENDERNESS", &D::PierSlenderness},
+  {"WARNING_LUNETTA_SLENDERNESS", &D::PierSlendernessWarning},
+  {"ORVN_LUNETTA_RO_WARNING", &D::PierBarRatio},
+  {"ORVN_LUNETTA_CSA_P_RMAX", &D::PierMaxAxialResistance},
+};
+
+struct SConditionKey {
+  const char* name;
+  COrvnDictionary::ConditionFunction function;
+};
+
+const SConditionKey kConditionKeys[] = {
+  {"B_PRESENT", &D::Always},
+  {"D_PRESENT", &D::Always},
+  {"ORVNLIVEPRESENT", &D::LiveLoadPresent},
+  {"RACKPRESENT", &D::RackPresent},
+  {"LOADCONCENTRATED", &D::ConcentratedPresent},
+  {"FORKLIFTPRESENT", &D::ForkliftPresent},
+  {"LEANCONCRETEPRESENT", &D::MudSlabPresent},
+  {"CSA_PRESENT", &D::CsaPresent},
+  {"LUNETTAPRESENT", &D::LunettaPresent},
+  {"LUNETTA_LOWSLENDERNESS", &D::LunettaLowSlenderness},
+};
+
+// The mud-slab classes of the sub-base page, by cylinder strength (MPa).
+struct SMudSlabClass {
+  double strength;
+  const char* name;
+};
+const SMudSlabClass kMudSlabClasses[] = {{12, "C12/15"}, {15, "C15/18"}, {16, "C16/20"},
+                                         {20, "C20/25"}, {25, "C25/30"}, {28, "C28/35"}};
+
+const SOrvnPierReport kNoPierResults;
+
+} // namespace
+
+COrvnDictionary::COrvnDictionary(TOrvnModel* model, const TPressureUnitPair* pressure)
+    : m_model(model), m_pressure(pressure)
+{
+}
+
+COrvnDictionary::~COrvnDictionary() = default;
+
+void COrvnDictionary::RegisterValueKeys()
+{
+  if (!m_values.empty())
+    return;
+  for (const SValueKey& key : kValueKeys) {
+    m_values.emplace(key.name, key.function);
+    m_valueNames.emplace_back(key.name);
+  }
+}
+
+void COrvnDictionary::RegisterConditionKeys()
+{
+  if (!m_conditions.empty())
+    return;
+  for (const SConditionKey& key : kConditionKeys) {
+    m_conditions.emplace(key.name, key.function);
+    m_conditionNames.emplace_back(key.name);
+  }
+}
+
+bool COrvnDictionary::GetValueText(const std::string& key, std::string& text)
+{
+  const auto it = m_values.find(key);
+  if (it == m_values.end() || !m_model)
+    return false;
+  text = (this->*(it->second))();
+  return true;
+}
+
+bool COrvnDictionary::GetCondition(const std::string& name)
+{
+  const auto it = m_conditions.find(name);
+  return it != m_conditions.end() && m_model && (this->*(it->second))();
+}
+
+bool COrvnDictionary::IsUserText(const std::string& key)
+{
+  static const char* const kUserTexts[] = {"ORVN_PROJECT_NAME", "ORVN_PROJECT_CLIENT", "ORVN_PROJECT_DESIGNER",
+                                           "ORVN_PROJECT_CODE", "ORVN_SOILTYPE",       "ORVN_CONCRETETYPE"};
+  return std::find(std::begin(kUserTexts), std::end(kUserTexts), key) != std::end(kUserTexts);
+}
+
+double COrvnDictionary::PressureFactor() const
+{
+  return m_pressure ? m_pressure->factor : 1.0;
+}
+
+// Project, slab and soil ----------------------------------------------------
+
+std::string COrvnDictionary::SizeX() const
+{
+  return N(f(qLength) * m_model->Area.SizeX);
+}
+
+std::string COrvnDictionary::SizeY() const
+{
+  return N(f(qLength) * m_model->Area.SizeY);
+}
+
+std::string COrvnDictionary::DomeType() const
+{
+  if (LunettaPresent())
+    return "Lunetta - Height " + Fixed(f(qLength) * m_model->Lunetta.Height, 1) + " " + sym(qLength);
+  return m_model->Area.GetDome().Name;
+}
+
+std::string COrvnDictionary::ProjectName() const
+{
+  return m_model->ProjectName;
+}
+
+std::string COrvnDictionary::ProjectClient() const
+{
+  return m_model->Client;
+}
+
+std::string COrvnDictionary::ProjectDesigner() const
+{
+  return m_model->Engineer;
+}
+
+std::string COrvnDictionary::ProjectCode() const
+{
+  return m_model->ProjectReference;
+}
+
+std::string COrvnDictionary::ProjectDate() const
+{
+  const std::time_t t = static_cast<std::time_t>(m_model->Date);
+  std::tm local{};
+  if (!localtime_r(&t, &local))
+    return {};
+  char text[128];
+  const size_t n = std::strftime(text, sizeof text, "%d %b %Y", &local);
+  return std::string(text, n);
+}
+
+std::string COrvnDictionary::SoilType() const
+{
+  return m_model->Area.GetSoil().Name;
+}
+
+std::string COrvnDictionary::SoilWinkler() const
+{
+  return Number(f(qWinkler) * m_model->Area.GetSoil().Winkler, 3);
+}
+
+std::string COrvnDictionary::SoilAllowableStress() const
+{
+  return N(f(qStress) * m_model->Area.GetSoil().AllowableStress);
+}
+
+std::string COrvnDictionary::MudSlabThickness() const
+{
+  return m_model->Area.MudSlabActive ? N(f(qLength) * m_model->Area.MudSlabThickness) : kMissing;
+}
+
+std::string COrvnDictionary::MudSlabType() const
+{
+  const TOrvnArea& area = m_model->Area;
+  if (!area.MudSlabActive)
+    return kMissing;
+  if (m_model->Standard == kStandardCSA)
+    return Fixed(f(qStress) * area.MudSlabStrength, 0) + " " + sym(qStress);
+  const double s = area.MudSlabStrength / 1000000;
+  for (const SMudSlabClass& c : kMudSlabClasses)
+    if (std::fabs(s - c.strength) < 1e-9)
+      return c.name;
+  return "C" + Fixed(s, 0) + "/" + Fixed(s / 0.83 + 0.42, 0);
+}
+
+std::string COrvnDictionary::TopThickness() const
+{
+  return m_model->Section ? N(f(qLength) * m_model->Section->TopThickness) : std::string();
+}
+
+std::string COrvnDictionary::AggregateThickness() const
+{
+  return m_model->Area.AggregateActive ? N(f(qLength) * m_model->Area.AggregateThickness) : kMissing;
+}
+
+std::string COrvnDictionary::AggregateAngle() const
+{
+  return m_model->Area.AggregateActive ? N(m_model->Area.SpreadAngle) : kMissing;
+}
+
+std::string COrvnDictionary::ConcreteType() const
+{
+  const TOrvnStandard* standard = m_model->GetStandard();
+  const TOrvnConcrete* concrete = standard ? standard->GetConcrete() : nullptr;
+  return concrete ? concrete->Name : std::string();
+}
+
+std::string COrvnDictionary::ConcreteWarning() const
+{
+  const TOrvnStandard* standard = m_model->GetStandard();
+  const TOrvnConcrete* concrete = standard ? standard->GetConcrete() : nullptr;
+  return concrete && concrete->Fck < 20000000 ? "(*** Material not allowed by Standard)" : "";
+}
+
+std::string COrvnDictionary::Standard() const
+{
+  switch (m_model->Standard) {
+  case kStandardEC2:
+    return "EuroCode2";
+  case kStandardCSA:
+    return "CSA";
+  default:
+    return {};
+  }
+}
+
+// Load-cell grid -------------------------------------------------------------
+
+namespace {
+struct SCellSize {
+  std::string a, b;
+};
+SCellSize CellSize(const TOrvnArea& area)
+{
+  int nx = 0, ny = 0;
+  double dx = 0, dy = 0;
+  area.Grid.GetDivisions(area.GetRect(), nx, ny, dx, dy);
+  return {N(nx * f(qLength) * dx), N(ny * f(qLength) * dy)};
+}
+} // namespace
+
+std::string COrvnDictionary::Grid() const
+{
+  const SCellSize cell = CellSize(m_model->Area);
+  const TOrvnGrid& grid = m_model->Area.Grid;
+  return "[" + std::to_string(grid.Cols) + " x " + std::to_string(grid.Rows) + "]: A = " + cell.a + "\tB = " + cell.b;
+}
+
+std::string COrvnDictionary::GridRows() const
+{
+  return std::to_string(m_model->Area.Grid.Rows);
+}
+
+std::string COrvnDictionary::GridColumns() const
+{
+  return std::to_string(m_model->Area.Grid.Cols);
+}
+
+std::string COrvnDictionary::CellA() const
+{
+  return CellSize(m_model->Area).a;
+}
+
+std::string COrvnDictionary::CellB() const
+{
+  return CellSize(m_model->Area).b;
+}
+
+// Loads ----------------------------------------------------------------------
+
+double COrvnDictionary::SelfWeightPerArea() const
+{
+  const double top = m_model->Section ? m_model->Section->TopThickness : 0;
+  return m_model->Area.GetDome().GetFillWeightPerArea() + 25000 * top;
+}
+
+std::string COrvnDictionary::SelfWeight() const
+{
+  return N(m_model->SelfWeight ? PressureFactor() * SelfWeightPerArea() : 0.0);
+}
+
+std::string COrvnDictionary::DeadLoad() const
+{
+  return N(PressureFactor() * m_model->DeadLoad);
+}
+
+std::string COrvnDictionary::LiveLoadTable() const
+{
+  const TOrvnGrid& grid = m_model->Area.Grid;
+  return "[LC2\xC3\xB7LC" + std::to_string(1 + grid.Cols * grid.Rows) + "]\tLive Load:\t" +
+         N(PressureFactor() * m_model->LiveLoad) + " " + PressureSymbol();
+}
+
+std::string COrvnDictionary::RackTable() const
+{
+  std::string text;
+  for (const auto& load : m_model->Loads[TOrvnModel::kRackList]) {
+    const auto* rack = dynamic_cast<const TOrvnRack*>(load.get());
+    if (!rack)
+      continue;
+    text += "[LC" + std::to_string(rack->FirstLoadCase + 1) + "\xC3\xB7LC" + std::to_string(rack->EndLoadCase) +
+            "]\tLeg load (Live load):\t" + N(f(qForce) * rack->LegLoad) + " " + sym(qForce) + "\r\n";
+    text += "\tLeg side:\t" + N(f(qLength) * rack->LegSide) + " " + sym(qLength) + "\r\n";
+    text += "\tLeg distance (Cx*Cy):\t" + N(f(qLength) * rack->LegSpacingX) + "*" +
+            N(f(qLength) * rack->LegSpacingY) + " " + sym(qLength) + "\r\n";
+  }
+  return text;
+}
+
+std::string COrvnDictionary::ForkliftTable() const
+{
+  std::string text;
+  for (const auto& load : m_model->Loads[TOrvnModel::kWheelList]) {
+    const auto* wheel = dynamic_cast<const TOrvnConcentrated*>(load.get());
+    if (!wheel)
+      continue;
+    text += "[LC" + std::to_string(wheel->FirstLoadCase + 1) + "]\tSingle wheel (Live load):\t" +
+            N(f(qForce) * wheel->WheelLoad) + " " + sym(qForce) + "\r\n";
+    text += "\tTier dimensions (Tx*Ty):\t" + N(f(qLength) * wheel->TyreX) + "*" + N(f(qLength) * wheel->TyreY) +
+            " " + sym(qLength) + "\r\n";
+    text += "\tRow distance:\t" + N(f(qLength) * wheel->WheelSpacingY) + " " + sym(qLength) + "\r\n";
+    text += "\tColumn distance:\t" + N(f(qLength) * wheel->WheelSpacingX) + " " + sym(qLength) + "\r\n";
+  }
+  return text;
+}
+
+// Results ----------------------------------------------------------------------
+
+double COrvnDictionary::Minimum(int component) const
+{
+  double max = 0, min = 0;
+  m_results->GetExtremes(component, max, min);
+  return min;
+}
+
+double COrvnDictionary::Maximum(int component) const
+{
+  double max = 0, min = 0;
+  m_results->GetExtremes(component, max, min);
+  return max;
+}
+
+namespace {
+bool HasResults(const IOrvnReportResults* results)
+{
+  return results && results->HasResults();
+}
+} // namespace
+
+std::string COrvnDictionary::MaxDZ() const
+{
+  return HasResults(m_results) ? Number(f(qLength) * Minimum(kOrvnResultDZ), 2, true) : std::string();
+}
+
+std::string COrvnDictionary::MaxGroundStress() const
+{
+  return HasResults(m_results) ? N(f(qStress) * Minimum(kOrvnResultGroundStress)) : std::string();
+}
+
+std::string COrvnDictionary::MaxStress11() const
+{
+  return HasResults(m_results) ? N(f(qStress) * Maximum(kOrvnResultFlexuralStress)) : std::string();
+}
+
+std::string COrvnDictionary::MaxConcreteStress() const
+{
+  return HasResults(m_results) ? N(f(qStress) * Minimum(kOrvnResultConcreteStress)) : std::string();
+}
+
+std::string COrvnDictionary::MaxReinforcementStress() const
+{
+  return HasResults(m_results) ? N(f(qStress) * Maximum(kOrvnResultReinforcementStress)) : std::string();
+}
+
+std::string COrvnDictionary::MaxMoment11() const
+{
+  return HasResults(m_results) ? N(f(qMoment) * Maximum(kOrvnResultMoment11)) : std::string();
+}
+
+std::string COrvnDictionary::MaxMoment22() const
+{
+  return HasResults(m_results) ? N(f(qMoment) * Maximum(kOrvnResultMoment22)) : std::string();
+}
+
+std::string COrvnDictionary::MinMoment11() const
+{
+  return HasResults(m_results) ? N(f(qMoment) * Minimum(kOrvnResultMoment11)) : std::string();
+}
+
+std::string COrvnDictionary::MinMoment22() const
+{
+  return HasResults(m_results) ? N(f(qMoment) * Minimum(kOrvnResultMoment22)) : std::string();
+}
+
+std::string COrvnDictionary::MaterialStressTable() const
+{
+  if (!HasResults(m_results) || !m_model->Section)
+    return {};
+  const struct {
+    const char* name;
+    double moment;
+  } lines[] = {{"X-X min", Minimum(kOrvnResultMoment11)},
+               {"X-X max", Maximum(kOrvnResultMoment11)},
+               {"Y-Y min", Minimum(kOrvnResultMoment22)},
+               {"Y-Y max", Maximum(kOrvnResultMoment22)}};
+  const TOrvnStandard* standard = m_model->GetStandard();
+  const int type = standard ? standard->GetStandardType() : 0;
+  TOrvnCrackedStripSolver solver;
+  std::string text;
+  for (const auto& line : lines) {
+    double s[4] = {};
+    T2DPoint points[4];
+    if (!m_model->Section->ComputeStresses(type, m_model->TopNet, m_model->BottomNet, line.moment, s, points, solver))
+      continue;
+    text += std::string(line.name) + "\t" + N(f(qMoment) * line.moment) + "\t" + N(f(qStress) * s[1]) + "\t" +
+            N(f(qStress) * s[2]) + "\r\n";
+  }
+  return text;
+}
+
+// Allowable values and checks ------------------------------------------------
+
+std::string COrvnDictionary::AllowableGroundStress() const
+{
+  return N(f(qStress) * m_model->Area.GetSoil().AllowableStress);
+}
+
+std::string COrvnDictionary::FlexuralStrength() const
+{
+  const TOrvnStandard* standard = m_model->GetStandard();
+  const TOrvnConcrete* c = standard ? standard->GetConcrete() : nullptr;
+  return c && c->Gamma != 0 ? N(f(qStress) * c->Fctk / c->Gamma) : std::string();
+}
+
+std::string COrvnDictionary::CompressiveStrength() const
+{
+  const TOrvnStandard* standard = m_model->GetStandard();
+  const TOrvnConcrete* c = standard ? standard->GetConcrete() : nullptr;
+  return c ? N(f(qStress) * 0.45 * c->Fck) : std::string();
+}
+
+double COrvnDictionary::DesignSteelStrength() const
+{
+  const TOrvnStandard* standard = m_model->GetStandard();
+  const TOrvnSteel* s = standard ? standard->GetSteel() : nullptr;
+  return s && s->Gamma != 0 ? s->Fyk / s->Gamma : 0;
+}
+
+std::string COrvnDictionary::ReinforcementStrength() const
+{
+  return N(f(qStress) * DesignSteelStrength());
+}
+
+std::string COrvnDictionary::MudSlabStress() const
+{
+  if (!HasResults(m_results))
+    return {};
+  const TOrvanaObject& dome = m_model->Area.GetDome();
+  const double M = dome.ModuleX, b = dome.BearingWidth, t = m_model->Area.MudSlabThickness;
+  const double sigmaG = std::fabs(Minimum(kOrvnResultGroundStress));
+  const double e = ((M - b) / 2) / ((b + M) * 1.5) * (b / 2 + M);
+  const double A = (M + b) * (M - b) / 4;
+  const double P = sigmaG * A;
+  const double W = t * t * M / 6;
+  return W > 0 ? N(f(qStress) * P * e / W) : std::string();
+}
+
+std::string COrvnDictionary::MudSlabAllowableStress() const
+{
+  const TOrvnStandard* standard = m_model->GetStandard();
+  return standard ? N(f(qStress) * standard->GetTensileStrength(m_model->Area.MudSlabStrength)) : std::string();
+}
+
+double COrvnDictionary::ActiveWireArea() const
+{
+  double as = m_model->TopNet.Active ? m_model->TopNet.GetAreaPerLength() : 0;
+  if (!CsaPresent() && m_model->BottomNet.Active)
+    as += m_model->BottomNet.GetAreaPerLength();
+  return as;
+}
+
+std::string COrvnDictionary::WireNetArea() const
+{
+  return N(f(qSmallArea) * ActiveWireArea());
+}
+
+std::string COrvnDictionary::SubgradeDragArea() const
+{
+  const double fyd = DesignSteelStrength();
+  const double L = std::max(m_model->Area.SizeX, m_model->Area.SizeY);
+  if (fyd <= 0)
+    return {};
+  return N(f(qSmallArea) * m_model->SubgradeFriction * L * SelfWeightPerArea() / (2 * fyd));
+}
+
+std::string COrvnDictionary::VerificationTable() const
+{
+  const bool csa = CsaPresent();
+  std::string text = VerificationLine("Ground Stress", MaxGroundStress(), AllowableGroundStress());
+  text += VerificationLine("Concrete Flexural Stress", csa ? MaxStress11() : MaxConcreteStress(),
+                           csa ? FlexuralStrength() : CompressiveStrength());
+  if (!csa)
+    text += VerificationLine("Steel Flexural Stress", MaxReinforcementStress(), ReinforcementStrength());
+  if (MudSlabPresent())
+    text += VerificationLine("Concrete Mud Slab Stress", MudSlabStress(), MudSlabAllowableStress());
+  // Without an active mesh nothing takes the shrinkage.
+  const double as = ActiveWireArea();
+  const double L = std::max(m_model->Area.SizeX, m_model->Area.SizeY);
+  const std::string shrinkage =
+      as > 0 ? N(f(qStress) * m_model->SubgradeFriction * L * SelfWeightPerArea() / (2 * as)) : std::string();
+  text += VerificationLine("Shrinkage Steel Stress", shrinkage, ReinforcementStrength());
+  return text;
+}
+
+double COrvnDictionary::PunchingResistance(double side) const
+{
+  const TOrvnStandard* standard = m_model->GetStandard();
+  const TOrvnConcrete* c = standard ? standard->GetConcrete() : nullptr;
+  if (!c || c->Gamma == 0 || !m_model->Section)
+    return 0;
+  const double h = m_model->Section->TopThickness;
+  const double fctm = 0.3 * std::pow(0.83 * c->Fck / 1000000, 2.0 / 3.0) * 1000000;
+  const double tau = 0.25 * 0.7 * fctm / c->Gamma;
+  const double k = std::max(1.6 - h, 1.0);
+  // Steel per metre times the module's width over the module's section.
+  double rho = 0;
+  if (TOrvnRegion* region = m_model->Section->GetOrvnRegion(); region && m_model->TopNet.Active) {
+    region->GetOutline();
+    region->ComputeProperties();
+    double height = 0, width = 0, top = 0, pier = 0;
+    region->GetSizes(height, width, top, pier);
+    const double ac = region->GetArea();
+    if (ac > 0)
+      rho = std::min(m_model->TopNet.GetAreaPerLength() * width / ac, 0.015);
+  }
+  const double v = tau * k * (1.2 + 40 * rho) * h;
+  const double u = 4 * side + 2 * std::numbers::pi * 1.5 * h;
+  return v * u;
+}
+
+std::string COrvnDictionary::RackPunching() const
+{
+  std::string text;
+  int number = 0;
+  for (const auto& load : m_model->Loads[TOrvnModel::kRackList]) {
+    const auto* rack = dynamic_cast<const TOrvnRack*>(load.get());
+    if (!rack)
+      continue;
+    int n = rack->BayRows * rack->BayCols;
+    if (n > 2)
+      n = 4;
+    text += "Rack " + std::to_string(++number) + ":\t" + N(f(qForce) * n * rack->LegLoad) + " " + sym(qForce) +
+            "\t" + N(f(qForce) * PunchingResistance(rack->LegSide)) + " " + sym(qForce) + "\r\n";
+  }
+  return text;
+}
+
+std::string COrvnDictionary::ForkliftPunching() const
+{
+  std::string text;
+  int number = 0;
+  for (const auto& load : m_model->Loads[TOrvnModel::kWheelList]) {
+    const auto* wheel = dynamic_cast<const TOrvnConcentrated*>(load.get());
+    if (!wheel)
+      continue;
+    text += "ForkLift " + std::to_string(++number) + ":\t" + N(f(qForce) * wheel->WheelLoad) + " " + sym(qForce) +
+            "\t" + N(f(qForce) * PunchingResistance(wheel->TyreX)) + " " + sym(qForce) + "\r\n";
+  }
+  return text;
+}
+
+// Unit symbols -----------------------------------------------------------------
+
+template <int Q> std::string COrvnDictionary::UnitSymbol() const
+{
+  return sym(Q);
+}
+
+std::string COrvnDictionary::PressureSymbol() const
+{
+  return m_pressure ? m_pressure->display.symbol : std::string("N/m\xC2\xB2");
+}
+
+// Lunetta piers ----------------------------------------------------------------
+
+const SOrvnPierReport& COrvnDictionary::PierRecord(bool factored) const
+{
+  return m_results ? m_results->GetPierResults(factored) : kNoPierResults;
+}
+
+const SOrvnPierReport& COrvnDictionary::RatioRecord() const
+{
+  return PierRecord(m_model->Standard == kStandardCSA);
+}
+
+namespace {
+std::string Defined(const std::optional<double>& v, double factor)
+{
+  return v ? N(factor * *v) : kMissing;
+}
+} // namespace
+
+std::string COrvnDictionary::PierAxialForce1() const
+{
+  return N(f(qForce) * PierRecord(false).AxialForce[0]);
+}
+
+std::string COrvnDictionary::PierMoment1() const
+{
+  return N(f(qMoment) * PierRecord(false).Moment[0]);
+}
+
+std::string COrvnDictionary::PierAxialForce2() const
+{
+  return N(f(qForce) * PierRecord(false).AxialForce[1]);
+}
+
+std::string COrvnDictionary::PierMoment2() const
+{
+  return N(f(qMoment) * PierRecord(false).Moment[1]);
+}
+
+std::string COrvnDictionary::PierRatio(int i) const
+{
+  return Defined(RatioRecord().Ratio[i], 1);
+}
+
+std::string COrvnDictionary::PierRatioVerdict(int i) const
+{
+  const std::optional<double>& r = RatioRecord().Ratio[i];
+  return r && *r <= 1 ? kVerified : kNotVerified;
+}
+
+std::string COrvnDictionary::PierRatio1() const
+{
+  return PierRatio(0);
+}
+
+std::string COrvnDictionary::PierRatio2() const
+{
+  return PierRatio(1);
+}
+
+std::string COrvnDictionary::PierRatioVerdict1() const
+{
+  return PierRatioVerdict(0);
+}
+
+std::string COrvnDictionary::PierRatioVerdict2() const
+{
+  return PierRatioVerdict(1);
+}
+
+std::string COrvnDictionary::PierTensionForce() const
+{
+  return N(f(qForce) * PierRecord(false).TensionForce);
+}
+
+std::string COrvnDictionary::PierConcreteStress() const
+{
+  return Defined(PierRecord(false).ConcreteStress, f(qStress));
+}
+
+std::string COrvnDictionary::PierTensileStress() const
+{
+  return Defined(PierRecord(false).TensileStress, f(qStress));
+}
+
+std::string COrvnDictionary::PierTensileRatio() const
+{
+  return Defined(PierRecord(false).TensileRatio, 1);
+}
+
+std::string COrvnDictionary::PierTensileVerdict() const
+{
+  const std::optional<double>& r = PierRecord(false).TensileRatio;
+  if (!r || *r > 1)
+    return kNotVerified;
+  return *r > 0 ? "Tension in concrete" : kVerified;
+}
+
+std::string COrvnDictionary::PierResistingMoment() const
+{
+  return N(f(qMoment) * PierRecord(true).ResistingMoment);
+}
+
+std::string COrvnDictionary::BucklingAxialForce1() const
+{
+  return N(f(qForce) * PierRecord(true).AxialForce[0]);
+}
+
+std::string COrvnDictionary::BucklingMoment1() const
+{
+  return N(f(qMoment) * PierRecord(true).Moment[0]);
+}
+
+std::string COrvnDictionary::BucklingAxialForce2() const
+{
+  return N(f(qForce) * PierRecord(true).AxialForce[1]);
+}
+
+std::string COrvnDictionary::BucklingMoment2() const
+{
+  return N(f(qMoment) * PierRecord(true).Moment[1]);
+}
+
+std::string COrvnDictionary::BucklingVerdict(int i) const
+{
+  // A combination passes only on the resistance its own check found.
+  const SOrvnPierReport& a = PierRecord(true);
+  const std::optional<double>& mr = a.BucklingResistance[i];
+  if (!mr || *mr == 0)
+    return kNotVerified;
+  return std::fabs(a.Moment[i]) / std::fabs(*mr) <= 1 ? kVerified : kNotVerified;
+}
+
+std::string COrvnDictionary::BucklingVerdict1() const
+{
+  return BucklingVerdict(0);
+}
+
+std::string COrvnDictionary::BucklingVerdict2() const
+{
+  return BucklingVerdict(1);
+}
+
+std::string COrvnDictionary::PierSlenderness() const
+{
+  if (!m_model->Lunetta.Present)
+    return {};
+  return "Slenderness of Lunetta: " + Fixed(m_model->Lunetta.GetSlenderness(), 0) +
+         "\r\nLimit Slenderness of Lunetta for buckling analysis: " + Fixed(m_model->SlendernessLimit, 0) +
+         "\r\n\r\n";
+}
+
+std::string COrvnDictionary::PierSlendernessWarning() const
+{
+  if (!m_model->Lunetta.Present || !(m_model->Lunetta.GetSlenderness() > m_model->MaxSlenderness - std::ldexp(1.0, -23)))
+    return {};
+  return "Warning: Slenderness of Lunetta exceed limits of " + Fixed(m_model->MaxSlenderness, 0) + "\r\n\r\n";
+}
+
+std::string COrvnDictionary::PierBarRatio() const
+{
+  const TOrvnLunettaPart& pier = m_model->Lunetta;
+  if (!pier.Present || pier.Diameter <= 0)
+    return {};
+  const double bar = pier.BarDiameter * GetBaseUnitInverse(qLength) / 1000;
+  const double rho = (std::numbers::pi * bar * bar / 4) / (std::numbers::pi * pier.Diameter * pier.Diameter / 4);
+  std::string text = Fixed(rho, 4);
+  if (rho < 0.005)
+    text += " [Warning: reinforcement below limits of 0.005]";
+  else if (rho < 0.01)
+    text += " [Warning: reduction applied (<0.01)]";
+  return text;
+}
+
+std::string COrvnDictionary::PierMaxAxialResistance() const
+{
+  return N(f(qForce) * PierRecord(true).MaxAxialResistance);
+}
+
+// Conditions -------------------------------------------------------------------
+
+bool COrvnDictionary::LiveLoadPresent() const
+{
+  return m_model->LiveLoad != 0;
+}
+
+bool COrvnDictionary::RackPresent() const
+{
+  return !m_model->Loads[TOrvnModel::kRackList].empty();
+}
+
+bool COrvnDictionary::ConcentratedPresent() const
+{
+  return RackPresent() || ForkliftPresent();
+}
+
+bool COrvnDictionary::ForkliftPresent() const
+{
+  return !m_model->Loads[TOrvnModel::kWheelList].empty();
+}
+
+bool COrvnDictionary::MudSlabPresent() const
+{
+  return m_model->Area.MudSlabActive != 0;
+}
+
+bool COrvnDictionary::CsaPresent() const
+{
+  const TOrvnStandard* standard = m_model->GetStandard();
+  return standard && standard->GetStandardType() == 2;
+}
+
+bool COrvnDictionary::LunettaPresent() const
+{
+  return m_model->Lunetta.Present && m_model->SlendernessLimit <= m_model->Lunetta.GetSlenderness();
+}
+
+bool COrvnDictionary::LunettaLowSlenderness() const
+{
+  return m_model->Lunetta.Present && m_model->SlendernessLimit > m_model->Lunetta.GetSlenderness();
+}

@@ -1,0 +1,33 @@
+// The report's view of the slab analysis: the extremes of the slab result
+// components over every plate of the last solve's program-side model.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "slab/OrvnReportResults.h"
+
+class TModelFem;
+class TOrvnModel;
+
+class TOrvnSlabReportResults : public IOrvnReportResults {
+public:
+  explicit TOrvnSlabReportResults(TOrvnModel& model) : m_model(model) {}
+
+  bool HasResults() const override;
+  void GetExtremes(int component, double& max, double& min) const override;
+  // The pier records come with the pier checks; until they are read here
+  // they are undefined, so no pier check reads as verified.
+  const SOrvnPierReport& GetPierResults(bool factored) const override;
+
+private:
+  TOrvnModel& m_model;
+  // The model and inputs the process-wide result caches were bound for.
+  mutable TModelFem* m_bound = nullptr;
+  mutable std::vector<std::uint8_t> m_boundKey;
+  // Extremes already found for the bound analysis, by component.
+  mutable std::map<int, std::pair<double, double>> m_extremes;
+  SOrvnPierReport m_piers[2];
+};

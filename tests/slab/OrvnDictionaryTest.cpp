@@ -1,0 +1,392 @@
+// The slab report's keys against numbers worked out by hand from the
+// default projects: a slab on a uniform load settles rigidly by q / k, so
+// the extremes of the fake analysis below are closed-form values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "foundation/Units.h"
+#include "slab/Model.h"
+#include "slab/OrvnDictionary.h"
+#include "slab/OrvnReportResults.h"
+#include "slab/ProjectFile.h"
+#include "slab/SlabCatalogues.h"
+
+namespace {
+
+constexpr double kPsf = 9.80665 * 0.4536 / (0.3048 * 0.3048); // Pa
+constexpr double kPci = 9.80665 * 0.4536 / (0.0254 * 0.0254 * 0.0254); // N/m³
+
+class FakeResults : public IOrvnReportResults {
+public:
+  bool HasResults() const override { return solved; }
+  void GetExtremes(int component, double& max, double& min) const override
+  {
+    const auto it = extremes.find(component);
+    max = it == extremes.end() ? 0 : it->second.first;
+    min = it == extremes.end() ? 0 : it->second.second;
+  }
+  const SOrvnPierReport& GetPierResults(bool factored) const override { return factored ? a : b; }
+
+  bool solved = true;
+  std::map<int, std::pair<double, double>> extremes;
+  SOrvnPierReport a, b;
+};
+
+// The default project of a standard, as a new project starts, with the
+// user soil "User3" and the first material of each list.
+class SlabReportKeys : public ::testing::Test {
+protected:
+  SlabReportKeys()
+  {
+    ReleaseSlabCatalogues();
+    EnsureSlabCatalogues();
+    ReleaseSlabStandards();
+  }
+  ~SlabReportKeys() override { SetAppUnitTables(nullptr); }
+
+  void MakeProject(int standard)
+  {
+    model.Standard = standard;
+    model.Area.SoilIndex = 10;
+    model.RebuildSection(true);
+    model.SetDefaultValues();
+    model.TopNet = TOrvnWireNet(6, standard == kStandardCSA ? 0.152 : 0.2);
+    model.BottomNet = TOrvnWireNet(6, 0.2);
+    std::vector<TOrvnConcrete*> concretes;
+    std::vector<TOrvnSteel*> steels;
+    model.GetStandard()->GetMaterialLists(concretes, steels);
+    SetUnitSystem(standard, units, pressure);
+    SetAppUnitTables(&units);
+    dictionary.RegisterValueKeys();
+    dictionary.RegisterConditionKeys();
+    dictionary.SetResults(&results);
+  }
+
+  // The rigid settlement under a uniform load q on the soil of modulus k.
+  void SettleRigidly(double q, double k)
+  {
+    results.extremes[kOrvnResultDZ] = {-q / k, -q / k};
+    results.extremes[kOrvnResultGroundStress] = {-q, -q};
+  }
+
+  std::string Text(const std::string& key)
+  {
+    std::string text = "untouched";
+    EXPECT_TRUE(dictionary.GetValueText(key, text)) << key;
+    return text;
+  }
+
+  std::string Line(const std::string& table, const std::string& name)
+  {
+    const size_t at = table.find(name + "\t");
+    if (at == std::string::npos)
+      return {};
+    return table.substr(at, table.find("\r\n", at) - at);
+  }
+
+  TOrvnModel model;
+  TAppUnitTables units;
+  TPressureUnitPair pressure;
+  FakeResults results;
+  COrvnDictionary dictionary{&model, &pressure};
+};
+
+TEST_F(SlabReportKeys, RegistersEveryKeyOnceInOrder)
+{
+  MakeProject(kStandardEC2);
+  dictionary.RegisterValueKeys();
+  const auto& names = dictionary.GetValueKeyNames();
+  ASSERT_EQ(names.size(), 86u);
+  EXPECT_EQ(names.front(), "ORVN_B");
+  EXPECT_EQ(names[29], "ORVN_MAXDZ");
+  EXPECT_EQ(names[49], "VERIFICATION_TABLE");
+  EXPECT_EQ(names.back(), "ORVN_LUNETTA_CSA_P_RMAX");
+  const auto& conditions = dictionary.GetConditionNames();
+  ASSERT_EQ(conditions.size(), 10u);
+  EXPECT_EQ(conditions.front(), "B_PRESENT");
+  EXPECT_EQ(conditions.back(), "LUNETTA_LOWSLENDERNESS");
+  // Names are compared with case; an unknown key leaves the text alone.
+  std::string text = "kept";
+  EXPECT_FALSE(dictionary.GetValueText("orvn_b", text));
+  EXPECT_EQ(text, "kept");
+  EXPECT_FALSE(dictionary.GetCondition("csa_present"));
+}
+
+TEST_F(SlabReportKeys, EurocodeProjectInSIUnits)
+{
+  MakeProject(kStandardEC2);
+  model.DeadLoad = 5000;
+  model.Area.MudSlabActive = 1;
+  SettleRigidly(5000, 1e7);
+  const struct {
+    const char* key;
+    const char* text;
+  } cases[] = {
+      {"ORVN_B", "5.00"},
+      {"ORVN_MAXDZ", "-5.00e-04"},
+      {"ORVN_WIRENET", "2.83"},
+      {"ORVN_SUBGRADEDRAG", "0.30"},
+      {"ORVN_FLEXSTRENGTH_CONCRETE", "1.03"},
+      {"ORVN_KW", "0.010"},
+      {"ORVN_GRID", "[4 x 4]: A = 1.25\tB = 1.25"},
+      {"ORVN_NUMROWS", "4"},
+      {"ORVN_SOILTYPE", "User3"},
+      {"ORVN_TYPE", "Orvana H26-1B"},
+      {"ORVN_CONCRETETYPE", "C20/25"},
+      {"ORVN_CONCRETEWARNING", ""},
+      {"ORVN_STANDARD", "EuroCode2"},
+      {"ORVN_DEADLOAD", "5.00"},
+      {"ORVN_LEANCONCRETE_TYPE", "C12/15"},
+      {"ORVN_COMPACTED_AGGREGATE", "---"},
+      {"U_FORCE", "kN"},
+      {"U_STEEL_AREA", "cm²"},
+      {"U_DISTRLOAD", "kN/m²"},
+      {"ORVN_LUNETTA_LIM_SLENDERNESS", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Text(c.key), c.text) << c.key;
+
+  const std::string table = Text("VERIFICATION_TABLE");
+  EXPECT_EQ(Line(table, "Ground Stress"), "Ground Stress\t-5.00e-03\t0.20\tVerified");
+  EXPECT_EQ(Line(table, "Concrete Mud Slab Stress"), "Concrete Mud Slab Stress\t0.05\t1.10\tVerified");
+  EXPECT_EQ(Line(table, "Shrinkage Steel Stress"), "Shrinkage Steel Stress\t40.91\t391.30\tVerified");
+  EXPECT_NE(Line(table, "Steel Flexural Stress"), "");
+}
+
+TEST_F(SlabReportKeys, CsaProjectInFPSUnits)
+{
+  MakeProject(kStandardCSA);
+  model.Area.SetSize(16 * 0.3048, 16 * 0.3048);
+  model.DeadLoad = 100 * kPsf;
+  model.Area.MudSlabActive = 1;
+  GetSoilEntry(10).Winkler = 100 * kPci;
+  GetSoilEntry(10).AllowableStress = 2500 * kPsf;
+  SettleRigidly(model.DeadLoad, 100 * kPci);
+  const struct {
+    const char* key;
+    const char* text;
+  } cases[] = {
+      {"ORVN_MAXDZ", "-5.79e-04"},
+      {"ORVN_GRID", "[4 x 4]: A = 4.00\tB = 4.00"},
+      {"ORVN_STANDARD", "CSA"},
+      {"ORVN_DEADLOAD", "100.00"},
+      {"U_DISTRLOAD", "psf"},
+      {"ORVN_KW", "100.000"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Text(c.key), c.text) << c.key;
+
+  const std::string table = Text("VERIFICATION_TABLE");
+  EXPECT_EQ(Line(table, "Ground Stress"), "Ground Stress\t-0.69\t17.36\tVerified");
+  EXPECT_EQ(Line(table, "Concrete Mud Slab Stress"), "Concrete Mud Slab Stress\t6.90\t327.56\tVerified");
+  EXPECT_EQ(Line(table, "Shrinkage Steel Stress"), "Shrinkage Steel Stress\t8873.56\t63058.83\tVerified");
+  EXPECT_EQ(table.find("Steel Flexural Stress"), std::string::npos);
+}
+
+TEST_F(SlabReportKeys, SoilModulusInBothUnitSystems)
+{
+  // Loose sand, 4.8e6 N/m³: 0.0048 N/mm³ and 17.6827 pci.
+  for (const auto& [standard, text] : {std::pair{kStandardEC2, "0.005"}, std::pair{kStandardCSA, "17.683"}}) {
+    MakeProject(standard);
+    model.Area.SoilIndex = 0;
+    EXPECT_EQ(Text("ORVN_SOILTYPE"), "Loose Sand");
+    EXPECT_EQ(Text("ORVN_KW"), text);
+  }
+}
+
+TEST_F(SlabReportKeys, LoadTables)
+{
+  MakeProject(kStandardEC2);
+  model.LiveLoad = 10000;
+  EXPECT_EQ(Text("TABLE_ORVNLIVE"), "[LC2\xC3\xB7LC17]\tLive Load:\t10.00 kN/m\xC2\xB2");
+  EXPECT_TRUE(dictionary.GetCondition("ORVNLIVEPRESENT"));
+  EXPECT_FALSE(dictionary.GetCondition("RACKPRESENT"));
+  EXPECT_FALSE(dictionary.GetCondition("LOADCONCENTRATED"));
+
+  // Punching of a rack with the top mesh off: ρ = 0, so by hand
+  // fctm = 0.3 (0.83 × 20)^(2/3) = 1.9515 MPa, τ = 0.25 × 0.7 fctm / 1.5,
+  // k = 1.55, V = τ k 1.2 h (4 × 0.2 + 3π h) = 26.93 kN.
+  model.TopNet.Active = 0;
+  auto rack = std::make_unique<TOrvnRack>();
+  rack->BayRows = 1;
+  rack->BayCols = 2;
+  rack->LegLoad = 20000;
+  rack->LegSide = 0.2;
+  model.Loads[TOrvnModel::kRackList].push_back(std::move(rack));
+  EXPECT_EQ(Text("PUNCHING_ORVNRACK"), "Rack 1:\t40.00 kN\t26.93 kN\r\n");
+  EXPECT_TRUE(dictionary.GetCondition("RACKPRESENT"));
+  EXPECT_TRUE(dictionary.GetCondition("LOADCONCENTRATED"));
+
+  // Bays enter with 1, 2 or (from three on) 4 legs' load.
+  const struct {
+    int rows, cols;
+    const char* load;
+  } bays[] = {{1, 1, "20.00"}, {2, 1, "40.00"}, {2, 2, "80.00"}, {3, 5, "80.00"}};
+  for (const auto& b : bays) {
+    auto& r = static_cast<TOrvnRack&>(*model.Loads[TOrvnModel::kRackList][0]);
+    r.BayRows = b.rows;
+    r.BayCols = b.cols;
+    EXPECT_EQ(Text("PUNCHING_ORVNRACK").substr(0, 16), std::string("Rack 1:\t") + b.load + " kN") << b.rows << b.cols;
+  }
+}
+
+TEST_F(SlabReportKeys, PunchingReinforcementCountsTheModuleWidth)
+{
+  MakeProject(kStandardEC2);
+  auto rack = std::make_unique<TOrvnRack>();
+  rack->LegLoad = 20000;
+  model.Loads[TOrvnModel::kRackList].push_back(std::move(rack));
+  TOrvnRegion* region = model.Section->GetOrvnRegion();
+  ASSERT_NE(region, nullptr);
+  region->GetOutline();
+  region->ComputeProperties();
+  double height = 0, width = 0, top = 0, pier = 0;
+  region->GetSizes(height, width, top, pier);
+  ASSERT_GT(region->GetArea(), 0);
+  // Steel per metre times the module width over the module's section.
+  const double rho = std::min(model.TopNet.GetAreaPerLength() * width / region->GetArea(), 0.015);
+  const double fctm = 0.3 * std::pow(0.83 * 20, 2.0 / 3.0) * 1e6;
+  const double h = 0.05;
+  const double v = 0.25 * 0.7 * fctm / 1.5 * 1.55 * (1.2 + 40 * rho) * h * (0.8 + 3 * M_PI * h);
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "Rack 1:\t20.00 kN\t%.2f kN\r\n", v / 1000);
+  EXPECT_EQ(Text("PUNCHING_ORVNRACK"), expected);
+  EXPECT_GT(rho, 0.0);
+}
+
+TEST_F(SlabReportKeys, WithoutResultsNothingIsVerified)
+{
+  MakeProject(kStandardEC2);
+  model.Area.MudSlabActive = 1;
+  results.solved = false;
+  EXPECT_EQ(Text("ORVN_MAXDZ"), "");
+  EXPECT_EQ(Text("ORVN_TABLE_STRESS_MATERIAL"), "");
+  const std::string table = Text("VERIFICATION_TABLE");
+  for (const char* name : {"Ground Stress", "Concrete Flexural Stress", "Steel Flexural Stress",
+                           "Concrete Mud Slab Stress"}) {
+    const std::string line = Line(table, name);
+    EXPECT_EQ(line.substr(line.find('\t'), 5), "\t---\t") << name;
+    EXPECT_EQ(line.substr(line.rfind('\t')), "\tNot Verified") << name;
+  }
+  // The shrinkage needs no analysis.
+  EXPECT_EQ(Line(table, "Shrinkage Steel Stress"), "Shrinkage Steel Stress\t40.91\t391.30\tVerified");
+}
+
+TEST_F(SlabReportKeys, OnlyActiveMeshesCount)
+{
+  MakeProject(kStandardEC2);
+  model.DeadLoad = 5000;
+  SettleRigidly(5000, 1e7);
+  // One mesh of the two carries twice the stress: 2 × 40.9135 MPa.
+  const struct {
+    int top, bottom;
+    const char* area;
+    const char* shrinkage;
+  } cases[] = {
+      {1, 1, "2.83", "Shrinkage Steel Stress\t40.91\t391.30\tVerified"},
+      {1, 0, "1.41", "Shrinkage Steel Stress\t81.83\t391.30\tVerified"},
+      {0, 0, "0.00", "Shrinkage Steel Stress\t---\t391.30\tNot Verified"},
+  };
+  for (const auto& c : cases) {
+    model.TopNet.Active = c.top;
+    model.BottomNet.Active = c.bottom;
+    EXPECT_EQ(Text("ORVN_WIRENET"), c.area);
+    EXPECT_EQ(Line(Text("VERIFICATION_TABLE"), "Shrinkage Steel Stress"), c.shrinkage);
+  }
+}
+
+TEST_F(SlabReportKeys, EqualPrintedValuesAreNotVerified)
+{
+  MakeProject(kStandardEC2);
+  // 0.2 MPa allowable; an acting 0.199 prints as 0.20 too.
+  results.extremes[kOrvnResultGroundStress] = {0, -199000};
+  EXPECT_EQ(Line(Text("VERIFICATION_TABLE"), "Ground Stress"), "Ground Stress\t-0.20\t0.20\tNot Verified");
+  results.extremes[kOrvnResultGroundStress] = {0, -194000};
+  EXPECT_EQ(Line(Text("VERIFICATION_TABLE"), "Ground Stress"), "Ground Stress\t-0.19\t0.20\tVerified");
+}
+
+TEST_F(SlabReportKeys, MudSlabClassNames)
+{
+  MakeProject(kStandardEC2);
+  model.Area.MudSlabActive = 1;
+  const struct {
+    double mpa;
+    const char* text;
+  } cases[] = {{12, "C12/15"}, {15, "C15/18"}, {16, "C16/20"}, {20, "C20/25"},
+               {25, "C25/30"}, {28, "C28/35"}, {14, "C14/17"}, {30, "C30/37"}};
+  for (const auto& c : cases) {
+    model.Area.MudSlabStrength = c.mpa * 1e6;
+    EXPECT_EQ(Text("ORVN_LEANCONCRETE_TYPE"), c.text) << c.mpa;
+  }
+  model.Area.MudSlabActive = 0;
+  EXPECT_EQ(Text("ORVN_LEANCONCRETE_TYPE"), "---");
+  EXPECT_EQ(Text("ORVN_LEANCONC_THICK"), "---");
+  model.GetStandard()->GetConcrete()->Fck = 16e6;
+  EXPECT_EQ(Text("ORVN_CONCRETEWARNING"), "(*** Material not allowed by Standard)");
+}
+
+TEST_F(SlabReportKeys, LunettaPier)
+{
+  MakeProject(kStandardEC2);
+  EXPECT_FALSE(dictionary.GetCondition("LUNETTAPRESENT"));
+  EXPECT_FALSE(dictionary.GetCondition("LUNETTA_LOWSLENDERNESS"));
+  EXPECT_EQ(Text("ORVN_LUNETTA_RO_WARNING"), "");
+
+  model.Lunetta.Present = 1;
+  // ρ = (6 mm / D)²: 0.0025 at 0.12 m, 0.01 at 0.06 m, 0.0069 for 5 mm.
+  const struct {
+    double diameter;
+    int bar;
+    const char* text;
+  } ratios[] = {{0.12, 6, "0.0025 [Warning: reinforcement below limits of 0.005]"},
+                {0.06, 5, "0.0069 [Warning: reduction applied (<0.01)]"},
+                {0.06, 6, "0.0100"}};
+  for (const auto& r : ratios) {
+    model.Lunetta.Diameter = r.diameter;
+    model.Lunetta.BarDiameter = r.bar;
+    EXPECT_EQ(Text("ORVN_LUNETTA_RO_WARNING"), r.text);
+  }
+  // Slenderness 0.3 / (0.06 / 4) = 20 against the limit 25.
+  EXPECT_TRUE(dictionary.GetCondition("LUNETTA_LOWSLENDERNESS"));
+  EXPECT_FALSE(dictionary.GetCondition("LUNETTAPRESENT"));
+  model.SlendernessLimit = 20;
+  EXPECT_TRUE(dictionary.GetCondition("LUNETTAPRESENT"));
+  EXPECT_EQ(Text("ORVN_TYPE"), "Lunetta - Height 0.3 m");
+}
+
+TEST_F(SlabReportKeys, PierVerdicts)
+{
+  MakeProject(kStandardEC2);
+  // Buckling passes only on that combination's own non-zero resistance.
+  const struct {
+    std::optional<double> resistance;
+    double moment;
+    const char* verdict;
+  } buckling[] = {{std::nullopt, 1, "Not Verified"}, {0.0, 0, "Not Verified"}, {2.0, 1, "Verified"},
+                  {2.0, -2, "Verified"},             {2.0, -3, "Not Verified"}};
+  for (const auto& c : buckling) {
+    results.a.BucklingResistance[1] = c.resistance;
+    results.a.Moment[1] = c.moment;
+    EXPECT_EQ(Text("ORVN_LUNETTA_VER_BK2"), c.verdict) << c.moment;
+  }
+  EXPECT_EQ(Text("ORVN_LUNETTA_VER_BK1"), "Not Verified");
+
+  // Ratios and the tension check; undefined values print "---".
+  EXPECT_EQ(Text("ORVN_LUNETTA_RF1"), "---");
+  EXPECT_EQ(Text("ORVN_LUNETTA_VER_RF1"), "Not Verified");
+  results.b.Ratio[0] = 0.5;
+  EXPECT_EQ(Text("ORVN_LUNETTA_RF1"), "0.50");
+  EXPECT_EQ(Text("ORVN_LUNETTA_VER_RF1"), "Verified");
+  const struct {
+    std::optional<double> ratio;
+    const char* verdict;
+  } tension[] = {{std::nullopt, "Not Verified"}, {0.0, "Verified"}, {0.5, "Tension in concrete"}, {1.5, "Not Verified"}};
+  for (const auto& c : tension) {
+    results.b.TensileRatio = c.ratio;
+    EXPECT_EQ(Text("ORVN_LUNETTA_VER_SGM_TENS"), c.verdict);
+  }
+}
+
+} // namespace

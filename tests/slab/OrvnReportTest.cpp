@@ -1,0 +1,98 @@
+// The slab report end to end: a default project solved through the solver
+// library, its template filled through the rich-edit back end, the export
+// read by LibreOffice. A uniform load on a slab over Winkler soil settles it
+// rigidly, so settlement and ground stress are q / k and q by hand.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "SlabAnalysisFixture.h"
+#include "foundation/Units.h"
+#include "reports/CalcMachineRichEditReport.h"
+#include "slab/OrvnDictionary.h"
+#include "slab/OrvnPictureKeys.h"
+#include "slab/OrvnSlabReportResults.h"
+#include "slab/ProjectFile.h"
+#include "support/ScratchFolder.h"
+
+namespace {
+
+constexpr double kPsf = 9.80665 * 0.4536 / (0.3048 * 0.3048); // Pa
+
+class SlabReport : public SlabTest::SlabAnalysis {
+protected:
+  ~SlabReport() override { SetAppUnitTables(nullptr); }
+
+  // Solves the project, fills the standard's template and answers the
+  // text LibreOffice reads from the export.
+  std::string Report(int standard)
+  {
+    Solve();
+    SetUnitSystem(standard, units, pressure);
+    SetAppUnitTables(&units);
+    TOrvnSlabReportResults results(*m_model);
+    auto dictionary = std::make_unique<COrvnDictionary>(m_model.get(), &pressure);
+    dictionary->SetResults(&results);
+    CCalcMachine_RichEditReport report;
+    report.Attach(std::move(dictionary));
+    const std::string name = standard == kStandardCSA ? kOrvnTemplateCSA : kOrvnTemplateEC2;
+    EXPECT_TRUE(report.FillTemplate(std::string(MIRANDEL_SOURCE_DIR) + "/resources/RTFOrvn/" + name));
+    const std::string dir = folder.Path();
+    EXPECT_TRUE(report.SaveRtfFile(dir + "/report.rtf"));
+    const std::string command = "cd '" + dir + "' && soffice --headless -env:UserInstallation=file://" + dir +
+                                "/profile --convert-to txt:Text report.rtf >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(dir + "/report.txt");
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+
+  static void ExpectHas(const std::string& text, const std::vector<std::string>& lines)
+  {
+    for (const std::string& line : lines)
+      EXPECT_NE(text.find(line), std::string::npos) << line;
+    for (const char* left : {"%", "#if", "#else", "#endif"})
+      EXPECT_EQ(text.find(left), std::string::npos) << left;
+  }
+
+  TestSupport::ScratchFolder folder;
+  TAppUnitTables units;
+  TPressureUnitPair pressure;
+};
+
+TEST_F(SlabReport, EurocodeDefaultProject)
+{
+  // User3: k = 1e7 N/m³, 200 kPa; q = 5 kPa settles 0.5 mm.
+  m_model->DeadLoad = 5000;
+  m_model->Area.MudSlabActive = 1;
+  const std::string text = Report(kStandardEC2);
+  ExpectHas(text, {"Largest settlement\t-5.00e-04 m",
+                   "Ground Stress\t-5.00e-03\t0.20\tVerified",
+                   "Concrete Mud Slab Stress\t0.05\t1.10\tVerified",
+                   "Shrinkage Steel Stress\t40.91\t391.30\tVerified",
+                   "Welded mesh area\t2.83 cm²/m",
+                   "Steel for the subgrade drag\t0.30 cm²/m",
+                   "Flexural strength\t1.03 MPa",
+                   "Subgrade modulus k\t0.010 N/mm³",
+                   "[4 x 4]: A = 1.25\tB = 1.25",
+                   "Formwork\tOrvana H26-1B"});
+}
+
+TEST_F(SlabReport, CsaDefaultProjectInFPS)
+{
+  ResetModel(kStandardCSA);
+  m_model->DeadLoad = 100 * kPsf;
+  m_model->Area.MudSlabActive = 1;
+  const std::string text = Report(kStandardCSA);
+  ExpectHas(text, {"Largest settlement\t-5.79e-04 ft",
+                   "Ground Stress\t-0.69\t17.36\tVerified",
+                   "Concrete Mud Slab Stress\t6.90\t327.56\tVerified",
+                   "Shrinkage Steel Stress\t8873.56\t63058.83\tVerified",
+                   "[4 x 4]: A = 4.00\tB = 4.00"});
+  EXPECT_EQ(text.find("Steel Flexural Stress"), std::string::npos);
+}
+
+} // namespace
