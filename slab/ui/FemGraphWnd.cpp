@@ -194,6 +194,8 @@ void COrvnFEMGraphWnd::DrawPlates(TDoubleDC* dc)
   const bool coloured = scale && ShowsResult() && m_setting.m_plateDisplayMode == 0;
   SResultBuffers& buffers = GetResultBuffers();
   std::vector<T3DPoint> points;
+  std::vector<T2DPoint> corners;
+  std::vector<std::uint32_t> colours;
   dc->SelectStockObject(8);
   for (TPlate* plate : m_model->GetPlates()) {
     if (!plate || !plate->HasShape() || !PlatePoints(*plate, points))
@@ -210,6 +212,21 @@ void COrvnFEMGraphWnd::DrawPlates(TDoubleDC* dc)
     // gives one; a single value colours the whole plate.
     const int first = count == int(n) + 1 ? 1 : 0;
     const bool perNode = count - first >= int(n);
+    colours.resize(n);
+    bool oneColour = true;
+    for (size_t i = 0; i < n; ++i) {
+      colours[i] = scale->GetColorForValue(buffers.values[perNode ? size_t(first) + i : 0]);
+      oneColour = oneColour && colours[i] == colours[0];
+    }
+    if (oneColour) {
+      // Most plates of a smooth field lie in one band: one polygon.
+      corners.resize(n);
+      for (size_t i = 0; i < n; ++i)
+        corners[i] = T2DPoint(points[i].x, points[i].y);
+      dc->SetColor(2, colours[0]);
+      dc->FillPolygon2D(corners.data(), int(n));
+      continue;
+    }
     const T3DPoint c = TPlate::GetShapeCentre(points);
     for (size_t i = 0; i < n; ++i) {
       // The quarter of the plate nearest node i takes node i's colour.
@@ -220,8 +237,7 @@ void COrvnFEMGraphWnd::DrawPlates(TDoubleDC* dc)
                                    {(p.x + next.x) / 2, (p.y + next.y) / 2},
                                    {c.x, c.y},
                                    {(p.x + prev.x) / 2, (p.y + prev.y) / 2}};
-      const double v = buffers.values[perNode ? size_t(first) + i : 0];
-      dc->SetColor(2, scale->GetColorForValue(v));
+      dc->SetColor(2, colours[i]);
       dc->FillPolygon2D(quarter, 4);
     }
   }

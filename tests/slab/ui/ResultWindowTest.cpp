@@ -183,6 +183,27 @@ TEST_F(ResultWindow, UniformResultPaintsEveryPlateOneColour)
   EXPECT_EQ(colours.size(), 1u);
 }
 
+TEST_F(ResultWindow, TitleAndTextsTakeTheDisplayUnit)
+{
+  Mesh();
+  struct Case {
+    const TUnitSystemTexts* units;
+    const char* title;
+    double shown; // -0.5 mm in the display unit
+  };
+  const Case cases[] = {{&kSIDisplayUnits, "DZ [m]", -5e-4}, {&kFPSDisplayUnits, "DZ [ft]", -5e-4 / 0.3048}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    GetAppUnitTables().SetDisplayUnits(*c.units);
+    Show([](double, double) { return -5e-4; });
+    EXPECT_EQ(window->GetViewSetting().GetSettingLegend()->GetTitleRowText(), c.title);
+    // Three figures, as the legend writes them.
+    EXPECT_NEAR(std::stod(window->GetMaxText()), c.shown, std::fabs(c.shown) * 5e-3);
+    EXPECT_NEAR(std::stod(window->GetMinText()), c.shown, std::fabs(c.shown) * 5e-3);
+  }
+  GetAppUnitTables().SetDisplayUnits(kSIDisplayUnits);
+}
+
 TEST_F(ResultWindow, SymmetricFieldIsSymmetricWithTheLegendEndsAtItsExtremes)
 {
   Mesh();
