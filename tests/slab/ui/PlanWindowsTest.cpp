@@ -109,21 +109,27 @@ TEST_F(PlanWindows, SlabPlanMatchesTheDrawnGeometry)
   EXPECT_NEAR(world.x2, 2.75, 1e-9);
   EXPECT_NEAR(world.y2, 2.75, 1e-9);
   EXPECT_LE(window->GetFitPasses(), 3);
-  wxImage shown, reference;
-  ASSERT_TRUE(window->RenderImage(shown));
+  wxImage reference;
   ASSERT_TRUE(reference.LoadFile(MIRANDEL_TEST_DATA "/slab/plan_reference.png", wxBITMAP_TYPE_PNG));
-  // Every pixel shown is drawn where the geometry puts it (a dash pixel
-  // is on the line or background) ...
-  const int stray = GuiTest::CountMismatches(shown, reference);
-  // ... the outline is whole, and the dashes are there.
   const unsigned char black[3] = {0, 0, 0}, grey[3] = {128, 128, 128};
-  const double outline = FoundFraction(shown, reference, black);
-  const double dashes = FoundFraction(shown, reference, grey);
-  if (stray > kWidth * kHeight / 500 || outline < 0.995 || dashes < 0.6)
-    KeepPicture(shown, "plan");
-  EXPECT_LE(stray, kWidth * kHeight / 500);
-  EXPECT_GE(outline, 0.995);
-  EXPECT_GE(dashes, 0.6);
+  // Drawn on the device and through OpenGL, as the window can show it.
+  for (bool openGL : {false, true}) {
+    SCOPED_TRACE(openGL ? "OpenGL" : "device");
+    window->SetOpenGLRouting(openGL);
+    wxImage shown;
+    ASSERT_TRUE(window->RenderImage(shown));
+    // Every pixel shown is drawn where the geometry puts it (a dash pixel
+    // is on the line or background) ...
+    const int stray = GuiTest::CountMismatches(shown, reference);
+    // ... the outline is whole, and the dashes are there.
+    const double outline = FoundFraction(shown, reference, black);
+    const double dashes = FoundFraction(shown, reference, grey);
+    if (stray > kWidth * kHeight / 500 || outline < 0.995 || dashes < 0.6)
+      KeepPicture(shown, openGL ? "plan-opengl" : "plan");
+    EXPECT_LE(stray, kWidth * kHeight / 500);
+    EXPECT_GE(outline, 0.995);
+    EXPECT_GE(dashes, 0.6);
+  }
 }
 
 void ExpectRect(const T2DRect& r, double x1, double y1, double x2, double y2)
