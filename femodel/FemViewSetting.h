@@ -7,6 +7,9 @@
 
 #include "femodel/FemAttribute.h"
 
+class TColorScale;
+class TPlateValue;
+
 struct SNodeStyle {
   std::uint32_t colour = 0;
   int markerType = 1;
@@ -67,4 +70,22 @@ public:
 
   // Copies the registered types' records (the settings of a new view).
   void CopyAttributeRecords();
+
+  // The plate colour scale: the scale of the setting's second legend,
+  // which the window that shows the setting makes; null until then.
+  TColorScale* GetSettingLegend() const { return m_settingLegend; }
+  void SetSettingLegend(TColorScale* scale) { m_settingLegend = scale; }
+
+  // General style: colour, a switch the result windows clear for a new
+  // model, and a spare word.
+  int m_generalStyle[3] = {0xFFFF, 1, 0};
+  // The plate result shown (a registered component, not owned).
+  TPlateValue* m_shownPlateResult = nullptr;
+  // -1 no plate result drawn, 0 contour map, 1 vectors.
+  int m_plateDisplayMode = -1;
+  // The load case whose results are shown.
+  int m_currentCase = 0;
+
+private:
+  TColorScale* m_settingLegend = nullptr;
 };

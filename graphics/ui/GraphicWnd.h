@@ -105,7 +105,8 @@ public:
 
 protected:
   void OnPaint();
-  void OnSize(int cx, int cy);
+  // Keeps the viewport and world window with the client size.
+  virtual void OnSize(int cx, int cy);
   void OnContextMenu(wxContextMenuEvent& event);
 
 private:

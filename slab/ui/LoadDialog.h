@@ -70,6 +70,7 @@ public:
   // After OK: the list the load went to and its position there.
   int GetKind() const { return m_kind; }
   int GetResultIndex() const { return m_resultIndex; }
+  TOrvnModel& GetModel() const { return m_model; }
   // The "Row" or "Col." up-down pressed: +1 up, -1 down.
   void StepCount(int upDownId, int step);
 

@@ -1,0 +1,288 @@
+#include "slab/ui/FemGraphWnd.h"
+
+#include <wx/dcclient.h>
+#include <wx/glcanvas.h>
+
+#include "femodel/CombiManager.h"
+#include "femodel/FilterFem.h"
+#include "femodel/ModelFem.h"
+#include "femodel/Plate.h"
+#include "foundation/Units.h"
+#include "graphics/Ambient.h"
+#include "graphics/ColorScale.h"
+#include "graphics/DoubleDC.h"
+#include "graphics/TextFont.h"
+#include "graphics/ui/LegendWnd.h"
+#include "platform/ui/WxDC.h"
+#include "results/ResultComponents.h"
+#include "slab/Area.h"
+#include "slab/ViewSetting.h"
+#include "slab/ui/PlanGraphWnd.h"
+
+namespace {
+
+// The plate's corners; false when a node is missing.
+bool PlatePoints(const TPlate& plate, std::vector<T3DPoint>& points)
+{
+  points.clear();
+  for (int i = 0; i < plate.GetNodeCount(); ++i) {
+    const TNode* node = plate.GetNode(i);
+    if (!node)
+      return false;
+    points.push_back(node->GetPosition());
+  }
+  return !points.empty();
+}
+
+// Room between the slab and its colour scale, in pixels.
+constexpr int kScaleGap = 20;
+// The registry id of the component that stands for "no result".
+constexpr int kNoResultId = 0;
+
+} // namespace
+
+COrvnFEMGraphWnd::COrvnFEMGraphWnd() { m_setting.m_shownPlateResult = GetNoResultValue(); }
+
+COrvnFEMGraphWnd::~COrvnFEMGraphWnd() { DeleteLegends(); }
+
+TPlateValue* COrvnFEMGraphWnd::GetNoResultValue() { return TPlateValue::Get(kNoResultId); }
+
+int COrvnFEMGraphWnd::Create(wxWindow* parent, int id, const wxRect& rect, bool show)
+{
+  if (!CreateSlabWindow(*this, parent, id, rect, show))
+    return 0;
+  // The map, its texts and its scale are drawn on the device, so that the
+  // scale shows on the screen as in the report.
+  SetOpenGLRouting(false);
+  return 1;
+}
+
+void COrvnFEMGraphWnd::CreateLegends()
+{
+  for (CLegendWnd*& legend : m_legends) {
+    legend = new CLegendWnd;
+    legend->CreateLegend(this, new TColorScale(-1, 0.0, 0.0, 0.0));
+    legend->Hide();
+  }
+  m_setting.SetSettingLegend(m_legends[1]->GetScale());
+}
+
+void COrvnFEMGraphWnd::DeleteLegends()
+{
+  m_setting.SetSettingLegend(nullptr);
+  for (CLegendWnd*& legend : m_legends) {
+    if (legend)
+      legend->Destroy();
+    legend = nullptr;
+  }
+}
+
+bool COrvnFEMGraphWnd::ShowsResult() const
+{
+  return m_setting.m_shownPlateResult && m_setting.m_shownPlateResult != GetNoResultValue();
+}
+
+int COrvnFEMGraphWnd::GetScaleWidth()
+{
+  TColorScale* scale = m_setting.GetSettingLegend();
+  if (!scale)
+    return 0;
+  wxClientDC client(this);
+  CWxDC device(client, this);
+  TLegendLayout layout;
+  if (!scale->MeasureLegend(&device, &layout))
+    return 0;
+  return layout.width + kScaleGap;
+}
+
+void COrvnFEMGraphWnd::SetArea(const TOrvnArea* area)
+{
+  MakeGLCurrent();
+  if (!m_setting.GetSettingLegend()) {
+    m_setting.CopyAttributeRecords();
+    m_setting.m_shownPlateResult = GetNoResultValue();
+    CreateLegends();
+  }
+  m_area = area;
+  if (area) {
+    T2DRect rect = area->GetRect();
+    const double dx = (rect.x2 - rect.x1) * 0.075, dy = (rect.y2 - rect.y1) * 0.075;
+    rect = T2DRect(rect.x1 - dx, rect.y1 - dy, rect.x2 + dx, rect.y2 + dy);
+    if (ShowsResult()) {
+      // The scale's width in world units at the scale the slab is shown.
+      SetWorldWindow(&rect);
+      rect.x2 += GetScaleWidth() * GetViewState().GetScaleX();
+    }
+    SetWorldWindow(&rect);
+  }
+  ReleaseGLContext();
+}
+
+void COrvnFEMGraphWnd::SetModel(TModelFem* model)
+{
+  if (const auto* types = GetFemAttributeList(0))
+    for (size_t i = 0; i < types->size() && i < m_setting.m_attrViews[0].size(); ++i)
+      if ((*types)[i] && (*types)[i]->m_name == "Vincoli")
+        m_setting.m_attrViews[0][i].displayFlags &= ~1;
+  m_setting.m_plateStyle.flags &= ~0x10;
+  m_setting.m_generalStyle[1] = 0;
+  m_model = model;
+  MakeGLCurrent();
+  m_setting.m_shownPlateResult = GetNoResultValue();
+  m_setting.m_plateDisplayMode = -1;
+  ReleaseGLContext();
+  if (GetCanvas())
+    GetCanvas()->Refresh(false);
+}
+
+void COrvnFEMGraphWnd::RefreshResults()
+{
+  if (!m_model)
+    return;
+  MakeGLCurrent();
+  if (TCombiManager* cases = m_model->GetLoadCaseManager(1))
+    cases->SetCurrentIndex(1);
+  m_setting.m_currentCase = 1;
+  TPlateValue* value = m_setting.m_shownPlateResult;
+  if (!ShowsResult()) {
+    m_setting.m_plateDisplayMode = -1;
+  } else {
+    m_setting.m_plateDisplayMode = 0;
+    double max = 0, min = 0;
+    int maxIndex = -1, minIndex = -1;
+    if (TMaxMinManager* extremes = m_model->GetPlateMaxMinManager())
+      extremes->GetExtremes(value, &max, &min, &maxIndex, &minIndex);
+    TUnitsType base, display;
+    const int q = value->m_unitKind;
+    if (q >= 0 && q < kUnitQuantities) {
+      base = GetAppUnitTables().base[size_t(q)];
+      display = GetAppUnitTables().display[size_t(q)];
+    }
+    if (TColorScale* scale = m_setting.GetSettingLegend()) {
+      scale->SetColorMode(TColorScale::modeColors);
+      scale->SetScale(-1, min, max);
+      scale->SetTitleAndUnits(value->GetComponentName(), base, display);
+      CNumString format(scale->GetLabelFormatter());
+      const double factor = GetDisplayUnitFactor(q);
+      double shown = max * factor;
+      format.Format(m_maxText, nullptr, nullptr, &shown);
+      shown = min * factor;
+      format.Format(m_minText, nullptr, nullptr, &shown);
+    }
+    // With no plate counted there is no plate to write the extremes at.
+    auto& plates = m_model->GetPlates();
+    auto centreOf = [&](int index, T2DPoint& out) {
+      std::vector<T3DPoint> points;
+      if (index < 0 || size_t(index) >= plates.size() || !plates[size_t(index)] ||
+          !PlatePoints(*plates[size_t(index)], points))
+        return false;
+      const T3DPoint c = TPlate::GetShapeCentre(points);
+      out = T2DPoint(c.x, c.y);
+      return true;
+    };
+    m_hasExtremes = centreOf(maxIndex, m_maxPosition) && centreOf(minIndex, m_minPosition);
+  }
+  ReleaseGLContext();
+  if (GetCanvas())
+    GetCanvas()->Refresh(false);
+}
+
+void COrvnFEMGraphWnd::DrawPlates(TDoubleDC* dc)
+{
+  TColorScale* scale = m_setting.GetSettingLegend();
+  TPlateValue* value = m_setting.m_shownPlateResult;
+  const bool coloured = scale && ShowsResult() && m_setting.m_plateDisplayMode == 0;
+  SResultBuffers& buffers = GetResultBuffers();
+  std::vector<T3DPoint> points;
+  std::vector<T2DPoint> corners;
+  std::vector<std::uint32_t> colours;
+  dc->SelectStockObject(8);
+  for (TPlate* plate : m_model->GetPlates()) {
+    if (!plate || !plate->HasShape() || !PlatePoints(*plate, points))
+      continue;
+    const size_t n = points.size();
+    if (!coloured) {
+      plate->DrawPlate(dc, &m_setting);
+      continue;
+    }
+    int count = 0;
+    if (!value->Evaluate(*plate, &count, m_setting) || count <= 0)
+      continue;
+    // Values at the nodes, after the centre's value when the component
+    // gives one; a single value colours the whole plate.
+    const int first = count == int(n) + 1 ? 1 : 0;
+    const bool perNode = count - first >= int(n);
+    colours.resize(n);
+    bool oneColour = true;
+    for (size_t i = 0; i < n; ++i) {
+      colours[i] = scale->GetColorForValue(buffers.values[perNode ? size_t(first) + i : 0]);
+      oneColour = oneColour && colours[i] == colours[0];
+    }
+    if (oneColour) {
+      // Most plates of a smooth field lie in one band: one polygon.
+      corners.resize(n);
+      for (size_t i = 0; i < n; ++i)
+        corners[i] = T2DPoint(points[i].x, points[i].y);
+      dc->SetColor(2, colours[0]);
+      dc->FillPolygon2D(corners.data(), int(n));
+      continue;
+    }
+    const T3DPoint c = TPlate::GetShapeCentre(points);
+    for (size_t i = 0; i < n; ++i) {
+      // The quarter of the plate nearest node i takes node i's colour.
+      const T3DPoint& p = points[i];
+      const T3DPoint& next = points[(i + 1) % n];
+      const T3DPoint& prev = points[(i + n - 1) % n];
+      const T2DPoint quarter[4] = {{p.x, p.y},
+                                   {(p.x + next.x) / 2, (p.y + next.y) / 2},
+                                   {c.x, c.y},
+                                   {(p.x + prev.x) / 2, (p.y + prev.y) / 2}};
+      dc->SetColor(2, colours[i]);
+      dc->FillPolygon2D(quarter, 4);
+    }
+  }
+}
+
+void COrvnFEMGraphWnd::DrawContent(TDoubleDC* dc)
+{
+  TAmbient& ambient = GetDrawData().GetAmbient();
+  dc->SetShadingMode(ambient.GetShadingMode());
+  dc->BeginDraw(&TAmbient::SetupSceneCallback, &ambient);
+  TColorScale* scale = m_setting.GetSettingLegend();
+  if (m_model) {
+    if (dc->IsOpenGL() && scale)
+      scale->EnableTexture(m_setting.m_plateDisplayMode == 0);
+    DrawPlates(dc);
+    if (ShowsResult() && m_hasExtremes) {
+      TTextFont font;
+      font.Create("Arial", TTextFont::kindGdi, 10, 1, 0, 0x30000);
+      dc->SelectFont(&font);
+      dc->SetColor(3, 0);
+      dc->SetTextAlign(6);
+      dc->DrawText(T3DPoint(m_maxPosition.x, m_maxPosition.y, 0), m_maxText);
+      dc->DrawText(T3DPoint(m_minPosition.x, m_minPosition.y, 0), m_minText);
+      dc->SelectFont(nullptr);
+    }
+    if (scale && m_area && ShowsResult() && dc->GetDC()) {
+      const T2DRect rect = m_area->GetRect();
+      const CPoint corner = GetViewState().WorldToWindow(T3DPoint(rect.x2, rect.y2, 0));
+      scale->DrawScale(dc->GetDC(), CPoint{corner.x + kScaleGap, corner.y});
+    }
+  }
+  if (m_area) {
+    dc->GetDC()->SetBkMode(TRANSPARENT);
+    TOrvnViewSetting outline;
+    outline.Flags = TOrvnViewSetting::kDomes;
+    m_area->Draw(*dc, outline);
+  }
+  dc->EndDraw();
+}
+
+int COrvnFEMGraphWnd::GetReportRect(CRect& out)
+{
+  if (!m_area)
+    return 0;
+  const wxSize size = GetClientSize();
+  out = CRect{0, 0, size.x + (m_setting.GetSettingLegend() ? GetScaleWidth() : 0), size.y};
+  return 1;
+}

@@ -1,0 +1,70 @@
+// The slab's finite-element results as a coloured map over the plan: every
+// plate in the colour of the shown result, the largest and smallest value
+// written at their plates, the colour scale right of the slab and the slab
+// outline on top.
+#pragma once
+
+#include <string>
+
+#include "femodel/FemViewSetting.h"
+#include "graphics/ui/GraphicWnd.h"
+
+class CLegendWnd;
+class TModelFem;
+class TOrvnArea;
+class TPlateValue;
+
+class COrvnFEMGraphWnd : public CGraphicWnd {
+public:
+  // Shows no result until a caller picks one and refreshes.
+  COrvnFEMGraphWnd();
+  ~COrvnFEMGraphWnd() override;
+
+  // Creates the (hidden unless asked) child window with the world
+  // rectangle (0, 0)-(10, 6); 0 when it cannot be made.
+  int Create(wxWindow* parent, int id, const wxRect& rect, bool show = false);
+
+  // The slab whose outline frames the map; the world window becomes its
+  // extents, 15 % larger, widened on the right for the colour scale.
+  void SetArea(const TOrvnArea* area);
+  // A new model: no result selected (not owned).
+  void SetModel(TModelFem* model);
+  // Takes case 1 and the shown result's extremes, scale, title and texts.
+  void RefreshResults();
+  void DrawContent(TDoubleDC* dc) override;
+  // 0 without an area; otherwise the client rectangle, wider by the
+  // colour scale's labels when there is a scale.
+  int GetReportRect(CRect& out) override;
+  int GetContextMenuId() override { return -1; }
+
+  CFemViewSetting& GetViewSetting() { return m_setting; }
+  // The result component that stands for "no result".
+  static TPlateValue* GetNoResultValue();
+
+  const std::string& GetMaxText() const { return m_maxText; }
+  const std::string& GetMinText() const { return m_minText; }
+  const T2DPoint& GetMaxPosition() const { return m_maxPosition; }
+  const T2DPoint& GetMinPosition() const { return m_minPosition; }
+  // False when no plate was counted by the last refresh.
+  bool HasExtremes() const { return m_hasExtremes; }
+  // Draws the coloured plates alone (the map without texts, scale, outline).
+  void DrawPlates(TDoubleDC* dc);
+
+private:
+  bool ShowsResult() const;
+  // Makes the setting's three legends (hidden: the window draws the scale).
+  void CreateLegends();
+  void DeleteLegends();
+  // Label width of the colour scale, 20 pixels more; 0 without a scale.
+  int GetScaleWidth();
+
+  CFemViewSetting m_setting;
+  CLegendWnd* m_legends[3] = {nullptr, nullptr, nullptr};
+  const TOrvnArea* m_area = nullptr;
+  TModelFem* m_model = nullptr;
+  std::string m_maxText;
+  std::string m_minText;
+  T2DPoint m_maxPosition;
+  T2DPoint m_minPosition;
+  bool m_hasExtremes = false;
+};

@@ -1,0 +1,311 @@
+// The result window on the display: plates coloured by a result given by
+// hand through a result component, the extremes and their texts, the
+// colour scale beside the slab and the picture's size.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include <wx/frame.h>
+#include <wx/image.h>
+
+#include "femodel/CombiManager.h"
+#include "femodel/FemEntity.h"
+#include "femodel/ModelFem.h"
+#include "femodel/Plate.h"
+#include "foundation/Units.h"
+#include "graphics/ColorScale.h"
+#include "platform/ui/WinApp.h"
+#include "results/ResultComponents.h"
+#include "results/ResultTables.h"
+#include "slab/Model.h"
+#include "slab/ui/FemGraphWnd.h"
+#include "support/GuiTest.h"
+#include "support/PictureMatch.h"
+
+namespace {
+
+constexpr int kWidth = 500;
+constexpr int kHeight = 300;
+constexpr double kPlate = 0.5; // 10 x 10 plates over the 5 x 5 m slab
+
+// The value at a node, in metres: what the test's component gives.
+double (*g_field)(double x, double y) = nullptr;
+
+int NodeValues(TPlateValue*, TPlate& plate, int* count, const CFemViewSetting&)
+{
+  auto& b = GetResultBuffers();
+  for (int i = 0; i < plate.GetNodeCount(); ++i) {
+    const T3DPoint p = plate.GetNode(i)->GetPosition();
+    b.values[i] = g_field(p.x, p.y);
+  }
+  *count = plate.GetNodeCount();
+  return rfColours;
+}
+
+int NodeRange(TPlateValue*, TPlate& plate, double* max, double* min)
+{
+  for (int i = 0; i < plate.GetNodeCount(); ++i) {
+    const T3DPoint p = plate.GetNode(i)->GetPosition();
+    *max = std::max(*max, g_field(p.x, p.y));
+    *min = std::min(*min, g_field(p.x, p.y));
+  }
+  return 1;
+}
+
+using Colour = std::array<unsigned char, 3>;
+
+Colour PixelAt(const wxImage& image, int x, int y)
+{
+  return {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
+}
+
+// Outline, dome symbols, texts and background are not result colours.
+bool IsMapColour(const Colour& c)
+{
+  const bool grey = c[0] == c[1] && c[1] == c[2];
+  return !grey;
+}
+
+void KeepPicture(const wxImage& image, const std::string& name)
+{
+  image.SaveFile("/tmp/mirandel-" + name + ".png", wxBITMAP_TYPE_PNG);
+}
+
+class ResultWindow : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    GetAppUnitTables().SetUnits(kProductBaseUnits, kSIDisplayUnits);
+    RegisterResultComponents();
+    ASSERT_EQ(slab.Area.SetSize(5, 5), 1);
+    fem = std::make_unique<TModelFem>();
+    fem->Init("slab");
+    fem->SetOwnershipMask(fmNodes | fmPlates);
+    fem->GetLoadCaseManager(1)->AddLoadCase("Dead");
+    fem->GetLoadCaseManager(1)->AddLoadCase("Wheels");
+    // Component "DZ" of lengths, with the test's field.
+    value = TPlateValue::Create(-1, "DZ", TPlateValue::GetRegistrySize(), 0xFF, uqLength, 0);
+    SetResultValuesCallback(value, NodeValues);
+    SetResultRangeCallback(value, NodeRange);
+
+    frame = new wxFrame(nullptr, wxID_ANY, "results");
+    AfxGetApp()->SetMainWnd(frame);
+    frame->SetClientSize(kWidth, kHeight);
+    frame->Show();
+    window = new COrvnFEMGraphWnd;
+    ASSERT_EQ(window->Create(frame, 102, wxRect(0, 0, kWidth, kHeight), true), 1);
+    GuiTest::Pump();
+  }
+  void TearDown() override
+  {
+    AfxGetApp()->SetMainWnd(nullptr);
+    frame->Destroy();
+    GuiTest::Pump();
+    fem.reset();
+    SetCurrentModelFem(nullptr);
+    FreeResultComponents();
+  }
+
+  // Nodes every 0.5 m over the slab, plates counter-clockwise.
+  void Mesh()
+  {
+    const int n = int(std::lround(5 / kPlate));
+    for (int j = 0; j <= n; ++j)
+      for (int i = 0; i <= n; ++i)
+        fem->GetNodes().push_back(new TNode(-2.5 + i * kPlate, -2.5 + j * kPlate, 0));
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        auto* plate = new TPlate(4, 1);
+        const int a = j * (n + 1) + i;
+        plate->GetNodeIndices() = {a, a + 1, a + n + 2, a + n + 1};
+        plate->SetNumber(int(fem->GetPlates().size()));
+        fem->GetPlates().push_back(plate);
+      }
+  }
+  // Shows the component over the meshed slab and draws it.
+  wxImage Show(double (*field)(double, double))
+  {
+    g_field = field;
+    window->SetArea(&slab.Area);
+    window->SetModel(fem.get());
+    window->GetViewSetting().m_shownPlateResult = value;
+    window->SetArea(&slab.Area);
+    window->RefreshResults();
+    wxImage image;
+    EXPECT_TRUE(window->RenderImage(image));
+    return image;
+  }
+  CPoint Pixel(double x, double y) { return window->GetViewState().WorldToWindow(T3DPoint(x, y, 0)); }
+  // The result colour most seen among the pixels around a point.
+  Colour ColourAround(const wxImage& image, double x, double y, int reach)
+  {
+    const CPoint c = Pixel(x, y);
+    std::map<Colour, int> seen;
+    for (int dy = -reach; dy <= reach; ++dy)
+      for (int dx = -reach; dx <= reach; ++dx)
+        if (Colour p = PixelAt(image, c.x + dx, c.y + dy); IsMapColour(p))
+          ++seen[p];
+    Colour best{};
+    int most = 0;
+    for (const auto& [colour, n] : seen)
+      if (n > most)
+        best = colour, most = n;
+    return best;
+  }
+
+  TOrvnModel slab;
+  std::unique_ptr<TModelFem> fem;
+  TPlateValue* value = nullptr;
+  wxFrame* frame = nullptr;
+  COrvnFEMGraphWnd* window = nullptr;
+};
+
+TEST_F(ResultWindow, UniformResultPaintsEveryPlateOneColour)
+{
+  Mesh();
+  const wxImage image = Show([](double, double) { return -5e-4; });
+  // A rigid settlement: both texts read it, in metres.
+  EXPECT_TRUE(window->HasExtremes());
+  EXPECT_DOUBLE_EQ(std::stod(window->GetMaxText()), -5e-4) << window->GetMaxText();
+  EXPECT_DOUBLE_EQ(std::stod(window->GetMinText()), -5e-4) << window->GetMinText();
+  std::map<Colour, int> colours;
+  const CPoint a = Pixel(-2.5, 2.5), b = Pixel(2.5, -2.5);
+  for (int y = a.y + 3; y < b.y - 3; ++y)
+    for (int x = a.x + 3; x < b.x - 3; ++x)
+      if (Colour p = PixelAt(image, x, y); IsMapColour(p))
+        ++colours[p];
+  if (colours.size() != 1)
+    KeepPicture(image, "uniform");
+  EXPECT_EQ(colours.size(), 1u);
+}
+
+TEST_F(ResultWindow, TitleAndTextsTakeTheDisplayUnit)
+{
+  Mesh();
+  struct Case {
+    const TUnitSystemTexts* units;
+    const char* title;
+    double shown; // -0.5 mm in the display unit
+  };
+  const Case cases[] = {{&kSIDisplayUnits, "DZ [m]", -5e-4}, {&kFPSDisplayUnits, "DZ [ft]", -5e-4 / 0.3048}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    GetAppUnitTables().SetDisplayUnits(*c.units);
+    Show([](double, double) { return -5e-4; });
+    EXPECT_EQ(window->GetViewSetting().GetSettingLegend()->GetTitleRowText(), c.title);
+    // Three figures, as the legend writes them.
+    EXPECT_NEAR(std::stod(window->GetMaxText()), c.shown, std::fabs(c.shown) * 5e-3);
+    EXPECT_NEAR(std::stod(window->GetMinText()), c.shown, std::fabs(c.shown) * 5e-3);
+  }
+  GetAppUnitTables().SetDisplayUnits(kSIDisplayUnits);
+}
+
+TEST_F(ResultWindow, SymmetricFieldIsSymmetricWithTheLegendEndsAtItsExtremes)
+{
+  Mesh();
+  // Lowest at the centre, highest at the four corners.
+  const wxImage image = Show([](double x, double y) { return 1e-3 * (x * x + y * y) / 12.5 - 1e-3; });
+  ASSERT_TRUE(window->HasExtremes());
+  EXPECT_NEAR(std::stod(window->GetMaxText()), 0.0, 1e-12);
+  EXPECT_NEAR(std::stod(window->GetMinText()), -1e-3, 1e-12);
+  // The extremes are written at the centres of their plates.
+  const T2DPoint maxAt = window->GetMaxPosition(), minAt = window->GetMinPosition();
+  EXPECT_NEAR(std::fabs(maxAt.x), 2.25, 1e-12);
+  EXPECT_NEAR(std::fabs(maxAt.y), 2.25, 1e-12);
+  EXPECT_NEAR(std::fabs(minAt.x), 0.25, 1e-12);
+  EXPECT_NEAR(std::fabs(minAt.y), 0.25, 1e-12);
+
+  // Mirrored about both axes the map is the same, up to a pixel.
+  const CPoint a = Pixel(-2.5, 2.5), b = Pixel(2.5, -2.5);
+  auto near = [&](const Colour& p, int x, int y) {
+    for (int d = -1; d <= 1; ++d)
+      if (PixelAt(image, x + d, y) == p || PixelAt(image, x, y + d) == p)
+        return true;
+    return false;
+  };
+  int compared = 0, differ = 0;
+  for (int y = a.y + 3; y < b.y - 3; ++y)
+    for (int x = a.x + 3; x < b.x - 3; ++x) {
+      const Colour p = PixelAt(image, x, y);
+      const int mx = a.x + b.x - x, my = a.y + b.y - y;
+      if (!IsMapColour(p) || !IsMapColour(PixelAt(image, mx, y)) || !IsMapColour(PixelAt(image, x, my)))
+        continue;
+      ++compared;
+      differ += (!near(p, mx, y) || !near(p, x, my)) ? 1 : 0;
+    }
+  EXPECT_GT(compared, (b.x - a.x) * (b.y - a.y) / 2);
+  if (differ >= compared / 50)
+    KeepPicture(image, "symmetric");
+  EXPECT_LT(differ, compared / 50);
+
+  // The legend right of the slab: its colours from top to bottom.
+  std::vector<Colour> legend;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = b.x + 10; x < kWidth; ++x)
+      if (Colour p = PixelAt(image, x, y); IsMapColour(p)) {
+        if (legend.empty() || legend.back() != p)
+          legend.push_back(p);
+        break;
+      }
+  ASSERT_GE(legend.size(), 3u);
+  const Colour top = legend.front(), bottom = legend.back();
+  const Colour atCorner = ColourAround(image, 2.5 - 0.1, 2.5 - 0.1, 2);
+  const Colour atCentre = ColourAround(image, 0, 0, 4);
+  if (!((atCorner == top && atCentre == bottom) || (atCorner == bottom && atCentre == top)))
+    KeepPicture(image, "symmetric");
+  EXPECT_NE(atCorner, atCentre);
+  EXPECT_TRUE((atCorner == top && atCentre == bottom) || (atCorner == bottom && atCentre == top));
+}
+
+TEST_F(ResultWindow, WorldWindowAndPictureMakeRoomForTheScale)
+{
+  CRect rect;
+  EXPECT_EQ(window->GetReportRect(rect), 0); // no slab yet: keep the size
+  // Without a result: the slab, 7.5 % more on every side.
+  window->SetArea(&slab.Area);
+  const T2DRect plain = window->GetWorldRect();
+  EXPECT_NEAR(plain.x1, -2.875, 1e-12);
+  EXPECT_NEAR(plain.y1, -2.875, 1e-12);
+  EXPECT_NEAR(plain.x2, 2.875, 1e-12);
+  EXPECT_NEAR(plain.y2, 2.875, 1e-12);
+  ASSERT_EQ(window->GetReportRect(rect), 1);
+  const int scaleWidth = rect.right - kWidth;
+  EXPECT_GT(scaleWidth, 20);
+  EXPECT_EQ(rect.bottom, kHeight);
+
+  // With one, wider on the right only.
+  Mesh();
+  Show([](double x, double) { return x; });
+  const T2DRect shown = window->GetWorldRect();
+  EXPECT_NEAR(shown.x1, -2.875, 1e-12);
+  EXPECT_NEAR(shown.y2, 2.875, 1e-12);
+  EXPECT_GT(shown.x2, 2.875);
+}
+
+TEST_F(ResultWindow, NoModelOrNoPlateWritesNoExtremes)
+{
+  // Without a model a refresh changes nothing.
+  window->SetArea(&slab.Area);
+  window->GetViewSetting().m_shownPlateResult = value;
+  window->RefreshResults();
+  EXPECT_EQ(window->GetViewSetting().m_plateDisplayMode, -1);
+  EXPECT_FALSE(window->HasExtremes());
+
+  // A model without plates: no plate to write them at.
+  g_field = [](double, double) { return 1.0; };
+  window->SetModel(fem.get());
+  EXPECT_EQ(window->GetViewSetting().m_shownPlateResult, COrvnFEMGraphWnd::GetNoResultValue());
+  window->GetViewSetting().m_shownPlateResult = value;
+  window->RefreshResults();
+  EXPECT_EQ(window->GetViewSetting().m_plateDisplayMode, 0);
+  EXPECT_EQ(fem->GetLoadCaseManager(1)->GetCurrentIndex(), 1);
+  EXPECT_FALSE(window->HasExtremes());
+  wxImage image;
+  EXPECT_TRUE(window->RenderImage(image));
+}
+
+} // namespace
