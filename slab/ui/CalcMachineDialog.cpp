@@ -97,7 +97,8 @@ CCalcMachineTabWnd::CCalcMachineTabWnd(wxWindow* parent, const wxRect& rect, int
     if (!ShowTabMenu(at))
       event.Skip();
   });
-  Bind(wxEVT_MENU, &CCalcMachineTabWnd::OnPageCommand, this, ID_CALC_PAGE_FIRST, ID_CALC_PAGE_LAST);
+  Bind(wxEVT_MENU, &CCalcMachineTabWnd::OnPageCommand, this, CalcPageMenuId(0),
+       CalcPageMenuId(ID_CALC_PAGE_LAST - ID_CALC_PAGE_FIRST));
 }
 
 // The pages are child windows: wx deletes them with the control.
@@ -154,7 +155,7 @@ bool CCalcMachineTabWnd::ShowTabMenu(const wxPoint& screen)
   wxMenu menu;
   const int count = std::min(GetCalcPageCount(), ID_CALC_PAGE_LAST - ID_CALC_PAGE_FIRST + 1);
   for (int i = 0; i < count; ++i) {
-    wxMenuItem* item = menu.AppendCheckItem(ID_CALC_PAGE_FIRST + i, GetPageText(i));
+    wxMenuItem* item = menu.AppendCheckItem(CalcPageMenuId(i), GetPageText(i));
     item->Check(i == m_current);
   }
   PopupMenuRequest request{&menu, screen.x, screen.y, this};
@@ -170,7 +171,7 @@ void CCalcMachineTabWnd::OnPageChanged(wxBookCtrlEvent& event)
   event.Skip();
   if (m_selecting || event.GetEventObject() != this)
     return;
-  const int index = event.GetSelection();
+  const int index = GetSelection();
   if (index < 0 || index >= GetCalcPageCount())
     return;
   if (m_current >= 0 && m_current < GetCalcPageCount() && m_current != index)
@@ -182,7 +183,7 @@ void CCalcMachineTabWnd::OnPageChanged(wxBookCtrlEvent& event)
 
 void CCalcMachineTabWnd::OnPageCommand(wxCommandEvent& event)
 {
-  SelectPage(event.GetId() - ID_CALC_PAGE_FIRST);
+  SelectPage(event.GetId() - CalcPageMenuId(0));
 }
 
 // -- CCalcMachineDialog
