@@ -1,0 +1,792 @@
+#include "slab/ui/OrvnAnalysisPages.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include <wx/combobox.h>
+#include <wx/datectrl.h>
+#include <wx/dateevt.h>
+
+#include "foundation/Units.h"
+#include "foundation/ui/UnitEdit.h"
+#include "platform/core/BusySink.h"
+#include "platform/core/Files.h"
+#include "platform/core/MessageSink.h"
+#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/CommonDialogs.h"
+#include "slab/Model.h"
+#include "slab/ProjectFile.h"
+#include "slab/ViewSetting.h"
+#include "slab/ui/LoadDialog.h"
+#include "slab/ui/OrvnPageCommands.h"
+#include "slab/ui/OrvnPageControls.h"
+#include "slab/ui/OrvnPageIds.h"
+#include "slab/ui/OrvnPageTemplates.h"
+
+using namespace Platform;
+
+namespace {
+
+bool IsPositiveFinite(double v)
+{
+  return std::isfinite(v) && v > 0;
+}
+
+wxComboBox* Combo(const CDlgItemAccess& page, int id)
+{
+  return page.GetDlgItemAs<wxComboBox>(id);
+}
+
+int ComboSelection(const CDlgItemAccess& page, int id)
+{
+  const wxComboBox* combo = Combo(page, id);
+  return combo ? combo->GetSelection() : -1;
+}
+
+void SetView(COrvnPageHost& host, int clear, int set)
+{
+  TOrvnViewSetting& view = host.GetViewSetting();
+  view.Flags = (view.Flags & ~clear) | set;
+  host.ShowGraphWindow(kGraphPlan);
+}
+
+std::string FormatReal(double v)
+{
+  char text[40];
+  std::snprintf(text, sizeof text, "%.15g", v);
+  return text;
+}
+
+// A plain number field; false when the text is not a finite number.
+bool ReadReal(const CDlgItemAccess& page, int id, double& value)
+{
+  const std::string text = page.GetDlgItemText(id);
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  while (end && (*end == ' ' || *end == '\t'))
+    ++end;
+  if (end == text.c_str() || *end != '\0' || !std::isfinite(v))
+    return false;
+  value = v;
+  return true;
+}
+
+} // namespace
+
+// -- Materials
+
+COrvnMaterialPage::COrvnMaterialPage() : COrvnPage((RegisterOrvnPageTemplates(), IDD_ORVN_MATERIAL), -1) {}
+
+bool COrvnMaterialPage::OnInitDialog()
+{
+  using namespace OrvnMaterial;
+  if (!COrvnPage::OnInitDialog())
+    return false;
+  MakeUnitEdits(*this, {IDC_FCK, IDC_FCTK, IDC_CONCRETE_GAMMA, IDC_ECM, IDC_FYK, IDC_STEEL_GAMMA});
+  BindChange(IDC_CONCRETE, [this] { OnConcreteChange(); });
+  BindChange(IDC_STEEL, [this] { OnSteelChange(); });
+  for (int id : {IDC_FCK, IDC_FCTK, IDC_CONCRETE_GAMMA, IDC_ECM, IDC_FYK, IDC_STEEL_GAMMA})
+    BindKillFocus(id, [this, id] { OnValueEdit(id); });
+  SetUnits();
+  UpdateFromModel();
+  return true;
+}
+
+void COrvnMaterialPage::Activate(bool active)
+{
+  if (COrvnPageHost* host = GetHost(); host && active)
+    SetView(*host, TOrvnViewSetting::kLoadCells, TOrvnViewSetting::kDomes);
+}
+
+void COrvnMaterialPage::SetUnits()
+{
+  using namespace OrvnMaterial;
+  for (int id : {IDC_FCK, IDC_ECM, IDC_FYK, IDC_FCTK})
+    SetEditUnits(*this, id, uqStress);
+  SetEditUnits(*this, IDC_CONCRETE_GAMMA, -1);
+  SetEditUnits(*this, IDC_STEEL_GAMMA, -1);
+}
+
+void COrvnMaterialPage::UpdateFromModel()
+{
+  using namespace OrvnMaterial;
+  m_concretes.clear();
+  m_steels.clear();
+  COrvnPageHost* host = GetHost();
+  TOrvnStandard* standard = host ? host->GetModel().GetStandard() : nullptr;
+  if (!standard)
+    return;
+  standard->GetMaterialLists(m_concretes, m_steels);
+  m_concrete = standard->ConcreteIndex;
+  m_steel = standard->SteelIndex;
+  if (wxComboBox* concretes = Combo(*this, IDC_CONCRETE)) {
+    concretes->Clear();
+    for (const TOrvnConcrete* concrete : m_concretes)
+      concretes->Append(wxString::FromUTF8(concrete->Name));
+    concretes->SetSelection(m_concrete);
+  }
+  if (wxComboBox* steels = Combo(*this, IDC_STEEL)) {
+    steels->Clear();
+    for (const TOrvnSteel* steel : m_steels)
+      steels->Append(wxString::FromUTF8(steel->Name));
+    steels->SetSelection(m_steel);
+  }
+  ShowConcrete();
+  ShowSteel();
+}
+
+void COrvnMaterialPage::ShowConcrete()
+{
+  using namespace OrvnMaterial;
+  m_concrete = ComboSelection(*this, IDC_CONCRETE);
+  const TOrvnConcrete* concrete =
+      m_concrete >= 0 && size_t(m_concrete) < m_concretes.size() ? m_concretes[size_t(m_concrete)] : nullptr;
+  if (concrete) {
+    ShowUnitEdit(*this, IDC_FCK, concrete->Fck);
+    ShowUnitEdit(*this, IDC_CONCRETE_GAMMA, concrete->Gamma);
+    ShowUnitEdit(*this, IDC_ECM, concrete->Ecm);
+    ShowUnitEdit(*this, IDC_FCTK, concrete->Fctk);
+  }
+  for (int id : {IDC_FCK, IDC_FCTK, IDC_CONCRETE_GAMMA, IDC_ECM})
+    EnableDlgItem(id, concrete && concrete->IsUser);
+}
+
+void COrvnMaterialPage::ShowSteel()
+{
+  using namespace OrvnMaterial;
+  m_steel = ComboSelection(*this, IDC_STEEL);
+  const TOrvnSteel* steel = m_steel >= 0 && size_t(m_steel) < m_steels.size() ? m_steels[size_t(m_steel)] : nullptr;
+  if (steel) {
+    ShowUnitEdit(*this, IDC_FYK, steel->Fyk);
+    ShowUnitEdit(*this, IDC_STEEL_GAMMA, steel->Gamma);
+  }
+  for (int id : {IDC_FYK, IDC_STEEL_GAMMA})
+    EnableDlgItem(id, steel && steel->IsUser);
+}
+
+void COrvnMaterialPage::OnConcreteChange()
+{
+  COrvnPageHost* host = GetHost();
+  TOrvnStandard* standard = host ? host->GetModel().GetStandard() : nullptr;
+  const int choice = ComboSelection(*this, OrvnMaterial::IDC_CONCRETE);
+  if (!standard || choice < 0)
+    return;
+  if (StoreValue(standard->ConcreteIndex, choice))
+    host->ClearAnalysis();
+  ShowConcrete();
+}
+
+void COrvnMaterialPage::OnSteelChange()
+{
+  COrvnPageHost* host = GetHost();
+  TOrvnStandard* standard = host ? host->GetModel().GetStandard() : nullptr;
+  const int choice = ComboSelection(*this, OrvnMaterial::IDC_STEEL);
+  if (!standard || choice < 0)
+    return;
+  if (StoreValue(standard->SteelIndex, choice))
+    host->ClearAnalysis();
+  ShowSteel();
+}
+
+void COrvnMaterialPage::OnValueEdit(int id)
+{
+  using namespace OrvnMaterial;
+  COrvnPageHost* host = GetHost();
+  if (!host)
+    return;
+  double* field = nullptr;
+  const bool steelField = id == IDC_FYK || id == IDC_STEEL_GAMMA;
+  if (steelField) {
+    if (m_steel < 0 || size_t(m_steel) >= m_steels.size() || !m_steels[size_t(m_steel)]->IsUser)
+      return;
+    TOrvnSteel& steel = *m_steels[size_t(m_steel)];
+    field = id == IDC_FYK ? &steel.Fyk : &steel.Gamma;
+  } else {
+    if (m_concrete < 0 || size_t(m_concrete) >= m_concretes.size() || !m_concretes[size_t(m_concrete)]->IsUser)
+      return;
+    TOrvnConcrete& concrete = *m_concretes[size_t(m_concrete)];
+    field = id == IDC_FCK ? &concrete.Fck
+            : id == IDC_FCTK ? &concrete.Fctk
+            : id == IDC_ECM ? &concrete.Ecm
+                            : &concrete.Gamma;
+  }
+  if (StoreValue(*field, ReadUnitEdit(*this, id)))
+    host->ClearAnalysis();
+}
+
+// -- Loads
+
+COrvnLoadPage::COrvnLoadPage() : COrvnPage((RegisterOrvnPageTemplates(), IDD_ORVN_LOAD), -1) {}
+
+bool COrvnLoadPage::OnInitDialog()
+{
+  using namespace OrvnLoad;
+  if (!COrvnPage::OnInitDialog())
+    return false;
+  MakeUnitEdits(*this, {IDC_DEAD, IDC_LIVE});
+  MakeUpDown(*this, IDC_COLS_SPIN, [this](int step) { StepCount(IDC_COLS_SPIN, step); });
+  MakeUpDown(*this, IDC_ROWS_SPIN, [this](int step) { StepCount(IDC_ROWS_SPIN, step); });
+  MakeUpDown(*this, IDC_CURRENT_SPIN, [this](int step) { StepCurrent(step); });
+  if (wxComboBox* type = Combo(*this, IDC_TYPE)) {
+    type->Append("Rack");
+    type->Append("Fork Lift/Truck");
+    type->SetSelection(0);
+  }
+  BindCommand(IDC_SELF_WEIGHT, [this] { OnSelfWeight(); });
+  BindKillFocus(IDC_DEAD, [this] { OnLoadEdit(IDC_DEAD); });
+  BindKillFocus(IDC_LIVE, [this] { OnLoadEdit(IDC_LIVE); });
+  BindKillFocus(IDC_COLS, [this] { OnCountEdit(); });
+  BindKillFocus(IDC_ROWS, [this] { OnCountEdit(); });
+  BindCommand(IDC_AUTO, [this] { OnAuto(); });
+  BindChange(IDC_TYPE, [this] { OnTypeChange(); });
+  BindCommand(IDC_ADD, [this] { OnAdd(); });
+  BindCommand(IDC_EDIT, [this] { OnEdit(); });
+  BindCommand(IDC_REMOVE, [this] { OnRemove(); });
+  SetUnits();
+  UpdateFromModel();
+  return true;
+}
+
+void COrvnLoadPage::Activate(bool active)
+{
+  if (COrvnPageHost* host = GetHost(); host && active)
+    SetView(*host, TOrvnViewSetting::kDomes, TOrvnViewSetting::kLoadCells);
+}
+
+void COrvnLoadPage::SetUnits()
+{
+  using namespace OrvnLoad;
+  IOrvnPageCommands* commands = GetPageCommands(*this);
+  for (int id : {IDC_DEAD, IDC_LIVE})
+    if (CUnitEdit* edit = GetUnitEdit(*this, id)) {
+      if (commands) {
+        const TPressureUnitPair& pressure = commands->GetPressureUnits();
+        edit->GetNumString().SetUnits(pressure.base, pressure.display);
+      } else {
+        SetNumStringUnits(*edit, -1);
+      }
+      edit->SetValue(edit->GetValue());
+    }
+}
+
+void COrvnLoadPage::UpdateFromModel()
+{
+  using namespace OrvnLoad;
+  COrvnPageHost* host = GetHost();
+  if (!host)
+    return;
+  const TOrvnModel& model = host->GetModel();
+  CheckDlgButton(IDC_SELF_WEIGHT, model.SelfWeight ? 1 : 0);
+  ShowUnitEdit(*this, IDC_DEAD, model.DeadLoad);
+  ShowUnitEdit(*this, IDC_LIVE, model.LiveLoad);
+  m_cols = model.Area.Grid.Cols;
+  m_rows = model.Area.Grid.Rows;
+  m_type = ComboSelection(*this, IDC_TYPE) == 1 ? 1 : 0;
+  m_total = int(model.Loads[size_t(m_type)].size());
+  m_current = m_total > 0 ? 1 : 0;
+  if (m_total > 0)
+    host->GetViewSetting().CurrentLoad = 0;
+  EnableEditRemove();
+  ShowValues();
+}
+
+void COrvnLoadPage::ReadControls()
+{
+  using namespace OrvnLoad;
+  ReadIntField(*this, IDC_COLS, m_cols);
+  ReadIntField(*this, IDC_ROWS, m_rows);
+  m_type = ComboSelection(*this, IDC_TYPE) == 1 ? 1 : 0;
+}
+
+void COrvnLoadPage::ShowValues()
+{
+  using namespace OrvnLoad;
+  ShowIntField(*this, IDC_COLS, m_cols);
+  ShowIntField(*this, IDC_ROWS, m_rows);
+  ShowIntField(*this, IDC_TOTAL, m_total);
+  ShowIntField(*this, IDC_CURRENT, m_current);
+  if (wxComboBox* type = Combo(*this, IDC_TYPE))
+    type->SetSelection(m_type);
+}
+
+void COrvnLoadPage::ApplySubdivision()
+{
+  COrvnPageHost* host = GetHost();
+  if (!host)
+    return;
+  TOrvnGrid& grid = host->GetModel().Area.Grid;
+  const int cols = grid.Cols, rows = grid.Rows;
+  grid.SetSize(m_cols, m_rows); // the grid refuses counts outside 1 .. 10
+  if (grid.Cols != cols || grid.Rows != rows)
+    host->ClearAnalysis();
+  RedrawPlan(*this, false);
+}
+
+void COrvnLoadPage::EnableEditRemove()
+{
+  EnableDlgItem(OrvnLoad::IDC_EDIT, m_total > 0);
+  EnableDlgItem(OrvnLoad::IDC_REMOVE, m_total > 0);
+}
+
+void COrvnLoadPage::StepCount(int upDownId, int step)
+{
+  ReadControls();
+  int& count = upDownId == OrvnLoad::IDC_COLS_SPIN ? m_cols : m_rows;
+  const int next = count + step;
+  if (next <= 0 || next > TOrvnGrid::kMaxCells)
+    return;
+  count = next;
+  ShowValues();
+  ApplySubdivision();
+}
+
+void COrvnLoadPage::OnCountEdit()
+{
+  ReadControls();
+  if (m_cols < 1 || m_cols > TOrvnGrid::kMaxCells || m_rows < 1 || m_rows > TOrvnGrid::kMaxCells)
+    ShowMessage("Please enter an integer between 1 and 10.", MB_OK | MB_ICONWARNING);
+  ApplySubdivision();
+}
+
+void COrvnLoadPage::OnAuto()
+{
+  COrvnPageHost* host = GetHost();
+  if (!host)
+    return;
+  ReadControls();
+  const TOrvnArea& area = host->GetModel().Area;
+  // One cell per 2 m; the small addend keeps 4.0 / 2 from falling to 1.99...
+  const double nudge = std::ldexp(1.0, -23);
+  m_cols = int(std::trunc(area.SizeX / 2 + nudge));
+  m_rows = int(std::trunc(area.SizeY / 2 + nudge));
+  ShowValues();
+  ApplySubdivision();
+}
+
+void COrvnLoadPage::OnSelfWeight()
+{
+  COrvnPageHost* host = GetHost();
+  if (host && StoreValue(host->GetModel().SelfWeight, IsDlgButtonChecked(OrvnLoad::IDC_SELF_WEIGHT) == 1 ? 1 : 0))
+    host->ClearAnalysis();
+}
+
+void COrvnLoadPage::OnLoadEdit(int id)
+{
+  COrvnPageHost* host = GetHost();
+  if (!host)
+    return;
+  TOrvnModel& model = host->GetModel();
+  if (StoreValue(id == OrvnLoad::IDC_DEAD ? model.DeadLoad : model.LiveLoad, ReadUnitEdit(*this, id)))
+    host->ClearAnalysis();
+}
+
+void COrvnLoadPage::OnTypeChange()
+{
+  COrvnPageHost* host = GetHost();
+  if (!host)
+    return;
+  ReadControls();
+  m_total = int(host->GetModel().Loads[size_t(m_type)].size());
+  m_current = m_total > 0 ? 1 : 0;
+  EnableEditRemove();
+  ShowValues();
+}
+
+bool COrvnLoadPage::RunLoadDialog(int index)
+{
+  COrvnPageHost* host = GetHost();
+  if (!host)
+    return false;
+  TOrvnModel& model = host->GetModel();
+  CDlgTypeLoad dialog(model, m_type, index, this);
+  if (dialog.DoModal() != Platform::IDOK)
+    return false;
+  // The dialog may have moved the load to the other kind's list: the page
+  // follows it there.
+  m_type = dialog.GetKind();
+  m_total = int(model.Loads[size_t(m_type)].size());
+  m_current = dialog.GetResultIndex() + 1;
+  host->GetViewSetting().CurrentLoad = m_current - 1;
+  host->ClearAnalysis();
+  RedrawPlan(*this, false);
+  return true;
+}
+
+void COrvnLoadPage::OnAdd()
+{
+  ReadControls();
+  if (!RunLoadDialog(-1))
+    return;
+  EnableEditRemove();
+  ShowValues();
+}
+
+void COrvnLoadPage::OnEdit()
+{
+  ReadControls();
+  if (m_current < 1 || m_current > m_total || !RunLoadDialog(m_current - 1))
+    return;
+  EnableEditRemove();
+  ShowValues();
+}
+
+void COrvnLoadPage::OnRemove()
+{
+  COrvnPageHost* host = GetHost();
+  if (!host)
+    return;
+  ReadControls();
+  if (ShowMessage("Current load will be removed.\n Do you want to continue?", MB_OKCANCEL | MB_ICONQUESTION) !=
+      IDOK)
+    return;
+  auto& list = host->GetModel().Loads[size_t(m_type)];
+  if (m_current < 1 || size_t(m_current) > list.size())
+    return;
+  list.erase(list.begin() + (m_current - 1));
+  for (size_t i = 0; i < list.size(); ++i)
+    list[i]->ListIndex = int(i);
+  m_total = m_current = int(list.size());
+  host->GetViewSetting().CurrentLoad = m_total - 1;
+  host->ClearAnalysis();
+  ShowValues();
+  EnableEditRemove();
+  RedrawPlan(*this, false);
+}
+
+void COrvnLoadPage::StepCurrent(int step)
+{
+  COrvnPageHost* host = GetHost();
+  if (!host)
+    return;
+  const int next = m_current + step;
+  if (next <= 0 || next > m_total)
+    return;
+  m_current = next;
+  host->GetViewSetting().CurrentLoad = m_current - 1;
+  ShowValues();
+  RedrawPlan(*this, false);
+}
+
+// -- Wire meshes and covers
+
+namespace {
+
+// The bottom mesh and both covers count with Eurocode 2 only.
+const int kEC2Controls[] = {
+    OrvnReinforcing::IDC_TOP_COVER_LABEL,       OrvnReinforcing::IDC_TOP_COVER,
+    OrvnReinforcing::IDC_BOTTOM_GROUP,          OrvnReinforcing::IDC_BOTTOM_DIAMETER_LABEL,
+    OrvnReinforcing::IDC_BOTTOM_DIAMETER,       OrvnReinforcing::IDC_BOTTOM_COVER_LABEL,
+    OrvnReinforcing::IDC_BOTTOM_COVER,          OrvnReinforcing::IDC_BOTTOM_SPACING_LABEL,
+    OrvnReinforcing::IDC_BOTTOM_SPACING,        OrvnReinforcing::IDC_BOTTOM_ACTIVE,
+};
+
+} // namespace
+
+COrvnReinforcementPage::COrvnReinforcementPage() : COrvnPage((RegisterOrvnPageTemplates(), IDD_ORVN_REINFORCING), -1)
+{
+}
+
+bool COrvnReinforcementPage::OnInitDialog()
+{
+  using namespace OrvnReinforcing;
+  if (!COrvnPage::OnInitDialog())
+    return false;
+  MakeUnitEdits(*this, {IDC_TOP_SPACING, IDC_TOP_COVER, IDC_BOTTOM_SPACING, IDC_BOTTOM_COVER});
+  BindCommand(IDC_TOP_ACTIVE, [this] { OnActive(IDC_TOP_ACTIVE); });
+  BindCommand(IDC_BOTTOM_ACTIVE, [this] { OnActive(IDC_BOTTOM_ACTIVE); });
+  for (int id : {IDC_FRICTION, IDC_TOP_DIAMETER, IDC_TOP_SPACING, IDC_TOP_COVER, IDC_BOTTOM_COVER, IDC_BOTTOM_DIAMETER,
+                 IDC_BOTTOM_SPACING})
+    BindKillFocus(id, [this, id] { OnValueEdit(id); });
+  SetUnits();
+  UpdateFromModel();
+  return true;
+}
+
+void COrvnReinforcementPage::Activate(bool active)
+{
+  if (COrvnPageHost* host = GetHost(); host && active)
+    host->ShowGraphWindow(kGraphPlan);
+}
+
+void COrvnReinforcementPage::SetUnits()
+{
+  using namespace OrvnReinforcing;
+  const std::string length = DisplayLengthSymbol();
+  const bool metric = length == "m" || length == "cm" || length == "mm";
+  const char* shown = metric ? "mm" : "in";
+  for (int id : {IDC_TOP_SPACING, IDC_BOTTOM_SPACING}) {
+    SetEditUnits(*this, id, uqLength, shown);
+    SetEditDecimals(*this, id, 0);
+  }
+  for (int id : {IDC_TOP_COVER, IDC_BOTTOM_COVER}) {
+    SetEditUnits(*this, id, uqLength, shown);
+    if (metric)
+      SetEditDecimals(*this, id, 0);
+  }
+}
+
+void COrvnReinforcementPage::UpdateFromModel()
+{
+  using namespace OrvnReinforcing;
+  COrvnPageHost* host = GetHost();
+  if (!host)
+    return;
+  const TOrvnModel& model = host->GetModel();
+  const double inverse = GetBaseUnitInverse(uqLength);
+  SetDlgItemText(IDC_FRICTION, FormatReal(model.SubgradeFriction));
+  CheckDlgButton(IDC_TOP_ACTIVE, model.TopNet.Active ? 1 : 0);
+  ShowIntField(*this, IDC_TOP_DIAMETER, int(model.TopNet.Diameter));
+  ShowUnitEdit(*this, IDC_TOP_SPACING, model.TopNet.Spacing * inverse);
+  CheckDlgButton(IDC_BOTTOM_ACTIVE, model.BottomNet.Active ? 1 : 0);
+  ShowIntField(*this, IDC_BOTTOM_DIAMETER, int(model.BottomNet.Diameter));
+  ShowUnitEdit(*this, IDC_BOTTOM_SPACING, model.BottomNet.Spacing * inverse);
+  if (model.Section) {
+    ShowUnitEdit(*this, IDC_TOP_COVER, model.Section->TopCover * inverse);
+    ShowUnitEdit(*this, IDC_BOTTOM_COVER, model.Section->BottomCover * inverse);
+  }
+  UpdateControlStates();
+}
+
+void COrvnReinforcementPage::UpdateControlStates()
+{
+  using namespace OrvnReinforcing;
+  COrvnPageHost* host = GetHost();
+  if (!host)
+    return;
+  const TOrvnModel& model = host->GetModel();
+  const bool ec2 = model.Standard == kStandardEC2;
+  for (int id : kEC2Controls)
+    ShowDlgItem(id, ec2);
+  const bool top = model.TopNet.Active != 0, bottom = model.BottomNet.Active != 0;
+  for (int id : {IDC_TOP_DIAMETER, IDC_TOP_COVER, IDC_TOP_SPACING})
+    EnableDlgItem(id, top);
+  for (int id : {IDC_BOTTOM_DIAMETER, IDC_BOTTOM_COVER, IDC_BOTTOM_SPACING})
+    EnableDlgItem(id, bottom);
+  SetDlgItemText(IDC_TOP_GROUP, ec2 ? "Wire Mesh Top" : "Wire Mesh");
+}
+
+void COrvnReinforcementPage::OnActive(int id)
+{
+  COrvnPageHost* host = GetHost();
+  if (!host)
+    return;
+  TOrvnModel& model = host->GetModel();
+  TOrvnWireNet& net = id == OrvnReinforcing::IDC_TOP_ACTIVE ? model.TopNet : model.BottomNet;
+  if (StoreValue(net.Active, IsDlgButtonChecked(id) == 1 ? 1 : 0))
+    host->ClearAnalysis();
+  UpdateControlStates();
+}
+
+void COrvnReinforcementPage::OnValueEdit(int id)
+{
+  using namespace OrvnReinforcing;
+  COrvnPageHost* host = GetHost();
+  if (!host)
+    return;
+  TOrvnModel& model = host->GetModel();
+  const double inverse = GetBaseUnitInverse(uqLength);
+  bool changed = false;
+  switch (id) {
+  case IDC_FRICTION: {
+    double friction = model.SubgradeFriction;
+    if (!ReadReal(*this, id, friction)) {
+      SetDlgItemText(id, FormatReal(model.SubgradeFriction));
+      return;
+    }
+    changed = StoreValue(model.SubgradeFriction, friction);
+    break;
+  }
+  case IDC_TOP_DIAMETER:
+  case IDC_BOTTOM_DIAMETER: {
+    TOrvnWireNet& net = id == IDC_TOP_DIAMETER ? model.TopNet : model.BottomNet;
+    int diameter = int(net.Diameter);
+    // No negative wire: the project file refuses it.
+    if (!ReadIntField(*this, id, diameter) || diameter < 0) {
+      ShowIntField(*this, id, int(net.Diameter));
+      return;
+    }
+    changed = StoreValue(net.Diameter, double(diameter));
+    break;
+  }
+  case IDC_TOP_SPACING:
+  case IDC_BOTTOM_SPACING: {
+    TOrvnWireNet& net = id == IDC_TOP_SPACING ? model.TopNet : model.BottomNet;
+    const double spacing = ReadUnitEdit(*this, id);
+    // A mesh needs a spacing to be saved and read again.
+    if (!IsPositiveFinite(spacing)) {
+      ShowUnitEdit(*this, id, net.Spacing * inverse);
+      return;
+    }
+    changed = StoreValue(net.Spacing, spacing / inverse);
+    break;
+  }
+  default: {
+    if (!model.Section)
+      return;
+    double& cover = id == IDC_TOP_COVER ? model.Section->TopCover : model.Section->BottomCover;
+    const double value = ReadUnitEdit(*this, id);
+    if (!std::isfinite(value) || value < 0) {
+      ShowUnitEdit(*this, id, cover * inverse);
+      return;
+    }
+    changed = StoreValue(cover, value / inverse);
+    break;
+  }
+  }
+  if (changed)
+    host->ClearAnalysis();
+}
+
+// -- Report
+
+COrvnReportPage::COrvnReportPage() : COrvnPage((RegisterOrvnPageTemplates(), IDD_ORVN_REPORT), -1) {}
+
+bool COrvnReportPage::OnInitDialog()
+{
+  using namespace OrvnReport;
+  if (!COrvnPage::OnInitDialog())
+    return false;
+  wxWindow* date = ReplaceDlgItem(IDC_DATE, [](wxWindow* parent, const Platform::DlgItem& item) -> wxWindow* {
+    return new wxDatePickerCtrl(parent, item.id, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
+                                wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+  });
+  if (date)
+    date->Bind(wxEVT_DATE_CHANGED, [this](wxDateEvent&) { OnDateChange(); });
+  BindKillFocus(IDC_DATE, [this] { OnDateChange(); });
+  for (int id : {IDC_PROJECT_NAME, IDC_CLIENT, IDC_ENGINEER, IDC_REFERENCE})
+    BindKillFocus(id, [this, id] { OnTextEdit(id); });
+  BindCommand(IDC_SOLVE, [this] { OnSolveAndVerify(); });
+  BindCommand(IDC_BUILD, [this] { OnBuildReport(); });
+  BindCommand(IDC_PRINT, [this] { OnCopyReport(); });
+  BindCommand(IDC_EXPORT, [this] { OnExportReport(); });
+  UpdateState();
+  return true;
+}
+
+void COrvnReportPage::Activate(bool active)
+{
+  if (!active)
+    return;
+  COrvnPageHost* host = GetHost();
+  if (!host)
+    return;
+  if (IOrvnPageCommands* commands = GetPageCommands(*this))
+    commands->SetResultArea();
+  UpdateState();
+  host->ShowGraphWindow(m_graphIndex);
+}
+
+void COrvnReportPage::UpdateFromModel()
+{
+  UpdateState();
+}
+
+void COrvnReportPage::UpdateState()
+{
+  using namespace OrvnReport;
+  COrvnPageHost* host = GetHost();
+  if (!host)
+    return;
+  const TOrvnModel& model = host->GetModel();
+  SetDlgItemText(IDC_PROJECT_NAME, model.ProjectName);
+  SetDlgItemText(IDC_CLIENT, model.Client);
+  SetDlgItemText(IDC_ENGINEER, model.Engineer);
+  SetDlgItemText(IDC_REFERENCE, model.ProjectReference);
+  if (auto* date = GetDlgItemAs<wxDatePickerCtrl>(IDC_DATE))
+    date->SetValue(wxDateTime(time_t(model.Date)));
+  const bool solved = host->HasAnalysis() && GetPageCommands(*this);
+  for (int id : {IDC_BUILD, IDC_PRINT, IDC_EXPORT})
+    EnableDlgItem(id, solved);
+  // Without an analysis there is no result to show.
+  if (!solved && m_graphIndex == kGraphResult)
+    m_graphIndex = kGraphReport;
+}
+
+void COrvnReportPage::OnTextEdit(int id)
+{
+  using namespace OrvnReport;
+  COrvnPageHost* host = GetHost();
+  if (!host)
+    return;
+  TOrvnModel& model = host->GetModel();
+  std::string& field = id == IDC_PROJECT_NAME ? model.ProjectName
+                       : id == IDC_CLIENT     ? model.Client
+                       : id == IDC_ENGINEER   ? model.Engineer
+                                              : model.ProjectReference;
+  field = GetDlgItemText(id);
+}
+
+void COrvnReportPage::OnDateChange()
+{
+  COrvnPageHost* host = GetHost();
+  const auto* picker = GetDlgItemAs<wxDatePickerCtrl>(OrvnReport::IDC_DATE);
+  if (!host || !picker || !picker->GetValue().IsValid())
+    return;
+  TOrvnModel& model = host->GetModel();
+  // The picker holds the day; the time of day stays as it was.
+  const wxDateTime old(time_t(model.Date));
+  wxDateTime day = picker->GetValue();
+  day.SetHour(old.GetHour()).SetMinute(old.GetMinute()).SetSecond(old.GetSecond());
+  model.Date = std::int64_t(day.GetTicks());
+}
+
+void COrvnReportPage::OnSolveAndVerify()
+{
+  COrvnPageHost* host = GetHost();
+  IOrvnPageCommands* commands = GetPageCommands(*this);
+  if (!host || !commands)
+    return;
+  {
+    CWaitCursor wait;
+    // The piers are verified only from a solved pier model; the plain slab
+    // is solved in every case.
+    if (host->GetModel().Lunetta.Present && commands->BuildAndSolve(1))
+      commands->VerifyPiers();
+    if (commands->BuildAndSolve(0))
+      host->SetAnalysisDone();
+    commands->SetResultArea();
+  }
+  m_graphIndex = kGraphResult;
+  UpdateState();
+  host->ShowGraphWindow(m_graphIndex);
+}
+
+void COrvnReportPage::OnBuildReport()
+{
+  COrvnPageHost* host = GetHost();
+  IOrvnPageCommands* commands = GetPageCommands(*this);
+  if (!host || !commands || !host->HasAnalysis())
+    return;
+  {
+    CWaitCursor wait;
+    TOrvnViewSetting& view = host->GetViewSetting();
+    const int flags = view.Flags;
+    const char* name = host->GetModel().Standard == kStandardCSA ? kTemplateCSA : kTemplateEC2;
+    commands->BuildReport(Platform::ProgramFolder() + kTemplateFolder + "/" + name);
+    // The pictures set the plan's flags as they need them.
+    view.Flags = flags;
+  }
+  m_graphIndex = kGraphReport;
+  host->ShowGraphWindow(m_graphIndex);
+}
+
+void COrvnReportPage::OnCopyReport()
+{
+  COrvnPageHost* host = GetHost();
+  IOrvnPageCommands* commands = GetPageCommands(*this);
+  if (host && commands && host->HasAnalysis())
+    commands->CopyReport();
+}
+
+void COrvnReportPage::OnExportReport()
+{
+  COrvnPageHost* host = GetHost();
+  IOrvnPageCommands* commands = GetPageCommands(*this);
+  if (!host || !commands || !host->HasAnalysis())
+    return;
+  Platform::CFileDialog dialog(false, "rtf", {}, Platform::OFN_HIDEREADONLY | Platform::OFN_OVERWRITEPROMPT,
+                               "Rich Text Format Files (*.rtf)|*.rtf|All Files (*.*)|*.*||", this);
+  if (dialog.DoModal() == Platform::IDOK)
+    commands->ExportReport(dialog.GetPathName());
+}

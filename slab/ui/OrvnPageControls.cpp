@@ -1,0 +1,105 @@
+#include "slab/ui/OrvnPageControls.h"
+
+#include <cstdlib>
+
+#include <wx/spinbutt.h>
+
+#include "foundation/Units.h"
+#include "foundation/ui/DataExchange.h"
+#include "foundation/ui/UnitEdit.h"
+#include "platform/ui/Dialog.h"
+
+void MakeUnitEdits(CDlgItemAccess& page, std::initializer_list<int> ids)
+{
+  for (int id : ids) {
+    CUnitEdit* edit = nullptr;
+    DDXControlOnce(page, id, edit);
+  }
+}
+
+CUnitEdit* GetUnitEdit(const CDlgItemAccess& page, int id)
+{
+  return page.GetDlgItemAs<CUnitEdit>(id);
+}
+
+void SetEditUnits(const CDlgItemAccess& page, int id, int quantity, const char* display)
+{
+  CUnitEdit* edit = GetUnitEdit(page, id);
+  if (!edit)
+    return;
+  SetNumStringUnits(*edit, quantity);
+  if (display && quantity >= 0 && quantity < kUnitQuantities) {
+    const TUnitsType shown(display);
+    if (!shown.IsEmpty())
+      edit->GetNumString().SetUnits(GetAppUnitTables().base[size_t(quantity)], shown);
+  }
+  edit->SetValue(edit->GetValue());
+}
+
+void SetEditDecimals(const CDlgItemAccess& page, int id, int decimals, bool fixed)
+{
+  CUnitEdit* edit = GetUnitEdit(page, id);
+  if (!edit)
+    return;
+  TNumFormat format = edit->GetNumString().GetFormat();
+  format.decimals = std::uint8_t(decimals);
+  if (fixed)
+    format.flags = (format.flags & ~NF_NOTATION) | NF_FIXED;
+  edit->GetNumString().SetFormat(format);
+  edit->SetValue(edit->GetValue());
+}
+
+double ReadUnitEdit(const CDlgItemAccess& page, int id)
+{
+  CUnitEdit* edit = GetUnitEdit(page, id);
+  if (!edit)
+    return 0;
+  edit->ApplyText();
+  return edit->GetValue();
+}
+
+void ShowUnitEdit(const CDlgItemAccess& page, int id, double value)
+{
+  if (CUnitEdit* edit = GetUnitEdit(page, id))
+    edit->SetValue(value);
+}
+
+bool ReadIntField(const CDlgItemAccess& page, int id, int& value)
+{
+  const std::string text = page.GetDlgItemText(id);
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  while (end && (*end == ' ' || *end == '\t'))
+    ++end;
+  if (end == text.c_str() || *end != '\0' || v < -1000000 || v > 1000000)
+    return false;
+  value = int(v);
+  return true;
+}
+
+void ShowIntField(CDlgItemAccess& page, int id, int value)
+{
+  page.SetDlgItemText(id, std::to_string(value));
+}
+
+void MakeUpDown(CDlgItemAccess& page, int id, std::function<void(int step)> step)
+{
+  wxWindow* spin = page.ReplaceDlgItem(id, [id](wxWindow* parent, const Platform::DlgItem&) -> wxWindow* {
+    auto* button = new wxSpinButton(parent, id, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
+    button->SetMinSize(button->GetBestSize());
+    // The pages keep the values; the arrows only give directions, so the
+    // button never reaches an end of its range.
+    button->SetRange(-1000000, 1000000);
+    button->SetValue(0);
+    return button;
+  });
+  if (!spin)
+    return;
+  spin->Bind(wxEVT_SPIN_UP, [step](wxSpinEvent&) { step(1); });
+  spin->Bind(wxEVT_SPIN_DOWN, [step](wxSpinEvent&) { step(-1); });
+}
+
+std::string DisplayLengthSymbol()
+{
+  return GetAppUnitTables().display[uqLength].symbol;
+}

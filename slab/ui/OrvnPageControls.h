@@ -1,0 +1,46 @@
+// Small helpers the slab input pages share: unit edits and up-downs in the
+// place of the template's controls, reading typed values back, and the
+// display length unit the pages choose their units by.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+class CDlgItemAccess;
+class CUnitEdit;
+
+// Puts unit edits in the place of the template's edits `ids`.
+void MakeUnitEdits(CDlgItemAccess& page, std::initializer_list<int> ids);
+CUnitEdit* GetUnitEdit(const CDlgItemAccess& page, int id);
+
+// The base and display unit of quantity `quantity` of the application's
+// tables (-1 for none); a display text replaces the table's display unit.
+void SetEditUnits(const CDlgItemAccess& page, int id, int quantity, const char* display = nullptr);
+// Digits after the point; fixed-point notation when asked.
+void SetEditDecimals(const CDlgItemAccess& page, int id, int decimals, bool fixed = false);
+
+// The typed value of a unit edit in its base unit; a text that cannot be
+// read gives the last valid value back.
+double ReadUnitEdit(const CDlgItemAccess& page, int id);
+void ShowUnitEdit(const CDlgItemAccess& page, int id, double value);
+
+// An integer field; false (value unchanged) when the text is no integer.
+bool ReadIntField(const CDlgItemAccess& page, int id, int& value);
+void ShowIntField(CDlgItemAccess& page, int id, int value);
+
+// An up-down in the place of the template's control `id`; `step` is +1 for
+// the up arrow and -1 for the down arrow.
+void MakeUpDown(CDlgItemAccess& page, int id, std::function<void(int step)> step);
+
+// Symbol of the display length unit ("m", "ft", ...).
+std::string DisplayLengthSymbol();
+
+// Stores `value` in `field`; true when it changed.
+template <class T> bool StoreValue(T& field, const T& value)
+{
+  if (field == value)
+    return false;
+  field = value;
+  return true;
+}
