@@ -117,11 +117,6 @@ COrvn_CalcMachine::COrvn_CalcMachine(wxWindow* parent) : CCalcMachineDialog(pare
 {
   m_name = "Orvn_CalcMachine";
   BindCommand(IDC_CALC_USER3, [this] { RunOptions(); });
-  // Escape never closes the slab dialog.
-  Bind(wxEVT_CHAR_HOOK, [](wxKeyEvent& event) {
-    if (event.GetKeyCode() != WXK_ESCAPE)
-      event.Skip();
-  });
 }
 
 COrvn_CalcMachine::~COrvn_CalcMachine()
@@ -137,6 +132,12 @@ TProjectContext COrvn_CalcMachine::Context()
 
 bool COrvn_CalcMachine::OnInitDialog()
 {
+  // Escape never closes the slab dialog (bound after the dialog's own
+  // keys, so that it comes first).
+  Bind(wxEVT_CHAR_HOOK, [](wxKeyEvent& event) {
+    if (event.GetKeyCode() != WXK_ESCAPE)
+      event.Skip();
+  });
   m_model.InitFromProfile([this](int) { SetUnitSystem(); });
   m_model.SetDefaultValues();
   RebuildSection(true);
