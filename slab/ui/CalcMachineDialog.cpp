@@ -42,8 +42,8 @@ void RegisterCalcMachineTemplate()
     RegisterDialogTemplate(
         {IDD_CALC_MACHINE, "Calcolatrice",
          Column({
-             Row({Custom(IDC_CALC_TABAREA, 60, 120).Style(DLG_HIDDEN),
-                  Custom(IDC_CALC_PICTURE, 300, 240).Style(DLG_HIDDEN).Grow().Expand()})
+             Row({Column({Custom(IDC_CALC_TABAREA, 60, 120).Style(DLG_HIDDEN), Stretch()}).Expand(),
+                  Custom(IDC_CALC_PICTURE, 420, 120).Style(DLG_HIDDEN).Grow().Expand()})
                  .Grow()
                  .Expand(),
              Row({Button(IDC_CALC_USER1, "User1", DLG_HIDDEN), Button(IDC_CALC_USER2, "User2", DLG_HIDDEN),
@@ -307,6 +307,7 @@ bool CCalcMachineDialog::OnInitDialog()
 
   CResize::Init();
   ShowDlgItem(ID_CALC_HELP, m_showHelpButton != 0);
+  ShowDlgItem(IDC_CALC_USERGROUP, false); // moved with the buttons, never shown
   for (int id : {int(IDOK), int(ID_CALC_HELP)})
     AddItemWithRatios(id, 1, 1, 1, 1);
   for (int id : {IDC_CALC_TABAREA, IDC_CALC_PICTURE})

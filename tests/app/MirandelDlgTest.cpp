@@ -214,6 +214,9 @@ TEST_F(MirandelDlgTest, SaveQuestionClosesOnlyWhenTheModelIsSafe)
     }
     EXPECT_EQ(std::filesystem::exists(good), c.path == good);
   }
+  // The dialog that closed left its placement for the next start.
+  std::vector<std::uint8_t> placement;
+  EXPECT_TRUE(GetProfileBinary("ResizeDlg\\Orvn_CalcMachine", "WindowPlacement", placement));
   // The saved default project: "Mirandel" and version 265.
   const std::vector<std::uint8_t> bytes = ReadBytes(good);
   const std::vector<std::uint8_t> head{0x08, 'M', 'i', 'r', 'a', 'n', 'd', 'e', 'l', 0x09, 0x01, 0x00, 0x00};
