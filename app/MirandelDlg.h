@@ -34,6 +34,11 @@ public:
 
 protected:
   bool OnInitDialog() override;
+  // The main window can be minimised and maximised.
+  long GetCreateStyle() const override
+  {
+    return COrvn_CalcMachine::GetCreateStyle() | wxMINIMIZE_BOX | wxMAXIMIZE_BOX;
+  }
 };
 
 // The text of the about entry (string 101).

@@ -461,7 +461,10 @@ void COrvnOption::OnUnits()
 
 void COrvnOption::OnSolver()
 {
-  CDialogSolverOption dialog(m_main.GetModel(), this);
-  if (dialog.DoModal() == IDOK)
+  TOrvnModel& model = m_main.GetModel();
+  const int automatic = model.AutoMeshSize;
+  CDialogSolverOption dialog(model, this);
+  // AutoLength takes effect even when the dialog is cancelled.
+  if (dialog.DoModal() == IDOK || model.AutoMeshSize != automatic)
     m_main.ClearAnalysis();
 }

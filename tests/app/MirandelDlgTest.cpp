@@ -28,12 +28,14 @@
 #include "slab/ProjectFile.h"
 #include "slab/ui/OptionDialogs.h"
 #include "slab/ui/OrvnCalcMachine.h"
+#include "slab/ui/OrvnPageIds.h"
 #include "support/GuiTest.h"
 #include "support/ScratchFolder.h"
 
 namespace {
 
 using namespace Platform;
+using namespace OrvnReport;
 
 // Message boxes answered in order (OK, or Yes, when the script has run out).
 class ScriptedMessages : public MessageSink {
@@ -273,6 +275,13 @@ TEST_F(MirandelDlgTest, OpenReadsTheWholeFileOrChangesNothing)
     dialog.GetModel().DeadLoad = 1234;
     dialog.GetViewSetting().Flags = 0x203; // as the first page, shown again, leaves them
     dialog.SetAnalysisDone();
+    dialog.RefreshAllPages();
+    CCalcMachinePage* report = dialog.GetPage(7);
+    const auto reportOffered = [&] {
+      return report->GetDlgItem(IDC_BUILD)->IsEnabled() && report->GetDlgItem(IDC_PRINT)->IsEnabled() &&
+             report->GetDlgItem(IDC_EXPORT)->IsEnabled();
+    };
+    EXPECT_TRUE(reportOffered());
     const std::vector<std::uint8_t> before = SavedBytes(dialog);
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
@@ -284,6 +293,7 @@ TEST_F(MirandelDlgTest, OpenReadsTheWholeFileOrChangesNothing)
       EXPECT_EQ(messages.texts[0], c.message);
       EXPECT_EQ(SavedBytes(dialog), before);
       EXPECT_TRUE(dialog.HasAnalysis());
+      EXPECT_TRUE(reportOffered());
     }
     {
       ScriptedMessages messages({});
@@ -305,7 +315,11 @@ TEST_F(MirandelDlgTest, OpenReadsTheWholeFileOrChangesNothing)
     dialog.SendCommand(IDC_CALC_USER1);
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_EQ(run.fileDialogs, 1);
+    // Nothing built from the old project's results is offered.
     EXPECT_FALSE(dialog.HasAnalysis());
+    EXPECT_FALSE(report->GetDlgItem(IDC_BUILD)->IsEnabled());
+    EXPECT_FALSE(report->GetDlgItem(IDC_PRINT)->IsEnabled());
+    EXPECT_FALSE(report->GetDlgItem(IDC_EXPORT)->IsEnabled());
     EXPECT_EQ(dialog.GetTabWnd()->GetCurrentIndex(), 0);
     EXPECT_NE(SavedBytes(dialog), before);
     // The file's own bytes come back on saving, but for what the Part has
