@@ -17,6 +17,7 @@
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
+#include <wx/uiaction.h>
 
 #include "app/MirandelApp.h"
 #include "app/MirandelDlg.h"
@@ -36,6 +37,7 @@ namespace {
 
 using namespace Platform;
 using namespace OrvnReport;
+using OrvnArea::IDC_Y;
 
 // Message boxes answered in order (OK, or Yes, when the script has run out).
 class ScriptedMessages : public MessageSink {
@@ -231,11 +233,15 @@ TEST_F(MirandelDlgTest, EscapeNeitherClosesNorAsks)
   ScriptedMessages messages({});
   MainRun run;
   run.act = [](CMirandelDlg& dialog) {
-    wxKeyEvent escape(wxEVT_CHAR_HOOK);
-    escape.m_keyCode = WXK_ESCAPE;
-    wxWindow* target = dialog.GetDlgItem(IDOK);
-    escape.SetEventObject(target);
-    target->ProcessWindowEvent(escape);
+    // A real key press, once on a button of the dialog and once in a page.
+    wxUIActionSimulator keyboard;
+    dialog.GetDlgItem(IDC_CALC_USER1)->SetFocus();
+    GuiTest::Pump();
+    EXPECT_TRUE(keyboard.Char(WXK_ESCAPE));
+    GuiTest::Pump();
+    dialog.GetPage(0)->GetDlgItem(IDC_Y)->SetFocus();
+    GuiTest::Pump();
+    EXPECT_TRUE(keyboard.Char(WXK_ESCAPE));
     GuiTest::Pump();
   };
   run.Run();

@@ -9,6 +9,7 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "platform/core/MessageSink.h"
 #include "platform/core/Profile.h"
@@ -168,21 +169,16 @@ TEST(CalcMachineDialog, EnterMovesToTheNextFieldAndSelectsItsText)
   GuiTest::Pump();
   ASSERT_EQ(wxWindow::FindFocus(), a);
 
-  wxKeyEvent key(wxEVT_CHAR_HOOK);
-  key.m_keyCode = WXK_RETURN;
-  key.SetEventObject(a);
-  a->ProcessWindowEvent(key);
-  GuiTest::Pump();
-  ASSERT_EQ(wxWindow::FindFocus(), b);
+  // A real key press, through the display server.
+  wxUIActionSimulator keyboard;
+  ASSERT_TRUE(keyboard.Char(WXK_RETURN));
+  ASSERT_TRUE(GuiTest::PumpUntil([&] { return wxWindow::FindFocus() == b; }));
   long from = -1, to = -1;
   b->GetSelection(&from, &to);
   EXPECT_EQ(from, 0);
   EXPECT_EQ(to, 4);
   // Enter and Escape never close the dialog, nor ask to save.
-  wxKeyEvent escape(wxEVT_CHAR_HOOK);
-  escape.m_keyCode = WXK_ESCAPE;
-  escape.SetEventObject(b);
-  b->ProcessWindowEvent(escape);
+  ASSERT_TRUE(keyboard.Char(WXK_ESCAPE));
   GuiTest::Pump();
   EXPECT_TRUE(shown.dialog->IsShown());
   EXPECT_EQ(shown.dialog->asked, 0);
