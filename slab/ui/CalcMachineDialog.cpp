@@ -215,6 +215,8 @@ CCalcMachineDialog::CCalcMachineDialog(wxWindow* parent)
 // object goes last, after its control window.
 CCalcMachineDialog::~CCalcMachineDialog()
 {
+  m_tabs = nullptr;
+  m_reportWnd = m_sectionWnd = m_auxGraphWnd = nullptr;
   DestroyChildren();
 }
 

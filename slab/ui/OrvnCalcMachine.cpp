@@ -16,6 +16,8 @@
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Messages.h"
+#include "reports/CalcMachineDictionary.h"
+#include "reports/CalcMachineReport.h"
 #include "slab/ui/OptionDialogs.h"
 #include "slab/ui/OrvnPageList.h"
 
@@ -29,6 +31,12 @@ constexpr const char* kProjectExt = "*.mrd";
 OrvnGraphWindowFactory& GraphFactory()
 {
   static OrvnGraphWindowFactory factory;
+  return factory;
+}
+
+OrvnDictionaryFactory& DictionaryFactory()
+{
+  static OrvnDictionaryFactory factory;
   return factory;
 }
 
@@ -96,6 +104,11 @@ const OrvnGraphWindowFactory& GetOrvnGraphWindowFactory()
   return GraphFactory();
 }
 
+void SetOrvnDictionaryFactory(OrvnDictionaryFactory factory)
+{
+  DictionaryFactory() = std::move(factory);
+}
+
 void SetOrvnCalcServices(std::function<std::unique_ptr<IOrvnCalcServices>()> factory)
 {
   ServicesFactory() = std::move(factory);
@@ -121,7 +134,9 @@ COrvn_CalcMachine::COrvn_CalcMachine(wxWindow* parent) : CCalcMachineDialog(pare
 
 COrvn_CalcMachine::~COrvn_CalcMachine()
 {
-  // The pages and windows reach the model: they go before it.
+  // The pages and windows reach the model: they go before it. Pages told
+  // of their end (focus leaving them) find no graph windows to redraw.
+  m_plan = m_section = m_result = nullptr;
   DestroyChildren();
 }
 
@@ -141,6 +156,8 @@ bool COrvn_CalcMachine::OnInitDialog()
   m_model.InitFromProfile([this](int) { SetUnitSystem(); });
   m_model.SetDefaultValues();
   RebuildSection(true);
+  if (DictionaryFactory())
+    GetReport()->Attach(DictionaryFactory()(*this));
   RegisterOrvnPages(*this);
   if (!CCalcMachineDialog::OnInitDialog())
     return false;

@@ -43,6 +43,13 @@ public:
 };
 void SetOrvnCalcServices(std::function<std::unique_ptr<IOrvnCalcServices>()> factory);
 
+// The slab report dictionary over the dialog's model, given by the report
+// library; the dialog attaches it to its report object at start.
+class CCalcMachineDictionary;
+using OrvnDictionaryFactory =
+    std::function<std::unique_ptr<CCalcMachineDictionary>(COrvn_CalcMachine& dialog)>;
+void SetOrvnDictionaryFactory(OrvnDictionaryFactory factory);
+
 class COrvn_CalcMachine : public CCalcMachineDialog, public COrvnPageHost, public IOrvnPageCommands {
 public:
   explicit COrvn_CalcMachine(wxWindow* parent = nullptr);

@@ -15,6 +15,8 @@
 #include "platform/core/Profile.h"
 #include "slab/Model.h"
 #include "slab/ProjectFile.h"
+#include "reports/CalcMachineDictionary.h"
+#include "reports/CalcMachineReport.h"
 #include "slab/ui/OptionDialogs.h"
 #include "slab/ui/OrvnCalcMachine.h"
 #include "support/GuiTest.h"
@@ -267,6 +269,80 @@ TEST_F(OptionDialogs, StandardChangeAnsweredNoKeepsValuesAndUnits)
     return wxID_CANCEL;
   });
   main.DoModal();
+}
+
+} // namespace
+
+namespace {
+
+// What the report and analysis libraries give the slab dialog: the report
+// object by the profile's type, the dictionary over the dialog, the
+// analysis behind Solve & Verify.
+TEST(OrvnCalcMachine, TakesTheReportDictionaryAndAnalysisItIsGiven)
+{
+  struct TestReport : CCalcMachineReport {
+    explicit TestReport(int t) : type(t) {}
+    int type;
+  };
+  struct TestServices : IOrvnCalcServices {
+    bool BuildAndSolve(TOrvnModel&, int pass) override
+    {
+      passes.push_back(pass);
+      return pass == 0;
+    }
+    void VerifyPiers(TOrvnModel&) override {}
+    void BuildReport(COrvn_CalcMachine&, const std::string&) override {}
+    void CopyReport(COrvn_CalcMachine&) override {}
+    void ExportReport(COrvn_CalcMachine&, const std::string&) override {}
+    std::vector<int> passes;
+  };
+  WriteProfileInt("Report", "Type", 2);
+  SetCalcReportFactory([](int type) { return std::make_unique<TestReport>(type); });
+  COrvn_CalcMachine* seen = nullptr;
+  CCalcMachineDictionary* made = nullptr;
+  SetOrvnDictionaryFactory([&](COrvn_CalcMachine& dialog) {
+    seen = &dialog;
+    auto dictionary = std::make_unique<CCalcMachineDictionary>();
+    made = dictionary.get();
+    return dictionary;
+  });
+  TestServices* services = nullptr;
+  SetOrvnCalcServices([&] {
+    auto made = std::make_unique<TestServices>();
+    services = made.get();
+    return std::unique_ptr<IOrvnCalcServices>(std::move(made));
+  });
+  {
+    auto* dialog = new COrvn_CalcMachine;
+    ASSERT_TRUE(dialog->Create(nullptr));
+    auto* report = dynamic_cast<TestReport*>(dialog->GetReport());
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->type, 2);
+    EXPECT_EQ(seen, dialog);
+    EXPECT_EQ(report->GetDictionary(), made);
+    EXPECT_EQ(made->GetReport(), report);
+    EXPECT_FALSE(dialog->BuildAndSolve(1));
+    EXPECT_TRUE(dialog->BuildAndSolve(0));
+    ASSERT_NE(services, nullptr);
+    EXPECT_EQ(services->passes, (std::vector<int>{1, 0}));
+    dialog->DestroyWindow();
+    GuiTest::Pump();
+  }
+  SetCalcReportFactory({});
+  SetOrvnDictionaryFactory({});
+  SetOrvnCalcServices({});
+  WriteProfileInt("Report", "Type", 0);
+
+  // Without an analysis the dialog says so and answers that nothing was solved.
+  ScopedMessageRecorder messages;
+  auto* plain = new COrvn_CalcMachine;
+  ASSERT_TRUE(plain->Create(nullptr));
+  EXPECT_FALSE(plain->BuildAndSolve(0));
+  ASSERT_EQ(messages.sink.entries.size(), 1u);
+  EXPECT_EQ(messages.sink.entries[0].text,
+            "The slab analysis and its report are not available in this program.");
+  plain->DestroyWindow();
+  GuiTest::Pump();
 }
 
 } // namespace
