@@ -36,7 +36,10 @@ void DrawSubBasePicture(CDC& dc, const CRect& client)
   if (w < 40 || h < 40)
     return;
   const int left = client.left + 2, right = client.right - 2;
-  auto at = [&](double share) { return client.top + int(std::lround(h * share)); };
+  // The layers keep their proportions in a tall control: the picture is
+  // at most three quarters as high as wide, with the soil taking the rest.
+  const double height = std::min(double(h), 0.75 * w);
+  auto at = [&](double share) { return client.top + int(std::lround(height * share)); };
   const int slabTop = at(0.04), domeFoot = at(0.34), mudBottom = at(0.46), aggregateBottom = at(0.76);
   const int bottom = client.bottom - 2;
 
@@ -69,10 +72,12 @@ void DrawSubBasePicture(CDC& dc, const CRect& client)
   }
   dc.SelectObject(oldBrush);
 
-  // Soil hatch.
+  // Soil hatch at 45 degrees, cut at the right edge.
+  const int soil = bottom - aggregateBottom;
   for (int x = left; x < right; x += 8) {
+    const int run = std::min(soil, right - x);
     dc.MoveTo(x, bottom);
-    dc.LineTo(std::min(x + (bottom - aggregateBottom), right), aggregateBottom);
+    dc.LineTo(x + run, bottom - run);
   }
 
   // The load of the foot between the domes spreads through mud slab and
@@ -85,14 +90,23 @@ void DrawSubBasePicture(CDC& dc, const CRect& client)
     dc.MoveTo(footX, domeFoot);
     dc.LineTo(footX + side * int(std::lround(run)), aggregateBottom);
   }
+  const int runEnd = std::min(footX + int(std::lround(run)) + 10, right);
   dc.MoveTo(footX, aggregateBottom);
-  dc.LineTo(footX + int(std::lround(run)) + 10, aggregateBottom);
+  dc.LineTo(runEnd, aggregateBottom);
   dc.SelectObject(&outline);
 
   dc.SetTextColor(RGB(0, 0, 0));
   Label(dc, left + 4, mudBottom - 2, "Lean concrete");
   Label(dc, left + 4, aggregateBottom - 2, "Aggregate");
-  Label(dc, footX + int(std::lround(run)) + 12, aggregateBottom - 2, "Angle");
+  // The angle's name beyond the horizontal, or at the right edge when the
+  // control is too narrow for it there.
+  const char* angle = "Angle";
+  if (runEnd + 2 + dc.GetOutputTextExtent(angle).cx <= right) {
+    Label(dc, runEnd + 2, aggregateBottom - 2, angle);
+  } else {
+    dc.SetTextAlign(TA_RIGHT | TA_BOTTOM);
+    dc.TextOut(right, aggregateBottom + 2 + dc.GetOutputTextExtent(angle).cy, angle);
+  }
 
   dc.SetBkMode(oldBk);
   dc.SelectObject(oldPen);

@@ -28,29 +28,6 @@ using namespace Platform;
 
 namespace {
 
-bool IsPositiveFinite(double v)
-{
-  return std::isfinite(v) && v > 0;
-}
-
-wxComboBox* Combo(const CDlgItemAccess& page, int id)
-{
-  return page.GetDlgItemAs<wxComboBox>(id);
-}
-
-int ComboSelection(const CDlgItemAccess& page, int id)
-{
-  const wxComboBox* combo = Combo(page, id);
-  return combo ? combo->GetSelection() : -1;
-}
-
-void SetView(COrvnPageHost& host, int clear, int set)
-{
-  TOrvnViewSetting& view = host.GetViewSetting();
-  view.Flags = (view.Flags & ~clear) | set;
-  host.ShowGraphWindow(kGraphPlan);
-}
-
 std::string FormatReal(double v)
 {
   char text[40];
@@ -96,7 +73,7 @@ bool COrvnMaterialPage::OnInitDialog()
 void COrvnMaterialPage::Activate(bool active)
 {
   if (COrvnPageHost* host = GetHost(); host && active)
-    SetView(*host, TOrvnViewSetting::kLoadCells, TOrvnViewSetting::kDomes);
+    ShowPlan(*host, TOrvnViewSetting::kLoadCells, TOrvnViewSetting::kDomes);
 }
 
 void COrvnMaterialPage::SetUnits()
@@ -120,13 +97,13 @@ void COrvnMaterialPage::UpdateFromModel()
   standard->GetMaterialLists(m_concretes, m_steels);
   m_concrete = standard->ConcreteIndex;
   m_steel = standard->SteelIndex;
-  if (wxComboBox* concretes = Combo(*this, IDC_CONCRETE)) {
+  if (wxComboBox* concretes = GetCombo(*this, IDC_CONCRETE)) {
     concretes->Clear();
     for (const TOrvnConcrete* concrete : m_concretes)
       concretes->Append(wxString::FromUTF8(concrete->Name));
     concretes->SetSelection(m_concrete);
   }
-  if (wxComboBox* steels = Combo(*this, IDC_STEEL)) {
+  if (wxComboBox* steels = GetCombo(*this, IDC_STEEL)) {
     steels->Clear();
     for (const TOrvnSteel* steel : m_steels)
       steels->Append(wxString::FromUTF8(steel->Name));
@@ -139,7 +116,7 @@ void COrvnMaterialPage::UpdateFromModel()
 void COrvnMaterialPage::ShowConcrete()
 {
   using namespace OrvnMaterial;
-  m_concrete = ComboSelection(*this, IDC_CONCRETE);
+  m_concrete = GetComboSelection(*this, IDC_CONCRETE);
   const TOrvnConcrete* concrete =
       m_concrete >= 0 && size_t(m_concrete) < m_concretes.size() ? m_concretes[size_t(m_concrete)] : nullptr;
   if (concrete) {
@@ -155,7 +132,7 @@ void COrvnMaterialPage::ShowConcrete()
 void COrvnMaterialPage::ShowSteel()
 {
   using namespace OrvnMaterial;
-  m_steel = ComboSelection(*this, IDC_STEEL);
+  m_steel = GetComboSelection(*this, IDC_STEEL);
   const TOrvnSteel* steel = m_steel >= 0 && size_t(m_steel) < m_steels.size() ? m_steels[size_t(m_steel)] : nullptr;
   if (steel) {
     ShowUnitEdit(*this, IDC_FYK, steel->Fyk);
@@ -169,7 +146,7 @@ void COrvnMaterialPage::OnConcreteChange()
 {
   COrvnPageHost* host = GetHost();
   TOrvnStandard* standard = host ? host->GetModel().GetStandard() : nullptr;
-  const int choice = ComboSelection(*this, OrvnMaterial::IDC_CONCRETE);
+  const int choice = GetComboSelection(*this, OrvnMaterial::IDC_CONCRETE);
   if (!standard || choice < 0)
     return;
   if (StoreValue(standard->ConcreteIndex, choice))
@@ -181,7 +158,7 @@ void COrvnMaterialPage::OnSteelChange()
 {
   COrvnPageHost* host = GetHost();
   TOrvnStandard* standard = host ? host->GetModel().GetStandard() : nullptr;
-  const int choice = ComboSelection(*this, OrvnMaterial::IDC_STEEL);
+  const int choice = GetComboSelection(*this, OrvnMaterial::IDC_STEEL);
   if (!standard || choice < 0)
     return;
   if (StoreValue(standard->SteelIndex, choice))
@@ -228,7 +205,7 @@ bool COrvnLoadPage::OnInitDialog()
   MakeUpDown(*this, IDC_COLS_SPIN, [this](int step) { StepCount(IDC_COLS_SPIN, step); });
   MakeUpDown(*this, IDC_ROWS_SPIN, [this](int step) { StepCount(IDC_ROWS_SPIN, step); });
   MakeUpDown(*this, IDC_CURRENT_SPIN, [this](int step) { StepCurrent(step); });
-  if (wxComboBox* type = Combo(*this, IDC_TYPE)) {
+  if (wxComboBox* type = GetCombo(*this, IDC_TYPE)) {
     type->Append("Rack");
     type->Append("Fork Lift/Truck");
     type->SetSelection(0);
@@ -251,7 +228,7 @@ bool COrvnLoadPage::OnInitDialog()
 void COrvnLoadPage::Activate(bool active)
 {
   if (COrvnPageHost* host = GetHost(); host && active)
-    SetView(*host, TOrvnViewSetting::kDomes, TOrvnViewSetting::kLoadCells);
+    ShowPlan(*host, TOrvnViewSetting::kDomes, TOrvnViewSetting::kLoadCells);
 }
 
 void COrvnLoadPage::SetUnits()
@@ -282,7 +259,7 @@ void COrvnLoadPage::UpdateFromModel()
   ShowUnitEdit(*this, IDC_LIVE, model.LiveLoad);
   m_cols = model.Area.Grid.Cols;
   m_rows = model.Area.Grid.Rows;
-  m_type = ComboSelection(*this, IDC_TYPE) == 1 ? 1 : 0;
+  m_type = GetComboSelection(*this, IDC_TYPE) == 1 ? 1 : 0;
   m_total = int(model.Loads[size_t(m_type)].size());
   m_current = m_total > 0 ? 1 : 0;
   if (m_total > 0)
@@ -296,7 +273,7 @@ void COrvnLoadPage::ReadControls()
   using namespace OrvnLoad;
   ReadIntField(*this, IDC_COLS, m_cols);
   ReadIntField(*this, IDC_ROWS, m_rows);
-  m_type = ComboSelection(*this, IDC_TYPE) == 1 ? 1 : 0;
+  m_type = GetComboSelection(*this, IDC_TYPE) == 1 ? 1 : 0;
 }
 
 void COrvnLoadPage::ShowValues()
@@ -306,7 +283,7 @@ void COrvnLoadPage::ShowValues()
   ShowIntField(*this, IDC_ROWS, m_rows);
   ShowIntField(*this, IDC_TOTAL, m_total);
   ShowIntField(*this, IDC_CURRENT, m_current);
-  if (wxComboBox* type = Combo(*this, IDC_TYPE))
+  if (wxComboBox* type = GetCombo(*this, IDC_TYPE))
     type->SetSelection(m_type);
 }
 
@@ -651,8 +628,11 @@ bool COrvnReportPage::OnInitDialog()
     return new wxDatePickerCtrl(parent, item.id, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
                                 wxDP_DROPDOWN | wxDP_SHOWCENTURY);
   });
-  if (date)
+  if (date) {
     date->Bind(wxEVT_DATE_CHANGED, [this](wxDateEvent&) { OnDateChange(); });
+    if (GetSizer())
+      Fit(); // the picker may be larger than the template's place
+  }
   BindKillFocus(IDC_DATE, [this] { OnDateChange(); });
   for (int id : {IDC_PROJECT_NAME, IDC_CLIENT, IDC_ENGINEER, IDC_REFERENCE})
     BindKillFocus(id, [this, id] { OnTextEdit(id); });

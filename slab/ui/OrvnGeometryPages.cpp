@@ -22,30 +22,6 @@ using namespace Platform;
 
 namespace {
 
-bool IsPositiveFinite(double v)
-{
-  return std::isfinite(v) && v > 0;
-}
-
-// The pages that draw on the plan show the domes, not the load cells.
-void ShowPlanWithDomes(COrvnPageHost& host)
-{
-  TOrvnViewSetting& view = host.GetViewSetting();
-  view.Flags = (view.Flags & ~TOrvnViewSetting::kLoadCells) | TOrvnViewSetting::kDomes;
-  host.ShowGraphWindow(kGraphPlan);
-}
-
-wxComboBox* Combo(const CDlgItemAccess& page, int id)
-{
-  return page.GetDlgItemAs<wxComboBox>(id);
-}
-
-int ComboSelection(const CDlgItemAccess& page, int id)
-{
-  const wxComboBox* combo = Combo(page, id);
-  return combo ? combo->GetSelection() : -1;
-}
-
 bool IsImperialLength()
 {
   const std::string unit = DisplayLengthSymbol();
@@ -77,7 +53,7 @@ bool COrvnAreaPage::OnInitDialog()
 void COrvnAreaPage::Activate(bool active)
 {
   if (COrvnPageHost* host = GetHost(); host && active)
-    ShowPlanWithDomes(*host);
+    ShowPlan(*host, TOrvnViewSetting::kLoadCells, TOrvnViewSetting::kDomes);
 }
 
 void COrvnAreaPage::SetUnits()
@@ -103,7 +79,7 @@ void COrvnAreaPage::UpdateFromModel()
   const double inverse = GetBaseUnitInverse(uqLength);
   ShowUnitEdit(*this, IDC_X, model.Area.SizeX * inverse);
   ShowUnitEdit(*this, IDC_Y, model.Area.SizeY * inverse);
-  if (wxComboBox* soils = Combo(*this, IDC_SOIL)) {
+  if (wxComboBox* soils = GetCombo(*this, IDC_SOIL)) {
     soils->Clear();
     for (const auto& soil : GetSoilCatalogue())
       soils->Append(wxString::FromUTF8(soil->TypeName));
@@ -121,7 +97,7 @@ void COrvnAreaPage::ShowSoil()
   if (!host)
     return;
   TOrvnArea& area = host->GetModel().Area;
-  const int choice = ComboSelection(*this, IDC_SOIL);
+  const int choice = GetComboSelection(*this, IDC_SOIL);
   if (choice >= 0 && size_t(choice) < GetSoilCatalogue().size())
     area.SoilIndex = choice;
   const TOrvnSoil& soil = area.GetSoil();
@@ -229,7 +205,7 @@ bool COrvnSubBasePage::OnInitDialog()
     picture->SetResourceId(IDR_ORVN_SUBBASE_PICTURE);
     picture->SetDrawCallback([](CDC& dc, const CRect& client, int) { DrawSubBasePicture(dc, client); });
   }
-  if (wxComboBox* classes = Combo(*this, IDC_MUD_CLASS)) {
+  if (wxComboBox* classes = GetCombo(*this, IDC_MUD_CLASS)) {
     const double cubeStrengths[6] = {15, 18, 20, 25, 30, 35};
     for (int i = 0; i < 6; ++i) {
       char text[32];
@@ -250,7 +226,7 @@ bool COrvnSubBasePage::OnInitDialog()
 void COrvnSubBasePage::Activate(bool active)
 {
   if (COrvnPageHost* host = GetHost(); host && active)
-    ShowPlanWithDomes(*host);
+    ShowPlan(*host, TOrvnViewSetting::kLoadCells, TOrvnViewSetting::kDomes);
 }
 
 void COrvnSubBasePage::SetUnits()
@@ -284,7 +260,7 @@ void COrvnSubBasePage::ShowValues()
   ShowUnitEdit(*this, IDC_MUD_THICKNESS, area.MudSlabThickness * inverse);
   CheckDlgButton(IDC_MUD_ACTIVE, area.MudSlabActive ? 1 : 0);
   ShowUnitEdit(*this, IDC_MUD_STRENGTH, area.MudSlabStrength);
-  if (wxComboBox* classes = Combo(*this, IDC_MUD_CLASS))
+  if (wxComboBox* classes = GetCombo(*this, IDC_MUD_CLASS))
     classes->SetSelection(NearestClass(area.MudSlabStrength));
   ShowUnitEdit(*this, IDC_AGGREGATE_THICKNESS, area.AggregateThickness * inverse);
   CheckDlgButton(IDC_AGGREGATE_ACTIVE, area.AggregateActive ? 1 : 0);
@@ -357,7 +333,7 @@ void COrvnSubBasePage::OnValueEdit(int id)
 void COrvnSubBasePage::OnClassChange()
 {
   using namespace OrvnSubBase;
-  const int choice = ComboSelection(*this, IDC_MUD_CLASS);
+  const int choice = GetComboSelection(*this, IDC_MUD_CLASS);
   if (choice < 0 || choice >= 6)
     return;
   ShowUnitEdit(*this, IDC_MUD_STRENGTH, kClassStrengths[choice] * 1e6);
@@ -404,7 +380,7 @@ void COrvnSectionPage::UpdateFromModel()
   if (!host)
     return;
   TOrvnModel& model = host->GetModel();
-  if (wxComboBox* domes = Combo(*this, IDC_DOME)) {
+  if (wxComboBox* domes = GetCombo(*this, IDC_DOME)) {
     domes->Clear();
     for (const auto& dome : GetDomeCatalogue())
       domes->Append(wxString::FromUTF8(dome->Name));
@@ -435,7 +411,7 @@ void COrvnSectionPage::OnDomeChange()
 {
   using namespace OrvnSection;
   COrvnPageHost* host = GetHost();
-  const int choice = ComboSelection(*this, IDC_DOME);
+  const int choice = GetComboSelection(*this, IDC_DOME);
   if (!host || choice < 0 || size_t(choice) >= GetDomeCatalogue().size())
     return;
   TOrvnArea& area = host->GetModel().Area;
@@ -464,6 +440,8 @@ bool COrvnLunettaPage::OnInitDialog()
   if (!COrvnPage::OnInitDialog())
     return false;
   MakeUnitEdits(*this, {IDC_DIAMETER, IDC_HEIGHT});
+  // The diameter is the dome model's: shown, never edited.
+  EnableDlgItem(IDC_DIAMETER, false);
   MakeUpDown(*this, IDC_BAR_SPIN, [this](int step) { StepBarDiameter(step); });
   BindCommand(IDC_REINFORCED, [this] { OnReinforced(); });
   BindKillFocus(IDC_HEIGHT, [this] { OnHeightEdit(); });

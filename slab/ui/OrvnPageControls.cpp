@@ -1,6 +1,9 @@
 #include "slab/ui/OrvnPageControls.h"
 
+#include <cmath>
 #include <cstdlib>
+
+#include <wx/combobox.h>
 
 #include <wx/spinbutt.h>
 
@@ -8,6 +11,8 @@
 #include "foundation/ui/DataExchange.h"
 #include "foundation/ui/UnitEdit.h"
 #include "platform/ui/Dialog.h"
+#include "slab/ViewSetting.h"
+#include "slab/ui/OrvnPage.h"
 
 void MakeUnitEdits(CDlgItemAccess& page, std::initializer_list<int> ids)
 {
@@ -95,6 +100,10 @@ void MakeUpDown(CDlgItemAccess& page, int id, std::function<void(int step)> step
   });
   if (!spin)
     return;
+  // The toolkit's arrows may need more room than the template gave: the
+  // page takes the size its controls now ask for.
+  if (wxWindow* owner = spin->GetParent(); owner && owner->GetSizer())
+    owner->Fit();
   spin->Bind(wxEVT_SPIN_UP, [step](wxSpinEvent&) { step(1); });
   spin->Bind(wxEVT_SPIN_DOWN, [step](wxSpinEvent&) { step(-1); });
 }
@@ -102,4 +111,27 @@ void MakeUpDown(CDlgItemAccess& page, int id, std::function<void(int step)> step
 std::string DisplayLengthSymbol()
 {
   return GetAppUnitTables().display[uqLength].symbol;
+}
+
+wxComboBox* GetCombo(const CDlgItemAccess& page, int id)
+{
+  return page.GetDlgItemAs<wxComboBox>(id);
+}
+
+int GetComboSelection(const CDlgItemAccess& page, int id)
+{
+  const wxComboBox* combo = GetCombo(page, id);
+  return combo ? combo->GetSelection() : -1;
+}
+
+void ShowPlan(COrvnPageHost& host, int clearFlags, int setFlags)
+{
+  TOrvnViewSetting& view = host.GetViewSetting();
+  view.Flags = (view.Flags & ~clearFlags) | setFlags;
+  host.ShowGraphWindow(kGraphPlan);
+}
+
+bool IsPositiveFinite(double v)
+{
+  return std::isfinite(v) && v > 0;
 }

@@ -8,7 +8,9 @@
 #include <string>
 
 class CDlgItemAccess;
+class COrvnPageHost;
 class CUnitEdit;
+class wxComboBox;
 
 // Puts unit edits in the place of the template's edits `ids`.
 void MakeUnitEdits(CDlgItemAccess& page, std::initializer_list<int> ids);
@@ -33,8 +35,17 @@ void ShowIntField(CDlgItemAccess& page, int id, int value);
 // the up arrow and -1 for the down arrow.
 void MakeUpDown(CDlgItemAccess& page, int id, std::function<void(int step)> step);
 
+wxComboBox* GetCombo(const CDlgItemAccess& page, int id);
+// The chosen item of a combo box, -1 for none.
+int GetComboSelection(const CDlgItemAccess& page, int id);
+
 // Symbol of the display length unit ("m", "ft", ...).
 std::string DisplayLengthSymbol();
+
+// Sets and clears plan view flags and shows the plan window.
+void ShowPlan(COrvnPageHost& host, int clearFlags, int setFlags);
+
+bool IsPositiveFinite(double v);
 
 // Stores `value` in `field`; true when it changed.
 template <class T> bool StoreValue(T& field, const T& value)
