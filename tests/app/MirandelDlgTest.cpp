@@ -442,3 +442,60 @@ TEST_F(MirandelDlgTest, AboutEntryOfThePopupMenuShowsTheVersion)
 }
 
 } // namespace
+
+namespace {
+
+// A user's round trip through the program in both standards: the slab's
+// width typed on the first page, Exit answered Yes and saved, a new start
+// and the file opened.
+TEST_F(MirandelDlgTest, TypedWidthSurvivesSaveExitAndOpen)
+{
+  const struct {
+    int standard;
+    const char* typed;
+    double metres;
+  } cases[] = {{1, "9.9", 9.9}, {2, "20", 20 * 0.3048}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.standard);
+    WriteProfileInt("Standard", "Default", c.standard);
+    const std::string path = folder / ("round-trip-" + std::to_string(c.standard) + ".mrd");
+    {
+      ScriptedMessages messages({IDYES});
+      MainRun run;
+      run.file = [&](bool open) { return open ? std::string() : path; };
+      run.act = [&](CMirandelDlg& dialog) {
+        wxWindow* width = dialog.GetPage(0)->GetDlgItem(OrvnArea::IDC_X);
+        width->SetFocus();
+        GuiTest::Pump();
+        wxUIActionSimulator keyboard;
+        keyboard.Char('a', wxMOD_CONTROL);
+        keyboard.Text(c.typed);
+        keyboard.Char(WXK_TAB);
+        GuiTest::PumpUntil([&] { return std::abs(dialog.GetModel().Area.SizeX - c.metres) < 1e-9; });
+        EXPECT_NEAR(dialog.GetModel().Area.SizeX, c.metres, 1e-9);
+        dialog.SendCommand(IDOK);
+      };
+      run.Run();
+      EXPECT_FALSE(run.stillOpen);
+      EXPECT_EQ(messages.texts, (std::vector<std::string>{"Save this model?"}));
+    }
+    // A fresh start has the defaults again; the file brings the width back.
+    WriteProfileInt("Standard", "Default", 1);
+    SetSIUnits();
+    MainRun again;
+    again.file = [&](bool open) { return open ? path : std::string(); };
+    again.act = [&](CMirandelDlg& dialog) {
+      EXPECT_GT(std::abs(dialog.GetModel().Area.SizeX - c.metres), 1e-3);
+      dialog.SendCommand(IDC_CALC_USER1);
+      EXPECT_NEAR(dialog.GetModel().Area.SizeX, c.metres, 1e-9);
+      EXPECT_EQ(dialog.GetModel().Standard, c.standard);
+      const std::string shown = dialog.GetPage(0)->GetDlgItemText(OrvnArea::IDC_X);
+      EXPECT_EQ(shown.substr(0, std::string(c.typed).size()), c.typed) << shown;
+      // The display units came with the file.
+      EXPECT_EQ(GetAppUnitTables().display[uqLength].symbol, c.standard == 2 ? "ft" : "m");
+    };
+    again.Run();
+  }
+}
+
+} // namespace
