@@ -379,9 +379,11 @@ void CCalcMachineDialog::SizeReportWindow()
 void CCalcMachineDialog::OnHelp()
 {
   const std::string path = CalcMachineHelpPath();
-  if (!wxFileExists(wxString::FromUTF8(path)) ||
-      !wxLaunchDefaultBrowser("file://" + wxString::FromUTF8(path)))
+  if (!wxFileExists(wxString::FromUTF8(path)))
     ShowMessage("No help is installed for this program.", MB_OK | MB_ICONINFORMATION);
+  else if (!wxLaunchDefaultBrowser("file://" + wxString::FromUTF8(path)))
+    ShowMessage("The help page \"" + path + "\" could not be opened: no web browser was found.",
+                MB_OK | MB_ICONWARNING);
 }
 
 void CCalcMachineDialog::OnOK()

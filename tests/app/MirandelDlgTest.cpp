@@ -21,6 +21,7 @@
 
 #include "app/MirandelApp.h"
 #include "app/MirandelDlg.h"
+#include "foundation/ui/Nubo4App.h"
 #include "foundation/Units.h"
 #include "platform/core/Files.h"
 #include "platform/core/MessageSink.h"
@@ -496,6 +497,54 @@ TEST_F(MirandelDlgTest, TypedWidthSurvivesSaveExitAndOpen)
     };
     again.Run();
   }
+}
+
+} // namespace
+
+namespace {
+
+// Help opens the installed help page in the user's browser, through the
+// desktop's opener; without a page it says there is none.
+TEST_F(MirandelDlgTest, HelpOpensTheInstalledPage)
+{
+  CNubo4App& app = *GetNuboApp();
+  const std::string programFolder = app.GetProgramFolder();
+  app.SetProgramFolder(folder.Path());
+  std::filesystem::create_directories(folder / "help");
+  std::filesystem::create_directories(folder / "bin");
+  {
+    std::ofstream(folder / "help/index.html") << "<html><body>Mirandel</body></html>\n";
+  }
+  const std::string opened = folder / "opened.txt";
+  {
+    std::ofstream opener(folder / "bin/xdg-open");
+    opener << "#!/bin/sh\necho \"$1\" > '" << opened << "'\n";
+  }
+  std::filesystem::permissions(folder / "bin/xdg-open", std::filesystem::perms::owner_all);
+  TestSupport::ScopedEnv path("PATH", (folder / "bin").c_str());
+
+  MainRun run;
+  run.act = [&](CMirandelDlg& dialog) {
+    ScriptedMessages messages({});
+    dialog.SendCommand(ID_CALC_HELP);
+    EXPECT_TRUE(GuiTest::PumpUntil([&] { return std::filesystem::exists(opened); }, 5000));
+    EXPECT_TRUE(messages.texts.empty());
+    // No opener on the path: the user is told which page could not be shown.
+    std::filesystem::remove(folder / "bin/xdg-open");
+    dialog.SendCommand(ID_CALC_HELP);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(messages.texts[0].find(folder / "help/index.html"), std::string::npos) << messages.texts[0];
+    std::filesystem::remove(folder / "help/index.html");
+    dialog.SendCommand(ID_CALC_HELP);
+    ASSERT_EQ(messages.texts.size(), 2u);
+    EXPECT_EQ(messages.texts[1], "No help is installed for this program.");
+  };
+  run.Run();
+  app.SetProgramFolder(programFolder);
+  std::string url;
+  std::getline(std::ifstream(opened), url);
+  // The desktop's opener gets the page (wx hands a local file by its path).
+  EXPECT_EQ(url, folder.Path() + "/help/index.html");
 }
 
 } // namespace
