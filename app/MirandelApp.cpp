@@ -6,7 +6,7 @@
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 
-#include "app/MainFrame.h"
+#include "app/MirandelDlg.h"
 #include "foundation/FrameworkShutdown.h"
 #include "foundation/TraceOutput.h"
 #include "foundation/VarRegistry.h"
@@ -20,7 +20,6 @@
 #include "platform/core/Profile.h"
 #include "platform/ui/Bitmaps.h"
 #include "platform/ui/DocView.h"
-#include "platform/ui/StatusBar.h"
 #include "rcsection/ConcreteSection.h"
 #include "rcsection/DomainServices.h"
 #include "sections/GeometryClassManager.h"
@@ -44,6 +43,13 @@ wxBitmap MakeSplashBitmap()
 }
 
 bool CMirandelApp::InitInstance()
+{
+  StartUp();
+  RunMainDialog();
+  return false;
+}
+
+void CMirandelApp::StartUp()
 {
   CNubo4App::InitInstance();
   SetAppName("Mirandel");
@@ -69,39 +75,44 @@ bool CMirandelApp::InitInstance()
   // The pier check reads the moment-curvature surface of the section's
   // resistance domain.
   RegisterResistanceDomainServices();
+}
 
-  m_frame = new CMainFrame("Mirandel-" + version);
-  SetMainWnd(m_frame);
-  SetTopWindow(m_frame);
-  m_frame->Show();
-  m_frame->GetGraphicWnd()->SetOpenGLRouting(true);
-  ShowSplashWindow(m_frame);
-  PrintMessage("Mirandel %s\r\n", version.c_str());
+void CMirandelApp::RunMainDialog()
+{
+  CMirandelDlg dialog;
+  m_dialog = &dialog;
+  SetMainWnd(&dialog);
+  PrintMessage("Mirandel %s\r\n", GetVersionText().c_str());
 
-  // Start-up check of the test suite: the program comes up, finds its
-  // window's panes and closes again.
+  // Start-up check of the test suite: the program comes up with its pages
+  // and picture, and closes again without asking.
   if (std::getenv("MIRANDEL_CLOSE_AFTER_START"))
-    m_frame->CallAfter([this] {
-      const bool ready = m_frame->IsShown() && Platform::GetStatusBar() && Platform::QueryOutputPane() &&
-                         m_frame->GetGraphicWnd()->IsShownOnScreen();
-      std::printf("Mirandel %s\n", ready ? "started" : "started without its panes");
+    dialog.CallAfter([this, &dialog] {
+      const bool ready = dialog.IsShown() && dialog.GetPageCount() == 8 &&
+                         dialog.GetGraphWindow(kGraphPlan) && dialog.GetGraphWindow(kGraphPlan)->IsShown();
+      std::printf("Mirandel %s\n", ready ? "started" : "started without its pages");
       std::fflush(stdout);
       m_exitCode = ready ? 0 : 1;
-      m_frame->Close();
+      dialog.EndDialog(Platform::IDCANCEL);
     });
-  return true;
+  dialog.DoModal();
+  SetMainWnd(nullptr);
+  m_dialog = nullptr;
 }
 
 int CMirandelApp::ExitInstance()
 {
-  FreeDocTemplates();
-  FreeVarRegistry();
+  // The slab's catalogues and standards, the option variables, the
+  // framework, the finite-element registries, then the framework
+  // application's own clean-up.
   ReleaseSlabCatalogues();
   ReleaseSlabStandards();
   ReleaseSlabTempFolder();
+  FreeVarRegistry();
+  ShutdownFramework();
   FreeResultComponents();
   FreeFemAttributes();
-  ShutdownFramework();
+  FreeDocTemplates();
   CNubo4App::ExitInstance();
   return m_exitCode;
 }
@@ -109,4 +120,5 @@ int CMirandelApp::ExitInstance()
 void CMirandelApp::SetUnitTables()
 {
   GetUnitTables().SetUnits(kProductBaseUnits, kSIDisplayUnits);
+  GetAppPressureUnits().SetUnits("N/m²", "kN/m²");
 }

@@ -1,12 +1,12 @@
 // The program's application object: the framework's application with the
-// product's unit system, profile and splash picture. Its main window
-// shows the drawing in a graphic window, the output pane and the status
-// bar.
+// product's unit system, profile and splash picture. Its main window is
+// the slab calculator's dialog, run modally: its modal loop is the
+// program's main loop.
 #pragma once
 
 #include "foundation/ui/Nubo4App.h"
 
-class CMainFrame;
+class CMirandelDlg;
 
 // Where the splash window writes the version on its picture.
 constexpr int kSplashTextX = 375;
@@ -14,18 +14,27 @@ constexpr int kSplashTextY = 100;
 
 class CMirandelApp : public CNubo4App {
 public:
+  // Prepares the program, then runs the main dialog; answers false (the
+  // program ends when the dialog has closed).
   bool InitInstance() override;
   int ExitInstance() override;
   // The product's unit system: base units in metres and newtons, shown in
-  // S.I. units.
+  // S.I. units, and the distributed loads in kN/m².
   void SetUnitTables() override;
 
-  CMainFrame* GetMainFrame() const { return m_frame; }
+  // The main dialog while it runs, else null.
+  CMirandelDlg* GetMainDialog() const { return m_dialog; }
   // "Vers." and the version, as the splash window writes it.
   const std::string& GetSplashVersionText() const { return m_versionText; }
 
+protected:
+  // Everything before the main dialog.
+  void StartUp();
+  // Runs the main dialog modally until the user leaves the program.
+  virtual void RunMainDialog();
+
 private:
-  CMainFrame* m_frame = nullptr;
+  CMirandelDlg* m_dialog = nullptr;
   std::string m_versionText;
   int m_exitCode = 0;
 };

@@ -105,11 +105,17 @@ int CFileDialog::DoModal()
     if (style & wxFD_MULTIPLE)
       dialog.GetPaths(paths);
     else
-      paths.push_back(dialog.GetPath());
+      // The toolkit's chooser answers nothing when it was answered without
+      // being shown (a modal hook); the name given to the dialog stands.
+      paths.push_back(dialog.GetPath().empty() ? dialog.wxFileDialogBase::GetPath() : dialog.GetPath());
     m_paths.clear();
     for (const wxString& path : paths)
-      m_paths.push_back(path.utf8_string());
-    if (m_open || m_paths.empty())
+      if (!path.empty())
+        m_paths.push_back(path.utf8_string());
+    // OK without a file name is no choice.
+    if (m_paths.empty())
+      return IDCANCEL;
+    if (m_open)
       return IDOK;
     // The dialog asked about the name as typed; the extension makes it
     // another file, which may exist too.

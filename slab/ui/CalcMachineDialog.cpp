@@ -42,8 +42,8 @@ void RegisterCalcMachineTemplate()
     RegisterDialogTemplate(
         {IDD_CALC_MACHINE, "Calcolatrice",
          Column({
-             Row({Custom(IDC_CALC_TABAREA, 60, 120).Style(DLG_HIDDEN),
-                  Custom(IDC_CALC_PICTURE, 300, 240).Style(DLG_HIDDEN).Grow().Expand()})
+             Row({Column({Custom(IDC_CALC_TABAREA, 60, 120).Style(DLG_HIDDEN), Stretch()}).Expand(),
+                  Custom(IDC_CALC_PICTURE, 420, 120).Style(DLG_HIDDEN).Grow().Expand()})
                  .Grow()
                  .Expand(),
              Row({Button(IDC_CALC_USER1, "User1", DLG_HIDDEN), Button(IDC_CALC_USER2, "User2", DLG_HIDDEN),
@@ -97,7 +97,8 @@ CCalcMachineTabWnd::CCalcMachineTabWnd(wxWindow* parent, const wxRect& rect, int
     if (!ShowTabMenu(at))
       event.Skip();
   });
-  Bind(wxEVT_MENU, &CCalcMachineTabWnd::OnPageCommand, this, ID_CALC_PAGE_FIRST, ID_CALC_PAGE_LAST);
+  Bind(wxEVT_MENU, &CCalcMachineTabWnd::OnPageCommand, this, CalcPageMenuId(0),
+       CalcPageMenuId(ID_CALC_PAGE_LAST - ID_CALC_PAGE_FIRST));
 }
 
 // The pages are child windows: wx deletes them with the control.
@@ -154,7 +155,7 @@ bool CCalcMachineTabWnd::ShowTabMenu(const wxPoint& screen)
   wxMenu menu;
   const int count = std::min(GetCalcPageCount(), ID_CALC_PAGE_LAST - ID_CALC_PAGE_FIRST + 1);
   for (int i = 0; i < count; ++i) {
-    wxMenuItem* item = menu.AppendCheckItem(ID_CALC_PAGE_FIRST + i, GetPageText(i));
+    wxMenuItem* item = menu.AppendCheckItem(CalcPageMenuId(i), GetPageText(i));
     item->Check(i == m_current);
   }
   PopupMenuRequest request{&menu, screen.x, screen.y, this};
@@ -170,7 +171,7 @@ void CCalcMachineTabWnd::OnPageChanged(wxBookCtrlEvent& event)
   event.Skip();
   if (m_selecting || event.GetEventObject() != this)
     return;
-  const int index = event.GetSelection();
+  const int index = GetSelection();
   if (index < 0 || index >= GetCalcPageCount())
     return;
   if (m_current >= 0 && m_current < GetCalcPageCount() && m_current != index)
@@ -182,7 +183,7 @@ void CCalcMachineTabWnd::OnPageChanged(wxBookCtrlEvent& event)
 
 void CCalcMachineTabWnd::OnPageCommand(wxCommandEvent& event)
 {
-  SelectPage(event.GetId() - ID_CALC_PAGE_FIRST);
+  SelectPage(event.GetId() - CalcPageMenuId(0));
 }
 
 // -- CCalcMachineDialog
@@ -214,6 +215,8 @@ CCalcMachineDialog::CCalcMachineDialog(wxWindow* parent)
 // object goes last, after its control window.
 CCalcMachineDialog::~CCalcMachineDialog()
 {
+  m_tabs = nullptr;
+  m_reportWnd = m_sectionWnd = m_auxGraphWnd = nullptr;
   DestroyChildren();
 }
 
@@ -306,6 +309,7 @@ bool CCalcMachineDialog::OnInitDialog()
 
   CResize::Init();
   ShowDlgItem(ID_CALC_HELP, m_showHelpButton != 0);
+  ShowDlgItem(IDC_CALC_USERGROUP, false); // moved with the buttons, never shown
   for (int id : {int(IDOK), int(ID_CALC_HELP)})
     AddItemWithRatios(id, 1, 1, 1, 1);
   for (int id : {IDC_CALC_TABAREA, IDC_CALC_PICTURE})
@@ -375,9 +379,11 @@ void CCalcMachineDialog::SizeReportWindow()
 void CCalcMachineDialog::OnHelp()
 {
   const std::string path = CalcMachineHelpPath();
-  if (!wxFileExists(wxString::FromUTF8(path)) ||
-      !wxLaunchDefaultBrowser("file://" + wxString::FromUTF8(path)))
+  if (!wxFileExists(wxString::FromUTF8(path)))
     ShowMessage("No help is installed for this program.", MB_OK | MB_ICONINFORMATION);
+  else if (!wxLaunchDefaultBrowser("file://" + wxString::FromUTF8(path)))
+    ShowMessage("The help page \"" + path + "\" could not be opened: no web browser was found.",
+                MB_OK | MB_ICONWARNING);
 }
 
 void CCalcMachineDialog::OnOK()

@@ -36,6 +36,13 @@ enum : int {
   ID_CALC_PAGE_LAST = 43036,
 };
 
+// wx menus take item ids below 0x7FFF: the page commands travel with
+// their top bit cleared.
+constexpr int CalcPageMenuId(int index)
+{
+  return (ID_CALC_PAGE_FIRST + index) & 0x7FFF;
+}
+
 // The tab control that owns the pages; the pages are its children.
 class CCalcMachineTabWnd : public wxNotebook {
 public:

@@ -1,5 +1,8 @@
 #include "slab/ui/CalcMachinePage.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <wx/combobox.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -22,7 +25,6 @@ bool CCalcMachinePage::CreatePage(wxWindow* parent)
     return false;
   if (!wxPanel::Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL))
     return false;
-  Hide();
   if (!BuildFromTemplate())
     return false;
   Bind(wxEVT_CHAR_HOOK, &CCalcMachinePage::OnCharHook, this);
@@ -57,16 +59,38 @@ bool IsGridWindow(const wxWindow* window)
   return false;
 }
 
+namespace {
+
+// The page's controls in tab order (template order, into group boxes).
+void CollectTabStops(wxWindow* parent, std::vector<wxWindow*>& stops)
+{
+  for (wxWindow* child : parent->GetChildren()) {
+    if (!child->IsShown() || !child->IsEnabled())
+      continue;
+    if (child->AcceptsFocusFromKeyboard())
+      stops.push_back(child);
+    else if (!child->IsTopLevel())
+      CollectTabStops(child, stops);
+  }
+}
+
+} // namespace
+
 bool CCalcMachinePage::MoveToNextControl()
 {
   wxWindow* focus = wxWindow::FindFocus();
   if (IsGridWindow(focus))
     return false;
-  if (!focus || !IsDescendant(focus))
-    SetFocus();
-  else
-    focus->Navigate(wxNavigationKeyEvent::IsForward);
-  wxWindow* next = wxWindow::FindFocus();
+  std::vector<wxWindow*> stops;
+  CollectTabStops(this, stops);
+  if (stops.empty())
+    return true;
+  // The focus may sit in a control's inner window.
+  auto at = stops.end();
+  for (wxWindow* w = focus; w && w != this && at == stops.end(); w = w->GetParent())
+    at = std::find(stops.begin(), stops.end(), w);
+  wxWindow* next = at == stops.end() || at + 1 == stops.end() ? stops.front() : *(at + 1);
+  next->SetFocus();
   if (auto* text = dynamic_cast<wxTextCtrl*>(next))
     text->SelectAll();
   else if (auto* combo = dynamic_cast<wxComboBox*>(next))

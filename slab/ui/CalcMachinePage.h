@@ -22,7 +22,7 @@ public:
   ~CCalcMachinePage() override;
 
   // Builds the page's window and controls from its template as a child of
-  // `parent` (hidden) and runs OnInitDialog; false without template.
+  // `parent` and runs OnInitDialog; false without template.
   bool CreatePage(wxWindow* parent);
 
   virtual void Activate(bool active);

@@ -1,6 +1,6 @@
 // The program's application object inside the test process: its start-up
-// (profile, version, unit tables, program folder, splash), the picture of
-// its main window, the progress on its status bar and the opening of views.
+// (profile, version, unit tables, program folder, splash) and the opening
+// of views.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,21 +8,23 @@
 #include <string>
 
 #include <wx/frame.h>
-#include <wx/glcanvas.h>
-#include <wx/image.h>
 
-#include "app/MainFrame.h"
 #include "app/MirandelApp.h"
 #include "foundation/ClassManager.h"
-#include "foundation/StatusProgress.h"
 #include "foundation/ui/SplashWnd.h"
 #include "platform/core/Files.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/DocView.h"
-#include "platform/ui/StatusBar.h"
+#include "slab/ui/OrvnCalcMachine.h"
 #include "support/GuiTest.h"
-#include "support/PictureMatch.h"
 #include "support/ScratchFolder.h"
+
+// The program's application object, prepared as the program prepares it;
+// the tests run its main dialog themselves.
+class TestMirandelApp : public CMirandelApp {
+protected:
+  void RunMainDialog() override {}
+};
 
 // The tests run inside the program's own application object, with its
 // profile in a scratch folder.
@@ -30,7 +32,7 @@ wxApp* GuiTest::MakeTestApp()
 {
   static TestSupport::ScratchFolder profile;
   ::setenv("MIRANDEL_PROFILE_DIR", profile.Path().c_str(), 1);
-  return new CMirandelApp;
+  return new TestMirandelApp;
 }
 
 namespace {
@@ -48,7 +50,6 @@ TEST(MirandelApp, StartsWithTheProductsProfileVersionAndUnits)
   EXPECT_EQ(App().GetVersionText(), "1.4.0");
   EXPECT_EQ(App().GetSplashVersionText(), "Vers.1.4.0");
   EXPECT_EQ(CSplashWnd::GetSplashText(), "Vers.1.4.0");
-  EXPECT_EQ(App().GetMainFrame()->GetTitle(), "Mirandel-1.4.0");
 
   // The application's tables are the ones the framework reads.
   EXPECT_EQ(&GetAppUnitTables(), &App().GetUnitTables());
@@ -56,7 +57,14 @@ TEST(MirandelApp, StartsWithTheProductsProfileVersionAndUnits)
   EXPECT_EQ(units.base[uqForce].symbol, "N");
   EXPECT_EQ(units.display[uqForce].symbol, "kN");
   EXPECT_DOUBLE_EQ(units.factor[uqForce], 0.001);
+  // Display factors: base scale over display scale.
   EXPECT_DOUBLE_EQ(units.factor[uqReinforcementArea], 1e4);
+  EXPECT_DOUBLE_EQ(units.factor[uqStress], 1e-6);
+  EXPECT_DOUBLE_EQ(units.factor[uqSubgrade], 1e-9);
+  EXPECT_DOUBLE_EQ(units.factor[uqMoment], 0.001);
+  EXPECT_EQ(GetAppPressureUnits().base.symbol, "N/m²");
+  EXPECT_EQ(GetAppPressureUnits().display.symbol, "kN/m²");
+  EXPECT_DOUBLE_EQ(GetAppPressureUnits().factor, 0.001);
 
   // Files name geometry, finite-element and material classes through
   // managers 2, 3 and 4,
@@ -88,47 +96,6 @@ TEST(MirandelApp, FrameworkDefaultUnitTables)
   EXPECT_EQ(units.base[uqLength].symbol, "m");
 }
 
-using GuiTest::CountMismatches;
-
-TEST(MirandelApp, MainWindowShowsTheDrawing)
-{
-  CSampleGraphicWnd* graphic = App().GetMainFrame()->GetGraphicWnd();
-  ASSERT_TRUE(GuiTest::PumpUntil([&] { return graphic->paints > 0; }, 5000));
-  ASSERT_EQ(graphic->GetClientSize(), wxSize(kSampleWidth, kSampleHeight));
-  EXPECT_TRUE(graphic->IsOpenGLRouting());
-  const int before = graphic->paints;
-  graphic->GetCanvas()->Refresh();
-  ASSERT_TRUE(GuiTest::PumpUntil([&] { return graphic->paints > before; }));
-  GuiTest::Pump();
-  wxImage screen, reference;
-  ASSERT_TRUE(graphic->ReadScreenImage(screen));
-  ASSERT_TRUE(reference.LoadFile(MIRANDEL_TEST_DATA "/app/sample_reference.png", wxBITMAP_TYPE_PNG));
-  const int mismatches = CountMismatches(screen, reference);
-  if (mismatches > kSampleWidth * kSampleHeight / 200)
-    screen.SaveFile("/tmp/mirandel-sample-screen.png", wxBITMAP_TYPE_PNG);
-  EXPECT_LE(mismatches, kSampleWidth * kSampleHeight / 200);
-}
-
-TEST(MirandelApp, ProgressShowsOnTheStatusBarWithItsNesting)
-{
-  Platform::CProgressStatusBar* bar = Platform::GetStatusBar();
-  ASSERT_NE(bar, nullptr);
-  const int nesting = GetStatusProgressNesting();
-  BeginStatusProgress(200);
-  EXPECT_TRUE(bar->HasProgressBar());
-  EXPECT_EQ(bar->GetProgressTotal(), 200);
-  StepStatusProgress(80);
-  EXPECT_EQ(bar->GetProgressPosition(), 80);
-  EXPECT_EQ(bar->GetProgressText(), "40%");
-  BeginStatusProgress(10); // an inner operation takes the one bar
-  EXPECT_EQ(GetStatusProgressNesting(), nesting + 2);
-  EndStatusProgress();
-  EXPECT_FALSE(bar->HasProgressBar());
-  EndStatusProgress();
-  EXPECT_EQ(GetStatusProgressNesting(), nesting);
-  EXPECT_EQ(SetStatusBarProgress(3, 1), 1);
-}
-
 // A view class of the tests and its document.
 class CTestView : public CView {
   DECLARE_DYNAMIC(CTestView)
@@ -145,6 +112,9 @@ IMPLEMENT_DYNAMIC(COtherView, CView)
 
 TEST(MirandelApp, OpensAViewOfAClassInANewFrame)
 {
+  // New frames belong to the main window, as they do under the main dialog.
+  wxFrame* main = new wxFrame(nullptr, wxID_ANY, "main");
+  App().SetMainWnd(main);
   AddDocTemplate(std::make_unique<CDocTemplate>(
       RUNTIME_CLASS(CTestView), [] { return std::make_unique<CDocument>(); }, [] { return new CTestView; }));
   const CDocTemplate* docTemplate = GetDocTemplates().back().get();
@@ -171,6 +141,9 @@ TEST(MirandelApp, OpensAViewOfAClassInANewFrame)
   wxGetTopLevelParent(second)->Destroy();
   GuiTest::Pump();
   EXPECT_EQ(docTemplate->GetDocumentCount(), 0u);
+  App().SetMainWnd(nullptr);
+  main->Destroy();
+  GuiTest::Pump();
 }
 
 } // namespace

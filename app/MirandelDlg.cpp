@@ -1,0 +1,104 @@
+#include "app/MirandelDlg.h"
+
+#include <wx/menu.h>
+
+#include "foundation/ui/Nubo4App.h"
+#include "foundation/ui/SplashWnd.h"
+#include "foundation/UnitEditText.h"
+#include "platform/core/MessageSink.h"
+#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/Messages.h"
+
+using namespace Platform;
+
+namespace {
+
+void RegisterAboutTemplate()
+{
+  static const bool once = [] {
+    RegisterDialogTemplate(
+        {IDD_ABOUTBOX, "Mirandel",
+         Row({Column({Text(IDC_STATIC, "Mirandel"), Text(IDC_ABOUT_VERSION, "Version").Size(120)}),
+              DefButton(IDOK, "OK")})});
+    return true;
+  }();
+  (void)once;
+}
+
+} // namespace
+
+CAboutDlg::CAboutDlg(wxWindow* parent) : CDialog((RegisterAboutTemplate(), IDD_ABOUTBOX), parent) {}
+
+bool CAboutDlg::OnInitDialog()
+{
+  CNubo4App* app = GetNuboApp();
+  SetDlgItemText(IDC_ABOUT_VERSION, "Version " + (app ? app->ReadProductVersion() : std::string()));
+  return CDialog::OnInitDialog();
+}
+
+CMirandelDlg::CMirandelDlg(wxWindow* parent) : COrvn_CalcMachine(parent)
+{
+  m_showHelpButton = 1;
+  // Unit edits of this program have neither the unit menu nor F2 and F3.
+  SetUnitEditContextSwitch(false);
+
+  // Windows of the program ask for their context menus here.
+  BindMessage(*this, UM_POPUPMENU, [](WPARAM, LPARAM lParam) -> LRESULT {
+    const auto* request = reinterpret_cast<const PopupMenuRequest*>(lParam);
+    if (!request || !request->menu || !request->owner)
+      return 0;
+    ShowPopupMenu(*request);
+    return 1;
+  });
+  Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) {
+    // Only a click on the dialog's own background; controls have their own.
+    if (event.GetEventObject() != this) {
+      event.Skip();
+      return;
+    }
+    wxPoint at = event.GetPosition();
+    if (at == wxDefaultPosition)
+      at = ClientToScreen(wxPoint(0, 0));
+    ShowSystemMenu(at);
+  });
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { OnSysCommand(IDM_ABOUTBOX); }, IDM_ABOUTBOX);
+}
+
+bool CMirandelDlg::OnInitDialog()
+{
+  COrvn_CalcMachine::OnInitDialog();
+  CNubo4App* app = GetNuboApp();
+  SetTitle(wxString::FromUTF8("Mirandel-" + (app ? app->GetVersionText() : std::string())));
+  ShowSplashWindow(this);
+  return true;
+}
+
+void CMirandelDlg::ShowSystemMenu(const wxPoint& screen)
+{
+  wxMenu menu;
+  menu.Append(IDM_ABOUTBOX, wxString::FromUTF8(kAboutMenuText));
+  PopupMenuRequest request{&menu, screen.x, screen.y, this};
+  SendMessage(this, UM_POPUPMENU, 0, reinterpret_cast<LPARAM>(&request));
+}
+
+void CMirandelDlg::OnSysCommand(int id)
+{
+  if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+    CAboutDlg about(this);
+    about.DoModal();
+  }
+}
+
+bool CMirandelDlg::AskSave()
+{
+  switch (ShowMessage("Save this model?", MB_YESNOCANCEL | MB_ICONQUESTION)) {
+  case IDYES:
+    // A cancelled file dialog or a failed save keeps the program open.
+    return OnSave();
+  case IDNO:
+    return true;
+  default:
+    return false;
+  }
+}

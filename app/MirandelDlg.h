@@ -1,0 +1,45 @@
+// The program's main window: the slab dialog with the application's shell
+// around it (title, about box, context menus of the program's windows, the
+// question before the program closes), and the about box.
+#pragma once
+
+#include "platform/ui/Dialog.h"
+#include "slab/ui/OrvnCalcMachine.h"
+
+enum : int {
+  IDD_ABOUTBOX = 100,
+  IDC_ABOUT_VERSION = 1053,
+  IDM_ABOUTBOX = 16, // the about entry of the dialog's popup menu
+};
+
+class CAboutDlg : public CDialog {
+public:
+  explicit CAboutDlg(wxWindow* parent = nullptr);
+
+protected:
+  bool OnInitDialog() override;
+};
+
+class CMirandelDlg : public COrvn_CalcMachine {
+public:
+  explicit CMirandelDlg(wxWindow* parent = nullptr);
+
+  // "Save this model?": Yes saves and lets the dialog close only once the
+  // file is written; No lets it close; Cancel keeps it open.
+  bool AskSave() override;
+
+  // The dialog's own popup menu (its background): "&About Mirandel...".
+  void ShowSystemMenu(const wxPoint& screen);
+  void OnSysCommand(int id);
+
+protected:
+  bool OnInitDialog() override;
+  // The main window can be minimised and maximised.
+  long GetCreateStyle() const override
+  {
+    return COrvn_CalcMachine::GetCreateStyle() | wxMINIMIZE_BOX | wxMAXIMIZE_BOX;
+  }
+};
+
+// The text of the about entry (string 101).
+constexpr const char* kAboutMenuText = "&About Mirandel...";

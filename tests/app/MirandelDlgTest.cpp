@@ -1,0 +1,550 @@
+// The program's main dialog run modally, as the program runs it: start-up,
+// the question before it closes, open and save of projects (damaged files
+// refused with nothing changed), the picture keys, the unit systems, the
+// about box and the option dialogs. Message boxes answer from a script;
+// file dialogs and other modal dialogs are answered by the modal hook.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <wx/combobox.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/uiaction.h>
+
+#include "app/MirandelApp.h"
+#include "app/MirandelDlg.h"
+#include "foundation/ui/Nubo4App.h"
+#include "foundation/Units.h"
+#include "platform/core/Files.h"
+#include "platform/core/MessageSink.h"
+#include "platform/core/Profile.h"
+#include "platform/ui/Messages.h"
+#include "slab/ProjectFile.h"
+#include "slab/ui/OptionDialogs.h"
+#include "slab/ui/OrvnCalcMachine.h"
+#include "slab/ui/OrvnPageIds.h"
+#include "support/GuiTest.h"
+#include "support/ScratchFolder.h"
+
+namespace {
+
+using namespace Platform;
+using namespace OrvnReport;
+using OrvnArea::IDC_Y;
+
+// Message boxes answered in order (OK, or Yes, when the script has run out).
+class ScriptedMessages : public MessageSink {
+public:
+  explicit ScriptedMessages(std::deque<int> script)
+      : answers(std::move(script)), m_previous(SetMessageSink(this))
+  {
+  }
+  ~ScriptedMessages() override { SetMessageSink(m_previous); }
+  int Show(const std::string& text, const std::string&, unsigned) override
+  {
+    texts.push_back(text);
+    if (answers.empty())
+      return IDOK;
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  std::deque<int> answers;
+  std::vector<std::string> texts;
+
+private:
+  MessageSink* m_previous;
+};
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<std::uint8_t> SavedBytes(COrvn_CalcMachine& dialog)
+{
+  TProjectContext context{dialog.GetViewSetting(), GetAppUnitTables(), GetAppPressureUnits()};
+  return WriteProjectBytes(dialog.GetModel(), context);
+}
+
+// Runs a main dialog modally. `act` runs once it is up; the dialog is then
+// ended unless `act` closed it. File dialogs get the path `file` gives
+// (empty: cancelled); other dialogs are cancelled.
+struct MainRun {
+  std::function<void(CMirandelDlg&)> act;
+  std::function<std::string(bool open)> file;
+  int fileDialogs = 0;
+  bool stillOpen = false;
+
+  int Run()
+  {
+    CMirandelDlg dialog;
+    GuiTest::ModalAnswer hook([&](wxDialog* shown) -> int {
+      if (shown == &dialog) {
+        dialog.CallAfter([&] {
+          act(dialog);
+          stillOpen = dialog.IsModal();
+          if (stillOpen)
+            dialog.EndDialog(wxID_ABORT);
+        });
+        return wxID_NONE;
+      }
+      if (auto* files = dynamic_cast<wxFileDialog*>(shown)) {
+        ++fileDialogs;
+        const std::string path = file ? file(files->GetWindowStyle() & wxFD_OPEN) : std::string();
+        if (path.empty())
+          return wxID_CANCEL;
+        files->SetPath(wxString::FromUTF8(path));
+        return wxID_OK;
+      }
+      return wxID_CANCEL;
+    });
+    return dialog.DoModal();
+  }
+};
+
+void SetSIUnits()
+{
+  GetAppUnitTables().SetUnits(kProductBaseUnits, kSIDisplayUnits);
+  GetAppPressureUnits().SetUnits("N/m²", "kN/m²");
+}
+
+class MirandelDlgTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    SetSIUnits();
+    WriteProfileInt("Standard", "Default", 1);
+  }
+  void TearDown() override { SetSIUnits(); }
+  TestSupport::ScratchFolder folder;
+};
+
+TEST_F(MirandelDlgTest, StartsWithItsPagesButtonsAndPlan)
+{
+  MainRun run;
+  run.act = [](CMirandelDlg& dialog) {
+    EXPECT_EQ(dialog.GetTitle(), "Mirandel-1.4.0");
+    ASSERT_EQ(dialog.GetPageCount(), 8);
+    EXPECT_EQ(dialog.GetTabWnd()->GetCurrentIndex(), 0);
+    EXPECT_EQ(dialog.GetDlgItemText(IDOK), "Exit");
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_CALC_USER1), "Load...");
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_CALC_USER2), "Save...");
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_CALC_USER3), "Option...");
+    EXPECT_TRUE(dialog.GetDlgItem(ID_CALC_HELP)->IsShown());
+    // Graph windows by id: the plan shown, section and result hidden.
+    wxWindow* plan = dialog.GetGraphWindow(kGraphPlan);
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(plan->GetId(), 100);
+    EXPECT_EQ(dialog.GetGraphWindow(kGraphSection)->GetId(), 103);
+    EXPECT_EQ(dialog.GetGraphWindow(kGraphResult)->GetId(), 102);
+    EXPECT_EQ(dialog.GetGraphWindow(kGraphReport)->GetId(), 6001);
+    EXPECT_TRUE(plan->IsShown());
+    EXPECT_FALSE(dialog.GetGraphWindow(kGraphSection)->IsShown());
+    EXPECT_FALSE(dialog.GetGraphWindow(kGraphResult)->IsShown());
+    // They share the picture area.
+    EXPECT_EQ(plan->GetRect(), dialog.GetGraphWindow(kGraphResult)->GetRect());
+    EXPECT_EQ(plan->GetRect(), dialog.GetGraphWindow(kGraphSection)->GetRect());
+    EXPECT_EQ(dialog.GetModel().Standard, 1);
+    EXPECT_NE(dialog.GetModel().Section, nullptr);
+    EXPECT_FALSE(dialog.HasAnalysis());
+
+    dialog.ShowGraphWindow(kGraphSection);
+    EXPECT_TRUE(dialog.GetGraphWindow(kGraphSection)->IsShown());
+    EXPECT_FALSE(plan->IsShown());
+    EXPECT_EQ(dialog.GetGraphIndex(), kGraphSection);
+    dialog.ShowGraphWindow(kGraphReport);
+    EXPECT_TRUE(dialog.GetGraphWindow(kGraphReport)->IsShown());
+    EXPECT_FALSE(dialog.GetGraphWindow(kGraphSection)->IsShown());
+  };
+  run.Run();
+  EXPECT_EQ(GetProfileInt("Report", "Type", -1), 0);
+}
+
+// The answers to "Save this model?" and what follows from them.
+TEST_F(MirandelDlgTest, SaveQuestionClosesOnlyWhenTheModelIsSafe)
+{
+  const std::string good = folder / "slab.mrd";
+  const std::string unwritable = folder / "missing-folder/slab.mrd";
+  struct Case {
+    const char* what;
+    int command;      // IDOK (Exit) or IDCANCEL (close box)
+    int answer;       // to "Save this model?"
+    std::string path; // the file dialog's answer; empty: cancelled
+    bool closes;
+    bool fileDialog;
+  } cases[] = {
+      {"Cancel", IDOK, IDCANCEL, "", false, false},
+      {"No", IDOK, IDNO, "", true, false},
+      {"No, close box", IDCANCEL, IDNO, "", true, false},
+      {"Yes, file dialog cancelled", IDOK, IDYES, "", false, true},
+      {"Yes, file cannot be written", IDCANCEL, IDYES, unwritable, false, true},
+      {"Yes, saved", IDOK, IDYES, good, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(good);
+    ScriptedMessages messages({c.answer});
+    MainRun run;
+    run.file = [&](bool open) {
+      EXPECT_FALSE(open);
+      return c.path;
+    };
+    run.act = [&](CMirandelDlg& dialog) { dialog.SendCommand(c.command); };
+    run.Run();
+    EXPECT_EQ(!run.stillOpen, c.closes);
+    EXPECT_EQ(run.fileDialogs, c.fileDialog ? 1 : 0);
+    ASSERT_GE(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], "Save this model?");
+    if (c.path == unwritable) {
+      ASSERT_EQ(messages.texts.size(), 2u);
+      EXPECT_NE(messages.texts[1].find(unwritable), std::string::npos) << messages.texts[1];
+    } else {
+      EXPECT_EQ(messages.texts.size(), 1u);
+    }
+    EXPECT_EQ(std::filesystem::exists(good), c.path == good);
+  }
+  // The dialog that closed left its placement for the next start.
+  std::vector<std::uint8_t> placement;
+  EXPECT_TRUE(GetProfileBinary("ResizeDlg\\Orvn_CalcMachine", "WindowPlacement", placement));
+  // The saved default project: "Mirandel" and version 265.
+  const std::vector<std::uint8_t> bytes = ReadBytes(good);
+  const std::vector<std::uint8_t> head{0x08, 'M', 'i', 'r', 'a', 'n', 'd', 'e', 'l', 0x09, 0x01, 0x00, 0x00};
+  ASSERT_GE(bytes.size(), head.size());
+  EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin()));
+}
+
+TEST_F(MirandelDlgTest, EscapeNeitherClosesNorAsks)
+{
+  ScriptedMessages messages({});
+  MainRun run;
+  run.act = [](CMirandelDlg& dialog) {
+    // A real key press, once on a button of the dialog and once in a page.
+    wxUIActionSimulator keyboard;
+    dialog.GetDlgItem(IDC_CALC_USER1)->SetFocus();
+    GuiTest::Pump();
+    EXPECT_TRUE(keyboard.Char(WXK_ESCAPE));
+    GuiTest::Pump();
+    dialog.GetPage(0)->GetDlgItem(IDC_Y)->SetFocus();
+    GuiTest::Pump();
+    EXPECT_TRUE(keyboard.Char(WXK_ESCAPE));
+    GuiTest::Pump();
+  };
+  run.Run();
+  EXPECT_TRUE(run.stillOpen);
+  EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(MirandelDlgTest, OpenReadsTheWholeFileOrChangesNothing)
+{
+  const std::string data = MIRANDEL_TEST_DATA "/slab/";
+  const std::vector<std::uint8_t> fresh = ReadBytes(data + "fresh-ec2.mrd");
+  ASSERT_GT(fresh.size(), 13u);
+  auto withVersion = [&](int version) {
+    std::vector<std::uint8_t> bytes = fresh;
+    bytes[9] = std::uint8_t(version & 0xFF), bytes[10] = std::uint8_t(version >> 8);
+    return bytes;
+  };
+  std::vector<std::uint8_t> badHeader = fresh;
+  badHeader[1] = 'm';
+  const std::vector<std::uint8_t> cut(fresh.begin(), fresh.begin() + std::ptrdiff_t(fresh.size() / 2));
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* message;
+  } cases[] = {
+      {"header", badHeader, "Wrong format version"},
+      {"version 11", withVersion(11), "Wrong format version"},
+      {"version 266", withVersion(266),
+       "Your program version cannot read this versione file. Please update Mirandel."},
+      {"cut", cut, "Wrong format version"},
+      {"empty", {}, "Wrong format version"},
+  };
+
+  MainRun run;
+  run.act = [&](CMirandelDlg& dialog) {
+    // A project with its own values, as after a Solve & Verify.
+    dialog.GetModel().DeadLoad = 1234;
+    dialog.GetViewSetting().Flags = 0x203; // as the first page, shown again, leaves them
+    dialog.SetAnalysisDone();
+    dialog.RefreshAllPages();
+    CCalcMachinePage* report = dialog.GetPage(7);
+    const auto reportOffered = [&] {
+      return report->GetDlgItem(IDC_BUILD)->IsEnabled() && report->GetDlgItem(IDC_PRINT)->IsEnabled() &&
+             report->GetDlgItem(IDC_EXPORT)->IsEnabled();
+    };
+    EXPECT_TRUE(reportOffered());
+    const std::vector<std::uint8_t> before = SavedBytes(dialog);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::string path = folder / (std::string(c.name) + ".mrd");
+      WriteBytes(path, c.bytes);
+      ScriptedMessages messages({});
+      EXPECT_FALSE(dialog.LoadProject(path));
+      ASSERT_EQ(messages.texts.size(), 1u);
+      EXPECT_EQ(messages.texts[0], c.message);
+      EXPECT_EQ(SavedBytes(dialog), before);
+      EXPECT_TRUE(dialog.HasAnalysis());
+      EXPECT_TRUE(reportOffered());
+    }
+    {
+      ScriptedMessages messages({});
+      const std::string missing = folder / "no-such.mrd";
+      EXPECT_FALSE(dialog.LoadProject(missing));
+      ASSERT_EQ(messages.texts.size(), 1u);
+      EXPECT_NE(messages.texts[0].find(missing), std::string::npos);
+      EXPECT_EQ(SavedBytes(dialog), before);
+    }
+
+    // A sound file, through the Load button: read whole, the analysis of
+    // the old project gone, the pages back on the first.
+    dialog.GetTabWnd()->SelectPage(3);
+    run.file = [&](bool open) {
+      EXPECT_TRUE(open);
+      return data + "v265.mrd";
+    };
+    ScriptedMessages messages({});
+    dialog.SendCommand(IDC_CALC_USER1);
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(run.fileDialogs, 1);
+    // Nothing built from the old project's results is offered.
+    EXPECT_FALSE(dialog.HasAnalysis());
+    EXPECT_FALSE(report->GetDlgItem(IDC_BUILD)->IsEnabled());
+    EXPECT_FALSE(report->GetDlgItem(IDC_PRINT)->IsEnabled());
+    EXPECT_FALSE(report->GetDlgItem(IDC_EXPORT)->IsEnabled());
+    EXPECT_EQ(dialog.GetTabWnd()->GetCurrentIndex(), 0);
+    EXPECT_NE(SavedBytes(dialog), before);
+    // The file's own bytes come back on saving, but for what the Part has
+    // the dialog change after reading: the piers follow the dome model
+    // (not a Lunetta here: present 1 -> 0) and the first page, shown
+    // again, turns the load cells of the view off (flags 7 -> 3).
+    const std::vector<std::uint8_t> saved = SavedBytes(dialog), file = ReadBytes(data + "v265.mrd");
+    ASSERT_EQ(saved.size(), file.size());
+    std::vector<std::string> changed;
+    for (size_t i = 0; i < saved.size(); ++i)
+      if (saved[i] != file[i])
+        changed.push_back(std::to_string(i) + ":" + std::to_string(file[i]) + "->" +
+                          std::to_string(saved[i]));
+    EXPECT_EQ(changed, (std::vector<std::string>{"1008:1->0", "1080:7->3"}));
+  };
+  run.Run();
+}
+
+TEST_F(MirandelDlgTest, PictureKeysSetThePlanFlagsOrTheResult)
+{
+  MainRun run;
+  run.act = [](CMirandelDlg& dialog) {
+    const struct {
+      const char* key;
+      int flags;
+    } plan[] = {
+        {"DRAW_ORVNMODEL", 3}, {"draw_orvnloadprinc", 78}, {"Draw_OrvnRack", 84}, {"DRAW_ORVNFORKLIFT", 100}};
+    for (const auto& entry : plan) {
+      dialog.GetViewSetting().Flags = 51;
+      EXPECT_EQ(dialog.GetPictureWindow(entry.key), dialog.GetGraphWindow(kGraphPlan)) << entry.key;
+      EXPECT_EQ(dialog.GetViewSetting().Flags, entry.flags) << entry.key;
+    }
+    for (const char* key :
+         {"DRAW_ORVNFEM_DZ", "draw_orvnfem_grdstress", "DRAW_ORVNFEM_STRESS11", "DRAW_ORVNFEM_STRESSCONCRETE",
+          "DRAW_ORVNFEM_STRESSREINF", "DRAW_ORVNMAX_MOMENT11", "DRAW_ORVNMAX_MOMENT22"})
+      EXPECT_EQ(dialog.GetPictureWindow(key), dialog.GetGraphWindow(kGraphResult)) << key;
+    dialog.GetViewSetting().Flags = 51;
+    EXPECT_EQ(dialog.GetPictureWindow("DRAW_SECTION"), nullptr);
+    EXPECT_EQ(dialog.GetPictureWindow("DRAW_ORVNMODELX"), nullptr);
+    EXPECT_EQ(dialog.GetViewSetting().Flags, 51);
+  };
+  run.Run();
+}
+
+TEST_F(MirandelDlgTest, UnitSystemFollowsTheStandard)
+{
+  MainRun run;
+  run.act = [](CMirandelDlg& dialog) {
+    dialog.GetModel().Standard = 2;
+    dialog.SetUnitSystem();
+    const TAppUnitTables& units = GetAppUnitTables();
+    EXPECT_EQ(units.display[uqLength].symbol, "ft");
+    EXPECT_EQ(units.display[uqMoment].symbol, "lbfft");
+    EXPECT_EQ(GetAppPressureUnits().display.symbol, "psf");
+    // F.P.S. factors with the pound of 0.4536 kg, by hand.
+    const struct {
+      int quantity;
+      double factor;
+    } fps[] = {{uqLength, 3.280840}, {uqForce, 0.2248052},  {uqMoment, 0.7375497},    {uqStress, 1.450353e-4},
+               {uqArea, 10.76391},   {uqInertia, 115.8618}, {uqSubgrade, 3.683897e-6}};
+    for (const auto& entry : fps)
+      EXPECT_NEAR(units.factor[size_t(entry.quantity)] / entry.factor, 1, 2e-6) << entry.quantity;
+    EXPECT_NEAR(GetAppPressureUnits().factor / 0.02088508, 1, 2e-6);
+
+    dialog.GetModel().Standard = 1;
+    dialog.SetUnitSystem();
+    EXPECT_EQ(units.display[uqLength].symbol, "m");
+    EXPECT_DOUBLE_EQ(units.factor[uqForce], 0.001);
+    EXPECT_DOUBLE_EQ(GetAppPressureUnits().factor, 0.001);
+  };
+  run.Run();
+}
+
+TEST_F(MirandelDlgTest, CsaDefaultStartsInFeet)
+{
+  WriteProfileInt("Standard", "Default", 2);
+  MainRun run;
+  run.act = [](CMirandelDlg& dialog) {
+    EXPECT_EQ(dialog.GetModel().Standard, 2);
+    EXPECT_EQ(GetAppUnitTables().display[uqLength].symbol, "ft");
+    // The area page shows the CSA default width in feet.
+    EXPECT_NEAR(dialog.GetModel().Area.SizeX, 16 * 0.3048, 1e-9);
+    const std::string shown = dialog.GetPage(0)->GetDlgItemText(1000);
+    EXPECT_EQ(shown.substr(0, 2), "16") << shown;
+  };
+  run.Run();
+}
+
+TEST_F(MirandelDlgTest, AboutEntryOfThePopupMenuShowsTheVersion)
+{
+  MainRun run;
+  std::vector<std::string> items;
+  std::string version;
+  run.act = [&](CMirandelDlg& dialog) {
+    // Catch the menu before it would be shown.
+    BindMessage(dialog, UM_POPUPMENU, [&](WPARAM, LPARAM lParam) {
+      const auto* request = reinterpret_cast<const PopupMenuRequest*>(lParam);
+      for (wxMenuItem* item : request->menu->GetMenuItems())
+        items.push_back(std::to_string(item->GetId()) + " " + item->GetItemLabel().utf8_string());
+      return LRESULT(1);
+    });
+    dialog.ShowSystemMenu(wxPoint(20, 20));
+    GuiTest::ModalAnswer about([&](wxDialog* shown) {
+      if (auto* box = dynamic_cast<CAboutDlg*>(shown))
+        version = box->GetDlgItemText(IDC_ABOUT_VERSION);
+      return wxID_OK;
+    });
+    wxCommandEvent choose(wxEVT_MENU, IDM_ABOUTBOX);
+    dialog.ProcessWindowEvent(choose);
+  };
+  run.Run();
+  EXPECT_EQ(items, (std::vector<std::string>{"16 &About Mirandel..."}));
+  EXPECT_EQ(version, "Version 1, 4, 0, 0");
+}
+
+} // namespace
+
+namespace {
+
+// A user's round trip through the program in both standards: the slab's
+// width typed on the first page, Exit answered Yes and saved, a new start
+// and the file opened.
+TEST_F(MirandelDlgTest, TypedWidthSurvivesSaveExitAndOpen)
+{
+  const struct {
+    int standard;
+    const char* typed;
+    double metres;
+  } cases[] = {{1, "9.9", 9.9}, {2, "20", 20 * 0.3048}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.standard);
+    WriteProfileInt("Standard", "Default", c.standard);
+    const std::string path = folder / ("round-trip-" + std::to_string(c.standard) + ".mrd");
+    {
+      ScriptedMessages messages({IDYES});
+      MainRun run;
+      run.file = [&](bool open) { return open ? std::string() : path; };
+      run.act = [&](CMirandelDlg& dialog) {
+        wxWindow* width = dialog.GetPage(0)->GetDlgItem(OrvnArea::IDC_X);
+        width->SetFocus();
+        GuiTest::Pump();
+        wxUIActionSimulator keyboard;
+        keyboard.Char('a', wxMOD_CONTROL);
+        keyboard.Text(c.typed);
+        keyboard.Char(WXK_TAB);
+        GuiTest::PumpUntil([&] { return std::abs(dialog.GetModel().Area.SizeX - c.metres) < 1e-9; });
+        EXPECT_NEAR(dialog.GetModel().Area.SizeX, c.metres, 1e-9);
+        dialog.SendCommand(IDOK);
+      };
+      run.Run();
+      EXPECT_FALSE(run.stillOpen);
+      EXPECT_EQ(messages.texts, (std::vector<std::string>{"Save this model?"}));
+    }
+    // A fresh start has the defaults again; the file brings the width back.
+    WriteProfileInt("Standard", "Default", 1);
+    SetSIUnits();
+    MainRun again;
+    again.file = [&](bool open) { return open ? path : std::string(); };
+    again.act = [&](CMirandelDlg& dialog) {
+      EXPECT_GT(std::abs(dialog.GetModel().Area.SizeX - c.metres), 1e-3);
+      dialog.SendCommand(IDC_CALC_USER1);
+      EXPECT_NEAR(dialog.GetModel().Area.SizeX, c.metres, 1e-9);
+      EXPECT_EQ(dialog.GetModel().Standard, c.standard);
+      const std::string shown = dialog.GetPage(0)->GetDlgItemText(OrvnArea::IDC_X);
+      EXPECT_EQ(shown.substr(0, std::string(c.typed).size()), c.typed) << shown;
+      // The display units came with the file.
+      EXPECT_EQ(GetAppUnitTables().display[uqLength].symbol, c.standard == 2 ? "ft" : "m");
+    };
+    again.Run();
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Help opens the installed help page in the user's browser, through the
+// desktop's opener; without a page it says there is none.
+TEST_F(MirandelDlgTest, HelpOpensTheInstalledPage)
+{
+  CNubo4App& app = *GetNuboApp();
+  const std::string programFolder = app.GetProgramFolder();
+  app.SetProgramFolder(folder.Path());
+  std::filesystem::create_directories(folder / "help");
+  std::filesystem::create_directories(folder / "bin");
+  {
+    std::ofstream(folder / "help/index.html") << "<html><body>Mirandel</body></html>\n";
+  }
+  const std::string opened = folder / "opened.txt";
+  {
+    std::ofstream opener(folder / "bin/xdg-open");
+    opener << "#!/bin/sh\necho \"$1\" > '" << opened << "'\n";
+  }
+  std::filesystem::permissions(folder / "bin/xdg-open", std::filesystem::perms::owner_all);
+  TestSupport::ScopedEnv path("PATH", (folder / "bin").c_str());
+
+  MainRun run;
+  run.act = [&](CMirandelDlg& dialog) {
+    ScriptedMessages messages({});
+    dialog.SendCommand(ID_CALC_HELP);
+    EXPECT_TRUE(GuiTest::PumpUntil([&] { return std::filesystem::exists(opened); }, 5000));
+    EXPECT_TRUE(messages.texts.empty());
+    // No opener on the path: the user is told which page could not be shown.
+    std::filesystem::remove(folder / "bin/xdg-open");
+    dialog.SendCommand(ID_CALC_HELP);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(messages.texts[0].find(folder / "help/index.html"), std::string::npos) << messages.texts[0];
+    std::filesystem::remove(folder / "help/index.html");
+    dialog.SendCommand(ID_CALC_HELP);
+    ASSERT_EQ(messages.texts.size(), 2u);
+    EXPECT_EQ(messages.texts[1], "No help is installed for this program.");
+  };
+  run.Run();
+  app.SetProgramFolder(programFolder);
+  std::string url;
+  std::getline(std::ifstream(opened), url);
+  // The desktop's opener gets the page (wx hands a local file by its path).
+  EXPECT_EQ(url, folder.Path() + "/help/index.html");
+}
+
+} // namespace
