@@ -5,6 +5,7 @@
 #include "materials/SteelRodProperty.h"
 #include "rcsection/ConcreteSection.h"
 #include "rcsection/ConcreteShapes.h"
+#include "rcsection/SectionStirrups.h"
 
 namespace {
 
@@ -59,5 +60,6 @@ void RegisterConcreteSectionClasses()
   SetMaterialClass(27, RUNTIME_CLASS(TConcreteLRect));
   SetRodVariableBinder(BindShapeVariables);
   SetRodRowRedirector(RedirectShapeRow);
+  SetStirrupPlacer(PlaceCatalogueStirrups);
   SetDefaultRodLayout(ApplyDefaultLayout);
 }
