@@ -1,11 +1,13 @@
 #include "rcsection/ConcretePredim.h"
 
 #include "foundation/ClassManager.h"
+#include "foundation/ExPolygon.h"
 #include "foundation/TraceOutput.h"
 #include "foundation/Units.h"
 #include "materials/Concrete.h"
 #include "materials/Reinforcement.h"
 #include "platform/core/Archive.h"
+#include "rcsection/ConcreteSection.h"
 #include "rcsection/ResistanceDomain.h"
 #include "rcsection/SectionSolver.h"
 #include "sections/Region.h"
@@ -189,7 +191,7 @@ bool TConcretePredim::BuildMainBarLines()
     return r > 0;
   }
   if (type != REGION_RECT_SOLID)
-    return false;
+    return BuildShapeBarLines(half);
   const double top = IsPillar() ? side : covers[0] * u + half;
   const double bottom = IsPillar() ? side : covers[1] * u + half;
   const double xl = box.x1 + side, xr = box.x2 - side, yb = box.y1 + bottom, yt = box.y2 - top;
@@ -198,6 +200,49 @@ bool TConcretePredim::BuildMainBarLines()
   g_rows[ROW_RIGHT].line = {{xr, yb}, {0, yt - yb}};
   g_rows[ROW_LEFT].line = {{xl, yb}, {0, yt - yb}};
   return xr > xl && yt > yb;
+}
+
+// Other shapes: the first outline moved in side by side (the top and bottom
+// rows of a beam by their own covers), then by half a bar; the section
+// names the line of each face on that contour.
+bool TConcretePredim::BuildShapeBarLines(double half)
+{
+  auto* section = dynamic_cast<TConcreteSection*>(g_subject->section);
+  TPolygonArray* outline = section ? section->GetRegion()->GetOutline() : nullptr;
+  if (!outline || outline->empty() || !(*outline)[0])
+    return false;
+  const TPolygon2D& polygon = *(*outline)[0];
+  const int n = polygon.GetSize();
+  const double u = LengthUnit();
+  if (n < 3)
+    return false;
+  std::vector<double> covered(static_cast<std::size_t>(n), covers[4] * u + half);
+  if (!IsPillar()) {
+    const int top = section->GetPositionRow(ROD_POS_TOP, nullptr);
+    const int bottom = section->GetPositionRow(ROD_POS_BOTTOM, nullptr);
+    if (top >= 0 && top < n)
+      covered[static_cast<std::size_t>(top)] = covers[0] * u + half;
+    if (bottom >= 0 && bottom < n)
+      covered[static_cast<std::size_t>(bottom)] = covers[1] * u + half;
+  }
+  TExPolygon2D contour, inner;
+  contour.CopyConstruct(polygon);
+  if (!contour.OffsetContour(inner, 0.0, covered.data()) || inner.GetSize() != n)
+    return false;
+  TPolygon2D moved;
+  for (int i = 0; i < n; ++i)
+    moved.Add(inner[i].Point());
+  std::vector<T2DSegment> lines;
+  std::vector<int> faces;
+  if (!section->GetMainBarLines(moved, lines, faces))
+    return false;
+  bool any = false;
+  for (std::size_t i = 0; i < lines.size() && i < faces.size(); ++i)
+    if (faces[i] >= ROW_TOP && faces[i] <= ROW_LEFT) {
+      g_rows[faces[i]].line = lines[i];
+      any = any || lines[i].vector.x != 0 || lines[i].vector.y != 0;
+    }
+  return any;
 }
 
 // ----------------------------------------------------------- bending

@@ -76,6 +76,7 @@ private:
   int Uniaxial(double N, double M, bool aboutVertical, bool ultimate);
   int Combined(double N, double M1, double M2, bool ultimate);
   bool BuildMainBarLines();
+  bool BuildShapeBarLines(double half);
 };
 
 // The rectangle solvers: closed forms for one tension face.
