@@ -551,21 +551,25 @@ void TPredimRectHelper_SL::Prepare()
   fcd = m_subject->concrete->GetFcd(nullptr) * su;
   limitRatio = m_subject->concrete->GetFck() <= 35 ? 0.45 : 0.35;
   SetEdges();
+  flangeThickness = webWidth = 0;
+  TRegion* region = m_subject->section->GetRegion();
+  const int type = region->GetTypeCode();
+  T2DRect box;
+  if ((type == REGION_SIMPLE_T || type == REGION_RECT_L_LEFT || type == REGION_RECT_L_RIGHT) &&
+      (m_face == 0 || m_face == 1) && OutlineBox(*m_subject, box)) {
+    flangeThickness = region->GetDimension(2);
+    webWidth = region->GetDimension(3);
+    m_tensionEdge = m_face == 1 ? box.y1 : box.y2;
+    m_compressionEdge = m_face == 1 ? box.y2 : box.y1;
+    m_h = box.GetHeight();
+  }
   As = AsPrime = 0;
   SetMinimum();
 }
 
-int TPredimRectHelper_SL::Solve(double N, double M)
+void TPredimRectHelper_SL::RectangleRule(double N, double Ms, double b, double d, double cp)
 {
-  m_N = N;
-  m_M = M;
-  Prepare();
-  const double c = std::fabs(m_tensionEdge - m_yt);
-  const double cp = std::fabs(m_yc - m_compressionEdge);
-  const double d = m_h - c;
-  // The moment about the tension bars: with N it is not M alone.
-  const double Ms = std::fabs(M + N * m_yt);
-  const double k = 0.85 * fcd * kAlpha * m_b;
+  const double k = 0.85 * fcd * kAlpha * b;
   const double delta = (k * d) * (k * d) - 4 * k * kBeta * Ms;
   double x = -1;
   if (delta >= 0)
@@ -580,6 +584,48 @@ int TPredimRectHelper_SL::Solve(double N, double M)
     AsPrime = (Ms - k * xi * d * d * (1 - kBeta * xi)) / (fyd * (d - cp));
     As = (N + k * xi * d) / fyd + AsPrime;
   }
+}
+
+// The flange overhang carries F at mid-thickness; the web block r x at
+// alpha x / 2. A neutral axis inside the flange makes it a rectangle of the
+// flange's width.
+void TPredimRectHelper_SL::FlangedRule(double M, double d, double cp)
+{
+  const double hf = flangeThickness, bw = webWidth;
+  const double F = 0.85 * fcd * (m_b - bw) * hf;
+  const double r = 0.85 * fcd * kAlpha * bw;
+  const double A = (r * d) * (r * d) + 2 * r * kAlpha * ((d - hf / 2) * F - M);
+  const double x = A >= 0 ? (r * d - std::sqrt(A)) / (r * kAlpha) : -1;
+  if (A >= 0 && x <= hf) {
+    RectangleRule(0, M, m_b, d, cp);
+  } else if (A >= 0 && x / d < limitRatio) {
+    neutralAxis = x;
+    As = (F + r * x) / fyd;
+    AsPrime = 0;
+  } else {
+    const double xi = limitRatio;
+    neutralAxis = xi * d;
+    AsPrime = (M - (d - hf / 2) * F - r * xi * d * d * (1 - kAlpha * xi / 2)) / (fyd * (d - cp));
+    As = (F + r * xi * d) / fyd + AsPrime;
+  }
+}
+
+int TPredimRectHelper_SL::Solve(double N, double M)
+{
+  m_N = N;
+  m_M = M;
+  Prepare();
+  const double c = std::fabs(m_tensionEdge - m_yt);
+  const double cp = std::fabs(m_yc - m_compressionEdge);
+  const double d = m_h - c;
+  // The moment about the tension bars: with N it is not M alone.
+  const double Ms = std::fabs(M + N * m_yt);
+  if (webWidth <= 0)
+    RectangleRule(N, Ms, m_b, d, cp);
+  else if (M >= 0)
+    FlangedRule(M, d, cp);
+  else
+    RectangleRule(N, Ms, webWidth, d, cp); // the web alone in compression
   const double u = LengthUnit();
   if (As < -1e-5 * u * u || AsPrime < -1e-5 * u * u) {
     As = minimum;

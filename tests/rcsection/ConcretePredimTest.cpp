@@ -333,3 +333,38 @@ TEST(ConcretePredimShapes, MainBarLinesOfTheShapes)
     }
   }
 }
+
+// Limit-state bending of a T (D 0.60, flange 0.80 x 0.10, web 0.25) with
+// its bar lines 0.04 inside, d = 0.56; fcd 25/1.5, fyd 450/1.15 MPa. Hand
+// values (python): a neutral axis inside the flange is the 0.80 rectangle;
+// below it the overhang carries 0.85 fcd (b - bw) hf at hf/2 and the web
+// its block; beyond 0.45 d compression bars come in; a hogging moment
+// compresses the web alone.
+TEST(ConcretePredimShapes, UltimateBendingOfATSection)
+{
+  RegisterConcreteSectionClasses();
+  TReinforcedSection materials;
+  std::unique_ptr<TConcreteSection> section = CreateConcreteSection(CreateDefaultConcreteRegion(6));
+  ASSERT_NE(section, nullptr);
+  ASSERT_EQ(section->SetRegionDimensions(0.6, 0.8, 0.1, 0.25, 0, 0), 1);
+  TPredimSubject subject;
+  subject.section = section.get();
+  subject.concrete = &materials.concrete;
+  subject.steel = &materials.steel;
+  TConcretePredim predim;
+  for (double& c : predim.covers)
+    c = 0.032;
+  TConcretePredim::SetSubject(&subject);
+  struct Case {
+    double M2;
+    int tensionRow;
+    double As, AsPrime;
+  };
+  for (const Case& c : {Case{300e3, 1, 0.001434214315, 0}, Case{600e3, 1, 0.003020367187, 0},
+                        Case{800e3, 1, 0.004190062678, 0.0003524700855}, Case{-200e3, 0, 0.001017697337, 0}}) {
+    ASSERT_EQ(predim.PredimBendingUltimate(0, 0, c.M2), 1) << c.M2;
+    EXPECT_NEAR(TConcretePredim::GetRow(c.tensionRow).area, c.As, 1e-9 * c.As / 1e-3) << c.M2;
+    EXPECT_NEAR(TConcretePredim::GetRow(1 - c.tensionRow).area, c.AsPrime, 1e-12) << c.M2;
+  }
+  TConcretePredim::SetSubject(nullptr);
+}
