@@ -442,8 +442,16 @@ std::string TExpression::ParsingErrorText(int code, const std::string& token)
   return text;
 }
 
+void TExpression::Fail(const std::string& text)
+{
+  m_lastError = text;
+  if (!m_silent)
+    Platform::ShowMessage(text, Platform::MB_OK);
+}
+
 int TExpression::Parse(std::string_view text)
 {
+  m_lastError.clear();
   std::string prepared;
   prepared.reserve(text.size() + 1);
   for (char c : text)
@@ -459,7 +467,7 @@ int TExpression::Parse(std::string_view text)
     m_tree = parser.Run();
   } catch (EParsingError error) {
     m_tree.reset();
-    Platform::ShowMessage(ParsingErrorText(error, parser.Token()), Platform::MB_OK);
+    Fail(ParsingErrorText(error, parser.Token()));
     return 0;
   }
   return m_tree ? 1 : 0;
@@ -468,6 +476,7 @@ int TExpression::Parse(std::string_view text)
 int TExpression::EvaluateTree(double& value)
 {
   value = 0.0;
+  m_lastError.clear();
   if (!m_tree)
     return 0;
   // A flag left by earlier work elsewhere must not be taken for this one's.
@@ -499,7 +508,7 @@ int TExpression::EvaluateTree(double& value)
   }
   if (message) {
     std::feclearexcept(FE_ALL_EXCEPT);
-    Platform::ShowMessage(message, Platform::MB_OK);
+    Fail(message);
     return 0;
   }
   value = result;

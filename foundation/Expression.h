@@ -54,6 +54,12 @@ public:
   // Parse, then EvaluateTree.
   int Evaluate(std::string_view text, double& value);
 
+  // Silent: errors are kept (LastError) instead of shown, so that a caller
+  // evaluating many formulas can report a failure once.
+  void SetSilent(bool silent) { m_silent = silent; }
+  // The text of the last syntax or evaluation error; empty after a success.
+  const std::string& LastError() const { return m_lastError; }
+
   // The text of a syntax error, with [%s] replaced by `token`.
   static std::string ParsingErrorText(int code, const std::string& token);
 
@@ -71,4 +77,8 @@ private:
 
   std::map<std::string, std::unique_ptr<TVariable>> m_variables;
   std::unique_ptr<TEvalNode> m_tree;
+  bool m_silent = false;
+  std::string m_lastError;
+
+  void Fail(const std::string& text);
 };

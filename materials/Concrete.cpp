@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "foundation/ClassManager.h"
 #include "materials/MaterialClassManager.h"
@@ -143,8 +144,18 @@ double TConcrete::GetGammaC(const IConcreteMaterialRule* rule) const
 
 std::string TConcrete::GetName() const
 {
-  // The class's name style (2) keeps the element's own name.
-  return TCatElement::GetName();
+  return GetStyledName(kNameStyle);
+}
+
+std::string TConcrete::GetStyledName(int style, const IConcreteMaterialRule* rule) const
+{
+  if (style != 4 && style != 6)
+    return TCatElement::GetName();
+  if (rule)
+    return rule->GetName(*this);
+  char text[64];
+  std::snprintf(text, sizeof text, "C%.lf/%.lf", m_fck, m_rck);
+  return text;
 }
 
 int TConcrete::Notify(int code, int a, std::intptr_t b)

@@ -72,6 +72,9 @@ public:
 
   // Name style: only styles 4 and 6 build the name from the strengths.
   static constexpr int kNameStyle = 2;
+  // The name in a style: 4 and 6 give the rule's name when there is a rule,
+  // else "C<fck>/<Rck>" in whole MPa; other styles the element's own name.
+  std::string GetStyledName(int style, const IConcreteMaterialRule* rule = nullptr) const;
 
 private:
   friend class IConcreteMaterialRule;

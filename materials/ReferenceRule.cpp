@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "foundation/ClassManager.h"
+#include "materials/CalculationReport.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Files.h"
 #include "platform/core/MessageSink.h"
@@ -48,6 +49,25 @@ bool IndexInFile()
 }
 
 } // namespace
+
+IMPLEMENT_DYNAMIC(TReport, CObject)
+IMPLEMENT_DYNAMIC(TReportBuilderData, CObject)
+
+const char* const kReportFolderName = "RtfVelk3";
+
+namespace {
+IReportServices* g_reportServices = nullptr;
+}
+
+void SetReportServices(IReportServices* services)
+{
+  g_reportServices = services;
+}
+
+IReportServices* GetReportServices()
+{
+  return g_reportServices;
+}
 
 void SetDesignCodeModel(IDesignCodeModel* model)
 {
@@ -101,9 +121,12 @@ void TReferenceRule::Update()
 
 TReferenceRule* TReferenceRule::ClearData()
 {
-  const bool had = m_combinations != nullptr;
+  const bool had = m_combinations || m_reportBuilder || m_report || m_reportOptions;
   m_genericRules.clear();
   m_combinations.reset();
+  m_reportBuilder.reset();
+  m_report.reset();
+  m_reportOptions.reset();
   return had ? this : nullptr;
 }
 
@@ -112,6 +135,49 @@ void TReferenceRule::Activate(int index)
   const int kind = GetRuleKind();
   if (kind == 0 || kind == 1)
     g_currentBeamRule = index;
+  if (m_reportOptions)
+    m_reportOptions->Apply();
+}
+
+TReportBuilder* TReferenceRule::GetReportBuilder()
+{
+  if (!m_reportBuilder)
+    if (IReportServices* services = GetReportServices())
+      m_reportBuilder = services->CreateBuilder(*this);
+  return m_reportBuilder.get();
+}
+
+TReportBuilderData* TReferenceRule::GetReportBuilderData()
+{
+  if (!m_reportOptions)
+    if (IReportServices* services = GetReportServices())
+      m_reportOptions = services->CreateOptions();
+  return m_reportOptions.get();
+}
+
+void TReferenceRule::DeleteReport()
+{
+  m_report.reset();
+}
+
+int TReferenceRule::RunReportWizard()
+{
+  IReportServices* services = GetReportServices();
+  TReportBuilder* builder = GetReportBuilder();
+  TReportBuilderData* options = GetReportBuilderData();
+  if (!services || !builder || !options)
+    return 0;
+  builder->m_templateFolder = Platform::ProgramFolder() + kReportFolderName + "/" + GetName() + "/";
+  std::vector<void*> pages;
+  GetReportPages(pages);
+  if (services->RunWizard(*options, *builder, pages) != 1)
+    return 0;
+  // The old report goes whatever the build gives.
+  m_report = services->CreateReport();
+  if (!m_report)
+    return 0;
+  m_report->Initialise(nullptr, 0);
+  return builder->Build(*m_report, *options) ? 1 : 0;
 }
 
 int TReferenceRule::PrepareCombinations(int checkOnly, int rebuild)
@@ -192,8 +258,13 @@ void TReferenceRule::Serialize(CArchive& ar)
     if (m_combinations)
       m_combinations->Serialize(ar);
     ar << static_cast<std::int32_t>(GetIndex());
-    // Reports come with the report builder; none is ever held here.
-    ar << std::uint8_t(0);
+    // Options exist whenever a report does (the wizard makes them first).
+    const bool withReport = m_report && GetReportBuilderData();
+    ar << static_cast<std::uint8_t>(withReport ? 1 : 0);
+    if (withReport) {
+      WriteObjectById(ar, *m_report);
+      WriteObjectById(ar, *m_reportOptions);
+    }
     return;
   }
   std::uint8_t hasCombinations;
@@ -216,15 +287,24 @@ void TReferenceRule::Serialize(CArchive& ar)
   ar >> hasReport;
   if (hasReport > 1)
     throw CArchiveException(CArchiveException::badData, "design-code file with a bad switch");
-  if (hasReport)
-    throw CArchiveException(CArchiveException::badClass,
-                            "the design-code file holds a calculation report, which this program cannot read yet");
+  // Report classes not installed: their identifiers name no class and the
+  // file is refused.
+  std::unique_ptr<TReport> report;
+  std::unique_ptr<TReportBuilderData> options;
+  if (hasReport) {
+    report = ReadObjectById<TReport>(ar, RUNTIME_CLASS(TReport));
+    options = ReadObjectById<TReportBuilderData>(ar, RUNTIME_CLASS(TReportBuilderData));
+  }
 
   // Everything is read: the code takes it.
   OnLoaded();
   UpdateGroupName();
   m_ready = 1;
   m_combinations = std::move(combinations);
+  if (report) {
+    m_report = std::move(report);
+    m_reportOptions = std::move(options);
+  }
   if (m_combinations) {
     ActiveRuleRestorer restore(g_model);
     PrepareCombinations(0, 0);

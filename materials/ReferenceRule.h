@@ -15,6 +15,9 @@
 
 class IConcreteMaterialRule;
 class TReferenceRule;
+class TReport;
+class TReportBuilder;
+class TReportBuilderData;
 
 // Load cases, combinations and envelopes of a code (the model's
 // combination manager), with its own file form.
@@ -113,8 +116,14 @@ public:
   virtual int SaveData(const std::string& basePath);
   virtual int LoadData(const std::string& basePath);
   virtual std::string GetName() const { return {}; }
-  // The report needs the report builder: 0 until one is given.
-  virtual int RunReportWizard() { return 0; }
+  // Builds a new report through the wizard: 1 when it was built; 0 without
+  // report services, when the wizard is not finished or the build fails.
+  virtual int RunReportWizard();
+  // Made on first use through the report services; null without them.
+  TReportBuilder* GetReportBuilder();
+  TReportBuilderData* GetReportBuilderData();
+  TReport* GetReport() const { return m_report.get(); }
+  void DeleteReport();
   virtual int GetReportPages(std::vector<void*>& pages)
   {
     pages.clear();
@@ -141,6 +150,9 @@ public:
 protected:
   std::unique_ptr<IDesignCombinations> m_combinations;
   std::unique_ptr<IRuleChecker> m_checker;
+  std::unique_ptr<TReportBuilder> m_reportBuilder;
+  std::unique_ptr<TReport> m_report;
+  std::unique_ptr<TReportBuilderData> m_reportOptions;
 };
 
 // Program-wide index of the current beam design code; -1 for none.

@@ -179,18 +179,40 @@ int TRodPoserType::SetEvenRowFlagged(int a, int n, int count)
   return SetEvenRowWith(a, n, count, ROD_CIRCULAR, 0x11D1);
 }
 
-int TRodPoserType::GetItemCount(int a) const
+namespace {
+
+TRodRowRedirector g_redirector = nullptr;
+
+// The row a section names for a; false when it redirects nothing (or names
+// the row itself, which would ask forever).
+bool Redirected(TSection* section, int a, int& out)
+{
+  return section && g_redirector && g_redirector(*section, a, out) && out != a;
+}
+
+} // namespace
+
+void SetRodRowRedirector(TRodRowRedirector redirect)
+{
+  g_redirector = redirect;
+}
+
+int TRodPoserType::GetItemCount(int a, TSection* section) const
 {
   if (a == -1)
     return 1;
+  if (int named; Redirected(section, a, named))
+    return GetItemCount(named);
   const TRodPoserRow* row = GetRow(a);
   return row ? static_cast<int>(row->size()) : 0;
 }
 
-int TRodPoserType::CountBars(int a) const
+int TRodPoserType::CountBars(int a, TSection* section) const
 {
   if (a == -1)
     return 1;
+  if (int named; Redirected(section, a, named))
+    return CountBars(named);
   const TRodPoserRow* row = GetRow(a);
   if (!row || row->empty())
     return 0;
@@ -203,10 +225,12 @@ int TRodPoserType::CountBars(int a) const
   return bars > INT_MAX ? INT_MAX : static_cast<int>(bars);
 }
 
-int TRodPoserType::GetItemFirstBar(int a, int item) const
+int TRodPoserType::GetItemFirstBar(int a, int item, TSection* section) const
 {
   if (a == -1)
     return 0;
+  if (int named; Redirected(section, a, named))
+    return GetItemFirstBar(named, item);
   const TRodPoserRow* row = GetRow(a);
   if (!row || item < 0 || item >= static_cast<int>(row->size()))
     return -1;
@@ -216,8 +240,19 @@ int TRodPoserType::GetItemFirstBar(int a, int item) const
   return bar;
 }
 
-bool TRodPoserType::FindBarItem(int a, int bar, int& item, int& place) const
+bool TRodPoserType::CollectNodeBars(int a, std::vector<int>& out, TSection* section) const
 {
+  const int items = GetItemCount(a, section);
+  for (int i = 0; i < items; ++i)
+    if (const int bar = GetItemFirstBar(a, i, section); bar != -1)
+      out.push_back(bar);
+  return !out.empty();
+}
+
+bool TRodPoserType::FindBarItem(int a, int bar, int& item, int& place, TSection* section) const
+{
+  if (int named; Redirected(section, a, named))
+    return FindBarItem(named, bar, item, place);
   const TRodPoserRow* row = GetRow(a == -1 ? 0 : a);
   if (!row || row->empty())
     return false;
@@ -368,6 +403,11 @@ const TExPolygon2D* FirstCoverContour(const TSteelCover& cover)
 bool TRodPoserType::GetNodePosition(TSection* section, TSteelCover& cover, int a, int b, double offset,
                                     T2DSegment& out)
 {
+  // The section's variables rebuild the cover polygons: bind them before
+  // the contour is taken.
+  TExpression expression;
+  if (section)
+    BindRodVariables(expression, *section, cover);
   const TExPolygon2D* contour = FirstCoverContour(cover);
   TRodPoserRow* row = GetRow(a);
   if (!contour || !row || b < 0 || b >= static_cast<int>(row->size()) || !(*row)[b])
@@ -375,9 +415,6 @@ bool TRodPoserType::GetNodePosition(TSection* section, TSteelCover& cover, int a
   const int n = contour->GetSize();
   if (a >= n)
     return false;
-  TExpression expression;
-  if (section)
-    BindRodVariables(expression, *section, cover);
   const double pi = 3 * std::acos(0.5);
   if ((*contour)[a].bulge != 0) {
     // Only a full circle places its bars by angle; other arcs leave the

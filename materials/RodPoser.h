@@ -78,12 +78,16 @@ public:
   // flagged form lies on a circle. 0 for a row out of range.
   int SetEvenRow(int a, int n, int count);
   int SetEvenRowFlagged(int a, int n, int count);
-  // Row -1 stands for one bar and one item.
-  int GetItemCount(int a) const;
-  int CountBars(int a) const;
-  int GetItemFirstBar(int a, int item) const;
+  // Row -1 stands for one bar and one item. With a section, a special
+  // negative row the section redirects (SetRodRowRedirector) is answered
+  // for the row it names.
+  int GetItemCount(int a, TSection* section = nullptr) const;
+  int CountBars(int a, TSection* section = nullptr) const;
+  int GetItemFirstBar(int a, int item, TSection* section = nullptr) const;
+  // The first bar of every item of row a appended; true when out is not empty.
+  bool CollectNodeBars(int a, std::vector<int>& out, TSection* section = nullptr) const;
   // The item and the place in its stretch (0 the node) of bar k.
-  bool FindBarItem(int a, int bar, int& item, int& place) const;
+  bool FindBarItem(int a, int bar, int& item, int& place, TSection* section = nullptr) const;
   // 0, 1 or 2 from the first item's alignment bits; 1 for an empty row.
   int GetRowAlignment(int a) const;
   // +1 when side a of the section's first outline polygon runs at an angle
@@ -112,6 +116,12 @@ private:
 
   std::vector<TRodPoserRow> m_rows;
 };
+
+// The row a section answers for a special negative row (the rectangle's -2
+// is its bottom side): 1 with out set, else 0. Set by the concrete
+// sections; without it no row is redirected.
+using TRodRowRedirector = int (*)(TSection& section, int row, int& out);
+void SetRodRowRedirector(TRodRowRedirector redirect);
 
 // Crossing of the lines p + t u and q + s w: false when they are parallel
 // (|w.x u.y - u.x w.y| < 1e-6).

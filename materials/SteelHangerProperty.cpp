@@ -338,6 +338,7 @@ const CRuntimeClass* TSteelHangerProperty::GetPageClass(int index) const
 
 int TSteelHangerProperty::PlaceShapes(const TSection* section)
 {
+  THangerFormulaFailures failures;
   for (const auto& shape : m_shapes)
     shape->PlaceInSection(section);
   return 1;

@@ -34,6 +34,23 @@ struct TParametricPoint2D {
   std::string y;
 };
 
+// Formula failures while shapes are placed: shown once, when the outermost
+// scope ends, with the first failure's text (a damaged file would else
+// raise one box per point).
+class THangerFormulaFailures {
+public:
+  THangerFormulaFailures();
+  ~THangerFormulaFailures();
+  THangerFormulaFailures(const THangerFormulaFailures&) = delete;
+  THangerFormulaFailures& operator=(const THangerFormulaFailures&) = delete;
+  // Keeps the text when it is the first failure of the outermost scope.
+  static void Note(const std::string& text);
+
+private:
+  THangerFormulaFailures* m_outer;
+  std::string m_first;
+};
+
 // A stirrup shape of a property: formula points evaluated in a zone of a
 // section (the path outline, whose length is the stirrup's, and the drawn
 // outline with its ends set apart), with the hooks added.

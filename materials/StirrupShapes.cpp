@@ -8,6 +8,7 @@
 #include "foundation/Expression.h"
 #include "materials/MaterialClassManager.h"
 #include "platform/core/Archive.h"
+#include "platform/core/MessageSink.h"
 #include "sections/Region.h"
 #include "sections/Section.h"
 
@@ -166,9 +167,36 @@ void TShapeHanger::DrawDetailed(IHangerDrawContext& dc, const THangerLayerStyle*
   }
 }
 
+namespace {
+thread_local THangerFormulaFailures* g_failures = nullptr;
+}
+
+THangerFormulaFailures::THangerFormulaFailures() : m_outer(g_failures)
+{
+  g_failures = this;
+}
+
+THangerFormulaFailures::~THangerFormulaFailures()
+{
+  g_failures = m_outer;
+  if (!m_outer && !m_first.empty())
+    Platform::ShowMessage(m_first, Platform::MB_OK);
+}
+
+void THangerFormulaFailures::Note(const std::string& text)
+{
+  THangerFormulaFailures* outer = g_failures;
+  while (outer && outer->m_outer)
+    outer = outer->m_outer;
+  if (outer && outer->m_first.empty())
+    outer->m_first = text;
+}
+
 void TShapeHanger::PlaceInFrame(const T2DRect& frame, double angle, double bulge)
 {
+  THangerFormulaFailures failures;
   TExpression e;
+  e.SetSilent(true);
   RegisterVariables(e);
   const T2DPoint centre = frame.GetCenter();
   const double turn = m_rotation * kPi / 2;
@@ -177,8 +205,10 @@ void TShapeHanger::PlaceInFrame(const T2DRect& frame, double angle, double bulge
     out.m_flags = TExPolygon2D::kClosed;
     for (const auto& point : list) {
       double x, y;
-      if (!e.Evaluate(point.x, x) || !e.Evaluate(point.y, y))
+      if (!e.Evaluate(point.x, x) || !e.Evaluate(point.y, y)) {
+        THangerFormulaFailures::Note(e.LastError());
         continue;
+      }
       const T2DPoint s = Rotate({x, y}, turn);
       out.Add(TEx2DPoint(Rotate({centre.x + s.x, centre.y + s.y}, angle), bulge));
     }
@@ -1202,6 +1232,7 @@ int TShapeMultipleRectHanger::BuildPath(int, int reset)
 
 int TShapeMultipleRectHanger::PlaceInSection(const TSection* section)
 {
+  THangerFormulaFailures failures;
   for (auto& sub : m_subs) {
     if (auto* base = dynamic_cast<TShapeBaseHanger*>(sub.get()))
       HandOn(*base);

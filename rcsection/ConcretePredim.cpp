@@ -1,11 +1,13 @@
 #include "rcsection/ConcretePredim.h"
 
 #include "foundation/ClassManager.h"
+#include "foundation/ExPolygon.h"
 #include "foundation/TraceOutput.h"
 #include "foundation/Units.h"
 #include "materials/Concrete.h"
 #include "materials/Reinforcement.h"
 #include "platform/core/Archive.h"
+#include "rcsection/ConcreteSection.h"
 #include "rcsection/ResistanceDomain.h"
 #include "rcsection/SectionSolver.h"
 #include "sections/Region.h"
@@ -189,7 +191,7 @@ bool TConcretePredim::BuildMainBarLines()
     return r > 0;
   }
   if (type != REGION_RECT_SOLID)
-    return false;
+    return BuildShapeBarLines(half);
   const double top = IsPillar() ? side : covers[0] * u + half;
   const double bottom = IsPillar() ? side : covers[1] * u + half;
   const double xl = box.x1 + side, xr = box.x2 - side, yb = box.y1 + bottom, yt = box.y2 - top;
@@ -198,6 +200,49 @@ bool TConcretePredim::BuildMainBarLines()
   g_rows[ROW_RIGHT].line = {{xr, yb}, {0, yt - yb}};
   g_rows[ROW_LEFT].line = {{xl, yb}, {0, yt - yb}};
   return xr > xl && yt > yb;
+}
+
+// Other shapes: the first outline moved in side by side (the top and bottom
+// rows of a beam by their own covers), then by half a bar; the section
+// names the line of each face on that contour.
+bool TConcretePredim::BuildShapeBarLines(double half)
+{
+  auto* section = dynamic_cast<TConcreteSection*>(g_subject->section);
+  TPolygonArray* outline = section ? section->GetRegion()->GetOutline() : nullptr;
+  if (!outline || outline->empty() || !(*outline)[0])
+    return false;
+  const TPolygon2D& polygon = *(*outline)[0];
+  const int n = polygon.GetSize();
+  const double u = LengthUnit();
+  if (n < 3)
+    return false;
+  std::vector<double> covered(static_cast<std::size_t>(n), covers[4] * u + half);
+  if (!IsPillar()) {
+    const int top = section->GetPositionRow(ROD_POS_TOP, nullptr);
+    const int bottom = section->GetPositionRow(ROD_POS_BOTTOM, nullptr);
+    if (top >= 0 && top < n)
+      covered[static_cast<std::size_t>(top)] = covers[0] * u + half;
+    if (bottom >= 0 && bottom < n)
+      covered[static_cast<std::size_t>(bottom)] = covers[1] * u + half;
+  }
+  TExPolygon2D contour, inner;
+  contour.CopyConstruct(polygon);
+  if (!contour.OffsetContour(inner, 0.0, covered.data()) || inner.GetSize() != n)
+    return false;
+  TPolygon2D moved;
+  for (int i = 0; i < n; ++i)
+    moved.Add(inner[i].Point());
+  std::vector<T2DSegment> lines;
+  std::vector<int> faces;
+  if (!section->GetMainBarLines(moved, lines, faces))
+    return false;
+  bool any = false;
+  for (std::size_t i = 0; i < lines.size() && i < faces.size(); ++i)
+    if (faces[i] >= ROW_TOP && faces[i] <= ROW_LEFT) {
+      g_rows[faces[i]].line = lines[i];
+      any = any || lines[i].vector.x != 0 || lines[i].vector.y != 0;
+    }
+  return any;
 }
 
 // ----------------------------------------------------------- bending
@@ -506,21 +551,25 @@ void TPredimRectHelper_SL::Prepare()
   fcd = m_subject->concrete->GetFcd(nullptr) * su;
   limitRatio = m_subject->concrete->GetFck() <= 35 ? 0.45 : 0.35;
   SetEdges();
+  flangeThickness = webWidth = 0;
+  TRegion* region = m_subject->section->GetRegion();
+  const int type = region->GetTypeCode();
+  T2DRect box;
+  if ((type == REGION_SIMPLE_T || type == REGION_RECT_L_LEFT || type == REGION_RECT_L_RIGHT) &&
+      (m_face == 0 || m_face == 1) && OutlineBox(*m_subject, box)) {
+    flangeThickness = region->GetDimension(2);
+    webWidth = region->GetDimension(3);
+    m_tensionEdge = m_face == 1 ? box.y1 : box.y2;
+    m_compressionEdge = m_face == 1 ? box.y2 : box.y1;
+    m_h = box.GetHeight();
+  }
   As = AsPrime = 0;
   SetMinimum();
 }
 
-int TPredimRectHelper_SL::Solve(double N, double M)
+void TPredimRectHelper_SL::RectangleRule(double N, double Ms, double b, double d, double cp)
 {
-  m_N = N;
-  m_M = M;
-  Prepare();
-  const double c = std::fabs(m_tensionEdge - m_yt);
-  const double cp = std::fabs(m_yc - m_compressionEdge);
-  const double d = m_h - c;
-  // The moment about the tension bars: with N it is not M alone.
-  const double Ms = std::fabs(M + N * m_yt);
-  const double k = 0.85 * fcd * kAlpha * m_b;
+  const double k = 0.85 * fcd * kAlpha * b;
   const double delta = (k * d) * (k * d) - 4 * k * kBeta * Ms;
   double x = -1;
   if (delta >= 0)
@@ -535,6 +584,48 @@ int TPredimRectHelper_SL::Solve(double N, double M)
     AsPrime = (Ms - k * xi * d * d * (1 - kBeta * xi)) / (fyd * (d - cp));
     As = (N + k * xi * d) / fyd + AsPrime;
   }
+}
+
+// The flange overhang carries F at mid-thickness; the web block r x at
+// alpha x / 2. A neutral axis inside the flange makes it a rectangle of the
+// flange's width.
+void TPredimRectHelper_SL::FlangedRule(double M, double d, double cp)
+{
+  const double hf = flangeThickness, bw = webWidth;
+  const double F = 0.85 * fcd * (m_b - bw) * hf;
+  const double r = 0.85 * fcd * kAlpha * bw;
+  const double A = (r * d) * (r * d) + 2 * r * kAlpha * ((d - hf / 2) * F - M);
+  const double x = A >= 0 ? (r * d - std::sqrt(A)) / (r * kAlpha) : -1;
+  if (A >= 0 && x <= hf) {
+    RectangleRule(0, M, m_b, d, cp);
+  } else if (A >= 0 && x / d < limitRatio) {
+    neutralAxis = x;
+    As = (F + r * x) / fyd;
+    AsPrime = 0;
+  } else {
+    const double xi = limitRatio;
+    neutralAxis = xi * d;
+    AsPrime = (M - (d - hf / 2) * F - r * xi * d * d * (1 - kAlpha * xi / 2)) / (fyd * (d - cp));
+    As = (F + r * xi * d) / fyd + AsPrime;
+  }
+}
+
+int TPredimRectHelper_SL::Solve(double N, double M)
+{
+  m_N = N;
+  m_M = M;
+  Prepare();
+  const double c = std::fabs(m_tensionEdge - m_yt);
+  const double cp = std::fabs(m_yc - m_compressionEdge);
+  const double d = m_h - c;
+  // The moment about the tension bars: with N it is not M alone.
+  const double Ms = std::fabs(M + N * m_yt);
+  if (webWidth <= 0)
+    RectangleRule(N, Ms, m_b, d, cp);
+  else if (M >= 0)
+    FlangedRule(M, d, cp);
+  else
+    RectangleRule(N, Ms, webWidth, d, cp); // the web alone in compression
   const double u = LengthUnit();
   if (As < -1e-5 * u * u || AsPrime < -1e-5 * u * u) {
     As = minimum;

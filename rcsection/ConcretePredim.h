@@ -76,6 +76,7 @@ private:
   int Uniaxial(double N, double M, bool aboutVertical, bool ultimate);
   int Combined(double N, double M1, double M2, bool ultimate);
   bool BuildMainBarLines();
+  bool BuildShapeBarLines(double half);
 };
 
 // The rectangle solvers: closed forms for one tension face.
@@ -131,6 +132,16 @@ public:
   double fyd = 0;
   double limitRatio = 0.45;
   double neutralAxis = 0;
+  // T and L-rectangle sections bent about the horizontal axis: flange
+  // thickness and web width (0 for the other sections).
+  double flangeThickness = 0;
+  double webWidth = 0;
+
+private:
+  // The rectangle of width b with the tension bars at depth d; c' the
+  // compression bars' distance from the compressed edge.
+  void RectangleRule(double N, double Ms, double b, double d, double cp);
+  void FlangedRule(double M, double d, double cp);
 };
 
 // Adds bars side by side until ratio(bars) reaches 1. Counts: i bars on the

@@ -405,7 +405,7 @@ int TConcreteSection::GetRodPositions(int row, TRodArray& out, int flag, const I
       if (beam && item && item->m_poser) {
         const SSectionSideMap map = beam->GetSideMap();
         const int edge = GetRowEdge(RodRow(rod), &map);
-        const int n = item->m_poser->CountBars(edge);
+        const int n = item->m_poser->CountBars(edge, this);
         const int k = RodIndex(rod);
         corner = GetRegionType() == REGION_CIRCULAR_SOLID || k == 0 || n == k + 1;
       }

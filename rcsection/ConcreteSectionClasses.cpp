@@ -1,9 +1,11 @@
 // Start-up registration of the concrete section classes and the layout
 // hooks of the bar-layout catalogues.
 #include "materials/MaterialClassManager.h"
+#include "materials/RodPoser.h"
 #include "materials/SteelRodProperty.h"
 #include "rcsection/ConcreteSection.h"
 #include "rcsection/ConcreteShapes.h"
+#include "rcsection/SectionStirrups.h"
 
 namespace {
 
@@ -11,6 +13,12 @@ void BindShapeVariables(TExpression& expression, TSection& section, TSteelCover&
 {
   if (auto* concrete = dynamic_cast<TConcreteSection*>(&section))
     concrete->RegisterShapeVariables(expression, cover);
+}
+
+int RedirectShapeRow(TSection& section, int row, int& out)
+{
+  auto* concrete = dynamic_cast<TConcreteSection*>(&section);
+  return concrete ? concrete->RedirectRow(row, out) : 0;
 }
 
 // The default rows of a section type: its default section, then the shape's rows.
@@ -51,5 +59,7 @@ void RegisterConcreteSectionClasses()
   SetMaterialClass(26, RUNTIME_CLASS(TConcreteISection));
   SetMaterialClass(27, RUNTIME_CLASS(TConcreteLRect));
   SetRodVariableBinder(BindShapeVariables);
+  SetRodRowRedirector(RedirectShapeRow);
+  SetStirrupPlacer(PlaceCatalogueStirrups);
   SetDefaultRodLayout(ApplyDefaultLayout);
 }

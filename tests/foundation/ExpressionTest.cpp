@@ -69,6 +69,17 @@ TEST_P(ExpressionError, ShowsTheItalianMessage)
   ASSERT_EQ(messages.sink.entries.size(), 1u) << c.text;
   EXPECT_EQ(messages.sink.entries[0].text, c.message) << c.text;
   EXPECT_EQ(messages.sink.entries[0].type, Platform::MB_OK);
+
+  // Silent: the same failure, kept for the caller instead of shown; a
+  // success afterwards clears it.
+  TExpression quiet;
+  quiet.SetSilent(true);
+  value = -1;
+  EXPECT_EQ(quiet.Evaluate(c.text, value), 0) << c.text;
+  EXPECT_EQ(quiet.LastError(), c.message) << c.text;
+  EXPECT_EQ(messages.sink.entries.size(), 1u) << c.text;
+  EXPECT_EQ(quiet.Evaluate("1+1", value), 1);
+  EXPECT_TRUE(quiet.LastError().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -115,6 +115,34 @@ TEST(ConcreteValues, RuleAnswersInPlaceOfStoredValues)
   EXPECT_NEAR(plain.GetThirdTensileValue(c) / 1e6, std::pow(30.0, 2.0 / 3.0) / 28, 1e-12);
 }
 
+// Styles 4 and 6 name a concrete by its strengths in whole MPa (fck
+// 0.83 Rck: 20.75, 24.9, 33.2) or by a design code's rule; the class's own
+// style and the others keep the element's name.
+TEST(ConcreteValues, NameStyles)
+{
+  struct NamingRule : IConcreteMaterialRule {
+    std::string GetName(const TConcrete& c) const override { return "EC2 " + c.TCatElement::GetName(); }
+  } naming;
+  const IConcreteMaterialRule plain;
+  struct Case {
+    double rck;
+    int style;
+    const IConcreteMaterialRule* rule;
+    const char* name;
+  };
+  for (const Case& c : {Case{25, 4, nullptr, "C21/25"}, Case{30, 4, nullptr, "C25/30"},
+                        Case{40, 6, nullptr, "C33/40"}, Case{30, 6, &naming, "EC2 Rck 30"},
+                        Case{30, 4, &plain, "Rck 30"}, Case{30, 2, &naming, "Rck 30"},
+                        Case{30, 0, nullptr, "Rck 30"}, Case{30, 5, nullptr, "Rck 30"}}) {
+    TConcrete concrete(c.rck, 1);
+    concrete.m_name = "Rck 30";
+    EXPECT_EQ(concrete.GetStyledName(c.style, c.rule), c.name) << c.rck << " style " << c.style;
+  }
+  TConcrete concrete(30, 1);
+  concrete.m_name = "Rck 30";
+  EXPECT_EQ(concrete.GetName(), "Rck 30");
+}
+
 TEST(SteelValues, B450CDesignValuesAndStressLaw)
 {
   TReinforcement b450c(255e6, 450e6, 540e6, 0.12, 15);

@@ -8,8 +8,11 @@
 #include <map>
 
 #include "materials/ByteWriter.h"
+#include "materials/CalculationReport.h"
+#include "materials/MaterialClassManager.h"
 #include "materials/ReferenceRule.h"
 #include "platform/core/Archive.h"
+#include "platform/core/Files.h"
 #include "platform/core/MessageSink.h"
 
 namespace fs = std::filesystem;
@@ -279,4 +282,154 @@ TEST_F(DesignCodes, ActivationBeamsAndRegistry)
   EXPECT_EQ(FindRefRuleId(8)->m_family, 2);
   EXPECT_EQ(FindRefRuleId(9), nullptr);
   FreeRefRuleRegistry();
+}
+
+// A report document and options with a small file form of their own, and
+// report services that record what the code asks of them.
+class TestReport : public TReport {
+  DECLARE_SERIAL(TestReport)
+public:
+  void Serialize(CArchive& ar) override
+  {
+    if (ar.IsStoring())
+      ar << text;
+    else
+      ar >> text;
+  }
+  void Initialise(const CRuntimeClass* view, int) override { defaultView = view == nullptr; }
+  std::string text;
+  bool defaultView = false;
+};
+IMPLEMENT_SERIAL(TestReport, TReport, 1)
+
+class TestReportOptions : public TReportBuilderData {
+  DECLARE_SERIAL(TestReportOptions)
+public:
+  void Serialize(CArchive& ar) override
+  {
+    if (ar.IsStoring())
+      ar << flags;
+    else
+      ar >> flags;
+  }
+  void Apply() override { ++applied; }
+  std::int32_t flags = 7;
+  int applied = 0;
+};
+IMPLEMENT_SERIAL(TestReportOptions, TReportBuilderData, 1)
+
+namespace {
+
+class TestBuilder : public TReportBuilder {
+public:
+  int Build(TReport& report, TReportBuilderData&) override
+  {
+    static_cast<TestReport&>(report).text = "Relazione";
+    return buildResult;
+  }
+  int buildResult = 1;
+};
+
+class TestReportServices : public IReportServices {
+public:
+  std::unique_ptr<TReportBuilder> CreateBuilder(TReferenceRule&) override
+  {
+    auto b = std::make_unique<TestBuilder>();
+    b->buildResult = buildResult;
+    return b;
+  }
+  std::unique_ptr<TReportBuilderData> CreateOptions() override { return std::make_unique<TestReportOptions>(); }
+  std::unique_ptr<TReport> CreateReport() override { return std::make_unique<TestReport>(); }
+  int RunWizard(TReportBuilderData&, TReportBuilder& builder, std::vector<void*>& pages) override
+  {
+    folder = builder.m_templateFolder;
+    pageCount = static_cast<int>(pages.size());
+    return finish;
+  }
+  int finish = 1, buildResult = 1, pageCount = -1;
+  std::string folder;
+};
+
+class ReportCode : public TestCode {
+public:
+  int GetReportPages(std::vector<void*>& pages) override
+  {
+    pages.assign(2, nullptr);
+    return 2;
+  }
+};
+
+// Two free slots of the material classes lend the report classes an
+// identifier, as the report subsystem's own manager will.
+class ReportClassSlots {
+public:
+  ReportClassSlots() : m_old{GetMaterialClass(0), GetMaterialClass(1)}
+  {
+    SetMaterialClass(0, RUNTIME_CLASS(TestReport));
+    SetMaterialClass(1, RUNTIME_CLASS(TestReportOptions));
+  }
+  ~ReportClassSlots()
+  {
+    SetMaterialClass(0, m_old[0]);
+    SetMaterialClass(1, m_old[1]);
+  }
+
+private:
+  const CRuntimeClass* m_old[2];
+};
+
+} // namespace
+
+TEST_F(DesignCodes, ReportWizardBuildsAReportThatTheFileKeeps)
+{
+  EnsureMaterialClassManager();
+  ReportClassSlots slots;
+  ReportCode code;
+  // Without report services: no builder, no report, nothing written.
+  EXPECT_EQ(code.RunReportWizard(), 0);
+  EXPECT_EQ(code.GetReportBuilder(), nullptr);
+
+  TestReportServices services;
+  SetReportServices(&services);
+  struct Case {
+    int finish, build, result;
+    bool report;
+  };
+  for (const Case& c : {Case{0, 1, 0, false}, Case{1, 0, 0, true}, Case{1, 1, 1, true}}) {
+    code.ClearData();
+    services.finish = c.finish;
+    services.buildResult = c.build;
+    EXPECT_EQ(code.RunReportWizard(), c.result) << c.finish << c.build;
+    EXPECT_EQ(code.GetReport() != nullptr, c.report) << c.finish << c.build;
+  }
+  EXPECT_EQ(services.pageCount, 2);
+  EXPECT_EQ(services.folder, Platform::ProgramFolder() + "RtfVelk3/EC2/");
+  auto* report = dynamic_cast<TestReport*>(code.GetReport());
+  ASSERT_NE(report, nullptr);
+  EXPECT_TRUE(report->defaultView);
+  EXPECT_EQ(report->text, "Relazione");
+
+  // The file: no manager, the index, then the report and its options by
+  // class identifier (slots 0 and 1 of manager 4).
+  code.SetIndex(2);
+  ASSERT_EQ(code.SaveData(m_base), 1);
+  ByteWriter expected;
+  expected.Raw({0}).I32(2).Raw({1}).I32(0x04000000).Str("Relazione").I32(0x04000001).I32(7);
+  EXPECT_EQ(Bytes(m_base + ".EC2.lrf"), expected.bytes);
+
+  ReportCode again;
+  ASSERT_EQ(again.LoadData(m_base), 1);
+  auto* read = dynamic_cast<TestReport*>(again.GetReport());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->text, "Relazione");
+  auto* options = dynamic_cast<TestReportOptions*>(again.GetReportBuilderData());
+  ASSERT_NE(options, nullptr);
+  // Activation applies the options; clearing drops report and options.
+  again.Activate(0);
+  EXPECT_EQ(options->applied, 1);
+  EXPECT_EQ(again.ClearData(), &again);
+  EXPECT_EQ(again.GetReport(), nullptr);
+  SetReportServices(nullptr);
+  EXPECT_EQ(again.GetReportBuilderData(), nullptr);
+  EXPECT_EQ(again.ClearData(), nullptr);
 }

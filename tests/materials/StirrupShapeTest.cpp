@@ -12,6 +12,7 @@
 #include "materials/MaterialClassManager.h"
 #include "materials/StirrupShapes.h"
 #include "platform/core/Archive.h"
+#include "platform/core/MessageSink.h"
 #include "sections/GeometryClassManager.h"
 #include "sections/HollowRegions.h"
 #include "sections/ILTRegions.h"
@@ -549,12 +550,13 @@ ByteWriter& Doubles(ByteWriter& w, std::initializer_list<double> values)
   return w;
 }
 
-// A default rectangular stirrup (zone 1, bent hooks) after its class id.
-ByteWriter RectBytes(double a2 = 0.025, double d = 0.0)
+// A default rectangular stirrup (zone 1 unless said, bent hooks) after its
+// class id.
+ByteWriter RectBytes(double a2 = 0.025, double d = 0.0, double cover = 0.025, std::int32_t zone = 1)
 {
   ByteWriter w;
-  w.I32(0x04000005).I32(1).I32(0).Str("").I32(2);
-  return Doubles(w, {d, 0.0, 0.1, a2, 0.025, 0.025, 0.025, 0.025, 0.02, 0.0, 1.0});
+  w.I32(0x04000005).I32(zone).I32(0).Str("").I32(2);
+  return Doubles(w, {d, 0.0, 0.1, a2, cover, cover, cover, cover, 0.02, 0.0, 1.0});
 }
 
 // The same as older data wrote it: formula texts in place of the hook type.
@@ -567,12 +569,15 @@ ByteWriter OldRectBytes(double a2)
   return Doubles(w, {0.3, 0.4, 0.1, a2, 0.025, 0.025, 0.025, 0.025, 0.02, 0.0, 1.0});
 }
 
-ByteWriter PropertyBytes(const ByteWriter& shape)
+ByteWriter PropertyBytes(std::initializer_list<ByteWriter> shapes)
 {
   ByteWriter w;
   w.Str("S").I32(0).I32(0).I32(-1);
   w.bytes.insert(w.bytes.end(), {2, 0, 2, 0});
-  w.I32(1).Raw(shape.bytes).I32(3);
+  w.I32(static_cast<std::int32_t>(shapes.size()));
+  for (const ByteWriter& shape : shapes)
+    w.Raw(shape.bytes);
+  w.I32(3);
   w.bytes.insert(w.bytes.end(), {1, 0, 0});
   return w;
 }
@@ -641,7 +646,7 @@ TEST_F(StirrupShapes, FileFormsAndOlderData)
   // A property with its shape; damaged shapes refuse the property and
   // leave it as it was.
   TSteelHangerProperty property;
-  CArchive in(PropertyBytes(RectBytes()).bytes);
+  CArchive in(PropertyBytes({RectBytes()}).bytes);
   property.Serialize(in);
   ASSERT_EQ(property.GetShapes().size(), 1u);
   EXPECT_EQ(property.GetFlatList().size(), 2u);
@@ -649,10 +654,10 @@ TEST_F(StirrupShapes, FileFormsAndOlderData)
   ByteWriter concrete;
   concrete.I32(0x0400002D);
   const std::vector<std::vector<std::uint8_t>> bad = {
-      PropertyBytes(concrete).bytes,                   // not a shape class
-      PropertyBytes(RectBytes(std::nan(""))).bytes,    // A2 not a number
-      PropertyBytes(RectBytes(0.025, INFINITY)).bytes, // D infinite
-      CutShort(PropertyBytes(RectBytes()).bytes, 10),
+      PropertyBytes({concrete}).bytes,                   // not a shape class
+      PropertyBytes({RectBytes(std::nan(""))}).bytes,    // A2 not a number
+      PropertyBytes({RectBytes(0.025, INFINITY)}).bytes, // D infinite
+      CutShort(PropertyBytes({RectBytes()}).bytes, 10),
   };
   for (const auto& bytes : bad) {
     CArchive damaged(bytes);
@@ -660,6 +665,42 @@ TEST_F(StirrupShapes, FileFormsAndOlderData)
     ASSERT_EQ(property.GetShapes().size(), 1u);
     EXPECT_EQ(property.GetShapes()[0]->m_zone, 1);
   }
+}
+
+// Covers of 1e308 pass the reading (they are finite) but overflow every
+// formula that adds two of them: placing two such shapes tells the user
+// once, with the evaluator's text, and places the sound shape in full.
+TEST_F(StirrupShapes, OverflowingFormulasOfADamagedFileAreReportedOnce)
+{
+  TSteelHangerProperty property;
+  CArchive in(PropertyBytes({RectBytes(0.025, 0.0, 1e308, 0), RectBytes(0.025, 0.0, 0.025, 0),
+                              RectBytes(0.025, 0.0, 1e308, 0)}).bytes);
+  property.Serialize(in);
+  ASSERT_EQ(property.GetShapes().size(), 3u);
+
+  auto section = Rectangle(0.3, 0.4);
+  {
+    Platform::ScopedMessageRecorder messages;
+    property.PlaceShapes(section.get());
+    ASSERT_EQ(messages.sink.entries.size(), 1u);
+    EXPECT_EQ(messages.sink.entries[0].text, "Numero non valido");
+  }
+  // The sound stirrup runs over (±0.175, ±0.125), its hooks inside.
+  T2DRect extent;
+  ASSERT_EQ(property.GetShapes()[1]->GetExtent(extent, 1.0, 0), 1);
+  EXPECT_NEAR(extent.x1, -0.175, 1e-12);
+  EXPECT_NEAR(extent.x2, 0.175, 1e-12);
+  EXPECT_NEAR(extent.y1, -0.125, 1e-12);
+  EXPECT_NEAR(extent.y2, 0.125, 1e-12);
+  EXPECT_LT(property.GetShapes()[0]->GetOutline().GetSize(), 5);
+
+  // One shape placed by itself also tells once, not once per point.
+  Platform::ScopedMessageRecorder messages;
+  property.GetShapes()[2]->PlaceInSection(section.get());
+  EXPECT_EQ(messages.sink.entries.size(), 1u);
+  messages.sink.entries.clear();
+  property.GetShapes()[1]->PlaceInSection(section.get());
+  EXPECT_TRUE(messages.sink.entries.empty());
 }
 
 TEST_F(StirrupShapes, ScheduleOfTheDefaultRectangle)

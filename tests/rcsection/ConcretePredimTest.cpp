@@ -10,6 +10,7 @@
 #include "materials/MaterialClassManager.h"
 #include "platform/core/Archive.h"
 #include "platform/core/MessageSink.h"
+#include "rcsection/ConcreteShapes.h"
 #include "rcsection/ResistanceDomain.h"
 #include "rcsection/SectionSolver.h"
 
@@ -275,4 +276,95 @@ TEST(ConcretePredimFile, KnownBytesOldFilesAndDamage)
     EXPECT_EQ(target.barDiameters, std::vector<int>{16});
     EXPECT_EQ(target.flags, 2);
   }
+}
+
+// The bar lines of the other shapes lie on the outline's extreme sides
+// moved in by their covers and half a bar: top 0.05 + 0.008, bottom
+// 0.03 + 0.008, the sides 0.02 + 0.008; a pillar takes the side cover all
+// round. The I's side lines are its web's (the default I: flanges 0.40 x
+// 0.15, web 0.15 wide); the angle is drawn on its principal axes, so its
+// sides are not the box's.
+TEST(ConcretePredimShapes, MainBarLinesOfTheShapes)
+{
+  RegisterConcreteSectionClasses();
+  TReinforcedSection materials;
+  struct Case {
+    int type;
+    double halfWeb; // 0: the side lines lie on the box
+  };
+  for (const Case& c : {Case{6, 0}, Case{10, 0.075}, Case{19, 0}, Case{20, 0}}) {
+    const int type = c.type;
+    std::unique_ptr<TConcreteSection> section = CreateConcreteSection(CreateDefaultConcreteRegion(type));
+    ASSERT_NE(section, nullptr) << type;
+    T2DRect box;
+    GetPolygonBounds(box, *(*section->GetRegion()->GetOutline())[0]);
+    if (c.halfWeb > 0) {
+      box.x1 = -c.halfWeb;
+      box.x2 = c.halfWeb;
+    }
+    for (int member : {1, 2}) {
+      TPredimSubject subject;
+      subject.section = section.get();
+      subject.concrete = &materials.concrete;
+      subject.steel = &materials.steel;
+      subject.memberType = member;
+      TConcretePredim predim;
+      predim.SetPillar(member == 2);
+      predim.covers[0] = 0.05;
+      predim.covers[1] = 0.03;
+      predim.covers[4] = 0.02;
+      predim.barDiameters = {16};
+      TConcretePredim::SetSubject(&subject);
+      ASSERT_EQ(predim.PredimBending(0, 0, 0), 1) << type;
+      const double side = 0.028, top = member == 2 ? side : 0.058, bottom = member == 2 ? side : 0.038;
+      const T2DSegment& t = TConcretePredim::GetRow(0).line;
+      const T2DSegment& b = TConcretePredim::GetRow(1).line;
+      const T2DSegment& r = TConcretePredim::GetRow(2).line;
+      const T2DSegment& l = TConcretePredim::GetRow(3).line;
+      EXPECT_NEAR(t.start.y, box.y2 - top, 1e-12) << type << " member " << member;
+      EXPECT_NEAR(t.vector.y, 0, 1e-12) << type;
+      EXPECT_NEAR(b.start.y, box.y1 + bottom, 1e-12) << type << " member " << member;
+      EXPECT_NEAR(b.vector.y, 0, 1e-12) << type;
+      EXPECT_NEAR(r.start.x, box.x2 - side, 1e-12) << type;
+      EXPECT_NEAR(r.vector.x, 0, 1e-12) << type;
+      EXPECT_NEAR(l.start.x, box.x1 + side, 1e-12) << type;
+      EXPECT_NEAR(l.vector.x, 0, 1e-12) << type;
+      TConcretePredim::SetSubject(nullptr);
+    }
+  }
+}
+
+// Limit-state bending of a T (D 0.60, flange 0.80 x 0.10, web 0.25) with
+// its bar lines 0.04 inside, d = 0.56; fcd 25/1.5, fyd 450/1.15 MPa. Hand
+// values (python): a neutral axis inside the flange is the 0.80 rectangle;
+// below it the overhang carries 0.85 fcd (b - bw) hf at hf/2 and the web
+// its block; beyond 0.45 d compression bars come in; a hogging moment
+// compresses the web alone.
+TEST(ConcretePredimShapes, UltimateBendingOfATSection)
+{
+  RegisterConcreteSectionClasses();
+  TReinforcedSection materials;
+  std::unique_ptr<TConcreteSection> section = CreateConcreteSection(CreateDefaultConcreteRegion(6));
+  ASSERT_NE(section, nullptr);
+  ASSERT_EQ(section->SetRegionDimensions(0.6, 0.8, 0.1, 0.25, 0, 0), 1);
+  TPredimSubject subject;
+  subject.section = section.get();
+  subject.concrete = &materials.concrete;
+  subject.steel = &materials.steel;
+  TConcretePredim predim;
+  for (double& c : predim.covers)
+    c = 0.032;
+  TConcretePredim::SetSubject(&subject);
+  struct Case {
+    double M2;
+    int tensionRow;
+    double As, AsPrime;
+  };
+  for (const Case& c : {Case{300e3, 1, 0.001434214315, 0}, Case{600e3, 1, 0.003020367187, 0},
+                        Case{800e3, 1, 0.004190062678, 0.0003524700855}, Case{-200e3, 0, 0.001017697337, 0}}) {
+    ASSERT_EQ(predim.PredimBendingUltimate(0, 0, c.M2), 1) << c.M2;
+    EXPECT_NEAR(TConcretePredim::GetRow(c.tensionRow).area, c.As, 1e-9 * c.As / 1e-3) << c.M2;
+    EXPECT_NEAR(TConcretePredim::GetRow(1 - c.tensionRow).area, c.AsPrime, 1e-12) << c.M2;
+  }
+  TConcretePredim::SetSubject(nullptr);
 }

@@ -13,9 +13,11 @@
 #include "materials/MaterialClassManager.h"
 #include "materials/RodPoser.h"
 #include "materials/SteelCover.h"
+#include "materials/SteelHangerProperty.h"
 #include "materials/SteelRodProperty.h"
 #include "platform/core/Archive.h"
 #include "rcsection/ConcreteSection.h"
+#include "rcsection/SectionStirrups.h"
 #include "sections/GeometryClassManager.h"
 #include "sections/ILTRegions.h"
 #include "sections/SolidRegions.h"
@@ -501,3 +503,71 @@ TEST_F(ConcreteSections, CircularRows)
 }
 
 } // namespace
+
+namespace {
+
+class CatalogueGroup : public THangerGroup {
+public:
+  explicit CatalogueGroup(int index) : m_index(index) {}
+  std::int16_t GetGroupCode() const override { return 0; }
+  double GetGroupValue() const override { return 0.2; }
+  int GetCatalogueIndex() const override { return m_index; }
+
+private:
+  int m_index;
+};
+
+} // namespace
+
+// Stirrup data of a section rebuilt into stirrups: the catalogue item of the
+// section type places a copy of its shapes in the section, and the section
+// owns them. A 0.3 x 0.5 rectangle with covers 0.025 holds a closed stirrup
+// over (±0.125, ±0.225), 2 x (0.25 + 0.45) = 1.4 long.
+TEST_F(ConcreteSections, StirrupDataRebuildPlacedStirrups)
+{
+  TConcreteSection section(Rectangle(0.3, 0.5));
+  THangerPropertyCatalogue* catalogue = GetHangerPropertyCatalogue(section.GetRegionType());
+  ASSERT_NE(catalogue, nullptr);
+  auto property = std::make_unique<TSteelHangerProperty>();
+  property->Notify(6, section.GetRegionType(), 0);
+  ASSERT_EQ(property->GetShapes().size(), 1u);
+  property->GetShapes()[0]->SetHookType(0);
+  const int index = catalogue->Add(std::move(property));
+  ASSERT_GE(index, 0);
+
+  CatalogueGroup placed(index), missing(index + 1), none(-1);
+  ASSERT_EQ(section.BuildTransverseReinforcement({&placed, &missing, &none}), 1);
+  ASSERT_EQ(section.RebuildTransverseReinforcement(), 1);
+  ASSERT_EQ(section.GetTransverseReinforcement().size(), 1u);
+  auto* stirrup = dynamic_cast<TPlacedStirrup*>(section.GetTransverseReinforcement()[0]);
+  ASSERT_NE(stirrup, nullptr);
+  EXPECT_TRUE(stirrup->IsOwned());
+  EXPECT_NEAR(stirrup->GetShape().GetLength(), 1.4, 1e-12);
+
+  RecordingDoubleDC dc;
+  stirrup->Draw(dc);
+  double x1 = 1, x2 = -1, y1 = 1, y2 = -1;
+  const std::vector<DrawCall> lines = dc.Named("DrawLine");
+  double drawn = 0;
+  for (const DrawCall& line : lines)
+    drawn += std::hypot(line.values[2] - line.values[0], line.values[3] - line.values[1]);
+  EXPECT_NEAR(drawn, 1.4, 1e-12);
+  for (const DrawCall& line : lines)
+    for (std::size_t i = 0; i + 1 < line.values.size(); i += 2) {
+      x1 = std::min(x1, line.values[i]);
+      x2 = std::max(x2, line.values[i]);
+      y1 = std::min(y1, line.values[i + 1]);
+      y2 = std::max(y2, line.values[i + 1]);
+    }
+  EXPECT_NEAR(x1, -0.125, 1e-12);
+  EXPECT_NEAR(x2, 0.125, 1e-12);
+  EXPECT_NEAR(y1, -0.225, 1e-12);
+  EXPECT_NEAR(y2, 0.225, 1e-12);
+
+  // Rebuilding again replaces the stirrups (the old ones are deleted);
+  // the catalogue's own shape stays where it was.
+  ASSERT_EQ(section.RebuildTransverseReinforcement(), 1);
+  EXPECT_EQ(section.GetTransverseReinforcement().size(), 1u);
+  EXPECT_EQ(catalogue->GetAt(index)->GetShapes()[0]->GetOutline().GetSize(), 0);
+  FreeHangerPropertyCatalogues();
+}

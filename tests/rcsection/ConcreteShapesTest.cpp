@@ -360,3 +360,53 @@ TEST(ConcreteShapes, DefaultLayouts)
 }
 
 } // namespace
+
+// Bar rows seen through a concrete section: the special negative rows are
+// answered by the rows the shape names, and the labels of the row items
+// take the section's variables (D1, the first cover side's length).
+TEST(ConcreteShapes, LayoutRowsThroughTheSection)
+{
+  RegisterConcreteSectionClasses();
+  auto rect = Make(3);
+  ASSERT_EQ(rect->SetRegionDimensions(0.5, 0.3, 0, 0, 0, 0), 1);
+  TRodPoserType layout;
+  layout.InitFromSection(rect.get());
+  ASSERT_EQ(layout.GetRowCount(), 4);
+  layout.SetEvenRow(0, 3, 2); // 3 nodes, 2 bars between: 7 bars, nodes 0, 3, 6
+  layout.SetEvenRow(1, 2, 3); // 2 nodes, 3 bars between: 5 bars
+
+  struct Case {
+    int row;
+    int items, bars, secondNodeBar;
+  };
+  // The rectangle: -2 is row 0, -3 and -4 row 1, -5 nothing.
+  for (const Case& c : {Case{-2, 3, 7, 3}, Case{-3, 2, 5, 4}, Case{-4, 2, 5, 4}, Case{-5, 0, 0, -1}}) {
+    EXPECT_EQ(layout.GetItemCount(c.row, rect.get()), c.items) << c.row;
+    EXPECT_EQ(layout.CountBars(c.row, rect.get()), c.bars) << c.row;
+    EXPECT_EQ(layout.GetItemFirstBar(c.row, 1, rect.get()), c.secondNodeBar) << c.row;
+    EXPECT_EQ(layout.CountBars(c.row), 0) << "no section, no redirection: " << c.row;
+  }
+  std::vector<int> nodes;
+  ASSERT_TRUE(layout.CollectNodeBars(-2, nodes, rect.get()));
+  EXPECT_EQ(nodes, (std::vector<int>{0, 3, 6}));
+  int item = -1, place = -1;
+  ASSERT_TRUE(layout.FindBarItem(-3, 2, item, place, rect.get()));
+  EXPECT_EQ(item, 0);
+  EXPECT_EQ(place, 2);
+  EXPECT_FALSE(layout.FindBarItem(-3, 2, item, place));
+
+  // A node 0.06 from the side's start, written over the section's D1.
+  layout.ClearRow(0);
+  layout.SetItem(0, 0, "0", 0, ROD_COUNTED);
+  layout.SetItem(0, 1, "0.06/D1", 0, ROD_COUNTED);
+  layout.SetItem(0, 2, "1", 0, ROD_COUNTED);
+  TSteelCover cover;
+  ASSERT_TRUE(cover.SetUniformCover(rect.get(), 0.03));
+  std::vector<T2DSegment> bars;
+  ASSERT_TRUE(layout.ComputeRowPositions(rect.get(), &cover, 0, 0, bars));
+  ASSERT_EQ(bars.size(), 3u);
+  // Bottom cover side 0.3 - 2 x 0.03 = 0.24 long, from the corner.
+  EXPECT_NEAR(std::hypot(bars[2].start.x - bars[0].start.x, bars[2].start.y - bars[0].start.y), 0.24, 1e-12);
+  EXPECT_NEAR(std::hypot(bars[1].start.x - bars[0].start.x, bars[1].start.y - bars[0].start.y), 0.06, 1e-12);
+  EXPECT_NEAR(layout.GetRow(0)->at(1)->m_position, 0.25, 1e-12);
+}
