@@ -24,6 +24,7 @@
 #include "rcsection/DomainServices.h"
 #include "sections/GeometryClassManager.h"
 #include "slab/Model.h"
+#include "slab/Results.h"
 #include "slab/SlabCatalogues.h"
 #include "slab/TempFolder.h"
 
@@ -61,6 +62,7 @@ bool CMirandelApp::InitInstance()
   CreateFemClassManager();
   RegisterFemAttributeTypes();
   RegisterResultComponents();
+  RegisterSlabResultComponents();
   RegisterConcreteSectionClasses();
   // The pier check reads the moment-curvature surface of the section's
   // resistance domain.

@@ -341,13 +341,27 @@ void TOrvnSlabResults::Clear()
   m_failed.fill(false);
 }
 
-TModelFem* TOrvnSlabResults::Fem() const { return m_fem != nullptr ? m_fem : GetCurrentModelFem(); }
+TModelFem* TOrvnSlabResults::Fem()
+{
+  TModelFem* fem = m_fem;
+  std::uint64_t generation = 0;
+  if (fem == nullptr && m_model != nullptr) {
+    fem = m_model->Analysis.ModelFem.get();
+    generation = m_model->Analysis.Generation;
+  }
+  if (fem != m_cachedFrom || generation != m_generation) {
+    Clear();
+    m_cachedFrom = fem;
+    m_generation = generation;
+  }
+  return fem;
+}
 
 int TOrvnSlabResults::EnsureDZ()
 {
+  TModelFem* fem = Fem();
   if (!m_dz.IsEmpty())
     return 1;
-  TModelFem* fem = Fem();
   if (m_failed[kDZ] || m_model == nullptr || fem == nullptr)
     return 0;
   bool ok;
@@ -377,9 +391,9 @@ int TOrvnSlabResults::EnsureDZ()
 
 int TOrvnSlabResults::EnsureMoments()
 {
+  TModelFem* fem = Fem();
   if (!m_moments.IsEmpty())
     return 1;
-  TModelFem* fem = Fem();
   if (m_failed[kMoments] || m_model == nullptr || fem == nullptr)
     return 0;
   bool ok;
@@ -415,6 +429,7 @@ int TOrvnSlabResults::EnsureMoments()
 
 int TOrvnSlabResults::EnsurePrincipalStresses()
 {
+  Fem();
   if (!m_principal.empty())
     return 1;
   if (m_failed[kPrincipal] || !EnsureMoments() || m_model->Section == nullptr)
@@ -433,6 +448,7 @@ int TOrvnSlabResults::EnsurePrincipalStresses()
 
 int TOrvnSlabResults::EnsureSectionStresses()
 {
+  Fem();
   if (!m_section.IsEmpty())
     return 1;
   if (m_failed[kSection] || !EnsureMoments() || m_model->Section == nullptr)

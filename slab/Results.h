@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -86,9 +87,11 @@ bool IsSolverPierNode(int node);
 
 class TOrvnSlabResults {
 public:
-  // The slab whose results these are and its program-side model (the
-  // current one when `fem` is null). Clears the caches.
-  void Bind(const TOrvnModel* model, TModelFem* fem);
+  // The slab whose results these are; the program-side model is the one of
+  // its last analysis, or `fem` when given (which must then outlive the
+  // binding). Clears the caches. Bound to the slab, the caches follow its
+  // analysis: every solve or new model is read afresh.
+  void Bind(const TOrvnModel* model, TModelFem* fem = nullptr);
   // Empties every cache (after every solve).
   void Clear();
 
@@ -115,10 +118,13 @@ public:
 
 private:
   enum { kDZ, kMoments, kPrincipal, kSection, kCacheCount };
-  TModelFem* Fem() const;
+  // The program-side model to read; the caches of another one are dropped.
+  TModelFem* Fem();
 
   const TOrvnModel* m_model = nullptr;
   TModelFem* m_fem = nullptr;
+  const TModelFem* m_cachedFrom = nullptr;
+  std::uint64_t m_generation = 0;
   std::array<bool, kCacheCount> m_failed{};
   TOrvnDZPair m_dz;
   TOrvnMomentSet m_moments;

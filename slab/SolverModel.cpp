@@ -12,6 +12,7 @@
 
 #include "femodel/ModelFem.h"
 #include "filters/FilterTarq.h"
+#include "foundation/TraceOutput.h"
 #include "platform/core/MessageSink.h"
 #include "slab/Model.h"
 #include "slab/SolverLoadTarget.h"
@@ -42,6 +43,34 @@ std::string SolverText(int code)
   return text;
 }
 
+// The solver's report of the running solve: it goes to the trace as the
+// filter sends it, and the tail is kept for the failure message.
+std::string g_solverReport;
+constexpr size_t kReportTail = 4096;
+
+void CollectSolverText(const char* text)
+{
+  if (text == nullptr)
+    return;
+  PrintMessage("%s", text);
+  g_solverReport += text;
+  if (g_solverReport.size() > 2 * kReportTail)
+    g_solverReport.erase(0, g_solverReport.size() - kReportTail);
+}
+
+// The first line of the solver's last error report ("ERRORE:"), if any.
+std::string SolverReason()
+{
+  const size_t at = g_solverReport.rfind("ERRORE:");
+  if (at == std::string::npos)
+    return {};
+  size_t begin = g_solverReport.find_first_not_of("\r\n", at + 7);
+  if (begin == std::string::npos)
+    return {};
+  const size_t end = g_solverReport.find_first_of("\r\n", begin);
+  return g_solverReport.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
 } // namespace
 
 TOrvnAnalysis::TOrvnAnalysis() = default;
@@ -68,6 +97,7 @@ void TOrvnAnalysis::Release()
   m_solverModelOpen = false;
   InputKey.clear();
   PierPass = false;
+  ++Generation;
 }
 
 int TOrvnModel::Fail(const std::string& text)
@@ -326,6 +356,7 @@ int TOrvnModel::BuildSolverModel(int withPiers)
 
 int TOrvnModel::Solve()
 {
+  ++Analysis.Generation;
   Analysis.LastMessage.clear();
   if (Analysis.Processor)
     Analysis.Processor->ClearResultCaches();
@@ -342,10 +373,15 @@ int TOrvnModel::Solve()
   const int set = ModelAPI_SetProblem(kLinearStaticProblem, kResultMask);
   if (set != 0)
     return Fail("Problem not solved!\n" + SolverText(set));
+  g_solverReport.clear();
+  ModelAPI_StdOut(&CollectSolverText);
   const int solved = ModelAPI_SolveProblem(path.c_str());
   if (solved != 0) {
     std::filesystem::remove(path, error);
-    return Fail("Problem not solved!\n" + SolverText(solved));
+    // The library's code says only that the solve failed; its report says why
+    // (a singular system, a result file past 2 GiB, a failed write).
+    const std::string reason = SolverReason();
+    return Fail("Problem not solved!\n" + SolverText(solved) + (reason.empty() ? "" : "\n" + reason));
   }
   // The filter shows its own message when the file cannot be opened.
   if (!Analysis.Filter->OpenResultFileForType(path)) {

@@ -65,6 +65,9 @@ public:
   std::vector<std::uint8_t> InputKey;
   // The last build was the pier pass.
   bool PierPass = false;
+  // Changes with every solve and every release: whatever was computed from
+  // the results of another generation is stale.
+  std::uint64_t Generation = 0;
   // The text of the last failure shown, empty after a success.
   std::string LastMessage;
 

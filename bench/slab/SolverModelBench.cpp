@@ -76,6 +76,24 @@ void SlabBuildSolverModel(benchmark::State& state)
   Report(state, cases);
 }
 
+// The four build steps alone, without the program-side model's read.
+void SlabBuildSteps(benchmark::State& state)
+{
+  auto model = Warehouse(static_cast<int>(state.range(0)));
+  model->RebuildSection(false);
+  TOrvnGrid::SetElementSize(model->GetMeshSize());
+  for (auto _ : state) {
+    int plates = 0;
+    if (ModelAPI_Init() != 0 || !model->BuildMesh(0, plates) || !model->BuildPlateProperty(plates) ||
+        !model->SetLoadCaseCount() || !model->BuildLoads(plates))
+      state.SkipWithError(model->Analysis.LastMessage.c_str());
+  }
+  int cases = 0;
+  ModelAPI_NumLoadCase(&cases);
+  Report(state, cases);
+  ModelAPI_Close();
+}
+
 void SlabSolve(benchmark::State& state)
 {
   auto model = Warehouse(static_cast<int>(state.range(0)));
@@ -184,10 +202,12 @@ void ExportsSolve(benchmark::State& state)
   ModelAPI_Close();
 }
 
-// Grids of 10 × 10 (121 cases, the warehouse) and 5 × 5 (46 cases).
+// Grids of 10 × 10 (121 cases, the warehouse), 8 × 8 (85 cases, the most
+// whose results fit in one file on this mesh) and 5 × 5 (46 cases).
 BENCHMARK(SlabBuildSolverModel)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SlabBuildSteps)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ExportsBuild)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(SlabSolve)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SlabSolve)->Arg(10)->Arg(8)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ExportsSolve)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -177,11 +177,16 @@ protected:
 
   // The component's five values on the plate, as the result window gets
   // them; empty when it draws nothing.
-  std::vector<double> Values(int id, int plate)
+  std::vector<double> Values(int id, int plate) { return Values(id, plate, fem.get()); }
+  // A plate of that number outside any model when `from` is null.
+  std::vector<double> Values(int id, int plate, TModelFem* from)
   {
     CFemViewSetting view;
     int count = -1;
-    const int flags = TPlateValue::Get(id)->Evaluate(*fem->GetPlates()[size_t(plate)], &count, view);
+    TPlate outside(4, 0);
+    outside.SetNumber(plate);
+    TPlate& shown = from != nullptr ? *from->GetPlates()[size_t(plate)] : outside;
+    const int flags = TPlateValue::Get(id)->Evaluate(shown, &count, view);
     if (flags == 0)
       return {};
     EXPECT_EQ(flags, rfPlain | rfColours);
@@ -521,6 +526,26 @@ TEST_F(SlabResults, FailedReadShowsNothingUntilTheNextSolve)
   const std::vector<double> dz = Values(kSlabDZ, 0);
   ASSERT_EQ(dz.size(), 5u);
   EXPECT_NEAR(dz[0], -1.3e-3, 1e-12);
+}
+
+// The caches follow the analysis of the model they are bound to: a new
+// solve is read afresh, the same one is not read again.
+TEST_F(SlabResults, CachesFollowTheModelsAnalysis)
+{
+  MakeFem(1);
+  for (int p = 0; p < 4; ++p)
+    SetPlateDZ(0, p, -1e-3);
+  model.Analysis.ModelFem = std::move(fem);
+  GetSlabResults().Bind(&model);
+  EXPECT_DOUBLE_EQ(Values(kSlabDZ, 0, model.Analysis.ModelFem.get()).at(0), -1e-3);
+  SetPlateDZ(0, 0, -2e-3);
+  const int reads = filter->plateReads;
+  EXPECT_DOUBLE_EQ(Values(kSlabDZ, 0, model.Analysis.ModelFem.get()).at(0), -1e-3);
+  EXPECT_EQ(filter->plateReads, reads);
+  ++model.Analysis.Generation;
+  EXPECT_DOUBLE_EQ(Values(kSlabDZ, 0, model.Analysis.ModelFem.get()).at(0), -2e-3);
+  model.Analysis.Release();
+  EXPECT_TRUE(Values(kSlabDZ, 0, nullptr).empty());
 }
 
 // Pier nodes 0 and 8 (springs in the solver model). Node 0: dead (DZ -1,

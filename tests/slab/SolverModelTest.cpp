@@ -317,6 +317,19 @@ TEST_F(SolverModelBuild, RefusedOrFailedBuildsLeaveNoModelBehind)
   EXPECT_TRUE(m_model->ResultFile.empty());
   EXPECT_FALSE(std::filesystem::exists(results));
   EXPECT_FALSE(m_model->ResultsAreCurrent());
+
+  // A slab with nothing under it cannot be solved: the message says why,
+  // in the solver's own words.
+  ASSERT_EQ(m_model->BuildSolverModel(0), 1);
+  for (int plate = 0; plate < 400; ++plate)
+    ASSERT_EQ(ModelAPI_RemoveAttribute(kPlateEntity, plate, kFaceSupport, 0, 0), 0);
+  m_messages.entries.clear();
+  EXPECT_EQ(m_model->Solve(), 0);
+  ASSERT_EQ(m_messages.entries.size(), 1u);
+  EXPECT_EQ(m_messages.entries[0].text.rfind("Problem not solved!", 0), 0u);
+  EXPECT_NE(m_messages.entries[0].text.find("Matrice di rigidezza singolare."), std::string::npos)
+      << m_messages.entries[0].text;
+  EXPECT_TRUE(m_model->ResultFile.empty());
 }
 
 // What the model tells of its results: they belong to the inputs they were
