@@ -344,11 +344,9 @@ void TOrvnSlabResults::Clear()
 TModelFem* TOrvnSlabResults::Fem()
 {
   TModelFem* fem = m_fem;
-  std::uint64_t generation = 0;
-  if (fem == nullptr && m_model != nullptr) {
+  if (fem == nullptr && m_model != nullptr)
     fem = m_model->Analysis.ModelFem.get();
-    generation = m_model->Analysis.Generation;
-  }
+  const std::uint64_t generation = m_model != nullptr ? m_model->Analysis.Generation : 0;
   if (fem != m_cachedFrom || generation != m_generation) {
     Clear();
     m_cachedFrom = fem;

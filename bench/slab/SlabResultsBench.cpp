@@ -1,9 +1,9 @@
 // The slab's result post-processing after a real solve: the settlement
 // cache, the moment envelopes (with smoothing), the principal and section
 // stresses and the pier node envelopes, each timed from empty caches. The
-// slab is an S.I. project of side L (plates of 0.25 m), a 4 × 4 load-cell
-// grid with dead and live load and one rack of 2 × 5 bays: 27 load cases.
-// The solve itself is timed beside them, for the ratio.
+// slab is an S.I. project of side L (10, 20 or 50 m, plates of 0.25 m), a
+// 4 × 4 load-cell grid with dead and live load and one rack of 2 × 5 bays:
+// 27 load cases. The solve itself is timed beside them, for the ratio.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -131,9 +131,9 @@ void BM_PierEnvelopes(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SolveSlab)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PostProcess<&TOrvnSlabResults::EnsureDZ, false>)->Name("BM_DZCache")->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PostProcess<&TOrvnSlabResults::EnsureMoments, false>)->Name("BM_MomentSet")->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PostProcess<&TOrvnSlabResults::EnsurePrincipalStresses, true>)->Name("BM_PrincipalStresses")->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PostProcess<&TOrvnSlabResults::EnsureSectionStresses, true>)->Name("BM_SectionStresses")->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PierEnvelopes)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SolveSlab)->Arg(10)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PostProcess<&TOrvnSlabResults::EnsureDZ, false>)->Name("BM_DZCache")->Arg(10)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PostProcess<&TOrvnSlabResults::EnsureMoments, false>)->Name("BM_MomentSet")->Arg(10)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PostProcess<&TOrvnSlabResults::EnsurePrincipalStresses, true>)->Name("BM_PrincipalStresses")->Arg(10)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PostProcess<&TOrvnSlabResults::EnsureSectionStresses, true>)->Name("BM_SectionStresses")->Arg(10)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PierEnvelopes)->Arg(10)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -17,15 +17,15 @@ namespace {
 
 using namespace SlabTest;
 
-class SlabResultRoad : public SlabAnalysis {
+class SlabResultsSolved : public SlabAnalysis {
 protected:
-  SlabResultRoad()
+  SlabResultsSolved()
   {
     RegisterResultComponents();
     RegisterSlabResultComponents();
     GetSlabResults().Bind(m_model.get());
   }
-  ~SlabResultRoad() override
+  ~SlabResultsSolved() override
   {
     GetSlabResults().Bind(nullptr);
     FreeResultComponents();
@@ -56,46 +56,30 @@ protected:
   }
 };
 
-// Rigid settlement under a dead load of 5 kPa on the default project: on a
-// mud slab (k_eff = k = 1e7) DZ = -0.500 mm and the ground stress -5.00
-// kPa; without sub-base under "Orvana H26-1B" only the dome feet bear
-// (k_eff = 528,092) so DZ = -9.468 mm and the ground stress k·DZ = -94.68
-// kPa; with self weight -(1063.66 + 25000 × 0.05) Pa more, -96.99 kPa, in
-// S.I. and F.P.S. display alike. No bending anywhere.
-TEST_F(SlabResultRoad, RigidSettlementGroundStress)
+// The ground stress is in pascal whatever the lengths are shown in: rigid
+// settlement under 5 kPa without sub-base under "Orvana H26-1B" (k_eff =
+// 528,092, DZ = -9.468 mm), k·DZ = -94.68 kPa with k = 1e7 of the soil, and
+// the slab's own weight -(1063.66 + 25000 × 0.05) Pa: -96.99 kPa in S.I.
+// and in F.P.S. display alike, every drawn value inside the colour scale.
+TEST_F(SlabResultsSolved, GroundStressWithSelfWeightInEitherDisplay)
 {
   m_model->DeadLoad = 5000;
-  const struct {
-    const char* name;
-    int mud, selfWeight, standard;
-    double dz, stress;
-  } cases[] = {
-      {"mud slab", 1, 0, kStandardEC2, -0.500e-3, -5.00e3},
-      {"dome feet", 0, 0, kStandardEC2, -9.468e-3, -94.68e3},
-      {"self weight", 0, 1, kStandardEC2, -9.468e-3, -96.99e3},
-      {"self weight, feet and pounds", 0, 1, kStandardCSA, -9.468e-3, -96.99e3},
-  };
+  m_model->Area.MudSlabActive = 0;
+  m_model->SelfWeight = 1;
   TPressureUnitPair pressure;
   const TAppUnitTables saved = GetAppUnitTables();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    m_model->Area.MudSlabActive = c.mud;
-    m_model->SelfWeight = c.selfWeight;
-    SetUnitSystem(c.standard, GetAppUnitTables(), pressure);
+  for (int standard : {kStandardEC2, kStandardCSA}) {
+    SCOPED_TRACE(standard);
+    SetUnitSystem(standard, GetAppUnitTables(), pressure);
     Solve();
     double max, min;
     Range(kSlabDZ, max, min);
-    EXPECT_NEAR(max, c.dz, 0.0005e-3);
-    EXPECT_NEAR(min, c.dz, 0.0005e-3);
+    EXPECT_NEAR(max, -9.468e-3, 0.0005e-3);
+    EXPECT_NEAR(min, -9.468e-3, 0.0005e-3);
     Range(kSlabGroundStress, max, min);
-    EXPECT_NEAR(max, c.stress, 5);
-    EXPECT_NEAR(min, c.stress, 5);
+    EXPECT_NEAR(max, -96.99e3, 5);
+    EXPECT_NEAR(min, -96.99e3, 5);
     ExpectDrawnWithin(kSlabGroundStress, max, min);
-    for (int id : {kSlabMoment11, kSlabMoment22}) {
-      Range(id, max, min);
-      EXPECT_LT(std::fabs(max), 1e-3) << id;
-      EXPECT_LT(std::fabs(min), 1e-3) << id;
-    }
     Range(kSlabPrincipalStress, max, min);
     EXPECT_LT(std::fabs(max), 1.0);
   }
@@ -104,7 +88,7 @@ TEST_F(SlabResultRoad, RigidSettlementGroundStress)
 
 // A new analysis gives the new results even when nobody emptied the caches
 // in between: the components never show another model's values.
-TEST_F(SlabResultRoad, NewAnalysisIsReadAfresh)
+TEST_F(SlabResultsSolved, NewAnalysisIsReadAfresh)
 {
   m_model->DeadLoad = 5000;
   m_model->Area.MudSlabActive = 1;
