@@ -432,6 +432,10 @@ int TFilterTarq::OpenResultFileForType(const std::string& path)
   if (m_analysisType == -1)
     return 0;
   m_filePath = path;
+  m_slices.clear();
+  m_openSlice = -1;
+  ModelAPI_CloseResultFile();
+  ModelAPI_SetResultCases(0, 0);
   int cases = 0;
   if (const int r = ModelAPI_OpenResultFile(path.c_str(), m_analysisType, &cases); r != 0) {
     ShowError(Format("Errore %d nell'apertura del file %s\n", r, path));
@@ -441,6 +445,55 @@ int TFilterTarq::OpenResultFileForType(const std::string& path)
   m_resultFile.primaryCases = cases;
   m_resultFile.secondaryCases = 0;
   return 1;
+}
+
+int TFilterTarq::OpenResultSlices(const std::vector<SResultSlice>& slices)
+{
+  int next = 0;
+  for (const SResultSlice& slice : slices) {
+    if (slice.firstCase != next || slice.caseCount <= 0)
+      return 0;
+    next += slice.caseCount;
+  }
+  if (slices.size() <= 1)
+    return slices.empty() ? 0 : OpenResultFileForType(slices.front().path);
+  ModelAPI_CloseResultFile();
+  m_analysisType = kLinearStatic;
+  m_filePath = slices.front().path;
+  m_slices = slices;
+  m_openSlice = -1;
+  if (SelectSliceOf(0) != 0) {
+    m_slices.clear();
+    return 0;
+  }
+  m_resultFile.fileName = m_filePath;
+  m_resultFile.primaryCases = next;
+  m_resultFile.secondaryCases = 0;
+  return 1;
+}
+
+int TFilterTarq::SelectSliceOf(int kase)
+{
+  if (m_slices.empty())
+    return kase;
+  for (int s = 0; s < int(m_slices.size()); ++s) {
+    const SResultSlice& slice = m_slices[size_t(s)];
+    if (kase < slice.firstCase || kase >= slice.firstCase + slice.caseCount)
+      continue;
+    if (s != m_openSlice) {
+      m_openSlice = -1;
+      ModelAPI_CloseResultFile();
+      int cases = 0;
+      if (ModelAPI_SetResultCases(slice.firstCase, slice.caseCount) != 0 ||
+          ModelAPI_OpenResultFile(slice.path.c_str(), m_analysisType, &cases) != 0 || cases != slice.caseCount) {
+        ShowError("Errore nell'apertura del file " + slice.path + "\n");
+        return -1;
+      }
+      m_openSlice = s;
+    }
+    return kase - slice.firstCase;
+  }
+  return -1;
 }
 
 int TFilterTarq::OpenResultFile()
@@ -461,6 +514,8 @@ int TFilterTarq::OpenResultFile()
   if (chosen < 0 || chosen >= int(files.size()))
     return -1;
   const std::string fullName = m_filePath + files[size_t(chosen)].extension;
+  m_slices.clear();
+  m_openSlice = -1;
   int cases = 0;
   if (const int r = ModelAPI_OpenResultFile(fullName.c_str(), files[size_t(chosen)].analysisType, &cases); r != 0) {
     ShowError(Format("Errore %d nell'apertura del file %s\n", r, fullName));
@@ -480,9 +535,14 @@ int TFilterTarq::IsResultFileOpen()
   return open ? 1 : 0;
 }
 
-int TFilterTarq::CloseResults() { return ModelAPI_CloseResultFile() == 0 ? 1 : 0; }
+int TFilterTarq::CloseResults()
+{
+  // A later read opens its slice's file again.
+  m_openSlice = -1;
+  return ModelAPI_CloseResultFile() == 0 ? 1 : 0;
+}
 
-bool TFilterTarq::GetCurrentCase(int& kind, int& index) const
+bool TFilterTarq::GetCurrentCase(int& kind, int& index)
 {
   TModelFem* model = GetModel();
   TCombiManager* cases = model != nullptr ? model->GetLoadCaseManager(1) : nullptr;
@@ -491,7 +551,9 @@ bool TFilterTarq::GetCurrentCase(int& kind, int& index) const
     return false;
   kind = current->GetKind();
   index = current->m_resultIndex;
-  return true;
+  if (kind == 0 && !m_slices.empty())
+    index = SelectSliceOf(index);
+  return index >= 0 || kind != 0;
 }
 
 int TFilterTarq::ReadNodeResults(TNode* node, int quantity, double* values)
@@ -530,7 +592,8 @@ int TFilterTarq::ReadBeamResults(TBeam* beam, int quantity, int* count, double* 
 int TFilterTarq::GetBeamResult(TBeam* beam, int kase, int quantity, int* count, double* positions, double* values)
 {
   int perStation = 0;
-  return beam != nullptr &&
+  kase = SelectSliceOf(kase);
+  return beam != nullptr && kase >= 0 &&
          ModelAPI_BeamResult(beam->GetNumber(), 0, kase, quantity, count, &perStation, positions, values) == 0;
 }
 
@@ -538,7 +601,9 @@ int TFilterTarq::GetBeamResultPositions(TBeam* beam, int kase, int count, double
                                         double* values)
 {
   (void)spare;
-  return beam != nullptr && ModelAPI_BeamPosResult(beam->GetNumber(), 0, kase, count, positions, values) == 0;
+  kase = SelectSliceOf(kase);
+  return beam != nullptr && kase >= 0 &&
+         ModelAPI_BeamPosResult(beam->GetNumber(), 0, kase, count, positions, values) == 0;
 }
 
 int TFilterTarq::ReadBeamEndReleaseResults(TBeam* beam, bool* flags, double* values)

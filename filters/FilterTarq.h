@@ -25,6 +25,14 @@ int GetTarqProblemKind(int analysisType);
 using TResultFileChooser = int (*)(const std::vector<int>& available);
 void SetResultFileChooser(TResultFileChooser chooser);
 
+// One result file of a model solved in slices of its load cases: the
+// file's case i is the model's case firstCase + i.
+struct SResultSlice {
+  std::string path;
+  int firstCase = 0;
+  int caseCount = 0;
+};
+
 class TFilterTarq : public TFilterFem {
   DECLARE_SERIAL(TFilterTarq)
 public:
@@ -64,6 +72,10 @@ public:
 
   // Opens the result file of the path; its extension gives the analysis.
   virtual int OpenResultFileForType(const std::string& path);
+  // The linear static results of a model too large for one result file,
+  // in consecutive slices from case 0 covering every case: the first is
+  // opened here, the others when a read asks for one of their cases.
+  int OpenResultSlices(const std::vector<SResultSlice>& slices);
   virtual int ReadElementCounts();
   virtual int CheckCoordSystem(int index) { (void)index; return 1; }
   virtual int ReadNodes();
@@ -83,10 +95,16 @@ public:
   const std::string& GetFilePath() const { return m_filePath; }
 
 private:
-  // The current case's kind and result index; false without a model or case.
-  bool GetCurrentCase(int& kind, int& index) const;
+  // The current case's kind and result index in the open file (the file of
+  // its slice opened first); false without a model or case.
+  bool GetCurrentCase(int& kind, int& index);
+  // The result index of a model case in the open file, after opening the
+  // file of its slice; -1 when no file holds it.
+  int SelectSliceOf(int kase);
   int ReadElements(int kind);
 
   std::string m_filePath;
   TUnitsType m_stressUnit;
+  std::vector<SResultSlice> m_slices;
+  int m_openSlice = -1;
 };

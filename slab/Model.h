@@ -132,6 +132,9 @@ public:
   std::unique_ptr<TOrvnSection> Section;
   std::array<TLoadList, 2> Loads;
   std::string ResultFile;
+  // The result files of the last solve, the first being ResultFile; more
+  // than one when its cases did not fit one file.
+  std::vector<std::string> ResultFiles;
   TOrvnAnalysis Analysis;
 
 private:

@@ -71,7 +71,39 @@ std::string SolverReason()
   return g_solverReport.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
+std::int64_t g_resultFileLimit = kSlabResultFileLimit;
+
+// Around the case areas: the 1 KiB header, eight set tables of a word per
+// case, their room and padding. Generous: a planned slice must not be refused.
+constexpr std::int64_t kResultFileOverhead = 64 * 1024;
+constexpr std::int64_t kResultTableBytesPerCase = 8 * 4 + 8 * 256;
+
 } // namespace
+
+void SetSlabResultFileLimit(std::int64_t bytes) { g_resultFileLimit = bytes > 0 ? bytes : kSlabResultFileLimit; }
+
+std::int64_t GetSlabResultBytesPerCase(int nodes, int plates)
+{
+  // Node sets 0 and 1: 6 doubles a node each. Plate sets 4 and 5: 528
+  // bytes of Shell4 records and a word of offset table each, a plate.
+  const std::int64_t n = std::max(nodes, 0), p = std::max(plates, 0);
+  return 2 * 6 * 8 * n + (528 + 2 * 4) * p + kResultTableBytesPerCase;
+}
+
+std::vector<int> PlanResultSlices(int cases, int nodes, int plates)
+{
+  if (cases <= 0)
+    return {};
+  const std::int64_t perCase = GetSlabResultBytesPerCase(nodes, plates);
+  const std::int64_t room = g_resultFileLimit - kResultFileOverhead;
+  const int perFile = static_cast<int>(std::clamp<std::int64_t>(room / perCase, 1, cases));
+  // Even slices: the files come out alike in size and in solve time.
+  const int files = (cases + perFile - 1) / perFile;
+  std::vector<int> slices(static_cast<size_t>(files), cases / files);
+  for (int i = 0; i < cases % files; ++i)
+    ++slices[static_cast<size_t>(i)];
+  return slices;
+}
 
 TOrvnAnalysis::TOrvnAnalysis() = default;
 
@@ -360,37 +392,75 @@ int TOrvnModel::Solve()
   Analysis.LastMessage.clear();
   if (Analysis.Processor)
     Analysis.Processor->ClearResultCaches();
-  ResultFile.clear();
+  RemoveResultFile();
   if (!Analysis.ModelFem || !Analysis.Filter)
     return Fail("There is no solver model to solve.");
 
-  const std::string path = GetSlabTempFolder() + "Mirandel.lsr";
-  std::error_code error;
-  std::filesystem::remove(path, error);
-  if (error)
-    return Fail("The old result file " + path + " could not be removed.");
-
-  const int set = ModelAPI_SetProblem(kLinearStaticProblem, kResultMask);
-  if (set != 0)
-    return Fail("Problem not solved!\n" + SolverText(set));
-  g_solverReport.clear();
-  ModelAPI_StdOut(&CollectSolverText);
-  const int solved = ModelAPI_SolveProblem(path.c_str());
-  if (solved != 0) {
-    std::filesystem::remove(path, error);
-    // The library's code says only that the solve failed; its report says why
-    // (a singular system, a result file past 2 GiB, a failed write).
-    const std::string reason = SolverReason();
-    return Fail("Problem not solved!\n" + SolverText(solved) + (reason.empty() ? "" : "\n" + reason));
+  // Every case in one file when they fit; else a slice of the cases per
+  // file, each solved on its own: the same system, the same numbers.
+  int cases = 0, nodes = 0, plates = 0;
+  int counted = ModelAPI_NumLoadCase(&cases);
+  if (counted == 0)
+    counted = ModelAPI_NumElement(kNodeEntity, &nodes);
+  if (counted == 0)
+    counted = ModelAPI_NumElement(kPlateEntity, &plates);
+  if (counted != 0)
+    return Fail("Problem not solved!\n" + SolverText(counted));
+  const std::vector<int> plan = PlanResultSlices(cases, nodes, plates);
+  // The files of an earlier solve of this model are about to be replaced.
+  Analysis.Filter->CloseResults();
+  std::vector<SResultSlice> slices;
+  const std::string folder = GetSlabTempFolder();
+  for (size_t s = 0, first = 0; s < std::max<size_t>(plan.size(), 1); ++s) {
+    const int count = plan.empty() ? 0 : plan[s];
+    slices.push_back({folder + (s == 0 ? "Mirandel" : "Mirandel-" + std::to_string(s + 1)) + ".lsr", int(first),
+                      count});
+    first += size_t(count);
   }
-  // The filter shows its own message when the file cannot be opened.
-  if (!Analysis.Filter->OpenResultFileForType(path)) {
+  auto removeAll = [&slices] {
+    for (const SResultSlice& slice : slices) {
+      std::error_code ignored;
+      std::filesystem::remove(slice.path, ignored);
+    }
+  };
+  for (const SResultSlice& slice : slices) {
+    std::error_code error;
+    std::filesystem::remove(slice.path, error);
+    if (error)
+      return Fail("The old result file " + slice.path + " could not be removed.");
+  }
+  for (const SResultSlice& slice : slices) {
+    const int sliced = ModelAPI_SetResultCases(slices.size() > 1 ? slice.firstCase : 0,
+                                               slices.size() > 1 ? slice.caseCount : 0);
+    const int set = sliced != 0 ? sliced : ModelAPI_SetProblem(kLinearStaticProblem, kResultMask);
+    if (set != 0) {
+      removeAll();
+      return Fail("Problem not solved!\n" + SolverText(set));
+    }
+    g_solverReport.clear();
+    ModelAPI_StdOut(&CollectSolverText);
+    const int solved = ModelAPI_SolveProblem(slice.path.c_str());
+    if (solved != 0) {
+      removeAll();
+      // The library's code says only that the solve failed; its report says why
+      // (a singular system, a result file past 2 GiB, a failed write).
+      const std::string reason = SolverReason();
+      return Fail("Problem not solved!\n" + SolverText(solved) + (reason.empty() ? "" : "\n" + reason));
+    }
+  }
+  // The filter shows its own message when a file cannot be opened.
+  const bool opened = slices.size() > 1 ? Analysis.Filter->OpenResultSlices(slices)
+                                        : Analysis.Filter->OpenResultFileForType(slices.front().path);
+  if (!opened) {
+    removeAll();
     Analysis.LastMessage = "The result file could not be opened.";
     return 0;
   }
   if (!Analysis.Filter->ReadLoadCaseTitles(nullptr, 0))
     return Fail("The load cases of the result file could not be read.");
-  ResultFile = path;
+  ResultFile = slices.front().path;
+  for (const SResultSlice& slice : slices)
+    ResultFiles.push_back(slice.path);
 
   if (Analysis.View)
     Analysis.View->ShowPlateValue(Standard == kStandardCSA ? kOrvnConcreteStressCSA : kOrvnConcreteStressEC2);
@@ -440,11 +510,13 @@ void TOrvnModel::ClearAnalysis()
 void TOrvnModel::RemoveResultFile()
 {
   // Results of inputs that are gone must not be read by mistake later.
-  if (!ResultFile.empty()) {
-    std::error_code error;
+  std::error_code error;
+  if (!ResultFile.empty())
     std::filesystem::remove(ResultFile, error);
-  }
+  for (const std::string& file : ResultFiles)
+    std::filesystem::remove(file, error);
   ResultFile.clear();
+  ResultFiles.clear();
 }
 
 bool TOrvnModel::ResultsAreCurrent()

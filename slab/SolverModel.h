@@ -46,6 +46,19 @@ public:
 constexpr int kOrvnConcreteStressCSA = 66;
 constexpr int kOrvnConcreteStressEC2 = 67;
 
+// The largest result file the solver writes (2 GiB less a byte). A slab
+// whose cases would pass it is solved in slices of its cases, one result
+// file each. Tests set a small limit to split small slabs; 0 restores it.
+constexpr std::int64_t kSlabResultFileLimit = 2147483647;
+void SetSlabResultFileLimit(std::int64_t bytes);
+// The result file's bytes for a case (nodes: displacements and forces, 6
+// doubles each; plates: both records at their points, with the offset
+// tables) and around the cases (header, set tables, padding).
+std::int64_t GetSlabResultBytesPerCase(int nodes, int plates);
+// How many consecutive cases each result file of a slab holds; one
+// slice when every case fits one file.
+std::vector<int> PlanResultSlices(int cases, int nodes, int plates);
+
 // Analysis state of a slab model; never stored in the project file.
 class TOrvnAnalysis {
 public:

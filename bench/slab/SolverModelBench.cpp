@@ -10,13 +10,16 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/MessageSink.h"
+#include "results/ResultTables.h"
 #include "slab/Model.h"
+#include "slab/Results.h"
 #include "slab/SlabCatalogues.h"
 #include "slab/TempFolder.h"
 #include "solver/core/TarqSolver.h"
@@ -109,8 +112,11 @@ void SlabSolve(benchmark::State& state)
   int cases = 0;
   ModelAPI_NumLoadCase(&cases);
   Report(state, cases);
-  state.counters["file_MiB"] =
-      model->ResultFile.empty() ? 0.0 : std::filesystem::file_size(model->ResultFile) / 1048576.0;
+  double bytes = 0;
+  for (const std::string& file : model->ResultFiles)
+    bytes += double(std::filesystem::file_size(file));
+  state.counters["files"] = double(model->ResultFiles.size());
+  state.counters["file_MiB"] = bytes / 1048576.0;
 }
 
 // The same mesh, properties, supports and loads through the exports alone,
@@ -122,6 +128,8 @@ struct TDirectSlab {
 
   bool Build() const
   {
+    // The library traces through the program's message sink.
+    Platform::SetMessageSink(&g_messages);
     const int nx = n + 1;
     const double h = side / n;
     bool ok = ModelAPI_Init() == 0 && ModelAPI_SetNumElement(0, nx * nx) == 0;
@@ -179,16 +187,28 @@ void ExportsBuild(benchmark::State& state)
   ModelAPI_Close();
 }
 
+// In the slices of cases the slab solves it in when one result file cannot
+// hold them all: the same solver work.
 void ExportsSolve(benchmark::State& state)
 {
   const TDirectSlab slab{static_cast<int>(state.range(0))};
-  const std::string path = GetSlabTempFolder() + "Direct.lsr";
+  const std::string path = GetSlabTempFolder() + "Direct";
+  std::vector<int> slices;
   for (auto _ : state) {
     state.PauseTiming();
     const bool built = slab.Build();
-    std::filesystem::remove(path);
+    int cases = 0, nodes = 0, plates = 0;
+    ModelAPI_NumLoadCase(&cases), ModelAPI_NumElement(0, &nodes), ModelAPI_NumElement(2, &plates);
+    slices = PlanResultSlices(cases, nodes, plates);
     state.ResumeTiming();
-    if (!built || ModelAPI_SetProblem(0, 0xffff) != 0 || ModelAPI_SolveProblem(path.c_str()) != 0) {
+    bool solved = built;
+    for (size_t s = 0, first = 0; solved && s < slices.size(); first += size_t(slices[s++])) {
+      const std::string file = path + std::to_string(s) + ".lsr";
+      std::filesystem::remove(file);
+      solved = ModelAPI_SetResultCases(slices.size() > 1 ? int(first) : 0, slices.size() > 1 ? slices[s] : 0) == 0 &&
+               ModelAPI_SetProblem(0, 0xffff) == 0 && ModelAPI_SolveProblem(file.c_str()) == 0;
+    }
+    if (!solved) {
       state.SkipWithError("the solver did not solve the model");
       break;
     }
@@ -197,9 +217,70 @@ void ExportsSolve(benchmark::State& state)
   ModelAPI_NumLoadCase(&cases);
   Report(state, cases);
   std::error_code error;
-  state.counters["file_MiB"] = std::filesystem::file_size(path, error) / 1048576.0;
-  std::filesystem::remove(path, error);
+  double bytes = 0;
+  for (size_t s = 0; s < slices.size(); ++s) {
+    const std::string file = path + std::to_string(s) + ".lsr";
+    bytes += double(std::filesystem::file_size(file, error));
+    std::filesystem::remove(file, error);
+  }
+  state.counters["files"] = double(slices.size());
+  state.counters["file_MiB"] = bytes / 1048576.0;
   ModelAPI_Close();
+}
+
+// The post-processing of the solved warehouse, each step once from empty
+// caches, in seconds as counters beside the solve's: the settlement
+// cache, the moment set, the principal and the section stresses; with the
+// "Lunetta" dome (argument 1) the pier envelopes of the pier pass.
+void WarehousePostProcessing(benchmark::State& state)
+{
+  const bool lunetta = state.range(1) != 0;
+  auto model = Warehouse(static_cast<int>(state.range(0)));
+  if (lunetta) {
+    const TDomeCatalogue& domes = GetDomeCatalogue();
+    for (size_t i = 0; i < domes.size(); ++i)
+      if (domes[i]->Name == "Lunetta")
+        model->Area.DomeIndex = int(i);
+    model->Area.RecalcDomeCentres();
+  }
+  RegisterResultComponents();
+  RegisterSlabResultComponents();
+  auto seconds = [](auto&& step) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = step();
+    return ok ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() : -1.0;
+  };
+  for (auto _ : state) {
+    if (!model->BuildSolverModel(lunetta ? 1 : 0)) {
+      state.SkipWithError(model->Analysis.LastMessage.c_str());
+      break;
+    }
+    state.counters["solve_s"] = seconds([&] { return model->Solve() != 0; });
+    if (state.counters["solve_s"] < 0) {
+      state.SkipWithError(model->Analysis.LastMessage.c_str());
+      break;
+    }
+    state.counters["files"] = double(model->ResultFiles.size());
+    TOrvnSlabResults& results = GetSlabResults();
+    results.Bind(model.get());
+    if (lunetta) {
+      state.counters["envelopes_s"] = seconds([&] {
+        TOrvnPierResults a, b;
+        return BuildEnvelopes(*model, *model->Analysis.ModelFem, a, b) != 0;
+      });
+      continue;
+    }
+    ClearSlabResultCaches();
+    state.counters["dz_s"] = seconds([&] { return results.EnsureDZ() != 0; });
+    ClearSlabResultCaches();
+    state.counters["moments_s"] = seconds([&] { return results.EnsureMoments() != 0; });
+    state.counters["principal_s"] = seconds([&] { return results.EnsurePrincipalStresses() != 0; });
+    state.counters["section_s"] = seconds([&] { return results.EnsureSectionStresses() != 0; });
+  }
+  int cases = 0;
+  ModelAPI_NumLoadCase(&cases);
+  Report(state, cases);
+  ClearSlabResultCaches();
 }
 
 // Grids of 10 × 10 (121 cases, the warehouse), 8 × 8 (85 cases, the most
@@ -209,5 +290,6 @@ BENCHMARK(SlabBuildSteps)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK(ExportsBuild)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SlabSolve)->Arg(10)->Arg(8)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ExportsSolve)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(WarehousePostProcessing)->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

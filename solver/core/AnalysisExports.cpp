@@ -100,6 +100,29 @@ TARQ_API int ModelAPI_SetProblem(int kind, int mask)
   });
 }
 
+TARQ_API int ModelAPI_SetResultCases(int first, int count)
+{
+  return GuardedExport([&]() -> int {
+    if (const int code = ApiCheck::Readable())
+      return code;
+    TFemModel& model = ApiModel();
+    // The open file's cases would change meaning under its reader.
+    TStaticProblem* problem = AttachedProblem();
+    TFemResultsManager* manager = problem != nullptr ? problem->ResultsManager() : nullptr;
+    if (manager != nullptr && manager->IsOpen())
+      return kErrResultOpen;
+    if (count == 0 && first == 0) {
+      model.resultFirstCase = model.resultCaseCount = 0;
+      return kOk;
+    }
+    if (first < 0 || count <= 0 || count > Count(model.loadCases) - first)
+      return kErrLoadCase;
+    model.resultFirstCase = first;
+    model.resultCaseCount = count;
+    return kOk;
+  });
+}
+
 TARQ_API int ModelAPI_SolveProblem(const char* path)
 {
   return GuardedExport([&]() -> int {

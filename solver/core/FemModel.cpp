@@ -80,6 +80,7 @@ void TFemModel::Clear(bool all)
   if (all) {
     coordSystems.clear();
     loadCases.clear();
+    resultFirstCase = resultCaseCount = 0;
     freedomCases.clear();
     valueTables.clear();
   }
@@ -212,6 +213,7 @@ bool TFemModel::Read(std::istream& in, TStreamFilter* filter)
     return false;
   // The file brings its own cases.
   loadCases.clear();
+  resultFirstCase = resultCaseCount = 0;
   freedomCases.clear();
   return filter->Read(in);
 }

@@ -96,6 +96,11 @@ public:
   std::vector<std::unique_ptr<TFemProperty>> beamProperties;
   std::vector<std::unique_ptr<TFemProperty>> brickProperties;
   std::vector<std::unique_ptr<TFemLoadCase>> loadCases;
+  // The load cases a linear result file holds: from resultFirstCase,
+  // resultCaseCount of them; a count of 0 means every case. A model too
+  // large for one file is solved in several, each its own whole file.
+  int resultFirstCase = 0;
+  int resultCaseCount = 0;
   std::vector<std::unique_ptr<TFemFreedomCase>> freedomCases;
   std::vector<std::unique_ptr<TFemCoordSys>> coordSystems;
   int activeCoordSys = 0;

@@ -377,14 +377,17 @@ bool TStaticProblem::FormTangent(TSolMatrix& system, int mask)
 bool TStaticProblem::ComputeResults()
 {
   TFemModel& model = *Model();
-  const int cases = m_loads.Cols();
-  if (cases == 0)
+  // Every case is solved; only those of the result file are worked out.
+  const bool slice = m_results && m_results->HoldsCaseSlice();
+  const int begin = slice ? m_results->FirstResultCase() : 0;
+  const int cases = slice ? std::min(m_loads.Cols(), begin + m_results->ResultCaseSpan()) : m_loads.Cols();
+  if (cases <= begin)
     return true;
   // Each element is bound and its matrices formed once for the cases of a
   // pass, while the result blocks hold those cases' records in memory.
-  const int perPass = m_results ? m_results->ElementCasesPerPass(cases, kHeldResultBytes) : 1;
+  const int perPass = m_results ? m_results->ElementCasesPerPass(cases - begin, kHeldResultBytes) : 1;
   const int elements = model.GetElementCount(-1);
-  for (int first = 0; first < cases; first += perPass) {
+  for (int first = begin; first < cases; first += perPass) {
     const int last = std::min(cases, first + perPass);
     if (m_results)
       m_results->HoldElementCases(last - first);

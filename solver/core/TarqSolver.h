@@ -123,6 +123,12 @@ TARQ_API int ModelAPI_LoadCaseData(int loadCase, char* name, int length, double*
 TARQ_API int ModelAPI_NumFreedomCase(int* count);
 TARQ_API int ModelAPI_SetProblem(int kind, int mask);
 TARQ_API int ModelAPI_SolveProblem(const char* path);
+// The load cases the next linear result file holds, written or opened:
+// count cases from first (the file's case i is the model's case first + i);
+// count 0 sets every case again. A model whose results pass one file's
+// limit is solved once per slice, each into its own file. Refused while a
+// result file is open, and for a slice past the model's cases.
+TARQ_API int ModelAPI_SetResultCases(int first, int count);
 TARQ_API int ModelAPI_OpenResultFile(const char* path, int kind, int* cases);
 TARQ_API int ModelAPI_CloseResultFile();
 TARQ_API int ModelAPI_IsOpenResultFile(bool* open);

@@ -333,8 +333,9 @@ bool TBlockResult::WriteCases()
   const int n = EntityCount();
   std::vector<int32_t> table(static_cast<size_t>(n) + 1);
   std::vector<unsigned char> buffer;
+  const int firstCase = m_manager->FirstResultCase();
   for (size_t c = 0; c < m_setRecord->caseOffsets.size(); ++c) {
-    const int kase = static_cast<int>(c);
+    const int kase = firstCase + static_cast<int>(c);
     // The integrators read each element's loads of the case from the start.
     ResetAttributeCursors(m_entityKind);
     int64_t area = 0;
@@ -376,6 +377,7 @@ bool TBlockResult::MeasureCases(int64_t& position)
   int64_t kept = 0;
   InitialRecords::Layout layout;
   std::vector<unsigned char> buffer;
+  const int firstCase = m_manager->FirstResultCase();
   for (size_t c = 0; c < cases; ++c) {
     ResetAttributeCursors(m_entityKind);
     position = (position / 256 + 1) * 256 + 4 * (static_cast<int64_t>(n) + 1);
@@ -386,7 +388,7 @@ bool TBlockResult::MeasureCases(int64_t& position)
     int32_t last = -1;
     int64_t offset = 0;
     for (int j = 0; j < n; ++j) {
-      BuildRecord(model->GetElement(m_entityKind, j), static_cast<int>(c), buffer);
+      BuildRecord(model->GetElement(m_entityKind, j), firstCase + static_cast<int>(c), buffer);
       position += static_cast<int64_t>(buffer.size());
       if (!initial)
         continue;
@@ -644,7 +646,8 @@ bool TNodeResult::WriteNodeValues()
     return false;
   ResultFile& file = m_manager->File();
   const int perNode = ValuesPerNode();
-  const size_t cases = std::min(model->loadCases.size(), m_setRecord->caseOffsets.size());
+  const size_t cases = std::min(static_cast<size_t>(m_manager->ResultCaseSpan()), m_setRecord->caseOffsets.size());
+  const int firstCase = m_manager->FirstResultCase();
   std::vector<double> row(static_cast<size_t>(perNode));
   std::vector<double> chunk;
   chunk.reserve(static_cast<size_t>(kBlockSize) * perNode);
@@ -656,9 +659,9 @@ bool TNodeResult::WriteNodeValues()
       std::fill(row.begin(), row.end(), 0.0);
       if (node) {
         if (m_setIndex == 0)
-          node->GetValues(values, *source, static_cast<int>(k));
+          node->GetValues(values, *source, firstCase + static_cast<int>(k));
         else
-          node->GetAllValues(values, *source, static_cast<int>(k));
+          node->GetAllValues(values, *source, firstCase + static_cast<int>(k));
         PlaceNodeValues(*node->dof, values, row);
       }
       chunk.insert(chunk.end(), row.begin(), row.end());

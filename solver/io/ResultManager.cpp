@@ -129,7 +129,9 @@ unsigned char* TFemResultsManager::GetElementRecord(int entityKind, int family, 
   if (family != 0 && family != 1)
     return nullptr;
   TBlockResult* block = Block(2 * entityKind + family);
-  return entityKind >= kBeamEntities && block != nullptr ? block->GetRecord(element, kase) : nullptr;
+  // The integrators name the model's case; the blocks hold the file's.
+  return entityKind >= kBeamEntities && block != nullptr ? block->GetRecord(element, kase - FirstResultCase())
+                                                         : nullptr;
 }
 
 int TFemResultsManager::ElementCasesPerPass(int cases, int64_t budget)
@@ -202,10 +204,26 @@ bool TFemResultsManager::Open(const std::string& name, bool readOnly, int& caseC
   return true;
 }
 
-int32_t TFemResultsManager::HeaderCaseWord() const
+int32_t TFemResultsManager::HeaderCaseWord() const { return ResultCaseSpan(); }
+
+bool TFemResultsManager::HoldsCaseSlice() const
 {
   const TFemModel* model = GetModel();
-  return model != nullptr ? Count(model->loadCases.size()) : 0;
+  if (model == nullptr || AppendsCases())
+    return false;
+  const int first = model->resultFirstCase, count = model->resultCaseCount;
+  // A slice the cases no longer hold (cases removed since) is not used.
+  return count > 0 && first >= 0 && count <= Count(model->loadCases.size()) - first;
+}
+
+int TFemResultsManager::FirstResultCase() const { return HoldsCaseSlice() ? GetModel()->resultFirstCase : 0; }
+
+int TFemResultsManager::ResultCaseSpan() const
+{
+  const TFemModel* model = GetModel();
+  if (model == nullptr)
+    return 0;
+  return HoldsCaseSlice() ? model->resultCaseCount : Count(model->loadCases.size());
 }
 
 bool TFemResultsManager::WriteHeader()
@@ -237,7 +255,7 @@ void TFemResultsManager::DescribeSet(int index, ResultSetRecord& record) const
   record.index = index;
   record.kind = index < 2 ? kLinearNodeSet : kLinearElementSet;
   record.valuesPerItem = index < 2 ? kLinearValuesPerNode : 1;
-  record.caseOffsets.assign(model != nullptr ? model->loadCases.size() : 0, 0);
+  record.caseOffsets.assign(model != nullptr ? static_cast<size_t>(ResultCaseSpan()) : 0, 0);
 }
 
 bool TFemResultsManager::BuildSetTable()
@@ -365,7 +383,7 @@ bool TFemResultsManager::CheckHeaderCounts(const int32_t* words) const
          words[kPlatesWord] == model->GetElementCount(kPlateFamily) &&
          words[kBricksWord] == model->GetElementCount(kBrickFamily) &&
          words[kLinksWord] == Count(model->links.size()) &&
-         (AppendsCases() || words[kCasesWord] == Count(model->loadCases.size()));
+         (AppendsCases() || words[kCasesWord] == ResultCaseSpan());
 }
 
 bool TFemResultsManager::ReadHeader()
@@ -438,19 +456,17 @@ bool TFemResultsManager::SelectCase(int)
   return true;
 }
 
-int TFemResultsManager::GetResultCaseCount() const
-{
-  const TFemModel* model = GetModel();
-  return model != nullptr ? Count(model->loadCases.size()) : 0;
-}
+int TFemResultsManager::GetResultCaseCount() const { return ResultCaseSpan(); }
 
 bool TFemResultsManager::GetResultCaseName(int index, std::string& name) const
 {
   const TFemModel* model = GetModel();
-  if (model == nullptr || index < 0 || index >= Count(model->loadCases.size()) ||
-      !model->loadCases[static_cast<size_t>(index)])
+  if (model == nullptr || index < 0 || index >= ResultCaseSpan())
     return false;
-  name = model->loadCases[static_cast<size_t>(index)]->name;
+  const size_t kase = static_cast<size_t>(FirstResultCase() + index);
+  if (!model->loadCases[kase])
+    return false;
+  name = model->loadCases[kase]->name;
   return true;
 }
 

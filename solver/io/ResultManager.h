@@ -49,6 +49,11 @@ public:
   // table. False when any write or flush failed.
   virtual bool WriteResults();
   virtual int GetResultCaseCount() const;
+  // The model's case of the file's first case, and how many the file holds
+  // (the model's slice of cases, or all of them).
+  bool HoldsCaseSlice() const;
+  int FirstResultCase() const;
+  int ResultCaseSpan() const;
   virtual bool GetResultCaseName(int index, std::string& name) const;
   // Header, set table and blocks of a file opened for writing.
   virtual bool CreateFile();

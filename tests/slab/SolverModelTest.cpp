@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <numeric>
 #include <set>
 
 #include <unistd.h>
@@ -411,6 +412,92 @@ TEST_F(SolverModelBuild, ResultFileInAPrivateFolder)
   Solve();
   EXPECT_TRUE(std::filesystem::exists(m_model->ResultFile));
   EXPECT_NE(std::filesystem::path(m_model->ResultFile).parent_path(), folder);
+}
+
+// A slab whose cases pass one result file is solved in slices of its cases,
+// a file each, and reads every case as the single file does. The real
+// limit (2 GiB) needs a 200 × 200 plate slab with some 90 cases: a small
+// limit splits the default project's 24 cases instead.
+TEST_F(SolverModelBuild, CasesPastOneResultFileSolveInSlices)
+{
+  DefaultProjectWithLoads();
+  const int nodes = 441, plates = 400, cases = 24;
+  // Per case: 6 displacements and 6 forces a node, the Shell4 moment and
+  // point records a plate with their offset words, and the set tables.
+  const std::int64_t perCase = 96 * nodes + 536 * plates + 2080;
+  EXPECT_EQ(GetSlabResultBytesPerCase(nodes, plates), perCase);
+
+  // Every value the post-processing reads: node DZ, the plates' point
+  // records (DZ) and moments at the centroid and corners.
+  auto readAll = [&](const std::vector<int>& order) -> std::vector<std::vector<double>> {
+    std::vector<std::vector<double>> all(static_cast<size_t>(cases));
+    TModelFem& fem = *m_model->Analysis.ModelFem;
+    std::vector<double> buffer(4096);
+    for (int c : order) {
+      for (int n = 0; n < nodes; ++n)
+        all[size_t(c)].push_back(Dz(n, c));
+      for (TPlate* plate : fem.GetPlates())
+        for (int kind : {5, 3}) {
+          int count = 0, stride = 0;
+          EXPECT_EQ(m_model->Analysis.Filter->ReadPlateResults(plate, kind, kind == 5 ? -1 : 0, 1,
+                                                               kind == 5 ? 2 : 3, 0, &count, &stride, buffer.data()),
+                    1);
+          EXPECT_GT(count * stride, 0);
+          all[size_t(c)].insert(all[size_t(c)].end(), buffer.begin(), buffer.begin() + count * stride);
+        }
+    }
+    return all;
+  };
+  std::vector<int> inOrder(cases);
+  std::iota(inOrder.begin(), inOrder.end(), 0);
+  Solve();
+  ASSERT_EQ(m_model->ResultFiles.size(), 1u);
+  const auto single = std::filesystem::file_size(m_model->ResultFile);
+  // The plan's bytes per case hold the solver's layout: a little above it.
+  EXPECT_LE(single, std::uintmax_t(cases * perCase + 64 * 1024));
+  EXPECT_GE(single, std::uintmax_t(cases * perCase * 0.98));
+  const auto whole = readAll(inOrder);
+
+  struct {
+    std::int64_t limit;
+    std::vector<int> slices;
+  } const plans[] = {
+      // 5 cases a file fit: 24 cases in 5 even files.
+      {64 * 1024 + 5 * perCase + 10, {5, 5, 5, 5, 4}},
+      {64 * 1024 + 12 * perCase, {12, 12}},
+      // Not even one case fits: one case a file, the solver writes them all.
+      {1000, std::vector<int>(size_t(cases), 1)},
+  };
+  // Cases read out of order switch files back and forth.
+  const std::vector<int> shuffled = {23, 0, 12, 5, 4, 19, 1, 2, 3, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 20, 21, 22};
+  for (const auto& plan : plans) {
+    SCOPED_TRACE(plan.limit);
+    SetSlabResultFileLimit(plan.limit);
+    EXPECT_EQ(PlanResultSlices(cases, nodes, plates), plan.slices);
+    Solve();
+    ASSERT_EQ(m_model->ResultFiles.size(), plan.slices.size());
+    EXPECT_EQ(m_model->ResultFile, m_model->ResultFiles.front());
+    EXPECT_EQ(std::filesystem::path(m_model->ResultFiles.front()).filename(), "Mirandel.lsr");
+    for (size_t s = 0; s < plan.slices.size(); ++s) {
+      const auto bytes = std::filesystem::file_size(m_model->ResultFiles[s]);
+      EXPECT_LE(bytes, std::uintmax_t(plan.slices[s] * perCase + 64 * 1024)) << s;
+      if (plan.slices.size() > 1 && s > 0)
+        EXPECT_EQ(std::filesystem::path(m_model->ResultFiles[s]).filename(),
+                  "Mirandel-" + std::to_string(s + 1) + ".lsr");
+    }
+    const auto sliced = readAll(shuffled);
+    for (int c = 0; c < cases; ++c)
+      EXPECT_EQ(sliced[size_t(c)], whole[size_t(c)]) << "case " << c;
+  }
+  // The files go with the analysis.
+  const std::vector<std::string> files = m_model->ResultFiles;
+  m_model->ClearAnalysis();
+  for (const std::string& file : files)
+    EXPECT_FALSE(std::filesystem::exists(file)) << file;
+  SetSlabResultFileLimit(0);
+  EXPECT_EQ(PlanResultSlices(cases, nodes, plates), std::vector<int>{cases});
+  // A 50 × 50 m warehouse: 121 cases on 200 × 200 plates, in two files.
+  EXPECT_EQ(PlanResultSlices(121, 40401, 40000), (std::vector<int>{61, 60}));
 }
 
 // Rigid settlement: a uniform load on uniform soil sinks the slab by q / k

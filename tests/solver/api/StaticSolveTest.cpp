@@ -123,6 +123,34 @@ protected:
     return v;
   }
 
+  // Every node value and plate record of a case of the open file, by
+  // quantity: displacements, node forces, then the stresses (with the
+  // transverse shears), moments and curvatures at the points; both plate
+  // sets. The membrane strains are nil, the slab being held in its plane.
+  std::vector<std::vector<double>> ReadCase(int loadCase)
+  {
+    const std::vector<int> selectors = {0, 3, 4};
+    std::vector<std::vector<double>> all(2 + selectors.size());
+    const int nodes = (slab.divisions + 1) * (slab.divisions + 1), plates = slab.divisions * slab.divisions;
+    for (int node = 0; node < nodes; ++node)
+      for (int block : {0, 1}) {
+        double v[12] = {};
+        EXPECT_EQ(ModelAPI_NodeResult(node, block, loadCase, v), 0);
+        all[block].insert(all[block].end(), v, v + 6);
+      }
+    std::vector<double> values(1024);
+    for (int plate = 0; plate < plates; ++plate)
+      for (size_t k = 0; k < selectors.size(); ++k) {
+        int points = 0, perPoint = 0;
+        EXPECT_EQ(ModelAPI_PlateResult(plate, selectors[k], 0, 0, loadCase, 0, 0, &points, &perPoint, nullptr,
+                                       values.data()),
+                  0);
+        EXPECT_GT(points * perPoint, 0);
+        all[2 + k].insert(all[2 + k].end(), values.begin(), values.begin() + points * perPoint);
+      }
+    return all;
+  }
+
   Slab slab;
 };
 
@@ -575,32 +603,7 @@ TEST_F(StaticSolve, CasesTogetherEqualCasesAlone)
       PointLoad(60, 61, -80e3, loadCase);
     }
   };
-  // Every node value and plate record of a case, by quantity:
-  // displacements, node forces, then the stresses (with the transverse
-  // shears), moments and curvatures at the points; both plate sets. The
-  // membrane strains are nil, the slab being held in its plane.
-  const std::vector<int> selectors = {0, 3, 4};
-  auto read = [&](int loadCase) {
-    std::vector<std::vector<double>> all(2 + selectors.size());
-    const int nodes = (s.divisions + 1) * (s.divisions + 1), plates = s.divisions * s.divisions;
-    for (int node = 0; node < nodes; ++node)
-      for (int block : {0, 1}) {
-        double v[12] = {};
-        EXPECT_EQ(ModelAPI_NodeResult(node, block, loadCase, v), 0);
-        all[block].insert(all[block].end(), v, v + 6);
-      }
-    std::vector<double> values(1024);
-    for (int plate = 0; plate < plates; ++plate)
-      for (size_t k = 0; k < selectors.size(); ++k) {
-        int points = 0, perPoint = 0;
-        EXPECT_EQ(ModelAPI_PlateResult(plate, selectors[k], 0, 0, loadCase, 0, 0, &points, &perPoint, nullptr,
-                                       values.data()),
-                  0);
-        EXPECT_GT(points * perPoint, 0);
-        all[2 + k].insert(all[2 + k].end(), values.begin(), values.begin() + points * perPoint);
-      }
-    return all;
-  };
+  auto read = [&](int loadCase) { return ReadCase(loadCase); };
 
   std::vector<std::vector<std::vector<double>>> alone;
   for (int which = 0; which < 3; ++which) {
@@ -641,6 +644,77 @@ TEST_F(StaticSolve, CasesTogetherEqualCasesAlone)
       EXPECT_EQ(differing, 0) << "case " << c << ", quantity " << g;
     }
   }
+  EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
+}
+
+// A model whose results would pass one file's limit is solved once per
+// slice of its cases, each slice its own whole result file: the file of a
+// slice holds exactly the values the one file of every case holds, names
+// its cases after the model's, and is no file of the whole model.
+TEST_F(StaticSolve, SlicesOfTheCasesEqualTheWholeFile)
+{
+  Slab s;
+  s.divisions = 12;
+  s.cases = 4;
+  Build(s);
+  Pressure(-5e3, 0);
+  PointLoad(3, 4, -50e3, 1);
+  Pressure(2e3, 2);
+  PointLoad(9, 10, -80e3, 2);
+  PointLoad(6, 6, 30e3, 3);
+  for (int c = 0; c < s.cases; ++c)
+    ASSERT_EQ(ModelAPI_SetLoadCaseName(c, ("Case " + std::to_string(c + 1)).c_str()), 0);
+  Solve();
+  std::vector<std::vector<std::vector<double>>> whole;
+  for (int c = 0; c < s.cases; ++c)
+    whole.push_back(ReadCase(c));
+  const auto wholeBytes = std::filesystem::file_size(path);
+
+  // While a file is open its cases keep their meaning; a slice must lie
+  // within the model's cases.
+  EXPECT_NE(ModelAPI_SetResultCases(1, 2), 0);
+  ASSERT_EQ(ModelAPI_CloseResultFile(), 0);
+  for (auto [first, count] : std::vector<std::pair<int, int>>{{-1, 2}, {1, -1}, {3, 2}, {4, 1}, {0, 5}})
+    EXPECT_NE(ModelAPI_SetResultCases(first, count), 0) << first << ", " << count;
+
+  struct Slice {
+    int first, count;
+  };
+  const std::string base = path + ".slice";
+  for (const Slice slice : {Slice{0, 1}, Slice{1, 3}, Slice{2, 2}}) {
+    SCOPED_TRACE("slice from " + std::to_string(slice.first) + ", " + std::to_string(slice.count) + " cases");
+    const std::string file = base + std::to_string(slice.first) + ".lsr";
+    ASSERT_EQ(ModelAPI_SetResultCases(slice.first, slice.count), 0);
+    ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+    ASSERT_EQ(ModelAPI_SolveProblem(file.c_str()), 0);
+    int cases = -1;
+    ASSERT_EQ(ModelAPI_OpenResultFile(file.c_str(), 0, &cases), 0);
+    EXPECT_EQ(cases, slice.count);
+    // Header, set tables and case areas of the slice's cases only: every
+    // case area of this mesh is the same size.
+    const auto bytes = std::filesystem::file_size(file);
+    EXPECT_LT(bytes, wholeBytes);
+    EXPECT_GT(bytes, wholeBytes * slice.count / s.cases / 2);
+    for (int i = 0; i < slice.count; ++i) {
+      char name[64] = {};
+      EXPECT_EQ(ModelAPI_ResultCaseData(i, name, sizeof name), 0);
+      EXPECT_STREQ(name, ("Case " + std::to_string(slice.first + i + 1)).c_str());
+      const auto read = ReadCase(i);
+      const auto& expected = whole[static_cast<size_t>(slice.first + i)];
+      for (size_t g = 0; g < read.size(); ++g)
+        EXPECT_EQ(read[g], expected[g]) << "case " << slice.first + i << ", quantity " << g;
+    }
+    double v[12] = {};
+    EXPECT_NE(ModelAPI_NodeResult(0, 0, slice.count, v), 0);
+    ASSERT_EQ(ModelAPI_CloseResultFile(), 0);
+    // Read as a file of every case it is refused, not misread.
+    ASSERT_EQ(ModelAPI_SetResultCases(0, 0), 0);
+    EXPECT_NE(ModelAPI_OpenResultFile(file.c_str(), 0, &cases), 0);
+    std::filesystem::remove(file);
+  }
+  // Every case again: the one file reads as before.
+  ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, nullptr), 0);
+  EXPECT_EQ(ReadCase(3), whole[3]);
   EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
 }
 

@@ -103,6 +103,7 @@ const char* const kExports[] = {
     "ModelAPI_LoadCaseData",
     "ModelAPI_NumFreedomCase",
     "ModelAPI_SetProblem",
+    "ModelAPI_SetResultCases",
     "ModelAPI_SolveProblem",
     "ModelAPI_OpenResultFile",
     "ModelAPI_CloseResultFile",
