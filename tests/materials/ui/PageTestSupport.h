@@ -28,8 +28,9 @@ struct RecordedMessages : MessageSink {
   int Show(const std::string& text, const std::string&, unsigned) override
   {
     texts.push_back(text);
-    return IDOK;
+    return answer;
   }
+  int answer = IDOK;
   MessageSink* previous = nullptr;
   std::vector<std::string> texts;
 };
