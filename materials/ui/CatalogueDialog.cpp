@@ -9,6 +9,7 @@
 #include <wx/sizer.h>
 
 #include "graphics/ui/ViewDialogs.h"
+#include "materials/ui/CatalogueDatabaseDialogs.h"
 #include "materials/Catalogue.h"
 #include "platform/core/MessageSink.h"
 #include "platform/core/RuntimeClass.h"
@@ -65,6 +66,15 @@ protected:
     return done;
   }
 };
+
+// A new element of the class, or null when the class makes none.
+std::unique_ptr<TCatElement> NewElementOf(const CRuntimeClass* cls)
+{
+  std::unique_ptr<CObject> made(cls ? cls->CreateObject() : nullptr);
+  if (!dynamic_cast<TCatElement*>(made.get()))
+    return nullptr;
+  return std::unique_ptr<TCatElement>(static_cast<TCatElement*>(made.release()));
+}
 
 std::string Trimmed(const std::string& text)
 {
@@ -262,6 +272,9 @@ bool CCatalogueDialog::OnInitDialog()
   ShowDlgItem(IDC_CAT_EXPORT, m_databaseButtons);
   ShowDlgItem(IDC_CAT_IMPORT, m_databaseButtons);
 
+  BindCommand(IDC_CAT_NEW, [this] { OnAddElement(); });
+  BindCommand(IDC_CAT_EXPORT, [this] { OnExport(); });
+  BindCommand(IDC_CAT_IMPORT, [this] { OnImport(); });
   BindCommand(IDC_CAT_DUPLICATE, [this] { OnDuplicateElement(); });
   BindCommand(IDC_CAT_DELETE, [this] { OnDeleteElement(); });
   BindCommand(IDC_CAT_RENAME, [this] { OnRenameElement(); });
@@ -409,9 +422,7 @@ void CCatalogueDialog::UpdateButtons()
 {
   const TCatElement* element = GetCurrentElement();
   const bool user = element && (element->m_attribute & 1);
-  // A new element needs its kind chosen in the element-input dialog, which
-  // the dialog does not have yet.
-  EnableDlgItem(IDC_CAT_NEW, false);
+  EnableDlgItem(IDC_CAT_NEW, m_current.catalogue != nullptr);
   EnableDlgItem(IDC_CAT_DUPLICATE, element != nullptr);
   EnableDlgItem(IDC_CAT_DELETE, user);
   EnableDlgItem(IDC_CAT_RENAME, user);
@@ -464,6 +475,71 @@ void CCatalogueDialog::OnContextMenu(const wxPoint& screen)
     SendMessage(main, UM_POPUPMENU, 0, reinterpret_cast<LPARAM>(&request));
   }
   m_tree->SetFocus();
+}
+
+void CCatalogueDialog::OnAddElement()
+{
+  if (!m_current.catalogue)
+    return;
+  std::vector<const CRuntimeClass*> classes;
+  std::vector<std::string> kinds;
+  for (int e = 0; e < m_current.catalogue->GetItemCount(); ++e) {
+    const TCatElement* element = m_current.catalogue->GetElementAt(e);
+    if (std::find(classes.begin(), classes.end(), element->GetRuntimeClass()) == classes.end()) {
+      classes.push_back(element->GetRuntimeClass());
+      kinds.push_back(element->GetKindName());
+    }
+  }
+  if (classes.empty()) { // an empty catalogue offers its own element class
+    const CRuntimeClass* cls = m_current.catalogue->GetElementClass();
+    if (const std::unique_ptr<TCatElement> sample = NewElementOf(cls)) {
+      classes.push_back(cls);
+      kinds.push_back(sample->GetKindName());
+    }
+  }
+  CInputCatElement input(kinds, this);
+  if (input.DoModal() != IDOK || input.m_name.empty() || input.m_selected < 0 ||
+      input.m_selected >= int(classes.size()))
+    return;
+  std::unique_ptr<TCatElement> owned = NewElementOf(classes[input.m_selected]);
+  if (!owned)
+    return;
+  owned->m_name = input.m_name;
+  owned->Notify(6, m_current.catalogue->m_catalogueId, 0);
+  InsertElement(std::move(owned));
+}
+
+std::string CCatalogueDialog::CurrentGroupName() const
+{
+  return m_current.group ? m_current.group->m_name : std::string();
+}
+
+void CCatalogueDialog::OnExport()
+{
+  if (const TCatElement* element = GetCurrentElement()) {
+    CDlgCatalogueDatabase database(CDlgCatalogueDatabase::kSave, *element, *m_current.catalogue,
+                                   CurrentGroupName(), this);
+    database.DoModal();
+  }
+}
+
+void CCatalogueDialog::OnImport()
+{
+  const TCatElement* sample = GetCurrentElement();
+  if (!sample && m_current.catalogue && m_current.catalogue->GetItemCount() > 0)
+    sample = m_current.catalogue->GetElementAt(0);
+  if (!sample)
+    return;
+  CDlgCatalogueDatabase database(CDlgCatalogueDatabase::kLoad, *sample, *m_current.catalogue, CurrentGroupName(),
+                                 this);
+  if (database.DoModal() != IDOK || !database.GetLoadedElement())
+    return;
+  const TCatElement& loaded = *database.GetLoadedElement();
+  std::unique_ptr<TCatElement> owned = NewElementOf(loaded.GetRuntimeClass());
+  if (!owned)
+    return;
+  owned->CopyValues(loaded, 0);
+  InsertElement(std::move(owned));
 }
 
 void CCatalogueDialog::OnDuplicateElement()

@@ -105,6 +105,9 @@ public:
   CPropertyTabWnd* GetShownTabWindow() const;
   const TCatalogueRef& GetCurrent() const { return m_current; }
 
+  void OnAddElement();
+  void OnExport();
+  void OnImport();
   void OnDuplicateElement();
   void OnDeleteElement();
   void OnRenameElement();
@@ -126,6 +129,7 @@ private:
   // Appends an element made in the dialog and selects its new tree item.
   void InsertElement(std::unique_ptr<TCatElement> element);
   TCatElement* GetCurrentElement() const;
+  std::string CurrentGroupName() const;
   void ShowTab(int tab);
   // Frees the pages and the working copies.
   void ReleaseWorkingCopies();
