@@ -40,6 +40,11 @@ public:
   virtual int AddElement(std::unique_ptr<TCatElement> element) = 0;
   virtual int RemoveElementAt(int index) = 0;
   virtual TCatElement* FindElementByName(const std::string& name) const = 0;
+  // A new element with the values of element `index` (not added); null
+  // for an index out of range.
+  virtual std::unique_ptr<TCatElement> DuplicateElement(int index, int withLinks) const = 0;
+  // 0 for an empty name or one that another element holds.
+  virtual int RenameElement(int index, const std::string& name) = 0;
   void SetName(const std::string& name) { m_name = name; }
   const std::string& GetName() const { return m_name; }
 
@@ -205,6 +210,11 @@ public:
   }
   int RemoveElementAt(int index) override { return RemoveAt(index); }
   TCatElement* FindElementByName(const std::string& name) const override { return FindByName(name); }
+  std::unique_ptr<TCatElement> DuplicateElement(int index, int withLinks) const override
+  {
+    return Duplicate(index, withLinks);
+  }
+  int RenameElement(int index, const std::string& name) override { return Rename(index, name); }
 
   void RemoveAll() override
   {

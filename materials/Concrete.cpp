@@ -211,3 +211,18 @@ void TConcrete::CopyValues(const TCatElement& other, int withLinks)
   m_tauRd = concrete->m_tauRd;
   std::copy(std::begin(concrete->m_modulus), std::end(concrete->m_modulus), m_modulus);
 }
+
+namespace {
+const CRuntimeClass* g_pageClasses[2] = {nullptr, nullptr};
+} // namespace
+
+void SetConcretePageClass(int index, const CRuntimeClass* page)
+{
+  if (index == 0 || index == 1)
+    g_pageClasses[index] = page;
+}
+
+const CRuntimeClass* TConcrete::GetPageClass(int index) const
+{
+  return index == 0 || index == 1 ? g_pageClasses[index] : nullptr;
+}

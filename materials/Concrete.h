@@ -42,6 +42,7 @@ public:
   void CopyValues(const TCatElement& other, int withLinks) override;
   std::string GetName() const override;
   int GetPageCount() const override { return 1; }
+  const CRuntimeClass* GetPageClass(int index) const override;
   std::string GetKindName() const override { return "Calcestruzzo"; }
 
   void SetRck(double rck);
@@ -91,3 +92,8 @@ private:
   double m_e = 0;
   double m_allowable[3] = {0, 0, 0};
 };
+
+// The classes of the concrete's pages (0 allowable stresses, 1 limit
+// states), which the windows register; GetPageClass answers them (null
+// until then).
+void SetConcretePageClass(int index, const CRuntimeClass* page);

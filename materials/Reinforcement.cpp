@@ -135,3 +135,18 @@ void TReinforcement::CopyValues(const TCatElement& other, int withLinks)
   m_smoothBars = steel->m_smoothBars;
   m_alternativeFactor = steel->m_alternativeFactor;
 }
+
+namespace {
+const CRuntimeClass* g_pageClasses[2] = {nullptr, nullptr};
+} // namespace
+
+void SetReinforcementPageClass(int index, const CRuntimeClass* page)
+{
+  if (index == 0 || index == 1)
+    g_pageClasses[index] = page;
+}
+
+const CRuntimeClass* TReinforcement::GetPageClass(int index) const
+{
+  return index == 0 || index == 1 ? g_pageClasses[index] : nullptr;
+}

@@ -20,6 +20,7 @@ public:
   void Serialize(CArchive& ar) override;
   void CopyValues(const TCatElement& other, int withLinks) override;
   int GetPageCount() const override { return 1; }
+  const CRuntimeClass* GetPageClass(int index) const override;
   std::string GetKindName() const override { return "Acciaio"; }
 
   // 0 keeps the old value.
@@ -68,3 +69,7 @@ using TMaterialUserUpdate = int (*)(TParameter* user);
 void SetMaterialUserUpdate(TMaterialUserUpdate update);
 // Calls the handler for every parameter linked to `element`.
 void UpdateMaterialUsers(TParameter& element);
+
+// The classes of the steel's pages (0 allowable stresses, 1 limit states),
+// which the windows register; GetPageClass answers them (null until then).
+void SetReinforcementPageClass(int index, const CRuntimeClass* page);

@@ -9,19 +9,15 @@
 #include "foundation/ui/UnitEdit.h"
 #include "materials/MaterialCatalogues.h"
 #include "platform/core/MessageSink.h"
+#include "platform/core/RuntimeClass.h"
 #include "platform/ui/DialogTemplate.h"
 
 using namespace Platform;
 
+const CRuntimeClass CPageConcrete::classCPageConcrete = {"CPageConcrete", 0xFFFF, nullptr, nullptr};
+const CRuntimeClass CPageReinforcement::classCPageReinforcement = {"CPageReinforcement", 0xFFFF, nullptr, nullptr};
+
 namespace {
-
-// Steel values are equal when they differ by less than this.
-constexpr double kSteelTolerance = 1.1920928955078125e-07;
-
-void ShowError(const char* text)
-{
-  ShowMessage(text, MB_OK | MB_ICONERROR);
-}
 
 // Reads a plain number field into `value`; false leaves it.
 bool ReadField(const CDlgItemAccess& page, int id, double& value)
@@ -119,7 +115,7 @@ bool CPageConcrete::ReadRck()
 {
   double rck = m_rck;
   if (!ReadField(*this, IDC_CONCRETE_RCK, rck) || rck <= 0 || rck > 70) {
-    ShowError("Valore di Rck non valido");
+    ShowPageError("Valore di Rck non valido");
     return false; // the field keeps the typed text
   }
   m_rck = rck;
@@ -217,7 +213,7 @@ bool CPageReinforcement::ReadControls()
   }
   m_smooth = IsDlgButtonChecked(IDC_STEEL_SMOOTH) == 1;
   if (!numberN) {
-    ShowError("Valore di n, non valido");
+    ShowPageError("Valore di n, non valido");
     return false;
   }
   m_n = n;
@@ -230,16 +226,16 @@ int CPageReinforcement::StorePage()
   if (!steel || !ReadControls())
     return 0;
   if (m_n < 1 || m_n > 1000) {
-    ShowError("Valore di n, non valido");
+    ShowPageError("Valore di n, non valido");
     return 0;
   }
   if (!(m_sigmaAdm > 0)) {
-    ShowError("Valore di Sigma ammissibile non valido");
+    ShowPageError("Valore di Sigma ammissibile non valido");
     return 0;
   }
   const double sigma = m_sigmaAdm / GetBaseUnitInverse(uqStress);
-  if (std::fabs(sigma - steel->GetAllowableStress()) >= kSteelTolerance ||
-      std::fabs(m_n - steel->GetN()) >= kSteelTolerance || m_smooth != steel->IsSmoothBar())
+  if (std::fabs(sigma - steel->GetAllowableStress()) >= kSteelValueTolerance ||
+      std::fabs(m_n - steel->GetN()) >= kSteelValueTolerance || m_smooth != steel->IsSmoothBar())
     steel->m_attribute |= kCatElementChanged;
   steel->SetAllowableStress(sigma);
   steel->SetN(m_n);

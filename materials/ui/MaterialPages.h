@@ -32,6 +32,8 @@ void SetConcreteStressUnits(CUnitEdit& edit);
 
 class CPageConcrete : public CCataloguePage {
 public:
+  static const CRuntimeClass classCPageConcrete;
+
   explicit CPageConcrete(int index = -1);
 
   int LoadPage(int index) override;
@@ -58,6 +60,8 @@ private:
 
 class CPageReinforcement : public CCataloguePage {
 public:
+  static const CRuntimeClass classCPageReinforcement;
+
   explicit CPageReinforcement(int index = -1);
 
   int LoadPage(int index) override;

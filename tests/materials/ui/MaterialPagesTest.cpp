@@ -8,110 +8,13 @@
 #include <vector>
 
 #include <wx/button.h>
-#include <wx/checkbox.h>
-#include <wx/dialog.h>
 
-#include "foundation/Units.h"
-#include "foundation/ui/UnitEdit.h"
-#include "materials/MaterialCatalogues.h"
 #include "materials/ui/MaterialPages.h"
-#include "platform/core/MessageSink.h"
-#include "support/GuiTest.h"
+#include "materials/ui/PageTestSupport.h"
 
 namespace {
 
-using namespace Platform;
-
-// Records messages instead of showing them.
-struct RecordedMessages : MessageSink {
-  RecordedMessages() { previous = SetMessageSink(this); }
-  ~RecordedMessages() override { SetMessageSink(previous); }
-  int Show(const std::string& text, const std::string&, unsigned) override
-  {
-    texts.push_back(text);
-    return IDOK;
-  }
-  MessageSink* previous = nullptr;
-  std::vector<std::string> texts;
-};
-
-// The program's units with forces shown in `forceUnit`.
-struct DisplayUnits {
-  explicit DisplayUnits(const char* forceUnit)
-  {
-    TUnitSystemTexts display = kSIDisplayUnits;
-    display[uqForce] = forceUnit;
-    EXPECT_EQ(tables.SetUnits(kProductBaseUnits, display), 1);
-    SetAppUnitTables(&tables);
-  }
-  ~DisplayUnits() { SetAppUnitTables(nullptr); }
-  TAppUnitTables tables;
-};
-
-// A window that hosts one page, as the catalogue dialog's tab area does.
-template <class Page> struct HostedPage {
-  explicit HostedPage(int index)
-  {
-    host = new wxDialog(nullptr, wxID_ANY, "Test");
-    page = new Page(index);
-    EXPECT_TRUE(page->CreatePage(nullptr, page->GetTemplateId(), host));
-    host->Show();
-    GuiTest::Pump();
-  }
-  ~HostedPage() { host->Destroy(); }
-  // A click on a button of the page, as the button itself sends it.
-  void Click(int id)
-  {
-    wxWindow* button = page->GetDlgItem(id);
-    ASSERT_NE(button, nullptr);
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(button);
-    button->ProcessWindowEvent(event);
-  }
-  CUnitEdit* Edit(int id) { return page->template GetDlgItemAs<CUnitEdit>(id); }
-
-  wxDialog* host = nullptr;
-  Page* page = nullptr;
-};
-
-struct MaterialPages : testing::Test {
-  void SetUp() override
-  {
-    TheConcreteCatalogue().RemoveAll();
-    TheReinforcementCatalogue().RemoveAll();
-    BuildDefaultConcreteCatalogue();
-    BuildDefaultReinforcementCatalogue();
-  }
-  void TearDown() override
-  {
-    TheConcreteCatalogue().RemoveAll();
-    TheReinforcementCatalogue().RemoveAll();
-  }
-};
-
-int ConcreteIndex(double rck)
-{
-  const TConcreteCatalogue& catalogue = TheConcreteCatalogue();
-  for (int i = 0; i < catalogue.GetItemCount(); ++i)
-    if (catalogue.GetAt(i)->GetRck() == rck)
-      return i;
-  return -1;
-}
-
-int SteelIndex(const std::string& name)
-{
-  const TReinforcementCatalogue& catalogue = TheReinforcementCatalogue();
-  for (int i = 0; i < catalogue.GetItemCount(); ++i)
-    if (catalogue.GetAt(i)->m_name == name)
-      return i;
-  return -1;
-}
-
-// The number at the start of a unit edit's text ("-86.676 Kgf/cm²").
-double ShownNumber(CUnitEdit& edit)
-{
-  return std::stod(edit.wxTextCtrl::GetValue().utf8_string());
-}
+using namespace PageTest;
 
 } // namespace
 
