@@ -92,6 +92,8 @@ public:
   int GetElementExtremes(TFemEntity& element, double* max, double* min) override;
 
   static TBeamValue* Create(int group, const char* names, int id, int colour, int unit, int flags);
+  // Group, names, colour, unit and flags of a component made by a subclass.
+  void Describe(int group, const char* names, int colour, int unit, int flags);
   static TBeamValue* Get(int id);
   static int GetRegistrySize();
   static void FreeAll();

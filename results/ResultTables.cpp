@@ -1,6 +1,7 @@
 #include "results/ResultTables.h"
 
 #include "results/MaxMinManagers.h"
+#include "results/PostBeamValues.h"
 #include "results/ResultComponents.h"
 #include "results/ValueCallbacks.h"
 
@@ -129,6 +130,8 @@ void AddBeamRows()
     TBeamValue::Create(rgBeamForces, design[i].name, 20 + i, design[i].colour, design[i].unit, design[i].flags);
   TElemValueGroup::Create("Stato", 1);
   TBeamValue::Create(rgBeamState, "Stato asta", 40, kRed, -1, 0);
+  TBeamValue_BMRid::Create(rgBeamForces, "Mom. Vert. Rid.", Rgb(0, 255, 0), 4, cfPostProcessed | cfOrientationSign);
+  TBeamValue_BMV::Create(rgBeamForces, "Mom. Vert. Est.", Rgb(0, 255, 0), 4, cfPostProcessed | cfOrientationSign);
 }
 
 } // namespace

@@ -13,9 +13,9 @@
 
 int g_beamStationCount = 8;
 
-namespace {
-
 int Verify(int flag) { return flag == 1 ? rfVerification : rfPlain; }
+
+namespace {
 
 struct FieldRange {
   int kind, first, last;
@@ -89,6 +89,8 @@ int FieldRangeFn(TPlateValue* c, TPlate& plate, double* max, double* min)
   return 1;
 }
 
+} // namespace
+
 // Reads N + 1 stations of a beam into the station buffer and raw records.
 int ReadBeam(TBeam& beam, int* n)
 {
@@ -108,8 +110,6 @@ int CurrentCaseKind()
   TCombiManager* cases = model ? model->GetLoadCaseManager(1) : nullptr;
   return cases ? cases->GetCurrentKind() : 0;
 }
-
-} // namespace
 
 int PlateIdentityValue(TPlateValue* c, TPlate& plate, int* count, const CFemViewSetting& settings)
 {

@@ -8,6 +8,13 @@
 // Beam subdivisions: beams are read at this many + 1 stations.
 extern int g_beamStationCount;
 
+// Kind of the current load case: 0 case, 1 combination, 2 envelope.
+int CurrentCaseKind();
+// Reads the beam's stations and raw records into the shared buffers.
+int ReadBeam(TBeam& beam, int* n);
+// rfVerification when verification is on, else rfPlain.
+int Verify(int flag);
+
 int PlateIdentityValue(TPlateValue* c, TPlate& plate, int* count, const CFemViewSetting& settings);
 int PlatePlainValue(TPlateValue* c, TPlate& plate, int* count, const CFemViewSetting& settings);
 int PlateDisplacementValue(TPlateValue* c, TPlate& plate, int* count, const CFemViewSetting& settings);

@@ -8,6 +8,7 @@
 
 #include "femodel/FemAttribute.h"
 #include "results/ResultComponents.h"
+#include "results/PostBeamValues.h"
 #include "results/ResultTables.h"
 #include "results/ValueCallbacks.h"
 
@@ -181,6 +182,27 @@ TEST_F(Tables, EveryBeamRow)
     EXPECT_EQ(c->m_rangeFn, row.range);
     EXPECT_EQ(c->m_colouring, row.id == 1 ? nullptr : globale);
   }
+  // The two post-processed moments carry readers of their own.
+  const BeamRow post[] = {
+    {28, "Mom. Vert. Rid.", fm, 0x00FF00, 4, 0xC0000, nullptr, nullptr, nullptr},
+    {38, "Mom. Vert. Est.", fm, 0x00FF00, 4, 0xC0000, nullptr, nullptr, nullptr},
+  };
+  for (const auto& row : post) {
+    SCOPED_TRACE(row.id);
+    TBeamValue* c = TBeamValue::Get(row.id);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->m_name, row.name);
+    EXPECT_EQ(c->m_parent, row.group);
+    EXPECT_EQ(c->m_colour, row.colour);
+    EXPECT_EQ(c->m_unitKind, row.unit);
+    EXPECT_EQ(c->m_flags, row.flags);
+    EXPECT_NE(c->m_valueFn, nullptr);
+    EXPECT_NE(c->m_rangeFn, nullptr);
+    EXPECT_EQ(c->m_verificationFn, nullptr);
+    EXPECT_EQ(c->m_colouring, globale);
+  }
+  EXPECT_EQ(TBeamValue_BMRid::Instance(), TBeamValue::Get(28));
+  EXPECT_EQ(TBeamValue_BMV::Instance(), TBeamValue::Get(38));
   for (int id : {24, 25, 26, 27, 29, 30, 35, 37})
     EXPECT_EQ(TBeamValue::Get(id), nullptr) << id;
 }
