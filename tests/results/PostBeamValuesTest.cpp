@@ -6,8 +6,10 @@
 #include <functional>
 #include <vector>
 
+#include "femodel/FemViewSetting.h"
 #include "results/PostBeamValues.h"
 #include "results/ResultTables.h"
+#include "tests/results/ResultFixture.h"
 
 namespace {
 
@@ -292,6 +294,95 @@ TEST_F(PostBeam, NothingBoundAnswersNothing)
     EXPECT_EQ(c->GetExtreme(1, &value, &position, 0), 0);
     EXPECT_EQ(value, 7.0);
   }
+}
+
+// The drawing reaches the concrete beam behind a model beam through the
+// resolver; the model's filter gives the stations (nine at L/8).
+IConcreteBeam* g_drawn = nullptr;
+IConcreteBeam* DrawnBeam(TBeam&) { return g_drawn; }
+
+class PostBeamDrawing : public ResultModel {
+protected:
+  void SetUp() override
+  {
+    ResultModel::SetUp();
+    SetConcreteBeamResolver(DrawnBeam);
+    view.m_beamStyle.diagramScale = 1.0;
+    view.m_beamStyle.drawingMode = 1;
+  }
+  void TearDown() override
+  {
+    SetConcreteBeamResolver(nullptr);
+    g_drawn = nullptr;
+    ResultModel::TearDown();
+  }
+  // The station list and the two curves of the last drawing.
+  static std::vector<double> Stations(int count)
+  {
+    const auto& b = GetResultBuffers();
+    return std::vector<double>(b.stations, b.stations + count);
+  }
+  CFemViewSetting view;
+};
+
+TEST_F(PostBeamDrawing, RoundedDiagramAddsTheSupportFacesAndItsRange)
+{
+  ClosedFormBeam concrete = FixedFixed();
+  concrete.widths[0] = concrete.widths[1] = 0.3;
+  g_drawn = &concrete;
+  TBeam* beam = AddBeam(6.0);
+  int count = 0;
+  const int flags = TBeamValue::Get(kRoundedMomentId)->Evaluate(*beam, &count, view);
+  EXPECT_EQ(flags, rfDiagram | rfPlain | 0x20000 | rfBothCurves); // "Momento M1"'s flags
+  ASSERT_EQ(count, 11);
+  EXPECT_EQ(Stations(count),
+            (std::vector<double>{0.0, 0.3, 0.75, 1.5, 2.25, 3.0, 3.75, 4.5, 5.25, 5.7, 6.0}));
+  const auto& b = GetResultBuffers();
+  EXPECT_NEAR(b.upper[0], -30.0, 1e-9);
+  EXPECT_NEAR(b.lower[0], -25.95, 1e-9);
+  EXPECT_NEAR(b.lower[1], -21.45, 1e-9);
+  EXPECT_NEAR(b.lower[5], 15.0, 1e-9);
+  EXPECT_NEAR(b.lower[10], -25.95, 1e-9);
+
+  double max = -1e9, min = 1e9;
+  ASSERT_EQ(TBeamValue::Get(kRoundedMomentId)->GetElementExtremes(*beam, &max, &min), 1);
+  EXPECT_NEAR(max, 15.0, 1e-9);
+  EXPECT_NEAR(min, -25.95, 1e-9);
+
+  // A beam with no concrete beam behind it draws nothing.
+  g_drawn = nullptr;
+  EXPECT_EQ(TBeamValue::Get(kRoundedMomentId)->Evaluate(*beam, &count, view), 0);
+  EXPECT_EQ(TBeamValue::Get(kRoundedMomentId)->GetElementExtremes(*beam, &max, &min), 0);
+}
+
+TEST_F(PostBeamDrawing, ShiftedDiagramAddsTheShiftAroundEndsAndExtremes)
+{
+  ClosedFormBeam concrete = SimplySupported(6.0);
+  g_drawn = &concrete;
+  TBeam* beam = AddBeam(6.0);
+  int count = 0;
+  TBeamValue::Get(kReducedMomentId)->Evaluate(*beam, &count, view);
+  // Nine stations, a_l = 0.414 in from each end and either side of the
+  // peak at 3, and after the smallest moment at 0.
+  const std::vector<double> expected = {0.0,   0.414, 0.414, 0.75, 1.5,  2.25,  2.586,
+                                        3.0,   3.414, 3.75,  4.5,  5.25, 5.586, 6.0};
+  ASSERT_EQ(count, int(expected.size()));
+  const std::vector<double> stations = Stations(count);
+  for (int i = 0; i < count; ++i)
+    EXPECT_NEAR(stations[i], expected[i], 1e-12) << i;
+  const auto& b = GetResultBuffers();
+  EXPECT_NEAR(b.upper[0], 11.563, 5e-4);
+  EXPECT_NEAR(b.upper[7], 45.0, 1e-9);
+  EXPECT_NEAR(b.upper[13], 11.563, 5e-4);
+  for (int i = 0; i < count; ++i)
+    EXPECT_EQ(b.lower[i], 0.0) << i;
+
+  // Declined by the record: the plain "Momento M1" of the filter.
+  concrete.accepts = 0;
+  const int flags = TBeamValue::Get(kReducedMomentId)->Evaluate(*beam, &count, view);
+  EXPECT_EQ(flags, rfDiagram | rfPlain | 0x20000);
+  ASSERT_EQ(count, 9);
+  EXPECT_DOUBLE_EQ(b.upper[8], 2.0 * 6.0); // column 1 of beam 0 at 6 m
 }
 
 } // namespace

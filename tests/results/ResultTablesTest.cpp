@@ -167,27 +167,13 @@ TEST_F(Tables, EveryBeamRow)
     {39, "Tau (MT)", st, 0xFF00FF, 5, 0, nullptr, nullptr, nullptr},
     {40, "Stato asta", 12, kRed, -1, 0, nullptr, nullptr, nullptr},
   };
-  TBeamValue* globale = TBeamValue::Get(1);
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.id);
-    TBeamValue* c = TBeamValue::Get(row.id);
-    ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->m_name, row.name);
-    EXPECT_EQ(c->m_parent, row.group);
-    EXPECT_EQ(c->m_colour, row.colour);
-    EXPECT_EQ(c->m_unitKind, row.unit);
-    EXPECT_EQ(c->m_flags, row.flags);
-    EXPECT_EQ(c->m_valueFn, row.value);
-    EXPECT_EQ(c->m_verificationFn, row.verification);
-    EXPECT_EQ(c->m_rangeFn, row.range);
-    EXPECT_EQ(c->m_colouring, row.id == 1 ? nullptr : globale);
-  }
-  // The two post-processed moments carry readers of their own.
+  // The two post-processed moments carry readers of their own (own = true).
   const BeamRow post[] = {
     {28, "Mom. Vert. Rid.", fm, 0x00FF00, 4, 0xC0000, nullptr, nullptr, nullptr},
     {38, "Mom. Vert. Est.", fm, 0x00FF00, 4, 0xC0000, nullptr, nullptr, nullptr},
   };
-  for (const auto& row : post) {
+  TBeamValue* globale = TBeamValue::Get(1);
+  auto check = [globale](const BeamRow& row, bool own) {
     SCOPED_TRACE(row.id);
     TBeamValue* c = TBeamValue::Get(row.id);
     ASSERT_NE(c, nullptr);
@@ -196,11 +182,20 @@ TEST_F(Tables, EveryBeamRow)
     EXPECT_EQ(c->m_colour, row.colour);
     EXPECT_EQ(c->m_unitKind, row.unit);
     EXPECT_EQ(c->m_flags, row.flags);
-    EXPECT_NE(c->m_valueFn, nullptr);
-    EXPECT_NE(c->m_rangeFn, nullptr);
-    EXPECT_EQ(c->m_verificationFn, nullptr);
-    EXPECT_EQ(c->m_colouring, globale);
-  }
+    if (own) {
+      EXPECT_NE(c->m_valueFn, nullptr);
+      EXPECT_NE(c->m_rangeFn, nullptr);
+    } else {
+      EXPECT_EQ(c->m_valueFn, row.value);
+      EXPECT_EQ(c->m_rangeFn, row.range);
+    }
+    EXPECT_EQ(c->m_verificationFn, row.verification);
+    EXPECT_EQ(c->m_colouring, row.id == 1 ? nullptr : globale);
+  };
+  for (const auto& row : rows)
+    check(row, false);
+  for (const auto& row : post)
+    check(row, true);
   EXPECT_EQ(TBeamValue_BMRid::Instance(), TBeamValue::Get(28));
   EXPECT_EQ(TBeamValue_BMV::Instance(), TBeamValue::Get(38));
   for (int id : {24, 25, 26, 27, 29, 30, 35, 37})
