@@ -15,8 +15,6 @@ constexpr double kEpsilon = 1.1920928955078125e-07; // 2^-23
 
 TConcreteBeamResolver g_resolver = nullptr;
 
-IConcreteBeam* Resolve(TBeam& beam) { return g_resolver ? g_resolver(beam) : nullptr; }
-
 bool IsEnvelope() { return CurrentCaseKind() == 2; }
 
 // One side of a support: face moment, shear next to the support, width
@@ -77,7 +75,7 @@ double Governing(IConcreteBeam* beam, int component, double x)
 int DrawDiagram(TPostBeamValue* c, IConcreteBeam* concrete, TBeam& beam, int n, const double* extra, int extraCount,
                 int* count, const CFemViewSetting& settings)
 {
-  const TBeamValue* moment = TBeamValue::Get(concrete->MapComponentToLocal(kVerticalMomentId));
+  const TBeamValue* moment = TBeamValue::Get(MapDesignComponent(kVerticalMomentId, concrete->GetRotationAngle()));
   if (!moment || n + extraCount > SResultBuffers::kStations)
     return 0;
   auto& b = GetResultBuffers();
@@ -108,7 +106,7 @@ int DrawDiagram(TPostBeamValue* c, IConcreteBeam* concrete, TBeam& beam, int n, 
 
 int DiagramRange(TPostBeamValue* c, IConcreteBeam* concrete, double* max, double* min)
 {
-  const TBeamValue* moment = TBeamValue::Get(concrete->MapComponentToLocal(kVerticalMomentId));
+  const TBeamValue* moment = TBeamValue::Get(MapDesignComponent(kVerticalMomentId, concrete->GetRotationAngle()));
   const double factor = GetDisplayUnitFactor(moment ? moment->m_unitKind : -1);
   c->SetBeam(concrete);
   double high = 0.0, low = 0.0, position = 0.0;
@@ -122,7 +120,7 @@ int DiagramRange(TPostBeamValue* c, IConcreteBeam* concrete, double* max, double
 int RoundedMomentValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings)
 {
   auto* self = dynamic_cast<TBeamValue_BMV*>(c);
-  IConcreteBeam* concrete = Resolve(beam);
+  IConcreteBeam* concrete = ResolveConcreteBeam(beam);
   if (!self || self->m_id != kRoundedMomentId || !concrete)
     return 0;
   self->SetBeam(concrete);
@@ -142,7 +140,7 @@ int RoundedMomentValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSet
 int RoundedMomentRange(TBeamValue* c, TBeam& beam, double* max, double* min)
 {
   auto* self = dynamic_cast<TBeamValue_BMV*>(c);
-  IConcreteBeam* concrete = Resolve(beam);
+  IConcreteBeam* concrete = ResolveConcreteBeam(beam);
   if (!self || self->m_id != kRoundedMomentId || !concrete)
     return 0;
   return DiagramRange(self, concrete, max, min);
@@ -151,13 +149,13 @@ int RoundedMomentRange(TBeamValue* c, TBeam& beam, double* max, double* min)
 int ReducedMomentValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings)
 {
   auto* self = dynamic_cast<TBeamValue_BMRid*>(c);
-  IConcreteBeam* concrete = Resolve(beam);
+  IConcreteBeam* concrete = ResolveConcreteBeam(beam);
   if (!self || self->m_id != kReducedMomentId || !concrete)
     return 0;
   self->SetBeam(concrete);
   if (!self->RedistributionFlag()) {
     // The plain vertical moment, as the beam's own force component.
-    TBeamValue* local = TBeamValue::Get(concrete->MapComponentToLocal(kVerticalMomentId));
+    TBeamValue* local = TBeamValue::Get(MapDesignComponent(kVerticalMomentId, concrete->GetRotationAngle()));
     return local ? BeamForceValue(local, beam, count, settings) : 0;
   }
   int n = 0;
@@ -192,7 +190,7 @@ int ReducedMomentValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSet
 int ReducedMomentRange(TBeamValue* c, TBeam& beam, double* max, double* min)
 {
   auto* self = dynamic_cast<TBeamValue_BMRid*>(c);
-  IConcreteBeam* concrete = Resolve(beam);
+  IConcreteBeam* concrete = ResolveConcreteBeam(beam);
   if (!self || self->m_id != kReducedMomentId || !concrete)
     return 0;
   return DiagramRange(self, concrete, max, min);
@@ -202,6 +200,34 @@ int ReducedMomentRange(TBeamValue* c, TBeam& beam, double* max, double* min)
 
 void SetConcreteBeamResolver(TConcreteBeamResolver resolver) { g_resolver = resolver; }
 
+IConcreteBeam* ResolveConcreteBeam(TBeam& beam) { return g_resolver ? g_resolver(beam) : nullptr; }
+
+int MapDesignComponent(int component, double rotationAngle, int* sign)
+{
+  if (sign)
+    *sign = 1;
+  if (component == kReducedMomentId || component == kRoundedMomentId)
+    component = kVerticalMomentId;
+  if (component < kVerticalShearId || component > kHorizontalMomentId)
+    return component;
+  const double c = rotationAngle < 0.0 ? rotationAngle + 2.0 * kPi : rotationAngle;
+  if (sign && c >= 3.0 * kPi / 4.0 && c < 7.0 * kPi / 4.0)
+    *sign = -1;
+  enum { V1 = 5, M1 = 6, V2 = 7, M2 = 8 };
+  // Near the horizontal the vertical plane bends about local axis 2.
+  const bool flat = std::fabs(std::cos(c)) >= std::sqrt(2.0) / 2.0;
+  switch (component) {
+  case kVerticalMomentId:
+    return flat ? M2 : M1;
+  case kHorizontalMomentId:
+    return flat ? M1 : M2;
+  case kVerticalShearId:
+    return flat ? V2 : V1;
+  default:
+    return flat ? V1 : V2;
+  }
+}
+
 // Base component -------------------------------------------------------------
 
 TPostBeamValue::TPostBeamValue(int id) : TBeamValue(id) { m_flags = cfPostProcessed; }
@@ -210,7 +236,7 @@ int TPostBeamValue::SetBeam(IConcreteBeam*) { return 0; }
 int TPostBeamValue::GetValuesAt(double, double*, double*, int) { return 0; }
 int TPostBeamValue::GetExtreme(int, double*, double*, int) { return 0; }
 
-int TPostBeamValue::VerticalMoment() const { return m_beam->MapComponentToLocal(kVerticalMomentId); }
+int TPostBeamValue::VerticalMoment() const { return MapDesignComponent(kVerticalMomentId, m_beam->GetRotationAngle()); }
 
 // Vertical moment with support rounding --------------------------------------
 
@@ -260,8 +286,8 @@ double TBeamValue_BMV::GetSupportRounding(double x)
   if (!m_member)
     return 0.0;
   IConcreteBeam* member = m_member;
-  const int moment = member->MapComponentToLocal(kVerticalMomentId);
-  const int shear = member->MapComponentToLocal(kVerticalShearId);
+  const int moment = MapDesignComponent(kVerticalMomentId, member->GetRotationAngle());
+  const int shear = MapDesignComponent(kVerticalShearId, member->GetRotationAngle());
   const double length = member->GetLength();
   const double a0 = member->GetEndWidth(0);
   const double aL = length - member->GetEndWidth(1);

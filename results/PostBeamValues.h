@@ -40,8 +40,6 @@ public:
   // The beam of the same part joined at the end node of side 0 or 1, and
   // which of its ends touches; null when there is none.
   virtual IConcreteBeam* GetAdjacentBeam(int side, int* touchingEnd) = 0;
-  // "Momento Vert." etc. turned to the beam's local force component.
-  virtual int MapComponentToLocal(int component) const = 0;
   // Upper and lower value of a force component at x (along the chain for a
   // member), and its largest (which 1) or smallest (0) value and position.
   virtual int GetComponentAt(int component, double x, double* upper, double* lower) = 0;
@@ -51,8 +49,23 @@ public:
 // The concrete beam standing behind a drawn beam, or null.
 using TConcreteBeamResolver = IConcreteBeam* (*)(TBeam& beam);
 void SetConcreteBeamResolver(TConcreteBeamResolver resolver);
+IConcreteBeam* ResolveConcreteBeam(TBeam& beam);
 
-enum : int { kVerticalShearId = 20, kVerticalMomentId = 21, kReducedMomentId = 28, kRoundedMomentId = 38 };
+enum : int {
+  kVerticalShearId = 20,
+  kVerticalMomentId = 21,
+  kHorizontalShearId = 22,
+  kHorizontalMomentId = 23,
+  kReducedMomentId = 28,
+  kRoundedMomentId = 38,
+};
+
+// The local force component ("Taglio V1" ... "Momento M2") that a vertical or
+// horizontal design component stands for on a beam whose axes are turned by
+// the rotation angle; the two post-processed moments count as the vertical
+// moment, any other component is its own. sign: -1 when the turn puts the
+// local axis upside down.
+int MapDesignComponent(int component, double rotationAngle, int* sign = nullptr);
 
 class TPostBeamValue : public TBeamValue {
 public:

@@ -19,7 +19,7 @@ using TPlateValueFn = int (*)(TPlateValue* component, TPlate& plate, int* count,
 using TPlateRangeFn = int (*)(TPlateValue* component, TPlate& plate, double* max, double* min);
 using TBeamValueFn = int (*)(TBeamValue* component, TBeam& beam, int* count, const CFemViewSetting& settings);
 using TBeamRangeFn = int (*)(TBeamValue* component, TBeam& beam, double* max, double* min);
-using TBeamLegendFn = int (*)(TBeamValue* component, std::vector<std::string>& texts, const int* colours);
+using TBeamLegendFn = int (*)(TBeamValue* component, std::vector<std::string>& texts, std::vector<int>& colours);
 
 // Result flags of value and verification callbacks.
 enum : int {

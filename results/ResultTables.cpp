@@ -1,5 +1,6 @@
 #include "results/ResultTables.h"
 
+#include "results/DesignComponents.h"
 #include "results/MaxMinManagers.h"
 #include "results/PostBeamValues.h"
 #include "results/ResultComponents.h"
@@ -121,15 +122,24 @@ void AddBeamRows()
   TBeamValue::Create(rgBeamStresses, "Tau (MT)", 39, Rgb(255, 0, 255), 5, 0);
 
   // The design components map a vertical or horizontal quantity to the
-  // beam's own axes; their readers come with the member post-processing.
+  // beam's own axes.
   static const Row design[] = {
     {"Taglio Vert.", Rgb(0, 255, 0), 3, 0x40000}, {"Momento Vert.", Rgb(0, 255, 0), 4, 0x40000},
     {"Taglio Oriz.", kRed, 3, 0x40000},           {"Momento Oriz.", kRed, 4, 0x10000},
   };
-  for (int i = 0; i < 4; ++i)
-    TBeamValue::Create(rgBeamForces, design[i].name, 20 + i, design[i].colour, design[i].unit, design[i].flags);
+  for (int i = 0; i < 4; ++i) {
+    TBeamValue* c =
+      TBeamValue::Create(rgBeamForces, design[i].name, 20 + i, design[i].colour, design[i].unit, design[i].flags);
+    SetResultValuesCallback(c, DesignComponentValue);
+    SetResultRangeCallback(c, DesignComponentRange);
+  }
   TElemValueGroup::Create("Stato", 1);
-  TBeamValue::Create(rgBeamState, "Stato asta", 40, kRed, -1, 0);
+  // Its verification reader marks the section solid's vertices: it comes
+  // with the beams' section solids.
+  TBeamValue* state = TBeamValue::Create(rgBeamState, "Stato asta", 40, kRed, -1, 0);
+  SetResultValuesCallback(state, MemberStateValue);
+  SetResultRangeCallback(state, MemberStateRange);
+  state->SetLegendCallback(MemberStateLegend);
   TBeamValue_BMRid::Create(rgBeamForces, "Mom. Vert. Rid.", Rgb(0, 255, 0), 4, cfPostProcessed | cfOrientationSign);
   TBeamValue_BMV::Create(rgBeamForces, "Mom. Vert. Est.", Rgb(0, 255, 0), 4, cfPostProcessed | cfOrientationSign);
 }

@@ -7,19 +7,22 @@
 #include <vector>
 
 #include "femodel/FemViewSetting.h"
+#include "results/DesignComponents.h"
 #include "results/PostBeamValues.h"
 #include "results/ResultTables.h"
 #include "tests/results/ResultFixture.h"
 
 namespace {
 
-const double kPi = std::acos(-1.0);
+const double kPi = 3.0 * std::acos(0.5); // the program's pi, to the last bit
+constexpr int kM2 = 8;
 
 struct InnerSupport {
   double position, before, after;
 };
 
-// A concrete beam that answers "Momento M1" and "Taglio V1" from closed forms.
+// A concrete beam that answers "Momento M2" and "Taglio V2" from closed forms:
+// with its axes unturned the vertical plane bends about local axis 2.
 class ClosedFormBeam : public IConcreteBeam {
 public:
   ClosedFormBeam(double length, std::function<double(double)> moment, std::function<double(double)> shear)
@@ -31,7 +34,7 @@ public:
   double GetLength() const override { return length; }
   double GetEndWidth(int end) const override { return widths[end]; }
   double GetEndPercentage(int end) const override { return percentages[end]; }
-  double GetRotationAngle() const override { return 0.0; }
+  double GetRotationAngle() const override { return rotation; }
   double GetReductionAngle() const override { return alpha; }
   double GetSectionHeight(double) const override { return height; }
   double GetCover() const override { return cover; }
@@ -50,13 +53,9 @@ public:
     return x + static_cast<const ClosedFormBeam*>(beam)->chainStart;
   }
   IConcreteBeam* GetAdjacentBeam(int, int*) override { return nullptr; }
-  int MapComponentToLocal(int component) const override
-  {
-    return component == kVerticalMomentId ? 6 : component == kVerticalShearId ? 5 : component;
-  }
   int GetComponentAt(int component, double x, double* upper, double* lower) override
   {
-    *upper = *lower = component == 6 ? moment(x) : shear(x);
+    *upper = *lower = component == kM2 ? moment(x) : shear(x);
     return 1;
   }
   // Scans a fine grid that holds every extreme of these closed forms.
@@ -79,6 +78,7 @@ public:
   std::function<double(double)> moment, shear;
   double widths[2] = {0.0, 0.0};
   double percentages[2] = {0.0, 0.0};
+  double rotation = 0.0;
   double alpha = kPi / 2.0, height = 0.5, cover = 0.04; // d = 0.46
   int accepts = 1;
   std::vector<InnerSupport> inner;
@@ -333,16 +333,17 @@ TEST_F(PostBeamDrawing, RoundedDiagramAddsTheSupportFacesAndItsRange)
   TBeam* beam = AddBeam(6.0);
   int count = 0;
   const int flags = TBeamValue::Get(kRoundedMomentId)->Evaluate(*beam, &count, view);
-  EXPECT_EQ(flags, rfDiagram | rfPlain | 0x20000 | rfBothCurves); // "Momento M1"'s flags
+  // "Momento M2"'s flags: drawn with the sign reversed.
+  EXPECT_EQ(flags, rfDiagram | rfPlain | cfReverseSign | rfBothCurves);
   ASSERT_EQ(count, 11);
   EXPECT_EQ(Stations(count),
             (std::vector<double>{0.0, 0.3, 0.75, 1.5, 2.25, 3.0, 3.75, 4.5, 5.25, 5.7, 6.0}));
   const auto& b = GetResultBuffers();
-  EXPECT_NEAR(b.upper[0], -30.0, 1e-9);
-  EXPECT_NEAR(b.lower[0], -25.95, 1e-9);
-  EXPECT_NEAR(b.lower[1], -21.45, 1e-9);
-  EXPECT_NEAR(b.lower[5], 15.0, 1e-9);
-  EXPECT_NEAR(b.lower[10], -25.95, 1e-9);
+  EXPECT_NEAR(b.upper[0], 30.0, 1e-9);
+  EXPECT_NEAR(b.lower[0], 25.95, 1e-9);
+  EXPECT_NEAR(b.lower[1], 21.45, 1e-9);
+  EXPECT_NEAR(b.lower[5], -15.0, 1e-9);
+  EXPECT_NEAR(b.lower[10], 25.95, 1e-9);
 
   double max = -1e9, min = 1e9;
   ASSERT_EQ(TBeamValue::Get(kRoundedMomentId)->GetElementExtremes(*beam, &max, &min), 1);
@@ -371,18 +372,100 @@ TEST_F(PostBeamDrawing, ShiftedDiagramAddsTheShiftAroundEndsAndExtremes)
   for (int i = 0; i < count; ++i)
     EXPECT_NEAR(stations[i], expected[i], 1e-12) << i;
   const auto& b = GetResultBuffers();
-  EXPECT_NEAR(b.upper[0], 11.563, 5e-4);
-  EXPECT_NEAR(b.upper[7], 45.0, 1e-9);
-  EXPECT_NEAR(b.upper[13], 11.563, 5e-4);
+  EXPECT_NEAR(b.upper[0], -11.563, 5e-4);
+  EXPECT_NEAR(b.upper[7], -45.0, 1e-9);
+  EXPECT_NEAR(b.upper[13], -11.563, 5e-4);
   for (int i = 0; i < count; ++i)
     EXPECT_EQ(b.lower[i], 0.0) << i;
 
-  // Declined by the record: the plain "Momento M1" of the filter.
+  // Declined by the record: the plain "Momento M2" of the filter.
   concrete.accepts = 0;
   const int flags = TBeamValue::Get(kReducedMomentId)->Evaluate(*beam, &count, view);
-  EXPECT_EQ(flags, rfDiagram | rfPlain | 0x20000);
+  EXPECT_EQ(flags, rfDiagram | rfPlain | cfReverseSign);
   ASSERT_EQ(count, 9);
-  EXPECT_DOUBLE_EQ(b.upper[8], 2.0 * 6.0); // column 1 of beam 0 at 6 m
+  EXPECT_DOUBLE_EQ(b.upper[8], -4.0 * 6.0); // column 3 of beam 0 at 6 m, reversed
+}
+
+TEST(DesignComponents, TurnToTheBeamsOwnAxes)
+{
+  struct Case {
+    double angle;
+    int component, local, sign;
+  };
+  enum { V1 = 5, M1 = 6, V2 = 7, M2 = 8 };
+  const Case cases[] = {
+    // Unturned: the vertical plane bends about axis 2.
+    {0.0, kVerticalMomentId, M2, 1}, {0.0, kHorizontalMomentId, M1, 1},
+    {0.0, kVerticalShearId, V2, 1},  {0.0, kHorizontalShearId, V1, 1},
+    {0.0, kReducedMomentId, M2, 1},  {0.0, kRoundedMomentId, M2, 1},
+    // A quarter turn swaps the axes.
+    {kPi / 2.0, kVerticalMomentId, M1, 1}, {kPi / 2.0, kHorizontalMomentId, M2, 1},
+    {kPi / 2.0, kVerticalShearId, V1, 1},  {kPi / 2.0, kHorizontalShearId, V2, 1},
+    // Upside down from 3pi/4 up to 7pi/4; negative angles count from 2pi.
+    {kPi, kVerticalMomentId, M2, -1}, {-kPi / 2.0, kVerticalMomentId, M1, -1},
+    {-kPi / 6.0, kVerticalMomentId, M2, 1}, {-kPi / 3.0, kVerticalMomentId, M1, -1},
+    // Other components are their own.
+    {kPi, 9, 9, 1}, {0.0, 24, 24, 1},
+  };
+  for (const auto& k : cases) {
+    int sign = 0;
+    EXPECT_EQ(MapDesignComponent(k.component, k.angle, &sign), k.local) << k.angle << " " << k.component;
+    EXPECT_EQ(sign, k.sign) << k.angle << " " << k.component;
+  }
+  int sign = 0;
+  MapDesignComponent(kVerticalMomentId, 3.0 * kPi / 4.0, &sign);
+  EXPECT_EQ(sign, -1);
+}
+
+TEST_F(PostBeamDrawing, DesignComponentsReadTheTurnedForce)
+{
+  ClosedFormBeam concrete = SimplySupported(6.0);
+  concrete.rotation = kPi / 2.0; // "Momento Vert." is "Momento M1", column 1
+  TBeam* beam = AddBeam(6.0);
+  TBeamValue* vertical = TBeamValue::Get(kVerticalMomentId);
+  int count = 0;
+  EXPECT_EQ(vertical->Evaluate(*beam, &count, view), 0); // no concrete beam behind it
+  g_drawn = &concrete;
+  EXPECT_EQ(vertical->Evaluate(*beam, &count, view), rfDiagram | rfPlain | 0x20000);
+  ASSERT_EQ(count, 9);
+  EXPECT_DOUBLE_EQ(GetResultBuffers().upper[8], 2.0 * 6.0);
+  double max = -1e9, min = 1e9;
+  ASSERT_EQ(vertical->GetElementExtremes(*beam, &max, &min), 1);
+  EXPECT_DOUBLE_EQ(max, 12.0);
+  EXPECT_DOUBLE_EQ(min, 0.0);
+}
+
+int g_state = -1;
+int StateOf(TBeam&) { return g_state; }
+
+TEST_F(PostBeamDrawing, MemberStateColoursTheBeam)
+{
+  TBeam* beam = AddBeam(6.0);
+  TBeamValue* state = TBeamValue::Get(40);
+  view.m_beamStyle.diagramScale = 2.0;
+  SetMemberStateSource(StateOf);
+  // -1 no record; 0, 1 to check; 4, 5 verified; 2, 3 not verified.
+  const int values[][2] = {{-1, 0}, {0, 0}, {1, 0}, {2, 2}, {3, 2}, {4, 1}, {5, 1}};
+  const auto& b = GetResultBuffers();
+  for (const auto& v : values) {
+    g_state = v[0];
+    int count = 0;
+    EXPECT_EQ(state->Evaluate(*beam, &count, view), rfDiagram);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(b.stations[1], 6.0);
+    EXPECT_EQ(b.upper[0], 2.0 * v[1]) << v[0];
+    EXPECT_EQ(b.lower[1], 2.0 * v[1]) << v[0];
+  }
+  SetMemberStateSource(nullptr);
+  double max = -1, min = -1;
+  EXPECT_EQ(state->GetElementExtremes(*beam, &max, &min), 0);
+  EXPECT_EQ(max, 2.0);
+  EXPECT_EQ(min, 0.0);
+  std::vector<std::string> texts;
+  std::vector<int> colours;
+  ASSERT_EQ(state->m_legendFn(state, texts, colours), 1);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Da verificare", "Verificato", "Non verificato"}));
+  EXPECT_EQ(colours, (std::vector<int>{0x00FFFF, 0x00FF00, 0x0000FF}));
 }
 
 } // namespace

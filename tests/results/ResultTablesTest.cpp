@@ -8,6 +8,7 @@
 
 #include "femodel/FemAttribute.h"
 #include "results/ResultComponents.h"
+#include "results/DesignComponents.h"
 #include "results/PostBeamValues.h"
 #include "results/ResultTables.h"
 #include "results/ValueCallbacks.h"
@@ -160,12 +161,12 @@ TEST_F(Tables, EveryBeamRow)
     {17, "Tau1 (MT)", st, 0xFF00FF, 5, 0, nullptr, nullptr, nullptr},
     {18, "Tau2 (MT)", st, 0xFF00FF, 5, 0, nullptr, nullptr, nullptr},
     {19, "Sigma VM", st, 0x000080, 5, 0, nullptr, nullptr, nullptr},
-    {20, "Taglio Vert.", fm, 0x00FF00, 3, 0x40000, nullptr, nullptr, nullptr},
-    {21, "Momento Vert.", fm, 0x00FF00, 4, 0x40000, nullptr, nullptr, nullptr},
-    {22, "Taglio Oriz.", fm, kRed, 3, 0x40000, nullptr, nullptr, nullptr},
-    {23, "Momento Oriz.", fm, kRed, 4, 0x10000, nullptr, nullptr, nullptr},
+    {20, "Taglio Vert.", fm, 0x00FF00, 3, 0x40000, DesignComponentValue, nullptr, DesignComponentRange},
+    {21, "Momento Vert.", fm, 0x00FF00, 4, 0x40000, DesignComponentValue, nullptr, DesignComponentRange},
+    {22, "Taglio Oriz.", fm, kRed, 3, 0x40000, DesignComponentValue, nullptr, DesignComponentRange},
+    {23, "Momento Oriz.", fm, kRed, 4, 0x10000, DesignComponentValue, nullptr, DesignComponentRange},
     {39, "Tau (MT)", st, 0xFF00FF, 5, 0, nullptr, nullptr, nullptr},
-    {40, "Stato asta", 12, kRed, -1, 0, nullptr, nullptr, nullptr},
+    {40, "Stato asta", 12, kRed, -1, 0, MemberStateValue, nullptr, MemberStateRange},
   };
   // The two post-processed moments carry readers of their own (own = true).
   const BeamRow post[] = {
