@@ -265,15 +265,31 @@ int TBeam::GetInfoLines(std::vector<std::string>* lines) const
   return 1;
 }
 
+int TBeam::GetSectionAndForces(double x, double forces[6], TSection** section) const
+{
+  if (!GetResultsAt(forces, x))
+    return 1;
+  *section = GetSection();
+  return *section ? 0 : 256;
+}
+
 int TBeam::VerifySectionAt(const std::string& component, double x, const T2DPoint& point, double& value)
 {
   double forces[6];
-  if (!GetResultsAt(forces, x))
-    return 1;
-  TSection* section = GetSection();
-  if (!section)
-    return 256;
+  TSection* section = nullptr;
+  if (const int code = GetSectionAndForces(x, forces, &section))
+    return code;
   return section->GetStressAtPoint(component, forces, point, value);
+}
+
+int TBeam::VerifySectionComponentAt(const std::string& component, int which, double x, T2DPoint& point,
+                                    double& value)
+{
+  double forces[6];
+  TSection* section = nullptr;
+  if (const int code = GetSectionAndForces(x, forces, &section))
+    return code;
+  return section->GetExtremeStress(component, forces, which == 1, point, value);
 }
 
 void TBeam::GetDisplayEndPoints(T3DPoint& p0, T3DPoint& p1) const

@@ -83,13 +83,7 @@ int DrawDiagram(TPostBeamValue* c, IConcreteBeam* concrete, TBeam& beam, int n, 
     b.stations[n++] = extra[i];
   std::sort(b.stations, b.stations + n);
   const auto& style = settings.m_beamStyle;
-  double sign = 1.0;
-  if (!style.signSwitch) {
-    if (moment->m_flags & cfReverseSign)
-      sign = -sign;
-    if (moment->m_flags & cfOrientationSign)
-      sign *= beam.GetOrientationSign();
-  }
+  const double sign = DisplaySign(moment, beam, style);
   const double scale = std::fabs(style.diagramScale * GetDisplayUnitFactor(moment->m_unitKind));
   const double lengthFactor = GetDisplayUnitFactor(0);
   for (int i = 0; i < n; ++i) {

@@ -109,17 +109,18 @@ void AddBeamRows()
     SetResultRangeCallback(c, BeamForceRange);
   }
 
-  // The stress family reads the section through the beam; its readers
-  // come with the section verification.
+  // The stress family reads the section through the beam.
   static const Row stresses[] = {
     {"Tau V1", kRed, 5, 0x20000},          {"Tau V2", Rgb(0, 0, 255), 5, 0},  {"Sigma fles.1", kRed, 5, 0x20000},
     {"Sigma fles.2", Rgb(0, 0, 255), 5, 0}, {"Sigma ass.", Rgb(0, 128, 0), 5, 0}, {"Sigma p.f.", Rgb(0, 128, 128), 5, 0},
     {"Tau1 (MT)", Rgb(255, 0, 255), 5, 0}, {"Tau2 (MT)", Rgb(255, 0, 255), 5, 0}, {"Sigma VM", Rgb(128, 0, 0), 5, 0},
   };
-  for (int i = 0; i < 9; ++i)
-    TBeamValue::Create(rgBeamStresses, stresses[i].name, 11 + i, stresses[i].colour, stresses[i].unit,
-                       stresses[i].flags);
-  TBeamValue::Create(rgBeamStresses, "Tau (MT)", 39, Rgb(255, 0, 255), 5, 0);
+  for (int i = 0; i < 10; ++i) {
+    const Row& row = i < 9 ? stresses[i] : Row{"Tau (MT)", Rgb(255, 0, 255), 5, 0};
+    TBeamValue* c = TBeamValue::Create(rgBeamStresses, row.name, i < 9 ? 11 + i : 39, row.colour, row.unit, row.flags);
+    SetResultValuesCallback(c, BeamStressValue);
+    SetResultRangeCallback(c, BeamStressRange);
+  }
 
   // The design components map a vertical or horizontal quantity to the
   // beam's own axes.

@@ -286,6 +286,18 @@ int BeamPlainValue(TBeamValue*, TBeam&, int*, const CFemViewSetting& settings)
   return Verify(settings.m_beamStyle.verification);
 }
 
+double DisplaySign(const TBeamValue* c, const TBeam& beam, const SBeamStyle& style)
+{
+  double sign = 1.0;
+  if (!style.signSwitch) {
+    if (c->m_flags & cfReverseSign)
+      sign = -sign;
+    if (c->m_flags & cfOrientationSign)
+      sign *= beam.GetOrientationSign();
+  }
+  return sign;
+}
+
 int BeamForceValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings)
 {
   // Registered on the six forces only; anything else has no column.
@@ -299,13 +311,7 @@ int BeamForceValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting
   const int column = GetCurrentFilterFem()->MapResultType(c->m_id - 5);
   if (column < 0 || column > 5)
     return 0;
-  double sign = 1.0;
-  if (!style.signSwitch) {
-    if (c->m_flags & cfReverseSign)
-      sign = -sign;
-    if (c->m_flags & cfOrientationSign)
-      sign *= beam.GetOrientationSign();
-  }
+  const double sign = DisplaySign(c, beam, style);
   const double scale = std::fabs(style.diagramScale * GetDisplayUnitFactor(c->m_unitKind));
   const double lengthFactor = GetDisplayUnitFactor(0);
   auto& b = GetResultBuffers();
@@ -333,6 +339,51 @@ int BeamForceRange(TBeamValue* c, TBeam& beam, double* max, double* min)
   for (int i = 0; i < n; ++i) {
     *max = std::max(*max, b.upperRecords[6 * i + column]);
     *min = std::min(*min, lows[6 * i + column]);
+  }
+  return 1;
+}
+
+int BeamStressValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings)
+{
+  const int n = g_beamStationCount;
+  if (n < 1 || n >= SResultBuffers::kStations)
+    return 0;
+  const auto& style = settings.m_beamStyle;
+  const double sign = DisplaySign(c, beam, style);
+  const double scale = std::fabs(style.diagramScale * GetDisplayUnitFactor(c->m_unitKind));
+  const double lengthFactor = GetDisplayUnitFactor(0);
+  const double step = beam.GetLength() / n;
+  auto& b = GetResultBuffers();
+  for (int i = 0; i <= n; ++i) {
+    const double x = i * step;
+    T2DPoint point;
+    double value = 0;
+    if (beam.VerifySectionComponentAt(c->m_name, 1, x, point, value) != 0)
+      return 0;
+    b.upper[i] = scale * value * sign;
+    // One curve: the lower copy keeps an earlier component's values out.
+    b.lower[i] = b.upper[i];
+    b.stations[i] = x * lengthFactor;
+  }
+  *count = n + 1;
+  return (style.drawingMode == 1 ? rfDiagram : rfColours) | Verify(style.verification);
+}
+
+int BeamStressRange(TBeamValue* c, TBeam& beam, double* max, double* min)
+{
+  const int n = g_beamStationCount;
+  if (n < 1)
+    return 0;
+  const double step = beam.GetLength() / n;
+  for (int i = 0; i <= n; ++i) {
+    const double x = i * step;
+    T2DPoint point;
+    double largest = 0, smallest = 0;
+    if (beam.VerifySectionComponentAt(c->m_name, 1, x, point, largest) != 0 ||
+        beam.VerifySectionComponentAt(c->m_name, 0, x, point, smallest) != 0)
+      return 0;
+    *max = std::max(*max, largest);
+    *min = std::min(*min, smallest);
   }
   return 1;
 }

@@ -5,6 +5,8 @@
 
 #include "results/ResultComponents.h"
 
+struct SBeamStyle;
+
 // Beam subdivisions: beams are read at this many + 1 stations.
 extern int g_beamStationCount;
 
@@ -14,6 +16,8 @@ int CurrentCaseKind();
 int ReadBeam(TBeam& beam, int* n);
 // rfVerification when verification is on, else rfPlain.
 int Verify(int flag);
+// The component's sign flags, unless the view keeps the solver's signs.
+double DisplaySign(const TBeamValue* c, const TBeam& beam, const SBeamStyle& style);
 
 int PlateIdentityValue(TPlateValue* c, TPlate& plate, int* count, const CFemViewSetting& settings);
 int PlatePlainValue(TPlateValue* c, TPlate& plate, int* count, const CFemViewSetting& settings);
@@ -31,3 +35,8 @@ int BeamIdentityVerification(TBeamValue* c, TBeam& beam, int* count, const CFemV
 int BeamPlainValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings);
 int BeamForceValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings);
 int BeamForceRange(TBeamValue* c, TBeam& beam, double* max, double* min);
+// The section stresses (ids 11-19 and 39): the largest over the section at
+// g_beamStationCount + 1 evenly spaced stations; the range spans the
+// largest and the smallest.
+int BeamStressValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings);
+int BeamStressRange(TBeamValue* c, TBeam& beam, double* max, double* min);
