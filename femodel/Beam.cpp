@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "femodel/BeamProperty.h"
+#include "femodel/CombiManager.h"
 #include "femodel/FemClassManager.h"
 #include "femodel/FemViewSetting.h"
 #include "femodel/FilterFem.h"
@@ -262,6 +263,28 @@ int TBeam::GetInfoLines(std::vector<std::string>* lines) const
   CNumString length(0);
   length.SetValue(m_length * GetDisplayUnitFactor(0));
   lines->push_back("Lungh.: " + static_cast<const std::string&>(length) + " " + GetAppUnitTables().display[0].symbol);
+  return 1;
+}
+
+const IBeamSolidVertices* TBeam::GetSectionRegion() const
+{
+  TSection* section = GetSection();
+  return section ? dynamic_cast<const IBeamSolidVertices*>(section->GetSolid(false)) : nullptr;
+}
+
+int TBeam::GetComponentAt(const TElementValue& component, double x, double& value, double& second) const
+{
+  TFilterFem* filter = GetCurrentFilterFem();
+  TModelFem* model = GetCurrentModelFem();
+  TCombiManager* cases = model ? model->GetLoadCaseManager(1) : nullptr;
+  if (!filter)
+    return 0;
+  const int kind = cases ? cases->GetCurrentKind() : 0;
+  if (kind == 1 || kind == 2)
+    return filter->GetEnvelopeValue(*this, component, x, value, second) ? 1 : 0;
+  if (kind != 0 || !filter->GetBeamValueAt(*this, component, x, value))
+    return 0;
+  second = value;
   return 1;
 }
 

@@ -60,6 +60,15 @@ int MemberStateValue(TBeamValue*, TBeam& beam, int* count, const CFemViewSetting
   return rfDiagram;
 }
 
+int MemberStateVerification(TBeamValue*, TBeam& beam, int*, const CFemViewSetting&)
+{
+  const double state = StateValue(beam);
+  return MarkSolidVertices(beam, [state](const T3DPoint&, double& value) {
+    value = state;
+    return 1;
+  });
+}
+
 int MemberStateRange(TBeamValue*, TBeam&, double* max, double* min)
 {
   *max = 2.0;

@@ -18,6 +18,8 @@ void SetMemberStateSource(TMemberStateSource source);
 // "Stato asta" (id 40): 0 to check, 1 verified, 2 not verified or not checkable.
 int MemberStateValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings);
 int MemberStateRange(TBeamValue* c, TBeam& beam, double* max, double* min);
+// Marks every vertex of the beam's section solid with the state (0, 1, 2).
+int MemberStateVerification(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings);
 int MemberStateLegend(TBeamValue* c, std::vector<std::string>& texts, std::vector<int>& colours);
 // The three legend colours (0x00BBGGRR); the member-state page may change them.
 int* GetMemberStateColours();

@@ -107,6 +107,7 @@ void AddBeamRows()
                                        forces[i].flags);
     SetResultValuesCallback(c, BeamForceValue);
     SetResultRangeCallback(c, BeamForceRange);
+    c->SetVerificationCallback(BeamForceVerification);
   }
 
   // The stress family reads the section through the beam.
@@ -120,6 +121,7 @@ void AddBeamRows()
     TBeamValue* c = TBeamValue::Create(rgBeamStresses, row.name, i < 9 ? 11 + i : 39, row.colour, row.unit, row.flags);
     SetResultValuesCallback(c, BeamStressValue);
     SetResultRangeCallback(c, BeamStressRange);
+    c->SetVerificationCallback(BeamStressVerification);
   }
 
   // The design components map a vertical or horizontal quantity to the
@@ -135,12 +137,11 @@ void AddBeamRows()
     SetResultRangeCallback(c, DesignComponentRange);
   }
   TElemValueGroup::Create("Stato", 1);
-  // Its verification reader marks the section solid's vertices: it comes
-  // with the beams' section solids.
   TBeamValue* state = TBeamValue::Create(rgBeamState, "Stato asta", 40, kRed, -1, 0);
   SetResultValuesCallback(state, MemberStateValue);
   SetResultRangeCallback(state, MemberStateRange);
   state->SetLegendCallback(MemberStateLegend);
+  state->SetVerificationCallback(MemberStateVerification);
   TBeamValue_BMRid::Create(rgBeamForces, "Mom. Vert. Rid.", Rgb(0, 255, 0), 4, cfPostProcessed | cfOrientationSign);
   TBeamValue_BMV::Create(rgBeamForces, "Mom. Vert. Est.", Rgb(0, 255, 0), 4, cfPostProcessed | cfOrientationSign);
 }

@@ -1,6 +1,7 @@
 #include "results/ValueCallbacks.h"
 
 #include <cmath>
+#include <functional>
 
 #include "femodel/Beam.h"
 #include "femodel/CombiManager.h"
@@ -10,6 +11,7 @@
 #include "femodel/Plate.h"
 #include "foundation/Part.h"
 #include "foundation/Units.h"
+#include "sections/Section.h"
 
 int g_beamStationCount = 8;
 
@@ -386,4 +388,32 @@ int BeamStressRange(TBeamValue* c, TBeam& beam, double* max, double* min)
     *min = std::min(*min, smallest);
   }
   return 1;
+}
+
+int MarkSolidVertices(TBeam& beam, const std::function<int(const T3DPoint& vertex, double& value)>& valueAt)
+{
+  const IBeamSolidVertices* solid = beam.GetSectionRegion();
+  const int n = solid ? solid->GetVertexCount() : 0;
+  if (n > SResultBuffers::kStations)
+    return 0;
+  auto& b = GetResultBuffers();
+  for (int i = 0; i < n; ++i)
+    if (!valueAt(solid->GetVertex(i), b.upper[i]))
+      return 0;
+  return rfCheckPoints;
+}
+
+int BeamForceVerification(TBeamValue* c, TBeam& beam, int*, const CFemViewSetting&)
+{
+  return MarkSolidVertices(beam, [&](const T3DPoint& v, double& value) {
+    double second = 0;
+    return beam.GetComponentAt(*c, v.z * beam.GetLength(), value, second);
+  });
+}
+
+int BeamStressVerification(TBeamValue* c, TBeam& beam, int*, const CFemViewSetting&)
+{
+  return MarkSolidVertices(beam, [&](const T3DPoint& v, double& value) {
+    return int(beam.VerifySectionAt(c->m_name, v.z * beam.GetLength(), T2DPoint(v.x, v.y), value) == 0);
+  });
 }

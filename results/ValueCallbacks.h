@@ -3,6 +3,9 @@
 // scale and sign them for display, and fill the shared buffers.
 #pragma once
 
+#include <functional>
+
+#include "foundation/GeometryTypes.h"
 #include "results/ResultComponents.h"
 
 struct SBeamStyle;
@@ -35,8 +38,17 @@ int BeamIdentityVerification(TBeamValue* c, TBeam& beam, int* count, const CFemV
 int BeamPlainValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings);
 int BeamForceValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings);
 int BeamForceRange(TBeamValue* c, TBeam& beam, double* max, double* min);
+// Marks each vertex of the beam's section solid with the force component at
+// its abscissa (unscaled, in the upper buffer at the vertex's index).
+int BeamForceVerification(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings);
 // The section stresses (ids 11-19 and 39): the largest over the section at
 // g_beamStationCount + 1 evenly spaced stations; the range spans the
 // largest and the smallest.
 int BeamStressValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings);
 int BeamStressRange(TBeamValue* c, TBeam& beam, double* max, double* min);
+// Marks each vertex of the section solid with the stress at its point.
+int BeamStressVerification(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings);
+// Writes each vertex's value (from its section point and relative abscissa
+// z) into the upper buffer at the vertex's index: rfCheckPoints, or 0 when
+// a value cannot be had or the buffer cannot hold the solid.
+int MarkSolidVertices(TBeam& beam, const std::function<int(const T3DPoint& vertex, double& value)>& valueAt);

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "femodel/BeamProperty.h"
+#include "femodel/CombiManager.h"
 #include "femodel/FemViewSetting.h"
 #include "foundation/Units.h"
+#include "results/DesignComponents.h"
 #include "results/ResultComponents.h"
 #include "results/ValueCallbacks.h"
 #include "sections/Section.h"
@@ -35,6 +37,21 @@ public:
   }
 };
 
+// A beam solid of given vertices (x, y in the section, z the relative
+// abscissa); the builder hands out a copy of `g_vertices`.
+std::vector<T3DPoint> g_vertices;
+
+class ListedSolid : public CObject, public IBeamSolidVertices {
+public:
+  int GetVertexCount() const override { return int(g_vertices.size()); }
+  T3DPoint GetVertex(int i) const override { return g_vertices[size_t(i)]; }
+};
+
+std::unique_ptr<CObject> BuildListedSolid(const TRegion&, double, int, bool)
+{
+  return std::make_unique<ListedSolid>();
+}
+
 class BeamStresses : public ResultModel {
 protected:
   void SetUp() override
@@ -53,9 +70,15 @@ protected:
     ASSERT_NE(property, nullptr);
     property->SetSection(&section);
     ASSERT_NE(beam->GetSection(), nullptr);
+    g_vertices = {{0.15, 0.25, 1.0}, {-0.15, -0.25, 1.0}, {0.15, -0.25, 0.5}, {0.0, 0.0, 0.0}};
+    TSection::s_solidBuilder = BuildListedSolid;
+    beam->GetSection()->BuildSolids();
+    ASSERT_NE(beam->GetSectionRegion(), nullptr);
   }
   void TearDown() override
   {
+    TSection::s_solidBuilder = nullptr;
+    SetMemberStateSource(nullptr);
     TSection::s_stressEvaluator = previous;
     SetAppUnitTables(nullptr);
     g_beamStationCount = 8;
@@ -163,6 +186,57 @@ TEST_F(BeamStresses, WhatCannotBeHadDrawsNothing)
   filter->resultsOpen = 1;
   beam->m_property = -1;
   EXPECT_EQ(beam->VerifySectionComponentAt("Sigma ass.", 1, 1.0, point, value), 256);
+}
+
+} // namespace
+
+namespace {
+
+// The solid's vertices at x = 4, 4, 2, 0 (see the fixture).
+TEST_F(BeamStresses, VerificationMarksEveryVertexOfTheSolid)
+{
+  CFemViewSetting view;
+  view.m_beamStyle.drawingMode = 1; // diagrams with verification: the marks
+  view.m_beamStyle.verification = 1;
+  view.m_beamStyle.diagramScale = 5.0; // marks are unscaled
+  const auto& b = GetResultBuffers();
+  int count = -7;
+  // "Sigma p.f." at each vertex's own point.
+  EXPECT_EQ(TBeamValue::Get(16)->Evaluate(*beam, &count, view), rfCheckPoints);
+  const double stresses[] = {2906.6666667, -2640.0, 813.3333333, 0.0};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(b.upper[i], stresses[i], 1e-6) << i;
+  // "Momento M1" (2x); under the envelope the smaller value.
+  EXPECT_EQ(TBeamValue::Get(6)->Evaluate(*beam, &count, view), rfCheckPoints);
+  const double moments[] = {8.0, 8.0, 4.0, 0.0};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_DOUBLE_EQ(b.upper[i], moments[i]) << i;
+  cases->AddEnvelope("E");
+  cases->SetCurrentFlatIndex(1);
+  EXPECT_EQ(TBeamValue::Get(6)->Evaluate(*beam, &count, view), rfCheckPoints);
+  EXPECT_DOUBLE_EQ(b.upper[2], -(4.0 + 1.0));
+  // "Stato asta": a member not verified (state 3) is 2 everywhere.
+  SetMemberStateSource([](TBeam&) { return 3; });
+  EXPECT_EQ(TBeamValue::Get(40)->Evaluate(*beam, &count, view), rfCheckPoints);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(b.upper[i], 2.0) << i;
+  EXPECT_EQ(count, -7);
+}
+
+TEST_F(BeamStresses, SolidsTheBuffersCannotHoldAreNotMarked)
+{
+  CFemViewSetting view;
+  view.m_beamStyle.drawingMode = 1;
+  view.m_beamStyle.verification = 1;
+  int count = 0;
+  g_vertices.assign(SResultBuffers::kStations + 1, T3DPoint(0, 0, 0.5));
+  for (int id : {6, 16, 40})
+    EXPECT_EQ(TBeamValue::Get(id)->Evaluate(*beam, &count, view), 0) << id;
+  // A failed read marks nothing either.
+  g_vertices.assign(2, T3DPoint(0, 0, 0.5));
+  filter->resultsOpen = 0;
+  for (int id : {6, 16})
+    EXPECT_EQ(TBeamValue::Get(id)->Evaluate(*beam, &count, view), 0) << id;
 }
 
 } // namespace

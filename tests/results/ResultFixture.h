@@ -73,9 +73,23 @@ public:
   int IsResultFileOpen() override { return resultsOpen; }
   int ReadBeamValuesAt(const TBeam& beam, double x, double values[6]) override
   {
+    if (!resultsOpen)
+      return 0;
     const int j = beam.GetNumber();
     for (int k = 0; k < 6; ++k)
       values[k] = (k + 1.0) * (j + 1.0) * x + CurrentCase();
+    return 1;
+  }
+
+  // Under a combination or envelope: the lower record's value, then the upper.
+  int GetEnvelopeValue(const TBeam& beam, const TElementValue& component, double x, double& smallest,
+                       double& largest) override
+  {
+    double values[6];
+    if (!ReadBeamValuesAt(beam, x, values))
+      return 0;
+    largest = values[component.m_id - 5];
+    smallest = -largest;
     return 1;
   }
 
