@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "femodel/BeamProperty.h"
+#include "femodel/CombiManager.h"
 #include "femodel/FemClassManager.h"
 #include "femodel/FemViewSetting.h"
 #include "femodel/FilterFem.h"
@@ -265,15 +266,53 @@ int TBeam::GetInfoLines(std::vector<std::string>* lines) const
   return 1;
 }
 
+const IBeamSolidVertices* TBeam::GetSectionRegion() const
+{
+  TSection* section = GetSection();
+  return section ? dynamic_cast<const IBeamSolidVertices*>(section->GetSolid(false)) : nullptr;
+}
+
+int TBeam::GetComponentAt(const TElementValue& component, double x, double& value, double& second) const
+{
+  TFilterFem* filter = GetCurrentFilterFem();
+  TModelFem* model = GetCurrentModelFem();
+  TCombiManager* cases = model ? model->GetLoadCaseManager(1) : nullptr;
+  if (!filter)
+    return 0;
+  const int kind = cases ? cases->GetCurrentKind() : 0;
+  if (kind == 1 || kind == 2)
+    return filter->GetEnvelopeValue(*this, component, x, value, second) ? 1 : 0;
+  if (kind != 0 || !filter->GetBeamValueAt(*this, component, x, value))
+    return 0;
+  second = value;
+  return 1;
+}
+
+int TBeam::GetSectionAndForces(double x, double forces[6], TSection** section) const
+{
+  if (!GetResultsAt(forces, x))
+    return 1;
+  *section = GetSection();
+  return *section ? 0 : 256;
+}
+
 int TBeam::VerifySectionAt(const std::string& component, double x, const T2DPoint& point, double& value)
 {
   double forces[6];
-  if (!GetResultsAt(forces, x))
-    return 1;
-  TSection* section = GetSection();
-  if (!section)
-    return 256;
+  TSection* section = nullptr;
+  if (const int code = GetSectionAndForces(x, forces, &section))
+    return code;
   return section->GetStressAtPoint(component, forces, point, value);
+}
+
+int TBeam::VerifySectionComponentAt(const std::string& component, int which, double x, T2DPoint& point,
+                                    double& value)
+{
+  double forces[6];
+  TSection* section = nullptr;
+  if (const int code = GetSectionAndForces(x, forces, &section))
+    return code;
+  return section->GetExtremeStress(component, forces, which == 1, point, value);
 }
 
 void TBeam::GetDisplayEndPoints(T3DPoint& p0, T3DPoint& p1) const

@@ -9,6 +9,8 @@
 
 class TBeamProperty;
 class TSection;
+class IBeamSolidVertices;
+class TElementValue;
 
 // Offsets are in files from 2006-10-13 on.
 constexpr int kBeamOffsetsFrom = 0x061013;
@@ -58,6 +60,16 @@ public:
   // The six forces at x through the section: 1 when they cannot be had,
   // 256 without a section, else the section's stress at the point.
   virtual int VerifySectionAt(const std::string& component, double x, const T2DPoint& point, double& value);
+  // The section solid's vertices; null without a section or a solid.
+  virtual const IBeamSolidVertices* GetSectionRegion() const;
+  // One force component (5 "Taglio V1" .. 10 "Torsione") at x: for a load
+  // case value and second are the same, for a combination or an envelope
+  // the smallest and the largest. 1 when given.
+  virtual int GetComponentAt(const TElementValue& component, double x, double& value, double& second) const;
+  // The largest (which 1) or smallest (which 0) stress of the component
+  // over the section outline at x, with its point; the same codes.
+  virtual int VerifySectionComponentAt(const std::string& component, int which, double x, T2DPoint& point,
+                                       double& value);
   // Line, labels, loads and attributes: 0 for a beam that is not drawn.
   int DrawBeam(class TDoubleDC* dc, int mode, const CFemViewSetting* settings);
   // Whether a window segment crosses the beam as the mapping shows it, and
@@ -82,6 +94,9 @@ public:
   double m_cosines[9] = {};
 
 private:
+  // The forces at x and the section: 1 without forces, 256 without a
+  // section, else 0.
+  int GetSectionAndForces(double x, double forces[6], TSection** section) const;
   // The end points in display lengths.
   void GetDisplayEndPoints(T3DPoint& p0, T3DPoint& p1) const;
 };

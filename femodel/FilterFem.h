@@ -81,6 +81,18 @@ public:
     return 0;
   }
 
+  // One force component (ids 5-10, in record order) at x for a load case:
+  // the base takes it from ReadBeamValuesAt.
+  virtual int GetBeamValueAt(const TBeam& beam, const TElementValue& component, double x, double& value);
+  // The smallest and the largest value of one component at x under the
+  // current combination or envelope; the base has none.
+  virtual int GetEnvelopeValue(const TBeam& beam, const TElementValue& component, double x, double& smallest,
+                               double& largest)
+  {
+    (void)beam, (void)component, (void)x, (void)smallest, (void)largest;
+    return 0;
+  }
+
   virtual int IsModelFileUnchanged() { return 0; }
   virtual void StoreModelFileTime() {}
   virtual int CloseModel() { return 0; }

@@ -6,6 +6,7 @@
 
 #include "femodel/Beam.h"
 #include "femodel/CombiManager.h"
+#include "femodel/FemAttribute.h"
 #include "femodel/FemClassManager.h"
 #include "femodel/FemEntity.h"
 #include "femodel/FilterFem.h"
@@ -22,6 +23,16 @@ IMPLEMENT_SERIAL(TModelFem, CObject, 1)
 IMPLEMENT_SERIAL(TPlateProperty, TCatElement, 1)
 IMPLEMENT_SERIAL(TBrickProperty, TCatElement, 1)
 IMPLEMENT_DYNAMIC(TFilterFem, CObject)
+
+int TFilterFem::GetBeamValueAt(const TBeam& beam, const TElementValue& component, double x, double& value)
+{
+  const int k = component.m_id - 5;
+  double record[6] = {};
+  if (k < 0 || k > 5 || !ReadBeamValuesAt(beam, x, record))
+    return 0;
+  value = record[k];
+  return 1;
+}
 
 std::unique_ptr<TRegion> TFilterFem::CreateSectionRegion(TBeamProperty& property, const double* values, int option)
 {

@@ -166,6 +166,17 @@ TBeamValue* TBeamValue::Create(int group, const char* names, int id, int colour,
   return CreateIn<TBeamValue>(group, names, id, colour, unit, flags);
 }
 
+void TBeamValue::Describe(int group, const char* names, int colour, int unit, int flags)
+{
+  m_parent = group;
+  m_name = names ? names : "";
+  m_colour = colour;
+  m_unitKind = unit;
+  m_flags |= flags;
+  TBeamValue* globale = Get(1);
+  m_colouring = globale != this ? globale : nullptr;
+}
+
 TBeamValue* TBeamValue::Get(int id) { return Lookup<TBeamValue>(id); }
 int TBeamValue::GetRegistrySize() { return SizeOf<TBeamValue>(); }
 void TBeamValue::FreeAll() { RegistryOf<TBeamValue>().reset(); }

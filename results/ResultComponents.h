@@ -19,7 +19,7 @@ using TPlateValueFn = int (*)(TPlateValue* component, TPlate& plate, int* count,
 using TPlateRangeFn = int (*)(TPlateValue* component, TPlate& plate, double* max, double* min);
 using TBeamValueFn = int (*)(TBeamValue* component, TBeam& beam, int* count, const CFemViewSetting& settings);
 using TBeamRangeFn = int (*)(TBeamValue* component, TBeam& beam, double* max, double* min);
-using TBeamLegendFn = int (*)(TBeamValue* component, std::vector<std::string>& texts, const int* colours);
+using TBeamLegendFn = int (*)(TBeamValue* component, std::vector<std::string>& texts, std::vector<int>& colours);
 
 // Result flags of value and verification callbacks.
 enum : int {
@@ -92,6 +92,8 @@ public:
   int GetElementExtremes(TFemEntity& element, double* max, double* min) override;
 
   static TBeamValue* Create(int group, const char* names, int id, int colour, int unit, int flags);
+  // Group, names, colour, unit and flags of a component made by a subclass.
+  void Describe(int group, const char* names, int colour, int unit, int flags);
   static TBeamValue* Get(int id);
   static int GetRegistrySize();
   static void FreeAll();

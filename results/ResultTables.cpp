@@ -1,6 +1,8 @@
 #include "results/ResultTables.h"
 
+#include "results/DesignComponents.h"
 #include "results/MaxMinManagers.h"
+#include "results/PostBeamValues.h"
 #include "results/ResultComponents.h"
 #include "results/ValueCallbacks.h"
 
@@ -105,30 +107,43 @@ void AddBeamRows()
                                        forces[i].flags);
     SetResultValuesCallback(c, BeamForceValue);
     SetResultRangeCallback(c, BeamForceRange);
+    c->SetVerificationCallback(BeamForceVerification);
   }
 
-  // The stress family reads the section through the beam; its readers
-  // come with the section verification.
+  // The stress family reads the section through the beam.
   static const Row stresses[] = {
     {"Tau V1", kRed, 5, 0x20000},          {"Tau V2", Rgb(0, 0, 255), 5, 0},  {"Sigma fles.1", kRed, 5, 0x20000},
     {"Sigma fles.2", Rgb(0, 0, 255), 5, 0}, {"Sigma ass.", Rgb(0, 128, 0), 5, 0}, {"Sigma p.f.", Rgb(0, 128, 128), 5, 0},
     {"Tau1 (MT)", Rgb(255, 0, 255), 5, 0}, {"Tau2 (MT)", Rgb(255, 0, 255), 5, 0}, {"Sigma VM", Rgb(128, 0, 0), 5, 0},
   };
-  for (int i = 0; i < 9; ++i)
-    TBeamValue::Create(rgBeamStresses, stresses[i].name, 11 + i, stresses[i].colour, stresses[i].unit,
-                       stresses[i].flags);
-  TBeamValue::Create(rgBeamStresses, "Tau (MT)", 39, Rgb(255, 0, 255), 5, 0);
+  for (int i = 0; i < 10; ++i) {
+    const Row& row = i < 9 ? stresses[i] : Row{"Tau (MT)", Rgb(255, 0, 255), 5, 0};
+    TBeamValue* c = TBeamValue::Create(rgBeamStresses, row.name, i < 9 ? 11 + i : 39, row.colour, row.unit, row.flags);
+    SetResultValuesCallback(c, BeamStressValue);
+    SetResultRangeCallback(c, BeamStressRange);
+    c->SetVerificationCallback(BeamStressVerification);
+  }
 
   // The design components map a vertical or horizontal quantity to the
-  // beam's own axes; their readers come with the member post-processing.
+  // beam's own axes.
   static const Row design[] = {
     {"Taglio Vert.", Rgb(0, 255, 0), 3, 0x40000}, {"Momento Vert.", Rgb(0, 255, 0), 4, 0x40000},
     {"Taglio Oriz.", kRed, 3, 0x40000},           {"Momento Oriz.", kRed, 4, 0x10000},
   };
-  for (int i = 0; i < 4; ++i)
-    TBeamValue::Create(rgBeamForces, design[i].name, 20 + i, design[i].colour, design[i].unit, design[i].flags);
+  for (int i = 0; i < 4; ++i) {
+    TBeamValue* c =
+      TBeamValue::Create(rgBeamForces, design[i].name, 20 + i, design[i].colour, design[i].unit, design[i].flags);
+    SetResultValuesCallback(c, DesignComponentValue);
+    SetResultRangeCallback(c, DesignComponentRange);
+  }
   TElemValueGroup::Create("Stato", 1);
-  TBeamValue::Create(rgBeamState, "Stato asta", 40, kRed, -1, 0);
+  TBeamValue* state = TBeamValue::Create(rgBeamState, "Stato asta", 40, kRed, -1, 0);
+  SetResultValuesCallback(state, MemberStateValue);
+  SetResultRangeCallback(state, MemberStateRange);
+  state->SetLegendCallback(MemberStateLegend);
+  state->SetVerificationCallback(MemberStateVerification);
+  TBeamValue_BMRid::Create(rgBeamForces, "Mom. Vert. Rid.", Rgb(0, 255, 0), 4, cfPostProcessed | cfOrientationSign);
+  TBeamValue_BMV::Create(rgBeamForces, "Mom. Vert. Est.", Rgb(0, 255, 0), 4, cfPostProcessed | cfOrientationSign);
 }
 
 } // namespace

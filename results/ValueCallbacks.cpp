@@ -1,6 +1,7 @@
 #include "results/ValueCallbacks.h"
 
 #include <cmath>
+#include <functional>
 
 #include "femodel/Beam.h"
 #include "femodel/CombiManager.h"
@@ -10,12 +11,13 @@
 #include "femodel/Plate.h"
 #include "foundation/Part.h"
 #include "foundation/Units.h"
+#include "sections/Section.h"
 
 int g_beamStationCount = 8;
 
-namespace {
-
 int Verify(int flag) { return flag == 1 ? rfVerification : rfPlain; }
+
+namespace {
 
 struct FieldRange {
   int kind, first, last;
@@ -89,6 +91,8 @@ int FieldRangeFn(TPlateValue* c, TPlate& plate, double* max, double* min)
   return 1;
 }
 
+} // namespace
+
 // Reads N + 1 stations of a beam into the station buffer and raw records.
 int ReadBeam(TBeam& beam, int* n)
 {
@@ -108,8 +112,6 @@ int CurrentCaseKind()
   TCombiManager* cases = model ? model->GetLoadCaseManager(1) : nullptr;
   return cases ? cases->GetCurrentKind() : 0;
 }
-
-} // namespace
 
 int PlateIdentityValue(TPlateValue* c, TPlate& plate, int* count, const CFemViewSetting& settings)
 {
@@ -286,6 +288,18 @@ int BeamPlainValue(TBeamValue*, TBeam&, int*, const CFemViewSetting& settings)
   return Verify(settings.m_beamStyle.verification);
 }
 
+double DisplaySign(const TBeamValue* c, const TBeam& beam, const SBeamStyle& style)
+{
+  double sign = 1.0;
+  if (!style.signSwitch) {
+    if (c->m_flags & cfReverseSign)
+      sign = -sign;
+    if (c->m_flags & cfOrientationSign)
+      sign *= beam.GetOrientationSign();
+  }
+  return sign;
+}
+
 int BeamForceValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings)
 {
   // Registered on the six forces only; anything else has no column.
@@ -299,13 +313,7 @@ int BeamForceValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting
   const int column = GetCurrentFilterFem()->MapResultType(c->m_id - 5);
   if (column < 0 || column > 5)
     return 0;
-  double sign = 1.0;
-  if (!style.signSwitch) {
-    if (c->m_flags & cfReverseSign)
-      sign = -sign;
-    if (c->m_flags & cfOrientationSign)
-      sign *= beam.GetOrientationSign();
-  }
+  const double sign = DisplaySign(c, beam, style);
   const double scale = std::fabs(style.diagramScale * GetDisplayUnitFactor(c->m_unitKind));
   const double lengthFactor = GetDisplayUnitFactor(0);
   auto& b = GetResultBuffers();
@@ -335,4 +343,77 @@ int BeamForceRange(TBeamValue* c, TBeam& beam, double* max, double* min)
     *min = std::min(*min, lows[6 * i + column]);
   }
   return 1;
+}
+
+int BeamStressValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings)
+{
+  const int n = g_beamStationCount;
+  if (n < 1 || n >= SResultBuffers::kStations)
+    return 0;
+  const auto& style = settings.m_beamStyle;
+  const double sign = DisplaySign(c, beam, style);
+  const double scale = std::fabs(style.diagramScale * GetDisplayUnitFactor(c->m_unitKind));
+  const double lengthFactor = GetDisplayUnitFactor(0);
+  const double step = beam.GetLength() / n;
+  auto& b = GetResultBuffers();
+  for (int i = 0; i <= n; ++i) {
+    const double x = i * step;
+    T2DPoint point;
+    double value = 0;
+    if (beam.VerifySectionComponentAt(c->m_name, 1, x, point, value) != 0)
+      return 0;
+    b.upper[i] = scale * value * sign;
+    // One curve: the lower copy keeps an earlier component's values out.
+    b.lower[i] = b.upper[i];
+    b.stations[i] = x * lengthFactor;
+  }
+  *count = n + 1;
+  return (style.drawingMode == 1 ? rfDiagram : rfColours) | Verify(style.verification);
+}
+
+int BeamStressRange(TBeamValue* c, TBeam& beam, double* max, double* min)
+{
+  const int n = g_beamStationCount;
+  if (n < 1)
+    return 0;
+  const double step = beam.GetLength() / n;
+  for (int i = 0; i <= n; ++i) {
+    const double x = i * step;
+    T2DPoint point;
+    double largest = 0, smallest = 0;
+    if (beam.VerifySectionComponentAt(c->m_name, 1, x, point, largest) != 0 ||
+        beam.VerifySectionComponentAt(c->m_name, 0, x, point, smallest) != 0)
+      return 0;
+    *max = std::max(*max, largest);
+    *min = std::min(*min, smallest);
+  }
+  return 1;
+}
+
+int MarkSolidVertices(TBeam& beam, const std::function<int(const T3DPoint& vertex, double& value)>& valueAt)
+{
+  const IBeamSolidVertices* solid = beam.GetSectionRegion();
+  const int n = solid ? solid->GetVertexCount() : 0;
+  if (n > SResultBuffers::kStations)
+    return 0;
+  auto& b = GetResultBuffers();
+  for (int i = 0; i < n; ++i)
+    if (!valueAt(solid->GetVertex(i), b.upper[i]))
+      return 0;
+  return rfCheckPoints;
+}
+
+int BeamForceVerification(TBeamValue* c, TBeam& beam, int*, const CFemViewSetting&)
+{
+  return MarkSolidVertices(beam, [&](const T3DPoint& v, double& value) {
+    double second = 0;
+    return beam.GetComponentAt(*c, v.z * beam.GetLength(), value, second);
+  });
+}
+
+int BeamStressVerification(TBeamValue* c, TBeam& beam, int*, const CFemViewSetting&)
+{
+  return MarkSolidVertices(beam, [&](const T3DPoint& v, double& value) {
+    return int(beam.VerifySectionAt(c->m_name, v.z * beam.GetLength(), T2DPoint(v.x, v.y), value) == 0);
+  });
 }

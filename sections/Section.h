@@ -22,6 +22,16 @@ public:
                         const T2DPoint& point, double& value) = 0;
 };
 
+// The vertices of a beam solid built over length 1: x and y lie in the
+// section plane, z is the relative abscissa (0 start, 1 end). Beam solids
+// give them to the readers that mark a beam's verification over its solid.
+class IBeamSolidVertices {
+public:
+  virtual ~IBeamSolidVertices() = default;
+  virtual int GetVertexCount() const = 0;
+  virtual T3DPoint GetVertex(int i) const = 0;
+};
+
 // Builds the beam solid of a region extruded over a length (the finite-
 // element model's beam solid).
 using TBeamSolidBuilder = std::unique_ptr<CObject> (*)(const TRegion& region, double length, int segments,

@@ -2,12 +2,15 @@
 // solved slab (and its results) and reading beam frames through the filter.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +20,8 @@
 #include "femodel/ModelFem.h"
 #include "femodel/Plate.h"
 #include "filters/FilterTarq.h"
+#include "results/ResultComponents.h"
+#include "results/ResultTables.h"
 #include "solver/core/TarqSolver.h"
 
 namespace {
@@ -81,42 +86,99 @@ std::string ResultPath()
   return (std::filesystem::temp_directory_path() / ("filter_bench_" + std::to_string(::getpid()) + ".lsr")).string();
 }
 
-// Solve, then hand the slab over: read the model, open the results, name
-// the cases, and find the DZ and moment extremes of every case.
+// Resident memory in MiB: the peak since the last reset (Linux: VmHWM, reset
+// through clear_refs) or the current size (VmRSS).
+void ResetPeakMemory()
+{
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double MemoryMiB(const char* field)
+{
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0)
+      return std::stod(line.substr(key.size())) / 1024.0;
+  return 0.0;
+}
+
+double CpuSeconds()
+{
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// Runs one phase, recording its wall and CPU time (s), its peak memory and
+// how far the peak rose above the memory at its start (MiB).
+template <class Phase>
+double Measure(benchmark::State& state, const char* name, Phase&& phase)
+{
+  ResetPeakMemory();
+  const double before = MemoryMiB("VmRSS");
+  const double cpu = CpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  phase();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double cpuSeconds = CpuSeconds() - cpu;
+  const std::string prefix(name);
+  state.counters[prefix + "_s"] = seconds;
+  state.counters[prefix + "_cpu_s"] = cpuSeconds;
+  state.counters[prefix + "_MiB"] = MemoryMiB("VmHWM");
+  state.counters[prefix + "_rise_MiB"] = MemoryMiB("VmHWM") - before;
+  return cpuSeconds;
+}
+
+// Solve through the exports, then hand the slab over as the calculator does:
+// read the model, open the results and name the cases, then the "DZ" and
+// "Momenti" xx and yy extremes of every case through the components and the
+// plates' extreme-value manager. Each phase is timed on its own.
 void SlabHandOver(benchmark::State& state)
 {
   const int n = int(state.range(0)), cases = int(state.range(1));
   const std::string path = ResultPath();
+  RegisterResultComponents();
   for (auto _ : state) {
     state.PauseTiming();
     BuildSlab(n, cases);
     state.ResumeTiming();
-    ModelAPI_SetProblem(0, 0xffff);
-    ModelAPI_SolveProblem(path.c_str());
+    const double solve = Measure(state, "solve", [&] {
+      ModelAPI_SetProblem(0, 0xffff);
+      ModelAPI_SolveProblem(path.c_str());
+    });
     std::unique_ptr<TModelFem> model;
-    TFilterTarq* filter = AttachAndRead(model, "slab");
-    filter->OpenResultFileForType(path);
-    filter->ReadLoadCaseTitles(nullptr, 0);
-    TCombiManager* manager = model->GetLoadCaseManager(1);
-    double low = DBL_MAX, most = 0;
-    std::vector<double> values(1024);
-    for (int c = 0; c < cases; ++c) {
-      manager->SetCurrentIndex(c);
-      for (TNode* node : model->GetNodes()) {
-        double d[6] = {};
-        filter->ReadNodeResults(node, 0, d);
-        low = std::min(low, d[2]);
+    TFilterTarq* filter = nullptr;
+    double handOver = Measure(state, "read", [&] { filter = AttachAndRead(model, "slab"); });
+    handOver += Measure(state, "open", [&] {
+      filter->OpenResultFileForType(path);
+      filter->ReadLoadCaseTitles(nullptr, 0);
+    });
+    state.counters["readopen_per_solve"] = handOver / solve;
+    handOver += Measure(state, "extremes", [&] {
+      TCombiManager* manager = model->GetLoadCaseManager(1);
+      TMaxMinManager* extremes = model->GetPlateMaxMinManager();
+      for (int c = 0; c < cases; ++c) {
+        manager->SetCurrentFlatIndex(c);
+        for (int id : {7, 30, 31}) { // "DZ", "Momenti" xx and yy
+          double max = 0, min = 0;
+          int maxAt = -1, minAt = -1;
+          extremes->GetExtremes(TPlateValue::Get(id), &max, &min, &maxAt, &minAt);
+          benchmark::DoNotOptimize(max);
+          benchmark::DoNotOptimize(min);
+        }
       }
-      for (TPlate* plate : model->GetPlates()) {
-        int points = 0, perPoint = 0;
-        filter->ReadPlateResults(plate, 3, 0, 1, 1, 0, &points, &perPoint, values.data());
-        most = std::max({most, std::fabs(values[0]), std::fabs(values[1])});
-      }
-    }
-    benchmark::DoNotOptimize(low);
-    benchmark::DoNotOptimize(most);
+    });
+    // CPU time: the machine may be shared.
+    state.counters["handover_cpu_s"] = handOver;
+    state.counters["handover_per_solve"] = handOver / solve;
+    state.PauseTiming();
     model.reset();
+    SetCurrentModelFem(nullptr);
+    state.ResumeTiming();
   }
+  FreeResultComponents();
   std::filesystem::remove(path);
 }
 BENCHMARK(SlabHandOver)->Args({50, 4})->Args({200, 20})->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -107,7 +107,7 @@ TEST_F(BeamExtremes, NoVisibleBeamAndAllZeros)
   for (TBeam* beam : model->GetBeams())
     beam->SetFlags(efVisible);
   // No reader: every beam gives 0 and 0.
-  Ask(12);
+  Ask(1); // "Globale"
   EXPECT_EQ(max, 0.0);
   EXPECT_EQ(maxIndex, 0);
   EXPECT_EQ(scale, 1.0);

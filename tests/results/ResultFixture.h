@@ -17,7 +17,8 @@
 // Plate p, node i, case c: displacement component k is 100p + 10i + k + 1000c;
 // field kind K, component k at node i is 1000K + 10k + i + 0.5, at the
 // centre 1000K + 10k - 0.25. Beam j, station i of x_i = i·L/(n-1): column
-// k is (k + 1)(j + 1)x_i (+ c), the lower record its negative.
+// k is (k + 1)(j + 1)x_i (+ c), the lower record its negative; the same at
+// any x once resultsOpen is set.
 class ClosedFormFilter : public TFilterFem {
 public:
   int ReadPlateResults(TPlate* plate, int kind, int component, int, int where, int, int* count, int* stride,
@@ -68,6 +69,30 @@ public:
     return 1;
   }
 
+  // The same closed form at any abscissa, once the results count as open.
+  int IsResultFileOpen() override { return resultsOpen; }
+  int ReadBeamValuesAt(const TBeam& beam, double x, double values[6]) override
+  {
+    if (!resultsOpen)
+      return 0;
+    const int j = beam.GetNumber();
+    for (int k = 0; k < 6; ++k)
+      values[k] = (k + 1.0) * (j + 1.0) * x + CurrentCase();
+    return 1;
+  }
+
+  // Under a combination or envelope: the lower record's value, then the upper.
+  int GetEnvelopeValue(const TBeam& beam, const TElementValue& component, double x, double& smallest,
+                       double& largest) override
+  {
+    double values[6];
+    if (!ReadBeamValuesAt(beam, x, values))
+      return 0;
+    largest = values[component.m_id - 5];
+    smallest = -largest;
+    return 1;
+  }
+
   static int CurrentCase()
   {
     TCombiManager* cases = GetCurrentModelFem()->GetLoadCaseManager(1);
@@ -79,6 +104,7 @@ public:
   int lastComponent = -99;
   bool failPlates = false;
   bool overReport = false;
+  int resultsOpen = 0;
 };
 
 class ResultModel : public ::testing::Test {

@@ -8,6 +8,8 @@
 
 #include "femodel/FemAttribute.h"
 #include "results/ResultComponents.h"
+#include "results/DesignComponents.h"
+#include "results/PostBeamValues.h"
 #include "results/ResultTables.h"
 #include "results/ValueCallbacks.h"
 
@@ -144,30 +146,35 @@ TEST_F(Tables, EveryBeamRow)
     {2, "Proprietà", -1, kRed, -1, 0, BeamIdentityValue, BeamIdentityVerification, nullptr},
     {3, "Gruppo", -1, kRed, -1, 0, BeamIdentityValue, BeamIdentityVerification, nullptr},
     {4, "Orientazione", -1, kRed, -1, 0, BeamIdentityValue, BeamIdentityVerification, nullptr},
-    {5, "Taglio V1", fm, kYellow, 3, 0x70000, BeamForceValue, nullptr, BeamForceRange},
-    {6, "Momento M1", fm, 0xFFFF00, 4, 0x20000, BeamForceValue, nullptr, BeamForceRange},
-    {7, "Taglio V2", fm, 0xFF00FF, 3, 0x40000, BeamForceValue, nullptr, BeamForceRange},
-    {8, "Momento M2", fm, 0x00FF00, 4, 0x10000, BeamForceValue, nullptr, BeamForceRange},
-    {9, "Sforzo norm.", fm, kRed, 3, 0, BeamForceValue, nullptr, BeamForceRange},
-    {10, "Torsione", fm, 0xFF0000, 4, 0, BeamForceValue, nullptr, BeamForceRange},
-    {11, "Tau V1", st, kRed, 5, 0x20000, nullptr, nullptr, nullptr},
-    {12, "Tau V2", st, 0xFF0000, 5, 0, nullptr, nullptr, nullptr},
-    {13, "Sigma fles.1", st, kRed, 5, 0x20000, nullptr, nullptr, nullptr},
-    {14, "Sigma fles.2", st, 0xFF0000, 5, 0, nullptr, nullptr, nullptr},
-    {15, "Sigma ass.", st, 0x008000, 5, 0, nullptr, nullptr, nullptr},
-    {16, "Sigma p.f.", st, 0x808000, 5, 0, nullptr, nullptr, nullptr},
-    {17, "Tau1 (MT)", st, 0xFF00FF, 5, 0, nullptr, nullptr, nullptr},
-    {18, "Tau2 (MT)", st, 0xFF00FF, 5, 0, nullptr, nullptr, nullptr},
-    {19, "Sigma VM", st, 0x000080, 5, 0, nullptr, nullptr, nullptr},
-    {20, "Taglio Vert.", fm, 0x00FF00, 3, 0x40000, nullptr, nullptr, nullptr},
-    {21, "Momento Vert.", fm, 0x00FF00, 4, 0x40000, nullptr, nullptr, nullptr},
-    {22, "Taglio Oriz.", fm, kRed, 3, 0x40000, nullptr, nullptr, nullptr},
-    {23, "Momento Oriz.", fm, kRed, 4, 0x10000, nullptr, nullptr, nullptr},
-    {39, "Tau (MT)", st, 0xFF00FF, 5, 0, nullptr, nullptr, nullptr},
-    {40, "Stato asta", 12, kRed, -1, 0, nullptr, nullptr, nullptr},
+    {5, "Taglio V1", fm, kYellow, 3, 0x70000, BeamForceValue, BeamForceVerification, BeamForceRange},
+    {6, "Momento M1", fm, 0xFFFF00, 4, 0x20000, BeamForceValue, BeamForceVerification, BeamForceRange},
+    {7, "Taglio V2", fm, 0xFF00FF, 3, 0x40000, BeamForceValue, BeamForceVerification, BeamForceRange},
+    {8, "Momento M2", fm, 0x00FF00, 4, 0x10000, BeamForceValue, BeamForceVerification, BeamForceRange},
+    {9, "Sforzo norm.", fm, kRed, 3, 0, BeamForceValue, BeamForceVerification, BeamForceRange},
+    {10, "Torsione", fm, 0xFF0000, 4, 0, BeamForceValue, BeamForceVerification, BeamForceRange},
+    {11, "Tau V1", st, kRed, 5, 0x20000, BeamStressValue, BeamStressVerification, BeamStressRange},
+    {12, "Tau V2", st, 0xFF0000, 5, 0, BeamStressValue, BeamStressVerification, BeamStressRange},
+    {13, "Sigma fles.1", st, kRed, 5, 0x20000, BeamStressValue, BeamStressVerification, BeamStressRange},
+    {14, "Sigma fles.2", st, 0xFF0000, 5, 0, BeamStressValue, BeamStressVerification, BeamStressRange},
+    {15, "Sigma ass.", st, 0x008000, 5, 0, BeamStressValue, BeamStressVerification, BeamStressRange},
+    {16, "Sigma p.f.", st, 0x808000, 5, 0, BeamStressValue, BeamStressVerification, BeamStressRange},
+    {17, "Tau1 (MT)", st, 0xFF00FF, 5, 0, BeamStressValue, BeamStressVerification, BeamStressRange},
+    {18, "Tau2 (MT)", st, 0xFF00FF, 5, 0, BeamStressValue, BeamStressVerification, BeamStressRange},
+    {19, "Sigma VM", st, 0x000080, 5, 0, BeamStressValue, BeamStressVerification, BeamStressRange},
+    {20, "Taglio Vert.", fm, 0x00FF00, 3, 0x40000, DesignComponentValue, nullptr, DesignComponentRange},
+    {21, "Momento Vert.", fm, 0x00FF00, 4, 0x40000, DesignComponentValue, nullptr, DesignComponentRange},
+    {22, "Taglio Oriz.", fm, kRed, 3, 0x40000, DesignComponentValue, nullptr, DesignComponentRange},
+    {23, "Momento Oriz.", fm, kRed, 4, 0x10000, DesignComponentValue, nullptr, DesignComponentRange},
+    {39, "Tau (MT)", st, 0xFF00FF, 5, 0, BeamStressValue, BeamStressVerification, BeamStressRange},
+    {40, "Stato asta", 12, kRed, -1, 0, MemberStateValue, MemberStateVerification, MemberStateRange},
+  };
+  // The two post-processed moments carry readers of their own (own = true).
+  const BeamRow post[] = {
+    {28, "Mom. Vert. Rid.", fm, 0x00FF00, 4, 0xC0000, nullptr, nullptr, nullptr},
+    {38, "Mom. Vert. Est.", fm, 0x00FF00, 4, 0xC0000, nullptr, nullptr, nullptr},
   };
   TBeamValue* globale = TBeamValue::Get(1);
-  for (const auto& row : rows) {
+  auto check = [globale](const BeamRow& row, bool own) {
     SCOPED_TRACE(row.id);
     TBeamValue* c = TBeamValue::Get(row.id);
     ASSERT_NE(c, nullptr);
@@ -176,11 +183,22 @@ TEST_F(Tables, EveryBeamRow)
     EXPECT_EQ(c->m_colour, row.colour);
     EXPECT_EQ(c->m_unitKind, row.unit);
     EXPECT_EQ(c->m_flags, row.flags);
-    EXPECT_EQ(c->m_valueFn, row.value);
+    if (own) {
+      EXPECT_NE(c->m_valueFn, nullptr);
+      EXPECT_NE(c->m_rangeFn, nullptr);
+    } else {
+      EXPECT_EQ(c->m_valueFn, row.value);
+      EXPECT_EQ(c->m_rangeFn, row.range);
+    }
     EXPECT_EQ(c->m_verificationFn, row.verification);
-    EXPECT_EQ(c->m_rangeFn, row.range);
     EXPECT_EQ(c->m_colouring, row.id == 1 ? nullptr : globale);
-  }
+  };
+  for (const auto& row : rows)
+    check(row, false);
+  for (const auto& row : post)
+    check(row, true);
+  EXPECT_EQ(TBeamValue_BMRid::Instance(), TBeamValue::Get(28));
+  EXPECT_EQ(TBeamValue_BMV::Instance(), TBeamValue::Get(38));
   for (int id : {24, 25, 26, 27, 29, 30, 35, 37})
     EXPECT_EQ(TBeamValue::Get(id), nullptr) << id;
 }
