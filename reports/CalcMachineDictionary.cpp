@@ -2,6 +2,8 @@
 
 #include "reports/CalcMachineReport.h"
 
+#include <algorithm>
+
 CCalcMachineDictionary::CCalcMachineDictionary() = default;
 CCalcMachineDictionary::~CCalcMachineDictionary() = default;
 
@@ -69,10 +71,12 @@ bool CCalcMachineDictionary::EvaluateBlocks(SConditionBlock* B, bool top, int de
     if (C->conditionText.empty())
       return false;
     int N = r.FindText(brace, -1, "#if");
-    const int E = r.FindText(brace, -1, "#else");
     const int D = r.FindText(brace, -1, "#endif");
     if (D < 0)
       return false;
+    // Only an "#else" before that "#endif" counts; searching on past it
+    // would read the rest of the text once per block.
+    const int E = r.FindText(brace, D, "#else");
     if (N >= 0 && N < D) {
       if (depth >= kMaxDepth)
         return false;
@@ -115,7 +119,9 @@ bool CCalcMachineDictionary::EvaluateBlocks(SConditionBlock* B, bool top, int de
       const int before = TextLength();
       if (!Resolve(*C) || TextLength() >= before)
         return false;
-      from = 0;
+      // Nothing before the block changed and no "#if" began there; only
+      // the two characters before it can join what follows the deletion.
+      from = std::max(p - 2, 0);
     } else {
       from = C->endifEnd;
     }

@@ -46,21 +46,42 @@ void TRichTextDocument::TElementBuffer::MoveGap(size_t pos)
 void TRichTextDocument::TElementBuffer::insert(size_t pos, const SElement* first, const SElement* last)
 {
   const size_t count = static_cast<size_t>(last - first);
-  if (count == 0)
-    return;
+  if (count != 0)
+    std::copy(first, last, open(pos, count));
+}
+
+TRichTextDocument::SElement* TRichTextDocument::TElementBuffer::open(size_t pos, size_t count)
+{
   MoveGap(pos);
-  if (m_gapEnd - m_gapStart < count) {
-    // Grow, leaving room for half the text again.
+  if (m_gapEnd == m_buffer.size() && m_gapEnd - m_gapStart < count) {
+    // At the end the vector's own growth serves: no gap to initialise,
+    // and memory is touched only as it is written.
+    m_buffer.resize(m_gapStart + count);
+    m_gapEnd = m_gapStart + count;
+  } else if (m_gapEnd - m_gapStart < count) {
+    // Grow, leaving room for half the text again. Only the gap is
+    // initialised: the text is copied once into fresh memory.
     const size_t tail = m_buffer.size() - m_gapEnd;
     const size_t gap = count + std::max<size_t>(size() / 2, 64);
-    std::vector<SElement> grown(m_gapStart + gap + tail);
-    std::copy(m_buffer.begin(), m_buffer.begin() + m_gapStart, grown.begin());
-    std::copy(m_buffer.begin() + m_gapEnd, m_buffer.end(), grown.begin() + m_gapStart + gap);
+    std::vector<SElement> grown;
+    grown.reserve(m_gapStart + gap + tail);
+    grown.insert(grown.end(), m_buffer.begin(), m_buffer.begin() + m_gapStart);
+    grown.resize(m_gapStart + gap);
+    grown.insert(grown.end(), m_buffer.begin() + m_gapEnd, m_buffer.end());
     m_buffer.swap(grown);
     m_gapEnd = m_gapStart + gap;
   }
-  std::copy(first, last, m_buffer.begin() + m_gapStart);
+  SElement* room = m_buffer.data() + m_gapStart;
   m_gapStart += count;
+  return room;
+}
+
+void TRichTextDocument::TElementBuffer::reserve(size_t n)
+{
+  MoveGap(size());
+  m_buffer.resize(m_gapStart);
+  m_gapEnd = m_gapStart;
+  m_buffer.reserve(n);
 }
 
 void TRichTextDocument::TElementBuffer::erase(size_t start, size_t end)
@@ -79,6 +100,27 @@ TRichTextDocument::TRichTextDocument()
 TRichTextDocument::~TRichTextDocument() = default;
 TRichTextDocument::TRichTextDocument(const TRichTextDocument&) = default;
 TRichTextDocument& TRichTextDocument::operator=(const TRichTextDocument&) = default;
+TRichTextDocument::TRichTextDocument(TRichTextDocument&& other) noexcept
+{
+  *this = std::move(other);
+}
+
+TRichTextDocument& TRichTextDocument::operator=(TRichTextDocument&& other) noexcept
+{
+  if (this == &other)
+    return *this;
+  m_elements = std::move(other.m_elements);
+  m_charIndex = std::move(other.m_charIndex);
+  m_paraIndex = std::move(other.m_paraIndex);
+  m_lastCharFormat = other.m_lastCharFormat;
+  m_charFormats = std::move(other.m_charFormats);
+  m_paraFormats = std::move(other.m_paraFormats);
+  m_pictures = std::move(other.m_pictures);
+  m_lastPara = other.m_lastPara;
+  // What is left behind is an empty document, usable as any other.
+  other.Clear();
+  return *this;
+}
 
 void TRichTextDocument::Clear()
 {
@@ -288,18 +330,20 @@ int TRichTextDocument::InsertText(int pos, std::string_view utf8, const SRichCha
 
 int TRichTextDocument::Insert(int pos, const TRichTextDocument& other)
 {
+  // The elements are written as they are read.
+  if (&other == this)
+    return Insert(pos, TRichTextDocument(other));
   pos = std::clamp(pos, 0, GetLength());
   const bool takesLastPara = pos == GetLength() && (pos == 0 || m_elements[pos - 1].ch == kParagraphMark);
   std::vector<std::uint32_t> charMap(other.m_charFormats.size(), UINT32_MAX);
   std::vector<std::uint32_t> paraMap(other.m_paraFormats.size(), UINT32_MAX);
   std::vector<std::uint32_t> pictureMap(other.m_pictures.size(), UINT32_MAX);
-  std::vector<SElement> elements;
   const int room = std::max(kMaxLength - GetLength(), 0);
-  elements.reserve(std::min<size_t>(other.m_elements.size(), room));
-  for (size_t k = 0; k < other.m_elements.size(); ++k) {
+  const size_t count = std::min<size_t>(other.m_elements.size(), room);
+  // Straight into the gap: a loaded template is copied once, not twice.
+  SElement* out = count ? m_elements.open(pos, count) : nullptr;
+  for (size_t k = 0; k < count; ++k) {
     const SElement& e = other.m_elements[k];
-    if (static_cast<int>(elements.size()) >= room)
-      break;
     SElement mine = e;
     if (charMap[e.charFormat] == UINT32_MAX)
       charMap[e.charFormat] = Intern(other.m_charFormats[e.charFormat]);
@@ -315,12 +359,11 @@ int TRichTextDocument::Insert(int pos, const TRichTextDocument& other)
       }
       mine.extra = pictureMap[e.extra];
     }
-    elements.push_back(mine);
+    out[k] = mine;
   }
-  Store(pos, elements);
   if (takesLastPara)
     m_lastPara = Intern(other.m_paraFormats[other.m_lastPara]);
-  return static_cast<int>(elements.size());
+  return static_cast<int>(count);
 }
 
 int TRichTextDocument::InsertPicture(int pos, SRichPicture picture, const SRichCharFormat& format)

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/DrawDevice.h"
@@ -106,12 +107,29 @@ public:
   // square.
   class TElementBuffer {
   public:
+    TElementBuffer() = default;
+    TElementBuffer(const TElementBuffer&) = default;
+    TElementBuffer& operator=(const TElementBuffer&) = default;
+    TElementBuffer(TElementBuffer&& other) noexcept { *this = std::move(other); }
+    TElementBuffer& operator=(TElementBuffer&& other) noexcept
+    {
+      m_buffer = std::move(other.m_buffer);
+      m_gapStart = other.m_gapStart;
+      m_gapEnd = other.m_gapEnd;
+      other.clear();
+      return *this;
+    }
     size_t size() const { return m_buffer.size() - (m_gapEnd - m_gapStart); }
     bool empty() const { return size() == 0; }
     const SElement& operator[](size_t i) const { return m_buffer[i < m_gapStart ? i : i + (m_gapEnd - m_gapStart)]; }
     void clear();
     void push_back(const SElement& e) { insert(size(), &e, &e + 1); }
     void insert(size_t pos, const SElement* first, const SElement* last);
+    // Makes room for count elements at pos and answers where they go; the
+    // caller writes all of them before any other edit.
+    SElement* open(size_t pos, size_t count);
+    // Room for n elements appended at the end without moving them again.
+    void reserve(size_t n);
     void erase(size_t start, size_t end);
 
   private:
@@ -124,6 +142,9 @@ public:
   ~TRichTextDocument();
   TRichTextDocument(const TRichTextDocument&);
   TRichTextDocument& operator=(const TRichTextDocument&);
+  // A read document is handed over, not copied.
+  TRichTextDocument(TRichTextDocument&&) noexcept;
+  TRichTextDocument& operator=(TRichTextDocument&&) noexcept;
 
   int GetLength() const { return static_cast<int>(m_elements.size()); }
   bool IsEmpty() const { return m_elements.empty(); }
@@ -184,6 +205,8 @@ public:
   // Cap on the characters and pictures one document holds; reading stops
   // there rather than exhausting memory on a hostile file.
   static constexpr int kMaxLength = 1 << 26;
+  // Elements reserved at most before a read.
+  static constexpr size_t kReadReserve = 1 << 22;
 
 private:
   std::uint32_t Intern(const SRichCharFormat& format);

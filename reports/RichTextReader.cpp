@@ -599,6 +599,9 @@ bool TRichTextDocument::ReadRtf(std::string_view rtf)
   if (first == std::string_view::npos || rtf.substr(first, 5) != "{\\rtf")
     return false;
   TRichTextDocument doc;
+  // A position takes at least one byte: reserving that much (within
+  // reason) reads a big template without copying it at every growth.
+  doc.m_elements.reserve(std::min<size_t>(rtf.size(), kReadReserve));
   CReader reader(rtf.substr(first), doc);
   reader.Run();
   *this = std::move(doc);

@@ -5,6 +5,7 @@
 #include "femodel/ModelFem.h"
 #include "femodel/Plate.h"
 #include "slab/Model.h"
+#include "slab/PierVerification.h"
 #include "slab/Results.h"
 
 bool TOrvnSlabReportResults::HasResults() const
@@ -43,7 +44,39 @@ void TOrvnSlabReportResults::GetExtremes(int component, double& max, double& min
   m_extremes[component] = {max, min};
 }
 
+namespace {
+SOrvnPierReport ToReport(const TPierCheckResults& r)
+{
+  SOrvnPierReport out;
+  out.AxialForce[0] = r.AxialForce1;
+  out.AxialForce[1] = r.AxialForce2;
+  out.Moment[0] = r.Moment1;
+  out.Moment[1] = r.Moment2;
+  out.Ratio[0] = r.Ratio1;
+  out.Ratio[1] = r.Ratio2;
+  out.TensionForce = r.TensionForce;
+  out.ConcreteStress = r.ConcreteStress;
+  out.TensileStress = r.TensileStress;
+  out.TensileRatio = r.TensileRatio;
+  out.ResistingMoment = r.GetResistingMoment();
+  // A combination whose check found no positive resistance is not
+  // verified, whatever its moment.
+  for (int i = 0; i < 2; ++i)
+    if (r.GetBucklingRatio(i))
+      out.BucklingResistance[i] = r.ResistingMoments[i];
+  out.MaxAxialResistance = r.MaxAxialResistance;
+  return out;
+}
+} // namespace
+
 const SOrvnPierReport& TOrvnSlabReportResults::GetPierResults(bool factored) const
 {
-  return m_piers[factored ? 0 : 1];
+  SOrvnPierReport& record = m_piers[factored ? 0 : 1];
+  // Read afresh each time: a new pier pass changes the records in place,
+  // and a project without results has none.
+  if (!m_pierCheck || !HasResults())
+    record = SOrvnPierReport();
+  else
+    record = ToReport(factored ? m_pierCheck->Factored.Results : m_pierCheck->Characteristic.Results);
+  return record;
 }

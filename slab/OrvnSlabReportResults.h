@@ -11,15 +11,20 @@
 
 class TModelFem;
 class TOrvnModel;
+class TOrvnPierCheck;
 
 class TOrvnSlabReportResults : public IOrvnReportResults {
 public:
-  explicit TOrvnSlabReportResults(TOrvnModel& model) : m_model(model) {}
+  // The pier records are read from the pier check that the analysis ran;
+  // without one they stay undefined and no pier check reads as verified.
+  explicit TOrvnSlabReportResults(TOrvnModel& model, const TOrvnPierCheck* piers = nullptr)
+    : m_model(model), m_pierCheck(piers)
+  {
+  }
 
   bool HasResults() const override;
   void GetExtremes(int component, double& max, double& min) const override;
-  // The pier records come with the pier checks; until they are read here
-  // they are undefined, so no pier check reads as verified.
+  // The record as the last pier pass left it (undefined without results).
   const SOrvnPierReport& GetPierResults(bool factored) const override;
 
 private:
@@ -29,5 +34,6 @@ private:
   mutable std::vector<std::uint8_t> m_boundKey;
   // Extremes already found for the bound analysis, by component.
   mutable std::map<int, std::pair<double, double>> m_extremes;
-  SOrvnPierReport m_piers[2];
+  const TOrvnPierCheck* m_pierCheck;
+  mutable SOrvnPierReport m_piers[2];
 };

@@ -119,6 +119,19 @@ void Fill(benchmark::State& state, bool cold, int repeat)
   const std::string path = WriteTemplate(RepeatBody(ReadTemplate(), repeat), "fill.rtf");
   PixelPictures pictures;
   TOrvnSlabReportResults warm(slab.model);
+  auto fill = [&](TOrvnSlabReportResults& results) {
+    CCalcMachine_RichEditReport report;
+    auto dictionary = std::make_unique<COrvnDictionary>(&slab.model, &slab.pressure);
+    dictionary->SetResults(&results);
+    report.Attach(&pictures, std::move(dictionary));
+    if (!report.FillTemplate(path))
+      state.SkipWithError("the template did not fill");
+    benchmark::DoNotOptimize(report.GetControl()->GetTextLength());
+  };
+  // The warm figures must not carry the first fill's result reading: with
+  // few iterations it would swamp them.
+  if (!cold)
+    fill(warm);
   for (auto _ : state) {
     // Right after a solve every cache is empty.
     std::unique_ptr<TOrvnSlabReportResults> fresh;
@@ -128,14 +141,7 @@ void Fill(benchmark::State& state, bool cold, int repeat)
       fresh = std::make_unique<TOrvnSlabReportResults>(slab.model);
       state.ResumeTiming();
     }
-    TOrvnSlabReportResults& results = cold ? *fresh : warm;
-    CCalcMachine_RichEditReport report;
-    auto dictionary = std::make_unique<COrvnDictionary>(&slab.model, &slab.pressure);
-    dictionary->SetResults(&results);
-    report.Attach(&pictures, std::move(dictionary));
-    if (!report.FillTemplate(path))
-      state.SkipWithError("the template did not fill");
-    benchmark::DoNotOptimize(report.GetControl()->GetTextLength());
+    fill(cold ? *fresh : warm);
   }
   state.SetComplexityN(repeat);
   unlink(path.c_str());

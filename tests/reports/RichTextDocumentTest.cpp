@@ -194,6 +194,40 @@ TEST(RichTextFind, DownwardsWithoutCase)
   }
 }
 
+// Edits that move between the end of the text (where a read appends) and
+// its middle, a document handed over, and one inserted into itself.
+TEST(RichTextEditing, EditsAnywhereKeepTheText)
+{
+  const SRichCharFormat plain;
+  TRichTextDocument doc = Read("{\\rtf1 abc}");
+  std::string expected = "abc";
+  struct Edit {
+    int pos;
+    std::string text;
+  };
+  // Long insertions outgrow the room of the previous ones.
+  const Edit edits[] = {{3, "de"}, {1, "XY"}, {7, std::string(300, 'z')}, {0, std::string(500, 'q')}, {4, "-"}};
+  for (const Edit& e : edits) {
+    EXPECT_EQ(doc.InsertText(e.pos, e.text, plain), static_cast<int>(e.text.size()));
+    expected.insert(e.pos, e.text);
+    ASSERT_EQ(Text(doc), expected) << e.pos;
+  }
+  doc.Erase(2, 600);
+  expected.erase(2, 598);
+  EXPECT_EQ(Text(doc), expected);
+
+  TRichTextDocument taken(std::move(doc));
+  EXPECT_EQ(Text(taken), expected);
+  // What is left is an empty document that works as a new one.
+  EXPECT_EQ(doc.GetLength(), 0); // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(doc.InsertText(0, "ok", plain), 2);
+  EXPECT_EQ(Text(doc), "ok");
+
+  // Into itself: the text as it stood before.
+  EXPECT_EQ(doc.Insert(1, doc), 2);
+  EXPECT_EQ(Text(doc), "ookk");
+}
+
 // The control as the report back end drives it.
 class ReportControl : public testing::Test {
 protected:

@@ -10,10 +10,13 @@
 
 #include "SlabAnalysisFixture.h"
 #include "foundation/Units.h"
+#include "rcsection/DomainServices.h"
+#include "rcsection/PierCapacityCheck.h"
 #include "reports/CalcMachineRichEditReport.h"
 #include "slab/OrvnDictionary.h"
 #include "slab/OrvnPictureKeys.h"
 #include "slab/OrvnSlabReportResults.h"
+#include "slab/PierVerification.h"
 #include "slab/ProjectFile.h"
 #include "support/ScratchFolder.h"
 
@@ -23,7 +26,27 @@ constexpr double kPsf = 9.80665 * 0.4536 / (0.3048 * 0.3048); // Pa
 
 class SlabReport : public SlabTest::SlabAnalysis {
 protected:
-  ~SlabReport() override { SetAppUnitTables(nullptr); }
+  ~SlabReport() override
+  {
+    if (m_model)
+      m_model->Analysis.Processor = nullptr;
+    SetCurvatureSurfaceFactory(nullptr);
+    SetAppUnitTables(nullptr);
+  }
+
+  // A Lunetta project of the standard, dead load 5 kPa, whose solve runs the
+  // pier checks into `piers`.
+  void LunettaProject(int standard, const std::string& concrete)
+  {
+    RegisterResistanceDomainServices();
+    ResetModel(standard);
+    ChooseConcrete(concrete);
+    SetDome("Lunetta");
+    ASSERT_TRUE(m_model->Lunetta.Present);
+    m_model->DeadLoad = 5000;
+    processor = std::make_unique<TOrvnResultProcessor>(slabResults, piers, *m_model);
+    m_model->Analysis.Processor = processor.get();
+  }
 
   // Solves the project, fills the standard's template and answers the
   // text LibreOffice reads from the export.
@@ -32,7 +55,7 @@ protected:
     Solve();
     SetUnitSystem(standard, units, pressure);
     SetAppUnitTables(&units);
-    TOrvnSlabReportResults results(*m_model);
+    TOrvnSlabReportResults results(*m_model, &piers);
     auto dictionary = std::make_unique<COrvnDictionary>(m_model.get(), &pressure);
     dictionary->SetResults(&results);
     CCalcMachine_RichEditReport report;
@@ -61,6 +84,9 @@ protected:
   TestSupport::ScratchFolder folder;
   TAppUnitTables units;
   TPressureUnitPair pressure;
+  TOrvnSlabResults slabResults;
+  TOrvnPierCheck piers;
+  std::unique_ptr<TOrvnResultProcessor> processor;
 };
 
 TEST_F(SlabReport, EurocodeDefaultProject)
@@ -93,6 +119,66 @@ TEST_F(SlabReport, CsaDefaultProjectInFPS)
                    "Shrinkage Steel Stress\t8873.56\t63058.83\tVerified",
                    "[4 x 4]: A = 4.00\tB = 4.00"});
   EXPECT_EQ(text.find("Steel Flexural Stress"), std::string::npos);
+}
+
+// Every default pier carries -q × 0.57² = -1,624.5 N under 5 kPa with no end
+// moment (λ 10: the stocky-pier block of the template). Eurocode 2:
+// σc = -1,624.5 / (π 0.06²) = -0.1436 MPa, ratio 0.1436 / (0.7 × 0.45 × 20) =
+// 0.0228; buckling of 1.3 N without moment holds. CSA A23.3: Nf = 1.25 ×
+// -1,624.5 = -2,030.6 N, ratio 0.0442 against Pr,max 45,946 N. The report
+// prints kN and MPa, or lbf (0.4536 × 9.80665 N); two decimals.
+TEST_F(SlabReport, LunettaPierChecks)
+{
+  constexpr double kLbf = 0.4536 * 9.80665;
+  // The figures above are rounded: each value allows their rounding and
+  // the report's own.
+  struct Value {
+    const char* key;
+    double expected, tolerance;
+  };
+  struct Case {
+    int standard;
+    const char* concrete;
+    std::vector<std::string> lines; // of the report
+    std::vector<Value> values;
+    std::vector<const char*> verified;
+  };
+  const Case cases[] = {
+    {kStandardEC2,
+     "C20/25",
+     {"1\t-1.62\t0.00\t0.02 Verified", "Concrete stress\t-0.14 MPa"},
+     {{"ORVN_LUNETTA_AF_R1", -1.6245, 0.0051},
+      {"ORVN_LUNETTA_SGM_CPRX", -0.1436, 0.0051},
+      {"ORVN_LUNETTA_RF1", 0.0228, 0.0051},
+      {"ORVN_LUNETTA_AF_BK1", -1.3 * 1.6245, 0.0051}},
+     {"ORVN_LUNETTA_VER_RF1", "ORVN_LUNETTA_VER_BK1"}},
+    {kStandardCSA,
+     "C25",
+     {"0.04 Verified"},
+     {{"ORVN_LUNETTA_AF_BK1", -2030.6 / kLbf, 0.05 / kLbf + 0.0051},
+      {"ORVN_LUNETTA_CSA_P_RMAX", 45946 / kLbf, 0.5 / kLbf + 0.0051},
+      {"ORVN_LUNETTA_RF1", 0.0442, 0.0051}},
+     {"ORVN_LUNETTA_VER_RF1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.concrete);
+    LunettaProject(c.standard, c.concrete);
+    ExpectHas(Report(c.standard), c.lines);
+
+    TOrvnSlabReportResults results(*m_model, &piers);
+    COrvnDictionary dictionary(m_model.get(), &pressure);
+    dictionary.RegisterValueKeys();
+    dictionary.SetResults(&results);
+    auto text = [&](const char* key) {
+      std::string value;
+      EXPECT_TRUE(dictionary.GetValueText(key, value)) << key;
+      return value;
+    };
+    for (const Value& v : c.values)
+      EXPECT_NEAR(std::atof(text(v.key).c_str()), v.expected, v.tolerance) << v.key;
+    for (const char* key : c.verified)
+      EXPECT_EQ(text(key), "Verified") << key;
+  }
 }
 
 } // namespace
