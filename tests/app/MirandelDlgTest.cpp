@@ -27,7 +27,10 @@
 #include "platform/core/MessageSink.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/Messages.h"
+#include "reports/CalcMachineReport.h"
+#include "slab/OrvnReportResults.h"
 #include "slab/ProjectFile.h"
+#include "slab/ui/FemGraphWnd.h"
 #include "slab/ui/OptionDialogs.h"
 #include "slab/ui/OrvnCalcMachine.h"
 #include "slab/ui/OrvnPageIds.h"
@@ -369,6 +372,43 @@ TEST_F(MirandelDlgTest, PictureKeysSetThePlanFlagsOrTheResult)
     EXPECT_EQ(dialog.GetViewSetting().Flags, 51);
   };
   run.Run();
+}
+
+// The program's own analysis, result map and report behind Solve & Verify:
+// the default Eurocode slab on its mud slab under 5 kN/m² settles rigidly
+// by q / k = 5000 / 1e7 m, the ground stress is 5 kPa against 200 kPa.
+TEST_F(MirandelDlgTest, SolveAndVerifyMapsTheRigidSettlementAndReportsIt)
+{
+  const std::string exported = folder.Path() + "/report.rtf";
+  MainRun run;
+  run.act = [&](CMirandelDlg& dialog) {
+    TOrvnModel& model = dialog.GetModel();
+    ASSERT_EQ(model.Standard, kStandardEC2);
+    model.Area.MudSlabActive = 1;
+    model.DeadLoad = 5000;
+    ASSERT_TRUE(dialog.SolveAndVerify());
+
+    auto* map = dynamic_cast<COrvnFEMGraphWnd*>(dialog.GetGraphWindow(kGraphResult));
+    ASSERT_NE(map, nullptr);
+    dialog.GetGraph(kGraphResult)->ShowResult(EOrvnResultPicture::displacementZ);
+    ASSERT_TRUE(map->HasExtremes());
+    EXPECT_NEAR(std::stod(map->GetMaxText()), -5e-4, 5e-7) << map->GetMaxText();
+    EXPECT_NEAR(std::stod(map->GetMinText()), -5e-4, 5e-7) << map->GetMinText();
+    ASSERT_NE(map->GetViewSetting().GetSettingLegend(), nullptr);
+
+    CCalcMachineReport* report = dialog.GetReport();
+    ASSERT_NE(report, nullptr);
+    dialog.BuildReport(MIRANDEL_TEST_DATA "/../../resources/RTFOrvn/Mirvon-Standard-EC2.rtf");
+    for (const char* text : {"-5.00e-04", "Ground Stress\t-5.00e-03\t0.20\tVerified",
+                             "Concrete Mud Slab Stress\t0.05\t1.10\tVerified"})
+      EXPECT_GE(report->FindText(0, -1, text), 0) << text;
+    dialog.ExportReport(exported);
+  };
+  run.Run();
+  std::ifstream in(exported, std::ios::binary);
+  const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(rtf.rfind("{\\rtf", 0), 0u);
+  EXPECT_NE(rtf.find("-5.00e-04"), std::string::npos);
 }
 
 TEST_F(MirandelDlgTest, UnitSystemFollowsTheStandard)
