@@ -108,16 +108,20 @@ IOrvnGraphWindow* MakeSlabWindow(int id, COrvn_CalcMachine& dialog, const wxRect
   }
 }
 
-// The report dictionary with the extremes of the dialog's analysis.
+// The report dictionary with the extremes of the dialog's analysis and the
+// records of its pier check, which the analysis fills.
 class COrvnDialogDictionary : public COrvnDictionary {
 public:
   explicit COrvnDialogDictionary(TOrvnModel& model)
     : COrvnDictionary(&model, &GetAppPressureUnits()), m_results(model)
   {
+    m_results.SetPierCheck(&m_piers);
     SetResults(&m_results);
   }
+  TOrvnPierCheck& GetPierCheck() { return m_piers; }
 
 private:
+  TOrvnPierCheck m_piers;
   TOrvnSlabReportResults m_results;
 };
 
@@ -135,7 +139,11 @@ public:
     TOrvnModel& model = dialog.GetModel();
     if (!m_processor || m_model != &model) {
       m_model = &model;
-      m_processor = std::make_unique<TOrvnResultProcessor>(GetSlabResults(), m_piers, model);
+      // The report reads the pier records where the check writes them.
+      auto* dictionary = dialog.GetReport() ? dynamic_cast<COrvnDialogDictionary*>(dialog.GetReport()->GetDictionary())
+                                            : nullptr;
+      TOrvnPierCheck& piers = dictionary ? dictionary->GetPierCheck() : m_piers;
+      m_processor = std::make_unique<TOrvnResultProcessor>(GetSlabResults(), piers, model);
     }
     model.Analysis.Processor = m_processor.get();
     model.Analysis.View = dynamic_cast<IOrvnResultView*>(dialog.GetGraph(kGraphResult));
@@ -166,6 +174,7 @@ public:
   }
 
 private:
+  // Without the slab dictionary the piers are still checked.
   TOrvnPierCheck m_piers;
   std::unique_ptr<TOrvnResultProcessor> m_processor;
   TOrvnModel* m_model = nullptr;

@@ -5,6 +5,7 @@
 #include "femodel/ModelFem.h"
 #include "femodel/Plate.h"
 #include "slab/Model.h"
+#include "slab/PierVerification.h"
 #include "slab/Results.h"
 
 bool TOrvnSlabReportResults::HasResults() const
@@ -43,7 +44,32 @@ void TOrvnSlabReportResults::GetExtremes(int component, double& max, double& min
   m_extremes[component] = {max, min};
 }
 
+SOrvnPierReport MakePierReport(const TPierCheckResults& results)
+{
+  SOrvnPierReport report;
+  report.AxialForce[0] = results.AxialForce1;
+  report.AxialForce[1] = results.AxialForce2;
+  report.Moment[0] = results.Moment1;
+  report.Moment[1] = results.Moment2;
+  report.Ratio[0] = results.Ratio1;
+  report.Ratio[1] = results.Ratio2;
+  report.TensionForce = results.TensionForce;
+  report.ConcreteStress = results.ConcreteStress;
+  report.TensileStress = results.TensileStress;
+  report.TensileRatio = results.TensileRatio;
+  report.ResistingMoment = results.GetResistingMoment();
+  report.BucklingResistance[0] = results.ResistingMoments[0];
+  report.BucklingResistance[1] = results.ResistingMoments[1];
+  report.MaxAxialResistance = results.MaxAxialResistance;
+  return report;
+}
+
 const SOrvnPierReport& TOrvnSlabReportResults::GetPierResults(bool factored) const
 {
-  return m_piers[factored ? 0 : 1];
+  SOrvnPierReport& record = m_piers[factored ? 0 : 1];
+  // Read afresh: every pier pass clears and refills the check's records.
+  record = {};
+  if (m_pierCheck)
+    record = MakePierReport(factored ? m_pierCheck->Factored.Results : m_pierCheck->Characteristic.Results);
+  return record;
 }

@@ -11,6 +11,11 @@
 
 class TModelFem;
 class TOrvnModel;
+class TOrvnPierCheck;
+struct TPierCheckResults;
+
+// A pier record as the report prints it.
+SOrvnPierReport MakePierReport(const TPierCheckResults& results);
 
 class TOrvnSlabReportResults : public IOrvnReportResults {
 public:
@@ -18,8 +23,9 @@ public:
 
   bool HasResults() const override;
   void GetExtremes(int component, double& max, double& min) const override;
-  // The pier records come with the pier checks; until they are read here
-  // they are undefined, so no pier check reads as verified.
+  // The records of the pier check (not owned); without it every value is
+  // undefined, so no pier check reads as verified.
+  void SetPierCheck(const TOrvnPierCheck* check) { m_pierCheck = check; }
   const SOrvnPierReport& GetPierResults(bool factored) const override;
 
 private:
@@ -29,5 +35,6 @@ private:
   mutable std::vector<std::uint8_t> m_boundKey;
   // Extremes already found for the bound analysis, by component.
   mutable std::map<int, std::pair<double, double>> m_extremes;
-  SOrvnPierReport m_piers[2];
+  const TOrvnPierCheck* m_pierCheck = nullptr;
+  mutable SOrvnPierReport m_piers[2];
 };
