@@ -572,16 +572,7 @@ void Click(CMirandelDlg& dialog, int pageIndex, int id)
 {
   COrvnPage* page = PageWith(dialog, pageIndex, id);
   ASSERT_NE(page, nullptr) << id;
-  wxWindow* control = page->GetDlgItem(id);
-  wxEventType type = wxEVT_BUTTON;
-  if (auto* box = dynamic_cast<wxCheckBox*>(control)) {
-    box->SetValue(!box->GetValue());
-    type = wxEVT_CHECKBOX;
-  }
-  wxCommandEvent event(type, id);
-  event.SetEventObject(control);
-  event.SetInt(type == wxEVT_CHECKBOX ? int(static_cast<wxCheckBox*>(control)->GetValue()) : 0);
-  control->ProcessWindowEvent(event);
+  GuiTest::Click(page->GetDlgItem(id));
 }
 
 constexpr double kPsf = 9.80665 * 0.4536 / (0.3048 * 0.3048);                     // Pa

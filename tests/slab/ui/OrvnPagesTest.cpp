@@ -176,15 +176,7 @@ void Click(COrvnPage& page, int id)
 {
   wxWindow* control = page.GetDlgItem(id);
   ASSERT_NE(control, nullptr) << id;
-  wxEventType type = wxEVT_BUTTON;
-  if (auto* box = dynamic_cast<wxCheckBox*>(control)) {
-    box->SetValue(!box->GetValue());
-    type = wxEVT_CHECKBOX;
-  }
-  wxCommandEvent event(type, id);
-  event.SetEventObject(control);
-  event.SetInt(type == wxEVT_CHECKBOX ? int(static_cast<wxCheckBox*>(control)->GetValue()) : 0);
-  control->ProcessWindowEvent(event);
+  GuiTest::Click(control);
 }
 
 void Spin(COrvnPage& page, int id, bool up)
