@@ -7,6 +7,7 @@
 #include <wx/dcmemory.h>
 
 #include "app/MirandelDlg.h"
+#include "app/SlabCalculatorWiring.h"
 #include "foundation/FrameworkShutdown.h"
 #include "foundation/TraceOutput.h"
 #include "foundation/VarRegistry.h"
@@ -75,6 +76,7 @@ void CMirandelApp::StartUp()
   // The pier check reads the moment-curvature surface of the section's
   // resistance domain.
   RegisterResistanceDomainServices();
+  InstallSlabCalculator();
 }
 
 void CMirandelApp::RunMainDialog()

@@ -115,7 +115,9 @@ public:
   // Solves and opens the results; 1 on success.
   int Solve();
   // The report page's command: the pier pass (build, solve, pier check)
-  // when there are piers, then the plain pass; stops at the first failure.
+  // when there are piers, then the plain pass. A failed pier pass has said
+  // why and leaves the piers unverified (its text comes back with a solved
+  // answer); a failed plain pass is the answer's failure.
   TOrvnAnswer SolveAndVerify();
   // Forgets the last analysis (after a project read or new defaults).
   void ClearAnalysis();

@@ -44,8 +44,7 @@ void TOrvnSlabReportResults::GetExtremes(int component, double& max, double& min
   m_extremes[component] = {max, min};
 }
 
-namespace {
-SOrvnPierReport ToReport(const TPierCheckResults& r)
+SOrvnPierReport MakePierReport(const TPierCheckResults& r)
 {
   SOrvnPierReport out;
   out.AxialForce[0] = r.AxialForce1;
@@ -67,7 +66,6 @@ SOrvnPierReport ToReport(const TPierCheckResults& r)
   out.MaxAxialResistance = r.MaxAxialResistance;
   return out;
 }
-} // namespace
 
 const SOrvnPierReport& TOrvnSlabReportResults::GetPierResults(bool factored) const
 {
@@ -77,6 +75,6 @@ const SOrvnPierReport& TOrvnSlabReportResults::GetPierResults(bool factored) con
   if (!m_pierCheck || !HasResults())
     record = SOrvnPierReport();
   else
-    record = ToReport(factored ? m_pierCheck->Factored.Results : m_pierCheck->Characteristic.Results);
+    record = MakePierReport(factored ? m_pierCheck->Factored.Results : m_pierCheck->Characteristic.Results);
   return record;
 }

@@ -12,6 +12,10 @@
 class TModelFem;
 class TOrvnModel;
 class TOrvnPierCheck;
+struct TPierCheckResults;
+
+// A pier record as the report prints it.
+SOrvnPierReport MakePierReport(const TPierCheckResults& results);
 
 class TOrvnSlabReportResults : public IOrvnReportResults {
 public:
@@ -24,7 +28,9 @@ public:
 
   bool HasResults() const override;
   void GetExtremes(int component, double& max, double& min) const override;
-  // The record as the last pier pass left it (undefined without results).
+  // The records of the pier check (not owned); without it every value is
+  // undefined, so no pier check reads as verified.
+  void SetPierCheck(const TOrvnPierCheck* check) { m_pierCheck = check; }
   const SOrvnPierReport& GetPierResults(bool factored) const override;
 
 private:
@@ -34,6 +40,6 @@ private:
   mutable std::vector<std::uint8_t> m_boundKey;
   // Extremes already found for the bound analysis, by component.
   mutable std::map<int, std::pair<double, double>> m_extremes;
-  const TOrvnPierCheck* m_pierCheck;
+  const TOrvnPierCheck* m_pierCheck = nullptr;
   mutable SOrvnPierReport m_piers[2];
 };

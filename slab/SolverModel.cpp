@@ -469,29 +469,40 @@ int TOrvnModel::Solve()
 
 TOrvnAnswer TOrvnModel::SolveAndVerify()
 {
-  // Nothing of a sequence that stopped counts: no report, no pier verified.
-  auto failed = [this] {
+  // A pier pass that fails leaves no pier verified (the report then says
+  // so), but the slab itself is still analysed: the plain pass runs.
+  std::string pierMessage;
+  if (Lunetta.Present) {
+    // Records of an earlier pass must not survive a pass that fails.
+    if (Analysis.Processor)
+      Analysis.Processor->ClearPierResults();
+    bool verified = BuildSolverModel(1) && Solve();
+    if (verified && !Analysis.Processor) {
+      Fail("The piers cannot be checked: no pier check is available.");
+      verified = false;
+    }
+    if (verified) {
+      const TOrvnAnswer piers = Analysis.Processor->VerifyPiers();
+      if (!piers.Ok) {
+        Fail(piers.Message.empty() ? "The piers could not be checked." : piers.Message);
+        verified = false;
+      }
+    }
+    if (!verified) {
+      pierMessage = Analysis.LastMessage;
+      RemoveResultFile();
+      if (Analysis.Processor)
+        Analysis.Processor->ClearPierResults();
+    }
+  }
+  // Nothing of a failed plain pass counts: no report, no pier verified.
+  if (!BuildSolverModel(0) || !Solve()) {
     RemoveResultFile();
     if (Analysis.Processor)
       Analysis.Processor->ClearPierResults();
     return TOrvnAnswer{false, Analysis.LastMessage};
-  };
-  if (Lunetta.Present) {
-    if (!BuildSolverModel(1) || !Solve())
-      return failed();
-    if (!Analysis.Processor) {
-      Fail("The piers cannot be checked: no pier check is available.");
-      return failed();
-    }
-    TOrvnAnswer piers = Analysis.Processor->VerifyPiers();
-    if (!piers.Ok) {
-      Fail(piers.Message.empty() ? "The piers could not be checked." : piers.Message);
-      return failed();
-    }
   }
-  if (!BuildSolverModel(0) || !Solve())
-    return failed();
-  return {};
+  return TOrvnAnswer{true, pierMessage};
 }
 
 void TOrvnModel::ClearAnalysis()

@@ -719,11 +719,7 @@ void COrvnReportPage::OnSolveAndVerify()
     return;
   {
     CWaitCursor wait;
-    // The piers are verified only from a solved pier model; the plain slab
-    // is solved in every case.
-    if (host->GetModel().Lunetta.Present && commands->BuildAndSolve(1))
-      commands->VerifyPiers();
-    if (commands->BuildAndSolve(0))
+    if (commands->SolveAndVerify())
       host->SetAnalysisDone();
     commands->SetResultArea();
   }

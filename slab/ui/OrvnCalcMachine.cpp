@@ -313,16 +313,10 @@ IOrvnCalcServices* COrvn_CalcMachine::Services()
   return m_services.get();
 }
 
-bool COrvn_CalcMachine::BuildAndSolve(int pass)
+bool COrvn_CalcMachine::SolveAndVerify()
 {
   IOrvnCalcServices* services = Services();
-  return services && services->BuildAndSolve(m_model, pass);
-}
-
-void COrvn_CalcMachine::VerifyPiers()
-{
-  if (IOrvnCalcServices* services = Services())
-    services->VerifyPiers(m_model);
+  return services && services->SolveAndVerify(*this);
 }
 
 void COrvn_CalcMachine::BuildReport(const std::string& templatePath)

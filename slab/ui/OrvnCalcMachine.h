@@ -33,10 +33,9 @@ TPressureUnitPair& GetAppPressureUnits();
 class IOrvnCalcServices {
 public:
   virtual ~IOrvnCalcServices() = default;
-  // Builds the solver model (pass 1 with the piers, 0 the plain slab) and
-  // solves it; false when it was not solved (having said why).
-  virtual bool BuildAndSolve(TOrvnModel& model, int pass) = 0;
-  virtual void VerifyPiers(TOrvnModel& model) = 0;
+  // The model's Solve & Verify with the result window and the pier check
+  // attached; false when the slab was not solved (having said why).
+  virtual bool SolveAndVerify(COrvn_CalcMachine& dialog) = 0;
   virtual void BuildReport(COrvn_CalcMachine& dialog, const std::string& templatePath) = 0;
   virtual void CopyReport(COrvn_CalcMachine& dialog) = 0;
   virtual void ExportReport(COrvn_CalcMachine& dialog, const std::string& path) = 0;
@@ -72,8 +71,7 @@ public:
   TPressureUnitPair& GetPressureUnits() override { return GetAppPressureUnits(); }
   void RedrawPlan(bool fit) override;
   void SetResultArea() override;
-  bool BuildAndSolve(int pass) override;
-  void VerifyPiers() override;
+  bool SolveAndVerify() override;
   void BuildReport(const std::string& templatePath) override;
   void CopyReport() override;
   void ExportReport(const std::string& path) override;

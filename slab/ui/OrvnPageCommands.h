@@ -19,10 +19,9 @@ public:
   // Hands the slab area to the result window.
   virtual void SetResultArea() = 0;
 
-  // Builds the solver model (pass 1 with the piers, 0 the plain slab) and
-  // solves it; false when it was not solved (the operation said why).
-  virtual bool BuildAndSolve(int pass) = 0;
-  virtual void VerifyPiers() = 0;
+  // The pier pass (when the slab has piers) and the plain pass with the
+  // pier check; false when the slab was not solved (the analysis said why).
+  virtual bool SolveAndVerify() = 0;
   // Fills the report control from the template file.
   virtual void BuildReport(const std::string& templatePath) = 0;
   // The whole report to the clipboard.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -27,7 +29,10 @@
 #include "platform/core/MessageSink.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/Messages.h"
+#include "reports/CalcMachineReport.h"
+#include "slab/OrvnReportResults.h"
 #include "slab/ProjectFile.h"
+#include "slab/ui/FemGraphWnd.h"
 #include "slab/ui/OptionDialogs.h"
 #include "slab/ui/OrvnCalcMachine.h"
 #include "slab/ui/OrvnPageIds.h"
@@ -371,6 +376,43 @@ TEST_F(MirandelDlgTest, PictureKeysSetThePlanFlagsOrTheResult)
   run.Run();
 }
 
+// The program's own analysis, result map and report behind Solve & Verify:
+// the default Eurocode slab on its mud slab under 5 kN/m² settles rigidly
+// by q / k = 5000 / 1e7 m, the ground stress is 5 kPa against 200 kPa.
+TEST_F(MirandelDlgTest, SolveAndVerifyMapsTheRigidSettlementAndReportsIt)
+{
+  const std::string exported = folder.Path() + "/report.rtf";
+  MainRun run;
+  run.act = [&](CMirandelDlg& dialog) {
+    TOrvnModel& model = dialog.GetModel();
+    ASSERT_EQ(model.Standard, kStandardEC2);
+    model.Area.MudSlabActive = 1;
+    model.DeadLoad = 5000;
+    ASSERT_TRUE(dialog.SolveAndVerify());
+
+    auto* map = dynamic_cast<COrvnFEMGraphWnd*>(dialog.GetGraphWindow(kGraphResult));
+    ASSERT_NE(map, nullptr);
+    dialog.GetGraph(kGraphResult)->ShowResult(EOrvnResultPicture::displacementZ);
+    ASSERT_TRUE(map->HasExtremes());
+    EXPECT_NEAR(std::stod(map->GetMaxText()), -5e-4, 5e-7) << map->GetMaxText();
+    EXPECT_NEAR(std::stod(map->GetMinText()), -5e-4, 5e-7) << map->GetMinText();
+    ASSERT_NE(map->GetViewSetting().GetSettingLegend(), nullptr);
+
+    CCalcMachineReport* report = dialog.GetReport();
+    ASSERT_NE(report, nullptr);
+    dialog.BuildReport(MIRANDEL_TEST_DATA "/../../resources/RTFOrvn/Mirvon-Standard-EC2.rtf");
+    for (const char* text : {"-5.00e-04", "Ground Stress\t-5.00e-03\t0.20\tVerified",
+                             "Concrete Mud Slab Stress\t0.05\t1.10\tVerified"})
+      EXPECT_GE(report->FindText(0, -1, text), 0) << text;
+    dialog.ExportReport(exported);
+  };
+  run.Run();
+  std::ifstream in(exported, std::ios::binary);
+  const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(rtf.rfind("{\\rtf", 0), 0u);
+  EXPECT_NE(rtf.find("-5.00e-04"), std::string::npos);
+}
+
 TEST_F(MirandelDlgTest, UnitSystemFollowsTheStandard)
 {
   MainRun run;
@@ -496,6 +538,114 @@ TEST_F(MirandelDlgTest, TypedWidthSurvivesSaveExitAndOpen)
       EXPECT_EQ(GetAppUnitTables().display[uqLength].symbol, c.standard == 2 ? "ft" : "m");
     };
     again.Run();
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Pages by tab: area, sub-base, ..., loads (5), ..., report (7). Control
+// ids repeat between pages.
+enum { kSubBasePage = 1, kLoadPage = 5, kReportPage = 7 };
+
+COrvnPage* PageWith(CMirandelDlg& dialog, int page, int id)
+{
+  auto* found = static_cast<COrvnPage*>(dialog.GetPage(page));
+  return found && found->GetDlgItem(id) ? found : nullptr;
+}
+
+// A typed value, committed as the field loses the focus.
+void Type(CMirandelDlg& dialog, int pageIndex, int id, const std::string& text)
+{
+  COrvnPage* page = PageWith(dialog, pageIndex, id);
+  ASSERT_NE(page, nullptr) << id;
+  wxWindow* field = page->GetDlgItem(id);
+  page->SetDlgItemText(id, text);
+  wxFocusEvent leave(wxEVT_KILL_FOCUS, id);
+  leave.SetEventObject(field);
+  field->ProcessWindowEvent(leave);
+}
+
+// A button pressed, or a check box toggled.
+void Click(CMirandelDlg& dialog, int pageIndex, int id)
+{
+  COrvnPage* page = PageWith(dialog, pageIndex, id);
+  ASSERT_NE(page, nullptr) << id;
+  GuiTest::Click(page->GetDlgItem(id));
+}
+
+constexpr double kPsf = 9.80665 * 0.4536 / (0.3048 * 0.3048);                     // Pa
+constexpr double kHundredPci = 100 * 9.80665 * 0.4536 / (0.0254 * 0.0254 * 0.0254); // N/m³
+
+// A user's whole run in each standard: the default slab on its mud slab
+// under a typed dead load, saved on Exit, opened after a new start, solved
+// and verified, its result map shown, its report built, copied and
+// exported, and the export read by LibreOffice. The slab settles rigidly:
+// q / k by hand (EC2 5 kPa on 1e7 N/m³; CSA 100 psf on 100 pci).
+TEST_F(MirandelDlgTest, SlabRunsFromInputToExportedReportInBothStandards)
+{
+  const struct {
+    int standard;
+    const char* dead; // display units: kN/m², psf
+    double dz;        // m
+    std::vector<std::string> lines;
+  } cases[] = {
+      {1, "5", -5000 / 1e7, {"-5.00e-04", "Ground Stress\t-5.00e-03\t0.20\tVerified",
+                         "Concrete Mud Slab Stress\t0.05\t1.10\tVerified"}},
+      {2, "100", -100 * kPsf / kHundredPci, {"-5.79e-04", "Ground Stress\t-0.69\t17.36\tVerified",
+                            "Concrete Mud Slab Stress\t6.90\t327.56\tVerified"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.standard);
+    WriteProfileInt("Standard", "Default", c.standard);
+    const std::string project = folder / ("run-" + std::to_string(c.standard) + ".mrd");
+    {
+      ScriptedMessages messages({IDYES});
+      MainRun run;
+      run.file = [&](bool open) { return open ? std::string() : project; };
+      run.act = [&](CMirandelDlg& dialog) {
+        if (!dialog.GetModel().Area.MudSlabActive)
+          Click(dialog, kSubBasePage, OrvnSubBase::IDC_MUD_ACTIVE);
+        EXPECT_EQ(dialog.GetModel().Area.MudSlabActive, 1);
+        Type(dialog, kLoadPage, OrvnLoad::IDC_DEAD, c.dead);
+        EXPECT_NEAR(dialog.GetModel().DeadLoad, std::strtod(c.dead, nullptr) * (c.standard == 2 ? kPsf : 1000), 1e-6);
+        dialog.SendCommand(IDOK);
+      };
+      run.Run();
+      EXPECT_FALSE(run.stillOpen);
+    }
+    SetSIUnits();
+    WriteProfileInt("Standard", "Default", 1);
+    const std::string exported = folder / ("run-" + std::to_string(c.standard) + ".rtf");
+    MainRun again;
+    again.file = [&](bool open) { return open ? project : exported; };
+    again.act = [&](CMirandelDlg& dialog) {
+      dialog.SendCommand(IDC_CALC_USER1);
+      ASSERT_EQ(dialog.GetModel().Standard, c.standard);
+      Click(dialog, kReportPage, IDC_SOLVE);
+      ASSERT_TRUE(dialog.HasAnalysis());
+      auto* map = dynamic_cast<COrvnFEMGraphWnd*>(dialog.GetGraphWindow(kGraphResult));
+      ASSERT_NE(map, nullptr);
+      EXPECT_TRUE(map->IsShown());
+      dialog.GetGraph(kGraphResult)->ShowResult(EOrvnResultPicture::displacementZ);
+      ASSERT_TRUE(map->HasExtremes());
+      const double toDisplay = GetAppUnitTables().factor[uqLength];
+      EXPECT_NEAR(std::stod(map->GetMaxText()), c.dz * toDisplay, 5e-3 * std::fabs(c.dz * toDisplay));
+      EXPECT_NEAR(std::stod(map->GetMinText()), c.dz * toDisplay, 5e-3 * std::fabs(c.dz * toDisplay));
+      Click(dialog, kReportPage, IDC_BUILD);
+      Click(dialog, kReportPage, IDC_PRINT);
+      Click(dialog, kReportPage, IDC_EXPORT);
+    };
+    again.Run();
+    const std::string command = "cd '" + folder.Path() + "' && soffice --headless -env:UserInstallation=file://" +
+                                folder.Path() + "/office --convert-to txt:Text run-" +
+                                std::to_string(c.standard) + ".rtf >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(folder / ("run-" + std::to_string(c.standard) + ".txt"));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string& line : c.lines)
+      EXPECT_NE(text.find(line), std::string::npos) << line;
   }
 }
 

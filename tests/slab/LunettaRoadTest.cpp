@@ -70,17 +70,18 @@ TEST_F(LunettaRoad, DeadLoadOnTheDefaultPiers)
   }
 }
 
-TEST_F(LunettaRoad, APierThatCannotBeCheckedStopsTheSequence)
+TEST_F(LunettaRoad, APierThatCannotBeCheckedLeavesThePiersUnverified)
 {
-  // A 30 mm bar in a 0.12 m pier: no CSA A23.3 law; the plain pass is not
-  // run and nothing of the pier counts as verified.
+  // A 30 mm bar in a 0.12 m pier: no CSA A23.3 law. The check says why,
+  // nothing of the pier counts as verified, and the slab is still solved.
   Project(kStandardCSA, "C25");
   m_model->Lunetta.Flags |= TOrvnLunettaPart::kReinforced;
   m_model->Lunetta.BarDiameter = 30;
   const TOrvnAnswer answer = m_model->SolveAndVerify();
-  EXPECT_FALSE(answer.Ok);
+  EXPECT_TRUE(answer.Ok);
   EXPECT_NE(answer.Message.find("bar"), std::string::npos) << answer.Message;
-  EXPECT_TRUE(m_model->Analysis.PierPass) << "stopped after the pier pass";
+  EXPECT_FALSE(m_model->Analysis.PierPass) << "the plain pass ran";
+  EXPECT_TRUE(m_model->ResultsAreCurrent());
   EXPECT_FALSE(IsRatioVerified(m_piers.Factored.Results.Ratio1));
   EXPECT_FALSE(IsRatioVerified(m_piers.Factored.Results.Ratio2));
 }

@@ -182,3 +182,56 @@ TEST_F(SlabReport, LunettaPierChecks)
 }
 
 } // namespace
+
+namespace {
+
+// The report reads the pier check's records as they stand: filled by a
+// pier pass, undefined (so not verified) once a pass cleared them.
+TEST(SlabReportPiers, ReadsTheRecordsOfThePierCheck)
+{
+  TOrvnModel model;
+  TOrvnSlabReportResults results(model);
+  EXPECT_FALSE(results.GetPierResults(true).Ratio[0].has_value());
+
+  TOrvnPierCheck check;
+  TPierCheckResults& a = check.Factored.Results;
+  a.AxialForce1 = -2030.6;
+  a.AxialForce2 = -1500;
+  a.Moment1 = 12.5;
+  a.Moment2 = -7.25;
+  a.Ratio1 = 0.0442;
+  a.Ratio2 = 1.2;
+  a.TensionForce = 300;
+  a.ConcreteStress = -4.5e6;
+  a.TensileRatio = 0.25;
+  a.ResistingMoments = {std::optional<double>(250.0), std::optional<double>(100.0)};
+  a.MaxAxialResistance = 45946;
+  check.Characteristic.Results.AxialForce1 = -1400;
+  results.SetPierCheck(&check);
+
+  const SOrvnPierReport& factored = results.GetPierResults(true);
+  EXPECT_EQ(factored.AxialForce[0], -2030.6);
+  EXPECT_EQ(factored.AxialForce[1], -1500);
+  EXPECT_EQ(factored.Moment[0], 12.5);
+  EXPECT_EQ(factored.Moment[1], -7.25);
+  EXPECT_EQ(factored.Ratio[0], 0.0442);
+  EXPECT_EQ(factored.Ratio[1], 1.2);
+  EXPECT_EQ(factored.TensionForce, 300);
+  EXPECT_EQ(factored.ConcreteStress, -4.5e6);
+  EXPECT_FALSE(factored.TensileStress.has_value());
+  EXPECT_EQ(factored.TensileRatio, 0.25);
+  // Combination 1 governs: 7.25 / 100 against 12.5 / 250.
+  EXPECT_EQ(factored.ResistingMoment, 100);
+  EXPECT_EQ(factored.BucklingResistance[0], 250);
+  EXPECT_EQ(factored.BucklingResistance[1], 100);
+  EXPECT_EQ(factored.MaxAxialResistance, 45946);
+  EXPECT_EQ(results.GetPierResults(false).AxialForce[0], -1400);
+
+  check.Clear();
+  const SOrvnPierReport& cleared = results.GetPierResults(true);
+  EXPECT_FALSE(cleared.Ratio[0].has_value());
+  EXPECT_FALSE(cleared.Ratio[1].has_value());
+  EXPECT_EQ(cleared.AxialForce[0], 0);
+}
+
+} // namespace

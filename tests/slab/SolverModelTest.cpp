@@ -591,7 +591,8 @@ TEST_F(SolveAndVerifySequence, PierPassThenPlainPass)
   m_processor.calls.clear();
   m_view.models.clear();
   Solve();
-  const std::vector<std::string> expected = {"piers", "caches", "verify", "caches"};
+  // Pier records are cleared before the pier pass builds anything.
+  const std::vector<std::string> expected = {"piers", "piers", "caches", "verify", "caches"};
   EXPECT_EQ(m_processor.calls, expected);
   EXPECT_TRUE(m_processor.pierPassSolved);
   EXPECT_TRUE(m_processor.springAtCorner);
@@ -611,35 +612,60 @@ TEST_F(SolveAndVerifySequence, PierPassThenPlainPass)
   EXPECT_EQ(m_processor.calls, std::vector<std::string>{"caches"});
 }
 
-TEST_F(SolveAndVerifySequence, StopsAtTheFirstFailure)
+TEST_F(SolveAndVerifySequence, AFailedPierPassLeavesThePiersUnverifiedAndTheSlabSolved)
 {
   SetDome("Lunetta");
-  // The pier check could not run: its text, and nothing solved counts.
-  m_processor.answer = {false, "No pier envelope."};
+  const struct {
+    bool processor;
+    TOrvnAnswer verify;
+    std::string shown;
+    std::vector<std::string> calls;
+  } cases[] = {
+      // The pier check could not run: its text.
+      {true,
+       {false, "No pier envelope."},
+       "No pier envelope.",
+       {"piers", "piers", "caches", "verify", "piers", "caches"}},
+      {true, {false, ""}, "The piers could not be checked.", {"piers", "piers", "caches", "verify", "piers", "caches"}},
+      // Without a pier check the piers cannot be verified at all.
+      {false, {}, "The piers cannot be checked: no pier check is available.", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    m_model->Analysis.Processor = c.processor ? &m_processor : nullptr;
+    m_processor.answer = c.verify;
+    m_processor.calls.clear();
+    m_messages.entries.clear();
+    const TOrvnAnswer answer = m_model->SolveAndVerify();
+    EXPECT_TRUE(answer.Ok);
+    EXPECT_EQ(answer.Message, c.shown);
+    ASSERT_EQ(m_messages.entries.size(), 1u);
+    EXPECT_EQ(m_messages.entries[0].text, c.shown);
+    EXPECT_EQ(m_processor.calls, c.calls);
+    // The plain pass is what stays, solved and current.
+    EXPECT_FALSE(m_model->Analysis.PierPass);
+    EXPECT_FALSE(m_model->ResultFile.empty());
+    EXPECT_TRUE(m_model->ResultsAreCurrent());
+  }
+}
+
+TEST_F(SolveAndVerifySequence, AFailedPlainPassCountsNothingAsSolved)
+{
+  SetDome("Lunetta");
+  Solve();
+  ASSERT_TRUE(m_model->ResultsAreCurrent());
+  // No concrete chosen: both builds are refused, each saying so; the pier
+  // records of the earlier run are gone.
+  m_processor.calls.clear();
+  m_messages.entries.clear();
+  m_model->GetStandard()->ConcreteIndex = -1;
   const TOrvnAnswer answer = m_model->SolveAndVerify();
   EXPECT_FALSE(answer.Ok);
-  EXPECT_EQ(answer.Message, "No pier envelope.");
-  EXPECT_EQ(m_processor.calls.back(), "piers");
-  EXPECT_TRUE(m_model->Analysis.PierPass);
+  EXPECT_FALSE(answer.Message.empty());
+  EXPECT_EQ(m_messages.entries.size(), 2u);
+  EXPECT_EQ(m_processor.calls, (std::vector<std::string>{"piers", "piers", "piers"}));
   EXPECT_TRUE(m_model->ResultFile.empty());
   EXPECT_FALSE(m_model->ResultsAreCurrent());
-  ASSERT_EQ(m_messages.entries.size(), 1u);
-  EXPECT_EQ(m_messages.entries[0].text, "No pier envelope.");
-
-  // Without a pier check the piers cannot be verified at all.
-  m_model->Analysis.Processor = nullptr;
-  m_messages.entries.clear();
-  EXPECT_FALSE(m_model->SolveAndVerify().Ok);
-  ASSERT_EQ(m_messages.entries.size(), 1u);
-  EXPECT_TRUE(m_model->ResultFile.empty());
-  m_model->Analysis.Processor = &m_processor;
-
-  // A failed pier pass build: the plain pass does not run.
-  m_processor.answer = {};
-  m_processor.calls.clear();
-  m_model->GetStandard()->ConcreteIndex = -1;
-  EXPECT_FALSE(m_model->SolveAndVerify().Ok);
-  EXPECT_EQ(m_processor.calls, std::vector<std::string>{"piers"});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "support/GuiTest.h"
 
 #include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/init.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
@@ -57,6 +58,20 @@ testing::Environment* const environment = testing::AddGlobalTestEnvironment(new 
 __attribute__((weak)) wxApp* MakeTestApp()
 {
   return new TestApp;
+}
+
+void Click(wxWindow* control)
+{
+  wxEventType type = wxEVT_BUTTON;
+  auto* box = dynamic_cast<wxCheckBox*>(control);
+  if (box) {
+    box->SetValue(!box->GetValue());
+    type = wxEVT_CHECKBOX;
+  }
+  wxCommandEvent event(type, control->GetId());
+  event.SetEventObject(control);
+  event.SetInt(box ? int(box->GetValue()) : 0);
+  control->ProcessWindowEvent(event);
 }
 
 void Pump()

@@ -12,6 +12,7 @@
 #include <wx/modalhook.h>
 
 class wxApp;
+class wxWindow;
 
 namespace GuiTest {
 
@@ -24,6 +25,9 @@ wxApp* MakeTestApp();
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000);
 // Lets the events waiting now run.
 void Pump();
+// What a user's click sends: a button's command, or a check box toggled
+// with its new state.
+void Click(wxWindow* control);
 
 // Answers every modal dialog instead of showing it, for as long as it
 // lives: `answer` sees the dialog and gives the id it ends with

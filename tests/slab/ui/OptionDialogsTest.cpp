@@ -285,16 +285,15 @@ TEST(OrvnCalcMachine, TakesTheReportDictionaryAndAnalysisItIsGiven)
     int type;
   };
   struct TestServices : IOrvnCalcServices {
-    bool BuildAndSolve(TOrvnModel&, int pass) override
+    bool SolveAndVerify(COrvn_CalcMachine& dialog) override
     {
-      passes.push_back(pass);
-      return pass == 0;
+      dialogs.push_back(&dialog);
+      return dialogs.size() == 2;
     }
-    void VerifyPiers(TOrvnModel&) override {}
     void BuildReport(COrvn_CalcMachine&, const std::string&) override {}
     void CopyReport(COrvn_CalcMachine&) override {}
     void ExportReport(COrvn_CalcMachine&, const std::string&) override {}
-    std::vector<int> passes;
+    std::vector<COrvn_CalcMachine*> dialogs;
   };
   WriteProfileInt("Report", "Type", 2);
   SetCalcReportFactory([](int type) { return std::make_unique<TestReport>(type); });
@@ -321,10 +320,11 @@ TEST(OrvnCalcMachine, TakesTheReportDictionaryAndAnalysisItIsGiven)
     EXPECT_EQ(seen, dialog);
     EXPECT_EQ(report->GetDictionary(), made);
     EXPECT_EQ(made->GetReport(), report);
-    EXPECT_FALSE(dialog->BuildAndSolve(1));
-    EXPECT_TRUE(dialog->BuildAndSolve(0));
+    // The answer is the analysis's own.
+    EXPECT_FALSE(dialog->SolveAndVerify());
+    EXPECT_TRUE(dialog->SolveAndVerify());
     ASSERT_NE(services, nullptr);
-    EXPECT_EQ(services->passes, (std::vector<int>{1, 0}));
+    EXPECT_EQ(services->dialogs, (std::vector<COrvn_CalcMachine*>{dialog, dialog}));
     dialog->DestroyWindow();
     GuiTest::Pump();
   }
@@ -337,7 +337,7 @@ TEST(OrvnCalcMachine, TakesTheReportDictionaryAndAnalysisItIsGiven)
   ScopedMessageRecorder messages;
   auto* plain = new COrvn_CalcMachine;
   ASSERT_TRUE(plain->Create(nullptr));
-  EXPECT_FALSE(plain->BuildAndSolve(0));
+  EXPECT_FALSE(plain->SolveAndVerify());
   ASSERT_EQ(messages.sink.entries.size(), 1u);
   EXPECT_EQ(messages.sink.entries[0].text,
             "The slab analysis and its report are not available in this program.");

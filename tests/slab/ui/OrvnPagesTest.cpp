@@ -94,12 +94,11 @@ public:
   TPressureUnitPair& GetPressureUnits() override { return pressure; }
   void RedrawPlan(bool) override { ++planRedraws; }
   void SetResultArea() override { calls.push_back("result area"); }
-  bool BuildAndSolve(int pass) override
+  bool SolveAndVerify() override
   {
-    calls.push_back("solve " + std::to_string(pass));
-    return solves[pass];
+    calls.push_back("solve and verify");
+    return solved;
   }
-  void VerifyPiers() override { calls.push_back("verify"); }
   void BuildReport(const std::string& path) override
   {
     calls.push_back("build " + path);
@@ -117,7 +116,7 @@ public:
   int clears = 0;
   int planRedraws = 0;
   bool analysis = false;
-  bool solves[2] = {true, true};
+  bool solved = true;
   std::vector<std::string> calls;
 };
 
@@ -177,15 +176,7 @@ void Click(COrvnPage& page, int id)
 {
   wxWindow* control = page.GetDlgItem(id);
   ASSERT_NE(control, nullptr) << id;
-  wxEventType type = wxEVT_BUTTON;
-  if (auto* box = dynamic_cast<wxCheckBox*>(control)) {
-    box->SetValue(!box->GetValue());
-    type = wxEVT_CHECKBOX;
-  }
-  wxCommandEvent event(type, id);
-  event.SetEventObject(control);
-  event.SetInt(type == wxEVT_CHECKBOX ? int(static_cast<wxCheckBox*>(control)->GetValue()) : 0);
-  control->ProcessWindowEvent(event);
+  GuiTest::Click(control);
 }
 
 void Spin(COrvnPage& page, int id, bool up)
@@ -705,7 +696,7 @@ TEST_F(OrvnPages, ReportCommandsWaitForASolvedAnalysis)
 
   h.calls.clear();
   Click(report, IDC_SOLVE);
-  EXPECT_EQ(h.calls, (std::vector<std::string>{"solve 0", "result area"}));
+  EXPECT_EQ(h.calls, (std::vector<std::string>{"solve and verify", "result area"}));
   EXPECT_EQ(h.shown, kGraphResult);
   for (int id : {IDC_BUILD, IDC_PRINT, IDC_EXPORT})
     EXPECT_TRUE(Enabled(report, id)) << id;
@@ -746,7 +737,7 @@ TEST_F(OrvnPages, ReportCommandsWaitForASolvedAnalysis)
     EXPECT_FALSE(Enabled(report, id)) << id;
 }
 
-TEST_F(OrvnPages, SolveAndVerifyChecksThePiersOnlyFromASolvedPierModel)
+TEST_F(OrvnPages, SolveAndVerifyRunsTheAnalysisOnceAndOffersTheReportWhenSolved)
 {
   PageHost& h = Start();
   h.model.Area.DomeIndex = DomeNamed("Lunetta");
@@ -754,25 +745,15 @@ TEST_F(OrvnPages, SolveAndVerifyChecksThePiersOnlyFromASolvedPierModel)
   ASSERT_EQ(h.model.Lunetta.Present, 1);
   auto& report = PageAs<COrvnReportPage>(7);
 
-  const struct {
-    bool pierSolved, slabSolved;
-    std::vector<std::string> calls;
-    bool enabled;
-  } cases[] = {
-      {true, true, {"solve 1", "verify", "solve 0", "result area"}, true},
-      {false, true, {"solve 1", "solve 0", "result area"}, true},
-      {true, false, {"solve 1", "verify", "solve 0", "result area"}, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.calls.size());
+  for (bool solved : {true, false}) {
+    SCOPED_TRACE(solved);
     h.calls.clear();
     h.analysis = false;
-    h.solves[1] = c.pierSolved;
-    h.solves[0] = c.slabSolved;
+    h.solved = solved;
     Click(report, OrvnReport::IDC_SOLVE);
-    EXPECT_EQ(h.calls, c.calls);
-    EXPECT_EQ(h.analysis, c.enabled);
-    EXPECT_EQ(Enabled(report, OrvnReport::IDC_BUILD), c.enabled);
+    EXPECT_EQ(h.calls, (std::vector<std::string>{"solve and verify", "result area"}));
+    EXPECT_EQ(h.analysis, solved);
+    EXPECT_EQ(Enabled(report, OrvnReport::IDC_BUILD), solved);
   }
 }
 
