@@ -44,35 +44,37 @@ void TOrvnSlabReportResults::GetExtremes(int component, double& max, double& min
   m_extremes[component] = {max, min};
 }
 
-SOrvnPierReport MakePierReport(const TPierCheckResults& results)
+SOrvnPierReport MakePierReport(const TPierCheckResults& r)
 {
-  SOrvnPierReport report;
-  report.AxialForce[0] = results.AxialForce1;
-  report.AxialForce[1] = results.AxialForce2;
-  report.Moment[0] = results.Moment1;
-  report.Moment[1] = results.Moment2;
-  report.Ratio[0] = results.Ratio1;
-  report.Ratio[1] = results.Ratio2;
-  report.TensionForce = results.TensionForce;
-  report.ConcreteStress = results.ConcreteStress;
-  report.TensileStress = results.TensileStress;
-  report.TensileRatio = results.TensileRatio;
-  report.ResistingMoment = results.GetResistingMoment();
+  SOrvnPierReport out;
+  out.AxialForce[0] = r.AxialForce1;
+  out.AxialForce[1] = r.AxialForce2;
+  out.Moment[0] = r.Moment1;
+  out.Moment[1] = r.Moment2;
+  out.Ratio[0] = r.Ratio1;
+  out.Ratio[1] = r.Ratio2;
+  out.TensionForce = r.TensionForce;
+  out.ConcreteStress = r.ConcreteStress;
+  out.TensileStress = r.TensileStress;
+  out.TensileRatio = r.TensileRatio;
+  out.ResistingMoment = r.GetResistingMoment();
   // A combination whose check found no positive resistance is not
   // verified, whatever its moment.
   for (int i = 0; i < 2; ++i)
-    if (results.GetBucklingRatio(i))
-      report.BucklingResistance[i] = results.ResistingMoments[size_t(i)];
-  report.MaxAxialResistance = results.MaxAxialResistance;
-  return report;
+    if (r.GetBucklingRatio(i))
+      out.BucklingResistance[i] = r.ResistingMoments[i];
+  out.MaxAxialResistance = r.MaxAxialResistance;
+  return out;
 }
 
 const SOrvnPierReport& TOrvnSlabReportResults::GetPierResults(bool factored) const
 {
   SOrvnPierReport& record = m_piers[factored ? 0 : 1];
-  // Read afresh: every pier pass clears and refills the check's records.
-  record = {};
-  if (m_pierCheck)
+  // Read afresh each time: a new pier pass changes the records in place,
+  // and a project without results has none.
+  if (!m_pierCheck || !HasResults())
+    record = SOrvnPierReport();
+  else
     record = MakePierReport(factored ? m_pierCheck->Factored.Results : m_pierCheck->Characteristic.Results);
   return record;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/slab/EC2SlabScene.h"
 #include "foundation/Units.h"
 #include "platform/core/MessageSink.h"
 #include "reports/CalcMachineRichEditReport.h"
@@ -50,14 +51,6 @@ public:
   }
 };
 
-std::string ReadTemplate()
-{
-  std::ifstream in(std::string(MIRANDEL_SOURCE_DIR) + "/resources/RTFOrvn/" + kOrvnTemplateEC2, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
 // The template with its body (after the section settings) n times.
 std::string RepeatBody(const std::string& rtf, int n)
 {
@@ -69,31 +62,8 @@ std::string RepeatBody(const std::string& rtf, int n)
   return out + "}";
 }
 
-struct SolvedSlab {
-  SolvedSlab()
-  {
-    Platform::SetMessageSink(&messages);
-    EnsureSlabCatalogues();
-    model.Standard = kStandardEC2;
-    model.RebuildSection(true);
-    model.SetDefaultValues();
-    std::vector<TOrvnConcrete*> concretes;
-    std::vector<TOrvnSteel*> steels;
-    model.GetStandard()->GetMaterialLists(concretes, steels);
-    model.Area.SetSize(20, 20);
-    model.Area.RecalcDomeCentres();
-    model.DeadLoad = 5000;
-    model.LiveLoad = 2000;
-    model.Area.MudSlabActive = 1;
-    solved = model.SolveAndVerify().Ok;
-    SetUnitSystem(kStandardEC2, units, pressure);
-    SetAppUnitTables(&units);
-  }
-  Platform::RecordingMessageSink messages;
-  TOrvnModel model;
-  TAppUnitTables units;
-  TPressureUnitPair pressure;
-  bool solved = false;
+struct SolvedSlab : SolvedEC2Slab {
+  SolvedSlab() { Solve(); }
 };
 
 SolvedSlab& Slab()
@@ -116,33 +86,9 @@ void Fill(benchmark::State& state, bool cold, int repeat)
     state.SkipWithError("the slab did not solve");
     return;
   }
-  const std::string path = WriteTemplate(RepeatBody(ReadTemplate(), repeat), "fill.rtf");
+  const std::string path = WriteTemplate(RepeatBody(ReadEC2Template(), repeat), "fill.rtf");
   PixelPictures pictures;
-  TOrvnSlabReportResults warm(slab.model);
-  auto fill = [&](TOrvnSlabReportResults& results) {
-    CCalcMachine_RichEditReport report;
-    auto dictionary = std::make_unique<COrvnDictionary>(&slab.model, &slab.pressure);
-    dictionary->SetResults(&results);
-    report.Attach(&pictures, std::move(dictionary));
-    if (!report.FillTemplate(path))
-      state.SkipWithError("the template did not fill");
-    benchmark::DoNotOptimize(report.GetControl()->GetTextLength());
-  };
-  // The warm figures must not carry the first fill's result reading: with
-  // few iterations it would swamp them.
-  if (!cold)
-    fill(warm);
-  for (auto _ : state) {
-    // Right after a solve every cache is empty.
-    std::unique_ptr<TOrvnSlabReportResults> fresh;
-    if (cold) {
-      state.PauseTiming();
-      ClearSlabResultCaches();
-      fresh = std::make_unique<TOrvnSlabReportResults>(slab.model);
-      state.ResumeTiming();
-    }
-    fill(cold ? *fresh : warm);
-  }
+  TimeEC2Report(state, slab, pictures, path, cold);
   state.SetComplexityN(repeat);
   unlink(path.c_str());
 }

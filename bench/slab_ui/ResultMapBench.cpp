@@ -16,6 +16,7 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include "bench/slab_ui/BenchDisplay.h"
 #include "femodel/CombiManager.h"
 #include "femodel/FemEntity.h"
 #include "femodel/ModelFem.h"
@@ -36,11 +37,6 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kPlatesPerSide = 200;
 constexpr double kSide = 50.0;
-
-class BenchApp : public CWinApp {
-public:
-  bool InitInstance() override { return true; }
-};
 
 // A settlement bowl: deepest at the centre.
 int BowlValues(TPlateValue*, TPlate& plate, int* count, const CFemViewSetting&)
@@ -69,15 +65,11 @@ int BowlRange(TPlateValue* c, TPlate& plate, double* max, double* min)
 struct Scene {
   Scene()
   {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    wxApp::SetInstance(new BenchApp);
-    ready = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-    if (!ready)
+    if (!StartBenchDisplay())
       return;
+    ready = true;
     GetAppUnitTables().SetUnits(kProductBaseUnits, kSIDisplayUnits);
-    RegisterResultComponents();
+    RegisterBenchResultComponents();
     slab.Area.SetSize(kSide, kSide);
     slab.Area.RecalcDomeCentres();
     fem.Init("bench");

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "SlabAnalysisFixture.h"
+#include "femodel/ModelFem.h"
 #include "foundation/Units.h"
 #include "rcsection/DomainServices.h"
 #include "rcsection/PierCapacityCheck.h"
@@ -208,6 +209,9 @@ TEST(SlabReportPiers, ReadsTheRecordsOfThePierCheck)
   a.MaxAxialResistance = 45946;
   check.Characteristic.Results.AxialForce1 = -1400;
   results.SetPierCheck(&check);
+  // The records count only for a project with results.
+  EXPECT_EQ(results.GetPierResults(true).AxialForce[0], 0);
+  model.Analysis.ModelFem = std::make_unique<TModelFem>();
 
   const SOrvnPierReport& factored = results.GetPierResults(true);
   EXPECT_EQ(factored.AxialForce[0], -2030.6);
