@@ -39,17 +39,6 @@ int ToInt(long long v, int lo, int hi)
   return static_cast<int>(std::clamp<long long>(v, lo, hi));
 }
 
-int HexValue(unsigned char c)
-{
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 bool IsLetter(unsigned char c)
 {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -506,8 +495,8 @@ void CReader::Run()
       if (!IsLetter(d)) {
         ++m_pos;
         if (d == '\'') {
-          const int hi = m_pos < n ? HexValue(m_in[m_pos]) : -1;
-          const int lo = hi >= 0 && m_pos + 1 < n ? HexValue(m_in[m_pos + 1]) : -1;
+          const int hi = m_pos < n ? Platform::HexDigitValue(m_in[m_pos]) : -1;
+          const int lo = hi >= 0 && m_pos + 1 < n ? Platform::HexDigitValue(m_in[m_pos + 1]) : -1;
           if (hi >= 0 && lo >= 0) {
             m_pos += 2;
             if (!skipping && m_state.dest != EDest::Picture)
@@ -564,7 +553,7 @@ void CReader::Run()
     if (skipping || c == '\r' || c == '\n')
       continue;
     if (m_state.dest == EDest::Picture) {
-      const int h = HexValue(c);
+      const int h = Platform::HexDigitValue(c);
       if (h < 0)
         continue;
       if (m_nibble < 0) {

@@ -27,17 +27,6 @@ bool IsDigit(char c)
   return c >= '0' && c <= '9';
 }
 
-int HexValue(char c)
-{
-  if (IsDigit(c))
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 } // namespace
 
 // Measures without a window: half an em per character, four fifths of the
@@ -237,8 +226,8 @@ void TSubsetRTF::ReadText(std::string_view t)
     }
     if (n == '\'') {
       int value = 0, digits = 0;
-      for (++i; digits < 2 && i < t.size() && HexValue(t[i]) >= 0; ++i, ++digits)
-        value = value * 16 + HexValue(t[i]);
+      for (++i; digits < 2 && i < t.size() && Platform::HexDigitValue(t[i]) >= 0; ++i, ++digits)
+        value = value * 16 + Platform::HexDigitValue(t[i]);
       if (digits)
         m_run += Platform::Cp1252ToUtf8(std::string(1, static_cast<char>(value)));
       continue;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/core/Files.h"
+#include "platform/core/TextEncoding.h"
 #include "platform/core/MessageSink.h"
 
 namespace Platform {
@@ -41,17 +42,6 @@ bool SameName(const std::string& a, const std::string& b)
 }
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-int HexValue(char c)
-{
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 std::string EncodeText(const std::string& value)
 {
@@ -101,8 +91,8 @@ std::string DecodeText(const std::string& raw)
     if (next == '\\' || next == 'n' || next == 'r' || next == 't') {
       out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : '\\';
       ++i;
-    } else if (next == 'x' && i + 3 < s.size() && HexValue(s[i + 2]) >= 0 && HexValue(s[i + 3]) >= 0) {
-      out += static_cast<char>(HexValue(s[i + 2]) * 16 + HexValue(s[i + 3]));
+    } else if (next == 'x' && i + 3 < s.size() && HexDigitValue(s[i + 2]) >= 0 && HexDigitValue(s[i + 3]) >= 0) {
+      out += static_cast<char>(HexDigitValue(s[i + 2]) * 16 + HexDigitValue(s[i + 3]));
       i += 3;
     } else {
       // Not one of ours: a backslash typed by hand stays as it is.
@@ -345,7 +335,7 @@ bool GetProfileBinary(const std::string& section, const std::string& entry, std:
     return false;
   std::vector<std::uint8_t> bytes(text.size() / 2);
   for (size_t i = 0; i < bytes.size(); ++i) {
-    const int hi = HexValue(text[2 * i]), lo = HexValue(text[2 * i + 1]);
+    const int hi = HexDigitValue(text[2 * i]), lo = HexDigitValue(text[2 * i + 1]);
     if (hi < 0 || lo < 0)
       return false;
     bytes[i] = static_cast<std::uint8_t>(hi * 16 + lo);

@@ -29,4 +29,7 @@ void AppendUtf8(std::string& out, char32_t cp);
 // false (and skips one byte) on a malformed sequence.
 bool NextUtf8(std::string_view text, size_t& pos, char32_t& cp);
 
+// The value of a hexadecimal digit of either case, or -1.
+int HexDigitValue(char c);
+
 } // namespace Platform
