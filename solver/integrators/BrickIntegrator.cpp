@@ -254,7 +254,10 @@ bool TFemBrickIntegrator::GetResultView(ElementResultView& view, int family, int
       problem != nullptr && m_element != nullptr ? problem->GetBrickResultRecord(family, m_element->index, column)
                                                  : nullptr;
   view.Init(m_element, record);
-  return record != nullptr;
+  // A coupled element keeps the solid's record inside its own.
+  if (record != nullptr && (view.Kind() & kCompoundRecordFlag) != 0)
+    view = view.FindSubRecord(family == 0 ? kBrickStressRecord : kBrickStrainRecord);
+  return !view.IsNull();
 }
 
 void TFemBrickIntegrator::ComputePointStrains(const TVector& u, TMatrix& strains)

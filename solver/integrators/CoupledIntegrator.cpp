@@ -14,6 +14,7 @@
 #include "solver/elements/Property.h"
 #include "solver/elements/Shape.h"
 #include "solver/elements/SmallMatrix.h"
+#include "solver/io/ResultRecord.h"
 
 namespace Tarq {
 
@@ -136,11 +137,21 @@ void TFemCoupledIntegrator<Skeleton>::Gather(const std::vector<int>& positions, 
 {
   TFemProblem* problem = TFemProblem::GetActiveProblem();
   const TMatrix* current = problem != nullptr ? problem->GetMatrixByKind(kCurrentSolution) : nullptr;
+  if (current != nullptr)
+    Gather(positions, *current, 0, out);
+  else
+    out.Resize(static_cast<int>(positions.size()));
+}
+
+template <class Skeleton>
+void TFemCoupledIntegrator<Skeleton>::Gather(const std::vector<int>& positions, const TMatrix& solution, int column,
+                                             TVector& out) const
+{
   out.Resize(static_cast<int>(positions.size()));
-  for (size_t i = 0; i < positions.size() && current != nullptr; ++i) {
+  for (size_t i = 0; i < positions.size(); ++i) {
     const int e = m_equations[positions[i]];
-    if (e >= 0 && e < current->Rows() && current->Cols() > 0)
-      out[static_cast<int>(i)] = (*current)(e, 0);
+    if (e >= 0 && e < solution.Rows() && column >= 0 && column < solution.Cols())
+      out[static_cast<int>(i)] = solution(e, column);
   }
 }
 
@@ -318,10 +329,69 @@ bool TFemCoupledIntegrator<Skeleton>::FormRightHandSide(TMatrix& load, TMatrix& 
 }
 
 template <class Skeleton>
+bool TFemCoupledIntegrator<Skeleton>::BuildResultRecord(TFemElement* element, int family, int loadCase,
+                                                        std::vector<unsigned char>& buffer)
+{
+  std::vector<unsigned char> skeleton;
+  if (element == nullptr || !Skeleton::BuildResultRecord(element, family, loadCase, skeleton))
+    return false;
+  const int points = this->StiffnessRule()->Count();
+  const int pressureSize = kGeneralRecordHeader + points * kDimension * 8;
+  const int skeletonSize = static_cast<int>(skeleton.size());
+  const int size = kCompoundRecordHeader + skeletonSize + pressureSize;
+  buffer.assign(static_cast<size_t>(size), 0);
+  ElementResultView record(buffer.data());
+  record.SetWord(kRecordKindWord, kCompoundRecordFlag + 1 + (family == 0 ? 0 : 1));
+  record.SetWord(kRecordLengthWord, size);
+  record.SetWord(kRecordPointsWord, 2);
+  std::copy(skeleton.begin(), skeleton.end(), buffer.begin() + kCompoundRecordHeader);
+  ElementResultView pressure(buffer.data() + kCompoundRecordHeader + skeletonSize);
+  pressure.SetWord(kRecordKindWord, family == 0 ? kPressureRecord0 : kPressureRecord1);
+  pressure.SetWord(kRecordLengthWord, pressureSize);
+  pressure.SetWord(kRecordPointsWord, points);
+  pressure.SetWord(kRecordValuesWord, kDimension);
+  pressure.SetWord(kRecordNodesWord, element->GetNodeCount());
+  return true;
+}
+
+template <class Skeleton>
+void TFemCoupledIntegrator<Skeleton>::WritePressureResults(const TMatrix& solution, int column)
+{
+  TFemProblem* problem = TFemProblem::GetActiveProblem();
+  if (problem == nullptr || m_element == nullptr)
+    return;
+  TVector p;
+  Gather(m_pressurePositions, solution, column, p);
+  for (int family = 0; family < 2; ++family) {
+    unsigned char* compound = kSolid ? problem->GetBrickResultRecord(family, m_element->index, column)
+                                     : problem->GetPlateResultRecord(family, m_element->index, column);
+    if (compound == nullptr || (ElementResultView(compound).Kind() & kCompoundRecordFlag) == 0)
+      continue;
+    ElementResultView record =
+        ElementResultView(compound).FindSubRecord(family == 0 ? kPressureRecord0 : kPressureRecord1);
+    if (record.IsNull() || record.GetValuesPerPoint() != kDimension)
+      continue;
+    const int points = std::min(static_cast<int>(record.GetPointCount()), static_cast<int>(m_pressureG.size()));
+    for (int i = 0; i < points; ++i) {
+      double k[3] = {1.0, 1.0, 1.0};
+      if (family == 0)
+        PermeabilityAt(i, k);
+      for (int d = 0; d < kDimension; ++d) {
+        double g = 0.0;
+        for (int j = 0; j < p.Length(); ++j)
+          g += m_pressureG[i](d, j) * p[j];
+        record.SetPointValue(i, d, k[d] * g);
+      }
+    }
+  }
+}
+
+template <class Skeleton>
 bool TFemCoupledIntegrator<Skeleton>::ComputeResults(const TMatrix& solution, int column)
 {
   this->WriteStrainResults(solution, column);
   this->WriteStressResults(solution, column);
+  WritePressureResults(solution, column);
   // The effective matrix on the element's values of the column.
   TVector x;
   if (m_element == nullptr)

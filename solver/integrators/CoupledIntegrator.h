@@ -31,6 +31,10 @@ public:
   bool ComputeMatrices(int kind) override;
   bool GetSystemMatrix(TMatrix*& out) override;
   bool GetMatrix(int type, TMatrix*& out) override;
+  // The skeleton's record and the pressure record (the gradient of p in
+  // family 1, k/γw times it in family 0) as one compound record.
+  bool BuildResultRecord(TFemElement* element, int family, int loadCase,
+                         std::vector<unsigned char>& buffer) override;
   bool ComputeResults(const TMatrix& solution, int column) override;
   bool AddElementVector(TMatrix& matrix, int column) override;
   bool ComputeEnergies(const TMatrix& solution, int column, TVector& out) override;
@@ -73,6 +77,10 @@ private:
   void PermeabilityAt(int point, double* k) const;
   // Values of the current solution at layout positions.
   void Gather(const std::vector<int>& positions, TVector& out) const;
+  // Values of a solution column at layout positions; 0 where constrained.
+  void Gather(const std::vector<int>& positions, const TMatrix& solution, int column, TVector& out) const;
+  // The pressure gradient and k/γw times it at the pressure points.
+  void WritePressureResults(const TMatrix& solution, int column);
   void ComputeVolumetricMeasure();
   void ComputeFlow();
   void ComputeStorage();

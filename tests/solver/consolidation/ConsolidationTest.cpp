@@ -17,8 +17,12 @@
 #include "solver/core/ApiModelAccess.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/FemTime.h"
+#include "solver/core/StaticProblem.h"
 #include "solver/core/TarqSolver.h"
 #include "solver/elements/Property.h"
+#include "solver/io/ResultBlock.h"
+#include "solver/io/ResultManager.h"
+#include "solver/io/ResultRecord.h"
 
 using namespace Tarq;
 
@@ -236,6 +240,11 @@ protected:
   // top settles by the degree of consolidation of qH/M and stays drained.
   void ExpectTerzaghi(const std::vector<int>& base, const std::vector<int>& top, int vertical) const;
 
+  // The element records of a case: each a compound of the skeleton's
+  // record and the pressure record, whose values must be the gradients of
+  // the node results (the nodes of each level given).
+  void ExpectRecords(const std::vector<std::vector<int>>& levels, bool solid, int kase) const;
+
   static constexpr int kSteps = 250;
   static constexpr double kIncrement = 0.002;
 };
@@ -278,11 +287,83 @@ void Consolidation::ExpectTerzaghi(const std::vector<int>& base, const std::vect
   }
 }
 
+// The gradient of the pore pressure over the load along the column, the
+// drained top at y = 1.
+double PressureGradient(double y, double tv)
+{
+  double sum = 0.0;
+  for (int m = 0; m < 200; ++m) {
+    const double a = (2 * m + 1) * M_PI / 2.0;
+    sum -= 2.0 * std::cos(a * (1.0 - y)) * std::exp(-a * a * tv);
+  }
+  return sum;
+}
+
+void Consolidation::ExpectRecords(const std::vector<std::vector<int>>& levels, bool solid, int kase) const
+{
+  auto* problem = dynamic_cast<TStaticProblem*>(ApiModel().GetProblem());
+  ASSERT_NE(problem, nullptr);
+  TFemResultsManager* manager = problem->ResultsManager();
+  ASSERT_NE(manager, nullptr);
+  const int dimension = solid ? 3 : 2, vertical = dimension - 1;
+  const int verticalFreedom = solid ? kDz : kDy;
+  const double h = 1.0 / kLevels, tv = (kase + 1) * kIncrement;
+  // A level's pressure and vertical displacement, from the node results.
+  auto level = [&](int i, int freedom) {
+    double sum = 0.0;
+    for (int node : levels[static_cast<size_t>(i)])
+      sum += Values(node, kase)[freedom];
+    return sum / static_cast<double>(levels[static_cast<size_t>(i)].size());
+  };
+  std::vector<double> gradients;
+  for (int family = 0; family < 2; ++family) {
+    TBlockResult* block = solid ? static_cast<TBlockResult*>(manager->GetBrickBlock(family))
+                                : manager->GetPlateBlock(family == 0 ? 0 : 1);
+    ASSERT_NE(block, nullptr);
+    for (int e = 0; e < kLevels; ++e) {
+      SCOPED_TRACE(testing::Message() << "family " << family << ", element " << e);
+      const ElementResultView compound(block->GetRecord(e, kase));
+      ASSERT_FALSE(compound.IsNull());
+      EXPECT_EQ(compound.Kind(), kCompoundRecordFlag + 1 + family);
+      EXPECT_EQ(compound.GetPointCount(), 2);
+      const ElementResultView pressure = compound.FindSubRecord(family == 0 ? kPressureRecord0 : kPressureRecord1);
+      ASSERT_FALSE(pressure.IsNull());
+      ASSERT_EQ(pressure.GetValuesPerPoint(), dimension);
+      ASSERT_EQ(pressure.GetPointCount(), solid ? 8 : 4);
+      // Family 0 holds the flow's k/γw ∇p, family 1 ∇p: within an element
+      // the pressure is linear along the column.
+      const double k = family == 0 ? kPermeability / kGammaFluid : 1.0;
+      const double gradient = (level(e + 1, kP) - level(e, kP)) / h;
+      for (int i = 0; i < pressure.GetPointCount(); ++i)
+        for (int d = 0; d < dimension; ++d)
+          EXPECT_NEAR(pressure.GetPointValue(i, d), d == vertical ? k * gradient : 0.0, 1e-9 * k) << i << " " << d;
+      if (family == 0)
+        continue;
+      gradients.push_back(gradient);
+      // The skeleton's strain record inside the compound one.
+      const ElementResultView skeleton = compound.FindSubRecord(solid ? kBrickStrainRecord : kPlaneStrainRecord);
+      ASSERT_FALSE(skeleton.IsNull());
+      const double strain = (level(e + 1, verticalFreedom) - level(e, verticalFreedom)) / h;
+      for (int i = 0; i < skeleton.GetPointCount(); ++i)
+        EXPECT_NEAR(skeleton.GetValue(i, vertical), strain, 1e-12) << i;
+    }
+  }
+  // Equal-order pressure swings from element to element about the closed
+  // form; the mean of two neighbours follows it at their common level.
+  const double scale = std::fabs(PressureGradient(1.0, tv));
+  for (int e = 0; e + 1 < kLevels; ++e)
+    EXPECT_NEAR((gradients[e] + gradients[e + 1]) / 2, PressureGradient((e + 1) * h, tv), 2e-2 * scale) << e;
+}
+
 TEST_F(Consolidation, ColumnFollowsTerzaghi)
 {
   Column(true);
   SolveSteps();
   ExpectTerzaghi({NodeAt(0, 0), NodeAt(0, 1)}, {NodeAt(kLevels, 0), NodeAt(kLevels, 1)}, kDy);
+  std::vector<std::vector<int>> levels;
+  for (int i = 0; i <= kLevels; ++i)
+    levels.push_back({NodeAt(i, 0), NodeAt(i, 1)});
+  ExpectRecords(levels, false, 99);
   EXPECT_NEAR(BaseRatio(0.2), 0.772, 5e-4);
   EXPECT_NEAR(BaseRatio(0.5), 0.371, 5e-4);
 }
@@ -319,6 +400,10 @@ TEST_F(Consolidation, SolidColumnFollowsTerzaghi)
     top.push_back(SolidNodeAt(kLevels, c));
   }
   ExpectTerzaghi(base, top, kDz);
+  std::vector<std::vector<int>> levels;
+  for (int i = 0; i <= kLevels; ++i)
+    levels.push_back({SolidNodeAt(i, 0), SolidNodeAt(i, 1), SolidNodeAt(i, 2), SolidNodeAt(i, 3)});
+  ExpectRecords(levels, true, 99);
 }
 
 // Each step appends its monitoring line after the lines already there.
