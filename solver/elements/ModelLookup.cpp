@@ -2,6 +2,7 @@
 
 #include "solver/core/FemCases.h"
 #include "solver/core/FemModel.h"
+#include "solver/core/FemProblem.h"
 #include "solver/core/FemTime.h"
 #include "solver/elements/CoordSys.h"
 #include "solver/elements/DenseMatrix.h"
@@ -101,6 +102,26 @@ TFemTimeSchema& ActiveTimeScheme()
   static TFemTimeStatic fallback(&GlobalTime(), nullptr);
   TFemTimeSchema* scheme = CurrentTimeScheme();
   return scheme != nullptr ? *scheme : fallback;
+}
+
+bool FormStepLoads(TFemLoadSource& source, TMatrix& out)
+{
+  TFemTimeSchema& scheme = ActiveTimeScheme();
+  switch (scheme.GetKind()) {
+  case kDiscontinuousGalerkinScheme:
+    return scheme.FormElementLoads(&source, kStiffnessMatrix, 0, nullptr, out, 0);
+  case kWeightedResidualScheme: {
+    // C T' + K T = f over a step is balanced by dt times the theta mean of
+    // f; consolidation balances forces, which the step does not scale.
+    const TFemProblem* problem = TFemProblem::GetActiveProblem();
+    if (problem == nullptr || problem->GetAnalysisCode() != kQuasiStaticAnalysis)
+      return scheme.FormElementLoads(&source, kLoadVector, 0, nullptr, out, 0);
+    break;
+  }
+  default:
+    break;
+  }
+  return source.GetMatrix(kStiffnessMatrix, out, true, scheme.GetStepCount());
 }
 
 } // namespace Tarq

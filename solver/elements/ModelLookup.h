@@ -8,6 +8,7 @@ namespace Tarq {
 class TFemBeam;
 class TFemBrick;
 class TFemCoordSys;
+class TFemLoadSource;
 class TFemNode;
 class TFemPlate;
 class TFemTimeSchema;
@@ -33,5 +34,10 @@ void ScatterNodeForce(int node, const double* f, int column, TMatrix& rhs, TMatr
 bool FillMatrix(TMatrix& out, const double* values, int count, int rows, int cols, double factor);
 // The current time scheme, or a static one before any problem set one.
 TFemTimeSchema& ActiveTimeScheme();
+// The loads a source gives the current step of the active scheme: the
+// Galerkin scheme spreads them over both ends of the step, a first-order
+// field (transient heat) takes their integral over the step, any other
+// analysis the loads at the step.
+bool FormStepLoads(TFemLoadSource& source, TMatrix& out);
 
 } // namespace Tarq

@@ -299,13 +299,10 @@ bool TFemNodeForce::AddToSystem(TSolMatrix*, TMatrix& rhs, TMatrix& known)
     if ((freedomMask & (1 << f)) != 0)
       equations[i++] = node != nullptr ? node->GetEquation(f, 0, &scheme) : kNoEquation;
   TMatrix load;
-  // The Galerkin scheme spreads the force over the two ends of the step.
-  if (scheme.GetKind() == kDiscontinuousGalerkinScheme)
-    scheme.FormElementLoads(this, kStiffnessMatrix, 0, nullptr, load, 0);
-  else if (StepsInIncrements(scheme))
+  if (StepsInIncrements(scheme))
     LoadIncrement(load, scheme.GetStepCount());
   else
-    GetMatrix(kStiffnessMatrix, load, true, scheme.GetStepCount());
+    FormStepLoads(*this, load);
   scheme.AddKnownLoads(load, kLoadVector, equations.data(), loadCase, rhs, known);
   return true;
 }

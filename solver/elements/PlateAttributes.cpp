@@ -178,7 +178,7 @@ bool AddFieldTerms(TFemPlateAttribute& attribute, int loadCase, int edge, bool c
     return false;
   TFemTimeSchema& scheme = ActiveTimeScheme();
   TMatrix load;
-  if (!attribute.GetMatrix(kStiffnessMatrix, load, true, scheme.GetStepCount()))
+  if (!FormStepLoads(attribute, load))
     return false;
   const std::vector<int> equations =
       NodeEquations(*plate, edge >= 0 ? &nodes : nullptr, load.Rows(), kT, 1, scheme);

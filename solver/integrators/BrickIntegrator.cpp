@@ -57,8 +57,11 @@ bool TFemBrickIntegrator::ActivateNodeFreedoms(TFemElement* element, TFemTimeSch
 
 bool TFemBrickIntegrator::Prepare(TFemElement* element, TFemProblem* problem)
 {
-  const auto* elastic =
-      element != nullptr ? dynamic_cast<const TElasticProperty*>(element->GetProperty()) : nullptr;
+  // A coupled element hands its elastic part in before binding.
+  const TFemProperty* property = m_property != nullptr    ? m_property
+                                 : element != nullptr ? element->GetProperty()
+                                                      : nullptr;
+  const auto* elastic = dynamic_cast<const TElasticProperty*>(property);
   // D divides by 1 - 2ν and 1 + ν.
   if (elastic == nullptr || !(elastic->modulus > 0.0) || !(elastic->poisson < 0.5) || !(elastic->poisson > -1.0))
     return false;
@@ -251,7 +254,10 @@ bool TFemBrickIntegrator::GetResultView(ElementResultView& view, int family, int
       problem != nullptr && m_element != nullptr ? problem->GetBrickResultRecord(family, m_element->index, column)
                                                  : nullptr;
   view.Init(m_element, record);
-  return record != nullptr;
+  // A coupled element keeps the solid's record inside its own.
+  if (record != nullptr && (view.Kind() & kCompoundRecordFlag) != 0)
+    view = view.FindSubRecord(family == 0 ? kBrickStressRecord : kBrickStrainRecord);
+  return !view.IsNull();
 }
 
 void TFemBrickIntegrator::ComputePointStrains(const TVector& u, TMatrix& strains)

@@ -14,27 +14,45 @@
 #include "solver/elements/Property.h"
 #include "solver/elements/Shape.h"
 #include "solver/elements/SmallMatrix.h"
+#include "solver/io/ResultRecord.h"
 
 namespace Tarq {
 
 namespace {
 
-// The identity in strain form (xx, yy, xy).
-constexpr double kIdentity[3] = {1.0, 1.0, 0.0};
+// The identity in strain form: xx, yy, xy in the plane; xx, yy, zz and
+// the shears in a solid.
+constexpr double kIdentity[6] = {1.0, 1.0, 0.0, 0.0, 0.0, 0.0};
+constexpr double kSolidIdentity[6] = {1.0, 1.0, 1.0, 0.0, 0.0, 0.0};
 
 } // namespace
 
-const TFemProperty_u_p* TFemUPIntegrator::CoupledProperty() const
+template <class Skeleton>
+const TFemProperty_u_p* TFemCoupledIntegrator<Skeleton>::CoupledProperty() const
 {
   return m_element != nullptr ? dynamic_cast<const TFemProperty_u_p*>(m_element->GetProperty()) : nullptr;
 }
 
-bool TFemUPIntegrator::ActivateNodeFreedoms(TFemElement* element, TFemTimeSchema* scheme)
+template <class Skeleton> double TFemCoupledIntegrator<Skeleton>::Thickness() const
+{
+  if constexpr (kSolid)
+    return 1.0;
+  else
+    return this->PlateProperty()->membraneThickness;
+}
+
+template <class Skeleton> double TFemCoupledIntegrator<Skeleton>::Volumetric(const TVector& strain)
+{
+  return strain.Length() < kDimension ? 0.0 : strain[0] + strain[1] + (kSolid ? strain[2] : 0.0);
+}
+
+template <class Skeleton>
+bool TFemCoupledIntegrator<Skeleton>::ActivateNodeFreedoms(TFemElement* element, TFemTimeSchema* scheme)
 {
   const ElementField* pressure = m_dof != nullptr ? m_dof->FindField(kPressureField) : nullptr;
   if (element == nullptr || pressure == nullptr)
     return false;
-  const int displacement = FreedomBit(kDX) | FreedomBit(kDY);
+  const int displacement = FreedomBit(kDX) | FreedomBit(kDY) | (kSolid ? FreedomBit(kDZ) : 0);
   for (int i = 0; i < element->GetNodeCount(); ++i) {
     TFemNode* node = element->GetNode(i);
     if (node == nullptr)
@@ -46,16 +64,17 @@ bool TFemUPIntegrator::ActivateNodeFreedoms(TFemElement* element, TFemTimeSchema
   return true;
 }
 
-bool TFemUPIntegrator::Prepare(TFemElement* element, TFemProblem* problem)
+template <class Skeleton>
+bool TFemCoupledIntegrator<Skeleton>::Prepare(TFemElement* element, TFemProblem* problem)
 {
   const auto* coupled = element != nullptr ? dynamic_cast<const TFemProperty_u_p*>(element->GetProperty()) : nullptr;
   const ElementField* pressure = m_dof != nullptr ? m_dof->FindField(kPressureField) : nullptr;
   if (m_bound || coupled == nullptr || coupled->Elastic() == nullptr || coupled->Porous() == nullptr ||
       pressure == nullptr || pressure->shape == nullptr)
     return false;
-  // The skeleton is the planar element of the elastic part.
+  // The skeleton is the planar or solid element of the elastic part.
   m_property = coupled->Elastic();
-  if (!TFemPlateIntegrator::Prepare(element, problem)) {
+  if (!Skeleton::Prepare(element, problem)) {
     m_property = nullptr;
     return false;
   }
@@ -65,7 +84,7 @@ bool TFemUPIntegrator::Prepare(TFemElement* element, TFemProblem* problem)
   m_pressurePositions.clear();
   for (size_t k = 0; k < pressure->positions.size(); k += static_cast<size_t>(std::max(levels, 1)))
     m_pressurePositions.push_back(pressure->positions[k]);
-  const TFemIntegrPoint& rule = *StiffnessRule();
+  const TFemIntegrPoint& rule = *this->StiffnessRule();
   const int points = rule.Count();
   m_pressureN.resize(static_cast<size_t>(points));
   m_pressureG.resize(static_cast<size_t>(points));
@@ -78,33 +97,33 @@ bool TFemUPIntegrator::Prepare(TFemElement* element, TFemProblem* problem)
       n[j] = m_pressureShape->Value(j);
     m_pressureDet[i] = ComputeGradientMatrix(m_pressureG[i]);
     if (!(m_pressureDet[i] > 0.0)) {
-      Release();
+      this->Release();
       return false;
     }
   }
   return true;
 }
 
-bool TFemUPIntegrator::PrepareRecord(TFemElement* element, TFemProblem* problem)
+template <class Skeleton>
+bool TFemCoupledIntegrator<Skeleton>::PrepareRecord(TFemElement* element, TFemProblem* problem)
 {
   const auto* coupled = element != nullptr ? dynamic_cast<const TFemProperty_u_p*>(element->GetProperty()) : nullptr;
   if (coupled == nullptr || coupled->Elastic() == nullptr)
     return false;
   m_property = coupled->Elastic();
-  return TFemPlateIntegrator::PrepareRecord(element, problem);
+  return Skeleton::PrepareRecord(element, problem);
 }
 
-double TFemUPIntegrator::ComputeGradientMatrix(TMatrix& g)
+template <class Skeleton>
+double TFemCoupledIntegrator<Skeleton>::ComputeGradientMatrix(TMatrix& g)
 {
   const TMatrix& natural = m_pressureShape->Derivatives();
   const int n = m_pressureShape->NodeCount();
-  TMatrix j(2, 2), inverse(2, 2);
-  for (int r = 0; r < 2; ++r)
-    for (int k = 0; k < n; ++k) {
-      const int node = m_pressureNodes[k];
-      j(r, 0) += natural(r, k) * m_coordinates(node, 0);
-      j(r, 1) += natural(r, k) * m_coordinates(node, 1);
-    }
+  TMatrix j(kDimension, kDimension), inverse(kDimension, kDimension);
+  for (int r = 0; r < kDimension; ++r)
+    for (int k = 0; k < n; ++k)
+      for (int c = 0; c < kDimension; ++c)
+        j(r, c) += natural(r, k) * m_coordinates(m_pressureNodes[k], c);
   const double det = j.Determinant();
   if (det == 0.0)
     return 0.0;
@@ -113,19 +132,31 @@ double TFemUPIntegrator::ComputeGradientMatrix(TMatrix& g)
   return std::fabs(det);
 }
 
-void TFemUPIntegrator::Gather(const std::vector<int>& positions, TVector& out) const
+template <class Skeleton>
+void TFemCoupledIntegrator<Skeleton>::Gather(const std::vector<int>& positions, TVector& out) const
 {
   TFemProblem* problem = TFemProblem::GetActiveProblem();
   const TMatrix* current = problem != nullptr ? problem->GetMatrixByKind(kCurrentSolution) : nullptr;
+  if (current != nullptr)
+    Gather(positions, *current, 0, out);
+  else
+    out.Resize(static_cast<int>(positions.size()));
+}
+
+template <class Skeleton>
+void TFemCoupledIntegrator<Skeleton>::Gather(const std::vector<int>& positions, const TMatrix& solution, int column,
+                                             TVector& out) const
+{
   out.Resize(static_cast<int>(positions.size()));
-  for (size_t i = 0; i < positions.size() && current != nullptr; ++i) {
+  for (size_t i = 0; i < positions.size(); ++i) {
     const int e = m_equations[positions[i]];
-    if (e >= 0 && e < current->Rows() && current->Cols() > 0)
-      out[static_cast<int>(i)] = (*current)(e, 0);
+    if (e >= 0 && e < solution.Rows() && column >= 0 && column < solution.Cols())
+      out[static_cast<int>(i)] = solution(e, column);
   }
 }
 
-void TFemUPIntegrator::ComputeVolumetricMeasure()
+template <class Skeleton>
+void TFemCoupledIntegrator<Skeleton>::ComputeVolumetricMeasure()
 {
   // The element's own measure, the mean over its points: each element's
   // permeability follows its own strain.
@@ -133,15 +164,16 @@ void TFemUPIntegrator::ComputeVolumetricMeasure()
   const double e0 = porous.porosity / (1.0 - porous.porosity);
   TVector u, strain;
   Gather(m_vectorPositions, u);
-  const TFemIntegrPoint& rule = *StiffnessRule();
+  const TFemIntegrPoint& rule = *this->StiffnessRule();
   double sum = 0.0;
   for (int i = 0; i < rule.Count(); ++i)
     if (MultiplyMatrixVector(m_B[i], u, strain))
-      sum += strain[0] + strain[1];
+      sum += Volumetric(strain);
   m_volumetric = rule.Count() > 0 ? sum / rule.Count() * (1.0 + e0) : 0.0;
 }
 
-void TFemUPIntegrator::PermeabilityAt(int point, double* k) const
+template <class Skeleton>
+void TFemCoupledIntegrator<Skeleton>::PermeabilityAt(int point, double* k) const
 {
   const TFemPorousProperty& porous = *CoupledProperty()->Porous();
   TVector p;
@@ -149,44 +181,48 @@ void TFemUPIntegrator::PermeabilityAt(int point, double* k) const
   double pressure = 0.0;
   for (int j = 0; j < p.Length(); ++j)
     pressure += m_pressureN[point][j] * p[j];
-  for (int d = 0; d < 2; ++d)
+  for (int d = 0; d < kDimension; ++d)
     k[d] = porous.GetPermeability(porous.permeability[d], pressure, m_volumetric) / porous.gammaFluid;
 }
 
-void TFemUPIntegrator::ComputeFlow()
+template <class Skeleton>
+void TFemCoupledIntegrator<Skeleton>::ComputeFlow()
 {
   const int n = m_pressureShape->NodeCount();
-  const double t = PlateProperty()->membraneThickness;
+  const double t = Thickness();
   m_H.Resize(n, n);
-  const TFemIntegrPoint& rule = *StiffnessRule();
+  const TFemIntegrPoint& rule = *this->StiffnessRule();
   for (int i = 0; i < rule.Count(); ++i) {
-    double k[2];
+    double k[3];
     PermeabilityAt(i, k);
     const double f = -rule.GetWeight(i) * m_pressureDet[i] * t;
     const TMatrix& g = m_pressureG[i];
     for (int a = 0; a < n; ++a)
       for (int b = 0; b < n; ++b)
-        m_H(a, b) += f * (k[0] * g(0, a) * g(0, b) + k[1] * g(1, a) * g(1, b));
+        for (int d = 0; d < kDimension; ++d)
+          m_H(a, b) += f * k[d] * g(d, a) * g(d, b);
   }
 }
 
-void TFemUPIntegrator::ComputeStorage()
+template <class Skeleton>
+void TFemCoupledIntegrator<Skeleton>::ComputeStorage()
 {
   const TFemPorousProperty& porous = *CoupledProperty()->Porous();
   const int n = m_pressureShape->NodeCount();
-  const double t = PlateProperty()->membraneThickness;
+  const double t = Thickness();
   m_S.Resize(n, n);
+  const double* m = kSolid ? kSolidIdentity : kIdentity;
   double c = 0.0;
-  for (int r = 0; r < 3; ++r)
-    for (int s = 0; s < 3; ++s)
-      c += kIdentity[r] * m_D(r, s) * kIdentity[s];
+  for (int r = 0; r < kStrains; ++r)
+    for (int s = 0; s < kStrains; ++s)
+      c += m[r] * m_D(r, s) * m[s];
   const double e0 = porous.porosity / (1.0 - porous.porosity);
   const double ks = porous.bulkSolid, kw = porous.bulkFluid;
   TVector u, strain;
   Gather(m_vectorPositions, u);
-  const TFemIntegrPoint& rule = *StiffnessRule();
+  const TFemIntegrPoint& rule = *this->StiffnessRule();
   for (int i = 0; i < rule.Count(); ++i) {
-    const double ev = MultiplyMatrixVector(m_B[i], u, strain) ? strain[0] + strain[1] : 0.0;
+    const double ev = MultiplyMatrixVector(m_B[i], u, strain) ? Volumetric(strain) : 0.0;
     const double v = ev * (1.0 + e0);
     // The porosity of the strained skeleton.
     const double porosity = (e0 + v) / (1.0 + e0 + v);
@@ -199,32 +235,37 @@ void TFemUPIntegrator::ComputeStorage()
   }
 }
 
-void TFemUPIntegrator::ComputeCoupling()
+template <class Skeleton>
+void TFemCoupledIntegrator<Skeleton>::ComputeCoupling()
 {
   const TFemPorousProperty& porous = *CoupledProperty()->Porous();
   const int nu = m_K.Rows(), np = m_pressureShape->NodeCount();
-  const double t = PlateProperty()->membraneThickness;
-  double alpha[3];
-  for (int r = 0; r < 3; ++r) {
+  const double t = Thickness();
+  const double* m = kSolid ? kSolidIdentity : kIdentity;
+  double alpha[kStrains];
+  for (int r = 0; r < kStrains; ++r) {
     double dm = 0.0;
-    for (int s = 0; s < 3; ++s)
-      dm += m_D(r, s) * kIdentity[s];
-    alpha[r] = kIdentity[r] - dm / (3.0 * porous.bulkSolid);
+    for (int s = 0; s < kStrains; ++s)
+      dm += m_D(r, s) * m[s];
+    alpha[r] = m[r] - dm / (3.0 * porous.bulkSolid);
   }
   m_Q.Resize(nu, np);
-  const TFemIntegrPoint& rule = *StiffnessRule();
+  const TFemIntegrPoint& rule = *this->StiffnessRule();
   for (int i = 0; i < rule.Count(); ++i) {
     const double f = -rule.GetWeight(i) * m_factors[i] * t;
     const TMatrix& b = m_B[i];
     for (int a = 0; a < nu; ++a) {
-      const double ba = b(0, a) * alpha[0] + b(1, a) * alpha[1] + b(2, a) * alpha[2];
+      double ba = 0.0;
+      for (int r = 0; r < kStrains; ++r)
+        ba += b(r, a) * alpha[r];
       for (int j = 0; j < np; ++j)
         m_Q(a, j) += f * ba * m_pressureN[i][j];
     }
   }
 }
 
-void TFemUPIntegrator::Scatter(const TMatrix& uu, const TMatrix& up, const TMatrix& pp, TMatrix& out) const
+template <class Skeleton>
+void TFemCoupledIntegrator<Skeleton>::Scatter(const TMatrix& uu, const TMatrix& up, const TMatrix& pp, TMatrix& out) const
 {
   const int n = static_cast<int>(m_equations.size());
   out.Resize(n, n);
@@ -242,9 +283,10 @@ void TFemUPIntegrator::Scatter(const TMatrix& uu, const TMatrix& up, const TMatr
       out(m_pressurePositions[i], m_pressurePositions[j]) = pp(i, j);
 }
 
-bool TFemUPIntegrator::ComputeMatrices(int)
+template <class Skeleton>
+bool TFemCoupledIntegrator<Skeleton>::ComputeMatrices(int)
 {
-  if (!m_bound || CoupledProperty() == nullptr || PlateProperty() == nullptr || !FormStiffness())
+  if (!m_bound || CoupledProperty() == nullptr || m_property == nullptr || !this->FormStiffness())
     return false;
   ComputeVolumetricMeasure();
   ComputeFlow();
@@ -255,37 +297,101 @@ bool TFemUPIntegrator::ComputeMatrices(int)
   return true;
 }
 
-bool TFemUPIntegrator::FormSystemMatrix()
+template <class Skeleton>
+bool TFemCoupledIntegrator<Skeleton>::FormSystemMatrix()
 {
-  if (SchemeIsStatic())
+  if (this->SchemeIsStatic())
     return false;
   return CurrentTimeScheme()->FormEffectiveMatrix(this, m_system);
 }
 
-bool TFemUPIntegrator::GetSystemMatrix(TMatrix*& out)
+template <class Skeleton>
+bool TFemCoupledIntegrator<Skeleton>::GetSystemMatrix(TMatrix*& out)
 {
   out = &m_system;
   return true;
 }
 
-bool TFemUPIntegrator::GetMatrix(int type, TMatrix*& out)
+template <class Skeleton>
+bool TFemCoupledIntegrator<Skeleton>::GetMatrix(int type, TMatrix*& out)
 {
   out = type == kStiffnessMatrix ? &m_flowBlock : type == kDampingMatrix ? &m_coupled : nullptr;
   return out != nullptr;
 }
 
-bool TFemUPIntegrator::FormRightHandSide(TMatrix& load, TMatrix& nodalForces, int column)
+template <class Skeleton>
+bool TFemCoupledIntegrator<Skeleton>::FormRightHandSide(TMatrix& load, TMatrix& nodalForces, int column)
 {
   // The state at the start of the step; the loads come from the attributes.
-  if (SchemeIsStatic())
+  if (this->SchemeIsStatic())
     return true;
   return CurrentTimeScheme()->FormEffectiveLoad(this, load, nodalForces, column);
 }
 
-bool TFemUPIntegrator::ComputeResults(const TMatrix& solution, int column)
+template <class Skeleton>
+bool TFemCoupledIntegrator<Skeleton>::BuildResultRecord(TFemElement* element, int family, int loadCase,
+                                                        std::vector<unsigned char>& buffer)
 {
-  WriteStrainResults(solution, column);
-  WriteStressResults(solution, column);
+  std::vector<unsigned char> skeleton;
+  if (element == nullptr || !Skeleton::BuildResultRecord(element, family, loadCase, skeleton))
+    return false;
+  const int points = this->StiffnessRule()->Count();
+  const int pressureSize = kGeneralRecordHeader + points * kDimension * 8;
+  const int skeletonSize = static_cast<int>(skeleton.size());
+  const int size = kCompoundRecordHeader + skeletonSize + pressureSize;
+  buffer.assign(static_cast<size_t>(size), 0);
+  ElementResultView record(buffer.data());
+  record.SetWord(kRecordKindWord, kCompoundRecordFlag + 1 + (family == 0 ? 0 : 1));
+  record.SetWord(kRecordLengthWord, size);
+  record.SetWord(kRecordPointsWord, 2);
+  std::copy(skeleton.begin(), skeleton.end(), buffer.begin() + kCompoundRecordHeader);
+  ElementResultView pressure(buffer.data() + kCompoundRecordHeader + skeletonSize);
+  pressure.SetWord(kRecordKindWord, family == 0 ? kPressureRecord0 : kPressureRecord1);
+  pressure.SetWord(kRecordLengthWord, pressureSize);
+  pressure.SetWord(kRecordPointsWord, points);
+  pressure.SetWord(kRecordValuesWord, kDimension);
+  pressure.SetWord(kRecordNodesWord, element->GetNodeCount());
+  return true;
+}
+
+template <class Skeleton>
+void TFemCoupledIntegrator<Skeleton>::WritePressureResults(const TMatrix& solution, int column)
+{
+  TFemProblem* problem = TFemProblem::GetActiveProblem();
+  if (problem == nullptr || m_element == nullptr)
+    return;
+  TVector p;
+  Gather(m_pressurePositions, solution, column, p);
+  for (int family = 0; family < 2; ++family) {
+    unsigned char* compound = kSolid ? problem->GetBrickResultRecord(family, m_element->index, column)
+                                     : problem->GetPlateResultRecord(family, m_element->index, column);
+    if (compound == nullptr || (ElementResultView(compound).Kind() & kCompoundRecordFlag) == 0)
+      continue;
+    ElementResultView record =
+        ElementResultView(compound).FindSubRecord(family == 0 ? kPressureRecord0 : kPressureRecord1);
+    if (record.IsNull() || record.GetValuesPerPoint() != kDimension)
+      continue;
+    const int points = std::min(static_cast<int>(record.GetPointCount()), static_cast<int>(m_pressureG.size()));
+    for (int i = 0; i < points; ++i) {
+      double k[3] = {1.0, 1.0, 1.0};
+      if (family == 0)
+        PermeabilityAt(i, k);
+      for (int d = 0; d < kDimension; ++d) {
+        double g = 0.0;
+        for (int j = 0; j < p.Length(); ++j)
+          g += m_pressureG[i](d, j) * p[j];
+        record.SetPointValue(i, d, k[d] * g);
+      }
+    }
+  }
+}
+
+template <class Skeleton>
+bool TFemCoupledIntegrator<Skeleton>::ComputeResults(const TMatrix& solution, int column)
+{
+  this->WriteStrainResults(solution, column);
+  this->WriteStressResults(solution, column);
+  WritePressureResults(solution, column);
   // The effective matrix on the element's values of the column.
   TVector x;
   if (m_element == nullptr)
@@ -296,7 +402,8 @@ bool TFemUPIntegrator::ComputeResults(const TMatrix& solution, int column)
   return MultiplyMatrixVector(m_system, x, m_vector);
 }
 
-bool TFemUPIntegrator::AddElementVector(TMatrix& matrix, int column)
+template <class Skeleton>
+bool TFemCoupledIntegrator<Skeleton>::AddElementVector(TMatrix& matrix, int column)
 {
   const int count = std::min(m_vector.Length(), static_cast<int>(m_equations.size()));
   for (int i = 0; i < count; ++i) {
@@ -310,7 +417,8 @@ bool TFemUPIntegrator::AddElementVector(TMatrix& matrix, int column)
   return true;
 }
 
-bool TFemUPIntegrator::ComputeEnergies(const TMatrix& solution, int column, TVector& out)
+template <class Skeleton>
+bool TFemCoupledIntegrator<Skeleton>::ComputeEnergies(const TMatrix& solution, int column, TVector& out)
 {
   if (!ComputeMatrices(0))
     return false;
@@ -327,15 +435,16 @@ bool TFemUPIntegrator::ComputeEnergies(const TMatrix& solution, int column, TVec
   }
   // The flow's energy with the permeability on both sides.
   TMatrix flux(p.Length(), p.Length());
-  const TFemIntegrPoint& rule = *StiffnessRule();
+  const TFemIntegrPoint& rule = *this->StiffnessRule();
   for (int i = 0; i < rule.Count(); ++i) {
-    double k[2];
+    double k[3];
     PermeabilityAt(i, k);
     const double f = rule.GetWeight(i) * m_pressureDet[i];
     const TMatrix& g = m_pressureG[i];
     for (int a = 0; a < p.Length(); ++a)
       for (int b = 0; b < p.Length(); ++b)
-        flux(a, b) += f * (k[0] * k[0] * g(0, a) * g(0, b) + k[1] * k[1] * g(1, a) * g(1, b));
+        for (int d = 0; d < kDimension; ++d)
+          flux(a, b) += f * k[d] * k[d] * g(d, a) * g(d, b);
   }
   out.Resize(5);
   if (MultiplyMatrixVector(m_K, u, ku))
@@ -351,5 +460,8 @@ bool TFemUPIntegrator::ComputeEnergies(const TMatrix& solution, int column, TVec
     out[4] = DotProduct(p.Length(), p.Data(), pp.Data());
   return true;
 }
+
+template class TFemCoupledIntegrator<TFemPlateIntegrator>;
+template class TFemCoupledIntegrator<TFemBrickIntegrator>;
 
 } // namespace Tarq

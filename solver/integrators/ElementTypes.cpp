@@ -248,7 +248,8 @@ void RegisterElementTypes()
        MakeWithRules<TFemUPIntegrator, CoupledFields<Q8, Q8>, Gauss2Rules>},
       {"UPQuad9", 9, p, kQuasiStaticAnalysis, coupled, 0,
        MakeWithRules<TFemUPIntegrator, CoupledQuad9Fields, QuadraticQuadRules>},
-      {"UPHexa8", 8, k, kQuasiStaticAnalysis, coupled, 0, Make<TFemUPBrickIntegrator, CoupledHexa8Fields>},
+      {"UPHexa8", 8, k, kQuasiStaticAnalysis, coupled, 0,
+       MakeWithRules<TFemUPBrickIntegrator, CoupledHexa8Fields, HexahedronRules>},
   });
 }
 

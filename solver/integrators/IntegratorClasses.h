@@ -12,12 +12,3 @@
 #include "solver/integrators/QuadM6Integrator.h"
 #include "solver/integrators/Shell3Integrator.h"
 #include "solver/integrators/Shell4Integrator.h"
-
-namespace Tarq {
-
-// The families still to come, all here: each refuses to bind, so the
-// build that meets one of their elements stops.
-// The coupled solid (displacement-pressure hexahedron).
-class TFemUPBrickIntegrator : public TFemPendingIntegrator {};
-
-} // namespace Tarq

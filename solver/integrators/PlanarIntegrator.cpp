@@ -333,8 +333,11 @@ bool TFemPlateIntegrator::BuildResultRecord(TFemElement* element, int family, in
 {
   int strains = 0, stresses = 0;
   const TFemIntegrPoint* rule = ResultRule();
-  const auto* plate =
-      element != nullptr ? dynamic_cast<const TPlateElasticProperty*>(element->GetProperty()) : nullptr;
+  // A coupled element has bound its elastic part.
+  const TFemProperty* property = m_property != nullptr    ? m_property
+                                 : element != nullptr ? element->GetProperty()
+                                                      : nullptr;
+  const auto* plate = dynamic_cast<const TPlateElasticProperty*>(property);
   if (plate == nullptr || rule == nullptr || !GetResultComponentCounts(strains, stresses))
     return false;
   const int points = rule->Count();

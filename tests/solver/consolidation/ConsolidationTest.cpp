@@ -17,15 +17,19 @@
 #include "solver/core/ApiModelAccess.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/FemTime.h"
+#include "solver/core/StaticProblem.h"
 #include "solver/core/TarqSolver.h"
 #include "solver/elements/Property.h"
+#include "solver/io/ResultBlock.h"
+#include "solver/io/ResultManager.h"
+#include "solver/io/ResultRecord.h"
 
 using namespace Tarq;
 
 namespace {
 
-constexpr int kNode = 0, kPlate = 2, kNodeForce = 5;
-constexpr int kDx = 0, kDy = 1, kP = 6;
+constexpr int kNode = 0, kPlate = 2, kBrick = 3, kNodeForce = 5;
+constexpr int kDx = 0, kDy = 1, kDz = 2, kP = 6;
 constexpr int kQuasiStatic = 4;
 
 // Oedometric modulus M (ν = 0), permeability k over γw: cv = k M / γw = 1,
@@ -62,28 +66,73 @@ protected:
   }
 
   std::filesystem::path folder;
-  // A plate property whose model entry becomes the porous one.
-  static int CoupledProperty()
+  // A property of the family whose model entry becomes the porous one,
+  // of the elastic part given (a plane-strain one for plates).
+  static int CoupledProperty(int family = kPlate)
   {
     int id = 0, index = 0;
-    EXPECT_EQ(ModelAPI_AddProperty(kPlate, &id, &index), 0);
-    PropertyList* table = PropertyTableOf(ApiModel(), kPlate);
-    auto elastic = std::make_unique<TPlateElasticProperty>();
+    EXPECT_EQ(ModelAPI_AddProperty(family, &id, &index), 0);
+    PropertyList* table = PropertyTableOf(ApiModel(), family);
+    std::unique_ptr<TElasticProperty> elastic;
+    if (family == kPlate) {
+      auto plane = std::make_unique<TPlateElasticProperty>();
+      plane->analysis = kPlaneStrain;
+      plane->membraneThickness = 1.0;
+      elastic = std::move(plane);
+    } else {
+      elastic = std::make_unique<TElasticProperty>();
+    }
     elastic->modulus = kModulus;
     elastic->poisson = 0.0;
-    elastic->analysis = kPlaneStrain;
-    elastic->membraneThickness = 1.0;
     auto porous = std::make_unique<TFemPorousProperty>();
     porous->porosity = 0.4;
     porous->gammaFluid = kGammaFluid;
     // Stiff grains and fluid: no storage, the load goes to the water first.
     porous->bulkSolid = porous->bulkFluid = 1e14;
-    porous->permeability[0] = porous->permeability[1] = kPermeability;
+    porous->permeability[0] = porous->permeability[1] = porous->permeability[2] = kPermeability;
     (*table)[index] = std::make_unique<TFemProperty_u_p>(std::move(elastic), std::move(porous));
     return index;
   }
 
   static int NodeAt(int level, int side) { return 2 * level + side; }
+  static int SolidNodeAt(int level, int corner) { return 4 * level + corner; }
+
+  // Twenty UPHexa8 of 1 × 1 × 0.05 m up a column along z: DX and DY held
+  // everywhere, DZ at the base, the top drained, a step load down on top.
+  void SolidColumn()
+  {
+    const double corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    ASSERT_EQ(ModelAPI_SetNumElement(kNode, 4 * (kLevels + 1)), 0);
+    for (int i = 0; i <= kLevels; ++i)
+      for (int c = 0; c < 4; ++c) {
+        double xyz[3] = {corners[c][0], corners[c][1], double(i) / kLevels};
+        ASSERT_EQ(ModelAPI_SetNodeCoord(SolidNodeAt(i, c), xyz), 0);
+        std::vector<int> held = {kDx, kDy};
+        if (i == 0)
+          held.push_back(kDz);
+        if (i == kLevels)
+          held.push_back(kP);
+        ASSERT_EQ(TarqTest::Restrain(SolidNodeAt(i, c), held), 0);
+      }
+    ASSERT_EQ(ModelAPI_SetNumElement(kBrick, kLevels), 0);
+    const int index = CoupledProperty(kBrick);
+    for (int e = 0; e < kLevels; ++e) {
+      int nodes[8];
+      for (int c = 0; c < 4; ++c) {
+        nodes[c] = SolidNodeAt(e, c);
+        nodes[c + 4] = SolidNodeAt(e + 1, c);
+      }
+      ASSERT_EQ(ModelAPI_SetElemConnection(kBrick, e, 8, nodes), 0);
+      ASSERT_EQ(ModelAPI_SetElementProperty(kBrick, e, index), 0);
+    }
+    ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+    for (int c = 0; c < 4; ++c) {
+      double force[3] = {double(1 << kDz), 1.0, -kLoad / 4};
+      int id = 0;
+      ASSERT_EQ(ModelAPI_AddAttribute(kNode, SolidNodeAt(kLevels, c), kNodeForce, 0, 0, force, nullptr, 0, &id),
+                0);
+    }
+  }
 
   // Twenty UPQuad4 of 1 × 0.05 m up a column of unit width: DX held
   // everywhere, DY held at the base, the top drained (P = 0), the load a
@@ -168,6 +217,36 @@ protected:
     EXPECT_EQ(ModelAPI_NodeResult(node, 0, kase, values.data()), 0);
     return values;
   }
+
+  // 250 steps of 0.002 (Tv = 0.5), each a result case, opened for reading.
+  void SolveSteps()
+  {
+    int steps = kSteps;
+    double increment = kIncrement;
+    ASSERT_EQ(ModelAPI_SetTimeTable(1, &steps, &increment), 0);
+    TarqTest::OutputRecorder output;
+    const int code = Solve();
+    std::string all;
+    for (const std::string& t : output.Texts())
+      all += t;
+    ASSERT_EQ(code, 0) << all.substr(0, 3000);
+    int cases = 0;
+    ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
+    ASSERT_EQ(cases, steps);
+  }
+
+  // The first step is undrained: the water carries the whole load. At
+  // Tv = 0.2 and 0.5 the base keeps 0.772 and 0.371 of that pressure, the
+  // top settles by the degree of consolidation of qH/M and stays drained.
+  void ExpectTerzaghi(const std::vector<int>& base, const std::vector<int>& top, int vertical) const;
+
+  // The element records of a case: each a compound of the skeleton's
+  // record and the pressure record, whose values must be the gradients of
+  // the node results (the nodes of each level given).
+  void ExpectRecords(const std::vector<std::vector<int>>& levels, bool solid, int kase) const;
+
+  static constexpr int kSteps = 250;
+  static constexpr double kIncrement = 0.002;
 };
 
 // Pore pressure at the undrained base over the initial one:
@@ -193,36 +272,98 @@ double Degree(double tv)
   return 1.0 - sum;
 }
 
+void Consolidation::ExpectTerzaghi(const std::vector<int>& base, const std::vector<int>& top, int vertical) const
+{
+  const double initial = Values(base[0], 0)[kP];
+  EXPECT_NEAR(initial, kLoad, 1e-3);
+  for (int kase : {99, 249}) {
+    const double tv = (kase + 1) * kIncrement;
+    for (int node : base)
+      EXPECT_NEAR(Values(node, kase)[kP] / initial / BaseRatio(tv), 1.0, 1e-2) << tv << " at " << node;
+    for (int node : top) {
+      EXPECT_NEAR(-Values(node, kase)[vertical] / (kLoad / kModulus * Degree(tv)), 1.0, 1e-2) << tv << " at " << node;
+      EXPECT_EQ(Values(node, kase)[kP], 0.0);
+    }
+  }
+}
+
+// The gradient of the pore pressure over the load along the column, the
+// drained top at y = 1.
+double PressureGradient(double y, double tv)
+{
+  double sum = 0.0;
+  for (int m = 0; m < 200; ++m) {
+    const double a = (2 * m + 1) * M_PI / 2.0;
+    sum -= 2.0 * std::cos(a * (1.0 - y)) * std::exp(-a * a * tv);
+  }
+  return sum;
+}
+
+void Consolidation::ExpectRecords(const std::vector<std::vector<int>>& levels, bool solid, int kase) const
+{
+  auto* problem = dynamic_cast<TStaticProblem*>(ApiModel().GetProblem());
+  ASSERT_NE(problem, nullptr);
+  TFemResultsManager* manager = problem->ResultsManager();
+  ASSERT_NE(manager, nullptr);
+  const int dimension = solid ? 3 : 2, vertical = dimension - 1;
+  const int verticalFreedom = solid ? kDz : kDy;
+  const double h = 1.0 / kLevels, tv = (kase + 1) * kIncrement;
+  // A level's pressure and vertical displacement, from the node results.
+  auto level = [&](int i, int freedom) {
+    double sum = 0.0;
+    for (int node : levels[static_cast<size_t>(i)])
+      sum += Values(node, kase)[freedom];
+    return sum / static_cast<double>(levels[static_cast<size_t>(i)].size());
+  };
+  std::vector<double> gradients;
+  for (int family = 0; family < 2; ++family) {
+    TBlockResult* block = solid ? static_cast<TBlockResult*>(manager->GetBrickBlock(family))
+                                : manager->GetPlateBlock(family == 0 ? 0 : 1);
+    ASSERT_NE(block, nullptr);
+    for (int e = 0; e < kLevels; ++e) {
+      SCOPED_TRACE(testing::Message() << "family " << family << ", element " << e);
+      const ElementResultView compound(block->GetRecord(e, kase));
+      ASSERT_FALSE(compound.IsNull());
+      EXPECT_EQ(compound.Kind(), kCompoundRecordFlag + 1 + family);
+      EXPECT_EQ(compound.GetPointCount(), 2);
+      const ElementResultView pressure = compound.FindSubRecord(family == 0 ? kPressureRecord0 : kPressureRecord1);
+      ASSERT_FALSE(pressure.IsNull());
+      ASSERT_EQ(pressure.GetValuesPerPoint(), dimension);
+      ASSERT_EQ(pressure.GetPointCount(), solid ? 8 : 4);
+      // Family 0 holds the flow's k/γw ∇p, family 1 ∇p: within an element
+      // the pressure is linear along the column.
+      const double k = family == 0 ? kPermeability / kGammaFluid : 1.0;
+      const double gradient = (level(e + 1, kP) - level(e, kP)) / h;
+      for (int i = 0; i < pressure.GetPointCount(); ++i)
+        for (int d = 0; d < dimension; ++d)
+          EXPECT_NEAR(pressure.GetPointValue(i, d), d == vertical ? k * gradient : 0.0, 1e-9 * k) << i << " " << d;
+      if (family == 0)
+        continue;
+      gradients.push_back(gradient);
+      // The skeleton's strain record inside the compound one.
+      const ElementResultView skeleton = compound.FindSubRecord(solid ? kBrickStrainRecord : kPlaneStrainRecord);
+      ASSERT_FALSE(skeleton.IsNull());
+      const double strain = (level(e + 1, verticalFreedom) - level(e, verticalFreedom)) / h;
+      for (int i = 0; i < skeleton.GetPointCount(); ++i)
+        EXPECT_NEAR(skeleton.GetValue(i, vertical), strain, 1e-12) << i;
+    }
+  }
+  // Equal-order pressure swings from element to element about the closed
+  // form; the mean of two neighbours follows it at their common level.
+  const double scale = std::fabs(PressureGradient(1.0, tv));
+  for (int e = 0; e + 1 < kLevels; ++e)
+    EXPECT_NEAR((gradients[e] + gradients[e + 1]) / 2, PressureGradient((e + 1) * h, tv), 2e-2 * scale) << e;
+}
+
 TEST_F(Consolidation, ColumnFollowsTerzaghi)
 {
   Column(true);
-  int steps = 250;
-  double increment = 0.002;
-  ASSERT_EQ(ModelAPI_SetTimeTable(1, &steps, &increment), 0);
-  TarqTest::OutputRecorder output;
-  const int code = Solve();
-  std::string all;
-  for (const std::string& t : output.Texts())
-    all += t;
-  ASSERT_EQ(code, 0) << all.substr(0, 3000);
-  int cases = 0;
-  ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
-  ASSERT_EQ(cases, steps);
-  // The first step is undrained: the water carries the whole load.
-  const double initial = Values(NodeAt(0, 0), 0)[kP];
-  EXPECT_NEAR(initial, kLoad, 1e-3);
-  // Tv = 0.2 and 0.5: 0.772 and 0.371 of the initial pressure at the base,
-  // and the settlement of the top the degree of consolidation of qH/M.
-  for (int kase : {99, 249}) {
-    const double tv = (kase + 1) * increment;
-    for (int side = 0; side < 2; ++side) {
-      EXPECT_NEAR(Values(NodeAt(0, side), kase)[kP] / initial / BaseRatio(tv), 1.0, 1e-2) << tv;
-      const double settlement = -Values(NodeAt(kLevels, side), kase)[kDy];
-      EXPECT_NEAR(settlement / (kLoad / kModulus * Degree(tv)), 1.0, 1e-2) << tv;
-      // The drained top stays at zero pressure.
-      EXPECT_EQ(Values(NodeAt(kLevels, side), kase)[kP], 0.0);
-    }
-  }
+  SolveSteps();
+  ExpectTerzaghi({NodeAt(0, 0), NodeAt(0, 1)}, {NodeAt(kLevels, 0), NodeAt(kLevels, 1)}, kDy);
+  std::vector<std::vector<int>> levels;
+  for (int i = 0; i <= kLevels; ++i)
+    levels.push_back({NodeAt(i, 0), NodeAt(i, 1)});
+  ExpectRecords(levels, false, 99);
   EXPECT_NEAR(BaseRatio(0.2), 0.772, 5e-4);
   EXPECT_NEAR(BaseRatio(0.5), 0.371, 5e-4);
 }
@@ -245,6 +386,24 @@ TEST_F(Consolidation, QuadraticColumnFollowsTerzaghi)
     EXPECT_NEAR(Values(base, kase)[kP] / initial / BaseRatio(tv), 1.0, 1e-2) << tv;
     EXPECT_NEAR(-Values(top, kase)[kDy] / (kLoad / kModulus * Degree(tv)), 1.0, 1e-2) << tv;
   }
+}
+
+// Hexahedra: the column of the four-node elements in three dimensions,
+// the pressure and the settlement the same at every corner of a level.
+TEST_F(Consolidation, SolidColumnFollowsTerzaghi)
+{
+  SolidColumn();
+  SolveSteps();
+  std::vector<int> base, top;
+  for (int c = 0; c < 4; ++c) {
+    base.push_back(SolidNodeAt(0, c));
+    top.push_back(SolidNodeAt(kLevels, c));
+  }
+  ExpectTerzaghi(base, top, kDz);
+  std::vector<std::vector<int>> levels;
+  for (int i = 0; i <= kLevels; ++i)
+    levels.push_back({SolidNodeAt(i, 0), SolidNodeAt(i, 1), SolidNodeAt(i, 2), SolidNodeAt(i, 3)});
+  ExpectRecords(levels, true, 99);
 }
 
 // Each step appends its monitoring line after the lines already there.

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 namespace {
 
 constexpr int kNode = 0, kPlate = 2;
+constexpr int kNodeForce = 5, kHeatSource = 12;
 constexpr int kT = 7;
 constexpr int kTransientHeat = 5;
 
@@ -32,16 +35,7 @@ protected:
     for (int j = 0; j < 2; ++j)
       ASSERT_EQ(TarqTest::Restrain(j, {kT}), 0);
     ASSERT_EQ(ModelAPI_SetNumElement(kPlate, 20), 0);
-    int id = 0, index = 0;
-    ASSERT_EQ(ModelAPI_AddProperty(kPlate, &id, &index), 0);
-    std::vector<double> material(128, 0.0), section(20, 0.0);
-    material[0] = 2e11;
-    material[1] = 0.3;
-    material[2] = 1.0;
-    material[6] = 1.0;
-    material[7] = 1.0;
-    section[0] = section[1] = 1.0;
-    ASSERT_EQ(ModelAPI_SetPlateProperty(index, section.data(), material.data()), 0);
+    const int index = HeatProperty(1.0, 1.0);
     for (int e = 0; e < 20; ++e) {
       int corners[4] = {2 * e, 2 * e + 2, 2 * e + 3, 2 * e + 1};
       ASSERT_EQ(ModelAPI_SetElemConnection(kPlate, e, 4, corners), 0);
@@ -52,6 +46,22 @@ protected:
     ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
     double data[5] = {0.0, 0.0, 0.0, 100.0, -1.0};
     ASSERT_EQ(ModelAPI_SetLoadCaseData(0, data), 0);
+  }
+
+  // A plate property of unit thickness and conductivity; its index.
+  static int HeatProperty(double density, double specificHeat)
+  {
+    int id = 0, index = -1;
+    EXPECT_EQ(ModelAPI_AddProperty(kPlate, &id, &index), 0);
+    std::vector<double> material(128, 0.0), section(20, 0.0);
+    material[0] = 2e11;
+    material[1] = 0.3;
+    material[2] = density;
+    material[6] = 1.0;
+    material[7] = specificHeat;
+    section[0] = section[1] = 1.0;
+    EXPECT_EQ(ModelAPI_SetPlateProperty(index, section.data(), material.data()), 0);
+    return index;
   }
 
   int Solve()
@@ -125,6 +135,70 @@ TEST_F(TransientHeat, RefusedWithoutLoadCase)
 {
   Strip(false);
   EXPECT_EQ(Solve(), 12);
+}
+
+// A square that exchanges no heat, warmed by 24 W, either at its nodes or
+// through its volume: each step raises it uniformly by Q dt / ρcV, whatever
+// the scheme's theta, as K takes nothing from a uniform field.
+TEST_F(TransientHeat, InsulatedBodyWarmsAtItsSourceRate)
+{
+  // 0.5 × 0.4 × 1 m, ρ = 2, c = 3: ρcV = 1.2 J/K, so 20 K/s from 24 W.
+  constexpr double kStart = 20.0, kStep = 0.05, kRate = 20.0;
+  constexpr int kSteps = 10;
+  const struct {
+    const char* source;
+    std::function<void()> load;
+  } sources[] = {
+      {"at the nodes",
+       [] {
+         for (int node = 0; node < 4; ++node) {
+           double force[3] = {1 << kT, 1.0, 6.0};
+           int id = 0;
+           ASSERT_EQ(ModelAPI_AddAttribute(kNode, node, kNodeForce, 0, 0, force, nullptr, 0, &id), 0);
+         }
+       }},
+      {"in the volume",
+       [] {
+         double source[1] = {120.0};
+         int id = 0;
+         ASSERT_EQ(ModelAPI_AddAttribute(kPlate, 0, kHeatSource, 0, 0, source, nullptr, 0, &id), 0);
+       }},
+  };
+  for (const auto& s : sources) {
+    SCOPED_TRACE(s.source);
+    Restart();
+    ASSERT_EQ(ModelAPI_SetNumElement(kNode, 4), 0);
+    const double corners[4][3] = {{0, 0, 0}, {0.5, 0, 0}, {0.5, 0.4, 0}, {0, 0.4, 0}};
+    for (int i = 0; i < 4; ++i)
+      ASSERT_EQ(ModelAPI_SetNodeCoord(i, const_cast<double*>(corners[i])), 0);
+    ASSERT_EQ(ModelAPI_SetNumElement(kPlate, 1), 0);
+    const int index = HeatProperty(2.0, 3.0);
+    int nodes[4] = {0, 1, 2, 3};
+    ASSERT_EQ(ModelAPI_SetElemConnection(kPlate, 0, 4, nodes), 0);
+    ASSERT_EQ(ModelAPI_SetElementProperty(kPlate, 0, index), 0);
+    ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+    double data[5] = {0.0, 0.0, 0.0, kStart, -1.0};
+    ASSERT_EQ(ModelAPI_SetLoadCaseData(0, data), 0);
+    s.load();
+    int steps = kSteps;
+    double increment = kStep;
+    ASSERT_EQ(ModelAPI_SetTimeTable(1, &steps, &increment), 0);
+    ASSERT_EQ(Solve(), 0);
+    int cases = 0;
+    ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 8, &cases), 0);
+    // The process's time table only grows: this body's interval is its last
+    // kSteps cases, the earlier ones run at other steps.
+    ASSERT_GE(cases, kSteps);
+    for (int k = cases - kSteps; k < cases; ++k)
+      for (int node = 0; node < 4; ++node) {
+        const double before = k > 0 ? Temperature(node, k - 1) : kStart;
+        EXPECT_NEAR(Temperature(node, k) - before, kRate * kStep, 1e-9) << k;
+      }
+    char label[64] = {};
+    ASSERT_EQ(ModelAPI_ResultCaseData(cases - 1, label, sizeof label), 0);
+    const double end = std::strtod(label + 4, nullptr);
+    EXPECT_NEAR(Temperature(2, cases - 1), kStart + kRate * end, 5e-3 * kRate * end) << label;
+  }
 }
 
 } // namespace
