@@ -37,7 +37,7 @@ protected:
   // The strip 0 <= x <= 2, 0 <= y <= 1 as one region of a plane-stress
   // property and two load cases; its boundaries are 0 bottom, 1 right,
   // 2 top, 3 left, as the loop joins the vertices.
-  void Strip(double spacing)
+  void Strip(double spacing, int loadCases = 2, double conductivity = 0.0)
   {
     const double corners[4][2] = {{0, 0}, {kLength, 0}, {kLength, kWidth}, {0, kWidth}};
     ASSERT_EQ(GeoAPI_SetNumElement(0, 4), 0);
@@ -51,11 +51,12 @@ protected:
     int id = -1, index = -1;
     ASSERT_EQ(GeoAPI_AddProperty(2, &id, &index), 0);
     double section[20] = {kThickness, kThickness}, material[128] = {kModulus, kPoisson};
+    material[6] = conductivity;
     material[13] = 1; // plane stress
     ASSERT_EQ(GeoAPI_SetRegionProperty(index, section, material), 0);
     ASSERT_EQ(GeoAPI_SetElementProperty(2, 0, index), 0);
-    ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
-    ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
+    for (int c = 0; c < loadCases; ++c)
+      ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
   }
 
   // The left edge slides along y, its lower end is held; case 0 pulls the
@@ -72,10 +73,10 @@ protected:
     ASSERT_EQ(GeoAPI_AddAttribute(kVertex, 2, 1, 0, 1, force, nullptr, 0), 0);
   }
 
-  void SolveAndOpen()
+  void SolveAndOpen(int problem = 0, int loadCases = 2)
   {
     ModelAPI_CloseResultFile();
-    ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+    ASSERT_EQ(ModelAPI_SetProblem(problem, 0xffff), 0);
     TarqTest::OutputRecorder output;
     std::string text;
     const int code = ModelAPI_SolveProblem(path.c_str());
@@ -84,7 +85,7 @@ protected:
     ASSERT_EQ(code, 0) << text;
     int cases = 0;
     ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
-    ASSERT_EQ(cases, 2);
+    ASSERT_EQ(cases, loadCases);
   }
 
   // Every node against u = s x / E, v = -nu s y / E; the x reactions of the
@@ -138,6 +139,104 @@ TEST_F(GeoAttributeSolve, SplitQuadrilateralsCarryTheSameTension)
   ExpectTensionState(1e5);
 }
 
+// Steady conduction along the strip, its left edge held at T0 and its right
+// edge (region edge 1) given a flux or a film: the field is T = T0 + g x,
+// linear, so every mesh carries it exactly at its nodes.
+TEST_F(GeoAttributeSolve, EdgeFluxAndFilmGiveTheOneDimensionalField)
+{
+  constexpr int kSteadyField = 1, kT = 7;
+  const double k = 50.0, t0 = 20.0, ambient = 100.0;
+  auto film = [&](double h) { return h * (ambient - t0) / (k + h * kLength); };
+  struct Case {
+    const char* name;
+    int kind, flags;
+    double values[3];
+    double gradient;
+  };
+  const Case cases[] = {
+      {"heat flux in", 1, 0, {500.0, 500.0}, 500.0 / k},
+      {"heat flux out, quadrilaterals", 1, 32, {-300.0, -300.0}, -300.0 / k},
+      {"convection", 2, 0, {25.0, 25.0, ambient}, film(25.0)},
+      {"convection, quadrilaterals", 2, 32, {25.0, 25.0, ambient}, film(25.0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(GeoAPI_Init(), 0);
+    Strip(0.25, 1, k);
+    double held[12] = {};
+    bool temperature[12] = {};
+    held[kT] = t0;
+    temperature[kT] = true;
+    ASSERT_EQ(GeoAPI_AddAttribute(kBoundary, 3, 0, 0, 0, held, temperature, 0), 0);
+    double values[4] = {c.values[0], c.values[1], c.values[2], 0.0};
+    ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, c.kind, 1, 0, values, nullptr, 0), 0);
+    ASSERT_EQ(MeshAPI_BuildAll(1 | c.flags), 0);
+    SolveAndOpen(kSteadyField, 1);
+    int count = 0;
+    ASSERT_EQ(ModelAPI_NumElement(0, &count), 0);
+    ASSERT_GT(count, 20);
+    for (int node = 0; node < count; ++node) {
+      double xyz[3] = {}, result[16] = {};
+      ASSERT_EQ(ModelAPI_NodeCoord(node, xyz), 0);
+      ASSERT_EQ(ModelAPI_NodeResult(node, 0, 0, result), 0);
+      EXPECT_NEAR(result[0], t0 + c.gradient * xyz[0], 1e-9 * (t0 + std::fabs(c.gradient) * kLength)) << node;
+    }
+    ModelAPI_CloseResultFile();
+    ASSERT_EQ(GeoAPI_Close(), 0);
+  }
+}
+
+// Values given at the two ends of a region edge vary linearly along it:
+// the bottom edge (length 2, spacing 1) has one mesh node in its middle,
+// which both plate edges that meet there see at the mean value. Films
+// (convection, radiation) keep their ambient value and its table.
+TEST_F(GeoAttributeSolve, EndValuesAreInterpolatedAlongTheEdge)
+{
+  constexpr int kPlate = 2, kFemConvection = 9, kFemRadiation = 10, kFemFlux = 11;
+  Strip(1.0, 1);
+  double flux[2] = {1.0, 3.0}, convection[4] = {10.0, 30.0, 55.0, 0.0}, radiation[4] = {0.5, 0.9, 20.0, 7.0};
+  bool withTable[1] = {true}, noTable[1] = {false};
+  ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, 1, 0, 0, flux, nullptr, 0), 0);
+  ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, 2, 0, 0, convection, withTable, 0), 0);
+  ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, 3, 0, 0, radiation, noTable, 0), 0);
+  ASSERT_EQ(MeshAPI_BuildAll(0), 0);
+  int plates = 0;
+  ASSERT_EQ(ModelAPI_NumElement(kPlate, &plates), 0);
+  // Every plate edge on y = 0, from its first node to its second.
+  int found = 0;
+  for (int p = 0; p < plates; ++p) {
+    int count = 0, nodes[8] = {};
+    ASSERT_EQ(ModelAPI_ElemConnection(kPlate, p, &count, nodes), 0);
+    for (int e = 0; e < count; ++e) {
+      double first[3] = {}, second[3] = {};
+      ASSERT_EQ(ModelAPI_NodeCoord(nodes[e], first), 0);
+      ASSERT_EQ(ModelAPI_NodeCoord(nodes[(e + 1) % count], second), 0);
+      if (first[1] != 0.0 || second[1] != 0.0)
+        continue;
+      ++found;
+      double v[4] = {};
+      bool hasTable[1] = {false};
+      ASSERT_EQ(ModelAPI_Attribute(kPlate, p, kFemFlux, e, 0, v, nullptr, nullptr), 0);
+      EXPECT_DOUBLE_EQ(v[0], 1.0 + first[0]);
+      EXPECT_DOUBLE_EQ(v[1], 1.0 + second[0]);
+      ASSERT_EQ(ModelAPI_Attribute(kPlate, p, kFemConvection, e, 0, v, hasTable, nullptr), 0);
+      EXPECT_DOUBLE_EQ(v[0], 10.0 + 10.0 * first[0]);
+      EXPECT_DOUBLE_EQ(v[1], 10.0 + 10.0 * second[0]);
+      EXPECT_EQ(v[2], 55.0);
+      EXPECT_TRUE(hasTable[0]);
+      EXPECT_EQ(v[3], 0.0);
+      v[3] = -5.0;
+      ASSERT_EQ(ModelAPI_Attribute(kPlate, p, kFemRadiation, e, 0, v, hasTable, nullptr), 0);
+      EXPECT_DOUBLE_EQ(v[0], 0.5 + 0.2 * first[0]);
+      EXPECT_DOUBLE_EQ(v[1], 0.5 + 0.2 * second[0]);
+      EXPECT_EQ(v[2], 20.0);
+      EXPECT_FALSE(hasTable[0]);
+      EXPECT_EQ(v[3], -5.0); // untouched without a table
+    }
+  }
+  EXPECT_EQ(found, 2);
+}
+
 TEST(GeoAttribute, BadEntityIndexOrKindIsRefusedWithItsCode)
 {
   ASSERT_EQ(GeoAPI_Init(), 0);
@@ -158,8 +257,9 @@ TEST(GeoAttribute, BadEntityIndexOrKindIsRefusedWithItsCode)
   const Case cases[] = {
       {3, 0, 0, 0, 1001},  {-1, 0, 0, 0, 1001}, {0, 3, 0, 0, 1002}, {0, -1, 0, 0, 1002},
       {1, 3, 0, 0, 1002},  {2, 1, 0, 0, 1002},  {2, 0, 0, -1, 1002}, {0, 0, 3, 0, 1017},
-      {1, 0, 1, 0, 1017},  {2, 0, 4, 0, 1017},  {0, 2, 2, 0, 0},    {1, 2, 0, 0, 0},
-      {2, 0, 0, 2, 0},
+      {1, 0, 1, 0, 1017},  {2, 0, 4, 0, 1017},  {2, 0, -1, 0, 1017}, {0, 2, 2, 0, 0},
+      {1, 2, 0, 0, 0},     {2, 0, 0, 2, 0},     {2, 0, 1, 2, 0},    {2, 0, 2, 0, 0},
+      {2, 0, 3, 1, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(GeoAPI_AddAttribute(c.entity, c.index, c.kind, c.sub, 0, values, flags, 0), c.code)
