@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -235,6 +236,55 @@ TEST_F(GeoAttributeSolve, EndValuesAreInterpolatedAlongTheEdge)
     }
   }
   EXPECT_EQ(found, 2);
+}
+
+// Edge forces and convections of a geometric file: the right edge (loop 1,
+// edge 2) pressed, the top edge (edge 3) under a film, on every plate edge
+// along them and nowhere else.
+TEST_F(GeoAttributeSolve, FileEdgeForcesAndConvectionsReachTheGeneratedModel)
+{
+  constexpr int kPlate = 2, kFemEdgeForce = 4, kFemConvection = 9;
+  const std::string file = path + ".txt";
+  {
+    std::ofstream out(file);
+    out << "[TARQ 1.0 GEOMETRIC DATA EXCHANGE FILE]\n[LOAD CASE]\n  LoadCase 1 \"a\"\n"
+           "[VERTEX]\n1 0 0 0\n2 2 0 0\n3 2 1 0\n4 0 1 0\n"
+           "[VERTEX MESHSPACE]\n1 0.5\n2 0.5\n3 0.5\n4 0.5\n"
+           "[REGION]\nRegion 1 1 1 0 PointsInside\nRegionLoop 4 Close\n1 2 3 4\n"
+           "[REGION FORCES]\nBoundaryForce 1 1 1 2\n  Force -12.5\n"
+           "[REGION EDGE CONVECTION]\n1 1 3 15.0 20.0\n";
+  }
+  ASSERT_EQ(GeoAPI_Load(file.c_str()), 0);
+  std::filesystem::remove(file);
+  ASSERT_EQ(MeshAPI_BuildAll(0), 0);
+  int plates = 0;
+  ASSERT_EQ(ModelAPI_NumElement(kPlate, &plates), 0);
+  int pressed = 0, filmed = 0;
+  for (int p = 0; p < plates; ++p) {
+    int count = 0, nodes[8] = {};
+    ASSERT_EQ(ModelAPI_ElemConnection(kPlate, p, &count, nodes), 0);
+    for (int e = 0; e < count; ++e) {
+      double first[3] = {}, second[3] = {}, v[4] = {};
+      ASSERT_EQ(ModelAPI_NodeCoord(nodes[e], first), 0);
+      ASSERT_EQ(ModelAPI_NodeCoord(nodes[(e + 1) % count], second), 0);
+      const bool right = first[0] == kLength && second[0] == kLength;
+      const bool top = first[1] == kWidth && second[1] == kWidth;
+      const int force = ModelAPI_Attribute(kPlate, p, kFemEdgeForce, e, 0, v, nullptr, nullptr);
+      EXPECT_EQ(force, right ? 0 : 9) << p << " " << e;
+      // The pressure itself is not read back; the strip tests solve with it.
+      pressed += right && force == 0;
+      const int film = ModelAPI_Attribute(kPlate, p, kFemConvection, e, 0, v, nullptr, nullptr);
+      EXPECT_EQ(film, top ? 0 : 9) << p << " " << e;
+      if (top && film == 0) {
+        EXPECT_EQ(v[0], 15.0);
+        EXPECT_EQ(v[1], 15.0);
+        EXPECT_EQ(v[2], 20.0);
+        ++filmed;
+      }
+    }
+  }
+  EXPECT_EQ(pressed, 2);
+  EXPECT_EQ(filmed, 4);
 }
 
 TEST(GeoAttribute, BadEntityIndexOrKindIsRefusedWithItsCode)
