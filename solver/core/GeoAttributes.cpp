@@ -246,7 +246,9 @@ int MakeGeoAttribute(const TGeoModel& model, int entity, int index, int kind, in
 {
   if (entity < 0 || entity > 2)
     return kErrGeoEntityType;
-  const size_t count = entity == 0 ? model.vertices.size() : entity == 1 ? model.edges.size() : model.regions.size();
+  const size_t count = entity == 0   ? model.vertices.size()
+                       : entity == 1 ? model.edges.size()
+                                     : model.regions.size();
   if (index < 0 || static_cast<size_t>(index) >= count)
     return kErrGeoEntityIndex;
   const int kinds = entity == 0 ? 3 : entity == 1 ? 1 : kEdgeKinds;
@@ -270,7 +272,16 @@ int MakeGeoAttribute(const TGeoModel& model, int entity, int index, int kind, in
   return kOk;
 }
 
-void GenerateGeoAttributes(const TGeoModel& model, const std::vector<TGeoAttributeEntry>& entries, TFemModel& fem)
+bool SameGeoAttribute(const TGeoAttributeEntry& a, const TGeoAttributeEntry& b)
+{
+  if (a.entity != b.entity || a.index != b.index || a.kind != b.kind)
+    return false;
+  const bool restraint = a.entity != 2 && a.kind == 0;
+  return restraint || (a.loadCase == b.loadCase && (a.entity != 2 || a.sub == b.sub));
+}
+
+void GenerateGeoAttributes(const TGeoModel& model, const std::vector<TGeoAttributeEntry>& entries,
+                           TFemModel& fem)
 {
   std::vector<int> firstPlate;
   int plates = 0;

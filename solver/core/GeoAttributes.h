@@ -31,10 +31,15 @@ struct TGeoAttributeEntry {
 int MakeGeoAttribute(const TGeoModel& model, int entity, int index, int kind, int sub, int loadCase,
                      const double* values, const bool* flags, int table, TGeoAttributeEntry& out);
 
+// True when the two entries stand for one attribute: the same entity,
+// index and kind, and for loads the same case (and region edge).
+bool SameGeoAttribute(const TGeoAttributeEntry& a, const TGeoAttributeEntry& b);
+
 // Adds the finite-element attributes of the entries, and of the edge forces
 // and convections read from a geometric file, to a model generated from the
 // geometric one. An entry whose entity or edge no longer exists, or whose
 // edge has no mesh, adds nothing.
-void GenerateGeoAttributes(const TGeoModel& model, const std::vector<TGeoAttributeEntry>& entries, TFemModel& fem);
+void GenerateGeoAttributes(const TGeoModel& model, const std::vector<TGeoAttributeEntry>& entries,
+                           TFemModel& fem);
 
 } // namespace Tarq

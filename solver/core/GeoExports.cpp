@@ -2,6 +2,7 @@
 // or surfaces, the mesh build and its queries, and the finite-element model
 // generated from the mesh, which the ModelAPI_ functions then work on.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -797,9 +798,25 @@ TARQ_API int GeoAPI_AddAttribute(int entity, int index, int kind, int sub, int l
   });
 }
 
-TARQ_API int GeoAPI_SetAttribute(int, int, int, int, int, double*, bool*, long)
+TARQ_API int GeoAPI_SetAttribute(int entity, int index, int kind, int sub, int loadCase, double* values,
+                                 bool* flags, long table)
 {
-  return kOk;
+  return GuardedExport([&]() -> int {
+    GeoApi& geo = Geo();
+    TGeoAttributeEntry entry;
+    const int tableIndex = table >= INT_MIN && table <= INT_MAX ? static_cast<int>(table) : -1;
+    if (const int code =
+            MakeGeoAttribute(geo.model, entity, index, kind, sub, loadCase, values, flags, tableIndex, entry))
+      return code;
+    // Answering 0 without a change would hide a lost edit: the attribute
+    // must exist, as for the finite-element model's attributes.
+    for (TGeoAttributeEntry& existing : geo.attributes)
+      if (SameGeoAttribute(existing, entry)) {
+        existing = std::move(entry);
+        return kOk;
+      }
+    return kErrAttributeNotFound;
+  });
 }
 
 TARQ_API int GeoAPI_SetLink(int, int, int*, int)

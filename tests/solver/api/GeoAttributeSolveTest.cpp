@@ -26,7 +26,8 @@ protected:
   void SetUp() override
   {
     ASSERT_EQ(GeoAPI_Init(), 0);
-    path = (std::filesystem::temp_directory_path() / ("tarq_geo_" + std::to_string(::getpid()) + ".lsr")).string();
+    path = (std::filesystem::temp_directory_path() / ("tarq_geo_" + std::to_string(::getpid()) + ".lsr"))
+               .string();
   }
   void TearDown() override
   {
@@ -143,35 +144,31 @@ TEST_F(GeoAttributeSolve, SplitQuadrilateralsCarryTheSameTension)
 // Steady conduction along the strip, its left edge held at T0 and its right
 // edge (region edge 1) given a flux or a film: the field is T = T0 + g x,
 // linear, so every mesh carries it exactly at its nodes.
-TEST_F(GeoAttributeSolve, EdgeFluxAndFilmGiveTheOneDimensionalField)
-{
-  constexpr int kSteadyField = 1, kT = 7;
-  const double k = 50.0, t0 = 20.0, ambient = 100.0;
-  auto film = [&](double h) { return h * (ambient - t0) / (k + h * kLength); };
-  struct Case {
-    const char* name;
-    int kind, flags;
-    double values[3];
-    double gradient;
+class GeoHeatSolve : public GeoAttributeSolve {
+protected:
+  static constexpr int kSteadyField = 1, kT = 7;
+  static constexpr double kConductivity = 50.0;
+
+  // The strip's left boundary held at t0; with refine the mesh is refined.
+  void HeldStrip(double t0)
+  {
+    Strip(0.25, 1, kConductivity);
+    ASSERT_EQ(GeoAPI_AddAttribute(kBoundary, 3, 0, 0, 0, Held(t0).values, Held(t0).flags, 0), 0);
+  }
+  struct HeldValues {
+    double values[12] = {};
+    bool flags[12] = {};
   };
-  const Case cases[] = {
-      {"heat flux in", 1, 0, {500.0, 500.0}, 500.0 / k},
-      {"heat flux out, quadrilaterals", 1, 32, {-300.0, -300.0}, -300.0 / k},
-      {"convection", 2, 0, {25.0, 25.0, ambient}, film(25.0)},
-      {"convection, quadrilaterals", 2, 32, {25.0, 25.0, ambient}, film(25.0)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_EQ(GeoAPI_Init(), 0);
-    Strip(0.25, 1, k);
-    double held[12] = {};
-    bool temperature[12] = {};
-    held[kT] = t0;
-    temperature[kT] = true;
-    ASSERT_EQ(GeoAPI_AddAttribute(kBoundary, 3, 0, 0, 0, held, temperature, 0), 0);
-    double values[4] = {c.values[0], c.values[1], c.values[2], 0.0};
-    ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, c.kind, 1, 0, values, nullptr, 0), 0);
-    ASSERT_EQ(MeshAPI_BuildAll(1 | c.flags), 0);
+  static HeldValues Held(double t0)
+  {
+    HeldValues held;
+    held.values[kT] = t0;
+    held.flags[kT] = true;
+    return held;
+  }
+
+  void ExpectLinearField(double t0, double gradient)
+  {
     SolveAndOpen(kSteadyField, 1);
     int count = 0;
     ASSERT_EQ(ModelAPI_NumElement(0, &count), 0);
@@ -180,11 +177,72 @@ TEST_F(GeoAttributeSolve, EdgeFluxAndFilmGiveTheOneDimensionalField)
       double xyz[3] = {}, result[16] = {};
       ASSERT_EQ(ModelAPI_NodeCoord(node, xyz), 0);
       ASSERT_EQ(ModelAPI_NodeResult(node, 0, 0, result), 0);
-      EXPECT_NEAR(result[0], t0 + c.gradient * xyz[0], 1e-9 * (t0 + std::fabs(c.gradient) * kLength)) << node;
+      EXPECT_NEAR(result[0], t0 + gradient * xyz[0], 1e-9 * (std::fabs(t0) + std::fabs(gradient) * kLength))
+          << node;
     }
     ModelAPI_CloseResultFile();
+  }
+};
+
+TEST_F(GeoHeatSolve, EdgeFluxAndFilmGiveTheOneDimensionalField)
+{
+  const double t0 = 20.0, ambient = 100.0;
+  auto film = [&](double h) { return h * (ambient - t0) / (kConductivity + h * kLength); };
+  struct Case {
+    const char* name;
+    int kind, flags;
+    double values[3];
+    double gradient;
+  };
+  const Case cases[] = {
+      {"heat flux in", 1, 0, {500.0, 500.0}, 500.0 / kConductivity},
+      {"heat flux out, quadrilaterals", 1, 32, {-300.0, -300.0}, -300.0 / kConductivity},
+      {"convection", 2, 0, {25.0, 25.0, ambient}, film(25.0)},
+      {"convection, quadrilaterals", 2, 32, {25.0, 25.0, ambient}, film(25.0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(GeoAPI_Init(), 0);
+    HeldStrip(t0);
+    double values[4] = {c.values[0], c.values[1], c.values[2], 0.0};
+    ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, c.kind, 1, 0, values, nullptr, 0), 0);
+    ASSERT_EQ(MeshAPI_BuildAll(1 | c.flags), 0);
+    ExpectLinearField(t0, c.gradient);
     ASSERT_EQ(GeoAPI_Close(), 0);
   }
+}
+
+// A changed hold and flux reach the next generated model in place of the
+// old ones; a change to an attribute never added is refused.
+TEST_F(GeoHeatSolve, ChangedAttributesReachTheNextGeneratedModel)
+{
+  HeldStrip(20.0);
+  double flux[2] = {500.0, 500.0};
+  ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, 1, 1, 0, flux, nullptr, 0), 0);
+  ASSERT_EQ(MeshAPI_BuildAll(1), 0);
+  ExpectLinearField(20.0, 10.0);
+
+  HeldValues held = Held(-5.0);
+  ASSERT_EQ(GeoAPI_SetAttribute(kBoundary, 3, 0, 0, 0, held.values, held.flags, 0), 0);
+  double out[12] = {-200.0, -200.0}; // room for a freedom's twelve values
+  ASSERT_EQ(GeoAPI_SetAttribute(kRegion, 0, 1, 1, 0, out, nullptr, 0), 0);
+  struct Case {
+    int entity, index, kind, sub, loadCase, code;
+  };
+  const Case cases[] = {
+      {kRegion, 0, 1, 2, 0, 9},   // another edge
+      {kRegion, 0, 1, 1, 1, 9},   // another case
+      {kRegion, 0, 2, 1, 0, 9},   // no convection there
+      {kBoundary, 2, 0, 0, 0, 9}, // another boundary
+      {kVertex, 0, 1, 0, 0, 9},   // no vertex force
+      {3, 0, 0, 0, 0, 1001},         {kRegion, 1, 1, 1, 0, 1002},
+      {kBoundary, 4, 0, 0, 0, 1002}, {kRegion, 0, 4, 1, 0, 1017},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GeoAPI_SetAttribute(c.entity, c.index, c.kind, c.sub, c.loadCase, out, nullptr, 0), c.code)
+        << c.entity << " " << c.index << " " << c.kind << " " << c.sub << " " << c.loadCase;
+  ASSERT_EQ(GeoAPI_GenerateFem(), 0);
+  ExpectLinearField(-5.0, -4.0);
 }
 
 // Values given at the two ends of a region edge vary linearly along it:
@@ -305,11 +363,10 @@ TEST(GeoAttribute, BadEntityIndexOrKindIsRefusedWithItsCode)
     int entity, index, kind, sub, code;
   };
   const Case cases[] = {
-      {3, 0, 0, 0, 1001},  {-1, 0, 0, 0, 1001}, {0, 3, 0, 0, 1002}, {0, -1, 0, 0, 1002},
-      {1, 3, 0, 0, 1002},  {2, 1, 0, 0, 1002},  {2, 0, 0, -1, 1002}, {0, 0, 3, 0, 1017},
-      {1, 0, 1, 0, 1017},  {2, 0, 4, 0, 1017},  {2, 0, -1, 0, 1017}, {0, 2, 2, 0, 0},
-      {1, 2, 0, 0, 0},     {2, 0, 0, 2, 0},     {2, 0, 1, 2, 0},    {2, 0, 2, 0, 0},
-      {2, 0, 3, 1, 0},
+      {3, 0, 0, 0, 1001},  {-1, 0, 0, 0, 1001}, {0, 3, 0, 0, 1002}, {0, -1, 0, 0, 1002}, {1, 3, 0, 0, 1002},
+      {2, 1, 0, 0, 1002},  {2, 0, 0, -1, 1002}, {0, 0, 3, 0, 1017}, {1, 0, 1, 0, 1017},  {2, 0, 4, 0, 1017},
+      {2, 0, -1, 0, 1017}, {0, 2, 2, 0, 0},     {1, 2, 0, 0, 0},    {2, 0, 0, 2, 0},     {2, 0, 1, 2, 0},
+      {2, 0, 2, 0, 0},     {2, 0, 3, 1, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(GeoAPI_AddAttribute(c.entity, c.index, c.kind, c.sub, 0, values, flags, 0), c.code)
