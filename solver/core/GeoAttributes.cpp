@@ -1,6 +1,7 @@
 #include "solver/core/GeoAttributes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -22,7 +23,10 @@ constexpr int kNodeEntity = 0, kPlateEntity = 2;
 // Finite-element kinds of the geometric vertex kinds 0-2 and of the edge
 // pressure.
 constexpr int kNodeKindOfVertexKind[3] = {0, 5, 6};
-constexpr int kPlateEdgeForceKind = 4;
+// Plate kinds of the region edge kinds 0 pressure, 1 heat flux,
+// 2 convection and 3 radiation.
+constexpr int kPlateKindOfEdgeKind[4] = {4, 11, 9, 10};
+constexpr int kEdgeKinds = 4;
 constexpr int kMaxComponents = 12;
 
 // The values each kind reads: a freedom 12, a force its mask, its count
@@ -31,7 +35,11 @@ std::vector<double> CopyValues(int entity, int kind, const double* values)
 {
   std::vector<double> out;
   if (entity == 2) {
-    out.assign(1, values != nullptr ? values[0] : 0.0);
+    // Pressure; flux at the two ends; film coefficients at the two ends
+    // and the ambient value.
+    out.assign(kind == 0 ? 1 : kind == 1 ? 2 : 3, 0.0);
+    if (values != nullptr)
+      std::copy(values, values + out.size(), out.begin());
     return out;
   }
   if (kind == 1) {
@@ -85,48 +93,150 @@ std::vector<int> BoundaryNodes(const TGeoModel& model, int edge, int from)
   return nodes;
 }
 
-// Spreads an edge pressure over the mesh edges of its geometric edge, each
-// on the plate at the region's side (left of the loop's direction).
-void AddEdgePressure(const TGeoModel& model, TFemModel& fem, const TGeoAttributeEntry& entry, int firstPlate)
+// A mesh edge of a geometric region edge: the plate on the region's side
+// (left of the loop's direction), the edge's position among the plate's
+// sides, and its two nodes in the loop's direction.
+struct TMeshEdgeOnPlate {
+  int plate = -1, localEdge = 0;
+  const TRegionMesh::Node* first = nullptr;
+  const TRegionMesh::Node* second = nullptr;
+};
+
+// The region edge `sub` (numbered through the region's loops) as its loop
+// and its position in it; false when no loop holds that number.
+bool FindLoopEdge(const TGeoRegion& region, int sub, const TGeoLoop*& loop, int& edge)
 {
-  const TGeoRegion& region = model.regions[entry.index];
-  int edge = entry.sub;
-  const TGeoLoop* loop = nullptr;
+  edge = sub;
   for (const TGeoLoop& l : region.loops) {
     if (edge < static_cast<int>(l.edges.size())) {
       loop = &l;
-      break;
+      return edge >= 0;
     }
     edge -= static_cast<int>(l.edges.size());
   }
-  if (loop == nullptr || edge < 0 || !region.mesh.built)
-    return;
+  return false;
+}
+
+// The mesh edges along region edge `sub`, from its start vertex on; none
+// when the edge does not exist or the region has no mesh.
+std::vector<TMeshEdgeOnPlate> MeshEdgesOf(const TGeoModel& model, int regionIndex, int sub, int firstPlate,
+                                          const TGeoVertex*& start, const TGeoVertex*& end)
+{
+  std::vector<TMeshEdgeOnPlate> out;
+  const TGeoRegion& region = model.regions[regionIndex];
+  const TGeoLoop* loop = nullptr;
+  int edge = 0;
+  if (!region.mesh.built || !FindLoopEdge(region, sub, loop, edge))
+    return out;
   const int boundary = loop->edges[edge];
   if (boundary < 0 || boundary >= static_cast<int>(model.edges.size()))
-    return;
-  const std::vector<int> nodes = BoundaryNodes(model, boundary, loop->vertices[edge]);
-  // Directed corner edges of the region's faces.
-  std::map<std::pair<int, int>, std::pair<int, int>> sides;
+    return out;
+  const int from = loop->vertices[edge];
+  start = &model.vertices[from];
+  end = &model.vertices[model.edges[boundary].OtherEnd(from)];
+  const std::vector<int> nodes = BoundaryNodes(model, boundary, from);
+  // Directed corner sides of the region's faces, by global node numbers.
+  struct Side {
+    int plate, localEdge;
+    const TRegionMesh::Node *first, *second;
+  };
+  std::map<std::pair<int, int>, Side> sides;
   const TRegionMesh& mesh = region.mesh;
   for (size_t f = 0; f < mesh.faces.size(); ++f) {
     const TRegionMesh::Face& face = mesh.faces[f];
-    for (int k = 0; k < face.count; ++k)
-      sides[{mesh.nodes[face.nodes[k]].global, mesh.nodes[face.nodes[(k + 1) % face.count]].global}] = {
-          firstPlate + static_cast<int>(f), k};
+    for (int k = 0; k < face.count; ++k) {
+      const TRegionMesh::Node& a = mesh.nodes[face.nodes[k]];
+      const TRegionMesh::Node& b = mesh.nodes[face.nodes[(k + 1) % face.count]];
+      sides[{a.global, b.global}] = {firstPlate + static_cast<int>(f), k, &a, &b};
+    }
   }
   for (size_t i = 0; i + 1 < nodes.size(); ++i) {
     auto it = sides.find({nodes[i], nodes[i + 1]});
-    if (it == sides.end())
-      continue;
-    CreatedAttribute created = CreatePlateAttribute(it->second.first, kPlateEdgeForceKind);
-    auto* force = dynamic_cast<TFemPlateEdgeForce*>(created.owned.get());
-    if (force == nullptr)
-      return;
-    force->loadCase = entry.loadCase;
-    force->edgeCode = it->second.second | (TFemPlateEdgeForce::kEdgePressure << 16);
-    force->values[0] = force->values[1] = entry.values[0];
-    AddToTable(fem, kPlateEntity, kPlateEdgeForceKind, std::move(created.owned));
+    if (it != sides.end())
+      out.push_back({it->second.plate, it->second.localEdge, it->second.first, it->second.second});
   }
+  return out;
+}
+
+// A value given at the two ends of a geometric edge, at a point on it.
+double Interpolated(double atStart, double atEnd, const TGeoVertex& start, const TGeoVertex& end,
+                    const TRegionMesh::Node& at)
+{
+  const double length = std::hypot(end.x - start.x, end.y - start.y);
+  const double run = std::hypot(at.x - start.x, at.y - start.y);
+  return length > 0.0 ? atStart + (atEnd - atStart) * run / length : atStart;
+}
+
+// Spreads a region edge attribute (pressure, heat flux, convection or
+// radiation) over the mesh edges of its geometric edge: one plate edge
+// attribute per mesh edge, on the plate at the region's side.
+void AddEdgeAttribute(const TGeoModel& model, TFemModel& fem, const TGeoAttributeEntry& entry, int firstPlate)
+{
+  const TGeoVertex* start = nullptr;
+  const TGeoVertex* end = nullptr;
+  const int femKind = kPlateKindOfEdgeKind[entry.kind];
+  for (const TMeshEdgeOnPlate& side : MeshEdgesOf(model, entry.index, entry.sub, firstPlate, start, end)) {
+    CreatedAttribute created = CreatePlateAttribute(side.plate, femKind);
+    auto* attribute = dynamic_cast<TFemPlateEdgeCaseAttr*>(created.owned.get());
+    if (attribute == nullptr)
+      return;
+    attribute->loadCase = entry.loadCase;
+    attribute->edgeCode = side.localEdge;
+    const double* v = entry.values.data();
+    if (auto* force = dynamic_cast<TFemPlateEdgeForce*>(attribute)) {
+      force->edgeCode |= TFemPlateEdgeForce::kEdgePressure << 16;
+      force->values[0] = force->values[1] = v[0];
+    } else if (auto* flux = dynamic_cast<TFemPlEdgeHeatFlux*>(attribute)) {
+      flux->values[0] = Interpolated(v[0], v[1], *start, *end, *side.first);
+      flux->values[1] = Interpolated(v[0], v[1], *start, *end, *side.second);
+    } else if (auto* film = dynamic_cast<TFemPlEdgeConvection*>(attribute)) {
+      film->values[0] = Interpolated(v[0], v[1], *start, *end, *side.first);
+      film->values[1] = Interpolated(v[0], v[1], *start, *end, *side.second);
+      film->values[2] = v[2];
+      film->tableIndex = entry.table;
+    }
+    AddToTable(fem, kPlateEntity, femKind, std::move(created.owned));
+  }
+}
+
+// The running number through the region's loops of edge `edge` of loop
+// `loop`, or -1 when the loop does not exist.
+int RunningEdgeNumber(const TGeoModel& model, int region, int loop, int edge)
+{
+  if (region < 0 || region >= static_cast<int>(model.regions.size()))
+    return -1;
+  const std::vector<TGeoLoop>& loops = model.regions[region].loops;
+  if (loop < 0 || loop >= static_cast<int>(loops.size()) || edge < 0 ||
+      edge >= static_cast<int>(loops[loop].edges.size()))
+    return -1;
+  int sub = edge;
+  for (int l = 0; l < loop; ++l)
+    sub += static_cast<int>(loops[l].edges.size());
+  return sub;
+}
+
+std::vector<TGeoAttributeEntry> FileEdgeAttributes(const TGeoModel& model)
+{
+  std::vector<TGeoAttributeEntry> out;
+  auto add = [&](int region, int loop, int edge, int loadCase, int kind, std::vector<double> values) {
+    const int sub = RunningEdgeNumber(model, region, loop, edge);
+    if (sub < 0)
+      return;
+    TGeoAttributeEntry entry;
+    entry.entity = 2;
+    entry.index = region;
+    entry.kind = kind;
+    entry.sub = sub;
+    entry.loadCase = loadCase;
+    entry.table = -1;
+    entry.values = std::move(values);
+    out.push_back(std::move(entry));
+  };
+  for (const TGeoEdgeForce& f : model.edgeForces.items)
+    add(f.region, f.loop, f.edge, f.loadCase, 0, {f.value});
+  for (const TGeoEdgeConvection& c : model.edgeConvections.items)
+    add(c.region, c.loop, c.edge, c.loadCase, 2, {c.values[0], c.values[1], c.values[2]});
+  return out;
 }
 
 } // namespace
@@ -136,10 +246,12 @@ int MakeGeoAttribute(const TGeoModel& model, int entity, int index, int kind, in
 {
   if (entity < 0 || entity > 2)
     return kErrGeoEntityType;
-  const size_t count = entity == 0 ? model.vertices.size() : entity == 1 ? model.edges.size() : model.regions.size();
+  const size_t count = entity == 0   ? model.vertices.size()
+                       : entity == 1 ? model.edges.size()
+                                     : model.regions.size();
   if (index < 0 || static_cast<size_t>(index) >= count)
     return kErrGeoEntityIndex;
-  const int kinds = entity == 0 ? 3 : 1;
+  const int kinds = entity == 0 ? 3 : entity == 1 ? 1 : kEdgeKinds;
   if (kind < 0 || kind >= kinds)
     return kErrGeoAttribute;
   if (entity == 2 && sub < 0)
@@ -152,12 +264,24 @@ int MakeGeoAttribute(const TGeoModel& model, int entity, int index, int kind, in
   out.loadCase = loadCase;
   out.table = table;
   out.values = CopyValues(entity, kind, values);
+  // A film's ambient value may follow a value table, named in values[3].
+  if (entity == 2 && kind >= 2)
+    out.table = flags != nullptr && flags[0] && values != nullptr ? static_cast<int>(values[3]) : -1;
   if (flags != nullptr && entity != 2 && kind == 0)
     std::copy(flags, flags + kNodeFreedomCount, out.flags.begin());
   return kOk;
 }
 
-void GenerateGeoAttributes(const TGeoModel& model, const std::vector<TGeoAttributeEntry>& entries, TFemModel& fem)
+bool SameGeoAttribute(const TGeoAttributeEntry& a, const TGeoAttributeEntry& b)
+{
+  if (a.entity != b.entity || a.index != b.index || a.kind != b.kind)
+    return false;
+  const bool restraint = a.entity != 2 && a.kind == 0;
+  return restraint || (a.loadCase == b.loadCase && (a.entity != 2 || a.sub == b.sub));
+}
+
+void GenerateGeoAttributes(const TGeoModel& model, const std::vector<TGeoAttributeEntry>& entries,
+                           TFemModel& fem)
 {
   std::vector<int> firstPlate;
   int plates = 0;
@@ -165,7 +289,10 @@ void GenerateGeoAttributes(const TGeoModel& model, const std::vector<TGeoAttribu
     firstPlate.push_back(plates);
     plates += static_cast<int>(region.mesh.faces.size());
   }
-  for (const TGeoAttributeEntry& entry : entries) {
+  // The geometric file's edge forces and convections, as entered here.
+  std::vector<TGeoAttributeEntry> all = FileEdgeAttributes(model);
+  all.insert(all.end(), entries.begin(), entries.end());
+  for (const TGeoAttributeEntry& entry : all) {
     if (entry.entity == 0 && entry.index < static_cast<int>(model.vertices.size())) {
       AddNodeAttribute(fem, entry.index, entry);
     } else if (entry.entity == 1 && entry.index < static_cast<int>(model.edges.size())) {
@@ -173,7 +300,7 @@ void GenerateGeoAttributes(const TGeoModel& model, const std::vector<TGeoAttribu
       for (int node : BoundaryNodes(model, entry.index, boundary.vertex[0]))
         AddNodeAttribute(fem, node, entry);
     } else if (entry.entity == 2 && entry.index < static_cast<int>(model.regions.size())) {
-      AddEdgePressure(model, fem, entry, firstPlate[entry.index]);
+      AddEdgeAttribute(model, fem, entry, firstPlate[entry.index]);
     }
   }
 }

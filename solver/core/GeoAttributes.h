@@ -12,9 +12,14 @@ class TGeoModel;
 class TFemModel;
 
 // Entity 0 vertex (kinds 0 freedom, 1 force, 2 temperature), 1 boundary
-// (kind 0 freedom), 2 region (kind 0 edge pressure). The values and flags
-// are those of the finite-element attribute the kind stands for; a region
-// edge is numbered through the region's loops (sub), its pressure first.
+// (kind 0 freedom), 2 region edge (kinds 0 pressure, 1 heat flux,
+// 2 convection, 3 radiation). Vertex and boundary values and flags are
+// those of the finite-element attribute the kind stands for. A region edge
+// is numbered through the region's loops (sub); its values: the pressure;
+// the flux at the edge's start and end vertex; the film coefficients at the
+// two ends and the ambient value, whose value table (table, -1 none) comes
+// from values[3] when flags[0] is set. Values given at the two ends vary
+// linearly along the edge.
 struct TGeoAttributeEntry {
   int entity = 0, index = 0, kind = 0, sub = 0, loadCase = 0, table = 0;
   std::vector<double> values;
@@ -26,9 +31,15 @@ struct TGeoAttributeEntry {
 int MakeGeoAttribute(const TGeoModel& model, int entity, int index, int kind, int sub, int loadCase,
                      const double* values, const bool* flags, int table, TGeoAttributeEntry& out);
 
-// Adds the finite-element attributes of the entries to a model generated
-// from the geometric one. An entry whose entity or edge no longer exists,
-// or whose edge has no mesh, adds nothing.
-void GenerateGeoAttributes(const TGeoModel& model, const std::vector<TGeoAttributeEntry>& entries, TFemModel& fem);
+// True when the two entries stand for one attribute: the same entity,
+// index and kind, and for loads the same case (and region edge).
+bool SameGeoAttribute(const TGeoAttributeEntry& a, const TGeoAttributeEntry& b);
+
+// Adds the finite-element attributes of the entries, and of the edge forces
+// and convections read from a geometric file, to a model generated from the
+// geometric one. An entry whose entity or edge no longer exists, or whose
+// edge has no mesh, adds nothing.
+void GenerateGeoAttributes(const TGeoModel& model, const std::vector<TGeoAttributeEntry>& entries,
+                           TFemModel& fem);
 
 } // namespace Tarq

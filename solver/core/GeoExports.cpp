@@ -2,6 +2,7 @@
 // or surfaces, the mesh build and its queries, and the finite-element model
 // generated from the mesh, which the ModelAPI_ functions then work on.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include "solver/elements/ValueTable.h"
 #include "solver/io/GeoStream.h"
 #include "solver/mesher/GeoMesher.h"
+#include "solver/mesher/PlanePointIndex.h"
 #include "solver/mesher/PlanePredicates.h"
 #include "solver/mesher/PolygonBoolean.h"
 
@@ -42,10 +44,18 @@ constexpr int kMaxGeoRegions = 1000000;
 
 using Surface = std::vector<std::vector<TPlanePoint>>;
 
+// A region's surface, kept whole so that later loops still unite with it,
+// and the boundary loops last made from it.
+struct RegionSurface {
+  Surface loops;
+  std::vector<size_t> madeLoops; // positions in the region's loops
+  bool pending = false;          // changed since its loops were made
+};
+
 struct GeoApi {
   TGeoModel model;
   std::unique_ptr<TFemModel> generated;
-  std::vector<Surface> surfaces; // one per region
+  std::vector<RegionSurface> surfaces; // one per region
   // The finite-element property of each region property (null until set)
   // and the load cases, copied into every generated model.
   std::vector<std::unique_ptr<TFemProperty>> femProperties;
@@ -107,43 +117,74 @@ int MeshedRegion(const GeoApi& geo, int region)
   return geo.model.regions[region].mesh.built ? kOk : kErrRegionNotMeshed;
 }
 
-// Every surface loop becomes a closed boundary loop of its region, once.
+// A vertex at (x, y, 0) within 2.220446049250313e-16, or a new one there.
+class VertexFinder {
+public:
+  explicit VertexFinder(TGeoModel& model) : m_model(model), m_index(kTolerance)
+  {
+    for (const TGeoVertex& v : model.vertices)
+      m_index.Add({v.x, v.y}, v.index);
+  }
+
+  int FindOrAdd(const TPlanePoint& p)
+  {
+    const int found = m_index.Find(p, [&](int v, const TPlanePoint&) {
+      const TGeoVertex& vertex = m_model.vertices[v];
+      const double dx = vertex.x - p.x, dy = vertex.y - p.y, dz = vertex.z;
+      return dx * dx + dy * dy + dz * dz < kTolerance * kTolerance;
+    });
+    if (found >= 0)
+      return found;
+    // A point where merged loops cross: the spacing of the nearest vertex.
+    TGeoVertex v;
+    v.x = p.x;
+    v.y = p.y;
+    double nearest = HUGE_VAL;
+    for (const TGeoVertex& other : m_model.vertices) {
+      const double d = std::hypot(other.x - p.x, other.y - p.y);
+      if (d < nearest) {
+        nearest = d;
+        v.meshSpace = other.meshSpace;
+      }
+    }
+    v.index = static_cast<int>(m_model.vertices.size());
+    m_model.vertices.push_back(v);
+    m_index.Add(p, v.index);
+    return v.index;
+  }
+
+private:
+  static constexpr double kTolerance = 2.220446049250313e-16;
+  TGeoModel& m_model;
+  PlanePointIndex m_index;
+};
+
+// The boundary loops of every surface changed since its loops were last
+// made take the place of those loops, so a surface is never converted twice
+// and loops added after a conversion still unite with it.
 void SurfacesToLoops(GeoApi& geo)
 {
+  std::unique_ptr<VertexFinder> finder;
   for (size_t r = 0; r < geo.surfaces.size() && r < geo.model.regions.size(); ++r) {
-    for (const std::vector<TPlanePoint>& loop : geo.surfaces[r]) {
+    RegionSurface& surface = geo.surfaces[r];
+    if (!surface.pending)
+      continue;
+    surface.pending = false;
+    TGeoRegion& region = geo.model.regions[r];
+    std::sort(surface.madeLoops.rbegin(), surface.madeLoops.rend());
+    for (size_t position : surface.madeLoops)
+      if (position < region.loops.size())
+        region.loops.erase(region.loops.begin() + static_cast<std::ptrdiff_t>(position));
+    surface.madeLoops.clear();
+    if (finder == nullptr)
+      finder = std::make_unique<VertexFinder>(geo.model);
+    for (const std::vector<TPlanePoint>& loop : surface.loops) {
       std::vector<int> vertices;
-      for (const TPlanePoint& p : loop) {
-        int found = -1;
-        for (const TGeoVertex& v : geo.model.vertices) {
-          const double dx = v.x - p.x, dy = v.y - p.y, dz = v.z;
-          if (dx * dx + dy * dy + dz * dz < 2.220446049250313e-16 * 2.220446049250313e-16) {
-            found = v.index;
-            break;
-          }
-        }
-        if (found < 0) {
-          // A point where merged loops cross: the spacing of the nearest vertex.
-          TGeoVertex v;
-          v.x = p.x;
-          v.y = p.y;
-          double nearest = HUGE_VAL;
-          for (const TGeoVertex& other : geo.model.vertices) {
-            const double d = std::hypot(other.x - p.x, other.y - p.y);
-            if (d < nearest) {
-              nearest = d;
-              v.meshSpace = other.meshSpace;
-            }
-          }
-          v.index = static_cast<int>(geo.model.vertices.size());
-          geo.model.vertices.push_back(v);
-          found = v.index;
-        }
-        vertices.push_back(found);
-      }
-      geo.model.regions[r].AddLoop(vertices, true);
+      for (const TPlanePoint& p : loop)
+        vertices.push_back(finder->FindOrAdd(p));
+      if (region.AddLoop(vertices, true))
+        surface.madeLoops.push_back(region.loops.size() - 1);
     }
-    geo.surfaces[r].clear();
   }
 }
 
@@ -319,6 +360,10 @@ TARQ_API int GeoAPI_SetNumElement(int type, int count)
       for (int i = 0; i < count; ++i)
         geo.model.vertices[i].index = i;
       geo.model.edges.clear();
+      for (RegionSurface& surface : geo.surfaces) {
+        surface.madeLoops.clear();
+        surface.pending = !surface.loops.empty();
+      }
       for (TGeoRegion& region : geo.model.regions) {
         region.loops.clear();
         region.innerVertices.clear();
@@ -329,7 +374,7 @@ TARQ_API int GeoAPI_SetNumElement(int type, int count)
       geo.model.regions.reserve(static_cast<size_t>(count));
       for (int i = 0; i < count; ++i)
         geo.model.regions.emplace_back(geo.model);
-      geo.surfaces.assign(static_cast<size_t>(count), Surface());
+      geo.surfaces.assign(static_cast<size_t>(count), RegionSurface());
     }
     return kOk;
   });
@@ -429,13 +474,16 @@ TARQ_API int GeoAPI_AddLoop(int region, int count, int* vertices, int surface, i
     }
     if (count < 3 || SignedArea(loop) == 0 || ContoursCrossOrTouch({loop}, {true}))
       return kErrInvalidLoop;
-    Surface& stored = geo.surfaces[region];
+    RegionSurface& surface = geo.surfaces[region];
     // The first loop is taken as it turns; later clockwise loops are holes.
-    if (stored.empty()) {
-      stored.push_back(std::move(loop));
+    if (surface.loops.empty()) {
+      surface.loops.push_back(std::move(loop));
+      surface.pending = true;
       return kOk;
     }
-    return AddToSurface(stored, std::move(loop));
+    const int code = AddToSurface(surface.loops, std::move(loop));
+    surface.pending = surface.pending || code == kOk;
+    return code;
   });
 }
 
@@ -647,7 +695,7 @@ TARQ_API int GeoAPI_Load(const char* path)
     TGeoStream stream(geo.model);
     if (!stream.Read(in))
       return kErrFileRead;
-    geo.surfaces.resize(geo.model.regions.size());
+    geo.surfaces.assign(geo.model.regions.size(), RegionSurface());
     return kOk;
   });
 }
@@ -797,9 +845,25 @@ TARQ_API int GeoAPI_AddAttribute(int entity, int index, int kind, int sub, int l
   });
 }
 
-TARQ_API int GeoAPI_SetAttribute(int, int, int, int, int, double*, bool*, long)
+TARQ_API int GeoAPI_SetAttribute(int entity, int index, int kind, int sub, int loadCase, double* values,
+                                 bool* flags, long table)
 {
-  return kOk;
+  return GuardedExport([&]() -> int {
+    GeoApi& geo = Geo();
+    TGeoAttributeEntry entry;
+    const int tableIndex = table >= INT_MIN && table <= INT_MAX ? static_cast<int>(table) : -1;
+    if (const int code =
+            MakeGeoAttribute(geo.model, entity, index, kind, sub, loadCase, values, flags, tableIndex, entry))
+      return code;
+    // Answering 0 without a change would hide a lost edit: the attribute
+    // must exist, as for the finite-element model's attributes.
+    for (TGeoAttributeEntry& existing : geo.attributes)
+      if (SameGeoAttribute(existing, entry)) {
+        existing = std::move(entry);
+        return kOk;
+      }
+    return kErrAttributeNotFound;
+  });
 }
 
 TARQ_API int GeoAPI_SetLink(int, int, int*, int)

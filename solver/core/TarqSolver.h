@@ -224,18 +224,25 @@ TARQ_API int GeoAPI_SetPropertyTable(int type, int property, int slot, int table
 TARQ_API int GeoAPI_GenerateFem();
 TARQ_API int GeoAPI_ExportFemModel(const char* path, int unused);
 TARQ_API int GeoAPI_Load(const char* path);
-TARQ_API int GeoAPI_SetAttribute(int, int, int, int, int, double*, bool*, long);
 TARQ_API int GeoAPI_SetLink(int, int, int*, int);
 TARQ_API int GeoAPI_SetNameProperty(int, int, const char*, int);
 // A restraint or load on the geometric model, added to every model generated
 // from it: entity 0 vertex (kind 0 freedom: 12 values and flags as
 // ModelAPI_AddAttribute's node freedom; 1 force: mask, count, components;
 // 2 temperature), 1 boundary (numbered as the loops made them; kind 0
-// freedom on all its nodes, ends included), 2 region (kind 0 pressure
-// values[0] on edge `sub`, counted through the region's loops; negative
-// pulls). 1001 entity type, 1002 index, 1017 kind.
+// freedom on all its nodes, ends included), 2 region edge `sub`, counted
+// through the region's loops (kind 0 pressure values[0], negative pulls;
+// 1 heat flux at the edge's start and end values[0..1]; 2 convection and
+// 3 radiation: coefficients at the two ends values[0..1], ambient values[2],
+// with flags[0] its value table values[3]). 1001 entity type, 1002 index,
+// 1017 kind.
 TARQ_API int GeoAPI_AddAttribute(int entity, int index, int kind, int sub, int loadCase, double* values,
                                  bool* flags, int table);
+// Gives new values to the attribute added with the same entity, index and
+// kind (and for loads the same case and region edge); the next generated
+// model takes them. Codes as GeoAPI_AddAttribute; 9 when there is none.
+TARQ_API int GeoAPI_SetAttribute(int entity, int index, int kind, int sub, int loadCase, double* values,
+                                 bool* flags, long table);
 // Flags: 1 refinement to the vertex spacings, 2 at least two segments a
 // boundary, 4 six-node triangles, 8 quadrilaterals (split and smoothed),
 // 16 eight-node quadrilaterals, 32 quadrilaterals (split only).

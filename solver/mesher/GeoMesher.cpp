@@ -355,7 +355,12 @@ int BuildMesh(TGeoModel& model, int flags)
       for (int e : loop.edges)
         if (regionsOf[e].empty() || regionsOf[e].back() != region.index)
           regionsOf[e].push_back(region.index);
-  for (TGeoEdge& edge : model.edges) {
+  for (std::size_t e = 0; e < model.edges.size(); ++e) {
+    // A boundary no loop runs along any more (a surface made into loops
+    // again) is left bare, so it adds no nodes.
+    if (regionsOf[e].empty())
+      continue;
+    TGeoEdge& edge = model.edges[e];
     const TGeoVertex& a = model.vertices[edge.vertex[0]];
     const TGeoVertex& b = model.vertices[edge.vertex[1]];
     const double p0[3] = {a.x, a.y, a.z}, p1[3] = {b.x, b.y, b.z};

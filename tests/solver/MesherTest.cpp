@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "solver/mesher/GeoMesher.h"
+#include "solver/mesher/PlanePointIndex.h"
 #include "solver/mesher/PlanePredicates.h"
 #include "solver/mesher/PolygonBoolean.h"
 
@@ -203,6 +204,30 @@ TEST(PlanePredicates, PointsAndContoursAgainstContours)
 
 // Unions and differences worked by hand: loop count, points per loop
 // (outline first) and the area they bound.
+// Points within the tolerance in x and y are found, the lowest number
+// first; points on a common line (one x, or one y) far apart are not.
+TEST(PlanePointIndex, FindsPointsWithinTheTolerance)
+{
+  PlanePointIndex index(1e-9);
+  const TPlanePoint points[] = {{1, 1}, {1, 2}, {1, 1 + 5e-10}, {2, 1}, {1 - 8e-10, 1}, {0, 0}, {NAN, 0}};
+  for (int i = 0; i < 7; ++i)
+    index.Add(points[i], i);
+  struct Case {
+    TPlanePoint at;
+    int found;
+  };
+  const Case cases[] = {
+      {{1, 1}, 0},          {{1 + 9e-10, 1 - 9e-10}, 0}, {{1, 2 + 2e-9}, -1},
+      {{1, 1.5}, -1},       {{2, 1 + 1e-10}, 3},         {{1.5, 1}, -1},
+      {{-1e-10, 1e-10}, 5}, {{NAN, 0}, -1},              {{INFINITY, 0}, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(index.Find(c.at), c.found) << c.at.x << " " << c.at.y;
+  // A test of the caller's own: the lowest number it accepts.
+  EXPECT_EQ(index.Find({1, 1}, [](int n, const TPlanePoint&) { return n != 0; }), 2);
+  EXPECT_EQ(index.Find({1, 1}, [](int, const TPlanePoint& q) { return q.x < 1; }), 4);
+}
+
 TEST(PolygonBoolean, UnionsAndDifferencesOfSquares)
 {
   using Loops = std::vector<TPlaneLoop>;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -25,7 +26,8 @@ protected:
   void SetUp() override
   {
     ASSERT_EQ(GeoAPI_Init(), 0);
-    path = (std::filesystem::temp_directory_path() / ("tarq_geo_" + std::to_string(::getpid()) + ".lsr")).string();
+    path = (std::filesystem::temp_directory_path() / ("tarq_geo_" + std::to_string(::getpid()) + ".lsr"))
+               .string();
   }
   void TearDown() override
   {
@@ -37,7 +39,7 @@ protected:
   // The strip 0 <= x <= 2, 0 <= y <= 1 as one region of a plane-stress
   // property and two load cases; its boundaries are 0 bottom, 1 right,
   // 2 top, 3 left, as the loop joins the vertices.
-  void Strip(double spacing)
+  void Strip(double spacing, int loadCases = 2, double conductivity = 0.0)
   {
     const double corners[4][2] = {{0, 0}, {kLength, 0}, {kLength, kWidth}, {0, kWidth}};
     ASSERT_EQ(GeoAPI_SetNumElement(0, 4), 0);
@@ -51,11 +53,12 @@ protected:
     int id = -1, index = -1;
     ASSERT_EQ(GeoAPI_AddProperty(2, &id, &index), 0);
     double section[20] = {kThickness, kThickness}, material[128] = {kModulus, kPoisson};
+    material[6] = conductivity;
     material[13] = 1; // plane stress
     ASSERT_EQ(GeoAPI_SetRegionProperty(index, section, material), 0);
     ASSERT_EQ(GeoAPI_SetElementProperty(2, 0, index), 0);
-    ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
-    ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
+    for (int c = 0; c < loadCases; ++c)
+      ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
   }
 
   // The left edge slides along y, its lower end is held; case 0 pulls the
@@ -72,10 +75,10 @@ protected:
     ASSERT_EQ(GeoAPI_AddAttribute(kVertex, 2, 1, 0, 1, force, nullptr, 0), 0);
   }
 
-  void SolveAndOpen()
+  void SolveAndOpen(int problem = 0, int loadCases = 2)
   {
     ModelAPI_CloseResultFile();
-    ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+    ASSERT_EQ(ModelAPI_SetProblem(problem, 0xffff), 0);
     TarqTest::OutputRecorder output;
     std::string text;
     const int code = ModelAPI_SolveProblem(path.c_str());
@@ -84,7 +87,7 @@ protected:
     ASSERT_EQ(code, 0) << text;
     int cases = 0;
     ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
-    ASSERT_EQ(cases, 2);
+    ASSERT_EQ(cases, loadCases);
   }
 
   // Every node against u = s x / E, v = -nu s y / E; the x reactions of the
@@ -138,6 +141,210 @@ TEST_F(GeoAttributeSolve, SplitQuadrilateralsCarryTheSameTension)
   ExpectTensionState(1e5);
 }
 
+// Steady conduction along the strip, its left edge held at T0 and its right
+// edge (region edge 1) given a flux or a film: the field is T = T0 + g x,
+// linear, so every mesh carries it exactly at its nodes.
+class GeoHeatSolve : public GeoAttributeSolve {
+protected:
+  static constexpr int kSteadyField = 1, kT = 7;
+  static constexpr double kConductivity = 50.0;
+
+  // The strip's left boundary held at t0; with refine the mesh is refined.
+  void HeldStrip(double t0)
+  {
+    Strip(0.25, 1, kConductivity);
+    ASSERT_EQ(GeoAPI_AddAttribute(kBoundary, 3, 0, 0, 0, Held(t0).values, Held(t0).flags, 0), 0);
+  }
+  struct HeldValues {
+    double values[12] = {};
+    bool flags[12] = {};
+  };
+  static HeldValues Held(double t0)
+  {
+    HeldValues held;
+    held.values[kT] = t0;
+    held.flags[kT] = true;
+    return held;
+  }
+
+  void ExpectLinearField(double t0, double gradient)
+  {
+    SolveAndOpen(kSteadyField, 1);
+    int count = 0;
+    ASSERT_EQ(ModelAPI_NumElement(0, &count), 0);
+    ASSERT_GT(count, 20);
+    for (int node = 0; node < count; ++node) {
+      double xyz[3] = {}, result[16] = {};
+      ASSERT_EQ(ModelAPI_NodeCoord(node, xyz), 0);
+      ASSERT_EQ(ModelAPI_NodeResult(node, 0, 0, result), 0);
+      EXPECT_NEAR(result[0], t0 + gradient * xyz[0], 1e-9 * (std::fabs(t0) + std::fabs(gradient) * kLength))
+          << node;
+    }
+    ModelAPI_CloseResultFile();
+  }
+};
+
+TEST_F(GeoHeatSolve, EdgeFluxAndFilmGiveTheOneDimensionalField)
+{
+  const double t0 = 20.0, ambient = 100.0;
+  auto film = [&](double h) { return h * (ambient - t0) / (kConductivity + h * kLength); };
+  struct Case {
+    const char* name;
+    int kind, flags;
+    double values[3];
+    double gradient;
+  };
+  const Case cases[] = {
+      {"heat flux in", 1, 0, {500.0, 500.0}, 500.0 / kConductivity},
+      {"heat flux out, quadrilaterals", 1, 32, {-300.0, -300.0}, -300.0 / kConductivity},
+      {"convection", 2, 0, {25.0, 25.0, ambient}, film(25.0)},
+      {"convection, quadrilaterals", 2, 32, {25.0, 25.0, ambient}, film(25.0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(GeoAPI_Init(), 0);
+    HeldStrip(t0);
+    double values[4] = {c.values[0], c.values[1], c.values[2], 0.0};
+    ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, c.kind, 1, 0, values, nullptr, 0), 0);
+    ASSERT_EQ(MeshAPI_BuildAll(1 | c.flags), 0);
+    ExpectLinearField(t0, c.gradient);
+    ASSERT_EQ(GeoAPI_Close(), 0);
+  }
+}
+
+// A changed hold and flux reach the next generated model in place of the
+// old ones; a change to an attribute never added is refused.
+TEST_F(GeoHeatSolve, ChangedAttributesReachTheNextGeneratedModel)
+{
+  HeldStrip(20.0);
+  double flux[2] = {500.0, 500.0};
+  ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, 1, 1, 0, flux, nullptr, 0), 0);
+  ASSERT_EQ(MeshAPI_BuildAll(1), 0);
+  ExpectLinearField(20.0, 10.0);
+
+  HeldValues held = Held(-5.0);
+  ASSERT_EQ(GeoAPI_SetAttribute(kBoundary, 3, 0, 0, 0, held.values, held.flags, 0), 0);
+  double out[12] = {-200.0, -200.0}; // room for a freedom's twelve values
+  ASSERT_EQ(GeoAPI_SetAttribute(kRegion, 0, 1, 1, 0, out, nullptr, 0), 0);
+  struct Case {
+    int entity, index, kind, sub, loadCase, code;
+  };
+  const Case cases[] = {
+      {kRegion, 0, 1, 2, 0, 9},   // another edge
+      {kRegion, 0, 1, 1, 1, 9},   // another case
+      {kRegion, 0, 2, 1, 0, 9},   // no convection there
+      {kBoundary, 2, 0, 0, 0, 9}, // another boundary
+      {kVertex, 0, 1, 0, 0, 9},   // no vertex force
+      {3, 0, 0, 0, 0, 1001},         {kRegion, 1, 1, 1, 0, 1002},
+      {kBoundary, 4, 0, 0, 0, 1002}, {kRegion, 0, 4, 1, 0, 1017},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GeoAPI_SetAttribute(c.entity, c.index, c.kind, c.sub, c.loadCase, out, nullptr, 0), c.code)
+        << c.entity << " " << c.index << " " << c.kind << " " << c.sub << " " << c.loadCase;
+  ASSERT_EQ(GeoAPI_GenerateFem(), 0);
+  ExpectLinearField(-5.0, -4.0);
+}
+
+// Values given at the two ends of a region edge vary linearly along it:
+// the bottom edge (length 2, spacing 1) has one mesh node in its middle,
+// which both plate edges that meet there see at the mean value. Films
+// (convection, radiation) keep their ambient value and its table.
+TEST_F(GeoAttributeSolve, EndValuesAreInterpolatedAlongTheEdge)
+{
+  constexpr int kPlate = 2, kFemConvection = 9, kFemRadiation = 10, kFemFlux = 11;
+  Strip(1.0, 1);
+  double flux[2] = {1.0, 3.0}, convection[4] = {10.0, 30.0, 55.0, 0.0}, radiation[4] = {0.5, 0.9, 20.0, 7.0};
+  bool withTable[1] = {true}, noTable[1] = {false};
+  ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, 1, 0, 0, flux, nullptr, 0), 0);
+  ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, 2, 0, 0, convection, withTable, 0), 0);
+  ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, 3, 0, 0, radiation, noTable, 0), 0);
+  ASSERT_EQ(MeshAPI_BuildAll(0), 0);
+  int plates = 0;
+  ASSERT_EQ(ModelAPI_NumElement(kPlate, &plates), 0);
+  // Every plate edge on y = 0, from its first node to its second.
+  int found = 0;
+  for (int p = 0; p < plates; ++p) {
+    int count = 0, nodes[8] = {};
+    ASSERT_EQ(ModelAPI_ElemConnection(kPlate, p, &count, nodes), 0);
+    for (int e = 0; e < count; ++e) {
+      double first[3] = {}, second[3] = {};
+      ASSERT_EQ(ModelAPI_NodeCoord(nodes[e], first), 0);
+      ASSERT_EQ(ModelAPI_NodeCoord(nodes[(e + 1) % count], second), 0);
+      if (first[1] != 0.0 || second[1] != 0.0)
+        continue;
+      ++found;
+      double v[4] = {};
+      bool hasTable[1] = {false};
+      ASSERT_EQ(ModelAPI_Attribute(kPlate, p, kFemFlux, e, 0, v, nullptr, nullptr), 0);
+      EXPECT_DOUBLE_EQ(v[0], 1.0 + first[0]);
+      EXPECT_DOUBLE_EQ(v[1], 1.0 + second[0]);
+      ASSERT_EQ(ModelAPI_Attribute(kPlate, p, kFemConvection, e, 0, v, hasTable, nullptr), 0);
+      EXPECT_DOUBLE_EQ(v[0], 10.0 + 10.0 * first[0]);
+      EXPECT_DOUBLE_EQ(v[1], 10.0 + 10.0 * second[0]);
+      EXPECT_EQ(v[2], 55.0);
+      EXPECT_TRUE(hasTable[0]);
+      EXPECT_EQ(v[3], 0.0);
+      v[3] = -5.0;
+      ASSERT_EQ(ModelAPI_Attribute(kPlate, p, kFemRadiation, e, 0, v, hasTable, nullptr), 0);
+      EXPECT_DOUBLE_EQ(v[0], 0.5 + 0.2 * first[0]);
+      EXPECT_DOUBLE_EQ(v[1], 0.5 + 0.2 * second[0]);
+      EXPECT_EQ(v[2], 20.0);
+      EXPECT_FALSE(hasTable[0]);
+      EXPECT_EQ(v[3], -5.0); // untouched without a table
+    }
+  }
+  EXPECT_EQ(found, 2);
+}
+
+// Edge forces and convections of a geometric file: the right edge (loop 1,
+// edge 2) pressed, the top edge (edge 3) under a film, on every plate edge
+// along them and nowhere else.
+TEST_F(GeoAttributeSolve, FileEdgeForcesAndConvectionsReachTheGeneratedModel)
+{
+  constexpr int kPlate = 2, kFemEdgeForce = 4, kFemConvection = 9;
+  const std::string file = path + ".txt";
+  {
+    std::ofstream out(file);
+    out << "[TARQ 1.0 GEOMETRIC DATA EXCHANGE FILE]\n[LOAD CASE]\n  LoadCase 1 \"a\"\n"
+           "[VERTEX]\n1 0 0 0\n2 2 0 0\n3 2 1 0\n4 0 1 0\n"
+           "[VERTEX MESHSPACE]\n1 0.5\n2 0.5\n3 0.5\n4 0.5\n"
+           "[REGION]\nRegion 1 1 1 0 PointsInside\nRegionLoop 4 Close\n1 2 3 4\n"
+           "[REGION FORCES]\nBoundaryForce 1 1 1 2\n  Force -12.5\n"
+           "[REGION EDGE CONVECTION]\n1 1 3 15.0 20.0\n";
+  }
+  ASSERT_EQ(GeoAPI_Load(file.c_str()), 0);
+  std::filesystem::remove(file);
+  ASSERT_EQ(MeshAPI_BuildAll(0), 0);
+  int plates = 0;
+  ASSERT_EQ(ModelAPI_NumElement(kPlate, &plates), 0);
+  int pressed = 0, filmed = 0;
+  for (int p = 0; p < plates; ++p) {
+    int count = 0, nodes[8] = {};
+    ASSERT_EQ(ModelAPI_ElemConnection(kPlate, p, &count, nodes), 0);
+    for (int e = 0; e < count; ++e) {
+      double first[3] = {}, second[3] = {}, v[4] = {};
+      ASSERT_EQ(ModelAPI_NodeCoord(nodes[e], first), 0);
+      ASSERT_EQ(ModelAPI_NodeCoord(nodes[(e + 1) % count], second), 0);
+      const bool right = first[0] == kLength && second[0] == kLength;
+      const bool top = first[1] == kWidth && second[1] == kWidth;
+      const int force = ModelAPI_Attribute(kPlate, p, kFemEdgeForce, e, 0, v, nullptr, nullptr);
+      EXPECT_EQ(force, right ? 0 : 9) << p << " " << e;
+      // The pressure itself is not read back; the strip tests solve with it.
+      pressed += right && force == 0;
+      const int film = ModelAPI_Attribute(kPlate, p, kFemConvection, e, 0, v, nullptr, nullptr);
+      EXPECT_EQ(film, top ? 0 : 9) << p << " " << e;
+      if (top && film == 0) {
+        EXPECT_EQ(v[0], 15.0);
+        EXPECT_EQ(v[1], 15.0);
+        EXPECT_EQ(v[2], 20.0);
+        ++filmed;
+      }
+    }
+  }
+  EXPECT_EQ(pressed, 2);
+  EXPECT_EQ(filmed, 4);
+}
+
 TEST(GeoAttribute, BadEntityIndexOrKindIsRefusedWithItsCode)
 {
   ASSERT_EQ(GeoAPI_Init(), 0);
@@ -156,10 +363,10 @@ TEST(GeoAttribute, BadEntityIndexOrKindIsRefusedWithItsCode)
     int entity, index, kind, sub, code;
   };
   const Case cases[] = {
-      {3, 0, 0, 0, 1001},  {-1, 0, 0, 0, 1001}, {0, 3, 0, 0, 1002}, {0, -1, 0, 0, 1002},
-      {1, 3, 0, 0, 1002},  {2, 1, 0, 0, 1002},  {2, 0, 0, -1, 1002}, {0, 0, 3, 0, 1017},
-      {1, 0, 1, 0, 1017},  {2, 0, 4, 0, 1017},  {0, 2, 2, 0, 0},    {1, 2, 0, 0, 0},
-      {2, 0, 0, 2, 0},
+      {3, 0, 0, 0, 1001},  {-1, 0, 0, 0, 1001}, {0, 3, 0, 0, 1002}, {0, -1, 0, 0, 1002}, {1, 3, 0, 0, 1002},
+      {2, 1, 0, 0, 1002},  {2, 0, 0, -1, 1002}, {0, 0, 3, 0, 1017}, {1, 0, 1, 0, 1017},  {2, 0, 4, 0, 1017},
+      {2, 0, -1, 0, 1017}, {0, 2, 2, 0, 0},     {1, 2, 0, 0, 0},    {2, 0, 0, 2, 0},     {2, 0, 1, 2, 0},
+      {2, 0, 2, 0, 0},     {2, 0, 3, 1, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(GeoAPI_AddAttribute(c.entity, c.index, c.kind, c.sub, 0, values, flags, 0), c.code)

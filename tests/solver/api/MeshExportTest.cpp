@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -555,9 +556,13 @@ TEST(MeshExport, ExportCodes)
   EXPECT_EQ(ModelAPI_IsValid(), 3);
 }
 
-// The vertices and surface loops of one region, converted once: the
-// region's loop count before and after the build, and the mesh's area.
-void MeshSurface(const std::vector<Point>& xy, std::vector<std::vector<int>> loops, int wantLoops, double wantArea)
+// The vertices and surface loops of one region, made into boundary loops
+// after each loop listed in convertAfter and by the build: the region's
+// loop count before and after the build, and the mesh's area. Every node
+// past the vertices lies on a plate (no boundary left over from an earlier
+// conversion is discretised).
+void MeshSurface(const std::vector<Point>& xy, std::vector<std::vector<int>> loops, int wantLoops, double wantArea,
+                 const std::vector<size_t>& convertAfter = {})
 {
   GeoSession session;
   ASSERT_EQ(GeoAPI_SetNumElement(0, static_cast<int>(xy.size())), 0);
@@ -566,8 +571,11 @@ void MeshSurface(const std::vector<Point>& xy, std::vector<std::vector<int>> loo
     ASSERT_EQ(GeoAPI_SetVertexCoord(static_cast<int>(i), &c), 0);
   }
   ASSERT_EQ(GeoAPI_SetNumElement(2, 1), 0);
-  for (std::vector<int>& loop : loops)
-    ASSERT_EQ(GeoAPI_AddLoop(0, static_cast<int>(loop.size()), loop.data(), 1, nullptr), 0);
+  for (size_t i = 0; i < loops.size(); ++i) {
+    ASSERT_EQ(GeoAPI_AddLoop(0, static_cast<int>(loops[i].size()), loops[i].data(), 1, nullptr), 0);
+    if (std::find(convertAfter.begin(), convertAfter.end(), i) != convertAfter.end())
+      ASSERT_EQ(GeoAPI_SurfaceToLoop(), 0);
+  }
   ASSERT_EQ(GeoAPI_SurfaceToLoop(), 0);
   int count = 0, largest = 0, flag = 0;
   ASSERT_EQ(GeoAPI_GetRegionLoop(0, &count, &largest, &flag), 0);
@@ -578,6 +586,19 @@ void MeshSurface(const std::vector<Point>& xy, std::vector<std::vector<int>> loo
   const Quality q = Measure(ReadMesh(0));
   EXPECT_NEAR(q.area, wantArea, 1e-12);
   EXPECT_TRUE(q.conforming);
+  int vertices = 0, nodes = 0, plates = 0;
+  ASSERT_EQ(GeoAPI_NumElement(0, &vertices), 0);
+  ASSERT_EQ(ModelAPI_NumElement(0, &nodes), 0);
+  ASSERT_EQ(ModelAPI_NumElement(2, &plates), 0);
+  std::vector<bool> onPlate(static_cast<size_t>(nodes), false);
+  for (int p = 0; p < plates; ++p) {
+    int n = 0, corners[8] = {};
+    ASSERT_EQ(ModelAPI_ElemConnection(2, p, &n, corners), 0);
+    for (int k = 0; k < n; ++k)
+      onPlate.at(static_cast<size_t>(corners[k])) = true;
+  }
+  for (int node = vertices; node < nodes; ++node)
+    EXPECT_TRUE(onPlate[static_cast<size_t>(node)]) << node;
 }
 
 // Surfaces: a square less an inner one meshes with a hole; building again
@@ -589,12 +610,19 @@ TEST(MeshExport, SurfaceWithAHole)
 
 // Overlapping surface loops are merged: two overlapping squares (area 7)
 // less a clockwise square over the outline's edge (0.25 of it inside) make
-// one outline, meshed with area 6.75.
+// one outline, meshed with area 6.75; also when the surface was made into
+// loops between the additions, whose loops the new ones replace.
 TEST(MeshExport, OverlappingSurfaceLoopsAreUnitedAndCut)
 {
-  MeshSurface({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 1}, {3, 1}, {3, 3}, {1, 3}, {2.5, 0.5}, {2.5, 1.5}, {3.5, 1.5},
-               {3.5, 0.5}},
-              {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}}, 1, 6.75);
+  const std::vector<Point> xy{{0, 0}, {2, 0},     {2, 2},     {0, 2},     {1, 1},    {3, 1},
+                              {3, 3}, {1, 3}, {2.5, 0.5}, {2.5, 1.5}, {3.5, 1.5}, {3.5, 0.5}};
+  const std::vector<std::vector<int>> loops{{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}};
+  for (const std::vector<size_t>& convertAfter : std::vector<std::vector<size_t>>{{}, {0}, {0, 1}, {1}}) {
+    SCOPED_TRACE(convertAfter.size());
+    MeshSurface(xy, loops, 1, 6.75, convertAfter);
+  }
+  // United after a conversion, no cut: area 7.
+  MeshSurface(xy, {loops[0], loops[1]}, 1, 7.0, {0});
 }
 
 } // namespace
