@@ -11,6 +11,7 @@
 #include "foundation/FrameworkShutdown.h"
 #include "foundation/TraceOutput.h"
 #include "foundation/VarRegistry.h"
+#include "femodel/BeamSolid.h"
 #include "femodel/FemAttribute.h"
 #include "femodel/FemClassManager.h"
 #include "filters/ui/DialogAnalysisType.h"
@@ -68,6 +69,8 @@ void CMirandelApp::StartUp()
   CreateGeometryClassManager();
   CreateMaterialClassManager();
   CreateFemClassManager();
+  // Sections extrude their beam solids, on which results are marked.
+  TSection::s_solidBuilder = BuildBeamSolid;
   RegisterFemAttributeTypes();
   RegisterResultComponents();
   InstallAnalysisTypeChooser();

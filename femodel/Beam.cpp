@@ -238,6 +238,18 @@ void TBeam::GetFixityFlags(int out[12]) const
     out[k] = (m_releases >> (11 - k)) & 1 ? 0 : 1;
 }
 
+namespace {
+
+TBeamQuantityLookup g_beamQuantities = nullptr;
+
+} // namespace
+
+void SetBeamQuantityLookup(TBeamQuantityLookup lookup) { g_beamQuantities = lookup; }
+TBeamQuantityLookup GetBeamQuantityLookup() { return g_beamQuantities; }
+
+// Under a combination or envelope the library has no record of its own:
+// the record is put together component by component (the smaller value of
+// each for an envelope).
 int TBeam::GetResultsAt(double values[6], double x) const
 {
   for (int i = 0; i < 6; ++i)
@@ -245,7 +257,22 @@ int TBeam::GetResultsAt(double values[6], double x) const
   TFilterFem* filter = GetCurrentFilterFem();
   if (!filter || !filter->IsResultFileOpen())
     return 0;
-  return filter->ReadBeamValuesAt(*this, x, values);
+  const TModelFem* model = GetCurrentModelFem();
+  const TCombiManager* cases = model ? model->GetLoadCaseManager(1) : nullptr;
+  const int kind = cases ? cases->GetCurrentKind() : 0;
+  if (kind != 1 && kind != 2)
+    return filter->ReadBeamValuesAt(*this, x, values);
+  if (g_beamQuantities == nullptr)
+    return 0;
+  double record[6] = {};
+  for (int k = 0; k < 6; ++k) {
+    const TElementValue* component = g_beamQuantities(k);
+    double second = 0;
+    if (component == nullptr || !GetComponentAt(*component, x, record[k], second))
+      return 0;
+  }
+  std::copy(record, record + 6, values);
+  return 1;
 }
 
 int TBeam::GetInfoLines(std::vector<std::string>* lines) const

@@ -12,6 +12,13 @@ class TSection;
 class IBeamSolidVertices;
 class TElementValue;
 
+// The registered beam force quantities, "Taglio V1" to "Torsione", by
+// position 0-5; the results library installs the lookup with its
+// components. Beams need it for records under combinations and envelopes.
+using TBeamQuantityLookup = const TElementValue* (*)(int position);
+void SetBeamQuantityLookup(TBeamQuantityLookup lookup);
+TBeamQuantityLookup GetBeamQuantityLookup();
+
 // Offsets are in files from 2006-10-13 on.
 constexpr int kBeamOffsetsFrom = 0x061013;
 

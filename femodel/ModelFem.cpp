@@ -186,6 +186,8 @@ void TModelFem::ClearModel()
     DeleteAll(m_bricks);
   if (m_mask & fmLinks)
     DeleteAll(m_links);
+  DeleteAll(m_geoRegions);
+  DeleteAll(m_geoVertices);
   m_systems.clear();
   for (auto& manager : m_resultManagers)
     manager.reset();

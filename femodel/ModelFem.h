@@ -82,6 +82,11 @@ public:
   std::vector<TBrick*>& GetBricks() { return m_bricks; }
   std::vector<TFemEntity*>& GetLinks() { return m_links; }
   std::vector<std::unique_ptr<TCoordSystem>>& GetCoordSystems() { return m_systems; }
+  // The meshing geometry (TGeoVertex, TGeoRegion), owned by the model.
+  std::vector<TFemEntity*>& GetGeoVertices() { return m_geoVertices; }
+  const std::vector<TFemEntity*>& GetGeoVertices() const { return m_geoVertices; }
+  std::vector<TFemEntity*>& GetGeoRegions() { return m_geoRegions; }
+  const std::vector<TFemEntity*>& GetGeoRegions() const { return m_geoRegions; }
   int GetBeamCount() const { return int(m_beams.size()); }
   TBeam* GetBeam(int i) const { return m_beams[size_t(i)]; }
   CCatalogue<TBeamProperty, 1>& GetBeamProperties() { return m_beamProperties; }

@@ -9,10 +9,13 @@
 #include "femodel/Beam.h"
 #include "femodel/BeamProperty.h"
 #include "femodel/CombiManager.h"
+#include "femodel/FemAttribute.h"
 #include "femodel/FemEntity.h"
+#include "femodel/GeoEntities.h"
 #include "femodel/ModelFem.h"
 #include "femodel/Plate.h"
 #include "foundation/TraceOutput.h"
+#include "platform/core/BusySink.h"
 #include "platform/core/MessageSink.h"
 #include "solver/core/TarqSolver.h"
 
@@ -109,9 +112,14 @@ int TFilterTarq::LoadModel(const std::string& path, int options)
   for (char& c : extension)
     c = char(std::tolower(static_cast<unsigned char>(c)));
   m_filePath = path.substr(0, path.size() - 4);
-  // The geometric model has no place in the program's model yet.
-  if (extension == "geo")
-    return 0;
+  if (extension == "geo") {
+    m_analysisType = 0;
+    GeoAPI_Init();
+    if (GeoAPI_Load(path.c_str()) != 0)
+      return 0;
+    ModelAPI_StdOut(&SolverOutput);
+    return ReadGeometry();
+  }
   if (extension == "txt") {
     ModelAPI_Init();
     ModelAPI_StdOut(&SolverOutput);
@@ -119,6 +127,7 @@ int TFilterTarq::LoadModel(const std::string& path, int options)
       return 0;
   }
   OpenModel({}, 1);
+  CWaitCursor wait;
   return ReadElementCounts() && ReadUnits(GetAppUnitTables(), 1) && ReadNodes() && ReadNodeRestraints() &&
          ReadBeams() && ReadBeamProperties() && ReadBricks() && ReadPlates() && ReadLoadCaseTitles(nullptr, 0);
 }
@@ -144,8 +153,81 @@ int TFilterTarq::ChooseAnalysisType(const std::string& basePath)
 int TFilterTarq::ReadModel()
 {
   ModelAPI_StdOut(&SolverOutput);
+  CWaitCursor wait;
   return ReadElementCounts() && ReadNodes() && ReadNodeRestraints() && ReadBeams() && ReadBeamProperties() &&
          ReadBricks() && ReadPlates() && ReadLoadCaseTitles(nullptr, 0);
+}
+
+int TFilterTarq::ReadGeometry()
+{
+  CWaitCursor wait;
+  return ReadGeoVertices() && ReadGeoRegions();
+}
+
+namespace {
+
+template <class T> void DeleteEntities(std::vector<T*>& entities)
+{
+  for (T* e : entities)
+    delete e;
+  entities.clear();
+}
+
+} // namespace
+
+// The regions' loops hold positions in the vertex array, which must match
+// the library's vertex indices: a new read replaces the whole geometry.
+int TFilterTarq::ReadGeoVertices()
+{
+  TModelFem* model = GetModel();
+  int n = 0;
+  if (model == nullptr || GeoAPI_NumElement(0, &n) != 0)
+    return 0;
+  DeleteEntities(model->GetGeoRegions());
+  auto& vertices = model->GetGeoVertices();
+  DeleteEntities(vertices);
+  vertices.reserve(size_t(std::max(n, 0)));
+  for (int i = 0; i < n; ++i) {
+    SVertexCoord record(0, 0, 0, 0);
+    GeoAPI_VertexCoord(i, &record);
+    auto* vertex = new TGeoVertex(record.x, record.y, record.z);
+    vertex->SetNumber(int(vertices.size()));
+    vertex->m_meshSpacing = record.spacing;
+    vertices.push_back(vertex);
+  }
+  return n > 0 ? 1 : 0;
+}
+
+int TFilterTarq::ReadGeoRegions()
+{
+  TModelFem* model = GetModel();
+  int n = 0;
+  if (model == nullptr || GeoAPI_NumElement(2, &n) != 0)
+    return 0;
+  auto& regions = model->GetGeoRegions();
+  DeleteEntities(regions);
+  const int vertexCount = int(model->GetGeoVertices().size());
+  std::vector<int> buffer;
+  for (int i = 0; i < n; ++i) {
+    int loops = 0, largest = 0, flag = 0;
+    if (GeoAPI_GetRegionLoop(i, &loops, &largest, &flag) != 0)
+      continue;
+    auto* region = new TGeoRegion();
+    region->SetNumber(int(regions.size()));
+    regions.push_back(region);
+    for (int j = 0; j < loops && largest >= 0; ++j) {
+      // The library gives no loop length: the buffer starts with no
+      // vertex in it, and the loop is what it wrote at the front.
+      buffer.assign(size_t(largest) + 1, -1);
+      int spare = 0, kind = 0;
+      if (GeoAPI_GetLoop(i, j, &spare, buffer.data(), &kind) != 0)
+        continue;
+      const auto end = std::find_if(buffer.begin(), buffer.end(),
+                                    [vertexCount](int v) { return v < 0 || v >= vertexCount; });
+      region->AddLoop(std::vector<int>(buffer.begin(), end), kind & 1);
+    }
+  }
+  return n > 0 ? 1 : 0;
 }
 
 int TFilterTarq::ReadElementCounts()
@@ -655,6 +737,67 @@ int TFilterTarq::ReadBeamValuesAt(const TBeam& beam, double x, double values[6])
     return 0;
   }
   std::copy(read, read + 6, values);
+  return 1;
+}
+
+int TFilterTarq::ReadCaseBeamValue(const TBeam& beam, const TLoadCase* loadCase, int k, double x, double& value)
+{
+  if (loadCase == nullptr)
+    return 0;
+  const int c = m_slices.empty() ? loadCase->m_resultIndex : SelectSliceOf(loadCase->m_resultIndex);
+  double read[6] = {};
+  if (c < 0 || ModelAPI_BeamPosResult(beam.GetNumber(), 0, c, 1, &x, read) != 0)
+    return 0;
+  value = read[k];
+  return 1;
+}
+
+// Until the file-based envelope manager lands, combinations and envelopes
+// are summed here from the load cases' own results. A combination adds its
+// factored cases. An envelope takes each permanent case with its factor
+// always, and each variable case with its factor only where it makes the
+// extreme worse.
+int TFilterTarq::GetEnvelopeValue(const TBeam& beam, const TElementValue& component, double x, double& smallest,
+                                  double& largest)
+{
+  TModelFem* model = GetModel();
+  const TCombiManager* cases = model != nullptr ? model->GetLoadCaseManager(1) : nullptr;
+  const TGenLoadCase* current = cases != nullptr ? cases->GetCase(-1) : nullptr;
+  const int k = component.m_id - 5;
+  if (current == nullptr || k < 0 || k > 5 || !IsResultFileOpen())
+    return 0;
+  double low = 0, high = 0;
+  if (const auto* combination = dynamic_cast<const TCombiCase*>(current)) {
+    if (combination->m_items.empty())
+      return 0;
+    for (const SCombiItem& item : combination->m_items) {
+      double v = 0;
+      if (!ReadCaseBeamValue(beam, cases->GetLoadCase(item.loadCase), k, x, v))
+        return 0;
+      low += item.factor * v;
+    }
+    high = low;
+  } else if (const auto* envelope = dynamic_cast<const TEnvelopeCase*>(current)) {
+    int used = 0;
+    for (const SEnvelopeItem& item : envelope->m_items) {
+      const TLoadCase* loadCase = item.loadCase ? item.loadCase : cases->GetLoadCase(item.caseIndex);
+      if (loadCase == nullptr)
+        continue;
+      double v = 0;
+      if (!ReadCaseBeamValue(beam, loadCase, k, x, v))
+        return 0;
+      const double f = item.factor * v;
+      low += item.permanent ? f : std::min(f, 0.0);
+      high += item.permanent ? f : std::max(f, 0.0);
+      ++used;
+    }
+    if (used == 0)
+      return 0;
+  } else {
+    return 0;
+  }
+  smallest = low;
+  largest = high;
   return 1;
 }
 

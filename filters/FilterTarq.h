@@ -7,6 +7,8 @@
 
 #include "femodel/FilterFem.h"
 
+class TLoadCase;
+
 // One result-file choice: extension, name shown, analysis type.
 struct SResultFileChoice {
   const char* extension;
@@ -42,11 +44,13 @@ public:
 
   void Serialize(CArchive& ar) override;
   int OpenModel(const std::string& path, int flag) override;
-  // A text exchange file through the library; its model is then read.
+  // A text exchange file (".txt") or a geometric model (".geo") through
+  // the library; its model is then read.
   int LoadModel(const std::string& path, int options) override;
   int ExportModel(const std::string& path, int options) override;
   int ReadModel() override;
-  int ReadGeometry() override { return 0; }
+  // The library's geometric model: vertices, then regions.
+  int ReadGeometry() override;
   int OpenResults(int analysisType) override;
   int ChooseAnalysisType(const std::string& basePath) override;
   int IsResultFileOpen() override;
@@ -67,6 +71,10 @@ public:
                        double* values) override;
   int ReadBrickResults(TBrick* brick, int a, int b, int d, int* outA, int* outB, double* values) override;
   int ReadBeamValuesAt(const TBeam& beam, double x, double values[6]) override;
+  // One component at x under the current combination (both values its
+  // sum) or envelope (its smallest and largest value).
+  int GetEnvelopeValue(const TBeam& beam, const TElementValue& component, double x, double& smallest,
+                       double& largest) override;
   int ReadUnits(TAppUnitTables& tables, int keepStressUnit) override;
   TUnitsType GetStressUnit() override { return m_stressUnit; }
 
@@ -86,8 +94,8 @@ public:
   virtual int ReadBeamProperties();
   virtual int ReadPlateProperties() { return 1; }
   virtual int ReadBeamReleaseFlags(TBeam* beam);
-  virtual int ReadGeoVertices() { return 0; }
-  virtual int ReadGeoRegions() { return 0; }
+  virtual int ReadGeoVertices();
+  virtual int ReadGeoRegions();
   // The largest (or smallest) force component k over the beam's stations
   // for the current load case, and where it is.
   virtual int ReadBeamResultsAt(TBeam* beam, int k, int wantMaximum, double* value, double* position);
@@ -102,6 +110,8 @@ private:
   // file of its slice; -1 when no file holds it.
   int SelectSliceOf(int kase);
   int ReadElements(int kind);
+  // Component k at x of one load case, read quietly.
+  int ReadCaseBeamValue(const TBeam& beam, const TLoadCase* loadCase, int k, double x, double& value);
 
   std::string m_filePath;
   TUnitsType m_stressUnit;

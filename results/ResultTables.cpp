@@ -1,5 +1,6 @@
 #include "results/ResultTables.h"
 
+#include "femodel/Beam.h"
 #include "results/DesignComponents.h"
 #include "results/MaxMinManagers.h"
 #include "results/PostBeamValues.h"
@@ -148,6 +149,15 @@ void AddBeamRows()
 
 } // namespace
 
+namespace {
+
+const TElementValue* RegisteredBeamForce(int position)
+{
+  return position >= 0 && position < 6 ? TBeamValue::Get(5 + position) : nullptr;
+}
+
+} // namespace
+
 void RegisterResultComponents()
 {
   static const char* const plateGroups[] = {"Spost.",  "Tensioni", "Deformaz.", "Forze",     "Momenti",
@@ -159,12 +169,15 @@ void RegisterResultComponents()
   AddPlateRows();
   AddBeamRows();
   SetMaxMinFactory(MakeMaxMinManager);
+  SetBeamQuantityLookup(RegisteredBeamForce);
 }
 
 void FreeResultComponents()
 {
   if (GetMaxMinFactory() == MakeMaxMinManager)
     SetMaxMinFactory(nullptr);
+  if (GetBeamQuantityLookup() == RegisteredBeamForce)
+    SetBeamQuantityLookup(nullptr);
   TPlateValue::FreeAll();
   TBeamValue::FreeAll();
   FreeElemValueGroups();

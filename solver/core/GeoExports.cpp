@@ -528,8 +528,9 @@ TARQ_API int GeoAPI_GetLoop(int region, int loop, int*, int* vertices, int* kind
     const TGeoLoop& l = r.loops[loop];
     if (kind != nullptr)
       *kind = l.closed ? 1 : 0;
+    // Every vertex: an open loop has one edge fewer than vertices.
     if (vertices != nullptr)
-      for (size_t i = 0; i < l.edges.size(); ++i)
+      for (size_t i = 0; i < l.vertices.size(); ++i)
         vertices[i] = l.vertices[i];
     return kOk;
   });

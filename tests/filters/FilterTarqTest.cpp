@@ -692,3 +692,95 @@ TEST_F(FilterTarqTest, PortalFrameUnderSideLoad)
 }
 
 } // namespace
+
+namespace {
+
+// Beams under a combination and an envelope: a 4 m cantilever (two beams)
+// with a tip load of 10 kN down in case A and 4 kN up in case B. The
+// library solves the two cases; the rest are hand sums of P (L - x).
+using CombinedBeamCases = SlabComponents;
+
+TEST_F(CombinedBeamCases, CombinationAndEnvelopeOfACantilever)
+{
+  BuildFrame({{0, 0, 0}, {2, 0, 0}, {4, 0, 0}}, {{0, 1}, {1, 2}}, 0.01, 1e-4, 200e9);
+  Restrain(0, {0, 1, 2, 3, 4, 5});
+  ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0); // a second case after the frame's
+  ASSERT_EQ(ModelAPI_SetLoadCaseName(0, "A"), 0);
+  ASSERT_EQ(ModelAPI_SetLoadCaseName(1, "B"), 0);
+  int id = 0;
+  double down[3] = {double(1 << 2), 1.0, -1e4}, up[3] = {double(1 << 2), 1.0, 4e3};
+  ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, 2, kNodeForce, 0, 0, down, nullptr, 0, &id), 0);
+  ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, 2, kNodeForce, 0, 1, up, nullptr, 0, &id), 0);
+  SolveAndRead();
+  TCombiManager* cases = m_model->GetLoadCaseManager(1);
+  ASSERT_EQ(cases->GetLoadCaseCount(), 2);
+  const TBeam& root = *m_model->GetBeams()[0];
+
+  // The sign convention of the library, from case A: s M and t V are the
+  // magnitudes under a downward tip load.
+  double a[6] = {};
+  ASSERT_EQ(root.GetResultsAt(a, 1.0), 1);
+  ASSERT_NEAR(std::fabs(a[1]), 3e4, 1e-6);
+  ASSERT_NEAR(std::fabs(a[0]), 1e4, 1e-6);
+  const double s = a[1] > 0 ? 1 : -1, t = a[0] > 0 ? 1 : -1;
+
+  auto combination = std::make_unique<TCombiCase>();
+  combination->m_items = {{1.35, 0}, {1.5, 1}};
+  cases->AddCombination("1.35 A + 1.5 B", std::move(combination));
+  auto envelope = std::make_unique<TEnvelopeCase>();
+  envelope->m_items.resize(2);
+  envelope->m_items[0].permanent = 1;
+  envelope->m_items[0].factor = 1.35;
+  envelope->m_items[0].caseIndex = 0;
+  envelope->m_items[1].factor = 1.5;
+  envelope->m_items[1].caseIndex = 1;
+  cases->AddEnvelope("Inviluppo", std::move(envelope));
+
+  const TElementValue& moment = *TBeamValue::Get(6);
+  const TElementValue& axial = *TBeamValue::Get(9);
+  struct Case {
+    int kind;
+    double x, momentLow, momentHigh;
+  };
+  // 1.35 * 10 (4 - x) - 1.5 * 4 (4 - x); the envelope leaves B out where
+  // it relieves: 1.35 * 10 (4 - x) at worst.
+  const Case table[] = {
+      {1, 0.0, 30e3, 30e3},
+      {1, 1.0, 22.5e3, 22.5e3},
+      {1, 3.0, 7.5e3, 7.5e3},
+      {2, 0.0, 30e3, 54e3},
+      {2, 1.0, 22.5e3, 40.5e3},
+  };
+  for (const Case& c : table) {
+    cases->SetCurrentKind(c.kind);
+    cases->SetCurrentIndex(0);
+    double low = 0, high = 0;
+    ASSERT_EQ(root.GetComponentAt(moment, c.x, low, high), 1) << c.kind << " " << c.x;
+    EXPECT_NEAR(std::min(s * low, s * high), c.momentLow, 1e-6) << c.kind << " " << c.x;
+    EXPECT_NEAR(std::max(s * low, s * high), c.momentHigh, 1e-6) << c.kind << " " << c.x;
+    ASSERT_EQ(root.GetComponentAt(axial, c.x, low, high), 1);
+    EXPECT_NEAR(low, 0.0, 1e-6);
+    EXPECT_NEAR(high, 0.0, 1e-6);
+
+    // The whole record takes the first value of each component.
+    double record[6] = {-1, -1, -1, -1, -1, -1};
+    ASSERT_EQ(root.GetResultsAt(record, c.x), 1);
+    EXPECT_NEAR(record[1], s > 0 ? c.momentLow : -c.momentHigh, 1e-6) << c.kind << " " << c.x;
+    EXPECT_NEAR(std::fabs(record[0]), c.kind == 1 ? 7.5e3 : (t > 0 ? 7.5e3 : 13.5e3), 1e-6);
+    EXPECT_NEAR(record[2], 0.0, 1e-6);
+    EXPECT_NEAR(record[4], 0.0, 1e-6);
+    EXPECT_NEAR(record[5], 0.0, 1e-6);
+  }
+
+  // A combination of a case the file does not hold gives nothing.
+  auto broken = std::make_unique<TCombiCase>();
+  broken->m_items = {{1.0, 7}};
+  cases->AddCombination("rotta", std::move(broken));
+  cases->SetCurrentKind(1);
+  cases->SetCurrentIndex(1);
+  double record[6] = {1, 1, 1, 1, 1, 1};
+  EXPECT_EQ(root.GetResultsAt(record, 1.0), 0);
+  EXPECT_EQ(record[1], 0.0);
+}
+
+} // namespace

@@ -2,9 +2,11 @@
 // closed forms N/A ± M1·y/I1 ± M2·x/I2, with the forces of the closed-form
 // filter (beam 0, first case: M1 = 2x, M2 = 4x, N = 5x).
 #include <cfloat>
+#include <cmath>
 #include <string>
 
 #include "femodel/BeamProperty.h"
+#include "femodel/BeamSolid.h"
 #include "femodel/CombiManager.h"
 #include "femodel/FemViewSetting.h"
 #include "foundation/Units.h"
@@ -237,6 +239,49 @@ TEST_F(BeamStresses, SolidsTheBuffersCannotHoldAreNotMarked)
   filter->resultsOpen = 0;
   for (int id : {6, 16})
     EXPECT_EQ(TBeamValue::Get(id)->Evaluate(*beam, &count, view), 0) << id;
+}
+
+} // namespace
+
+namespace {
+
+// The section solid the program builds: the 0.3 × 0.5 rectangle over the
+// member, its four corners at the start and at the end. The stress marks
+// are N/A ± M1·y/I1 ± M2·x/I2 at each corner: zero at the start, and at
+// x = 4 (N = 20, M1 = 8, M2 = 16) 133.33 ± 640 ± 2133.33.
+TEST_F(BeamStresses, TheSectionSolidIsMarkedAtItsCorners)
+{
+  TSection::s_solidBuilder = BuildBeamSolid;
+  beam->GetSection()->BuildSolids();
+  const IBeamSolidVertices* solid = beam->GetSectionRegion();
+  ASSERT_NE(solid, nullptr);
+  ASSERT_EQ(solid->GetVertexCount(), 8);
+  CFemViewSetting view;
+  view.m_beamStyle.drawingMode = 1;
+  view.m_beamStyle.verification = 1;
+  int count = 0;
+  ASSERT_EQ(TBeamValue::Get(16)->Evaluate(*beam, &count, view), rfCheckPoints);
+  const auto& b = GetResultBuffers();
+  const double axial = 20 / 0.15, bending1 = 8 * 0.25 / (0.3 * 0.125 / 12),
+               bending2 = 16 * 0.15 / (0.5 * 0.027 / 12);
+  int corners = 0;
+  for (int i = 0; i < 8; ++i) {
+    const T3DPoint v = solid->GetVertex(i);
+    EXPECT_NEAR(std::fabs(v.x), 0.15, 1e-12) << i;
+    EXPECT_NEAR(std::fabs(v.y), 0.25, 1e-12) << i;
+    ASSERT_TRUE(v.z == 0.0 || v.z == 1.0) << i;
+    const double sx = v.x > 0 ? 1 : -1, sy = v.y > 0 ? 1 : -1;
+    const double expected = v.z == 0.0 ? 0.0 : axial + sy * bending1 + sx * bending2;
+    EXPECT_NEAR(b.upper[i], expected, 1e-6) << i;
+    corners += v.z == 1.0;
+  }
+  EXPECT_EQ(corners, 4);
+  // The refined solid has a ring at every station.
+  const auto* refined = dynamic_cast<const TBeamSolid*>(beam->GetSection()->GetSolid(true));
+  ASSERT_NE(refined, nullptr);
+  EXPECT_EQ(refined->GetRingSize(), 4);
+  EXPECT_EQ(refined->GetVertexCount() % 4, 0);
+  EXPECT_GT(refined->GetVertexCount(), 8);
 }
 
 } // namespace
