@@ -45,6 +45,8 @@ public:
   virtual void ActivatePartById(int id, int redraw, int notify) = 0;
   virtual ISelectionSet* FindSelectionSet(int id) = 0;
   virtual void UpdateAllViews(ICommandView* sender) = 0;
+  // Marks the document as changed, so that closing it asks to save.
+  virtual void SetModifiedFlag(bool /*modified*/) {}
 };
 
 // The current CAD document, null when none exists.

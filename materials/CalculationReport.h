@@ -11,6 +11,7 @@
 #include "platform/core/RuntimeClass.h"
 
 class TReferenceRule;
+class CReportWizard;
 
 // The report document, stored in the design-code file by class identifier.
 class TReport : public CObject {
@@ -20,12 +21,26 @@ public:
   virtual void Initialise(const CRuntimeClass* /*view*/, int /*flags*/) {}
 };
 
-// The options of the report, stored after the report.
+// The options of the report, stored after the report: what the pages
+// print and which chapters the report holds (bit flags), as the wizard
+// edits them.
 class TReportBuilderData : public CObject {
   DECLARE_DYNAMIC(TReportBuilderData)
 public:
+  // Page options: 1 page numbers, 2 footer line, 4 company block on the
+  // cover, 8 title block on the cover.
+  enum : int { kPageNumbers = 1, kFooterLine = 2, kCompanyBlock = 4, kTitleBlock = 8 };
+
   // Copies the options into the builder's program-wide settings.
   virtual void Apply() {}
+
+  int m_pageOptions = 0x0F;
+  int m_generalChapters = 7;
+  int m_modelChapters = 127;
+  int m_checkChapters = 3;
+  std::string m_description;
+  std::string m_reference;
+  std::string m_title;
 };
 
 // Builds the report of one code from its templates.
@@ -34,6 +49,9 @@ public:
   virtual ~TReportBuilder() = default;
   // Non-zero on success.
   virtual int Build(TReport& report, TReportBuilderData& options) = 0;
+  // Adds the builder's own pages to the wizard: false leaves the wizard
+  // its two standard pages (options of the pages and the chapters).
+  virtual bool AddPages(CReportWizard& /*wizard*/) { return false; }
   std::string m_templateFolder;
 };
 
@@ -43,9 +61,6 @@ public:
   virtual std::unique_ptr<TReportBuilder> CreateBuilder(TReferenceRule& rule) = 0;
   virtual std::unique_ptr<TReportBuilderData> CreateOptions() = 0;
   virtual std::unique_ptr<TReport> CreateReport() = 0;
-  // Shows the wizard with the code's pages (it releases them): 1 when
-  // closed with Finish.
-  virtual int RunWizard(TReportBuilderData& options, TReportBuilder& builder, std::vector<void*>& pages) = 0;
 };
 
 // Not owned; null removes them.

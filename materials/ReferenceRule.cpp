@@ -4,6 +4,7 @@
 #include <deque>
 #include <filesystem>
 
+#include "foundation/CadDocumentInterface.h"
 #include "foundation/ClassManager.h"
 #include "materials/CalculationReport.h"
 #include "platform/core/Archive.h"
@@ -57,6 +58,17 @@ const char* const kReportFolderName = "RtfVelk3";
 
 namespace {
 IReportServices* g_reportServices = nullptr;
+IDesignCodeWindows* g_codeWindows = nullptr;
+} // namespace
+
+void SetDesignCodeWindows(IDesignCodeWindows* windows)
+{
+  g_codeWindows = windows;
+}
+
+IDesignCodeWindows* GetDesignCodeWindows()
+{
+  return g_codeWindows;
 }
 
 void SetReportServices(IReportServices* services)
@@ -163,14 +175,15 @@ void TReferenceRule::DeleteReport()
 int TReferenceRule::RunReportWizard()
 {
   IReportServices* services = GetReportServices();
+  IDesignCodeWindows* windows = GetDesignCodeWindows();
   TReportBuilder* builder = GetReportBuilder();
   TReportBuilderData* options = GetReportBuilderData();
-  if (!services || !builder || !options)
+  if (!services || !windows || !builder || !options)
     return 0;
   builder->m_templateFolder = Platform::ProgramFolder() + kReportFolderName + "/" + GetName() + "/";
-  std::vector<void*> pages;
+  std::vector<CReportPage*> pages;
   GetReportPages(pages);
-  if (services->RunWizard(*options, *builder, pages) != 1)
+  if (windows->RunReportWizard(*options, *builder, pages) != 1)
     return 0;
   // The old report goes whatever the build gives.
   m_report = services->CreateReport();
@@ -213,13 +226,20 @@ int TReferenceRule::PrepareCombinations(int checkOnly, int rebuild)
   return 0;
 }
 
-int TReferenceRule::EditCombinations(int /*pageFlags*/)
+int TReferenceRule::EditCombinations(int pageFlags)
 {
-  std::vector<void*> pages;
-  if (!GetCombinationPages(pages))
+  // Pages are asked for only when there is a sheet to take them.
+  IDesignCodeWindows* windows = GetDesignCodeWindows();
+  if (!windows)
     return 0;
-  // The sheet that shows the pages belongs to the windows of the model.
-  return 0;
+  std::vector<CCombiManagerPage*> pages;
+  if (!GetCombinationPages(pages) || pages.empty())
+    return 0;
+  if (windows->RunCombinationSheet(pages, pageFlags) != 1)
+    return 0;
+  if (ICadDocument* document = GetGlobalDocument())
+    document->SetModifiedFlag(true);
+  return 1;
 }
 
 int TReferenceRule::VerifyBeam(IDesignCodeBeam& beam)

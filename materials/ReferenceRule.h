@@ -13,6 +13,8 @@
 #include "foundation/CatElement.h"
 #include "foundation/Parameter.h"
 
+class CCombiManagerPage;
+class CReportPage;
 class IConcreteMaterialRule;
 class TReferenceRule;
 class TReport;
@@ -77,6 +79,25 @@ public:
 
 class TGenericRule : public CObject {};
 
+// The windows of the design codes: the load-combination sheet and the
+// report wizard. Both take the pages they are given and delete them,
+// whatever the outcome.
+class IDesignCodeWindows {
+public:
+  virtual ~IDesignCodeWindows() = default;
+  // Shows the pages, each given the flags: 1 on OK, 0 on Cancel.
+  virtual int RunCombinationSheet(std::vector<CCombiManagerPage*>& pages, int pageFlags) = 0;
+  // Runs the wizard on the options with the builder's pages, then the
+  // code's: 1 when closed with Finish.
+  virtual int RunReportWizard(TReportBuilderData& options, TReportBuilder& builder,
+                              std::vector<CReportPage*>& pages) = 0;
+};
+
+// Installed by the windows at start-up; not owned, null removes them.
+// Without them no sheet or wizard is shown.
+void SetDesignCodeWindows(IDesignCodeWindows* windows);
+IDesignCodeWindows* GetDesignCodeWindows();
+
 // The model the codes work on; null when none.
 void SetDesignCodeModel(IDesignCodeModel* model);
 IDesignCodeModel* GetDesignCodeModel();
@@ -107,9 +128,11 @@ public:
   virtual int Prepare() { return 0; }
   virtual int GetIndex() const { return -1; }
   virtual void SetIndex(int /*index*/) {}
-  // Shows the combination pages in a sheet: 0 without pages.
+  // Shows the combination pages in a sheet: 1 on OK (the document is
+  // then modified), 0 on Cancel, without pages or without windows.
   virtual int EditCombinations(int pageFlags);
-  virtual int GetCombinationPages(std::vector<void*>& /*pages*/) { return 0; }
+  // Fills new pages (the sheet deletes them): their count.
+  virtual int GetCombinationPages(std::vector<CCombiManagerPage*>& /*pages*/) { return 0; }
   IRuleChecker* GetChecker() const { return m_checker.get(); }
   virtual int VerifyBeam(IDesignCodeBeam& beam);
   // ".lrf" beside the project: 1 on success; failures are reported.
@@ -124,7 +147,8 @@ public:
   TReportBuilderData* GetReportBuilderData();
   TReport* GetReport() const { return m_report.get(); }
   void DeleteReport();
-  virtual int GetReportPages(std::vector<void*>& pages)
+  // Fills new pages for the wizard, after the builder's (it deletes them).
+  virtual int GetReportPages(std::vector<CReportPage*>& pages)
   {
     pages.clear();
     return 0;

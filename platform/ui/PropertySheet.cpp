@@ -107,11 +107,24 @@ bool CPropertySheet::BuildWindow()
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->AddStretchSpacer();
-  auto* ok = new wxButton(this, IDOK, "OK");
-  ok->SetDefault();
-  buttons->Add(ok, 0, wxLEFT, FromDIP(6));
+  if (m_wizard) {
+    m_back = new wxButton(this, ID_WIZBACK, "< &Indietro");
+    m_next = new wxButton(this, ID_WIZNEXT, "&Avanti >");
+    m_finish = new wxButton(this, ID_WIZFINISH, "Fine");
+    for (wxWindow* button : {m_back, m_next, m_finish}) {
+      buttons->Add(button, 0, wxLEFT, FromDIP(6));
+      const int id = button->GetId();
+      // On the sheet, so that a command sent to it acts as the click.
+      Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) { PressWizardButton(id); }, id);
+    }
+    m_finish->Hide();
+  } else {
+    auto* ok = new wxButton(this, IDOK, "OK");
+    ok->SetDefault();
+    buttons->Add(ok, 0, wxLEFT, FromDIP(6));
+  }
   buttons->Add(new wxButton(this, IDCANCEL, "Annulla"), 0, wxLEFT, FromDIP(6));
-  if (m_withApply) {
+  if (m_withApply && !m_wizard) {
     m_apply = new wxButton(this, ID_APPLY_NOW, "&Applica");
     buttons->Add(m_apply, 0, wxLEFT, FromDIP(6));
     m_apply->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Apply(); });
@@ -125,6 +138,7 @@ bool CPropertySheet::BuildWindow()
   UpdateApplyButton();
 
   m_tabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, &CPropertySheet::OnPageChanging, this);
+
   if (!m_pages.empty()) {
     const int start = GetPage(m_startPage) ? m_startPage : 0;
     m_tabs->ChangeSelection(start);
@@ -136,8 +150,72 @@ bool CPropertySheet::BuildWindow()
 
 void CPropertySheet::OnPageChanging(wxBookCtrlEvent& event)
 {
-  if (!CanChangePage(event.GetOldSelection(), event.GetSelection()))
+  // A wizard's pages are reached only in their order.
+  if ((m_wizard && !m_wizardMoving) || !CanChangePage(event.GetOldSelection(), event.GetSelection())) {
     event.Veto();
+    // GTK switches the page all the same: go back to the page that stays.
+    const int old = event.GetOldSelection();
+    if (old != wxNOT_FOUND)
+      CallAfter([this, old] {
+        if (m_tabs->GetSelection() != old)
+          m_tabs->ChangeSelection(static_cast<size_t>(old));
+      });
+  }
+}
+
+void CPropertySheet::SetWizardButtons(int flags)
+{
+  CallAfter([this, flags] {
+    if (!m_back)
+      return;
+    m_back->Enable((flags & PSWIZB_BACK) != 0);
+    // Finish takes the place of Next on the last page.
+    const bool finish = (flags & PSWIZB_FINISH) != 0;
+    m_finish->Show(finish);
+    m_finish->Enable(finish);
+    m_next->Show(!finish);
+    m_next->Enable((flags & PSWIZB_NEXT) != 0);
+    if (wxWindow* shown = finish ? m_finish : m_next; shown->IsEnabled())
+      static_cast<wxButton*>(shown)->SetDefault();
+    Layout();
+  });
+}
+
+int CPropertySheet::GetWizardButtons() const
+{
+  if (!m_back)
+    return 0;
+  int flags = 0;
+  if (m_back->IsEnabled())
+    flags |= PSWIZB_BACK;
+  if (m_next->IsShown() && m_next->IsEnabled())
+    flags |= PSWIZB_NEXT;
+  if (m_finish->IsShown() && m_finish->IsEnabled())
+    flags |= PSWIZB_FINISH;
+  return flags;
+}
+
+bool CPropertySheet::PressWizardButton(int id)
+{
+  CPropertyPage* page = GetActivePage();
+  if (!m_wizard || !page)
+    return false;
+  if (id == ID_WIZFINISH) {
+    if (!page->OnWizardFinish())
+      return false;
+    EndDialog(ID_WIZFINISH);
+    return true;
+  }
+  const int step = id == ID_WIZBACK ? -1 : id == ID_WIZNEXT ? 1 : 0;
+  const int to = GetActiveIndex() + step;
+  if (step == 0 || !GetPage(to))
+    return false;
+  if ((step < 0 ? page->OnWizardBack() : page->OnWizardNext()) == -1)
+    return false;
+  m_wizardMoving = true;
+  const bool moved = SetActivePage(to);
+  m_wizardMoving = false;
+  return moved;
 }
 
 void CPropertySheet::UpdateApplyButton()

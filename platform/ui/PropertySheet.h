@@ -18,6 +18,10 @@ class CPropertySheet;
 namespace Platform {
 // Ids of the sheet's own windows.
 enum : int { IDHELP = 9, AFX_IDC_TAB_CONTROL = 0x3020, ID_APPLY_NOW = 0x3021 };
+// Buttons of a sheet in wizard mode; Finish is also the modal result.
+enum : int { ID_WIZBACK = 0x3023, ID_WIZNEXT = 0x3024, ID_WIZFINISH = 0x3025 };
+// Which wizard buttons are enabled (SetWizardButtons).
+enum : int { PSWIZB_BACK = 1, PSWIZB_NEXT = 2, PSWIZB_FINISH = 4 };
 } // namespace Platform
 
 class CPropertyPage : public wxPanel, public CDlgItemAccess {
@@ -46,6 +50,12 @@ public:
     OnOK();
     return true;
   }
+  // Wizard mode: Back and Next answer 0 to move one page, -1 to stay.
+  virtual int OnWizardBack() { return 0; }
+  virtual int OnWizardNext() { return 0; }
+  // Finish: false keeps the wizard open. By default the page is left as
+  // for another page, so its values are read back.
+  virtual bool OnWizardFinish() { return OnKillActive(); }
 
 private:
   friend class CPropertySheet;
@@ -79,6 +89,19 @@ public:
   void RemoveApplyButton() { m_withApply = false; }
   void UpdateApplyButton();
 
+  // Runs as a wizard: the pages follow each other by Back and Next (the
+  // tabs only show where one is) and Finish ends with ID_WIZFINISH.
+  // Before the sheet's window is created.
+  void SetWizardMode() { m_wizard = true; }
+  bool IsWizardMode() const { return m_wizard; }
+  // Enables the wizard buttons named by PSWIZB_* bits; a page calls it
+  // while it becomes active, so the change is posted.
+  void SetWizardButtons(int flags);
+  // The buttons enabled now (PSWIZB_* bits; Finish shows in place of Next).
+  int GetWizardButtons() const;
+  // As a click of the button: false when the page refused.
+  bool PressWizardButton(int id);
+
 protected:
   bool BuildWindow() override;
   std::string GetCaption() const override { return m_caption; }
@@ -96,6 +119,11 @@ private:
   wxNotebook* m_tabs = nullptr;
   wxWindow* m_apply = nullptr;
   bool m_withApply = true;
+  bool m_wizard = false;
+  bool m_wizardMoving = false; // the selection changes by Back or Next
+  wxWindow* m_back = nullptr;
+  wxWindow* m_next = nullptr;
+  wxWindow* m_finish = nullptr;
   std::vector<CPropertyPage*> m_pages;                 // in tab order
   std::vector<std::unique_ptr<CPropertyPage>> m_owned; // until the window takes them
 };

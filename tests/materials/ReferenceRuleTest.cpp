@@ -340,19 +340,31 @@ public:
   }
   std::unique_ptr<TReportBuilderData> CreateOptions() override { return std::make_unique<TestReportOptions>(); }
   std::unique_ptr<TReport> CreateReport() override { return std::make_unique<TestReport>(); }
-  int RunWizard(TReportBuilderData&, TReportBuilder& builder, std::vector<void*>& pages) override
+  int buildResult = 1;
+};
+
+// Stands for the wizard window: it sees the builder and the code's pages.
+class TestCodeWindows : public IDesignCodeWindows {
+public:
+  int RunCombinationSheet(std::vector<CCombiManagerPage*>& pages, int flags) override
+  {
+    pageCount = static_cast<int>(pages.size());
+    pageFlags = flags;
+    return finish;
+  }
+  int RunReportWizard(TReportBuilderData&, TReportBuilder& builder, std::vector<CReportPage*>& pages) override
   {
     folder = builder.m_templateFolder;
     pageCount = static_cast<int>(pages.size());
     return finish;
   }
-  int finish = 1, buildResult = 1, pageCount = -1;
+  int finish = 1, pageCount = -1, pageFlags = -1;
   std::string folder;
 };
 
 class ReportCode : public TestCode {
 public:
-  int GetReportPages(std::vector<void*>& pages) override
+  int GetReportPages(std::vector<CReportPage*>& pages) override
   {
     pages.assign(2, nullptr);
     return 2;
@@ -391,19 +403,24 @@ TEST_F(DesignCodes, ReportWizardBuildsAReportThatTheFileKeeps)
 
   TestReportServices services;
   SetReportServices(&services);
+  // Nor without the wizard's window.
+  EXPECT_EQ(code.RunReportWizard(), 0);
+  TestCodeWindows windows;
+  SetDesignCodeWindows(&windows);
   struct Case {
     int finish, build, result;
     bool report;
   };
   for (const Case& c : {Case{0, 1, 0, false}, Case{1, 0, 0, true}, Case{1, 1, 1, true}}) {
     code.ClearData();
-    services.finish = c.finish;
+    windows.finish = c.finish;
     services.buildResult = c.build;
     EXPECT_EQ(code.RunReportWizard(), c.result) << c.finish << c.build;
     EXPECT_EQ(code.GetReport() != nullptr, c.report) << c.finish << c.build;
   }
-  EXPECT_EQ(services.pageCount, 2);
-  EXPECT_EQ(services.folder, Platform::ProgramFolder() + "RtfVelk3/EC2/");
+  SetDesignCodeWindows(nullptr);
+  EXPECT_EQ(windows.pageCount, 2);
+  EXPECT_EQ(windows.folder, Platform::ProgramFolder() + "RtfVelk3/EC2/");
   auto* report = dynamic_cast<TestReport*>(code.GetReport());
   ASSERT_NE(report, nullptr);
   EXPECT_TRUE(report->defaultView);

@@ -308,6 +308,29 @@ TEST(PropertySheet, PagesAreInitialisedWhenFirstShownAndAppliedOnOk)
   EXPECT_EQ(log, expected);
 }
 
+// A click on a tab while the shown page refuses to be left: the toolkit may
+// switch regardless, the sheet goes back to the page that stays.
+TEST(PropertySheet, TabOfAnotherPageIsRefusedWhileThePageHoldsWrongValues)
+{
+  RegisterPages();
+  std::vector<std::string> log;
+  bool valid = false;
+  CPropertySheet sheet("Opzioni");
+  sheet.AddPage(std::make_unique<LoggingPage>(IDD_PAGE_A, log, &valid));
+  sheet.AddPage(std::make_unique<LoggingPage>(IDD_PAGE_B, log));
+  int shown = -1;
+  sheet.CallAfter([&] {
+    sheet.GetTabControl()->SetSelection(1);
+    sheet.CallAfter([&] {
+      shown = sheet.GetTabControl()->GetSelection();
+      sheet.SendCommand(IDCANCEL);
+    });
+  });
+  EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(sheet.GetActiveIndex(), 0);
+}
+
 TEST(PropertySheet, CancelTellsOnlyInitialisedPages)
 {
   RegisterPages();

@@ -1,0 +1,91 @@
+#include "materials/ui/HangerWindowContext.h"
+
+#include "graphics/DoubleDC.h"
+#include "graphics/DrawHelpers.h"
+#include "graphics/TextFont.h"
+
+THangerWindowContext::THangerWindowContext(TDoubleDC& dc) : m_dc(dc), m_previousFont(dc.GetSelectedFont()) {}
+
+THangerWindowContext::~THangerWindowContext()
+{
+  // The context must not keep a font that goes with this object.
+  if (m_font && m_dc.GetSelectedFont() == m_font.get())
+    m_dc.SelectFont(m_previousFont);
+}
+
+T2DPoint THangerWindowContext::GetTextExtent(const std::string& text)
+{
+  T2DPoint size;
+  m_dc.GetTextExtent(size, text);
+  return size;
+}
+
+int THangerWindowContext::SetTextAlign(int align)
+{
+  return m_dc.SetTextAlign(align);
+}
+
+void THangerWindowContext::SetColor(int kind, std::uint32_t colour)
+{
+  m_dc.SetColor(kind, colour);
+}
+
+void THangerWindowContext::SelectLayer(const std::string& name, std::uint32_t colour, int lineType)
+{
+  m_dc.SetCurrentLayerByName(name, colour, lineType);
+}
+
+void THangerWindowContext::SelectFont(const THangerFont& font)
+{
+  auto made = std::make_unique<TTextFont>();
+  if (!made->Create(font.face, font.kind, font.height, font.widthFactor, font.angle, static_cast<int>(font.style),
+                    m_dc.GetDC()))
+    return;
+  m_dc.SelectFont(made.get());
+  m_font = std::move(made);
+}
+
+void THangerWindowContext::DrawText(const T2DPoint& at, const std::string& text)
+{
+  const T2DPoint p = Moved(at);
+  m_dc.DrawTextXYZ(p.x, p.y, 0.0, text);
+}
+
+void THangerWindowContext::DrawContour(const TExPolygon2D& contour)
+{
+  if (contour.GetSize() == 0)
+    return;
+  // A translation keeps the bulges of the arcs.
+  TExPolygon2D moved(contour);
+  for (int i = 0; i < moved.GetSize(); ++i) {
+    moved[i].x += m_offset.x;
+    moved[i].y += m_offset.y;
+  }
+  moved.Draw(m_dc);
+}
+
+void THangerWindowContext::DrawDimension(const T2DPoint& p1, const T2DPoint& p2)
+{
+  const T2DPoint a = Moved(p1);
+  const T2DPoint b = Moved(p2);
+  // Aligned with the two points, the line through the first.
+  DrawLinearDimension(&m_dc, a, b, a, 0.0, 0.0, 4, {}, {}, 0.0);
+}
+
+void THangerWindowContext::PushTransform()
+{
+  m_stack.push_back(m_offset);
+}
+
+void THangerWindowContext::Translate(double dx, double dy)
+{
+  m_offset = {m_offset.x + dx, m_offset.y + dy};
+}
+
+void THangerWindowContext::PopTransform()
+{
+  if (m_stack.empty())
+    return;
+  m_offset = m_stack.back();
+  m_stack.pop_back();
+}
