@@ -2,7 +2,12 @@
 
 #include "foundation/DoubleDCInterface.h"
 #include "foundation/Intersections.h"
+#include "foundation/Polygon.h"
 #include "foundation/Units.h"
+#include "materials/SteelHangerProperty.h"
+#include "rcsection/BeamServices.h"
+#include "rcsection/ConcreteSection.h"
+#include "sections/Region.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -26,8 +31,11 @@ double GetSymbolUnit()
   return GetBaseUnitInverse(0) / 1000;
 }
 
-int TPosConcreteSection::Place(double fraction, const TProjectBeam& beam, const CConcreteViewSetting& s)
+int TPosConcreteSection::Place(double fraction, ICutConcreteBeam* cut, const TProjectBeam& beam,
+                               const CConcreteViewSetting& s)
 {
+  projectBeam = &beam;
+  cutBeam = cut;
   abscissa = beam.beamEnd.Subtract(beam.beamStart).Length() * fraction;
   const T2DPoint a = beam.planStart, b = beam.planEnd;
   const T2DPoint p = a + Scaled(b - a, fraction);
@@ -53,6 +61,7 @@ int TPosConcreteSection::Draw(IDoubleDC* dc, const CConcreteViewSetting& s) cons
     return 0;
   if (!(s.flags & CConcreteViewSetting::SHOW_SECTION_MARKS))
     return 1;
+  dc->SelectDrawingLayer(s.markLayer, s.markColour);
   dc->SetColor(1, s.markColour);
   const T2DPoint S = cutStart, E = cutEnd;
   T2DPoint u = E - S;
@@ -69,6 +78,7 @@ int TPosConcreteSection::Draw(IDoubleDC* dc, const CConcreteViewSetting& s) cons
   const T2DPoint tipS = S + Scaled(n, e / 3), tipE = E + Scaled(n, e / 3);
   dc->FillPolyPolygon({S, tipS, tipS - Scaled(u, e / 8)});
   dc->FillPolyPolygon({E, tipE, tipE + Scaled(u, e / 8)});
+  dc->SelectTextFont(s.fontFace, c);
   dc->SetTextAlign(kAlignBottomCentre);
   const std::string letter = GetLetter(s);
   const T2DPoint atS = S + Scaled(n, e / 2) + Scaled(u, c), atE = E + Scaled(n, e / 2) - Scaled(u, c);
@@ -76,18 +86,149 @@ int TPosConcreteSection::Draw(IDoubleDC* dc, const CConcreteViewSetting& s) cons
   dc->DrawText({atE.x, atE.y, 0}, letter);
   dc->SetColor(1, kByLayer);
   dc->SetLineType(0);
+  // A context without a reinforcement face (a plain plan view) has the mark only.
+  if (IHangerDrawContext* sheet = dc->GetReinforcementContext())
+    DrawSectionOnView(*sheet, s);
   return 1;
 }
 
-int TPosConcreteSection::DrawLabel(IDoubleDC* dc, const CConcreteViewSetting& s, double left, double top,
-                                   double baseSize) const
+int TPosConcreteSection::DrawSectionOnView(IHangerDrawContext& dc, const CConcreteViewSetting& settings) const
 {
-  if (!dc)
+  return DrawSection(dc, 0, settings);
+}
+
+int TPosConcreteSection::DrawSectionCut(THangerExtentContext& dc, T2DRect& out,
+                                        const CConcreteViewSetting& settings) const
+{
+  if (!DrawSection(dc, 1, settings))
     return 0;
-  const std::string letter = GetLetter(s);
-  dc->SetColor(1, s.titleColour);
-  dc->SetTextAlign(kAlignBottom);
-  dc->DrawText({left, 2 * baseSize + top, 0}, "SEZ." + letter + "-" + letter);
+  if (!dc.GetExtent(out))
+    out.SetEmpty();
+  return 1;
+}
+
+// Mode 0 draws at the drawing place, mode 1 at the origin.
+int TPosConcreteSection::DrawSection(IHangerDrawContext& dc, int mode, const CConcreteViewSetting& settings) const
+{
+  TConcreteSection* section = cutBeam ? cutBeam->GetSection() : nullptr;
+  if (!section || !section->GetRegion())
+    return 0;
+  cutBeam->GetRodPositionsAt(abscissa, mode);
+  dc.PushTransform();
+  if (mode == 0)
+    dc.Translate(drawingPlace.x, drawingPlace.y);
+  TPosSectionDrawer drawer(dc, *this, settings, *section);
+  drawer.Build();
+  dc.SetColor(1, kByLayer);
+  dc.PopTransform();
+  return 1;
+}
+
+// ------------------------------------------------------------ the drawing
+
+TPosSectionDrawer::TPosSectionDrawer(IHangerDrawContext& t, const TPosConcreteSection& m,
+                                     const CConcreteViewSetting& s, TConcreteSection& sec)
+    : target(t), marker(m), settings(s), section(sec), groups(sec.GetStirrupGroups())
+{
+  baseSize = s.labelTextHeight * s.textFactorB * GetSymbolUnit();
+  font.face = s.fontFace;
+  font.kind = 2;
+  font.height = baseSize;
+  font.style = 0x30000;
+  extent.SetEmpty();
+  shapesExtent.SetEmpty();
+}
+
+int TPosSectionDrawer::Build()
+{
+  target.SelectFont(font);
+  DrawSection();
+  DrawStirrupShapes();
+  DrawLabel();
+  return 1;
+}
+
+int TPosSectionDrawer::DrawSection()
+{
+  TPolygonArray* outline = section.GetRegion()->GetOutline();
+  if (!outline)
+    return 0;
+  target.SelectLayer(settings.formworkLayer, settings.formworkColour, 0);
+  for (const auto& polygon : *outline) {
+    if (!polygon || polygon->GetSize() == 0)
+      continue;
+    TExPolygon2D contour;
+    contour.CopyConstruct(*polygon);
+    target.DrawContour(contour);
+    T2DRect box;
+    GetPolygonBounds(box, *polygon);
+    extent.Union(box);
+  }
+  if (!extent.IsEmpty())
+    leftPosition = extent.x1;
+  return 1;
+}
+
+int TPosSectionDrawer::DrawStirrupShapes()
+{
+  THangerExtentContext measuring;
+  measuring.SelectFont(font);
+  const double g = baseSize / 6;
+  shapesExtent.SetEmpty();
+  if (extent.IsEmpty())
+    return 1;
+  const THangerPropertyCatalogue* catalogue = GetHangerPropertyCatalogue(section.GetRegionType());
+  const int count = catalogue ? catalogue->GetItemCount() : 0;
+  THangerLayerStyle style;
+  style.layer = settings.stirrupLayer;
+  style.colour = settings.stirrupColour;
+  style.fontFace = settings.fontFace;
+  target.PushTransform();
+  measuring.PushTransform();
+  double shift = extent.x2 - leftPosition + 2 * baseSize + g;
+  target.Translate(shift, 0);
+  measuring.Translate(shift, 0);
+  for (THangerGroup* group : groups) {
+    const int index = group ? group->GetCatalogueIndex() : -1;
+    TSteelHangerProperty* property =
+        index >= 0 && index < count ? catalogue->GetAt(index) : nullptr;
+    if (!property)
+      continue;
+    property->PlaceShapes(&section);
+    THangerExtentContext fresh;
+    fresh.SelectFont(font);
+    target.SelectFont(font);
+    const THangerScheduleGroup schedule = group->GetScheduleGroup();
+    // The schedule keeps the section's scale.
+    T2DRect r;
+    if (!property->GetScheduleExtent(&fresh, &schedule, r, &style, 1.0))
+      continue;
+    property->DrawSchedule(target, &schedule, &style, 1.0);
+    property->DrawSchedule(measuring, &schedule, &style, 1.0);
+    r.OffsetByPoint({shift, 0});
+    shapesExtent.Union(r);
+    target.Translate(r.GetWidth(), 0);
+    measuring.Translate(r.GetWidth(), 0);
+    shift += r.GetWidth();
+  }
+  measuring.PopTransform();
+  target.PopTransform();
+  return 1;
+}
+
+int TPosSectionDrawer::DrawLabel()
+{
+  double top = extent.IsEmpty() ? 0 : extent.y2;
+  if (!shapesExtent.IsEmpty())
+    top = std::max(top, shapesExtent.y2);
+  THangerFont title = font;
+  title.height = GetSymbolUnit() * settings.textFactorA * settings.textFactorB;
+  target.SelectFont(title);
+  const std::string letter = marker.GetLetter(settings);
+  target.SelectLayer(settings.titleLayer, settings.titleColour, 0);
+  target.SetColor(1, settings.titleColour);
+  target.SetTextAlign(kAlignBottom);
+  target.DrawText({leftPosition, 2 * baseSize + top}, "SEZ." + letter + "-" + letter);
   return 1;
 }
 

@@ -1,15 +1,19 @@
 // The section mark on a plan drawing: a short line across a beam with two
 // arrows and the section's letter at both ends, placed at a fraction of the
-// beam's length, and the title of the cut section drawn beside it.
+// beam's length, and the cut section drawn at its place on the sheet with
+// the row of its stirrup schedules and its title.
 #pragma once
 
 #include "foundation/GeometryTypes.h"
+#include "materials/HangerDrawContext.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class IDoubleDC;
+class TConcreteSection;
+class THangerGroup;
 
 // What a marker reads of the beam it cuts.
 struct TProjectBeam {
@@ -20,27 +24,55 @@ struct TProjectBeam {
   double GetSideOffset(int i) const { return sideOffsets[i == 0 ? 0 : 1]; }
 };
 
+// What a marker reads of the beam it cuts: the concrete beam of the
+// bar-position drawing it belongs to.
+class ICutConcreteBeam {
+public:
+  virtual ~ICutConcreteBeam() = default;
+  // The beam's verification section; null when it has none.
+  virtual TConcreteSection* GetSection() = 0;
+  // Lays into that section the bars at the abscissa (mode 0 for the sheet,
+  // 1 for measuring) and the stirrup groups the cut crosses.
+  virtual int GetRodPositionsAt(double abscissa, int mode) = 0;
+};
+
 // What a marker reads of the concrete view settings.
 struct CConcreteViewSetting {
   enum { SHOW_SECTION_MARKS = 0x40 };
   int flags = SHOW_SECTION_MARKS;
   char firstSectionLetter = 'A';
+  // Symbol size: their product in thousandths of the length unit.
   double sizeFactorA = 1;
   double sizeFactorB = 1;
-  double textFactorA = 1;
-  double textFactorB = 1;
+  // Title height and drawing scale: the title's height is their product in
+  // thousandths of the length unit; the labels' is the label height times
+  // the scale.
+  double textFactorA = 5;
+  double textFactorB = 25;
+  double labelTextHeight = 2.5;
   std::string fontFace = "Arial";
-  std::uint32_t markColour = 0;
-  std::uint32_t titleColour = 0;
+  std::string markLayer = "_SEZIONE";
+  std::uint32_t markColour = 0xFF00FF;
+  std::string titleLayer = "_TITOLI";
+  std::uint32_t titleColour = 0xFF00FF;
+  std::string formworkLayer = "_CARPENTERIA";
+  std::uint32_t formworkColour = 0xFF000000;
+  std::string stirrupLayer = "_STAFFE";
+  std::uint32_t stirrupColour = 0xFF;
 };
 
 class TPosConcreteSection {
 public:
-  int Place(double fraction, const TProjectBeam& beam, const CConcreteViewSetting& settings);
-  // The mark: lines, arrows and letters; 1 also when the settings hide it.
+  // Keeps the project beam and the cut beam (neither owned).
+  int Place(double fraction, ICutConcreteBeam* cutBeam, const TProjectBeam& beam,
+            const CConcreteViewSetting& settings);
+  // The mark: lines, arrows and letters, then the cut section when the
+  // context offers a reinforcement face; 1 also when the settings hide it.
   int Draw(IDoubleDC* dc, const CConcreteViewSetting& settings) const;
-  // The title "SEZ.A-A" at the left of the section drawing, above its top.
-  int DrawLabel(IDoubleDC* dc, const CConcreteViewSetting& settings, double left, double top, double baseSize) const;
+  // The cut section at the drawing place; 0 without a section.
+  int DrawSectionOnView(IHangerDrawContext& dc, const CConcreteViewSetting& settings) const;
+  // The cut section at the origin, measured: its extent comes out.
+  int DrawSectionCut(THangerExtentContext& dc, T2DRect& extent, const CConcreteViewSetting& settings) const;
 
   std::string GetLetter(const CConcreteViewSetting& settings) const;
   void GetEndPoint(T3DPoint& point, int which) const;
@@ -60,6 +92,41 @@ public:
   double abscissa = 0;
   T2DPoint cutStart;
   T2DPoint cutEnd;
+  ICutConcreteBeam* cutBeam = nullptr;
+  const TProjectBeam* projectBeam = nullptr;
+
+private:
+  int DrawSection(IHangerDrawContext& dc, int mode, const CConcreteViewSetting& settings) const;
+};
+
+// One cut section being drawn: the section's outline, then the row of the
+// schedules of its stirrup groups to the right and the title above.
+class TPosSectionDrawer {
+public:
+  TPosSectionDrawer(IHangerDrawContext& target, const TPosConcreteSection& marker,
+                    const CConcreteViewSetting& settings, TConcreteSection& section);
+  virtual ~TPosSectionDrawer() = default;
+  // The steps in order; 1.
+  int Build();
+  // The section itself: its outline polygons on the formwork layer; the
+  // extent of the drawing so far and its left position come from them.
+  virtual int DrawSection();
+  // The stirrup schedules side by side to the right of the drawing.
+  int DrawStirrupShapes();
+  // "SEZ.A-A" above the drawing and the schedules.
+  int DrawLabel();
+
+  IHangerDrawContext& target;
+  const TPosConcreteSection& marker;
+  const CConcreteViewSetting& settings;
+  TConcreteSection& section;
+  std::vector<THangerGroup*> groups;
+  THangerFont font;
+  double baseSize = 0;
+  double verticalOffset = 0;
+  double leftPosition = 0;
+  T2DRect extent;       // of the drawing so far
+  T2DRect shapesExtent; // of the schedules; empty when none was drawn
 };
 
 // 1 / 1000 of the length unit: symbol sizes are given in thousandths.
