@@ -2,7 +2,11 @@
 
 #include "foundation/DoubleDCInterface.h"
 #include "foundation/Intersections.h"
+#include "foundation/Part.h"
 #include "foundation/Polygon.h"
+#include "foundation/ViewMapping.h"
+#include "graphics/TrfMatrix.h"
+#include "platform/core/Archive.h"
 #include "foundation/Units.h"
 #include "materials/SteelHangerProperty.h"
 #include "rcsection/BeamServices.h"
@@ -14,6 +18,8 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+
+IMPLEMENT_SERIAL(TPosConcreteSection, TEntity, 1)
 
 namespace {
 const int kAlignBottomCentre = 46;
@@ -31,11 +37,12 @@ double GetSymbolUnit()
   return GetBaseUnitInverse(0) / 1000;
 }
 
-int TPosConcreteSection::Place(double fraction, ICutConcreteBeam* cut, const TProjectBeam& beam,
+int TPosConcreteSection::Place(double fraction, IBarPositionDrawing* barDrawing, const TProjectBeam& beam,
                                const CConcreteViewSetting& s)
 {
   projectBeam = &beam;
-  cutBeam = cut;
+  drawing = barDrawing;
+  settings = &s;
   abscissa = beam.beamEnd.Subtract(beam.beamStart).Length() * fraction;
   const T2DPoint a = beam.planStart, b = beam.planEnd;
   const T2DPoint p = a + Scaled(b - a, fraction);
@@ -55,9 +62,16 @@ std::string TPosConcreteSection::GetLetter(const CConcreteViewSetting& settings)
   return std::string(1, static_cast<char>(settings.firstSectionLetter + number));
 }
 
-int TPosConcreteSection::Draw(IDoubleDC* dc, const CConcreteViewSetting& s) const
+int TPosConcreteSection::Draw(IDoubleDC* dc, int stateFlags, int)
 {
-  if (!dc)
+  if (!settings)
+    return dc && TEntity::Draw(dc, stateFlags) ? 1 : 0;
+  return Draw(dc, *settings, stateFlags);
+}
+
+int TPosConcreteSection::Draw(IDoubleDC* dc, const CConcreteViewSetting& s, int stateFlags)
+{
+  if (!dc || !TEntity::Draw(dc, stateFlags))
     return 0;
   if (!(s.flags & CConcreteViewSetting::SHOW_SECTION_MARKS))
     return 1;
@@ -110,10 +124,10 @@ int TPosConcreteSection::DrawSectionCut(THangerExtentContext& dc, T2DRect& out,
 // Mode 0 draws at the drawing place, mode 1 at the origin.
 int TPosConcreteSection::DrawSection(IHangerDrawContext& dc, int mode, const CConcreteViewSetting& settings) const
 {
-  TConcreteSection* section = cutBeam ? cutBeam->GetSection() : nullptr;
+  TConcreteSection* section = drawing ? drawing->GetSection() : nullptr;
   if (!section || !section->GetRegion())
     return 0;
-  cutBeam->GetRodPositionsAt(abscissa, mode);
+  drawing->GetRodPositionsAt(abscissa, mode);
   dc.PushTransform();
   if (mode == 0)
     dc.Translate(drawingPlace.x, drawingPlace.y);
@@ -232,45 +246,83 @@ int TPosSectionDrawer::DrawLabel()
   return 1;
 }
 
+void TPosConcreteSection::Serialize(CArchive& ar)
+{
+  TEntity::Serialize(ar);
+}
+
 void TPosConcreteSection::GetEndPoint(T3DPoint& point, int which) const
 {
   const T2DPoint& p = which == 0 ? cutStart : cutEnd;
   point = T3DPoint(p.x, p.y, 0);
 }
 
-T2DRect TPosConcreteSection::GetBoundingRect() const
+void TPosConcreteSection::GetBoundingRect(T2DRect& r, IViewMapping* view) const
 {
-  T2DRect r;
-  r.SetNormalized(cutStart.x, cutStart.y, cutEnd.x, cutEnd.y);
-  return r;
+  T2DPoint a = cutStart, b = cutEnd;
+  if (view) {
+    a = view->SnapToPixelGrid({a.x, a.y, 0});
+    b = view->SnapToPixelGrid({b.x, b.y, 0});
+  }
+  r.SetNormalized(a.x, a.y, b.x, b.y);
 }
 
-int TPosConcreteSection::AddInfoLines(std::vector<std::string>& lines) const
+int TPosConcreteSection::GetInfoLines(std::vector<std::string>* lines) const
 {
+  if (!lines)
+    return 0;
   // The C numeric locale: a point, whatever the user's locale.
   char text[64];
   const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
   std::setlocale(LC_NUMERIC, "C");
   std::snprintf(text, sizeof text, "Pos:   %lf", abscissa);
   std::setlocale(LC_NUMERIC, previous.c_str());
-  lines.emplace_back(text);
+  lines->emplace_back(text);
   return 1;
 }
 
-double TPosConcreteSection::HitTest(const T3DPoint& cursor, double tolerance) const
+int TPosConcreteSection::SaveLinks(TCommandJournal* journal)
 {
-  double best = DBL_MAX;
+  if (TEntity* entity = drawing ? drawing->GetEntity() : nullptr) {
+    entity->SaveLinks(journal);
+    if (TPart* part = entity->GetPart())
+      part->RemoveEntity(entity, 0);
+  }
+  if (HasBackLinkList()) {
+    const TParameterList beams = GetBackLinks();
+    for (TParameter* beam : beams)
+      beam->RemoveLink(this);
+  }
+  return 1;
+}
+
+void TPosConcreteSection::FindSnapPoint(const T3DPoint& cursor, double& best, T3DPoint& out, IViewMapping* view)
+{
+  if (!view)
+    return;
+  int kind = 0;
+  for (const T2DPoint& p : {cutStart, cutEnd})
+    TestSnapPoint(best, out, cursor, T3DPoint(p.x, p.y, 0), 1, kind, view);
+}
+
+double TPosConcreteSection::HitTest(const T3DPoint& cursor, double tolerance, IViewMapping*) const
+{
+  double best = -1;
   for (const T2DPoint& p : {cutStart, cutEnd}) {
     const double d = std::hypot(cursor.x - p.x, cursor.y - p.y);
-    if (d <= tolerance)
-      best = std::min(best, d);
+    if (d <= tolerance && (best < 0 || d < best))
+      best = d;
   }
   return best;
 }
 
-int TPosConcreteSection::IntersectsFence(const std::vector<T2DPoint>& fence, T3DPoint* point) const
+int TPosConcreteSection::IntersectsFence(const std::vector<T2DPoint>& fence, IViewMapping* view, T3DPoint* point) const
 {
-  const T2DPoint A = cutStart, B = cutEnd;
+  T2DPoint A = cutStart, B = cutEnd;
+  if (view) {
+    A = view->SnapToPixelGrid({A.x, A.y, 0});
+    B = view->SnapToPixelGrid({B.x, B.y, 0});
+  }
   const double ab = (B - A).Length();
   for (std::size_t i = 0; i + 1 < fence.size(); ++i) {
     T2DPoint first, second;
@@ -278,9 +330,10 @@ int TPosConcreteSection::IntersectsFence(const std::vector<T2DPoint>& fence, T3D
     if (!r)
       continue;
     if (point) {
+      // The crossing's share of the projected cut is its share of the plan cut.
       const T2DPoint& at = r == 1 ? first : second;
       const double t = ab > 0 ? (at - A).Length() / ab : 0;
-      const T2DPoint p = A + Scaled(B - A, t);
+      const T2DPoint p = cutStart + Scaled(cutEnd - cutStart, t);
       *point = T3DPoint(p.x, p.y, 0);
     }
     return 1;
@@ -288,12 +341,12 @@ int TPosConcreteSection::IntersectsFence(const std::vector<T2DPoint>& fence, T3D
   return 0;
 }
 
-int TPosConcreteSection::IsInsideWindow(const T3DBox& w, const double* m, int crossing) const
+int TPosConcreteSection::IsInsideWindow(const T3DBox& w, const TTrfMatrix* matrix, int crossing) const
 {
   auto inside = [&](const T2DPoint& p2) {
     T3DPoint p(p2.x, p2.y, 0);
-    if (m)
-      p = TransformPoint(m, p);
+    if (matrix)
+      p = TransformPoint(matrix->m, p);
     return p.x >= w.min.x && p.x <= w.max.x && p.y >= w.min.y && p.y <= w.max.y && p.z >= w.min.z &&
            p.z <= w.max.z;
   };

@@ -4,6 +4,7 @@
 // the row of its stirrup schedules and its title.
 #pragma once
 
+#include "foundation/Entity.h"
 #include "foundation/GeometryTypes.h"
 #include "materials/HangerDrawContext.h"
 
@@ -24,15 +25,17 @@ struct TProjectBeam {
   double GetSideOffset(int i) const { return sideOffsets[i == 0 ? 0 : 1]; }
 };
 
-// What a marker reads of the beam it cuts: the concrete beam of the
-// bar-position drawing it belongs to.
-class ICutConcreteBeam {
+// What a marker reads of the bar-position drawing it belongs to and of that
+// drawing's concrete beam, the beam that is cut.
+class IBarPositionDrawing {
 public:
-  virtual ~ICutConcreteBeam() = default;
+  virtual ~IBarPositionDrawing() = default;
+  // The drawing as an entity of its part; null when it is none.
+  virtual TEntity* GetEntity() = 0;
   // The beam's verification section; null when it has none.
   virtual TConcreteSection* GetSection() = 0;
-  // Lays into that section the bars at the abscissa (mode 0 for the sheet,
-  // 1 for measuring) and the stirrup groups the cut crosses.
+  // Lays into that section the beam's bars at the abscissa (mode 0 for the
+  // sheet, 1 for measuring) and the stirrup groups the cut crosses.
   virtual int GetRodPositionsAt(double abscissa, int mode) = 0;
 };
 
@@ -61,39 +64,59 @@ struct CConcreteViewSetting {
   std::uint32_t stirrupColour = 0xFF;
 };
 
-class TPosConcreteSection {
+// The plan entity of a section mark. Its own fields are not stored: a
+// marker read back keeps the defaults until its drawing places it again.
+class TPosConcreteSection : public TEntity {
+  DECLARE_SERIAL(TPosConcreteSection)
 public:
-  // Keeps the project beam and the cut beam (neither owned).
-  int Place(double fraction, ICutConcreteBeam* cutBeam, const TProjectBeam& beam,
+  TPosConcreteSection() = default;
+
+  // Keeps the drawing, the project beam and the settings (none owned).
+  int Place(double fraction, IBarPositionDrawing* drawing, const TProjectBeam& beam,
             const CConcreteViewSetting& settings);
-  // The mark: lines, arrows and letters, then the cut section when the
-  // context offers a reinforcement face; 1 also when the settings hide it.
-  int Draw(IDoubleDC* dc, const CConcreteViewSetting& settings) const;
+  // The mark with the settings that placed it.
+  int Draw(IDoubleDC* dc, int stateFlags, int unused = 0) override;
+  // The mark: lines, arrows and letters on its layer, then the cut section
+  // when the context offers a reinforcement face; 1 also when the settings
+  // hide it, 0 when the entity is not drawn.
+  int Draw(IDoubleDC* dc, const CConcreteViewSetting& settings, int stateFlags = 0);
   // The cut section at the drawing place; 0 without a section.
   int DrawSectionOnView(IHangerDrawContext& dc, const CConcreteViewSetting& settings) const;
   // The cut section at the origin, measured: its extent comes out.
   int DrawSectionCut(THangerExtentContext& dc, T2DRect& extent, const CConcreteViewSetting& settings) const;
 
+  void Serialize(CArchive& ar) override;
+  void Update() override {}
   std::string GetLetter(const CConcreteViewSetting& settings) const;
-  void GetEndPoint(T3DPoint& point, int which) const;
-  int GetCurveKind() const { return 2; }
-  T2DRect GetBoundingRect() const;
-  int AddInfoLines(std::vector<std::string>& lines) const;
-  // The distance of the nearer end within the tolerance, DBL_MAX otherwise.
-  double HitTest(const T3DPoint& cursor, double tolerance) const;
-  // The first crossing of the cut with the fence, as a plan point.
-  int IntersectsFence(const std::vector<T2DPoint>& fence, T3DPoint* point) const;
-  // Both ends (with crossing, either) inside the box after the matrix
-  // (column-major 4x4, null for none).
-  int IsInsideWindow(const T3DBox& window, const double* matrix, int crossing) const;
+  void GetEndPoint(T3DPoint& point, int which) const override;
+  int GetCurveKind(int) const override { return 2; }
+  int IsLinear() const { return 1; }
+  // The two ends' box, projected to the view when one is given.
+  void GetBoundingRect(T2DRect& rect, IViewMapping* view) const override;
+  void Activate(void*) override {}
+  // "Pos:   3.000000": the abscissa.
+  int GetInfoLines(std::vector<std::string>* lines) const override;
+  // Detaches the marker: its drawing leaves its part (not deleted) and the
+  // project beams drop their links to it.
+  int SaveLinks(TCommandJournal* journal) override;
+  // Only the two ends snap (end points, kind 1).
+  void FindSnapPoint(const T3DPoint& cursor, double& best, T3DPoint& out, IViewMapping* view) override;
+  // The distance of the nearer end within the tolerance, -1 otherwise.
+  double HitTest(const T3DPoint& cursor, double tolerance, IViewMapping* view) const override;
+  // The first crossing of the cut (projected to the view when given) with
+  // the fence, as a plan point.
+  int IntersectsFence(const std::vector<T2DPoint>& fence, IViewMapping* view, T3DPoint* point) const override;
+  // Both ends (with crossing, either) inside the box after the matrix.
+  int IsInsideWindow(const T3DBox& window, const TTrfMatrix* matrix, int crossing) const override;
 
   int number = -1;
   T2DPoint drawingPlace;
   double abscissa = 0;
   T2DPoint cutStart;
   T2DPoint cutEnd;
-  ICutConcreteBeam* cutBeam = nullptr;
+  IBarPositionDrawing* drawing = nullptr;
   const TProjectBeam* projectBeam = nullptr;
+  const CConcreteViewSetting* settings = nullptr;
 
 private:
   int DrawSection(IHangerDrawContext& dc, int mode, const CConcreteViewSetting& settings) const;

@@ -3,7 +3,11 @@
 // offsets 0.10 and 0.20 on either side.
 #include "rcsection/SectionCutMarker.h"
 
+#include "foundation/Part.h"
 #include "foundation/RecordingDoubleDC.h"
+#include "foundation/ViewMapping.h"
+#include "graphics/TrfMatrix.h"
+#include "platform/core/Archive.h"
 #include "materials/SteelHangerProperty.h"
 #include "materials/StirrupShapes.h"
 #include "rcsection/ConcreteShapes.h"
@@ -13,6 +17,7 @@
 
 #include <cfloat>
 #include <clocale>
+#include <cmath>
 
 namespace {
 
@@ -84,14 +89,15 @@ TEST_F(Marker, PlacedAcrossTheBeam)
   T3DPoint p;
   marker.GetEndPoint(p, 1);
   EXPECT_NEAR(p.y, 0.5, 1e-12);
-  EXPECT_EQ(marker.GetCurveKind(), 2);
-  const T2DRect r = marker.GetBoundingRect();
+  EXPECT_EQ(marker.GetCurveKind(0), 2);
+  T2DRect r;
+  marker.GetBoundingRect(r, nullptr);
   EXPECT_NEAR(r.y1, -0.2, 1e-12);
   EXPECT_NEAR(r.y2, 0.5, 1e-12);
 
   std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); // a comma locale, where installed
   std::vector<std::string> lines;
-  EXPECT_EQ(marker.AddInfoLines(lines), 1);
+  EXPECT_EQ(marker.GetInfoLines(&lines), 1);
   std::setlocale(LC_NUMERIC, "C");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "Pos:   3.000000");
@@ -115,10 +121,18 @@ TEST_F(Marker, DrawsLinesArrowsAndLetters)
   ExpectValues(letters[0], {3.15, 0, 0});
   ExpectValues(letters[1], {3.15, 0.3, 0});
   EXPECT_EQ(dc.texts, (std::vector<std::string>{"A", "A"}));
-  // The mark's layer and colour come first; the letters are c = 0.2 high.
-  ASSERT_FALSE(dc.calls.empty());
-  EXPECT_EQ(dc.calls[0].op, "Layer:_SEZIONE");
-  EXPECT_EQ(dc.calls[0].values, std::vector<double>{double(0xFF00FF)});
+  // The mark's layer and colour come before its lines; the letters are
+  // c = 0.2 high.
+  std::size_t layer = 0, firstLine = 0;
+  for (std::size_t i = dc.calls.size(); i-- > 0;) {
+    if (dc.calls[i].op == "Layer:_SEZIONE")
+      layer = i + 1;
+    if (dc.calls[i].op == "DrawLine")
+      firstLine = i + 1;
+  }
+  ASSERT_GT(layer, 0u);
+  EXPECT_LT(layer, firstLine);
+  EXPECT_EQ(dc.calls[layer - 1].values, std::vector<double>{double(0xFF00FF)});
   const auto fonts = CallsOf(dc, "Font:Arial");
   ASSERT_EQ(fonts.size(), 1u);
   EXPECT_NEAR(fonts[0][0], 0.2, 1e-12);
@@ -126,7 +140,16 @@ TEST_F(Marker, DrawsLinesArrowsAndLetters)
   TextRecordingDC hidden;
   settings.flags = 0;
   EXPECT_EQ(marker.Draw(&hidden, settings), 1);
-  EXPECT_TRUE(hidden.calls.empty());
+  EXPECT_TRUE(CallsOf(hidden, "DrawLine").empty());
+  EXPECT_TRUE(CallsOf(hidden, "FillPolyPolygon").empty());
+  EXPECT_TRUE(CallsOf(hidden, "DrawText").empty());
+
+  // An entity that is not visible is not drawn at all.
+  TextRecordingDC invisible;
+  settings.flags = CConcreteViewSetting::SHOW_SECTION_MARKS;
+  marker.SetVisible(0);
+  EXPECT_EQ(marker.Draw(&invisible, settings), 0);
+  EXPECT_TRUE(CallsOf(invisible, "DrawLine").empty());
 }
 
 TEST_F(Marker, LettersAndTitle)
@@ -143,25 +166,132 @@ TEST_F(Marker, LettersAndTitle)
   }
 }
 
+namespace {
+// A view that shows the plan at a zoom, shifted.
+class ZoomedView : public IViewMapping {
+public:
+  explicit ZoomedView(double zoom) : m_zoom(zoom) {}
+  T2DPoint SnapToPixelGrid(const T3DPoint& p) override { return {p.x * m_zoom + 7, p.y * m_zoom - 5}; }
+
+private:
+  double m_zoom;
+};
+} // namespace
+
 TEST_F(Marker, SnappingFenceAndWindow)
 {
-  EXPECT_NEAR(marker.HitTest({3.01, 0.5, 0}, 0.05), 0.01, 1e-12);
-  EXPECT_EQ(marker.HitTest({3, 0.15, 0}, 0.05), DBL_MAX) << "only the ends snap";
+  EXPECT_NEAR(marker.HitTest({3.01, 0.5, 0}, 0.05, nullptr), 0.01, 1e-12);
+  EXPECT_EQ(marker.HitTest({3, 0.15, 0}, 0.05, nullptr), -1) << "only the ends hit";
 
-  // A fence across the middle of the cut gives its plan midpoint.
-  T3DPoint at;
-  EXPECT_EQ(marker.IntersectsFence({{2, 0.15}, {4, 0.15}}, &at), 1);
-  EXPECT_NEAR(at.x, 3, 1e-12);
-  EXPECT_NEAR(at.y, 0.15, 1e-12);
-  EXPECT_EQ(marker.IntersectsFence({{2, 1}, {4, 1}, {4, 2}}, &at), 0);
+  // Snapping offers the two ends only: the cursor near the middle of the
+  // cut takes the nearer end, not a point of the line.
+  ZoomedView view(100);
+  double best = DBL_MAX;
+  T3DPoint snapped;
+  marker.FindSnapPoint({3.02, 0.45, 0}, best, snapped, &view);
+  EXPECT_NEAR(snapped.x, 3, 1e-12);
+  EXPECT_NEAR(snapped.y, 0.5, 1e-12);
+  EXPECT_NEAR(best, std::hypot(2.0, 5.0), 1e-9) << "measured on the view";
+
+  // A fence across the cut at 1/2 and at 5/7 of its length gives that plan
+  // point, whatever the view's zoom.
+  for (double zoom : {1.0, 100.0}) {
+    ZoomedView v(zoom);
+    auto onView = [&](double x, double y) { return v.SnapToPixelGrid({x, y, 0}); };
+    T3DPoint at;
+    EXPECT_EQ(marker.IntersectsFence({onView(2, 0.15), onView(4, 0.15)}, &v, &at), 1);
+    EXPECT_NEAR(at.x, 3, 1e-9);
+    EXPECT_NEAR(at.y, 0.15, 1e-9) << zoom;
+    EXPECT_EQ(marker.IntersectsFence({onView(2, 1), onView(4, 1), onView(4, 0.3), onView(2, 0.3)}, &v, &at), 1);
+    EXPECT_NEAR(at.y, 0.3, 1e-9) << zoom;
+    EXPECT_EQ(marker.IntersectsFence({onView(2, 1), onView(4, 1), onView(4, 2)}, &v, &at), 0);
+  }
+  T2DRect onScreen;
+  marker.GetBoundingRect(onScreen, &view);
+  EXPECT_NEAR(onScreen.x1, 307, 1e-9);
+  EXPECT_NEAR(onScreen.y1, -25, 1e-9);
+  EXPECT_NEAR(onScreen.y2, 45, 1e-9);
 
   T3DBox window;
   window.min = {2, 0, -1};
   window.max = {4, 1, 1};
   EXPECT_EQ(marker.IsInsideWindow(window, nullptr, 0), 0) << "one end only";
   EXPECT_EQ(marker.IsInsideWindow(window, nullptr, 1), 1);
+  TTrfMatrix up;
+  up.SetIdentity();
+  up.Translate(0, 0.2, 0);
+  EXPECT_EQ(marker.IsInsideWindow(window, &up, 0), 1) << "moved up by the matrix";
   window.min.y = -0.2;
   EXPECT_EQ(marker.IsInsideWindow(window, nullptr, 0), 1) << "inclusive";
+}
+
+namespace {
+// A bar-position drawing seen as an entity of a part.
+class DrawingEntity : public TEntity {
+public:
+  int SaveLinks(TCommandJournal*) override
+  {
+    ++saved;
+    return 1;
+  }
+  int saved = 0;
+};
+
+class PlanDrawing : public IBarPositionDrawing {
+public:
+  TEntity* GetEntity() override { return &entity; }
+  TConcreteSection* GetSection() override { return nullptr; }
+  int GetRodPositionsAt(double, int) override { return 1; }
+  DrawingEntity entity;
+};
+} // namespace
+
+// The marker's record is the entity's record alone: a placed marker with a
+// colour writes the bytes of a plain entity with that colour, and reads
+// back with its own fields at their defaults.
+TEST_F(Marker, FileFormIsTheEntitysAlone)
+{
+  marker.SetColor(0x123456);
+  marker.number = 4;
+  TEntity plain;
+  plain.SetColor(0x123456);
+  CArchive out, reference;
+  marker.Serialize(out);
+  plain.Serialize(reference);
+  EXPECT_EQ(out.Bytes(), reference.Bytes());
+  EXPECT_FALSE(out.Bytes().empty());
+
+  CArchive in(out.Bytes());
+  TPosConcreteSection back;
+  back.Serialize(in);
+  EXPECT_EQ(back.GetStoredColor(), 0x123456u);
+  EXPECT_EQ(back.number, -1);
+  EXPECT_EQ(back.abscissa, 0);
+  EXPECT_NEAR(back.cutEnd.y, 0, 0);
+  EXPECT_STREQ(TPosConcreteSection().GetRuntimeClass()->m_lpszClassName, "TPosConcreteSection");
+}
+
+// Detaching: the drawing is told, leaves its part without being deleted,
+// and the project beams that link to the marker drop it.
+TEST_F(Marker, DetachingReleasesTheDrawingAndTheBeamLinks)
+{
+  PlanDrawing drawing;
+  ASSERT_EQ(marker.Place(0.5, &drawing, beam, settings), 1);
+  TPart part("plan", 7, 0, 0);
+  ASSERT_EQ(part.AddEntity(&drawing.entity), 1);
+  TParameter beamA, beamB, other;
+  beamA.AddLink(&marker, 1);
+  beamB.AddLink(&marker, 1);
+  other.AddLink(&beamA, 1);
+  EXPECT_EQ(marker.SaveLinks(nullptr), 1);
+  EXPECT_EQ(drawing.entity.saved, 1);
+  EXPECT_EQ(part.FindEntity(&drawing.entity), nullptr);
+  EXPECT_TRUE(beamA.GetLinks().empty());
+  EXPECT_TRUE(beamB.GetLinks().empty());
+  EXPECT_TRUE(marker.GetBackLinks().empty());
+  EXPECT_EQ(other.GetLinks().size(), 1u) << "other links stay";
+  EXPECT_EQ(marker.LoadLinks(nullptr), 1);
+  EXPECT_EQ(marker.IsLinear(), 1);
 }
 
 namespace {
@@ -228,8 +358,9 @@ private:
   std::string m_mark;
 };
 
-class CutBeam : public ICutConcreteBeam {
+class CutBeam : public IBarPositionDrawing {
 public:
+  TEntity* GetEntity() override { return nullptr; }
   TConcreteSection* GetSection() override { return section; }
   int GetRodPositionsAt(double abscissa, int mode) override
   {
