@@ -8,6 +8,7 @@
 
 struct T2DPoint;
 struct T3DPoint;
+class IHangerDrawContext;
 
 // Highlight and selection appearance of entities.
 struct SSelectionStyle {
@@ -70,6 +71,15 @@ public:
   virtual bool UsesProgramColors() const { return false; }
   // The drawing data's own highlight and selection style.
   virtual SSelectionStyle GetSelectionStyle() const { return {}; }
+
+  // The current layer of the drawing data (created with the colour when
+  // missing); a context without drawing data ignores it.
+  virtual void SelectDrawingLayer(const std::string&, std::uint32_t) {}
+  // A text font of the face and height (model units) for the texts after it.
+  virtual void SelectTextFont(const std::string&, double) {}
+  // The same context as reinforcement drawings see it (cut sections,
+  // stirrup schedules); null when it offers none.
+  virtual IHangerDrawContext* GetReinforcementContext() { return nullptr; }
 };
 
 // The colour bands of a scale of values, as band fills read them.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "materials/HangerDrawContext.h"
+
 class IDoubleDC;
 class TConcreteSection;
 class TSteelRodProperty;
@@ -90,6 +92,8 @@ public:
   virtual bool IsExcluded() const { return false; }
   // The transverse-reinforcement objects of its stirrup shape (none without one).
   virtual std::vector<ITransverseReinforcement*> GetTransverseObjects() const { return {}; }
+  // What the stirrup schedule prints of the group: mark, bar diameter, spacing.
+  virtual THangerScheduleGroup GetScheduleGroup() const { return {}; }
 };
 
 // A stirrup catalogue item placing itself on a section: appends its

@@ -31,6 +31,8 @@ enum { ROW_TOP = 0, ROW_BOTTOM = 1, ROW_RIGHT = 2, ROW_LEFT = 3 };
 enum { POS_CORNER = 4, POS_DIR_XX = 5, POS_DIR_MINUS = 6 };
 
 TPredimSubject* g_subject = nullptr;
+const IConcreteSectionBeam* g_beam = nullptr;
+SSectionSideMap g_sideMap;
 TPredimRow g_rows[5];
 int g_trials = 0;
 
@@ -79,6 +81,32 @@ T2DPoint Midpoint(const T2DSegment& s)
 {
   return {s.start.x + s.vector.x / 2, s.start.y + s.vector.y / 2};
 }
+
+// The outline row a face position (0 top, 1 bottom) means on the subject
+// after the beam's turn; a bare section answers by the rectangle's rule.
+int PositionRow(int k)
+{
+  if (auto* concrete = dynamic_cast<TConcreteSection*>(g_subject->section))
+    return concrete->GetPositionRow(ROD_POS_FLAG + k, &g_sideMap);
+  static const int rectangleRows[4] = {2, 0, 1, 3};
+  const int face = g_sideMap.MapSide(k);
+  return face >= 0 && face <= 3 ? rectangleRows[face] : 0;
+}
+
+// Shapes whose outline is numbered otherwise than their row tables: the
+// bars lie inside the outer polygon, by these rows and vertices.
+struct TOuterBarLines {
+  int type;
+  int topRow, bottomRow; // -1: the side cover all round
+  int lines[4][2];       // bottom, top, left, right: from vertex [0] toward [1]
+};
+// The circular hollow's lines join the ring's vertices at 45, 135, 225 and
+// 315 degrees (eighths 1, 3, 5, 7 of its vertex count).
+const TOuterBarLines kOuterBarLines[] = {
+    {REGION_RECT_HOLLOW, 2, 0, {{0, 1}, {3, 2}, {0, 3}, {1, 2}}},
+    {REGION_C, 6, 0, {{0, 1}, {7, 6}, {0, 7}, {1, 6}}},
+    {REGION_CIRCULAR_HOLLOW, -1, -1, {{5, 7}, {3, 1}, {5, 3}, {7, 1}}},
+};
 
 // The box of the region's first outline.
 bool OutlineBox(const TPredimSubject& s, T2DRect& box)
@@ -163,6 +191,48 @@ TPredimSubject* TConcretePredim::GetSubject()
   return g_subject;
 }
 
+void TConcretePredim::SetCurrentBeam(const IConcreteSectionBeam* beam)
+{
+  g_beam = beam;
+  g_sideMap = beam ? beam->GetSideMap() : SSectionSideMap();
+  if (beam)
+    SetPillar(beam->GetMemberType() == 2);
+}
+
+const IConcreteSectionBeam* TConcretePredim::GetCurrentBeam()
+{
+  return g_beam;
+}
+
+const SSectionSideMap& TConcretePredim::GetSideMap()
+{
+  return g_sideMap;
+}
+
+double TConcretePredim::GetStationSpacing(double beamLength) const
+{
+  if (flags & BY_SPACING)
+    return stationSpacing * LengthUnit();
+  return beamLength / std::max(stationCount, 1);
+}
+
+std::vector<double> TConcretePredim::GetStations(double beamLength) const
+{
+  std::vector<double> stations{0.0};
+  if (!(beamLength > 0))
+    return stations;
+  const double spacing = GetStationSpacing(beamLength);
+  // A spacing of nothing (or of a damaged file) leaves the two ends.
+  const int count = spacing > 0 ? static_cast<int>(std::min(beamLength / spacing, 10000.0) + 1e-9) : 0;
+  for (int i = 1; i <= count; ++i)
+    stations.push_back(i * spacing);
+  if (beamLength - stations.back() > 1e-9 * beamLength)
+    stations.push_back(beamLength);
+  else
+    stations.back() = beamLength;
+  return stations;
+}
+
 TPredimRow& TConcretePredim::GetRow(int i)
 {
   return g_rows[std::clamp(i, 0, 4)];
@@ -192,9 +262,17 @@ bool TConcretePredim::BuildMainBarLines()
   }
   if (type != REGION_RECT_SOLID)
     return BuildShapeBarLines(half);
-  const double top = IsPillar() ? side : covers[0] * u + half;
-  const double bottom = IsPillar() ? side : covers[1] * u + half;
-  const double xl = box.x1 + side, xr = box.x2 - side, yb = box.y1 + bottom, yt = box.y2 - top;
+  // Rows 0 bottom, 1 right, 2 top, 3 left; the covers of the top and bottom
+  // positions go to the sides they land on after the beam's turn.
+  double cover[4] = {side, side, side, side};
+  if (!IsPillar()) {
+    const int top = PositionRow(0), bottom = PositionRow(1);
+    if (top >= 0 && top < 4)
+      cover[top] = covers[0] * u + half;
+    if (bottom >= 0 && bottom < 4)
+      cover[bottom] = covers[1] * u + half;
+  }
+  const double xl = box.x1 + cover[3], xr = box.x2 - cover[1], yb = box.y1 + cover[0], yt = box.y2 - cover[2];
   g_rows[ROW_TOP].line = {{xl, yt}, {xr - xl, 0}};
   g_rows[ROW_BOTTOM].line = {{xl, yb}, {xr - xl, 0}};
   g_rows[ROW_RIGHT].line = {{xr, yb}, {0, yt - yb}};
@@ -203,8 +281,9 @@ bool TConcretePredim::BuildMainBarLines()
 }
 
 // Other shapes: the first outline moved in side by side (the top and bottom
-// rows of a beam by their own covers), then by half a bar; the section
-// names the line of each face on that contour.
+// rows of a beam, as its side map turns them, by their own covers), then by
+// half a bar; the section names the line of each face on that contour, or
+// the outer-line table does where the section's rows count another outline.
 bool TConcretePredim::BuildShapeBarLines(double half)
 {
   auto* section = dynamic_cast<TConcreteSection*>(g_subject->section);
@@ -216,10 +295,14 @@ bool TConcretePredim::BuildShapeBarLines(double half)
   const double u = LengthUnit();
   if (n < 3)
     return false;
+  const TOuterBarLines* outer = nullptr;
+  for (const TOuterBarLines& o : kOuterBarLines)
+    if (o.type == section->GetRegion()->GetTypeCode())
+      outer = &o;
   std::vector<double> covered(static_cast<std::size_t>(n), covers[4] * u + half);
-  if (!IsPillar()) {
-    const int top = section->GetPositionRow(ROD_POS_TOP, nullptr);
-    const int bottom = section->GetPositionRow(ROD_POS_BOTTOM, nullptr);
+  if (!IsPillar() && (!outer || outer->topRow >= 0)) {
+    const int top = outer ? outer->topRow : section->GetPositionRow(ROD_POS_TOP, &g_sideMap);
+    const int bottom = outer ? outer->bottomRow : section->GetPositionRow(ROD_POS_BOTTOM, &g_sideMap);
     if (top >= 0 && top < n)
       covered[static_cast<std::size_t>(top)] = covers[0] * u + half;
     if (bottom >= 0 && bottom < n)
@@ -234,8 +317,20 @@ bool TConcretePredim::BuildShapeBarLines(double half)
     moved.Add(inner[i].Point());
   std::vector<T2DSegment> lines;
   std::vector<int> faces;
-  if (!section->GetMainBarLines(moved, lines, faces))
+  if (outer) {
+    static const int lineRows[4] = {ROW_BOTTOM, ROW_TOP, ROW_LEFT, ROW_RIGHT};
+    const bool eighths = outer->type == REGION_CIRCULAR_HOLLOW;
+    for (int i = 0; i < 4; ++i) {
+      const int a = eighths ? outer->lines[i][0] * n / 8 : outer->lines[i][0];
+      const int b = eighths ? outer->lines[i][1] * n / 8 : outer->lines[i][1];
+      if (a >= n || b >= n)
+        return false;
+      lines.push_back({moved[a], moved[b] - moved[a]});
+      faces.push_back(lineRows[i]);
+    }
+  } else if (!section->GetMainBarLines(moved, lines, faces)) {
     return false;
+  }
   bool any = false;
   for (std::size_t i = 0; i < lines.size() && i < faces.size(); ++i)
     if (faces[i] >= ROW_TOP && faces[i] <= ROW_LEFT) {

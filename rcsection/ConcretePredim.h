@@ -5,6 +5,7 @@
 
 #include "foundation/GeometryTypes.h"
 #include "platform/core/RuntimeClass.h"
+#include "rcsection/BeamServices.h"
 #include "rcsection/RodPosition.h"
 
 #include <functional>
@@ -54,6 +55,12 @@ public:
 
   static void SetSubject(TPredimSubject* subject);
   static TPredimSubject* GetSubject();
+  // The beam being designed, or none. A beam sets the pillar bit from its
+  // member type; its side map tells which outline sides the top and bottom
+  // covers go to once the section is turned.
+  void SetCurrentBeam(const IConcreteSectionBeam* beam);
+  static const IConcreteSectionBeam* GetCurrentBeam();
+  static const SSectionSideMap& GetSideMap();
   static TPredimRow& GetRow(int i);
   // Resistance domains (or stress solutions) tried by the last bar search.
   static int GetTrialCount();
@@ -63,6 +70,11 @@ public:
   void SetStationMode(int mode);
   int IsStationByCount() const { return (flags & BY_SPACING) == 0; }
   int GetFirstBarDiameter() const { return barDiameters.empty() ? 16 : barDiameters[0]; }
+  // Design stations along a beam of the given length: the spacing (the
+  // length over the station count, or the stored spacing), and the
+  // abscissae from 0 to the length, the end always included.
+  double GetStationSpacing(double beamLength) const;
+  std::vector<double> GetStations(double beamLength) const;
 
   int flags = 2;
   std::vector<int> barDiameters{16};

@@ -2,13 +2,24 @@
 
 #include "foundation/DoubleDCInterface.h"
 #include "foundation/Intersections.h"
+#include "foundation/Part.h"
+#include "foundation/Polygon.h"
+#include "foundation/ViewMapping.h"
+#include "graphics/TrfMatrix.h"
+#include "platform/core/Archive.h"
 #include "foundation/Units.h"
+#include "materials/SteelHangerProperty.h"
+#include "rcsection/BeamServices.h"
+#include "rcsection/ConcreteSection.h"
+#include "sections/Region.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+
+IMPLEMENT_SERIAL(TPosConcreteSection, TEntity, 1)
 
 namespace {
 const int kAlignBottomCentre = 46;
@@ -26,8 +37,12 @@ double GetSymbolUnit()
   return GetBaseUnitInverse(0) / 1000;
 }
 
-int TPosConcreteSection::Place(double fraction, const TProjectBeam& beam, const CConcreteViewSetting& s)
+int TPosConcreteSection::Place(double fraction, IBarPositionDrawing* barDrawing, const TProjectBeam& beam,
+                               const CConcreteViewSetting& s)
 {
+  projectBeam = &beam;
+  drawing = barDrawing;
+  settings = &s;
   abscissa = beam.beamEnd.Subtract(beam.beamStart).Length() * fraction;
   const T2DPoint a = beam.planStart, b = beam.planEnd;
   const T2DPoint p = a + Scaled(b - a, fraction);
@@ -47,12 +62,20 @@ std::string TPosConcreteSection::GetLetter(const CConcreteViewSetting& settings)
   return std::string(1, static_cast<char>(settings.firstSectionLetter + number));
 }
 
-int TPosConcreteSection::Draw(IDoubleDC* dc, const CConcreteViewSetting& s) const
+int TPosConcreteSection::Draw(IDoubleDC* dc, int stateFlags, int)
 {
-  if (!dc)
+  if (!settings)
+    return dc && TEntity::Draw(dc, stateFlags) ? 1 : 0;
+  return Draw(dc, *settings, stateFlags);
+}
+
+int TPosConcreteSection::Draw(IDoubleDC* dc, const CConcreteViewSetting& s, int stateFlags)
+{
+  if (!dc || !TEntity::Draw(dc, stateFlags))
     return 0;
   if (!(s.flags & CConcreteViewSetting::SHOW_SECTION_MARKS))
     return 1;
+  dc->SelectDrawingLayer(s.markLayer, s.markColour);
   dc->SetColor(1, s.markColour);
   const T2DPoint S = cutStart, E = cutEnd;
   T2DPoint u = E - S;
@@ -69,6 +92,7 @@ int TPosConcreteSection::Draw(IDoubleDC* dc, const CConcreteViewSetting& s) cons
   const T2DPoint tipS = S + Scaled(n, e / 3), tipE = E + Scaled(n, e / 3);
   dc->FillPolyPolygon({S, tipS, tipS - Scaled(u, e / 8)});
   dc->FillPolyPolygon({E, tipE, tipE + Scaled(u, e / 8)});
+  dc->SelectTextFont(s.fontFace, c);
   dc->SetTextAlign(kAlignBottomCentre);
   const std::string letter = GetLetter(s);
   const T2DPoint atS = S + Scaled(n, e / 2) + Scaled(u, c), atE = E + Scaled(n, e / 2) - Scaled(u, c);
@@ -76,19 +100,155 @@ int TPosConcreteSection::Draw(IDoubleDC* dc, const CConcreteViewSetting& s) cons
   dc->DrawText({atE.x, atE.y, 0}, letter);
   dc->SetColor(1, kByLayer);
   dc->SetLineType(0);
+  // A context without a reinforcement face (a plain plan view) has the mark only.
+  if (IHangerDrawContext* sheet = dc->GetReinforcementContext())
+    DrawSectionOnView(*sheet, s);
   return 1;
 }
 
-int TPosConcreteSection::DrawLabel(IDoubleDC* dc, const CConcreteViewSetting& s, double left, double top,
-                                   double baseSize) const
+int TPosConcreteSection::DrawSectionOnView(IHangerDrawContext& dc, const CConcreteViewSetting& settings) const
 {
-  if (!dc)
+  return DrawSection(dc, 0, settings);
+}
+
+int TPosConcreteSection::DrawSectionCut(THangerExtentContext& dc, T2DRect& out,
+                                        const CConcreteViewSetting& settings) const
+{
+  if (!DrawSection(dc, 1, settings))
     return 0;
-  const std::string letter = GetLetter(s);
-  dc->SetColor(1, s.titleColour);
-  dc->SetTextAlign(kAlignBottom);
-  dc->DrawText({left, 2 * baseSize + top, 0}, "SEZ." + letter + "-" + letter);
+  if (!dc.GetExtent(out))
+    out.SetEmpty();
   return 1;
+}
+
+// Mode 0 draws at the drawing place, mode 1 at the origin.
+int TPosConcreteSection::DrawSection(IHangerDrawContext& dc, int mode, const CConcreteViewSetting& settings) const
+{
+  TConcreteSection* section = drawing ? drawing->GetSection() : nullptr;
+  if (!section || !section->GetRegion())
+    return 0;
+  drawing->GetRodPositionsAt(abscissa, mode);
+  dc.PushTransform();
+  if (mode == 0)
+    dc.Translate(drawingPlace.x, drawingPlace.y);
+  TPosSectionDrawer drawer(dc, *this, settings, *section);
+  drawer.Build();
+  dc.SetColor(1, kByLayer);
+  dc.PopTransform();
+  return 1;
+}
+
+// ------------------------------------------------------------ the drawing
+
+TPosSectionDrawer::TPosSectionDrawer(IHangerDrawContext& t, const TPosConcreteSection& m,
+                                     const CConcreteViewSetting& s, TConcreteSection& sec)
+    : target(t), marker(m), settings(s), section(sec), groups(sec.GetStirrupGroups())
+{
+  baseSize = s.labelTextHeight * s.textFactorB * GetSymbolUnit();
+  font.face = s.fontFace;
+  font.kind = 2;
+  font.height = baseSize;
+  font.style = 0x30000;
+  extent.SetEmpty();
+  shapesExtent.SetEmpty();
+}
+
+int TPosSectionDrawer::Build()
+{
+  target.SelectFont(font);
+  DrawSection();
+  DrawStirrupShapes();
+  DrawLabel();
+  return 1;
+}
+
+int TPosSectionDrawer::DrawSection()
+{
+  TPolygonArray* outline = section.GetRegion()->GetOutline();
+  if (!outline)
+    return 0;
+  target.SelectLayer(settings.formworkLayer, settings.formworkColour, 0);
+  for (const auto& polygon : *outline) {
+    if (!polygon || polygon->GetSize() == 0)
+      continue;
+    TExPolygon2D contour;
+    contour.CopyConstruct(*polygon);
+    target.DrawContour(contour);
+    T2DRect box;
+    GetPolygonBounds(box, *polygon);
+    extent.Union(box);
+  }
+  if (!extent.IsEmpty())
+    leftPosition = extent.x1;
+  return 1;
+}
+
+int TPosSectionDrawer::DrawStirrupShapes()
+{
+  THangerExtentContext measuring;
+  measuring.SelectFont(font);
+  const double g = baseSize / 6;
+  shapesExtent.SetEmpty();
+  if (extent.IsEmpty())
+    return 1;
+  const THangerPropertyCatalogue* catalogue = GetHangerPropertyCatalogue(section.GetRegionType());
+  const int count = catalogue ? catalogue->GetItemCount() : 0;
+  THangerLayerStyle style;
+  style.layer = settings.stirrupLayer;
+  style.colour = settings.stirrupColour;
+  style.fontFace = settings.fontFace;
+  target.PushTransform();
+  measuring.PushTransform();
+  double shift = extent.x2 - leftPosition + 2 * baseSize + g;
+  target.Translate(shift, 0);
+  measuring.Translate(shift, 0);
+  for (THangerGroup* group : groups) {
+    const int index = group ? group->GetCatalogueIndex() : -1;
+    TSteelHangerProperty* property =
+        index >= 0 && index < count ? catalogue->GetAt(index) : nullptr;
+    if (!property)
+      continue;
+    property->PlaceShapes(&section);
+    THangerExtentContext fresh;
+    fresh.SelectFont(font);
+    target.SelectFont(font);
+    const THangerScheduleGroup schedule = group->GetScheduleGroup();
+    // The schedule keeps the section's scale.
+    T2DRect r;
+    if (!property->GetScheduleExtent(&fresh, &schedule, r, &style, 1.0))
+      continue;
+    property->DrawSchedule(target, &schedule, &style, 1.0);
+    property->DrawSchedule(measuring, &schedule, &style, 1.0);
+    r.OffsetByPoint({shift, 0});
+    shapesExtent.Union(r);
+    target.Translate(r.GetWidth(), 0);
+    measuring.Translate(r.GetWidth(), 0);
+    shift += r.GetWidth();
+  }
+  measuring.PopTransform();
+  target.PopTransform();
+  return 1;
+}
+
+int TPosSectionDrawer::DrawLabel()
+{
+  double top = extent.IsEmpty() ? 0 : extent.y2;
+  if (!shapesExtent.IsEmpty())
+    top = std::max(top, shapesExtent.y2);
+  THangerFont title = font;
+  title.height = GetSymbolUnit() * settings.textFactorA * settings.textFactorB;
+  target.SelectFont(title);
+  const std::string letter = marker.GetLetter(settings);
+  target.SelectLayer(settings.titleLayer, settings.titleColour, 0);
+  target.SetColor(1, settings.titleColour);
+  target.SetTextAlign(kAlignBottom);
+  target.DrawText({leftPosition, 2 * baseSize + top}, "SEZ." + letter + "-" + letter);
+  return 1;
+}
+
+void TPosConcreteSection::Serialize(CArchive& ar)
+{
+  TEntity::Serialize(ar);
 }
 
 void TPosConcreteSection::GetEndPoint(T3DPoint& point, int which) const
@@ -97,39 +257,72 @@ void TPosConcreteSection::GetEndPoint(T3DPoint& point, int which) const
   point = T3DPoint(p.x, p.y, 0);
 }
 
-T2DRect TPosConcreteSection::GetBoundingRect() const
+void TPosConcreteSection::GetBoundingRect(T2DRect& r, IViewMapping* view) const
 {
-  T2DRect r;
-  r.SetNormalized(cutStart.x, cutStart.y, cutEnd.x, cutEnd.y);
-  return r;
+  T2DPoint a = cutStart, b = cutEnd;
+  if (view) {
+    a = view->SnapToPixelGrid({a.x, a.y, 0});
+    b = view->SnapToPixelGrid({b.x, b.y, 0});
+  }
+  r.SetNormalized(a.x, a.y, b.x, b.y);
 }
 
-int TPosConcreteSection::AddInfoLines(std::vector<std::string>& lines) const
+int TPosConcreteSection::GetInfoLines(std::vector<std::string>* lines) const
 {
+  if (!lines)
+    return 0;
   // The C numeric locale: a point, whatever the user's locale.
   char text[64];
   const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
   std::setlocale(LC_NUMERIC, "C");
   std::snprintf(text, sizeof text, "Pos:   %lf", abscissa);
   std::setlocale(LC_NUMERIC, previous.c_str());
-  lines.emplace_back(text);
+  lines->emplace_back(text);
   return 1;
 }
 
-double TPosConcreteSection::HitTest(const T3DPoint& cursor, double tolerance) const
+int TPosConcreteSection::SaveLinks(TCommandJournal* journal)
 {
-  double best = DBL_MAX;
+  if (TEntity* entity = drawing ? drawing->GetEntity() : nullptr) {
+    entity->SaveLinks(journal);
+    if (TPart* part = entity->GetPart())
+      part->RemoveEntity(entity, 0);
+  }
+  if (HasBackLinkList()) {
+    const TParameterList beams = GetBackLinks();
+    for (TParameter* beam : beams)
+      beam->RemoveLink(this);
+  }
+  return 1;
+}
+
+void TPosConcreteSection::FindSnapPoint(const T3DPoint& cursor, double& best, T3DPoint& out, IViewMapping* view)
+{
+  if (!view)
+    return;
+  int kind = 0;
+  for (const T2DPoint& p : {cutStart, cutEnd})
+    TestSnapPoint(best, out, cursor, T3DPoint(p.x, p.y, 0), 1, kind, view);
+}
+
+double TPosConcreteSection::HitTest(const T3DPoint& cursor, double tolerance, IViewMapping*) const
+{
+  double best = -1;
   for (const T2DPoint& p : {cutStart, cutEnd}) {
     const double d = std::hypot(cursor.x - p.x, cursor.y - p.y);
-    if (d <= tolerance)
-      best = std::min(best, d);
+    if (d <= tolerance && (best < 0 || d < best))
+      best = d;
   }
   return best;
 }
 
-int TPosConcreteSection::IntersectsFence(const std::vector<T2DPoint>& fence, T3DPoint* point) const
+int TPosConcreteSection::IntersectsFence(const std::vector<T2DPoint>& fence, IViewMapping* view, T3DPoint* point) const
 {
-  const T2DPoint A = cutStart, B = cutEnd;
+  T2DPoint A = cutStart, B = cutEnd;
+  if (view) {
+    A = view->SnapToPixelGrid({A.x, A.y, 0});
+    B = view->SnapToPixelGrid({B.x, B.y, 0});
+  }
   const double ab = (B - A).Length();
   for (std::size_t i = 0; i + 1 < fence.size(); ++i) {
     T2DPoint first, second;
@@ -137,9 +330,10 @@ int TPosConcreteSection::IntersectsFence(const std::vector<T2DPoint>& fence, T3D
     if (!r)
       continue;
     if (point) {
+      // The crossing's share of the projected cut is its share of the plan cut.
       const T2DPoint& at = r == 1 ? first : second;
       const double t = ab > 0 ? (at - A).Length() / ab : 0;
-      const T2DPoint p = A + Scaled(B - A, t);
+      const T2DPoint p = cutStart + Scaled(cutEnd - cutStart, t);
       *point = T3DPoint(p.x, p.y, 0);
     }
     return 1;
@@ -147,12 +341,12 @@ int TPosConcreteSection::IntersectsFence(const std::vector<T2DPoint>& fence, T3D
   return 0;
 }
 
-int TPosConcreteSection::IsInsideWindow(const T3DBox& w, const double* m, int crossing) const
+int TPosConcreteSection::IsInsideWindow(const T3DBox& w, const TTrfMatrix* matrix, int crossing) const
 {
   auto inside = [&](const T2DPoint& p2) {
     T3DPoint p(p2.x, p2.y, 0);
-    if (m)
-      p = TransformPoint(m, p);
+    if (matrix)
+      p = TransformPoint(matrix->m, p);
     return p.x >= w.min.x && p.x <= w.max.x && p.y >= w.min.y && p.y <= w.max.y && p.z >= w.min.z &&
            p.z <= w.max.z;
   };

@@ -1,15 +1,20 @@
 // The section mark on a plan drawing: a short line across a beam with two
 // arrows and the section's letter at both ends, placed at a fraction of the
-// beam's length, and the title of the cut section drawn beside it.
+// beam's length, and the cut section drawn at its place on the sheet with
+// the row of its stirrup schedules and its title.
 #pragma once
 
+#include "foundation/Entity.h"
 #include "foundation/GeometryTypes.h"
+#include "materials/HangerDrawContext.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class IDoubleDC;
+class TConcreteSection;
+class THangerGroup;
 
 // What a marker reads of the beam it cuts.
 struct TProjectBeam {
@@ -20,46 +25,131 @@ struct TProjectBeam {
   double GetSideOffset(int i) const { return sideOffsets[i == 0 ? 0 : 1]; }
 };
 
+// What a marker reads of the bar-position drawing it belongs to and of that
+// drawing's concrete beam, the beam that is cut.
+class IBarPositionDrawing {
+public:
+  virtual ~IBarPositionDrawing() = default;
+  // The drawing as an entity of its part; null when it is none.
+  virtual TEntity* GetEntity() = 0;
+  // The beam's verification section; null when it has none.
+  virtual TConcreteSection* GetSection() = 0;
+  // Lays into that section the beam's bars at the abscissa (mode 0 for the
+  // sheet, 1 for measuring) and the stirrup groups the cut crosses.
+  virtual int GetRodPositionsAt(double abscissa, int mode) = 0;
+};
+
 // What a marker reads of the concrete view settings.
 struct CConcreteViewSetting {
   enum { SHOW_SECTION_MARKS = 0x40 };
   int flags = SHOW_SECTION_MARKS;
   char firstSectionLetter = 'A';
+  // Symbol size: their product in thousandths of the length unit.
   double sizeFactorA = 1;
   double sizeFactorB = 1;
-  double textFactorA = 1;
-  double textFactorB = 1;
+  // Title height and drawing scale: the title's height is their product in
+  // thousandths of the length unit; the labels' is the label height times
+  // the scale.
+  double textFactorA = 5;
+  double textFactorB = 25;
+  double labelTextHeight = 2.5;
   std::string fontFace = "Arial";
-  std::uint32_t markColour = 0;
-  std::uint32_t titleColour = 0;
+  std::string markLayer = "_SEZIONE";
+  std::uint32_t markColour = 0xFF00FF;
+  std::string titleLayer = "_TITOLI";
+  std::uint32_t titleColour = 0xFF00FF;
+  std::string formworkLayer = "_CARPENTERIA";
+  std::uint32_t formworkColour = 0xFF000000;
+  std::string stirrupLayer = "_STAFFE";
+  std::uint32_t stirrupColour = 0xFF;
 };
 
-class TPosConcreteSection {
+// The plan entity of a section mark. Its own fields are not stored: a
+// marker read back keeps the defaults until its drawing places it again.
+class TPosConcreteSection : public TEntity {
+  DECLARE_SERIAL(TPosConcreteSection)
 public:
-  int Place(double fraction, const TProjectBeam& beam, const CConcreteViewSetting& settings);
-  // The mark: lines, arrows and letters; 1 also when the settings hide it.
-  int Draw(IDoubleDC* dc, const CConcreteViewSetting& settings) const;
-  // The title "SEZ.A-A" at the left of the section drawing, above its top.
-  int DrawLabel(IDoubleDC* dc, const CConcreteViewSetting& settings, double left, double top, double baseSize) const;
+  TPosConcreteSection() = default;
 
+  // Keeps the drawing, the project beam and the settings (none owned).
+  int Place(double fraction, IBarPositionDrawing* drawing, const TProjectBeam& beam,
+            const CConcreteViewSetting& settings);
+  // The mark with the settings that placed it.
+  int Draw(IDoubleDC* dc, int stateFlags, int unused = 0) override;
+  // The mark: lines, arrows and letters on its layer, then the cut section
+  // when the context offers a reinforcement face; 1 also when the settings
+  // hide it, 0 when the entity is not drawn.
+  int Draw(IDoubleDC* dc, const CConcreteViewSetting& settings, int stateFlags = 0);
+  // The cut section at the drawing place; 0 without a section.
+  int DrawSectionOnView(IHangerDrawContext& dc, const CConcreteViewSetting& settings) const;
+  // The cut section at the origin, measured: its extent comes out.
+  int DrawSectionCut(THangerExtentContext& dc, T2DRect& extent, const CConcreteViewSetting& settings) const;
+
+  void Serialize(CArchive& ar) override;
+  void Update() override {}
   std::string GetLetter(const CConcreteViewSetting& settings) const;
-  void GetEndPoint(T3DPoint& point, int which) const;
-  int GetCurveKind() const { return 2; }
-  T2DRect GetBoundingRect() const;
-  int AddInfoLines(std::vector<std::string>& lines) const;
-  // The distance of the nearer end within the tolerance, DBL_MAX otherwise.
-  double HitTest(const T3DPoint& cursor, double tolerance) const;
-  // The first crossing of the cut with the fence, as a plan point.
-  int IntersectsFence(const std::vector<T2DPoint>& fence, T3DPoint* point) const;
-  // Both ends (with crossing, either) inside the box after the matrix
-  // (column-major 4x4, null for none).
-  int IsInsideWindow(const T3DBox& window, const double* matrix, int crossing) const;
+  void GetEndPoint(T3DPoint& point, int which) const override;
+  int GetCurveKind(int) const override { return 2; }
+  int IsLinear() const { return 1; }
+  // The two ends' box, projected to the view when one is given.
+  void GetBoundingRect(T2DRect& rect, IViewMapping* view) const override;
+  void Activate(void*) override {}
+  // "Pos:   3.000000": the abscissa.
+  int GetInfoLines(std::vector<std::string>* lines) const override;
+  // Detaches the marker: its drawing leaves its part (not deleted) and the
+  // project beams drop their links to it.
+  int SaveLinks(TCommandJournal* journal) override;
+  // Only the two ends snap (end points, kind 1).
+  void FindSnapPoint(const T3DPoint& cursor, double& best, T3DPoint& out, IViewMapping* view) override;
+  // The distance of the nearer end within the tolerance, -1 otherwise.
+  double HitTest(const T3DPoint& cursor, double tolerance, IViewMapping* view) const override;
+  // The first crossing of the cut (projected to the view when given) with
+  // the fence, as a plan point.
+  int IntersectsFence(const std::vector<T2DPoint>& fence, IViewMapping* view, T3DPoint* point) const override;
+  // Both ends (with crossing, either) inside the box after the matrix.
+  int IsInsideWindow(const T3DBox& window, const TTrfMatrix* matrix, int crossing) const override;
 
   int number = -1;
   T2DPoint drawingPlace;
   double abscissa = 0;
   T2DPoint cutStart;
   T2DPoint cutEnd;
+  IBarPositionDrawing* drawing = nullptr;
+  const TProjectBeam* projectBeam = nullptr;
+  const CConcreteViewSetting* settings = nullptr;
+
+private:
+  int DrawSection(IHangerDrawContext& dc, int mode, const CConcreteViewSetting& settings) const;
+};
+
+// One cut section being drawn: the section's outline, then the row of the
+// schedules of its stirrup groups to the right and the title above.
+class TPosSectionDrawer {
+public:
+  TPosSectionDrawer(IHangerDrawContext& target, const TPosConcreteSection& marker,
+                    const CConcreteViewSetting& settings, TConcreteSection& section);
+  virtual ~TPosSectionDrawer() = default;
+  // The steps in order; 1.
+  int Build();
+  // The section itself: its outline polygons on the formwork layer; the
+  // extent of the drawing so far and its left position come from them.
+  virtual int DrawSection();
+  // The stirrup schedules side by side to the right of the drawing.
+  int DrawStirrupShapes();
+  // "SEZ.A-A" above the drawing and the schedules.
+  int DrawLabel();
+
+  IHangerDrawContext& target;
+  const TPosConcreteSection& marker;
+  const CConcreteViewSetting& settings;
+  TConcreteSection& section;
+  std::vector<THangerGroup*> groups;
+  THangerFont font;
+  double baseSize = 0;
+  double verticalOffset = 0;
+  double leftPosition = 0;
+  T2DRect extent;       // of the drawing so far
+  T2DRect shapesExtent; // of the schedules; empty when none was drawn
 };
 
 // 1 / 1000 of the length unit: symbol sizes are given in thousandths.

@@ -13,6 +13,8 @@
 #include "rcsection/ConcreteShapes.h"
 #include "rcsection/ResistanceDomain.h"
 #include "rcsection/SectionSolver.h"
+#include "sections/HollowRegions.h"
+#include "sections/PolygonalRegions.h"
 
 #include <gtest/gtest.h>
 
@@ -367,4 +369,219 @@ TEST(ConcretePredimShapes, UltimateBendingOfATSection)
     EXPECT_NEAR(TConcretePredim::GetRow(1 - c.tensionRow).area, c.AsPrime, 1e-12) << c.M2;
   }
   TConcretePredim::SetSubject(nullptr);
+}
+
+namespace {
+
+// A beam whose section is turned by q quarter turns.
+class TurnedBeam : public IConcreteSectionBeam {
+public:
+  TurnedBeam(int q, int memberType) : m_q(q), m_type(memberType) {}
+  int GetMemberType() const override { return m_type; }
+  double GetRollAngle() const override { return m_q * std::acos(0.0); }
+  double GetBucklingLength(int) const override { return 1; }
+
+private:
+  int m_q, m_type;
+};
+
+// Covers 0.05 top, 0.03 bottom, 0.02 the other sides, with half of a 16 mm
+// bar: the bar lines lie 0.058, 0.038 and 0.028 inside.
+const double kTop = 0.058, kBottom = 0.038, kSide = 0.028;
+
+struct BarLineFixture {
+  TReinforcedSection materials;
+  TPredimSubject subject;
+  TConcretePredim predim;
+
+  explicit BarLineFixture(TSection* section)
+  {
+    subject.section = section;
+    subject.concrete = &materials.concrete;
+    subject.steel = &materials.steel;
+    predim.covers[0] = 0.05;
+    predim.covers[1] = 0.03;
+    predim.covers[4] = 0.02;
+    TConcretePredim::SetSubject(&subject);
+  }
+  ~BarLineFixture()
+  {
+    predim.SetCurrentBeam(nullptr);
+    TConcretePredim::SetSubject(nullptr);
+  }
+  // The lines of the rows top, bottom, right, left.
+  std::vector<T2DSegment> Lines()
+  {
+    EXPECT_EQ(predim.PredimBending(0, 0, 0), 1);
+    std::vector<T2DSegment> lines;
+    for (int row = 0; row < 4; ++row)
+      lines.push_back(TConcretePredim::GetRow(row).line);
+    return lines;
+  }
+};
+
+void ExpectLine(const T2DSegment& line, T2DPoint from, T2DPoint to, const std::string& what)
+{
+  EXPECT_NEAR(line.start.x, from.x, 1e-12) << what;
+  EXPECT_NEAR(line.start.y, from.y, 1e-12) << what;
+  EXPECT_NEAR(line.start.x + line.vector.x, to.x, 1e-12) << what;
+  EXPECT_NEAR(line.start.y + line.vector.y, to.y, 1e-12) << what;
+}
+
+} // namespace
+
+// A beam turned by a quarter turn shows the section's right side on top:
+// the top cover goes there and the bottom cover to the left side (the
+// rectangle, bare or as a concrete section); a T turned so lies on its
+// flange, whose right tip takes the top cover and left tip the bottom one.
+// A pillar has the side cover all round, whatever its turn.
+TEST(ConcretePredimShapes, TheBeamsTurnMovesTheTopAndBottomCovers)
+{
+  RegisterConcreteSectionClasses();
+  struct Case {
+    const char* name;
+    int type; // 0: a bare rectangle section
+    int q, memberType;
+    double top, bottom, right, left; // each line's distance inside the box
+  };
+  const Case cases[] = {
+      {"bare rectangle", 0, 0, 1, kTop, kBottom, kSide, kSide},
+      {"bare rectangle turned", 0, 1, 1, kSide, kSide, kTop, kBottom},
+      {"bare rectangle turned back", 0, 3, 1, kSide, kSide, kBottom, kTop},
+      {"bare rectangle upside down", 0, 2, 1, kBottom, kTop, kSide, kSide},
+      {"rectangle turned", 3, 1, 1, kSide, kSide, kTop, kBottom},
+      {"rectangle upside down", 3, 2, 1, kBottom, kTop, kSide, kSide},
+      {"pillar turned", 3, 1, 2, kSide, kSide, kSide, kSide},
+      {"T", 6, 0, 1, kTop, kBottom, kSide, kSide},
+      {"T turned", 6, 1, 1, kSide, kSide, kTop, kBottom},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<TSection> section;
+    if (c.type == 0) {
+      auto region = std::make_unique<TRectSolidRegion>();
+      region->SetDimensions(0.50, 0.30, 0, 0, 0, 0);
+      section = std::make_unique<TSection>(std::move(region));
+    } else {
+      section = CreateConcreteSection(CreateDefaultConcreteRegion(c.type));
+    }
+    T2DRect box;
+    GetPolygonBounds(box, *(*section->GetRegion()->GetOutline())[0]);
+    BarLineFixture f(section.get());
+    TurnedBeam beam(c.q, c.memberType);
+    f.predim.SetCurrentBeam(&beam);
+    EXPECT_EQ(f.predim.IsPillar(), c.memberType == 2) << c.name;
+    EXPECT_EQ(TConcretePredim::GetCurrentBeam(), &beam);
+    const std::vector<T2DSegment> lines = f.Lines();
+    EXPECT_NEAR(lines[0].start.y, box.y2 - c.top, 1e-12) << c.name << " top";
+    EXPECT_NEAR(lines[0].vector.y, 0, 1e-12) << c.name;
+    EXPECT_NEAR(lines[1].start.y, box.y1 + c.bottom, 1e-12) << c.name << " bottom";
+    EXPECT_NEAR(lines[2].start.x, box.x2 - c.right, 1e-12) << c.name << " right";
+    EXPECT_NEAR(lines[2].vector.x, 0, 1e-12) << c.name;
+    EXPECT_NEAR(lines[3].start.x, box.x1 + c.left, 1e-12) << c.name << " left";
+  }
+  // Without a beam the side map is straight again and the pillar bit stays.
+  TConcretePredim predim;
+  predim.SetCurrentBeam(nullptr);
+  EXPECT_EQ(TConcretePredim::GetCurrentBeam(), nullptr);
+  EXPECT_EQ(GetAngleQuadrant(TConcretePredim::GetSideMap().angle), 0);
+}
+
+// The angle's outline is turned to its principal axes: its lines are the
+// construction outline's, moved in by the covers, carried through the same
+// turn (the frame of vertices 0, 1 and 5). The hollow rectangle and the C
+// carry their bars inside the outer outline; the circular hollow on the
+// square inscribed in its ring (the 24-gon moved in by 0.028 has its
+// vertices at 0.25 - 0.028 / cos 7.5 degrees).
+TEST(ConcretePredimShapes, MainBarLinesOfTheAngleAndTheHollowShapes)
+{
+  RegisterConcreteSectionClasses();
+  {
+    std::unique_ptr<TConcreteSection> section = CreateConcreteSection(CreateDefaultConcreteRegion(7));
+    ASSERT_NE(section, nullptr);
+    TRegion& region = *section->GetRegion();
+    const double d = region.GetDimension(0), b = region.GetDimension(1), t1 = region.GetDimension(2),
+                 t2 = region.GetDimension(3);
+    const TPolygon2D& outline = *(*region.GetOutline())[0];
+    ASSERT_EQ(outline.GetSize(), 6);
+    const T2DPoint o = outline[0], ex = outline[1] - outline[0], ey = outline[5] - outline[0];
+    EXPECT_GT(std::fabs(ex.y), 1e-6) << "the angle is drawn turned";
+    auto at = [&](double x, double y) { return T2DPoint(o.x + x / b * ex.x + y / d * ey.x, o.y + x / b * ex.y + y / d * ey.y); };
+    BarLineFixture f(section.get());
+    const std::vector<T2DSegment> lines = f.Lines();
+    ExpectLine(lines[0], at(kSide, d - kTop), at(t2 - kSide, d - kTop), "angle top");
+    ExpectLine(lines[1], at(kSide, kBottom), at(b - kSide, kBottom), "angle bottom");
+    ExpectLine(lines[2], at(b - kSide, kBottom), at(b - kSide, t1 - kSide), "angle right");
+    ExpectLine(lines[3], at(kSide, kBottom), at(kSide, d - kTop), "angle left");
+  }
+  {
+    auto r = std::make_unique<TRectHollowRegion>();
+    ASSERT_EQ(r->SetDimensions(0.5, 0.3, 0.05, 0.05, 0, 0), 1);
+    std::unique_ptr<TConcreteSection> section = CreateConcreteSection(std::move(r));
+    BarLineFixture f(section.get());
+    const std::vector<T2DSegment> lines = f.Lines();
+    const double x1 = -0.15 + kSide, x2 = 0.15 - kSide, y1 = -0.25 + kBottom, y2 = 0.25 - kTop;
+    ExpectLine(lines[0], {x1, y2}, {x2, y2}, "hollow top");
+    ExpectLine(lines[1], {x1, y1}, {x2, y1}, "hollow bottom");
+    ExpectLine(lines[2], {x2, y1}, {x2, y2}, "hollow right");
+    ExpectLine(lines[3], {x1, y1}, {x1, y2}, "hollow left");
+  }
+  {
+    auto r = std::make_unique<TSimplexCRegion>();
+    ASSERT_EQ(r->SetDimensions(0.5, 0.3, 0.05, 0.05, 0, 0), 1);
+    std::unique_ptr<TConcreteSection> section = CreateConcreteSection(std::move(r));
+    T2DRect box;
+    GetPolygonBounds(box, *(*section->GetRegion()->GetOutline())[0]);
+    BarLineFixture f(section.get());
+    const std::vector<T2DSegment> lines = f.Lines();
+    const double x1 = box.x1 + kSide, x2 = box.x2 - kSide, y1 = box.y1 + kBottom, y2 = box.y2 - kTop;
+    ExpectLine(lines[0], {x1, y2}, {x2, y2}, "C top");
+    ExpectLine(lines[1], {x1, y1}, {x2, y1}, "C bottom");
+    ExpectLine(lines[2], {x2, y1}, {x2, y2}, "C right, across the flange tips");
+    ExpectLine(lines[3], {x1, y1}, {x1, y2}, "C left");
+  }
+  {
+    auto r = std::make_unique<TCircularHollowRegion>();
+    ASSERT_EQ(r->SetDimensions(0.5, 0, 0.1, 0, 0, 0), 1);
+    std::unique_ptr<TConcreteSection> section = CreateConcreteSection(std::move(r));
+    ASSERT_EQ((*section->GetRegion()->GetOutline())[0]->GetSize(), 24);
+    BarLineFixture f(section.get());
+    const std::vector<T2DSegment> lines = f.Lines();
+    const double a = (0.25 - kSide / std::cos(std::acos(-1.0) / 24)) * std::sqrt(0.5);
+    ExpectLine(lines[0], {-a, a}, {a, a}, "ring top");
+    ExpectLine(lines[1], {-a, -a}, {a, -a}, "ring bottom");
+    ExpectLine(lines[2], {a, -a}, {a, a}, "ring right");
+    ExpectLine(lines[3], {-a, -a}, {-a, a}, "ring left");
+  }
+}
+
+// Stations go by count (the length shared out) or by spacing (the last
+// interval shorter, the end always a station); a count of 0 from a damaged
+// file gives the two ends, not a division by zero.
+TEST(ConcretePredimStations, ByCountOrBySpacing)
+{
+  struct Case {
+    int mode, count;
+    double spacing, length;
+    std::vector<double> stations;
+  };
+  const Case cases[] = {
+      {1, 4, 0.25, 6, {0, 1.5, 3, 4.5, 6}},
+      {1, 1, 0.25, 6, {0, 6}},
+      {1, 0, 0.25, 6, {0, 6}},
+      {0, 1, 2.5, 6, {0, 2.5, 5, 6}},
+      {0, 1, 2, 6, {0, 2, 4, 6}},
+      {0, 1, 0, 6, {0, 6}},
+      {0, 1, 2, 0, {0}},
+  };
+  for (const Case& c : cases) {
+    TConcretePredim predim;
+    predim.SetStationMode(c.mode);
+    predim.stationCount = c.count;
+    predim.stationSpacing = c.spacing;
+    EXPECT_EQ(predim.IsStationByCount(), c.mode == 1);
+    const std::vector<double> got = predim.GetStations(c.length);
+    ASSERT_EQ(got.size(), c.stations.size()) << c.mode << " " << c.count << " " << c.spacing;
+    for (std::size_t i = 0; i < got.size(); ++i)
+      EXPECT_NEAR(got[i], c.stations[i], 1e-12) << c.mode << " " << c.spacing << " #" << i;
+  }
 }
