@@ -86,6 +86,9 @@ public:
   // Twelve ints, 1 for a fixed freedom.
   void GetFixityFlags(int out[12]) const;
   void CopyFrom(const TBeam& other);
+  // The beams of the super-beam this beam belongs to, in order; none for a
+  // plain beam.
+  virtual const std::vector<TBeam*>* GetSuperBeamMembers() const { return nullptr; }
 
   int m_startNode = -1;
   int m_endNode = -1;

@@ -8,6 +8,7 @@
 #include "femodel/FilterFem.h"
 #include "femodel/ModelFem.h"
 #include "foundation/ClassManager.h"
+#include "foundation/SectionProps.h"
 #include "platform/core/Archive.h"
 #include "sections/HollowRegions.h"
 #include "sections/ILTRegions.h"
@@ -19,6 +20,20 @@
 IMPLEMENT_SERIAL(TBeamProperty, TCatElement, 1)
 
 namespace {
+
+// Turns the region's outline so that its recorded principal-axis angle
+// becomes `angle`.
+void TurnRegionTo(TRegion& region, double angle)
+{
+  TPolygonArray* outline = region.GetOutline();
+  const double d = angle - region.GetPropertyBlock()[TSectionProps::Angle];
+  if (d == 0 || !outline || outline->empty())
+    return;
+  TSectionProps turn = region.GetPropertyBlock();
+  turn[TSectionProps::Angle] = d;
+  RotatePolygons(*outline, turn);
+  region.SetPrincipalAxisAngle(angle);
+}
 
 const char* const kElementTypeNames[10] = {"Nullo",   "Spring/damper", "Cavo",  "Trave", "Cutoff",
                                            "Contatto", "Trave",        "Utente", "Pipe", "Connection"};
@@ -169,7 +184,10 @@ void TBeamProperty::Serialize(CArchive& ar)
   std::memcpy(m_material, material, sizeof material);
   m_index = index;
   m_section = std::move(section);
-  if (m_section && m_section->GetRegion())
+  TRegion* region = m_section ? m_section->GetRegion() : nullptr;
+  if (region && region->GetCompositionType() > 0 && m_values[10] != 0)
+    TurnRegionTo(*region, m_values[10]);
+  if (region)
     m_section->BuildSolids();
 }
 
@@ -215,6 +233,7 @@ void TBeamProperty::ApplyValuesToSection(TSection& section) const
   section.SetTorsionConstant(m_values[3]);
   section.SetEntry15(m_values[8]);
   section.SetEntry16(m_values[9]);
+  section.SetPrincipalAxisAngle(m_values[10]);
 }
 
 TSection* TBeamProperty::GetSection()
@@ -225,6 +244,8 @@ TSection* TBeamProperty::GetSection()
   TFilterFem* filter = GetCurrentFilterFem();
   if (m_sectionType != 0 && filter)
     region = filter->CreateSectionRegion(*this, m_values, m_sectionOption);
+  if (region)
+    TurnRegionTo(*region, m_values[10]);
   const bool hasRegion = region != nullptr;
   TModelFem* model = GetCurrentModelFem();
   std::unique_ptr<TSection> section =

@@ -1,10 +1,15 @@
 #include "femodel/FemAttribute.h"
 
+#include "femodel/Beam.h"
 #include "femodel/FemEntity.h"
 #include "femodel/FemViewSetting.h"
 #include "foundation/ClassManager.h"
+#include "foundation/NumString.h"
 #include "foundation/Units.h"
 #include "graphics/DoubleDC.h"
+#include "graphics/DrawHelpers.h"
+#include "graphics/TextFont.h"
+#include "graphics/TrfMatrix.h"
 #include "graphics/ViewState.h"
 #include "platform/core/Archive.h"
 
@@ -42,6 +47,76 @@ void DrawNodeRestraints(IDoubleDC* target, TFemEntity* owner, TFemAttrManager* t
     dc->DrawLine(a, b);
   if (view.lineWidth != 1)
     dc->SetLineWidth(1);
+}
+
+// A short stroke with a marker at each end at every inner joint of the
+// owner's super-beam, or across the beam's own frame when it has none.
+void DrawSuperBeamJoints(IDoubleDC* target, TFemEntity* owner, TFemAttrManager* type,
+                         const CFemViewSetting* settings)
+{
+  auto* dc = dynamic_cast<TDoubleDC*>(target);
+  auto* beam = dynamic_cast<TBeam*>(owner);
+  if (!dc || !beam)
+    return;
+  const SFemAttrView& view = type->GetModelData(settings);
+  dc->SetColor(1, std::uint32_t(view.colours[0]));
+  const double length = (dc->GetViewState() ? dc->GetViewState()->GetScaleX() : 1.0) * view.size;
+  if (view.lineWidth > 1)
+    dc->SetLineWidth(view.lineWidth);
+  auto stroke = [&](const T3DPoint& a, const T3DPoint& b) {
+    dc->DrawLine(a, b);
+    DrawPointMarker(dc, a, 4);
+    DrawPointMarker(dc, b, 4);
+  };
+  if (const std::vector<TBeam*>* members = beam->GetSuperBeamMembers()) {
+    const T3DPoint along = ScaleVector3D(length, beam->GetLocalAxis(2));
+    for (size_t i = 1; i < members->size(); ++i)
+      if (const TBeam* member = (*members)[i]) {
+        T3DPoint p;
+        member->GetEndPoint(p, 0);
+        stroke(p.Subtract(along), p.Add(along));
+      }
+  } else {
+    stroke(T3DPoint(-length, 0, 0), T3DPoint(length, 0, 0));
+  }
+  dc->SetStyle(0xFF000000, 0, 0);
+}
+
+// The free buckling lengths of both planes written at mid-length of the
+// beam's local frame, each turned into its own plane.
+void DrawFreeLengths(IDoubleDC* target, TFemEntity* owner, TFemAttrManager* type, const CFemViewSetting* settings)
+{
+  auto* dc = dynamic_cast<TDoubleDC*>(target);
+  auto* beam = dynamic_cast<TBeam*>(owner);
+  TViewState* viewState = dc ? dc->GetViewState() : nullptr;
+  if (!beam || !viewState)
+    return;
+  const SFemAttrView& view = type->GetModelData(settings);
+  const double f = GetDisplayUnitFactor(0);
+  const double length = beam->GetLength() != 0 ? beam->GetLength() : 1.0;
+  const T3DPoint mid(f * length / 2, 0, 0);
+  const double h = 10 * viewState->GetScaleY();
+  TTextFont* previous = dc->GetSelectedFont();
+  TTextFont font;
+  if (font.Create("txt", TTextFont::kindVector, h, 1, 0, 0))
+    dc->SelectFont(&font);
+  auto lengthText = [&](const char* label, int plane) {
+    CNumString text(0);
+    text.SetValue(beam->GetBucklingLength(plane) * f);
+    return label + static_cast<const std::string&>(text);
+  };
+  viewState->PushMatrix();
+  if (beam->GetEndNode(0))
+    viewState->GetCurrentMatrix().Rotate(-90, T3DPoint(0, 1, 0));
+  dc->SetTextAlign(6);
+  dc->SetColor(1, std::uint32_t(view.colours[1]));
+  dc->DrawText(mid.Subtract(T3DPoint(0, h / 5, 0)), lengthText("L2=", 1));
+  viewState->GetCurrentMatrix().Rotate(-90, T3DPoint(1, 0, 0));
+  dc->SetTextAlign(14);
+  dc->SetColor(1, std::uint32_t(view.colours[0]));
+  dc->DrawText(mid.Add(T3DPoint(0, h / 5, 0)), lengthText("L1=", 0));
+  viewState->PopMatrix();
+  dc->SelectFont(previous);
 }
 
 std::vector<std::unique_ptr<TElemValueGroup>>& Groups()
@@ -140,13 +215,13 @@ void RegisterFemAttributeTypes()
     SFemAttrItem items[2];
     int count;
   };
-  // The drawings of the beam types come with the beam end conditions,
-  // the super-beams and the steel checks.
+  // The drawings of the end releases and the steel checks come with
+  // their own classes.
   const Row rows[] = {
       {0, 0, "Vincoli", 0x40009, DrawNodeRestraints, {{0xFF00FF, "Traslazionale"}, {0xFFFFFF, "Rotazionale"}}, 2},
       {1, 0, "EndRelease", 0x40000, nullptr, {{0xFFFF00, "Traslazionale"}, {0x00FFFF, "Rotazionale"}}, 2},
-      {1, 1, "SuperBeam", 0x40001, nullptr, {{0xFF00FF, "Colore"}, {0, ""}}, 1},
-      {1, 2, "Lung.libera infles.", 0x10000, nullptr, {{0xFF00FF, "Piano 1"}, {0x00FFFF, "Piano 2"}}, 2},
+      {1, 1, "SuperBeam", 0x40001, DrawSuperBeamJoints, {{0xFF00FF, "Colore"}, {0, ""}}, 1},
+      {1, 2, "Lung.libera infles.", 0x10000, DrawFreeLengths, {{0xFF00FF, "Piano 1"}, {0x00FFFF, "Piano 2"}}, 2},
       {1, 4, "Area netta", 1, nullptr, {{0xFF00FF, "Simbolo"}, {0, ""}}, 1},
       {1, 5, "Asta composta", 1, nullptr, {{0xFF00FF, "Simbolo"}, {0, ""}}, 1},
       {1, 6, "Raccordi", 1, nullptr, {{0xFFFF00, "Simbolo"}, {0, ""}}, 1},

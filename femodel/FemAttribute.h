@@ -154,6 +154,20 @@ public:
     *max = *min = 0.0;
     return 0;
   }
+  // What a drawing colours the element with: the display mode (0 when the
+  // component gives nothing) and the values it left at `values`, `count`
+  // of them.
+  virtual int EvaluateElement(TFemEntity& element, const CFemViewSetting& settings, const double** values,
+                              int* count)
+  {
+    (void)element;
+    (void)settings;
+    *values = nullptr;
+    *count = 0;
+    return 0;
+  }
+  // The component this one defers to.
+  virtual void SetLinkedComponent(TElementValue* component) { (void)component; }
 
   int m_parent = -1;
   int m_id = -1;

@@ -26,6 +26,9 @@ struct SPlateStyle {
   int displayMode = 0;
   int verification = 0;
   std::uint32_t orientationColours[2] = {0xFF0000, 0xFF};
+  // The component plates are coloured by while no result is shown; none
+  // fills them flat in the plate colour.
+  TElementValue* colourBy = nullptr;
 };
 
 struct SBrickStyle {
@@ -85,6 +88,9 @@ public:
   int m_plateDisplayMode = -1;
   // The load case whose results are shown.
   int m_currentCase = 0;
+  // The plate component the elements draw themselves with; none is the
+  // root component "Ness. par.".
+  TElementValue* m_plateComponent = nullptr;
 
 private:
   TColorScale* m_settingLegend = nullptr;

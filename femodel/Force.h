@@ -5,18 +5,10 @@
 #include "foundation/GeometryTypes.h"
 #include "foundation/Parameter.h"
 
-class IDoubleDC;
+class TDoubleDC;
 class TBeam;
 class TLoadCase;
 class CFemViewSetting;
-
-// The drawing operations a point load's arrow needs of its context.
-class IForceDrawing {
-public:
-  virtual ~IForceDrawing() = default;
-  virtual void SetColor(int kind, std::uint32_t colour) = 0;
-  virtual void DrawLine(const T3DPoint& a, const T3DPoint& b) = 0;
-};
 
 class TForce : public TParameter {
   DECLARE_SERIAL(TForce)
@@ -24,7 +16,7 @@ public:
   TForce() = default;
   void Serialize(CArchive&) override {}
 
-  virtual int Draw(IForceDrawing* dc, int state, const CFemViewSetting* settings);
+  virtual int Draw(TDoubleDC* dc, int state, const CFemViewSetting* settings);
   virtual int GetKind() const { return -1; }
   virtual double GetMagnitude() const { return 0.0; }
 
@@ -46,7 +38,7 @@ class TDistrBeamForce : public TBeamForce {
 public:
   explicit TDistrBeamForce(TBeam* beam = nullptr) : TBeamForce(beam) {}
   void Serialize(CArchive&) override {}
-  int Draw(IForceDrawing*, int, const CFemViewSetting*) override { return 1; }
+  int Draw(TDoubleDC*, int, const CFemViewSetting*) override { return 1; }
   int GetKind() const override { return 1; }
   double GetMagnitude() const override;
 
@@ -62,8 +54,9 @@ class TPointBeamForce : public TBeamForce {
 public:
   explicit TPointBeamForce(TBeam* beam = nullptr) : TBeamForce(beam) {}
   void Serialize(CArchive&) override {}
-  // The arrow at the point of application, in model coordinates.
-  int Draw(IForceDrawing* dc, int state, const CFemViewSetting* settings) override;
+  // The arrow at the point of application, drawn in a frame along the
+  // force that the view's matrix takes on for the drawing.
+  int Draw(TDoubleDC* dc, int state, const CFemViewSetting* settings) override;
   int GetKind() const override { return 2; }
   double GetMagnitude() const override { return m_force.Length(); }
 
@@ -77,7 +70,7 @@ class TTempGradBeamForce : public TBeamForce {
 public:
   explicit TTempGradBeamForce(TBeam* beam = nullptr) : TBeamForce(beam) {}
   void Serialize(CArchive&) override {}
-  int Draw(IForceDrawing*, int, const CFemViewSetting*) override { return 1; }
+  int Draw(TDoubleDC*, int, const CFemViewSetting*) override { return 1; }
   int GetKind() const override { return 3; }
   // The larger value, not the larger absolute value.
   double GetMagnitude() const override { return m_gradient1 > m_gradient2 ? m_gradient1 : m_gradient2; }

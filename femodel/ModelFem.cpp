@@ -20,8 +20,6 @@
 #include "sections/Section.h"
 
 IMPLEMENT_SERIAL(TModelFem, CObject, 1)
-IMPLEMENT_SERIAL(TPlateProperty, TCatElement, 1)
-IMPLEMENT_SERIAL(TBrickProperty, TCatElement, 1)
 IMPLEMENT_DYNAMIC(TFilterFem, CObject)
 
 int TFilterFem::GetBeamValueAt(const TBeam& beam, const TElementValue& component, double x, double& value)

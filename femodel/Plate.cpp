@@ -8,9 +8,13 @@
 #include "femodel/DrawShape3D.h"
 #include "femodel/FemViewSetting.h"
 #include "femodel/ModelFem.h"
+#include "femodel/PlateProperty.h"
+#include "foundation/Intersections.h"
 #include "foundation/Part.h"
 #include "foundation/Units.h"
+#include "graphics/ColorScale.h"
 #include "graphics/DoubleDC.h"
+#include "graphics/ElementFill.h"
 #include "graphics/TrfMatrix.h"
 
 IMPLEMENT_DYNAMIC(TFemElement, TFemEntity)
@@ -182,21 +186,133 @@ T3DPoint TPlate::GetShapeCentre(const std::vector<T3DPoint>& p)
   }
 }
 
+const std::vector<int>& TPlate::GetDisplayOrder(int nodeCount)
+{
+  // Corners first, then mid-side nodes, then the centre node: the boundary
+  // runs corner, mid-side, corner.
+  static const std::vector<int> orders[] = {
+      {}, {0, 1, 2}, {0, 1, 2, 3}, {0, 3, 1, 4, 2, 5}, {0, 4, 1, 5, 2, 6, 3, 7}};
+  switch (nodeCount) {
+  case 3:
+    return orders[1];
+  case 4:
+    return orders[2];
+  case 6:
+    return orders[3];
+  case 8:
+  case 9:
+    return orders[4];
+  default:
+    return orders[0];
+  }
+}
+
+namespace {
+
+bool IsRootComponent(const TElementValue* c, const char* name)
+{
+  return c && c->m_parent == -1 && c->m_name == name;
+}
+
+// Values at the nodes and at the centre from what a component gave: the
+// centre's value first when there is one more value than nodes, a single
+// value for the whole plate, else the centre interpolated like the point.
+void SpreadValues(const double* values, int count, int nodes, std::vector<double>& atNodes, double& atCentre)
+{
+  atNodes.assign(size_t(nodes), values[0]);
+  atCentre = values[0];
+  if (count == nodes + 1) {
+    std::copy(values + 1, values + 1 + nodes, atNodes.begin());
+    return;
+  }
+  if (count < nodes)
+    return;
+  std::copy(values, values + nodes, atNodes.begin());
+  std::vector<T3DPoint> asPoints;
+  for (double v : atNodes)
+    asPoints.emplace_back(v, 0, 0);
+  atCentre = TPlate::GetShapeCentre(asPoints).x;
+}
+
+} // namespace
+
+void TPlate::FillResult(TDoubleDC* dc, const std::vector<T3DPoint>& nodes, const T3DPoint& centre,
+                        const double* values, int count, TColorScale* legend) const
+{
+  std::vector<double> v;
+  double vc = 0;
+  SpreadValues(values, count, int(nodes.size()), v, vc);
+  auto vertex = [&](const T3DPoint& p, double value) { return TBandVertex{p.x, p.y, p.z, value}; };
+  const std::vector<int>& order = GetDisplayOrder(int(nodes.size()));
+  const size_t n = order.size();
+  std::vector<TBandVertex> triangles;
+  if (n == 3) {
+    for (int k : order)
+      triangles.push_back(vertex(nodes[size_t(k)], v[size_t(k)]));
+  } else {
+    for (size_t i = 0; i < n; ++i) {
+      const size_t a = size_t(order[i]), b = size_t(order[(i + 1) % n]);
+      triangles.push_back(vertex(nodes[a], v[a]));
+      triangles.push_back(vertex(nodes[b], v[b]));
+      triangles.push_back(vertex(centre, vc));
+    }
+  }
+  if (dc->IsOpenGL()) {
+    BeginResultFill(dc, legend);
+    FillValueTriangles(dc, triangles.data(), int(triangles.size()), legend);
+    EndElementFill(dc, legend);
+    return;
+  }
+  if (!legend)
+    return;
+  for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+    FillContourPolygon(*dc, *legend, &triangles[t], 3);
+}
+
 int TPlate::DrawPlate(TDoubleDC* dc, const CFemViewSetting* settings)
 {
-  std::vector<T3DPoint> points;
-  if (!settings || !HasShape() || !GetNodePoints(points))
+  std::vector<T3DPoint> nodes;
+  if (!settings || !HasShape() || !GetNodePoints(nodes))
     return 1;
   const SPlateStyle& style = settings->m_plateStyle;
-  const T3DPoint centre = GetShapeCentre(points);
+  const T3DPoint centre = GetShapeCentre(nodes);
+  std::vector<T3DPoint> points;
+  for (int k : GetDisplayOrder(int(nodes.size())))
+    points.push_back(nodes[size_t(k)]);
   const int n = int(points.size());
-  dc->SelectStockObject(8);
-  dc->SetColor(2, style.colour);
-  for (int j = 0; j < n; ++j)
-    dc->FillTriangle(points[size_t(j)], points[size_t((j + 1) % n)], centre);
+  TColorScale* legend = settings->GetSettingLegend();
+
+  TElementValue* current = settings->m_plateComponent;
+  if (current && style.colourBy)
+    current->SetLinkedComponent(style.colourBy);
+  TElementValue* shown = !current || IsRootComponent(current, "Ness. par.") ? style.colourBy : current;
+  const double* values = nullptr;
+  int count = 0;
+  const int mode = shown ? shown->EvaluateElement(*this, *settings, &values, &count) : 0;
+  if (mode & 0x1C) {
+    if ((mode & 4) && values && count > 0)
+      FillResult(dc, nodes, centre, values, count, legend);
+  } else {
+    std::uint32_t colour = style.colour;
+    if (IsRootComponent(style.colourBy, "Propriet\u00e0"))
+      if (const TPlateProperty* property = GetProperty())
+        colour = std::uint32_t(property->m_colour);
+    dc->SelectStockObject(8);
+    if (dc->IsOpenGL() && legend)
+      legend->EnableTexture(0);
+    dc->SetColor(2, colour);
+    BeginFlatFill(dc);
+    for (int j = 0; j < n; ++j)
+      dc->FillTriangle(points[size_t(j)], points[size_t((j + 1) % n)], centre);
+    EndElementFill(dc, nullptr);
+  }
+  if (dc->IsOpenGL() && legend)
+    legend->EnableTexture(0);
   if (style.flags & 0x10) {
+    BeginUnlitLines(dc);
     dc->SetColor(1, style.outlineColour);
     dc->DrawPolylineArray3D(points, 1);
+    EndUnlitLines(dc);
   }
   if (IsSelected()) {
     std::vector<T3DPoint> mark;
@@ -227,8 +343,8 @@ int TPlate::IntersectsFenceAt(const T2DPoint& cursor, const TWindowMapping& toWi
   const T2DPoint centre = toWindow(GetShapeCentre(points));
   std::vector<T2DPoint> mapped;
   double x1 = centre.x, y1 = centre.y, x2 = centre.x, y2 = centre.y;
-  for (const T3DPoint& p : points) {
-    mapped.push_back(toWindow(p));
+  for (int k : GetDisplayOrder(int(points.size()))) {
+    mapped.push_back(toWindow(points[size_t(k)]));
     x1 = std::min(x1, mapped.back().x);
     y1 = std::min(y1, mapped.back().y);
     x2 = std::max(x2, mapped.back().x);
@@ -316,7 +432,9 @@ int TBrick::DrawBrick(TDoubleDC* dc, const CFemViewSetting* settings)
     nodes.push_back({p.x, p.y, p.z, 1});
   const TShapeFaceTable* table = nullptr;
   shape->InterpolateFaceCentres(nodes, display, centres, table);
-  auto at = [&](int k) { return T3DPoint(display[size_t(k)][0], display[size_t(k)][1], display[size_t(k)][2]); };
+  auto at = [&](int k) {
+    return T3DPoint(display[size_t(k)][0], display[size_t(k)][1], display[size_t(k)][2]);
+  };
   const SBrickStyle& style = settings->m_brickStyle;
   dc->SetColor(2, style.faceColour);
   for (size_t f = 0; f < table->faces.size(); ++f) {

@@ -11,6 +11,7 @@
 class CFemViewSetting;
 class TDoubleDC;
 class TPlateProperty;
+class TColorScale;
 
 // Maps a model point to the window.
 using TWindowMapping = std::function<T2DPoint(const T3DPoint&)>;
@@ -75,6 +76,14 @@ public:
   bool PickPoint(const T3DPoint& point, const double* matrix, T3DPoint* out) const;
   // The centre of the plate's drawing shape interpolated from the points.
   static T3DPoint GetShapeCentre(const std::vector<T3DPoint>& points);
+  // Node indices in the order the plate's outline passes them.
+  static const std::vector<int>& GetDisplayOrder(int nodeCount);
+
+private:
+  // Triangles around the centre in the legend's colours: through the
+  // texture on OpenGL, in bands on any other context.
+  void FillResult(TDoubleDC* dc, const std::vector<T3DPoint>& nodes, const T3DPoint& centre,
+                  const double* values, int count, TColorScale* legend) const;
 };
 
 class TBrick : public TFemElement {

@@ -1,5 +1,6 @@
 #include "results/ResultComponents.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "femodel/Beam.h"
@@ -118,6 +119,23 @@ int TPlateValue::Evaluate(TPlate& plate, int* count, const CFemViewSetting& sett
   const auto& style = settings.m_plateStyle;
   TPlateValueFn fn = (style.displayMode == 1 && style.verification == 1) ? m_verificationFn : m_valueFn;
   return fn ? fn(this, plate, count, settings) : 0;
+}
+
+int TPlateValue::EvaluateElement(TFemEntity& element, const CFemViewSetting& settings, const double** values,
+                                 int* count)
+{
+  *values = GetResultBuffers().values;
+  *count = 0;
+  auto* plate = dynamic_cast<TPlate*>(&element);
+  const int mode = plate ? Evaluate(*plate, count, settings) : 0;
+  *count = std::clamp(*count, 0, SResultBuffers::kValues);
+  return mode;
+}
+
+void TPlateValue::SetLinkedComponent(TElementValue* component)
+{
+  auto* linked = dynamic_cast<TPlateValue*>(component);
+  m_colouring = linked != this ? linked : nullptr;
 }
 
 std::string TPlateValue::GetComponentName() const

@@ -72,6 +72,10 @@ public:
   static void FreeAll();
 
   int Evaluate(TPlate& plate, int* count, const CFemViewSetting& settings);
+  // Plates only; the values are the shared buffers'.
+  int EvaluateElement(TFemEntity& element, const CFemViewSetting& settings, const double** values,
+                      int* count) override;
+  void SetLinkedComponent(TElementValue* component) override;
   // The item of the names at the reference mode; empty when missing.
   std::string GetComponentName() const;
   void GetGroupSiblings(std::vector<TElementValue*>& list) const;

@@ -93,6 +93,9 @@ public:
   // Accessors.
   TPolygonArray* GetOutline();
   const TSectionProps& GetPropertyBlock() const { return m_props; }
+  // The principal-axis angle of the record, for an outline turned by its
+  // owner.
+  void SetPrincipalAxisAngle(double angle) { m_props[TSectionProps::Angle] = angle; }
   double GetDimension(int index) const;
   const T2DPoint& GetOutlineVertex(int i, int j) const;
   T2DPoint GetScaledVertex(int i, int j) const;

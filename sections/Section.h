@@ -75,6 +75,8 @@ public:
   virtual int SetTorsionConstant(double v) { return SetEntry(TSectionProps::Torsion, v); }
   virtual int SetEntry15(double v) { return SetEntry(TSectionProps::Extra1, v); }
   virtual int SetEntry16(double v) { return SetEntry(TSectionProps::Extra2, v); }
+  // Any sign: the angle is not a size.
+  void SetPrincipalAxisAngle(double angle) { m_record[TSectionProps::Angle] = angle; }
 
   double GetArea() const { return GetOverridden(TSectionProps::Area, -1); }
   double GetI11() const { return GetOverridden(TSectionProps::I1, -1); }

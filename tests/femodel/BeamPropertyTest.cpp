@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "FakeFilter.h"
 #include "femodel/BeamProperty.h"
 #include "femodel/ModelFem.h"
+#include "foundation/Polygon.h"
+#include "foundation/SectionProps.h"
 #include "sections/LippedRegions.h"
 #include "sections/PolygonalRegions.h"
 #include "sections/Region.h"
@@ -115,6 +119,41 @@ TEST(BeamProperty, SectionWithoutRegionCarriesTheStoredValues)
   EXPECT_EQ(section->GetArea(), 0.5);
   EXPECT_EQ(section->GetI11(), 0.25);
   EXPECT_EQ(p.GetSection(), section); // built once
+  SetCurrentFilterFem(nullptr);
+  SetCurrentModelFem(nullptr);
+}
+
+TEST(BeamProperty, SectionOutlineTurnsToThePrincipalAngle)
+{
+  TModelFem model;
+  model.Init("m");
+  model.SetFilter(std::make_unique<FakeFilter>(), 1);
+  auto extents = [](TRegion& region) {
+    T2DRect box;
+    GetPolygonsBounds(box, *region.GetOutline());
+    return std::make_pair(box.x2 - box.x1, box.y2 - box.y1);
+  };
+  TRectSolidRegion upright;
+  upright.SetDimensions(0.3, 0.5, 0, 0, 0, 0);
+  const auto [width, height] = extents(upright);
+  ASSERT_NE(width, height);
+  const double quarter = std::acos(0.0);
+  for (double angle : {0.0, quarter}) {
+    SCOPED_TRACE(angle);
+    TBeamProperty p;
+    p.m_sectionType = 3;
+    p.m_values[11] = 0.5;
+    p.m_values[12] = 0.3;
+    p.m_values[10] = angle;
+    TSection* section = p.GetSection();
+    ASSERT_NE(section, nullptr);
+    ASSERT_NE(section->GetRegion(), nullptr);
+    const auto [x, y] = extents(*section->GetRegion());
+    EXPECT_NEAR(x, angle == 0 ? width : height, 1e-12);
+    EXPECT_NEAR(y, angle == 0 ? height : width, 1e-12);
+    EXPECT_EQ(section->GetRegion()->GetPropertyBlock()[TSectionProps::Angle], angle);
+    EXPECT_EQ(section->GetStoredRecord()[TSectionProps::Angle], angle);
+  }
   SetCurrentFilterFem(nullptr);
   SetCurrentModelFem(nullptr);
 }

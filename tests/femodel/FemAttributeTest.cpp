@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
 
 #include "FemBytes.h"
+#include "femodel/Beam.h"
 #include "femodel/FemAttribute.h"
 #include "femodel/FemEntity.h"
 #include "femodel/FemViewSetting.h"
+#include "femodel/ModelFem.h"
 #include "foundation/ClassManager.h"
+#include "foundation/Units.h"
 #include "graphics/DoubleDC.h"
+#include "graphics/TrfMatrix.h"
 #include "graphics/ViewState.h"
 #include "platform/core/Archive.h"
 #include "platform/core/RecordingDC.h"
@@ -40,6 +46,7 @@ public:
   using TDoubleDC::DrawLine;
   std::vector<std::pair<std::uint32_t, std::pair<T3DPoint, T3DPoint>>> lines;
   std::vector<std::string> texts;
+  std::vector<std::pair<std::uint32_t, T3DPoint>> textPlaces;
   std::uint32_t colour = 0;
   void DrawLine(const T3DPoint& a, const T3DPoint& b) override { lines.push_back({colour, {a, b}}); }
   void SetColor(int kind, std::uint32_t c) override
@@ -47,7 +54,11 @@ public:
     if (kind == 1)
       colour = c;
   }
-  void DrawText(const T3DPoint&, const std::string& text) override { texts.push_back(text); }
+  void DrawText(const T3DPoint& at, const std::string& text) override
+  {
+    texts.push_back(text);
+    textPlaces.emplace_back(colour, at);
+  }
 };
 
 } // namespace
@@ -114,7 +125,7 @@ TEST(FemAttributes, HostileChainsAreRefused)
   RegisterTestManager();
   const std::int32_t id = kTestManager << 24;
   const std::vector<Bytes> cases = {
-      Bytes().i32(7).u8(1).i32(-1),                               // class -1
+      Bytes().i32(7).u8(1).i32(-1),                              // class -1
       Bytes().i32(7).u8(1).i32(id).i32(7).u8(1).i32(0x3F000001), // unknown class
       Bytes().i32(7).u8(1).i32(id).i32(7).u8(1),                 // cut short
       Bytes().i32(7).u8(1).i32(id).i32(7).u8(1).i32(id).i32(7),  // cut short after two
@@ -163,6 +174,102 @@ TEST(FemAttributes, ViewRecordsDecideWhatIsDrawn)
   EXPECT_TRUE(hidden.lines.empty());
 }
 
+namespace {
+// A beam that belongs to a super-beam of the given members.
+struct MemberBeam : TBeam {
+  std::vector<TBeam*> members;
+  const std::vector<TBeam*>* GetSuperBeamMembers() const override
+  {
+    return members.empty() ? nullptr : &members;
+  }
+};
+} // namespace
+
+TEST(FemAttributes, SuperBeamJointsAlongTheMember)
+{
+  RegisterFemAttributeTypes();
+  TModelFem model;
+  model.Init("m");
+  model.SetOwnershipMask(fmNodes);
+  for (double x : {0.0, 2.0, 5.0, 9.0})
+    model.GetNodes().push_back(new TNode(x, 0, 0));
+  TBeam first(0, 1, -1, -1, 0, 0), second(1, 2, -1, -1, 0, 0), third(2, 3, -1, -1, 0, 0);
+  MemberBeam owner;
+  owner.m_axes[2] = T3DPoint(1, 0, 0);
+  CFemViewSetting settings;
+  settings.CopyAttributeRecords();
+  TAttributeSuperBeam mark;
+  mark.SetOwner(&owner);
+
+  // A beam of no super-beam: one stroke across its own frame.
+  LineRecorder alone;
+  mark.Draw(&alone, &settings);
+  ASSERT_EQ(alone.lines.size(), 1u);
+  EXPECT_EQ(alone.lines[0].first, 0xFF00FFu);
+  EXPECT_EQ(alone.lines[0].second.first.x, -15);
+  EXPECT_EQ(alone.lines[0].second.second.x, 15);
+
+  // Inner joints only: the starts of the second and third members.
+  owner.members = {&first, &second, &third};
+  LineRecorder joints;
+  mark.Draw(&joints, &settings);
+  ASSERT_EQ(joints.lines.size(), 2u);
+  const double f = GetDisplayUnitFactor(0);
+  EXPECT_DOUBLE_EQ(joints.lines[0].second.first.x, 2 * f - 15);
+  EXPECT_DOUBLE_EQ(joints.lines[0].second.second.x, 2 * f + 15);
+  EXPECT_DOUBLE_EQ(joints.lines[1].second.first.x, 5 * f - 15);
+
+  settings.m_attrViews[1][1].displayFlags &= ~1;
+  LineRecorder hidden;
+  mark.Draw(&hidden, &settings);
+  EXPECT_TRUE(hidden.lines.empty());
+}
+
+TEST(FemAttributes, FreeLengthsAtMidLengthInTheirColours)
+{
+  RegisterFemAttributeTypes();
+  CFemViewSetting settings;
+  settings.CopyAttributeRecords();
+  settings.m_attrViews[1][2].displayFlags |= 1; // hidden until shown
+  const double f = GetDisplayUnitFactor(0);
+  const struct {
+    double length;
+    double mid;
+  } cases[] = {{4, 2}, {0, 0.5}}; // a beam of no length is labelled as one of 1
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    TBeam beam;
+    beam.m_length = c.length;
+    beam.m_buckling1 = 2.5;
+    beam.m_buckling2 = 4;
+    TFemBeamInflexLength lengths;
+    lengths.SetOwner(&beam);
+    LineRecorder dc;
+    const TTrfMatrix before = dc.GetViewState()->GetCurrentMatrix();
+    lengths.Draw(&dc, &settings);
+    ASSERT_EQ(dc.texts.size(), 2u);
+    EXPECT_EQ(dc.texts[0].rfind("L2=", 0), 0u);
+    EXPECT_NEAR(std::stod(dc.texts[0].substr(3)), 4 * f, 1e-9 * f);
+    EXPECT_EQ(dc.textPlaces[0].first, 0x00FFFFu);
+    EXPECT_EQ(dc.texts[1].rfind("L1=", 0), 0u);
+    EXPECT_NEAR(std::stod(dc.texts[1].substr(3)), 2.5 * f, 1e-9 * f);
+    EXPECT_EQ(dc.textPlaces[1].first, 0xFF00FFu);
+    for (const auto& place : dc.textPlaces)
+      EXPECT_DOUBLE_EQ(place.second.x, c.mid * f);
+    EXPECT_LT(dc.textPlaces[0].second.y, 0);
+    EXPECT_GT(dc.textPlaces[1].second.y, 0);
+    const TTrfMatrix& after = dc.GetViewState()->GetCurrentMatrix();
+    EXPECT_TRUE(std::equal(after.m, after.m + 16, before.m));
+  }
+  settings.m_attrViews[1][2].displayFlags &= ~1;
+  TBeam beam;
+  TFemBeamInflexLength lengths;
+  lengths.SetOwner(&beam);
+  LineRecorder hidden;
+  lengths.Draw(&hidden, &settings);
+  EXPECT_TRUE(hidden.texts.empty());
+}
+
 TEST(Node, DrawingFollowsTheNodeStyle)
 {
   RegisterFemAttributeTypes();
@@ -175,7 +282,7 @@ TEST(Node, DrawingFollowsTheNodeStyle)
   EXPECT_EQ(node.DrawNode(&unlinked, nullptr), 0);
   EXPECT_EQ(node.DrawNode(&unlinked, &settings), 1);
   EXPECT_TRUE(unlinked.lines.empty()); // belongs to no visible element
-  settings.m_nodeStyle.flags = 3;       // all nodes, with numbers
+  settings.m_nodeStyle.flags = 3;      // all nodes, with numbers
   LineRecorder all;
   node.DrawNode(&all, &settings);
   EXPECT_EQ(all.texts, (std::vector<std::string>{" N5"}));

@@ -3,6 +3,8 @@
 #include "femodel/FemViewSetting.h"
 #include "femodel/ModelFem.h"
 #include "femodel/Plate.h"
+#include "femodel/PlateProperty.h"
+#include "graphics/ColorScale.h"
 #include "foundation/Units.h"
 #include "graphics/DoubleDC.h"
 #include "graphics/ViewState.h"
@@ -33,7 +35,12 @@ public:
   int align = 0;
 
   using TDoubleDC::DrawLine;
-  void FillTriangle(const T3DPoint& a, const T3DPoint& b, const T3DPoint& c) override { triangles.push_back({a, b, c}); }
+  std::vector<std::vector<T3DPoint>> bandPolygons;
+  void FillTriangle(const T3DPoint& a, const T3DPoint& b, const T3DPoint& c) override
+  {
+    triangles.push_back({a, b, c});
+  }
+  void FillPolygon3D(const T3DPoint* p, int count) override { bandPolygons.emplace_back(p, p + count); }
   void DrawPolylineArray3D(const std::vector<T3DPoint>& p, int extra) override
   {
     polylines.push_back(p);
@@ -72,6 +79,33 @@ struct PlateModel {
     plate->LinkNodes();
     return plate;
   }
+};
+
+// A plate component that answers one mode and values, and remembers what
+// it was linked to.
+class FixedComponent : public TElementValue {
+public:
+  FixedComponent(const char* name, int parent, int mode, std::vector<double> values = {})
+      : m_mode(mode), m_values(std::move(values))
+  {
+    m_name = name;
+    m_parent = parent;
+  }
+  int Evaluate(const TFemEntity&, const double*, double&) const override { return 0; }
+  int EvaluateElement(TFemEntity&, const CFemViewSetting&, const double** values, int* count) override
+  {
+    ++evaluations;
+    *values = m_values.data();
+    *count = int(m_values.size());
+    return m_mode;
+  }
+  void SetLinkedComponent(TElementValue* c) override { linked = c; }
+  TElementValue* linked = nullptr;
+  int evaluations = 0;
+
+private:
+  int m_mode;
+  std::vector<double> m_values;
 };
 
 } // namespace
@@ -136,6 +170,92 @@ TEST(Plate, FlatFillOutlineSelectionAndLabels)
   TPlate* broken = m.AddPlate({0, 1, 2, 40}, 1);
   EXPECT_EQ(broken->IntersectsFenceAt({1, 1}, identity), 0);
   EXPECT_EQ(broken->GetNode(3), nullptr);
+}
+
+TEST(Plate, FillChoosesTheComponentAndItsColours)
+{
+  PlateModel m;
+  TPlate* plate = m.AddPlate({0, 1, 2, 3}, 1);
+  TPlate* triangle = m.AddPlate({0, 1, 2}, 0);
+  FixedComponent none("Ness. par.", -1, 1), property("Propriet\u00e0", -1, 1);
+  FixedComponent result("DZ", 0, 4, {0.1}), lines("DZ", 0, 8, {0.1}), plain("DZ", 0, 1, {0.1});
+  TColorScale legend(8, 0, 2);
+  struct Case {
+    const char* what;
+    TPlate* plate;
+    FixedComponent* current;
+    FixedComponent* colourBy;
+    int propertyCount;
+    size_t flatTriangles;
+    size_t bandPolygons;
+    std::uint32_t fill;
+  };
+  const Case cases[] = {
+      {"no component: flat in the plate colour", plate, nullptr, nullptr, 0, 4, 0, 0x123456},
+      {"none, coloured by property without one", plate, &none, &property, 0, 4, 0, 0x123456},
+      {"none, coloured by property", plate, &none, &property, 2, 4, 0, 0x00FF00},
+      {"a result: four triangles to the centre", plate, &result, &property, 0, 0, 4, 0},
+      {"a result on a triangle: one triangle", triangle, &result, &property, 0, 0, 1, 0},
+      {"a mode without the colour bit fills nothing", plate, &lines, nullptr, 0, 0, 0, 0},
+      {"a plain mode fills flat", plate, &plain, nullptr, 0, 4, 0, 0x123456},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto& catalogue = m.model.GetPlateProperties();
+    while (catalogue.GetItemCount())
+      catalogue.RemoveElementAt(0);
+    for (int i = 0; i < c.propertyCount; ++i)
+      m.model.FindPlateProperty(m.model.AddPlateProperty(10 + i), 0)->m_colour = i == 1 ? 0x00FF00 : 0xFF;
+    CFemViewSetting settings;
+    settings.m_plateStyle.flags = 0;
+    settings.m_plateStyle.colour = 0x123456;
+    settings.m_plateStyle.colourBy = c.colourBy;
+    settings.m_plateComponent = c.current;
+    settings.SetSettingLegend(&legend);
+    DrawRecorder dc;
+    EXPECT_EQ(c.plate->DrawPlate(&dc, &settings), 1);
+    EXPECT_EQ(dc.triangles.size(), c.flatTriangles);
+    ASSERT_EQ(dc.bandPolygons.size(), c.bandPolygons);
+    if (c.flatTriangles)
+      EXPECT_NE(std::find(dc.colours.begin(), dc.colours.end(), std::make_pair(2, c.fill)), dc.colours.end());
+    for (const auto& band : dc.bandPolygons) {
+      ASSERT_EQ(band.size(), 3u); // one band: the whole triangle
+      const bool hasCentre =
+          std::any_of(band.begin(), band.end(), [](const T3DPoint& p) { return p.x == 1 && p.y == 1; });
+      EXPECT_EQ(hasCentre, c.plate == plate);
+    }
+    if (c.current && c.colourBy)
+      EXPECT_EQ(c.current->linked, c.colourBy);
+  }
+  EXPECT_EQ(property.evaluations, 2); // only while no result is current
+}
+
+TEST(Plate, QuadraticPlatesFillAlongTheirOutline)
+{
+  PlateModel m;
+  // Mid-side nodes of the 2 x 2 square: (1,0) (2,1) (1,2) (0,1), centre (1,1).
+  for (const auto& p :
+       {T3DPoint(1, 0, 0), T3DPoint(2, 1, 0), T3DPoint(1, 2, 0), T3DPoint(0, 1, 0), T3DPoint(1, 1, 0)})
+    m.model.GetNodes().push_back(new TNode(p.x, p.y, p.z));
+  TPlate* eight = m.AddPlate({0, 1, 2, 3, 8, 9, 10, 11}, 1);
+  TPlate* nine = m.AddPlate({0, 1, 2, 3, 8, 9, 10, 11, 12}, 1);
+  for (TPlate* plate : {eight, nine}) {
+    CFemViewSetting settings;
+    DrawRecorder dc;
+    plate->DrawPlate(&dc, &settings);
+    ASSERT_EQ(dc.triangles.size(), 8u);
+    for (const auto& t : dc.triangles) {
+      // Neighbours on the outline are one unit apart; the centre is (1, 1).
+      EXPECT_DOUBLE_EQ(t[0].Subtract(t[1]).Length(), 1.0);
+      EXPECT_DOUBLE_EQ(t[2].x, 1.0);
+      EXPECT_DOUBLE_EQ(t[2].y, 1.0);
+    }
+    ASSERT_EQ(dc.polylines.size(), 1u);
+    EXPECT_EQ(dc.polylines[0].size(), 9u);
+    auto identity = [](const T3DPoint& p) { return T2DPoint(p.x, p.y); };
+    EXPECT_EQ(plate->IntersectsFenceAt({0.2, 1.7}, identity), 1);
+    EXPECT_EQ(plate->IntersectsFenceAt({2.2, 1.0}, identity), 0);
+  }
 }
 
 TEST(Plate, FenceAndBoxes)

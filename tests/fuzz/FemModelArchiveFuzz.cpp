@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as the finite-element model's records: the whole
 // model record of a project, its load-case manager, a beam property, a
-// node, a beam, a coordinate system and an attribute chain. A damaged record may be refused
+// node, a beam, a coordinate system, an attribute chain and the plate and
+// brick properties. A damaged record may be refused
 // with an archive exception, never crash, hang or leak, and a refused model
 // leaves the current model, filter and vertical direction as they were.
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include "femodel/FemEntity.h"
 #include "femodel/FilterFem.h"
 #include "femodel/ModelFem.h"
+#include "femodel/PlateProperty.h"
 #include "foundation/CadDocumentInterface.h"
 #include "foundation/Part.h"
 #include "platform/core/Archive.h"
@@ -81,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   SetGlobalDocument(&document);
   // The first byte chooses the reader, the second the file version.
-  const int mode = data[0] % 7;
+  const int mode = data[0] % 9;
   // Attribute chains name their classes through a manager.
   static const CRuntimeClass* const attributes[] = {RUNTIME_CLASS(TFemAttribute)};
   if (!GetClassManager(41))
@@ -136,6 +138,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       head.Serialize(ar);
       TFemAttribute::DeleteChain(head.m_next);
       head.m_next = nullptr;
+      break;
+    }
+    case 7: {
+      TPlateProperty property;
+      property.Serialize(ar);
+      break;
+    }
+    case 8: {
+      TBrickProperty property;
+      property.Serialize(ar);
       break;
     }
     default: {

@@ -1,0 +1,151 @@
+// Four plates whose node values equal x, filled in result colours through
+// OpenGL and on a device: both pictures must show vertical bands that
+// change colour exactly at the legend's band limits.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "femodel/FemViewSetting.h"
+#include "femodel/ModelFem.h"
+#include "femodel/Plate.h"
+#include "graphics/ColorScale.h"
+#include "graphics/DoubleDC.h"
+#include "graphics/DrawData.h"
+#include "graphics/ViewState.h"
+#include "graphics/OsMesaContext.h"
+#include "graphics/PixelView.h"
+#include "graphics/RasterDC.h"
+#include "platform/core/RecordingDC.h"
+
+namespace {
+
+constexpr int kW = 160; // 80 pixels a metre over the 2 x 2 m model
+constexpr int kH = 160;
+constexpr double kModel = 2.0;
+
+// Band colours of an 8-band scale as the program documents them: entries
+// 1, 5, 10, 14, 19, 23, 28 and 32 of its colour table (0x00BBGGRR).
+constexpr std::array<COLORREF, 8> kBandColours = {0xBF0000, 0xFF3F00, 0xFFDF00, 0x5FFF00,
+                                                  0x00FF5F, 0x00FFDF, 0x007FFF, 0x0000FF};
+
+// The component gives each node its x; with `centreFirst` the value at the
+// centre comes first, as the solver's plate components give it.
+class XComponent : public TElementValue {
+public:
+  bool centreFirst = false;
+  int Evaluate(const TFemEntity&, const double*, double&) const override { return 0; }
+  int EvaluateElement(TFemEntity& element, const CFemViewSetting&, const double** values, int* count) override
+  {
+    auto& plate = dynamic_cast<TPlate&>(element);
+    m_values.clear();
+    double sum = 0;
+    for (int i = 0; i < plate.GetNodeCount(); ++i) {
+      m_values.push_back(plate.GetNode(i)->GetPosition().x);
+      sum += m_values.back();
+    }
+    if (centreFirst)
+      m_values.insert(m_values.begin(), sum / plate.GetNodeCount());
+    *values = m_values.data();
+    *count = int(m_values.size());
+    return 4;
+  }
+
+private:
+  std::vector<double> m_values;
+};
+
+struct TwoByTwoPlates {
+  TModelFem model;
+  TColorScale legend{8, 0, kModel};
+  XComponent component;
+  CFemViewSetting settings;
+  TwoByTwoPlates()
+  {
+    model.Init("plates");
+    model.SetOwnershipMask(fmNodes | fmPlates);
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i)
+        model.GetNodes().push_back(new TNode(i, j, 0));
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 2; ++i) {
+        const int first = 3 * j + i;
+        const int nodes[4] = {first, first + 1, first + 4, first + 3};
+        auto* plate = new TPlate(4, 1);
+        plate->SetNodes(nodes, 4);
+        plate->SetNumber(int(model.GetPlates().size()));
+        model.GetPlates().push_back(plate);
+      }
+    SetCurrentModelFem(&model);
+    settings.m_plateStyle.flags = 0; // no outlines over the bands
+    settings.m_plateComponent = &component;
+    settings.SetSettingLegend(&legend);
+  }
+  void Draw(TDoubleDC& dc)
+  {
+    for (TPlate* plate : model.GetPlates())
+      plate->DrawPlate(&dc, &settings);
+  }
+};
+
+// The reference: the band of the value x at the pixel column's centre.
+COLORREF ReferenceAt(int column)
+{
+  const double x = (column + 0.5) * kModel / kW;
+  return kBandColours[size_t(x / (kModel / 8))];
+}
+
+// A band limit may fall on either of the two columns beside it.
+bool NearBandLimit(int column)
+{
+  return column % 20 == 0 || column % 20 == 19;
+}
+
+template <class Picture> void ExpectBands(const Picture& picture, const std::string& what)
+{
+  for (int row : {10, 40, 79, 81, 120, 150})
+    for (int x = 0; x < kW; ++x)
+      if (!NearBandLimit(x)) {
+        ASSERT_EQ(picture.Pixel(x, row), ReferenceAt(x)) << what << " column " << x << " row " << row;
+      }
+}
+
+class PlatePicture : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PlatePicture, OpenGLAndDeviceShowTheLegendBands)
+{
+  TwoByTwoPlates plates;
+  plates.component.centreFirst = GetParam();
+  {
+    OsMesaContext ctx(kW, kH);
+    ASSERT_TRUE(ctx.MakeCurrent());
+    TViewState view;
+    TDrawData data;
+    data.GetAmbient().SetShadingMode(0);
+    CRecordingDC device(kW, kH);
+    view.SetOpenGL(1, 1);
+    plates.legend.BuildTexture();
+    TDoubleDC dc(&device, &view, &data, &ctx);
+    dc.BeginDraw(&TAmbient::SetupSceneCallback, &data.GetAmbient());
+    SetWorldView(view, kW, kH, kModel, kModel);
+    plates.Draw(dc);
+    dc.EndDraw();
+    glFinish();
+    ASSERT_TRUE(ctx.MakeCurrent());
+    ExpectBands(ctx, "OpenGL");
+    plates.legend.DeleteTexture();
+  }
+  TViewState view;
+  SetWorldView(view, kW, kH, kModel, kModel);
+  CRasterDC raster(kW, kH);
+  TDoubleDC dc(&raster, &view, nullptr, nullptr);
+  dc.BeginDraw();
+  plates.Draw(dc);
+  dc.EndDraw();
+  ExpectBands(raster, "device");
+}
+
+INSTANTIATE_TEST_SUITE_P(ValuesAtNodesOrCentreFirst, PlatePicture, ::testing::Bool());
+
+} // namespace
