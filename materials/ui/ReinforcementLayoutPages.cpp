@@ -19,6 +19,7 @@
 #include "materials/ui/ConcreteSectionPreview.h"
 #include "materials/ui/HangerArmsDialog.h"
 #include "materials/ui/MaterialPages.h"
+#include "materials/ui/ShapePropList.h"
 #include "platform/core/MessageSink.h"
 #include "platform/core/RuntimeClass.h"
 #include "platform/ui/Bitmaps.h"
@@ -376,6 +377,12 @@ bool CPropPageSteelHanger::OnInitDialog()
   BindCommand(IDC_HANGER_COMPOSITE, [this] { OnComposite(1); });
   BindCommand(IDC_HANGER_ARMS, [this] { OnArms(); });
   m_preview = CreateSectionPreview(this, IDC_SECTION_PREVIEW_PLACE);
+  m_list = static_cast<CShapePropList*>(
+      ReplaceDlgItem(IDC_HANGER_LIST_PLACE, [](wxWindow* parent, const DlgItem& item) -> wxWindow* {
+        return new CShapePropList(parent, item.id);
+      }));
+  if (m_list)
+    m_list->SetOwner(this);
   LoadPage(GetCurrentIndex());
   return true;
 }
@@ -402,7 +409,7 @@ int CPropPageSteelHanger::LoadPage(int index)
   m_zone = 1;
   m_shapeNumber = 1;
   m_composite = m_element->m_zoneFlags.empty() ? 0 : (m_element->m_zoneFlags[0] ? 1 : 0);
-  m_shape = m_element->GetZoneShape(0, 0);
+  SelectShape();
   if (m_section) {
     m_element->EnlargeSectionToFit(m_section.get());
     if (m_preview) {
@@ -454,6 +461,8 @@ void CPropPageSteelHanger::UpdateView()
 void CPropPageSteelHanger::SelectShape()
 {
   m_shape = m_element ? m_element->GetZoneShape(m_zone - 1, m_shapeNumber - 1) : nullptr;
+  if (m_list)
+    m_list->SetShape(m_shape);
 }
 
 void CPropPageSteelHanger::StepZone(int step)
@@ -512,7 +521,8 @@ void CPropPageSteelHanger::ReplaceCurrentShape(std::unique_ptr<TShapeHanger> sha
     return;
   m_element->ReplaceZoneShape(m_zone - 1, m_shapeNumber - 1, std::move(shape));
   m_element->m_attribute |= kCatElementChanged;
-  SelectShape();
+  // The list rebuilds its own variables; it only learns the new shape.
+  m_shape = m_element->GetZoneShape(m_zone - 1, m_shapeNumber - 1);
 }
 
 void CPropPageSteelHanger::OnComposite(int value)

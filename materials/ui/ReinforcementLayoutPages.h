@@ -9,6 +9,7 @@
 #include "materials/ui/CataloguePage.h"
 
 class CCatConcreteSectionWnd;
+class CShapePropList;
 class CUnitEdit;
 class TSection;
 class TShapeHanger;
@@ -122,6 +123,7 @@ public:
   int GetShapeNumber() const { return m_shapeNumber; }
   TSection* GetPreviewSection() const { return m_section.get(); }
   CCatConcreteSectionWnd* GetPreview() const { return m_preview; }
+  CShapePropList* GetShapeList() const { return m_list; }
 
   // The spins' steps, as their arrows send them (up is +1).
   void StepZone(int step);
@@ -145,6 +147,7 @@ private:
   TShapeHanger* m_shape = nullptr;
   std::unique_ptr<TSection> m_section;
   CCatConcreteSectionWnd* m_preview = nullptr;
+  CShapePropList* m_list = nullptr;
   int m_zone = 1;        // counted from 1
   int m_shapeNumber = 1; // counted from 1
   int m_composite = 0;

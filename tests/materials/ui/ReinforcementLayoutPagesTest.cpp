@@ -19,6 +19,7 @@
 #include "materials/ui/MaterialPages.h"
 #include "materials/ui/PageTestSupport.h"
 #include "materials/ui/ReinforcementLayoutPages.h"
+#include "materials/ui/ShapePropList.h"
 #include "rcsection/ConcreteSection.h"
 #include "sections/Region.h"
 #include "sections/Section.h"
@@ -412,4 +413,120 @@ TEST_F(LayoutPages, LegDialogAutomaticDisablesTheCountsAndFillsThem)
   EXPECT_NE(property.m_attribute & kHangerAutomaticLegs, 0);
   EXPECT_EQ(property.m_horizontalLegs, h);
   EXPECT_EQ(property.m_verticalLegs, v);
+}
+
+namespace {
+
+// Names of the list's items in their order (groups included).
+std::vector<std::string> ItemNames(CShapePropList& list)
+{
+  std::vector<std::string> names;
+  for (wxPropertyGridIterator it = list.GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it)
+    names.push_back((*it)->GetLabel().utf8_string());
+  return names;
+}
+
+wxPGProperty* Item(CShapePropList& list, const char* name)
+{
+  wxPGProperty* item = list.GetPropertyByLabel(wxString::FromUTF8(name));
+  EXPECT_NE(item, nullptr) << name;
+  return item;
+}
+
+std::string Shown(CShapePropList& list, const char* name)
+{
+  wxPGProperty* item = Item(list, name);
+  return item ? item->GetValueAsString().utf8_string() : std::string();
+}
+
+// Lengths shown in centimetres.
+struct CentimetreUnits {
+  CentimetreUnits()
+  {
+    TUnitSystemTexts display = kSIDisplayUnits;
+    display[uqLength] = "cm";
+    EXPECT_EQ(tables.SetUnits(kProductBaseUnits, display), 1);
+    SetAppUnitTables(&tables);
+  }
+  ~CentimetreUnits() { SetAppUnitTables(nullptr); }
+  TAppUnitTables tables;
+};
+
+} // namespace
+
+TEST_F(LayoutPages, ShapeListShowsKindRotationAndVariablesInDisplayUnits)
+{
+  CentimetreUnits units;
+  HangerPage hosted(GetHangerPropertyCatalogue(3), "_Base");
+  CShapePropList* list = hosted.page->GetShapeList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetShape(), hosted.page->GetCurrentShape());
+  const std::vector<std::string> names = ItemNames(*list);
+  ASSERT_GE(names.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
+            (std::vector<std::string>{"Forma", "Tipo staffe", "Rotazione", "Variabili"}));
+  EXPECT_EQ(Shown(*list, "Tipo staffe"), "Rettangolare");
+  EXPECT_EQ(Shown(*list, "Rotazione"), "0°");
+  // Every kind that has a name, none empty.
+  const wxPGChoices& kinds = Item(*list, "Tipo staffe")->GetChoices();
+  std::vector<std::string> expected;
+  for (int k = 0; k <= 10; ++k)
+    if (!GetHangerShapeName(k).empty())
+      expected.push_back(GetHangerShapeName(k));
+  ASSERT_EQ(kinds.GetCount(), expected.size());
+  for (unsigned i = 0; i < kinds.GetCount(); ++i)
+    EXPECT_EQ(kinds.GetLabel(i).utf8_string(), expected[i]);
+  // A2 0.025 m in cm with one decimal (cm give 1 decimal).
+  EXPECT_EQ(Shown(*list, "A2"), "2.5 cm");
+  EXPECT_EQ(Item(*list, "A2")->GetHelpString(), "Variabile");
+  EXPECT_EQ(Item(*list, "GANCI")->GetHelpString(), "Opzione");
+}
+
+TEST_F(LayoutPages, ShapeListAppliesKindRotationAndVariableChanges)
+{
+  CentimetreUnits units;
+  HangerPage hosted(GetHangerPropertyCatalogue(3), "_Base");
+  TSteelHangerProperty& property = *hosted.element;
+  CShapePropList& list = *hosted.page->GetShapeList();
+
+  // An unchanged value does not mark the property; a typed value with its
+  // unit reaches the shape in metres.
+  list.OnPropertyChanged(Item(list, "A2"));
+  EXPECT_FALSE(Changed(property));
+  ASSERT_TRUE(Item(list, "A2")->SetValueFromString("3 cm"));
+  list.OnPropertyChanged(Item(list, "A2"));
+  double a2 = 0;
+  int a2Kind = -1;
+  property.GetZoneShape(0, 0)->GetParameterValue("A2", a2, a2Kind);
+  EXPECT_NEAR(a2, 0.03, 1e-12);
+  EXPECT_EQ(a2Kind, 0);
+  EXPECT_TRUE(Changed(property));
+  property.m_attribute &= ~kCatElementChanged;
+
+  // A kind change replaces the zone's shape and rebuilds only the variables.
+  const int multiple = Item(list, "Tipo staffe")->GetChoices().Index("Multipla");
+  ASSERT_GE(multiple, 0);
+  list.ChangePropertyValue(Item(list, "Tipo staffe"), long(multiple));
+  TShapeHanger* shape = property.GetZoneShape(0, 0);
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(shape->GetKind(), 9);
+  EXPECT_EQ(hosted.page->GetCurrentShape(), shape);
+  EXPECT_EQ(list.GetShape(), shape);
+  EXPECT_TRUE(Changed(property));
+  EXPECT_EQ(Shown(list, "Tipo staffe"), "Multipla");
+  EXPECT_EQ(Shown(list, "N1"), "2"); // a count: no decimals
+  EXPECT_EQ(list.GetPropertyByLabel("PL"), nullptr);
+
+  // N1 to 3: the shape takes it; turning by 90° swaps N1 and N2 in the list.
+  property.m_attribute &= ~kCatElementChanged;
+  list.ChangePropertyValue(Item(list, "N1"), 3.0);
+  double n1 = 0;
+  int kind = 0;
+  shape->GetParameterValue("N1", n1, kind);
+  EXPECT_EQ(n1, 3);
+  EXPECT_TRUE(Changed(property));
+  list.ChangePropertyValue(Item(list, "Rotazione"), 1L);
+  EXPECT_EQ(shape->m_rotation, 1);
+  EXPECT_EQ(Shown(list, "N1"), "2");
+  EXPECT_EQ(Shown(list, "N2"), "3");
 }
