@@ -18,6 +18,7 @@ constexpr std::uint32_t kYellow = 0x00FFFF;
 constexpr std::uint32_t kFrameGrey = 0x808080;
 constexpr std::uint32_t kOwnColour = 0xFF000000;
 constexpr int kCircularSolidRegion = 1;
+constexpr int kNullPen = 8; // stock object of the device context
 
 // Stirrup outlines drawn through the window's context.
 class PreviewHangerContext : public IHangerDrawContext {
@@ -161,9 +162,12 @@ void CCatConcreteSectionWnd::DrawContent(TDoubleDC* dc)
       for (const T2DPoint& p : {T2DPoint{frame.x1, frame.y1}, T2DPoint{frame.x2, frame.y1},
                                 T2DPoint{frame.x2, frame.y2}, T2DPoint{frame.x1, frame.y2}})
         corners.push_back({p.x * c - p.y * s, p.x * s + p.y * c});
+      // The frame is shaded without a border: only the outline draws lines.
+      dc->SelectStockObject(kNullPen);
       dc->SetColor(2, kFrameGrey);
       dc->FillPolyPolygon(corners);
       dc->SetColor(2, kOwnColour);
+      dc->SetColor(1, kOwnColour);
     }
     PreviewHangerContext hangerDc(*dc);
     dc->SetColor(1, kYellow);

@@ -23,6 +23,7 @@
 #include "rcsection/ConcreteSection.h"
 #include "sections/Region.h"
 #include "sections/Section.h"
+#include "support/PictureMatch.h"
 
 using namespace PageTest;
 
@@ -529,4 +530,94 @@ TEST_F(LayoutPages, ShapeListAppliesKindRotationAndVariableChanges)
   EXPECT_EQ(shape->m_rotation, 1);
   EXPECT_EQ(Shown(list, "N1"), "2");
   EXPECT_EQ(Shown(list, "N2"), "3");
+}
+
+namespace {
+
+constexpr int kPreviewWidth = 300, kPreviewHeight = 240;
+
+using GuiTest::ColourNear;
+using GuiTest::FoundFraction;
+using GuiTest::PixelAt;
+
+// Pixels of the colour in `shown` with none of it in the reference at or
+// next to their place.
+int StrayPixels(const wxImage& shown, const wxImage& reference, const unsigned char* colour)
+{
+  int stray = 0;
+  for (int y = 0; y < shown.GetHeight(); ++y)
+    for (int x = 0; x < shown.GetWidth(); ++x)
+      if (GuiTest::NearColour(PixelAt(shown, x, y), colour) && !ColourNear(reference, x, y, colour))
+        ++stray;
+  return stray;
+}
+
+// The preview as it shows itself at the reference's size, kept next to the
+// test for a look.
+wxImage ShowPreview(CCatConcreteSectionWnd& preview, const char* name)
+{
+  preview.SetSize(2, 2, kPreviewWidth, kPreviewHeight);
+  GuiTest::Pump();
+  wxImage shown;
+  EXPECT_TRUE(preview.RenderImage(shown));
+  shown.SaveFile(std::string(name) + ".png", wxBITMAP_TYPE_PNG);
+  return shown;
+}
+
+wxImage Reference(const char* name)
+{
+  wxImage reference;
+  EXPECT_TRUE(reference.LoadFile(std::string(MIRANDEL_TEST_DATA "/materials/") + name, wxBITMAP_TYPE_PNG));
+  return reference;
+}
+
+const unsigned char kBlack[3] = {0, 0, 0}, kBlue[3] = {0, 0, 255}, kYellow[3] = {255, 255, 0},
+                    kGrey[3] = {128, 128, 128};
+
+} // namespace
+
+TEST_F(LayoutPages, BarPagePreviewMatchesTheDrawnGeometry)
+{
+  RodPage hosted(GetRodPropertyCatalogue(3), "_RettBase");
+  ASSERT_NE(hosted.page->GetPreview(), nullptr);
+  const wxImage shown = ShowPreview(*hosted.page->GetPreview(), "preview-bar-page");
+  const wxImage reference = Reference("preview_bar_reference.png");
+  ASSERT_EQ(shown.GetSize(), reference.GetSize());
+  // Every pixel drawn where the geometry puts it, the outline whole and
+  // the dashed cover there.
+  EXPECT_LE(GuiTest::CountMismatches(shown, reference), kPreviewWidth * kPreviewHeight / 500);
+  EXPECT_GE(FoundFraction(shown, reference, kBlack), 0.99);
+  EXPECT_GE(FoundFraction(shown, reference, kBlue), 0.5);
+}
+
+TEST_F(LayoutPages, StirrupPagePreviewShadesTheWebOfTheT)
+{
+  HangerPage hosted(GetHangerPropertyCatalogue(6), "_Base");
+  hosted.Spin(IDC_HANGER_ZONE_SPIN, 1);
+  ASSERT_EQ(hosted.page->GetPreview()->GetHighlightedFrame(), 1);
+  const wxImage shown = ShowPreview(*hosted.page->GetPreview(), "preview-stirrup-page");
+  const wxImage reference = Reference("preview_stirrup_reference.png");
+  ASSERT_EQ(shown.GetSize(), reference.GetSize());
+  // The outline exactly; the stirrups' closed parts and the shaded web
+  // (their hooks are not in the reference: no stray test for yellow).
+  EXPECT_GE(FoundFraction(shown, reference, kBlack), 0.99);
+  EXPECT_LE(StrayPixels(shown, reference, kBlack), 10);
+  EXPECT_GE(FoundFraction(shown, reference, kYellow), 0.95);
+  EXPECT_GE(FoundFraction(shown, reference, kGrey), 0.95);
+  EXPECT_LE(StrayPixels(shown, reference, kGrey), kPreviewWidth * kPreviewHeight / 500);
+}
+
+TEST_F(LayoutPages, CirclePreviewShadesNoFrame)
+{
+  HangerPage hosted(GetHangerPropertyCatalogue(1), "_Base");
+  ASSERT_EQ(hosted.page->GetPreview()->GetHighlightedFrame(), 0);
+  const wxImage shown = ShowPreview(*hosted.page->GetPreview(), "preview-circle");
+  int grey = 0, yellow = 0;
+  for (int y = 0; y < shown.GetHeight(); ++y)
+    for (int x = 0; x < shown.GetWidth(); ++x) {
+      grey += GuiTest::NearColour(PixelAt(shown, x, y), kGrey) ? 1 : 0;
+      yellow += GuiTest::NearColour(PixelAt(shown, x, y), kYellow) ? 1 : 0;
+    }
+  EXPECT_EQ(grey, 0);
+  EXPECT_GT(yellow, 100); // the circular stirrup is drawn
 }
