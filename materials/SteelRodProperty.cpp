@@ -15,6 +15,7 @@ namespace {
 
 TDefaultRodLayout g_defaultLayout = nullptr;
 TRodVariableBinder g_binder = nullptr;
+const CRuntimeClass* g_rodPageClass = nullptr;
 
 TSectionTypeCatalogueArray<TRodPropertyCatalogue>& Catalogues()
 {
@@ -23,6 +24,16 @@ TSectionTypeCatalogueArray<TRodPropertyCatalogue>& Catalogues()
 }
 
 } // namespace
+
+void SetRodPageClass(const CRuntimeClass* page)
+{
+  g_rodPageClass = page;
+}
+
+const CRuntimeClass* TSteelRodProperty::GetPageClass(int index) const
+{
+  return index == 0 ? g_rodPageClass : nullptr;
+}
 
 void SetDefaultRodLayout(TDefaultRodLayout apply)
 {

@@ -27,6 +27,7 @@ public:
   void CopyValues(const TCatElement& other, int withLinks) override;
   int GetPageCount() const override { return 1; }
   std::string GetKindName() const override { return "Barre longitudinali"; }
+  const CRuntimeClass* GetPageClass(int index) const override;
   // New cover (0.028 m on every side) and one empty row per side: 1.
   int InitFromSection(TSection* section);
   // Scales the section's dimensions until the fixed bar distances of every
@@ -50,6 +51,10 @@ using TRodPropertyCatalogue = CCatalogue<TSteelRodProperty, 0>;
 using TDefaultRodLayout = int (*)(TSteelRodProperty& layout, int sectionType, unsigned first,
                                   unsigned second);
 void SetDefaultRodLayout(TDefaultRodLayout apply);
+
+// The bar-layout page's class, which the windows register; GetPageClass(0)
+// answers it (null until then).
+void SetRodPageClass(const CRuntimeClass* page);
 
 // Binds a section's layout variables (and the cover) to the evaluator of
 // the position formulas; set by the concrete sections. Without it the

@@ -12,6 +12,7 @@
 #include "materials/MaterialCatalogues.h"
 #include "materials/Reinforcement.h"
 #include "materials/ui/MaterialPages.h"
+#include "materials/ui/ReinforcementLayoutPages.h"
 #include "platform/core/MessageSink.h"
 #include "platform/core/RuntimeClass.h"
 #include "platform/ui/DialogTemplate.h"
@@ -77,6 +78,7 @@ void RegisterMaterialPageClasses()
     SetConcretePageClass(1, RUNTIME_CLASS(CPage_SLConcrete));
     SetReinforcementPageClass(0, RUNTIME_CLASS(CPageReinforcement));
     SetReinforcementPageClass(1, RUNTIME_CLASS(CPage_SLReinforcement));
+    RegisterReinforcementLayoutPageClasses();
     return true;
   }();
   (void)registered;

@@ -5,11 +5,10 @@
 
 #include <wx/combobox.h>
 
-#include <wx/spinbutt.h>
-
 #include "foundation/Units.h"
 #include "foundation/ui/DataExchange.h"
 #include "foundation/ui/UnitEdit.h"
+#include "foundation/ui/UpDownControl.h"
 #include "platform/ui/Dialog.h"
 #include "slab/ViewSetting.h"
 #include "slab/ui/OrvnPage.h"
@@ -89,23 +88,11 @@ void ShowIntField(CDlgItemAccess& page, int id, int value)
 
 void MakeUpDown(CDlgItemAccess& page, int id, std::function<void(int step)> step)
 {
-  wxWindow* spin = page.ReplaceDlgItem(id, [id](wxWindow* parent, const Platform::DlgItem&) -> wxWindow* {
-    auto* button = new wxSpinButton(parent, id, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
-    button->SetMinSize(button->GetBestSize());
-    // The pages keep the values; the arrows only give directions, so the
-    // button never reaches an end of its range.
-    button->SetRange(-1000000, 1000000);
-    button->SetValue(0);
-    return button;
-  });
-  if (!spin)
-    return;
+  wxWindow* spin = ReplaceWithUpDown(page, id, std::move(step));
   // The toolkit's arrows may need more room than the template gave: the
   // page takes the size its controls now ask for.
-  if (wxWindow* owner = spin->GetParent(); owner && owner->GetSizer())
+  if (wxWindow* owner = spin ? spin->GetParent() : nullptr; owner && owner->GetSizer())
     owner->Fit();
-  spin->Bind(wxEVT_SPIN_UP, [step](wxSpinEvent&) { step(1); });
-  spin->Bind(wxEVT_SPIN_DOWN, [step](wxSpinEvent&) { step(-1); });
 }
 
 std::string DisplayLengthSymbol()

@@ -30,37 +30,7 @@ void KeepPicture(const wxImage& image, const std::string& name)
   image.SaveFile("/tmp/mirandel-" + name + ".png", wxBITMAP_TYPE_PNG);
 }
 
-const unsigned char* PixelAt(const wxImage& image, int x, int y)
-{
-  return image.GetData() + (size_t(y) * size_t(image.GetWidth()) + size_t(x)) * 3;
-}
-
-// Whether `image` has a pixel of the colour at or next to (x, y).
-bool ColourNear(const wxImage& image, int x, int y, const unsigned char* colour)
-{
-  for (int dy = -1; dy <= 1; ++dy)
-    for (int dx = -1; dx <= 1; ++dx) {
-      const int px = x + dx, py = y + dy;
-      if (px >= 0 && py >= 0 && px < image.GetWidth() && py < image.GetHeight() &&
-          GuiTest::NearColour(PixelAt(image, px, py), colour))
-        return true;
-    }
-  return false;
-}
-
-// The reference's pixels of one colour that the shown picture has at or
-// next to their place, as a fraction of them.
-double FoundFraction(const wxImage& shown, const wxImage& reference, const unsigned char* colour)
-{
-  int count = 0, found = 0;
-  for (int y = 0; y < reference.GetHeight(); ++y)
-    for (int x = 0; x < reference.GetWidth(); ++x)
-      if (GuiTest::NearColour(PixelAt(reference, x, y), colour)) {
-        ++count;
-        found += ColourNear(shown, x, y, colour) ? 1 : 0;
-      }
-  return count ? double(found) / count : 0.0;
-}
+using GuiTest::FoundFraction;
 
 class PlanWindows : public ::testing::Test {
 protected:
