@@ -557,9 +557,9 @@ TEST_F(MirandelDlgTest, TypedWidthSurvivesSaveExitAndOpen)
 
 namespace {
 
-// Pages by tab: area, sub-base, ..., loads (5), ..., report (7). Control
+// Pages by tab: area, sub-base, section (2), ..., loads (5), ..., report (7). Control
 // ids repeat between pages.
-enum { kSubBasePage = 1, kLoadPage = 5, kReportPage = 7 };
+enum { kSubBasePage = 1, kSectionPage = 2, kLoadPage = 5, kReportPage = 7 };
 
 COrvnPage* PageWith(CMirandelDlg& dialog, int page, int id)
 {
@@ -650,7 +650,7 @@ struct RunOutcome {
 // start, solved and verified, its result map shown, its report built,
 // copied and exported, and the export read by LibreOffice.
 RunOutcome RunSlab(TestSupport::ScratchFolder& folder, int standard, const char* dead, const std::string& name,
-                   const std::vector<TypedLoad>& loads)
+                   const std::vector<TypedLoad>& loads, const std::string& dome = {})
 {
   RunOutcome outcome;
   WriteProfileInt("Standard", "Default", standard);
@@ -663,6 +663,8 @@ RunOutcome RunSlab(TestSupport::ScratchFolder& folder, int standard, const char*
       if (!dialog.GetModel().Area.MudSlabActive)
         Click(dialog, kSubBasePage, OrvnSubBase::IDC_MUD_ACTIVE);
       EXPECT_EQ(dialog.GetModel().Area.MudSlabActive, 1);
+      if (!dome.empty())
+        Choose(*dialog.GetPage(kSectionPage), OrvnSection::IDC_DOME, dome);
       Type(dialog, kLoadPage, OrvnLoad::IDC_DEAD, dead);
       EXPECT_NEAR(dialog.GetModel().DeadLoad, std::strtod(dead, nullptr) * (standard == 2 ? kPsf : 1000), 1e-6);
       for (const TypedLoad& load : loads)
@@ -798,7 +800,8 @@ TEST_F(MirandelDlgTest, SlabRunsFromInputToExportedReportInBothStandards)
     const double toDisplay = c.standard == 2 ? 1 / 0.3048 : 1;
     EXPECT_NEAR(alone.lowestDz, c.dz * toDisplay, 5e-3 * std::fabs(c.dz * toDisplay));
     EXPECT_NEAR(alone.highestDz, c.dz * toDisplay, 5e-3 * std::fabs(c.dz * toDisplay));
-    // No rack or fork lift rows without such loads.
+    // No rack or fork lift rows without such loads, no piers without Lunetta.
+    EXPECT_EQ(alone.text.find("Lunetta piers"), std::string::npos);
     EXPECT_EQ(alone.text.find("Leg load (Live load)"), std::string::npos);
     EXPECT_EQ(alone.text.find("Single wheel (Live load)"), std::string::npos);
 
@@ -813,6 +816,35 @@ TEST_F(MirandelDlgTest, SlabRunsFromInputToExportedReportInBothStandards)
     EXPECT_GE(std::fabs(groundLoaded), dead + c.largestTotal / c.slabArea * c.toStress)
         << groundAlone << " -> " << groundLoaded;
     EXPECT_LT(loaded.lowestDz, alone.lowestDz * 1.01);
+  }
+}
+
+// The Lunetta section chosen by the user on the section page, saved and
+// opened again: its piers are checked and the report's pier lines give the
+// check's values. Each default pier (D 0.12, H 0.3, λ 10: stocky) carries
+// -q × 0.57² without end moments. Eurocode 2, C20/25, 5 kPa: -1,624.5 N,
+// stress -1,624.5 / (π 0.06²) = -0.1436 MPa, ratio 0.1436 / (0.7 × 0.45 ×
+// 20) = 0.0228. CSA A23.3, C25, 100 psf = 4,788.0 Pa: -1,555.6 N, factored
+// 1.25 × that = 1,944.5 N against Pr,max 45,946 N, ratio 0.0423.
+TEST_F(MirandelDlgTest, LunettaPiersReportedFromAUsersRun)
+{
+  const struct {
+    int standard;
+    const char* dead;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {1,
+       "5",
+       {"8. Lunetta piers", "Slenderness of Lunetta: 10", "1\t-1.62\t0.00\t0.02 Verified",
+        "Concrete stress\t-0.14 MPa", "The piers are stocky: no buckling check is needed."}},
+      {2, "100", {"8. Lunetta piers", "Slenderness of Lunetta: 10", "\t0.04 Verified"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.standard);
+    const RunOutcome run =
+        RunSlab(folder, c.standard, c.dead, "lunetta-" + std::to_string(c.standard), {}, "Lunetta");
+    for (const std::string& line : c.lines)
+      EXPECT_NE(run.text.find(line), std::string::npos) << line;
   }
 }
 
