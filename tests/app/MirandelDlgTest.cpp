@@ -193,6 +193,25 @@ TEST_F(MirandelDlgTest, StartsWithItsPagesButtonsAndPlan)
   EXPECT_EQ(GetProfileInt("Report", "Type", -1), 0);
 }
 
+// The program's icon on its main window, big and small, in place of the
+// calculator dialog's: a grey slab on blue domes over brown ground.
+TEST_F(MirandelDlgTest, MainWindowCarriesTheProgramIcon)
+{
+  MainRun run;
+  run.act = [](CMirandelDlg& dialog) {
+    const struct {
+      int size, x, y;
+      const char* colour;
+    } pixels[] = {
+        {32, 16, 9, "#9A9A9A"}, {32, 16, 6, "#303030"}, {32, 16, 27, "#7A5A32"},
+        {32, 16, 2, "none"},    {16, 8, 4, "#9A9A9A"},  {16, 8, 1, "none"},
+    };
+    for (const auto& p : pixels)
+      EXPECT_EQ(GuiTest::IconPixel(dialog, p.size, p.x, p.y), p.colour) << p.size << " " << p.x << "," << p.y;
+  };
+  run.Run();
+}
+
 // The answers to "Save this model?" and what follows from them.
 TEST_F(MirandelDlgTest, SaveQuestionClosesOnlyWhenTheModelIsSafe)
 {
