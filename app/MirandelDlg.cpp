@@ -7,11 +7,14 @@
 #include "foundation/UnitEditText.h"
 #include "platform/core/MessageSink.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/Icons.h"
 #include "platform/ui/Messages.h"
 
 using namespace Platform;
 
 namespace {
+
+#include "MirandelIcon.xpm" // the picture beside this file
 
 void RegisterAboutTemplate()
 {
@@ -68,6 +71,9 @@ CMirandelDlg::CMirandelDlg(wxWindow* parent) : COrvn_CalcMachine(parent)
 bool CMirandelDlg::OnInitDialog()
 {
   COrvn_CalcMachine::OnInitDialog();
+  static const bool iconRegistered = (RegisterIconResource(IDR_MAINFRAME, kMirandelIcon), true);
+  (void)iconRegistered;
+  SetWindowIcon(*this, IDR_MAINFRAME);
   CNubo4App* app = GetNuboApp();
   SetTitle(wxString::FromUTF8("Mirandel-" + (app ? app->GetVersionText() : std::string())));
   ShowSplashWindow(this);

@@ -8,6 +8,7 @@
 
 enum : int {
   IDD_ABOUTBOX = 100,
+  IDR_MAINFRAME = 128, // the program's icon
   IDC_ABOUT_VERSION = 1053,
   IDM_ABOUTBOX = 16, // the about entry of the dialog's popup menu
 };

@@ -15,6 +15,7 @@
 #include "platform/core/MessageSink.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/Icons.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WinApp.h"
 #include "reports/CalcMachineReport.h"
@@ -23,6 +24,8 @@
 using namespace Platform;
 
 namespace {
+
+#include "CalcMachineIcon.xpm" // the picture beside this file
 
 CalcReportFactory& ReportFactory()
 {
@@ -285,6 +288,9 @@ bool CCalcMachineDialog::OnInitDialog()
   if (m_pageClasses.empty())
     return false;
   CDialog::OnInitDialog();
+  static const bool iconRegistered = (RegisterIconResource(IDI_CALC_MACHINE, kCalcMachineIcon), true);
+  (void)iconRegistered;
+  SetWindowIcon(*this, IDI_CALC_MACHINE);
   // From here on the dialog's own code places the controls; the template's
   // sizer would put them back on every size change.
   if (wxSizer* sizer = GetSizer()) {

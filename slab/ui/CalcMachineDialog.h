@@ -21,6 +21,7 @@ class wxSizer;
 
 enum : int {
   IDD_CALC_MACHINE = 611,
+  IDI_CALC_MACHINE = 651, // the dialog's icon
   IDC_CALC_REPORT = 6001,
   IDC_CALC_PICTURE = 6002,
   IDC_CALC_USER1 = 6086,

@@ -5,6 +5,7 @@
 // file dialogs and other modal dialogs are answered by the modal hook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -33,6 +34,7 @@
 #include "slab/OrvnReportResults.h"
 #include "slab/ProjectFile.h"
 #include "slab/ui/FemGraphWnd.h"
+#include "slab/ui/LoadDialog.h"
 #include "slab/ui/OptionDialogs.h"
 #include "slab/ui/OrvnCalcMachine.h"
 #include "slab/ui/OrvnPageIds.h"
@@ -89,10 +91,12 @@ std::vector<std::uint8_t> SavedBytes(COrvn_CalcMachine& dialog)
 
 // Runs a main dialog modally. `act` runs once it is up; the dialog is then
 // ended unless `act` closed it. File dialogs get the path `file` gives
-// (empty: cancelled); other dialogs are cancelled.
+// (empty: cancelled); other dialogs run `answer` once they are up and are
+// cancelled if it left them open (no `answer`: cancelled at once).
 struct MainRun {
   std::function<void(CMirandelDlg&)> act;
   std::function<std::string(bool open)> file;
+  std::function<void(wxDialog&)> answer;
   int fileDialogs = 0;
   bool stillOpen = false;
 
@@ -117,7 +121,15 @@ struct MainRun {
         files->SetPath(wxString::FromUTF8(path));
         return wxID_OK;
       }
-      return wxID_CANCEL;
+      if (!answer)
+        return wxID_CANCEL;
+      shown->CallAfter([this, shown] {
+        answer(*shown);
+        auto* left = dynamic_cast<CDialogBase*>(shown);
+        if (left && left->IsModal())
+          left->EndDialog(IDCANCEL);
+      });
+      return wxID_NONE;
     });
     return dialog.DoModal();
   }
@@ -179,6 +191,25 @@ TEST_F(MirandelDlgTest, StartsWithItsPagesButtonsAndPlan)
   };
   run.Run();
   EXPECT_EQ(GetProfileInt("Report", "Type", -1), 0);
+}
+
+// The program's icon on its main window, big and small, in place of the
+// calculator dialog's: a grey slab on blue domes over brown ground.
+TEST_F(MirandelDlgTest, MainWindowCarriesTheProgramIcon)
+{
+  MainRun run;
+  run.act = [](CMirandelDlg& dialog) {
+    const struct {
+      int size, x, y;
+      const char* colour;
+    } pixels[] = {
+        {32, 16, 9, "#9A9A9A"}, {32, 16, 6, "#303030"}, {32, 16, 27, "#7A5A32"},
+        {32, 16, 2, "none"},    {16, 8, 4, "#9A9A9A"},  {16, 8, 1, "none"},
+    };
+    for (const auto& p : pixels)
+      EXPECT_EQ(GuiTest::IconPixel(dialog, p.size, p.x, p.y), p.colour) << p.size << " " << p.x << "," << p.y;
+  };
+  run.Run();
 }
 
 // The answers to "Save this model?" and what follows from them.
@@ -545,9 +576,9 @@ TEST_F(MirandelDlgTest, TypedWidthSurvivesSaveExitAndOpen)
 
 namespace {
 
-// Pages by tab: area, sub-base, ..., loads (5), ..., report (7). Control
+// Pages by tab: area, sub-base, section (2), ..., loads (5), ..., report (7). Control
 // ids repeat between pages.
-enum { kSubBasePage = 1, kLoadPage = 5, kReportPage = 7 };
+enum { kSubBasePage = 1, kSectionPage = 2, kLoadPage = 5, kReportPage = 7 };
 
 COrvnPage* PageWith(CMirandelDlg& dialog, int page, int id)
 {
@@ -555,16 +586,24 @@ COrvnPage* PageWith(CMirandelDlg& dialog, int page, int id)
   return found && found->GetDlgItem(id) ? found : nullptr;
 }
 
-// A typed value, committed as the field loses the focus.
+// A value typed into a field of a page or dialog, committed as the field
+// loses the focus.
+void TypeInto(CDlgItemAccess& window, int id, const std::string& text)
+{
+  wxWindow* field = window.GetDlgItem(id);
+  ASSERT_NE(field, nullptr) << id;
+  window.SetDlgItemText(id, text);
+  wxFocusEvent leave(wxEVT_KILL_FOCUS, id);
+  leave.SetEventObject(field);
+  field->ProcessWindowEvent(leave);
+}
+
+// A typed value on a page.
 void Type(CMirandelDlg& dialog, int pageIndex, int id, const std::string& text)
 {
   COrvnPage* page = PageWith(dialog, pageIndex, id);
   ASSERT_NE(page, nullptr) << id;
-  wxWindow* field = page->GetDlgItem(id);
-  page->SetDlgItemText(id, text);
-  wxFocusEvent leave(wxEVT_KILL_FOCUS, id);
-  leave.SetEventObject(field);
-  field->ProcessWindowEvent(leave);
+  TypeInto(*page, id, text);
 }
 
 // A button pressed, or a check box toggled.
@@ -577,75 +616,254 @@ void Click(CMirandelDlg& dialog, int pageIndex, int id)
 
 constexpr double kPsf = 9.80665 * 0.4536 / (0.3048 * 0.3048);                     // Pa
 constexpr double kHundredPci = 100 * 9.80665 * 0.4536 / (0.0254 * 0.0254 * 0.0254); // N/m³
+constexpr double kLbf = 9.80665 * 0.4536;                                           // N
 
-// A user's whole run in each standard: the default slab on its mud slab
-// under a typed dead load, saved on Exit, opened after a new start, solved
-// and verified, its result map shown, its report built, copied and
-// exported, and the export read by LibreOffice. The slab settles rigidly:
-// q / k by hand (EC2 5 kPa on 1e7 N/m³; CSA 100 psf on 100 pci).
+// An entry of a drop list chosen by its text.
+void Choose(CDlgItemAccess& window, int id, const std::string& item)
+{
+  auto* combo = window.GetDlgItemAs<wxComboBox>(id);
+  ASSERT_NE(combo, nullptr) << id;
+  const int index = combo->FindString(wxString::FromUTF8(item), true);
+  ASSERT_GE(index, 0) << item;
+  combo->SetSelection(index);
+  wxCommandEvent event(wxEVT_COMBOBOX, id);
+  event.SetEventObject(combo);
+  event.SetInt(index);
+  combo->ProcessWindowEvent(event);
+}
+
+// A concentrated load as the user types it into the load dialog: the
+// kind chosen on the loads page, then each field by id, then OK.
+struct TypedLoad {
+  int kind; // 0 rack, 1 fork lift
+  std::vector<std::pair<int, std::string>> fields;
+};
+
+void AddThroughLoadDialog(CMirandelDlg& dialog, MainRun& run, const TypedLoad& load)
+{
+  auto* page = static_cast<COrvnPage*>(dialog.GetPage(kLoadPage));
+  Choose(*page, OrvnLoad::IDC_TYPE, load.kind == 0 ? "Rack" : "Fork Lift/Truck");
+  bool shown = false;
+  run.answer = [&](wxDialog& opened) {
+    auto* typed = dynamic_cast<CDlgTypeLoad*>(&opened);
+    ASSERT_NE(typed, nullptr);
+    shown = true;
+    for (const auto& [id, text] : load.fields)
+      TypeInto(*typed, id, text);
+    typed->SendCommand(IDOK);
+  };
+  GuiTest::Click(page->GetDlgItem(OrvnLoad::IDC_ADD));
+  run.answer = nullptr;
+  EXPECT_TRUE(shown);
+}
+
+// What a run leaves to check: the export as LibreOffice reads it and the
+// result map's lowest settlement in the display unit.
+struct RunOutcome {
+  std::string text;
+  double lowestDz = 0, highestDz = 0;
+};
+
+// A user's whole run: the default slab of `standard` on its mud slab under
+// a typed dead load and the `loads`, saved on Exit, opened after a new
+// start, solved and verified, its result map shown, its report built,
+// copied and exported, and the export read by LibreOffice.
+RunOutcome RunSlab(TestSupport::ScratchFolder& folder, int standard, const char* dead, const std::string& name,
+                   const std::vector<TypedLoad>& loads, const std::string& dome = {})
+{
+  RunOutcome outcome;
+  WriteProfileInt("Standard", "Default", standard);
+  const std::string project = folder / (name + ".mrd");
+  {
+    ScriptedMessages messages({IDYES});
+    MainRun run;
+    run.file = [&](bool open) { return open ? std::string() : project; };
+    run.act = [&](CMirandelDlg& dialog) {
+      if (!dialog.GetModel().Area.MudSlabActive)
+        Click(dialog, kSubBasePage, OrvnSubBase::IDC_MUD_ACTIVE);
+      EXPECT_EQ(dialog.GetModel().Area.MudSlabActive, 1);
+      if (!dome.empty())
+        Choose(*dialog.GetPage(kSectionPage), OrvnSection::IDC_DOME, dome);
+      Type(dialog, kLoadPage, OrvnLoad::IDC_DEAD, dead);
+      EXPECT_NEAR(dialog.GetModel().DeadLoad, std::strtod(dead, nullptr) * (standard == 2 ? kPsf : 1000), 1e-6);
+      for (const TypedLoad& load : loads)
+        AddThroughLoadDialog(dialog, run, load);
+      dialog.SendCommand(IDOK);
+    };
+    run.Run();
+    EXPECT_FALSE(run.stillOpen);
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{"Save this model?"}));
+  }
+  SetSIUnits();
+  WriteProfileInt("Standard", "Default", 1);
+  const std::string exported = folder / (name + ".rtf");
+  MainRun again;
+  again.file = [&](bool open) { return open ? project : exported; };
+  again.act = [&](CMirandelDlg& dialog) {
+    dialog.SendCommand(IDC_CALC_USER1);
+    ASSERT_EQ(dialog.GetModel().Standard, standard);
+    size_t kinds[2] = {0, 0};
+    for (const TypedLoad& load : loads)
+      ++kinds[load.kind];
+    EXPECT_EQ(dialog.GetModel().Loads[0].size(), kinds[0]);
+    EXPECT_EQ(dialog.GetModel().Loads[1].size(), kinds[1]);
+    Click(dialog, kReportPage, IDC_SOLVE);
+    ASSERT_TRUE(dialog.HasAnalysis());
+    auto* map = dynamic_cast<COrvnFEMGraphWnd*>(dialog.GetGraphWindow(kGraphResult));
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->IsShown());
+    dialog.GetGraph(kGraphResult)->ShowResult(EOrvnResultPicture::displacementZ);
+    ASSERT_TRUE(map->HasExtremes());
+    const double maxDz = std::stod(map->GetMaxText()), minDz = std::stod(map->GetMinText());
+    outcome.lowestDz = std::min(maxDz, minDz);
+    outcome.highestDz = std::max(maxDz, minDz);
+    Click(dialog, kReportPage, IDC_BUILD);
+    Click(dialog, kReportPage, IDC_PRINT);
+    Click(dialog, kReportPage, IDC_EXPORT);
+  };
+  again.Run();
+  const std::string command = "cd '" + folder.Path() + "' && soffice --headless -env:UserInstallation=file://" +
+                              folder.Path() + "/office --convert-to txt:Text " + name + ".rtf >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in(folder / (name + ".txt"));
+  outcome.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return outcome;
+}
+
+// The number after `label` and a tab in the report's text; NaN without it.
+double NumberAfter(const std::string& text, const std::string& label)
+{
+  const size_t at = text.find(label + "\t");
+  return at == std::string::npos ? std::nan("") : std::strtod(text.c_str() + at + label.size() + 1, nullptr);
+}
+
+// A user's whole run in each standard, once with the dead load alone and
+// once with a rack and a fork lift added through the load dialog. Dead
+// load alone, the slab settles rigidly: q / k by hand (EC2 5 kPa on
+// 1e7 N/m³; CSA 100 psf on 100 pci). The loads' rows of the report show
+// them as typed; they press the ground harder and settle the slab more:
+// the ground stress at its highest is at least the dead load plus the
+// larger load's total spread over the whole slab (the mean of the ground
+// pressure under that load alone).
 TEST_F(MirandelDlgTest, SlabRunsFromInputToExportedReportInBothStandards)
 {
+  using namespace std::string_literals;
   const struct {
     int standard;
     const char* dead; // display units: kN/m², psf
     double dz;        // m
     std::vector<std::string> lines;
+    std::vector<TypedLoad> loads;
+    std::vector<std::string> loadLines;
+    double largestTotal; // N: of the rack's four legs or the fork lift's two wheels
+    double slabArea;     // m²
+    double toStress;     // N/m² to the report's stress unit
   } cases[] = {
-      {1, "5", -5000 / 1e7, {"-5.00e-04", "Ground Stress\t-5.00e-03\t0.20\tVerified",
-                         "Concrete Mud Slab Stress\t0.05\t1.10\tVerified"}},
-      {2, "100", -100 * kPsf / kHundredPci, {"-5.79e-04", "Ground Stress\t-0.69\t17.36\tVerified",
-                            "Concrete Mud Slab Stress\t6.90\t327.56\tVerified"}},
+      {1,
+       "5",
+       -5000 / 1e7,
+       {"-5.00e-04", "Ground Stress\t-5.00e-03\t0.20\tVerified", "Concrete Mud Slab Stress\t0.05\t1.10\tVerified"},
+       {{0,
+         {{IDC_LOAD_ORIGIN_X, "1.5"},
+          {IDC_LOAD_ORIGIN_Y, "1"},
+          {IDC_LOAD_PAIR_X, "1.2"},
+          {IDC_LOAD_PAIR_Y, "0.8"},
+          {IDC_LOAD_VALUE, "20"},
+          {IDC_LOAD_SIDE, "0.15"}}},
+        {1,
+         {{IDC_LOAD_ORIGIN_X, "3"},
+          {IDC_LOAD_ORIGIN_Y, "2.5"},
+          {IDC_LOAD_PAIR_X, "0.2"},
+          {IDC_LOAD_PAIR_Y, "0.25"},
+          {IDC_LOAD_VALUE, "25"},
+          {IDC_LOAD_SPACING, "1"},
+          {IDC_LOAD_SIDE, "0.8"}}}},
+       {"Leg load (Live load):\t20.00 kN", "Leg side:\t0.15 m", "Leg distance (Cx*Cy):\t1.20*0.80 m",
+        "Single wheel (Live load):\t25.00 kN", "Tier dimensions (Tx*Ty):\t0.20*0.25 m", "Row distance:\t0.80 m",
+        "Column distance:\t1.00 m"},
+       4 * 20e3,
+       5.0 * 5.0,
+       1e-6},
+      {2,
+       "100",
+       -100 * kPsf / kHundredPci,
+       {"-5.79e-04", "Ground Stress\t-0.69\t17.36\tVerified", "Concrete Mud Slab Stress\t6.90\t327.56\tVerified"},
+       {{0,
+         {{IDC_LOAD_ORIGIN_X, "5"},
+          {IDC_LOAD_ORIGIN_Y, "3"},
+          {IDC_LOAD_PAIR_X, "4"},
+          {IDC_LOAD_PAIR_Y, "2.5"},
+          {IDC_LOAD_VALUE, "4000"},
+          {IDC_LOAD_SIDE, "0.5"}}},
+        {1,
+         {{IDC_LOAD_ORIGIN_X, "9"},
+          {IDC_LOAD_ORIGIN_Y, "8"},
+          {IDC_LOAD_PAIR_X, "0.6"},
+          {IDC_LOAD_PAIR_Y, "0.75"},
+          {IDC_LOAD_VALUE, "5000"},
+          {IDC_LOAD_SPACING, "3"},
+          {IDC_LOAD_SIDE, "2.5"}}}},
+       {"Leg load (Live load):\t4000.00 lbf", "Leg side:\t0.50 ft", "Leg distance (Cx*Cy):\t4.00*2.50 ft",
+        "Single wheel (Live load):\t5000.00 lbf", "Tier dimensions (Tx*Ty):\t0.60*0.75 ft", "Row distance:\t2.50 ft",
+        "Column distance:\t3.00 ft"},
+       4 * 4000 * kLbf,
+       (16 * 0.3048) * (16 * 0.3048),
+       0.0254 * 0.0254 / kLbf}, // psi, with the pound of 0.4536 kg
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.standard);
-    WriteProfileInt("Standard", "Default", c.standard);
-    const std::string project = folder / ("run-" + std::to_string(c.standard) + ".mrd");
-    {
-      ScriptedMessages messages({IDYES});
-      MainRun run;
-      run.file = [&](bool open) { return open ? std::string() : project; };
-      run.act = [&](CMirandelDlg& dialog) {
-        if (!dialog.GetModel().Area.MudSlabActive)
-          Click(dialog, kSubBasePage, OrvnSubBase::IDC_MUD_ACTIVE);
-        EXPECT_EQ(dialog.GetModel().Area.MudSlabActive, 1);
-        Type(dialog, kLoadPage, OrvnLoad::IDC_DEAD, c.dead);
-        EXPECT_NEAR(dialog.GetModel().DeadLoad, std::strtod(c.dead, nullptr) * (c.standard == 2 ? kPsf : 1000), 1e-6);
-        dialog.SendCommand(IDOK);
-      };
-      run.Run();
-      EXPECT_FALSE(run.stillOpen);
-    }
-    SetSIUnits();
-    WriteProfileInt("Standard", "Default", 1);
-    const std::string exported = folder / ("run-" + std::to_string(c.standard) + ".rtf");
-    MainRun again;
-    again.file = [&](bool open) { return open ? project : exported; };
-    again.act = [&](CMirandelDlg& dialog) {
-      dialog.SendCommand(IDC_CALC_USER1);
-      ASSERT_EQ(dialog.GetModel().Standard, c.standard);
-      Click(dialog, kReportPage, IDC_SOLVE);
-      ASSERT_TRUE(dialog.HasAnalysis());
-      auto* map = dynamic_cast<COrvnFEMGraphWnd*>(dialog.GetGraphWindow(kGraphResult));
-      ASSERT_NE(map, nullptr);
-      EXPECT_TRUE(map->IsShown());
-      dialog.GetGraph(kGraphResult)->ShowResult(EOrvnResultPicture::displacementZ);
-      ASSERT_TRUE(map->HasExtremes());
-      const double toDisplay = GetAppUnitTables().factor[uqLength];
-      EXPECT_NEAR(std::stod(map->GetMaxText()), c.dz * toDisplay, 5e-3 * std::fabs(c.dz * toDisplay));
-      EXPECT_NEAR(std::stod(map->GetMinText()), c.dz * toDisplay, 5e-3 * std::fabs(c.dz * toDisplay));
-      Click(dialog, kReportPage, IDC_BUILD);
-      Click(dialog, kReportPage, IDC_PRINT);
-      Click(dialog, kReportPage, IDC_EXPORT);
-    };
-    again.Run();
-    const std::string command = "cd '" + folder.Path() + "' && soffice --headless -env:UserInstallation=file://" +
-                                folder.Path() + "/office --convert-to txt:Text run-" +
-                                std::to_string(c.standard) + ".rtf >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream in(folder / ("run-" + std::to_string(c.standard) + ".txt"));
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string name = "run-" + std::to_string(c.standard);
+    const RunOutcome alone = RunSlab(folder, c.standard, c.dead, name, {});
     for (const std::string& line : c.lines)
-      EXPECT_NE(text.find(line), std::string::npos) << line;
+      EXPECT_NE(alone.text.find(line), std::string::npos) << line;
+    const double toDisplay = c.standard == 2 ? 1 / 0.3048 : 1;
+    EXPECT_NEAR(alone.lowestDz, c.dz * toDisplay, 5e-3 * std::fabs(c.dz * toDisplay));
+    EXPECT_NEAR(alone.highestDz, c.dz * toDisplay, 5e-3 * std::fabs(c.dz * toDisplay));
+    // No rack or fork lift rows without such loads, no piers without Lunetta.
+    EXPECT_EQ(alone.text.find("Lunetta piers"), std::string::npos);
+    EXPECT_EQ(alone.text.find("Leg load (Live load)"), std::string::npos);
+    EXPECT_EQ(alone.text.find("Single wheel (Live load)"), std::string::npos);
+
+    const RunOutcome loaded = RunSlab(folder, c.standard, c.dead, name + "-loaded", c.loads);
+    for (const std::string& line : c.loadLines)
+      EXPECT_NE(loaded.text.find(line), std::string::npos) << line;
+    const double groundAlone = NumberAfter(alone.text, "Ground Stress");
+    const double groundLoaded = NumberAfter(loaded.text, "Ground Stress");
+    ASSERT_FALSE(std::isnan(groundAlone));
+    ASSERT_FALSE(std::isnan(groundLoaded));
+    const double dead = std::fabs(groundAlone);
+    EXPECT_GE(std::fabs(groundLoaded), dead + c.largestTotal / c.slabArea * c.toStress)
+        << groundAlone << " -> " << groundLoaded;
+    EXPECT_LT(loaded.lowestDz, alone.lowestDz * 1.01);
+  }
+}
+
+// The Lunetta section chosen by the user on the section page, saved and
+// opened again: its piers are checked and the report's pier lines give the
+// check's values. Each default pier (D 0.12, H 0.3, λ 10: stocky) carries
+// -q × 0.57² without end moments. Eurocode 2, C20/25, 5 kPa: -1,624.5 N,
+// stress -1,624.5 / (π 0.06²) = -0.1436 MPa, ratio 0.1436 / (0.7 × 0.45 ×
+// 20) = 0.0228. CSA A23.3, C25, 100 psf = 4,788.0 Pa: -1,555.6 N, factored
+// 1.25 × that = 1,944.5 N against Pr,max 45,946 N, ratio 0.0423.
+TEST_F(MirandelDlgTest, LunettaPiersReportedFromAUsersRun)
+{
+  const struct {
+    int standard;
+    const char* dead;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {1,
+       "5",
+       {"8. Lunetta piers", "Slenderness of Lunetta: 10", "1\t-1.62\t0.00\t0.02 Verified",
+        "Concrete stress\t-0.14 MPa", "The piers are stocky: no buckling check is needed."}},
+      {2, "100", {"8. Lunetta piers", "Slenderness of Lunetta: 10", "\t0.04 Verified"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.standard);
+    const RunOutcome run =
+        RunSlab(folder, c.standard, c.dead, "lunetta-" + std::to_string(c.standard), {}, "Lunetta");
+    for (const std::string& line : c.lines)
+      EXPECT_NE(run.text.find(line), std::string::npos) << line;
   }
 }
 

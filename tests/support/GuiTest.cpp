@@ -3,8 +3,11 @@
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/iconbndl.h>
+#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/stopwatch.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include "platform/ui/WinApp.h"
@@ -58,6 +61,21 @@ testing::Environment* const environment = testing::AddGlobalTestEnvironment(new 
 __attribute__((weak)) wxApp* MakeTestApp()
 {
   return new TestApp;
+}
+
+std::string IconPixel(const wxTopLevelWindow& window, int size, int x, int y)
+{
+  const wxIcon icon = window.GetIcons().GetIcon(wxSize(size, size), wxIconBundle::FALLBACK_NONE);
+  if (!icon.IsOk() || icon.GetWidth() != size)
+    return "missing";
+  wxBitmap bitmap;
+  bitmap.CopyFromIcon(icon);
+  const wxImage image = bitmap.ConvertToImage();
+  if ((image.HasAlpha() && image.GetAlpha(x, y) == 0) || (image.HasMask() && image.IsTransparent(x, y)))
+    return "none";
+  return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y))
+      .GetAsString(wxC2S_HTML_SYNTAX)
+      .utf8_string();
 }
 
 void Click(wxWindow* control)

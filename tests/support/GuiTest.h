@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/modalhook.h>
 
 class wxApp;
+class wxTopLevelWindow;
 class wxWindow;
 
 namespace GuiTest {
@@ -28,6 +30,11 @@ void Pump();
 // What a user's click sends: a button's command, or a check box toggled
 // with its new state.
 void Click(wxWindow* control);
+
+// A pixel of the icon of `size` x `size` that `window` carries, as
+// "#RRGGBB", or "none" where it is transparent; "missing" when the window
+// has no icon of that size.
+std::string IconPixel(const wxTopLevelWindow& window, int size, int x, int y);
 
 // Answers every modal dialog instead of showing it, for as long as it
 // lives: `answer` sees the dialog and gives the id it ends with

@@ -116,6 +116,22 @@ TEST(CalcMachineDialog, PagesComeInListOrderAndAreToldWhenShownOrLeft)
   EXPECT_EQ(dialog.GetTabWnd()->GetCurrentIndex(), 0);
 }
 
+// The dialog's own icon, big and small: a white sheet with blue table
+// lines behind a tab, transparent around.
+TEST(CalcMachineDialog, CarriesItsIconBigAndSmall)
+{
+  Shown shown({kSmallPage});
+  const struct {
+    int size, x, y;
+    const char* colour;
+  } pixels[] = {
+      {32, 10, 15, "#FFFFFF"}, {32, 20, 13, "#1F5FBF"}, {32, 15, 20, "#1F5FBF"}, {32, 4, 20, "#303030"},
+      {32, 20, 4, "none"},     {32, 0, 31, "none"},     {16, 5, 7, "#FFFFFF"},   {16, 10, 2, "none"},
+  };
+  for (const auto& p : pixels)
+    EXPECT_EQ(GuiTest::IconPixel(*shown.dialog, p.size, p.x, p.y), p.colour) << p.size << " " << p.x << "," << p.y;
+}
+
 TEST(CalcMachineDialog, WithoutPageClassesNothingIsBuilt)
 {
   Shown shown({});
