@@ -24,6 +24,7 @@
 #include "results/MaxMinManagers.h"
 #include "results/ResultComponents.h"
 #include "results/ResultTables.h"
+#include "platform/core/BusySink.h"
 #include "platform/core/MessageSink.h"
 #include "solver/core/TarqSolver.h"
 
@@ -424,12 +425,15 @@ TEST_F(FilterTarqTest, DeletingTheModelReleasesTheLibrary)
   EXPECT_EQ(ModelAPI_Init(), 0);
 }
 
-// A library model without nodes is refused.
+// A library model without nodes is refused; the wait cursor shown while
+// reading is taken away all the same.
 TEST_F(FilterTarqTest, ModelWithoutNodesIsRefused)
 {
   TFilterTarq* filter = Attach();
+  Platform::ScopedBusyRecorder busy;
   EXPECT_EQ(filter->ReadModel(), 0);
   EXPECT_TRUE(m_model->GetNodes().empty());
+  EXPECT_EQ(busy.sink.calls, (std::vector<std::string>{"BeginWaitCursor", "EndWaitCursor"}));
 }
 
 } // namespace
