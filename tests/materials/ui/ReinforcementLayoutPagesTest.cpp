@@ -115,6 +115,19 @@ template <class Page, class Element> struct LayoutPage {
   Page* page = nullptr;
 };
 
+// Lengths shown in centimetres.
+struct CentimetreUnits {
+  CentimetreUnits()
+  {
+    TUnitSystemTexts display = kSIDisplayUnits;
+    display[uqLength] = "cm";
+    EXPECT_EQ(tables.SetUnits(kProductBaseUnits, display), 1);
+    SetAppUnitTables(&tables);
+  }
+  ~CentimetreUnits() { SetAppUnitTables(nullptr); }
+  TAppUnitTables tables;
+};
+
 using RodPage = LayoutPage<CPropPageSteelRod, TSteelRodProperty>;
 using HangerPage = LayoutPage<CPropPageSteelHanger, TSteelHangerProperty>;
 
@@ -441,18 +454,6 @@ std::string Shown(CShapePropList& list, const char* name)
   return item ? item->GetValueAsString().utf8_string() : std::string();
 }
 
-// Lengths shown in centimetres.
-struct CentimetreUnits {
-  CentimetreUnits()
-  {
-    TUnitSystemTexts display = kSIDisplayUnits;
-    display[uqLength] = "cm";
-    EXPECT_EQ(tables.SetUnits(kProductBaseUnits, display), 1);
-    SetAppUnitTables(&tables);
-  }
-  ~CentimetreUnits() { SetAppUnitTables(nullptr); }
-  TAppUnitTables tables;
-};
 
 } // namespace
 
@@ -579,16 +580,23 @@ const unsigned char kBlack[3] = {0, 0, 0}, kBlue[3] = {0, 0, 255}, kYellow[3] = 
 
 TEST_F(LayoutPages, BarPagePreviewMatchesTheDrawnGeometry)
 {
-  RodPage hosted(GetRodPropertyCatalogue(3), "_RettBase");
-  ASSERT_NE(hosted.page->GetPreview(), nullptr);
-  const wxImage shown = ShowPreview(*hosted.page->GetPreview(), "preview-bar-page");
-  const wxImage reference = Reference("preview_bar_reference.png");
-  ASSERT_EQ(shown.GetSize(), reference.GetSize());
-  // Every pixel drawn where the geometry puts it, the outline whole and
-  // the dashed cover there.
-  EXPECT_LE(GuiTest::CountMismatches(shown, reference), kPreviewWidth * kPreviewHeight / 500);
-  EXPECT_GE(FoundFraction(shown, reference, kBlack), 0.99);
-  EXPECT_GE(FoundFraction(shown, reference, kBlue), 0.5);
+  // The same picture whatever unit lengths are shown in: outline, cover and
+  // stirrups are all drawn in metres.
+  for (bool centimetres : {false, true}) {
+    SCOPED_TRACE(centimetres ? "cm" : "m");
+    std::unique_ptr<CentimetreUnits> units(centimetres ? new CentimetreUnits : nullptr);
+    RodPage hosted(GetRodPropertyCatalogue(3), "_RettBase");
+    ASSERT_NE(hosted.page->GetPreview(), nullptr);
+    const wxImage shown =
+        ShowPreview(*hosted.page->GetPreview(), centimetres ? "preview-bar-page-cm" : "preview-bar-page");
+    const wxImage reference = Reference("preview_bar_reference.png");
+    ASSERT_EQ(shown.GetSize(), reference.GetSize());
+    // Every pixel drawn where the geometry puts it, the outline whole and
+    // the dashed cover there.
+    EXPECT_LE(GuiTest::CountMismatches(shown, reference), kPreviewWidth * kPreviewHeight / 500);
+    EXPECT_GE(FoundFraction(shown, reference, kBlack), 0.99);
+    EXPECT_GE(FoundFraction(shown, reference, kBlue), 0.5);
+  }
 }
 
 TEST_F(LayoutPages, StirrupPagePreviewShadesTheWebOfTheT)
