@@ -4,6 +4,7 @@
 #include <wx/combobox.h>
 
 #include "materials/ui/CatalogueDialog.h"
+#include "materials/ui/CatalogueTreeImages.h"
 #include "platform/core/MessageSink.h"
 #include "platform/ui/DialogTemplate.h"
 
@@ -73,8 +74,15 @@ bool CDlgCatalogueDatabase::OnInitDialog()
   return true;
 }
 
+void CDlgCatalogueDatabase::SetTreeImages(const TTreeImageList* images)
+{
+  m_images = images ? std::make_unique<TTreeImageList>(*images) : nullptr;
+}
+
 void CDlgCatalogueDatabase::FillTree()
 {
+  if (m_images && !m_tree->GetImageList())
+    m_tree->SetImages(*m_images);
   m_tree->DeleteAllItems();
   const TGroupCatalogue& group = *m_groups.front();
   const CElementCatalogue& catalogue = m_database.GetDatabaseCatalogue();

@@ -12,6 +12,7 @@
 #include "platform/ui/Dialog.h"
 
 class CCatalogueTree;
+class TTreeImageList;
 
 enum : int {
   IDD_CATALOGUE_DATABASE = 786,
@@ -39,6 +40,8 @@ public:
   // After OK in load mode: the element picked, or null.
   TCatElement* GetLoadedElement() const { return m_selected; }
   CCatalogueTree* GetTree() const { return m_tree; }
+  // A copy of the caller's tree icons (null: none).
+  void SetTreeImages(const TTreeImageList* images);
   void FillTree();
 
 protected:
@@ -55,6 +58,7 @@ private:
   CCatalogueTree* m_tree = nullptr;
   TCatElement* m_selected = nullptr;
   std::string m_name;
+  std::unique_ptr<TTreeImageList> m_images;
 };
 
 class CInputCatElement : public CDialog {

@@ -10,6 +10,7 @@
 
 #include "graphics/ui/ViewDialogs.h"
 #include "materials/ui/CatalogueDatabaseDialogs.h"
+#include "materials/ui/CatalogueTreeImages.h"
 #include "materials/Catalogue.h"
 #include "platform/core/MessageSink.h"
 #include "platform/core/RuntimeClass.h"
@@ -154,6 +155,18 @@ std::uint32_t CCatalogueTree::GetItemRef(const wxTreeItemId& item) const
 {
   const auto* data = item.IsOk() ? dynamic_cast<TItemRef*>(GetItemData(item)) : nullptr;
   return data ? data->value : 0;
+}
+
+void CCatalogueTree::SetImageListFromBitmap(int bitmapId)
+{
+  TTreeImageList images;
+  if (images.AppendStrip(bitmapId))
+    SetImages(images);
+}
+
+void CCatalogueTree::SetImages(const TTreeImageList& images)
+{
+  AssignImageList(images.MakeCopy().release());
 }
 
 TCatalogueRef CCatalogueTree::GetSelectedRef() const
@@ -330,6 +343,10 @@ void CCatalogueDialog::CreateTabWindows()
 
 void CCatalogueDialog::FillTree()
 {
+  if (m_images)
+    m_tree->SetImages(*m_images);
+  else if (m_bitmapId != -1)
+    m_tree->SetImageListFromBitmap(m_bitmapId);
   m_tree->DeleteAllItems();
   const wxTreeItemId root = m_tree->AddRoot("");
   wxTreeItemId first;
@@ -519,6 +536,7 @@ void CCatalogueDialog::OnExport()
   if (const TCatElement* element = GetCurrentElement()) {
     CDlgCatalogueDatabase database(CDlgCatalogueDatabase::kSave, *element, *m_current.catalogue,
                                    CurrentGroupName(), this);
+    database.SetTreeImages(m_images);
     database.DoModal();
   }
 }
@@ -532,6 +550,7 @@ void CCatalogueDialog::OnImport()
     return;
   CDlgCatalogueDatabase database(CDlgCatalogueDatabase::kLoad, *sample, *m_current.catalogue, CurrentGroupName(),
                                  this);
+  database.SetTreeImages(m_images);
   if (database.DoModal() != IDOK || !database.GetLoadedElement())
     return;
   const TCatElement& loaded = *database.GetLoadedElement();

@@ -14,6 +14,7 @@
 #include "foundation/ui/ResizeDialog.h"
 #include "materials/ui/CataloguePage.h"
 
+class TTreeImageList;
 class wxPanel;
 
 enum : int {
@@ -60,6 +61,10 @@ public:
   // The packed value of an item; 0 when it has none.
   std::uint32_t GetItemRef(const wxTreeItemId& item) const;
   TCatalogueRef GetSelectedRef() const;
+  // The tree's icons: every 16-pixel image of a bitmap strip (0xC0C0C0
+  // transparent), or a copy of an image list.
+  void SetImageListFromBitmap(int bitmapId);
+  void SetImages(const TTreeImageList& images);
 
 private:
   const TGroupCatalogueList* m_groups = nullptr;
@@ -96,6 +101,10 @@ public:
   // The packed item data of the element to select first.
   void SetFirstSelection(std::uint32_t itemData) { m_firstSelection = itemData; }
   void ShowDatabaseButtons(bool show) { m_databaseButtons = show; }
+  // The tree's icons: the image list the groups' images were added to
+  // (kept by the caller), else a bitmap strip; none by default.
+  void SetTreeImages(const TTreeImageList* images) { m_images = images; }
+  void SetTreeBitmap(int bitmapId) { m_bitmapId = bitmapId; }
 
   CElementCatalogue* GetWorkingCatalogue(const CElementCatalogue& source) override;
   const TGroupCatalogueList& GetWorkingGroups() const { return m_working; }
@@ -143,6 +152,8 @@ private:
   std::vector<TCatElement*> m_pendingDeletions;
   std::uint32_t m_firstSelection = 0;
   bool m_databaseButtons = false;
+  const TTreeImageList* m_images = nullptr;
+  int m_bitmapId = -1;
   TCatalogueRef m_current;
   int m_shownTab = -1;
 };

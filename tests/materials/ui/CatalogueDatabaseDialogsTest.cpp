@@ -13,6 +13,7 @@
 #include "materials/MaterialClassManager.h"
 #include "materials/ui/CatalogueDatabaseDialogs.h"
 #include "materials/ui/CatalogueDialog.h"
+#include "materials/ui/CatalogueTreeImages.h"
 #include "materials/ui/LimitStatePages.h"
 #include "materials/ui/PageTestSupport.h"
 #include "sections/GeometryClassManager.h"
@@ -258,4 +259,112 @@ TEST_F(MaterialPages, CatalogueDialogAddsAnElementOfTheChosenKindAndImportsFromT
   ASSERT_NE(imported, nullptr);
   EXPECT_EQ(imported->GetFyk(), 450e6);
   EXPECT_EQ(imported->m_attribute & 1, 1);
+}
+
+// Icons cut from the strips: 16 x 16, light grey transparent; an image
+// the strip does not have is refused.
+TEST(CatalogueTreeImages, ImagesAreCutFromTheStripsWithTheGreyTransparent)
+{
+  const struct {
+    int bitmap, image;
+    bool added;
+  } cases[] = {{IDB_MATERIAL_TREE, 2, true},  {IDB_MATERIAL_TREE, 7, true}, {IDB_MATERIAL_TREE, 8, true},
+               {IDB_SECTION_TREE, 0, true},   {IDB_SECTION_TREE, 7, true},  {IDB_MATERIAL_TREE, 9, false},
+               {IDB_SECTION_TREE, 8, false},  {IDB_SECTION_TREE, -1, false}, {999, 0, false}};
+  for (const auto& c : cases) {
+    TTreeImageList images;
+    EXPECT_EQ(images.AppendImage(c.bitmap, c.image), c.added) << c.bitmap << " " << c.image;
+    ASSERT_EQ(images.GetImageCount(), c.added ? 1 : 0);
+    if (!c.added)
+      continue;
+    const wxBitmap icon = images.GetList().GetBitmap(0);
+    EXPECT_EQ(icon.GetWidth(), 16);
+    EXPECT_EQ(icon.GetHeight(), 16);
+    const wxImage pixels = icon.ConvertToImage();
+    ASSERT_TRUE(pixels.HasMask() || pixels.HasAlpha());
+    EXPECT_TRUE(pixels.IsTransparent(0, 0)) << c.bitmap << " " << c.image;   // the grey around
+    EXPECT_FALSE(pixels.IsTransparent(7, 9)) << c.bitmap << " " << c.image;  // the drawing
+  }
+}
+
+// The groups' icons as the program adds them reach the catalogue tree and,
+// through an export, the database dialog's tree.
+TEST_F(MaterialPages, BothCatalogueTreesShowTheGroupsIcons)
+{
+  DatabaseFolder folder;
+  RecordedMessages messages;
+  RegisterMaterialPageClasses();
+  // The program's catalogues join a group of this test only.
+  struct Ungroup {
+    ~Ungroup()
+    {
+      for (CBaseCatalogue* catalogue : {static_cast<CBaseCatalogue*>(&TheConcreteCatalogue()),
+                                        static_cast<CBaseCatalogue*>(&TheReinforcementCatalogue())}) {
+        catalogue->m_group = nullptr;
+        catalogue->m_position = -1;
+        catalogue->m_imageIndex = -1;
+      }
+    }
+  } ungroup;
+  TTreeImageList images;
+  TGroupCatalogueList groups;
+  groups.push_back(std::make_unique<TGroupCatalogue>("Materiali C.A."));
+  groups[0]->SetImage(images, IDB_MATERIAL_TREE, 2);
+  groups[0]->AddCatalogue(&TheConcreteCatalogue(), images, IDB_MATERIAL_TREE, 7);
+  groups[0]->AddCatalogue(&TheReinforcementCatalogue(), images, IDB_MATERIAL_TREE, 8);
+  ASSERT_EQ(images.GetImageCount(), 3);
+
+  auto* dialog = new CCatalogueDialog();
+  dialog->SetGroups(groups);
+  dialog->SetTreeImages(&images);
+  dialog->ShowDatabaseButtons(true);
+  ASSERT_TRUE(dialog->Create(nullptr));
+  GuiTest::Pump();
+  // Group image 0, concretes 1 (catalogue and elements), steels 2.
+  const auto imagesOf = [](CCatalogueTree& tree) {
+    std::vector<int> shown;
+    wxTreeItemIdValue a, b, c;
+    for (wxTreeItemId g = tree.GetFirstChild(tree.GetRootItem(), a); g.IsOk(); g = tree.GetNextChild(tree.GetRootItem(), a)) {
+      shown.push_back(tree.GetItemImage(g));
+      for (wxTreeItemId k = tree.GetFirstChild(g, b); k.IsOk(); k = tree.GetNextChild(g, b)) {
+        shown.push_back(tree.GetItemImage(k));
+        wxTreeItemId e = tree.GetFirstChild(k, c);
+        if (e.IsOk())
+          shown.push_back(tree.GetItemImage(e));
+      }
+    }
+    return shown;
+  };
+  CCatalogueTree& tree = *dialog->GetTree();
+  ASSERT_NE(tree.GetImageList(), nullptr);
+  EXPECT_EQ(tree.GetImageList()->GetImageCount(), 3);
+  EXPECT_EQ(imagesOf(tree), (std::vector<int>{0, 1, 1, 2, 2}));
+
+  // Export B450C: the database dialog's tree takes a copy of the icons.
+  wxTreeItemIdValue a, c;
+  const wxTreeItemId steels = tree.GetLastChild(tree.GetFirstChild(tree.GetRootItem(), a));
+  ASSERT_TRUE(steels.IsOk());
+  for (wxTreeItemId e = tree.GetFirstChild(steels, c); e.IsOk(); e = tree.GetNextChild(steels, c))
+    if (tree.GetItemText(e) == "B450C")
+      tree.SelectItem(e);
+  GuiTest::Pump();
+  int databaseImages = -1;
+  std::vector<int> databaseShown;
+  {
+    GuiTest::ModalAnswer answer([&](wxDialog* d) {
+      auto* database = dynamic_cast<CDlgCatalogueDatabase*>(d);
+      if (!database)
+        return int(wxID_CANCEL);
+      CCatalogueTree& databaseTree = *database->GetTree();
+      databaseImages = databaseTree.GetImageList() ? databaseTree.GetImageList()->GetImageCount() : 0;
+      wxTreeItemIdValue x, y;
+      const wxTreeItemId group = databaseTree.GetFirstChild(databaseTree.GetRootItem(), x);
+      databaseShown = {databaseTree.GetItemImage(group), databaseTree.GetItemImage(databaseTree.GetFirstChild(group, y))};
+      return int(wxID_CANCEL);
+    });
+    dialog->SendCommand(IDC_CAT_EXPORT);
+  }
+  EXPECT_EQ(databaseImages, 3);
+  EXPECT_EQ(databaseShown, (std::vector<int>{0, 2}));
+  dialog->DestroyWindow();
 }

@@ -13,6 +13,7 @@
 #include "materials/SteelHangerProperty.h"
 #include "materials/SteelRodProperty.h"
 #include "materials/StirrupShapes.h"
+#include "materials/ui/CatalogueDialog.h"
 #include "materials/ui/ConcreteSectionPreview.h"
 #include "materials/ui/HangerArmsDialog.h"
 #include "materials/ui/LimitStatePages.h"
@@ -112,6 +113,19 @@ template <class Page, class Element> struct LayoutPage {
   Element* element = nullptr;
   wxDialog* host = nullptr;
   Page* page = nullptr;
+};
+
+// Lengths shown in centimetres.
+struct CentimetreUnits {
+  CentimetreUnits()
+  {
+    TUnitSystemTexts display = kSIDisplayUnits;
+    display[uqLength] = "cm";
+    EXPECT_EQ(tables.SetUnits(kProductBaseUnits, display), 1);
+    SetAppUnitTables(&tables);
+  }
+  ~CentimetreUnits() { SetAppUnitTables(nullptr); }
+  TAppUnitTables tables;
 };
 
 using RodPage = LayoutPage<CPropPageSteelRod, TSteelRodProperty>;
@@ -440,18 +454,6 @@ std::string Shown(CShapePropList& list, const char* name)
   return item ? item->GetValueAsString().utf8_string() : std::string();
 }
 
-// Lengths shown in centimetres.
-struct CentimetreUnits {
-  CentimetreUnits()
-  {
-    TUnitSystemTexts display = kSIDisplayUnits;
-    display[uqLength] = "cm";
-    EXPECT_EQ(tables.SetUnits(kProductBaseUnits, display), 1);
-    SetAppUnitTables(&tables);
-  }
-  ~CentimetreUnits() { SetAppUnitTables(nullptr); }
-  TAppUnitTables tables;
-};
 
 } // namespace
 
@@ -578,16 +580,23 @@ const unsigned char kBlack[3] = {0, 0, 0}, kBlue[3] = {0, 0, 255}, kYellow[3] = 
 
 TEST_F(LayoutPages, BarPagePreviewMatchesTheDrawnGeometry)
 {
-  RodPage hosted(GetRodPropertyCatalogue(3), "_RettBase");
-  ASSERT_NE(hosted.page->GetPreview(), nullptr);
-  const wxImage shown = ShowPreview(*hosted.page->GetPreview(), "preview-bar-page");
-  const wxImage reference = Reference("preview_bar_reference.png");
-  ASSERT_EQ(shown.GetSize(), reference.GetSize());
-  // Every pixel drawn where the geometry puts it, the outline whole and
-  // the dashed cover there.
-  EXPECT_LE(GuiTest::CountMismatches(shown, reference), kPreviewWidth * kPreviewHeight / 500);
-  EXPECT_GE(FoundFraction(shown, reference, kBlack), 0.99);
-  EXPECT_GE(FoundFraction(shown, reference, kBlue), 0.5);
+  // The same picture whatever unit lengths are shown in: outline, cover and
+  // stirrups are all drawn in metres.
+  for (bool centimetres : {false, true}) {
+    SCOPED_TRACE(centimetres ? "cm" : "m");
+    std::unique_ptr<CentimetreUnits> units(centimetres ? new CentimetreUnits : nullptr);
+    RodPage hosted(GetRodPropertyCatalogue(3), "_RettBase");
+    ASSERT_NE(hosted.page->GetPreview(), nullptr);
+    const wxImage shown =
+        ShowPreview(*hosted.page->GetPreview(), centimetres ? "preview-bar-page-cm" : "preview-bar-page");
+    const wxImage reference = Reference("preview_bar_reference.png");
+    ASSERT_EQ(shown.GetSize(), reference.GetSize());
+    // Every pixel drawn where the geometry puts it, the outline whole and
+    // the dashed cover there.
+    EXPECT_LE(GuiTest::CountMismatches(shown, reference), kPreviewWidth * kPreviewHeight / 500);
+    EXPECT_GE(FoundFraction(shown, reference, kBlack), 0.99);
+    EXPECT_GE(FoundFraction(shown, reference, kBlue), 0.5);
+  }
 }
 
 TEST_F(LayoutPages, StirrupPagePreviewShadesTheWebOfTheT)
@@ -620,4 +629,80 @@ TEST_F(LayoutPages, CirclePreviewShadesNoFrame)
     }
   EXPECT_EQ(grey, 0);
   EXPECT_GT(yellow, 100); // the circular stirrup is drawn
+}
+
+namespace {
+
+wxTreeItemId FindItem(const wxTreeCtrl& tree, const std::string& text, wxTreeItemId from)
+{
+  if (tree.GetItemText(from).utf8_string() == text)
+    return from;
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId child = tree.GetFirstChild(from, cookie); child.IsOk(); child = tree.GetNextChild(from, cookie))
+    if (wxTreeItemId found = FindItem(tree, text, child); found.IsOk())
+      return found;
+  return {};
+}
+
+// The catalogue dialog on the bar layouts and stirrups of rectangles.
+struct LayoutDialog {
+  LayoutDialog()
+  {
+    groups.push_back(std::make_unique<TGroupCatalogue>("Barre longit. C.A."));
+    groups[0]->m_catalogues = {GetRodPropertyCatalogue(3)};
+    groups.push_back(std::make_unique<TGroupCatalogue>("Staffe C.A."));
+    groups[1]->m_catalogues = {GetHangerPropertyCatalogue(3)};
+    dialog = new CCatalogueDialog();
+    dialog->SetGroups(groups);
+    EXPECT_TRUE(dialog->Create(nullptr));
+    GuiTest::Pump();
+  }
+  ~LayoutDialog()
+  {
+    dialog->DestroyWindow();
+    GuiTest::Pump();
+  }
+  CCataloguePage* Select(const std::string& text)
+  {
+    const wxTreeItemId item = FindItem(*dialog->GetTree(), text, dialog->GetTree()->GetRootItem());
+    EXPECT_TRUE(item.IsOk()) << text;
+    dialog->GetTree()->SelectItem(item);
+    GuiTest::Pump();
+    CPropertyTabWnd* tabs = dialog->GetShownTabWindow();
+    return tabs ? tabs->GetCataloguePage(tabs->GetSelection()) : nullptr;
+  }
+
+  TGroupCatalogueList groups;
+  CCatalogueDialog* dialog = nullptr;
+};
+
+} // namespace
+
+// The pages work on the dialog's copies: OK writes a changed cover back,
+// Cancel forgets it.
+TEST_F(LayoutPages, CatalogueDialogEditsCopiesOfTheLayoutsAndWritesThemBackOnOk)
+{
+  // OK writes fresh copies into the program's catalogue: look the element
+  // up again each time.
+  const auto program = [] { return GetRodPropertyCatalogue(3)->FindByName("_RettBase"); };
+  for (bool confirm : {false, true}) {
+    LayoutDialog open;
+    auto* rod = dynamic_cast<CPropPageSteelRod*>(open.Select("_RettBase"));
+    ASSERT_NE(rod, nullptr);
+    ASSERT_NE(rod->GetElement(), nullptr);
+    EXPECT_NE(rod->GetElement(), program()); // a working copy
+    rod->GetDlgItemAs<CUnitEdit>(IDC_ROD_ASSIGN_VALUE)->wxTextCtrl::SetValue("0.04");
+    wxCommandEvent click(wxEVT_BUTTON, IDC_ROD_ASSIGN_ALL);
+    click.SetEventObject(rod->GetDlgItem(IDC_ROD_ASSIGN_ALL));
+    rod->GetDlgItem(IDC_ROD_ASSIGN_ALL)->ProcessWindowEvent(click);
+    EXPECT_NEAR(rod->GetElement()->m_cover->GetCover(0), 0.04, 1e-12);
+    EXPECT_NEAR(program()->m_cover->GetCover(0), 0.028, 1e-12);
+
+    // The stirrups have their own tab window and page.
+    EXPECT_NE(dynamic_cast<CPropPageSteelHanger*>(open.Select("_Base")), nullptr);
+    open.dialog->SendCommand(confirm ? Platform::IDOK : Platform::IDCANCEL);
+    GuiTest::Pump();
+    ASSERT_NE(program(), nullptr);
+    EXPECT_NEAR(program()->m_cover->GetCover(3), confirm ? 0.04 : 0.028, 1e-12) << confirm;
+  }
 }
