@@ -31,6 +31,7 @@
 #include "platform/core/Profile.h"
 #include "platform/ui/Messages.h"
 #include "reports/CalcMachineReport.h"
+#include "slab/Model.h"
 #include "slab/OrvnReportResults.h"
 #include "slab/ProjectFile.h"
 #include "slab/ui/FemGraphWnd.h"
@@ -147,6 +148,9 @@ protected:
   {
     SetSIUnits();
     WriteProfileInt("Standard", "Default", 1);
+    // The standards' material lists, as a new start of the program has
+    // them: an opened project replaces them for the rest of the process.
+    ReleaseSlabStandards();
   }
   void TearDown() override { SetSIUnits(); }
   TestSupport::ScratchFolder folder;
