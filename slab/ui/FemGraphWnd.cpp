@@ -1,5 +1,8 @@
 #include "slab/ui/FemGraphWnd.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <wx/dcclient.h>
 #include <wx/glcanvas.h>
 
@@ -196,6 +199,9 @@ void COrvnFEMGraphWnd::DrawPlates(TDoubleDC* dc)
   std::vector<T3DPoint> points;
   std::vector<T2DPoint> corners;
   std::vector<std::uint32_t> colours;
+  // Through OpenGL the plates are contoured: each corner takes its value's
+  // place on the scale's band texture, so band edges run across plates.
+  const bool contoured = coloured && dc->IsOpenGL() && glIsEnabled(GL_TEXTURE_1D);
   dc->SelectStockObject(8);
   for (TPlate* plate : m_model->GetPlates()) {
     if (!plate || !plate->HasShape() || !PlatePoints(*plate, points))
@@ -212,6 +218,18 @@ void COrvnFEMGraphWnd::DrawPlates(TDoubleDC* dc)
     // gives one; a single value colours the whole plate.
     const int first = count == int(n) + 1 ? 1 : 0;
     const bool perNode = count - first >= int(n);
+    if (contoured) {
+      for (size_t i = 0; i < n; ++i) {
+        const double v = buffers.values[perNode ? size_t(first) + i : 0];
+        glTexCoord1f(std::isnan(v) ? 0.0f : std::clamp(scale->GetTextureCoord(v), 0.0f, 1.0f));
+        if (i == 0)
+          dc->BeginPrimitiveAt(GL_POLYGON, points[i]);
+        else
+          dc->VertexAt(points[i]);
+      }
+      dc->EndPrimitive();
+      continue;
+    }
     colours.resize(n);
     bool oneColour = true;
     for (size_t i = 0; i < n; ++i) {
@@ -248,11 +266,22 @@ void COrvnFEMGraphWnd::DrawContent(TDoubleDC* dc)
   TAmbient& ambient = GetDrawData().GetAmbient();
   dc->SetShadingMode(ambient.GetShadingMode());
   dc->BeginDraw(&TAmbient::SetupSceneCallback, &ambient);
+  if (dc->IsOpenGL()) {
+    // A flat map drawn in order: the outline and the dome symbols lie at
+    // the plates' depth and must still show over them.
+    glDisable(GL_DEPTH_TEST);
+  }
   TColorScale* scale = m_setting.GetSettingLegend();
   if (m_model) {
-    if (dc->IsOpenGL() && scale)
-      scale->EnableTexture(m_setting.m_plateDisplayMode == 0);
+    const bool textured = dc->IsOpenGL() && scale && ShowsResult() && m_setting.m_plateDisplayMode == 0;
+    if (textured) {
+      // The band texture belongs to the context drawing now.
+      scale->BuildTexture();
+      scale->EnableTexture(1);
+    }
     DrawPlates(dc);
+    if (textured)
+      scale->EnableTexture(0);
     if (ShowsResult() && m_hasExtremes) {
       TTextFont font;
       font.Create("Arial", TTextFont::kindGdi, 10, 1, 0, 0x30000);

@@ -31,6 +31,7 @@
 #include "platform/core/Profile.h"
 #include "platform/ui/Messages.h"
 #include "reports/CalcMachineReport.h"
+#include "slab/Model.h"
 #include "slab/OrvnReportResults.h"
 #include "slab/ProjectFile.h"
 #include "slab/ui/FemGraphWnd.h"
@@ -147,6 +148,9 @@ protected:
   {
     SetSIUnits();
     WriteProfileInt("Standard", "Default", 1);
+    // The standards' material lists, as a new start of the program has
+    // them: an opened project replaces them for the rest of the process.
+    ReleaseSlabStandards();
   }
   void TearDown() override { SetSIUnits(); }
   TestSupport::ScratchFolder folder;
@@ -576,9 +580,10 @@ TEST_F(MirandelDlgTest, TypedWidthSurvivesSaveExitAndOpen)
 
 namespace {
 
-// Pages by tab: area, sub-base, section (2), ..., loads (5), ..., report (7). Control
+// Pages by tab: area, sub-base, section (2), pier, materials (4), loads (5),
+// reinforcement, report (7). Control
 // ids repeat between pages.
-enum { kSubBasePage = 1, kSectionPage = 2, kLoadPage = 5, kReportPage = 7 };
+enum { kSubBasePage = 1, kSectionPage = 2, kMaterialPage = 4, kLoadPage = 5, kReportPage = 7 };
 
 COrvnPage* PageWith(CMirandelDlg& dialog, int page, int id)
 {
@@ -669,7 +674,8 @@ struct RunOutcome {
 // start, solved and verified, its result map shown, its report built,
 // copied and exported, and the export read by LibreOffice.
 RunOutcome RunSlab(TestSupport::ScratchFolder& folder, int standard, const char* dead, const std::string& name,
-                   const std::vector<TypedLoad>& loads, const std::string& dome = {})
+                   const std::vector<TypedLoad>& loads, const std::string& dome = {},
+                   const std::string& concrete = {})
 {
   RunOutcome outcome;
   WriteProfileInt("Standard", "Default", standard);
@@ -684,6 +690,8 @@ RunOutcome RunSlab(TestSupport::ScratchFolder& folder, int standard, const char*
       EXPECT_EQ(dialog.GetModel().Area.MudSlabActive, 1);
       if (!dome.empty())
         Choose(*dialog.GetPage(kSectionPage), OrvnSection::IDC_DOME, dome);
+      if (!concrete.empty())
+        Choose(*dialog.GetPage(kMaterialPage), OrvnMaterial::IDC_CONCRETE, concrete);
       Type(dialog, kLoadPage, OrvnLoad::IDC_DEAD, dead);
       EXPECT_NEAR(dialog.GetModel().DeadLoad, std::strtod(dead, nullptr) * (standard == 2 ? kPsf : 1000), 1e-6);
       for (const TypedLoad& load : loads)
@@ -849,21 +857,41 @@ TEST_F(MirandelDlgTest, LunettaPiersReportedFromAUsersRun)
 {
   const struct {
     int standard;
+    const char* concrete;
     const char* dead;
     std::vector<std::string> lines;
+    double axial; // kN, of the first combination's row; NaN: not compared
+    const char* ratio;
   } cases[] = {
       {1,
+       "C20/25",
        "5",
-       {"8. Lunetta piers", "Slenderness of Lunetta: 10", "1\t-1.62\t0.00\t0.02 Verified",
-        "Concrete stress\t-0.14 MPa", "The piers are stocky: no buckling check is needed."}},
-      {2, "100", {"8. Lunetta piers", "Slenderness of Lunetta: 10", "\t0.04 Verified"}},
+       {"8. Lunetta piers", "Slenderness of Lunetta: 10", "Concrete stress\t-0.14 MPa",
+        "The piers are stocky: no buckling check is needed."},
+       -1.6245,
+       "0.02 Verified"},
+      {2, "C25", "100", {"8. Lunetta piers", "Slenderness of Lunetta: 10"}, std::nan(""), "0.04 Verified"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.standard);
     const RunOutcome run =
-        RunSlab(folder, c.standard, c.dead, "lunetta-" + std::to_string(c.standard), {}, "Lunetta");
+        RunSlab(folder, c.standard, c.dead, "lunetta-" + std::to_string(c.standard), {}, "Lunetta", c.concrete);
     for (const std::string& line : c.lines)
       EXPECT_NE(run.text.find(line), std::string::npos) << line;
+    // The first combination's row: N and M (no end moment; its sign may
+    // go either way around zero), then the ratio and its verdict.
+    const size_t table = run.text.find("Lunetta piers");
+    ASSERT_NE(table, std::string::npos);
+    const size_t row = run.text.find("\n1\t", table);
+    ASSERT_NE(row, std::string::npos);
+    const std::string line = run.text.substr(row + 3, run.text.find('\n', row + 3) - row - 3);
+    char* end = nullptr;
+    const double axial = std::strtod(line.c_str(), &end);
+    const double moment = std::strtod(end, &end);
+    if (!std::isnan(c.axial))
+      EXPECT_NEAR(axial, c.axial, 0.0051) << line;
+    EXPECT_NEAR(moment, 0, 0.0051) << line;
+    EXPECT_EQ(std::string(end), std::string("\t") + c.ratio) << line;
   }
 }
 

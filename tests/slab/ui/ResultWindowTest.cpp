@@ -261,6 +261,107 @@ TEST_F(ResultWindow, SymmetricFieldIsSymmetricWithTheLegendEndsAtItsExtremes)
   EXPECT_TRUE((atCorner == top && atCentre == bottom) || (atCorner == bottom && atCentre == top));
 }
 
+// The map through OpenGL is a contour: the corners' values are places on
+// the scale's band texture, so a band edge runs across a plate where the
+// field crosses it. A field linear in x (exact on any split of a plate)
+// gives every pixel the band of its own x; against the device picture,
+// which colours each quarter of a plate by its corner, only plates whose
+// corners lie in different bands may differ. The dome symbols show over
+// the plates in both.
+TEST_F(ResultWindow, OpenGLContourAgreesWithTheFieldAndTheDevicePicture)
+{
+  Mesh();
+  const struct {
+    const char* name;
+    double (*field)(double, double);
+    bool linear;
+  } cases[] = {
+      {"linear in x", [](double x, double) { return 1e-3 * x; }, true},
+      {"bowl", [](double x, double y) { return 1e-3 * (x * x + y * y) / 12.5 - 1e-3; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window->SetOpenGLRouting(false);
+    const wxImage device = Show(c.field);
+    window->SetOpenGLRouting(true);
+    const wxImage gl = Show(c.field);
+    window->SetOpenGLRouting(false);
+    ASSERT_TRUE(window->HasExtremes());
+    ASSERT_EQ(gl.GetSize(), device.GetSize());
+    const TColorScale& scale = *window->GetViewSetting().GetSettingLegend();
+    const TViewState& view = window->GetViewState();
+    auto world = [&](int px, int py) { return view.WindowToWorld2D(CPoint{px, py}); };
+    // The texts at the extremes are drawn over the map: not compared.
+    auto nearText = [&](int x, int y) {
+      for (const T2DPoint& at : {window->GetMaxPosition(), window->GetMinPosition()}) {
+        const CPoint t = Pixel(at.x, at.y);
+        if (std::abs(x - t.x) < 45 && std::abs(y - t.y) < 12)
+          return true;
+      }
+      return false;
+    };
+    const CPoint a = Pixel(-2.5, 2.5), b = Pixel(2.5, -2.5);
+    int mapPixels = 0, offBand = 0, outsideEdgePlates = 0;
+    for (int y = a.y + 3; y < b.y - 3; ++y)
+      for (int x = a.x + 3; x < b.x - 3; ++x) {
+        const Colour p = PixelAt(gl, x, y);
+        if (!IsMapColour(p) || nearText(x, y))
+          continue;
+        ++mapPixels;
+        const T2DPoint w = world(x, y);
+        if (c.linear) {
+          // The band of the pixel's own x, unless a band edge is within a
+          // pixel and a half.
+          const double step = 1.5 * view.GetScaleX();
+          const std::uint32_t here = scale.GetColorForValue(c.field(w.x, w.y));
+          if (here == scale.GetColorForValue(c.field(w.x - step, w.y)) &&
+              here == scale.GetColorForValue(c.field(w.x + step, w.y)))
+            offBand += p != Colour{std::uint8_t(GetRValue(here)), std::uint8_t(GetGValue(here)),
+                                   std::uint8_t(GetBValue(here))}
+                           ? 1
+                           : 0;
+        }
+        const Colour q = PixelAt(device, x, y);
+        if (q == p || !IsMapColour(q))
+          continue;
+        // A difference: the plate here has corners in different bands.
+        const double x0 = std::floor((w.x + 2.5) / kPlate) * kPlate - 2.5;
+        const double y0 = std::floor((w.y + 2.5) / kPlate) * kPlate - 2.5;
+        const std::uint32_t corner = scale.GetColorForValue(c.field(x0, y0));
+        bool straddles = false;
+        for (const auto& [cx, cy] : {std::pair{x0 + kPlate, y0}, {x0, y0 + kPlate}, {x0 + kPlate, y0 + kPlate}})
+          straddles = straddles || scale.GetColorForValue(c.field(cx, cy)) != corner;
+        // Pixels on a plate's edge may belong to the neighbour.
+        const double fx = (w.x + 2.5) / kPlate, fy = (w.y + 2.5) / kPlate;
+        const double slack = 1.5 * view.GetScaleX() / kPlate;
+        const bool onEdge = std::fabs(fx - std::round(fx)) < slack || std::fabs(fy - std::round(fy)) < slack;
+        outsideEdgePlates += (!straddles && !onEdge) ? 1 : 0;
+      }
+    EXPECT_GT(mapPixels, (b.x - a.x) * (b.y - a.y) / 2);
+    // The dome symbols are drawn over the plates, as on the device.
+    int symbolPixels = 0, symbolsFound = 0;
+    for (int y = a.y + 3; y < b.y - 3; ++y)
+      for (int x = a.x + 3; x < b.x - 3; ++x) {
+        if (IsMapColour(PixelAt(device, x, y)) || nearText(x, y))
+          continue;
+        ++symbolPixels;
+        bool found = false;
+        for (int dy = -1; dy <= 1 && !found; ++dy)
+          for (int dx = -1; dx <= 1 && !found; ++dx)
+            found = !IsMapColour(PixelAt(gl, x + dx, y + dy));
+        symbolsFound += found ? 1 : 0;
+      }
+    EXPECT_GT(symbolPixels, 1000);
+    EXPECT_GE(symbolsFound, symbolPixels * 6 / 10) << symbolPixels;
+    if (offBand > 0 || outsideEdgePlates > 0 || symbolsFound < symbolPixels * 6 / 10) {
+      KeepPicture(gl, std::string("contour-gl-") + c.name);
+      KeepPicture(device, std::string("contour-device-") + c.name);
+    }
+    EXPECT_EQ(offBand, 0);
+    EXPECT_EQ(outsideEdgePlates, 0);
+  }
+}
+
 TEST_F(ResultWindow, WorldWindowAndPictureMakeRoomForTheScale)
 {
   CRect rect;
