@@ -852,7 +852,9 @@ TEST_F(MirandelDlgTest, SlabRunsFromInputToExportedReportInBothStandards)
 // -q × 0.57² without end moments. Eurocode 2, C20/25, 5 kPa: -1,624.5 N,
 // stress -1,624.5 / (π 0.06²) = -0.1436 MPa, ratio 0.1436 / (0.7 × 0.45 ×
 // 20) = 0.0228. CSA A23.3, C25, 100 psf = 4,788.0 Pa: -1,555.6 N, factored
-// 1.25 × that = 1,944.5 N against Pr,max 45,946 N, ratio 0.0423.
+// 1.25 × that = 1,944.5 N (437.15 lbf) against Pr,max 45,946 N, ratio 0.0423; its rows
+// are the factored ones the check fills, with no serviceability lines left
+// at zero or "Not Verified" beside a passing pier.
 TEST_F(MirandelDlgTest, LunettaPiersReportedFromAUsersRun)
 {
   const struct {
@@ -860,7 +862,7 @@ TEST_F(MirandelDlgTest, LunettaPiersReportedFromAUsersRun)
     const char* concrete;
     const char* dead;
     std::vector<std::string> lines;
-    double axial; // kN, of the first combination's row; NaN: not compared
+    double axial; // display force unit (kN, lbf), of the first combination's row; NaN: not compared
     const char* ratio;
   } cases[] = {
       {1,
@@ -870,7 +872,12 @@ TEST_F(MirandelDlgTest, LunettaPiersReportedFromAUsersRun)
         "The piers are stocky: no buckling check is needed."},
        -1.6245,
        "0.02 Verified"},
-      {2, "C25", "100", {"8. Lunetta piers", "Slenderness of Lunetta: 10"}, std::nan(""), "0.04 Verified"},
+      {2,
+       "C25",
+       "100",
+       {"8. Lunetta piers", "Slenderness of Lunetta: 10", "Factored loads", "Largest axial resistance\t"},
+       -437.15,
+       "0.04 Verified"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.standard);
@@ -878,6 +885,8 @@ TEST_F(MirandelDlgTest, LunettaPiersReportedFromAUsersRun)
         RunSlab(folder, c.standard, c.dead, "lunetta-" + std::to_string(c.standard), {}, "Lunetta", c.concrete);
     for (const std::string& line : c.lines)
       EXPECT_NE(run.text.find(line), std::string::npos) << line;
+    if (c.standard == 2)
+      EXPECT_EQ(run.text.find("Tension check"), std::string::npos);
     // The first combination's row: N and M (no end moment; its sign may
     // go either way around zero), then the ratio and its verdict.
     const size_t table = run.text.find("Lunetta piers");
