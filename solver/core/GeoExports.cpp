@@ -295,6 +295,23 @@ TARQ_API int GeoAPI_Init()
   });
 }
 
+TARQ_API int GeoAPI_SetTimeTable(int count, int* steps, double* increments)
+{
+  return GuardedExport([&]() -> int {
+    if (count < 0 || (count > 0 && (steps == nullptr || increments == nullptr)))
+      return kErrEntityIndex;
+    for (int i = 0; i < count; ++i)
+      if (steps[i] < 0 || !std::isfinite(increments[i]) || !(increments[i] > 0.0))
+        return kErrEntityIndex;
+    TFemTime& time = GlobalTime();
+    time.Clear();
+    time.Reset();
+    for (int i = 0; i < count; ++i)
+      time.AddInterval(steps[i], increments[i]);
+    return kOk;
+  });
+}
+
 TARQ_API int GeoAPI_Close()
 {
   return GuardedExport([]() -> int {
