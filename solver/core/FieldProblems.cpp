@@ -37,7 +37,7 @@ bool TFemSteadyField::FormSystem()
 {
   if (!TStaticProblem::FormSystem())
     return false;
-  return !m_sectionMode || AddTorsionLoads();
+  return !m_sectionMode || AddSectionLoads();
 }
 
 bool TFemSteadyField::ComputeResults()
@@ -143,22 +143,71 @@ SectionPointValues AtRulePoint(const SectionTriangle& t, const double* rule)
   return p;
 }
 
+// The flexure problem of a unit shear force: with F = (x², 2ν xy) for a
+// force along x (the components swapped for y), the stresses
+// τ = -(∇ψ + F) / (2 (1 + ν) I) are free of traction when ∂ψ/∂n = -F·n on
+// the boundary, and ψ is harmonic. F at a point, then its divergence.
+void ShearTerms(int shearCase, double nu, double x, double y, double f[2], double& divergence)
+{
+  if (shearCase == 1) {
+    f[0] = x * x, f[1] = 2 * nu * x * y;
+    divergence = 2 * (1 + nu) * x;
+  } else {
+    f[0] = 2 * nu * x * y, f[1] = y * y;
+    divergence = 2 * (1 + nu) * y;
+  }
+}
+
 } // namespace
 
-bool TFemSteadyField::AddTorsionLoads()
+bool TFemSteadyField::AddSectionLoads()
 {
-  // The outward boundary flux y nx - x ny (the field is the warping
-  // function with its sign turned), turned into an area integral by the
-  // divergence theorem: no boundary edge is needed.
+  // The outward boundary fluxes, turned into area integrals by the
+  // divergence theorem so that no boundary edge is needed: torsion
+  // y nx - x ny (the field is the warping function with its sign turned),
+  // and -F·n of the shear cases.
   if (m_loads.Cols() < 1)
     return false;
+  const bool shear = m_loads.Cols() >= 3;
   return ForSectionTriangles(*Model(), m_loads.Rows(), [&](const SectionTriangle& t) {
     for (const auto& rule : kRule) {
       const SectionPointValues p = AtRulePoint(t, rule);
       for (int k = 0; k < t.nodeCount; ++k)
         m_loads(t.rows[k], 0) -= p.da * (p.y * p.gx[k] - p.x * p.gy[k]);
+      for (int c = 1; shear && c <= 2; ++c) {
+        double f[2], divergence;
+        ShearTerms(c, m_poisson, p.x, p.y, f, divergence);
+        for (int k = 0; k < t.nodeCount; ++k)
+          m_loads(t.rows[k], c) -= p.da * (p.gx[k] * f[0] + p.gy[k] * f[1] + p.n[k] * divergence);
+      }
     }
   });
+}
+
+void TFemSteadyField::IntegrateShear(SteadySectionResults& r)
+{
+  if (m_loads.Cols() < 3)
+    return;
+  double squares[2] = {};
+  ForSectionTriangles(*Model(), m_loads.Rows(), [&](const SectionTriangle& t) {
+    for (const auto& rule : kRule) {
+      const SectionPointValues p = AtRulePoint(t, rule);
+      for (int c = 1; c <= 2; ++c) {
+        double f[2], divergence;
+        ShearTerms(c, m_poisson, p.x, p.y, f, divergence);
+        double gx = 0, gy = 0;
+        for (int k = 0; k < t.nodeCount; ++k)
+          gx += p.gx[k] * m_loads(t.rows[k], c), gy += p.gy[k] * m_loads(t.rows[k], c);
+        const double scale = -1.0 / (2 * (1 + m_poisson) * (c == 1 ? r.ixx : r.iyy));
+        const double tx = scale * (gx + f[0]), ty = scale * (gy + f[1]);
+        r.shearResultant[c - 1][0] += tx * p.da;
+        r.shearResultant[c - 1][1] += ty * p.da;
+        squares[c - 1] += (tx * tx + ty * ty) * p.da;
+      }
+    }
+  });
+  for (int c = 0; c < 2; ++c)
+    r.shearFactor[c] = r.area * squares[c];
 }
 
 bool TFemSteadyField::IntegrateSection()
@@ -222,6 +271,7 @@ bool TFemSteadyField::IntegrateSection()
       r.iwarp += u * u * p.da;
     }
   });
+  IntegrateShear(r);
   m_section = r;
   return true;
 }

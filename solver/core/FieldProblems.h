@@ -21,6 +21,10 @@ struct SteadySectionResults {
   double xc = 0.0, yc = 0.0; // shear centre from the centroid
   double constant = 0.0;     // makes the warping function's mean zero
   double iwarp = 0.0;
+  // Unit shear force along x (case 1) and along y (case 2): the resultant
+  // of the shear stresses and the energy factor A ∫|τ|² dA.
+  double shearResultant[2][2] = {};
+  double shearFactor[2] = {};
 };
 
 class TFemSteadyField : public TStaticProblem {
@@ -32,17 +36,25 @@ public:
   // Section mode: load case 0 is the warping function of unit torsion (its
   // Neumann load is formed here) and its integrals are taken after the
   // solve. Every plate must be a three- or six-node triangle.
-  void SetSectionMode(bool on) { m_sectionMode = on; }
+  // Cases 1 and 2, when present, are the flexure functions of a unit shear
+  // force along x and along y, for the given Poisson's ratio.
+  void SetSectionMode(bool on, double poisson = 0.3)
+  {
+    m_sectionMode = on;
+    m_poisson = poisson;
+  }
   const SteadySectionResults& SectionResults() const { return m_section; }
 
   bool FormSystem() override;
   bool ComputeResults() override;
 
 private:
-  bool AddTorsionLoads();
+  bool AddSectionLoads();
+  void IntegrateShear(SteadySectionResults& r);
   bool IntegrateSection();
 
   bool m_sectionMode = false;
+  double m_poisson = 0.3;
   SteadySectionResults m_section;
 };
 

@@ -17,6 +17,7 @@
 #include "solver/core/GeoAttributes.h"
 #include "solver/core/FieldProblems.h"
 #include "solver/core/GeoExportsState.h"
+#include "solver/core/SectionRoad.h"
 #include "solver/core/TarqSolver.h"
 #include "solver/elements/Attribute.h"
 #include "solver/elements/AttributeClasses.h"
@@ -331,6 +332,23 @@ TARQ_API int GeoAPI_Init()
     ClearGeo(geo);
     state.SetLockedByGeometry(true);
     GlobalTime().Clear();
+    return kOk;
+  });
+}
+
+TARQ_API int GeoAPI_SetTimeTable(int count, int* steps, double* increments)
+{
+  return GuardedExport([&]() -> int {
+    if (count < 0 || (count > 0 && (steps == nullptr || increments == nullptr)))
+      return kErrEntityIndex;
+    for (int i = 0; i < count; ++i)
+      if (steps[i] < 0 || !std::isfinite(increments[i]) || !(increments[i] > 0.0))
+        return kErrEntityIndex;
+    TFemTime& time = GlobalTime();
+    time.Clear();
+    time.Reset();
+    for (int i = 0; i < count; ++i)
+      time.AddInterval(steps[i], increments[i]);
     return kOk;
   });
 }
@@ -898,8 +916,6 @@ namespace {
 
 constexpr int kSectionProblem = 1;
 constexpr char kSectionResultFile[] = "~tmpNeumann.shr";
-// About this many triangles cover a section.
-constexpr double kSectionTriangles = 1000.0;
 
 // Area, centroid and principal frame from the regions' closed loops; every
 // vertex moves into that frame and takes the spacing of the wanted
@@ -922,7 +938,7 @@ bool PrepareSection(GeoApi& geo, SectionValues& values)
   if (!ComputeSectionFromContours(contours, values, true, true) || !std::isfinite(values.area) ||
       values.area <= 0.0 || !std::isfinite(values.xg) || !std::isfinite(values.yg))
     return false;
-  const double spacing = std::sqrt(values.area / kSectionTriangles * 4.0 / std::sqrt(3.0));
+  const double spacing = std::sqrt(values.area / SectionRoadSetup().triangles * 4.0 / std::sqrt(3.0));
   // Every vertex, inner ones and those of open lines too, so that the
   // whole description moves as one.
   const double c = std::cos(values.angle), s = std::sin(values.angle);
@@ -954,7 +970,8 @@ int SolveSection(GeoApi& geo)
   auto material = std::make_unique<TPlateElasticProperty>();
   material->conductivity = 1.0;
   material->membraneThickness = 1.0;
-  material->poisson = 0.3;
+  material->poisson = SectionRoadSetup().poisson;
+  const double poisson = material->poisson;
   geo.femProperties.resize(geo.model.properties.size());
   geo.femProperties[property] = std::move(material);
   for (TGeoRegion& region : geo.model.regions)
@@ -984,7 +1001,7 @@ int SolveSection(GeoApi& geo)
 
   auto problem = std::make_unique<TFemSteadyField>();
   TFemSteadyField* field = problem.get();
-  field->SetSectionMode(true);
+  field->SetSectionMode(true, poisson);
   fem.SetProblem(std::move(problem), true);
   field->SetResultMask(0xffff);
   field->InitTimeScheme();
@@ -1006,6 +1023,19 @@ int SolveSection(GeoApi& geo)
 }
 
 } // namespace
+
+SectionRoadSettings& Tarq::SectionRoadSetup()
+{
+  static SectionRoadSettings settings;
+  return settings;
+}
+
+const SteadySectionResults* Tarq::CurrentSectionResults()
+{
+  const TFemModel* model = ApiState::Instance().Model();
+  const auto* field = model != nullptr ? dynamic_cast<const TFemSteadyField*>(model->GetProblem()) : nullptr;
+  return field != nullptr && Geo().problem == kSectionProblem ? &field->SectionResults() : nullptr;
+}
 
 TARQ_API int GeoAPI_SetProblem(int code, int)
 {

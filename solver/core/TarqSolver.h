@@ -190,6 +190,11 @@ struct SMeshConnection;
 TARQ_API int GeoAPI_Init();
 // Empties the geometric model; a model of ModelAPI_Init is left alone.
 TARQ_API int GeoAPI_Close();
+// Replaces the time list that time-stepping analyses walk with count
+// intervals (steps[i] steps of increments[i]); GeoAPI_Init empties it. 7 for
+// a negative count, a missing array, a negative step count or an increment
+// not positive and finite: the list is then left as it was.
+TARQ_API int GeoAPI_SetTimeTable(int count, int* steps, double* increments);
 // Replaces the vertices (type 0; their loops go too) or regions (type 2)
 // with count new ones; 1002 for a negative count or one above 10,000,000
 // vertices or 1,000,000 regions.

@@ -131,6 +131,64 @@ TEST_F(TransientHeat, CooledStripFollowsTheSeries)
   EXPECT_NEAR(Temperature(40, 499), 37.0352, 1e-4);
 }
 
+// The geometric side's time list replaces what was there (the model side's
+// appends), refuses bad intervals whole and starts empty with GeoAPI_Init.
+TEST_F(TransientHeat, GeometricTimeTableReplacesTheList)
+{
+  auto casesOfASolve = [&](std::string& lastLabel) {
+    Restart();
+    Strip(true);
+    EXPECT_EQ(Solve(), 0);
+    int cases = 0;
+    EXPECT_EQ(ModelAPI_OpenResultFile(path.c_str(), 8, &cases), 0);
+    char label[64] = {};
+    if (cases > 0)
+      EXPECT_EQ(ModelAPI_ResultCaseData(cases - 1, label, sizeof label), 0);
+    lastLabel = label;
+    ModelAPI_CloseResultFile();
+    return cases;
+  };
+  int modelSteps = 4;
+  double modelIncrement = 0.5;
+  ASSERT_EQ(ModelAPI_SetTimeTable(1, &modelSteps, &modelIncrement), 0);
+  int steps[2] = {3, 2};
+  double increments[2] = {0.01, 0.02};
+  ASSERT_EQ(GeoAPI_SetTimeTable(2, steps, increments), 0);
+  std::string label;
+  EXPECT_EQ(casesOfASolve(label), 5);
+  EXPECT_EQ(label, "t = 7.00e-02");
+
+  // Each refused table leaves the list as it was.
+  int negative = -1, none = 0;
+  double zero = 0.0, nan = std::nan(""), fine = 0.1;
+  struct Bad {
+    const char* why;
+    int count;
+    int* steps;
+    double* increments;
+  } bad[] = {{"negative count", -1, steps, increments},
+             {"no steps", 1, nullptr, increments},
+             {"no increments", 1, steps, nullptr},
+             {"negative steps", 1, &negative, &fine},
+             {"zero increment", 1, &none, &zero},
+             {"increment not a number", 1, steps, &nan}};
+  for (const Bad& b : bad)
+    EXPECT_EQ(GeoAPI_SetTimeTable(b.count, b.steps, b.increments), 7) << b.why;
+  EXPECT_EQ(casesOfASolve(label), 5);
+  EXPECT_EQ(label, "t = 7.00e-02");
+
+  // GeoAPI_Init starts the list empty: the model side's one step is then
+  // all there is.
+  ModelAPI_Close();
+  ASSERT_EQ(GeoAPI_Init(), 0);
+  ASSERT_EQ(GeoAPI_Close(), 0);
+  ASSERT_EQ(ModelAPI_Init(), 0);
+  ASSERT_EQ(ModelAPI_SetTimeTable(1, &modelSteps, &modelIncrement), 0);
+  EXPECT_EQ(casesOfASolve(label), 4);
+  EXPECT_EQ(label, "t = 2.00e+00");
+  ASSERT_EQ(GeoAPI_SetTimeTable(0, nullptr, nullptr), 0);
+}
+
 TEST_F(TransientHeat, RefusedWithoutLoadCase)
 {
   Strip(false);

@@ -23,6 +23,7 @@ const char* const kExports[] = {
     "GeoAPI_SetLoadCaseData",
     "GeoAPI_Init",
     "GeoAPI_Close",
+    "GeoAPI_SetTimeTable",
     "GeoAPI_SetNumElement",
     "GeoAPI_NumElement",
     "GeoAPI_SetVertexCoord",
