@@ -134,10 +134,11 @@ bool TBlockResult::SelectCase(int kase)
 }
 
 bool TBlockResult::WriteArea(int block, int kase, const std::vector<int32_t>& offsets,
-                             const std::vector<unsigned char>& data, int bytes)
+                             std::vector<unsigned char>& data, int bytes)
 {
   if (block < 0 || bytes == 0)
     return true;
+  CompleteArea(block, kase, data, bytes);
   if (m_setRecord == nullptr || m_manager == nullptr || m_manager->GetProblem() == nullptr)
     return false;
   ResultFile& file = m_manager->File();
@@ -177,22 +178,38 @@ bool TBlockResult::Pending(int block, int kase) const
          m_initial->written[at] == 0;
 }
 
-int TBlockResult::BuildInitialBlock(int block, int area, std::vector<unsigned char>& data) const
+int TBlockResult::StartInitialBlock(int block, int area, std::vector<unsigned char>& data) const
 {
   const InitialRecords::Layout& layout = m_initial->Of(area);
   const int first = block * kBlockSize;
   const int last = std::min(first + kBlockSize, EntityCount());
   const int bytes = layout.offsets[static_cast<size_t>(last)] - layout.offsets[static_cast<size_t>(first)];
-  // Appended record by record into the kept capacity: every byte is a
-  // record's, so none is zeroed first.
+  // Every byte will be a record's, so none is zeroed; the capacity is
+  // reserved whole so that records handed out stay where they are.
   data.clear();
   data.reserve(static_cast<size_t>(bytes));
-  for (int j = first; j < last; ++j) {
-    const std::string& record =
-        m_initial->records[static_cast<size_t>(layout.records[static_cast<size_t>(j)])];
+  return bytes;
+}
+
+void TBlockResult::FillInitialBlock(int block, int area, std::vector<unsigned char>& data, size_t upTo) const
+{
+  const InitialRecords::Layout& layout = m_initial->Of(area);
+  const int first = block * kBlockSize;
+  const int last = std::min(first + kBlockSize, EntityCount());
+  const auto begin = layout.offsets.begin() + first;
+  const int32_t end = *begin + static_cast<int32_t>(data.size());
+  // The data so far ends on a record boundary: the next record starts there.
+  for (auto j = static_cast<size_t>(std::lower_bound(begin, layout.offsets.begin() + last, end) - layout.offsets.begin());
+       j < static_cast<size_t>(last) && data.size() < upTo; ++j) {
+    const std::string& record = m_initial->records[static_cast<size_t>(layout.records[j])];
     data.insert(data.end(), record.begin(), record.end());
   }
-  return bytes;
+}
+
+void TBlockResult::CompleteArea(int block, int kase, std::vector<unsigned char>& data, int bytes) const
+{
+  if (data.size() < static_cast<size_t>(bytes) && m_initial && m_setRecord != nullptr)
+    FillInitialBlock(block, m_setRecord->AreaIndex(kase), data, static_cast<size_t>(bytes));
 }
 
 bool TBlockResult::WriteReserved()
@@ -206,7 +223,8 @@ bool TBlockResult::WriteReserved()
     for (int block = 0; block < m_initial->blocks; ++block) {
       if (m_initial->written[m_initial->Flag(area, block)] != 0)
         continue;
-      const int bytes = BuildInitialBlock(block, area, data);
+      const int bytes = StartInitialBlock(block, area, data);
+      FillInitialBlock(block, area, data, static_cast<size_t>(bytes));
       ok = WriteArea(block, area, m_initial->Of(area).offsets, data, bytes) && ok;
     }
   return ok;
@@ -510,7 +528,9 @@ int TBlockResult::LoadBlock(int block, int kase)
     // Not in the file yet: the block's initial records are built here.
     const int area = m_setRecord->AreaIndex(kase);
     m_offsets = m_initial->Of(area).offsets;
-    m_blockBytes = BuildInitialBlock(block, area, m_data);
+    // Each record is copied when it is first asked for (GetRecord), just
+    // before its values are formed, so that it is still in cache then.
+    m_blockBytes = StartInitialBlock(block, area, m_data);
     m_loadedBlock = block;
     m_loadedCase = kase;
     m_entitiesInBlock = std::min(kBlockSize * (block + 1), n) - block * kBlockSize;
@@ -539,12 +559,19 @@ unsigned char* TBlockResult::GetRecord(int entity, int kase)
   if (entity < 0 || entity >= EntityCount() || kase < 0)
     return nullptr;
   const int block = entity / kBlockSize;
-  if (block != m_loadedBlock || kase != m_loadedCase || m_data.empty())
+  // An area built from the initial records may be empty yet loaded.
+  if (block != m_loadedBlock || kase != m_loadedCase || (m_data.empty() && m_blockBytes == 0))
     if (LoadBlock(block, kase) == 0)
       return nullptr;
   const int32_t start = m_offsets[static_cast<size_t>(entity)];
   const int32_t size = m_offsets[static_cast<size_t>(entity) + 1] - start;
-  unsigned char* record = m_data.data() + (start - m_offsets[static_cast<size_t>(block) * kBlockSize]);
+  const int32_t at = start - m_offsets[static_cast<size_t>(block) * kBlockSize];
+  const size_t end = static_cast<size_t>(at) + static_cast<size_t>(size);
+  if (m_data.size() < end && m_initial)
+    FillInitialBlock(block, m_setRecord->AreaIndex(kase), m_data, end);
+  if (m_data.size() < end)
+    return nullptr;
+  unsigned char* record = m_data.data() + at;
   if (!ElementResultView(record).IsConsistent(size))
     return nullptr;
   return record;

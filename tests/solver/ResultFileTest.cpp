@@ -406,6 +406,48 @@ TEST_F(ResultFileTest, EveryElementAreaHoldsItsRecordsOnceWritten)
   EXPECT_FALSE(Reads(reader, stopped));
 }
 
+// Held areas whose records are asked for out of order and only in part (a
+// block's first record, one in the middle, none past it): each area must
+// still go to the file whole, the records never asked for as laid out.
+TEST_F(ResultFileTest, AreasAskedInPartAreWrittenWhole)
+{
+  ResultModel m;
+  for (int k = 0; k < 4; ++k)
+    m.AddNode(k % 2, k / 2, 0);
+  const int plates = 4100;
+  for (int j = 0; j < plates; ++j)
+    m.AddPlate(0, 1, 3, 2);
+  m.plateIntegrator.points = [](int j) { return 1 + j % 3; };
+  const int cases = 3;
+  m.AddLoadCases(cases);
+  m.Solve();
+  // Plate and case pairs given a value, in the order they are asked for.
+  const std::vector<std::pair<int, int>> asked = {{2000, 0}, {0, 1}, {2000, 1}, {4096, 2}, {17, 0}, {4098, 0}};
+  const std::string path = folder.File("partial.lsr");
+  ASSERT_TRUE(m.Write(path, [&](TFemResultsManager& manager) {
+    ASSERT_TRUE(manager.HoldElementCases(cases));
+    for (const auto& [plate, kase] : asked) {
+      ElementResultView view(manager.GetElementRecord(kPlateEntities, 1, plate, kase));
+      ASSERT_FALSE(view.IsNull()) << plate;
+      view.SetPlatePointValue(0, 5, plate + 0.5 + kase);
+    }
+    ASSERT_TRUE(manager.HoldElementCases(1));
+  }));
+
+  TFemResultsManager reader(0, &m.problem);
+  ASSERT_TRUE(Reads(reader, path));
+  TPlateResult* block = reader.GetPlateBlock(1);
+  for (int kase = 0; kase < cases; ++kase)
+    for (int j = 0; j < plates; ++j) {
+      ElementResultView view(block->GetRecord(j, kase));
+      ASSERT_FALSE(view.IsNull()) << j << " case " << kase;
+      ASSERT_EQ(view.Kind(), 5);
+      ASSERT_EQ(view.Length(), 36 + 48 * (1 + j % 3)) << j;
+      const bool given = std::find(asked.begin(), asked.end(), std::pair{j, kase}) != asked.end();
+      ASSERT_EQ(view.GetPlatePointValue(0, 5), given ? j + 0.5 + kase : 0.0) << j << " case " << kase;
+    }
+}
+
 TEST_F(ResultFileTest, NodeBlocksHold4096Nodes)
 {
   ResultModel m;
