@@ -396,9 +396,19 @@ bool TBlockResult::MeasureCases(int64_t& position)
   InitialRecords::Layout layout;
   std::vector<unsigned char> buffer;
   const int firstCase = m_manager->FirstResultCase();
+  const bool sameEveryCase = RecordsSameEveryCase();
+  int64_t firstCaseBytes = 0;
   for (size_t c = 0; c < cases; ++c) {
-    ResetAttributeCursors(m_entityKind);
     position = (position / 256 + 1) * 256 + 4 * (static_cast<int64_t>(n) + 1);
+    if (c > 0 && sameEveryCase) {
+      // Every case lays out the first case's records.
+      position += firstCaseBytes;
+      if (initial)
+        initial->areaLayout.push_back(initial->areaLayout.back());
+      continue;
+    }
+    const int64_t caseStart = position;
+    ResetAttributeCursors(m_entityKind);
     if (initial) {
       layout.records.assign(static_cast<size_t>(n), 0);
       layout.offsets.assign(static_cast<size_t>(n) + 1, 0);
@@ -428,6 +438,7 @@ bool TBlockResult::MeasureCases(int64_t& position)
         initial.reset();
       }
     }
+    firstCaseBytes = position - caseStart;
     if (!initial)
       continue;
     if (initial->layouts.empty() || initial->layouts.back().records != layout.records) {
@@ -445,6 +456,18 @@ bool TBlockResult::MeasureCases(int64_t& position)
   if (initial)
     initial->blocks = (n + kBlockSize - 1) / kBlockSize;
   m_initial = std::move(initial);
+  return true;
+}
+
+bool TBlockResult::RecordsSameEveryCase() const
+{
+  const TFemModel* model = Model();
+  const int n = EntityCount();
+  for (int j = 0; j < n; ++j) {
+    const TFemElement* element = model->GetElement(m_entityKind, j);
+    if (element != nullptr && element->integrator != nullptr && element->integrator->RecordDependsOnCase())
+      return false;
+  }
   return true;
 }
 

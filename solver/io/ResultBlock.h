@@ -167,6 +167,8 @@ private:
   // Appends the rest of an area started by StartInitialBlock.
   void CompleteArea(int block, int kase, std::vector<unsigned char>& data, int bytes) const;
   bool WriteReserved();
+  // Whether no element of the set has a record that varies with the case.
+  bool RecordsSameEveryCase() const;
   void ForgetInitialRecords();
 
   // Takes the buffers of an area written back, when there are any, for the

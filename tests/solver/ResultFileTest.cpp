@@ -296,13 +296,18 @@ TEST_F(ResultFileTest, ElementBlocksHold4096Records)
   }
 }
 
+// Whether the plate and brick integrators say their records are the same
+// for every case (measured once) or not (measured case by case).
+class ElementAreaTest : public ResultFileTest, public testing::WithParamInterface<bool> {};
+
 // Records that differ by element and by case, some filled and some not,
 // with the cases held two at a time as a static solve holds them: every
 // area must hold its offset table and the records the integrators lay out,
 // the filled values in place, and nothing else.
-TEST_F(ResultFileTest, EveryElementAreaHoldsItsRecordsOnceWritten)
+TEST_P(ElementAreaTest, EveryElementAreaHoldsItsRecordsOnceWritten)
 {
   ResultModel m;
+  m.plateIntegrator.caseFree = m.brickIntegrator.caseFree = GetParam();
   for (int k = 0; k < 8; ++k)
     m.AddNode(k % 2, (k / 2) % 2, k / 4);
   const int plates = 4100;
@@ -406,6 +411,8 @@ TEST_F(ResultFileTest, EveryElementAreaHoldsItsRecordsOnceWritten)
   EXPECT_FALSE(Reads(reader, stopped));
 }
 
+INSTANTIATE_TEST_SUITE_P(CaseFreeRecords, ElementAreaTest, testing::Bool());
+
 // Held areas whose records are asked for out of order and only in part (a
 // block's first record, one in the middle, none past it): each area must
 // still go to the file whole, the records never asked for as laid out.
@@ -418,6 +425,7 @@ TEST_F(ResultFileTest, AreasAskedInPartAreWrittenWhole)
   for (int j = 0; j < plates; ++j)
     m.AddPlate(0, 1, 3, 2);
   m.plateIntegrator.points = [](int j) { return 1 + j % 3; };
+  m.plateIntegrator.caseFree = true;
   const int cases = 3;
   m.AddLoadCases(cases);
   m.Solve();
