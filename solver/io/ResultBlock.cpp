@@ -201,8 +201,11 @@ void TBlockResult::FillInitialBlock(int block, int area, std::vector<unsigned ch
   // The data so far ends on a record boundary: the next record starts there.
   for (auto j = static_cast<size_t>(std::lower_bound(begin, layout.offsets.begin() + last, end) - layout.offsets.begin());
        j < static_cast<size_t>(last) && data.size() < upTo; ++j) {
+    // Bytes to bytes of the same type, so that the copy is one memcpy
+    // rather than a loop converting char by char.
     const std::string& record = m_initial->records[static_cast<size_t>(layout.records[j])];
-    data.insert(data.end(), record.begin(), record.end());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(record.data());
+    data.insert(data.end(), bytes, bytes + record.size());
   }
 }
 
