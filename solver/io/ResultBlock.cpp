@@ -661,6 +661,9 @@ bool TNodeResult::CheckAreas(int64_t start, int64_t fileSize)
 
 namespace {
 
+// Memory for the node values of a run of nodes of every case.
+constexpr size_t kNodeRunBytes = size_t{2} << 20;
+
 // A node's values in its record: one value per freedom, each at the place
 // of its freedom when the record has one for every freedom the node
 // carries, so that a node with some of the freedoms (one tied by a link
@@ -698,35 +701,40 @@ bool TNodeResult::WriteNodeValues()
   if (source == nullptr)
     return false;
   ResultFile& file = m_manager->File();
-  const int perNode = ValuesPerNode();
+  const size_t perNode = static_cast<size_t>(ValuesPerNode());
   const size_t cases = std::min(static_cast<size_t>(m_manager->ResultCaseSpan()), m_setRecord->caseOffsets.size());
   const int firstCase = m_manager->FirstResultCase();
-  std::vector<double> row(static_cast<size_t>(perNode));
-  std::vector<double> chunk;
-  chunk.reserve(static_cast<size_t>(kBlockSize) * perNode);
+  if (cases == 0 || perNode == 0)
+    return file.Flush();
+  // A node's values of all cases sit together in the source rows: a run of
+  // nodes is read for every case at once (the rows stay in cache) and each
+  // case's part of the run is written to its area.
+  const size_t run =
+      std::clamp<size_t>(kNodeRunBytes / (cases * perNode * sizeof(double)), 1, static_cast<size_t>(kBlockSize));
+  std::vector<double> row(perNode);
+  std::vector<double> tile(cases * run * perNode);
   TVector values;
-  for (size_t k = 0; k < cases; ++k) {
-    if (!file.Seek(m_setRecord->caseOffsets[k]))
-      return false;
-    for (const auto& node : model->nodes) {
-      std::fill(row.begin(), row.end(), 0.0);
-      if (node) {
-        if (m_setIndex == 0)
-          node->GetValues(values, *source, firstCase + static_cast<int>(k));
-        else
-          node->GetAllValues(values, *source, firstCase + static_cast<int>(k));
-        PlaceNodeValues(*node->dof, values, row);
-      }
-      chunk.insert(chunk.end(), row.begin(), row.end());
-      if (chunk.size() >= static_cast<size_t>(kBlockSize) * perNode) {
-        if (!file.Write(chunk.data(), chunk.size() * sizeof(double)))
-          return false;
-        chunk.clear();
+  const size_t nodes = model->nodes.size();
+  for (size_t start = 0; start < nodes; start += run) {
+    const size_t count = std::min(run, nodes - start);
+    for (size_t i = 0; i < count; ++i) {
+      const TFemNode* node = model->nodes[start + i].get();
+      for (size_t k = 0; k < cases; ++k) {
+        std::fill(row.begin(), row.end(), 0.0);
+        if (node != nullptr) {
+          if (m_setIndex == 0)
+            node->GetValues(values, *source, firstCase + static_cast<int>(k));
+          else
+            node->GetAllValues(values, *source, firstCase + static_cast<int>(k));
+          PlaceNodeValues(*node->dof, values, row);
+        }
+        std::copy(row.begin(), row.end(), tile.begin() + static_cast<ptrdiff_t>((k * run + i) * perNode));
       }
     }
-    if (!file.Write(chunk.data(), chunk.size() * sizeof(double)))
-      return false;
-    chunk.clear();
+    for (size_t k = 0; k < cases; ++k)
+      if (!file.Seek(m_setRecord->caseOffsets[k] + static_cast<int64_t>(start * perNode * sizeof(double))) ||
+          !file.Write(tile.data() + k * run * perNode, count * perNode * sizeof(double)))
+        return false;
   }
   return file.Flush();
 }

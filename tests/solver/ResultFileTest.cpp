@@ -456,28 +456,37 @@ TEST_F(ResultFileTest, AreasAskedInPartAreWrittenWhole)
     }
 }
 
+// One case, and enough cases that the nodes are written a few hundred at a
+// time, each case's part of a run at its place in the case's area.
 TEST_F(ResultFileTest, NodeBlocksHold4096Nodes)
 {
-  ResultModel m;
-  for (int k = 0; k < 5000; ++k)
-    m.AddNode(k, 0, 0);
-  m.AddLoadCases(1);
-  m.Solve();
-  const std::string path = folder.File("nodes.lsr");
-  ASSERT_TRUE(m.Write(path));
-  const std::vector<unsigned char> bytes = ReadBytes(path);
-  const size_t area = static_cast<size_t>(IntAt(bytes, 52 + 16));
-  // Node 4500: 4096 nodes of block 0, then 404 nodes into block 1.
-  EXPECT_EQ(DoubleAt(bytes, area + 4096 * 48 + 404 * 48 + 3 * 8), ResultModel::Value(4500, 3, 0));
+  for (int loadCases : {1, 60}) {
+    SCOPED_TRACE(loadCases);
+    ResultModel m;
+    for (int k = 0; k < 5000; ++k)
+      m.AddNode(k, 0, 0);
+    m.AddLoadCases(loadCases);
+    m.Solve();
+    const std::string path = folder.File("nodes" + std::to_string(loadCases) + ".lsr");
+    ASSERT_TRUE(m.Write(path));
+    const std::vector<unsigned char> bytes = ReadBytes(path);
+    const int last = loadCases - 1;
+    for (int kase : {0, last}) {
+      const size_t area = static_cast<size_t>(IntAt(bytes, 52 + 16 + 4 * static_cast<size_t>(kase)));
+      // Node 4500: 4096 nodes of block 0, then 404 nodes into block 1.
+      EXPECT_EQ(DoubleAt(bytes, area + 4096 * 48 + 404 * 48 + 3 * 8), ResultModel::Value(4500, 3, kase));
+    }
 
-  TFemResultsManager manager(0, &m.problem);
-  int cases = 0;
-  ASSERT_TRUE(manager.Open(path, true, cases));
-  for (int node : {4500, 10, 4999, 4096, 4095}) {
-    double values[6];
-    ASSERT_TRUE(manager.GetNodeBlock(0)->GetValues(node, 0, values));
-    for (int f = 0; f < 6; ++f)
-      EXPECT_EQ(values[f], ResultModel::Value(node, f, 0)) << node;
+    TFemResultsManager manager(0, &m.problem);
+    int cases = 0;
+    ASSERT_TRUE(manager.Open(path, true, cases));
+    for (int kase : {0, last / 2, last})
+      for (int node : {4500, 10, 4999, 4096, 4095, 727, 728, 729, 1456}) {
+        double values[6];
+        ASSERT_TRUE(manager.GetNodeBlock(0)->GetValues(node, kase, values));
+        for (int f = 0; f < 6; ++f)
+          EXPECT_EQ(values[f], ResultModel::Value(node, f, kase)) << node << " case " << kase;
+      }
   }
 }
 
