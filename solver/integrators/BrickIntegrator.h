@@ -23,6 +23,7 @@ public:
   bool Release() override;
   bool BuildResultRecord(TFemElement* element, int family, int loadCase,
                          std::vector<unsigned char>& buffer) override;
+  bool RecordDependsOnCase() const override { return false; }
   bool SetFaceSupport(int face, double stiffness) override;
 
   bool FormStiffness() override;

@@ -51,6 +51,9 @@ public:
   // load case, zero-filled, with its header written.
   virtual bool BuildResultRecord(TFemElement* element, int family, int loadCase,
                                  std::vector<unsigned char>& buffer) = 0;
+  // Whether BuildResultRecord may answer differently from case to case; a
+  // family that says no has its records measured once for all cases.
+  virtual bool RecordDependsOnCase() const { return true; }
   // Binds the element for BuildResultRecord; Release ends it. A result file
   // lays out every record of every case: families whose records need less
   // than the element's matrices bind only that.

@@ -22,6 +22,8 @@ public:
                          std::vector<unsigned char>& buffer) override;
   // The record takes the property and the result rule alone.
   bool PrepareRecord(TFemElement* element, TFemProblem* problem) override;
+  // The record's header holds the property and the node count only.
+  bool RecordDependsOnCase() const override { return false; }
 
   bool FormStiffness() override;
   bool FormAccelerationLoad(TMatrix& load, TMatrix& nodalForces, int column) override;

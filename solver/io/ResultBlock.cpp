@@ -134,10 +134,11 @@ bool TBlockResult::SelectCase(int kase)
 }
 
 bool TBlockResult::WriteArea(int block, int kase, const std::vector<int32_t>& offsets,
-                             const std::vector<unsigned char>& data, int bytes)
+                             std::vector<unsigned char>& data, int bytes)
 {
   if (block < 0 || bytes == 0)
     return true;
+  CompleteArea(block, kase, data, bytes);
   if (m_setRecord == nullptr || m_manager == nullptr || m_manager->GetProblem() == nullptr)
     return false;
   ResultFile& file = m_manager->File();
@@ -177,22 +178,41 @@ bool TBlockResult::Pending(int block, int kase) const
          m_initial->written[at] == 0;
 }
 
-int TBlockResult::BuildInitialBlock(int block, int area, std::vector<unsigned char>& data) const
+int TBlockResult::StartInitialBlock(int block, int area, std::vector<unsigned char>& data) const
 {
   const InitialRecords::Layout& layout = m_initial->Of(area);
   const int first = block * kBlockSize;
   const int last = std::min(first + kBlockSize, EntityCount());
   const int bytes = layout.offsets[static_cast<size_t>(last)] - layout.offsets[static_cast<size_t>(first)];
-  // Appended record by record into the kept capacity: every byte is a
-  // record's, so none is zeroed first.
+  // Every byte will be a record's, so none is zeroed; the capacity is
+  // reserved whole so that records handed out stay where they are.
   data.clear();
   data.reserve(static_cast<size_t>(bytes));
-  for (int j = first; j < last; ++j) {
-    const std::string& record =
-        m_initial->records[static_cast<size_t>(layout.records[static_cast<size_t>(j)])];
-    data.insert(data.end(), record.begin(), record.end());
-  }
   return bytes;
+}
+
+void TBlockResult::FillInitialBlock(int block, int area, std::vector<unsigned char>& data, size_t upTo) const
+{
+  const InitialRecords::Layout& layout = m_initial->Of(area);
+  const int first = block * kBlockSize;
+  const int last = std::min(first + kBlockSize, EntityCount());
+  const auto begin = layout.offsets.begin() + first;
+  const int32_t end = *begin + static_cast<int32_t>(data.size());
+  // The data so far ends on a record boundary: the next record starts there.
+  for (auto j = static_cast<size_t>(std::lower_bound(begin, layout.offsets.begin() + last, end) - layout.offsets.begin());
+       j < static_cast<size_t>(last) && data.size() < upTo; ++j) {
+    // Bytes to bytes of the same type, so that the copy is one memcpy
+    // rather than a loop converting char by char.
+    const std::string& record = m_initial->records[static_cast<size_t>(layout.records[j])];
+    const auto* bytes = reinterpret_cast<const unsigned char*>(record.data());
+    data.insert(data.end(), bytes, bytes + record.size());
+  }
+}
+
+void TBlockResult::CompleteArea(int block, int kase, std::vector<unsigned char>& data, int bytes) const
+{
+  if (data.size() < static_cast<size_t>(bytes) && m_initial && m_setRecord != nullptr)
+    FillInitialBlock(block, m_setRecord->AreaIndex(kase), data, static_cast<size_t>(bytes));
 }
 
 bool TBlockResult::WriteReserved()
@@ -206,7 +226,8 @@ bool TBlockResult::WriteReserved()
     for (int block = 0; block < m_initial->blocks; ++block) {
       if (m_initial->written[m_initial->Flag(area, block)] != 0)
         continue;
-      const int bytes = BuildInitialBlock(block, area, data);
+      const int bytes = StartInitialBlock(block, area, data);
+      FillInitialBlock(block, area, data, static_cast<size_t>(bytes));
       ok = WriteArea(block, area, m_initial->Of(area).offsets, data, bytes) && ok;
     }
   return ok;
@@ -378,9 +399,19 @@ bool TBlockResult::MeasureCases(int64_t& position)
   InitialRecords::Layout layout;
   std::vector<unsigned char> buffer;
   const int firstCase = m_manager->FirstResultCase();
+  const bool sameEveryCase = RecordsSameEveryCase();
+  int64_t firstCaseBytes = 0;
   for (size_t c = 0; c < cases; ++c) {
-    ResetAttributeCursors(m_entityKind);
     position = (position / 256 + 1) * 256 + 4 * (static_cast<int64_t>(n) + 1);
+    if (c > 0 && sameEveryCase) {
+      // Every case lays out the first case's records.
+      position += firstCaseBytes;
+      if (initial)
+        initial->areaLayout.push_back(initial->areaLayout.back());
+      continue;
+    }
+    const int64_t caseStart = position;
+    ResetAttributeCursors(m_entityKind);
     if (initial) {
       layout.records.assign(static_cast<size_t>(n), 0);
       layout.offsets.assign(static_cast<size_t>(n) + 1, 0);
@@ -410,6 +441,7 @@ bool TBlockResult::MeasureCases(int64_t& position)
         initial.reset();
       }
     }
+    firstCaseBytes = position - caseStart;
     if (!initial)
       continue;
     if (initial->layouts.empty() || initial->layouts.back().records != layout.records) {
@@ -427,6 +459,18 @@ bool TBlockResult::MeasureCases(int64_t& position)
   if (initial)
     initial->blocks = (n + kBlockSize - 1) / kBlockSize;
   m_initial = std::move(initial);
+  return true;
+}
+
+bool TBlockResult::RecordsSameEveryCase() const
+{
+  const TFemModel* model = Model();
+  const int n = EntityCount();
+  for (int j = 0; j < n; ++j) {
+    const TFemElement* element = model->GetElement(m_entityKind, j);
+    if (element != nullptr && element->integrator != nullptr && element->integrator->RecordDependsOnCase())
+      return false;
+  }
   return true;
 }
 
@@ -510,7 +554,9 @@ int TBlockResult::LoadBlock(int block, int kase)
     // Not in the file yet: the block's initial records are built here.
     const int area = m_setRecord->AreaIndex(kase);
     m_offsets = m_initial->Of(area).offsets;
-    m_blockBytes = BuildInitialBlock(block, area, m_data);
+    // Each record is copied when it is first asked for (GetRecord), just
+    // before its values are formed, so that it is still in cache then.
+    m_blockBytes = StartInitialBlock(block, area, m_data);
     m_loadedBlock = block;
     m_loadedCase = kase;
     m_entitiesInBlock = std::min(kBlockSize * (block + 1), n) - block * kBlockSize;
@@ -539,12 +585,19 @@ unsigned char* TBlockResult::GetRecord(int entity, int kase)
   if (entity < 0 || entity >= EntityCount() || kase < 0)
     return nullptr;
   const int block = entity / kBlockSize;
-  if (block != m_loadedBlock || kase != m_loadedCase || m_data.empty())
+  // An area built from the initial records may be empty yet loaded.
+  if (block != m_loadedBlock || kase != m_loadedCase || (m_data.empty() && m_blockBytes == 0))
     if (LoadBlock(block, kase) == 0)
       return nullptr;
   const int32_t start = m_offsets[static_cast<size_t>(entity)];
   const int32_t size = m_offsets[static_cast<size_t>(entity) + 1] - start;
-  unsigned char* record = m_data.data() + (start - m_offsets[static_cast<size_t>(block) * kBlockSize]);
+  const int32_t at = start - m_offsets[static_cast<size_t>(block) * kBlockSize];
+  const size_t end = static_cast<size_t>(at) + static_cast<size_t>(size);
+  if (m_data.size() < end && m_initial)
+    FillInitialBlock(block, m_setRecord->AreaIndex(kase), m_data, end);
+  if (m_data.size() < end)
+    return nullptr;
+  unsigned char* record = m_data.data() + at;
   if (!ElementResultView(record).IsConsistent(size))
     return nullptr;
   return record;
@@ -608,6 +661,9 @@ bool TNodeResult::CheckAreas(int64_t start, int64_t fileSize)
 
 namespace {
 
+// Memory for the node values of a run of nodes of every case.
+constexpr size_t kNodeRunBytes = size_t{2} << 20;
+
 // A node's values in its record: one value per freedom, each at the place
 // of its freedom when the record has one for every freedom the node
 // carries, so that a node with some of the freedoms (one tied by a link
@@ -645,35 +701,40 @@ bool TNodeResult::WriteNodeValues()
   if (source == nullptr)
     return false;
   ResultFile& file = m_manager->File();
-  const int perNode = ValuesPerNode();
+  const size_t perNode = static_cast<size_t>(ValuesPerNode());
   const size_t cases = std::min(static_cast<size_t>(m_manager->ResultCaseSpan()), m_setRecord->caseOffsets.size());
   const int firstCase = m_manager->FirstResultCase();
-  std::vector<double> row(static_cast<size_t>(perNode));
-  std::vector<double> chunk;
-  chunk.reserve(static_cast<size_t>(kBlockSize) * perNode);
+  if (cases == 0 || perNode == 0)
+    return file.Flush();
+  // A node's values of all cases sit together in the source rows: a run of
+  // nodes is read for every case at once (the rows stay in cache) and each
+  // case's part of the run is written to its area.
+  const size_t run =
+      std::clamp<size_t>(kNodeRunBytes / (cases * perNode * sizeof(double)), 1, static_cast<size_t>(kBlockSize));
+  std::vector<double> row(perNode);
+  std::vector<double> tile(cases * run * perNode);
   TVector values;
-  for (size_t k = 0; k < cases; ++k) {
-    if (!file.Seek(m_setRecord->caseOffsets[k]))
-      return false;
-    for (const auto& node : model->nodes) {
-      std::fill(row.begin(), row.end(), 0.0);
-      if (node) {
-        if (m_setIndex == 0)
-          node->GetValues(values, *source, firstCase + static_cast<int>(k));
-        else
-          node->GetAllValues(values, *source, firstCase + static_cast<int>(k));
-        PlaceNodeValues(*node->dof, values, row);
-      }
-      chunk.insert(chunk.end(), row.begin(), row.end());
-      if (chunk.size() >= static_cast<size_t>(kBlockSize) * perNode) {
-        if (!file.Write(chunk.data(), chunk.size() * sizeof(double)))
-          return false;
-        chunk.clear();
+  const size_t nodes = model->nodes.size();
+  for (size_t start = 0; start < nodes; start += run) {
+    const size_t count = std::min(run, nodes - start);
+    for (size_t i = 0; i < count; ++i) {
+      const TFemNode* node = model->nodes[start + i].get();
+      for (size_t k = 0; k < cases; ++k) {
+        std::fill(row.begin(), row.end(), 0.0);
+        if (node != nullptr) {
+          if (m_setIndex == 0)
+            node->GetValues(values, *source, firstCase + static_cast<int>(k));
+          else
+            node->GetAllValues(values, *source, firstCase + static_cast<int>(k));
+          PlaceNodeValues(*node->dof, values, row);
+        }
+        std::copy(row.begin(), row.end(), tile.begin() + static_cast<ptrdiff_t>((k * run + i) * perNode));
       }
     }
-    if (!file.Write(chunk.data(), chunk.size() * sizeof(double)))
-      return false;
-    chunk.clear();
+    for (size_t k = 0; k < cases; ++k)
+      if (!file.Seek(m_setRecord->caseOffsets[k] + static_cast<int64_t>(start * perNode * sizeof(double))) ||
+          !file.Write(tile.data() + k * run * perNode, count * perNode * sizeof(double)))
+        return false;
   }
   return file.Flush();
 }

@@ -149,18 +149,26 @@ private:
   // loaded one aside in its place when there is room; false when it has to
   // be read.
   bool SwapHeld(int block, int kase);
-  bool WriteArea(int block, int kase, const std::vector<int32_t>& offsets,
-                 const std::vector<unsigned char>& data, int bytes);
+  // Completes an area still being built from the initial records first.
+  bool WriteArea(int block, int kase, const std::vector<int32_t>& offsets, std::vector<unsigned char>& data,
+                 int bytes);
   // Writes the areas set aside back and forgets them.
   bool ReleaseHeld();
   // The initial records kept by MeasureCases (see ReserveCases).
   struct InitialRecords;
   // Whether the area of (block, case) was reserved and not written yet.
   bool Pending(int block, int kase) const;
-  // The block's initial records of an area as WriteCases lays them out;
-  // their bytes.
-  int BuildInitialBlock(int block, int area, std::vector<unsigned char>& data) const;
+  // Makes data ready for the block's initial records of an area as
+  // WriteCases lays them out, without copying any; their bytes.
+  int StartInitialBlock(int block, int area, std::vector<unsigned char>& data) const;
+  // Appends the records that follow those already in data, until it
+  // holds upTo bytes or the block ends.
+  void FillInitialBlock(int block, int area, std::vector<unsigned char>& data, size_t upTo) const;
+  // Appends the rest of an area started by StartInitialBlock.
+  void CompleteArea(int block, int kase, std::vector<unsigned char>& data, int bytes) const;
   bool WriteReserved();
+  // Whether no element of the set has a record that varies with the case.
+  bool RecordsSameEveryCase() const;
   void ForgetInitialRecords();
 
   // Takes the buffers of an area written back, when there are any, for the

@@ -296,13 +296,18 @@ TEST_F(ResultFileTest, ElementBlocksHold4096Records)
   }
 }
 
+// Whether the plate and brick integrators say their records are the same
+// for every case (measured once) or not (measured case by case).
+class ElementAreaTest : public ResultFileTest, public testing::WithParamInterface<bool> {};
+
 // Records that differ by element and by case, some filled and some not,
 // with the cases held two at a time as a static solve holds them: every
 // area must hold its offset table and the records the integrators lay out,
 // the filled values in place, and nothing else.
-TEST_F(ResultFileTest, EveryElementAreaHoldsItsRecordsOnceWritten)
+TEST_P(ElementAreaTest, EveryElementAreaHoldsItsRecordsOnceWritten)
 {
   ResultModel m;
+  m.plateIntegrator.caseFree = m.brickIntegrator.caseFree = GetParam();
   for (int k = 0; k < 8; ++k)
     m.AddNode(k % 2, (k / 2) % 2, k / 4);
   const int plates = 4100;
@@ -406,28 +411,82 @@ TEST_F(ResultFileTest, EveryElementAreaHoldsItsRecordsOnceWritten)
   EXPECT_FALSE(Reads(reader, stopped));
 }
 
-TEST_F(ResultFileTest, NodeBlocksHold4096Nodes)
+INSTANTIATE_TEST_SUITE_P(CaseFreeRecords, ElementAreaTest, testing::Bool());
+
+// Held areas whose records are asked for out of order and only in part (a
+// block's first record, one in the middle, none past it): each area must
+// still go to the file whole, the records never asked for as laid out.
+TEST_F(ResultFileTest, AreasAskedInPartAreWrittenWhole)
 {
   ResultModel m;
-  for (int k = 0; k < 5000; ++k)
-    m.AddNode(k, 0, 0);
-  m.AddLoadCases(1);
+  for (int k = 0; k < 4; ++k)
+    m.AddNode(k % 2, k / 2, 0);
+  const int plates = 4100;
+  for (int j = 0; j < plates; ++j)
+    m.AddPlate(0, 1, 3, 2);
+  m.plateIntegrator.points = [](int j) { return 1 + j % 3; };
+  m.plateIntegrator.caseFree = true;
+  const int cases = 3;
+  m.AddLoadCases(cases);
   m.Solve();
-  const std::string path = folder.File("nodes.lsr");
-  ASSERT_TRUE(m.Write(path));
-  const std::vector<unsigned char> bytes = ReadBytes(path);
-  const size_t area = static_cast<size_t>(IntAt(bytes, 52 + 16));
-  // Node 4500: 4096 nodes of block 0, then 404 nodes into block 1.
-  EXPECT_EQ(DoubleAt(bytes, area + 4096 * 48 + 404 * 48 + 3 * 8), ResultModel::Value(4500, 3, 0));
+  // Plate and case pairs given a value, in the order they are asked for.
+  const std::vector<std::pair<int, int>> asked = {{2000, 0}, {0, 1}, {2000, 1}, {4096, 2}, {17, 0}, {4098, 0}};
+  const std::string path = folder.File("partial.lsr");
+  ASSERT_TRUE(m.Write(path, [&](TFemResultsManager& manager) {
+    ASSERT_TRUE(manager.HoldElementCases(cases));
+    for (const auto& [plate, kase] : asked) {
+      ElementResultView view(manager.GetElementRecord(kPlateEntities, 1, plate, kase));
+      ASSERT_FALSE(view.IsNull()) << plate;
+      view.SetPlatePointValue(0, 5, plate + 0.5 + kase);
+    }
+    ASSERT_TRUE(manager.HoldElementCases(1));
+  }));
 
-  TFemResultsManager manager(0, &m.problem);
-  int cases = 0;
-  ASSERT_TRUE(manager.Open(path, true, cases));
-  for (int node : {4500, 10, 4999, 4096, 4095}) {
-    double values[6];
-    ASSERT_TRUE(manager.GetNodeBlock(0)->GetValues(node, 0, values));
-    for (int f = 0; f < 6; ++f)
-      EXPECT_EQ(values[f], ResultModel::Value(node, f, 0)) << node;
+  TFemResultsManager reader(0, &m.problem);
+  ASSERT_TRUE(Reads(reader, path));
+  TPlateResult* block = reader.GetPlateBlock(1);
+  for (int kase = 0; kase < cases; ++kase)
+    for (int j = 0; j < plates; ++j) {
+      ElementResultView view(block->GetRecord(j, kase));
+      ASSERT_FALSE(view.IsNull()) << j << " case " << kase;
+      ASSERT_EQ(view.Kind(), 5);
+      ASSERT_EQ(view.Length(), 36 + 48 * (1 + j % 3)) << j;
+      const bool given = std::find(asked.begin(), asked.end(), std::pair{j, kase}) != asked.end();
+      ASSERT_EQ(view.GetPlatePointValue(0, 5), given ? j + 0.5 + kase : 0.0) << j << " case " << kase;
+    }
+}
+
+// One case, and enough cases that the nodes are written a few hundred at a
+// time, each case's part of a run at its place in the case's area.
+TEST_F(ResultFileTest, NodeBlocksHold4096Nodes)
+{
+  for (int loadCases : {1, 60}) {
+    SCOPED_TRACE(loadCases);
+    ResultModel m;
+    for (int k = 0; k < 5000; ++k)
+      m.AddNode(k, 0, 0);
+    m.AddLoadCases(loadCases);
+    m.Solve();
+    const std::string path = folder.File("nodes" + std::to_string(loadCases) + ".lsr");
+    ASSERT_TRUE(m.Write(path));
+    const std::vector<unsigned char> bytes = ReadBytes(path);
+    const int last = loadCases - 1;
+    for (int kase : {0, last}) {
+      const size_t area = static_cast<size_t>(IntAt(bytes, 52 + 16 + 4 * static_cast<size_t>(kase)));
+      // Node 4500: 4096 nodes of block 0, then 404 nodes into block 1.
+      EXPECT_EQ(DoubleAt(bytes, area + 4096 * 48 + 404 * 48 + 3 * 8), ResultModel::Value(4500, 3, kase));
+    }
+
+    TFemResultsManager manager(0, &m.problem);
+    int cases = 0;
+    ASSERT_TRUE(manager.Open(path, true, cases));
+    for (int kase : {0, last / 2, last})
+      for (int node : {4500, 10, 4999, 4096, 4095, 727, 728, 729, 1456}) {
+        double values[6];
+        ASSERT_TRUE(manager.GetNodeBlock(0)->GetValues(node, kase, values));
+        for (int f = 0; f < 6; ++f)
+          EXPECT_EQ(values[f], ResultModel::Value(node, f, kase)) << node << " case " << kase;
+      }
   }
 }
 

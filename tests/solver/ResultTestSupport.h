@@ -44,7 +44,11 @@ public:
   bool Release() override;
   bool BuildResultRecord(Tarq::TFemElement* element, int family, int loadCase,
                          std::vector<unsigned char>& buffer) override;
+  bool RecordDependsOnCase() const override { return !caseFree; }
 
+  // Whether the integrator says its records are the same for every case
+  // (they are; by default it does not say so).
+  bool caseFree = false;
   // Points of an element's records (plates); 4 unless set.
   std::function<int(int element)> points;
   int bound = 0;
