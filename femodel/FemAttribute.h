@@ -141,6 +141,17 @@ void FreeElemValueGroups();
 
 // The root of the result-component descriptors; the results library
 // gives the evaluation.
+// What a beam component leaves for the drawing: per station its abscissa
+// (display lengths) and one or two values, and the body colours.
+struct SStationValues {
+  int count = 0;
+  const double* stations = nullptr;
+  const double* upper = nullptr;
+  const double* lower = nullptr;
+  const int* colours = nullptr;
+  int colourCount = 0;
+};
+
 class TElementValue {
 public:
   virtual ~TElementValue() = default;
@@ -164,6 +175,15 @@ public:
     (void)settings;
     *values = nullptr;
     *count = 0;
+    return 0;
+  }
+  // The drawing flags of the component's stations along a beam; 0 when
+  // it gives nothing.
+  virtual int EvaluateStations(TFemEntity& element, const CFemViewSetting& settings, SStationValues& out)
+  {
+    (void)element;
+    (void)settings;
+    out = SStationValues();
     return 0;
   }
   // The component this one defers to.

@@ -103,6 +103,8 @@ public:
   static void FreeAll();
 
   int Evaluate(TBeam& beam, int* count, const CFemViewSetting& settings);
+  // Beams only; the stations are the shared buffers'.
+  int EvaluateStations(TFemEntity& element, const CFemViewSetting& settings, SStationValues& out) override;
   void SetVerificationCallback(TBeamValueFn fn) { m_verificationFn = fn; }
   void SetLegendCallback(TBeamLegendFn fn) { m_legendFn = fn; }
 
