@@ -408,7 +408,7 @@ void TBeam::DrawDiagram(TDoubleDC* dc, const TElementValue& component, const SSt
   dc->SetColor(1, std::uint32_t(component.m_colour));
   const double* z = values.stations;
   const double* up = values.upper;
-  if (flags & 0x40) {
+  if (flags & sdBothCurves) {
     const double* low = values.lower;
     for (int i = 0; i + 1 < n; ++i) {
       DrawSignedPart(dc, z[i], up[i], z[i + 1], up[i + 1], 1);
@@ -468,10 +468,10 @@ int TBeam::DrawBeam(TDoubleDC* dc, int mode, const CFemViewSetting* settings)
     SStationValues values;
     const int shown = component->EvaluateStations(*this, *settings, values);
     const int savedWidth = dc->SetLineWidth(settings->m_beamStyle.lineWidth);
-    if (shown & 3)
+    if (shown & (sdBodyPlain | sdBodyVerification))
       DrawColouredAxis(dc, values);
     dc->SetLineWidth(savedWidth);
-    if (shown & 4)
+    if (shown & sdDiagram)
       DrawDiagram(dc, *component, values, shown);
   }
   dc->SetLineType(0);

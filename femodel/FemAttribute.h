@@ -143,6 +143,17 @@ void FreeElemValueGroups();
 // gives the evaluation.
 // What a beam component leaves for the drawing: per station its abscissa
 // (display lengths) and one or two values, and the body colours.
+// Drawing flags a beam component answers with its stations: the body
+// plain or with verification values (1, 2), colour values (4), a diagram
+// (0x10), both diagram curves meaningful (0x40).
+enum : int {
+  sdBodyPlain = 1,
+  sdBodyVerification = 2,
+  sdColours = 4,
+  sdDiagram = 0x10,
+  sdBothCurves = 0x40,
+};
+
 struct SStationValues {
   int count = 0;
   const double* stations = nullptr;

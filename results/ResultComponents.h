@@ -21,14 +21,15 @@ using TBeamValueFn = int (*)(TBeamValue* component, TBeam& beam, int* count, con
 using TBeamRangeFn = int (*)(TBeamValue* component, TBeam& beam, double* max, double* min);
 using TBeamLegendFn = int (*)(TBeamValue* component, std::vector<std::string>& texts, std::vector<int>& colours);
 
-// Result flags of value and verification callbacks.
+// Result flags of value and verification callbacks; the beam drawing
+// reads the same bits.
 enum : int {
-  rfPlain = 1,
-  rfVerification = 2,
-  rfColours = 4,
-  rfDiagram = 16,
+  rfPlain = sdBodyPlain,
+  rfVerification = sdBodyVerification,
+  rfColours = sdColours,
+  rfDiagram = sdDiagram,
   rfCheckPoints = 32,
-  rfBothCurves = 64,
+  rfBothCurves = sdBothCurves,
 };
 
 // Component flags.

@@ -41,7 +41,7 @@ struct XBeam {
 
 // A component that leaves fixed stations.
 struct StationComponent : TElementValue {
-  int flags = 4;
+  int flags = sdDiagram;
   std::vector<double> stations, upper, lower;
   std::vector<int> colours;
   int Evaluate(const TFemEntity&, const double*, double&) const override { return 0; }
@@ -133,7 +133,7 @@ TEST(BeamDrawing, DiagramsOfAShownComponent)
   // Two curves: the upper one's positive part and the lower one's negative
   // part, each split where it crosses the axis, and a closing line at each
   // station.
-  c.flags = 0x44;
+  c.flags = sdDiagram | sdBothCurves;
   c.stations = {0, 2 * v};
   c.upper = {1, -1};
   c.lower = {-1, 1};
@@ -148,7 +148,7 @@ TEST(BeamDrawing, DiagramsOfAShownComponent)
   ExpectNear(two.lines[3].b, T3DPoint(2 * v, -1, 0));
 
   // A component of the other plane draws along axis 1 (0, 0, -1) turned.
-  c.flags = 4;
+  c.flags = sdDiagram;
   c.m_flags = 0x20000;
   c.upper = {1, 1};
   c.lower.clear();
