@@ -465,11 +465,26 @@ int TBeam::DrawBeam(TDoubleDC* dc, int mode, const CFemViewSetting* settings)
     TUnlitLines unlit(dc);
     dc->DrawLine(T3DPoint(0, 0, 0), T3DPoint(0, 0, length));
   } else {
+    // The body takes the colouring component's colours, when there is one;
+    // the stations share one buffer, so the colours are kept aside first.
     SStationValues values;
+    int body = 0;
+    int bodyColours[2] = {0, 0};
+    SStationValues bodyValues;
+    if (TElementValue* parent = component->GetLinkedComponent()) {
+      body = parent->EvaluateStations(*this, *settings, values);
+      bodyValues.colourCount = std::clamp(values.colourCount, 0, 2);
+      std::copy(values.colours, values.colours + bodyValues.colourCount, bodyColours);
+      bodyValues.colours = bodyColours;
+    }
     const int shown = component->EvaluateStations(*this, *settings, values);
+    if (!component->GetLinkedComponent()) {
+      body = shown;
+      bodyValues = values;
+    }
     const int savedWidth = dc->SetLineWidth(settings->m_beamStyle.lineWidth);
-    if (shown & (sdBodyPlain | sdBodyVerification))
-      DrawColouredAxis(dc, values);
+    if (body & (sdBodyPlain | sdBodyVerification))
+      DrawColouredAxis(dc, bodyValues);
     dc->SetLineWidth(savedWidth);
     if (shown & sdDiagram)
       DrawDiagram(dc, *component, values, shown);

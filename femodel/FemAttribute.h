@@ -199,6 +199,7 @@ public:
   }
   // The component this one defers to.
   virtual void SetLinkedComponent(TElementValue* component) { (void)component; }
+  virtual TElementValue* GetLinkedComponent() const { return nullptr; }
 
   int m_parent = -1;
   int m_id = -1;

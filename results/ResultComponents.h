@@ -106,6 +106,8 @@ public:
   int Evaluate(TBeam& beam, int* count, const CFemViewSetting& settings);
   // Beams only; the stations are the shared buffers'.
   int EvaluateStations(TFemEntity& element, const CFemViewSetting& settings, SStationValues& out) override;
+  // The colouring component: it gives the beam body its colours.
+  TElementValue* GetLinkedComponent() const override { return m_colouring; }
   void SetVerificationCallback(TBeamValueFn fn) { m_verificationFn = fn; }
   void SetLegendCallback(TBeamLegendFn fn) { m_legendFn = fn; }
 

@@ -191,6 +191,7 @@ TEST_F(ShownForce, DiagramModeDrawsTheCurveThroughTheBeam)
   WorldRecorder dc;
   beam->DrawBeam(&dc, 0, &view);
   ASSERT_EQ(dc.lines.size(), 1u + 8u + 2u);
+  EXPECT_EQ(dc.lines[0].colour, view.m_beamStyle.colour); // "Globale" colours the body
   EXPECT_NEAR(dc.lines[0].b.x, 4 * v, 1e-9);
   EXPECT_NEAR(dc.lines[0].b.y, 0, 1e-9);
   for (size_t i = 0; i < 8; ++i) {
@@ -222,4 +223,34 @@ TEST_F(ShownForce, DiagramModeDrawsTheCurveThroughTheBeam)
   ASSERT_EQ(contour.lines.size(), 1u);
   EXPECT_NEAR(contour.lines[0].b.x, 4 * v, 1e-9);
   EXPECT_NEAR(contour.lines[0].b.y, 0, 1e-9);
+}
+
+TEST_F(ShownForce, BodyTakesTheColouringComponentsColours)
+{
+  const double v = GetDisplayUnitFactor(0);
+  view.m_beamStyle.orientationColours[0] = 0x0000FF;
+  view.m_beamStyle.orientationColours[1] = 0x00FF00;
+  struct Case {
+    int shown, colouring;
+    std::vector<std::uint32_t> axis; // colour of each axis segment
+  } cases[] = {
+      {0, 1, {view.m_beamStyle.colour}}, // "Ness. par.": the body alone
+      {9, 1, {view.m_beamStyle.colour}},
+      {9, 4, {0x0000FF, 0x00FF00}}, // "Orientazione": two halves
+  };
+  for (const auto& c : cases) {
+    auto* shown = TBeamValue::Get(c.shown);
+    TBeamValue* kept = shown->m_colouring;
+    shown->m_colouring = TBeamValue::Get(c.colouring);
+    view.m_beamComponent = shown;
+    view.m_beamStyle.drawingMode = 2;
+    WorldRecorder dc;
+    beam->DrawBeam(&dc, 0, &view);
+    shown->m_colouring = kept;
+    ASSERT_EQ(dc.lines.size(), c.axis.size()) << c.shown << "/" << c.colouring;
+    for (size_t i = 0; i < c.axis.size(); ++i) {
+      EXPECT_EQ(dc.lines[i].colour, c.axis[i]);
+      EXPECT_NEAR(dc.lines[i].b.x, 4 * v * double(i + 1) / double(c.axis.size()), 1e-9);
+    }
+  }
 }
