@@ -1,5 +1,6 @@
 #include "femodel/Beam.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <algorithm>
@@ -15,7 +16,11 @@
 #include "foundation/Part.h"
 #include "foundation/TraceOutput.h"
 #include "foundation/Units.h"
+#include "foundation/Intersections.h"
 #include "graphics/DoubleDC.h"
+#include "graphics/ElementFill.h"
+#include "graphics/TrfMatrix.h"
+#include "graphics/ViewState.h"
 #include "sections/Section.h"
 #include "platform/core/Archive.h"
 
@@ -351,6 +356,120 @@ void TBeam::GetDisplayEndPoints(T3DPoint& p0, T3DPoint& p1) const
   p1 = ScaleVector3D(v, p1);
 }
 
+namespace {
+
+// Plain lines stay unlit where the view lights its faces.
+struct TUnlitLines {
+  explicit TUnlitLines(TDoubleDC* dc) : m_dc(dc) { BeginUnlitLines(dc); }
+  ~TUnlitLines() { EndUnlitLines(m_dc); }
+  TDoubleDC* m_dc;
+};
+
+void DrawStrip(TDoubleDC* dc, const std::vector<T3DPoint>& points)
+{
+  for (size_t i = 1; i < points.size(); ++i)
+    dc->DrawLine(points[i - 1], points[i]);
+}
+
+// The positive (sign 1) or negative (sign -1) part of a curve between two
+// stations, split where it changes sign.
+void DrawSignedPart(TDoubleDC* dc, double z0, double v0, double z1, double v1, double sign)
+{
+  const bool in0 = sign * v0 >= 0, in1 = sign * v1 >= 0;
+  if (!in0 && !in1)
+    return;
+  if (in0 && in1) {
+    dc->DrawLine(T3DPoint(0, v0, z0), T3DPoint(0, v1, z1));
+    return;
+  }
+  const double z = z0 + (z1 - z0) * v0 / (v0 - v1);
+  if (in0)
+    dc->DrawLine(T3DPoint(0, v0, z0), T3DPoint(0, 0, z));
+  else
+    dc->DrawLine(T3DPoint(0, 0, z), T3DPoint(0, v1, z1));
+}
+
+} // namespace
+
+void TBeam::ApplyLocalFrame(TViewState* view) const
+{
+  const double v = GetDisplayUnitFactor(0);
+  T3DPoint p0;
+  GetEndPoint(p0, 0);
+  const T3DPoint origin = ScaleVector3D(
+      v, p0.Add(ScaleVector3D(m_offsets.x, m_axes[0])).Add(ScaleVector3D(m_offsets.y, m_axes[1])));
+  TTrfMatrix frame;
+  frame.SetFromPoints(origin, origin.Add(m_axes[0]), origin.Add(m_axes[1]));
+  view->GetCurrentMatrix().Multiply(frame);
+}
+
+void TBeam::DrawColouredAxis(TDoubleDC* dc, const SStationValues& values) const
+{
+  const double z = GetDisplayUnitFactor(0) * m_length;
+  TUnlitLines unlit(dc);
+  if (values.colourCount >= 1)
+    dc->SetColor(1, std::uint32_t(values.colours[0]));
+  if (values.colourCount < 2) {
+    dc->DrawLine(T3DPoint(0, 0, 0), T3DPoint(0, 0, z));
+    return;
+  }
+  dc->DrawLine(T3DPoint(0, 0, 0), T3DPoint(0, 0, z / 2));
+  dc->SetColor(1, std::uint32_t(values.colours[1]));
+  dc->DrawLine(T3DPoint(0, 0, z / 2), T3DPoint(0, 0, z));
+}
+
+void TBeam::DrawDiagram(TDoubleDC* dc, const TElementValue& component, const SStationValues& values,
+                        int flags) const
+{
+  const int n = values.count;
+  if (n < 1)
+    return;
+  TViewState* view = dc->GetViewState();
+  // The component's values carry their display sign already.
+  const bool otherPlane = (component.m_flags & 0x20000) != 0;
+  if (otherPlane) {
+    view->PushMatrix();
+    view->GetCurrentMatrix().Rotate(90, T3DPoint(0, 0, 1));
+  }
+  TUnlitLines unlit(dc);
+  dc->SetColor(1, std::uint32_t(component.m_colour));
+  const double* z = values.stations;
+  const double* up = values.upper;
+  if (flags & sdBothCurves) {
+    const double* low = values.lower;
+    for (int i = 0; i + 1 < n; ++i) {
+      DrawSignedPart(dc, z[i], up[i], z[i + 1], up[i + 1], 1);
+      DrawSignedPart(dc, z[i], low[i], z[i + 1], low[i + 1], -1);
+    }
+    for (int i = 0; i < n; ++i)
+      dc->DrawLine(T3DPoint(0, low[i], z[i]), T3DPoint(0, up[i], z[i]));
+  } else {
+    std::vector<T3DPoint> curve;
+    for (int i = 0; i < n; ++i)
+      curve.emplace_back(0, up[i], z[i]);
+    DrawStrip(dc, curve);
+    for (int i : {0, n - 1})
+      dc->DrawLine(T3DPoint(0, 0, z[i]), curve[size_t(i)]);
+  }
+  dc->SetColor(1, 0xFF000000);
+  if (otherPlane)
+    view->PopMatrix();
+}
+
+void TBeam::DrawLocalAxes(TDoubleDC* dc, double z, const CFemViewSetting& settings) const
+{
+  const double s =
+      (dc->GetViewState() ? dc->GetViewState()->GetScaleX() : 1.0) * settings.m_beamStyle.axisSymbolSize;
+  TUnlitLines unlit(dc);
+  dc->SetColor(1, 0x808080);
+  auto at = [&](double x, double y) { return T3DPoint(x * s, y * s, z); };
+  DrawStrip(dc, {at(0, 0), at(1, 0)});
+  DrawStrip(dc, {at(0.8, 0.2), at(1, 0), at(0.8, -0.2)});
+  DrawStrip(dc, {at(1.1, 0.1), at(1.2, 0.2), at(1.2, -0.2)}); // the numeral one
+  DrawStrip(dc, {at(0, 0), at(0, 1)});
+  DrawStrip(dc, {at(0.2, 0.8), at(0, 1), at(-0.2, 0.8)});
+}
+
 int TBeam::DrawBeam(TDoubleDC* dc, int mode, const CFemViewSetting* settings)
 {
   if (!IsVisible() || (settings && (settings->m_beamStyle.flags & 0x80)))
@@ -363,11 +482,50 @@ int TBeam::DrawBeam(TDoubleDC* dc, int mode, const CFemViewSetting* settings)
     return 1;
   }
   TEntity::Draw(dc, mode);
-  // Offsets move the drawn line off the node line along axes 1 and 2.
-  const T3DPoint shift = ScaleVector3D(v * m_offsets.x, m_axes[0]).Add(ScaleVector3D(v * m_offsets.y, m_axes[1]));
-  dc->DrawLine(p0.Add(shift), p1.Add(shift));
-  dc->SetLineType(0);
   const int flags = settings ? settings->m_beamStyle.flags : 0;
+  const double length = v * m_length;
+  TViewState* view = dc->GetViewState();
+  view->PushMatrix();
+  ApplyLocalFrame(view);
+  TElementValue* component = settings ? settings->m_beamComponent : nullptr;
+  if ((mode & 4) || !component) {
+    TUnlitLines unlit(dc);
+    dc->DrawLine(T3DPoint(0, 0, 0), T3DPoint(0, 0, length));
+  } else {
+    // The body takes the colouring component's colours, when there is one;
+    // the stations share one buffer, so the colours are kept aside first.
+    SStationValues values;
+    int body = 0;
+    int bodyColours[2] = {0, 0};
+    SStationValues bodyValues;
+    if (TElementValue* parent = component->GetLinkedComponent()) {
+      body = parent->EvaluateStations(*this, *settings, values);
+      bodyValues.colourCount = std::clamp(values.colourCount, 0, 2);
+      std::copy(values.colours, values.colours + bodyValues.colourCount, bodyColours);
+      bodyValues.colours = bodyColours;
+    }
+    const int shown = component->EvaluateStations(*this, *settings, values);
+    if (!component->GetLinkedComponent()) {
+      body = shown;
+      bodyValues = values;
+    }
+    const int savedWidth = dc->SetLineWidth(settings->m_beamStyle.lineWidth);
+    if (body & (sdBodyPlain | sdBodyVerification))
+      DrawColouredAxis(dc, bodyValues);
+    dc->SetLineWidth(savedWidth);
+    if (shown & sdDiagram)
+      DrawDiagram(dc, *component, values, shown);
+  }
+  dc->SetLineType(0);
+  if (flags & 4)
+    DrawLocalAxes(dc, length / 2, *settings);
+  view->PopMatrix();
+  if (flags & 0x40)
+    if (const TNode* ref = GetRefNode()) {
+      TUnlitLines unlit(dc);
+      dc->SetColor(1, settings->m_beamStyle.refLineColour);
+      dc->DrawLine(ScaleVector3D(0.5, p0.Add(p1)), ScaleVector3D(v, ref->GetPosition()));
+    }
   const T3DPoint mid = ScaleVector3D(0.5, p0.Add(p1));
   if (flags & 3)
     dc->SetColor(3, 0xFF000000);
@@ -383,6 +541,41 @@ int TBeam::DrawBeam(TDoubleDC* dc, int mode, const CFemViewSetting* settings)
     DrawForces(dc, settings);
   NotifyAttributes(dc, settings);
   return 1;
+}
+
+double TBeam::SnapToBeam(const T3DPoint& cursor, const double* matrix, int kinds, const TEntityList* others,
+                         double& best, T3DPoint& point, int& kind, IViewMapping* view) const
+{
+  best = DBL_MAX;
+  if (!view)
+    return best;
+  T3DPoint p0, p1;
+  GetEndPoint(p0, 0);
+  GetEndPoint(p1, 1);
+  if (kinds & 1) {
+    TestSnapPoint(best, point, cursor, p0, 1, kind, view);
+    TestSnapPoint(best, point, cursor, p1, 1, kind, view);
+  }
+  if (kinds & 2)
+    TestSnapPoint(best, point, cursor, ScaleVector3D(0.5, p0.Add(p1)), 2, kind, view);
+  if (kinds & 0x10) {
+    T3DPoint foot;
+    ProjectPointOnLine3D(cursor, p0, p1, &foot);
+    TestSnapPoint(best, point, cursor, foot, 16, kind, view);
+  }
+  if (kinds & 8)
+    FindIntersectionSnaps(others, cursor, best, point, kind, view);
+  if ((kinds & 0x20) && matrix) {
+    // The foot as the matrix shows the beam and the cursor.
+    const T3DPoint a = TransformPoint(matrix, p0), b = TransformPoint(matrix, p1),
+                   c = TransformPoint(matrix, cursor);
+    const double dx = b.x - a.x, dy = b.y - a.y, d2 = dx * dx + dy * dy;
+    if (d2 > 0) {
+      const double t = ((c.x - a.x) * dx + (c.y - a.y) * dy) / d2;
+      TestSnapPoint(best, point, cursor, p0.Add(ScaleVector3D(t, p1.Subtract(p0))), 32, kind, view);
+    }
+  }
+  return best;
 }
 
 int TBeam::CrossesWindowSegment(const T2DPoint& a, const T2DPoint& b,

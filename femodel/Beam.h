@@ -11,6 +11,10 @@ class TBeamProperty;
 class TSection;
 class IBeamSolidVertices;
 class TElementValue;
+class TDoubleDC;
+class TViewState;
+class IViewMapping;
+struct SStationValues;
 
 // The registered beam force quantities, "Taglio V1" to "Torsione", by
 // position 0-5; the results library installs the lookup with its
@@ -77,12 +81,19 @@ public:
   // over the section outline at x, with its point; the same codes.
   virtual int VerifySectionComponentAt(const std::string& component, int which, double x, T2DPoint& point,
                                        double& value);
-  // Line, labels, loads and attributes: 0 for a beam that is not drawn.
-  int DrawBeam(class TDoubleDC* dc, int mode, const CFemViewSetting* settings);
+  // In the beam's local frame: the axis line, or with a shown component
+  // its coloured axis and diagram; the local axes. Then the reference-node
+  // line, labels, loads and attributes: 0 for a beam that is not drawn.
+  int DrawBeam(TDoubleDC* dc, int mode, const CFemViewSetting* settings);
+  // The nearest snap point of the asked kinds (1 ends, 2 mid-point, 8
+  // crossings with the others, 0x10 foot of the perpendicular, 0x20 the
+  // foot as the matrix shows it): its window distance, DBL_MAX for none.
+  double SnapToBeam(const T3DPoint& cursor, const double* matrix, int kinds, const TEntityList* others,
+                    double& best, T3DPoint& point, int& kind, IViewMapping* view) const;
   // Whether a window segment crosses the beam as the mapping shows it, and
   // the model point there.
-  int CrossesWindowSegment(const T2DPoint& a, const T2DPoint& b, const std::function<T2DPoint(const T3DPoint&)>& toWindow,
-                           T3DPoint* point) const;
+  int CrossesWindowSegment(const T2DPoint& a, const T2DPoint& b,
+                           const std::function<T2DPoint(const T3DPoint&)>& toWindow, T3DPoint* point) const;
   // Twelve ints, 1 for a fixed freedom.
   void GetFixityFlags(int out[12]) const;
   void CopyFrom(const TBeam& other);
@@ -104,6 +115,13 @@ public:
   double m_cosines[9] = {};
 
 private:
+  // The view's matrix takes on the frame: X axis 1, Y axis 2, the beam
+  // from z 0 to its display length.
+  void ApplyLocalFrame(TViewState* view) const;
+  void DrawColouredAxis(TDoubleDC* dc, const SStationValues& values) const;
+  void DrawDiagram(TDoubleDC* dc, const TElementValue& component, const SStationValues& values,
+                   int flags) const;
+  void DrawLocalAxes(TDoubleDC* dc, double z, const CFemViewSetting& settings) const;
   // The forces at x and the section: 1 without forces, 256 without a
   // section, else 0.
   int GetSectionAndForces(double x, double forces[6], TSection** section) const;

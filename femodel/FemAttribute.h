@@ -141,6 +141,28 @@ void FreeElemValueGroups();
 
 // The root of the result-component descriptors; the results library
 // gives the evaluation.
+// What a beam component leaves for the drawing: per station its abscissa
+// (display lengths) and one or two values, and the body colours.
+// Drawing flags a beam component answers with its stations: the body
+// plain or with verification values (1, 2), colour values (4), a diagram
+// (0x10), both diagram curves meaningful (0x40).
+enum : int {
+  sdBodyPlain = 1,
+  sdBodyVerification = 2,
+  sdColours = 4,
+  sdDiagram = 0x10,
+  sdBothCurves = 0x40,
+};
+
+struct SStationValues {
+  int count = 0;
+  const double* stations = nullptr;
+  const double* upper = nullptr;
+  const double* lower = nullptr;
+  const int* colours = nullptr;
+  int colourCount = 0;
+};
+
 class TElementValue {
 public:
   virtual ~TElementValue() = default;
@@ -166,8 +188,18 @@ public:
     *count = 0;
     return 0;
   }
+  // The drawing flags of the component's stations along a beam; 0 when
+  // it gives nothing.
+  virtual int EvaluateStations(TFemEntity& element, const CFemViewSetting& settings, SStationValues& out)
+  {
+    (void)element;
+    (void)settings;
+    out = SStationValues();
+    return 0;
+  }
   // The component this one defers to.
   virtual void SetLinkedComponent(TElementValue* component) { (void)component; }
+  virtual TElementValue* GetLinkedComponent() const { return nullptr; }
 
   int m_parent = -1;
   int m_id = -1;

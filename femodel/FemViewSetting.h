@@ -54,6 +54,7 @@ struct SBeamStyle {
   std::uint32_t orientationColours[2] = {0xFF0000, 0xFF};
   int curveOption = 0;
   int signSwitch = 0;
+  std::uint32_t refLineColour = 0x808080;
 };
 
 class CFemViewSetting {
@@ -91,6 +92,9 @@ public:
   // The plate component the elements draw themselves with; none is the
   // root component "Ness. par.".
   TElementValue* m_plateComponent = nullptr;
+  // The beam component the beams draw themselves with; none draws their
+  // axis lines.
+  TElementValue* m_beamComponent = nullptr;
 
 private:
   TColorScale* m_settingLegend = nullptr;

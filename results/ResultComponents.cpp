@@ -199,6 +199,25 @@ TBeamValue* TBeamValue::Get(int id) { return Lookup<TBeamValue>(id); }
 int TBeamValue::GetRegistrySize() { return SizeOf<TBeamValue>(); }
 void TBeamValue::FreeAll() { RegistryOf<TBeamValue>().reset(); }
 
+int TBeamValue::EvaluateStations(TFemEntity& element, const CFemViewSetting& settings, SStationValues& out)
+{
+  out = SStationValues();
+  auto* beam = dynamic_cast<TBeam*>(&element);
+  if (!beam)
+    return 0;
+  auto& b = GetResultBuffers();
+  b.colourCount = 0;
+  int count = 0;
+  const int flags = Evaluate(*beam, &count, settings);
+  out.count = std::clamp(count, 0, SResultBuffers::kStations);
+  out.stations = b.stations;
+  out.upper = b.upper;
+  out.lower = b.lower;
+  out.colours = b.colours;
+  out.colourCount = std::clamp(b.colourCount, 0, 2);
+  return flags;
+}
+
 int TBeamValue::Evaluate(TBeam& beam, int* count, const CFemViewSetting& settings)
 {
   const auto& style = settings.m_beamStyle;

@@ -21,14 +21,15 @@ using TBeamValueFn = int (*)(TBeamValue* component, TBeam& beam, int* count, con
 using TBeamRangeFn = int (*)(TBeamValue* component, TBeam& beam, double* max, double* min);
 using TBeamLegendFn = int (*)(TBeamValue* component, std::vector<std::string>& texts, std::vector<int>& colours);
 
-// Result flags of value and verification callbacks.
+// Result flags of value and verification callbacks; the beam drawing
+// reads the same bits.
 enum : int {
-  rfPlain = 1,
-  rfVerification = 2,
-  rfColours = 4,
-  rfDiagram = 16,
+  rfPlain = sdBodyPlain,
+  rfVerification = sdBodyVerification,
+  rfColours = sdColours,
+  rfDiagram = sdDiagram,
   rfCheckPoints = 32,
-  rfBothCurves = 64,
+  rfBothCurves = sdBothCurves,
 };
 
 // Component flags.
@@ -103,6 +104,10 @@ public:
   static void FreeAll();
 
   int Evaluate(TBeam& beam, int* count, const CFemViewSetting& settings);
+  // Beams only; the stations are the shared buffers'.
+  int EvaluateStations(TFemEntity& element, const CFemViewSetting& settings, SStationValues& out) override;
+  // The colouring component: it gives the beam body its colours.
+  TElementValue* GetLinkedComponent() const override { return m_colouring; }
   void SetVerificationCallback(TBeamValueFn fn) { m_verificationFn = fn; }
   void SetLegendCallback(TBeamLegendFn fn) { m_legendFn = fn; }
 

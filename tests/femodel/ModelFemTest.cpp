@@ -5,6 +5,7 @@
 
 #include "FakeFilter.h"
 #include "FemBytes.h"
+#include "WorldRecorder.h"
 #include "femodel/Beam.h"
 #include "femodel/CombiManager.h"
 #include "femodel/FemClassManager.h"
@@ -400,26 +401,6 @@ TEST_F(ModelFemTest, PropertyVersionGates)
   }
 }
 
-namespace {
-struct ArrowTarget {
-  CRecordingDC device{200, 200};
-  TViewState view;
-};
-// Keeps the arrow's lines where the view's matrix puts them.
-struct ArrowRecorder : private ArrowTarget, TDoubleDC {
-  ArrowRecorder() : TDoubleDC(&device, &view, nullptr, nullptr) {}
-  std::vector<std::pair<T3DPoint, T3DPoint>> lines;
-  std::vector<std::uint32_t> colours;
-  using TDoubleDC::DrawLine;
-  void SetColor(int, std::uint32_t c) override { colours.push_back(c); }
-  void DrawLine(const T3DPoint& a, const T3DPoint& b) override
-  {
-    const double* m = GetViewState()->GetCurrentMatrix().m;
-    lines.emplace_back(TransformPoint(m, a), TransformPoint(m, b));
-  }
-};
-} // namespace
-
 TEST_F(ModelFemTest, PointLoadArrowAtItsPosition)
 {
   TModelFem model;
@@ -436,7 +417,7 @@ TEST_F(ModelFemTest, PointLoadArrowAtItsPosition)
   beam.AddForce(load);
   CFemViewSetting settings;
   settings.m_loadCaseShown = 1;
-  ArrowRecorder dc;
+  WorldRecorder dc;
   // A view shifted by 100 along x: the arrow's frame goes on top of it.
   TTrfMatrix& viewMatrix = dc.GetViewState()->GetCurrentMatrix();
   viewMatrix.Translate(T3DPoint(100, 0, 0));
@@ -444,16 +425,16 @@ TEST_F(ModelFemTest, PointLoadArrowAtItsPosition)
   EXPECT_EQ(load->Draw(&dc, 0, &settings), 1);
   ASSERT_EQ(dc.lines.size(), 4u);
   // Shaft from (2, 0, 0) ten long along -z, head one deep.
-  EXPECT_NEAR(dc.lines[0].first.x, 102, 1e-12);
-  EXPECT_NEAR(dc.lines[0].second.z, -10, 1e-12);
-  EXPECT_NEAR(dc.lines[1].second.z, -9, 1e-12);
-  EXPECT_NEAR(std::hypot(dc.lines[2].first.x - dc.lines[2].second.x, dc.lines[2].first.y - dc.lines[2].second.y), 2,
+  EXPECT_NEAR(dc.lines[0].a.x, 102, 1e-12);
+  EXPECT_NEAR(dc.lines[0].b.z, -10, 1e-12);
+  EXPECT_NEAR(dc.lines[1].b.z, -9, 1e-12);
+  EXPECT_NEAR(std::hypot(dc.lines[2].a.x - dc.lines[2].b.x, dc.lines[2].a.y - dc.lines[2].b.y), 2,
               1e-12);
   EXPECT_EQ(dc.colours, (std::vector<std::uint32_t>{0xFFFF00, 0xFF000000}));
   const TTrfMatrix& after = dc.GetViewState()->GetCurrentMatrix();
   EXPECT_EQ(std::vector<double>(after.m, after.m + 16), before); // popped
   for (int variant = 0; variant < 3; ++variant) {
-    ArrowRecorder none;
+    WorldRecorder none;
     load->m_mode = variant == 0 ? 1 : 0;
     settings.m_loadCaseShown = variant == 1 ? 0 : 1;
     settings.m_hideLoads = variant == 2;

@@ -5,6 +5,7 @@
 #include "femodel/FemViewSetting.h"
 #include "results/ResultComponents.h"
 #include "results/ValueCallbacks.h"
+#include "tests/femodel/WorldRecorder.h"
 #include "tests/results/ResultFixture.h"
 
 namespace {
@@ -160,3 +161,96 @@ TEST_F(Callbacks, BeamIdentityColours)
 }
 
 } // namespace
+
+namespace {
+// The view that shows "Sforzo norm." as diagrams on a beam from (0,0,0) to (4,0,0).
+struct ShownForce : ResultModel {
+  TBeam* beam = nullptr;
+  CFemViewSetting view;
+  void SetUp() override
+  {
+    ResultModel::SetUp();
+    model->SetOwnershipMask(fmBeams | fmPlates | fmNodes);
+    model->GetNodes() = {new TNode(0, 0, 0), new TNode(4, 0, 0)};
+    beam = AddBeam(4.0);
+    beam->ComputeLength();
+    beam->ComputeLocalAxes();
+    beam->SetFlags(beam->GetFlags() | efVisible);
+    view.m_beamStyle.diagramScale = 1.0;
+    view.m_beamComponent = TBeamValue::Get(9);
+  }
+};
+} // namespace
+
+TEST_F(ShownForce, DiagramModeDrawsTheCurveThroughTheBeam)
+{
+  // N(x) = 5x from the filter: the axis, then the curve through (x, 5x)
+  // and the end lines.
+  const double v = GetDisplayUnitFactor(0);
+  view.m_beamStyle.drawingMode = 1;
+  WorldRecorder dc;
+  beam->DrawBeam(&dc, 0, &view);
+  ASSERT_EQ(dc.lines.size(), 1u + 8u + 2u);
+  EXPECT_EQ(dc.lines[0].colour, view.m_beamStyle.colour); // "Globale" colours the body
+  EXPECT_NEAR(dc.lines[0].b.x, 4 * v, 1e-9);
+  EXPECT_NEAR(dc.lines[0].b.y, 0, 1e-9);
+  for (size_t i = 0; i < 8; ++i) {
+    const double x0 = 0.5 * double(i), x1 = 0.5 * double(i + 1);
+    const auto& line = dc.lines[i + 1];
+    EXPECT_NEAR(line.a.x, v * x0, 1e-9);
+    EXPECT_NEAR(line.a.y, 5 * x0, 1e-9);
+    EXPECT_NEAR(line.b.x, v * x1, 1e-9);
+    EXPECT_NEAR(line.b.y, 5 * x1, 1e-9);
+    EXPECT_EQ(line.colour, std::uint32_t(TBeamValue::Get(9)->m_colour));
+  }
+  EXPECT_NEAR(dc.lines[10].a.x, 4 * v, 1e-9);
+  EXPECT_NEAR(dc.lines[10].a.y, 0, 1e-9);
+  EXPECT_NEAR(dc.lines[10].b.y, 20, 1e-9);
+
+  // Both curves: the upper 5x above, the lower -5x below, closed at each station.
+  view.m_beamStyle.curveOption = 2;
+  WorldRecorder both;
+  beam->DrawBeam(&both, 0, &view);
+  ASSERT_EQ(both.lines.size(), 1u + 8u * 2u + 9u);
+  EXPECT_NEAR(both.lines.back().a.y, -20, 1e-9);
+  EXPECT_NEAR(both.lines.back().b.y, 20, 1e-9);
+
+  // The contour mode answers colour values: the axis only, no curve.
+  view.m_beamStyle.drawingMode = 2;
+  view.m_beamStyle.curveOption = 0;
+  WorldRecorder contour;
+  beam->DrawBeam(&contour, 0, &view);
+  ASSERT_EQ(contour.lines.size(), 1u);
+  EXPECT_NEAR(contour.lines[0].b.x, 4 * v, 1e-9);
+  EXPECT_NEAR(contour.lines[0].b.y, 0, 1e-9);
+}
+
+TEST_F(ShownForce, BodyTakesTheColouringComponentsColours)
+{
+  const double v = GetDisplayUnitFactor(0);
+  view.m_beamStyle.orientationColours[0] = 0x0000FF;
+  view.m_beamStyle.orientationColours[1] = 0x00FF00;
+  struct Case {
+    int shown, colouring;
+    std::vector<std::uint32_t> axis; // colour of each axis segment
+  } cases[] = {
+      {0, 1, {view.m_beamStyle.colour}}, // "Ness. par.": the body alone
+      {9, 1, {view.m_beamStyle.colour}},
+      {9, 4, {0x0000FF, 0x00FF00}}, // "Orientazione": two halves
+  };
+  for (const auto& c : cases) {
+    auto* shown = TBeamValue::Get(c.shown);
+    TBeamValue* kept = shown->m_colouring;
+    shown->m_colouring = TBeamValue::Get(c.colouring);
+    view.m_beamComponent = shown;
+    view.m_beamStyle.drawingMode = 2;
+    WorldRecorder dc;
+    beam->DrawBeam(&dc, 0, &view);
+    shown->m_colouring = kept;
+    ASSERT_EQ(dc.lines.size(), c.axis.size()) << c.shown << "/" << c.colouring;
+    for (size_t i = 0; i < c.axis.size(); ++i) {
+      EXPECT_EQ(dc.lines[i].colour, c.axis[i]);
+      EXPECT_NEAR(dc.lines[i].b.x, 4 * v * double(i + 1) / double(c.axis.size()), 1e-9);
+    }
+  }
+}

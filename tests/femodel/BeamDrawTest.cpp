@@ -1,0 +1,214 @@
+// The beam drawn in its local frame: what reaches the model's space through
+// the view's matrix, the local-axis symbol, diagrams of a shown component,
+// and the snap points a pick finds.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+
+#include "WorldRecorder.h"
+#include "femodel/Beam.h"
+#include "femodel/FemViewSetting.h"
+#include "femodel/ModelFem.h"
+#include "foundation/GeometryTypes.h"
+#include "foundation/Units.h"
+#include "foundation/ViewMapping.h"
+
+namespace {
+
+void ExpectNear(const T3DPoint& p, const T3DPoint& q)
+{
+  EXPECT_NEAR(p.x, q.x, 1e-9);
+  EXPECT_NEAR(p.y, q.y, 1e-9);
+  EXPECT_NEAR(p.z, q.z, 1e-9);
+}
+
+// A beam along +X from the origin, 4 long: axis 1 (0, 0, -1), axis 2
+// (0, 1, 0); node 2 at (2, 3, 0) is a reference point for the line.
+struct XBeam {
+  TModelFem model;
+  TBeam beam{0, 1, -1, -1, 0, 0.0};
+  XBeam()
+  {
+    model.Init("m");
+    model.SetOwnershipMask(fmNodes);
+    model.GetNodes() = {new TNode(0, 0, 0), new TNode(4, 0, 0), new TNode(2, 3, 0)};
+    beam.ComputeLength();
+    beam.ComputeLocalAxes();
+    beam.SetFlags(beam.GetFlags() | efVisible);
+  }
+};
+
+// A component that leaves fixed stations.
+struct StationComponent : TElementValue {
+  int flags = sdDiagram;
+  std::vector<double> stations, upper, lower;
+  std::vector<int> colours;
+  int Evaluate(const TFemEntity&, const double*, double&) const override { return 0; }
+  int EvaluateStations(TFemEntity&, const CFemViewSetting&, SStationValues& out) override
+  {
+    out.count = int(stations.size());
+    out.stations = stations.data();
+    out.upper = upper.data();
+    out.lower = lower.empty() ? upper.data() : lower.data();
+    out.colours = colours.data();
+    out.colourCount = int(colours.size());
+    return flags;
+  }
+};
+
+} // namespace
+
+TEST(BeamDrawing, AxisLineThroughTheLocalFrameWithOffsets)
+{
+  XBeam b;
+  b.beam.m_offsets = T2DPoint(0.1, 0.2);
+  CFemViewSetting settings;
+  WorldRecorder dc;
+  const TTrfMatrix before = dc.GetViewState()->GetCurrentMatrix();
+  EXPECT_EQ(b.beam.DrawBeam(&dc, 4, &settings), 1);
+  ASSERT_EQ(dc.lines.size(), 1u);
+  const double v = GetDisplayUnitFactor(0);
+  // Offsets along axis 1 (0, 0, -1) and axis 2 (0, 1, 0).
+  ExpectNear(dc.lines[0].a, T3DPoint(0, 0.2 * v, -0.1 * v));
+  ExpectNear(dc.lines[0].b, T3DPoint(4 * v, 0.2 * v, -0.1 * v));
+  const TTrfMatrix& after = dc.GetViewState()->GetCurrentMatrix();
+  EXPECT_TRUE(std::equal(after.m, after.m + 16, before.m));
+
+  settings.m_beamStyle.flags = 0x80;
+  WorldRecorder hidden;
+  EXPECT_EQ(b.beam.DrawBeam(&hidden, 4, &settings), 0);
+  EXPECT_TRUE(hidden.lines.empty());
+}
+
+TEST(BeamDrawing, LocalAxesAtMidLengthAndTheReferenceLine)
+{
+  XBeam b;
+  CFemViewSetting settings;
+  settings.m_beamStyle.flags = 0x44;
+  settings.m_beamStyle.axisSymbolSize = 20;
+  WorldRecorder dc;
+  b.beam.DrawBeam(&dc, 4, &settings);
+  const double v = GetDisplayUnitFactor(0);
+  ASSERT_EQ(dc.lines.size(), 1u + 8u); // axis line, the symbol's eight strokes
+  const T3DPoint mid(2 * v, 0, 0);
+  for (size_t i = 1; i < dc.lines.size(); ++i)
+    EXPECT_EQ(dc.lines[i].colour, 0x808080u);
+  ExpectNear(dc.lines[1].a, mid);
+  ExpectNear(dc.lines[1].b, T3DPoint(2 * v, 0, -20)); // axis 1, 20 long
+  ExpectNear(dc.lines[4].b, T3DPoint(2 * v, 4, -24)); // the numeral at (1.2, 0.2) s
+  ExpectNear(dc.lines[6].b, T3DPoint(2 * v, 20, 0));  // axis 2
+
+  b.beam.m_refNode = 2;
+  WorldRecorder withRef;
+  b.beam.DrawBeam(&withRef, 4, &settings);
+  ASSERT_EQ(withRef.lines.size(), 10u);
+  ExpectNear(withRef.lines.back().a, mid);
+  ExpectNear(withRef.lines.back().b, T3DPoint(2 * v, 3 * v, 0));
+  EXPECT_EQ(withRef.lines.back().colour, settings.m_beamStyle.refLineColour);
+}
+
+TEST(BeamDrawing, DiagramsOfAShownComponent)
+{
+  XBeam b;
+  const double v = GetDisplayUnitFactor(0);
+  StationComponent c;
+  c.m_colour = 0x00FF00;
+  CFemViewSetting settings;
+  settings.m_beamComponent = &c;
+
+  // One curve: the strip and the two end lines; values along axis 2.
+  c.stations = {0, 2 * v, 4 * v};
+  c.upper = {1, -2, 3};
+  WorldRecorder one;
+  b.beam.DrawBeam(&one, 0, &settings);
+  ASSERT_EQ(one.lines.size(), 4u);
+  ExpectNear(one.lines[0].a, T3DPoint(0, 1, 0));
+  ExpectNear(one.lines[0].b, T3DPoint(2 * v, -2, 0));
+  ExpectNear(one.lines[3].a, T3DPoint(4 * v, 0, 0));
+  ExpectNear(one.lines[3].b, T3DPoint(4 * v, 3, 0));
+  for (const auto& line : one.lines)
+    EXPECT_EQ(line.colour, 0x00FF00u);
+
+  // Two curves: the upper one's positive part and the lower one's negative
+  // part, each split where it crosses the axis, and a closing line at each
+  // station.
+  c.flags = sdDiagram | sdBothCurves;
+  c.stations = {0, 2 * v};
+  c.upper = {1, -1};
+  c.lower = {-1, 1};
+  WorldRecorder two;
+  b.beam.DrawBeam(&two, 0, &settings);
+  ASSERT_EQ(two.lines.size(), 4u);
+  ExpectNear(two.lines[0].a, T3DPoint(0, 1, 0));
+  ExpectNear(two.lines[0].b, T3DPoint(v, 0, 0));
+  ExpectNear(two.lines[1].a, T3DPoint(0, -1, 0));
+  ExpectNear(two.lines[1].b, T3DPoint(v, 0, 0));
+  ExpectNear(two.lines[3].a, T3DPoint(2 * v, 1, 0));
+  ExpectNear(two.lines[3].b, T3DPoint(2 * v, -1, 0));
+
+  // A component of the other plane draws along axis 1 (0, 0, -1) turned.
+  c.flags = sdDiagram;
+  c.m_flags = 0x20000;
+  c.upper = {1, 1};
+  c.lower.clear();
+  WorldRecorder other;
+  b.beam.DrawBeam(&other, 0, &settings);
+  ASSERT_FALSE(other.lines.empty());
+  ExpectNear(other.lines[0].a, T3DPoint(0, 0, 1));
+  const TTrfMatrix& after = other.GetViewState()->GetCurrentMatrix();
+  EXPECT_EQ(after.m[0], 1.0);
+  EXPECT_EQ(after.m[12], 0.0);
+
+  // A body in two colours: half the axis each.
+  c.flags = 1;
+  c.colours = {0x0000FF, 0xFF0000};
+  WorldRecorder body;
+  b.beam.DrawBeam(&body, 0, &settings);
+  ASSERT_EQ(body.lines.size(), 2u);
+  EXPECT_EQ(body.lines[0].colour, 0x0000FFu);
+  ExpectNear(body.lines[0].b, T3DPoint(2 * v, 0, 0));
+  EXPECT_EQ(body.lines[1].colour, 0xFF0000u);
+}
+
+namespace {
+struct PlanView : IViewMapping {
+  T2DPoint SnapToPixelGrid(const T3DPoint& p) override { return {p.x, p.y}; }
+};
+} // namespace
+
+TEST(BeamDrawing, SnapKindsOfAPick)
+{
+  XBeam b;
+  PlanView view;
+  const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const T3DPoint cursor(1, 0.3, 0);
+  const struct {
+    int kinds;
+    int kind;
+    T3DPoint point;
+    double distance;
+  } cases[] = {
+      {0x01, 1, {0, 0, 0}, std::hypot(1.0, 0.3)},
+      {0x02, 2, {2, 0, 0}, std::hypot(1.0, 0.3)},
+      {0x10, 16, {1, 0, 0}, 0.3},
+      {0x13, 16, {1, 0, 0}, 0.3},
+      {0x20, 32, {1, 0, 0}, 0.3},
+      {0x03, 1, {0, 0, 0}, std::hypot(1.0, 0.3)}, // a tie keeps the first
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kinds);
+    double best = 0;
+    T3DPoint point;
+    int kind = 0;
+    EXPECT_NEAR(b.beam.SnapToBeam(cursor, identity, c.kinds, nullptr, best, point, kind, &view), c.distance,
+                1e-12);
+    EXPECT_EQ(kind, c.kind);
+    ExpectNear(point, c.point);
+  }
+  double best = 0;
+  T3DPoint point;
+  int kind = -1;
+  EXPECT_EQ(b.beam.SnapToBeam(cursor, identity, 0x40, nullptr, best, point, kind, &view), DBL_MAX);
+  EXPECT_EQ(kind, -1);
+}
