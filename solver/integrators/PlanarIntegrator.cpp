@@ -83,6 +83,25 @@ double TFemPlateIntegrator::GetEdgeSupport(int edge) const
   return edge >= 0 && edge < kEdgeSupportCount ? m_edgeSupports[edge] : 0.0;
 }
 
+bool TFemPlateIntegrator::Prepare(TFemElement* element, TFemProblem* problem)
+{
+  if (!TFemElasticIntegrator::Prepare(element, problem))
+    return false;
+  if (PlaneType() != kAxisymmetric)
+    return true;
+  const TFemIntegrPoint& rule = *StiffnessRule();
+  for (int i = 0; i < rule.Count(); ++i) {
+    m_mainShape->Evaluate(rule.GetPoint(i));
+    m_factors[i] *= GetRadiusAtPoint();
+  }
+  if (const TFemIntegrPoint* mass = MassRule())
+    for (int j = 0; j < mass->Count(); ++j) {
+      m_mainShape->Evaluate(mass->GetPoint(j));
+      m_massFactors[j] *= GetRadiusAtPoint();
+    }
+  return true;
+}
+
 const TPlateElasticProperty* TFemPlateIntegrator::PlateProperty() const
 {
   return dynamic_cast<const TPlateElasticProperty*>(m_property);
@@ -161,27 +180,33 @@ double TFemPlateIntegrator::ComputeJacobian(TMatrix& derivatives)
 
 bool TFemPlateIntegrator::FormStrainMatrix(int, TMatrix& b, const TMatrix& derivatives)
 {
-  // Axisymmetric elements need the radius at every point and plate bending
-  // belongs to the shell integrators: neither is formed here.
+  // Plate bending belongs to the shell integrators.
   const int type = PlaneType();
-  if (type != kPlaneStress && type != kPlaneStrain)
+  if (type != kPlaneStress && type != kPlaneStrain && type != kAxisymmetric)
     return false;
   const int n = m_mainShape->NodeCount();
-  b.Resize(3, 2 * n);
+  // The hoop strain u / r of a ring at the point's radius.
+  const double r = type == kAxisymmetric ? GetRadiusAtPoint() : 1.0;
+  if (!(r > 0.0))
+    return false;
+  b.Resize(type == kAxisymmetric ? 4 : 3, 2 * n);
   for (int i = 0; i < n; ++i) {
     const double a = derivatives(0, i), c = derivatives(1, i);
     b(0, 2 * i) = a;
     b(1, 2 * i + 1) = c;
     b(2, 2 * i) = c;
     b(2, 2 * i + 1) = a;
+    if (type == kAxisymmetric)
+      b(3, 2 * i) = m_mainShape->Value(i) / r;
   }
   return true;
 }
 
 bool TFemPlateIntegrator::FormStiffness()
 {
+  // Axisymmetric points carry their radius instead of a thickness.
   const TPlateElasticProperty* plate = PlateProperty();
-  return IntegrateStiffness(plate != nullptr ? plate->membraneThickness : 1.0);
+  return IntegrateStiffness(plate != nullptr && plate->analysis != kAxisymmetric ? plate->membraneThickness : 1.0);
 }
 
 bool TFemPlateIntegrator::GetResultComponentCounts(int& strains, int& stresses)
@@ -423,7 +448,7 @@ bool TFemPlateIntegrator::WriteStrainResults(const TMatrix& solution, int column
   GatherElementVector(solution, column, u);
   // One set of values per result point: the record holds no more.
   const int points = std::min(ResultRule()->Count(), static_cast<int>(record.Word(kRecordPoints)));
-  const int values = std::min(3, static_cast<int>(record.Word(kRecordValuesPerPoint)));
+  const int values = std::min(PlaneType() == kAxisymmetric ? 4 : 3, static_cast<int>(record.Word(kRecordValuesPerPoint)));
   TMatrix b;
   for (int i = 0; i < points; ++i) {
     if (!FormResultStrainMatrix(i, b) || !MultiplyMatrixVector(b, u, strain))
@@ -451,13 +476,17 @@ bool TFemPlateIntegrator::WriteStressResults(const TMatrix&, int column)
   const int stressValues = stresses.Word(kRecordValuesPerPoint);
   if (strainValues < 3 || stressValues < 3)
     return false;
+  // Axisymmetric records carry the hoop strain and stress fourth.
+  const int order = type == kAxisymmetric && m_D.Rows() == 4 && strainValues > 3 && stressValues > 3 ? 4 : 3;
   for (int i = 0; i < points; ++i) {
-    double eps[3], sigma[3] = {0, 0, 0};
-    for (int k = 0; k < 3; ++k)
+    double eps[4] = {0, 0, 0, 0}, sigma[4] = {0, 0, 0, 0};
+    for (int k = 0; k < order; ++k)
       eps[k] = strains.Value(i, k);
-    for (int r = 0; r < 3; ++r)
-      for (int k = 0; k < 3; ++k)
+    for (int r = 0; r < order; ++r)
+      for (int k = 0; k < order; ++k)
         sigma[r] += m_D(r, k) * eps[k];
+    if (order == 4)
+      stresses.SetValue(i, 3, sigma[3]);
     if (type == kPlaneStrain && stressValues > 3)
       stresses.SetValue(i, 3, nu * (sigma[0] + sigma[1]));
     if (type == kPlaneStress && strainValues > 3)

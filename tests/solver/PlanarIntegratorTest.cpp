@@ -433,14 +433,16 @@ TEST(PlanarElements, BindingAndRecordContract)
   EXPECT_FALSE(flat.Prepare());
   EXPECT_FALSE(flat.element->IsBound());
 
-  // Axisymmetric and unset plane types are not formed by these elements.
-  for (int analysis : {static_cast<int>(kAxisymmetric), -1}) {
-    OnePlanar other(kElements[0], analysis, material);
-    if (other.element != nullptr) {
-      EXPECT_FALSE(other.Prepare()) << analysis;
-      EXPECT_FALSE(other.element->IsBound());
-    }
+  // An unset plane type is not formed by these elements; a ring is.
+  OnePlanar unset(kElements[0], -1, material);
+  if (unset.element != nullptr) {
+    EXPECT_FALSE(unset.Prepare());
+    EXPECT_FALSE(unset.element->IsBound());
   }
+  OnePlanar ring(kElements[0], kAxisymmetric, material);
+  ASSERT_NE(ring.element, nullptr);
+  EXPECT_TRUE(ring.Prepare());
+  EXPECT_TRUE(ring.element->Release());
 }
 
 } // namespace
