@@ -362,4 +362,43 @@ TEST_F(BeamSolve, ReleasedEndUnderMemberLoadIsAPropedCantilever)
   EXPECT_NEAR(std::fabs(clamp[kRy]), q * length * length / 8.0, 1e-6 * q * length * length);
 }
 
+// A cantilever whose bar lies e1 = 0.3 m off its nodes along local axis 1
+// (rigid links at both ends), pulled along its axis at the tip node: the
+// bar carries P and the constant moment P e1 about axis 2, so the tip
+// turns P e1 L / E I22, deflects P e1 L² / 2 E I22 across and stretches
+// P L / E A + P e1² L / E I22.
+TEST_F(BeamSolve, OffsetBarUnderAxialPull)
+{
+  constexpr int kBeamOffset = 1;
+  const double length = 2.0, pull = 1e5, e1 = 0.3;
+  const Section s;
+  Build(length, 1, s);
+  double offsets[2] = {e1, 0.0};
+  int id = 0;
+  ASSERT_EQ(ModelAPI_AddAttribute(kBeam, 0, kBeamOffset, 0, 0, offsets, nullptr, 0, &id), 0);
+  ASSERT_EQ(TarqTest::Restrain(0, {kDx, kDy, kDz, kRx, kRy, kRz}), 0);
+  Force(1, kDx, pull);
+  SolveAndOpen();
+  const double ei = kModulus * s.i22, moment = pull * e1;
+  const auto tip = TarqTest::NodeDisplacement(1, 0);
+  EXPECT_NEAR(tip[kDx], pull * length / (kModulus * s.area) + moment * e1 * length / ei, 1e-12);
+  EXPECT_NEAR(std::fabs(tip[kRy]), moment * length / ei, 1e-12);
+  EXPECT_NEAR(std::fabs(tip[kDz]), moment * length * length / (2.0 * ei), 1e-12);
+  EXPECT_NEAR(tip[kDy], 0.0, 1e-15);
+  EXPECT_NEAR(tip[kRz], 0.0, 1e-15);
+  // The clamp's reaction lies on the line of the pull: no moment there.
+  std::array<double, 16> clamp{};
+  ASSERT_EQ(ModelAPI_NodeResult(0, 1, 0, clamp.data()), 0);
+  EXPECT_NEAR(std::fabs(clamp[kDx]), pull, 1e-6 * pull);
+  EXPECT_NEAR(clamp[kRy], 0.0, 1e-9 * moment);
+  // The bar itself carries the pull and P e1 all along.
+  double at[2] = {0.5, 1.5}, values[12] = {};
+  ASSERT_EQ(ModelAPI_BeamPosResult(0, 0, 0, 2, at, values), 0);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(std::fabs(values[6 * i + 1]), moment, 1e-6 * moment) << at[i];
+    EXPECT_NEAR(std::fabs(values[6 * i + 4]), pull, 1e-6 * pull) << at[i];
+    EXPECT_NEAR(values[6 * i], 0.0, 1e-6 * pull) << at[i];
+  }
+}
+
 } // namespace
