@@ -260,16 +260,18 @@ bool TFemPlateIntegrator::FormThermalLoadAtPoint(int point, const TVector& tempe
   const TPlateElasticProperty* plate = PlateProperty();
   const int n = m_mainShape->NodeCount();
   out.Resize(2 * n);
-  if (plate == nullptr || (plate->analysis != kPlaneStress && plate->analysis != kPlaneStrain))
+  const int type = plate != nullptr ? plate->analysis : -1;
+  if (type != kPlaneStress && type != kPlaneStrain && type != kAxisymmetric)
     return false;
   double t = 0.0;
   for (int j = 0; j < n; ++j)
     t += m_N[point](0, 2 * j) * temperatures[j];
   const double nu = plate->poisson;
-  const double s =
-      plate->expansion * plate->modulus / (plate->analysis == kPlaneStress ? 1.0 - nu : 1.0 - 2.0 * nu);
+  const double s = plate->expansion * plate->modulus / (type == kPlaneStress ? 1.0 - nu : 1.0 - 2.0 * nu);
+  // A ring also grows round its hoop: the fourth row of B is N / r.
+  const bool ring = type == kAxisymmetric && m_B[point].Rows() == 4;
   for (int j = 0; j < n; ++j) {
-    out[2 * j] = s * t * m_G[point](0, j);
+    out[2 * j] = s * t * (m_G[point](0, j) + (ring ? m_B[point](3, 2 * j) : 0.0));
     out[2 * j + 1] = s * t * m_G[point](1, j);
   }
   return true;
@@ -291,7 +293,8 @@ bool TFemPlateIntegrator::FormTemperatureLoad(TMatrix& load, TMatrix&, int colum
 void TFemPlateIntegrator::SumThermalPointLoads(const TVector& differences, TVector& sum)
 {
   const TFemIntegrPoint& rule = *StiffnessRule();
-  const double thickness = PlateProperty()->membraneThickness;
+  // A ring's points carry their radius in place of a thickness.
+  const double thickness = PlaneType() == kAxisymmetric ? 1.0 : PlateProperty()->membraneThickness;
   TVector atPoint;
   for (int i = 0; i < rule.Count(); ++i) {
     FormThermalLoadAtPoint(i, differences, atPoint);
@@ -318,14 +321,19 @@ bool TFemPlateIntegrator::FormPrestressLoad(const double* prestress, TMatrix& lo
     for (int j = 0; j < 3; ++j)
       for (int k = 0; k < 3; ++k)
         g[i][j] += axes[3 * i + k] * s[k] * axes[3 * j + k];
-  const double sigma[3] = {g[0][0], g[1][1], g[0][1]};
+  // A ring's third material axis is its hoop, and its points carry their
+  // radius in place of a thickness.
+  const bool ring = plate->analysis == kAxisymmetric;
+  const double sigma[4] = {g[0][0], g[1][1], g[0][1], ring ? g[2][2] : 0.0};
   TVector f;
   f.Resize(static_cast<int>(m_vectorPositions.size()));
   const TFemIntegrPoint& rule = *StiffnessRule();
   for (int i = 0; i < rule.Count(); ++i) {
-    const double c = rule.GetWeight(i) * m_factors[i] * plate->membraneThickness;
+    const double c = rule.GetWeight(i) * m_factors[i] * (ring ? 1.0 : plate->membraneThickness);
+    const int rows = std::min(m_B[i].Rows(), 4);
     for (int k = 0; k < m_B[i].Cols() && k < f.Length(); ++k)
-      f[k] += c * (m_B[i](0, k) * sigma[0] + m_B[i](1, k) * sigma[1] + m_B[i](2, k) * sigma[2]);
+      for (int r = 0; r < rows; ++r)
+        f[k] += c * m_B[i](r, k) * sigma[r];
   }
   AddLoadAndReactions(f, load, column, nodalForces);
   return true;

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kNode = 0, kPlate = 2, kNodeForce = 5;
+constexpr int kNode = 0, kPlate = 2, kNodeForce = 5, kNodeTemperature = 6;
 constexpr int kDx = 0, kDy = 1;
 constexpr int kAxisymmetric = 3;
 constexpr double kModulus = 2e11, kPoisson = 0.3;
@@ -27,7 +27,7 @@ protected:
   // Quad8 rings from the bore out, x the radius (moved by shift) and y the
   // axis; the nodes on a grid of half steps (no centre nodes). Returns the
   // bore's nodes.
-  std::vector<int> Cylinder(double shift = 0.0)
+  std::vector<int> Cylinder(double shift = 0.0, double expansion = 0.0)
   {
     std::vector<std::array<double, 3>> points;
     auto node = [&](int i, int j) {
@@ -54,6 +54,7 @@ protected:
     std::vector<double> material(128, 0.0), section(20, 0.0);
     material[0] = kModulus;
     material[1] = kPoisson;
+    material[5] = expansion;
     material[13] = kAxisymmetric;
     // A thickness would scale a plane slice; a ring takes its radius.
     section[0] = section[1] = 0.25;
@@ -114,6 +115,25 @@ TEST_F(AxisymmetricSolve, ThickCylinderFollowsLame)
       EXPECT_GT(s[0], -kPressure);
       EXPECT_LT(s[0], 0.0);
     }
+  }
+}
+
+// A ring heated uniformly and held only along its axis grows round its
+// hoop freely: u = (1 + ν) α ΔT r at every node, as the held axial strain
+// comes back through Poisson's ratio.
+TEST_F(AxisymmetricSolve, HeatedRingGrowsWithItsRadius)
+{
+  constexpr double kExpansion = 1.2e-5, kRise = 40.0;
+  Cylinder(0.0, kExpansion);
+  for (const auto& [at, node] : grid) {
+    double values[3] = {0, kRise, -1};
+    int id = 0;
+    ASSERT_EQ(ModelAPI_AddAttribute(kNode, node, kNodeTemperature, 0, 0, values, nullptr, 0, &id), 0);
+  }
+  SolveAndOpen();
+  for (const auto& [at, node] : grid) {
+    const double r = kInner + (kOuter - kInner) * at.first / (2.0 * kRings);
+    EXPECT_NEAR(TarqTest::NodeDisplacement(node, 0)[kDx], (1.0 + kPoisson) * kExpansion * kRise * r, 1e-12) << r;
   }
 }
 
