@@ -328,6 +328,45 @@ TEST_P(PlanarElement, ThermalAndPrestressLoadsAreThoseOfTheirUniformStrains)
   }
 }
 
+// A ring of six nodes away from the axis, heated uniformly or prestressed
+// equally in r, z and its hoop: the loads are K u of the uniform strain
+// that stands for them, α ΔT or −p (1 − 2ν)/E, u = ε (r, z).
+TEST(PlanarRing, ThermalAndPrestressLoadsIncludeTheHoop)
+{
+  Material material;
+  material.expansion = 1e-5;
+  const PlanarCase ring{"Tri6", kStaticAnalysis, {{1, 0}, {3, -1}, {3, 1}, {2, -0.5}, {3, 0}, {2, 0.5}}, true};
+  OnePlanar one(ring, kAxisymmetric, material);
+  const TMatrix k = one.Stiffness();
+  Releaser releaser{one.element};
+  const double reference = 10.0, rise = 25.0;
+  one.model.AddLoadCase(0.0, 0.0, 0.0);
+  one.model.model.loadCases[0]->referenceTemperature = reference;
+  for (size_t n = 0; n < one.points.size(); ++n)
+    one.model.SetNodeTemperature(static_cast<int>(n), 0, reference + rise);
+  TMatrix thermal(one.model.freeCount, 1), prestressed(one.model.freeCount, 1), forces;
+  ASSERT_TRUE(one.Prepare());
+  EXPECT_TRUE(one.element->FormTemperatureLoad(thermal, forces, 0));
+  const double p[3] = {3.0e3, 3.0e3, 3.0e3};
+  EXPECT_TRUE(one.element->FormPrestressLoad(p, prestressed, nullptr, 0));
+  const double pre = -p[0] * (1.0 - 2.0 * material.poisson) / material.modulus;
+  for (const auto& [label, strain, load] :
+       {std::tuple{"thermal", material.expansion * rise, &thermal}, std::tuple{"prestress", pre, &prestressed}}) {
+    TVector expected;
+    const double e = strain;
+    ASSERT_TRUE(MultiplyMatrixVector(k, one.Values([&](const Point2& x) {
+      return Displacement({e, e, 0.0}, x);
+    }),
+                                     expected));
+    double largest = 0.0;
+    for (int i = 0; i < expected.Length(); ++i)
+      largest = std::max(largest, std::fabs(expected[i]));
+    ASSERT_GT(largest, 0.0);
+    for (int i = 0; i < expected.Length(); ++i)
+      EXPECT_NEAR((*load)(one.element->Equations()[i], 0), expected[i], 1e-10 * largest) << label << " " << i;
+  }
+}
+
 // Turned by 30° in its plane, the element's stiffness is the first one
 // turned, and its records, in the element's own axes, hold what the first
 // element's did for the turned displacements.
