@@ -286,6 +286,20 @@ TEST_P(PlanarElement, SelfWeightIsTheMassTimesTheAcceleration)
   EXPECT_NEAR(total[1], mass * a[1], 1e-12 * mass * 10.0);
 }
 
+// A load equals K u of the uniform strain e in both plane directions.
+void ExpectLoadOfUniformStrain(OnePlanar& one, const TMatrix& k, double e, const TMatrix& load)
+{
+  TVector expected;
+  ASSERT_TRUE(MultiplyMatrixVector(k, one.Values([&](const Point2& x) { return Displacement({e, e, 0.0}, x); }),
+                                   expected));
+  double largest = 0.0;
+  for (int i = 0; i < expected.Length(); ++i)
+    largest = std::max(largest, std::fabs(expected[i]));
+  ASSERT_GT(largest, 0.0);
+  for (int i = 0; i < expected.Length(); ++i)
+    EXPECT_NEAR(load(one.element->Equations()[i], 0), expected[i], 1e-10 * largest) << i;
+}
+
 // A uniform temperature change and an equal biaxial prestress load the
 // element as the uniform strains they stand for: f = K u of those strains.
 TEST_P(PlanarElement, ThermalAndPrestressLoadsAreThoseOfTheirUniformStrains)
@@ -314,17 +328,8 @@ TEST_P(PlanarElement, ThermalAndPrestressLoadsAreThoseOfTheirUniformStrains)
   const double pre = -p[0] / unit.sx;
   for (const auto& [label, strain, load] :
        {std::tuple{"thermal", expansion, &thermal}, std::tuple{"prestress", pre, &prestressed}}) {
-    TVector expected;
-    const double e = strain; // Clang 14 cannot capture a structured binding
-    ASSERT_TRUE(MultiplyMatrixVector(k, one.Values([&](const Point2& x) {
-      return Displacement({e, e, 0.0}, x);
-    }),
-                                     expected));
-    double largest = 0.0;
-    for (int i = 0; i < expected.Length(); ++i)
-      largest = std::max(largest, std::fabs(expected[i]));
-    for (int i = 0; i < expected.Length(); ++i)
-      EXPECT_NEAR((*load)(one.element->Equations()[i], 0), expected[i], 1e-10 * largest) << label << " " << i;
+    SCOPED_TRACE(label);
+    ExpectLoadOfUniformStrain(one, k, strain, *load);
   }
 }
 
@@ -352,18 +357,8 @@ TEST(PlanarRing, ThermalAndPrestressLoadsIncludeTheHoop)
   const double pre = -p[0] * (1.0 - 2.0 * material.poisson) / material.modulus;
   for (const auto& [label, strain, load] :
        {std::tuple{"thermal", material.expansion * rise, &thermal}, std::tuple{"prestress", pre, &prestressed}}) {
-    TVector expected;
-    const double e = strain;
-    ASSERT_TRUE(MultiplyMatrixVector(k, one.Values([&](const Point2& x) {
-      return Displacement({e, e, 0.0}, x);
-    }),
-                                     expected));
-    double largest = 0.0;
-    for (int i = 0; i < expected.Length(); ++i)
-      largest = std::max(largest, std::fabs(expected[i]));
-    ASSERT_GT(largest, 0.0);
-    for (int i = 0; i < expected.Length(); ++i)
-      EXPECT_NEAR((*load)(one.element->Equations()[i], 0), expected[i], 1e-10 * largest) << label << " " << i;
+    SCOPED_TRACE(label);
+    ExpectLoadOfUniformStrain(one, k, strain, *load);
   }
 }
 
