@@ -37,7 +37,7 @@ int ResultsReady(TFemResultsManager*& manager)
   return manager == nullptr ? kErrResultOpen : kOk;
 }
 
-// Beam and brick results take the case against the model's load cases.
+// Beam results take the case against the model's load cases.
 bool IsLoadCase(int kase)
 {
   return kase >= 0 && kase < Count(ApiModel().loadCases);
@@ -266,7 +266,8 @@ TARQ_API int ModelAPI_BrickResult(int brick, int block, int subType, int kase, i
     TFemResultsManager* manager = nullptr;
     if (const int code = ResultsReady(manager))
       return code;
-    if (!IsLoadCase(kase))
+    // A time-step file holds a case per step: the result cases, not the load cases.
+    if (kase < 0 || kase >= manager->GetResultCaseCount())
       return kErrLoadCase;
     TBrickResult* bricks = manager->GetBrickBlock(block);
     if (bricks == nullptr || points == nullptr || valuesPerPoint == nullptr)

@@ -172,6 +172,10 @@ bool TFemBeamIntegrator::FormLocalStiffness()
 
 bool TFemBeamIntegrator::CondenseReleases()
 {
+  // The integrator serves every beam in turn: a beam without releases must
+  // not keep the last one's.
+  m_kept.clear();
+  m_released.clear();
   if (!m_hasReleases)
     return true;
   int mask = 0;
@@ -189,8 +193,6 @@ bool TFemBeamIntegrator::CondenseReleases()
         break;
       }
   }
-  m_kept.clear();
-  m_released.clear();
   if (mask == 0)
     return true;
   std::vector<int>& kept = m_kept;

@@ -35,10 +35,11 @@ const TFemProperty_u_p* TFemCoupledIntegrator<Skeleton>::CoupledProperty() const
 
 template <class Skeleton> double TFemCoupledIntegrator<Skeleton>::Thickness() const
 {
+  // Axisymmetric points carry their radius in their factors instead.
   if constexpr (kSolid)
     return 1.0;
   else
-    return this->PlateProperty()->membraneThickness;
+    return this->PlaneType() == kAxisymmetric ? 1.0 : this->PlateProperty()->membraneThickness;
 }
 
 template <class Skeleton> double TFemCoupledIntegrator<Skeleton>::Volumetric(const TVector& strain)
@@ -95,7 +96,7 @@ bool TFemCoupledIntegrator<Skeleton>::Prepare(TFemElement* element, TFemProblem*
     n.Resize(m_pressureShape->NodeCount());
     for (int j = 0; j < n.Length(); ++j)
       n[j] = m_pressureShape->Value(j);
-    m_pressureDet[i] = ComputeGradientMatrix(m_pressureG[i]);
+    m_pressureDet[i] = ComputeGradientMatrix(m_pressureG[i]) * RadiusFactor(n);
     if (!(m_pressureDet[i] > 0.0)) {
       this->Release();
       return false;
@@ -112,6 +113,20 @@ bool TFemCoupledIntegrator<Skeleton>::PrepareRecord(TFemElement* element, TFemPr
     return false;
   m_property = coupled->Elastic();
   return Skeleton::PrepareRecord(element, problem);
+}
+
+template <class Skeleton> double TFemCoupledIntegrator<Skeleton>::RadiusFactor(const TVector& n) const
+{
+  if constexpr (kSolid)
+    return 1.0;
+  else {
+    if (this->PlaneType() != kAxisymmetric)
+      return 1.0;
+    double r = 0.0;
+    for (int j = 0; j < n.Length(); ++j)
+      r += n[j] * m_coordinates(m_pressureNodes[j], 0);
+    return r;
+  }
 }
 
 template <class Skeleton>

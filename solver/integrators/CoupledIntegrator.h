@@ -69,8 +69,11 @@ private:
   static constexpr int kStrains = kSolid ? 6 : 3;
 
   const TFemProperty_u_p* CoupledProperty() const;
-  // The membrane thickness of a planar skeleton; 1 for a solid.
+  // The membrane thickness of a planar skeleton; 1 for a solid or a ring.
   double Thickness() const;
+  // The radius at a pressure point of the values n for axisymmetric
+  // elements (the flow integrates per radian as the skeleton does); 1.
+  double RadiusFactor(const TVector& n) const;
   // m . strain: the volumetric strain.
   static double Volumetric(const TVector& strain);
   // Permeability / fluid unit weight at pressure point i (the diagonal).

@@ -83,6 +83,25 @@ double TFemPlateIntegrator::GetEdgeSupport(int edge) const
   return edge >= 0 && edge < kEdgeSupportCount ? m_edgeSupports[edge] : 0.0;
 }
 
+bool TFemPlateIntegrator::Prepare(TFemElement* element, TFemProblem* problem)
+{
+  if (!TFemElasticIntegrator::Prepare(element, problem))
+    return false;
+  if (PlaneType() != kAxisymmetric)
+    return true;
+  const TFemIntegrPoint& rule = *StiffnessRule();
+  for (int i = 0; i < rule.Count(); ++i) {
+    m_mainShape->Evaluate(rule.GetPoint(i));
+    m_factors[i] *= GetRadiusAtPoint();
+  }
+  if (const TFemIntegrPoint* mass = MassRule())
+    for (int j = 0; j < mass->Count(); ++j) {
+      m_mainShape->Evaluate(mass->GetPoint(j));
+      m_massFactors[j] *= GetRadiusAtPoint();
+    }
+  return true;
+}
+
 const TPlateElasticProperty* TFemPlateIntegrator::PlateProperty() const
 {
   return dynamic_cast<const TPlateElasticProperty*>(m_property);
@@ -161,27 +180,33 @@ double TFemPlateIntegrator::ComputeJacobian(TMatrix& derivatives)
 
 bool TFemPlateIntegrator::FormStrainMatrix(int, TMatrix& b, const TMatrix& derivatives)
 {
-  // Axisymmetric elements need the radius at every point and plate bending
-  // belongs to the shell integrators: neither is formed here.
+  // Plate bending belongs to the shell integrators.
   const int type = PlaneType();
-  if (type != kPlaneStress && type != kPlaneStrain)
+  if (type != kPlaneStress && type != kPlaneStrain && type != kAxisymmetric)
     return false;
   const int n = m_mainShape->NodeCount();
-  b.Resize(3, 2 * n);
+  // The hoop strain u / r of a ring at the point's radius.
+  const double r = type == kAxisymmetric ? GetRadiusAtPoint() : 1.0;
+  if (!(r > 0.0))
+    return false;
+  b.Resize(type == kAxisymmetric ? 4 : 3, 2 * n);
   for (int i = 0; i < n; ++i) {
     const double a = derivatives(0, i), c = derivatives(1, i);
     b(0, 2 * i) = a;
     b(1, 2 * i + 1) = c;
     b(2, 2 * i) = c;
     b(2, 2 * i + 1) = a;
+    if (type == kAxisymmetric)
+      b(3, 2 * i) = m_mainShape->Value(i) / r;
   }
   return true;
 }
 
 bool TFemPlateIntegrator::FormStiffness()
 {
+  // Axisymmetric points carry their radius instead of a thickness.
   const TPlateElasticProperty* plate = PlateProperty();
-  return IntegrateStiffness(plate != nullptr ? plate->membraneThickness : 1.0);
+  return IntegrateStiffness(plate != nullptr && plate->analysis != kAxisymmetric ? plate->membraneThickness : 1.0);
 }
 
 bool TFemPlateIntegrator::GetResultComponentCounts(int& strains, int& stresses)
@@ -235,16 +260,18 @@ bool TFemPlateIntegrator::FormThermalLoadAtPoint(int point, const TVector& tempe
   const TPlateElasticProperty* plate = PlateProperty();
   const int n = m_mainShape->NodeCount();
   out.Resize(2 * n);
-  if (plate == nullptr || (plate->analysis != kPlaneStress && plate->analysis != kPlaneStrain))
+  const int type = plate != nullptr ? plate->analysis : -1;
+  if (type != kPlaneStress && type != kPlaneStrain && type != kAxisymmetric)
     return false;
   double t = 0.0;
   for (int j = 0; j < n; ++j)
     t += m_N[point](0, 2 * j) * temperatures[j];
   const double nu = plate->poisson;
-  const double s =
-      plate->expansion * plate->modulus / (plate->analysis == kPlaneStress ? 1.0 - nu : 1.0 - 2.0 * nu);
+  const double s = plate->expansion * plate->modulus / (type == kPlaneStress ? 1.0 - nu : 1.0 - 2.0 * nu);
+  // A ring also grows round its hoop: the fourth row of B is N / r.
+  const bool ring = type == kAxisymmetric && m_B[point].Rows() == 4;
   for (int j = 0; j < n; ++j) {
-    out[2 * j] = s * t * m_G[point](0, j);
+    out[2 * j] = s * t * (m_G[point](0, j) + (ring ? m_B[point](3, 2 * j) : 0.0));
     out[2 * j + 1] = s * t * m_G[point](1, j);
   }
   return true;
@@ -266,7 +293,8 @@ bool TFemPlateIntegrator::FormTemperatureLoad(TMatrix& load, TMatrix&, int colum
 void TFemPlateIntegrator::SumThermalPointLoads(const TVector& differences, TVector& sum)
 {
   const TFemIntegrPoint& rule = *StiffnessRule();
-  const double thickness = PlateProperty()->membraneThickness;
+  // A ring's points carry their radius in place of a thickness.
+  const double thickness = PlaneType() == kAxisymmetric ? 1.0 : PlateProperty()->membraneThickness;
   TVector atPoint;
   for (int i = 0; i < rule.Count(); ++i) {
     FormThermalLoadAtPoint(i, differences, atPoint);
@@ -293,14 +321,19 @@ bool TFemPlateIntegrator::FormPrestressLoad(const double* prestress, TMatrix& lo
     for (int j = 0; j < 3; ++j)
       for (int k = 0; k < 3; ++k)
         g[i][j] += axes[3 * i + k] * s[k] * axes[3 * j + k];
-  const double sigma[3] = {g[0][0], g[1][1], g[0][1]};
+  // A ring's third material axis is its hoop, and its points carry their
+  // radius in place of a thickness.
+  const bool ring = plate->analysis == kAxisymmetric;
+  const double sigma[4] = {g[0][0], g[1][1], g[0][1], ring ? g[2][2] : 0.0};
   TVector f;
   f.Resize(static_cast<int>(m_vectorPositions.size()));
   const TFemIntegrPoint& rule = *StiffnessRule();
   for (int i = 0; i < rule.Count(); ++i) {
-    const double c = rule.GetWeight(i) * m_factors[i] * plate->membraneThickness;
+    const double c = rule.GetWeight(i) * m_factors[i] * (ring ? 1.0 : plate->membraneThickness);
+    const int rows = std::min(m_B[i].Rows(), 4);
     for (int k = 0; k < m_B[i].Cols() && k < f.Length(); ++k)
-      f[k] += c * (m_B[i](0, k) * sigma[0] + m_B[i](1, k) * sigma[1] + m_B[i](2, k) * sigma[2]);
+      for (int r = 0; r < rows; ++r)
+        f[k] += c * m_B[i](r, k) * sigma[r];
   }
   AddLoadAndReactions(f, load, column, nodalForces);
   return true;
@@ -423,7 +456,7 @@ bool TFemPlateIntegrator::WriteStrainResults(const TMatrix& solution, int column
   GatherElementVector(solution, column, u);
   // One set of values per result point: the record holds no more.
   const int points = std::min(ResultRule()->Count(), static_cast<int>(record.Word(kRecordPoints)));
-  const int values = std::min(3, static_cast<int>(record.Word(kRecordValuesPerPoint)));
+  const int values = std::min(PlaneType() == kAxisymmetric ? 4 : 3, static_cast<int>(record.Word(kRecordValuesPerPoint)));
   TMatrix b;
   for (int i = 0; i < points; ++i) {
     if (!FormResultStrainMatrix(i, b) || !MultiplyMatrixVector(b, u, strain))
@@ -451,13 +484,17 @@ bool TFemPlateIntegrator::WriteStressResults(const TMatrix&, int column)
   const int stressValues = stresses.Word(kRecordValuesPerPoint);
   if (strainValues < 3 || stressValues < 3)
     return false;
+  // Axisymmetric records carry the hoop strain and stress fourth.
+  const int order = type == kAxisymmetric && m_D.Rows() == 4 && strainValues > 3 && stressValues > 3 ? 4 : 3;
   for (int i = 0; i < points; ++i) {
-    double eps[3], sigma[3] = {0, 0, 0};
-    for (int k = 0; k < 3; ++k)
+    double eps[4] = {0, 0, 0, 0}, sigma[4] = {0, 0, 0, 0};
+    for (int k = 0; k < order; ++k)
       eps[k] = strains.Value(i, k);
-    for (int r = 0; r < 3; ++r)
-      for (int k = 0; k < 3; ++k)
+    for (int r = 0; r < order; ++r)
+      for (int k = 0; k < order; ++k)
         sigma[r] += m_D(r, k) * eps[k];
+    if (order == 4)
+      stresses.SetValue(i, 3, sigma[3]);
     if (type == kPlaneStrain && stressValues > 3)
       stresses.SetValue(i, 3, nu * (sigma[0] + sigma[1]));
     if (type == kPlaneStress && strainValues > 3)

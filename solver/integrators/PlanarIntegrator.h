@@ -16,6 +16,9 @@ public:
   static constexpr int kEdgeSupportCount = 8;
 
   bool ActivateNodeFreedoms(TFemElement* element, TFemTimeSchema* scheme) override;
+  // Axisymmetric elements integrate per radian: every point's factor takes
+  // its radius, and an element reaching the axis or beyond is refused.
+  bool Prepare(TFemElement* element, TFemProblem* problem) override;
   bool Release() override;
   bool ComputePointStresses(const TMatrix& solution, int column, TMatrix& out) override;
   bool BuildResultRecord(TFemElement* element, int family, int loadCase,
@@ -36,7 +39,8 @@ public:
   bool WriteStressResults(const TMatrix& solution, int column) override;
   bool FormThermalLoadAtPoint(int point, const TVector& temperatures, TVector& out) override;
 
-  // 1.0 but for axisymmetric elements, which the library does not form.
+  // The radius (global X) at the last evaluated point for axisymmetric
+  // elements; 1.0 for the others.
   virtual double GetRadiusAtPoint();
   // Membrane prestress (p1, p2, p3) in the plate's material axes.
   virtual bool FormPrestressLoad(const double* prestress, TMatrix& load, TMatrix* nodalForces, int column);

@@ -30,10 +30,14 @@ double TFemQM6Integrator::ComputeCentreJacobian()
 
 bool TFemQM6Integrator::Prepare(TFemElement* element, TFemProblem* problem)
 {
-  // The base binds and forms B at every point; it refuses the plane types
-  // whose strains have other than three rows.
+  // The base binds and forms B at every point; the modes are formed for
+  // strains of three rows, so rings are refused.
   if (!TFemPlateIntegrator::Prepare(element, problem))
     return false;
+  if (PlaneType() == kAxisymmetric) {
+    Unbind();
+    return false;
+  }
   m_centreFactor = ComputeCentreJacobian();
   if (!(m_centreFactor > 0.0)) {
     Unbind();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "solver/core/FemCases.h"
 #include "solver/elements/CoordSys.h"
@@ -120,14 +121,157 @@ bool TFemTri3Integrator::FormStiffness()
   for (int i = 0; i < rule.Count(); ++i) {
     const double w = rule.GetWeight(i) * m_factors[i];
     AddCongruent(m_bending[i], m_Db, w, m_kb);
-    AddCongruent(m_membrane[i], m_Dm, w * tm, m_km);
+    if (m_membraneFormulation != kAndesMembrane)
+      AddCongruent(m_membrane[i], m_Dm, w * tm, m_km);
     // The three-point rule integrates the linear shape's products exactly.
     if (m_foundationModulus != 0.0)
       for (int a = 0; a < kNodes; ++a)
         for (int b = 0; b < kNodes; ++b)
           m_kb(3 * a, 3 * b) += m_foundationModulus * w * m_N[i](0, 2 * a) * m_N[i](0, 2 * b);
   }
+  if (m_membraneFormulation == kAndesMembrane)
+    FormAndesMembrane(tm);
   return TransformParts();
+}
+
+// The nine membrane freedoms in the order u1 v1 u2 v2 u3 v3 θz1 θz2 θz3,
+// and their places in the node-major part (u, v, θz of each node).
+static int AndesPosition(int k)
+{
+  return k < 6 ? 3 * (k / 2) + k % 2 : 3 * (k - 6) + 2;
+}
+
+void TFemTri3Integrator::FormAndesMembrane(double thickness)
+{
+  m_km.Resize(kPartFreedoms, kPartFreedoms);
+  const double(*p)[3] = m_local;
+  auto x = [&](int i, int j) { return p[i - 1][0] - p[j - 1][0]; };
+  auto y = [&](int i, int j) { return p[i - 1][1] - p[j - 1][1]; };
+  const double twiceArea = x(1, 3) * y(2, 1) - x(2, 1) * y(1, 3);
+  if (!(twiceArea > 0.0))
+    return;
+  // The lumping matrix: the boundary tractions of a constant stress.
+  TMatrix l(9, 3);
+  const double rows[6][3] = {{y(2, 3), 0.0, x(3, 2)}, {0.0, x(3, 2), y(2, 3)}, {y(3, 1), 0.0, x(1, 3)},
+                             {0.0, x(1, 3), y(3, 1)}, {y(1, 2), 0.0, x(2, 1)}, {0.0, x(2, 1), y(1, 2)}};
+  for (int r = 0; r < 6; ++r)
+    for (int c = 0; c < 3; ++c)
+      l(r, c) = rows[r][c];
+  const double a = m_basicFactor;
+  if (a != 0.0) {
+    const double drill[3][3] = {
+        {a * y(2, 3) * (y(1, 3) - y(2, 1)) / 6.0, a * x(3, 2) * (x(3, 1) - x(1, 2)) / 6.0,
+         a * (x(3, 1) * y(1, 3) - x(1, 2) * y(2, 1)) / 3.0},
+        {a * y(3, 1) * (y(2, 1) - y(3, 2)) / 6.0, a * x(1, 3) * (x(1, 2) - x(2, 3)) / 6.0,
+         a * (x(1, 2) * y(2, 1) - x(2, 3) * y(3, 2)) / 3.0},
+        {a * y(1, 2) * (y(3, 2) - y(1, 3)) / 6.0, a * x(2, 1) * (x(2, 3) - x(3, 1)) / 6.0,
+         a * (x(2, 3) * y(3, 2) - x(3, 1) * y(1, 3)) / 3.0}};
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c)
+        l(6 + r, c) = drill[r][c];
+  }
+  const double f = thickness / (2.0 * twiceArea);
+  for (int i = 0; i < 9; ++i)
+    for (int j = 0; j < 9; ++j) {
+      double sum = 0.0;
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+          sum += l(i, r) * m_Dm(r, c) * l(j, c);
+      m_km(AndesPosition(i), AndesPosition(j)) += f * sum;
+    }
+  AddAndesHigherOrder(thickness);
+}
+
+void TFemTri3Integrator::AddAndesHigherOrder(double thickness)
+{
+  const double(*p)[3] = m_local;
+  const double area = ((p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[2][0] - p[0][0]) * (p[1][1] - p[0][1])) / 2.0;
+  if (!(area > 0.0))
+    return;
+  // Coordinates about the centroid scaled to a unit area.
+  const double s = 1.0 / std::sqrt(area);
+  const double xc = (p[0][0] + p[1][0] + p[2][0]) / 3.0, yc = (p[0][1] + p[1][1] + p[2][1]) / 3.0;
+  double xs[3], ys[3];
+  for (int j = 0; j < 3; ++j) {
+    xs[j] = s * (p[j][0] - xc);
+    ys[j] = s * (p[j][1] - yc);
+  }
+  // Each corner's mode strains along the median towards the opposite side,
+  // varying linearly across it: A x' + B y'.
+  double c[3], n[3], ak[3][3], bk[3][3];
+  for (int k = 0; k < 3; ++k) {
+    const int i = (k + 1) % 3, j = (k + 2) % 3;
+    const double dx = (xs[i] + xs[j]) / 2.0 - xs[k], dy = (ys[i] + ys[j]) / 2.0 - ys[k];
+    const double length = std::hypot(dx, dy);
+    c[k] = dx / length;
+    n[k] = dy / length;
+    const double g[3] = {c[k] * c[k], n[k] * n[k], 2.0 * c[k] * n[k]};
+    for (int r = 0; r < 3; ++r) {
+      ak[k][r] = -n[k] / 2.0 * g[r];
+      bk[k][r] = c[k] / 2.0 * g[r];
+    }
+  }
+  // Nodal values of the nine modes: translations, rotation, constant
+  // strains, then the three higher-order ones.
+  TMatrix modes(9, 9);
+  for (int j = 0; j < 3; ++j) {
+    const int u = 2 * j, v = 2 * j + 1, t = 6 + j;
+    const double xj = xs[j], yj = ys[j];
+    modes(0, u) = 1.0;
+    modes(1, v) = 1.0;
+    modes(2, u) = -yj;
+    modes(2, v) = xj;
+    modes(2, t) = s;
+    modes(3, u) = xj;
+    modes(4, v) = yj;
+    modes(5, u) = yj;
+    modes(5, v) = xj;
+    for (int k = 0; k < 3; ++k) {
+      const double ck = c[k], nk = n[k];
+      modes(6 + k, u) = -(ck * ck * nk / 2.0) * xj * xj + ck * ck * ck * xj * yj + (ck * ck * nk + nk * nk * nk / 2.0) * yj * yj;
+      modes(6 + k, v) = -(ck * ck * ck / 2.0 + ck * nk * nk) * xj * xj - nk * nk * nk * xj * yj + (ck * nk * nk / 2.0) * yj * yj;
+      modes(6 + k, t) = -s * (nk * yj + ck * xj);
+    }
+  }
+  // The amplitudes of the higher-order modes in nodal values d: rows of
+  // G⁻¹ taken as T d.
+  std::vector<int> perm;
+  if (!modes.DecomposeLUPivoted(perm))
+    return;
+  TMatrix amplitudes(9, 3);
+  for (int k = 0; k < 3; ++k)
+    amplitudes(6 + k, k) = 1.0;
+  if (!modes.SolveLUPivoted(perm, amplitudes, false))
+    return;
+  TMatrix e(3, 3);
+  for (int r = 0; r < 3; ++r)
+    for (int q = 0; q < 3; ++q)
+      e(r, q) = s * m_Dm(r, q);
+  double ixx = 0.0, ixy = 0.0, iyy = 0.0;
+  for (int j = 0; j < 3; ++j) {
+    ixx += xs[j] * xs[j] / 3.0;
+    ixy += xs[j] * ys[j] / 3.0;
+    iyy += ys[j] * ys[j] / 3.0;
+  }
+  auto form = [&](const double* left, const double* right) {
+    double sum = 0.0;
+    for (int r = 0; r < 3; ++r)
+      for (int q = 0; q < 3; ++q)
+        sum += left[r] * e(r, q) * right[q];
+    return sum;
+  };
+  double qm[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k)
+      qm[i][k] = ixx * form(ak[i], ak[k]) + ixy * (form(ak[i], bk[k]) + form(bk[i], ak[k])) + iyy * form(bk[i], bk[k]);
+  for (int a = 0; a < 9; ++a)
+    for (int b = 0; b < 9; ++b) {
+      double sum = 0.0;
+      for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+          sum += amplitudes(a, i) * qm[i][k] * amplitudes(b, k);
+      m_km(AndesPosition(a), AndesPosition(b)) += thickness * sum;
+    }
 }
 
 // --------------------------------------------------------------- loads

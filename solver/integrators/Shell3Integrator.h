@@ -1,5 +1,7 @@
 // The flat three-node shell: a discrete Kirchhoff triangle (DKT) for
-// bending and a linear-strain membrane carrying the drilling rotations,
+// bending and a linear-strain membrane (or, on request, the ANDES
+// membrane: a basic and a higher-order stiffness) carrying the drilling
+// rotations,
 // six freedoms per node (DX, DY, DZ, RX, RY, RZ), with an optional Winkler
 // foundation on the transverse displacement and an offset of the
 // mid-surface from the nodes.
@@ -19,13 +21,26 @@ public:
   // Prestress does not act on this element.
   bool FormPrestressLoad(const double*, TMatrix&, TMatrix*, int) override { return false; }
 
+  enum MembraneFormulation { kLinearStrainMembrane = 1, kAndesMembrane = 2 };
+  // The membrane stiffness formed by FormStiffness; no model setting picks
+  // the ANDES one, the linear-strain membrane is the element's.
+  void SetMembraneFormulation(int formulation) { m_membraneFormulation = formulation; }
+  int GetMembraneFormulation() const { return m_membraneFormulation; }
+  // The factor of the drilling rotations in the ANDES basic stiffness.
+  void SetBasicStiffnessFactor(double factor) { m_basicFactor = factor; }
+
 private:
   void ApplyOffset();
   void ComputeMembraneField();
   void FormMembraneStrainMatrix(int point);
+  // The ANDES membrane stiffness (u, v, θz of each node) into m_km.
+  void FormAndesMembrane(double thickness);
+  void AddAndesHigherOrder(double thickness);
 
   TFemShape* m_quadratic = nullptr; // shared
   TMatrix m_Lm;                     // membrane field, 5 x 9
+  int m_membraneFormulation = kLinearStrainMembrane;
+  double m_basicFactor = 1.5;
 };
 
 } // namespace Tarq

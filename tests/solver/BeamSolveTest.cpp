@@ -3,15 +3,23 @@
 // member load, and a long beam on a Winkler foundation (Hetényi).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "solver/ExportModelTest.h"
 #include "solver/SlabMesh.h"
 #include "solver/core/ApiModelAccess.h"
+#include "solver/core/FemModel.h"
+#include "solver/core/StaticProblem.h"
 #include "solver/core/TarqSolver.h"
 #include "solver/elements/AttributeFactory.h"
 #include "solver/elements/BeamAttributes.h"
+#include "solver/elements/FemEntities.h"
+#include "solver/io/BeamResultQuery.h"
+#include "solver/io/ResultBlock.h"
+#include "solver/io/ResultManager.h"
 
 using namespace Tarq;
 
@@ -19,7 +27,7 @@ namespace {
 
 constexpr int kNode = 0, kBeam = 1;
 constexpr int kNodeForce = 5;
-constexpr int kBeamSupport = 2, kBeamDistributed = 6;
+constexpr int kBeamSupport = 2, kBeamEndRelease = 3, kBeamDistributed = 6;
 constexpr int kDx = 0, kDy = 1, kDz = 2, kRx = 3, kRy = 4, kRz = 5;
 constexpr double kModulus = 2e11;
 
@@ -62,6 +70,42 @@ protected:
       ASSERT_EQ(ModelAPI_SetElementProperty(kBeam, e, index), 0);
     }
     ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+  }
+
+  // Winkler moduli of the two planes on a beam, set the way the exchange-
+  // file reader sets them (the exports make the support empty).
+  static void Support(int beam, double k1, double k2)
+  {
+    int id = 0, position = -1;
+    ASSERT_EQ(ModelAPI_AddAttribute(kBeam, beam, kBeamSupport, 0, 0, nullptr, nullptr, 0, &id), 0);
+    auto* support =
+        dynamic_cast<TFemBeamSupport*>(FindAttribute(ApiModel(), kBeam, beam, kBeamSupport, 0, -1, position));
+    ASSERT_NE(support, nullptr);
+    support->stiffness[0] = k1;
+    support->stiffness[1] = k2;
+  }
+
+  // Releases the rotations (flags 1-3: about local axes 1, 2, 3) of one
+  // end of a beam, with no springs.
+  static void ReleaseRotations(int beam, int end, const std::array<bool, 3>& about)
+  {
+    double values[3] = {0.0, 0.0, 0.0};
+    bool flags[4] = {true, about[0], about[1], about[2]};
+    int id = 0;
+    ASSERT_EQ(ModelAPI_AddAttribute(kBeam, beam, kBeamEndRelease, end, -1, values, flags, 0, &id), 0);
+  }
+
+  // The beam's record of the first result case, viewed as the queries
+  // view it; false when there is none.
+  static bool Record(int beam, BeamResultView& view)
+  {
+    auto* problem = dynamic_cast<TStaticProblem*>(ApiModel().GetProblem());
+    TFemResultsManager* manager = problem != nullptr ? problem->ResultsManager() : nullptr;
+    TBeamResult* block = manager != nullptr ? manager->GetBeamBlock(0) : nullptr;
+    unsigned char* record = block != nullptr ? block->GetRecord(beam, 0) : nullptr;
+    if (record != nullptr)
+      view.Attach(ApiModel().beams[static_cast<size_t>(beam)].get(), record);
+    return record != nullptr;
   }
 
   void Force(int node, int freedom, double value)
@@ -195,13 +239,8 @@ TEST_F(BeamSolve, BeamOnWinklerFoundationMatchesHetenyi)
   Build(48.0, 2, s);
   // The exports make the support empty; its moduli are set the way the
   // exchange-file reader sets them.
-  for (int e = 0; e < 2; ++e) {
-    int id = 0, position = -1;
-    ASSERT_EQ(ModelAPI_AddAttribute(kBeam, e, kBeamSupport, 0, 0, nullptr, nullptr, 0, &id), 0);
-    auto* support = dynamic_cast<TFemBeamSupport*>(FindAttribute(ApiModel(), kBeam, e, kBeamSupport, 0, -1, position));
-    ASSERT_NE(support, nullptr);
-    support->stiffness[0] = 1e6;
-  }
+  for (int e = 0; e < 2; ++e)
+    Support(e, 1e6, 0.0);
   for (int n = 0; n < 3; ++n)
     ASSERT_EQ(TarqTest::Restrain(n, {kDx, kDy, kRx, kRz}), 0);
   Force(1, kDz, -1e5);
@@ -241,6 +280,124 @@ TEST_F(BeamSolve, RootReleaseWithSpringAddsItsRotation)
     SolveAndOpen();
     const double expected = -(load * std::pow(length, 3) / (3.0 * ei) + load * length * length / spring);
     EXPECT_NEAR(TarqTest::NodeDisplacement(1, 0)[kDz], expected, 1e-12 * std::fabs(expected) * 100);
+  }
+}
+
+// The Hetényi beam in both planes at once, with other moduli and rigidities
+// in the second (k2 = 4e5, EI11 = 2e6: λ2 = 0.47287), and the torsion
+// released at the root of the first beam (the nodes hold it): its record
+// carries both foundations and the released value, the queries read each
+// plane's moment past them, and the second beam, formed after it, has no
+// release of its own.
+TEST_F(BeamSolve, FoundationInBothPlanesWithAReleaseInTheRecord)
+{
+  Section s;
+  s.i22 = 1e7 / kModulus;
+  s.i11 = 2e6 / kModulus;
+  Build(48.0, 2, s);
+  for (int e = 0; e < 2; ++e)
+    Support(e, 1e6, 4e5);
+  ReleaseRotations(0, 0, {false, false, true});
+  for (int n = 0; n < 3; ++n)
+    ASSERT_EQ(TarqTest::Restrain(n, {kDx, kRx}), 0);
+  Force(1, kDz, -1e5);
+  Force(1, kDy, -5e4);
+  SolveAndOpen();
+  const double lambda1 = std::pow(1e6 / (4.0 * 1e7), 0.25), lambda2 = std::pow(4e5 / (4.0 * 2e6), 0.25);
+  EXPECT_NEAR(lambda2, 0.472871, 1e-6);
+  EXPECT_NEAR(TarqTest::NodeDisplacement(1, 0)[kDz], -1e5 * lambda1 / (2.0 * 1e6), 1e-5 * 19.8818e-3);
+  EXPECT_NEAR(TarqTest::NodeDisplacement(1, 0)[kDy], -5e4 * lambda2 / (2.0 * 4e5), 1e-5 * 2.956e-2);
+  for (int beam : {0, 1}) {
+    SCOPED_TRACE(beam);
+    BeamResultView record;
+    ASSERT_TRUE(Record(beam, record));
+    EXPECT_EQ(record.Flags(), beam == 0 ? 7 : 3);
+    EXPECT_EQ(record.HeaderShort(kBeamReleaseCountField), beam == 0 ? 1 : 0);
+    EXPECT_EQ(record.HeaderShort(kBeamReleaseMaskField), beam == 0 ? 1 << 5 : 0);
+    // M0 = P / 4λ in each plane under the load.
+    double at[1] = {beam == 0 ? 24.0 : 0.0}, values[6] = {};
+    ASSERT_EQ(ModelAPI_BeamPosResult(beam, 0, 0, 1, at, values), 0);
+    EXPECT_NEAR(std::fabs(values[1]), 1e5 / (4.0 * lambda1), 1e-5 * 62872.0);
+    EXPECT_NEAR(std::fabs(values[3]), 5e4 / (4.0 * lambda2), 1e-5 * 26434.0);
+  }
+}
+
+// A propped cantilever: clamped at x = 0, and at x = L the node held but
+// the beam's bending rotation released, under a uniform load q. The
+// released end passes the member load's fixed-end share on: the clamp
+// takes 5qL/8 and qL²/8, the pin 3qL/8, and M(x) = 5qLx/8 − qx²/2 − qL²/8.
+TEST_F(BeamSolve, ReleasedEndUnderMemberLoadIsAPropedCantilever)
+{
+  const double length = 4.0, q = 1e4;
+  Build(length, 1, Section());
+  ASSERT_EQ(TarqTest::Restrain(0, {kDx, kDy, kDz, kRx, kRy, kRz}), 0);
+  ASSERT_EQ(TarqTest::Restrain(1, {kDy, kDz, kRx, kRy, kRz}), 0);
+  ReleaseRotations(0, 1, {false, true, false});
+  double load[5] = {double(2 | 128), -q, -q, 0.0, 0.0};
+  int id = 0;
+  ASSERT_EQ(ModelAPI_AddAttribute(kBeam, 0, kBeamDistributed, 0, 0, load, nullptr, 0, &id), 0);
+  SolveAndOpen();
+  const double at[5] = {0.0, 1.0, 1.5, 3.0, length};
+  double positions[5], values[30] = {};
+  std::copy_n(at, 5, positions);
+  ASSERT_EQ(ModelAPI_BeamPosResult(0, 0, 0, 5, positions, values), 0);
+  for (int i = 0; i < 5; ++i) {
+    const double x = at[i];
+    // Shear and moment in the signs of the simply supported span above.
+    EXPECT_NEAR(values[6 * i], -q * (5.0 * length / 8.0 - x), 1e-6 * q * length) << x;
+    EXPECT_NEAR(values[6 * i + 1], -(5.0 * q * length * x / 8.0 - q * x * x / 2.0 - q * length * length / 8.0),
+                1e-6 * q * length * length)
+        << x;
+  }
+  BeamResultView record;
+  ASSERT_TRUE(Record(0, record));
+  EXPECT_EQ(record.Flags(), 4);
+  EXPECT_EQ(record.HeaderShort(kBeamReleaseMaskField), 1 << 10);
+  // The pin's reaction, from the nodal forces.
+  std::array<double, 16> reaction{};
+  ASSERT_EQ(ModelAPI_NodeResult(1, 1, 0, reaction.data()), 0);
+  EXPECT_NEAR(std::fabs(reaction[kDz]), 3.0 * q * length / 8.0, 1e-6 * q * length);
+  std::array<double, 16> clamp{};
+  ASSERT_EQ(ModelAPI_NodeResult(0, 1, 0, clamp.data()), 0);
+  EXPECT_NEAR(std::fabs(clamp[kRy]), q * length * length / 8.0, 1e-6 * q * length * length);
+}
+
+// A cantilever whose bar lies e1 = 0.3 m off its nodes along local axis 1
+// (rigid links at both ends), pulled along its axis at the tip node: the
+// bar carries P and the constant moment P e1 about axis 2, so the tip
+// turns P e1 L / E I22, deflects P e1 L² / 2 E I22 across and stretches
+// P L / E A + P e1² L / E I22.
+TEST_F(BeamSolve, OffsetBarUnderAxialPull)
+{
+  constexpr int kBeamOffset = 1;
+  const double length = 2.0, pull = 1e5, e1 = 0.3;
+  const Section s;
+  Build(length, 1, s);
+  double offsets[2] = {e1, 0.0};
+  int id = 0;
+  ASSERT_EQ(ModelAPI_AddAttribute(kBeam, 0, kBeamOffset, 0, 0, offsets, nullptr, 0, &id), 0);
+  ASSERT_EQ(TarqTest::Restrain(0, {kDx, kDy, kDz, kRx, kRy, kRz}), 0);
+  Force(1, kDx, pull);
+  SolveAndOpen();
+  const double ei = kModulus * s.i22, moment = pull * e1;
+  const auto tip = TarqTest::NodeDisplacement(1, 0);
+  EXPECT_NEAR(tip[kDx], pull * length / (kModulus * s.area) + moment * e1 * length / ei, 1e-12);
+  EXPECT_NEAR(std::fabs(tip[kRy]), moment * length / ei, 1e-12);
+  EXPECT_NEAR(std::fabs(tip[kDz]), moment * length * length / (2.0 * ei), 1e-12);
+  EXPECT_NEAR(tip[kDy], 0.0, 1e-15);
+  EXPECT_NEAR(tip[kRz], 0.0, 1e-15);
+  // The clamp's reaction lies on the line of the pull: no moment there.
+  std::array<double, 16> clamp{};
+  ASSERT_EQ(ModelAPI_NodeResult(0, 1, 0, clamp.data()), 0);
+  EXPECT_NEAR(std::fabs(clamp[kDx]), pull, 1e-6 * pull);
+  EXPECT_NEAR(clamp[kRy], 0.0, 1e-9 * moment);
+  // The bar itself carries the pull and P e1 all along.
+  double at[2] = {0.5, 1.5}, values[12] = {};
+  ASSERT_EQ(ModelAPI_BeamPosResult(0, 0, 0, 2, at, values), 0);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(std::fabs(values[6 * i + 1]), moment, 1e-6 * moment) << at[i];
+    EXPECT_NEAR(std::fabs(values[6 * i + 4]), pull, 1e-6 * pull) << at[i];
+    EXPECT_NEAR(values[6 * i], 0.0, 1e-6 * pull) << at[i];
   }
 }
 

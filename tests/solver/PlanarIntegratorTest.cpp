@@ -286,6 +286,20 @@ TEST_P(PlanarElement, SelfWeightIsTheMassTimesTheAcceleration)
   EXPECT_NEAR(total[1], mass * a[1], 1e-12 * mass * 10.0);
 }
 
+// A load equals K u of the uniform strain e in both plane directions.
+void ExpectLoadOfUniformStrain(OnePlanar& one, const TMatrix& k, double e, const TMatrix& load)
+{
+  TVector expected;
+  ASSERT_TRUE(MultiplyMatrixVector(k, one.Values([&](const Point2& x) { return Displacement({e, e, 0.0}, x); }),
+                                   expected));
+  double largest = 0.0;
+  for (int i = 0; i < expected.Length(); ++i)
+    largest = std::max(largest, std::fabs(expected[i]));
+  ASSERT_GT(largest, 0.0);
+  for (int i = 0; i < expected.Length(); ++i)
+    EXPECT_NEAR(load(one.element->Equations()[i], 0), expected[i], 1e-10 * largest) << i;
+}
+
 // A uniform temperature change and an equal biaxial prestress load the
 // element as the uniform strains they stand for: f = K u of those strains.
 TEST_P(PlanarElement, ThermalAndPrestressLoadsAreThoseOfTheirUniformStrains)
@@ -314,17 +328,37 @@ TEST_P(PlanarElement, ThermalAndPrestressLoadsAreThoseOfTheirUniformStrains)
   const double pre = -p[0] / unit.sx;
   for (const auto& [label, strain, load] :
        {std::tuple{"thermal", expansion, &thermal}, std::tuple{"prestress", pre, &prestressed}}) {
-    TVector expected;
-    const double e = strain; // Clang 14 cannot capture a structured binding
-    ASSERT_TRUE(MultiplyMatrixVector(k, one.Values([&](const Point2& x) {
-      return Displacement({e, e, 0.0}, x);
-    }),
-                                     expected));
-    double largest = 0.0;
-    for (int i = 0; i < expected.Length(); ++i)
-      largest = std::max(largest, std::fabs(expected[i]));
-    for (int i = 0; i < expected.Length(); ++i)
-      EXPECT_NEAR((*load)(one.element->Equations()[i], 0), expected[i], 1e-10 * largest) << label << " " << i;
+    SCOPED_TRACE(label);
+    ExpectLoadOfUniformStrain(one, k, strain, *load);
+  }
+}
+
+// A ring of six nodes away from the axis, heated uniformly or prestressed
+// equally in r, z and its hoop: the loads are K u of the uniform strain
+// that stands for them, α ΔT or −p (1 − 2ν)/E, u = ε (r, z).
+TEST(PlanarRing, ThermalAndPrestressLoadsIncludeTheHoop)
+{
+  Material material;
+  material.expansion = 1e-5;
+  const PlanarCase ring{"Tri6", kStaticAnalysis, {{1, 0}, {3, -1}, {3, 1}, {2, -0.5}, {3, 0}, {2, 0.5}}, true};
+  OnePlanar one(ring, kAxisymmetric, material);
+  const TMatrix k = one.Stiffness();
+  Releaser releaser{one.element};
+  const double reference = 10.0, rise = 25.0;
+  one.model.AddLoadCase(0.0, 0.0, 0.0);
+  one.model.model.loadCases[0]->referenceTemperature = reference;
+  for (size_t n = 0; n < one.points.size(); ++n)
+    one.model.SetNodeTemperature(static_cast<int>(n), 0, reference + rise);
+  TMatrix thermal(one.model.freeCount, 1), prestressed(one.model.freeCount, 1), forces;
+  ASSERT_TRUE(one.Prepare());
+  EXPECT_TRUE(one.element->FormTemperatureLoad(thermal, forces, 0));
+  const double p[3] = {3.0e3, 3.0e3, 3.0e3};
+  EXPECT_TRUE(one.element->FormPrestressLoad(p, prestressed, nullptr, 0));
+  const double pre = -p[0] * (1.0 - 2.0 * material.poisson) / material.modulus;
+  for (const auto& [label, strain, load] :
+       {std::tuple{"thermal", material.expansion * rise, &thermal}, std::tuple{"prestress", pre, &prestressed}}) {
+    SCOPED_TRACE(label);
+    ExpectLoadOfUniformStrain(one, k, strain, *load);
   }
 }
 
@@ -433,14 +467,16 @@ TEST(PlanarElements, BindingAndRecordContract)
   EXPECT_FALSE(flat.Prepare());
   EXPECT_FALSE(flat.element->IsBound());
 
-  // Axisymmetric and unset plane types are not formed by these elements.
-  for (int analysis : {static_cast<int>(kAxisymmetric), -1}) {
-    OnePlanar other(kElements[0], analysis, material);
-    if (other.element != nullptr) {
-      EXPECT_FALSE(other.Prepare()) << analysis;
-      EXPECT_FALSE(other.element->IsBound());
-    }
+  // An unset plane type is not formed by these elements; a ring is.
+  OnePlanar unset(kElements[0], -1, material);
+  if (unset.element != nullptr) {
+    EXPECT_FALSE(unset.Prepare());
+    EXPECT_FALSE(unset.element->IsBound());
   }
+  OnePlanar ring(kElements[0], kAxisymmetric, material);
+  ASSERT_NE(ring.element, nullptr);
+  EXPECT_TRUE(ring.Prepare());
+  EXPECT_TRUE(ring.element->Release());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // Kirchhoff series solutions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -255,6 +256,20 @@ TEST(Shell3, SelfWeightIsDensityTimesThicknessTimesArea)
           << node << " " << q;
 }
 
+// One triangle of the material in the XY plane, numbered; its integrator.
+constexpr double kTriangle[3][2] = {{0.2, 0.1}, {2.3, 0.4}, {0.9, 1.9}};
+
+TFemTri3Integrator* OneTriangle(PlateModel& m, const Material& material)
+{
+  m.AddProperty(kNormalAnalysis, material);
+  for (const auto& p : kTriangle)
+    m.AddNode(p[0], p[1]);
+  m.AddPlate({0, 1, 2});
+  auto* shell = dynamic_cast<TFemTri3Integrator*>(m.Integrator(0));
+  m.NumberEquations();
+  return shell;
+}
+
 // A uniform temperature change and a difference across the thickness load
 // the triangle as the free expansion and curvature they stand for:
 // f = K u of those fields.
@@ -263,14 +278,9 @@ TEST(Shell3, TemperatureLoadsAreTheStiffnessTimesTheFreeStrains)
   Material material;
   material.expansion = 1.2e-5;
   PlateModel m;
-  m.AddProperty(kNormalAnalysis, material);
-  const double x[3][2] = {{0.2, 0.1}, {2.3, 0.4}, {0.9, 1.9}};
-  for (const auto& p : x)
-    m.AddNode(p[0], p[1]);
-  m.AddPlate({0, 1, 2});
-  auto* shell = dynamic_cast<TFemTri3Integrator*>(m.Integrator(0));
+  TFemTri3Integrator* shell = OneTriangle(m, material);
   ASSERT_NE(shell, nullptr);
-  m.NumberEquations();
+  const auto& x = kTriangle;
   m.AddLoadCase(0, 0, 0);
   const double dT = 25.0;
   for (int n = 0; n < 3; ++n)
@@ -393,3 +403,127 @@ INSTANTIATE_TEST_SUITE_P(Shell3, SquarePlates,
                          });
 
 } // namespace
+
+namespace {
+
+// Eigenvalues of a small symmetric matrix by cyclic Jacobi rotations.
+std::vector<double> SymmetricEigenvalues(std::vector<std::vector<double>> a)
+{
+  const size_t n = a.size();
+  for (int sweep = 0; sweep < 100; ++sweep) {
+    double off = 0.0;
+    for (size_t p = 0; p < n; ++p)
+      for (size_t q = p + 1; q < n; ++q)
+        off += a[p][q] * a[p][q];
+    if (off < 1e-30)
+      break;
+    for (size_t p = 0; p < n; ++p)
+      for (size_t q = p + 1; q < n; ++q) {
+        if (a[p][q] == 0.0)
+          continue;
+        const double theta = (a[q][q] - a[p][p]) / (2.0 * a[p][q]);
+        const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+        const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+        for (size_t k = 0; k < n; ++k) {
+          const double kp = a[k][p], kq = a[k][q];
+          a[k][p] = c * kp - s * kq;
+          a[k][q] = s * kp + c * kq;
+        }
+        for (size_t k = 0; k < n; ++k) {
+          const double pk = a[p][k], qk = a[q][k];
+          a[p][k] = c * pk - s * qk;
+          a[q][k] = s * pk + c * qk;
+        }
+      }
+  }
+  std::vector<double> out(n);
+  for (size_t i = 0; i < n; ++i)
+    out[i] = a[i][i];
+  return out;
+}
+
+} // namespace
+
+// The ANDES membrane, which no model setting selects: whatever the factor
+// of the drilling rotations, the rigid motions (the drilling rotation with
+// them) take no force, a constant strain stores t A εᵀ D ε as the exact
+// field does, and the stiffness has the six deformation modes of three
+// nodes with three freedoms each (the basic part alone gives three).
+TEST(Shell3, AndesMembraneIsRigidFreeAndPassesConstantStrain)
+{
+  const Material material;
+  PlateModel m;
+  TFemTri3Integrator* shell = OneTriangle(m, material);
+  ASSERT_NE(shell, nullptr);
+  const auto& x = kTriangle;
+  EXPECT_EQ(shell->GetMembraneFormulation(), TFemTri3Integrator::kLinearStrainMembrane);
+  const double area = 0.5 * ((2.3 - 0.2) * (1.9 - 0.1) - (0.9 - 0.2) * (0.4 - 0.1));
+  const double e = material.modulus, nu = material.poisson, t = material.thickness;
+  const double d = e / (1.0 - nu * nu);
+  // u, v, θz of a field at each node into the 18 element freedoms.
+  using Field = std::array<double, 3> (*)(double, double);
+  auto values = [&](Field field) {
+    TVector v;
+    v.Resize(18);
+    for (int n = 0; n < 3; ++n) {
+      const auto f = field(x[n][0], x[n][1]);
+      v[6 * n] = f[0];
+      v[6 * n + 1] = f[1];
+      v[6 * n + 5] = f[2];
+    }
+    return v;
+  };
+  const struct {
+    const char* name;
+    Field field;
+    double energy; // dᵀ K d
+  } states[] = {
+      {"x translation", [](double, double) { return std::array<double, 3>{1.0, 0.0, 0.0}; }, 0.0},
+      {"y translation", [](double, double) { return std::array<double, 3>{0.0, 1.0, 0.0}; }, 0.0},
+      {"rotation", [](double px, double py) { return std::array<double, 3>{-py, px, 1.0}; }, 0.0},
+      {"strain x", [](double px, double) { return std::array<double, 3>{px, 0.0, 0.0}; }, t * area * d},
+      {"strain y", [](double, double py) { return std::array<double, 3>{0.0, py, 0.0}; }, t * area * d},
+      {"shear", [](double px, double py) { return std::array<double, 3>{py / 2.0, px / 2.0, 0.0}; },
+       t * area * d * (1.0 - nu) / 2.0},
+  };
+  for (double factor : {1.5, 0.0}) {
+    SCOPED_TRACE(factor);
+    shell->SetMembraneFormulation(TFemTri3Integrator::kAndesMembrane);
+    shell->SetBasicStiffnessFactor(factor);
+    Releaser releaser{shell};
+    ASSERT_TRUE(shell->Prepare(m.model.plates[0].get(), &m.problem));
+    ASSERT_TRUE(shell->FormStiffness());
+    const TMatrix k = shell->Stiffness();
+    shell->SetMembraneFormulation(TFemTri3Integrator::kLinearStrainMembrane);
+    shell->SetBasicStiffnessFactor(1.5);
+    double scale = 0.0;
+    for (int i = 0; i < 18; ++i)
+      scale = std::max(scale, std::fabs(k(i, i)));
+    for (const auto& state : states) {
+      const TVector u = values(state.field);
+      TVector ku;
+      ASSERT_TRUE(MultiplyMatrixVector(k, u, ku));
+      double energy = 0.0;
+      for (int i = 0; i < 18; ++i)
+        energy += u[i] * ku[i];
+      if (state.energy == 0.0)
+        for (int i = 0; i < 18; ++i)
+          EXPECT_NEAR(ku[i], 0.0, 1e-10 * scale) << state.name << " " << i;
+      else
+        EXPECT_NEAR(energy / state.energy, 1.0, 1e-12) << state.name;
+    }
+    std::vector<std::vector<double>> membrane(9, std::vector<double>(9));
+    const int at[9] = {0, 1, 5, 6, 7, 11, 12, 13, 17};
+    for (int i = 0; i < 9; ++i)
+      for (int j = 0; j < 9; ++j)
+        membrane[i][j] = k(at[i], at[j]);
+    const std::vector<double> lambda = SymmetricEigenvalues(membrane);
+    const double largest = *std::max_element(lambda.begin(), lambda.end());
+    int deformations = 0;
+    for (double l : lambda) {
+      EXPECT_GT(l, -1e-10 * largest);
+      deformations += l > 1e-8 * largest ? 1 : 0;
+    }
+    EXPECT_EQ(deformations, 6);
+  }
+}

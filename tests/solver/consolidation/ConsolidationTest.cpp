@@ -404,6 +404,15 @@ TEST_F(Consolidation, SolidColumnFollowsTerzaghi)
   for (int i = 0; i <= kLevels; ++i)
     levels.push_back({SolidNodeAt(i, 0), SolidNodeAt(i, 1), SolidNodeAt(i, 2), SolidNodeAt(i, 3)});
   ExpectRecords(levels, true, 99);
+  // The brick export takes its cases from the steps, not the one load case:
+  // a later step is answered, a case past the last step refused.
+  double values[64 * 6] = {};
+  int points = 0, perPoint = 0;
+  const struct {
+    int kase, code;
+  } cases[] = {{0, 0}, {99, 0}, {kSteps - 1, 0}, {kSteps, 17}, {-1, 17}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ModelAPI_BrickResult(0, 0, 1, c.kase, 0, &points, &perPoint, values), c.code) << c.kase;
 }
 
 // Each step appends its monitoring line after the lines already there.
