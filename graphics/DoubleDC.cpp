@@ -460,6 +460,24 @@ void TDoubleDC::SetCurrentLayerByName(const std::string& name, std::uint32_t col
     m_data->SetCurrentLayer(name, colour, lineType);
 }
 
+void TDoubleDC::SelectDrawingLayer(const std::string& name, std::uint32_t colour)
+{
+  if (!m_data)
+    return;
+  const TLayer* known = m_data->Layers().Find(name);
+  SetCurrentLayerByName(name, colour, known ? known->m_lineType : 0);
+}
+
+void TDoubleDC::SelectTextFont(const std::string& face, double height)
+{
+  auto font = std::make_unique<TTextFont>();
+  const double pixel = m_view && m_view->GetScaleY() > 0 ? m_view->GetScaleY() : 1.0;
+  if (!(height > 0) || !font->Create(face, TTextFont::kindGdi, height, pixel, 0.0, 0, m_dc))
+    return;
+  SelectFont(font.get());
+  m_ownFont = std::move(font);
+}
+
 int TDoubleDC::SetKeepBuffers(int keep)
 {
   const int previous = m_keepBuffers;

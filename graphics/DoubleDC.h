@@ -180,6 +180,12 @@ public:
   int GetLayerColor(std::uint32_t& colour) const override;
   bool UsesProgramColors() const override;
   SSelectionStyle GetSelectionStyle() const override;
+  // The layer becomes current with the colour; a layer the drawing already
+  // has keeps its line type, a new one is continuous.
+  void SelectDrawingLayer(const std::string& name, std::uint32_t colour) override;
+  // A device font of the face, height in model units, owned by the context
+  // until the next one; a face the fonts refuse leaves the current font.
+  void SelectTextFont(const std::string& face, double height) override;
 
 protected:
   COLORREF Resolve(std::uint32_t colour) const;
@@ -203,6 +209,7 @@ private:
   TDrawData* m_data;
   CRenderingContext* m_rc;
   TTextFont* m_font = nullptr;
+  std::unique_ptr<TTextFont> m_ownFont;
   TPenStyle* m_penStyle;
   T2DRect m_clipRect;
   std::uint32_t m_lineColour = 0;

@@ -39,6 +39,9 @@ public:
   // The section's roll about the beam axis, radians.
   virtual double GetRollAngle() const { return 0.0; }
   virtual double GetBucklingLength(int axis) const = 0;
+  // False when the loads bend the section about its weak axis: the shear
+  // pre-dimensioning then takes the section's width as its depth.
+  virtual bool IsBendingAboutStrongAxis() const { return true; }
   // Side map built from the beam (its angle; mirrored for pillars when the
   // beam says so).
   virtual SSectionSideMap GetSideMap() const

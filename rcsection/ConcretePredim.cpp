@@ -477,7 +477,9 @@ int TConcretePredim::PredimShear(double V1, double V2, double, double* areaPerLe
     return 0;
   const double u = LengthUnit();
   const double su = GetBaseUnitInverse(kStressUnit);
-  const double B = box.GetWidth(), H = box.GetHeight();
+  double B = box.GetWidth(), H = box.GetHeight();
+  if (const IConcreteSectionBeam* beam = GetCurrentBeam(); beam && !beam->IsBendingAboutStrongAxis())
+    std::swap(B, H);
   double minimum, spacing;
   if (!IsPillar()) {
     // cm^2 per metre, at least 3

@@ -255,6 +255,49 @@ TEST_F(SoftwareFixture, LayerByName)
   EXPECT_EQ(dc.GetLineColor(), 0x0000FFu);
 }
 
+// What drawings of other libraries ask through the plain drawing interface:
+// a named layer with its colour, and a font of a face and a model height.
+TEST_F(SoftwareFixture, LayerAndFontThroughTheDrawingInterface)
+{
+  data.SetCurrentLayer("DASH", 0x00FF00, 3);
+  struct Case {
+    const char* name;
+    std::uint32_t colour;
+    int lineType;
+  };
+  const Case cases[] = {{"_SEZIONE", 0xFF00FF, 0}, {"DASH", 0x0000FF, 3}};
+  TDoubleDC dc(&device, &view, &data, nullptr);
+  IDoubleDC& plain = dc;
+  for (const Case& c : cases) {
+    plain.SelectDrawingLayer(c.name, c.colour);
+    ASSERT_NE(data.GetCurrentLayer(), nullptr);
+    EXPECT_EQ(data.GetCurrentLayer()->m_name, c.name);
+    EXPECT_EQ(data.GetCurrentLayer()->m_lineType, c.lineType) << c.name;
+    dc.SetColor(1, 0xFF000002);
+    EXPECT_EQ(dc.GetLineColor(), c.colour) << c.name;
+  }
+
+  device.Clear();
+  plain.SelectTextFont("Arial", 10); // one pixel a world unit
+  ASSERT_NE(dc.GetSelectedFont(), nullptr);
+  EXPECT_EQ(dc.GetSelectedFont()->m_height, 10);
+  TTextFont* arial = dc.GetSelectedFont();
+  plain.SelectTextFont("../Arial", 10);
+  plain.SelectTextFont("Arial", 0);
+  EXPECT_EQ(dc.GetSelectedFont(), arial) << "refused fonts leave the current one";
+  plain.SelectTextFont("Courier New", 4);
+  // The device gets its own font back between the two.
+  EXPECT_EQ(device.Calls(), (std::vector<std::string>{"SelectFont(arial,-10,0)", "SelectFont(,-16,0)",
+                                                      "SelectFont(courier new,-4,0)"}));
+  T2DPoint extent;
+  dc.GetTextExtent(extent, "ab");
+  EXPECT_GT(extent.x, 0);
+
+  TDoubleDC bare(&device, &view, nullptr, nullptr);
+  bare.SelectDrawingLayer("L", 0xFF);
+  EXPECT_EQ(data.GetCurrentLayer()->m_name, "DASH");
+}
+
 // A view routed to OpenGL whose context has no rendering context of its
 // own draws in software and gets its routing back afterwards.
 TEST_F(SoftwareFixture, RoutingIsRestoredWithoutRenderingContext)

@@ -228,6 +228,23 @@ TEST_F(Predim, ShearStirrupsAndTheLimitOfTheConcrete)
   ASSERT_EQ(predim.PredimShear(1000, 0, 0, &area, &spacing), 1);
   EXPECT_NEAR(spacing, 0.24, 1e-12);
   EXPECT_NEAR(area, 2 * std::acos(-1.0) * 9e-6 / 0.24, 1e-12);
+  predim.SetPillar(0);
+
+  // A beam bent about its weak axis takes the 0.3 m width as its depth and
+  // the 0.5 m height as its width.
+  struct WeakBeam : IConcreteSectionBeam {
+    double GetBucklingLength(int) const override { return 1; }
+    bool IsBendingAboutStrongAxis() const override { return false; }
+  } weak;
+  predim.SetCurrentBeam(&weak);
+  ASSERT_EQ(predim.PredimShear(1000, 0, 0, &area, &spacing), 1);
+  EXPECT_NEAR(area, 0.1 * (1 + 0.15 * 0.3 / 0.5) * 50 / 10000, 1e-12); // 5.45 cm^2/m
+  EXPECT_NEAR(spacing, 0.8 * 0.3, 1e-12);
+  // tau_c1 is now reached with 0.9 * 0.3 as the lever arm.
+  const double weakV = tauC1 * 0.9 * 0.3 * 0.30;
+  EXPECT_EQ(predim.PredimShear(weakV, 0, 0, &area, &spacing), 1);
+  EXPECT_EQ(predim.PredimShear(weakV * 1.001, 0, 0, &area, &spacing), 0);
+  predim.SetCurrentBeam(nullptr);
 }
 
 TEST(ConcretePredimFile, KnownBytesOldFilesAndDamage)
