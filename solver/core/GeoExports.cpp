@@ -118,7 +118,8 @@ int MeshedRegion(const GeoApi& geo, int region)
   return geo.model.regions[region].mesh.built ? kOk : kErrRegionNotMeshed;
 }
 
-// A vertex at (x, y, 0) within 2.220446049250313e-16, or a new one there.
+// The vertices of surface loops: each point is a vertex at (x, y, 0)
+// within 2.220446049250313e-16, or a new one there.
 class VertexFinder {
 public:
   explicit VertexFinder(TGeoModel& model) : m_model(model), m_index(kTolerance)
@@ -127,34 +128,71 @@ public:
       m_index.Add({v.x, v.y}, v.index);
   }
 
-  int FindOrAdd(const TPlanePoint& p)
+  std::vector<int> LoopVertices(const std::vector<TPlanePoint>& loop)
   {
-    const int found = m_index.Find(p, [&](int v, const TPlanePoint&) {
+    const int n = static_cast<int>(loop.size());
+    std::vector<int> vertices(loop.size());
+    for (int i = 0; i < n; ++i)
+      vertices[i] = Find(loop[i]);
+    // A point where merged loops crossed takes the spacing of the nearer
+    // of the closest found vertices before and after it along the loop.
+    std::vector<double> spacing(loop.size(), 0.0), distance(loop.size(), HUGE_VAL);
+    for (int pass = 0; pass < 2; ++pass) {
+      int last = -1;
+      for (int k = 0; k < 2 * n; ++k) {
+        const int i = pass == 0 ? k % n : (2 * n - 1 - k) % n;
+        if (vertices[i] >= 0) {
+          last = vertices[i];
+          continue;
+        }
+        if (last < 0)
+          continue;
+        const TGeoVertex& v = m_model.vertices[last];
+        const double d = std::hypot(v.x - loop[i].x, v.y - loop[i].y);
+        if (d < distance[i])
+          distance[i] = d, spacing[i] = v.meshSpace;
+      }
+    }
+    for (int i = 0; i < n; ++i)
+      if (vertices[i] < 0)
+        vertices[i] = Add(loop[i], distance[i] < HUGE_VAL ? spacing[i] : NearestSpacing(loop[i]));
+    return vertices;
+  }
+
+private:
+  int Find(const TPlanePoint& p) const
+  {
+    return m_index.Find(p, [&](int v, const TPlanePoint&) {
       const TGeoVertex& vertex = m_model.vertices[v];
       const double dx = vertex.x - p.x, dy = vertex.y - p.y, dz = vertex.z;
       return dx * dx + dy * dy + dz * dz < kTolerance * kTolerance;
     });
-    if (found >= 0)
-      return found;
-    // A point where merged loops cross: the spacing of the nearest vertex.
+  }
+
+  int Add(const TPlanePoint& p, double spacing)
+  {
     TGeoVertex v;
     v.x = p.x;
     v.y = p.y;
-    double nearest = HUGE_VAL;
-    for (const TGeoVertex& other : m_model.vertices) {
-      const double d = std::hypot(other.x - p.x, other.y - p.y);
-      if (d < nearest) {
-        nearest = d;
-        v.meshSpace = other.meshSpace;
-      }
-    }
+    v.meshSpace = spacing;
     v.index = static_cast<int>(m_model.vertices.size());
     m_model.vertices.push_back(v);
     m_index.Add(p, v.index);
     return v.index;
   }
 
-private:
+  // A loop none of whose points was a vertex: the nearest vertex's spacing.
+  double NearestSpacing(const TPlanePoint& p) const
+  {
+    double nearest = HUGE_VAL, spacing = 0;
+    for (const TGeoVertex& other : m_model.vertices) {
+      const double d = std::hypot(other.x - p.x, other.y - p.y);
+      if (d < nearest)
+        nearest = d, spacing = other.meshSpace;
+    }
+    return spacing;
+  }
+
   static constexpr double kTolerance = 2.220446049250313e-16;
   TGeoModel& m_model;
   PlanePointIndex m_index;
@@ -179,13 +217,9 @@ void SurfacesToLoops(GeoApi& geo)
     surface.madeLoops.clear();
     if (finder == nullptr)
       finder = std::make_unique<VertexFinder>(geo.model);
-    for (const std::vector<TPlanePoint>& loop : surface.loops) {
-      std::vector<int> vertices;
-      for (const TPlanePoint& p : loop)
-        vertices.push_back(finder->FindOrAdd(p));
-      if (region.AddLoop(vertices, true))
+    for (const std::vector<TPlanePoint>& loop : surface.loops)
+      if (region.AddLoop(finder->LoopVertices(loop), true))
         surface.madeLoops.push_back(region.loops.size() - 1);
-    }
   }
 }
 

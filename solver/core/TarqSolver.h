@@ -206,9 +206,11 @@ TARQ_API int GeoAPI_VertexCoord(int vertex, SVertexCoord* coord);
 // its place); more: a loop of the listed vertices, closed when closed != 0.
 TARQ_API int GeoAPI_AddLoop2(int region, int count, int* vertices, int closed, int* unused);
 // As GeoAPI_AddLoop2 with an open loop when surface is 0; otherwise the
-// polygon joins the region's surface: counter-clockwise loops add outlines,
-// clockwise ones cut holes (1014 for loops that overlap the surface's).
+// polygon joins the region's surface: counter-clockwise loops are united
+// with it, clockwise ones cut from it (1014 when the result does not close).
 TARQ_API int GeoAPI_AddLoop(int region, int count, int* vertices, int surface, int* unused);
+// Each region's surface, when changed since, becomes closed boundary loops
+// in place of those it made before (MeshAPI_BuildAll does the same).
 TARQ_API int GeoAPI_SurfaceToLoop();
 TARQ_API int GeoAPI_GetRegionLoop(int region, int* loops, int* largest, int* flag);
 TARQ_API int GeoAPI_GetLoop(int region, int loop, int* unused, int* vertices, int* kind);

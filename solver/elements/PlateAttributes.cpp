@@ -144,6 +144,17 @@ bool ForEdgePoints(const TFemPlate& plate, int edge, TFemShape*& shape, IntList&
   return true;
 }
 
+// The value at the current point of a quantity running linearly from
+// `first` at the edge's first node to `last` at its last: the edge nodes
+// sit evenly along the edge, so their shape values carry the line.
+double AlongEdge(const double* shapeValues, int count, double first, double last)
+{
+  double v = 0.0;
+  for (int j = 0; j < count; ++j)
+    v += shapeValues[j] * (first + (last - first) * j / (count - 1));
+  return v;
+}
+
 // The equations of freedoms of the listed element nodes at level 0, node
 // after node; kNoEquation where a node lacks a freedom.
 std::vector<int> NodeEquations(const TFemPlate& plate, const IntList* positions, int count, int firstFreedom,
@@ -564,9 +575,14 @@ bool TFemPlEdgeHeatFlux::GetMatrix(int kind, TMatrix& out, bool, int)
   IntList nodes;
   std::vector<double> sum;
   const bool ok = ForEdgePoints(*plate, Edge(), shape, nodes, [&](double scale, const double*) {
-    sum.resize(static_cast<size_t>(nodes.Count()), 0.0);
-    for (int j = 0; j < nodes.Count(); ++j)
-      sum[j] += scale * thickness * values[0] * shape->Value(nodes[j]);
+    const int m = nodes.Count();
+    std::vector<double> n(static_cast<size_t>(m));
+    for (int j = 0; j < m; ++j)
+      n[j] = shape->Value(nodes[j]);
+    const double flux = AlongEdge(n.data(), m, values[0], values[1]);
+    sum.resize(static_cast<size_t>(m), 0.0);
+    for (int j = 0; j < m; ++j)
+      sum[j] += scale * thickness * flux * n[j];
   });
   const int n = static_cast<int>(sum.size());
   return ok && FillMatrix(out, sum.data(), n, n, 1, 1.0);
@@ -588,9 +604,10 @@ double TFemPlEdgeConvection::Ambient() const
   return values[2] * table->Interpolate(GlobalTime().CurrentTime());
 }
 
-double TFemPlEdgeConvection::Coefficient(const TFemPlate&, const int*, const double*, int, double) const
+double TFemPlEdgeConvection::Coefficient(const TFemPlate&, const int*, const double* shapeValues, int count,
+                                         double) const
 {
-  return (values[0] + values[1]) / 2.0;
+  return AlongEdge(shapeValues, count, values[0], values[1]);
 }
 
 double TFemPlEdgeRadiation::Coefficient(const TFemPlate& plate, const int* nodes, const double* shapeValues,
@@ -610,7 +627,7 @@ double TFemPlEdgeRadiation::Coefficient(const TFemPlate& plate, const int* nodes
   const TFemModel* model = BoundModel();
   const double shift = model != nullptr && model->units[kTemperatureUnit] == 2 ? 0.0 : 273.0;
   const double a = t + shift, b = ambient + shift;
-  const double emissivity = (values[0] + values[1]) / 2.0;
+  const double emissivity = AlongEdge(shapeValues, count, values[0], values[1]);
   return emissivity * kStefanBoltzmann * (a + b) * (a * a + b * b);
 }
 

@@ -127,9 +127,10 @@ public:
   // The flux into the edge nodes' temperature equations.
   bool AddToSystem(TSolMatrix* matrix, TMatrix& rhs, TMatrix& known) override;
   // kind 1: the flux times the thickness integrated along the edge with the
-  // edge nodes' shape values (one value per edge node).
+  // edge nodes' shape values (one value per edge node); the flux runs
+  // linearly from values[0] at the edge's first node to values[1] at its last.
   bool GetMatrix(int kind, TMatrix& out, bool load, int step) override;
-  // sub: the edge; values[0..1] the flux and its second value.
+  // sub: the edge; values[0..1] the flux at the edge's first and last node.
   bool SetValues(int sub, int kase, const double* values, const bool* flags, int table) override;
   bool GetValues(int* sub, int* kase, double* values, bool* flags, int* table) const override;
 
@@ -141,9 +142,10 @@ public:
   // The ambient load into the right-hand sides, the conductance into the
   // system matrix.
   bool AddToSystem(TSolMatrix* matrix, TMatrix& rhs, TMatrix& known) override;
-  // kind 1 with h = the mean of the two coefficients and t the membrane
-  // thickness: the conductance h t ∫NᵀN along the edge (edge nodes square),
-  // or with load the ambient load h t Ta ∫N (one column).
+  // kind 1 with h the coefficient, running linearly from values[0] at the
+  // edge's first node to values[1] at its last, and t the membrane
+  // thickness: the conductance t ∫h NᵀN along the edge (edge nodes square),
+  // or with load the ambient load t Ta ∫h N (one column).
   bool GetMatrix(int kind, TMatrix& out, bool load, int step) override;
   // sub: the edge; values[0..2] two coefficients and the ambient value;
   // with flags[0], values[3] the table that scales the ambient value.
@@ -163,7 +165,8 @@ protected:
 };
 
 // Radiation as convection with the linearised coefficient
-// eps sigma (T + Ta)(T² + Ta²) of the current temperatures, made absolute.
+// eps sigma (T + Ta)(T² + Ta²) of the current temperatures, made absolute;
+// the emissivity runs along the edge as the convection's coefficient does.
 class TFemPlEdgeRadiation : public TFemPlEdgeConvection {
 protected:
   double Coefficient(const TFemPlate& plate, const int* nodes, const double* shapeValues, int count,

@@ -195,8 +195,14 @@ int SegmentIntersection(const TPlanePoint& a, const TPlanePoint& b, const TPlane
       *out1 = a;
     else if (o4 == 0)
       *out1 = b;
-    else
-      LineIntersection(a, b, c, d, out1);
+    else {
+      // A proper crossing: a and b lie on opposite sides of cd, so the
+      // fraction along ab is well defined however short or nearly
+      // parallel the two are (the line test's threshold would leave the
+      // point unset).
+      const double t = o3 / (o3 - o4);
+      *out1 = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+    }
   }
   return 1;
 }

@@ -1,6 +1,9 @@
 #include "solver/mesher/PolygonBoolean.h"
 
+#include "solver/mesher/PlanePointIndex.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -17,24 +20,154 @@ struct Side {
 // Points closer than the tolerance are one point.
 class PointSet {
 public:
-  explicit PointSet(double tolerance) : m_tolerance(tolerance) {}
+  explicit PointSet(double tolerance) : m_index(tolerance) {}
   int Find(const TPlanePoint& p)
   {
-    for (size_t i = 0; i < points.size(); ++i)
-      if (std::fabs(points[i].x - p.x) <= m_tolerance && std::fabs(points[i].y - p.y) <= m_tolerance)
-        return static_cast<int>(i);
+    const int found = m_index.Find(p);
+    if (found >= 0)
+      return found;
     points.push_back(p);
+    m_index.Add(p, static_cast<int>(points.size()) - 1);
     return static_cast<int>(points.size()) - 1;
   }
   std::vector<TPlanePoint> points;
 
 private:
+  PlanePointIndex m_index;
+};
+
+// The sides of a set of loops in a uniform grid of cells over their box, so
+// that the sides near a segment, and those a ray from a point crosses, are
+// found without a walk through all of them. A side whose box spans many
+// cells is kept apart and always visited.
+class SideGrid {
+public:
+  // tolerance: the distance within which a point is on a side.
+  SideGrid(const std::vector<TPlaneLoop>& loops, double tolerance) : m_tolerance(tolerance)
+  {
+    double x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    m_x0 = m_y0 = HUGE_VAL;
+    for (const TPlaneLoop& l : loops)
+      for (size_t i = 0; i < l.size(); ++i) {
+        m_sides.push_back({l[i], l[(i + 1) % l.size()]});
+        m_x0 = std::min(m_x0, l[i].x), m_y0 = std::min(m_y0, l[i].y);
+        x1 = std::max(x1, l[i].x), y1 = std::max(y1, l[i].y);
+      }
+    m_mark.assign(m_sides.size(), 0);
+    if (m_sides.empty() || !std::isfinite(m_x0 + m_y0 + x1 + y1)) {
+      // Nothing to place: every side is visited.
+      for (size_t s = 0; s < m_sides.size(); ++s)
+        m_long.push_back(static_cast<int>(s));
+      m_x0 = m_y0 = 0;
+      return;
+    }
+    m_n = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(m_sides.size()))));
+    m_w = x1 > m_x0 ? (x1 - m_x0) / m_n : 1.0;
+    m_h = y1 > m_y0 ? (y1 - m_y0) / m_n : 1.0;
+    m_cells.resize(static_cast<size_t>(m_n) * m_n);
+    for (size_t s = 0; s < m_sides.size(); ++s) {
+      const auto [i0, i1, j0, j1] = CellRange(m_sides[s].a, m_sides[s].b);
+      if ((i1 - i0 + 1) * (j1 - j0 + 1) > 4 * m_n) {
+        m_long.push_back(static_cast<int>(s));
+        continue;
+      }
+      for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i)
+          m_cells[static_cast<size_t>(j) * m_n + i].push_back(static_cast<int>(s));
+    }
+  }
+
+  // visit (a, b) once for every side whose cells meet the box of p and q.
+  template <class Visit> void ForSidesNear(const TPlanePoint& p, const TPlanePoint& q, Visit&& visit)
+  {
+    NextStamp();
+    auto once = [&](int s) {
+      if (m_mark[s] != m_stamp) {
+        m_mark[s] = m_stamp;
+        visit(m_sides[s].a, m_sides[s].b);
+      }
+    };
+    for (int s : m_long)
+      once(s);
+    if (m_cells.empty())
+      return;
+    const auto [i0, i1, j0, j1] = CellRange(p, q);
+    for (int j = j0; j <= j1; ++j)
+      for (int i = i0; i <= i1; ++i)
+        for (int s : m_cells[static_cast<size_t>(j) * m_n + i])
+          once(s);
+  }
+
+  // 2 on a side; else 1 where the loops wind an odd number of times around
+  // p (inside an odd number of them, for loops that do not cross), 0 where
+  // even: the sides a ray from p towards +x crosses, each counted once.
+  int Classify(const TPlanePoint& p)
+  {
+    int winding = 0;
+    bool on = false;
+    auto count = [&](const TPlanePoint& u, const TPlanePoint& v) {
+      if (on || OnSide(u, v, p)) {
+        on = true;
+        return;
+      }
+      if ((u.y >= p.y) == (v.y >= p.y))
+        return;
+      const double side = Orient2D(u, v, p);
+      winding += v.y > u.y && side > 0 ? 1 : v.y < u.y && side < 0 ? -1 : 0;
+    };
+    ForSidesNear(p, {std::max(p.x, m_x0 + m_n * m_w), p.y}, count);
+    return on ? 2 : std::abs(winding) % 2;
+  }
+
+private:
+  // Within the tolerance of the side: a test of distance, as the points
+  // compared are rounded crossings (the general predicate's angular
+  // tolerance would take the tips of fine polygons for sides).
+  bool OnSide(const TPlanePoint& u, const TPlanePoint& v, const TPlanePoint& p) const
+  {
+    const double dx = v.x - u.x, dy = v.y - u.y, length2 = dx * dx + dy * dy;
+    const double t = ((p.x - u.x) * dx + (p.y - u.y) * dy) / length2;
+    if (!(length2 > 0.0))
+      return std::hypot(p.x - u.x, p.y - u.y) <= m_tolerance;
+    const double along = t < 0 ? 0 : t > 1 ? 1 : t;
+    return std::hypot(u.x + along * dx - p.x, u.y + along * dy - p.y) <= m_tolerance;
+  }
+
+  struct Segment {
+    TPlanePoint a, b;
+  };
+
+  std::array<int, 4> CellRange(const TPlanePoint& p, const TPlanePoint& q) const
+  {
+    auto cell = [&](double v, double origin, double size) {
+      const double c = std::floor((v - origin) / size);
+      return !(c >= 0) ? 0 : c >= m_n ? m_n - 1 : static_cast<int>(c);
+    };
+    return {cell(std::min(p.x, q.x), m_x0, m_w), cell(std::max(p.x, q.x), m_x0, m_w),
+            cell(std::min(p.y, q.y), m_y0, m_h), cell(std::max(p.y, q.y), m_y0, m_h)};
+  }
+
+  void NextStamp()
+  {
+    if (++m_stamp == 0) {
+      std::fill(m_mark.begin(), m_mark.end(), 0);
+      m_stamp = 1;
+    }
+  }
+
+  std::vector<Segment> m_sides;
+  std::vector<std::vector<int>> m_cells; // side numbers per cell, row by row
+  std::vector<int> m_long;
+  std::vector<unsigned> m_mark;
+  unsigned m_stamp = 0;
   double m_tolerance;
+  double m_x0 = 0, m_y0 = 0, m_w = 1, m_h = 1;
+  int m_n = 0;
 };
 
 // The sides of the loops, each split where a side of the other set meets it.
-void SplitSides(const std::vector<TPlaneLoop>& loops, const std::vector<TPlaneLoop>& others, bool ofLoop,
-                PointSet& set, std::vector<Side>& sides)
+void SplitSides(const std::vector<TPlaneLoop>& loops, SideGrid& others, bool ofLoop, PointSet& set,
+                std::vector<Side>& sides)
 {
   for (const TPlaneLoop& l : loops)
     for (size_t i = 0; i < l.size(); ++i) {
@@ -42,16 +175,15 @@ void SplitSides(const std::vector<TPlaneLoop>& loops, const std::vector<TPlaneLo
       const TPlanePoint& b = l[(i + 1) % l.size()];
       const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
       std::vector<double> cuts{0.0, 1.0};
-      for (const TPlaneLoop& o : others)
-        for (size_t k = 0; k < o.size(); ++k) {
-          TPlanePoint p1, p2;
-          const int meet = SegmentIntersection(a, b, o[k], o[(k + 1) % o.size()], &p1, &p2);
-          if (meet == 0)
-            continue;
-          cuts.push_back(((p1.x - a.x) * dx + (p1.y - a.y) * dy) / length2);
-          if (meet == 16)
-            cuts.push_back(((p2.x - a.x) * dx + (p2.y - a.y) * dy) / length2);
-        }
+      others.ForSidesNear(a, b, [&](const TPlanePoint& c, const TPlanePoint& d) {
+        TPlanePoint p1, p2;
+        const int meet = SegmentIntersection(a, b, c, d, &p1, &p2);
+        if (meet == 0)
+          return;
+        cuts.push_back(((p1.x - a.x) * dx + (p1.y - a.y) * dy) / length2);
+        if (meet == 16)
+          cuts.push_back(((p2.x - a.x) * dx + (p2.y - a.y) * dy) / length2);
+      });
       std::sort(cuts.begin(), cuts.end());
       int previous = set.Find(a);
       for (double t : cuts) {
@@ -61,20 +193,6 @@ void SplitSides(const std::vector<TPlaneLoop>& loops, const std::vector<TPlaneLo
         previous = next;
       }
     }
-}
-
-// 1 inside the surface (an odd number of its loops around p), 2 on one of
-// its loops, else 0.
-int InSurface(const std::vector<TPlaneLoop>& surface, const TPlanePoint& p)
-{
-  int around = 0;
-  for (const TPlaneLoop& l : surface) {
-    const int c = PointInContour(l, p);
-    if (c == 2)
-      return 2;
-    around += c;
-  }
-  return around % 2;
 }
 
 void DropStraightPoints(TPlaneLoop& loop)
@@ -103,10 +221,12 @@ bool CombineWithLoop(const std::vector<TPlaneLoop>& surface, const TPlaneLoop& l
       extent = std::max({extent, std::fabs(p.x), std::fabs(p.y)});
   for (const TPlanePoint& p : loop)
     extent = std::max({extent, std::fabs(p.x), std::fabs(p.y)});
-  PointSet set(1e-12 * std::max(extent, 1.0));
+  const double tolerance = 1e-12 * std::max(extent, 1.0);
+  PointSet set(tolerance);
   std::vector<Side> sides;
-  SplitSides(surface, {loop}, false, set, sides);
-  SplitSides({loop}, surface, true, set, sides);
+  SideGrid surfaceGrid(surface, tolerance), loopGrid({loop}, tolerance);
+  SplitSides(surface, loopGrid, false, set, sides);
+  SplitSides({loop}, surfaceGrid, true, set, sides);
   const std::vector<TPlanePoint>& pts = set.points;
   std::map<std::pair<int, int>, int> loopSides;
   for (size_t i = 0; i < sides.size(); ++i)
@@ -120,7 +240,7 @@ bool CombineWithLoop(const std::vector<TPlaneLoop>& surface, const TPlaneLoop& l
     const Side& s = sides[i];
     const TPlanePoint mid{(pts[s.from].x + pts[s.to].x) * 0.5, (pts[s.from].y + pts[s.to].y) * 0.5};
     if (!s.ofLoop) {
-      const int c = PointInContour(loop, mid);
+      const int c = loopGrid.Classify(mid);
       if (c == 2) {
         // Along the new loop: kept once where both areas lie on one side,
         // dropped where they lie on both.
@@ -135,7 +255,7 @@ bool CombineWithLoop(const std::vector<TPlaneLoop>& surface, const TPlaneLoop& l
         keep[i] = c == 0;
       }
     } else {
-      const int c = InSurface(surface, mid);
+      const int c = surfaceGrid.Classify(mid);
       keep[i] = c != 2 && c == (unite ? 0 : 1);
     }
     decided[i] = true;
@@ -183,6 +303,19 @@ bool CombineWithLoop(const std::vector<TPlaneLoop>& surface, const TPlaneLoop& l
     if (chain.size() >= 3 && SignedArea(chain) != 0.0)
       result.push_back(std::move(chain));
   }
+  // Where rounded crossings left sides on the wrong side of the other set
+  // (features far below the tolerance), the area shows it: refused rather
+  // than a wrong surface.
+  double before = 0, after = 0;
+  for (const TPlaneLoop& l : surface)
+    before += SignedArea(l);
+  for (const TPlaneLoop& l : result)
+    after += SignedArea(l);
+  const double added = SignedArea(loop), slack = 1e-9 * (std::fabs(before) + std::fabs(added));
+  const bool plausible = unite ? after >= std::max(before, added) - slack && after <= before + added + slack
+                               : after <= before + slack && after >= before + added - slack;
+  if (!plausible)
+    return false;
   out = std::move(result);
   return true;
 }

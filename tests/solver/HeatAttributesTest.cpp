@@ -104,18 +104,28 @@ TEST_F(HeatPlate, LoadsShareTheirTotalsAmongTheNodes)
       {"flux on edge 0",
        [&] {
          auto a = OnPlate<TFemPlEdgeHeatFlux>(0, 1);
-         a->values[0] = flux;
+         a->values[0] = a->values[1] = flux;
          return a;
        },
        {flux * kThickness * kA / 2, flux * kThickness * kA / 2, 0, 0}},
       {"flux on edge 1",
        [&] {
          auto a = OnPlate<TFemPlEdgeHeatFlux>(1, 1);
-         a->values[0] = flux;
+         a->values[0] = a->values[1] = flux;
          return a;
        },
        {0, flux * kThickness * kB / 2, flux * kThickness * kB / 2, 0}},
-      {"film on edge 1, mean of two coefficients",
+      // A linear q from q0 to q1 over length l: l (2 q0 + q1) / 6 and
+      // l (q0 + 2 q1) / 6, not the start value's halves.
+      {"flux rising threefold along edge 0",
+       [&] {
+         auto a = OnPlate<TFemPlEdgeHeatFlux>(0, 1);
+         a->values[0] = flux;
+         a->values[1] = 3 * flux;
+         return a;
+       },
+       {kThickness * kA * (2 * flux + 3 * flux) / 6, kThickness * kA * (flux + 6 * flux) / 6, 0, 0}},
+      {"film on edge 1, coefficient running from h - 2 to h + 2",
        [&] {
          auto a = OnPlate<TFemPlEdgeConvection>(1, 1);
          a->values[0] = h - 2.0;
@@ -123,7 +133,7 @@ TEST_F(HeatPlate, LoadsShareTheirTotalsAmongTheNodes)
          a->values[2] = ambient;
          return a;
        },
-       {0, h * kThickness * ambient * kB / 2, h * kThickness * ambient * kB / 2, 0}},
+       {0, (3 * h - 2.0) * kThickness * ambient * kB / 6, (3 * h + 2.0) * kThickness * ambient * kB / 6, 0}},
   };
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,7 +152,8 @@ TEST_F(HeatPlate, LoadsShareTheirTotalsAmongTheNodes)
 // ----------------------------------------------------------- conductances
 
 // A film of coefficient h on edge 1 (length b) gives h t b / 6 [2 1; 1 2]
-// between nodes 1 and 2; radiation linearises eps sigma (T + Ta)(T² + Ta²)
+// between nodes 1 and 2, one running from h0 to h1 gives
+// t b / 12 [3h0 + h1, h0 + h1; h0 + h1, h0 + 3h1]; radiation linearises eps sigma (T + Ta)(T² + Ta²)
 // at T = 0 (no solution yet), absolute temperatures taken as given with
 // unit code 2 and shifted by 273 otherwise.
 TEST_F(HeatPlate, FilmConductanceOnAnEdge)
@@ -152,41 +163,49 @@ TEST_F(HeatPlate, FilmConductanceOnAnEdge)
     const char* name;
     bool radiation;
     int unitCode;
-    double h;
+    double h0, h1;
   };
   const double shifted = 273.0 + ambient;
+  const double degrees = eps * kStefanBoltzmann * (273.0 + shifted) * (273.0 * 273.0 + shifted * shifted);
+  const double kelvin = eps * kStefanBoltzmann * ambient * ambient * ambient;
   const Film films[] = {
-      {"convection", false, 0, 10.0},
-      {"radiation in degrees", true, 0,
-       eps * kStefanBoltzmann * (273.0 + shifted) * (273.0 * 273.0 + shifted * shifted)},
-      {"radiation in kelvin", true, 2, eps * kStefanBoltzmann * ambient * ambient * ambient},
+      {"convection", false, 0, 10.0, 10.0},
+      {"convection rising along the edge", false, 0, 4.0, 16.0},
+      {"radiation in degrees", true, 0, degrees, degrees},
+      {"radiation in kelvin", true, 2, kelvin, kelvin},
+      {"radiation in kelvin, emissivity falling along the edge", true, 2, kelvin, kelvin / 4},
   };
   for (const Film& f : films) {
     SCOPED_TRACE(f.name);
     model.units[kTemperatureUnit] = f.unitCode;
     std::unique_ptr<TFemPlEdgeConvection> film =
         f.radiation ? OnPlate<TFemPlEdgeRadiation>(1, 0) : OnPlate<TFemPlEdgeConvection>(1, 0);
-    film->values[0] = film->values[1] = f.radiation ? eps : f.h;
+    // Radiation's coefficient scales with the emissivity.
+    film->values[0] = f.radiation ? eps : f.h0;
+    film->values[1] = f.radiation ? eps * f.h1 / f.h0 : f.h1;
     film->values[2] = ambient;
     TMatrix k;
     ASSERT_TRUE(film->GetMatrix(kStiffnessMatrix, k, false, 0));
     ASSERT_EQ(k.Rows(), 2);
     ASSERT_EQ(k.Cols(), 2);
-    const double c = f.h * kThickness * kB / 6.0;
-    EXPECT_NEAR(k(0, 0), 2 * c, 1e-12 * c);
-    EXPECT_NEAR(k(0, 1), c, 1e-12 * c);
-    EXPECT_NEAR(k(1, 1), 2 * c, 1e-12 * c);
+    const double c = kThickness * kB / 12.0;
+    const double k00 = c * (3 * f.h0 + f.h1), k01 = c * (f.h0 + f.h1), k11 = c * (f.h0 + 3 * f.h1);
+    EXPECT_NEAR(k(0, 0), k00, 1e-12 * k00);
+    EXPECT_NEAR(k(0, 1), k01, 1e-12 * k00);
+    EXPECT_NEAR(k(1, 0), k01, 1e-12 * k00);
+    EXPECT_NEAR(k(1, 1), k11, 1e-12 * k00);
     EXPECT_FALSE(film->GetMatrix(kMassMatrix, k, false, 0));
 
     // Into the system between the edge's equations 1 and 2.
     TMatrix rhs(4, 1), known(4, 1);
     MapMatrix system(4, true);
     ASSERT_TRUE(film->AddToSystem(&system, rhs, known));
-    EXPECT_NEAR(system.At(1, 1), 2 * c, 1e-12 * c);
-    EXPECT_NEAR(system.At(2, 1), c, 1e-12 * c);
-    EXPECT_NEAR(system.At(2, 2), 2 * c, 1e-12 * c);
+    EXPECT_NEAR(system.At(1, 1), k00, 1e-12 * k00);
+    EXPECT_NEAR(system.At(2, 1), k01, 1e-12 * k00);
+    EXPECT_NEAR(system.At(2, 2), k11, 1e-12 * k00);
     EXPECT_EQ(system.At(0, 0), 0.0);
-    EXPECT_NEAR(rhs(1, 0), f.h * kThickness * ambient * kB / 2, 1e-12 * c * ambient);
+    EXPECT_NEAR(rhs(1, 0), ambient * kThickness * kB * (2 * f.h0 + f.h1) / 6, 1e-12 * k00 * ambient);
+    EXPECT_NEAR(rhs(2, 0), ambient * kThickness * kB * (f.h0 + 2 * f.h1) / 6, 1e-12 * k00 * ambient);
   }
 }
 

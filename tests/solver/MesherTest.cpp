@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "solver/mesher/GeoMesher.h"
@@ -277,6 +278,67 @@ TEST(PolygonBoolean, UnionsAndDifferencesOfSquares)
     std::sort(points.begin(), points.end());
     EXPECT_EQ(points, c.points) << c.name;
     EXPECT_NEAR(area, c.area, 1e-12) << c.name;
+  }
+}
+
+// Short sides a fraction of a degree apart still cross where they do.
+TEST(PlanePredicates, ShortNearlyParallelSidesCross)
+{
+  TPlanePoint at{-1, -1};
+  ASSERT_EQ(SegmentIntersection({0, 0}, {1e-3, 1e-6}, {0, 1e-7}, {1e-3, 0}, &at, nullptr), 1);
+  // y = x / 1000 meets y = 1e-7 - x / 10000 at x = 1e-7 / 1.1e-3.
+  EXPECT_NEAR(at.x, 1e-7 / 1.1e-3, 1e-18);
+  EXPECT_NEAR(at.y, 1e-10 / 1.1e-3, 1e-21);
+}
+
+// Two regular n-gons of circumradius 1, the second turned half a step:
+// their common part is the regular 2n-gon through the crossings, of
+// circumradius cos(pi/n) / cos(pi/2n). The union is a star of 4n points
+// (both corners and the crossings), the difference n corner triangles.
+// Many sides, so the sides' grid and the point index carry the work; at
+// 4096 the corner tips are 3e-7 high and neighbouring sides cross at a
+// tenth of a degree.
+TEST(PolygonBoolean, StarsOfTwoTurnedPolygons)
+{
+  const double pi = std::acos(-1.0);
+  for (int n : {7, 64, 1000, 4096}) {
+    auto polygon = [&](double turn, bool clockwise) {
+      TPlaneLoop l;
+      for (int i = 0; i < n; ++i) {
+        const double a = 2 * pi * (clockwise ? -i - turn : i + turn) / n;
+        l.push_back({std::cos(a), std::sin(a)});
+      }
+      return l;
+    };
+    const double ngon = n / 2.0 * std::sin(2 * pi / n);
+    const double r = std::cos(pi / n) / std::cos(pi / (2 * n));
+    const double common = n * r * r * std::sin(pi / n);
+    struct Case {
+      const char* name;
+      bool cut;
+      std::vector<size_t> points;
+      double area;
+    };
+    const Case cases[] = {
+        {"union", false, {static_cast<size_t>(4 * n)}, 2 * ngon - common},
+        {"difference", true, std::vector<size_t>(static_cast<size_t>(n), 3), ngon - common}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(n));
+      std::vector<TPlaneLoop> out;
+      ASSERT_TRUE(CombineWithLoop({polygon(0, false)}, polygon(0.5, c.cut), out));
+      std::vector<size_t> points;
+      long double area = 0;
+      for (const TPlaneLoop& l : out) {
+        points.push_back(l.size());
+        for (size_t i = 0; i < l.size(); ++i) {
+          const TPlanePoint& a = l[i];
+          const TPlanePoint& b = l[(i + 1) % l.size()];
+          area += (static_cast<long double>(a.x) * b.y - static_cast<long double>(b.x) * a.y) / 2;
+        }
+      }
+      EXPECT_EQ(points, c.points);
+      EXPECT_NEAR(static_cast<double>(area), c.area, 1e-12);
+    }
   }
 }
 

@@ -169,6 +169,12 @@ protected:
 
   void ExpectLinearField(double t0, double gradient)
   {
+    ExpectField([&](double x, double) { return t0 + gradient * x; },
+                1e-9 * (std::fabs(t0) + std::fabs(gradient) * kLength));
+  }
+  // Solves the steady field and meets every node's temperature with field(x, y).
+  template <class Field> void ExpectField(Field&& field, double tolerance)
+  {
     SolveAndOpen(kSteadyField, 1);
     int count = 0;
     ASSERT_EQ(ModelAPI_NumElement(0, &count), 0);
@@ -177,8 +183,7 @@ protected:
       double xyz[3] = {}, result[16] = {};
       ASSERT_EQ(ModelAPI_NodeCoord(node, xyz), 0);
       ASSERT_EQ(ModelAPI_NodeResult(node, 0, 0, result), 0);
-      EXPECT_NEAR(result[0], t0 + gradient * xyz[0], 1e-9 * (std::fabs(t0) + std::fabs(gradient) * kLength))
-          << node;
+      EXPECT_NEAR(result[0], field(xyz[0], xyz[1]), tolerance) << node;
     }
     ModelAPI_CloseResultFile();
   }
@@ -210,6 +215,25 @@ TEST_F(GeoHeatSolve, EdgeFluxAndFilmGiveTheOneDimensionalField)
     ExpectLinearField(t0, c.gradient);
     ASSERT_EQ(GeoAPI_Close(), 0);
   }
+}
+
+// T = c x y has no Laplacian; held at 0 on the left and bottom, it needs the
+// fluxes k c y on the right edge and k c x on the top, each running
+// linearly along its edge. The mesher's quadrilaterals are not rectangles,
+// so the field is met to the discretisation's 0.2 % of its peak; fluxes taken
+// constant over each mesh edge (at its start value) miss it by 2 %.
+TEST_F(GeoHeatSolve, FluxesRunningAlongTheirEdgesGiveTheBilinearField)
+{
+  const double c = 30.0;
+  Strip(0.25, 1, kConductivity);
+  for (int boundary : {0, 3})
+    ASSERT_EQ(GeoAPI_AddAttribute(kBoundary, boundary, 0, 0, 0, Held(0.0).values, Held(0.0).flags, 0), 0);
+  // Edge 1 runs from (L, 0) to (L, W), edge 2 from (L, W) to (0, W).
+  double right[4] = {0.0, kConductivity * c * kWidth}, top[4] = {kConductivity * c * kLength, 0.0};
+  ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, 1, 1, 0, right, nullptr, 0), 0);
+  ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, 1, 2, 0, top, nullptr, 0), 0);
+  ASSERT_EQ(MeshAPI_BuildAll(1 | 32), 0);
+  ExpectField([&](double x, double y) { return c * x * y; }, 0.005 * c * kLength * kWidth);
 }
 
 // A changed hold and flux reach the next generated model in place of the
