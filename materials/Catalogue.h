@@ -2,8 +2,10 @@
 // and the interface of the objects that select one element per catalogue.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -45,6 +47,13 @@ public:
   virtual std::unique_ptr<TCatElement> DuplicateElement(int index, int withLinks) const = 0;
   // 0 for an empty name or one that another element holds.
   virtual int RenameElement(int index, const std::string& name) = 0;
+  // Takes the elements of `edited`, a working copy of this catalogue, in its
+  // order. An element whose original (`originOf`) is one of ours of the same
+  // class takes the values in place and keeps its own links, so that
+  // whatever points at it stays valid; the others are made anew (with the
+  // copy's links), and ours that have no copy left are deleted.
+  virtual void WriteBack(const CElementCatalogue& edited,
+                         const std::function<const TCatElement*(const TCatElement&)>& originOf) = 0;
   void SetName(const std::string& name) { m_name = name; }
   const std::string& GetName() const { return m_name; }
 
@@ -129,6 +138,38 @@ public:
         m_index[copy->m_name] = copy.get();
       m_elements.push_back(std::move(copy));
     }
+  }
+
+  void WriteBack(const CElementCatalogue& edited,
+                 const std::function<const TCatElement*(const TCatElement&)>& originOf) override
+  {
+    const auto* source = dynamic_cast<const CCatalogue*>(&edited);
+    if (!source || source == this)
+      return;
+    std::vector<std::unique_ptr<T>> elements;
+    elements.reserve(source->m_elements.size());
+    for (const auto& element : source->m_elements) {
+      const TCatElement* origin = originOf(*element);
+      auto mine = m_elements.end();
+      if (origin)
+        mine = std::find_if(m_elements.begin(), m_elements.end(),
+                            [origin](const std::unique_ptr<T>& e) { return e.get() == origin; });
+      if (mine != m_elements.end() && (*mine)->GetRuntimeClass() == element->GetRuntimeClass()) {
+        (*mine)->CopyValues(*element, 0);
+        elements.push_back(std::move(*mine));
+        continue;
+      }
+      std::unique_ptr<T> copy = CreateLike(*element);
+      if (!copy)
+        continue;
+      copy->CopyValues(*element, 1);
+      elements.push_back(std::move(copy));
+    }
+    m_index.clear();
+    m_elements.swap(elements); // ours left without a copy go with `elements`
+    if (!Repeating)
+      for (const auto& element : m_elements)
+        m_index[element->m_name] = element.get();
   }
 
   T* FindByName(const std::string& name) const

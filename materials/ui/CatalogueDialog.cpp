@@ -249,7 +249,17 @@ void CCatalogueDialog::SetGroups(TGroupCatalogueList& source)
       throw std::invalid_argument("more catalogues in a group than the tree can hold");
   FreeCatalogueGroups(m_working);
   m_source = &source;
+  m_originals.clear();
   CopyCatalogueGroups(m_working, source, 0);
+  // Each copy remembers its original, so that OK writes into it in place.
+  for (std::size_t g = 0; g < source.size(); ++g)
+    for (std::size_t c = 0; c < source[g]->m_catalogues.size(); ++c) {
+      const auto* from = dynamic_cast<const CElementCatalogue*>(source[g]->m_catalogues[c]);
+      const CElementCatalogue* copy = CatalogueAt(m_working, int(g), int(c));
+      if (from && copy && copy->GetItemCount() == from->GetItemCount())
+        for (int e = 0; e < from->GetItemCount(); ++e)
+          m_originals[copy->GetElementAt(e)] = from->GetElementAt(e);
+    }
 }
 
 CElementCatalogue* CCatalogueDialog::GetWorkingCatalogue(const CElementCatalogue& source)
@@ -624,7 +634,7 @@ void CCatalogueDialog::OnOK()
               catalogue->RemoveElementAt(e);
   m_pendingDeletions.clear();
   if (m_source)
-    CopyCatalogueGroups(*m_source, m_working, 1);
+    WriteBackWorkingCopies();
   ReleaseWorkingCopies();
   if (m_source)
     for (const auto& group : *m_source)
@@ -642,6 +652,31 @@ void CCatalogueDialog::OnCancel()
   ReleaseWorkingCopies();
 }
 
+void CCatalogueDialog::WriteBackWorkingCopies()
+{
+  // In place: the program's elements that stay keep their addresses, so
+  // the objects holding them never point at freed memory.
+  const auto originOf = [this](const TCatElement& copy) -> const TCatElement* {
+    const auto it = m_originals.find(&copy);
+    return it == m_originals.end() ? nullptr : it->second;
+  };
+  const std::size_t groups = std::min(m_source->size(), m_working.size());
+  for (std::size_t g = 0; g < groups; ++g) {
+    auto& to = (*m_source)[g]->m_catalogues;
+    const auto& from = m_working[g]->m_catalogues;
+    for (std::size_t c = 0; c < std::min(to.size(), from.size()); ++c) {
+      if (!to[c] || !from[c])
+        continue;
+      auto* target = dynamic_cast<CElementCatalogue*>(to[c]);
+      const auto* edited = dynamic_cast<const CElementCatalogue*>(from[c]);
+      if (target && edited)
+        target->WriteBack(*edited, originOf);
+      else
+        to[c]->CopyFrom(*from[c]);
+    }
+  }
+}
+
 void CCatalogueDialog::ReleaseWorkingCopies()
 {
   // The pages edit the working copies: they go first.
@@ -651,5 +686,6 @@ void CCatalogueDialog::ReleaseWorkingCopies()
   m_tabOfClass.clear();
   m_shownTab = -1;
   m_current = {};
+  m_originals.clear();
   FreeCatalogueGroups(m_working);
 }

@@ -140,6 +140,8 @@ private:
   TCatElement* GetCurrentElement() const;
   std::string CurrentGroupName() const;
   void ShowTab(int tab);
+  // The working catalogues into the program's (OK).
+  void WriteBackWorkingCopies();
   // Frees the pages and the working copies.
   void ReleaseWorkingCopies();
 
@@ -150,6 +152,8 @@ private:
   std::vector<CPropertyTabWnd*> m_tabs;
   std::map<const CRuntimeClass*, int> m_tabOfClass;
   std::vector<TCatElement*> m_pendingDeletions;
+  // Working element -> the program's element it was copied from.
+  std::map<const TCatElement*, const TCatElement*> m_originals;
   std::uint32_t m_firstSelection = 0;
   bool m_databaseButtons = false;
   const TTreeImageList* m_images = nullptr;

@@ -315,3 +315,50 @@ TEST_F(MaterialPages, CatalogueDialogOkWritesThePagesBackOrStaysOpenOnARefusal)
   // Told of the change at OK, which clears the changed flag.
   EXPECT_EQ(written.m_attribute & kCatElementChanged, 0);
 }
+
+TEST_F(MaterialPages, CatalogueDialogOkWritesIntoTheProgramsElementsSoHeldPointersStayValid)
+{
+  DisplayUnits units("N");
+  RecordedMessages messages;
+  messages.answer = Platform::IDYES;
+  const int index = ConcreteIndex(30);
+  {
+    OpenDialog open;
+    open.Select("Rck30");
+    open.dialog->SendCommand(IDC_CAT_DUPLICATE);
+    open.dialog->SendCommand(Platform::IDOK);
+    GuiTest::Pump();
+  }
+  TConcrete* held = TheConcreteCatalogue().GetAt(index);
+  const TConcrete* user = TheConcreteCatalogue().FindByName("Rck30-1");
+  ASSERT_NE(user, nullptr);
+  const int count = TheConcreteCatalogue().GetItemCount();
+  TParameter beam; // an object that uses the element
+  held->AddLink(&beam, 1);
+  {
+    OpenDialog open;
+    open.Select("Rck30-1");
+    open.dialog->SendCommand(IDC_CAT_DELETE);
+    GuiTest::Pump();
+    open.Select("Rck30");
+    open.ShownPage()->SetDlgItemText(IDC_CONCRETE_RCK, "32");
+    open.dialog->SendCommand(Platform::IDOK);
+    GuiTest::Pump();
+    EXPECT_FALSE(open.dialog->IsShown());
+  }
+  // The edited element is the same object (a freed one would trip the
+  // address checker here), with the new values, told of them (flag
+  // cleared), and its user still linked.
+  ASSERT_EQ(TheConcreteCatalogue().GetAt(index), held);
+  EXPECT_EQ(held->GetRck(), 32);
+  EXPECT_EQ(TheConcreteCatalogue().FindByName(held->GetName()), held);
+  EXPECT_EQ(held->m_attribute & kCatElementChanged, 0);
+  ASSERT_TRUE(held->HasLinkList());
+  EXPECT_EQ(held->GetLinks(), TParameterList{&beam});
+  // The deleted one is gone; every other element kept its address.
+  EXPECT_EQ(TheConcreteCatalogue().GetItemCount(), count - 1);
+  EXPECT_EQ(TheConcreteCatalogue().FindByName("Rck30-1"), nullptr);
+  for (int e = 0; e < TheConcreteCatalogue().GetItemCount(); ++e)
+    EXPECT_NE(TheConcreteCatalogue().GetAt(e), user);
+  held->RemoveLink(&beam);
+}
