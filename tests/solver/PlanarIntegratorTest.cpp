@@ -300,6 +300,26 @@ void ExpectLoadOfUniformStrain(OnePlanar& one, const TMatrix& k, double e, const
     EXPECT_NEAR(load(one.element->Equations()[i], 0), expected[i], 1e-10 * largest) << i;
 }
 
+// The loads of one case in which every node is heated from the reference
+// temperature by `rise`, and of the prestress `p`.
+struct UniformLoads {
+  TMatrix thermal, prestressed;
+};
+
+UniformLoads FormUniformLoads(OnePlanar& one, double reference, double rise, const double p[3])
+{
+  one.model.AddLoadCase(0.0, 0.0, 0.0);
+  one.model.model.loadCases[0]->referenceTemperature = reference;
+  for (size_t n = 0; n < one.points.size(); ++n)
+    one.model.SetNodeTemperature(static_cast<int>(n), 0, reference + rise);
+  UniformLoads loads{TMatrix(one.model.freeCount, 1), TMatrix(one.model.freeCount, 1)};
+  TMatrix forces;
+  EXPECT_TRUE(one.Prepare());
+  EXPECT_TRUE(one.element->FormTemperatureLoad(loads.thermal, forces, 0));
+  EXPECT_TRUE(one.element->FormPrestressLoad(p, loads.prestressed, nullptr, 0));
+  return loads;
+}
+
 // A uniform temperature change and an equal biaxial prestress load the
 // element as the uniform strains they stand for: f = K u of those strains.
 TEST_P(PlanarElement, ThermalAndPrestressLoadsAreThoseOfTheirUniformStrains)
@@ -308,16 +328,9 @@ TEST_P(PlanarElement, ThermalAndPrestressLoadsAreThoseOfTheirUniformStrains)
   OnePlanar one(Case(), Analysis(), material);
   const TMatrix k = one.Stiffness();
   Releaser releaser{one.element};
-  const double reference = 20.0, rise = 35.0;
-  one.model.AddLoadCase(0.0, 0.0, 0.0);
-  one.model.model.loadCases[0]->referenceTemperature = reference;
-  for (size_t n = 0; n < one.points.size(); ++n)
-    one.model.SetNodeTemperature(static_cast<int>(n), 0, reference + rise);
-  TMatrix thermal(one.model.freeCount, 1), prestressed(one.model.freeCount, 1), forces;
-  ASSERT_TRUE(one.Prepare());
-  EXPECT_TRUE(one.element->FormTemperatureLoad(thermal, forces, 0));
+  const double rise = 35.0;
   const double p[3] = {2.0e3, 2.0e3, 0.0};
-  EXPECT_TRUE(one.element->FormPrestressLoad(p, prestressed, nullptr, 0));
+  const auto [thermal, prestressed] = FormUniformLoads(one, 20.0, rise, p);
 
   // Free thermal expansion: α ΔT in plane stress, (1 + ν) α ΔT in plane
   // strain, where the restrained thickness adds its Poisson share.
@@ -344,16 +357,9 @@ TEST(PlanarRing, ThermalAndPrestressLoadsIncludeTheHoop)
   OnePlanar one(ring, kAxisymmetric, material);
   const TMatrix k = one.Stiffness();
   Releaser releaser{one.element};
-  const double reference = 10.0, rise = 25.0;
-  one.model.AddLoadCase(0.0, 0.0, 0.0);
-  one.model.model.loadCases[0]->referenceTemperature = reference;
-  for (size_t n = 0; n < one.points.size(); ++n)
-    one.model.SetNodeTemperature(static_cast<int>(n), 0, reference + rise);
-  TMatrix thermal(one.model.freeCount, 1), prestressed(one.model.freeCount, 1), forces;
-  ASSERT_TRUE(one.Prepare());
-  EXPECT_TRUE(one.element->FormTemperatureLoad(thermal, forces, 0));
+  const double rise = 25.0;
   const double p[3] = {3.0e3, 3.0e3, 3.0e3};
-  EXPECT_TRUE(one.element->FormPrestressLoad(p, prestressed, nullptr, 0));
+  const auto [thermal, prestressed] = FormUniformLoads(one, 10.0, rise, p);
   const double pre = -p[0] * (1.0 - 2.0 * material.poisson) / material.modulus;
   for (const auto& [label, strain, load] :
        {std::tuple{"thermal", material.expansion * rise, &thermal}, std::tuple{"prestress", pre, &prestressed}}) {
