@@ -207,7 +207,7 @@ bool TFemBrickIntegrator::FormThermalLoadAtPoint(int point, const TVector& tempe
   return true;
 }
 
-bool TFemBrickIntegrator::FormTemperatureLoad(TMatrix& load, TMatrix&, int column)
+bool TFemBrickIntegrator::FormTemperatureLoad(TMatrix& load, TMatrix& nodalForces, int column)
 {
   const auto* elastic = dynamic_cast<const TElasticProperty*>(m_property);
   if (elastic == nullptr || elastic->expansion == 0.0)
@@ -223,7 +223,8 @@ bool TFemBrickIntegrator::FormTemperatureLoad(TMatrix& load, TMatrix&, int colum
     for (int k = 0; k < f.Length(); ++k)
       f[k] += c * atPoint[k];
   }
-  AddToColumn(f, load, column);
+  // The supports hold back what the solid would grow by.
+  AddLoadAndReactions(f, load, column, &nodalForces);
   return true;
 }
 
@@ -294,13 +295,24 @@ bool TFemBrickIntegrator::WriteStressResults(const TMatrix&, int column)
   if (!GetResultView(strains, 1, column) || !GetResultView(stresses, 0, column))
     return false;
   const int points = std::min(strains.GetPointCount(), stresses.GetPointCount());
-  for (int i = 0; i < points; ++i)
+  // A heated solid is stressed by its strain less the free thermal strain;
+  // the strain record keeps the total.
+  const auto* elastic = dynamic_cast<const TElasticProperty*>(m_property);
+  TVector differences;
+  const bool heated =
+      elastic != nullptr && elastic->expansion != 0.0 && GetTemperatureDifferences(column, differences);
+  const int n = m_mainShape->NodeCount();
+  for (int i = 0; i < points; ++i) {
+    double free = 0.0;
+    for (int j = 0; heated && i < static_cast<int>(m_N.size()) && j < n; ++j)
+      free += elastic->expansion * m_N[i](0, 3 * j) * differences[j];
     for (int r = 0; r < 6; ++r) {
       double s = 0.0;
       for (int k = 0; k < 6; ++k)
-        s += m_D(r, k) * strains.GetPointValue(i, k);
+        s += m_D(r, k) * (strains.GetPointValue(i, k) - (k < 3 ? free : 0.0));
       stresses.SetPointValue(i, r, s);
     }
+  }
   return true;
 }
 

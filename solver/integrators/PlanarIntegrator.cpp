@@ -277,7 +277,7 @@ bool TFemPlateIntegrator::FormThermalLoadAtPoint(int point, const TVector& tempe
   return true;
 }
 
-bool TFemPlateIntegrator::FormTemperatureLoad(TMatrix& load, TMatrix&, int column)
+bool TFemPlateIntegrator::FormTemperatureLoad(TMatrix& load, TMatrix& nodalForces, int column)
 {
   const TPlateElasticProperty* plate = PlateProperty();
   if (plate == nullptr || plate->expansion == 0.0)
@@ -286,7 +286,8 @@ bool TFemPlateIntegrator::FormTemperatureLoad(TMatrix& load, TMatrix&, int colum
   if (!GetTemperatureDifferences(column, differences))
     return false;
   SumThermalPointLoads(differences, f);
-  AddToColumn(f, load, column);
+  // The supports hold back what the element would grow by.
+  AddLoadAndReactions(f, load, column, &nodalForces);
   return true;
 }
 
@@ -337,6 +338,18 @@ bool TFemPlateIntegrator::FormPrestressLoad(const double* prestress, TMatrix& lo
   }
   AddLoadAndReactions(f, load, column, nodalForces);
   return true;
+}
+
+double TFemPlateIntegrator::ResultPointTemperature(int point, const TVector& differences)
+{
+  const TFemIntegrPoint* rule = ResultRule() != nullptr ? ResultRule() : StiffnessRule();
+  if (point < 0 || point >= rule->Count())
+    return 0.0;
+  m_mainShape->Evaluate(rule->GetPoint(point));
+  double t = 0.0;
+  for (int j = 0; j < m_mainShape->NodeCount() && j < differences.Length(); ++j)
+    t += m_mainShape->Value(j) * differences[j];
+  return t;
 }
 
 bool TFemPlateIntegrator::FormTemperatureGradientLoad(double, TVector&)
@@ -486,19 +499,28 @@ bool TFemPlateIntegrator::WriteStressResults(const TMatrix&, int column)
     return false;
   // Axisymmetric records carry the hoop strain and stress fourth.
   const int order = type == kAxisymmetric && m_D.Rows() == 4 && strainValues > 3 && stressValues > 3 ? 4 : 3;
+  // A heated element is stressed by its strain less the free thermal
+  // strain; the records keep the total strain.
+  TVector differences;
+  const bool heated = plate->expansion != 0.0 && GetTemperatureDifferences(column, differences);
   for (int i = 0; i < points; ++i) {
     double eps[4] = {0, 0, 0, 0}, sigma[4] = {0, 0, 0, 0};
     for (int k = 0; k < order; ++k)
       eps[k] = strains.Value(i, k);
+    const double free = heated ? plate->expansion * ResultPointTemperature(i, differences) : 0.0;
+    // Held out of its plane, a plane-strain element grows (1 + ν) times
+    // as much in it.
+    const double inPlane = type == kPlaneStrain ? (1.0 + nu) * free : free;
+    const double mechanical[4] = {eps[0] - inPlane, eps[1] - inPlane, eps[2], eps[3] - inPlane};
     for (int r = 0; r < order; ++r)
       for (int k = 0; k < order; ++k)
-        sigma[r] += m_D(r, k) * eps[k];
+        sigma[r] += m_D(r, k) * mechanical[k];
     if (order == 4)
       stresses.SetValue(i, 3, sigma[3]);
     if (type == kPlaneStrain && stressValues > 3)
-      stresses.SetValue(i, 3, nu * (sigma[0] + sigma[1]));
+      stresses.SetValue(i, 3, nu * (sigma[0] + sigma[1]) - e * free);
     if (type == kPlaneStress && strainValues > 3)
-      strains.SetValue(i, 3, -(nu / e) * (sigma[0] + sigma[1]));
+      strains.SetValue(i, 3, -(nu / e) * (sigma[0] + sigma[1]) + free);
     // Into the material axes; the shear strain is an engineering strain.
     RotateTensorToAxes(axes, sigma);
     eps[2] /= 2.0;

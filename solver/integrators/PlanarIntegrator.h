@@ -80,6 +80,8 @@ protected:
   // The sum over the stiffness points of w |det J| t times the thermal
   // load of the node temperature differences at the point.
   void SumThermalPointLoads(const TVector& differences, TVector& sum);
+  // The temperature change at result point i of the node differences.
+  virtual double ResultPointTemperature(int point, const TVector& differences);
 
   double m_foundationModulus = 0.0;
   double m_edgeSupports[kEdgeSupportCount] = {};

@@ -105,14 +105,20 @@ bool TFemQM6Integrator::WriteStrainResults(const TMatrix& solution, int column)
 bool TFemQM6Integrator::FormThermalLoadAtPoint(int point, const TVector& temperatures, TVector& out)
 {
   const int n = m_mainShape->NodeCount();
-  double mean = 0.0;
-  for (int j = 0; j < n; ++j)
-    mean += temperatures[j];
+  const double mean = ResultPointTemperature(point, temperatures);
   TVector uniform;
   uniform.Resize(n);
   for (int j = 0; j < n; ++j)
-    uniform[j] = mean / n;
+    uniform[j] = mean;
   return TFemPlateIntegrator::FormThermalLoadAtPoint(point, uniform, out);
+}
+
+double TFemQM6Integrator::ResultPointTemperature(int, const TVector& differences)
+{
+  double mean = 0.0;
+  for (int j = 0; j < differences.Length(); ++j)
+    mean += differences[j];
+  return differences.Length() > 0 ? mean / differences.Length() : 0.0;
 }
 
 } // namespace Tarq

@@ -18,6 +18,7 @@ public:
   bool WriteStrainResults(const TMatrix& solution, int column) override;
   // The mean of the node differences: the modes take no thermal load.
   bool FormThermalLoadAtPoint(int point, const TVector& temperatures, TVector& out) override;
+  double ResultPointTemperature(int point, const TVector& differences) override;
 
   // B (3 x 8) and the mode matrix G (3 x 4) of a stiffness point from its
   // global shape derivatives; mode columns u and v of 1 - ξ², then of 1 - η².

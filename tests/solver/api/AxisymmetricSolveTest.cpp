@@ -27,7 +27,7 @@ protected:
   // Quad8 rings from the bore out, x the radius (moved by shift) and y the
   // axis; the nodes on a grid of half steps (no centre nodes). Returns the
   // bore's nodes.
-  std::vector<int> Cylinder(double shift = 0.0, double expansion = 0.0)
+  std::vector<int> Cylinder(double shift = 0.0, double expansion = 0.0, bool heldAxially = true)
   {
     std::vector<std::array<double, 3>> points;
     auto node = [&](int i, int j) {
@@ -46,7 +46,9 @@ protected:
     for (size_t k = 0; k < points.size(); ++k) {
       double xyz[3] = {points[k][0], points[k][1], points[k][2]};
       EXPECT_EQ(ModelAPI_SetNodeCoord(static_cast<int>(k), xyz), 0);
-      EXPECT_EQ(TarqTest::Restrain(static_cast<int>(k), {kDy}), 0);
+      // Free along the axis, one node keeps the ring from sliding.
+      if (heldAxially || k == 0)
+        EXPECT_EQ(TarqTest::Restrain(static_cast<int>(k), {kDy}), 0);
     }
     EXPECT_EQ(ModelAPI_SetNumElement(kPlate, kRings), 0);
     int id = 0, index = 0;
@@ -118,22 +120,47 @@ TEST_F(AxisymmetricSolve, ThickCylinderFollowsLame)
   }
 }
 
-// A ring heated uniformly and held only along its axis grows round its
-// hoop freely: u = (1 + ν) α ΔT r at every node, as the held axial strain
-// comes back through Poisson's ratio.
+// A ring heated uniformly grows round its hoop freely and takes no stress
+// in its plane. Free along its axis it grows by α ΔT in every direction
+// and is unstressed. Held along its axis, u = (1 + ν) α ΔT r at every node,
+// as the held axial strain comes back through Poisson's ratio, and the
+// axis carries σz = −E α ΔT.
 TEST_F(AxisymmetricSolve, HeatedRingGrowsWithItsRadius)
 {
   constexpr double kExpansion = 1.2e-5, kRise = 40.0;
-  Cylinder(0.0, kExpansion);
-  for (const auto& [at, node] : grid) {
-    double values[3] = {0, kRise, -1};
-    int id = 0;
-    ASSERT_EQ(ModelAPI_AddAttribute(kNode, node, kNodeTemperature, 0, 0, values, nullptr, 0, &id), 0);
-  }
-  SolveAndOpen();
-  for (const auto& [at, node] : grid) {
-    const double r = kInner + (kOuter - kInner) * at.first / (2.0 * kRings);
-    EXPECT_NEAR(TarqTest::NodeDisplacement(node, 0)[kDx], (1.0 + kPoisson) * kExpansion * kRise * r, 1e-12) << r;
+  const double free = kExpansion * kRise;
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "held along the axis" : "free along the axis");
+    Restart();
+    grid.clear();
+    Cylinder(0.0, kExpansion, held);
+    for (const auto& [at, node] : grid) {
+      double values[3] = {0, kRise, -1};
+      int id = 0;
+      ASSERT_EQ(ModelAPI_AddAttribute(kNode, node, kNodeTemperature, 0, 0, values, nullptr, 0, &id), 0);
+    }
+    SolveAndOpen();
+    for (const auto& [at, node] : grid) {
+      const double r = kInner + (kOuter - kInner) * at.first / (2.0 * kRings), z = kHeight * at.second / 2.0;
+      const auto d = TarqTest::NodeDisplacement(node, 0);
+      EXPECT_NEAR(d[kDx], (held ? 1.0 + kPoisson : 1.0) * free * r, 1e-12) << r;
+      EXPECT_NEAR(d[kDy], held ? 0.0 : free * z, 1e-12) << r << ", " << z;
+    }
+    const double scale = kModulus * free;
+    for (int e = 0; e < kRings; ++e) {
+      int points = 0, perPoint = 0, codes[64] = {};
+      double values[64 * 8] = {};
+      ASSERT_EQ(ModelAPI_PlateResult(e, 0, 0, 0, 0, 0, 0, &points, &perPoint, codes, values), 0);
+      ASSERT_EQ(perPoint, 4);
+      for (int i = 0; i < points; ++i) {
+        const double* s = values + perPoint * i;
+        SCOPED_TRACE(testing::Message() << "ring " << e << ", point " << i);
+        EXPECT_NEAR(s[0], 0.0, 1e-9 * scale);
+        EXPECT_NEAR(s[1], held ? -scale : 0.0, 1e-9 * scale);
+        EXPECT_NEAR(s[2], 0.0, 1e-9 * scale);
+        EXPECT_NEAR(s[3], 0.0, 1e-9 * scale);
+      }
+    }
   }
 }
 

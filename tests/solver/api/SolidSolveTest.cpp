@@ -3,6 +3,7 @@
 // stress records under uniform tension.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -22,7 +23,8 @@ using Point = std::array<double, 3>;
 
 class SolidSolve : public TarqTest::ExportModelTest {
 protected:
-  void Build(const std::vector<Point>& nodes, const std::vector<std::vector<int>>& bricks, double poisson)
+  void Build(const std::vector<Point>& nodes, const std::vector<std::vector<int>>& bricks, double poisson,
+             double expansion = 0.0)
   {
     ASSERT_EQ(ModelAPI_SetNumElement(kNode, static_cast<int>(nodes.size())), 0);
     for (size_t i = 0; i < nodes.size(); ++i) {
@@ -35,6 +37,7 @@ protected:
     std::vector<double> material(128, 0.0);
     material[0] = kModulus;
     material[1] = poisson;
+    material[5] = expansion;
     ASSERT_EQ(ModelAPI_SetBrickProperty(index, material.data()), 0);
     for (size_t e = 0; e < bricks.size(); ++e) {
       std::vector<int> corners = bricks[e];
@@ -81,6 +84,36 @@ protected:
   }
 };
 
+// 2 x 2 x 2 bricks in a cube of side 2, node (i, j, k) at i + 3j + 9k, the
+// inner node and the face centres moved (within their faces).
+int CubeNode(int i, int j, int k)
+{
+  return i + 3 * j + 9 * k;
+}
+
+void DistortedCube(std::vector<Point>& nodes, std::vector<std::vector<int>>& bricks)
+{
+  const auto at = CubeNode;
+  nodes.clear();
+  bricks.clear();
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i)
+        nodes.push_back({double(i), double(j), double(k)});
+  nodes[at(1, 1, 1)] = {1.15, 0.9, 1.1};
+  nodes[at(1, 1, 0)] = {0.8, 1.2, 0.0};
+  nodes[at(1, 1, 2)] = {1.1, 0.85, 2.0};
+  nodes[at(0, 1, 1)] = {0.0, 1.2, 0.9};
+  nodes[at(2, 1, 1)] = {2.0, 0.9, 1.15};
+  nodes[at(1, 0, 1)] = {1.2, 0.0, 1.1};
+  nodes[at(1, 2, 1)] = {0.9, 2.0, 0.8};
+  for (int k = 0; k < 2; ++k)
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 2; ++i)
+        bricks.push_back({at(i, j, k), at(i + 1, j, k), at(i + 1, j + 1, k), at(i, j + 1, k), at(i, j, k + 1),
+                          at(i + 1, j, k + 1), at(i + 1, j + 1, k + 1), at(i, j + 1, k + 1)});
+}
+
 // 2 x 2 x 2 bricks in a cube of side 2 whose inner node and face centres
 // are moved; every boundary node gets the displacement of one uniform
 // strain with all six components. The inner node and every point strain
@@ -94,25 +127,9 @@ TEST_F(SolidSolve, DistortedBrickPatchPassesUniformStrain)
             e[5] / 2 * x[0] + e[4] / 2 * x[1] + e[2] * x[2]};
   };
   std::vector<Point> nodes;
-  auto at = [](int i, int j, int k) { return i + 3 * j + 9 * k; };
-  for (int k = 0; k < 3; ++k)
-    for (int j = 0; j < 3; ++j)
-      for (int i = 0; i < 3; ++i)
-        nodes.push_back({double(i), double(j), double(k)});
-  nodes[at(1, 1, 1)] = {1.15, 0.9, 1.1};
-  // Face centres moved within their faces.
-  nodes[at(1, 1, 0)] = {0.8, 1.2, 0.0};
-  nodes[at(1, 1, 2)] = {1.1, 0.85, 2.0};
-  nodes[at(0, 1, 1)] = {0.0, 1.2, 0.9};
-  nodes[at(2, 1, 1)] = {2.0, 0.9, 1.15};
-  nodes[at(1, 0, 1)] = {1.2, 0.0, 1.1};
-  nodes[at(1, 2, 1)] = {0.9, 2.0, 0.8};
   std::vector<std::vector<int>> bricks;
-  for (int k = 0; k < 2; ++k)
-    for (int j = 0; j < 2; ++j)
-      for (int i = 0; i < 2; ++i)
-        bricks.push_back({at(i, j, k), at(i + 1, j, k), at(i + 1, j + 1, k), at(i, j + 1, k), at(i, j, k + 1),
-                          at(i + 1, j, k + 1), at(i + 1, j + 1, k + 1), at(i, j + 1, k + 1)});
+  DistortedCube(nodes, bricks);
+  const auto at = CubeNode;
   Build(nodes, bricks, 0.3);
   for (size_t n = 0; n < nodes.size(); ++n)
     if (n != static_cast<size_t>(at(1, 1, 1)))
@@ -138,6 +155,93 @@ TEST_F(SolidSolve, DistortedBrickPatchPassesUniformStrain)
         EXPECT_NEAR(stresses[p][k], sigma[k], 1e-12 * kModulus) << b << " " << p << " " << k;
       }
   }
+}
+
+// A solid heated uniformly by ΔT: held on its whole boundary it takes
+// σ = −E α ΔT / (1 − 2ν) in every direction and pushes its supports with
+// it; free, it grows by α ΔT in every direction without any stress. Bricks
+// of a distorted 2 x 2 x 2 cube and two wedges of a unit cube.
+TEST_F(SolidSolve, HeatedSolidIsStressedOnlyWhereHeld)
+{
+  constexpr double kExpansion = 1.2e-5, kRise = 30.0, kNu = 0.3;
+  constexpr int kNodeTemperature = 6;
+  const double free = kExpansion * kRise, sigma = -kModulus * free / (1.0 - 2.0 * kNu);
+  const auto at = CubeNode;
+  std::vector<Point> cube;
+  std::vector<std::vector<int>> bricks;
+  DistortedCube(cube, bricks);
+  struct Solid {
+    const char* name;
+    std::vector<Point> nodes;
+    std::vector<std::vector<int>> elements;
+    // Nodes off the boundary, which stay free when the boundary is held.
+    std::vector<int> inner;
+    // A corner, the next along x and the next along y.
+    std::array<int, 3> corners;
+  };
+  // The wedges' cube has no inner node: held on its boundary it would
+  // have no equation left, so it is only set free.
+  const Solid solids[] = {
+      {"bricks", cube, bricks, {at(1, 1, 1)}, {0, at(2, 0, 0), at(0, 2, 0)}},
+      {"wedges",
+       {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+       {{0, 1, 2, 4, 5, 6}, {0, 2, 3, 4, 6, 7}},
+       {},
+       {0, 1, 3}},
+  };
+  for (const Solid& solid : solids)
+    for (const bool held : {true, false}) {
+      if (held && solid.inner.empty())
+        continue;
+      SCOPED_TRACE(testing::Message() << solid.name << (held ? ", held" : ", free"));
+      Restart();
+      Build(solid.nodes, solid.elements, kNu, kExpansion);
+      for (size_t n = 0; n < solid.nodes.size(); ++n) {
+        double values[3] = {0, kRise, -1};
+        int id = 0;
+        ASSERT_EQ(ModelAPI_AddAttribute(kNode, static_cast<int>(n), kNodeTemperature, 0, 0, values, nullptr, 0, &id),
+                  0);
+      }
+      // Held: every boundary node. Free: the corner held, the next along
+      // x on a line, the next along y on a plane.
+      for (int n = 0; n < static_cast<int>(solid.nodes.size()); ++n)
+        if (held && std::find(solid.inner.begin(), solid.inner.end(), n) == solid.inner.end())
+          Enforce(n, {true, true, true}, {0, 0, 0});
+      if (!held) {
+        Enforce(solid.corners[0], {true, true, true}, {0, 0, 0});
+        Enforce(solid.corners[1], {false, true, true}, {0, 0, 0});
+        Enforce(solid.corners[2], {false, false, true}, {0, 0, 0});
+      }
+      SolveAndOpen();
+      for (size_t n = 0; n < solid.nodes.size(); ++n) {
+        const auto d = TarqTest::NodeDisplacement(static_cast<int>(n), 0);
+        for (int c = 0; c < 3; ++c)
+          EXPECT_NEAR(d[c], held ? 0.0 : free * solid.nodes[n][c], 1e-15) << n << " " << c;
+      }
+      for (int b = 0; b < static_cast<int>(solid.elements.size()); ++b) {
+        const auto strains = PointValues(b, 1);
+        const auto stresses = PointValues(b, 0);
+        ASSERT_FALSE(stresses.empty());
+        for (size_t p = 0; p < stresses.size(); ++p)
+          for (int k = 0; k < 6; ++k) {
+            const bool normal = k < 3;
+            EXPECT_NEAR(strains[p][k], !held && normal ? free : 0.0, 1e-12 * free) << b << " " << p << " " << k;
+            EXPECT_NEAR(stresses[p][k], held && normal ? sigma : 0.0, 1e-9 * std::fabs(sigma))
+                << b << " " << p << " " << k;
+          }
+      }
+      // Held, the x = 2 face's supports take σ over its 2 x 2 m.
+      if (held) {
+        double face = 0.0;
+        for (size_t n = 0; n < solid.nodes.size(); ++n)
+          if (solid.nodes[n][0] == 2.0) {
+            std::array<double, 16> force{};
+            ASSERT_EQ(ModelAPI_NodeResult(static_cast<int>(n), 1, 0, force.data()), 0);
+            face += force[0];
+          }
+        EXPECT_NEAR(std::fabs(face) / (-sigma * 4.0), 1.0, 1e-9);
+      }
+    }
 }
 
 // A 10 x 1 x 1 m cantilever of ten bricks under a tip couple of 1 MN m as
