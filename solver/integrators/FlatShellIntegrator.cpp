@@ -212,7 +212,7 @@ bool TFemFlatShellIntegrator<Nodes>::FormAccelerationLoad(TMatrix& load, TMatrix
 }
 
 template <int Nodes>
-bool TFemFlatShellIntegrator<Nodes>::FormTemperatureLoad(TMatrix& load, TMatrix&, int column)
+bool TFemFlatShellIntegrator<Nodes>::FormTemperatureLoad(TMatrix& load, TMatrix& nodalForces, int column)
 {
   const TPlateElasticProperty* plate = PlateProperty();
   if (plate->expansion == 0.0)
@@ -222,7 +222,8 @@ bool TFemFlatShellIntegrator<Nodes>::FormTemperatureLoad(TMatrix& load, TMatrix&
     return false;
   SumThermalPointLoads(differences, membrane);
   PlacePart(membrane.Data(), kPartFreedoms, MembranePosition, local);
-  AddLocalVector(local, load, column);
+  // The supports hold back what the plate would grow by.
+  AddLocalVector(local, load, column, &nodalForces);
   return true;
 }
 
@@ -299,12 +300,16 @@ template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::WriteStressResults(con
   // the moments follow the curvature less the free thermal curvature.
   const double free = PlateProperty()->expansion * PlateTemperatureGradient(m_element->index, column) /
                       PlateProperty()->bendingThickness;
+  if (points > Nodes)
+    return false;
+  double membraneFree[Nodes] = {};
+  MembraneThermalStrains(column, points, membraneFree);
   TMatrix moments(rule.Count(), 3);
   for (int i = 0; i < points; ++i) {
     for (int r = 0; r < 3; ++r) {
       double sigma = 0.0, m = 0.0;
       for (int k = 0; k < 3; ++k) {
-        sigma += m_Dm(r, k) * strains.Value(i, k);
+        sigma += m_Dm(r, k) * (strains.Value(i, k) - (k < 2 ? membraneFree[i] : 0.0));
         m += m_Db(r, k) * (strains.Value(i, 3 + k) - (k < 2 ? free : 0.0));
       }
       stresses.SetValue(i, r, sigma);
@@ -392,12 +397,14 @@ void TFemFlatShellIntegrator<Nodes>::WriteCaseRecords(const double* local, int c
   const int points = std::min(strainPoints, static_cast<int>(stresses.Word(kRecordPoints)));
   const double free = PlateProperty()->expansion * PlateTemperatureGradient(m_element->index, column) /
                       PlateProperty()->bendingThickness;
+  double membraneFree[Nodes] = {};
+  MembraneThermalStrains(column, points, membraneFree);
   double moments[Nodes][3] = {};
   for (int i = 0; i < points; ++i)
     for (int r = 0; r < 3; ++r) {
       double sigma = 0.0, m = 0.0;
       for (int k = 0; k < 3; ++k) {
-        sigma += m_Dm(r, k) * strain[i][k];
+        sigma += m_Dm(r, k) * (strain[i][k] - (k < 2 ? membraneFree[i] : 0.0));
         m += m_Db(r, k) * (strain[i][3 + k] - (k < 2 ? free : 0.0));
       }
       stresses.SetValue(i, r, sigma);
@@ -475,6 +482,17 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
   m_elementVector.Resize(kFreedoms);
   std::copy(m_caseForces.end() - kFreedoms, m_caseForces.end(), m_elementVector.Data());
   return true;
+}
+
+template <int Nodes>
+void TFemFlatShellIntegrator<Nodes>::MembraneThermalStrains(int column, int points, double* out)
+{
+  // Heated, the membrane is stressed by its strain less this one.
+  TVector differences;
+  const double alpha = PlateProperty()->expansion;
+  const bool heated = alpha != 0.0 && GetTemperatureDifferences(column, differences);
+  for (int i = 0; i < points; ++i)
+    out[i] = heated ? alpha * ResultPointTemperature(i, differences) : 0.0;
 }
 
 template class TFemFlatShellIntegrator<3>;

@@ -81,6 +81,9 @@ private:
   // The strains and stresses of one case from its local freedoms, into its
   // records when it has them.
   void WriteCaseRecords(const double* local, int column, const TMatrix& extrapolation);
+  // The membrane's free thermal strain α ΔT of a case at each of the first
+  // points; zeros when the case heats nothing.
+  void MembraneThermalStrains(int column, int points, double* out);
 
   // Element freedoms of the cases (a row per case), their local values and
   // element vectors, kept between elements.

@@ -279,13 +279,19 @@ void TFemTri3Integrator::AddAndesHigherOrder(double thickness)
 bool TFemTri3Integrator::FormThermalLoadAtPoint(int point, const TVector& temperatures, TVector& out)
 {
   out.Resize(kPartFreedoms);
-  double t = 0.0;
-  for (int j = 0; j < kNodes; ++j)
-    t += m_N[point](0, 2 * j) * temperatures[j];
+  const double t = ResultPointTemperature(point, temperatures);
   const double alpha = PlateProperty()->expansion;
   const double strain[3] = {alpha * t, alpha * t, 0.0};
   AddTransposedProduct(m_membrane[point], &m_Dm, strain, 1.0, out.Data());
   return true;
+}
+
+double TFemTri3Integrator::ResultPointTemperature(int point, const TVector& differences)
+{
+  double t = 0.0;
+  for (int j = 0; j < kNodes && j < differences.Length() && point < static_cast<int>(m_N.size()); ++j)
+    t += m_N[point](0, 2 * j) * differences[j];
+  return t;
 }
 
 // ------------------------------------------------------------- results

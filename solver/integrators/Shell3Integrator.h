@@ -18,6 +18,8 @@ public:
   bool FormStiffness() override;
   // Nine membrane values of the temperature change at a point.
   bool FormThermalLoadAtPoint(int point, const TVector& temperatures, TVector& out) override;
+  // At stiffness point i, where the records are.
+  double ResultPointTemperature(int point, const TVector& differences) override;
   // Prestress does not act on this element.
   bool FormPrestressLoad(const double*, TMatrix&, TMatrix*, int) override { return false; }
 

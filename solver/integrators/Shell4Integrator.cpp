@@ -239,14 +239,20 @@ bool TFemQuad4Integrator::FormThermalLoadAtPoint(int point, const TVector& tempe
 {
   out.Resize(kPartFreedoms);
   const TPlateElasticProperty* plate = PlateProperty();
-  const double centre[3] = {0, 0, 0};
-  m_mainShape->Evaluate(centre);
-  double mean = 0.0;
-  for (int j = 0; j < kNodes; ++j)
-    mean += m_mainShape->Value(j) * temperatures[j];
+  const double mean = ResultPointTemperature(point, temperatures);
   const double strain[3] = {plate->expansion * mean, plate->expansion * mean, 0.0};
   AddTransposedProduct(m_membrane[point], &m_Dm, strain, 1.0, out.Data());
   return true;
+}
+
+double TFemQuad4Integrator::ResultPointTemperature(int, const TVector& differences)
+{
+  const double centre[3] = {0, 0, 0};
+  m_mainShape->Evaluate(centre);
+  double mean = 0.0;
+  for (int j = 0; j < kNodes && j < differences.Length(); ++j)
+    mean += m_mainShape->Value(j) * differences[j];
+  return mean;
 }
 
 bool TFemQuad4Integrator::FormPrestressLoad(const double* prestress, TMatrix& load, TMatrix* nodalForces,

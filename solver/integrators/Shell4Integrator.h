@@ -30,6 +30,8 @@ public:
   bool FormStiffness() override;
   // Twelve membrane values of a uniform temperature change at a point.
   bool FormThermalLoadAtPoint(int point, const TVector& temperatures, TVector& out) override;
+  // The temperature at the centre: the membrane's thermal strain is uniform.
+  double ResultPointTemperature(int point, const TVector& differences) override;
   // (p1, p2) in the element's local axes, which include the plate angle.
   bool FormPrestressLoad(const double* prestress, TMatrix& load, TMatrix* nodalForces, int column) override;
 

@@ -298,38 +298,68 @@ INSTANTIATE_TEST_SUITE_P(Edges, KirchhoffPlate,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A uniform rise of the node temperatures stretches a slab free in its
-// plane by alpha dT in every direction, from the node held in X and Y.
+// plane by alpha dT in every direction, from the node held in X and Y, and
+// leaves it unstressed. Held on its edges in its plane it cannot grow: the
+// membrane takes sigma = -E alpha dT / (1 - nu) in both directions, which
+// the supports of each edge carry.
 TEST_F(StaticSolve, NodeTemperaturesStretchTheSlabFreely)
 {
-  Slab s;
-  s.side = 4.0;
-  s.divisions = 4;
-  s.soil = 0.0;
-  s.inPlaneRestrained = false;
-  s.expansion = 1e-5;
-  Build(s);
-  const double rise = 30.0;
-  const int nodes = (s.divisions + 1) * (s.divisions + 1);
-  for (int node = 0; node < nodes; ++node) {
-    if (node == NodeAt(0, 0))
-      Restrain(node, {0, 1, 2, 3, 4, 5});
-    else if (node == NodeAt(s.divisions, 0))
-      Restrain(node, {1, 2, 3, 4, 5});
-    else
-      Restrain(node, {2, 3, 4, 5});
-    double values[3] = {0, rise, -1};
-    int id = 0;
-    ASSERT_EQ(ModelAPI_AddAttribute(kNode, node, kNodeTemperature, 0, 0, values, nullptr, 0, &id), 0);
-  }
-  Solve();
-  const double strain = s.expansion * rise, h = s.side / s.divisions;
-  for (int j = 0; j <= s.divisions; ++j)
-    for (int i = 0; i <= s.divisions; ++i) {
-      const std::vector<double> d = Displacement(NodeAt(i, j));
-      EXPECT_NEAR(d[0], strain * i * h, 1e-9) << i << " " << j;
-      EXPECT_NEAR(d[1], strain * j * h, 1e-9) << i << " " << j;
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "edges held" : "free");
+    Restart();
+    Slab s;
+    s.side = 4.0;
+    s.divisions = 4;
+    s.soil = 0.0;
+    s.inPlaneRestrained = false;
+    s.expansion = 1e-5;
+    Build(s);
+    const double rise = 30.0;
+    for (int j = 0; j <= s.divisions; ++j)
+      for (int i = 0; i <= s.divisions; ++i) {
+        const int node = NodeAt(i, j);
+        const bool edge = i == 0 || j == 0 || i == s.divisions || j == s.divisions;
+        if (node == NodeAt(0, 0) || (held && edge))
+          Restrain(node, {0, 1, 2, 3, 4, 5});
+        else if (node == NodeAt(s.divisions, 0))
+          Restrain(node, {1, 2, 3, 4, 5});
+        else
+          Restrain(node, {2, 3, 4, 5});
+        double values[3] = {0, rise, -1};
+        int id = 0;
+        ASSERT_EQ(ModelAPI_AddAttribute(kNode, node, kNodeTemperature, 0, 0, values, nullptr, 0, &id), 0);
+      }
+    Solve();
+    const double strain = s.expansion * rise, h = s.side / s.divisions;
+    for (int j = 0; j <= s.divisions; ++j)
+      for (int i = 0; i <= s.divisions; ++i) {
+        const std::vector<double> d = Displacement(NodeAt(i, j));
+        EXPECT_NEAR(d[0], held ? 0.0 : strain * i * h, 1e-9) << i << " " << j;
+        EXPECT_NEAR(d[1], held ? 0.0 : strain * j * h, 1e-9) << i << " " << j;
+      }
+    const double sigma = held ? -s.modulus * strain / (1.0 - s.poisson) : 0.0;
+    const double scale = s.modulus * strain;
+    for (int p = 0; p < s.divisions * s.divisions; ++p) {
+      int points = 0, perPoint = 0, codes[64] = {};
+      double values[64 * 8] = {};
+      ASSERT_EQ(ModelAPI_PlateResult(p, 0, 0, 0, 0, 0, 0, &points, &perPoint, codes, values), 0);
+      ASSERT_GT(points, 0);
+      ASSERT_GE(perPoint, 3);
+      for (int i = 0; i < points; ++i) {
+        EXPECT_NEAR(values[perPoint * i], sigma, 1e-9 * scale) << p << " " << i;
+        EXPECT_NEAR(values[perPoint * i + 1], sigma, 1e-9 * scale) << p << " " << i;
+        EXPECT_NEAR(values[perPoint * i + 2], 0.0, 1e-9 * scale) << p << " " << i;
+      }
     }
-  EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
+    if (held) {
+      // The far edge's supports push back with sigma t over its length.
+      double far = 0.0;
+      for (int j = 0; j <= s.divisions; ++j)
+        far += NodeForce(NodeAt(s.divisions, j))[0];
+      EXPECT_NEAR(std::fabs(far) / (-sigma * s.thickness * s.side), 1.0, 1e-9);
+    }
+    EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
+  }
 }
 
 // What stops a solve before any element is formed, and the checks of the
