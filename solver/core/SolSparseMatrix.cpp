@@ -296,6 +296,11 @@ int TSolSparseMatrix::GetFactorMethod() const
   return m_factorized && m_factor ? m_factor->GetMethod() : SymmetricFactor::kNone;
 }
 
+int TSolSparseMatrix::GetNegativePivotCount() const
+{
+  return m_factorized && m_factor ? m_factor->NegativePivotCount() : -1;
+}
+
 void TSolSparseMatrix::ReleaseFactors()
 {
   m_factorized = false;

@@ -58,6 +58,9 @@ public:
   bool IsFactorized() const { return m_factorized; }
   // Whether the current factors are Cholesky's or LDLᵀ's (SymmetricFactor::Method).
   int GetFactorMethod() const;
+  // How many eigenvalues of the factorised matrix are negative; -1 without
+  // factors.
+  int GetNegativePivotCount() const;
 
 private:
   int Locate(int row, int column) const;

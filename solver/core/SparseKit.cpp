@@ -385,6 +385,18 @@ int SymmetricFactor::Solve(double* data, int count, size_t rowStride, size_t col
   return result;
 }
 
+int SymmetricFactor::NegativePivotCount() const
+{
+  switch (m_method) {
+  case kCholesky:
+    return 0;
+  case kLDLT:
+    return m_indefinite->id.infog[11]; // INFOG(12)
+  default:
+    return -1;
+  }
+}
+
 void SymmetricFactor::ReleaseFactors()
 {
   // The Cholesky factor keeps its storage: the next factorisation of the

@@ -76,6 +76,10 @@ public:
   void ForgetPattern();
   // The method of the current factors; kNone without factors.
   Method GetMethod() const { return m_method; }
+  // The negative eigenvalues of the factorised matrix, which congruence
+  // keeps in the pivots: none for a Cholesky factor, the negative pivots
+  // (2×2 blocks counted by their eigenvalues) of LDLᵀ; -1 without factors.
+  int NegativePivotCount() const;
 
   // Smallest ratio of a pivot to the diagonal it came from that counts as
   // a pivot of a regular matrix (ten of sixteen digits lost). Rounding

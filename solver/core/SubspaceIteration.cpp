@@ -9,6 +9,8 @@
 #include "solver/core/Callbacks.h"
 #include "solver/core/DiagnosticFiles.h"
 #include "solver/core/SolMatrix.h"
+#include "solver/core/SolSparseMatrix.h"
+#include "solver/core/SparseSegments.h"
 #include "solver/core/Trace.h"
 
 namespace Tarq {
@@ -463,7 +465,112 @@ bool SubspaceIteration::SolveSubspace()
     m_measures.Print();
   }
   m_dump.close();
-  return true;
+  m_errors = errors;
+  return !m_sturmCheck || CheckSturmSequence();
+}
+
+int SubspaceIteration::CountEigenvaluesBelow(double shift) const
+{
+  const auto* stiffness = dynamic_cast<const TSolSparseMatrix*>(m_stiffness);
+  if (stiffness == nullptr || m_mass == nullptr || m_mass->GetOrder() != m_order)
+    return -1;
+  // A mass entry outside the stiffness's pattern would be lost.
+  if (const auto* mass = dynamic_cast<const TSolSparseMatrix*>(m_mass)) {
+    const SparseSegments& m = mass->GetSegments();
+    for (int e = 0; e < m.Order(); ++e)
+      for (int p = m.Start(e); p < m.End(e); ++p) {
+        double stored = 0.0;
+        if (m.Value(p) != 0.0 && !stiffness->GetEntry(m.Index(p), e, stored))
+          return -1;
+      }
+  }
+  TSolSparseMatrix shifted;
+  shifted.CopyPatternFrom(stiffness);
+  const SparseSegments& k = stiffness->GetSegments();
+  for (int e = 0; e < k.Order(); ++e)
+    for (int p = k.Start(e); p < k.End(e); ++p) {
+      const int row = k.Index(p);
+      double m = 0.0;
+      if (!m_mass->GetEntry(row, e, m))
+        m_mass->GetEntry(e, row, m);
+      if (double* entry = shifted.GetEntryPointer(row, e))
+        *entry = k.Value(p) - shift * m;
+    }
+  // By Sylvester's law the factors of K − σ M have as many negative pivots
+  // as the pair has eigenvalues below σ.
+  return shifted.Factorize() ? shifted.GetNegativePivotCount() : -1;
+}
+
+bool SubspaceIteration::CheckSturmSequence()
+{
+  const int q = m_subspace;
+  m_sturmShift = 0.0;
+  m_sturmExpected = m_sturmCount = -1;
+  // Every eigenvalue is bracketed within 1 %; those whose brackets overlap
+  // form a cluster, which a shift must not cut.
+  std::vector<double> upper(static_cast<size_t>(q)), lower(static_cast<size_t>(q));
+  for (int i = 0; i < q; ++i) {
+    upper[i] = 1.01 * m_eigenvalues[i];
+    lower[i] = 0.99 * m_eigenvalues[i];
+  }
+  int converged = 0;
+  for (int i = 0; i < q && i < m_errors.Length(); ++i)
+    if (m_errors[i] < m_tolerance)
+      ++converged;
+  if (converged == 0) {
+    PrintOut("\r\n**Errore: nessun autovalore trovato");
+    return false;
+  }
+  std::vector<double> bounds;
+  std::vector<int> members;
+  for (int i = 0; i < converged; ++i) {
+    if (i == 0 || !(upper[i - 1] > lower[i])) {
+      bounds.push_back(upper[i]);
+      members.push_back(1);
+    } else {
+      bounds.back() = upper[i];
+      ++members.back();
+    }
+  }
+  // The eigenvalues past the converged ones that still overlap the last
+  // cluster lie below its bound too.
+  for (int i = converged; i < q && upper[i - 1] > lower[i]; ++i) {
+    bounds.back() = upper[i];
+    ++members.back();
+  }
+  const int clusters = static_cast<int>(bounds.size());
+  TVector boundValues = Sized(clusters), memberCounts = Sized(clusters), below = Sized(clusters);
+  int accumulated = 0;
+  for (int c = 0; c < clusters; ++c) {
+    accumulated += members[c];
+    boundValues[c] = bounds[c];
+    memberCounts[c] = members[c];
+    below[c] = accumulated;
+  }
+  if (Tracing()) {
+    PrintOut("\r\nLimiti superiori degli autovalori");
+    boundValues.Print();
+    PrintOut("\r\nNumero di autovalori in ogni gruppo");
+    memberCounts.Print();
+    PrintOut("\r\nNumero di autovalori minore dei limiti");
+    below.Print();
+  }
+  // The shift closes the cluster that brings the count to the converged
+  // eigenvalues: the last one.
+  m_sturmShift = bounds.back();
+  m_sturmExpected = accumulated;
+  PrintOut("\r\nControllo applicato allo Shift della matrice %.6e", m_sturmShift);
+  m_sturmCount = CountEigenvaluesBelow(m_sturmShift);
+  if (m_sturmCount < 0) {
+    PrintOut("\r\nMatrice traslata non fattorizzabile");
+    return false;
+  }
+  if (m_sturmCount == m_sturmExpected) {
+    PrintOut("\r\nTrovati i %d autovalori minori", m_sturmCount);
+    return true;
+  }
+  PrintOut("\r\nMancano %d autovalori", m_sturmCount - m_sturmExpected);
+  return false;
 }
 
 void SubspaceIteration::ComputeErrorMeasures()

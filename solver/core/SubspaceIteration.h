@@ -30,12 +30,29 @@ public:
 
   void SetIterationLimit(int limit) { m_limit = limit; }
   void SetPrintProjections(bool print) { m_printProjections = print; }
+  // With the check a converged iteration ends by counting the eigenvalues
+  // below a shift just past its converged ones (a Sturm sequence: the
+  // negative pivots of K − σ M) against those it found; a missing one
+  // fails the run. Off by default.
+  void SetSturmCheck(bool check) { m_sturmCheck = check; }
+  // How many eigenvalues of K φ = λ M φ lie below the shift; -1 when
+  // K − shift M cannot be factorised (a shift on an eigenvalue) or K is
+  // not a sparse symmetric matrix holding M's pattern.
+  int CountEigenvaluesBelow(double shift) const;
+  // The last check: its shift, the eigenvalues the iteration put below it
+  // and those the factorisation counted there (-1 before any check).
+  double SturmShift() const { return m_sturmShift; }
+  int SturmExpected() const { return m_sturmExpected; }
+  int SturmCount() const { return m_sturmCount; }
 
 private:
   bool SolveSmall();
   bool SolveSubspace();
   bool StartingVectors();
   void ComputeErrorMeasures();
+  // The check after a converged iteration; false when eigenvalues are
+  // missing or none converged.
+  bool CheckSturmSequence();
 
   TSolMatrix* m_stiffness = nullptr;
   TSolMatrix* m_mass = nullptr;
@@ -48,6 +65,12 @@ private:
   int m_limit = 50;
   int m_iterations = 0;
   bool m_printProjections = false;
+  bool m_sturmCheck = false;
+  double m_sturmShift = 0.0;
+  int m_sturmExpected = -1;
+  int m_sturmCount = -1;
+  // The error bound of every eigenvalue in the last iteration.
+  TVector m_errors;
   TVector m_eigenvalues;
   TMatrix m_vectors;
   TVector m_measures;
