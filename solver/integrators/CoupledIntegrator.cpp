@@ -476,6 +476,35 @@ bool TFemCoupledIntegrator<Skeleton>::ComputeEnergies(const TMatrix& solution, i
   return true;
 }
 
+template <class Skeleton>
+bool TFemCoupledIntegrator<Skeleton>::ComputePointStresses(const TMatrix& solution, int column, TMatrix& out)
+{
+  if (!m_bound || m_element == nullptr)
+    return false;
+  TVector u, p, strain, stress;
+  Gather(m_vectorPositions, solution, column, u);
+  Gather(m_pressurePositions, solution, column, p);
+  // The permeability follows the element's strain.
+  ComputeVolumetricMeasure();
+  const int points = static_cast<int>(m_pressureG.size());
+  out.Resize(points, kStrains + kDimension);
+  for (int i = 0; i < points && i < static_cast<int>(m_B.size()); ++i) {
+    if (!MultiplyMatrixVector(m_B[i], u, strain) || !MultiplyMatrixVector(m_D, strain, stress))
+      return false;
+    for (int k = 0; k < kStrains && k < stress.Length(); ++k)
+      out(i, k) = stress[k];
+    double permeability[3] = {};
+    PermeabilityAt(i, permeability);
+    for (int d = 0; d < kDimension; ++d) {
+      double g = 0.0;
+      for (int j = 0; j < p.Length(); ++j)
+        g += m_pressureG[i](d, j) * p[j];
+      out(i, kStrains + d) = permeability[d] * g;
+    }
+  }
+  return true;
+}
+
 template class TFemCoupledIntegrator<TFemPlateIntegrator>;
 template class TFemCoupledIntegrator<TFemBrickIntegrator>;
 

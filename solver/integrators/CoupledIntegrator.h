@@ -38,6 +38,10 @@ public:
   bool ComputeResults(const TMatrix& solution, int column) override;
   bool AddElementVector(TMatrix& matrix, int column) override;
   bool ComputeEnergies(const TMatrix& solution, int column, TVector& out) override;
+  // At each pressure point the skeleton's stresses D B u (3 in the plane,
+  // 6 in a solid), then the flow's k/γw ∇p (2 or 3), all of a column of
+  // the solution.
+  bool ComputePointStresses(const TMatrix& solution, int column, TMatrix& out) override;
 
   // |det J| of the pressure geometry at the last evaluated point and the
   // global derivatives of the pressure shape there.

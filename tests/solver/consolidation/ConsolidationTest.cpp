@@ -16,10 +16,13 @@
 #include "solver/SlabMesh.h"
 #include "solver/core/ApiModelAccess.h"
 #include "solver/core/FemModel.h"
+#include "solver/core/FemProblem.h"
 #include "solver/core/FemTime.h"
 #include "solver/core/StaticProblem.h"
 #include "solver/core/TarqSolver.h"
+#include "solver/elements/FemEntities.h"
 #include "solver/elements/Property.h"
+#include "solver/integrators/ElementIntegrator.h"
 #include "solver/io/ResultBlock.h"
 #include "solver/io/ResultManager.h"
 #include "solver/io/ResultRecord.h"
@@ -245,6 +248,11 @@ protected:
   // the node results (the nodes of each level given).
   void ExpectRecords(const std::vector<std::vector<int>>& levels, bool solid, int kase) const;
 
+  // The point stresses of every element from the last step's solution:
+  // the skeleton's effective stress, which with the pore pressure carries
+  // the load, and the flow k/γw ∇p of the node results.
+  void ExpectPointStresses(const std::vector<std::vector<int>>& levels, bool solid) const;
+
   static constexpr int kSteps = 250;
   static constexpr double kIncrement = 0.002;
 };
@@ -355,6 +363,50 @@ void Consolidation::ExpectRecords(const std::vector<std::vector<int>>& levels, b
     EXPECT_NEAR((gradients[e] + gradients[e + 1]) / 2, PressureGradient((e + 1) * h, tv), 2e-2 * scale) << e;
 }
 
+void Consolidation::ExpectPointStresses(const std::vector<std::vector<int>>& levels, bool solid) const
+{
+  TFemProblem* problem = ApiModel().GetProblem();
+  ASSERT_NE(problem, nullptr);
+  const TMatrix* solution = problem->GetMatrixByKind(kCurrentSolution);
+  ASSERT_NE(solution, nullptr);
+  const int kase = kSteps - 1, stresses = solid ? 6 : 3, dimension = solid ? 3 : 2, vertical = dimension - 1;
+  const int verticalFreedom = solid ? kDz : kDy;
+  const double h = 1.0 / kLevels, k = kPermeability / kGammaFluid;
+  auto level = [&](int i, int freedom) {
+    double sum = 0.0;
+    for (int node : levels[static_cast<size_t>(i)])
+      sum += Values(node, kase)[freedom];
+    return sum / static_cast<double>(levels[static_cast<size_t>(i)].size());
+  };
+  for (int e = 0; e < kLevels; ++e) {
+    SCOPED_TRACE(testing::Message() << "element " << e);
+    TFemElement* element = ApiModel().GetElementByIndex(e);
+    ASSERT_NE(element, nullptr);
+    ASSERT_NE(element->integrator, nullptr);
+    ASSERT_TRUE(element->integrator->Prepare(element, problem));
+    TMatrix out;
+    const bool done = element->integrator->ComputePointStresses(*solution, 0, out);
+    element->integrator->Release();
+    ASSERT_TRUE(done);
+    ASSERT_EQ(out.Rows(), solid ? 8 : 4);
+    ASSERT_EQ(out.Cols(), stresses + dimension);
+    // Equilibrium of the column: the effective stress less the element's
+    // mean pore pressure is the load on top, in every element.
+    const double meanPressure = (level(e, kP) + level(e + 1, kP)) / 2.0;
+    const double strain = (level(e + 1, verticalFreedom) - level(e, verticalFreedom)) / h;
+    const double gradient = (level(e + 1, kP) - level(e, kP)) / h;
+    for (int i = 0; i < out.Rows(); ++i) {
+      EXPECT_NEAR(out(i, vertical), kModulus * strain, 1e-9 * kLoad) << i;
+      EXPECT_NEAR(out(i, vertical) - meanPressure, -kLoad, 1e-6 * kLoad) << i;
+      for (int c = 0; c < stresses; ++c)
+        if (c != vertical)
+          EXPECT_NEAR(out(i, c), 0.0, 1e-9 * kLoad) << i << " " << c;
+      for (int d = 0; d < dimension; ++d)
+        EXPECT_NEAR(out(i, stresses + d), d == vertical ? k * gradient : 0.0, 1e-9 * k) << i << " " << d;
+    }
+  }
+}
+
 TEST_F(Consolidation, ColumnFollowsTerzaghi)
 {
   Column(true);
@@ -364,6 +416,7 @@ TEST_F(Consolidation, ColumnFollowsTerzaghi)
   for (int i = 0; i <= kLevels; ++i)
     levels.push_back({NodeAt(i, 0), NodeAt(i, 1)});
   ExpectRecords(levels, false, 99);
+  ExpectPointStresses(levels, false);
   EXPECT_NEAR(BaseRatio(0.2), 0.772, 5e-4);
   EXPECT_NEAR(BaseRatio(0.5), 0.371, 5e-4);
 }
@@ -404,6 +457,7 @@ TEST_F(Consolidation, SolidColumnFollowsTerzaghi)
   for (int i = 0; i <= kLevels; ++i)
     levels.push_back({SolidNodeAt(i, 0), SolidNodeAt(i, 1), SolidNodeAt(i, 2), SolidNodeAt(i, 3)});
   ExpectRecords(levels, true, 99);
+  ExpectPointStresses(levels, true);
   // The brick export takes its cases from the steps, not the one load case:
   // a later step is answered, a case past the last step refused.
   double values[64 * 6] = {};
