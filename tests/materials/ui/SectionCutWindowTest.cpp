@@ -12,6 +12,7 @@
 
 #include "graphics/Ambient.h"
 #include "graphics/DoubleDC.h"
+#include "graphics/TextFont.h"
 #include "graphics/ui/GraphicWnd.h"
 #include "materials/MaterialClassManager.h"
 #include "materials/SteelHangerProperty.h"
@@ -37,6 +38,10 @@ public:
     ++paints;
     TAmbient& ambient = GetDrawData().GetAmbient();
     dc->BeginDraw(&TAmbient::SetupSceneCallback, &ambient);
+    // A plan text's font chosen before the marks is the one the stirrup
+    // context gives back after them.
+    if (planText)
+      dc->SelectTextFont(settings->fontFace, 0.1);
     std::unique_ptr<THangerWindowScope> scope;
     if (offerSections)
       scope = std::make_unique<THangerWindowScope>(*dc);
@@ -45,12 +50,17 @@ public:
     scope.reset();
     // The window's context is given back its own (none).
     sectionsAfter = dc->GetReinforcementContext() != nullptr;
+    if (planText) {
+      dc->SetTextAlign(8); // bottom left
+      dc->DrawText(T3DPoint(2.2, 2.2, 0), "Pianta");
+    }
     dc->EndDraw();
   }
 
   TPosConcreteSection* marker = nullptr;
   const CConcreteViewSetting* settings = nullptr;
   bool offerSections = false;
+  bool planText = false;
   int paints = 0;
   int drawn = -1;
   bool sectionsAfter = true;
@@ -64,13 +74,14 @@ class SectionCutWindow : public testing::Test {
 protected:
   void SetUp() override
   {
+    // The title's vector font comes from the program's font folder.
+    SetFontProgramFolder(MIRANDEL_SOURCE_DIR "/app");
     EnsureGeometryClassManager();
     EnsureMaterialClassManager();
     section = MakeCutRectangle();
     ASSERT_NE(section, nullptr);
     cut.section = section.get();
     SetUpMarkedBeam(beam, settings);
-    settings.fontFace = "DejaVu Sans";
     marker.number = 0;
     ASSERT_EQ(marker.Place(0.5, &cut, beam, settings), 1);
     marker.drawingPlace = {5, 1};
@@ -145,12 +156,16 @@ TEST_F(SectionCutWindow, CutSectionAppearsAtItsDrawingPlaceOnlyWhenOffered)
     const char* name;
     bool openGL;
     bool offer;
+    bool planText;
   };
-  for (const Case& c : {Case{"device, offered", false, true}, Case{"device, mark only", false, false},
-                        Case{"OpenGL, offered", true, true}, Case{"OpenGL, mark only", true, false}}) {
+  for (const Case& c :
+       {Case{"device, offered", false, true, false}, Case{"device, mark only", false, false, false},
+        Case{"device, after a plan text", false, true, true}, Case{"OpenGL, offered", true, true, false},
+        Case{"OpenGL, mark only", true, false, false}, Case{"OpenGL, after a plan text", true, true, true}}) {
     SCOPED_TRACE(c.name);
     window->SetOpenGLRouting(c.openGL);
     window->offerSections = c.offer;
+    window->planText = c.planText;
     wxImage image;
     ASSERT_TRUE(window->RenderImage(image));
     ASSERT_EQ(window->drawn, 1);
@@ -162,6 +177,11 @@ TEST_F(SectionCutWindow, CutSectionAppearsAtItsDrawingPlaceOnlyWhenOffered)
     // and its arrow line along the beam.
     EXPECT_TRUE(InkNear(image, 3, -0.1));
     EXPECT_TRUE(InkNear(image, 3.2, -0.2));
+    // The plan text after the marks, in its own font, 0.1 high.
+    if (c.planText)
+      EXPECT_GT(InkIn(image, 2.2, 2.2, 2.9, 2.35), 10);
+    else
+      EXPECT_EQ(InkIn(image, 2, 2, 4, 2.5), 0);
     if (!c.offer) {
       // Nothing right of the mark's letters.
       EXPECT_EQ(InkIn(image, 3.6, -0.5, 6, 2.5), 0);
