@@ -475,7 +475,7 @@ void TDoubleDC::SelectTextFont(const std::string& face, double height)
   if (!(height > 0) || !font->Create(face, TTextFont::kindGdi, height, pixel, 0.0, 0, m_dc))
     return;
   SelectFont(font.get());
-  m_ownFont = std::move(font);
+  m_ownFonts.push_back(std::move(font));
 }
 
 int TDoubleDC::SetKeepBuffers(int keep)

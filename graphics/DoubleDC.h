@@ -184,8 +184,13 @@ public:
   // has keeps its line type, a new one is continuous.
   void SelectDrawingLayer(const std::string& name, std::uint32_t colour) override;
   // A device font of the face, height in model units, owned by the context
-  // until the next one; a face the fonts refuse leaves the current font.
+  // while it lives; a face the fonts refuse leaves the current font.
   void SelectTextFont(const std::string& face, double height) override;
+  // What reinforcement drawings (cut sections) draw through on this
+  // context: installed, not owned, by whoever builds the context; it must
+  // outlive its use here. Null (the default) offers none.
+  void SetReinforcementContext(IHangerDrawContext* context) { m_reinforcement = context; }
+  IHangerDrawContext* GetReinforcementContext() override { return m_reinforcement; }
 
 protected:
   COLORREF Resolve(std::uint32_t colour) const;
@@ -209,7 +214,10 @@ private:
   TDrawData* m_data;
   CRenderingContext* m_rc;
   TTextFont* m_font = nullptr;
-  std::unique_ptr<TTextFont> m_ownFont;
+  // Every font made here lives as long as the context: a caller may still
+  // hold one it found selected.
+  std::vector<std::unique_ptr<TTextFont>> m_ownFonts;
+  IHangerDrawContext* m_reinforcement = nullptr;
   TPenStyle* m_penStyle;
   T2DRect m_clipRect;
   std::uint32_t m_lineColour = 0;

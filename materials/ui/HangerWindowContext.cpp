@@ -89,3 +89,14 @@ void THangerWindowContext::PopTransform()
   m_offset = m_stack.back();
   m_stack.pop_back();
 }
+
+THangerWindowScope::THangerWindowScope(TDoubleDC& dc)
+    : m_dc(dc), m_previous(dc.GetReinforcementContext()), m_context(dc)
+{
+  m_dc.SetReinforcementContext(&m_context);
+}
+
+THangerWindowScope::~THangerWindowScope()
+{
+  m_dc.SetReinforcementContext(m_previous);
+}

@@ -41,3 +41,20 @@ private:
   TTextFont* m_previousFont;         // given back when this object goes
   std::unique_ptr<TTextFont> m_font; // selected into the context while it lives
 };
+
+// Offers a window context to the reinforcement drawings made on `dc` while
+// it lives: plan entities that draw a cut section (section marks) find it
+// through the context's GetReinforcementContext. Make it before drawing
+// them; the context installed before comes back when it goes.
+class THangerWindowScope {
+public:
+  explicit THangerWindowScope(TDoubleDC& dc);
+  ~THangerWindowScope();
+  THangerWindowScope(const THangerWindowScope&) = delete;
+  THangerWindowScope& operator=(const THangerWindowScope&) = delete;
+
+private:
+  TDoubleDC& m_dc;
+  IHangerDrawContext* m_previous;
+  THangerWindowContext m_context;
+};

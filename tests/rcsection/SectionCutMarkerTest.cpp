@@ -2,6 +2,7 @@
 // symbol size c = 10 x 20 / 1000 = 0.2, so the cut runs 2c past the
 // offsets 0.10 and 0.20 on either side.
 #include "rcsection/SectionCutMarker.h"
+#include "rcsection/MarkedBeam.h"
 
 #include "foundation/Part.h"
 #include "foundation/RecordingDoubleDC.h"
@@ -61,14 +62,7 @@ class Marker : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    beam.planStart = {0, 0};
-    beam.planEnd = {6, 0};
-    beam.beamStart = {0, 0, 0};
-    beam.beamEnd = {6, 0, 0};
-    beam.sideOffsets[0] = 0.10;
-    beam.sideOffsets[1] = 0.20;
-    settings.sizeFactorA = 10;
-    settings.sizeFactorB = 20;
+    SetUpMarkedBeam(beam, settings);
     marker.number = 0;
     ASSERT_EQ(marker.Place(0.5, nullptr, beam, settings), 1);
   }
@@ -358,19 +352,6 @@ private:
   std::string m_mark;
 };
 
-class CutBeam : public IBarPositionDrawing {
-public:
-  TEntity* GetEntity() override { return nullptr; }
-  TConcreteSection* GetSection() override { return section; }
-  int GetRodPositionsAt(double abscissa, int mode) override
-  {
-    asked.push_back({abscissa, double(mode)});
-    return 1;
-  }
-  TConcreteSection* section = nullptr;
-  std::vector<std::vector<double>> asked;
-};
-
 // The rectangle 0.30 x 0.50 (outline over x +-0.15, y +-0.25) cut at the
 // middle of the 6 m beam and drawn at (10, 20). The labels are
 // h = 2.5 x 25 / 1000 = 0.0625 high, the title 5 x 25 / 1000 = 0.125; the
@@ -380,11 +361,7 @@ protected:
   void SetUp() override
   {
     Marker::SetUp();
-    RegisterStirrupShapes();
-    RegisterConcreteSectionClasses();
-    auto region = std::make_unique<TRectSolidRegion>();
-    region->SetDimensions(0.50, 0.30, 0, 0, 0, 0);
-    section = CreateConcreteSection(std::move(region));
+    section = MakeCutRectangle();
     ASSERT_NE(section, nullptr);
     THangerPropertyCatalogue* catalogue = GetHangerPropertyCatalogue(section->GetRegionType());
     ASSERT_NE(catalogue, nullptr);
