@@ -23,6 +23,12 @@ using TBeamQuantityLookup = const TElementValue* (*)(int position);
 void SetBeamQuantityLookup(TBeamQuantityLookup lookup);
 TBeamQuantityLookup GetBeamQuantityLookup();
 
+// Program-wide diagram switches: the area between axis and curve filled,
+// and the line to the curve drawn at every station rather than at the
+// first and last only.
+extern int g_fillBeamDiagrams;
+extern int g_allStationLines;
+
 // Offsets are in files from 2006-10-13 on.
 constexpr int kBeamOffsetsFrom = 0x061013;
 
@@ -121,6 +127,14 @@ private:
   void DrawColouredAxis(TDoubleDC* dc, const SStationValues& values) const;
   void DrawDiagram(TDoubleDC* dc, const TElementValue& component, const SStationValues& values,
                    int flags) const;
+  // The axis coloured by the legend at each station.
+  void DrawGradedLine(TDoubleDC* dc, const TElementValue& component, const SStationValues& values,
+                      const CFemViewSetting& settings) const;
+  // One band per station from the axis out to its value, in the legend's
+  // colour of the value.
+  void DrawStationBands(TDoubleDC* dc, const TElementValue& component, const SStationValues& values,
+                        const CFemViewSetting& settings) const;
+  void DrawSectionAtMid(TDoubleDC* dc, double z) const;
   void DrawLocalAxes(TDoubleDC* dc, double z, const CFemViewSetting& settings) const;
   // The forces at x and the section: 1 without forces, 256 without a
   // section, else 0.

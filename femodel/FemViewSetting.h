@@ -42,13 +42,15 @@ struct SBeamStyle {
   // 1 number labels, 2 property labels, 4 local axes, 0x20 solid edges,
   // 0x40 reference-node lines, 0x80 beams hidden.
   int flags = 0;
+  // 1 solid, 2 the section drawn at mid-length.
   int drawingMode = 0;
   int lineWidth = 1;
   double axisSymbolSize = 20;
   double diagramScale = 1;
-  // Result display: drawingMode 1 is "Diagrammi"; verification 1 shows
-  // verification values; curve option 2 draws both curves; a nonzero sign
-  // switch keeps the solver's signs.
+  // Results: -1 none, 0 "Diagrammi", 1 "Contour", 2 "Vettori", 3 "Barre".
+  int displayMode = -1;
+  // Verification 1 shows verification values; curve option 2 draws both
+  // curves; a nonzero sign switch keeps the solver's signs.
   int verification = 0;
   std::uint32_t colour = 0xFF;
   std::uint32_t orientationColours[2] = {0xFF0000, 0xFF};

@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+#include "LegendBands.h"
 #include "femodel/FemViewSetting.h"
 #include "femodel/ModelFem.h"
 #include "femodel/Plate.h"
@@ -24,11 +25,6 @@ namespace {
 constexpr int kW = 160; // 80 pixels a metre over the 2 x 2 m model
 constexpr int kH = 160;
 constexpr double kModel = 2.0;
-
-// Band colours of an 8-band scale as the program documents them: entries
-// 1, 5, 10, 14, 19, 23, 28 and 32 of its colour table (0x00BBGGRR).
-constexpr std::array<COLORREF, 8> kBandColours = {0xBF0000, 0xFF3F00, 0xFFDF00, 0x5FFF00,
-                                                  0x00FF5F, 0x00FFDF, 0x007FFF, 0x0000FF};
 
 // The component gives each node its x; with `centreFirst` the value at the
 // centre comes first, as the solver's plate components give it.

@@ -28,12 +28,37 @@ struct WorldRecorder : private WorldRecorderTarget, TDoubleDC {
   std::vector<std::uint32_t> colours;
   std::uint32_t colour = 0;
   using TDoubleDC::DrawLine;
+  struct Fill {
+    std::vector<T3DPoint> points;
+    std::uint32_t colour;
+  };
+  std::vector<Fill> fills;
+  std::uint32_t fillColour = 0;
   void SetColor(int kind, std::uint32_t c) override
   {
+    if (kind == 2)
+      fillColour = c;
     if (kind != 1)
       return;
     colour = c;
     colours.push_back(c);
+  }
+  void FillPolygon3D(const T3DPoint* points, int count) override
+  {
+    const double* m = GetViewState()->GetCurrentMatrix().m;
+    Fill fill{{}, fillColour};
+    for (int i = 0; i < count; ++i)
+      fill.points.push_back(TransformPoint(m, points[i]));
+    fills.push_back(fill);
+  }
+  // Outlines in the plane z = 0 come as lines too.
+  void DrawPolyline2D(const T2DPoint* points, int count, int extra) override
+  {
+    for (int i = 1; i < count + extra; ++i) {
+      const T2DPoint& a = points[(i - 1) % count];
+      const T2DPoint& b = points[i % count];
+      DrawLine(T3DPoint(a.x, a.y, 0), T3DPoint(b.x, b.y, 0));
+    }
   }
   void DrawLine(const T3DPoint& a, const T3DPoint& b) override
   {
