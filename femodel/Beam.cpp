@@ -550,6 +550,66 @@ void TBeam::DrawStationBands(TDoubleDC* dc, const TElementValue& component, cons
   EndElementFill(dc, nullptr);
 }
 
+int TBeam::GetComponentExtremes(const TElementValue& component, int which, double& value, double& position) const
+{
+  TFilterFem* filter = GetCurrentFilterFem();
+  return filter && filter->GetBeamComponentValues(*this, component, which, value, position) ? 1 : 0;
+}
+
+namespace {
+
+bool IsBeamForce(const TElementValue& component)
+{
+  const TBeamQuantityLookup lookup = GetBeamQuantityLookup();
+  for (int position = 0; lookup && position < 6; ++position)
+    if (lookup(position) == &component)
+      return true;
+  return false;
+}
+
+} // namespace
+
+void TBeam::DrawExtremeLabels(TDoubleDC* dc, const TElementValue& component, int flags,
+                              const CFemViewSetting& settings) const
+{
+  if (!IsBeamForce(component))
+    return;
+  const SBeamStyle& style = settings.m_beamStyle;
+  const int signs = flags | component.m_flags;
+  double sign = 1.0;
+  if (!style.signSwitch) {
+    if (signs & 0x10000)
+      sign = -sign;
+    if (signs & 0x40000)
+      sign *= GetOrientationSign();
+  }
+  const double unit = component.m_unitKind >= 0 ? GetDisplayUnitFactor(component.m_unitKind) : 1.0;
+  const double v = GetDisplayUnitFactor(0);
+  TViewState* view = dc->GetViewState();
+  view->PushMatrix();
+  if (component.m_flags & 0x20000)
+    view->GetCurrentMatrix().Rotate(90, T3DPoint(0, 0, 1));
+  for (int which : {1, 0}) {
+    double value = 0, position = 0;
+    if (!GetComponentExtremes(component, which, value, position))
+      continue;
+    const double shown = value * unit;
+    if (std::fabs(shown) <= 1e-9)
+      continue;
+    // On the diagram's curve: the value as the diagram scales it.
+    const T3DPoint at(0, sign * shown * std::fabs(style.diagramScale), v * position);
+    CNumString text(0);
+    text.SetValue(shown);
+    if (style.labelMode == 1) {
+      dc->SetTextAlign(which == 1 ? 6 : 14);
+      dc->DrawText(at, text);
+    } else if (style.labelDrawer) {
+      style.labelDrawer->AddLabel(TransformPoint(view->GetCurrentMatrix().m, at), shown, text);
+    }
+  }
+  view->PopMatrix();
+}
+
 void TBeam::DrawSectionAtMid(TDoubleDC* dc, double z) const
 {
   TSection* section = GetSection();
@@ -633,6 +693,15 @@ int TBeam::DrawBeam(TDoubleDC* dc, int mode, const CFemViewSetting* settings)
       DrawStationBands(dc, *component, values, *settings);
     if (shown & sdGradedLine)
       DrawGradedLine(dc, *component, values, *settings);
+    const SBeamStyle& style = settings->m_beamStyle;
+    if (style.labelMode != 0 && style.verification == 0) {
+      CDC* device = dc->GetDC();
+      if (device)
+        device->SetBkMode(OPAQUE);
+      DrawExtremeLabels(dc, *component, shown, *settings);
+      if (device)
+        device->SetBkMode(TRANSPARENT);
+    }
   }
   dc->SetLineType(0);
   if (settings && settings->m_beamStyle.drawingMode == 2)

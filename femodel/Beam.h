@@ -87,6 +87,9 @@ public:
   // over the section outline at x, with its point; the same codes.
   virtual int VerifySectionComponentAt(const std::string& component, int which, double x, T2DPoint& point,
                                        double& value);
+  // The largest (which 1) or smallest (which 0) value of a component along
+  // the beam and its abscissa, from the current filter: 1 when given.
+  int GetComponentExtremes(const TElementValue& component, int which, double& value, double& position) const;
   // In the beam's local frame: the axis line, or with a shown component
   // its coloured axis and diagram; the local axes. Then the reference-node
   // line, labels, loads and attributes: 0 for a beam that is not drawn.
@@ -135,6 +138,10 @@ private:
   void DrawStationBands(TDoubleDC* dc, const TElementValue& component, const SStationValues& values,
                         const CFemViewSetting& settings) const;
   void DrawSectionAtMid(TDoubleDC* dc, double z) const;
+  // A force's largest and smallest value written where its diagram
+  // reaches them.
+  void DrawExtremeLabels(TDoubleDC* dc, const TElementValue& component, int flags,
+                         const CFemViewSetting& settings) const;
   void DrawLocalAxes(TDoubleDC* dc, double z, const CFemViewSetting& settings) const;
   // The forces at x and the section: 1 without forces, 256 without a
   // section, else 0.

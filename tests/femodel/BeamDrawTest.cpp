@@ -295,6 +295,91 @@ TEST(BeamDrawing, FilledDiagramWithLinesAtEveryStation)
   EXPECT_TRUE(single.fills.empty());
 }
 
+namespace {
+
+// A force whose largest value is 12.5 at x = 1 and smallest -3 at x = 3.
+struct ExtremesFilter : FakeFilter {
+  double smallest = -3;
+  int GetBeamComponentValues(const TBeam&, const TElementValue&, int which, double& value,
+                             double& position) override
+  {
+    value = which == 1 ? 12.5 : smallest;
+    position = which == 1 ? 1.0 : 3.0;
+    return 1;
+  }
+};
+
+const TElementValue* g_force = nullptr;
+
+struct LabelSink : IBeamLabelDrawer {
+  std::vector<std::pair<T3DPoint, double>> labels;
+  void AddLabel(const T3DPoint& at, double value, const std::string&) override { labels.emplace_back(at, value); }
+};
+
+} // namespace
+
+// Labels sit where the diagram reaches the extremes: at their abscissa,
+// out by the value times the diagram scale (2), on the diagram's side.
+TEST(BeamDrawing, ExtremeLabelsOfAForce)
+{
+  XBeam b;
+  auto* filter = new ExtremesFilter;
+  b.model.SetFilter(std::unique_ptr<TFilterFem>(filter), 1);
+  const double v = GetDisplayUnitFactor(0);
+  ASSERT_EQ(GetDisplayUnitFactor(3), 1.0); // forces shown as stored
+  StationComponent force, other;
+  force.m_unitKind = other.m_unitKind = 3;
+  force.stations = other.stations = {0, 4 * v};
+  force.upper = other.upper = {0, 0};
+  const TBeamQuantityLookup kept = GetBeamQuantityLookup();
+  g_force = &force;
+  SetBeamQuantityLookup([](int position) { return position == 4 ? g_force : nullptr; });
+  LabelSink sink;
+  const struct {
+    const char* what;
+    TElementValue* component;
+    int componentFlags, labelMode, verification;
+    double smallest;
+    std::vector<WorldRecorder::Text> texts;
+    size_t handedOn;
+  } cases[] = {
+      {"written", &force, 0, 1, 0, -3, {{{v, 25, 0}, "12.50", 6}, {{3 * v, -6, 0}, "-3.00", 14}}, 0},
+      {"reversed", &force, 0x10000, 1, 0, -3, {{{v, -25, 0}, "12.50", 6}, {{3 * v, 6, 0}, "-3.00", 14}}, 0},
+      {"zero left out", &force, 0, 1, 0, 0, {{{v, 25, 0}, "12.50", 6}}, 0},
+      {"not a force", &other, 0, 1, 0, -3, {}, 0},
+      {"verification", &force, 0, 1, 1, -3, {}, 0},
+      {"no labels", &force, 0, 0, 0, -3, {}, 0},
+      {"handed on", &force, 0, 2, 0, -3, {}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.component->m_flags = c.componentFlags;
+    filter->smallest = c.smallest;
+    CFemViewSetting settings;
+    settings.m_beamComponent = c.component;
+    settings.m_beamStyle.diagramScale = 2;
+    settings.m_beamStyle.labelMode = c.labelMode;
+    settings.m_beamStyle.verification = c.verification;
+    settings.m_beamStyle.labelDrawer = &sink;
+    sink.labels.clear();
+    WorldRecorder dc;
+    b.beam.DrawBeam(&dc, 0, &settings);
+    ASSERT_EQ(dc.texts.size(), c.texts.size());
+    for (size_t i = 0; i < c.texts.size(); ++i) {
+      ExpectNear(dc.texts[i].at, c.texts[i].at);
+      EXPECT_EQ(dc.texts[i].text, c.texts[i].text);
+      EXPECT_EQ(dc.texts[i].align, c.texts[i].align);
+    }
+    ASSERT_EQ(sink.labels.size(), c.handedOn);
+    if (c.handedOn) {
+      ExpectNear(sink.labels[0].first, T3DPoint(v, 25, 0));
+      EXPECT_EQ(sink.labels[1].second, -3.0);
+    }
+  }
+  SetBeamQuantityLookup(kept);
+  SetCurrentFilterFem(nullptr);
+}
+
 // A 0.3 x 0.5 rectangle: its outline at mid-length, across the beam, its
 // x along axis 1 (0, 0, -1) and its y along axis 2 (0, 1, 0).
 TEST(BeamDrawing, SectionAtMidLength)

@@ -65,5 +65,14 @@ struct WorldRecorder : private WorldRecorderTarget, TDoubleDC {
     const double* m = GetViewState()->GetCurrentMatrix().m;
     lines.push_back({TransformPoint(m, a), TransformPoint(m, b), colour});
   }
-  void DrawText(const T3DPoint&, const std::string&) override {}
+  struct Text {
+    T3DPoint at;
+    std::string text;
+    int align;
+  };
+  std::vector<Text> texts;
+  void DrawText(const T3DPoint& at, const std::string& text) override
+  {
+    texts.push_back({TransformPoint(GetViewState()->GetCurrentMatrix().m, at), text, GetTextAlign()});
+  }
 };
