@@ -648,7 +648,21 @@ int TBeam::DrawBeam(TDoubleDC* dc, int mode, const CFemViewSetting* settings)
   const double v = GetDisplayUnitFactor(0);
   T3DPoint p0, p1;
   GetDisplayEndPoints(p0, p1);
-  if ((settings && settings->m_simplifiedDrawing) || (mode & 0x200)) {
+  if (mode & 0x200) {
+    // Rubber band: inverted pixels, so that drawing it again wipes it.
+    CDC* device = dc->GetDC();
+    const int rop = device ? device->SetROP2(R2_NOTXORPEN) : 0;
+    dc->SetColor(1, 0xFF0000);
+    dc->SetLineType(0);
+    const int width = dc->SetLineWidth(3);
+    dc->DrawLine(p0, p1);
+    dc->SetLineWidth(width);
+    if (device)
+      device->SetROP2(rop);
+    dc->SetColor(1, 0xFF000000);
+    return 1;
+  }
+  if (settings && settings->m_simplifiedDrawing) {
     dc->DrawLine(p0, p1);
     return 1;
   }

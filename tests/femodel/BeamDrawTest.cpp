@@ -84,6 +84,19 @@ TEST(BeamDrawing, AxisLineThroughTheLocalFrameWithOffsets)
   const TTrfMatrix& after = dc.GetViewState()->GetCurrentMatrix();
   EXPECT_TRUE(std::equal(after.m, after.m + 16, before.m));
 
+  // The rubber band: one inverting line from end to end, the device's
+  // raster operation and the entity colour given back.
+  WorldRecorder band;
+  const int rop = band.GetDC()->GetROP2();
+  ASSERT_NE(rop, R2_NOTXORPEN);
+  EXPECT_EQ(b.beam.DrawBeam(&band, 0x200, &settings), 1);
+  ASSERT_EQ(band.lines.size(), 1u);
+  EXPECT_EQ(band.lines[0].rop, R2_NOTXORPEN);
+  EXPECT_EQ(band.lines[0].colour, 0xFF0000u);
+  ExpectNear(band.lines[0].b, T3DPoint(4 * v, 0, 0));
+  EXPECT_EQ(band.GetDC()->GetROP2(), rop);
+  EXPECT_EQ(band.colours.back(), 0xFF000000u);
+
   settings.m_beamStyle.flags = 0x80;
   WorldRecorder hidden;
   EXPECT_EQ(b.beam.DrawBeam(&hidden, 4, &settings), 0);

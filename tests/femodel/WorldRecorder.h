@@ -22,6 +22,7 @@ struct WorldRecorder : private WorldRecorderTarget, TDoubleDC {
   struct Line {
     T3DPoint a, b;
     std::uint32_t colour;
+    int rop; // the device's raster operation
   };
   std::vector<Line> lines;
   // Every line colour set, in order.
@@ -36,6 +37,8 @@ struct WorldRecorder : private WorldRecorderTarget, TDoubleDC {
   std::uint32_t fillColour = 0;
   void SetColor(int kind, std::uint32_t c) override
   {
+    // The context keeps the colour too: it sets it again with a new pen.
+    TDoubleDC::SetColor(kind, c);
     if (kind == 2)
       fillColour = c;
     if (kind != 1)
@@ -63,7 +66,7 @@ struct WorldRecorder : private WorldRecorderTarget, TDoubleDC {
   void DrawLine(const T3DPoint& a, const T3DPoint& b) override
   {
     const double* m = GetViewState()->GetCurrentMatrix().m;
-    lines.push_back({TransformPoint(m, a), TransformPoint(m, b), colour});
+    lines.push_back({TransformPoint(m, a), TransformPoint(m, b), colour, device.GetROP2()});
   }
   struct Text {
     T3DPoint at;
