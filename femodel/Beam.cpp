@@ -18,6 +18,7 @@
 #include "foundation/Units.h"
 #include "foundation/Intersections.h"
 #include "graphics/DoubleDC.h"
+#include "graphics/ColorScale.h"
 #include "graphics/ElementFill.h"
 #include "graphics/TrfMatrix.h"
 #include "graphics/ViewState.h"
@@ -391,6 +392,9 @@ void DrawSignedPart(TDoubleDC* dc, double z0, double v0, double z1, double v1, d
 
 } // namespace
 
+int g_fillBeamDiagrams = 0;
+int g_allStationLines = 0;
+
 void TBeam::ApplyLocalFrame(TViewState* view) const
 {
   const double v = GetDisplayUnitFactor(0);
@@ -431,10 +435,24 @@ void TBeam::DrawDiagram(TDoubleDC* dc, const TElementValue& component, const SSt
     view->PushMatrix();
     view->GetCurrentMatrix().Rotate(90, T3DPoint(0, 0, 1));
   }
-  TUnlitLines unlit(dc);
-  dc->SetColor(1, std::uint32_t(component.m_colour));
   const double* z = values.stations;
   const double* up = values.upper;
+  if (g_fillBeamDiagrams && n > 1) {
+    BeginFlatFill(dc);
+    dc->SetColor(2, 255);
+    for (int i = 0; i + 1 < n; ++i)
+      dc->FillQuad(T3DPoint(0, 0, z[i]), T3DPoint(0, up[i], z[i]), T3DPoint(0, up[i + 1], z[i + 1]),
+                   T3DPoint(0, 0, z[i + 1]));
+    EndElementFill(dc, nullptr);
+    std::vector<T3DPoint> outline{T3DPoint(0, 0, z[0])};
+    for (int i = 0; i < n; ++i)
+      outline.emplace_back(0, up[i], z[i]);
+    outline.emplace_back(0, 0, z[n - 1]);
+    TUnlitLines unlit(dc);
+    DrawStrip(dc, outline);
+  }
+  TUnlitLines unlit(dc);
+  dc->SetColor(1, std::uint32_t(component.m_colour));
   if (flags & sdBothCurves) {
     const double* low = values.lower;
     for (int i = 0; i + 1 < n; ++i) {
@@ -448,12 +466,165 @@ void TBeam::DrawDiagram(TDoubleDC* dc, const TElementValue& component, const SSt
     for (int i = 0; i < n; ++i)
       curve.emplace_back(0, up[i], z[i]);
     DrawStrip(dc, curve);
-    for (int i : {0, n - 1})
-      dc->DrawLine(T3DPoint(0, 0, z[i]), curve[size_t(i)]);
+    if (g_allStationLines) {
+      for (int i = 0; i < n; ++i)
+        dc->DrawLine(T3DPoint(0, 0, z[i]), curve[size_t(i)]);
+    } else {
+      for (int i : {0, n - 1})
+        dc->DrawLine(T3DPoint(0, 0, z[i]), curve[size_t(i)]);
+    }
   }
   dc->SetColor(1, 0xFF000000);
   if (otherPlane)
     view->PopMatrix();
+}
+
+namespace {
+
+// The legend's value of a station: the diagram scale and the reversed
+// sign taken back out. Components scale by the scale's size only.
+double LegendValue(double value, const TElementValue& component, const CFemViewSetting& settings)
+{
+  const double scale = std::fabs(settings.m_beamStyle.diagramScale);
+  if (scale > 0)
+    value /= scale;
+  return (component.m_flags & 0x10000) ? -value : value;
+}
+
+} // namespace
+
+void TBeam::DrawGradedLine(TDoubleDC* dc, const TElementValue& component, const SStationValues& values,
+                           const CFemViewSetting& settings) const
+{
+  const TColorScale* legend = settings.GetSettingLegend();
+  const int n = values.count;
+  if (!legend || n < 1)
+    return;
+  std::vector<std::uint32_t> colours;
+  for (int i = 0; i < n; ++i)
+    colours.push_back(legend->GetColorForValue(LegendValue(values.upper[i], component, settings)));
+  const double* z = values.stations;
+  TUnlitLines unlit(dc);
+  if (dc->IsOpenGL()) {
+    // Colours blend between the stations.
+    constexpr int kLineStrip = 3;
+    dc->SetColor(1, colours[0]);
+    dc->BeginPrimitive(kLineStrip, 0, 0, z[0]);
+    for (int i = 1; i < n; ++i) {
+      dc->SetColor(1, colours[size_t(i)]);
+      dc->Vertex(0, 0, z[i]);
+    }
+    dc->EndPrimitive();
+  } else {
+    // Each station's colour reaches half-way to its neighbours.
+    for (int i = 0; i + 1 < n; ++i) {
+      const double mid = 0.5 * (z[i] + z[i + 1]);
+      dc->SetColor(1, colours[size_t(i)]);
+      dc->DrawLine(T3DPoint(0, 0, z[i]), T3DPoint(0, 0, mid));
+      dc->SetColor(1, colours[size_t(i + 1)]);
+      dc->DrawLine(T3DPoint(0, 0, mid), T3DPoint(0, 0, z[i + 1]));
+    }
+  }
+  dc->SetColor(1, 0xFF000000);
+}
+
+void TBeam::DrawStationBands(TDoubleDC* dc, const TElementValue& component, const SStationValues& values,
+                             const CFemViewSetting& settings) const
+{
+  const TColorScale* legend = settings.GetSettingLegend();
+  if (!legend)
+    return;
+  const double scale = settings.m_beamStyle.diagramScale;
+  const double sign = (component.m_flags & 0x10000) ? -1.0 : 1.0;
+  // The station buffer holds each station's two abscissae, one after the other.
+  const int n = std::min(values.count, SStationValues::kMaxStations / 2);
+  const double* z = values.stations;
+  BeginFlatFill(dc);
+  for (int i = 0; i < n; ++i) {
+    const double value = values.upper[i];
+    const double y = sign * value * scale;
+    const double z0 = z[2 * i], z1 = z[2 * i + 1];
+    dc->SetColor(2, legend->GetColorForValue(value));
+    dc->FillQuad(T3DPoint(0, 0, z0), T3DPoint(0, y, z0), T3DPoint(0, y, z1), T3DPoint(0, 0, z1));
+  }
+  EndElementFill(dc, nullptr);
+}
+
+int TBeam::GetComponentExtremes(const TElementValue& component, int which, double& value, double& position) const
+{
+  TFilterFem* filter = GetCurrentFilterFem();
+  return filter && filter->GetBeamComponentValues(*this, component, which, value, position) ? 1 : 0;
+}
+
+namespace {
+
+bool IsBeamForce(const TElementValue& component)
+{
+  const TBeamQuantityLookup lookup = GetBeamQuantityLookup();
+  for (int position = 0; lookup && position < 6; ++position)
+    if (lookup(position) == &component)
+      return true;
+  return false;
+}
+
+} // namespace
+
+void TBeam::DrawExtremeLabels(TDoubleDC* dc, const TElementValue& component, int flags,
+                              const CFemViewSetting& settings) const
+{
+  if (!IsBeamForce(component))
+    return;
+  const SBeamStyle& style = settings.m_beamStyle;
+  const int signs = flags | component.m_flags;
+  double sign = 1.0;
+  if (!style.signSwitch) {
+    if (signs & 0x10000)
+      sign = -sign;
+    if (signs & 0x40000)
+      sign *= GetOrientationSign();
+  }
+  const double unit = component.m_unitKind >= 0 ? GetDisplayUnitFactor(component.m_unitKind) : 1.0;
+  const double v = GetDisplayUnitFactor(0);
+  TViewState* view = dc->GetViewState();
+  view->PushMatrix();
+  if (component.m_flags & 0x20000)
+    view->GetCurrentMatrix().Rotate(90, T3DPoint(0, 0, 1));
+  for (int which : {1, 0}) {
+    double value = 0, position = 0;
+    if (!GetComponentExtremes(component, which, value, position))
+      continue;
+    const double shown = value * unit;
+    if (std::fabs(shown) <= 1e-9)
+      continue;
+    // On the diagram's curve: the value as the diagram scales it.
+    const T3DPoint at(0, sign * shown * std::fabs(style.diagramScale), v * position);
+    CNumString text(0);
+    text.SetValue(shown);
+    if (style.labelMode == 1) {
+      dc->SetTextAlign(which == 1 ? 6 : 14);
+      dc->DrawText(at, text);
+    } else if (style.labelDrawer) {
+      style.labelDrawer->AddLabel(TransformPoint(view->GetCurrentMatrix().m, at), shown, text);
+    }
+  }
+  view->PopMatrix();
+}
+
+void TBeam::DrawSectionAtMid(TDoubleDC* dc, double z) const
+{
+  TSection* section = GetSection();
+  TRegion* region = section ? section->GetRegion() : nullptr;
+  if (!region)
+    return;
+  TViewState* view = dc->GetViewState();
+  view->PushMatrix();
+  const T2DPoint place = region->GetReferencePoint();
+  view->GetCurrentMatrix().Translate(T3DPoint(place.x, place.y, z));
+  TUnlitLines unlit(dc);
+  dc->SetColor(1, 0x808080);
+  region->DrawOutline(*dc);
+  dc->SetColor(1, 0xFF000000);
+  view->PopMatrix();
 }
 
 void TBeam::DrawLocalAxes(TDoubleDC* dc, double z, const CFemViewSetting& settings) const
@@ -477,7 +648,21 @@ int TBeam::DrawBeam(TDoubleDC* dc, int mode, const CFemViewSetting* settings)
   const double v = GetDisplayUnitFactor(0);
   T3DPoint p0, p1;
   GetDisplayEndPoints(p0, p1);
-  if ((settings && settings->m_simplifiedDrawing) || (mode & 0x200)) {
+  if (mode & 0x200) {
+    // Rubber band: inverted pixels, so that drawing it again wipes it.
+    CDC* device = dc->GetDC();
+    const int rop = device ? device->SetROP2(R2_NOTXORPEN) : 0;
+    dc->SetColor(1, 0xFF0000);
+    dc->SetLineType(0);
+    const int width = dc->SetLineWidth(3);
+    dc->DrawLine(p0, p1);
+    dc->SetLineWidth(width);
+    if (device)
+      device->SetROP2(rop);
+    dc->SetColor(1, 0xFF000000);
+    return 1;
+  }
+  if (settings && settings->m_simplifiedDrawing) {
     dc->DrawLine(p0, p1);
     return 1;
   }
@@ -509,14 +694,32 @@ int TBeam::DrawBeam(TDoubleDC* dc, int mode, const CFemViewSetting* settings)
       body = shown;
       bodyValues = values;
     }
+    // A graded line or a result solid takes the body's place.
     const int savedWidth = dc->SetLineWidth(settings->m_beamStyle.lineWidth);
-    if (body & (sdBodyPlain | sdBodyVerification))
+    const bool plainBody = (body & sdBodyPlain) && !(shown & sdGradedLine);
+    const bool verifiedBody = (body & sdBodyVerification) && !(shown & sdResultSolid);
+    if (plainBody || verifiedBody)
       DrawColouredAxis(dc, bodyValues);
     dc->SetLineWidth(savedWidth);
     if (shown & sdDiagram)
       DrawDiagram(dc, *component, values, shown);
+    if (shown & sdStationBands)
+      DrawStationBands(dc, *component, values, *settings);
+    if (shown & sdGradedLine)
+      DrawGradedLine(dc, *component, values, *settings);
+    const SBeamStyle& style = settings->m_beamStyle;
+    if (style.labelMode != 0 && style.verification == 0) {
+      CDC* device = dc->GetDC();
+      if (device)
+        device->SetBkMode(OPAQUE);
+      DrawExtremeLabels(dc, *component, shown, *settings);
+      if (device)
+        device->SetBkMode(TRANSPARENT);
+    }
   }
   dc->SetLineType(0);
+  if (settings && settings->m_beamStyle.drawingMode == 2)
+    DrawSectionAtMid(dc, length / 2);
   if (flags & 4)
     DrawLocalAxes(dc, length / 2, *settings);
   view->PopMatrix();

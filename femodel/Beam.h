@@ -23,6 +23,12 @@ using TBeamQuantityLookup = const TElementValue* (*)(int position);
 void SetBeamQuantityLookup(TBeamQuantityLookup lookup);
 TBeamQuantityLookup GetBeamQuantityLookup();
 
+// Program-wide diagram switches: the area between axis and curve filled,
+// and the line to the curve drawn at every station rather than at the
+// first and last only.
+extern int g_fillBeamDiagrams;
+extern int g_allStationLines;
+
 // Offsets are in files from 2006-10-13 on.
 constexpr int kBeamOffsetsFrom = 0x061013;
 
@@ -81,6 +87,9 @@ public:
   // over the section outline at x, with its point; the same codes.
   virtual int VerifySectionComponentAt(const std::string& component, int which, double x, T2DPoint& point,
                                        double& value);
+  // The largest (which 1) or smallest (which 0) value of a component along
+  // the beam and its abscissa, from the current filter: 1 when given.
+  int GetComponentExtremes(const TElementValue& component, int which, double& value, double& position) const;
   // In the beam's local frame: the axis line, or with a shown component
   // its coloured axis and diagram; the local axes. Then the reference-node
   // line, labels, loads and attributes: 0 for a beam that is not drawn.
@@ -121,6 +130,18 @@ private:
   void DrawColouredAxis(TDoubleDC* dc, const SStationValues& values) const;
   void DrawDiagram(TDoubleDC* dc, const TElementValue& component, const SStationValues& values,
                    int flags) const;
+  // The axis coloured by the legend at each station.
+  void DrawGradedLine(TDoubleDC* dc, const TElementValue& component, const SStationValues& values,
+                      const CFemViewSetting& settings) const;
+  // One band per station from the axis out to its value, in the legend's
+  // colour of the value.
+  void DrawStationBands(TDoubleDC* dc, const TElementValue& component, const SStationValues& values,
+                        const CFemViewSetting& settings) const;
+  void DrawSectionAtMid(TDoubleDC* dc, double z) const;
+  // A force's largest and smallest value written where its diagram
+  // reaches them.
+  void DrawExtremeLabels(TDoubleDC* dc, const TElementValue& component, int flags,
+                         const CFemViewSetting& settings) const;
   void DrawLocalAxes(TDoubleDC* dc, double z, const CFemViewSetting& settings) const;
   // The forces at x and the section: 1 without forces, 256 without a
   // section, else 0.

@@ -144,17 +144,21 @@ void FreeElemValueGroups();
 // What a beam component leaves for the drawing: per station its abscissa
 // (display lengths) and one or two values, and the body colours.
 // Drawing flags a beam component answers with its stations: the body
-// plain or with verification values (1, 2), colour values (4), a diagram
-// (0x10), both diagram curves meaningful (0x40).
+// plain or with verification values (1, 2), a diagram (4), station bands
+// (8), a line graded in the legend's colours (0x10), values on the result
+// solid (0x20), both diagram curves meaningful (0x40).
 enum : int {
   sdBodyPlain = 1,
   sdBodyVerification = 2,
-  sdColours = 4,
-  sdDiagram = 0x10,
+  sdDiagram = 4,
+  sdStationBands = 8,
+  sdGradedLine = 0x10,
+  sdResultSolid = 0x20,
   sdBothCurves = 0x40,
 };
 
 struct SStationValues {
+  static constexpr int kMaxStations = 3072;
   int count = 0;
   const double* stations = nullptr;
   const double* upper = nullptr;

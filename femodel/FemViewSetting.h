@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "femodel/FemAttribute.h"
+#include "foundation/GeometryTypes.h"
 
 class TColorScale;
 class TPlateValue;
@@ -38,22 +40,36 @@ struct SBrickStyle {
   std::uint32_t edgeColour = 0;
 };
 
+// Where labels of a view that keeps only some of them go: each label
+// at its model point, with its value.
+class IBeamLabelDrawer {
+public:
+  virtual ~IBeamLabelDrawer() = default;
+  virtual void AddLabel(const T3DPoint& at, double value, const std::string& text) = 0;
+};
+
 struct SBeamStyle {
   // 1 number labels, 2 property labels, 4 local axes, 0x20 solid edges,
   // 0x40 reference-node lines, 0x80 beams hidden.
   int flags = 0;
+  // 1 solid, 2 the section drawn at mid-length.
   int drawingMode = 0;
   int lineWidth = 1;
   double axisSymbolSize = 20;
   double diagramScale = 1;
-  // Result display: drawingMode 1 is "Diagrammi"; verification 1 shows
-  // verification values; curve option 2 draws both curves; a nonzero sign
-  // switch keeps the solver's signs.
+  // Results: -1 none, 0 "Diagrammi", 1 "Contour", 2 "Vettori", 3 "Barre".
+  int displayMode = -1;
+  // Verification 1 shows verification values; curve option 2 draws both
+  // curves; a nonzero sign switch keeps the solver's signs.
   int verification = 0;
   std::uint32_t colour = 0xFF;
   std::uint32_t orientationColours[2] = {0xFF0000, 0xFF};
   int curveOption = 0;
   int signSwitch = 0;
+  // Labels of a force's largest and smallest value: 0 none, 1 written
+  // beside the diagram, else handed to the label drawer.
+  int labelMode = 0;
+  IBeamLabelDrawer* labelDrawer = nullptr;
   std::uint32_t refLineColour = 0x808080;
 };
 

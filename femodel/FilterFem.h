@@ -84,6 +84,15 @@ public:
   // One force component (ids 5-10, in record order) at x for a load case:
   // the base takes it from ReadBeamValuesAt.
   virtual int GetBeamValueAt(const TBeam& beam, const TElementValue& component, double x, double& value);
+  // The largest (which 1) or smallest (which 0) value of one component
+  // along the beam for the current case, and its abscissa; the base has
+  // none.
+  virtual int GetBeamComponentValues(const TBeam& beam, const TElementValue& component, int which, double& value,
+                                     double& position)
+  {
+    (void)beam, (void)component, (void)which, (void)value, (void)position;
+    return 0;
+  }
   // The smallest and the largest value of one component at x under the
   // current combination or envelope; the base has none.
   virtual int GetEnvelopeValue(const TBeam& beam, const TElementValue& component, double x, double& smallest,

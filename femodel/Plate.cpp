@@ -464,3 +464,40 @@ int TBrick::DrawBrick(TDoubleDC* dc, const CFemViewSetting* settings)
   }
   return 1;
 }
+
+int TBrick::DrawHexaResult(TDoubleDC* dc, const double* values, TColorScale* legend)
+{
+  std::vector<T3DPoint> points;
+  if (GetNodeCount() != 8 || !values || !GetNodePoints(points))
+    return 0;
+  static const int kFaces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                   {0, 4, 7, 3}, {3, 7, 6, 2}, {2, 6, 5, 1}};
+  static const int kEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                                    {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  std::vector<TBandVertex> quads;
+  for (const auto& face : kFaces)
+    for (int k : face) {
+      const T3DPoint& p = points[size_t(k)];
+      quads.push_back({p.x, p.y, p.z, values[k]});
+    }
+  dc->SetColor(2, GetColor(dc));
+  if (dc->IsOpenGL()) {
+    BeginResultFill(dc, legend);
+    FillValueQuads(dc, quads.data(), int(quads.size()), legend);
+    EndElementFill(dc, legend);
+  } else if (legend) {
+    // The band fill takes triangles: each face as two.
+    for (size_t f = 0; f < quads.size(); f += 4) {
+      const TBandVertex* q = &quads[f];
+      const TBandVertex halves[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
+      for (const auto& half : halves)
+        FillContourPolygon(*dc, *legend, half, 3);
+    }
+  }
+  BeginUnlitLines(dc);
+  dc->SetColor(1, 0);
+  for (const auto& edge : kEdges)
+    dc->DrawLine(points[size_t(edge[0])], points[size_t(edge[1])]);
+  EndUnlitLines(dc);
+  return 1;
+}

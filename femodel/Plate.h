@@ -96,4 +96,7 @@ public:
   bool HasShape() const override;
   // Faces as fans around their centres, edges and labels: 1.
   int DrawBrick(TDoubleDC* dc, const CFemViewSetting* settings);
+  // An eight-node brick's faces in the legend's colours of its node
+  // values (eight), its edges in black: 0 for other bricks.
+  int DrawHexaResult(TDoubleDC* dc, const double* values, TColorScale* legend);
 };

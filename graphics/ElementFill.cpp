@@ -59,18 +59,33 @@ void BeginResultFill(TDoubleDC* dc, TColorScale* legend)
     legend->EnableTexture(1);
 }
 
-void FillValueTriangles(TDoubleDC* dc, const TBandVertex* v, int count, const TColorScale* legend)
+namespace {
+
+void FillValuePolygons(TDoubleDC* dc, GLenum mode, int corners, const TBandVertex* v, int count,
+                       const TColorScale* legend)
 {
-  if (!UsesGL(dc) || count < 3)
+  if (!UsesGL(dc) || count < corners)
     return;
   const bool textured = legend && legend->GetTextureSpan() != 0.0;
-  glBegin(GL_TRIANGLES);
-  for (int i = 0; i < count - count % 3; ++i) {
+  glBegin(mode);
+  for (int i = 0; i < count - count % corners; ++i) {
     if (textured)
       glTexCoord1f(legend->GetTextureCoord(v[i].value));
     glVertex3d(v[i].x, v[i].y, v[i].z);
   }
   glEnd();
+}
+
+} // namespace
+
+void FillValueTriangles(TDoubleDC* dc, const TBandVertex* v, int count, const TColorScale* legend)
+{
+  FillValuePolygons(dc, GL_TRIANGLES, 3, v, count, legend);
+}
+
+void FillValueQuads(TDoubleDC* dc, const TBandVertex* v, int count, const TColorScale* legend)
+{
+  FillValuePolygons(dc, GL_QUADS, 4, v, count, legend);
 }
 
 void EndElementFill(TDoubleDC* dc, TColorScale* legend)

@@ -20,6 +20,8 @@ void BeginResultFill(TDoubleDC* dc, TColorScale* legend);
 // Triangles of valued vertices, each vertex with its legend texture
 // coordinate when the legend has a value range.
 void FillValueTriangles(TDoubleDC* dc, const TBandVertex* vertices, int count, const TColorScale* legend);
+// The same for quadrilaterals, four vertices each.
+void FillValueQuads(TDoubleDC* dc, const TBandVertex* vertices, int count, const TColorScale* legend);
 // Polygon offset off, colour material for front and back, the legend's
 // texture off (legend may be null).
 void EndElementFill(TDoubleDC* dc, TColorScale* legend);

@@ -1,5 +1,7 @@
 #include "results/DesignComponents.h"
 
+#include <cmath>
+
 #include "femodel/Beam.h"
 #include "femodel/FemViewSetting.h"
 #include "results/PostBeamValues.h"
@@ -52,12 +54,12 @@ void SetMemberStateSource(TMemberStateSource source) { g_stateSource = source; }
 int MemberStateValue(TBeamValue*, TBeam& beam, int* count, const CFemViewSetting& settings)
 {
   auto& b = GetResultBuffers();
-  const double v = StateValue(beam) * settings.m_beamStyle.diagramScale;
+  const double v = StateValue(beam) * std::fabs(settings.m_beamStyle.diagramScale);
   *count = 2;
   b.stations[0] = 0.0;
   b.stations[1] = beam.GetLength();
   b.upper[0] = b.upper[1] = b.lower[0] = b.lower[1] = v;
-  return rfDiagram;
+  return rfGradedLine;
 }
 
 int MemberStateVerification(TBeamValue*, TBeam& beam, int*, const CFemViewSetting&)

@@ -94,7 +94,7 @@ int DrawDiagram(TPostBeamValue* c, IConcreteBeam* concrete, TBeam& beam, int n, 
     b.stations[i] *= lengthFactor;
   }
   *count = n;
-  return (style.drawingMode == 1 ? rfDiagram : rfColours) | Verify(style.verification) | moment->m_flags |
+  return (style.displayMode == 1 ? rfGradedLine : rfDiagram) | Verify(style.verification) | moment->m_flags |
          rfBothCurves;
 }
 

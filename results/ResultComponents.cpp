@@ -221,7 +221,7 @@ int TBeamValue::EvaluateStations(TFemEntity& element, const CFemViewSetting& set
 int TBeamValue::Evaluate(TBeam& beam, int* count, const CFemViewSetting& settings)
 {
   const auto& style = settings.m_beamStyle;
-  TBeamValueFn fn = (style.drawingMode == 1 && style.verification == 1) ? m_verificationFn : m_valueFn;
+  TBeamValueFn fn = (style.displayMode == 1 && style.verification == 1) ? m_verificationFn : m_valueFn;
   return fn ? fn(this, beam, count, settings) : 0;
 }
 

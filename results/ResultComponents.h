@@ -22,13 +22,15 @@ using TBeamRangeFn = int (*)(TBeamValue* component, TBeam& beam, double* max, do
 using TBeamLegendFn = int (*)(TBeamValue* component, std::vector<std::string>& texts, std::vector<int>& colours);
 
 // Result flags of value and verification callbacks; the beam drawing
-// reads the same bits.
+// reads the same bits. Plates fill in colours on 4; beams draw a diagram
+// on 4 ("Diagrammi") and a line graded in colours on 0x10 ("Contour").
 enum : int {
   rfPlain = sdBodyPlain,
   rfVerification = sdBodyVerification,
-  rfColours = sdColours,
+  rfColours = 4,
   rfDiagram = sdDiagram,
-  rfCheckPoints = 32,
+  rfGradedLine = sdGradedLine,
+  rfCheckPoints = sdResultSolid,
   rfBothCurves = sdBothCurves,
 };
 

@@ -322,7 +322,7 @@ int BeamForceValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting
     b.lower[i] = scale * b.lowerRecords[6 * i + column] * sign;
     b.stations[i] *= lengthFactor;
   }
-  return (style.drawingMode == 1 ? rfDiagram : rfColours) | (style.curveOption == 2 ? rfBothCurves : 0) |
+  return (style.displayMode == 1 ? rfGradedLine : rfDiagram) | (style.curveOption == 2 ? rfBothCurves : 0) |
          c->m_flags | Verify(style.verification);
 }
 
@@ -368,7 +368,7 @@ int BeamStressValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSettin
     b.stations[i] = x * lengthFactor;
   }
   *count = n + 1;
-  return (style.drawingMode == 1 ? rfDiagram : rfColours) | Verify(style.verification);
+  return (style.displayMode == 1 ? rfGradedLine : rfDiagram) | Verify(style.verification);
 }
 
 int BeamStressRange(TBeamValue* c, TBeam& beam, double* max, double* min)

@@ -3,16 +3,24 @@
 // and the snap points a pick finds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
+#include "FakeFilter.h"
+#include "LegendBands.h"
 #include "WorldRecorder.h"
 #include "femodel/Beam.h"
+#include "femodel/BeamProperty.h"
 #include "femodel/FemViewSetting.h"
 #include "femodel/ModelFem.h"
 #include "foundation/GeometryTypes.h"
+#include "foundation/Polygon.h"
 #include "foundation/Units.h"
 #include "foundation/ViewMapping.h"
+#include "graphics/ColorScale.h"
+#include "sections/Region.h"
+#include "sections/Section.h"
 
 namespace {
 
@@ -47,7 +55,8 @@ struct StationComponent : TElementValue {
   int Evaluate(const TFemEntity&, const double*, double&) const override { return 0; }
   int EvaluateStations(TFemEntity&, const CFemViewSetting&, SStationValues& out) override
   {
-    out.count = int(stations.size());
+    // Station bands give two abscissae a station.
+    out.count = int(upper.size());
     out.stations = stations.data();
     out.upper = upper.data();
     out.lower = lower.empty() ? upper.data() : lower.data();
@@ -74,6 +83,19 @@ TEST(BeamDrawing, AxisLineThroughTheLocalFrameWithOffsets)
   ExpectNear(dc.lines[0].b, T3DPoint(4 * v, 0.2 * v, -0.1 * v));
   const TTrfMatrix& after = dc.GetViewState()->GetCurrentMatrix();
   EXPECT_TRUE(std::equal(after.m, after.m + 16, before.m));
+
+  // The rubber band: one inverting line from end to end, the device's
+  // raster operation and the entity colour given back.
+  WorldRecorder band;
+  const int rop = band.GetDC()->GetROP2();
+  ASSERT_NE(rop, R2_NOTXORPEN);
+  EXPECT_EQ(b.beam.DrawBeam(&band, 0x200, &settings), 1);
+  ASSERT_EQ(band.lines.size(), 1u);
+  EXPECT_EQ(band.lines[0].rop, R2_NOTXORPEN);
+  EXPECT_EQ(band.lines[0].colour, 0xFF0000u);
+  ExpectNear(band.lines[0].b, T3DPoint(4 * v, 0, 0));
+  EXPECT_EQ(band.GetDC()->GetROP2(), rop);
+  EXPECT_EQ(band.colours.back(), 0xFF000000u);
 
   settings.m_beamStyle.flags = 0x80;
   WorldRecorder hidden;
@@ -169,6 +191,254 @@ TEST(BeamDrawing, DiagramsOfAShownComponent)
   EXPECT_EQ(body.lines[0].colour, 0x0000FFu);
   ExpectNear(body.lines[0].b, T3DPoint(2 * v, 0, 0));
   EXPECT_EQ(body.lines[1].colour, 0xFF0000u);
+}
+
+namespace {
+
+void ExpectFill(const WorldRecorder::Fill& fill, const std::vector<T3DPoint>& points, std::uint32_t colour)
+{
+  ASSERT_EQ(fill.points.size(), points.size());
+  for (size_t i = 0; i < points.size(); ++i)
+    ExpectNear(fill.points[i], points[i]);
+  EXPECT_EQ(fill.colour, colour);
+}
+
+// The program-wide diagram switches, set for one test and put back.
+struct DiagramSwitches {
+  DiagramSwitches(int fill, int allStations)
+  {
+    g_fillBeamDiagrams = fill;
+    g_allStationLines = allStations;
+  }
+  ~DiagramSwitches() { g_fillBeamDiagrams = g_allStationLines = 0; }
+};
+
+} // namespace
+
+// An 8-band legend over 0..2 (bands 0.25 wide); diagram scale 2 and a
+// reversed component: the legend sees -value / 2.
+TEST(BeamDrawing, LegendColoursOfGradedLinesAndStationBands)
+{
+  XBeam b;
+  const double v = GetDisplayUnitFactor(0);
+  TColorScale legend(8, 0, 2);
+  StationComponent c;
+  c.m_flags = 0x10000;
+  CFemViewSetting settings;
+  settings.m_beamComponent = &c;
+  settings.m_beamStyle.diagramScale = 2;
+  settings.SetSettingLegend(&legend);
+
+  // Graded line at 0.1, 0.6 and 1.9: bands 0, 2, 7, each station's colour
+  // reaching half-way to the next. It replaces the body.
+  c.flags = sdBodyPlain | sdGradedLine;
+  c.colours = {0x123456};
+  c.stations = {0, 2 * v, 4 * v};
+  c.upper = {-0.2, -1.2, -3.8};
+  WorldRecorder graded;
+  b.beam.DrawBeam(&graded, 0, &settings);
+  ASSERT_EQ(graded.lines.size(), 4u);
+  const std::uint32_t expected[4] = {kBandColours[0], kBandColours[2], kBandColours[2], kBandColours[7]};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(graded.lines[i].colour, expected[i]);
+    ExpectNear(graded.lines[i].a, T3DPoint(v * double(i), 0, 0));
+    ExpectNear(graded.lines[i].b, T3DPoint(v * double(i + 1), 0, 0));
+  }
+  // The line colour goes back to the entity's after the last station.
+  const auto last = std::find(graded.colours.begin(), graded.colours.end(), kBandColours[7]);
+  ASSERT_NE(last, graded.colours.end());
+  ASSERT_NE(last + 1, graded.colours.end());
+  EXPECT_EQ(last[1], 0xFF000000u);
+
+  // Station bands: each station's two abscissae in turn; the band reaches
+  // the value times the scale, reversed, coloured by the value itself.
+  c.flags = sdStationBands;
+  c.stations = {0, v, v, 4 * v};
+  c.upper = {0.3, 1.0};
+  WorldRecorder bands;
+  b.beam.DrawBeam(&bands, 0, &settings);
+  ASSERT_EQ(bands.fills.size(), 2u);
+  ExpectFill(bands.fills[0], {{0, 0, 0}, {0, -0.6, 0}, {v, -0.6, 0}, {v, 0, 0}}, kBandColours[1]);
+  ExpectFill(bands.fills[1], {{v, 0, 0}, {v, -2, 0}, {4 * v, -2, 0}, {4 * v, 0, 0}}, kBandColours[4]);
+
+  // Without a legend neither draws.
+  settings.SetSettingLegend(nullptr);
+  for (int flags : {sdGradedLine, sdStationBands}) {
+    c.flags = flags;
+    WorldRecorder none;
+    b.beam.DrawBeam(&none, 0, &settings);
+    EXPECT_TRUE(none.lines.empty() && none.fills.empty()) << flags;
+  }
+}
+
+TEST(BeamDrawing, FilledDiagramWithLinesAtEveryStation)
+{
+  XBeam b;
+  const double v = GetDisplayUnitFactor(0);
+  StationComponent c;
+  c.m_colour = 0x00FF00;
+  c.stations = {0, 2 * v, 4 * v};
+  c.upper = {1, -2, 3};
+  CFemViewSetting settings;
+  settings.m_beamComponent = &c;
+  DiagramSwitches on(1, 1);
+  WorldRecorder dc;
+  b.beam.DrawBeam(&dc, 0, &settings);
+  // One quadrilateral per interval in colour 255, between axis and curve.
+  ASSERT_EQ(dc.fills.size(), 2u);
+  ExpectFill(dc.fills[0], {{0, 0, 0}, {0, 1, 0}, {2 * v, -2, 0}, {2 * v, 0, 0}}, 255);
+  ExpectFill(dc.fills[1], {{2 * v, 0, 0}, {2 * v, -2, 0}, {4 * v, 3, 0}, {4 * v, 0, 0}}, 255);
+  // The area's outline from axis to axis, then the curve and a line at
+  // each of the three stations in the component's colour.
+  ASSERT_EQ(dc.lines.size(), 4u + 2u + 3u);
+  ExpectNear(dc.lines[0].a, T3DPoint(0, 0, 0));
+  ExpectNear(dc.lines[3].b, T3DPoint(4 * v, 0, 0));
+  for (size_t i = 6; i < 9; ++i) {
+    EXPECT_EQ(dc.lines[i].colour, 0x00FF00u);
+    ExpectNear(dc.lines[i].a, T3DPoint(2 * v * double(i - 6), 0, 0));
+  }
+  ExpectNear(dc.lines[7].b, T3DPoint(2 * v, -2, 0));
+
+  // A single station fills nothing.
+  c.stations = {0};
+  c.upper = {1};
+  WorldRecorder single;
+  b.beam.DrawBeam(&single, 0, &settings);
+  EXPECT_TRUE(single.fills.empty());
+}
+
+namespace {
+
+// A force whose largest value is 12.5 at x = 1 and smallest -3 at x = 3.
+struct ExtremesFilter : FakeFilter {
+  double smallest = -3;
+  int GetBeamComponentValues(const TBeam&, const TElementValue&, int which, double& value,
+                             double& position) override
+  {
+    value = which == 1 ? 12.5 : smallest;
+    position = which == 1 ? 1.0 : 3.0;
+    return 1;
+  }
+};
+
+const TElementValue* g_force = nullptr;
+
+struct LabelSink : IBeamLabelDrawer {
+  std::vector<std::pair<T3DPoint, double>> labels;
+  void AddLabel(const T3DPoint& at, double value, const std::string&) override { labels.emplace_back(at, value); }
+};
+
+} // namespace
+
+// Labels sit where the diagram reaches the extremes: at their abscissa,
+// out by the value times the diagram scale (2), on the diagram's side.
+TEST(BeamDrawing, ExtremeLabelsOfAForce)
+{
+  XBeam b;
+  auto* filter = new ExtremesFilter;
+  b.model.SetFilter(std::unique_ptr<TFilterFem>(filter), 1);
+  const double v = GetDisplayUnitFactor(0);
+  ASSERT_EQ(GetDisplayUnitFactor(3), 1.0); // forces shown as stored
+  StationComponent force, other;
+  force.m_unitKind = other.m_unitKind = 3;
+  force.stations = other.stations = {0, 4 * v};
+  force.upper = other.upper = {0, 0};
+  const TBeamQuantityLookup kept = GetBeamQuantityLookup();
+  g_force = &force;
+  SetBeamQuantityLookup([](int position) { return position == 4 ? g_force : nullptr; });
+  LabelSink sink;
+  const struct {
+    const char* what;
+    TElementValue* component;
+    int componentFlags, labelMode, verification;
+    double smallest;
+    std::vector<WorldRecorder::Text> texts;
+    size_t handedOn;
+  } cases[] = {
+      {"written", &force, 0, 1, 0, -3, {{{v, 25, 0}, "12.50", 6}, {{3 * v, -6, 0}, "-3.00", 14}}, 0},
+      {"reversed", &force, 0x10000, 1, 0, -3, {{{v, -25, 0}, "12.50", 6}, {{3 * v, 6, 0}, "-3.00", 14}}, 0},
+      {"zero left out", &force, 0, 1, 0, 0, {{{v, 25, 0}, "12.50", 6}}, 0},
+      {"not a force", &other, 0, 1, 0, -3, {}, 0},
+      {"verification", &force, 0, 1, 1, -3, {}, 0},
+      {"no labels", &force, 0, 0, 0, -3, {}, 0},
+      {"handed on", &force, 0, 2, 0, -3, {}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.component->m_flags = c.componentFlags;
+    filter->smallest = c.smallest;
+    CFemViewSetting settings;
+    settings.m_beamComponent = c.component;
+    settings.m_beamStyle.diagramScale = 2;
+    settings.m_beamStyle.labelMode = c.labelMode;
+    settings.m_beamStyle.verification = c.verification;
+    settings.m_beamStyle.labelDrawer = &sink;
+    sink.labels.clear();
+    WorldRecorder dc;
+    b.beam.DrawBeam(&dc, 0, &settings);
+    ASSERT_EQ(dc.texts.size(), c.texts.size());
+    for (size_t i = 0; i < c.texts.size(); ++i) {
+      ExpectNear(dc.texts[i].at, c.texts[i].at);
+      EXPECT_EQ(dc.texts[i].text, c.texts[i].text);
+      EXPECT_EQ(dc.texts[i].align, c.texts[i].align);
+    }
+    ASSERT_EQ(sink.labels.size(), c.handedOn);
+    if (c.handedOn) {
+      ExpectNear(sink.labels[0].first, T3DPoint(v, 25, 0));
+      EXPECT_EQ(sink.labels[1].second, -3.0);
+    }
+  }
+  SetBeamQuantityLookup(kept);
+  SetCurrentFilterFem(nullptr);
+}
+
+// A 0.3 x 0.5 rectangle: its outline at mid-length, across the beam, its
+// x along axis 1 (0, 0, -1) and its y along axis 2 (0, 1, 0).
+TEST(BeamDrawing, SectionAtMidLength)
+{
+  XBeam b;
+  b.model.SetFilter(std::make_unique<FakeFilter>(), 1);
+  b.beam.m_property = b.model.AddBeamProperty(1);
+  TBeamProperty* property = b.model.FindBeamProperty(1, 1);
+  ASSERT_NE(property, nullptr);
+  property->m_sectionType = 3;
+  property->m_values[11] = 0.5;
+  property->m_values[12] = 0.3;
+  CFemViewSetting settings;
+  settings.m_beamStyle.drawingMode = 2;
+  WorldRecorder dc;
+  b.beam.DrawBeam(&dc, 4, &settings);
+  SetCurrentFilterFem(nullptr);
+  const double v = GetDisplayUnitFactor(0);
+  double low[3] = {DBL_MAX, DBL_MAX, DBL_MAX}, high[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
+  int outline = 0;
+  for (const auto& line : dc.lines) {
+    if (line.colour != 0x808080u)
+      continue;
+    ++outline;
+    for (const T3DPoint& p : {line.a, line.b}) {
+      const double q[3] = {p.x, p.y, p.z};
+      for (int k = 0; k < 3; ++k) {
+        low[k] = std::min(low[k], q[k]);
+        high[k] = std::max(high[k], q[k]);
+      }
+    }
+  }
+  ASSERT_GE(outline, 4);
+  EXPECT_NEAR(low[0], 2 * v, 1e-9);
+  EXPECT_NEAR(high[0], 2 * v, 1e-9);
+  T2DRect box;
+  GetPolygonsBounds(box, *property->GetSection()->GetRegion()->GetOutline());
+  ASSERT_NE(box.x2 - box.x1, box.y2 - box.y1);
+  EXPECT_NEAR(high[1] - low[1], v * (box.y2 - box.y1), 1e-9);
+  EXPECT_NEAR(high[2] - low[2], v * (box.x2 - box.x1), 1e-9);
+
+  // Other drawing modes leave it out.
+  settings.m_beamStyle.drawingMode = 0;
+  WorldRecorder plain;
+  b.beam.DrawBeam(&plain, 4, &settings);
+  EXPECT_EQ(plain.lines.size(), 1u);
 }
 
 namespace {

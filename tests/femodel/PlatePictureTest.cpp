@@ -4,9 +4,12 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <array>
+#include <functional>
+#include <utility>
 #include <string>
 
+#include "LegendBands.h"
+#include "WorldRecorder.h"
 #include "femodel/FemViewSetting.h"
 #include "femodel/ModelFem.h"
 #include "femodel/Plate.h"
@@ -24,11 +27,6 @@ namespace {
 constexpr int kW = 160; // 80 pixels a metre over the 2 x 2 m model
 constexpr int kH = 160;
 constexpr double kModel = 2.0;
-
-// Band colours of an 8-band scale as the program documents them: entries
-// 1, 5, 10, 14, 19, 23, 28 and 32 of its colour table (0x00BBGGRR).
-constexpr std::array<COLORREF, 8> kBandColours = {0xBF0000, 0xFF3F00, 0xFFDF00, 0x5FFF00,
-                                                  0x00FF5F, 0x00FFDF, 0x007FFF, 0x0000FF};
 
 // The component gives each node its x; with `centreFirst` the value at the
 // centre comes first, as the solver's plate components give it.
@@ -111,12 +109,10 @@ template <class Picture> void ExpectBands(const Picture& picture, const std::str
       }
 }
 
-class PlatePicture : public ::testing::TestWithParam<bool> {};
-
-TEST_P(PlatePicture, OpenGLAndDeviceShowTheLegendBands)
+// Draws through OpenGL off screen and on a raster device, each over the
+// 2 x 2 m model seen from above, and compares both with the bands.
+void ExpectBothPicturesShowTheBands(TColorScale& legend, const std::function<void(TDoubleDC&)>& draw)
 {
-  TwoByTwoPlates plates;
-  plates.component.centreFirst = GetParam();
   {
     OsMesaContext ctx(kW, kH);
     ASSERT_TRUE(ctx.MakeCurrent());
@@ -125,27 +121,81 @@ TEST_P(PlatePicture, OpenGLAndDeviceShowTheLegendBands)
     data.GetAmbient().SetShadingMode(0);
     CRecordingDC device(kW, kH);
     view.SetOpenGL(1, 1);
-    plates.legend.BuildTexture();
+    legend.BuildTexture();
     TDoubleDC dc(&device, &view, &data, &ctx);
     dc.BeginDraw(&TAmbient::SetupSceneCallback, &data.GetAmbient());
     SetWorldView(view, kW, kH, kModel, kModel);
-    plates.Draw(dc);
+    draw(dc);
     dc.EndDraw();
     glFinish();
     ASSERT_TRUE(ctx.MakeCurrent());
     ExpectBands(ctx, "OpenGL");
-    plates.legend.DeleteTexture();
+    legend.DeleteTexture();
   }
   TViewState view;
   SetWorldView(view, kW, kH, kModel, kModel);
   CRasterDC raster(kW, kH);
   TDoubleDC dc(&raster, &view, nullptr, nullptr);
   dc.BeginDraw();
-  plates.Draw(dc);
+  draw(dc);
   dc.EndDraw();
   ExpectBands(raster, "device");
 }
 
+class PlatePicture : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PlatePicture, OpenGLAndDeviceShowTheLegendBands)
+{
+  TwoByTwoPlates plates;
+  plates.component.centreFirst = GetParam();
+  ExpectBothPicturesShowTheBands(plates.legend, [&](TDoubleDC& dc) { plates.Draw(dc); });
+}
+
 INSTANTIATE_TEST_SUITE_P(ValuesAtNodesOrCentreFirst, PlatePicture, ::testing::Bool());
+
+// A 2 x 2 x 1 m brick whose node values equal x: every face seen from
+// above shows the same vertical bands; the black edges lie on the border.
+TEST(BrickPicture, OpenGLAndDeviceShowTheLegendBands)
+{
+  TModelFem model;
+  model.Init("brick");
+  model.SetOwnershipMask(fmNodes | fmBricks);
+  for (double z : {0.0, 1.0})
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {kModel, 0.0}, {kModel, kModel}, {0.0, kModel}})
+      model.GetNodes().push_back(new TNode(x, y, z));
+  auto* brick = new TBrick(8, 1);
+  const int nodes[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+  brick->SetNodes(nodes, 8);
+  model.GetBricks().push_back(brick);
+  SetCurrentModelFem(&model);
+  double values[8];
+  for (int i = 0; i < 8; ++i)
+    values[i] = model.GetNodes()[size_t(i)]->GetPosition().x;
+  TColorScale legend{8, 0, kModel};
+  ExpectBothPicturesShowTheBands(legend, [&](TDoubleDC& dc) { EXPECT_EQ(brick->DrawHexaResult(&dc, values, &legend), 1); });
+
+  // The twelve edges in black: four below, four above, four uprights.
+  WorldRecorder recorder;
+  EXPECT_EQ(brick->DrawHexaResult(&recorder, values, &legend), 1);
+  ASSERT_EQ(recorder.lines.size(), 12u);
+  for (size_t i = 0; i < 12; ++i) {
+    const auto& line = recorder.lines[i];
+    EXPECT_EQ(line.colour, 0u) << i;
+    EXPECT_EQ(line.a.z, i < 4 ? 0.0 : 1.0 - (i >= 8)) << i;
+    EXPECT_EQ(line.b.z, i < 4 ? 0.0 : 1.0) << i;
+    if (i >= 8)
+      EXPECT_TRUE(line.a.x == line.b.x && line.a.y == line.b.y) << i;
+  }
+
+  // Only eight-node bricks are drawn so.
+  TBrick wedge(6, 1);
+  const int six[6] = {0, 1, 2, 4, 5, 6};
+  wedge.SetNodes(six, 6);
+  CRasterDC raster(kW, kH);
+  TViewState view;
+  TDoubleDC dc(&raster, &view, nullptr, nullptr);
+  EXPECT_EQ(wedge.DrawHexaResult(&dc, values, &legend), 0);
+  SetCurrentModelFem(nullptr);
+}
 
 } // namespace

@@ -121,7 +121,7 @@ TEST_F(BeamStresses, DiagramsTakeTheLargestStressAtEvenStations)
   SetAppUnitTables(&units);
   CFemViewSetting view;
   view.m_beamStyle.diagramScale = -2.0; // only the size counts
-  view.m_beamStyle.drawingMode = 1;
+  view.m_beamStyle.displayMode = 0;
   const auto& b = GetResultBuffers();
   const StressCase cases[] = {{13, 160.0, -160.0}, {15, 33.3333333, 33.3333333}, {16, 726.6666667, -660.0}};
   for (const StressCase& c : cases) {
@@ -148,7 +148,7 @@ TEST_F(BeamStresses, TheStationCountFollowsTheSubdivisions)
   CFemViewSetting view;
   view.m_beamStyle.verification = 1;
   int count = 0;
-  EXPECT_EQ(TBeamValue::Get(15)->Evaluate(*beam, &count, view), rfColours | rfVerification);
+  EXPECT_EQ(TBeamValue::Get(15)->Evaluate(*beam, &count, view), rfDiagram | rfVerification);
   ASSERT_EQ(count, 5);
   const auto& b = GetResultBuffers();
   EXPECT_DOUBLE_EQ(b.stations[4], 4.0);
@@ -198,7 +198,7 @@ namespace {
 TEST_F(BeamStresses, VerificationMarksEveryVertexOfTheSolid)
 {
   CFemViewSetting view;
-  view.m_beamStyle.drawingMode = 1; // diagrams with verification: the marks
+  view.m_beamStyle.displayMode = 1; // contour with verification: the marks
   view.m_beamStyle.verification = 1;
   view.m_beamStyle.diagramScale = 5.0; // marks are unscaled
   const auto& b = GetResultBuffers();
@@ -228,7 +228,7 @@ TEST_F(BeamStresses, VerificationMarksEveryVertexOfTheSolid)
 TEST_F(BeamStresses, SolidsTheBuffersCannotHoldAreNotMarked)
 {
   CFemViewSetting view;
-  view.m_beamStyle.drawingMode = 1;
+  view.m_beamStyle.displayMode = 1;
   view.m_beamStyle.verification = 1;
   int count = 0;
   g_vertices.assign(SResultBuffers::kStations + 1, T3DPoint(0, 0, 0.5));
@@ -257,7 +257,7 @@ TEST_F(BeamStresses, TheSectionSolidIsMarkedAtItsCorners)
   ASSERT_NE(solid, nullptr);
   ASSERT_EQ(solid->GetVertexCount(), 8);
   CFemViewSetting view;
-  view.m_beamStyle.drawingMode = 1;
+  view.m_beamStyle.displayMode = 1;
   view.m_beamStyle.verification = 1;
   int count = 0;
   ASSERT_EQ(TBeamValue::Get(16)->Evaluate(*beam, &count, view), rfCheckPoints);

@@ -308,7 +308,7 @@ protected:
     ResultModel::SetUp();
     SetConcreteBeamResolver(DrawnBeam);
     view.m_beamStyle.diagramScale = 1.0;
-    view.m_beamStyle.drawingMode = 1;
+    view.m_beamStyle.displayMode = 0;
   }
   void TearDown() override
   {
@@ -450,12 +450,19 @@ TEST_F(PostBeamDrawing, MemberStateColoursTheBeam)
   for (const auto& v : values) {
     g_state = v[0];
     int count = 0;
-    EXPECT_EQ(state->Evaluate(*beam, &count, view), rfDiagram);
+    EXPECT_EQ(state->Evaluate(*beam, &count, view), rfGradedLine);
     ASSERT_EQ(count, 2);
     EXPECT_EQ(b.stations[1], 6.0);
     EXPECT_EQ(b.upper[0], 2.0 * v[1]) << v[0];
     EXPECT_EQ(b.lower[1], 2.0 * v[1]) << v[0];
   }
+  // The graded line takes the scale's size back out: a reversed scale
+  // must not turn a state into a negative value.
+  view.m_beamStyle.diagramScale = -2.0;
+  g_state = 2;
+  int count = 0;
+  state->Evaluate(*beam, &count, view);
+  EXPECT_EQ(b.upper[0], 4.0);
   SetMemberStateSource(nullptr);
   double max = -1, min = -1;
   EXPECT_EQ(state->GetElementExtremes(*beam, &max, &min), 0);

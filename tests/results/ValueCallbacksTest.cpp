@@ -5,6 +5,8 @@
 #include "femodel/FemViewSetting.h"
 #include "results/ResultComponents.h"
 #include "results/ValueCallbacks.h"
+#include "graphics/ColorScale.h"
+#include "tests/femodel/LegendBands.h"
 #include "tests/femodel/WorldRecorder.h"
 #include "tests/results/ResultFixture.h"
 
@@ -86,18 +88,18 @@ TEST_F(Callbacks, BeamForcesScaledAndSigned)
   int count = 0;
   // "Sforzo norm." (column 4): plain; n = 9 stations at L/8.
   int flags = TBeamValue::Get(9)->Evaluate(*beam, &count, view);
-  EXPECT_EQ(flags, rfColours | rfPlain);
+  EXPECT_EQ(flags, rfDiagram | rfPlain);
   ASSERT_EQ(count, 9);
   for (int i = 0; i < 9; ++i) {
     EXPECT_DOUBLE_EQ(b.stations[i], 0.5 * i);
     EXPECT_DOUBLE_EQ(b.upper[i], 2.0 * 5.0 * 0.5 * i);
     EXPECT_DOUBLE_EQ(b.lower[i], -2.0 * 5.0 * 0.5 * i);
   }
-  // "Momento M2" reverses the sign; diagrams with both curves.
-  view.m_beamStyle.drawingMode = 1;
+  // "Momento M2" reverses the sign; the contour mode with both curves.
+  view.m_beamStyle.displayMode = 1;
   view.m_beamStyle.curveOption = 2;
   flags = TBeamValue::Get(8)->Evaluate(*beam, &count, view);
-  EXPECT_EQ(flags, rfDiagram | rfBothCurves | 0x10000 | rfPlain);
+  EXPECT_EQ(flags, rfGradedLine | rfBothCurves | 0x10000 | rfPlain);
   EXPECT_DOUBLE_EQ(b.upper[8], -2.0 * 4.0 * 4.0);
   // The sign switch keeps the solver's signs.
   view.m_beamStyle.signSwitch = 1;
@@ -153,7 +155,7 @@ TEST_F(Callbacks, BeamIdentityColours)
   EXPECT_EQ(b.colours[0], 0x123456);
   EXPECT_EQ(TBeamValue::Get(4)->Evaluate(*beam, &count, view), rfPlain);
   EXPECT_EQ(b.colourCount, 2);
-  view.m_beamStyle.drawingMode = 1;
+  view.m_beamStyle.displayMode = 1;
   view.m_beamStyle.verification = 1;
   EXPECT_EQ(TBeamValue::Get(2)->Evaluate(*beam, &count, view), rfCheckPoints);
   EXPECT_EQ(b.colours[0], 0x123456); // no property: the default colour
@@ -187,7 +189,7 @@ TEST_F(ShownForce, DiagramModeDrawsTheCurveThroughTheBeam)
   // N(x) = 5x from the filter: the axis, then the curve through (x, 5x)
   // and the end lines.
   const double v = GetDisplayUnitFactor(0);
-  view.m_beamStyle.drawingMode = 1;
+  view.m_beamStyle.displayMode = 0;
   WorldRecorder dc;
   beam->DrawBeam(&dc, 0, &view);
   ASSERT_EQ(dc.lines.size(), 1u + 8u + 2u);
@@ -215,14 +217,27 @@ TEST_F(ShownForce, DiagramModeDrawsTheCurveThroughTheBeam)
   EXPECT_NEAR(both.lines.back().a.y, -20, 1e-9);
   EXPECT_NEAR(both.lines.back().b.y, 20, 1e-9);
 
-  // The contour mode answers colour values: the axis only, no curve.
-  view.m_beamStyle.drawingMode = 2;
+  // The contour mode grades the axis in the legend's colours of 5x, each
+  // station's colour reaching half-way to the next; no body, no curve.
+  // Bands 3 wide from -1.25 keep every value off a band limit.
+  view.m_beamStyle.displayMode = 1;
   view.m_beamStyle.curveOption = 0;
+  view.m_beamStyle.diagramScale = 2.0;
+  TColorScale legend(8, -1.25, 22.75);
+  view.SetSettingLegend(&legend);
   WorldRecorder contour;
   beam->DrawBeam(&contour, 0, &view);
-  ASSERT_EQ(contour.lines.size(), 1u);
-  EXPECT_NEAR(contour.lines[0].b.x, 4 * v, 1e-9);
-  EXPECT_NEAR(contour.lines[0].b.y, 0, 1e-9);
+  view.SetSettingLegend(nullptr);
+  const int band[9] = {0, 1, 2, 2, 3, 4, 5, 6, 7};
+  ASSERT_EQ(contour.lines.size(), 16u);
+  for (size_t i = 0; i < 16; ++i) {
+    const auto& line = contour.lines[i];
+    const size_t station = (i + 1) / 2;
+    EXPECT_EQ(line.colour, kBandColours[size_t(band[station])]) << i;
+    EXPECT_NEAR(line.a.x, v * 0.25 * double(i), 1e-9);
+    EXPECT_NEAR(line.b.x, v * 0.25 * double(i + 1), 1e-9);
+    EXPECT_NEAR(line.b.y, 0, 1e-9);
+  }
 }
 
 TEST_F(ShownForce, BodyTakesTheColouringComponentsColours)
@@ -243,11 +258,12 @@ TEST_F(ShownForce, BodyTakesTheColouringComponentsColours)
     TBeamValue* kept = shown->m_colouring;
     shown->m_colouring = TBeamValue::Get(c.colouring);
     view.m_beamComponent = shown;
-    view.m_beamStyle.drawingMode = 2;
+    view.m_beamStyle.displayMode = 0;
     WorldRecorder dc;
     beam->DrawBeam(&dc, 0, &view);
     shown->m_colouring = kept;
-    ASSERT_EQ(dc.lines.size(), c.axis.size()) << c.shown << "/" << c.colouring;
+    // The body comes first; a force's diagram follows it.
+    ASSERT_GE(dc.lines.size(), c.axis.size()) << c.shown << "/" << c.colouring;
     for (size_t i = 0; i < c.axis.size(); ++i) {
       EXPECT_EQ(dc.lines[i].colour, c.axis[i]);
       EXPECT_NEAR(dc.lines[i].b.x, 4 * v * double(i + 1) / double(c.axis.size()), 1e-9);
