@@ -50,12 +50,6 @@ std::unique_ptr<TGeoProblem> NewAdaptiveSpacingProblem(GeoApi&)
 }
 
 
-std::unique_ptr<TGeoProblem> NewTransientHeatProblem(GeoApi&)
-{
-  return nullptr;
-}
-
-
 std::unique_ptr<TGeoProblem> NewQuasiStaticProblem(GeoApi&)
 {
   return nullptr;

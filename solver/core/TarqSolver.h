@@ -305,13 +305,16 @@ static_assert(sizeof(SMeshConnection) == 20);
 static_assert(sizeof(SSteadyData) == 88);
 
 // Attaches an analysis to the geometric model, replacing the one before:
-// code 1 the section's torsion and shear constants; 10
-// for a code with no analysis, 1000 while a model of ModelAPI_Init is set.
+// code 1 the section's torsion and shear constants, 2 transient heat over
+// the time list of GeoAPI_SetTimeTable; 10 for a code with no analysis,
+// 1000 while a model of ModelAPI_Init is set.
 TARQ_API int GeoAPI_SetProblem(int code, int unused);
-// Runs the attached analysis, results to the path. The section problem
-// meshes the section in its principal frame and writes "~tmpNeumann.shr" in
-// the current directory whatever the path. 11 without a problem, 12 when
-// the model cannot be analysed (no area), meshing or the solve fails.
+// Runs the attached analysis, results to the path, meshed with the flags of
+// the last mesh build (six-node triangles after a section solve). The
+// section problem meshes the section in its principal frame and writes
+// "~tmpNeumann.shr" in the current directory whatever the path. 11 without
+// a problem, 12 when the model cannot be analysed (a section without area),
+// meshing or the solve fails.
 TARQ_API int GeoAPI_SolveProblem(const char* path);
 // The eleven section constants (zeros before a solve); 1 when the attached
 // problem is another.
