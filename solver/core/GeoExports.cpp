@@ -2,6 +2,7 @@
 // or surfaces, the mesh build and its queries, and the finite-element model
 // generated from the mesh, which the ModelAPI_ functions then work on.
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -305,10 +306,12 @@ int Tarq::Generate(GeoApi& geo)
   return kOk;
 }
 
-int Tarq::MeshAndGenerate(GeoApi& geo)
+int Tarq::MeshAndGenerate(GeoApi& geo, double* seconds)
 {
   if (geo.model.regions.empty())
     return kErrNoRegion;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
   SurfacesToLoops(geo);
   DropGenerated(geo);
   if (const int code = BuildMesh(geo.model, geo.meshFlags))
@@ -317,7 +320,13 @@ int Tarq::MeshAndGenerate(GeoApi& geo)
     SplitToQuadrilaterals(geo.model, true);
   else if (geo.meshFlags & kMeshQuadSplit)
     SplitToQuadrilaterals(geo.model, false);
-  return Generate(geo);
+  const Clock::time_point meshed = Clock::now();
+  const int code = Generate(geo);
+  if (seconds != nullptr) {
+    seconds[0] = std::chrono::duration<double>(meshed - start).count();
+    seconds[1] = std::chrono::duration<double>(Clock::now() - meshed).count();
+  }
+  return code;
 }
 
 namespace Tarq {

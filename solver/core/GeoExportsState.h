@@ -59,8 +59,9 @@ int Generate(GeoApi& geo);
 
 // Meshes every region with the flags in force (quadrilateral passes
 // included) and generates the model: 0, or 1005 without a region, or the
-// mesher's code.
-int MeshAndGenerate(GeoApi& geo);
+// mesher's code. The wall-clock seconds of meshing and of generating go
+// to `seconds` when given.
+int MeshAndGenerate(GeoApi& geo, double* seconds = nullptr);
 
 // Deletes it; run when the library unloads, before the interface's state.
 void ReleaseGeometricApi();

@@ -1,4 +1,5 @@
 // The section problem: torsion and shear constants of a plane outline.
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -6,7 +7,6 @@
 #include <vector>
 
 #include "solver/core/ApiErrors.h"
-#include "solver/core/ApiState.h"
 #include "solver/core/FieldProblems.h"
 #include "solver/core/GeoExportsState.h"
 #include "solver/core/GeoProblems.h"
@@ -122,8 +122,12 @@ bool TGeoNeumann::Finish()
   m_prepared = false;
   GeoApi& geo = *m_model;
   geo.meshFlags = kMeshRefine | kMeshQuadraticTriangles;
-  if (MeshAndGenerate(geo) != kOk || geo.generated == nullptr)
+  m_times = StepTimes();
+  double seconds[2] = {};
+  if (MeshAndGenerate(geo, seconds) != kOk || geo.generated == nullptr)
     return false;
+  m_times.meshing = seconds[0];
+  m_times.generation = seconds[1];
   TFemModel& fem = *geo.generated;
   if (fem.GetElementCount(kPlateFamily) == 0 || !HoldFirstNode(fem))
     return false;
@@ -134,7 +138,12 @@ bool TGeoNeumann::Finish()
   fem.SetProblem(std::move(problem), true);
   field->SetResultMask(0xffff);
   field->InitTimeScheme();
-  if (!field->SetOutputPath(kSectionResultFile, false) || !field->BuildProblem() || !field->Solve())
+  const auto solveStart = std::chrono::steady_clock::now();
+  const bool solved = field->SetOutputPath(kSectionResultFile, false) && field->BuildProblem() && field->Solve();
+  m_times.results = field->ResultSeconds();
+  m_times.solve =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - solveStart).count() - m_times.results;
+  if (!solved)
     return false;
   const SteadySectionResults& r = field->SectionResults();
   m_values = m_pending;

@@ -45,6 +45,12 @@ public:
   // The eleven constants; zeros until a solve succeeds.
   SSteadyData GetData() const;
 
+  // Wall-clock seconds of the last Finish's steps.
+  struct StepTimes {
+    double meshing = 0, generation = 0, solve = 0, results = 0;
+  };
+  const StepTimes& Times() const { return m_times; }
+
 private:
   bool m_prepared = false;  // Run succeeded since the last Finish
   SectionValues m_pending;  // of the outline Run prepared
@@ -52,6 +58,7 @@ private:
   double m_xc = 0.0, m_yc = 0.0;
   double m_const = 0.0;
   double m_iwarp = 0.0;
+  StepTimes m_times;
 };
 
 // The problem of a GeoAPI_SetProblem code on the model: 1 the section
