@@ -126,6 +126,8 @@ TEST_F(GeoTransientHeat, StripFollowsTheSeriesWithTheFlagsInForce)
     { std::ofstream("out.txt") << "the user's"; }
     const std::set<std::string> before = FilesHere();
     ASSERT_EQ(GeoAPI_SetProblem(2, 0), 0);
+    SSteadyData section;
+    EXPECT_EQ(NeumannAPI_GetData(section), 1);
     ASSERT_EQ(GeoAPI_SolveProblem("strip.res"), 0);
     std::set<std::string> expected = before;
     expected.insert("strip.res");
