@@ -1,8 +1,8 @@
 // The program's road to a steel section's torsion constants (Init to
 // Close, the result file written and opened) for an I-section, a channel
-// and a 256-gon, and for comparison the same section's steady-field matrix
-// (the six-node Laplacian of the generated mesh, one node held) factorised
-// and solved by UMFPACK alone. The program's window waits for the road.
+// and a 256-gon, with the time of each of its steps, and for comparison the
+// same section's steady-field matrix (the six-node Laplacian of the
+// generated mesh, one node held) factorised and solved by UMFPACK alone. The program's window waits for the road.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "solver/core/GeoExportsState.h"
+#include "solver/core/GeoProblems.h"
 #include "solver/core/LibraryInit.h"
 #include "solver/core/TarqSolver.h"
 
@@ -85,12 +87,28 @@ bool SolveSection(const Loop& outline, SSteadyData& data)
   return ok;
 }
 
+// The section problem's own times of its steps, added up: meshing,
+// generation, solve (numbering, assembly, factorisation, three cases) and
+// the results worked out and written.
+void AddStepTimes(double seconds[4])
+{
+  const auto* section = dynamic_cast<const Tarq::TGeoNeumann*>(Tarq::Geo().problem.get());
+  if (section == nullptr)
+    return;
+  const Tarq::TGeoNeumann::StepTimes& t = section->Times();
+  seconds[0] += t.meshing;
+  seconds[1] += t.generation;
+  seconds[2] += t.solve;
+  seconds[3] += t.results;
+}
+
 void BM_SectionRoad(benchmark::State& state)
 {
   Tarq::InitialiseSolverLibrary();
   Folder folder;
   const Loop outline = Section(static_cast<int>(state.range(0)));
   state.SetLabel(SectionName(static_cast<int>(state.range(0))));
+  double steps[4] = {};
   for (auto _ : state) {
     SSteadyData data;
     const bool ok = SolveSection(outline, data);
@@ -101,6 +119,7 @@ void BM_SectionRoad(benchmark::State& state)
       state.counters["nodes"] = nodes;
       state.counters["triangles"] = plates;
       state.counters["J"] = data.J;
+      AddStepTimes(steps);
     }
     GeoAPI_Close();
     if (!ok) {
@@ -108,6 +127,9 @@ void BM_SectionRoad(benchmark::State& state)
       return;
     }
   }
+  const char* names[4] = {"mesh_ms", "generate_ms", "solve_ms", "results_ms"};
+  for (int k = 0; k < 4; ++k)
+    state.counters[names[k]] = benchmark::Counter(1000.0 * steps[k], benchmark::Counter::kAvgIterations);
   state.counters["process_peak_MB"] = PeakKb() / 1024.0;
 }
 BENCHMARK(BM_SectionRoad)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

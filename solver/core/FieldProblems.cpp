@@ -1,5 +1,6 @@
 #include "solver/core/FieldProblems.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -13,7 +14,10 @@
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/Freedoms.h"
 #include "solver/elements/NodeAttributes.h"
+#include "solver/integrators/ElementIntegrator.h"
+#include "solver/integrators/IntegratorRules.h"
 #include "solver/io/ResultManager.h"
+#include "solver/io/ResultRecord.h"
 
 namespace Tarq {
 
@@ -44,7 +48,7 @@ bool TFemSteadyField::ComputeResults()
 {
   if (m_sectionMode && !IntegrateSection())
     return false;
-  return TStaticProblem::ComputeResults();
+  return TStaticProblem::ComputeResults() && (!m_sectionMode || StoreSectionStresses());
 }
 
 namespace {
@@ -53,6 +57,7 @@ namespace {
 // from its corners, and a rule exact for fourth-degree polynomials: the
 // warping function is quadratic, so every section integral is exact.
 struct SectionTriangle {
+  const TFemElement* element = nullptr;
   int nodeCount = 0;
   double x[3] = {}, y[3] = {};
   int rows[6] = {};
@@ -99,6 +104,7 @@ bool ForSectionTriangles(TFemModel& model, int rows, Visit visit)
     if (element == nullptr || element->GetElementFamily() != kPlateFamily)
       return false;
     SectionTriangle t;
+    t.element = element;
     t.nodeCount = element->GetNodeCount();
     if (t.nodeCount != 3 && t.nodeCount != 6)
       return false;
@@ -184,6 +190,28 @@ bool TFemSteadyField::AddSectionLoads()
   });
 }
 
+namespace {
+
+// The unit shear stresses at a point of case 0 (a unit torque about the
+// shear centre), 1 and 2 (unit shear forces along x and y); the field of
+// case 0 is the warping function already made relative to the shear centre.
+void SectionStress(const SteadySectionResults& r, double poisson, int kase, const SectionPointValues& p,
+                   double gx, double gy, double tau[2])
+{
+  if (kase == 0) {
+    tau[0] = (-gx - (p.y - r.yc)) / r.j;
+    tau[1] = (-gy + (p.x - r.xc)) / r.j;
+    return;
+  }
+  double f[2], divergence;
+  ShearTerms(kase, poisson, p.x, p.y, f, divergence);
+  const double scale = -1.0 / (2 * (1 + poisson) * (kase == 1 ? r.ixx : r.iyy));
+  tau[0] = scale * (gx + f[0]);
+  tau[1] = scale * (gy + f[1]);
+}
+
+} // namespace
+
 void TFemSteadyField::IntegrateShear(SteadySectionResults& r)
 {
   if (m_loads.Cols() < 3)
@@ -193,16 +221,13 @@ void TFemSteadyField::IntegrateShear(SteadySectionResults& r)
     for (const auto& rule : kRule) {
       const SectionPointValues p = AtRulePoint(t, rule);
       for (int c = 1; c <= 2; ++c) {
-        double f[2], divergence;
-        ShearTerms(c, m_poisson, p.x, p.y, f, divergence);
-        double gx = 0, gy = 0;
+        double gx = 0, gy = 0, tau[2];
         for (int k = 0; k < t.nodeCount; ++k)
           gx += p.gx[k] * m_loads(t.rows[k], c), gy += p.gy[k] * m_loads(t.rows[k], c);
-        const double scale = -1.0 / (2 * (1 + m_poisson) * (c == 1 ? r.ixx : r.iyy));
-        const double tx = scale * (gx + f[0]), ty = scale * (gy + f[1]);
-        r.shearResultant[c - 1][0] += tx * p.da;
-        r.shearResultant[c - 1][1] += ty * p.da;
-        squares[c - 1] += (tx * tx + ty * ty) * p.da;
+        SectionStress(r, m_poisson, c, p, gx, gy, tau);
+        r.shearResultant[c - 1][0] += tau[0] * p.da;
+        r.shearResultant[c - 1][1] += tau[1] * p.da;
+        squares[c - 1] += (tau[0] * tau[0] + tau[1] * tau[1]) * p.da;
       }
     }
   });
@@ -273,6 +298,39 @@ bool TFemSteadyField::IntegrateSection()
   });
   IntegrateShear(r);
   m_section = r;
+  return true;
+}
+
+bool TFemSteadyField::StoreSectionStresses()
+{
+  // The flux records of the section's cases hold, at their points, the
+  // unit shear stresses in place of the field's gradient.
+  TFemModel& model = *Model();
+  const int rows = m_loads.Rows();
+  const int cases = std::min(m_loads.Cols(), 3);
+  for (int c = 0; c < cases; ++c) {
+    const bool ok = ForSectionTriangles(model, rows, [&](const SectionTriangle& t) {
+      const auto* rules = dynamic_cast<const TFemRuleOwner*>(t.element->integrator);
+      const TFemIntegrPoint* rule = rules != nullptr ? rules->ResultRule() : nullptr;
+      ElementResultView fluxes(GetPlateResultRecord(0, t.element->index, c));
+      if (rule == nullptr || fluxes.IsNull() || fluxes.GetValuesPerPoint() < 2)
+        return;
+      const int points = std::min(rule->Count(), static_cast<int>(fluxes.GetPointCount()));
+      for (int i = 0; i < points; ++i) {
+        const double* at = rule->GetPoint(i);
+        const double where[3] = {at[0], at[1], 1.0};
+        const SectionPointValues p = AtRulePoint(t, where);
+        double gx = 0, gy = 0, tau[2];
+        for (int k = 0; k < t.nodeCount; ++k)
+          gx += p.gx[k] * m_loads(t.rows[k], c), gy += p.gy[k] * m_loads(t.rows[k], c);
+        SectionStress(m_section, m_poisson, c, p, gx, gy, tau);
+        fluxes.SetPointValue(i, 0, tau[0]);
+        fluxes.SetPointValue(i, 1, tau[1]);
+      }
+    });
+    if (!ok)
+      return false;
+  }
   return true;
 }
 

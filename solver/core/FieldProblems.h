@@ -52,6 +52,7 @@ private:
   bool AddSectionLoads();
   void IntegrateShear(SteadySectionResults& r);
   bool IntegrateSection();
+  bool StoreSectionStresses();
 
   bool m_sectionMode = false;
   double m_poisson = 0.3;

@@ -1,6 +1,7 @@
 #include "solver/core/StaticProblem.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numeric>
 
@@ -465,6 +466,7 @@ bool TStaticProblem::Solve()
 {
   if (!m_built || Model() == nullptr || m_loads.Cols() == 0 || m_freeCount == 0)
     return false;
+  m_resultSeconds = 0.0;
   bool ok = false;
   if (FormSystem()) {
     PrintOut("\r\nSoluzione in corso...");
@@ -477,9 +479,13 @@ bool TStaticProblem::Solve()
       PrintOut("\r\nMatrice di rigidezza singolare.");
       PrintOut("\r\nControllare vincoli e le propriet\xE0"
                " del materiale.");
-    } else if (ComputeResults()) {
-      PrintOut("\r\nScrittura risultati");
-      ok = m_results->WriteResults();
+    } else {
+      const auto resultsStart = std::chrono::steady_clock::now();
+      if (ComputeResults()) {
+        PrintOut("\r\nScrittura risultati");
+        ok = m_results->WriteResults();
+      }
+      m_resultSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - resultsStart).count();
     }
   }
   // A failed or stopped solve leaves the file as the build wrote it,

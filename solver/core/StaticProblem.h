@@ -59,6 +59,9 @@ public:
   bool OptimizeNodeOrder(int strategy);
   // Position -> index of a node in the model's node list.
   const std::vector<int>& NodeOrder() const { return m_nodeOrder; }
+  // Wall-clock seconds the last Solve took to work out and write the
+  // results, after the system was solved.
+  double ResultSeconds() const { return m_resultSeconds; }
 
 protected:
   // The build's common steps under the analysis's title: numbering, the
@@ -95,6 +98,7 @@ protected:
   int m_resultMask = 1;
   int m_nodeOrderStrategy = 0;
   bool m_built = false;
+  double m_resultSeconds = 0.0;
   std::unique_ptr<TFemResultsManager> m_results;
   std::unique_ptr<TSolSparseMatrix> m_system;
   std::vector<int> m_nodeOrder;

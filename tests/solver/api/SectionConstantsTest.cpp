@@ -189,6 +189,84 @@ TEST_F(SectionRoad, RolledShapes)
   EXPECT_NEAR(d.Iwarp / 4.672e-11, 1.0, 0.01);
 }
 
+// Integrals of the stresses the result file keeps at the three points of
+// each six-node triangle (equal weights, a third of the area each), read
+// back through the result exports.
+struct StoredStressIntegrals {
+  double area = 0;
+  double resultant[3][2] = {};
+  double moment[3] = {};  // of case c about the centroid
+  double squares[3] = {}; // of |τ|²
+};
+
+StoredStressIntegrals IntegrateStoredStresses()
+{
+  StoredStressIntegrals out;
+  int plates = 0;
+  EXPECT_EQ(ModelAPI_NumElement(2, &plates), 0);
+  constexpr double kPoints[3][2] = {{1.0 / 6, 1.0 / 6}, {2.0 / 3, 1.0 / 6}, {1.0 / 6, 2.0 / 3}};
+  for (int e = 0; e < plates; ++e) {
+    int count = 0, nodes[8] = {};
+    EXPECT_EQ(ModelAPI_ElemConnection(2, e, &count, nodes), 0);
+    EXPECT_EQ(count, 6);
+    double corner[3][3] = {};
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(ModelAPI_NodeCoord(nodes[k], corner[k]), 0);
+    const double ax = corner[1][0] - corner[0][0], ay = corner[1][1] - corner[0][1];
+    const double bx = corner[2][0] - corner[0][0], by = corner[2][1] - corner[0][1];
+    const double area = (ax * by - ay * bx) / 2;
+    out.area += area;
+    for (int c = 0; c < 3; ++c) {
+      int points = 0, perPoint = 0;
+      double values[64] = {};
+      EXPECT_EQ(ModelAPI_PlateResult(e, 7, 0, 0, c, 0, 0, &points, &perPoint, nullptr, values), 0);
+      EXPECT_EQ(points, 3);
+      EXPECT_EQ(perPoint, 2);
+      for (int i = 0; i < points && i < 3; ++i) {
+        const double x = corner[0][0] + ax * kPoints[i][0] + bx * kPoints[i][1];
+        const double y = corner[0][1] + ay * kPoints[i][0] + by * kPoints[i][1];
+        const double tx = values[perPoint * i], ty = values[perPoint * i + 1], w = area / 3;
+        out.resultant[c][0] += tx * w;
+        out.resultant[c][1] += ty * w;
+        out.moment[c] += (x * ty - y * tx) * w;
+        out.squares[c] += (tx * tx + ty * ty) * w;
+      }
+    }
+  }
+  return out;
+}
+
+TEST_F(SectionRoad, ResultFileHoldsTheUnitShearStresses)
+{
+  // Case 0 carries a unit torque, cases 1 and 2 unit shear forces along x
+  // and y, with ν = 0.3. The resultants are exact on the mesh (the stresses
+  // are quadratic there, the points' rule exact for them); the energy factors
+  // A ∫|τ|² dA from the converged references: the circle's is Saint-Venant's
+  // closed form, the rectangle's first shears along its long side.
+  struct Case {
+    const char* name;
+    Loop outline;
+    double alongX, alongY;
+  };
+  const Case cases[] = {{"square", Rectangle(1, 1), 1.207414, 1.207414},
+                        {"rectangle 2 x 1", Rectangle(2, 1), 1.200564, 1.274792},
+                        {"circle", Polygon(0.1, 256, false), 1.175542, 1.175542}};
+  for (const Case& c : cases) {
+    SSteadyData d;
+    ASSERT_EQ(Solve({c.outline}, d), 0) << c.name;
+    const StoredStressIntegrals s = IntegrateStoredStresses();
+    const double expected[3][2] = {{0, 0}, {1, 0}, {0, 1}};
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j < 2; ++j)
+        EXPECT_NEAR(s.resultant[k][j], expected[k][j], 1e-9) << c.name << " case " << k;
+    EXPECT_NEAR(s.moment[0], 1.0, 1e-9) << c.name;
+    EXPECT_NEAR(s.area * s.squares[1], c.alongX, 1e-3) << c.name;
+    EXPECT_NEAR(s.area * s.squares[2], c.alongY, 1e-3) << c.name;
+    ModelAPI_CloseResultFile();
+    GeoAPI_Close();
+  }
+}
+
 TEST_F(SectionRoad, CodesAndTheResultFile)
 {
   SSteadyData d;
