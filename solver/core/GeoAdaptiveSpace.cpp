@@ -55,6 +55,15 @@ bool Barycentric(const TAdaptedSpacing::Mesh& m, const std::array<int, 3>& t, do
   return w[0] >= kOn && w[1] >= kOn && w[2] >= kOn;
 }
 
+// The grid cell along an axis (0 x, 1 y) of a coordinate, clamped.
+int CellOf(const TAdaptedSpacing::Mesh& m, double value, int axis)
+{
+  const int count = axis == 0 ? m.cellsX : m.cellsY;
+  const double lo = m.box[axis], hi = m.box[axis + 2];
+  const double f = hi > lo ? (value - lo) / (hi - lo) : 0;
+  return std::clamp(static_cast<int>(f * count), 0, count - 1);
+}
+
 } // namespace
 
 void TAdaptedSpacing::Add(Mesh mesh)
@@ -65,6 +74,25 @@ void TAdaptedSpacing::Add(Mesh mesh)
   mesh.box[1] = *std::min_element(mesh.y.begin(), mesh.y.end());
   mesh.box[2] = *std::max_element(mesh.x.begin(), mesh.x.end());
   mesh.box[3] = *std::max_element(mesh.y.begin(), mesh.y.end());
+  const double width = mesh.box[2] - mesh.box[0], height = mesh.box[3] - mesh.box[1];
+  const double side = std::sqrt(std::max(width * height, 1e-300) / std::max<size_t>(mesh.triangles.size(), 1));
+  mesh.cellsX = std::clamp(static_cast<int>(width / side) + 1, 1, 1024);
+  mesh.cellsY = std::clamp(static_cast<int>(height / side) + 1, 1, 1024);
+  mesh.cells.assign(static_cast<size_t>(mesh.cellsX) * mesh.cellsY, {});
+  for (size_t t = 0; t < mesh.triangles.size(); ++t) {
+    double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+    for (int k : mesh.triangles[t]) {
+      lo[0] = std::min(lo[0], mesh.x[k]);
+      hi[0] = std::max(hi[0], mesh.x[k]);
+      lo[1] = std::min(lo[1], mesh.y[k]);
+      hi[1] = std::max(hi[1], mesh.y[k]);
+    }
+    const int i0 = CellOf(mesh, lo[0], 0), i1 = CellOf(mesh, hi[0], 0);
+    const int j0 = CellOf(mesh, lo[1], 1), j1 = CellOf(mesh, hi[1], 1);
+    for (int j = j0; j <= j1; ++j)
+      for (int i = i0; i <= i1; ++i)
+        mesh.cells[static_cast<size_t>(j) * mesh.cellsX + i].push_back(static_cast<int>(t));
+  }
   for (double h : mesh.spacing)
     if (h > 0 && std::isfinite(h) && (m_smallest == 0 || h < m_smallest))
       m_smallest = h;
@@ -78,8 +106,9 @@ double TAdaptedSpacing::SpacingAt(double x, double y) const
     if (x < m.box[0] - slack || x > m.box[2] + slack || y < m.box[1] - slack || y > m.box[3] + slack)
       continue;
     double w[3];
-    for (const std::array<int, 3>& t : m.triangles)
-      if (Barycentric(m, t, x, y, w))
+    const int i = CellOf(m, x, 0), j = CellOf(m, y, 1);
+    for (int index : m.cells[static_cast<size_t>(j) * m.cellsX + i])
+      if (const std::array<int, 3>& t = m.triangles[static_cast<size_t>(index)]; Barycentric(m, t, x, y, w))
         return w[0] * m.spacing[t[0]] + w[1] * m.spacing[t[1]] + w[2] * m.spacing[t[2]];
   }
   return 0;

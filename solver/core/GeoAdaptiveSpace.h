@@ -25,6 +25,9 @@ public:
     std::vector<double> x, y, spacing;
     std::vector<std::array<int, 3>> triangles;
     double box[4] = {0, 0, 0, 0}; // min x, min y, max x, max y
+    // Triangles by the cells of a grid over the box that their boxes meet.
+    int cellsX = 1, cellsY = 1;
+    std::vector<std::vector<int>> cells;
   };
 
   void Add(Mesh mesh);

@@ -156,7 +156,7 @@ TEST_F(AdaptiveSpacing, UniformTensionIsSolvedOnce)
 // A strip clamped at one end and pulled at the other: the clamp's corners
 // concentrate the stresses, the constant-strain triangles there exceed the
 // bound, and the next mesh is finer.
-TEST_F(AdaptiveSpacing, BendingIsMeshedFinerUntilTheBoundIsMet)
+TEST_F(AdaptiveSpacing, ClampedCornersAreMeshedFinerUntilTheBoundIsMet)
 {
   Strip(4.0, 0.5);
   HoldLeft(true);
