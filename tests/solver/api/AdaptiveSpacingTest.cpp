@@ -215,6 +215,39 @@ TEST_F(AdaptiveSpacing, ClampedCornersAreMeshedFinerUntilTheBoundIsMet)
   EXPECT_TRUE(fs::is_empty(work));
 }
 
+// The first adaptation of two constant-strain triangles, against a
+// separate computation of the same model (stiffness, solution, nodal
+// averages, exact error integrals, η, factors and averages): the
+// quadrilateral (0, 0), (1, 0), (1, 0.8), (0, 1) with spacing 1 is meshed
+// along its diagonal from (0, 0) with no further node, clamped along x = 0
+// and pulled by 1e6 on x = 1. W = 0.172665, errors 0.0302996 and
+// 0.0378745, η = 0.00464092.
+TEST_F(AdaptiveSpacing, FirstAdaptationOfTwoTrianglesAsComputedApart)
+{
+  Vertices({{0, 0}, {1, 0}, {1, 0.8}, {0, 1}}, 1.0);
+  Regions({{0, 1, 2, 3}});
+  HoldLeft(true);
+  double pull[1] = {-1e6};
+  ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, 0, 1, 0, pull, nullptr, 0), 0);
+  int solutions = 0;
+  ASSERT_EQ(Solve(solutions), 0);
+  ASSERT_GE(solutions, 2);
+  auto text = [&](const char* folder, const char* name) {
+    std::ifstream in(diagnostics / folder / name);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  };
+  EXPECT_EQ(text("Sol", "NodalSpace-0.txt"), "TITLE Space function\n1 1\n2 1\n3 1\n4 1\n");
+  EXPECT_EQ(text("Out", "NodalSpaceContour-0.txt"),
+            "TITLE Space function\n1 0.137851\n2 0.153167\n3 0.137851\n4 0.122534\n");
+  EXPECT_EQ(text("Out", "ErrorContour-0.txt"),
+            "TITLE Error function\n1 0.0302996 0.0302996 0.0302996\n2 0.0378745 0.0378745 0.0378745\n");
+  // The model file of the first solution is the text exchange of the four
+  // nodes and two plates, read back by the model reader.
+  EXPECT_NE(text("Out", "FileOut0.txt").find("Tri3"), std::string::npos);
+}
+
 // Two regions meet along x = 2: the lists of the adaptation are numbered
 // by the model, whose node and plate counts they hold, and the shared
 // boundary keeps one set of nodes.
