@@ -5,6 +5,8 @@
 // failures of the mesh or the solve are reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -221,8 +223,10 @@ TEST_F(AdaptiveSpacing, ClampedCornersAreMeshedFinerUntilTheBoundIsMet)
 // quadrilateral (0, 0), (1, 0), (1, 0.8), (0, 1) with spacing 1 is meshed
 // along its diagonal from (0, 0) with no further node, clamped along x = 0
 // and pulled by 1e6 on x = 1. W = 0.172665, errors 0.0302996 and
-// 0.0378745, η = 0.00464092.
-TEST_F(AdaptiveSpacing, FirstAdaptationOfTwoTrianglesAsComputedApart)
+// 0.0378745, η = 0.00464092. The clamped corners keep their stresses
+// singular however fine the mesh: the bound is never met, and ten
+// solutions are made.
+TEST_F(AdaptiveSpacing, FirstAdaptationOfTwoTrianglesAsComputedApartAndTenSolutions)
 {
   Vertices({{0, 0}, {1, 0}, {1, 0.8}, {0, 1}}, 1.0);
   Regions({{0, 1, 2, 3}});
@@ -231,7 +235,12 @@ TEST_F(AdaptiveSpacing, FirstAdaptationOfTwoTrianglesAsComputedApart)
   ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, 0, 1, 0, pull, nullptr, 0), 0);
   int solutions = 0;
   ASSERT_EQ(Solve(solutions), 0);
-  ASSERT_GE(solutions, 2);
+  EXPECT_EQ(solutions, 10);
+  std::vector<std::string> out = Files("Out"), sol = Files("Sol");
+  EXPECT_EQ(out.size(), 30u);
+  EXPECT_EQ(sol.size(), 10u);
+  EXPECT_EQ(std::count(out.begin(), out.end(), "FileOut9.txt"), 1);
+  EXPECT_EQ(std::count(out.begin(), out.end(), "FileOut10.txt"), 0);
   auto text = [&](const char* folder, const char* name) {
     std::ifstream in(diagnostics / folder / name);
     std::stringstream all;
@@ -272,14 +281,19 @@ TEST_F(AdaptiveSpacing, TwoRegionsAreNumberedByTheModel)
   EXPECT_EQ(Lines(diagnostics / "Out" / ("NodalSpaceContour-" + suffix)).size() - 1, nodes);
   EXPECT_GT(nodes, 12u);
   EXPECT_GT(plates, 8u);
-  // The shared boundary was discretised once for both regions.
-  int onShared = 0;
+  // The shared boundary was discretised once for both regions: a point
+  // one region placed and the other missed would be two nodes there.
+  std::vector<double> onShared;
   for (int node = 0; node < ModelCount(0); ++node) {
     double xyz[3] = {};
     ASSERT_EQ(ModelAPI_NodeCoord(node, xyz), 0);
-    onShared += std::fabs(xyz[0] - 2.0) < 1e-12 ? 1 : 0;
+    if (std::fabs(xyz[0] - 2.0) < 1e-12)
+      onShared.push_back(xyz[1]);
   }
-  EXPECT_GE(onShared, 3);
+  std::sort(onShared.begin(), onShared.end());
+  EXPECT_GE(onShared.size(), 3u);
+  for (size_t k = 1; k < onShared.size(); ++k)
+    EXPECT_GT(onShared[k] - onShared[k - 1], 1e-9) << k;
 }
 
 TEST_F(AdaptiveSpacing, MeshAndSolveFailuresAnswer12)
