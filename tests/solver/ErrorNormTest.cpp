@@ -1,7 +1,8 @@
 // The stress error of the planar elements against the nodal smoothing of
 // their stresses, as the adaptive problems sum it: zero for fields the
 // elements represent exactly, a hand-integrated pair of triangles, the
-// rate of the constant-strain triangle in bending, and the refusals.
+// rate of the constant-strain triangle in bending, the flow error of the
+// coupled triangles, and the refusals.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -172,6 +173,68 @@ TEST(ErrorNorm, ConstantStrainTrianglesConvergeInBending)
     const double ratio = totals[k - 1] / totals[k];
     EXPECT_GT(ratio, 3.6) << k;
     EXPECT_LT(ratio, 4.4) << k;
+  }
+}
+
+// Two coupled triangles of the unit square, no displacement, the pore
+// pressure P at node 2 only: the flow k/γw ∇p is (0, kP) in the first and
+// (kP, 0) in the second; their nodal averages leave an error of
+// (kP)² / 8 in each, and a linear pressure none.
+TEST(ErrorNorm, CoupledTrianglesAddTheFlowError)
+{
+  const double permeability = 2e-3, gamma = 10.0, k = permeability / gamma, P = 50.0;
+  struct Case {
+    const char* label;
+    std::function<double(double, double)> pressure;
+    double expected;
+  };
+  const Case cases[] = {
+      {"linear", [](double x, double y) { return 30.0 * x - 20.0 * y + 5.0; }, 0.0},
+      {"one node", [&](double x, double y) { return x == 1.0 && y == 1.0 ? P : 0.0; }, k * k * P * P / 8.0},
+  };
+  for (const Case& c : cases) {
+    PlateModel model(kQuasiStaticAnalysis);
+    for (const Point2& p : std::vector<Point2>{{0, 0}, {1, 0}, {1, 1}, {0, 1}})
+      model.AddNode(p[0], p[1]);
+    auto plane = std::make_unique<TPlateElasticProperty>();
+    plane->analysis = kPlaneStrain;
+    plane->modulus = 1e7;
+    plane->poisson = 0.2;
+    plane->membraneThickness = 1.0;
+    auto porous = std::make_unique<TFemPorousProperty>();
+    porous->porosity = 0.4;
+    porous->gammaFluid = gamma;
+    porous->bulkSolid = porous->bulkFluid = 1e14;
+    porous->permeability[0] = porous->permeability[1] = permeability;
+    model.model.plateProperties.push_back(std::make_unique<TFemProperty_u_p>(std::move(plane), std::move(porous)));
+    model.AddPlate({0, 1, 2});
+    model.AddPlate({0, 2, 3});
+    model.NumberEquations();
+    model.problem.solution.Resize(model.freeCount, 1);
+    for (int n = 0; n < 4; ++n) {
+      const TFemNode& node = *model.model.nodes[static_cast<size_t>(n)];
+      model.problem.solution(model.Equation(n, kP), 0) = c.pressure(node.x, node.y);
+    }
+    TSmoothResult& smoother = model.AttachSmoother();
+    std::vector<TMatrix> tables(2);
+    for (int p = 0; p < 2; ++p) {
+      TFemPlateIntegrator* element = model.Integrator(p);
+      ASSERT_TRUE(element->Prepare(model.model.plates[static_cast<size_t>(p)].get(), &model.problem)) << c.label;
+      ASSERT_TRUE(element->ComputePointStresses(model.problem.solution, 0, tables[static_cast<size_t>(p)]));
+      element->Release();
+      ASSERT_EQ(tables[static_cast<size_t>(p)].Cols(), 5);
+    }
+    ASSERT_TRUE(smoother.SmoothMatrices(tables, 0, 0, -1, 1, 0));
+    for (int p = 0; p < 2; ++p) {
+      TFemPlateIntegrator* element = model.Integrator(p);
+      ASSERT_TRUE(element->Prepare(model.model.plates[static_cast<size_t>(p)].get(), &model.problem));
+      TVector out;
+      EXPECT_TRUE(element->ComputeErrorNorm(model.problem.solution, 0, out)) << c.label;
+      element->Release();
+      ASSERT_EQ(out.Length(), 2);
+      EXPECT_NEAR(out[0], 0.0, 1e-30) << c.label;
+      EXPECT_NEAR(out[1], c.expected, 1e-12 * (k * k * P * P)) << c.label << " " << p;
+    }
   }
 }
 
