@@ -137,9 +137,9 @@ bool TGeoAdaptiveSpacePbm::Finish()
     PrintOut("\r\n");
     PrintOut("\r\n Iter.: %3d\r\n", m_iteration + 1);
     DropGenerated(geo);
-    // Refinement carries the spacing inside the regions.
-    geo.meshFlags |= kMeshRefine;
-    if (BuildMesh(geo.model, geo.meshFlags, m_field.Empty() ? nullptr : &m_field) != 0)
+    // Refinement carries the spacing inside the regions; the caller's
+    // flags stay as they were for its own meshes.
+    if (BuildMesh(geo.model, geo.meshFlags | kMeshRefine, m_field.Empty() ? nullptr : &m_field) != 0)
       return false;
     if (geo.meshFlags & kMeshQuadSmooth)
       SplitToQuadrilaterals(geo.model, true);
