@@ -44,11 +44,6 @@ std::unique_ptr<TGeoProblem> MakeGeoProblem(int code, GeoApi& model)
 // Analyses not built yet: their codes are refused until each file defining
 // its own replaces the stand-in here.
 
-std::unique_ptr<TGeoProblem> NewAdaptiveSpacingProblem(GeoApi&)
-{
-  return nullptr;
-}
-
 
 std::unique_ptr<TGeoProblem> NewQuasiStaticProblem(GeoApi&)
 {

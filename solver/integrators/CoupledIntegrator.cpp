@@ -433,6 +433,43 @@ bool TFemCoupledIntegrator<Skeleton>::AddElementVector(TMatrix& matrix, int colu
 }
 
 template <class Skeleton>
+bool TFemCoupledIntegrator<Skeleton>::ComputeErrorNorm(const TMatrix& solution, int column, TVector& out)
+{
+  out.Resize(2);
+  if constexpr (kSolid) {
+    return false;
+  } else {
+    if (!Skeleton::ComputeErrorNorm(solution, column, out))
+      return false;
+    std::vector<double> rows;
+    int width = 0;
+    // The flow is smoothed beside the stresses, from tables of five values.
+    if (!this->GetSmoothedRows(column, rows, width) || width < 5)
+      return false;
+    TVector p;
+    Gather(m_pressurePositions, solution, column, p);
+    const TFemIntegrPoint& rule = *this->StiffnessRule();
+    const int points = std::min(rule.Count(), static_cast<int>(m_pressureG.size()));
+    for (int i = 0; i < points; ++i) {
+      double k[3];
+      PermeabilityAt(i, k);
+      double sum = 0.0;
+      for (int d = 0; d < 2; ++d) {
+        double smoothed = 0.0, own = 0.0;
+        for (int j = 0; j < p.Length(); ++j) {
+          smoothed += m_pressureN[i][j] * rows[static_cast<size_t>(m_pressureNodes[j] * width + 3 + d)];
+          own += m_pressureG[i](d, j) * p[j];
+        }
+        const double e = smoothed - k[d] * own;
+        sum += e * e;
+      }
+      out[1] += rule.GetWeight(i) * m_pressureDet[i] * sum;
+    }
+    return true;
+  }
+}
+
+template <class Skeleton>
 bool TFemCoupledIntegrator<Skeleton>::ComputeEnergies(const TMatrix& solution, int column, TVector& out)
 {
   if (!ComputeMatrices(0))

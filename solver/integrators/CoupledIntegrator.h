@@ -42,6 +42,10 @@ public:
   // 6 in a solid), then the flow's k/γw ∇p (2 or 3), all of a column of
   // the solution.
   bool ComputePointStresses(const TMatrix& solution, int column, TMatrix& out) override;
+  // out[0] the skeleton's stress error, out[1] Σ w |det J| |q* - q|² of the
+  // smoothed flow q* (values 3 and 4 of the smoothed rows) against the
+  // element's own q. False for a solid or without smoothed rows.
+  bool ComputeErrorNorm(const TMatrix& solution, int column, TVector& out) override;
 
   // |det J| of the pressure geometry at the last evaluated point and the
   // global derivatives of the pressure shape there.

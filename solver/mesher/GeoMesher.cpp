@@ -125,7 +125,8 @@ struct PlacedPoint {
   double x, y;
 };
 
-void MeshRegion(TGeoModel& model, TGeoRegion& region, bool refine, std::vector<PlacedPoint>& placed)
+void MeshRegion(TGeoModel& model, TGeoRegion& region, bool refine, const TMeshSpacingField* field,
+                std::vector<PlacedPoint>& placed)
 {
   RegionBox box;
   const std::vector<int> used = RegionVertices(region);
@@ -134,6 +135,8 @@ void MeshRegion(TGeoModel& model, TGeoRegion& region, bool refine, std::vector<P
     box.Extend(model.vertices[v].x, model.vertices[v].y);
     smallest = std::min(smallest, model.vertices[v].meshSpace);
   }
+  if (field != nullptr && field->Smallest() > 0)
+    smallest = std::min(smallest, field->Smallest());
   std::size_t boundaryPoints = 0;
   for (const TGeoLoop& loop : region.loops)
     for (int e : loop.edges)
@@ -149,6 +152,11 @@ void MeshRegion(TGeoModel& model, TGeoRegion& region, bool refine, std::vector<P
     node.x = model.vertices[v].x;
     node.y = model.vertices[v].y;
     node.spacing = model.vertices[v].meshSpace;
+    if (field != nullptr) {
+      const double h = field->SpacingAt(node.x, node.y);
+      if (h > 0 && std::isfinite(h))
+        node.spacing = h;
+    }
     node.vertex = v;
     nodeOfVertex[v] = tri.Insert(node);
   }
@@ -189,6 +197,8 @@ void MeshRegion(TGeoModel& model, TGeoRegion& region, bool refine, std::vector<P
   }
   tri.RecoverSegments(std::move(segments));
   tri.Classify();
+  if (field != nullptr)
+    tri.SetSpacingField([field](double x, double y) { return field->SpacingAt(x, y); });
   if (refine)
     tri.Refine(0.72, 1.0 / (2.0 * std::sin(28.0 * M_PI / 180.0)));
 
@@ -211,6 +221,7 @@ void MeshRegion(TGeoModel& model, TGeoRegion& region, bool refine, std::vector<P
     n.vertex = nodes[i].vertex;
     n.boundary = nodes[i].boundary;
     n.param = nodes[i].param;
+    n.spacing = nodes[i].spacing;
     mesh.nodes.push_back(n);
   }
   for (const TMeshTriangle& t : tris) {
@@ -262,6 +273,60 @@ bool SubdivideSegment(bool atLeastTwo, const double p0[3], const double p1[3], d
     out.push_back({p0[0] + c * dx, p0[1] + c * dy, h0 + (h1 - h0) * c, c});
   }
   return true;
+}
+
+void SubdivideBySamples(bool atLeastTwo, const std::vector<TBoundaryPoint>& samples,
+                        std::vector<TBoundaryPoint>& out)
+{
+  out.clear();
+  const size_t n = samples.size();
+  if (n < 2)
+    return;
+  // Lengths of the pieces between samples and ∫ ds / h over each, h
+  // linear along a piece.
+  std::vector<double> lengths(n - 1), counts(n - 1);
+  double total = 0, segments = 0;
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const TBoundaryPoint& p = samples[i];
+    const TBoundaryPoint& q = samples[i + 1];
+    const double l = std::hypot(q.x - p.x, q.y - p.y);
+    const double h0 = p.spacing, h1 = q.spacing;
+    if (!(h0 > 0 && h1 > 0 && std::isfinite(h0) && std::isfinite(h1)))
+      return;
+    lengths[i] = l;
+    counts[i] = std::fabs(h1 - h0) > 1e-12 * h0 ? l * std::log(h1 / h0) / (h1 - h0) : l / h0;
+    total += l;
+    segments += counts[i];
+  }
+  if (!(total > 0) || !std::isfinite(segments))
+    return;
+  int count = std::max(1, static_cast<int>(std::lround(segments)));
+  if (atLeastTwo)
+    count = std::max(count, 2);
+  const double step = segments / count;
+  double before = 0, start = 0; // integral and length up to piece i
+  size_t piece = 0;
+  for (int k = 1; k < count; ++k) {
+    const double target = k * step;
+    while (piece + 1 < n - 1 && before + counts[piece] < target) {
+      before += counts[piece];
+      start += lengths[piece];
+      ++piece;
+    }
+    const TBoundaryPoint& p = samples[piece];
+    const TBoundaryPoint& q = samples[piece + 1];
+    const double l = lengths[piece], h0 = p.spacing, h1 = q.spacing;
+    const double i = std::min(target - before, counts[piece]);
+    // s from ∫0^s ds / (h0 + (h1 - h0) s / l) = i.
+    const double slope = (h1 - h0) / l;
+    double s = std::fabs(h1 - h0) > 1e-12 * h0 ? h0 * (std::exp(i * slope) - 1) / slope : i * h0;
+    s = std::clamp(s, 0.0, l);
+    const double t = l > 0 ? s / l : 0;
+    const double param = (start + s) / total;
+    if (param <= 0 || param >= 1 || (!out.empty() && param <= out.back().param))
+      continue;
+    out.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y), h0 + (h1 - h0) * t, param});
+  }
 }
 
 bool AddBoundaryPoint(const TGeoModel& model, TGeoEdge& edge, double x, double y)
@@ -334,8 +399,22 @@ int CheckRegionContours(const TGeoModel& model, const TGeoRegion& region)
   return 0;
 }
 
-int BuildMesh(TGeoModel& model, int flags)
+int BuildMesh(TGeoModel& model, int flags, const TMeshSpacingField* field)
 {
+  // The field's samples along each boundary: its ends and the points it
+  // had, where the field was made.
+  std::vector<std::vector<TBoundaryPoint>> samples;
+  if (field != nullptr)
+    for (const TGeoEdge& edge : model.edges) {
+      std::vector<TBoundaryPoint> along;
+      const TGeoVertex& a = model.vertices[edge.vertex[0]];
+      const TGeoVertex& b = model.vertices[edge.vertex[1]];
+      along.push_back({a.x, a.y, field->SpacingAt(a.x, a.y), 0.0});
+      for (const TBoundaryPoint& p : edge.points)
+        along.push_back({p.x, p.y, field->SpacingAt(p.x, p.y), p.param});
+      along.push_back({b.x, b.y, field->SpacingAt(b.x, b.y), 1.0});
+      samples.push_back(std::move(along));
+    }
   for (TGeoRegion& region : model.regions)
     region.mesh = TRegionMesh{};
   for (TGeoEdge& edge : model.edges)
@@ -365,8 +444,17 @@ int BuildMesh(TGeoModel& model, int flags)
     const TGeoVertex& b = model.vertices[edge.vertex[1]];
     const double p0[3] = {a.x, a.y, a.z}, p1[3] = {b.x, b.y, b.z};
     std::vector<TBoundaryPoint> points;
-    if (SubdivideSegment(flags & kMeshAtLeastTwo, p0, p1, a.meshSpace, b.meshSpace, points))
+    if (field != nullptr) {
+      // Where the field has no value the vertex spacings stand in.
+      std::vector<TBoundaryPoint>& along = samples[e];
+      for (TBoundaryPoint& p : along)
+        if (!(p.spacing > 0 && std::isfinite(p.spacing)))
+          p.spacing = a.meshSpace + (b.meshSpace - a.meshSpace) * p.param;
+      SubdivideBySamples(flags & kMeshAtLeastTwo, along, points);
       edge.points = std::move(points);
+    } else if (SubdivideSegment(flags & kMeshAtLeastTwo, p0, p1, a.meshSpace, b.meshSpace, points)) {
+      edge.points = std::move(points);
+    }
   }
 
   // Regions are meshed again while a neighbour placed points on a boundary
@@ -381,7 +469,7 @@ int BuildMesh(TGeoModel& model, int flags)
       std::set<int> next;
       for (int r : pending) {
         std::vector<PlacedPoint> placed;
-        MeshRegion(model, model.regions[r], flags & kMeshRefine, placed);
+        MeshRegion(model, model.regions[r], flags & kMeshRefine, field, placed);
         for (const PlacedPoint& p : placed)
           if (AddBoundaryPoint(model, model.edges[p.boundary], p.x, p.y))
             for (int other : regionsOf[p.boundary])

@@ -44,9 +44,30 @@ bool AddBoundaryPoint(const TGeoModel& model, TGeoEdge& edge, double x, double y
 // vertex outside, 1015 two neighbouring loop vertices closer than 1e-6.
 int CheckRegionContours(const TGeoModel& model, const TGeoRegion& region);
 
+// A spacing over the plane, an adapted earlier mesh's: it replaces the
+// vertex spacings where it is positive.
+class TMeshSpacingField {
+public:
+  virtual ~TMeshSpacingField() = default;
+  // 0 where the field has no value.
+  virtual double SpacingAt(double x, double y) const = 0;
+  // The smallest positive value anywhere: it bounds the mesh's size.
+  virtual double Smallest() const = 0;
+};
+
+// The interior points of a boundary for spacings sampled along it (x, y,
+// spacing, from its start vertex to its end vertex): as many segments as
+// the integral of 1 / spacing over the length asks (at least one, or two
+// with atLeastTwo), at equal steps of that integral. Fractions are of the
+// whole boundary and ascend, so every region along it gets the same points.
+void SubdivideBySamples(bool atLeastTwo, const std::vector<TBoundaryPoint>& samples,
+                        std::vector<TBoundaryPoint>& out);
+
 // Checks, discretises and meshes every region from clean boundaries; 0 or
-// a code (region meshes are left empty on failure).
-int BuildMesh(TGeoModel& model, int flags);
+// a code (region meshes are left empty on failure). With a field, the
+// boundaries are discretised from its values at their ends and their
+// previous points, and refinement follows it inside.
+int BuildMesh(TGeoModel& model, int flags, const TMeshSpacingField* field = nullptr);
 
 // Splits every triangle into three quadrilaterals (and, with smoothing, every
 // quadrilateral into four) at face centres and side midpoints; boundary

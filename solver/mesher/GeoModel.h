@@ -55,6 +55,7 @@ struct TRegionMesh {
     int boundary = -1; // geometric boundary (not at its ends)
     double param = 0;  // fraction along that boundary
     int global = -1;   // node number of the generated model
+    double spacing = 0; // the spacing the mesh was made for here
   };
   struct Face {
     int nodes[4] = {-1, -1, -1, -1};

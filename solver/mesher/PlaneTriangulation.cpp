@@ -452,7 +452,12 @@ void TPlaneTriangulation::Refine(double sizeFactor, double maxRatio)
     TPlanePoint centre;
     double radius;
     TriangleCircumcircle(p[0], p[1], p[2], centre, radius);
-    const double h = (m_nodes[T.v[0]].spacing + m_nodes[T.v[1]].spacing + m_nodes[T.v[2]].spacing) / 3;
+    double h = (m_nodes[T.v[0]].spacing + m_nodes[T.v[1]].spacing + m_nodes[T.v[2]].spacing) / 3;
+    if (m_field) {
+      const double f = m_field((p[0].x + p[1].x + p[2].x) / 3, (p[0].y + p[1].y + p[2].y) / 3);
+      if (f > 0 && std::isfinite(f))
+        h = f;
+    }
     const bool tooLarge = radius > sizeFactor * h;
     bool tooSharp = radius > maxRatio * lmin;
     // The angle at a geometric vertex is the input's: it cannot be mended;

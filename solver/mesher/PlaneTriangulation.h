@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -59,6 +60,9 @@ public:
   // below sizeFactor times its local spacing and a radius to shortest side
   // ratio below maxRatio (or the node budget is spent).
   void Refine(double sizeFactor, double maxRatio);
+  // A spacing function that refinement follows in place of the mean of a
+  // triangle's node spacings where it is positive.
+  void SetSpacingField(std::function<double(double, double)> field) { m_field = std::move(field); }
 
   const std::vector<TMeshNode>& Nodes() const { return m_nodes; }
   const std::vector<TMeshTriangle>& Triangles() const { return m_tris; }
@@ -99,6 +103,7 @@ private:
   int m_last = 0;
   std::size_t m_budget;
   double m_minLength;
+  std::function<double(double, double)> m_field;
 };
 
 } // namespace Tarq

@@ -67,6 +67,49 @@ TEST(SubdivideSegment, EqualAndGradedSpacings)
     EXPECT_NEAR(down[i], 1 - graded[5 - i], 5e-7);
 }
 
+// Boundaries discretised from spacings sampled along them (an adapted
+// mesh's): points at equal steps of the integral of 1 / h, their fractions
+// of the whole boundary ascending whatever the pieces between samples.
+TEST(SubdivideBySamples, StepsOfTheSpacingIntegral)
+{
+  auto params = [](const std::vector<TBoundaryPoint>& samples, bool atLeastTwo) {
+    std::vector<TBoundaryPoint> out;
+    SubdivideBySamples(atLeastTwo, samples, out);
+    std::vector<double> t;
+    for (const TBoundaryPoint& p : out)
+      t.push_back(p.param);
+    return t;
+  };
+  // h = 1 along a length of 4, sampled at uneven places.
+  const std::vector<double> quarters = params({{0, 0, 1, 0}, {1.5, 0, 1, 0}, {4, 0, 1, 1}}, false);
+  ASSERT_EQ(quarters.size(), 3u);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(quarters[static_cast<size_t>(k)], (k + 1) / 4.0, 1e-12) << k;
+
+  // h from 1 to 3 along L = 8 / ln 3: ∫ ds / h = (L / 2) ln 3 = 4 segments,
+  // point k at s = (L / 2)(exp(2k / L) - 1).
+  const double length = 8.0 / std::log(3.0);
+  const std::vector<double> graded = params({{0, 0, 1, 0}, {length, 0, 3, 1}}, false);
+  ASSERT_EQ(graded.size(), 3u);
+  for (int k = 1; k <= 3; ++k)
+    EXPECT_NEAR(graded[static_cast<size_t>(k - 1)], (length / 2) * (std::exp(2.0 * k / length) - 1) / length, 1e-12);
+  // The same spacing sampled once more on the way gives the same points:
+  // two regions reading one boundary agree.
+  const std::vector<double> resampled =
+      params({{0, 0, 1, 0}, {0.3 * length, 0, 1.6, 0.3}, {length, 0, 3, 1}}, false);
+  ASSERT_EQ(resampled.size(), graded.size());
+  for (size_t k = 0; k < graded.size(); ++k)
+    EXPECT_NEAR(resampled[k], graded[k], 1e-12) << k;
+
+  // A short boundary: one segment, or two when asked; none for a spacing
+  // that is not positive.
+  EXPECT_TRUE(params({{0, 0, 5, 0}, {1, 0, 5, 1}}, false).empty());
+  const std::vector<double> halves = params({{0, 0, 5, 0}, {1, 0, 5, 1}}, true);
+  ASSERT_EQ(halves.size(), 1u);
+  EXPECT_NEAR(halves[0], 0.5, 1e-12);
+  EXPECT_TRUE(params({{0, 0, 0, 0}, {1, 0, 0.1, 1}}, false).empty());
+}
+
 TEST(PlanePredicates, EdgeCases)
 {
   TPlanePoint a, b;

@@ -1,0 +1,74 @@
+// Adaptive spacing: a static plate analysis of the geometric model solved
+// again and again, each time on a mesh whose spacing follows the stress
+// error of the previous solution, until no plate's error exceeds the
+// admissible one or ten solutions have been made.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "solver/core/GeoProblems.h"
+#include "solver/mesher/GeoMesher.h"
+
+namespace Tarq {
+
+class TFemModel;
+class TStaticProblem;
+
+// The meshes of the last solution with a new spacing at every node, read
+// by linear interpolation over their faces (quadrilaterals as two
+// triangles); the first mesh holding a point gives its value.
+class TAdaptedSpacing : public TMeshSpacingField {
+public:
+  struct Mesh {
+    std::vector<double> x, y, spacing;
+    std::vector<std::array<int, 3>> triangles;
+    double box[4] = {0, 0, 0, 0}; // min x, min y, max x, max y
+    // Triangles by the cells of a grid over the box that their boxes meet.
+    int cellsX = 1, cellsY = 1;
+    std::vector<std::vector<int>> cells;
+  };
+
+  void Add(Mesh mesh);
+  bool Empty() const { return m_meshes.empty(); }
+  double SpacingAt(double x, double y) const override;
+  double Smallest() const override { return m_smallest; }
+
+private:
+  std::vector<Mesh> m_meshes;
+  double m_smallest = 0;
+};
+
+class TGeoAdaptiveSpacePbm : public TGeoProblem {
+public:
+  using TGeoProblem::TGeoProblem;
+
+  bool SetOutputPath(const char* path) override;
+  // The iterations; false when a mesh, the model's generation or a solve
+  // fails.
+  bool Finish() override;
+
+  // Solutions the last Finish made.
+  int Solutions() const { return m_solutions; }
+
+  // Spacing factor of a plate of error e against the admissible η: 1 up to
+  // η, η / e above it.
+  static double SpacingFactor(double error, double admissible);
+
+private:
+  // Per element (beams, plates, bricks) the error of its stresses against
+  // their nodal smoothing, and η; false when an element refuses.
+  bool ComputeErrors(TFemModel& fem, TStaticProblem& problem, std::vector<double>& errors, double& admissible);
+  // The next spacing of every region mesh's nodes from the plates' errors,
+  // and the inspection files of the iteration.
+  void Adapt(const TFemModel& fem, const std::vector<double>& errors, double admissible);
+  void WriteModelFile(TFemModel& fem) const;
+
+  std::string m_path;
+  int m_iteration = 0;
+  int m_solutions = 0;
+  TAdaptedSpacing m_field;
+};
+
+} // namespace Tarq
