@@ -11,6 +11,7 @@
 // MIRANDEL_BENCH_KEEP=<folder> keeps a copy of each result file there.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -197,6 +198,10 @@ class SlabSession {
 public:
   explicit SlabSession(const SlabSize& size)
   {
+    // A fixed mmap threshold: glibc otherwise raises it as large blocks are
+    // freed, and what stays resident of one iteration's heap (so each
+    // step's peak) would depend on the allocations that came before.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     Tarq::InitialiseSolverLibrary();
     folder = std::filesystem::temp_directory_path() / ("slabbench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);

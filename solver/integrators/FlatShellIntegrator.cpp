@@ -338,14 +338,40 @@ template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::WriteStressResults(con
 
 namespace {
 
-// out (rows of u by rows of a) = u aᵀ, each entry the dot product of a row
-// of u with a row of a, summed as DotProduct sums.
-void ProductWithTransposed(int cases, const double* u, int stride, const TMatrix& a, double* out)
+// Cases side by side in the product below; freedoms of an element are
+// stored for a multiple of this many cases.
+constexpr int kCaseLanes = 8;
+
+// out (cases by rows of a) = (a u)ᵀ, u the freedoms by cases (`span` cases
+// to a row, the last lanes zero). Each entry is summed as DotProduct sums
+// (four running sums over the columns taken in turn, then (s0 + s1) +
+// (s2 + s3)), so the values are those of a dot product per case, while
+// the cases go through the arithmetic together.
+void ProductWithTransposed(int cases, int span, const double* u, const TMatrix& a, double* out)
 {
   const int rows = a.Rows(), cols = a.Cols();
-  for (int c = 0; c < cases; ++c)
-    for (int r = 0; r < rows; ++r)
-      out[c * rows + r] = DotProduct(cols, a[r], u + c * stride);
+  for (int c0 = 0; c0 < cases; c0 += kCaseLanes) {
+    const int lanes = std::min(kCaseLanes, cases - c0);
+    for (int r = 0; r < rows; ++r) {
+      const double* ar = a[r];
+      double sum[4][kCaseLanes] = {};
+      int i = 0;
+      for (; i + 4 <= cols; i += 4)
+        for (int k = 0; k < 4; ++k) {
+          const double ark = ar[i + k];
+          const double* uk = u + static_cast<size_t>(i + k) * span + c0;
+          for (int l = 0; l < kCaseLanes; ++l)
+            sum[k][l] += ark * uk[l];
+        }
+      for (; i < cols; ++i) {
+        const double* ui = u + static_cast<size_t>(i) * span + c0;
+        for (int l = 0; l < kCaseLanes; ++l)
+          sum[0][l] += ar[i] * ui[l];
+      }
+      for (int l = 0; l < lanes; ++l)
+        out[static_cast<size_t>(c0 + l) * rows + r] = (sum[0][l] + sum[1][l]) + (sum[2][l] + sum[3][l]);
+    }
+  }
 }
 
 } // namespace
@@ -451,20 +477,21 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
   }
   if (first < 0 || last > solution.Cols() || rule.Count() > Nodes || !FitsCaseResults(extrapolation))
     return TFemElasticIntegrator::ComputeCaseResults(solution, first, last, nodeForces);
-  // The element's freedoms of every case, read row by row of the solution.
-  m_caseFreedoms.assign(static_cast<size_t>(cases) * kFreedoms, 0.0);
+  // The element's freedoms of every case: a row of the solution per
+  // freedom, its cases side by side.
+  const int span = (cases + kCaseLanes - 1) / kCaseLanes * kCaseLanes;
+  m_caseFreedoms.assign(static_cast<size_t>(span) * kFreedoms, 0.0);
   for (int i = 0; i < kFreedoms; ++i) {
     const int e = m_equations[m_vectorPositions[i]];
     if (e < 0 || e >= solution.Rows())
       continue;
     const double* row = solution[e] + first;
-    for (int c = 0; c < cases; ++c)
-      m_caseFreedoms[static_cast<size_t>(c) * kFreedoms + i] = row[c];
+    std::copy(row, row + cases, m_caseFreedoms.begin() + static_cast<ptrdiff_t>(i) * span);
   }
-  m_caseLocal.resize(m_caseFreedoms.size());
-  m_caseForces.resize(m_caseFreedoms.size());
-  ProductWithTransposed(cases, m_caseFreedoms.data(), kFreedoms, m_T, m_caseLocal.data());
-  ProductWithTransposed(cases, m_caseFreedoms.data(), kFreedoms, m_K, m_caseForces.data());
+  m_caseLocal.resize(static_cast<size_t>(cases) * kFreedoms);
+  m_caseForces.resize(m_caseLocal.size());
+  ProductWithTransposed(cases, span, m_caseFreedoms.data(), m_T, m_caseLocal.data());
+  ProductWithTransposed(cases, span, m_caseFreedoms.data(), m_K, m_caseForces.data());
   for (int c = 0; c < cases; ++c) {
     WriteCaseRecords(m_caseLocal.data() + static_cast<size_t>(c) * kFreedoms, first + c, *extrapolation);
     // K u into the node forces: the reactions at the restrained rows.

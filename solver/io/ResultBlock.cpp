@@ -97,6 +97,7 @@ void TBlockResult::Detach()
   m_held.clear();
   m_spareAreas.clear();
   ForgetInitialRecords();
+  m_blockSize = kBlockSize;
   m_setRecord = nullptr;
 }
 
@@ -114,6 +115,7 @@ bool TBlockResult::Attach(int family, TFemResultsManager* manager, int setIndex)
   ForgetBlock();
   m_held.clear();
   ForgetInitialRecords();
+  m_blockSize = kBlockSize;
   if (m_entityKind != kNodeEntities)
     m_offsets.assign(static_cast<size_t>(EntityCount()) + 1, 0);
   return true;
@@ -145,7 +147,7 @@ bool TBlockResult::WriteArea(int block, int kase, const std::vector<int32_t>& of
   if (file.IsReadOnly())
     return true;
   const int64_t area = m_setRecord->AreaOffset(kase);
-  const int first = offsets[static_cast<size_t>(block) * kBlockSize];
+  const int first = offsets[static_cast<size_t>(block) * m_blockSize];
   const int64_t n = EntityCount();
   if (area < 0 || !file.Seek(area + 4 * (n + 1) + first) ||
       !file.Write(data.data(), static_cast<size_t>(bytes)) || !file.Flush())
@@ -181,8 +183,8 @@ bool TBlockResult::Pending(int block, int kase) const
 int TBlockResult::StartInitialBlock(int block, int area, std::vector<unsigned char>& data) const
 {
   const InitialRecords::Layout& layout = m_initial->Of(area);
-  const int first = block * kBlockSize;
-  const int last = std::min(first + kBlockSize, EntityCount());
+  const int first = block * m_blockSize;
+  const int last = std::min(first + m_blockSize, EntityCount());
   const int bytes = layout.offsets[static_cast<size_t>(last)] - layout.offsets[static_cast<size_t>(first)];
   // Every byte will be a record's, so none is zeroed; the capacity is
   // reserved whole so that records handed out stay where they are.
@@ -194,8 +196,8 @@ int TBlockResult::StartInitialBlock(int block, int area, std::vector<unsigned ch
 void TBlockResult::FillInitialBlock(int block, int area, std::vector<unsigned char>& data, size_t upTo) const
 {
   const InitialRecords::Layout& layout = m_initial->Of(area);
-  const int first = block * kBlockSize;
-  const int last = std::min(first + kBlockSize, EntityCount());
+  const int first = block * m_blockSize;
+  const int last = std::min(first + m_blockSize, EntityCount());
   const auto begin = layout.offsets.begin() + first;
   const int32_t end = *begin + static_cast<int32_t>(data.size());
   // The data so far ends on a record boundary: the next record starts there.
@@ -239,8 +241,9 @@ bool TBlockResult::ReleaseHeld()
   for (HeldArea& held : m_held) {
     ok = WriteArea(m_heldBlock, held.kase, held.offsets, held.data, held.bytes) && ok;
     if (m_holdCases > 1) {
+      // The offset table keeps its size: the next area copies only its
+      // block's part of it.
       held.data.clear();
-      held.offsets.clear();
       m_spareAreas.push_back(std::move(held));
     }
   }
@@ -319,8 +322,8 @@ int64_t TBlockResult::LargestBlockBytes(int kase)
   if (area < 0 || !file.Seek(area) || !file.Read(offsets.data(), offsets.size() * sizeof(int32_t)))
     return 0;
   int64_t largest = 0;
-  for (int first = 0; first < n; first += kBlockSize) {
-    const int last = std::min(first + kBlockSize, n);
+  for (int first = 0; first < n; first += m_blockSize) {
+    const int last = std::min(first + m_blockSize, n);
     largest =
         std::max<int64_t>(largest, offsets[static_cast<size_t>(last)] - offsets[static_cast<size_t>(first)]);
   }
@@ -456,8 +459,6 @@ bool TBlockResult::MeasureCases(int64_t& position)
   }
   if (reserved)
     return true;
-  if (initial)
-    initial->blocks = (n + kBlockSize - 1) / kBlockSize;
   m_initial = std::move(initial);
   return true;
 }
@@ -492,6 +493,10 @@ bool TBlockResult::ReserveCases()
         !file.Seek(area + tableBytes + offsets.back()))
       return false;
   }
+  // Areas built in memory go in smaller blocks: the records of every case
+  // held at once then stay in cache from their first copy to the file.
+  m_blockSize = kBuildBlockSize;
+  m_initial->blocks = (EntityCount() + m_blockSize - 1) / m_blockSize;
   m_initial->written.assign(m_initial->areaLayout.size() * static_cast<size_t>(m_initial->blocks), 0);
   return true;
 }
@@ -548,25 +553,30 @@ int TBlockResult::LoadBlock(int block, int kase)
     WriteLoaded();
   ForgetBlock();
   const int n = EntityCount();
-  if (block < 0 || static_cast<int64_t>(block) * kBlockSize >= n || !SelectCase(kase))
+  if (block < 0 || static_cast<int64_t>(block) * m_blockSize >= n || !SelectCase(kase))
     return 0;
   if (Pending(block, kase)) {
     // Not in the file yet: the block's initial records are built here.
     const int area = m_setRecord->AreaIndex(kase);
-    m_offsets = m_initial->Of(area).offsets;
+    // Only the block's part of the table is read from here on.
+    const std::vector<int32_t>& table = m_initial->Of(area).offsets;
+    const auto first = static_cast<ptrdiff_t>(block) * m_blockSize;
+    const ptrdiff_t end = std::min<ptrdiff_t>(first + m_blockSize, n) + 1;
+    m_offsets.resize(table.size());
+    std::copy(table.begin() + first, table.begin() + end, m_offsets.begin() + first);
     // Each record is copied when it is first asked for (GetRecord), just
     // before its values are formed, so that it is still in cache then.
     m_blockBytes = StartInitialBlock(block, area, m_data);
     m_loadedBlock = block;
     m_loadedCase = kase;
-    m_entitiesInBlock = std::min(kBlockSize * (block + 1), n) - block * kBlockSize;
+    m_entitiesInBlock = std::min(m_blockSize * (block + 1), n) - block * m_blockSize;
     return m_blockBytes;
   }
   const int64_t area = m_setRecord->AreaOffset(kase);
   if (!ReadOffsetTable(area, m_manager->KnownFileSize()))
     return 0;
-  const int first = m_offsets[static_cast<size_t>(block) * kBlockSize];
-  const int last = std::min(kBlockSize * (block + 1), n) - 1;
+  const int first = m_offsets[static_cast<size_t>(block) * m_blockSize];
+  const int last = std::min(m_blockSize * (block + 1), n) - 1;
   const int bytes = m_offsets[static_cast<size_t>(last) + 1] - first;
   if (m_data.size() < static_cast<size_t>(bytes))
     m_data.resize(static_cast<size_t>(bytes));
@@ -575,7 +585,7 @@ int TBlockResult::LoadBlock(int block, int kase)
     return 0;
   m_loadedBlock = block;
   m_loadedCase = kase;
-  m_entitiesInBlock = last + 1 - block * kBlockSize;
+  m_entitiesInBlock = last + 1 - block * m_blockSize;
   m_blockBytes = bytes;
   return bytes;
 }
@@ -584,14 +594,14 @@ unsigned char* TBlockResult::GetRecord(int entity, int kase)
 {
   if (entity < 0 || entity >= EntityCount() || kase < 0)
     return nullptr;
-  const int block = entity / kBlockSize;
+  const int block = entity / m_blockSize;
   // An area built from the initial records may be empty yet loaded.
   if (block != m_loadedBlock || kase != m_loadedCase || (m_data.empty() && m_blockBytes == 0))
     if (LoadBlock(block, kase) == 0)
       return nullptr;
   const int32_t start = m_offsets[static_cast<size_t>(entity)];
   const int32_t size = m_offsets[static_cast<size_t>(entity) + 1] - start;
-  const int32_t at = start - m_offsets[static_cast<size_t>(block) * kBlockSize];
+  const int32_t at = start - m_offsets[static_cast<size_t>(block) * m_blockSize];
   const size_t end = static_cast<size_t>(at) + static_cast<size_t>(size);
   if (m_data.size() < end && m_initial)
     FillInitialBlock(block, m_setRecord->AreaIndex(kase), m_data, end);

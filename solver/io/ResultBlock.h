@@ -54,6 +54,9 @@ struct ResultSetRecord {
 class TBlockResult {
 public:
   static constexpr int kBlockSize = 4096;
+  // Elements of a block whose records are built in memory while the file
+  // is written (see ReserveCases).
+  static constexpr int kBuildBlockSize = 128;
 
   TBlockResult();
   virtual ~TBlockResult();

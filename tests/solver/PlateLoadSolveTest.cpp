@@ -195,6 +195,58 @@ TEST_F(PlateLoadSolve, EdgeForcesOnACantileverFollowBeamTheory)
   }
 }
 
+// Loads scaled by 2^c in case c scale every result exactly, so each case's
+// stresses, strains and reactions are case 0's times 2^c to the last bit:
+// enough cases that the element results of one pass are formed in groups,
+// the last one partly filled, and none may take another case's values.
+TEST_F(PlateLoadSolve, CasesOfLoadsScaledByPowersOfTwoScaleEveryResultExactly)
+{
+  Strip s;
+  s.nx = 6;
+  s.ny = 2;
+  s.cases = 20;
+  Build(s);
+  for (int j = 0; j <= s.ny; ++j)
+    Restrain(NodeAt(0, j), {kDx, kDy, kDz, kRx, kRy, kRz});
+  // In-plane and out-of-plane loads at once: membrane and bending parts.
+  for (int c = 0; c < s.cases; ++c)
+    for (int j = 0; j < s.ny; ++j) {
+      EdgeForce(PlateAt(s.nx - 1, j), 1, TFemPlateEdgeForce::kEdgeShear, std::ldexp(1e5 * (j + 1), c), c);
+      EdgeForce(PlateAt(s.nx - 1, j), 1, TFemPlateEdgeForce::kNormalShear, std::ldexp(3e4, c), c);
+    }
+  Solve();
+
+  // Stresses (type 0) and strains (type 1) as stored, at the points.
+  auto values = [](int plate, int type, int kase) {
+    int points = 0, perPoint = 0;
+    std::vector<double> v(1024, 0.0);
+    EXPECT_EQ(ModelAPI_PlateResult(plate, type, 0, 0, kase, 0, 0, &points, &perPoint, nullptr, v.data()), 0);
+    EXPECT_GT(points * perPoint, 0);
+    v.resize(static_cast<size_t>(std::max(points * perPoint, 0)));
+    return v;
+  };
+  for (int plate = 0; plate < s.nx * s.ny; ++plate)
+    for (int type : {0, 1}) {
+      const std::vector<double> first = values(plate, type, 0);
+      ASSERT_TRUE(std::any_of(first.begin(), first.end(), [](double v) { return v != 0.0; }));
+      for (int c = 1; c < s.cases; ++c) {
+        std::vector<double> scaled = values(plate, type, c);
+        ASSERT_EQ(scaled.size(), first.size());
+        for (size_t k = 0; k < first.size(); ++k)
+          ASSERT_EQ(scaled[k], std::ldexp(first[k], c)) << "plate " << plate << " type " << type << " case " << c
+                                                        << " value " << k;
+      }
+    }
+  for (int j = 0; j <= s.ny; ++j) {
+    const std::vector<double> first = NodeValues(NodeAt(0, j), 1, 0);
+    for (int c = 1; c < s.cases; ++c) {
+      const std::vector<double> scaled = NodeValues(NodeAt(0, j), 1, c);
+      for (int f = kDx; f <= kRz; ++f)
+        ASSERT_EQ(scaled[f], std::ldexp(first[f], c)) << "node row " << j << " case " << c << " freedom " << f;
+    }
+  }
+}
+
 // ---------------------------------------------------- temperature gradient
 
 // A square plate with a temperature difference across its thickness:

@@ -429,8 +429,13 @@ TEST_F(ResultFileTest, AreasAskedInPartAreWrittenWhole)
   const int cases = 3;
   m.AddLoadCases(cases);
   m.Solve();
-  // Plate and case pairs given a value, in the order they are asked for.
-  const std::vector<std::pair<int, int>> asked = {{2000, 0}, {0, 1}, {2000, 1}, {4096, 2}, {17, 0}, {4098, 0}};
+  // Plate and case pairs given a value, in the order they are asked for:
+  // back and forth over blocks, on both sides of block edges (of the
+  // smaller blocks built while writing too), the last plate, and an area
+  // asked again after it went to the file.
+  const std::vector<std::pair<int, int>> asked = {{2000, 0}, {0, 1},    {2000, 1}, {4096, 2}, {17, 0},
+                                                  {4098, 0}, {127, 2},  {128, 2},  {4099, 1}, {2001, 0},
+                                                  {255, 1},  {256, 1}};
   const std::string path = folder.File("partial.lsr");
   ASSERT_TRUE(m.Write(path, [&](TFemResultsManager& manager) {
     ASSERT_TRUE(manager.HoldElementCases(cases));
