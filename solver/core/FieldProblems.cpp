@@ -1,6 +1,8 @@
 #include "solver/core/FieldProblems.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "solver/core/FemCases.h"
@@ -13,6 +15,7 @@
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/Freedoms.h"
 #include "solver/elements/NodeAttributes.h"
+#include "solver/integrators/FieldIntegrator.h"
 #include "solver/io/ResultManager.h"
 
 namespace Tarq {
@@ -42,9 +45,35 @@ bool TFemSteadyField::FormSystem()
 
 bool TFemSteadyField::ComputeResults()
 {
-  if (m_sectionMode && !IntegrateSection())
+  // The element records take the gradient of the field as solved (about
+  // the centroid); the section integrals then turn case 0 into the warping
+  // function about the shear centre, and the stresses are worked out from
+  // the records, which the shift has not touched.
+  if (!TStaticProblem::ComputeResults())
     return false;
-  return TStaticProblem::ComputeResults();
+  return !m_sectionMode || (IntegrateSection() && ComputeSectionStresses());
+}
+
+bool TFemSteadyField::ComputeSectionStresses()
+{
+  TFemModel& model = *Model();
+  const int elements = model.GetElementCount(-1);
+  const int cases = std::min(m_loads.Cols(), 3);
+  for (int i = 0; i < elements; ++i) {
+    TFemElement& element = *model.GetElementByIndex(i);
+    auto* field = dynamic_cast<TFemPlateSFIntgr*>(element.integrator);
+    if (field == nullptr)
+      continue;
+    if (!field->Prepare(&element, this))
+      return false;
+    bool done = true;
+    for (int c = 0; c < cases && done; ++c)
+      done = field->ComputeSectionStresses(c);
+    field->Release();
+    if (!done)
+      return false;
+  }
+  return true;
 }
 
 namespace {
@@ -145,8 +174,8 @@ SectionPointValues AtRulePoint(const SectionTriangle& t, const double* rule)
 
 // The flexure problem of a unit shear force: with F = (x², 2ν xy) for a
 // force along x (the components swapped for y), the stresses
-// τ = -(∇ψ + F) / (2 (1 + ν) I) are free of traction when ∂ψ/∂n = -F·n on
-// the boundary, and ψ is harmonic. F at a point, then its divergence.
+// τ = (∇φ - F) / (2 (1 + ν) I) are free of traction when ∂φ/∂n = F·n on
+// the boundary, and φ is harmonic. F at a point, then its divergence.
 void ShearTerms(int shearCase, double nu, double x, double y, double f[2], double& divergence)
 {
   if (shearCase == 1) {
@@ -165,7 +194,7 @@ bool TFemSteadyField::AddSectionLoads()
   // The outward boundary fluxes, turned into area integrals by the
   // divergence theorem so that no boundary edge is needed: torsion
   // y nx - x ny (the field is the warping function with its sign turned),
-  // and -F·n of the shear cases.
+  // and F·n of the shear cases.
   if (m_loads.Cols() < 1)
     return false;
   const bool shear = m_loads.Cols() >= 3;
@@ -178,7 +207,7 @@ bool TFemSteadyField::AddSectionLoads()
         double f[2], divergence;
         ShearTerms(c, m_poisson, p.x, p.y, f, divergence);
         for (int k = 0; k < t.nodeCount; ++k)
-          m_loads(t.rows[k], c) -= p.da * (p.gx[k] * f[0] + p.gy[k] * f[1] + p.n[k] * divergence);
+          m_loads(t.rows[k], c) += p.da * (p.gx[k] * f[0] + p.gy[k] * f[1] + p.n[k] * divergence);
       }
     }
   });
@@ -198,8 +227,8 @@ void TFemSteadyField::IntegrateShear(SteadySectionResults& r)
         double gx = 0, gy = 0;
         for (int k = 0; k < t.nodeCount; ++k)
           gx += p.gx[k] * m_loads(t.rows[k], c), gy += p.gy[k] * m_loads(t.rows[k], c);
-        const double scale = -1.0 / (2 * (1 + m_poisson) * (c == 1 ? r.ixx : r.iyy));
-        const double tx = scale * (gx + f[0]), ty = scale * (gy + f[1]);
+        const double scale = 1.0 / (2 * (1 + m_poisson) * (c == 1 ? r.ixx : r.iyy));
+        const double tx = scale * (gx - f[0]), ty = scale * (gy - f[1]);
         r.shearResultant[c - 1][0] += tx * p.da;
         r.shearResultant[c - 1][1] += ty * p.da;
         squares[c - 1] += (tx * tx + ty * ty) * p.da;
@@ -251,7 +280,8 @@ bool TFemSteadyField::IntegrateSection()
     }
   });
   r.constant = -mean / r.area;
-  PrintOut("\r\nArea: %.4e", r.area);
+  // For whoever runs the program from a console, not the analysis log.
+  std::printf("\r\nArea: %.4e", r.area);
   // The warping function about the shear centre with zero mean; a node is
   // shifted once however many triangles hold it.
   std::vector<char> shifted(static_cast<size_t>(rows), 0);
