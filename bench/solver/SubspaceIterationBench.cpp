@@ -32,13 +32,14 @@ struct Library {
   ~Library() { Tarq::ShutdownSolverLibrary(); }
 };
 
-// Peak resident memory of the process in MiB.
-double PeakMemory()
+// A memory figure of the process from /proc/self/status ("VmHWM:" the
+// peak, "VmRSS:" the resident now) in MiB.
+double ProcessMemory(const char* field)
 {
   std::ifstream status("/proc/self/status");
   std::string key;
   while (status >> key) {
-    if (key == "VmHWM:") {
+    if (key == field) {
       double kib = 0.0;
       status >> kib;
       return kib / 1024.0;
@@ -48,10 +49,13 @@ double PeakMemory()
   return 0.0;
 }
 
-// Restarts the peak count so that each row reports its own.
-void ResetPeakMemory()
+// Restarts the peak count so that each row reports its own; what the
+// process holds already (the model, memory kept from earlier rows) is the
+// row's start.
+double ResetPeakMemory()
 {
   std::ofstream("/proc/self/clear_refs") << "5";
+  return ProcessMemory("VmRSS:");
 }
 
 void Membrane(int n)
@@ -149,7 +153,7 @@ void BM_SubspaceIterationMembrane(benchmark::State& state)
     state.SkipWithError("membrane not built");
     return;
   }
-  ResetPeakMemory();
+  const double start = ResetPeakMemory();
   Tarq::SubspaceIteration eigen;
   for (auto _ : state)
     if (!SolveBySubspace(eigen, system, n)) {
@@ -160,7 +164,8 @@ void BM_SubspaceIterationMembrane(benchmark::State& state)
   state.counters["iterations"] = eigen.Iterations();
   state.counters["lambda1"] = eigen.Eigenvalues()[0];
   state.counters["lambda10"] = eigen.Eigenvalues()[kWanted - 1];
-  state.counters["peak_MiB"] = PeakMemory();
+  state.counters["peak_MiB"] = ProcessMemory("VmHWM:");
+  state.counters["start_MiB"] = start;
 }
 
 // The same pairs by ARPACK, to its tolerance 10^-range(1) (0: machine
@@ -183,7 +188,7 @@ void BM_ArpackShiftInvertMembrane(benchmark::State& state)
       return;
     }
   }
-  ResetPeakMemory();
+  const double start = ResetPeakMemory();
   ArpackPairs pairs;
   for (auto _ : state) {
     pairs = ArpackShiftInvert(*stiffness, *system.Mass(), kWanted, tolerance);
@@ -202,7 +207,8 @@ void BM_ArpackShiftInvertMembrane(benchmark::State& state)
   state.counters["lambda1"] = pairs.eigenvalues[0];
   state.counters["lambda10"] = pairs.eigenvalues[kWanted - 1];
   state.counters["max_rel_diff"] = difference;
-  state.counters["peak_MiB"] = PeakMemory();
+  state.counters["peak_MiB"] = ProcessMemory("VmHWM:");
+  state.counters["start_MiB"] = start;
   if (difference > 1e-8)
     state.SkipWithError(("eigenvalues differ by " + std::to_string(difference)).c_str());
 }
