@@ -66,3 +66,17 @@ double CholmodDirect::Solve(const TMatrix& b)
   cholmod_free_dense(&rhs, &m_common);
   return first;
 }
+
+void CholmodDirect::Solve(const double* b, double* x)
+{
+  const auto scope = ThreadScope(m_oneThread);
+  cholmod_dense rhs{};
+  rhs.nrow = rhs.nzmax = rhs.d = m_a->nrow;
+  rhs.ncol = 1;
+  rhs.x = const_cast<double*>(b);
+  rhs.xtype = CHOLMOD_REAL;
+  rhs.dtype = CHOLMOD_DOUBLE;
+  cholmod_dense* solution = cholmod_solve(CHOLMOD_A, m_factor, &rhs, &m_common);
+  std::memcpy(x, solution->x, m_a->nrow * sizeof(double));
+  cholmod_free_dense(&solution, &m_common);
+}

@@ -27,6 +27,8 @@ public:
   // caller with row-major load cases would have to); the first value of
   // the solution.
   double Solve(const Tarq::TMatrix& b);
+  // x = A⁻¹ b for one column of the matrix's order, with the factors.
+  void Solve(const double* b, double* x);
 
 private:
   bool m_oneThread;

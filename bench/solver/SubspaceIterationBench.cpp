@@ -1,14 +1,20 @@
 // The lowest ten eigenpairs of a square membrane of n × n squares, each cut
 // into two three-node triangles, edges sliding along themselves (n = 200:
-// 79,998 equations), by subspace iteration: time, iterations and the
-// process's peak memory.
+// 79,998 equations), by subspace iteration and, beside it, by ARPACK in
+// shift-invert mode on a CHOLMOD factor: time, iterations and the peak
+// memory of each row. No output function is registered and no diagnostic
+// folder set, so neither solver traces or dumps.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "ArpackShiftInvert.h"
 #include "SlabMesh.h"
 
 #include "solver/core/ApiState.h"
@@ -26,13 +32,14 @@ struct Library {
   ~Library() { Tarq::ShutdownSolverLibrary(); }
 };
 
-// Peak resident memory of the process in MiB.
-double PeakMemory()
+// A memory figure of the process from /proc/self/status ("VmHWM:" the
+// peak, "VmRSS:" the resident now) in MiB.
+double ProcessMemory(const char* field)
 {
   std::ifstream status("/proc/self/status");
   std::string key;
   while (status >> key) {
-    if (key == "VmHWM:") {
+    if (key == field) {
       double kib = 0.0;
       status >> kib;
       return kib / 1024.0;
@@ -40,6 +47,15 @@ double PeakMemory()
     status.ignore(1 << 10, '\n');
   }
   return 0.0;
+}
+
+// Restarts the peak count so that each row reports its own; what the
+// process holds already (the model, memory kept from earlier rows) is the
+// row's start.
+double ResetPeakMemory()
+{
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return ProcessMemory("VmRSS:");
 }
 
 void Membrane(int n)
@@ -79,37 +95,130 @@ void Membrane(int n)
   ModelAPI_SetNumLoadCase(1);
 }
 
+constexpr int kWanted = 10;
+
+// The membrane's matrices, formed by the natural-frequency analysis.
+class MembraneSystem {
+public:
+  explicit MembraneSystem(int n) : m_path("/tmp/subspace_bench_" + std::to_string(n) + ".lsr")
+  {
+    static Library library;
+    Membrane(n);
+    ModelAPI_SetProblem(2, 0xffff);
+    m_problem = dynamic_cast<Tarq::TNaturalFrequencyPbm*>(Tarq::ApiState::Instance().Model()->GetProblem());
+    if (m_problem != nullptr &&
+        (!m_problem->SetOutputPath(m_path, false) || !m_problem->BuildProblem() || !m_problem->FormSystem()))
+      m_problem = nullptr;
+  }
+  ~MembraneSystem()
+  {
+    ModelAPI_CloseResultFile();
+    ModelAPI_Close();
+    std::remove(m_path.c_str());
+  }
+  MembraneSystem(const MembraneSystem&) = delete;
+  MembraneSystem& operator=(const MembraneSystem&) = delete;
+
+  bool Formed() const { return m_problem != nullptr; }
+  Tarq::TSolMatrix* Stiffness() const { return m_problem->GetSystemMatrix(); }
+  Tarq::TSolMatrix* Mass() const { return m_problem->GetMassMatrix(); }
+
+private:
+  std::string m_path;
+  Tarq::TNaturalFrequencyPbm* m_problem = nullptr;
+};
+
+// The subspace iteration's eigenvalues per mesh, kept for the ARPACK rows.
+std::map<int, std::vector<double>>& SubspaceEigenvalues()
+{
+  static std::map<int, std::vector<double>> values;
+  return values;
+}
+
+bool SolveBySubspace(Tarq::SubspaceIteration& eigen, const MembraneSystem& system, int n)
+{
+  eigen.Init(system.Stiffness(), system.Mass(), kWanted);
+  if (!eigen.Solve())
+    return false;
+  const Tarq::TVector& lambda = eigen.Eigenvalues();
+  SubspaceEigenvalues()[n].assign(lambda.Data(), lambda.Data() + kWanted);
+  return true;
+}
+
 void BM_SubspaceIterationMembrane(benchmark::State& state)
 {
-  static Library library;
   const int n = static_cast<int>(state.range(0));
-  Membrane(n);
-  ModelAPI_SetProblem(2, 0xffff);
-  auto* problem = dynamic_cast<Tarq::TNaturalFrequencyPbm*>(Tarq::ApiState::Instance().Model()->GetProblem());
-  const std::string path = "/tmp/subspace_bench_" + std::to_string(n) + ".lsr";
-  if (problem == nullptr || !problem->SetOutputPath(path, false) || !problem->BuildProblem() ||
-      !problem->FormSystem()) {
+  MembraneSystem system(n);
+  if (!system.Formed()) {
     state.SkipWithError("membrane not built");
     return;
   }
+  const double start = ResetPeakMemory();
   Tarq::SubspaceIteration eigen;
-  for (auto _ : state) {
-    eigen.Init(problem->GetSystemMatrix(), problem->GetMassMatrix(), 10);
-    if (!eigen.Solve()) {
+  for (auto _ : state)
+    if (!SolveBySubspace(eigen, system, n)) {
       state.SkipWithError("no convergence");
-      break;
+      return;
     }
-  }
-  state.counters["equations"] = problem->GetSystemMatrix()->GetOrder();
+  state.counters["equations"] = system.Stiffness()->GetOrder();
   state.counters["iterations"] = eigen.Iterations();
   state.counters["lambda1"] = eigen.Eigenvalues()[0];
-  state.counters["lambda10"] = eigen.Eigenvalues()[9];
-  state.counters["peak_MiB"] = PeakMemory();
-  ModelAPI_CloseResultFile();
-  ModelAPI_Close();
-  std::remove(path.c_str());
+  state.counters["lambda10"] = eigen.Eigenvalues()[kWanted - 1];
+  state.counters["peak_MiB"] = ProcessMemory("VmHWM:");
+  state.counters["start_MiB"] = start;
+}
+
+// The same pairs by ARPACK, to its tolerance 10^-range(1) (0: machine
+// precision); the row fails when an eigenvalue differs from the subspace
+// iteration's by more than 1e-8 of itself.
+void BM_ArpackShiftInvertMembrane(benchmark::State& state)
+{
+  const int n = static_cast<int>(state.range(0));
+  const double tolerance = state.range(1) == 0 ? 0.0 : std::pow(10.0, -static_cast<double>(state.range(1)));
+  MembraneSystem system(n);
+  const auto* stiffness = system.Formed() ? dynamic_cast<Tarq::TSolSparseMatrix*>(system.Stiffness()) : nullptr;
+  if (stiffness == nullptr) {
+    state.SkipWithError("membrane not built");
+    return;
+  }
+  if (SubspaceEigenvalues().count(n) == 0) {
+    Tarq::SubspaceIteration eigen;
+    if (!SolveBySubspace(eigen, system, n)) {
+      state.SkipWithError("no subspace eigenvalues to compare with");
+      return;
+    }
+  }
+  const double start = ResetPeakMemory();
+  ArpackPairs pairs;
+  for (auto _ : state) {
+    pairs = ArpackShiftInvert(*stiffness, *system.Mass(), kWanted, tolerance);
+    if (pairs.eigenvalues.empty()) {
+      state.SkipWithError(("ARPACK failed, info " + std::to_string(pairs.info)).c_str());
+      return;
+    }
+  }
+  const std::vector<double>& reference = SubspaceEigenvalues()[n];
+  double difference = 0.0;
+  for (int i = 0; i < kWanted; ++i)
+    difference = std::max(difference, std::fabs(pairs.eigenvalues[i] - reference[i]) / reference[i]);
+  state.counters["equations"] = stiffness->GetOrder();
+  state.counters["restarts"] = pairs.restarts;
+  state.counters["operations"] = pairs.operations;
+  state.counters["lambda1"] = pairs.eigenvalues[0];
+  state.counters["lambda10"] = pairs.eigenvalues[kWanted - 1];
+  state.counters["max_rel_diff"] = difference;
+  state.counters["peak_MiB"] = ProcessMemory("VmHWM:");
+  state.counters["start_MiB"] = start;
+  if (difference > 1e-8)
+    state.SkipWithError(("eigenvalues differ by " + std::to_string(difference)).c_str());
 }
 
 } // namespace
 
 BENCHMARK(BM_SubspaceIterationMembrane)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ArpackShiftInvertMembrane)
+    ->Args({50, 0})
+    ->Args({50, 6})
+    ->Args({200, 0})
+    ->Args({200, 6})
+    ->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "solver/core/FemCases.h"
@@ -14,10 +15,8 @@
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/Freedoms.h"
 #include "solver/elements/NodeAttributes.h"
-#include "solver/integrators/ElementIntegrator.h"
-#include "solver/integrators/IntegratorRules.h"
+#include "solver/integrators/FieldIntegrator.h"
 #include "solver/io/ResultManager.h"
-#include "solver/io/ResultRecord.h"
 
 namespace Tarq {
 
@@ -46,9 +45,35 @@ bool TFemSteadyField::FormSystem()
 
 bool TFemSteadyField::ComputeResults()
 {
-  if (m_sectionMode && !IntegrateSection())
+  // The element records take the gradient of the field as solved (about
+  // the centroid); the section integrals then turn case 0 into the warping
+  // function about the shear centre, and the stresses are worked out from
+  // the records, which the shift has not touched.
+  if (!TStaticProblem::ComputeResults())
     return false;
-  return TStaticProblem::ComputeResults() && (!m_sectionMode || StoreSectionStresses());
+  return !m_sectionMode || (IntegrateSection() && ComputeSectionStresses());
+}
+
+bool TFemSteadyField::ComputeSectionStresses()
+{
+  TFemModel& model = *Model();
+  const int elements = model.GetElementCount(-1);
+  const int cases = std::min(m_loads.Cols(), 3);
+  for (int i = 0; i < elements; ++i) {
+    TFemElement& element = *model.GetElementByIndex(i);
+    auto* field = dynamic_cast<TFemPlateSFIntgr*>(element.integrator);
+    if (field == nullptr)
+      continue;
+    if (!field->Prepare(&element, this))
+      return false;
+    bool done = true;
+    for (int c = 0; c < cases && done; ++c)
+      done = field->ComputeSectionStresses(c);
+    field->Release();
+    if (!done)
+      return false;
+  }
+  return true;
 }
 
 namespace {
@@ -57,7 +82,6 @@ namespace {
 // from its corners, and a rule exact for fourth-degree polynomials: the
 // warping function is quadratic, so every section integral is exact.
 struct SectionTriangle {
-  const TFemElement* element = nullptr;
   int nodeCount = 0;
   double x[3] = {}, y[3] = {};
   int rows[6] = {};
@@ -104,7 +128,6 @@ bool ForSectionTriangles(TFemModel& model, int rows, Visit visit)
     if (element == nullptr || element->GetElementFamily() != kPlateFamily)
       return false;
     SectionTriangle t;
-    t.element = element;
     t.nodeCount = element->GetNodeCount();
     if (t.nodeCount != 3 && t.nodeCount != 6)
       return false;
@@ -151,8 +174,8 @@ SectionPointValues AtRulePoint(const SectionTriangle& t, const double* rule)
 
 // The flexure problem of a unit shear force: with F = (x², 2ν xy) for a
 // force along x (the components swapped for y), the stresses
-// τ = -(∇ψ + F) / (2 (1 + ν) I) are free of traction when ∂ψ/∂n = -F·n on
-// the boundary, and ψ is harmonic. F at a point, then its divergence.
+// τ = (∇φ - F) / (2 (1 + ν) I) are free of traction when ∂φ/∂n = F·n on
+// the boundary, and φ is harmonic. F at a point, then its divergence.
 void ShearTerms(int shearCase, double nu, double x, double y, double f[2], double& divergence)
 {
   if (shearCase == 1) {
@@ -171,7 +194,7 @@ bool TFemSteadyField::AddSectionLoads()
   // The outward boundary fluxes, turned into area integrals by the
   // divergence theorem so that no boundary edge is needed: torsion
   // y nx - x ny (the field is the warping function with its sign turned),
-  // and -F·n of the shear cases.
+  // and F·n of the shear cases.
   if (m_loads.Cols() < 1)
     return false;
   const bool shear = m_loads.Cols() >= 3;
@@ -184,33 +207,11 @@ bool TFemSteadyField::AddSectionLoads()
         double f[2], divergence;
         ShearTerms(c, m_poisson, p.x, p.y, f, divergence);
         for (int k = 0; k < t.nodeCount; ++k)
-          m_loads(t.rows[k], c) -= p.da * (p.gx[k] * f[0] + p.gy[k] * f[1] + p.n[k] * divergence);
+          m_loads(t.rows[k], c) += p.da * (p.gx[k] * f[0] + p.gy[k] * f[1] + p.n[k] * divergence);
       }
     }
   });
 }
-
-namespace {
-
-// The unit shear stresses at a point of case 0 (a unit torque about the
-// shear centre), 1 and 2 (unit shear forces along x and y); the field of
-// case 0 is the warping function already made relative to the shear centre.
-void SectionStress(const SteadySectionResults& r, double poisson, int kase, const SectionPointValues& p,
-                   double gx, double gy, double tau[2])
-{
-  if (kase == 0) {
-    tau[0] = (-gx - (p.y - r.yc)) / r.j;
-    tau[1] = (-gy + (p.x - r.xc)) / r.j;
-    return;
-  }
-  double f[2], divergence;
-  ShearTerms(kase, poisson, p.x, p.y, f, divergence);
-  const double scale = -1.0 / (2 * (1 + poisson) * (kase == 1 ? r.ixx : r.iyy));
-  tau[0] = scale * (gx + f[0]);
-  tau[1] = scale * (gy + f[1]);
-}
-
-} // namespace
 
 void TFemSteadyField::IntegrateShear(SteadySectionResults& r)
 {
@@ -221,13 +222,16 @@ void TFemSteadyField::IntegrateShear(SteadySectionResults& r)
     for (const auto& rule : kRule) {
       const SectionPointValues p = AtRulePoint(t, rule);
       for (int c = 1; c <= 2; ++c) {
-        double gx = 0, gy = 0, tau[2];
+        double f[2], divergence;
+        ShearTerms(c, m_poisson, p.x, p.y, f, divergence);
+        double gx = 0, gy = 0;
         for (int k = 0; k < t.nodeCount; ++k)
           gx += p.gx[k] * m_loads(t.rows[k], c), gy += p.gy[k] * m_loads(t.rows[k], c);
-        SectionStress(r, m_poisson, c, p, gx, gy, tau);
-        r.shearResultant[c - 1][0] += tau[0] * p.da;
-        r.shearResultant[c - 1][1] += tau[1] * p.da;
-        squares[c - 1] += (tau[0] * tau[0] + tau[1] * tau[1]) * p.da;
+        const double scale = 1.0 / (2 * (1 + m_poisson) * (c == 1 ? r.ixx : r.iyy));
+        const double tx = scale * (gx - f[0]), ty = scale * (gy - f[1]);
+        r.shearResultant[c - 1][0] += tx * p.da;
+        r.shearResultant[c - 1][1] += ty * p.da;
+        squares[c - 1] += (tx * tx + ty * ty) * p.da;
       }
     }
   });
@@ -276,7 +280,8 @@ bool TFemSteadyField::IntegrateSection()
     }
   });
   r.constant = -mean / r.area;
-  PrintOut("\r\nArea: %.4e", r.area);
+  // For whoever runs the program from a console, not the analysis log.
+  std::printf("\r\nArea: %.4e", r.area);
   // The warping function about the shear centre with zero mean; a node is
   // shifted once however many triangles hold it.
   std::vector<char> shifted(static_cast<size_t>(rows), 0);
@@ -298,39 +303,6 @@ bool TFemSteadyField::IntegrateSection()
   });
   IntegrateShear(r);
   m_section = r;
-  return true;
-}
-
-bool TFemSteadyField::StoreSectionStresses()
-{
-  // The flux records of the section's cases hold, at their points, the
-  // unit shear stresses in place of the field's gradient.
-  TFemModel& model = *Model();
-  const int rows = m_loads.Rows();
-  const int cases = std::min(m_loads.Cols(), 3);
-  for (int c = 0; c < cases; ++c) {
-    const bool ok = ForSectionTriangles(model, rows, [&](const SectionTriangle& t) {
-      const auto* rules = dynamic_cast<const TFemRuleOwner*>(t.element->integrator);
-      const TFemIntegrPoint* rule = rules != nullptr ? rules->ResultRule() : nullptr;
-      ElementResultView fluxes(GetPlateResultRecord(0, t.element->index, c));
-      if (rule == nullptr || fluxes.IsNull() || fluxes.GetValuesPerPoint() < 2)
-        return;
-      const int points = std::min(rule->Count(), static_cast<int>(fluxes.GetPointCount()));
-      for (int i = 0; i < points; ++i) {
-        const double* at = rule->GetPoint(i);
-        const double where[3] = {at[0], at[1], 1.0};
-        const SectionPointValues p = AtRulePoint(t, where);
-        double gx = 0, gy = 0, tau[2];
-        for (int k = 0; k < t.nodeCount; ++k)
-          gx += p.gx[k] * m_loads(t.rows[k], c), gy += p.gy[k] * m_loads(t.rows[k], c);
-        SectionStress(m_section, m_poisson, c, p, gx, gy, tau);
-        fluxes.SetPointValue(i, 0, tau[0]);
-        fluxes.SetPointValue(i, 1, tau[1]);
-      }
-    });
-    if (!ok)
-      return false;
-  }
   return true;
 }
 

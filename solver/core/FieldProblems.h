@@ -35,7 +35,8 @@ public:
 
   // Section mode: load case 0 is the warping function of unit torsion (its
   // Neumann load is formed here) and its integrals are taken after the
-  // solve. Every plate must be a three- or six-node triangle.
+  // solve; the element records then also hold the shear stresses of each
+  // case. Every plate must be a three- or six-node triangle.
   // Cases 1 and 2, when present, are the flexure functions of a unit shear
   // force along x and along y, for the given Poisson's ratio.
   void SetSectionMode(bool on, double poisson = 0.3)
@@ -43,6 +44,8 @@ public:
     m_sectionMode = on;
     m_poisson = poisson;
   }
+  bool SectionMode() const { return m_sectionMode; }
+  double SectionPoisson() const { return m_poisson; }
   const SteadySectionResults& SectionResults() const { return m_section; }
 
   bool FormSystem() override;
@@ -52,7 +55,9 @@ private:
   bool AddSectionLoads();
   void IntegrateShear(SteadySectionResults& r);
   bool IntegrateSection();
-  bool StoreSectionStresses();
+  // The elements' shear stresses of every section case, once the section
+  // integrals are known.
+  bool ComputeSectionStresses();
 
   bool m_sectionMode = false;
   double m_poisson = 0.3;

@@ -6,6 +6,7 @@
 #include "solver/core/FemModel.h"
 #include "solver/core/FemProblem.h"
 #include "solver/core/FemTime.h"
+#include "solver/core/FieldProblems.h"
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/Freedoms.h"
 #include "solver/elements/NodeDoF.h"
@@ -15,6 +16,17 @@
 #include "solver/io/ResultRecord.h"
 
 namespace Tarq {
+
+namespace {
+
+// The active problem when it is a steady field solving a section.
+const TFemSteadyField* SectionField()
+{
+  const auto* field = dynamic_cast<const TFemSteadyField*>(TFemProblem::GetActiveProblem());
+  return field != nullptr && field->SectionMode() ? field : nullptr;
+}
+
+} // namespace
 
 bool TFemPlateSFIntgr::ActivateNodeFreedoms(TFemElement* element, TFemTimeSchema* scheme)
 {
@@ -131,17 +143,20 @@ bool TFemPlateSFIntgr::GetResultComponentCounts(int& strains, int& stresses)
 
 int TFemPlateSFIntgr::GetRecordKind(int family) const
 {
-  return family == 0 ? 8 : family == 1 ? 9 : -1;
+  if (family == 1)
+    return SectionField() != nullptr ? kFieldSectionRecord : kFieldGradientRecord;
+  return family == 0 ? kFieldFluxRecord : -1;
 }
 
 bool TFemPlateSFIntgr::BuildResultRecord(TFemElement* element, int family, int,
                                         std::vector<unsigned char>& buffer)
 {
-  // A general record: the five header words, then two values per point.
+  // A general record: the five header words, then two values per point,
+  // four in a section's gradient record (the gradient, the shear stress).
   const TFemIntegrPoint* rule = ResultRule();
   if (element == nullptr || rule == nullptr || (family != 0 && family != 1))
     return false;
-  const int points = rule->Count(), values = 2;
+  const int points = rule->Count(), values = family == 1 && SectionField() != nullptr ? 4 : 2;
   const int size = kGeneralRecordHeader + points * values * 8;
   buffer.assign(static_cast<size_t>(size), 0);
   ElementResultView record(buffer.data());
@@ -193,6 +208,48 @@ bool TFemPlateSFIntgr::WriteStressResults(const TMatrix&, int column)
     const double k = plate->GetConductivity(PointTemperature(i));
     fluxes.SetPointValue(i, 0, k * gradients.GetPointValue(i, 0));
     fluxes.SetPointValue(i, 1, k * gradients.GetPointValue(i, 1));
+  }
+  return true;
+}
+
+bool TFemPlateSFIntgr::ComputeSectionStresses(int column)
+{
+  const TFemSteadyField* field = SectionField();
+  ElementResultView record;
+  if (field == nullptr || column < 0 || column > 2 || !OpenFieldRecord(record, 1, column) ||
+      record.Kind() != kFieldSectionRecord || record.GetValuesPerPoint() < 4)
+    return true;
+  const SteadySectionResults& section = field->SectionResults();
+  const double nu = field->SectionPoisson();
+  const int n = m_mainShape->NodeCount();
+  const TFemIntegrPoint& rule = *StiffnessRule();
+  const int points = std::min(rule.Count(), static_cast<int>(record.GetPointCount()));
+  for (int i = 0; i < points; ++i) {
+    m_mainShape->Evaluate(rule.GetPoint(i));
+    double x = 0.0, y = 0.0;
+    for (int j = 0; j < n; ++j) {
+      const TFemNode* node = m_element->GetNode(j);
+      x += m_mainShape->Value(j) * node->x;
+      y += m_mainShape->Value(j) * node->y;
+    }
+    // The gradient of the torsion case is that of the warping function
+    // with its sign turned.
+    const double d = record.GetPointValue(i, 0), e = record.GetPointValue(i, 1);
+    double s0 = 0.0, s1 = 0.0;
+    if (column == 0) {
+      s0 = -(d + y) / section.j;
+      s1 = (x - e) / section.j;
+    } else if (column == 1) {
+      const double k = -1.0 / (section.ixx * 2.0 * (1.0 + nu));
+      s0 = k * (x * x - d);
+      s1 = k * (2.0 * nu * x * y - e);
+    } else {
+      const double k = -1.0 / (section.iyy * 2.0 * (1.0 + nu));
+      s0 = k * (2.0 * nu * x * y - d);
+      s1 = k * (y * y - e);
+    }
+    record.SetPointValue(i, 2, s0);
+    record.SetPointValue(i, 3, s1);
   }
   return true;
 }

@@ -28,6 +28,11 @@ public:
   bool WriteStrainResults(const TMatrix& solution, int column) override;
   bool WriteStressResults(const TMatrix& solution, int column) override;
 
+  // In a section analysis, the shear stresses at the points of a case's
+  // records from their gradient and the section's integrals: per unit
+  // torque (column 0) or per unit shear force along x (1) and y (2).
+  bool ComputeSectionStresses(int column);
+
   // ρ c t, the capacity per unit area.
   double GetCapacity() const;
 

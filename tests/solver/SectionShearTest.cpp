@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -12,8 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "solver/core/ApiState.h"
+#include "solver/core/FemModel.h"
 #include "solver/core/SectionRoad.h"
 #include "solver/core/TarqSolver.h"
+#include "solver/elements/FemEntities.h"
 
 namespace {
 
@@ -35,6 +39,11 @@ Loop Circle(double r, int n)
 }
 
 // I 200 × 200, flanges and web 10.
+// Channel 200 × 100, flanges and web 10: its shear centre lies well off
+// the centroid, behind the web.
+const Loop kChannel{{0, 0},     {0.1, 0},     {0.1, 0.01}, {0.01, 0.01},
+                    {0.01, 0.19}, {0.1, 0.19}, {0.1, 0.2},  {0, 0.2}};
+
 const Loop kBeam{{-0.1, -0.1},  {0.1, -0.1},   {0.1, -0.09},   {0.005, -0.09},
                  {0.005, 0.09}, {0.1, 0.09},   {0.1, 0.1},     {-0.1, 0.1},
                  {-0.1, 0.09},  {-0.005, 0.09}, {-0.005, -0.09}, {-0.1, -0.09}};
@@ -147,6 +156,122 @@ TEST_F(SectionShear, TorsionConstantConvergesWithTheMesh)
         EXPECT_LT(error * c.fall, last) << c.name << " at " << triangles;
       last = error;
     }
+  }
+}
+
+// One element's mean shear stress of a section case, read back from the
+// section's result file, with the element's area and centroid.
+struct ElementStress {
+  double area, x, y, sx, sy;
+};
+
+std::vector<ElementStress> StoredStresses(int kase)
+{
+  std::vector<ElementStress> out;
+  int cases = 0;
+  EXPECT_EQ(ModelAPI_OpenResultFile("~tmpNeumann.shr", 7, &cases), 0);
+  EXPECT_EQ(cases, 3);
+  const Tarq::TFemModel* model = Tarq::ApiState::Instance().Model();
+  if (model == nullptr)
+    return out;
+  const int elements = model->GetElementCount(Tarq::kPlateFamily);
+  for (int e = 0; e < elements; ++e) {
+    const Tarq::TFemElement& element = *model->GetElementByIndex(e);
+    const Tarq::TFemNode &a = *element.GetNode(0), &b = *element.GetNode(1), &c = *element.GetNode(2);
+    ElementStress s{};
+    s.area = ((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+    s.x = (a.x + b.x + c.x) / 3, s.y = (a.y + b.y + c.y) / 3;
+    // The record's raw values averaged over its points: the gradient,
+    // then the shear stress.
+    int points = 0, values = 0, codes[64] = {};
+    double v[64] = {};
+    EXPECT_EQ(ModelAPI_PlateResult(e, 9, 0, 0, kase, 1, 0, &points, &values, codes, v), 0);
+    EXPECT_EQ(values, 4) << "element " << e;
+    if (values != 4)
+      return {};
+    s.sx = v[2], s.sy = v[3];
+    out.push_back(s);
+  }
+  ModelAPI_CloseResultFile();
+  return out;
+}
+
+TEST_F(SectionShear, ResultFileHoldsTheShearStressesOfEachCase)
+{
+  // Unit torque (case 0) and unit shear forces along x and y (cases 1, 2).
+  // The three-point rule integrates the quadratic stresses of the six-node
+  // triangles exactly, so the means times the areas sum to each case's
+  // resultant to rounding: 0 for torsion, the unit force for shear. The
+  // channel's shear centre lies off the centroid: stresses from the field
+  // shifted to it would carry a resultant A·(ys, -xs)/J.
+  // The torque of the torsion stresses is J/J, here from element means:
+  // the mesh's error of a product of linear fields, larger across the
+  // channel's thin walls.
+  struct Case {
+    const char* name;
+    Loop outline;
+    double torqueTolerance;
+  };
+  const Case cases[] = {
+      {"circle", Circle(0.1, 256), 2e-3},
+      {"rectangle 2 x 1", Rectangle(2, 1), 2e-3},
+      {"channel", kChannel, 3e-2},
+  };
+  const double expected[3][2] = {{0, 0}, {1, 0}, {0, 1}};
+  for (const Case& c : cases) {
+    const Tarq::SteadySectionResults r = Solve(c.outline);
+    const double area = r.area;
+    for (int kase = 0; kase < 3; ++kase) {
+      const std::vector<ElementStress> stresses = StoredStresses(kase);
+      ASSERT_FALSE(stresses.empty()) << c.name;
+      double fx = 0, fy = 0, torque = 0, scale = 0;
+      for (const ElementStress& s : stresses) {
+        fx += s.sx * s.area, fy += s.sy * s.area;
+        torque += (s.x * s.sy - s.y * s.sx) * s.area;
+        scale += std::hypot(s.sx, s.sy) * s.area;
+      }
+      EXPECT_NEAR(fx, expected[kase][0], 1e-9 * scale) << c.name << " case " << kase;
+      EXPECT_NEAR(fy, expected[kase][1], 1e-9 * scale) << c.name << " case " << kase;
+      if (kase == 0)
+        EXPECT_NEAR(torque, 1.0, c.torqueTolerance) << c.name;
+    }
+    EXPECT_GT(area, 0.0);
+  }
+}
+
+TEST_F(SectionShear, CircleStressesFollowSaintVenant)
+{
+  // A circle of radius R: torsion τ = (-y, x)/Jp; a unit force along y
+  // gives τyz = (3 + 2ν)/(8(1 + ν)I)·(R² - y² - (1 - 2ν)/(3 + 2ν)·x²) and
+  // τxz = -(1 + 2ν)xy/(4(1 + ν)I), along x the same with x and y swapped.
+  // Element means against the centroid values, to the mesh's accuracy.
+  const double radius = 0.1, nu = 0.3;
+  const double inertia = std::numbers::pi * std::pow(radius, 4) / 4;
+  Solve(Circle(radius, 256), {4000.0, nu});
+  const auto flexure = [&](double along, double across) {
+    const double a = (1 - 2 * nu) / (3 + 2 * nu);
+    return std::pair{(3 + 2 * nu) / (8 * (1 + nu) * inertia) * (radius * radius - along * along - a * across * across),
+                     -(1 + 2 * nu) * along * across / (4 * (1 + nu) * inertia)};
+  };
+  const double peak[3] = {radius / (2 * inertia), flexure(0, 0).first, flexure(0, 0).first};
+  for (int kase = 0; kase < 3; ++kase) {
+    const std::vector<ElementStress> stresses = StoredStresses(kase);
+    ASSERT_FALSE(stresses.empty());
+    double worst = 0;
+    for (const ElementStress& s : stresses) {
+      double tx = 0, ty = 0;
+      if (kase == 0) {
+        tx = -s.y / (2 * inertia), ty = s.x / (2 * inertia);
+      } else if (kase == 1) {
+        const auto [along, across] = flexure(s.x, s.y);
+        tx = along, ty = across;
+      } else {
+        const auto [along, across] = flexure(s.y, s.x);
+        tx = across, ty = along;
+      }
+      worst = std::max({worst, std::fabs(s.sx - tx), std::fabs(s.sy - ty)});
+    }
+    EXPECT_LT(worst, 0.01 * peak[kase]) << "case " << kase;
   }
 }
 
