@@ -625,6 +625,95 @@ TEST(MeshExport, OverlappingSurfaceLoopsAreUnitedAndCut)
   MeshSurface(xy, {loops[0], loops[1]}, 1, 7.0, {0});
 }
 
+// Vertices made where surface loops crossed go once a later union covers
+// them; the ones still on the outline stay. [0,2]^2 and [1,3]^2 cross at
+// (2,1) and (1,2); [0.5,3.5]^2 covers both and crosses [0,2]^2 at (2,0.5)
+// and (0.5,2); a far square leaves the first crossings on the outline. The
+// spacing is above every side, so without refinement the nodes are the
+// vertices (the user's inner ones included) and nothing else.
+TEST(MeshExport, CoveredCrossingVerticesGo)
+{
+  const std::vector<Point> xy{{0, 0}, {2, 0},     {2, 2},     {0, 2},     {1, 1}, {3, 1}, {3, 3}, {1, 3},
+                              {0.5, 0.5}, {3.5, 0.5}, {3.5, 3.5}, {0.5, 3.5}, {5, 5}, {6, 5}, {6, 6}, {5, 6}};
+  struct Case {
+    std::vector<std::vector<int>> loops;
+    std::vector<size_t> convertAfter;
+    std::vector<Point> made; // vertices past the user's
+    int meshNodes;
+    double area;
+  };
+  const std::vector<int> a{0, 1, 2, 3}, b{4, 5, 6, 7}, cover{8, 9, 10, 11}, far{12, 13, 14, 15};
+  const Case cases[] = {
+      {{a, b, cover}, {}, {{2, 0.5}, {0.5, 2}}, 8, 10.75},
+      {{a, b, cover}, {1}, {{2, 0.5}, {0.5, 2}}, 8, 10.75},
+      {{a, b, cover}, {0, 1}, {{2, 0.5}, {0.5, 2}}, 8, 10.75},
+      {{a, b, far}, {1}, {{2, 1}, {1, 2}}, 12, 8.0},
+  };
+  const Point covered[] = {{2, 1}, {1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.convertAfter.size() * 10 + c.loops[2][0]);
+    GeoSession session;
+    ASSERT_EQ(GeoAPI_SetNumElement(0, static_cast<int>(xy.size())), 0);
+    for (size_t i = 0; i < xy.size(); ++i) {
+      SVertexCoord coord(xy[i][0], xy[i][1], 0, 10.0);
+      ASSERT_EQ(GeoAPI_SetVertexCoord(static_cast<int>(i), &coord), 0);
+    }
+    ASSERT_EQ(GeoAPI_SetNumElement(2, 1), 0);
+    for (size_t i = 0; i < c.loops.size(); ++i) {
+      std::vector<int> loop = c.loops[i];
+      ASSERT_EQ(GeoAPI_AddLoop(0, static_cast<int>(loop.size()), loop.data(), 1, nullptr), 0);
+      if (std::find(c.convertAfter.begin(), c.convertAfter.end(), i) != c.convertAfter.end())
+        ASSERT_EQ(GeoAPI_SurfaceToLoop(), 0);
+    }
+    ASSERT_EQ(MeshAPI_BuildAll(0), 0);
+    int vertices = 0;
+    ASSERT_EQ(GeoAPI_NumElement(0, &vertices), 0);
+    ASSERT_EQ(vertices, static_cast<int>(xy.size() + c.made.size()));
+    std::vector<Point> made;
+    for (int v = static_cast<int>(xy.size()); v < vertices; ++v) {
+      SVertexCoord coord;
+      ASSERT_EQ(GeoAPI_VertexCoord(v, &coord), 0);
+      made.push_back({coord.x, coord.y});
+    }
+    std::vector<Point> want = c.made;
+    std::sort(made.begin(), made.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(made, want);
+    // The loops name the vertices where their points lie.
+    int loops = 0, largest = 0, flag = 0;
+    ASSERT_EQ(GeoAPI_GetRegionLoop(0, &loops, &largest, &flag), 0);
+    double loopArea = 0;
+    for (int l = 0; l < loops; ++l) {
+      std::vector<int> ids(static_cast<size_t>(largest) + 1, -1);
+      int kind = -1;
+      ASSERT_EQ(GeoAPI_GetLoop(0, l, nullptr, ids.data(), &kind), 0);
+      Loop outline;
+      for (int v : ids)
+        if (v >= 0) {
+          ASSERT_LT(v, vertices);
+          SVertexCoord coord;
+          ASSERT_EQ(GeoAPI_VertexCoord(v, &coord), 0);
+          outline.push_back({coord.x, coord.y});
+        }
+      loopArea += PolygonArea(outline);
+    }
+    EXPECT_NEAR(loopArea, c.area, 1e-12);
+    const Mesh mesh = ReadMesh(0);
+    EXPECT_EQ(static_cast<int>(mesh.nodes.size()), c.meshNodes);
+    EXPECT_NEAR(Measure(mesh).area, c.area, 1e-12);
+    int nodes = 0;
+    ASSERT_EQ(ModelAPI_NumElement(0, &nodes), 0);
+    EXPECT_EQ(nodes, vertices);
+    for (int n = 0; n < nodes; ++n) {
+      double p[3] = {};
+      ASSERT_EQ(ModelAPI_NodeCoord(n, p), 0);
+      if (c.loops[2] == cover)
+        for (const Point& gone : covered)
+          EXPECT_FALSE(p[0] == gone[0] && p[1] == gone[1]) << n;
+    }
+  }
+}
+
 } // namespace
 
 namespace {
