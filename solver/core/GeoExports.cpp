@@ -377,6 +377,7 @@ int Generate(GeoApi& geo)
   // attributes given here and through ModelAPI_AddAttribute need them.
   ApiState::Instance().FillKindMaps();
   GenerateGeoAttributes(geo.model, geo.attributes, fem);
+  GenerateGeoLinks(geo.model, fem);
   for (size_t r = 0; r < regionProperty.size(); ++r)
     geo.model.regions[r].property = regionProperty[r];
   ApiState::Instance().PublishModel(geo.generated.get());
