@@ -34,6 +34,7 @@
 #include "solver/mesher/PlanePointIndex.h"
 #include "solver/mesher/PlanePredicates.h"
 #include "solver/mesher/PolygonBoolean.h"
+#include "solver/mesher/QuadFront.h"
 
 using namespace Tarq;
 
@@ -807,8 +808,11 @@ TARQ_API int MeshAPI_BuildAll(int flags)
     DropGenerated(geo);
     if (const int code = BuildMesh(geo.model, flags))
       return code;
-    if (flags & kMeshQuadSmooth)
+    if (flags & kMeshQuadSmooth) {
+      for (TGeoRegion& region : geo.model.regions)
+        FormFrontQuadrilaterals(region.mesh);
       SplitToQuadrilaterals(geo.model, true);
+    }
     else if (flags & kMeshQuadSplit)
       SplitToQuadrilaterals(geo.model, false);
     return Generate(geo);

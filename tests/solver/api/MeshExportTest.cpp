@@ -446,6 +446,84 @@ TEST(MeshExport, QuadrilateralPasses)
   EXPECT_EQ(count, 8);
 }
 
+// The front pass pairs triangles before the split: a lone triangle still
+// gives 7 nodes and 3 quadrilaterals, the square's two triangles one pair,
+// so 9 nodes and 4 quadrilaterals instead of 11 and 6.
+TEST(MeshExport, FrontPassPairsTrianglesBeforeTheSplit)
+{
+  struct Case {
+    Loop outline;
+    size_t nodes, faces;
+  };
+  const Case cases[] = {{{{0, 0}, {1, 0}, {0, 1}}, 7, 3}, {Square(0, 0, 1), 9, 4}};
+  for (const Case& c : cases) {
+    GeoSession session;
+    ASSERT_EQ(Build({Region{{c.outline}, {}, {}}}, 0, 8), 0);
+    const Mesh m = ReadMesh(0);
+    EXPECT_EQ(m.nodes.size(), c.nodes);
+    EXPECT_EQ(m.faces.size(), c.faces);
+    EXPECT_NEAR(Measure(m).area, PolygonArea(c.outline), 1e-15);
+  }
+}
+
+// Front quadrilaterals of the refined reference regions: only convex
+// quadrilaterals, conforming, exact area, Euler's count; the geometric
+// vertices keep their places and every rim side lies on a side of the
+// outline; pairs make the mesh coarser than the split alone (3 per triangle);
+// the corners stay within the triangles' angle bound.
+TEST(MeshExport, FrontQuadrilateralsOfTheReferenceRegions)
+{
+  for (const QualityCase& c : QualityCases()) {
+    SCOPED_TRACE(c.name);
+    GeoSession session;
+    ASSERT_EQ(Build({c.region}, c.h, 1), 0);
+    const int triangles = static_cast<int>(ReadMesh(0).faces.size());
+    ASSERT_EQ(MeshAPI_BuildAll(1 | 8), 0);
+    const Mesh m = ReadMesh(0);
+    const Quality q = Measure(m);
+    const double area = RegionArea(c.region);
+    EXPECT_TRUE(q.conforming);
+    EXPECT_TRUE(q.positive);
+    EXPECT_EQ(q.triangles, 0);
+    EXPECT_NEAR(q.area, area, 1e-12 * area);
+    EXPECT_EQ(static_cast<int>(m.nodes.size()) - q.edges + static_cast<int>(m.faces.size()), 1 - c.holes);
+    EXPECT_LE(static_cast<int>(m.faces.size()), 2.5 * triangles);
+    for (const Loop& l : c.region.closed)
+      for (const Point& p : l)
+        EXPECT_NE(std::find(m.nodes.begin(), m.nodes.end(), p), m.nodes.end()) << p[0] << " " << p[1];
+    auto onOutline = [&](const Point& p) {
+      for (const Loop& l : c.region.closed)
+        for (size_t i = 0; i < l.size(); ++i) {
+          const Point& a = l[i];
+          const Point& b = l[(i + 1) % l.size()];
+          const long double length = std::hypot(b[0] - a[0], b[1] - a[1]);
+          const long double t = ((p[0] - a[0]) * (b[0] - a[0]) + (p[1] - a[1]) * (b[1] - a[1])) / (length * length);
+          if (std::fabs(static_cast<double>(Cross(a, b, p) / length)) < 1e-12 && t > -1e-12 && t < 1 + 1e-12)
+            return true;
+        }
+      return false;
+    };
+    for (const auto& s : q.rim)
+      EXPECT_TRUE(onOutline(m.nodes[s[0]]) && onOutline(m.nodes[s[1]]));
+    double least = 180, most = 0;
+    for (const auto& f : m.faces)
+      for (int k = 0; k < 4; ++k) {
+        const Point& o = m.nodes[f[k]];
+        const Point& a = m.nodes[f[(k + 1) % 4]];
+        const Point& b = m.nodes[f[(k + 3) % 4]];
+        const double ux = a[0] - o[0], uy = a[1] - o[1], vx = b[0] - o[0], vy = b[1] - o[1];
+        const double angle = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy) * 180 / M_PI;
+        least = std::min(least, angle);
+        most = std::max(most, angle);
+      }
+    // No corner sharper, nor flatter, than the triangles' own bound allows.
+    EXPECT_GE(least, c.minAngle);
+    EXPECT_LE(most, 180 - c.minAngle);
+    std::printf("%-18s %6zu quadrilaterals from %6d triangles, corners %5.1f to %5.1f\n", c.name, m.faces.size(),
+                triangles, least, most);
+  }
+}
+
 struct Hostile {
   const char* name;
   std::vector<Region> regions;
