@@ -31,16 +31,28 @@ public:
   int Run()
   {
     int formed = 0;
-    // Each round joins at least one pair or ends the loop, and every pair
-    // uses up two triangles.
-    for (;;) {
-      std::vector<Entry> front = DefineFront();
-      int round = 0;
-      for (const Entry& entry : front)
-        round += Process(entry);
-      formed += round;
-      if (front.empty() || round == 0)
-        break;
+    // The front is found once; after that it advances past each new
+    // quadrilateral to the triangles beyond its sides. Every later entry
+    // comes from a quadrilateral formed, and each uses up two triangles,
+    // so the loop ends.
+    std::vector<Entry> front = DefineFront();
+    while (!front.empty()) {
+      // Triangles with the fewest partners first, so that few are left alone.
+      std::stable_sort(front.begin(), front.end(),
+                       [](const Entry& a, const Entry& b) { return a.neighbours < b.neighbours; });
+      std::vector<Entry> next;
+      for (const Entry& entry : front) {
+        const int quad = Process(entry);
+        if (quad < 0)
+          continue;
+        ++formed;
+        for (int k = 0; k < 4; ++k) {
+          const int t = Across(quad, k);
+          if (t >= 0)
+            next.push_back(EntryOf(t, FaceAt(quad).nodes[(k + 1) % 4]));
+        }
+      }
+      front = std::move(next);
     }
     Compact();
     return formed;
@@ -87,27 +99,38 @@ private:
     return Triangle(other) ? other : -1;
   }
 
+  int Partners(int f) const
+  {
+    int partners = 0;
+    for (int k = 0; k < 3; ++k)
+      partners += Across(f, k) >= 0;
+    return partners;
+  }
+
+  // Triangle f with its side that starts at node a.
+  Entry EntryOf(int f, int a) const
+  {
+    const TRegionMesh::Face& face = FaceAt(f);
+    const int side = face.nodes[0] == a ? 0 : face.nodes[1] == a ? 1 : 2;
+    return {f, side, Partners(f)};
+  }
+
   std::vector<Entry> DefineFront() const
   {
     std::vector<Entry> front;
     for (int f = 0; f < static_cast<int>(m_alive.size()); ++f) {
       if (!Triangle(f))
         continue;
-      int neighbours = 0;
-      for (int k = 0; k < 3; ++k)
-        neighbours += Across(f, k) >= 0;
-      if (neighbours == 0)
+      const int partners = Partners(f);
+      if (partners == 0)
         continue;
       for (int k = 0; k < 3; ++k) {
         const TRegionMesh::Face& face = FaceAt(f);
         const int beyond = FaceOf(face.nodes[(k + 1) % 3], face.nodes[k]);
         if (beyond < 0 || (m_alive[beyond] && FaceAt(beyond).count == 4))
-          front.push_back({f, k, neighbours});
+          front.push_back({f, k, partners});
       }
     }
-    // Triangles with the fewest partners first, so that few are left alone.
-    std::stable_sort(front.begin(), front.end(),
-                     [](const Entry& a, const Entry& b) { return a.neighbours < b.neighbours; });
     return front;
   }
 
@@ -133,11 +156,11 @@ private:
   }
 
   // Joins the front triangle with the better of its two partners across
-  // the sides other than the front side; 1 when a pair was joined.
+  // the sides other than the front side: the new quadrilateral, or -1.
   int Process(const Entry& entry)
   {
     if (!Triangle(entry.face))
-      return 0;
+      return -1;
     double best = kLeastCornerSine;
     int partner = -1;
     std::array<int, 4> quad{};
@@ -162,7 +185,7 @@ private:
       }
     }
     if (partner < 0)
-      return 0;
+      return -1;
     TRegionMesh::Face joined;
     joined.count = 4;
     joined.marker = FaceAt(entry.face).marker;
@@ -171,7 +194,7 @@ private:
     Leave(partner);
     m_mesh.faces.push_back(joined);
     Enter(static_cast<int>(m_mesh.faces.size()) - 1);
-    return 1;
+    return static_cast<int>(m_mesh.faces.size()) - 1;
   }
 
   void Compact()

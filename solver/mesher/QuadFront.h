@@ -10,9 +10,9 @@ namespace Tarq {
 // The front: every triangle side with the rim or a quadrilateral beyond it.
 // Its triangle joins the neighbour across one of its other sides when the
 // two make a convex quadrilateral with no corner too sharp or too flat
-// (the better of the two); then the front is found again, until it is empty
-// or a round joins nothing. Nodes are never moved, added or removed.
-// Answers the number of quadrilaterals formed.
+// (the better of the two); the front then moves on to the triangles beyond
+// the new quadrilateral, until no triangle is left on it. Nodes are never
+// moved, added or removed. Answers the number of quadrilaterals formed.
 int FormFrontQuadrilaterals(TRegionMesh& mesh);
 
 } // namespace Tarq
