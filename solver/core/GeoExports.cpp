@@ -812,8 +812,7 @@ TARQ_API int MeshAPI_BuildAll(int flags)
       for (TGeoRegion& region : geo.model.regions)
         FormFrontQuadrilaterals(region.mesh);
       SplitToQuadrilaterals(geo.model, true);
-    }
-    else if (flags & kMeshQuadSplit)
+    } else if (flags & kMeshQuadSplit)
       SplitToQuadrilaterals(geo.model, false);
     return Generate(geo);
   });

@@ -525,7 +525,8 @@ void SplitToQuadrilaterals(TGeoModel& model, bool smooth)
       for (int k = 0; k < n; ++k) {
         const int a = face.nodes[k], b = face.nodes[(k + 1) % n];
         const auto ends = std::minmax(a, b);
-        const std::uint64_t key = static_cast<std::uint64_t>(ends.first) << 32 | static_cast<std::uint32_t>(ends.second);
+        const std::uint64_t key =
+            static_cast<std::uint64_t>(ends.first) << 32 | static_cast<std::uint32_t>(ends.second);
         auto it = midpoints.find(key);
         if (it == midpoints.end()) {
           TRegionMesh::Node m;

@@ -497,7 +497,8 @@ TEST(MeshExport, FrontQuadrilateralsOfTheReferenceRegions)
           const Point& a = l[i];
           const Point& b = l[(i + 1) % l.size()];
           const long double length = std::hypot(b[0] - a[0], b[1] - a[1]);
-          const long double t = ((p[0] - a[0]) * (b[0] - a[0]) + (p[1] - a[1]) * (b[1] - a[1])) / (length * length);
+          const long double t =
+              ((p[0] - a[0]) * (b[0] - a[0]) + (p[1] - a[1]) * (b[1] - a[1])) / (length * length);
           if (std::fabs(static_cast<double>(Cross(a, b, p) / length)) < 1e-12 && t > -1e-12 && t < 1 + 1e-12)
             return true;
         }
@@ -519,8 +520,8 @@ TEST(MeshExport, FrontQuadrilateralsOfTheReferenceRegions)
     // No corner sharper, nor flatter, than the triangles' own bound allows.
     EXPECT_GE(least, c.minAngle);
     EXPECT_LE(most, 180 - c.minAngle);
-    std::printf("%-18s %6zu quadrilaterals from %6d triangles, corners %5.1f to %5.1f\n", c.name, m.faces.size(),
-                triangles, least, most);
+    std::printf("%-18s %6zu quadrilaterals from %6d triangles, corners %5.1f to %5.1f\n", c.name,
+                m.faces.size(), triangles, least, most);
   }
 }
 
@@ -711,7 +712,7 @@ TEST(MeshExport, OverlappingSurfaceLoopsAreUnitedAndCut)
 // vertices (the user's inner ones included) and nothing else.
 TEST(MeshExport, CoveredCrossingVerticesGo)
 {
-  const std::vector<Point> xy{{0, 0}, {2, 0},     {2, 2},     {0, 2},     {1, 1}, {3, 1}, {3, 3}, {1, 3},
+  const std::vector<Point> xy{{0, 0},     {2, 0},     {2, 2},     {0, 2},     {1, 1}, {3, 1}, {3, 3}, {1, 3},
                               {0.5, 0.5}, {3.5, 0.5}, {3.5, 3.5}, {0.5, 3.5}, {5, 5}, {6, 5}, {6, 6}, {5, 6}};
   struct Case {
     std::vector<std::vector<int>> loops;
