@@ -62,9 +62,9 @@ long PeakKb()
   return usage.ru_maxrss;
 }
 
-// In the child: the build (MeshAPI_BuildAll, which also generates), then a
-// generation alone (GeoAPI_GenerateFem).
-ChildFigures MeshInChild(bool generateOnly)
+// In the child: the build (MeshAPI_BuildAll with the flags, which also
+// generates), then a generation alone (GeoAPI_GenerateFem).
+ChildFigures MeshInChild(bool generateOnly, int flags = 1)
 {
   ChildFigures f;
   Tarq::InitialiseSolverLibrary();
@@ -87,7 +87,7 @@ ChildFigures MeshInChild(bool generateOnly)
   }
   const long before = PeakKb();
   auto t0 = std::chrono::steady_clock::now();
-  f.code = MeshAPI_BuildAll(1);
+  f.code = MeshAPI_BuildAll(flags);
   auto t1 = std::chrono::steady_clock::now();
   f.buildSeconds = std::chrono::duration<double>(t1 - t0).count();
   f.buildPeakKb = PeakKb();
@@ -125,22 +125,36 @@ template <class Child> bool RunInChild(Child child, ChildFigures& out)
   return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void BM_PlateMeshBuild(benchmark::State& state)
+// One build in a child: its time, faces (counted under the given name),
+// nodes and peak memory.
+void MeasureBuild(benchmark::State& state, int flags, const char* faces)
 {
   for (auto _ : state) {
     ChildFigures f;
-    if (!RunInChild([] { return MeshInChild(false); }, f) || f.code != 0) {
+    if (!RunInChild([flags] { return MeshInChild(false, flags); }, f) || f.code != 0) {
       state.SkipWithError("the build failed");
       return;
     }
     state.SetIterationTime(f.buildSeconds);
-    state.counters["triangles"] = f.triangles;
+    state.counters[faces] = f.triangles;
     state.counters["nodes"] = f.nodes;
     state.counters["peak_MB"] = f.buildPeakKb / 1024.0;
     state.counters["before_MB"] = f.generatePeakKb / 1024.0;
   }
 }
+
+void BM_PlateMeshBuild(benchmark::State& state)
+{
+  MeasureBuild(state, 1, "triangles");
+}
 BENCHMARK(BM_PlateMeshBuild)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// The same plate in quadrilaterals: triangles paired from the rim, then split.
+void BM_PlateQuadMeshBuild(benchmark::State& state)
+{
+  MeasureBuild(state, 1 | 8, "quadrilaterals");
+}
+BENCHMARK(BM_PlateQuadMeshBuild)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_PlateModelGeneration(benchmark::State& state)
 {

@@ -8,11 +8,14 @@
 #include "solver/core/ApiErrors.h"
 #include "solver/core/ApiState.h"
 #include "solver/core/FemModel.h"
+#include "solver/core/FemTime.h"
 #include "solver/elements/Attribute.h"
 #include "solver/elements/AttributeFactory.h"
 #include "solver/elements/AttributeTable.h"
+#include "solver/elements/FemLinks.h"
 #include "solver/elements/NodeAttributes.h"
 #include "solver/elements/PlateAttributes.h"
+#include "solver/elements/ValueTable.h"
 #include "solver/mesher/GeoModel.h"
 
 namespace Tarq {
@@ -302,6 +305,30 @@ void GenerateGeoAttributes(const TGeoModel& model, const std::vector<TGeoAttribu
     } else if (entry.entity == 2 && entry.index < static_cast<int>(model.regions.size())) {
       AddEdgeAttribute(model, fem, entry, firstPlate[entry.index]);
     }
+  }
+}
+
+void GenerateGeoLinks(const TGeoModel& model, TFemModel& fem)
+{
+  const TFemTime& time = GlobalTime();
+  for (const TGeoLink& link : model.links) {
+    if (link.vertex < 0 || link.vertex >= static_cast<int>(model.vertices.size()))
+      continue;
+    const bool hasTable = link.number != -1;
+    if (hasTable && (link.number < 0 || link.number >= static_cast<int>(model.tables.size()) ||
+                     model.tables[link.number].id < 0))
+      continue;
+    double value = link.value;
+    if (hasTable && time.StepCount() > 0) {
+      ValueTable table;
+      table.points = model.tables[link.number].points;
+      value *= table.Interpolate(time.CurrentTime());
+    }
+    auto constraint = std::make_unique<TFemCostraint>();
+    constraint->index = static_cast<int>(fem.links.size());
+    // The vertices are the generated model's first nodes, in their order.
+    constraint->Define(link.vertex, 0, link.freedomMask, &value, 1);
+    fem.links.push_back(std::move(constraint));
   }
 }
 

@@ -42,4 +42,10 @@ bool SameGeoAttribute(const TGeoAttributeEntry& a, const TGeoAttributeEntry& b);
 void GenerateGeoAttributes(const TGeoModel& model, const std::vector<TGeoAttributeEntry>& entries,
                            TFemModel& fem);
 
+// Adds one prescribed-value constraint per link of the geometric model to a
+// model generated from it, after its vertices' nodes. A link with a value
+// table is scaled by the table at the analysis time once a time step has
+// been taken. A link naming a vertex or table that does not exist is skipped.
+void GenerateGeoLinks(const TGeoModel& model, TFemModel& fem);
+
 } // namespace Tarq

@@ -36,6 +36,7 @@
 #include "solver/mesher/PlanePointIndex.h"
 #include "solver/mesher/PlanePredicates.h"
 #include "solver/mesher/PolygonBoolean.h"
+#include "solver/mesher/QuadFront.h"
 
 using namespace Tarq;
 
@@ -134,6 +135,7 @@ private:
     v.x = p.x;
     v.y = p.y;
     v.meshSpace = spacing;
+    v.madeBySurface = true;
     v.index = static_cast<int>(m_model.vertices.size());
     m_model.vertices.push_back(v);
     m_index.Add(p, v.index);
@@ -156,6 +158,45 @@ private:
   TGeoModel& m_model;
   PlanePointIndex m_index;
 };
+
+// A vertex made where surface loops crossed goes once a later union covers
+// it: no loop or inner vertex of any region, link or attribute names it any
+// more, and it would otherwise become a node on no plate.
+void RemoveCoveredCrossings(GeoApi& geo)
+{
+  TGeoModel& model = geo.model;
+  std::vector<bool> named(model.vertices.size(), false);
+  auto name = [&](int v) {
+    if (v >= 0 && v < static_cast<int>(named.size()))
+      named[v] = true;
+  };
+  for (const TGeoRegion& region : model.regions) {
+    for (const TGeoLoop& loop : region.loops)
+      for (int v : loop.vertices)
+        name(v);
+    for (int v : region.innerVertices)
+      name(v);
+  }
+  for (const TGeoLink& link : model.links)
+    name(link.vertex);
+  for (const TGeoAttributeEntry& entry : geo.attributes)
+    if (entry.entity == 0)
+      name(entry.index);
+    else if (entry.entity == 1 && entry.index < static_cast<int>(model.edges.size()))
+      name(model.edges[entry.index].vertex[0]), name(model.edges[entry.index].vertex[1]);
+  std::vector<bool> removed(model.vertices.size(), false);
+  bool any = false;
+  for (size_t v = 0; v < removed.size(); ++v)
+    any = (removed[v] = model.vertices[v].madeBySurface && !named[v]) || any;
+  if (!any)
+    return;
+  const TGeoModel::Renumbering to = model.RemoveVertices(removed);
+  for (TGeoAttributeEntry& entry : geo.attributes)
+    if (entry.entity == 0 && entry.index < static_cast<int>(to.vertex.size()))
+      entry.index = to.vertex[entry.index];
+    else if (entry.entity == 1 && entry.index < static_cast<int>(to.edge.size()))
+      entry.index = to.edge[entry.index];
+}
 
 } // namespace
 
@@ -182,6 +223,8 @@ void Tarq::SurfacesToLoops(GeoApi& geo)
       if (region.AddLoop(finder->LoopVertices(loop), true))
         surface.madeLoops.push_back(region.loops.size() - 1);
   }
+  if (finder != nullptr)
+    RemoveCoveredCrossings(geo);
 }
 
 namespace {
@@ -300,6 +343,7 @@ int Tarq::Generate(GeoApi& geo)
   // attributes given here and through ModelAPI_AddAttribute need them.
   ApiState::Instance().FillKindMaps();
   GenerateGeoAttributes(geo.model, geo.attributes, fem);
+  GenerateGeoLinks(geo.model, fem);
   for (size_t r = 0; r < regionProperty.size(); ++r)
     geo.model.regions[r].property = regionProperty[r];
   ApiState::Instance().PublishModel(geo.generated.get());
@@ -316,9 +360,11 @@ int Tarq::MeshAndGenerate(GeoApi& geo, double* seconds)
   DropGenerated(geo);
   if (const int code = BuildMesh(geo.model, geo.meshFlags))
     return code;
-  if (geo.meshFlags & kMeshQuadSmooth)
+  if (geo.meshFlags & kMeshQuadSmooth) {
+    for (TGeoRegion& region : geo.model.regions)
+      FormFrontQuadrilaterals(region.mesh);
     SplitToQuadrilaterals(geo.model, true);
-  else if (geo.meshFlags & kMeshQuadSplit)
+  } else if (geo.meshFlags & kMeshQuadSplit)
     SplitToQuadrilaterals(geo.model, false);
   const Clock::time_point meshed = Clock::now();
   const int code = Generate(geo);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "solver/core/FemModel.h"
@@ -552,7 +554,7 @@ void SplitToQuadrilaterals(TGeoModel& model, bool smooth)
     mesh.built = true;
     mesh.nodes = old.nodes;
     std::vector<bool> fixed(old.nodes.size(), true);
-    std::map<std::pair<int, int>, int> midpoints;
+    std::unordered_map<std::uint64_t, int> midpoints; // side (lower, higher node) -> midpoint
     // The side a-b of the old mesh lies on a boundary when both ends do and
     // no other boundary point comes between them.
     auto boundaryOfSide = [&](const TRegionMesh::Node& a, const TRegionMesh::Node& b, double& param) {
@@ -610,7 +612,9 @@ void SplitToQuadrilaterals(TGeoModel& model, bool smooth)
       int mid[4];
       for (int k = 0; k < n; ++k) {
         const int a = face.nodes[k], b = face.nodes[(k + 1) % n];
-        const auto key = std::minmax(a, b);
+        const auto ends = std::minmax(a, b);
+        const std::uint64_t key =
+            static_cast<std::uint64_t>(ends.first) << 32 | static_cast<std::uint32_t>(ends.second);
         auto it = midpoints.find(key);
         if (it == midpoints.end()) {
           TRegionMesh::Node m;

@@ -12,8 +12,9 @@ namespace Tarq {
 class TFemModel;
 
 // Mesh-build flags: bit 0 refinement, 1 at least two segments a boundary,
-// 2 six-node triangles, 3 quadrilaterals by splitting and smoothing,
-// 4 eight-node quadrilaterals, 5 quadrilaterals by splitting only.
+// 2 six-node triangles, 3 quadrilaterals by pairing from the rim, then
+// splitting and smoothing, 4 eight-node quadrilaterals, 5 quadrilaterals by
+// splitting only.
 enum MeshBuildFlag {
   kMeshRefine = 1,
   kMeshAtLeastTwo = 2,

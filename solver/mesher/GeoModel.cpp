@@ -57,4 +57,66 @@ int TGeoModel::FindOrAddEdge(int a, int b)
   return e;
 }
 
+TGeoModel::Renumbering TGeoModel::RemoveVertices(const std::vector<bool>& removed)
+{
+  Renumbering to;
+  to.vertex.assign(vertices.size(), -1);
+  to.edge.assign(edges.size(), -1);
+  int kept = 0;
+  for (size_t v = 0; v < vertices.size(); ++v)
+    if (v >= removed.size() || !removed[v])
+      to.vertex[v] = kept++;
+  kept = 0;
+  for (size_t e = 0; e < edges.size(); ++e)
+    if (to.vertex[edges[e].vertex[0]] >= 0 && to.vertex[edges[e].vertex[1]] >= 0)
+      to.edge[e] = kept++;
+
+  std::vector<TGeoEdge> keptEdges;
+  for (size_t e = 0; e < edges.size(); ++e)
+    if (to.edge[e] >= 0) {
+      TGeoEdge edge = std::move(edges[e]);
+      edge.vertex[0] = to.vertex[edge.vertex[0]];
+      edge.vertex[1] = to.vertex[edge.vertex[1]];
+      keptEdges.push_back(std::move(edge));
+    }
+  edges = std::move(keptEdges);
+  std::vector<TGeoVertex> keptVertices;
+  for (size_t v = 0; v < vertices.size(); ++v)
+    if (to.vertex[v] >= 0) {
+      TGeoVertex vertex = std::move(vertices[v]);
+      vertex.index = to.vertex[v];
+      std::vector<int> ends;
+      for (int e : vertex.edges)
+        if (to.edge[e] >= 0)
+          ends.push_back(to.edge[e]);
+      vertex.edges = std::move(ends);
+      keptVertices.push_back(std::move(vertex));
+    }
+  vertices = std::move(keptVertices);
+
+  for (TGeoRegion& region : regions) {
+    for (TGeoLoop& loop : region.loops) {
+      for (int& v : loop.vertices)
+        v = to.vertex[v];
+      for (int& e : loop.edges)
+        e = to.edge[e];
+    }
+    for (int& v : region.innerVertices)
+      v = to.vertex[v];
+    bool stands = true;
+    for (TRegionMesh::Node& node : region.mesh.nodes) {
+      if (node.vertex >= 0)
+        stands = stands && (node.vertex = to.vertex[node.vertex]) >= 0;
+      if (node.boundary >= 0)
+        stands = stands && (node.boundary = to.edge[node.boundary]) >= 0;
+    }
+    if (!stands)
+      region.mesh = TRegionMesh{};
+  }
+  for (TGeoLink& link : links)
+    if (link.vertex >= 0 && link.vertex < static_cast<int>(to.vertex.size()))
+      link.vertex = to.vertex[link.vertex];
+  return to;
+}
+
 } // namespace Tarq

@@ -33,7 +33,8 @@ struct TGeoVertex {
   int freedomMask = 0;
   double meshSpace = 0;
   int nodeIndex = -1;
-  std::vector<int> edges; // every edge that starts or ends here
+  bool madeBySurface = false; // made where surface loops crossed
+  std::vector<int> edges;     // every edge that starts or ends here
 
   void ClearNodeIndex() { nodeIndex = -1; }
 };
@@ -178,6 +179,16 @@ public:
   int FindOrAddEdge(int a, int b);
   // The edge of vertex a whose other end is b, or -1.
   int FindEdge(int a, int b) const;
+
+  // New positions of the vertices and edges kept by RemoveVertices, -1 for
+  // those removed.
+  struct Renumbering {
+    std::vector<int> vertex, edge;
+  };
+  // Removes the marked vertices, which no loop, inner vertex or link may
+  // name, with every edge that ends at one; the rest keep their order. A
+  // region mesh standing on a removed vertex or edge is dropped.
+  Renumbering RemoveVertices(const std::vector<bool>& removed);
 
 private:
   void Rebind()

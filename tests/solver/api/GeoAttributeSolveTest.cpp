@@ -50,6 +50,14 @@ protected:
     ASSERT_EQ(GeoAPI_SetNumElement(2, 1), 0);
     int loop[4] = {0, 1, 2, 3};
     ASSERT_EQ(GeoAPI_AddLoop2(0, 4, loop, 1, nullptr), 0);
+    PlaneStress(conductivity);
+    for (int c = 0; c < loadCases; ++c)
+      ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
+  }
+
+  // Region 0 made of a plane-stress property.
+  void PlaneStress(double conductivity = 0.0)
+  {
     int id = -1, index = -1;
     ASSERT_EQ(GeoAPI_AddProperty(2, &id, &index), 0);
     double section[20] = {kThickness, kThickness}, material[128] = {kModulus, kPoisson};
@@ -57,8 +65,23 @@ protected:
     material[13] = 1; // plane stress
     ASSERT_EQ(GeoAPI_SetRegionProperty(index, section, material), 0);
     ASSERT_EQ(GeoAPI_SetElementProperty(2, 0, index), 0);
-    for (int c = 0; c < loadCases; ++c)
-      ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
+  }
+
+  // The strip as a geometric file with the given spacing and further
+  // sections, read through GeoAPI_Load.
+  void LoadStripFile(double spacing, const std::string& sections)
+  {
+    const std::string file = path + ".txt";
+    {
+      std::ofstream out(file);
+      out << "[TARQ 1.0 GEOMETRIC DATA EXCHANGE FILE]\n"
+          << "[VERTEX]\n1 0 0 0\n2 2 0 0\n3 2 1 0\n4 0 1 0\n[VERTEX MESHSPACE]\n";
+      for (int v = 1; v <= 4; ++v)
+        out << v << " " << spacing << "\n";
+      out << "[REGION]\nRegion 1 1 1 0 PointsInside\nRegionLoop 4 Close\n1 2 3 4\n" << sections;
+    }
+    ASSERT_EQ(GeoAPI_Load(file.c_str()), 0);
+    std::filesystem::remove(file);
   }
 
   // The left edge slides along y, its lower end is held; case 0 pulls the
@@ -326,18 +349,9 @@ TEST_F(GeoAttributeSolve, EndValuesAreInterpolatedAlongTheEdge)
 TEST_F(GeoAttributeSolve, FileEdgeForcesAndConvectionsReachTheGeneratedModel)
 {
   constexpr int kPlate = 2, kFemEdgeForce = 4, kFemConvection = 9;
-  const std::string file = path + ".txt";
-  {
-    std::ofstream out(file);
-    out << "[TARQ 1.0 GEOMETRIC DATA EXCHANGE FILE]\n[LOAD CASE]\n  LoadCase 1 \"a\"\n"
-           "[VERTEX]\n1 0 0 0\n2 2 0 0\n3 2 1 0\n4 0 1 0\n"
-           "[VERTEX MESHSPACE]\n1 0.5\n2 0.5\n3 0.5\n4 0.5\n"
-           "[REGION]\nRegion 1 1 1 0 PointsInside\nRegionLoop 4 Close\n1 2 3 4\n"
-           "[REGION FORCES]\nBoundaryForce 1 1 1 2\n  Force -12.5\n"
-           "[REGION EDGE CONVECTION]\n1 1 3 15.0 20.0\n";
-  }
-  ASSERT_EQ(GeoAPI_Load(file.c_str()), 0);
-  std::filesystem::remove(file);
+  LoadStripFile(0.5, "[LOAD CASE]\n  LoadCase 1 \"a\"\n"
+                     "[REGION FORCES]\nBoundaryForce 1 1 1 2\n  Force -12.5\n"
+                     "[REGION EDGE CONVECTION]\n1 1 3 15.0 20.0\n");
   ASSERT_EQ(MeshAPI_BuildAll(0), 0);
   int plates = 0;
   ASSERT_EQ(ModelAPI_NumElement(kPlate, &plates), 0);
@@ -367,6 +381,42 @@ TEST_F(GeoAttributeSolve, FileEdgeForcesAndConvectionsReachTheGeneratedModel)
   }
   EXPECT_EQ(pressed, 2);
   EXPECT_EQ(filmed, 4);
+}
+
+// Links of a geometric file prescribe the right end of the strip: DX = d on
+// its two right vertices, one of them through a time table, which a static
+// analysis leaves unscaled. The links naming an empty or missing table are
+// skipped; were they kept, the right end would also be pulled along y. With
+// the left edge free to slide, the strip is stretched uniformly: u = d x / L,
+// v = -nu d y / L at every node.
+TEST_F(GeoAttributeSolve, FileLinksPrescribeTheirVertices)
+{
+  constexpr int kLinks = 4;
+  constexpr double d = 1e-3;
+  LoadStripFile(1.0, "[TIME TABLES]\nTimeTbl 1\n0 0.5\n10 2\nTimeTbl 3\n0 1\n1 1\n"
+                     "[VERTEX CONSTRAINTS]\n2 DX 0.001 1\n3 DX 0.001 0\n3 DY 0.5 2\n2 DY 0.5 9\n");
+  PlaneStress();
+  ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
+  double zeros[12] = {};
+  bool x[12] = {true}, xy[12] = {true, true};
+  ASSERT_EQ(GeoAPI_AddAttribute(kBoundary, 3, 0, 0, 0, zeros, x, 0), 0);
+  ASSERT_EQ(GeoAPI_AddAttribute(kVertex, 0, 0, 0, 0, zeros, xy, 0), 0);
+  // Without refinement the right edge has no node between its vertices.
+  ASSERT_EQ(MeshAPI_BuildAll(0), 0);
+  int links = 0;
+  ASSERT_EQ(ModelAPI_NumElement(kLinks, &links), 0);
+  EXPECT_EQ(links, 2);
+  SolveAndOpen(0, 1);
+  int count = 0;
+  ASSERT_EQ(ModelAPI_NumElement(0, &count), 0);
+  ASSERT_GE(count, 4);
+  for (int node = 0; node < count; ++node) {
+    double xyz[3] = {};
+    ASSERT_EQ(ModelAPI_NodeCoord(node, xyz), 0);
+    const auto u = TarqTest::NodeDisplacement(node, 0);
+    EXPECT_NEAR(u[kDx], d / kLength * xyz[0], 1e-15) << node;
+    EXPECT_NEAR(u[kDy], -kPoisson * d / kLength * xyz[1], 1e-15) << node;
+  }
 }
 
 TEST(GeoAttribute, BadEntityIndexOrKindIsRefusedWithItsCode)

@@ -446,6 +446,85 @@ TEST(MeshExport, QuadrilateralPasses)
   EXPECT_EQ(count, 8);
 }
 
+// The front pass pairs triangles before the split: a lone triangle still
+// gives 7 nodes and 3 quadrilaterals, the square's two triangles one pair,
+// so 9 nodes and 4 quadrilaterals instead of 11 and 6.
+TEST(MeshExport, FrontPassPairsTrianglesBeforeTheSplit)
+{
+  struct Case {
+    Loop outline;
+    size_t nodes, faces;
+  };
+  const Case cases[] = {{{{0, 0}, {1, 0}, {0, 1}}, 7, 3}, {Square(0, 0, 1), 9, 4}};
+  for (const Case& c : cases) {
+    GeoSession session;
+    ASSERT_EQ(Build({Region{{c.outline}, {}, {}}}, 0, 8), 0);
+    const Mesh m = ReadMesh(0);
+    EXPECT_EQ(m.nodes.size(), c.nodes);
+    EXPECT_EQ(m.faces.size(), c.faces);
+    EXPECT_NEAR(Measure(m).area, PolygonArea(c.outline), 1e-15);
+  }
+}
+
+// Front quadrilaterals of the refined reference regions: only convex
+// quadrilaterals, conforming, exact area, Euler's count; the geometric
+// vertices keep their places and every rim side lies on a side of the
+// outline; pairs make the mesh coarser than the split alone (3 per triangle);
+// the corners stay within the triangles' angle bound.
+TEST(MeshExport, FrontQuadrilateralsOfTheReferenceRegions)
+{
+  for (const QualityCase& c : QualityCases()) {
+    SCOPED_TRACE(c.name);
+    GeoSession session;
+    ASSERT_EQ(Build({c.region}, c.h, 1), 0);
+    const int triangles = static_cast<int>(ReadMesh(0).faces.size());
+    ASSERT_EQ(MeshAPI_BuildAll(1 | 8), 0);
+    const Mesh m = ReadMesh(0);
+    const Quality q = Measure(m);
+    const double area = RegionArea(c.region);
+    EXPECT_TRUE(q.conforming);
+    EXPECT_TRUE(q.positive);
+    EXPECT_EQ(q.triangles, 0);
+    EXPECT_NEAR(q.area, area, 1e-12 * area);
+    EXPECT_EQ(static_cast<int>(m.nodes.size()) - q.edges + static_cast<int>(m.faces.size()), 1 - c.holes);
+    EXPECT_LE(static_cast<int>(m.faces.size()), 2.5 * triangles);
+    for (const Loop& l : c.region.closed)
+      for (const Point& p : l)
+        EXPECT_NE(std::find(m.nodes.begin(), m.nodes.end(), p), m.nodes.end()) << p[0] << " " << p[1];
+    auto onOutline = [&](const Point& p) {
+      for (const Loop& l : c.region.closed)
+        for (size_t i = 0; i < l.size(); ++i) {
+          const Point& a = l[i];
+          const Point& b = l[(i + 1) % l.size()];
+          const long double length = std::hypot(b[0] - a[0], b[1] - a[1]);
+          const long double t =
+              ((p[0] - a[0]) * (b[0] - a[0]) + (p[1] - a[1]) * (b[1] - a[1])) / (length * length);
+          if (std::fabs(static_cast<double>(Cross(a, b, p) / length)) < 1e-12 && t > -1e-12 && t < 1 + 1e-12)
+            return true;
+        }
+      return false;
+    };
+    for (const auto& s : q.rim)
+      EXPECT_TRUE(onOutline(m.nodes[s[0]]) && onOutline(m.nodes[s[1]]));
+    double least = 180, most = 0;
+    for (const auto& f : m.faces)
+      for (int k = 0; k < 4; ++k) {
+        const Point& o = m.nodes[f[k]];
+        const Point& a = m.nodes[f[(k + 1) % 4]];
+        const Point& b = m.nodes[f[(k + 3) % 4]];
+        const double ux = a[0] - o[0], uy = a[1] - o[1], vx = b[0] - o[0], vy = b[1] - o[1];
+        const double angle = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy) * 180 / M_PI;
+        least = std::min(least, angle);
+        most = std::max(most, angle);
+      }
+    // No corner sharper, nor flatter, than the triangles' own bound allows.
+    EXPECT_GE(least, c.minAngle);
+    EXPECT_LE(most, 180 - c.minAngle);
+    std::printf("%-18s %6zu quadrilaterals from %6d triangles, corners %5.1f to %5.1f\n", c.name,
+                m.faces.size(), triangles, least, most);
+  }
+}
+
 struct Hostile {
   const char* name;
   std::vector<Region> regions;
@@ -623,6 +702,95 @@ TEST(MeshExport, OverlappingSurfaceLoopsAreUnitedAndCut)
   }
   // United after a conversion, no cut: area 7.
   MeshSurface(xy, {loops[0], loops[1]}, 1, 7.0, {0});
+}
+
+// Vertices made where surface loops crossed go once a later union covers
+// them; the ones still on the outline stay. [0,2]^2 and [1,3]^2 cross at
+// (2,1) and (1,2); [0.5,3.5]^2 covers both and crosses [0,2]^2 at (2,0.5)
+// and (0.5,2); a far square leaves the first crossings on the outline. The
+// spacing is above every side, so without refinement the nodes are the
+// vertices (the user's inner ones included) and nothing else.
+TEST(MeshExport, CoveredCrossingVerticesGo)
+{
+  const std::vector<Point> xy{{0, 0},     {2, 0},     {2, 2},     {0, 2},     {1, 1}, {3, 1}, {3, 3}, {1, 3},
+                              {0.5, 0.5}, {3.5, 0.5}, {3.5, 3.5}, {0.5, 3.5}, {5, 5}, {6, 5}, {6, 6}, {5, 6}};
+  struct Case {
+    std::vector<std::vector<int>> loops;
+    std::vector<size_t> convertAfter;
+    std::vector<Point> made; // vertices past the user's
+    int meshNodes;
+    double area;
+  };
+  const std::vector<int> a{0, 1, 2, 3}, b{4, 5, 6, 7}, cover{8, 9, 10, 11}, far{12, 13, 14, 15};
+  const Case cases[] = {
+      {{a, b, cover}, {}, {{2, 0.5}, {0.5, 2}}, 8, 10.75},
+      {{a, b, cover}, {1}, {{2, 0.5}, {0.5, 2}}, 8, 10.75},
+      {{a, b, cover}, {0, 1}, {{2, 0.5}, {0.5, 2}}, 8, 10.75},
+      {{a, b, far}, {1}, {{2, 1}, {1, 2}}, 12, 8.0},
+  };
+  const Point covered[] = {{2, 1}, {1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.convertAfter.size() * 10 + c.loops[2][0]);
+    GeoSession session;
+    ASSERT_EQ(GeoAPI_SetNumElement(0, static_cast<int>(xy.size())), 0);
+    for (size_t i = 0; i < xy.size(); ++i) {
+      SVertexCoord coord(xy[i][0], xy[i][1], 0, 10.0);
+      ASSERT_EQ(GeoAPI_SetVertexCoord(static_cast<int>(i), &coord), 0);
+    }
+    ASSERT_EQ(GeoAPI_SetNumElement(2, 1), 0);
+    for (size_t i = 0; i < c.loops.size(); ++i) {
+      std::vector<int> loop = c.loops[i];
+      ASSERT_EQ(GeoAPI_AddLoop(0, static_cast<int>(loop.size()), loop.data(), 1, nullptr), 0);
+      if (std::find(c.convertAfter.begin(), c.convertAfter.end(), i) != c.convertAfter.end())
+        ASSERT_EQ(GeoAPI_SurfaceToLoop(), 0);
+    }
+    ASSERT_EQ(MeshAPI_BuildAll(0), 0);
+    int vertices = 0;
+    ASSERT_EQ(GeoAPI_NumElement(0, &vertices), 0);
+    ASSERT_EQ(vertices, static_cast<int>(xy.size() + c.made.size()));
+    std::vector<Point> made;
+    for (int v = static_cast<int>(xy.size()); v < vertices; ++v) {
+      SVertexCoord coord;
+      ASSERT_EQ(GeoAPI_VertexCoord(v, &coord), 0);
+      made.push_back({coord.x, coord.y});
+    }
+    std::vector<Point> want = c.made;
+    std::sort(made.begin(), made.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(made, want);
+    // The loops name the vertices where their points lie.
+    int loops = 0, largest = 0, flag = 0;
+    ASSERT_EQ(GeoAPI_GetRegionLoop(0, &loops, &largest, &flag), 0);
+    double loopArea = 0;
+    for (int l = 0; l < loops; ++l) {
+      std::vector<int> ids(static_cast<size_t>(largest) + 1, -1);
+      int kind = -1;
+      ASSERT_EQ(GeoAPI_GetLoop(0, l, nullptr, ids.data(), &kind), 0);
+      Loop outline;
+      for (int v : ids)
+        if (v >= 0) {
+          ASSERT_LT(v, vertices);
+          SVertexCoord coord;
+          ASSERT_EQ(GeoAPI_VertexCoord(v, &coord), 0);
+          outline.push_back({coord.x, coord.y});
+        }
+      loopArea += PolygonArea(outline);
+    }
+    EXPECT_NEAR(loopArea, c.area, 1e-12);
+    const Mesh mesh = ReadMesh(0);
+    EXPECT_EQ(static_cast<int>(mesh.nodes.size()), c.meshNodes);
+    EXPECT_NEAR(Measure(mesh).area, c.area, 1e-12);
+    int nodes = 0;
+    ASSERT_EQ(ModelAPI_NumElement(0, &nodes), 0);
+    EXPECT_EQ(nodes, vertices);
+    for (int n = 0; n < nodes; ++n) {
+      double p[3] = {};
+      ASSERT_EQ(ModelAPI_NodeCoord(n, p), 0);
+      if (c.loops[2] == cover)
+        for (const Point& gone : covered)
+          EXPECT_FALSE(p[0] == gone[0] && p[1] == gone[1]) << n;
+    }
+  }
 }
 
 } // namespace
