@@ -219,13 +219,14 @@ StoredStressIntegrals IntegrateStoredStresses()
     for (int c = 0; c < 3; ++c) {
       int points = 0, perPoint = 0;
       double values[64] = {};
-      EXPECT_EQ(ModelAPI_PlateResult(e, 7, 0, 0, c, 0, 0, &points, &perPoint, nullptr, values), 0);
+      // The section record: the gradient, then the shear stress, per point.
+      EXPECT_EQ(ModelAPI_PlateResult(e, 9, 0, 0, c, 0, 0, &points, &perPoint, nullptr, values), 0);
       EXPECT_EQ(points, 3);
-      EXPECT_EQ(perPoint, 2);
+      EXPECT_EQ(perPoint, 4);
       for (int i = 0; i < points && i < 3; ++i) {
         const double x = corner[0][0] + ax * kPoints[i][0] + bx * kPoints[i][1];
         const double y = corner[0][1] + ay * kPoints[i][0] + by * kPoints[i][1];
-        const double tx = values[perPoint * i], ty = values[perPoint * i + 1], w = area / 3;
+        const double tx = values[perPoint * i + 2], ty = values[perPoint * i + 3], w = area / 3;
         out.resultant[c][0] += tx * w;
         out.resultant[c][1] += ty * w;
         out.moment[c] += (x * ty - y * tx) * w;
