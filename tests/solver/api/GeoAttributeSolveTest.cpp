@@ -260,6 +260,18 @@ TEST_F(GeoHeatSolve, FluxesRunningAlongTheirEdgesGiveTheBilinearField)
   ExpectField([&](double x, double y) { return c * x * y; }, 0.005 * c * kLength * kWidth);
 }
 
+// A temperature fixed at one vertex (kind 2) is the field's only hold: with
+// no flux anywhere the field is that temperature at every node; dropped,
+// the conduction would be singular.
+TEST_F(GeoHeatSolve, VertexTemperatureReachesTheGeneratedModel)
+{
+  Strip(0.25, 1, kConductivity);
+  double fixed[3] = {2.0, 37.5, -1.0}; // kind, temperature, no table
+  ASSERT_EQ(GeoAPI_AddAttribute(kVertex, 2, 2, 0, 0, fixed, nullptr, 0), 0);
+  ASSERT_EQ(MeshAPI_BuildAll(1), 0);
+  ExpectField([](double, double) { return 37.5; }, 1e-9);
+}
+
 // A changed hold and flux reach the next generated model in place of the
 // old ones; a change to an attribute never added is refused.
 TEST_F(GeoHeatSolve, ChangedAttributesReachTheNextGeneratedModel)
