@@ -16,6 +16,7 @@
 #include "solver/elements/NodeAttributes.h"
 #include "solver/elements/PlateAttributes.h"
 #include "solver/elements/ValueTable.h"
+#include "solver/elements/Property.h"
 #include "solver/mesher/GeoModel.h"
 
 namespace Tarq {
@@ -170,6 +171,31 @@ double Interpolated(double atStart, double atEnd, const TGeoVertex& start, const
   return length > 0.0 ? atStart + (atEnd - atStart) * run / length : atStart;
 }
 
+// Boundary value at `at` of the flexure function of a unit shear force along
+// x (fluxKind 1) or y (2), on a mesh edge of unit direction (tx, ty):
+// -F.n with F = (x², 2 nu x y) or (2 nu x y, y²) and the outward normal
+// n = (ty, -tx).
+double ShearFlux(int fluxKind, double nu, double tx, double ty, const TRegionMesh::Node& at)
+{
+  const double x = at.x, y = at.y;
+  if (fluxKind == 1)
+    return 2 * nu * x * y * tx - x * x * ty;
+  return -2 * nu * x * y * ty + y * y * tx;
+}
+
+// Poisson's ratio of a region's elastic plate property; false for any other.
+bool RegionPoisson(const TGeoModel& model, const TFemModel& fem, int regionIndex, double& nu)
+{
+  const int property = model.regions[regionIndex].property;
+  if (property < 0 || property >= static_cast<int>(fem.plateProperties.size()))
+    return false;
+  const auto* elastic = dynamic_cast<const TPlateElasticProperty*>(fem.plateProperties[property].get());
+  if (elastic == nullptr)
+    return false;
+  nu = elastic->poisson;
+  return true;
+}
+
 // Spreads a region edge attribute (pressure, heat flux, convection or
 // radiation) over the mesh edges of its geometric edge: one plate edge
 // attribute per mesh edge, on the plate at the region's side.
@@ -178,6 +204,8 @@ void AddEdgeAttribute(const TGeoModel& model, TFemModel& fem, const TGeoAttribut
   const TGeoVertex* start = nullptr;
   const TGeoVertex* end = nullptr;
   const int femKind = kPlateKindOfEdgeKind[entry.kind];
+  double nu = 0.0;
+  const bool elastic = RegionPoisson(model, fem, entry.index, nu);
   for (const TMeshEdgeOnPlate& side : MeshEdgesOf(model, entry.index, entry.sub, firstPlate, start, end)) {
     CreatedAttribute created = CreatePlateAttribute(side.plate, femKind);
     auto* attribute = dynamic_cast<TFemPlateEdgeCaseAttr*>(created.owned.get());
@@ -190,8 +218,16 @@ void AddEdgeAttribute(const TGeoModel& model, TFemModel& fem, const TGeoAttribut
       force->edgeCode |= TFemPlateEdgeForce::kEdgePressure << 16;
       force->values[0] = force->values[1] = v[0];
     } else if (auto* flux = dynamic_cast<TFemPlEdgeHeatFlux*>(attribute)) {
-      flux->values[0] = Interpolated(v[0], v[1], *start, *end, *side.first);
-      flux->values[1] = Interpolated(v[0], v[1], *start, *end, *side.second);
+      if (entry.fluxKind == 0) {
+        flux->values[0] = Interpolated(v[0], v[1], *start, *end, *side.first);
+        flux->values[1] = Interpolated(v[0], v[1], *start, *end, *side.second);
+      } else if (elastic) {
+        const double dx = side.second->x - side.first->x, dy = side.second->y - side.first->y;
+        const double length = std::hypot(dx, dy);
+        const double tx = length > 0.0 ? dx / length : 0.0, ty = length > 0.0 ? dy / length : 0.0;
+        flux->values[0] = ShearFlux(entry.fluxKind, nu, tx, ty, *side.first);
+        flux->values[1] = ShearFlux(entry.fluxKind, nu, tx, ty, *side.second);
+      }
     } else if (auto* film = dynamic_cast<TFemPlEdgeConvection*>(attribute)) {
       film->values[0] = Interpolated(v[0], v[1], *start, *end, *side.first);
       film->values[1] = Interpolated(v[0], v[1], *start, *end, *side.second);
@@ -257,8 +293,14 @@ int MakeGeoAttribute(const TGeoModel& model, int entity, int index, int kind, in
   const int kinds = entity == 0 ? 3 : entity == 1 ? 1 : kEdgeKinds;
   if (kind < 0 || kind >= kinds)
     return kErrGeoAttribute;
-  if (entity == 2 && sub < 0)
+  // A region edge no loop holds would be kept and never generated.
+  const TGeoLoop* loop = nullptr;
+  int loopEdge = 0;
+  if (entity == 2 && !FindLoopEdge(model.regions[index], sub, loop, loopEdge))
     return kErrGeoEntityIndex;
+  constexpr int kFluxKinds = 3;
+  if (entity == 2 && kind == 1 && (table < 0 || table >= kFluxKinds))
+    return kErrGeoAttribute;
   out = TGeoAttributeEntry();
   out.entity = entity;
   out.index = index;
@@ -267,6 +309,10 @@ int MakeGeoAttribute(const TGeoModel& model, int entity, int index, int kind, in
   out.loadCase = loadCase;
   out.table = table;
   out.values = CopyValues(entity, kind, values);
+  if (entity == 2 && kind == 1) {
+    out.fluxKind = table;
+    out.table = -1;
+  }
   // A film's ambient value may follow a value table, named in values[3].
   if (entity == 2 && kind >= 2)
     out.table = flags != nullptr && flags[0] && values != nullptr ? static_cast<int>(values[3]) : -1;

@@ -19,15 +19,18 @@ class TFemModel;
 // the flux at the edge's start and end vertex; the film coefficients at the
 // two ends and the ambient value, whose value table (table, -1 none) comes
 // from values[3] when flags[0] is set. Values given at the two ends vary
-// linearly along the edge.
+// linearly along the edge. A heat flux of fluxKind 1 or 2 instead carries the
+// boundary term of the flexure function of a unit shear force along x or y.
 struct TGeoAttributeEntry {
   int entity = 0, index = 0, kind = 0, sub = 0, loadCase = 0, table = 0;
+  int fluxKind = 0;
   std::vector<double> values;
   std::array<bool, 12> flags{};
 };
 
-// 0, or the code of the export: 1001 entity type, 1002 entity index, 1017
-// a kind without an attribute.
+// 0, or the code of the export: 1001 entity type, 1002 entity index or a
+// region edge no loop holds, 1017 a kind without an attribute. A heat flux
+// takes its fluxKind (0 to 2) from `table`.
 int MakeGeoAttribute(const TGeoModel& model, int entity, int index, int kind, int sub, int loadCase,
                      const double* values, const bool* flags, int table, TGeoAttributeEntry& out);
 

@@ -239,10 +239,12 @@ TARQ_API int GeoAPI_SetNameProperty(int, int, const char*, int);
 // 2 temperature), 1 boundary (numbered as the loops made them; kind 0
 // freedom on all its nodes, ends included), 2 region edge `sub`, counted
 // through the region's loops (kind 0 pressure values[0], negative pulls;
-// 1 heat flux at the edge's start and end values[0..1]; 2 convection and
-// 3 radiation: coefficients at the two ends values[0..1], ambient values[2],
-// with flags[0] its value table values[3]). 1001 entity type, 1002 index,
-// 1017 kind.
+// 1 heat flux at the edge's start and end values[0..1], or with `table` 1
+// or 2 the flexure flux of a unit shear force along x or y by the region's
+// Poisson's ratio; 2 convection and 3 radiation: coefficients at the two
+// ends values[0..1], ambient values[2], with flags[0] its value table
+// values[3]). 1001 entity type, 1002 index or an edge no loop holds, 1017
+// kind.
 TARQ_API int GeoAPI_AddAttribute(int entity, int index, int kind, int sub, int loadCase, double* values,
                                  bool* flags, int table);
 // Gives new values to the attribute added with the same entity, index and

@@ -137,6 +137,30 @@ protected:
     EXPECT_NEAR(reaction, -pointForce, 1e-6 * pointForce);
   }
 
+  // Every side of every generated plate, from its first node to its second.
+  struct PlateSide {
+    int plate, edge;
+    double first[3], second[3];
+  };
+  static std::vector<PlateSide> PlateSides()
+  {
+    constexpr int kPlate = 2;
+    std::vector<PlateSide> sides;
+    int plates = 0;
+    EXPECT_EQ(ModelAPI_NumElement(kPlate, &plates), 0);
+    for (int p = 0; p < plates; ++p) {
+      int count = 0, nodes[8] = {};
+      EXPECT_EQ(ModelAPI_ElemConnection(kPlate, p, &count, nodes), 0);
+      for (int e = 0; e < count; ++e) {
+        PlateSide side{p, e, {}, {}};
+        EXPECT_EQ(ModelAPI_NodeCoord(nodes[e], side.first), 0);
+        EXPECT_EQ(ModelAPI_NodeCoord(nodes[(e + 1) % count], side.second), 0);
+        sides.push_back(side);
+      }
+    }
+    return sides;
+  }
+
   std::string path;
 };
 
@@ -257,6 +281,18 @@ TEST_F(GeoHeatSolve, FluxesRunningAlongTheirEdgesGiveTheBilinearField)
   ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, 1, 2, 0, top, nullptr, 0), 0);
   ASSERT_EQ(MeshAPI_BuildAll(1 | 32), 0);
   ExpectField([&](double x, double y) { return c * x * y; }, 0.005 * c * kLength * kWidth);
+}
+
+// A temperature fixed at one vertex (kind 2) is the field's only hold: with
+// no flux anywhere the field is that temperature at every node; dropped,
+// the conduction would be singular.
+TEST_F(GeoHeatSolve, VertexTemperatureReachesTheGeneratedModel)
+{
+  Strip(0.25, 1, kConductivity);
+  double fixed[3] = {2.0, 37.5, -1.0}; // kind, temperature, no table
+  ASSERT_EQ(GeoAPI_AddAttribute(kVertex, 2, 2, 0, 0, fixed, nullptr, 0), 0);
+  ASSERT_EQ(MeshAPI_BuildAll(1), 0);
+  ExpectField([](double, double) { return 37.5; }, 1e-9);
 }
 
 // A changed hold and flux reach the next generated model in place of the
@@ -419,6 +455,141 @@ TEST_F(GeoAttributeSolve, FileLinksPrescribeTheirVertices)
   }
 }
 
+// A region edge is numbered through the region's loops: on the pentagon
+// below with a clockwise hole, edge 7 is the hole's edge 2 (after the
+// outer loop's five), the file's loop 2 edge 3. Its attribute lies on every
+// mesh edge along it (three of spacing 1), each on the plate at the region's
+// side and nowhere else (film values are read back; a pressure only as
+// present); the outer loop's last edge runs back to its first vertex.
+TEST_F(GeoAttributeSolve, RegionEdgesAreNumberedThroughTheLoops)
+{
+  constexpr int kPlate = 2, kFemEdgeForce = 4, kFemConvection = 9;
+  const std::string geometry = "[TARQ 1.0 GEOMETRIC DATA EXCHANGE FILE]\n[LOAD CASE]\n  LoadCase 1 \"a\"\n"
+                               "[VERTEX]\n1 0 0 0\n2 5 0 0\n3 5 4 0\n4 2.5 5 0\n5 0 4 0\n"
+                               "6 1 2 0\n7 4 2 0\n8 4 1 0\n9 1 1 0\n"
+                               "[VERTEX MESHSPACE]\n1 1\n2 1\n3 1\n4 1\n5 1\n6 1\n7 1\n8 1\n9 1\n"
+                               "[REGION]\nRegion 1 1 2 0 PointsInside\nRegionLoop 5 Close\n1 2 3 4 5\n"
+                               "RegionLoop 4 Close\n6 7 8 9\n";
+  struct Case {
+    const char* name;
+    const char* fileLine; // or nullptr: added through the export
+    int kind, sub;
+    double from[2], to[2];
+    double values[3];
+    int meshEdges;
+  };
+  const Case cases[] = {
+      {"hole edge by number", nullptr, 2, 7, {4, 1}, {1, 1}, {10.0, 40.0, 55.0}, 3},
+      {"hole edge from the file", "[REGION FORCES]\nBoundaryForce 1 1 2 3\n  Force -12.5\n", 0, -1, {4, 1},
+       {1, 1}, {}, 3},
+      {"last outer edge", nullptr, 2, 4, {0, 4}, {0, 0}, {2.0, 6.0, 1.0}, 4},
+  };
+  const std::string file = path + ".txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(GeoAPI_Init(), 0);
+    {
+      std::ofstream out(file);
+      out << geometry << (c.fileLine != nullptr ? c.fileLine : "");
+    }
+    ASSERT_EQ(GeoAPI_Load(file.c_str()), 0);
+    std::filesystem::remove(file);
+    double values[4] = {c.values[0], c.values[1], c.values[2], 0.0};
+    if (c.fileLine == nullptr)
+      ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, c.kind, c.sub, 0, values, nullptr, 0), 0);
+    const int femKind = c.kind == 0 ? kFemEdgeForce : kFemConvection;
+    ASSERT_EQ(MeshAPI_BuildAll(0), 0);
+    const double ex = c.to[0] - c.from[0], ey = c.to[1] - c.from[1], length = std::hypot(ex, ey);
+    // Signed distance from the edge's line, positive on its left, and run from its start.
+    auto side = [&](const double* p) { return (ex * (p[1] - c.from[1]) - ey * (p[0] - c.from[0])) / length; };
+    auto run = [&](const double* p) { return (ex * (p[0] - c.from[0]) + ey * (p[1] - c.from[1])) / length; };
+    int plates = 0, found = 0;
+    ASSERT_EQ(ModelAPI_NumElement(kPlate, &plates), 0);
+    for (int p = 0; p < plates; ++p) {
+      int count = 0, nodes[8] = {};
+      ASSERT_EQ(ModelAPI_ElemConnection(kPlate, p, &count, nodes), 0);
+      double xyz[8][3] = {}, centre[3] = {};
+      for (int k = 0; k < count; ++k) {
+        ASSERT_EQ(ModelAPI_NodeCoord(nodes[k], xyz[k]), 0);
+        centre[0] += xyz[k][0] / count;
+        centre[1] += xyz[k][1] / count;
+      }
+      for (int e = 0; e < count; ++e) {
+        const double* first = xyz[e];
+        const double* second = xyz[(e + 1) % count];
+        const bool along = std::fabs(side(first)) < 1e-12 && std::fabs(side(second)) < 1e-12 &&
+                           run(first) > -1e-12 && run(second) < length + 1e-12 && run(first) < run(second);
+        double v[4] = {};
+        const int code = ModelAPI_Attribute(kPlate, p, femKind, e, 0, v, nullptr, nullptr);
+        ASSERT_EQ(code, along ? 0 : 9) << p << " " << e;
+        if (!along)
+          continue;
+        ++found;
+        EXPECT_GT(side(centre), 0.0) << p;
+        if (femKind != kFemConvection)
+          continue;
+        const double slope = (c.values[1] - c.values[0]) / length;
+        EXPECT_NEAR(v[0], c.values[0] + slope * run(first), 1e-12);
+        EXPECT_NEAR(v[1], c.values[0] + slope * run(second), 1e-12);
+        EXPECT_EQ(v[2], c.values[2]);
+      }
+    }
+    EXPECT_EQ(found, c.meshEdges);
+  }
+}
+
+// The flexure fluxes of a unit shear force, -F.n with F = (x², 2 nu x y)
+// along x or (2 nu x y, y²) along y, on the four edges of the strip, taken
+// by the trapezoid rule over its mesh edges (exact: on every edge of the
+// strip the flux is constant or linear). By hand, edge by edge (bottom,
+// right, top, left): along x 0, -x² = -4 over 1, -2 nu x over x in [0, 2],
+// 0; along y 0, -2 nu x y over y in [0, 1], -y² = -1 over 2, 0. Their sum is
+// -2 (1 + nu) times the strip's first moment, as the divergence theorem says.
+TEST_F(GeoAttributeSolve, ShearFluxesFollowTheRegionsPoissonsRatio)
+{
+  constexpr int kPlate = 2, kFemFlux = 11;
+  const double nu = kPoisson;
+  const double expected[2][4] = {{0.0, -4.0, -2 * nu * 2.0, 0.0}, {0.0, -2 * nu, -2.0, 0.0}};
+  const double moments[2] = {kLength * kWidth * kLength / 2, kLength * kWidth * kWidth / 2};
+  Strip(0.5, 2);
+  double unused[4] = {};
+  for (int shearCase = 0; shearCase < 2; ++shearCase)
+    for (int edge = 0; edge < 4; ++edge)
+      ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, 1, edge, shearCase, unused, nullptr, shearCase + 1), 0);
+  ASSERT_EQ(MeshAPI_BuildAll(0), 0);
+  // The boundary (0 bottom, 1 right, 2 top, 3 left) a plate edge lies on, or -1.
+  auto boundaryOf = [](const double* a, const double* b) {
+    if (a[1] == 0.0 && b[1] == 0.0)
+      return 0;
+    if (a[0] == kLength && b[0] == kLength)
+      return 1;
+    if (a[1] == kWidth && b[1] == kWidth)
+      return 2;
+    return a[0] == 0.0 && b[0] == 0.0 ? 3 : -1;
+  };
+  double integral[2][4] = {};
+  for (const PlateSide& s : PlateSides()) {
+    const int boundary = boundaryOf(s.first, s.second);
+    for (int shearCase = 0; shearCase < 2; ++shearCase) {
+      double v[4] = {};
+      const int code = ModelAPI_Attribute(kPlate, s.plate, kFemFlux, s.edge, shearCase, v, nullptr, nullptr);
+      ASSERT_EQ(code, boundary >= 0 ? 0 : 9) << s.plate << " " << s.edge;
+      if (boundary >= 0)
+        integral[shearCase][boundary] +=
+            0.5 * (v[0] + v[1]) * std::hypot(s.second[0] - s.first[0], s.second[1] - s.first[1]);
+    }
+  }
+  for (int shearCase = 0; shearCase < 2; ++shearCase) {
+    double total = 0.0;
+    for (int boundary = 0; boundary < 4; ++boundary) {
+      EXPECT_NEAR(integral[shearCase][boundary], expected[shearCase][boundary], 1e-12)
+          << shearCase << " " << boundary;
+      total += integral[shearCase][boundary];
+    }
+    EXPECT_NEAR(total, -2 * (1 + nu) * moments[shearCase], 1e-12) << shearCase;
+  }
+}
+
 TEST(GeoAttribute, BadEntityIndexOrKindIsRefusedWithItsCode)
 {
   ASSERT_EQ(GeoAPI_Init(), 0);
@@ -441,10 +612,15 @@ TEST(GeoAttribute, BadEntityIndexOrKindIsRefusedWithItsCode)
       {2, 1, 0, 0, 1002},  {2, 0, 0, -1, 1002}, {0, 0, 3, 0, 1017}, {1, 0, 1, 0, 1017},  {2, 0, 4, 0, 1017},
       {2, 0, -1, 0, 1017}, {0, 2, 2, 0, 0},     {1, 2, 0, 0, 0},    {2, 0, 0, 2, 0},     {2, 0, 1, 2, 0},
       {2, 0, 2, 0, 0},     {2, 0, 3, 1, 0},
+      // Past the loop's last edge: kept, it would never reach a model.
+      {2, 0, 0, 3, 1002},  {2, 0, 1, 3, 1002},  {2, 0, 2, 3, 1002},
   };
   for (const Case& c : cases)
     EXPECT_EQ(GeoAPI_AddAttribute(c.entity, c.index, c.kind, c.sub, 0, values, flags, 0), c.code)
         << c.entity << " " << c.index << " " << c.kind << " " << c.sub;
+  // A heat flux has the kinds 0 (end values), 1 and 2 (shear along x, y).
+  EXPECT_EQ(GeoAPI_AddAttribute(2, 0, 1, 0, 0, values, nullptr, 3), 1017);
+  EXPECT_EQ(GeoAPI_AddAttribute(2, 0, 1, 0, 0, values, nullptr, -1), 1017);
   // A force whose count is beyond the freedoms reads no components.
   double wild[2] = {3.0, 1e9};
   EXPECT_EQ(GeoAPI_AddAttribute(0, 1, 1, 0, 0, wild, nullptr, 0), 0);
