@@ -60,6 +60,10 @@ public:
   // ratio below maxRatio (or the node budget is spent).
   void Refine(double sizeFactor, double maxRatio);
 
+  // The live triangle holding the point (on its sides included), or -1
+  // outside the enclosing triangle.
+  int LocatePoint(double x, double y) const { return Locate({x, y}, m_last); }
+
   const std::vector<TMeshNode>& Nodes() const { return m_nodes; }
   const std::vector<TMeshTriangle>& Triangles() const { return m_tris; }
   // Nodes placed on segments that belong to a geometric boundary.
