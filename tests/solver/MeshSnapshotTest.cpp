@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "solver/mesher/GeoMesher.h"
+#include "RegionMeshSupport.h"
 #include "solver/mesher/MeshSolutionSnapshot.h"
 
 using namespace Tarq;
@@ -20,27 +20,9 @@ using Outline = std::vector<std::array<double, 2>>;
 // every face.
 const Outline kLShape = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
 
-// The mesh of one region bounded by the outline (scaled), at a spacing.
 TRegionMesh MeshOf(const Outline& outline, double spacing, double scale = 1.0)
 {
-  TGeoModel model;
-  std::vector<int> loop;
-  for (const auto& p : outline) {
-    TGeoVertex v;
-    v.x = p[0] * scale;
-    v.y = p[1] * scale;
-    v.meshSpace = spacing * scale;
-    v.index = static_cast<int>(model.vertices.size());
-    model.vertices.push_back(v);
-    loop.push_back(v.index);
-  }
-  model.regions.emplace_back(model);
-  EXPECT_TRUE(model.regions.back().AddLoop(loop, true));
-  EXPECT_EQ(BuildMesh(model, kMeshRefine), 0);
-  TRegionMesh mesh = model.regions.back().mesh;
-  for (int i = 0; i < static_cast<int>(mesh.nodes.size()); ++i)
-    mesh.nodes[i].global = i;
-  return mesh;
+  return TarqTest::MeshOfOutline(outline, spacing, scale);
 }
 
 // Two freedoms (codes 0 and 2) at two levels per node, each a linear field

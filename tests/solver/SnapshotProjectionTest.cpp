@@ -9,13 +9,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "RegionMeshSupport.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/FemTime.h"
 #include "solver/core/SnapshotProjection.h"
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/Freedoms.h"
 #include "solver/elements/NodeDoF.h"
-#include "solver/mesher/GeoMesher.h"
 #include "solver/mesher/MeshSolutionSnapshot.h"
 
 using namespace Tarq;
@@ -32,24 +32,7 @@ double Field(int freedom, int level, double x, double y)
 
 TRegionMesh SquareMesh(double spacing)
 {
-  TGeoModel model;
-  std::vector<int> loop;
-  for (auto [x, y] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}, {0.0, 1.0}}) {
-    TGeoVertex v;
-    v.x = x;
-    v.y = y;
-    v.meshSpace = spacing;
-    v.index = static_cast<int>(model.vertices.size());
-    model.vertices.push_back(v);
-    loop.push_back(v.index);
-  }
-  model.regions.emplace_back(model);
-  EXPECT_TRUE(model.regions.back().AddLoop(loop, true));
-  EXPECT_EQ(BuildMesh(model, kMeshRefine), 0);
-  TRegionMesh mesh = model.regions.back().mesh;
-  for (int i = 0; i < static_cast<int>(mesh.nodes.size()); ++i)
-    mesh.nodes[i].global = i;
-  return mesh;
+  return TarqTest::MeshOfOutline({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, spacing);
 }
 
 // A node per mesh node with x, y and pressure numbered under the scheme;
