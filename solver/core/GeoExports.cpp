@@ -17,6 +17,7 @@
 #include "solver/core/GeoAttributes.h"
 #include "solver/core/FieldProblems.h"
 #include "solver/core/GeoExportsState.h"
+#include "solver/core/GeoProblems.h"
 #include "solver/core/SectionRoad.h"
 #include "solver/core/TarqSolver.h"
 #include "solver/elements/Attribute.h"
@@ -43,61 +44,18 @@ namespace {
 constexpr int kMaxGeoVertices = 10000000;
 constexpr int kMaxGeoRegions = 1000000;
 
-using Surface = std::vector<std::vector<TPlanePoint>>;
-
-// A region's surface, kept whole so that later loops still unite with it,
-// and the boundary loops last made from it.
-struct RegionSurface {
-  Surface loops;
-  std::vector<size_t> madeLoops; // positions in the region's loops
-  bool pending = false;          // changed since its loops were made
-};
-
-struct GeoApi {
-  TGeoModel model;
-  std::unique_ptr<TFemModel> generated;
-  std::vector<RegionSurface> surfaces; // one per region
-  // The finite-element property of each region property (null until set)
-  // and the load cases, copied into every generated model.
-  std::vector<std::unique_ptr<TFemProperty>> femProperties;
-  std::vector<std::unique_ptr<TFemLoadCase>> loadCases;
-  std::vector<std::unique_ptr<ValueTable>> tables;
-  std::vector<TGeoAttributeEntry> attributes;
-  int meshFlags = 0;
-  // The attached geometric problem (-1 none) and the section constants of
-  // the torsion-and-shear problem.
-  int problem = -1;
-  SSteadyData section;
-};
-
 constinit GeoApi* g_geo = nullptr;
-
-GeoApi& Geo()
-{
-  if (g_geo == nullptr)
-    g_geo = new GeoApi;
-  return *g_geo;
-}
-
-void DropGenerated(GeoApi& geo)
-{
-  ApiState& state = ApiState::Instance();
-  if (geo.generated != nullptr && state.Model() == geo.generated.get())
-    state.PublishModel(nullptr);
-  geo.generated.reset();
-}
 
 void ClearGeo(GeoApi& geo)
 {
   DropGenerated(geo);
+  geo.problem.reset();
   geo.model = TGeoModel();
   geo.surfaces.clear();
   geo.femProperties.clear();
   geo.loadCases.clear();
   geo.tables.clear();
   geo.attributes.clear();
-  geo.problem = -1;
-  geo.section = SSteadyData();
 }
 
 bool ValidRegion(const GeoApi& geo, int region)
@@ -198,10 +156,12 @@ private:
   PlanePointIndex m_index;
 };
 
+} // namespace
+
 // The boundary loops of every surface changed since its loops were last
 // made take the place of those loops, so a surface is never converted twice
 // and loops added after a conversion still unite with it.
-void SurfacesToLoops(GeoApi& geo)
+void Tarq::SurfacesToLoops(GeoApi& geo)
 {
   std::unique_ptr<VertexFinder> finder;
   for (size_t r = 0; r < geo.surfaces.size() && r < geo.model.regions.size(); ++r) {
@@ -222,6 +182,8 @@ void SurfacesToLoops(GeoApi& geo)
         surface.madeLoops.push_back(region.loops.size() - 1);
   }
 }
+
+namespace {
 
 // The boundary from v1 to v2 in a meshed region: the region's node
 // positions along it, v1 first. 1011 when no boundary joins them, 1 when no
@@ -300,7 +262,9 @@ int AddToSurface(Surface& surface, std::vector<TPlanePoint> loop)
   return kOk;
 }
 
-int Generate(GeoApi& geo)
+} // namespace
+
+int Tarq::Generate(GeoApi& geo)
 {
   // The model it replaces goes first, so that the two never coexist.
   DropGenerated(geo);
@@ -341,9 +305,40 @@ int Generate(GeoApi& geo)
   return kOk;
 }
 
-} // namespace
+int Tarq::MeshAndGenerate(GeoApi& geo)
+{
+  if (geo.model.regions.empty())
+    return kErrNoRegion;
+  SurfacesToLoops(geo);
+  DropGenerated(geo);
+  if (const int code = BuildMesh(geo.model, geo.meshFlags))
+    return code;
+  if (geo.meshFlags & kMeshQuadSmooth)
+    SplitToQuadrilaterals(geo.model, true);
+  else if (geo.meshFlags & kMeshQuadSplit)
+    SplitToQuadrilaterals(geo.model, false);
+  return Generate(geo);
+}
 
 namespace Tarq {
+
+GeoApi::GeoApi() = default;
+GeoApi::~GeoApi() = default;
+
+GeoApi& Geo()
+{
+  if (g_geo == nullptr)
+    g_geo = new GeoApi;
+  return *g_geo;
+}
+
+void DropGenerated(GeoApi& geo)
+{
+  ApiState& state = ApiState::Instance();
+  if (geo.generated != nullptr && state.Model() == geo.generated.get())
+    state.PublishModel(nullptr);
+  geo.generated.reset();
+}
 
 void ReleaseGeometricApi()
 {
@@ -758,17 +753,7 @@ TARQ_API int MeshAPI_BuildAll(int flags)
   return GuardedExport([&]() -> int {
     GeoApi& geo = Geo();
     geo.meshFlags = flags;
-    if (geo.model.regions.empty())
-      return kErrNoRegion;
-    SurfacesToLoops(geo);
-    DropGenerated(geo);
-    if (const int code = BuildMesh(geo.model, flags))
-      return code;
-    if (flags & kMeshQuadSmooth)
-      SplitToQuadrilaterals(geo.model, true);
-    else if (flags & kMeshQuadSplit)
-      SplitToQuadrilaterals(geo.model, false);
-    return Generate(geo);
+    return MeshAndGenerate(geo);
   });
 }
 
@@ -944,119 +929,7 @@ TARQ_API int MeshAPI_Build(int)
   return kErrUnknown;
 }
 
-// ------------------------------------------------- section torsion problem
-
-namespace {
-
-constexpr int kSectionProblem = 1;
-constexpr char kSectionResultFile[] = "~tmpNeumann.shr";
-
-// Area, centroid and principal frame from the regions' closed loops; every
-// vertex moves into that frame and takes the spacing of the wanted
-// triangle count. False when the loops enclose no positive, finite area.
-bool PrepareSection(GeoApi& geo, SectionValues& values)
-{
-  std::vector<SectionContour> contours;
-  for (const TGeoRegion& region : geo.model.regions)
-    for (const TGeoLoop& loop : region.loops) {
-      if (!loop.closed)
-        continue;
-      SectionContour contour;
-      for (int v : loop.vertices) {
-        if (!ValidVertex(geo, v))
-          return false;
-        contour.emplace_back(geo.model.vertices[v].x, geo.model.vertices[v].y);
-      }
-      contours.push_back(std::move(contour));
-    }
-  if (!ComputeSectionFromContours(contours, values, true, true) || !std::isfinite(values.area) ||
-      values.area <= 0.0 || !std::isfinite(values.xg) || !std::isfinite(values.yg))
-    return false;
-  const double spacing = std::sqrt(values.area / SectionRoadSetup().triangles * 4.0 / std::sqrt(3.0));
-  // Every vertex, inner ones and those of open lines too, so that the
-  // whole description moves as one.
-  const double c = std::cos(values.angle), s = std::sin(values.angle);
-  for (TGeoVertex& v : geo.model.vertices) {
-    const double x = v.x - values.xg, y = v.y - values.yg;
-    v.x = x * c + y * s;
-    v.y = y * c - x * s;
-    v.z = 0.0;
-    v.meshSpace = spacing;
-  }
-  return true;
-}
-
-int SolveSection(GeoApi& geo)
-{
-  // A file of an earlier run must never pass for this one's, even when
-  // this solve fails; removing a link of that name removes the link only.
-  std::remove(kSectionResultFile);
-  SectionValues values;
-  if (geo.model.regions.empty() || !PrepareSection(geo, values))
-    return kErrNotSolved;
-  // The three cases of the analysis and a unit conducting material.
-  for (const char* name : {"Torsion", "ShearX", "ShearY"})
-    geo.loadCases.push_back(
-        std::make_unique<TFemLoadCase>(std::string(name), static_cast<int>(geo.loadCases.size())));
-  geo.model.properties.emplace_back();
-  const int property = static_cast<int>(geo.model.properties.size()) - 1;
-  geo.model.properties.back().ids[0] = property;
-  auto material = std::make_unique<TPlateElasticProperty>();
-  material->conductivity = 1.0;
-  material->membraneThickness = 1.0;
-  material->poisson = SectionRoadSetup().poisson;
-  const double poisson = material->poisson;
-  geo.femProperties.resize(geo.model.properties.size());
-  geo.femProperties[property] = std::move(material);
-  for (TGeoRegion& region : geo.model.regions)
-    region.SetProperty(property);
-
-  SurfacesToLoops(geo);
-  DropGenerated(geo);
-  geo.meshFlags = kMeshRefine | kMeshQuadraticTriangles;
-  if (BuildMesh(geo.model, geo.meshFlags) != kOk || Generate(geo) != kOk || geo.generated == nullptr)
-    return kErrNotSolved;
-  TFemModel& fem = *geo.generated;
-  if (fem.GetElementCount(kPlateFamily) == 0)
-    return kErrNotSolved;
-
-  // The warping function is fixed up to a constant: node 0 holds it.
-  constexpr int kNodeTemperatureKind = 6;
-  CreatedAttribute held = CreateAttribute(kNodeEntity, 0, kNodeTemperatureKind);
-  const int row = KindCodeRow(kNodeEntity, kNodeTemperatureKind);
-  const AttributeClassInfo* info = row >= 0 ? AttributeClassOfRow(row) : nullptr;
-  const int position = info != nullptr ? info->tableIndex : -1;
-  AttributeTableArray& tables = fem.GetAttributeTables(kNodeEntity);
-  if (held.attribute == nullptr || !held.owned || position < 0 || position >= static_cast<int>(tables.size()))
-    return kErrNotSolved;
-  const double fixedZero[3] = {TFemNodeTemp::kFixedTemperature, 0.0, -1.0};
-  held.attribute->SetValues(0, 0, fixedZero, nullptr, -1);
-  tables[position]->Add(std::move(held.owned));
-
-  auto problem = std::make_unique<TFemSteadyField>();
-  TFemSteadyField* field = problem.get();
-  field->SetSectionMode(true, poisson);
-  fem.SetProblem(std::move(problem), true);
-  field->SetResultMask(0xffff);
-  field->InitTimeScheme();
-  if (!field->SetOutputPath(kSectionResultFile, false) || !field->BuildProblem() || !field->Solve())
-    return kErrNotSolved;
-  const SteadySectionResults& r = field->SectionResults();
-  geo.section.Area = values.area;
-  geo.section.I11 = r.ixx;
-  geo.section.I22 = r.iyy;
-  geo.section.J = r.j;
-  geo.section.Xg = values.xg;
-  geo.section.Yg = values.yg;
-  geo.section.Angle = values.angle;
-  geo.section.Xc = r.xc;
-  geo.section.Yc = r.yc;
-  geo.section.Const = r.constant;
-  geo.section.Iwarp = r.iwarp;
-  return kOk;
-}
-
-} // namespace
+// ------------------------------------------------------ geometric problems
 
 SectionRoadSettings& Tarq::SectionRoadSetup()
 {
@@ -1068,7 +941,9 @@ const SteadySectionResults* Tarq::CurrentSectionResults()
 {
   const TFemModel* model = ApiState::Instance().Model();
   const auto* field = model != nullptr ? dynamic_cast<const TFemSteadyField*>(model->GetProblem()) : nullptr;
-  return field != nullptr && Geo().problem == kSectionProblem ? &field->SectionResults() : nullptr;
+  return field != nullptr && dynamic_cast<const TGeoNeumann*>(Geo().problem.get()) != nullptr
+             ? &field->SectionResults()
+             : nullptr;
 }
 
 TARQ_API int GeoAPI_SetProblem(int code, int)
@@ -1078,34 +953,38 @@ TARQ_API int GeoAPI_SetProblem(int code, int)
     ApiState& state = ApiState::Instance();
     if (state.Model() != nullptr && state.Model() != geo.generated.get())
       return kErrFemModelExists;
-    if (code != kSectionProblem)
+    std::unique_ptr<TGeoProblem> problem = MakeGeoProblem(code, geo);
+    if (problem == nullptr)
       return kErrProblemType;
-    geo.problem = code;
-    geo.section = SSteadyData();
+    geo.problem = std::move(problem);
     return kOk;
   });
 }
 
-TARQ_API int GeoAPI_SolveProblem(const char*)
+TARQ_API int GeoAPI_SolveProblem(const char* path)
 {
   return GuardedExport([&]() -> int {
     GeoApi& geo = Geo();
     ApiState& state = ApiState::Instance();
     if (state.Model() != nullptr && state.Model() != geo.generated.get())
       return kErrFemModelExists;
-    if (geo.problem != kSectionProblem)
+    if (geo.problem == nullptr)
       return kErrProblemNotInitialised;
-    return SolveSection(geo);
+    // A problem that could not prepare the model is not run on it.
+    TGeoProblem& problem = *geo.problem;
+    if (!problem.SetOutputPath(path) || !problem.Run() || !problem.Finish())
+      return kErrNotSolved;
+    return kOk;
   });
 }
 
 TARQ_API int NeumannAPI_GetData(SSteadyData& data)
 {
   return GuardedExport([&]() -> int {
-    const GeoApi& geo = Geo();
-    if (geo.problem != kSectionProblem)
+    const auto* section = dynamic_cast<const TGeoNeumann*>(Geo().problem.get());
+    if (section == nullptr)
       return 1;
-    data = geo.section;
+    data = section->GetData();
     return kOk;
   });
 }

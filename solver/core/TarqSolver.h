@@ -304,12 +304,14 @@ static_assert(sizeof(SMeshCoord) == 32);
 static_assert(sizeof(SMeshConnection) == 20);
 static_assert(sizeof(SSteadyData) == 88);
 
-// The section torsion-and-shear problem of the geometric model: code 1
-// (10 for another code, 1000 while a model of ModelAPI_Init is set).
+// Attaches an analysis to the geometric model, replacing the one before:
+// code 1 the section's torsion and shear constants; 10
+// for a code with no analysis, 1000 while a model of ModelAPI_Init is set.
 TARQ_API int GeoAPI_SetProblem(int code, int unused);
-// Meshes the section in its principal frame, solves and writes
-// "~tmpNeumann.shr" in the current directory whatever the path; 11 without
-// a problem, 12 when the outline encloses no area or meshing or the solve fails.
+// Runs the attached analysis, results to the path. The section problem
+// meshes the section in its principal frame and writes "~tmpNeumann.shr" in
+// the current directory whatever the path. 11 without a problem, 12 when
+// the model cannot be analysed (no area), meshing or the solve fails.
 TARQ_API int GeoAPI_SolveProblem(const char* path);
 // The eleven section constants (zeros before a solve); 1 when the attached
 // problem is another.
