@@ -17,6 +17,7 @@
 #include "solver/core/GeoAttributes.h"
 #include "solver/core/FieldProblems.h"
 #include "solver/core/GeoExportsState.h"
+#include "solver/core/GeoFractureProblem.h"
 #include "solver/core/GeoProblems.h"
 #include "solver/core/SectionRoad.h"
 #include "solver/core/TarqSolver.h"
@@ -741,8 +742,14 @@ TARQ_API int GeoAPI_Load(const char* path)
       return kErrFileRead;
     GeoApi& geo = Geo();
     TGeoStream stream(geo.model);
+    const std::size_t known = geo.model.properties.size();
     if (!stream.Read(in))
       return kErrFileRead;
+    // A fracture property's plates are elastic plates of its material.
+    geo.femProperties.resize(geo.model.properties.size());
+    for (std::size_t i = known; i < geo.model.properties.size(); ++i)
+      if (geo.model.properties[i].kind == TGeoProperty::Fracture2D)
+        geo.femProperties[i] = MakeFracturePlateProperty(geo.model.properties[i]);
     geo.surfaces.assign(geo.model.regions.size(), RegionSurface());
     return kOk;
   });

@@ -55,16 +55,4 @@ std::unique_ptr<TGeoProblem> NewTransientHeatProblem(GeoApi&)
   return nullptr;
 }
 
-
-std::unique_ptr<TGeoProblem> NewQuasiStaticProblem(GeoApi&)
-{
-  return nullptr;
-}
-
-
-std::unique_ptr<TGeoProblem> NewFracturePbm(GeoApi&)
-{
-  return nullptr;
-}
-
 } // namespace Tarq

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "GeoStrip.h"
 #include "solver/SlabMesh.h"
 #include "solver/core/TarqSolver.h"
 
@@ -36,41 +37,16 @@ protected:
     std::filesystem::remove(path);
   }
 
-  // The strip 0 <= x <= 2, 0 <= y <= 1 as one region of a plane-stress
-  // property and two load cases; its boundaries are 0 bottom, 1 right,
-  // 2 top, 3 left, as the loop joins the vertices.
+  // The strip 0 <= x <= 2, 0 <= y <= 1 (GeoStrip.h) with two load cases.
   void Strip(double spacing, int loadCases = 2, double conductivity = 0.0)
   {
-    const double corners[4][2] = {{0, 0}, {kLength, 0}, {kLength, kWidth}, {0, kWidth}};
-    ASSERT_EQ(GeoAPI_SetNumElement(0, 4), 0);
-    for (int i = 0; i < 4; ++i) {
-      SVertexCoord c(corners[i][0], corners[i][1], 0, spacing);
-      ASSERT_EQ(GeoAPI_SetVertexCoord(i, &c), 0);
-    }
-    ASSERT_EQ(GeoAPI_SetNumElement(2, 1), 0);
-    int loop[4] = {0, 1, 2, 3};
-    ASSERT_EQ(GeoAPI_AddLoop2(0, 4, loop, 1, nullptr), 0);
-    int id = -1, index = -1;
-    ASSERT_EQ(GeoAPI_AddProperty(2, &id, &index), 0);
-    double section[20] = {kThickness, kThickness}, material[128] = {kModulus, kPoisson};
-    material[6] = conductivity;
-    material[13] = 1; // plane stress
-    ASSERT_EQ(GeoAPI_SetRegionProperty(index, section, material), 0);
-    ASSERT_EQ(GeoAPI_SetElementProperty(2, 0, index), 0);
-    for (int c = 0; c < loadCases; ++c)
-      ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
+    TarqTest::SendGeoStrip(kLength, kWidth, spacing, kModulus, kPoisson, kThickness, conductivity, loadCases);
   }
 
-  // The left edge slides along y, its lower end is held; case 0 pulls the
-  // right edge (region 0, edge 1) with the stress, case 1 pulls vertex 2.
+  // Held and pulled as GeoStrip.h does; case 1 pulls vertex 2.
   void HoldAndPull(double pointForce)
   {
-    double zeros[12] = {};
-    bool x[12] = {true}, xy[12] = {true, true};
-    ASSERT_EQ(GeoAPI_AddAttribute(kBoundary, 3, 0, 0, 0, zeros, x, 0), 0);
-    ASSERT_EQ(GeoAPI_AddAttribute(kVertex, 0, 0, 0, 0, zeros, xy, 0), 0);
-    double pressure[1] = {-kStress};
-    ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, 0, 1, 0, pressure, nullptr, 0), 0);
+    TarqTest::HoldAndPullGeoStrip(kStress);
     double force[4] = {3.0, 2.0, pointForce, 0.0};
     ASSERT_EQ(GeoAPI_AddAttribute(kVertex, 2, 1, 0, 1, force, nullptr, 0), 0);
   }
