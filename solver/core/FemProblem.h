@@ -11,6 +11,7 @@ class TFemModel;
 class TGraphElement;
 class TGraphLink;
 class TMatrix;
+class TFemResultsManager;
 class TSubstructureManager;
 
 // The analyses a problem can run; element types are registered for one.
@@ -69,6 +70,10 @@ public:
   {
     return nullptr;
   }
+
+  // The manager of the result file and of the nodal smoothing; null when
+  // the problem writes no results.
+  virtual TFemResultsManager* GetResultsManager() const { return nullptr; }
 
   // The one problem the library works on, reached by the integrators.
   static TFemProblem* GetActiveProblem() { return s_active; }

@@ -49,6 +49,7 @@ public:
   TSolSparseMatrix* GetSystemMatrix() const { return m_system.get(); }
 
   TFemResultsManager* ResultsManager() const { return m_results.get(); }
+  TFemResultsManager* GetResultsManager() const override { return m_results.get(); }
   int FreeCount() const { return m_freeCount; }
   int ExtraCount() const { return m_extraCount; }
 

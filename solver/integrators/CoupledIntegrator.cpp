@@ -433,6 +433,72 @@ bool TFemCoupledIntegrator<Skeleton>::AddElementVector(TMatrix& matrix, int colu
 }
 
 template <class Skeleton>
+bool TFemCoupledIntegrator<Skeleton>::ComputePointStresses(const TMatrix& solution, int column, TMatrix& out)
+{
+  if constexpr (kSolid) {
+    return false;
+  } else {
+    TMatrix stresses;
+    if (!m_bound || !Skeleton::ComputePointStresses(solution, column, stresses) ||
+        stresses.Rows() != static_cast<int>(m_pressureG.size()))
+      return false;
+    TVector p;
+    Gather(m_pressurePositions, solution, column, p);
+    out.Resize(stresses.Rows(), 5);
+    for (int i = 0; i < stresses.Rows(); ++i) {
+      for (int c = 0; c < 3; ++c)
+        out(i, c) = stresses(i, c);
+      double k[3];
+      PermeabilityAt(i, k);
+      for (int d = 0; d < 2; ++d) {
+        double g = 0.0;
+        for (int j = 0; j < p.Length(); ++j)
+          g += m_pressureG[i](d, j) * p[j];
+        out(i, 3 + d) = k[d] * g;
+      }
+    }
+    return true;
+  }
+}
+
+template <class Skeleton>
+bool TFemCoupledIntegrator<Skeleton>::ComputeErrorNorm(const TMatrix& solution, int column, TVector& out)
+{
+  out.Resize(2);
+  if constexpr (kSolid) {
+    return false;
+  } else {
+    if (!Skeleton::ComputeErrorNorm(solution, column, out))
+      return false;
+    std::vector<double> rows;
+    int width = 0;
+    // The flow is smoothed beside the stresses, from tables of five values.
+    if (!this->GetSmoothedRows(column, rows, width) || width < 5)
+      return false;
+    TVector p;
+    Gather(m_pressurePositions, solution, column, p);
+    const TFemIntegrPoint& rule = *this->StiffnessRule();
+    const int points = std::min(rule.Count(), static_cast<int>(m_pressureG.size()));
+    for (int i = 0; i < points; ++i) {
+      double k[3];
+      PermeabilityAt(i, k);
+      double sum = 0.0;
+      for (int d = 0; d < 2; ++d) {
+        double smoothed = 0.0, own = 0.0;
+        for (int j = 0; j < p.Length(); ++j) {
+          smoothed += m_pressureN[i][j] * rows[static_cast<size_t>(m_pressureNodes[j] * width + 3 + d)];
+          own += m_pressureG[i](d, j) * p[j];
+        }
+        const double e = smoothed - k[d] * own;
+        sum += e * e;
+      }
+      out[1] += rule.GetWeight(i) * m_pressureDet[i] * sum;
+    }
+    return true;
+  }
+}
+
+template <class Skeleton>
 bool TFemCoupledIntegrator<Skeleton>::ComputeEnergies(const TMatrix& solution, int column, TVector& out)
 {
   if (!ComputeMatrices(0))

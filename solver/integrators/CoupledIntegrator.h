@@ -38,6 +38,13 @@ public:
   bool ComputeResults(const TMatrix& solution, int column) override;
   bool AddElementVector(TMatrix& matrix, int column) override;
   bool ComputeEnergies(const TMatrix& solution, int column, TVector& out) override;
+  // Per pressure point: the skeleton's three stresses, then the flow
+  // k/γw ∇p (planar elements; a solid answers false).
+  bool ComputePointStresses(const TMatrix& solution, int column, TMatrix& out) override;
+  // out[0] the skeleton's stress error, out[1] Σ w |det J| |q* - q|² of the
+  // smoothed flow q* (values 3 and 4 of the smoothed rows) against the
+  // element's own q. False for a solid or without smoothed rows.
+  bool ComputeErrorNorm(const TMatrix& solution, int column, TVector& out) override;
 
   // |det J| of the pressure geometry at the last evaluated point and the
   // global derivatives of the pressure shape there.

@@ -12,6 +12,8 @@
 #include "solver/elements/NodeDoF.h"
 #include "solver/elements/Property.h"
 #include "solver/elements/Shape.h"
+#include "solver/io/PlateResultQuery.h"
+#include "solver/io/ResultManager.h"
 
 namespace Tarq {
 
@@ -444,6 +446,69 @@ bool TFemPlateIntegrator::ComputePointStresses(const TMatrix& solution, int colu
     for (int k = 0; k < 3; ++k)
       out(i, k) = stress[k];
   }
+  return true;
+}
+
+bool TFemPlateIntegrator::GetSmoothedRows(int column, std::vector<double>& rows, int& valuesPerNode) const
+{
+  TFemProblem* problem = TFemProblem::GetActiveProblem();
+  TFemResultsManager* manager = problem != nullptr ? problem->GetResultsManager() : nullptr;
+  TSmoothResult* smoother = manager != nullptr ? manager->GetSmoother() : nullptr;
+  if (smoother == nullptr || m_element == nullptr)
+    return false;
+  // Room for the rows of a smoothing already made (its own width) or of
+  // one computed now from the records (at most kMaxResultValues).
+  const int nodes = m_element->GetNodeCount();
+  rows.assign(static_cast<size_t>(nodes) * std::max(smoother->ValuesPerNode(), kMaxResultValues), 0.0);
+  int count = 0;
+  valuesPerNode = 0;
+  smoother->GetPlateValues(m_element->index, column, 0, -1, 1, 0, count, valuesPerNode, rows.data());
+  return count == nodes && valuesPerNode > 0;
+}
+
+bool TFemPlateIntegrator::ComputeErrorNorm(const TMatrix& solution, int column, TVector& out)
+{
+  if (out.Length() == 0)
+    out.Resize(1);
+  const TFemIntegrPoint* rule = ResultRule() != nullptr ? ResultRule() : StiffnessRule();
+  std::vector<double> rows;
+  int width = 0;
+  if (!m_bound || rule == nullptr || !GetSmoothedRows(column, rows, width) || width < 3)
+    return false;
+  TMatrix d(3, 3), inverse(3, 3);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      d(r, c) = m_D(r, c);
+  const double det = d.Determinant();
+  if (!std::isfinite(det) || det == 0.0 || !InvertMatrix(d, inverse, det))
+    return false;
+  TVector u, strain, stress;
+  GatherElementVector(solution, column, u);
+  TMatrix derivatives, b;
+  const int n = m_mainShape->NodeCount();
+  double sum = 0.0;
+  // Every quantity at the result point itself: the stiffness rule of the
+  // quadratic quadrilaterals has other points.
+  for (int k = 0; k < rule->Count(); ++k) {
+    m_mainShape->Evaluate(rule->GetPoint(k));
+    const double factor = rule->GetWeight(k) * ComputeJacobian(derivatives);
+    if (!FormStrainMatrix(k, b, derivatives) || !MultiplyMatrixVector(b, u, strain) ||
+        !MultiplyMatrixVector(m_D, strain, stress))
+      return false;
+    double e[3];
+    for (int c = 0; c < 3; ++c) {
+      double smoothed = 0.0;
+      for (int j = 0; j < n; ++j)
+        smoothed += m_mainShape->Value(j) * rows[static_cast<size_t>(j * width + c)];
+      e[c] = smoothed - stress[c];
+    }
+    double energy = 0.0;
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c)
+        energy += e[r] * inverse(r, c) * e[c];
+    sum += factor * energy;
+  }
+  out[0] += sum;
   return true;
 }
 

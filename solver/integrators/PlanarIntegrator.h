@@ -21,6 +21,11 @@ public:
   bool Prepare(TFemElement* element, TFemProblem* problem) override;
   bool Release() override;
   bool ComputePointStresses(const TMatrix& solution, int column, TMatrix& out) override;
+  // Adds to out[0] the energy norm of the difference between the nodal
+  // smoothing of the plate stresses (case = column) and the element's own
+  // stresses: the sum over the result points of w |det J| eᵀ D⁻¹ e. False
+  // without a smoother or with a singular D.
+  bool ComputeErrorNorm(const TMatrix& solution, int column, TVector& out) override;
   bool BuildResultRecord(TFemElement* element, int family, int loadCase,
                          std::vector<unsigned char>& buffer) override;
   // The record takes the property and the result rule alone.
@@ -75,6 +80,9 @@ protected:
   // Strain matrix at result point i (the result rule may differ from the
   // stiffness rule).
   bool FormResultStrainMatrix(int point, TMatrix& b);
+  // The smoothed rows of the bound element's nodes for a column (node
+  // after node, `valuesPerNode` each); false without a smoother or rows.
+  bool GetSmoothedRows(int column, std::vector<double>& rows, int& valuesPerNode) const;
   // Rotation of the element frame: columns are the material axes.
   void GetMaterialAxes(double* axes);
   // The sum over the stiffness points of w |det J| t times the thermal

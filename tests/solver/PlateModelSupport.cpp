@@ -191,6 +191,14 @@ bool PlateModel::SolveAndReport(const TMatrix& k, const TVector& f)
   return true;
 }
 
+TSmoothResult& PlateModel::AttachSmoother()
+{
+  problem.SetModel(&model);
+  problem.results = std::make_unique<TFemResultsManager>(1, &problem);
+  problem.results->AttachBlocks();
+  return *problem.results->GetSmoother();
+}
+
 TVector ToGlobal(const TMatrix& t, const TVector& local)
 {
   TMatrix tt;

@@ -15,6 +15,8 @@
 #include "solver/elements/DenseMatrix.h"
 #include "solver/integrators/PlanarIntegrator.h"
 #include "solver/integrators/PlateRecord.h"
+#include "solver/io/PlateResultQuery.h"
+#include "solver/io/ResultManager.h"
 
 namespace TarqTest {
 
@@ -25,6 +27,7 @@ public:
   Tarq::TMatrix* GetSolutionMatrix() override { return &solution; }
   Tarq::TMatrix* GetNodalForceMatrix() override { return &nodalForces; }
   unsigned char* GetPlateResultRecord(int family, int element, int loadCase) override;
+  Tarq::TFemResultsManager* GetResultsManager() const override { return results.get(); }
 
   // Both families' records of a plate for a load case, empty.
   void AddRecords(Tarq::TFemElement& plate, Tarq::TFemElementIntegrator& integrator, int loadCase);
@@ -32,6 +35,8 @@ public:
 
   Tarq::TMatrix solution;
   Tarq::TMatrix nodalForces;
+  // Set by PlateModel::AttachSmoother: the nodal smoothing's owner.
+  std::unique_ptr<Tarq::TFemResultsManager> results;
 
 private:
   int m_analysis;
@@ -77,6 +82,9 @@ public:
   // problem's solution, and lets every plate write its results and add its
   // element vector to the problem's nodal forces.
   bool SolveAndReport(const Tarq::TMatrix& k, const Tarq::TVector& f);
+  // A results manager of the model with its nodal smoother, as a static
+  // analysis has one; no file.
+  Tarq::TSmoothResult& AttachSmoother();
 
   Tarq::TFemModel model;
   RecordingProblem problem;
