@@ -1,6 +1,7 @@
 #include "solver/core/GeoQuasiStaticProblem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -12,15 +13,14 @@
 #include "solver/core/QuasiStaticProblem.h"
 #include "solver/core/Trace.h"
 #include "solver/elements/FemEntities.h"
+#include "solver/integrators/ElementIntegrator.h"
+#include "solver/io/PlateResultQuery.h"
 #include "solver/io/ResultManager.h"
 
 namespace Tarq {
 
 namespace {
 
-// A step that keeps asking for a finer mesh is taken after this many
-// re-meshings, as the adaptive spacing problem stops after ten solutions.
-constexpr int kMaxRemeshings = 10;
 // The problem's kept solution: that of the last accepted step.
 constexpr int kKeptSolution = 8;
 
@@ -120,9 +120,73 @@ void TGeoQuasiStaticPbm::RebuildSnapshot(bool accepted)
 
 bool TGeoQuasiStaticPbm::ErrorIndicator()
 {
-  // The element error norms of the coupled plates are not formed yet: no
-  // step asks for a finer mesh until they are.
-  return false;
+  TFemQuasiStaticPbm* problem = Problem();
+  TFemResultsManager* results = problem != nullptr ? problem->GetResultsManager() : nullptr;
+  TSmoothResult* smoother = results != nullptr ? results->GetSmoother() : nullptr;
+  const TMatrix* solution = problem != nullptr ? problem->GetMatrixByKind(kCurrentSolution) : nullptr;
+  if (smoother == nullptr || solution == nullptr)
+    return false;
+  TFemModel& model = *m_model->generated;
+  // The plates' point stresses (and flows), smoothed over the nodes.
+  std::vector<TMatrix> tables(model.plates.size());
+  for (std::size_t p = 0; p < tables.size(); ++p) {
+    TFemPlate& plate = *model.plates[p];
+    TFemElementIntegrator* integrator = plate.integrator;
+    const bool done = integrator != nullptr && integrator->Prepare(&plate, problem) &&
+                      integrator->ComputePointStresses(*solution, 0, tables[p]);
+    if (integrator != nullptr)
+      integrator->Release();
+    if (!done)
+      return false;
+  }
+  WriteFlowFiles(tables);
+  if (!smoother->SmoothMatrices(tables, 0, 0, -1, 1, 0))
+    return false;
+  // Each element's strain energy and its stresses' distance from the
+  // smoothing; the bound is a tenth of the mean.
+  double energy = 0.0, total = 0.0;
+  std::vector<double> errors;
+  const int elements = model.GetElementCount(-1);
+  for (int i = 0; i < elements; ++i) {
+    TFemElement& element = *model.GetElementByIndex(i);
+    TFemElementIntegrator* integrator = element.integrator;
+    TVector w, e;
+    const bool done = integrator != nullptr && integrator->Prepare(&element, problem) &&
+                      integrator->ComputeEnergies(*solution, 0, w) &&
+                      integrator->ComputeErrorNorm(*solution, 0, e);
+    if (integrator != nullptr)
+      integrator->Release();
+    if (!done || e.Length() < 1)
+      return false;
+    if (w.Length() == 5)
+      energy += w[0];
+    if (element.GetElementFamily() == kPlateFamily)
+      errors.push_back(e[0]);
+    total += e[0];
+  }
+  if (elements == 0)
+    return false;
+  const double admissible = 0.1 * std::sqrt(energy * energy + total * total) / elements;
+  return std::any_of(errors.begin(), errors.end(), [&](double e) { return e > admissible; });
+}
+
+void TGeoQuasiStaticPbm::WriteFlowFiles(const std::vector<TMatrix>& tables) const
+{
+  const std::string folder = DiagnosticFolder();
+  if (folder.empty())
+    return;
+  const char* names[2] = {"Vel-X%d.txt", "Vel-Y%d.txt"};
+  for (int k = 0; k < 2; ++k) {
+    std::ofstream out(std::filesystem::path(folder) / "Vel" / FormatFileName(names[k], m_step));
+    if (!out)
+      continue;
+    const int column = 3 + k;
+    for (std::size_t p = 0; p < tables.size(); ++p) {
+      const TMatrix& t = tables[p];
+      auto at = [&](int row) { return row < t.Rows() && column < t.Cols() ? t(row, column) : 0.0; };
+      out << FormatFileName("%d %lf %lf %lf", static_cast<int>(p) + 1, at(0), at(1), at(2)) << '\n';
+    }
+  }
 }
 
 void TGeoQuasiStaticPbm::WriteModelFile()
@@ -175,36 +239,27 @@ bool TGeoQuasiStaticPbm::FinishAdaptive()
     return true;
   do {
     PrintStepHeader(m_step);
-    bool remesh = true;
-    for (int remeshings = 0;; ++remeshings) {
-      if (m_step == 30)
-        remesh = ErrorIndicator();
-      if (remesh && !BuildStepMesh())
-        return false;
+    // At step 30 the indicator decides whether the step gets a new mesh.
+    const bool remesh = m_step != 30 || ErrorIndicator();
+    if (remesh && !BuildStepMesh())
+      return false;
+    WriteModelFile();
+    TFemQuasiStaticPbm* problem = Problem();
+    if (problem == nullptr || !problem->SolveStep()) {
       WriteModelFile();
-      TFemQuasiStaticPbm* problem = Problem();
-      if (problem == nullptr || !problem->SolveStep()) {
-        WriteModelFile();
-        return false;
-      }
-      WriteNodalSolution(DiagnosticFolder(), "Sol", m_step, *m_model->generated,
-                         *problem->GetMatrixByKind(kCurrentSolution), UnderDiscontinuousGalerkin());
-      if (!remesh) {
-        m_step += 2;
-        break;
-      }
-      // The snapshot keeps the last accepted state, from which a step
-      // solved again on a finer mesh starts.
-      const bool finer = ErrorIndicator() && remeshings + 1 < kMaxRemeshings;
-      RebuildSnapshot(true);
-      ++m_step;
-      if (!finer) {
-        problem->KeepCurrentSolution();
-        if (const TMatrix* kept = problem->GetMatrixByKind(kKeptSolution))
-          m_snapshot.solution = *kept;
-        break;
-      }
+      return false;
     }
+    WriteNodalSolution(DiagnosticFolder(), "Sol", m_step, *m_model->generated,
+                       *problem->GetMatrixByKind(kCurrentSolution), UnderDiscontinuousGalerkin());
+    if (remesh)
+      ErrorIndicator();
+    // The mesh cannot follow the indicator yet (the mesher takes no
+    // reference spacing): solved again, the step would meet the same mesh,
+    // so it is taken as it is. The snapshot keeps its state, from which the
+    // next step starts on its own mesh.
+    problem->KeepCurrentSolution();
+    RebuildSnapshot(true);
+    m_step += remesh ? 1 : 2;
   } while (GlobalTime().Advance());
   return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "solver/core/GeoProblems.h"
 #include "solver/core/SnapshotProjection.h"
@@ -12,6 +13,7 @@
 namespace Tarq {
 
 class TFemQuasiStaticPbm;
+class TMatrix;
 
 class TGeoQuasiStaticPbm : public TGeoProblem {
 public:
@@ -36,6 +38,9 @@ protected:
   // True when some plate's error exceeds the admissible error; false when
   // the element errors cannot be formed.
   bool ErrorIndicator();
+  // "Vel/Vel-X<step>.txt" and -Y: per plate, columns 3 and 4 (the flow of
+  // coupled plates) of the first three rows of its point table.
+  void WriteFlowFiles(const std::vector<TMatrix>& tables) const;
   bool FinishFixed();
   bool FinishAdaptive();
   void WriteModelFile();

@@ -172,7 +172,10 @@ TEST_F(GeoQuasiStatic, AdaptiveStepsCountAndCarryTheSolutionOver)
   Diagnostics(true);
   Strip(0.5);
   TarqTest::HoldAndPullGeoStrip(kStress);
-  TimeList(32, 0.5);
+  // The last two steps shorter: the step-30 solve ends in a state of its own.
+  int steps[2] = {30, 2};
+  double sizes[2] = {0.5, 0.25};
+  ASSERT_EQ(GeoAPI_SetTimeTable(2, steps, sizes), 0);
   ASSERT_EQ(GeoAPI_SetProblem(kQuasiStaticCode, 0), 0);
   ASSERT_EQ(Solve(), 0) << trace;
 
@@ -187,7 +190,7 @@ TEST_F(GeoQuasiStatic, AdaptiveStepsCountAndCarryTheSolutionOver)
   EXPECT_FALSE(HasSolution("SolPrj", 30));
   EXPECT_TRUE(HasSolution("SolPrj", 32));
   EXPECT_TRUE(fs::exists(diagnostics / "Out" / "FileOut0(t=0.5).txt"));
-  EXPECT_TRUE(fs::exists(diagnostics / "Out" / "FileOut32(t=16.0).txt"));
+  EXPECT_TRUE(fs::exists(diagnostics / "Out" / "FileOut32(t=15.5).txt"));
 
   // The x displacement is linear in x: the value carried over to each node
   // of the next mesh is the last solution's there.
@@ -210,8 +213,42 @@ TEST_F(GeoQuasiStatic, AdaptiveStepsCountAndCarryTheSolutionOver)
     EXPECT_NEAR(solved[node], slope * xyz[0], 1e-6) << node;
     EXPECT_NEAR(carried[node], slope * xyz[0], 1e-6) << node;
   }
+  // The step after the one solved without a new mesh starts from that
+  // step's own state.
+  EXPECT_EQ(Values("SolPrj", "X", 32), Values("Sol", "X", 30));
+  // The indicator wrote the flow of every plate, zero in these plates.
+  std::ifstream flow(diagnostics / "Vel" / "Vel-X30.txt");
+  int plates = 0, n = 0;
+  double values[3] = {};
+  while (flow >> n >> values[0] >> values[1] >> values[2]) {
+    EXPECT_EQ(n, ++plates);
+    EXPECT_EQ(values[0], 0.0);
+  }
+  EXPECT_GT(plates, 0);
   EXPECT_TRUE(fs::exists(results / "out.txt"));
   ExpectWorkFolderUntouched();
+}
+
+// A strip held on its left edge and pressed on its top one bends: its
+// stresses vary more than the elements represent, so at step 30 the
+// indicator asks for a new mesh and the step counts one.
+TEST_F(GeoQuasiStatic, BentStripGetsANewMeshAtStep30)
+{
+  Diagnostics(true);
+  Strip(0.5);
+  double zeros[12] = {};
+  bool xy[12] = {true, true};
+  ASSERT_EQ(GeoAPI_AddAttribute(1, 3, 0, 0, 0, zeros, xy, 0), 0);
+  double pressure[1] = {1e6};
+  ASSERT_EQ(GeoAPI_AddAttribute(2, 0, 0, 2, 0, pressure, nullptr, 0), 0);
+  TimeList(32, 0.5);
+  ASSERT_EQ(GeoAPI_SetProblem(kQuasiStaticCode, 0), 0);
+  ASSERT_EQ(Solve(), 0) << trace;
+  for (int step = 0; step <= 31; ++step)
+    EXPECT_TRUE(HasSolution("Sol", step)) << step;
+  EXPECT_FALSE(HasSolution("Sol", 32));
+  EXPECT_TRUE(HasSolution("SolPrj", 30));
+  EXPECT_TRUE(fs::exists(diagnostics / "Vel" / "Vel-Y30.txt"));
 }
 
 // Without a diagnostic folder no inspection file is written anywhere; the
