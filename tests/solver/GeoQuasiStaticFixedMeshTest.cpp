@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "api/GeoStrip.h"
+#include "solver/core/FemTime.h"
 #include "solver/core/GeoExportsState.h"
 #include "solver/core/GeoQuasiStaticProblem.h"
 #include "solver/core/TarqSolver.h"
@@ -49,6 +50,10 @@ TEST(GeoQuasiStaticFixedMesh, MeshedOnceAndSolvedEveryStep)
 
   ModelAPI_CloseResultFile();
   GeoAPI_Close();
+  // The time list and the scheme are the process's: the next tests start
+  // without them.
+  ASSERT_EQ(GeoAPI_SetTimeTable(0, nullptr, nullptr), 0);
+  Tarq::GlobalTime().SetSchema(nullptr);
   ::unsetenv("TARQ_DIAGNOSTIC_DIR");
   fs::remove_all(root);
 }
