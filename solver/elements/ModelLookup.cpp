@@ -104,6 +104,22 @@ TFemTimeSchema& ActiveTimeScheme()
   return scheme != nullptr ? *scheme : fallback;
 }
 
+bool LoadChange(TFemLoadSource& source, int step, TMatrix& out)
+{
+  if (!source.GetMatrix(kStiffnessMatrix, out, true, step))
+    return false;
+  // The first step starts from no load.
+  TMatrix before;
+  if (step <= 1 || !source.GetMatrix(kStiffnessMatrix, before, true, step - 1))
+    return true;
+  if (before.Rows() != out.Rows() || before.Cols() != out.Cols())
+    return false;
+  for (int r = 0; r < out.Rows(); ++r)
+    for (int c = 0; c < out.Cols(); ++c)
+      out(r, c) -= before(r, c);
+  return true;
+}
+
 bool FormStepLoads(TFemLoadSource& source, TMatrix& out)
 {
   TFemTimeSchema& scheme = ActiveTimeScheme();
@@ -112,11 +128,11 @@ bool FormStepLoads(TFemLoadSource& source, TMatrix& out)
     return scheme.FormElementLoads(&source, kStiffnessMatrix, 0, nullptr, out, 0);
   case kWeightedResidualScheme: {
     // C T' + K T = f over a step is balanced by dt times the theta mean of
-    // f; consolidation balances forces, which the step does not scale.
+    // f; consolidation balances the change of the forces over the step.
     const TFemProblem* problem = TFemProblem::GetActiveProblem();
     if (problem == nullptr || problem->GetAnalysisCode() != kQuasiStaticAnalysis)
       return scheme.FormElementLoads(&source, kLoadVector, 0, nullptr, out, 0);
-    break;
+    return LoadChange(source, scheme.GetStepCount(), out);
   }
   default:
     break;

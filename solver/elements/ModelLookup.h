@@ -36,8 +36,11 @@ bool FillMatrix(TMatrix& out, const double* values, int count, int rows, int col
 TFemTimeSchema& ActiveTimeScheme();
 // The loads a source gives the current step of the active scheme: the
 // Galerkin scheme spreads them over both ends of the step, a first-order
-// field (transient heat) takes their integral over the step, any other
-// analysis the loads at the step.
+// field (transient heat) takes their integral over the step, a quasi-static
+// step their change over it, any other analysis the loads at the step.
 bool FormStepLoads(TFemLoadSource& source, TMatrix& out);
+// A source's loads at a step less those at the step before (all of them at
+// the first step): what a quasi-static step balances.
+bool LoadChange(TFemLoadSource& source, int step, TMatrix& out);
 
 } // namespace Tarq
