@@ -104,6 +104,13 @@ TFemTimeSchema& ActiveTimeScheme()
   return scheme != nullptr ? *scheme : fallback;
 }
 
+bool QuasiStaticStep(const TFemTimeSchema& scheme)
+{
+  const TFemProblem* problem = TFemProblem::GetActiveProblem();
+  return scheme.GetKind() == kWeightedResidualScheme && problem != nullptr &&
+         problem->GetAnalysisCode() == kQuasiStaticAnalysis;
+}
+
 bool LoadChange(TFemLoadSource& source, int step, TMatrix& out)
 {
   if (!source.GetMatrix(kStiffnessMatrix, out, true, step))
@@ -126,17 +133,23 @@ bool FormStepLoads(TFemLoadSource& source, TMatrix& out)
   switch (scheme.GetKind()) {
   case kDiscontinuousGalerkinScheme:
     return scheme.FormElementLoads(&source, kStiffnessMatrix, 0, nullptr, out, 0);
-  case kWeightedResidualScheme: {
+  case kWeightedResidualScheme:
     // C T' + K T = f over a step is balanced by dt times the theta mean of
     // f; consolidation balances the change of the forces over the step.
-    const TFemProblem* problem = TFemProblem::GetActiveProblem();
-    if (problem == nullptr || problem->GetAnalysisCode() != kQuasiStaticAnalysis)
+    if (!QuasiStaticStep(scheme))
       return scheme.FormElementLoads(&source, kLoadVector, 0, nullptr, out, 0);
-    return LoadChange(source, scheme.GetStepCount(), out);
-  }
+    break;
   default:
     break;
   }
+  return FormForceLoads(source, out);
+}
+
+bool FormForceLoads(TFemLoadSource& source, TMatrix& out)
+{
+  const TFemTimeSchema& scheme = ActiveTimeScheme();
+  if (QuasiStaticStep(scheme))
+    return LoadChange(source, scheme.GetStepCount(), out);
   return source.GetMatrix(kStiffnessMatrix, out, true, scheme.GetStepCount());
 }
 

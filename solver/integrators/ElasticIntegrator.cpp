@@ -11,6 +11,7 @@
 #include "solver/elements/ElementDoF.h"
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/Freedoms.h"
+#include "solver/elements/ModelLookup.h"
 #include "solver/elements/NodeAttributes.h"
 #include "solver/elements/NodeDoF.h"
 #include "solver/elements/Property.h"
@@ -192,9 +193,7 @@ bool TFemElasticIntegrator::SchemeIsStatic() const
 bool TFemElasticIntegrator::BalancesLoadChanges() const
 {
   const TFemTimeSchema* scheme = CurrentTimeScheme();
-  const TFemProblem* problem = TFemProblem::GetActiveProblem();
-  return scheme != nullptr && scheme->GetKind() == kWeightedResidualScheme && problem != nullptr &&
-         problem->GetAnalysisCode() == kQuasiStaticAnalysis;
+  return scheme != nullptr && QuasiStaticStep(*scheme);
 }
 
 bool TFemElasticIntegrator::FormSystemMatrix()

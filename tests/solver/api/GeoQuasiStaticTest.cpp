@@ -67,13 +67,16 @@ protected:
     TarqTest::SendGeoStrip(2.0, 1.0, spacing, kModulus, kPoisson, kThickness, 0.0, 1);
   }
 
-  // The same strip from a geometric file whose property is a fracture one.
+  // The same strip from a geometric file whose property is a fracture one;
+  // its load case grows with the time, f(t) = t.
   void FractureStrip(double spacing)
   {
     const fs::path file = root / "fracture.txt";
     {
       std::ofstream out(file);
       out << "[TARQ 1.0 GEOMETRIC DATA EXCHANGE FILE]\n[LOAD CASE]\n  LoadCase 1 \"a\"\n"
+             "[TIME TABLES]\nTimeTbl 1\n0 0\n10 10\n"
+             "[TRANSIENT TIME STEPS]\nTransientLoadFactor\n1 1 1\n"
              "[VERTEX]\n1 0 0 0\n2 2 0 0\n3 2 1 0\n4 0 1 0\n"
              "[VERTEX MESHSPACE]\n1 "
           << spacing << "\n2 " << spacing << "\n3 " << spacing << "\n4 " << spacing
@@ -83,8 +86,6 @@ protected:
           << "\n  SigmaFracture 3e6\n  CriticalWidth 0.001\n";
     }
     ASSERT_EQ(GeoAPI_Load(file.c_str()), 0);
-    // The generated model takes the load cases of the exports.
-    ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
   }
 
   // A fresh geometric model of either kind, inspection files on.
@@ -305,21 +306,15 @@ TEST_F(GeoQuasiStatic, FracturePropertyStepsOnOneMesh)
   int count = 0;
   ASSERT_EQ(ModelAPI_NumElement(0, &count), 0);
   ASSERT_GT(count, 10);
-  // Uniform tension: u = e x, v = -nu e y at every node, one e per step.
+  // Uniform tension of the file's case at its time t: u = e x, v = -nu e y
+  // at every node, e = t sigma / E.
   for (int c = 0; c < cases; ++c) {
-    double strain = 0.0;
-    for (int node = 0; node < count; ++node) {
-      double xyz[3] = {};
-      ASSERT_EQ(ModelAPI_NodeCoord(node, xyz), 0);
-      if (xyz[0] == 2.0)
-        strain = TarqTest::NodeDisplacement(node, c)[0] / 2.0;
-    }
-    ASSERT_GT(strain, 0.0);
+    const double strain = (c + 1) * kStress / kModulus;
     for (int node = 0; node < count; ++node) {
       double xyz[3] = {};
       ASSERT_EQ(ModelAPI_NodeCoord(node, xyz), 0);
       const auto d = TarqTest::NodeDisplacement(node, c);
-      EXPECT_NEAR(d[0], strain * xyz[0], 1e-12) << node;
+      EXPECT_NEAR(d[0], strain * xyz[0], 1e-12) << "step " << c << ", node " << node;
       EXPECT_NEAR(d[1], -kPoisson * strain * xyz[1], 1e-12) << node;
     }
   }
