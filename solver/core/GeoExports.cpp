@@ -18,6 +18,7 @@
 #include "solver/core/GeoAttributes.h"
 #include "solver/core/FieldProblems.h"
 #include "solver/core/GeoExportsState.h"
+#include "solver/core/GeoFractureProblem.h"
 #include "solver/core/GeoProblems.h"
 #include "solver/core/SectionRoad.h"
 #include "solver/core/TarqSolver.h"
@@ -304,6 +305,39 @@ int AddToSurface(Surface& surface, std::vector<TPlanePoint> loop)
     return kErrInvalidLoop;
   surface = std::move(combined);
   return kOk;
+}
+
+// The load cases and tables a file adds join those of the exports, which
+// the generated model takes; a case keeps its time table.
+void AdoptFileCases(GeoApi& geo, std::size_t knownCases, std::size_t knownTables)
+{
+  const TGeoModel& model = geo.model;
+  std::vector<int> tableIndex(model.tables.size(), -1);
+  for (std::size_t i = knownTables; i < model.tables.size(); ++i) {
+    const TGeoValueTable& read = model.tables[i];
+    if (read.id < 0)
+      continue;
+    auto table = std::make_unique<ValueTable>();
+    table->tag = read.type;
+    table->points = read.points;
+    table->id = static_cast<int>(geo.tables.size());
+    tableIndex[i] = table->id;
+    geo.tables.push_back(std::move(table));
+  }
+  for (std::size_t i = knownCases; i < model.loadCases.size(); ++i) {
+    const TGeoLoadCase& read = model.loadCases[i];
+    auto kase = std::make_unique<TFemLoadCase>(read.name, static_cast<int>(geo.loadCases.size()));
+    for (int j = 0; j < 3; ++j) {
+      kase->acceleration[j] = read.acceleration[j];
+      kase->angularVelocity[j] = read.angVelocity[j];
+      kase->angularAcceleration[j] = read.angAccel[j];
+      kase->origin[j] = read.origin[j];
+    }
+    kase->referenceTemperature = read.refTemp;
+    const bool ownTable = read.timeTable >= 0 && static_cast<std::size_t>(read.timeTable) < tableIndex.size();
+    kase->tableIndex = ownTable ? tableIndex[static_cast<std::size_t>(read.timeTable)] : -1;
+    geo.loadCases.push_back(std::move(kase));
+  }
 }
 
 } // namespace
@@ -796,8 +830,16 @@ TARQ_API int GeoAPI_Load(const char* path)
       return kErrFileRead;
     GeoApi& geo = Geo();
     TGeoStream stream(geo.model);
+    const std::size_t known = geo.model.properties.size();
+    const std::size_t knownCases = geo.model.loadCases.size(), knownTables = geo.model.tables.size();
     if (!stream.Read(in))
       return kErrFileRead;
+    AdoptFileCases(geo, knownCases, knownTables);
+    // A fracture property's plates are elastic plates of its material.
+    geo.femProperties.resize(geo.model.properties.size());
+    for (std::size_t i = known; i < geo.model.properties.size(); ++i)
+      if (geo.model.properties[i].kind == TGeoProperty::Fracture2D)
+        geo.femProperties[i] = MakeFracturePlateProperty(geo.model.properties[i]);
     geo.surfaces.assign(geo.model.regions.size(), RegionSurface());
     return kOk;
   });

@@ -41,19 +41,4 @@ std::unique_ptr<TGeoProblem> MakeGeoProblem(int code, GeoApi& model)
   }
 }
 
-// Analyses not built yet: their codes are refused until each file defining
-// its own replaces the stand-in here.
-
-
-std::unique_ptr<TGeoProblem> NewQuasiStaticProblem(GeoApi&)
-{
-  return nullptr;
-}
-
-
-std::unique_ptr<TGeoProblem> NewFracturePbm(GeoApi&)
-{
-  return nullptr;
-}
-
 } // namespace Tarq

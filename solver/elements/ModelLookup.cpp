@@ -104,23 +104,52 @@ TFemTimeSchema& ActiveTimeScheme()
   return scheme != nullptr ? *scheme : fallback;
 }
 
+bool QuasiStaticStep(const TFemTimeSchema& scheme)
+{
+  const TFemProblem* problem = TFemProblem::GetActiveProblem();
+  return scheme.GetKind() == kWeightedResidualScheme && problem != nullptr &&
+         problem->GetAnalysisCode() == kQuasiStaticAnalysis;
+}
+
+bool LoadChange(TFemLoadSource& source, int step, TMatrix& out)
+{
+  if (!source.GetMatrix(kStiffnessMatrix, out, true, step))
+    return false;
+  // The first step starts from no load.
+  TMatrix before;
+  if (step <= 1 || !source.GetMatrix(kStiffnessMatrix, before, true, step - 1))
+    return true;
+  if (before.Rows() != out.Rows() || before.Cols() != out.Cols())
+    return false;
+  for (int r = 0; r < out.Rows(); ++r)
+    for (int c = 0; c < out.Cols(); ++c)
+      out(r, c) -= before(r, c);
+  return true;
+}
+
 bool FormStepLoads(TFemLoadSource& source, TMatrix& out)
 {
   TFemTimeSchema& scheme = ActiveTimeScheme();
   switch (scheme.GetKind()) {
   case kDiscontinuousGalerkinScheme:
     return scheme.FormElementLoads(&source, kStiffnessMatrix, 0, nullptr, out, 0);
-  case kWeightedResidualScheme: {
+  case kWeightedResidualScheme:
     // C T' + K T = f over a step is balanced by dt times the theta mean of
-    // f; consolidation balances forces, which the step does not scale.
-    const TFemProblem* problem = TFemProblem::GetActiveProblem();
-    if (problem == nullptr || problem->GetAnalysisCode() != kQuasiStaticAnalysis)
+    // f; consolidation balances the change of the forces over the step.
+    if (!QuasiStaticStep(scheme))
       return scheme.FormElementLoads(&source, kLoadVector, 0, nullptr, out, 0);
     break;
-  }
   default:
     break;
   }
+  return FormForceLoads(source, out);
+}
+
+bool FormForceLoads(TFemLoadSource& source, TMatrix& out)
+{
+  const TFemTimeSchema& scheme = ActiveTimeScheme();
+  if (QuasiStaticStep(scheme))
+    return LoadChange(source, scheme.GetStepCount(), out);
   return source.GetMatrix(kStiffnessMatrix, out, true, scheme.GetStepCount());
 }
 

@@ -36,8 +36,16 @@ bool FillMatrix(TMatrix& out, const double* values, int count, int rows, int col
 TFemTimeSchema& ActiveTimeScheme();
 // The loads a source gives the current step of the active scheme: the
 // Galerkin scheme spreads them over both ends of the step, a first-order
-// field (transient heat) takes their integral over the step, any other
-// analysis the loads at the step.
+// field (transient heat) takes their integral over the step, a quasi-static
+// step their change over it, any other analysis the loads at the step.
 bool FormStepLoads(TFemLoadSource& source, TMatrix& out);
+// The forces of a source for the current step: their change over it in a
+// quasi-static step, else those at the step.
+bool FormForceLoads(TFemLoadSource& source, TMatrix& out);
+// A step of a quasi-static analysis: it balances the change of the loads.
+bool QuasiStaticStep(const TFemTimeSchema& scheme);
+// A source's loads at a step less those at the step before (all of them at
+// the first step).
+bool LoadChange(TFemLoadSource& source, int step, TMatrix& out);
 
 } // namespace Tarq

@@ -262,29 +262,6 @@ bool TFemNodeForce::GetMatrix(int kind, TMatrix& out, bool, int step)
   return FillMatrix(out, components.data(), n, n, 1, LoadCaseTimeFactor(loadCase, step));
 }
 
-bool TFemNodeForce::StepsInIncrements(const TFemTimeSchema& scheme)
-{
-  // Coupled consolidation steps balance the change of the loads over the
-  // step: the whole load would be added again at every step.
-  const TFemProblem* problem = TFemProblem::GetActiveProblem();
-  return scheme.GetKind() == kWeightedResidualScheme && problem != nullptr &&
-         problem->GetAnalysisCode() == kQuasiStaticAnalysis;
-}
-
-bool TFemNodeForce::LoadIncrement(TMatrix& out, int step)
-{
-  if (!GetMatrix(kStiffnessMatrix, out, true, step))
-    return false;
-  // The first step starts from no load.
-  TMatrix before;
-  if (step <= 1 || !GetMatrix(kStiffnessMatrix, before, true, step - 1))
-    return true;
-  for (int r = 0; r < out.Rows(); ++r)
-    for (int c = 0; c < out.Cols(); ++c)
-      out(r, c) -= before(r, c);
-  return true;
-}
-
 bool TFemNodeForce::AddToSystem(TSolMatrix*, TMatrix& rhs, TMatrix& known)
 {
   if (components.empty())
@@ -299,10 +276,7 @@ bool TFemNodeForce::AddToSystem(TSolMatrix*, TMatrix& rhs, TMatrix& known)
     if ((freedomMask & (1 << f)) != 0)
       equations[i++] = node != nullptr ? node->GetEquation(f, 0, &scheme) : kNoEquation;
   TMatrix load;
-  if (StepsInIncrements(scheme))
-    LoadIncrement(load, scheme.GetStepCount());
-  else
-    FormStepLoads(*this, load);
+  FormStepLoads(*this, load);
   scheme.AddKnownLoads(load, kLoadVector, equations.data(), loadCase, rhs, known);
   return true;
 }

@@ -67,12 +67,6 @@ public:
 
   std::vector<double> components;
   int freedomMask = 0;
-
-private:
-  static bool StepsInIncrements(const TFemTimeSchema& scheme);
-  // The components at a step less those at the step before (all of them
-  // at the first step).
-  bool LoadIncrement(TMatrix& out, int step);
 };
 
 class TFemNodeTemp : public TFemNodeAttribute, public TFemCaseAttr {

@@ -496,7 +496,7 @@ bool TFemPlateEdgeForce::AddToSystem(TSolMatrix*, TMatrix& rhs, TMatrix& known)
     return false;
   TFemTimeSchema& scheme = ActiveTimeScheme();
   TMatrix load;
-  if (!GetMatrix(kStiffnessMatrix, load, true, scheme.GetStepCount()))
+  if (!FormForceLoads(*this, load))
     return false;
   const std::vector<int> equations = NodeEquations(*plate, &nodes, nodes.Count(), kDX, 3, scheme);
   scheme.AddKnownLoads(load, kLoadVector, equations.data(), loadCase, rhs, known);

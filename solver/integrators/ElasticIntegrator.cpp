@@ -11,6 +11,7 @@
 #include "solver/elements/ElementDoF.h"
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/Freedoms.h"
+#include "solver/elements/ModelLookup.h"
 #include "solver/elements/NodeAttributes.h"
 #include "solver/elements/NodeDoF.h"
 #include "solver/elements/Property.h"
@@ -189,6 +190,12 @@ bool TFemElasticIntegrator::SchemeIsStatic() const
   return scheme == nullptr || scheme->GetKind() == kStaticScheme;
 }
 
+bool TFemElasticIntegrator::BalancesLoadChanges() const
+{
+  const TFemTimeSchema* scheme = CurrentTimeScheme();
+  return scheme != nullptr && QuasiStaticStep(*scheme);
+}
+
 bool TFemElasticIntegrator::FormSystemMatrix()
 {
   if (SchemeIsStatic())
@@ -211,12 +218,15 @@ bool TFemElasticIntegrator::GetMassMatrix(TMatrix*& out)
 bool TFemElasticIntegrator::GetMatrix(int type, TMatrix*& out)
 {
   out = nullptr;
+  // A quasi-static step takes the skeleton's stiffness without the time
+  // factor, as the coupled elements do: it has no rate of its own.
+  const bool rateFree = BalancesLoadChanges();
   switch (type) {
   case kStiffnessMatrix:
-    out = &m_K;
+    out = rateFree ? &m_C : &m_K;
     return true;
   case kDampingMatrix:
-    out = &m_C;
+    out = rateFree ? &m_K : &m_C;
     return true;
   case kMassMatrix:
     out = &m_M;
@@ -242,6 +252,14 @@ bool TFemElasticIntegrator::ComputeMatrices(int kind)
 
 bool TFemElasticIntegrator::FormRightHandSide(TMatrix& load, TMatrix& nodalForces, int column)
 {
+  if (BalancesLoadChanges()) {
+    // K u of the last step stands for the loads it balanced; the element's
+    // own loads do not change in time, so only the first step adds them.
+    if (!CurrentTimeScheme()->FormEffectiveLoad(this, load, nodalForces, column))
+      return false;
+    if (CurrentTimeScheme()->GetStepCount() > 1)
+      return true;
+  }
   FormAccelerationLoad(load, nodalForces, column);
   FormTemperatureLoad(load, nodalForces, column);
   return true;

@@ -96,6 +96,9 @@ protected:
   // case: false when they are all zero.
   bool GetTemperatureDifferences(int loadCase, TVector& differences) const;
   bool SchemeIsStatic() const;
+  // A quasi-static step: the skeleton balances the change of the loads over
+  // the step, K (u1 - u0) = f1 - f0, whatever the step's length.
+  bool BalancesLoadChanges() const;
 
   bool m_bound = false;
   // K of the bound element is formed for the element vectors of its results.

@@ -64,6 +64,10 @@ public:
   // triangle's node spacings where it is positive.
   void SetSpacingField(std::function<double(double, double)> field) { m_field = std::move(field); }
 
+  // The live triangle holding the point (on its sides included), or -1
+  // outside the enclosing triangle.
+  int LocatePoint(double x, double y) const { return Locate({x, y}, m_last); }
+
   const std::vector<TMeshNode>& Nodes() const { return m_nodes; }
   const std::vector<TMeshTriangle>& Triangles() const { return m_tris; }
   // Nodes placed on segments that belong to a geometric boundary.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "GeoStrip.h"
 #include "solver/SlabMesh.h"
 #include "solver/core/TarqSolver.h"
 
@@ -36,9 +37,7 @@ protected:
     std::filesystem::remove(path);
   }
 
-  // The strip 0 <= x <= 2, 0 <= y <= 1 as one region of a plane-stress
-  // property and two load cases; its boundaries are 0 bottom, 1 right,
-  // 2 top, 3 left, as the loop joins the vertices.
+  // The strip 0 <= x <= 2, 0 <= y <= 1 (GeoStrip.h) with two load cases.
   void Strip(double spacing, int loadCases = 2, double conductivity = 0.0)
   {
     const double corners[4][2] = {{0, 0}, {kLength, 0}, {kLength, kWidth}, {0, kWidth}};
@@ -84,16 +83,10 @@ protected:
     std::filesystem::remove(file);
   }
 
-  // The left edge slides along y, its lower end is held; case 0 pulls the
-  // right edge (region 0, edge 1) with the stress, case 1 pulls vertex 2.
+  // Held and pulled as GeoStrip.h does; case 1 pulls vertex 2.
   void HoldAndPull(double pointForce)
   {
-    double zeros[12] = {};
-    bool x[12] = {true}, xy[12] = {true, true};
-    ASSERT_EQ(GeoAPI_AddAttribute(kBoundary, 3, 0, 0, 0, zeros, x, 0), 0);
-    ASSERT_EQ(GeoAPI_AddAttribute(kVertex, 0, 0, 0, 0, zeros, xy, 0), 0);
-    double pressure[1] = {-kStress};
-    ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, 0, 1, 0, pressure, nullptr, 0), 0);
+    TarqTest::HoldAndPullGeoStrip(kStress);
     double force[4] = {3.0, 2.0, pointForce, 0.0};
     ASSERT_EQ(GeoAPI_AddAttribute(kVertex, 2, 1, 0, 1, force, nullptr, 0), 0);
   }

@@ -491,6 +491,59 @@ TEST_F(Consolidation, StepsAppendMonitoringLines)
   EXPECT_EQ(cases, 5);
 }
 
+// A plain elastic strip (no pore pressure) pulled at its end takes its
+// static stretch at every step, whatever the step's length: u = σL/E and,
+// in plane stress, v = −νσh/E.
+TEST_F(Consolidation, ElasticStripTakesItsStaticStretchAtEveryStep)
+{
+  constexpr double length = 2.0, height = 1.0, stress = 100.0, poisson = 0.25;
+  for (double increment : {1.0, 0.1}) {
+    SCOPED_TRACE(testing::Message() << "dt " << increment);
+    Restart();
+    GlobalTime().Clear();
+    // Two squares along x: nodes 0..2 on y = 0, 3..5 on y = 1.
+    ASSERT_EQ(ModelAPI_SetNumElement(kNode, 6), 0);
+    for (int n = 0; n < 6; ++n) {
+      double xyz[3] = {(n % 3) * length / 2, (n / 3) * height, 0.0};
+      ASSERT_EQ(ModelAPI_SetNodeCoord(n, xyz), 0);
+    }
+    ASSERT_EQ(TarqTest::Restrain(0, {kDx, kDy}), 0);
+    ASSERT_EQ(TarqTest::Restrain(3, {kDx}), 0);
+    int id = 0, index = 0;
+    ASSERT_EQ(ModelAPI_AddProperty(kPlate, &id, &index), 0);
+    auto plate = std::make_unique<TPlateElasticProperty>();
+    plate->analysis = kPlaneStress;
+    plate->membraneThickness = 1.0;
+    plate->modulus = kModulus;
+    plate->poisson = poisson;
+    (*PropertyTableOf(ApiModel(), kPlate))[index] = std::move(plate);
+    ASSERT_EQ(ModelAPI_SetNumElement(kPlate, 2), 0);
+    for (int e = 0; e < 2; ++e) {
+      int corners[4] = {e, e + 1, e + 4, e + 3};
+      ASSERT_EQ(ModelAPI_SetElemConnection(kPlate, e, 4, corners), 0);
+      ASSERT_EQ(ModelAPI_SetElementProperty(kPlate, e, index), 0);
+    }
+    ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+    for (int n : {2, 5}) {
+      double force[3] = {double(1 << kDx), 1.0, stress * height / 2};
+      ASSERT_EQ(ModelAPI_AddAttribute(kNode, n, kNodeForce, 0, 0, force, nullptr, 0, &id), 0);
+    }
+    int steps = 3;
+    ASSERT_EQ(ModelAPI_SetTimeTable(1, &steps, &increment), 0);
+    ASSERT_EQ(Solve(), 0);
+    int cases = 0;
+    ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
+    ASSERT_EQ(cases, steps);
+    for (int kase = 0; kase < steps; ++kase)
+      for (int n = 0; n < 6; ++n) {
+        const std::array<double, 16> v = Values(n, kase);
+        EXPECT_NEAR(v[kDx], stress * (n % 3) * length / 2 / kModulus, 1e-12) << "case " << kase << ", node " << n;
+        EXPECT_NEAR(v[kDy], -poisson * stress * (n / 3) * height / kModulus, 1e-12)
+            << "case " << kase << ", node " << n;
+      }
+  }
+}
+
 TEST_F(Consolidation, RefusedWithoutLoadCase)
 {
   Column(false);

@@ -1,0 +1,323 @@
+// Quasi-static and fracture analyses run from the geometric model through
+// the exports: a strip held on its left edge and pulled on its right one,
+// stepped through the time list. The inspection files go only under the
+// diagnostic folder, the step history beside the result file, and nothing
+// in the current folder is touched.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "GeoStrip.h"
+#include "solver/SlabMesh.h"
+#include "solver/core/TarqSolver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kQuasiStaticCode = 4;
+constexpr int kErrNotSolved = 12;
+constexpr double kModulus = 2e11, kPoisson = 0.3, kThickness = 0.05, kStress = 1e8;
+
+// A folder of its own as the current one and another as the diagnostic
+// folder; both go with the test.
+class GeoQuasiStatic : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    root = fs::temp_directory_path() / ("tarq_geo_qs_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    work = root / "work";
+    results = root / "results";
+    diagnostics = root / "diagnostics";
+    for (const fs::path& p : {work, results, diagnostics})
+      fs::create_directories(p);
+    previous = fs::current_path();
+    fs::current_path(work);
+    // A history of an earlier run of the user's own: it must stay.
+    std::ofstream(work / "out.txt") << "kept\n";
+    path = (results / "strip.lsr").string();
+    ASSERT_EQ(GeoAPI_Init(), 0);
+  }
+  void TearDown() override
+  {
+    ModelAPI_CloseResultFile();
+    GeoAPI_Close();
+    ::unsetenv("TARQ_DIAGNOSTIC_DIR");
+    fs::current_path(previous);
+    fs::remove_all(root);
+  }
+
+  void Diagnostics(bool withSubfolders)
+  {
+    ::setenv("TARQ_DIAGNOSTIC_DIR", diagnostics.c_str(), 1);
+    if (withSubfolders)
+      for (const char* sub : {"Out", "Sol", "SolPrj", "Vel"})
+        fs::create_directories(diagnostics / sub);
+  }
+
+  void Strip(double spacing)
+  {
+    TarqTest::SendGeoStrip(2.0, 1.0, spacing, kModulus, kPoisson, kThickness, 0.0, 1);
+  }
+
+  // The same strip from a geometric file whose property is a fracture one;
+  // its load case grows with the time, f(t) = t.
+  void FractureStrip(double spacing)
+  {
+    const fs::path file = root / "fracture.txt";
+    {
+      std::ofstream out(file);
+      out << "[TARQ 1.0 GEOMETRIC DATA EXCHANGE FILE]\n[LOAD CASE]\n  LoadCase 1 \"a\"\n"
+             "[TIME TABLES]\nTimeTbl 1\n0 0\n10 10\n"
+             "[TRANSIENT TIME STEPS]\nTransientLoadFactor\n1 1 1\n"
+             "[VERTEX]\n1 0 0 0\n2 2 0 0\n3 2 1 0\n4 0 1 0\n"
+             "[VERTEX MESHSPACE]\n1 "
+          << spacing << "\n2 " << spacing << "\n3 " << spacing << "\n4 " << spacing
+          << "\n[REGION]\nRegion 1 1 1 0 PointsInside\nRegionLoop 4 Close\n1 2 3 4\n"
+             "[REGION PROPERTIES]\nFracture2D\n  Analysis Stress2D\n  Modulus "
+          << kModulus << "\n  Poisson " << kPoisson << "\n  Thickness " << kThickness
+          << "\n  SigmaFracture 3e6\n  CriticalWidth 0.001\n";
+    }
+    ASSERT_EQ(GeoAPI_Load(file.c_str()), 0);
+  }
+
+  // A fresh geometric model of either kind, inspection files on.
+  void Model(bool fracture)
+  {
+    ASSERT_EQ(GeoAPI_Init(), 0);
+    Diagnostics(true);
+    if (fracture)
+      FractureStrip(0.5);
+    else
+      Strip(0.5);
+  }
+
+  void TimeList(int steps, double increment)
+  {
+    int count[1] = {steps};
+    double size[1] = {increment};
+    ASSERT_EQ(GeoAPI_SetTimeTable(steps > 0 ? 1 : 0, count, size), 0);
+  }
+
+  int Solve()
+  {
+    TarqTest::OutputRecorder output;
+    const int code = GeoAPI_SolveProblem(path.c_str());
+    for (const std::string& piece : output.Texts())
+      trace += piece;
+    return code;
+  }
+
+  // The values of a nodal solution file, in node order.
+  std::vector<double> Values(const char* folder, const char* axis, int step) const
+  {
+    std::ifstream in(diagnostics / folder / ("Sol-" + std::string(axis) + std::to_string(step) + ".txt"));
+    std::vector<double> values;
+    int n = 0;
+    double value = 0;
+    while (in >> n >> value)
+      values.push_back(value);
+    return values;
+  }
+
+  bool HasSolution(const char* folder, int step) const
+  {
+    return fs::exists(diagnostics / folder / ("Sol-X" + std::to_string(step) + ".txt"));
+  }
+
+  // The current folder holds the user's history, untouched, and nothing else.
+  void ExpectWorkFolderUntouched() const
+  {
+    std::ifstream in(work / "out.txt");
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "kept");
+    EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 1);
+  }
+
+  fs::path root, work, results, diagnostics, previous;
+  std::string path, trace;
+};
+
+// Both analyses answer true at once for an empty time list: no mesh, no file.
+TEST_F(GeoQuasiStatic, EmptyTimeListSolvesWithoutMeshing)
+{
+  for (bool fracture : {false, true}) {
+    SCOPED_TRACE(fracture ? "fracture" : "quasi-static");
+    Model(fracture);
+    TarqTest::HoldAndPullGeoStrip(kStress);
+    TimeList(0, 0.0);
+    ASSERT_EQ(GeoAPI_SetProblem(kQuasiStaticCode, 0), 0);
+    EXPECT_EQ(Solve(), 0) << trace;
+    int count = -1;
+    EXPECT_NE(MeshAPI_GetNumCoord(0, &count), 0);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(fs::is_empty(diagnostics / "Out"));
+    ExpectWorkFolderUntouched();
+  }
+}
+
+// Each time step re-meshes, the step number growing by one per solve; at
+// step 30 the indicator finds the uniform tension exact and the step is
+// solved on the mesh it has, counting two. Every step after the first
+// starts from the last one's solution carried over to its new mesh.
+TEST_F(GeoQuasiStatic, AdaptiveStepsCountAndCarryTheSolutionOver)
+{
+  Diagnostics(true);
+  Strip(0.5);
+  TarqTest::HoldAndPullGeoStrip(kStress);
+  // The last two steps shorter: the step-30 solve ends in a state of its own.
+  int steps[2] = {30, 2};
+  double sizes[2] = {0.5, 0.25};
+  ASSERT_EQ(GeoAPI_SetTimeTable(2, steps, sizes), 0);
+  ASSERT_EQ(GeoAPI_SetProblem(kQuasiStaticCode, 0), 0);
+  ASSERT_EQ(Solve(), 0) << trace;
+
+  for (int step = 0; step <= 30; ++step)
+    EXPECT_TRUE(HasSolution("Sol", step)) << step;
+  EXPECT_FALSE(HasSolution("Sol", 31));
+  EXPECT_TRUE(HasSolution("Sol", 32));
+  EXPECT_FALSE(HasSolution("Sol", 33));
+  // The first mesh has nothing to carry over; the step-30 solve builds no mesh.
+  EXPECT_FALSE(HasSolution("SolPrj", 0));
+  EXPECT_TRUE(HasSolution("SolPrj", 1));
+  EXPECT_FALSE(HasSolution("SolPrj", 30));
+  EXPECT_TRUE(HasSolution("SolPrj", 32));
+  EXPECT_TRUE(fs::exists(diagnostics / "Out" / "FileOut0(t=0.5).txt"));
+  EXPECT_TRUE(fs::exists(diagnostics / "Out" / "FileOut32(t=15.5).txt"));
+
+  // The x displacement is linear in x: the value carried over to each node
+  // of the next mesh is the last solution's there.
+  int count = 0;
+  ASSERT_EQ(ModelAPI_NumElement(0, &count), 0);
+  const std::vector<double> solved = Values("Sol", "X", 0), carried = Values("SolPrj", "X", 1);
+  ASSERT_EQ(static_cast<int>(solved.size()), count);
+  ASSERT_EQ(static_cast<int>(carried.size()), count);
+  double slope = 0.0;
+  for (int node = 0; node < count; ++node) {
+    double xyz[3] = {};
+    ASSERT_EQ(ModelAPI_NodeCoord(node, xyz), 0);
+    if (xyz[0] == 2.0)
+      slope = solved[node] / 2.0;
+  }
+  ASSERT_GT(slope, 0.0);
+  for (int node = 0; node < count; ++node) {
+    double xyz[3] = {};
+    ASSERT_EQ(ModelAPI_NodeCoord(node, xyz), 0);
+    EXPECT_NEAR(solved[node], slope * xyz[0], 1e-6) << node;
+    EXPECT_NEAR(carried[node], slope * xyz[0], 1e-6) << node;
+  }
+  // The step after the one solved without a new mesh starts from that
+  // step's own state.
+  EXPECT_EQ(Values("SolPrj", "X", 32), Values("Sol", "X", 30));
+  // The indicator wrote the flow of every plate, zero in these plates.
+  std::ifstream flow(diagnostics / "Vel" / "Vel-X30.txt");
+  int plates = 0, n = 0;
+  double values[3] = {};
+  while (flow >> n >> values[0] >> values[1] >> values[2]) {
+    EXPECT_EQ(n, ++plates);
+    EXPECT_EQ(values[0], 0.0);
+  }
+  EXPECT_GT(plates, 0);
+  EXPECT_TRUE(fs::exists(results / "out.txt"));
+  ExpectWorkFolderUntouched();
+}
+
+// A strip held on its left edge and pressed on its top one bends: its
+// stresses vary more than the elements represent, so at step 30 the
+// indicator asks for a new mesh and the step counts one.
+TEST_F(GeoQuasiStatic, BentStripGetsANewMeshAtStep30)
+{
+  Diagnostics(true);
+  Strip(0.5);
+  double zeros[12] = {};
+  bool xy[12] = {true, true};
+  ASSERT_EQ(GeoAPI_AddAttribute(1, 3, 0, 0, 0, zeros, xy, 0), 0);
+  double pressure[1] = {1e6};
+  ASSERT_EQ(GeoAPI_AddAttribute(2, 0, 0, 2, 0, pressure, nullptr, 0), 0);
+  TimeList(32, 0.5);
+  ASSERT_EQ(GeoAPI_SetProblem(kQuasiStaticCode, 0), 0);
+  ASSERT_EQ(Solve(), 0) << trace;
+  for (int step = 0; step <= 31; ++step)
+    EXPECT_TRUE(HasSolution("Sol", step)) << step;
+  EXPECT_FALSE(HasSolution("Sol", 32));
+  EXPECT_TRUE(HasSolution("SolPrj", 30));
+  EXPECT_TRUE(fs::exists(diagnostics / "Vel" / "Vel-Y30.txt"));
+}
+
+// Without a diagnostic folder no inspection file is written anywhere; the
+// result file holds one case per step.
+TEST_F(GeoQuasiStatic, NoDiagnosticFolderNoInspectionFiles)
+{
+  Strip(0.5);
+  TarqTest::HoldAndPullGeoStrip(kStress);
+  TimeList(2, 1.0);
+  ASSERT_EQ(GeoAPI_SetProblem(kQuasiStaticCode, 0), 0);
+  ASSERT_EQ(Solve(), 0) << trace;
+  EXPECT_TRUE(fs::is_empty(diagnostics));
+  ExpectWorkFolderUntouched();
+  int cases = 0;
+  ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
+  EXPECT_GE(cases, 1);
+}
+
+// A region whose loop crosses itself cannot be meshed: 12, for both.
+TEST_F(GeoQuasiStatic, MeshFailureAnswers12)
+{
+  for (bool fracture : {false, true}) {
+    SCOPED_TRACE(fracture ? "fracture" : "quasi-static");
+    Model(fracture);
+    // Vertices 1 and 2 swapped: a bow tie.
+    SVertexCoord a(2, 1, 0, 0.5), b(2, 0, 0, 0.5);
+    ASSERT_EQ(GeoAPI_SetVertexCoord(1, &a), 0);
+    ASSERT_EQ(GeoAPI_SetVertexCoord(2, &b), 0);
+    TimeList(2, 1.0);
+    ASSERT_EQ(GeoAPI_SetProblem(kQuasiStaticCode, 0), 0);
+    EXPECT_EQ(Solve(), kErrNotSolved);
+  }
+}
+
+// A fracture property chooses the fracture analysis: one mesh, no nodal
+// solution files, and a uniform strain state in every step.
+TEST_F(GeoQuasiStatic, FracturePropertyStepsOnOneMesh)
+{
+  Diagnostics(true);
+  FractureStrip(0.5);
+  TarqTest::HoldAndPullGeoStrip(kStress);
+  TimeList(3, 1.0);
+  ASSERT_EQ(GeoAPI_SetProblem(kQuasiStaticCode, 0), 0);
+  ASSERT_EQ(Solve(), 0) << trace;
+  EXPECT_TRUE(fs::is_empty(diagnostics / "Sol"));
+  EXPECT_TRUE(fs::is_empty(diagnostics / "SolPrj"));
+  EXPECT_TRUE(fs::exists(diagnostics / "Out" / "FileOut0(t=1.0).txt"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(diagnostics / "Out"), fs::directory_iterator()), 1);
+  ExpectWorkFolderUntouched();
+
+  int cases = 0;
+  ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
+  ASSERT_EQ(cases, 3);
+  int count = 0;
+  ASSERT_EQ(ModelAPI_NumElement(0, &count), 0);
+  ASSERT_GT(count, 10);
+  // Uniform tension of the file's case at its time t: u = e x, v = -nu e y
+  // at every node, e = t sigma / E.
+  for (int c = 0; c < cases; ++c) {
+    const double strain = (c + 1) * kStress / kModulus;
+    for (int node = 0; node < count; ++node) {
+      double xyz[3] = {};
+      ASSERT_EQ(ModelAPI_NodeCoord(node, xyz), 0);
+      const auto d = TarqTest::NodeDisplacement(node, c);
+      EXPECT_NEAR(d[0], strain * xyz[0], 1e-12) << "step " << c << ", node " << node;
+      EXPECT_NEAR(d[1], -kPoisson * strain * xyz[1], 1e-12) << node;
+    }
+  }
+}
+
+} // namespace
