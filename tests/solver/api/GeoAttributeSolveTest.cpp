@@ -40,30 +40,13 @@ protected:
   // The strip 0 <= x <= 2, 0 <= y <= 1 (GeoStrip.h) with two load cases.
   void Strip(double spacing, int loadCases = 2, double conductivity = 0.0)
   {
-    const double corners[4][2] = {{0, 0}, {kLength, 0}, {kLength, kWidth}, {0, kWidth}};
-    ASSERT_EQ(GeoAPI_SetNumElement(0, 4), 0);
-    for (int i = 0; i < 4; ++i) {
-      SVertexCoord c(corners[i][0], corners[i][1], 0, spacing);
-      ASSERT_EQ(GeoAPI_SetVertexCoord(i, &c), 0);
-    }
-    ASSERT_EQ(GeoAPI_SetNumElement(2, 1), 0);
-    int loop[4] = {0, 1, 2, 3};
-    ASSERT_EQ(GeoAPI_AddLoop2(0, 4, loop, 1, nullptr), 0);
-    PlaneStress(conductivity);
-    for (int c = 0; c < loadCases; ++c)
-      ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
+    TarqTest::SendGeoStrip(kLength, kWidth, spacing, kModulus, kPoisson, kThickness, conductivity, loadCases);
   }
 
   // Region 0 made of a plane-stress property.
   void PlaneStress(double conductivity = 0.0)
   {
-    int id = -1, index = -1;
-    ASSERT_EQ(GeoAPI_AddProperty(2, &id, &index), 0);
-    double section[20] = {kThickness, kThickness}, material[128] = {kModulus, kPoisson};
-    material[6] = conductivity;
-    material[13] = 1; // plane stress
-    ASSERT_EQ(GeoAPI_SetRegionProperty(index, section, material), 0);
-    ASSERT_EQ(GeoAPI_SetElementProperty(2, 0, index), 0);
+    TarqTest::SetGeoPlaneStress(kModulus, kPoisson, kThickness, conductivity);
   }
 
   // The strip as a geometric file with the given spacing and further

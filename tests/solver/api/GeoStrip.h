@@ -9,6 +9,18 @@
 
 namespace TarqTest {
 
+// Region 0 made of a new plane-stress property.
+inline void SetGeoPlaneStress(double modulus, double poisson, double thickness, double conductivity)
+{
+  int id = -1, index = -1;
+  ASSERT_EQ(GeoAPI_AddProperty(2, &id, &index), 0);
+  double section[20] = {thickness, thickness}, material[128] = {modulus, poisson};
+  material[6] = conductivity;
+  material[13] = 1; // plane stress
+  ASSERT_EQ(GeoAPI_SetRegionProperty(index, section, material), 0);
+  ASSERT_EQ(GeoAPI_SetElementProperty(2, 0, index), 0);
+}
+
 // The strip 0 <= x <= length, 0 <= y <= width with spacing at its corners;
 // its boundaries are 0 bottom, 1 right, 2 top, 3 left, as the loop joins
 // the vertices.
@@ -24,13 +36,7 @@ inline void SendGeoStrip(double length, double width, double spacing, double mod
   ASSERT_EQ(GeoAPI_SetNumElement(2, 1), 0);
   int loop[4] = {0, 1, 2, 3};
   ASSERT_EQ(GeoAPI_AddLoop2(0, 4, loop, 1, nullptr), 0);
-  int id = -1, index = -1;
-  ASSERT_EQ(GeoAPI_AddProperty(2, &id, &index), 0);
-  double section[20] = {thickness, thickness}, material[128] = {modulus, poisson};
-  material[6] = conductivity;
-  material[13] = 1; // plane stress
-  ASSERT_EQ(GeoAPI_SetRegionProperty(index, section, material), 0);
-  ASSERT_EQ(GeoAPI_SetElementProperty(2, 0, index), 0);
+  SetGeoPlaneStress(modulus, poisson, thickness, conductivity);
   for (int c = 0; c < loadCases; ++c)
     ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
 }
