@@ -254,7 +254,7 @@ int RunningEdgeNumber(const TGeoModel& model, int region, int loop, int edge)
   return sub;
 }
 
-std::vector<TGeoAttributeEntry> FileEdgeAttributes(const TGeoModel& model)
+std::vector<TGeoAttributeEntry> FileAttributes(const TGeoModel& model)
 {
   std::vector<TGeoAttributeEntry> out;
   auto add = [&](int region, int loop, int edge, int loadCase, int kind, std::vector<double> values) {
@@ -275,6 +275,23 @@ std::vector<TGeoAttributeEntry> FileEdgeAttributes(const TGeoModel& model)
     add(f.region, f.loop, f.edge, f.loadCase, 0, {f.value});
   for (const TGeoEdgeConvection& c : model.edgeConvections.items)
     add(c.region, c.loop, c.edge, c.loadCase, 2, {c.values[0], c.values[1], c.values[2]});
+  // Freedoms the file holds on vertices and boundaries: restrained at 0 in
+  // the global frame, a boundary's on every node along it.
+  auto restrain = [&](int entity, int index, int mask) {
+    if (mask == 0)
+      return;
+    TGeoAttributeEntry entry;
+    entry.entity = entity;
+    entry.index = index;
+    entry.values.assign(kNodeFreedomCount, 0.0);
+    for (int i = 0; i < kNodeFreedomCount; ++i)
+      entry.flags[i] = (mask >> i & 1) != 0;
+    out.push_back(std::move(entry));
+  };
+  for (size_t v = 0; v < model.vertices.size(); ++v)
+    restrain(0, static_cast<int>(v), model.vertices[v].freedomMask);
+  for (size_t e = 0; e < model.edges.size(); ++e)
+    restrain(1, static_cast<int>(e), model.edges[e].freedomMask);
   return out;
 }
 
@@ -338,8 +355,9 @@ void GenerateGeoAttributes(const TGeoModel& model, const std::vector<TGeoAttribu
     firstPlate.push_back(plates);
     plates += static_cast<int>(region.mesh.faces.size());
   }
-  // The geometric file's edge forces and convections, as entered here.
-  std::vector<TGeoAttributeEntry> all = FileEdgeAttributes(model);
+  // The geometric file's edge forces, convections and held freedoms, as
+  // entered here.
+  std::vector<TGeoAttributeEntry> all = FileAttributes(model);
   all.insert(all.end(), entries.begin(), entries.end());
   for (const TGeoAttributeEntry& entry : all) {
     if (entry.entity == 0 && entry.index < static_cast<int>(model.vertices.size())) {

@@ -431,6 +431,31 @@ TEST_F(GeoAttributeSolve, FileLinksPrescribeTheirVertices)
   }
 }
 
+// Freedoms a geometric file holds reach every generated model: the left
+// boundary (vertices 4 to 1) slides along y and vertex 1 is held, so the
+// strip pulled on its right edge stretches uniformly. Were they dropped, the
+// model could not be solved.
+TEST_F(GeoAttributeSolve, FileFreedomsHoldTheirVerticesAndBoundaries)
+{
+  LoadStripFile(0.5, "[VERTEX FREEDOMS]\n1 DX DY\n[BOUNDARY FREEDOMS]\n4 1 DX\n");
+  PlaneStress();
+  ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
+  double pressure[1] = {-kStress};
+  ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, 0, 1, 0, pressure, nullptr, 0), 0);
+  ASSERT_EQ(MeshAPI_BuildAll(1), 0);
+  SolveAndOpen(0, 1);
+  int count = 0;
+  ASSERT_EQ(ModelAPI_NumElement(0, &count), 0);
+  ASSERT_GT(count, 4);
+  for (int node = 0; node < count; ++node) {
+    double xyz[3] = {};
+    ASSERT_EQ(ModelAPI_NodeCoord(node, xyz), 0);
+    const auto u = TarqTest::NodeDisplacement(node, 0);
+    EXPECT_NEAR(u[kDx], kStress / kModulus * xyz[0], 1e-12) << node;
+    EXPECT_NEAR(u[kDy], -kPoisson * kStress / kModulus * xyz[1], 1e-12) << node;
+  }
+}
+
 // A region edge is numbered through the region's loops: on the pentagon
 // below with a clockwise hole, edge 7 is the hole's edge 2 (after the
 // outer loop's five), the file's loop 2 edge 3. Its attribute lies on every
