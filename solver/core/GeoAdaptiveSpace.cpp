@@ -11,6 +11,7 @@
 #include "solver/core/FemModel.h"
 #include "solver/core/GeoExportsState.h"
 #include "solver/core/StaticProblem.h"
+#include "solver/core/StressErrorIndicator.h"
 #include "solver/core/Trace.h"
 #include "solver/elements/FemEntities.h"
 #include "solver/integrators/ElementIntegrator.h"
@@ -158,76 +159,16 @@ bool TGeoAdaptiveSpacePbm::Finish()
       return false;
     ++m_solutions;
 
-    std::vector<double> errors;
-    double admissible = 0;
-    if (!ComputeErrors(fem, problem, errors, admissible))
+    // The bound is a twentieth of the mean.
+    TStressErrors measured;
+    if (problem.GetSolutionMatrix() == nullptr ||
+        !ComputeStressErrors(fem, problem, *problem.GetSolutionMatrix(), 0.05, measured))
       return false;
-    const int plates = fem.GetElementCount(kPlateFamily);
-    const int beams = fem.GetElementCount(kBeamFamily);
-    bool above = false;
-    for (int p = 0; p < plates; ++p)
-      above = above || errors[static_cast<size_t>(beams + p)] > admissible;
-    if (!above)
+    if (!measured.AnyPlateAbove(fem))
       break;
-    Adapt(fem, errors, admissible);
+    Adapt(fem, measured.errors, measured.admissible);
   }
   return true;
-}
-
-bool TGeoAdaptiveSpacePbm::ComputeErrors(TFemModel& fem, TStaticProblem& problem, std::vector<double>& errors,
-                                         double& admissible)
-{
-  TFemResultsManager* manager = problem.ResultsManager();
-  TMatrix* solution = problem.GetSolutionMatrix();
-  TSmoothResult* smoother = manager != nullptr ? manager->GetSmoother() : nullptr;
-  if (smoother == nullptr || solution == nullptr)
-    return false;
-  const int beams = fem.GetElementCount(kBeamFamily);
-  const int plates = fem.GetElementCount(kPlateFamily);
-  const int elements = beams + plates + fem.GetElementCount(kBrickFamily);
-
-  // Nodal smoothing of the plates' point stresses of the first case.
-  std::vector<TMatrix> tables(static_cast<size_t>(plates));
-  for (int p = 0; p < plates; ++p) {
-    TFemElement& element = *fem.GetElementByIndex(beams + p);
-    TFemElementIntegrator* integrator = element.integrator;
-    if (integrator == nullptr || !integrator->Prepare(&element, &problem))
-      return false;
-    const bool done = integrator->ComputePointStresses(*solution, 0, tables[static_cast<size_t>(p)]);
-    integrator->Release();
-    if (!done)
-      return false;
-  }
-  if (!smoother->SmoothMatrices(tables, 0, 0, -1, 1, 0))
-    return false;
-  tables.clear();
-
-  double energy = 0, sum = 0;
-  errors.assign(static_cast<size_t>(elements), 0.0);
-  for (int i = 0; i < elements; ++i) {
-    TFemElement& element = *fem.GetElementByIndex(i);
-    TFemElementIntegrator* integrator = element.integrator;
-    if (integrator == nullptr || !integrator->Prepare(&element, &problem))
-      return false;
-    TVector w, e;
-    const bool plate = i >= beams && i < beams + plates;
-    bool done = integrator->ComputeEnergies(*solution, 0, w);
-    // Only the planar elements measure their error; the others add their
-    // energy alone.
-    if (done && plate)
-      done = integrator->ComputeErrorNorm(*solution, 0, e);
-    integrator->Release();
-    if (!done)
-      return false;
-    if (w.Length() == 5)
-      energy += w[0];
-    if (plate && e.Length() > 0) {
-      errors[static_cast<size_t>(i)] = e[0];
-      sum += e[0];
-    }
-  }
-  admissible = 0.05 * std::sqrt(energy * energy + sum * sum) / elements;
-  return std::isfinite(admissible);
 }
 
 void TGeoAdaptiveSpacePbm::Adapt(const TFemModel& fem, const std::vector<double>& errors, double admissible)

@@ -57,9 +57,6 @@ public:
   static double SpacingFactor(double error, double admissible);
 
 private:
-  // Per element (beams, plates, bricks) the error of its stresses against
-  // their nodal smoothing, and η; false when an element refuses.
-  bool ComputeErrors(TFemModel& fem, TStaticProblem& problem, std::vector<double>& errors, double& admissible);
   // The next spacing of every region mesh's nodes from the plates' errors,
   // and the inspection files of the iteration.
   void Adapt(const TFemModel& fem, const std::vector<double>& errors, double admissible);

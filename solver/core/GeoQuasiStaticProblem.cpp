@@ -11,6 +11,7 @@
 #include "solver/core/FemTime.h"
 #include "solver/core/GeoExportsState.h"
 #include "solver/core/QuasiStaticProblem.h"
+#include "solver/core/StressErrorIndicator.h"
 #include "solver/core/Trace.h"
 #include "solver/elements/FemEntities.h"
 #include "solver/integrators/ElementIntegrator.h"
@@ -121,53 +122,16 @@ void TGeoQuasiStaticPbm::RebuildSnapshot(bool accepted)
 bool TGeoQuasiStaticPbm::ErrorIndicator()
 {
   TFemQuasiStaticPbm* problem = Problem();
-  TFemResultsManager* results = problem != nullptr ? problem->GetResultsManager() : nullptr;
-  TSmoothResult* smoother = results != nullptr ? results->GetSmoother() : nullptr;
   const TMatrix* solution = problem != nullptr ? problem->GetMatrixByKind(kCurrentSolution) : nullptr;
-  if (smoother == nullptr || solution == nullptr)
+  if (solution == nullptr)
     return false;
+  // The bound is a tenth of the mean.
+  TStressErrors measured;
   TFemModel& model = *m_model->generated;
-  // The plates' point stresses (and flows), smoothed over the nodes.
-  std::vector<TMatrix> tables(model.plates.size());
-  for (std::size_t p = 0; p < tables.size(); ++p) {
-    TFemPlate& plate = *model.plates[p];
-    TFemElementIntegrator* integrator = plate.integrator;
-    const bool done = integrator != nullptr && integrator->Prepare(&plate, problem) &&
-                      integrator->ComputePointStresses(*solution, 0, tables[p]);
-    if (integrator != nullptr)
-      integrator->Release();
-    if (!done)
-      return false;
-  }
-  WriteFlowFiles(tables);
-  if (!smoother->SmoothMatrices(tables, 0, 0, -1, 1, 0))
+  if (!ComputeStressErrors(model, *problem, *solution, 0.1, measured,
+                           [this](const std::vector<TMatrix>& tables) { WriteFlowFiles(tables); }))
     return false;
-  // Each element's strain energy and its stresses' distance from the
-  // smoothing; the bound is a tenth of the mean.
-  double energy = 0.0, total = 0.0;
-  std::vector<double> errors;
-  const int elements = model.GetElementCount(-1);
-  for (int i = 0; i < elements; ++i) {
-    TFemElement& element = *model.GetElementByIndex(i);
-    TFemElementIntegrator* integrator = element.integrator;
-    TVector w, e;
-    const bool done = integrator != nullptr && integrator->Prepare(&element, problem) &&
-                      integrator->ComputeEnergies(*solution, 0, w) &&
-                      integrator->ComputeErrorNorm(*solution, 0, e);
-    if (integrator != nullptr)
-      integrator->Release();
-    if (!done || e.Length() < 1)
-      return false;
-    if (w.Length() == 5)
-      energy += w[0];
-    if (element.GetElementFamily() == kPlateFamily)
-      errors.push_back(e[0]);
-    total += e[0];
-  }
-  if (elements == 0)
-    return false;
-  const double admissible = 0.1 * std::sqrt(energy * energy + total * total) / elements;
-  return std::any_of(errors.begin(), errors.end(), [&](double e) { return e > admissible; });
+  return measured.AnyPlateAbove(model);
 }
 
 void TGeoQuasiStaticPbm::WriteFlowFiles(const std::vector<TMatrix>& tables) const
