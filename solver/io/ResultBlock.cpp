@@ -276,8 +276,17 @@ bool TBlockResult::SwapHeld(int block, int kase)
   if (m_holdCases <= 1 || m_manager == nullptr || m_setRecord == nullptr || m_setRecord->HoldsSingleArea() ||
       m_manager->File().IsReadOnly() || (block == m_loadedBlock && kase == m_loadedCase))
     return false;
-  const auto found =
-      std::find_if(m_held.begin(), m_held.end(), [kase](const HeldArea& held) { return held.kase == kase; });
+  // The cases come in turn and each takes the place of the one found, so
+  // the next case is nearly always held just after the last one found.
+  auto found = m_held.end();
+  for (size_t n = 0; n < m_held.size(); ++n) {
+    const size_t at = (m_heldHint + n) % m_held.size();
+    if (m_held[at].kase == kase) {
+      found = m_held.begin() + static_cast<ptrdiff_t>(at);
+      m_heldHint = at + 1;
+      break;
+    }
+  }
   if (found != m_held.end()) {
     if (m_loadedBlock == block) {
       std::swap(found->kase, m_loadedCase);

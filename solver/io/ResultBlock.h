@@ -182,6 +182,8 @@ private:
   int m_holdCases = 1;
   int m_heldBlock = -1;
   std::vector<HeldArea> m_held;
+  // Where the search for the next held case starts.
+  size_t m_heldHint = 0;
   // Buffers of areas already written back, no more than were held.
   std::vector<HeldArea> m_spareAreas;
   std::unique_ptr<InitialRecords> m_initial;
