@@ -120,6 +120,11 @@ int CheckSpacings(const TGeoModel& model, int flags)
   return 0;
 }
 
+// How regions are refined: frontal point placement with quality smoothing,
+// or the earlier circumcentre insertion.
+enum class TRefinement { Frontal, Circumcentre };
+constexpr TRefinement kRefinement = TRefinement::Frontal;
+
 // Meshes one region from its boundaries' current points; appends the
 // points its mesh placed on boundaries as (boundary, x, y).
 struct PlacedPoint {
@@ -201,8 +206,15 @@ void MeshRegion(TGeoModel& model, TGeoRegion& region, bool refine, const TMeshSp
   tri.Classify();
   if (field != nullptr)
     tri.SetSpacingField([field](double x, double y) { return field->SpacingAt(x, y); });
-  if (refine)
+  if (refine && kRefinement == TRefinement::Frontal) {
+    tri.RefineFrontal();
+    // Once for the face's mesh, once more for the region's merged mesh (a
+    // region here is meshed whole, so both are this one).
+    tri.SmoothByQuality(5);
+    tri.SmoothByQuality(5);
+  } else if (refine) {
     tri.Refine(0.72, 1.0 / (2.0 * std::sin(28.0 * M_PI / 180.0)));
+  }
 
   const auto& nodes = tri.Nodes();
   const auto& tris = tri.Triangles();

@@ -108,7 +108,8 @@ int TPlaneTriangulation::InsertAt(const TMeshNode& node, int t, bool checkEncroa
     m_stamp = 1;
   if (m_mark.size() < m_tris.size())
     m_mark.resize(m_tris.size(), 0);
-  std::vector<int> cavity{t};
+  std::vector<int>& cavity = m_cavity;
+  cavity.assign(1, t);
   m_mark[t] = m_stamp;
   for (std::size_t k = 0; k < cavity.size(); ++k) {
     const TMeshTriangle& c = m_tris[cavity[k]];
@@ -123,12 +124,8 @@ int TPlaneTriangulation::InsertAt(const TMeshNode& node, int t, bool checkEncroa
       }
     }
   }
-  struct Rim {
-    int a, b, outer, outerSide;
-    std::uint8_t fixed, wall;
-    bool inside;
-  };
-  std::vector<Rim> rim;
+  std::vector<Rim>& rim = m_rim;
+  rim.clear();
   for (int c : cavity) {
     const TMeshTriangle& T = m_tris[c];
     for (int i = 0; i < 3; ++i) {
@@ -155,13 +152,17 @@ int TPlaneTriangulation::InsertAt(const TMeshNode& node, int t, bool checkEncroa
   const int index = static_cast<int>(m_nodes.size());
   m_nodes.push_back(node);
   m_nodeTri.push_back(-1);
+  if (m_refining)
+    for (int c : cavity)
+      if (m_front[c].state == 1)
+        Dequeue(c);
   for (int c : cavity) {
     m_tris[c].alive = false;
     m_free.push_back(c);
   }
   m_created.clear();
-  std::vector<std::pair<int, int>> byStart; // (a, new triangle)
-  byStart.reserve(rim.size());
+  std::vector<std::pair<int, int>>& byStart = m_byStart; // (a, new triangle)
+  byStart.clear();
   for (const Rim& r : rim) {
     const int n = NewTriangle();
     TMeshTriangle& T = m_tris[n];
@@ -196,6 +197,8 @@ int TPlaneTriangulation::InsertAt(const TMeshNode& node, int t, bool checkEncroa
   }
   if (m_mark.size() < m_tris.size())
     m_mark.resize(m_tris.size(), 0);
+  if (m_refining && m_front.size() < m_tris.size())
+    m_front.resize(m_tris.size());
   m_last = m_created.empty() ? m_last : m_created.front();
   return index;
 }
@@ -493,6 +496,322 @@ void TPlaneTriangulation::Refine(double sizeFactor, double maxRatio)
     if (index >= 0)
       requeueCreated();
   }
+}
+
+double TPlaneTriangulation::SpacingAt(int t, double x, double y) const
+{
+  if (m_field) {
+    const double f = m_field(x, y);
+    if (f > 0 && std::isfinite(f))
+      return f;
+  }
+  const TMeshTriangle& T = m_tris[t];
+  const TMeshNode& a = m_nodes[T.v[0]];
+  const TMeshNode& b = m_nodes[T.v[1]];
+  const TMeshNode& c = m_nodes[T.v[2]];
+  const double d = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+  if (d == 0)
+    return (a.spacing + b.spacing + c.spacing) / 3;
+  const double s = ((c.y - a.y) * (x - a.x) - (c.x - a.x) * (y - a.y)) / d;
+  const double u = ((b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x)) / d;
+  return a.spacing + (b.spacing - a.spacing) * s + (c.spacing - a.spacing) * u;
+}
+
+namespace {
+
+// Frontal refinement: the ideal circumradius is h / sqrt(3) (an equilateral triangle of side h), a triangle is good
+// enough within 0.8 of it, and a new point keeps half a spacing from the
+// corners of the triangle it falls into.
+constexpr double kSizeFactor = 0.577;
+constexpr double kAcceptance = 0.8;
+constexpr double kMinimumDistance = 0.5;
+
+} // namespace
+
+void TPlaneTriangulation::ClassifyFace(int t)
+{
+  const TMeshTriangle& T = m_tris[t];
+  FrontFace& F = m_front[t];
+  TPlanePoint centre;
+  TriangleCircumcircle(P(T.v[0]), P(T.v[1]), P(T.v[2]), centre, F.radius);
+  F.cx = centre.x;
+  F.cy = centre.y;
+  const double gx = (m_nodes[T.v[0]].x + m_nodes[T.v[1]].x + m_nodes[T.v[2]].x) / 3;
+  const double gy = (m_nodes[T.v[0]].y + m_nodes[T.v[1]].y + m_nodes[T.v[2]].y) / 3;
+  F.state = kSizeFactor * SpacingAt(t, gx, gy) / F.radius > kAcceptance ? 3 : 0;
+  F.active = -1;
+}
+
+void TPlaneTriangulation::Enqueue(int t)
+{
+  FrontFace& F = m_front[t];
+  if (F.state == 1)
+    return;
+  F.state = 1;
+  F.active = static_cast<int>(m_active.size());
+  m_active.push_back(t);
+  ++F.version;
+  m_heap.push_back({F.radius, t, F.version});
+  std::push_heap(m_heap.begin(), m_heap.end());
+}
+
+void TPlaneTriangulation::Dequeue(int t)
+{
+  FrontFace& F = m_front[t];
+  if (F.active >= 0) {
+    const int last = m_active.back();
+    m_active[F.active] = last;
+    m_front[last].active = F.active;
+    m_active.pop_back();
+  }
+  F.active = -1;
+  F.state = 0;
+}
+
+void TPlaneTriangulation::UpdateFront(int t)
+{
+  const TMeshTriangle& T = m_tris[t];
+  FrontFace& F = m_front[t];
+  if (F.state == 3) {
+    for (int i = 0; i < 3; ++i)
+      if (HasInsideNeighbour(T, i)) {
+        const int s = m_front[T.n[i]].state;
+        if (s == 0 || s == 2)
+          Enqueue(T.n[i]);
+      }
+    return;
+  }
+  if (F.state != 0)
+    return;
+  for (int i = 0; i < 3; ++i)
+    if (!HasInsideNeighbour(T, i) || m_front[T.n[i]].state == 3) {
+      Enqueue(t);
+      return;
+    }
+  F.state = 2;
+}
+
+int TPlaneTriangulation::PopLargestFront()
+{
+  auto valid = [&](const FrontEntry& e) {
+    const FrontFace& F = m_front[e.tri];
+    return m_tris[e.tri].alive && F.state == 1 && F.version == e.version;
+  };
+  while (!m_heap.empty() && !valid(m_heap.front())) {
+    std::pop_heap(m_heap.begin(), m_heap.end());
+    m_heap.pop_back();
+  }
+  if (m_heap.empty())
+    return -1;
+  // Among faces of the same circumradius the earliest in the list goes
+  // first; ties are rare, so they are sorted out here rather than in the
+  // heap's order.
+  FrontEntry best = m_heap.front();
+  std::pop_heap(m_heap.begin(), m_heap.end());
+  m_heap.pop_back();
+  std::vector<FrontEntry> held;
+  while (!m_heap.empty() && m_heap.front().radius == best.radius) {
+    FrontEntry e = m_heap.front();
+    std::pop_heap(m_heap.begin(), m_heap.end());
+    m_heap.pop_back();
+    if (!valid(e))
+      continue;
+    if (m_front[e.tri].active < m_front[best.tri].active)
+      std::swap(e, best);
+    held.push_back(e);
+  }
+  // Every face stays on the heap until it leaves the front.
+  held.push_back(best);
+  for (const FrontEntry& e : held) {
+    m_heap.push_back(e);
+    std::push_heap(m_heap.begin(), m_heap.end());
+  }
+  return best.tri;
+}
+
+TPlanePoint TPlaneTriangulation::FrontalCandidate(const TPlanePoint& a, const TPlanePoint& b, const TPlanePoint& o,
+                                                  const TPlanePoint& c, double h)
+{
+  const TPlanePoint m{0.5 * (a.x + b.x), 0.5 * (a.y + b.y)};
+  const double p = 0.5 * std::hypot(b.x - a.x, b.y - a.y);
+  // A centre on the front side (right angle at o) gives no direction: the
+  // point goes towards o.
+  const bool centreOnSide = (c.x == m.x && c.y == m.y) || Orient2D(a, b, c) == 0;
+  const TPlanePoint cc = centreOnSide ? o : c;
+  double rho = std::max(kSizeFactor * h, p);
+  const double d = std::hypot(m.x - c.x, m.y - c.y);
+  if (d != 0)
+    rho = std::min(rho, (d * d + p * p) / (2 * d));
+  const double oc = Orient2D(a, b, cc), oo = Orient2D(a, b, o);
+  double dx = cc.x - m.x, dy = cc.y - m.y;
+  if ((oc > 0 && oo < 0) || (oc < 0 && oo > 0)) {
+    dx = -dx;
+    dy = -dy;
+  }
+  const double length = std::hypot(dx, dy);
+  if (!(length > 0))
+    return {NAN, NAN};
+  const double reach = rho + std::sqrt(std::max(0.0, rho * rho - p * p));
+  return {m.x + reach * dx / length, m.y + reach * dy / length};
+}
+
+bool TPlaneTriangulation::FrontalStep(int f)
+{
+  const TMeshTriangle T = m_tris[f];
+  const FrontFace face = m_front[f];
+  // The front side: the first without a neighbour in the region, else the
+  // last next to an accepted face (corner order v0-v1, v1-v2, v2-v0).
+  int q = -1;
+  for (int k = 0; k < 3 && q < 0; ++k)
+    if (!HasInsideNeighbour(T, (k + 2) % 3))
+      q = (k + 2) % 3;
+  if (q < 0)
+    for (int k = 0; k < 3; ++k)
+      if (m_front[T.n[(k + 2) % 3]].state == 3)
+        q = (k + 2) % 3;
+  if (q < 0) {
+    Dequeue(f);
+    return false;
+  }
+  const TPlanePoint a = P(T.v[(q + 1) % 3]), b = P(T.v[(q + 2) % 3]), o = P(T.v[q]);
+  const TPlanePoint m{0.5 * (a.x + b.x), 0.5 * (a.y + b.y)};
+  TMeshNode node;
+  const TPlanePoint x = FrontalCandidate(a, b, o, {face.cx, face.cy}, SpacingAt(f, m.x, m.y));
+  node.x = x.x;
+  node.y = x.y;
+  const int g = std::isfinite(node.x) && std::isfinite(node.y) ? Locate({node.x, node.y}, f) : -1;
+  bool placed = g >= 0 && m_tris[g].inside;
+  if (placed) {
+    node.spacing = SpacingAt(g, node.x, node.y);
+    for (int v : m_tris[g].v)
+      if (std::hypot(m_nodes[v].x - node.x, m_nodes[v].y - node.y) < kMinimumDistance * node.spacing)
+        placed = false;
+  }
+  if (placed && node.spacing > 0 && InsertAt(node, g) >= 0) {
+    for (int n : m_created)
+      ClassifyFace(n);
+    for (int n : m_created)
+      UpdateFront(n);
+    return true;
+  }
+  Dequeue(f);
+  return false;
+}
+
+void TPlaneTriangulation::RefineFrontal()
+{
+  m_refining = true;
+  m_front.assign(m_tris.size(), FrontFace{});
+  m_active.clear();
+  m_heap.clear();
+  // Every face starts unaccepted, whatever its size: the front begins as
+  // the faces on the rim, the rest wait.
+  for (int t = 0; t < static_cast<int>(m_tris.size()); ++t)
+    if (m_tris[t].alive && m_tris[t].inside) {
+      ClassifyFace(t);
+      m_front[t].state = 0;
+    }
+  for (int t = 0; t < static_cast<int>(m_tris.size()); ++t)
+    if (m_tris[t].alive && m_tris[t].inside)
+      UpdateFront(t);
+  for (int f = PopLargestFront(); f >= 0; f = PopLargestFront())
+    FrontalStep(f);
+  m_refining = false;
+  m_heap = {};
+}
+
+double TPlaneTriangulation::TriangleQuality(const TPlanePoint& p, const TPlanePoint& a, const TPlanePoint& b)
+{
+  const double turn = Orient2D(p, a, b);
+  if (turn == 0)
+    return 0;
+  auto length = [](const TPlanePoint& u, const TPlanePoint& w) {
+    return std::sqrt((w.x - u.x) * (w.x - u.x) + (w.y - u.y) * (w.y - u.y));
+  };
+  const double la = length(a, b), lb = length(p, b), lc = length(p, a);
+  const double cross = (a.x - p.x) * (b.y - p.y) - (a.y - p.y) * (b.x - p.x);
+  const double product = (la + lb + lc) * la * lb * lc;
+  if (!(product > 0))
+    return 0;
+  // r = 2 area / perimeter, R = la lb lc / (4 area).
+  const double ratio = 2 * cross * cross / product;
+  return turn > 0 ? ratio : -ratio;
+}
+
+bool TPlaneTriangulation::SmoothedPosition(const TPlanePoint& at, const std::vector<TPlanePoint>& ring, TPlanePoint& to)
+{
+  const std::size_t n = ring.size();
+  if (n < 2)
+    return false;
+  double oldQuality = INFINITY;
+  to = {0, 0};
+  for (std::size_t k = 0; k < n; ++k) {
+    const TPlanePoint& a = ring[k];
+    const TPlanePoint& b = ring[(k + 1) % n];
+    oldQuality = std::min(oldQuality, TriangleQuality(at, a, b));
+    // The apex of the equilateral triangle on a-b (on the node's side),
+    // averaged: for a closed ring the mean of the neighbours.
+    to.x += 0.5 * (a.x + b.x) - std::sqrt(3.0) / 2 * (b.y - a.y);
+    to.y += 0.5 * (a.y + b.y) + std::sqrt(3.0) / 2 * (b.x - a.x);
+  }
+  to.x /= static_cast<double>(n);
+  to.y /= static_cast<double>(n);
+  double newQuality = INFINITY;
+  for (std::size_t k = 0; k < n && newQuality > oldQuality; ++k)
+    newQuality = std::min(newQuality, TriangleQuality(to, ring[k], ring[(k + 1) % n]));
+  return newQuality > 0 && newQuality > oldQuality;
+}
+
+double TPlaneTriangulation::SmoothByQuality(int sweeps)
+{
+  // Moves change no triangle, so the free nodes' rings are found once:
+  // counter-clockwise, closed, every triangle inside; a node on a segment
+  // or on the rim stays.
+  std::vector<int> freeNodes, ringStart{0}, rings;
+  const int count = static_cast<int>(m_nodes.size());
+  for (int v = kSuperNodes; v < count; ++v) {
+    const TMeshNode& node = m_nodes[v];
+    const int t0 = m_nodeTri[v];
+    if (node.vertex >= 0 || node.boundary >= 0 || t0 < 0)
+      continue;
+    const std::size_t first = rings.size();
+    bool free = true;
+    int t = t0;
+    do {
+      const TMeshTriangle& T = m_tris[t];
+      const int i = IndexOf(T, v);
+      if (!T.alive || !T.inside || i < 0 || (T.fixedSides & (1 << (i + 1) % 3 | 1 << (i + 2) % 3)) ||
+          rings.size() - first > m_tris.size()) {
+        free = false;
+        break;
+      }
+      rings.push_back(T.v[(i + 1) % 3]);
+      t = T.n[(i + 1) % 3];
+    } while (t >= 0 && t != t0);
+    if (!free || t < 0 || rings.size() - first < 2) {
+      rings.resize(first);
+      continue;
+    }
+    freeNodes.push_back(v);
+    ringStart.push_back(static_cast<int>(rings.size()));
+  }
+  double moved = 0;
+  std::vector<TPlanePoint> points;
+  for (int sweep = 0; sweep < sweeps; ++sweep)
+    for (std::size_t j = 0; j < freeNodes.size(); ++j) {
+      const int v = freeNodes[j];
+      points.clear();
+      for (int k = ringStart[j]; k < ringStart[j + 1]; ++k)
+        points.push_back(P(rings[k]));
+      const TPlanePoint at = P(v);
+      TPlanePoint to;
+      if (SmoothedPosition(at, points, to)) {
+        moved += std::sqrt((to.x - at.x) * (to.x - at.x) + (to.y - at.y) * (to.y - at.y));
+        m_nodes[v].x = to.x;
+        m_nodes[v].y = to.y;
+      }
+    }
+  return moved;
 }
 
 } // namespace Tarq

@@ -1,5 +1,5 @@
-// The mesher's building blocks: boundary subdivision, plane predicates and
-// the contour checks of a region.
+// The mesher's building blocks: boundary subdivision, plane predicates, the
+// contour checks of a region, frontal refinement and quality smoothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +9,7 @@
 #include "solver/mesher/GeoMesher.h"
 #include "solver/mesher/PlanePointIndex.h"
 #include "solver/mesher/PlanePredicates.h"
+#include "solver/mesher/PlaneTriangulation.h"
 #include "solver/mesher/PolygonBoolean.h"
 
 using namespace Tarq;
@@ -449,3 +450,177 @@ TEST(RegionContours, AsAssembled)
 }
 
 } // namespace
+
+namespace {
+
+// A convex polygon triangulated with its sides cut at spacing h (nodes on
+// the sides are boundary points, the corners vertices), ready to refine.
+TPlaneTriangulation Polygon(const std::vector<TPlanePoint>& corners, double h)
+{
+  TPlaneTriangulation tri(-1, -1, 3, 3, 100000);
+  std::vector<TMeshSegment> segments;
+  std::vector<int> ring;
+  for (std::size_t k = 0; k < corners.size(); ++k) {
+    const TPlanePoint& a = corners[k];
+    const TPlanePoint& b = corners[(k + 1) % corners.size()];
+    const int n = std::max(1, static_cast<int>(std::hypot(b.x - a.x, b.y - a.y) / h + 0.5));
+    for (int i = 0; i < n; ++i) {
+      TMeshNode node;
+      node.x = a.x + (b.x - a.x) * i / n;
+      node.y = a.y + (b.y - a.y) * i / n;
+      node.spacing = h;
+      (i == 0 ? node.vertex : node.boundary) = static_cast<int>(k);
+      ring.push_back(tri.Insert(node));
+    }
+  }
+  for (std::size_t k = 0; k < ring.size(); ++k) {
+    TMeshSegment s;
+    s.a = ring[k];
+    s.b = ring[(k + 1) % ring.size()];
+    segments.push_back(s);
+  }
+  tri.RecoverSegments(segments);
+  tri.Classify();
+  return tri;
+}
+
+double MinimumQuality(const TPlaneTriangulation& tri)
+{
+  double worst = INFINITY;
+  for (const TMeshTriangle& t : tri.Triangles())
+    if (t.alive && t.inside) {
+      const auto& n = tri.Nodes();
+      worst = std::min(worst, TPlaneTriangulation::TriangleQuality({n[t.v[0]].x, n[t.v[0]].y}, {n[t.v[1]].x, n[t.v[1]].y},
+                                                                   {n[t.v[2]].x, n[t.v[2]].y}));
+    }
+  return worst;
+}
+
+} // namespace
+
+// The frontal point for a front side (0,0)-(1,0) or (0,0)-(2,0): on the
+// side's perpendicular at the ideal height (0.577 h + sqrt((0.577 h)^2 -
+// p^2) from the midpoint), never below half the side nor beyond the
+// circumcentre; with the circumcentre on the side (right angle at the
+// opposite corner), towards that corner. Values worked by hand.
+TEST(FrontalRefinement, CandidatePoints)
+{
+  struct Case {
+    const char* name;
+    TPlanePoint a, b, o, centre;
+    double h;
+    TPlanePoint expected;
+  } cases[] = {
+      {"tall, ideal height", {0, 0}, {1, 0}, {0.5, 2}, {0.5, 0.9375}, 1, {0.5, 0.864974}},
+      {"tall, capped at the circumcentre", {0, 0}, {1, 0}, {0.5, 2}, {0.5, 0.9375}, 2, {0.5, 0.9375}},
+      {"obtuse: centre beyond the side", {0, 0}, {1, 0}, {0.5, 0.1}, {0.5, -1.2}, 1, {0.5, 0.864974}},
+      {"spacing below the side: half the side", {0, 0}, {1, 0}, {0.5, 0.1}, {0.5, -1.2}, 0.5, {0.5, 0.5}},
+      {"right angle, symmetric", {0, 0}, {2, 0}, {1, 1}, {1, 0}, 2, {1, 1.729948}},
+      {"right angle, towards the corner", {0, 0}, {2, 0}, {0.4, 0.8}, {1, 0}, 2, {1 - 0.6 * 1.729948, 0.8 * 1.729948}},
+      {"side turned the other way", {1, 0}, {0, 0}, {0.5, -2}, {0.5, -0.9375}, 1, {0.5, -0.864974}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TPlanePoint x = TPlaneTriangulation::FrontalCandidate(c.a, c.b, c.o, c.centre, c.h);
+    EXPECT_NEAR(x.x, c.expected.x, 2e-6);
+    EXPECT_NEAR(x.y, c.expected.y, 2e-6);
+  }
+}
+
+// Every triangle starts unaccepted, whatever its size: a unit square far
+// below its spacing puts its two triangles on the front, where every point
+// falls too close to a corner and is dropped. At the spacing of its sides
+// the square fills up, the front empties, and what is left waiting or
+// unaccepted is a small part.
+TEST(FrontalRefinement, FrontStartsOnTheRimAndEmpties)
+{
+  const std::vector<TPlanePoint> square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  {
+    TPlaneTriangulation coarse = Polygon(square, 10);
+    coarse.RefineFrontal();
+    int inside = 0;
+    for (int t = 0; t < static_cast<int>(coarse.Triangles().size()); ++t)
+      if (coarse.Triangles()[t].alive && coarse.Triangles()[t].inside) {
+        ++inside;
+        EXPECT_EQ(coarse.FrontState(t), 0);
+      }
+    EXPECT_EQ(inside, 2);
+    EXPECT_EQ(coarse.Nodes().size(), 4u + TPlaneTriangulation::kSuperNodes);
+  }
+  TPlaneTriangulation fine = Polygon(square, 0.1);
+  fine.RefineFrontal();
+  int inside = 0, accepted = 0;
+  for (int t = 0; t < static_cast<int>(fine.Triangles().size()); ++t)
+    if (fine.Triangles()[t].alive && fine.Triangles()[t].inside) {
+      ++inside;
+      EXPECT_NE(fine.FrontState(t), 1);
+      accepted += fine.FrontState(t) == 3;
+    }
+  // About area / (sqrt(3) / 4 h^2) = 231 triangles, most of them accepted.
+  EXPECT_GT(inside, 0.85 * 231);
+  EXPECT_LT(inside, 1.35 * 231);
+  EXPECT_GT(accepted, 0.6 * inside);
+}
+
+// A free node moves to the mean of its ring only when the worst ring
+// triangle gets better and none turns over; quality is the signed ratio of
+// the inscribed to the circumscribed radius (1/2 for an equilateral
+// triangle, 0 for a flat one).
+TEST(QualitySmoothing, RingsAndQuality)
+{
+  const double s = std::sqrt(3.0) / 2;
+  EXPECT_NEAR(TPlaneTriangulation::TriangleQuality({0, 0}, {1, 0}, {0.5, s}), 0.5, 1e-15);
+  EXPECT_NEAR(TPlaneTriangulation::TriangleQuality({0, 0}, {0.5, s}, {1, 0}), -0.5, 1e-15);
+  // Right isosceles: r = 1 - 1/sqrt(2), R = 1/sqrt(2) for legs 1.
+  EXPECT_NEAR(TPlaneTriangulation::TriangleQuality({0, 0}, {1, 0}, {0, 1}), std::sqrt(2.0) - 1, 1e-15);
+  EXPECT_EQ(TPlaneTriangulation::TriangleQuality({0, 0}, {1, 0}, {3, 0}), 0.0);
+  EXPECT_EQ(TPlaneTriangulation::TriangleQuality({0, 0}, {1, 0}, {1, 0}), 0.0);
+
+  std::vector<TPlanePoint> hexagon;
+  for (int k = 0; k < 6; ++k)
+    hexagon.push_back({std::cos(M_PI / 3 * k), std::sin(M_PI / 3 * k)});
+  struct Case {
+    const char* name;
+    TPlanePoint at;
+    std::vector<TPlanePoint> ring;
+    bool moves;
+    TPlanePoint to;
+  } cases[] = {
+      {"equilateral ring", {0, 0}, hexagon, false, {}},
+      {"off the centre", {0.3, 0.1}, hexagon, true, {0, 0}},
+      // The mean (0.92, 0) lies beyond the notch at (0.6, 0): two ring
+      // triangles would turn over.
+      {"chevron", {0, 0}, {{-1, -1}, {3, -1}, {0.6, 0}, {3, 1}, {-1, 1}}, false, {}},
+      {"one neighbour", {0, 0}, {{1, 0}}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPlanePoint to{};
+    EXPECT_EQ(TPlaneTriangulation::SmoothedPosition(c.at, c.ring, to), c.moves);
+    if (c.moves) {
+      EXPECT_NEAR(to.x, c.to.x, 1e-15);
+      EXPECT_NEAR(to.y, c.to.y, 1e-15);
+    }
+  }
+}
+
+// Smoothing a refined mesh: the rim's nodes stay where they are, no
+// triangle turns over, the worst triangle does not get worse, and a second
+// round moves far less than the first.
+TEST(QualitySmoothing, RefinedPolygonKeepsItsRim)
+{
+  TPlaneTriangulation tri = Polygon({{0, 0}, {2, 0}, {2.4, 1.1}, {0.7, 1.6}, {-0.3, 0.8}}, 0.1);
+  tri.RefineFrontal();
+  std::vector<TMeshNode> before = tri.Nodes();
+  const double worstBefore = MinimumQuality(tri);
+  const double first = tri.SmoothByQuality(5);
+  EXPECT_GT(first, 0);
+  for (std::size_t i = 0; i < before.size(); ++i)
+    if (before[i].vertex >= 0 || before[i].boundary >= 0 || i < TPlaneTriangulation::kSuperNodes) {
+      EXPECT_EQ(tri.Nodes()[i].x, before[i].x);
+      EXPECT_EQ(tri.Nodes()[i].y, before[i].y);
+    }
+  EXPECT_GT(MinimumQuality(tri), 0);
+  EXPECT_GE(MinimumQuality(tri), worstBefore);
+  EXPECT_LT(tri.SmoothByQuality(5), 0.5 * first);
+}

@@ -220,15 +220,18 @@ TEST_F(AdaptiveSpacing, ClampedCornersAreMeshedFinerUntilTheBoundIsMet)
 // The first adaptation of two constant-strain triangles, against a
 // separate computation of the same model (stiffness, solution, nodal
 // averages, exact error integrals, η, factors and averages): the
-// quadrilateral (0, 0), (1, 0), (1, 0.8), (0, 1) with spacing 1 is meshed
-// along its diagonal from (0, 0) with no further node, clamped along x = 0
-// and pulled by 1e6 on x = 1. W = 0.172665, errors 0.0302996 and
-// 0.0378745, η = 0.00464092. The clamped corners keep their stresses
+// quadrilateral (0, 0), (1, 0), (1, 0.8), (0, 1) is meshed along its
+// diagonal from (0, 0) with no further node, clamped along x = 0 and pulled
+// by 1e6 on x = 1. W = 0.172665, errors 0.0302996 and 0.0378745,
+// η = 0.00464092. The computation was made with spacing 1; the spacing here
+// is 2, where refinement finds no room for a point (at 1 it places one
+// inside), and the new spacings, means of factor times old spacing, are
+// twice the computed ones; the errors do not depend on it. The clamped corners keep their stresses
 // singular however fine the mesh: the bound is never met, and ten
 // solutions are made.
 TEST_F(AdaptiveSpacing, FirstAdaptationOfTwoTrianglesAsComputedApartAndTenSolutions)
 {
-  Vertices({{0, 0}, {1, 0}, {1, 0.8}, {0, 1}}, 1.0);
+  Vertices({{0, 0}, {1, 0}, {1, 0.8}, {0, 1}}, 2.0);
   Regions({{0, 1, 2, 3}});
   HoldLeft(true);
   double pull[1] = {-1e6};
@@ -247,9 +250,24 @@ TEST_F(AdaptiveSpacing, FirstAdaptationOfTwoTrianglesAsComputedApartAndTenSoluti
     all << in.rdbuf();
     return all.str();
   };
-  EXPECT_EQ(text("Sol", "NodalSpace-0.txt"), "TITLE Space function\n1 1\n2 1\n3 1\n4 1\n");
-  EXPECT_EQ(text("Out", "NodalSpaceContour-0.txt"),
-            "TITLE Space function\n1 0.137851\n2 0.153167\n3 0.137851\n4 0.122534\n");
+  EXPECT_EQ(text("Sol", "NodalSpace-0.txt"), "TITLE Space function\n1 2\n2 2\n3 2\n4 2\n");
+  {
+    const double computed[] = {0.137851, 0.153167, 0.137851, 0.122534};
+    std::istringstream contour(text("Out", "NodalSpaceContour-0.txt"));
+    std::string title;
+    std::getline(contour, title);
+    EXPECT_EQ(title, "TITLE Space function");
+    int n = 0, lines = 0;
+    double h = 0;
+    while (contour >> n >> h) {
+      ASSERT_LT(lines, 4);
+      EXPECT_EQ(n, lines + 1);
+      // Six written digits of the computation, doubled, against six of ours.
+      EXPECT_NEAR(h, 2 * computed[lines], 1.5e-6) << n;
+      ++lines;
+    }
+    EXPECT_EQ(lines, 4);
+  }
   EXPECT_EQ(text("Out", "ErrorContour-0.txt"),
             "TITLE Error function\n1 0.0302996 0.0302996 0.0302996\n2 0.0378745 0.0378745 0.0378745\n");
   // The model file of the first solution is the text exchange of the four
