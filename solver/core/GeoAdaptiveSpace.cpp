@@ -171,71 +171,123 @@ bool TGeoAdaptiveSpacePbm::Finish()
   return true;
 }
 
-void TGeoAdaptiveSpacePbm::Adapt(const TFemModel& fem, const std::vector<double>& errors, double admissible)
+namespace {
+
+// A region mesh's nodes and faces (quadrilaterals as two triangles), its
+// spacings left to the caller.
+TAdaptedSpacing::Mesh OutlineOf(const TRegionMesh& mesh)
+{
+  TAdaptedSpacing::Mesh outline;
+  for (const TRegionMesh::Node& node : mesh.nodes) {
+    outline.x.push_back(node.x);
+    outline.y.push_back(node.y);
+  }
+  for (const TRegionMesh::Face& face : mesh.faces) {
+    outline.triangles.push_back({face.nodes[0], face.nodes[1], face.nodes[2]});
+    if (face.count == 4)
+      outline.triangles.push_back({face.nodes[0], face.nodes[2], face.nodes[3]});
+  }
+  return outline;
+}
+
+} // namespace
+
+TAdaptedSpacing MeshSpacings(const TGeoModel& model)
+{
+  TAdaptedSpacing field;
+  for (const TGeoRegion& region : model.regions) {
+    TAdaptedSpacing::Mesh outline = OutlineOf(region.mesh);
+    for (const TRegionMesh::Node& node : region.mesh.nodes)
+      outline.spacing.push_back(node.spacing);
+    field.Add(std::move(outline));
+  }
+  return field;
+}
+
+TSpacingAdaptation AdaptSpacing(TGeoModel& model, const TFemModel& fem, const std::vector<double>& errors,
+                                const std::function<double(double)>& factorOf,
+                                const std::function<double(double, double)>& finestAt)
 {
   const int beams = fem.GetElementCount(kBeamFamily);
   const size_t nodes = fem.nodes.size();
   // By the model's node and plate numbers, so that several regions fill
   // one list each.
-  std::vector<double> oldSpacing(nodes, 0.0), newSpacing(nodes, 0.0);
+  TSpacingAdaptation result;
+  result.oldSpacing.assign(nodes, 0.0);
+  result.newSpacing.assign(nodes, 0.0);
   std::vector<bool> seen(nodes, false);
-  std::vector<double> plateErrors;
-  TAdaptedSpacing next;
-  int plate = beams;
-  for (TGeoRegion& region : m_model->model.regions) {
+  size_t plate = static_cast<size_t>(beams);
+  for (TGeoRegion& region : model.regions) {
     TRegionMesh& mesh = region.mesh;
     const size_t n = mesh.nodes.size();
     std::vector<double> sum(n, 0.0);
     std::vector<int> faces(n, 0);
-    TAdaptedSpacing::Mesh adapted;
-    for (const TRegionMesh::Node& node : mesh.nodes) {
-      adapted.x.push_back(node.x);
-      adapted.y.push_back(node.y);
-    }
+    TAdaptedSpacing::Mesh adapted = OutlineOf(mesh);
     for (const TRegionMesh::Face& face : mesh.faces) {
-      const double e = errors[static_cast<size_t>(plate++)];
-      plateErrors.push_back(e);
-      const double factor = SpacingFactor(e, admissible);
+      const double e = plate < errors.size() ? errors[plate] : 0.0;
+      ++plate;
+      result.plateErrors.push_back(e);
+      const double factor = factorOf(e);
       for (int k = 0; k < face.count; ++k) {
         const int c = face.nodes[k];
         sum[static_cast<size_t>(c)] += factor * mesh.nodes[static_cast<size_t>(c)].spacing;
         ++faces[static_cast<size_t>(c)];
       }
-      adapted.triangles.push_back({face.nodes[0], face.nodes[1], face.nodes[2]});
-      if (face.count == 4)
-        adapted.triangles.push_back({face.nodes[0], face.nodes[2], face.nodes[3]});
     }
     for (size_t k = 0; k < n; ++k) {
       TRegionMesh::Node& node = mesh.nodes[k];
-      const double h = faces[k] > 0 ? sum[k] / faces[k] : node.spacing;
+      double h = faces[k] > 0 ? sum[k] / faces[k] : node.spacing;
+      // The floor stops refinement; it never coarsens a node.
+      if (finestAt)
+        h = std::max(h, std::min(node.spacing, finestAt(node.x, node.y)));
+      if (node.spacing > 0 && h > 0)
+        result.finestRatio = std::min(result.finestRatio, h / node.spacing);
       adapted.spacing.push_back(h);
       if (node.global >= 0 && static_cast<size_t>(node.global) < nodes && !seen[static_cast<size_t>(node.global)]) {
         seen[static_cast<size_t>(node.global)] = true;
-        oldSpacing[static_cast<size_t>(node.global)] = node.spacing;
-        newSpacing[static_cast<size_t>(node.global)] = h;
+        result.oldSpacing[static_cast<size_t>(node.global)] = node.spacing;
+        result.newSpacing[static_cast<size_t>(node.global)] = h;
       }
       node.spacing = h;
     }
-    next.Add(std::move(adapted));
+    result.field.Add(std::move(adapted));
   }
-  m_field = std::move(next);
+  return result;
+}
 
-  // Nodes the generation added (midside nodes) carry no spacing of their
-  // own and are written as 0.
-  auto writeNodes = [&](std::ofstream& out, const std::vector<double>& values) {
-    out << "TITLE Space function\n";
-    for (size_t k = 0; k < values.size(); ++k)
-      out << k + 1 << ' ' << values[k] << '\n';
-  };
-  if (std::ofstream out = OpenInspectionFile("Sol", "NodalSpace-%d.txt", m_iteration); out)
-    writeNodes(out, oldSpacing);
-  if (std::ofstream out = OpenInspectionFile("Out", "NodalSpaceContour-%d.txt", m_iteration); out)
-    writeNodes(out, newSpacing);
-  if (std::ofstream out = OpenInspectionFile("Out", "ErrorContour-%d.txt", m_iteration); out) {
+namespace {
+
+// Nodes the generation added (midside nodes) carry no spacing of their own
+// and are written as 0.
+void WriteNodeSpacings(std::ofstream& out, const std::vector<double>& values)
+{
+  out << "TITLE Space function\n";
+  for (size_t k = 0; k < values.size(); ++k)
+    out << k + 1 << ' ' << values[k] << '\n';
+}
+
+} // namespace
+
+void WriteSpacingContours(const TSpacingAdaptation& adaptation, int number)
+{
+  if (std::ofstream out = OpenInspectionFile("Out", "NodalSpaceContour-%d.txt", number); out)
+    WriteNodeSpacings(out, adaptation.newSpacing);
+  if (std::ofstream out = OpenInspectionFile("Out", "ErrorContour-%d.txt", number); out) {
     out << "TITLE Error function\n";
-    for (size_t p = 0; p < plateErrors.size(); ++p)
-      out << p + 1 << ' ' << plateErrors[p] << ' ' << plateErrors[p] << ' ' << plateErrors[p] << '\n';
+    const std::vector<double>& e = adaptation.plateErrors;
+    for (size_t p = 0; p < e.size(); ++p)
+      out << p + 1 << ' ' << e[p] << ' ' << e[p] << ' ' << e[p] << '\n';
   }
+}
+
+void TGeoAdaptiveSpacePbm::Adapt(const TFemModel& fem, const std::vector<double>& errors, double admissible)
+{
+  TSpacingAdaptation adaptation =
+      AdaptSpacing(m_model->model, fem, errors, [admissible](double e) { return SpacingFactor(e, admissible); });
+  if (std::ofstream out = OpenInspectionFile("Sol", "NodalSpace-%d.txt", m_iteration); out)
+    WriteNodeSpacings(out, adaptation.oldSpacing);
+  WriteSpacingContours(adaptation, m_iteration);
+  m_field = std::move(adaptation.field);
 }
 
 void TGeoAdaptiveSpacePbm::WriteModelFile(TFemModel& fem) const

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,32 @@ private:
   std::vector<Mesh> m_meshes;
   double m_smallest = 0;
 };
+
+// The meshes' nodes after an adaptation: each plate's factor applied to the
+// spacing of its face's corners, averaged over the faces around a node.
+struct TSpacingAdaptation {
+  // The next mesh's spacing.
+  TAdaptedSpacing field;
+  // By the model's node: the spacing the mesh was made for, and the new one.
+  std::vector<double> oldSpacing, newSpacing;
+  // By plate.
+  std::vector<double> plateErrors;
+  // The smallest new / old spacing of any node: 1 when nothing got finer.
+  double finestRatio = 1.0;
+};
+
+// The region meshes' spacings as they were made.
+TAdaptedSpacing MeshSpacings(const TGeoModel& model);
+
+// The region meshes' nodes take their new spacings; errors are by element
+// index, factor maps a plate's error to its spacing factor. When finestAt
+// is given, no node's spacing drops below its value there.
+TSpacingAdaptation AdaptSpacing(TGeoModel& model, const TFemModel& fem, const std::vector<double>& errors,
+                                const std::function<double(double)>& factor,
+                                const std::function<double(double, double)>& finestAt = {});
+// "Out/NodalSpaceContour-<n>.txt" and "Out/ErrorContour-<n>.txt" under the
+// diagnostic folder.
+void WriteSpacingContours(const TSpacingAdaptation& adaptation, int number);
 
 class TGeoAdaptiveSpacePbm : public TGeoProblem {
 public:

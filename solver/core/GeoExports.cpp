@@ -384,7 +384,7 @@ int Tarq::Generate(GeoApi& geo)
   return kOk;
 }
 
-int Tarq::MeshAndGenerate(GeoApi& geo, double* seconds)
+int Tarq::MeshAndGenerate(GeoApi& geo, double* seconds, const TMeshSpacingField* field, bool refine)
 {
   if (geo.model.regions.empty())
     return kErrNoRegion;
@@ -392,7 +392,9 @@ int Tarq::MeshAndGenerate(GeoApi& geo, double* seconds)
   const Clock::time_point start = Clock::now();
   SurfacesToLoops(geo);
   DropGenerated(geo);
-  if (const int code = BuildMesh(geo.model, geo.meshFlags))
+  // A spacing field is carried inside the regions by refinement.
+  const int flags = field != nullptr || refine ? geo.meshFlags | kMeshRefine : geo.meshFlags;
+  if (const int code = BuildMesh(geo.model, flags, field))
     return code;
   if (geo.meshFlags & kMeshQuadSmooth) {
     for (TGeoRegion& region : geo.model.regions)

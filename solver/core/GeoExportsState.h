@@ -60,8 +60,12 @@ int Generate(GeoApi& geo);
 // Meshes every region with the flags in force (quadrilateral passes
 // included) and generates the model: 0, or 1005 without a region, or the
 // mesher's code. The wall-clock seconds of meshing and of generating go
-// to `seconds` when given.
-int MeshAndGenerate(GeoApi& geo, double* seconds = nullptr);
+// to `seconds` when given. A spacing field, when given, sets the spacing
+// of the boundaries and, through refinement, of the regions; `refine`
+// refines whatever the flags say.
+class TMeshSpacingField;
+int MeshAndGenerate(GeoApi& geo, double* seconds = nullptr, const TMeshSpacingField* field = nullptr,
+                    bool refine = false);
 
 // Deletes it; run when the library unloads, before the interface's state.
 void ReleaseGeometricApi();

@@ -88,7 +88,10 @@ bool TGeoQuasiStaticPbm::BuildStepMesh()
   if (m_model == nullptr)
     return false;
   GeoApi& geo = *m_model;
-  if (MeshAndGenerate(geo) != kOk || geo.generated == nullptr || geo.generated->GetElementCount(kPlateFamily) == 0)
+  // Always refined, so that a mesh made from an adapted spacing differs
+  // from the first one only where the spacing changed.
+  if (MeshAndGenerate(geo, nullptr, m_field.Empty() ? nullptr : &m_field, true) != kOk || geo.generated == nullptr ||
+      geo.generated->GetElementCount(kPlateFamily) == 0)
     return false;
   auto owned = std::make_unique<TFemQuasiStaticPbm>();
   TFemQuasiStaticPbm* problem = owned.get();
@@ -119,19 +122,36 @@ void TGeoQuasiStaticPbm::RebuildSnapshot(bool accepted)
       m_snapshot.AddMesh(region.mesh);
 }
 
-bool TGeoQuasiStaticPbm::ErrorIndicator()
+bool TGeoQuasiStaticPbm::ErrorIndicator(TStressErrors* measured)
 {
   TFemQuasiStaticPbm* problem = Problem();
   const TMatrix* solution = problem != nullptr ? problem->GetMatrixByKind(kCurrentSolution) : nullptr;
   if (solution == nullptr)
     return false;
   // The bound is a tenth of the mean.
-  TStressErrors measured;
+  TStressErrors local;
+  TStressErrors& errors = measured != nullptr ? *measured : local;
   TFemModel& model = *m_model->generated;
-  if (!ComputeStressErrors(model, *problem, *solution, 0.1, measured,
+  if (!ComputeStressErrors(model, *problem, *solution, 0.1, errors,
                            [this](const std::vector<TMatrix>& tables) { WriteFlowFiles(tables); }))
     return false;
-  return measured.AnyPlateAbove(model);
+  return errors.AnyPlateAbove(model);
+}
+
+double TGeoQuasiStaticPbm::AdaptSpacing(const TStressErrors& measured)
+{
+  const double admissible = measured.admissible;
+  // Finer by (η / e)^(4/3) where the error is above the bound.
+  auto factor = [admissible](double e) { return e > admissible ? std::pow(admissible / e, 4.0 / 3.0) : 1.0; };
+  auto finest = [this](double x, double y) {
+    const double h = m_unadapted.SpacingAt(x, y);
+    return kFinestFraction * (h > 0 ? h : m_unadapted.Smallest());
+  };
+  TSpacingAdaptation adaptation = Tarq::AdaptSpacing(m_model->model, *m_model->generated, measured.errors, factor,
+                                                     m_unadapted.Empty() ? std::function<double(double, double)>() : finest);
+  WriteSpacingContours(adaptation, m_step);
+  m_field = std::move(adaptation.field);
+  return adaptation.finestRatio;
 }
 
 void TGeoQuasiStaticPbm::WriteFlowFiles(const std::vector<TMatrix>& tables) const
@@ -199,31 +219,51 @@ bool TGeoQuasiStaticPbm::FinishFixed()
 
 bool TGeoQuasiStaticPbm::FinishAdaptive()
 {
+  m_field = TAdaptedSpacing();
+  m_unadapted = TAdaptedSpacing();
   if (!Start())
     return true;
   do {
-    PrintStepHeader(m_step);
-    // At step 30 the indicator decides whether the step gets a new mesh.
-    const bool remesh = m_step != 30 || ErrorIndicator();
-    if (remesh && !BuildStepMesh())
-      return false;
-    WriteModelFile();
-    TFemQuasiStaticPbm* problem = Problem();
-    if (problem == nullptr || !problem->SolveStep()) {
+    bool remesh = true;
+    // A step whose error stays above the bound is solved again on a finer
+    // mesh, from the same carried-over state, while the mesh can still get
+    // finer and at most kMaxSolvesPerStep times.
+    for (int solves = 1;; ++solves) {
+      PrintStepHeader(m_step);
+      // At step 30 the indicator decides whether the step gets a new mesh.
+      if (m_step == 30)
+        remesh = ErrorIndicator();
+      if (remesh && !BuildStepMesh())
+        return false;
+      if (m_unadapted.Empty())
+        m_unadapted = MeshSpacings(m_model->model);
       WriteModelFile();
-      return false;
+      TFemQuasiStaticPbm* problem = Problem();
+      if (problem == nullptr || !problem->SolveStep()) {
+        WriteModelFile();
+        return false;
+      }
+      WriteNodalSolution(DiagnosticFolder(), "Sol", m_step, *m_model->generated,
+                         *problem->GetMatrixByKind(kCurrentSolution), UnderDiscontinuousGalerkin());
+      if (!remesh) {
+        problem->KeepCurrentSolution();
+        RebuildSnapshot(true);
+        m_step += 2;
+        break;
+      }
+      TStressErrors measured;
+      const bool above = ErrorIndicator(&measured);
+      const double finer = measured.errors.empty() ? 1.0 : AdaptSpacing(measured);
+      if (above && finer < kFinerRatio && solves < kMaxSolvesPerStep) {
+        // The snapshot still holds the step's starting state.
+        ++m_step;
+        continue;
+      }
+      problem->KeepCurrentSolution();
+      RebuildSnapshot(true);
+      ++m_step;
+      break;
     }
-    WriteNodalSolution(DiagnosticFolder(), "Sol", m_step, *m_model->generated,
-                       *problem->GetMatrixByKind(kCurrentSolution), UnderDiscontinuousGalerkin());
-    if (remesh)
-      ErrorIndicator();
-    // The mesh cannot follow the indicator yet (the mesher takes no
-    // reference spacing): solved again, the step would meet the same mesh,
-    // so it is taken as it is. The snapshot keeps its state, from which the
-    // next step starts on its own mesh.
-    problem->KeepCurrentSolution();
-    RebuildSnapshot(true);
-    m_step += remesh ? 1 : 2;
   } while (GlobalTime().Advance());
   return true;
 }

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "solver/core/GeoAdaptiveSpace.h"
 #include "solver/core/GeoProblems.h"
 #include "solver/core/SnapshotProjection.h"
+#include "solver/core/StressErrorIndicator.h"
 #include "solver/mesher/MeshSolutionSnapshot.h"
 
 namespace Tarq {
@@ -24,6 +26,16 @@ public:
   bool Finish() override;
 
   void SetAdaptive(bool adaptive) { m_adaptive = adaptive; }
+  // Solves of one time step on ever finer meshes, at most.
+  static constexpr int kMaxSolvesPerStep = 10;
+  // The adapted spacing stops at this fraction of the spacing the run's
+  // first mesh had at the same place (two halvings): the error bound is
+  // relative to the mean, so some plate may stay above it however fine the
+  // mesh, and without a floor the steps would refine without end.
+  static constexpr double kFinestFraction = 0.25;
+  // A step is solved again only when its adaptation made some node at
+  // least this much finer: otherwise the new mesh would be the same.
+  static constexpr double kFinerRatio = 0.9;
   int Step() const { return m_step; }
 
 protected:
@@ -36,8 +48,11 @@ protected:
   // The snapshot takes the current meshes, numbering and solution.
   void RebuildSnapshot(bool accepted);
   // True when some plate's error exceeds the admissible error; false when
-  // the element errors cannot be formed.
-  bool ErrorIndicator();
+  // the element errors cannot be formed. The errors go to `measured`.
+  bool ErrorIndicator(TStressErrors* measured = nullptr);
+  // The next mesh's spacing from the plates' errors, and the contour files;
+  // the smallest new / old spacing of any node.
+  double AdaptSpacing(const TStressErrors& measured);
   // "Vel/Vel-X<step>.txt" and -Y: per plate, columns 3 and 4 (the flow of
   // coupled plates) of the first three rows of its point table.
   void WriteFlowFiles(const std::vector<TMatrix>& tables) const;
@@ -52,6 +67,9 @@ protected:
   int m_step = -1;
   bool m_discontinuousGalerkin = false;
   MeshSolutionSnapshot m_snapshot;
+  // The spacing the meshes follow once the errors have adapted it, and the
+  // run's first mesh's, which bounds it.
+  TAdaptedSpacing m_field, m_unadapted;
   std::string m_outputPath;
 };
 

@@ -5,10 +5,12 @@
 // in the current folder is touched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -132,6 +134,95 @@ protected:
     return fs::exists(diagnostics / folder / ("Sol-X" + std::to_string(step) + ".txt"));
   }
 
+  // The solves made: the nodal solutions are numbered by them, from 0.
+  int Solves() const
+  {
+    int solves = 0;
+    while (HasSolution("Sol", solves))
+      ++solves;
+    return solves;
+  }
+
+  // Held on its left edge and pressed on its top one, the strip bends as a
+  // cantilever: its moment is largest at the held edge and nothing at the
+  // free one.
+  void BendStrip()
+  {
+    double zeros[12] = {};
+    bool xy[12] = {true, true};
+    ASSERT_EQ(GeoAPI_AddAttribute(1, 3, 0, 0, 0, zeros, xy, 0), 0);
+    double pressure[1] = {1e6};
+    ASSERT_EQ(GeoAPI_AddAttribute(2, 0, 0, 2, 0, pressure, nullptr, 0), 0);
+  }
+
+  // The model file of a solve, whatever its time.
+  fs::path ModelFile(int step) const
+  {
+    const std::string prefix = "FileOut" + std::to_string(step) + "(";
+    for (const fs::directory_entry& entry : fs::directory_iterator(diagnostics / "Out"))
+      if (entry.path().filename().string().rfind(prefix, 0) == 0)
+        return entry.path();
+    return {};
+  }
+
+  // Solves per time, from the model files' names.
+  std::map<std::string, int> SolvesByTime() const
+  {
+    std::map<std::string, int> solves;
+    for (const fs::directory_entry& entry : fs::directory_iterator(diagnostics / "Out")) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("FileOut", 0) == 0)
+        ++solves[name.substr(name.find('('))];
+    }
+    return solves;
+  }
+
+  // The nodes of a model file in the first and in the last quarter of the
+  // strip's length.
+  std::pair<int, int> NodesAtTheEnds(const fs::path& model) const
+  {
+    std::ifstream in(model);
+    std::string word;
+    std::pair<int, int> ends;
+    while (in >> word) {
+      if (word != "Node")
+        continue;
+      int n = 0;
+      double x = 0;
+      in >> n >> x;
+      ends.first += x < 0.5;
+      ends.second += x > 1.5;
+    }
+    return ends;
+  }
+
+  // The plates of the model a solve adapted, one line each in its error
+  // file.
+  int AdaptedPlates(int step) const
+  {
+    std::ifstream in(diagnostics / "Out" / ("ErrorContour-" + std::to_string(step) + ".txt"));
+    std::string line;
+    int lines = 0;
+    while (std::getline(in, line))
+      ++lines;
+    return lines - 1;
+  }
+
+  // The spacings the next mesh follows after a solve's adaptation.
+  std::vector<double> AdaptedSpacings(int step) const
+  {
+    std::ifstream in(diagnostics / "Out" / ("NodalSpaceContour-" + std::to_string(step) + ".txt"));
+    std::string title;
+    std::getline(in, title);
+    EXPECT_EQ(title, "TITLE Space function");
+    std::vector<double> spacings;
+    int n = 0;
+    double h = 0;
+    while (in >> n >> h)
+      spacings.push_back(h);
+    return spacings;
+  }
+
   // The current folder holds the user's history, untouched, and nothing else.
   void ExpectWorkFolderUntouched() const
   {
@@ -230,26 +321,97 @@ TEST_F(GeoQuasiStatic, AdaptiveStepsCountAndCarryTheSolutionOver)
   ExpectWorkFolderUntouched();
 }
 
-// A strip held on its left edge and pressed on its top one bends: its
-// stresses vary more than the elements represent, so at step 30 the
-// indicator asks for a new mesh and the step counts one.
+// The bent strip's stresses vary more than the elements represent, so at
+// step 30 the indicator asks for a new mesh. Every solve counts one, those
+// that solve a step again on a finer mesh included: the numbers run on
+// without a gap.
 TEST_F(GeoQuasiStatic, BentStripGetsANewMeshAtStep30)
 {
   Diagnostics(true);
   Strip(0.5);
-  double zeros[12] = {};
-  bool xy[12] = {true, true};
-  ASSERT_EQ(GeoAPI_AddAttribute(1, 3, 0, 0, 0, zeros, xy, 0), 0);
-  double pressure[1] = {1e6};
-  ASSERT_EQ(GeoAPI_AddAttribute(2, 0, 0, 2, 0, pressure, nullptr, 0), 0);
+  BendStrip();
   TimeList(32, 0.5);
   ASSERT_EQ(GeoAPI_SetProblem(kQuasiStaticCode, 0), 0);
   ASSERT_EQ(Solve(), 0) << trace;
-  for (int step = 0; step <= 31; ++step)
-    EXPECT_TRUE(HasSolution("Sol", step)) << step;
-  EXPECT_FALSE(HasSolution("Sol", 32));
+  const int solves = Solves();
+  EXPECT_GE(solves, 32);
+  for (int step = solves; step < solves + 3; ++step)
+    EXPECT_FALSE(HasSolution("Sol", step)) << step;
+  const std::map<std::string, int> byTime = SolvesByTime();
+  EXPECT_EQ(byTime.size(), 32u);
+  int counted = 0;
+  for (const auto& [time, count] : byTime)
+    counted += count;
+  EXPECT_EQ(counted, solves);
   EXPECT_TRUE(HasSolution("SolPrj", 30));
   EXPECT_TRUE(fs::exists(diagnostics / "Vel" / "Vel-Y30.txt"));
+}
+
+// A step whose error is above the bound is solved again on a mesh made
+// finer where the error is: the bent strip's first re-meshed solve has more
+// plates than the first mesh, crowded towards the held edge where the
+// moment is. The bound is relative to the mean error, so the clamped
+// corners never meet it: the spacing stops at a quarter of the one asked
+// for, the step is then taken as it is and the run ends with 0.
+TEST_F(GeoQuasiStatic, BentStripIsRefinedWhereTheMomentIsDownToAQuarterOfTheSpacing)
+{
+  Diagnostics(true);
+  Strip(0.5);
+  BendStrip();
+  TimeList(2, 0.5);
+  ASSERT_EQ(GeoAPI_SetProblem(kQuasiStaticCode, 0), 0);
+  ASSERT_EQ(Solve(), 0) << trace;
+
+  const int solves = Solves();
+  const std::map<std::string, int> byTime = SolvesByTime();
+  ASSERT_EQ(byTime.size(), 2u);
+  EXPECT_GE(byTime.at("(t=0.5).txt"), 2);
+  for (const auto& [time, count] : byTime)
+    EXPECT_LE(count, 10) << time;
+  EXPECT_EQ(byTime.at("(t=0.5).txt") + byTime.at("(t=1.0).txt"), solves);
+
+  // The first mesh follows the vertex spacing alike at both ends.
+  const std::pair<int, int> first = NodesAtTheEnds(ModelFile(0)), refined = NodesAtTheEnds(ModelFile(1));
+  EXPECT_LE(first.first, first.second + 2);
+  EXPECT_GT(AdaptedPlates(1), 2 * AdaptedPlates(0));
+  EXPECT_GT(refined.first, 3 * refined.second);
+
+  double finest = 0.5;
+  for (int step = 0; step < solves; ++step) {
+    for (double h : AdaptedSpacings(step)) {
+      EXPECT_GE(h, 0.125 * (1 - 1e-9)) << step;
+      EXPECT_LE(h, 0.5 * (1 + 1e-9)) << step;
+      finest = std::min(finest, h);
+    }
+  }
+  EXPECT_NEAR(finest, 0.125, 1e-9);
+  // The second time step starts from the first one's state on its own mesh.
+  EXPECT_TRUE(HasSolution("SolPrj", byTime.at("(t=0.5).txt")));
+  int cases = 0;
+  ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
+  EXPECT_GE(cases, 1);
+  ExpectWorkFolderUntouched();
+}
+
+// A strip in uniform tension has no stress error: every step is solved
+// once, on a mesh as fine as the first, and the spacing stays the one
+// asked for.
+TEST_F(GeoQuasiStatic, UniformTensionIsNotRefined)
+{
+  Diagnostics(true);
+  Strip(0.5);
+  TarqTest::HoldAndPullGeoStrip(kStress);
+  TimeList(3, 1.0);
+  ASSERT_EQ(GeoAPI_SetProblem(kQuasiStaticCode, 0), 0);
+  ASSERT_EQ(Solve(), 0) << trace;
+  ASSERT_EQ(Solves(), 3);
+  const int plates = AdaptedPlates(0);
+  EXPECT_GT(plates, 8);
+  for (int step = 0; step < 3; ++step) {
+    EXPECT_EQ(AdaptedPlates(step), plates) << step;
+    for (double h : AdaptedSpacings(step))
+      EXPECT_NEAR(h, 0.5, 1e-12) << step;
+  }
 }
 
 // Without a diagnostic folder no inspection file is written anywhere; the
