@@ -211,6 +211,38 @@ void DropStraightPoints(TPlaneLoop& loop)
   }
 }
 
+// A chain that passes a point twice (outlines or holes touching at a
+// corner) is cut there into rings that each pass it once: a loop touching
+// itself is no boundary the mesher can take, and the pieces keep its turn.
+std::vector<TPlaneLoop> SimpleRings(const std::vector<int>& chain, const std::vector<TPlanePoint>& pts)
+{
+  std::vector<TPlaneLoop> rings;
+  std::vector<int> open;
+  std::map<int, size_t> at; // point -> its place in open
+  auto emit = [&](size_t from) {
+    TPlaneLoop ring;
+    for (size_t k = from; k < open.size(); ++k) {
+      ring.push_back(pts[open[k]]);
+      if (k > from)
+        at.erase(open[k]);
+    }
+    rings.push_back(std::move(ring));
+    open.resize(from + 1);
+  };
+  for (int p : chain) {
+    auto seen = at.find(p);
+    if (seen != at.end()) {
+      emit(seen->second);
+      continue;
+    }
+    at[p] = open.size();
+    open.push_back(p);
+  }
+  if (!open.empty())
+    emit(0);
+  return rings;
+}
+
 } // namespace
 
 bool CombineWithLoop(const std::vector<TPlaneLoop>& surface, const TPlaneLoop& loop, std::vector<TPlaneLoop>& out)
@@ -261,7 +293,7 @@ bool CombineWithLoop(const std::vector<TPlaneLoop>& surface, const TPlaneLoop& l
     decided[i] = true;
   }
   // Chains the kept sides; where several leave one point, the sharpest
-  // right turn keeps the loops apart.
+  // right turn is taken.
   std::multimap<int, int> leaving;
   for (size_t i = 0; i < sides.size(); ++i)
     if (keep[i])
@@ -271,11 +303,11 @@ bool CombineWithLoop(const std::vector<TPlaneLoop>& surface, const TPlaneLoop& l
   for (size_t first = 0; first < sides.size(); ++first) {
     if (!keep[first] || used[first])
       continue;
-    TPlaneLoop chain;
+    std::vector<int> chain;
     int current = static_cast<int>(first);
     while (true) {
       used[current] = true;
-      chain.push_back(pts[sides[current].from]);
+      chain.push_back(sides[current].from);
       const int at = sides[current].to;
       if (at == sides[first].from)
         break;
@@ -299,9 +331,11 @@ bool CombineWithLoop(const std::vector<TPlaneLoop>& surface, const TPlaneLoop& l
         return false;
       current = best;
     }
-    DropStraightPoints(chain);
-    if (chain.size() >= 3 && SignedArea(chain) != 0.0)
-      result.push_back(std::move(chain));
+    for (TPlaneLoop& ring : SimpleRings(chain, pts)) {
+      DropStraightPoints(ring);
+      if (ring.size() >= 3 && SignedArea(ring) != 0.0)
+        result.push_back(std::move(ring));
+    }
   }
   // Where rounded crossings left sides on the wrong side of the other set
   // (features far below the tolerance), the area shows it: refused rather
