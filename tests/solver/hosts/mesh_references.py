@@ -13,7 +13,7 @@ from fractions import Fraction
 
 import numpy
 from scipy.spatial import Delaunay
-from shapely.geometry import MultiPolygon, Point, Polygon
+from shapely.geometry import MultiPoint, Point, Polygon
 from shapely.geometry.polygon import orient
 from shapely.ops import unary_union
 
@@ -75,12 +75,25 @@ def canonical(ring):
     return points[start:] + points[:start]
 
 
+def polygons_of(geometry):
+    """The polygons of an overlay's answer (which may hold lines and points)."""
+    if isinstance(geometry, Polygon):
+        return [] if geometry.is_empty else [geometry]
+    if hasattr(geometry, "geoms"):
+        return [p for g in geometry.geoms for p in polygons_of(g)]
+    return []
+
+
+def area_of(geometry):
+    return unary_union(polygons_of(geometry)) if polygons_of(geometry) else Polygon()
+
+
 def shapely_rings(geometry):
-    """Outlines counter-clockwise, holes clockwise, as closed-off point lists."""
-    polygons = geometry.geoms if isinstance(geometry, MultiPolygon) else [geometry]
+    """Outlines counter-clockwise, holes clockwise, as closed-off point lists;
+    slivers of rounding (no area) left out."""
     rings = []
-    for polygon in polygons:
-        if polygon.is_empty:
+    for polygon in polygons_of(geometry):
+        if polygon.area < 1e-12:
             continue
         polygon = orient(polygon, 1.0)
         rings.append(list(polygon.exterior.coords)[:-1])
@@ -126,32 +139,64 @@ class SurfaceBooleans(unittest.TestCase):
         ("square less a 24-gon over its edge", [square(0, 0, 2), circle(2, 1, 0.5, 24, True)], 1, True),
         ("squares touching at a corner", [square(0, 0, 1), square(1, 1, 1)], 2, False),
         ("holes touching at a corner", [square(0, 0, 4), square(1, 1, 1, True), square(2, 2, 1, True)], 3, False),
+        ("hole touching the outline at two corners",
+         [[(5, 6), (2, 5), (1, 1), (4, 0)], [(4, 0), (2, 5), (3, 4)]], 2, False),
+        # Sides through crossings made by an earlier step, whose rounded
+        # places lie a hair beside them.
+        ("cut through earlier crossings",
+         [[(6, 6), (2, 5), (0, 2), (3, 1)], [(3, 5), (1, 6), (1, 0)], [(3, 0), (1, 6), (3, 5), (4, 1)]], 2, True),
+        ("united along a side through earlier crossings",
+         [[(6, 4), (5, 6), (4, 6), (2, 4), (0, 0)], [(6, 0), (2, 6), (3, 6), (6, 4)], [(5, 6), (0, 3), (0, 1)],
+          [(5, 6), (0, 6), (1, 2)]], 1, True),
     ]
 
-    def run_case(self, geometry, polygons):
+    @staticmethod
+    def shapely_steps(polygons):
+        """Shapely's area after each polygon."""
+        expected = [Polygon(polygons[0])]
+        for polygon in polygons[1:]:
+            if signed_area(polygon) > 0:
+                expected.append(area_of(expected[-1].union(Polygon(polygon))))
+            else:
+                expected.append(area_of(expected[-1].difference(Polygon(polygon))))
+        return expected
+
+    @staticmethod
+    def surface_steps(geometry, polygons):
+        """The region's loops after each polygon is added."""
         points = [p for polygon in polygons for p in polygon]
         geometry.set_vertices(points, 0.25)
         geometry.set_regions(1)
         first = 0
+        steps = []
         for polygon in polygons:
             geometry.add_loop(0, list(range(first, first + len(polygon))), 1)
             first += len(polygon)
-        geometry.call("GeoAPI_SurfaceToLoop")
-        return geometry.loops(0)
+            geometry.call("GeoAPI_SurfaceToLoop")
+            steps.append(geometry.loops(0))
+        return steps
+
+    def assert_same_area(self, loops, expected):
+        """The loops bound Shapely's area: each a simple ring, counter-clockwise
+        where it is an outline and clockwise where a hole."""
+        self.assertAlmostEqual(sum(signed_area(loop) for loop in loops), expected.area,
+                               delta=1e-9 * max(1.0, expected.area))
+        for loop in loops:
+            self.assertTrue(Polygon(loop).is_valid, loop)
+            depth = sum(1 for other in loops
+                        if other is not loop and abs(signed_area(other)) > abs(signed_area(loop))
+                        and Polygon(other).covers(Polygon(loop)))
+            self.assertEqual(signed_area(loop) > 0, depth % 2 == 0, loop)
+        self.assertLess(even_odd(loops).symmetric_difference(expected).area, 1e-9 * max(1.0, expected.area))
 
     def test_surface_loops_match_shapely(self):
         geometry = Geometry(LIBRARY)
         for name, polygons, loop_count, meshes in self.CASES:
             with self.subTest(name), geometry.session():
-                expected = Polygon(polygons[0])
-                for polygon in polygons[1:]:
-                    if signed_area(polygon) > 0:
-                        expected = expected.union(Polygon(polygon))
-                    else:
-                        expected = expected.difference(Polygon(polygon))
-                loops = self.run_case(geometry, polygons)
+                expected = self.shapely_steps(polygons)[-1]
+                loops = self.surface_steps(geometry, polygons)[-1]
                 self.assertEqual(len(loops), loop_count)
-                self.assertAlmostEqual(sum(signed_area(loop) for loop in loops), expected.area, delta=1e-12)
+                self.assert_same_area(loops, expected)
                 # The same rings, corner for corner, turning the same way.
                 ours = sorted((canonical(loop) for loop in loops), key=rounded)
                 theirs = sorted((canonical(ring) for ring in shapely_rings(expected)), key=rounded)
@@ -160,10 +205,6 @@ class SurfaceBooleans(unittest.TestCase):
                     self.assertEqual(len(a), len(b), (a, b))
                     for p, q in zip(a, b):
                         self.assertLess(math.dist(p, q), 1e-9, (a, b))
-                # Each loop on its own a simple ring, the loops apart.
-                for loop in loops:
-                    self.assertTrue(Polygon(loop).is_valid, loop)
-                self.assertLess(even_odd(loops).symmetric_difference(expected).area, 1e-12)
                 # Meshed, the triangles cover exactly that area.
                 if meshes:
                     geometry.build(REFINE)
@@ -174,6 +215,54 @@ class SurfaceBooleans(unittest.TestCase):
                     with self.assertRaises(SolverError) as refused:
                         geometry.build(REFINE)
                     self.assertEqual(refused.exception.code, CONTOURS_CROSS)
+
+    @staticmethod
+    def random_polygon(generator, kind):
+        if kind == 0:  # on whole units: shared sides and corners
+            x0, y0 = generator.randint(0, 6), generator.randint(0, 6)
+            return rectangle(x0, y0, x0 + generator.randint(1, 4), y0 + generator.randint(1, 4))
+        if kind == 1:  # convex, corners on whole units: sides through others' corners
+            while True:
+                hull = MultiPoint([(generator.randint(0, 6), generator.randint(0, 6))
+                                   for _ in range(generator.randint(3, 6))]).convex_hull
+                if isinstance(hull, Polygon):
+                    return [(float(x), float(y)) for x, y in hull.exterior.coords[:-1]]
+        # star-shaped about a centre, anywhere
+        cx, cy = generator.uniform(1, 6), generator.uniform(1, 6)
+        angles = sorted(generator.uniform(0, 2 * math.pi) for _ in range(generator.randint(3, 12)))
+        radii = [generator.uniform(0.5, 3) for _ in angles]
+        return [(cx + r * math.cos(a), cy + r * math.sin(a)) for r, a in zip(radii, angles)]
+
+    def sequences(self, count):
+        """Seeded sequences of polygons, the first counter-clockwise, the rest
+        turned either way; each ends where Shapely's area becomes empty (a
+        clockwise polygon on an empty surface starts a new one)."""
+        for seed in range(count):
+            generator = random.Random(seed)
+            kind = seed % 3
+            polygons = []
+            for i in range(generator.randint(2, 5)):
+                polygon = self.random_polygon(generator, kind)
+                if (signed_area(polygon) < 0) == (i == 0 or generator.random() < 0.6):
+                    polygon = polygon[::-1]
+                if not Polygon(polygon).is_valid:
+                    continue
+                polygons.append(polygon)
+                if self.shapely_steps(polygons)[-1].is_empty:
+                    break
+            if len(polygons) >= 2:
+                yield seed, polygons
+
+    def test_random_sequences_match_shapely(self):
+        """Where Shapely's rounding and ours may settle a near touch apart,
+        the loops are checked by the area they bound, step by step."""
+        geometry = Geometry(LIBRARY)
+        for seed, polygons in self.sequences(300):
+            with self.subTest(seed=seed), geometry.session():
+                for step, (loops, expected) in enumerate(
+                        zip(self.surface_steps(geometry, polygons), self.shapely_steps(polygons))):
+                    with self.subTest(step=step):
+                        self.assert_same_area(loops, expected)
 
 
 def exact_in_circle(a, b, c, d):
