@@ -241,9 +241,9 @@ class SurfaceBooleans(unittest.TestCase):
             generator = random.Random(seed)
             kind = seed % 3
             polygons = []
-            for i in range(generator.randint(2, 5)):
+            for _ in range(generator.randint(2, 5)):
                 polygon = self.random_polygon(generator, kind)
-                if (signed_area(polygon) < 0) == (i == 0 or generator.random() < 0.6):
+                if (signed_area(polygon) < 0) == (not polygons or generator.random() < 0.6):
                     polygon = polygon[::-1]
                 if not Polygon(polygon).is_valid:
                     continue
@@ -328,12 +328,18 @@ class UnrefinedDelaunay(unittest.TestCase):
                     self.assertGreater(len(nodes), len(points))
                 reference = Delaunay(numpy.array(nodes))
                 self.assertEqual(len(reference.coplanar), 0)
-                expected = triangle_set(reference.simplices.tolist())
+                # Points dividing a side lie a rounding off its line: those
+                # just outside close the hull with slivers of no area, which
+                # lie outside the region.
+                scale = max(max(abs(x), abs(y)) for x, y in nodes)
+                kept = [abs(signed_area([nodes[i] for i in t])) > 1e-12 * scale * scale
+                        for t in reference.simplices]
+                expected = triangle_set(t for t, keep in zip(reference.simplices.tolist(), kept) if keep)
                 # The reference is the only Delaunay triangulation: no four
                 # nodes of it on one circle.
-                for t, neighbours in zip(reference.simplices, reference.neighbors):
+                for t, neighbours, keep in zip(reference.simplices, reference.neighbors, kept):
                     for k in range(3):
-                        if neighbours[k] < 0:
+                        if neighbours[k] < 0 or not keep or not kept[neighbours[k]]:
                             continue
                         a, b, c = (nodes[i] for i in t)
                         if signed_area([a, b, c]) < 0:
