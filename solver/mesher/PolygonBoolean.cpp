@@ -165,9 +165,23 @@ private:
   int m_n = 0;
 };
 
-// The sides of the loops, each split where a side of the other set meets it.
-void SplitSides(const std::vector<TPlaneLoop>& loops, SideGrid& others, bool ofLoop, PointSet& set,
-                std::vector<Side>& sides)
+// Distance of r from the line through p and q.
+double LineDistance(const TPlanePoint& p, const TPlanePoint& q, const TPlanePoint& r)
+{
+  const double ex = q.x - p.x, ey = q.y - p.y, length = std::hypot(ex, ey);
+  if (!(length > 0.0))
+    return std::hypot(r.x - p.x, r.y - p.y);
+  return std::fabs(ex * (r.y - p.y) - ey * (r.x - p.x)) / length;
+}
+
+// The sides of the loops, each split where a side of the other set meets it,
+// and where a corner of the other set lies within the tolerance: a rounded
+// crossing a hair beside a side is on it, as the classification takes it.
+// Two sides within the tolerance of one line run along each other: split at
+// their corners only, as the crossing of nearly parallel lines is computed
+// differently from each side, and the two pieces would no longer meet.
+void SplitSides(const std::vector<TPlaneLoop>& loops, SideGrid& others, double tolerance, bool ofLoop,
+                PointSet& set, std::vector<Side>& sides)
 {
   for (const TPlaneLoop& l : loops)
     for (size_t i = 0; i < l.size(); ++i) {
@@ -175,7 +189,19 @@ void SplitSides(const std::vector<TPlaneLoop>& loops, SideGrid& others, bool ofL
       const TPlanePoint& b = l[(i + 1) % l.size()];
       const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
       std::vector<double> cuts{0.0, 1.0};
-      others.ForSidesNear(a, b, [&](const TPlanePoint& c, const TPlanePoint& d) {
+      auto cutAtCorner = [&](const TPlanePoint& c) {
+        const double t = ((c.x - a.x) * dx + (c.y - a.y) * dy) / length2;
+        if (t > 0 && t < 1 && std::hypot(a.x + t * dx - c.x, a.y + t * dy - c.y) <= tolerance)
+          cuts.push_back(t);
+      };
+      const TPlanePoint low{std::min(a.x, b.x) - tolerance, std::min(a.y, b.y) - tolerance};
+      const TPlanePoint high{std::max(a.x, b.x) + tolerance, std::max(a.y, b.y) + tolerance};
+      others.ForSidesNear(low, high, [&](const TPlanePoint& c, const TPlanePoint& d) {
+        cutAtCorner(c);
+        cutAtCorner(d);
+        if ((LineDistance(a, b, c) <= tolerance && LineDistance(a, b, d) <= tolerance) ||
+            (LineDistance(c, d, a) <= tolerance && LineDistance(c, d, b) <= tolerance))
+          return;
         TPlanePoint p1, p2;
         const int meet = SegmentIntersection(a, b, c, d, &p1, &p2);
         if (meet == 0)
@@ -195,20 +221,50 @@ void SplitSides(const std::vector<TPlaneLoop>& loops, SideGrid& others, bool ofL
     }
 }
 
-void DropStraightPoints(TPlaneLoop& loop)
+// Points in the middle of a straight side go, unless another ring (or the
+// ring again) passes there: where loops touch, both keep the point.
+void DropStraightPoints(std::vector<int>& loop, const std::vector<TPlanePoint>& pts, const std::vector<int>& uses)
 {
   bool changed = true;
   while (changed && loop.size() >= 3) {
     changed = false;
     for (size_t i = 0; i < loop.size() && loop.size() >= 3; ++i) {
       const size_t n = loop.size();
-      if (Orient2D(loop[(i + n - 1) % n], loop[i], loop[(i + 1) % n]) == 0.0) {
+      if (uses[loop[i]] == 1 && Orient2D(pts[loop[(i + n - 1) % n]], pts[loop[i]], pts[loop[(i + 1) % n]]) == 0.0) {
         loop.erase(loop.begin() + static_cast<std::ptrdiff_t>(i));
         changed = true;
         break;
       }
     }
   }
+}
+
+// A chain that passes a point twice (outlines or holes touching at a
+// corner) is cut there into rings that each pass it once: a loop touching
+// itself is no boundary the mesher can take, and the pieces keep its turn.
+std::vector<std::vector<int>> SimpleRings(const std::vector<int>& chain)
+{
+  std::vector<std::vector<int>> rings;
+  std::vector<int> open;
+  std::map<int, size_t> at; // point -> its place in open
+  auto emit = [&](size_t from) {
+    for (size_t k = from + 1; k < open.size(); ++k)
+      at.erase(open[k]);
+    rings.emplace_back(open.begin() + static_cast<std::ptrdiff_t>(from), open.end());
+    open.resize(from + 1);
+  };
+  for (int p : chain) {
+    auto seen = at.find(p);
+    if (seen != at.end()) {
+      emit(seen->second);
+      continue;
+    }
+    at[p] = open.size();
+    open.push_back(p);
+  }
+  if (!open.empty())
+    emit(0);
+  return rings;
 }
 
 } // namespace
@@ -225,8 +281,8 @@ bool CombineWithLoop(const std::vector<TPlaneLoop>& surface, const TPlaneLoop& l
   PointSet set(tolerance);
   std::vector<Side> sides;
   SideGrid surfaceGrid(surface, tolerance), loopGrid({loop}, tolerance);
-  SplitSides(surface, loopGrid, false, set, sides);
-  SplitSides({loop}, surfaceGrid, true, set, sides);
+  SplitSides(surface, loopGrid, tolerance, false, set, sides);
+  SplitSides({loop}, surfaceGrid, tolerance, true, set, sides);
   const std::vector<TPlanePoint>& pts = set.points;
   std::map<std::pair<int, int>, int> loopSides;
   for (size_t i = 0; i < sides.size(); ++i)
@@ -260,37 +316,41 @@ bool CombineWithLoop(const std::vector<TPlaneLoop>& surface, const TPlaneLoop& l
     }
     decided[i] = true;
   }
-  // Chains the kept sides; where several leave one point, the sharpest
-  // right turn keeps the loops apart.
+  // Chains the kept sides, the area on their left; where several leave one
+  // point, the sharpest left turn follows the area's own corner there, so
+  // that pieces meeting at a point come out apart (as polygon libraries
+  // give them). Turning straight back is the last choice.
   std::multimap<int, int> leaving;
   for (size_t i = 0; i < sides.size(); ++i)
     if (keep[i])
       leaving.emplace(sides[i].from, static_cast<int>(i));
   std::vector<bool> used(sides.size(), false);
-  std::vector<TPlaneLoop> result;
+  std::vector<std::vector<int>> rings;
   for (size_t first = 0; first < sides.size(); ++first) {
     if (!keep[first] || used[first])
       continue;
-    TPlaneLoop chain;
+    std::vector<int> chain;
     int current = static_cast<int>(first);
     while (true) {
       used[current] = true;
-      chain.push_back(pts[sides[current].from]);
+      chain.push_back(sides[current].from);
       const int at = sides[current].to;
       if (at == sides[first].from)
         break;
       const TPlanePoint& a = pts[sides[current].from];
       const TPlanePoint& b = pts[at];
       int best = -1;
-      double bestTurn = 10;
+      double bestTurn = -10;
       auto range = leaving.equal_range(at);
       for (auto it = range.first; it != range.second; ++it) {
         if (used[it->second])
           continue;
         const TPlanePoint& c = pts[sides[it->second].to];
         const double ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
-        const double turn = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
-        if (turn < bestTurn) {
+        const double turn = sides[it->second].to == sides[current].from
+                                ? -4.0
+                                : std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+        if (turn > bestTurn) {
           bestTurn = turn;
           best = it->second;
         }
@@ -299,9 +359,21 @@ bool CombineWithLoop(const std::vector<TPlaneLoop>& surface, const TPlaneLoop& l
         return false;
       current = best;
     }
-    DropStraightPoints(chain);
-    if (chain.size() >= 3 && SignedArea(chain) != 0.0)
-      result.push_back(std::move(chain));
+    for (std::vector<int>& ring : SimpleRings(chain))
+      rings.push_back(std::move(ring));
+  }
+  std::vector<int> uses(pts.size(), 0);
+  for (const std::vector<int>& ring : rings)
+    for (int p : ring)
+      ++uses[p];
+  std::vector<TPlaneLoop> result;
+  for (std::vector<int>& ring : rings) {
+    DropStraightPoints(ring, pts, uses);
+    TPlaneLoop corners;
+    for (int p : ring)
+      corners.push_back(pts[p]);
+    if (corners.size() >= 3 && SignedArea(corners) != 0.0)
+      result.push_back(std::move(corners));
   }
   // Where rounded crossings left sides on the wrong side of the other set
   // (features far below the tolerance), the area shows it: refused rather

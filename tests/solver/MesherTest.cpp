@@ -303,6 +303,10 @@ TEST(PolygonBoolean, UnionsAndDifferencesOfSquares)
       {"hole cutting a corner", {square(0, 0, 4, 4, false)}, square(3, 3, 5, 5, true), {6}, 15},
       {"hole sharing an edge", {square(0, 0, 4, 4, false)}, square(3, 0, 4, 4, true), {4}, 12},
       {"hole over everything", {square(1, 1, 2, 2, false)}, square(0, 0, 4, 4, true), {}, 0},
+      // Touching at one point: separate loops, not one passing it twice;
+      // the outline keeps the point the hole touches, though on a straight side.
+      {"squares touching at a corner", {square(0, 0, 1, 1, false)}, square(1, 1, 2, 2, false), {4, 4}, 2},
+      {"hole touching the outline", {square(0, 0, 4, 4, false)}, {{2, 0}, {1, 1}, {2, 2}, {3, 1}}, {4, 5}, 14},
   };
   for (const Case& c : cases) {
     Loops out;
