@@ -61,7 +61,7 @@ struct TRegionMesh {
   struct Face {
     int nodes[4] = {-1, -1, -1, -1};
     int count = 3;
-    int marker = 0;
+    int marker = -1; // the plate made from the face, once the model is generated
   };
   std::vector<Node> nodes;
   std::vector<Face> faces;
