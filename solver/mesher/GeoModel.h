@@ -94,7 +94,7 @@ struct TGeoProperty {
   int ids[2] = {-1, -1};
   int planeType = 1;
   double modulus = 0, poisson = 0, density = 0, expansion = 0, thermalCond = 0, specificHeat = 0;
-  double membraneThickness = 0, bendingThickness = 0;
+  double membraneThickness = 1, bendingThickness = 1; // as a new plate property's
   int modulusTable = -1;
   double fractureStress = 0, criticalWidth = 0;
   double porosity = 0, gammaFluid = 0, bulkSolid = 0, bulkFluid = 0;

@@ -113,6 +113,22 @@ protected:
     EXPECT_NEAR(reaction, -pointForce, 1e-6 * pointForce);
   }
 
+  // Every node of the generated model stretched uniformly in the case:
+  // u = ex x, v = ey y. At least `fewest` nodes.
+  static void ExpectStretched(int loadCase, double ex, double ey, double tolerance, int fewest)
+  {
+    int count = 0;
+    ASSERT_EQ(ModelAPI_NumElement(0, &count), 0);
+    ASSERT_GE(count, fewest);
+    for (int node = 0; node < count; ++node) {
+      double xyz[3] = {};
+      ASSERT_EQ(ModelAPI_NodeCoord(node, xyz), 0);
+      const auto u = TarqTest::NodeDisplacement(node, loadCase);
+      EXPECT_NEAR(u[kDx], ex * xyz[0], tolerance) << node << " case " << loadCase;
+      EXPECT_NEAR(u[kDy], ey * xyz[1], tolerance) << node << " case " << loadCase;
+    }
+  }
+
   // Every side of every generated plate, from its first node to its second.
   struct PlateSide {
     int plate, edge;
@@ -419,16 +435,7 @@ TEST_F(GeoAttributeSolve, FileLinksPrescribeTheirVertices)
   ASSERT_EQ(ModelAPI_NumElement(kLinks, &links), 0);
   EXPECT_EQ(links, 2);
   SolveAndOpen(0, 1);
-  int count = 0;
-  ASSERT_EQ(ModelAPI_NumElement(0, &count), 0);
-  ASSERT_GE(count, 4);
-  for (int node = 0; node < count; ++node) {
-    double xyz[3] = {};
-    ASSERT_EQ(ModelAPI_NodeCoord(node, xyz), 0);
-    const auto u = TarqTest::NodeDisplacement(node, 0);
-    EXPECT_NEAR(u[kDx], d / kLength * xyz[0], 1e-15) << node;
-    EXPECT_NEAR(u[kDy], -kPoisson * d / kLength * xyz[1], 1e-15) << node;
-  }
+  ExpectStretched(0, d / kLength, -kPoisson * d / kLength, 1e-15, 4);
 }
 
 // Freedoms a geometric file holds reach every generated model: the left
@@ -444,15 +451,57 @@ TEST_F(GeoAttributeSolve, FileFreedomsHoldTheirVerticesAndBoundaries)
   ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, 0, 1, 0, pressure, nullptr, 0), 0);
   ASSERT_EQ(MeshAPI_BuildAll(1), 0);
   SolveAndOpen(0, 1);
-  int count = 0;
-  ASSERT_EQ(ModelAPI_NumElement(0, &count), 0);
-  ASSERT_GT(count, 4);
-  for (int node = 0; node < count; ++node) {
-    double xyz[3] = {};
-    ASSERT_EQ(ModelAPI_NodeCoord(node, xyz), 0);
-    const auto u = TarqTest::NodeDisplacement(node, 0);
-    EXPECT_NEAR(u[kDx], kStress / kModulus * xyz[0], 1e-12) << node;
-    EXPECT_NEAR(u[kDy], -kPoisson * kStress / kModulus * xyz[1], 1e-12) << node;
+  ExpectStretched(0, kStress / kModulus, -kPoisson * kStress / kModulus, 1e-12, 5);
+}
+
+// A geometric file's own region property makes the plates of its region:
+// its material and thickness read back from the generated model, and the
+// strip pulled through the exports stretches as that material does, in
+// plane stress (u = s x / E, v = -nu s y / E) or plane strain (the same
+// with E / (1 - nu^2) and nu / (1 - nu)). Without it the plates have no
+// property and the model cannot be solved.
+TEST_F(GeoAttributeSolve, FilePropertiesMakeTheirRegionsPlates)
+{
+  struct Case {
+    const char* kind;
+    const char* analysis;
+    int planeType;
+  };
+  const Case cases[] = {{"Elastic2D", "Stress2D", 1}, {"Fracture2D", "Strain2D", 2}, {"Elastic2D", "Strain2D", 2}};
+  constexpr double e = 7e10, nu = 0.25, t = 0.02;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.analysis);
+    ASSERT_EQ(GeoAPI_Init(), 0);
+    LoadStripFile(0.5, std::string("[REGION PROPERTIES]\n") + c.kind + " 1 \"Lega\" \"\"\n  Analysis " +
+                           c.analysis +
+                           "\n  Modulus 7e10\n  Poisson 0.25\n  Density 2700\n  Expansion 1.2e-5\n"
+                           "  ThermalCond 160\n  SpecificHeat 900\n  Thickness 0.02\n"
+                           "  SigmaFracture 3e6\n  CriticalWidth 0.001\n");
+    ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
+    TarqTest::HoldAndPullGeoStrip(kStress);
+    ASSERT_EQ(MeshAPI_BuildAll(1), 0);
+    int properties = 0, plates = 0;
+    ASSERT_EQ(ModelAPI_NumProperty(2, &properties), 0);
+    EXPECT_EQ(properties, 1);
+    ASSERT_EQ(ModelAPI_NumElement(2, &plates), 0);
+    for (int p = 0; p < plates; ++p) {
+      int property = -1;
+      ASSERT_EQ(ModelAPI_ElementProperty(2, p, &property), 0);
+      EXPECT_EQ(property, 0) << p;
+    }
+    double section[20] = {}, material[128] = {};
+    ASSERT_EQ(ModelAPI_PlateProperty(0, section, material), 0);
+    EXPECT_EQ(section[0], t);
+    EXPECT_EQ(section[1], t);
+    const double expected[][2] = {{0, e}, {1, nu}, {2, 2700}, {5, 1.2e-5}, {6, 160}, {7, 900}};
+    for (const auto& [slot, value] : expected)
+      EXPECT_EQ(material[static_cast<int>(slot)], value) << slot;
+    EXPECT_EQ(material[13], c.planeType);
+    SolveAndOpen(0, 1);
+    const bool strain = c.planeType == 2;
+    const double modulus = strain ? e / (1 - nu * nu) : e, poisson = strain ? nu / (1 - nu) : nu;
+    ExpectStretched(0, kStress / modulus, -poisson * kStress / modulus, 1e-14, 5);
+    ModelAPI_CloseResultFile();
   }
 }
 
