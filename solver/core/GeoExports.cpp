@@ -309,17 +309,19 @@ int AddToSurface(Surface& surface, std::vector<TPlanePoint> loop)
 
 // What a geometric file added to the model, counted before it was read.
 struct FileStart {
-  std::size_t cases, tables, properties;
+  std::size_t cases, tables, properties, forces, convections;
 
   explicit FileStart(const TGeoModel& model)
-      : cases(model.loadCases.size()), tables(model.tables.size()), properties(model.properties.size())
+      : cases(model.loadCases.size()), tables(model.tables.size()), properties(model.properties.size()),
+        forces(model.edgeForces.items.size()), convections(model.edgeConvections.items.size())
   {
   }
 };
 
 // The load cases, tables and properties a file adds join those of the
 // exports, which the generated model takes: a case keeps its time table, a
-// property its table.
+// property its table, and the file's attributes land on the file's own
+// cases, wherever the exports' cases put them.
 void AdoptFileContents(GeoApi& geo, const FileStart& start)
 {
   TGeoModel& model = geo.model;
@@ -335,9 +337,11 @@ void AdoptFileContents(GeoApi& geo, const FileStart& start)
     tableIndex[i] = table->id;
     geo.tables.push_back(std::move(table));
   }
+  std::vector<int> caseIndex(model.loadCases.size(), -1);
   for (std::size_t i = start.cases; i < model.loadCases.size(); ++i) {
     const TGeoLoadCase& read = model.loadCases[i];
-    auto kase = std::make_unique<TFemLoadCase>(read.name, static_cast<int>(geo.loadCases.size()));
+    caseIndex[i] = static_cast<int>(geo.loadCases.size());
+    auto kase = std::make_unique<TFemLoadCase>(read.name, caseIndex[i]);
     for (int j = 0; j < 3; ++j) {
       kase->acceleration[j] = read.acceleration[j];
       kase->angularVelocity[j] = read.angVelocity[j];
@@ -349,6 +353,13 @@ void AdoptFileContents(GeoApi& geo, const FileStart& start)
     kase->tableIndex = ownTable ? tableIndex[static_cast<std::size_t>(read.timeTable)] : -1;
     geo.loadCases.push_back(std::move(kase));
   }
+  auto generatedCase = [&](int fileCase) {
+    return fileCase >= 0 && static_cast<std::size_t>(fileCase) < caseIndex.size() ? caseIndex[fileCase] : -1;
+  };
+  for (std::size_t i = start.forces; i < model.edgeForces.items.size(); ++i)
+    model.edgeForces.items[i].loadCase = generatedCase(model.edgeForces.items[i].loadCase);
+  for (std::size_t i = start.convections; i < model.edgeConvections.items.size(); ++i)
+    model.edgeConvections.items[i].loadCase = generatedCase(model.edgeConvections.items[i].loadCase);
   geo.femProperties.resize(model.properties.size());
   for (std::size_t i = start.properties; i < model.properties.size(); ++i)
     geo.femProperties[i] = MakeGeoFileProperty(model.properties[i], tableIndex);

@@ -182,6 +182,7 @@ bool TGeoStream::Read(std::istream& in)
     return Fail("not a geometric data file");
 
   TGeoModel scratch = m_model;
+  m_firstCase = scratch.loadCases.size();
   while (m_next < m_lines.size()) {
     const std::string header = Trimmed(m_lines[m_next++]);
     if (header.empty() || header[0] != '[')
@@ -200,6 +201,12 @@ bool TGeoStream::Read(std::istream& in)
       GlobalTime().AddInterval(step.steps, step.size, step.weight);
   }
   return true;
+}
+
+int TGeoStream::FileCase(const std::string& word, const TGeoModel& model) const
+{
+  const int n = IndexOf(word, model.loadCases.size() - m_firstCase);
+  return n < 0 ? -1 : static_cast<int>(m_firstCase) + n;
 }
 
 bool TGeoStream::ReadNothing(TGeoModel&)
@@ -397,7 +404,7 @@ bool TGeoStream::ReadRegionForces(TGeoModel& model)
     if (words[0] != "BoundaryForce" || words.size() < 5)
       return Fail("not a boundary force");
     TGeoEdgeForce force;
-    force.loadCase = IndexOf(words[1], model.loadCases.size());
+    force.loadCase = FileCase(words[1], model);
     force.region = IndexOf(words[2], model.regions.size());
     if (force.loadCase < 0 || force.region < 0)
       return Fail("no such case or region");
@@ -559,7 +566,7 @@ bool TGeoStream::ReadTransientTimeSteps(TGeoModel& model)
     } else if (mode == Factors) {
       if (words.size() < 3)
         return Fail("load factor without case and table");
-      const int loadCase = IndexOf(words[1], model.loadCases.size());
+      const int loadCase = FileCase(words[1], model);
       const int table = IndexOf(words[2], model.tables.size());
       if (loadCase < 0 || table < 0 || model.tables[table].id < 0)
         return Fail("no such case or table");
@@ -595,7 +602,7 @@ bool TGeoStream::ReadRegionEdgeConvection(TGeoModel& model)
     if (words.size() < 5)
       return Fail("unreadable edge convection");
     TGeoEdgeConvection convection;
-    convection.loadCase = IndexOf(words[0], model.loadCases.size());
+    convection.loadCase = FileCase(words[0], model);
     convection.region = IndexOf(words[1], model.regions.size());
     if (convection.loadCase < 0 || convection.region < 0 || model.regions[convection.region].loops.empty())
       return Fail("no such case or region");

@@ -125,7 +125,9 @@ struct TGeoValueTable {
   std::vector<std::pair<double, double>> points;
 };
 
-// An attribute on edge `edge` of loop `loop` of region `region`.
+// An attribute on edge `edge` of loop `loop` of region `region`. A file's
+// attribute names its case by the model's index; once loaded through the
+// exports, by the generated model's.
 struct TGeoEdgeForce {
   int region = 0, loop = 0, edge = 0, loadCase = 0;
   double value = 0;

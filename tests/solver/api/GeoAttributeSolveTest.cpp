@@ -505,6 +505,57 @@ TEST_F(GeoAttributeSolve, FilePropertiesMakeTheirRegionsPlates)
   }
 }
 
+// A file's attributes name the file's own cases, also when the exports
+// added cases before it: with two export cases first, the file's case 1 is
+// the generated model's case 2 and its case 2 case 3. The file's pull on
+// its case 2 stretches the strip in case 3 alone; its film on case 1 lies
+// on case 2. Numbered from the model's first case, the pull would land on
+// case 1 and the film on case 0.
+TEST_F(GeoAttributeSolve, FileAttributesKeepToTheFilesOwnCases)
+{
+  constexpr int kPlate = 2, kFemEdgeForce = 4, kFemConvection = 9;
+  for (int c = 0; c < 2; ++c)
+    ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
+  ASSERT_EQ(GeoAPI_SetLoadCaseName(1, "esportato"), 0);
+  LoadStripFile(0.5, "[LOAD CASE]\n  LoadCase 1 \"primo\"\n  LoadCase 2 \"secondo\"\n"
+                     "[REGION FORCES]\nBoundaryForce 2 1 1 2 0\n  Force " +
+                         std::to_string(-kStress) +
+                         "\n"
+                         "[REGION EDGE CONVECTION]\n1 1 3 15.0 20.0\n");
+  PlaneStress();
+  double zeros[12] = {};
+  bool x[12] = {true}, xy[12] = {true, true};
+  ASSERT_EQ(GeoAPI_AddAttribute(kBoundary, 3, 0, 0, 0, zeros, x, 0), 0);
+  ASSERT_EQ(GeoAPI_AddAttribute(kVertex, 0, 0, 0, 0, zeros, xy, 0), 0);
+  ASSERT_EQ(MeshAPI_BuildAll(1), 0);
+  int cases = 0;
+  ASSERT_EQ(ModelAPI_NumLoadCase(&cases), 0);
+  ASSERT_EQ(cases, 4);
+  const char* names[] = {"", "esportato", "primo", "secondo"};
+  for (int k = 0; k < 4; ++k) {
+    char name[64] = {};
+    double data[16] = {};
+    ASSERT_EQ(ModelAPI_LoadCaseData(k, name, sizeof name, data), 0);
+    EXPECT_STREQ(name, names[k]);
+  }
+  int pressed[4] = {}, filmed[4] = {};
+  for (const PlateSide& side : PlateSides()) {
+    for (int k = 0; k < 4; ++k) {
+      double v[4] = {};
+      pressed[k] += ModelAPI_Attribute(kPlate, side.plate, kFemEdgeForce, side.edge, k, v, nullptr, nullptr) == 0;
+      filmed[k] += ModelAPI_Attribute(kPlate, side.plate, kFemConvection, side.edge, k, v, nullptr, nullptr) == 0;
+    }
+  }
+  const int rightSides = 2, topSides = 4; // two and four mesh edges of 0.5
+  EXPECT_EQ(std::vector<int>(pressed, pressed + 4), (std::vector<int>{0, 0, 0, rightSides}));
+  EXPECT_EQ(std::vector<int>(filmed, filmed + 4), (std::vector<int>{0, 0, topSides, 0}));
+  SolveAndOpen(0, 4);
+  for (int k = 0; k < 4; ++k) {
+    const double pulled = k == 3 ? kStress / kModulus : 0.0;
+    ExpectStretched(k, pulled, -kPoisson * pulled, 1e-14, 5);
+  }
+}
+
 // A region edge is numbered through the region's loops: on the pentagon
 // below with a clockwise hole, edge 7 is the hole's edge 2 (after the
 // outer loop's five), the file's loop 2 edge 3. Its attribute lies on every
