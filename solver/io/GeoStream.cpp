@@ -183,6 +183,7 @@ bool TGeoStream::Read(std::istream& in)
 
   TGeoModel scratch = m_model;
   m_firstCase = scratch.loadCases.size();
+  m_firstProperty = scratch.properties.size();
   while (m_next < m_lines.size()) {
     const std::string header = Trimmed(m_lines[m_next++]);
     if (header.empty() || header[0] != '[')
@@ -360,10 +361,11 @@ bool TGeoStream::ReadRegions(TGeoModel& model)
       return Fail("not a region line");
     if (words[5] != "PointsInside" && words[5] != "NoPointsInside")
       return Fail("unknown region flag " + words[5]);
-    if (property < 1 || loops < 0 || inner < 0 || loops > INT_MAX - inner)
+    if (property < 1 || static_cast<std::size_t>(property) > INT_MAX - m_firstProperty || loops < 0 || inner < 0 ||
+        loops > INT_MAX - inner)
       return Fail("bad region counts");
     TGeoRegion region(model);
-    region.SetProperty(property - 1);
+    region.SetProperty(static_cast<int>(m_firstProperty) + property - 1);
     region.pointsInside = words[5] == "PointsInside";
     for (int line = 0; line < loops + inner; ++line) {
       if (!NextRecord(words))

@@ -70,7 +70,9 @@ private:
   std::vector<std::string> m_lines;
   std::size_t m_next = 0;
   std::string m_error;
-  std::size_t m_firstCase = 0; // the model's cases before this file's
+  // The model's cases and properties before this file's: the file numbers
+  // its own from 1.
+  std::size_t m_firstCase = 0, m_firstProperty = 0;
   struct TimeStep {
     int steps;
     double size;

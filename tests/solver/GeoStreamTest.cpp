@@ -316,22 +316,30 @@ TEST_F(GeoStreamTest, VerticesAddToThoseTheModelHolds)
   EXPECT_EQ(model.regions[0].model, &model);
 }
 
-// A file numbers the load cases it lists from 1, whatever cases the model
-// held before it: its forces, films and load factors name its own cases,
-// and a number past its own is refused.
-TEST_F(GeoStreamTest, AFileNamesItsOwnLoadCases)
+// A file numbers the load cases and properties it lists from 1, whatever
+// the model held before it: its regions name its own properties, its
+// forces, films and load factors its own cases, and a case number past its
+// own is refused.
+TEST_F(GeoStreamTest, AFileNamesItsOwnLoadCasesAndProperties)
 {
   TGeoModel model;
   const std::string triangle = "[VERTEX]\n1 0 0 0\n2 1 0 0\n3 1 1 0\n[REGION]\nRegion 1 1 1 0 PointsInside\n"
                                "RegionLoop 3 Close\n1 2 3\n";
-  ASSERT_TRUE(ReadText(model, kFirst + "[LOAD CASE]\nLoadCase 1 \"a\"\nLoadCase 2 \"b\"\n" + triangle));
+  ASSERT_TRUE(ReadText(model, kFirst + "[LOAD CASE]\nLoadCase 1 \"a\"\nLoadCase 2 \"b\"\n" + triangle +
+                                  "[REGION PROPERTIES]\nElastic2D 1\n"));
+  EXPECT_EQ(model.regions[0].property, 0);
   const std::string second = kFirst + "[LOAD CASE]\nLoadCase 1 \"c\"\nLoadCase 2 \"d\"\n" +
+                             "[REGION]\nRegion 1 1 1 0 PointsInside\nRegionLoop 3 Close\n1 2 3\n"
+                             "[REGION PROPERTIES]\nFracture2D 1\n"
                              "[TIME TABLES]\nTimeTbl 1\n0 0\n1 1\n"
                              "[TRANSIENT TIME STEPS]\nTransientLoadFactor\nx 1 1\n"
                              "[REGION FORCES]\nBoundaryForce 2 1 1 1 0\n  Force 5\n"
                              "[REGION EDGE CONVECTION]\n1 1 2 10 20\n";
   std::string error;
   ASSERT_TRUE(ReadText(model, second, &error)) << error;
+  ASSERT_EQ(model.properties.size(), 2u);
+  ASSERT_EQ(model.regions.size(), 2u);
+  EXPECT_EQ(model.regions[1].property, 1);
   ASSERT_EQ(model.loadCases.size(), 4u);
   EXPECT_EQ(model.loadCases[2].timeTable, 0);
   EXPECT_EQ(model.loadCases[0].timeTable, -1);

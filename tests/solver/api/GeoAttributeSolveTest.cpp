@@ -459,19 +459,31 @@ TEST_F(GeoAttributeSolve, FileFreedomsHoldTheirVerticesAndBoundaries)
 // strip pulled through the exports stretches as that material does, in
 // plane stress (u = s x / E, v = -nu s y / E) or plane strain (the same
 // with E / (1 - nu^2) and nu / (1 - nu)). Without it the plates have no
-// property and the model cannot be solved.
+// property and the model cannot be solved. The file's region names the
+// file's own property 1, also after the exports made a steel one.
 TEST_F(GeoAttributeSolve, FilePropertiesMakeTheirRegionsPlates)
 {
   struct Case {
     const char* kind;
     const char* analysis;
     int planeType;
+    bool exportedFirst;
   };
-  const Case cases[] = {{"Elastic2D", "Stress2D", 1}, {"Fracture2D", "Strain2D", 2}, {"Elastic2D", "Strain2D", 2}};
+  const Case cases[] = {{"Elastic2D", "Stress2D", 1, false},
+                        {"Fracture2D", "Strain2D", 2, false},
+                        {"Elastic2D", "Strain2D", 2, true}};
   constexpr double e = 7e10, nu = 0.25, t = 0.02;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " " + c.analysis);
     ASSERT_EQ(GeoAPI_Init(), 0);
+    if (c.exportedFirst) {
+      int id = -1, index = -1;
+      ASSERT_EQ(GeoAPI_AddProperty(2, &id, &index), 0);
+      double section[20] = {kThickness, kThickness}, material[128] = {kModulus, kPoisson};
+      material[13] = 1;
+      ASSERT_EQ(GeoAPI_SetRegionProperty(index, section, material), 0);
+    }
+    const int own = c.exportedFirst ? 1 : 0;
     LoadStripFile(0.5, std::string("[REGION PROPERTIES]\n") + c.kind + " 1 \"Lega\" \"\"\n  Analysis " +
                            c.analysis +
                            "\n  Modulus 7e10\n  Poisson 0.25\n  Density 2700\n  Expansion 1.2e-5\n"
@@ -482,15 +494,15 @@ TEST_F(GeoAttributeSolve, FilePropertiesMakeTheirRegionsPlates)
     ASSERT_EQ(MeshAPI_BuildAll(1), 0);
     int properties = 0, plates = 0;
     ASSERT_EQ(ModelAPI_NumProperty(2, &properties), 0);
-    EXPECT_EQ(properties, 1);
+    EXPECT_EQ(properties, own + 1);
     ASSERT_EQ(ModelAPI_NumElement(2, &plates), 0);
     for (int p = 0; p < plates; ++p) {
       int property = -1;
       ASSERT_EQ(ModelAPI_ElementProperty(2, p, &property), 0);
-      EXPECT_EQ(property, 0) << p;
+      EXPECT_EQ(property, own) << p;
     }
     double section[20] = {}, material[128] = {};
-    ASSERT_EQ(ModelAPI_PlateProperty(0, section, material), 0);
+    ASSERT_EQ(ModelAPI_PlateProperty(own, section, material), 0);
     EXPECT_EQ(section[0], t);
     EXPECT_EQ(section[1], t);
     const double expected[][2] = {{0, e}, {1, nu}, {2, 2700}, {5, 1.2e-5}, {6, 160}, {7, 900}};
