@@ -16,9 +16,9 @@
 #include "solver/core/FemModel.h"
 #include "solver/core/FemTime.h"
 #include "solver/core/GeoAttributes.h"
+#include "solver/core/GeoFileProperty.h"
 #include "solver/core/FieldProblems.h"
 #include "solver/core/GeoExportsState.h"
-#include "solver/core/GeoFractureProblem.h"
 #include "solver/core/GeoProblems.h"
 #include "solver/core/SectionRoad.h"
 #include "solver/core/TarqSolver.h"
@@ -307,13 +307,26 @@ int AddToSurface(Surface& surface, std::vector<TPlanePoint> loop)
   return kOk;
 }
 
-// The load cases and tables a file adds join those of the exports, which
-// the generated model takes; a case keeps its time table.
-void AdoptFileCases(GeoApi& geo, std::size_t knownCases, std::size_t knownTables)
+// What a geometric file added to the model, counted before it was read.
+struct FileStart {
+  std::size_t cases, tables, properties, forces, convections;
+
+  explicit FileStart(const TGeoModel& model)
+      : cases(model.loadCases.size()), tables(model.tables.size()), properties(model.properties.size()),
+        forces(model.edgeForces.items.size()), convections(model.edgeConvections.items.size())
+  {
+  }
+};
+
+// The load cases, tables and properties a file adds join those of the
+// exports, which the generated model takes: a case keeps its time table, a
+// property its table, and the file's attributes land on the file's own
+// cases, wherever the exports' cases put them.
+void AdoptFileContents(GeoApi& geo, const FileStart& start)
 {
-  const TGeoModel& model = geo.model;
+  TGeoModel& model = geo.model;
   std::vector<int> tableIndex(model.tables.size(), -1);
-  for (std::size_t i = knownTables; i < model.tables.size(); ++i) {
+  for (std::size_t i = start.tables; i < model.tables.size(); ++i) {
     const TGeoValueTable& read = model.tables[i];
     if (read.id < 0)
       continue;
@@ -324,9 +337,11 @@ void AdoptFileCases(GeoApi& geo, std::size_t knownCases, std::size_t knownTables
     tableIndex[i] = table->id;
     geo.tables.push_back(std::move(table));
   }
-  for (std::size_t i = knownCases; i < model.loadCases.size(); ++i) {
+  std::vector<int> caseIndex(model.loadCases.size(), -1);
+  for (std::size_t i = start.cases; i < model.loadCases.size(); ++i) {
     const TGeoLoadCase& read = model.loadCases[i];
-    auto kase = std::make_unique<TFemLoadCase>(read.name, static_cast<int>(geo.loadCases.size()));
+    caseIndex[i] = static_cast<int>(geo.loadCases.size());
+    auto kase = std::make_unique<TFemLoadCase>(read.name, caseIndex[i]);
     for (int j = 0; j < 3; ++j) {
       kase->acceleration[j] = read.acceleration[j];
       kase->angularVelocity[j] = read.angVelocity[j];
@@ -338,6 +353,16 @@ void AdoptFileCases(GeoApi& geo, std::size_t knownCases, std::size_t knownTables
     kase->tableIndex = ownTable ? tableIndex[static_cast<std::size_t>(read.timeTable)] : -1;
     geo.loadCases.push_back(std::move(kase));
   }
+  auto generatedCase = [&](int fileCase) {
+    return fileCase >= 0 && static_cast<std::size_t>(fileCase) < caseIndex.size() ? caseIndex[fileCase] : -1;
+  };
+  for (std::size_t i = start.forces; i < model.edgeForces.items.size(); ++i)
+    model.edgeForces.items[i].loadCase = generatedCase(model.edgeForces.items[i].loadCase);
+  for (std::size_t i = start.convections; i < model.edgeConvections.items.size(); ++i)
+    model.edgeConvections.items[i].loadCase = generatedCase(model.edgeConvections.items[i].loadCase);
+  geo.femProperties.resize(model.properties.size());
+  for (std::size_t i = start.properties; i < model.properties.size(); ++i)
+    geo.femProperties[i] = MakeGeoFileProperty(model.properties[i], tableIndex);
 }
 
 } // namespace
@@ -832,16 +857,10 @@ TARQ_API int GeoAPI_Load(const char* path)
       return kErrFileRead;
     GeoApi& geo = Geo();
     TGeoStream stream(geo.model);
-    const std::size_t known = geo.model.properties.size();
-    const std::size_t knownCases = geo.model.loadCases.size(), knownTables = geo.model.tables.size();
+    const FileStart start(geo.model);
     if (!stream.Read(in))
       return kErrFileRead;
-    AdoptFileCases(geo, knownCases, knownTables);
-    // A fracture property's plates are elastic plates of its material.
-    geo.femProperties.resize(geo.model.properties.size());
-    for (std::size_t i = known; i < geo.model.properties.size(); ++i)
-      if (geo.model.properties[i].kind == TGeoProperty::Fracture2D)
-        geo.femProperties[i] = MakeFracturePlateProperty(geo.model.properties[i]);
+    AdoptFileContents(geo, start);
     geo.surfaces.assign(geo.model.regions.size(), RegionSurface());
     return kOk;
   });

@@ -9,13 +9,6 @@
 
 namespace Tarq {
 
-struct TGeoProperty;
-class TFemProperty;
-
-// The plate property a fracture property's plates take: its elastic
-// material, thickness and plane type.
-std::unique_ptr<TFemProperty> MakeFracturePlateProperty(const TGeoProperty& property);
-
 class TGeoFracturePbm : public TGeoQuasiStaticPbm {
 public:
   // One mesh for the whole time list, and no nodal solution files.

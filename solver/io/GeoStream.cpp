@@ -182,6 +182,8 @@ bool TGeoStream::Read(std::istream& in)
     return Fail("not a geometric data file");
 
   TGeoModel scratch = m_model;
+  m_firstCase = scratch.loadCases.size();
+  m_firstProperty = scratch.properties.size();
   while (m_next < m_lines.size()) {
     const std::string header = Trimmed(m_lines[m_next++]);
     if (header.empty() || header[0] != '[')
@@ -200,6 +202,12 @@ bool TGeoStream::Read(std::istream& in)
       GlobalTime().AddInterval(step.steps, step.size, step.weight);
   }
   return true;
+}
+
+int TGeoStream::FileCase(const std::string& word, const TGeoModel& model) const
+{
+  const int n = IndexOf(word, model.loadCases.size() - m_firstCase);
+  return n < 0 ? -1 : static_cast<int>(m_firstCase) + n;
 }
 
 bool TGeoStream::ReadNothing(TGeoModel&)
@@ -353,10 +361,11 @@ bool TGeoStream::ReadRegions(TGeoModel& model)
       return Fail("not a region line");
     if (words[5] != "PointsInside" && words[5] != "NoPointsInside")
       return Fail("unknown region flag " + words[5]);
-    if (property < 1 || loops < 0 || inner < 0 || loops > INT_MAX - inner)
+    if (property < 1 || static_cast<std::size_t>(property) > INT_MAX - m_firstProperty || loops < 0 || inner < 0 ||
+        loops > INT_MAX - inner)
       return Fail("bad region counts");
     TGeoRegion region(model);
-    region.SetProperty(property - 1);
+    region.SetProperty(static_cast<int>(m_firstProperty) + property - 1);
     region.pointsInside = words[5] == "PointsInside";
     for (int line = 0; line < loops + inner; ++line) {
       if (!NextRecord(words))
@@ -397,7 +406,7 @@ bool TGeoStream::ReadRegionForces(TGeoModel& model)
     if (words[0] != "BoundaryForce" || words.size() < 5)
       return Fail("not a boundary force");
     TGeoEdgeForce force;
-    force.loadCase = IndexOf(words[1], model.loadCases.size());
+    force.loadCase = FileCase(words[1], model);
     force.region = IndexOf(words[2], model.regions.size());
     if (force.loadCase < 0 || force.region < 0)
       return Fail("no such case or region");
@@ -559,7 +568,7 @@ bool TGeoStream::ReadTransientTimeSteps(TGeoModel& model)
     } else if (mode == Factors) {
       if (words.size() < 3)
         return Fail("load factor without case and table");
-      const int loadCase = IndexOf(words[1], model.loadCases.size());
+      const int loadCase = FileCase(words[1], model);
       const int table = IndexOf(words[2], model.tables.size());
       if (loadCase < 0 || table < 0 || model.tables[table].id < 0)
         return Fail("no such case or table");
@@ -595,7 +604,7 @@ bool TGeoStream::ReadRegionEdgeConvection(TGeoModel& model)
     if (words.size() < 5)
       return Fail("unreadable edge convection");
     TGeoEdgeConvection convection;
-    convection.loadCase = IndexOf(words[0], model.loadCases.size());
+    convection.loadCase = FileCase(words[0], model);
     convection.region = IndexOf(words[1], model.regions.size());
     if (convection.loadCase < 0 || convection.region < 0 || model.regions[convection.region].loops.empty())
       return Fail("no such case or region");

@@ -62,11 +62,17 @@ private:
   bool NextRecord(std::vector<std::string>& words);
   bool Fail(const std::string& why);
   const std::string& CurrentLine() const { return m_lines[m_next - 1]; }
+  // A file names its load cases from 1 in the order it lists them, whatever
+  // cases the model held before: the model's index of one, or -1.
+  int FileCase(const std::string& word, const TGeoModel& model) const;
 
   TGeoModel& m_model;
   std::vector<std::string> m_lines;
   std::size_t m_next = 0;
   std::string m_error;
+  // The model's cases and properties before this file's: the file numbers
+  // its own from 1.
+  std::size_t m_firstCase = 0, m_firstProperty = 0;
   struct TimeStep {
     int steps;
     double size;

@@ -710,7 +710,7 @@ void GenerateFemModel(TGeoModel& model, TFemModel& fem, int flags)
         fem.nodes.back()->index = node.global;
       }
     }
-    for (const TRegionMesh::Face& face : mesh.faces) {
+    for (TRegionMesh::Face& face : mesh.faces) {
       std::vector<int> nodes;
       for (int k = 0; k < face.count; ++k)
         nodes.push_back(mesh.nodes[face.nodes[k]].global);
@@ -734,6 +734,7 @@ void GenerateFemModel(TGeoModel& model, TFemModel& fem, int flags)
       plate->index = static_cast<int>(fem.plates.size());
       plate->SetNodes(nodes.data(), static_cast<int>(nodes.size()));
       plate->propertyIndex = region.property;
+      face.marker = plate->index;
       fem.plates.push_back(std::move(plate));
     }
   }

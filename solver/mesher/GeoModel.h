@@ -61,7 +61,7 @@ struct TRegionMesh {
   struct Face {
     int nodes[4] = {-1, -1, -1, -1};
     int count = 3;
-    int marker = 0;
+    int marker = -1; // the plate made from the face, once the model is generated
   };
   std::vector<Node> nodes;
   std::vector<Face> faces;
@@ -94,7 +94,7 @@ struct TGeoProperty {
   int ids[2] = {-1, -1};
   int planeType = 1;
   double modulus = 0, poisson = 0, density = 0, expansion = 0, thermalCond = 0, specificHeat = 0;
-  double membraneThickness = 0, bendingThickness = 0;
+  double membraneThickness = 1, bendingThickness = 1; // as a new plate property's
   int modulusTable = -1;
   double fractureStress = 0, criticalWidth = 0;
   double porosity = 0, gammaFluid = 0, bulkSolid = 0, bulkFluid = 0;
@@ -125,7 +125,9 @@ struct TGeoValueTable {
   std::vector<std::pair<double, double>> points;
 };
 
-// An attribute on edge `edge` of loop `loop` of region `region`.
+// An attribute on edge `edge` of loop `loop` of region `region`. A file's
+// attribute names its case by the model's index; once loaded through the
+// exports, by the generated model's.
 struct TGeoEdgeForce {
   int region = 0, loop = 0, edge = 0, loadCase = 0;
   double value = 0;

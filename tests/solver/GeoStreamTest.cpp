@@ -274,12 +274,13 @@ TEST_F(GeoStreamTest, AFailedReadLeavesAFilledModelAsItWas)
                                        "[REGION]\nRegion 1 1 1 0 PointsInside\nRegionLoop 3 Close\n1 2 3\n"
                                        "[TRANSIENT TIME STEPS]\nTransientTimesteps\n5 0.1 1\n"));
   const std::string text = WriteText(model);
-  // Everything up to the last record reads; the force names edge 4 of a triangle.
+  // Everything up to the last record reads; the force names edge 4 of a
+  // triangle (on the file's own case 1, the model's second).
   std::string error;
   EXPECT_FALSE(ReadText(model, kFirst + "[LOAD CASE]\nLoadCase 2 \"Seconda\"\n[VERTEX]\n4 0 2 0\n"
                                         "[TRANSIENT TIME STEPS]\nTransientTimesteps\n7 0.2 1\n"
                                         "[VERTEX CONSTRAINTS]\n4 DX 0 1\n[TIME TABLES]\nTimeTbl 1 \"T\"\n0 1\n"
-                                        "[REGION FORCES]\nBoundaryForce 2 1 1 4 0\nF 3\n",
+                                        "[REGION FORCES]\nBoundaryForce 1 1 1 4 0\nF 3\n",
                        &error));
   EXPECT_EQ(error, "Geometric file, line 15: no such edge");
   EXPECT_EQ(WriteText(model), text);
@@ -313,6 +314,45 @@ TEST_F(GeoStreamTest, VerticesAddToThoseTheModelHolds)
   ASSERT_EQ(model.vertices.size(), 3u);
   ASSERT_EQ(model.regions.size(), 1u);
   EXPECT_EQ(model.regions[0].model, &model);
+}
+
+// A file numbers the load cases and properties it lists from 1, whatever
+// the model held before it: its regions name its own properties, its
+// forces, films and load factors its own cases, and a case number past its
+// own is refused.
+TEST_F(GeoStreamTest, AFileNamesItsOwnLoadCasesAndProperties)
+{
+  TGeoModel model;
+  const std::string triangle = "[VERTEX]\n1 0 0 0\n2 1 0 0\n3 1 1 0\n[REGION]\nRegion 1 1 1 0 PointsInside\n"
+                               "RegionLoop 3 Close\n1 2 3\n";
+  ASSERT_TRUE(ReadText(model, kFirst + "[LOAD CASE]\nLoadCase 1 \"a\"\nLoadCase 2 \"b\"\n" + triangle +
+                                  "[REGION PROPERTIES]\nElastic2D 1\n"));
+  EXPECT_EQ(model.regions[0].property, 0);
+  const std::string second = kFirst + "[LOAD CASE]\nLoadCase 1 \"c\"\nLoadCase 2 \"d\"\n" +
+                             "[REGION]\nRegion 1 1 1 0 PointsInside\nRegionLoop 3 Close\n1 2 3\n"
+                             "[REGION PROPERTIES]\nFracture2D 1\n"
+                             "[TIME TABLES]\nTimeTbl 1\n0 0\n1 1\n"
+                             "[TRANSIENT TIME STEPS]\nTransientLoadFactor\nx 1 1\n"
+                             "[REGION FORCES]\nBoundaryForce 2 1 1 1 0\n  Force 5\n"
+                             "[REGION EDGE CONVECTION]\n1 1 2 10 20\n";
+  std::string error;
+  ASSERT_TRUE(ReadText(model, second, &error)) << error;
+  ASSERT_EQ(model.properties.size(), 2u);
+  ASSERT_EQ(model.regions.size(), 2u);
+  EXPECT_EQ(model.regions[1].property, 1);
+  ASSERT_EQ(model.loadCases.size(), 4u);
+  EXPECT_EQ(model.loadCases[2].timeTable, 0);
+  EXPECT_EQ(model.loadCases[0].timeTable, -1);
+  ASSERT_EQ(model.edgeForces.items.size(), 1u);
+  EXPECT_EQ(model.edgeForces.items[0].loadCase, 3);
+  ASSERT_EQ(model.edgeConvections.items.size(), 1u);
+  EXPECT_EQ(model.edgeConvections.items[0].loadCase, 2);
+  // Case 3 would be the model's, not this file's.
+  const std::string third = kFirst + "[LOAD CASE]\nLoadCase 1 \"e\"\nLoadCase 2 \"f\"\n"
+                                     "[REGION FORCES]\nBoundaryForce 3 1 1 1 0\n  Force 5\n";
+  EXPECT_FALSE(ReadText(model, third, &error));
+  EXPECT_EQ(error, "Geometric file, line 6: no such case or region");
+  EXPECT_EQ(model.loadCases.size(), 4u);
 }
 
 TEST_F(GeoStreamTest, LongLoopsAreWrittenOnLinesTheReaderTakes)

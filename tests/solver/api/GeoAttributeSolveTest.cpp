@@ -113,6 +113,22 @@ protected:
     EXPECT_NEAR(reaction, -pointForce, 1e-6 * pointForce);
   }
 
+  // Every node of the generated model stretched uniformly in the case:
+  // u = ex x, v = ey y. At least `fewest` nodes.
+  static void ExpectStretched(int loadCase, double ex, double ey, double tolerance, int fewest)
+  {
+    int count = 0;
+    ASSERT_EQ(ModelAPI_NumElement(0, &count), 0);
+    ASSERT_GE(count, fewest);
+    for (int node = 0; node < count; ++node) {
+      double xyz[3] = {};
+      ASSERT_EQ(ModelAPI_NodeCoord(node, xyz), 0);
+      const auto u = TarqTest::NodeDisplacement(node, loadCase);
+      EXPECT_NEAR(u[kDx], ex * xyz[0], tolerance) << node << " case " << loadCase;
+      EXPECT_NEAR(u[kDy], ey * xyz[1], tolerance) << node << " case " << loadCase;
+    }
+  }
+
   // Every side of every generated plate, from its first node to its second.
   struct PlateSide {
     int plate, edge;
@@ -419,16 +435,7 @@ TEST_F(GeoAttributeSolve, FileLinksPrescribeTheirVertices)
   ASSERT_EQ(ModelAPI_NumElement(kLinks, &links), 0);
   EXPECT_EQ(links, 2);
   SolveAndOpen(0, 1);
-  int count = 0;
-  ASSERT_EQ(ModelAPI_NumElement(0, &count), 0);
-  ASSERT_GE(count, 4);
-  for (int node = 0; node < count; ++node) {
-    double xyz[3] = {};
-    ASSERT_EQ(ModelAPI_NodeCoord(node, xyz), 0);
-    const auto u = TarqTest::NodeDisplacement(node, 0);
-    EXPECT_NEAR(u[kDx], d / kLength * xyz[0], 1e-15) << node;
-    EXPECT_NEAR(u[kDy], -kPoisson * d / kLength * xyz[1], 1e-15) << node;
-  }
+  ExpectStretched(0, d / kLength, -kPoisson * d / kLength, 1e-15, 4);
 }
 
 // Freedoms a geometric file holds reach every generated model: the left
@@ -444,15 +451,120 @@ TEST_F(GeoAttributeSolve, FileFreedomsHoldTheirVerticesAndBoundaries)
   ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, 0, 1, 0, pressure, nullptr, 0), 0);
   ASSERT_EQ(MeshAPI_BuildAll(1), 0);
   SolveAndOpen(0, 1);
-  int count = 0;
-  ASSERT_EQ(ModelAPI_NumElement(0, &count), 0);
-  ASSERT_GT(count, 4);
-  for (int node = 0; node < count; ++node) {
-    double xyz[3] = {};
-    ASSERT_EQ(ModelAPI_NodeCoord(node, xyz), 0);
-    const auto u = TarqTest::NodeDisplacement(node, 0);
-    EXPECT_NEAR(u[kDx], kStress / kModulus * xyz[0], 1e-12) << node;
-    EXPECT_NEAR(u[kDy], -kPoisson * kStress / kModulus * xyz[1], 1e-12) << node;
+  ExpectStretched(0, kStress / kModulus, -kPoisson * kStress / kModulus, 1e-12, 5);
+}
+
+// A geometric file's own region property makes the plates of its region:
+// its material and thickness read back from the generated model, and the
+// strip pulled through the exports stretches as that material does, in
+// plane stress (u = s x / E, v = -nu s y / E) or plane strain (the same
+// with E / (1 - nu^2) and nu / (1 - nu)). Without it the plates have no
+// property and the model cannot be solved. The file's region names the
+// file's own property 1, also after the exports made a steel one.
+TEST_F(GeoAttributeSolve, FilePropertiesMakeTheirRegionsPlates)
+{
+  struct Case {
+    const char* kind;
+    const char* analysis;
+    int planeType;
+    bool exportedFirst;
+  };
+  const Case cases[] = {{"Elastic2D", "Stress2D", 1, false},
+                        {"Fracture2D", "Strain2D", 2, false},
+                        {"Elastic2D", "Strain2D", 2, true}};
+  constexpr double e = 7e10, nu = 0.25, t = 0.02;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.analysis);
+    ASSERT_EQ(GeoAPI_Init(), 0);
+    if (c.exportedFirst) {
+      int id = -1, index = -1;
+      ASSERT_EQ(GeoAPI_AddProperty(2, &id, &index), 0);
+      double section[20] = {kThickness, kThickness}, material[128] = {kModulus, kPoisson};
+      material[13] = 1;
+      ASSERT_EQ(GeoAPI_SetRegionProperty(index, section, material), 0);
+    }
+    const int own = c.exportedFirst ? 1 : 0;
+    LoadStripFile(0.5, std::string("[REGION PROPERTIES]\n") + c.kind + " 1 \"Lega\" \"\"\n  Analysis " +
+                           c.analysis +
+                           "\n  Modulus 7e10\n  Poisson 0.25\n  Density 2700\n  Expansion 1.2e-5\n"
+                           "  ThermalCond 160\n  SpecificHeat 900\n  Thickness 0.02\n"
+                           "  SigmaFracture 3e6\n  CriticalWidth 0.001\n");
+    ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
+    TarqTest::HoldAndPullGeoStrip(kStress);
+    ASSERT_EQ(MeshAPI_BuildAll(1), 0);
+    int properties = 0, plates = 0;
+    ASSERT_EQ(ModelAPI_NumProperty(2, &properties), 0);
+    EXPECT_EQ(properties, own + 1);
+    ASSERT_EQ(ModelAPI_NumElement(2, &plates), 0);
+    for (int p = 0; p < plates; ++p) {
+      int property = -1;
+      ASSERT_EQ(ModelAPI_ElementProperty(2, p, &property), 0);
+      EXPECT_EQ(property, own) << p;
+    }
+    double section[20] = {}, material[128] = {};
+    ASSERT_EQ(ModelAPI_PlateProperty(own, section, material), 0);
+    EXPECT_EQ(section[0], t);
+    EXPECT_EQ(section[1], t);
+    const double expected[][2] = {{0, e}, {1, nu}, {2, 2700}, {5, 1.2e-5}, {6, 160}, {7, 900}};
+    for (const auto& [slot, value] : expected)
+      EXPECT_EQ(material[static_cast<int>(slot)], value) << slot;
+    EXPECT_EQ(material[13], c.planeType);
+    SolveAndOpen(0, 1);
+    const bool strain = c.planeType == 2;
+    const double modulus = strain ? e / (1 - nu * nu) : e, poisson = strain ? nu / (1 - nu) : nu;
+    ExpectStretched(0, kStress / modulus, -poisson * kStress / modulus, 1e-14, 5);
+    ModelAPI_CloseResultFile();
+  }
+}
+
+// A file's attributes name the file's own cases, also when the exports
+// added cases before it: with two export cases first, the file's case 1 is
+// the generated model's case 2 and its case 2 case 3. The file's pull on
+// its case 2 stretches the strip in case 3 alone; its film on case 1 lies
+// on case 2. Numbered from the model's first case, the pull would land on
+// case 1 and the film on case 0.
+TEST_F(GeoAttributeSolve, FileAttributesKeepToTheFilesOwnCases)
+{
+  constexpr int kPlate = 2, kFemEdgeForce = 4, kFemConvection = 9;
+  for (int c = 0; c < 2; ++c)
+    ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
+  ASSERT_EQ(GeoAPI_SetLoadCaseName(1, "esportato"), 0);
+  LoadStripFile(0.5, "[LOAD CASE]\n  LoadCase 1 \"primo\"\n  LoadCase 2 \"secondo\"\n"
+                     "[REGION FORCES]\nBoundaryForce 2 1 1 2 0\n  Force " +
+                         std::to_string(-kStress) +
+                         "\n"
+                         "[REGION EDGE CONVECTION]\n1 1 3 15.0 20.0\n");
+  PlaneStress();
+  double zeros[12] = {};
+  bool x[12] = {true}, xy[12] = {true, true};
+  ASSERT_EQ(GeoAPI_AddAttribute(kBoundary, 3, 0, 0, 0, zeros, x, 0), 0);
+  ASSERT_EQ(GeoAPI_AddAttribute(kVertex, 0, 0, 0, 0, zeros, xy, 0), 0);
+  ASSERT_EQ(MeshAPI_BuildAll(1), 0);
+  int cases = 0;
+  ASSERT_EQ(ModelAPI_NumLoadCase(&cases), 0);
+  ASSERT_EQ(cases, 4);
+  const char* names[] = {"", "esportato", "primo", "secondo"};
+  for (int k = 0; k < 4; ++k) {
+    char name[64] = {};
+    double data[16] = {};
+    ASSERT_EQ(ModelAPI_LoadCaseData(k, name, sizeof name, data), 0);
+    EXPECT_STREQ(name, names[k]);
+  }
+  int pressed[4] = {}, filmed[4] = {};
+  for (const PlateSide& side : PlateSides()) {
+    for (int k = 0; k < 4; ++k) {
+      double v[4] = {};
+      pressed[k] += ModelAPI_Attribute(kPlate, side.plate, kFemEdgeForce, side.edge, k, v, nullptr, nullptr) == 0;
+      filmed[k] += ModelAPI_Attribute(kPlate, side.plate, kFemConvection, side.edge, k, v, nullptr, nullptr) == 0;
+    }
+  }
+  const int rightSides = 2, topSides = 4; // two and four mesh edges of 0.5
+  EXPECT_EQ(std::vector<int>(pressed, pressed + 4), (std::vector<int>{0, 0, 0, rightSides}));
+  EXPECT_EQ(std::vector<int>(filmed, filmed + 4), (std::vector<int>{0, 0, topSides, 0}));
+  SolveAndOpen(0, 4);
+  for (int k = 0; k < 4; ++k) {
+    const double pulled = k == 3 ? kStress / kModulus : 0.0;
+    ExpectStretched(k, pulled, -kPoisson * pulled, 1e-14, 5);
   }
 }
 

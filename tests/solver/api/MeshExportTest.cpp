@@ -408,6 +408,44 @@ TEST(MeshExport, SharedBoundaryIsNodeForNodeTheSame)
   EXPECT_EQ(plates2, plates);
 }
 
+// Each face's marker names the plate made from it: that plate's first nodes
+// are the face's corners (global numbers), in order, and no two faces name
+// one plate; for every kind of face the flags give.
+TEST(MeshExport, FaceMarkerNamesThePlateMadeFromTheFace)
+{
+  struct Case {
+    int flags;
+    int cornerCount, plateNodes;
+  };
+  const Case cases[] = {{1, 3, 3}, {1 | 4, 3, 6}, {1 | 32, 4, 4}, {1 | 8 | 16, 4, 8}};
+  for (const Case& c : cases) {
+    GeoSession session;
+    Region left{{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, {}, {}};
+    Region right{{{{1, 0}, {2.5, 0}, {2.5, 1}, {1, 1}}}, {}, {}};
+    ASSERT_EQ(Build({left, right}, 0.3, c.flags), 0);
+    int plates = 0;
+    ASSERT_EQ(ModelAPI_NumElement(2, &plates), 0);
+    std::vector<int> named(static_cast<size_t>(plates), 0);
+    for (int region = 0; region < 2; ++region) {
+      int faces = 0;
+      ASSERT_EQ(MeshAPI_GetNumElement(region, &faces), 0);
+      for (int f = 0; f < faces; ++f) {
+        SMeshConnection face;
+        ASSERT_EQ(MeshAPI_GetConnection(region, f, &face, 1), 0);
+        ASSERT_GE(face.marker, 0) << c.flags;
+        ASSERT_LT(face.marker, plates) << c.flags;
+        ++named[static_cast<size_t>(face.marker)];
+        int count = 0, nodes[8] = {};
+        ASSERT_EQ(ModelAPI_ElemConnection(2, face.marker, &count, nodes), 0);
+        EXPECT_EQ(count, c.plateNodes) << c.flags;
+        for (int k = 0; k < c.cornerCount; ++k)
+          EXPECT_EQ(nodes[k], face.nodes[k]) << c.flags << " region " << region << " face " << f;
+      }
+    }
+    EXPECT_EQ(std::count(named.begin(), named.end(), 1), plates) << c.flags;
+  }
+}
+
 // Quadrilaterals: a triangle gives 7 nodes and 3 faces; a refined L gives
 // convex quadrilaterals only, boundary nodes where they were.
 TEST(MeshExport, QuadrilateralPasses)
