@@ -553,15 +553,18 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
         local[i] = m_caseLocal[static_cast<size_t>(i) * span + c];
       WriteCaseRecords(local, first + c, *extrapolation);
     }
-    // K u into the node forces: the reactions at the restrained rows.
-    for (int i = 0; i < kFreedoms; ++i) {
-      const int e = m_equations[m_vectorPositions[i]];
-      if (e == INT_MIN)
-        continue;
-      const int row = std::abs(e);
-      if (row < nodeForces.Rows() && first + c < nodeForces.Cols())
-        nodeForces(row, first + c) += m_caseForces[static_cast<size_t>(i) * span + c];
-    }
+  }
+  // K u into the node forces: the reactions at the restrained rows, a row
+  // of cases at a time (each entry still takes the freedoms in turn).
+  const int columns = std::min(last, nodeForces.Cols()) - first;
+  for (int i = 0; i < kFreedoms; ++i) {
+    const int e = m_equations[m_vectorPositions[i]];
+    if (e == INT_MIN || std::abs(e) >= nodeForces.Rows())
+      continue;
+    double* row = nodeForces[std::abs(e)] + first;
+    const double* ku = m_caseForces.data() + static_cast<size_t>(i) * span;
+    for (int c = 0; c < columns; ++c)
+      row[c] += ku[c];
   }
   // The last case's, as ComputeResults leaves it.
   m_elementVector.Resize(kFreedoms);
