@@ -13,6 +13,7 @@
 #include "solver/elements/PlateAttributes.h"
 #include "solver/elements/Property.h"
 #include "solver/elements/Shapes.h"
+#include "solver/integrators/ShellCaseKernels.h"
 #include "solver/integrators/ShellParts.h"
 
 namespace Tarq {
@@ -336,46 +337,6 @@ template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::WriteStressResults(con
   return true;
 }
 
-namespace {
-
-// Cases side by side in the product below; freedoms of an element are
-// stored for a multiple of this many cases.
-constexpr int kCaseLanes = 8;
-
-// out (cases by rows of a) = (a u)ᵀ, u the freedoms by cases (`span` cases
-// to a row, the last lanes zero). Each entry is summed as DotProduct sums
-// (four running sums over the columns taken in turn, then (s0 + s1) +
-// (s2 + s3)), so the values are those of a dot product per case, while
-// the cases go through the arithmetic together.
-void ProductWithTransposed(int cases, int span, const double* u, const TMatrix& a, double* out)
-{
-  const int rows = a.Rows(), cols = a.Cols();
-  for (int c0 = 0; c0 < cases; c0 += kCaseLanes) {
-    const int lanes = std::min(kCaseLanes, cases - c0);
-    for (int r = 0; r < rows; ++r) {
-      const double* ar = a[r];
-      double sum[4][kCaseLanes] = {};
-      int i = 0;
-      for (; i + 4 <= cols; i += 4)
-        for (int k = 0; k < 4; ++k) {
-          const double ark = ar[i + k];
-          const double* uk = u + static_cast<size_t>(i + k) * span + c0;
-          for (int l = 0; l < kCaseLanes; ++l)
-            sum[k][l] += ark * uk[l];
-        }
-      for (; i < cols; ++i) {
-        const double* ui = u + static_cast<size_t>(i) * span + c0;
-        for (int l = 0; l < kCaseLanes; ++l)
-          sum[0][l] += ar[i] * ui[l];
-      }
-      for (int l = 0; l < lanes; ++l)
-        out[static_cast<size_t>(c0 + l) * rows + r] = (sum[0][l] + sum[1][l]) + (sum[2][l] + sum[3][l]);
-    }
-  }
-}
-
-} // namespace
-
 template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::FitsCaseResults(const TMatrix* extrapolation) const
 {
   const int points = StiffnessRule()->Count();
@@ -460,6 +421,98 @@ void TFemFlatShellIntegrator<Nodes>::WriteCaseRecords(const double* local, int c
 }
 
 template <int Nodes>
+bool TFemFlatShellIntegrator<Nodes>::FormCaseStresses(int first, int cases, int span, const TMatrix& extrapolation)
+{
+  const int points = StiffnessRule()->Count();
+  const int nodes = extrapolation.Rows();
+  if (points > 4 || nodes > 4 || extrapolation.Cols() != points)
+    return false;
+  // The membrane and the bending freedoms of every case, a row each.
+  m_caseParts.resize(static_cast<size_t>(2 * kPartFreedoms) * span);
+  for (int j = 0; j < kPartFreedoms; ++j) {
+    const double* membrane = m_caseLocal.data() + static_cast<size_t>(MembranePosition(j)) * span;
+    const double* bending = m_caseLocal.data() + static_cast<size_t>(BendingPosition(j)) * span;
+    std::copy(membrane, membrane + span, m_caseParts.begin() + static_cast<ptrdiff_t>(j) * span);
+    std::copy(bending, bending + span, m_caseParts.begin() + static_cast<ptrdiff_t>(kPartFreedoms + j) * span);
+  }
+  // Membrane strains and curvatures, six rows per point.
+  m_caseStrains.resize(static_cast<size_t>(6 * points) * span);
+  for (int i = 0; i < points; ++i) {
+    double* rows = m_caseStrains.data() + static_cast<size_t>(6 * i) * span;
+    ProductOverCases(span, m_caseParts.data(), m_membrane[i], rows);
+    ProductOverCases(span, m_caseParts.data() + static_cast<size_t>(kPartFreedoms) * span, m_bending[i],
+                     rows + static_cast<size_t>(3) * span);
+  }
+  // The free thermal strains of each case: a row per point, then the
+  // curvature.
+  m_caseFree.assign(static_cast<size_t>(points + 1) * span, 0.0);
+  for (int c = 0; c < cases; ++c) {
+    double membraneFree[Nodes] = {};
+    MembraneThermalStrains(first + c, points, membraneFree);
+    for (int i = 0; i < points; ++i)
+      m_caseFree[static_cast<size_t>(i) * span + c] = membraneFree[i];
+    m_caseFree[static_cast<size_t>(points) * span + c] = PlateProperty()->expansion *
+                                                          PlateTemperatureGradient(m_element->index, first + c) /
+                                                          PlateProperty()->bendingThickness;
+  }
+  double Dm[9], Db[9], extrapolated[16], gradients[32];
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 3; ++k) {
+      Dm[3 * r + k] = m_Dm(r, k);
+      Db[3 * r + k] = m_Db(r, k);
+    }
+  for (int n = 0; n < nodes; ++n)
+    for (int k = 0; k < points; ++k)
+      extrapolated[n * points + k] = extrapolation(n, k);
+  for (int i = 0; i < points; ++i)
+    for (int r = 0; r < 2; ++r)
+      for (int n = 0; n < nodes; ++n)
+        gradients[(2 * i + r) * nodes + n] = m_G[i](r, n);
+  ShellCaseStresses in;
+  in.points = points;
+  in.nodes = nodes;
+  in.span = span;
+  in.membraneElasticity = Dm;
+  in.bendingElasticity = Db;
+  in.extrapolation = extrapolated;
+  in.gradients = gradients;
+  in.strains = m_caseStrains.data();
+  in.membraneFree = m_caseFree.data();
+  in.curvatureFree = m_caseFree.data() + static_cast<size_t>(points) * span;
+  in.bendingThickness = PlateProperty()->bendingThickness;
+  m_caseStresses.resize(static_cast<size_t>(8 * points) * span);
+  ShellStressesOverCases(in, m_caseStresses.data());
+  return true;
+}
+
+template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::WriteFormedRecords(int c, int column, int span)
+{
+  // As WriteCaseRecords: a case whose strain record is missing gets
+  // neither.
+  PlateRecordView strains = OpenResultRecord(1, GetRecordKind(1), column);
+  if (strains.IsNull() || strains.Word(kRecordValuesPerPoint) < 6)
+    return true;
+  const int points = StiffnessRule()->Count();
+  if (strains.Word(kRecordPoints) < points)
+    return false;
+  auto value = [span, c](const std::vector<double>& rows, int r) { return rows[static_cast<size_t>(r) * span + c]; };
+  for (int i = 0; i < points; ++i)
+    for (int k = 0; k < 6; ++k)
+      strains.SetValue(i, k, value(m_caseStrains, 6 * i + k));
+  PlateRecordView stresses = OpenResultRecord(0, GetRecordKind(0), column);
+  if (stresses.IsNull() || stresses.Word(kRecordValuesPerPoint) < 8)
+    return true;
+  // Fewer points: the shear forces differ (the moments of the points left
+  // out count as zero), so WriteCaseRecords does the case.
+  if (stresses.Word(kRecordPoints) < points)
+    return false;
+  for (int i = 0; i < points; ++i)
+    for (int k = 0; k < 8; ++k)
+      stresses.SetValue(i, k, value(m_caseStresses, 8 * i + k));
+  return true;
+}
+
+template <int Nodes>
 bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution, int first, int last,
                                                         TMatrix& nodeForces)
 {
@@ -488,26 +541,35 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
     const double* row = solution[e] + first;
     std::copy(row, row + cases, m_caseFreedoms.begin() + static_cast<ptrdiff_t>(i) * span);
   }
-  m_caseLocal.resize(static_cast<size_t>(cases) * kFreedoms);
-  m_caseForces.resize(m_caseLocal.size());
-  ProductWithTransposed(cases, span, m_caseFreedoms.data(), m_T, m_caseLocal.data());
-  ProductWithTransposed(cases, span, m_caseFreedoms.data(), m_K, m_caseForces.data());
+  m_caseLocal.resize(m_caseFreedoms.size());
+  m_caseForces.resize(m_caseFreedoms.size());
+  ProductOverCases(span, m_caseFreedoms.data(), m_T, m_caseLocal.data());
+  ProductOverCases(span, m_caseFreedoms.data(), m_K, m_caseForces.data());
+  const bool together = FormCaseStresses(first, cases, span, *extrapolation);
   for (int c = 0; c < cases; ++c) {
-    WriteCaseRecords(m_caseLocal.data() + static_cast<size_t>(c) * kFreedoms, first + c, *extrapolation);
-    // K u into the node forces: the reactions at the restrained rows.
-    const double* ku = m_caseForces.data() + static_cast<size_t>(c) * kFreedoms;
-    for (int i = 0; i < kFreedoms; ++i) {
-      const int e = m_equations[m_vectorPositions[i]];
-      if (e == INT_MIN)
-        continue;
-      const int row = std::abs(e);
-      if (row < nodeForces.Rows() && first + c < nodeForces.Cols())
-        nodeForces(row, first + c) += ku[i];
+    if (!together || !WriteFormedRecords(c, first + c, span)) {
+      double local[kFreedoms];
+      for (int i = 0; i < kFreedoms; ++i)
+        local[i] = m_caseLocal[static_cast<size_t>(i) * span + c];
+      WriteCaseRecords(local, first + c, *extrapolation);
     }
+  }
+  // K u into the node forces: the reactions at the restrained rows, a row
+  // of cases at a time (each entry still takes the freedoms in turn).
+  const int columns = std::min(last, nodeForces.Cols()) - first;
+  for (int i = 0; i < kFreedoms; ++i) {
+    const int e = m_equations[m_vectorPositions[i]];
+    if (e == INT_MIN || std::abs(e) >= nodeForces.Rows())
+      continue;
+    double* row = nodeForces[std::abs(e)] + first;
+    const double* ku = m_caseForces.data() + static_cast<size_t>(i) * span;
+    for (int c = 0; c < columns; ++c)
+      row[c] += ku[c];
   }
   // The last case's, as ComputeResults leaves it.
   m_elementVector.Resize(kFreedoms);
-  std::copy(m_caseForces.end() - kFreedoms, m_caseForces.end(), m_elementVector.Data());
+  for (int i = 0; i < kFreedoms; ++i)
+    m_elementVector[i] = m_caseForces[static_cast<size_t>(i) * span + cases - 1];
   return true;
 }
 

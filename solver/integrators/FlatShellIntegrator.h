@@ -81,15 +81,27 @@ private:
   // The strains and stresses of one case from its local freedoms, into its
   // records when it has them.
   void WriteCaseRecords(const double* local, int column, const TMatrix& extrapolation);
+  // The strains and stresses of all cases of a pass from their local
+  // freedoms (m_caseLocal), a row per value with the cases along it; false
+  // when the rule or the extrapolation is larger than the kernels take.
+  bool FormCaseStresses(int first, int cases, int span, const TMatrix& extrapolation);
+  // Case c's values formed above into its records; false when a record
+  // takes fewer points than the rule has (WriteCaseRecords then does it).
+  bool WriteFormedRecords(int c, int column, int span);
   // The membrane's free thermal strain α ΔT of a case at each of the first
   // points; zeros when the case heats nothing.
   void MembraneThermalStrains(int column, int points, double* out);
 
-  // Element freedoms of the cases (a row per case), their local values and
-  // element vectors, kept between elements.
+  // Element freedoms of the cases, their local values, element vectors,
+  // parts, strains, free thermal strains and stresses: a row per value with
+  // the cases along it, kept between elements.
   std::vector<double> m_caseFreedoms;
   std::vector<double> m_caseLocal;
   std::vector<double> m_caseForces;
+  std::vector<double> m_caseParts;
+  std::vector<double> m_caseStrains;
+  std::vector<double> m_caseFree;
+  std::vector<double> m_caseStresses;
 };
 
 extern template class TFemFlatShellIntegrator<3>;

@@ -88,6 +88,7 @@ void TBlockResult::ForgetBlock()
   m_loadedCase = -1;
   m_entitiesInBlock = 0;
   m_blockBytes = 0;
+  m_table = nullptr;
   m_data.clear();
 }
 
@@ -135,11 +136,13 @@ bool TBlockResult::SelectCase(int kase)
   return kase == m_manager->GetSelectedCase() || m_manager->SelectCase(kase);
 }
 
-bool TBlockResult::WriteArea(int block, int kase, const std::vector<int32_t>& offsets,
-                             std::vector<unsigned char>& data, int bytes)
+bool TBlockResult::WriteArea(int block, int kase, const int32_t* offsets, std::vector<unsigned char>& data,
+                             int bytes)
 {
   if (block < 0 || bytes == 0)
     return true;
+  if (offsets == nullptr)
+    return false;
   CompleteArea(block, kase, data, bytes);
   if (m_setRecord == nullptr || m_manager == nullptr || m_manager->GetProblem() == nullptr)
     return false;
@@ -160,7 +163,7 @@ bool TBlockResult::WriteArea(int block, int kase, const std::vector<int32_t>& of
 
 bool TBlockResult::WriteLoaded()
 {
-  return WriteArea(m_loadedBlock, m_loadedCase, m_offsets, m_data, m_blockBytes);
+  return WriteArea(m_loadedBlock, m_loadedCase, m_table, m_data, m_blockBytes);
 }
 
 bool TBlockResult::WriteBack()
@@ -230,7 +233,7 @@ bool TBlockResult::WriteReserved()
         continue;
       const int bytes = StartInitialBlock(block, area, data);
       FillInitialBlock(block, area, data, static_cast<size_t>(bytes));
-      ok = WriteArea(block, area, m_initial->Of(area).offsets, data, bytes) && ok;
+      ok = WriteArea(block, area, m_initial->Of(area).offsets.data(), data, bytes) && ok;
     }
   return ok;
 }
@@ -239,7 +242,7 @@ bool TBlockResult::ReleaseHeld()
 {
   bool ok = true;
   for (HeldArea& held : m_held) {
-    ok = WriteArea(m_heldBlock, held.kase, held.offsets, held.data, held.bytes) && ok;
+    ok = WriteArea(m_heldBlock, held.kase, held.table, held.data, held.bytes) && ok;
     if (m_holdCases > 1) {
       // The offset table keeps its size: the next area copies only its
       // block's part of it.
@@ -294,6 +297,7 @@ bool TBlockResult::SwapHeld(int block, int kase)
       std::swap(found->bytes, m_blockBytes);
       found->data.swap(m_data);
       found->offsets.swap(m_offsets);
+      std::swap(found->table, m_table);
     } else {
       // Nothing loaded (a read failed after the last area was set aside).
       m_loadedBlock = block;
@@ -302,6 +306,7 @@ bool TBlockResult::SwapHeld(int block, int kase)
       m_blockBytes = found->bytes;
       m_data = std::move(found->data);
       m_offsets = std::move(found->offsets);
+      m_table = found->table;
       m_held.erase(found);
     }
     return true;
@@ -313,6 +318,7 @@ bool TBlockResult::SwapHeld(int block, int kase)
     held.bytes = m_blockBytes;
     held.data = std::move(m_data);
     held.offsets = std::move(m_offsets);
+    held.table = m_table;
     m_heldBlock = block;
     ForgetBlock();
     ReuseSpareArea();
@@ -567,12 +573,8 @@ int TBlockResult::LoadBlock(int block, int kase)
   if (Pending(block, kase)) {
     // Not in the file yet: the block's initial records are built here.
     const int area = m_setRecord->AreaIndex(kase);
-    // Only the block's part of the table is read from here on.
-    const std::vector<int32_t>& table = m_initial->Of(area).offsets;
-    const auto first = static_cast<ptrdiff_t>(block) * m_blockSize;
-    const ptrdiff_t end = std::min<ptrdiff_t>(first + m_blockSize, n) + 1;
-    m_offsets.resize(table.size());
-    std::copy(table.begin() + first, table.begin() + end, m_offsets.begin() + first);
+    // The records keep the sizes they have there: their table serves.
+    m_table = m_initial->Of(area).offsets.data();
     // Each record is copied when it is first asked for (GetRecord), just
     // before its values are formed, so that it is still in cache then.
     m_blockBytes = StartInitialBlock(block, area, m_data);
@@ -584,6 +586,7 @@ int TBlockResult::LoadBlock(int block, int kase)
   const int64_t area = m_setRecord->AreaOffset(kase);
   if (!ReadOffsetTable(area, m_manager->KnownFileSize()))
     return 0;
+  m_table = m_offsets.data();
   const int first = m_offsets[static_cast<size_t>(block) * m_blockSize];
   const int last = std::min(m_blockSize * (block + 1), n) - 1;
   const int bytes = m_offsets[static_cast<size_t>(last) + 1] - first;
@@ -608,9 +611,11 @@ unsigned char* TBlockResult::GetRecord(int entity, int kase)
   if (block != m_loadedBlock || kase != m_loadedCase || (m_data.empty() && m_blockBytes == 0))
     if (LoadBlock(block, kase) == 0)
       return nullptr;
-  const int32_t start = m_offsets[static_cast<size_t>(entity)];
-  const int32_t size = m_offsets[static_cast<size_t>(entity) + 1] - start;
-  const int32_t at = start - m_offsets[static_cast<size_t>(block) * m_blockSize];
+  if (m_table == nullptr)
+    return nullptr;
+  const int32_t start = m_table[entity];
+  const int32_t size = m_table[entity + 1] - start;
+  const int32_t at = start - m_table[block * m_blockSize];
   const size_t end = static_cast<size_t>(at) + static_cast<size_t>(size);
   if (m_data.size() < end && m_initial)
     FillInitialBlock(block, m_setRecord->AreaIndex(kase), m_data, end);

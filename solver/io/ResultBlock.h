@@ -131,6 +131,9 @@ protected:
   int m_entityKind = -1;
   int m_family = -1;
   std::vector<int32_t> m_offsets;
+  // The loaded area's offset table: m_offsets, or, while the area is built
+  // from the initial records, their own (the records keep their sizes).
+  const int32_t* m_table = nullptr;
   TFemResultsManager* m_manager = nullptr;
   int m_setIndex = -1;
   ResultSetRecord* m_setRecord = nullptr;
@@ -144,6 +147,7 @@ private:
     int bytes = 0;
     std::vector<unsigned char> data;
     std::vector<int32_t> offsets;
+    const int32_t* table = nullptr; // as m_table
   };
   // The element's record for a case through its integrator; an empty
   // buffer when the element has none or its record is malformed.
@@ -153,8 +157,7 @@ private:
   // be read.
   bool SwapHeld(int block, int kase);
   // Completes an area still being built from the initial records first.
-  bool WriteArea(int block, int kase, const std::vector<int32_t>& offsets, std::vector<unsigned char>& data,
-                 int bytes);
+  bool WriteArea(int block, int kase, const int32_t* offsets, std::vector<unsigned char>& data, int bytes);
   // Writes the areas set aside back and forgets them.
   bool ReleaseHeld();
   // The initial records kept by MeasureCases (see ReserveCases).

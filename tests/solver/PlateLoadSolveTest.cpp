@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "solver/core/TarqSolver.h"
 #include "solver/elements/AttributeFactory.h"
 #include "solver/elements/PlateAttributes.h"
+#include "solver/integrators/ShellCaseKernels.h"
 
 using namespace Tarq;
 
@@ -73,6 +76,14 @@ protected:
   void Restrain(int node, const std::vector<int>& freedoms)
   {
     ASSERT_EQ(TarqTest::Restrain(node, freedoms), 0);
+  }
+
+  // The strip with every freedom of its edge at x = 0 held.
+  void BuildCantilever(const Strip& s)
+  {
+    Build(s);
+    for (int j = 0; j <= s.ny; ++j)
+      Restrain(NodeAt(0, j), {kDx, kDy, kDz, kRx, kRy, kRz});
   }
 
   // The exports create these attributes empty; their values are set the
@@ -139,6 +150,7 @@ protected:
   }
 
   Strip strip;
+  std::vector<char> bytes;
 };
 
 // ------------------------------------------------------------ edge forces
@@ -205,9 +217,7 @@ TEST_F(PlateLoadSolve, CasesOfLoadsScaledByPowersOfTwoScaleEveryResultExactly)
   s.nx = 6;
   s.ny = 2;
   s.cases = 20;
-  Build(s);
-  for (int j = 0; j <= s.ny; ++j)
-    Restrain(NodeAt(0, j), {kDx, kDy, kDz, kRx, kRy, kRz});
+  BuildCantilever(s);
   // In-plane and out-of-plane loads at once: membrane and bending parts.
   for (int c = 0; c < s.cases; ++c)
     for (int j = 0; j < s.ny; ++j) {
@@ -245,6 +255,61 @@ TEST_F(PlateLoadSolve, CasesOfLoadsScaledByPowersOfTwoScaleEveryResultExactly)
         ASSERT_EQ(scaled[f], std::ldexp(first[f], c)) << "node row " << j << " case " << c << " freedom " << f;
     }
   }
+}
+
+// The element results of many cases go through kernels of 256-bit lanes
+// when the processor has them and of 128-bit lanes otherwise: both must
+// write the same file to the byte, for loads in and out of the plane and
+// for heated cases (node temperatures and gradients across the thickness),
+// enough cases that the last group of lanes is partly filled.
+TEST_F(PlateLoadSolve, WideAndNarrowCaseLanesWriteTheSameFile)
+{
+  auto solveAndRead = [this](bool wide) {
+    Restart();
+    AllowWideCaseLanes(wide);
+    Strip s;
+    s.nx = 6;
+    s.ny = 3;
+    s.poisson = 0.2;
+    s.cases = 21;
+    BuildCantilever(s);
+    for (int c = 0; c < s.cases; ++c) {
+      const double f = 1.0 + 0.37 * c;
+      for (int j = 0; j < s.ny; ++j) {
+        EdgeForce(PlateAt(s.nx - 1, j), 1, TFemPlateEdgeForce::kEdgeShear, 1e5 * f * (j + 1), c);
+        EdgeForce(PlateAt(s.nx - 1, j), 1, TFemPlateEdgeForce::kNormalShear, 3e4 / f, c);
+      }
+      if (c % 4 == 1)
+        for (int p = c % 3; p < s.nx * s.ny; p += 3) {
+          auto* gradient = Add<TFemPlateTempGrad>(p, kTempGrad);
+          ASSERT_NE(gradient, nullptr);
+          gradient->gradient = 7.0 + c;
+          gradient->loadCase = c;
+        }
+      if (c % 5 == 2)
+        for (int j = 0; j <= s.ny; ++j)
+          for (int i = 0; i <= s.nx; ++i) {
+            double values[3] = {static_cast<double>(c), 3.0 * i - 1.5 * j + 0.1 * c, -1};
+            int id = 0;
+            ASSERT_EQ(ModelAPI_AddAttribute(kNode, NodeAt(i, j), 6, 0, 0, values, nullptr, 0, &id), 0);
+          }
+    }
+    Solve();
+    ASSERT_EQ(ModelAPI_CloseResultFile(), 0);
+    std::ifstream in(path, std::ios::binary);
+    bytes = std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  struct Lanes {
+    ~Lanes() { AllowWideCaseLanes(true); }
+  } restore;
+  std::vector<char> narrow;
+  solveAndRead(false);
+  narrow.swap(bytes);
+  solveAndRead(true);
+  ASSERT_GT(bytes.size(), 20000u);
+  ASSERT_EQ(bytes.size(), narrow.size());
+  const auto differs = std::mismatch(bytes.begin(), bytes.end(), narrow.begin());
+  EXPECT_TRUE(differs.first == bytes.end()) << "first difference at byte " << (differs.first - bytes.begin());
 }
 
 // ---------------------------------------------------- temperature gradient

@@ -1,0 +1,148 @@
+// Built with -ffp-contract=off: a fused multiply-add would round once where
+// the one-case road rounds twice. The AVX copies are the same source
+// compiled for wider lanes; lane-wise IEEE arithmetic in the same order
+// gives the same bits.
+#include "solver/integrators/ShellCaseKernels.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace Tarq {
+
+namespace {
+
+std::atomic<bool> wideAllowed{true};
+
+bool UseWideLanes()
+{
+  static const bool available = __builtin_cpu_supports("avx");
+  return available && wideAllowed.load(std::memory_order_relaxed);
+}
+
+[[gnu::always_inline]] inline void ProductBody(int span, const double* u, const TMatrix& a, double* out)
+{
+  const int rows = a.Rows(), cols = a.Cols();
+  for (int c0 = 0; c0 < span; c0 += kCaseLanes)
+    for (int r = 0; r < rows; ++r) {
+      const double* ar = a[r];
+      double sum[4][kCaseLanes] = {};
+      int i = 0;
+      for (; i + 4 <= cols; i += 4)
+        for (int k = 0; k < 4; ++k) {
+          const double ark = ar[i + k];
+          const double* uk = u + static_cast<size_t>(i + k) * span + c0;
+          for (int l = 0; l < kCaseLanes; ++l)
+            sum[k][l] += ark * uk[l];
+        }
+      for (; i < cols; ++i) {
+        const double* ui = u + static_cast<size_t>(i) * span + c0;
+        for (int l = 0; l < kCaseLanes; ++l)
+          sum[0][l] += ar[i] * ui[l];
+      }
+      double* o = out + static_cast<size_t>(r) * span + c0;
+      for (int l = 0; l < kCaseLanes; ++l)
+        o[l] = (sum[0][l] + sum[1][l]) + (sum[2][l] + sum[3][l]);
+    }
+}
+
+[[gnu::always_inline]] inline void StressBody(const ShellCaseStresses& in, double* out)
+{
+  constexpr int L = kCaseLanes;
+  const int span = in.span, points = std::min(in.points, 4), nodes = std::min(in.nodes, 4);
+  const double* Dm = in.membraneElasticity;
+  const double* Db = in.bendingElasticity;
+  auto at = [span](int r, int c0) { return static_cast<size_t>(r) * span + c0; };
+  for (int c0 = 0; c0 < span; c0 += L) {
+    double moments[4][3][L];
+    const double* tf = in.curvatureFree + c0;
+    for (int i = 0; i < points; ++i) {
+      const double* e = in.strains + at(6 * i, 0);
+      const double* mf = in.membraneFree + at(i, c0);
+      for (int r = 0; r < 3; ++r) {
+        double* sigma = out + at(8 * i + r, c0);
+        double* m = out + at(8 * i + 3 + r, c0);
+        for (int l = 0; l < L; ++l) {
+          double s = 0.0, b = 0.0;
+          for (int k = 0; k < 3; ++k) {
+            s += Dm[3 * r + k] * (e[static_cast<size_t>(k) * span + c0 + l] - (k < 2 ? mf[l] : 0.0));
+            b += Db[3 * r + k] * (e[static_cast<size_t>(3 + k) * span + c0 + l] - (k < 2 ? tf[l] : 0.0));
+          }
+          sigma[l] = s;
+          m[l] = b;
+          moments[i][r][l] = b;
+        }
+      }
+    }
+    // The moments extrapolated to the nodes, then their gradients at the
+    // points.
+    double nodal[4][3][L] = {};
+    for (int n = 0; n < nodes; ++n)
+      for (int k = 0; k < points; ++k)
+        if (const double e = in.extrapolation[n * points + k]; e != 0.0)
+          for (int j = 0; j < 3; ++j)
+            for (int l = 0; l < L; ++l)
+              nodal[n][j][l] += e * moments[k][j][l];
+    const double tb = in.bendingThickness;
+    for (int i = 0; i < points; ++i) {
+      double gradient[2][3][L] = {};
+      const double* G = in.gradients + 2 * nodes * i;
+      for (int r = 0; r < 2; ++r)
+        for (int n = 0; n < nodes; ++n)
+          if (const double g = G[r * nodes + n]; g != 0.0)
+            for (int j = 0; j < 3; ++j)
+              for (int l = 0; l < L; ++l)
+                gradient[r][j][l] += g * nodal[n][j][l];
+      double* qx = out + at(8 * i + 6, c0);
+      double* qy = out + at(8 * i + 7, c0);
+      for (int l = 0; l < L; ++l) {
+        qx[l] = (gradient[0][0][l] + gradient[1][2][l]) / tb;
+        qy[l] = (gradient[0][2][l] + gradient[1][1][l]) / tb;
+      }
+    }
+  }
+}
+
+void ProductNarrow(int span, const double* u, const TMatrix& a, double* out)
+{
+  ProductBody(span, u, a, out);
+}
+
+[[gnu::target("avx")]] void ProductWide(int span, const double* u, const TMatrix& a, double* out)
+{
+  ProductBody(span, u, a, out);
+}
+
+void StressesNarrow(const ShellCaseStresses& in, double* out)
+{
+  StressBody(in, out);
+}
+
+[[gnu::target("avx")]] void StressesWide(const ShellCaseStresses& in, double* out)
+{
+  StressBody(in, out);
+}
+
+} // namespace
+
+void ProductOverCases(int span, const double* u, const TMatrix& a, double* out)
+{
+  if (UseWideLanes())
+    ProductWide(span, u, a, out);
+  else
+    ProductNarrow(span, u, a, out);
+}
+
+void ShellStressesOverCases(const ShellCaseStresses& in, double* out)
+{
+  if (UseWideLanes())
+    StressesWide(in, out);
+  else
+    StressesNarrow(in, out);
+}
+
+void AllowWideCaseLanes(bool allow)
+{
+  wideAllowed.store(allow, std::memory_order_relaxed);
+}
+
+} // namespace Tarq

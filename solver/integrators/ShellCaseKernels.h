@@ -1,0 +1,46 @@
+// The arithmetic of the shells' results for many load cases at once. The
+// cases sit side by side in lanes and every value is summed in the order
+// the one-case road sums it, so the values are the same to the last bit
+// whatever the lane width the processor offers.
+#pragma once
+
+#include "solver/elements/DenseMatrix.h"
+
+namespace Tarq {
+
+// Rows of case values are stored for a multiple of this many cases, the
+// last lanes zero.
+constexpr int kCaseLanes = 8;
+
+// out (rows of a by span) = a u, u a row of `span` case values per column
+// of a. Each entry is summed as DotProduct sums: four running sums over the
+// columns taken in turn, then (s0 + s1) + (s2 + s3).
+void ProductOverCases(int span, const double* u, const TMatrix& a, double* out);
+
+// What the stresses of a flat shell's points need, every table row-major
+// and every row of case values `span` long.
+struct ShellCaseStresses {
+  int points = 0; // at most 4, the extrapolation's columns
+  int nodes = 0;  // at most 4, the extrapolation's rows
+  int span = 0;
+  const double* membraneElasticity = nullptr; // 3 x 3
+  const double* bendingElasticity = nullptr;  // 3 x 3
+  const double* extrapolation = nullptr;      // nodes x points
+  const double* gradients = nullptr;          // 2 x nodes per point
+  const double* strains = nullptr;            // 6 rows per point
+  const double* membraneFree = nullptr;       // a row per point
+  const double* curvatureFree = nullptr;      // one row
+  double bendingThickness = 0.0;
+};
+
+// Eight rows per point: the membrane stresses of the strains less the free
+// thermal strain, the moments of the curvatures less the free thermal
+// curvature, and the shear forces per unit thickness from the gradients of
+// the moments extrapolated to the nodes.
+void ShellStressesOverCases(const ShellCaseStresses& in, double* out);
+
+// Whether the kernels may use the processor's 256-bit lanes when it has
+// them (the default). The values are the same either way.
+void AllowWideCaseLanes(bool allow);
+
+} // namespace Tarq
