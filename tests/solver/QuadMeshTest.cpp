@@ -1,14 +1,18 @@
-// The quadrilateral passes on region meshes built by the mesher: the split's
-// new nodes and their spacing.
+// The quadrilateral passes on region meshes: the split's new nodes and their
+// spacing, the node smoothing of the front conversion and the conversion
+// itself on hand-made and meshed regions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "solver/mesher/GeoMesher.h"
 #include "solver/mesher/QuadFront.h"
+#include "solver/mesher/QuadMesh.h"
 
 using namespace Tarq;
 
@@ -85,5 +89,179 @@ TEST(QuadrilateralSplit, RefinedMeshesKeepASpacingAtEveryNode)
       EXPECT_GE(node.spacing, least) << node.x << " " << node.y;
       EXPECT_LE(node.spacing, most) << node.x << " " << node.y;
     }
+  }
+}
+
+namespace {
+
+// A hand-made region mesh: the nodes (rim nodes marked as on a boundary, so
+// fixed) and faces counter-clockwise.
+TRegionMesh HandMesh(const std::vector<std::array<double, 2>>& nodes, const std::vector<bool>& rim,
+                     const std::vector<std::vector<int>>& faces)
+{
+  TRegionMesh mesh;
+  mesh.built = true;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    TRegionMesh::Node n;
+    n.x = nodes[i][0];
+    n.y = nodes[i][1];
+    n.boundary = rim[i] ? 0 : -1;
+    mesh.nodes.push_back(n);
+  }
+  for (const auto& f : faces) {
+    TRegionMesh::Face face;
+    face.count = static_cast<int>(f.size());
+    std::copy(f.begin(), f.end(), face.nodes);
+    mesh.faces.push_back(face);
+  }
+  return mesh;
+}
+
+// Node 0 at the origin, inside: the quadrilateral (0, X1, X2, X3) and two
+// triangles through Y close its ring.
+TRegionMesh OneQuadTwoTriangles()
+{
+  return HandMesh({{0, 0}, {1, 0}, {1.5, 1.2}, {0, 1}, {-1, -1}}, {false, true, true, true, true},
+                  {{0, 1, 2, 3}, {0, 3, 4}, {0, 4, 1}});
+}
+
+} // namespace
+
+// A front node with one quadrilateral and two triangles goes to itself plus
+// the quadrilateral's isoparametric vector X3 + X1 − X2 − C; a rim node stays;
+// a move that folds a triangle or crosses the quadrilateral is refused.
+TEST(QuadNodeSmoothing, FrontNodePositionAndValidity)
+{
+  TGeoModel model;
+  const TRegionMesh mesh = OneQuadTwoTriangles();
+  const TQuadMesh view(model, mesh);
+  const TQuadMesh::Point p = view.FrontNodePosition({4, 0});
+  EXPECT_NEAR(p.x, 0 + 1 - 1.5, 1e-15);
+  EXPECT_NEAR(p.y, 1 + 0 - 1.2, 1e-15);
+  EXPECT_TRUE(view.ValidPosition(0, {0.1, 0.1}));
+  // A rim node is fixed: its place is its own, whatever the ring.
+  const TQuadMesh::Point rim = view.FrontNodePosition({0, 3});
+  EXPECT_EQ(rim.x, 0);
+  EXPECT_EQ(rim.y, 1);
+  EXPECT_EQ(view.SmoothedPosition(3).x, 0);
+  struct Refused {
+    const char* why;
+    TQuadMesh::Point p;
+  };
+  const Refused refused[] = {{"beyond the triangles' far side", {-1.2, 0.2}},
+                             {"onto the far side's line", {-0.5, 0}},
+                             {"across the quadrilateral's diagonal", {1.4, 1.1}},
+                             {"out past the quadrilateral", {2, 2}}};
+  for (const Refused& r : refused)
+    EXPECT_FALSE(view.ValidPosition(0, r.p)) << r.why;
+}
+
+// Laplacian smoothing moves a free node to its neighbours' mean when that
+// keeps the faces valid; fixed nodes never move.
+TEST(QuadNodeSmoothing, SmoothedPositionOfAFreeNode)
+{
+  TGeoModel model;
+  // A unit square of four triangles around a centre set off the middle.
+  const TRegionMesh mesh = HandMesh({{0.3, 0.4}, {0, 0}, {1, 0}, {1, 1}, {0, 1}}, {false, true, true, true, true},
+                                    {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 1}});
+  TQuadMesh view(model, mesh);
+  const TQuadMesh::Point p = view.SmoothedPosition(0);
+  EXPECT_NEAR(p.x, 0.5, 1e-15);
+  EXPECT_NEAR(p.y, 0.5, 1e-15);
+  view.Smooth(QuadFrontPass::kSweeps);
+  const TRegionMesh out = view.ToRegionMesh();
+  EXPECT_NEAR(out.nodes[0].x, 0.5, 1e-15);
+  for (int i = 1; i < 5; ++i) {
+    EXPECT_EQ(out.nodes[i].x, mesh.nodes[i].x);
+    EXPECT_EQ(out.nodes[i].y, mesh.nodes[i].y);
+  }
+}
+
+namespace {
+
+double FaceArea(const TRegionMesh& mesh, const TRegionMesh::Face& f)
+{
+  double area = 0;
+  for (int k = 0; k < f.count; ++k) {
+    const TRegionMesh::Node& a = mesh.nodes[f.nodes[k]];
+    const TRegionMesh::Node& b = mesh.nodes[f.nodes[(k + 1) % f.count]];
+    area += a.x * b.y - a.y * b.x;
+  }
+  return area / 2;
+}
+
+} // namespace
+
+// The front conversion: a lone triangle has no front and stays; the unit
+// square's two triangles meet the rim at right angles on both ends of each
+// front edge, so the neighbours serve as sides and one quadrilateral is
+// formed of the square's own corners. On meshed regions every face stays
+// positive and convex, the area is kept, the rim and vertex nodes stay where
+// they were and the mesh conforms (Euler's count).
+TEST(QuadFrontConversion, SmallCasesAndMeshedRegions)
+{
+  {
+    TGeoModel model;
+    BuildOutline(model, {{0, 0, 5}, {1, 0, 5}, {0, 1, 5}}, 0);
+    EXPECT_EQ(ConvertToQuadrilaterals(model, model.regions[0].mesh), 0);
+    EXPECT_EQ(model.regions[0].mesh.faces.size(), 1u);
+  }
+  {
+    TGeoModel model;
+    BuildOutline(model, {{0, 0, 5}, {1, 0, 5}, {1, 1, 5}, {0, 1, 5}}, 0);
+    EXPECT_EQ(ConvertToQuadrilaterals(model, model.regions[0].mesh), 1);
+    const TRegionMesh& mesh = model.regions[0].mesh;
+    ASSERT_EQ(mesh.faces.size(), 1u);
+    EXPECT_EQ(mesh.faces[0].count, 4);
+    EXPECT_EQ(mesh.nodes.size(), 4u);
+    EXPECT_NEAR(FaceArea(mesh, mesh.faces[0]), 1, 1e-15);
+  }
+  struct Region {
+    const char* name;
+    std::vector<Corner> outline;
+    double area;
+  };
+  const Region regions[] = {
+      {"square", {{0, 0, 0.1}, {1, 0, 0.1}, {1, 1, 0.1}, {0, 1, 0.1}}, 1},
+      {"L", {{0, 0, 0.1}, {2, 0, 0.1}, {2, 1, 0.1}, {1, 1, 0.1}, {1, 2, 0.1}, {0, 2, 0.1}}, 3},
+      {"graded strip", {{0, 0, 0.05}, {3, 0, 0.3}, {3, 0.5, 0.3}, {0, 0.5, 0.05}}, 1.5},
+  };
+  for (const Region& r : regions) {
+    SCOPED_TRACE(r.name);
+    TGeoModel model;
+    BuildOutline(model, r.outline, kMeshRefine);
+    const TRegionMesh before = model.regions[0].mesh;
+    const int formed = ConvertToQuadrilaterals(model, model.regions[0].mesh);
+    const TRegionMesh& mesh = model.regions[0].mesh;
+    int quads = 0;
+    double area = 0;
+    std::set<std::pair<int, int>> edges;
+    for (const TRegionMesh::Face& f : mesh.faces) {
+      quads += f.count == 4;
+      area += FaceArea(mesh, f);
+      for (int k = 0; k < f.count; ++k) {
+        const TRegionMesh::Node& o = mesh.nodes[f.nodes[k]];
+        const TRegionMesh::Node& a = mesh.nodes[f.nodes[(k + 1) % f.count]];
+        const TRegionMesh::Node& b = mesh.nodes[f.nodes[(k + f.count - 1) % f.count]];
+        EXPECT_GT((a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x), 0);
+        edges.insert(std::minmax(f.nodes[k], f.nodes[(k + 1) % f.count]));
+      }
+    }
+    EXPECT_EQ(quads, formed);
+    EXPECT_GT(formed, static_cast<int>(before.faces.size()) / 4);
+    EXPECT_NEAR(area, r.area, 1e-12 * r.area);
+    EXPECT_EQ(static_cast<int>(mesh.nodes.size()) - static_cast<int>(edges.size()) +
+                  static_cast<int>(mesh.faces.size()),
+              1);
+    std::set<std::pair<double, double>> fixedAfter;
+    for (const TRegionMesh::Node& n : mesh.nodes)
+      if (n.vertex >= 0 || n.boundary >= 0)
+        fixedAfter.insert({n.x, n.y});
+    for (const TRegionMesh::Node& n : before.nodes)
+      if (n.vertex >= 0 || n.boundary >= 0)
+        EXPECT_TRUE(fixedAfter.count({n.x, n.y})) << n.x << " " << n.y;
+    EXPECT_EQ(fixedAfter.size(), static_cast<std::size_t>(std::count_if(
+                                     before.nodes.begin(), before.nodes.end(),
+                                     [](const TRegionMesh::Node& n) { return n.vertex >= 0 || n.boundary >= 0; })));
   }
 }
