@@ -396,7 +396,7 @@ int Tarq::MeshAndGenerate(GeoApi& geo, double* seconds)
     return code;
   if (geo.meshFlags & kMeshQuadSmooth) {
     for (TGeoRegion& region : geo.model.regions)
-      FormFrontQuadrilaterals(region.mesh);
+      ConvertToQuadrilaterals(geo.model, region.mesh);
     SplitToQuadrilaterals(geo.model, true);
   } else if (geo.meshFlags & kMeshQuadSplit)
     SplitToQuadrilaterals(geo.model, false);

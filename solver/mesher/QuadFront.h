@@ -1,8 +1,10 @@
-// Pairs the triangles of a region mesh into quadrilaterals by a front that
-// advances from the region's rim, so that the split into quadrilaterals
-// that follows makes four faces of each pair instead of six.
+// Quadrilaterals from a region's triangles, before the split: the front
+// conversion (flag 8), and the simpler pairing of triangles from the rim.
 #pragma once
 
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "solver/mesher/GeoModel.h"
@@ -40,8 +42,11 @@ public:
     TQuadMesh::HalfEdge edge, left, right;
     int state = 0;
   };
-  // One round: the front's entries, classified.
+  // One round: the front's entries, not yet classified.
   std::vector<FrontEdge> DefineFront() const;
+  // A triangle's side with the rim or a quadrilateral beyond, the triangle
+  // having another triangle beside.
+  bool OnFront(TQuadMesh::HalfEdge h) const;
   void Classify(FrontEdge& e) const;
   bool SelectSideEdges(FrontEdge& e);
   TQuadMesh::HalfEdge FindSideEdge(TQuadMesh::HalfEdge a, TQuadMesh::HalfEdge b, int avoid);
@@ -65,11 +70,16 @@ private:
                    std::vector<int>& inner) const;
   void Clear(const std::vector<TQuadMesh::HalfEdge>& chain, const std::vector<int>& faces,
              const std::vector<int>& inner);
+  // Whether every triangle made from the face index on is fit to stay.
+  bool NoSliverSince(int face) const;
   // The quadrilateral's sides join the candidates of the next front.
   void AddToFrontier(int face);
 
   TQuadMesh& m_mesh;
   std::vector<TQuadMesh::HalfEdge> m_frontier;
+  // Entries that formed nothing, by half-edge and by end node.
+  std::unordered_set<std::uint64_t> m_failed;
+  std::unordered_map<int, std::vector<TQuadMesh::HalfEdge>> m_failedAt;
 };
 
 } // namespace Tarq

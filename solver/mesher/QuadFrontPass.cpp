@@ -23,9 +23,18 @@ constexpr std::size_t kMostInside = 64;
 // (corners between about 27 and 153 degrees): the split keeps the corners at
 // fixed nodes, so a poor one would stay in the final mesh.
 constexpr double kLeastCornerSine = 0.45;
+// Flips and splits that leave a triangle sharper than this (about 25
+// degrees, the refinement's own bound) beside a new quadrilateral are
+// undone: no later front would mend it, and the split keeps its corners.
+constexpr double kLeastTriangleSine = 0.42;
 
 Point Sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
 double Length(Point a) { return std::hypot(a.x, a.y); }
+
+std::uint64_t HalfEdgeKey(HalfEdge h)
+{
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(h.from)) << 32 | static_cast<std::uint32_t>(h.to);
+}
 
 std::uint64_t EdgeKey(int a, int b)
 {
@@ -65,34 +74,32 @@ void QuadFrontPass::AddToFrontier(int face)
     m_frontier.push_back({f.nodes[(k + 1) % f.count], f.nodes[k]});
 }
 
+bool QuadFrontPass::OnFront(HalfEdge h) const
+{
+  if (!m_mesh.HasEdge(h.from, h.to) || !m_mesh.LeftIsTriangle(h))
+    return false;
+  const int right = m_mesh.Right(h);
+  if (right >= 0 && m_mesh.FaceAt(right).count != 4)
+    return false;
+  const TQuadMesh::Face& f = m_mesh.FaceAt(m_mesh.Left(h));
+  for (int k = 0; k < 3; ++k) {
+    const HalfEdge side{f.nodes[k], f.nodes[(k + 1) % 3]};
+    if (!(side == h) && m_mesh.LeftIsTriangle(side.Twin()))
+      return true;
+  }
+  return false;
+}
+
 std::vector<QuadFrontPass::FrontEdge> QuadFrontPass::DefineFront() const
 {
   std::vector<FrontEdge> front;
   std::unordered_set<std::uint64_t> entered;
-  for (const HalfEdge& h : m_frontier) {
-    if (!m_mesh.HasEdge(h.from, h.to) || !m_mesh.LeftIsTriangle(h))
-      continue;
-    if (!entered.insert(static_cast<std::uint64_t>(static_cast<std::uint32_t>(h.from)) << 32 |
-                        static_cast<std::uint32_t>(h.to))
-             .second)
-      continue;
-    const int right = m_mesh.Right(h);
-    if (right >= 0 && m_mesh.FaceAt(right).count != 4)
-      continue;
-    const int t = m_mesh.Left(h);
-    const TQuadMesh::Face& f = m_mesh.FaceAt(t);
-    bool partner = false;
-    for (int k = 0; k < 3; ++k) {
-      const HalfEdge side{f.nodes[k], f.nodes[(k + 1) % 3]};
-      if (!(side == h) && m_mesh.LeftIsTriangle(side.Twin()))
-        partner = true;
-    }
-    if (partner) {
+  for (const HalfEdge& h : m_frontier)
+    if (OnFront(h) && entered.insert(HalfEdgeKey(h)).second) {
       FrontEdge e;
       e.edge = h;
       front.push_back(e);
     }
-  }
   return front;
 }
 
@@ -461,6 +468,19 @@ bool QuadFrontPass::FormQuad(const FrontEdge& e, HalfEdge top)
   return true;
 }
 
+bool QuadFrontPass::NoSliverSince(int face) const
+{
+  for (int f = face; f < m_mesh.FaceCount(); ++f) {
+    const TQuadMesh::Face& made = m_mesh.FaceAt(f);
+    if (!made.alive || made.count != 3)
+      continue;
+    const Point p[3] = {m_mesh.At(made.nodes[0]), m_mesh.At(made.nodes[1]), m_mesh.At(made.nodes[2])};
+    if (LeastSine(p, 3) < kLeastTriangleSine)
+      return false;
+  }
+  return true;
+}
+
 bool QuadFrontPass::CloseSeams(FrontEdge& e)
 {
   if (!e.left.Valid() || !e.right.Valid())
@@ -585,38 +605,44 @@ int QuadFrontPass::Run()
   // Every round forms a quadrilateral or closes a seam, else the front
   // would come back the same: the rounds end there.
   for (int round = 0; round <= m_mesh.NodeCount(); ++round) {
-    std::vector<FrontEdge> front = DefineFront();
-    if (front.empty())
+    const std::vector<FrontEdge> defined = DefineFront();
+    if (defined.empty())
       break;
     // The next round's candidates are this front and the sides of the
-    // quadrilaterals it forms.
+    // quadrilaterals it forms. An entry that failed is left out until the
+    // mesh changes at one of its ends: otherwise it would fail the same way.
     m_frontier.clear();
-    for (const FrontEdge& e : front)
-      m_frontier.push_back(e.edge);
+    for (const FrontEdge& e : defined)
+      if (!m_failed.count(HalfEdgeKey(e.edge)))
+        m_frontier.push_back(e.edge);
     bool changed = false;
     // Entries by state, highest first; an entry is classified again when a
-    // node at one of its ends changes.
+    // node at one of its ends changes, and taken once a round.
+    std::vector<FrontEdge> front;
+    std::vector<bool> done;
     std::vector<int> buckets[5];
     std::unordered_map<int, std::vector<int>> atNode;
-    std::vector<bool> done(front.size(), false);
+    std::unordered_set<std::uint64_t> entered;
     auto classify = [&](int i) {
       Classify(front[i]);
       if (front[i].state >= 1 && front[i].state <= 4)
         buckets[front[i].state].push_back(i);
     };
-    auto rebuild = [&] {
-      for (auto& bucket : buckets)
-        bucket.clear();
-      atNode.clear();
-      done.assign(front.size(), false);
-      for (int i = 0; i < static_cast<int>(front.size()); ++i) {
-        atNode[front[i].edge.from].push_back(i);
-        atNode[front[i].edge.to].push_back(i);
-        classify(i);
-      }
-      m_mesh.TakeTouched();
+    auto enter = [&](HalfEdge h) {
+      if (!entered.insert(HalfEdgeKey(h)).second)
+        return;
+      const int i = static_cast<int>(front.size());
+      front.emplace_back();
+      front.back().edge = h;
+      done.push_back(false);
+      atNode[h.from].push_back(i);
+      atNode[h.to].push_back(i);
+      classify(i);
     };
-    rebuild();
+    for (const FrontEdge& e : defined)
+      if (!m_failed.count(HalfEdgeKey(e.edge)))
+        enter(e.edge);
+    m_mesh.TakeTouched();
     for (;;) {
       int i = -1;
       for (int state = 4; state >= 1 && i < 0; --state)
@@ -632,28 +658,47 @@ int QuadFrontPass::Run()
         break;
       done[i] = true;
       FrontEdge e = front[i];
+      const std::size_t candidates = m_frontier.size();
       // An entry that forms nothing leaves the mesh as it was.
       m_mesh.Begin();
+      const int facesBefore = m_mesh.FaceCount();
       bool kept = false;
       if (SelectSideEdges(e)) {
         if (CloseSeams(e)) {
+          if (NoSliverSince(facesBefore)) {
+            m_mesh.Commit();
+            kept = changed = true;
+            // The seam's new sides join the front; the entries at the
+            // changed nodes are classified again below.
+            for (std::size_t c = candidates; c < m_frontier.size(); ++c)
+              if (OnFront(m_frontier[c]))
+                enter(m_frontier[c]);
+          }
+        } else if (FormQuad(e, RecoverTopEdge(e)) && m_mesh.LeftIsQuad(e.edge) && NoSliverSince(facesBefore)) {
           m_mesh.Commit();
-          changed = true;
-          front = DefineFront();
-          rebuild();
-          continue;
-        }
-        if (FormQuad(e, RecoverTopEdge(e)) && m_mesh.LeftIsQuad(e.edge)) {
-          m_mesh.Commit();
-          kept = true;
+          kept = changed = true;
           ++formed;
-          changed = true;
           SmoothQuad(e);
+          // Flips of the recovery may leave sharp triangles beyond the new
+          // quadrilateral: mended while they still have triangles beside.
+          m_mesh.ImproveTrianglesAt(std::vector<int>(m_mesh.Touched()));
         }
       }
-      if (!kept)
+      if (!kept) {
         m_mesh.Rollback();
+        m_mesh.TakeTouched();
+        m_failed.insert(HalfEdgeKey(e.edge));
+        m_failedAt[e.edge.from].push_back(e.edge);
+        m_failedAt[e.edge.to].push_back(e.edge);
+        continue;
+      }
       for (int n : m_mesh.TakeTouched()) {
+        if (auto failed = m_failedAt.find(n); failed != m_failedAt.end()) {
+          for (const HalfEdge& h : failed->second)
+            if (m_failed.erase(HalfEdgeKey(h)))
+              m_frontier.push_back(h);
+          m_failedAt.erase(failed);
+        }
         auto it = atNode.find(n);
         if (it != atNode.end())
           for (int j : it->second)

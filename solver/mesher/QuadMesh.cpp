@@ -25,6 +25,15 @@ TQuadMesh::Point Bisector(TQuadMesh::Point a, TQuadMesh::Point b)
   return Scale(sum, 1 / length);
 }
 
+// The sine of the corner at o from the side to a round to the side to b:
+// negative where it turns clockwise.
+double CornerSine(TQuadMesh::Point o, TQuadMesh::Point a, TQuadMesh::Point b)
+{
+  const double ux = a.x - o.x, uy = a.y - o.y, vx = b.x - o.x, vy = b.y - o.y;
+  const double lengths = (ux * ux + uy * uy) * (vx * vx + vy * vy);
+  return lengths > 0 ? (ux * vy - uy * vx) / std::sqrt(lengths) : 0;
+}
+
 bool SegmentsCross(TQuadMesh::Point a, TQuadMesh::Point b, TQuadMesh::Point c, TQuadMesh::Point d)
 {
   const double d1 = Cross(a, b, c), d2 = Cross(a, b, d), d3 = Cross(c, d, a), d4 = Cross(c, d, b);
@@ -93,7 +102,6 @@ TQuadMesh::TQuadMesh(const TGeoModel& model, const TRegionMesh& mesh) : m_model(
     m_nodes.push_back(node);
   }
   m_faces.reserve(mesh.faces.size());
-  m_left.reserve(mesh.faces.size() * 4);
   for (const TRegionMesh::Face& f : mesh.faces)
     MakeFace(f.nodes, f.count, f.marker);
   // A node on a side with a face on one side only lies on the rim.
@@ -128,14 +136,6 @@ TRegionMesh TQuadMesh::ToRegionMesh() const
     mesh.faces.push_back(out);
   }
   return mesh;
-}
-
-int TQuadMesh::Triangles() const
-{
-  int count = 0;
-  for (const Face& f : m_faces)
-    count += f.alive && f.count == 3;
-  return count;
 }
 
 bool TQuadMesh::Constrained(int a, int b) const
@@ -174,8 +174,19 @@ int TQuadMesh::Left(HalfEdge h) const
 {
   if (!h.Valid())
     return -1;
-  auto it = m_left.find(Key(h.from, h.to));
-  return it == m_left.end() ? -1 : it->second;
+  const Node& n = m_nodes[h.from];
+  for (std::size_t k = 0; k < n.links.size(); ++k)
+    if (n.links[k] == h.to)
+      return n.lefts[k];
+  return -1;
+}
+
+void TQuadMesh::SetLeft(int a, int b, int face)
+{
+  Node& n = m_nodes[a];
+  for (std::size_t k = 0; k < n.links.size(); ++k)
+    if (n.links[k] == b)
+      n.lefts[k] = face;
 }
 
 bool TQuadMesh::LeftIsTriangle(HalfEdge h) const
@@ -190,18 +201,28 @@ bool TQuadMesh::LeftIsQuad(HalfEdge h) const
   return f >= 0 && m_faces[f].count == 4;
 }
 
+// A number growing with the direction's angle, in [0, 4): enough to order
+// the ring without trigonometry.
+static double PseudoAngle(double dx, double dy)
+{
+  const double p = dy / (std::fabs(dx) + std::fabs(dy));
+  return dx < 0 ? 2 - p : dy < 0 ? 4 + p : p;
+}
+
 TQuadMesh::HalfEdge TQuadMesh::Next(HalfEdge h) const
 {
-  const Point o = At(h.from);
-  const Point u = Unit(Sub(At(h.to), o));
+  const Node& o = m_nodes[h.from];
+  const double base = PseudoAngle(m_nodes[h.to].x - o.x, m_nodes[h.to].y - o.y);
   double best = HUGE_VAL;
   int to = h.to;
-  for (int n : m_nodes[h.from].links) {
+  for (int n : o.links) {
     if (n == h.to)
       continue;
-    const double angle = TurnAngle(u, Unit(Sub(At(n), o)), true);
-    if (angle < best) {
-      best = angle;
+    double turn = PseudoAngle(m_nodes[n].x - o.x, m_nodes[n].y - o.y) - base;
+    if (turn <= 0)
+      turn += 4;
+    if (turn < best) {
+      best = turn;
       to = n;
     }
   }
@@ -210,18 +231,18 @@ TQuadMesh::HalfEdge TQuadMesh::Next(HalfEdge h) const
 
 TQuadMesh::HalfEdge TQuadMesh::Prev(HalfEdge h) const
 {
-  const Point o = At(h.from);
-  const Point u = Unit(Sub(At(h.to), o));
+  const Node& o = m_nodes[h.from];
+  const double base = PseudoAngle(m_nodes[h.to].x - o.x, m_nodes[h.to].y - o.y);
   double best = -HUGE_VAL;
   int to = h.to;
-  for (int n : m_nodes[h.from].links) {
+  for (int n : o.links) {
     if (n == h.to)
       continue;
-    double angle = TurnAngle(u, Unit(Sub(At(n), o)), true);
-    if (angle == 0)
-      angle = 2 * M_PI;
-    if (angle > best) {
-      best = angle;
+    double turn = PseudoAngle(m_nodes[n].x - o.x, m_nodes[n].y - o.y) - base;
+    if (turn <= 0)
+      turn += 4;
+    if (turn > best) {
+      best = turn;
       to = n;
     }
   }
@@ -232,22 +253,27 @@ void TQuadMesh::Link(int a, int b)
 {
   if (!HasEdge(a, b)) {
     m_nodes[a].links.push_back(b);
+    m_nodes[a].lefts.push_back(-1);
     m_nodes[b].links.push_back(a);
+    m_nodes[b].lefts.push_back(-1);
     Note(Change::Linked, a, b);
   }
 }
 
 void TQuadMesh::Unlink(int a, int b)
 {
-  auto drop = [](std::vector<int>& links, int n) {
-    auto it = std::find(links.begin(), links.end(), n);
-    if (it == links.end())
+  auto drop = [](Node& node, int n) {
+    auto it = std::find(node.links.begin(), node.links.end(), n);
+    if (it == node.links.end())
       return false;
-    *it = links.back();
-    links.pop_back();
+    const std::size_t k = it - node.links.begin();
+    node.links[k] = node.links.back();
+    node.lefts[k] = node.lefts.back();
+    node.links.pop_back();
+    node.lefts.pop_back();
     return true;
   };
-  if (drop(m_nodes[a].links, b) && drop(m_nodes[b].links, a))
+  if (drop(m_nodes[a], b) && drop(m_nodes[b], a))
     Note(Change::Unlinked, a, b);
 }
 
@@ -283,7 +309,7 @@ int TQuadMesh::MakeFace(const int* corners, int count, int marker)
     face.nodes[k] = corners[k];
     m_touched.push_back(corners[k]);
     Link(corners[k], corners[(k + 1) % count]);
-    m_left[Key(corners[k], corners[(k + 1) % count])] = index;
+    SetLeft(corners[k], corners[(k + 1) % count], index);
   }
   m_faces.push_back(face);
   Note(Change::FaceMade, index);
@@ -299,7 +325,7 @@ void TQuadMesh::RemoveFace(int face)
   Note(Change::FaceRemoved, face);
   m_touched.insert(m_touched.end(), f.nodes.begin(), f.nodes.begin() + f.count);
   for (int k = 0; k < f.count; ++k)
-    m_left.erase(Key(f.nodes[k], f.nodes[(k + 1) % f.count]));
+    SetLeft(f.nodes[k], f.nodes[(k + 1) % f.count], -1);
 }
 
 void TQuadMesh::RemoveEdge(int a, int b)
@@ -330,7 +356,7 @@ void TQuadMesh::Rollback()
       Face& f = m_faces[it->a];
       f.alive = true;
       for (int k = 0; k < f.count; ++k) {
-        m_left[Key(f.nodes[k], f.nodes[(k + 1) % f.count])] = it->a;
+        SetLeft(f.nodes[k], f.nodes[(k + 1) % f.count], it->a);
         m_touched.push_back(f.nodes[k]);
       }
       break;
@@ -458,9 +484,7 @@ double TQuadMesh::LeastCornerSine(int face, int node, Point p) const
     q[k] = f.nodes[k] == node ? p : At(f.nodes[k]);
   double least = 1;
   for (int k = 0; k < f.count; ++k) {
-    const Point u = Unit(Sub(q[(k + 1) % f.count], q[k]));
-    const Point v = Unit(Sub(q[(k + f.count - 1) % f.count], q[k]));
-    least = std::min(least, u.x * v.y - u.y * v.x);
+    least = std::min(least, CornerSine(q[k], q[(k + 1) % f.count], q[(k + f.count - 1) % f.count]));
   }
   return least;
 }
@@ -522,40 +546,53 @@ void TQuadMesh::SmoothNeighbours(int node)
   }
 }
 
-void TQuadMesh::ImproveTriangles()
+bool TQuadMesh::ImproveSide(int f, int k)
 {
   auto least = [&](int a, int b, int c) {
     const Point q[3] = {At(a), At(b), At(c)};
     double sine = 1;
-    for (int k = 0; k < 3; ++k) {
-      const Point u = Unit(Sub(q[(k + 1) % 3], q[k])), v = Unit(Sub(q[(k + 2) % 3], q[k]));
-      sine = std::min(sine, u.x * v.y - u.y * v.x);
+    for (int i = 0; i < 3; ++i) {
+      sine = std::min(sine, CornerSine(q[i], q[(i + 1) % 3], q[(i + 2) % 3]));
     }
     return sine;
   };
+  const int a = m_faces[f].nodes[k], b = m_faces[f].nodes[(k + 1) % 3], c = m_faces[f].nodes[(k + 2) % 3];
+  const int g = Left({b, a});
+  if (g < 0 || m_faces[g].count != 3 || Constrained(a, b))
+    return false;
+  const int d = CornerAfter(g, a, 1);
+  if (HasEdge(c, d) || !(Cross(At(a), At(d), At(c)) > 0) || !(Cross(At(b), At(c), At(d)) > 0))
+    return false;
+  return std::min(least(a, d, c), least(d, b, c)) > std::min(least(a, b, c), least(b, a, d)) + 1e-9 &&
+         Flip({a, b}).Valid();
+}
+
+void TQuadMesh::ImproveTriangles()
+{
   // Each flip raises the least sine of its pair, so the sweeps end; a bound
   // keeps them few.
   for (int sweep = 0; sweep < 8; ++sweep) {
     bool flipped = false;
-    for (int f = 0; f < FaceCount(); ++f) {
-      if (!m_faces[f].alive || m_faces[f].count != 3)
-        continue;
-      for (int k = 0; k < 3 && m_faces[f].alive; ++k) {
-        const int a = m_faces[f].nodes[k], b = m_faces[f].nodes[(k + 1) % 3], c = m_faces[f].nodes[(k + 2) % 3];
-        const int g = Left({b, a});
-        if (g < 0 || m_faces[g].count != 3 || Constrained(a, b))
-          continue;
-        const int d = CornerAfter(g, a, 1);
-        if (HasEdge(c, d) || !(Cross(At(a), At(d), At(c)) > 0) || !(Cross(At(b), At(c), At(d)) > 0))
-          continue;
-        if (std::min(least(a, d, c), least(d, b, c)) > std::min(least(a, b, c), least(b, a, d)) + 1e-9 &&
-            Flip({a, b}).Valid())
-          flipped = true;
-      }
-    }
+    for (int f = 0; f < FaceCount(); ++f)
+      for (int k = 0; k < 3 && m_faces[f].alive && m_faces[f].count == 3; ++k)
+        flipped = ImproveSide(f, k) || flipped;
     if (!flipped)
       break;
   }
+}
+
+void TQuadMesh::ImproveTrianglesAt(const std::vector<int>& nodes)
+{
+  std::vector<int> faces;
+  for (int n : nodes)
+    for (int link : m_nodes[n].links)
+      if (const int f = Left({n, link}); f >= 0 && m_faces[f].count == 3)
+        faces.push_back(f);
+  std::sort(faces.begin(), faces.end());
+  faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
+  for (int f : faces)
+    for (int k = 0; k < 3 && m_faces[f].alive; ++k)
+      ImproveSide(f, k);
 }
 
 void TQuadMesh::Smooth(int sweeps)

@@ -32,6 +32,7 @@ public:
     bool fixed = false;
     bool alive = true;
     std::vector<int> links;
+    std::vector<int> lefts; // the face left of the side to each link, or -1
     TRegionMesh::Node source; // what the node stands for in the region
   };
   struct Face {
@@ -52,7 +53,6 @@ public:
   const Face& FaceAt(int face) const { return m_faces[face]; }
   int NodeCount() const { return static_cast<int>(m_nodes.size()); }
   int FaceCount() const { return static_cast<int>(m_faces.size()); }
-  int Triangles() const;
 
   bool HasEdge(int a, int b) const;
   // The face on the left of h, or -1.
@@ -90,6 +90,8 @@ public:
   // Flips between the triangles left where fronts met, wherever a flip
   // makes the pair's sharpest corner less sharp.
   void ImproveTriangles();
+  // The same for the triangles at the nodes given, once.
+  void ImproveTrianglesAt(const std::vector<int>& nodes);
   // Laplacian sweeps that keep every face valid.
   void Smooth(int sweeps);
 
@@ -108,14 +110,15 @@ public:
 
   // The nodes whose faces or places changed since the last call.
   std::vector<int> TakeTouched() { return std::exchange(m_touched, {}); }
+  const std::vector<int>& Touched() const { return m_touched; }
 
 private:
-  static std::uint64_t Key(int a, int b)
-  {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32 | static_cast<std::uint32_t>(b);
-  }
+  void SetLeft(int a, int b, int face);
   // The least sine of a corner of the face, were the node at p.
   double LeastCornerSine(int face, int node, Point p) const;
+  // Flips the triangle's side k when that makes the pair's sharpest corner
+  // less sharp.
+  bool ImproveSide(int face, int k);
   void Link(int a, int b);
   void Unlink(int a, int b);
   // The corner after or before node in the face.
@@ -124,7 +127,6 @@ private:
   const TGeoModel& m_model;
   std::vector<Node> m_nodes;
   std::vector<Face> m_faces;
-  std::unordered_map<std::uint64_t, int> m_left;
   std::vector<int> m_touched;
   enum class Change { FaceMade, FaceRemoved, Linked, Unlinked, NodeAdded, NodeMoved, NodeRemoved };
   struct Record {

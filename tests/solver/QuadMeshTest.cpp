@@ -94,8 +94,8 @@ TEST(QuadrilateralSplit, RefinedMeshesKeepASpacingAtEveryNode)
 
 namespace {
 
-// A hand-made region mesh: the nodes (rim nodes marked as on a boundary, so
-// fixed) and faces counter-clockwise.
+// A hand-made region mesh: the nodes (rim nodes marked as vertices of their
+// own, so fixed, with no boundary between them) and faces counter-clockwise.
 TRegionMesh HandMesh(const std::vector<std::array<double, 2>>& nodes, const std::vector<bool>& rim,
                      const std::vector<std::vector<int>>& faces)
 {
@@ -105,7 +105,7 @@ TRegionMesh HandMesh(const std::vector<std::array<double, 2>>& nodes, const std:
     TRegionMesh::Node n;
     n.x = nodes[i][0];
     n.y = nodes[i][1];
-    n.boundary = rim[i] ? 0 : -1;
+    n.vertex = rim[i] ? static_cast<int>(i) : -1;
     mesh.nodes.push_back(n);
   }
   for (const auto& f : faces) {
@@ -263,5 +263,110 @@ TEST(QuadFrontConversion, SmallCasesAndMeshedRegions)
     EXPECT_EQ(fixedAfter.size(), static_cast<std::size_t>(std::count_if(
                                      before.nodes.begin(), before.nodes.end(),
                                      [](const TRegionMesh::Node& n) { return n.vertex >= 0 || n.boundary >= 0; })));
+  }
+}
+
+// Side edges by the bisector of the front node's sector: the upper half
+// plane at the origin, whose ring edges lie 45 degrees off the bisector, so
+// the triangle the bisector crosses is opened. A node beyond near enough
+// (0, 2) is reached by a swap; one too far (0, 5) by a split of the crossed
+// edge at the foot of the perpendicular, (0, 1).
+TEST(QuadFrontConversion, SideEdgeBySwapOrSplit)
+{
+  struct Case {
+    double beyondY;
+    std::array<double, 2> sideEnd;
+    int nodes;
+  };
+  const Case cases[] = {{2, {0, 2}, 6}, {5, {0, 1}, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.beyondY);
+    TGeoModel model;
+    // 0 the front node, 1 and 4 the sector's sides, 2-3 the crossed edge, 5 beyond.
+    const TRegionMesh mesh = HandMesh({{0, 0}, {1, 0}, {1, 1}, {-1, 1}, {-1, 0}, {0, c.beyondY}},
+                                      std::vector<bool>(6, true), {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {3, 2, 5}});
+    TQuadMesh view(model, mesh);
+    QuadFrontPass pass(view);
+    const TQuadMesh::HalfEdge side = pass.FindSideEdge({0, 1}, {0, 4}, -1);
+    ASSERT_EQ(side.from, 0);
+    EXPECT_NEAR(view.At(side.to).x, c.sideEnd[0], 1e-15);
+    EXPECT_NEAR(view.At(side.to).y, c.sideEnd[1], 1e-15);
+    const TRegionMesh out = view.ToRegionMesh();
+    EXPECT_EQ(static_cast<int>(out.nodes.size()), c.nodes);
+    double area = 0;
+    for (const TRegionMesh::Face& f : out.faces) {
+      EXPECT_GT(FaceArea(out, f), 0);
+      area += FaceArea(out, f);
+    }
+    EXPECT_NEAR(area, 2 + (c.beyondY - 1), 1e-15);
+  }
+}
+
+// Angle classification on the meshed unit square: a front edge inside a
+// side has straight angles at both ends (state 1); one leaving a corner has
+// the right angle there (bit 0), one arriving at a corner bit 1.
+TEST(QuadFrontConversion, FrontEdgesClassifiedByTheirEndAngles)
+{
+  TGeoModel model;
+  BuildOutline(model, {{0, 0, 0.1}, {1, 0, 0.1}, {1, 1, 0.1}, {0, 1, 0.1}}, kMeshRefine);
+  TQuadMesh view(model, model.regions[0].mesh);
+  QuadFrontPass pass(view);
+  auto corner = [&](int n) {
+    const TQuadMesh::Point p = view.At(n);
+    return (p.x == 0 || p.x == 1) && (p.y == 0 || p.y == 1);
+  };
+  std::vector<QuadFrontPass::FrontEdge> front = pass.DefineFront();
+  ASSERT_GE(front.size(), 36u);
+  for (QuadFrontPass::FrontEdge& e : front) {
+    pass.Classify(e);
+    const int expected = 1 + (corner(e.edge.from) ? 1 : 0) + (corner(e.edge.to) ? 2 : 0);
+    EXPECT_EQ(e.state, expected) << view.At(e.edge.from).x << " " << view.At(e.edge.from).y;
+    EXPECT_EQ(view.Left(e.edge.Twin()), -1);
+  }
+}
+
+// A seam: front edges M→A and M→B 40 degrees apart, both of length 2, are
+// closed by merging A into B at their midpoint; the two triangles between
+// them go, the area (9.98, the outline's) stays. Wider than 45 degrees, or
+// with A fixed, nothing changes.
+TEST(QuadFrontConversion, SeamMergesTheFarEndsAtTheirMidpoint)
+{
+  const double c = 2 * std::cos(40 * M_PI / 180), s = 2 * std::sin(40 * M_PI / 180);
+  // 0 M, 1 A, 2 B, 3 X beyond A-B; 4-8 the rest of the outline.
+  const std::vector<std::array<double, 2>> nodes = {{0, 0}, {2, 0},      {c, s},     {2.8, 1},  {1, -1},
+                                                    {3.5, -0.5}, {3.5, 2}, {1.5, 2.8}, {0.3, 1.5}};
+  const std::vector<std::vector<int>> faces = {{0, 1, 2}, {2, 1, 3}, {0, 4, 1}, {4, 5, 1}, {1, 5, 3},
+                                               {5, 6, 3}, {3, 6, 7}, {2, 3, 7}, {2, 7, 8}, {0, 2, 8}};
+  struct Case {
+    const char* name;
+    double degrees;
+    bool aFixed, merged;
+  };
+  const Case cases[] = {{"40 degrees", 40, false, true},
+                        {"50 degrees", 50, false, false},
+                        {"A fixed", 40, true, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<bool> rim = {true, k.aFixed, false, false, true, true, true, true, true};
+    TGeoModel model;
+    TQuadMesh view(model, HandMesh(nodes, rim, faces));
+    QuadFrontPass pass(view);
+    EXPECT_EQ(pass.Seam(k.degrees * M_PI / 180, {0, 1}, {0, 2}), k.merged);
+    const TRegionMesh out = view.ToRegionMesh();
+    EXPECT_EQ(out.nodes.size(), k.merged ? 8u : 9u);
+    EXPECT_EQ(out.faces.size(), k.merged ? 8u : 10u);
+    double area = 0;
+    for (const TRegionMesh::Face& f : out.faces) {
+      EXPECT_GT(FaceArea(out, f), 0);
+      area += FaceArea(out, f);
+    }
+    EXPECT_NEAR(area, 9.98, 1e-12);
+    const auto at = [&](double x, double y) {
+      return std::any_of(out.nodes.begin(), out.nodes.end(), [&](const TRegionMesh::Node& n) {
+        return std::fabs(n.x - x) < 1e-15 && std::fabs(n.y - y) < 1e-15;
+      });
+    };
+    EXPECT_EQ(at((2 + c) / 2, s / 2), k.merged);
+    EXPECT_EQ(at(2, 0), !k.merged);
   }
 }
