@@ -422,8 +422,12 @@ int Tarq::MeshAndGenerate(GeoApi& geo, double* seconds, const TMeshSpacingField*
   if (const int code = BuildMesh(geo.model, flags, field))
     return code;
   if (geo.meshFlags & kMeshQuadSmooth) {
-    for (TGeoRegion& region : geo.model.regions)
+    // Triangles the front left where it met itself are paired where they
+    // can be before the split.
+    for (TGeoRegion& region : geo.model.regions) {
+      ConvertToQuadrilaterals(geo.model, region.mesh);
       FormFrontQuadrilaterals(region.mesh);
+    }
     SplitToQuadrilaterals(geo.model, true);
   } else if (geo.meshFlags & kMeshQuadSplit)
     SplitToQuadrilaterals(geo.model, false);

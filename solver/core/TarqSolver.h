@@ -253,9 +253,9 @@ TARQ_API int GeoAPI_AddAttribute(int entity, int index, int kind, int sub, int l
 TARQ_API int GeoAPI_SetAttribute(int entity, int index, int kind, int sub, int loadCase, double* values,
                                  bool* flags, long table);
 // Flags: 1 refinement to the vertex spacings, 2 at least two segments a
-// boundary, 4 six-node triangles, 8 quadrilaterals (triangles paired from
-// the rim inwards, then split and smoothed), 16 eight-node quadrilaterals,
-// 32 quadrilaterals (split only).
+// boundary, 4 six-node triangles, 8 quadrilaterals (a front of
+// quadrilaterals from the rim inwards, then split and smoothed), 16
+// eight-node quadrilaterals, 32 quadrilaterals (split only).
 TARQ_API int MeshAPI_BuildAll(int flags);
 TARQ_API int MeshAPI_GetNumCoord(int region, int* count);
 TARQ_API int MeshAPI_GetNumElement(int region, int* count);

@@ -613,10 +613,13 @@ void SplitToQuadrilaterals(TGeoModel& model, bool smooth)
       const int n = face.count;
       if (n == 4 && !smooth)
         continue;
+      // New nodes take the spacing of the corners they lie between, so that
+      // an adaptive pass scales them like their neighbours.
       TRegionMesh::Node centre;
       for (int k = 0; k < n; ++k) {
         centre.x += old.nodes[face.nodes[k]].x / n;
         centre.y += old.nodes[face.nodes[k]].y / n;
+        centre.spacing += old.nodes[face.nodes[k]].spacing / n;
       }
       const int c = static_cast<int>(mesh.nodes.size());
       mesh.nodes.push_back(centre);
@@ -632,6 +635,7 @@ void SplitToQuadrilaterals(TGeoModel& model, bool smooth)
           TRegionMesh::Node m;
           m.x = 0.5 * (old.nodes[a].x + old.nodes[b].x);
           m.y = 0.5 * (old.nodes[a].y + old.nodes[b].y);
+          m.spacing = 0.5 * (old.nodes[a].spacing + old.nodes[b].spacing);
           double param = 0;
           const int e = boundaryOfSide(old.nodes[a], old.nodes[b], param);
           if (e >= 0) {

@@ -12,7 +12,7 @@ namespace Tarq {
 class TFemModel;
 
 // Mesh-build flags: bit 0 refinement, 1 at least two segments a boundary,
-// 2 six-node triangles, 3 quadrilaterals by pairing from the rim, then
+// 2 six-node triangles, 3 quadrilaterals by a front from the rim, then
 // splitting and smoothing, 4 eight-node quadrilaterals, 5 quadrilaterals by
 // splitting only.
 enum MeshBuildFlag {

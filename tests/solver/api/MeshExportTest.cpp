@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "solver/core/TarqSolver.h"
 
 namespace {
@@ -491,9 +493,11 @@ TEST(MeshExport, QuadrilateralPasses)
   EXPECT_EQ(count, 8);
 }
 
-// The front pass pairs triangles before the split: a lone triangle still
-// gives 7 nodes and 3 quadrilaterals, the square's two triangles one pair,
-// so 9 nodes and 4 quadrilaterals instead of 11 and 6.
+// The front pass joins triangles before the split: a lone triangle has no
+// front and still gives 7 nodes and 3 quadrilaterals, the square's two
+// triangles one quadrilateral, so 9 nodes and 4 quadrilaterals instead of
+// 11 and 6. A user's "DebugMesh-*.txt" in the current directory is left as
+// it was.
 TEST(MeshExport, FrontPassPairsTrianglesBeforeTheSplit)
 {
   struct Case {
@@ -501,6 +505,8 @@ TEST(MeshExport, FrontPassPairsTrianglesBeforeTheSplit)
     size_t nodes, faces;
   };
   const Case cases[] = {{{{0, 0}, {1, 0}, {0, 1}}, 7, 3}, {Square(0, 0, 1), 9, 4}};
+  const std::string kept = "DebugMesh-" + std::to_string(getpid()) + ".txt";
+  { std::ofstream(kept) << "a user's notes\n"; }
   for (const Case& c : cases) {
     GeoSession session;
     ASSERT_EQ(Build({Region{{c.outline}, {}, {}}}, 0, 8), 0);
@@ -509,13 +515,18 @@ TEST(MeshExport, FrontPassPairsTrianglesBeforeTheSplit)
     EXPECT_EQ(m.faces.size(), c.faces);
     EXPECT_NEAR(Measure(m).area, PolygonArea(c.outline), 1e-15);
   }
+  std::ifstream in(kept);
+  std::string line;
+  EXPECT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "a user's notes");
+  std::remove(kept.c_str());
 }
 
 // Front quadrilaterals of the refined reference regions: only convex
 // quadrilaterals, conforming, exact area, Euler's count; the geometric
 // vertices keep their places and every rim side lies on a side of the
-// outline; pairs make the mesh coarser than the split alone (3 per triangle);
-// the corners stay within the triangles' angle bound.
+// outline; the front makes the mesh coarser than the split alone (3 per
+// triangle); the corners stay within the triangles' angle bound.
 TEST(MeshExport, FrontQuadrilateralsOfTheReferenceRegions)
 {
   for (const QualityCase& c : QualityCases()) {
