@@ -346,8 +346,7 @@ bool SameGeoAttribute(const TGeoAttributeEntry& a, const TGeoAttributeEntry& b)
   return restraint || (a.loadCase == b.loadCase && (a.entity != 2 || a.sub == b.sub));
 }
 
-void GenerateGeoAttributes(const TGeoModel& model, const std::vector<TGeoAttributeEntry>& entries,
-                           TFemModel& fem)
+void GenerateGeoAttributes(TGeoModel& model, TFemModel& fem)
 {
   std::vector<int> firstPlate;
   int plates = 0;
@@ -355,11 +354,7 @@ void GenerateGeoAttributes(const TGeoModel& model, const std::vector<TGeoAttribu
     firstPlate.push_back(plates);
     plates += static_cast<int>(region.mesh.faces.size());
   }
-  // The geometric file's edge forces, convections and held freedoms, as
-  // entered here.
-  std::vector<TGeoAttributeEntry> all = FileAttributes(model);
-  all.insert(all.end(), entries.begin(), entries.end());
-  for (const TGeoAttributeEntry& entry : all) {
+  auto generate = [&](const TGeoAttributeEntry& entry) {
     if (entry.entity == 0 && entry.index < static_cast<int>(model.vertices.size())) {
       AddNodeAttribute(fem, entry.index, entry);
     } else if (entry.entity == 1 && entry.index < static_cast<int>(model.edges.size())) {
@@ -369,7 +364,25 @@ void GenerateGeoAttributes(const TGeoModel& model, const std::vector<TGeoAttribu
     } else if (entry.entity == 2 && entry.index < static_cast<int>(model.regions.size())) {
       AddEdgeAttribute(model, fem, entry, firstPlate[entry.index]);
     }
-  }
+  };
+  // The geometric file's edge forces, convections and held freedoms, as
+  // entered here.
+  for (const TGeoAttributeEntry& entry : FileAttributes(model))
+    generate(entry);
+  model.BindAttributeTables();
+  // Restraints given through the exports hold their freedoms on the
+  // generated nodes too.
+  for (int type = 0; type < kGeoEntityTypes; ++type)
+    for (const auto& info : GeoAttributeClassesOf(type))
+      if ((info->kindFlags & kGeoCaseAttribute) == 0 &&
+          info->tableIndex < static_cast<int>(model.GetAttributeTable(type).size()))
+        for (const TGeoAttributeEntry& entry : model.GetAttributeTable(type)[info->tableIndex]->items)
+          generate(entry);
+  AttributeTableIterator cases;
+  cases.Init(kGeoCaseAttribute, -1);
+  for (GeoAttributeTable* table = cases.FirstGeometric(); table != nullptr; table = cases.NextGeometric())
+    for (const TGeoAttributeEntry& entry : table->items)
+      generate(entry);
 }
 
 void GenerateGeoLinks(const TGeoModel& model, TFemModel& fem)

@@ -58,7 +58,8 @@ void ClearGeo(GeoApi& geo)
   geo.femProperties.clear();
   geo.loadCases.clear();
   geo.tables.clear();
-  geo.attributes.clear();
+  geo.model.ClearAttributes();
+  geo.model.Reset();
 }
 
 bool ValidRegion(const GeoApi& geo, int region)
@@ -180,11 +181,13 @@ void RemoveCoveredCrossings(GeoApi& geo)
   }
   for (const TGeoLink& link : model.links)
     name(link.vertex);
-  for (const TGeoAttributeEntry& entry : geo.attributes)
-    if (entry.entity == 0)
-      name(entry.index);
-    else if (entry.entity == 1 && entry.index < static_cast<int>(model.edges.size()))
-      name(model.edges[entry.index].vertex[0]), name(model.edges[entry.index].vertex[1]);
+  for (int type = 0; type < 2; ++type)
+    for (const auto& table : model.GetAttributeTable(type))
+      for (const TGeoAttributeEntry& entry : table->items)
+        if (entry.entity == 0)
+          name(entry.index);
+        else if (entry.entity == 1 && entry.index < static_cast<int>(model.edges.size()))
+          name(model.edges[entry.index].vertex[0]), name(model.edges[entry.index].vertex[1]);
   std::vector<bool> removed(model.vertices.size(), false);
   bool any = false;
   for (size_t v = 0; v < removed.size(); ++v)
@@ -192,11 +195,13 @@ void RemoveCoveredCrossings(GeoApi& geo)
   if (!any)
     return;
   const TGeoModel::Renumbering to = model.RemoveVertices(removed);
-  for (TGeoAttributeEntry& entry : geo.attributes)
-    if (entry.entity == 0 && entry.index < static_cast<int>(to.vertex.size()))
-      entry.index = to.vertex[entry.index];
-    else if (entry.entity == 1 && entry.index < static_cast<int>(to.edge.size()))
-      entry.index = to.edge[entry.index];
+  for (int type = 0; type < 2; ++type)
+    for (auto& table : model.GetAttributeTable(type))
+      for (TGeoAttributeEntry& entry : table->items)
+        if (entry.entity == 0 && entry.index < static_cast<int>(to.vertex.size()))
+          entry.index = to.vertex[entry.index];
+        else if (entry.entity == 1 && entry.index < static_cast<int>(to.edge.size()))
+          entry.index = to.edge[entry.index];
 }
 
 } // namespace
@@ -401,7 +406,7 @@ int Tarq::Generate(GeoApi& geo)
   // The kind maps are filled by ModelAPI_Init, which this road never calls;
   // attributes given here and through ModelAPI_AddAttribute need them.
   ApiState::Instance().FillKindMaps();
-  GenerateGeoAttributes(geo.model, geo.attributes, fem);
+  GenerateGeoAttributes(geo.model, fem);
   GenerateGeoLinks(geo.model, fem);
   for (size_t r = 0; r < regionProperty.size(); ++r)
     geo.model.regions[r].property = regionProperty[r];
@@ -442,7 +447,11 @@ int Tarq::MeshAndGenerate(GeoApi& geo, double* seconds, const TMeshSpacingField*
 
 namespace Tarq {
 
-GeoApi::GeoApi() = default;
+GeoApi::GeoApi()
+{
+  model.Reset();
+}
+
 GeoApi::~GeoApi() = default;
 
 GeoApi& Geo()
@@ -1000,7 +1009,13 @@ TARQ_API int GeoAPI_AddAttribute(int entity, int index, int kind, int sub, int l
     if (const int code =
             MakeGeoAttribute(geo.model, entity, index, kind, sub, loadCase, values, flags, table, entry))
       return code;
-    geo.attributes.push_back(std::move(entry));
+    const int position = geo.model.GetAttributeTableIndex(entity, kind);
+    if (position == -1)
+      return kOk;
+    GeoAttributeTableArray& tables = geo.model.GetAttributeTable(entity);
+    if (position < 0 || position >= static_cast<int>(tables.size()))
+      return kErrGeoAttribute;
+    tables[position]->Add(std::move(entry));
     return kOk;
   });
 }
@@ -1017,11 +1032,13 @@ TARQ_API int GeoAPI_SetAttribute(int entity, int index, int kind, int sub, int l
       return code;
     // Answering 0 without a change would hide a lost edit: the attribute
     // must exist, as for the finite-element model's attributes.
-    for (TGeoAttributeEntry& existing : geo.attributes)
-      if (SameGeoAttribute(existing, entry)) {
-        existing = std::move(entry);
-        return kOk;
-      }
+    GeoAttributeTable* list = geo.model.FindAttributeList(entity, kind);
+    if (list != nullptr)
+      for (TGeoAttributeEntry& existing : list->items)
+        if (SameGeoAttribute(existing, entry)) {
+          existing = std::move(entry);
+          return kOk;
+        }
     return kErrAttributeNotFound;
   });
 }

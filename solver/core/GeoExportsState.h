@@ -39,7 +39,6 @@ struct GeoApi {
   std::vector<std::unique_ptr<TFemProperty>> femProperties;
   std::vector<std::unique_ptr<TFemLoadCase>> loadCases;
   std::vector<std::unique_ptr<ValueTable>> tables;
-  std::vector<TGeoAttributeEntry> attributes;
   int meshFlags = 0;
   std::unique_ptr<TGeoProblem> problem; // the attached analysis, or null
 };

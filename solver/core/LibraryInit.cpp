@@ -14,6 +14,7 @@
 #include "solver/elements/Shapes.h"
 #include "solver/integrators/ElementTypes.h"
 #include "solver/io/StreamFilterSt7.h"
+#include "solver/mesher/GeoAttributeTables.h"
 
 namespace Tarq {
 
@@ -38,6 +39,7 @@ void InitialiseSolverLibrary()
   RegisterStandardFreedoms();
   RegisterElementTypes();
   RegisterAttributeClasses();
+  RegisterGeometricAttributeClasses();
   RegisterNaturalFrequencyTypes();
   RegisterExchangeFilter();
 }
@@ -56,6 +58,7 @@ void ShutdownSolverLibrary()
   ClearElementTypeRegistry();
   ForgetAttributeRows();
   ClearAttributeClassRegistry();
+  ClearGeoAttributeClassRegistry();
   DeleteSharedShapes();
   ClearFreedomOrder();
   GlobalTime().SetSchema(nullptr);

@@ -98,7 +98,7 @@ const AttributeClassInfo* AttributeClassInfo::Register(AttributeTableFactory fac
     return nullptr;
   auto& classes = g_classes[entityType];
   classes.push_back(std::make_unique<AttributeClassInfo>(
-      AttributeClassInfo{static_cast<int>(classes.size()), entityType, kindFlags, factory}));
+      AttributeClassInfo{static_cast<int>(classes.size()), entityType, kindFlags, factory, nullptr}));
   return classes.back().get();
 }
 
@@ -144,35 +144,14 @@ void AttributeTableIterator::Init(int mask, int entityType)
 AttributeTable* AttributeTableIterator::First()
 {
   const int first = m_entityType == -1 ? 0 : m_entityType;
-  return Advance(first, 0);
+  return Advance(first, 0, kEntityTypes, AttributeClassesOf, GetAttributeTablesOf);
 }
 
 AttributeTable* AttributeTableIterator::Next()
 {
   if (m_type == -1)
     return nullptr;
-  return Advance(m_type, m_position + 1);
-}
-
-AttributeTable* AttributeTableIterator::Advance(int type, int position)
-{
-  const int last = m_entityType == -1 ? kEntityTypes - 1 : m_entityType;
-  for (; type >= 0 && type <= last; ++type, position = 0) {
-    const auto& classes = g_classes[type];
-    for (; position < static_cast<int>(classes.size()); ++position) {
-      const AttributeClassInfo& info = *classes[position];
-      if ((info.kindFlags & m_mask) == 0)
-        continue;
-      AttributeTableArray* tables = GetAttributeTablesOf(info);
-      if (tables == nullptr || info.tableIndex >= static_cast<int>(tables->size()))
-        continue;
-      m_type = type;
-      m_position = position;
-      return (*tables)[info.tableIndex].get();
-    }
-  }
-  m_type = m_position = -1;
-  return nullptr;
+  return Advance(m_type, m_position + 1, kEntityTypes, AttributeClassesOf, GetAttributeTablesOf);
 }
 
 } // namespace Tarq

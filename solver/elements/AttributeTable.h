@@ -9,6 +9,8 @@ namespace Tarq {
 
 class TFemAttribute;
 class TFemModel;
+class GeoAttributeTable;
+using GeoAttributeTableFactory = std::unique_ptr<GeoAttributeTable> (*)();
 
 class AttributeTable {
 public:
@@ -62,8 +64,13 @@ struct AttributeClassInfo {
   int entityType;
   int kindFlags;
   AttributeTableFactory factory;
+  GeoAttributeTableFactory geoFactory; // of a geometric class only
 
   static const AttributeClassInfo* Register(AttributeTableFactory factory, int entityType, int kindFlags);
+  // A class of the geometric model (entity types 0-2); its kind is its
+  // position among the classes of its type.
+  static const AttributeClassInfo* RegisterGeometric(GeoAttributeTableFactory factory, int entityType,
+                                                     int kindFlags);
 };
 
 // The descriptors of an entity type (0-3) in registration order.
@@ -84,9 +91,37 @@ public:
   void Init(int mask, int entityType);
   AttributeTable* First();
   AttributeTable* Next();
+  // The same walk over the geometric classes and the current geometric
+  // model's tables.
+  GeoAttributeTable* FirstGeometric();
+  GeoAttributeTable* NextGeometric();
 
 private:
-  AttributeTable* Advance(int type, int position);
+  // From (type, position) on, the first class of the walked types that
+  // shares a flag with the mask and has a table; null at the end.
+  template <class Table>
+  Table* Advance(int type, int position, int typeCount,
+                 const std::vector<std::unique_ptr<AttributeClassInfo>>& (*classesOf)(int),
+                 std::vector<std::unique_ptr<Table>>* (*tablesOf)(const AttributeClassInfo&))
+  {
+    const int last = m_entityType == -1 ? typeCount - 1 : m_entityType;
+    for (; type >= 0 && type <= last && type < typeCount; ++type, position = 0) {
+      const auto& classes = classesOf(type);
+      for (; position < static_cast<int>(classes.size()); ++position) {
+        const AttributeClassInfo& info = *classes[position];
+        if ((info.kindFlags & m_mask) == 0)
+          continue;
+        auto* tables = tablesOf(info);
+        if (tables == nullptr || info.tableIndex >= static_cast<int>(tables->size()))
+          continue;
+        m_type = type;
+        m_position = position;
+        return (*tables)[info.tableIndex].get();
+      }
+    }
+    m_type = m_position = -1;
+    return nullptr;
+  }
 
   int m_mask = 0;
   int m_entityType = -1;

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "solver/mesher/GeoAttributeTables.h"
+
 namespace Tarq {
 
 // A point of a boundary's discretisation: its fraction along the boundary
@@ -165,9 +167,12 @@ struct TGeoModelLists {
   TGeoAttributeTable<TGeoEdgeConvection> edgeConvections;
 };
 
+// The attribute tables and kind maps stay with the model object: a copy
+// starts without them and assigning the lists keeps them.
 class TGeoModel : public TGeoModelLists {
 public:
   TGeoModel() = default;
+  ~TGeoModel();
   // A copy's regions belong to the copy.
   TGeoModel(const TGeoModel& other) : TGeoModelLists(other) { Rebind(); }
   TGeoModel& operator=(const TGeoModel& other)
@@ -176,6 +181,25 @@ public:
     Rebind();
     return *this;
   }
+
+  // Makes this the registry's current model and gives each entity type
+  // one empty list per registered class, unless its table has lists.
+  void BindAttributeTables();
+  // Kind to list position per entity type (3, 1 and 4 kinds), -2 where
+  // no class is registered.
+  void InitAttributeKindMaps();
+  // Both of the above.
+  void Reset();
+  // Deletes the lists and their attributes.
+  void ClearAttributes();
+  // 1 boundary, 2 region, any other value vertex.
+  GeoAttributeTableArray& GetAttributeTable(int entityType);
+  const GeoAttributeTableArray& GetAttributeTable(int entityType) const;
+  // The list position of (type, kind); kNoGeoAttributeTable for a type or
+  // kind out of range.
+  int GetAttributeTableIndex(int entityType, int kind) const;
+  // The list of (type, kind), or null.
+  GeoAttributeTable* FindAttributeList(int entityType, int kind);
 
   // The edge between two vertices, made when they share none yet.
   int FindOrAddEdge(int a, int b);
@@ -193,6 +217,9 @@ public:
   Renumbering RemoveVertices(const std::vector<bool>& removed);
 
 private:
+  GeoAttributeTableArray m_vertexTables, m_boundaryTables, m_regionTables;
+  std::vector<int> m_vertexKinds, m_boundaryKinds, m_regionKinds;
+
   void Rebind()
   {
     for (TGeoRegion& region : regions)

@@ -30,6 +30,7 @@
 #include "solver/elements/ElementTypeRegistry.h"
 #include "solver/elements/Freedoms.h"
 #include "solver/elements/Shape.h"
+#include "solver/mesher/GeoAttributeTables.h"
 
 using namespace Tarq;
 
@@ -406,6 +407,8 @@ TEST(LibraryTables, ShutdownFreesAndInitialisationRebuilds)
   EXPECT_EQ(ListedShapeCount(), 0);
   for (int type = 0; type < 4; ++type)
     EXPECT_TRUE(AttributeClassesOf(type).empty());
+  for (int type = 0; type < kGeoEntityTypes; ++type)
+    EXPECT_TRUE(GeoAttributeClassesOf(type).empty());
   EXPECT_EQ(AttributeClassOfRow(kNodeFreedomRow), nullptr);
 
   InitialiseSolverLibrary();
@@ -414,10 +417,12 @@ TEST(LibraryTables, ShutdownFreesAndInitialisationRebuilds)
   EXPECT_EQ(FreedomCount(), 8);
   EXPECT_EQ(ElementTypes().Count(), 31);
   EXPECT_EQ(AttributeClassOfRow(kNodeFreedomRow)->tableIndex, 1);
+  EXPECT_EQ(GeoAttributeClassesOf(2).size(), 4u);
   EXPECT_EQ(ListedShapeCount(), 12);
   // A second start-up changes nothing.
   InitialiseSolverLibrary();
   EXPECT_EQ(SolverMessageCount(), 24);
+  EXPECT_EQ(GeoAttributeClassesOf(2).size(), 4u);
 }
 
 } // namespace

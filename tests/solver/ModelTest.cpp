@@ -281,6 +281,13 @@ TEST(AttributeTables, IteratorsAndCursorReset)
     ++count;
   EXPECT_EQ(count, 4); // generic, freedom, stiffness, temperature
 
+  // A filter beyond the entity types walks nothing.
+  for (int filter : {4, 9}) {
+    it.Init(kStiffnessPass, filter);
+    EXPECT_EQ(it.First(), nullptr) << filter;
+    EXPECT_EQ(it.Next(), nullptr) << filter;
+  }
+
   model.attributeTables[kPlateEntity][3]->Add(AttributeOf(0));
   ResetAttributeCursors(-1);
   EXPECT_EQ(model.attributeTables[kPlateEntity][3]->cursor, 0);
