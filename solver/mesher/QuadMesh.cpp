@@ -209,11 +209,13 @@ static double PseudoAngle(double dx, double dy)
   return dx < 0 ? 2 - p : dy < 0 ? 4 + p : p;
 }
 
-TQuadMesh::HalfEdge TQuadMesh::Next(HalfEdge h) const
+// The link of h's origin that follows h counter-clockwise (the smallest
+// turn) or clockwise (the largest turn), by pseudo-angle.
+TQuadMesh::HalfEdge TQuadMesh::Turn(HalfEdge h, bool counterClockwise) const
 {
   const Node& o = m_nodes[h.from];
   const double base = PseudoAngle(m_nodes[h.to].x - o.x, m_nodes[h.to].y - o.y);
-  double best = HUGE_VAL;
+  double best = counterClockwise ? HUGE_VAL : -HUGE_VAL;
   int to = h.to;
   for (int n : o.links) {
     if (n == h.to)
@@ -221,7 +223,7 @@ TQuadMesh::HalfEdge TQuadMesh::Next(HalfEdge h) const
     double turn = PseudoAngle(m_nodes[n].x - o.x, m_nodes[n].y - o.y) - base;
     if (turn <= 0)
       turn += 4;
-    if (turn < best) {
+    if (counterClockwise ? turn < best : turn > best) {
       best = turn;
       to = n;
     }
@@ -229,24 +231,14 @@ TQuadMesh::HalfEdge TQuadMesh::Next(HalfEdge h) const
   return {h.from, to};
 }
 
+TQuadMesh::HalfEdge TQuadMesh::Next(HalfEdge h) const
+{
+  return Turn(h, true);
+}
+
 TQuadMesh::HalfEdge TQuadMesh::Prev(HalfEdge h) const
 {
-  const Node& o = m_nodes[h.from];
-  const double base = PseudoAngle(m_nodes[h.to].x - o.x, m_nodes[h.to].y - o.y);
-  double best = -HUGE_VAL;
-  int to = h.to;
-  for (int n : o.links) {
-    if (n == h.to)
-      continue;
-    double turn = PseudoAngle(m_nodes[n].x - o.x, m_nodes[n].y - o.y) - base;
-    if (turn <= 0)
-      turn += 4;
-    if (turn > best) {
-      best = turn;
-      to = n;
-    }
-  }
-  return {h.from, to};
+  return Turn(h, false);
 }
 
 void TQuadMesh::Link(int a, int b)

@@ -113,6 +113,7 @@ public:
   const std::vector<int>& Touched() const { return m_touched; }
 
 private:
+  HalfEdge Turn(HalfEdge h, bool counterClockwise) const;
   void SetLeft(int a, int b, int face);
   // The least sine of a corner of the face, were the node at p.
   double LeastCornerSine(int face, int node, Point p) const;
