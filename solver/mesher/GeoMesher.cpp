@@ -155,7 +155,7 @@ void MeshRegion(TGeoModel& model, TGeoRegion& region, bool refine, const TMeshSp
 
   std::map<int, int> nodeOfVertex;
   for (int v : used) {
-    TMeshNode node;
+    TTriangulationNode node;
     node.x = model.vertices[v].x;
     node.y = model.vertices[v].y;
     node.spacing = model.vertices[v].meshSpace;
@@ -189,7 +189,7 @@ void MeshRegion(TGeoModel& model, TGeoRegion& region, bool refine, const TMeshSp
         previousParam = param;
       };
       for (const TBoundaryPoint& p : edge.points) {
-        TMeshNode node;
+        TTriangulationNode node;
         node.x = p.x;
         node.y = p.y;
         node.spacing = p.spacing > 0 ? p.spacing

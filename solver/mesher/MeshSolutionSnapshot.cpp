@@ -60,7 +60,7 @@ bool MeshSolutionSnapshot::AddMesh(TRegionMesh mesh)
   lookup->oldNode.assign(TPlaneTriangulation::kSuperNodes, -1);
   try {
     for (int i = 0; i < static_cast<int>(mesh.nodes.size()); ++i) {
-      TMeshNode node;
+      TTriangulationNode node;
       node.x = mesh.nodes[i].x;
       node.y = mesh.nodes[i].y;
       const int index = lookup->triangulation->Insert(node);
@@ -101,7 +101,7 @@ TSnapshotFace MeshSolutionSnapshot::Locate(double x, double y, int& region, TSna
     if (t < 0)
       continue;
     const TMeshTriangle& F = lookup.triangulation->Triangles()[t];
-    const std::vector<TMeshNode>& tnodes = lookup.triangulation->Nodes();
+    const std::vector<TTriangulationNode>& tnodes = lookup.triangulation->Nodes();
     auto oldOf = [&](int v) { return v < static_cast<int>(lookup.oldNode.size()) ? lookup.oldNode[v] : -1; };
     // The nearest corner that is an old node (the enclosing triangle's
     // corners are never nearer than the region's own nodes to its points).

@@ -82,7 +82,7 @@ int TPlaneTriangulation::Locate(const TPlanePoint& p, int start) const
   return -1;
 }
 
-int TPlaneTriangulation::Insert(const TMeshNode& node)
+int TPlaneTriangulation::Insert(const TTriangulationNode& node)
 {
   if (!std::isfinite(node.x) || !std::isfinite(node.y))
     throw kMeshErrorPlacement;
@@ -99,7 +99,7 @@ int TPlaneTriangulation::Insert(const TMeshNode& node)
   return index;
 }
 
-int TPlaneTriangulation::InsertAt(const TMeshNode& node, int t, bool checkEncroach)
+int TPlaneTriangulation::InsertAt(const TTriangulationNode& node, int t, bool checkEncroach)
 {
   if (m_nodes.size() >= m_budget)
     throw kMeshErrorPlacement;
@@ -251,9 +251,9 @@ void TPlaneTriangulation::MarkSide(int t, int side, const TMeshSegment& segment)
   m_segments[SideKey(segment.a, segment.b)] = segment;
 }
 
-TMeshNode TPlaneTriangulation::Midpoint(const TMeshSegment& s) const
+TTriangulationNode TPlaneTriangulation::Midpoint(const TMeshSegment& s) const
 {
-  TMeshNode m;
+  TTriangulationNode m;
   m.x = 0.5 * (m_nodes[s.a].x + m_nodes[s.b].x);
   m.y = 0.5 * (m_nodes[s.a].y + m_nodes[s.b].y);
   m.spacing = 0.5 * (m_nodes[s.a].spacing + m_nodes[s.b].spacing);
@@ -299,7 +299,7 @@ void TPlaneTriangulation::RecoverSegments(std::vector<TMeshSegment> segments)
     }
     double fraction = 0.5;
     if (split < 0) {
-      const TMeshNode m = Midpoint(s);
+      const TTriangulationNode m = Midpoint(s);
       const std::size_t before = m_nodes.size();
       split = Insert(m);
       if (m_nodes.size() > before && s.boundary >= 0)
@@ -361,7 +361,7 @@ bool TPlaneTriangulation::SplitSegment(int t, int side)
   const TPlanePoint a = P(s.a), b = P(s.b);
   if (std::hypot(b.x - a.x, b.y - a.y) < 1e3 * m_minLength)
     return false;
-  const TMeshNode m = Midpoint(s);
+  const TTriangulationNode m = Midpoint(s);
   // The side stops being a segment while the point goes in on it.
   TMeshTriangle& T = m_tris[t];
   const std::uint8_t keep = static_cast<std::uint8_t>(~(1u << side));
@@ -470,7 +470,7 @@ void TPlaneTriangulation::Refine(double sizeFactor, double maxRatio)
       tooSharp = false;
     if (!(tooLarge || tooSharp) || lmin < 1e3 * m_minLength || !std::isfinite(radius))
       continue;
-    TMeshNode c;
+    TTriangulationNode c;
     c.x = centre.x;
     c.y = centre.y;
     c.spacing = h;
@@ -506,9 +506,9 @@ double TPlaneTriangulation::SpacingAt(int t, double x, double y) const
       return f;
   }
   const TMeshTriangle& T = m_tris[t];
-  const TMeshNode& a = m_nodes[T.v[0]];
-  const TMeshNode& b = m_nodes[T.v[1]];
-  const TMeshNode& c = m_nodes[T.v[2]];
+  const TTriangulationNode& a = m_nodes[T.v[0]];
+  const TTriangulationNode& b = m_nodes[T.v[1]];
+  const TTriangulationNode& c = m_nodes[T.v[2]];
   const double d = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
   if (d == 0)
     return (a.spacing + b.spacing + c.spacing) / 3;
@@ -675,7 +675,7 @@ bool TPlaneTriangulation::FrontalStep(int f)
   }
   const TPlanePoint a = P(T.v[(q + 1) % 3]), b = P(T.v[(q + 2) % 3]), o = P(T.v[q]);
   const TPlanePoint m{0.5 * (a.x + b.x), 0.5 * (a.y + b.y)};
-  TMeshNode node;
+  TTriangulationNode node;
   const TPlanePoint x = FrontalCandidate(a, b, o, {face.cx, face.cy}, SpacingAt(f, m.x, m.y));
   node.x = x.x;
   node.y = x.y;
@@ -770,7 +770,7 @@ double TPlaneTriangulation::SmoothByQuality(int sweeps)
   std::vector<int> freeNodes, ringStart{0}, rings;
   const int count = static_cast<int>(m_nodes.size());
   for (int v = kSuperNodes; v < count; ++v) {
-    const TMeshNode& node = m_nodes[v];
+    const TTriangulationNode& node = m_nodes[v];
     const int t0 = m_nodeTri[v];
     if (node.vertex >= 0 || node.boundary >= 0 || t0 < 0)
       continue;

@@ -23,7 +23,7 @@ namespace Tarq {
 // that keeps needing a split, a node count over the budget).
 constexpr int kMeshErrorPlacement = 6;
 
-struct TMeshNode {
+struct TTriangulationNode {
   double x = 0, y = 0;
   double spacing = 0;
   int vertex = -1;   // the geometric vertex it stands for
@@ -54,7 +54,7 @@ public:
 
   // The node at the point (an existing one when it coincides); throws
   // kMeshErrorPlacement when it cannot be placed.
-  int Insert(const TMeshNode& node);
+  int Insert(const TTriangulationNode& node);
   // Makes every segment a chain of triangle sides and marks them.
   void RecoverSegments(std::vector<TMeshSegment> segments);
   // Marks the triangles inside the closed loops.
@@ -104,7 +104,7 @@ public:
   // outside the enclosing triangle.
   int LocatePoint(double x, double y) const { return Locate({x, y}, m_last); }
 
-  const std::vector<TMeshNode>& Nodes() const { return m_nodes; }
+  const std::vector<TTriangulationNode>& Nodes() const { return m_nodes; }
   const std::vector<TMeshTriangle>& Triangles() const { return m_tris; }
   // Nodes placed on segments that belong to a geometric boundary.
   const std::vector<int>& BoundaryInsertions() const { return m_boundaryInsertions; }
@@ -117,14 +117,14 @@ private:
   // the cavity is not star-shaped from the point (nothing changed).
   // With checkEncroach, -2 when the point falls in the diametral circle
   // of a fixed side of its cavity (m_encroached*).
-  int InsertAt(const TMeshNode& node, int t, bool checkEncroach = false);
+  int InsertAt(const TTriangulationNode& node, int t, bool checkEncroach = false);
   int FindSide(int a, int b, int& side) const;
   void MarkSide(int t, int side, const TMeshSegment& segment);
   int NewTriangle();
   // Splits the fixed side at its midpoint; false when it is too short.
   bool SplitSegment(int t, int side);
   TMeshSegment SegmentOf(int t, int side) const;
-  TMeshNode Midpoint(const TMeshSegment& s) const;
+  TTriangulationNode Midpoint(const TMeshSegment& s) const;
   // Walks straight from triangle t towards p: the triangle holding p
   // (side -1), or the one whose fixed side `side` the walk would cross.
   int WalkTowards(int t, const TPlanePoint& p, int& side) const;
@@ -157,7 +157,7 @@ private:
   // One step of the frontal refinement on face f: true when a node went in.
   bool FrontalStep(int f);
 
-  std::vector<TMeshNode> m_nodes;
+  std::vector<TTriangulationNode> m_nodes;
   std::vector<TMeshTriangle> m_tris;
   std::vector<int> m_free;
   std::vector<int> m_nodeTri;

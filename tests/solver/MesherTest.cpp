@@ -469,7 +469,7 @@ TPlaneTriangulation Polygon(const std::vector<TPlanePoint>& corners, double h)
     const TPlanePoint& b = corners[(k + 1) % corners.size()];
     const int n = std::max(1, static_cast<int>(std::hypot(b.x - a.x, b.y - a.y) / h + 0.5));
     for (int i = 0; i < n; ++i) {
-      TMeshNode node;
+      TTriangulationNode node;
       node.x = a.x + (b.x - a.x) * i / n;
       node.y = a.y + (b.y - a.y) * i / n;
       node.spacing = h;
@@ -615,7 +615,7 @@ TEST(QualitySmoothing, RefinedPolygonKeepsItsRim)
 {
   TPlaneTriangulation tri = Polygon({{0, 0}, {2, 0}, {2.4, 1.1}, {0.7, 1.6}, {-0.3, 0.8}}, 0.1);
   tri.RefineFrontal();
-  std::vector<TMeshNode> before = tri.Nodes();
+  std::vector<TTriangulationNode> before = tri.Nodes();
   const double worstBefore = MinimumQuality(tri);
   const double first = tri.SmoothByQuality(5);
   EXPECT_GT(first, 0);

@@ -1,0 +1,50 @@
+// One loop of a region as the mesher sees it: the loop's points in order
+// (its vertices and the boundary points between them), the mesh node of
+// each, and which points are corners (the loop's vertices). Segment k runs
+// from corner k to corner k + 1, cyclically.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "solver/mesher/GeoMesh2D.h"
+
+namespace Tarq {
+
+class TMeshBoundary {
+public:
+  TMeshBoundary() = default;
+  virtual ~TMeshBoundary() = default;
+
+  // 1 for an outer loop or a hole, 0 for an open line inside a region.
+  std::uint8_t closed = 0;
+  // x, y and the point's spacing (0 for points the mesher added).
+  std::vector<TMeshPoint> points;
+  // Parallel to points once the loop is in a mesh.
+  std::vector<TMeshNode*> nodes;
+  // Increasing positions of the corners in points.
+  std::vector<int> corners;
+  // The loop's position in its region.
+  int loopIndex = -1;
+
+  void AppendPoint(const TMeshPoint& point, bool corner);
+  // Inserts every point; its node (new or coincident) is marked fixed.
+  void InsertIntoMesh(TGeoMesh2D& mesh);
+  // A point at the node's place, at the position; later corners move on.
+  void InsertAt(int position, TMeshNode* node);
+  // The point positions of segment k: first and last, the last increased
+  // by the point count when it would be smaller than the first.
+  void SegmentRange(int k, int& first, int& last) const;
+  // Makes segment k a chain of mesh edges: true when midpoints went in
+  // (each also appended to added as x, y, 0). Throws the integer 6 when a
+  // midpoint cannot be placed.
+  bool RecoverSegment(TGeoMesh2D& mesh, int k, std::vector<TMeshPoint>& added, bool flipMode);
+  // Inserts a point lying on one of the loop's segments (from the given
+  // corner on) into the mesh and the loop; false when on none or refused.
+  bool InsertOnSegment(TGeoMesh2D& mesh, const TMeshPoint& point, int firstCorner);
+  // The loop on another mesh built from the same geometry (samePoints), or
+  // rebuilt along the new mesh's edges between the corners.
+  TMeshBoundary* CopyToMesh(TGeoMesh2D& oldMesh, TGeoMesh2D& newMesh, bool samePoints) const;
+};
+
+} // namespace Tarq
