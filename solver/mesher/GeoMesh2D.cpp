@@ -29,17 +29,20 @@ std::size_t RingLimit(const TMeshHalfEdge* h)
 
 bool InList(const TMeshNode* node, const std::vector<TMeshNode*>& list)
 {
-  return node && node->index >= 0 && static_cast<std::size_t>(node->index) < list.size() && list[node->index] == node;
+  return node && node->index >= 0 && static_cast<std::size_t>(node->index) < list.size() &&
+         list[node->index] == node;
 }
 
 bool InList(const TMeshFace* face, const std::vector<TMeshFace*>& list)
 {
-  return face && face->index >= 0 && static_cast<std::size_t>(face->index) < list.size() && list[face->index] == face;
+  return face && face->index >= 0 && static_cast<std::size_t>(face->index) < list.size() &&
+         list[face->index] == face;
 }
 
 bool InList(const TMeshEdge* edge, const std::vector<TMeshEdge*>& list)
 {
-  return edge && edge->index >= 0 && static_cast<std::size_t>(edge->index) < list.size() && list[edge->index] == edge;
+  return edge && edge->index >= 0 && static_cast<std::size_t>(edge->index) < list.size() &&
+         list[edge->index] == edge;
 }
 
 double CcwAngle(const TMeshHalfEdge* from, const TMeshHalfEdge* to)
@@ -395,7 +398,9 @@ bool TGeoMesh2D::RemoveEdge(TMeshHalfEdge* half, bool dropOrphanNodes)
   // Point location must not start from a freed half-edge.
   if (m_start == &edge->half[0] || m_start == &edge->half[1]) {
     TMeshHalfEdge* h = m_start;
-    m_start = h->next && h->next != h ? h->next : (h->Twin()->next && h->Twin()->next != h->Twin() ? h->Twin()->next : nullptr);
+    m_start = h->next && h->next != h
+                  ? h->next
+                  : (h->Twin()->next && h->Twin()->next != h->Twin() ? h->Twin()->next : nullptr);
   }
   TMeshNode* ends[2] = {edge->half[0].Origin(), edge->half[1].Origin()};
   Unlink(&edge->half[0]);
@@ -689,7 +694,8 @@ std::string TGeoMesh2D::CheckInvariants() const
     double faceTurn = 0;
     bool hasGap = false;
     do {
-      std::size_t slot = 2 * static_cast<std::size_t>(h->Edge()->index) + (h->flags & TMeshHalfEdge::kSecondHalf);
+      std::size_t slot =
+          2 * static_cast<std::size_t>(h->Edge()->index) + (h->flags & TMeshHalfEdge::kSecondHalf);
       if (seen[slot]) {
         out << "node " << node->index << ": ring does not close at its first half-edge";
         return out.str();
@@ -837,8 +843,9 @@ TTreeItem* BuildBalanced(std::vector<TTreeItem*>& items, std::size_t lo, std::si
   if (lo >= hi)
     return nullptr;
   const std::size_t mid = lo + (hi - lo) / 2;
-  std::nth_element(items.begin() + lo, items.begin() + mid, items.begin() + hi,
-                   [depth](const TTreeItem* a, const TTreeItem* b) { return KeyLess(a->node, b->node, depth); });
+  std::nth_element(
+      items.begin() + lo, items.begin() + mid, items.begin() + hi,
+      [depth](const TTreeItem* a, const TTreeItem* b) { return KeyLess(a->node, b->node, depth); });
   TTreeItem* root = items[mid];
   root->left = BuildBalanced(items, lo, mid, depth + 1);
   root->right = BuildBalanced(items, mid + 1, hi, depth + 1);

@@ -25,7 +25,8 @@ int Add(TGeoMesh2D& mesh, double x, double y, double spacing = 0)
 
 bool Face(TGeoMesh2D& mesh, std::vector<int> nodes)
 {
-  return mesh.MakeFace(new TMeshFace(static_cast<int>(nodes.size())), nodes.data(), static_cast<int>(nodes.size()));
+  return mesh.MakeFace(new TMeshFace(static_cast<int>(nodes.size())), nodes.data(),
+                       static_cast<int>(nodes.size()));
 }
 
 // The corner nodes of a face from its corner 0 on.
@@ -177,11 +178,8 @@ TEST(GeoMesh2D, MakeFaceRefusesBadCornerLists)
     std::vector<int> nodes;
   };
   const Case cases[] = {
-      {"two corners", {0, 1}},
-      {"five corners", {0, 1, 2, 3, 0}},
-      {"a node twice", {0, 1, 1}},
-      {"a missing node", {0, 1, 7}},
-      {"a negative index", {0, -1, 2}},
+      {"two corners", {0, 1}},       {"five corners", {0, 1, 2, 3, 0}}, {"a node twice", {0, 1, 1}},
+      {"a missing node", {0, 1, 7}}, {"a negative index", {0, -1, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -449,8 +447,10 @@ TEST(GeoMesh2D, RemoveNodeMovesTheLastIntoTheGap)
     bool destroy;
   };
   const Case cases[] = {
-      {"last node, destroyed", 4, true},  {"last node, detached", 4, false},
-      {"replacement without edges, destroyed", 3, true}, {"replacement without edges, detached", 3, false},
+      {"last node, destroyed", 4, true},
+      {"last node, detached", 4, false},
+      {"replacement without edges, destroyed", 3, true},
+      {"replacement without edges, detached", 3, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -522,10 +522,12 @@ TEST(GeoMesh2D, CheckInvariantsNamesTheFault)
   const Case cases[] = {
       {"node index", [](Strip& s) { s.mesh.Nodes()[1]->index = 3; }},
       {"edge index", [](Strip& s) { s.mesh.Edges()[0]->index = 2; }},
-      {"ring not inverse", [](Strip& s) { s.mesh.FindHalfEdge(s.a, s.b)->prev = s.mesh.FindHalfEdge(s.a, s.b); }},
+      {"ring not inverse",
+       [](Strip& s) { s.mesh.FindHalfEdge(s.a, s.b)->prev = s.mesh.FindHalfEdge(s.a, s.b); }},
       {"face lost by a corner", [](Strip& s) { s.mesh.FindHalfEdge(s.b, s.c)->face = nullptr; }},
       {"corner moved away", [](Strip& s) { s.mesh.Nodes()[s.c]->x = -5; }},
-      {"first half-edge of another node", [](Strip& s) { s.mesh.Nodes()[s.b]->first = s.mesh.Nodes()[s.a]->first; }},
+      {"first half-edge of another node",
+       [](Strip& s) { s.mesh.Nodes()[s.b]->first = s.mesh.Nodes()[s.a]->first; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -560,7 +562,8 @@ TEST(GeoMesh2D, AddNodeWithReuseFindsCoincidentNodes)
     bool same;
   };
   const Case cases[] = {
-      {1e-7, 0, true}, {2e-7, 0, false}, {0, -1e-7, true}, {8e-8, 8e-8, true}, {-9e-8, 9e-8, false}, {0, 0, true},
+      {1e-7, 0, true},    {2e-7, 0, false},     {0, -1e-7, true},
+      {8e-8, 8e-8, true}, {-9e-8, 9e-8, false}, {0, 0, true},
   };
   for (bool tree : {false, true})
     for (const Case& c : cases) {
