@@ -175,14 +175,15 @@ bool TGeoMesh2D::InsertPoint(const TMeshPoint& point, double spacing, TMeshNode*
   TMeshHalfEdge* bounding = LeftOf(s, point.x, point.y) ? s : s->Twin();
   TMeshFace* F = bounding->face;
   m_start = bounding->NextInFace();
-  if (!F)
+  // Only triangles are split (a quadrilateral mesh takes no points).
+  if (!F || F->count != 3)
     return false;
   TMeshHalfEdge* e = FindEdgeContaining(F, point);
   TMeshFace* G = nullptr;
   if (e) {
     m_start = e->NextInFace();
     G = e->Twin()->face;
-    if (!G)
+    if (!G || G->count != 3)
       return false;
   }
 

@@ -352,6 +352,17 @@ TEST(DelaunayInsertion, PointOnAOneSidedEdgeIsRefused)
   // Inside, away from the sides: three triangles.
   Insert(mesh, 2, 1);
   EXPECT_EQ(mesh.Faces().size(), 3u);
+
+  // A quadrilateral is not split.
+  TGeoMesh2D quads;
+  const TMeshPoint corners[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+  ASSERT_TRUE(quads.MakeFaceFromPoints(new TMeshFace(4), corners, 4));
+  quads.SetLocationStart(quads.Faces()[0]->corners[0]);
+  TMeshNode* out = nullptr;
+  EXPECT_FALSE(quads.InsertPoint({1, 1, 0}, 1, out));
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(quads.Nodes().size(), 4u);
+  EXPECT_EQ(quads.CheckInvariants(), "");
 }
 
 TEST(DelaunayInsertion, CoCircularPointsNeverFlip)
