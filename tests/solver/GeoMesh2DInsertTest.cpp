@@ -286,6 +286,8 @@ TEST(DelaunayInsertion, RefusedPointsLeaveTheMeshAsItWas)
       {"within 1e-6 of its base", {2, c0->y + 5e-7, 0}, nullptr},
       {"outside below", {2, c0->y - 1, 0}, nullptr},
       {"outside far away", {1e6, -1e6, 0}, nullptr},
+      {"not a number", {NAN, 1, 0}, nullptr},
+      {"infinite", {INFINITY, 1, 0}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
