@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "solver/mesher/GeoMesh2D.h"
@@ -43,8 +44,10 @@ public:
   // corner on) into the mesh and the loop; false when on none or refused.
   bool InsertOnSegment(TGeoMesh2D& mesh, const TMeshPoint& point, int firstCorner);
   // The loop on another mesh built from the same geometry (samePoints), or
-  // rebuilt along the new mesh's edges between the corners.
-  TMeshBoundary* CopyToMesh(TGeoMesh2D& oldMesh, TGeoMesh2D& newMesh, bool samePoints) const;
+  // rebuilt along the new mesh's edges between the corners. Null (rebuilt
+  // only) when a corner has no node in the new mesh or a walk along the new
+  // edges does not reach the next corner.
+  std::unique_ptr<TMeshBoundary> CopyToMesh(TGeoMesh2D& oldMesh, TGeoMesh2D& newMesh, bool samePoints) const;
 };
 
 } // namespace Tarq
