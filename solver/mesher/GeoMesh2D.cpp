@@ -812,6 +812,26 @@ void CollectItems(TTreeItem* item, std::vector<TTreeItem*>& items)
   }
 }
 
+void SetPointBox(TTreeItem* item)
+{
+  item->box[0] = item->box[2] = item->node->x;
+  item->box[1] = item->box[3] = item->node->y;
+}
+
+void GrowBox(TTreeItem* item, const double box[4])
+{
+  item->box[0] = std::min(item->box[0], box[0]);
+  item->box[1] = std::min(item->box[1], box[1]);
+  item->box[2] = std::max(item->box[2], box[2]);
+  item->box[3] = std::max(item->box[3], box[3]);
+}
+
+bool WithinReach(const TTreeItem* item, double x, double y)
+{
+  return item && x > item->box[0] - kCoincidenceReach && x < item->box[2] + kCoincidenceReach &&
+         y > item->box[1] - kCoincidenceReach && y < item->box[3] + kCoincidenceReach;
+}
+
 TTreeItem* BuildBalanced(std::vector<TTreeItem*>& items, std::size_t lo, std::size_t hi, int depth)
 {
   if (lo >= hi)
@@ -822,31 +842,34 @@ TTreeItem* BuildBalanced(std::vector<TTreeItem*>& items, std::size_t lo, std::si
   TTreeItem* root = items[mid];
   root->left = BuildBalanced(items, lo, mid, depth + 1);
   root->right = BuildBalanced(items, mid + 1, hi, depth + 1);
+  SetPointBox(root);
+  for (const TTreeItem* child : {root->left, root->right})
+    if (child)
+      GrowBox(root, child->box);
   return root;
 }
 
 // The depth is bounded by the balancing, so the recursion stays short.
 TMeshNode* FindNear(const TTreeItem* item, int depth, double x, double y)
 {
-  while (item) {
+  while (WithinReach(item, x, y)) {
     TMeshNode* node = item->node;
     const double dx = node->x - x, dy = node->y - y;
     if (dx * dx + dy * dy < kMeshCoincidence2)
       return node;
-    // Left keys are at most the item's, right keys at least: a side is
-    // searched when it can hold a point within reach of the query.
-    const double query = depth % 2 == 0 ? y : x;
-    const double key = depth % 2 == 0 ? node->y : node->x;
-    const bool left = item->left && query - kCoincidenceReach < key;
-    const bool right = item->right && query + kCoincidenceReach > key;
+    // The side the query's key falls on first, the other when its nodes
+    // come within reach.
+    const bool leftFirst = depth % 2 == 0 ? y < node->y : x < node->x;
+    const TTreeItem* near = leftFirst ? item->left : item->right;
+    const TTreeItem* far = leftFirst ? item->right : item->left;
     ++depth;
-    if (left && right) {
-      if (TMeshNode* found = FindNear(item->left, depth, x, y))
-        return found;
-      item = item->right;
-    } else {
-      item = left ? item->left : right ? item->right : nullptr;
+    if (!WithinReach(far, x, y)) {
+      item = near;
+      continue;
     }
+    if (TMeshNode* found = FindNear(near, depth, x, y))
+      return found;
+    item = far;
   }
   return nullptr;
 }
@@ -872,6 +895,9 @@ bool TMeshNodeTree::Insert(TMeshNode* node)
   }
   auto* added = new TTreeItem;
   added->node = node;
+  SetPointBox(added);
+  for (TTreeItem* item : path)
+    GrowBox(item, added->box);
   if (path.empty())
     m_root = added;
   else if (KeyLess(node, path.back()->node, depth - 1))

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -233,6 +234,55 @@ TEST(GeoMesh2D, FanMadeInScrambledOrderClosesInAngularOrder)
       ASSERT_NE(back, nullptr);
       EXPECT_EQ(back->DestinationIndex(), rim[(k + 1) % 8]);
     }
+  }
+}
+
+// A jittered grid's triangles given in random order, as a merge hands over
+// another mesh's faces: every face links, the structure holds after each,
+// and at the end every inner node's ring is one closed counter-clockwise fan.
+TEST(GeoMesh2D, FacesInRandomOrderMakeTheWholeGrid)
+{
+  const int n = 12;
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> jitter(-0.2, 0.2);
+  std::vector<TMeshPoint> points;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i)
+      points.push_back({i + (i % n ? jitter(random) : 0), j + (j % n ? jitter(random) : 0), 0});
+  std::vector<std::array<int, 3>> triangles;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const int p = j * (n + 1) + i;
+      triangles.push_back({p, p + 1, p + n + 2});
+      triangles.push_back({p, p + n + 2, p + n + 1});
+    }
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    std::shuffle(triangles.begin(), triangles.end(), random);
+    TGeoMesh2D mesh;
+    mesh.CreateNodeTree();
+    for (const auto& t : triangles) {
+      TMeshPoint corners[3];
+      for (int k = 0; k < 3; ++k) {
+        corners[k] = points[t[k]];
+        const std::size_t before = mesh.Nodes().size();
+        const int index = mesh.AddNode(corners[k], true);
+        if (mesh.Nodes().size() != before)
+          ASSERT_TRUE(mesh.NodeTree()->Insert(mesh.Nodes()[index]));
+      }
+      ASSERT_TRUE(mesh.MakeFaceFromPoints(new TMeshFace, corners, 3));
+      ASSERT_EQ(mesh.CheckInvariants(), "");
+    }
+    EXPECT_EQ(mesh.Nodes().size(), points.size());
+    // Euler's formula for a disc: V - E + F = 1.
+    EXPECT_EQ(static_cast<int>(mesh.Nodes().size() - mesh.Edges().size() + mesh.Faces().size()), 1);
+    int inner = 0;
+    for (const TMeshNode* node : mesh.Nodes())
+      if (!TGeoMesh2D::NextFreeHalfEdge(node->first)) {
+        ++inner;
+        EXPECT_EQ(TGeoMesh2D::FaceCount(node), TGeoMesh2D::Degree(node));
+      }
+    EXPECT_EQ(inner, (n - 1) * (n - 1));
   }
 }
 
