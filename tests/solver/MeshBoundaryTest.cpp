@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -533,4 +534,47 @@ TEST(MeshBoundary, RebuiltCopyWalksEverySegment)
   const double box[4] = {0, 0, 10, 10};
   other.MakeBoundingTriangle(box);
   EXPECT_EQ(square->CopyToMesh(oldMesh, other, false), nullptr);
+}
+
+TEST(MeshBoundary, BothModesRecoverALineThroughScatteredPoints)
+{
+  // A line across a square of pseudo-random points (a fixed linear
+  // congruential sequence, so that every run meets the same meshes).
+  std::uint32_t state = 12345;
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) / double(1u << 24);
+  };
+  for (int round = 0; round < 12; ++round) {
+    std::vector<XY> scatter;
+    for (int i = 0; i < 80; ++i)
+      scatter.push_back({10 * next(), 10 * next()});
+    const XY a{0.5 + next(), 0.5 + 9 * next()}, b{8.5 + next(), 0.5 + 9 * next()};
+    for (bool flipMode : {false, true}) {
+      TGeoMesh2D mesh;
+      auto frame = MakeLoop({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, 0);
+      auto line = MakeLoop({a, b}, false, 1);
+      StartMesh(mesh, {frame.get(), line.get()});
+      for (const XY& p : scatter) {
+        TMeshNode* node = nullptr;
+        mesh.InsertPoint(TMeshPoint{p.x, p.y, 0}, 1, node);
+      }
+      ASSERT_EQ(mesh.CheckInvariants(), "");
+      ASSERT_GT(CrossingCount(mesh, a, b), 2) << round;
+      const std::size_t nodeCount = mesh.Nodes().size();
+      std::vector<TMeshPoint> added;
+      line->RecoverSegment(mesh, 0, added, flipMode);
+      ASSERT_EQ(mesh.CheckInvariants(), "") << round << " flip " << flipMode;
+      const int n = static_cast<int>(line->points.size());
+      for (int i = 0; i + 1 < n; ++i)
+        EXPECT_TRUE(Joined(mesh, *line, i, i + 1)) << round << " flip " << flipMode << " piece " << i;
+      EXPECT_EQ(CrossingCount(mesh, a, b), 0) << round << " flip " << flipMode;
+      // Flips add no node; midpoints add one each, all on the line.
+      EXPECT_EQ(mesh.Nodes().size(), nodeCount + (flipMode ? 0 : added.size())) << round;
+      for (const TMeshPoint& p : added) {
+        const double across = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        EXPECT_LT(std::fabs(across), 1e-9) << round << " flip " << flipMode;
+      }
+    }
+  }
 }
