@@ -103,10 +103,10 @@ bool HasFreeEdge(const TMeshFace* face)
 
 } // namespace
 
-// Every face starts unaccepted whatever its size: far below its spacing the
-// faces with a free edge go on the front and the inner ones wait. Their
-// points all fall outside the square, so refinement adds nothing and
-// empties the front.
+// Every face starts unaccepted whatever its size: in a square far smaller
+// than its spacing the faces with a free edge go on the front and the inner
+// ones wait. Their points all fall outside the square, so refinement adds
+// nothing and empties the front.
 TEST(FrontalRefinement, FrontStartsOnTheFreeEdges)
 {
   std::vector<Site> sites = SquareOutline(1, 4, 10);
