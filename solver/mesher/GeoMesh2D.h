@@ -271,8 +271,6 @@ private:
   // Links a face on its corner half-edges; false (nothing changed) when a
   // corner has a face already or a fan walk runs out.
   bool LinkFace(TMeshFace* face);
-  // One refinement step on the largest active face.
-  void RefinementStep();
 
   std::vector<TMeshNode*> m_nodes;
   std::vector<TMeshEdge*> m_edges;
