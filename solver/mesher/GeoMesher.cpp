@@ -507,17 +507,19 @@ double Cross(const TRegionMesh::Node& o, const TRegionMesh::Node& a, const TRegi
   return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 
-// Every corner of every face turns left: the faces are convex.
-bool FacesConvex(const TRegionMesh& mesh, const std::vector<int>& faces)
+// The sine of the face's sharpest or flattest corner; 0 or less where a
+// corner does not turn left.
+double LeastCornerSine(const TRegionMesh& mesh, const TRegionMesh::Face& face)
 {
-  for (int f : faces) {
-    const TRegionMesh::Face& face = mesh.faces[f];
-    for (int k = 0; k < face.count; ++k)
-      if (Cross(mesh.nodes[face.nodes[k]], mesh.nodes[face.nodes[(k + 1) % face.count]],
-                mesh.nodes[face.nodes[(k + 2) % face.count]]) <= 0)
-        return false;
+  double least = 1;
+  for (int k = 0; k < face.count; ++k) {
+    const TRegionMesh::Node& o = mesh.nodes[face.nodes[(k + 1) % face.count]];
+    const TRegionMesh::Node& a = mesh.nodes[face.nodes[(k + 2) % face.count]];
+    const TRegionMesh::Node& b = mesh.nodes[face.nodes[k]];
+    const double lengths = std::hypot(a.x - o.x, a.y - o.y) * std::hypot(b.x - o.x, b.y - o.y);
+    least = std::min(least, lengths > 0 ? Cross(o, a, b) / lengths : 0.0);
   }
-  return true;
+  return least;
 }
 
 void SmoothInterior(TRegionMesh& mesh, const std::vector<bool>& fixed, int sweeps)
@@ -531,6 +533,8 @@ void SmoothInterior(TRegionMesh& mesh, const std::vector<bool>& fixed, int sweep
       neighbours[face.nodes[k]].push_back(face.nodes[(k + face.count - 1) % face.count]);
     }
   }
+  constexpr double kGoodCornerSine = 0.5;
+  std::vector<double> least;
   for (int sweep = 0; sweep < sweeps; ++sweep)
     for (std::size_t i = 0; i < mesh.nodes.size(); ++i) {
       if (fixed[i] || neighbours[i].empty())
@@ -540,13 +544,23 @@ void SmoothInterior(TRegionMesh& mesh, const std::vector<bool>& fixed, int sweep
         sx += mesh.nodes[n].x;
         sy += mesh.nodes[n].y;
       }
+      // A move keeps every face convex and brings no corner below the
+      // smaller of its own sine and 0.5 (about 30 and 150 degrees): plain
+      // averages flattened corners beside fixed nodes to nearly 180.
+      least.clear();
+      for (int f : facesOf[i])
+        least.push_back(std::min(LeastCornerSine(mesh, mesh.faces[f]), kGoodCornerSine));
       TRegionMesh::Node& node = mesh.nodes[i];
       const double oldX = node.x, oldY = node.y;
       node.x = sx / neighbours[i].size();
       node.y = sy / neighbours[i].size();
-      if (!FacesConvex(mesh, facesOf[i])) {
-        node.x = oldX;
-        node.y = oldY;
+      for (std::size_t k = 0; k < facesOf[i].size(); ++k) {
+        const double sine = LeastCornerSine(mesh, mesh.faces[facesOf[i][k]]);
+        if (!(sine > 0 && sine >= least[k])) {
+          node.x = oldX;
+          node.y = oldY;
+          break;
+        }
       }
     }
 }

@@ -370,3 +370,74 @@ TEST(QuadFrontConversion, SeamMergesTheFarEndsAtTheirMidpoint)
     EXPECT_EQ(at(2, 0), !k.merged);
   }
 }
+
+namespace {
+
+// A 12 x 6 plate with a 2 x 2 square hole and a 24-gon hole of radius 1.5,
+// refined at spacing 0.1: some 13,600 triangles, where the fronts from the
+// rim and the holes meet in long seams.
+double BuildPlateWithHoles(TGeoModel& model)
+{
+  std::vector<std::vector<std::array<double, 2>>> loops = {{{0, 0}, {12, 0}, {12, 6}, {0, 6}},
+                                                           {{2, 2}, {2, 4}, {4, 4}, {4, 2}}};
+  std::vector<std::array<double, 2>> circle;
+  for (int i = 0; i < 24; ++i)
+    circle.push_back({9 + 1.5 * std::cos(-2 * M_PI * i / 24), 3 + 1.5 * std::sin(-2 * M_PI * i / 24)});
+  loops.push_back(circle);
+  model.regions.emplace_back(model);
+  for (const auto& loop : loops) {
+    std::vector<int> ids;
+    for (const auto& p : loop) {
+      TGeoVertex v;
+      v.x = p[0];
+      v.y = p[1];
+      v.meshSpace = 0.1;
+      v.index = static_cast<int>(model.vertices.size());
+      model.vertices.push_back(v);
+      ids.push_back(v.index);
+    }
+    EXPECT_TRUE(model.regions.back().AddLoop(ids, true));
+  }
+  EXPECT_EQ(BuildMesh(model, kMeshRefine), 0);
+  return 72 - 4 - 12 * 1.5 * 1.5 * std::sin(2 * M_PI / 24);
+}
+
+// The sine of the face's sharpest or flattest corner, negative where one
+// turns right.
+double LeastCornerSine(const TRegionMesh& mesh, const TRegionMesh::Face& f)
+{
+  double least = 1;
+  for (int k = 0; k < f.count; ++k) {
+    const TRegionMesh::Node& o = mesh.nodes[f.nodes[k]];
+    const TRegionMesh::Node& a = mesh.nodes[f.nodes[(k + 1) % f.count]];
+    const TRegionMesh::Node& b = mesh.nodes[f.nodes[(k + f.count - 1) % f.count]];
+    const double ax = a.x - o.x, ay = a.y - o.y, bx = b.x - o.x, by = b.y - o.y;
+    least = std::min(least, (ax * by - ay * bx) / (std::hypot(ax, ay) * std::hypot(bx, by)));
+  }
+  return least;
+}
+
+} // namespace
+
+// The split's smoothing moves its new nodes and the old inner ones. Plain
+// averages flattened corners beside the old nodes up to 172 degrees on this
+// plate: a move may not bring a corner below the smaller of its own sine
+// and 0.5, so every corner keeps within what the passes before allowed (the
+// pairing's, sine 0.3: 17.5 to 162.5 degrees).
+TEST(QuadrilateralSplit, SmoothingFlattensNoCorner)
+{
+  TGeoModel model;
+  const double area = BuildPlateWithHoles(model);
+  ConvertToQuadrilaterals(model, model.regions[0].mesh);
+  FormFrontQuadrilaterals(model.regions[0].mesh);
+  SplitToQuadrilaterals(model, true);
+  const TRegionMesh& mesh = model.regions[0].mesh;
+  double total = 0, least = 1;
+  for (const TRegionMesh::Face& f : mesh.faces) {
+    ASSERT_EQ(f.count, 4);
+    total += FaceArea(mesh, f);
+    least = std::min(least, LeastCornerSine(mesh, f));
+  }
+  EXPECT_GE(least, 0.3);
+  EXPECT_NEAR(total, area, 1e-12 * area);
+}
