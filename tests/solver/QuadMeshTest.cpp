@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -440,4 +442,55 @@ TEST(QuadrilateralSplit, SmoothingFlattensNoCorner)
   }
   EXPECT_GE(least, 0.3);
   EXPECT_NEAR(total, area, 1e-12 * area);
+}
+
+// Where the fronts from the rim and the holes meet, every entry of a stretch
+// can be refused by the guards: the front used to end there and leave
+// patches of up to 72 triangles to the pairing and the split, 6.9 % of the
+// final quadrilaterals. A Laplacian sweep and a retry of the refused entries
+// (and the sliver test after the smoothing of each new quadrilateral) let
+// it go on: only scattered triangles are left, the front makes over 96 % of
+// the final quadrilaterals, and each of its quadrilaterals is convex with
+// corners within the guard (sine 0.45, about 27 to 153 degrees).
+TEST(QuadFrontConversion, FrontGoesOnWhereItStalled)
+{
+  TGeoModel model;
+  const double area = BuildPlateWithHoles(model);
+  TRegionMesh& mesh = model.regions[0].mesh;
+  const int formed = ConvertToQuadrilaterals(model, mesh);
+  double total = 0;
+  std::map<std::pair<int, int>, int> triangleOf;
+  for (int f = 0; f < static_cast<int>(mesh.faces.size()); ++f) {
+    const TRegionMesh::Face& face = mesh.faces[f];
+    total += FaceArea(mesh, face);
+    if (face.count == 4)
+      EXPECT_GE(LeastCornerSine(mesh, face), 0.45);
+    else
+      for (int k = 0; k < 3; ++k)
+        triangleOf[{face.nodes[k], face.nodes[(k + 1) % 3]}] = f;
+  }
+  EXPECT_NEAR(total, area, 1e-12 * area);
+  // The patches of triangles the front left, by a flood across their sides.
+  std::set<int> seen;
+  std::size_t largest = 0;
+  for (const auto& [side, first] : triangleOf) {
+    if (!seen.insert(first).second)
+      continue;
+    std::vector<int> patch{first};
+    for (std::size_t i = 0; i < patch.size(); ++i)
+      for (int k = 0; k < 3; ++k) {
+        const TRegionMesh::Face& face = mesh.faces[patch[i]];
+        const auto beyond = triangleOf.find({face.nodes[(k + 1) % 3], face.nodes[k]});
+        if (beyond != triangleOf.end() && seen.insert(beyond->second).second)
+          patch.push_back(beyond->second);
+      }
+    largest = std::max(largest, patch.size());
+  }
+  EXPECT_LE(largest, 10u);
+  const int paired = FormFrontQuadrilaterals(mesh);
+  const int left = static_cast<int>(mesh.faces.size()) - formed - paired;
+  const double share = 4.0 * formed / (4.0 * (formed + paired) + 3.0 * left);
+  EXPECT_GT(share, 0.96);
+  std::printf("front %d, paired %d, split %d triangles: the front makes %.1f %% of the quadrilaterals\n", formed,
+              paired, left, 100 * share);
 }
