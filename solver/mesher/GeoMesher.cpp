@@ -516,8 +516,9 @@ double LeastCornerSine(const TRegionMesh& mesh, const TRegionMesh::Face& face)
     const TRegionMesh::Node& o = mesh.nodes[face.nodes[(k + 1) % face.count]];
     const TRegionMesh::Node& a = mesh.nodes[face.nodes[(k + 2) % face.count]];
     const TRegionMesh::Node& b = mesh.nodes[face.nodes[k]];
-    const double lengths = std::hypot(a.x - o.x, a.y - o.y) * std::hypot(b.x - o.x, b.y - o.y);
-    least = std::min(least, lengths > 0 ? Cross(o, a, b) / lengths : 0.0);
+    const double lengths = ((a.x - o.x) * (a.x - o.x) + (a.y - o.y) * (a.y - o.y)) *
+                           ((b.x - o.x) * (b.x - o.x) + (b.y - o.y) * (b.y - o.y));
+    least = std::min(least, lengths > 0 ? Cross(o, a, b) / std::sqrt(lengths) : 0.0);
   }
   return least;
 }
@@ -534,7 +535,7 @@ void SmoothInterior(TRegionMesh& mesh, const std::vector<bool>& fixed, int sweep
     }
   }
   constexpr double kGoodCornerSine = 0.5;
-  std::vector<double> least;
+  std::vector<double> moved;
   for (int sweep = 0; sweep < sweeps; ++sweep)
     for (std::size_t i = 0; i < mesh.nodes.size(); ++i) {
       if (fixed[i] || neighbours[i].empty())
@@ -547,20 +548,25 @@ void SmoothInterior(TRegionMesh& mesh, const std::vector<bool>& fixed, int sweep
       // A move keeps every face convex and brings no corner below the
       // smaller of its own sine and 0.5 (about 30 and 150 degrees): plain
       // averages flattened corners beside fixed nodes to nearly 180.
-      least.clear();
-      for (int f : facesOf[i])
-        least.push_back(std::min(LeastCornerSine(mesh, mesh.faces[f]), kGoodCornerSine));
       TRegionMesh::Node& node = mesh.nodes[i];
-      const double oldX = node.x, oldY = node.y;
-      node.x = sx / neighbours[i].size();
-      node.y = sy / neighbours[i].size();
-      for (std::size_t k = 0; k < facesOf[i].size(); ++k) {
-        const double sine = LeastCornerSine(mesh, mesh.faces[facesOf[i][k]]);
-        if (!(sine > 0 && sine >= least[k])) {
-          node.x = oldX;
-          node.y = oldY;
-          break;
-        }
+      const double oldX = node.x, oldY = node.y, newX = sx / neighbours[i].size(), newY = sy / neighbours[i].size();
+      node.x = newX;
+      node.y = newY;
+      bool valid = true, poor = false;
+      moved.clear();
+      for (int f : facesOf[i]) {
+        moved.push_back(LeastCornerSine(mesh, mesh.faces[f]));
+        valid = valid && moved.back() > 0;
+        poor = poor || moved.back() < kGoodCornerSine;
+      }
+      node.x = oldX;
+      node.y = oldY;
+      // Only a corner below 0.5 after the move needs the one before it.
+      for (std::size_t k = 0; valid && poor && k < moved.size(); ++k)
+        valid = moved[k] >= kGoodCornerSine || moved[k] >= LeastCornerSine(mesh, mesh.faces[facesOf[i][k]]);
+      if (valid) {
+        node.x = newX;
+        node.y = newY;
       }
     }
 }

@@ -611,13 +611,16 @@ int QuadFrontPass::Run()
       return false;
     ++retries;
     formedAtRetry = formed;
-    m_mesh.Smooth(1);
-    m_mesh.ImproveTriangles();
-    for (const auto& [node, entries] : m_failedAt)
+    std::vector<int> stalled;
+    for (const auto& [node, entries] : m_failedAt) {
+      stalled.push_back(node);
       for (const HalfEdge& h : entries)
         if (m_failed.erase(HalfEdgeKey(h)))
           m_frontier.push_back(h);
+    }
     m_failedAt.clear();
+    std::sort(stalled.begin(), stalled.end());
+    m_mesh.SmoothAround(stalled);
     m_mesh.TakeTouched();
     return true;
   };
@@ -700,10 +703,11 @@ int QuadFrontPass::Run()
         } else if (FormQuad(e, RecoverTopEdge(e)) && m_mesh.LeftIsQuad(e.edge)) {
           // Flips of the recovery may leave sharp triangles beyond the new
           // quadrilateral: the smoothing and the flips beside it mend most,
-          // so the sliver test comes after them.
+          // so a sliver is tested again after them.
+          const bool sound = NoSliverSince(facesBefore);
           SmoothQuad(e);
           m_mesh.ImproveTrianglesAt(std::vector<int>(m_mesh.Touched()));
-          if (NoSliverSince(facesBefore)) {
+          if (sound || NoSliverSince(facesBefore)) {
             m_mesh.Commit();
             kept = changed = true;
             ++formed;
