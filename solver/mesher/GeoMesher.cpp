@@ -507,17 +507,20 @@ double Cross(const TRegionMesh::Node& o, const TRegionMesh::Node& a, const TRegi
   return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 
-// Every corner of every face turns left: the faces are convex.
-bool FacesConvex(const TRegionMesh& mesh, const std::vector<int>& faces)
+// The sine of the face's sharpest or flattest corner; 0 or less where a
+// corner does not turn left.
+double LeastCornerSine(const TRegionMesh& mesh, const TRegionMesh::Face& face)
 {
-  for (int f : faces) {
-    const TRegionMesh::Face& face = mesh.faces[f];
-    for (int k = 0; k < face.count; ++k)
-      if (Cross(mesh.nodes[face.nodes[k]], mesh.nodes[face.nodes[(k + 1) % face.count]],
-                mesh.nodes[face.nodes[(k + 2) % face.count]]) <= 0)
-        return false;
+  double least = 1;
+  for (int k = 0; k < face.count; ++k) {
+    const TRegionMesh::Node& o = mesh.nodes[face.nodes[(k + 1) % face.count]];
+    const TRegionMesh::Node& a = mesh.nodes[face.nodes[(k + 2) % face.count]];
+    const TRegionMesh::Node& b = mesh.nodes[face.nodes[k]];
+    const double lengths = ((a.x - o.x) * (a.x - o.x) + (a.y - o.y) * (a.y - o.y)) *
+                           ((b.x - o.x) * (b.x - o.x) + (b.y - o.y) * (b.y - o.y));
+    least = std::min(least, lengths > 0 ? Cross(o, a, b) / std::sqrt(lengths) : 0.0);
   }
-  return true;
+  return least;
 }
 
 void SmoothInterior(TRegionMesh& mesh, const std::vector<bool>& fixed, int sweeps)
@@ -531,6 +534,8 @@ void SmoothInterior(TRegionMesh& mesh, const std::vector<bool>& fixed, int sweep
       neighbours[face.nodes[k]].push_back(face.nodes[(k + face.count - 1) % face.count]);
     }
   }
+  constexpr double kGoodCornerSine = 0.5;
+  std::vector<double> moved;
   for (int sweep = 0; sweep < sweeps; ++sweep)
     for (std::size_t i = 0; i < mesh.nodes.size(); ++i) {
       if (fixed[i] || neighbours[i].empty())
@@ -540,13 +545,28 @@ void SmoothInterior(TRegionMesh& mesh, const std::vector<bool>& fixed, int sweep
         sx += mesh.nodes[n].x;
         sy += mesh.nodes[n].y;
       }
+      // A move keeps every face convex and brings no corner below the
+      // smaller of its own sine and 0.5 (about 30 and 150 degrees): plain
+      // averages flattened corners beside fixed nodes to nearly 180.
       TRegionMesh::Node& node = mesh.nodes[i];
-      const double oldX = node.x, oldY = node.y;
-      node.x = sx / neighbours[i].size();
-      node.y = sy / neighbours[i].size();
-      if (!FacesConvex(mesh, facesOf[i])) {
-        node.x = oldX;
-        node.y = oldY;
+      const double oldX = node.x, oldY = node.y, newX = sx / neighbours[i].size(), newY = sy / neighbours[i].size();
+      node.x = newX;
+      node.y = newY;
+      bool valid = true, poor = false;
+      moved.clear();
+      for (int f : facesOf[i]) {
+        moved.push_back(LeastCornerSine(mesh, mesh.faces[f]));
+        valid = valid && moved.back() > 0;
+        poor = poor || moved.back() < kGoodCornerSine;
+      }
+      node.x = oldX;
+      node.y = oldY;
+      // Only a corner below 0.5 after the move needs the one before it.
+      for (std::size_t k = 0; valid && poor && k < moved.size(); ++k)
+        valid = moved[k] >= kGoodCornerSine || moved[k] >= LeastCornerSine(mesh, mesh.faces[facesOf[i][k]]);
+      if (valid) {
+        node.x = newX;
+        node.y = newY;
       }
     }
 }

@@ -30,7 +30,9 @@ namespace Tarq {
 // triangles inside become one quadrilateral and its new corners are
 // smoothed. Sharp angles between front edges close by seams. Fixed nodes
 // never move nor go; no quadrilateral that is not convex is formed, so the
-// split that follows stays valid. Rounds end when one forms nothing.
+// split that follows stays valid. Where the front stalls, a Laplacian sweep
+// and a retry of the refused entries let it go on; rounds end when one
+// forms nothing and a retry would not help.
 class QuadFrontPass {
 public:
   explicit QuadFrontPass(TQuadMesh& mesh);
@@ -58,6 +60,8 @@ public:
   void SmoothQuad(const FrontEdge& e);
 
   static constexpr int kSweeps = 5;
+  // Retries of the entries refused where the front stalled.
+  static constexpr int kRetries = 4;
 
 private:
   TQuadMesh::HalfEdge PreviousFrontEdge(TQuadMesh::HalfEdge h) const;

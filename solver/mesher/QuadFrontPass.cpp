@@ -602,12 +602,38 @@ void QuadFrontPass::SmoothQuad(const FrontEdge& e)
 int QuadFrontPass::Run()
 {
   int formed = 0;
+  // The front stalls where every entry is refused: a Laplacian sweep
+  // relaxes the triangles there and the refused entries are tried again,
+  // as long as the last retry formed something.
+  int retries = 0, formedAtRetry = -1;
+  auto retry = [&] {
+    if (m_failed.empty() || retries == kRetries || formed == formedAtRetry)
+      return false;
+    ++retries;
+    formedAtRetry = formed;
+    std::vector<int> stalled;
+    for (const auto& [node, entries] : m_failedAt) {
+      stalled.push_back(node);
+      for (const HalfEdge& h : entries)
+        if (m_failed.erase(HalfEdgeKey(h)))
+          m_frontier.push_back(h);
+    }
+    m_failedAt.clear();
+    std::sort(stalled.begin(), stalled.end());
+    m_mesh.SmoothAround(stalled);
+    m_mesh.TakeTouched();
+    return true;
+  };
   // Every round forms a quadrilateral or closes a seam, else the front
-  // would come back the same: the rounds end there.
+  // would come back the same: the rounds end there, once the retries are
+  // spent.
   for (int round = 0; round <= m_mesh.NodeCount(); ++round) {
     const std::vector<FrontEdge> defined = DefineFront();
-    if (defined.empty())
+    if (defined.empty()) {
+      if (retry())
+        continue;
       break;
+    }
     // The next round's candidates are this front and the sides of the
     // quadrilaterals it forms. An entry that failed is left out until the
     // mesh changes at one of its ends: otherwise it would fail the same way.
@@ -674,14 +700,18 @@ int QuadFrontPass::Run()
               if (OnFront(m_frontier[c]))
                 enter(m_frontier[c]);
           }
-        } else if (FormQuad(e, RecoverTopEdge(e)) && m_mesh.LeftIsQuad(e.edge) && NoSliverSince(facesBefore)) {
-          m_mesh.Commit();
-          kept = changed = true;
-          ++formed;
-          SmoothQuad(e);
+        } else if (FormQuad(e, RecoverTopEdge(e)) && m_mesh.LeftIsQuad(e.edge)) {
           // Flips of the recovery may leave sharp triangles beyond the new
-          // quadrilateral: mended while they still have triangles beside.
+          // quadrilateral: the smoothing and the flips beside it mend most,
+          // so a sliver is tested again after them.
+          const bool sound = NoSliverSince(facesBefore);
+          SmoothQuad(e);
           m_mesh.ImproveTrianglesAt(std::vector<int>(m_mesh.Touched()));
+          if (sound || NoSliverSince(facesBefore)) {
+            m_mesh.Commit();
+            kept = changed = true;
+            ++formed;
+          }
         }
       }
       if (!kept) {
@@ -706,7 +736,7 @@ int QuadFrontPass::Run()
               classify(j);
       }
     }
-    if (!changed)
+    if (!changed && !retry())
       break;
   }
   m_mesh.ImproveTriangles();

@@ -587,6 +587,19 @@ void TQuadMesh::ImproveTrianglesAt(const std::vector<int>& nodes)
       ImproveSide(f, k);
 }
 
+void TQuadMesh::SmoothAround(const std::vector<int>& nodes)
+{
+  std::vector<int> around(nodes);
+  for (int n : nodes)
+    around.insert(around.end(), m_nodes[n].links.begin(), m_nodes[n].links.end());
+  std::sort(around.begin(), around.end());
+  around.erase(std::unique(around.begin(), around.end()), around.end());
+  for (int n : around)
+    if (m_nodes[n].alive && !m_nodes[n].fixed)
+      MoveNode(n, SmoothedPosition(n));
+  ImproveTrianglesAt(around);
+}
+
 void TQuadMesh::Smooth(int sweeps)
 {
   for (int sweep = 0; sweep < sweeps; ++sweep)

@@ -94,6 +94,9 @@ public:
   void ImproveTrianglesAt(const std::vector<int>& nodes);
   // Laplacian sweeps that keep every face valid.
   void Smooth(int sweeps);
+  // One such sweep over the nodes given and their neighbours, then flips
+  // that mend the triangles there.
+  void SmoothAround(const std::vector<int>& nodes);
 
   // Changes after Begin are journaled until Commit; Rollback undoes them.
   void Begin()

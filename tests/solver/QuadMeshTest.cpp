@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -369,4 +371,126 @@ TEST(QuadFrontConversion, SeamMergesTheFarEndsAtTheirMidpoint)
     EXPECT_EQ(at((2 + c) / 2, s / 2), k.merged);
     EXPECT_EQ(at(2, 0), !k.merged);
   }
+}
+
+namespace {
+
+// A 12 x 6 plate with a 2 x 2 square hole and a 24-gon hole of radius 1.5,
+// refined at spacing 0.1: some 13,600 triangles, where the fronts from the
+// rim and the holes meet in long seams.
+double BuildPlateWithHoles(TGeoModel& model)
+{
+  std::vector<std::vector<std::array<double, 2>>> loops = {{{0, 0}, {12, 0}, {12, 6}, {0, 6}},
+                                                           {{2, 2}, {2, 4}, {4, 4}, {4, 2}}};
+  std::vector<std::array<double, 2>> circle;
+  for (int i = 0; i < 24; ++i)
+    circle.push_back({9 + 1.5 * std::cos(-2 * M_PI * i / 24), 3 + 1.5 * std::sin(-2 * M_PI * i / 24)});
+  loops.push_back(circle);
+  model.regions.emplace_back(model);
+  for (const auto& loop : loops) {
+    std::vector<int> ids;
+    for (const auto& p : loop) {
+      TGeoVertex v;
+      v.x = p[0];
+      v.y = p[1];
+      v.meshSpace = 0.1;
+      v.index = static_cast<int>(model.vertices.size());
+      model.vertices.push_back(v);
+      ids.push_back(v.index);
+    }
+    EXPECT_TRUE(model.regions.back().AddLoop(ids, true));
+  }
+  EXPECT_EQ(BuildMesh(model, kMeshRefine), 0);
+  return 72 - 4 - 12 * 1.5 * 1.5 * std::sin(2 * M_PI / 24);
+}
+
+// The sine of the face's sharpest or flattest corner, negative where one
+// turns right.
+double LeastCornerSine(const TRegionMesh& mesh, const TRegionMesh::Face& f)
+{
+  double least = 1;
+  for (int k = 0; k < f.count; ++k) {
+    const TRegionMesh::Node& o = mesh.nodes[f.nodes[k]];
+    const TRegionMesh::Node& a = mesh.nodes[f.nodes[(k + 1) % f.count]];
+    const TRegionMesh::Node& b = mesh.nodes[f.nodes[(k + f.count - 1) % f.count]];
+    const double ax = a.x - o.x, ay = a.y - o.y, bx = b.x - o.x, by = b.y - o.y;
+    least = std::min(least, (ax * by - ay * bx) / (std::hypot(ax, ay) * std::hypot(bx, by)));
+  }
+  return least;
+}
+
+} // namespace
+
+// The split's smoothing moves its new nodes and the old inner ones. Plain
+// averages flattened corners beside the old nodes up to 172 degrees on this
+// plate: a move may not bring a corner below the smaller of its own sine
+// and 0.5, so every corner keeps within what the passes before allowed (the
+// pairing's, sine 0.3: 17.5 to 162.5 degrees).
+TEST(QuadrilateralSplit, SmoothingFlattensNoCorner)
+{
+  TGeoModel model;
+  const double area = BuildPlateWithHoles(model);
+  ConvertToQuadrilaterals(model, model.regions[0].mesh);
+  FormFrontQuadrilaterals(model.regions[0].mesh);
+  SplitToQuadrilaterals(model, true);
+  const TRegionMesh& mesh = model.regions[0].mesh;
+  double total = 0, least = 1;
+  for (const TRegionMesh::Face& f : mesh.faces) {
+    ASSERT_EQ(f.count, 4);
+    total += FaceArea(mesh, f);
+    least = std::min(least, LeastCornerSine(mesh, f));
+  }
+  EXPECT_GE(least, 0.3);
+  EXPECT_NEAR(total, area, 1e-12 * area);
+}
+
+// Where the fronts from the rim and the holes meet, every entry of a stretch
+// can be refused by the guards: the front used to end there and leave
+// patches of up to 72 triangles to the pairing and the split, 6.9 % of the
+// final quadrilaterals. A Laplacian sweep and a retry of the refused entries
+// (and the sliver test after the smoothing of each new quadrilateral) let
+// it go on: only scattered triangles are left, the front makes over 96 % of
+// the final quadrilaterals, and each of its quadrilaterals is convex with
+// corners within the guard (sine 0.45, about 27 to 153 degrees).
+TEST(QuadFrontConversion, FrontGoesOnWhereItStalled)
+{
+  TGeoModel model;
+  const double area = BuildPlateWithHoles(model);
+  TRegionMesh& mesh = model.regions[0].mesh;
+  const int formed = ConvertToQuadrilaterals(model, mesh);
+  double total = 0;
+  std::map<std::pair<int, int>, int> triangleOf;
+  for (int f = 0; f < static_cast<int>(mesh.faces.size()); ++f) {
+    const TRegionMesh::Face& face = mesh.faces[f];
+    total += FaceArea(mesh, face);
+    if (face.count == 4)
+      EXPECT_GE(LeastCornerSine(mesh, face), 0.45);
+    else
+      for (int k = 0; k < 3; ++k)
+        triangleOf[{face.nodes[k], face.nodes[(k + 1) % 3]}] = f;
+  }
+  EXPECT_NEAR(total, area, 1e-12 * area);
+  // The patches of triangles the front left, by a flood across their sides.
+  std::set<int> seen;
+  std::size_t largest = 0;
+  for (const auto& [side, first] : triangleOf) {
+    if (!seen.insert(first).second)
+      continue;
+    std::vector<int> patch{first};
+    for (std::size_t i = 0; i < patch.size(); ++i)
+      for (int k = 0; k < 3; ++k) {
+        const TRegionMesh::Face& face = mesh.faces[patch[i]];
+        const auto beyond = triangleOf.find({face.nodes[(k + 1) % 3], face.nodes[k]});
+        if (beyond != triangleOf.end() && seen.insert(beyond->second).second)
+          patch.push_back(beyond->second);
+      }
+    largest = std::max(largest, patch.size());
+  }
+  EXPECT_LE(largest, 10u);
+  const int paired = FormFrontQuadrilaterals(mesh);
+  const int left = static_cast<int>(mesh.faces.size()) - formed - paired;
+  const double share = 4.0 * formed / (4.0 * (formed + paired) + 3.0 * left);
+  EXPECT_GT(share, 0.96);
+  std::printf("front %d, paired %d, split %d triangles: the front makes %.1f %% of the quadrilaterals\n", formed,
+              paired, left, 100 * share);
 }
