@@ -362,11 +362,9 @@ bool AddBoundaryPoint(const TGeoModel& model, TGeoEdge& edge, double x, double y
   return true;
 }
 
-int CheckRegionContours(const TGeoModel& model, const TGeoRegion& region)
+int CheckLoopCrossings(const TGeoModel& model, const TGeoRegion& region)
 {
-  if (region.loops.empty())
-    return 2000;
-  std::vector<std::vector<TPlanePoint>> all, closedLoops;
+  std::vector<std::vector<TPlanePoint>> all;
   std::vector<bool> closed;
   for (const TGeoLoop& loop : region.loops) {
     const int n = static_cast<int>(loop.vertices.size());
@@ -380,11 +378,22 @@ int CheckRegionContours(const TGeoModel& model, const TGeoRegion& region)
       return 2001;
     all.push_back(LoopPoints(model, loop));
     closed.push_back(loop.closed);
+  }
+  return ContoursCrossOrTouch(all, closed) ? 2001 : 0;
+}
+
+int CheckRegionContours(const TGeoModel& model, const TGeoRegion& region)
+{
+  if (region.loops.empty())
+    return 2000;
+  if (const int code = CheckLoopCrossings(model, region))
+    return code;
+  std::vector<std::vector<TPlanePoint>> all, closedLoops;
+  for (const TGeoLoop& loop : region.loops) {
+    all.push_back(LoopPoints(model, loop));
     if (loop.closed)
       closedLoops.push_back(all.back());
   }
-  if (ContoursCrossOrTouch(all, closed))
-    return 2001;
   if (closedLoops.empty())
     return 2002;
   // Outlines turn counter-clockwise, holes clockwise, by how deep they lie.

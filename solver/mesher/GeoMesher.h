@@ -40,6 +40,11 @@ bool SubdivideSegment(bool atLeastTwo, const double p0[3], const double p1[3], d
 // stored fraction or at or beyond the far end.
 bool AddBoundaryPoint(const TGeoModel& model, TGeoEdge& edge, double x, double y);
 
+// 0, 1015 two neighbouring loop vertices closer than 1e-6, or 2001 a loop
+// crossing or touching itself or another loop of the region, whatever their
+// boxes (a sweep over the sides, not a test of every pair).
+int CheckLoopCrossings(const TGeoModel& model, const TGeoRegion& region);
+
 // The contour checks of a region: 0, or 2000 no loop, 2001 a loop crossing
 // or touching itself or another, 2002 open or wrongly turned, 2003 an inner
 // vertex outside, 1015 two neighbouring loop vertices closer than 1e-6.
