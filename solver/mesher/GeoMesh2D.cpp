@@ -414,6 +414,10 @@ bool TGeoMesh2D::RemoveNode(TMeshNode* node, bool destroy)
   // A node with edges would leave half-edges without an origin.
   if (!InList(node, m_nodes) || node->first)
     return false;
+  // The merging passes' tree must not keep a node the mesh lets go (a node
+  // not in it is told by one lookup, not a search of the whole tree).
+  if (m_tree && m_tree->Find(node->x, node->y) == node)
+    m_tree->Remove(node);
   const int position = node->index;
   TMeshNode* moved = m_nodes.back();
   m_nodes[position] = moved;
@@ -821,6 +825,32 @@ TTreeItem* BuildBalanced(std::vector<TTreeItem*>& items, std::size_t lo, std::si
   return root;
 }
 
+// The depth is bounded by the balancing, so the recursion stays short.
+TMeshNode* FindNear(const TTreeItem* item, int depth, double x, double y)
+{
+  while (item) {
+    TMeshNode* node = item->node;
+    const double dx = node->x - x, dy = node->y - y;
+    if (dx * dx + dy * dy < kMeshCoincidence2)
+      return node;
+    // Left keys are at most the item's, right keys at least: a side is
+    // searched when it can hold a point within reach of the query.
+    const double query = depth % 2 == 0 ? y : x;
+    const double key = depth % 2 == 0 ? node->y : node->x;
+    const bool left = item->left && query - kCoincidenceReach < key;
+    const bool right = item->right && query + kCoincidenceReach > key;
+    ++depth;
+    if (left && right) {
+      if (TMeshNode* found = FindNear(item->left, depth, x, y))
+        return found;
+      item = item->right;
+    } else {
+      item = left ? item->left : right ? item->right : nullptr;
+    }
+  }
+  return nullptr;
+}
+
 TTreeItem* Rebuild(TTreeItem* subtree, int depth)
 {
   std::vector<TTreeItem*> items;
@@ -875,26 +905,52 @@ bool TMeshNodeTree::Insert(TMeshNode* node)
 
 TMeshNode* TMeshNodeTree::Find(double x, double y) const
 {
-  std::vector<std::pair<TTreeItem*, int>> stack;
-  if (m_root)
-    stack.emplace_back(m_root, 0);
-  while (!stack.empty()) {
-    auto [item, depth] = stack.back();
-    stack.pop_back();
-    const TMeshNode* node = item->node;
-    const double dx = node->x - x, dy = node->y - y;
-    if (dx * dx + dy * dy < kMeshCoincidence2)
-      return item->node;
-    // Left keys are at most the item's, right keys at least: search each
-    // side that can hold a point within reach of the query.
-    const double query = depth % 2 == 0 ? y : x;
-    const double key = depth % 2 == 0 ? node->y : node->x;
-    if (item->left && query - kCoincidenceReach < key)
-      stack.emplace_back(item->left, depth + 1);
-    if (item->right && query + kCoincidenceReach > key)
-      stack.emplace_back(item->right, depth + 1);
+  return FindNear(m_root, 0, x, y);
+}
+
+bool TMeshNodeTree::Remove(const TMeshNode* node)
+{
+  if (!node)
+    return false;
+  // The search follows the node's position; a node moved since it was
+  // entered is looked for everywhere.
+  struct Step {
+    TTreeItem* item;
+    TTreeItem* parent;
+    int depth;
+  };
+  for (bool everywhere : {false, true}) {
+    std::vector<Step> stack;
+    if (m_root)
+      stack.push_back({m_root, nullptr, 0});
+    while (!stack.empty()) {
+      const Step step = stack.back();
+      stack.pop_back();
+      TTreeItem* item = step.item;
+      if (item->node == node) {
+        // The item's subtree is rebuilt from its children at its depth.
+        std::vector<TTreeItem*> items;
+        CollectItems(item->left, items);
+        CollectItems(item->right, items);
+        TTreeItem* rebuilt = BuildBalanced(items, 0, items.size(), step.depth);
+        if (!step.parent)
+          m_root = rebuilt;
+        else if (step.parent->left == item)
+          step.parent->left = rebuilt;
+        else
+          step.parent->right = rebuilt;
+        delete item;
+        --m_size;
+        return true;
+      }
+      const bool less = KeyLess(node, item->node, step.depth);
+      if (item->left && (everywhere || less))
+        stack.push_back({item->left, item, step.depth + 1});
+      if (item->right && (everywhere || !less))
+        stack.push_back({item->right, item, step.depth + 1});
+    }
   }
-  return nullptr;
+  return false;
 }
 
 void TMeshNodeTree::Clear()

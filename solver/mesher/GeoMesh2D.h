@@ -125,6 +125,8 @@ public:
   bool Insert(TMeshNode* node);
   // The node within the coincidence tolerance of (x, y), or null.
   TMeshNode* Find(double x, double y) const;
+  // Takes the node out; false when it is not there.
+  bool Remove(const TMeshNode* node);
   void Clear();
   std::size_t Size() const { return m_size; }
   // The longest path from the root (1 for a lone node, 0 when empty).

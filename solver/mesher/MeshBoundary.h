@@ -36,9 +36,14 @@ public:
   // The point positions of segment k: first and last, the last increased
   // by the point count when it would be smaller than the first.
   void SegmentRange(int k, int& first, int& last) const;
-  // Makes segment k a chain of mesh edges: true when midpoints went in
-  // (each also appended to added as x, y, 0). Throws the integer 6 when a
-  // midpoint cannot be placed.
+  // The segments that are boundary: every corner's of a closed loop, all
+  // but the last corner's (back to the first) of an open line.
+  int SegmentCount() const;
+  // Makes segment k a chain of mesh edges: true when points went into the
+  // loop (each also appended to added as x, y, 0). Midpoint mode throws the
+  // integer 6 when a midpoint cannot be placed or would not lie between its
+  // ends; flip mode flips the crossing edges, or takes in a node lying on
+  // the segment, and gives up (false) when no flip is possible.
   bool RecoverSegment(TGeoMesh2D& mesh, int k, std::vector<TMeshPoint>& added, bool flipMode);
   // Inserts a point lying on one of the loop's segments (from the given
   // corner on) into the mesh and the loop; false when on none or refused.
@@ -48,6 +53,12 @@ public:
   // only) when a corner has no node in the new mesh or a walk along the new
   // edges does not reach the next corner.
   std::unique_ptr<TMeshBoundary> CopyToMesh(TGeoMesh2D& oldMesh, TGeoMesh2D& newMesh, bool samePoints) const;
+
+private:
+  // Where a point at the given walk position (which may run past the end
+  // into the wrapped part) goes in the lists: the end itself appends, so a
+  // point on the closing segment lands after the last point.
+  int StoragePosition(int position) const;
 };
 
 } // namespace Tarq

@@ -502,4 +502,154 @@ TEST(GeoMesh2D, CheckInvariantsNamesTheFault)
   EXPECT_NE(mesh.CheckInvariants().find("counter-clockwise"), std::string::npos);
 }
 
+// The coincidence tolerance is a squared distance of 2^-46, about 1.19e-7.
+TEST(GeoMesh2D, AddNodeWithReuseFindsCoincidentNodes)
+{
+  struct Case {
+    double dx, dy;
+    bool same;
+  };
+  const Case cases[] = {
+      {1e-7, 0, true}, {2e-7, 0, false}, {0, -1e-7, true}, {8e-8, 8e-8, true}, {-9e-8, 9e-8, false}, {0, 0, true},
+  };
+  for (bool tree : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (tree ? "tree" : "list") << " offset " << c.dx << ", " << c.dy);
+      TGeoMesh2D mesh;
+      for (int i = 0; i < 25; ++i)
+        Add(mesh, i % 5, i / 5, 0.1);
+      if (tree)
+        for (TMeshNode* node : mesh.Nodes())
+          ASSERT_TRUE(mesh.CreateNodeTree().Insert(node));
+      // The point's z is a spacing: it does not keep the node from matching.
+      const int found = mesh.AddNode({2 + c.dx, 2 + c.dy, 0.5}, true);
+      EXPECT_EQ(found == 12, c.same);
+      EXPECT_EQ(mesh.Nodes().size(), c.same ? 25u : 26u);
+      if (!c.same)
+        EXPECT_EQ(mesh.Nodes()[found]->spacing, 0.5);
+      // A new node is not entered into the tree.
+      if (tree)
+        EXPECT_EQ(mesh.NodeTree()->Size(), 25u);
+      EXPECT_EQ(mesh.AddNode({2, 2, 0}, false), static_cast<int>(mesh.Nodes().size()) - 1);
+    }
+}
+
+TEST(GeoMesh2D, RemovedNodeLeavesTheTree)
+{
+  TGeoMesh2D mesh;
+  TMeshNodeTree& tree = mesh.CreateNodeTree();
+  for (int i = 0; i < 50; ++i)
+    ASSERT_TRUE(tree.Insert(mesh.Nodes()[Add(mesh, i % 7, i / 7)]));
+  const TMeshNode* kept = mesh.Nodes()[10];
+  EXPECT_TRUE(mesh.RemoveNodeAt({3, 3, 0}, true));
+  EXPECT_EQ(tree.Size(), 49u);
+  EXPECT_EQ(tree.Find(3, 3), nullptr);
+  EXPECT_EQ(tree.Find(kept->x, kept->y), kept);
+  const int again = mesh.AddNode({3, 3, 0}, true);
+  EXPECT_EQ(again, 49);
+  EXPECT_EQ(mesh.CheckInvariants(), "");
+}
+
+struct TreeFixture : testing::Test {
+  std::vector<std::unique_ptr<TMeshNode>> nodes;
+  TMeshNodeTree tree;
+
+  TMeshNode* Node(double x, double y)
+  {
+    nodes.push_back(std::make_unique<TMeshNode>());
+    nodes.back()->x = x;
+    nodes.back()->y = y;
+    return nodes.back().get();
+  }
+};
+
+TEST_F(TreeFixture, CoincidentInsertIsRefusedAndChangesNothing)
+{
+  for (int i = 0; i < 40; ++i)
+    ASSERT_TRUE(tree.Insert(Node(i % 8, i / 8)));
+  const std::size_t size = tree.Size();
+  const int depth = tree.Depth();
+  const TMeshNode* original = tree.Find(3, 2);
+  ASSERT_NE(original, nullptr);
+  EXPECT_FALSE(tree.Insert(Node(3 + 5e-8, 2 - 5e-8)));
+  EXPECT_FALSE(tree.Insert(Node(3, 2)));
+  EXPECT_FALSE(tree.Insert(nullptr));
+  EXPECT_EQ(tree.Size(), size);
+  EXPECT_EQ(tree.Depth(), depth);
+  EXPECT_EQ(tree.Find(3 + 5e-8, 2 - 5e-8), original);
+  EXPECT_TRUE(tree.Insert(Node(3 + 2e-7, 2)));
+  EXPECT_EQ(tree.Size(), size + 1);
+  tree.Clear();
+  EXPECT_EQ(tree.Size(), 0u);
+  EXPECT_EQ(tree.Depth(), 0);
+  EXPECT_EQ(tree.Find(3, 2), nullptr);
+}
+
+// Nodes fed in sorted order (a grid row by row, or all on one line) keep the
+// tree shallow, and every node is found at its place and a little off it.
+TEST_F(TreeFixture, SortedHundredThousandNodesStayShallow)
+{
+  struct Case {
+    const char* what;
+    int columns;
+  };
+  for (const Case& c : {Case{"grid", 400}, Case{"one row", 100000}}) {
+    SCOPED_TRACE(c.what);
+    tree.Clear();
+    nodes.clear();
+    const int count = 100000;
+    for (int i = 0; i < count; ++i)
+      ASSERT_TRUE(tree.Insert(Node(0.1 * (i % c.columns), 0.1 * (i / c.columns))));
+    EXPECT_EQ(tree.Size(), static_cast<std::size_t>(count));
+    EXPECT_LE(tree.Depth(), 2 * std::log2(count) + 4);
+    int missed = 0;
+    for (const auto& node : nodes) {
+      missed += tree.Find(node->x, node->y) != node.get();
+      missed += tree.Find(node->x + 1e-7, node->y) != node.get();
+      missed += tree.Find(node->x, node->y - 1e-7) != node.get();
+      missed += tree.Find(node->x + 0.05, node->y) != nullptr;
+    }
+    EXPECT_EQ(missed, 0);
+  }
+}
+
+// Points bunched within a few tolerances of shared x and y lines, so that
+// many lie just either side of a splitting key: Find answers as a search of
+// every point does, also after removals.
+TEST_F(TreeFixture, FindAgreesWithSearchingEveryPoint)
+{
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> line(0, 9);
+  std::uniform_real_distribution<double> jitter(-4e-7, 4e-7);
+  std::vector<TMeshNode*> entered;
+  for (int i = 0; i < 3000; ++i) {
+    TMeshNode* node = Node(line(random) + jitter(random), line(random) + jitter(random));
+    if (tree.Insert(node))
+      entered.push_back(node);
+  }
+  ASSERT_GT(entered.size(), 500u);
+  auto check = [&] {
+    int wrong = 0;
+    for (int i = 0; i < 20000; ++i) {
+      const double x = line(random) + jitter(random), y = line(random) + jitter(random);
+      bool any = false;
+      for (const TMeshNode* node : entered)
+        any = any || (node->x - x) * (node->x - x) + (node->y - y) * (node->y - y) < kMeshCoincidence2;
+      const TMeshNode* found = tree.Find(x, y);
+      wrong += any != (found != nullptr);
+      if (found)
+        wrong += (found->x - x) * (found->x - x) + (found->y - y) * (found->y - y) >= kMeshCoincidence2;
+    }
+    return wrong;
+  };
+  EXPECT_EQ(check(), 0);
+  for (std::size_t i = 0; i < entered.size(); i += 3)
+    EXPECT_TRUE(tree.Remove(entered[i]));
+  for (std::size_t i = 0; i < entered.size(); i += 3)
+    entered[i] = nullptr;
+  entered.erase(std::remove(entered.begin(), entered.end(), nullptr), entered.end());
+  EXPECT_EQ(tree.Size(), entered.size());
+  EXPECT_EQ(check(), 0);
+}
+
 } // namespace
