@@ -1,9 +1,12 @@
 // Frontal refinement and smoothing of the half-edge mesh. The point
 // placement and the ring quality are the ones our triangulation's frontal
 // refinement uses, so both meshers place and judge nodes alike.
-#include "solver/mesher/GeoMesh2D.h"
+#include "solver/mesher/GeoMesh2DRefine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "solver/mesher/PlanePredicates.h"
@@ -12,11 +15,247 @@
 namespace Tarq {
 namespace {
 
+// A new point keeps half a spacing from the corners of the face holding it.
+constexpr double kMinimumDistance = 0.5;
 constexpr int kSmoothingSweeps = 5;
 
-TPlanePoint XY(const TMeshNode* node) { return {node->x, node->y}; }
+TPlanePoint XY(const TMeshNode* node)
+{
+  return {node->x, node->y};
+}
+
+// The largest active face without scanning the front at every step: a heap
+// of (circumradius, face) whose entries are checked when they come to the
+// top. An insertion destroys faces and the allocator gives their memory to
+// the next ones, so each face address has a generation that the refinement
+// bumps before an insertion that may destroy it; an entry of an older
+// generation is dropped unread.
+class FrontHeap {
+public:
+  void PushAll(const std::vector<TMeshFace*>& active)
+  {
+    for (TMeshFace* face : active)
+      Push(face);
+  }
+
+  // An active face onto the heap, unless it is there with its present
+  // circumradius already.
+  void Push(TMeshFace* face)
+  {
+    if (face == nullptr || face->state != TMeshFace::kActive)
+      return;
+    Record& record = m_records[face];
+    const double key = Key(face);
+    if (record.listed && record.key == key)
+      return;
+    record.listed = true;
+    record.key = key;
+    m_heap.push_back({key, face, record.generation});
+    std::push_heap(m_heap.begin(), m_heap.end());
+  }
+
+  // The active faces that an insertion at the node may have made or
+  // changed: its star (the new faces and every flipped one) and the faces
+  // next to it (queued by an accepted neighbour).
+  void PushAround(const TMeshNode* node)
+  {
+    TMeshHalfEdge* h = node->first;
+    if (h == nullptr)
+      return;
+    do {
+      if (TMeshFace* face = h->face) {
+        Push(face);
+        for (int i = 0; i < face->count; ++i)
+          Push(TGeoMesh2D::NeighbourFace(face, i));
+      }
+      h = h->next;
+    } while (h != node->first);
+  }
+
+  // The face may be destroyed: its entries are never read again.
+  void Forget(const TMeshFace* face)
+  {
+    auto it = face ? m_records.find(face) : m_records.end();
+    if (it != m_records.end()) {
+      ++it->second.generation;
+      it->second.listed = false;
+    }
+  }
+
+  // The active face of the largest circumradius, the earliest in the active
+  // list among equals; null when the heap holds none.
+  TMeshFace* Largest()
+  {
+    while (!m_heap.empty() && !Valid(m_heap.front()))
+      Drop(PopTop());
+    if (m_heap.empty())
+      return nullptr;
+    Entry best = PopTop();
+    m_held.clear();
+    while (!m_heap.empty() && m_heap.front().key == best.key) {
+      Entry e = PopTop();
+      if (!Valid(e)) {
+        Drop(e);
+        continue;
+      }
+      if (e.face->activeIndex < best.face->activeIndex)
+        std::swap(e, best);
+      m_held.push_back(e);
+    }
+    // Faces stay on the heap until they leave the front.
+    m_held.push_back(best);
+    for (const Entry& e : m_held) {
+      m_heap.push_back(e);
+      std::push_heap(m_heap.begin(), m_heap.end());
+    }
+    return best.face;
+  }
+
+private:
+  struct Entry {
+    double key;
+    TMeshFace* face;
+    std::uint32_t generation;
+    bool operator<(const Entry& other) const { return key < other.key; }
+  };
+  struct Record {
+    std::uint32_t generation = 0;
+    // An entry of this generation and key is on the heap.
+    bool listed = false;
+    double key = 0;
+  };
+
+  // A face whose circle came out undefined goes last rather than breaking
+  // the heap's order.
+  static double Key(const TMeshFace* face) { return std::isnan(face->radius) ? -INFINITY : face->radius; }
+
+  bool Valid(const Entry& e) const
+  {
+    const Record& record = m_records.at(e.face);
+    return record.generation == e.generation && e.face->state == TMeshFace::kActive && Key(e.face) == e.key;
+  }
+
+  void Drop(const Entry& e)
+  {
+    Record& record = m_records.at(e.face);
+    if (record.generation == e.generation && record.key == e.key)
+      record.listed = false;
+  }
+
+  Entry PopTop()
+  {
+    std::pop_heap(m_heap.begin(), m_heap.end());
+    const Entry e = m_heap.back();
+    m_heap.pop_back();
+    return e;
+  }
+
+  std::vector<Entry> m_heap;
+  std::vector<Entry> m_held;
+  std::unordered_map<const TMeshFace*, Record> m_records;
+};
 
 } // namespace
+
+bool FrontalPoint(TGeoMesh2D& mesh, TMeshFace* face, TGeoMesh2D* reference, TMeshPoint& point,
+                  double& spacing, TMeshFace*& holder)
+{
+  holder = nullptr;
+  spacing = 0;
+  if (face == nullptr || face->count != 3)
+    return false;
+  mesh.SetLocationStart(face->corners[0]);
+  int q = -1;
+  for (int i = 0; i < 3 && q < 0; ++i)
+    if (TGeoMesh2D::NeighbourFace(face, i) == nullptr)
+      q = i;
+  if (q < 0)
+    for (int i = 0; i < 3; ++i)
+      if (TGeoMesh2D::NeighbourFace(face, i)->state == TMeshFace::kAccepted)
+        q = i;
+  if (q < 0)
+    return false;
+  const TMeshNode* a = face->Corner(q);
+  const TMeshNode* b = face->Corner((q + 1) % 3);
+  const TMeshNode* o = face->Corner((q + 2) % 3);
+  const TMeshPoint mid{0.5 * (a->x + b->x), 0.5 * (a->y + b->y), 0.5 * (a->z + b->z)};
+  const TPlanePoint x = TPlaneTriangulation::FrontalCandidate(XY(a), XY(b), XY(o), {face->cx, face->cy},
+                                                              mesh.SpacingAt(face, mid, reference));
+  if (!std::isfinite(x.x) || !std::isfinite(x.y))
+    return false;
+  point = {x.x, x.y, mid.z};
+  TMeshHalfEdge* s = mesh.Locate(point.x, point.y);
+  if (s == nullptr)
+    return false;
+  holder = TGeoMesh2D::RightOf(s, point.x, point.y) ? s->Twin()->face : s->face;
+  if (holder == nullptr)
+    return false;
+  spacing = mesh.SpacingAt(holder, point, reference);
+  // A spacing that cannot be worked out there (a flat face) would spread
+  // to every face made around the point.
+  if (!std::isfinite(spacing))
+    return false;
+  for (int i = 0; i < holder->count; ++i) {
+    const TMeshNode* corner = holder->Corner(i);
+    if (std::hypot(corner->x - point.x, corner->y - point.y) < kMinimumDistance * spacing)
+      return false;
+  }
+  return true;
+}
+
+void TGeoMesh2D::StartRefinement()
+{
+  m_refinementMode = 1;
+  // Every face begins unaccepted whatever its size: the front starts on the
+  // faces with a free edge and the rest wait. A face left on an earlier
+  // front leaves the list, so that it is never listed twice.
+  for (TMeshFace* face : m_faces) {
+    ClassifyFace(face, m_reference);
+    if (face->activeIndex >= 0)
+      Dequeue(face);
+    face->state = TMeshFace::kNotAccepted;
+  }
+  for (TMeshFace* face : m_faces)
+    UpdateFront(face);
+}
+
+bool TGeoMesh2D::Refine(TGeoMesh2D* reference)
+{
+  m_reference = reference;
+  FrontHeap heap;
+  heap.PushAll(m_active);
+  while (!m_active.empty()) {
+    TMeshFace* face = heap.Largest();
+    if (face == nullptr) {
+      heap.PushAll(m_active);
+      face = heap.Largest();
+      if (face == nullptr)
+        break;
+    }
+    TMeshPoint point;
+    double spacing = 0;
+    TMeshFace* holder = nullptr;
+    if (FrontalPoint(*this, face, reference, point, spacing, holder)) {
+      // The insertion destroys the face holding the point, and the one
+      // beyond when the point lies on an edge.
+      TMeshFace* doomed[4] = {holder, nullptr, nullptr, nullptr};
+      for (int i = 0; i < holder->count && i < 3; ++i)
+        doomed[i + 1] = NeighbourFace(holder, i);
+      for (TMeshFace* f : doomed)
+        heap.Forget(f);
+      TMeshNode* node = nullptr;
+      if (InsertPoint(point, spacing, node)) {
+        heap.PushAround(node);
+        continue;
+      }
+      // Refused before anything changed.
+      for (TMeshFace* f : doomed)
+        heap.Push(f);
+    }
+    Dequeue(face);
+  }
+  return true;
+}
 
 double TGeoMesh2D::SmoothByQuality()
 {
