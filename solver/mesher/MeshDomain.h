@@ -33,6 +33,10 @@ struct MeshDomain {
   void Clear();
 };
 
+// Points that recovery or conformity put on a loop carry no spacing: each
+// takes the one its segment's corners ask for at its place.
+void FillAddedSpacings(TMeshBoundary& boundary);
+
 struct TRegionDomains {
   MeshDomain main;
   // One per face between face assembly and merging; empty otherwise.

@@ -166,4 +166,118 @@ TEST(AssembleFaces, ModelCopyStartsWithoutFaces)
   EXPECT_EQ(model.regions[0].FaceCount(), 0);
 }
 
+// --- The region pipeline -------------------------------------------------
+
+// Every face mesh of the region holds together.
+void ExpectFaceMeshesHold(TGeoRegion& region, const char* step)
+{
+  for (int f = 0; f < region.FaceCount(); ++f)
+    EXPECT_EQ(region.GetDomainMesh(f)->CheckInvariants(), "") << step << ", face " << f;
+}
+
+// Two faces of one region that meet at a vertex, an inner vertex in the
+// first: each step keeps the meshes whole, merging shares the common node
+// and the inner vertex's node stays fixed.
+TEST(RegionPipeline, FacesMeshedAndMerged)
+{
+  TGeoModel model;
+  TGeoRegion& region = AddRegion(model, {{Box(0, 0, 1, 1)}, {Box(1, 1, 2, 2)}}, {{0.3, 0.6}}, 0.5);
+  const int inner = region.innerVertices[0];
+  // The faces as assembly would give them, were touching loops allowed.
+  TRegionDomains& state = region.domains.Get();
+  state.faces.resize(2);
+  state.faces[0].loops = {0};
+  state.faces[0].vertices = {inner};
+  state.faces[1].loops = {1};
+
+  // The side (0,0)-(1,0) is loop 0's first; walked the other way by none.
+  const int bottom = model.FindEdge(0, 1);
+  const int unused = model.FindOrAddEdge(0, 2);
+  TMeshBoundary* boundary = nullptr;
+  int position = -1, face = -1;
+
+  ASSERT_TRUE(region.CreateDomainMeshes());
+  ExpectFaceMeshesHold(region, "created");
+  ASSERT_NE(state.faces[0].vertexNodes[0], nullptr);
+  EXPECT_TRUE(state.faces[0].vertexNodes[0]->fixed & 1);
+  EXPECT_TRUE(region.FindBoundaryMeshNodes(bottom, 0, boundary, position, face));
+  EXPECT_EQ(boundary, state.faces[0].boundaries[0].get());
+  EXPECT_EQ(position, 0);
+  EXPECT_EQ(face, 0);
+  EXPECT_FALSE(region.FindBoundaryMeshNodes(bottom, 1, boundary, position, face));
+  EXPECT_FALSE(region.FindBoundaryMeshNodes(unused, 0, boundary, position, face));
+  EXPECT_EQ(boundary, nullptr);
+  EXPECT_EQ(position, -1);
+
+  ASSERT_TRUE(region.RecoverDomainBoundaries());
+  ExpectFaceMeshesHold(region, "recovered");
+  ASSERT_TRUE(region.CleanDomainMeshes());
+  ExpectFaceMeshesHold(region, "cleaned");
+  // Trimmed to the squares: 4 + 1 and 4 nodes, 4 and 2 triangles.
+  EXPECT_EQ(region.GetDomainMesh(0)->Nodes().size(), 5u);
+  EXPECT_EQ(region.GetDomainMesh(0)->Faces().size(), 4u);
+  EXPECT_EQ(region.GetDomainMesh(1)->Nodes().size(), 4u);
+  EXPECT_EQ(region.GetDomainMesh(1)->Faces().size(), 2u);
+  ASSERT_TRUE(region.RefineDomainMeshes(false, nullptr));
+  ExpectFaceMeshesHold(region, "refined");
+
+  // Faces at the common corner in the two face meshes.
+  int cornerFaces = 0;
+  for (int f = 0; f < 2; ++f)
+    for (const TMeshNode* node : region.GetDomainMesh(f)->Nodes())
+      if (node->x == 1 && node->y == 1)
+        cornerFaces += TGeoMesh2D::FaceCount(node);
+  EXPECT_GE(cornerFaces, 2);
+
+  ASSERT_TRUE(region.MergeDomainMeshes());
+  EXPECT_EQ(region.FaceCount(), 0);
+  const TGeoMesh2D* merged = state.main.mesh.get();
+  ASSERT_NE(merged, nullptr);
+  EXPECT_EQ(merged->CheckInvariants(), "");
+  EXPECT_EQ(merged->Nodes().size(), 8u);
+  EXPECT_EQ(merged->Faces().size(), 6u);
+  int atCorner = 0;
+  for (const TMeshNode* node : merged->Nodes())
+    if (node->x == 1 && node->y == 1) {
+      ++atCorner;
+      EXPECT_EQ(TGeoMesh2D::FaceCount(node), cornerFaces);
+    }
+  EXPECT_EQ(atCorner, 1);
+  ASSERT_EQ(state.main.vertices, std::vector<int>{inner});
+  const TMeshNode* node = state.main.vertexNodes[0];
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->x, 0.3);
+  EXPECT_EQ(node->y, 0.6);
+  EXPECT_TRUE(node->fixed & 1);
+  // Merged: the side is found in the main domain's boundary of its loop.
+  const int top = model.FindEdge(model.regions[0].loops[1].vertices[2], model.regions[0].loops[1].vertices[3]);
+  EXPECT_TRUE(region.FindBoundaryMeshNodes(top, 0, boundary, position, face));
+  ASSERT_NE(boundary, nullptr);
+  EXPECT_EQ(boundary->loopIndex, 1);
+  EXPECT_EQ(position, 2);
+  EXPECT_EQ(face, -1);
+  EXPECT_FALSE(region.FindBoundaryMeshNodes(unused, 0, boundary, position, face));
+
+  // The caller takes the main mesh; the domain keeps none.
+  std::unique_ptr<TGeoMesh2D> taken = region.TakeMainMesh();
+  EXPECT_EQ(taken.get(), merged);
+  EXPECT_EQ(state.main.mesh, nullptr);
+}
+
+// A region whose loops gave no face: creating only clears the main domain,
+// and merging gives it a mesh without nodes or faces.
+TEST(RegionPipeline, NoFaceGivesAnEmptyMesh)
+{
+  TGeoModel model;
+  TGeoRegion& region = AddRegion(model, {{Box(0, 0, 1, 1)}}, {}, 0.5);
+  EXPECT_TRUE(region.CreateDomainMeshes());
+  EXPECT_TRUE(region.MergeDomainMeshes());
+  const TGeoMesh2D* merged = region.domains.Get().main.mesh.get();
+  ASSERT_NE(merged, nullptr);
+  EXPECT_TRUE(merged->Nodes().empty());
+  EXPECT_TRUE(merged->Faces().empty());
+  region.ClearMainDomain();
+  EXPECT_EQ(region.domains.Get().main.mesh, nullptr);
+}
+
 } // namespace
