@@ -69,6 +69,13 @@ public:
 void SubdivideBySamples(bool atLeastTwo, const std::vector<TBoundaryPoint>& samples,
                         std::vector<TBoundaryPoint>& out);
 
+// Which mesher BuildMesh runs on the regions: our triangulation (the
+// default), or the face pipeline on the half-edge mesh (MeshDomain.h). A
+// build with a spacing field always takes the triangulation.
+enum class TMeshRoad { Triangulation, FaceDomains };
+void SetMeshRoad(TMeshRoad road);
+TMeshRoad GetMeshRoad();
+
 // Checks, discretises and meshes every region from clean boundaries; 0 or
 // a code (region meshes are left empty on failure). With a field, the
 // boundaries are discretised from its values at their ends and their

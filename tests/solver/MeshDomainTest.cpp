@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "MeshQuality.h"
 #include "solver/mesher/GeoMesher.h"
 #include "solver/mesher/MeshDomain.h"
 
 using namespace Tarq;
-using Point = std::array<double, 2>;
+using TarqTest::Point;
 
 namespace {
 
@@ -278,6 +279,211 @@ TEST(RegionPipeline, NoFaceGivesAnEmptyMesh)
   EXPECT_TRUE(merged->Faces().empty());
   region.ClearMainDomain();
   EXPECT_EQ(region.domains.Get().main.mesh, nullptr);
+}
+
+// --- BuildMesh through the face pipeline -----------------------------------
+
+struct FaceDomainRoad {
+  FaceDomainRoad() { SetMeshRoad(TMeshRoad::FaceDomains); }
+  ~FaceDomainRoad() { SetMeshRoad(TMeshRoad::Triangulation); }
+};
+
+TarqTest::Mesh MeshOf(const TRegionMesh& regionMesh)
+{
+  TarqTest::Mesh m;
+  for (const TRegionMesh::Node& n : regionMesh.nodes)
+    m.nodes.push_back({n.x, n.y});
+  for (const TRegionMesh::Face& f : regionMesh.faces)
+    m.faces.emplace_back(f.nodes, f.nodes + f.count);
+  return m;
+}
+
+TGeoRegion& AddRegion(TGeoModel& model, const TarqTest::Region& r, double spacing)
+{
+  std::vector<LoopSpec> loops;
+  for (const TarqTest::Loop& l : r.closed)
+    loops.push_back({l, true});
+  for (const TarqTest::Loop& l : r.open)
+    loops.push_back({l, false});
+  return AddRegion(model, loops, r.points, spacing);
+}
+
+// The boundary segments of the region's loops as the mesh must hold them:
+// vertex to boundary point to vertex, by fraction, as node pairs.
+std::set<std::pair<int, int>> BoundarySegments(const TGeoModel& model, const TRegionMesh& mesh)
+{
+  std::set<std::pair<int, int>> segments;
+  for (const TGeoLoop& loop : model.regions[0].loops)
+    for (int e : loop.edges) {
+      std::vector<std::pair<double, int>> along;
+      for (int i = 0; i < static_cast<int>(mesh.nodes.size()); ++i) {
+        const TRegionMesh::Node& n = mesh.nodes[i];
+        if (n.boundary == e)
+          along.push_back({n.param, i});
+        else if (n.vertex == model.edges[e].vertex[0])
+          along.push_back({0.0, i});
+        else if (n.vertex == model.edges[e].vertex[1])
+          along.push_back({1.0, i});
+      }
+      std::sort(along.begin(), along.end());
+      for (std::size_t k = 0; k + 1 < along.size(); ++k)
+        segments.insert(std::minmax(along[k].second, along[k + 1].second));
+    }
+  return segments;
+}
+
+// The reference regions refined, within the bounds of a good mesh.
+TEST(FaceDomainRoad, RefinedMeshesOfTheReferenceRegions)
+{
+  FaceDomainRoad road;
+  for (const TarqTest::QualityCase& c : TarqTest::QualityCases()) {
+    SCOPED_TRACE(c.name);
+    TGeoModel model;
+    AddRegion(model, c.region, c.h);
+    ASSERT_EQ(BuildMesh(model, kMeshRefine), 0);
+    const TRegionMesh& regionMesh = model.regions[0].mesh;
+    const TarqTest::Mesh m = MeshOf(regionMesh);
+    const TarqTest::Quality q = TarqTest::Measure(m);
+    TarqTest::ExpectReferenceBounds(c, m, q);
+    // Every boundary segment is an edge with one face, and the rim holds
+    // nothing else.
+    std::set<std::pair<int, int>> rim;
+    for (const auto& s : q.rim)
+      rim.insert(std::minmax(s[0], s[1]));
+    EXPECT_EQ(rim, BoundarySegments(model, regionMesh));
+  }
+}
+
+// Without refinement the mesh is Delaunay's on every interior edge, and
+// internal lines and points are in it: each line segment a mesh side, each
+// point a node standing for its vertex.
+TEST(FaceDomainRoad, UnrefinedMeshesKeepLinesAndPoints)
+{
+  struct Case {
+    const char* name;
+    TarqTest::Region region;
+    double h;
+    int nodes, triangles; // -1: not counted
+  };
+  TarqTest::Region grid{{TarqTest::Square(0, 0, 10)}, {}, {}};
+  for (int i = 1; i < 100; ++i)
+    for (int j = 1; j < 100; ++j)
+      grid.points.push_back({i / 10.0, j / 10.0});
+  const std::vector<Case> cases = {
+      // No spacing, so no boundary points: 2n - 2 - 5 triangles.
+      {"convex polygon, inner vertices in general position",
+       {{{{0, 0}, {3, -0.2}, {4.1, 1.7}, {2.2, 3.3}, {-0.4, 2.1}}},
+        {},
+        {{1.13, 0.71}, {2.41, 0.93}, {1.77, 1.89}, {0.62, 1.52}, {3.05, 1.61}, {2.02, 2.51}}},
+       0,
+       11,
+       2 * 11 - 2 - 5},
+      {"internal line and point", {{TarqTest::Square(0, 0, 2)}, {{{0.5, 0.5}, {1.5, 1.3}}}, {{1.2, 0.4}}}, 0.2, -1, -1},
+      // Co-circular everywhere: each cell cut in two.
+      {"grid of inner vertices", grid, 0.1, 101 * 101, 20000},
+  };
+  FaceDomainRoad road;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGeoModel model;
+    AddRegion(model, c.region, c.h);
+    ASSERT_EQ(BuildMesh(model, 0), 0);
+    const TRegionMesh& regionMesh = model.regions[0].mesh;
+    const TarqTest::Mesh m = MeshOf(regionMesh);
+    const TarqTest::Quality q = TarqTest::Measure(m);
+    EXPECT_TRUE(q.conforming);
+    EXPECT_TRUE(q.positive);
+    EXPECT_NEAR(q.area, TarqTest::RegionArea(c.region), 1e-12 * TarqTest::RegionArea(c.region));
+    EXPECT_EQ(q.delaunayEdges, q.interiorEdges);
+    if (c.nodes >= 0) {
+      EXPECT_EQ(static_cast<int>(m.nodes.size()), c.nodes);
+      EXPECT_EQ(q.triangles, c.triangles);
+    }
+    std::set<std::pair<int, int>> sides;
+    for (const auto& f : m.faces)
+      for (std::size_t k = 0; k < f.size(); ++k)
+        sides.insert(std::minmax(f[k], f[(k + 1) % f.size()]));
+    for (const auto& segment : BoundarySegments(model, regionMesh))
+      EXPECT_TRUE(sides.count(segment)) << segment.first << "-" << segment.second;
+    std::vector<int> found(model.vertices.size());
+    for (const TRegionMesh::Node& n : regionMesh.nodes)
+      if (n.vertex >= 0) {
+        ++found[n.vertex];
+        EXPECT_EQ(n.x, model.vertices[n.vertex].x);
+        EXPECT_EQ(n.y, model.vertices[n.vertex].y);
+      }
+    for (int v : model.regions[0].innerVertices)
+      EXPECT_EQ(found[v], 1) << "vertex " << v;
+  }
+}
+
+// The nodes of a region's mesh on the line x = 1, by y, with what they
+// stand for.
+std::vector<std::array<double, 4>> NodesOnTheLine(const TRegionMesh& mesh)
+{
+  std::vector<std::array<double, 4>> on;
+  for (const TRegionMesh::Node& n : mesh.nodes)
+    if (n.x == 1)
+      on.push_back({n.y, static_cast<double>(n.vertex), static_cast<double>(n.boundary), n.param});
+  std::sort(on.begin(), on.end());
+  return on;
+}
+
+// Two regions along one boundary end node for node the same on it: when
+// the boundary's points come from its spacing, and when one region's mesh
+// has to add a point on it (an inner vertex close to the boundary keeps
+// the side from being a Delaunay edge), which the other region then takes.
+TEST(FaceDomainRoad, SharedBoundaryIsNodeForNodeTheSame)
+{
+  struct Case {
+    const char* name;
+    int flags;
+    double spacing;
+    std::vector<Point> inner;
+    std::vector<double> ys;
+  };
+  const std::vector<Case> cases = {
+      {"refined, spacing 0.15", kMeshRefine, 0.15, {}, {0, 1 / 6., 2 / 6., 3 / 6., 4 / 6., 5 / 6., 1}},
+      {"a point added by recovery", 0, 2, {{1.0001, 0.5}}, {0, 0.5, 1}},
+  };
+  FaceDomainRoad road;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGeoModel model;
+    AddRegion(model, {{Box(0, 0, 1, 1)}}, {}, c.spacing);
+    AddRegion(model, {{{{1, 0}, {2.5, 0}, {2.5, 1}, {1, 1}}}}, c.inner, c.spacing);
+    ASSERT_EQ(BuildMesh(model, c.flags), 0);
+    const auto left = NodesOnTheLine(model.regions[0].mesh);
+    const auto right = NodesOnTheLine(model.regions[1].mesh);
+    EXPECT_EQ(left, right);
+    ASSERT_EQ(left.size(), c.ys.size());
+    const int shared = model.FindEdge(1, 2);
+    ASSERT_GE(shared, 0);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      EXPECT_NEAR(left[i][0], c.ys[i], 1e-12);
+      const bool end = i == 0 || i + 1 == left.size();
+      EXPECT_EQ(left[i][2], end ? -1 : shared);
+      EXPECT_EQ(left[i][1] >= 0, end);
+    }
+    EXPECT_EQ(model.edges[shared].points.size(), c.ys.size() - 2);
+    for (const TGeoRegion& region : model.regions) {
+      const TarqTest::Quality q = TarqTest::Measure(MeshOf(region.mesh));
+      EXPECT_TRUE(q.conforming);
+      EXPECT_TRUE(q.positive);
+    }
+  }
+}
+
+// Bad loops end the build with their code, and no region keeps a mesh.
+TEST(FaceDomainRoad, BadLoopsLeaveNoMesh)
+{
+  FaceDomainRoad road;
+  TGeoModel model;
+  AddRegion(model, {{Box(0, 0, 1, 1)}}, {}, 0.25);
+  AddRegion(model, {{Box(3, 0, 4, 1)}, {Box(3.2, 0.2, 3.5, 0.5)}}, {}, 0.25);
+  EXPECT_EQ(BuildMesh(model, kMeshRefine), 2002);
+  for (const TGeoRegion& region : model.regions)
+    EXPECT_FALSE(region.mesh.built);
 }
 
 } // namespace
