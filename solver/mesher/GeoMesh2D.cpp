@@ -29,17 +29,20 @@ std::size_t RingLimit(const TMeshHalfEdge* h)
 
 bool InList(const TMeshNode* node, const std::vector<TMeshNode*>& list)
 {
-  return node && node->index >= 0 && static_cast<std::size_t>(node->index) < list.size() && list[node->index] == node;
+  return node && node->index >= 0 && static_cast<std::size_t>(node->index) < list.size() &&
+         list[node->index] == node;
 }
 
 bool InList(const TMeshFace* face, const std::vector<TMeshFace*>& list)
 {
-  return face && face->index >= 0 && static_cast<std::size_t>(face->index) < list.size() && list[face->index] == face;
+  return face && face->index >= 0 && static_cast<std::size_t>(face->index) < list.size() &&
+         list[face->index] == face;
 }
 
 bool InList(const TMeshEdge* edge, const std::vector<TMeshEdge*>& list)
 {
-  return edge && edge->index >= 0 && static_cast<std::size_t>(edge->index) < list.size() && list[edge->index] == edge;
+  return edge && edge->index >= 0 && static_cast<std::size_t>(edge->index) < list.size() &&
+         list[edge->index] == edge;
 }
 
 double CcwAngle(const TMeshHalfEdge* from, const TMeshHalfEdge* to)
@@ -395,7 +398,9 @@ bool TGeoMesh2D::RemoveEdge(TMeshHalfEdge* half, bool dropOrphanNodes)
   // Point location must not start from a freed half-edge.
   if (m_start == &edge->half[0] || m_start == &edge->half[1]) {
     TMeshHalfEdge* h = m_start;
-    m_start = h->next && h->next != h ? h->next : (h->Twin()->next && h->Twin()->next != h->Twin() ? h->Twin()->next : nullptr);
+    m_start = h->next && h->next != h
+                  ? h->next
+                  : (h->Twin()->next && h->Twin()->next != h->Twin() ? h->Twin()->next : nullptr);
   }
   TMeshNode* ends[2] = {edge->half[0].Origin(), edge->half[1].Origin()};
   Unlink(&edge->half[0]);
@@ -689,7 +694,8 @@ std::string TGeoMesh2D::CheckInvariants() const
     double faceTurn = 0;
     bool hasGap = false;
     do {
-      std::size_t slot = 2 * static_cast<std::size_t>(h->Edge()->index) + (h->flags & TMeshHalfEdge::kSecondHalf);
+      std::size_t slot =
+          2 * static_cast<std::size_t>(h->Edge()->index) + (h->flags & TMeshHalfEdge::kSecondHalf);
       if (seen[slot]) {
         out << "node " << node->index << ": ring does not close at its first half-edge";
         return out.str();
@@ -812,41 +818,65 @@ void CollectItems(TTreeItem* item, std::vector<TTreeItem*>& items)
   }
 }
 
+void SetPointBox(TTreeItem* item)
+{
+  item->box[0] = item->box[2] = item->node->x;
+  item->box[1] = item->box[3] = item->node->y;
+}
+
+void GrowBox(TTreeItem* item, const double box[4])
+{
+  item->box[0] = std::min(item->box[0], box[0]);
+  item->box[1] = std::min(item->box[1], box[1]);
+  item->box[2] = std::max(item->box[2], box[2]);
+  item->box[3] = std::max(item->box[3], box[3]);
+}
+
+bool WithinReach(const TTreeItem* item, double x, double y)
+{
+  return item && x > item->box[0] - kCoincidenceReach && x < item->box[2] + kCoincidenceReach &&
+         y > item->box[1] - kCoincidenceReach && y < item->box[3] + kCoincidenceReach;
+}
+
 TTreeItem* BuildBalanced(std::vector<TTreeItem*>& items, std::size_t lo, std::size_t hi, int depth)
 {
   if (lo >= hi)
     return nullptr;
   const std::size_t mid = lo + (hi - lo) / 2;
-  std::nth_element(items.begin() + lo, items.begin() + mid, items.begin() + hi,
-                   [depth](const TTreeItem* a, const TTreeItem* b) { return KeyLess(a->node, b->node, depth); });
+  std::nth_element(
+      items.begin() + lo, items.begin() + mid, items.begin() + hi,
+      [depth](const TTreeItem* a, const TTreeItem* b) { return KeyLess(a->node, b->node, depth); });
   TTreeItem* root = items[mid];
   root->left = BuildBalanced(items, lo, mid, depth + 1);
   root->right = BuildBalanced(items, mid + 1, hi, depth + 1);
+  SetPointBox(root);
+  for (const TTreeItem* child : {root->left, root->right})
+    if (child)
+      GrowBox(root, child->box);
   return root;
 }
 
 // The depth is bounded by the balancing, so the recursion stays short.
 TMeshNode* FindNear(const TTreeItem* item, int depth, double x, double y)
 {
-  while (item) {
+  while (WithinReach(item, x, y)) {
     TMeshNode* node = item->node;
     const double dx = node->x - x, dy = node->y - y;
     if (dx * dx + dy * dy < kMeshCoincidence2)
       return node;
-    // Left keys are at most the item's, right keys at least: a side is
-    // searched when it can hold a point within reach of the query.
-    const double query = depth % 2 == 0 ? y : x;
-    const double key = depth % 2 == 0 ? node->y : node->x;
-    const bool left = item->left && query - kCoincidenceReach < key;
-    const bool right = item->right && query + kCoincidenceReach > key;
+    // The side the query's key falls on first, the other when its nodes
+    // come within reach.
+    const bool leftFirst = depth % 2 == 0 ? y < node->y : x < node->x;
+    const TTreeItem* near = leftFirst ? item->left : item->right;
+    const TTreeItem* far = leftFirst ? item->right : item->left;
     ++depth;
-    if (left && right) {
-      if (TMeshNode* found = FindNear(item->left, depth, x, y))
-        return found;
-      item = item->right;
-    } else {
-      item = left ? item->left : right ? item->right : nullptr;
+    if (!WithinReach(far, x, y)) {
+      item = near;
+      continue;
     }
+    if (TMeshNode* found = FindNear(near, depth, x, y))
+      return found;
+    item = far;
   }
   return nullptr;
 }
@@ -872,6 +902,9 @@ bool TMeshNodeTree::Insert(TMeshNode* node)
   }
   auto* added = new TTreeItem;
   added->node = node;
+  SetPointBox(added);
+  for (TTreeItem* item : path)
+    GrowBox(item, added->box);
   if (path.empty())
     m_root = added;
   else if (KeyLess(node, path.back()->node, depth - 1))

@@ -136,6 +136,9 @@ public:
     Item* left = nullptr;
     Item* right = nullptr;
     TMeshNode* node = nullptr;
+    // xmin, ymin, xmax, ymax of the nodes below, itself included: a row of
+    // nodes sharing a key is pruned by the other coordinate.
+    double box[4] = {0, 0, 0, 0};
   };
 
 private:

@@ -90,6 +90,10 @@ public:
       Drop(PopTop());
     if (m_heap.empty())
       return nullptr;
+    // An equal key lies below the top only through a child of the same key.
+    const double top = m_heap.front().key;
+    if (!(m_heap.size() > 1 && m_heap[1].key == top) && !(m_heap.size() > 2 && m_heap[2].key == top))
+      return m_heap.front().face;
     Entry best = PopTop();
     m_held.clear();
     while (!m_heap.empty() && m_heap.front().key == best.key) {

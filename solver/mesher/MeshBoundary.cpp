@@ -439,7 +439,7 @@ void TGeoMesh2D::MarkAndTrim(TMeshBoundary& boundary)
     TMeshNode* node = nodes[i - 1];
     const TMeshPoint& next = points[i % n];
     TMeshHalfEdge* p = FindTowards(node, next.x, next.y, kPointMatch2, bound);
-    if (p != nullptr && s != nullptr && s->Origin() == node && s != p) {
+    if (p != nullptr && p->Twin()->face != nullptr && s != nullptr && s->Origin() == node && s != p) {
       TMeshHalfEdge* h = p->prev;
       for (std::size_t step = 0; h != s && step < bound; ++step) {
         TMeshHalfEdge* following = h->prev;
@@ -448,6 +448,10 @@ void TGeoMesh2D::MarkAndTrim(TMeshBoundary& boundary)
         h = following;
       }
     }
+    // A face made of loop edges alone (the inside of a triangular hole)
+    // has no free edge to go with: it goes by itself.
+    if (p != nullptr && p->Twin()->face != nullptr)
+      RemoveFace(p->Twin()->face, false);
     s = p != nullptr ? p->Twin() : nullptr;
   }
 }

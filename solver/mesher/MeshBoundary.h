@@ -30,6 +30,7 @@ public:
 
   void AppendPoint(const TMeshPoint& point, bool corner);
   // Inserts every point; its node (new or coincident) is marked fixed.
+  // Throws the integer 6 when a point gets no node (outside the mesh).
   void InsertIntoMesh(TGeoMesh2D& mesh);
   // A point at the node's place, at the position; later corners move on.
   void InsertAt(int position, TMeshNode* node);

@@ -286,6 +286,8 @@ TEST(DelaunayInsertion, RefusedPointsLeaveTheMeshAsItWas)
       {"within 1e-6 of its base", {2, c0->y + 5e-7, 0}, nullptr},
       {"outside below", {2, c0->y - 1, 0}, nullptr},
       {"outside far away", {1e6, -1e6, 0}, nullptr},
+      {"not a number", {NAN, 1, 0}, nullptr},
+      {"infinite", {INFINITY, 1, 0}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -718,6 +720,69 @@ TEST(RefinementFront, FlipsAndInsertionsTakeFacesOffTheList)
   EXPECT_EQ(mesh.Active()[0], stays);
   EXPECT_EQ(stays->activeIndex, 0);
   EXPECT_EQ(mesh.Faces().size(), 4u);
+}
+
+// The front as refinement leaves it after an insertion or a flip: listed
+// faces and states agree, every face carries the circle of its current
+// corners, waiting faces have every neighbour and none accepted, and no
+// accepted face has an unlisted unaccepted neighbour.
+std::string FrontFault(const TGeoMesh2D& mesh)
+{
+  for (int i = 0; i < static_cast<int>(mesh.Active().size()); ++i)
+    if (mesh.Active()[i]->activeIndex != i || mesh.Active()[i]->state != TMeshFace::kActive)
+      return "active list slot " + std::to_string(i);
+  for (const TMeshFace* f : mesh.Faces()) {
+    const std::string at = "face " + std::to_string(f->index);
+    if ((f->state == TMeshFace::kActive) != (f->activeIndex >= 0))
+      return at + " listed against its state";
+    if (f->state == TMeshFace::kNotAccepted)
+      return at + " left unclassified";
+    // Its circle from the corners, by the perpendicular bisectors.
+    const TMeshNode *a = f->Corner(0), *b = f->Corner(1), *c = f->Corner(2);
+    const double bx = b->x - a->x, by = b->y - a->y, cx = c->x - a->x, cy = c->y - a->y;
+    const double d = 2 * (bx * cy - by * cx);
+    const double ux = (cy * (bx * bx + by * by) - by * (cx * cx + cy * cy)) / d;
+    const double uy = (bx * (cx * cx + cy * cy) - cx * (bx * bx + by * by)) / d;
+    const double r = std::hypot(ux, uy);
+    if (std::fabs(f->cx - (a->x + ux)) > 1e-9 * r || std::fabs(f->cy - (a->y + uy)) > 1e-9 * r ||
+        std::fabs(f->radius - r) > 1e-9 * r)
+      return at + " keeps an old circle";
+    for (int i = 0; i < 3; ++i) {
+      const TMeshFace* n = TGeoMesh2D::NeighbourFace(f, i);
+      if (f->state == TMeshFace::kWaiting && (!n || n->state == TMeshFace::kAccepted))
+        return at + " waits beside the rim or an accepted face";
+      if (f->state == TMeshFace::kAccepted && n && n->state == TMeshFace::kWaiting)
+        return at + " is accepted beside a waiting face";
+    }
+  }
+  return "";
+}
+
+TEST(RefinementFront, InsertionsAndFlipsKeepTheFront)
+{
+  // Spacings 1 to 3 across the box, so that some faces are accepted and
+  // some are not.
+  TGeoMesh2D mesh;
+  Bound(mesh, 0, 0, 10, 10);
+  auto spacing = [](double x, double) { return 1 + 0.2 * x; };
+  for (P2 p : RandomPoints(8, 40))
+    Insert(mesh, p.x, p.y, spacing(p.x, p.y));
+  for (int i = 0; i < 3; ++i)
+    mesh.Nodes()[i]->spacing = 2;
+  mesh.StartRefinement();
+  ASSERT_TRUE(mesh.RefinementMode());
+  ASSERT_EQ(FrontFault(mesh), "");
+  int accepted = 0;
+  for (P2 p : RandomPoints(9, 60)) {
+    Insert(mesh, p.x, p.y, spacing(p.x, p.y));
+    ASSERT_EQ(FrontFault(mesh), "") << "after " << p.x << ", " << p.y;
+    ASSERT_EQ(EmptyCircleFault(mesh), "");
+  }
+  for (const TMeshFace* f : mesh.Faces())
+    accepted += f->state == TMeshFace::kAccepted;
+  // Both kinds are there, so the rules were exercised.
+  EXPECT_GT(accepted, 0);
+  EXPECT_FALSE(mesh.Active().empty());
 }
 
 } // namespace

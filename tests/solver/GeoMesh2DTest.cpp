@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -24,7 +25,8 @@ int Add(TGeoMesh2D& mesh, double x, double y, double spacing = 0)
 
 bool Face(TGeoMesh2D& mesh, std::vector<int> nodes)
 {
-  return mesh.MakeFace(new TMeshFace(static_cast<int>(nodes.size())), nodes.data(), static_cast<int>(nodes.size()));
+  return mesh.MakeFace(new TMeshFace(static_cast<int>(nodes.size())), nodes.data(),
+                       static_cast<int>(nodes.size()));
 }
 
 // The corner nodes of a face from its corner 0 on.
@@ -176,11 +178,8 @@ TEST(GeoMesh2D, MakeFaceRefusesBadCornerLists)
     std::vector<int> nodes;
   };
   const Case cases[] = {
-      {"two corners", {0, 1}},
-      {"five corners", {0, 1, 2, 3, 0}},
-      {"a node twice", {0, 1, 1}},
-      {"a missing node", {0, 1, 7}},
-      {"a negative index", {0, -1, 2}},
+      {"two corners", {0, 1}},       {"five corners", {0, 1, 2, 3, 0}}, {"a node twice", {0, 1, 1}},
+      {"a missing node", {0, 1, 7}}, {"a negative index", {0, -1, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -233,6 +232,55 @@ TEST(GeoMesh2D, FanMadeInScrambledOrderClosesInAngularOrder)
       ASSERT_NE(back, nullptr);
       EXPECT_EQ(back->DestinationIndex(), rim[(k + 1) % 8]);
     }
+  }
+}
+
+// A jittered grid's triangles given in random order, as a merge hands over
+// another mesh's faces: every face links, the structure holds after each,
+// and at the end every inner node's ring is one closed counter-clockwise fan.
+TEST(GeoMesh2D, FacesInRandomOrderMakeTheWholeGrid)
+{
+  const int n = 12;
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> jitter(-0.2, 0.2);
+  std::vector<TMeshPoint> points;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i)
+      points.push_back({i + (i % n ? jitter(random) : 0), j + (j % n ? jitter(random) : 0), 0});
+  std::vector<std::array<int, 3>> triangles;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const int p = j * (n + 1) + i;
+      triangles.push_back({p, p + 1, p + n + 2});
+      triangles.push_back({p, p + n + 2, p + n + 1});
+    }
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    std::shuffle(triangles.begin(), triangles.end(), random);
+    TGeoMesh2D mesh;
+    mesh.CreateNodeTree();
+    for (const auto& t : triangles) {
+      TMeshPoint corners[3];
+      for (int k = 0; k < 3; ++k) {
+        corners[k] = points[t[k]];
+        const std::size_t before = mesh.Nodes().size();
+        const int index = mesh.AddNode(corners[k], true);
+        if (mesh.Nodes().size() != before)
+          ASSERT_TRUE(mesh.NodeTree()->Insert(mesh.Nodes()[index]));
+      }
+      ASSERT_TRUE(mesh.MakeFaceFromPoints(new TMeshFace, corners, 3));
+      ASSERT_EQ(mesh.CheckInvariants(), "");
+    }
+    EXPECT_EQ(mesh.Nodes().size(), points.size());
+    // Euler's formula for a disc: V - E + F = 1.
+    EXPECT_EQ(static_cast<int>(mesh.Nodes().size() - mesh.Edges().size() + mesh.Faces().size()), 1);
+    int inner = 0;
+    for (const TMeshNode* node : mesh.Nodes())
+      if (!TGeoMesh2D::NextFreeHalfEdge(node->first)) {
+        ++inner;
+        EXPECT_EQ(TGeoMesh2D::FaceCount(node), TGeoMesh2D::Degree(node));
+      }
+    EXPECT_EQ(inner, (n - 1) * (n - 1));
   }
 }
 
@@ -399,8 +447,10 @@ TEST(GeoMesh2D, RemoveNodeMovesTheLastIntoTheGap)
     bool destroy;
   };
   const Case cases[] = {
-      {"last node, destroyed", 4, true},  {"last node, detached", 4, false},
-      {"replacement without edges, destroyed", 3, true}, {"replacement without edges, detached", 3, false},
+      {"last node, destroyed", 4, true},
+      {"last node, detached", 4, false},
+      {"replacement without edges, destroyed", 3, true},
+      {"replacement without edges, detached", 3, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -472,10 +522,12 @@ TEST(GeoMesh2D, CheckInvariantsNamesTheFault)
   const Case cases[] = {
       {"node index", [](Strip& s) { s.mesh.Nodes()[1]->index = 3; }},
       {"edge index", [](Strip& s) { s.mesh.Edges()[0]->index = 2; }},
-      {"ring not inverse", [](Strip& s) { s.mesh.FindHalfEdge(s.a, s.b)->prev = s.mesh.FindHalfEdge(s.a, s.b); }},
+      {"ring not inverse",
+       [](Strip& s) { s.mesh.FindHalfEdge(s.a, s.b)->prev = s.mesh.FindHalfEdge(s.a, s.b); }},
       {"face lost by a corner", [](Strip& s) { s.mesh.FindHalfEdge(s.b, s.c)->face = nullptr; }},
       {"corner moved away", [](Strip& s) { s.mesh.Nodes()[s.c]->x = -5; }},
-      {"first half-edge of another node", [](Strip& s) { s.mesh.Nodes()[s.b]->first = s.mesh.Nodes()[s.a]->first; }},
+      {"first half-edge of another node",
+       [](Strip& s) { s.mesh.Nodes()[s.b]->first = s.mesh.Nodes()[s.a]->first; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -510,7 +562,8 @@ TEST(GeoMesh2D, AddNodeWithReuseFindsCoincidentNodes)
     bool same;
   };
   const Case cases[] = {
-      {1e-7, 0, true}, {2e-7, 0, false}, {0, -1e-7, true}, {8e-8, 8e-8, true}, {-9e-8, 9e-8, false}, {0, 0, true},
+      {1e-7, 0, true},    {2e-7, 0, false},     {0, -1e-7, true},
+      {8e-8, 8e-8, true}, {-9e-8, 9e-8, false}, {0, 0, true},
   };
   for (bool tree : {false, true})
     for (const Case& c : cases) {
