@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "MeshQuality.h"
+#include "solver/core/FemModel.h"
+#include "solver/elements/FemEntities.h"
 #include "solver/mesher/GeoMesher.h"
 #include "solver/mesher/MeshDomain.h"
 
@@ -471,6 +473,59 @@ TEST(FaceDomainRoad, SharedBoundaryIsNodeForNodeTheSame)
       EXPECT_TRUE(q.conforming);
       EXPECT_TRUE(q.positive);
     }
+  }
+}
+
+// A region filling another's round hole: the circle's sides run opposite
+// ways in the two regions, yet both meshes hold the same points on every
+// side, and the generated model has one node per place.
+TEST(FaceDomainRoad, RegionInAHoleSharesItsOutline)
+{
+  FaceDomainRoad road;
+  const TarqTest::Loop disc = TarqTest::Circle(1, 1, 0.4, 24, false);
+  TarqTest::Loop hole = disc;
+  std::reverse(hole.begin(), hole.end());
+  TGeoModel model;
+  AddRegion(model, TarqTest::Region{{TarqTest::Square(0, 0, 2), hole}, {}, {}}, 0.05);
+  AddRegion(model, TarqTest::Region{{disc}, {}, {}}, 0.05);
+  ASSERT_EQ(BuildMesh(model, kMeshRefine), 0);
+  std::size_t onCircle = 0;
+  for (int e : model.regions[1].loops[0].edges) {
+    std::vector<double> params[2];
+    for (int r = 0; r < 2; ++r)
+      for (const TRegionMesh::Node& n : model.regions[r].mesh.nodes)
+        if (n.boundary == e)
+          params[r].push_back(n.param);
+    std::sort(params[0].begin(), params[0].end());
+    std::sort(params[1].begin(), params[1].end());
+    EXPECT_EQ(params[0], params[1]) << "edge " << e;
+    EXPECT_EQ(params[0].size(), model.edges[e].points.size()) << "edge " << e;
+    onCircle += params[0].size() + 1;
+  }
+  // Sides of 0.105 at spacing 0.05: at least one point each.
+  EXPECT_GE(onCircle, 48u);
+
+  TFemModel fem;
+  GenerateFemModel(model, fem, 0);
+  std::set<std::pair<double, double>> places;
+  for (const TGeoRegion& region : model.regions) {
+    for (const TRegionMesh::Node& n : region.mesh.nodes) {
+      places.insert({n.x, n.y});
+      ASSERT_GE(n.global, 0);
+      ASSERT_LT(n.global, static_cast<int>(fem.nodes.size()));
+      EXPECT_EQ(fem.nodes[n.global]->x, n.x);
+      EXPECT_EQ(fem.nodes[n.global]->y, n.y);
+    }
+  }
+  EXPECT_EQ(fem.nodes.size(), places.size());
+  EXPECT_EQ(model.regions[0].mesh.nodes.size() + model.regions[1].mesh.nodes.size() - onCircle, places.size());
+  const double area[2] = {4 - TarqTest::PolygonArea(disc), TarqTest::PolygonArea(disc)};
+  for (int r = 0; r < 2; ++r) {
+    const TarqTest::Quality q = TarqTest::Measure(MeshOf(model.regions[r].mesh));
+    EXPECT_TRUE(q.conforming);
+    EXPECT_TRUE(q.positive);
+    EXPECT_NEAR(q.area, area[r], 1e-12);
+    EXPECT_GE(q.minAngle, 25);
   }
 }
 
