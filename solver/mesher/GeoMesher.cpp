@@ -339,22 +339,22 @@ bool TakeRegionMesh(TGeoModel& model, TGeoRegion& region)
   }
   if (state->main.boundaries.size() != region.loops.size())
     return false;
-  std::unordered_map<const TMeshNode*, int> position;
+  // Region mesh positions by merged node position, for the nodes of faces.
+  std::vector<int> position(mesh->Nodes().size(), -1);
   for (const TMeshFace* face : mesh->Faces())
     for (int k = 0; k < face->count; ++k) {
       const TMeshNode* node = face->Corner(k);
-      if (position.emplace(node, -1).second) {
+      if (position[node->index] < 0) {
         TRegionMesh::Node n;
         n.x = node->x;
         n.y = node->y;
         n.spacing = node->spacing;
-        position[node] = static_cast<int>(out.nodes.size());
+        position[node->index] = static_cast<int>(out.nodes.size());
         out.nodes.push_back(n);
       }
     }
   auto nodeOf = [&](const TMeshNode* node) -> TRegionMesh::Node* {
-    auto it = position.find(node);
-    return it != position.end() ? &out.nodes[it->second] : nullptr;
+    return node != nullptr && position[node->index] >= 0 ? &out.nodes[position[node->index]] : nullptr;
   };
   for (const std::unique_ptr<TMeshBoundary>& boundary : state->main.boundaries) {
     const TGeoLoop& loop = region.loops[boundary->loopIndex];
@@ -401,7 +401,7 @@ bool TakeRegionMesh(TGeoModel& model, TGeoRegion& region)
     TRegionMesh::Face f;
     f.count = face->count;
     for (int k = 0; k < face->count; ++k)
-      f.nodes[k] = position[face->Corner(k)];
+      f.nodes[k] = position[face->Corner(k)->index];
     out.faces.push_back(f);
   }
   region.mesh = std::move(out);

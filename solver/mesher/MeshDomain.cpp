@@ -210,24 +210,27 @@ bool TGeoRegion::MergeDomainMeshes()
   TGeoMesh2D& merged = *main.mesh;
   TMeshNodeTree& tree = merged.CreateNodeTree();
   // Nodes first, one per place: faces touching at a node or along a side
-  // share it. A node that must stay keeps that in the merged mesh.
-  for (MeshDomain& domain : state.faces)
-    for (const TMeshNode* node : domain.mesh->Nodes()) {
-      TMeshNode* copy = merged.Nodes()[merged.AddNode({node->x, node->y, node->spacing}, false)];
-      copy->fixed = node->fixed;
-      if (!tree.Insert(copy)) {
-        tree.Find(node->x, node->y)->fixed |= node->fixed;
-        merged.RemoveNode(copy, true);
+  // share it. A node that must stay keeps that in the merged mesh. Each
+  // face mesh's node positions map to the merged ones, so that the faces
+  // find their corners without a search.
+  std::vector<std::vector<int>> mergedOf(state.faces.size());
+  for (std::size_t f = 0; f < state.faces.size(); ++f)
+    for (const TMeshNode* node : state.faces[f].mesh->Nodes()) {
+      TMeshNode* same = tree.Find(node->x, node->y);
+      if (same == nullptr) {
+        same = merged.Nodes()[merged.AddNode({node->x, node->y, node->spacing}, false)];
+        tree.Insert(same);
       }
+      same->fixed |= node->fixed;
+      mergedOf[f].push_back(same->index);
     }
-  for (MeshDomain& domain : state.faces) {
+  for (std::size_t f = 0; f < state.faces.size(); ++f) {
+    MeshDomain& domain = state.faces[f];
     for (const TMeshFace* face : domain.mesh->Faces()) {
-      TMeshPoint corners[4];
-      for (int k = 0; k < face->count; ++k) {
-        const TMeshNode* node = face->Corner(k);
-        corners[k] = {node->x, node->y, node->spacing};
-      }
-      merged.MakeFaceFromPoints(new TMeshFace(face->count), corners, face->count);
+      int corners[4];
+      for (int k = 0; k < face->count; ++k)
+        corners[k] = mergedOf[f][face->Corner(k)->index];
+      merged.MakeFace(new TMeshFace(face->count), corners, face->count);
     }
     for (const std::unique_ptr<TMeshBoundary>& boundary : domain.boundaries)
       if (std::unique_ptr<TMeshBoundary> copy = boundary->CopyToMesh(*domain.mesh, merged, true))
