@@ -161,11 +161,9 @@ private:
 
 } // namespace
 
-bool FrontalPoint(TGeoMesh2D& mesh, TMeshFace* face, TGeoMesh2D* reference, TMeshPoint& point,
-                  double& spacing, TMeshFace*& holder)
+bool FrontalPoint(TGeoMesh2D& mesh, TMeshFace* face, TGeoMesh2D* reference, TFrontalPoint& out)
 {
-  holder = nullptr;
-  spacing = 0;
+  out = {};
   if (face == nullptr || face->count != 3)
     return false;
   mesh.SetLocationStart(face->corners[0]);
@@ -187,14 +185,18 @@ bool FrontalPoint(TGeoMesh2D& mesh, TMeshFace* face, TGeoMesh2D* reference, TMes
                                                               mesh.SpacingAt(face, mid, reference));
   if (!std::isfinite(x.x) || !std::isfinite(x.y))
     return false;
-  point = {x.x, x.y, mid.z};
+  const TMeshPoint point{x.x, x.y, mid.z};
+  out.point = point;
   TMeshHalfEdge* s = mesh.Locate(point.x, point.y);
+  out.located = s;
   if (s == nullptr)
     return false;
-  holder = TGeoMesh2D::RightOf(s, point.x, point.y) ? s->Twin()->face : s->face;
+  TMeshFace* holder = TGeoMesh2D::RightOf(s, point.x, point.y) ? s->Twin()->face : s->face;
+  out.holder = holder;
   if (holder == nullptr)
     return false;
-  spacing = mesh.SpacingAt(holder, point, reference);
+  const double spacing = mesh.SpacingAt(holder, point, reference);
+  out.spacing = spacing;
   // A spacing that cannot be worked out there (a flat face) would spread
   // to every face made around the point.
   if (!std::isfinite(spacing))
@@ -236,19 +238,23 @@ bool TGeoMesh2D::Refine(TGeoMesh2D* reference)
       if (face == nullptr)
         break;
     }
-    TMeshPoint point;
-    double spacing = 0;
-    TMeshFace* holder = nullptr;
-    if (FrontalPoint(*this, face, reference, point, spacing, holder)) {
-      // The insertion destroys the face holding the point, and the one
-      // beyond when the point lies on an edge.
-      TMeshFace* doomed[4] = {holder, nullptr, nullptr, nullptr};
-      for (int i = 0; i < holder->count && i < 3; ++i)
-        doomed[i + 1] = NeighbourFace(holder, i);
+    TFrontalPoint next;
+    if (FrontalPoint(*this, face, reference, next)) {
+      // Faces the insertion may destroy: the one holding the point and the
+      // one beyond when it lies on an edge, as the insertion finds them from
+      // the same walk, and with them every neighbour of the holding face.
+      TMeshFace* doomed[6] = {next.holder};
+      const TMeshPoint& p = next.point;
+      TMeshFace* split = LeftOf(next.located, p.x, p.y) ? next.located->face : next.located->Twin()->face;
+      doomed[1] = split;
+      if (TMeshHalfEdge* e = split ? FindEdgeContaining(split, p) : nullptr)
+        doomed[2] = e->Twin()->face;
+      for (int i = 0; i < next.holder->count && i < 3; ++i)
+        doomed[3 + i] = NeighbourFace(next.holder, i);
       for (TMeshFace* f : doomed)
         heap.Forget(f);
       TMeshNode* node = nullptr;
-      if (InsertPoint(point, spacing, node)) {
+      if (InsertPoint(p, next.spacing, node)) {
         heap.PushAround(node);
         continue;
       }

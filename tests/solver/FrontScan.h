@@ -15,12 +15,9 @@ inline void RefineByScan(TGeoMesh2D& mesh, TGeoMesh2D* reference)
     for (TMeshFace* face : mesh.Active())
       if (face->radius > largest->radius)
         largest = face;
-    TMeshPoint point;
-    double spacing = 0;
-    TMeshFace* holder = nullptr;
+    TFrontalPoint next;
     TMeshNode* node = nullptr;
-    if (!FrontalPoint(mesh, largest, reference, point, spacing, holder) ||
-        !mesh.InsertPoint(point, spacing, node))
+    if (!FrontalPoint(mesh, largest, reference, next) || !mesh.InsertPoint(next.point, next.spacing, node))
       mesh.Dequeue(largest);
   }
 }
