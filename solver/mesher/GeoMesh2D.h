@@ -7,6 +7,7 @@
 // frontal refinement and the smoothers work on it in place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ struct TMeshNode {
   std::uint8_t fixed = 0;
   // The finite-element node made from it, -1 until generation.
   int femNode = -1;
+
+  // Pooled storage (see MeshRecordPool.h); delete works as for any record.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* record, std::size_t size);
 };
 
 struct TMeshHalfEdge {
@@ -77,6 +82,10 @@ struct TMeshEdge {
   int index = -1;
   // The finite-element node made at its middle for quadratic elements.
   int midsideFemNode = -1;
+
+  // Pooled storage (see MeshRecordPool.h); delete works as for any record.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* record, std::size_t size);
 };
 
 inline TMeshEdge* TMeshHalfEdge::Edge()
@@ -108,6 +117,10 @@ struct TMeshFace {
   double cx = 0, cy = 0, cz = 0, radius = 0;
 
   TMeshNode* Corner(int i) const { return corners[i]->Origin(); }
+
+  // Pooled storage (see MeshRecordPool.h); delete works as for any record.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* record, std::size_t size);
 };
 
 // A two-dimensional search tree over mesh nodes, for merging coincident
