@@ -22,6 +22,7 @@
 
 #include "solver/core/LibraryInit.h"
 #include "solver/core/TarqSolver.h"
+#include "solver/mesher/GeoMesher.h"
 
 namespace {
 
@@ -64,10 +65,11 @@ long PeakKb()
 
 // In the child: the build (MeshAPI_BuildAll with the flags, which also
 // generates), then a generation alone (GeoAPI_GenerateFem).
-ChildFigures MeshInChild(bool generateOnly, int flags = 1)
+ChildFigures MeshInChild(bool generateOnly, int flags = 1, Tarq::TMeshRoad road = Tarq::TMeshRoad::Triangulation)
 {
   ChildFigures f;
   Tarq::InitialiseSolverLibrary();
+  Tarq::SetMeshRoad(road);
   GeoAPI_Init();
   const Outline o = Plate();
   int count = 0;
@@ -127,11 +129,12 @@ template <class Child> bool RunInChild(Child child, ChildFigures& out)
 
 // One build in a child: its time, faces (counted under the given name),
 // nodes and peak memory.
-void MeasureBuild(benchmark::State& state, int flags, const char* faces)
+void MeasureBuild(benchmark::State& state, int flags, const char* faces,
+                  Tarq::TMeshRoad road = Tarq::TMeshRoad::Triangulation)
 {
   for (auto _ : state) {
     ChildFigures f;
-    if (!RunInChild([flags] { return MeshInChild(false, flags); }, f) || f.code != 0) {
+    if (!RunInChild([flags, road] { return MeshInChild(false, flags, road); }, f) || f.code != 0) {
       state.SkipWithError("the build failed");
       return;
     }
@@ -148,6 +151,13 @@ void BM_PlateMeshBuild(benchmark::State& state)
   MeasureBuild(state, 1, "triangles");
 }
 BENCHMARK(BM_PlateMeshBuild)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// The same build through the regions' face pipeline on the half-edge mesh.
+void BM_PlateMeshBuildFaceDomains(benchmark::State& state)
+{
+  MeasureBuild(state, 1, "triangles", Tarq::TMeshRoad::FaceDomains);
+}
+BENCHMARK(BM_PlateMeshBuildFaceDomains)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 // The same plate in quadrilaterals: triangles paired from the rim, then split.
 void BM_PlateQuadMeshBuild(benchmark::State& state)

@@ -11,6 +11,7 @@
 
 #include "solver/core/FemModel.h"
 #include "solver/elements/FemEntities.h"
+#include "solver/mesher/MeshDomain.h"
 #include "solver/mesher/PlaneTriangulation.h"
 
 namespace Tarq {
@@ -251,7 +252,223 @@ void MeshRegion(TGeoModel& model, TGeoRegion& region, bool refine, const TMeshSp
     placed.push_back({nodes[i].boundary, nodes[i].x, nodes[i].y});
 }
 
+TMeshRoad g_meshRoad = TMeshRoad::Triangulation;
+
+// The sides of a boundary that the regions' face meshes hold.
+struct MeshSide {
+  TGeoRegion* region;
+  TMeshBoundary* boundary;
+  int position, face;
+
+  TGeoMesh2D* Mesh() const
+  {
+    if (face >= 0)
+      return region->GetDomainMesh(face);
+    TRegionDomains* state = region->domains.Find();
+    return state != nullptr ? state->main.mesh.get() : nullptr;
+  }
+};
+
+std::vector<MeshSide> SidesOf(TGeoModel& model, const std::vector<int>& regions, int e)
+{
+  std::vector<MeshSide> sides;
+  for (int r : regions)
+    for (int direction = 0; direction < 2; ++direction) {
+      MeshSide side{&model.regions[r], nullptr, -1, -1};
+      if (side.region->FindBoundaryMeshNodes(e, direction, side.boundary, side.position, side.face) &&
+          side.boundary != nullptr && side.Mesh() != nullptr)
+        sides.push_back(side);
+    }
+  return sides;
+}
+
+// One conformity step for boundary e: each side's segment made a chain of
+// mesh edges; a point that had to be added on it joins the boundary and
+// every other side's mesh. True when the boundary took a new point.
+bool MatchMeshBoundaries(TGeoModel& model, const std::vector<int>& regions, int e, bool meshed)
+{
+  const std::vector<MeshSide> sides = SidesOf(model, regions, e);
+  std::vector<TMeshPoint> added;
+  std::vector<std::size_t> madeBy;
+  for (std::size_t s = 0; s < sides.size(); ++s) {
+    if (sides[s].boundary->RecoverSegment(*sides[s].Mesh(), sides[s].position, added, false))
+      FillAddedSpacings(*sides[s].boundary);
+    madeBy.resize(added.size(), s);
+  }
+  TGeoEdge& edge = model.edges[e];
+  const TGeoVertex& a = model.vertices[edge.vertex[0]];
+  const TGeoVertex& b = model.vertices[edge.vertex[1]];
+  bool changed = false;
+  std::set<TGeoRegion*> remesh;
+  for (std::size_t i = 0; i < added.size(); ++i) {
+    if (!AddBoundaryPoint(model, edge, added[i].x, added[i].y))
+      continue;
+    changed = true;
+    const double t = std::hypot(added[i].x - a.x, added[i].y - a.y) / std::hypot(b.x - a.x, b.y - a.y);
+    const TMeshPoint point{added[i].x, added[i].y, a.meshSpace + (b.meshSpace - a.meshSpace) * t};
+    for (std::size_t s = 0; s < sides.size(); ++s)
+      if (s != madeBy[i] && remesh.count(sides[s].region) == 0 &&
+          !sides[s].boundary->InsertOnSegment(*sides[s].Mesh(), point, sides[s].position))
+        remesh.insert(sides[s].region);
+  }
+  // A side that cannot take a point has its region meshed again from the
+  // boundaries, which now hold it (and, once the faces are trimmed and
+  // refined, trimmed and refined again).
+  for (TGeoRegion* region : remesh) {
+    if (meshed)
+      region->Rebuild();
+    else
+      region->CreateDomainMeshes();
+  }
+  return changed;
+}
+
+// The region's merged mesh as the rest of the program reads it: loop
+// corners are their vertices, the points between them their boundary's
+// points, inner vertices theirs; faces counter-clockwise.
+// False when a loop's boundary did not come through the merge.
+bool TakeRegionMesh(TGeoModel& model, TGeoRegion& region)
+{
+  TRegionMesh out;
+  out.built = true;
+  TRegionDomains* state = region.domains.Find();
+  const TGeoMesh2D* mesh = state != nullptr ? state->main.mesh.get() : nullptr;
+  if (mesh == nullptr || mesh->Faces().empty()) {
+    region.mesh = std::move(out);
+    return true;
+  }
+  if (state->main.boundaries.size() != region.loops.size())
+    return false;
+  // Region mesh positions by merged node position, for the nodes of faces.
+  std::vector<int> position(mesh->Nodes().size(), -1);
+  for (const TMeshFace* face : mesh->Faces())
+    for (int k = 0; k < face->count; ++k) {
+      const TMeshNode* node = face->Corner(k);
+      if (position[node->index] < 0) {
+        TRegionMesh::Node n;
+        n.x = node->x;
+        n.y = node->y;
+        n.spacing = node->spacing;
+        position[node->index] = static_cast<int>(out.nodes.size());
+        out.nodes.push_back(n);
+      }
+    }
+  auto nodeOf = [&](const TMeshNode* node) -> TRegionMesh::Node* {
+    return node != nullptr && position[node->index] >= 0 ? &out.nodes[position[node->index]] : nullptr;
+  };
+  for (const std::unique_ptr<TMeshBoundary>& boundary : state->main.boundaries) {
+    const TGeoLoop& loop = region.loops[boundary->loopIndex];
+    const int count = static_cast<int>(boundary->points.size());
+    const int corners = static_cast<int>(boundary->corners.size());
+    for (int c = 0; c < corners; ++c) {
+      if (TRegionMesh::Node* n = nodeOf(boundary->nodes[boundary->corners[c]]))
+        n->vertex = loop.vertices[c];
+      if (c >= static_cast<int>(loop.edges.size()))
+        continue;
+      const int e = loop.edges[c];
+      int first = 0, last = 0;
+      boundary->SegmentRange(c, first, last);
+      for (int p = first + 1; p < last; ++p) {
+        TRegionMesh::Node* n = nodeOf(boundary->nodes[p % count]);
+        if (n == nullptr)
+          continue;
+        // The boundary's own record of the point, so that generation finds
+        // its node by the fraction stored there.
+        const TGeoVertex& a = model.vertices[model.edges[e].vertex[0]];
+        const TGeoVertex& b = model.vertices[model.edges[e].vertex[1]];
+        const double t = std::hypot(n->x - a.x, n->y - a.y) / std::hypot(b.x - a.x, b.y - a.y);
+        auto nearest = [&] {
+          double best = -1;
+          for (const TBoundaryPoint& q : model.edges[e].points)
+            if (best < 0 || std::fabs(q.param - t) < std::fabs(best - t))
+              best = q.param;
+          return best;
+        };
+        double param = nearest();
+        if (param < 0 || std::fabs(param - t) >= 1e-6) {
+          AddBoundaryPoint(model, model.edges[e], n->x, n->y);
+          param = nearest();
+        }
+        n->boundary = e;
+        n->param = param;
+      }
+    }
+  }
+  for (std::size_t j = 0; j < state->main.vertices.size(); ++j)
+    if (TRegionMesh::Node* n = nodeOf(state->main.vertexNodes[j]))
+      n->vertex = state->main.vertices[j];
+  for (const TMeshFace* face : mesh->Faces()) {
+    TRegionMesh::Face f;
+    f.count = face->count;
+    for (int k = 0; k < face->count; ++k)
+      f.nodes[k] = position[face->Corner(k)->index];
+    out.faces.push_back(f);
+  }
+  region.mesh = std::move(out);
+  return true;
+}
+
+// The regions meshed face by face on the half-edge mesh, with the boundary
+// conformity between them; the boundaries are discretised already.
+int BuildThroughFaceDomains(TGeoModel& model, int flags, const std::vector<std::vector<int>>& regionsOf)
+{
+  for (TGeoRegion& region : model.regions)
+    if (const int code = region.AssembleFaces())
+      return code;
+  const bool refine = flags & kMeshRefine;
+  const int edgeCount = static_cast<int>(model.edges.size());
+  // Each change adds a point to a boundary: the restarts are bounded.
+  auto conform = [&] {
+    int restarts = 0;
+    for (int e = 0; e < edgeCount;) {
+      if (!MatchMeshBoundaries(model, regionsOf[e], e, false)) {
+        ++e;
+        continue;
+      }
+      if (++restarts > 100000)
+        throw 1;
+      e = 0;
+    }
+  };
+  try {
+    for (TGeoRegion& region : model.regions)
+      region.CreateDomainMeshes();
+    conform();
+    for (TGeoRegion& region : model.regions)
+      region.CleanDomainMeshes();
+    for (TGeoRegion& region : model.regions)
+      region.RefineDomainMeshes(refine, nullptr);
+    for (int e = 0; e < edgeCount; ++e)
+      MatchMeshBoundaries(model, regionsOf[e], e, true);
+    for (TGeoRegion& region : model.regions) {
+      region.MergeDomainMeshes();
+      if (refine)
+        region.domains.Get().main.mesh->SmoothByQuality();
+    }
+    for (TGeoRegion& region : model.regions)
+      if (!TakeRegionMesh(model, region))
+        throw 1;
+  } catch (int code) {
+    for (TGeoRegion& region : model.regions) {
+      region.domains = TRegionDomainsHolder();
+      region.mesh = TRegionMesh{};
+    }
+    return code == kMeshErrorPlacement ? 1013 : 1;
+  }
+  return 0;
+}
+
 } // namespace
+
+void SetMeshRoad(TMeshRoad road)
+{
+  g_meshRoad = road;
+}
+
+TMeshRoad GetMeshRoad()
+{
+  return g_meshRoad;
+}
 
 bool SubdivideSegment(bool atLeastTwo, const double p0[3], const double p1[3], double h0, double h1,
                       std::vector<TBoundaryPoint>& out)
@@ -362,11 +579,9 @@ bool AddBoundaryPoint(const TGeoModel& model, TGeoEdge& edge, double x, double y
   return true;
 }
 
-int CheckRegionContours(const TGeoModel& model, const TGeoRegion& region)
+int CheckLoopCrossings(const TGeoModel& model, const TGeoRegion& region)
 {
-  if (region.loops.empty())
-    return 2000;
-  std::vector<std::vector<TPlanePoint>> all, closedLoops;
+  std::vector<std::vector<TPlanePoint>> all;
   std::vector<bool> closed;
   for (const TGeoLoop& loop : region.loops) {
     const int n = static_cast<int>(loop.vertices.size());
@@ -380,11 +595,22 @@ int CheckRegionContours(const TGeoModel& model, const TGeoRegion& region)
       return 2001;
     all.push_back(LoopPoints(model, loop));
     closed.push_back(loop.closed);
+  }
+  return ContoursCrossOrTouch(all, closed) ? 2001 : 0;
+}
+
+int CheckRegionContours(const TGeoModel& model, const TGeoRegion& region)
+{
+  if (region.loops.empty())
+    return 2000;
+  if (const int code = CheckLoopCrossings(model, region))
+    return code;
+  std::vector<std::vector<TPlanePoint>> all, closedLoops;
+  for (const TGeoLoop& loop : region.loops) {
+    all.push_back(LoopPoints(model, loop));
     if (loop.closed)
       closedLoops.push_back(all.back());
   }
-  if (ContoursCrossOrTouch(all, closed))
-    return 2001;
   if (closedLoops.empty())
     return 2002;
   // Outlines turn counter-clockwise, holes clockwise, by how deep they lie.
@@ -470,6 +696,9 @@ int BuildMesh(TGeoModel& model, int flags, const TMeshSpacingField* field)
       edge.points = std::move(points);
     }
   }
+
+  if (g_meshRoad == TMeshRoad::FaceDomains && field == nullptr)
+    return BuildThroughFaceDomains(model, flags, regionsOf);
 
   // Regions are meshed again while a neighbour placed points on a boundary
   // they share; each round only adds points, and the rounds are bounded.

@@ -40,6 +40,11 @@ bool SubdivideSegment(bool atLeastTwo, const double p0[3], const double p1[3], d
 // stored fraction or at or beyond the far end.
 bool AddBoundaryPoint(const TGeoModel& model, TGeoEdge& edge, double x, double y);
 
+// 0, 1015 two neighbouring loop vertices closer than 1e-6, or 2001 a loop
+// crossing or touching itself or another loop of the region, whatever their
+// boxes (a sweep over the sides, not a test of every pair).
+int CheckLoopCrossings(const TGeoModel& model, const TGeoRegion& region);
+
 // The contour checks of a region: 0, or 2000 no loop, 2001 a loop crossing
 // or touching itself or another, 2002 open or wrongly turned, 2003 an inner
 // vertex outside, 1015 two neighbouring loop vertices closer than 1e-6.
@@ -63,6 +68,13 @@ public:
 // whole boundary and ascend, so every region along it gets the same points.
 void SubdivideBySamples(bool atLeastTwo, const std::vector<TBoundaryPoint>& samples,
                         std::vector<TBoundaryPoint>& out);
+
+// Which mesher BuildMesh runs on the regions: our triangulation (the
+// default), or the face pipeline on the half-edge mesh (MeshDomain.h). A
+// build with a spacing field always takes the triangulation.
+enum class TMeshRoad { Triangulation, FaceDomains };
+void SetMeshRoad(TMeshRoad road);
+TMeshRoad GetMeshRoad();
 
 // Checks, discretises and meshes every region from clean boundaries; 0 or
 // a code (region meshes are left empty on failure). With a field, the

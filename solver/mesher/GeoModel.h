@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,31 @@ struct TGeoLoop {
 };
 
 class TGeoModel;
+class TGeoMesh2D;
+class TMeshBoundary;
+struct TRegionDomains;
+
+// The face domains and main domain of a region while a build runs
+// (MeshDomain.h). They are state of a build, not part of the region's
+// value: a copy starts without them, so that models stay copyable.
+class TRegionDomainsHolder {
+public:
+  TRegionDomainsHolder();
+  // A copy starts empty.
+  TRegionDomainsHolder(const TRegionDomainsHolder&);
+  TRegionDomainsHolder(TRegionDomainsHolder&&) noexcept;
+  TRegionDomainsHolder& operator=(const TRegionDomainsHolder&);
+  TRegionDomainsHolder& operator=(TRegionDomainsHolder&&) noexcept;
+  ~TRegionDomainsHolder();
+
+  // Made on first use.
+  TRegionDomains& Get();
+  // Null while nothing was made.
+  TRegionDomains* Find() const { return m_domains.get(); }
+
+private:
+  std::unique_ptr<TRegionDomains> m_domains;
+};
 
 // A region's mesh: nodes with what they stand for, faces of three or four
 // nodes counter-clockwise.
@@ -80,6 +106,39 @@ struct TGeoRegion {
   bool AddLoop(const std::vector<int>& vertexIndices, bool closed);
   bool AddVertex(int vertexIndex);
 
+  // Groups the loops into faces (an outer loop counter-clockwise, then the
+  // loops directly inside it: clockwise holes and open lines) and gives
+  // each face the inner vertices inside it. 0, or 2000 no loop, 2001 loops
+  // crossing or touching, 2002 a face's loop open or turned the wrong way,
+  // 2003 an inner vertex in no face; 1015 two neighbouring loop vertices
+  // closer than 1e-6. Without faces there are no face domains.
+  int AssembleFaces();
+
+  // The region mesh pipeline (MeshDomain.cpp), face by face, between face
+  // assembly and the region's mesh.
+  bool BuildDomainBoundaries(int face, double box[4]);
+  bool CreateDomainMeshes();
+  bool RecoverDomainBoundaries();
+  bool CleanDomainMeshes();
+  // references, when given, holds a reference mesh per face (or null).
+  bool RefineDomainMeshes(bool refine, const std::vector<TGeoMesh2D*>* references);
+  bool MergeDomainMeshes();
+  // Create, recover, clean and refine again.
+  bool Rebuild();
+  // The mesh of face domain i; null without one.
+  TGeoMesh2D* GetDomainMesh(int face);
+  // The main mesh, which the caller then owns; the domain keeps none.
+  std::unique_ptr<TGeoMesh2D> TakeMainMesh();
+  void ClearMainDomain();
+  // The mesh boundary holding the side of model edge `edge` walked from
+  // its vertex[direction] (direction 0 along the edge, 1 against it), the
+  // side's position in its loop, and the face domain (-1 once merged, when
+  // the main domain's boundary with the loop's position is given). False
+  // when no loop of the region walks that side.
+  bool FindBoundaryMeshNodes(int edge, int direction, TMeshBoundary*& boundary, int& position, int& face);
+  // Face domains held now (0 once merged or when no face was found).
+  int FaceCount() const;
+
   TGeoModel* model;
   int index = 0;
   int property = -1;
@@ -87,6 +146,7 @@ struct TGeoRegion {
   std::vector<int> innerVertices;
   unsigned char pointsInside = 0;
   TRegionMesh mesh;
+  TRegionDomainsHolder domains;
 };
 
 // Plane type: 1 plane stress, 2 plane strain, 3 axisymmetric.

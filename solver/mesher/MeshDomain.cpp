@@ -1,0 +1,325 @@
+// The region mesh pipeline: each face of a region meshed on its own, from
+// an enclosing triangle, its loops made chains of mesh edges, everything
+// outside it cut away, refined; then the faces merged into the main mesh.
+#include "solver/mesher/MeshDomain.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "solver/mesher/PlaneTriangulation.h"
+
+namespace Tarq {
+
+namespace {
+
+// Recovery passes over a face's boundaries before the face is given up as
+// one whose segments cannot be made chains of edges.
+constexpr int kRecoveryPasses = 100;
+
+void Extend(double box[4], double x, double y)
+{
+  box[0] = std::min(box[0], x);
+  box[1] = std::min(box[1], y);
+  box[2] = std::max(box[2], x);
+  box[3] = std::max(box[3], y);
+}
+
+} // namespace
+
+void FillAddedSpacings(TMeshBoundary& boundary)
+{
+  const int count = static_cast<int>(boundary.points.size());
+  if (boundary.nodes.size() != boundary.points.size())
+    return;
+  for (int k = 0; k < boundary.SegmentCount(); ++k) {
+    int first = 0, last = 0;
+    boundary.SegmentRange(k, first, last);
+    const TMeshPoint& a = boundary.points[first % count];
+    const TMeshPoint& b = boundary.points[last % count];
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    for (int p = first + 1; p < last; ++p) {
+      TMeshNode* node = boundary.nodes[p % count];
+      if (node == nullptr || node->spacing > 0 || !(length > 0))
+        continue;
+      const double t = std::hypot(node->x - a.x, node->y - a.y) / length;
+      node->spacing = a.z + (b.z - a.z) * t;
+    }
+  }
+}
+
+void MeshDomain::Clear()
+{
+  mesh.reset();
+  boundaries.clear();
+  loops.clear();
+  vertices.clear();
+  vertexNodes.clear();
+}
+
+TRegionDomainsHolder::TRegionDomainsHolder() = default;
+TRegionDomainsHolder::TRegionDomainsHolder(const TRegionDomainsHolder&) {}
+TRegionDomainsHolder::TRegionDomainsHolder(TRegionDomainsHolder&&) noexcept = default;
+TRegionDomainsHolder& TRegionDomainsHolder::operator=(TRegionDomainsHolder&&) noexcept = default;
+TRegionDomainsHolder::~TRegionDomainsHolder() = default;
+
+// The region takes another's value: what was built for the old one goes.
+TRegionDomainsHolder& TRegionDomainsHolder::operator=(const TRegionDomainsHolder& other)
+{
+  if (this != &other)
+    m_domains.reset();
+  return *this;
+}
+
+TRegionDomains& TRegionDomainsHolder::Get()
+{
+  if (!m_domains)
+    m_domains = std::make_unique<TRegionDomains>();
+  return *m_domains;
+}
+
+bool TGeoRegion::BuildDomainBoundaries(int face, double box[4])
+{
+  box[0] = box[1] = DBL_MAX;
+  box[2] = box[3] = -DBL_MAX;
+  MeshDomain& domain = domains.Get().faces[face];
+  for (int l : domain.loops) {
+    const TGeoLoop& loop = loops[l];
+    auto boundary = std::make_unique<TMeshBoundary>();
+    boundary->loopIndex = l;
+    boundary->closed = loop.closed ? 1 : 0;
+    for (std::size_t k = 0; k < loop.edges.size(); ++k) {
+      const TGeoVertex& corner = model->vertices[loop.vertices[k]];
+      boundary->AppendPoint({corner.x, corner.y, corner.meshSpace}, true);
+      Extend(box, corner.x, corner.y);
+      const TGeoEdge& edge = model->edges[loop.edges[k]];
+      const TGeoVertex& a = model->vertices[edge.vertex[0]];
+      const TGeoVertex& b = model->vertices[edge.vertex[1]];
+      // Points placed by the conformity step carry no spacing: they take
+      // the one the ends ask for there.
+      auto append = [&](const TBoundaryPoint& p) {
+        const double spacing = p.spacing > 0 ? p.spacing : a.meshSpace + (b.meshSpace - a.meshSpace) * p.param;
+        boundary->AppendPoint({p.x, p.y, spacing}, false);
+      };
+      if (edge.vertex[0] == loop.vertices[k])
+        for (const TBoundaryPoint& p : edge.points)
+          append(p);
+      else
+        for (auto p = edge.points.rbegin(); p != edge.points.rend(); ++p)
+          append(*p);
+    }
+    if (!loop.closed) {
+      const TGeoVertex& last = model->vertices[loop.vertices.back()];
+      boundary->AppendPoint({last.x, last.y, last.meshSpace}, true);
+      Extend(box, last.x, last.y);
+    }
+    domain.boundaries.push_back(std::move(boundary));
+  }
+  return true;
+}
+
+bool TGeoRegion::CreateDomainMeshes()
+{
+  TRegionDomains& state = domains.Get();
+  state.main.Clear();
+  for (int f = 0; f < static_cast<int>(state.faces.size()); ++f) {
+    MeshDomain& domain = state.faces[f];
+    // Made again from the boundaries as they are now: nothing of an
+    // earlier mesh of the face stays.
+    domain.boundaries.clear();
+    domain.mesh = std::make_unique<TGeoMesh2D>();
+    double box[4];
+    BuildDomainBoundaries(f, box);
+    domain.mesh->MakeBoundingTriangle(box);
+    for (const std::unique_ptr<TMeshBoundary>& boundary : domain.boundaries)
+      boundary->InsertIntoMesh(*domain.mesh);
+    domain.vertexNodes.assign(domain.vertices.size(), nullptr);
+    for (std::size_t j = 0; j < domain.vertices.size(); ++j) {
+      const TGeoVertex& v = model->vertices[domain.vertices[j]];
+      TMeshNode* node = nullptr;
+      domain.mesh->InsertPoint({v.x, v.y, 0}, v.meshSpace, node);
+      if (node != nullptr) {
+        node->fixed |= 1;
+        domain.vertexNodes[j] = node;
+      }
+    }
+  }
+  return true;
+}
+
+bool TGeoRegion::RecoverDomainBoundaries()
+{
+  std::vector<TMeshPoint> added;
+  for (MeshDomain& domain : domains.Get().faces) {
+    for (int pass = 0;; ++pass) {
+      if (pass == kRecoveryPasses)
+        throw kMeshErrorPlacement;
+      bool any = false;
+      for (const std::unique_ptr<TMeshBoundary>& boundary : domain.boundaries)
+        for (int k = 0; k < boundary->SegmentCount(); ++k) {
+          added.clear();
+          any = boundary->RecoverSegment(*domain.mesh, k, added, false) || any;
+        }
+      for (const std::unique_ptr<TMeshBoundary>& boundary : domain.boundaries)
+        FillAddedSpacings(*boundary);
+      if (!any)
+        break;
+    }
+  }
+  return true;
+}
+
+bool TGeoRegion::CleanDomainMeshes()
+{
+  for (MeshDomain& domain : domains.Get().faces) {
+    TGeoMesh2D& mesh = *domain.mesh;
+    mesh.RemoveBoundingTriangleNodes();
+    for (const std::unique_ptr<TMeshBoundary>& boundary : domain.boundaries)
+      if (boundary->closed)
+        mesh.MarkAndTrim(*boundary);
+    std::vector<TMeshEdge*> bare;
+    for (TMeshEdge* edge : mesh.Edges())
+      if (edge->half[0].face == nullptr && edge->half[1].face == nullptr)
+        bare.push_back(edge);
+    for (TMeshEdge* edge : bare)
+      mesh.RemoveEdge(&edge->half[0], false);
+  }
+  return true;
+}
+
+bool TGeoRegion::RefineDomainMeshes(bool refine, const std::vector<TGeoMesh2D*>* references)
+{
+  std::vector<MeshDomain>& faces = domains.Get().faces;
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    TGeoMesh2D& mesh = *faces[f].mesh;
+    mesh.StartRefinement();
+    if (refine)
+      mesh.Refine(references != nullptr && f < references->size() ? (*references)[f] : nullptr);
+    mesh.SmoothByQuality();
+    mesh.ResetZ();
+  }
+  return true;
+}
+
+bool TGeoRegion::MergeDomainMeshes()
+{
+  TRegionDomains& state = domains.Get();
+  MeshDomain& main = state.main;
+  main.Clear();
+  main.mesh = std::make_unique<TGeoMesh2D>();
+  TGeoMesh2D& merged = *main.mesh;
+  TMeshNodeTree& tree = merged.CreateNodeTree();
+  // Nodes first, one per place: faces touching at a node or along a side
+  // share it. A node that must stay keeps that in the merged mesh. Each
+  // face mesh's node positions map to the merged ones, so that the faces
+  // find their corners without a search.
+  std::vector<std::vector<int>> mergedOf(state.faces.size());
+  for (std::size_t f = 0; f < state.faces.size(); ++f)
+    for (const TMeshNode* node : state.faces[f].mesh->Nodes()) {
+      TMeshNode* same = tree.Find(node->x, node->y);
+      if (same == nullptr) {
+        same = merged.Nodes()[merged.AddNode({node->x, node->y, node->spacing}, false)];
+        tree.Insert(same);
+      }
+      same->fixed |= node->fixed;
+      mergedOf[f].push_back(same->index);
+    }
+  for (std::size_t f = 0; f < state.faces.size(); ++f) {
+    MeshDomain& domain = state.faces[f];
+    for (const TMeshFace* face : domain.mesh->Faces()) {
+      int corners[4];
+      for (int k = 0; k < face->count; ++k)
+        corners[k] = mergedOf[f][face->Corner(k)->index];
+      merged.MakeFace(new TMeshFace(face->count), corners, face->count);
+    }
+    for (const std::unique_ptr<TMeshBoundary>& boundary : domain.boundaries)
+      if (std::unique_ptr<TMeshBoundary> copy = boundary->CopyToMesh(*domain.mesh, merged, true))
+        main.boundaries.push_back(std::move(copy));
+    for (std::size_t j = 0; j < domain.vertices.size(); ++j) {
+      const TMeshNode* old = domain.vertexNodes[j];
+      TMeshNode* node = old != nullptr ? merged.Nodes()[merged.AddNode({old->x, old->y, 0}, true)] : nullptr;
+      if (node != nullptr)
+        node->fixed |= 1;
+      main.vertices.push_back(domain.vertices[j]);
+      main.vertexNodes.push_back(node);
+    }
+  }
+  state.faces.clear();
+  return true;
+}
+
+bool TGeoRegion::Rebuild()
+{
+  CreateDomainMeshes();
+  RecoverDomainBoundaries();
+  CleanDomainMeshes();
+  RefineDomainMeshes(true, nullptr);
+  return true;
+}
+
+TGeoMesh2D* TGeoRegion::GetDomainMesh(int face)
+{
+  TRegionDomains* state = domains.Find();
+  if (state == nullptr || face < 0 || face >= static_cast<int>(state->faces.size()))
+    return nullptr;
+  return state->faces[face].mesh.get();
+}
+
+std::unique_ptr<TGeoMesh2D> TGeoRegion::TakeMainMesh()
+{
+  TRegionDomains* state = domains.Find();
+  return state != nullptr ? std::move(state->main.mesh) : nullptr;
+}
+
+void TGeoRegion::ClearMainDomain()
+{
+  if (TRegionDomains* state = domains.Find())
+    state->main.Clear();
+}
+
+bool TGeoRegion::FindBoundaryMeshNodes(int edge, int direction, TMeshBoundary*& boundary, int& position, int& face)
+{
+  boundary = nullptr;
+  position = -1;
+  face = -1;
+  const int from = model->edges[edge].vertex[direction];
+  auto walks = [&](const TGeoLoop& loop, std::size_t k) { return loop.edges[k] == edge && loop.vertices[k] == from; };
+  TRegionDomains* state = domains.Find();
+  if (state != nullptr && !state->faces.empty()) {
+    for (std::size_t f = 0; f < state->faces.size(); ++f) {
+      const MeshDomain& domain = state->faces[f];
+      for (std::size_t j = 0; j < domain.loops.size(); ++j) {
+        const TGeoLoop& loop = loops[domain.loops[j]];
+        for (std::size_t k = 0; k < loop.edges.size(); ++k)
+          if (walks(loop, k)) {
+            boundary = j < domain.boundaries.size() ? domain.boundaries[j].get() : nullptr;
+            position = static_cast<int>(k);
+            face = static_cast<int>(f);
+            return true;
+          }
+      }
+    }
+    return false;
+  }
+  for (std::size_t l = 0; l < loops.size(); ++l)
+    for (std::size_t k = 0; k < loops[l].edges.size(); ++k)
+      if (walks(loops[l], k)) {
+        position = static_cast<int>(k);
+        if (state != nullptr)
+          for (const std::unique_ptr<TMeshBoundary>& b : state->main.boundaries)
+            if (b->loopIndex == static_cast<int>(l)) {
+              boundary = b.get();
+              break;
+            }
+        return true;
+      }
+  return false;
+}
+
+int TGeoRegion::FaceCount() const
+{
+  const TRegionDomains* state = domains.Find();
+  return state != nullptr ? static_cast<int>(state->faces.size()) : 0;
+}
+
+} // namespace Tarq

@@ -1,0 +1,544 @@
+// Regions grouped into faces and meshed face by face on the half-edge mesh.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "MeshQuality.h"
+#include "solver/core/FemModel.h"
+#include "solver/elements/FemEntities.h"
+#include "solver/mesher/GeoMesher.h"
+#include "solver/mesher/MeshDomain.h"
+
+using namespace Tarq;
+using TarqTest::Point;
+
+namespace {
+
+struct LoopSpec {
+  std::vector<Point> points;
+  bool closed = true;
+};
+
+std::vector<Point> Box(double x0, double y0, double x1, double y1, bool clockwise = false)
+{
+  if (clockwise)
+    return {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+  return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+int AddVertex(TGeoModel& model, const Point& p, double spacing)
+{
+  TGeoVertex v;
+  v.x = p[0];
+  v.y = p[1];
+  v.meshSpace = spacing;
+  v.index = static_cast<int>(model.vertices.size());
+  model.vertices.push_back(v);
+  return v.index;
+}
+
+// A region of the model from its loops (each vertex its own unless a
+// loop of the same region already has one at that place) and inner points.
+TGeoRegion& AddRegion(TGeoModel& model, const std::vector<LoopSpec>& loops, const std::vector<Point>& inner,
+                      double spacing = 0)
+{
+  auto vertexOf = [&](const Point& p) {
+    for (const TGeoVertex& v : model.vertices)
+      if (v.x == p[0] && v.y == p[1])
+        return v.index;
+    return AddVertex(model, p, spacing);
+  };
+  model.regions.emplace_back(model);
+  TGeoRegion& region = model.regions.back();
+  for (const LoopSpec& loop : loops) {
+    std::vector<int> v;
+    for (const Point& p : loop.points)
+      v.push_back(vertexOf(p));
+    EXPECT_TRUE(region.AddLoop(v, loop.closed));
+  }
+  for (const Point& p : inner)
+    EXPECT_TRUE(region.AddVertex(AddVertex(model, p, spacing)));
+  return region;
+}
+
+struct FaceCase {
+  const char* name;
+  std::vector<LoopSpec> loops;
+  std::vector<Point> inner;
+  int code;
+  // Per face: the loop positions, then the positions of its inner points
+  // in the case's list.
+  std::vector<std::vector<int>> faces;
+  std::vector<std::vector<int>> faceInner;
+};
+
+TEST(AssembleFaces, LoopsGroupedIntoFaces)
+{
+  const std::vector<Point> bowTie{{0, 0}, {1, 1}, {1, 0}, {0, 1}};
+  const std::vector<Point> ell{{0, 0}, {4, 0}, {4, 2}, {2, 2}, {2, 4}, {0, 4}};
+  const std::vector<FaceCase> cases = {
+      {"hole clockwise", {{Box(0, 0, 4, 4)}, {Box(1, 1, 2, 2, true)}}, {}, 0, {{0, 1}}, {{}}},
+      {"hole counter-clockwise", {{Box(0, 0, 4, 4)}, {Box(1, 1, 2, 2)}}, {}, 2002, {}, {}},
+      {"two disjoint squares", {{Box(0, 0, 1, 1)}, {Box(2, 0, 3, 1)}}, {}, 0, {{0}, {1}}, {{}, {}}},
+      {"island in a hole",
+       {{Box(0, 0, 6, 6)}, {Box(1, 1, 5, 5, true)}, {Box(2, 2, 3, 3)}},
+       {},
+       0,
+       {{0, 1}, {2}},
+       {{}, {}}},
+      // Entered island first: each face lists its outer loop first, then its
+      // own holes in loop order, and no hole of the island joins the outer face.
+      {"island with two holes in a hole",
+       {{Box(2, 2, 8, 8)}, {Box(0, 0, 10, 10)}, {Box(3, 3, 4, 4, true)}, {Box(1, 1, 9, 9, true)},
+        {Box(5, 5, 6, 6, true)}},
+       {},
+       0,
+       {{0, 2, 4}, {1, 3}},
+       {{}, {}}},
+      {"crossing loops, nested boxes", {{ell}, {Box(1, 1, 3, 3, true)}}, {}, 2001, {}, {}},
+      {"crossing loops, boxes apart", {{Box(0, 0, 2, 2)}, {Box(1, 1, 3, 3, true)}}, {}, 2001, {}, {}},
+      {"open polyline inside", {{Box(0, 0, 4, 4)}, {{{1, 1}, {2, 2}, {3, 1}}, false}}, {}, 0, {{0, 1}}, {{}}},
+      {"open polyline alone", {{{{1, 1}, {2, 2}}, false}}, {}, 2002, {}, {}},
+      {"open polyline in a hole",
+       {{Box(0, 0, 4, 4)}, {Box(1, 1, 3, 3, true)}, {{{1.5, 1.5}, {2.5, 2.5}}, false}},
+       {},
+       2002,
+       {},
+       {}},
+      {"inner vertex outside", {{Box(0, 0, 1, 1)}}, {{2, 2}}, 2003, {}, {}},
+      {"inner vertex in the hole", {{Box(0, 0, 4, 4)}, {Box(1, 1, 2, 2, true)}}, {{1.5, 1.5}}, 2003, {}, {}},
+      {"inner vertices to their faces",
+       {{Box(0, 0, 1, 1)}, {Box(2, 0, 3, 1)}},
+       {{2.5, 0.5}, {0.5, 0.5}, {2.2, 0.7}},
+       0,
+       {{0}, {1}},
+       {{1}, {0, 2}}},
+      // On the outline: in the face only while it has no other closed loop.
+      {"inner vertex on a lone outline", {{Box(0, 0, 4, 4)}}, {{4, 2}}, 0, {{0}}, {{0}}},
+      {"inner vertex on an outline with a hole",
+       {{Box(0, 0, 4, 4)}, {Box(1, 1, 2, 2, true)}},
+       {{4, 2}},
+       2003,
+       {},
+       {}},
+      {"no loops", {}, {{0.5, 0.5}}, 2000, {}, {}},
+      {"bow-tie", {{bowTie}}, {}, 2001, {}, {}},
+      {"zero-length side", {{{{0, 0}, {1, 0}, {1, 1e-7}, {1, 1}}}}, {}, 1015, {}, {}},
+  };
+  for (const FaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGeoModel model;
+    TGeoRegion& region = AddRegion(model, c.loops, c.inner);
+    const int firstInner = static_cast<int>(model.vertices.size()) - static_cast<int>(c.inner.size());
+    EXPECT_EQ(region.AssembleFaces(), c.code);
+    if (c.code != 0)
+      continue;
+    ASSERT_EQ(region.FaceCount(), static_cast<int>(c.faces.size()));
+    const TRegionDomains* state = region.domains.Find();
+    ASSERT_NE(state, nullptr);
+    for (std::size_t f = 0; f < c.faces.size(); ++f) {
+      EXPECT_EQ(state->faces[f].loops, c.faces[f]) << "face " << f;
+      std::vector<int> inner;
+      for (int v : state->faces[f].vertices)
+        inner.push_back(v - firstInner);
+      EXPECT_EQ(inner, c.faceInner[f]) << "face " << f;
+    }
+  }
+}
+
+// A copy of the model carries the regions' values, not what a build made.
+TEST(AssembleFaces, ModelCopyStartsWithoutFaces)
+{
+  TGeoModel model;
+  AddRegion(model, {{Box(0, 0, 1, 1)}, {Box(2, 0, 3, 1)}}, {});
+  ASSERT_EQ(model.regions[0].AssembleFaces(), 0);
+  TGeoModel copy = model;
+  EXPECT_EQ(copy.regions[0].FaceCount(), 0);
+  EXPECT_EQ(copy.regions[0].loops.size(), 2u);
+  EXPECT_EQ(model.regions[0].FaceCount(), 2);
+  // Regions moved as their list grows keep their faces.
+  model.regions.reserve(model.regions.capacity() + 8);
+  EXPECT_EQ(model.regions[0].FaceCount(), 2);
+  model = copy;
+  EXPECT_EQ(model.regions[0].FaceCount(), 0);
+}
+
+// --- The region pipeline -------------------------------------------------
+
+// Every face mesh of the region holds together.
+void ExpectFaceMeshesHold(TGeoRegion& region, const char* step)
+{
+  for (int f = 0; f < region.FaceCount(); ++f)
+    EXPECT_EQ(region.GetDomainMesh(f)->CheckInvariants(), "") << step << ", face " << f;
+}
+
+// Two faces of one region that meet at a vertex, an inner vertex in the
+// first: each step keeps the meshes whole, merging shares the common node
+// and the inner vertex's node stays fixed.
+TEST(RegionPipeline, FacesMeshedAndMerged)
+{
+  TGeoModel model;
+  TGeoRegion& region = AddRegion(model, {{Box(0, 0, 1, 1)}, {Box(1, 1, 2, 2)}}, {{0.3, 0.6}}, 0.5);
+  const int inner = region.innerVertices[0];
+  // The faces as assembly would give them, were touching loops allowed.
+  TRegionDomains& state = region.domains.Get();
+  state.faces.resize(2);
+  state.faces[0].loops = {0};
+  state.faces[0].vertices = {inner};
+  state.faces[1].loops = {1};
+
+  // The side (0,0)-(1,0) is loop 0's first; walked the other way by none.
+  const int bottom = model.FindEdge(0, 1);
+  const int unused = model.FindOrAddEdge(0, 2);
+  TMeshBoundary* boundary = nullptr;
+  int position = -1, face = -1;
+
+  ASSERT_TRUE(region.CreateDomainMeshes());
+  ExpectFaceMeshesHold(region, "created");
+  ASSERT_NE(state.faces[0].vertexNodes[0], nullptr);
+  EXPECT_TRUE(state.faces[0].vertexNodes[0]->fixed & 1);
+  EXPECT_TRUE(region.FindBoundaryMeshNodes(bottom, 0, boundary, position, face));
+  EXPECT_EQ(boundary, state.faces[0].boundaries[0].get());
+  EXPECT_EQ(position, 0);
+  EXPECT_EQ(face, 0);
+  EXPECT_FALSE(region.FindBoundaryMeshNodes(bottom, 1, boundary, position, face));
+  EXPECT_FALSE(region.FindBoundaryMeshNodes(unused, 0, boundary, position, face));
+  EXPECT_EQ(boundary, nullptr);
+  EXPECT_EQ(position, -1);
+
+  ASSERT_TRUE(region.RecoverDomainBoundaries());
+  ExpectFaceMeshesHold(region, "recovered");
+  ASSERT_TRUE(region.CleanDomainMeshes());
+  ExpectFaceMeshesHold(region, "cleaned");
+  // Trimmed to the squares: 4 + 1 and 4 nodes, 4 and 2 triangles.
+  EXPECT_EQ(region.GetDomainMesh(0)->Nodes().size(), 5u);
+  EXPECT_EQ(region.GetDomainMesh(0)->Faces().size(), 4u);
+  EXPECT_EQ(region.GetDomainMesh(1)->Nodes().size(), 4u);
+  EXPECT_EQ(region.GetDomainMesh(1)->Faces().size(), 2u);
+  ASSERT_TRUE(region.RefineDomainMeshes(false, nullptr));
+  ExpectFaceMeshesHold(region, "refined");
+
+  // Faces at the common corner in the two face meshes.
+  int cornerFaces = 0;
+  for (int f = 0; f < 2; ++f)
+    for (const TMeshNode* node : region.GetDomainMesh(f)->Nodes())
+      if (node->x == 1 && node->y == 1)
+        cornerFaces += TGeoMesh2D::FaceCount(node);
+  EXPECT_GE(cornerFaces, 2);
+
+  ASSERT_TRUE(region.MergeDomainMeshes());
+  EXPECT_EQ(region.FaceCount(), 0);
+  const TGeoMesh2D* merged = state.main.mesh.get();
+  ASSERT_NE(merged, nullptr);
+  EXPECT_EQ(merged->CheckInvariants(), "");
+  EXPECT_EQ(merged->Nodes().size(), 8u);
+  EXPECT_EQ(merged->Faces().size(), 6u);
+  int atCorner = 0;
+  for (const TMeshNode* node : merged->Nodes())
+    if (node->x == 1 && node->y == 1) {
+      ++atCorner;
+      EXPECT_EQ(TGeoMesh2D::FaceCount(node), cornerFaces);
+    }
+  EXPECT_EQ(atCorner, 1);
+  ASSERT_EQ(state.main.vertices, std::vector<int>{inner});
+  const TMeshNode* node = state.main.vertexNodes[0];
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->x, 0.3);
+  EXPECT_EQ(node->y, 0.6);
+  EXPECT_TRUE(node->fixed & 1);
+  // Merged: the side is found in the main domain's boundary of its loop.
+  const int top = model.FindEdge(model.regions[0].loops[1].vertices[2], model.regions[0].loops[1].vertices[3]);
+  EXPECT_TRUE(region.FindBoundaryMeshNodes(top, 0, boundary, position, face));
+  ASSERT_NE(boundary, nullptr);
+  EXPECT_EQ(boundary->loopIndex, 1);
+  EXPECT_EQ(position, 2);
+  EXPECT_EQ(face, -1);
+  EXPECT_FALSE(region.FindBoundaryMeshNodes(unused, 0, boundary, position, face));
+
+  // The caller takes the main mesh; the domain keeps none.
+  std::unique_ptr<TGeoMesh2D> taken = region.TakeMainMesh();
+  EXPECT_EQ(taken.get(), merged);
+  EXPECT_EQ(state.main.mesh, nullptr);
+}
+
+// A region whose loops gave no face: creating only clears the main domain,
+// and merging gives it a mesh without nodes or faces.
+TEST(RegionPipeline, NoFaceGivesAnEmptyMesh)
+{
+  TGeoModel model;
+  TGeoRegion& region = AddRegion(model, {{Box(0, 0, 1, 1)}}, {}, 0.5);
+  EXPECT_TRUE(region.CreateDomainMeshes());
+  EXPECT_TRUE(region.MergeDomainMeshes());
+  const TGeoMesh2D* merged = region.domains.Get().main.mesh.get();
+  ASSERT_NE(merged, nullptr);
+  EXPECT_TRUE(merged->Nodes().empty());
+  EXPECT_TRUE(merged->Faces().empty());
+  region.ClearMainDomain();
+  EXPECT_EQ(region.domains.Get().main.mesh, nullptr);
+}
+
+// --- BuildMesh through the face pipeline -----------------------------------
+
+struct FaceDomainRoad {
+  FaceDomainRoad() { SetMeshRoad(TMeshRoad::FaceDomains); }
+  ~FaceDomainRoad() { SetMeshRoad(TMeshRoad::Triangulation); }
+};
+
+TarqTest::Mesh MeshOf(const TRegionMesh& regionMesh)
+{
+  TarqTest::Mesh m;
+  for (const TRegionMesh::Node& n : regionMesh.nodes)
+    m.nodes.push_back({n.x, n.y});
+  for (const TRegionMesh::Face& f : regionMesh.faces)
+    m.faces.emplace_back(f.nodes, f.nodes + f.count);
+  return m;
+}
+
+TGeoRegion& AddRegion(TGeoModel& model, const TarqTest::Region& r, double spacing)
+{
+  std::vector<LoopSpec> loops;
+  for (const TarqTest::Loop& l : r.closed)
+    loops.push_back({l, true});
+  for (const TarqTest::Loop& l : r.open)
+    loops.push_back({l, false});
+  return AddRegion(model, loops, r.points, spacing);
+}
+
+// The boundary segments of the region's loops as the mesh must hold them:
+// vertex to boundary point to vertex, by fraction, as node pairs.
+std::set<std::pair<int, int>> BoundarySegments(const TGeoModel& model, const TRegionMesh& mesh)
+{
+  std::set<std::pair<int, int>> segments;
+  for (const TGeoLoop& loop : model.regions[0].loops)
+    for (int e : loop.edges) {
+      std::vector<std::pair<double, int>> along;
+      for (int i = 0; i < static_cast<int>(mesh.nodes.size()); ++i) {
+        const TRegionMesh::Node& n = mesh.nodes[i];
+        if (n.boundary == e)
+          along.push_back({n.param, i});
+        else if (n.vertex == model.edges[e].vertex[0])
+          along.push_back({0.0, i});
+        else if (n.vertex == model.edges[e].vertex[1])
+          along.push_back({1.0, i});
+      }
+      std::sort(along.begin(), along.end());
+      for (std::size_t k = 0; k + 1 < along.size(); ++k)
+        segments.insert(std::minmax(along[k].second, along[k + 1].second));
+    }
+  return segments;
+}
+
+// The reference regions refined, within the bounds of a good mesh.
+TEST(FaceDomainRoad, RefinedMeshesOfTheReferenceRegions)
+{
+  FaceDomainRoad road;
+  for (const TarqTest::QualityCase& c : TarqTest::QualityCases()) {
+    SCOPED_TRACE(c.name);
+    TGeoModel model;
+    AddRegion(model, c.region, c.h);
+    ASSERT_EQ(BuildMesh(model, kMeshRefine), 0);
+    const TRegionMesh& regionMesh = model.regions[0].mesh;
+    const TarqTest::Mesh m = MeshOf(regionMesh);
+    const TarqTest::Quality q = TarqTest::Measure(m);
+    TarqTest::ExpectReferenceBounds(c, m, q);
+    // Every boundary segment is an edge with one face, and the rim holds
+    // nothing else.
+    std::set<std::pair<int, int>> rim;
+    for (const auto& s : q.rim)
+      rim.insert(std::minmax(s[0], s[1]));
+    EXPECT_EQ(rim, BoundarySegments(model, regionMesh));
+  }
+}
+
+// Without refinement the mesh is Delaunay's on every interior edge, and
+// internal lines and points are in it: each line segment a mesh side, each
+// point a node standing for its vertex.
+TEST(FaceDomainRoad, UnrefinedMeshesKeepLinesAndPoints)
+{
+  struct Case {
+    const char* name;
+    TarqTest::Region region;
+    double h;
+    int nodes, triangles; // -1: not counted
+  };
+  TarqTest::Region grid{{TarqTest::Square(0, 0, 10)}, {}, {}};
+  for (int i = 1; i < 100; ++i)
+    for (int j = 1; j < 100; ++j)
+      grid.points.push_back({i / 10.0, j / 10.0});
+  const std::vector<Case> cases = {
+      // No spacing, so no boundary points: 2n - 2 - 5 triangles.
+      {"convex polygon, inner vertices in general position",
+       {{{{0, 0}, {3, -0.2}, {4.1, 1.7}, {2.2, 3.3}, {-0.4, 2.1}}},
+        {},
+        {{1.13, 0.71}, {2.41, 0.93}, {1.77, 1.89}, {0.62, 1.52}, {3.05, 1.61}, {2.02, 2.51}}},
+       0,
+       11,
+       2 * 11 - 2 - 5},
+      {"internal line and point", {{TarqTest::Square(0, 0, 2)}, {{{0.5, 0.5}, {1.5, 1.3}}}, {{1.2, 0.4}}}, 0.2, -1, -1},
+      // Co-circular everywhere: each cell cut in two.
+      {"grid of inner vertices", grid, 0.1, 101 * 101, 20000},
+  };
+  FaceDomainRoad road;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGeoModel model;
+    AddRegion(model, c.region, c.h);
+    ASSERT_EQ(BuildMesh(model, 0), 0);
+    const TRegionMesh& regionMesh = model.regions[0].mesh;
+    const TarqTest::Mesh m = MeshOf(regionMesh);
+    const TarqTest::Quality q = TarqTest::Measure(m);
+    EXPECT_TRUE(q.conforming);
+    EXPECT_TRUE(q.positive);
+    EXPECT_NEAR(q.area, TarqTest::RegionArea(c.region), 1e-12 * TarqTest::RegionArea(c.region));
+    EXPECT_EQ(q.delaunayEdges, q.interiorEdges);
+    if (c.nodes >= 0) {
+      EXPECT_EQ(static_cast<int>(m.nodes.size()), c.nodes);
+      EXPECT_EQ(q.triangles, c.triangles);
+    }
+    std::set<std::pair<int, int>> sides;
+    for (const auto& f : m.faces)
+      for (std::size_t k = 0; k < f.size(); ++k)
+        sides.insert(std::minmax(f[k], f[(k + 1) % f.size()]));
+    for (const auto& segment : BoundarySegments(model, regionMesh))
+      EXPECT_TRUE(sides.count(segment)) << segment.first << "-" << segment.second;
+    std::vector<int> found(model.vertices.size());
+    for (const TRegionMesh::Node& n : regionMesh.nodes)
+      if (n.vertex >= 0) {
+        ++found[n.vertex];
+        EXPECT_EQ(n.x, model.vertices[n.vertex].x);
+        EXPECT_EQ(n.y, model.vertices[n.vertex].y);
+      }
+    for (int v : model.regions[0].innerVertices)
+      EXPECT_EQ(found[v], 1) << "vertex " << v;
+  }
+}
+
+// The nodes of a region's mesh on the line x = 1, by y, with what they
+// stand for.
+std::vector<std::array<double, 4>> NodesOnTheLine(const TRegionMesh& mesh)
+{
+  std::vector<std::array<double, 4>> on;
+  for (const TRegionMesh::Node& n : mesh.nodes)
+    if (n.x == 1)
+      on.push_back({n.y, static_cast<double>(n.vertex), static_cast<double>(n.boundary), n.param});
+  std::sort(on.begin(), on.end());
+  return on;
+}
+
+// Two regions along one boundary end node for node the same on it: when
+// the boundary's points come from its spacing, and when one region's mesh
+// has to add a point on it (an inner vertex close to the boundary keeps
+// the side from being a Delaunay edge), which the other region then takes.
+TEST(FaceDomainRoad, SharedBoundaryIsNodeForNodeTheSame)
+{
+  struct Case {
+    const char* name;
+    int flags;
+    double spacing;
+    std::vector<Point> inner;
+    std::vector<double> ys;
+  };
+  const std::vector<Case> cases = {
+      {"refined, spacing 0.15", kMeshRefine, 0.15, {}, {0, 1 / 6., 2 / 6., 3 / 6., 4 / 6., 5 / 6., 1}},
+      {"a point added by recovery", 0, 2, {{1.0001, 0.5}}, {0, 0.5, 1}},
+  };
+  FaceDomainRoad road;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGeoModel model;
+    AddRegion(model, {{Box(0, 0, 1, 1)}}, {}, c.spacing);
+    AddRegion(model, {{{{1, 0}, {2.5, 0}, {2.5, 1}, {1, 1}}}}, c.inner, c.spacing);
+    ASSERT_EQ(BuildMesh(model, c.flags), 0);
+    const auto left = NodesOnTheLine(model.regions[0].mesh);
+    const auto right = NodesOnTheLine(model.regions[1].mesh);
+    EXPECT_EQ(left, right);
+    ASSERT_EQ(left.size(), c.ys.size());
+    const int shared = model.FindEdge(1, 2);
+    ASSERT_GE(shared, 0);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      EXPECT_NEAR(left[i][0], c.ys[i], 1e-12);
+      const bool end = i == 0 || i + 1 == left.size();
+      EXPECT_EQ(left[i][2], end ? -1 : shared);
+      EXPECT_EQ(left[i][1] >= 0, end);
+    }
+    EXPECT_EQ(model.edges[shared].points.size(), c.ys.size() - 2);
+    for (const TGeoRegion& region : model.regions) {
+      const TarqTest::Quality q = TarqTest::Measure(MeshOf(region.mesh));
+      EXPECT_TRUE(q.conforming);
+      EXPECT_TRUE(q.positive);
+    }
+  }
+}
+
+// A region filling another's round hole: the circle's sides run opposite
+// ways in the two regions, yet both meshes hold the same points on every
+// side, and the generated model has one node per place.
+TEST(FaceDomainRoad, RegionInAHoleSharesItsOutline)
+{
+  FaceDomainRoad road;
+  const TarqTest::Loop disc = TarqTest::Circle(1, 1, 0.4, 24, false);
+  TarqTest::Loop hole = disc;
+  std::reverse(hole.begin(), hole.end());
+  TGeoModel model;
+  AddRegion(model, TarqTest::Region{{TarqTest::Square(0, 0, 2), hole}, {}, {}}, 0.05);
+  AddRegion(model, TarqTest::Region{{disc}, {}, {}}, 0.05);
+  ASSERT_EQ(BuildMesh(model, kMeshRefine), 0);
+  std::size_t onCircle = 0;
+  for (int e : model.regions[1].loops[0].edges) {
+    std::vector<double> params[2];
+    for (int r = 0; r < 2; ++r)
+      for (const TRegionMesh::Node& n : model.regions[r].mesh.nodes)
+        if (n.boundary == e)
+          params[r].push_back(n.param);
+    std::sort(params[0].begin(), params[0].end());
+    std::sort(params[1].begin(), params[1].end());
+    EXPECT_EQ(params[0], params[1]) << "edge " << e;
+    EXPECT_EQ(params[0].size(), model.edges[e].points.size()) << "edge " << e;
+    onCircle += params[0].size() + 1;
+  }
+  // Sides of 0.105 at spacing 0.05: at least one point each.
+  EXPECT_GE(onCircle, 48u);
+
+  TFemModel fem;
+  GenerateFemModel(model, fem, 0);
+  std::set<std::pair<double, double>> places;
+  for (const TGeoRegion& region : model.regions) {
+    for (const TRegionMesh::Node& n : region.mesh.nodes) {
+      places.insert({n.x, n.y});
+      ASSERT_GE(n.global, 0);
+      ASSERT_LT(n.global, static_cast<int>(fem.nodes.size()));
+      EXPECT_EQ(fem.nodes[n.global]->x, n.x);
+      EXPECT_EQ(fem.nodes[n.global]->y, n.y);
+    }
+  }
+  EXPECT_EQ(fem.nodes.size(), places.size());
+  EXPECT_EQ(model.regions[0].mesh.nodes.size() + model.regions[1].mesh.nodes.size() - onCircle, places.size());
+  const double area[2] = {4 - TarqTest::PolygonArea(disc), TarqTest::PolygonArea(disc)};
+  for (int r = 0; r < 2; ++r) {
+    const TarqTest::Quality q = TarqTest::Measure(MeshOf(model.regions[r].mesh));
+    EXPECT_TRUE(q.conforming);
+    EXPECT_TRUE(q.positive);
+    EXPECT_NEAR(q.area, area[r], 1e-12);
+    EXPECT_GE(q.minAngle, 25);
+  }
+}
+
+// Bad loops end the build with their code, and no region keeps a mesh.
+TEST(FaceDomainRoad, BadLoopsLeaveNoMesh)
+{
+  FaceDomainRoad road;
+  TGeoModel model;
+  AddRegion(model, {{Box(0, 0, 1, 1)}}, {}, 0.25);
+  AddRegion(model, {{Box(3, 0, 4, 1)}, {Box(3.2, 0.2, 3.5, 0.5)}}, {}, 0.25);
+  EXPECT_EQ(BuildMesh(model, kMeshRefine), 2002);
+  for (const TGeoRegion& region : model.regions)
+    EXPECT_FALSE(region.mesh.built);
+}
+
+} // namespace
