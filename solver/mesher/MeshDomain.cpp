@@ -25,6 +25,17 @@ void Extend(double box[4], double x, double y)
   box[3] = std::max(box[3], y);
 }
 
+// An internal line is no rim and trims nothing, but its edges are held
+// like a loop's so that no later flip turns them off the line.
+void MarkOpenLine(TGeoMesh2D& mesh, const TMeshBoundary& line)
+{
+  for (std::size_t i = 0; i + 1 < line.nodes.size(); ++i)
+    if (TMeshHalfEdge* h = mesh.FindHalfEdge(line.nodes[i], line.nodes[i + 1])) {
+      h->flags |= TMeshHalfEdge::kConstrained;
+      h->Twin()->flags |= TMeshHalfEdge::kConstrained;
+    }
+}
+
 } // namespace
 
 void FillAddedSpacings(TMeshBoundary& boundary)
@@ -177,6 +188,8 @@ bool TGeoRegion::CleanDomainMeshes()
     for (const std::unique_ptr<TMeshBoundary>& boundary : domain.boundaries)
       if (boundary->closed)
         mesh.MarkAndTrim(*boundary);
+      else
+        MarkOpenLine(mesh, *boundary);
     std::vector<TMeshEdge*> bare;
     for (TMeshEdge* edge : mesh.Edges())
       if (edge->half[0].face == nullptr && edge->half[1].face == nullptr)

@@ -541,4 +541,53 @@ TEST(FaceDomainRoad, BadLoopsLeaveNoMesh)
     EXPECT_FALSE(region.mesh.built);
 }
 
+// Refinement's flips leave an internal line alone: after refinement and
+// smoothing every segment of each line is a side of the mesh, and the
+// line did not need new points to get its segments back.
+TEST(FaceDomainRoad, RefinementKeepsInternalLines)
+{
+  struct Case {
+    const char* name;
+    TarqTest::Region region;
+    double h;
+  };
+  const std::vector<Case> cases = {
+      {"slanted polyline", {{TarqTest::Square(0, 0, 2)}, {{{0.3, 0.4}, {1.7, 1.1}, {1.2, 1.8}}}, {}}, 0.1},
+      {"nearly level line, coarse", {{TarqTest::Square(0, 0, 2)}, {{{0.2, 1.05}, {1.8, 0.95}}}, {}}, 0.25},
+      {"two lines beside a hole",
+       {{{{0, 0}, {4, 0}, {4, 2}, {0, 2}}, Box(1.6, 0.6, 2.4, 1.4, true)},
+        {{{0.3, 0.3}, {1.4, 1.7}}, {{2.6, 1.7}, {3.1, 0.2}, {3.7, 1.2}}},
+        {}},
+       0.15},
+  };
+  FaceDomainRoad road;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGeoModel model;
+    AddRegion(model, c.region, c.h);
+    ASSERT_EQ(BuildMesh(model, kMeshRefine), 0);
+    const TRegionMesh& regionMesh = model.regions[0].mesh;
+    const TarqTest::Mesh m = MeshOf(regionMesh);
+    const TarqTest::Quality q = TarqTest::Measure(m);
+    EXPECT_TRUE(q.conforming);
+    EXPECT_TRUE(q.positive);
+    EXPECT_NEAR(q.area, TarqTest::RegionArea(c.region), 1e-12 * TarqTest::RegionArea(c.region));
+    std::set<std::pair<int, int>> sides;
+    for (const auto& f : m.faces)
+      for (std::size_t k = 0; k < f.size(); ++k)
+        sides.insert(std::minmax(f[k], f[(k + 1) % f.size()]));
+    int missing = 0;
+    for (const auto& segment : BoundarySegments(model, regionMesh))
+      missing += sides.count(segment) == 0;
+    EXPECT_EQ(missing, 0);
+    // The lines hold the points their spacing gave them: none had to be
+    // put back because a flip took a segment away.
+    TGeoModel unrefined;
+    AddRegion(unrefined, c.region, c.h);
+    ASSERT_EQ(BuildMesh(unrefined, 0), 0);
+    for (std::size_t e = 0; e < model.edges.size(); ++e)
+      EXPECT_EQ(model.edges[e].points.size(), unrefined.edges[e].points.size()) << "boundary " << e;
+  }
+}
+
 } // namespace
