@@ -54,7 +54,7 @@ class TMeshBoundary;
 struct TRegionDomains;
 
 // The face domains and main domain of a region while a build runs
-// (MeshDomain.h). They are state of a build, not part of the region's
+// (MeshDomain.h). They are state of a build, not of the region's
 // value: a copy starts without them, so that models stay copyable.
 class TRegionDomainsHolder {
 public:

@@ -21,7 +21,7 @@ using TarqTest::Point;
 
 namespace {
 
-struct LoopSpec {
+struct LoopEntry {
   std::vector<Point> points;
   bool closed = true;
 };
@@ -46,7 +46,7 @@ int AddVertex(TGeoModel& model, const Point& p, double spacing)
 
 // A region of the model from its loops (each vertex its own unless a
 // loop of the same region already has one at that place) and inner points.
-TGeoRegion& AddRegion(TGeoModel& model, const std::vector<LoopSpec>& loops, const std::vector<Point>& inner,
+TGeoRegion& AddRegion(TGeoModel& model, const std::vector<LoopEntry>& loops, const std::vector<Point>& inner,
                       double spacing = 0)
 {
   auto vertexOf = [&](const Point& p) {
@@ -57,7 +57,7 @@ TGeoRegion& AddRegion(TGeoModel& model, const std::vector<LoopSpec>& loops, cons
   };
   model.regions.emplace_back(model);
   TGeoRegion& region = model.regions.back();
-  for (const LoopSpec& loop : loops) {
+  for (const LoopEntry& loop : loops) {
     std::vector<int> v;
     for (const Point& p : loop.points)
       v.push_back(vertexOf(p));
@@ -70,7 +70,7 @@ TGeoRegion& AddRegion(TGeoModel& model, const std::vector<LoopSpec>& loops, cons
 
 struct FaceCase {
   const char* name;
-  std::vector<LoopSpec> loops;
+  std::vector<LoopEntry> loops;
   std::vector<Point> inner;
   int code;
   // Per face: the loop positions, then the positions of its inner points
@@ -304,7 +304,7 @@ TarqTest::Mesh MeshOf(const TRegionMesh& regionMesh)
 
 TGeoRegion& AddRegion(TGeoModel& model, const TarqTest::Region& r, double spacing)
 {
-  std::vector<LoopSpec> loops;
+  std::vector<LoopEntry> loops;
   for (const TarqTest::Loop& l : r.closed)
     loops.push_back({l, true});
   for (const TarqTest::Loop& l : r.open)
