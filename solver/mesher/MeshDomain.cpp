@@ -219,6 +219,31 @@ bool TGeoRegion::MergeDomainMeshes()
   TRegionDomains& state = domains.Get();
   MeshDomain& main = state.main;
   main.Clear();
+  // A region of one face: the merge would copy its mesh node for node and
+  // face for face, so the face's mesh itself becomes the main one, which
+  // halves the peak memory of a build. Its loops' nodes stay fixed, as a
+  // merge leaves them.
+  if (state.faces.size() == 1 && state.faces[0].mesh != nullptr) {
+    MeshDomain& only = state.faces[0];
+    main.mesh = std::move(only.mesh);
+    // Refinement has emptied its front; this lets go of the reference.
+    if (main.mesh->RefinementMode() && main.mesh->Active().empty())
+      main.mesh->Refine(nullptr);
+    for (std::unique_ptr<TMeshBoundary>& boundary : only.boundaries) {
+      for (TMeshNode* node : boundary->nodes)
+        if (node != nullptr)
+          node->fixed |= 1;
+      main.boundaries.push_back(std::move(boundary));
+    }
+    for (std::size_t j = 0; j < only.vertices.size(); ++j) {
+      if (only.vertexNodes[j] != nullptr)
+        only.vertexNodes[j]->fixed |= 1;
+      main.vertices.push_back(only.vertices[j]);
+      main.vertexNodes.push_back(only.vertexNodes[j]);
+    }
+    state.faces.clear();
+    return true;
+  }
   main.mesh = std::make_unique<TGeoMesh2D>();
   TGeoMesh2D& merged = *main.mesh;
   TMeshNodeTree& tree = merged.CreateNodeTree();
