@@ -65,7 +65,7 @@ long PeakKb()
 
 // In the child: the build (MeshAPI_BuildAll with the flags, which also
 // generates), then a generation alone (GeoAPI_GenerateFem).
-ChildFigures MeshInChild(bool generateOnly, int flags = 1, Tarq::TMeshRoad road = Tarq::TMeshRoad::Triangulation)
+ChildFigures MeshInChild(bool generateOnly, int flags = 1, Tarq::TMeshRoad road = Tarq::TMeshRoad::FaceDomains)
 {
   ChildFigures f;
   Tarq::InitialiseSolverLibrary();
@@ -130,7 +130,7 @@ template <class Child> bool RunInChild(Child child, ChildFigures& out)
 // One build in a child: its time, faces (counted under the given name),
 // nodes and peak memory.
 void MeasureBuild(benchmark::State& state, int flags, const char* faces,
-                  Tarq::TMeshRoad road = Tarq::TMeshRoad::Triangulation)
+                  Tarq::TMeshRoad road = Tarq::TMeshRoad::FaceDomains)
 {
   for (auto _ : state) {
     ChildFigures f;
@@ -152,12 +152,12 @@ void BM_PlateMeshBuild(benchmark::State& state)
 }
 BENCHMARK(BM_PlateMeshBuild)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
-// The same build through the regions' face pipeline on the half-edge mesh.
-void BM_PlateMeshBuildFaceDomains(benchmark::State& state)
+// The same build on the older triangulation, for comparison.
+void BM_PlateMeshBuildTriangulation(benchmark::State& state)
 {
-  MeasureBuild(state, 1, "triangles", Tarq::TMeshRoad::FaceDomains);
+  MeasureBuild(state, 1, "triangles", Tarq::TMeshRoad::Triangulation);
 }
-BENCHMARK(BM_PlateMeshBuildFaceDomains)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_PlateMeshBuildTriangulation)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 // The same plate in quadrilaterals: triangles paired from the rim, then split.
 void BM_PlateQuadMeshBuild(benchmark::State& state)

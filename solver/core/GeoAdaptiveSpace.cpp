@@ -115,6 +115,16 @@ double TAdaptedSpacing::SpacingAt(double x, double y) const
   return 0;
 }
 
+std::vector<TBoundaryPoint> TAdaptedSpacing::Samples() const
+{
+  std::vector<TBoundaryPoint> samples;
+  for (const Mesh& m : m_meshes)
+    for (std::size_t i = 0; i < m.spacing.size() && i < m.x.size() && i < m.y.size(); ++i)
+      if (m.spacing[i] > 0 && std::isfinite(m.spacing[i]))
+        samples.push_back({m.x[i], m.y[i], m.spacing[i], 0.0});
+  return samples;
+}
+
 bool TGeoAdaptiveSpacePbm::SetOutputPath(const char* path)
 {
   m_path = path != nullptr ? path : "";

@@ -35,6 +35,8 @@ public:
   bool Empty() const { return m_meshes.empty(); }
   double SpacingAt(double x, double y) const override;
   double Smallest() const override { return m_smallest; }
+  // Every node of the meshes with a positive spacing.
+  std::vector<TBoundaryPoint> Samples() const override;
 
 private:
   std::vector<Mesh> m_meshes;

@@ -250,7 +250,8 @@ bool TGeoMesh2D::InsertPoint(const TMeshPoint& point, double spacing, TMeshNode*
   m_start = v->NextInFace();
   const TPlanePoint inserted{point.x, point.y};
   for (;;) {
-    if (v->Twin()->face) {
+    // A constrained edge (a loop's or an internal line's) never turns.
+    if (v->Twin()->face && !v->Constrained()) {
       const TMeshNode* beyond = v->prev->Destination();
       if (RightOf(v, beyond->x, beyond->y) &&
           InCircle(Plane(v->Origin()), Plane(beyond), Plane(v->Destination()), inserted) > 0) {

@@ -201,6 +201,10 @@ bool FrontalPoint(TGeoMesh2D& mesh, TMeshFace* face, TGeoMesh2D* reference, TFro
   // to every face made around the point.
   if (!std::isfinite(spacing))
     return false;
+  // Splitting an internal line's edge would leave its two halves free to
+  // turn away from the line.
+  if (const TMeshHalfEdge* on = mesh.FindEdgeContaining(holder, point); on != nullptr && on->Constrained())
+    return false;
   for (int i = 0; i < holder->count; ++i) {
     const TMeshNode* corner = holder->Corner(i);
     if (std::hypot(corner->x - point.x, corner->y - point.y) < kMinimumDistance * spacing)

@@ -252,7 +252,7 @@ void MeshRegion(TGeoModel& model, TGeoRegion& region, bool refine, const TMeshSp
     placed.push_back({nodes[i].boundary, nodes[i].x, nodes[i].y});
 }
 
-TMeshRoad g_meshRoad = TMeshRoad::Triangulation;
+TMeshRoad g_meshRoad = TMeshRoad::FaceDomains;
 
 // The sides of a boundary that the regions' face meshes hold.
 struct MeshSide {
@@ -408,9 +408,51 @@ bool TakeRegionMesh(TGeoModel& model, TGeoRegion& region)
   return true;
 }
 
+// The mesh whose nodes carry the field's spacing as z, for refinement to
+// read between them: the field's own points, or else its values at the
+// vertices and boundary points. Null when the field has no value there.
+std::unique_ptr<TGeoMesh2D> SpacingReference(const TGeoModel& model, const TMeshSpacingField& field)
+{
+  std::vector<TBoundaryPoint> samples = field.Samples();
+  if (samples.empty()) {
+    auto sample = [&](double x, double y) { samples.push_back({x, y, field.SpacingAt(x, y), 0.0}); };
+    for (const TGeoVertex& v : model.vertices)
+      sample(v.x, v.y);
+    for (const TGeoEdge& edge : model.edges)
+      for (const TBoundaryPoint& p : edge.points)
+        sample(p.x, p.y);
+  }
+  double box[4] = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+  std::erase_if(samples, [](const TBoundaryPoint& p) {
+    return !(p.spacing > 0 && std::isfinite(p.spacing) && std::isfinite(p.x) && std::isfinite(p.y));
+  });
+  for (const TBoundaryPoint& p : samples) {
+    box[0] = std::min(box[0], p.x);
+    box[1] = std::min(box[1], p.y);
+    box[2] = std::max(box[2], p.x);
+    box[3] = std::max(box[3], p.y);
+  }
+  if (samples.size() < 3)
+    return nullptr;
+  auto reference = std::make_unique<TGeoMesh2D>();
+  reference->MakeBoundingTriangle(box);
+  for (const TBoundaryPoint& p : samples) {
+    TMeshNode* node = nullptr;
+    // A point refused (one already there) keeps the first value.
+    if (reference->InsertPoint({p.x, p.y, p.spacing}, p.spacing, node) && node != nullptr)
+      node->z = p.spacing;
+  }
+  reference->RemoveBoundingTriangleNodes();
+  if (reference->Faces().empty())
+    return nullptr;
+  return reference;
+}
+
 // The regions meshed face by face on the half-edge mesh, with the boundary
-// conformity between them; the boundaries are discretised already.
-int BuildThroughFaceDomains(TGeoModel& model, int flags, const std::vector<std::vector<int>>& regionsOf)
+// conformity between them; the boundaries are discretised already. With a
+// field, refinement takes the spacing from its reference mesh.
+int BuildThroughFaceDomains(TGeoModel& model, int flags, const std::vector<std::vector<int>>& regionsOf,
+                            const TMeshSpacingField* field)
 {
   for (TGeoRegion& region : model.regions)
     if (const int code = region.AssembleFaces())
@@ -436,8 +478,11 @@ int BuildThroughFaceDomains(TGeoModel& model, int flags, const std::vector<std::
     conform();
     for (TGeoRegion& region : model.regions)
       region.CleanDomainMeshes();
-    for (TGeoRegion& region : model.regions)
-      region.RefineDomainMeshes(refine, nullptr);
+    const std::unique_ptr<TGeoMesh2D> reference = field != nullptr ? SpacingReference(model, *field) : nullptr;
+    for (TGeoRegion& region : model.regions) {
+      const std::vector<TGeoMesh2D*> references(region.FaceCount(), reference.get());
+      region.RefineDomainMeshes(refine, &references);
+    }
     for (int e = 0; e < edgeCount; ++e)
       MatchMeshBoundaries(model, regionsOf[e], e, true);
     for (TGeoRegion& region : model.regions) {
@@ -697,8 +742,8 @@ int BuildMesh(TGeoModel& model, int flags, const TMeshSpacingField* field)
     }
   }
 
-  if (g_meshRoad == TMeshRoad::FaceDomains && field == nullptr)
-    return BuildThroughFaceDomains(model, flags, regionsOf);
+  if (g_meshRoad == TMeshRoad::FaceDomains)
+    return BuildThroughFaceDomains(model, flags, regionsOf, field);
 
   // Regions are meshed again while a neighbour placed points on a boundary
   // they share; each round only adds points, and the rounds are bounded.

@@ -59,6 +59,10 @@ public:
   virtual double SpacingAt(double x, double y) const = 0;
   // The smallest positive value anywhere: it bounds the mesh's size.
   virtual double Smallest() const = 0;
+  // The points the field was made from, each with its spacing; a build
+  // meshes them into the reference its refinement reads. None: the field
+  // is read at the boundaries' points instead.
+  virtual std::vector<TBoundaryPoint> Samples() const { return {}; }
 };
 
 // The interior points of a boundary for spacings sampled along it (x, y,
@@ -69,9 +73,9 @@ public:
 void SubdivideBySamples(bool atLeastTwo, const std::vector<TBoundaryPoint>& samples,
                         std::vector<TBoundaryPoint>& out);
 
-// Which mesher BuildMesh runs on the regions: our triangulation (the
-// default), or the face pipeline on the half-edge mesh (MeshDomain.h). A
-// build with a spacing field always takes the triangulation.
+// Which mesher BuildMesh runs on the regions: the face pipeline on the
+// half-edge mesh (MeshDomain.h, the default), or the older triangulation,
+// kept for tests that compare the two.
 enum class TMeshRoad { Triangulation, FaceDomains };
 void SetMeshRoad(TMeshRoad road);
 TMeshRoad GetMeshRoad();

@@ -25,6 +25,17 @@ void Extend(double box[4], double x, double y)
   box[3] = std::max(box[3], y);
 }
 
+// An internal line is no rim and trims nothing, but its edges are held
+// like a loop's so that no later flip turns them off the line.
+void MarkOpenLine(TGeoMesh2D& mesh, const TMeshBoundary& line)
+{
+  for (std::size_t i = 0; i + 1 < line.nodes.size(); ++i)
+    if (TMeshHalfEdge* h = mesh.FindHalfEdge(line.nodes[i], line.nodes[i + 1])) {
+      h->flags |= TMeshHalfEdge::kConstrained;
+      h->Twin()->flags |= TMeshHalfEdge::kConstrained;
+    }
+}
+
 } // namespace
 
 void FillAddedSpacings(TMeshBoundary& boundary)
@@ -177,6 +188,8 @@ bool TGeoRegion::CleanDomainMeshes()
     for (const std::unique_ptr<TMeshBoundary>& boundary : domain.boundaries)
       if (boundary->closed)
         mesh.MarkAndTrim(*boundary);
+      else
+        MarkOpenLine(mesh, *boundary);
     std::vector<TMeshEdge*> bare;
     for (TMeshEdge* edge : mesh.Edges())
       if (edge->half[0].face == nullptr && edge->half[1].face == nullptr)
@@ -206,6 +219,31 @@ bool TGeoRegion::MergeDomainMeshes()
   TRegionDomains& state = domains.Get();
   MeshDomain& main = state.main;
   main.Clear();
+  // A region of one face: the merge would copy its mesh node for node and
+  // face for face, so the face's mesh itself becomes the main one, which
+  // halves the peak memory of a build. Its loops' nodes stay fixed, as a
+  // merge leaves them.
+  if (state.faces.size() == 1 && state.faces[0].mesh != nullptr) {
+    MeshDomain& only = state.faces[0];
+    main.mesh = std::move(only.mesh);
+    // Refinement has emptied its front; this lets go of the reference.
+    if (main.mesh->RefinementMode() && main.mesh->Active().empty())
+      main.mesh->Refine(nullptr);
+    for (std::unique_ptr<TMeshBoundary>& boundary : only.boundaries) {
+      for (TMeshNode* node : boundary->nodes)
+        if (node != nullptr)
+          node->fixed |= 1;
+      main.boundaries.push_back(std::move(boundary));
+    }
+    for (std::size_t j = 0; j < only.vertices.size(); ++j) {
+      if (only.vertexNodes[j] != nullptr)
+        only.vertexNodes[j]->fixed |= 1;
+      main.vertices.push_back(only.vertices[j]);
+      main.vertexNodes.push_back(only.vertexNodes[j]);
+    }
+    state.faces.clear();
+    return true;
+  }
   main.mesh = std::make_unique<TGeoMesh2D>();
   TGeoMesh2D& merged = *main.mesh;
   TMeshNodeTree& tree = merged.CreateNodeTree();

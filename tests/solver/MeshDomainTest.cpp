@@ -11,6 +11,7 @@
 
 #include "MeshQuality.h"
 #include "solver/core/FemModel.h"
+#include "solver/core/GeoAdaptiveSpace.h"
 #include "solver/elements/FemEntities.h"
 #include "solver/mesher/GeoMesher.h"
 #include "solver/mesher/MeshDomain.h"
@@ -287,7 +288,8 @@ TEST(RegionPipeline, NoFaceGivesAnEmptyMesh)
 
 struct FaceDomainRoad {
   FaceDomainRoad() { SetMeshRoad(TMeshRoad::FaceDomains); }
-  ~FaceDomainRoad() { SetMeshRoad(TMeshRoad::Triangulation); }
+  ~FaceDomainRoad() { SetMeshRoad(previous); }
+  TMeshRoad previous = GetMeshRoad();
 };
 
 TarqTest::Mesh MeshOf(const TRegionMesh& regionMesh)
@@ -539,6 +541,110 @@ TEST(FaceDomainRoad, BadLoopsLeaveNoMesh)
   EXPECT_EQ(BuildMesh(model, kMeshRefine), 2002);
   for (const TGeoRegion& region : model.regions)
     EXPECT_FALSE(region.mesh.built);
+}
+
+// Refinement's flips leave an internal line alone: after refinement and
+// smoothing every segment of each line is a side of the mesh, and the
+// line did not need new points to get its segments back.
+TEST(FaceDomainRoad, RefinementKeepsInternalLines)
+{
+  struct Case {
+    const char* name;
+    TarqTest::Region region;
+    double h;
+  };
+  const std::vector<Case> cases = {
+      {"slanted polyline", {{TarqTest::Square(0, 0, 2)}, {{{0.3, 0.4}, {1.7, 1.1}, {1.2, 1.8}}}, {}}, 0.1},
+      {"nearly level line, coarse", {{TarqTest::Square(0, 0, 2)}, {{{0.2, 1.05}, {1.8, 0.95}}}, {}}, 0.25},
+      {"two lines beside a hole",
+       {{{{0, 0}, {4, 0}, {4, 2}, {0, 2}}, Box(1.6, 0.6, 2.4, 1.4, true)},
+        {{{0.3, 0.3}, {1.4, 1.7}}, {{2.6, 1.7}, {3.1, 0.2}, {3.7, 1.2}}},
+        {}},
+       0.15},
+  };
+  FaceDomainRoad road;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGeoModel model;
+    AddRegion(model, c.region, c.h);
+    ASSERT_EQ(BuildMesh(model, kMeshRefine), 0);
+    const TRegionMesh& regionMesh = model.regions[0].mesh;
+    const TarqTest::Mesh m = MeshOf(regionMesh);
+    const TarqTest::Quality q = TarqTest::Measure(m);
+    EXPECT_TRUE(q.conforming);
+    EXPECT_TRUE(q.positive);
+    EXPECT_NEAR(q.area, TarqTest::RegionArea(c.region), 1e-12 * TarqTest::RegionArea(c.region));
+    std::set<std::pair<int, int>> sides;
+    for (const auto& f : m.faces)
+      for (std::size_t k = 0; k < f.size(); ++k)
+        sides.insert(std::minmax(f[k], f[(k + 1) % f.size()]));
+    int missing = 0;
+    for (const auto& segment : BoundarySegments(model, regionMesh))
+      missing += sides.count(segment) == 0;
+    EXPECT_EQ(missing, 0);
+    // The lines hold the points their spacing gave them: none had to be
+    // put back because a flip took a segment away.
+    TGeoModel unrefined;
+    AddRegion(unrefined, c.region, c.h);
+    ASSERT_EQ(BuildMesh(unrefined, 0), 0);
+    for (std::size_t e = 0; e < model.edges.size(); ++e)
+      EXPECT_EQ(model.edges[e].points.size(), unrefined.edges[e].points.size()) << "boundary " << e;
+  }
+}
+
+// An adapted spacing (an earlier mesh whose nodes carry new spacings)
+// reaches refinement through a reference mesh: triangles come as dense as
+// 1 / h^2 asks well inside the region, where the boundaries' points alone
+// could not tell it. For h = a + b r about the square's centre an
+// equilateral mesh has 2 pi (4 / sqrt 3) [ln(a + b r) + a / (a + b r)] / b^2
+// triangles within r: 190.2 within 0.15 for a = 0.02, b = 0.1, and 867.5
+// over the whole unit square (numerical integral).
+TEST(FaceDomainRoad, AdaptedSpacingGuidesRefinement)
+{
+  const double a = 0.02, b = 0.1, inner = 0.15;
+  auto h = [&](double x, double y) { return a + b * std::hypot(x - 0.5, y - 0.5); };
+  TAdaptedSpacing::Mesh earlier;
+  const int n = 40;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) {
+      earlier.x.push_back(static_cast<double>(i) / n);
+      earlier.y.push_back(static_cast<double>(j) / n);
+      earlier.spacing.push_back(h(earlier.x.back(), earlier.y.back()));
+    }
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const int c = j * (n + 1) + i;
+      earlier.triangles.push_back({c, c + 1, c + n + 2});
+      earlier.triangles.push_back({c, c + n + 2, c + n + 1});
+    }
+  TAdaptedSpacing field;
+  field.Add(std::move(earlier));
+
+  FaceDomainRoad road;
+  TGeoModel model;
+  AddRegion(model, {{Box(0, 0, 1, 1)}}, {}, 0.2);
+  ASSERT_EQ(BuildMesh(model, kMeshRefine, &field), 0);
+  const TarqTest::Mesh m = MeshOf(model.regions[0].mesh);
+  const TarqTest::Quality q = TarqTest::Measure(m);
+  EXPECT_TRUE(q.conforming);
+  EXPECT_TRUE(q.positive);
+  EXPECT_NEAR(q.area, 1, 1e-12);
+  EXPECT_GE(q.minAngle, 25);
+  auto F = [&](double r) { return (std::log(a + b * r) + a / (a + b * r)) / (b * b); };
+  const double innerIdeal = 2 * M_PI * 4 / std::sqrt(3.0) * (F(inner) - F(0));
+  int within = 0;
+  for (const auto& f : m.faces) {
+    double cx = 0, cy = 0;
+    for (int k : f) {
+      cx += m.nodes[k][0] / f.size();
+      cy += m.nodes[k][1] / f.size();
+    }
+    within += std::hypot(cx - 0.5, cy - 0.5) < inner;
+  }
+  EXPECT_GT(within, 0.8 * innerIdeal);
+  EXPECT_LT(within, 1.25 * innerIdeal);
+  EXPECT_GT(q.triangles, 0.8 * 867.5);
+  EXPECT_LT(q.triangles, 1.25 * 867.5);
 }
 
 } // namespace
