@@ -15,6 +15,7 @@
 #include "solver/integrators/ElementTypes.h"
 #include "solver/io/StreamFilterSt7.h"
 #include "solver/mesher/GeoAttributeTables.h"
+#include "solver/mesher/MeshRecordPool.h"
 
 namespace Tarq {
 
@@ -66,6 +67,7 @@ void ShutdownSolverLibrary()
   GlobalTime().Reset();
   ReleaseProfilerStores();
   MatrixCache::Free();
+  ReleaseMeshRecordPools();
   g_initialised = false;
 }
 

@@ -1,5 +1,6 @@
 #include "solver/mesher/MeshRecordPool.h"
 
+#include <atomic>
 #include <new>
 
 #include "solver/mesher/GeoMesh2D.h"
@@ -133,22 +134,53 @@ void TMeshRecordPool::ReleaseBlocks(std::size_t keep)
   }
 }
 
+namespace {
+
+// Made on first use; the library's unload gives back the idle ones.
+std::atomic<TMeshRecordPool*> g_pools[3];
+std::mutex g_poolsMutex;
+
+TMeshRecordPool& Pool(int kind, std::size_t recordSize)
+{
+  TMeshRecordPool* pool = g_pools[kind].load(std::memory_order_acquire);
+  if (pool == nullptr) {
+    std::lock_guard<std::mutex> lock(g_poolsMutex);
+    pool = g_pools[kind].load(std::memory_order_relaxed);
+    if (pool == nullptr) {
+      pool = new TMeshRecordPool(recordSize);
+      g_pools[kind].store(pool, std::memory_order_release);
+    }
+  }
+  return *pool;
+}
+
+} // namespace
+
 TMeshRecordPool& MeshNodePool()
 {
-  static TMeshRecordPool* pool = new TMeshRecordPool(sizeof(TMeshNode));
-  return *pool;
+  return Pool(0, sizeof(TMeshNode));
 }
 
 TMeshRecordPool& MeshEdgePool()
 {
-  static TMeshRecordPool* pool = new TMeshRecordPool(sizeof(TMeshEdge));
-  return *pool;
+  return Pool(1, sizeof(TMeshEdge));
 }
 
 TMeshRecordPool& MeshFacePool()
 {
-  static TMeshRecordPool* pool = new TMeshRecordPool(sizeof(TMeshFace));
-  return *pool;
+  return Pool(2, sizeof(TMeshFace));
+}
+
+void ReleaseMeshRecordPools()
+{
+  std::lock_guard<std::mutex> lock(g_poolsMutex);
+  for (std::atomic<TMeshRecordPool*>& slot : g_pools) {
+    TMeshRecordPool* pool = slot.load(std::memory_order_acquire);
+    if (pool != nullptr && pool->Live() == 0) {
+      slot.store(nullptr, std::memory_order_release);
+      delete pool;
+    }
+  }
 }
 
 namespace {

@@ -57,10 +57,14 @@ private:
   std::vector<void*> m_blocks;
 };
 
-// The pools of the mesh's records, made on first use and never destroyed,
-// so that a mesh destroyed late in the program's exit still finds them.
+// The pools of the mesh's records, made on first use. They outlive every
+// other object of the library, so that a mesh destroyed late in the
+// program's exit still finds them.
 TMeshRecordPool& MeshNodePool();
 TMeshRecordPool& MeshEdgePool();
 TMeshRecordPool& MeshFacePool();
+// At the library's unload: every pool without live records gives back its
+// storage (a later use makes it afresh); a pool still serving records stays.
+void ReleaseMeshRecordPools();
 
 } // namespace Tarq
