@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -377,11 +378,17 @@ bool TakeRegionMesh(TGeoModel& model, TGeoRegion& region)
         const TGeoVertex& a = model.vertices[model.edges[e].vertex[0]];
         const TGeoVertex& b = model.vertices[model.edges[e].vertex[1]];
         const double t = std::hypot(n->x - a.x, n->y - a.y) / std::hypot(b.x - a.x, b.y - a.y);
+        // The stored points ascend by fraction: the nearest is one of the
+        // two around t.
         auto nearest = [&] {
+          const std::vector<TBoundaryPoint>& points = model.edges[e].points;
+          const auto above = std::lower_bound(points.begin(), points.end(), t,
+                                              [](const TBoundaryPoint& q, double value) { return q.param < value; });
           double best = -1;
-          for (const TBoundaryPoint& q : model.edges[e].points)
-            if (best < 0 || std::fabs(q.param - t) < std::fabs(best - t))
-              best = q.param;
+          if (above != points.end())
+            best = above->param;
+          if (above != points.begin() && (best < 0 || t - std::prev(above)->param <= best - t))
+            best = std::prev(above)->param;
           return best;
         };
         double param = nearest();
