@@ -176,11 +176,8 @@ public:
   virtual int CheckCombinationsDefined(int ask) { (void)ask; return 0; }
   virtual int ResetEnvelopeCache() { return 0; }
   virtual int HasUnits() { return 0; }
-  virtual std::unique_ptr<TRegion> ReadSectionLoops(TBeamProperty& property, int option)
-  {
-    (void)property, (void)option;
-    return nullptr;
-  }
+  // Out of line: TRegion is complete only where the section is built.
+  virtual std::unique_ptr<TRegion> ReadSectionLoops(TBeamProperty& property, int option);
   // Fills the application's units from the solver's model.
   virtual int ReadUnits(TAppUnitTables& tables, int keepStressUnit)
   {

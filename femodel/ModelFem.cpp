@@ -17,6 +17,7 @@
 #include "foundation/Part.h"
 #include "foundation/Units.h"
 #include "platform/core/Archive.h"
+#include "sections/Region.h"
 #include "sections/Section.h"
 
 IMPLEMENT_SERIAL(TModelFem, CObject, 1)
@@ -60,6 +61,12 @@ std::unique_ptr<TRegion> TFilterFem::CreateSectionRegion(TBeamProperty& property
 }
 
 TUnitsType TFilterFem::GetStressUnit() { return GetAppUnitTables().display[5]; }
+
+std::unique_ptr<TRegion> TFilterFem::ReadSectionLoops(TBeamProperty& property, int option)
+{
+  (void)property, (void)option;
+  return nullptr;
+}
 
 int TFilterFem::OpenModelStream(std::fstream& file, const std::string& suffix, int forReading)
 {
