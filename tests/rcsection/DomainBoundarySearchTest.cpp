@@ -57,7 +57,8 @@ TEST_F(BoundarySearch, RayFromTheOriginOnTheRectangle)
                             {{0, 50000, 0}, 1.19973},
                             {{-500000, 60000, 80000}, 1.34179},
                             {{-2500000, 0, 0}, 0.84837},
-                            {{-5000000, 0, 0}, 0.42418}});
+                            {{-5000000, 0, 0}, 0.42418},
+                            {{1e-3, 0, -60000}, 1.11325}});
   EXPECT_EQ(TDomainBoundarySearch::s_fallbacks, fallbacks) << "every case solved exactly";
 
   // Pure bending: the closed value of the section solver, 151 685.21 N m.
