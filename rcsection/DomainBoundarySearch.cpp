@@ -209,6 +209,29 @@ bool TDomainSearchBase::IsRoot(int check, const double* f) const
   return std::max(std::fabs(f[1]), std::fabs(f[2])) <= kRootTolerance * ForceScale();
 }
 
+bool TDomainSearchBase::StartWhere(const T3DPoint& orientation,
+                                   const std::function<bool(const T3DPoint&)>& isShort)
+{
+  // N grows with the offset c of the neutral axis, which runs over the
+  // whole line as L tan(t).
+  const double l = std::hypot(orientation.x, orientation.y);
+  const double L = SectionSize();
+  if (!(l > 0) || !(L > 0))
+    return false;
+  const double a = orientation.x / l, b = orientation.y / l;
+  double low = -0.5 * kPi, high = 0.5 * kPi;
+  for (int i = 0; i < 40; ++i) {
+    const double t = 0.5 * (low + high);
+    T3DPoint plane, q;
+    int code;
+    if (!Evaluate({a, b, L * std::tan(t)}, &plane, &code, &q))
+      return false;
+    (isShort(q) ? low : high) = t;
+  }
+  SelectMode({a, b, L * std::tan(0.5 * (low + high))});
+  return true;
+}
+
 bool TDomainSearchBase::PolePoints()
 {
   return Evaluate({0, 0, -1}, &m_compressionPlane, &m_compressionCode, &m_compression) &&
@@ -295,6 +318,31 @@ int TDomainBoundarySearch::FindBoundaryPoint()
   }
   if (m_direction.x > 0 && std::fabs(m_tension.x) < kTiny)
     return 0;
+  if (SolveRay())
+    return 1;
+  // A start where the domain is flat (near a pure-axial end) leaves the
+  // Newton solve no slope to follow: start again where the neutral axis of
+  // the same direction brings the resultant onto the ray's side.
+  return StartOnRay() && SolveRay();
+}
+
+bool TDomainBoundarySearch::StartOnRay()
+{
+  // In the plane of N and the ray's moment the resultant turns from the
+  // pure-compression end to the pure-tension end: short of the ray while
+  // it is still on the compression side of it.
+  const T3DPoint d = m_direction;
+  const double dm = std::hypot(d.y, d.z);
+  if (!(dm > 0))
+    return false;
+  return StartWhere(m_current, [d, dm](const T3DPoint& q) {
+    const double qm = (q.y * d.y + q.z * d.z) / dm;
+    return d.x * qm - dm * q.x > 0;
+  });
+}
+
+int TDomainBoundarySearch::SolveRay()
+{
   double x[3];
   StartValues(x);
   const T3DPoint d = m_direction;
@@ -453,25 +501,7 @@ void TFixedNBoundarySearch::SetPlane(const T3DPoint& moments)
 
 bool TFixedNBoundarySearch::StartAtN(double N)
 {
-  // The neutral axis of the orientation moved across the section until the
-  // ultimate plane's N is the target's: N grows with the offset c, which
-  // runs over the whole line as L tan(t).
-  const double l = std::hypot(m_orientation.x, m_orientation.y);
-  const double L = SectionSize();
-  if (!(l > 0) || !(L > 0))
-    return false;
-  const double a = m_orientation.x / l, b = m_orientation.y / l;
-  double low = -0.5 * kPi, high = 0.5 * kPi;
-  for (int i = 0; i < 40; ++i) {
-    const double t = 0.5 * (low + high);
-    T3DPoint plane, q;
-    int code;
-    if (!Evaluate({a, b, L * std::tan(t)}, &plane, &code, &q))
-      return false;
-    (q.x < N ? low : high) = t;
-  }
-  SelectMode({a, b, L * std::tan(0.5 * (low + high))});
-  return true;
+  return StartWhere(m_orientation, [N](const T3DPoint& q) { return q.x < N; });
 }
 
 int TFixedNBoundarySearch::SolveAlong(const T3DPoint& axis, const T3DPoint& d)

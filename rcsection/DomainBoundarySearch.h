@@ -11,6 +11,8 @@
 
 #include "foundation/GeometryTypes.h"
 
+#include <functional>
+
 class TSafeBall;
 class TSectionSolver;
 
@@ -29,6 +31,10 @@ protected:
   void SelectMode(const T3DPoint& plane);
   // The larger side of the outline's bounding rectangle.
   double SectionSize() const;
+  // Start plane with the neutral axis of the orientation's direction moved
+  // across the section (towards tension while isShort holds for the
+  // resultant) to where isShort changes.
+  bool StartWhere(const T3DPoint& orientation, const std::function<bool(const T3DPoint&)>& isShort);
   bool PolePoints();
   T3DPoint TrialPlane(const double* x) const;
   void StartValues(double* x) const;
@@ -69,6 +75,10 @@ private:
   bool Prepare(bool* degenerate);
   void SetPlane(const T3DPoint* plane);
   int FindBoundaryPoint();
+  int SolveRay();
+  // Start plane of the current neutral-axis direction with its resultant
+  // on the ray.
+  bool StartOnRay();
   int BuildFallbackDomain();
 
   T3DPoint m_direction;

@@ -14,6 +14,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -165,6 +166,38 @@ TEST_F(BoundarySearch, FixedAxialForceSolvesTheStrongAxisExactly)
       EXPECT_NEAR(rayRatio, 1, 1e-3);
     }
   EXPECT_EQ(TFixedNBoundarySearch::s_fallbacks, fallbacks);
+}
+
+TEST_F(BoundarySearch, RayFromTheOriginSolvesTheStrongAxisExactly)
+{
+  // Rays that start the Newton solve where the domain is flat, near the
+  // pure-compression end above all, and a grid over the strong axis: each
+  // answered exactly, its boundary point (short of the truncation) on the
+  // boundary the fixed-N search finds.
+  Rectangle();
+  Build();
+  std::vector<T3DPoint> loads = {{-1142950, 0, -31564.5},
+                                 {-401528, 0, -1869.66},
+                                 {-31291.7, 0, 57249.4},
+                                 {-1281780, 0, -35565.5},
+                                 {-1907320, 0, 16661.7}};
+  for (double N = -1900000; N <= 500000; N += 100000)
+    for (double M : {-150000.0, -30000.0, -2000.0, 10000.0, 80000.0})
+      loads.emplace_back(N, 0, M);
+  const long fallbacks = TDomainBoundarySearch::s_fallbacks;
+  for (const T3DPoint& load : loads) {
+    SCOPED_TRACE(testing::Message() << load.x << " " << load.z);
+    T3DPoint boundary, plane, fixedBoundary, fixedPlane;
+    double ratio, fixedRatio;
+    int code;
+    ASSERT_EQ(ball.GetSearchRatio(load, &boundary, &ratio, &code, &plane), 1);
+    ASSERT_LT(ratio, DBL_MAX);
+    if (boundary.x > 0.8 * -2651148.47 * (1 - 1e-6)) {
+      ASSERT_EQ(ball.GetSearchPlaneRatio(boundary, &fixedBoundary, &fixedRatio, &code, &fixedPlane), 1);
+      EXPECT_NEAR(fixedRatio, 1, 1e-3);
+    }
+  }
+  EXPECT_EQ(TDomainBoundarySearch::s_fallbacks, fallbacks);
 }
 
 // Display units of kN and kN m for one test.
