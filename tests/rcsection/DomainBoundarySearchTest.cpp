@@ -171,16 +171,15 @@ TEST_F(BoundarySearch, FixedAxialForceSolvesTheStrongAxisExactly)
 TEST_F(BoundarySearch, RayFromTheOriginSolvesTheStrongAxisExactly)
 {
   // Rays that start the Newton solve where the domain is flat, near the
-  // pure-compression end above all, and a grid over the strong axis: each
-  // answered exactly, its boundary point (short of the truncation) on the
-  // boundary the fixed-N search finds.
+  // pure-compression end above all, rays where it stops on residuals of
+  // 1e-8 of the forces, and a grid over the strong axis: each answered
+  // exactly, its boundary point (short of the truncation) on the boundary
+  // the fixed-N search finds.
   Rectangle();
   Build();
-  std::vector<T3DPoint> loads = {{-1142950, 0, -31564.5},
-                                 {-401528, 0, -1869.66},
-                                 {-31291.7, 0, 57249.4},
-                                 {-1281780, 0, -35565.5},
-                                 {-1907320, 0, 16661.7}};
+  std::vector<T3DPoint> loads = {{-1142950, 0, -31564.5}, {-401528, 0, -1869.66}, {-31291.7, 0, 57249.4},
+                                 {-1281780, 0, -35565.5}, {-1907320, 0, 16661.7}, {-1025131, 0, -11316},
+                                 {-1660335, 0, -8690},    {-1990071, 0, -30850}};
   for (double N = -1900000; N <= 500000; N += 100000)
     for (double M : {-150000.0, -30000.0, -2000.0, 10000.0, 80000.0})
       loads.emplace_back(N, 0, M);
