@@ -4,17 +4,24 @@
 #include "foundation/Polygon.h"
 #include "materials/Concrete.h"
 #include "materials/Reinforcement.h"
+#include "rcsection/DomainSolid.h"
 #include "rcsection/ResistanceDomain.h"
 #include "rcsection/SectionSolver.h"
 #include "sections/Region.h"
 #include "sections/Section.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
 namespace {
 const double kTiny = 1.1920928955078125e-07; // 2^-23
 const double kZero = 2.220446049250313e-16;  // 2^-52
+const double kPi = 3.14159265358979323846;
+
+// Largest residual, against the larger pure-axial resistance, taken for a
+// root of the boundary equations.
+const double kRootTolerance = 1e-7;
 
 T3DPoint Unit(const T3DPoint& v)
 {
@@ -41,6 +48,29 @@ int RebuildSpare(TSafeBall& spare, const TSafeBall& domain)
   spare.pointCount = 20;
   spare.directionCount = 20;
   return spare.Build(1);
+}
+// A point q on the ray from the origin along d: both zero. The other two
+// components against the largest one of d, so that a direction with
+// almost no N (or no moment) keeps the residuals in scale.
+void DirectionResidual(const T3DPoint& q, const T3DPoint& d, double* f)
+{
+  const double qs[3] = {q.x, q.y, q.z}, ds[3] = {d.x, d.y, d.z};
+  int k = 0;
+  for (int i = 1; i < 3; ++i)
+    if (std::fabs(ds[i]) > std::fabs(ds[k]))
+      k = i;
+  for (int i = 0, n = 1; i < 3; ++i)
+    if (i != k)
+      f[n++] = qs[i] - qs[k] * ds[i] / ds[k];
+}
+
+// A point q at the axis point's N, its moments about the axis point along
+// the moment direction d: both zero.
+void FixedNResidual(const T3DPoint& q, const T3DPoint& axis, const T3DPoint& d, double* f)
+{
+  const double y = q.y - axis.y, z = q.z - axis.z;
+  f[1] = q.x - axis.x;
+  f[2] = std::fabs(d.z) < std::fabs(d.y) ? z - y * d.z / d.y : y - z * d.y / d.z;
 }
 } // namespace
 
@@ -96,15 +126,34 @@ bool TDomainSearchBase::PrepareSolver()
   return true;
 }
 
+double TDomainSearchBase::SectionSize() const
+{
+  T2DRect outline;
+  outline.SetEmpty();
+  if (const TPolygonArray* polygons = m_domain->GetSection()->GetRegion()->GetPolygonArray())
+    GetPolygonsBounds(outline, *polygons);
+  return outline.IsEmpty() ? 0 : std::max(outline.GetWidth(), outline.GetHeight());
+}
+
+void TDomainSearchBase::SelectMode(const T3DPoint& plane)
+{
+  const double m = std::max(std::fabs(plane.x), std::fabs(plane.y));
+  if (std::fabs(plane.z) > m * SectionSize()) {
+    m_mode = 2;
+    m_sign = Sign(plane.z);
+  } else if (std::fabs(plane.x) <= std::fabs(plane.y)) {
+    m_mode = 1;
+    m_sign = Sign(plane.y);
+  } else {
+    m_mode = 0;
+    m_sign = Sign(plane.x);
+  }
+  m_current = plane;
+}
+
 int TDomainSearchBase::ConditionPlane(T3DPoint plane)
 {
   TSection* section = m_domain->GetSection();
-  double m = std::max(std::fabs(plane.x), std::fabs(plane.y));
-  T2DRect outline;
-  outline.SetEmpty();
-  if (const TPolygonArray* polygons = section->GetRegion()->GetPolygonArray())
-    GetPolygonsBounds(outline, *polygons);
-  const double L = outline.IsEmpty() ? 0 : std::max(outline.GetWidth(), outline.GetHeight());
 
   // The neutral axis through the origin, and the far corners on its left.
   T2DPoint dir(1, 0);
@@ -127,19 +176,8 @@ int TDomainSearchBase::ConditionPlane(T3DPoint plane)
   if (value(farOutline) >= 0 && value(farBars) >= 0) {
     plane = T3DPoint(dir.y, -dir.x, 0);
     plane.z = -(plane.x * farBars.x + plane.y * farBars.y);
-    m = std::max(std::fabs(plane.x), std::fabs(plane.y));
   }
-  if (std::fabs(plane.z) > m * L) {
-    m_mode = 2;
-    m_sign = Sign(plane.z);
-  } else if (std::fabs(plane.x) <= std::fabs(plane.y)) {
-    m_mode = 1;
-    m_sign = Sign(plane.y);
-  } else {
-    m_mode = 0;
-    m_sign = Sign(plane.x);
-  }
-  m_current = plane;
+  SelectMode(plane);
   return 1;
 }
 
@@ -153,6 +191,44 @@ bool TDomainSearchBase::Evaluate(const T3DPoint& orientation, T3DPoint* plane, i
   if (!m_solver->ComputeUltimateResultant(plane->x, plane->y, plane->z, r, &ref))
     return false;
   *forces = T3DPoint(r[0], r[1], r[2]);
+  return true;
+}
+
+double TDomainSearchBase::ForceScale() const
+{
+  return std::max(m_compression.Length(), m_tension.Length());
+}
+
+bool TDomainSearchBase::IsRoot(int check, const double* f) const
+{
+  // The solver's own test is absolute, while the forces run to 1e6 N and the
+  // integration's noise caps what it can reach: a step that stops on a
+  // residual that small against the section's forces is a root all the same.
+  if (check == nlConverged)
+    return true;
+  return std::max(std::fabs(f[1]), std::fabs(f[2])) <= kRootTolerance * ForceScale();
+}
+
+bool TDomainSearchBase::StartWhere(const T3DPoint& orientation,
+                                   const std::function<bool(const T3DPoint&)>& isShort)
+{
+  // N grows with the offset c of the neutral axis, which runs over the
+  // whole line as L tan(t).
+  const double l = std::hypot(orientation.x, orientation.y);
+  const double L = SectionSize();
+  if (!(l > 0) || !(L > 0))
+    return false;
+  const double a = orientation.x / l, b = orientation.y / l;
+  double low = -0.5 * kPi, high = 0.5 * kPi;
+  for (int i = 0; i < 40; ++i) {
+    const double t = 0.5 * (low + high);
+    T3DPoint plane, q;
+    int code;
+    if (!Evaluate({a, b, L * std::tan(t)}, &plane, &code, &q))
+      return false;
+    (isShort(q) ? low : high) = t;
+  }
+  SelectMode({a, b, L * std::tan(0.5 * (low + high))});
   return true;
 }
 
@@ -242,6 +318,31 @@ int TDomainBoundarySearch::FindBoundaryPoint()
   }
   if (m_direction.x > 0 && std::fabs(m_tension.x) < kTiny)
     return 0;
+  if (SolveRay())
+    return 1;
+  // A start where the domain is flat (near a pure-axial end) leaves the
+  // Newton solve no slope to follow: start again where the neutral axis of
+  // the same direction brings the resultant onto the ray's side.
+  return StartOnRay() && SolveRay();
+}
+
+bool TDomainBoundarySearch::StartOnRay()
+{
+  // In the plane of N and the ray's moment the resultant turns from the
+  // pure-compression end to the pure-tension end: short of the ray while
+  // it is still on the compression side of it.
+  const T3DPoint d = m_direction;
+  const double dm = std::hypot(d.y, d.z);
+  if (!(dm > 0))
+    return false;
+  return StartWhere(m_current, [d, dm](const T3DPoint& q) {
+    const double qm = (q.y * d.y + q.z * d.z) / dm;
+    return d.x * qm - dm * q.x > 0;
+  });
+}
+
+int TDomainBoundarySearch::SolveRay()
+{
   double x[3];
   StartValues(x);
   const T3DPoint d = m_direction;
@@ -252,13 +353,7 @@ int TDomainBoundarySearch::FindBoundaryPoint()
       f[1] = f[2] = 1e30;
       return;
     }
-    if (d.x != 0) {
-      f[1] = q.y - q.x * d.y / d.x;
-      f[2] = q.z - q.x * d.z / d.x;
-    } else {
-      f[1] = q.x;
-      f[2] = std::fabs(d.z) < std::fabs(d.y) ? q.z - q.y * d.z / d.y : q.y - q.z * d.y / d.z;
-    }
+    DirectionResidual(q, d, f);
   };
   int check = nlFailed;
   SolveNewtonGlobal(x, 2, check, residual);
@@ -266,8 +361,12 @@ int TDomainBoundarySearch::FindBoundaryPoint()
     return 0;
   if (Unit(m_boundary).Dot(d) < 0.95)
     return 0;
+  double f[3];
+  DirectionResidual(m_boundary, d, f);
+  if (!IsRoot(check, f))
+    return 0;
   m_boundary = ScaleVector3D(m_boundary.Dot(d), d);
-  return check == nlConverged ? 1 : 0;
+  return 1;
 }
 
 int TDomainBoundarySearch::BuildFallbackDomain()
@@ -385,17 +484,66 @@ int TDomainBoundarySearch::FindPlaneForLoad(T3DPoint* result)
 
 // ----------------------------------------------------------- search C
 
-void TFixedNBoundarySearch::SetPlane()
+void TFixedNBoundarySearch::SetPlane(const T3DPoint& moments)
 {
   // Elastic plane of the moments alone, turned into the ultimate plane of
   // the same neutral axis.
-  m_solver->SolveElastic(0, m_target.z, m_target.y);
+  m_solver->SolveElastic(0, moments.z, moments.y);
   T3DPoint plane;
   double ec, es;
   int code;
   plane.z = 0;
-  m_domain->GetUltimatePlane(m_solver->GetKx(), m_solver->GetKy(), m_solver->GetEps0(), &plane, &ec, &es, &code);
+  m_domain->GetUltimatePlane(m_solver->GetKx(), m_solver->GetKy(), m_solver->GetEps0(), &plane, &ec, &es,
+                             &code);
+  m_orientation = plane;
   ConditionPlane(plane);
+}
+
+bool TFixedNBoundarySearch::StartAtN(double N)
+{
+  return StartWhere(m_orientation, [N](const T3DPoint& q) { return q.x < N; });
+}
+
+int TFixedNBoundarySearch::SolveAlong(const T3DPoint& axis, const T3DPoint& d)
+{
+  if (SolveFrom(axis, d))
+    return 1;
+  // A start where the domain is flat (every bar yielded, say) leaves the
+  // Newton solve no slope to follow: start again at the load's N.
+  return StartAtN(axis.x) && SolveFrom(axis, d);
+}
+
+int TFixedNBoundarySearch::SolveFrom(const T3DPoint& axis, const T3DPoint& d)
+{
+  double x[3];
+  StartValues(x);
+  const double N = axis.x;
+  auto residual = [this, axis, d](int, const double* v, double* f) {
+    T3DPoint plane, q;
+    int code;
+    if (!Evaluate(TrialPlane(v), &plane, &code, &q)) {
+      f[1] = f[2] = 1e30;
+      return;
+    }
+    FixedNResidual(q, axis, d, f);
+  };
+  int check = nlFailed;
+  SolveNewtonGlobal(x, 2, check, residual);
+  if (!Evaluate(TrialPlane(x), &m_plane, &m_face, &m_boundary))
+    return 0;
+  const T3DPoint arm = m_boundary.Subtract(axis);
+  if (Unit(arm).Dot(d) < 0.95)
+    return 0;
+  if (std::fabs(N) > 0.001 && std::fabs(m_boundary.x - N) / std::fabs(N) >= 0.001)
+    return 0;
+  double f[3];
+  FixedNResidual(m_boundary, axis, d, f);
+  if (!IsRoot(check, f))
+    return 0;
+  const double length = arm.Dot(d);
+  m_boundary.y = axis.y + d.y * length;
+  m_boundary.z = axis.z + d.z * length;
+  return 1;
 }
 
 int TFixedNBoundarySearch::FindBoundaryPoint()
@@ -420,32 +568,46 @@ int TFixedNBoundarySearch::FindBoundaryPoint()
   }
   if (m_target.x < m_compression.x || m_target.x > m_tension.x)
     return 0;
-  double x[3];
-  StartValues(x);
-  const double N = m_target.x;
-  auto residual = [this, d, N](int, const double* v, double* f) {
-    T3DPoint plane, q;
-    int code;
-    if (!Evaluate(TrialPlane(v), &plane, &code, &q)) {
-      f[1] = f[2] = 1e30;
-      return;
-    }
-    f[1] = q.x - N;
-    f[2] = std::fabs(d.z) < std::fabs(d.y) ? q.z - q.y * d.z / d.y : q.y - q.z * d.y / d.z;
-  };
-  int check = nlFailed;
-  SolveNewtonGlobal(x, 2, check, residual);
-  if (!Evaluate(TrialPlane(x), &m_plane, &m_face, &m_boundary))
-    return 0;
-  const T3DPoint arm = m_boundary.Subtract(m_axisPoint);
-  if (Unit(arm).Dot(d) < 0.95)
-    return 0;
-  if (std::fabs(N) > 0.001 && std::fabs(m_boundary.x - N) / std::fabs(N) >= 0.001)
-    return 0;
-  const double length = arm.Dot(d);
-  m_boundary.y = d.y * length;
-  m_boundary.z = d.z * length;
-  return check == nlConverged ? 1 : 0;
+  ChooseAxisPoint();
+  if (m_fromChord) {
+    const T3DPoint moments(0, m_target.y - m_axisPoint.y, m_target.z - m_axisPoint.z);
+    if (moments.Length() <= kTiny * ForceScale())
+      return 0;
+    m_momentDirection = Unit(moments);
+    SetPlane(moments);
+  }
+  return SolveAlong(m_axisPoint, m_momentDirection);
+}
+
+void TFixedNBoundarySearch::ChooseAxisPoint()
+{
+  // Where the bars lie off the centroid the slice at N need not hold the
+  // point of no moment, near the pure-tension end above all. The chord
+  // between the two pure-axial points runs inside the domain: its point at
+  // N is a centre to measure from when the point of no moment is outside.
+  const T3DPoint span = m_tension.Subtract(m_compression);
+  if (!(span.x > 0))
+    return;
+  const T3DPoint chord = m_compression.Add(ScaleVector3D((m_target.x - m_compression.x) / span.x, span));
+  const T3DPoint offset(0, -chord.y, -chord.z);
+  if (offset.Length() <= kTiny * ForceScale())
+    return;
+  const T3DPoint orientation = m_orientation, start = m_current;
+  const int mode = m_mode;
+  const double sign = m_sign;
+  SetPlane(offset);
+  const T3DPoint axis(m_target.x, chord.y, chord.z);
+  // Measured from the chord also when the search cannot tell: that point
+  // is inside whatever the slice.
+  if (!SolveAlong(axis, Unit(offset)) || m_boundary.Subtract(axis).Length() < offset.Length()) {
+    m_axisPoint = axis;
+    m_fromChord = true;
+  } else {
+    m_orientation = orientation;
+    m_current = start;
+    m_mode = mode;
+    m_sign = sign;
+  }
 }
 
 int TFixedNBoundarySearch::BuildFallbackDomain()
@@ -463,12 +625,13 @@ int TFixedNBoundarySearch::Find(T3DPoint* boundary, double* ratio, int* face, T3
   m_momentDirection = T3DPoint(0, m_target.y, m_target.z);
   m_ratio = DBL_MAX;
   m_face = -1;
+  m_fromChord = false;
   if (m_momentDirection.Length() < kTiny && std::fabs(m_target.x) < kTiny)
     return 1;
   if (!PrepareSolver())
     return 0;
   m_momentDirection = Unit(m_momentDirection);
-  SetPlane();
+  SetPlane(m_target);
   if (FindBoundaryPoint()) {
     const double divisor = m_target.Subtract(m_axisPoint).Length();
     if (divisor > kZero)
@@ -484,5 +647,14 @@ int TFixedNBoundarySearch::Find(T3DPoint* boundary, double* ratio, int* face, T3
   ++s_fallbacks;
   if (!BuildFallbackDomain())
     return 0;
-  return GetFixedNSearchSpareDomain().GetPlaneRayRatio(m_target, boundary, ratio, face, plane);
+  const TSafeBall& spare = GetFixedNSearchSpareDomain();
+  if (!m_fromChord)
+    return spare.GetPlaneRayRatio(m_target, boundary, ratio, face, plane);
+  const TRayHit hit = CastDomainRay(*spare.GetDomainSolid(), m_axisPoint, m_target.Subtract(m_axisPoint));
+  if (!hit.face)
+    return 0;
+  *boundary = hit.boundary;
+  *ratio = hit.ratio;
+  spare.InterpolateFaceData(hit.face, hit.boundary, face, plane);
+  return 1;
 }

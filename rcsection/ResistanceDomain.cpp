@@ -783,24 +783,51 @@ int TSafeBall::GetPlaneRayRatio(const T3DPoint& load, T3DPoint* boundary, double
   return GetSearchRatio(load, boundary, ratio, code, plane);
 }
 
+int TSafeBall::SearchUnits() const
+{
+  return m_solid ? m_builtWithConversion : unitConversion;
+}
+
+T3DPoint TSafeBall::ToSearchUnits(const T3DPoint& load) const
+{
+  if (!SearchUnits())
+    return load;
+  return {load.x / ToUserUnit(kForceUnit, 1), load.y / ToUserUnit(kMomentUnit, 1),
+          load.z / ToUserUnit(kMomentUnit, 1)};
+}
+
+// The searches work in N and N m; loads and boundary points are in the
+// units of the solid, as for the faceted queries.
 int TSafeBall::GetSearchRatio(const T3DPoint& load, T3DPoint* boundary, double* ratio, int* code,
                               T3DPoint* plane) const
 {
-  TDomainBoundarySearch search(this, m_solver, load);
-  return search.Find(boundary, ratio, code, plane);
+  TDomainBoundarySearch search(this, m_solver, ToSearchUnits(load));
+  T3DPoint found(0, 0, 0);
+  if (!search.Find(&found, ratio, code, plane))
+    return 0;
+  *boundary = ConvertDomainPoint(found, SearchUnits());
+  return 1;
 }
 
 int TSafeBall::GetSearchPlaneRatio(const T3DPoint& load, T3DPoint* boundary, double* ratio, int* code,
                                    T3DPoint* plane) const
 {
-  TFixedNBoundarySearch search(this, m_solver, load);
-  return search.Find(boundary, ratio, code, plane);
+  TFixedNBoundarySearch search(this, m_solver, ToSearchUnits(load));
+  T3DPoint found(0, 0, 0);
+  if (!search.Find(&found, ratio, code, plane))
+    return 0;
+  *boundary = ConvertDomainPoint(found, SearchUnits());
+  return 1;
 }
 
 int TSafeBall::GetSearchBoundaryPoint(const T3DPoint& load, T3DPoint* boundary) const
 {
-  TDomainBoundarySearch search(this, m_solver, load);
-  return search.GetBoundaryPoint(boundary);
+  TDomainBoundarySearch search(this, m_solver, ToSearchUnits(load));
+  T3DPoint found;
+  if (!search.GetBoundaryPoint(&found))
+    return 0;
+  *boundary = ConvertDomainPoint(found, SearchUnits());
+  return 1;
 }
 
 int TSafeBall::SliceAtN(const double forces[6], TPolygonArray& out) const

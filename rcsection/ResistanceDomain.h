@@ -114,6 +114,11 @@ public:
 private:
   struct TGeometry;
   TGeometry GetGeometry(const T2DPoint& d) const;
+  // Whether the exact searches' loads and answers go through the display
+  // units: as the solid was built, or as set when there is none.
+  int SearchUnits() const;
+  // A load in those units back in N and N m.
+  T3DPoint ToSearchUnits(const T3DPoint& load) const;
   bool SetLaws();
   int CurveFamilies(double theta0, bool lawVariant, double ecu, double esu);
   void ReleaseResults();

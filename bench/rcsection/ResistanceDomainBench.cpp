@@ -29,13 +29,17 @@ struct Built : TReinforcedSection {
   }
 };
 
-std::vector<T3DPoint> RandomLoads(int n, unsigned seed)
+// Random loads; with strongAxis, moments about the rectangle's strong axis
+// only (M1 = 0).
+std::vector<T3DPoint> RandomLoads(int n, unsigned seed, bool strongAxis = false)
 {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> N(-2.0e6, 4.0e5), M(-1.5e5, 1.5e5);
   std::vector<T3DPoint> loads;
-  for (int i = 0; i < n; ++i)
-    loads.emplace_back(N(rng), M(rng), M(rng));
+  for (int i = 0; i < n; ++i) {
+    const double axial = N(rng), m1 = M(rng), m2 = M(rng);
+    loads.emplace_back(axial, strongAxis ? 0 : m1, m2);
+  }
   return loads;
 }
 
@@ -114,25 +118,30 @@ void BM_ExactSearch(benchmark::State& state)
 {
   Built b(false);
   const bool fixedN = state.range(0) != 0;
-  const auto loads = RandomLoads(1000, 2);
+  const auto loads = RandomLoads(1000, 2, state.range(1) != 0);
   long before = fixedN ? TFixedNBoundarySearch::s_fallbacks : TDomainBoundarySearch::s_fallbacks;
-  long searches = 0;
+  long searches = 0, unanswered = 0;
   for (auto _ : state)
     for (const T3DPoint& load : loads) {
       T3DPoint boundary, plane;
       double ratio;
       int code;
-      if (fixedN)
-        b.ball.GetSearchPlaneRatio(load, &boundary, &ratio, &code, &plane);
-      else
-        b.ball.GetSearchRatio(load, &boundary, &ratio, &code, &plane);
+      const int found = fixedN ? b.ball.GetSearchPlaneRatio(load, &boundary, &ratio, &code, &plane)
+                               : b.ball.GetSearchRatio(load, &boundary, &ratio, &code, &plane);
       ++searches;
+      if (!found)
+        ++unanswered;
       benchmark::DoNotOptimize(ratio);
     }
   const long after = fixedN ? TFixedNBoundarySearch::s_fallbacks : TDomainBoundarySearch::s_fallbacks;
   state.counters["fallback_share"] = static_cast<double>(after - before) / static_cast<double>(searches);
+  state.counters["unanswered_share"] = static_cast<double>(unanswered) / static_cast<double>(searches);
 }
-BENCHMARK(BM_ExactSearch)->Arg(0)->Arg(1)->ArgName("fixedN")->Unit(benchmark::kMillisecond);
+// The share of searches answered by the faceted fallback is in the output.
+BENCHMARK(BM_ExactSearch)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"fixedN", "strongAxis"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PredimBendingUltimate(benchmark::State& state)
 {
