@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/Archive.h"
 #include "slab/Area.h"
@@ -39,6 +40,27 @@ void PlateForce(IOrvnPlateLoadTarget& target, int plates, int plate, int loadCas
   values[4] = xi;
   values[5] = eta;
   target.AddPlateForce(plate, loadCase, values);
+}
+
+// Spreads a force over a w × w footprint (wx × wy) centred on c: each
+// piece of it on a plate carries its share by area at its own centre, and
+// pieces off the slab are dropped.
+void SpreadOverFootprint(const TOrvnArea& area, IOrvnPlateLoadTarget& target, int plates, int loadCase,
+                         const T2DPoint& c, double wx, double wy, double force)
+{
+  const T2DRect load(c.x - wx / 2, c.y - wy / 2, c.x + wx / 2, c.y + wy / 2);
+  const double loadArea = load.GetWidth() * load.GetHeight();
+  if (!(loadArea > 0))
+    return;
+  std::vector<SOrvnLoadArea> pieces;
+  area.Grid.SplitRect(area.GetRect(), load, pieces);
+  for (const SOrvnLoadArea& p : pieces) {
+    // A footprint edge on a mesh line leaves an empty sliver beyond it.
+    const double pieceArea = p.Rect.GetWidth() * p.Rect.GetHeight();
+    if (pieceArea > 0)
+      PlateForce(target, plates, p.Plate, loadCase, force * pieceArea / loadArea, (p.Xi1 + p.Xi2) / 2,
+                 (p.Eta1 + p.Eta2) / 2);
+  }
 }
 
 } // namespace
@@ -106,7 +128,9 @@ int TOrvnRack::GetBayOutline(int loadCase, T2DPoint (&corners)[4]) const
 int TOrvnRack::ApplyToSolver(const TOrvnArea& area, IOrvnPlateLoadTarget& target)
 {
   const int plates = target.GetPlateCount();
-  const T2DRect rect = area.GetRect();
+  // A leg stands on its base plate, which the slab spreads as it spreads a
+  // tyre: as a point force its moment would grow without bound with the mesh.
+  const double w = GetFootprintSide(target.GetPlateThickness());
   for (int i = 0; i < BayRows; ++i)
     for (int j = 0; j < BayCols; ++j) {
       const int loadCase = FirstLoadCase + i * BayCols + j;
@@ -114,12 +138,8 @@ int TOrvnRack::ApplyToSolver(const TOrvnArea& area, IOrvnPlateLoadTarget& target
       const double y1 = OriginY + i * LegSpacingY;
       const T2DPoint legs[4] = {
           {x1, y1}, {x1 + LegSpacingX, y1}, {x1, y1 + LegSpacingY}, {x1 + LegSpacingX, y1 + LegSpacingY}};
-      for (const T2DPoint& leg : legs) {
-        int plate = -1;
-        T2DPoint local;
-        if (area.Grid.LocatePoint(rect, leg, plate, local))
-          PlateForce(target, plates, plate, loadCase, -LegLoad, local.x, local.y);
-      }
+      for (const T2DPoint& leg : legs)
+        SpreadOverFootprint(area, target, plates, loadCase, leg, w, w, -LegLoad);
     }
   return 1;
 }
@@ -181,24 +201,11 @@ int TOrvnConcentrated::AssignLoadCases(int first)
 int TOrvnConcentrated::ApplyToSolver(const TOrvnArea& area, IOrvnPlateLoadTarget& target)
 {
   const int plates = target.GetPlateCount();
-  const T2DRect rect = area.GetRect();
-  const double s = target.GetPlateThickness() / 2;
-  const double wx = TyreX + 2 * s;
-  const double wy = TyreY + 2 * s;
+  const double s = target.GetPlateThickness();
   std::vector<T2DPoint> centres;
   GetWheelCentres(centres);
-  for (const T2DPoint& c : centres) {
-    const T2DRect load(c.x - wx / 2, c.y - wy / 2, c.x + wx / 2, c.y + wy / 2);
-    const double loadArea = load.GetWidth() * load.GetHeight();
-    if (!(loadArea > 0))
-      continue;
-    std::vector<SOrvnLoadArea> pieces;
-    area.Grid.SplitRect(rect, load, pieces);
-    for (const SOrvnLoadArea& p : pieces) {
-      const double force = -WheelLoad * p.Rect.GetWidth() * p.Rect.GetHeight() / loadArea;
-      PlateForce(target, plates, p.Plate, FirstLoadCase, force, (p.Xi1 + p.Xi2) / 2, (p.Eta1 + p.Eta2) / 2);
-    }
-  }
+  for (const T2DPoint& c : centres)
+    SpreadOverFootprint(area, target, plates, FirstLoadCase, c, TyreX + s, TyreY + s, -WheelLoad);
   return 1;
 }
 

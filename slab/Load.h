@@ -3,6 +3,7 @@
 // load case of its own; a wheel group is one load case.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -63,9 +64,12 @@ public:
   int GetLoadType() const override { return 0; }
   void GetBoundingRect(T2DRect& rect) const override;
   int AssignLoadCases(int first) override;
-  // One force per leg of every bay, in the bay's case; legs outside the
-  // slab are dropped.
+  // One force per leg of every bay, in the bay's case, spread over the leg
+  // base plate widened by the plate thickness; what lies outside the slab
+  // is dropped.
   int ApplyToSolver(const TOrvnArea& area, IOrvnPlateLoadTarget& target) override;
+  // Side of the square a leg loads once spread through a plate this thick.
+  double GetFootprintSide(double plateThickness) const { return LegSide + plateThickness; }
   // Corners of the bay of `loadCase`, counter-clockwise from lower left;
   // 0 for a case not of this rack.
   int GetBayOutline(int loadCase, T2DPoint (&corners)[4]) const;
@@ -93,6 +97,8 @@ public:
   // Each footprint, widened by the plate thickness, is split over the
   // plates; a piece carries its share of the wheel load by area.
   int ApplyToSolver(const TOrvnArea& area, IOrvnPlateLoadTarget& target) override;
+  // Shorter side of the rectangle a tyre loads through a plate this thick.
+  double GetFootprintSide(double plateThickness) const { return std::min(TyreX, TyreY) + plateThickness; }
   // Appends the wheel centres row by row.
   void GetWheelCentres(std::vector<T2DPoint>& centres) const;
   void Draw(TDoubleDC& dc, const TOrvnViewSetting& view) const override;

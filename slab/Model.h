@@ -100,7 +100,8 @@ public:
   // Analysis.LastMessage.
 
   // The element size of the coming analysis: the stored size, or with the
-  // automatic flag and a section min(5 t, 0.9 module).
+  // automatic flag and a section min(5 t, 0.9 module) and no wider than
+  // half the smallest leg or tyre footprint.
   double GetMeshSize() const;
   // Stores the flag, and the size only for a manual mesh.
   void SetMeshSize(int automatic, double size);

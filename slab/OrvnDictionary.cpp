@@ -77,15 +77,20 @@ double LeadingNumber(const std::string& text)
   return v;
 }
 
+// The verdict on printed values: what the reader sees equal has not passed.
+const char* Verdict(const std::string& acting, const std::string& allowable)
+{
+  return std::fabs(LeadingNumber(allowable)) > std::fabs(LeadingNumber(acting)) ? kVerified : kNotVerified;
+}
+
 // One line of the verification table. A check without an acting value
 // cannot have passed.
-std::string VerificationLine(const char* name, const std::string& acting, const std::string& allowable)
+std::string VerificationLine(const std::string& name, const std::string& acting, const std::string& allowable)
 {
-  std::string line = std::string(name) + "\t";
+  std::string line = name + "\t";
   if (acting.empty())
     return line + kMissing + "\t" + allowable + "\t" + kNotVerified + "\r\n";
-  const bool ok = std::fabs(LeadingNumber(allowable)) > std::fabs(LeadingNumber(acting));
-  return line + acting + "\t" + allowable + "\t" + (ok ? kVerified : kNotVerified) + "\r\n";
+  return line + acting + "\t" + allowable + "\t" + Verdict(acting, allowable) + "\r\n";
 }
 
 struct SValueKey {
@@ -678,6 +683,22 @@ std::string COrvnDictionary::VerificationTable() const
   const std::string shrinkage =
       as > 0 ? N(f(qStress) * m_model->SubgradeFriction * L * SelfWeightPerArea() / (2 * as)) : std::string();
   text += VerificationLine("Shrinkage Steel Stress", shrinkage, ReinforcementStrength());
+  // The most used of the punching checks speaks for them all.
+  const SPunching* governing = nullptr;
+  double worst = -1;
+  const std::vector<SPunching> checks = PunchingChecks();
+  for (const SPunching& check : checks) {
+    const double use = check.resistance > 0 ? check.acting / check.resistance : HUGE_VAL;
+    if (use > worst) {
+      worst = use;
+      governing = &check;
+    }
+  }
+  if (governing) {
+    const std::string unit = " " + sym(qForce);
+    text += VerificationLine("Punching " + governing->name, N(f(qForce) * governing->acting) + unit,
+                             N(f(qForce) * governing->resistance) + unit);
+  }
   return text;
 }
 
@@ -707,9 +728,9 @@ double COrvnDictionary::PunchingResistance(double side) const
   return v * u;
 }
 
-std::string COrvnDictionary::RackPunching() const
+std::vector<COrvnDictionary::SPunching> COrvnDictionary::PunchingChecks() const
 {
-  std::string text;
+  std::vector<SPunching> checks;
   int number = 0;
   for (const auto& load : m_model->Loads[TOrvnModel::kRackList]) {
     const auto* rack = dynamic_cast<const TOrvnRack*>(load.get());
@@ -718,24 +739,41 @@ std::string COrvnDictionary::RackPunching() const
     int n = rack->BayRows * rack->BayCols;
     if (n > 2)
       n = 4;
-    text += "Rack " + std::to_string(++number) + ":\t" + N(f(qForce) * n * rack->LegLoad) + " " + sym(qForce) +
-            "\t" + N(f(qForce) * PunchingResistance(rack->LegSide)) + " " + sym(qForce) + "\r\n";
+    checks.push_back(
+        {"Rack " + std::to_string(++number), n * rack->LegLoad, PunchingResistance(rack->LegSide)});
   }
-  return text;
-}
-
-std::string COrvnDictionary::ForkliftPunching() const
-{
-  std::string text;
-  int number = 0;
+  number = 0;
   for (const auto& load : m_model->Loads[TOrvnModel::kWheelList]) {
     const auto* wheel = dynamic_cast<const TOrvnConcentrated*>(load.get());
     if (!wheel)
       continue;
-    text += "ForkLift " + std::to_string(++number) + ":\t" + N(f(qForce) * wheel->WheelLoad) + " " + sym(qForce) +
-            "\t" + N(f(qForce) * PunchingResistance(wheel->TyreX)) + " " + sym(qForce) + "\r\n";
+    checks.push_back(
+        {"ForkLift " + std::to_string(++number), wheel->WheelLoad, PunchingResistance(wheel->TyreX)});
+  }
+  return checks;
+}
+
+std::string COrvnDictionary::PunchingTable(const char* kind) const
+{
+  std::string text;
+  for (const SPunching& check : PunchingChecks()) {
+    if (check.name.rfind(kind, 0) != 0)
+      continue;
+    const std::string acting = N(f(qForce) * check.acting), resistance = N(f(qForce) * check.resistance);
+    text += check.name + ":\t" + acting + " " + sym(qForce) + "\t" + resistance + " " + sym(qForce) + "\t" +
+            Verdict(acting, resistance) + "\r\n";
   }
   return text;
+}
+
+std::string COrvnDictionary::RackPunching() const
+{
+  return PunchingTable("Rack ");
+}
+
+std::string COrvnDictionary::ForkliftPunching() const
+{
+  return PunchingTable("ForkLift ");
 }
 
 // Unit symbols -----------------------------------------------------------------
@@ -767,37 +805,54 @@ std::string Defined(const std::optional<double>& v, double factor)
 {
   return v ? N(factor * *v) : kMissing;
 }
+
+// A combination the check never formed (no compressed pier, or no moment
+// for the moment combination) leaves all its fields at their start.
+bool CombinationExists(const SOrvnPierReport& r, int i)
+{
+  return r.AxialForce[i] != 0 || r.Moment[i] != 0 || r.Ratio[i] || r.BucklingResistance[i];
+}
+
+// Only what exists prints: an absent combination leaves its row empty.
+std::string IfExists(const SOrvnPierReport& r, int i, std::string text)
+{
+  return CombinationExists(r, i) ? text : std::string();
+}
 } // namespace
 
 std::string COrvnDictionary::PierAxialForce1() const
 {
-  return N(f(qForce) * PierRecord(false).AxialForce[0]);
+  const SOrvnPierReport& b = PierRecord(false);
+  return IfExists(b, 0, N(f(qForce) * b.AxialForce[0]));
 }
 
 std::string COrvnDictionary::PierMoment1() const
 {
-  return N(f(qMoment) * PierRecord(false).Moment[0]);
+  const SOrvnPierReport& b = PierRecord(false);
+  return IfExists(b, 0, N(f(qMoment) * b.Moment[0]));
 }
 
 std::string COrvnDictionary::PierAxialForce2() const
 {
-  return N(f(qForce) * PierRecord(false).AxialForce[1]);
+  const SOrvnPierReport& b = PierRecord(false);
+  return IfExists(b, 1, N(f(qForce) * b.AxialForce[1]));
 }
 
 std::string COrvnDictionary::PierMoment2() const
 {
-  return N(f(qMoment) * PierRecord(false).Moment[1]);
+  const SOrvnPierReport& b = PierRecord(false);
+  return IfExists(b, 1, N(f(qMoment) * b.Moment[1]));
 }
 
 std::string COrvnDictionary::PierRatio(int i) const
 {
-  return Defined(RatioRecord().Ratio[i], 1);
+  return IfExists(RatioRecord(), i, Defined(RatioRecord().Ratio[i], 1));
 }
 
 std::string COrvnDictionary::PierRatioVerdict(int i) const
 {
   const std::optional<double>& r = RatioRecord().Ratio[i];
-  return r && *r <= 1 ? kVerified : kNotVerified;
+  return IfExists(RatioRecord(), i, r && *r <= 1 ? kVerified : kNotVerified);
 }
 
 std::string COrvnDictionary::PierRatio1() const
@@ -855,28 +910,34 @@ std::string COrvnDictionary::PierResistingMoment() const
 
 std::string COrvnDictionary::BucklingAxialForce1() const
 {
-  return N(f(qForce) * PierRecord(true).AxialForce[0]);
+  const SOrvnPierReport& a = PierRecord(true);
+  return IfExists(a, 0, N(f(qForce) * a.AxialForce[0]));
 }
 
 std::string COrvnDictionary::BucklingMoment1() const
 {
-  return N(f(qMoment) * PierRecord(true).Moment[0]);
+  const SOrvnPierReport& a = PierRecord(true);
+  return IfExists(a, 0, N(f(qMoment) * a.Moment[0]));
 }
 
 std::string COrvnDictionary::BucklingAxialForce2() const
 {
-  return N(f(qForce) * PierRecord(true).AxialForce[1]);
+  const SOrvnPierReport& a = PierRecord(true);
+  return IfExists(a, 1, N(f(qForce) * a.AxialForce[1]));
 }
 
 std::string COrvnDictionary::BucklingMoment2() const
 {
-  return N(f(qMoment) * PierRecord(true).Moment[1]);
+  const SOrvnPierReport& a = PierRecord(true);
+  return IfExists(a, 1, N(f(qMoment) * a.Moment[1]));
 }
 
 std::string COrvnDictionary::BucklingVerdict(int i) const
 {
   // A combination passes only on the resistance its own check found.
   const SOrvnPierReport& a = PierRecord(true);
+  if (!CombinationExists(a, i))
+    return {};
   const std::optional<double>& mr = a.BucklingResistance[i];
   if (!mr || *mr == 0)
     return kNotVerified;
@@ -914,6 +975,9 @@ std::string COrvnDictionary::PierBarRatio() const
   const TOrvnLunettaPart& pier = m_model->Lunetta;
   if (!pier.Present || pier.Diameter <= 0)
     return {};
+  // A plain pier has no bar whose ratio or limits could be reported.
+  if (!(pier.Flags & TOrvnLunettaPart::kReinforced))
+    return "None";
   const double bar = pier.BarDiameter * GetBaseUnitInverse(qLength) / 1000;
   const double rho = (std::numbers::pi * bar * bar / 4) / (std::numbers::pi * pier.Diameter * pier.Diameter / 4);
   std::string text = Fixed(rho, 4);

@@ -150,6 +150,14 @@ private:
   double ActiveWireArea() const;
   double DesignSteelStrength() const;
   double PunchingResistance(double side) const;
+  // One punching check per concentrated load (forces in N), racks first.
+  struct SPunching {
+    std::string name;
+    double acting, resistance;
+  };
+  std::vector<SPunching> PunchingChecks() const;
+  // The punching lines of the checks whose name starts with `kind`.
+  std::string PunchingTable(const char* kind) const;
 
   TOrvnModel* m_model;
   const TPressureUnitPair* m_pressure;

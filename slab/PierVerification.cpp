@@ -236,10 +236,13 @@ int VerifyPiersEC2(const TOrvnModel& model, IPierEnvelopeSource& source, TOrvnPi
     B.Ratio1 = ServiceRatio(solver, b.MinimumN, orvnConcrete, orvnSteel, &sigma);
     if (B.Ratio1)
       B.ConcreteStress = sigma;
+    // The moment combination exists only where a compressed pier bends.
     const TPierTriple& larger = b.GetLargerMoment();
-    B.AxialForce2 = larger.N;
-    B.Moment2 = larger.GetResultant();
-    B.Ratio2 = ServiceRatio(solver, larger, orvnConcrete, orvnSteel, nullptr);
+    if (larger.GetResultant() >= kNoMoment) {
+      B.AxialForce2 = larger.N;
+      B.Moment2 = larger.GetResultant();
+      B.Ratio2 = ServiceRatio(solver, larger, orvnConcrete, orvnSteel, nullptr);
+    }
   }
   if (b.MaximumN.N >= 0 && std::fabs(b.MaximumN.M1) < kNoMoment && std::fabs(b.MaximumN.M2) < kNoMoment) {
     B.TensionForce = b.MaximumN.N;
@@ -331,9 +334,11 @@ int VerifyPiersCSA(const TOrvnModel& model, IPierEnvelopeSource& source, TOrvnPi
 
     const TPierTriple& larger = a.GetLargerMoment();
     const double M2 = std::max(a.FirstMoment.GetResultant(), a.SecondMoment.GetResultant());
-    A.AxialForce2 = larger.N;
-    A.Moment2 = M2;
-    column.Check(larger, M2, beta2, A.Moment2, A.Ratio2);
+    if (M2 >= kNoMoment) {
+      A.AxialForce2 = larger.N;
+      A.Moment2 = M2;
+      column.Check(larger, M2, beta2, A.Moment2, A.Ratio2);
+    }
   }
   if (a.MaximumN.N >= 0 && std::fabs(a.MaximumN.M1) < kNoMoment && std::fabs(a.MaximumN.M2) < kNoMoment) {
     A.TensionForce = a.MaximumN.N;

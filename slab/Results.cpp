@@ -476,7 +476,14 @@ double TOrvnSlabResults::GetGroundStressOffset() const
 {
   if (m_model == nullptr || !m_model->SelfWeight || m_model->Section == nullptr)
     return 0.0;
-  return -(m_model->Area.GetDome().GetFillWeightPerArea() + kConcreteWeight * m_model->Section->TopThickness);
+  // The slab's own weight reaches the soil through the same dome feet as
+  // every other load: k·DZ carries their amplification k / k_eff, so the
+  // weight carries it too (1 on a mud slab).
+  const double weight =
+      m_model->Area.GetDome().GetFillWeightPerArea() + kConcreteWeight * m_model->Section->TopThickness;
+  const double kEff = m_model->Area.GetEffectiveWinkler();
+  const double amplification = kEff > 0 ? m_model->Area.GetSoil().Winkler / kEff : 1.0;
+  return -weight * amplification;
 }
 
 int TOrvnSlabResults::GetPointValues(int id, int plate, double (&values)[kP])

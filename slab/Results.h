@@ -113,7 +113,7 @@ public:
   const TOrvnSectionStresses& GetSectionStresses() const { return m_section; }
 
   // Self-weight term of the ground stress (Pa): -(fill weight + 25000 t)
-  // with the self-weight flag, else 0.
+  // × k / k_eff with the self-weight flag, else 0.
   double GetGroundStressOffset() const;
 
 private:

@@ -152,7 +152,17 @@ double TOrvnModel::GetMeshSize() const
 {
   if (!AutoMeshSize || !Section)
     return MeshSize;
-  return std::min(5 * Section->TopThickness, 0.9 * Area.GetDome().ModuleX);
+  double size = std::min(5 * Section->TopThickness, 0.9 * Area.GetDome().ModuleX);
+  // At least two elements across the smallest leg or tyre footprint: the
+  // moment under a footprint one element wide falls a quarter short.
+  for (const TLoadList& list : Loads)
+    for (const auto& load : list) {
+      if (const auto* rack = dynamic_cast<const TOrvnRack*>(load.get()))
+        size = std::min(size, rack->GetFootprintSide(Section->PlateThickness) / 2);
+      else if (const auto* wheel = dynamic_cast<const TOrvnConcentrated*>(load.get()))
+        size = std::min(size, wheel->GetFootprintSide(Section->PlateThickness) / 2);
+    }
+  return size;
 }
 
 void TOrvnModel::SetMeshSize(int automatic, double size)

@@ -184,9 +184,7 @@ void CDialogFemUnits::OnOK()
 
 double GetOrvnMeshSize(const TOrvnModel& model)
 {
-  if (!model.AutoMeshSize || !model.Section)
-    return model.MeshSize;
-  return std::min(5 * model.Section->TopThickness, 0.9 * model.Area.GetDome().ModuleX);
+  return model.GetMeshSize();
 }
 
 void SetOrvnMeshSize(TOrvnModel& model, int automatic, double size)

@@ -154,8 +154,11 @@ bool COrvn_CalcMachine::OnInitDialog()
       event.Skip();
   });
   m_model.InitFromProfile([this](int) { SetUnitSystem(); });
+  // The standard's defaults include the top slab: the section must exist
+  // before they are set, and take them afterwards.
+  m_model.RebuildSection(true);
   m_model.SetDefaultValues();
-  RebuildSection(true);
+  RebuildSection(false);
   if (DictionaryFactory())
     GetReport()->Attach(DictionaryFactory()(*this));
   RegisterOrvnPages(*this);

@@ -42,10 +42,30 @@ void ExpectForces(const std::vector<Force>& got, const std::vector<Force>& want)
   }
 }
 
+// A load placed with its origin at (x, y) and the plate forces it gives.
+struct PlacedLoad {
+  const char* name;
+  double x, y;
+  std::vector<Force> want;
+};
+
 class ConcentratedLoads : public ::testing::Test {
 protected:
   void SetUp() override { TOrvnGrid::SetElementSize(0.25); }
   void TearDown() override { TOrvnGrid::SetElementSize(0.25); }
+
+  template <class Load> void ExpectPlaced(Load& load, const std::vector<PlacedLoad>& cases)
+  {
+    for (const PlacedLoad& c : cases) {
+      SCOPED_TRACE(c.name);
+      load.OriginX = c.x;
+      load.OriginY = c.y;
+      target.forces.clear();
+      ASSERT_EQ(load.ApplyToSolver(area, target), 1);
+      ExpectForces(target.forces, c.want);
+    }
+  }
+
   TOrvnArea area; // 4 x 4 m, 4 x 4 cells: 16 x 16 plates of 0.25 m, row by row
   RecordingTarget target;
 };
@@ -124,33 +144,63 @@ TEST_F(ConcentratedLoads, BoundingRectAndPlaceInTheSlab)
 
 TEST_F(ConcentratedLoads, RackLegsLoadTheirPlates)
 {
+  // Base plates of 0.2 m widened by 0.05 fill one 0.25 m plate each: legs
+  // at plate centres put their whole load there.
+  target.thickness = 0.05;
   TOrvnRack rack;
-  rack.OriginX = rack.OriginY = -2;
+  rack.OriginX = rack.OriginY = -1.875;
   rack.LegLoad = 1000;
   rack.BayCols = 2;
   rack.AssignLoadCases(3);
   ASSERT_EQ(rack.ApplyToSolver(area, target), 1);
-  // Legs on mesh lines belong to the plate above and to the right; the
-  // first leg sits on the slab's first node.
-  ExpectForces(target.forces, {{0, 3, -1000, -1, -1},
-                               {4, 3, -1000, -1, -1},
-                               {64, 3, -1000, -1, -1},
-                               {68, 3, -1000, -1, -1},
-                               {4, 4, -1000, -1, -1},
-                               {8, 4, -1000, -1, -1},
-                               {68, 4, -1000, -1, -1},
-                               {72, 4, -1000, -1, -1}});
+  ExpectForces(target.forces, {{0, 3, -1000, 0, 0},
+                               {4, 3, -1000, 0, 0},
+                               {64, 3, -1000, 0, 0},
+                               {68, 3, -1000, 0, 0},
+                               {4, 4, -1000, 0, 0},
+                               {8, 4, -1000, 0, 0},
+                               {68, 4, -1000, 0, 0},
+                               {72, 4, -1000, 0, 0}});
+}
+
+// A leg stands on its base plate (0.2 m, widened by the plate thickness of
+// 0.1 m to 0.3 m) as a tyre stands on its print: each plate under it takes
+// its share by area at the share's centre. The bay's other legs, 5 m on,
+// stand off the slab.
+TEST_F(ConcentratedLoads, RackLegsSpreadOverTheirBasePlates)
+{
+  TOrvnRack rack;
+  rack.LegLoad = 1000;
+  rack.LegSpacingX = rack.LegSpacingY = 5;
+  rack.AssignLoadCases(2);
+  ExpectPlaced(rack, {
+                         // 0.15 m of the footprint on each side of the node: a quarter each,
+                         // centred 0.075 m from the node, ξ = ±(1 − 2 × 0.075 / 0.25)
+                         {"on a node",
+                          -1,
+                          -1,
+                          {{51, 2, -250, 0.4, 0.4},
+                           {52, 2, -250, -0.4, 0.4},
+                           {67, 2, -250, 0.4, -0.4},
+                           {68, 2, -250, -0.4, -0.4}}},
+                         // on the slab's corner only a quarter of the base plate bears
+                         {"on the corner", -2, -2, {{0, 2, -250, -0.4, -0.4}}},
+                         // 0.1 m in from both edges: 0.25 × 0.25 of 0.3 × 0.3 on plate 0
+                         {"near the corner", -1.9, -1.9, {{0, 2, -1000 * 0.25 * 0.25 / 0.09, 0, 0}}},
+                     });
 }
 
 TEST_F(ConcentratedLoads, RackLegsOutsideTheSlabOrModelAreDropped)
 {
+  target.thickness = 0.05;
   TOrvnRack rack;
-  rack.OriginX = rack.OriginY = 1.6;
+  rack.OriginX = rack.OriginY = 1.875;
   rack.LegLoad = 500;
   rack.AssignLoadCases(0);
   rack.ApplyToSolver(area, target);
-  // (1.6, 1.6) lies in plate row 14, column 14 at 0.1 of its 0.25 m.
-  ExpectForces(target.forces, {{238, 0, -500, -0.2, -0.2}});
+  // (1.875, 1.875) is the centre of the last plate; the other legs, 1 m
+  // on, stand off the slab.
+  ExpectForces(target.forces, {{255, 0, -500, 0, 0}});
   RecordingTarget small;
   small.plates = 238;
   rack.ApplyToSolver(area, small);
@@ -163,38 +213,29 @@ TEST_F(ConcentratedLoads, WheelFootprintSpreadsByThePlateThickness)
   TOrvnConcentrated wheels;
   wheels.WheelLoad = 20000;
   wheels.AssignLoadCases(9);
-  struct Case {
-    const char* name;
-    double x, y;
-    std::vector<Force> want;
-  } cases[] = {
-      // 0.2 + 0.1 = 0.3 m squares, each inside one plate: the whole load at its centre
-      {"inside", -1.75, -1.75, {{0, 9, -20000, 0, 0}, {2, 9, -20000, 0, 0}}},
-      // over a mesh node: a quarter on each of four plates
-      {"on a node",
-       -1.5,
-       -1.5,
-       {{0, 9, -5000, 0.7, 0.7},
-        {1, 9, -5000, -0.7, 0.7},
-        {8, 9, -5000, 0.7, -0.7},
-        {9, 9, -5000, -0.7, -0.7},
-        {2, 9, -5000, 0.7, 0.7},
-        {3, 9, -5000, -0.7, 0.7},
-        {10, 9, -5000, 0.7, -0.7},
-        {11, 9, -5000, -0.7, -0.7}}},
-      // half of the first wheel outside the slab: only its inside half loads it
-      {"over the edge", -2, -1.75, {{0, 9, -10000, -0.7, 0}, {1, 9, -10000, 0.7, 0}, {2, 9, -10000, -0.7, 0}}},
-      // far beyond the slab, where plate indexes no longer fit an int
-      {"far away", 1e300, -1e300, {}},
-  };
-  for (const Case& c : cases) {
-    wheels.OriginX = c.x;
-    wheels.OriginY = c.y;
-    target.forces.clear();
-    ASSERT_EQ(wheels.ApplyToSolver(area, target), 1);
-    SCOPED_TRACE(c.name);
-    ExpectForces(target.forces, c.want);
-  }
+  ExpectPlaced(wheels, {
+                           // 0.2 + 0.1 = 0.3 m squares, each inside one plate: the whole load at its centre
+                           {"inside", -1.75, -1.75, {{0, 9, -20000, 0, 0}, {2, 9, -20000, 0, 0}}},
+                           // over a mesh node: a quarter on each of four plates
+                           {"on a node",
+                            -1.5,
+                            -1.5,
+                            {{0, 9, -5000, 0.7, 0.7},
+                             {1, 9, -5000, -0.7, 0.7},
+                             {8, 9, -5000, 0.7, -0.7},
+                             {9, 9, -5000, -0.7, -0.7},
+                             {2, 9, -5000, 0.7, 0.7},
+                             {3, 9, -5000, -0.7, 0.7},
+                             {10, 9, -5000, 0.7, -0.7},
+                             {11, 9, -5000, -0.7, -0.7}}},
+                           // half of the first wheel outside the slab: only its inside half loads it
+                           {"over the edge",
+                            -2,
+                            -1.75,
+                            {{0, 9, -10000, -0.7, 0}, {1, 9, -10000, 0.7, 0}, {2, 9, -10000, -0.7, 0}}},
+                           // far beyond the slab, where plate indexes no longer fit an int
+                           {"far away", 1e300, -1e300, {}},
+                       });
 }
 
 TEST(LoadRecords, RackAndWheelBytes)

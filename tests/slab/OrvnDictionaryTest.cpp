@@ -215,7 +215,7 @@ TEST_F(SlabReportKeys, LoadTables)
   rack->LegLoad = 20000;
   rack->LegSide = 0.2;
   model.Loads[TOrvnModel::kRackList].push_back(std::move(rack));
-  EXPECT_EQ(Text("PUNCHING_ORVNRACK"), "Rack 1:\t40.00 kN\t26.93 kN\r\n");
+  EXPECT_EQ(Text("PUNCHING_ORVNRACK"), "Rack 1:\t40.00 kN\t26.93 kN\tNot Verified\r\n");
   EXPECT_TRUE(dictionary.GetCondition("RACKPRESENT"));
   EXPECT_TRUE(dictionary.GetCondition("LOADCONCENTRATED"));
 
@@ -251,9 +251,58 @@ TEST_F(SlabReportKeys, PunchingReinforcementCountsTheModuleWidth)
   const double h = 0.05;
   const double v = 0.25 * 0.7 * fctm / 1.5 * 1.55 * (1.2 + 40 * rho) * h * (0.8 + 3 * M_PI * h);
   char expected[64];
-  std::snprintf(expected, sizeof expected, "Rack 1:\t20.00 kN\t%.2f kN\r\n", v / 1000);
+  // At least the 26.93 kN without steel: above the 20 kN acting.
+  std::snprintf(expected, sizeof expected, "Rack 1:\t20.00 kN\t%.2f kN\tVerified\r\n", v / 1000);
   EXPECT_EQ(Text("PUNCHING_ORVNRACK"), expected);
   EXPECT_GT(rho, 0.0);
+}
+
+// Punching fails where the action exceeds the resistance, in its own table
+// and in the verification table, which shows the most used check. With the
+// top mesh off the resistance of a 0.2 m leg plate or tyre is 26.93 kN (see
+// LoadTables); a rack of 2 × 2 bays of 40 kN legs acts with 160 kN.
+TEST_F(SlabReportKeys, PunchingVerdicts)
+{
+  MakeProject(kStandardEC2);
+  model.TopNet.Active = 0;
+  EXPECT_EQ(Text("VERIFICATION_TABLE").find("Punching"), std::string::npos);
+
+  auto wheel = std::make_unique<TOrvnConcentrated>();
+  wheel->WheelLoad = 20000;
+  model.Loads[TOrvnModel::kWheelList].push_back(std::move(wheel));
+  EXPECT_EQ(Text("PUNCHING_ORVNFORK"), "ForkLift 1:\t20.00 kN\t26.93 kN\tVerified\r\n");
+  EXPECT_EQ(Line(Text("VERIFICATION_TABLE"), "Punching ForkLift 1"),
+            "Punching ForkLift 1\t20.00 kN\t26.93 kN\tVerified");
+
+  const struct {
+    double legLoad;
+    const char* rack;
+    const char* governing;
+  } cases[] = {
+      {40000, "Rack 1:\t160.00 kN\t26.93 kN\tNot Verified\r\n",
+       "Punching Rack 1\t160.00 kN\t26.93 kN\tNot Verified"},
+      // 4 × 6.7325 kN prints as the resistance: not verified
+      {6732.5, "Rack 1:\t26.93 kN\t26.93 kN\tNot Verified\r\n",
+       "Punching Rack 1\t26.93 kN\t26.93 kN\tNot Verified"},
+      // 4 × 2.5 kN is used less than the wheel: the wheel governs
+      {2500, "Rack 1:\t10.00 kN\t26.93 kN\tVerified\r\n",
+       "Punching ForkLift 1\t20.00 kN\t26.93 kN\tVerified"},
+  };
+  auto rack = std::make_unique<TOrvnRack>();
+  rack->BayRows = rack->BayCols = 2;
+  TOrvnRack& r = *rack;
+  model.Loads[TOrvnModel::kRackList].push_back(std::move(rack));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.legLoad);
+    r.LegLoad = c.legLoad;
+    EXPECT_EQ(Text("PUNCHING_ORVNRACK"), c.rack);
+    const std::string table = Text("VERIFICATION_TABLE");
+    const size_t at = table.find("Punching ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(table.substr(at, table.find("\r\n", at) - at), c.governing);
+    // One line speaks for all the punching checks.
+    EXPECT_EQ(table.find("Punching ", at + 1), std::string::npos);
+  }
 }
 
 TEST_F(SlabReportKeys, WithoutResultsNothingIsVerified)
@@ -335,6 +384,9 @@ TEST_F(SlabReportKeys, LunettaPier)
   EXPECT_EQ(Text("ORVN_LUNETTA_RO_WARNING"), "");
 
   model.Lunetta.Present = 1;
+  // A plain pier (the default) has no bar to report.
+  EXPECT_EQ(Text("ORVN_LUNETTA_RO_WARNING"), "None");
+  model.Lunetta.Flags |= TOrvnLunettaPart::kReinforced;
   // ρ = (6 mm / D)²: 0.0025 at 0.12 m, 0.01 at 0.06 m, 0.0069 for 5 mm.
   const struct {
     double diameter;
@@ -371,9 +423,12 @@ TEST_F(SlabReportKeys, PierVerdicts)
     results.a.Moment[1] = c.moment;
     EXPECT_EQ(Text("ORVN_LUNETTA_VER_BK2"), c.verdict) << c.moment;
   }
+  // A formed combination without its resistance is not verified.
+  results.a.AxialForce[0] = -1000;
   EXPECT_EQ(Text("ORVN_LUNETTA_VER_BK1"), "Not Verified");
 
   // Ratios and the tension check; undefined values print "---".
+  results.b.AxialForce[0] = -1000;
   EXPECT_EQ(Text("ORVN_LUNETTA_RF1"), "---");
   EXPECT_EQ(Text("ORVN_LUNETTA_VER_RF1"), "Not Verified");
   results.b.Ratio[0] = 0.5;
@@ -386,6 +441,31 @@ TEST_F(SlabReportKeys, PierVerdicts)
   for (const auto& c : tension) {
     results.b.TensileRatio = c.ratio;
     EXPECT_EQ(Text("ORVN_LUNETTA_VER_SGM_TENS"), c.verdict);
+  }
+}
+
+// A combination the checks never formed (no compressed pier, no moment)
+// prints nothing: not "0.00 0.00 0.00 Verified" for a pier nobody bent.
+TEST_F(SlabReportKeys, AbsentPierCombinationsPrintNothing)
+{
+  for (int standard : {kStandardEC2, kStandardCSA}) {
+    SCOPED_TRACE(standard);
+    MakeProject(standard);
+    results.a = results.b = SOrvnPierReport();
+    results.a.AxialForce[0] = results.b.AxialForce[0] = -1624.5;
+    results.a.Ratio[0] = results.b.Ratio[0] = 0.0228;
+    results.a.BucklingResistance[0] = 10;
+    // The first combination exists, its zero moment included.
+    for (const char* key :
+         {"ORVN_LUNETTA_AF_R1", "ORVN_LUNETTA_BM_R1", "ORVN_LUNETTA_AF_BK1", "ORVN_LUNETTA_BM_BK1"})
+      EXPECT_NE(Text(key), "") << key;
+    EXPECT_EQ(Text("ORVN_LUNETTA_BM_R1").substr(0, 4), "0.00");
+    EXPECT_EQ(Text("ORVN_LUNETTA_VER_RF1"), "Verified");
+    EXPECT_EQ(Text("ORVN_LUNETTA_VER_BK1"), "Verified");
+    for (const char* key :
+         {"ORVN_LUNETTA_AF_R2", "ORVN_LUNETTA_BM_R2", "ORVN_LUNETTA_RF2", "ORVN_LUNETTA_VER_RF2",
+          "ORVN_LUNETTA_AF_BK2", "ORVN_LUNETTA_BM_BK2", "ORVN_LUNETTA_VER_BK2"})
+      EXPECT_EQ(Text(key), "") << key;
   }
 }
 

@@ -122,6 +122,26 @@ TEST_F(SlabReport, CsaDefaultProjectInFPS)
   EXPECT_EQ(text.find("Steel Flexural Stress"), std::string::npos);
 }
 
+// Without a sub-base the slab's own weight reaches the soil through the
+// dome feet as the 5 kPa do: -(5000 + 1063.66 + 25000 × 0.05) × (0.557 /
+// 0.128)² = -138.49 kPa, which a soil of 120 kPa does not bear. A rack of
+// 2 × 2 bays on 40 kN legs punches through the 0.05 m slab without top
+// mesh: 160 kN against 26.93 kN.
+TEST_F(SlabReport, FailedChecksReachTheReport)
+{
+  m_model->DeadLoad = 5000;
+  m_model->Area.MudSlabActive = 0;
+  m_model->SelfWeight = 1;
+  GetSoilEntry(m_model->Area.SoilIndex).AllowableStress = 120000;
+  ExpectHas(Report(kStandardEC2), {"Ground Stress\t-0.14\t0.12\tNot Verified"});
+
+  m_model->TopNet.Active = 0;
+  AddRack(-1, -1, 1.0, 2, 2, 40000);
+  ExpectHas(Report(kStandardEC2),
+            {"Load\tActing\tResistance\tResult", "Rack 1:\t160.00 kN\t26.93 kN\tNot Verified",
+             "Punching Rack 1\t160.00 kN\t26.93 kN\tNot Verified"});
+}
+
 // Every default pier carries -q × 0.57² = -1,624.5 N under 5 kPa with no end
 // moment (λ 10: the stocky-pier block of the template). Eurocode 2:
 // σc = -1,624.5 / (π 0.06²) = -0.1436 MPa, ratio 0.1436 / (0.7 × 0.45 × 20) =
@@ -147,7 +167,7 @@ TEST_F(SlabReport, LunettaPierChecks)
   const Case cases[] = {
     {kStandardEC2,
      "C20/25",
-     {"1\t-1.62\t0.00\t0.02 Verified", "Concrete stress\t-0.14 MPa"},
+     {"1\t-1.62\t0.00\t0.02 Verified", "Concrete stress\t-0.14 MPa", "Reinforcement ratio\tNone"},
      {{"ORVN_LUNETTA_AF_R1", -1.6245, 0.0051},
       {"ORVN_LUNETTA_SGM_CPRX", -0.1436, 0.0051},
       {"ORVN_LUNETTA_RF1", 0.0228, 0.0051},
@@ -164,7 +184,12 @@ TEST_F(SlabReport, LunettaPierChecks)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.concrete);
     LunettaProject(c.standard, c.concrete);
-    ExpectHas(Report(c.standard), c.lines);
+    const std::string report = Report(c.standard);
+    ExpectHas(report, c.lines);
+    // No pier bends: the moment combination was never formed and the
+    // default pier has no bar.
+    EXPECT_EQ(report.find("2\t0.00\t0.00"), std::string::npos);
+    EXPECT_EQ(report.find("Warning: reinforcement"), std::string::npos);
 
     TOrvnSlabReportResults results(*m_model, &piers);
     COrvnDictionary dictionary(m_model.get(), &pressure);

@@ -276,6 +276,9 @@ TEST_F(SlabResults, AlternateLoadsWithoutLiveLoadOrLoadsGiveTheDeadLoad)
 
 // Self weight in Pa whatever the display units: "Orvana H26-1B" fills
 // 330 N per 0.557 m × 0.557 m = 1063.66 Pa, the 0.05 m top slab 1250 Pa.
+// Without a sub-base it bears on the 0.128 m feet like the other loads, so
+// the soil sees it amplified by (0.557 / 0.128)² = 18.9357:
+// -94680 - 2313.66 × 18.9357 = -138,491 Pa.
 TEST_F(SlabResults, SelfWeightOfTheGroundStressIsInPascal)
 {
   MakeFem(1);
@@ -292,10 +295,40 @@ TEST_F(SlabResults, SelfWeightOfTheGroundStressIsInPascal)
     GetSlabResults().Bind(&model, fem.get());
     const std::vector<double> v = Values(kSlabGroundStress, 3);
     ASSERT_EQ(v.size(), 5u);
-    EXPECT_NEAR(v[0], -96.99e3, 5);
-    EXPECT_NEAR(v[4], -94680 - 1063.66 - 1250, 0.01);
+    EXPECT_NEAR(v[0], -138.49e3, 5);
+    EXPECT_NEAR(v[4], -94680 - (1063.66 + 1250) * (0.557 / 0.128) * (0.557 / 0.128), 0.05);
   }
   GetAppUnitTables() = saved;
+}
+
+// The amplification of the self weight follows the bearing: 1 on a mud
+// slab; through 0.3 m of aggregate at 60° the feet widen to 0.128 + 2 × 0.3
+// / tan 60° = 0.4744 m, (0.557 / 0.4744)² = 1.3785; without the flag none.
+TEST_F(SlabResults, SelfWeightReachesTheSoilAsTheOtherLoads)
+{
+  MakeFem(1);
+  for (int p = 0; p < 4; ++p)
+    SetPlateDZ(0, p, -1e-3);
+  const double weight = 1063.66 + 1250;
+  const double widened = 0.128 + 2 * 0.3 / std::sqrt(3.0);
+  const struct {
+    const char* name;
+    int selfWeight, mudSlab, aggregate;
+    double stress;
+  } cases[] = {
+      {"mud slab", 1, 1, 0, -10000 - weight},
+      {"aggregate", 1, 0, 1, -10000 - weight * (0.557 / widened) * (0.557 / widened)},
+      {"no self weight", 0, 0, 0, -10000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model.SelfWeight = c.selfWeight;
+    model.Area.MudSlabActive = c.mudSlab;
+    model.Area.AggregateActive = c.aggregate;
+    GetSlabResults().Bind(&model, fem.get());
+    for (double v : Values(kSlabGroundStress, 0))
+      EXPECT_NEAR(v, c.stress, 0.05);
+  }
 }
 
 // Dead load (100, 50, 10), case 1 (200, -30, 5), case 2 (-400, 20, -8)

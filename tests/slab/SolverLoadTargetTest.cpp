@@ -81,6 +81,12 @@ TEST_F(SolverLoads, WheelHalfOutsideTheSlabKeepsTheInsideShare)
   EXPECT_FALSE(ReadForce(7 * 16 + 15, 1, values));
 }
 
+// Each leg loads its 0.2 m base plate widened by the plate thickness (0.05)
+// to 0.25 m. The leg at (-1.9, -1.9) keeps 0.225 × 0.225 of it on the slab:
+// -5000 × 0.81 = -4050 N on plate 0, centred at -1.8875 (ξ = η = -0.1). The
+// edge legs keep 0.9 each, the inner leg all: -4050 - 2 × 4500 - 5000 =
+// -18,050 N in the case; the inner leg at (-0.9, -0.9) puts 0.225² of it
+// on plate 68 and 0.025² on plate 51.
 TEST_F(SolverLoads, RackLegsOnTheirPlates)
 {
   TOrvnRack rack;
@@ -91,15 +97,24 @@ TEST_F(SolverLoads, RackLegsOnTheirPlates)
   TOrvnSolverLoadTarget target(m_section);
   rack.ApplyToSolver(m_area, target);
   EXPECT_EQ(target.GetError(), 0);
-  // (-1.9, -1.9) lies in plate 0 at 0.1 of its 0.25: ξ = η = -0.2.
-  double values[12] = {};
-  ASSERT_TRUE(ReadForce(0, 1, values));
-  EXPECT_NEAR(values[3], -5000, 1e-9);
-  EXPECT_NEAR(values[4], -0.2, 1e-12);
-  EXPECT_NEAR(values[5], -0.2, 1e-12);
-  // (-0.9, -0.9): column and row 4 at 0.1: plate 68.
-  ASSERT_TRUE(ReadForce(4 * 16 + 4, 1, values));
-  EXPECT_NEAR(values[4], -0.2, 1e-12);
+  const struct {
+    int plate;
+    double force, xi, eta;
+  } pieces[] = {{0, -4050, -0.1, -0.1}, {4 * 16 + 4, -4050, -0.1, -0.1}, {3 * 16 + 3, -50, 0.9, 0.9}};
+  for (const auto& p : pieces) {
+    double values[12] = {};
+    ASSERT_TRUE(ReadForce(p.plate, 1, values)) << p.plate;
+    EXPECT_NEAR(values[3], p.force, 1e-6) << p.plate;
+    EXPECT_NEAR(values[4], p.xi, 1e-9) << p.plate;
+    EXPECT_NEAR(values[5], p.eta, 1e-9) << p.plate;
+  }
+  double sum = 0;
+  for (int plate = 0; plate < 256; ++plate) {
+    double values[12] = {};
+    if (ReadForce(plate, 1, values))
+      sum += values[3];
+  }
+  EXPECT_NEAR(sum, -18050, 1e-6);
 }
 
 TEST_F(SolverLoads, ModelWithoutPlatesTakesNoForce)

@@ -2,6 +2,7 @@
 // solution against closed forms, and the analysis state around it.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -32,6 +33,9 @@ protected:
     m_model->LiveLoad = 5000;
     AddRack(-2, -2, 1.0, 2, 3, 20000);
     AddWheel(0, 0, 10000);
+    // The 0.25 m plates of the project without loads, which the automatic
+    // mesh would halve for the footprints.
+    m_model->SetMeshSize(0, 0.25);
   }
 };
 
@@ -185,6 +189,26 @@ TEST_F(SolverModelBuild, MeshSizeAutomaticOrAsStored)
       m_model->SetMeshSize(1, 99.0);
     EXPECT_NEAR(m_model->GetMeshSize(), c.expected, 1e-12) << c.top << " " << c.automatic;
   }
+  // Two elements at least across the smallest leg or tyre footprint, each
+  // widened by the plate thickness (0.07375 m for t 0.05): 0.5013 stays
+  // with a leg plate of 1.2 m, goes to (0.2 + 0.07375) / 2 for one of 0.2 m,
+  // and to (0.15 + 0.07375) / 2 for a 0.15 × 0.3 m tyre.
+  m_model->Section->TopThickness = 0.12;
+  ASSERT_NEAR(m_model->Section->PlateThickness, 0.07375, 1e-12);
+  m_model->SetMeshSize(1, 0);
+  TOrvnRack& rack = AddRack(-2, -2, 1.0, 1, 1, 1000);
+  rack.LegSide = 1.2;
+  EXPECT_NEAR(m_model->GetMeshSize(), 0.5013, 1e-12);
+  rack.LegSide = 0.2;
+  EXPECT_NEAR(m_model->GetMeshSize(), 0.136875, 1e-12);
+  TOrvnConcentrated& wheel = AddWheel(0, 0, 1000);
+  wheel.TyreX = 0.3;
+  wheel.TyreY = 0.15;
+  EXPECT_NEAR(m_model->GetMeshSize(), 0.111875, 1e-12);
+  // A manual mesh is the user's.
+  m_model->SetMeshSize(0, 0.3);
+  EXPECT_EQ(m_model->GetMeshSize(), 0.3);
+
   m_model->SetMeshSize(1, 0);
   m_model->Section.reset();
   EXPECT_EQ(m_model->GetMeshSize(), 0.3);
@@ -527,12 +551,13 @@ TEST_F(SolverModelBuild, RigidSettlementUnderTheDeadLoad)
 // Westergaard interior load: 10 × 10 m, C25/30 (30.5 GPa), t 0.05 on a mud
 // slab (plate 0.07375 m, k 1e7), 10 kN on a 0.2 × 0.2 m tyre spread to
 // 0.27375 m at mid-plate. Infinite thin plate under the square: 0.3712 mm.
+// The automatic mesh puts two elements across the print: 0.136875 m.
 TEST_F(SolverModelBuild, WestergaardInteriorWheel)
 {
   const struct {
     int automatic;
     double mesh, tolerance;
-  } cases[] = {{1, 0.25, 0.08}, {0, 0.125, 0.03}};
+  } cases[] = {{1, 0.136875, 0.03}, {0, 0.25, 0.08}};
   m_model->Area.SetSize(10, 10);
   m_model->Area.MudSlabActive = 1;
   ChooseConcrete("C25/30");
@@ -541,7 +566,7 @@ TEST_F(SolverModelBuild, WestergaardInteriorWheel)
     SCOPED_TRACE(c.mesh);
     m_model->SetMeshSize(c.automatic, c.mesh);
     Solve();
-    EXPECT_EQ(TOrvnGrid::GetElementSize(), c.mesh);
+    EXPECT_NEAR(TOrvnGrid::GetElementSize(), c.mesh, 1e-12);
     const double dz = Dz(NodeAt(0, 0), 1);
     EXPECT_NEAR(dz, -0.3712e-3, c.tolerance * 0.3712e-3);
   }
@@ -694,7 +719,9 @@ protected:
 
 // Rigid settlement under 5 kPa: DZ = q / k_eff everywhere, the ground
 // stress k · DZ (k of the soil, 1e7), less the slab's own weight when it is
-// included: fill 330 / 0.557² = 1063.66 Pa and 25000 × 0.05 Pa of concrete.
+// included: fill 330 / 0.557² = 1063.66 Pa and 25000 × 0.05 Pa of concrete,
+// which bear on the dome feet as the load does, amplified by k / k_eff =
+// (0.557 / 0.128)² = 18.9357: -(5000 + 2313.66) × 18.9357 = -138.49 kPa.
 TEST_F(SlabResultRoad, RigidSettlementGroundStressAndNoMoment)
 {
   const struct {
@@ -703,7 +730,7 @@ TEST_F(SlabResultRoad, RigidSettlementGroundStressAndNoMoment)
   } cases[] = {
       {1, 0, -0.500e-3, -5000.0},
       {0, 0, -9.468048e-3, -94680.48},
-      {0, 1, -9.468048e-3, -94680.48 - 1063.66 - 1250.0},
+      {0, 1, -9.468048e-3, -94680.48 - (1063.66 + 1250.0) * (0.557 / 0.128) * (0.557 / 0.128)},
   };
   m_model->DeadLoad = 5000;
   for (const auto& c : cases) {
@@ -728,7 +755,63 @@ TEST_F(SlabResultRoad, RigidSettlementGroundStressAndNoMoment)
       }
     }
   }
-  EXPECT_NEAR(cases[2].ground, -96.99e3, 5);
+  EXPECT_NEAR(cases[2].ground, -138.49e3, 5);
+}
+
+// A rack leg on its 0.2 m base plate in the middle of a 6 × 6 m slab of
+// C25/30 (30.5 GPa), t 0.05 on a mud slab (plate h 0.07375 m, k 1e7): D =
+// E h³ / 12 (1 − ν²) = 1.062e6 N·m, l = (D / k)^¼ = 0.5709 m, the edges
+// 5 l away. The leg load of 10 kN spreads over 0.2 + h = 0.27375 m square;
+// as a circle of the same area (a = 0.15445 m) the infinite thin plate on
+// Winkler soil has at its centre M = (1 + ν) P l / (2π a) ∫ J1(t a / l) t²
+// / (1 + t⁴) dt over t from 0 to ∞ = 1.2 × 10,000 × 0.5709 / (2π 0.15445)
+// × 0.26112 = 1843 N·m/m (Westergaard's (1 + ν) P / 4π (ln(l / a) +
+// 0.6159): 1837). Spread over its footprint the leg's moment converges on
+// it from below as the mesh is halved (a point force's would grow without
+// bound); the plates fall short while one spans the footprint, which is
+// why the automatic mesh puts two across it. The bay's other legs stand
+// off the slab.
+TEST_F(SlabResultRoad, RackLegMomentConvergesToThePatchLoad)
+{
+  constexpr double kInfinitePlate = 1843.3;
+  m_model->Area.SetSize(6, 6);
+  m_model->Area.MudSlabActive = 1;
+  ChooseConcrete("C25/30");
+  AddRack(0, 0, 6.0, 1, 1, 10000);
+  auto largestMoment = [&] {
+    TOrvnSlabResults& results = GetSlabResults();
+    results.Bind(m_model.get(), m_model->Analysis.ModelFem.get());
+    double largest = 0;
+    const int plates = static_cast<int>(m_model->Analysis.ModelFem->GetPlates().size());
+    for (int plate = 0; plate < plates; ++plate)
+      for (int id : {kSlabMoment11, kSlabMoment22}) {
+        double m[kSlabPointsPerPlate] = {};
+        EXPECT_EQ(results.GetPointValues(id, plate, m), 1);
+        for (double v : m)
+          largest = std::max(largest, std::fabs(v));
+      }
+    return largest;
+  };
+  const double meshes[] = {0.25, 0.125, 0.0625};
+  double moments[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    m_model->SetMeshSize(0, meshes[i]);
+    Solve();
+    moments[i] = largestMoment();
+    EXPECT_LT(moments[i], kInfinitePlate) << meshes[i];
+  }
+  // Each halving closes at least half of what the last one closed.
+  EXPECT_GT(moments[1], moments[0]);
+  EXPECT_GT(moments[2], moments[1]);
+  EXPECT_LT(moments[2] - moments[1], 0.6 * (moments[1] - moments[0]));
+  EXPECT_NEAR(moments[2], kInfinitePlate, 0.05 * kInfinitePlate);
+
+  // The automatic mesh: 0.27375 / 2 asked, 1.5 m cells of 10 plates.
+  m_model->SetMeshSize(1, 0);
+  Solve();
+  EXPECT_NEAR(TOrvnGrid::GetElementSize(), 0.136875, 1e-12);
+  EXPECT_EQ(m_model->Analysis.ModelFem->GetPlates().size(), 40u * 40u);
+  EXPECT_NEAR(largestMoment(), kInfinitePlate, 0.2 * kInfinitePlate);
 }
 
 } // namespace

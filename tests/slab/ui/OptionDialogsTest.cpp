@@ -14,6 +14,7 @@
 #include "platform/core/MessageSink.h"
 #include "platform/core/Profile.h"
 #include "slab/Model.h"
+#include "slab/OrvnDictionary.h"
 #include "slab/ProjectFile.h"
 #include "reports/CalcMachineDictionary.h"
 #include "reports/CalcMachineReport.h"
@@ -269,6 +270,74 @@ TEST_F(OptionDialogs, StandardChangeAnsweredNoKeepsValuesAndUnits)
     return wxID_CANCEL;
   });
   main.DoModal();
+}
+
+// A program started with CSA A23.3 as the default standard holds the
+// standard's defaults as a change of standard with default values gives
+// them: the 2 in (0.0508 m) top slab among them. By hand the shrinkage
+// steel stress of that project is μ L w / (2 As) = 2 × 4.8768 m ×
+// (1063.66 + 25000 × 0.0508) Pa / (2 × π 0.006² / 4 / 0.152 m²/m) =
+// 61.18 MPa = 8873.56 psi (8797.51 psi with a 0.05 m slab).
+TEST_F(OptionDialogs, CsaDefaultsAtStartUpAsThroughTheOptionDialog)
+{
+  struct SDefaults {
+    double top, plate, sizeX, spacing;
+  };
+  auto defaults = [](const TOrvnModel& model) {
+    return SDefaults{model.Section->TopThickness, model.Section->PlateThickness, model.Area.SizeX,
+                     model.TopNet.Spacing};
+  };
+
+  WriteProfileInt("Standard", "Default", 2);
+  auto* started = new COrvn_CalcMachine;
+  ASSERT_TRUE(started->Create(nullptr));
+  const TOrvnModel& model = started->GetModel();
+  ASSERT_EQ(model.Standard, kStandardCSA);
+  ASSERT_NE(model.Section, nullptr);
+  const SDefaults atStart = defaults(model);
+  EXPECT_DOUBLE_EQ(atStart.top, 0.0508);
+  {
+    TOrvnModel& shown = started->GetModel();
+    COrvnDictionary dictionary(&shown, &GetAppPressureUnits());
+    dictionary.RegisterValueKeys();
+    std::string table;
+    ASSERT_TRUE(dictionary.GetValueText("VERIFICATION_TABLE", table));
+    EXPECT_NE(table.find("Shrinkage Steel Stress\t8873.56\t"), std::string::npos) << table;
+  }
+  started->DestroyWindow();
+  GuiTest::Pump();
+
+  // The same defaults through the option dialog of a Eurocode 2 start.
+  WriteProfileInt("Standard", "Default", 1);
+  SetSIUnits();
+  COrvn_CalcMachine main;
+  SDefaults chosen{};
+  GuiTest::ModalAnswer hook([&](wxDialog* shown) -> int {
+    if (shown == &main) {
+      main.CallAfter([&] {
+        ScopedMessageRecorder messages;
+        messages.sink.answer = IDYES;
+        main.SendCommand(IDC_CALC_USER3);
+        chosen = defaults(main.GetModel());
+        main.EndDialog(IDOK);
+      });
+      return wxID_NONE;
+    }
+    if (auto* option = dynamic_cast<COrvnOption*>(shown)) {
+      option->OnStandard();
+      return IDOK;
+    }
+    if (auto* standard = dynamic_cast<CDialogStandard*>(shown)) {
+      standard->m_standard = 1;
+      return IDOK;
+    }
+    return wxID_CANCEL;
+  });
+  main.DoModal();
+  EXPECT_DOUBLE_EQ(chosen.top, atStart.top);
+  EXPECT_DOUBLE_EQ(chosen.plate, atStart.plate);
+  EXPECT_DOUBLE_EQ(chosen.sizeX, atStart.sizeX);
+  EXPECT_DOUBLE_EQ(chosen.spacing, atStart.spacing);
 }
 
 } // namespace
