@@ -154,7 +154,11 @@ public:
   void BuildReport(COrvn_CalcMachine& dialog, const std::string& templatePath) override
   {
     CCalcMachineReport* report = dialog.GetReport();
-    if (report && !report->FillTemplate(templatePath))
+    if (!report)
+      return;
+    // A new report, never added to the one before.
+    report->ClearAll();
+    if (!report->FillTemplate(templatePath))
       Platform::ShowMessage("The report could not be built from the template " + templatePath + ".",
                             Platform::MB_OK | Platform::MB_ICONERROR);
   }

@@ -64,6 +64,26 @@ void TVolumeDC::FillPolygon2D(const T2DPoint* points, int count)
     AddPoint(T3DPoint(points[i].x, points[i].y, 0));
 }
 
+void TVolumeDC::FillPolygon4D(const double* points, int count, int)
+{
+  // Divided by w as the drawing divides them.
+  for (int i = 0; points && i < count; ++i) {
+    const double* q = points + 4 * i;
+    const double w = q[3] != 0.0 ? q[3] : 1.0;
+    AddPoint(T3DPoint(q[0] / w, q[1] / w, q[2] / w));
+  }
+}
+
+void TVolumeDC::FillPolyPolygons(const std::vector<T2DPoint>& points, const std::vector<int>& counts)
+{
+  // Only the points the contours name, as the fill would take them.
+  size_t total = 0;
+  for (int c : counts)
+    total += c > 0 ? size_t(c) : 0;
+  for (size_t i = 0; i < total && i < points.size(); ++i)
+    AddPoint(T3DPoint(points[i].x, points[i].y, 0));
+}
+
 void TVolumeDC::DrawPolyline4D(const T4DPoint* points, int count, int, int)
 {
   for (int i = 0; i < count; ++i)

@@ -1,7 +1,9 @@
 // A drawing context that draws nothing: every point it is given, taken
 // through the view state's current matrix, grows a box. Windows draw their
 // content into it to learn how far the content reaches, with texts and
-// symbols sized for the scale they are shown at.
+// symbols sized for the scale they are shown at. Every primitive that would
+// reach the device in the base class is replaced here, so that a measuring
+// pass never paints and leaves nothing out of the box.
 #pragma once
 
 #include "foundation/GeometryTypes.h"
@@ -19,6 +21,11 @@ public:
 
   void BeginPrimitive(int mode, double x, double y, double z) override;
   void EndPrimitive() override {}
+  void DrawPoint(double x, double y, double z, int) override { AddVertex(x, y, z); }
+  void DrawPatternLine(const T3DPoint& p1, const T3DPoint& p2) override { DrawLine(p1, p2); }
+  void FillRect(const T2DPoint& c1, const T2DPoint& c2) override { AddRect(c1, c2); }
+  void FillPolygon4D(const double* points, int count, int homogeneous) override;
+  void FillPolyPolygons(const std::vector<T2DPoint>& points, const std::vector<int>& counts) override;
   void Vertex(double x, double y, double z) override { AddVertex(x, y, z); }
   void VertexAt(const T3DPoint& p) override { AddPoint(p); }
   void LineTo(double x, double y, double z) override { AddVertex(x, y, z); }

@@ -4,6 +4,7 @@
 // depend on how the results are kept.
 #pragma once
 
+#include <cmath>
 #include <optional>
 
 // The slab's plate result components.
@@ -33,6 +34,14 @@ struct SOrvnPierReport {
   std::optional<double> BucklingResistance[2];
   double MaxAxialResistance = 0;
 };
+
+// A result of the slab (SI units: m, N/m², N·m/m) smaller than this is
+// the round-off of a zero field: it is shown and reported as zero.
+inline constexpr double kOrvnResultRoundOff = 1e-9;
+inline double OrvnResultShown(double value)
+{
+  return std::fabs(value) < kOrvnResultRoundOff ? 0.0 : value;
+}
 
 class IOrvnReportResults {
 public:

@@ -38,8 +38,8 @@ void TOrvnSlabReportResults::GetExtremes(int component, double& max, double& min
   for (const TPlate* plate : fem->GetPlates())
     any |= results.WidenRange(component, plate->GetNumber(), hi, lo) != 0;
   if (any) {
-    max = hi;
-    min = lo;
+    max = OrvnResultShown(hi);
+    min = OrvnResultShown(lo);
   }
   m_extremes[component] = {max, min};
 }

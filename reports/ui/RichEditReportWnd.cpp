@@ -19,12 +19,6 @@
 
 namespace {
 
-// Pixels of a length in twips.
-int Px(long long twips)
-{
-  return static_cast<int>(twips / CRichEditReportWnd::kTwipsPerPixel);
-}
-
 // Default tab stops every half inch.
 constexpr int kDefaultTabTwips = 720;
 
@@ -53,6 +47,14 @@ CRichEditReportWnd::CRichEditReportWnd(CRichEditReportCtrl& control, wxWindow* p
     up.Skip();
   });
   Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
+  // A new width may ask for a new zoom: the page is laid out again.
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& size) {
+    if (ZoomForWidth(ViewWidth()) != m_zoom) {
+      m_dirty = true;
+      Refresh(false);
+    }
+    size.Skip();
+  });
   Bind(wxEVT_KEY_DOWN, &CRichEditReportWnd::OnKey, this);
   // The rich edit shows no menu of its own.
   Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
@@ -71,6 +73,30 @@ void CRichEditReportWnd::DestroyReportWindow()
   Destroy();
 }
 
+int CRichEditReportWnd::Px(long long twips) const
+{
+  return static_cast<int>(static_cast<double>(twips) * m_zoom / kTwipsPerPixel);
+}
+
+int CRichEditReportWnd::ViewWidth() const
+{
+  // Room is kept for the vertical scroll bar, shown or not, so that its
+  // coming never asks for another zoom.
+  return GetClientSize().x -
+         (HasScrollbar(wxVERTICAL) ? 0 : wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this));
+}
+
+double CRichEditReportWnd::ZoomForWidth(int width) const
+{
+  // The printed line and two thirds of a side margin right of it.
+  const double page = double(kRichLineWidthTwips + 2 * kRichSideMarginTwips / 3) / kTwipsPerPixel;
+  if (width <= 0 || width >= page)
+    return 1.0;
+  // Below a third of the page the text could not be read at all: the
+  // window scrolls sideways instead.
+  return std::max(width / page, 1.0 / 3);
+}
+
 int CRichEditReportWnd::GetLayoutWidth() const
 {
   return Px(kRichLineWidthTwips);
@@ -78,6 +104,9 @@ int CRichEditReportWnd::GetLayoutWidth() const
 
 void CRichEditReportWnd::OnDocumentChanged()
 {
+  // A new report opens at its start, wherever the old one was scrolled to.
+  if (m_control.GetTextLength() == 0)
+    Scroll(0, 0);
   m_dirty = true;
   Refresh(false);
 }
@@ -94,7 +123,7 @@ const wxFont& CRichEditReportWnd::FontFor(std::uint32_t index)
     return it->second;
   const SRichCharFormat& f = m_control.GetDocument().CharFormat(index);
   // Raised and lowered text is drawn smaller, as word processors do.
-  const double points = std::clamp(f.height / 20.0 * (f.offset ? 2.0 / 3.0 : 1.0), 1.0, 1638.0);
+  const double points = std::clamp(f.height / 20.0 * (f.offset ? 2.0 / 3.0 : 1.0) * m_zoom, 1.0, 1638.0);
   wxFont font(wxFontInfo(points)
                   .FaceName(wxString::FromUTF8(f.face))
                   .Bold(f.effects & CFE_BOLD)
@@ -129,6 +158,7 @@ void CRichEditReportWnd::LayoutText()
   m_lines.clear();
   m_fonts.clear();
   m_bitmaps.clear();
+  m_zoom = ZoomForWidth(ViewWidth());
   wxClientDC dc(this);
   const TRichTextDocument& doc = m_control.GetDocument();
   int y = 0;
@@ -379,6 +409,11 @@ void CRichEditReportWnd::OnRightUp(wxMouseEvent& event)
 {
   std::unique_ptr<wxMenu> menu = Platform::LoadPopupMenu(IDR_REPORT_CONTEXT_MENU, 0);
   if (menu) {
+    // An empty report has nothing to copy or export.
+    const bool empty = m_control.GetTextLength() == 0;
+    for (int id : {ID_REPORT_COPY, ID_REPORT_EXPORT})
+      if (menu->FindItem(id))
+        menu->Enable(id, !empty);
     const wxPoint screen = ClientToScreen(event.GetPosition());
     Platform::PopupMenuRequest request{menu.get(), screen.x, screen.y, this};
     Platform::SendMessage(AfxGetMainWnd(), Platform::UM_POPUPMENU, 0, reinterpret_cast<Platform::LPARAM>(&request));
@@ -415,6 +450,8 @@ void CRichEditReportWnd::DoCommand(int id)
 
 void CRichEditReportWnd::Export()
 {
+  if (m_control.GetTextLength() == 0)
+    return;
   // Files get ".rtf" when named without an extension.
   Platform::CFileDialog dialog(false, "rtf", {}, Platform::OFN_HIDEREADONLY | Platform::OFN_OVERWRITEPROMPT,
                                "Rich Text Format Files (*.rtf)|*.rtf|All Files (*.*)|*.*||", this);

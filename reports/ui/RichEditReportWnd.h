@@ -1,5 +1,7 @@
 // The window of the rich-text report control: shows the document read-only,
-// laid out for the printed line (10205 twips) whatever its own width, with
+// laid out for the printed line (10205 twips), as the page is printed, and
+// scaled down with its fonts and pictures when the window is narrower, so
+// that every column shows without scrolling sideways; with
 // a selection made by the mouse or "Seleziona tutto", and menu 668 shown
 // through the main window's popup-menu request.
 #pragma once
@@ -27,8 +29,11 @@ public:
 
   // Twips of the page per pixel on the screen (96 pixels per inch).
   static constexpr int kTwipsPerPixel = 15;
-  // Width of the laid-out text in pixels: the printed line.
+  // Width of the laid-out text in pixels: the printed line at the zoom.
   int GetLayoutWidth() const;
+  // The page's scale on the screen: 1 when the printed line and its right
+  // margin fit the window, else the part of them that does.
+  double GetZoom() const { return m_zoom; }
   // The position whose character holds the point (in the document's
   // pixels, scrolling left out), or the nearest one.
   int HitTest(wxPoint point);
@@ -52,6 +57,11 @@ private:
     std::vector<SGlyph> glyphs;
   };
 
+  // Pixels of a length of the page, at the zoom.
+  int Px(long long twips) const;
+  // The width the page may take, and the zoom it asks for.
+  int ViewWidth() const;
+  double ZoomForWidth(int width) const;
   void LayoutText();
   void LayoutParagraph(int start, int end, int& y, wxDC& dc);
   const wxFont& FontFor(std::uint32_t format);
@@ -66,6 +76,7 @@ private:
   CRichEditReportCtrl& m_control;
   std::vector<SLine> m_lines;
   int m_height = 0;
+  double m_zoom = 1.0;
   bool m_dirty = true;
   int m_anchor = 0;
   std::map<std::uint32_t, wxFont> m_fonts;

@@ -19,6 +19,7 @@
 #include "platform/ui/WxDC.h"
 #include "results/ResultComponents.h"
 #include "slab/Area.h"
+#include "slab/OrvnReportResults.h"
 #include "slab/ViewSetting.h"
 #include "slab/ui/PlanGraphWnd.h"
 
@@ -155,6 +156,8 @@ void COrvnFEMGraphWnd::RefreshResults()
     int maxIndex = -1, minIndex = -1;
     if (TMaxMinManager* extremes = m_model->GetPlateMaxMinManager())
       extremes->GetExtremes(value, &max, &min, &maxIndex, &minIndex);
+    max = OrvnResultShown(max);
+    min = OrvnResultShown(min);
     TUnitsType base, display;
     const int q = value->m_unitKind;
     if (q >= 0 && q < kUnitQuantities) {
@@ -220,7 +223,7 @@ void COrvnFEMGraphWnd::DrawPlates(TDoubleDC* dc)
     const bool perNode = count - first >= int(n);
     if (contoured) {
       for (size_t i = 0; i < n; ++i) {
-        const double v = buffers.values[perNode ? size_t(first) + i : 0];
+        const double v = OrvnResultShown(buffers.values[perNode ? size_t(first) + i : 0]);
         glTexCoord1f(std::isnan(v) ? 0.0f : std::clamp(scale->GetTextureCoord(v), 0.0f, 1.0f));
         if (i == 0)
           dc->BeginPrimitiveAt(GL_POLYGON, points[i]);
@@ -233,7 +236,7 @@ void COrvnFEMGraphWnd::DrawPlates(TDoubleDC* dc)
     colours.resize(n);
     bool oneColour = true;
     for (size_t i = 0; i < n; ++i) {
-      colours[i] = scale->GetColorForValue(buffers.values[perNode ? size_t(first) + i : 0]);
+      colours[i] = scale->GetColorForValue(OrvnResultShown(buffers.values[perNode ? size_t(first) + i : 0]));
       oneColour = oneColour && colours[i] == colours[0];
     }
     if (oneColour) {
@@ -282,16 +285,6 @@ void COrvnFEMGraphWnd::DrawContent(TDoubleDC* dc)
     DrawPlates(dc);
     if (textured)
       scale->EnableTexture(0);
-    if (ShowsResult() && m_hasExtremes) {
-      TTextFont font;
-      font.Create("Arial", TTextFont::kindGdi, 10, 1, 0, 0x30000);
-      dc->SelectFont(&font);
-      dc->SetColor(3, 0);
-      dc->SetTextAlign(6);
-      dc->DrawText(T3DPoint(m_maxPosition.x, m_maxPosition.y, 0), m_maxText);
-      dc->DrawText(T3DPoint(m_minPosition.x, m_minPosition.y, 0), m_minText);
-      dc->SelectFont(nullptr);
-    }
     if (scale && m_area && ShowsResult() && dc->GetDC()) {
       const T2DRect rect = m_area->GetRect();
       const CPoint corner = GetViewState().WorldToWindow(T3DPoint(rect.x2, rect.y2, 0));
@@ -303,6 +296,17 @@ void COrvnFEMGraphWnd::DrawContent(TDoubleDC* dc)
     TOrvnViewSetting outline;
     outline.Flags = TOrvnViewSetting::kDomes;
     m_area->Draw(*dc, outline);
+  }
+  // The extremes last, over the outline and its dome symbols.
+  if (m_model && ShowsResult() && m_hasExtremes) {
+    TTextFont font;
+    font.Create("Arial", TTextFont::kindGdi, 10, 1, 0, 0x30000);
+    dc->SelectFont(&font);
+    dc->SetColor(3, 0);
+    dc->SetTextAlign(6);
+    dc->DrawText(T3DPoint(m_maxPosition.x, m_maxPosition.y, 0), m_maxText);
+    dc->DrawText(T3DPoint(m_minPosition.x, m_minPosition.y, 0), m_minText);
+    dc->SelectFont(nullptr);
   }
   dc->EndDraw();
 }

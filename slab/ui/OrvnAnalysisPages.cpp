@@ -295,6 +295,10 @@ void COrvnLoadPage::ApplySubdivision()
   TOrvnGrid& grid = host->GetModel().Area.Grid;
   const int cols = grid.Cols, rows = grid.Rows;
   grid.SetSize(m_cols, m_rows); // the grid refuses counts outside 1 .. 10
+  // The boxes show what the grid holds, never counts it refused.
+  m_cols = grid.Cols;
+  m_rows = grid.Rows;
+  ShowValues();
   if (grid.Cols != cols || grid.Rows != rows)
     host->ClearAnalysis();
   RedrawPlan(*this, false);
@@ -337,8 +341,13 @@ void COrvnLoadPage::OnAuto()
   const double nudge = std::ldexp(1.0, -23);
   m_cols = int(std::trunc(area.SizeX / 2 + nudge));
   m_rows = int(std::trunc(area.SizeY / 2 + nudge));
-  ShowValues();
+  const int cols = m_cols, rows = m_rows;
   ApplySubdivision();
+  if (m_cols != cols || m_rows != rows)
+    ShowMessage("One cell per 2 m would make " + std::to_string(cols) + " x " + std::to_string(rows) +
+                    " cells, outside 1 to 10 a side: the grid stays " + std::to_string(m_cols) + " x " +
+                    std::to_string(m_rows) + ".",
+                MB_OK | MB_ICONWARNING);
 }
 
 void COrvnLoadPage::OnSelfWeight()
@@ -568,6 +577,7 @@ void COrvnReinforcementPage::OnValueEdit(int id)
   case IDC_FRICTION: {
     double friction = model.SubgradeFriction;
     if (!ReadReal(*this, id, friction)) {
+      SayRefused("\"" + GetDlgItemText(id) + "\" is not a number.");
       SetDlgItemText(id, FormatReal(model.SubgradeFriction));
       return;
     }
@@ -580,6 +590,7 @@ void COrvnReinforcementPage::OnValueEdit(int id)
     int diameter = int(net.Diameter);
     // No negative wire: the project file refuses it.
     if (!ReadIntField(*this, id, diameter) || diameter < 0) {
+      SayRefused("The wire diameter must be a whole number of millimetres, zero or more.");
       ShowIntField(*this, id, int(net.Diameter));
       return;
     }
@@ -591,7 +602,7 @@ void COrvnReinforcementPage::OnValueEdit(int id)
     TOrvnWireNet& net = id == IDC_TOP_SPACING ? model.TopNet : model.BottomNet;
     const double spacing = ReadUnitEdit(*this, id);
     // A mesh needs a spacing to be saved and read again.
-    if (!IsPositiveFinite(spacing)) {
+    if (!AcceptPositive(spacing)) {
       ShowUnitEdit(*this, id, net.Spacing * inverse);
       return;
     }
@@ -604,6 +615,7 @@ void COrvnReinforcementPage::OnValueEdit(int id)
     double& cover = id == IDC_TOP_COVER ? model.Section->TopCover : model.Section->BottomCover;
     const double value = ReadUnitEdit(*this, id);
     if (!std::isfinite(value) || value < 0) {
+      SayRefused("The cover must not be negative.");
       ShowUnitEdit(*this, id, cover * inverse);
       return;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <vector>
 
 #include <wx/clipbrd.h>
@@ -11,6 +12,7 @@
 
 #include "foundation/GeometryTypes.h"
 #include "graphics/ui/GraphicWnd.h"
+#include "graphics/ui/GraphicWndReportPicture.h"
 #include "platform/core/Files.h"
 #include "platform/core/MessageSink.h"
 #include "platform/ui/CommonDialogs.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/Messages.h"
 #include "reports/CalcMachineDictionary.h"
 #include "reports/CalcMachineReport.h"
+#include "reports/ReportPicture.h"
 #include "slab/ui/OptionDialogs.h"
 #include "slab/ui/OrvnPageList.h"
 
@@ -126,7 +129,28 @@ TPressureUnitPair& GetAppPressureUnits()
 
 // -- COrvn_CalcMachine
 
-COrvn_CalcMachine::COrvn_CalcMachine(wxWindow* parent) : CCalcMachineDialog(parent)
+class COrvn_CalcMachine::CReportPictures : public ICalcMachinePictureSource {
+public:
+  explicit CReportPictures(COrvn_CalcMachine& dialog) : m_dialog(dialog) {}
+
+  IReportPictureWindow* GetPictureWindow(const std::string& key) override
+  {
+    auto* window = dynamic_cast<CGraphicWnd*>(m_dialog.GetPictureWindow(key));
+    if (!window)
+      return nullptr;
+    std::unique_ptr<CGraphicWndReportPicture>& picture = m_windows[window];
+    if (!picture)
+      picture = std::make_unique<CGraphicWndReportPicture>(*window);
+    return picture.get();
+  }
+
+private:
+  COrvn_CalcMachine& m_dialog;
+  std::map<CGraphicWnd*, std::unique_ptr<CGraphicWndReportPicture>> m_windows;
+};
+
+COrvn_CalcMachine::COrvn_CalcMachine(wxWindow* parent)
+    : CCalcMachineDialog(parent), m_pictures(std::make_unique<CReportPictures>(*this))
 {
   m_name = "Orvn_CalcMachine";
   BindCommand(IDC_CALC_USER3, [this] { RunOptions(); });
@@ -160,7 +184,7 @@ bool COrvn_CalcMachine::OnInitDialog()
   m_model.SetDefaultValues();
   RebuildSection(false);
   if (DictionaryFactory())
-    GetReport()->Attach(DictionaryFactory()(*this));
+    GetReport()->Attach(m_pictures.get(), DictionaryFactory()(*this));
   RegisterOrvnPages(*this);
   if (!CCalcMachineDialog::OnInitDialog())
     return false;
@@ -274,8 +298,12 @@ void COrvn_CalcMachine::ClearAnalysis()
   if (!m_analysisDone)
     return;
   m_analysisDone = false;
-  // The result map shows nothing of an analysis that no longer holds.
-  if (m_graphIndex == kGraphResult)
+  // Neither the result map nor the report shows an analysis that no longer
+  // holds: the report is emptied, so that no command of its window copies
+  // or exports it.
+  if (CCalcMachineReport* report = GetReport())
+    report->ClearAll();
+  if (m_graphIndex == kGraphResult || m_graphIndex == kGraphReport)
     ShowGraphWindow(kGraphPlan);
   if (m_result)
     m_result->SetArea(&m_model.Area);

@@ -108,6 +108,11 @@ private:
   TProjectContext Context();
   IOrvnCalcServices* Services();
 
+  // The report's picture source: the graph window of each picture key, as
+  // the report back end draws it.
+  class CReportPictures;
+  std::unique_ptr<CReportPictures> m_pictures;
+
   TOrvnViewSetting m_view;
   TOrvnModel m_model;
   IOrvnGraphWindow* m_plan = nullptr; // child windows of the dialog

@@ -127,6 +127,8 @@ void COrvnAreaPage::OnSizeChange()
   const double oldX = area.SizeX, oldY = area.SizeY;
   // A refused size leaves the area as it was, and the boxes show it again.
   if (!area.SetSize(x, y)) {
+    SayRefused("Each side of the slab must be greater than zero and at most " +
+               std::to_string(int(TOrvnArea::kMaxModulesPerSide)) + " dome modules.");
     ShowUnitEdit(*this, IDC_X, area.SizeX * inverse);
     ShowUnitEdit(*this, IDC_Y, area.SizeY * inverse);
   }
@@ -166,7 +168,7 @@ void COrvnAreaPage::OnSoilEdit(int id)
   double& field = id == IDC_WINKLER ? soil.Winkler : soil.AllowableStress;
   const double value = ReadUnitEdit(*this, id);
   // A soil without stiffness or strength could not be saved and read again.
-  if (!IsPositiveFinite(value)) {
+  if (!AcceptPositive(value)) {
     ShowUnitEdit(*this, id, field);
     return;
   }
@@ -312,7 +314,7 @@ void COrvnSubBasePage::OnValueEdit(int id)
     double& thickness = id == IDC_MUD_THICKNESS ? area.MudSlabThickness : area.AggregateThickness;
     const double inverse = GetBaseUnitInverse(uqLength);
     // A layer without thickness could not be saved and read again.
-    if (!IsPositiveFinite(value)) {
+    if (!AcceptPositive(value)) {
       ShowUnitEdit(*this, id, thickness * inverse);
       return;
     }
@@ -399,7 +401,7 @@ void COrvnSectionPage::StoreThickness(COrvnPageHost& host)
     return;
   const double inverse = GetBaseUnitInverse(uqLength);
   const double t = ReadUnitEdit(*this, IDC_THICKNESS);
-  if (!IsPositiveFinite(t)) {
+  if (!AcceptPositive(t)) {
     ShowUnitEdit(*this, IDC_THICKNESS, model.Section->TopThickness * inverse);
     return;
   }
@@ -533,7 +535,7 @@ void COrvnLunettaPage::OnHeightEdit()
   const double inverse = GetBaseUnitInverse(uqLength);
   const double height = ReadUnitEdit(*this, IDC_HEIGHT);
   // A pier without height could not be saved and read again.
-  if (!IsPositiveFinite(height)) {
+  if (!AcceptPositive(height)) {
     ShowUnitEdit(*this, IDC_HEIGHT, pier.Height * inverse);
     return;
   }
@@ -552,6 +554,7 @@ void COrvnLunettaPage::OnBarEdit()
   int diameter = pier.BarDiameter;
   // No bar of zero or negative diameter: the project file refuses it.
   if (!ReadIntField(*this, IDC_BAR, diameter) || diameter <= 0) {
+    SayRefused("The bar diameter must be a whole number of millimetres greater than zero.");
     ShowIntField(*this, IDC_BAR, pier.BarDiameter);
     return;
   }

@@ -9,6 +9,7 @@
 #include "foundation/ui/DataExchange.h"
 #include "foundation/ui/UnitEdit.h"
 #include "foundation/ui/UpDownControl.h"
+#include "platform/core/MessageSink.h"
 #include "platform/ui/Dialog.h"
 #include "slab/ViewSetting.h"
 #include "slab/ui/OrvnPage.h"
@@ -58,8 +59,23 @@ double ReadUnitEdit(const CDlgItemAccess& page, int id)
   CUnitEdit* edit = GetUnitEdit(page, id);
   if (!edit)
     return 0;
+  // A text the expression parser cannot read is named by the parser's
+  // own message; the box shows the last value again.
   edit->ApplyText();
   return edit->GetValue();
+}
+
+void SayRefused(const std::string& why)
+{
+  Platform::ShowMessage(why + "\nThe previous value is kept.", Platform::MB_OK | Platform::MB_ICONWARNING);
+}
+
+bool AcceptPositive(double v)
+{
+  if (IsPositiveFinite(v))
+    return true;
+  SayRefused("The value must be greater than zero.");
+  return false;
 }
 
 void ShowUnitEdit(const CDlgItemAccess& page, int id, double value)

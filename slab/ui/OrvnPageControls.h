@@ -23,7 +23,7 @@ void SetEditUnits(const CDlgItemAccess& page, int id, int quantity, const char* 
 void SetEditDecimals(const CDlgItemAccess& page, int id, int decimals, bool fixed = false);
 
 // The typed value of a unit edit in its base unit; a text that cannot be
-// read gives the last valid value back.
+// read gives the last valid value back (the parser says why).
 double ReadUnitEdit(const CDlgItemAccess& page, int id);
 void ShowUnitEdit(const CDlgItemAccess& page, int id, double value);
 
@@ -46,6 +46,10 @@ std::string DisplayLengthSymbol();
 void ShowPlan(COrvnPageHost& host, int clearFlags, int setFlags);
 
 bool IsPositiveFinite(double v);
+// A refused value's message: why, and that the field keeps its value.
+void SayRefused(const std::string& why);
+// IsPositiveFinite, saying why when it is not.
+bool AcceptPositive(double v);
 
 // Stores `value` in `field`; true when it changed.
 template <class T> bool StoreValue(T& field, const T& value)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -31,6 +32,8 @@
 #include "platform/core/Profile.h"
 #include "platform/ui/Messages.h"
 #include "reports/CalcMachineReport.h"
+#include "reports/RichEditReportCtrl.h"
+#include "reports/ui/RichEditReportWnd.h"
 #include "slab/Model.h"
 #include "slab/OrvnReportResults.h"
 #include "slab/ProjectFile.h"
@@ -950,6 +953,155 @@ TEST_F(MirandelDlgTest, HelpOpensTheInstalledPage)
   std::getline(std::ifstream(opened), url);
   // The desktop's opener gets the page (wx hands a local file by its path).
   EXPECT_EQ(url, folder.Path() + "/help/index.html");
+}
+
+} // namespace
+
+namespace {
+
+// The big-endian 32-bit word at `at` of a PNG's bytes.
+std::uint32_t PngWord(const std::vector<std::uint8_t>& png, size_t at)
+{
+  return png.size() < at + 4 ? 0
+                             : std::uint32_t(png[at]) << 24 | std::uint32_t(png[at + 1]) << 16 |
+                                   std::uint32_t(png[at + 2]) << 8 | std::uint32_t(png[at + 3]);
+}
+
+// A length of ODF ("10.583cm", "4.1665in", "105.83mm") in pixels at 96 per
+// inch; NaN for another unit.
+double OdfPixels(const std::string& length)
+{
+  char* end = nullptr;
+  const double value = std::strtod(length.c_str(), &end);
+  const std::string unit = end ? end : "";
+  if (unit == "in")
+    return value * 96;
+  if (unit == "cm")
+    return value / 2.54 * 96;
+  if (unit == "mm")
+    return value / 25.4 * 96;
+  return std::nan("");
+}
+
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+    ++n;
+  return n;
+}
+
+// The user's Solve & Verify, Build twice and Export: the exported report,
+// as LibreOffice reads it, is one report (not two after each other) with
+// the pictures of the dialog's own windows: the plan, the principal loads
+// and the result maps (settlement, ground stress, moments 11 and 22,
+// concrete and steel stresses), each a PNG of 400 to 640 pixels across
+// shown that wide on the page.
+TEST_F(MirandelDlgTest, ReportIsBuiltAfreshWithThePicturesOfItsWindows)
+{
+  const std::string exported = folder / "pictures.rtf";
+  MainRun run;
+  run.file = [&](bool open) { return open ? std::string() : exported; };
+  run.act = [&](CMirandelDlg& dialog) {
+    if (!dialog.GetModel().Area.MudSlabActive)
+      Click(dialog, kSubBasePage, OrvnSubBase::IDC_MUD_ACTIVE);
+    Type(dialog, kLoadPage, OrvnLoad::IDC_DEAD, "5");
+    Click(dialog, kReportPage, IDC_SOLVE);
+    ASSERT_TRUE(dialog.HasAnalysis());
+    Click(dialog, kReportPage, IDC_BUILD);
+    Click(dialog, kReportPage, IDC_BUILD);
+    Click(dialog, kReportPage, IDC_EXPORT);
+  };
+  run.Run();
+  ASSERT_TRUE(std::filesystem::exists(exported));
+  const std::string command =
+      "cd '" + folder.Path() + "' && soffice --headless -env:UserInstallation=file://" + folder.Path() +
+      "/office --convert-to odt pictures.rtf >/dev/null 2>&1 && " + "unzip -q -o pictures.odt -d odt";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+
+  std::ifstream in(folder / "odt/content.xml");
+  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(Occurrences(content, "End of report."), 1u);
+  EXPECT_EQ(Occurrences(content, "Slab size B x D"), 1u);
+
+  std::vector<std::vector<std::uint8_t>> pngs;
+  if (std::filesystem::exists(folder / "odt/Pictures"))
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "odt/Pictures"))
+      pngs.push_back(ReadBytes(entry.path()));
+  EXPECT_GE(pngs.size(), 7u);
+  std::vector<std::vector<std::uint8_t>> distinct;
+  for (const auto& png : pngs) {
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+    EXPECT_GE(PngWord(png, 16), 400u);
+    EXPECT_LE(PngWord(png, 16), 640u);
+    EXPECT_GT(PngWord(png, 20), 0u);
+    if (std::find(distinct.begin(), distinct.end(), png) == distinct.end())
+      distinct.push_back(png);
+  }
+  // The plan and the seven maps are different drawings.
+  EXPECT_GE(distinct.size(), 6u);
+
+  // Each picture's frame on the page, as wide as its pixels at 96 per inch.
+  size_t frames = 0;
+  for (size_t at = content.find("<draw:frame"); at != std::string::npos;
+       at = content.find("<draw:frame", at + 1)) {
+    const size_t end = content.find('>', at);
+    const std::string frame = content.substr(at, end - at);
+    const size_t width = frame.find("svg:width=\"");
+    if (width == std::string::npos)
+      continue;
+    const size_t value = width + 11;
+    const double pixels = OdfPixels(frame.substr(value, frame.find('"', value) - value));
+    EXPECT_GE(pixels, 400 - 2) << frame;
+    EXPECT_LE(pixels, 640 + 2) << frame;
+    ++frames;
+  }
+  EXPECT_EQ(frames, pngs.size());
+}
+
+// Results that no longer hold leave every view and command: after an
+// input changes or another project is opened, the report is emptied, the
+// window shows the plan, the report page's commands are off, and its
+// window's own Export asks for no file.
+TEST_F(MirandelDlgTest, StaleReportLeavesEveryViewAndCommand)
+{
+  const std::string project = folder / "other.mrd";
+  MainRun run;
+  run.act = [&](CMirandelDlg& dialog) {
+    ASSERT_TRUE(dialog.SaveProject(project));
+    if (!dialog.GetModel().Area.MudSlabActive)
+      Click(dialog, kSubBasePage, OrvnSubBase::IDC_MUD_ACTIVE);
+    CCalcMachineReport* report = dialog.GetReport();
+    ASSERT_NE(report, nullptr);
+    auto* window = dynamic_cast<CRichEditReportWnd*>(dialog.GetReportWindow());
+    ASSERT_NE(window, nullptr);
+    auto* page = dialog.GetPage(kReportPage);
+    const std::function<void()> changes[] = {
+        [&] { Type(dialog, kLoadPage, OrvnLoad::IDC_DEAD, "6"); },
+        [&] { ASSERT_TRUE(dialog.LoadProject(project)); },
+    };
+    for (const auto& change : changes) {
+      dialog.GetTabWnd()->SelectPage(kReportPage);
+      Click(dialog, kReportPage, IDC_SOLVE);
+      ASSERT_TRUE(dialog.HasAnalysis());
+      Click(dialog, kReportPage, IDC_BUILD);
+      ASSERT_GE(report->FindText(0, -1, "End of report."), 0);
+      ASSERT_TRUE(window->IsShown());
+      change();
+      EXPECT_FALSE(dialog.HasAnalysis());
+      EXPECT_LT(report->FindText(0, -1, "End of report."), 0);
+      EXPECT_FALSE(window->IsShown());
+      EXPECT_TRUE(dialog.GetGraphWindow(kGraphPlan)->IsShown());
+      dialog.GetTabWnd()->SelectPage(kReportPage);
+      for (int id : {IDC_BUILD, IDC_PRINT, IDC_EXPORT})
+        EXPECT_FALSE(page->GetDlgItem(id)->IsEnabled()) << id;
+      const int before = run.fileDialogs;
+      window->DoCommand(ID_REPORT_EXPORT);
+      EXPECT_EQ(run.fileDialogs, before);
+    }
+  };
+  run.Run();
 }
 
 } // namespace

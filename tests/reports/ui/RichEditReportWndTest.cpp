@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -63,17 +64,18 @@ TEST_F(ReportWindow, CreatedHiddenInItsParent)
   EXPECT_FALSE(orphan.Create({0, 0, 10, 10}, nullptr, 1003));
 }
 
-TEST_F(ReportWindow, LinesWrapAtThePrintedWidthWhateverTheWindowWidth)
+TEST_F(ReportWindow, LinesWrapAtThePrintedWidthInAWideWindow)
 {
   window->Show();
-  EXPECT_EQ(window->GetLayoutWidth(), 10205 / 15);
   const int last = control->GetTextLength() - 1;
   std::vector<wxPoint> points;
-  for (int width : {200, 1200}) {
+  for (int width : {800, 1200}) {
     window->SetSize(width, 300);
     GuiTest::Pump();
     control->SetSel(0, 0); // the content is laid out again
     points.push_back(window->PositionPoint(last));
+    EXPECT_EQ(window->GetZoom(), 1.0);
+    EXPECT_EQ(window->GetLayoutWidth(), 10205 / 15);
   }
   EXPECT_EQ(points[0], points[1]);
   // The long paragraph takes more than one line within 680 pixels.
@@ -86,6 +88,40 @@ TEST_F(ReportWindow, LinesWrapAtThePrintedWidthWhateverTheWindowWidth)
   // A click finds the character under it.
   const wxPoint at = window->PositionPoint(second);
   EXPECT_EQ(window->HitTest(at + wxPoint(1, 1)), second);
+}
+
+// A window narrower than the page shows the page scaled down: the right
+// column of a table (a tab stop 7000 twips in, 466 pixels at full size)
+// shows in full without scrolling sideways, its lines broken as printed.
+TEST_F(ReportWindow, NarrowWindowShowsTheWholeLineScaledDown)
+{
+  control->ClearAll();
+  ASSERT_TRUE(control->SetRtfText("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard\\tx4200\\tx7000\\f0\\fs20 "
+                                  "Ground Stress\\tab -5.00e-03\\tab Verified\\par}"));
+  window->Show();
+  const int verified = control->FindText(0, -1, "Verified");
+  const int end = verified + 7; // its last letter
+  struct Shown {
+    int width;
+    wxPoint start, last;
+  };
+  std::vector<Shown> shown;
+  for (int width : {900, 450}) {
+    window->SetSize(width, 300);
+    GuiTest::Pump();
+    control->SetSel(0, 0);
+    shown.push_back({width, window->PositionPoint(verified), window->PositionPoint(end)});
+  }
+  EXPECT_GE(shown[0].start.x, 7000 / 15);
+  EXPECT_LT(window->GetZoom(), 1.0);
+  // All of it within the narrow window's client area, still on the first
+  // line and after the middle column.
+  EXPECT_LT(shown[1].last.x + 8, window->GetClientSize().x);
+  EXPECT_EQ(shown[1].last.y, window->PositionPoint(0).y);
+  EXPECT_GT(shown[1].start.x, window->PositionPoint(control->FindText(0, -1, "-5.00e-03")).x);
+  int virtualWidth = 0, virtualHeight = 0;
+  window->GetVirtualSize(&virtualWidth, &virtualHeight);
+  EXPECT_LE(virtualWidth, window->GetClientSize().x);
 }
 
 TEST_F(ReportWindow, RightClickAsksTheMainWindowForMenu668)
@@ -156,6 +192,37 @@ TEST_F(ReportWindow, CopyAllCopiesEverythingAndPutsTheCaretAtTheStart)
   EXPECT_EQ(pasted.GetText(0, pasted.GetLength()), All());
 }
 
+// An emptied report (a stale one, taken away) has nothing to copy or
+// export: the menu offers neither and Export asks for no file.
+TEST_F(ReportWindow, EmptyReportOffersNoCopyOrExport)
+{
+  std::map<int, bool> enabled;
+  BindMessage(*frame, UM_POPUPMENU, [&](WPARAM, LPARAM l) {
+    const auto* request = reinterpret_cast<const PopupMenuRequest*>(l);
+    for (const wxMenuItem* item : request->menu->GetMenuItems())
+      if (!item->IsSeparator())
+        enabled[item->GetId()] = item->IsEnabled();
+    return LRESULT(0);
+  });
+  window->Show();
+  auto rightClick = [&] {
+    wxMouseEvent click(wxEVT_RIGHT_UP);
+    click.SetPosition(wxPoint(20, 30));
+    click.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(click);
+  };
+  rightClick();
+  EXPECT_EQ(enabled, (std::map<int, bool>{
+                         {ID_REPORT_COPY, true}, {ID_REPORT_SELECT_ALL, true}, {ID_REPORT_EXPORT, true}}));
+  control->ClearAll();
+  rightClick();
+  EXPECT_EQ(enabled, (std::map<int, bool>{
+                         {ID_REPORT_COPY, false}, {ID_REPORT_SELECT_ALL, true}, {ID_REPORT_EXPORT, false}}));
+  GuiTest::ModalAnswer files([](wxDialog*) { return wxID_CANCEL; });
+  Command(window, ID_REPORT_EXPORT);
+  EXPECT_EQ(files.calls, 0);
+}
+
 TEST_F(ReportWindow, WindowAndControlMayGoInEitherOrder)
 {
   // The parent goes first: the control forgets its window.
@@ -198,6 +265,8 @@ TEST_F(ReportWindow, PicturesShowAtTheirPageSize)
 {
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
     wxImage::AddHandler(new wxPNGHandler);
+  window->SetSize(900, 400); // wide enough for the page at full size
+  GuiTest::Pump();
   control->ClearAll();
   // 4 x 4 pixels shown 600 x 300 twips: 40 x 20 screen pixels; centred.
   ASSERT_TRUE(control->SetRtfText("{\\rtf1\\pard\\qc{\\pict\\pngblip\\picw4\\pich4\\picwgoal600\\pichgoal300 " +

@@ -283,29 +283,46 @@ TEST_F(OrvnPages, ValuesAProjectFileCannotHoldAreRefused)
   PageHost& h = Start();
   TOrvnModel& m = h.model;
   const TOrvnModel before;
+  // Each refusal keeps the value and says why in one message.
   const struct {
     int page, id;
     const char* text;
     std::function<double()> stored;
+    const char* why;
   } cases[] = {
-      {0, OrvnArea::IDC_X, "0", [&] { return m.Area.SizeX; }},
-      {0, OrvnArea::IDC_Y, "-3", [&] { return m.Area.SizeY; }},
-      {1, OrvnSubBase::IDC_MUD_THICKNESS, "0", [&] { return m.Area.MudSlabThickness; }},
-      {2, OrvnSection::IDC_THICKNESS, "-5", [&] { return m.Section->TopThickness; }},
-      {6, OrvnReinforcing::IDC_TOP_SPACING, "0", [&] { return m.TopNet.Spacing; }},
-      {6, OrvnReinforcing::IDC_BOTTOM_COVER, "-1", [&] { return m.Section->BottomCover; }},
-      {6, OrvnReinforcing::IDC_TOP_DIAMETER, "-6", [&] { return m.TopNet.Diameter; }},
-      {6, OrvnReinforcing::IDC_FRICTION, "two", [&] { return m.SubgradeFriction; }},
+      {0, OrvnArea::IDC_X, "0", [&] { return m.Area.SizeX; },
+       "Each side of the slab must be greater than zero"},
+      {0, OrvnArea::IDC_Y, "-3", [&] { return m.Area.SizeY; },
+       "Each side of the slab must be greater than zero"},
+      {0, OrvnArea::IDC_X, "abc", [&] { return m.Area.SizeX; }, nullptr},
+      {1, OrvnSubBase::IDC_MUD_THICKNESS, "0", [&] { return m.Area.MudSlabThickness; }, "greater than zero"},
+      {2, OrvnSection::IDC_THICKNESS, "-5", [&] { return m.Section->TopThickness; }, "greater than zero"},
+      {6, OrvnReinforcing::IDC_BOTTOM_DIAMETER, "5.5", [&] { return m.BottomNet.Diameter; }, "wire diameter"},
+      {5, OrvnLoad::IDC_DEAD, "five", [&] { return m.DeadLoad; }, nullptr},
+      {6, OrvnReinforcing::IDC_TOP_SPACING, "0", [&] { return m.TopNet.Spacing; }, "greater than zero"},
+      {6, OrvnReinforcing::IDC_BOTTOM_COVER, "-1", [&] { return m.Section->BottomCover; },
+       "must not be negative"},
+      {6, OrvnReinforcing::IDC_TOP_DIAMETER, "-6", [&] { return m.TopNet.Diameter; }, "wire diameter"},
+      {6, OrvnReinforcing::IDC_FRICTION, "two", [&] { return m.SubgradeFriction; },
+       "\"two\" is not a number."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const double old = c.stored();
+    messages.sink.entries.clear();
     Type(Page(c.page), c.id, c.text);
     EXPECT_EQ(c.stored(), old);
+    ASSERT_EQ(messages.sink.entries.size(), 1u) << messages.sink.entries.back().text;
+    // Texts the expression parser cannot read get its own message.
+    if (!c.why)
+      continue;
+    EXPECT_NE(messages.sink.entries[0].text.find(c.why), std::string::npos) << messages.sink.entries[0].text;
+    EXPECT_NE(messages.sink.entries[0].text.find("The previous value is kept."), std::string::npos);
   }
   EXPECT_EQ(h.clears, 0);
   // The boxes show the model again.
   EXPECT_DOUBLE_EQ(Value(Page(0), OrvnArea::IDC_X), m.Area.SizeX);
+  EXPECT_DOUBLE_EQ(Value(Page(5), OrvnLoad::IDC_DEAD), m.DeadLoad);
   EXPECT_EQ(Shown(Page(6), OrvnReinforcing::IDC_FRICTION), "2");
 }
 
@@ -526,13 +543,20 @@ TEST_F(OrvnPages, AutoSubdivisionGivesOneCellPerTwoMetres)
   } cases[] = {
       {9.9, 4.0, "4", "2", 4, 2},
       {5.0, 5.0, "2", "2", 2, 2},
-      {22.0, 6.0, "11", "3", 2, 2}, // 11 is refused: the grid keeps its counts
-      {1.5, 6.0, "0", "3", 2, 2},
+      // Counts the grid refuses: it keeps its own, the boxes show them and
+      // a message says why.
+      {22.0, 6.0, "2", "2", 2, 2},
+      {20.0, 30.0, "2", "2", 2, 2},
+      {1.5, 6.0, "2", "2", 2, 2},
+      {20.0, 20.0, "10", "10", 10, 10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x);
     ASSERT_TRUE(h.model.Area.SetSize(c.x, c.y));
+    messages.sink.entries.clear();
     Click(loads, IDC_AUTO);
+    const bool refused = int(c.x / 2 + 1e-9) != c.gridCols || int(c.y / 2 + 1e-9) != c.gridRows;
+    EXPECT_EQ(messages.sink.entries.size(), refused ? 1u : 0u);
     EXPECT_EQ(Shown(loads, IDC_COLS), c.cols);
     EXPECT_EQ(Shown(loads, IDC_ROWS), c.rows);
     EXPECT_EQ(h.model.Area.Grid.Cols, c.gridCols);
@@ -548,9 +572,11 @@ TEST_F(OrvnPages, AutoSubdivisionGivesOneCellPerTwoMetres)
   EXPECT_EQ(h.model.Area.Grid.Cols, 10);
   EXPECT_EQ(h.model.Area.Grid.Rows, 1);
   // A typed count outside the range is reported.
+  messages.sink.entries.clear();
   Type(loads, IDC_ROWS, "12");
   ASSERT_EQ(messages.sink.entries.size(), 1u);
   EXPECT_EQ(h.model.Area.Grid.Rows, 1);
+  EXPECT_EQ(Shown(loads, IDC_ROWS), "1");
 }
 
 TEST_F(OrvnPages, LoadPageAddsEditsStepsAndRemovesLoadsThroughTheLoadDialog)

@@ -145,6 +145,27 @@ TEST_F(PlanWindows, FitFollowsWhatTheFlagsDraw)
   EXPECT_GE(window->GetFitPasses(), 1);
 }
 
+// The fork lift's tyres, filled rectangles, count in the fit as drawn:
+// two wheels at x 2.5 and 3.5 with tyres 0.4 m wide reach x 3.7, beyond
+// the slab and beyond the axle between the wheel centres.
+TEST_F(PlanWindows, FitTakesInTheForkLiftTyres)
+{
+  ASSERT_EQ(model.Area.SetSize(5, 5), 1);
+  auto lift = std::make_unique<TOrvnConcentrated>();
+  lift->OriginX = 2.5;
+  lift->OriginY = 0;
+  lift->TyreX = lift->TyreY = 0.4;
+  lift->WheelSpacingX = 1;
+  auto& list = model.Loads[TOrvnModel::kWheelList];
+  lift->ListIndex = int(list.size());
+  list.push_back(std::move(lift));
+  view.Flags = TOrvnViewSetting::kDomes | TOrvnViewSetting::kWheels;
+  COrvnGraphWnd* window = MakePlan();
+  window->SetModel(&model);
+  // x -2.5 .. 3.7 (6.2 m wide): 5 % more each side; y the slab's.
+  ExpectRect(window->GetWorldRect(), -2.5 - 0.31, -2.75, 3.7 + 0.31, 2.75);
+}
+
 // A drawing that grows with every pass never settles.
 class CGrowingPlanWnd : public COrvnGraphWnd {
 public:

@@ -18,6 +18,8 @@
 #include "femodel/Plate.h"
 #include "foundation/Units.h"
 #include "graphics/ColorScale.h"
+#include "graphics/DoubleDC.h"
+#include "platform/core/RecordingDC.h"
 #include "platform/ui/WinApp.h"
 #include "results/ResultComponents.h"
 #include "results/ResultTables.h"
@@ -140,6 +142,17 @@ protected:
     return image;
   }
   CPoint Pixel(double x, double y) { return window->GetViewState().WorldToWindow(T3DPoint(x, y, 0)); }
+  // The result colours inside the slab's outline, with their pixel counts.
+  std::map<Colour, int> SlabColours(const wxImage& image)
+  {
+    std::map<Colour, int> colours;
+    const CPoint a = Pixel(-2.5, 2.5), b = Pixel(2.5, -2.5);
+    for (int y = a.y + 3; y < b.y - 3; ++y)
+      for (int x = a.x + 3; x < b.x - 3; ++x)
+        if (Colour p = PixelAt(image, x, y); IsMapColour(p))
+          ++colours[p];
+    return colours;
+  }
   // The result colour most seen among the pixels around a point.
   Colour ColourAround(const wxImage& image, double x, double y, int reach)
   {
@@ -172,12 +185,7 @@ TEST_F(ResultWindow, UniformResultPaintsEveryPlateOneColour)
   EXPECT_TRUE(window->HasExtremes());
   EXPECT_DOUBLE_EQ(std::stod(window->GetMaxText()), -5e-4) << window->GetMaxText();
   EXPECT_DOUBLE_EQ(std::stod(window->GetMinText()), -5e-4) << window->GetMinText();
-  std::map<Colour, int> colours;
-  const CPoint a = Pixel(-2.5, 2.5), b = Pixel(2.5, -2.5);
-  for (int y = a.y + 3; y < b.y - 3; ++y)
-    for (int x = a.x + 3; x < b.x - 3; ++x)
-      if (Colour p = PixelAt(image, x, y); IsMapColour(p))
-        ++colours[p];
+  const std::map<Colour, int> colours = SlabColours(image);
   if (colours.size() != 1)
     KeepPicture(image, "uniform");
   EXPECT_EQ(colours.size(), 1u);
@@ -407,6 +415,52 @@ TEST_F(ResultWindow, NoModelOrNoPlateWritesNoExtremes)
   EXPECT_FALSE(window->HasExtremes());
   wxImage image;
   EXPECT_TRUE(window->RenderImage(image));
+}
+
+// A field that is zero up to round-off, as a slab settling rigidly gives
+// its moments: one colour, and both extremes written as zero.
+TEST_F(ResultWindow, RoundOffFieldIsShownAsZero)
+{
+  Mesh();
+  const wxImage image =
+      Show([](double x, double y) { return -2.15e-13 * (x + 2.5) / 5 + 2.46e-12 * (y > 2.4); });
+  ASSERT_TRUE(window->HasExtremes());
+  EXPECT_EQ(std::stod(window->GetMaxText()), 0.0) << window->GetMaxText();
+  EXPECT_EQ(std::stod(window->GetMinText()), 0.0) << window->GetMinText();
+  const std::map<Colour, int> colours = SlabColours(image);
+  if (colours.size() != 1)
+    KeepPicture(image, "round-off");
+  EXPECT_EQ(colours.size(), 1u);
+}
+
+// The extremes are written after everything else of the map (plates,
+// outline, dome symbols), so that nothing covers them.
+TEST_F(ResultWindow, ExtremesAreWrittenOverTheDomeSymbols)
+{
+  Mesh();
+  Show([](double x, double y) { return x * y; });
+  ASSERT_TRUE(window->HasExtremes());
+  const wxSize size = window->GetClientSize();
+  CRecordingDC device(size.x, size.y);
+  {
+    TDoubleDC dc(&device, &window->GetViewState(), &window->GetDrawData(), nullptr);
+    window->DrawContent(&dc);
+  }
+  size_t firstLabel = device.calls.size(), shapes = 0;
+  for (size_t i = 0; i < device.calls.size(); ++i) {
+    const std::string& call = device.calls[i];
+    if (call.rfind("TextOut", 0) == 0 && call.find(window->GetMaxText()) != std::string::npos)
+      firstLabel = std::min(firstLabel, i);
+    const bool shape = call.rfind("Polygon", 0) == 0 || call.rfind("Polyline", 0) == 0 ||
+                       call.rfind("Ellipse", 0) == 0 || call.rfind("Rectangle", 0) == 0 ||
+                       call.rfind("LineTo", 0) == 0 || call.rfind("PolyPolygon", 0) == 0;
+    if (shape) {
+      ++shapes;
+      EXPECT_LT(i, firstLabel) << call;
+    }
+  }
+  EXPECT_LT(firstLabel, device.calls.size());
+  EXPECT_GT(shapes, 100u); // the plates, the outline and the domes were drawn
 }
 
 } // namespace
