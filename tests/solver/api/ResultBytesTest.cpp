@@ -1,15 +1,25 @@
 // The result file and the values read back from it stay those of the
 // solver as its results were verified against closed forms (the other solve
 // tests): a distorted slab on soil under several cases, solved through the
-// exports, its file bytes and every plate and node value it answers for
-// reduced to digests. Faster ways of forming, numbering or writing the
-// results must leave every byte where it was.
+// exports. Faster ways of forming, numbering or writing the results must
+// leave them where they were.
+//
+// What is bit for bit and what is not: on one machine a second solve writes
+// the same bytes and answers the same values. Across processors the sparse
+// factorisation's BLAS picks kernels of its own (AVX2, AVX-512, ...), whose
+// sums round differently in the last bits; so the stored references hold the
+// file's size, the layout of every answer (codes and point counts) exactly,
+// and the values as sums per case and quantity within a relative 1e-9 of
+// the quantity's size, far above what the kernels' rounding moves (about
+// 1e-13 between Haswell, SkylakeX and Zen kernels) and far below any change
+// in what is computed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -46,18 +56,81 @@ private:
 };
 
 constexpr int kCases = 7;
+constexpr int kSelectors = 10, kKinds = 2, kSurfaces = 3, kBlocks = 2;
+// Value groups of one case: each node block, then each plate quantity.
+constexpr int kGroups = kBlocks + kSelectors * kKinds * kSurfaces;
+// How far a stored value sum may move, relative to its group's size.
+constexpr double kTolerance = 1e-9;
+// The smallest case's load, N.
+constexpr double kSmallestLoad = 10e3;
 
-// A slab and the digests of its result file and answers, as the solver
-// wrote them when its results were checked against closed forms.
+// Sums of one group of values: plain, absolute and weighted by place (so
+// that values moved between places change them).
+struct Sums {
+  double plain = 0, absolute = 0, weighted = 0;
+
+  void Add(double v, uint64_t place)
+  {
+    const double w = 1.0 + double((place * 2654435761ULL) % 1000) / 1000.0;
+    plain += v;
+    absolute += std::fabs(v);
+    weighted += w * v;
+  }
+};
+
+// What one solve answers: the file's bytes, the layout of the answers, and
+// the value sums by case and group.
+struct Answers {
+  std::string fileDigest, queryDigest, layoutDigest;
+  uint64_t fileSize = 0;
+  int answered = 0;
+  std::vector<Sums> sums; // kCases * kGroups
+};
+
+// The stored references of one slab.
 struct Expected {
   int nx, ny;
-  const char* file;
-  const char* queries;
+  uint64_t fileSize;
+  const char* layout;
+  const char* sums; // file in tests/data/solver
 };
 
 void PrintTo(const Expected& slab, std::ostream* out)
 {
   *out << slab.nx << " x " << slab.ny << " plates";
+}
+
+std::string SumsPath(const Expected& slab)
+{
+  return std::string(MIRANDEL_TEST_DATA) + "/solver/" + slab.sums;
+}
+
+// One line a group: case, group, then the three sums.
+bool ReadSums(const std::string& path, std::vector<Sums>& sums)
+{
+  std::ifstream in(path);
+  sums.assign(kCases * kGroups, Sums{});
+  int c = 0, g = 0, read = 0;
+  Sums s;
+  while (in >> c >> g >> s.plain >> s.absolute >> s.weighted) {
+    if (c < 0 || c >= kCases || g < 0 || g >= kGroups)
+      return false;
+    sums[size_t(c * kGroups + g)] = s;
+    ++read;
+  }
+  return read == kCases * kGroups;
+}
+
+void WriteSums(const std::string& path, const std::vector<Sums>& sums)
+{
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  ASSERT_NE(out, nullptr) << path;
+  for (int c = 0; c < kCases; ++c)
+    for (int g = 0; g < kGroups; ++g) {
+      const Sums& s = sums[size_t(c * kGroups + g)];
+      std::fprintf(out, "%d %d %.17g %.17g %.17g\n", c, g, s.plain, s.absolute, s.weighted);
+    }
+  std::fclose(out);
 }
 
 class ResultBytes : public TarqTest::ExportModelTest, public ::testing::WithParamInterface<Expected> {
@@ -96,72 +169,123 @@ protected:
     SolveAndOpen();
   }
 
-  std::string FileDigest() const
+  // Every node block and every plate quantity the exports answer, by case:
+  // their codes, point counts and values.
+  Answers Read() const
   {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Digest digest;
-    digest.Add(bytes.data(), bytes.size());
-    return digest.Hex();
-  }
-
-  // Every node block and every plate quantity the exports answer, by
-  // case: their codes, point counts and values.
-  std::string QueryDigest(int& answered) const
-  {
+    Answers a;
+    {
+      std::ifstream in(path, std::ios::binary);
+      const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      Digest digest;
+      digest.Add(bytes.data(), bytes.size());
+      a.fileDigest = digest.Hex();
+      a.fileSize = bytes.size();
+    }
     const int kNx = GetParam().nx, kNy = GetParam().ny;
-    answered = 0;
-    Digest digest;
     const int nodes = (kNx + 1) * (kNy + 1), plates = kNx * kNy;
+    Digest all, layout;
+    a.sums.assign(kCases * kGroups, Sums{});
     std::vector<double> values(1024);
     std::vector<int> codes(256);
     for (int c = 0; c < kCases; ++c) {
+      Sums* sums = &a.sums[size_t(c * kGroups)];
       for (int n = 0; n < nodes; ++n)
-        for (int block : {0, 1}) {
+        for (int block = 0; block < kBlocks; ++block) {
           double v[12] = {};
-          digest.Add(ModelAPI_NodeResult(n, block, c, v));
-          digest.Add(v);
+          const int code = ModelAPI_NodeResult(n, block, c, v);
+          all.Add(code);
+          all.Add(v);
+          layout.Add(code);
+          for (int k = 0; k < 12; ++k)
+            sums[block].Add(v[k], uint64_t(n) * 12 + uint64_t(k));
         }
       for (int p = 0; p < plates; ++p)
-        for (int selector = 0; selector <= 9; ++selector)
-          for (int kind = 0; kind <= 1; ++kind)
-            for (int surface = 0; surface <= 2; ++surface) {
+        for (int selector = 0; selector < kSelectors; ++selector)
+          for (int kind = 0; kind < kKinds; ++kind)
+            for (int surface = 0; surface < kSurfaces; ++surface) {
               int points = 0, perPoint = 0;
               std::fill(values.begin(), values.end(), 0.0);
-              digest.Add(ModelAPI_PlateResult(p, selector, 0, 0, c, kind, surface, &points, &perPoint,
-                                              codes.data(), values.data()));
-              digest.Add(points);
-              digest.Add(perPoint);
+              const int code = ModelAPI_PlateResult(p, selector, 0, 0, c, kind, surface, &points, &perPoint,
+                                                    codes.data(), values.data());
+              for (Digest* d : {&all, &layout}) {
+                d->Add(code);
+                d->Add(points);
+                d->Add(perPoint);
+              }
               const int count = std::max(0, std::min(points * perPoint, 1024));
-              answered += count;
-              digest.Add(values.data(), sizeof(double) * static_cast<size_t>(count));
+              a.answered += count;
+              all.Add(values.data(), sizeof(double) * static_cast<size_t>(count));
+              Sums& group = sums[kBlocks + (selector * kKinds + kind) * kSurfaces + surface];
+              for (int k = 0; k < count; ++k)
+                group.Add(values[size_t(k)], uint64_t(p) * 1024 + uint64_t(k));
             }
     }
-    return digest.Hex();
+    a.queryDigest = all.Hex();
+    a.layoutDigest = layout.Hex();
+    return a;
   }
 };
 
-TEST_P(ResultBytes, FileAndQueriesKeepTheirBytes)
+TEST_P(ResultBytes, FileAndQueriesKeepTheirValues)
 {
   BuildAndSolve();
-  int answered = 0, again = 0;
-  const std::string file = FileDigest(), queries = QueryDigest(answered);
-  EXPECT_EQ(file, GetParam().file);
-  EXPECT_EQ(queries, GetParam().queries);
+  const Answers first = Read();
   // Point values of stresses, moments, strains and curvatures at least.
-  EXPECT_GT(answered, kCases * GetParam().nx * GetParam().ny * 4 * 16);
-  // A second solve of the same model writes the same bytes.
+  EXPECT_GT(first.answered, kCases * GetParam().nx * GetParam().ny * 4 * 16);
+
+  // A new reference is written where asked, from this machine's solve.
+  if (const char* dir = std::getenv("MIRANDEL_WRITE_RESULT_SUMS")) {
+    WriteSums(std::string(dir) + "/" + GetParam().sums, first.sums);
+    std::printf("file size %llu, layout %s\n", static_cast<unsigned long long>(first.fileSize),
+                first.layoutDigest.c_str());
+  }
+
+  EXPECT_EQ(first.fileSize, GetParam().fileSize);
+  EXPECT_EQ(first.layoutDigest, GetParam().layout);
+  std::vector<Sums> stored;
+  ASSERT_TRUE(ReadSums(SumsPath(GetParam()), stored)) << SumsPath(GetParam());
+  // A group's size is that of the largest group of the same quantity, so
+  // that a quantity that is round-off in one case (no membrane force under
+  // bending) is held to the scale it has where it is real.
+  std::vector<double> size(kGroups, 0.0);
+  // The node forces are round-off on a slab whose soil is on its plates
+  // (1e-9 N here, where the kernels' rounding moves them wholly): they are
+  // held to the size of the smallest case's load.
+  size[1] = kSmallestLoad;
+  for (int c = 0; c < kCases; ++c)
+    for (int g = 0; g < kGroups; ++g)
+      size[size_t(g)] = std::max(size[size_t(g)], stored[size_t(c * kGroups + g)].absolute);
+  int moved = 0;
+  for (int c = 0; c < kCases; ++c)
+    for (int g = 0; g < kGroups; ++g) {
+      const Sums &want = stored[size_t(c * kGroups + g)], &got = first.sums[size_t(c * kGroups + g)];
+      const double tolerance = kTolerance * std::max(size[size_t(g)], 1e-300);
+      const bool near = std::fabs(got.plain - want.plain) <= tolerance &&
+                        std::fabs(got.absolute - want.absolute) <= tolerance &&
+                        std::fabs(got.weighted - want.weighted) <= 2 * tolerance;
+      if (!near && ++moved <= 10)
+        ADD_FAILURE() << "case " << c << " group " << g << ": sums " << got.plain << " " << got.absolute
+                      << " " << got.weighted << ", stored " << want.plain << " " << want.absolute << " "
+                      << want.weighted;
+    }
+  EXPECT_EQ(moved, 0) << "value groups away from the stored reference";
+
+  // A second solve of the same model, in the same process, writes the same
+  // bytes and answers the same bits.
   ASSERT_EQ(ModelAPI_CloseResultFile(), 0);
   Restart();
   BuildAndSolve();
-  EXPECT_EQ(FileDigest(), file);
-  EXPECT_EQ(QueryDigest(again), queries);
+  const Answers again = Read();
+  EXPECT_EQ(again.fileDigest, first.fileDigest);
+  EXPECT_EQ(again.queryDigest, first.queryDigest);
 }
 
 // The larger slab's node areas are long runs of zeros when the file is laid
 // out.
-INSTANTIATE_TEST_SUITE_P(Slabs, ResultBytes,
-                         ::testing::Values(Expected{11, 9, "23c00469a1c826c2", "4d02fe0cedb4453d"},
-                                           Expected{34, 26, "c6a2f5899222ee9e", "724536c2ff9be54f"}));
+INSTANTIATE_TEST_SUITE_P(
+    Slabs, ResultBytes,
+    ::testing::Values(Expected{11, 9, 458756, "ecf1211e0e1fd105", "result_sums_11x9.txt"},
+                      Expected{34, 26, 3917316, "4d6907a9fddc8405", "result_sums_34x26.txt"}));
 
 } // namespace
