@@ -18,6 +18,7 @@
 
 #include <cfloat>
 #include <clocale>
+#include <cstdio>
 #include <cmath>
 
 namespace {
@@ -88,11 +89,21 @@ TEST_F(Marker, PlacedAcrossTheBeam)
   marker.GetBoundingRect(r, nullptr);
   EXPECT_NEAR(r.y1, -0.2, 1e-12);
   EXPECT_NEAR(r.y2, 0.5, 1e-12);
+}
 
-  std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); // a comma locale, where installed
+// The mark's text keeps its decimal point under a locale with a decimal
+// comma (the Italian one, which the machine's setup installs).
+TEST_F(Marker, InfoLineKeepsItsPointUnderACommaLocale)
+{
+  if (std::setlocale(LC_NUMERIC, "it_IT.UTF-8") == nullptr)
+    GTEST_SKIP() << "the it_IT.UTF-8 locale is not installed";
+  char comma[8];
+  std::snprintf(comma, sizeof comma, "%.1f", 2.5);
   std::vector<std::string> lines;
-  EXPECT_EQ(marker.GetInfoLines(&lines), 1);
+  const int answer = marker.GetInfoLines(&lines);
   std::setlocale(LC_NUMERIC, "C");
+  ASSERT_STREQ(comma, "2,5") << "the locale writes no decimal comma";
+  EXPECT_EQ(answer, 1);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "Pos:   3.000000");
 }
@@ -196,7 +207,8 @@ TEST_F(Marker, SnappingFenceAndWindow)
     EXPECT_EQ(marker.IntersectsFence({onView(2, 0.15), onView(4, 0.15)}, &v, &at), 1);
     EXPECT_NEAR(at.x, 3, 1e-9);
     EXPECT_NEAR(at.y, 0.15, 1e-9) << zoom;
-    EXPECT_EQ(marker.IntersectsFence({onView(2, 1), onView(4, 1), onView(4, 0.3), onView(2, 0.3)}, &v, &at), 1);
+    EXPECT_EQ(marker.IntersectsFence({onView(2, 1), onView(4, 1), onView(4, 0.3), onView(2, 0.3)}, &v, &at),
+              1);
     EXPECT_NEAR(at.y, 0.3, 1e-9) << zoom;
     EXPECT_EQ(marker.IntersectsFence({onView(2, 1), onView(4, 1), onView(4, 2)}, &v, &at), 0);
   }
@@ -299,7 +311,10 @@ public:
     std::string text, layer;
     double height;
   };
-  T2DPoint GetTextExtent(const std::string& text) override { return {0.6 * font.height * text.size(), font.height}; }
+  T2DPoint GetTextExtent(const std::string& text) override
+  {
+    return {0.6 * font.height * text.size(), font.height};
+  }
   int SetTextAlign(int align) override { return align; }
   void SetColor(int, std::uint32_t) override {}
   void SelectLayer(const std::string& name, std::uint32_t, int) override { layer = name; }
