@@ -196,6 +196,9 @@ int TTextFont::LoadVectorFont()
     try {
       CArchive ar(std::move(bytes));
       font->Serialize(ar);
+      // The font ends the file; more bytes mean a damaged one.
+      if (ar.Remaining() != 0)
+        return 0;
     } catch (const CArchiveException&) {
       return 0;
     }
