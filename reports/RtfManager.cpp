@@ -1,5 +1,6 @@
 #include "reports/RtfManager.h"
 
+#include <cctype>
 #include <cstdio>
 #include <stdexcept>
 
@@ -185,10 +186,10 @@ int TRtfManager::WriteDocument(std::string& out)
   s += "{\\fonttbl";
   for (int i = 0; i < m_fonts.GetSize(); ++i)
     if (const TFontItem* f = m_fonts.GetFont(i)) {
-      // The name needs a delimiter after the last control word, or readers
-      // take its first letters for part of that word.
+      // A name right after a control word's letters or number would be
+      // read as part of that word: a space delimits it.
       const std::string& family = f->m_family;
-      const bool delimited = !family.empty() && (family.back() == ' ' || family.back() == '}');
+      const bool delimited = !family.empty() && !std::isalnum(static_cast<unsigned char>(family.back()));
       s += "{\\f" + std::to_string(f->m_number) + family + (delimited ? "" : " ") + f->m_name + ";}\r\n";
     }
   s += "}\r\n";

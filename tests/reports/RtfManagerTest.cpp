@@ -430,7 +430,8 @@ TEST(RtfReader, FontNamesWithAndWithoutFamilies)
       {"{\\f3\\froman\\fcharset0\\fprq2{\\*\\panose 02020603050405020304}Times New Roman;}", 3,
        "Times New Roman", "\\froman\\fcharset0\\fprq2{\\*\\panose 02020603050405020304}",
        "{\\f3\\froman\\fcharset0\\fprq2{\\*\\panose 02020603050405020304}Times New Roman;}"},
-      {"{\\f4\\fswiss\r\nVerdana;}", 4, "Verdana", "\\fswiss\r\n", "{\\f4\\fswiss\r\n Verdana;}"},
+      {"{\\f4\\fswiss\r\nVerdana;}", 4, "Verdana", "\\fswiss\r\n", "{\\f4\\fswiss\r\nVerdana;}"},
+      {"{\\f5\\fnil\\fcharset0Tahoma;}", 5, "Tahoma", "\\fnil\\fcharset0", "{\\f5\\fnil\\fcharset0 Tahoma;}"},
   };
   for (const Case& c : cases) {
     const std::string rtf = std::string("{\\rtf1\\ansi{\\fonttbl") + c.entry + "}\\pard x\\par}";
