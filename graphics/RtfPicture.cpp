@@ -9,14 +9,20 @@ int PixelsToHimetric(int pixels, int pixelsPerInch)
   return static_cast<int>(std::lround(double(pixels) * 2540.0 / pixelsPerInch));
 }
 
+int HimetricToTwips(double himetric)
+{
+  // 1440 twips and 2540 hundredths of a millimetre to the inch.
+  return static_cast<int>(std::lround(himetric * 1440.0 / 2540.0));
+}
+
 void AppendRtfPngPicture(std::string& rtf, const std::vector<std::uint8_t>& png, int widthPixels,
                          int heightPixels, int himetricWidth, int himetricHeight, double scale)
 {
   rtf += "{\\pict\\pngblip";
   rtf += "\\picw" + std::to_string(widthPixels);
   rtf += "\\pich" + std::to_string(heightPixels);
-  rtf += "\\picwgoal" + std::to_string(static_cast<int>(scale * himetricWidth));
-  rtf += "\\pichgoal" + std::to_string(static_cast<int>(scale * himetricHeight));
+  rtf += "\\picwgoal" + std::to_string(HimetricToTwips(scale * himetricWidth));
+  rtf += "\\pichgoal" + std::to_string(HimetricToTwips(scale * himetricHeight));
   rtf += "\r\n";
   static const char digits[] = "0123456789ABCDEF";
   rtf.reserve(rtf.size() + png.size() * 2 + 1);

@@ -465,6 +465,10 @@ void TFilterShp::Serialize(CArchive& ar)
       throw CArchiveException(CArchiveException::badData, "damaged glyph");
     slot = std::move(g);
   }
+  // A font with no glyph would draw its text invisible: a file of zeros
+  // reads as one.
+  if (std::none_of(read.m_glyphs.begin(), read.m_glyphs.end(), [](const auto& g) { return g != nullptr; }))
+    throw CArchiveException(CArchiveException::badData, "font cache without glyphs");
   Adopt(read);
 }
 

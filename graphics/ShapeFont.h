@@ -48,7 +48,7 @@ public:
   TFilterShp& operator=(const TFilterShp&) = delete;
 
   // The cache form. Loading throws CArchiveException for a damaged file
-  // and then leaves the font as it was.
+  // (one without any glyph among them) and then leaves the font as it was.
   void Serialize(CArchive& ar);
   // Compiled shape files ("shapes 1.1" and "unifont 1.0"). 1 when read;
   // 0, with a message and nothing stored, for a file of another kind or a

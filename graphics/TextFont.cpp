@@ -173,6 +173,10 @@ int TTextFont::Create(const std::string& face, int kind, double height, double p
   }
 }
 
+// Largest font file read: shape fonts, even whole Unicode ones, take a
+// few megabytes.
+constexpr std::uint64_t kMaxFontFileSize = 64ull << 20;
+
 int TTextFont::LoadVectorFont()
 {
   const std::string name = m_logFont.lfFaceName;
@@ -190,12 +194,15 @@ int TTextFont::LoadVectorFont()
       GetFontProgramFolder() + "/Font/" + name + (cache ? ".vfn" : compiled ? ".shx" : ".shp");
   std::vector<std::uint8_t> bytes;
   std::string message;
-  if (!Platform::ReadWholeFile(path, bytes, message))
+  if (!Platform::ReadWholeFile(path, bytes, message, kMaxFontFileSize))
     return 0;
   if (cache) {
     try {
       CArchive ar(std::move(bytes));
       font->Serialize(ar);
+      // The font ends the file; more bytes mean a damaged one.
+      if (ar.Remaining() != 0)
+        return 0;
     } catch (const CArchiveException&) {
       return 0;
     }

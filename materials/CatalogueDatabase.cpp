@@ -127,10 +127,15 @@ int TCatalogueDatabase::LoadElements()
     // The same choice on every run, whatever order the folder lists.
     std::sort(files.begin(), files.end());
     for (const std::string& file : files) {
-      std::vector<std::uint8_t> bytes;
+      std::vector<std::uint8_t> head, bytes;
       std::string message;
-      if (!Platform::ReadWholeFile(file, bytes, message) || !HeaderMatches(bytes, classId, catalogueId))
+      if (!Platform::ReadFileHead(file, kCatalogueDatabaseSignatureSize + 8, head, message) ||
+          !HeaderMatches(head, classId, catalogueId))
         continue;
+      if (!Platform::ReadWholeFile(file, bytes, message, kMaxCatalogueDatabaseFileSize)) {
+        ShowMessage("Il file " + file + " non è leggibile e viene ignorato: " + message, MB_ICONWARNING);
+        continue;
+      }
       try {
         CArchive ar(std::move(bytes));
         if (SerializeDatabase(ar) != 0)

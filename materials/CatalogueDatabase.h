@@ -14,6 +14,10 @@
 constexpr char kCatalogueDatabaseSignature[] = "CatDataBase-0200";
 constexpr std::size_t kCatalogueDatabaseSignatureSize = sizeof kCatalogueDatabaseSignature;
 
+// Largest database file read: a file holds a user's own elements of one
+// catalogue, a few hundred bytes each, so real files stay far below this.
+constexpr std::uint64_t kMaxCatalogueDatabaseFileSize = 64ull << 20;
+
 // The folders searched for database files: the installed "Data" folder of
 // the program (read-only once installed), then the user's own
 // ($XDG_DATA_HOME, else ~/.local/share, "Mirandel/Data"), where new and
@@ -41,8 +45,9 @@ public:
 
   // Finds the first file of the folders whose header names the element's
   // class and the catalogue's id and reads its elements: 1 when one was
-  // found and read. A file that cannot be read is reported and skipped,
-  // never deleted.
+  // found and read. Only the header of each file is read to choose it. A
+  // file that cannot be read (or is over the size limit) is reported and
+  // skipped, never deleted.
   int LoadElements();
   // A new file without elements in the write folder: 1 on success.
   int CreateDatabaseFile();

@@ -79,9 +79,10 @@ bool CCalcMachineReport::FillTemplate(const std::string& path)
     return false;
   // The template's header tables, for the RTF that keys put in.
   TRtfManager document;
-  if (!document.LoadFile(path))
+  // A template whose header cannot be split would fill keys without its
+  // tables: refused before the control is touched.
+  if (!document.LoadFile(path) || !document.ParseHeader(0))
     return false;
-  document.ParseHeader(0);
   m_dictionary->SetRtfDocument(&document);
   m_dictionary->RegisterValueKeys();
   m_dictionary->RegisterConditionKeys();

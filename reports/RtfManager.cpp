@@ -1,5 +1,6 @@
 #include "reports/RtfManager.h"
 
+#include <cctype>
 #include <cstdio>
 #include <stdexcept>
 
@@ -184,8 +185,13 @@ int TRtfManager::WriteDocument(std::string& out)
                   "\\ansicpg1252\\deflang1040\\deflangfe1040\r\n";
   s += "{\\fonttbl";
   for (int i = 0; i < m_fonts.GetSize(); ++i)
-    if (const TFontItem* f = m_fonts.GetFont(i))
-      s += "{\\f" + std::to_string(f->m_number) + f->m_family + f->m_name + ";}\r\n";
+    if (const TFontItem* f = m_fonts.GetFont(i)) {
+      // A name right after a control word's letters or number would be
+      // read as part of that word: a space delimits it.
+      const std::string& family = f->m_family;
+      const bool delimited = !family.empty() && !std::isalnum(static_cast<unsigned char>(family.back()));
+      s += "{\\f" + std::to_string(f->m_number) + family + (delimited ? "" : " ") + f->m_name + ";}\r\n";
+    }
   s += "}\r\n";
   if (m_colors.HasEntries()) {
     s += "{\\colortbl;";
@@ -256,6 +262,14 @@ std::string TextToRtf(std::string_view utf8)
     char32_t cp;
     if (!Platform::NextUtf8(utf8, pos, cp)) {
       out += '?';
+      continue;
+    }
+    // Readers drop raw line ends; a break in program text is a line break
+    // in the paragraph ("\r\n" is one).
+    if (cp == '\r' || cp == '\n') {
+      if (cp == '\r' && pos < utf8.size() && utf8[pos] == '\n')
+        ++pos;
+      out += "\\line ";
       continue;
     }
     if (cp == '\\' || cp == '{' || cp == '}') {

@@ -98,6 +98,7 @@ private:
   std::string m_body;
 };
 
-// Program text (UTF-8) as RTF text: "\", "{" and "}" escaped, characters of
-// code page 1252 above 0x7F as "\'hh", any other as "\uN?".
+// Program text (UTF-8) as RTF text: "\", "{" and "}" escaped, line ends
+// (LF, CR LF or CR) as "\line ", characters of code page 1252 above 0x7F as
+// "\'hh", any other as "\uN?".
 std::string TextToRtf(std::string_view utf8);

@@ -117,6 +117,55 @@ int MatchWord(const std::string& word, const char* const (&words)[4])
   return -1;
 }
 
+bool IsLetter(char c)
+{
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Where the face name of a font entry (from its "{", without its "}")
+// starts: after the control words and the groups (such as a panose group)
+// before it. A control word ends at its first non-letter after the
+// parameter, so "\f1Courier New" names "Courier New". npos for a group
+// that is never closed.
+size_t FontNameStart(std::string_view e)
+{
+  size_t pos = 1;
+  while (pos < e.size()) {
+    const char c = e[pos];
+    if (c == '{') {
+      int depth = 0;
+      for (; pos < e.size(); ++pos) {
+        if (e[pos] == '\\') {
+          ++pos;
+        } else if (e[pos] == '{') {
+          ++depth;
+        } else if (e[pos] == '}' && --depth == 0) {
+          break;
+        }
+      }
+      if (pos >= e.size())
+        return npos;
+      ++pos;
+    } else if (c == '\\' && pos + 1 < e.size() && e[pos + 1] == '*') {
+      pos += 2;
+    } else if (c == '\\' && pos + 1 < e.size() && IsLetter(e[pos + 1])) {
+      for (++pos; pos < e.size() && IsLetter(e[pos]);)
+        ++pos;
+      if (pos < e.size() && e[pos] == '-')
+        ++pos;
+      while (pos < e.size() && IsDigit(e[pos]))
+        ++pos;
+      if (pos < e.size() && e[pos] == ' ')
+        ++pos;
+    } else if (c == '\r' || c == '\n') {
+      ++pos;
+    } else {
+      break;
+    }
+  }
+  return pos;
+}
+
 std::string RemoveLineBreaks(std::string_view text)
 {
   std::string out;
@@ -220,13 +269,9 @@ bool TRtfHeaderParser::ParseFontTable(size_t start)
     const int number = ReadNumber(e, f + 2);
     if (number > TRtfGroup::kMaxNumber)
       return;
-    const size_t space = e.find(' ');
-    if (space == npos)
+    const size_t nameStart = FontNameStart(e);
+    if (nameStart == npos)
       return;
-    size_t nameStart = space + 1;
-    const size_t brace = e.find('}');
-    if (brace != npos && brace > space)
-      nameStart = brace + 1;
     const size_t semicolon = e.find(';', nameStart);
     if (semicolon == npos || semicolon - nameStart > 287)
       return;
@@ -334,15 +379,16 @@ int TRtfHeaderParser::Parse(int keepBody)
     return 0;
   P = t.find("\\pard");
   const size_t S = t.find("\\sectd");
-  const size_t W = t.find("\\paperw");
+  size_t W = t.find("\\paperw");
   if (S != npos && P != npos && P < S)
     P = t.find("\\pard", S);
-  // Without a body start the scan would never end; page settings that are
-  // not followed by both section settings and a body have no end either.
+  // Without a body start the scan would never end.
   if (P == npos)
     return 0;
-  if (W != npos && (S == npos || std::min(S, P) < W))
-    return 0;
+  // Page settings in the body or after the section settings stay where
+  // they are, in the text that holds them.
+  if (W != npos && (W > P || (S != npos && S < W)))
+    W = npos;
 
   static const char* const headerWords[4] = {"header", "headerl", "headerr", "headerf"};
   static const char* const footerWords[4] = {"footer", "footerl", "footerr", "footerf"};
@@ -352,7 +398,9 @@ int TRtfHeaderParser::Parse(int keepBody)
   int found = NextGroup(4, open, close);
   while (found > 0) {
     if (s <= 1 && W != npos && open > W) {
-      page = Text(W, std::min(S, P)) + '\0';
+      // Without section settings the page settings end at the next group
+      // or the body.
+      page = Text(W, S != npos ? std::min(S, P) : std::min(open, P)) + '\0';
       s = 2;
     }
     if (s <= 2 && S != npos && open > S) {

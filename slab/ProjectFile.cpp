@@ -133,7 +133,7 @@ bool ReadProjectFile(const std::string& path, TOrvnModel& model, const TProjectC
   std::vector<std::uint8_t> bytes;
   std::string message;
   struct stat status {};
-  if (!Platform::ReadWholeFile(path, bytes, message) || stat(path.c_str(), &status) != 0)
+  if (!Platform::ReadWholeFile(path, bytes, message, kMaxProjectFileSize) || stat(path.c_str(), &status) != 0)
     return false;
   return ReadProjectBytes(bytes, static_cast<std::int64_t>(status.st_mtime), model, context) == projectRead;
 }

@@ -14,6 +14,10 @@
 constexpr const char* kProjectHeader = "Mirandel";
 // Oldest version whose frame this program reads.
 constexpr int kOldestProjectFileVersion = 12;
+// Largest project file read: a project holds one slab, its plan and
+// loads, some kilobytes; anything this large is not a project, and is
+// refused before it is read.
+constexpr std::uint64_t kMaxProjectFileSize = 64ull << 20;
 
 // The pressure quantity (distributed loads) shown beside the application's
 // eleven quantities: base "N/m²".

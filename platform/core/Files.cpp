@@ -1,6 +1,7 @@
 #include "platform/core/Files.h"
 
 #include <atomic>
+#include <new>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -137,38 +138,105 @@ bool GetTempFolder(std::string& folder, std::string& message)
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& message)
+namespace {
+
+// Opens a regular file for reading; -1 with a message otherwise.
+int OpenRegularFile(const std::string& path, struct stat& st, std::string& message)
 {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     message = "Cannot open " + Quoted(path) + ": " + std::strerror(errno);
-    return false;
+    return -1;
   }
-  struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     message = "Cannot read " + Quoted(path) + ": it is not a file";
     ::close(fd);
-    return false;
+    return -1;
   }
-  std::vector<std::uint8_t> data;
-  data.reserve(static_cast<std::size_t>(st.st_size));
+  return fd;
+}
+
+// Reads up to `limit` bytes, plus one more when the file has them, so a
+// caller sees a file that grew past its limit.
+bool ReadUpTo(int fd, const std::string& path, std::uint64_t limit, std::vector<std::uint8_t>& data,
+              std::string& message)
+{
   std::uint8_t chunk[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (data.size() > limit)
+      return true;
+    const std::uint64_t left = limit - data.size();
+    const std::size_t wanted = left < sizeof chunk ? static_cast<std::size_t>(left) + 1 : sizeof chunk;
+    const ssize_t n = ::read(fd, chunk, wanted);
     if (n < 0) {
       if (errno == EINTR)
         continue;
       message = "Cannot read " + Quoted(path) + ": " + std::strerror(errno);
-      ::close(fd);
       return false;
     }
     if (n == 0)
-      break;
+      return true;
     data.insert(data.end(), chunk, chunk + n);
   }
+}
+
+std::string TooLarge(const std::string& path, std::uint64_t maxSize)
+{
+  return "Cannot read " + Quoted(path) + ": the file is larger than " + std::to_string(maxSize) +
+         " bytes, more than a file of this kind can hold";
+}
+
+} // namespace
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& message,
+                   std::uint64_t maxSize)
+{
+  struct stat st;
+  const int fd = OpenRegularFile(path, st, message);
+  if (fd < 0)
+    return false;
+  if (static_cast<std::uint64_t>(st.st_size) > maxSize) {
+    ::close(fd);
+    message = TooLarge(path, maxSize);
+    return false;
+  }
+  std::vector<std::uint8_t> data;
+  bool read = false;
+  try {
+    data.reserve(static_cast<std::size_t>(st.st_size));
+    read = ReadUpTo(fd, path, maxSize, data, message);
+  } catch (const std::bad_alloc&) {
+    message = "Cannot read " + Quoted(path) + ": not enough memory for its " + std::to_string(st.st_size) +
+              " bytes";
+  }
   ::close(fd);
-  bytes = std::move(data);
-  return true;
+  if (read && data.size() > maxSize) {
+    message = TooLarge(path, maxSize);
+    read = false;
+  }
+  if (read)
+    bytes = std::move(data);
+  return read;
+}
+
+bool ReadFileHead(const std::string& path, std::size_t count, std::vector<std::uint8_t>& bytes,
+                  std::string& message)
+{
+  struct stat st;
+  const int fd = OpenRegularFile(path, st, message);
+  if (fd < 0)
+    return false;
+  std::vector<std::uint8_t> data;
+  bool read = false;
+  try {
+    read = count == 0 || ReadUpTo(fd, path, count - 1, data, message);
+  } catch (const std::bad_alloc&) {
+    message = "Cannot read " + Quoted(path) + ": not enough memory";
+  }
+  ::close(fd);
+  if (read)
+    bytes = std::move(data);
+  return read;
 }
 
 bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string& message)

@@ -22,8 +22,20 @@ std::string CurrentFolder();
 // no group or other permissions; otherwise false and `message` says why.
 bool GetTempFolder(std::string& folder, std::string& message);
 
-// Reads a whole regular file. False with a message on any failure.
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& message);
+// Largest file ReadWholeFile takes when its caller names no limit of its
+// own: far above any settings or data file the program reads.
+constexpr std::uint64_t kDefaultMaxReadSize = 64ull << 20;
+
+// Reads a whole regular file of at most maxSize bytes. A larger file is
+// refused before anything is read. False with a message on any failure,
+// a lack of memory included; `bytes` is then unchanged.
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& message,
+                   std::uint64_t maxSize = kDefaultMaxReadSize);
+
+// Reads the first `count` bytes of a regular file, fewer when it is
+// shorter, for a look at its header without reading the rest.
+bool ReadFileHead(const std::string& path, std::size_t count, std::vector<std::uint8_t>& bytes,
+                  std::string& message);
 
 // Writes a whole file through a temporary file in the same folder and a
 // rename, so the file is either the old one or the new one, never half

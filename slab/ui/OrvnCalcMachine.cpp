@@ -381,7 +381,7 @@ bool COrvn_CalcMachine::LoadProject(const std::string& path)
   std::vector<std::uint8_t> bytes;
   std::string why;
   struct stat status {};
-  if (!ReadWholeFile(path, bytes, why) || stat(path.c_str(), &status) != 0) {
+  if (!ReadWholeFile(path, bytes, why, kMaxProjectFileSize) || stat(path.c_str(), &status) != 0) {
     ShowMessage("Cannot read the file \"" + path + "\".\n" + why, MB_OK | MB_ICONERROR);
     return false;
   }

@@ -33,6 +33,7 @@
 #include "platform/ui/Messages.h"
 #include "reports/CalcMachineReport.h"
 #include "reports/RichEditReportCtrl.h"
+#include "reports/RtfManager.h"
 #include "reports/ui/RichEditReportWnd.h"
 #include "slab/Model.h"
 #include "slab/OrvnReportResults.h"
@@ -351,6 +352,19 @@ TEST_F(MirandelDlgTest, OpenReadsTheWholeFileOrChangesNothing)
       EXPECT_FALSE(dialog.LoadProject(missing));
       ASSERT_EQ(messages.texts.size(), 1u);
       EXPECT_NE(messages.texts[0].find(missing), std::string::npos);
+      EXPECT_EQ(SavedBytes(dialog), before);
+    }
+    {
+      // A sound head followed by gigabytes (sparse here): refused unread,
+      // saying why.
+      ScriptedMessages messages({});
+      const std::string big = folder / "big.mrd";
+      WriteBytes(big, fresh);
+      std::filesystem::resize_file(big, 3ull << 30);
+      EXPECT_FALSE(dialog.LoadProject(big));
+      ASSERT_EQ(messages.texts.size(), 1u);
+      EXPECT_NE(messages.texts[0].find(big), std::string::npos);
+      EXPECT_NE(messages.texts[0].find("larger than"), std::string::npos) << messages.texts[0];
       EXPECT_EQ(SavedBytes(dialog), before);
     }
 
@@ -733,6 +747,11 @@ RunOutcome RunSlab(TestSupport::ScratchFolder& folder, int standard, const char*
     Click(dialog, kReportPage, IDC_EXPORT);
   };
   again.Run();
+  // The program reads its own export back, as a document or a template.
+  TRtfManager back;
+  EXPECT_EQ(back.LoadFile(exported), 1) << exported;
+  EXPECT_EQ(back.ParseHeader(1), 1) << exported;
+  EXPECT_NE(back.Body().find("Ground Stress"), std::string::npos);
   const std::string command = "cd '" + folder.Path() + "' && soffice --headless -env:UserInstallation=file://" +
                               folder.Path() + "/office --convert-to txt:Text " + name + ".rtf >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0);

@@ -143,7 +143,10 @@ TEST_F(VectorFontTest, CharactersWithoutGlyphsAreSkipped)
   TTextFont font;
   Romans(font, 21.0);
   const double hh = font.GetTextExtent(&dc, "HH").x;
-  EXPECT_NEAR(font.GetTextExtent(&dc, "H\xE2\x82\xAC" "H").x, hh, 1e-9); // the euro sign has no glyph
+  EXPECT_NEAR(font.GetTextExtent(&dc, "H\xE2\x82\xAC"
+                                      "H")
+                  .x,
+              hh, 1e-9); // the euro sign has no glyph
   font.DrawText(&dc, "kN/m\xC2\xB2 \xC3\xA8 \xE2\x82\xAC\xE2\x84\xA2", T3DPoint(0, 0, 0), 24);
   EXPECT_GT(dc.strips.size(), 8u);
   // The composed characters the program writes have glyphs.
@@ -176,7 +179,11 @@ TEST_F(VectorFontTest, CacheRoundTripAndDamagedCaches)
   std::vector<std::uint8_t> inconsistent = {1, 'z', 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 5};
   inconsistent.resize(inconsistent.size() + 8 + 16, 0);
   std::vector<std::uint8_t> negative = {1, 'z', 0xFF, 0xFF, 0xFF, 0xFF};
-  for (const auto* damaged : {&cut, &inconsistent, &negative}) {
+  // Zeros read as a font without a name and without glyphs.
+  std::vector<std::uint8_t> zeros(64, 0);
+  std::vector<std::uint8_t> empty = {5, 'e', 'm', 'p', 't', 'y', 0, 0, 0, 0};
+  std::vector<std::uint8_t> blank = {5, 'b', 'l', 'a', 'n', 'k', 2, 0, 0, 0, 0, 0};
+  for (const auto* damaged : {&cut, &inconsistent, &negative, &zeros, &empty, &blank}) {
     TFilterShp target("kept");
     CArchive ar(*damaged);
     EXPECT_THROW(target.Serialize(ar), CArchiveException);
@@ -184,24 +191,25 @@ TEST_F(VectorFontTest, CacheRoundTripAndDamagedCaches)
     EXPECT_EQ(target.GetGlyphSlots(), 0u);
   }
 
-  // Through Create: 0 and nothing listed; an empty cache draws nothing.
+  // Through Create: 0 and nothing listed, as for a missing font, so that
+  // text keeps the font it has rather than turning invisible.
   std::string temp;
   ASSERT_TRUE(Platform::GetTempFolder(temp, message)) << message;
   const std::string folder = temp + "fonttest";
   ASSERT_TRUE(Platform::MakeFolders(folder + "/Font", 0700, message)) << message;
-  ASSERT_TRUE(Platform::WriteWholeFile(folder + "/Font/cut.vfn", cut, message)) << message;
-  const std::vector<std::uint8_t> empty = {5, 'e', 'm', 'p', 't', 'y', 0, 0, 0, 0};
-  ASSERT_TRUE(Platform::WriteWholeFile(folder + "/Font/empty.vfn", empty, message)) << message;
+  std::vector<std::uint8_t> trailing = bytes;
+  trailing.resize(bytes.size() + 16, 0);
+  const std::pair<const char*, const std::vector<std::uint8_t>*> files[] = {
+      {"cut", &cut}, {"zeros", &zeros}, {"empty", &empty}, {"trailing", &trailing}};
+  for (const auto& [name, content] : files)
+    ASSERT_TRUE(Platform::WriteWholeFile(folder + "/Font/" + name + ".vfn", *content, message)) << message;
   SetFontProgramFolder(folder);
   const size_t listed = GetVectorFonts().size();
-  TTextFont bad;
-  EXPECT_EQ(bad.Create("cut", TTextFont::kindVector, 1.0, 1.0, 0.0, 0x30000), 0);
-  EXPECT_EQ(GetVectorFonts().size(), listed);
-  TTextFont nothing;
-  ASSERT_EQ(nothing.Create("empty", TTextFont::kindVector, 1.0, 1.0, 0.0, 0x30000), 1);
-  nothing.DrawText(&dc, "HH", T3DPoint(0, 0, 0), 24);
-  EXPECT_TRUE(dc.strips.empty());
-  EXPECT_EQ(nothing.GetTextExtent(&dc, "HH").x, 0.0);
+  for (const char* name : {"cut", "zeros", "empty", "trailing", "missing"}) {
+    TTextFont bad;
+    EXPECT_EQ(bad.Create(name, TTextFont::kindVector, 1.0, 1.0, 0.0, 0x30000), 0) << name;
+    EXPECT_EQ(GetVectorFonts().size(), listed) << name;
+  }
 }
 
 TEST(FontRecord, ReleaseDeletesTheOwnedFont)

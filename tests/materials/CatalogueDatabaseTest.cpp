@@ -2,6 +2,7 @@
 // real files in temporary folders, and damaged or foreign files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +164,20 @@ TEST_F(CatalogueDatabaseFiles, ForeignAndDamagedFilesAreSkippedAndKept)
   for (const char* name : {"a.cdb", "b.cdb", "c.cdb", "d.cdb"})
     EXPECT_TRUE(fs::exists(program / name)) << name;
   ASSERT_FALSE(m_messages.sink.entries.empty());
+
+  // A file with a good header but gigabytes long (sparse here) is refused
+  // unread, with its name.
+  WriteBytes(program / "big.cdb", kEmptyArmature);
+  fs::resize_file(program / "big.cdb", 3ull << 30);
+  m_messages.sink.entries.clear();
+  EXPECT_EQ(db->LoadElements(), 0);
+  const auto& entries = m_messages.sink.entries;
+  EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                          [](const auto& e) {
+                            return e.text.find("big.cdb") != std::string::npos &&
+                                   e.text.find("larger than") != std::string::npos;
+                          }),
+            1);
 
   // A good installed file is found, and rewritten as the user's own.
   WriteBytes(program / "e.cdb", kEmptyArmature);

@@ -173,6 +173,61 @@ TEST(WholeFiles, FailuresSayWhichFileAndChangeNothing)
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 2);
 }
 
+// Sizes are checked before reading: the large files are sparse, so that
+// nothing here writes or reads gigabytes.
+TEST(WholeFiles, FilesOverTheLimitAreRefusedUnread)
+{
+  ScratchFolder folder;
+  const std::string path = folder / "big.mrd";
+  std::ofstream(path) << "head";
+  struct Case {
+    std::uint64_t size, limit;
+    bool read;
+  } const cases[] = {
+      {4, 4, true},
+      {5, 4, false},
+      {1000, 999, false},
+      {3ull << 30, 25165824, false},
+  };
+  for (const Case& c : cases) {
+    fs::resize_file(path, c.size);
+    std::string message;
+    Bytes bytes{9};
+    EXPECT_EQ(Platform::ReadWholeFile(path, bytes, message, c.limit), c.read) << c.size;
+    if (c.read) {
+      EXPECT_EQ(bytes.size(), c.size);
+      continue;
+    }
+    EXPECT_EQ(bytes, Bytes{9}) << c.size;
+    EXPECT_NE(message.find("big.mrd"), std::string::npos) << message;
+    EXPECT_NE(message.find("larger than " + std::to_string(c.limit) + " bytes"), std::string::npos)
+        << message;
+  }
+  // A caller that names no limit still has one.
+  std::string message;
+  Bytes bytes;
+  EXPECT_FALSE(Platform::ReadWholeFile(path, bytes, message));
+  EXPECT_NE(message.find("larger than"), std::string::npos) << message;
+}
+
+TEST(WholeFiles, HeadOfAFileAlone)
+{
+  ScratchFolder folder;
+  const std::string path = folder / "data.cdb";
+  std::ofstream(path) << "CatDataBase";
+  fs::resize_file(path, 3ull << 30);
+  std::string message;
+  Bytes head;
+  ASSERT_TRUE(Platform::ReadFileHead(path, 8, head, message)) << message;
+  EXPECT_EQ(head, (Bytes{'C', 'a', 't', 'D', 'a', 't', 'a', 'B'}));
+  fs::resize_file(path, 3);
+  ASSERT_TRUE(Platform::ReadFileHead(path, 8, head, message)) << message;
+  EXPECT_EQ(head, (Bytes{'C', 'a', 't'}));
+  EXPECT_FALSE(Platform::ReadFileHead(folder / "missing.cdb", 8, head, message));
+  EXPECT_NE(message.find("missing.cdb"), std::string::npos) << message;
+  EXPECT_EQ(head, (Bytes{'C', 'a', 't'}));
+}
+
 TEST(WholeFiles, MakeFoldersCreatesMissingParents)
 {
   ScratchFolder folder;

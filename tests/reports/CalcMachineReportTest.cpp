@@ -15,6 +15,7 @@
 #include "reports/CalcMachineRichEditReport.h"
 #include "reports/ReportPicture.h"
 #include "reports/RichEditReportCtrl.h"
+#include "reports/RtfManager.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -225,6 +226,32 @@ TEST_F(TemplateFill, BothBackEndsGiveTheSameReport)
   EXPECT_TRUE(CreateReportBackEnd(0)->IsEmpty());
 }
 
+// The program's own export, read back: its header splits, and it serves
+// as a template in turn.
+TEST_F(TemplateFill, ExportedReportReadsBack)
+{
+  values = {{"A", "alpha"}, {"B", "beta"}};
+  kept = {"B"};
+  ASSERT_EQ(Fill("{\\f1 Relazione %A%}\\par %B%"), "Relazione alpha\r%B%");
+  const std::string exported = folder.Path() + "/export.rtf";
+  ASSERT_TRUE(report->SaveRtfFile(exported));
+
+  TRtfManager document;
+  ASSERT_EQ(document.LoadFile(exported), 1);
+  ASSERT_EQ(document.ParseHeader(1), 1);
+  EXPECT_NE(document.FindFont("Times New Roman"), nullptr);
+  EXPECT_NE(document.FindFont("Arial"), nullptr);
+  EXPECT_NE(document.Body().find("Relazione alpha"), std::string::npos) << document.Body();
+
+  auto again = CreateReportBackEnd(0);
+  auto owned = std::make_unique<Values>();
+  owned->values = values;
+  again->Attach(&dialog, std::move(owned));
+  ASSERT_TRUE(again->FillTemplate(exported));
+  auto* control = static_cast<CCalcMachine_RichEditReport&>(*again).GetControl();
+  EXPECT_EQ(control->GetDocument().GetText(0, control->GetTextLength()), "Relazione alpha\rbeta");
+}
+
 TEST_F(TemplateFill, RefusedTemplatesLeaveTheControl)
 {
   Platform::ScopedMessageRecorder messages;
@@ -234,6 +261,11 @@ TEST_F(TemplateFill, RefusedTemplatesLeaveTheControl)
   const std::string notRtf = folder.Path() + "/plain.rtf";
   std::ofstream(notRtf) << "just text %A%";
   EXPECT_FALSE(report->FillTemplate(notRtf));
+  // RTF whose header cannot be split (no paragraph starts a body): the keys
+  // would go in without the template's fonts.
+  const std::string unsplit = folder.Path() + "/unsplit.rtf";
+  std::ofstream(unsplit) << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\n%A% testo}";
+  EXPECT_FALSE(report->FillTemplate(unsplit));
   EXPECT_EQ(Text(), "before");
 
   CCalcMachine_RichEditReport bare;

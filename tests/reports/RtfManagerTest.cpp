@@ -229,6 +229,9 @@ TEST(RtfText, ProgramTextBecomesRtf)
   EXPECT_EQ(TextToRtf("citt\xC3\xA0 \xE2\x82\xAC {x}\\ \xCE\xA9 \xF0\x9D\x84\x9E"),
             "citt\\'e0 \\'80 \\{x\\}\\\\ \\u937? \\u-10188?\\u-8930?");
   EXPECT_EQ(TextToRtf("a\xFF"), "a?");
+  // Each line end is one line break, whatever its form.
+  EXPECT_EQ(TextToRtf("riga uno\nriga due\r\nriga tre\rriga quattro\n\n"),
+            "riga uno\\line riga due\\line riga tre\\line riga quattro\\line \\line ");
 }
 
 // Reading ------------------------------------------------------------------
@@ -344,12 +347,10 @@ TEST(RtfReader, SizeLimitAndSignature)
 TEST(RtfReader, DocumentsWithoutAnEndAreRefused)
 {
   const char* refused[] = {
-      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\sectd x\\par}",                // no \pard
-      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard a\\sectd x\\par}",        // \pard only before \sectd
-      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw11906\\pard x\\par}",    // \paperw without \sectd
-      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}\\sectd \\paperw1\\pard x\\par}", // page after section
-      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}\\sectd \\pard x\\par",           // font table never closed
-      "{\\rtf1\\ansi\\pard x}",                                              // no group at all
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\sectd x\\par}",         // no \pard
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard a\\sectd x\\par}", // \pard only before \sectd
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}\\sectd \\pard x\\par",    // font table never closed
+      "{\\rtf1\\ansi\\pard x}",                                       // no group at all
   };
   for (const char* rtf : refused) {
     TRtfManager doc;
@@ -360,6 +361,103 @@ TEST(RtfReader, DocumentsWithoutAnEndAreRefused)
     EXPECT_EQ(doc.m_fonts.GetSize(), 0) << rtf;
     EXPECT_TRUE(doc.m_section.empty()) << rtf;
   }
+}
+
+// Page settings end at the section settings, the next group or the body,
+// whichever comes first.
+TEST(RtfReader, PageSettingsWithOrWithoutSectionSettings)
+{
+  struct Case {
+    const char* rtf;
+    const char* page;
+    const char* section;
+    const char* header;
+    const char* body;
+  } const cases[] = {
+      {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw11906\\pard x\\par}", "\\paperw11906", "", "",
+       "\\pard x\\par"},
+      // As the report control exports.
+      {"{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\n"
+       "\\paperw11906\\paperh16838\\margl1134\n\\pard\\ql x\\par\n\\pard\\ql\n}\n",
+       "\\paperw11906\\paperh16838\\margl1134\n", "", "", "\\pard\\ql x\\par\n\\pard\\ql\n"},
+      {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw11906 {\\header \\pard h\\par}\\pard x\\par}",
+       "\\paperw11906 ", "", "{\\header \\pard h\\par}", "\\pard x\\par"},
+      {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw11906\\sectd \\pard x\\par}", "\\paperw11906",
+       "\\sectd ", "", "\\pard x\\par"},
+      // Settings after the section's stay in its text.
+      {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\sectd \\paperw1\\pard x\\par}", "", "\\sectd \\paperw1", "",
+       "\\pard x\\par"},
+  };
+  for (const Case& c : cases) {
+    TRtfManager doc;
+    ASSERT_EQ(doc.LoadBytes(c.rtf), 1) << c.rtf;
+    ASSERT_EQ(doc.ParseHeader(1), 1) << c.rtf;
+    EXPECT_STREQ(doc.m_page.c_str(), c.page) << c.rtf;
+    EXPECT_STREQ(doc.m_section.c_str(), c.section) << c.rtf;
+    EXPECT_STREQ(doc.m_headers[0].c_str(), c.header) << c.rtf;
+    EXPECT_EQ(doc.Body(), c.body) << c.rtf;
+    ASSERT_NE(doc.FindFont("Arial"), nullptr) << c.rtf;
+
+    // Written and read again: the same settings (and the line end written
+    // after them), the same body.
+    std::string written;
+    ASSERT_EQ(doc.GetDocumentText(written), 1);
+    TRtfManager reread;
+    ASSERT_EQ(reread.LoadBytes(written), 1);
+    ASSERT_EQ(reread.ParseHeader(1), 1) << written;
+    EXPECT_EQ(reread.m_page.rfind(c.page, 0), 0u) << written;
+    EXPECT_EQ(reread.m_section.rfind(c.section, 0), 0u) << written;
+    EXPECT_EQ(reread.Body(), c.body) << written;
+  }
+}
+
+// Font entries as RTF allows them: the name follows the last control word
+// or group, with a family or without.
+TEST(RtfReader, FontNamesWithAndWithoutFamilies)
+{
+  struct Case {
+    const char* entry;
+    int number;
+    const char* name;
+    const char* family;
+    const char* written;
+  } const cases[] = {
+      {"{\\f0 Arial;}", 0, "Arial", "", "{\\f0 Arial;}"},
+      {"{\\f1 Courier New;}", 1, "Courier New", "", "{\\f1 Courier New;}"},
+      {"{\\f1Courier New;}", 1, "Courier New", "", "{\\f1 Courier New;}"},
+      {"{\\f2\\fnil \\fcharset0 Symbol;}", 2, "Symbol", "\\fnil \\fcharset0 ",
+       "{\\f2\\fnil \\fcharset0 Symbol;}"},
+      {"{\\f3\\froman\\fcharset0\\fprq2{\\*\\panose 02020603050405020304}Times New Roman;}", 3,
+       "Times New Roman", "\\froman\\fcharset0\\fprq2{\\*\\panose 02020603050405020304}",
+       "{\\f3\\froman\\fcharset0\\fprq2{\\*\\panose 02020603050405020304}Times New Roman;}"},
+      {"{\\f4\\fswiss\r\nVerdana;}", 4, "Verdana", "\\fswiss\r\n", "{\\f4\\fswiss\r\nVerdana;}"},
+      {"{\\f5\\fnil\\fcharset0Tahoma;}", 5, "Tahoma", "\\fnil\\fcharset0", "{\\f5\\fnil\\fcharset0 Tahoma;}"},
+  };
+  for (const Case& c : cases) {
+    const std::string rtf = std::string("{\\rtf1\\ansi{\\fonttbl") + c.entry + "}\\pard x\\par}";
+    TRtfManager doc;
+    ASSERT_EQ(doc.LoadBytes(rtf), 1);
+    ASSERT_EQ(doc.ParseHeader(1), 1) << rtf;
+    const TFontItem* font = doc.FindFont(c.name);
+    ASSERT_NE(font, nullptr) << c.entry;
+    EXPECT_EQ(font->m_number, c.number);
+    EXPECT_EQ(font->m_family, c.family);
+    std::string written;
+    ASSERT_EQ(doc.GetDocumentText(written), 1);
+    EXPECT_NE(written.find(std::string(c.written) + "\r\n"), std::string::npos) << written;
+  }
+
+  // A font the program makes, without a family, keeps its name too.
+  TRtfManager made;
+  made.m_fonts.Add(std::make_unique<TFontItem>("Courier New", 1, ""));
+  made.AppendString("\\pard x\\par");
+  std::string written;
+  ASSERT_EQ(made.GetDocumentText(written), 1);
+  TRtfManager reread;
+  ASSERT_EQ(reread.LoadBytes(written), 1);
+  ASSERT_EQ(reread.ParseHeader(1), 1);
+  ASSERT_NE(reread.FindFont("Courier New"), nullptr) << written;
+  EXPECT_EQ(reread.FindFont("Courier New")->m_number, 1);
 }
 
 TEST(RtfReader, HostileInputEndsWithARefusalOrADocument)

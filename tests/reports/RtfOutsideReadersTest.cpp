@@ -86,6 +86,13 @@ protected:
       doc.AppendString("\\trowd\\cellx2000\\cellx4000 \\pard\\intbl uno\\cell due\\cell\\row \\pard\\par ");
       doc.WriteDocument(dir + "/program.rtf");
     }
+    // Program text of several lines in one paragraph.
+    {
+      TRtfManager doc;
+      doc.SetDefaults(2);
+      doc.AppendString("\\pard " + TextToRtf("riga uno\nriga due\r\nriga tre") + "\\par ");
+      doc.WriteDocument(dir + "/lines.rtf");
+    }
     // A 40 x 30 picture, as window pictures go into reports.
     {
       std::vector<std::uint8_t> rgb(40 * 30 * 3, 0x80);
@@ -160,6 +167,17 @@ protected:
     return Normalise(Platform::Cp1252ToUtf8(text));
   }
 
+  // What a Python script prints (errors too) for the file it is given.
+  static std::string Python(const std::string& name, const std::string& script, const std::string& file)
+  {
+    const std::string base = folder->Path() + "/" + name;
+    WriteAll(base + ".py", script);
+    std::system(
+        ("python3 " + Quote(base + ".py") + " " + Quote(file) + " > " + Quote(base + ".out") + " 2>&1")
+            .c_str());
+    return ReadAll(base + ".out");
+  }
+
   static TestSupport::ScratchFolder* folder;
   static bool templateParsed;
   static bool templateInserted;
@@ -190,6 +208,14 @@ TEST_F(OutsideReaders, ProgramTextComesBackWhole)
   }
 }
 
+TEST_F(OutsideReaders, LineBreaksOfProgramTextStay)
+{
+  EXPECT_EQ(Office("lines"), "riga uno\nriga due\nriga tre\n");
+  if (HaveTool("unrtf")) {
+    EXPECT_EQ(Unrtf("lines"), "riga uno\nriga due\nriga tre\n");
+  }
+}
+
 TEST_F(OutsideReaders, TemplateOfAWordProcessorSurvivesReadingAndWriting)
 {
   ASSERT_TRUE(templateParsed);
@@ -214,11 +240,25 @@ TEST_F(OutsideReaders, PictureOpensWithItsPixelSize)
       "for n in pics:\n"
       "    d = z.read(n)\n"
       "    print(d[:8] == b'\\x89PNG\\r\\n\\x1a\\n', *struct.unpack('>II', d[16:24]))\n";
-  WriteAll(dir + "/pictures.py", script);
-  std::system(("python3 " + Quote(dir + "/pictures.py") + " " + Quote(dir + "/odt/picture.odt") + " > " +
-               Quote(dir + "/pictures.txt") + " 2>&1")
-                  .c_str());
-  EXPECT_EQ(ReadAll(dir + "/pictures.txt"), "1\nTrue 40 30\n");
+  EXPECT_EQ(Python("pictures", script, dir + "/odt/picture.odt"), "1\nTrue 40 30\n");
+}
+
+// 40 x 30 pixels at 96 per inch are 10.58 x 7.94 mm on the page.
+TEST_F(OutsideReaders, PictureIsFramedAtItsSize)
+{
+  const std::string dir = folder->Path();
+  const std::string script = "import sys, zipfile, re\n"
+                             "x = zipfile.ZipFile(sys.argv[1]).read('content.xml').decode()\n"
+                             "f = re.search(r'<draw:frame[^>]*', x).group(0)\n"
+                             "mm = {'mm': 1, 'cm': 10, 'in': 25.4}\n"
+                             "for a in ('svg:width', 'svg:height'):\n"
+                             "    v, u = re.search(a + r'=\"([0-9.]+)([a-z]+)\"', f).groups()\n"
+                             "    print('%.3f' % (float(v) * mm[u]))\n";
+  std::istringstream frame(Python("frame", script, dir + "/odt/picture.odt"));
+  double width = 0, height = 0;
+  ASSERT_TRUE(frame >> width >> height) << frame.str();
+  EXPECT_NEAR(width, 10.58, 0.02);
+  EXPECT_NEAR(height, 7.94, 0.02);
 }
 
 } // namespace

@@ -334,6 +334,13 @@ TEST_F(ProjectFile, FilesOnDiskTakeTheirDateFromTheFileTime)
   EXPECT_EQ(Save(other), Save(m_model));
   EXPECT_FALSE(ReadProjectFile(folder / "missing.mrd", other, Context()));
   EXPECT_TRUE(m_messages.entries.empty());
+
+  // A sound project followed by gigabytes (sparse here) is refused unread.
+  std::filesystem::copy_file(saved, folder / "big.mrd");
+  std::filesystem::resize_file(folder / "big.mrd", 3ull << 30);
+  TOrvnModel big, untouched;
+  EXPECT_FALSE(ReadProjectFile(folder / "big.mrd", big, Context()));
+  EXPECT_EQ(Save(big), Save(untouched));
 }
 
 } // namespace

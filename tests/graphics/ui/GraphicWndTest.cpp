@@ -333,8 +333,8 @@ TEST_F(GraphicWndTest, RtfPictureCarriesThePictureAsPng)
 
   const wxSize ppi = window->GetPixelsPerInch();
   const int himetric = int(std::lround(kWidth * 2540.0 / ppi.x));
-  const std::string expected =
-      "{\\pict\\pngblip\\picw200\\pich100\\picwgoal" + std::to_string(int(0.19 * himetric)) + "\\pichgoal";
+  const std::string expected = "{\\pict\\pngblip\\picw200\\pich100\\picwgoal" +
+                               std::to_string(std::lround(0.19 * himetric * 1440 / 2540)) + "\\pichgoal";
   EXPECT_EQ(rtf.substr(start, expected.size()), expected);
 
   // The bytes are a PNG of the picture.
@@ -417,15 +417,13 @@ TEST_F(GraphicWndTest, LibreOfficeShowsTheRtfPicture)
   ASSERT_EQ(picture.GetHeight(), kHeight);
   EXPECT_LE(CountMismatches(picture, Reference()), kWidth * kHeight / 200);
 
-  // Shown at half its size in 0.01 mm, read as twips (1440 to the inch).
+  // Shown at half the window's size on the screen.
   const wxSize ppi = window->GetPixelsPerInch();
-  const double twipsWide = int(0.5 * std::lround(kWidth * 2540.0 / ppi.x));
-  const double twipsHigh = int(0.5 * std::lround(kHeight * 2540.0 / ppi.y));
   const std::string width = AttributeOf(content, "draw:frame", "svg:width");
   const std::string height = AttributeOf(content, "draw:frame", "svg:height");
   ASSERT_FALSE(width.empty()) << content.substr(0, 2000);
-  EXPECT_NEAR(OdfLengthMm(width), twipsWide * 25.4 / 1440.0, 0.05) << width;
-  EXPECT_NEAR(OdfLengthMm(height), twipsHigh * 25.4 / 1440.0, 0.05) << height;
+  EXPECT_NEAR(OdfLengthMm(width), 0.5 * kWidth * 25.4 / ppi.x, 0.05) << width;
+  EXPECT_NEAR(OdfLengthMm(height), 0.5 * kHeight * 25.4 / ppi.y, 0.05) << height;
 }
 
 // Reports draw their pictures through a hidden window.
