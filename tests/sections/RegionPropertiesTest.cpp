@@ -155,8 +155,9 @@ TEST(RegionComposition, AChangedCompositionRebuildsTheOutline)
       cross.SetComposition(c.first, 0.1, 0);
     ASSERT_EQ(cross.SetDimensions(0.4, 0.3, 0.05, 0.04, 0, 0), 1);
     cross.SetComposition(c.second, 0.1, 0);
-    if (c.sameDimensionsAgain)
+    if (c.sameDimensionsAgain) {
       ASSERT_EQ(cross.SetDimensions(0.4, 0.3, 0.05, 0.04, 0, 0), 1);
+    }
     EXPECT_EQ(cross.GetOutline()->size(), c.contours);
     EXPECT_NEAR(cross.GetArea(), c.area, 1e-12);
     // Built once: the same dimensions again change nothing.
