@@ -15,6 +15,7 @@
 #include "femodel/FemAttribute.h"
 #include "femodel/FemClassManager.h"
 #include "filters/ui/DialogAnalysisType.h"
+#include "foundation/ui/DialogFormatString.h"
 #include "foundation/ui/SplashWnd.h"
 #include "materials/MaterialClassManager.h"
 #include "results/ResultTables.h"
@@ -64,6 +65,8 @@ void CMirandelApp::StartUp()
   CSplashWnd::EnableSplashScreen(true);
   SetProgramFolder(Platform::ProgramFolder());
   SetUnitTables();
+  // The format dialog that the unit edits open (F3 and their menu).
+  InstallFormatStringDialog();
   // Project and catalogue files name their classes through these managers;
   // the framework's shutdown frees them.
   CreateGeometryClassManager();

@@ -166,6 +166,20 @@ struct IdleOnExit {
   ~IdleOnExit() { state = TCommandJournal::idle; }
 };
 
+// Back to the head on every way out of a replay, so that the next step is
+// written there; ExecuteAndRecord seeks there too, should this fail.
+struct HeadOnExit {
+  IJournalStream& stream;
+  const std::int64_t& head;
+  ~HeadOnExit()
+  {
+    try {
+      stream.Seek(head, IJournalStream::begin);
+    } catch (const TJournalStreamError&) {
+    }
+  }
+};
+
 const struct FrameworkCommandsAtStart {
   FrameworkCommandsAtStart() { RegisterFrameworkCommands(); }
 } g_frameworkCommands;
@@ -361,7 +375,9 @@ int TCommandJournal::ExecuteAndRecord(TCommand* command, int nested, std::intptr
   ++m_undoCount;
   m_groupCount = 0;
   m_redoCount = 0;
-  const std::int64_t s = m_stream->GetPosition();
+  // A new step goes at the head, wherever the last read left the stream.
+  m_stream->Seek(m_head, IJournalStream::begin);
+  const std::int64_t s = m_head;
   WriteInt(0);
   WriteInt(0);
   const int r = command->Execute(this, a, b);
@@ -424,6 +440,7 @@ int TCommandJournal::Undo(ICadDocument* document, ICommandView* context)
 {
   m_state = undoing;
   IdleOnExit idleOnExit{m_state};
+  HeadOnExit headOnExit{*m_stream, m_head};
   if (m_undoCount <= 0 || m_head < 12)
     return 0;
   const std::int64_t stepStart = ReadIntAt(m_head - 4);
@@ -434,13 +451,17 @@ int TCommandJournal::Undo(ICadDocument* document, ICommandView* context)
   m_context = context;
   m_groupCount = int(entries.size());
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-    ReplayEntry(*it);
+    // As in Redo: a command that read other than it wrote leaves the step
+    // neither undoable nor redoable.
+    if (!ReplayEntry(*it)) {
+      --m_undoCount;
+      return 0;
+    }
     --m_groupCount;
   }
   ++m_redoCount;
   --m_undoCount;
   m_head = stepStart;
-  m_stream->Seek(m_head, IJournalStream::begin);
   return 1;
 }
 
@@ -448,6 +469,7 @@ int TCommandJournal::Redo(ICadDocument* document, ICommandView* context)
 {
   m_state = redoing;
   IdleOnExit idleOnExit{m_state};
+  HeadOnExit headOnExit{*m_stream, m_head};
   if (m_redoCount <= 0 || m_head + 12 > m_stream->GetLength())
     return 0;
   const std::int64_t h = m_head;
@@ -468,7 +490,6 @@ int TCommandJournal::Redo(ICadDocument* document, ICommandView* context)
   --m_redoCount;
   ++m_undoCount;
   m_head = nextStep;
-  m_stream->Seek(m_head, IJournalStream::begin);
   return 1;
 }
 

@@ -277,38 +277,10 @@ COLORREF TColorScale::EntryColor(unsigned entry) const
 
 void TColorScale::BuildTexture()
 {
-  const int b = GetTextureWidth();
-  std::vector<COLORREF> texels(size_t(b), 0);
-  int filter = GL_NEAREST;
-  if (m_legendKind == kindCategories) {
-    const size_t n = m_categoryColors.size();
-    if (n == 0)
-      return;
-    const double top = double(n - 1) + 2.220446e-16;
-    m_minimum = m_autoMinimum = m_customMinimum = 0.0;
-    m_maximum = m_autoMaximum = m_customMaximum = top;
-    for (size_t i = 0; i < size_t(b); ++i)
-      texels[i] = m_categoryColors[std::min(i, n - 1)];
-    m_textureLow = 0.0;
-    m_textureHigh = top * b / double(n);
-  } else {
-    if (m_entryCount == 0)
-      return;
-    for (unsigned i = 0; i < unsigned(b); ++i)
-      texels[i] = EntryColor(std::min(i, m_entryCount - 1));
-    m_textureLow = m_customLimits ? m_minimum - m_bandWidth : m_minimum;
-    m_textureHigh = m_textureLow + (m_maximum - m_minimum) * b / m_bandCount;
-    if (m_smoothing)
-      filter = GL_LINEAR;
-  }
-  m_texels.resize(size_t(b) * 3);
-  for (int i = 0; i < b; ++i) {
-    m_texels[size_t(i) * 3] = std::uint8_t(GetRValue(texels[size_t(i)]));
-    m_texels[size_t(i) * 3 + 1] = std::uint8_t(GetGValue(texels[size_t(i)]));
-    m_texels[size_t(i) * 3 + 2] = std::uint8_t(GetBValue(texels[size_t(i)]));
-  }
-  if (!HasCurrentGLContext())
+  const int filter = UpdateTexels();
+  if (filter == 0 || !HasCurrentGLContext())
     return;
+  const int b = GetTextureWidth();
   DeleteTexture();
   m_textureList = glGenLists(1);
   if (m_textureList == 0)
@@ -323,6 +295,41 @@ void TColorScale::BuildTexture()
   glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, filter);
   glEndList();
+}
+
+int TColorScale::UpdateTexels()
+{
+  const int b = GetTextureWidth();
+  std::vector<COLORREF> texels(size_t(b), 0);
+  int filter = GL_NEAREST;
+  if (m_legendKind == kindCategories) {
+    const size_t n = m_categoryColors.size();
+    if (n == 0)
+      return 0;
+    const double top = double(n - 1) + 2.220446e-16;
+    m_minimum = m_autoMinimum = m_customMinimum = 0.0;
+    m_maximum = m_autoMaximum = m_customMaximum = top;
+    for (size_t i = 0; i < size_t(b); ++i)
+      texels[i] = m_categoryColors[std::min(i, n - 1)];
+    m_textureLow = 0.0;
+    m_textureHigh = top * b / double(n);
+  } else {
+    if (m_entryCount == 0)
+      return 0;
+    for (unsigned i = 0; i < unsigned(b); ++i)
+      texels[i] = EntryColor(std::min(i, m_entryCount - 1));
+    m_textureLow = m_customLimits ? m_minimum - m_bandWidth : m_minimum;
+    m_textureHigh = m_textureLow + (m_maximum - m_minimum) * b / m_bandCount;
+    if (m_smoothing)
+      filter = GL_LINEAR;
+  }
+  m_texels.resize(size_t(b) * 3);
+  for (int i = 0; i < b; ++i) {
+    m_texels[size_t(i) * 3] = std::uint8_t(GetRValue(texels[size_t(i)]));
+    m_texels[size_t(i) * 3 + 1] = std::uint8_t(GetGValue(texels[size_t(i)]));
+    m_texels[size_t(i) * 3 + 2] = std::uint8_t(GetBValue(texels[size_t(i)]));
+  }
+  return filter;
 }
 
 void TColorScale::DeleteTexture()
@@ -405,6 +412,9 @@ void TColorScale::ApplySettings(const TLegendSettings& s)
     m_maximum = m_autoMaximum;
   }
   RebuildBandColors();
+  // Colours of values follow at once; the window compiles the texture
+  // itself in its own rendering context.
+  UpdateTexels();
 }
 
 // ----------------------------------------------------------------- legend

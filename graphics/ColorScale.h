@@ -133,6 +133,9 @@ public:
 
 private:
   int GetTextureWidth() const;
+  // The texels and the value range they span (what GetColorForValue reads);
+  // the texture filter to compile them with, 0 when there is nothing to show.
+  int UpdateTexels();
   COLORREF EntryColor(unsigned entry) const;
   void WidenDegenerateRange(double& minimum, double& maximum, unsigned entries) const;
   void DrawSwatch(CDC* dc, int x, int y, int w, int h, COLORREF colour) const;

@@ -59,7 +59,15 @@ TLayer* TDrawData::FindOrAddLayer(const std::string& name)
 
 TQuoteStyle* TDrawData::GetQuoteStyle(const std::string& name)
 {
-  return m_quoteStyles.FindOrAdd(name);
+  if (TQuoteStyle* found = m_quoteStyles.Find(name))
+    return found;
+  TQuoteStyle* style = m_quoteStyles.FindOrAdd(name);
+  // A style made by name (one an outside drawing names) draws the default
+  // ticks; without arrow blocks a dimension has no ends.
+  if (!FindBlock("_OBLIQUE"))
+    CreateArrowBlocks();
+  style->m_arrow1 = style->m_arrow2 = FindBlock("_OBLIQUE");
+  return style;
 }
 
 void TDrawData::SetCurrentQuoteStyle(const std::string& name)

@@ -350,7 +350,13 @@ void TTextFont::DrawVectorText(TDoubleDC* dc, const std::string& text, const T3D
   if (!m_vectorFont || codes.empty())
     return;
   const TCadFont* first = m_vectorFont->GetGlyph(static_cast<unsigned char>(codes[0]));
-  PushTextFrame(dc, at, align, first ? first->m_left * m_height : 0.0, GetTextExtent(dc, text).x, m_height);
+  const double left = first ? first->m_left * m_height : 0.0;
+  double width = GetTextExtent(dc, text).x;
+  // The extent of one character runs from its origin, that of a longer
+  // text from the first glyph's ink: a single glyph is placed by its ink too.
+  if (codes.size() == 1)
+    width -= left;
+  PushTextFrame(dc, at, align, left, width, m_height);
   for (unsigned char c : codes)
     if (const TCadFont* g = m_vectorFont->GetGlyph(c))
       g->Draw(dc);

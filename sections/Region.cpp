@@ -111,7 +111,8 @@ std::string TRegion::GetParameterName(int index) const
 
 TPolygonArray* TRegion::GetOutline()
 {
-  if (!m_outline)
+  // A region with no shape of its own keeps the outline it was given.
+  if (!m_outline || m_outlineStale)
     BuildOutline();
   return m_outline.get();
 }
@@ -150,6 +151,9 @@ int TRegion::GetDimensionArray(double* values, int size) const
 
 int TRegion::SetComposition(int type, double d1, double d2)
 {
+  // The outline is built again on the next SetDimensions, even with the
+  // same dimensions, or on the next GetOutline.
+  m_outlineStale = true;
   if (type < 0 || type > 12 || !(d1 >= 0) || !(d2 >= 0) || !std::isfinite(d1) || !std::isfinite(d2)) {
     m_composition = 0;
     return 0;
@@ -220,7 +224,7 @@ int TRegion::IsValid(double p1, double p2, double p3, double p4, double p5, doub
 int TRegion::SetDimensions(double p1, double p2, double p3, double p4, double p5, double p6)
 {
   const double v[6] = {p1, p2, p3, p4, p5, p6};
-  if (std::equal(v, v + 6, m_p))
+  if (!m_outlineStale && std::equal(v, v + 6, m_p))
     return 1;
   if (!IsValid(p1, p2, p3, p4, p5, p6))
     return 0;
@@ -234,6 +238,7 @@ TPolygonArray* TRegion::SetOutline(TPolygonArray contours)
 {
   m_outline = std::make_unique<TPolygonArray>(std::move(contours));
   m_composed = false;
+  m_outlineStale = false;
   ComputeProperties();
   ComputeTorsionConstant();
   return m_outline.get();
@@ -335,6 +340,7 @@ void TRegion::CopyInto(TRegion& target) const
   target.m_d2 = m_d2;
   target.m_props = m_props;
   target.m_composed = m_composed;
+  target.m_outlineStale = m_outlineStale;
   target.m_outline.reset();
   if (m_outline) {
     target.m_outline = std::make_unique<TPolygonArray>();
@@ -439,6 +445,7 @@ void TRegion::LoadRead(TPolygonArray contours, const double* p, int composition,
   m_outline = std::make_unique<TPolygonArray>(std::move(contours));
   // What was written already holds the copies of its composition.
   m_composed = m_composition != 0;
+  m_outlineStale = false;
   ComputeProperties();
   ComputeTorsionConstant();
 }

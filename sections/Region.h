@@ -212,6 +212,8 @@ protected:
   TExArrayPolygon2D m_contourSet;
   // The outline already holds the copies of its composition.
   bool m_composed = false;
+  // The composition changed since the outline was built.
+  bool m_outlineStale = false;
 
 private:
   void AddCompositionCopies();

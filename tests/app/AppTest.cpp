@@ -7,11 +7,14 @@
 #include <memory>
 #include <string>
 
+#include <wx/dialog.h>
 #include <wx/frame.h>
 
 #include "app/MirandelApp.h"
 #include "foundation/ClassManager.h"
+#include "foundation/ui/DialogFormatString.h"
 #include "foundation/ui/SplashWnd.h"
+#include "foundation/ui/UnitEdit.h"
 #include "platform/core/Files.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/DocView.h"
@@ -94,6 +97,20 @@ TEST(MirandelApp, FrameworkDefaultUnitTables)
     EXPECT_DOUBLE_EQ(units.factor[size_t(i)], 1) << i;
   App().SetUnitTables();
   EXPECT_EQ(units.base[uqLength].symbol, "m");
+}
+
+TEST(MirandelApp, UnitEditsOpenTheNumberFormatDialog)
+{
+  // Installed by the program's start-up, not by this test.
+  wxDialog host(nullptr, wxID_ANY, "host");
+  CUnitEdit edit(&host, 100);
+  int shown = 0;
+  GuiTest::ModalAnswer answer([&](wxDialog* d) {
+    shown += dynamic_cast<CDialogFormatString*>(d) != nullptr;
+    return int(wxID_CANCEL);
+  });
+  edit.FormatDialog();
+  EXPECT_EQ(shown, 1);
 }
 
 // A view class of the tests and its document.

@@ -54,6 +54,21 @@ public:
 };
 IMPLEMENT_COMMAND_CLASS(TCommandFailing)
 
+// Writes a number its replay does not read back.
+class TCommandUnread : public TCommand {
+  DECLARE_COMMAND_CLASS(TCommandUnread)
+public:
+  int Execute(TCommandJournal* journal, std::intptr_t, std::intptr_t) override
+  {
+    journal->BeginRecord(this);
+    journal->WriteInt(7);
+    journal->EndRecord();
+    return 1;
+  }
+  int Replay(TCommandJournal*) override { return 1; }
+};
+IMPLEMENT_COMMAND_CLASS(TCommandUnread)
+
 class CommandJournalTest : public testing::Test {
 protected:
   CommandJournalTest()
@@ -63,6 +78,7 @@ protected:
     if (TCommandTwoParts::s_classId < 0 || !GetCommandClass(TCommandTwoParts::s_classId)) {
       TCommandRegistrar("TwoParts", RUNTIME_CLASS(TCommandTwoParts));
       TCommandRegistrar("Failing", RUNTIME_CLASS(TCommandFailing));
+      TCommandRegistrar("Unread", RUNTIME_CLASS(TCommandUnread));
     }
     doc.activeId = 2;
     journal.SetDocument(&doc);
@@ -196,6 +212,70 @@ TEST_F(CommandJournalTest, ADamagedStepIsRefusedBeforeAnythingIsReplayed)
       EXPECT_EQ(j.GetState(), TCommandJournal::idle);
     }
   }
+}
+
+TEST_F(CommandJournalTest, AStepAfterARefusedReplayIsWrittenAtTheHead)
+{
+  // Steps of one SetActivePart entry take 28 bytes; the second one's
+  // trailing entry start is at 28 + 20.
+  struct Case {
+    const char* what;
+    bool undoFirst; // the damaged step is refused on redo, else on undo
+    std::int64_t length;
+    int undoable;
+  } cases[] = {
+      {"refused redo", true, 56, 2},
+      {"refused undo", false, 84, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDocument d;
+    d.activeId = 2;
+    TCommandJournal j(std::make_unique<TMemoryJournalStream>());
+    j.SetDocument(&d);
+    TPart p9{"P9", 9, 0, 0};
+    auto record = [&](TPart& part) {
+      TCommandSetActivePart command;
+      ASSERT_EQ(j.ExecuteAndRecord(&command, 0, reinterpret_cast<std::intptr_t>(&part)), 1);
+    };
+    record(p5);
+    record(p7);
+    if (c.undoFirst) {
+      ASSERT_EQ(j.Undo(&d, nullptr), 1);
+    }
+    auto& bytes = static_cast<TMemoryJournalStream&>(j.GetStream()).Bytes();
+    const std::int32_t wrong = 12;
+    std::memcpy(bytes.data() + 48, &wrong, 4);
+    EXPECT_EQ(c.undoFirst ? j.Redo(&d, nullptr) : j.Undo(&d, nullptr), 0);
+    record(p9);
+    EXPECT_EQ(j.GetStream().GetLength(), c.length);
+    EXPECT_EQ(j.GetHead(), c.length);
+    EXPECT_EQ(j.GetUndoCount(), c.undoable);
+    // The last step and the first one are sound and come undone in turn.
+    EXPECT_EQ(j.Undo(&d, nullptr), 1);
+    EXPECT_EQ(d.activeId, c.undoFirst ? 5 : 7);
+    if (c.undoFirst) {
+      EXPECT_EQ(j.Undo(&d, nullptr), 1);
+      EXPECT_EQ(d.activeId, 2);
+    }
+  }
+}
+
+TEST_F(CommandJournalTest, AnUndoThatReadsOtherThanWasWrittenIsRefused)
+{
+  SetActive(p5);
+  TCommandUnread unread;
+  ASSERT_EQ(journal.ExecuteAndRecord(&unread, 0), 1);
+  EXPECT_EQ(journal.Undo(&doc, nullptr), 0);
+  EXPECT_EQ(journal.GetUndoCount(), 1);
+  EXPECT_EQ(journal.GetRedoCount(), 0);
+  EXPECT_EQ(journal.GetState(), TCommandJournal::idle);
+  // The stream is back at the head: a new step follows the refused one.
+  const std::int64_t head = journal.GetHead();
+  SetActive(p7);
+  EXPECT_EQ(journal.GetHead(), head + 28);
+  EXPECT_EQ(journal.Undo(&doc, nullptr), 1);
+  EXPECT_EQ(doc.activeId, 5);
 }
 
 TEST_F(CommandJournalTest, TheJournalIsIdleAfterACommandThrows)

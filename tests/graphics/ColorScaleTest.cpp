@@ -113,6 +113,34 @@ TEST(ColorScale, ValuesTakeTheColourOfTheirBand)
   }
 }
 
+TEST(ColorScale, AppliedSettingsColourValuesAtOnce)
+{
+  TColorScale ten(10, 0, 100);
+  ten.ApplySettings(CustomLimits(0, 100, "10"));
+  EXPECT_EQ(ten.GetColorForValue(55), 0x00FF3Fu);
+  EXPECT_DOUBLE_EQ(ten.GetTextureLow(), -10);
+
+  // The same colours as a scale whose texture was built again after them.
+  TLegendSettings fewer, grey, automatic;
+  fewer.bandCountText = "4";
+  grey.colorMode = 1;
+  grey.bandCountText = "8";
+  automatic.bandCountText = "12";
+  const TLegendSettings cases[] = {CustomLimits(50, 10, "4"), CustomLimits(-20, 200, "16"), fewer, grey,
+                                   automatic};
+  for (const TLegendSettings& s : cases) {
+    TColorScale applied(8, 0, 80), rebuilt(8, 0, 80);
+    applied.ApplySettings(s);
+    rebuilt.ApplySettings(s);
+    rebuilt.BuildTexture();
+    SCOPED_TRACE(s.bandCountText);
+    EXPECT_DOUBLE_EQ(applied.GetTextureLow(), rebuilt.GetTextureLow());
+    EXPECT_DOUBLE_EQ(applied.GetTextureHigh(), rebuilt.GetTextureHigh());
+    for (double v = -30; v <= 210; v += 2.5)
+      ASSERT_EQ(applied.GetColorForValue(v), rebuilt.GetColorForValue(v)) << v;
+  }
+}
+
 TEST(ColorScale, UniformResultStillGetsBands)
 {
   TColorScale scale(-1, 0, 0);

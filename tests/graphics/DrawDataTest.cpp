@@ -85,6 +85,10 @@ TEST(DrawData, LayersAndStylesAreFoundOrMade)
   EXPECT_EQ(a->m_flags, 0x1217B);
   EXPECT_EQ(a->m_dimLineColour, 0xFF000004u);
   EXPECT_EQ(a->m_format.decimals, 2);
+  // Made by name, even in a database without its defaults: oblique ticks.
+  ASSERT_NE(data.FindBlock("_OBLIQUE"), nullptr);
+  EXPECT_EQ(a->m_arrow1, data.FindBlock("_OBLIQUE"));
+  EXPECT_EQ(b->m_arrow2, data.FindBlock("_OBLIQUE"));
 
   data.SetCurrentLayer("L1", 0x0000FF, 3);
   TLayer* layer = data.GetCurrentLayer();

@@ -2,6 +2,9 @@
 // aperture, markers, arrows, dimensions and text cut to a width.
 #include <cmath>
 #include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -165,6 +168,149 @@ TEST(GridPoint, DrawsVisiblePointsAndIgnoresBadSteps)
       grid.Draw(&recCanvas.dc); // returns, drawing nothing
     }
     EXPECT_EQ(rec.Count(), 0u) << step;
+  }
+}
+
+// The grid points the device got: one MoveTo each.
+std::multiset<std::pair<int, int>> DrawnPoints(const CRecordingDC& rec)
+{
+  std::multiset<std::pair<int, int>> points;
+  for (const std::string& call : rec.calls) {
+    int x, y;
+    if (std::sscanf(call.c_str(), "MoveTo(%d,%d)", &x, &y) == 2)
+      points.insert({x, y});
+  }
+  return points;
+}
+
+TEST(GridPoint, DrawsThePointsInViewAndOnlyThose)
+{
+  // The points a walk over the whole grid keeps: those whose pixel is in
+  // the clip box, at the step grown to five pixels.
+  auto everyPointInView = [](const TGridPoint& grid, TViewState& view, const CRect& clip) {
+    double sx = grid.m_stepX, sy = grid.m_stepY;
+    while (sx < 5 * view.GetScaleX())
+      sx *= 5;
+    while (sy < 5 * view.GetScaleY())
+      sy *= 5;
+    const double fx = sx * std::trunc(grid.m_x0 / sx - 0.5), fy = sy * std::trunc(grid.m_y0 / sy - 0.5);
+    std::multiset<std::pair<int, int>> points;
+    for (int i = 0; i <= int((grid.m_x1 - grid.m_x0) / sx); ++i)
+      for (int j = 0; j <= int((grid.m_y1 - grid.m_y0) / sy); ++j) {
+        const T3DPoint p(fx + i * sx, fy + j * sy, 0);
+        const CPoint w = view.WorldToWindow(p);
+        double px, py;
+        view.WorldToWindowD(p, px, py);
+        if (w.x >= clip.left && w.x < clip.right && w.y >= clip.top && w.y < clip.bottom)
+          points.insert({int(px), int(py)});
+      }
+    return points;
+  };
+  struct Case {
+    const char* what;
+    double step;
+    double panX, panY; // world units the view is moved by
+    CRect clip;
+  } cases[] = {
+      {"ten-pixel step", 10, 0, 0, {0, 0, 64, 64}},
+      {"one-pixel step grown", 1, 0, 0, {0, 0, 64, 64}},
+      {"fine step grown", 0.013, 0, 0, {0, 0, 64, 64}},
+      {"part of the device", 10, 0, 0, {5, 5, 45, 45}},
+      {"view near the grid's corner", 3, 95, 95, {0, 0, 64, 64}},
+      {"view off the grid", 10, 300, 0, {0, 0, 64, 64}},
+      {"empty clip", 10, 0, 0, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CRecordingDC rec(64, 64);
+    rec.SetClipBox(c.clip);
+    PixelCanvas canvas(rec);
+    canvas.view.GetCurrentMatrix().Translate(-c.panX, -c.panY, 0);
+    TGridPoint grid;
+    grid.m_visible = 1;
+    grid.m_stepX = grid.m_stepY = c.step;
+    grid.Draw(&canvas.dc);
+    EXPECT_EQ(DrawnPoints(rec), everyPointInView(grid, canvas.view, c.clip));
+  }
+
+  // A 1 cm grid over its whole extent (+-100 m) in a 400-pixel view of
+  // 0.4 m: the 40 x 40 points in view.
+  CRecordingDC rec(400, 400);
+  TViewState view;
+  SetWorldView(view, 400, 400, 0.4, 0.4);
+  view.GetCurrentMatrix().Translate(0.005, 0.005, 0);
+  TDoubleDC dc(&rec, &view, nullptr, nullptr);
+  TGridPoint grid;
+  grid.m_visible = 1;
+  grid.m_stepX = grid.m_stepY = 0.01;
+  grid.Draw(&dc);
+  const auto points = DrawnPoints(rec);
+  ASSERT_EQ(points.size(), 1600u);
+  EXPECT_NEAR(points.begin()->first, 5, 1);
+  EXPECT_NEAR(points.begin()->second, 5, 1);
+  EXPECT_NEAR(points.rbegin()->first, 395, 1);
+  EXPECT_NEAR(points.rbegin()->second, 395, 1);
+}
+
+TEST(GridPoint, DrawsTheLinesInViewThinnedToFivePixels)
+{
+  // Pixel of each line in the 64-pixel device and its colour.
+  using Lines = std::map<int, std::string>;
+  const std::string minor = "0x0F0F0F", fifth = "0x1F1F1F", tenth = "0x3F3F3F";
+  Lines fiveApartX, fiveApartY;
+  for (int k = 0; k <= 12; ++k) {
+    fiveApartX[5 * k] = k % 2 ? fifth : tenth;
+    if (k > 0)
+      fiveApartY[64 - 5 * k] = k % 2 ? fifth : tenth;
+  }
+  struct Case {
+    const char* what;
+    double step;
+    Lines vertical;   // by x
+    Lines horizontal; // by y
+  } cases[] = {
+      // Every line ten pixels apart; the fifth and tenth from the centre
+      // are heavier.
+      {"ten-pixel step",
+       10,
+       {{0, tenth}, {10, minor}, {20, minor}, {30, minor}, {40, minor}, {50, fifth}, {60, minor}},
+       {{54, minor}, {44, minor}, {34, minor}, {24, minor}, {14, fifth}, {4, minor}}},
+      // One pixel apart: every fifth line is kept; a fifth of a pixel:
+      // every twenty-fifth. Both are five pixels apart.
+      {"one-pixel step", 1, fiveApartX, fiveApartY},
+      {"fifth-of-a-pixel step", 0.2, fiveApartX, fiveApartY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CRecordingDC rec(64, 64);
+    PixelCanvas canvas(rec);
+    TGridPoint grid;
+    grid.m_visible = 1;
+    grid.m_lineMode = 1;
+    grid.m_stepX = grid.m_stepY = c.step;
+    grid.Draw(&canvas.dc);
+    Lines vertical, horizontal;
+    std::string pen;
+    size_t segments = 0;
+    for (size_t k = 0; k + 1 < rec.calls.size(); ++k) {
+      char colour[16] = {};
+      int style, width;
+      if (std::sscanf(rec.calls[k].c_str(), "SelectPen(%d,%d,%15[^)])", &style, &width, colour) == 3)
+        pen = colour;
+      int ax, ay, bx, by;
+      if (std::sscanf(rec.calls[k].c_str(), "MoveTo(%d,%d)", &ax, &ay) != 2 ||
+          std::sscanf(rec.calls[k + 1].c_str(), "LineTo(%d,%d)", &bx, &by) != 2)
+        continue;
+      ++segments;
+      if (ax == bx && ax >= 0 && ax < 64)
+        vertical[ax] = pen;
+      if (ay == by && ay >= 0 && ay < 64)
+        horizontal[ay] = pen;
+    }
+    EXPECT_EQ(vertical, c.vertical);
+    EXPECT_EQ(horizontal, c.horizontal);
+    // Those in view, two either side and the four sides of the extent.
+    EXPECT_LE(segments, c.vertical.size() + c.horizontal.size() + 12);
   }
 }
 

@@ -88,6 +88,22 @@ TEST_F(LinearQuoteTest, HorizontalDimensionInTheStandardStyle)
   EXPECT_EQ(dc.GetTextAlign(), 0);
 }
 
+TEST_F(LinearQuoteTest, AStyleMadeByNameDrawsTheDefaultTicks)
+{
+  data.SetCurrentQuoteStyle("FROM OUTSIDE");
+  TLinearQuote quote;
+  quote.SetGeometry(T3DPoint(0, 0, 0), T3DPoint(100, 0, 0), TLinearQuote::kindHorizontal,
+                    T3DPoint(0, -10, 0));
+  quote.Draw(&dc, nullptr);
+  size_t first = 0;
+  while (first < dc.strips.size() && dc.strips[first][0].y > -9.99)
+    ++first;
+  const auto lines = Lines(first);
+  ASSERT_EQ(lines.size(), 6u);
+  ExpectSegment(lines[2], 1.25, -8.75, -1.25, -11.25, "first tick");
+  ExpectSegment(lines[3], 98.75, -11.25, 101.25, -8.75, "second tick");
+}
+
 TEST_F(LinearQuoteTest, TextsPlacementsAndStyles)
 {
   // Pointing left: read from the left all the same.

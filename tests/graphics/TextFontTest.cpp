@@ -113,6 +113,29 @@ TEST_F(VectorFontTest, AlignmentPlacesTheText)
   EXPECT_EQ(view.GetCurrentMatrix().m[12], 0.0);
 }
 
+TEST_F(VectorFontTest, OneGlyphIsPlacedAsALongerText)
+{
+  TTextFont font;
+  Romans(font, 21.0);
+  // Centred (TA_CENTER) or right-aligned (TA_RIGHT) at x = 50: the ink is
+  // centred on the point, or ends there.
+  const struct {
+    const char* text;
+    int align;
+    double inkX; // centre or right end
+  } cases[] = {
+      {"1", 6, 50.0}, {"11", 6, 50.0}, {"100", 6, 50.0}, {"H", 6, 50.0},
+      {"1", 2, 50.0}, {"11", 2, 50.0}, {"100", 2, 50.0}, {"H", 2, 50.0},
+  };
+  for (const auto& c : cases) {
+    dc.strips.clear();
+    font.DrawText(&dc, c.text, T3DPoint(50, 0, 0), c.align | 24);
+    double minX, maxX, minY, maxY;
+    dc.Bounds(minX, maxX, minY, maxY);
+    EXPECT_NEAR(c.align == 6 ? (minX + maxX) / 2 : maxX, c.inkX, 1e-4) << c.text << ' ' << c.align;
+  }
+}
+
 TEST_F(VectorFontTest, AngleWidthFactorAndObliqueShear)
 {
   TTextFont font;

@@ -667,6 +667,124 @@ TEST_F(StirrupShapes, FileFormsAndOlderData)
   }
 }
 
+namespace {
+
+// The shape part every stirrup writes: class id, frame index, rotation,
+// text, hook type.
+ByteWriter ShapeHeader(std::int32_t slot, std::int32_t zone, std::int32_t rotation, std::int32_t hook)
+{
+  ByteWriter w;
+  w.I32(0x04000000 + slot).I32(zone).I32(rotation).Str("").I32(hook);
+  return w;
+}
+
+// With the frame part of the shapes that have one: D, B, A1, A2, covers.
+ByteWriter FrameHeader(std::int32_t slot, std::int32_t hook, double a1, double a2)
+{
+  ByteWriter w = ShapeHeader(slot, 1, 0, hook);
+  return Doubles(w, {0.5, 0.3, a1, a2, 0.025, 0.03, 0.035, 0.04});
+}
+
+// A maker of shapes of the class with their paths reset, in zone 1 of a
+// 0.5 x 0.3 frame with covers 0.025, 0.03, 0.035, 0.04, and their own
+// fields set by `own`.
+template <class T> std::function<std::unique_ptr<TShapeHanger>()> Framed(std::function<void(T&)> own = {})
+{
+  return [own] {
+    auto shape = std::make_unique<T>();
+    shape->BuildPath(0, 1);
+    shape->SetZone(1);
+    shape->m_frameD = 0.5;
+    shape->m_frameB = 0.3;
+    shape->m_covers = {0.025, 0.03, 0.035, 0.04};
+    if (own)
+      own(*shape);
+    return std::unique_ptr<TShapeHanger>(std::move(shape));
+  };
+}
+
+} // namespace
+
+TEST_F(StirrupShapes, FileFormsAndCopiesOfEveryShape)
+{
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<TShapeHanger>()> make;
+    ByteWriter bytes;
+    const char* firstX; // of the path rebuilt after reading, "" none
+  };
+  const Case cases[] = {
+      {"null",
+       [] {
+         auto s = std::make_unique<TShapeNullHanger>();
+         s->SetZone(2);
+         s->SetRotation(1);
+         return std::unique_ptr<TShapeHanger>(std::move(s));
+       },
+       ShapeHeader(4, 2, 1, 2), ""},
+      {"Z hook", Framed<TShapeHookZHanger>([](auto& s) { s.m_p = 0.3; }),
+       FrameHeader(6, 0, 0.05, 0.05).F64(0.3), "-B/2+C4+P*(B-C2-C4)-A1"},
+      {"C hook", Framed<TShapeHookCHanger>([](auto& s) {
+         s.m_p = 0.25;
+         s.m_offset = 0.04;
+         s.m_align = 1;
+       }),
+       FrameHeader(48, 0, 0.05, 0.05).F64(0.25).F64(0.04).I32(1), "B/2-C2-OFFSET-A2"},
+      {"omega", Framed<TShapeOmegaHanger>(), FrameHeader(7, 0, 0.1, 0.1), "-B/2+C4-A1"},
+      {"octagon", Framed<TShapeOctagonHanger>([](auto& s) { s.m_sp = 0.016; }),
+       FrameHeader(8, 2, 0.1, 0.0125).F64(0.016), "-B/2+C4+(0.5-tan(22.5)/2)*(B-C4-C2)"},
+      {"rhomb", Framed<TShapeRhombHanger>([](auto& s) {
+         s.m_sp = 0.018;
+         s.m_a3 = 0.03;
+       }),
+       FrameHeader(51, 2, 0.1, 0.0125).F64(0.018).F64(0.03), "(C4-C2)/2-A3/2"},
+      {"generic rectangle", Framed<TShapeGenericRectHanger>([](auto& s) {
+         s.m_x1 = 0.22;
+         s.m_align = 0;
+       }),
+       FrameHeader(49, 2, 0.1, 0.025).F64(0.22).I32(0), "-B/2+C4+X1"},
+      {"generic octagon", Framed<TShapeGenericOctHanger>([](auto& s) {
+         s.m_x = {0.11, 0.12, 0.13, 0.14};
+       }),
+       FrameHeader(50, 2, 0.1, 0.01).F64(0.11).F64(0.12).F64(0.13).F64(0.14), "(C4-C2)/2+X3/2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::unique_ptr<TShapeHanger> shape = c.make();
+    CArchive out;
+    WriteObjectById(out, *shape);
+    EXPECT_EQ(out.Bytes(), c.bytes.bytes);
+
+    // Read back it writes the same bytes and has its path again.
+    auto read = ReadShape<TShapeHanger>(c.bytes.bytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetRuntimeClass(), shape->GetRuntimeClass());
+    CArchive again;
+    WriteObjectById(again, *read);
+    EXPECT_EQ(again.Bytes(), c.bytes.bytes);
+    if (*c.firstX) {
+      ASSERT_FALSE(read->GetPath().empty());
+      EXPECT_EQ(read->GetPath()[0].x, c.firstX);
+    }
+    // Cut short anywhere, the file is refused.
+    for (size_t n : {size_t(1), size_t(4), c.bytes.bytes.size() - 5}) {
+      CArchive shortIn(CutShort(c.bytes.bytes, n));
+      EXPECT_THROW(ReadObjectById<TShapeHanger>(shortIn, RUNTIME_CLASS(TShapeHanger)), CArchiveException)
+          << n;
+    }
+
+    // A copy is a separate shape of the class with the same fields.
+    const std::unique_ptr<TShapeHanger> copy = shape->Clone();
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy.get(), shape.get());
+    EXPECT_EQ(copy->GetRuntimeClass(), shape->GetRuntimeClass());
+    CArchive copied;
+    WriteObjectById(copied, *copy);
+    EXPECT_EQ(copied.Bytes(), c.bytes.bytes);
+    EXPECT_EQ(copy->GetPath().size(), shape->GetPath().size());
+  }
+}
+
 // Covers of 1e308 pass the reading (they are finite) but overflow every
 // formula that adds two of them: placing two such shapes tells the user
 // once, with the evaluator's text, and places the sound shape in full.

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "foundation/ClassManager.h"
+#include "materials/ByteWriter.h"
 #include "materials/RodPoser.h"
 #include "materials/SteelRodProperty.h"
 #include "platform/core/Archive.h"
@@ -311,6 +312,106 @@ TEST(ConcreteShapes, ClassesAndFileForm)
     EXPECT_EQ(back->GetRuntimeClass(), section->GetRuntimeClass()) << s.name;
     EXPECT_EQ(back->GetRegionType(), s.type) << s.name;
   }
+  ResetClassFileVersions();
+}
+
+namespace {
+
+// A concrete section as a file holds it, by class identifier: an unnamed
+// catalogue element (colour 255, attribute 6, number -1), a record of
+// zeros, then the region by its identifier with its contours, dimensions
+// and no composition.
+ByteWriter ConcreteSectionBytes(std::int32_t sectionId, std::int32_t regionId,
+                                const std::vector<std::vector<T2DPoint>>& contours,
+                                std::initializer_list<double> p)
+{
+  ByteWriter w;
+  w.I32(sectionId).Str("").I32(255).I32(6).I32(-1);
+  for (int i = 0; i < 19; ++i)
+    w.F64(0);
+  w.I32(1).I32(regionId).I32(std::int64_t(contours.size()));
+  for (size_t c = 0; c < contours.size(); ++c) {
+    w.I32(std::int64_t(contours[c].size()));
+    for (const T2DPoint& v : contours[c])
+      w.F64(v.x).F64(v.y);
+    w.I32(c == 0 ? 1 : 0); // the outer contour, then the hole
+  }
+  for (double v : p)
+    w.F64(v);
+  return w.I32(0).F64(0).F64(0);
+}
+
+std::unique_ptr<TConcreteSection> ReadSection(const std::vector<std::uint8_t>& bytes)
+{
+  CArchive in(bytes);
+  auto section = ReadObjectById<TConcreteSection>(in, RUNTIME_CLASS(TConcreteSection));
+  EXPECT_EQ(in.Remaining(), 0u);
+  return section;
+}
+
+} // namespace
+
+// Tubes in concrete: the file forms by known bytes and the properties of
+// the rings against their closed forms.
+TEST(ConcreteShapes, HollowSectionsByKnownBytes)
+{
+  EnsureGeometryClassManager();
+  RegisterConcreteSectionClasses();
+  const double pi = std::acos(-1.0);
+
+  // Rectangular tube D 0.5, B 0.25, walls T1 0.0625 (top, bottom) and T2
+  // 0.03125 (sides): binary fractions, so that the centred outline is
+  // exact.
+  const double d = 0.5, b = 0.25, t1 = 0.0625, t2 = 0.03125;
+  const ByteWriter rect =
+      ConcreteSectionBytes(0x04000019, 0x02000012,
+                           {{{-b / 2, -d / 2}, {b / 2, -d / 2}, {b / 2, d / 2}, {-b / 2, d / 2}},
+                            {{t2 - b / 2, t1 - d / 2},
+                             {t2 - b / 2, d / 2 - t1},
+                             {b / 2 - t2, d / 2 - t1},
+                             {b / 2 - t2, t1 - d / 2}}},
+                           {d, b, t1, t2, 0, 0});
+  auto tube = std::make_unique<TRectHollowRegion>();
+  ASSERT_EQ(tube->SetDimensions(d, b, t1, t2, 0, 0), 1);
+  TConcreteRectHollow made(std::move(tube));
+  CArchive out;
+  WriteObjectById(out, made);
+  EXPECT_EQ(out.Bytes(), rect.bytes);
+
+  const double hi = d - 2 * t1, wi = b - 2 * t2;
+  const double ix = (b * d * d * d - wi * hi * hi * hi) / 12, iy = (d * b * b * b - hi * wi * wi * wi) / 12;
+  const double jBox = 2 * std::pow(d - t1, 2) * std::pow(b - t2, 2) / ((d - t1) / t2 + (b - t2) / t1);
+  auto readRect = ReadSection(rect.bytes);
+  ASSERT_NE(dynamic_cast<TConcreteRectHollow*>(readRect.get()), nullptr);
+  EXPECT_EQ(readRect->GetRegionType(), 4);
+  for (const TConcreteSection* s :
+       {static_cast<const TConcreteSection*>(&made), static_cast<const TConcreteSection*>(readRect.get())}) {
+    EXPECT_NEAR(s->GetArea(), b * d - wi * hi, 1e-12);
+    EXPECT_NEAR(s->GetI11(), ix, 1e-12);
+    EXPECT_NEAR(s->GetI22(), iy, 1e-12);
+    EXPECT_NEAR(s->GetTorsionConstant(), jBox, 1e-12);
+  }
+
+  // Circular tube D 0.5, wall T 0.1: the file's contours are not kept, the
+  // ring is built again from its dimensions, exactly (not as 24-gons).
+  const double r = 0.25, ri = 0.15;
+  const ByteWriter ring = ConcreteSectionBytes(0x04000018, 0x02000010, {}, {0.5, 0, 0.1, 0, 0, 0});
+  auto readRing = ReadSection(ring.bytes);
+  ASSERT_NE(dynamic_cast<TConcreteCircularHollow*>(readRing.get()), nullptr);
+  EXPECT_EQ(readRing->GetRegionType(), 2);
+  const double ir = pi / 4 * (std::pow(r, 4) - std::pow(ri, 4));
+  EXPECT_NEAR(readRing->GetArea(), pi * (r * r - ri * ri), 1e-12);
+  EXPECT_NEAR(readRing->GetI11(), ir, 1e-12);
+  EXPECT_NEAR(readRing->GetI22(), ir, 1e-12);
+  EXPECT_NEAR(readRing->GetTorsionConstant(), 2 * ir, 1e-12);
+  ASSERT_EQ(readRing->GetRegion()->GetOutline()->size(), 2u);
+  EXPECT_EQ((*readRing->GetRegion()->GetOutline())[0]->GetSize(), 24);
+
+  // A copy is a separate section of the class on an equal region.
+  const std::unique_ptr<TSection> copy = readRing->Clone();
+  ASSERT_NE(dynamic_cast<TConcreteCircularHollow*>(copy.get()), nullptr);
+  EXPECT_NE(copy->GetRegion(), readRing->GetRegion());
+  EXPECT_NEAR(copy->GetI11(), ir, 1e-12);
   ResetClassFileVersions();
 }
 

@@ -131,6 +131,42 @@ TEST(RegionComposition, AnglesAndRectangles)
   EXPECT_NEAR(r.GetPropertyBlock()[TSectionProps::RefY], -0.25, 1e-12);
 }
 
+TEST(RegionComposition, AChangedCompositionRebuildsTheOutline)
+{
+  // A cross of area 0.029; mirrored below itself (type 2) it is two.
+  struct Case {
+    const char* what;
+    int first;                // composition before the dimensions, -1 none
+    int second;               // composition set after them
+    bool sameDimensionsAgain; // else only the outline is asked for
+    double area;
+    size_t contours;
+  } cases[] = {
+      {"composed after its dimensions", -1, 2, true, 0.058, 2},
+      {"composed after its dimensions, outline asked", -1, 2, false, 0.058, 2},
+      {"composition taken off", 2, 0, true, 0.029, 1},
+      {"composition refused", 2, 13, true, 0.029, 1},
+      {"composition refused, outline asked", 2, 13, false, 0.029, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TCruciformRegion cross;
+    if (c.first >= 0)
+      cross.SetComposition(c.first, 0.1, 0);
+    ASSERT_EQ(cross.SetDimensions(0.4, 0.3, 0.05, 0.04, 0, 0), 1);
+    cross.SetComposition(c.second, 0.1, 0);
+    if (c.sameDimensionsAgain) {
+      ASSERT_EQ(cross.SetDimensions(0.4, 0.3, 0.05, 0.04, 0, 0), 1);
+    }
+    EXPECT_EQ(cross.GetOutline()->size(), c.contours);
+    EXPECT_NEAR(cross.GetArea(), c.area, 1e-12);
+    // Built once: the same dimensions again change nothing.
+    ASSERT_EQ(cross.SetDimensions(0.4, 0.3, 0.05, 0.04, 0, 0), 1);
+    EXPECT_EQ(cross.GetOutline()->size(), c.contours);
+    EXPECT_NEAR(cross.GetArea(), c.area, 1e-12);
+  }
+}
+
 TEST(RegionComposition, RefusedTypesAndDistances)
 {
   TRegion r;
