@@ -1076,15 +1076,17 @@ TEST_F(FilterTarqTest, ElementNodeCounts)
     // unconnected.
     int property = 0, index = 0;
     ASSERT_EQ(ModelAPI_AddProperty(c.kind, &property, &index), 0);
-    if (c.kind != kBeamKind)
+    if (c.kind != kBeamKind) {
       ASSERT_EQ(ModelAPI_SetNumElement(c.kind, 2), 0);
+    }
     const int plain = c.kind == kPlateKind ? 4 : c.kind == kBrickKind ? 8 : 2;
     std::vector<int> nodes(size_t(std::max(plain, c.nodes)));
     for (size_t k = 0; k < nodes.size(); ++k)
       nodes[k] = int(k % kNodes);
     ASSERT_EQ(ModelAPI_SetElemConnection(c.kind, 0, plain, nodes.data()), 0);
-    if (c.nodes > 0)
+    if (c.nodes > 0) {
       ASSERT_EQ(ModelAPI_SetElemConnection(c.kind, 1, c.nodes, nodes.data()), 0);
+    }
     for (int e = 0; e < 2; ++e)
       ASSERT_EQ(ModelAPI_SetElementProperty(c.kind, e, index), 0);
     ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
