@@ -404,56 +404,6 @@ TEST_F(FilterTarqTest, CantileverBeamsAndTheirProperty)
   EXPECT_EQ(filter->GetBeamResultPositions(root, 1, 2, wanted, nullptr, values), 0);
 }
 
-// A 6 m cantilever carrying n equal point loads P at (i + 1/2) L / n: its
-// root moment is n P L / 2, found at the root. Each load is a station on
-// both of its sides; past the library's room for stations the beam reads
-// nothing, and nothing is written past the filter's buffers.
-TEST_F(FilterTarqTest, StationsOfManyPointLoads)
-{
-  const double span = 6.0, load = 1e3;
-  const struct {
-    int loads;
-    bool fits;
-  } cases[] = {{10, true}, {254, true}, {255, false}, {300, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.loads);
-    // The last model's filter lets the library go with it.
-    m_model.reset();
-    ASSERT_EQ(ModelAPI_Init(), 0);
-    BuildFrame({{0, 0, 0}, {span, 0, 0}}, {{0, 1}}, 0.01, 1e-4, 200e9);
-    Restrain(0, {0, 1, 2, 3, 4, 5});
-    constexpr int kBeamPointForce = 5;
-    for (int i = 0; i < c.loads; ++i) {
-      double values[4] = {0, 0, -load, (i + 0.5) / c.loads};
-      bool global[2] = {true, false};
-      int id = 0;
-      ASSERT_EQ(ModelAPI_AddAttribute(kBeamKind, 0, kBeamPointForce, 0, 0, values, global, 0, &id), 0);
-    }
-    m_messages.entries.clear();
-    TFilterTarq* filter = SolveAndRead();
-    TBeam* beam = m_model->GetBeams()[0];
-    double most = 0, least = 0, atMost = -1, atLeast = -1;
-    const int read = filter->ReadBeamResultsAt(beam, 1, 1, &most, &atMost) &&
-                     filter->ReadBeamResultsAt(beam, 1, 0, &least, &atLeast);
-    std::vector<double> positions(ModelAPI_MaxBeamStations), upper(6 * positions.size()), lower(upper.size());
-    int count = 0;
-    const int diagram =
-        filter->ReadBeamResults(beam, 2, &count, positions.data(), upper.data(), lower.data());
-    ASSERT_EQ(read, c.fits ? 1 : 0);
-    ASSERT_EQ(diagram, c.fits ? 1 : 0);
-    if (!c.fits) {
-      ASSERT_FALSE(m_messages.entries.empty());
-      EXPECT_EQ(m_messages.entries.back().text, "Errore nella lettura dei risultati. Elemento 0");
-      continue;
-    }
-    EXPECT_EQ(count, 2 * c.loads + 3);
-    const bool hogging = std::fabs(least) > std::fabs(most);
-    EXPECT_NEAR(std::fabs(hogging ? least : most), c.loads * load * span / 2.0, 1e-6 * c.loads * load);
-    EXPECT_EQ(hogging ? atLeast : atMost, 0.0);
-    EXPECT_TRUE(m_messages.entries.empty());
-  }
-}
-
 // Result files: the extension picks the analysis, as written; a chooser
 // that is dismissed opens nothing.
 TEST_F(FilterTarqTest, ResultFileNamesAndChoice)
@@ -1155,6 +1105,69 @@ TEST_F(FilterTarqTest, BrickStressUnderUniformLoad)
   cases->SetCurrentKind(1);
   cases->SetCurrentIndex(0);
   EXPECT_EQ(filter->ReadBrickResults(brick, 0, 2, 1, &points, &perPoint, values.data()), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A 6 m cantilever carrying n equal point loads P at (i + 1/2) L / n: its
+// root moment is n P L / 2, found at the root. Each load is a station on
+// both of its sides, merged with the uniform stations asked for (2 by the
+// extremes, 9 by the diagram component); past the library's room for
+// stations the beam reads nothing, and nothing is written past the
+// filter's buffers or the components' station buffers.
+using BeamStations = SlabComponents;
+
+TEST_F(BeamStations, StationsOfManyPointLoads)
+{
+  const double span = 6.0, load = 1e3;
+  const struct {
+    int loads;
+    bool fits, drawn;
+  } cases[] = {
+      {10, true, true}, {251, true, true}, {252, true, false}, {255, false, false}, {300, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.loads);
+    // The last model's filter lets the library go with it.
+    m_model.reset();
+    ASSERT_EQ(ModelAPI_Init(), 0);
+    BuildFrame({{0, 0, 0}, {span, 0, 0}}, {{0, 1}}, 0.01, 1e-4, 200e9);
+    Restrain(0, {0, 1, 2, 3, 4, 5});
+    constexpr int kBeamPointForce = 5;
+    for (int i = 0; i < c.loads; ++i) {
+      double values[4] = {0, 0, -load, (i + 0.5) / c.loads};
+      bool global[2] = {true, false};
+      int id = 0;
+      ASSERT_EQ(ModelAPI_AddAttribute(kBeamKind, 0, kBeamPointForce, 0, 0, values, global, 0, &id), 0);
+    }
+    m_messages.entries.clear();
+    TFilterTarq* filter = SolveAndRead();
+    TBeam* beam = m_model->GetBeams()[0];
+    double most = 0, least = 0, atMost = -1, atLeast = -1;
+    const int read = filter->ReadBeamResultsAt(beam, 1, 1, &most, &atMost) &&
+                     filter->ReadBeamResultsAt(beam, 1, 0, &least, &atLeast);
+    std::vector<double> positions(ModelAPI_MaxBeamStations), upper(6 * positions.size()), lower(upper.size());
+    int count = 0;
+    const int diagram =
+        filter->ReadBeamResults(beam, 2, &count, positions.data(), upper.data(), lower.data());
+    CFemViewSetting settings;
+    int shown = 0;
+    const int drawn = TBeamValue::Get(kMomentM1)->Evaluate(*beam, &shown, settings);
+    ASSERT_EQ(read, c.fits ? 1 : 0);
+    ASSERT_EQ(diagram, c.fits ? 1 : 0);
+    EXPECT_EQ(drawn != 0, c.drawn);
+    EXPECT_EQ(m_messages.entries.empty(), c.drawn);
+    if (!c.fits) {
+      ASSERT_FALSE(m_messages.entries.empty());
+      EXPECT_EQ(m_messages.entries.back().text, "Errore nella lettura dei risultati. Elemento 0");
+      continue;
+    }
+    EXPECT_EQ(count, 2 * c.loads + 3);
+    const bool hogging = std::fabs(least) > std::fabs(most);
+    EXPECT_NEAR(std::fabs(hogging ? least : most), c.loads * load * span / 2.0, 1e-6 * c.loads * load);
+    EXPECT_EQ(hogging ? atLeast : atMost, 0.0);
+  }
 }
 
 } // namespace
