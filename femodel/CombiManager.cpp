@@ -33,6 +33,18 @@ int ReadCount(CArchive& ar, size_t each, const char* what)
   return n;
 }
 
+// Nothing tells where a manager's record ends: a record of another layout
+// (another version's fields) shows itself only by fields that the writer
+// never makes. A case sits at its own index, with the active and increment
+// flags alone.
+void CheckCase(const TGenLoadCase& c, int position)
+{
+  if (c.m_index != position)
+    Refuse("a case record out of its place");
+  if ((c.m_flags & ~5) != 0)
+    Refuse("a case with flags no case has");
+}
+
 void SerializeIntList(CArchive& ar, std::vector<std::int32_t>& list)
 {
   if (ar.IsStoring()) {
@@ -93,6 +105,8 @@ void TLoadCase::Serialize(CArchive& ar)
   }
   m_tag = ReadInt(ar);
   m_combination = ReadInt(ar);
+  if (m_combination < 0)
+    Refuse("a negative combination number");
   for (T3DPoint& v : m_vectors)
     ar >> v.x >> v.y >> v.z;
   ar >> m_value;
@@ -147,12 +161,16 @@ void TEnvelopeCase::Serialize(CArchive& ar)
   m_items.assign(size_t(items), SEnvelopeItem{});
   for (SEnvelopeItem& item : m_items) {
     item.permanent = ReadInt(ar);
+    if (item.permanent != 0 && item.permanent != 1)
+      Refuse("an envelope item neither permanent nor variable");
     ar >> item.factor;
     item.caseIndex = ReadInt(ar);
     item.group = ReadInt(ar);
     if (item.group < -1 || item.group >= groups)
       Refuse("an envelope item names a group the envelope does not have");
     item.combination = version > kItemCombinationAfter ? ReadInt(ar) : 0;
+    if (item.combination < 0)
+      Refuse("an envelope item of a negative combination");
     if (version > kItemSecondFactorAfter)
       ar >> item.secondFactor;
     else
@@ -266,23 +284,28 @@ void TCombiManager::Serialize(CArchive& ar)
   TCombiManager read;
   read.m_kind = ReadInt(ar);
   read.m_index = ReadInt(ar);
+  if (read.m_kind < 0 || read.m_kind > 2 || read.m_index < -1)
+    Refuse("a current case of no kind");
   // Every case record holds at least a name byte and four ints.
   const int loadCases = ReadCount(ar, 17, "a negative load-case count");
   for (int i = 0; i < loadCases; ++i) {
     auto c = std::make_unique<TLoadCase>();
     c->Serialize(ar);
+    CheckCase(*c, i);
     read.m_loadCases.push_back(std::move(c));
   }
   const int combinations = ReadCount(ar, 17, "a negative combination count");
   for (int i = 0; i < combinations; ++i) {
     auto c = std::make_unique<TCombiCase>();
     c->Serialize(ar);
+    CheckCase(*c, i);
     read.m_combinations.push_back(std::move(c));
   }
   const int envelopes = ReadCount(ar, 17, "a negative envelope count");
   for (int i = 0; i < envelopes; ++i) {
     auto c = std::make_unique<TEnvelopeCase>();
     c->Serialize(ar);
+    CheckCase(*c, i);
     // Envelopes may refer only to the load cases, which come first.
     for (const auto& g : c->m_groups)
       for (int index : g->indices)

@@ -227,12 +227,17 @@ int TModelFem::Update()
     refresh(m_plates);
   if (m_mask & fmBricks)
     refresh(m_bricks);
-  for (auto& manager : m_resultManagers)
-    if (manager)
-      manager->Update();
+  ResultsChanged();
   for (int i = 0; i < m_beamProperties.GetItemCount(); ++i)
     m_beamProperties.GetAt(i)->Update();
   return m_cases ? m_cases->Refresh() : 0;
+}
+
+void TModelFem::ResultsChanged()
+{
+  for (auto& manager : m_resultManagers)
+    if (manager)
+      manager->Update();
 }
 
 void TModelFem::MakeResultManagers()

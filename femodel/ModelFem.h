@@ -97,6 +97,9 @@ public:
   TFilterFem* GetFilter() const { return m_filter.get(); }
   TMaxMinManager* GetBeamMaxMinManager() const { return m_resultManagers[1].get(); }
   TMaxMinManager* GetPlateMaxMinManager() const { return m_resultManagers[2].get(); }
+  // Another result file was opened or the open one closed: the extreme
+  // values kept by the managers are stale.
+  void ResultsChanged();
   double GetStoredMaxBeamLength() const { return m_maxBeamLength; }
   unsigned GetOwnershipMask() const { return m_mask; }
   void SetOwnershipMask(unsigned mask) { m_mask = mask; }

@@ -27,7 +27,7 @@ namespace {
 constexpr int kLibraryMaterialValues = 128;
 constexpr int kLoadCaseDataValues = 5;
 constexpr int kAttributeValues = 12;
-constexpr int kMaxStations = 512;
+constexpr int kMaxStations = ModelAPI_MaxBeamStations;
 constexpr int kNameLength = 1024;
 // Codes of a plate result: one per value written.
 constexpr int kPlateCodes = 4096;
@@ -330,8 +330,11 @@ int TFilterTarq::ReadBeams()
     beam->SetNumber(i);
     beam->SetStoredNumber(i);
     int n = 0, nodes[3] = {-1, -1, -1}, p = 0;
-    ModelAPI_ElemConnection(1, i, &n, nodes);
-    ModelAPI_ElementProperty(1, i, &p);
+    // The count first, so that no more nodes are read than fit; a failed
+    // read leaves n at 0 and the beam is refused below.
+    if (ModelAPI_ElemConnection(1, i, &n, nullptr) != 0 || n < 2 || n > 3 ||
+        ModelAPI_ElemConnection(1, i, &n, nodes) != 0 || ModelAPI_ElementProperty(1, i, &p) != 0)
+      n = 0;
     double angle[kAttributeValues] = {};
     bool flags[kAttributeValues] = {};
     int id = 0;
@@ -360,6 +363,16 @@ int TFilterTarq::ReadBeams()
   return 1;
 }
 
+namespace {
+
+// The node counts of the plate and brick families the model draws.
+bool IsKnownNodeCount(int kind, int n)
+{
+  return kind == 2 ? n == 3 || n == 4 || n == 6 || n == 8 || n == 9 : n == 4 || n == 6 || n == 8;
+}
+
+} // namespace
+
 int TFilterTarq::ReadElements(int kind)
 {
   TModelFem* model = GetModel();
@@ -386,9 +399,10 @@ int TFilterTarq::ReadElements(int kind)
     TFemElement* element = made[size_t(i)];
     element->SetNumber(i);
     int n = 0, nodes[32] = {}, p = 0;
-    ModelAPI_ElemConnection(kind, i, &n, nodes);
-    ModelAPI_ElementProperty(kind, i, &p);
-    bool valid = n > 0 && n <= 27;
+    // The count first, so that no more nodes are read than fit.
+    bool valid = ModelAPI_ElemConnection(kind, i, &n, nullptr) == 0 && IsKnownNodeCount(kind, n) &&
+                 ModelAPI_ElemConnection(kind, i, &n, nodes) == 0 &&
+                 ModelAPI_ElementProperty(kind, i, &p) == 0;
     for (int k = 0; valid && k < n; ++k)
       valid = nodes[k] >= 0 && nodes[k] < nodeCount;
     if (!valid) {
@@ -449,12 +463,12 @@ int TFilterTarq::ReadBeamProperty(TBeamProperty* property)
 int TFilterTarq::ReadLoadCaseTitles(TCombiManager* target, int flag)
 {
   (void)flag;
-  if (target != nullptr)
-    target->Clear();
-  else if (GetModel() != nullptr)
+  if (target == nullptr && GetModel() != nullptr)
     target = GetModel()->GetLoadCaseManager(m_resultFile.IsEmpty() ? 0 : 1);
   if (target == nullptr)
     return 1;
+  // Every fill starts from an empty manager, the model's own as well.
+  target->Clear();
   int n = 0;
   if (ModelAPI_NumLoadCase(&n) != 0)
     return 0;
@@ -464,7 +478,8 @@ int TFilterTarq::ReadLoadCaseTitles(TCombiManager* target, int flag)
     target->AddLoadCase(name, std::move(loadCase));
   };
   if (n == 0) {
-    add("LoadCase 1", 1);
+    // The library counts its cases from 0.
+    add("LoadCase 1", 0);
     target->SetCurrentIndex(0);
     return 1;
   }
@@ -526,6 +541,7 @@ int TFilterTarq::OpenResultFileForType(const std::string& path)
   m_resultFile.fileName = path;
   m_resultFile.primaryCases = cases;
   m_resultFile.secondaryCases = 0;
+  ResultsChanged();
   return 1;
 }
 
@@ -551,6 +567,7 @@ int TFilterTarq::OpenResultSlices(const std::vector<SResultSlice>& slices)
   m_resultFile.fileName = m_filePath;
   m_resultFile.primaryCases = next;
   m_resultFile.secondaryCases = 0;
+  ResultsChanged();
   return 1;
 }
 
@@ -607,6 +624,7 @@ int TFilterTarq::OpenResultFile()
   m_resultFile.fileName = fullName;
   m_resultFile.primaryCases = cases;
   m_resultFile.secondaryCases = 0;
+  ResultsChanged();
   return 1;
 }
 
@@ -621,7 +639,14 @@ int TFilterTarq::CloseResults()
 {
   // A later read opens its slice's file again.
   m_openSlice = -1;
+  ResultsChanged();
   return ModelAPI_CloseResultFile() == 0 ? 1 : 0;
+}
+
+void TFilterTarq::ResultsChanged()
+{
+  if (TModelFem* model = GetModel())
+    model->ResultsChanged();
 }
 
 bool TFilterTarq::GetCurrentCase(int& kind, int& index)
@@ -801,7 +826,21 @@ int TFilterTarq::GetEnvelopeValue(const TBeam& beam, const TElementValue& compon
   return 1;
 }
 
-int TFilterTarq::ReadBeamResultsAt(TBeam* beam, int k, int wantMaximum, double* value, double* position)
+int TFilterTarq::GetBeamComponentValues(const TBeam& beam, const TElementValue& component, int which,
+                                        double& value, double& position)
+{
+  int kind = -1, c = -1;
+  const int k = component.m_id - 5;
+  if (k < 0 || k > 5 || !GetCurrentCase(kind, c))
+    return 0;
+  // Combinations and envelopes have no stations of their own until the
+  // envelope manager lands: no extreme.
+  if (kind != 0)
+    return 0;
+  return ReadBeamResultsAt(&beam, k, which, &value, &position);
+}
+
+int TFilterTarq::ReadBeamResultsAt(const TBeam* beam, int k, int wantMaximum, double* value, double* position)
 {
   int kind = -1, c = -1;
   if (beam == nullptr || k < 0 || k > 5 || !GetCurrentCase(kind, c))

@@ -71,6 +71,10 @@ public:
                        double* values) override;
   int ReadBrickResults(TBrick* brick, int a, int b, int d, int* outA, int* outB, double* values) override;
   int ReadBeamValuesAt(const TBeam& beam, double x, double values[6]) override;
+  // The largest (which 1) or smallest value of a force component over the
+  // beam's stations for the current load case.
+  int GetBeamComponentValues(const TBeam& beam, const TElementValue& component, int which, double& value,
+                             double& position) override;
   // One component at x under the current combination (both values its
   // sum) or envelope (its smallest and largest value).
   int GetEnvelopeValue(const TBeam& beam, const TElementValue& component, double x, double& smallest,
@@ -98,7 +102,7 @@ public:
   virtual int ReadGeoRegions();
   // The largest (or smallest) force component k over the beam's stations
   // for the current load case, and where it is.
-  virtual int ReadBeamResultsAt(TBeam* beam, int k, int wantMaximum, double* value, double* position);
+  virtual int ReadBeamResultsAt(const TBeam* beam, int k, int wantMaximum, double* value, double* position);
 
   const std::string& GetFilePath() const { return m_filePath; }
 
@@ -106,6 +110,8 @@ private:
   // The current case's kind and result index in the open file (the file of
   // its slice opened first); false without a model or case.
   bool GetCurrentCase(int& kind, int& index);
+  // The model's extreme values no longer hold.
+  void ResultsChanged();
   // The result index of a model case in the open file, after opening the
   // file of its slice; -1 when no file holds it.
   int SelectSliceOf(int kase);

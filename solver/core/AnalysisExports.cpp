@@ -286,7 +286,13 @@ TARQ_API int ModelAPI_BeamResult(int beam, int block, int kase, int count, int* 
       return code;
     if (points == nullptr || valuesPerPoint == nullptr || positions == nullptr || values == nullptr)
       return kErrNoResultBlock;
-    beams->GetResult(beam, kase, count, *points, *valuesPerPoint, positions, values);
+    // A beam the model lacks gives no points and still answers 0.
+    if (!beams->GetResult(beam, kase, count, ModelAPI_MaxBeamStations, *points, *valuesPerPoint, positions,
+                          values) &&
+        *points > ModelAPI_MaxBeamStations) {
+      *points = 0;
+      return kErrTruncated;
+    }
     return kOk;
   });
 }

@@ -141,7 +141,11 @@ TARQ_API int ModelAPI_ResultCaseData(int kase, char* name, int length);
 TARQ_API int ModelAPI_BrickResult(int brick, int block, int subType, int kase, int kind, int* points,
                                   int* valuesPerPoint, double* values);
 // Beam results compare the case with the model's load cases; positions
-// are distances from the beam's first node, six forces per position.
+// are distances from the beam's first node, six forces per position. The
+// caller's buffers hold ModelAPI_MaxBeamStations positions and six times
+// as many values: a beam whose stations (the ends, its load stations and
+// count uniform ones) pass it answers 8 with no points, writing nothing.
+enum { ModelAPI_MaxBeamStations = 512 };
 TARQ_API int ModelAPI_BeamResult(int beam, int block, int kase, int count, int* points, int* valuesPerPoint,
                                  double* positions, double* values);
 TARQ_API int ModelAPI_BeamPosResult(int beam, int block, int kase, int count, double* positions,

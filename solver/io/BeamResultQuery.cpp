@@ -1,6 +1,7 @@
 #include "solver/io/BeamResultQuery.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "solver/core/FemModel.h"
@@ -587,7 +588,7 @@ bool TBeamResult::GetPositionResult(int beam, int kase, double x, double* out6)
   return true;
 }
 
-bool TBeamResult::GetResult(int beam, int kase, int count, int& points, int& valuesPerPoint,
+bool TBeamResult::GetResult(int beam, int kase, int count, int capacity, int& points, int& valuesPerPoint,
                             double* positions, double* forces)
 {
   points = valuesPerPoint = 0;
@@ -596,22 +597,31 @@ bool TBeamResult::GetResult(int beam, int kase, int count, int& points, int& val
     return false;
   const BeamEvaluator evaluator(view);
   const double length = evaluator.Length();
-  auto put = [&](double x) {
+  // The interior stations merged with the uniform positions; a station
+  // comes first when it equals one, and the end is given once. The first
+  // walk only counts, so that nothing is written past the caller's room.
+  const int interior = evaluator.Stations() - 1;
+  auto walk = [&](auto&& put) {
+    put(0.0);
+    int next = 1;
+    for (int j = 1; j <= count; ++j) {
+      const double uniform = j == count ? length : length * j / count;
+      for (; next < interior && evaluator.Station(next) <= uniform; ++next)
+        put(evaluator.Station(next));
+      put(uniform);
+    }
+  };
+  long long needed = 0;
+  walk([&](double) { ++needed; });
+  if (needed > capacity) {
+    points = int(std::min<long long>(needed, INT_MAX));
+    return false;
+  }
+  walk([&](double x) {
     positions[points] = x;
     evaluator.Forces(x, forces + kRow * points);
     ++points;
-  };
-  put(0.0);
-  // The interior stations merged with the uniform positions; a station
-  // comes first when it equals one, and the end is given once.
-  const int interior = evaluator.Stations() - 1;
-  int next = 1;
-  for (int j = 1; j <= count; ++j) {
-    const double uniform = j == count ? length : length * j / count;
-    for (; next < interior && evaluator.Station(next) <= uniform; ++next)
-      put(evaluator.Station(next));
-    put(uniform);
-  }
+  });
   valuesPerPoint = kRow;
   return true;
 }

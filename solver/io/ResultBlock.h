@@ -226,9 +226,11 @@ public:
   // in global axes.
   bool GetPositionResult(int beam, int kase, double x, double* out6);
   // The forces at 0, the stations and count uniform positions up to the
-  // length (points = stations + count - 1); nothing for count < 1.
-  bool GetResult(int beam, int kase, int count, int& points, int& valuesPerPoint, double* positions,
-                 double* forces);
+  // length (points = stations + count - 1); nothing for count < 1. More
+  // points than capacity write nothing: false, with points the number
+  // needed.
+  bool GetResult(int beam, int kase, int count, int capacity, int& points, int& valuesPerPoint,
+                 double* positions, double* forces);
   // Twelve flags and values: the released freedoms and their values.
   bool GetEndReleaseResult(int beam, int kase, bool* flags, double* values);
   // n rows at relative positions i / (n - 1); one row is the first end.

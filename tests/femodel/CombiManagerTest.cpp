@@ -119,6 +119,12 @@ TEST(CombiManager, HostileRecordsAreRefusedWithoutChange)
       {"item names load case 1 of 1", patched(200, 1)},
       {"item names group 0 of none", patched(204, 0)},
       {"cut short", Bytes{std::vector<std::uint8_t>(good.b.begin(), good.b.end() - 3)}},
+      {"current case of kind 3", patched(0, 3)},
+      {"load case out of its place", patched(14, 1)},
+      {"load case with flag 2", patched(22, 2)},
+      {"negative combination number", patched(34, -1)},
+      {"envelope item permanent 2", patched(188, 2)},
+      {"envelope item of combination -1", patched(208, -1)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -126,6 +132,33 @@ TEST(CombiManager, HostileRecordsAreRefusedWithoutChange)
     manager.AddLoadCase("keep");
     manager.SetCurrentIndex(0);
     CArchive in(c.bytes.b);
+    EXPECT_THROW(manager.Serialize(in), CArchiveException);
+    ASSERT_EQ(manager.GetLoadCaseCount(), 1);
+    EXPECT_EQ(manager.GetLoadCase(0)->m_name, "keep");
+    EXPECT_EQ(manager.GetEnvelopeCount(), 0);
+  }
+}
+
+// A record read under another version's layout: with the case numbers
+// missing, the fields slide by one and show themselves (a negative
+// combination number, an envelope item neither permanent nor variable);
+// the manager is refused and stays as it was.
+TEST(CombiManager, RecordsOfAnotherLayoutAreRefused)
+{
+  const struct {
+    int written, read;
+  } cases[] = {
+      {0x080301, 0x080215}, {0x080301, 0x063030}, {0x080301, 0x041125},
+      {0x063030, 0x080215}, {0x041125, 0x080215}, {0x041125, 0x063030},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.written) + " read as " + std::to_string(c.read));
+    const Bytes file = KnownManager(c.written);
+    FileVersion version(c.read);
+    TCombiManager manager;
+    manager.AddLoadCase("keep");
+    manager.SetCurrentIndex(0);
+    CArchive in(file.b);
     EXPECT_THROW(manager.Serialize(in), CArchiveException);
     ASSERT_EQ(manager.GetLoadCaseCount(), 1);
     EXPECT_EQ(manager.GetLoadCase(0)->m_name, "keep");

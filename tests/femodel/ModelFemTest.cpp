@@ -348,9 +348,17 @@ TEST_F(ModelFemTest, RefusedFileLeavesModelAndGlobals)
       {"model cannot be opened", file.b, 1, 0, 0},
       {"no result file", file.b, 1, 1, -1},
       {"cut short", std::vector<std::uint8_t>(file.b.begin(), file.b.end() - 1), 1, 1, 0},
-      {"unknown case-manager class", [&] {
+      {"unknown case-manager class",
+       [&] {
          auto b = file.b;
          b[465 + 3] = 0x07;
+         return b;
+       }(),
+       1, 1, 0},
+      {"case manager of another layout",
+       [&] {
+         auto b = file.b;
+         b[469] = 0x05; // a current case of kind 5
          return b;
        }(),
        1, 1, 0},

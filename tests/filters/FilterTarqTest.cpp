@@ -18,6 +18,7 @@
 #include "femodel/BeamProperty.h"
 #include "femodel/CombiManager.h"
 #include "femodel/FemEntity.h"
+#include "femodel/FemViewSetting.h"
 #include "femodel/ModelFem.h"
 #include "femodel/Plate.h"
 #include "filters/FilterTarq.h"
@@ -27,6 +28,7 @@
 #include "platform/core/BusySink.h"
 #include "platform/core/MessageSink.h"
 #include "solver/core/TarqSolver.h"
+#include "tests/femodel/WorldRecorder.h"
 
 namespace {
 
@@ -227,6 +229,9 @@ TEST_F(FilterTarqTest, UniformPressureOnSoilSinksByPressureOverModulus)
 
   TCombiManager* cases = m_model->GetLoadCaseManager(1);
   ASSERT_EQ(cases->GetLoadCaseCount(), 2);
+  // A second reading of the titles fills the model's manager afresh.
+  ASSERT_EQ(filter->ReadLoadCaseTitles(nullptr, 0), 1);
+  ASSERT_EQ(cases->GetLoadCaseCount(), 2);
   EXPECT_EQ(cases->GetCase(0)->m_name, "Permanenti");
   EXPECT_EQ(cases->GetCase(1)->m_name, "Variabili");
   EXPECT_EQ(cases->GetCase(1)->m_resultIndex, 1);
@@ -368,6 +373,35 @@ TEST_F(FilterTarqTest, CantileverBeamsAndTheirProperty)
   ASSERT_EQ(filter->ReadBeamValuesAt(*root, 1.0, at), 1);
   EXPECT_NEAR(std::fabs(at[0]), 1e4, 1e-6);
   EXPECT_NEAR(std::fabs(at[1]), 3e4, 1e-6);
+
+  // The stations of the diagrams, the file's case 0 and the current case
+  // alike: the tip beam at 0, 0.5, ..., 2 m carries P (2 - x), the upper
+  // and lower records of a load case being the same.
+  TBeam* tipBeam = m_model->GetBeams()[1];
+  std::vector<double> positions(ModelAPI_MaxBeamStations), upper(6 * positions.size()), lower(upper.size());
+  int count = 0;
+  ASSERT_EQ(filter->ReadBeamResults(tipBeam, 4, &count, positions.data(), upper.data(), lower.data()), 1);
+  ASSERT_EQ(count, 5);
+  for (int i = 0; i < count; ++i) {
+    EXPECT_DOUBLE_EQ(positions[size_t(i)], 0.5 * i);
+    EXPECT_NEAR(std::fabs(upper[size_t(6 * i + 1)]), 1e4 * (2.0 - 0.5 * i), 1e-6) << i;
+    EXPECT_NEAR(std::fabs(upper[size_t(6 * i)]), 1e4, 1e-6) << i;
+    EXPECT_EQ(lower[size_t(6 * i + 1)], upper[size_t(6 * i + 1)]) << i;
+  }
+  std::vector<double> caseValues(upper.size());
+  int caseCount = 0;
+  ASSERT_EQ(filter->GetBeamResult(tipBeam, 0, 4, &caseCount, positions.data(), caseValues.data()), 1);
+  ASSERT_EQ(caseCount, count);
+  EXPECT_EQ(std::vector<double>(caseValues.begin(), caseValues.begin() + 6 * count),
+            std::vector<double>(upper.begin(), upper.begin() + 6 * count));
+  // Any abscissae: the root beam at 0.5 and 1.5 m carries P (4 - x).
+  double wanted[2] = {0.5, 1.5}, values[12] = {};
+  ASSERT_EQ(filter->GetBeamResultPositions(root, 0, 2, wanted, nullptr, values), 1);
+  EXPECT_NEAR(std::fabs(values[1]), 3.5e4, 1e-6);
+  EXPECT_NEAR(std::fabs(values[7]), 2.5e4, 1e-6);
+  // A case the file does not hold reads nothing.
+  EXPECT_EQ(filter->GetBeamResult(tipBeam, 1, 4, &caseCount, positions.data(), caseValues.data()), 0);
+  EXPECT_EQ(filter->GetBeamResultPositions(root, 1, 2, wanted, nullptr, values), 0);
 }
 
 // Result files: the extension picks the analysis, as written; a chooser
@@ -386,15 +420,18 @@ TEST_F(FilterTarqTest, ResultFileNamesAndChoice)
   ASSERT_EQ(m_messages.entries.size(), 1u);
   EXPECT_EQ(m_messages.entries[0].text.rfind("Errore ", 0), 0u);
 
-  // The choice looks for the base name with each extension in turn.
+  // The choice looks for the base name with each extension in turn. Only
+  // the path of the last open file is known: no base name, no file, and
+  // nothing to choose from.
   EXPECT_EQ(filter->OpenResultFileForType(m_path), 1);
-  static std::vector<int> seen;
-  SetResultFileChooser([](const std::vector<int>& available) {
-    seen = available;
-    return -1;
+  static int asked;
+  asked = 0;
+  SetResultFileChooser([](const std::vector<int>&) {
+    ++asked;
+    return 0;
   });
-  // Only the path of the last open file is known: no base name, no file.
   EXPECT_EQ(filter->OpenResultFile(), -1);
+  EXPECT_EQ(asked, 0);
   EXPECT_EQ(m_messages.entries.back().text, "Nessun file di risultati presente");
   SetResultFileChooser(nullptr);
 }
@@ -409,7 +446,8 @@ TEST_F(FilterTarqTest, ModelWithoutCasesHasOneNamedCase)
   ASSERT_EQ(filter->ReadLoadCaseTitles(&cases, 0), 1);
   ASSERT_EQ(cases.GetLoadCaseCount(), 1);
   EXPECT_EQ(cases.GetCase(0)->m_name, "LoadCase 1");
-  EXPECT_EQ(cases.GetCase(0)->m_resultIndex, 1);
+  // The library counts its cases from 0.
+  EXPECT_EQ(cases.GetCase(0)->m_resultIndex, 0);
   EXPECT_EQ(cases.GetCurrentIndex(), 0);
 }
 
@@ -497,6 +535,19 @@ TEST_F(FilterTarqTest, LoadsATextExchangeFile)
   EXPECT_DOUBLE_EQ(m_model->GetNodes()[8]->x, 2.0);
   ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
   ASSERT_EQ(ModelAPI_SolveProblem(m_path.c_str()), 0);
+  // A dismissed choice opens nothing and says nothing; the chooser is
+  // offered the linear static file alone.
+  static std::vector<int> offered;
+  offered.clear();
+  SetResultFileChooser([](const std::vector<int>& available) {
+    offered = available;
+    return -1;
+  });
+  const size_t shown = m_messages.entries.size();
+  EXPECT_EQ(filter->OpenResultFile(), -1);
+  EXPECT_EQ(offered, std::vector<int>{0});
+  EXPECT_EQ(m_messages.entries.size(), shown);
+  EXPECT_TRUE(filter->GetResultFile().IsEmpty());
   SetResultFileChooser([](const std::vector<int>& available) {
     return available.size() == 1 ? available[0] : -1;
   });
@@ -785,6 +836,338 @@ TEST_F(CombinedBeamCases, CombinationAndEnvelopeOfACantilever)
   double record[6] = {1, 1, 1, 1, 1, 1};
   EXPECT_EQ(root.GetResultsAt(record, 1.0), 0);
   EXPECT_EQ(record[1], 0.0);
+}
+
+} // namespace
+
+namespace {
+
+// A portal frame with fixed bases standing in the XZ plane, 6 m wide and
+// 4 m high, both members of one inertia, H along X at the top of the left
+// column (columns drawn base to top). Without axial strain the bases carry
+// M = H h / 2 (3k + 1) / (6k + 1) with k = (Ib / Ic) (h / L), the corners
+// H h / 2 - M; the library's axial strain moves them by a few parts in
+// a thousand.
+class PortalFrameResults : public SlabComponents {
+protected:
+  static constexpr double kHeight = 4.0, kWidth = 6.0;
+  static double BaseMoment(double sway)
+  {
+    const double k = kHeight / kWidth;
+    return sway * kHeight / 2.0 * (3.0 * k + 1.0) / (6.0 * k + 1.0);
+  }
+  void BuildPortal(double sway)
+  {
+    BuildFrame({{0, 0, 0}, {0, 0, kHeight}, {kWidth, 0, kHeight}, {kWidth, 0, 0}}, {{0, 1}, {1, 2}, {3, 2}},
+               0.06, 4.5e-4, 2.1e11);
+    Restrain(0, {0, 1, 2, 3, 4, 5});
+    Restrain(3, {0, 1, 2, 3, 4, 5});
+    double force[3] = {double(1 << 0), 1.0, sway};
+    int id = 0;
+    ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, 1, kNodeForce, 0, 0, force, nullptr, 0, &id), 0);
+  }
+  // The component's largest magnitude along the beam, and where.
+  static std::pair<double, double> LargestMagnitude(const TBeam& beam, const TElementValue& component)
+  {
+    double most = 0, least = 0, atMost = -1, atLeast = -1;
+    EXPECT_EQ(beam.GetComponentExtremes(component, 1, most, atMost), 1);
+    EXPECT_EQ(beam.GetComponentExtremes(component, 0, least, atLeast), 1);
+    return std::fabs(most) >= std::fabs(least) ? std::make_pair(std::fabs(most), atMost)
+                                               : std::make_pair(std::fabs(least), atLeast);
+  }
+};
+
+constexpr int kMomentM1 = 6;
+
+struct LabelSink : IBeamLabelDrawer {
+  std::vector<double> values;
+  void AddLabel(const T3DPoint&, double value, const std::string&) override { values.push_back(value); }
+};
+
+TEST_F(PortalFrameResults, MomentExtremesReachTheDrawing)
+{
+  const double sway = 20e3;
+  ASSERT_NEAR(BaseMoment(sway), 24.0e3, 1e-9);
+  BuildPortal(sway);
+  SolveAndRead();
+  const TElementValue& moment = *TBeamValue::Get(kMomentM1);
+  ASSERT_EQ(moment.m_id, kMomentM1);
+  const TBeam& leftColumn = *m_model->GetBeams()[0];
+  const auto [base, at] = LargestMagnitude(leftColumn, moment);
+  EXPECT_NEAR(base, BaseMoment(sway), 0.005 * BaseMoment(sway));
+  EXPECT_NEAR(base, 24.06e3, 0.01e3);
+  EXPECT_EQ(at, 0.0);
+  // The girder's largest moment is at a corner: H h / 2 - M.
+  const auto [corner, cornerAt] = LargestMagnitude(*m_model->GetBeams()[1], moment);
+  const double expectedCorner = sway * kHeight / 2.0 - BaseMoment(sway);
+  EXPECT_NEAR(corner, expectedCorner, 0.005 * expectedCorner);
+  EXPECT_TRUE(cornerAt == 0.0 || cornerAt == kWidth) << cornerAt;
+
+  // The column's diagram, drawn with its extremes handed to the labels:
+  // the base and the corner moments, of opposite signs.
+  LabelSink labels;
+  CFemViewSetting settings;
+  settings.m_beamComponent = TBeamValue::Get(kMomentM1);
+  settings.m_beamStyle.labelMode = 2;
+  settings.m_beamStyle.labelDrawer = &labels;
+  WorldRecorder dc;
+  m_model->GetBeams()[0]->DrawBeam(&dc, 0, &settings);
+  ASSERT_EQ(labels.values.size(), 2u);
+  const double unit = GetDisplayUnitFactor(moment.m_unitKind);
+  const double high = std::max(labels.values[0], labels.values[1]) / unit;
+  const double low = std::min(labels.values[0], labels.values[1]) / unit;
+  EXPECT_LT(low * high, 0.0);
+  EXPECT_NEAR(std::max(std::fabs(low), std::fabs(high)), base, 1e-6 * base);
+  EXPECT_NEAR(std::min(std::fabs(low), std::fabs(high)), expectedCorner, 0.005 * expectedCorner);
+}
+
+// The diagram's stations through the components: the column's moment runs
+// straight from the base moment to minus the corner moment.
+TEST_F(PortalFrameResults, ColumnMomentDiagram)
+{
+  const double sway = 20e3;
+  BuildPortal(sway);
+  SolveAndRead();
+  CFemViewSetting settings;
+  settings.m_beamStyle.diagramScale = 1.0;
+  TBeam& column = *m_model->GetBeams()[0];
+  TBeamValue* moment = TBeamValue::Get(kMomentM1);
+  int count = 0;
+  ASSERT_NE(moment->Evaluate(column, &count, settings), 0);
+  ASSERT_GE(count, 3);
+  const SResultBuffers& b = GetResultBuffers();
+  const double unit = std::fabs(GetDisplayUnitFactor(moment->m_unitKind));
+  const double length = GetDisplayUnitFactor(0);
+  const double first = b.upper[0] / unit;
+  EXPECT_NEAR(std::fabs(first), BaseMoment(sway), 0.005 * BaseMoment(sway));
+  EXPECT_EQ(b.stations[0], 0.0);
+  EXPECT_NEAR(b.stations[count - 1], kHeight * length, 1e-12);
+  const double corner = sway * kHeight / 2.0 - BaseMoment(sway);
+  EXPECT_NEAR(b.upper[count - 1] / unit, -first * corner / BaseMoment(sway), 0.01 * corner);
+  for (int i = 0; i < count; ++i) {
+    const double x = b.stations[i] / length;
+    const double straight = first + (b.upper[count - 1] / unit - first) * x / kHeight;
+    EXPECT_NEAR(b.upper[i] / unit, straight, 1e-6 * std::fabs(first)) << i;
+  }
+}
+
+// A new analysis changes the results under the same cases and beams: the
+// extreme-value manager must not answer from the last one's blocks, nor
+// from a result file that was closed.
+TEST_F(PortalFrameResults, NewResultsRenewTheBeamExtremes)
+{
+  BuildPortal(20e3);
+  TFilterTarq* filter = SolveAndRead();
+  TMaxMinManager* manager = m_model->GetBeamMaxMinManager();
+  ASSERT_NE(manager, nullptr);
+  TElementValue* moment = TBeamValue::Get(kMomentM1);
+  auto largest = [&] {
+    double max = 0, min = 0;
+    int maxAt = -1, minAt = -1;
+    manager->GetExtremes(moment, &max, &min, &maxAt, &minAt);
+    return std::max(std::fabs(max), std::fabs(min));
+  };
+  const double first = largest();
+  EXPECT_NEAR(first, BaseMoment(20e3), 0.005 * BaseMoment(20e3));
+
+  // Twice the sway load, solved into the same file and opened again.
+  double force[3] = {double(1 << 0), 1.0, 20e3};
+  int id = 0;
+  ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, 1, kNodeForce, 0, 0, force, nullptr, 0, &id), 0);
+  ASSERT_EQ(filter->CloseResults(), 1);
+  EXPECT_EQ(largest(), 0.0);
+  ASSERT_EQ(filter->SetProblem(kLinearStatic, 0xffff), 1);
+  ASSERT_EQ(filter->SolveProblem(m_path), 1);
+  ASSERT_EQ(filter->OpenResultFileForType(m_path), 1);
+  EXPECT_NEAR(largest(), 2.0 * first, 1e-6 * first);
+}
+
+} // namespace
+
+namespace {
+
+constexpr int kBrickKind = 3;
+
+// Plates of 3, 4, 6, 8 or 9 nodes and bricks of 4, 6 or 8 are read; any
+// other count the library holds (it takes any) refuses the model with the
+// element's number, and so does an element slot never connected. A beam
+// of more than three nodes is refused before its nodes are read.
+TEST_F(FilterTarqTest, ElementNodeCounts)
+{
+  const struct {
+    int kind, nodes;
+    bool read;
+    const char* trace;
+  } cases[] = {
+      {kPlateKind, 3, true, ""},
+      {kPlateKind, 4, true, ""},
+      {kPlateKind, 9, true, ""},
+      {kPlateKind, 5, false, "\r\nIl plate 2 ha nodi non validi"},
+      {kPlateKind, 40, false, "\r\nIl plate 2 ha nodi non validi"},
+      {kPlateKind, 0, false, "\r\nIl plate 2 ha nodi non validi"},
+      {kBrickKind, 4, true, ""},
+      {kBrickKind, 8, true, ""},
+      {kBrickKind, 5, false, "\r\nIl brick 2 ha nodi non validi"},
+      {kBrickKind, 9, false, "\r\nIl brick 2 ha nodi non validi"},
+      {kBrickKind, 40, false, "\r\nIl brick 2 ha nodi non validi"},
+      {kBeamKind, 4, false, "\r\nIl beam 2 ha nodi non validi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.nodes));
+    m_model.reset();
+    ASSERT_EQ(ModelAPI_Init(), 0);
+    constexpr int kNodes = 27;
+    ASSERT_EQ(ModelAPI_SetNumElement(kNodeKind, kNodes), 0);
+    for (int i = 0; i < kNodes; ++i) {
+      double xyz[3] = {double(i % 3), double(i / 3 % 3), double(i / 9)};
+      ASSERT_EQ(ModelAPI_SetNodeCoord(i, xyz), 0);
+    }
+    // Element 1 (shown as 2) carries the count under test; 0 leaves it
+    // unconnected.
+    int property = 0, index = 0;
+    ASSERT_EQ(ModelAPI_AddProperty(c.kind, &property, &index), 0);
+    if (c.kind != kBeamKind) {
+      ASSERT_EQ(ModelAPI_SetNumElement(c.kind, 2), 0);
+    }
+    const int plain = c.kind == kPlateKind ? 4 : c.kind == kBrickKind ? 8 : 2;
+    std::vector<int> nodes(size_t(std::max(plain, c.nodes)));
+    for (size_t k = 0; k < nodes.size(); ++k)
+      nodes[k] = int(k % kNodes);
+    ASSERT_EQ(ModelAPI_SetElemConnection(c.kind, 0, plain, nodes.data()), 0);
+    if (c.nodes > 0) {
+      ASSERT_EQ(ModelAPI_SetElemConnection(c.kind, 1, c.nodes, nodes.data()), 0);
+    }
+    for (int e = 0; e < 2; ++e)
+      ASSERT_EQ(ModelAPI_SetElementProperty(c.kind, e, index), 0);
+    ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+
+    Platform::ScopedTraceRecorder trace;
+    TFilterTarq* filter = Attach();
+    ASSERT_EQ(filter->ReadModel(), c.read ? 1 : 0);
+    if (!c.read) {
+      ASSERT_FALSE(trace.sink.lines.empty());
+      EXPECT_EQ(trace.sink.lines.back(), c.trace);
+      continue;
+    }
+    EXPECT_TRUE(trace.sink.lines.empty());
+    const TFemElement* second = c.kind == kPlateKind
+                                    ? static_cast<const TFemElement*>(m_model->GetPlates().at(1))
+                                    : m_model->GetBricks().at(1);
+    EXPECT_EQ(second->GetNodeCount(), c.nodes);
+  }
+}
+
+// One Hexa8 cube of side 2 m, held sideways and standing on its base,
+// 400 kN down on its top: a uniform vertical stress of -P / A (Poisson's
+// ratio 0) read through the filter for the load case, nothing for a
+// combination.
+TEST_F(FilterTarqTest, BrickStressUnderUniformLoad)
+{
+  const double side = 2.0, load = 4e5;
+  ASSERT_EQ(ModelAPI_SetNumElement(kNodeKind, 8), 0);
+  for (int i = 0; i < 8; ++i) {
+    double xyz[3] = {side * double(i == 1 || i == 2 || i == 5 || i == 6),
+                     side * double(i == 2 || i == 3 || i == 6 || i == 7), side * double(i >= 4)};
+    ASSERT_EQ(ModelAPI_SetNodeCoord(i, xyz), 0);
+  }
+  ASSERT_EQ(ModelAPI_SetNumElement(kBrickKind, 1), 0);
+  int corners[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+  ASSERT_EQ(ModelAPI_SetElemConnection(kBrickKind, 0, 8, corners), 0);
+  int id = 0, index = 0;
+  ASSERT_EQ(ModelAPI_AddProperty(kBrickKind, &id, &index), 0);
+  std::vector<double> material(128, 0.0);
+  material[0] = 3e10;
+  ASSERT_EQ(ModelAPI_SetBrickProperty(index, material.data()), 0);
+  ASSERT_EQ(ModelAPI_SetElementProperty(kBrickKind, 0, index), 0);
+  ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+  for (int n = 0; n < 8; ++n) {
+    Restrain(n, n < 4 ? std::vector<int>{0, 1, 2} : std::vector<int>{0, 1});
+    if (n >= 4) {
+      double force[3] = {double(1 << 2), 1.0, -load / 4};
+      ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, n, kNodeForce, 0, 0, force, nullptr, 0, &id), 0);
+    }
+  }
+  TFilterTarq* filter = SolveAndRead();
+  ASSERT_EQ(m_model->GetBricks().size(), 1u);
+  TBrick* brick = m_model->GetBricks()[0];
+  // Sub-type 2: the tensor in global axes; kind 1: its mean.
+  int points = 0, perPoint = 0;
+  std::vector<double> values(4096, 7.0);
+  ASSERT_EQ(filter->ReadBrickResults(brick, 0, 2, 1, &points, &perPoint, values.data()), 1);
+  ASSERT_GE(points * perPoint, 6);
+  const double stress = -load / (side * side);
+  for (int k = 0; k < 6; ++k)
+    EXPECT_NEAR(values[size_t(k)], k == 2 ? stress : 0.0, 1e-6 * load) << k;
+  EXPECT_TRUE(m_messages.entries.empty());
+
+  TCombiManager* cases = m_model->GetLoadCaseManager(1);
+  ASSERT_GE(cases->AddCombination("Cmb"), 0);
+  cases->SetCurrentKind(1);
+  cases->SetCurrentIndex(0);
+  EXPECT_EQ(filter->ReadBrickResults(brick, 0, 2, 1, &points, &perPoint, values.data()), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A 6 m cantilever carrying n equal point loads P at (i + 1/2) L / n: its
+// root moment is n P L / 2, found at the root. Each load is a station on
+// both of its sides, merged with the uniform stations asked for (2 by the
+// extremes, 9 by the diagram component); past the library's room for
+// stations the beam reads nothing, and nothing is written past the
+// filter's buffers or the components' station buffers.
+using BeamStations = SlabComponents;
+
+TEST_F(BeamStations, StationsOfManyPointLoads)
+{
+  const double span = 6.0, load = 1e3;
+  const struct {
+    int loads;
+    bool fits, drawn;
+  } cases[] = {
+      {10, true, true}, {251, true, true}, {252, true, false}, {255, false, false}, {300, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.loads);
+    // The last model's filter lets the library go with it.
+    m_model.reset();
+    ASSERT_EQ(ModelAPI_Init(), 0);
+    BuildFrame({{0, 0, 0}, {span, 0, 0}}, {{0, 1}}, 0.01, 1e-4, 200e9);
+    Restrain(0, {0, 1, 2, 3, 4, 5});
+    constexpr int kBeamPointForce = 5;
+    for (int i = 0; i < c.loads; ++i) {
+      double values[4] = {0, 0, -load, (i + 0.5) / c.loads};
+      bool global[2] = {true, false};
+      int id = 0;
+      ASSERT_EQ(ModelAPI_AddAttribute(kBeamKind, 0, kBeamPointForce, 0, 0, values, global, 0, &id), 0);
+    }
+    m_messages.entries.clear();
+    TFilterTarq* filter = SolveAndRead();
+    TBeam* beam = m_model->GetBeams()[0];
+    double most = 0, least = 0, atMost = -1, atLeast = -1;
+    const int read = filter->ReadBeamResultsAt(beam, 1, 1, &most, &atMost) &&
+                     filter->ReadBeamResultsAt(beam, 1, 0, &least, &atLeast);
+    std::vector<double> positions(ModelAPI_MaxBeamStations), upper(6 * positions.size()), lower(upper.size());
+    int count = 0;
+    const int diagram =
+        filter->ReadBeamResults(beam, 2, &count, positions.data(), upper.data(), lower.data());
+    CFemViewSetting settings;
+    int shown = 0;
+    const int drawn = TBeamValue::Get(kMomentM1)->Evaluate(*beam, &shown, settings);
+    ASSERT_EQ(read, c.fits ? 1 : 0);
+    ASSERT_EQ(diagram, c.fits ? 1 : 0);
+    EXPECT_EQ(drawn != 0, c.drawn);
+    EXPECT_EQ(m_messages.entries.empty(), c.drawn);
+    if (!c.fits) {
+      ASSERT_FALSE(m_messages.entries.empty());
+      EXPECT_EQ(m_messages.entries.back().text, "Errore nella lettura dei risultati. Elemento 0");
+      continue;
+    }
+    EXPECT_EQ(count, 2 * c.loads + 3);
+    const bool hogging = std::fabs(least) > std::fabs(most);
+    EXPECT_NEAR(std::fabs(hogging ? least : most), c.loads * load * span / 2.0, 1e-6 * c.loads * load);
+    EXPECT_EQ(hogging ? atLeast : atMost, 0.0);
+  }
 }
 
 } // namespace

@@ -241,7 +241,7 @@ TEST_P(BeamPoints, StationsMergedWithUniformPositions)
   const std::vector<double>& expected = GetParam().positions;
   double positions[16] = {}, forces[96] = {};
   int points = -1, perPoint = -1;
-  Beams().GetResult(0, 0, GetParam().count, points, perPoint, positions, forces);
+  Beams().GetResult(0, 0, GetParam().count, 16, points, perPoint, positions, forces);
   ASSERT_EQ(points, static_cast<int>(expected.size()));
   EXPECT_EQ(perPoint, expected.empty() ? 0 : 6);
   for (int i = 0; i < points; ++i) {
