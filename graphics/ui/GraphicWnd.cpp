@@ -612,9 +612,26 @@ int CGraphicWnd::CopyBitmapToClipboard()
   return 1;
 }
 
+bool CGraphicWnd::IsLaidOut() const
+{
+  // A window just made gets its size on the display when the toolkit next
+  // lays out its parent; until then its surface keeps the size it was
+  // made with (1 x 1), and what OpenGL draws there is lost.
+  Display* display = wxGetX11Display();
+  const Window xid = m_canvas ? m_canvas->GetXWindow() : 0;
+  if (!display || !xid)
+    return false;
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (!XGetGeometry(display, xid, &root, &x, &y, &width, &height, &border, &depth))
+    return false;
+  return int(width) == m_lastSize.x && int(height) == m_lastSize.y;
+}
+
 bool CGraphicWnd::DrawBitmapCopy(wxImage& image)
 {
-  if (!m_view.IsOpenGL() || !m_context || !m_context->MakeCurrent())
+  if (!m_view.IsOpenGL() || !IsLaidOut() || !m_context || !m_context->MakeCurrent())
     return DrawOnDevice(image, m_lastSize.x, m_lastSize.y, true, -1);
   // The world rectangle exactly as asked for fills the picture.
   m_view.SyncWithGL(0);
@@ -645,7 +662,7 @@ bool CGraphicWnd::RenderImage(wxImage& image)
 {
   if (!m_view.IsOpenGL())
     return DrawOnDevice(image, m_lastSize.x, m_lastSize.y, false, -1);
-  if (!m_context || !m_context->MakeCurrent())
+  if (!IsLaidOut() || !m_context || !m_context->MakeCurrent())
     return false;
   CanvasDC device(this, m_lastSize.x, m_lastSize.y);
   DrawWithOpenGL(device);

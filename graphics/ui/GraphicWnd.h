@@ -88,8 +88,12 @@ public:
   int WriteRtfPicture(TRtfManager* rtf, double scale, int frame, CRect rect);
 
   // Draws the picture at the window's size into an image, as the window
-  // shows it (false when it cannot be drawn).
+  // shows it (false when it cannot be drawn, as through OpenGL before the
+  // window is laid out).
   bool RenderImage(wxImage& image);
+  // Whether the window's OpenGL surface has the window's size on the
+  // display (not yet, for a moment, when the window is new or resized).
+  bool IsLaidOut() const;
   // Reads back what the window shows on the screen.
   bool ReadScreenImage(wxImage& image);
 

@@ -559,7 +559,7 @@ int StrayPixels(const wxImage& shown, const wxImage& reference, const unsigned c
 wxImage ShowPreview(CCatConcreteSectionWnd& preview, const char* name)
 {
   preview.SetSize(2, 2, kPreviewWidth, kPreviewHeight);
-  GuiTest::Pump();
+  EXPECT_TRUE(GuiTest::PumpUntil([&preview] { return preview.IsLaidOut(); }));
   wxImage shown;
   EXPECT_TRUE(preview.RenderImage(shown));
   shown.SaveFile(std::string(name) + ".png", wxBITMAP_TYPE_PNG);

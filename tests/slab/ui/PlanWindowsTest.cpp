@@ -54,7 +54,8 @@ protected:
     auto* window = new COrvnGraphWnd(&view);
     EXPECT_EQ(window->Create(frame, 100, wxRect(0, 0, kWidth, kHeight)), 1);
     window->SetOpenGLRouting(false);
-    GuiTest::Pump();
+    // Drawn through OpenGL once the display has laid it out.
+    EXPECT_TRUE(GuiTest::PumpUntil([window] { return window->IsLaidOut(); }));
     return window;
   }
 
@@ -100,6 +101,31 @@ TEST_F(PlanWindows, SlabPlanMatchesTheDrawnGeometry)
     EXPECT_GE(outline, 0.995);
     EXPECT_GE(dashes, 0.6);
   }
+}
+
+// A window drawn through OpenGL before the display has given it its size
+// has a surface of 1 x 1: no picture then, rather than a black one that
+// passes for the plan.
+TEST_F(PlanWindows, NoOpenGLPictureBeforeTheWindowIsLaidOut)
+{
+  ASSERT_EQ(model.Area.SetSize(5, 5), 1);
+  auto* window = new COrvnGraphWnd(&view);
+  ASSERT_EQ(window->Create(frame, 100, wxRect(0, 0, kWidth, kHeight)), 1);
+  window->SetModel(&model);
+  window->SetOpenGLRouting(true);
+  wxImage shown;
+  EXPECT_FALSE(window->IsLaidOut());
+  EXPECT_FALSE(window->RenderImage(shown));
+
+  ASSERT_TRUE(GuiTest::PumpUntil([window] { return window->IsLaidOut(); }));
+  ASSERT_TRUE(window->RenderImage(shown));
+  // Then the plan: lines on its background, not a black surface.
+  int black = 0;
+  const unsigned char* rgb = shown.GetData();
+  for (int i = 0; i < kWidth * kHeight; ++i)
+    black += rgb[3 * i] == 0 && rgb[3 * i + 1] == 0 && rgb[3 * i + 2] == 0;
+  EXPECT_GT(black, 0);
+  EXPECT_LT(black, kWidth * kHeight / 10);
 }
 
 void ExpectRect(const T2DRect& r, double x1, double y1, double x2, double y2)
@@ -250,7 +276,8 @@ TEST_F(PlanWindows, LoadBeingEditedStandsApartFromTheOthers)
   const int greenEdited = CountColour(shown, green);
   EXPECT_GT(greenEdited, 0);
   EXPECT_GT(CountColour(shown, grey), 0);
-  EXPECT_EQ(shown.GetRed(int(kWidth / 2 + 0.5 / (5.5 / kHeight)), int(kHeight / 2 - 0.5 / (5.5 / kHeight))), 0);
+  EXPECT_EQ(shown.GetRed(int(kWidth / 2 + 0.5 / (5.5 / kHeight)), int(kHeight / 2 - 0.5 / (5.5 / kHeight))),
+            0);
 
   // Editing the other one swaps the colours; the flags are given back.
   window->SetLoad(other);

@@ -100,7 +100,7 @@ protected:
     frame->Show();
     window = new COrvnFEMGraphWnd;
     ASSERT_EQ(window->Create(frame, 102, wxRect(0, 0, kWidth, kHeight), true), 1);
-    GuiTest::Pump();
+    ASSERT_TRUE(GuiTest::PumpUntil([this] { return window->IsLaidOut(); }));
   }
   void TearDown() override
   {
