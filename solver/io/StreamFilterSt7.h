@@ -43,6 +43,10 @@ public:
   bool Read(std::istream& in) override;
   // False when any write, or the final flush, fails.
   bool Write(std::ostream& out) override;
+  // Whether every beam and plate property has a record the file holds (a
+  // plate property of no known analysis has none); the reader numbers them
+  // without gaps.
+  static bool HoldsEveryProperty(const TFemModel& model);
 
   // Makes the next significant line current; see the .cpp.
   bool ReadLine(std::istream& in, bool advance);
