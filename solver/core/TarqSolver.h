@@ -174,7 +174,9 @@ TARQ_API int ModelAPI_LinkEquation(int, SBParamLink*, SBParamLink**, int*);
 // Writes the element graph (option 0 adjacency lists, 1 pairs) to path.
 TARQ_API int ModelAPI_SaveGraph(const char* path, int option);
 // Reads a Straus7 text exchange file into the model: its cases replace the
-// model's, the rest is added. A file refused (4) leaves the model as it was.
+// model's, and its time steps the time list that time-stepping analyses
+// walk; the rest is added. A file refused (4) leaves the model and the time
+// list as they were.
 TARQ_API int ModelAPI_Load(const char* path, int unused);
 // Writes the model as a Straus7 text exchange file, only what
 // ModelAPI_Load reads back: 16 for a plate property of no known analysis

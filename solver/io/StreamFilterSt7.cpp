@@ -346,6 +346,7 @@ bool TStreamFilterSt7::Read(std::istream& in)
   for (const TFemTime::Interval& interval : GlobalTime().Intervals())
     before.intervals.push_back({interval.steps, interval.stepSize, interval.weight});
   m_coordSystems[1] = 0;
+  m_timeStepsRead = false;
 
   const bool ok = ReadRecords(in) && Finish();
   if (ok)

@@ -212,6 +212,9 @@ private:
   char m_line[1024] = {};
   bool m_consumed = false;
   bool m_failed = false; // a refusal: the read stops and is undone
+  // The file's first time-step block replaces the process-wide list, its
+  // later ones add to it.
+  bool m_timeStepsRead = false;
   int m_lineNumber = 0;
   std::unique_ptr<Counts> m_before;
   int m_read[7] = {}; // records read: nodes, beams, plates, bricks, beam, plate, brick properties

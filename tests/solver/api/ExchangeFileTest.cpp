@@ -3,6 +3,7 @@
 // numbers, and damaged files refused whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -373,6 +374,36 @@ TEST_P(DamagedFile, IsRefusedAndChangesNothing)
   const std::vector<double> w = Settlements();
   ASSERT_EQ(w.size(), 16u);
   EXPECT_NEAR(std::abs(w[5]), 1e4 / 5e7, 1e-12);
+}
+
+// A file's time steps replace the process-wide list (a second block of the
+// same file adds to them): a model loaded twice steps as often as once.
+TEST_F(ExchangeFile, TimeStepsOfAFileReplaceTheList)
+{
+  int steps = 5;
+  double increment = 0.5;
+  ASSERT_EQ(ModelAPI_SetTimeTable(1, &steps, &increment), 0);
+  const fs::path file = Scratch("steps.txt"), saved = Scratch("saved.txt");
+  Spill(file, kGood + "TransientTimesteps\n3 0.1 1\nTransientTimesteps\n2 0.25 4\n");
+  const std::string expected = kSeparator + "/ TRANSIENT DYNAMIC AND TRANSIENT HEAT SOLVER DATA\n\n"
+                                            "   TransientTimesteps\n"
+                                            "      3 1.000000000000e-01        1\n"
+                                            "      2 2.500000000000e-01        4\n";
+  for (int load = 0; load < 2; ++load) {
+    Restart();
+    ASSERT_EQ(ModelAPI_Load(file.c_str(), 0), 0);
+    ASSERT_EQ(ModelAPI_Save(saved.c_str(), 0), 0);
+    const std::string text = Slurp(saved);
+    const size_t transient = text.find(kSeparator + "/ TRANSIENT");
+    ASSERT_NE(transient, std::string::npos);
+    EXPECT_EQ(text.substr(transient), expected) << "load " << load;
+  }
+  // A refused file gives the list back.
+  Spill(file, kGood + "TransientTimesteps\n7 0.5 1\nNode 9 0 0 0\n");
+  EXPECT_EQ(ModelAPI_Load(file.c_str(), 0), 4);
+  ASSERT_EQ(ModelAPI_Save(saved.c_str(), 0), 0);
+  const std::string text = Slurp(saved);
+  EXPECT_EQ(text.substr(std::min(text.size(), text.find(kSeparator + "/ TRANSIENT"))), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Exchange, DamagedFile, testing::ValuesIn(kDamaged),
