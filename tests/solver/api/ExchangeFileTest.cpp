@@ -177,6 +177,9 @@ TEST_F(ExchangeFile, CodesOfLoadAndSave)
 {
   EXPECT_EQ(ModelAPI_Load(Scratch("missing.txt").c_str(), 0), 4);
   EXPECT_EQ(ModelAPI_Load(nullptr, 0), 4);
+  // A folder opens, but its read fails at once.
+  EXPECT_EQ(ModelAPI_Load(fs::path(path).parent_path().c_str(), 0), 4);
+  EXPECT_EQ(Count(0), 0);
   const fs::path nowhere = fs::path(path).replace_extension("no-such-folder") / "model.txt";
   EXPECT_EQ(ModelAPI_Save(nowhere.c_str(), 0), 5);
   EXPECT_FALSE(fs::exists(nowhere.parent_path()));
