@@ -168,7 +168,12 @@ TARQ_API int ModelAPI_OpenResultFile(const char* path, int kind, int* cases)
       return kErrResultOpen;
     TStaticProblem* attached = problem.get();
     model.SetProblem(std::move(problem), true);
-    return attached->SetOutputPath(path, true) ? kOk : kErrResultOpen;
+    if (!attached->SetOutputPath(path, true))
+      return kErrResultOpen;
+    TFemResultsManager* manager = attached->ResultsManager();
+    if (cases != nullptr)
+      *cases = manager != nullptr ? manager->GetResultCaseCount() : 0;
+    return kOk;
   });
 }
 

@@ -39,5 +39,9 @@ TFemElement* ElementAt(const TFemModel& model, int type, int index);
 // At most length - 1 characters and a zero into buffer (nothing when
 // length <= 0); 8 when the name did not fit whole, else 0.
 int CopyName(const std::string& name, char* buffer, int length);
+// Writes the model as an exchange file at path, whole or not at all: 0, or
+// the code of what the file could not hold (16 an element's property, 7 an
+// element's nodes, 5 anything else and a failed write).
+int SaveExchangeFile(TFemModel& model, const char* path);
 
 } // namespace Tarq

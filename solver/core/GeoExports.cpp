@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "solver/core/ApiErrors.h"
+#include "solver/core/ApiModelAccess.h"
 #include "solver/core/ApiState.h"
 #include "solver/core/FemCases.h"
 #include "solver/core/FemModel.h"
@@ -850,13 +851,7 @@ TARQ_API int GeoAPI_ExportFemModel(const char* path, int)
     GeoApi& geo = Geo();
     if (geo.generated == nullptr)
       return kErrNoGeneratedModel;
-    if (path == nullptr)
-      return kErrFileWrite;
-    std::ofstream out(path, std::ios::binary);
-    if (!out || !geo.generated->Write(out, nullptr))
-      return kErrFileWrite;
-    out.close();
-    return out ? kOk : kErrFileWrite;
+    return SaveExchangeFile(*geo.generated, path);
   });
 }
 

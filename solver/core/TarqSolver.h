@@ -129,6 +129,10 @@ TARQ_API int ModelAPI_SolveProblem(const char* path);
 // limit is solved once per slice, each into its own file. Refused while a
 // result file is open, and for a slice past the model's cases.
 TARQ_API int ModelAPI_SetResultCases(int first, int count);
+// Opens a result file through the attached problem's results, or, with no
+// problem attached, through a new reading problem of the kind (0 static, 7
+// steady field, 8 transient heat); *cases (when not null) receives the
+// number of the file's result cases. 13 when it does not open.
 TARQ_API int ModelAPI_OpenResultFile(const char* path, int kind, int* cases);
 TARQ_API int ModelAPI_CloseResultFile();
 TARQ_API int ModelAPI_IsOpenResultFile(bool* open);
@@ -174,10 +178,16 @@ TARQ_API int ModelAPI_LinkEquation(int, SBParamLink*, SBParamLink**, int*);
 // Writes the element graph (option 0 adjacency lists, 1 pairs) to path.
 TARQ_API int ModelAPI_SaveGraph(const char* path, int option);
 // Reads a Straus7 text exchange file into the model: its cases replace the
-// model's, the rest is added. A file refused (4) leaves the model as it was.
+// model's, and its time steps the time list that time-stepping analyses
+// walk; the rest is added. A file refused (4) leaves the model and the time
+// list as they were.
 TARQ_API int ModelAPI_Load(const char* path, int unused);
-// Writes the model as a Straus7 text exchange file; 5 when it cannot be
-// written whole (the file is then left as it was).
+// Writes the model as a Straus7 text exchange file, only what
+// ModelAPI_Load reads back: 16 for a plate property of no known analysis
+// (material[13] not 0-3) or an element without a property, 7 for an
+// element naming a node that does not exist or with a node count no record
+// holds, 5 for a coordinate that is not a number or a file that cannot be
+// written whole. On any refusal the file is left as it was.
 TARQ_API int ModelAPI_Save(const char* path, int unused);
 
 // ------------------------------------------------- geometric model and mesh
@@ -233,8 +243,14 @@ TARQ_API int GeoAPI_AddTable(int kind, int count, double* x, double* y, int* ind
 // property's plate property (16 without one; type 1: no boundary properties).
 TARQ_API int GeoAPI_SetPropertyTable(int type, int property, int slot, int table);
 TARQ_API int GeoAPI_GenerateFem();
+// The generated model as an exchange file, with the codes of
+// ModelAPI_Save (1006 without a generated model).
 TARQ_API int GeoAPI_ExportFemModel(const char* path, int unused);
+// Reads a geometric text file into the geometric model: 4 for a file that
+// cannot be read whole, that does not open with the header line or that
+// holds a line of more than 1023 characters; the model is then unchanged.
 TARQ_API int GeoAPI_Load(const char* path);
+// Kept for callers of the interface: they change nothing and answer 0.
 TARQ_API int GeoAPI_SetLink(int, int, int*, int);
 TARQ_API int GeoAPI_SetNameProperty(int, int, const char*, int);
 // A restraint or load on the geometric model, added to every model generated
@@ -253,7 +269,8 @@ TARQ_API int GeoAPI_AddAttribute(int entity, int index, int kind, int sub, int l
                                  bool* flags, int table);
 // Gives new values to the attribute added with the same entity, index and
 // kind (and for loads the same case and region edge); the next generated
-// model takes them. Codes as GeoAPI_AddAttribute; 9 when there is none.
+// model takes them. Codes as GeoAPI_AddAttribute; 9 when there is none, and
+// nothing is added then.
 TARQ_API int GeoAPI_SetAttribute(int entity, int index, int kind, int sub, int loadCase, double* values,
                                  bool* flags, long table);
 // Flags: 1 refinement to the vertex spacings, 2 at least two segments a
@@ -267,6 +284,7 @@ TARQ_API int MeshAPI_GetCoord(int region, int node, SMeshCoord* coord);
 TARQ_API int MeshAPI_GetConnection(int region, int face, SMeshConnection* connection, int global);
 TARQ_API int MeshAPI_GetBoundaryNumNode(int vertex1, int vertex2, int* count);
 TARQ_API int MeshAPI_GetBoundaryConnection(int vertex1, int vertex2, int* nodes, int& count, int global);
+// Kept for callers of the interface: changes nothing and answers 0.
 TARQ_API int MeshAPI_Smooth(int, double*);
 TARQ_API int MeshAPI_Init(int);
 TARQ_API int MeshAPI_Build(int);

@@ -168,17 +168,36 @@ bool TGeoStream::Read(std::istream& in)
   m_error.clear();
   m_timeSteps.clear();
   m_resetTime = false;
-  std::string line;
-  while (std::getline(in, line)) {
+  // Lines are read into a buffer one character longer than the longest
+  // line with its carriage return: a longer one stops the read there, and
+  // a file that does not open with the header line is refused at once.
+  char buffer[kLongestLine + 3];
+  for (;;) {
+    in.getline(buffer, sizeof buffer);
+    if (in.bad())
+      return Fail("file not read");
+    if (in.fail()) {
+      if (in.gcount() == 0 && in.eof())
+        break;
+      m_next = m_lines.size() + 1;
+      return Fail("line too long");
+    }
+    // The count holds the line's end when there was one.
+    const std::size_t got = static_cast<std::size_t>(in.gcount());
+    std::string line(buffer, in.eof() ? got : got - 1);
     if (!line.empty() && line.back() == '\r')
       line.pop_back();
     m_lines.push_back(line);
     m_next = m_lines.size();
     if (line.size() > kLongestLine)
       return Fail("line too long");
+    if (m_lines.size() == 1 && line != kFirstLine)
+      return Fail("not a geometric data file");
+    if (in.eof())
+      break;
   }
   m_next = 1;
-  if (m_lines.empty() || m_lines[0] != kFirstLine)
+  if (m_lines.empty())
     return Fail("not a geometric data file");
 
   TGeoModel scratch = m_model;

@@ -517,6 +517,10 @@ bool TStreamFilterSt7::ReadTable(std::istream& in)
 bool TStreamFilterSt7::ReadTransientTimesteps(std::istream& in)
 {
   TFemTime& time = GlobalTime();
+  // Steps of an earlier file would otherwise run again with this one's.
+  if (!m_timeStepsRead)
+    time.Clear();
+  m_timeStepsRead = true;
   time.Reset();
   m_consumed = true;
   while (ReadLine(in, false)) {

@@ -709,6 +709,34 @@ bool TStreamFilterSt7::WriteBeamProperties(std::ostream& out)
   return true;
 }
 
+namespace {
+
+// The elastic part of a plate property with one of the four records; null
+// for any other.
+const TPlateElasticProperty* PlateRecordOf(TFemProperty& property)
+{
+  std::vector<TFemProperty*> parts;
+  property.CollectObjects(parts);
+  const TPlateElasticProperty* p = nullptr;
+  for (TFemProperty* part : parts)
+    if (p == nullptr)
+      p = dynamic_cast<const TPlateElasticProperty*>(part);
+  return p == nullptr || p->analysis < 0 || p->analysis > 3 ? nullptr : p;
+}
+
+} // namespace
+
+bool TStreamFilterSt7::HoldsEveryProperty(const TFemModel& model)
+{
+  for (const auto& property : model.beamProperties)
+    if (dynamic_cast<const TBeamElasticProperty*>(property.get()) == nullptr)
+      return false;
+  for (const auto& property : model.plateProperties)
+    if (property == nullptr || PlateRecordOf(*property) == nullptr)
+      return false;
+  return true;
+}
+
 bool TStreamFilterSt7::WritePlateProperties(std::ostream& out)
 {
   static const char* const words[] = {"   PlateShellProp     ", "   2DStressProp     ",
@@ -718,13 +746,8 @@ bool TStreamFilterSt7::WritePlateProperties(std::ostream& out)
     return false;
   Section(out, "PLATE PROPERTIES");
   for (size_t i = 0; i < model.plateProperties.size(); ++i) {
-    std::vector<TFemProperty*> parts;
-    model.plateProperties[i]->CollectObjects(parts);
-    const TPlateElasticProperty* p = nullptr;
-    for (TFemProperty* part : parts)
-      if (p == nullptr)
-        p = dynamic_cast<const TPlateElasticProperty*>(part);
-    if (p == nullptr || p->analysis < 0 || p->analysis > 3)
+    const TPlateElasticProperty* p = PlateRecordOf(*model.plateProperties[i]);
+    if (p == nullptr)
       continue;
     out << words[p->analysis] << i + 1 << "  \"" << p->name << "\"\n";
     out << "     Modulus          " << Real(p->modulus) << "\n";

@@ -346,6 +346,7 @@ bool TStreamFilterSt7::Read(std::istream& in)
   for (const TFemTime::Interval& interval : GlobalTime().Intervals())
     before.intervals.push_back({interval.steps, interval.stepSize, interval.weight});
   m_coordSystems[1] = 0;
+  m_timeStepsRead = false;
 
   const bool ok = ReadRecords(in) && Finish();
   if (ok)
@@ -381,16 +382,18 @@ bool TStreamFilterSt7::Read(std::istream& in)
 
 bool TStreamFilterSt7::ReadRecords(std::istream& in)
 {
-  if (!ReadLine(in, false))
-    return !m_failed;
-  do {
-    const std::string_view word = FirstWord();
-    const auto it = m_keywords.find(word);
-    if (it == m_keywords.end())
-      m_consumed = true; // not ours: outside files hold many such records
-    else if (!(this->*(it->second))(in) || m_failed)
-      return Fail("record refused");
-  } while (ReadLine(in, true));
+  if (ReadLine(in, false))
+    do {
+      const std::string_view word = FirstWord();
+      const auto it = m_keywords.find(word);
+      if (it == m_keywords.end())
+        m_consumed = true; // not ours: outside files hold many such records
+      else if (!(this->*(it->second))(in) || m_failed)
+        return Fail("record refused");
+    } while (ReadLine(in, true));
+  // A read that failed part way (a folder, a disk error) is no end of file.
+  if (in.bad())
+    return Fail("file not read whole");
   return !m_failed;
 }
 

@@ -43,6 +43,10 @@ public:
   bool Read(std::istream& in) override;
   // False when any write, or the final flush, fails.
   bool Write(std::ostream& out) override;
+  // Whether every beam and plate property has a record the file holds (a
+  // plate property of no known analysis has none); the reader numbers them
+  // without gaps.
+  static bool HoldsEveryProperty(const TFemModel& model);
 
   // Makes the next significant line current; see the .cpp.
   bool ReadLine(std::istream& in, bool advance);
@@ -208,6 +212,9 @@ private:
   char m_line[1024] = {};
   bool m_consumed = false;
   bool m_failed = false; // a refusal: the read stops and is undone
+  // The file's first time-step block replaces the process-wide list, its
+  // later ones add to it.
+  bool m_timeStepsRead = false;
   int m_lineNumber = 0;
   std::unique_ptr<Counts> m_before;
   int m_read[7] = {}; // records read: nodes, beams, plates, bricks, beam, plate, brick properties

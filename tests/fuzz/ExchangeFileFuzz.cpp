@@ -1,56 +1,76 @@
-// The exchange-file reader on arbitrary bytes, into a scratch model. A file
-// it takes is written, read and written again: the two texts must match.
-#include <cstddef>
+// The exchange file as a host reads it: ModelAPI_Load into a fresh model,
+// one input after the other in the same process (whose time-step list the
+// files share). A refused file leaves the model, and what a save writes of
+// it, as they were; a file taken is saved, loaded into a fresh model and
+// saved again: the two texts must match.
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 
-#include "solver/core/FemModel.h"
-#include "solver/core/FemTime.h"
-#include "solver/core/LibraryInit.h"
-#include "solver/io/StreamFilterSt7.h"
+#include "solver/core/TarqSolver.h"
 
 namespace {
 
-bool Initialised()
+void Require(bool condition)
 {
-  Tarq::InitialiseSolverLibrary();
-  return true;
+  if (!condition)
+    std::abort();
 }
 
-std::string Write(Tarq::TFemModel& model)
+std::string TemporaryFile()
 {
-  std::ostringstream out;
-  Tarq::TStreamFilterSt7 filter(&model);
-  if (!filter.Write(out))
-    std::abort();
-  return out.str();
+  char name[] = "/tmp/mirandel-exchange-fuzz-XXXXXX";
+  const int fd = mkstemp(name);
+  Require(fd >= 0);
+  close(fd);
+  return name;
+}
+
+struct Files {
+  std::string input = TemporaryFile(), saved = TemporaryFile();
+};
+
+std::string Slurp(const std::string& path)
+{
+  std::string bytes;
+  FILE* in = std::fopen(path.c_str(), "rb");
+  Require(in != nullptr);
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+    bytes.append(buffer, n);
+  std::fclose(in);
+  return bytes;
+}
+
+// The model as a save writes it.
+std::string Saved(const std::string& path)
+{
+  Require(ModelAPI_Save(path.c_str(), 0) == 0);
+  return Slurp(path);
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  static const bool ready = Initialised();
-  (void)ready;
-  Tarq::GlobalTime().Clear();
-  std::string first;
-  {
-    Tarq::TFemModel model;
-    model.Initialize(true);
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    Tarq::TStreamFilterSt7 filter(&model);
-    if (!filter.Read(in))
-      return 0;
-    first = Write(model);
+  static const Files files;
+  FILE* out = std::fopen(files.input.c_str(), "wb");
+  Require(out != nullptr && std::fwrite(data, 1, size, out) == size);
+  std::fclose(out);
+
+  Require(ModelAPI_Init() == 0);
+  const std::string before = Saved(files.saved);
+  if (ModelAPI_Load(files.input.c_str(), 0) != 0) {
+    Require(Saved(files.saved) == before);
+    return 0;
   }
-  Tarq::GlobalTime().Clear();
-  Tarq::TFemModel again;
-  again.Initialize(true);
-  std::istringstream in(first);
-  Tarq::TStreamFilterSt7 filter(&again);
-  if (!filter.Read(in) || Write(again) != first)
-    std::abort();
+  const std::string first = Saved(files.saved);
+  Require(ModelAPI_Init() == 0);
+  Require(ModelAPI_Load(files.saved.c_str(), 0) == 0);
+  Require(Saved(files.saved) == first);
+  ModelAPI_Close();
   return 0;
 }

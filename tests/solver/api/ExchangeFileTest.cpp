@@ -3,9 +3,11 @@
 // numbers, and damaged files refused whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -175,6 +177,9 @@ TEST_F(ExchangeFile, CodesOfLoadAndSave)
 {
   EXPECT_EQ(ModelAPI_Load(Scratch("missing.txt").c_str(), 0), 4);
   EXPECT_EQ(ModelAPI_Load(nullptr, 0), 4);
+  // A folder opens, but its read fails at once.
+  EXPECT_EQ(ModelAPI_Load(fs::path(path).parent_path().c_str(), 0), 4);
+  EXPECT_EQ(Count(0), 0);
   const fs::path nowhere = fs::path(path).replace_extension("no-such-folder") / "model.txt";
   EXPECT_EQ(ModelAPI_Save(nowhere.c_str(), 0), 5);
   EXPECT_FALSE(fs::exists(nowhere.parent_path()));
@@ -190,6 +195,128 @@ TEST_F(ExchangeFile, SaveReplacesAWholeFileOnly)
   ASSERT_EQ(ModelAPI_Save(file.c_str(), 0), 0);
   EXPECT_EQ(Slurp(file).rfind(kSeparator, 0), 0u);
   EXPECT_FALSE(fs::exists(fs::path(file) += ".tmp~"));
+}
+
+// A model the reader would refuse is not saved: the code tells why and the
+// file stays as it was. Mended, the same model saves and loads back.
+TEST_F(ExchangeFile, ModelsNoFileHoldsAreNotSaved)
+{
+  constexpr int kNodes = 0, kBeams = 1, kPlates = 2, kBricks = 3;
+  // A unit square of plate 0 on nodes 0-3 with its property.
+  auto square = [] {
+    ASSERT_EQ(ModelAPI_SetNumElement(kNodes, 4), 0);
+    for (int n = 0; n < 4; ++n) {
+      double xyz[3] = {double(n == 1 || n == 2), double(n >= 2), 0.0};
+      ASSERT_EQ(ModelAPI_SetNodeCoord(n, xyz), 0);
+    }
+    ASSERT_EQ(ModelAPI_SetNumElement(kPlates, 1), 0);
+    int corners[4] = {0, 1, 2, 3};
+    ASSERT_EQ(ModelAPI_SetElemConnection(kPlates, 0, 4, corners), 0);
+  };
+  // Plate properties take their analysis (material[13], 0 plate and shell)
+  // from their values.
+  auto plateValues = [](int index, double analysis) {
+    std::vector<double> section(20, 0.2), material(128, 0.0);
+    material[0] = 3e10;
+    material[1] = 0.2;
+    material[13] = analysis;
+    ASSERT_EQ(ModelAPI_SetPlateProperty(index, section.data(), material.data()), 0);
+  };
+  auto property = [&](int type, int element) {
+    int id = 0, index = -1;
+    ASSERT_EQ(ModelAPI_AddProperty(type, &id, &index), 0);
+    if (type == kPlates)
+      plateValues(index, 0);
+    ASSERT_EQ(ModelAPI_SetElementProperty(type, element, index), 0);
+  };
+  auto connect = [](int type, int element, std::vector<int> nodes) {
+    ASSERT_EQ(ModelAPI_SetElemConnection(type, element, static_cast<int>(nodes.size()), nodes.data()), 0);
+  };
+  // The square with its plate property.
+  auto shell = [&] {
+    square();
+    property(kPlates, 0);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> build, mend;
+    int code;
+  } cases[] = {
+      {"plate without a property", square, [&] { property(kPlates, 0); }, 16},
+      {"plate property of no known analysis",
+       [&] {
+         shell();
+         plateValues(0, 7);
+       },
+       [&] { plateValues(0, 3); }, 16},
+      {"plate property never given values",
+       [&] {
+         shell();
+         int id = 0, index = -1;
+         ASSERT_EQ(ModelAPI_AddProperty(kPlates, &id, &index), 0);
+       },
+       [&] { plateValues(1, 1); }, 16},
+      {"plate of two nodes",
+       [&] {
+         shell();
+         connect(kPlates, 0, {0, 1});
+       },
+       [&] {
+         connect(kPlates, 0, {0, 1, 2});
+       },
+       7},
+      {"plate naming a node not there",
+       [&] {
+         shell();
+         connect(kPlates, 0, {0, 1, 2, 4});
+       },
+       [] {
+         double xyz[3] = {2, 2, 0};
+         ASSERT_EQ(ModelAPI_SetNodeCoord(4, xyz), 0);
+       },
+       7},
+      {"brick never connected",
+       [&] {
+         shell();
+         ASSERT_EQ(ModelAPI_SetNumElement(kBricks, 1), 0);
+         property(kBricks, 0);
+       },
+       [] { ASSERT_EQ(ModelAPI_SetNumElement(kBricks, 0), 0); }, 7},
+      {"beam without a property",
+       [&] {
+         shell();
+         connect(kBeams, 0, {0, 2});
+       },
+       [&] { property(kBeams, 0); }, 16},
+      {"coordinate not a number",
+       [&] {
+         shell();
+         double xyz[3] = {0, std::nan(""), 0};
+         ASSERT_EQ(ModelAPI_SetNodeCoord(3, xyz), 0);
+       },
+       [] {
+         double xyz[3] = {0, 1, 0};
+         ASSERT_EQ(ModelAPI_SetNodeCoord(3, xyz), 0);
+       },
+       5},
+  };
+  const fs::path file = Scratch("refused.txt");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    c.build();
+    Spill(file, "old text");
+    EXPECT_EQ(ModelAPI_Save(file.c_str(), 0), c.code);
+    EXPECT_EQ(Slurp(file), "old text");
+    EXPECT_FALSE(fs::exists(fs::path(file) += ".tmp~"));
+    c.mend();
+    ASSERT_EQ(ModelAPI_Save(file.c_str(), 0), 0);
+    const int plates = Count(2), beams = Count(1);
+    Restart();
+    EXPECT_EQ(ModelAPI_Load(file.c_str(), 0), 0);
+    EXPECT_EQ(Count(2), plates);
+    EXPECT_EQ(Count(1), beams);
+  }
 }
 
 struct Damaged {
@@ -250,6 +377,36 @@ TEST_P(DamagedFile, IsRefusedAndChangesNothing)
   const std::vector<double> w = Settlements();
   ASSERT_EQ(w.size(), 16u);
   EXPECT_NEAR(std::abs(w[5]), 1e4 / 5e7, 1e-12);
+}
+
+// A file's time steps replace the process-wide list (a second block of the
+// same file adds to them): a model loaded twice steps as often as once.
+TEST_F(ExchangeFile, TimeStepsOfAFileReplaceTheList)
+{
+  int steps = 5;
+  double increment = 0.5;
+  ASSERT_EQ(ModelAPI_SetTimeTable(1, &steps, &increment), 0);
+  const fs::path file = Scratch("steps.txt"), saved = Scratch("saved.txt");
+  Spill(file, kGood + "TransientTimesteps\n3 0.1 1\nTransientTimesteps\n2 0.25 4\n");
+  const std::string expected = kSeparator + "/ TRANSIENT DYNAMIC AND TRANSIENT HEAT SOLVER DATA\n\n"
+                                            "   TransientTimesteps\n"
+                                            "      3 1.000000000000e-01        1\n"
+                                            "      2 2.500000000000e-01        4\n";
+  for (int load = 0; load < 2; ++load) {
+    Restart();
+    ASSERT_EQ(ModelAPI_Load(file.c_str(), 0), 0);
+    ASSERT_EQ(ModelAPI_Save(saved.c_str(), 0), 0);
+    const std::string text = Slurp(saved);
+    const size_t transient = text.find(kSeparator + "/ TRANSIENT");
+    ASSERT_NE(transient, std::string::npos);
+    EXPECT_EQ(text.substr(transient), expected) << "load " << load;
+  }
+  // A refused file gives the list back.
+  Spill(file, kGood + "TransientTimesteps\n7 0.5 1\nNode 9 0 0 0\n");
+  EXPECT_EQ(ModelAPI_Load(file.c_str(), 0), 4);
+  ASSERT_EQ(ModelAPI_Save(saved.c_str(), 0), 0);
+  const std::string text = Slurp(saved);
+  EXPECT_EQ(text.substr(std::min(text.size(), text.find(kSeparator + "/ TRANSIENT"))), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Exchange, DamagedFile, testing::ValuesIn(kDamaged),

@@ -9,11 +9,18 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "solver/MeshQuality.h"
@@ -766,6 +773,124 @@ TEST(MeshExport, GeometricFileLoadsAndIsChecked)
   EXPECT_EQ(vertices[0], 4);
   EXPECT_EQ(vertices[2], 6);
   EXPECT_EQ(MeshAPI_BuildAll(1), 2002);
+}
+
+std::string FileText(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Lines past the reader's limit (1023 characters, carriage return aside) are
+// refused at once, a file not opening with the header line too, and the
+// model stays as the good file left it.
+TEST(MeshExport, GeometricFileOfLongLinesIsRefused)
+{
+  const std::string good = FileText(std::string(MIRANDEL_TEST_DATA) + "/solver/geometric/PlateWithHole.txt");
+  ASSERT_FALSE(good.empty());
+  const std::string header = good.substr(0, good.find('\n') + 1);
+  const std::string big(30u << 20, '7');
+  const struct {
+    const char* name;
+    std::string text;
+    int code;
+  } cases[] = {
+      {"longest blank line", good + std::string(1023, ' ') + "\n", 0},
+      {"longest line ending in CR LF", good + std::string(1023, ' ') + "\r\n", 0},
+      {"longest line ending the file", good + std::string(1023, ' '), 0},
+      {"one character more", good + std::string(1024, ' ') + "\n", 4},
+      {"one more, ending the file", good + std::string(1024, ' '), 4},
+      {"big first line", big + "\n" + good, 4},
+      {"big line after the header", header + big + "\n" + good.substr(header.size()), 4},
+      {"big last line without its end", good + big, 4},
+      {"header later", "\n" + good, 4},
+  };
+  const std::string path = ::testing::TempDir() + "long_lines_" + std::to_string(::getpid()) + ".txt";
+  for (const auto& c : cases) {
+    GeoSession session;
+    std::ofstream(path, std::ios::binary) << c.text;
+    EXPECT_EQ(GeoAPI_Load(path.c_str()), c.code) << c.name;
+    int count = -1;
+    ASSERT_EQ(GeoAPI_NumElement(0, &count), 0);
+    EXPECT_EQ(count, c.code == 0 ? 8 : 0) << c.name;
+  }
+  std::remove(path.c_str());
+}
+
+// A long line is refused where it passes the limit, not once it has been
+// read whole: fed through a pipe, the reader takes little of an endless
+// line before it closes the pipe on the writer.
+TEST(MeshExport, GeometricFileIsReadNoFurtherThanItsLongLine)
+{
+  const std::string fifo = ::testing::TempDir() + "endless_line_" + std::to_string(::getpid());
+  for (const std::string& start : {std::string(), std::string("[TARQ 1.0 GEOMETRIC DATA EXCHANGE FILE]\n")}) {
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    constexpr size_t kEndless = 64u << 20;
+    size_t written = 0;
+    std::thread writer([&] {
+      // The closed pipe answers EPIPE here rather than stopping the process.
+      sigset_t pipe;
+      sigemptyset(&pipe);
+      sigaddset(&pipe, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+      const int fd = ::open(fifo.c_str(), O_WRONLY);
+      if (fd < 0)
+        return;
+      const std::string chunk = start + std::string((64u << 10) - start.size(), '7');
+      std::string_view rest = chunk;
+      while (written < kEndless) {
+        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n <= 0)
+          break;
+        written += static_cast<size_t>(n);
+        rest.remove_prefix(static_cast<size_t>(n));
+        if (rest.empty())
+          rest = std::string_view(chunk).substr(start.size());
+      }
+      ::close(fd);
+    });
+    {
+      GeoSession session;
+      EXPECT_EQ(GeoAPI_Load(fifo.c_str()), 4);
+    }
+    writer.join();
+    EXPECT_LT(written, 4u << 20) << "header line first: " << !start.empty();
+    std::remove(fifo.c_str());
+  }
+}
+
+// The generated model of a region without a property is not written (its
+// plates would name no property, which no reader takes); with one, the file
+// reads back into a model of the same plates.
+TEST(MeshExport, ExportedModelReadsBack)
+{
+  const std::string path = ::testing::TempDir() + "exported_" + std::to_string(::getpid()) + ".txt";
+  int plates = 0;
+  {
+    GeoSession session;
+    ASSERT_EQ(Build({{{Square(0, 0, 1)}, {}, {}}}, 0.25, 1), 0);
+    std::ofstream(path, std::ios::binary) << "old text";
+    EXPECT_EQ(GeoAPI_ExportFemModel(path.c_str(), 0), 16);
+    EXPECT_EQ(FileText(path), "old text");
+    int id = -1, index = -1;
+    ASSERT_EQ(GeoAPI_AddProperty(2, &id, &index), 0);
+    double section[20] = {0.25, 0.25}, material[128] = {3e10, 0.2};
+    ASSERT_EQ(GeoAPI_SetRegionProperty(index, section, material), 0);
+    ASSERT_EQ(GeoAPI_SetElementProperty(2, 0, index), 0);
+    ASSERT_EQ(MeshAPI_BuildAll(1), 0);
+    ASSERT_EQ(ModelAPI_NumElement(2, &plates), 0);
+    ASSERT_GT(plates, 0);
+    ASSERT_EQ(GeoAPI_ExportFemModel(path.c_str(), 0), 0);
+  }
+  ASSERT_EQ(ModelAPI_Init(), 0);
+  EXPECT_EQ(ModelAPI_Load(path.c_str(), 0), 0);
+  int loaded = 0, property = -1;
+  ASSERT_EQ(ModelAPI_NumElement(2, &loaded), 0);
+  EXPECT_EQ(loaded, plates);
+  EXPECT_EQ(ModelAPI_ElementProperty(2, loaded - 1, &property), 0);
+  EXPECT_EQ(property, 0);
+  ModelAPI_Close();
+  std::remove(path.c_str());
 }
 
 } // namespace

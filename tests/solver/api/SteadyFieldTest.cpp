@@ -90,6 +90,14 @@ TEST_F(SteadyField, UniformSourceBetweenColdEnds)
     for (int j = 0; j < 2; ++j)
       EXPECT_NEAR(Temperature(2 * i + j), 1000.0 * x * (1.0 - x) / 100.0, 1e-12) << i;
   }
+  // The same file opened as a steady field by a model with no problem
+  // attached, which also tells its case count.
+  Restart();
+  Strip(50.0);
+  int cases = -1;
+  ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 7, &cases), 0);
+  EXPECT_EQ(cases, 1);
+  EXPECT_NEAR(Temperature(10), 1000.0 * 0.5 * 0.5 / 100.0, 1e-12);
 }
 
 // Ends held at 100 and 0 without a source: a linear field, the gradient

@@ -125,7 +125,9 @@ TEST_F(TransientHeat, CooledStripFollowsTheSeries)
   Restart();
   Strip(true);
   EXPECT_EQ(ModelAPI_OpenResultFile(path.c_str(), 9, &cases), 13);
+  cases = -1;
   ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 8, &cases), 0);
+  EXPECT_EQ(cases, 1000);
   ASSERT_EQ(ModelAPI_NumResultCase(&cases), 0);
   EXPECT_EQ(cases, 1000);
   EXPECT_NEAR(Temperature(40, 499), 37.0352, 1e-4);
