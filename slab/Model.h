@@ -102,6 +102,9 @@ public:
   // The element size of the coming analysis: the stored size, or with the
   // automatic flag and a section min(5 t, 0.9 module).
   double GetMeshSize() const;
+  // Empty when an element size is positive and meshes the slab within
+  // TOrvnGrid::kMaxPlates plates; else the message that says why not.
+  std::string CheckMeshSize(double size) const;
   // Stores the flag, and the size only for a manual mesh.
   void SetMeshSize(int automatic, double size);
   // Updates the section from dome, secondary element and soil, then builds
