@@ -257,8 +257,9 @@ TEST_F(ProjectFile, ValuesAtTheirBoundsAreReadAndOneStepPastRefused)
     c.set(file);
     TOrvnModel model;
     EXPECT_EQ(Open(file, model), c.result) << c.name;
-    if (c.result == projectRead)
+    if (c.result == projectRead) {
       EXPECT_EQ(Save(model), file) << c.name;
+    }
   }
 }
 
