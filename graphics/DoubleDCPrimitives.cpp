@@ -415,8 +415,13 @@ void TDoubleDC::FillRectRecord(const T2DRect& r)
 
 void TDoubleDC::FillRect(const T2DPoint& c1, const T2DPoint& c2)
 {
+  // Held within the device's limits: far corners keep the visible part and
+  // the one-pixel growth below cannot overflow.
+  const CRect& l = GDI_LIMIT_RECT;
   const CPoint a = m_view->WorldToWindow2D(c1), b = m_view->WorldToWindow2D(c2);
-  m_dc->Rectangle(a.x, b.y, b.x + 1, a.y + 1);
+  const int ax = std::clamp(a.x, l.left, l.right), ay = std::clamp(a.y, l.top, l.bottom);
+  const int bx = std::clamp(b.x, l.left, l.right), by = std::clamp(b.y, l.top, l.bottom);
+  m_dc->Rectangle(ax, by, bx + 1, ay + 1);
 }
 
 // ------------------------------------------------------------ polygons

@@ -26,7 +26,8 @@ bool IsPositiveFinite(double v) { return std::isfinite(v) && v > 0.0; }
 
 bool IsSlabSide(double size, double module)
 {
-  return IsPositiveFinite(size) && size <= TOrvnArea::kMaxModulesPerSide * module;
+  return IsPositiveFinite(size) && size >= TOrvnArea::kMinSide &&
+         size <= TOrvnArea::kMaxModulesPerSide * module;
 }
 
 // Dome indexes of older catalogues in today's catalogue.
@@ -143,6 +144,12 @@ const TDuvraObject& TOrvnArea::GetDuvra() const { return GetDuvraEntry(DuvraInde
 TOrvnSoil& TOrvnArea::GetSoil() const { return GetSoilEntry(SoilIndex); }
 
 T2DRect TOrvnArea::GetRect() const { return T2DRect(-SizeX / 2, -SizeY / 2, SizeX / 2, SizeY / 2); }
+
+T2DRect TOrvnArea::GetLoadExtent() const
+{
+  const double x = kMaxModulesPerSide * GetDome().ModuleX / 2, y = kMaxModulesPerSide * GetDome().ModuleY / 2;
+  return T2DRect(-x, -y, x, y);
+}
 
 double TOrvnArea::GetEffectiveWinkler() const
 {

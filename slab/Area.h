@@ -26,17 +26,22 @@ class TOrvnArea : public CObject {
 public:
   // Most dome modules along one side of a slab; larger sizes are refused.
   static constexpr double kMaxModulesPerSide = 10000;
+  // Shortest side (m): meshing and drawing divide by the size.
+  static constexpr double kMinSide = 0.01;
 
   // Fills the program-wide catalogues that are still empty.
   TOrvnArea();
 
-  // Refuses (0, nothing changed) unless both sizes are positive and finite
-  // and hold at most kMaxModulesPerSide modules of the dome model.
+  // Refuses (0, nothing changed) unless both sizes are at least kMinSide
+  // and finite and hold at most kMaxModulesPerSide modules of the dome model.
   int SetSize(double x, double y);
   const TOrvanaObject& GetDome() const;
   const TDuvraObject& GetDuvra() const;
   TOrvnSoil& GetSoil() const;
   T2DRect GetRect() const;
+  // Where loads may lie: the largest slab of the dome model, centred like
+  // the slab. Farther loads could not be meshed or drawn.
+  T2DRect GetLoadExtent() const;
   // Subgrade modulus under the slab, reduced to the bearing feet of the
   // domes and spread through an aggregate sub-base (N/m³).
   double GetEffectiveWinkler() const;

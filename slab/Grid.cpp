@@ -15,11 +15,16 @@ bool IsCellCount(int n) { return n >= 1 && n <= TOrvnGrid::kMaxCells; }
 const double kTolerance = std::ldexp(1.0, -23);
 double s_elementSize = 0.25;
 
-// Plates along one side of a cell.
-int Divisions(double cell, double size)
+// Plates along one side of a cell, as a double: never overflows.
+double CountDivisions(double cell, double size)
 {
   const double n = std::trunc(cell / size + kTolerance);
-  return n < 1 ? 1 : static_cast<int>(n);
+  return n >= 1 ? n : 1; // NaN too
+}
+
+int Divisions(double cell, double size)
+{
+  return static_cast<int>(std::min(CountDivisions(cell, size), double(TOrvnGrid::kMaxDivisions)));
 }
 
 } // namespace
@@ -62,13 +67,21 @@ void TOrvnGrid::GetDivisions(const T2DRect& rect, int& nx, int& ny, double& dx, 
   dy = ch / ny;
 }
 
+double TOrvnGrid::CountPlates(const T2DRect& rect, double size) const
+{
+  const double cw = (rect.x2 - rect.x1) / Cols, ch = (rect.y2 - rect.y1) / Rows;
+  return Cols * CountDivisions(cw, size) * Rows * CountDivisions(ch, size);
+}
+
 int TOrvnGrid::BuildMeshLines(const T2DRect& rect, std::vector<double>& xs, std::vector<double>& ys) const
 {
+  xs.clear();
+  ys.clear();
+  if (!(CountPlates(rect, s_elementSize) <= kMaxPlates))
+    return 0;
   int nx, ny;
   double dx, dy;
   GetDivisions(rect, nx, ny, dx, dy);
-  xs.clear();
-  ys.clear();
   for (int i = 0; i <= Cols * nx; ++i)
     xs.push_back(rect.x1 + i * dx);
   for (int j = 0; j <= Rows * ny; ++j)

@@ -25,6 +25,12 @@ class TOrvnGrid : public CObject {
   DECLARE_SERIAL(TOrvnGrid)
 public:
   static constexpr int kMaxCells = 10;
+  // Most plates along one side of a cell, whatever the element size: keeps
+  // every plate row, column and index within an int (10 x 4634 squared).
+  static constexpr int kMaxDivisions = 4634;
+  // Most plates of a mesh the analysis builds. Larger meshes are refused
+  // before anything is allocated: their solve would not fit in memory.
+  static constexpr double kMaxPlates = 1000000;
 
   // Refuses (0) unless both counts lie in 1 .. 10.
   int SetSize(int cols, int rows);
@@ -44,6 +50,9 @@ public:
 
   // Plates per cell and plate size: at least the element size, below twice it.
   void GetDivisions(const T2DRect& rect, int& nx, int& ny, double& dx, double& dy) const;
+  // Plates of the mesh over `rect` with the element size `size`.
+  double CountPlates(const T2DRect& rect, double size) const;
+  // 0 (lists empty) when the mesh would hold more than kMaxPlates plates.
   int BuildMeshLines(const T2DRect& rect, std::vector<double>& xs, std::vector<double>& ys) const;
   int GetCellLines(const T2DRect& rect, std::vector<double>& xs, std::vector<double>& ys) const;
   int GetCellRect(const T2DRect& rect, int row, int col, T2DRect& cell) const;

@@ -41,6 +41,8 @@ public:
   virtual void GetBoundingRect(T2DRect& rect) const;
   // Numbers the load's cases from `first`; returns how many it uses.
   virtual int AssignLoadCases(int first);
+  // How many cases the load uses.
+  virtual int GetCaseCount() const { return 0; }
   virtual int Query(int) { return 0; }
   virtual int ApplyToSolver(const TOrvnArea&, IOrvnPlateLoadTarget&) { return 0; }
   // The load in the plan; the view's current load is drawn bold or filled.
@@ -64,6 +66,7 @@ public:
   int GetLoadType() const override { return 0; }
   void GetBoundingRect(T2DRect& rect) const override;
   int AssignLoadCases(int first) override;
+  int GetCaseCount() const override { return BayRows * BayCols; }
   // One force per leg of every bay, in the bay's case, spread over the leg
   // base plate widened by the plate thickness; what lies outside the slab
   // is dropped.
@@ -94,6 +97,7 @@ public:
   int GetLoadType() const override { return 1; }
   void GetBoundingRect(T2DRect& rect) const override;
   int AssignLoadCases(int first) override;
+  int GetCaseCount() const override { return 1; }
   // Each footprint, widened by the plate thickness, is split over the
   // plates; a piece carries its share of the wheel load by area.
   int ApplyToSolver(const TOrvnArea& area, IOrvnPlateLoadTarget& target) override;

@@ -42,6 +42,27 @@ void CheckWireNet(const TOrvnWireNet& net)
     CheckPositive(net.Spacing, "wire spacing not positive");
 }
 
+// Loads lie where the slab can reach, and their stored case numbers (from
+// the last analysis, or -1) lie within the cases that analysis could have.
+void CheckLoads(const std::array<TOrvnModel::TLoadList, 2>& loads, const TOrvnArea& area)
+{
+  const T2DRect extent = area.GetLoadExtent();
+  long long cases = 1 + area.Grid.Cols * area.Grid.Rows;
+  for (const auto& list : loads)
+    for (const auto& load : list)
+      cases += load->GetCaseCount();
+  for (const auto& list : loads)
+    for (const auto& load : list) {
+      T2DRect rect;
+      load->GetBoundingRect(rect);
+      if (!extent.Contains(rect))
+        Refuse("load beyond the largest slab");
+      const int first = load->FirstLoadCase, end = load->EndLoadCase;
+      if (!(first == -1 && end == -1) && !(first >= 0 && first <= end && end <= cases))
+        Refuse("load case numbers outside the analysis");
+    }
+}
+
 } // namespace
 
 TOrvnStandard* GetStandardObject(int code)
@@ -206,6 +227,7 @@ void TOrvnModel::Read(CArchive& ar)
       list.push_back(std::move(load));
     }
   }
+  CheckLoads(Loads, Area);
   SelfWeight = ReadInt(ar);
   DeadLoad = ReadDouble(ar);
   LiveLoad = ReadDouble(ar);
@@ -256,8 +278,8 @@ void TOrvnModel::Read(CArchive& ar)
     MeshSize = ReadDouble(ar);
     AutoMeshSize = ReadInt(ar);
     CheckFinite(MeshSize, "mesh size not finite");
-    if (!AutoMeshSize)
-      CheckPositive(MeshSize, "mesh size not positive");
+    if (!AutoMeshSize && !CheckMeshSize(MeshSize).empty())
+      Refuse("mesh size not positive or too small for the slab");
   } else {
     AutoMeshSize = 0;
     MeshSize = 0.25;

@@ -103,6 +103,9 @@ public:
   // automatic flag and a section min(5 t, 0.9 module) and no wider than
   // half the smallest leg or tyre footprint.
   double GetMeshSize() const;
+  // Empty when an element size is positive and meshes the slab within
+  // TOrvnGrid::kMaxPlates plates; else the message that says why not.
+  std::string CheckMeshSize(double size) const;
   // Stores the flag, and the size only for a manual mesh.
   void SetMeshSize(int automatic, double size);
   // Updates the section from dome, secondary element and soil, then builds

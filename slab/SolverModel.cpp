@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 #include <system_error>
 
@@ -165,6 +166,22 @@ double TOrvnModel::GetMeshSize() const
   return size;
 }
 
+std::string TOrvnModel::CheckMeshSize(double size) const
+{
+  if (!(std::isfinite(size) && size > 0))
+    return "The mesh size must be a positive length.";
+  const double plates = Area.Grid.CountPlates(Area.GetRect(), size);
+  if (plates > TOrvnGrid::kMaxPlates) {
+    // Whole counts as long as they read as counts.
+    char count[32];
+    std::snprintf(count, sizeof count, plates < 1e15 ? "%.0f" : "%.3g", plates);
+    return std::string("The mesh size is too small for this slab: it would give ") + count +
+           " plates, more than " + std::to_string(static_cast<long long>(TOrvnGrid::kMaxPlates)) +
+           ". Choose a larger mesh size.";
+  }
+  return {};
+}
+
 void TOrvnModel::SetMeshSize(int automatic, double size)
 {
   AutoMeshSize = automatic;
@@ -189,9 +206,12 @@ double TOrvnModel::GetPierSpringStiffness() const
 
 int TOrvnModel::GetPierStep(double dx) const
 {
-  // A mesh coarser than the dome module would give a step of 0.
-  const int step = static_cast<int>(Area.GetDome().ModuleX / dx + 0.25);
-  return std::max(step, 1);
+  // A mesh coarser than the dome module would give a step of 0; one finer
+  // than the mesh budget allows never reaches this, but must not overflow.
+  const double step = std::trunc(Area.GetDome().ModuleX / dx + 0.25);
+  if (!(step >= 1))
+    return 1;
+  return static_cast<int>(std::min(step, double(std::numeric_limits<int>::max())));
 }
 
 int TOrvnModel::BuildMesh(int withPiers, int& plateCount)
@@ -199,7 +219,7 @@ int TOrvnModel::BuildMesh(int withPiers, int& plateCount)
   plateCount = 0;
   std::vector<double> xs, ys;
   if (!Area.Grid.BuildMeshLines(Area.GetRect(), xs, ys) || xs.size() < 2 || ys.size() < 2)
-    return Fail("The slab cannot be meshed: its size or load-cell grid is not valid.");
+    return Fail("The slab cannot be meshed: its size, load-cell grid or mesh size is not valid.");
   const int nx = static_cast<int>(xs.size()), ny = static_cast<int>(ys.size());
 
   const bool piers = withPiers && Lunetta.Present;
@@ -339,6 +359,8 @@ int TOrvnModel::BuildSolverModel(int withPiers)
   const TOrvnConcrete* concrete = standard ? standard->GetConcrete() : nullptr;
   if (!concrete)
     return Fail("No concrete is chosen: choose the concrete class before solving.");
+  if (const std::string refusal = CheckMeshSize(GetMeshSize()); !refusal.empty())
+    return Fail(refusal);
   if (!(concrete->Ecm > 0) || !std::isfinite(concrete->Ecm))
     return Fail("The chosen concrete \"" + concrete->Name + "\" has no valid elastic modulus.");
   const std::string& folder = GetSlabTempFolder();

@@ -373,6 +373,14 @@ void CDlgTypeLoad::OnOK()
     ShowMessage(refusal, MB_OK | MB_ICONERROR);
     return;
   }
+  // Farther loads could be neither meshed nor drawn, and no project file
+  // holding them would open again.
+  T2DRect bounds;
+  m_load->GetBoundingRect(bounds);
+  if (!m_model.Area.GetLoadExtent().Contains(bounds)) {
+    ShowMessage("Load reaches farther than any slab of this dome model", MB_OK | MB_ICONERROR);
+    return;
+  }
   switch (m_load->ClassifyInArea(m_model.Area.GetRect())) {
   case 2:
     ShowMessage("Load is outside of region area", MB_OK | MB_ICONERROR);

@@ -225,7 +225,9 @@ void CDialogSolverOption::UpdateEnabled()
 void CDialogSolverOption::OnAutoLength()
 {
   const int automatic = IsDlgButtonChecked(IDC_SOLVER_AUTO_LENGTH) ? 1 : 0;
-  SetOrvnMeshSize(m_model, automatic, ReadUnitEdit(*this, IDC_SOLVER_MESH));
+  // A size the slab cannot be meshed with is not taken; OK says why.
+  const double size = ReadUnitEdit(*this, IDC_SOLVER_MESH);
+  SetOrvnMeshSize(m_model, automatic, m_model.CheckMeshSize(size).empty() ? size : m_model.MeshSize);
   if (automatic)
     ShowUnitEdit(*this, IDC_SOLVER_MESH, GetOrvnMeshSize(m_model));
   UpdateEnabled();
@@ -240,9 +242,15 @@ void CDialogSolverOption::OnOK()
     return;
   }
   const double size = ReadUnitEdit(*this, IDC_SOLVER_MESH);
-  if (!IsDlgButtonChecked(IDC_SOLVER_AUTO_LENGTH) && !(size > 0)) {
-    ShowMessage("The mesh edge length must be greater than zero.", MB_OK | MB_ICONWARNING);
-    return;
+  if (!IsDlgButtonChecked(IDC_SOLVER_AUTO_LENGTH)) {
+    if (!(size > 0)) {
+      ShowMessage("The mesh edge length must be greater than zero.", MB_OK | MB_ICONWARNING);
+      return;
+    }
+    if (const std::string refusal = m_model.CheckMeshSize(size); !refusal.empty()) {
+      ShowMessage(refusal, MB_OK | MB_ICONWARNING);
+      return;
+    }
   }
   m_model.AlternateLoads = IsDlgButtonChecked(IDC_SOLVER_ALTERNATE) ? 1 : 0;
   m_model.SmoothMoments = IsDlgButtonChecked(IDC_SOLVER_SMOOTH) ? 1 : 0;

@@ -1,7 +1,8 @@
 // Reads arbitrary bytes as a whole slab project file. A damaged file must be
 // refused with nothing changed (model, view, units, soil catalogue and
 // standard lists, all of which the saved bytes hold), and an accepted one
-// must save as a file that reads again into the same project.
+// must save as a file that reads again into the same project, and mesh
+// and number its loads as the analysis and the report do.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +31,26 @@ struct Project {
   std::vector<std::uint8_t> Save() { return WriteProjectBytes(model, Context()); }
 };
 
+// What the solver build and the report work out first from a project.
+void MeshAndNumber(const TOrvnModel& model)
+{
+  const double size = model.GetMeshSize();
+  if (model.CheckMeshSize(size).empty()) {
+    const double previous = TOrvnGrid::GetElementSize();
+    TOrvnGrid::SetElementSize(size);
+    std::vector<double> xs, ys;
+    if (!model.Area.Grid.BuildMeshLines(model.Area.GetRect(), xs, ys) || xs.size() < 2 || ys.size() < 2)
+      std::abort();
+    if (model.GetPierStep(xs[1] - xs[0]) < 1)
+      std::abort();
+    TOrvnGrid::SetElementSize(previous);
+  }
+  for (const auto& list : model.Loads)
+    for (const auto& load : list)
+      if (load->FirstLoadCase + 1 > load->EndLoadCase + 1)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -47,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     return 0;
   }
+  MeshAndNumber(project.model);
   const std::vector<std::uint8_t> saved = project.Save();
   Project again;
   if (ReadProjectBytes(saved, 0, again.model, again.Context()) != projectRead || again.Save() != saved)

@@ -271,6 +271,27 @@ TEST_F(PrimitiveFixture, PointsLinesAndRectangles)
                                                       "Rectangle(10,60,31,81)", "Rectangle(10,60,31,81)"}));
 }
 
+// Corners far beyond the view (a load kilometres off a small slab, or a
+// damaged coordinate) are held at the device's limits, never wrapped.
+TEST_F(PrimitiveFixture, FarFilledRectanglesStayWithinTheLimits)
+{
+  const struct {
+    T2DPoint c1, c2;
+    const char* call;
+  } cases[] = {
+      {{10, 20}, {5.5e303, 40}, "Rectangle(10,60,8193,81)"},
+      {{-5.5e303, 20}, {30, 40}, "Rectangle(-8191,60,31,81)"},
+      {{10, -5.5e303}, {30, 5.5e303}, "Rectangle(10,-8191,31,8193)"},
+      {{1e12, 1e12}, {2e12, 2e12}, "Rectangle(8192,-8191,8193,-8190)"},
+  };
+  for (const auto& c : cases) {
+    TDoubleDC dc(&device, &view, nullptr, nullptr);
+    device.Clear();
+    dc.FillRect(c.c1, c.c2);
+    EXPECT_EQ(device.Calls(), std::vector<std::string>{c.call}) << c.call;
+  }
+}
+
 TEST_F(PrimitiveFixture, SmallCirclesAreOutlinedEllipses)
 {
   TDoubleDC dc(&device, &view, nullptr, nullptr);

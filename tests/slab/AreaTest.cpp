@@ -61,12 +61,15 @@ TEST_F(SlabArea, SetSizeRefusesWithoutChange)
 {
   TOrvnArea area;
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (auto [x, y] : {std::pair{0.0, 4.0}, {4.0, -1.0}, {nan, 4.0}, {4.0, 1e9}}) {
+  // Below a centimetre the plate size and the pier step divide by almost 0.
+  for (auto [x, y] :
+       {std::pair{0.0, 4.0}, {4.0, -1.0}, {nan, 4.0}, {4.0, 1e9}, {4.0e-178, 4.0}, {4.0, 0.0099}}) {
     EXPECT_EQ(area.SetSize(x, y), 0) << x << " " << y;
     EXPECT_EQ(area.SizeX, 4.0);
     EXPECT_EQ(area.SizeY, 4.0);
     EXPECT_EQ(area.DomeCentresX.size(), 9u);
   }
+  EXPECT_EQ(area.SetSize(TOrvnArea::kMinSide, 4), 1);
 }
 
 TEST_F(SlabArea, EffectiveWinkler)

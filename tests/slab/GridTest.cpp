@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "SlabBytes.h"
 #include "platform/core/Archive.h"
 #include "slab/Grid.h"
@@ -10,6 +12,18 @@ class LoadCellGrid : public ::testing::Test {
 protected:
   void SetUp() override { TOrvnGrid::SetElementSize(0.25); }
   void TearDown() override { TOrvnGrid::SetElementSize(0.25); }
+  // Plates per cell and plate size with `size`, the same both ways on the
+  // square slab.
+  int Divisions(double size, double& d)
+  {
+    TOrvnGrid::SetElementSize(size);
+    int nx, ny;
+    double dy;
+    grid.GetDivisions(slab, nx, ny, d, dy);
+    EXPECT_EQ(ny, nx) << size;
+    EXPECT_EQ(dy, d) << size;
+    return nx;
+  }
   const T2DRect slab{-2, -2, 2, 2};
   TOrvnGrid grid;
 };
@@ -52,13 +66,41 @@ TEST_F(LoadCellGrid, DivisionsFollowTheElementSize)
     double d;
   } cases[] = {{0.25, 4, 0.25}, {0.3, 3, 1.0 / 3}, {2, 1, 1}, {0.26, 3, 1.0 / 3}, {0.2, 5, 0.2}};
   for (const Case& c : cases) {
-    TOrvnGrid::SetElementSize(c.size);
-    int nx, ny;
-    double dx, dy;
-    grid.GetDivisions(slab, nx, ny, dx, dy);
-    EXPECT_EQ(nx, c.n) << c.size;
-    EXPECT_EQ(ny, c.n) << c.size;
-    EXPECT_NEAR(dx, c.d, 1e-15) << c.size;
+    double d = 0;
+    EXPECT_EQ(Divisions(c.size, d), c.n) << c.size;
+    EXPECT_NEAR(d, c.d, 1e-15) << c.size;
+  }
+}
+
+// Element sizes far below any slab: the plate count is known before the
+// mesh is built, the divisions never overflow an int, and a mesh past the
+// budget gives no lines at all.
+TEST_F(LoadCellGrid, MeshesPastTheBudgetAreCountedNotBuilt)
+{
+  const struct {
+    double size;
+    double plates;
+    int n;
+    bool built;
+  } cases[] = {
+      // 4 cells of 1 m a side, 250 plates each way: exactly the budget.
+      {0.004, 1e6, 250, true},
+      {0.0039, 1024.0 * 1024.0, 256, false},
+      {1e-5, 1.6e11, TOrvnGrid::kMaxDivisions, false},
+      {1e-170, INFINITY, TOrvnGrid::kMaxDivisions, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(grid.CountPlates(slab, c.size), c.plates) << c.size;
+    double d = 0;
+    EXPECT_EQ(Divisions(c.size, d), c.n) << c.size;
+    std::vector<double> xs{1}, ys{1};
+    EXPECT_EQ(grid.BuildMeshLines(slab, xs, ys), c.built ? 1 : 0) << c.size;
+    EXPECT_EQ(xs.size(), c.built ? 4u * c.n + 1 : 0u) << c.size;
+    // Plate indexes stay within an int however fine the mesh.
+    int plate = -1;
+    T2DPoint local;
+    ASSERT_EQ(grid.LocatePoint(slab, {2, 2}, plate, local), 1);
+    EXPECT_EQ(plate, 4 * c.n * 4 * c.n - 1) << c.size;
   }
 }
 

@@ -182,6 +182,87 @@ TEST_F(ProjectFile, RefusedFilesChangeNothing)
   }
 }
 
+// Values the program could neither mesh, draw nor number: the file is
+// refused whole, with the model, view and units as they were.
+TEST_F(ProjectFile, UnusableValuesAreRefusedUnchanged)
+{
+  ASSERT_EQ(Open(ReadData("v265.mrd"), m_model), projectRead);
+  const Bytes before = Save(m_model);
+  for (const char* name :
+       {"slab-length-tiny", "mesh-size-tiny", "mesh-size-budget", "wheel-far", "load-case-max"}) {
+    m_messages.entries.clear();
+    EXPECT_EQ(Open(ReadData(std::string("unusable-") + name + ".mrd"), m_model), projectWrongFormat) << name;
+    ASSERT_EQ(m_messages.entries.size(), 1u) << name;
+    EXPECT_EQ(m_messages.entries[0].text, "Wrong format version");
+    EXPECT_EQ(Save(m_model), before) << name;
+  }
+}
+
+// The bounds themselves: the shortest slab side, the finest mesh within
+// the plate budget (4 x 250 plates a side on the 5 m slab), loads as far
+// as the largest slab reaches and case numbers within the analysis.
+TEST_F(ProjectFile, ValuesAtTheirBoundsAreReadAndOneStepPastRefused)
+{
+  const Bytes fresh = ReadData("fresh-ec2.mrd");
+  const Bytes wheel = ReadData("unusable-wheel-far.mrd");
+  const size_t sizeX = 13 + 4 + RecordSize(*m_model.GetStandard());
+  const size_t wheelBase = LoadCountsOffset() + 8 + 4;
+  // Half of 10000 modules of the default dome; the tyre is 0.2 m wide.
+  const double half = 10000 * m_model.Area.GetDome().ModuleX / 2;
+  // 16 cells and one wheel after the dead load.
+  const int lastCase = 18;
+  const struct {
+    const char* name;
+    const Bytes& file;
+    std::function<void(Bytes&)> set;
+    EProjectRead result;
+  } cases[] = {
+      {"slab 1 cm", fresh, [&](Bytes& b) { PutDouble(b, sizeX, TOrvnArea::kMinSide); }, projectRead},
+      {"slab below 1 cm", fresh, [&](Bytes& b) { PutDouble(b, sizeX, 0.0099); }, projectWrongFormat},
+      {"mesh at the budget", fresh, [](Bytes& b) { PutDouble(b, 1333, 0.005), PutInt(b, 1341, 0); },
+       projectRead},
+      {"mesh past the budget", fresh, [](Bytes& b) { PutDouble(b, 1333, 0.0049), PutInt(b, 1341, 0); },
+       projectWrongFormat},
+      // The automatic size decides; the stored one is kept as it is.
+      {"tiny mesh with the automatic size", fresh, [](Bytes& b) { PutDouble(b, 1333, 1e-170); }, projectRead},
+      {"wheel at the farthest", wheel, [&](Bytes& b) { PutDouble(b, wheelBase + 12, half - 0.2); },
+       projectRead},
+      {"wheel past the farthest", wheel, [&](Bytes& b) { PutDouble(b, wheelBase + 12, half); },
+       projectWrongFormat},
+      {"last case", wheel,
+       [&](Bytes& b) {
+         PutDouble(b, wheelBase + 12, 0), PutInt(b, wheelBase, lastCase - 1),
+             PutInt(b, wheelBase + 4, lastCase);
+       },
+       projectRead},
+      {"past the last case", wheel,
+       [&](Bytes& b) {
+         PutDouble(b, wheelBase + 12, 0), PutInt(b, wheelBase, lastCase),
+             PutInt(b, wheelBase + 4, lastCase + 1);
+       },
+       projectWrongFormat},
+      {"end before first", wheel,
+       [&](Bytes& b) {
+         PutDouble(b, wheelBase + 12, 0), PutInt(b, wheelBase, 5), PutInt(b, wheelBase + 4, 4);
+       },
+       projectWrongFormat},
+      {"first case -2", wheel,
+       [&](Bytes& b) {
+         PutDouble(b, wheelBase + 12, 0), PutInt(b, wheelBase, -2), PutInt(b, wheelBase + 4, 0);
+       },
+       projectWrongFormat},
+  };
+  for (const auto& c : cases) {
+    Bytes file = c.file;
+    c.set(file);
+    TOrvnModel model;
+    EXPECT_EQ(Open(file, model), c.result) << c.name;
+    if (c.result == projectRead) {
+      EXPECT_EQ(Save(model), file) << c.name;
+    }
+  }
+}
+
 TEST_F(ProjectFile, UnitSystemsOfTheStandards)
 {
   SetUnitSystem(kStandardCSA, m_units, m_pressure);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -228,6 +229,45 @@ TEST_F(SolverModelBuild, SectionFollowsTheSoilWhenBuilt)
 // Lunetta piers: springs (k, k, 0) in the rotations about x and y at every
 // step-th node, k = 3 E I / (t/2 + H), softened 10,000 times up to the
 // slenderness limit. E 29 GPa, D 0.12 (I = 1.0178760e-5 m⁴), t 0.05.
+// A mesh past the plate budget is refused, saying so, before the last
+// analysis goes or anything is allocated; one at the budget is built.
+TEST_F(SolverModelBuild, MeshesPastThePlateBudgetAreRefusedFirst)
+{
+  Solve();
+  const std::string results = m_model->ResultFile;
+  ASSERT_FALSE(results.empty());
+  for (double size : {1e-5, 1e-170, 0.0049}) {
+    m_model->SetMeshSize(0, size);
+    m_messages.entries.clear();
+    EXPECT_EQ(m_model->BuildSolverModel(0), 0) << size;
+    ASSERT_EQ(m_messages.entries.size(), 1u) << size;
+    EXPECT_NE(m_messages.entries[0].text.find("The mesh size is too small for this slab"), std::string::npos)
+        << m_messages.entries[0].text;
+    EXPECT_NE(m_messages.entries[0].text.find("more than 1000000"), std::string::npos);
+    EXPECT_EQ(m_model->ResultFile, results);
+    EXPECT_NE(m_model->Analysis.ModelFem, nullptr);
+  }
+  // 4 cells of 1.25 m, 250 plates each way.
+  EXPECT_EQ(m_model->CheckMeshSize(0.005), "");
+  EXPECT_EQ(m_model->CheckMeshSize(0), "The mesh size must be a positive length.");
+}
+
+// Pier lines every step-th mesh line: any plate size, however far from
+// the module, gives a step within 1 .. INT_MAX.
+TEST_F(SolverModelBuild, PierStepOfAnyPlateSize)
+{
+  const double module = m_model->Area.GetDome().ModuleX;
+  const struct {
+    double dx;
+    int step;
+  } cases[] = {
+      {module / 2, 2},   {module, 1},         {4 * module, 1}, {1e300, 1},
+      {1e-308, INT_MAX}, {4.0e-178, INT_MAX}, {0.0, INT_MAX},  {std::nan(""), 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(m_model->GetPierStep(c.dx), c.step) << c.dx;
+}
+
 TEST_F(SolverModelBuild, PierSpringsOnTheDomeModules)
 {
   const struct {

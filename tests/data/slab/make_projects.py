@@ -7,6 +7,8 @@ and catalogue tables (not from the program):
                     meshes at 0.2 m, top slab 0.05 m, S.I. units), dated DATE.
   v256.mrd..v265.mrd one project per format version, with a value other than
                     the default in every field that version holds (VALUES).
+  unusable-*.mrd    the fresh project with one value the program cannot mesh,
+                    draw or number (UNUSABLE); each must be refused.
 
 Run it from this folder; the tests read the files it writes."""
 import struct
@@ -87,14 +89,14 @@ def unit_pairs(display, pressure_display, with_pressure=True):
 def frame(version, model, view, units):
     return text("Mirandel") + i32(version) + model + b''.join(i32(v) for v in view) + units
 
-def fresh_ec2():
+def fresh_ec2(size_x=5.0, wheels=b'', mesh=(0.25, 1)):
     concretes = [(n, fck, ec2_fctk(fck), 1.5, ecm, u) for n, fck, ecm, u in EC2_CONCRETES]
     m = i32(1) + standard(concretes, EC2_STEELS, 0, 0)
-    m += f64(5.0) + f64(5.0) + i32(4) + i32(4)                       # size, grid
+    m += f64(size_x) + f64(5.0) + i32(4) + i32(4)                    # size, grid
     m += i32(6) + i32(0) + i32(10) + i32(0) + f64(0.1)                # dome, duvra, soil, mud slab
     m += i32(0) + f64(0.3) + f64(60.0)                                # aggregate
     m += soils([(t, t, k, s, u) for t, k, s, u in SOILS]) + f64(12000000.0)
-    m += i32(0) + i32(0)                                              # no racks, no wheel loads
+    m += i32(0) + i32(len(wheels) // 80) + wheels                     # no racks, wheel loads
     m += i32(0) + f64(0.0) + f64(0.0)                                 # self weight, dead, live
     m += (i32(1) + f64(6.0) + f64(0.2)) * 2                           # meshes
     m += f64(0.05) + f64(law_a(0.05) * 0.05)                          # t, plate thickness
@@ -103,7 +105,7 @@ def fresh_ec2():
     m += f64(0.02) + f64(0.01)                                        # covers
     m += i32(1)                                                       # smooth moments
     m += i32(0) + f64(0.12) + f64(0.3) + i32(0) + i32(6)              # Lunetta part
-    m += f64(50.0) + i64(DATE) + f64(0.25) + i32(1) + f64(25.0)
+    m += f64(50.0) + i64(DATE) + f64(mesh[0]) + i32(mesh[1]) + f64(25.0)
     return frame(265, m, (-1, -1, 51), unit_pairs(SI, (PRESSURE, "kN/m²", 1000.0)))
 
 # Values other than the defaults; fields a version lacks are left out.
@@ -146,7 +148,22 @@ def versioned(v):
         m += f64(30.0)
     return frame(v, m, (0, 5, 7), unit_pairs(FPS, (PRESSURE, "psf", LBF / (0.0254 * 0.0254) / 144), v >= 258))
 
+# One 1 x 1 wheel load (type 1): cases, origin, tyre, load, spacings.
+def wheel(first, end, x):
+    return (i32(1) + i32(first) + i32(end) + i32(0) + f64(x) + f64(0.0) + f64(0.2) + f64(0.3)
+            + f64(30000.0) + f64(1.0) + f64(1.0) + i32(1) + i32(1))
+
+UNUSABLE = {
+    'slab-length-tiny': dict(size_x=4.0e-178),        # pier step and plate size overflow
+    'mesh-size-tiny': dict(mesh=(1e-170, 0)),         # plates per cell overflow an int
+    'mesh-size-budget': dict(mesh=(1e-5, 0)),         # 500001 x 500001 nodes
+    'wheel-far': dict(wheels=wheel(-1, -1, 5.5e303)), # beyond any slab, and any screen
+    'load-case-max': dict(wheels=wheel(2147483647, 2147483647, 0.0)),
+}
+
 if __name__ == '__main__':
+    for name, values in UNUSABLE.items():
+        open('unusable-%s.mrd' % name, 'wb').write(fresh_ec2(**values))
     data = fresh_ec2()
     assert len(data) == 1927, len(data)
     open('fresh-ec2.mrd', 'wb').write(data)

@@ -193,6 +193,9 @@ TEST_F(LoadDialogTest, RefusedWheelLoadLeavesTheEntryUnchanged)
       {"wholly outside", IDC_LOAD_ORIGIN_X, "10", "Load is outside of region area"},
       {"zero tyre", IDC_LOAD_PAIR_X, "0", "Sizes and spacings must be greater than zero"},
       {"zero wheel spacing", IDC_LOAD_SPACING, "0", "Sizes and spacings must be greater than zero"},
+      // Far beyond the largest slab of the dome model.
+      {"beyond any slab", IDC_LOAD_ORIGIN_X, "1e9",
+       "Load reaches farther than any slab of this dome model"},
       {"too many columns", IDC_LOAD_COLS, "1001",
        "Rows and columns must be from 1 to 1000, at most 10000 in all"},
   };

@@ -228,6 +228,51 @@ TEST_F(OptionDialogs, SolverOptionsMoveBetweenDialogAndModel)
   EXPECT_EQ(messages.sink.entries.size(), 1u);
 }
 
+// A mesh edge length the slab cannot be meshed with (past the plate
+// budget on the 5 m slab) keeps the dialog open with the reason, and is
+// not taken by AutoLength either.
+TEST_F(OptionDialogs, MeshSizesPastThePlateBudgetAreRefused)
+{
+  TOrvnModel model;
+  model.SetDefaultValues();
+  model.RebuildSection(true);
+  model.SetMeshSize(0, 0.3);
+  for (const char* typed : {"0.00001", "1e-170", "0.0049"}) {
+    ScopedMessageRecorder messages;
+    CDialogSolverOption dialog(model);
+    RunModal(dialog, [&] {
+      dialog.SetDlgItemText(IDC_SOLVER_MESH, typed);
+      dialog.SendCommand(IDOK);
+      EXPECT_TRUE(dialog.IsModal()) << typed;
+    });
+    ASSERT_EQ(messages.sink.entries.size(), 1u) << typed;
+    EXPECT_EQ(messages.sink.entries[0].text.rfind("The mesh size is too small for this slab", 0), 0u)
+        << messages.sink.entries[0].text;
+    EXPECT_EQ(model.MeshSize, 0.3) << typed;
+  }
+
+  // Unticking AutoLength takes the field's size only when it can be used.
+  model.SetMeshSize(1, 0.3);
+  CDialogSolverOption automatic(model);
+  RunModal(automatic, [&] {
+    automatic.CheckDlgButton(IDC_SOLVER_AUTO_LENGTH, 0);
+    automatic.SetDlgItemText(IDC_SOLVER_MESH, "0.00001");
+    automatic.SendCommand(IDC_SOLVER_AUTO_LENGTH);
+  });
+  EXPECT_EQ(model.AutoMeshSize, 0);
+  EXPECT_EQ(model.MeshSize, 0.3);
+
+  // At the budget: 250 plates a side in each of the 4 cells.
+  CDialogSolverOption budget(model);
+  EXPECT_EQ(RunModal(budget,
+                     [&] {
+                       budget.SetDlgItemText(IDC_SOLVER_MESH, "0.005");
+                       budget.SendCommand(IDOK);
+                     }),
+            IDOK);
+  EXPECT_DOUBLE_EQ(model.MeshSize, 0.005);
+}
+
 // The option dialog inside the main dialog: a change of standard answered
 // No twice keeps values and units and stores the standard.
 TEST_F(OptionDialogs, StandardChangeAnsweredNoKeepsValuesAndUnits)
