@@ -13,6 +13,7 @@
 #include "slab/PierVerification.h"
 #include "slab/Results.h"
 #include "slab/SolverModel.h"
+#include "slab/ui/AnalysisProgress.h"
 #include "slab/ui/FemGraphWnd.h"
 #include "slab/ui/OrvnCalcMachine.h"
 #include "slab/ui/PlanGraphWnd.h"
@@ -22,7 +23,10 @@ namespace {
 
 class COrvnPlanWindow : public COrvnGraphWnd, public IOrvnGraphWindow {
 public:
-  explicit COrvnPlanWindow(COrvn_CalcMachine& dialog) : COrvnGraphWnd(&dialog.GetViewSetting()), m_dialog(dialog) {}
+  explicit COrvnPlanWindow(COrvn_CalcMachine& dialog)
+      : COrvnGraphWnd(&dialog.GetViewSetting()), m_dialog(dialog)
+  {
+  }
   wxWindow* GetWindow() override { return this; }
   void FitToModel() override { SetModel(&m_dialog.GetModel()); }
   void Redraw() override { Refresh(); }
@@ -94,7 +98,8 @@ IOrvnGraphWindow* CreateWindow(std::unique_ptr<Window> window, COrvn_CalcMachine
   return graph;
 }
 
-IOrvnGraphWindow* MakeSlabWindow(int id, COrvn_CalcMachine& dialog, const wxRect& rect, const T2DRect&, bool show)
+IOrvnGraphWindow* MakeSlabWindow(int id, COrvn_CalcMachine& dialog, const wxRect& rect, const T2DRect&,
+                                 bool show)
 {
   switch (id) {
   case IDC_ORVN_PLAN:
@@ -113,7 +118,7 @@ IOrvnGraphWindow* MakeSlabWindow(int id, COrvn_CalcMachine& dialog, const wxRect
 class COrvnDialogDictionary : public COrvnDictionary {
 public:
   explicit COrvnDialogDictionary(TOrvnModel& model)
-    : COrvnDictionary(&model, &GetAppPressureUnits()), m_results(model)
+      : COrvnDictionary(&model, &GetAppPressureUnits()), m_results(model)
   {
     m_results.SetPierCheck(&m_piers);
     SetResults(&m_results);
@@ -140,15 +145,21 @@ public:
     if (!m_processor || m_model != &model) {
       m_model = &model;
       // The report reads the pier records where the check writes them.
-      auto* dictionary = dialog.GetReport() ? dynamic_cast<COrvnDialogDictionary*>(dialog.GetReport()->GetDictionary())
-                                            : nullptr;
+      auto* dictionary = dialog.GetReport()
+                             ? dynamic_cast<COrvnDialogDictionary*>(dialog.GetReport()->GetDictionary())
+                             : nullptr;
       TOrvnPierCheck& piers = dictionary ? dictionary->GetPierCheck() : m_piers;
       m_processor = std::make_unique<TOrvnResultProcessor>(GetSlabResults(), piers, model);
     }
     model.Analysis.Processor = m_processor.get();
     model.Analysis.View = dynamic_cast<IOrvnResultView*>(dialog.GetGraph(kGraphResult));
     GetSlabResults().Bind(&model);
-    return model.SolveAndVerify().Ok;
+    // The user sees each stage, and may cancel.
+    COrvnAnalysisProgress progress(&dialog);
+    model.Analysis.Progress = &progress;
+    const TOrvnAnswer answer = model.SolveAndVerify();
+    model.Analysis.Progress = nullptr;
+    return answer.Ok;
   }
 
   void BuildReport(COrvn_CalcMachine& dialog, const std::string& templatePath) override
@@ -156,6 +167,8 @@ public:
     CCalcMachineReport* report = dialog.GetReport();
     if (!report)
       return;
+    COrvnAnalysisProgress progress(&dialog);
+    progress.Advance(EOrvnStage::Report, 0, 0);
     // A new report, never added to the one before.
     report->ClearAll();
     if (!report->FillTemplate(templatePath))

@@ -62,7 +62,7 @@ struct TOrvnModelInputs {
   std::string Client;
   std::string Engineer;
   std::string ProjectReference;
-  std::int64_t Date = 0; // seconds since 1970, UTC
+  std::int64_t Date = 0;  // seconds since 1970, UTC
   double MeshSize = 0.25; // m
   int AutoMeshSize = 1;
 };
@@ -116,12 +116,15 @@ public:
   int BuildPlateProperty(int plateCount);
   int SetLoadCaseCount();
   int BuildLoads(int plateCount);
-  // Solves and opens the results; 1 on success.
+  // Solves and opens the results, then shows them; 1 on success.
   int Solve();
   // The report page's command: the pier pass (build, solve, pier check)
   // when there are piers, then the plain pass. A failed pier pass has said
   // why and leaves the piers unverified (its text comes back with a solved
-  // answer); a failed plain pass is the answer's failure.
+  // answer); a failed plain pass is the answer's failure. The plain pass
+  // computes the results the window and the report read before it shows
+  // them. Analysis.Progress is told each stage and may cancel between and
+  // within them: the analysis then goes whole, and the answer says so.
   TOrvnAnswer SolveAndVerify();
   // Forgets the last analysis (after a project read or new defaults).
   void ClearAnalysis();
@@ -149,6 +152,12 @@ private:
   void RemoveResultFile();
   // Shows a failure and keeps its text; answers 0.
   int Fail(const std::string& text);
+  // Tells the analysis' progress; false when it asks to cancel (remembered).
+  bool Proceed(EOrvnStage stage, int done = 0, int total = 0);
+  // Solve without showing the results.
+  int SolveCases();
+  // Everything of a cancelled analysis goes; the answer says so.
+  TOrvnAnswer DropCancelledAnalysis();
   // Checks a solver answer; a failure is shown with the solver's text.
   bool Check(int code, const char* call);
   void Read(CArchive& ar);

@@ -19,7 +19,7 @@ void TOrvnSlabReportResults::GetExtremes(int component, double& max, double& min
   TModelFem* fem = m_model.Analysis.ModelFem.get();
   if (!fem)
     return;
-  // Binding empties the caches: only a new analysis is bound.
+  // The envelopes the result window built for this analysis are shared.
   TOrvnSlabResults& results = GetSlabResults();
   if (m_bound != fem || m_boundKey != m_model.Analysis.InputKey) {
     results.Bind(&m_model, fem);

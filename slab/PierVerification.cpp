@@ -47,8 +47,9 @@ double BarArea(const TOrvnLunettaPart& pier)
 // Working stresses of the pier section under (N, M1, M2): the ratio of the
 // concrete to 0.7 of its allowable stress or of the bar to its allowable
 // stress, whichever is larger; unset when the section finds no plane.
-std::optional<double> ServiceRatio(TSectionSolver& solver, const TPierTriple& t, const TOrvnConcrete& concrete,
-                                   const TOrvnSteel& steel, double* concreteStress)
+std::optional<double> ServiceRatio(TSectionSolver& solver, const TPierTriple& t,
+                                   const TOrvnConcrete& concrete, const TOrvnSteel& steel,
+                                   double* concreteStress)
 {
   if (!solver.Solve(t.N, t.M1, t.M2))
     return std::nullopt;
@@ -102,10 +103,11 @@ TPierEnvelopeScan ScanPierEnvelopes(const TOrvnPierResults& record)
   double largest[2] = {0, 0};
   TPierTriple* moments[2] = {&scan.FirstMoment, &scan.SecondMoment};
   for (int n = 0; n < 2; ++n) {
-    const size_t count = std::max({record.Envelopes[n].size(), record.Envelopes[2 + n].size(),
-                                   record.Envelopes[4 + n].size()});
+    const size_t count = std::max(
+        {record.Envelopes[n].size(), record.Envelopes[2 + n].size(), record.Envelopes[4 + n].size()});
     for (size_t node = 0; node < count; ++node) {
-      const TPierTriple t = node < record.Envelopes[n].size() ? TPierTriple(record.Envelopes[n][node]) : TPierTriple{};
+      const TPierTriple t =
+          node < record.Envelopes[n].size() ? TPierTriple(record.Envelopes[n][node]) : TPierTriple{};
       if (t.N < scan.MinimumN.N) {
         scan.MinimumN = t;
         scan.MinimumNNode = static_cast<int>(node);
@@ -381,4 +383,11 @@ TOrvnAnswer TOrvnPierCheck::Verify(const TOrvnModel& model)
   if (Characteristic.Envelopes[0].empty())
     return {false, "The piers cannot be checked: their results could not be read."};
   return {false, "The piers cannot be checked: the pier bar is too large for the pier section."};
+}
+
+bool TOrvnResultProcessor::PrepareResults(IOrvnProgress* progress)
+{
+  // A cache that cannot be filled shows nothing, as it would when drawn.
+  m_results.Bind(&m_model);
+  return m_results.Prepare(progress) >= 0;
 }

@@ -43,7 +43,7 @@ public:
 class TFemPierEnvelopeSource : public IPierEnvelopeSource {
 public:
   TFemPierEnvelopeSource(const TOrvnModel& model, TModelFem& fem, TOrvnPierNodeTest isPierNode = {})
-    : m_model(model), m_fem(fem), m_isPierNode(std::move(isPierNode))
+      : m_model(model), m_fem(fem), m_isPierNode(std::move(isPierNode))
   {
   }
   int BuildEnvelopes(TOrvnPierResults& factored, TOrvnPierResults& characteristic) override;
@@ -114,12 +114,13 @@ public:
 class TOrvnResultProcessor : public IOrvnResultProcessor {
 public:
   TOrvnResultProcessor(TOrvnSlabResults& results, TOrvnPierCheck& piers, const TOrvnModel& model)
-    : m_results(results), m_piers(piers), m_model(model)
+      : m_results(results), m_piers(piers), m_model(model)
   {
   }
   void ClearResultCaches() override { m_results.Clear(); }
   void ClearPierResults() override { m_piers.Clear(); }
   TOrvnAnswer VerifyPiers() override { return m_piers.Verify(m_model); }
+  bool PrepareResults(IOrvnProgress* progress) override;
 
 private:
   TOrvnSlabResults& m_results;

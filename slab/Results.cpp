@@ -15,6 +15,7 @@
 #include "results/ResultTables.h"
 #include "slab/Dome.h"
 #include "slab/Model.h"
+#include "slab/SolverModel.h"
 #include "solver/core/TarqSolver.h"
 
 namespace {
@@ -58,7 +59,10 @@ private:
   int m_saved = 0;
 };
 
-int PlateCount(TModelFem& fem) { return int(fem.GetPlates().size()); }
+int PlateCount(TModelFem& fem)
+{
+  return int(fem.GetPlates().size());
+}
 
 std::vector<int> AllLoadCases(TModelFem& fem)
 {
@@ -202,7 +206,8 @@ bool IsSolverPierNode(int node)
 
 // ---------------------------------------------------------------- envelopes
 
-int BuildDZEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnDZPair& pair)
+int BuildDZEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnDZPair& pair,
+                    const std::function<bool()>& proceed)
 {
   TFilterFem* filter = fem.GetFilter();
   TCaseScope scope(fem);
@@ -234,11 +239,14 @@ int BuildDZEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnDZPair& 
         }
       }
     }
+    if (proceed && !proceed())
+      return 0;
   }
   return 1;
 }
 
-int BuildMomentEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnMomentSet& set)
+int BuildMomentEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnMomentSet& set,
+                        const std::function<bool()>& proceed)
 {
   TFilterFem* filter = fem.GetFilter();
   TCaseScope scope(fem);
@@ -254,20 +262,27 @@ int BuildMomentEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnMome
     for (int m = 0; m < 3; ++m) {
       const int position = kMomentPositions[m];
       for (int p = 0; p < plates; ++p) {
-        TPlate* plate = fem.GetPlates()[size_t(p)];
         int count = 0, stride = 0;
-        if (!filter->ReadPlateResults(plate, 3, position, 1, 3, 0, &count, &stride, buffer))
+        if (!filter->ReadPlateResults(fem.GetPlates()[size_t(p)], 3, position, 1, 3, 0, &count, &stride,
+                                      buffer))
           return 0;
         if (count < 0 || count > kP - 1 || stride < 1 || count * stride > SResultBuffers::kScratch)
           return 0;
         for (int k = 0; k < count; ++k)
           Governing(current[size_t(kP * p + 1 + k)], m) = buffer[k * stride];
-        if (!filter->ReadPlateResults(plate, 3, position, 1, 1, 0, &count, &stride, buffer))
-          return 0;
-        if (count < 1 || stride < 1 || count * stride <= position || count * stride > SResultBuffers::kScratch)
-          return 0;
-        Governing(current[size_t(kP * p)], m) = buffer[position];
       }
+    }
+    // The centroid's record holds all three moments: one read a plate.
+    for (int p = 0; p < plates; ++p) {
+      int count = 0, stride = 0;
+      if (!filter->ReadPlateResults(fem.GetPlates()[size_t(p)], 3, kMomentPositions[0], 1, 1, 0, &count,
+                                    &stride, buffer))
+        return 0;
+      if (count < 1 || stride < 1 || count * stride <= kMomentPositions[2] ||
+          count * stride > SResultBuffers::kScratch)
+        return 0;
+      for (int m = 0; m < 3; ++m)
+        Governing(current[size_t(kP * p)], m) = buffer[kMomentPositions[m]];
     }
     for (size_t i = 0; i < current.size(); ++i) {
       const SOrvnMomentTriple& t = current[i];
@@ -284,6 +299,8 @@ int BuildMomentEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnMome
           Add(set.Env[size_t(2 * m + 1)][i], t);
       }
     }
+    if (proceed && !proceed())
+      return 0;
   }
   return 1;
 }
@@ -327,9 +344,16 @@ int SmoothMoments(TModelFem& fem, TOrvnMomentSet& set)
 
 void TOrvnSlabResults::Bind(const TOrvnModel* model, TModelFem* fem)
 {
+  // The result window and the report bind the same analysis over and over:
+  // its envelopes stay (Fem() drops them for a new analysis). A model given
+  // from outside has no generation to tell a new one by, so it is read afresh.
+  const bool same = model != nullptr && model == m_model &&
+                    (fem == nullptr || fem == model->Analysis.ModelFem.get()) &&
+                    (m_fem == nullptr || m_fem == model->Analysis.ModelFem.get());
   m_model = model;
   m_fem = fem;
-  Clear();
+  if (!same)
+    Clear();
 }
 
 void TOrvnSlabResults::Clear()
@@ -366,8 +390,8 @@ int TOrvnSlabResults::EnsureDZ()
   if (m_model->AlternateLoads) {
     const SOrvnCaseLists lists = GetSlabCaseLists(*m_model);
     TOrvnDZPair live, loads;
-    ok = BuildDZEnvelope(*fem, lists.D, m_dz) && BuildDZEnvelope(*fem, lists.L, live) &&
-         BuildDZEnvelope(*fem, lists.C, loads);
+    ok = BuildDZEnvelope(*fem, lists.D, m_dz, Ticker()) && BuildDZEnvelope(*fem, lists.L, live, Ticker()) &&
+         BuildDZEnvelope(*fem, lists.C, loads, Ticker());
     for (size_t i = 0; ok && i < m_dz.Max.size(); ++i) {
       const double u = std::max(live.Max[i], loads.Max[i]);
       const double v = std::min(live.Min[i], loads.Min[i]);
@@ -377,7 +401,7 @@ int TOrvnSlabResults::EnsureDZ()
         m_dz.Min[i] += v;
     }
   } else {
-    ok = BuildDZEnvelope(*fem, AllLoadCases(*fem), m_dz);
+    ok = BuildDZEnvelope(*fem, AllLoadCases(*fem), m_dz, Ticker());
   }
   if (!ok) {
     m_dz.Clear();
@@ -399,8 +423,9 @@ int TOrvnSlabResults::EnsureMoments()
   if (m_model->AlternateLoads) {
     const SOrvnCaseLists lists = GetSlabCaseLists(*m_model);
     TOrvnMomentSet live, loads;
-    ok = BuildMomentEnvelope(*fem, lists.D, m_moments) && BuildMomentEnvelope(*fem, lists.L, live) &&
-         BuildMomentEnvelope(*fem, lists.C, loads) && (!smooth || SmoothMoments(*fem, loads));
+    ok = BuildMomentEnvelope(*fem, lists.D, m_moments, Ticker()) &&
+         BuildMomentEnvelope(*fem, lists.L, live, Ticker()) &&
+         BuildMomentEnvelope(*fem, lists.C, loads, Ticker()) && (!smooth || SmoothMoments(*fem, loads));
     for (size_t i = 0; ok && i < m_moments.Env[0].size(); ++i)
       for (int m = 0; m < 3; ++m) {
         const auto& lp = live.Env[size_t(2 * m)][i];
@@ -415,7 +440,8 @@ int TOrvnSlabResults::EnsureMoments()
           Add(m_moments.Env[size_t(2 * m + 1)][i], neg);
       }
   } else {
-    ok = BuildMomentEnvelope(*fem, AllLoadCases(*fem), m_moments) && (!smooth || SmoothMoments(*fem, m_moments));
+    ok = BuildMomentEnvelope(*fem, AllLoadCases(*fem), m_moments, Ticker()) &&
+         (!smooth || SmoothMoments(*fem, m_moments));
   }
   if (!ok) {
     m_moments.Clear();
@@ -439,7 +465,8 @@ int TOrvnSlabResults::EnsurePrincipalStresses()
     for (const auto& e : m_moments.Env)
       for (double s : {-1.0, 1.0}) {
         const SOrvnMomentTriple& m = e[i];
-        m_principal[i] = std::max(m_principal[i], LargerEigenvalue(s * f * m.Mxx, s * f * m.Mxy, s * f * m.Myy));
+        m_principal[i] =
+            std::max(m_principal[i], LargerEigenvalue(s * f * m.Mxx, s * f * m.Mxy, s * f * m.Myy));
       }
   return 1;
 }
@@ -470,6 +497,42 @@ int TOrvnSlabResults::EnsureSectionStresses()
       }
     }
   return 1;
+}
+
+bool TOrvnSlabResults::Tick()
+{
+  m_cancelled = m_cancelled || !m_progress->Advance(EOrvnStage::Results, ++m_done, m_total);
+  return !m_cancelled;
+}
+
+std::function<bool()> TOrvnSlabResults::Ticker()
+{
+  if (m_progress == nullptr)
+    return {};
+  return [this] { return Tick(); };
+}
+
+int TOrvnSlabResults::Prepare(IOrvnProgress* progress)
+{
+  TModelFem* fem = Fem();
+  m_progress = progress;
+  m_done = 0;
+  m_cancelled = false;
+  // Each envelope reads every case once; the stresses count as one step.
+  const int cases = fem != nullptr && m_model != nullptr ? int(AllLoadCases(*fem).size()) : 0;
+  m_total = (m_dz.IsEmpty() ? cases : 0) + (m_moments.IsEmpty() ? cases : 0) + 1;
+  int ok = EnsureDZ() && EnsureMoments();
+  if (ok && !m_cancelled) {
+    ok = EnsurePrincipalStresses() && EnsureSectionStresses();
+    if (m_progress != nullptr)
+      Tick();
+  }
+  m_progress = nullptr;
+  if (m_cancelled) {
+    Clear();
+    return -1;
+  }
+  return ok;
 }
 
 double TOrvnSlabResults::GetGroundStressOffset() const
@@ -553,7 +616,10 @@ TOrvnSlabResults& GetSlabResults()
   return results;
 }
 
-void ClearSlabResultCaches() { GetSlabResults().Clear(); }
+void ClearSlabResultCaches()
+{
+  GetSlabResults().Clear();
+}
 
 // ---------------------------------------------------------------- components
 
@@ -678,7 +744,8 @@ int BuildEnvelopes(const TOrvnModel& model, TModelFem& fem, TOrvnPierResults& A,
 
 double GetSustainedRatio(const TOrvnPierResults& A, int node)
 {
-  if (node < 0 || size_t(node) >= A.DeadDZ.size() || size_t(node) >= A.WorstDZ.size() || A.WorstDZ[size_t(node)] == 0)
+  if (node < 0 || size_t(node) >= A.DeadDZ.size() || size_t(node) >= A.WorstDZ.size() ||
+      A.WorstDZ[size_t(node)] == 0)
     return 0.0;
   return std::max(0.0, A.DeadDZ[size_t(node)] / A.WorstDZ[size_t(node)]);
 }

@@ -16,6 +16,7 @@
 
 #include "slab/PierResults.h"
 
+class IOrvnProgress;
 class TModelFem;
 class TOrvnModel;
 class TPlate;
@@ -26,8 +27,8 @@ class CFemViewSetting;
 enum : int {
   kSlabDZ = 64,
   kSlabGroundStress = 65,
-  kSlabPrincipalStress = 66,  // concrete stress shown for CSA A23.3
-  kSlabSectionStress = 67,    // concrete stress shown for Eurocode 2
+  kSlabPrincipalStress = 66, // concrete stress shown for CSA A23.3
+  kSlabSectionStress = 67,   // concrete stress shown for Eurocode 2
   kSlabReinforcementStress = 68,
   kSlabMoment11 = 69,
   kSlabMoment22 = 70,
@@ -89,8 +90,9 @@ class TOrvnSlabResults {
 public:
   // The slab whose results these are; the program-side model is the one of
   // its last analysis, or `fem` when given (which must then outlive the
-  // binding). Clears the caches. Bound to the slab, the caches follow its
-  // analysis: every solve or new model is read afresh.
+  // binding). Bound to the slab, the caches follow its analysis: every
+  // solve or new model is read afresh, and binding the same slab's model
+  // again keeps them. Any other binding clears them.
   void Bind(const TOrvnModel* model, TModelFem* fem = nullptr);
   // Empties every cache (after every solve).
   void Clear();
@@ -101,6 +103,10 @@ public:
   int EnsureMoments();
   int EnsurePrincipalStresses();
   int EnsureSectionStresses();
+  // Fills every cache the result window and the report read, telling the
+  // progress after each load case read: 1 when filled, 0 when a cache
+  // could not be, -1 when the progress cancelled (every cache is then empty).
+  int Prepare(IOrvnProgress* progress);
 
   // The five point values of plate p for a slab component; 0 without them.
   int GetPointValues(int id, int plate, double (&values)[kSlabPointsPerPlate]);
@@ -126,6 +132,13 @@ private:
   const TModelFem* m_cachedFrom = nullptr;
   std::uint64_t m_generation = 0;
   std::array<bool, kCacheCount> m_failed{};
+  // The progress of Prepare: cases read of all it reads.
+  IOrvnProgress* m_progress = nullptr;
+  int m_done = 0;
+  int m_total = 0;
+  bool m_cancelled = false;
+  bool Tick();
+  std::function<bool()> Ticker();
   TOrvnDZPair m_dz;
   TOrvnMomentSet m_moments;
   std::vector<double> m_principal;
@@ -144,8 +157,12 @@ void RegisterSlabResultComponents();
 // Envelope steps, exposed for the pier pass and tests. Each sets the cases
 // of the list current through the model's first combination manager,
 // restores the current case on success and answers 0 on a read failure.
-int BuildDZEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnDZPair& pair);
-int BuildMomentEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnMomentSet& set);
+// `proceed`, when given, is asked after each case: false stops the step,
+// which then answers 0.
+int BuildDZEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnDZPair& pair,
+                    const std::function<bool()>& proceed = {});
+int BuildMomentEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnMomentSet& set,
+                        const std::function<bool()>& proceed = {});
 // Smooths the negative Mxx envelope along the node rows and the negative
 // Myy envelope along the node columns (concentrated loads); 0 when the
 // plates do not form a node grid.

@@ -81,7 +81,10 @@ constexpr std::int64_t kResultTableBytesPerCase = 8 * 4 + 8 * 256;
 
 } // namespace
 
-void SetSlabResultFileLimit(std::int64_t bytes) { g_resultFileLimit = bytes > 0 ? bytes : kSlabResultFileLimit; }
+void SetSlabResultFileLimit(std::int64_t bytes)
+{
+  g_resultFileLimit = bytes > 0 ? bytes : kSlabResultFileLimit;
+}
 
 std::int64_t GetSlabResultBytesPerCase(int nodes, int plates)
 {
@@ -144,8 +147,8 @@ bool TOrvnModel::Check(int code, const char* call)
 {
   if (code == 0)
     return true;
-  Fail(std::string("The solver model could not be built: ") + call + " answered " + std::to_string(code) + " (" +
-       SolverText(code) + ").");
+  Fail(std::string("The solver model could not be built: ") + call + " answered " + std::to_string(code) +
+       " (" + SolverText(code) + ").");
   return false;
 }
 
@@ -335,8 +338,8 @@ int TOrvnModel::BuildLoads(int plateCount)
         if (!Area.Grid.GetCellPlates(rect, j, k, plates))
           return Fail("The load cells do not match the mesh.");
         for (unsigned plate : plates)
-          if (!Check(ModelAPI_AddAttribute(kPlateEntity, static_cast<int>(plate), kPlateFacePressure, 0, loadCase,
-                                           values, flags, 0, &id),
+          if (!Check(ModelAPI_AddAttribute(kPlateEntity, static_cast<int>(plate), kPlateFacePressure, 0,
+                                           loadCase, values, flags, 0, &id),
                      "ModelAPI_AddAttribute"))
             return 0;
       }
@@ -418,7 +421,43 @@ int TOrvnModel::BuildSolverModel(int withPiers)
   return 1;
 }
 
+namespace {
+
+// The progress of the running solve: the solver asks its stop function
+// between elements.
+IOrvnProgress* g_solveProgress = nullptr;
+int g_solveSlice = 0, g_solveSlices = 0;
+bool g_solveCancelled = false;
+
+bool StopSolve()
+{
+  if (!g_solveCancelled && g_solveProgress != nullptr &&
+      !g_solveProgress->Advance(EOrvnStage::Solve, g_solveSlice, g_solveSlices))
+    g_solveCancelled = true;
+  return g_solveCancelled;
+}
+
+} // namespace
+
+bool TOrvnModel::Proceed(EOrvnStage stage, int done, int total)
+{
+  if (Analysis.m_cancelled)
+    return false;
+  if (Analysis.Progress != nullptr && !Analysis.Progress->Advance(stage, done, total))
+    Analysis.m_cancelled = true;
+  return !Analysis.m_cancelled;
+}
+
 int TOrvnModel::Solve()
+{
+  if (!SolveCases())
+    return 0;
+  if (Analysis.View)
+    Analysis.View->ShowPlateValue(Standard == kStandardCSA ? kOrvnConcreteStressCSA : kOrvnConcreteStressEC2);
+  return 1;
+}
+
+int TOrvnModel::SolveCases()
 {
   ++Analysis.Generation;
   Analysis.LastMessage.clear();
@@ -445,8 +484,8 @@ int TOrvnModel::Solve()
   const std::string folder = GetSlabTempFolder();
   for (size_t s = 0, first = 0; s < std::max<size_t>(plan.size(), 1); ++s) {
     const int count = plan.empty() ? 0 : plan[s];
-    slices.push_back({folder + (s == 0 ? "Mirandel" : "Mirandel-" + std::to_string(s + 1)) + ".lsr", int(first),
-                      count});
+    slices.push_back(
+        {folder + (s == 0 ? "Mirandel" : "Mirandel-" + std::to_string(s + 1)) + ".lsr", int(first), count});
     first += size_t(count);
   }
   auto removeAll = [&slices] {
@@ -471,7 +510,22 @@ int TOrvnModel::Solve()
     }
     g_solverReport.clear();
     ModelAPI_StdOut(&CollectSolverText);
-    const int solved = ModelAPI_SolveProblem(slice.path.c_str());
+    g_solveProgress = Analysis.Progress;
+    g_solveSlice = int(&slice - slices.data());
+    g_solveSlices = int(slices.size());
+    g_solveCancelled = false;
+    ModelAPI_StopProcess(g_solveProgress != nullptr ? &StopSolve : nullptr);
+    const int solved = Proceed(EOrvnStage::Solve, g_solveSlice, g_solveSlices)
+                           ? ModelAPI_SolveProblem(slice.path.c_str())
+                           : -1;
+    ModelAPI_StopProcess(nullptr);
+    g_solveProgress = nullptr;
+    Analysis.m_cancelled = Analysis.m_cancelled || g_solveCancelled;
+    // Stopped because the user asked: nothing to tell.
+    if (Analysis.m_cancelled) {
+      removeAll();
+      return 0;
+    }
     if (solved != 0) {
       removeAll();
       // The library's code says only that the solve failed; its report says why
@@ -493,14 +547,20 @@ int TOrvnModel::Solve()
   ResultFile = slices.front().path;
   for (const SResultSlice& slice : slices)
     ResultFiles.push_back(slice.path);
-
-  if (Analysis.View)
-    Analysis.View->ShowPlateValue(Standard == kStandardCSA ? kOrvnConcreteStressCSA : kOrvnConcreteStressEC2);
   return 1;
+}
+
+TOrvnAnswer TOrvnModel::DropCancelledAnalysis()
+{
+  Analysis.m_cancelled = false;
+  ClearAnalysis();
+  Analysis.LastMessage = "The analysis was cancelled.";
+  return TOrvnAnswer{false, Analysis.LastMessage, true};
 }
 
 TOrvnAnswer TOrvnModel::SolveAndVerify()
 {
+  Analysis.m_cancelled = false;
   // A pier pass that fails leaves no pier verified (the report then says
   // so), but the slab itself is still analysed: the plain pass runs.
   std::string pierMessage;
@@ -508,18 +568,22 @@ TOrvnAnswer TOrvnModel::SolveAndVerify()
     // Records of an earlier pass must not survive a pass that fails.
     if (Analysis.Processor)
       Analysis.Processor->ClearPierResults();
-    bool verified = BuildSolverModel(1) && Solve();
+    // The pier pass' results serve the pier check alone: they are not shown.
+    bool verified =
+        Proceed(EOrvnStage::Model) && BuildSolverModel(1) && Proceed(EOrvnStage::Solve) && SolveCases();
     if (verified && !Analysis.Processor) {
       Fail("The piers cannot be checked: no pier check is available.");
       verified = false;
     }
-    if (verified) {
+    if (verified && Proceed(EOrvnStage::Piers)) {
       const TOrvnAnswer piers = Analysis.Processor->VerifyPiers();
       if (!piers.Ok) {
         Fail(piers.Message.empty() ? "The piers could not be checked." : piers.Message);
         verified = false;
       }
     }
+    if (Analysis.m_cancelled)
+      return DropCancelledAnalysis();
     if (!verified) {
       pierMessage = Analysis.LastMessage;
       RemoveResultFile();
@@ -528,12 +592,23 @@ TOrvnAnswer TOrvnModel::SolveAndVerify()
     }
   }
   // Nothing of a failed plain pass counts: no report, no pier verified.
-  if (!BuildSolverModel(0) || !Solve()) {
+  const bool solved =
+      Proceed(EOrvnStage::Model) && BuildSolverModel(0) && Proceed(EOrvnStage::Solve) && SolveCases();
+  // The envelopes are computed here, where the user waits anyway: the
+  // first picture and the report then read them.
+  if (solved && Proceed(EOrvnStage::Results) && Analysis.Processor &&
+      !Analysis.Processor->PrepareResults(Analysis.Progress))
+    Analysis.m_cancelled = true;
+  if (Analysis.m_cancelled)
+    return DropCancelledAnalysis();
+  if (!solved) {
     RemoveResultFile();
     if (Analysis.Processor)
       Analysis.Processor->ClearPierResults();
     return TOrvnAnswer{false, Analysis.LastMessage};
   }
+  if (Analysis.View)
+    Analysis.View->ShowPlateValue(Standard == kStandardCSA ? kOrvnConcreteStressCSA : kOrvnConcreteStressEC2);
   return TOrvnAnswer{true, pierMessage};
 }
 
@@ -580,7 +655,8 @@ std::vector<std::uint8_t> TOrvnModel::GetAnalysisInputKey()
   bool written = true;
   try {
     Write(ar);
-    ar << Area.GetSoil().Winkler << Area.GetEffectiveWinkler() << GetMeshSize() << std::int32_t(Lunetta.Present);
+    ar << Area.GetSoil().Winkler << Area.GetEffectiveWinkler() << GetMeshSize()
+       << std::int32_t(Lunetta.Present);
   } catch (const CArchiveException&) {
     written = false;
   }

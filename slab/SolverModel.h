@@ -13,9 +13,24 @@ class TModelFem;
 class TFilterTarq;
 
 // The outcome of an analysis step; a failure carries the text the user saw.
+// A cancelled analysis is a failure that showed nothing.
 struct TOrvnAnswer {
   bool Ok = true;
   std::string Message;
+  bool Cancelled = false;
+};
+
+// What the user waits for, in the order it comes.
+enum class EOrvnStage { Model, Solve, Results, Piers, Report };
+
+// Told where a long analysis stands, often enough to keep a window alive;
+// answers false to cancel. A cancelled analysis leaves no results behind
+// and the project as it was.
+class IOrvnProgress {
+public:
+  virtual ~IOrvnProgress() = default;
+  // `done` of `total` steps of the stage (total 0: not counted).
+  virtual bool Advance(EOrvnStage stage, int done, int total) = 0;
 };
 
 // The finite-element result window of the slab.
@@ -39,6 +54,9 @@ public:
   // Envelopes and checks of the piers from the solved pier pass. A failure
   // means the check could not run: no pier counts as verified.
   virtual TOrvnAnswer VerifyPiers() = 0;
+  // Computes what the result window and the report read, telling the
+  // progress; false when cancelled (the caches are then empty).
+  virtual bool PrepareResults(IOrvnProgress*) { return true; }
 };
 
 // Components the result window shows after a solve: the concrete stress of
@@ -74,6 +92,8 @@ public:
   // Not owned: the window and the post-processing outlive the analysis.
   IOrvnResultView* View = nullptr;
   IOrvnResultProcessor* Processor = nullptr;
+  // Told during Solve & Verify; null: nothing is told and nothing cancels.
+  IOrvnProgress* Progress = nullptr;
   // The inputs the solver model was built from (see TOrvnModel::ResultsAreCurrent).
   std::vector<std::uint8_t> InputKey;
   // The last build was the pier pass.
@@ -91,4 +111,6 @@ private:
   // The solver holds a model of ours that no filter will close.
   friend class TOrvnModel;
   bool m_solverModelOpen = false;
+  // The progress asked to cancel the running Solve & Verify.
+  bool m_cancelled = false;
 };

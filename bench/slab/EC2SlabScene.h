@@ -1,6 +1,7 @@
 // The slab both report benchmarks fill: a 20 x 20 m EC2 slab (6,400
 // plates) on a mud slab, solved, and the EC2 template read from the source
-// tree (MIRANDEL_SOURCE_DIR); and the timing of its report.
+// tree (MIRANDEL_SOURCE_DIR); pictures of one pixel, so that a fill is
+// timed without the windows; and the timing of its report.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include "foundation/Units.h"
 #include "platform/core/MessageSink.h"
 #include "reports/CalcMachineRichEditReport.h"
+#include "reports/ReportPicture.h"
 #include "reports/RichEditReportCtrl.h"
 #include "slab/Model.h"
 #include "slab/OrvnDictionary.h"
@@ -23,9 +25,35 @@
 #include "slab/Results.h"
 #include "slab/SlabCatalogues.h"
 
+// The smallest PNG: one white pixel.
+inline constexpr const char* kPixel =
+    "89504E470D0A1A0A0000000D4948445200000001000000010802000000907753DE0000000C4944"
+    "4154789C63F8FFFF3F0005FE02FE0DEF46B80000000049454E44AE426082";
+
+class PixelPictures : public IReportPictureWindow, public ICalcMachinePictureSource {
+public:
+  int GetPictureState() override { return 0; }
+  bool GetPictureRect(CRect&) override { return false; }
+  COLORREF GetForegroundColor() override { return 0; }
+  void SetForegroundColor(COLORREF) override {}
+  bool WriteRtfPicture(std::string& rtf, const CRect*) override
+  {
+    rtf += std::string("{\\pict\\pngblip\\picw1\\pich1\n") + kPixel + "}";
+    return true;
+  }
+  IReportPictureWindow* GetPictureWindow(const std::string& key) override
+  {
+    for (std::string_view k : kOrvnPictureKeys)
+      if (k == key)
+        return this;
+    return nullptr;
+  }
+};
+
 inline std::string ReadEC2Template()
 {
-  std::ifstream in(std::string(MIRANDEL_SOURCE_DIR) + "/resources/RTFOrvn/" + kOrvnTemplateEC2, std::ios::binary);
+  std::ifstream in(std::string(MIRANDEL_SOURCE_DIR) + "/resources/RTFOrvn/" + kOrvnTemplateEC2,
+                   std::ios::binary);
   std::stringstream all;
   all << in.rdbuf();
   return all.str();

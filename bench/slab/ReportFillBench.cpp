@@ -27,30 +27,6 @@
 
 namespace {
 
-// The smallest PNG: one white pixel.
-constexpr const char* kPixel = "89504E470D0A1A0A0000000D4948445200000001000000010802000000907753DE0000000C4944"
-                               "4154789C63F8FFFF3F0005FE02FE0DEF46B80000000049454E44AE426082";
-
-class PixelPictures : public IReportPictureWindow, public ICalcMachinePictureSource {
-public:
-  int GetPictureState() override { return 0; }
-  bool GetPictureRect(CRect&) override { return false; }
-  COLORREF GetForegroundColor() override { return 0; }
-  void SetForegroundColor(COLORREF) override {}
-  bool WriteRtfPicture(std::string& rtf, const CRect*) override
-  {
-    rtf += std::string("{\\pict\\pngblip\\picw1\\pich1\n") + kPixel + "}";
-    return true;
-  }
-  IReportPictureWindow* GetPictureWindow(const std::string& key) override
-  {
-    for (std::string_view k : kOrvnPictureKeys)
-      if (k == key)
-        return this;
-    return nullptr;
-  }
-};
-
 // The template with its body (after the section settings) n times.
 std::string RepeatBody(const std::string& rtf, int n)
 {
@@ -108,6 +84,11 @@ void BM_FillRepeatedBody(benchmark::State& state)
 
 BENCHMARK(BM_FillEC2_Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillEC2_Warm)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FillRepeatedBody)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_FillRepeatedBody)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 } // namespace

@@ -12,12 +12,18 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/slab/EC2SlabScene.h"
+#include "femodel/ModelFem.h"
+#include "femodel/Plate.h"
 #include "platform/core/MessageSink.h"
+#include "results/ResultComponents.h"
 #include "results/ResultTables.h"
+#include "slab/PierVerification.h"
 #include "slab/Model.h"
 #include "slab/Results.h"
 #include "slab/SlabCatalogues.h"
@@ -36,7 +42,7 @@ double PeakResidentMiB()
 // Messages go nowhere, as under a test.
 Platform::RecordingMessageSink g_messages;
 
-std::unique_ptr<TOrvnModel> Warehouse(int cells)
+std::unique_ptr<TOrvnModel> Warehouse(int cells, int bayCols = 5)
 {
   Platform::SetMessageSink(&g_messages);
   EnsureSlabCatalogues();
@@ -55,7 +61,7 @@ std::unique_ptr<TOrvnModel> Warehouse(int cells)
     auto rack = std::make_unique<TOrvnRack>();
     rack->OriginX = -10, rack->OriginY = y;
     rack->LegSpacingX = 2.7, rack->LegSpacingY = 1.1;
-    rack->BayRows = 2, rack->BayCols = 5;
+    rack->BayRows = 2, rack->BayCols = bayCols;
     rack->LegLoad = 20000;
     model->Loads[TOrvnModel::kRackList].push_back(std::move(rack));
   }
@@ -145,7 +151,8 @@ struct TDirectSlab {
     ok = ok && ModelAPI_SetNumElement(2, n * n) == 0;
     int index = 0;
     double section[20] = {0.07375, 0.07375}, material[128] = {29e9, 0.2, 0.0024};
-    ok = ok && ModelAPI_AddProperty(2, &id, &index) == 0 && ModelAPI_SetPlateProperty(index, section, material) == 0;
+    ok = ok && ModelAPI_AddProperty(2, &id, &index) == 0 &&
+         ModelAPI_SetPlateProperty(index, section, material) == 0;
     const int perCell = n / cells;
     const int cases = 1 + cells * cells + 20;
     ok = ok && ModelAPI_SetNumLoadCase(cases) == 0;
@@ -167,8 +174,8 @@ struct TDirectSlab {
       const int row = 60 + (bay / 10) * 80 + (bay % 10 / 5) * 4, col = 40 + (bay % 5) * 11;
       for (int leg = 0; leg < 4; ++leg) {
         double force[12] = {0, 0, 0, -20000, -1, -1};
-        ok = ok && ModelAPI_AddAttribute(2, n * (row + leg / 2 * 4) + col + leg % 2 * 11, 6, 0, 1 + cells * cells + bay,
-                                         force, nullptr, 0, &id) == 0;
+        ok = ok && ModelAPI_AddAttribute(2, n * (row + leg / 2 * 4) + col + leg % 2 * 11, 6, 0,
+                                         1 + cells * cells + bay, force, nullptr, 0, &id) == 0;
       }
     }
     return ok;
@@ -205,7 +212,8 @@ void ExportsSolve(benchmark::State& state)
     for (size_t s = 0, first = 0; solved && s < slices.size(); first += size_t(slices[s++])) {
       const std::string file = path + std::to_string(s) + ".lsr";
       std::filesystem::remove(file);
-      solved = ModelAPI_SetResultCases(slices.size() > 1 ? int(first) : 0, slices.size() > 1 ? slices[s] : 0) == 0 &&
+      solved = ModelAPI_SetResultCases(slices.size() > 1 ? int(first) : 0,
+                                       slices.size() > 1 ? slices[s] : 0) == 0 &&
                ModelAPI_SetProblem(0, 0xffff) == 0 && ModelAPI_SolveProblem(file.c_str()) == 0;
     }
     if (!solved) {
@@ -283,6 +291,162 @@ void WarehousePostProcessing(benchmark::State& state)
   ClearSlabResultCaches();
 }
 
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start)
+{
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Seconds from each stage's start to the next one's.
+struct TStageClock : IOrvnProgress {
+  bool Advance(EOrvnStage stage, int, int) override
+  {
+    if (stage != current) {
+      Close();
+      current = stage;
+      start = Clock::now();
+    }
+    return true;
+  }
+  void Close()
+  {
+    if (current != EOrvnStage::Report)
+      seconds[current] += Since(start);
+    current = EOrvnStage::Report;
+  }
+  EOrvnStage current = EOrvnStage::Report;
+  Clock::time_point start;
+  std::map<EOrvnStage, double> seconds;
+};
+
+// A picture of the result map: the range over every plate, then the values
+// of every plate, as the window reads them for its colours.
+std::pair<double, double> Picture(TOrvnModel& model, int component)
+{
+  TOrvnSlabResults& results = GetSlabResults();
+  results.Bind(&model);
+  double max = -1e300, min = 1e300, values[kSlabPointsPerPlate];
+  for (const TPlate* plate : model.Analysis.ModelFem->GetPlates())
+    results.WidenRange(component, plate->GetNumber(), max, min);
+  for (const TPlate* plate : model.Analysis.ModelFem->GetPlates())
+    results.GetPointValues(component, plate->GetNumber(), values);
+  benchmark::DoNotOptimize(values[0]);
+  return {max, min};
+}
+
+// What the user of the calculator waits for on a 50 × 50 m warehouse slab
+// (EC2, plates of 0.25 m: 40,000 plates) with 120 load cases: dead load,
+// live load on 10 × 10 cells, two racks of 2 × 4 bays and three wheel
+// groups. In the dialog's order: Solve & Verify (its stages as the
+// progress tells them), the result map's first picture, every further
+// picture and the report. Beside them, in the same run and on the same
+// model, the solver's exports alone: the four build steps and the solve
+// into a result file. Seconds as counters; peak resident memory.
+void SlabUserWait(benchmark::State& state)
+{
+  // Two racks of 2 × 4 bays and three wheel groups: 120 cases.
+  auto model = Warehouse(10, 4);
+  for (double x : {-15.0, 0.0, 15.0}) {
+    auto wheels = std::make_unique<TOrvnConcentrated>();
+    wheels->OriginX = x, wheels->OriginY = 0;
+    wheels->WheelRows = 2, wheels->WheelCols = 2;
+    wheels->WheelLoad = 30000;
+    model->Loads[TOrvnModel::kWheelList].push_back(std::move(wheels));
+  }
+  RegisterResultComponents();
+  RegisterSlabResultComponents();
+  TOrvnPierCheck piers;
+  TOrvnResultProcessor processor(GetSlabResults(), piers, *model);
+  model->Analysis.Processor = &processor;
+  TAppUnitTables units;
+  TPressureUnitPair pressure;
+  PixelPictures pictures;
+  const std::string path = std::string(MIRANDEL_SOURCE_DIR) + "/resources/RTFOrvn/" + kOrvnTemplateEC2;
+  for (auto _ : state) {
+    TStageClock stages;
+    model->Analysis.Progress = &stages;
+    Clock::time_point start = Clock::now();
+    const TOrvnAnswer answer = model->SolveAndVerify();
+    stages.Close();
+    model->Analysis.Progress = nullptr;
+    if (!answer.Ok) {
+      state.SkipWithError(answer.Message.c_str());
+      break;
+    }
+    const double solveVerify = Since(start);
+    state.counters["solve_verify_s"] = solveVerify;
+    state.counters["model_s"] = stages.seconds[EOrvnStage::Model];
+    state.counters["solve_s"] = stages.seconds[EOrvnStage::Solve];
+    state.counters["results_s"] = stages.seconds[EOrvnStage::Results];
+
+    // The window shows the concrete stress of the standard first.
+    start = Clock::now();
+    Picture(*model, kSlabSectionStress);
+    const double first = Since(start);
+    state.counters["first_picture_s"] = first;
+    start = Clock::now();
+    for (int component : {kSlabDZ, kSlabGroundStress, kSlabMoment11, kSlabMoment22, kSlabPrincipalStress,
+                          kSlabReinforcementStress, kSlabSectionStress}) {
+      // The extremes, to compare the results of one build with another's.
+      const auto [max, min] = Picture(*model, component);
+      state.counters["max" + std::to_string(component)] = max;
+      state.counters["min" + std::to_string(component)] = min;
+    }
+    state.counters["further_picture_s"] = Since(start) / 7;
+
+    start = Clock::now();
+    SetUnitSystem(kStandardEC2, units, pressure);
+    SetAppUnitTables(&units);
+    {
+      TOrvnSlabReportResults results(*model);
+      CCalcMachine_RichEditReport report;
+      auto dictionary = std::make_unique<COrvnDictionary>(model.get(), &pressure);
+      dictionary->SetResults(&results);
+      report.Attach(&pictures, std::move(dictionary));
+      if (!report.FillTemplate(path))
+        state.SkipWithError("the template did not fill");
+    }
+    const double build = Since(start);
+    state.counters["report_s"] = build;
+    state.counters["wait_s"] = solveVerify + first + build;
+
+    model->ClearAnalysis();
+    // The same model through the exports alone: the four build steps and
+    // the solve into one result file per slice, as the slab solves it.
+    start = Clock::now();
+    int plates = 0;
+    if (ModelAPI_Init() != 0 || !model->BuildMesh(0, plates) || !model->BuildPlateProperty(plates) ||
+        !model->SetLoadCaseCount() || !model->BuildLoads(plates)) {
+      state.SkipWithError("the exports refused the model");
+      break;
+    }
+    state.counters["exports_build_s"] = Since(start);
+    int cases = 0, nodes = 0;
+    ModelAPI_NumLoadCase(&cases), ModelAPI_NumElement(0, &nodes);
+    const std::vector<int> slices = PlanResultSlices(cases, nodes, plates);
+    start = Clock::now();
+    const std::string file = GetSlabTempFolder() + "Exports";
+    for (size_t s = 0, begin = 0; s < slices.size(); begin += size_t(slices[s++])) {
+      const std::string name = file + std::to_string(s) + ".lsr";
+      if (ModelAPI_SetResultCases(slices.size() > 1 ? int(begin) : 0, slices.size() > 1 ? slices[s] : 0) !=
+              0 ||
+          ModelAPI_SetProblem(0, 0xffff) != 0 || ModelAPI_SolveProblem(name.c_str()) != 0)
+        state.SkipWithError("the exports did not solve the model");
+      std::error_code ignored;
+      std::filesystem::remove(name, ignored);
+    }
+    state.counters["exports_solve_s"] = Since(start);
+    state.counters["cases"] = cases;
+    ModelAPI_Close();
+  }
+  rusage usage = {};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_MiB"] = usage.ru_maxrss / 1024.0;
+  model->Analysis.Processor = nullptr;
+  GetSlabResults().Bind(nullptr);
+}
+
 // Grids of 10 × 10 (121 cases, the warehouse), 8 × 8 (85 cases, the most
 // whose results fit in one file on this mesh) and 5 × 5 (46 cases).
 BENCHMARK(SlabBuildSolverModel)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -290,6 +454,11 @@ BENCHMARK(SlabBuildSteps)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK(ExportsBuild)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SlabSolve)->Arg(10)->Arg(8)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ExportsSolve)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(WarehousePostProcessing)->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SlabUserWait)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(WarehousePostProcessing)
+    ->Args({10, 0})
+    ->Args({10, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

@@ -339,10 +339,10 @@ private:
 // with curvatures), all in the element's local axes.
 class PlateEvaluator : public RecordEvaluator {
 public:
-  PlateEvaluator(TFemElement& element, ElementResultView view, int type, int surface)
+  PlateEvaluator(TFemElement& element, ElementResultView view, int type, int surface, const double* axes)
       : RecordEvaluator(element, view), m_kind(view.Kind()), m_type(type), m_surface(surface)
   {
-    GetPlateAxes(element, m_axes);
+    std::copy_n(axes, 9, m_axes);
   }
 
 protected:
@@ -673,7 +673,7 @@ void TPlateResult::GetResult(int plate, int kase, int type, int component, int s
   PointRows rows;
   bool done = false;
   if (ElementResultView::IsPlateKind(view.Kind())) {
-    PlateEvaluator evaluator(*element, view, type, surface);
+    PlateEvaluator evaluator(*element, view, type, surface, PlateAxes(plate, *element));
     done = evaluator.IsUsable() && evaluator.Evaluate(subType, kind, rows);
   } else if (view.Kind() >= kFieldFluxRecord && view.Kind() <= kFieldSectionRecord) {
     FieldEvaluator evaluator(*element, view);
@@ -681,6 +681,21 @@ void TPlateResult::GetResult(int plate, int kase, int type, int component, int s
   }
   if (done)
     Deliver(rows, points, valuesPerPoint, codes, values);
+}
+
+const double* TPlateResult::PlateAxes(int plate, TFemElement& element)
+{
+  const size_t count = static_cast<size_t>(EntityCount());
+  if (m_hasAxes.size() != count) {
+    m_axes.assign(9 * count, 0.0);
+    m_hasAxes.assign(count, 0);
+  }
+  double* axes = m_axes.data() + 9 * static_cast<size_t>(plate);
+  if (!m_hasAxes[static_cast<size_t>(plate)]) {
+    GetPlateAxes(element, axes);
+    m_hasAxes[static_cast<size_t>(plate)] = 1;
+  }
+  return axes;
 }
 
 void TPlateResult::GetNodeAverage(int plate, int kase, int& rows, int& valuesPerRow, double* values)
@@ -868,33 +883,51 @@ void TSmoothResult::Average()
         m_sums[node * static_cast<size_t>(m_valuesPerNode) + static_cast<size_t>(v)] /= m_counts[node];
 }
 
+bool TSmoothResult::HoldsRowsOf(int kase, int type, int subType, int surface) const
+{
+  return m_wholeRows && !m_counts.empty() && kase == m_case && type == m_type && subType == m_subType &&
+         surface == m_surface;
+}
+
 bool TSmoothResult::Compute(int kase, int type, int component, int subType, int surface)
 {
   Remember(kase, type, component, subType, surface);
   m_valuesPerNode = 1;
+  m_rowWidth = 0;
+  m_wholeRows = false;
   m_counts.clear();
   m_sums.clear();
   TFemModel* model = m_manager != nullptr ? m_manager->GetModel() : nullptr;
   TPlateResult* block = m_manager != nullptr ? m_manager->GetPlateBlock(type) : nullptr;
   if (model == nullptr || model->nodes.empty() || block == nullptr)
     return false;
+  // Whole rows, each plate evaluated once: the other components of the
+  // same selection are then read from them (an envelope asks for three).
+  // A column sums the same values in the same order as a single component.
   const int plates = static_cast<int>(model->plates.size());
+  std::vector<double> rows;
+  std::vector<int> shapes(2 * static_cast<size_t>(plates), 0);
   double buffer[kMaxResultPoints * kMaxResultValues];
-  int points = 0, values = 0;
-  if (component == -1) {
-    m_valuesPerNode = 0;
-    for (int j = 0; j < plates; ++j) {
-      block->GetResult(j, kase, type, component, subType, 2, surface, points, values, nullptr, buffer);
-      m_valuesPerNode = std::max(m_valuesPerNode, values);
-    }
-  }
-  Reset(static_cast<int>(model->nodes.size()));
   for (int j = 0; j < plates; ++j) {
-    block->GetResult(j, kase, type, component, subType, 2, surface, points, values, nullptr, buffer);
+    int points = 0, values = 0;
+    block->GetResult(j, kase, type, -1, subType, 2, surface, points, values, nullptr, buffer);
+    shapes[2 * static_cast<size_t>(j)] = points;
+    shapes[2 * static_cast<size_t>(j) + 1] = values;
+    rows.insert(rows.end(), buffer, buffer + points * values);
+    m_rowWidth = std::max(m_rowWidth, values);
+  }
+  m_wholeRows = true;
+  m_valuesPerNode = m_rowWidth;
+  Reset(static_cast<int>(model->nodes.size()));
+  const double* at = rows.data();
+  for (int j = 0; j < plates; ++j) {
+    const int points = shapes[2 * static_cast<size_t>(j)], values = shapes[2 * static_cast<size_t>(j) + 1];
     if (model->plates[static_cast<size_t>(j)])
-      AddPlateRows(*model->plates[static_cast<size_t>(j)], points, values, buffer, component);
+      AddPlateRows(*model->plates[static_cast<size_t>(j)], points, values, at, -1);
+    at += points * values;
   }
   Average();
+  m_valuesPerNode = component == -1 ? m_rowWidth : 1;
   return true;
 }
 
@@ -906,9 +939,13 @@ void TSmoothResult::GetPlateValues(int plate, int kase, int type, int component,
   if (model == nullptr || plate < 0 || plate >= static_cast<int>(model->plates.size()) ||
       !model->plates[static_cast<size_t>(plate)])
     return;
-  if ((!IsSelected(kase, type, component, subType, surface) || m_counts.empty()) &&
-      !Compute(kase, type, component, subType, surface))
+  if (HoldsRowsOf(kase, type, subType, surface) && component != m_component) {
+    Remember(kase, type, component, subType, surface);
+    m_valuesPerNode = component == -1 ? m_rowWidth : 1;
+  } else if ((!IsSelected(kase, type, component, subType, surface) || m_counts.empty()) &&
+             !Compute(kase, type, component, subType, surface)) {
     return;
+  }
   const TFemPlate& element = *model->plates[static_cast<size_t>(plate)];
   const int n = element.GetNodeCount();
   for (int i = 0; i < n; ++i) {
@@ -916,9 +953,15 @@ void TSmoothResult::GetPlateValues(int plate, int kase, int type, int component,
     if (node < 0 || node >= static_cast<int>(m_counts.size()))
       return;
   }
-  for (int i = 0; i < n; ++i)
-    std::copy_n(m_sums.data() + static_cast<size_t>(element.nodes[static_cast<size_t>(i)]) * m_valuesPerNode,
-                m_valuesPerNode, values + i * m_valuesPerNode);
+  // Rows of m_rowWidth values when whole rows are held, else one value a node.
+  const size_t stride = m_wholeRows ? static_cast<size_t>(m_rowWidth) : static_cast<size_t>(m_valuesPerNode);
+  for (int i = 0; i < n; ++i) {
+    const double* row = m_sums.data() + static_cast<size_t>(element.nodes[static_cast<size_t>(i)]) * stride;
+    if (!m_wholeRows || component == -1)
+      std::copy_n(row, m_valuesPerNode, values + i * m_valuesPerNode);
+    else
+      values[i] = component < m_rowWidth ? row[component] : 0.0;
+  }
   nodes = n;
   valuesPerNode = m_valuesPerNode;
 }
@@ -930,7 +973,8 @@ bool TSmoothResult::SmoothMatrices(const std::vector<TMatrix>& matrices, int kas
   if (model == nullptr || matrices.empty() || matrices.size() != model->plates.size())
     return false;
   Remember(kase, type, component, subType, surface);
-  // A single component is kept as one value per node, as Compute keeps it.
+  // A single component is kept as one value per node.
+  m_wholeRows = false;
   m_valuesPerNode = component == -1 ? matrices.front().Cols() : 1;
   Reset(static_cast<int>(model->nodes.size()));
   TMatrix nodal;

@@ -62,6 +62,8 @@ public:
 
 private:
   bool IsSelected(int kase, int type, int component, int subType, int surface) const;
+  // Whole rows of this selection, whatever its component, are held.
+  bool HoldsRowsOf(int kase, int type, int subType, int surface) const;
   void Remember(int kase, int type, int component, int subType, int surface);
   void Reset(int nodes);
   void AddPlateRows(const TFemElement& plate, int rows, int valuesPerRow, const double* values,
@@ -77,6 +79,9 @@ private:
   int m_surface = -1;
   int m_component = -1;
   int m_valuesPerNode = 0;
+  // m_sums holds rows of m_rowWidth values (Compute), not m_valuesPerNode.
+  bool m_wholeRows = false;
+  int m_rowWidth = 0;
   std::vector<int> m_counts;
   std::vector<double> m_sums;
 };

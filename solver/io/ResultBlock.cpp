@@ -204,7 +204,8 @@ void TBlockResult::FillInitialBlock(int block, int area, std::vector<unsigned ch
   const auto begin = layout.offsets.begin() + first;
   const int32_t end = *begin + static_cast<int32_t>(data.size());
   // The data so far ends on a record boundary: the next record starts there.
-  for (auto j = static_cast<size_t>(std::lower_bound(begin, layout.offsets.begin() + last, end) - layout.offsets.begin());
+  for (auto j = static_cast<size_t>(std::lower_bound(begin, layout.offsets.begin() + last, end) -
+                                    layout.offsets.begin());
        j < static_cast<size_t>(last) && data.size() < upTo; ++j) {
     // Bytes to bytes of the same type, so that the copy is one memcpy
     // rather than a loop converting char by char.
@@ -726,15 +727,16 @@ bool TNodeResult::WriteNodeValues()
     return false;
   ResultFile& file = m_manager->File();
   const size_t perNode = static_cast<size_t>(ValuesPerNode());
-  const size_t cases = std::min(static_cast<size_t>(m_manager->ResultCaseSpan()), m_setRecord->caseOffsets.size());
+  const size_t cases =
+      std::min(static_cast<size_t>(m_manager->ResultCaseSpan()), m_setRecord->caseOffsets.size());
   const int firstCase = m_manager->FirstResultCase();
   if (cases == 0 || perNode == 0)
     return file.Flush();
   // A node's values of all cases sit together in the source rows: a run of
   // nodes is read for every case at once (the rows stay in cache) and each
   // case's part of the run is written to its area.
-  const size_t run =
-      std::clamp<size_t>(kNodeRunBytes / (cases * perNode * sizeof(double)), 1, static_cast<size_t>(kBlockSize));
+  const size_t run = std::clamp<size_t>(kNodeRunBytes / (cases * perNode * sizeof(double)), 1,
+                                        static_cast<size_t>(kBlockSize));
   std::vector<double> row(perNode);
   std::vector<double> tile(cases * run * perNode);
   TVector values;
@@ -830,6 +832,8 @@ TPlateResult::TPlateResult()
 bool TPlateResult::Attach(int family, TFemResultsManager* manager, int setIndex)
 {
   TBlockResult::Attach(family, manager, setIndex);
+  m_axes.clear();
+  m_hasAxes.clear();
   m_smoother = manager != nullptr ? manager->GetSmoother() : nullptr;
   return true;
 }

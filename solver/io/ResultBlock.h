@@ -263,6 +263,13 @@ public:
   void GetValidIds(int plate, int* types, int& count);
   // 0, or 18 when the label does not exist (types 0-5).
   int GetVIDLabel(int type, int column, int n, char* out8) const;
+
+private:
+  // The rotation of a plate's frame, formed at its first read: the cases
+  // of an envelope read every plate again and again.
+  const double* PlateAxes(int plate, TFemElement& element);
+  std::vector<double> m_axes;
+  std::vector<unsigned char> m_hasAxes;
 };
 
 class TBrickResult : public TBlockResult {

@@ -87,9 +87,9 @@ public:
   }
   static int CurrentCase() { return GetCurrentModelFem()->GetLoadCaseManager(1)->GetCurrentFlatIndex(); }
 
-  std::vector<std::vector<double>> dz;                   // [case][5p + k]
-  std::vector<std::vector<SOrvnMomentTriple>> moments;   // [case][5p + k]
-  std::vector<std::vector<SOrvnNodeTriple>> nodes;       // [case][node]
+  std::vector<std::vector<double>> dz;                 // [case][5p + k]
+  std::vector<std::vector<SOrvnMomentTriple>> moments; // [case][5p + k]
+  std::vector<std::vector<SOrvnNodeTriple>> nodes;     // [case][node]
   int failCase = -1;
   int failKind = -1;
   int plateReads = 0;
@@ -253,7 +253,8 @@ TEST_F(SlabResults, SettlementEnvelopeAndGroundStress)
       for (double v : Values(kSlabGroundStress, p))
         EXPECT_NEAR(v, 1e7 * min, 1e-6);
       double hi = -DBL_MAX, lo = DBL_MAX;
-      EXPECT_EQ(TPlateValue::Get(kSlabGroundStress)->GetElementExtremes(*fem->GetPlates()[size_t(p)], &hi, &lo), 1);
+      EXPECT_EQ(
+          TPlateValue::Get(kSlabGroundStress)->GetElementExtremes(*fem->GetPlates()[size_t(p)], &hi, &lo), 1);
       EXPECT_NEAR(hi, 1e7 * min, 1e-6);
       EXPECT_NEAR(lo, 1e7 * min, 1e-6);
     }
@@ -581,6 +582,39 @@ TEST_F(SlabResults, CachesFollowTheModelsAnalysis)
   EXPECT_TRUE(Values(kSlabDZ, 0, nullptr).empty());
 }
 
+// The result window binds at every picture and the report at its first
+// extreme: binding the analysis that is already bound reads nothing again,
+// in either form; another model, or a model given from outside, is read
+// afresh.
+TEST_F(SlabResults, BindingTheSameAnalysisAgainKeepsItsEnvelopes)
+{
+  MakeFem(1);
+  for (int p = 0; p < 4; ++p)
+    SetPlateDZ(0, p, -1e-3);
+  SetMoments(0, {100, 50, 10});
+  model.Analysis.ModelFem = std::move(fem);
+  TModelFem* own = model.Analysis.ModelFem.get();
+  GetSlabResults().Bind(&model);
+  ASSERT_EQ(Values(kSlabDZ, 0, own).size(), 5u);
+  ASSERT_EQ(Values(kSlabMoment11, 0, own).size(), 5u);
+  SetPlateDZ(0, 0, -2e-3);
+  const int reads = filter->plateReads;
+  for (TModelFem* given : {static_cast<TModelFem*>(nullptr), own, static_cast<TModelFem*>(nullptr)}) {
+    GetSlabResults().Bind(&model, given);
+    EXPECT_FALSE(GetSlabResults().GetMoments().IsEmpty());
+    EXPECT_DOUBLE_EQ(Values(kSlabDZ, 0, own).at(0), -1e-3);
+    EXPECT_EQ(Values(kSlabMoment22, 0, own).size(), 5u);
+  }
+  EXPECT_EQ(filter->plateReads, reads);
+
+  TOrvnModel other;
+  GetSlabResults().Bind(&other);
+  EXPECT_TRUE(GetSlabResults().GetMoments().IsEmpty());
+  GetSlabResults().Bind(&model);
+  EXPECT_DOUBLE_EQ(Values(kSlabDZ, 0, own).at(0), -2e-3);
+  EXPECT_GT(filter->plateReads, reads);
+}
+
 // Pier nodes 0 and 8 (springs in the solver model). Node 0: dead (DZ -1,
 // RX 2, RY -1)·1e-3, case 1 (-0.5, -1, 0.4)·1e-3, case 2 (0.2, 0.3,
 // -0.2)·1e-3. Forces on the Lunetta module 0.57 × 0.57 m on k = 1e7 (mud
@@ -630,9 +664,9 @@ TEST_F(SlabResults, PierForcesFromTheNodeEnvelopes)
     double gammaG;
     double rotation; // the spring factor: 0 for a stocky pier
   } cases[] = {
-      {kStandardEC2, 25, 1.3, 0},      // λ = 0.3 / 0.03 = 10 ≤ 25
-      {kStandardEC2, 10, 1.3, 0},      // at the limit
-      {kStandardEC2, 5, 1.3, spring},  // slender
+      {kStandardEC2, 25, 1.3, 0},     // λ = 0.3 / 0.03 = 10 ≤ 25
+      {kStandardEC2, 10, 1.3, 0},     // at the limit
+      {kStandardEC2, 5, 1.3, spring}, // slender
       {kStandardCSA, 5, 1.25, spring},
   };
   for (const auto& c : cases) {
@@ -670,8 +704,8 @@ TEST_F(SlabResults, PierForcesFromTheNodeEnvelopes)
   EXPECT_EQ(GetSustainedRatio(TOrvnPierResults(), 0), 0.0);
   TOrvnPierResults A, B;
   BuildEnvelopes(model, *fem, A, B);
-  EXPECT_EQ(GetSustainedRatio(A, 4), 0.0);  // no pier: 0 / 0
-  EXPECT_EQ(GetSustainedRatio(A, 9), 0.0);  // outside
+  EXPECT_EQ(GetSustainedRatio(A, 4), 0.0); // no pier: 0 / 0
+  EXPECT_EQ(GetSustainedRatio(A, 9), 0.0); // outside
   EXPECT_EQ(GetSustainedRatio(A, -1), 0.0);
   // A failed read fails the pass.
   filter->failCase = 1;

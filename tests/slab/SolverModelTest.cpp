@@ -15,6 +15,7 @@
 #include "SlabAnalysisFixture.h"
 #include "results/ResultComponents.h"
 #include "results/ResultTables.h"
+#include "slab/PierVerification.h"
 #include "slab/Results.h"
 #include "slab/ProjectFile.h"
 #include "slab/TempFolder.h"
@@ -131,8 +132,10 @@ TEST_F(SolverModelBuild, DefaultProjectReachesTheSolverNumberedAsTheCellsAre)
         ++loaded;
         EXPECT_EQ(values[1], -5000.0);
         const double cx = -2.5 + 0.25 * (p % 20 + 0.5), cy = -2.5 + 0.25 * (p / 20 + 0.5);
-        EXPECT_TRUE(cx > -2.5 + 1.25 * k && cx < -2.5 + 1.25 * (k + 1)) << "case " << loadCase << " plate " << p;
-        EXPECT_TRUE(cy > -2.5 + 1.25 * j && cy < -2.5 + 1.25 * (j + 1)) << "case " << loadCase << " plate " << p;
+        EXPECT_TRUE(cx > -2.5 + 1.25 * k && cx < -2.5 + 1.25 * (k + 1))
+            << "case " << loadCase << " plate " << p;
+        EXPECT_TRUE(cy > -2.5 + 1.25 * j && cy < -2.5 + 1.25 * (j + 1))
+            << "case " << loadCase << " plate " << p;
       }
       EXPECT_EQ(loaded, 25) << "case " << loadCase;
     }
@@ -180,7 +183,10 @@ TEST_F(SolverModelBuild, MeshSizeAutomaticOrAsStored)
     int automatic;
     double top, stored, expected;
   } cases[] = {
-      {1, 0.05, 0.3, 0.25}, {1, 0.04, 0.3, 0.2}, {1, 0.12, 0.3, 0.5013}, {0, 0.05, 0.3, 0.3},
+      {1, 0.05, 0.3, 0.25},
+      {1, 0.04, 0.3, 0.2},
+      {1, 0.12, 0.3, 0.5013},
+      {0, 0.05, 0.3, 0.3},
   };
   for (const auto& c : cases) {
     m_model->Section->TopThickness = c.top;
@@ -360,7 +366,8 @@ TEST_F(SolverModelBuild, RefusedOrFailedBuildsLeaveNoModelBehind)
   EXPECT_EQ(m_model->BuildSolverModel(0), 0);
   GeoAPI_Close();
   ASSERT_EQ(m_messages.entries.size(), 1u);
-  EXPECT_NE(m_messages.entries[0].text.find("ModelAPI_Init"), std::string::npos) << m_messages.entries[0].text;
+  EXPECT_NE(m_messages.entries[0].text.find("ModelAPI_Init"), std::string::npos)
+      << m_messages.entries[0].text;
   EXPECT_NE(m_messages.entries[0].text.find(text), std::string::npos) << text;
   EXPECT_EQ(m_model->Analysis.LastMessage, m_messages.entries[0].text);
   EXPECT_EQ(m_model->Analysis.ModelFem, nullptr);
@@ -504,7 +511,8 @@ TEST_F(SolverModelBuild, CasesPastOneResultFileSolveInSlices)
         for (int kind : {5, 3}) {
           int count = 0, stride = 0;
           EXPECT_EQ(m_model->Analysis.Filter->ReadPlateResults(plate, kind, kind == 5 ? -1 : 0, 1,
-                                                               kind == 5 ? 2 : 3, 0, &count, &stride, buffer.data()),
+                                                               kind == 5 ? 2 : 3, 0, &count, &stride,
+                                                               buffer.data()),
                     1);
           EXPECT_GT(count * stride, 0);
           all[size_t(c)].insert(all[size_t(c)].end(), buffer.begin(), buffer.begin() + count * stride);
@@ -533,7 +541,8 @@ TEST_F(SolverModelBuild, CasesPastOneResultFileSolveInSlices)
       {1000, std::vector<int>(size_t(cases), 1)},
   };
   // Cases read out of order switch files back and forth.
-  const std::vector<int> shuffled = {23, 0, 12, 5, 4, 19, 1, 2, 3, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 20, 21, 22};
+  const std::vector<int> shuffled = {23, 0,  12, 5,  4,  19, 1,  2,  3,  6,  7,  8,
+                                     9,  10, 11, 13, 14, 15, 16, 17, 18, 20, 21, 22};
   for (const auto& plan : plans) {
     SCOPED_TRACE(plan.limit);
     SetSlabResultFileLimit(plan.limit);
@@ -691,7 +700,10 @@ TEST_F(SolveAndVerifySequence, AFailedPierPassLeavesThePiersUnverifiedAndTheSlab
        {false, "No pier envelope."},
        "No pier envelope.",
        {"piers", "piers", "caches", "verify", "piers", "caches"}},
-      {true, {false, ""}, "The piers could not be checked.", {"piers", "piers", "caches", "verify", "piers", "caches"}},
+      {true,
+       {false, ""},
+       "The piers could not be checked.",
+       {"piers", "piers", "caches", "verify", "piers", "caches"}},
       // Without a pier check the piers cannot be verified at all.
       {false, {}, "The piers cannot be checked: no pier check is available.", {}},
   };
@@ -731,6 +743,119 @@ TEST_F(SolveAndVerifySequence, AFailedPlainPassCountsNothingAsSolved)
   EXPECT_EQ(m_processor.calls, (std::vector<std::string>{"piers", "piers", "piers"}));
   EXPECT_TRUE(m_model->ResultFile.empty());
   EXPECT_FALSE(m_model->ResultsAreCurrent());
+}
+
+// Cancels at the n-th time it is told of a stage in a pass (the pier pass
+// is the first of two), and records the stages in the order they came.
+struct TCancellingProgress : IOrvnProgress {
+  TCancellingProgress(int pass, EOrvnStage stage, int at) : pass(pass), stage(stage), at(at) {}
+  bool Advance(EOrvnStage s, int done, int total) override
+  {
+    if (stages.empty() || stages.back() != s)
+      stages.push_back(s);
+    // Each pass begins with its model, told once.
+    passes += s == EOrvnStage::Model;
+    if (s == EOrvnStage::Results)
+      lastResults = {done, total};
+    return !(passes == pass && s == stage && ++told >= at);
+  }
+  int pass;
+  EOrvnStage stage;
+  int at;
+  int passes = 0;
+  int told = 0;
+  std::vector<EOrvnStage> stages;
+  std::pair<int, int> lastResults{-1, -1};
+};
+
+// The post-processing and pier check of the program, over the process'
+// slab results.
+class CancelledAnalysis : public SlabAnalysis {
+protected:
+  CancelledAnalysis()
+  {
+    m_model->Analysis.Processor = &m_processor;
+    m_model->DeadLoad = 5000;
+    m_model->LiveLoad = 5000;
+    AddRack(-2, -2, 1.0, 2, 3, 20000);
+    SetDome("Lunetta");
+  }
+  ~CancelledAnalysis() override { GetSlabResults().Bind(nullptr); }
+
+  static int ResultFilesLeft()
+  {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(GetSlabTempFolder()))
+      count += entry.path().extension() == ".lsr";
+    return count;
+  }
+
+  TOrvnPierCheck m_piers;
+  TOrvnResultProcessor m_processor{GetSlabResults(), m_piers, *m_model};
+};
+
+TEST_F(CancelledAnalysis, EachStageTellsItsProgressInOrder)
+{
+  TCancellingProgress progress(1, EOrvnStage::Report, 1);
+  m_model->Analysis.Progress = &progress;
+  Solve();
+  using S = EOrvnStage;
+  EXPECT_EQ(progress.stages, (std::vector<S>{S::Model, S::Solve, S::Piers, S::Model, S::Solve, S::Results}));
+  // Every case of both envelopes, then the stresses.
+  int cases = 0;
+  ModelAPI_NumLoadCase(&cases);
+  EXPECT_EQ(progress.lastResults, std::make_pair(2 * cases + 1, 2 * cases + 1));
+  // The results are there before the first picture asks for them.
+  EXPECT_FALSE(GetSlabResults().GetMoments().IsEmpty());
+  EXPECT_FALSE(GetSlabResults().GetSectionStresses().IsEmpty());
+  EXPECT_FALSE(m_piers.Factored.Envelopes[0].empty());
+}
+
+// Cancelled at the start of each stage and within the long ones: no
+// results (those of the last analysis go too), no pier verified, no result
+// file, no message, the project as it was; the next analysis runs whole.
+// Every build numbers the loads' cases into the project: the project is
+// taken after a first analysis.
+TEST_F(CancelledAnalysis, LeavesNoResultsAndTheProjectUnchanged)
+{
+  Solve();
+  const std::vector<std::uint8_t> project = m_model->GetAnalysisInputKey();
+  const int othersFiles = ResultFilesLeft() - 1;
+  using S = EOrvnStage;
+  const struct {
+    int pass;
+    EOrvnStage stage;
+    int at;
+  } cases[] = {
+      {1, S::Model, 1}, {1, S::Solve, 1}, {1, S::Solve, 2},   {1, S::Solve, 100}, {1, S::Piers, 1},
+      {2, S::Model, 1}, {2, S::Solve, 2}, {2, S::Results, 1}, {2, S::Results, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pass " << c.pass << " stage " << int(c.stage) << " at " << c.at);
+    TCancellingProgress progress(c.pass, c.stage, c.at);
+    m_model->Analysis.Progress = &progress;
+    m_messages.entries.clear();
+    m_view.models.clear();
+    const TOrvnAnswer answer = m_model->SolveAndVerify();
+    EXPECT_FALSE(answer.Ok);
+    EXPECT_TRUE(answer.Cancelled);
+    EXPECT_TRUE(m_messages.entries.empty());
+    EXPECT_EQ(progress.told, c.at);
+    EXPECT_EQ(m_model->Analysis.ModelFem, nullptr);
+    EXPECT_FALSE(m_model->ResultsAreCurrent());
+    EXPECT_TRUE(m_model->ResultFiles.empty());
+    EXPECT_EQ(ResultFilesLeft(), othersFiles);
+    EXPECT_TRUE(GetSlabResults().GetDZ().IsEmpty());
+    EXPECT_TRUE(GetSlabResults().GetMoments().IsEmpty());
+    EXPECT_TRUE(m_piers.Factored.Envelopes[0].empty());
+    EXPECT_TRUE(m_view.models.empty() || m_view.models.back() == nullptr);
+    EXPECT_EQ(m_model->GetAnalysisInputKey(), project);
+  }
+  m_model->Analysis.Progress = nullptr;
+  Solve();
+  EXPECT_TRUE(m_model->ResultsAreCurrent());
+  EXPECT_FALSE(GetSlabResults().GetMoments().IsEmpty());
+  EXPECT_EQ(ResultFilesLeft(), othersFiles + 1);
 }
 
 } // namespace

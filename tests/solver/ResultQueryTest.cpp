@@ -386,7 +386,7 @@ TEST_F(PlateQueryTest, SmoothingAveragesSharedNodes)
         view.SetPlatePointValue(i, k, (plate + 1) * 10.0 + k);
   });
   const double nodeValue[6] = {10, 15, 20, 10, 15, 20};
-  for (int component : {-1, 0, 3}) {
+  auto check = [&](int component) {
     for (int plate = 0; plate < 2; ++plate) {
       const Answer a = Plate(plate, 0, 0, 3, 0, component);
       ASSERT_EQ(a.points, 4);
@@ -399,7 +399,10 @@ TEST_F(PlateQueryTest, SmoothingAveragesSharedNodes)
             << "component " << component << " node " << node;
       }
     }
-  }
+  };
+  // Each order: a component may come from the rows another one smoothed.
+  for (int component : {-1, 0, 3, 0, -1})
+    check(component);
   // Point values computed elsewhere, one matrix per plate.
   std::vector<TMatrix> matrices(2, TMatrix(4, 1));
   for (int i = 0; i < 4; ++i) {
@@ -416,6 +419,9 @@ TEST_F(PlateQueryTest, SmoothingAveragesSharedNodes)
   ASSERT_EQ(values, 1);
   EXPECT_NEAR(out[0], 2.0, 1e-12);
   EXPECT_NEAR(out[1], 3.0, 1e-12);
+  // The records again, not the matrices' values, for any component.
+  for (int component : {3, -1, 0})
+    check(component);
 }
 
 TEST_F(PlateQueryTest, ValidIdsOfShellAndCompoundRecords)

@@ -1,0 +1,59 @@
+#include "slab/ui/AnalysisProgress.h"
+
+#include <wx/progdlg.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kRange = 1000;
+constexpr auto kInterval = std::chrono::milliseconds(100);
+
+} // namespace
+
+const char* GetOrvnStageText(EOrvnStage stage)
+{
+  switch (stage) {
+  case EOrvnStage::Model:
+    return "Building the finite-element model...";
+  case EOrvnStage::Solve:
+    return "Solving the load cases...";
+  case EOrvnStage::Results:
+    return "Computing the result envelopes...";
+  case EOrvnStage::Piers:
+    return "Checking the piers...";
+  case EOrvnStage::Report:
+    return "Building the report...";
+  }
+  return "";
+}
+
+COrvnAnalysisProgress::COrvnAnalysisProgress(wxWindow* parent) : m_parent(parent) {}
+
+COrvnAnalysisProgress::~COrvnAnalysisProgress() = default;
+
+bool COrvnAnalysisProgress::Advance(EOrvnStage stage, int done, int total)
+{
+  if (m_cancelled)
+    return false;
+  const auto now = std::chrono::steady_clock::now();
+  const bool newStage = !m_told || stage != m_stage;
+  if (!newStage && now - m_last < kInterval)
+    return true;
+  m_told = true;
+  m_stage = stage;
+  m_last = now;
+  const wxString text = wxString::FromUTF8(GetOrvnStageText(stage));
+  // The report cannot stop half-way: its window has no Cancel.
+  if (!m_dialog)
+    m_dialog = std::make_unique<wxProgressDialog>(
+        stage == EOrvnStage::Report ? "Report" : "Solve & Verify", text, kRange, m_parent,
+        wxPD_APP_MODAL | wxPD_ELAPSED_TIME | (stage == EOrvnStage::Report ? 0 : wxPD_CAN_ABORT));
+  bool going;
+  if (total > 0)
+    going = m_dialog->Update(std::min(kRange - 1, int(double(done) / total * kRange)), text);
+  else
+    going = m_dialog->Pulse(text);
+  m_cancelled = !going;
+  return going;
+}

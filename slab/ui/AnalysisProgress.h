@@ -1,0 +1,38 @@
+// The window the user watches while the slab is analysed: the stage, how
+// far it is, and a Cancel button that stops the analysis where nothing is
+// lost.
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include "slab/SolverModel.h"
+
+class wxProgressDialog;
+class wxWindow;
+
+class COrvnAnalysisProgress : public IOrvnProgress {
+public:
+  explicit COrvnAnalysisProgress(wxWindow* parent);
+  ~COrvnAnalysisProgress() override;
+  COrvnAnalysisProgress(const COrvnAnalysisProgress&) = delete;
+  COrvnAnalysisProgress& operator=(const COrvnAnalysisProgress&) = delete;
+
+  // Shows the stage and keeps the window alive (at most ten times a
+  // second within a stage); false once the user has cancelled.
+  bool Advance(EOrvnStage stage, int done, int total) override;
+  bool WasCancelled() const { return m_cancelled; }
+  // The window while it is shown (null before the first stage).
+  wxProgressDialog* GetDialog() const { return m_dialog.get(); }
+
+private:
+  wxWindow* m_parent;
+  std::unique_ptr<wxProgressDialog> m_dialog;
+  bool m_cancelled = false;
+  bool m_told = false;
+  EOrvnStage m_stage = EOrvnStage::Model;
+  std::chrono::steady_clock::time_point m_last;
+};
+
+// What the window says of a stage.
+const char* GetOrvnStageText(EOrvnStage stage);
