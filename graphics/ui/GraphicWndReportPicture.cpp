@@ -30,6 +30,7 @@ bool CGraphicWndReportPicture::WriteRtfPicture(std::string& rtf, const CRect* re
   const CRect area = rect ? *rect : CRect{0, 0, size.x, size.y};
   // The window appends nothing when it cannot draw.
   const size_t before = rtf.size();
-  m_window.WriteRtfPicture(rtf, kTwipsPerHimetric, 0, area);
+  // Shown at its own size on the page.
+  m_window.WriteRtfPicture(rtf, 1.0, 0, area);
   return rtf.size() > before;
 }

@@ -16,9 +16,6 @@ public:
   void SetForegroundColor(COLORREF colour) override;
   bool WriteRtfPicture(std::string& rtf, const CRect* rect) override;
 
-  // Shown size: the picture's size in 0.01 mm as twips (1440 / 2540).
-  static constexpr double kTwipsPerHimetric = 1440.0 / 2540.0;
-
 private:
   CGraphicWnd& m_window;
 };
