@@ -156,7 +156,8 @@ double TOrvnModel::GetMeshSize() const
 {
   if (!AutoMeshSize || !Section)
     return MeshSize;
-  double size = std::min(5 * Section->TopThickness, 0.9 * Area.GetDome().ModuleX);
+  const double plain = std::min(5 * Section->TopThickness, 0.9 * Area.GetDome().ModuleX);
+  double size = plain;
   // At least two elements across the smallest leg or tyre footprint: the
   // moment under a footprint one element wide falls a quarter short.
   for (const TLoadList& list : Loads)
@@ -166,6 +167,10 @@ double TOrvnModel::GetMeshSize() const
       else if (const auto* wheel = dynamic_cast<const TOrvnConcentrated*>(load.get()))
         size = std::min(size, wheel->GetFootprintSide(Section->PlateThickness) / 2);
     }
+  // ... as far as the plate budget allows: a large slab keeps a mesh it can
+  // be solved with, never finer than footprints ask nor coarser than plain.
+  while (size < plain && Area.Grid.CountPlates(Area.GetRect(), size) > TOrvnGrid::kMaxPlates)
+    size = std::min(plain, size * 1.05);
   return size;
 }
 

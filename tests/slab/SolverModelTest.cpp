@@ -212,6 +212,16 @@ TEST_F(SolverModelBuild, MeshSizeAutomaticOrAsStored)
   wheel.TyreX = 0.3;
   wheel.TyreY = 0.15;
   EXPECT_NEAR(m_model->GetMeshSize(), 0.111875, 1e-12);
+  // On a slab that the footprints' mesh would take past the plate budget,
+  // the automatic mesh stays within it, coarsened no further than needed
+  // (5 % steps) and never past the plain size.
+  ASSERT_EQ(m_model->Area.SetSize(160, 160), 1);
+  const double large = m_model->GetMeshSize();
+  EXPECT_GT(large, 0.111875);
+  EXPECT_LE(large, 0.5013);
+  EXPECT_EQ(m_model->CheckMeshSize(large), "");
+  EXPECT_NE(m_model->CheckMeshSize(large / 1.05), "");
+  ASSERT_EQ(m_model->Area.SetSize(5, 5), 1);
   // A manual mesh is the user's.
   m_model->SetMeshSize(0, 0.3);
   EXPECT_EQ(m_model->GetMeshSize(), 0.3);
