@@ -387,6 +387,9 @@ TEST(RtfMask, AddRowRepeatsItsTableRow)
        "\\cell\\row"},
       {"row with ltrrow", "{\\rtf1 \\trowd\\cellx100\\pard\\intbl %[ ADDROW ]%\\cell\\row \\ltrrow}\\pard}",
        "\\row \\ltrrow"},
+      {"directive joined by a removal",
+       "{\\rtf1 \\trowd\\cellx100\\pard\\intbl x%[ADDROW]%y %NOME%%[ADDROW]%[ADDROW]%z\\cell\\row }",
+       "\\cell\\row"},
       {"two directives", "{\\rtf1 \\trowd\\cellx100\\pard\\intbl %[ADDROW]%x%[ADDROW]%\\cell\\row }",
        "\\cell\\row"},
   };
@@ -399,6 +402,18 @@ TEST(RtfMask, AddRowRepeatsItsTableRow)
     EXPECT_EQ(mask.m_text.find("%["), std::string::npos);
     EXPECT_EQ(mask.m_text.find("ADDROW"), std::string::npos);
   }
+}
+
+// Removing a directive can join the pieces around it into new ones; the
+// rows repeated for them stay within ten copies of the text.
+TEST(RtfMask, JoinedDirectivesDoNotMultiplyRows)
+{
+  const std::string text = "{\\r \\trowd00\\ntwd00\\ntblR,]%x%[ADDROW]%Dtbll%[\\rowbld00\\ntwd00\\ntblR,]%x%["
+                           "ADDROW]%Dtbll%[\\rowblR,]%x%[ADDROW]%Dtbll%[\\row }";
+  NamedMask mask(text);
+  mask.Expand();
+  EXPECT_LE(mask.m_text.size(), 11 * text.size());
+  EXPECT_EQ(mask.m_text.find("ADDROW"), std::string::npos);
 }
 
 TEST(RtfMask, TextHelpers)
