@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 
 #include "reports/GridColumn.h"
 #include "reports/GridTestSupport.h"
@@ -42,14 +43,21 @@ for path in sorted(glob.glob(d + '/*.docx')):
     print('fonts', ' '.join(sorted({f.get(w + 'ascii') for f in root.iter(w + 'rFonts') if f.get(w + 'ascii')})))
 )";
 
-class GridInLibreOffice : public testing::Test {
-protected:
-  static void SetUpTestSuite()
+// Texts that the script printed for each document, by name; written and
+// converted once for every test. Null without LibreOffice.
+struct Converted {
+  TestSupport::ScratchFolder folder;
+  std::map<std::string, std::string> documents;
+};
+
+std::unique_ptr<Converted> Convert()
+{
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0)
+    return nullptr;
+  auto converted = std::make_unique<Converted>();
+  auto& documents = converted->documents;
   {
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
-      return;
-    folder = new TestSupport::ScratchFolder;
-    const std::string dir = folder->Path();
+    const std::string dir = converted->folder.Path();
     GridTest::FakeMetrics metrics;
     {
       // The clipboard's table: rows 2-4 of columns 40 and 60 pixels wide.
@@ -94,28 +102,21 @@ protected:
     if (python)
       pclose(python);
   }
-  static void TearDownTestSuite()
-  {
-    delete folder;
-    folder = nullptr;
-  }
-  void SetUp() override
-  {
-    if (!folder)
-      GTEST_SKIP() << "LibreOffice is not installed";
-  }
+  return converted;
+}
 
-  static TestSupport::ScratchFolder* folder;
-  static std::map<std::string, std::string> documents;
-};
-
-TestSupport::ScratchFolder* GridInLibreOffice::folder = nullptr;
-std::map<std::string, std::string> GridInLibreOffice::documents;
-
-TEST_F(GridInLibreOffice, ClipboardTableReadsCellForCell)
+const Converted* Documents()
 {
+  static const std::unique_ptr<Converted> converted = Convert();
+  return converted.get();
+}
+
+TEST(GridInLibreOffice, ClipboardTableReadsCellForCell)
+{
+  if (!Documents())
+    GTEST_SKIP() << "LibreOffice is not installed";
   // LibreOffice keeps lengths in 1/100 mm: 670 twips may come back as 669.
-  const std::string& doc = documents["clipboard"];
+  const std::string& doc = Documents()->documents.at("clipboard");
   EXPECT_NE(doc.find("indent -30\n"), std::string::npos) << doc;
   const bool widths = doc.find("widths 670 960\n") != std::string::npos ||
                       doc.find("widths 669 960\n") != std::string::npos ||
@@ -131,9 +132,11 @@ TEST_F(GridInLibreOffice, ClipboardTableReadsCellForCell)
   EXPECT_NE(doc.find("fonts Arial\n"), std::string::npos) << doc;
 }
 
-TEST_F(GridInLibreOffice, FixedTextKeepsTitlesAfterFontReferences)
+TEST(GridInLibreOffice, FixedTextKeepsTitlesAfterFontReferences)
 {
-  const std::string& doc = documents["fixed"];
+  if (!Documents())
+    GTEST_SKIP() << "LibreOffice is not installed";
+  const std::string& doc = Documents()->documents.at("fixed");
   EXPECT_NE(doc.find("line Piano 2\xC2\xB0 piano"), std::string::npos) << doc;
   EXPECT_NE(doc.find("line terra {primo}"), std::string::npos) << doc;
   EXPECT_NE(doc.find("fonts Arial"), std::string::npos) << doc;
