@@ -67,12 +67,16 @@ TEST(InertialPropertyGrid, RowsByNumberInDisplayUnits)
   }
   EXPECT_EQ(grid.GetItem(2)->CellText(1), "3.000e01") << "exponent notation with 3 decimals";
 
-  // In a report: tabbed text whose headings are the RTF titles.
+  // In a report, which writes a grid no window has shown: tabbed text whose
+  // headings are the RTF titles.
+  TInertialPropertyGrid report(list);
+  report.InitColumns();
   TStyleSheetItem style("Tabella", 3, "\\tx1000\\tx2000\\tx3000\\tx4000\\tx5000");
-  grid.WriteRtfTabbedText(&style);
-  const std::string body = grid.GetRtfManager()->Body();
+  report.WriteRtfTabbedText(&style);
+  const std::string body = report.GetRtfManager()->Body();
   EXPECT_NE(body.find("{Propriet\\'e0}\\tab{Area }\\tab{I\\sub 11\\nosupersub }"), std::string::npos) << body;
   EXPECT_NE(body.find("{\\f1[cm\\'b2]}\\tab"), std::string::npos) << body;
+  EXPECT_NE(body.find("3\\tab 3.000e01\\tab "), std::string::npos) << body;
 }
 
 } // namespace
