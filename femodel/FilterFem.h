@@ -193,6 +193,8 @@ public:
     return 0;
   }
   virtual int CheckCombinationsDefined(int ask) { (void)ask; return 0; }
+  // 1 when the envelope file fits the model's envelopes, beams and results.
+  virtual int IsEnvelopeFileCurrent() { return 0; }
   virtual int ResetEnvelopeCache() { return 0; }
   virtual int HasUnits() { return 0; }
   // Out of line: TRegion is complete only where the section is built.

@@ -90,6 +90,7 @@ public:
   int MergeCombinationFiles() override { return m_envelopes.MergeCombinationFiles(); }
   int GetEnvelopeFileName(std::string& name) override { return m_envelopes.GetEnvelopeFileName(name); }
   int CheckCombinationsDefined(int ask) override { return m_envelopes.CheckCombinationsDefined(ask); }
+  int IsEnvelopeFileCurrent() override { return m_envelopes.IsEnvelopeFileCurrent(); }
   int ResetEnvelopeCache() override { return m_envelopes.ResetCache(); }
   TBeamEnvelopeManager& GetEnvelopeManager() { return m_envelopes; }
   int ReadUnits(TAppUnitTables& tables, int keepStressUnit) override;

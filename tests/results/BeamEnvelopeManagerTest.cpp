@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -369,6 +371,48 @@ TEST_F(EnvelopeManagerTest, AsksForCombinationsOnlyWhenTheyCanBeEntered)
     EXPECT_EQ(frame.filter->CheckCombinationsDefined(c.ask), c.result);
     EXPECT_EQ(int(m_messages.entries.size()), c.messages);
     EXPECT_EQ(g_editorCalls, c.edits);
+  }
+}
+
+TEST_F(EnvelopeManagerTest, AnEnvelopeFileFitsOnlyItsModelAndResults)
+{
+  const struct {
+    const char* what;
+    std::function<void(EnvelopeFrame&, const std::string& results)> change;
+    int current;
+  } cases[] = {
+      {"as built", [](EnvelopeFrame&, const std::string&) {}, 1},
+      {"results solved since",
+       [](EnvelopeFrame&, const std::string& results) {
+         std::filesystem::last_write_time(results, std::filesystem::file_time_type::clock::now() +
+                                                       std::chrono::hours(1));
+       },
+       0},
+      {"another envelope",
+       [](EnvelopeFrame& f, const std::string&) {
+         f.AddEnvelope(0, {{}, {}, {}});
+       },
+       0},
+      {"another beam",
+       [](EnvelopeFrame& f, const std::string&) {
+         auto* beam = new TBeam(0, 1, -1, -1, 0, 0.0);
+         beam->SetNumber(2);
+         f.model->GetBeams().push_back(beam);
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = Path(c.what);
+    std::filesystem::create_directory(folder);
+    EnvelopeFrame frame(folder, {2.0, 5.0, -1.0}, {1, 0, 1});
+    AddKnownEnvelopes(frame);
+    const std::string results = folder + "/m.lsr";
+    std::ofstream(results) << "results";
+    frame.filter->SetResultFile(results);
+    ASSERT_TRUE(frame.Build());
+    c.change(frame, results);
+    EXPECT_EQ(frame.filter->IsEnvelopeFileCurrent(), c.current);
   }
 }
 

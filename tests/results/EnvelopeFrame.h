@@ -29,6 +29,8 @@ public:
   int MergeCombinationFiles() override { return manager.MergeCombinationFiles(); }
   int GetEnvelopeFileName(std::string& name) override { return manager.GetEnvelopeFileName(name); }
   int CheckCombinationsDefined(int ask) override { return manager.CheckCombinationsDefined(ask); }
+  int IsEnvelopeFileCurrent() override { return manager.IsEnvelopeFileCurrent(); }
+  void SetResultFile(const std::string& path) { m_resultFile.fileName = path; }
   int ResetEnvelopeCache() override { return manager.ResetCache(); }
   int GetEnvelopeValue(const TBeam& beam, const TElementValue& component, double x, double& smallest,
                        double& largest) override
