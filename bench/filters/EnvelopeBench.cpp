@@ -19,6 +19,7 @@
 #include "filters/FilterTarq.h"
 #include "results/ResultComponents.h"
 #include "results/ResultTables.h"
+#include "bench/filters/BeamRow.h"
 #include "solver/core/TarqSolver.h"
 
 namespace {
@@ -29,24 +30,8 @@ constexpr int kCases = 30, kEnvelopes = 4;
 // other node, with node forces only (no stations but the beam's own).
 void BuildContinuousBeam(int beams)
 {
-  ModelAPI_Init();
-  ModelAPI_SetNumElement(0, beams + 1);
-  for (int i = 0; i <= beams; ++i) {
-    double xyz[3] = {double(i), 0.0, 0.0};
-    ModelAPI_SetNodeCoord(i, xyz);
-  }
-  ModelAPI_SetNumElement(1, beams);
-  int id = 0, index = 0;
-  ModelAPI_AddProperty(1, &id, &index);
-  std::vector<double> section(32, 0.0), material(128, 0.0);
-  section[0] = 0.01, section[1] = section[2] = 1e-4, section[3] = 2e-4;
-  material[0] = 200e9, material[1] = 0.3, material[3] = 200e9 / 2.6;
-  ModelAPI_SetBeamProperty(index, 0, -1, section.data(), material.data());
-  for (int e = 0; e < beams; ++e) {
-    int ends[2] = {e, e + 1};
-    ModelAPI_SetElemConnection(1, e, 2, ends);
-    ModelAPI_SetElementProperty(1, e, index);
-  }
+  BuildBeamRow(beams);
+  int id = 0;
   ModelAPI_SetNumLoadCase(kCases - 1);
   for (int i = 0; i <= beams; ++i) {
     double values[12] = {};
