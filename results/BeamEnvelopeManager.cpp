@@ -122,6 +122,7 @@ void TBeamEnvelopeManager::Attach(TFilterFem* filter, TModelFem* model)
 {
   m_filter = filter;
   m_model = model;
+  m_builtInPass.clear();
   DropCache();
 }
 
@@ -237,14 +238,109 @@ int TBeamEnvelopeManager::CollectStations(TBeam* beam, int requested, std::vecto
   }
 }
 
+namespace {
+
+// What one envelope's files take from the case manager, and where they are
+// being written.
+struct SEnvelopeBuild {
+  const TEnvelopeCase* envelope = nullptr;
+  int number = 0;
+  bool plain = false;
+  std::vector<int> contributing;
+  std::string indexName, dataName;
+  FilePtr indexFile, dataFile;
+  std::vector<std::int32_t> offsets;
+  std::int64_t at = 4;
+};
+
+// The block of one beam: stations, each contributing case unfactored, then
+// the maximum (case index L) and minimum (L + 1).
+void WriteBlock(const SEnvelopeBuild& build, const std::vector<double>& s, int L,
+                const std::vector<std::vector<double>>& caseValues, std::vector<char>& block)
+{
+  const TEnvelopeCase& envelope = *build.envelope;
+  const int G = int(envelope.m_groups.size());
+  const size_t w = 6 * s.size();
+  auto put = [&block](const void* p, size_t bytes) {
+    const char* c = static_cast<const char*>(p);
+    block.insert(block.end(), c, c + bytes);
+  };
+  auto putFloats = [&put](const std::vector<double>& v) {
+    std::vector<float> floats(v.begin(), v.end());
+    put(floats.data(), 4 * floats.size());
+  };
+  std::vector<double> max(w, 0.0), min(w, 0.0);
+  std::vector<std::vector<double>> gmax(static_cast<size_t>(G), std::vector<double>(w, -DBL_MAX));
+  std::vector<std::vector<double>> gmin(static_cast<size_t>(G), std::vector<double>(w, DBL_MAX));
+  block.clear();
+  const std::int32_t count = std::int32_t(s.size());
+  put(&count, 4);
+  put(s.data(), 8 * s.size());
+  for (int m : build.contributing) {
+    const std::vector<double>& values = caseValues[size_t(m)];
+    const std::int32_t index = m;
+    put(&index, 4);
+    putFloats(values);
+    const SEnvelopeItem& item = *ItemOf(envelope, m);
+    const int group = item.group >= 0 && item.group < G ? item.group : -1;
+    for (size_t k = 0; k < w; ++k) {
+      const double v = values[k];
+      if (build.plain) {
+        max[k] = std::max(std::max(v, 0.0), max[k]);
+        min[k] = std::min(std::min(v, 0.0), min[k]);
+        continue;
+      }
+      const double f1 = item.factor * v, f2 = item.secondFactor * v;
+      const double hi = std::max(f1, f2), lo = std::min(f1, f2);
+      if (item.permanent) {
+        max[k] += hi;
+        min[k] += lo;
+      } else if (group < 0) {
+        if (max[k] + hi > max[k])
+          max[k] += hi;
+        if (min[k] + lo < min[k])
+          min[k] += lo;
+      } else {
+        gmax[size_t(group)][k] = std::max(gmax[size_t(group)][k], hi);
+        gmin[size_t(group)][k] = std::min(gmin[size_t(group)][k], lo);
+      }
+    }
+  }
+  for (int g = 0; g < G; ++g)
+    for (size_t k = 0; k < w; ++k) {
+      if (max[k] + gmax[size_t(g)][k] > max[k])
+        max[k] += gmax[size_t(g)][k];
+      if (min[k] + gmin[size_t(g)][k] < min[k])
+        min[k] += gmin[size_t(g)][k];
+    }
+  for (int side = 0; side < 2; ++side) {
+    const std::int32_t index = L + side;
+    put(&index, 4);
+    putFloats(side == 0 ? max : min);
+  }
+}
+
+} // namespace
+
+// The first envelope's build makes the files of every envelope in one pass
+// over the beams, reading each case once; the builds of the others that
+// follow it in the same preparation find theirs made.
 int TBeamEnvelopeManager::BuildCombinationFiles(int n)
 {
   TCombiManager* cases = m_model ? m_model->GetLoadCaseManager(1) : nullptr;
-  if (!cases || !m_filter || cases->GetEnvelopeCount() == 0)
+  if (!cases || !m_filter || cases->GetEnvelopeCount() == 0 || !cases->GetEnvelope(n))
     return 0;
-  const TEnvelopeCase* envelope = cases->GetEnvelope(n);
-  if (!envelope)
-    return 0;
+  const int E = cases->GetEnvelopeCount();
+  if (n > 0 && n < int(m_builtInPass.size()) && m_builtInPass[size_t(n)]) {
+    std::error_code error;
+    if (std::filesystem::exists(GetCombinationFileName(n, 'c'), error) &&
+        std::filesystem::exists(GetCombinationFileName(n, 'b'), error))
+      return 1;
+  }
+  m_builtInPass.clear();
+  std::vector<int> numbers;
+  for (int e = n; e < (n == 0 ? E : n + 1); ++e)
+    numbers.push_back(e);
   CurrentCaseKeeper keeper(*cases);
   cases->SetCurrentKind(0);
   // Offsets are about to change.
@@ -252,141 +348,103 @@ int TBeamEnvelopeManager::BuildCombinationFiles(int n)
 
   const int L = cases->GetLoadCaseCount();
   const int B = m_model->GetBeamCount();
-  const bool plain = envelope->m_mode != 0;
-  std::vector<int> contributing;
-  for (int m = 0; m < L; ++m) {
-    const SEnvelopeItem* item = ItemOf(*envelope, m);
-    if (cases->GetLoadCase(m)->IsActive() && item && item->combination == n && (plain || item->factor != 0.0))
-      contributing.push_back(m);
+  std::vector<SEnvelopeBuild> builds(numbers.size());
+  std::vector<bool> needed(static_cast<size_t>(L), false);
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    SEnvelopeBuild& build = builds[i];
+    build.number = numbers[i];
+    build.envelope = cases->GetEnvelope(build.number);
+    build.plain = build.envelope->m_mode != 0;
+    for (int m = 0; m < L; ++m) {
+      const SEnvelopeItem* item = ItemOf(*build.envelope, m);
+      if (cases->GetLoadCase(m)->IsActive() && item && item->combination == build.number &&
+          (build.plain || item->factor != 0.0)) {
+        build.contributing.push_back(m);
+        needed[size_t(m)] = true;
+      }
+    }
+    build.indexName = GetCombinationFileName(build.number, 'b');
+    build.dataName = GetCombinationFileName(build.number, 'c');
+    build.offsets.resize(static_cast<size_t>(B));
   }
-  const int R = int(contributing.size()) + 2;
-  const int G = int(envelope->m_groups.size());
 
-  // Stations first: the size of the file is known before a byte is written.
+  // Stations first: the size of each file is known before a byte is written.
   std::vector<std::vector<double>> stations(static_cast<size_t>(B));
-  std::int64_t size = 4;
+  std::vector<std::int64_t> sizes(builds.size(), 4);
   {
     CurrentCaseKeeper inner(*cases);
     cases->SetCurrentEnvelope(n);
     for (int b = 0; b < B; ++b) {
       if (!CollectStations(m_model->GetBeam(b), kRequestedStations, stations[size_t(b)]))
         return 0;
-      size += BlockBytes(std::int64_t(stations[size_t(b)].size()), R);
+      for (size_t i = 0; i < builds.size(); ++i)
+        sizes[i] += BlockBytes(std::int64_t(stations[size_t(b)].size()),
+                               std::int64_t(builds[i].contributing.size()) + 2);
     }
   }
-  if (size > kLargestFile) {
-    Platform::ShowMessage("Il file delle combinazioni supererebbe 2 GB: combinazioni non create");
+  for (std::int64_t size : sizes)
+    if (size > kLargestFile) {
+      Platform::ShowMessage("Il file delle combinazioni supererebbe 2 GB: combinazioni non create");
+      return 0;
+    }
+
+  auto fail = [&]() {
+    for (SEnvelopeBuild& build : builds) {
+      build.indexFile.reset();
+      build.dataFile.reset();
+      RemoveQuietly(build.indexName);
+      RemoveQuietly(build.dataName);
+    }
     return 0;
+  };
+  bool written = true;
+  for (SEnvelopeBuild& build : builds) {
+    build.indexFile.reset(std::fopen(build.indexName.c_str(), "wb"));
+    build.dataFile.reset(build.indexFile ? std::fopen(build.dataName.c_str(), "wb") : nullptr);
+    if (!build.indexFile || !build.dataFile)
+      return fail();
+    const std::int32_t records = std::int32_t(build.contributing.size()) + 2;
+    written = written && std::fwrite(&records, 4, 1, build.dataFile.get()) == 1;
   }
 
-  const std::string indexName = GetCombinationFileName(n, 'b');
-  const std::string dataName = GetCombinationFileName(n, 'c');
-  FilePtr indexFile(std::fopen(indexName.c_str(), "wb"));
-  FilePtr dataFile(indexFile ? std::fopen(dataName.c_str(), "wb") : nullptr);
-  auto fail = [&]() {
-    indexFile.reset();
-    dataFile.reset();
-    RemoveQuietly(indexName);
-    RemoveQuietly(dataName);
-    return 0;
-  };
-  if (!indexFile || !dataFile)
-    return fail();
-
-  std::vector<std::int32_t> offsets(static_cast<size_t>(B));
+  std::vector<std::vector<double>> caseValues(static_cast<size_t>(L));
   std::vector<char> block;
-  auto put = [&block](const void* p, size_t bytes) {
-    const char* c = static_cast<const char*>(p);
-    block.insert(block.end(), c, c + bytes);
-  };
-  const std::int32_t records = R;
-  bool written = std::fwrite(&records, 4, 1, dataFile.get()) == 1;
-  std::int64_t at = 4;
-
-  std::vector<double> max, min, values;
-  std::vector<float> floats;
-  std::vector<std::vector<double>> gmax(static_cast<size_t>(G)), gmin(static_cast<size_t>(G));
   ProgressScope progress(B);
   for (int b = 0; b < B && written; ++b) {
     StepStatusProgress(b);
     TBeam* beam = m_model->GetBeam(b);
-    const std::vector<double>& s = stations[size_t(b)];
-    const int count = int(s.size());
-    const size_t w = 6 * size_t(count);
-    max.assign(w, 0.0);
-    min.assign(w, 0.0);
-    for (int g = 0; g < G; ++g) {
-      gmax[size_t(g)].assign(w, -DBL_MAX);
-      gmin[size_t(g)].assign(w, DBL_MAX);
-    }
-    offsets[size_t(b)] = std::int32_t(at);
-    block.clear();
-    const std::int32_t s32 = count;
-    put(&s32, 4);
-    put(s.data(), 8 * size_t(count));
-    values.assign(w + 6, 0.0);
-    floats.resize(w);
-    for (int m : contributing) {
-      if (!m_filter->GetBeamResultPositions(beam, m, count, const_cast<double*>(s.data()), nullptr,
-                                            values.data())) {
+    std::vector<double>& s = stations[size_t(b)];
+    const size_t w = 6 * s.size();
+    for (int m = 0; m < L; ++m) {
+      if (!needed[size_t(m)])
+        continue;
+      std::vector<double>& values = caseValues[size_t(m)];
+      values.assign(w + 6, 0.0);
+      if (!m_filter->GetBeamResultPositions(beam, m, int(s.size()), s.data(), nullptr, values.data())) {
         Platform::ShowMessage("Errore nella lettura dei risultati. Elemento " + std::to_string(b + 1));
         return fail();
       }
-      const std::int32_t index = m;
-      put(&index, 4);
-      for (size_t k = 0; k < w; ++k)
-        floats[k] = float(values[k]);
-      put(floats.data(), 4 * w);
-      const SEnvelopeItem& item = *ItemOf(*envelope, m);
-      const int group = item.group >= 0 && item.group < G ? item.group : -1;
-      for (size_t k = 0; k < w; ++k) {
-        const double v = values[k];
-        if (plain) {
-          max[k] = std::max(std::max(v, 0.0), max[k]);
-          min[k] = std::min(std::min(v, 0.0), min[k]);
-          continue;
-        }
-        const double f1 = item.factor * v, f2 = item.secondFactor * v;
-        const double hi = std::max(f1, f2), lo = std::min(f1, f2);
-        if (item.permanent) {
-          max[k] += hi;
-          min[k] += lo;
-        } else if (group < 0) {
-          if (max[k] + hi > max[k])
-            max[k] += hi;
-          if (min[k] + lo < min[k])
-            min[k] += lo;
-        } else {
-          gmax[size_t(group)][k] = std::max(gmax[size_t(group)][k], hi);
-          gmin[size_t(group)][k] = std::min(gmin[size_t(group)][k], lo);
-        }
-      }
+      values.resize(w);
     }
-    for (int g = 0; g < G; ++g)
-      for (size_t k = 0; k < w; ++k) {
-        if (max[k] + gmax[size_t(g)][k] > max[k])
-          max[k] += gmax[size_t(g)][k];
-        if (min[k] + gmin[size_t(g)][k] < min[k])
-          min[k] += gmin[size_t(g)][k];
-      }
-    for (int side = 0; side < 2; ++side) {
-      const std::int32_t index = L + side;
-      put(&index, 4);
-      const std::vector<double>& v = side == 0 ? max : min;
-      for (size_t k = 0; k < w; ++k)
-        floats[k] = float(v[k]);
-      put(floats.data(), 4 * w);
+    for (SEnvelopeBuild& build : builds) {
+      WriteBlock(build, s, L, caseValues, block);
+      build.offsets[size_t(b)] = std::int32_t(build.at);
+      written = written && std::fwrite(block.data(), 1, block.size(), build.dataFile.get()) == block.size();
+      build.at += std::int64_t(block.size());
     }
-    written = std::fwrite(block.data(), 1, block.size(), dataFile.get()) == block.size();
-    at += std::int64_t(block.size());
   }
-  written = written && (B == 0 || std::fwrite(offsets.data(), 4, size_t(B), indexFile.get()) == size_t(B));
-  written = std::fclose(dataFile.release()) == 0 && written;
-  written = std::fclose(indexFile.release()) == 0 && written;
+  for (SEnvelopeBuild& build : builds) {
+    written = written &&
+              (B == 0 || std::fwrite(build.offsets.data(), 4, size_t(B), build.indexFile.get()) == size_t(B));
+    written = std::fclose(build.dataFile.release()) == 0 && written;
+    written = std::fclose(build.indexFile.release()) == 0 && written;
+  }
   if (!written) {
-    Platform::ShowMessage("Errore nella scrittura del file delle combinazioni " + dataName);
+    Platform::ShowMessage("Errore nella scrittura del file delle combinazioni " + builds.front().dataName);
     return fail();
   }
+  if (n == 0)
+    m_builtInPass.assign(static_cast<size_t>(E), true);
   return 1;
 }
 
@@ -467,6 +525,7 @@ int TBeamEnvelopeManager::MergeCombinationFiles()
     RemoveQuietly(GetCombinationFileName(e, 'c'));
   }
   DropCache();
+  m_builtInPass.clear();
   return 1;
 }
 

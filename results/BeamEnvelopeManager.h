@@ -34,7 +34,8 @@ public:
 
   // The next query reads the file again.
   virtual int ResetCache();
-  // Writes the combination data and index files of envelope n.
+  // Writes the combination data and index files of envelope n (of every
+  // envelope when n is 0).
   virtual int BuildCombinationFiles(int envelope);
   // 1 when the model has an envelope case; otherwise, asked and with an
   // editor installed, offers to enter the combinations.
@@ -85,6 +86,8 @@ private:
   int m_cachedEnvelope = -1;
   std::vector<std::int32_t> m_offsets;
   int m_offsetEnvelope = -1;
+  // The envelopes whose files the last pass made, until the merge.
+  std::vector<bool> m_builtInPass;
   // Station capacity per load case while stations are collected; it only
   // grows.
   int m_stationCapacity = 20;

@@ -77,6 +77,10 @@ TEST_F(EnvelopeManagerTest, WritesTheKnownCombinationAndEnvelopeFiles)
   EXPECT_EQ(ReadBytes(Path("m..c00")), ReadBytes(DataFile("m..c00")));
   EXPECT_EQ(ReadBytes(Path("m..b00")), ReadBytes(DataFile("m..b00")));
   ASSERT_EQ(frame.cases->BuildEnvelopeFiles(1), 1);
+  // One pass made both envelopes' files: the stations of every case and
+  // the values of each contributing case (0 and 2) read once per beam.
+  EXPECT_EQ(frame.filter->stationReads, 3 * 2);
+  EXPECT_EQ(frame.filter->positionReads, 2 * 2);
   ASSERT_EQ(frame.filter->MergeCombinationFiles(), 1);
   std::string name;
   frame.filter->GetEnvelopeFileName(name);

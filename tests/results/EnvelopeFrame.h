@@ -58,16 +58,21 @@ public:
     (void)quantity;
     const std::vector<double> s =
         stationsOf ? stationsOf(beam->GetNumber(), kase) : Stations(beam->GetNumber(), kase);
+    ++stationReads;
     *count = int(s.size());
     for (size_t i = 0; i < s.size() && i < 512; ++i)
       positions[i] = s[i];
-    return GetBeamResultPositions(beam, kase, std::min(*count, 512), positions, nullptr, values);
+    return Fill(beam, kase, std::min(*count, 512), positions, values);
   }
   int GetBeamResultPositions(TBeam* beam, int kase, int count, double* positions, int* spare,
                              double* values) override
   {
     (void)spare;
     ++positionReads;
+    return Fill(beam, kase, count, positions, values);
+  }
+  int Fill(TBeam* beam, int kase, int count, const double* positions, double* values) const
+  {
     if (beam->GetNumber() == failingBeam)
       return 0;
     for (int s = 0; s < count; ++s)
@@ -90,7 +95,7 @@ public:
   std::vector<double> A;
   std::function<std::vector<double>(int beam, int kase)> stationsOf;
   int failingBeam = -1;
-  int positionReads = 0;
+  int stationReads = 0, positionReads = 0;
   TBeamEnvelopeManager manager;
 };
 
