@@ -56,6 +56,8 @@ public:
   int GetComponentAt(int component, double x, double* upper, double* lower) override
   {
     *upper = *lower = component == kM2 ? moment(x) : shear(x);
+    // Under an envelope the minimum lies below the maximum.
+    *lower -= envelopeGap;
     return 1;
   }
   // Scans a fine grid that holds every extreme of these closed forms.
@@ -84,6 +86,7 @@ public:
   std::vector<InnerSupport> inner;
   bool chained = false;
   double chainStart = 0.0;
+  double envelopeGap = 0.0;
   IConcreteBeam* member = nullptr;
 };
 
@@ -197,6 +200,47 @@ TEST_F(PostBeam, RoundingLeavesASaggingFaceAndAMissingSupportAlone)
   member.inner = {{6.0, 0.0, 0.0}};
   c->SetBeam(&member);
   EXPECT_EQ(c->GetSupportRounding(6.0), 0.0);
+}
+
+// Face moments from the lower (minimum) curve; the shears next to a
+// support from the upper curve after it and the lower one before it.
+TEST_F(PostBeam, SupportDataTakeTheMinimumMomentsOfAnEnvelope)
+{
+  ClosedFormBeam beam = TwoSpans();
+  beam.widths[0] = beam.widths[1] = 0.3;
+  beam.envelopeGap = 10.0;
+  TBeamValue_BMV* c = TBeamValue_BMV::Instance();
+  ASSERT_EQ(c->SetBeam(&beam), 1);
+  const double e = 1.1920928955078125e-07;
+  const struct {
+    const char* what;
+    std::function<int(SSupportData*)> collect;
+    SSupportData expected;
+  } cases[] = {
+      {"start",
+       [&](SSupportData* d) { return c->GetEndSupportData(0, 0.1, d); },
+       {beam.moment(0.1) - 10, {0, 0, -1}, {beam.moment(0.3) - 10, beam.shear(0.0), 0.3}}},
+      {"end",
+       [&](SSupportData* d) { return c->GetEndSupportData(1, 11.9, d); },
+       {beam.moment(11.9) - 10, {beam.moment(11.7) - 10, beam.shear(12.0) - 10, 0.3}, {0, 0, -1}}},
+      {"inner",
+       [&](SSupportData* d) { return c->GetInnerSupportData(6.0, 5.8, 6.2, 6.1, d); },
+       {beam.moment(6.1) - 10,
+        {beam.moment(5.8) - 10, beam.shear(6.0 - e) - 10, 0.2},
+        {beam.moment(6.2) - 10, beam.shear(6.0 + e), 0.2}}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    SSupportData d;
+    ASSERT_EQ(k.collect(&d), 1);
+    EXPECT_NEAR(d.atX, k.expected.atX, 1e-9);
+    for (const auto& [got, want] :
+         {std::pair{d.before, k.expected.before}, std::pair{d.after, k.expected.after}}) {
+      EXPECT_NEAR(got.moment, want.moment, 1e-9);
+      EXPECT_NEAR(got.shear, want.shear, 1e-9);
+      EXPECT_NEAR(got.width, want.width, 1e-12);
+    }
+  }
 }
 
 TEST_F(PostBeam, RedistributionMovesTheEndMomentsByTheirPercentages)
