@@ -8,6 +8,8 @@
 
 #include "femodel/FemViewSetting.h"
 #include "results/DesignComponents.h"
+#include "femodel/CombiManager.h"
+#include "femodel/ModelFem.h"
 #include "results/PostBeamValues.h"
 #include "results/ResultTables.h"
 #include "tests/results/ResultFixture.h"
@@ -264,6 +266,45 @@ TEST_F(PostBeam, RedistributionMovesTheEndMomentsByTheirPercentages)
   ASSERT_EQ(c->GetExtreme(0, &value, &position, 0), 1);
   EXPECT_NEAR(value, -24.0, 1e-9);
   EXPECT_EQ(position, 0.0);
+}
+
+// The redistributed end moments that move the extreme are taken from the
+// upper curve for a beam turned over (3π/4 to 7π/4) or outside envelopes,
+// else from the lower one. Fixed ends of 20 % and 60 %, the minimum 30
+// below the maximum: the shift is -2 from the upper curve, -4 from the
+// lower one, which takes the span's peak at 3 back past the start.
+TEST_F(PostBeam, RedistributionUnderAnEnvelopeTakesTheCurveOfTheBeamsSide)
+{
+  TModelFem model;
+  model.Init("m");
+  TCombiManager* cases = model.GetLoadCaseManager(1);
+  cases->AddLoadCase("A");
+  cases->AddEnvelope("E");
+  const struct {
+    double rotation;
+    bool envelope;
+    double position;
+  } table[] = {
+      {0.0, true, 0.0},
+      {-0.1, true, 0.0},
+      {kPi, true, 3.0},
+      {0.0, false, 3.0},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.rotation);
+    cases->SetCurrentFlatIndex(c.envelope ? 1 : 0);
+    ClosedFormBeam beam = FixedFixed();
+    beam.percentages[0] = 20.0;
+    beam.percentages[1] = 60.0;
+    beam.envelopeGap = 30.0;
+    beam.rotation = c.rotation;
+    TBeamValue_BMRid* r = TBeamValue_BMRid::Instance();
+    ASSERT_EQ(r->SetBeam(&beam), 1);
+    double value = 0, position = -1;
+    ASSERT_EQ(r->GetExtreme(1, &value, &position, 0), 1);
+    EXPECT_NEAR(position, c.position, 1e-9);
+  }
+  SetCurrentModelFem(nullptr);
 }
 
 TEST_F(PostBeam, ARecordThatDeclinesShowsThePlainVerticalMoment)
