@@ -313,8 +313,9 @@ int TBeam::GetComponentAt(const TElementValue& component, double x, double& valu
   if (!filter)
     return 0;
   const int kind = cases ? cases->GetCurrentKind() : 0;
+  // The upper value is the largest.
   if (kind == 1 || kind == 2)
-    return filter->GetEnvelopeValue(*this, component, x, value, second) ? 1 : 0;
+    return filter->GetEnvelopeValue(*this, component, x, second, value) ? 1 : 0;
   if (kind != 0 || !filter->GetBeamValueAt(*this, component, x, value))
     return 0;
   second = value;

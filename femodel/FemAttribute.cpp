@@ -348,6 +348,25 @@ void TElemValueGroup::AddComponents(TElemValueGroup* group, const std::pair<TEle
   }
 }
 
+void TElemValueGroup::AddPages(TElemValueGroup* group, const std::pair<const char*, int>* items, int count)
+{
+  for (int i = 0; i < count; ++i) {
+    const auto& [page, position] = items[i];
+    if (position < 0)
+      continue;
+    auto& pages = group->m_pages;
+    if (size_t(position) >= pages.size())
+      pages.resize(size_t(position) + 1);
+    pages[size_t(position)] = page ? page : "";
+  }
+}
+
+const std::string& TElemValueGroup::GetPageKey(int drawingType) const
+{
+  static const std::string none;
+  return drawingType >= 0 && drawingType < int(m_pages.size()) ? m_pages[size_t(drawingType)] : none;
+}
+
 TElementValue* TElemValueGroup::GetComponent(int i) const
 {
   return i >= 0 && i < int(m_components.size()) ? m_components[size_t(i)] : nullptr;

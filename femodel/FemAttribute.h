@@ -129,12 +129,19 @@ public:
   // Items with position -1 are skipped; others are inserted there.
   static void AddComponents(TElemValueGroup* group, const std::pair<TElementValue*, int>* items, int count);
   TElementValue* GetComponent(int i) const;
+  // The result-dialog page class that shows the group for a drawing type,
+  // by position; pairs at position -1 are skipped.
+  static void AddPages(TElemValueGroup* group, const std::pair<const char*, int>* items, int count);
+  // Empty when no page shows the group for that drawing type.
+  const std::string& GetPageKey(int drawingType) const;
+  int GetPageCount() const { return int(m_pages.size()); }
 
   std::string m_name;
   int m_registryIndex = -1;
   std::vector<TElementValue*> m_components;
   int m_enabled = 1;
   int m_extra = 0;
+  std::vector<std::string> m_pages;
 };
 const std::vector<std::unique_ptr<TElemValueGroup>>& GetElemValueGroups();
 void FreeElemValueGroups();

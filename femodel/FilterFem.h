@@ -3,10 +3,12 @@
 // live in a library above this one.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/Units.h"
 #include "platform/core/RuntimeClass.h"
@@ -101,6 +103,23 @@ public:
     (void)beam, (void)component, (void)x, (void)smallest, (void)largest;
     return 0;
   }
+  // The six forces at x of every case of the current plain envelope; the
+  // base has none.
+  virtual int GetEnvelopeValuesAt(const TBeam& beam, double x, std::vector<std::array<double, 6>>& values)
+  {
+    (void)beam, (void)x;
+    values.clear();
+    return 0;
+  }
+  // Under the current envelope: the combinations that give the largest (0,
+  // 1) and smallest (2, 3) value of the component at x, each with the other
+  // forces acting with it; the base has none.
+  virtual int GetCombinationValues(const TBeam& beam, const TElementValue& component, double x,
+                                   std::array<double, 6> out[4])
+  {
+    (void)beam, (void)component, (void)x, (void)out;
+    return 0;
+  }
 
   virtual int IsModelFileUnchanged() { return 0; }
   virtual void StoreModelFileTime() {}
@@ -174,6 +193,8 @@ public:
     return 0;
   }
   virtual int CheckCombinationsDefined(int ask) { (void)ask; return 0; }
+  // 1 when the envelope file fits the model's envelopes, beams and results.
+  virtual int IsEnvelopeFileCurrent() { return 0; }
   virtual int ResetEnvelopeCache() { return 0; }
   virtual int HasUnits() { return 0; }
   // Out of line: TRegion is complete only where the section is built.

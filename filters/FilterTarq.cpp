@@ -17,6 +17,7 @@
 #include "foundation/TraceOutput.h"
 #include "platform/core/BusySink.h"
 #include "platform/core/MessageSink.h"
+#include "results/BeamCmbResult.h"
 #include "solver/core/TarqSolver.h"
 
 IMPLEMENT_SERIAL(TFilterTarq, TFilterFem, 1)
@@ -680,9 +681,29 @@ int TFilterTarq::ReadBeamResults(TBeam* beam, int quantity, int* count, double* 
                                  double* secondValues)
 {
   int kind = -1, c = -1;
-  // Combinations and envelopes come from the beam envelope manager, which
-  // this build does not have yet: nothing available.
-  if (beam == nullptr || !GetCurrentCase(kind, c) || kind != 0)
+  if (beam == nullptr || !GetCurrentCase(kind, c))
+    return 0;
+  if (kind == 1 || kind == 2) {
+    // The envelope file's maximum and minimum records follow the load
+    // cases: slots L and L + 1.
+    const TCombiManager* cases = GetModel()->GetLoadCaseManager(1);
+    TBeamCmbResult* record = nullptr;
+    if (!m_envelopes.GetBeamRecord(cases->GetCurrentEnvelope(), beam->GetNumber(), &record))
+      return 0;
+    const int L = cases->GetLoadCaseCount();
+    *count = record->GetStationCount();
+    std::fill(values, values + 6 * *count, 0.0);
+    if (secondValues)
+      std::fill(secondValues, secondValues + 6 * *count, 0.0);
+    for (int s = 0; s < *count; ++s) {
+      positions[s] = record->GetPositions()[s];
+      record->GetValuesAt(positions[s], L + 1, values + 6 * s);
+      if (secondValues)
+        record->GetValuesAt(positions[s], L + 2, secondValues + 6 * s);
+    }
+    return 1;
+  }
+  if (kind != 0)
     return 0;
   int perStation = 0;
   if (ModelAPI_BeamResult(beam->GetNumber(), 0, c, quantity, count, &perStation, positions, values) != 0) {
@@ -777,11 +798,15 @@ int TFilterTarq::ReadCaseBeamValue(const TBeam& beam, const TLoadCase* loadCase,
   return 1;
 }
 
-// Until the file-based envelope manager lands, combinations and envelopes
-// are summed here from the load cases' own results. A combination adds its
-// factored cases. An envelope takes each permanent case with its factor
-// always, and each variable case with its factor only where it makes the
-// extreme worse.
+int TFilterTarq::Connect()
+{
+  m_envelopes.Attach(this, GetModel());
+  return 1;
+}
+
+// An envelope comes from the envelope file. The files hold nothing for a
+// combination, so its factored cases are summed here from their own
+// results.
 int TFilterTarq::GetEnvelopeValue(const TBeam& beam, const TElementValue& component, double x, double& smallest,
                                   double& largest)
 {
@@ -789,41 +814,33 @@ int TFilterTarq::GetEnvelopeValue(const TBeam& beam, const TElementValue& compon
   const TCombiManager* cases = model != nullptr ? model->GetLoadCaseManager(1) : nullptr;
   const TGenLoadCase* current = cases != nullptr ? cases->GetCase(-1) : nullptr;
   const int k = component.m_id - 5;
-  if (current == nullptr || k < 0 || k > 5 || !IsResultFileOpen())
+  if (current == nullptr || k < 0 || k > 5)
     return 0;
-  double low = 0, high = 0;
-  if (const auto* combination = dynamic_cast<const TCombiCase*>(current)) {
-    if (combination->m_items.empty())
-      return 0;
-    for (const SCombiItem& item : combination->m_items) {
-      double v = 0;
-      if (!ReadCaseBeamValue(beam, cases->GetLoadCase(item.loadCase), k, x, v))
-        return 0;
-      low += item.factor * v;
-    }
-    high = low;
-  } else if (const auto* envelope = dynamic_cast<const TEnvelopeCase*>(current)) {
-    int used = 0;
-    for (const SEnvelopeItem& item : envelope->m_items) {
-      const TLoadCase* loadCase = item.loadCase ? item.loadCase : cases->GetLoadCase(item.caseIndex);
-      if (loadCase == nullptr)
-        continue;
-      double v = 0;
-      if (!ReadCaseBeamValue(beam, loadCase, k, x, v))
-        return 0;
-      const double f = item.factor * v;
-      low += item.permanent ? f : std::min(f, 0.0);
-      high += item.permanent ? f : std::max(f, 0.0);
-      ++used;
-    }
-    if (used == 0)
-      return 0;
-  } else {
+  if (current->GetKind() == 2)
+    return m_envelopes.GetEnvelopeValue(beam, component, x, &largest, &smallest);
+  const auto* combination = dynamic_cast<const TCombiCase*>(current);
+  if (!combination || combination->m_items.empty() || !IsResultFileOpen())
     return 0;
+  double sum = 0;
+  for (const SCombiItem& item : combination->m_items) {
+    double v = 0;
+    if (!ReadCaseBeamValue(beam, cases->GetLoadCase(item.loadCase), k, x, v))
+      return 0;
+    sum += item.factor * v;
   }
-  smallest = low;
-  largest = high;
+  smallest = largest = sum;
   return 1;
+}
+
+int TFilterTarq::GetEnvelopeValuesAt(const TBeam& beam, double x, std::vector<std::array<double, 6>>& values)
+{
+  return m_envelopes.GetEnvelopeValuesAt(beam, x, values);
+}
+
+int TFilterTarq::GetCombinationValues(const TBeam& beam, const TElementValue& component, double x,
+                                      std::array<double, 6> out[4])
+{
+  return m_envelopes.GetCombinationValues(beam, component, x, out);
 }
 
 int TFilterTarq::GetBeamComponentValues(const TBeam& beam, const TElementValue& component, int which,
@@ -833,8 +850,8 @@ int TFilterTarq::GetBeamComponentValues(const TBeam& beam, const TElementValue& 
   const int k = component.m_id - 5;
   if (k < 0 || k > 5 || !GetCurrentCase(kind, c))
     return 0;
-  // Combinations and envelopes have no stations of their own until the
-  // envelope manager lands: no extreme.
+  if (kind == 1 || kind == 2)
+    return m_envelopes.GetExtremeForCase(beam, component, which, &value, &position);
   if (kind != 0)
     return 0;
   return ReadBeamResultsAt(&beam, k, which, &value, &position);

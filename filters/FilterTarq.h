@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "femodel/FilterFem.h"
+#include "results/BeamEnvelopeManager.h"
 
 class TLoadCase;
 
@@ -43,6 +44,8 @@ public:
   ~TFilterTarq() override;
 
   void Serialize(CArchive& ar) override;
+  // Binds the envelope manager to this filter and its model.
+  int Connect() override;
   int OpenModel(const std::string& path, int flag) override;
   // A text exchange file (".txt") or a geometric model (".geo") through
   // the library; its model is then read.
@@ -76,9 +79,20 @@ public:
   int GetBeamComponentValues(const TBeam& beam, const TElementValue& component, int which, double& value,
                              double& position) override;
   // One component at x under the current combination (both values its
-  // sum) or envelope (its smallest and largest value).
+  // sum) or envelope (its smallest and largest value, from the envelope
+  // file).
   int GetEnvelopeValue(const TBeam& beam, const TElementValue& component, double x, double& smallest,
                        double& largest) override;
+  int GetEnvelopeValuesAt(const TBeam& beam, double x, std::vector<std::array<double, 6>>& values) override;
+  int GetCombinationValues(const TBeam& beam, const TElementValue& component, double x,
+                           std::array<double, 6> out[4]) override;
+  int BuildCombinationFiles(int envelope) override { return m_envelopes.BuildCombinationFiles(envelope); }
+  int MergeCombinationFiles() override { return m_envelopes.MergeCombinationFiles(); }
+  int GetEnvelopeFileName(std::string& name) override { return m_envelopes.GetEnvelopeFileName(name); }
+  int CheckCombinationsDefined(int ask) override { return m_envelopes.CheckCombinationsDefined(ask); }
+  int IsEnvelopeFileCurrent() override { return m_envelopes.IsEnvelopeFileCurrent(); }
+  int ResetEnvelopeCache() override { return m_envelopes.ResetCache(); }
+  TBeamEnvelopeManager& GetEnvelopeManager() { return m_envelopes; }
   int ReadUnits(TAppUnitTables& tables, int keepStressUnit) override;
   TUnitsType GetStressUnit() override { return m_stressUnit; }
 
@@ -123,4 +137,5 @@ private:
   TUnitsType m_stressUnit;
   std::vector<SResultSlice> m_slices;
   int m_openSlice = -1;
+  TBeamEnvelopeManager m_envelopes;
 };

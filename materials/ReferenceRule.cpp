@@ -204,7 +204,9 @@ int TReferenceRule::PrepareCombinations(int checkOnly, int rebuild)
     envelope = model->GetEnvelopeFileName(*m_combinations);
   std::error_code error;
   bool exists = !envelope.empty() && std::filesystem::exists(envelope, error);
-  if (rebuild && exists) {
+  // A file made for other results, envelopes or beams is as good as none.
+  const bool stale = exists && !model->IsEnvelopeFileCurrent(*m_combinations);
+  if ((rebuild || stale) && exists) {
     std::filesystem::remove(envelope, error);
     exists = false;
   }
@@ -221,9 +223,9 @@ int TReferenceRule::PrepareCombinations(int checkOnly, int rebuild)
   }
   model->SetValuesPerStation(n + 4);
   for (int i = 0; i < m; ++i)
-    m_combinations->BuildEnvelopeFiles(i);
-  model->MergeEnvelopeFiles(*m_combinations);
-  return 0;
+    if (!m_combinations->BuildEnvelopeFiles(i))
+      return -1;
+  return model->MergeEnvelopeFiles(*m_combinations) ? 0 : -1;
 }
 
 int TReferenceRule::EditCombinations(int pageFlags)

@@ -64,6 +64,13 @@ public:
   virtual std::string GetEnvelopeFileName(const IDesignCombinations& combinations) = 0;
   // Merges the combination files of every envelope into the envelope file.
   virtual int MergeEnvelopeFiles(IDesignCombinations& combinations) = 0;
+  // 0 when the envelope file no longer fits: older than the results, or
+  // made for other envelopes or beams.
+  virtual int IsEnvelopeFileCurrent(const IDesignCombinations& combinations)
+  {
+    (void)combinations;
+    return 1;
+  }
   // Number of values per station of the beam combination records.
   virtual int GetValuesPerStation() const = 0;
   virtual void SetValuesPerStation(int count) = 0;
@@ -119,7 +126,9 @@ public:
   virtual int GetRuleId() const { return -1; }
   virtual int GetRuleKind() const { return -1; }
   virtual void Activate(int index);
-  // 1 (check only) when the envelope file is missing; see the source.
+  // 1 (check only) when the envelope file is missing or out of date;
+  // otherwise builds a missing one: 0, or -1 when a build or the merge
+  // failed (which says why).
   virtual int PrepareCombinations(int checkOnly, int rebuild);
   virtual void OnLoaded() {}
   virtual void UpdateGroupName() { m_group.m_name = m_name; }

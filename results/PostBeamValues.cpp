@@ -17,15 +17,7 @@ TConcreteBeamResolver g_resolver = nullptr;
 
 bool IsEnvelope() { return CurrentCaseKind() == 2; }
 
-// One side of a support: face moment, shear next to the support, width
-// (-1 when the side has no data).
-struct SupportSide {
-  double moment = 0.0, shear = 0.0, width = -1.0;
-};
-struct SupportData {
-  double atX = 0.0;
-  SupportSide before, after;
-};
+using SupportData = SSupportData;
 
 // Lower moment at x where the parabola over the support would lie, as the
 // change to apply to the lower moment: 0 unless it cuts a hogging peak.
@@ -33,7 +25,7 @@ double Parabola(const SupportData& d, double t, double face)
 {
   int n = 0;
   double widths = 0.0, shears = 0.0, moments = 0.0;
-  for (const SupportSide* s : {&d.before, &d.after})
+  for (const SSupportSide* s : {&d.before, &d.after})
     if (s->width > 0.0) {
       ++n;
       widths += s->width;
@@ -275,13 +267,53 @@ int TBeamValue_BMV::GetExtreme(int which, double* value, double* position, int)
   return r;
 }
 
+int TBeamValue_BMV::GetEndSupportData(int side, double x, SSupportData* d)
+{
+  *d = SSupportData();
+  if (!m_member)
+    return 0;
+  IConcreteBeam* member = m_member;
+  const int moment = MapDesignComponent(kVerticalMomentId, member->GetRotationAngle());
+  const int shear = MapDesignComponent(kVerticalShearId, member->GetRotationAngle());
+  const double length = member->GetLength();
+  d->atX = Lower(member, moment, x);
+  const double w = member->GetEndWidth(side);
+  if (side == 0)
+    d->after = {Lower(member, moment, w), Upper(member, shear, 0.0), w};
+  else
+    d->before = {Lower(member, moment, length - w), Lower(member, shear, length), w};
+  // The adjacent beam's face replaces the member's on the same side.
+  int touching = 0;
+  if (IConcreteBeam* next = member->GetAdjacentBeam(side, &touching)) {
+    const double wa = next->GetEndWidth(touching);
+    if (touching == 0)
+      d->after = {Lower(next, moment, wa), Upper(next, shear, 0.0), wa};
+    else
+      d->before = {Lower(next, moment, next->GetLength() - wa), Lower(next, shear, next->GetLength()), wa};
+  }
+  return 1;
+}
+
+int TBeamValue_BMV::GetInnerSupportData(double pos, double lo, double hi, double x, SSupportData* d)
+{
+  *d = SSupportData();
+  if (!m_member)
+    return 0;
+  IConcreteBeam* member = m_member;
+  const int moment = MapDesignComponent(kVerticalMomentId, member->GetRotationAngle());
+  const int shear = MapDesignComponent(kVerticalShearId, member->GetRotationAngle());
+  const double e = kEpsilon * GetBaseUnitInverse(0);
+  d->atX = Lower(member, moment, x);
+  d->before = {Lower(member, moment, lo), Lower(member, shear, pos - e), pos - lo};
+  d->after = {Lower(member, moment, hi), Upper(member, shear, pos + e), hi - pos};
+  return 1;
+}
+
 double TBeamValue_BMV::GetSupportRounding(double x)
 {
   if (!m_member)
     return 0.0;
   IConcreteBeam* member = m_member;
-  const int moment = MapDesignComponent(kVerticalMomentId, member->GetRotationAngle());
-  const int shear = MapDesignComponent(kVerticalShearId, member->GetRotationAngle());
   const double length = member->GetLength();
   const double a0 = member->GetEndWidth(0);
   const double aL = length - member->GetEndWidth(1);
@@ -289,27 +321,13 @@ double TBeamValue_BMV::GetSupportRounding(double x)
   if (x < a0 || x > aL) {
     const int side = x < a0 ? 0 : 1;
     SupportData d;
-    d.atX = Lower(member, moment, x);
-    const double w = member->GetEndWidth(side);
-    if (side == 0)
-      d.after = {Lower(member, moment, w), Upper(member, shear, 0.0), w};
-    else
-      d.before = {Lower(member, moment, length - w), Lower(member, shear, length), w};
-    int touching = 0;
-    if (IConcreteBeam* next = member->GetAdjacentBeam(side, &touching)) {
-      const double wa = next->GetEndWidth(touching);
-      if (touching == 0)
-        d.after = {Lower(next, moment, wa), Upper(next, shear, 0.0), wa};
-      else
-        d.before = {Lower(next, moment, next->GetLength() - wa), Lower(next, shear, next->GetLength()), wa};
-    }
+    GetEndSupportData(side, x, &d);
     return side == 0 ? Parabola(d, a0 - x, d.after.moment) : Parabola(d, x - aL, d.before.moment);
   }
 
   double term = 0.0;
   if (!member->HasSuperBeam())
     return term;
-  const double e = kEpsilon * GetBaseUnitInverse(0);
   for (int k = 0; k < member->GetInnerSupportCount(); ++k) {
     double pos = 0.0, before = 0.0, after = 0.0;
     if (!member->GetInnerSupport(k, &pos, &before, &after) || (before == 0.0 && after == 0.0))
@@ -318,9 +336,7 @@ double TBeamValue_BMV::GetSupportRounding(double x)
     if (x < lo || x > hi)
       continue;
     SupportData d;
-    d.atX = Lower(member, moment, x);
-    d.before = {Lower(member, moment, lo), Lower(member, shear, pos - e), pos - lo};
-    d.after = {Lower(member, moment, hi), Upper(member, shear, pos + e), hi - pos};
+    GetInnerSupportData(pos, lo, hi, x, &d);
     term = x >= pos ? Parabola(d, hi - x, d.after.moment) : Parabola(d, x - lo, d.before.moment);
   }
   return term;

@@ -86,6 +86,17 @@ protected:
   int m_factor = 1;
 };
 
+// The data of a support for its rounding: the lower moment at x and, for
+// each side, the face moment, the shear next to the support and the width
+// (-1 when the side has no data).
+struct SSupportSide {
+  double moment = 0.0, shear = 0.0, width = -1.0;
+};
+struct SSupportData {
+  double atX = 0.0;
+  SSupportSide before, after;
+};
+
 class TBeamValue_BMV : public TPostBeamValue {
 public:
   TBeamValue_BMV();
@@ -99,6 +110,11 @@ public:
   int GetMemberValuesAt(double x, double* upper, double* lower);
   // The change of the lower moment at x over a support (0 or negative).
   double GetSupportRounding(double x);
+  // An end support (side 0 or 1) of the member, with the adjacent beam's
+  // face; 0 without a bound beam.
+  int GetEndSupportData(int side, double x, SSupportData* data);
+  // An inner support of the member at pos spanning lo .. hi.
+  int GetInnerSupportData(double pos, double lo, double hi, double x, SSupportData* data);
 };
 
 class TBeamValue_BMRid : public TPostBeamValue {

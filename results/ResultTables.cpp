@@ -1,5 +1,7 @@
 #include "results/ResultTables.h"
 
+#include <array>
+
 #include "femodel/Beam.h"
 #include "results/DesignComponents.h"
 #include "results/MaxMinManagers.h"
@@ -8,6 +10,14 @@
 #include "results/ValueCallbacks.h"
 
 namespace {
+
+// A group and its pages at drawing types 0 and 1 (null: none).
+void AddGroup(const char* name, int kind, const std::array<const char*, 2>& pages)
+{
+  TElemValueGroup* group = TElemValueGroup::Create(name, kind);
+  const std::pair<const char*, int> items[] = {{nullptr, -1}, {pages[0], 0}, {pages[1], pages[1] ? 1 : -1}};
+  TElemValueGroup::AddPages(group, items, 3);
+}
 
 constexpr int Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 
@@ -137,7 +147,7 @@ void AddBeamRows()
     SetResultValuesCallback(c, DesignComponentValue);
     SetResultRangeCallback(c, DesignComponentRange);
   }
-  TElemValueGroup::Create("Stato", 1);
+  AddGroup("Stato", 1, {nullptr, "CPageBeamStatusResult"});
   TBeamValue* state = TBeamValue::Create(rgBeamState, "Stato asta", 40, kRed, -1, 0);
   SetResultValuesCallback(state, MemberStateValue);
   SetResultRangeCallback(state, MemberStateRange);
@@ -160,12 +170,22 @@ const TElementValue* RegisteredBeamForce(int position)
 
 void RegisterResultComponents()
 {
-  static const char* const plateGroups[] = {"Spost.",  "Tensioni", "Deformaz.", "Forze",     "Momenti",
-                                            "Curvat.", "Temper.",  "Flusso",    "Grad.temp", "Neumann"};
-  for (const char* name : plateGroups)
-    TElemValueGroup::Create(name, 2);
-  TElemValueGroup::Create("Forze/momenti", 1);
-  TElemValueGroup::Create("Stress", 1);
+  // Each group with the page classes that show it, by drawing type; each
+  // list begins with the pair that is skipped.
+  static const struct {
+    const char* name;
+    std::array<const char*, 2> pages;
+  } plateGroups[] = {
+      {"Spost.", {"CPagePlateDispl"}},      {"Tensioni", {"CPagePlateValue"}},
+      {"Deformaz.", {"CPagePlateValue"}},   {"Forze", {"CPagePlateValue"}},
+      {"Momenti", {"CPagePlateValue"}},     {"Curvat.", {"CPagePlateValue"}},
+      {"Temper.", {"CPagePlateSHValue"}},   {"Flusso", {"CPagePlateSHValue"}},
+      {"Grad.temp", {"CPagePlateSHValue"}}, {"Neumann", {"CPagePlateSHValue"}},
+  };
+  for (const auto& g : plateGroups)
+    AddGroup(g.name, 2, g.pages);
+  AddGroup("Forze/momenti", 1, {"CPageBeamParameter", "CPageBeamContour"});
+  AddGroup("Stress", 1, {"CPageBeamStress", "CPageBeamStressContour"});
   AddPlateRows();
   AddBeamRows();
   SetMaxMinFactory(MakeMaxMinManager);

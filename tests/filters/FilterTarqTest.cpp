@@ -53,6 +53,7 @@ protected:
     ModelAPI_CloseResultFile();
     ModelAPI_Close();
     std::filesystem::remove(m_path);
+    std::filesystem::remove(m_base + "..env");
     Platform::SetMessageSink(m_previousSink);
   }
 
@@ -164,7 +165,8 @@ protected:
   TFilterTarq* Attach()
   {
     m_model = std::make_unique<TModelFem>();
-    m_model->Init("slab");
+    // Named after the solved file: envelope files go beside it.
+    m_model->Init(m_base);
     auto owned = std::make_unique<TFilterTarq>();
     TFilterTarq* filter = owned.get();
     EXPECT_EQ(m_model->SetFilter(std::move(owned), 1), 1);
@@ -766,7 +768,7 @@ TEST_F(CombinedBeamCases, CombinationAndEnvelopeOfACantilever)
   double down[3] = {double(1 << 2), 1.0, -1e4}, up[3] = {double(1 << 2), 1.0, 4e3};
   ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, 2, kNodeForce, 0, 0, down, nullptr, 0, &id), 0);
   ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, 2, kNodeForce, 0, 1, up, nullptr, 0, &id), 0);
-  SolveAndRead();
+  TFilterTarq* filter = SolveAndRead();
   TCombiManager* cases = m_model->GetLoadCaseManager(1);
   ASSERT_EQ(cases->GetLoadCaseCount(), 2);
   const TBeam& root = *m_model->GetBeams()[0];
@@ -785,11 +787,17 @@ TEST_F(CombinedBeamCases, CombinationAndEnvelopeOfACantilever)
   auto envelope = std::make_unique<TEnvelopeCase>();
   envelope->m_items.resize(2);
   envelope->m_items[0].permanent = 1;
-  envelope->m_items[0].factor = 1.35;
+  envelope->m_items[0].factor = envelope->m_items[0].secondFactor = 1.35;
   envelope->m_items[0].caseIndex = 0;
   envelope->m_items[1].factor = 1.5;
   envelope->m_items[1].caseIndex = 1;
   cases->AddEnvelope("Inviluppo", std::move(envelope));
+  // The envelope file, as the design code has it made.
+  ASSERT_EQ(cases->BuildEnvelopeFiles(0), 1);
+  ASSERT_EQ(filter->MergeCombinationFiles(), 1);
+  std::string envelopeFile;
+  filter->GetEnvelopeFileName(envelopeFile);
+  EXPECT_EQ(envelopeFile, m_base + "..env");
 
   const TElementValue& moment = *TBeamValue::Get(6);
   const TElementValue& axial = *TBeamValue::Get(9);
@@ -811,8 +819,12 @@ TEST_F(CombinedBeamCases, CombinationAndEnvelopeOfACantilever)
     cases->SetCurrentIndex(0);
     double low = 0, high = 0;
     ASSERT_EQ(root.GetComponentAt(moment, c.x, low, high), 1) << c.kind << " " << c.x;
-    EXPECT_NEAR(std::min(s * low, s * high), c.momentLow, 1e-6) << c.kind << " " << c.x;
-    EXPECT_NEAR(std::max(s * low, s * high), c.momentHigh, 1e-6) << c.kind << " " << c.x;
+    // The envelope file holds single precision.
+    const double within = c.kind == 2 ? 1e-7 * c.momentHigh : 1e-6;
+    EXPECT_NEAR(std::min(s * low, s * high), c.momentLow, within) << c.kind << " " << c.x;
+    EXPECT_NEAR(std::max(s * low, s * high), c.momentHigh, within) << c.kind << " " << c.x;
+    // The upper value is the largest.
+    EXPECT_GE(low, high);
     ASSERT_EQ(root.GetComponentAt(axial, c.x, low, high), 1);
     EXPECT_NEAR(low, 0.0, 1e-6);
     EXPECT_NEAR(high, 0.0, 1e-6);
@@ -820,12 +832,31 @@ TEST_F(CombinedBeamCases, CombinationAndEnvelopeOfACantilever)
     // The whole record takes the first value of each component.
     double record[6] = {-1, -1, -1, -1, -1, -1};
     ASSERT_EQ(root.GetResultsAt(record, c.x), 1);
-    EXPECT_NEAR(record[1], s > 0 ? c.momentLow : -c.momentHigh, 1e-6) << c.kind << " " << c.x;
-    EXPECT_NEAR(std::fabs(record[0]), c.kind == 1 ? 7.5e3 : (t > 0 ? 7.5e3 : 13.5e3), 1e-6);
+    EXPECT_NEAR(record[1], s > 0 ? c.momentHigh : -c.momentLow, within) << c.kind << " " << c.x;
+    EXPECT_NEAR(std::fabs(record[0]), c.kind == 1 ? 7.5e3 : (t > 0 ? 13.5e3 : 7.5e3), 1e-3);
     EXPECT_NEAR(record[2], 0.0, 1e-6);
     EXPECT_NEAR(record[4], 0.0, 1e-6);
     EXPECT_NEAR(record[5], 0.0, 1e-6);
   }
+
+  // Stations of the envelope come from its file: slots L and L + 1 follow
+  // the two load cases whatever combinations the model has. The root beam
+  // (2 m) has its maximum 1.35·10·(4 - x) and its minimum 30e3 at x = 0.
+  cases->SetCurrentKind(2);
+  cases->SetCurrentIndex(0);
+  int count = 0;
+  std::vector<double> positions(512), upper(6 * 512), lower(6 * 512);
+  ASSERT_EQ(filter->ReadBeamResults(const_cast<TBeam*>(&root), 12, &count, positions.data(), upper.data(),
+                                    lower.data()),
+            1);
+  ASSERT_GE(count, 2);
+  EXPECT_EQ(positions[0], 0.0);
+  EXPECT_NEAR(std::max(s * upper[1], s * lower[1]), 54e3, 1e-2);
+  EXPECT_NEAR(std::min(s * upper[1], s * lower[1]), 30e3, 1e-2);
+  EXPECT_GE(upper[1], lower[1]);
+  double value = 0, position = -1;
+  ASSERT_EQ(root.GetComponentExtremes(moment, 1, value, position), 1);
+  EXPECT_NEAR(value, s > 0 ? 54e3 : -30e3, 1e-2);
 
   // A combination of a case the file does not hold gives nothing.
   auto broken = std::make_unique<TCombiCase>();

@@ -27,7 +27,7 @@ public:
   int GetEnvelopeCount() const override { return envelopes; }
   int BuildEnvelopeFiles(int i) override
   {
-    if (i < 0 || i >= envelopes)
+    if (i < 0 || i >= envelopes || i == failing)
       return 0;
     built.push_back(i);
     return 1;
@@ -42,6 +42,7 @@ public:
   }
   std::int32_t cases = 0, envelopes = 0;
   std::vector<int> built;
+  int failing = -1;
 };
 
 class TestCode : public TReferenceRule {
@@ -94,13 +95,18 @@ public:
   std::string GetEnvelopeFileName(const IDesignCombinations&) override { return envelope; }
   int MergeEnvelopeFiles(IDesignCombinations&) override
   {
+    ++merges;
+    if (!mergeWorks)
+      return 0;
     std::ofstream(envelope) << "env";
     return 1;
   }
+  int IsEnvelopeFileCurrent(const IDesignCombinations&) override { return current; }
   int GetValuesPerStation() const override { return values; }
   void SetValuesPerStation(int count) override { values = count; }
   std::vector<IDesignCodeBeam*> GetBeams() override { return beams; }
-  int active = 2, values = 0;
+  int active = 2, values = 0, merges = 0, current = 1;
+  bool mergeWorks = true;
   std::string envelope;
   std::vector<IDesignCodeBeam*> beams;
 };
@@ -188,6 +194,51 @@ TEST_F(DesignCodes, CombinationsRoundTripAndPrepareTheEnvelope)
   EXPECT_EQ(loaded.PrepareCombinations(1, 1), 1);
   EXPECT_FALSE(fs::exists(m_model.envelope));
   EXPECT_EQ(m_model.active, 2);
+}
+
+TEST_F(DesignCodes, AnEnvelopeFileIsRebuiltWhenStaleAndNeverLeftHalfMade)
+{
+  const struct {
+    const char* what;
+    bool present;
+    int current, failing;
+    bool mergeWorks;
+    int result;
+    std::vector<int> built;
+    int merges;
+    bool left;
+  } cases[] = {
+      {"current", true, 1, -1, true, 0, {}, 0, true},
+      {"older than the results", true, 0, -1, true, 0, {0, 1}, 1, true},
+      {"missing", false, 1, -1, true, 0, {0, 1}, 1, true},
+      {"a build fails", false, 1, 1, true, -1, {0}, 0, false},
+      {"the merge fails", false, 1, -1, false, -1, {0, 1}, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestCode code;
+    auto combinations = std::make_unique<TestCombinations>();
+    combinations->cases = 3;
+    combinations->envelopes = 2;
+    combinations->failing = c.failing;
+    code.Give(std::move(combinations));
+    fs::remove(m_model.envelope);
+    if (c.present)
+      std::ofstream(m_model.envelope) << "old";
+    m_model.current = c.current;
+    m_model.mergeWorks = c.mergeWorks;
+    m_model.merges = 0;
+    EXPECT_EQ(code.PrepareCombinations(0, 0), c.result);
+    EXPECT_EQ(code.Combinations()->built, c.built);
+    EXPECT_EQ(m_model.merges, c.merges);
+    EXPECT_EQ(fs::exists(m_model.envelope), c.left);
+  }
+  // A stale file counts as missing when only checked.
+  std::ofstream(m_model.envelope) << "old";
+  m_model.current = 0;
+  TestCode code;
+  code.Give(std::make_unique<TestCombinations>());
+  EXPECT_EQ(code.PrepareCombinations(1, 0), 1);
 }
 
 TEST_F(DesignCodes, FailedLoadsLeaveTheCodeAsItWas)

@@ -208,7 +208,7 @@ TEST_F(BeamStresses, VerificationMarksEveryVertexOfTheSolid)
   const double stresses[] = {2906.6666667, -2640.0, 813.3333333, 0.0};
   for (int i = 0; i < 4; ++i)
     EXPECT_NEAR(b.upper[i], stresses[i], 1e-6) << i;
-  // "Momento M1" (2x); under the envelope the smaller value.
+  // "Momento M1" (2x); under the envelope the larger value.
   EXPECT_EQ(TBeamValue::Get(6)->Evaluate(*beam, &count, view), rfCheckPoints);
   const double moments[] = {8.0, 8.0, 4.0, 0.0};
   for (int i = 0; i < 4; ++i)
@@ -216,7 +216,7 @@ TEST_F(BeamStresses, VerificationMarksEveryVertexOfTheSolid)
   cases->AddEnvelope("E");
   cases->SetCurrentFlatIndex(1);
   EXPECT_EQ(TBeamValue::Get(6)->Evaluate(*beam, &count, view), rfCheckPoints);
-  EXPECT_DOUBLE_EQ(b.upper[2], -(4.0 + 1.0));
+  EXPECT_DOUBLE_EQ(b.upper[2], 4.0 + 1.0);
   // "Stato asta": a member not verified (state 3) is 2 everywhere.
   SetMemberStateSource([](TBeam&) { return 3; });
   EXPECT_EQ(TBeamValue::Get(40)->Evaluate(*beam, &count, view), rfCheckPoints);

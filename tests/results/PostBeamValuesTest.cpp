@@ -8,6 +8,8 @@
 
 #include "femodel/FemViewSetting.h"
 #include "results/DesignComponents.h"
+#include "femodel/CombiManager.h"
+#include "femodel/ModelFem.h"
 #include "results/PostBeamValues.h"
 #include "results/ResultTables.h"
 #include "tests/results/ResultFixture.h"
@@ -56,6 +58,8 @@ public:
   int GetComponentAt(int component, double x, double* upper, double* lower) override
   {
     *upper = *lower = component == kM2 ? moment(x) : shear(x);
+    // Under an envelope the minimum lies below the maximum.
+    *lower -= envelopeGap;
     return 1;
   }
   // Scans a fine grid that holds every extreme of these closed forms.
@@ -84,6 +88,7 @@ public:
   std::vector<InnerSupport> inner;
   bool chained = false;
   double chainStart = 0.0;
+  double envelopeGap = 0.0;
   IConcreteBeam* member = nullptr;
 };
 
@@ -199,6 +204,47 @@ TEST_F(PostBeam, RoundingLeavesASaggingFaceAndAMissingSupportAlone)
   EXPECT_EQ(c->GetSupportRounding(6.0), 0.0);
 }
 
+// Face moments from the lower (minimum) curve; the shears next to a
+// support from the upper curve after it and the lower one before it.
+TEST_F(PostBeam, SupportDataTakeTheMinimumMomentsOfAnEnvelope)
+{
+  ClosedFormBeam beam = TwoSpans();
+  beam.widths[0] = beam.widths[1] = 0.3;
+  beam.envelopeGap = 10.0;
+  TBeamValue_BMV* c = TBeamValue_BMV::Instance();
+  ASSERT_EQ(c->SetBeam(&beam), 1);
+  const double e = 1.1920928955078125e-07;
+  const struct {
+    const char* what;
+    std::function<int(SSupportData*)> collect;
+    SSupportData expected;
+  } cases[] = {
+      {"start",
+       [&](SSupportData* d) { return c->GetEndSupportData(0, 0.1, d); },
+       {beam.moment(0.1) - 10, {0, 0, -1}, {beam.moment(0.3) - 10, beam.shear(0.0), 0.3}}},
+      {"end",
+       [&](SSupportData* d) { return c->GetEndSupportData(1, 11.9, d); },
+       {beam.moment(11.9) - 10, {beam.moment(11.7) - 10, beam.shear(12.0) - 10, 0.3}, {0, 0, -1}}},
+      {"inner",
+       [&](SSupportData* d) { return c->GetInnerSupportData(6.0, 5.8, 6.2, 6.1, d); },
+       {beam.moment(6.1) - 10,
+        {beam.moment(5.8) - 10, beam.shear(6.0 - e) - 10, 0.2},
+        {beam.moment(6.2) - 10, beam.shear(6.0 + e), 0.2}}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    SSupportData d;
+    ASSERT_EQ(k.collect(&d), 1);
+    EXPECT_NEAR(d.atX, k.expected.atX, 1e-9);
+    for (const auto& [got, want] :
+         {std::pair{d.before, k.expected.before}, std::pair{d.after, k.expected.after}}) {
+      EXPECT_NEAR(got.moment, want.moment, 1e-9);
+      EXPECT_NEAR(got.shear, want.shear, 1e-9);
+      EXPECT_NEAR(got.width, want.width, 1e-12);
+    }
+  }
+}
+
 TEST_F(PostBeam, RedistributionMovesTheEndMomentsByTheirPercentages)
 {
   ClosedFormBeam beam = FixedFixed();
@@ -220,6 +266,45 @@ TEST_F(PostBeam, RedistributionMovesTheEndMomentsByTheirPercentages)
   ASSERT_EQ(c->GetExtreme(0, &value, &position, 0), 1);
   EXPECT_NEAR(value, -24.0, 1e-9);
   EXPECT_EQ(position, 0.0);
+}
+
+// The redistributed end moments that move the extreme are taken from the
+// upper curve for a beam turned over (3π/4 to 7π/4) or outside envelopes,
+// else from the lower one. Fixed ends of 20 % and 60 %, the minimum 30
+// below the maximum: the shift is -2 from the upper curve, -4 from the
+// lower one, which takes the span's peak at 3 back past the start.
+TEST_F(PostBeam, RedistributionUnderAnEnvelopeTakesTheCurveOfTheBeamsSide)
+{
+  TModelFem model;
+  model.Init("m");
+  TCombiManager* cases = model.GetLoadCaseManager(1);
+  cases->AddLoadCase("A");
+  cases->AddEnvelope("E");
+  const struct {
+    double rotation;
+    bool envelope;
+    double position;
+  } table[] = {
+      {0.0, true, 0.0},
+      {-0.1, true, 0.0},
+      {kPi, true, 3.0},
+      {0.0, false, 3.0},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.rotation);
+    cases->SetCurrentFlatIndex(c.envelope ? 1 : 0);
+    ClosedFormBeam beam = FixedFixed();
+    beam.percentages[0] = 20.0;
+    beam.percentages[1] = 60.0;
+    beam.envelopeGap = 30.0;
+    beam.rotation = c.rotation;
+    TBeamValue_BMRid* r = TBeamValue_BMRid::Instance();
+    ASSERT_EQ(r->SetBeam(&beam), 1);
+    double value = 0, position = -1;
+    ASSERT_EQ(r->GetExtreme(1, &value, &position, 0), 1);
+    EXPECT_NEAR(position, c.position, 1e-9);
+  }
+  SetCurrentModelFem(nullptr);
 }
 
 TEST_F(PostBeam, ARecordThatDeclinesShowsThePlainVerticalMoment)

@@ -112,6 +112,31 @@ TEST_F(Tables, GroupsInCreationOrderWithTheirKinds)
   }
 }
 
+TEST_F(Tables, EachGroupNamesItsPagesByDrawingType)
+{
+  const struct {
+    int group;
+    std::vector<std::string> pages;
+  } cases[] = {
+      {rgDisplacements, {"CPagePlateDispl"}},
+      {rgStresses, {"CPagePlateValue"}},
+      {rgCurvatures, {"CPagePlateValue"}},
+      {rgTemperature, {"CPagePlateSHValue"}},
+      {rgNeumann, {"CPagePlateSHValue"}},
+      {rgBeamForces, {"CPageBeamParameter", "CPageBeamContour"}},
+      {rgBeamStresses, {"CPageBeamStress", "CPageBeamStressContour"}},
+      {rgBeamState, {"", "CPageBeamStatusResult"}}, // no page for drawing type 0
+  };
+  const auto& groups = GetElemValueGroups();
+  for (const auto& c : cases) {
+    const TElemValueGroup& group = *groups[size_t(c.group)];
+    SCOPED_TRACE(group.m_name);
+    ASSERT_EQ(group.GetPageCount(), int(c.pages.size()));
+    for (int type = 0; type < 3; ++type)
+      EXPECT_EQ(group.GetPageKey(type), type < int(c.pages.size()) ? c.pages[size_t(type)] : "");
+  }
+}
+
 TEST_F(Tables, EveryPlateRow)
 {
   const auto rows = ExpectedPlateRows();

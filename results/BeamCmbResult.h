@@ -1,0 +1,61 @@
+// One beam of one envelope as read from the envelope file: its stations and,
+// per case index, the six force values at every station. Lookups between
+// stations interpolate linearly.
+#pragma once
+
+#include <vector>
+
+class TElementValue;
+
+class TBeamCmbResult {
+public:
+  TBeamCmbResult() = default;
+  virtual ~TBeamCmbResult();
+  TBeamCmbResult(const TBeamCmbResult&) = delete;
+  TBeamCmbResult& operator=(const TBeamCmbResult&) = delete;
+
+  // Empties every slot and drops the slot array.
+  virtual int FreeValues();
+
+  void SetRecordCount(int n) { m_recordCount = n; }
+  int GetRecordCount() const { return m_recordCount; }
+  int SetPositions(const double* positions, int n);
+  // Stores the 6·n values of one case index; 0 for an index outside the
+  // record's slots or when the slots cannot be had.
+  int SetCaseValues(const float* values, int caseIndex, int n);
+  int PrepareStations(int n);
+
+  const double* GetPositions() const { return m_positions.empty() ? nullptr : m_positions.data(); }
+  int GetStationCount() const { return m_stationCount; }
+  // The slots this record allocated: the case capacity at that time.
+  int GetSlotCount() const { return int(m_slots.size()); }
+
+  // Case numbers count from 1. No value (0, nothing written) for an empty
+  // or unknown slot, a component outside the six forces, or an abscissa
+  // past the last station.
+  double GetValueAt(const TElementValue& component, double x, int caseNumber) const;
+  void GetValuesAt(double x, int caseNumber, double out[6]) const;
+  // Slots caseIndex and caseIndex + 1 (from 0): the envelope maximum and
+  // minimum when caseIndex is the number of load cases. 1 when both held
+  // a value.
+  int GetPairAt(const TElementValue& component, double x, int caseIndex, double* first, double* second) const;
+  int GetPairAtStation(const TElementValue& component, int caseIndex, int station, double* first,
+                       double* second) const;
+
+  // The slots a record allocates, shared by every record.
+  static int SetCombinationValueCount(int n);
+  static int GetCombinationValueCount();
+
+private:
+  // The station bracket of x: -1 for no value; with exact set, x is that
+  // station; otherwise interpolate between bracket - 1 and bracket with t
+  // (bracket 0 is the first station itself).
+  int FindBracket(double x, bool nearLast, bool& exact, double& t) const;
+  const std::vector<double>* Slot(int index) const;
+  double Interpolate(const std::vector<double>& slot, int column, int bracket, bool exact, double t) const;
+
+  int m_recordCount = 0;
+  int m_stationCount = 0;
+  std::vector<std::vector<double>> m_slots;
+  std::vector<double> m_positions;
+};

@@ -1,0 +1,913 @@
+#include "results/BeamEnvelopeManager.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <system_error>
+
+#include "femodel/Beam.h"
+#include "femodel/CombiManager.h"
+#include "femodel/FemAttribute.h"
+#include "femodel/FilterFem.h"
+#include "femodel/ModelFem.h"
+#include "foundation/StatusProgress.h"
+#include "foundation/TraceOutput.h"
+#include "platform/core/MessageSink.h"
+#include "results/BeamCmbResult.h"
+
+namespace {
+
+constexpr int kBlockBeams = 64;
+// 8 stations a beam, half as many again.
+constexpr int kRequestedStations = 8 * 3 / 2;
+constexpr std::int64_t kLargestFile = 0x7fffffff;
+constexpr int kFirstForceId = 5;
+
+TCombinationsEditor g_editor = nullptr;
+
+// Bytes of one beam block: s, the positions, then R records of a case
+// index and the 6·s floats.
+std::int64_t BlockBytes(std::int64_t stations, std::int64_t records)
+{
+  return 4 + 8 * stations + records * (4 + 24 * stations);
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const
+  {
+    if (f)
+      std::fclose(f);
+  }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Reads of an envelope file that must stay within its bytes.
+class BoundedReader {
+public:
+  BoundedReader(std::FILE* file, std::int64_t size) : m_file(file), m_size(size) {}
+  bool Seek(std::int64_t at)
+  {
+    m_at = at;
+    return at >= 0 && at <= m_size && std::fseek(m_file, long(at), SEEK_SET) == 0;
+  }
+  bool Read(void* out, std::int64_t bytes)
+  {
+    if (bytes < 0 || m_at + bytes > m_size || std::fread(out, 1, size_t(bytes), m_file) != size_t(bytes))
+      return false;
+    m_at += bytes;
+    return true;
+  }
+  bool ReadInt(std::int32_t& v) { return Read(&v, 4); }
+  std::int64_t Size() const { return m_size; }
+  std::int64_t At() const { return m_at; }
+
+private:
+  std::FILE* m_file;
+  std::int64_t m_size;
+  std::int64_t m_at = 0;
+};
+
+void RemoveQuietly(const std::string& path)
+{
+  std::error_code error;
+  std::filesystem::remove(path, error);
+}
+
+// Restores the case manager's current case on every exit of a build.
+class CurrentCaseKeeper {
+public:
+  explicit CurrentCaseKeeper(TCombiManager& cases)
+      : m_cases(cases), m_kind(cases.GetCurrentKind()), m_index(cases.GetCurrentIndex()),
+        m_envelope(cases.GetCurrentEnvelope())
+  {
+  }
+  ~CurrentCaseKeeper()
+  {
+    m_cases.SetCurrentKind(m_kind);
+    m_cases.SetCurrentIndex(m_index);
+    m_cases.SetCurrentEnvelope(m_envelope);
+  }
+  CurrentCaseKeeper(const CurrentCaseKeeper&) = delete;
+  CurrentCaseKeeper& operator=(const CurrentCaseKeeper&) = delete;
+
+private:
+  TCombiManager& m_cases;
+  int m_kind, m_index, m_envelope;
+};
+
+const SEnvelopeItem* ItemOf(const TEnvelopeCase& envelope, int loadCase)
+{
+  return loadCase >= 0 && loadCase < int(envelope.m_items.size()) ? &envelope.m_items[size_t(loadCase)]
+                                                                  : nullptr;
+}
+
+class ProgressScope {
+public:
+  explicit ProgressScope(int total) { BeginStatusProgress(total); }
+  ~ProgressScope() { EndStatusProgress(); }
+  ProgressScope(const ProgressScope&) = delete;
+  ProgressScope& operator=(const ProgressScope&) = delete;
+};
+
+} // namespace
+
+TBeamEnvelopeManager::TBeamEnvelopeManager() = default;
+TBeamEnvelopeManager::~TBeamEnvelopeManager() = default;
+
+void TBeamEnvelopeManager::Attach(TFilterFem* filter, TModelFem* model)
+{
+  m_filter = filter;
+  m_model = model;
+  m_builtInPass.clear();
+  DropCache();
+}
+
+void TBeamEnvelopeManager::DropCache()
+{
+  m_cache.reset();
+  m_offsets.clear();
+  m_offsetEnvelope = -1;
+  m_cachedBlock = -1;
+  m_cachedEnvelope = -1;
+}
+
+int TBeamEnvelopeManager::ResetCache()
+{
+  m_cachedBlock = -1;
+  m_cachedEnvelope = -1;
+  m_offsetEnvelope = -1;
+  return 1;
+}
+
+int TBeamEnvelopeManager::SetCombinationValueCount(int n)
+{
+  return TBeamCmbResult::SetCombinationValueCount(n);
+}
+int TBeamEnvelopeManager::GetCombinationValueCount()
+{
+  return TBeamCmbResult::GetCombinationValueCount();
+}
+void TBeamEnvelopeManager::SetCombinationsEditor(TCombinationsEditor editor)
+{
+  g_editor = editor;
+}
+
+std::string TBeamEnvelopeManager::GetCombinationFileName(int envelope, char kind) const
+{
+  // The model's qualifier is empty: two dots.
+  const std::string base = m_model ? m_model->GetName() : std::string();
+  return base + ".." + kind + "0" + std::to_string(envelope);
+}
+
+int TBeamEnvelopeManager::GetEnvelopeFileName(std::string& name)
+{
+  name = (m_model ? m_model->GetName() : std::string()) + "..env";
+  return 1;
+}
+
+int TBeamEnvelopeManager::CheckCombinationsDefined(int ask)
+{
+  const TCombiManager* cases = m_model ? m_model->GetLoadCaseManager(1) : nullptr;
+  if (cases && cases->GetEnvelopeCount() > 0)
+    return 1;
+  // Without an editor a Yes would lead nowhere: do not ask.
+  if (ask && g_editor &&
+      Platform::ShowMessage("Il file delle combinazioni non esiste.\n Inserire le combinazioni di carico?",
+                            Platform::MB_YESNO | Platform::MB_ICONQUESTION) == Platform::IDYES)
+    g_editor();
+  return 0;
+}
+
+int TBeamEnvelopeManager::CollectStations(TBeam* beam, int requested, std::vector<double>& positions)
+{
+  TCombiManager* cases = m_model ? m_model->GetLoadCaseManager(1) : nullptr;
+  const int loads = cases ? cases->GetLoadCaseCount() : 0;
+  std::vector<double> read(6 * kMaxStations), values(6 * kMaxStations);
+  std::vector<double> all;
+  for (;;) {
+    const int S = m_stationCapacity;
+    all.assign(size_t(loads) * size_t(S), 0.0);
+    bool restart = false;
+    for (int i = 0; i < loads && !restart; ++i) {
+      int n = 0;
+      if (!m_filter->GetBeamResult(beam, i, requested, &n, read.data(), values.data()) || n <= 0)
+        continue;
+      if (n > kMaxStations) {
+        Platform::ShowMessage("Troppe stazioni di risultato sull'elemento " +
+                              std::to_string(beam->GetNumber() + 1) + ": " + std::to_string(n) +
+                              " (al massimo " + std::to_string(kMaxStations) + ")");
+        return 0;
+      }
+      if (n > S) {
+        m_stationCapacity = n;
+        restart = true;
+        break;
+      }
+      std::copy(read.begin(), read.begin() + n, all.begin() + std::ptrdiff_t(size_t(i) * size_t(S)));
+    }
+    if (restart)
+      continue;
+    std::sort(all.begin(), all.end(), std::greater<double>());
+    positions.clear();
+    for (size_t k = 0; k < all.size(); ++k) {
+      if (k > 0 && all[k] == 0.0 && all[k - 1] == 0.0)
+        break;
+      if (k == 0 || all[k] != all[k - 1])
+        positions.push_back(all[k]);
+    }
+    const int count = int(positions.size());
+    if (count >= 80 && S >= 80) {
+      const double length = beam->GetLength();
+      const double step = length / (S - 1);
+      positions.resize(size_t(S));
+      for (int k = 0; k < S; ++k)
+        positions[size_t(k)] = k * step;
+      positions[size_t(S - 1)] = length;
+      return 1;
+    }
+    if (count > S) {
+      m_stationCapacity = S + 5;
+      continue;
+    }
+    std::reverse(positions.begin(), positions.end());
+    return 1;
+  }
+}
+
+namespace {
+
+// What one envelope's files take from the case manager, and where they are
+// being written.
+struct SEnvelopeBuild {
+  const TEnvelopeCase* envelope = nullptr;
+  int number = 0;
+  bool plain = false;
+  std::vector<int> contributing;
+  std::string indexName, dataName;
+  FilePtr indexFile, dataFile;
+  std::vector<std::int32_t> offsets;
+  std::int64_t at = 4;
+};
+
+// The block of one beam: stations, each contributing case unfactored, then
+// the maximum (case index L) and minimum (L + 1).
+void WriteBlock(const SEnvelopeBuild& build, const std::vector<double>& s, int L,
+                const std::vector<std::vector<double>>& caseValues, std::vector<char>& block)
+{
+  const TEnvelopeCase& envelope = *build.envelope;
+  const int G = int(envelope.m_groups.size());
+  const size_t w = 6 * s.size();
+  auto put = [&block](const void* p, size_t bytes) {
+    const char* c = static_cast<const char*>(p);
+    block.insert(block.end(), c, c + bytes);
+  };
+  auto putFloats = [&put](const std::vector<double>& v) {
+    std::vector<float> floats(v.begin(), v.end());
+    put(floats.data(), 4 * floats.size());
+  };
+  std::vector<double> max(w, 0.0), min(w, 0.0);
+  std::vector<std::vector<double>> gmax(static_cast<size_t>(G), std::vector<double>(w, -DBL_MAX));
+  std::vector<std::vector<double>> gmin(static_cast<size_t>(G), std::vector<double>(w, DBL_MAX));
+  block.clear();
+  const std::int32_t count = std::int32_t(s.size());
+  put(&count, 4);
+  put(s.data(), 8 * s.size());
+  for (int m : build.contributing) {
+    const std::vector<double>& values = caseValues[size_t(m)];
+    const std::int32_t index = m;
+    put(&index, 4);
+    putFloats(values);
+    const SEnvelopeItem& item = *ItemOf(envelope, m);
+    const int group = item.group >= 0 && item.group < G ? item.group : -1;
+    for (size_t k = 0; k < w; ++k) {
+      const double v = values[k];
+      if (build.plain) {
+        max[k] = std::max(std::max(v, 0.0), max[k]);
+        min[k] = std::min(std::min(v, 0.0), min[k]);
+        continue;
+      }
+      const double f1 = item.factor * v, f2 = item.secondFactor * v;
+      const double hi = std::max(f1, f2), lo = std::min(f1, f2);
+      if (item.permanent) {
+        max[k] += hi;
+        min[k] += lo;
+      } else if (group < 0) {
+        if (max[k] + hi > max[k])
+          max[k] += hi;
+        if (min[k] + lo < min[k])
+          min[k] += lo;
+      } else {
+        gmax[size_t(group)][k] = std::max(gmax[size_t(group)][k], hi);
+        gmin[size_t(group)][k] = std::min(gmin[size_t(group)][k], lo);
+      }
+    }
+  }
+  for (int g = 0; g < G; ++g)
+    for (size_t k = 0; k < w; ++k) {
+      if (max[k] + gmax[size_t(g)][k] > max[k])
+        max[k] += gmax[size_t(g)][k];
+      if (min[k] + gmin[size_t(g)][k] < min[k])
+        min[k] += gmin[size_t(g)][k];
+    }
+  for (int side = 0; side < 2; ++side) {
+    const std::int32_t index = L + side;
+    put(&index, 4);
+    putFloats(side == 0 ? max : min);
+  }
+}
+
+} // namespace
+
+// The first envelope's build makes the files of every envelope in one pass
+// over the beams, reading each case once; the builds of the others that
+// follow it in the same preparation find theirs made.
+int TBeamEnvelopeManager::BuildCombinationFiles(int n)
+{
+  TCombiManager* cases = m_model ? m_model->GetLoadCaseManager(1) : nullptr;
+  if (!cases || !m_filter || cases->GetEnvelopeCount() == 0 || !cases->GetEnvelope(n))
+    return 0;
+  const int E = cases->GetEnvelopeCount();
+  if (n > 0 && n < int(m_builtInPass.size()) && m_builtInPass[size_t(n)]) {
+    std::error_code error;
+    if (std::filesystem::exists(GetCombinationFileName(n, 'c'), error) &&
+        std::filesystem::exists(GetCombinationFileName(n, 'b'), error))
+      return 1;
+  }
+  m_builtInPass.clear();
+  std::vector<int> numbers;
+  for (int e = n; e < (n == 0 ? E : n + 1); ++e)
+    numbers.push_back(e);
+  CurrentCaseKeeper keeper(*cases);
+  cases->SetCurrentKind(0);
+  // Offsets are about to change.
+  DropCache();
+
+  const int L = cases->GetLoadCaseCount();
+  const int B = m_model->GetBeamCount();
+  std::vector<SEnvelopeBuild> builds(numbers.size());
+  std::vector<bool> needed(static_cast<size_t>(L), false);
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    SEnvelopeBuild& build = builds[i];
+    build.number = numbers[i];
+    build.envelope = cases->GetEnvelope(build.number);
+    build.plain = build.envelope->m_mode != 0;
+    for (int m = 0; m < L; ++m) {
+      const SEnvelopeItem* item = ItemOf(*build.envelope, m);
+      if (cases->GetLoadCase(m)->IsActive() && item && item->combination == build.number &&
+          (build.plain || item->factor != 0.0)) {
+        build.contributing.push_back(m);
+        needed[size_t(m)] = true;
+      }
+    }
+    build.indexName = GetCombinationFileName(build.number, 'b');
+    build.dataName = GetCombinationFileName(build.number, 'c');
+    build.offsets.resize(static_cast<size_t>(B));
+  }
+
+  // Stations first: the size of each file is known before a byte is written.
+  std::vector<std::vector<double>> stations(static_cast<size_t>(B));
+  std::vector<std::int64_t> sizes(builds.size(), 4);
+  {
+    CurrentCaseKeeper inner(*cases);
+    cases->SetCurrentEnvelope(n);
+    for (int b = 0; b < B; ++b) {
+      if (!CollectStations(m_model->GetBeam(b), kRequestedStations, stations[size_t(b)]))
+        return 0;
+      for (size_t i = 0; i < builds.size(); ++i)
+        sizes[i] += BlockBytes(std::int64_t(stations[size_t(b)].size()),
+                               std::int64_t(builds[i].contributing.size()) + 2);
+    }
+  }
+  for (std::int64_t size : sizes)
+    if (size > kLargestFile) {
+      Platform::ShowMessage("Il file delle combinazioni supererebbe 2 GB: combinazioni non create");
+      return 0;
+    }
+
+  auto fail = [&]() {
+    for (SEnvelopeBuild& build : builds) {
+      build.indexFile.reset();
+      build.dataFile.reset();
+      RemoveQuietly(build.indexName);
+      RemoveQuietly(build.dataName);
+    }
+    return 0;
+  };
+  bool written = true;
+  for (SEnvelopeBuild& build : builds) {
+    build.indexFile.reset(std::fopen(build.indexName.c_str(), "wb"));
+    build.dataFile.reset(build.indexFile ? std::fopen(build.dataName.c_str(), "wb") : nullptr);
+    if (!build.indexFile || !build.dataFile)
+      return fail();
+    const std::int32_t records = std::int32_t(build.contributing.size()) + 2;
+    written = written && std::fwrite(&records, 4, 1, build.dataFile.get()) == 1;
+  }
+
+  std::vector<std::vector<double>> caseValues(static_cast<size_t>(L));
+  std::vector<char> block;
+  ProgressScope progress(B);
+  for (int b = 0; b < B && written; ++b) {
+    StepStatusProgress(b);
+    TBeam* beam = m_model->GetBeam(b);
+    std::vector<double>& s = stations[size_t(b)];
+    const size_t w = 6 * s.size();
+    for (int m = 0; m < L; ++m) {
+      if (!needed[size_t(m)])
+        continue;
+      std::vector<double>& values = caseValues[size_t(m)];
+      values.assign(w + 6, 0.0);
+      if (!m_filter->GetBeamResultPositions(beam, m, int(s.size()), s.data(), nullptr, values.data())) {
+        Platform::ShowMessage("Errore nella lettura dei risultati. Elemento " + std::to_string(b + 1));
+        return fail();
+      }
+      values.resize(w);
+    }
+    for (SEnvelopeBuild& build : builds) {
+      WriteBlock(build, s, L, caseValues, block);
+      build.offsets[size_t(b)] = std::int32_t(build.at);
+      written = written && std::fwrite(block.data(), 1, block.size(), build.dataFile.get()) == block.size();
+      build.at += std::int64_t(block.size());
+    }
+  }
+  for (SEnvelopeBuild& build : builds) {
+    written = written &&
+              (B == 0 || std::fwrite(build.offsets.data(), 4, size_t(B), build.indexFile.get()) == size_t(B));
+    written = std::fclose(build.dataFile.release()) == 0 && written;
+    written = std::fclose(build.indexFile.release()) == 0 && written;
+  }
+  if (!written) {
+    Platform::ShowMessage("Errore nella scrittura del file delle combinazioni " + builds.front().dataName);
+    return fail();
+  }
+  if (n == 0)
+    m_builtInPass.assign(static_cast<size_t>(E), true);
+  return 1;
+}
+
+int TBeamEnvelopeManager::MergeCombinationFiles()
+{
+  const TCombiManager* cases = m_model ? m_model->GetLoadCaseManager(1) : nullptr;
+  const int E = cases ? cases->GetEnvelopeCount() : 0;
+  if (E == 0)
+    return 0;
+  const std::int64_t B = m_model->GetBeamCount();
+  std::string name;
+  GetEnvelopeFileName(name);
+  const std::string temporary = name + ".tmp";
+  auto fail = [&](const std::string& why) {
+    RemoveQuietly(temporary);
+    Platform::ShowMessage("File delle combinazioni " + name + " non creato: " + why);
+    return 0;
+  };
+  // Every envelope's files are checked before anything is written.
+  std::vector<std::int64_t> sizes(static_cast<size_t>(E));
+  std::vector<std::vector<std::int32_t>> tables(static_cast<size_t>(E),
+                                                std::vector<std::int32_t>(static_cast<size_t>(B)));
+  std::int64_t total = 4 + 4 * E + 4 * E * B;
+  for (int e = 0; e < E; ++e) {
+    std::error_code error;
+    const std::string dataName = GetCombinationFileName(e, 'c');
+    const auto dataSize = std::filesystem::file_size(dataName, error);
+    if (error)
+      return fail("manca " + dataName);
+    sizes[size_t(e)] = std::int64_t(dataSize);
+    FilePtr index(std::fopen(GetCombinationFileName(e, 'b').c_str(), "rb"));
+    if (!index || (B > 0 && std::fread(tables[size_t(e)].data(), 4, size_t(B), index.get()) != size_t(B)))
+      return fail("manca " + GetCombinationFileName(e, 'b'));
+    for (std::int32_t offset : tables[size_t(e)])
+      if (offset < 4 || offset >= sizes[size_t(e)])
+        return fail(GetCombinationFileName(e, 'b') + " non valido");
+    total += sizes[size_t(e)];
+  }
+  if (total > kLargestFile)
+    return fail("supererebbe 2 GB");
+
+  FilePtr out(std::fopen(temporary.c_str(), "wb"));
+  if (!out)
+    return fail("impossibile crearlo");
+  std::vector<std::int32_t> header(size_t(1 + E));
+  header[0] = E;
+  std::int64_t base = 4 + 4 * E + 4 * E * B;
+  for (int e = 0; e < E; ++e) {
+    header[size_t(1 + e)] = std::int32_t(base);
+    for (std::int32_t& offset : tables[size_t(e)])
+      offset = std::int32_t(offset + base);
+    base += sizes[size_t(e)];
+  }
+  bool written = std::fwrite(header.data(), 4, header.size(), out.get()) == header.size();
+  for (int e = 0; e < E && written; ++e)
+    written = B == 0 || std::fwrite(tables[size_t(e)].data(), 4, size_t(B), out.get()) == size_t(B);
+  std::vector<char> chunk(65536);
+  for (int e = 0; e < E && written; ++e) {
+    FilePtr data(std::fopen(GetCombinationFileName(e, 'c').c_str(), "rb"));
+    std::int64_t left = data ? sizes[size_t(e)] : -1;
+    written = left >= 0;
+    while (written && left > 0) {
+      const size_t n = size_t(std::min<std::int64_t>(left, std::int64_t(chunk.size())));
+      written =
+          std::fread(chunk.data(), 1, n, data.get()) == n && std::fwrite(chunk.data(), 1, n, out.get()) == n;
+      left -= std::int64_t(n);
+    }
+  }
+  written = std::fclose(out.release()) == 0 && written;
+  if (!written)
+    return fail("errore di scrittura");
+  std::error_code error;
+  std::filesystem::rename(temporary, name, error);
+  if (error)
+    return fail(error.message());
+  for (int e = 0; e < E; ++e) {
+    RemoveQuietly(GetCombinationFileName(e, 'b'));
+    RemoveQuietly(GetCombinationFileName(e, 'c'));
+  }
+  DropCache();
+  m_builtInPass.clear();
+  return 1;
+}
+
+int TBeamEnvelopeManager::IsEnvelopeFileCurrent() const
+{
+  const TCombiManager* cases = m_model ? m_model->GetLoadCaseManager(1) : nullptr;
+  if (!cases)
+    return 0;
+  const std::string name = (m_model->GetName()) + "..env";
+  FilePtr file(std::fopen(name.c_str(), "rb"));
+  std::int32_t E = 0;
+  if (!file || std::fread(&E, 4, 1, file.get()) != 1 || E != cases->GetEnvelopeCount() || E <= 0)
+    return 0;
+  std::error_code error;
+  const auto size = std::int64_t(std::filesystem::file_size(name, error));
+  if (error)
+    return 0;
+  // The tables of E envelopes for this model's beams end where the first
+  // envelope's data begins.
+  std::int32_t first = 0;
+  if (std::fread(&first, 4, 1, file.get()) != 1 ||
+      std::int64_t(first) != 4 + 4 * std::int64_t(E) + 4 * std::int64_t(E) * m_model->GetBeamCount() ||
+      first > size)
+    return 0;
+  const std::string& results = m_filter ? m_filter->GetResultFile().fileName : std::string();
+  if (!results.empty()) {
+    const auto resultTime = std::filesystem::last_write_time(results, error);
+    if (!error && std::filesystem::last_write_time(name, error) < resultTime)
+      return 0;
+  }
+  return 1;
+}
+
+int TBeamEnvelopeManager::FailLoad(const std::string& why)
+{
+  m_cachedBlock = -1;
+  m_cachedEnvelope = -1;
+  m_offsetEnvelope = -1;
+  std::string name;
+  GetEnvelopeFileName(name);
+  Platform::ShowMessage("File delle combinazioni " + name + " non valido: " + why);
+  return 0;
+}
+
+int TBeamEnvelopeManager::LoadBlock(int e, int firstBeam, int count)
+{
+  const TCombiManager* cases = m_model ? m_model->GetLoadCaseManager(1) : nullptr;
+  if (!cases)
+    return 0;
+  std::string name;
+  GetEnvelopeFileName(name);
+  FilePtr file(std::fopen(name.c_str(), "rb"));
+  std::error_code error;
+  const auto size = file ? std::filesystem::file_size(name, error) : 0;
+  if (!file || error)
+    return 0;
+  BoundedReader in(file.get(), std::int64_t(size));
+  const std::int64_t B = m_model->GetBeamCount();
+  const int L = cases->GetLoadCaseCount();
+  std::int32_t E = 0;
+  if (!in.ReadInt(E))
+    return FailLoad("troppo corto");
+  if (e < 0 || e >= E)
+    return 0;
+  const std::int64_t dataStart = 4 + 4 * std::int64_t(E) + 4 * std::int64_t(E) * B;
+  if (dataStart > in.Size())
+    return FailLoad("tabelle oltre la fine");
+  if (!m_cache) {
+    m_cache.reset(new (std::nothrow) TBeamCmbResult[kBlockBeams]);
+    if (!m_cache) {
+      PrintMessage("Memoria insufficente per leggere i risultati della combinazione(beams)\r\n");
+      return 0;
+    }
+  }
+  if (m_offsetEnvelope != e) {
+    m_offsets.assign(size_t(B), 0);
+    if (!in.Seek(4 + 4 * std::int64_t(E) + 4 * std::int64_t(e) * B) ||
+        (B > 0 && !in.Read(m_offsets.data(), 4 * B)))
+      return FailLoad("tabelle oltre la fine");
+    for (std::int32_t offset : m_offsets)
+      if (offset < dataStart + 4 || offset >= in.Size())
+        return FailLoad("posizione fuori dal file");
+    m_offsetEnvelope = e;
+  }
+  if (B == 0)
+    return 1;
+  std::int32_t R = 0;
+  if (!in.Seek(std::int64_t(m_offsets[0]) - 4) || !in.ReadInt(R))
+    return FailLoad("numero di casi illeggibile");
+  // Each load case at most once, then the maximum and the minimum.
+  if (R < 2 || R > L + 2)
+    return FailLoad("numero di casi " + std::to_string(R));
+  std::vector<double> positions;
+  std::vector<float> values;
+  for (int i = 0; i < count && firstBeam + i < B; ++i) {
+    TBeamCmbResult& record = m_cache[size_t(i)];
+    // Slots of the beam before must not answer for this one.
+    record.FreeValues();
+    record.SetRecordCount(R);
+    std::int32_t s = 0;
+    if (!in.Seek(m_offsets[size_t(firstBeam + i)]) || !in.ReadInt(s))
+      return FailLoad("elemento " + std::to_string(firstBeam + i + 1));
+    if (s < 1 || s > kMaxStations || BlockBytes(s, R) > in.Size() - in.At() + 4)
+      return FailLoad("stazioni dell'elemento " + std::to_string(firstBeam + i + 1));
+    positions.resize(size_t(s));
+    if (!in.Read(positions.data(), 8 * std::int64_t(s)))
+      return FailLoad("elemento " + std::to_string(firstBeam + i + 1));
+    for (int k = 0; k < s; ++k)
+      if (!std::isfinite(positions[size_t(k)]) ||
+          (k > 0 && !(positions[size_t(k)] > positions[size_t(k - 1)])))
+        return FailLoad("stazioni dell'elemento " + std::to_string(firstBeam + i + 1));
+    if (!record.SetPositions(positions.data(), s) || !record.PrepareStations(s))
+      return FailLoad("memoria insufficiente");
+    values.resize(6 * size_t(s));
+    int previous = -1;
+    for (int r = 0; r < R; ++r) {
+      std::int32_t index = -1;
+      if (!in.ReadInt(index) || !in.Read(values.data(), 24 * std::int64_t(s)))
+        return FailLoad("elemento " + std::to_string(firstBeam + i + 1));
+      // Load cases ascending, then L and L + 1 last.
+      const int expected = r == R - 2 ? L : r == R - 1 ? L + 1 : -1;
+      if ((expected >= 0 && index != expected) || (expected < 0 && (index <= previous || index >= L)))
+        return FailLoad("caso " + std::to_string(index));
+      previous = index;
+      if (!record.SetCaseValues(values.data(), index, s))
+        return FailLoad("caso " + std::to_string(index));
+    }
+  }
+  return 1;
+}
+
+int TBeamEnvelopeManager::GetBeamRecord(int envelope, int beamNumber, TBeamCmbResult** record)
+{
+  if (!m_model || beamNumber < 0 || beamNumber >= m_model->GetBeamCount())
+    return 0;
+  const int block = beamNumber / kBlockBeams;
+  if (block != m_cachedBlock || envelope != m_cachedEnvelope) {
+    m_cachedBlock = -1;
+    m_cachedEnvelope = -1;
+    if (!LoadBlock(envelope, kBlockBeams * block, kBlockBeams))
+      return 0;
+    m_cachedBlock = block;
+    m_cachedEnvelope = envelope;
+  }
+  *record = &m_cache[size_t(beamNumber % kBlockBeams)];
+  return 1;
+}
+
+int TBeamEnvelopeManager::GetEnvelopeValue(const TBeam& beam, const TElementValue& component, double x,
+                                           double* max, double* min)
+{
+  const TCombiManager* cases = m_model ? m_model->GetLoadCaseManager(1) : nullptr;
+  TBeamCmbResult* record = nullptr;
+  if (!cases || !GetBeamRecord(cases->GetCurrentEnvelope(), beam.GetNumber(), &record))
+    return 0;
+  *max = *min = 0.0;
+  if (cases->GetCurrentKind() != 2)
+    return 0;
+  return record->GetPairAt(component, x, cases->GetLoadCaseCount(), max, min);
+}
+
+int TBeamEnvelopeManager::GetExtremeValue(const TBeam& beam, const TElementValue& component, int wantMax,
+                                          double* value, double* position)
+{
+  const TCombiManager* cases = m_model ? m_model->GetLoadCaseManager(1) : nullptr;
+  TBeamCmbResult* record = nullptr;
+  if (!cases || !GetBeamRecord(cases->GetCurrentEnvelope(), beam.GetNumber(), &record))
+    return 0;
+  const int L = cases->GetLoadCaseCount();
+  bool found = false;
+  for (int s = 0; s < record->GetStationCount(); ++s) {
+    double hi = 0, lo = 0;
+    if (!record->GetPairAtStation(component, L, s, &hi, &lo))
+      return 0;
+    const double v = wantMax ? std::max(hi, lo) : std::min(hi, lo);
+    // From the first station: a beam negative everywhere has a negative
+    // maximum.
+    if (!found || (wantMax ? v > *value : v < *value)) {
+      *value = v;
+      *position = record->GetPositions()[s];
+      found = true;
+    }
+  }
+  return found ? 1 : 0;
+}
+
+int TBeamEnvelopeManager::GetExtremeForCase(const TBeam& beam, const TElementValue& component, int wantMax,
+                                            double* value, double* position)
+{
+  const TCombiManager* cases = m_model ? m_model->GetLoadCaseManager(1) : nullptr;
+  const int kind = cases ? cases->GetCurrentKind() : 0;
+  if (kind == 1)
+    return 1;
+  if (kind == 2)
+    return GetExtremeValue(beam, component, wantMax, value, position);
+  return 0;
+}
+
+int TBeamEnvelopeManager::GetEnvelopeValuesAt(const TBeam& beam, double x, std::vector<TSixValues>& values)
+{
+  values.clear();
+  const TCombiManager* cases = m_model ? m_model->GetLoadCaseManager(1) : nullptr;
+  if (!cases || cases->GetEnvelopeCount() == 0)
+    return 0;
+  const int e = cases->GetCurrentEnvelope();
+  const TEnvelopeCase* envelope = cases->GetEnvelope(e);
+  TBeamCmbResult* record = nullptr;
+  if (!envelope || envelope->m_mode == 0 || !GetBeamRecord(e, beam.GetNumber(), &record))
+    return 0;
+  for (std::int32_t entry : envelope->m_combinationList) {
+    if (entry < 0 || entry >= std::int32_t(envelope->m_itemIndexList.size()))
+      continue;
+    const int i = envelope->m_itemIndexList[size_t(entry)];
+    const SEnvelopeItem* item = ItemOf(*envelope, i);
+    if (!item || item->combination != e)
+      continue;
+    TSixValues v{};
+    record->GetValuesAt(x, i + 1, v.data());
+    values.push_back(v);
+  }
+  return 1;
+}
+
+int TBeamEnvelopeManager::GetCombinationValues(const TBeam& beam, const TElementValue& component, double x,
+                                               TSixValues out[4])
+{
+  const TCombiManager* cases = m_model ? m_model->GetLoadCaseManager(1) : nullptr;
+  if (!cases || cases->GetEnvelopeCount() == 0)
+    return 0;
+  const int e = cases->GetCurrentEnvelope();
+  const TEnvelopeCase* envelope = cases->GetEnvelope(e);
+  const int c = component.m_id - kFirstForceId;
+  TBeamCmbResult* record = nullptr;
+  if (!envelope || c < 0 || c > 5 || !GetBeamRecord(e, beam.GetNumber(), &record))
+    return 0;
+  const bool factored = envelope->m_mode == 0;
+  auto valuesOf = [&](int i) {
+    TSixValues v{};
+    record->GetValuesAt(x, i + 1, v.data());
+    return v;
+  };
+  auto addScaled = [](TSixValues& to, const TSixValues& v, double f) {
+    for (int k = 0; k < 6; ++k)
+      to[size_t(k)] += f * v[size_t(k)];
+  };
+  auto add = [&addScaled](TSixValues& to, const TSixValues& v) { addScaled(to, v, 1.0); };
+
+  // Permanent items count with the factor that is worse for each side, as
+  // the files' maximum and minimum do.
+  TSixValues upper{}, lower{};
+  bool permanent = false;
+  if (factored)
+    for (int i = 0; i < int(envelope->m_items.size()); ++i) {
+      const SEnvelopeItem& item = envelope->m_items[size_t(i)];
+      if (!item.permanent || item.combination != e)
+        continue;
+      permanent = true;
+      const TSixValues v = valuesOf(i);
+      const double a = item.factor * v[size_t(c)], b = item.secondFactor * v[size_t(c)];
+      addScaled(upper, v, a >= b ? item.factor : item.secondFactor);
+      addScaled(lower, v, a <= b ? item.factor : item.secondFactor);
+    }
+  TSixValues R[8];
+  for (int k = 0; k < 4; ++k) {
+    R[k] = upper;
+    R[k + 4] = lower;
+  }
+  int A = -1, Bc = -1;
+  if (c == 1)
+    A = 3, Bc = 4;
+  else if (c == 3)
+    A = 4, Bc = 1;
+  else if (c == 4)
+    A = 1, Bc = 3;
+  const bool biaxial = A >= 0;
+  const size_t cc = size_t(c), ca = size_t(biaxial ? A : 0), cb = size_t(biaxial ? Bc : 0);
+
+  // Of candidates equal in the component: the largest and smallest of
+  // each companion.
+  auto keepCompanions = [ca, cb](TSixValues(&S)[4], const TSixValues& F) {
+    if (F[ca] > S[0][ca])
+      S[0] = F;
+    if (F[ca] < S[1][ca])
+      S[1] = F;
+    if (F[cb] > S[2][cb])
+      S[2] = F;
+    if (F[cb] < S[3][cb])
+      S[3] = F;
+  };
+  // A row that leaves the component at 0 adds where a companion grows.
+  auto addCompanions = [ca, cb, &add](TSixValues* to, const TSixValues(&S)[4]) {
+    if (S[0][ca] > 0)
+      add(to[0], S[0]);
+    if (S[1][ca] < 0)
+      add(to[1], S[1]);
+    if (S[2][cb] > 0)
+      add(to[2], S[2]);
+    if (S[3][cb] < 0)
+      add(to[3], S[3]);
+  };
+  bool firstRow = true;
+  auto rowBegin = envelope->m_combinationList.begin();
+  while (rowBegin != envelope->m_combinationList.end()) {
+    auto rowEnd = std::find(rowBegin, envelope->m_combinationList.end(), -1);
+    double maxVal = -DBL_MAX, minVal = DBL_MAX;
+    TSixValues W[4] = {}, Z[4] = {};
+    for (auto it = rowBegin; it != rowEnd; ++it) {
+      if (*it < 0 || *it >= std::int32_t(envelope->m_itemIndexList.size()))
+        continue;
+      const int i = envelope->m_itemIndexList[size_t(*it)];
+      const SEnvelopeItem* item = ItemOf(*envelope, i);
+      if (!item || item->combination != e)
+        continue;
+      const TSixValues V = valuesOf(i);
+      std::vector<TSixValues> candidates;
+      auto scaled = [&V](double f) {
+        TSixValues F{};
+        for (int k = 0; k < 6; ++k)
+          F[size_t(k)] = f * V[size_t(k)];
+        return F;
+      };
+      if (factored) {
+        if (item->factor != 0.0)
+          candidates.push_back(scaled(item->factor));
+        if (item->secondFactor != 0.0)
+          candidates.push_back(scaled(item->secondFactor));
+      } else if (item->factor != 0.0) {
+        candidates.push_back(V);
+      }
+      for (const TSixValues& F : candidates) {
+        if (biaxial && F[cc] == maxVal) {
+          keepCompanions(W, F);
+        } else if (F[cc] > maxVal) {
+          maxVal = F[cc];
+          W[0] = W[1] = W[2] = W[3] = F;
+        }
+        if (biaxial && F[cc] == minVal) {
+          keepCompanions(Z, F);
+        } else if (F[cc] < minVal) {
+          minVal = F[cc];
+          Z[0] = Z[1] = Z[2] = Z[3] = F;
+        }
+      }
+    }
+    if (!permanent && firstRow) {
+      for (int k = 0; k < 4; ++k) {
+        R[k] = W[k];
+        R[k + 4] = Z[k];
+      }
+    } else if (biaxial) {
+      if (W[0][cc] != 0.0) {
+        if (R[0][cc] + W[0][cc] > R[0][cc])
+          for (int k = 0; k < 4; ++k)
+            add(R[k], W[k]);
+      } else {
+        addCompanions(R, W);
+      }
+      if (Z[0][cc] != 0.0) {
+        if (R[4][cc] + Z[0][cc] < R[4][cc])
+          for (int k = 0; k < 4; ++k)
+            add(R[k + 4], Z[k]);
+      } else {
+        addCompanions(R + 4, Z);
+      }
+    } else {
+      if (R[0][cc] + W[0][cc] > R[0][cc])
+        add(R[0], W[0]);
+      if (R[4][cc] + Z[0][cc] < R[4][cc])
+        add(R[4], Z[0]);
+    }
+    firstRow = false;
+    rowBegin = rowEnd == envelope->m_combinationList.end() ? rowEnd : rowEnd + 1;
+  }
+  if (biaxial) {
+    out[0] = std::fabs(R[0][ca]) > std::fabs(R[1][ca]) ? R[0] : R[1];
+    out[1] = std::fabs(R[2][cb]) > std::fabs(R[3][cb]) ? R[2] : R[3];
+    out[2] = std::fabs(R[4][ca]) > std::fabs(R[5][ca]) ? R[4] : R[5];
+    out[3] = std::fabs(R[6][cb]) > std::fabs(R[7][cb]) ? R[6] : R[7];
+  } else {
+    out[0] = out[1] = R[0];
+    const bool lowerEmpty = std::all_of(R[4].begin(), R[4].end(), [](double v) { return v == 0.0; });
+    out[2] = out[3] = lowerEmpty ? R[0] : R[4];
+  }
+  return 1;
+}
