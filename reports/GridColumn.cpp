@@ -629,7 +629,10 @@ std::string TColumn::EditText(int row) const
 
 void TColumn::SetFlags(int bits, bool add)
 {
-  m_flags = add ? m_flags | bits : bits;
+  // Whether the column owns its storage is its own bookkeeping: a caller's
+  // bits neither free nor adopt storage.
+  int owned = m_flags & GCF_OWNSDATA;
+  m_flags = ((add ? m_flags | bits : bits) & ~GCF_OWNSDATA) | owned;
 }
 
 int TColumn::GetTitleWidth(CDC& dc) const

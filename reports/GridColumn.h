@@ -85,6 +85,7 @@ public:
   std::string CellText(int row) const;
   std::string EditText(int row) const;
 
+  // Adds the bits, or sets the flags to them; the ownership bit stays.
   void SetFlags(int bits, bool add);
   int GetFlags() const { return m_flags; }
   const std::string& GetTitle() const { return m_title; }
