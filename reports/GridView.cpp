@@ -13,18 +13,35 @@
 
 namespace {
 
-// DrawText's centred single line: the text fitted to the rectangle and
-// centred both ways.
-void DrawCentredLine(CDC& dc, const CRect& rect, const std::string& text)
+// DrawText's single line: alignment bits 0-1 horizontal (0 left, 1 centre,
+// 2 right), bits 2-3 vertical (0 top, 4 middle, 8 bottom).
+void DrawAlignedLine(CDC& dc, const CRect& rect, const std::string& text, int alignment)
 {
-  const std::string shown = FitTextToWidth(dc, text, rect.right - rect.left, false);
-  if (shown.empty())
+  if (text.empty())
     return;
   TEXTMETRIC tm;
   dc.GetTextMetrics(tm);
-  const int oldAlign = dc.SetTextAlign(TA_CENTER | TA_TOP);
-  dc.TextOut((rect.left + rect.right) / 2, (rect.top + rect.bottom - tm.tmHeight) / 2, shown);
+  const int horizontal = alignment & 3;
+  const int vertical = alignment & 0xC;
+  int x = rect.left, align = TA_LEFT;
+  if (horizontal == 1)
+    x = (rect.left + rect.right) / 2, align = TA_CENTER;
+  else if (horizontal == 2)
+    x = rect.right, align = TA_RIGHT;
+  int y = rect.top;
+  if (vertical == 4)
+    y = (rect.top + rect.bottom - tm.tmHeight) / 2;
+  else if (vertical == 8)
+    y = rect.bottom - tm.tmHeight;
+  const int oldAlign = dc.SetTextAlign(align | TA_TOP);
+  dc.TextOut(x, y, text);
   dc.SetTextAlign(oldAlign);
+}
+
+// DrawText's centred single line: the text fitted to the rectangle.
+void DrawCentredLine(CDC& dc, const CRect& rect, const std::string& text)
+{
+  DrawAlignedLine(dc, rect, FitTextToWidth(dc, text, rect.right - rect.left, false), 5);
 }
 
 void FillRect(CDC& dc, const CRect& rect, COLORREF colour)
@@ -159,7 +176,8 @@ SGridCell TGrid::FirstCellForLast(SGridCell cell) const
     return 1;
   };
   first.row = walk(cell.row, client.cy - GetRowHeight(0), [this](int r) { return GetRowHeight(r); });
-  first.column = walk(cell.column, client.cx - GetColumnWidth(0), [this](int c) { return GetColumnWidth(c); });
+  first.column =
+      walk(cell.column, client.cx - GetColumnWidth(0), [this](int c) { return GetColumnWidth(c); });
   return first;
 }
 
@@ -384,7 +402,8 @@ void TGrid::ScrollTo(bool rows, int first)
   }
   const int visible = rows ? m_visibleRows : m_visibleColumns;
   const int distance = int(edges[size_t(first - 1)]) - int(edges[size_t(current - 1)]);
-  const bool near = (first > current && first - current < visible) || (first < current && current - first <= visible);
+  const bool near =
+      (first > current && first - current < visible) || (first < current && current - first <= visible);
   const int previous = current;
   current = first;
   if (!m_window)
@@ -422,19 +441,31 @@ void TGrid::Draw(CDC& dc, const CRect& paint)
   CRect clip;
   if (dc.GetClipBox(clip) == NULLREGION)
     clip = paint;
-  SGridCell c0, c1;
-  HitTest({clip.left, clip.top}, c0);
-  HitTest({clip.right - 1, clip.bottom - 1}, c1);
-  m_headerRowPainted = c0.row == 0;
-  m_headerColumnPainted = c0.column == 0;
-  const int lastRow = std::max(m_rowCount - 1, m_firstRow);
-  const int lastColumn = std::max(GetVisibleCount() - 1, m_firstColumn);
-  m_paintedFirstRow = std::clamp(c0.row, m_firstRow, lastRow);
-  m_paintedFirstColumn = std::clamp(c0.column, m_firstColumn, lastColumn);
-  // A point on an edge answers the cell before it: one more keeps the
-  // edge's other side painted.
-  m_paintedLastRow = std::clamp(c1.row + 1, m_firstRow, std::max(m_rowCount - 1, 0));
-  m_paintedLastColumn = std::clamp(c1.column + 1, m_firstColumn, std::max(GetVisibleCount() - 1, 0));
+  // The cells the clip box reaches. Hit testing would answer a neighbour
+  // within its 3-pixel grip of an edge, so the edges are walked instead.
+  const int x0 = GetColumnWidth(0);
+  const int y0 = GetRowHeight(0);
+  m_headerRowPainted = clip.top < y0;
+  m_headerColumnPainted = clip.left < x0;
+  const auto range = [&](int first, int count, int origin, int from, int to, auto size, int& lo, int& hi) {
+    lo = first;
+    hi = first - 1;
+    int edge = origin;
+    for (int k = first; k < count && edge < to; ++k) {
+      const int next = edge + size(k);
+      if (next <= from)
+        lo = k + 1;
+      else
+        hi = k;
+      edge = next;
+    }
+  };
+  range(
+      m_firstRow, m_rowCount, y0, clip.top, clip.bottom, [this](int r) { return GetRowHeight(r); },
+      m_paintedFirstRow, m_paintedLastRow);
+  range(
+      m_firstColumn, GetVisibleCount(), x0, clip.left, clip.right,
+      [this](int c) { return GetColumnWidth(c); }, m_paintedFirstColumn, m_paintedLastColumn);
 
   const COLORREF oldText = dc.SetTextColor(GetTextColor());
   DrawHeaders(dc);
@@ -480,9 +511,8 @@ void TGrid::DrawHeaders(CDC& dc)
   }
 
   if (m_headerRowPainted && y0 > 0) {
-    const int right = m_paintedFirstColumn <= m_paintedLastColumn
-                          ? GetCellRect(0, m_paintedLastColumn).right
-                          : x0;
+    const int right =
+        m_paintedFirstColumn <= m_paintedLastColumn ? GetCellRect(0, m_paintedLastColumn).right : x0;
     FillRect(dc, {x0, 0, right, y0}, colours.m_btnFace);
     const int bands = std::max(m_headerLines, 1);
     for (int c = m_paintedFirstColumn; c <= m_paintedLastColumn; ++c) {
@@ -599,9 +629,55 @@ void TGrid::DrawCornerHandle(CDC& dc)
   dc.SetROP2(oldRop);
 }
 
-int TColumn::DrawCells(CDC&, const CRect&)
+int TColumn::DrawCells(CDC& dc, const CRect&)
 {
-  return 0;
+  TGrid* grid = GetGrid();
+  if (!grid || grid->m_rowCount <= 1 || m_visibleIndex < 1)
+    return 0;
+  const int first = std::max(grid->m_paintedFirstRow, 1);
+  const int last = std::min(grid->m_paintedLastRow, grid->m_rowCount - 1);
+  if (first > last)
+    return 0;
+  const TGridSysColors& colours = GetGridSysColors();
+  const bool button = (m_flags & GCF_BUTTON) && m_kind != GCK_CHECKBOX;
+  CBrush brush;
+  CBrush* background = button ? &(brush = CBrush(colours.m_btnFace)) : CreateBackgroundBrush(nullptr, brush);
+  if (background) {
+    const CRect top = grid->GetCellRect(first, m_visibleIndex);
+    const CRect bottom = grid->GetCellRect(last, m_visibleIndex);
+    FillRect(dc, {top.left, top.top, top.right, bottom.bottom}, background->m_colour);
+  }
+  CFont* oldFont = SelectFont(&dc);
+  const int oldMode = dc.SetBkMode(TRANSPARENT);
+  std::string text;
+  for (int r = first; r <= last; ++r) {
+    const CRect cell = grid->GetCellRect(r, m_visibleIndex);
+    GetCellText(text, r);
+    COLORREF colour = GetCellTextColor(r);
+    if (m_kind == GCK_CHECKBOX) {
+      CPen pen(PS_SOLID, 1, colour);
+      CPen* oldPen = dc.SelectObject(&pen);
+      DrawCheckBox(dc, cell, text == kGridYesText);
+      dc.SelectObject(oldPen);
+      continue;
+    }
+    if (m_highlightFunction && m_highlightFunction(grid, m_position, r))
+      colour = 0x0000FF;
+    const COLORREF oldColour = dc.SetTextColor(colour);
+    CRect area = cell;
+    const int horizontal = m_alignment & 3;
+    if (horizontal == 0)
+      area.left += 3;
+    else if (horizontal == 2)
+      area.right -= 3;
+    DrawAlignedLine(dc, area, FitTextToWidth(dc, text, area.right - area.left, true), m_alignment);
+    if (button)
+      Draw3dFrame(dc, cell, colours.m_btnHighlight, colours.m_btnShadow);
+    dc.SetTextColor(oldColour);
+  }
+  dc.SetBkMode(oldMode);
+  dc.SelectObject(oldFont);
+  return 1;
 }
 
 void TColumn::DrawCheckBox(CDC& dc, const CRect& rect, bool ticked)

@@ -108,9 +108,8 @@ void TResizeGridAction::OnDoubleClick(int, wxPoint)
 // Selecting -----------------------------------------------------------------
 
 TSelectGridAction::TSelectGridAction(TGridWnd* window, TGrid* grid)
-    : TGridAction(window, grid), m_timers(std::make_unique<Platform::CWindowTimers>([this](unsigned id) {
-        OnTimer(id);
-      }))
+    : TGridAction(window, grid),
+      m_timers(std::make_unique<Platform::CWindowTimers>([this](unsigned id) { OnTimer(id); }))
 {
 }
 

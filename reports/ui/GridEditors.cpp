@@ -103,8 +103,9 @@ bool CEditCell::CreateInCell(TGridWnd* window)
     return false;
   m_row = a.row;
   m_position = column->GetPosition();
-  if (!Create(window, IDC_GRID_EDITOR, wxString::FromUTF8(column->EditText(m_row)), EditorRect(*m_grid).GetPosition(),
-              EditorRect(*m_grid).GetSize(), wxTE_PROCESS_ENTER | wxBORDER_NONE))
+  if (!Create(window, IDC_GRID_EDITOR, wxString::FromUTF8(column->EditText(m_row)),
+              EditorRect(*m_grid).GetPosition(), EditorRect(*m_grid).GetSize(),
+              wxTE_PROCESS_ENTER | wxBORDER_NONE))
     return false;
   SetFont(GridFont(*m_grid));
   Bind(wxEVT_KEY_DOWN, &CEditCell::OnKeyDown, this);

@@ -50,18 +50,18 @@ COLORREF FromWx(const wxColour& c)
 void RegisterGridMenu()
 {
   static const bool registered = [] {
-    RegisterMenuTemplate({IDR_GRID_MENU,
-                          {Popup("Grid", {Command("Co&pia", ID_GRID_COPY),
-                                          Command("Co&pia con intestazioni", ID_GRID_COPY_HEADERS),
-                                          Command("I&ncolla", ID_GRID_PASTE), Separator(),
-                                          Command("&Seleziona tutto", ID_GRID_SELECT_ALL), Separator(),
-                                          Command("&Inserisci riga", ID_GRID_INSERT_ROW),
-                                          Command("&Elimina riga", ID_GRID_DELETE_ROW), Separator(),
-                                          Command("&Adatta colonna", ID_GRID_FIT_COLUMN),
-                                          Command("Adatta &riga", ID_GRID_FIT_ROW), Separator(),
-                                          Command("&Formato colonna...", ID_GRID_FORMAT),
-                                          Command("&Dimensioni...", ID_GRID_DIMENSIONS),
-                                          Command("Colonne &visibili...", ID_GRID_VISIBLE_COLUMNS)})}});
+    RegisterMenuTemplate(
+        {IDR_GRID_MENU,
+         {Popup("Grid",
+                {Command("Co&pia", ID_GRID_COPY), Command("Co&pia con intestazioni", ID_GRID_COPY_HEADERS),
+                 Command("I&ncolla", ID_GRID_PASTE), Separator(),
+                 Command("&Seleziona tutto", ID_GRID_SELECT_ALL), Separator(),
+                 Command("&Inserisci riga", ID_GRID_INSERT_ROW), Command("&Elimina riga", ID_GRID_DELETE_ROW),
+                 Separator(), Command("&Adatta colonna", ID_GRID_FIT_COLUMN),
+                 Command("Adatta &riga", ID_GRID_FIT_ROW), Separator(),
+                 Command("&Formato colonna...", ID_GRID_FORMAT),
+                 Command("&Dimensioni...", ID_GRID_DIMENSIONS),
+                 Command("Colonne &visibili...", ID_GRID_VISIBLE_COLUMNS)})}});
     return true;
   }();
   (void)registered;

@@ -32,7 +32,12 @@ enum : int {
   ID_EDIT_COPY_STANDARD = 57634,
 };
 // Cursors of the grid: column edge, row edge, corner handle, data cell.
-enum : int { IDC_GRID_SPLIT_COLUMN = 30980, IDC_GRID_SPLIT_ROW = 30981, IDC_GRID_CELL = 928, IDC_GRID_HANDLE = 929 };
+enum : int {
+  IDC_GRID_SPLIT_COLUMN = 30980,
+  IDC_GRID_SPLIT_ROW = 30981,
+  IDC_GRID_CELL = 928,
+  IDC_GRID_HANDLE = 929
+};
 // Style bit of grids whose rows the user may insert and delete.
 enum : int { GS_EDITROWS = 0x80 };
 // Child id of in-cell editors.
