@@ -19,6 +19,7 @@
 #include "reports/GridColumn.h"
 #include "reports/RtfManager.h"
 #include "reports/ui/GridActions.h"
+#include "reports/ui/GridDialogs.h"
 #include "reports/ui/GridEditors.h"
 
 using namespace Platform;
@@ -694,6 +695,22 @@ void TGridWnd::OnCommand(int id)
     if (m_grid->AutoFitRow(nullptr, anchor.row))
       Refresh(false);
     break;
+  case ID_GRID_FORMAT: {
+    CDialogFormatGrid dialog(m_grid, this);
+    dialog.DoModal();
+    break;
+  }
+  case ID_GRID_DIMENSIONS: {
+    CDialogDimGrid dialog(m_grid, this);
+    dialog.DoModal();
+    break;
+  }
+  case ID_GRID_VISIBLE_COLUMNS: {
+    CDialogShowColumn dialog(m_grid, this);
+    if (dialog.DoModal() == IDOK)
+      OnSize();
+    break;
+  }
   default:
     break;
   }

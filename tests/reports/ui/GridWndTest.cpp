@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <wx/bitmap.h>
+#include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -16,6 +17,7 @@
 #include "platform/ui/ScreenImage.h"
 #include "platform/ui/WinApp.h"
 #include "reports/GridColumn.h"
+#include "reports/ui/GridDialogs.h"
 #include "reports/ui/GridEditors.h"
 #include "reports/ui/GridWnd.h"
 #include "support/GuiTest.h"
@@ -382,4 +384,103 @@ TEST_F(GridWndTest, WithoutAGridTheWindowPaintsTheButtonFace)
   Mouse(wxEVT_LEFT_UP, {50, 50});
   EXPECT_FALSE(window->HasScrollbar(wxVERTICAL) && window->GetScrollRange(wxVERTICAL) > 0);
   window->SetGrid(previous);
+}
+
+namespace {
+
+// Runs the dialog for real; `act` runs inside it once it is up.
+template <class D> int RunDialog(D& dialog, std::function<void(D&)> act)
+{
+  GuiTest::ModalAnswer hook([&](wxDialog*) {
+    dialog.CallAfter([&] { act(dialog); });
+    return int(wxID_NONE);
+  });
+  return dialog.DoModal();
+}
+
+} // namespace
+
+TEST_F(GridWndTest, VisibleColumnsDialogListsTheColumnsAfterTheHeader)
+{
+  grid->SetColumnVisible(kInteger, false, true);
+  std::vector<std::string> captions;
+  const int visibleBefore = grid->GetVisibleCount();
+  // The menu command opens it on the window's grid.
+  GuiTest::ModalAnswer hook([&](wxDialog* d) {
+    auto* dialog = dynamic_cast<CDialogShowColumn*>(d);
+    EXPECT_NE(dialog, nullptr);
+    dialog->CallAfter([dialog, &captions] {
+      CColumnListBox* list = dialog->GetList();
+      for (unsigned i = 0; i < list->GetCount(); ++i)
+        captions.push_back(list->GetString(i).utf8_string() + (list->IsChecked(i) ? "+" : "-"));
+      dialog->SendCommand(IDC_GRID_SHOW_ALL);
+      list->Check(0, false);
+      dialog->SendCommand(IDOK);
+    });
+    return int(wxID_NONE);
+  });
+  window->OnCommand(ID_GRID_VISIBLE_COLUMNS);
+  EXPECT_EQ(captions, (std::vector<std::string>{"  Testo+", "  Numero+", "  Intero-", "  Lista+", "  Spunta+",
+                                                "  Stato+", "  Formula+", "  Vuota+"}));
+  EXPECT_EQ(grid->GetVisibleCount(), visibleBefore); // Intero shown, Testo hidden
+  EXPECT_EQ(grid->GetVisibleItem(1)->GetTitle(), "Numero");
+  EXPECT_EQ(grid->GetFocus(), (SGridCell{1, 1}));
+}
+
+TEST_F(GridWndTest, DimensionsDialogSizesTheSelectedColumnsAndRows)
+{
+  grid->ResizeEdge(kNumber, 30, 0, 2); // Numero wider than Testo
+  const int numberWidth = grid->GetColumnWidth(kNumber);
+  grid->SetSelection(nullptr, {3, kNumber}, {2, kText});
+  CDialogDimGrid dialog(grid, window);
+  RunDialog<CDialogDimGrid>(dialog, [&](CDialogDimGrid& d) {
+    EXPECT_EQ(d.GetDlgItemText(IDC_GRID_WIDTH), ""); // the widths differ
+    EXPECT_EQ(d.GetDlgItemText(IDC_GRID_HEIGHT), std::to_string(grid->GetRowHeight(2)));
+    d.Spin(IDC_GRID_FIRST_COLUMN, 1);
+    d.Spin(IDC_GRID_FIRST_COLUMN, 1); // past the last column: ignored
+    EXPECT_EQ(d.GetDlgItemText(IDC_GRID_FIRST_COLUMN), "2");
+    EXPECT_EQ(d.GetDlgItemText(IDC_GRID_WIDTH), std::to_string(numberWidth));
+    d.Spin(IDC_GRID_FIRST_COLUMN, -1);
+    d.SetDlgItemText(IDC_GRID_HEIGHT, "0");
+    d.OnKillFocusSize(IDC_GRID_HEIGHT); // below 1: the text as it was
+    EXPECT_EQ(d.GetDlgItemText(IDC_GRID_HEIGHT), std::to_string(grid->GetRowHeight(2)));
+    d.SetDlgItemText(IDC_GRID_HEIGHT, "30");
+    d.SendCommand(IDOK);
+  });
+  EXPECT_EQ(grid->GetColumnWidth(kNumber), numberWidth); // widths left alone
+  EXPECT_EQ(grid->GetRowHeight(2), 30);
+  EXPECT_EQ(grid->GetRowHeight(3), 30);
+  EXPECT_NE(grid->GetRowHeight(4), 30);
+}
+
+TEST_F(GridWndTest, FormatDialogMixesDifferingColumnsAndAppliesToTheRange)
+{
+  grid->GetItem(kNumber)->SetFontIndex(1); // bold
+  grid->SetSelection(nullptr, {1, kNumber}, {1, kText});
+  const int clipboardSize = GetClipboardFontSize();
+  CDialogFormatGrid dialog(grid, window);
+  RunDialog<CDialogFormatGrid>(dialog, [&](CDialogFormatGrid& d) {
+    EXPECT_EQ(d.GetDlgItemText(IDC_GRID_KIND), "Vari");
+    EXPECT_EQ(d.GetLogFont().lfFaceName[0], '\0'); // fonts differ: cleared
+    EXPECT_FALSE(d.GetDlgItem(IDC_GRID_NUMBER_FORMAT)->IsEnabled());
+    EXPECT_FALSE(d.GetDlgItem(IDC_GRID_UNITS)->IsEnabled());
+    d.SpinClipboardSize(1);
+    d.GetDlgItemAs<wxComboBox>(IDC_GRID_HORIZONTAL)->SetSelection(2);
+    d.SendCommand(IDOK);
+  });
+  EXPECT_EQ(GetClipboardFontSize(), clipboardSize + 1);
+  const int font = grid->GetItem(kText)->GetFontIndex();
+  EXPECT_EQ(grid->GetItem(kNumber)->GetFontIndex(), font); // the font of the cleared description
+  EXPECT_EQ(grid->GetItem(kText)->GetAlignment(), 2 | 4);
+  EXPECT_EQ(grid->GetItem(kNumber)->GetAlignment(), 2 | 4);
+  EXPECT_EQ(grid->GetItem(kInteger)->GetAlignment(), 5); // outside the range
+  SetClipboardFontSize(clipboardSize);
+
+  grid->SetSelection(nullptr, {1, kInteger}, {1, kInteger});
+  CDialogFormatGrid single(grid, window);
+  RunDialog<CDialogFormatGrid>(single, [&](CDialogFormatGrid& d) {
+    EXPECT_EQ(d.GetDlgItemText(IDC_GRID_KIND), "Intero");
+    EXPECT_STREQ(d.GetLogFont().lfFaceName, "Arial");
+    d.SendCommand(IDCANCEL);
+  });
 }
