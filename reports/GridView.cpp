@@ -404,22 +404,24 @@ void TGrid::ScrollTo(bool rows, int first)
   const int distance = int(edges[size_t(first - 1)]) - int(edges[size_t(current - 1)]);
   const bool near =
       (first > current && first - current < visible) || (first < current && current - first <= visible);
-  const int previous = current;
-  current = first;
-  if (!m_window)
-    return;
-  if (!near || previous < 1) {
-    m_window->InvalidateRect(nullptr);
+  if (!m_window || !near) {
+    current = first;
+    if (m_window)
+      m_window->InvalidateRect(nullptr);
     return;
   }
+  // The pixels move while the window still paints the old position, so
+  // that what waits to be painted lands where it belongs.
   const CSize client = m_window->GetClientSize();
-  if (rows) {
-    const CRect area{0, GetRowHeight(0), client.cx, client.cy};
-    m_window->ScrollPixels(0, -distance, area);
-  } else {
-    const CRect area{GetColumnWidth(0), 0, client.cx, client.cy};
-    m_window->ScrollPixels(-distance, 0, area);
-  }
+  if (rows)
+    m_window->ScrollPixels(0, -distance, {0, GetRowHeight(0), client.cx, client.cy});
+  else
+    m_window->ScrollPixels(-distance, 0, {GetColumnWidth(0), 0, client.cx, client.cy});
+  current = first;
+  // The moved pixels carry the selection's look, which depends on what of
+  // it stays visible (the handle goes with the last visible row of it).
+  const CRect selection = SelectionArea(*this);
+  m_window->InvalidateRect(&selection);
 }
 
 void TGrid::InvalidateColumn(int visible)

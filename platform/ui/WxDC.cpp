@@ -191,9 +191,18 @@ template <class Draw> void CWxDC::Paint(const Draw& draw)
   cairo_surface_t* surface = cr ? cairo_get_target(cr) : nullptr;
   if (surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE) {
     // On a bitmap every pixel of the figure is combined with the pen
-    // colour bit by bit, as the raster operation does.
-    const int width = cairo_image_surface_get_width(surface),
-              height = cairo_image_surface_get_height(surface);
+    // colour bit by bit, as the raster operation does; only inside the
+    // clipping box, which also bounds the work.
+    const int surfaceWidth = cairo_image_surface_get_width(surface),
+              surfaceHeight = cairo_image_surface_get_height(surface);
+    wxCoord cx = 0, cy = 0, cw = 0, ch = 0;
+    m_dc.GetClippingBox(&cx, &cy, &cw, &ch);
+    if (cw <= 0 || ch <= 0)
+      cx = 0, cy = 0, cw = surfaceWidth, ch = surfaceHeight;
+    const int x0 = std::max(0, int(cx)), y0 = std::max(0, int(cy));
+    const int width = std::min(surfaceWidth, int(cx + cw)) - x0, height = std::min(surfaceHeight, int(cy + ch)) - y0;
+    if (width <= 0 || height <= 0)
+      return;
     wxBitmap maskBitmap(width, height, 24);
     {
       wxMemoryDC maskDC(maskBitmap);
@@ -201,6 +210,7 @@ template <class Draw> void CWxDC::Paint(const Draw& draw)
       maskDC.Clear();
       if (wxGraphicsContext* maskGc = maskDC.GetGraphicsContext())
         maskGc->SetAntialiasMode(wxANTIALIAS_NONE);
+      maskDC.SetDeviceOrigin(-x0, -y0);
       ApplyTools(maskDC, true);
       draw(maskDC);
       maskDC.SetFont(wxNullFont);
@@ -214,7 +224,7 @@ template <class Draw> void CWxDC::Paint(const Draw& draw)
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* m = mask.GetData();
     for (int y = 0; y < height; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(data + size_t(y) * size_t(stride));
+      auto* row = reinterpret_cast<std::uint32_t*>(data + size_t(y + y0) * size_t(stride)) + x0;
       for (int x = 0; x < width; ++x, m += 3) {
         if (m[0] < 128)
           continue;

@@ -267,22 +267,41 @@ void TGridWnd::PaintInto(wxBitmap& bitmap, const wxRect& box)
   }
 }
 
+void TGridWnd::Refresh(bool eraseBackground, const wxRect* rect)
+{
+  if (rect)
+    m_dirty.Union(*rect);
+  else
+    m_bufferValid = false;
+  wxWindow::Refresh(eraseBackground, rect);
+}
+
 void TGridWnd::OnPaint()
 {
   wxPaintDC dc(this);
   const wxSize client = wxWindow::GetClientSize();
   if (client.x <= 0 || client.y <= 0)
     return;
-  if (!m_buffer || m_buffer->GetWidth() < client.x || m_buffer->GetHeight() < client.y) {
+  if (!m_buffer || m_buffer->GetWidth() != client.x || m_buffer->GetHeight() != client.y) {
     delete m_buffer;
     m_buffer = new wxBitmap(client.x, client.y, 24);
+    m_bufferValid = false;
   }
-  // Only what is to be painted again is drawn, into the buffer first.
+  // Only what changed is drawn, into the buffer; the screen is copied from it.
+  if (!m_bufferValid) {
+    PaintInto(*m_buffer, wxRect(client));
+    m_bufferValid = true;
+  } else if (!m_dirty.IsEmpty()) {
+    wxRect box = m_dirty.GetBox();
+    box.Intersect(wxRect(client));
+    if (!box.IsEmpty())
+      PaintInto(*m_buffer, box);
+  }
+  m_dirty.Clear();
   wxRect box = GetUpdateRegion().GetBox();
   if (box.IsEmpty())
     box = wxRect(client);
   box.Intersect(wxRect(client));
-  PaintInto(*m_buffer, box);
   wxMemoryDC source(*m_buffer);
   dc.Blit(box.x, box.y, box.width, box.height, &source, box.x, box.y);
 }
@@ -376,8 +395,37 @@ void TGridWnd::InvalidateRect(const CRect* rect)
 
 void TGridWnd::ScrollPixels(int dx, int dy, const CRect& area)
 {
-  const wxRect rect(area.left, area.top, area.right - area.left, area.bottom - area.top);
-  ScrollWindow(dx, dy, &rect);
+  wxRect rect(area.left, area.top, area.right - area.left, area.bottom - area.top);
+  rect.Intersect(wxRect(wxWindow::GetClientSize()));
+  if (!m_buffer || !m_bufferValid || rect.IsEmpty() || std::abs(dx) >= rect.width ||
+      std::abs(dy) >= rect.height) {
+    Refresh(false);
+    return;
+  }
+  // What is waiting to be drawn is drawn where it stands now; then the
+  // buffer's pixels move and only the strip they uncover is drawn later.
+  if (!m_dirty.IsEmpty()) {
+    wxRect box = m_dirty.GetBox();
+    box.Intersect(wxRect(wxWindow::GetClientSize()));
+    if (!box.IsEmpty())
+      PaintInto(*m_buffer, box);
+    m_dirty.Clear();
+  }
+  {
+    const wxBitmap moved = m_buffer->GetSubBitmap(rect);
+    wxMemoryDC dc(*m_buffer);
+    dc.SetClippingRegion(rect);
+    dc.DrawBitmap(moved, rect.x + dx, rect.y + dy);
+  }
+  if (dy < 0)
+    m_dirty.Union(wxRect(rect.x, rect.GetBottom() + 1 + dy, rect.width, -dy));
+  else if (dy > 0)
+    m_dirty.Union(wxRect(rect.x, rect.y, rect.width, dy));
+  if (dx < 0)
+    m_dirty.Union(wxRect(rect.GetRight() + 1 + dx, rect.y, -dx, rect.height));
+  else if (dx > 0)
+    m_dirty.Union(wxRect(rect.x, rect.y, dx, rect.height));
+  wxWindow::Refresh(false, &rect);
 }
 
 void TGridWnd::OnGridResized()

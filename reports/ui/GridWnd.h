@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include <wx/region.h>
 #include <wx/window.h>
 
 #include "reports/Grid.h"
@@ -107,6 +108,9 @@ public:
   void NotifyParent(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
   bool HasFocus() const override;
 
+  // Every repaint asked for marks the buffer's part to draw again.
+  void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
+
   // What the actions draw while they track the mouse: a line (resizing).
   void SetTrackingLine(const wxRect& line);
 
@@ -136,7 +140,11 @@ private:
   int m_navigateAfterEdit = 1;
   bool m_showHorizontal = false;
   bool m_showVertical = false;
+  // What the window shows, kept between paints: scrolling moves its
+  // pixels and only the parts marked dirty are drawn again.
   wxBitmap* m_buffer = nullptr;
+  bool m_bufferValid = false;
+  wxRegion m_dirty;
   wxRect m_trackingLine;
 
   wxDECLARE_ABSTRACT_CLASS(TGridWnd);

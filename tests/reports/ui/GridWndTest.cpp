@@ -2,6 +2,7 @@
 // keys, editing, the fill handle, the clipboard and the context menu.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@
 namespace {
 
 using namespace Platform;
+
+// GTK draws its overlay scroll bars over the window's own pixels; classic
+// bars beside the client area leave the picture to the window. Set before
+// the toolkit starts.
+const bool kClassicScrollBars = setenv("GTK_OVERLAY_SCROLLING", "0", 1) == 0;
 
 // A grid of every kind a user edits: text, number, integer, list, check
 // box, value with status, expression; 12 data rows.
@@ -160,6 +166,8 @@ TEST_F(GridWndTest, PixelsAfterSelectionChangesEqualAFreshPaint)
   Fill(1, kText, "Città");
   Fill(2, kNumber, "12.5");
   Fill(3, kCheck, "Sì");
+  // Fewer rows than the grid has fit: moves scroll.
+  frame->SetClientSize(520, 130);
   window->Refresh(false);
   Settle();
   EXPECT_EQ(window->GetClassInfo()->GetClassName(), wxString("TGridWnd"));
@@ -183,8 +191,28 @@ TEST_F(GridWndTest, PixelsAfterSelectionChangesEqualAFreshPaint)
       {"ctrl home", [&] { Key(WXK_HOME, 8); }},
       {"select all", [&] { window->OnCommand(ID_GRID_SELECT_ALL); }},
       {"up", [&] { Key(WXK_UP); }},
-      {"line scroll", [&] {
+      {"line scroll",
+       [&] {
          wxScrollWinEvent event(wxEVT_SCROLLWIN_LINEDOWN, 0, wxVERTICAL);
+         window->GetEventHandler()->ProcessEvent(event);
+       }},
+      {"down keys scrolling",
+       [&] {
+         for (int i = 0; i < 10; ++i)
+           Key(WXK_DOWN);
+       }},
+      {"shift up keys scrolling back",
+       [&] {
+         for (int i = 0; i < 8; ++i)
+           Key(WXK_UP, 4);
+       }},
+      {"column scroll",
+       [&] {
+         wxScrollWinEvent event(wxEVT_SCROLLWIN_LINEDOWN, 0, wxHORIZONTAL);
+         window->GetEventHandler()->ProcessEvent(event);
+       }},
+      {"page down", [&] {
+         wxScrollWinEvent event(wxEVT_SCROLLWIN_PAGEDOWN, 0, wxVERTICAL);
          window->GetEventHandler()->ProcessEvent(event);
        }}};
   for (const auto& [name, step] : steps) {
