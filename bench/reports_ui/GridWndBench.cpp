@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include <wx/evtloop.h>
 #include <wx/frame.h>
+#include <wx/stopwatch.h>
 #include <wx/grid.h>
 
 #include "bench/display/BenchApp.h"
@@ -82,6 +84,15 @@ struct Scene {
       for (int r = 1; r <= kRows; ++r)
         theirs->SetCellValue(r - 1, c - 1, wxString::FromUTF8(column->CellText(r)));
     }
+    const auto count = [](int& counter) {
+      return [&counter](wxPaintEvent& event) {
+        ++counter;
+        event.Skip();
+      };
+    };
+    ours->Bind(wxEVT_PAINT, count(oursPainted));
+    theirs->GetGridWindow()->Bind(wxEVT_PAINT, count(theirsPainted));
+    wxEventLoopBase::SetActive(&loop);
     frame->Show();
     Show(true);
   }
@@ -92,11 +103,19 @@ struct Scene {
     theirs->Show(!mine);
     Paint(mine);
   }
+  // Until the window has painted: the step's own paint, whenever the
+  // toolkit's frame clock lets it happen.
   void Paint(bool mine)
   {
-    wxWindow* w = mine ? static_cast<wxWindow*>(ours) : theirs;
+    wxWindow* w = mine ? static_cast<wxWindow*>(ours) : theirs->GetGridWindow();
+    int& counter = mine ? oursPainted : theirsPainted;
+    const int before = counter;
     w->Update();
-    wxTheApp->ProcessPendingEvents();
+    wxStopWatch watch;
+    while (counter == before && watch.Time() < 1000) {
+      wxTheApp->ProcessPendingEvents();
+      loop.YieldFor(wxEVT_CATEGORY_ALL);
+    }
   }
   bool Ok() const { return frame != nullptr; }
 
@@ -104,6 +123,9 @@ struct Scene {
   EightKindsGrid* grid = nullptr;
   TGridWnd* ours = nullptr;
   wxGrid* theirs = nullptr;
+  wxEventLoop loop;
+  int oursPainted = 0;
+  int theirsPainted = 0;
 };
 
 Scene& TheScene()

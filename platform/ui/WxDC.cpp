@@ -178,7 +178,7 @@ void CWxDC::ApplyTools(wxDC& dc, bool mask) const
   }
 }
 
-template <class Draw> void CWxDC::Paint(const Draw& draw)
+template <class Draw> void CWxDC::Paint(const Draw& draw, const CRect* bounds)
 {
   if (!IsInverting()) {
     ApplyTools(m_dc, false);
@@ -199,8 +199,15 @@ template <class Draw> void CWxDC::Paint(const Draw& draw)
     m_dc.GetClippingBox(&cx, &cy, &cw, &ch);
     if (cw <= 0 || ch <= 0)
       cx = 0, cy = 0, cw = surfaceWidth, ch = surfaceHeight;
-    const int x0 = std::max(0, int(cx)), y0 = std::max(0, int(cy));
-    const int width = std::min(surfaceWidth, int(cx + cw)) - x0, height = std::min(surfaceHeight, int(cy + ch)) - y0;
+    int left = int(cx), top = int(cy), right = int(cx + cw), bottom = int(cy + ch);
+    if (bounds) {
+      // The pen may stand out of the figure by its width.
+      const int pen = std::max(GetCurrentPen()->m_width, 1) + 1;
+      left = std::max(left, bounds->left - pen), top = std::max(top, bounds->top - pen);
+      right = std::min(right, bounds->right + pen), bottom = std::min(bottom, bounds->bottom + pen);
+    }
+    const int x0 = std::max(0, left), y0 = std::max(0, top);
+    const int width = std::min(surfaceWidth, right) - x0, height = std::min(surfaceHeight, bottom) - y0;
     if (width <= 0 || height <= 0)
       return;
     wxBitmap maskBitmap(width, height, 24);
@@ -248,7 +255,9 @@ template <class Draw> void CWxDC::Paint(const Draw& draw)
 
 void CWxDC::OnLine(CPoint from, CPoint to)
 {
-  Paint([&](wxDC& dc) { dc.DrawLine(from.x, from.y, to.x, to.y); });
+  const CRect bounds{std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x) + 1,
+                     std::max(from.y, to.y) + 1};
+  Paint([&](wxDC& dc) { dc.DrawLine(from.x, from.y, to.x, to.y); }, &bounds);
 }
 
 void CWxDC::OnPolyline(const CPoint* points, int count)
@@ -276,12 +285,12 @@ void CWxDC::OnPolyPolygon(const CPoint* points, const int* counts, int polygons)
 
 void CWxDC::OnRectangle(const CRect& r)
 {
-  Paint([&](wxDC& dc) { dc.DrawRectangle(r.left, r.top, r.right - r.left, r.bottom - r.top); });
+  Paint([&](wxDC& dc) { dc.DrawRectangle(r.left, r.top, r.right - r.left, r.bottom - r.top); }, &r);
 }
 
 void CWxDC::OnEllipse(const CRect& r)
 {
-  Paint([&](wxDC& dc) { dc.DrawEllipse(r.left, r.top, r.right - r.left, r.bottom - r.top); });
+  Paint([&](wxDC& dc) { dc.DrawEllipse(r.left, r.top, r.right - r.left, r.bottom - r.top); }, &r);
 }
 
 void CWxDC::OnTextOut(int x, int y, const std::string& text)

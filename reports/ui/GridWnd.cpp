@@ -4,7 +4,9 @@
 
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
+#include <wx/cursor.h>
 #include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 
@@ -97,6 +99,36 @@ int VirtualKey(int code)
   default:
     return code >= 'A' && code <= 'Z' ? code : 0;
   }
+}
+
+// The program's own cursors: 928 over data cells, a broad white cross
+// outlined in black; 929 over the corner handle, a thin black cross.
+wxCursor GridCursor(int id)
+{
+  static const auto make = [](bool broad) {
+    constexpr int kSize = 32, kCentre = 15;
+    wxImage image(kSize, kSize);
+    image.SetRGB(wxRect(0, 0, kSize, kSize), 1, 2, 3); // the mask colour
+    image.SetMaskColour(1, 2, 3);
+    const int arm = broad ? 9 : 8, half = broad ? 3 : 1;
+    const auto bar = [&](int x0, int y0, int x1, int y1, unsigned char v) {
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+          image.SetRGB(x, y, v, v, v);
+    };
+    bar(kCentre - arm, kCentre - half, kCentre + arm, kCentre + half, 0);
+    bar(kCentre - half, kCentre - arm, kCentre + half, kCentre + arm, 0);
+    if (broad) {
+      bar(kCentre - arm + 1, kCentre - half + 1, kCentre + arm - 1, kCentre + half - 1, 255);
+      bar(kCentre - half + 1, kCentre - arm + 1, kCentre + half - 1, kCentre + arm - 1, 255);
+    }
+    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, kCentre);
+    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, kCentre);
+    return wxCursor(image);
+  };
+  static const wxCursor cell = make(true);
+  static const wxCursor handle = make(false);
+  return id == IDC_GRID_HANDLE ? handle : cell;
 }
 
 // The grid's colours follow the system's.
@@ -469,19 +501,19 @@ bool TGridWnd::HasFocus() const
 
 void TGridWnd::SetCursorFor(int flags)
 {
-  int id = IDC_GRID_CELL;
+  if (m_editor)
+    return;
+  // The class library's split bars are the standard resize cursors here.
   if (flags & GHT_COLUMNEDGE)
-    id = IDC_SIZEWE;
+    SetCursor(LoadStandardCursor(IDC_SIZEWE));
   else if (flags & GHT_ROWEDGE)
-    id = IDC_SIZENS;
+    SetCursor(LoadStandardCursor(IDC_SIZENS));
   else if (flags & GHT_HANDLE)
-    id = IDC_CROSS;
+    SetCursor(GridCursor(IDC_GRID_HANDLE));
   else if (flags & GHT_OUTSIDE)
-    id = IDC_ARROW;
+    SetCursor(LoadStandardCursor(IDC_ARROW));
   else
-    id = IDC_ARROW;
-  if (!m_editor)
-    SetCursor(LoadStandardCursor(id));
+    SetCursor(GridCursor(IDC_GRID_CELL));
 }
 
 void TGridWnd::OnMouseMove(wxMouseEvent& event)

@@ -78,6 +78,8 @@ public:
   virtual TGrid* SetGrid(TGrid* grid);
   TGrid* GetGrid() const { return m_grid; }
   wxWindow* GetEditor() const { return m_editor; }
+  // The mouse gesture under way, or null.
+  TGridAction* GetAction() const { return m_action.get(); }
 
   // The selection (or the whole grid) as tabbed text and RTF; 1 on success.
   int Copy(int whole, int withHeaders);

@@ -18,6 +18,7 @@
 #include "platform/ui/ScreenImage.h"
 #include "platform/ui/WinApp.h"
 #include "reports/GridColumn.h"
+#include "reports/ui/GridActions.h"
 #include "reports/ui/GridDialogs.h"
 #include "reports/ui/GridEditors.h"
 #include "reports/ui/GridWnd.h"
@@ -511,4 +512,51 @@ TEST_F(GridWndTest, FormatDialogMixesDifferingColumnsAndAppliesToTheRange)
     EXPECT_STREQ(d.GetLogFont().lfFaceName, "Arial");
     d.SendCommand(IDCANCEL);
   });
+}
+
+TEST_F(GridWndTest, DraggingAColumnEdgeResizesItAndADoubleClickFitsIt)
+{
+  const CRect header = grid->GetCellRect(0, kText);
+  const wxPoint edge(header.right, header.top + 3);
+  const int before = grid->GetColumnWidth(kText);
+  const auto drag = [&](int dx) {
+    const CRect h = grid->GetCellRect(0, kText);
+    const wxPoint from(h.right, h.top + 3);
+    Mouse(wxEVT_MOTION, from);
+    Mouse(wxEVT_LEFT_DOWN, from);
+    EXPECT_NE(dynamic_cast<TResizeGridAction*>(window->GetAction()), nullptr);
+    Mouse(wxEVT_MOTION, from + wxPoint(dx / 2, 0));
+    Mouse(wxEVT_MOTION, from + wxPoint(dx, 0));
+    Mouse(wxEVT_LEFT_UP, from + wxPoint(dx, 0));
+    EXPECT_EQ(window->GetAction(), nullptr);
+  };
+  drag(25);
+  EXPECT_EQ(grid->GetColumnWidth(kText), before + 25);
+  drag(-500);
+  EXPECT_EQ(grid->GetColumnWidth(kText), 12); // no narrower
+  Fill(1, kText, "un testo molto più lungo del titolo");
+  Mouse(wxEVT_LEFT_DCLICK, wxPoint(grid->GetCellRect(0, kText).right, edge.y));
+  EXPECT_GT(grid->GetColumnWidth(kText), before + 25);
+}
+
+TEST_F(GridWndTest, DraggingOutOfTheDataAreaScrollsByItself)
+{
+  frame->SetClientSize(520, 130);
+  Settle();
+  Mouse(wxEVT_LEFT_DOWN, CentreOf(2, kText));
+  auto* action = dynamic_cast<TSelectGridAction*>(window->GetAction());
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(grid->GetAnchor(), (SGridCell{2, kText}));
+  const CRect data = grid->GetDataRect();
+  Mouse(wxEVT_MOTION, wxPoint(40, data.bottom + 5));
+  EXPECT_EQ(action->GetTimerPeriod(), unsigned(kAutoScrollFirstMs));
+  EXPECT_EQ(grid->GetFocus().row, 3); // one step at once
+  Mouse(wxEVT_MOTION, wxPoint(40, data.bottom + 130));
+  EXPECT_EQ(action->GetTimerPeriod(), unsigned(kAutoScrollFarMs));
+  GuiTest::PumpUntil([&] { return grid->GetFocus().row >= 11; }, 3000);
+  EXPECT_GE(grid->GetFocus().row, 11); // one step a tick
+  EXPECT_GT(grid->GetFirstRow(), 1);
+  EXPECT_EQ(grid->GetAnchor(), (SGridCell{2, kText}));
+  Mouse(wxEVT_LEFT_UP, wxPoint(40, data.bottom + 130));
+  EXPECT_EQ(window->GetAction(), nullptr);
 }
