@@ -66,6 +66,8 @@ void TGrid::WriteRtfTable(int fontSize, int header)
 {
   if (!m_rtf)
     return;
+  if (m_visible.empty())
+    RecalcLayout(0);
   int r0, c0, r1, c1;
   GetSelection(r0, c0, r1, c1);
   c1 = std::min(c1, GetVisibleCount() - 1);
@@ -125,6 +127,8 @@ void TGrid::WriteRtfFixedText(int fontSize, int width)
 {
   if (!m_rtf)
     return;
+  if (m_visible.empty())
+    RecalcLayout(0);
   m_rtf->ClearText();
   const std::string f = GetRtfFontReference(this, m_rtf);
   const int columns = GetVisibleCount();
@@ -291,14 +295,20 @@ void TGrid::WriteRtfTabbedText(const TStyleSheetItem* style)
 {
   if (!m_rtf)
     return;
+  // A grid that no window has shown (a report's) is laid out here.
+  if (m_visible.empty())
+    RecalcLayout(0);
   if (!m_tabLayout.empty())
     WriteRtfLayoutText(style);
   else
-    WriteTabbedRows(*this, style, {GetVisibleCount() - 1, 0}, "\r\n");
+    WriteTabbedRows(*this, style, {std::max(GetVisibleCount() - 1, 0), 0}, "\r\n");
 }
 
 void TGrid::WriteRtfLayoutText(const TStyleSheetItem* style)
 {
-  if (m_rtf)
-    WriteTabbedRows(*this, style, m_tabLayout, "");
+  if (!m_rtf)
+    return;
+  if (m_visible.empty())
+    RecalcLayout(0);
+  WriteTabbedRows(*this, style, m_tabLayout, "");
 }

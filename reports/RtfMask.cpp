@@ -30,7 +30,9 @@ std::string Trimmed(const std::string& text)
 // Removes every directive between `from` and `to`; the new `to`.
 size_t RemoveDirectives(std::string& text, size_t from, size_t to)
 {
-  for (size_t s = text.find("%[", from); s != std::string::npos && s < to; s = text.find("%[", s)) {
+  // From the start again each time: a removal can join a "%" before it
+  // and a "[" after it into a new directive.
+  for (size_t s = text.find("%[", from); s != std::string::npos && s < to; s = text.find("%[", from)) {
     size_t e = text.find("]%", s + 2);
     if (e == std::string::npos || e + 2 > to)
       break;
@@ -41,8 +43,9 @@ size_t RemoveDirectives(std::string& text, size_t from, size_t to)
 }
 
 // Repeats the table row around `position` so that it stands 11 times; a
-// position outside a table row repeats nothing.
-void RepeatRow(std::string& text, int position)
+// position outside a table row repeats nothing, nor a row whose copies
+// would take more than the budget left.
+void RepeatRow(std::string& text, int position, size_t& budget)
 {
   // Where the row starts and where the row before it ended (searched here
   // rather than with FindLastBefore, whose -1 also stands for a match at 0).
@@ -64,6 +67,9 @@ void RepeatRow(std::string& text, int position)
   // repeated once whatever it holds.
   last = RemoveDirectives(text, start, last + 1) - 1;
   std::string row = text.substr(start, last + 1 - start);
+  if (10 * row.size() > budget)
+    return;
+  budget -= 10 * row.size();
   for (int copy = 0; copy < 10; ++copy)
     InsertText(text, int(last), row);
 }
@@ -73,7 +79,11 @@ void RepeatRow(std::string& text, int position)
 int TRtfMask::Expand()
 {
   Prepare();
-  // Row directives; every one found is removed, so the search ends.
+  // Row directives; every one found is removed, so the search ends. The
+  // rows of a mask stand apart, so the copies of all of them together are
+  // at most ten times the text; a mask whose removals join pieces into new
+  // directives gets no more.
+  size_t budget = 10 * m_text.size();
   for (;;) {
     size_t s = m_text.find("%[");
     if (s == std::string::npos)
@@ -84,7 +94,7 @@ int TRtfMask::Expand()
     std::string directive = Trimmed(PlainKey(m_text.substr(s + 2, e - s - 2)));
     m_text.erase(s, e + 2 - s);
     if (directive == "ADDROW")
-      RepeatRow(m_text, int(s));
+      RepeatRow(m_text, int(s), budget);
   }
   // Keys between percent signs.
   size_t from = 0;

@@ -76,10 +76,12 @@ TEST(GridColumn, TextsAndValuesOfEveryKind)
     SValueStatus pair;
     cell.column->GetCellValuePair(pair, 1);
     EXPECT_EQ(pair.status, c.status);
-    if (c.shown)
+    if (c.shown) {
       EXPECT_EQ(cell.column->CellText(1), c.shown);
-    if (c.edit)
+    }
+    if (c.edit) {
       EXPECT_EQ(cell.column->EditText(1), c.edit);
+    }
     // The header row and rows past the end hold nothing.
     EXPECT_EQ(cell.column->CellText(0), "");
     EXPECT_EQ(cell.column->CellText(2), "");
