@@ -560,3 +560,28 @@ TEST_F(GridWndTest, DraggingOutOfTheDataAreaScrollsByItself)
   Mouse(wxEVT_LEFT_UP, wxPoint(40, data.bottom + 130));
   EXPECT_EQ(window->GetAction(), nullptr);
 }
+
+TEST_F(GridWndTest, NumberEditTakesAnExpressionAndRefusesABadOne)
+{
+  auto* edit = new CNumEdit;
+  ASSERT_TRUE(edit->Create(frame, 2001, wxRect(0, 0, 80, 24), 0));
+  edit->SetText("1");
+  struct Case {
+    const char* typed;
+    int taken;
+    double value;
+    const char* saved;
+  };
+  for (const Case c : {Case{"2*(3+4)", 1, 14, "2*(3+4)"}, Case{"2*(", 0, 14, "2*(3+4)"},
+                       Case{"  ", 0, 14, "2*(3+4)"}, Case{"1.5e3/3", 1, 500, "1.5e3/3"}}) {
+    edit->OnSetFocus();
+    edit->ChangeValue(c.typed);
+    EXPECT_EQ(edit->OnKillFocus(), c.taken) << c.typed;
+    EXPECT_EQ(edit->GetNumber().GetValue(), c.value) << c.typed;
+    EXPECT_EQ(edit->GetSavedText(), c.saved) << c.typed;
+    if (!c.taken) {
+      EXPECT_EQ(edit->GetValue(), c.saved) << "the last good text is back";
+    }
+  }
+  edit->Destroy();
+}
