@@ -585,3 +585,17 @@ TEST_F(GridWndTest, NumberEditTakesAnExpressionAndRefusesABadOne)
   }
   edit->Destroy();
 }
+
+TEST_F(GridWndTest, GridPlacedOverADialogControl)
+{
+  auto* placeholder = new wxWindow(frame, 300, wxPoint(10, 20), wxSize(200, 100));
+  auto* other = new TGridWnd(new KindsGrid, 1);
+  EXPECT_FALSE(other->CreateOnControl(frame, 301, 0)); // no such control
+  ASSERT_TRUE(other->CreateOnControl(frame, 300, 0));
+  EXPECT_EQ(other->GetRect(), wxRect(12, 22, 196, 96));
+  EXPECT_EQ(other->GetId(), 4096); // the first free id from 4096
+  EXPECT_TRUE(other->HasFlag(wxVSCROLL));
+  EXPECT_EQ(other->GetGrid()->GetColumnCount(), 9);
+  other->Destroy();
+  placeholder->Destroy();
+}
