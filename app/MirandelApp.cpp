@@ -16,6 +16,7 @@
 #include "femodel/FemClassManager.h"
 #include "filters/ui/DialogAnalysisType.h"
 #include "foundation/ui/DialogFormatString.h"
+#include "foundation/ui/DialogSettingUnits.h"
 #include "foundation/ui/SplashWnd.h"
 #include "materials/MaterialClassManager.h"
 #include "results/ResultTables.h"
@@ -65,8 +66,10 @@ void CMirandelApp::StartUp()
   CSplashWnd::EnableSplashScreen(true);
   SetProgramFolder(Platform::ProgramFolder());
   SetUnitTables();
-  // The format dialog that the unit edits open (F3 and their menu).
+  // The format and unit dialogs that the unit edits open (F3, F2 and their
+  // menu).
   InstallFormatStringDialog();
+  InstallSettingUnitsDialog();
   // Project and catalogue files name their classes through these managers;
   // the framework's shutdown frees them.
   CreateGeometryClassManager();

@@ -47,6 +47,11 @@ void SetUnitEditFormatDialog(FormatDialogHook format)
   g_formatDialog = format;
 }
 
+void SetUnitEditUnitsDialog(UnitSettingsHook units)
+{
+  g_unitSettings = units;
+}
+
 CUnitEdit::CUnitEdit(wxWindow* parent, int id, long style)
 {
   Create(parent, id, style);

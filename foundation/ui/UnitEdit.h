@@ -39,6 +39,8 @@ using UnitSettingsHook = void (*)(TUnitParser& parser, std::vector<std::string>&
 void SetUnitEditDialogs(FormatDialogHook format, UnitSettingsHook units);
 // Installs the number-format dialog alone; the unit dialog stays.
 void SetUnitEditFormatDialog(FormatDialogHook format);
+// Installs the unit-settings dialog alone; the format dialog stays.
+void SetUnitEditUnitsDialog(UnitSettingsHook units);
 
 class CUnitEdit : public wxTextCtrl {
 public:

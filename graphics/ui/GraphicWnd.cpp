@@ -22,6 +22,7 @@
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/ScreenImage.h"
 #include "reports/RtfManager.h"
 #include "platform/ui/SystemIds.h"
 #include "platform/ui/WinApp.h"
@@ -675,24 +676,11 @@ bool CGraphicWnd::RenderImage(wxImage& image)
 bool CGraphicWnd::ReadScreenImage(wxImage& image)
 {
   // What the display shows of the canvas, as a screenshot takes it.
-  Display* display = wxGetX11Display();
-  const Window xid = m_canvas ? m_canvas->GetXWindow() : 0;
-  if (!display || !xid)
+  const unsigned long xid = m_canvas ? m_canvas->GetXWindow() : 0;
+  if (!xid)
     return false;
   const wxSize size = m_canvas->GetClientSize();
-  XImage* shot = XGetImage(display, xid, 0, 0, unsigned(size.x), unsigned(size.y), AllPlanes, ZPixmap);
-  if (!shot)
-    return false;
-  image.Create(size.x, size.y, false);
-  for (int y = 0; y < size.y; ++y)
-    for (int x = 0; x < size.x; ++x) {
-      const unsigned long pixel = XGetPixel(shot, x, y);
-      image.SetRGB(x, y, static_cast<unsigned char>((pixel & shot->red_mask) >> 16),
-                   static_cast<unsigned char>((pixel & shot->green_mask) >> 8),
-                   static_cast<unsigned char>(pixel & shot->blue_mask));
-    }
-  XDestroyImage(shot);
-  return true;
+  return Platform::ReadXWindowImage(xid, 0, 0, size.x, size.y, image);
 }
 
 int CGraphicWnd::WriteRtfPicture(std::string& rtf, double scale, int frame, CRect rect)

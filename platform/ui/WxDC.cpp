@@ -178,7 +178,7 @@ void CWxDC::ApplyTools(wxDC& dc, bool mask) const
   }
 }
 
-template <class Draw> void CWxDC::Paint(const Draw& draw)
+template <class Draw> void CWxDC::Paint(const Draw& draw, const CRect* bounds)
 {
   if (!IsInverting()) {
     ApplyTools(m_dc, false);
@@ -191,9 +191,25 @@ template <class Draw> void CWxDC::Paint(const Draw& draw)
   cairo_surface_t* surface = cr ? cairo_get_target(cr) : nullptr;
   if (surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE) {
     // On a bitmap every pixel of the figure is combined with the pen
-    // colour bit by bit, as the raster operation does.
-    const int width = cairo_image_surface_get_width(surface),
-              height = cairo_image_surface_get_height(surface);
+    // colour bit by bit, as the raster operation does; only inside the
+    // clipping box, which also bounds the work.
+    const int surfaceWidth = cairo_image_surface_get_width(surface),
+              surfaceHeight = cairo_image_surface_get_height(surface);
+    wxCoord cx = 0, cy = 0, cw = 0, ch = 0;
+    m_dc.GetClippingBox(&cx, &cy, &cw, &ch);
+    if (cw <= 0 || ch <= 0)
+      cx = 0, cy = 0, cw = surfaceWidth, ch = surfaceHeight;
+    int left = int(cx), top = int(cy), right = int(cx + cw), bottom = int(cy + ch);
+    if (bounds) {
+      // The pen may stand out of the figure by its width.
+      const int pen = std::max(GetCurrentPen()->m_width, 1) + 1;
+      left = std::max(left, bounds->left - pen), top = std::max(top, bounds->top - pen);
+      right = std::min(right, bounds->right + pen), bottom = std::min(bottom, bounds->bottom + pen);
+    }
+    const int x0 = std::max(0, left), y0 = std::max(0, top);
+    const int width = std::min(surfaceWidth, right) - x0, height = std::min(surfaceHeight, bottom) - y0;
+    if (width <= 0 || height <= 0)
+      return;
     wxBitmap maskBitmap(width, height, 24);
     {
       wxMemoryDC maskDC(maskBitmap);
@@ -201,6 +217,7 @@ template <class Draw> void CWxDC::Paint(const Draw& draw)
       maskDC.Clear();
       if (wxGraphicsContext* maskGc = maskDC.GetGraphicsContext())
         maskGc->SetAntialiasMode(wxANTIALIAS_NONE);
+      maskDC.SetDeviceOrigin(-x0, -y0);
       ApplyTools(maskDC, true);
       draw(maskDC);
       maskDC.SetFont(wxNullFont);
@@ -214,7 +231,7 @@ template <class Draw> void CWxDC::Paint(const Draw& draw)
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* m = mask.GetData();
     for (int y = 0; y < height; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(data + size_t(y) * size_t(stride));
+      auto* row = reinterpret_cast<std::uint32_t*>(data + size_t(y + y0) * size_t(stride)) + x0;
       for (int x = 0; x < width; ++x, m += 3) {
         if (m[0] < 128)
           continue;
@@ -238,7 +255,9 @@ template <class Draw> void CWxDC::Paint(const Draw& draw)
 
 void CWxDC::OnLine(CPoint from, CPoint to)
 {
-  Paint([&](wxDC& dc) { dc.DrawLine(from.x, from.y, to.x, to.y); });
+  const CRect bounds{std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x) + 1,
+                     std::max(from.y, to.y) + 1};
+  Paint([&](wxDC& dc) { dc.DrawLine(from.x, from.y, to.x, to.y); }, &bounds);
 }
 
 void CWxDC::OnPolyline(const CPoint* points, int count)
@@ -266,12 +285,12 @@ void CWxDC::OnPolyPolygon(const CPoint* points, const int* counts, int polygons)
 
 void CWxDC::OnRectangle(const CRect& r)
 {
-  Paint([&](wxDC& dc) { dc.DrawRectangle(r.left, r.top, r.right - r.left, r.bottom - r.top); });
+  Paint([&](wxDC& dc) { dc.DrawRectangle(r.left, r.top, r.right - r.left, r.bottom - r.top); }, &r);
 }
 
 void CWxDC::OnEllipse(const CRect& r)
 {
-  Paint([&](wxDC& dc) { dc.DrawEllipse(r.left, r.top, r.right - r.left, r.bottom - r.top); });
+  Paint([&](wxDC& dc) { dc.DrawEllipse(r.left, r.top, r.right - r.left, r.bottom - r.top); }, &r);
 }
 
 void CWxDC::OnTextOut(int x, int y, const std::string& text)

@@ -47,8 +47,9 @@ protected:
 
 private:
   class WindowTarget;
-  // Runs `draw` on the device, or through the raster operation's emulation.
-  template <class Draw> void Paint(const Draw& draw);
+  // Runs `draw` on the device, or through the raster operation's emulation,
+  // which works only within `bounds` (the figure's extent) when given.
+  template <class Draw> void Paint(const Draw& draw, const CRect* bounds = nullptr);
   void ApplyTools(wxDC& dc, bool mask) const;
   bool IsInverting() const;
 

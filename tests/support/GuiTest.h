@@ -7,10 +7,13 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/modalhook.h>
+
+#include "platform/core/MessageSink.h"
 
 class wxApp;
 class wxTopLevelWindow;
@@ -54,6 +57,21 @@ protected:
 
 private:
   std::function<int(wxDialog*)> m_answer;
+};
+
+// Records the messages shown while it lives instead of showing them, and
+// answers them with `answer`.
+struct RecordedMessages : Platform::MessageSink {
+  RecordedMessages() { previous = Platform::SetMessageSink(this); }
+  ~RecordedMessages() override { Platform::SetMessageSink(previous); }
+  int Show(const std::string& text, const std::string&, unsigned) override
+  {
+    texts.push_back(text);
+    return answer;
+  }
+  int answer = Platform::IDOK;
+  Platform::MessageSink* previous = nullptr;
+  std::vector<std::string> texts;
 };
 
 } // namespace GuiTest

@@ -156,6 +156,25 @@ TEST(WxDC, InvertingRasterOperationsUndoThemselves)
   }
 }
 
+// A repaint of part of a bitmap clips: an inverted figure must not reach
+// the pixels outside, which the bitmap still shows right.
+TEST(WxDC, InvertingFiguresStayInsideTheClippingBox)
+{
+  Canvas c;
+  c.memory.SetClippingRegion(wxRect(16, 16, 16, 16));
+  CBrush black(0x000000);
+  CPen none(PS_NULL, 0, 0);
+  c.device.SelectObject(&black);
+  c.device.SelectObject(&none);
+  c.device.SetROP2(R2_NOT);
+  c.device.Rectangle(0, 0, kSize, kSize);
+  c.memory.DestroyClippingRegion();
+  const wxImage shown = c.Image();
+  EXPECT_EQ(PixelOf(shown, 20, 20), 0u);
+  for (const auto& [x, y] : {std::pair{5, 5}, {40, 20}, {20, 40}, {15, 15}, {32, 32}})
+    EXPECT_EQ(PixelOf(shown, x, y), 0xFFFFFFu) << x << ", " << y;
+}
+
 TEST(WxDC, DeviceOfAWindowSendsItsMessagesToTheWindow)
 {
   wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "device");
