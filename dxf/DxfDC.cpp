@@ -14,6 +14,7 @@
 #include "graphics/DrawData.h"
 #include "graphics/TextFont.h"
 #include "graphics/ViewState.h"
+#include "sections/WEdgeSolid.h"
 #include "platform/core/TextEncoding.h"
 
 IMPLEMENT_DYNAMIC(TDxfDC, TDoubleDC)
@@ -533,6 +534,12 @@ void TDxfDC::DrawArc3D(const T3DPoint& q1, const T3DPoint& q2, const T3DPoint& q
     return;
   }
   n = T3DPoint(n.x / nn, n.y / nn, n.z / nn);
+  // A clockwise arc in the plane is the counter-clockwise one from its end.
+  const bool mirrored = std::fabs(n.x) < 1e-12 && std::fabs(n.y) < 1e-12 && n.z < 0;
+  if (mirrored)
+    n = T3DPoint(0, 0, 1);
+  const T3DPoint& from = mirrored ? p3 : p1;
+  const T3DPoint& to = mirrored ? p1 : p3;
   // Centre of the circle through the three points.
   const double uu = u.x * u.x + u.y * u.y + u.z * u.z, vv = v.x * v.x + v.y * v.y + v.z * v.z;
   const double uv = u.x * v.x + u.y * v.y + u.z * v.z;
@@ -546,8 +553,8 @@ void TDxfDC::DrawArc3D(const T3DPoint& q1, const T3DPoint& q2, const T3DPoint& q
   frame.SetFromNormal(T3DPoint(), n);
   TTrfMatrix inverse;
   frame.GetInverse(inverse);
-  const T3DPoint oc = TransformPoint(inverse.m, c), o1 = TransformPoint(inverse.m, p1),
-                 o3 = TransformPoint(inverse.m, p3);
+  const T3DPoint oc = TransformPoint(inverse.m, c), o1 = TransformPoint(inverse.m, from),
+                 o3 = TransformPoint(inverse.m, to);
   const double s = std::atan2(o1.y - oc.y, o1.x - oc.x) * RadToDeg;
   const double e = std::atan2(o3.y - oc.y, o3.x - oc.x) * RadToDeg;
   const bool flat = std::fabs(n.z - 1) < 1e-12;
@@ -701,6 +708,44 @@ void TDxfDC::WritePolyface(const std::vector<T3DPoint>& vertices,
         PutInt(71 + int(k), face[k]);
   }
   BeginRecord("SEQEND");
+}
+
+void TDxfDC::WriteSolid(const TWEdgeSolid& solid, int allEdgesVisible)
+{
+  std::vector<T3DPoint> vertices;
+  for (int i = 0; i < solid.GetVertexCount(); ++i)
+    vertices.push_back(solid.GetVertex(i)->point);
+  // An edge is hidden when the face across it lies in the same plane.
+  auto visible = [&](const TEdge* edge) {
+    if (allEdgesVisible)
+      return true;
+    const TFace* other = edge->Twin() ? edge->Twin()->face : nullptr;
+    if (!other)
+      return true;
+    const T3DPoint a = edge->face->ComputeNormal(), b = other->ComputeNormal();
+    const double cross = std::hypot(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    return !(cross < 1e-9 && a.x * b.x + a.y * b.y + a.z * b.z > 0);
+  };
+  std::vector<std::array<int, 4>> faces;
+  for (int f = 0; f < solid.GetFaceCount(); ++f) {
+    const TFace* face = solid.GetFace(f);
+    const int n = face->GetCount();
+    if (n < 3)
+      continue;
+    auto corner = [&](int i, bool shown) { return (face->GetCorner(i) + 1) * (shown ? 1 : -1); };
+    if (n <= 4) {
+      std::array<int, 4> record{0, 0, 0, 0};
+      for (int i = 0; i < n; ++i)
+        record[size_t(i)] = corner(i, visible(face->GetEdge(i)));
+      faces.push_back(record);
+      continue;
+    }
+    // A fan of triangles from the first corner.
+    for (int i = 1; i + 1 < n; ++i)
+      faces.push_back({corner(0, i == 1 && visible(face->GetEdge(0))), corner(i, visible(face->GetEdge(i))),
+                       corner(i + 1, i + 2 == n && visible(face->GetEdge(n - 1))), 0});
+  }
+  WritePolyface(vertices, faces);
 }
 
 void TDxfDC::WriteFace(const T3DPoint corners[4], bool solid)

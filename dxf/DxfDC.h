@@ -14,6 +14,8 @@
 #include "dxf/DxfEntities.h"
 #include "graphics/DoubleDC.h"
 
+class TWEdgeSolid;
+
 class TDxfDC : public TDoubleDC {
   DECLARE_DYNAMIC(TDxfDC)
 public:
@@ -98,6 +100,10 @@ public:
   // Vertices with bulges; R12 and points off the plane z = 0 get a POLYLINE.
   void WritePolyline(const std::vector<TDxfVertex>& vertices, bool closed);
   void WritePolyface(const std::vector<T3DPoint>& vertices, const std::vector<std::array<int, 4>>& faces);
+  // A winged-edge solid as a polyface mesh: faces of more than four
+  // corners are fanned, their inner edges hidden; without allEdgesVisible
+  // the edges between coplanar faces are hidden too.
+  void WriteSolid(const TWEdgeSolid& solid, int allEdgesVisible);
   void WriteFace(const T3DPoint corners[4], bool solid);
   void WriteHatch(const TDxfHatch& hatch);
   void WriteSpline(const TDxfSpline& spline);
