@@ -153,8 +153,8 @@ public:
   // insert) may reach through inserts, and the nesting depth of inserts:
   // a block inserting itself, or blocks doubling each other forty times,
   // stop there instead of running out of time.
-  static constexpr long DrawBudget = 1000000;
-  static constexpr int MaxInsertDepth = 32;
+  static constexpr long DrawBudget = 200000;
+  static constexpr int MaxInsertDepth = 64;
   // Used by the inserts while drawing.
   long m_drawnEntities = 0;
   int m_insertDepth = 0;

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "dxf/DxfEntities.h"
+#include "graphics/DoubleDC.h"
 #include "graphics/ViewState.h"
+#include "platform/core/RecordingDC.h"
 
 namespace {
 
@@ -418,6 +420,19 @@ TEST(DxfReader, SelfAndDeeplyNestedInsertsStayWithinTheirBudget)
   const int depth = view.GetStackDepth();
   const T2DRect r = filter.Entities()[0]->GetExtents(&view);
   EXPECT_GT(r.x1, r.x2); // nothing to measure
+  EXPECT_EQ(view.GetStackDepth(), depth);
+  // Drawn, the doubling stops at the budget.
+  struct TLineCounter : TDoubleDC {
+    using TDoubleDC::DrawLine;
+    using TDoubleDC::TDoubleDC;
+    void DrawLine(const T3DPoint&, const T3DPoint&) override { ++lines; }
+    long lines = 0;
+  };
+  CRecordingDC device(10, 10);
+  TLineCounter counter(&device, &view, nullptr, nullptr);
+  filter.Draw(&counter);
+  EXPECT_GT(counter.lines, 1000);
+  EXPECT_LE(counter.lines, TDxfFilter::DrawBudget);
   EXPECT_EQ(view.GetStackDepth(), depth);
 }
 
