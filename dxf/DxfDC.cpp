@@ -12,6 +12,9 @@
 
 #include "graphics/AciColor.h"
 #include "graphics/DrawData.h"
+#include "graphics/HatchLines.h"
+#include "graphics/LinearQuote.h"
+#include "graphics/MTextParser.h"
 #include "graphics/TextFont.h"
 #include "graphics/ViewState.h"
 #include "sections/WEdgeSolid.h"
@@ -710,7 +713,7 @@ void TDxfDC::WritePolyface(const std::vector<T3DPoint>& vertices,
   BeginRecord("SEQEND");
 }
 
-void TDxfDC::WriteSolid(const TWEdgeSolid& solid, int allEdgesVisible)
+void TDxfDC::WriteSolidMesh(const TWEdgeSolid& solid, int allEdgesVisible)
 {
   std::vector<T3DPoint> vertices;
   for (int i = 0; i < solid.GetVertexCount(); ++i)
@@ -1323,5 +1326,149 @@ int TDxfDC::Finish()
     m_error = "Cannot write " + m_path + ": " + std::strerror(failure);
     return 0;
   }
+  return 1;
+}
+
+// ---------------------------------------------------------------- records of the drawing code
+
+int TDxfDC::WriteSolid(const TWEdgeSolid* solid, int allEdgesVisible)
+{
+  if (solid)
+    WriteSolidMesh(*solid, allEdgesVisible);
+  return 1;
+}
+
+int TDxfDC::WritePolycurve(const std::vector<T3DPoint>& points, const std::vector<double>& bulges, int closed)
+{
+  std::vector<TDxfVertex> vertices;
+  for (size_t i = 0; i < points.size(); ++i)
+    vertices.push_back({points[i], i < bulges.size() ? bulges[i] : 0.0});
+  WritePolyline(vertices, closed != 0);
+  return 1;
+}
+
+int TDxfDC::WriteMText(TMTextParser* parser)
+{
+  if (!parser)
+    return 0;
+  // Alignment flags: 6 centre, 2 right; 8 bottom, 0x28 middle, else top.
+  const int a = parser->m_alignment;
+  const int column = (a & 6) == 6 ? 1 : (a & 6) == 2 ? 2 : 0;
+  const int vertical = a & 0x38;
+  const int row = vertical == 8 ? 2 : vertical == 0x28 ? 1 : 0;
+  const T3DPoint dir = MapVector(parser->m_direction);
+  const double angle = (std::atan2(dir.y, dir.x) + parser->GetAngle()) * RadToDeg;
+  const T2DPoint at = parser->GetInsertionPoint(0);
+  const std::int64_t colour = m_colour;
+  if (parser->m_style.colour != 7)
+    m_colour = parser->m_style.colour;
+  // The position is mapped, the height measured along the mapped x axis.
+  WriteMText(T3DPoint(at.x, at.y, 0), MapLength(parser->m_style.height), 0, std::isfinite(angle) ? angle : 0,
+             row * 3 + column + 1, parser->GetSourceText());
+  m_colour = colour;
+  return 1;
+}
+
+void TDxfDC::RestoreLook(const SavedLook& look)
+{
+  m_layer = look.layer;
+  m_colour = look.colour;
+  m_autoLayer = look.autoLayer;
+}
+
+void TDxfDC::WriteDimensionRecord(const std::string& block, const T3DPoint& d1, const T3DPoint& d2,
+                                  const T3DPoint& q1, const T3DPoint& q2, double angleDegrees,
+                                  const std::string& text, bool aligned)
+{
+  Out().precision = 16;
+  PutPoint(10, d2);
+  PutPoint(11, T3DPoint((d1.x + d2.x) / 2, (d1.y + d2.y) / 2, (d1.z + d2.z) / 2));
+  if (!text.empty() && text != "<>")
+    Put(1, OneLine(EncodeText(text), " "));
+  PutInt(70, aligned ? 33 : 32);
+  Put(3, "STANDARD");
+  Marker("AcDbAlignedDimension");
+  PutPoint(13, q1);
+  PutPoint(14, q2);
+  if (!aligned) {
+    PutReal(50, angleDegrees);
+    Marker("AcDbRotatedDimension");
+  }
+  (void)block;
+}
+
+int TDxfDC::WriteDimension(const T2DPoint& q1, const T2DPoint& q2, const T2DPoint& d1, const T2DPoint& d2,
+                           double angle, const std::string& text)
+{
+  const SavedLook look = SaveLook();
+  const std::string name = NextAnonymousName("*D");
+  BeginRecord("DIMENSION", "AcDbDimension");
+  Put(2, name);
+  const T3DPoint Q1 = Map(T3DPoint(q1.x, q1.y, 0)), Q2 = Map(T3DPoint(q2.x, q2.y, 0));
+  const T3DPoint D1 = Map(T3DPoint(d1.x, d1.y, 0)), D2 = Map(T3DPoint(d2.x, d2.y, 0));
+  BeginBlock(name);
+  DrawLine(T3DPoint(d1.x, d1.y, 0), T3DPoint(d2.x, d2.y, 0));
+  SetCurrentLayerByName("DEFPOINTS", 0, 0);
+  DrawPoint(q1.x, q1.y, 0, 0);
+  DrawPoint(q2.x, q2.y, 0, 0);
+  EndBlock(name);
+  RestoreLook(look);
+  WriteDimensionRecord(name, D1, D2, Q1, Q2, angle * RadToDeg, text, false);
+  return 1;
+}
+
+int TDxfDC::WriteDimensionEntity(TLinearQuote* quote, TQuoteStyle* style)
+{
+  if (!quote)
+    return 0;
+  const SavedLook look = SaveLook();
+  const std::string name = NextAnonymousName("*D");
+  BeginRecord("DIMENSION", "AcDbDimension");
+  Put(2, name);
+  BeginBlock(name);
+  quote->DrawGeometry(this, style);
+  SetCurrentLayerByName("DEFPOINTS", 0, 0);
+  DrawPoint(quote->m_point1.x, quote->m_point1.y, quote->m_point1.z, 0);
+  DrawPoint(quote->m_point2.x, quote->m_point2.y, quote->m_point2.z, 0);
+  EndBlock(name);
+  RestoreLook(look);
+  const T3DPoint L1 = Map(quote->m_lineStart), L2 = Map(quote->m_lineEnd);
+  const double angle = std::atan2(L2.y - L1.y, L2.x - L1.x) * RadToDeg;
+  WriteDimensionRecord(name, L1, L2, Map(quote->m_point1), Map(quote->m_point2),
+                       std::isfinite(angle) ? angle : 0, quote->m_text,
+                       quote->m_kind == TLinearQuote::kindAligned);
+  return 1;
+}
+
+int TDxfDC::WriteInsert(const THatchLines* hatch, const T2DRect* clip)
+{
+  if (!hatch)
+    return 0;
+  const std::string name = NextAnonymousName("*H");
+  const double* m = GetViewState()->GetCurrentMatrix().m;
+  // Rotation about z when the x axis stays in the plane, then the scales.
+  double u = 0;
+  T3DPoint k(std::hypot(m[0], m[1], m[2]), std::hypot(m[4], m[5], m[6]), std::hypot(m[8], m[9], m[10]));
+  if (std::fabs(m[2]) < 1.1920929e-7) {
+    u = std::atan2(m[1], m[0]) * RadToDeg;
+    if (std::fabs(u) < 1.1920929e-7)
+      u = 0;
+  }
+  BeginRecord("INSERT", "AcDbBlockReference");
+  Put(2, name);
+  PutPoint(10, T3DPoint(m[12], m[13], m[14]));
+  if (u != 0)
+    PutReal(50, u);
+  const double* scales[3] = {&k.x, &k.y, &k.z};
+  for (int i = 0; i < 3; ++i)
+    if (std::fabs(*scales[i] - 1) >= 1.1920929e-7)
+      PutReal(41 + i, *scales[i]);
+  BeginBlock(name);
+  TViewState* view = GetViewState();
+  view->PushMatrix();
+  view->GetCurrentMatrix().SetIdentity();
+  hatch->Draw(this, clip);
+  view->PopMatrix();
+  EndBlock(name);
   return 1;
 }

@@ -86,7 +86,21 @@ public:
   void SelectStockObject(int object) override;
 
   // The writer's own records.
-  bool IsWritingBlock() const { return m_stack.size() > 0; }
+  int IsWritingBlock() const override { return m_stack.empty() ? 0 : 1; }
+  // The block as one MTEXT (TEXT lines in R12).
+  int WriteMText(TMTextParser* parser) override;
+  // A DIMENSION whose "*D" block holds the dimension line and, on the
+  // layer "DEFPOINTS", the measured points; layer and colour are restored.
+  int WriteDimension(const T2DPoint& q1, const T2DPoint& q2, const T2DPoint& d1, const T2DPoint& d2,
+                     double angle, const std::string& text) override;
+  // A DIMENSION whose "*D" block holds what the dimension draws.
+  int WriteDimensionEntity(TLinearQuote* quote, TQuoteStyle* style) override;
+  // An INSERT of a "*H" block of the hatch lines, placed by the current
+  // matrix's translation, rotation about z and scale.
+  int WriteInsert(const THatchLines* hatch, const T2DRect* clip) override;
+  int WriteSolid(const TWEdgeSolid* solid, int allEdgesVisible) override;
+  int WritePolycurve(const std::vector<T3DPoint>& points, const std::vector<double>& bulges,
+                     int closed) override;
   void BeginBlock(const std::string& name);
   void EndBlock(const std::string& name);
   // The next anonymous block name with its prefix ("*H", "*D"); the counter
@@ -103,7 +117,7 @@ public:
   // A winged-edge solid as a polyface mesh: faces of more than four
   // corners are fanned, their inner edges hidden; without allEdgesVisible
   // the edges between coplanar faces are hidden too.
-  void WriteSolid(const TWEdgeSolid& solid, int allEdgesVisible);
+  void WriteSolidMesh(const TWEdgeSolid& solid, int allEdgesVisible);
   void WriteFace(const T3DPoint corners[4], bool solid);
   void WriteHatch(const TDxfHatch& hatch);
   void WriteSpline(const TDxfSpline& spline);
@@ -139,6 +153,17 @@ private:
   double MapLength(double length) const;
   void WritePoints(const std::vector<T3DPoint>& mapped, bool closed);
   void WriteSolidHatch(const std::vector<std::vector<T3DPoint>>& mappedLoops);
+  // Layer and colour around a block of the writer's own.
+  struct SavedLook {
+    TDxfLayer* layer;
+    std::int64_t colour;
+    bool autoLayer;
+  };
+  SavedLook SaveLook() const { return {m_layer, m_colour, m_autoLayer}; }
+  void RestoreLook(const SavedLook& look);
+  void WriteDimensionRecord(const std::string& block, const T3DPoint& d1, const T3DPoint& d2,
+                            const T3DPoint& q1, const T3DPoint& q2, double angleDegrees,
+                            const std::string& text, bool aligned);
   void WriteArcRecord(const T3DPoint& centre, double radius, double start, double end,
                       const T3DPoint* normal);
   void WriteTables(std::string& out);
