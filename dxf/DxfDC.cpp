@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,11 +28,14 @@ namespace {
 const double Pi = 3 * std::acos(0.5);
 const double RadToDeg = 180 / Pi;
 
-std::string Real(double v, int precision)
+// printf's %.*g, without its cost: the export spends most of its time here.
+void AppendReal(std::string& out, double v, int precision)
 {
   char text[64];
-  std::snprintf(text, sizeof text, "%.*g", precision, std::isfinite(v) ? v : 0.0);
-  return text;
+  const auto end = std::to_chars(text, text + sizeof text, std::isfinite(v) ? v : 0.0,
+                                 std::chars_format::general, precision)
+                       .ptr;
+  out.append(text, size_t(end - text));
 }
 
 // Layer and style names cannot hold blanks.
@@ -97,26 +102,37 @@ std::string TDxfDC::EncodeText(const std::string& utf8)
 
 void TDxfDC::Code(int code)
 {
+  // Right-aligned in three characters.
   char text[16];
-  std::snprintf(text, sizeof text, "%3d\r\n", code);
-  Out().text += text;
+  const auto end = std::to_chars(text, text + sizeof text, code).ptr;
+  std::string& out = Out().text;
+  const size_t n = size_t(end - text);
+  if (n < 3)
+    out.append(3 - n, ' ');
+  out.append(text, n);
+  out.append("\r\n", 2);
 }
 
-void TDxfDC::Put(int code, const std::string& value)
+void TDxfDC::Put(int code, std::string_view value)
 {
   Code(code);
-  Out().text += value;
-  Out().text += "\r\n";
+  std::string& out = Out().text;
+  out.append(value);
+  out.append("\r\n", 2);
 }
 
 void TDxfDC::PutInt(int code, long long value)
 {
-  Put(code, std::to_string(value));
+  char text[32];
+  Put(code, std::string_view(text, size_t(std::to_chars(text, text + sizeof text, value).ptr - text)));
 }
 
 void TDxfDC::PutReal(int code, double value)
 {
-  Put(code, Real(value, Out().precision));
+  Code(code);
+  std::string& out = Out().text;
+  AppendReal(out, value, Out().precision);
+  out.append("\r\n", 2);
 }
 
 void TDxfDC::PutPoint(int code, const T3DPoint& p)
@@ -1271,21 +1287,18 @@ int TDxfDC::Finish()
 {
   m_error.clear();
   m_stack.clear();
-  std::string blocks, tables, file;
+  std::string blocks, tables;
   WriteBlocksSection(blocks);
   WriteTables(tables);
   std::string objects;
   if (GetVersion() >= 1)
     WriteObjects(objects);
-  file.reserve(m_entities.text.size() + blocks.size() + tables.size() + 4096);
-  file += HeaderSection();
-  file += tables;
-  file += blocks;
-  file += "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
-  file += m_entities.text;
-  file += "  0\r\nENDSEC\r\n";
-  file += objects;
-  file += "  0\r\nEOF\r\n";
+  const std::string header = HeaderSection();
+  // The pieces in file order, written as they are (no copy of the whole).
+  const std::string_view pieces[] = {header,          tables,
+                                     blocks,          "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n",
+                                     m_entities.text, "  0\r\nENDSEC\r\n",
+                                     objects,         "  0\r\nEOF\r\n"};
 
   // Written beside the target and renamed into place.
   std::string temp = m_path + ".XXXXXX";
@@ -1297,17 +1310,16 @@ int TDxfDC::Finish()
     return 0;
   }
   temp = name.data();
-  size_t done = 0;
   int failure = 0;
-  while (done < file.size()) {
-    const ssize_t n = ::write(fd, file.data() + done, file.size() - done);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      failure = errno;
-      break;
+  for (const std::string_view piece : pieces) {
+    size_t done = 0;
+    while (!failure && done < piece.size()) {
+      const ssize_t n = ::write(fd, piece.data() + done, piece.size() - done);
+      if (n > 0)
+        done += size_t(n);
+      else if (n == 0 || errno != EINTR)
+        failure = n == 0 ? EIO : errno;
     }
-    done += size_t(n);
   }
   if (!failure && ::fsync(fd) != 0)
     failure = errno;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dxf/DxfEntities.h"
@@ -140,7 +141,7 @@ private:
   };
   Stream& Out() { return m_stack.empty() ? m_entities : m_blocks; }
   void Code(int code);
-  void Put(int code, const std::string& value);
+  void Put(int code, std::string_view value);
   void PutInt(int code, long long value);
   void PutReal(int code, double value);
   void PutPoint(int code, const T3DPoint& p); // code, code + 10, code + 20

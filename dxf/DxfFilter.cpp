@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 #include "dxf/DxfEntities.h"
 #include "graphics/DoubleDC.h"
@@ -35,14 +37,45 @@ IDxfSplineEvaluator* GetDxfSplineEvaluator()
   return g_splineEvaluator;
 }
 
+namespace {
+// Codes whose values are numbers.
+bool IsNumberCode(int code)
+{
+  return (code >= 10 && code <= 99) || (code >= 110 && code <= 149) || (code >= 170 && code <= 179) ||
+         (code >= 210 && code <= 239) || (code >= 270 && code <= 289) || (code >= 370 && code <= 389) ||
+         (code >= 400 && code <= 409) || (code >= 420 && code <= 429) || (code >= 440 && code <= 459) ||
+         (code >= 1010 && code <= 1071);
+}
+
+// The number a value starts with (blanks before it skipped), 0 when none;
+// beyond the range of doubles it is infinite.
+double ParseNumber(const std::string& text)
+{
+  const char* s = text.data();
+  const char* end = s + text.size();
+  while (s < end && (*s == ' ' || *s == '\t'))
+    ++s;
+  if (s < end && *s == '+')
+    ++s;
+  double v = 0;
+  const auto r = std::from_chars(s, end, v);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Huge numbers are refused by the entity; tiny ones are 0.
+    const double probe = std::strtod(std::string(s, end).c_str(), nullptr);
+    return std::fabs(probe) >= 1 ? probe : 0.0;
+  }
+  return r.ec == std::errc() ? v : 0.0;
+}
+} // namespace
+
 double TDxfPair::Real() const
 {
-  return std::strtod(value.c_str(), nullptr);
+  return numeric ? number : ParseNumber(value);
 }
 
 int TDxfPair::Int() const
 {
-  const double v = std::strtod(value.c_str(), nullptr);
+  const double v = Real();
   if (!(v == v))
     return 0;
   if (v > 2147483647.0)
@@ -119,7 +152,7 @@ void TDxfLayerList::Clear()
 // CP1252 (or UTF-8 from AC1021) with "\U+XXXX" resolved.
 class TDxfSectionReader {
 public:
-  TDxfSectionReader(TDxfFilter& filter, const std::string& bytes) : m_filter(filter), m_bytes(bytes) {}
+  TDxfSectionReader(TDxfFilter& filter, std::string_view bytes) : m_filter(filter), m_bytes(bytes) {}
 
   bool Run();
   std::string error;
@@ -127,7 +160,7 @@ public:
 private:
   bool Line(std::string& out);
   bool Next(TDxfPair& pair);
-  bool Peek(TDxfPair& pair);
+  const TDxfPair* Peek();
   // The pairs of one record, up to the next code 0.
   bool Record(std::vector<TDxfPair>& pairs);
   bool SkipSection();
@@ -138,7 +171,7 @@ private:
   std::string Text(const std::string& raw) const;
 
   TDxfFilter& m_filter;
-  const std::string& m_bytes;
+  std::string_view m_bytes;
   size_t m_pos = 0;
   long m_line = 0;
   bool m_peeked = false;
@@ -239,30 +272,38 @@ bool TDxfSectionReader::Next(TDxfPair& pair)
     pair.value = Text(value);
   else
     pair.value = std::move(value);
+  pair.numeric = IsNumberCode(pair.code);
+  pair.number = pair.numeric ? ParseNumber(pair.value) : 0.0;
   return true;
 }
 
-bool TDxfSectionReader::Peek(TDxfPair& pair)
+const TDxfPair* TDxfSectionReader::Peek()
 {
   if (!m_peeked) {
     if (!Next(m_next))
-      return false;
+      return nullptr;
     m_peeked = true;
   }
-  pair = m_next;
-  return true;
+  return &m_next;
 }
 
 bool TDxfSectionReader::Record(std::vector<TDxfPair>& pairs)
 {
-  pairs.clear();
-  TDxfPair pair;
-  while (Peek(pair)) {
-    if (pair.code == 0)
+  // The vector keeps its pairs' strings from record to record.
+  size_t count = 0;
+  while (const TDxfPair* pair = Peek()) {
+    if (pair->code == 0) {
+      pairs.resize(count);
       return true;
+    }
     m_peeked = false;
-    pairs.push_back(std::move(m_next));
+    if (count < pairs.size())
+      std::swap(pairs[count], m_next);
+    else
+      pairs.push_back(std::move(m_next));
+    ++count;
   }
+  pairs.resize(count);
   return false;
 }
 
@@ -332,17 +373,10 @@ bool TDxfSectionReader::ReadTables()
 }
 
 namespace {
-// Codes of real values: points, distances, angles.
-bool IsRealCode(int code)
-{
-  return (code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239) ||
-         (code >= 1010 && code <= 1059);
-}
-
 bool AllFinite(const std::vector<TDxfPair>& pairs)
 {
   for (const TDxfPair& p : pairs)
-    if (IsRealCode(p.code) && !std::isfinite(p.Real()))
+    if (p.numeric && !std::isfinite(p.number))
       return false;
   return true;
 }
@@ -472,7 +506,28 @@ void TDxfFilter::Clear()
 
 int TDxfFilter::ReadStream(std::istream& in)
 {
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // At once when the stream knows its size (into memory that is not
+  // cleared first), else in blocks: a character at a time through the
+  // stream costs more than all the parsing.
+  std::unique_ptr<char[]> whole;
+  std::string blocks;
+  std::string_view bytes;
+  const std::streampos start = in.tellg();
+  if (start >= 0 && in.seekg(0, std::ios::end)) {
+    const std::streamoff size = in.tellg() - start;
+    in.seekg(start);
+    if (size > 0) {
+      whole.reset(new char[size_t(size)]);
+      in.read(whole.get(), std::streamsize(size));
+      bytes = std::string_view(whole.get(), size_t(in.gcount()));
+    }
+  } else {
+    in.clear();
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+      blocks.append(block, size_t(in.gcount()));
+    bytes = blocks;
+  }
   Clear();
   m_error.clear();
   if (in.bad()) {

@@ -26,6 +26,9 @@ extern const char* const DxfLineTypeNames[7];
 struct TDxfPair {
   int code = 0;
   std::string value;
+  // Read once for the codes of numbers (non-finite when out of range).
+  double number = 0;
+  bool numeric = false;
   double Real() const;
   int Int() const;
 };
