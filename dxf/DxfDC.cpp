@@ -173,7 +173,10 @@ const std::string& TDxfDC::GetCurrentLayerName() const
 
 void TDxfDC::Header()
 {
-  Put(8, m_layer->name);
+  // Names are written as the LAYER table writes them.
+  const std::string& name = m_layer->name;
+  const bool plain = std::all_of(name.begin(), name.end(), [](char c) { return c > 0 && c < 0x7F; });
+  Put(8, plain ? name : EncodeText(name));
   const bool trueColour = (std::uint64_t(m_colour) & 0xF0000000u) != 0 && m_colour > 0;
   if (trueColour && GetVersion() >= 1) {
     const std::uint32_t c = std::uint32_t(m_colour);
@@ -917,7 +920,7 @@ void TDxfDC::WriteInsertRecord(const std::string& name, const T3DPoint& at, doub
                                const T3DPoint& scale)
 {
   BeginRecord("INSERT", "AcDbBlockReference");
-  Put(2, name);
+  Put(2, EncodeText(name));
   PutPoint(10, Map(at));
   if (scale.x != 1 || scale.y != 1 || scale.z != 1) {
     PutReal(41, scale.x);

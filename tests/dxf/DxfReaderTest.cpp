@@ -451,3 +451,34 @@ TEST(DxfReader, ReadsEscapedAndCodePageTexts)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DxfReader, ACloneBelongsToItsNewFileWithItsLayer)
+{
+  const std::string text =
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nMURI\n62\n5\n0\nENDTAB\n0\nENDSEC\n" +
+      Entities("0\nCIRCLE\n8\nMURI\n10\n1\n20\n2\n40\n3\n0\nARC\n8\nMURI\n62\n1\n10\n0\n20\n0\n40\n2\n50\n0\n"
+               "51\n90\n");
+  TDxfFilter source;
+  ASSERT_EQ(Read(source, text), 1);
+  TDxfFilter target;
+  target.Layers().FindOrAddLayer("0");
+  for (const auto& e : source.Entities())
+    target.AddEntity(e->Clone(&target));
+  ASSERT_EQ(target.Entities().size(), 2u);
+  for (const auto& e : target.Entities()) {
+    ASSERT_NE(e->GetLayer(), nullptr);
+    EXPECT_EQ(e->GetLayer()->name, "MURI");
+    EXPECT_EQ(e->m_filter, &target);
+  }
+  // By layer takes the layer's blue; the arc keeps its own red.
+  EXPECT_EQ(target.Entities()[0]->GetColor(), 0xFF0000u);
+  EXPECT_EQ(target.Entities()[1]->GetColor(), 0x0000FFu);
+  // The arc's characteristic points: centre, start, end.
+  ExpectPoint(target.Entities()[1]->GetPoint(1), 2, 0, 0);
+  ExpectPoint(target.Entities()[1]->GetPoint(2), 0, 2, 0);
+  EXPECT_EQ(target.Layers().GetCount(), 2);
+}
+
+} // namespace

@@ -304,3 +304,30 @@ TEST(DxfWriter, AnExistingFileIsReplacedWhole)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DxfWriter, TextsAndNamesComeBackThroughTheReader)
+{
+  // CP1252 holds "è"; the Greek alpha is escaped.
+  const std::string layer = "Muri perch\xc3\xa8", text = "\xce\xb1 = 30\xc2\xb0";
+  for (const int version : {0, 1, 2}) {
+    const TWritten w = Write(version, [&](TDxfDC& dc) {
+      dc.SetCurrentLayerByName(layer, 0x00FF00u, 2);
+      dc.WriteText(T3DPoint(1, 2, 0), 2.5, 0, 0, 0, nullptr, text);
+    });
+    ASSERT_EQ(w.finished, 1);
+    EXPECT_NE(w.bytes.find("Muri perch\xe8"), std::string::npos);
+    TDxfFilter filter;
+    ASSERT_EQ(filter.ReadFile(w.path), 1) << filter.GetReadError();
+    ASSERT_EQ(filter.Entities().size(), 1u);
+    const auto& read = static_cast<const TDxfText&>(*filter.Entities()[0]);
+    EXPECT_EQ(read.m_text, text);
+    ASSERT_NE(read.GetLayer(), nullptr);
+    EXPECT_EQ(read.GetLayer()->name, layer);
+    EXPECT_EQ(read.GetLayer()->colour, 0x00FF00u);
+    EXPECT_EQ(read.GetLayer()->lineType, 2);
+  }
+}
+
+} // namespace
