@@ -331,3 +331,23 @@ TEST(DxfWriter, TextsAndNamesComeBackThroughTheReader)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DxfWriter, OperationsWithoutARecordWriteNothing)
+{
+  const std::vector<std::function<void(TDxfDC&)>> cases{
+      [](TDxfDC& dc) { dc.FillRect(T2DPoint(0, 0), T2DPoint(1, 1)); },
+      [](TDxfDC& dc) { dc.FillTriangle(T3DPoint(), T3DPoint(1, 0, 0), T3DPoint(0, 1, 0)); },
+      [](TDxfDC& dc) { dc.FillQuad(T3DPoint(), T3DPoint(1, 0, 0), T3DPoint(1, 1, 0), T3DPoint(0, 1, 0)); },
+      [](TDxfDC& dc) { dc.DrawBlockByName("NOBODY", T3DPoint(), 0, T3DPoint(1, 1, 1)); },
+      [](TDxfDC& dc) { dc.DrawPolyline2D(nullptr, 3, 0); },
+  };
+  const std::string empty = Write(
+                                2, [](TDxfDC&) {}, "nothing.dxf")
+                                .bytes;
+  for (size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(Write(2, cases[i], "nothing.dxf").bytes, empty) << "case " << i;
+}
+
+} // namespace
