@@ -20,11 +20,12 @@ struct DrawingCode : ::testing::Test {
     GetDimensionSettings().dxfDimension = 0;
     FreeVectorFonts();
   }
-  // ezdxf's findings on a written file: nothing when it has no complaint.
+  // ezdxf's findings on a written file: empty when it has no complaint.
   static std::string Complaints(const TWritten& w)
   {
+    // scripts/setup installs it: its absence is a failure, not a pass.
     if (std::system("/usr/bin/python3 -c 'import ezdxf' > /dev/null 2>&1") != 0)
-      return "";
+      return "python3-ezdxf is not installed";
     const std::string out = w.path + ".txt";
     std::system(("/usr/bin/python3 '" MIRANDEL_TEST_DATA "/dxf/check_with_ezdxf.py' '" + w.path + "' > '" +
                  out + "' 2>&1")
