@@ -1132,22 +1132,47 @@ void TDxfDC::WriteTables(std::string& out)
   Put(0, "ENDTAB");
   head("UCS", 0);
   Put(0, "ENDTAB");
-  // DIMSTYLE: the standard style only; dimensions carry their geometry
-  // in their blocks.
+  // DIMSTYLE: the drawing's dimension styles (and STANDARD, which
+  // dimensions fall back on); dimensions carry their geometry in blocks.
+  std::vector<const TQuoteStyle*> quoteStyles;
+  if (data)
+    for (const auto& q : data->QuoteStyles().items)
+      quoteStyles.push_back(q.get());
+  const bool standard = data && data->QuoteStyles().Find("STANDARD");
   Put(0, "TABLE");
   Put(2, "DIMSTYLE");
   PutHandle();
   Marker("AcDbSymbolTable");
-  PutInt(70, 1);
+  PutInt(70, long(quoteStyles.size()) + (standard ? 0 : 1));
   if (v >= 2)
     Marker("AcDbDimStyleTable");
-  Put(0, "DIMSTYLE");
-  if (v >= 1)
-    Put(105, m_filter.NextHandle());
-  Marker("AcDbSymbolTableRecord");
-  Marker("AcDbDimStyleTableRecord");
-  Put(2, "STANDARD");
-  PutInt(70, 0);
+  auto dimstyle = [&](const TQuoteStyle* q) {
+    Put(0, "DIMSTYLE");
+    if (v >= 1)
+      Put(105, m_filter.NextHandle());
+    Marker("AcDbSymbolTableRecord");
+    Marker("AcDbDimStyleTableRecord");
+    Put(2, q ? SymbolName(q->m_name) : "STANDARD");
+    PutInt(70, 0);
+    if (!q)
+      return;
+    PutReal(40, q->m_overallScale);
+    PutReal(41, q->m_arrowSize);
+    PutReal(42, q->m_extensionOffset);
+    PutReal(44, q->m_extensionBeyond);
+    PutReal(46, q->m_dimLineExtension);
+    PutReal(140, q->m_textHeight);
+    PutReal(144, q->m_linearFactor);
+    PutReal(147, q->m_textGap);
+    // The vertical text position (flag bits 12 to 15, codes 1 to 4); any
+    // other code is centred on the line.
+    const int position = (q->m_flags >> 12) & 0xF;
+    PutInt(77, position == 2 ? 1 : 0);
+  };
+  if (!standard)
+    dimstyle(nullptr);
+  for (const TQuoteStyle* q : quoteStyles)
+    dimstyle(q);
   Put(0, "ENDTAB");
   // BLOCK_RECORD.
   if (v >= 1) {
@@ -1401,7 +1426,8 @@ void TDxfDC::WriteDimensionRecord(const std::string& block, const T3DPoint& d1, 
   if (!text.empty() && text != "<>")
     Put(1, OneLine(EncodeText(text), " "));
   PutInt(70, aligned ? 33 : 32);
-  Put(3, "STANDARD");
+  const TQuoteStyle* style = GetDrawData() ? GetDrawData()->GetCurrentQuoteStyle() : nullptr;
+  Put(3, style ? SymbolName(style->m_name) : "STANDARD");
   Marker("AcDbAlignedDimension");
   PutPoint(13, q1);
   PutPoint(14, q2);

@@ -43,13 +43,16 @@ struct TWritten {
 };
 
 inline TWritten Write(int version, const std::function<void(TDxfDC&)>& draw,
-                      const std::string& name = "out.dxf", bool defaults = false)
+                      const std::string& name = "out.dxf", bool defaults = false,
+                      const std::function<void(TDrawData&)>& prepare = nullptr)
 {
   CRecordingDC device(200, 100);
   TViewState view;
   TDrawData data;
   if (defaults)
     data.CreateDefaults();
+  if (prepare)
+    prepare(data);
   TWritten out;
   out.path = ScratchFolder() + "/" + name;
   TDxfDC dc(&device, &view, &data, out.path, version);

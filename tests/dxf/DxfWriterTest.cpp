@@ -351,3 +351,35 @@ TEST(DxfWriter, OperationsWithoutARecordWriteNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DxfWriter, DimensionStylesByNameWithTheirTextPosition)
+{
+  // Vertical text position codes 1 to 4 in flag bits 12 to 15; code 2
+  // (above the line) is DXF's 1, everything else 0.
+  const struct {
+    int code;
+    const char* dimtad;
+  } cases[] = {{1, "0"}, {2, "1"}, {3, "0"}, {4, "0"}, {0, "0"}, {9, "0"}};
+  for (const auto& c : cases) {
+    const TWritten w = Write(
+        2, [](TDxfDC&) {}, "styles.dxf", false,
+        [&](TDrawData& data) { data.GetQuoteStyle("Mio stile")->m_flags = c.code << 12; });
+    const auto pairs = Pairs(w.bytes);
+    std::vector<std::string> names, dimtad;
+    bool inStyle = false;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      if (pairs[i].first == 0)
+        inStyle = pairs[i].second == "DIMSTYLE";
+      if (inStyle && pairs[i].first == 2)
+        names.push_back(pairs[i].second);
+      if (inStyle && pairs[i].first == 77)
+        dimtad.push_back(pairs[i].second);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"STANDARD", "Mio_stile"}));
+    EXPECT_EQ(dimtad, std::vector<std::string>{c.dimtad}) << c.code;
+  }
+}
+
+} // namespace
