@@ -20,6 +20,11 @@ class TViewState;
 class TDrawData;
 class TTextFont;
 class TBlock;
+class TMTextParser;
+class TLinearQuote;
+class TQuoteStyle;
+class THatchLines;
+class TWEdgeSolid;
 
 // Private messages to the window of a device: make its OpenGL context
 // current, release it.
@@ -152,6 +157,24 @@ public:
   void DrawScreenAligned(const T2DPoint& p1, const T2DPoint& p2, bool ray) override;
   void FillPolyPolygon(const std::vector<T2DPoint>& points) override;
   void FillPolyPolygons(const std::vector<T2DPoint>& points, const std::vector<int>& counts) override;
+
+  // Records of contexts that write exchange files (the DXF writer); 0
+  // here, and the callers draw plain geometry instead. Inside a block
+  // definition callers draw plain geometry too, so that blocks never nest.
+  virtual int IsWritingBlock() const { return 0; }
+  virtual int WriteMText(TMTextParser*) { return 0; }
+  // Measured points, dimension-line ends, angle in radians.
+  virtual int WriteDimension(const T2DPoint&, const T2DPoint&, const T2DPoint&, const T2DPoint&, double,
+                             const std::string&)
+  {
+    return 0;
+  }
+  virtual int WriteDimensionEntity(TLinearQuote*, TQuoteStyle*) { return 0; }
+  virtual int WriteInsert(const THatchLines*, const T2DRect*) { return 0; }
+  virtual int WriteSolid(const TWEdgeSolid*, int) { return 0; }
+  // Vertices with the bulge of the arc to the next one (tan of a quarter
+  // of its signed sweep).
+  virtual int WritePolycurve(const std::vector<T3DPoint>&, const std::vector<double>&, int) { return 0; }
 
   int SetKeepBuffers(int keep);
   void SetLineWidthWorld(double width);

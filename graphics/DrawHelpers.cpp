@@ -251,8 +251,9 @@ void DrawLinearDimension(TDoubleDC* dc, const T2DPoint& p1, const T2DPoint& p2, 
     std::snprintf(buffer, sizeof buffer, format.c_str(), f * length);
     text = buffer;
   }
-  // The DXF form of a dimension comes with the DXF writer; until then a
-  // DXF context gets the drawn form below.
+  // Exchange files take the dimension as an entity when asked to.
+  if (settings.dxfDimension && !dc->IsWritingBlock() && dc->WriteDimension(p1, p2, A, B, angle, text))
+    return;
   TTextFont font;
   const double height = settings.textKind == 2 ? size : size * factor;
   font.Create(settings.fontFace, settings.textKind, height, view->GetScaleY(), angle * 180 / kPi, 0x30000,

@@ -119,8 +119,9 @@ int THatchLines::Build(const std::vector<std::vector<T2DPoint>>& polygons, const
 
 void THatchLines::Draw(TDoubleDC* dc, const T2DRect* clip) const
 {
-  // The DXF block form of a hatch comes with the DXF writer; a DXF context
-  // gets the lines meanwhile.
+  // Exchange files get the lines as a block of their own.
+  if (!dc->IsWritingBlock() && dc->WriteInsert(this, clip))
+    return;
   for (const T2DSegment& s : m_segments) {
     double x0 = s.start.x, y0 = s.start.y;
     double x1 = x0 + s.vector.x, y1 = y0 + s.vector.y;

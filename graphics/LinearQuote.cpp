@@ -114,7 +114,8 @@ void TLinearQuote::BreakLineAtBox(const T2DPoint* c, const T2DPoint& start, cons
   points.push_back(start);
   // The box in its own frame: centre, axes along two edges, half sides.
   const T2DPoint centre((c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2);
-  const T2DPoint edges[2] = {T2DPoint(c[1].x - c[0].x, c[1].y - c[0].y), T2DPoint(c[2].x - c[1].x, c[2].y - c[1].y)};
+  const T2DPoint edges[2] = {T2DPoint(c[1].x - c[0].x, c[1].y - c[0].y),
+                             T2DPoint(c[2].x - c[1].x, c[2].y - c[1].y)};
   const T2DPoint seg(end.x - start.x, end.y - start.y);
   double t0 = 0.0, t1 = 1.0;
   bool crosses = true;
@@ -159,8 +160,9 @@ void TLinearQuote::BreakLineAtBox(const T2DPoint* c, const T2DPoint& start, cons
 
 void TLinearQuote::Draw(TDoubleDC* dc, TQuoteStyle* style)
 {
-  // Exchange-file contexts write dimensions as entities; none of this
-  // build's contexts does.
+  // Exchange files get a dimension entity, its geometry in a block.
+  if (!dc->IsWritingBlock() && dc->WriteDimensionEntity(this, style))
+    return;
   DrawGeometry(dc, style);
 }
 
@@ -287,8 +289,8 @@ void TLinearQuote::DrawGeometry(TDoubleDC* dc, TQuoteStyle* style)
   }
 
   const double hu = w / 2 + gap, hn = h / 2 + gap;
-  const T2DPoint box[4] = {Add(Add(at, u, -hu), n, -hn), Add(Add(at, u, hu), n, -hn), Add(Add(at, u, hu), n, hn),
-                           Add(Add(at, u, -hu), n, hn)};
+  const T2DPoint box[4] = {Add(Add(at, u, -hu), n, -hn), Add(Add(at, u, hu), n, -hn),
+                           Add(Add(at, u, hu), n, hn), Add(Add(at, u, -hu), n, hn)};
   const bool first = (style->m_flags & 0x1) != 0, second = (style->m_flags & 0x2) != 0;
   if (first || second) {
     const double beyond = style->m_dimLineExtension * S;

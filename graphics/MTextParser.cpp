@@ -176,8 +176,11 @@ int TMTextParser::Draw(TDoubleDC* dc)
   m_dc = dc;
   CreateStyleFont();
   m_measuring = 0;
-  // Drawings written to exchange files take the block as one entity; no
-  // context of this build writes them.
+  // Drawings written to exchange files take the block as one entity.
+  if (dc->WriteMText(this)) {
+    dc->SelectFont(m_callerFont);
+    return 1;
+  }
   const int align = dc->SetTextAlign(8);
   m_lineOffset = 0.0;
   for (m_lineIndex = 0; m_lineIndex < int(m_lines.size()); ++m_lineIndex) {
@@ -216,7 +219,8 @@ int TMTextParser::DrawRun(const char* argument)
   if (m_runIndex >= int(line.runLengths.size()))
     return 0;
   const size_t start = std::strtoul(argument, nullptr, 10);
-  const std::string run = line.runText.substr(std::min(start, line.runText.size()), line.runLengths[size_t(m_runIndex)]);
+  const std::string run =
+      line.runText.substr(std::min(start, line.runText.size()), line.runLengths[size_t(m_runIndex)]);
   T2DPoint u, p;
   Axes(u, p);
   const double d = m_lineOffset - line.height;

@@ -57,6 +57,8 @@ public:
 
   double GetWidth() const { return m_boxWidth != 0.0 ? m_boxWidth : m_blockWidth; }
   double GetBlockWidth() const { return m_blockWidth; }
+  // Radians, against the base direction.
+  double GetAngle() const { return m_angle; }
   double GetBlockHeight() const { return m_blockHeight; }
   T2DPoint GetInsertionPoint(int aligned) const;
   const std::string& GetSourceText() const { return m_sourceText; }
