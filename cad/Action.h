@@ -13,6 +13,7 @@
 #include "foundation/TaggedValue.h"
 
 class TAction;
+class TSelectionSet;
 class TViewState;
 class ICadDocument;
 
@@ -51,6 +52,23 @@ public:
   // Asks for a mouse move at the cursor, so that rubber bands follow at
   // once after typed input.
   virtual void PostMouseMove() {}
+  // The document's selection set, null when the view has none.
+  virtual TSelectionSet* GetActionSelection() { return nullptr; }
+  // World units per pixel (the pick aperture's scale).
+  virtual double GetPixelSize() const { return 1.0; }
+  // The selection settings of the view.
+  virtual int GetSelectionMode() const { return 0; }
+  virtual int GetSelectionPolicy() const { return 0; }
+  virtual bool IsSelectionDisabled() const { return false; }
+  // The selection changed: the view redraws and tells its panes.
+  virtual void OnSelectionChanged() {}
+  // The menu of the selection (0 none); shown at a client pixel.
+  virtual int GetSelectionMenuId(bool anySelected) const
+  {
+    (void)anySelected;
+    return 0;
+  }
+  virtual void ShowContextMenu(int menuId, int x, int y) { (void)menuId, (void)x, (void)y; }
 };
 
 // Mouse flags of the events and the framework's own marks.
@@ -85,6 +103,9 @@ public:
   virtual void OnLButtonDown(int flags, int x, int y);
   virtual void OnMouseMove(int flags, int x, int y);
   virtual void OnLButtonUp(int /*flags*/, int /*x*/, int /*y*/) {}
+  virtual void OnLButtonDblClk(int /*flags*/, int /*x*/, int /*y*/) {}
+  // The text of the status bar's first pane for the cursor.
+  virtual std::string GetStatusText(int /*x*/, int /*y*/) const { return {}; }
   virtual void OnRButtonUp(int flags, int x, int y);
   virtual void OnChar(char c);
   virtual int OnPointInput(int flags, const TInputValue& value);

@@ -53,6 +53,12 @@ public:
     y = cursorY;
   }
   void PostMouseMove() override { ++postedMoves; }
+  TSelectionSet* GetActionSelection() override { return selection; }
+  double GetPixelSize() const override { return 0.1; }
+  int GetSelectionMode() const override { return selectionMode; }
+  int GetSelectionPolicy() const override { return selectionPolicy; }
+  bool IsSelectionDisabled() const override { return selectionDisabled; }
+  void OnSelectionChanged() override { ++selectionChanges; }
 
   TAction* current = nullptr;
   RecordingCommandLine line;
@@ -61,4 +67,8 @@ public:
   bool ortho = false;
   int cursorX = 0, cursorY = 600;
   int postedMoves = 0;
+  TSelectionSet* selection = nullptr;
+  int selectionMode = 0, selectionPolicy = 0;
+  bool selectionDisabled = false;
+  int selectionChanges = 0;
 };
