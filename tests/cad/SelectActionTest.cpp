@@ -5,7 +5,7 @@
 #include "cad/ActionTestSupport.h"
 #include "cad/CadDocument.h"
 #include "cad/SelectAction.h"
-#include "foundation/Entity.h"
+#include "cad/TestEntities.h"
 
 namespace {
 
@@ -29,29 +29,6 @@ INSTANTIATE_TEST_SUITE_P(Table, SelectFlagAdjustment,
                                            AdjustCase{0, 8, 0, 0, 0x400}, AdjustCase{0, 1, 0, 0, 0},
                                            AdjustCase{0, 0, 1, 1, 4}, AdjustCase{4, 0, 1, 2, 0x200},
                                            AdjustCase{0, 0, 1, 2, 0x200}, AdjustCase{4 | 8, 0, 1, 3, 8}));
-
-// A short horizontal segment from (x, y) to (x + 1, y), picked near its ends.
-class Dash : public TEntity {
-public:
-  Dash(double x, double y) : m_x(x), m_y(y) {}
-  double HitTest(const T3DPoint& p, double tolerance, IViewMapping*) const override
-  {
-    const double d = std::min(std::hypot(p.x - m_x, p.y - m_y), std::hypot(p.x - m_x - 1, p.y - m_y));
-    return d <= tolerance ? d : -1.0;
-  }
-  int IsInSelectionBox(const T3DBox& box, const TTrfMatrix*, int crossing) const override
-  {
-    const auto in = [&](double x) {
-      return x >= box.min.x && x <= box.max.x && m_y >= box.min.y && m_y <= box.max.y;
-    };
-    return crossing ? (in(m_x) || in(m_x + 1)) : (in(m_x) && in(m_x + 1));
-  }
-  int activations = 0;
-  void Activate(void*) override { ++activations; }
-
-private:
-  double m_x, m_y;
-};
 
 // Pixels are tenths of a unit, y up from 600: the dash at (10, 10) has its
 // ends at pixels (100, 500) and (110, 500); the one at (20, 10) at (200,
@@ -77,8 +54,8 @@ protected:
     select->OnLButtonUp(flags, x1, y1);
   }
   TCadDocument document;
-  Dash* first = new Dash(10, 10);
-  Dash* second = new Dash(20, 10);
+  TestSegment* first = NewDash(10, 10);
+  TestSegment* second = NewDash(20, 10);
   TestActionView view;
   TSelectAction* select = new TSelectAction;
 };

@@ -1,0 +1,202 @@
+#include "cad/ui/NuboView.h"
+
+#include <wx/glcanvas.h>
+
+#include "cad/SelectAction.h"
+#include "foundation/Part.h"
+#include "graphics/DoubleDC.h"
+#include "graphics/ViewState.h"
+
+CNuboView::CNuboView() = default;
+
+CNuboView::~CNuboView()
+{
+  EndAllActions();
+  if (m_document)
+    m_document->SetViews(nullptr);
+}
+
+void CNuboView::EndAllActions()
+{
+  // Each action gives the view back to the one below it when it goes.
+  while (TAction* action = m_current) {
+    delete action;
+    if (m_current == action)
+      m_current = nullptr;
+  }
+}
+
+bool CNuboView::CreateView(wxWindow* parent, TCadDocument* document, ICommandLine* commandLine)
+{
+  m_document = document;
+  m_commandLine = commandLine;
+  if (!Create(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize()))
+    return false;
+  document->SetViews(this);
+  Bind();
+  return StartAction(this, new TSelectAction) == 1;
+}
+
+void CNuboView::Bind()
+{
+  wxWindow* canvas = GetCanvas();
+  canvas->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+    GetCanvas()->SetFocus();
+    MouseDown(Flags(e), e.GetX(), e.GetY());
+  });
+  canvas->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) { MouseUp(Flags(e), e.GetX(), e.GetY()); });
+  canvas->Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { MouseMove(Flags(e), e.GetX(), e.GetY()); });
+  canvas->Bind(wxEVT_LEFT_DCLICK,
+               [this](wxMouseEvent& e) { MouseDoubleClick(Flags(e), e.GetX(), e.GetY()); });
+  canvas->Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& e) { RightUp(Flags(e), e.GetX(), e.GetY()); });
+  canvas->Bind(wxEVT_CHAR, [this](wxKeyEvent& e) {
+    const int key = e.GetKeyCode();
+    if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
+      KeyEnter();
+    else if (key == WXK_ESCAPE)
+      KeyEscape();
+    else if (key >= 32 && key < 256)
+      Char(char(key));
+    else
+      e.Skip();
+  });
+}
+
+int CNuboView::Flags(const wxMouseEvent& event) const
+{
+  int flags = 0;
+  if (event.ShiftDown())
+    flags |= MK_SHIFT_FLAG;
+  if (event.ControlDown())
+    flags |= MK_CONTROL_FLAG;
+  return flags;
+}
+
+T3DPoint CNuboView::WindowToPlane(int x, int y)
+{
+  const T2DPoint p = GetViewState().WindowToWorld2D(CPoint{x, y});
+  return T3DPoint(p.x, p.y, 0.0);
+}
+
+void CNuboView::GetCursorPixel(int& x, int& y) const
+{
+  x = m_cursorX;
+  y = m_cursorY;
+}
+
+double CNuboView::GetPixelSize() const
+{
+  const int width = GetClientSize().x;
+  return width > 0 ? (GetWorldRect().x2 - GetWorldRect().x1) / width : 1.0;
+}
+
+void CNuboView::OnSelectionChanged()
+{
+  Refresh(false);
+}
+
+void CNuboView::MouseDown(int flags, int x, int y)
+{
+  if (m_current)
+    m_current->OnLButtonDown(flags | (m_ortho ? MK_CONTROL_FLAG : 0), x, y);
+  Refresh(false);
+}
+
+void CNuboView::MouseUp(int flags, int x, int y)
+{
+  if (m_current && m_current->GetState() == 1)
+    m_current->OnLButtonUp(flags | (m_ortho && m_current->AcceptsOrtho() ? MK_CONTROL_FLAG : 0), x, y);
+  Refresh(false);
+}
+
+void CNuboView::MouseMove(int flags, int x, int y)
+{
+  m_cursorX = x;
+  m_cursorY = y;
+  if (!m_current)
+    return;
+  m_current->OnMouseMove(flags | (m_ortho ? MK_CONTROL_FLAG : 0), x, y);
+  if (m_current && onStatusText)
+    onStatusText(m_current->GetStatusText(x, y));
+  if (m_current && m_current->GetState() == 1)
+    Refresh(false);
+}
+
+void CNuboView::MouseDoubleClick(int flags, int x, int y)
+{
+  if (m_current)
+    m_current->OnLButtonDblClk(flags, x, y);
+}
+
+void CNuboView::RightUp(int flags, int x, int y)
+{
+  if (m_current)
+    m_current->OnRButtonUp(flags, x, y);
+}
+
+void CNuboView::KeyEnter()
+{
+  if (!m_current)
+    return;
+  const std::string typed = m_commandLine ? m_commandLine->GetTypedText() : std::string();
+  if (!typed.empty()) {
+    CommandText(typed);
+    return;
+  }
+  TAction* option = m_current->GetActiveOption();
+  if (option && m_current->GetKind() > kindSelection)
+    option->OnRButtonUp(actionTyped, 0, 0);
+  else
+    m_current->OnInputEvent(0, TInputValue());
+}
+
+void CNuboView::KeyEscape()
+{
+  if (!m_current)
+    return;
+  if (m_current->GetKind() > kindSelection) {
+    m_current->Cancel(27);
+  } else {
+    TInputValue origin;
+    origin.SetPoint(T3DPoint());
+    m_current->OnInputEvent(0, origin);
+  }
+  Refresh(false);
+}
+
+void CNuboView::Char(char c)
+{
+  if (m_current)
+    m_current->OnChar(c);
+}
+
+void CNuboView::CommandText(const std::string& text)
+{
+  if (m_commandLine)
+    m_commandLine->EndCommandLineInput(false);
+  if (m_current)
+    m_current->OnCommandText(text);
+  Refresh(false);
+}
+
+void CNuboView::DrawContent(TDoubleDC* dc)
+{
+  CGraphicWnd::DrawContent(dc);
+  if (m_document && m_document->GetRootPart())
+    m_document->GetRootPart()->Draw(dc, 0, &GetViewState());
+  // The rubber rectangle of a selection drag: solid when windowing,
+  // dotted when crossing.
+  auto* select = dynamic_cast<TSelectAction*>(m_current);
+  int x0, y0, x1, y1;
+  bool crossing = false;
+  if (select && select->GetRubberRect(x0, y0, x1, y1, crossing)) {
+    const T3DPoint a = WindowToPlane(x0, y0), b = WindowToPlane(x1, y1);
+    dc->SetColor(1, 0xFF0000);
+    dc->SetLineType(crossing ? 2 : 0);
+    dc->DrawLine(a, T3DPoint(b.x, a.y, 0));
+    dc->DrawLine(T3DPoint(b.x, a.y, 0), b);
+    dc->DrawLine(b, T3DPoint(a.x, b.y, 0));
+    dc->DrawLine(T3DPoint(a.x, b.y, 0), a);
+    dc->SetLineType(0);
+  }
+}
