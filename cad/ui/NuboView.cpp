@@ -1,5 +1,7 @@
 #include "cad/ui/NuboView.h"
 
+#include <cmath>
+
 #include <wx/glcanvas.h>
 
 #include "cad/SelectAction.h"
@@ -49,6 +51,23 @@ void CNuboView::Bind()
   canvas->Bind(wxEVT_LEFT_DCLICK,
                [this](wxMouseEvent& e) { MouseDoubleClick(Flags(e), e.GetX(), e.GetY()); });
   canvas->Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& e) { RightUp(Flags(e), e.GetX(), e.GetY()); });
+  canvas->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) {
+    // A notch zooms by 1.2 about the cursor's point.
+    const wxPoint at = e.GetPosition();
+    ZoomStep(e.GetWheelRotation() > 0, 0.2, &at);
+  });
+  canvas->Bind(wxEVT_MIDDLE_DOWN, [this](wxMouseEvent& e) {
+    m_panning = true;
+    m_panPress = e.GetPosition();
+    m_panBase = GetWorldWindow();
+    GetCanvas()->CaptureMouse();
+  });
+  canvas->Bind(wxEVT_MIDDLE_UP, [this](wxMouseEvent&) {
+    m_panning = false;
+    if (GetCanvas()->HasCapture())
+      GetCanvas()->ReleaseMouse();
+  });
+  canvas->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_panning = false; });
   canvas->Bind(wxEVT_CHAR, [this](wxKeyEvent& e) {
     const int key = e.GetKeyCode();
     if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
@@ -86,8 +105,10 @@ void CNuboView::GetCursorPixel(int& x, int& y) const
 
 double CNuboView::GetPixelSize() const
 {
-  const int width = GetClientSize().x;
-  return width > 0 ? (GetWorldRect().x2 - GetWorldRect().x1) / width : 1.0;
+  // From the fitted window the pixels show, not the one asked for.
+  const T2DPoint a = const_cast<CNuboView*>(this)->GetViewState().WindowToWorld2D(CPoint{0, 0});
+  const T2DPoint b = const_cast<CNuboView*>(this)->GetViewState().WindowToWorld2D(CPoint{1, 0});
+  return b.x != a.x ? std::abs(b.x - a.x) : 1.0;
 }
 
 void CNuboView::OnSelectionChanged()
@@ -113,6 +134,13 @@ void CNuboView::MouseMove(int flags, int x, int y)
 {
   m_cursorX = x;
   m_cursorY = y;
+  if (m_panning) {
+    // The drawing follows the cursor; panning keeps no history.
+    const double size = GetPixelSize();
+    const double dx = (m_panPress.x - x) * size, dy = (y - m_panPress.y) * size;
+    ApplyWorldRect({m_panBase.x0 + dx, m_panBase.y0 + dy, m_panBase.x1 + dx, m_panBase.y1 + dy});
+    return;
+  }
   if (!m_current)
     return;
   m_current->OnMouseMove(flags | (m_ortho ? MK_CONTROL_FLAG : 0), x, y);
@@ -199,4 +227,74 @@ void CNuboView::DrawContent(TDoubleDC* dc)
     dc->DrawLine(T3DPoint(a.x, b.y, 0), a);
     dc->SetLineType(0);
   }
+}
+
+TWorldRect CNuboView::GetWorldWindow() const
+{
+  const T2DRect& r = GetWorldRect();
+  return {r.x1, r.y1, r.x2, r.y2};
+}
+
+int CNuboView::ApplyWorldRect(const TWorldRect& rect)
+{
+  if (!IsAcceptableWorldRect(rect))
+    return 0;
+  T2DRect world;
+  world.x1 = rect.x0, world.y1 = rect.y0, world.x2 = rect.x1, world.y2 = rect.y1;
+  SetWorldWindow(&world);
+  Refresh(false);
+  return 1;
+}
+
+TSavedView CNuboView::PresentView() const
+{
+  TSavedView view;
+  view.rect = GetWorldWindow();
+  return view;
+}
+
+void CNuboView::ZoomStep(bool zoomIn, double step, const wxPoint* about)
+{
+  const TWorldRect base = GetWorldWindow();
+  double cx = (base.x0 + base.x1) / 2, cy = (base.y0 + base.y1) / 2;
+  if (about) {
+    const T3DPoint p = WindowToPlane(about->x, about->y);
+    cx = p.x, cy = p.y;
+  }
+  const TSavedView present = PresentView();
+  if (ApplyWorldRect(ZoomStepRect(base, cx, cy, step, zoomIn)))
+    m_history.Push(present);
+}
+
+void CNuboView::ZoomExtents()
+{
+  if (!m_document)
+    return;
+  T3DBox extents;
+  extents.SetEmpty();
+  m_document->GetRootPart()->GetExtents(extents, 0);
+  if (IsBoxEmpty(extents))
+    return;
+  const TViewBox box = ExtentsViewBox(extents.min, extents.max);
+  const TSavedView present = PresentView();
+  if (ApplyWorldRect({box.minimum.x, box.minimum.y, box.maximum.x, box.maximum.y}))
+    m_history.Push(present);
+}
+
+bool CNuboView::PreviousView()
+{
+  TSavedView shown;
+  if (!m_history.Previous(PresentView(), shown))
+    return false;
+  ApplyWorldRect(shown.rect);
+  return true;
+}
+
+bool CNuboView::NextView()
+{
+  TSavedView shown;
+  if (!m_history.Next(PresentView(), shown))
+    return false;
+  ApplyWorldRect(shown.rect);
+  return true;
 }

@@ -8,6 +8,8 @@
 
 #include "cad/Action.h"
 #include "cad/CadDocument.h"
+#include "cad/DibBlock.h"
+#include "cad/ViewGeometry.h"
 #include "graphics/ui/GraphicWnd.h"
 
 class wxMouseEvent;
@@ -55,6 +57,21 @@ public:
   void CommandText(const std::string& text);
 
   void SetOrtho(bool on) { m_ortho = on; }
+
+  // The world window; a size outside [2e-5, 1e8] is refused (0) and the
+  // view stays as it was.
+  TWorldRect GetWorldWindow() const;
+  int ApplyWorldRect(const TWorldRect& rect);
+  // One step in (to 1 / (1 + step)) or out (1 + step times), about the
+  // window's centre or a client pixel; pushed on the view history.
+  void ZoomStep(bool zoomIn, double step, const wxPoint* about = nullptr);
+  // The whole drawing, pushed on the history; nothing when it is empty.
+  void ZoomExtents();
+  // Back and forth in the view history: false when there is nothing.
+  bool PreviousView();
+  bool NextView();
+  TViewHistory& GetHistory() { return m_history; }
+  TPrintSettings& GetPrintSettings() { return m_print; }
   // The status bar's first pane, with the current action's text.
   std::function<void(const std::string&)> onStatusText;
 
@@ -63,6 +80,7 @@ protected:
 
 private:
   void Bind();
+  TSavedView PresentView() const;
   int Flags(const wxMouseEvent& event) const;
   void EndAllActions();
 
@@ -71,4 +89,10 @@ private:
   TAction* m_current = nullptr;
   bool m_ortho = false;
   int m_cursorX = 0, m_cursorY = 0;
+  TViewHistory m_history;
+  TPrintSettings m_print;
+  // A pan with the middle button: where it began and the window then.
+  bool m_panning = false;
+  wxPoint m_panPress;
+  TWorldRect m_panBase;
 };

@@ -38,6 +38,13 @@ protected:
     event.SetEventObject(canvas);
     canvas->GetEventHandler()->ProcessEvent(event);
   }
+  void MouseAtPixel(wxEventType type, int x, int y)
+  {
+    wxMouseEvent event(type);
+    event.SetPosition(wxPoint(x, y));
+    event.SetEventObject(canvas);
+    canvas->GetEventHandler()->ProcessEvent(event);
+  }
   void Key(int code)
   {
     wxKeyEvent event(wxEVT_CHAR);
@@ -103,6 +110,67 @@ TEST_F(DrawingWindow, ClicksAndDragsSelect)
   Key(WXK_ESCAPE);
   EXPECT_EQ(document.GetSelection().GetSelectedCount(), 0);
   GuiTest::Pump();
+}
+
+TEST_F(DrawingWindow, WheelZoomsAboutTheCursorAndHistoryGoesBack)
+{
+  CNuboView* view = frame->GetView();
+  ASSERT_EQ(view->ApplyWorldRect({-10, -10, 10, 10}), 1);
+  const TWorldRect start = view->GetWorldWindow();
+
+  // One notch forward at the world point (4, 2): the window shrinks to
+  // 1 / 1.2 and the point keeps its place in it.
+  const CPoint pixel = view->GetViewState().WorldToWindow2D(T2DPoint(4, 2));
+  wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+  wheel.SetPosition(wxPoint(pixel.x, pixel.y));
+  wheel.m_wheelRotation = 120;
+  wheel.m_wheelDelta = 120;
+  wheel.SetEventObject(canvas);
+  canvas->GetEventHandler()->ProcessEvent(wheel);
+  const TWorldRect in = view->GetWorldWindow();
+  EXPECT_NEAR(in.Width(), start.Width() / 1.2, 1e-9);
+  const T3DPoint p = view->WindowToPlane(pixel.x, pixel.y);
+  EXPECT_NEAR(((p.x - in.x0) / in.Width()), ((p.x - start.x0) / start.Width()), 1e-9);
+
+  // Back, and forth again.
+  ASSERT_TRUE(view->PreviousView());
+  EXPECT_DOUBLE_EQ(view->GetWorldWindow().x0, start.x0);
+  ASSERT_TRUE(view->NextView());
+  EXPECT_DOUBLE_EQ(view->GetWorldWindow().x0, in.x0);
+
+  // A window too small is refused and the view stays.
+  EXPECT_EQ(view->ApplyWorldRect({0, 0, 1.9999e-5, 1}), 0);
+  EXPECT_DOUBLE_EQ(view->GetWorldWindow().x0, in.x0);
+}
+
+TEST_F(DrawingWindow, MiddleDragPansWithoutHistory)
+{
+  CNuboView* view = frame->GetView();
+  ASSERT_EQ(view->ApplyWorldRect({-10, -10, 10, 10}), 1);
+  const size_t kept = view->GetHistory().BackCount();
+  const TWorldRect start = view->GetWorldWindow();
+  const double size = view->GetPixelSize();
+  MouseAtPixel(wxEVT_MIDDLE_DOWN, 100, 100);
+  MouseAtPixel(wxEVT_MOTION, 150, 80);
+  MouseAtPixel(wxEVT_MIDDLE_UP, 150, 80);
+  // The drawing follows the cursor: 50 pixels right, 20 up.
+  EXPECT_NEAR(view->GetWorldWindow().x0, start.x0 - 50 * size, 1e-9);
+  EXPECT_NEAR(view->GetWorldWindow().y0, start.y0 - 20 * size, 1e-9);
+  EXPECT_EQ(view->GetHistory().BackCount(), kept);
+}
+
+TEST_F(DrawingWindow, ExtentsOfADrawing)
+{
+  CNuboView* view = frame->GetView();
+  view->ZoomExtents(); // nothing drawn: nothing changes
+  EXPECT_EQ(view->GetHistory().BackCount(), 0u);
+  frame->GetDocument().AddEntity(NewDash(2, 3));
+  view->ZoomExtents();
+  const TWorldRect shown = view->GetWorldWindow();
+  EXPECT_NEAR(shown.x0, 1.95, 1e-12);
+  EXPECT_NEAR(shown.x1, 3.05, 1e-12);
+  EXPECT_NEAR(shown.Height(), 0.022, 1e-12);
+  EXPECT_EQ(view->GetHistory().BackCount(), 1u);
 }
 
 } // namespace
