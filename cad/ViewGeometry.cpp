@@ -130,3 +130,38 @@ bool TViewHistory::Next(const TSavedView& present, TSavedView& shown)
 {
   return Move(m_forward, m_back, present, shown);
 }
+
+void AxonometricMatrix(double m[16])
+{
+  const double a = 60.0 * pi / 180.0, b = 0.0, g = 54.7 * pi / 180.0;
+  const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cg = std::cos(g),
+               sg = std::sin(g);
+  const double values[16] = {cg * cb,
+                             cg * sb * sa - sg * ca,
+                             cg * sb * ca + sg * sa,
+                             0, //
+                             sg * cb,
+                             sg * sb * sa + cg * ca,
+                             sg * sb * ca - cg * sa,
+                             0, //
+                             -sb,
+                             cb * sa,
+                             cb * ca,
+                             0, //
+                             0,
+                             0,
+                             0,
+                             1};
+  std::copy(values, values + 16, m);
+}
+
+bool ViewDirection(int which, T3DPoint& target, T3DPoint& up)
+{
+  static const T3DPoint targets[6] = {{0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {1, 0, 0}, {-1, 0, 0}, {0, 0, -1}};
+  static const T3DPoint ups[6] = {{0, 0, 1}, {0, 0, 1}, {0, 1, 0}, {0, 0, 1}, {0, 0, 1}, {0, 1, 0}};
+  if (which < 0 || which > 5)
+    return false;
+  target = targets[which];
+  up = ups[which];
+  return true;
+}

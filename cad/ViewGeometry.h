@@ -52,6 +52,14 @@ T3DPoint ArcballSpherePoint(double x, double y);
 // The turn in degrees from one sphere point to another.
 double ArcballAngle(const T3DPoint& from, const T3DPoint& to);
 
+// The model-view matrix of the axonometric view (OpenGL order): the
+// rotation by 60° about X and 54.7° about Z, transposed into the view.
+void AxonometricMatrix(double m[16]);
+// The target and up vector that the six view commands (0 top ... 5
+// bottom, in the menu's order) look at from the origin; false for another
+// index.
+bool ViewDirection(int which, T3DPoint& target, T3DPoint& up);
+
 // A view to go back to: the model-view matrix and the world window.
 struct TSavedView {
   double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -35,6 +35,9 @@ CCadFrame::CCadFrame()
   viewHolder->Bind(wxEVT_SIZE,
                    [this, viewHolder](wxSizeEvent&) { m_view->SetSize(viewHolder->GetClientSize()); });
   m_view->onStatusText = [this](const std::string& text) { SetStatusText(wxString::FromUTF8(text), 0); };
+  m_view->onIndicator = [this](int pane, const std::string& text) {
+    SetStatusText(wxString::FromUTF8(text), pane);
+  };
 
   // Typing in the line's own field: the text is the line; Enter ends it.
   m_input->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {

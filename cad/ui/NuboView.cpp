@@ -7,7 +7,9 @@
 #include "cad/SelectAction.h"
 #include "foundation/Part.h"
 #include "graphics/DoubleDC.h"
+#include "graphics/TrfMatrix.h"
 #include "graphics/ViewState.h"
+#include "platform/core/MessageSink.h"
 
 CNuboView::CNuboView() = default;
 
@@ -68,6 +70,14 @@ void CNuboView::Bind()
       GetCanvas()->ReleaseMouse();
   });
   canvas->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_panning = false; });
+  canvas->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+    if (e.GetKeyCode() == WXK_F8)
+      ToggleOrtho();
+    else if (e.GetKeyCode() == WXK_F9)
+      ToggleGridSnap();
+    else
+      e.Skip();
+  });
   canvas->Bind(wxEVT_CHAR, [this](wxKeyEvent& e) {
     const int key = e.GetKeyCode();
     if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
@@ -297,4 +307,62 @@ bool CNuboView::NextView()
     return false;
   ApplyWorldRect(shown.rect);
   return true;
+}
+
+T3DPoint CNuboView::SnapToGrid(const T3DPoint& p)
+{
+  T2DPoint snapped;
+  m_grid.Snap(snapped, T2DPoint(p.x, p.y));
+  return T3DPoint(snapped.x, snapped.y, p.z);
+}
+
+void CNuboView::ToggleGridSnap()
+{
+  m_grid.m_snap = m_grid.m_snap ? 0 : 1;
+  if (onIndicator)
+    onIndicator(1, m_grid.m_snap ? "SNAP" : "");
+  Refresh(false);
+}
+
+void CNuboView::ToggleOrtho()
+{
+  m_ortho = !m_ortho;
+  if (onIndicator)
+    onIndicator(2, m_ortho ? "ORTO" : "");
+}
+
+void CNuboView::SetViewDirection(int which)
+{
+  T3DPoint target, up;
+  if (!ViewDirection(which, target, up))
+    return;
+  MakeGLCurrent();
+  TViewState& state = GetViewState();
+  state.MatrixMode(GL_MODELVIEW_MODE);
+  state.GetCurrentMatrix().SetIdentity();
+  state.GetCurrentMatrix().LookAt(T3DPoint(0, 0, 0), target, up);
+  state.Update();
+  ReleaseGLContext();
+  Refresh(false);
+}
+
+void CNuboView::SetAxonometricView()
+{
+  MakeGLCurrent();
+  TViewState& state = GetViewState();
+  state.MatrixMode(GL_MODELVIEW_MODE);
+  TTrfMatrix& matrix = state.GetCurrentMatrix();
+  matrix.SetIdentity();
+  AxonometricMatrix(matrix.m);
+  state.Update();
+  ReleaseGLContext();
+  ZoomExtents();
+  Refresh(false);
+}
+
+int CNuboView::ExportDxf(const std::string&)
+{
+  // The DXF writer is not part of this build yet: no file is written.
+  Platform::ShowMessage("Esportazione DXF non disponibile in questa versione.", Platform::MB_ICONWARNING);
+  return 0;
 }

@@ -10,6 +10,7 @@
 #include "cad/CadDocument.h"
 #include "cad/DibBlock.h"
 #include "cad/ViewGeometry.h"
+#include "graphics/GridPoint.h"
 #include "graphics/ui/GraphicWnd.h"
 
 class wxMouseEvent;
@@ -33,6 +34,7 @@ public:
   T3DPoint PlaneToWorld(const T3DPoint& p) override { return p; }
   T3DPoint WorldToPlane(const T3DPoint& p) override { return p; }
   bool IsOrthoOn() const override { return m_ortho; }
+  T3DPoint SnapToGrid(const T3DPoint& p) override;
   void GetCursorPixel(int& x, int& y) const override;
   TSelectionSet* GetActionSelection() override { return m_document ? &m_document->GetSelection() : nullptr; }
   double GetPixelSize() const override;
@@ -56,7 +58,20 @@ public:
   // coordinates or a command name.
   void CommandText(const std::string& text);
 
-  void SetOrtho(bool on) { m_ortho = on; }
+  // The grid's snap (F9, indicator "SNAP") and ortho (F8, "ORTO"): each
+  // indicator shows its word only while the toggle is on.
+  void ToggleGridSnap();
+  void ToggleOrtho();
+  bool IsGridSnapOn() const { return m_grid.m_snap != 0; }
+  TGridPoint& GetGrid() { return m_grid; }
+  std::function<void(int pane, const std::string&)> onIndicator;
+  // Looks from one of the six directions (0 top ... 5 bottom), or the
+  // axonometric view.
+  void SetViewDirection(int which);
+  void SetAxonometricView();
+  // Not available until the DXF writer is there: answers 0, writes no
+  // file and tells the user.
+  int ExportDxf(const std::string& path);
 
   // The world window; a size outside [2e-5, 1e8] is refused (0) and the
   // view stays as it was.
@@ -90,6 +105,7 @@ private:
   bool m_ortho = false;
   int m_cursorX = 0, m_cursorY = 0;
   TViewHistory m_history;
+  TGridPoint m_grid;
   TPrintSettings m_print;
   // A pan with the middle button: where it began and the window then.
   bool m_panning = false;

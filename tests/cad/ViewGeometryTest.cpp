@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "cad/ViewGeometry.h"
+#include "graphics/TrfMatrix.h"
 
 namespace {
 
@@ -159,6 +160,42 @@ TEST(ViewHistory, TenViewsEachWayAndBackAgain)
   // A push empties the forward stack.
   history.Push(current);
   EXPECT_EQ(history.ForwardCount(), 0u);
+}
+
+TEST(ViewOrientation, AxonometricColumns)
+{
+  double m[16];
+  AxonometricMatrix(m);
+  const double expected[12] = {0.5778576,  -0.4080688, 0.7067959, 0,         0.8161376, 0.2889288,
+                               -0.5004394, 0,          0,         0.8660254, 0.5,       0};
+  for (int i = 0; i < 12; ++i)
+    EXPECT_NEAR(m[i], expected[i], 1e-7) << i;
+  EXPECT_EQ(m[15], 1.0);
+}
+
+// Each command looks from the origin at its target with its up vector:
+// through the view matrix the target lies straight ahead (-Z) and the up
+// vector points up the screen (+Y).
+TEST(ViewOrientation, SixDirectionsLookAtTheirTargets)
+{
+  for (int which = 0; which < 6; ++which) {
+    T3DPoint target, up;
+    ASSERT_TRUE(ViewDirection(which, target, up));
+    TTrfMatrix view;
+    view.SetIdentity();
+    view.LookAt(T3DPoint(0, 0, 0), target, up);
+    const auto apply = [&](const T3DPoint& p) {
+      const double* m = view.m;
+      return T3DPoint(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
+                      m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                      m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
+    };
+    const T3DPoint ahead = apply(target), above = apply(up);
+    EXPECT_NEAR(ahead.z, -1.0, 1e-12) << which;
+    EXPECT_NEAR(above.y, 1.0, 1e-12) << which;
+  }
+  T3DPoint target, up;
+  EXPECT_FALSE(ViewDirection(6, target, up));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <gtest/gtest.h>
+#include <fstream>
 #include <string>
 
 #include <wx/glcanvas.h>
@@ -10,6 +11,7 @@
 #include "cad/TestEntities.h"
 #include "foundation/Part.h"
 #include "graphics/ViewState.h"
+#include "platform/core/MessageSink.h"
 #include "support/GuiTest.h"
 
 namespace {
@@ -171,6 +173,42 @@ TEST_F(DrawingWindow, ExtentsOfADrawing)
   EXPECT_NEAR(shown.x1, 3.05, 1e-12);
   EXPECT_NEAR(shown.Height(), 0.022, 1e-12);
   EXPECT_EQ(view->GetHistory().BackCount(), 1u);
+}
+
+TEST_F(DrawingWindow, F9AndF8ShowTheirIndicatorsOnlyWhileOn)
+{
+  const auto press = [&](int code) {
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = code;
+    event.SetEventObject(canvas);
+    canvas->GetEventHandler()->ProcessEvent(event);
+  };
+  EXPECT_EQ(frame->GetStatusText(1), "");
+  press(WXK_F9);
+  EXPECT_EQ(frame->GetStatusText(1), "SNAP");
+  press(WXK_F8);
+  EXPECT_EQ(frame->GetStatusText(2), "ORTO");
+  EXPECT_TRUE(frame->GetView()->IsOrthoOn());
+
+  // Grid snap rounds the clicked point for an action that asks for points.
+  CNuboView* view = frame->GetView();
+  EXPECT_EQ(view->SnapToGrid(T3DPoint(2.4, -1.6, 0)).x, 2.0);
+  EXPECT_EQ(view->SnapToGrid(T3DPoint(2.4, -1.6, 0)).y, -2.0);
+
+  press(WXK_F9);
+  press(WXK_F8);
+  EXPECT_EQ(frame->GetStatusText(1), "");
+  EXPECT_EQ(frame->GetStatusText(2), "");
+  EXPECT_EQ(view->SnapToGrid(T3DPoint(2.4, -1.6, 0)).x, 2.4);
+}
+
+TEST_F(DrawingWindow, DxfExportIsRefusedWithAMessage)
+{
+  Platform::ScopedMessageRecorder messages;
+  const std::string path = ::testing::TempDir() + "cad-export.dxf";
+  EXPECT_EQ(frame->GetView()->ExportDxf(path), 0);
+  ASSERT_EQ(messages.sink.entries.size(), 1u);
+  EXPECT_FALSE(std::ifstream(path).good());
 }
 
 } // namespace
