@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "cad/ObjectSnap.h"
 #include "cad/TypedInput.h"
 #include "foundation/TraceOutput.h"
 
@@ -478,7 +479,8 @@ int TInputPointAction::ComputePoint(int mode, int flags, int x, int y, TInputVal
   const bool ownerWasTracking = owner->GetState() == 1;
   if (mode == 1 && m_state != 1)
     owner->SetTracking(1);
-  T3DPoint plane = m_view->WindowToPlane(x, y);
+  const T3DPoint cursorPlane = m_view->WindowToPlane(x, y);
+  T3DPoint plane = cursorPlane;
   if (owner->CanGridSnap())
     plane = m_view->SnapToGrid(plane);
   T2DPoint p(plane.x, plane.y);
@@ -486,14 +488,28 @@ int TInputPointAction::ComputePoint(int mode, int flags, int x, int y, TInputVal
     p = OrthoPoint(owner->lastPlanePoint, p);
   if (mode == 1)
     m_clickPlanePoint = p;
-  const T3DPoint world = m_view->PlaneToWorld(T3DPoint(p.x, p.y, 0.0));
+  T3DPoint world = m_view->PlaneToWorld(T3DPoint(p.x, p.y, 0.0));
   if (owner->CanSnap()) {
-    // No object snap among entities yet: the point stays where the grid and
-    // ortho put it.
-    if (mode == 1) {
+    // The one-shot modes are for the next click: a move gives them back.
+    TSnapState& snap = GetSnapState();
+    const int oneShot = snap.oneShotModes;
+    T3DPoint snapped;
+    int kind = 0;
+    const T3DPoint reference(owner->lastPlanePoint.x, owner->lastPlanePoint.y, 0.0);
+    if (m_view->SnapPoint(cursorPlane, reference, snapped, kind)) {
+      world = snapped;
+      const T3DPoint onPlane = m_view->WorldToPlane(snapped);
+      owner->currentPlanePoint = T2DPoint(onPlane.x, onPlane.y);
+      if (mode == 1) {
+        owner->lastPlanePoint = owner->currentPlanePoint;
+        owner->lastPoint = world;
+      }
+    } else if (mode == 1) {
       owner->lastPlanePoint = m_clickPlanePoint;
       owner->lastPoint = world;
     }
+    if (mode == 2)
+      snap.oneShotModes = oneShot;
     owner->currentPoint = world;
   }
   if (!answer)

@@ -4,6 +4,7 @@
 
 #include <wx/glcanvas.h>
 
+#include "cad/ObjectSnap.h"
 #include "cad/SelectAction.h"
 #include "foundation/Part.h"
 #include "graphics/DoubleDC.h"
@@ -365,4 +366,14 @@ int CNuboView::ExportDxf(const std::string&)
   // The DXF writer is not part of this build yet: no file is written.
   Platform::ShowMessage("Esportazione DXF non disponibile in questa versione.", Platform::MB_ICONWARNING);
   return 0;
+}
+
+int CNuboView::SnapPoint(const T3DPoint& cursorPlane, const T3DPoint& referencePlane, T3DPoint& out,
+                         int& kind)
+{
+  if (!m_document)
+    return 0;
+  // The aperture is the square of ±8 pixels about the cursor.
+  return ::SnapPoint(m_document->GetRootPart(), PlaneToWorld(cursorPlane), PlaneToWorld(referencePlane),
+                     8 * GetPixelSize(), &GetViewState(), out, kind);
 }
