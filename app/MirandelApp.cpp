@@ -10,6 +10,7 @@
 #include "app/MirandelDlg.h"
 #include "app/SlabCalculatorWiring.h"
 #include "cad/CadRegistrations.h"
+#include "cad/OleEntity.h"
 #include "cad/ui/CadFrame.h"
 #include "cad/ui/NuboView.h"
 #include "foundation/FrameworkShutdown.h"
@@ -120,8 +121,9 @@ void CMirandelApp::StartUp()
   // resistance domain.
   RegisterResistanceDomainServices();
   InstallSlabCalculator();
-  // The drawing's commands, in their journal order.
+  // The drawing's commands, in their journal order, and its placed objects.
   RegisterCadCommands();
+  SetGeometryClass(GEOMETRY_POS_OLE_ENTITY, RUNTIME_CLASS(TOleEntity));
 }
 
 void CMirandelApp::RunMainDialog()
