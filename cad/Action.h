@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/ViewGeometry.h"
 #include "foundation/CommandJournal.h"
 #include "foundation/GeometryTypes.h"
 #include "foundation/TaggedValue.h"
@@ -60,6 +61,19 @@ public:
     (void)cursorPlane, (void)referencePlane, (void)out, (void)kind;
     return 0;
   }
+  // The world window and the view history, for the view actions.
+  virtual TWorldRect GetWorldWindow() const { return {}; }
+  // 0 when the view refuses the window (too small or too large).
+  virtual int ApplyWorldRect(const TWorldRect& rect)
+  {
+    (void)rect;
+    return 0;
+  }
+  virtual void PushView() {}
+  virtual bool PreviousView() { return false; }
+  virtual void ZoomExtents() {}
+  // The viewport's width over its height, in world units.
+  virtual double GetViewAspect() const { return 1.0; }
   // The document's selection set, null when the view has none.
   virtual TSelectionSet* GetActionSelection() { return nullptr; }
   // World units per pixel (the pick aperture's scale).

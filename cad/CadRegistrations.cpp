@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 
+#include "cad/ViewActions.h"
 #include "foundation/CommandJournal.h"
 #include "foundation/FrameworkShutdown.h"
 #include "foundation/VarRegistry.h"
@@ -49,6 +50,9 @@ void RegisterCadCommands()
     return;
   if (GetCommandClassCount() == 0)
     RegisterFrameworkCommands();
+  // The classes built so far take their places before the registration.
+  if (!g_taken[11])
+    g_taken[11] = RUNTIME_CLASS(TZoomAction);
   for (size_t i = 0; i < std::size(g_places); ++i) {
     const CRuntimeClass* cls = g_taken[i] ? g_taken[i] : &g_places[i].record;
     g_places[i].index = GetCommandClassCount();

@@ -5,6 +5,7 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
+#include "cad/CadRegistrations.h"
 #include "cad/ui/NuboView.h"
 
 CCadFrame::CCadFrame()
@@ -13,6 +14,8 @@ CCadFrame::CCadFrame()
       m_document(std::make_unique<TCadDocument>())
 {
   m_previousTrace = Platform::SetTraceSink(this);
+  // Its command names (once for the program).
+  RegisterCadCommands();
   SetGlobalDocument(m_document.get());
   auto* column = new wxBoxSizer(wxVERTICAL);
   auto* viewHolder = new wxWindow(this, wxID_ANY, wxDefaultPosition, wxSize(800, 420));

@@ -377,3 +377,9 @@ int CNuboView::SnapPoint(const T3DPoint& cursorPlane, const T3DPoint& referenceP
   return ::SnapPoint(m_document->GetRootPart(), PlaneToWorld(cursorPlane), PlaneToWorld(referencePlane),
                      8 * GetPixelSize(), &GetViewState(), out, kind);
 }
+
+double CNuboView::GetViewAspect() const
+{
+  const wxSize size = GetClientSize();
+  return size.y > 0 ? double(size.x) / size.y : 1.0;
+}

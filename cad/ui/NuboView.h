@@ -77,15 +77,18 @@ public:
 
   // The world window; a size outside [2e-5, 1e8] is refused (0) and the
   // view stays as it was.
-  TWorldRect GetWorldWindow() const;
-  int ApplyWorldRect(const TWorldRect& rect);
+  TWorldRect GetWorldWindow() const override;
+  int ApplyWorldRect(const TWorldRect& rect) override;
   // One step in (to 1 / (1 + step)) or out (1 + step times), about the
   // window's centre or a client pixel; pushed on the view history.
   void ZoomStep(bool zoomIn, double step, const wxPoint* about = nullptr);
   // The whole drawing, pushed on the history; nothing when it is empty.
-  void ZoomExtents();
+  void ZoomExtents() override;
+  // The present view onto the history, before a view action changes it.
+  void PushView() override { m_history.Push(PresentView()); }
+  double GetViewAspect() const override;
   // Back and forth in the view history: false when there is nothing.
-  bool PreviousView();
+  bool PreviousView() override;
   bool NextView();
   TViewHistory& GetHistory() { return m_history; }
   TPrintSettings& GetPrintSettings() { return m_print; }

@@ -59,6 +59,16 @@ public:
   int GetSelectionPolicy() const override { return selectionPolicy; }
   bool IsSelectionDisabled() const override { return selectionDisabled; }
   void OnSelectionChanged() override { ++selectionChanges; }
+  TWorldRect GetWorldWindow() const override { return window; }
+  int ApplyWorldRect(const TWorldRect& rect) override
+  {
+    window = rect;
+    return 1;
+  }
+  void PushView() override { ++pushes; }
+  bool PreviousView() override { return ++previous > 0; }
+  void ZoomExtents() override { ++extents; }
+  double GetViewAspect() const override { return 2.0; }
 
   TAction* current = nullptr;
   RecordingCommandLine line;
@@ -71,4 +81,6 @@ public:
   int selectionMode = 0, selectionPolicy = 0;
   bool selectionDisabled = false;
   int selectionChanges = 0;
+  TWorldRect window{0, 0, 80, 60};
+  int pushes = 0, previous = 0, extents = 0;
 };

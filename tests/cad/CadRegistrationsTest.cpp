@@ -4,6 +4,7 @@
 #include "cad/Action.h"
 #include "cad/ActionTestSupport.h"
 #include "cad/CadRegistrations.h"
+#include "cad/ViewActions.h"
 #include "foundation/CommandJournal.h"
 #include "foundation/VarRegistry.h"
 #include "platform/core/MessageSink.h"
@@ -11,13 +12,13 @@
 namespace {
 
 // A class of a later drawing command.
-class LaterZoom : public TAction {
-  DECLARE_COMMAND_CLASS(LaterZoom)
+class LaterArc : public TAction {
+  DECLARE_COMMAND_CLASS(LaterArc)
 public:
   int GetKind() const override { return kindView; }
 };
-IMPLEMENT_RUNTIMECLASS_(LaterZoom, TAction, 0xFFFF, LaterZoom::CreateObject)
-int LaterZoom::s_classId = -1;
+IMPLEMENT_RUNTIMECLASS_(LaterArc, TAction, 0xFFFF, LaterArc::CreateObject)
+int LaterArc::s_classId = -1;
 
 class Bottom : public TAction {
 public:
@@ -58,13 +59,18 @@ TEST(CadRegistrations, CommandIndicesAreJournalData)
   EXPECT_TRUE(trace.sink.lines.empty());
 
   // The class takes its place: same index, the name now starts it.
-  ASSERT_EQ(TakeCadCommandPlace("TZoomAction", RUNTIME_CLASS(LaterZoom)), 1);
-  EXPECT_EQ(GetCommandClass(14), RUNTIME_CLASS(LaterZoom));
-  EXPECT_EQ(LaterZoom::s_classId, 14);
-  EXPECT_EQ(FindCommandName("ZOOM"), RUNTIME_CLASS(LaterZoom));
-  EXPECT_EQ(TakeCadCommandPlace("TNotOurs", RUNTIME_CLASS(LaterZoom)), 0);
-  EXPECT_EQ(bottom->OnCommandText("zoom"), 1);
-  EXPECT_EQ(view.current->GetRuntimeClass(), RUNTIME_CLASS(LaterZoom));
+  ASSERT_EQ(TakeCadCommandPlace("TArcAction", RUNTIME_CLASS(LaterArc)), 1);
+  EXPECT_EQ(GetCommandClass(12), RUNTIME_CLASS(LaterArc));
+  EXPECT_EQ(LaterArc::s_classId, 12);
+  EXPECT_EQ(FindCommandName("ARCO"), RUNTIME_CLASS(LaterArc));
+  EXPECT_EQ(TakeCadCommandPlace("TNotOurs", RUNTIME_CLASS(LaterArc)), 0);
+  EXPECT_EQ(bottom->OnCommandText("arco"), 1);
+  EXPECT_EQ(view.current->GetRuntimeClass(), RUNTIME_CLASS(LaterArc));
+  view.current->Cancel(27);
+  // The zoom is built: its name starts it.
+  EXPECT_EQ(GetCommandClass(14), RUNTIME_CLASS(TZoomAction));
+  EXPECT_EQ(bottom->OnCommandText("ZOOM"), 1);
+  EXPECT_EQ(view.current->GetRuntimeClass(), RUNTIME_CLASS(TZoomAction));
 }
 
 TEST(CadRegistrations, GeneralPropertyDescriptors)

@@ -211,4 +211,16 @@ TEST_F(DrawingWindow, DxfExportIsRefusedWithAMessage)
   EXPECT_FALSE(std::ifstream(path).good());
 }
 
+TEST_F(DrawingWindow, TypedZoomOptimiseShowsTheDrawing)
+{
+  frame->GetDocument().AddEntity(NewDash(2, 3));
+  Type("zoom");
+  EXPECT_EQ(frame->GetTypedText(), "");
+  Type("o");
+  const TWorldRect shown = frame->GetView()->GetWorldWindow();
+  EXPECT_NEAR(shown.x0, 1.95, 1e-12);
+  EXPECT_NE(dynamic_cast<TSelectAction*>(frame->GetView()->GetCurrentAction()), nullptr);
+  EXPECT_EQ(frame->GetOutputText(), "\r\nComando: zoom\r\nOttimizza\\Precedente\\Finestra: o");
+}
+
 } // namespace
