@@ -114,7 +114,8 @@ size_t ReadDecimalNumber(std::string_view text, double& value)
     exponent = given > 100000 ? 100000 : given < -100000 ? -100000 : given;
   }
   exponent -= static_cast<long long>(fraction);
-  mantissa += "e" + std::to_string(exponent);
+  mantissa += 'e';
+  mantissa += std::to_string(exponent);
   char* end = nullptr;
   errno = 0;
   const double parsed = std::strtod(mantissa.c_str(), &end);
