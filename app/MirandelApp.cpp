@@ -5,9 +5,14 @@
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
+#include <wx/evtloop.h>
 
 #include "app/MirandelDlg.h"
 #include "app/SlabCalculatorWiring.h"
+#include "cad/CadRegistrations.h"
+#include "cad/OleEntity.h"
+#include "cad/ui/CadFrame.h"
+#include "cad/ui/NuboView.h"
 #include "foundation/FrameworkShutdown.h"
 #include "foundation/TraceOutput.h"
 #include "foundation/VarRegistry.h"
@@ -49,8 +54,41 @@ wxBitmap MakeSplashBitmap()
 bool CMirandelApp::InitInstance()
 {
   StartUp();
-  RunMainDialog();
+  if (HasDrawingSwitch())
+    RunDrawingWindow();
+  else
+    RunMainDialog();
   return false;
+}
+
+bool CMirandelApp::HasDrawingSwitch() const
+{
+  for (int i = 1; i < argc; ++i)
+    if (argv[i] == "--cad")
+      return true;
+  return false;
+}
+
+void CMirandelApp::RunDrawingWindow()
+{
+  auto* frame = new CCadFrame;
+  wxGUIEventLoop loop;
+  frame->Bind(wxEVT_CLOSE_WINDOW, [&loop, frame](wxCloseEvent&) {
+    frame->Hide();
+    loop.Exit();
+  });
+  frame->Show();
+  PrintMessage("Mirandel %s\r\n", GetVersionText().c_str());
+  if (std::getenv("MIRANDEL_CLOSE_AFTER_START"))
+    frame->CallAfter([this, frame] {
+      const bool ready = frame->IsShown() && frame->GetView() && frame->GetView()->GetCurrentAction();
+      std::printf("Mirandel %s\n", ready ? "started" : "started without its drawing view");
+      std::fflush(stdout);
+      m_exitCode = ready ? 0 : 1;
+      frame->Close();
+    });
+  loop.Run();
+  delete frame;
 }
 
 void CMirandelApp::StartUp()
@@ -86,6 +124,9 @@ void CMirandelApp::StartUp()
   // resistance domain.
   RegisterResistanceDomainServices();
   InstallSlabCalculator();
+  // The drawing's commands, in their journal order, and its placed objects.
+  RegisterCadCommands();
+  SetGeometryClass(GEOMETRY_POS_OLE_ENTITY, RUNTIME_CLASS(TOleEntity));
 }
 
 void CMirandelApp::RunMainDialog()

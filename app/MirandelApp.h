@@ -32,6 +32,10 @@ protected:
   void StartUp();
   // Runs the main dialog modally until the user leaves the program.
   virtual void RunMainDialog();
+  // --cad: an empty drawing window instead of the slab calculator, until
+  // the user closes it.
+  bool HasDrawingSwitch() const;
+  void RunDrawingWindow();
 
 private:
   CMirandelDlg* m_dialog = nullptr;

@@ -200,6 +200,14 @@ const CRuntimeClass* GetCommandClass(int index)
   return (*g_commandClasses)[size_t(index)];
 }
 
+int ReplaceCommandClass(int index, const CRuntimeClass* cls)
+{
+  if (!g_commandClasses || index < 0 || index >= int(g_commandClasses->size()) || !cls)
+    return 0;
+  (*g_commandClasses)[size_t(index)] = cls;
+  return 1;
+}
+
 int GetCommandClassCount()
 {
   return g_commandClasses ? int(g_commandClasses->size()) : 0;

@@ -107,6 +107,9 @@ public:
 int RegisterCommandClass(const CRuntimeClass* cls);
 // The class registered at an index, or null.
 const CRuntimeClass* GetCommandClass(int index);
+// Puts a class in the place an earlier one held (a record that kept the
+// index for it): 0 when there is no such place. Indices are journal data.
+int ReplaceCommandClass(int index, const CRuntimeClass* cls);
 int GetCommandClassCount();
 void FreeCommandClasses();
 

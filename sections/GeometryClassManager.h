@@ -12,6 +12,7 @@ constexpr int kGeometryClassCount = 36;
 
 // Positions of the classes whose records other libraries provide.
 enum {
+  GEOMETRY_POS_OLE_ENTITY = 7,
   GEOMETRY_POS_CLONE_PART = 11,
   GEOMETRY_POS_PART = 14,
 };

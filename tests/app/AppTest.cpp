@@ -11,6 +11,8 @@
 #include <wx/frame.h>
 
 #include "app/MirandelApp.h"
+#include "cad/OleEntity.h"
+#include "foundation/CommandJournal.h"
 #include "foundation/ClassManager.h"
 #include "foundation/ui/DialogFormatString.h"
 #include "foundation/ui/SplashWnd.h"
@@ -18,6 +20,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/DocView.h"
+#include "sections/GeometryClassManager.h"
 #include "slab/ui/OrvnCalcMachine.h"
 #include "support/GuiTest.h"
 #include "support/ScratchFolder.h"
@@ -74,6 +77,10 @@ TEST(MirandelApp, StartsWithTheProductsProfileVersionAndUnits)
   // and the framework's own manager 1.
   for (int number : {1, 2, 3, 4})
     EXPECT_NE(GetClassManager(number), nullptr) << number;
+  // The drawing's placed objects, and its commands in their journal order.
+  EXPECT_EQ(GetGeometryClass(GEOMETRY_POS_OLE_ENTITY), RUNTIME_CLASS(TOleEntity));
+  EXPECT_EQ(GetCommandClassCount(), 17);
+  EXPECT_STREQ(GetCommandClass(7)->m_lpszClassName, "TLineAction");
 
   const std::string folder = Platform::ProgramFolder();
   EXPECT_EQ(App().GetProgramFolder() + "/", folder);

@@ -1,0 +1,123 @@
+#include "cad/ui/CadFrame.h"
+
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+
+#include "cad/CadRegistrations.h"
+#include "cad/ui/NuboView.h"
+
+CCadFrame::CCadFrame()
+    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("Mirandel - Disegno"), wxDefaultPosition,
+              wxSize(800, 600)),
+      m_document(std::make_unique<TCadDocument>())
+{
+  m_previousTrace = Platform::SetTraceSink(this);
+  // Its command names (once for the program).
+  RegisterCadCommands();
+  SetGlobalDocument(m_document.get());
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  auto* viewHolder = new wxWindow(this, wxID_ANY, wxDefaultPosition, wxSize(800, 420));
+  m_output =
+      new wxTextCtrl(this, wxID_ANY, {}, wxDefaultPosition, wxSize(-1, 80), wxTE_MULTILINE | wxTE_READONLY);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  m_prompt = new wxStaticText(this, wxID_ANY, "Comando: ");
+  m_input = new wxTextCtrl(this, wxID_ANY, {}, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+  row->Add(m_prompt, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+  row->Add(m_input, 1, wxEXPAND);
+  column->Add(viewHolder, 1, wxEXPAND);
+  column->Add(m_output, 0, wxEXPAND);
+  column->Add(row, 0, wxEXPAND);
+  SetSizer(column);
+  CreateStatusBar(3);
+  Layout();
+
+  m_view = new CNuboView;
+  m_view->CreateView(viewHolder, m_document.get(), this);
+  viewHolder->Bind(wxEVT_SIZE,
+                   [this, viewHolder](wxSizeEvent&) { m_view->SetSize(viewHolder->GetClientSize()); });
+  m_view->onStatusText = [this](const std::string& text) { SetStatusText(wxString::FromUTF8(text), 0); };
+  m_view->onIndicator = [this](int pane, const std::string& text) {
+    SetStatusText(wxString::FromUTF8(text), pane);
+  };
+
+  // Typing in the line's own field: the text is the line; Enter ends it.
+  m_input->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+    if (!m_showing) {
+      m_line.input = m_input->GetValue().utf8_string();
+      m_ended = false;
+    }
+  });
+  m_input->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
+    const std::string typed = m_line.input;
+    if (typed.empty())
+      m_view->KeyEnter();
+    else
+      m_view->CommandText(typed);
+  });
+  SetCommandLineText("Comando: ");
+}
+
+CCadFrame::~CCadFrame()
+{
+  // The view goes with its actions before the document they point at.
+  m_view->Destroy();
+  m_view = nullptr;
+  if (GetGlobalDocument() == m_document.get())
+    SetGlobalDocument(nullptr);
+  Platform::SetTraceSink(m_previousTrace);
+}
+
+void CCadFrame::ShowLine()
+{
+  m_showing = true;
+  m_prompt->SetLabel(wxString::FromUTF8(m_line.prompt));
+  m_input->ChangeValue(wxString::FromUTF8(m_line.input));
+  m_input->SetInsertionPointEnd();
+  m_showing = false;
+  Layout();
+}
+
+void CCadFrame::SetCommandLineText(const std::string& prompt)
+{
+  m_ended = false;
+  m_line.SetText(prompt);
+  ShowLine();
+}
+
+void CCadFrame::EndCommandLineInput(bool cancel)
+{
+  // The view ends a line before the action reads it; an action that ends
+  // it again (an unknown name) finds it ended already.
+  if (!cancel && m_ended && m_line.input.empty())
+    return;
+  m_ended = true;
+  Trace(m_line.Echo(cancel));
+  ShowLine();
+}
+
+void CCadFrame::AddTypedChar(char c)
+{
+  m_ended = false;
+  m_line.input += c;
+  ShowLine();
+}
+
+void CCadFrame::Trace(const std::string& text)
+{
+  m_outputText.Append(text);
+  // The pane shows what the text keeps: the same bytes, valid or not, never
+  // read as a format.
+  m_output->ChangeValue(wxString::FromUTF8(m_outputText.GetText()));
+}
+
+std::string CCadFrame::GetOutputText() const
+{
+  return m_outputText.GetText();
+}
+
+std::string CCadFrame::GetStatusText(int pane) const
+{
+  return GetStatusBar() ? GetStatusBar()->GetStatusText(pane).utf8_string() : std::string();
+}

@@ -1,0 +1,51 @@
+// The drawing window: a CAD view of an empty drawing with its output pane,
+// its command line and a status bar. The program opens it with --cad.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <wx/frame.h>
+
+#include "cad/Action.h"
+#include "cad/CadDocument.h"
+#include "foundation/TraceOutput.h"
+#include "platform/core/MessageSink.h"
+
+class CNuboView;
+class wxStaticText;
+class wxTextCtrl;
+
+class CCadFrame : public wxFrame, public ICommandLine, public Platform::TraceSink {
+public:
+  CCadFrame();
+  ~CCadFrame() override;
+
+  CNuboView* GetView() const { return m_view; }
+  TCadDocument& GetDocument() { return *m_document; }
+  // What the output pane shows.
+  std::string GetOutputText() const;
+  std::string GetStatusText(int pane) const;
+
+  // ICommandLine: the prompt, the typed text and its end.
+  void SetCommandLineText(const std::string& prompt) override;
+  void EndCommandLineInput(bool cancel) override;
+  std::string GetTypedText() const override { return m_line.input; }
+  void AddTypedChar(char c) override;
+  // Trace output goes to the output pane.
+  void Trace(const std::string& text) override;
+
+private:
+  void ShowLine();
+
+  std::unique_ptr<TCadDocument> m_document;
+  CNuboView* m_view = nullptr;
+  wxTextCtrl* m_output = nullptr;
+  wxStaticText* m_prompt = nullptr;
+  wxTextCtrl* m_input = nullptr;
+  TCommandLineState m_line;
+  TOutputText m_outputText;
+  Platform::TraceSink* m_previousTrace = nullptr;
+  bool m_showing = false;
+  bool m_ended = false;
+};

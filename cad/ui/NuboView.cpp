@@ -1,0 +1,385 @@
+#include "cad/ui/NuboView.h"
+
+#include <cmath>
+
+#include <wx/glcanvas.h>
+
+#include "cad/ObjectSnap.h"
+#include "cad/SelectAction.h"
+#include "foundation/Part.h"
+#include "graphics/DoubleDC.h"
+#include "graphics/TrfMatrix.h"
+#include "graphics/ViewState.h"
+#include "platform/core/MessageSink.h"
+
+CNuboView::CNuboView() = default;
+
+CNuboView::~CNuboView()
+{
+  EndAllActions();
+  if (m_document)
+    m_document->SetViews(nullptr);
+}
+
+void CNuboView::EndAllActions()
+{
+  // Each action gives the view back to the one below it when it goes.
+  while (TAction* action = m_current) {
+    delete action;
+    if (m_current == action)
+      m_current = nullptr;
+  }
+}
+
+bool CNuboView::CreateView(wxWindow* parent, TCadDocument* document, ICommandLine* commandLine)
+{
+  m_document = document;
+  m_commandLine = commandLine;
+  if (!Create(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize()))
+    return false;
+  document->SetViews(this);
+  Bind();
+  return StartAction(this, new TSelectAction) == 1;
+}
+
+void CNuboView::Bind()
+{
+  wxWindow* canvas = GetCanvas();
+  canvas->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+    GetCanvas()->SetFocus();
+    MouseDown(Flags(e), e.GetX(), e.GetY());
+  });
+  canvas->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) { MouseUp(Flags(e), e.GetX(), e.GetY()); });
+  canvas->Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { MouseMove(Flags(e), e.GetX(), e.GetY()); });
+  canvas->Bind(wxEVT_LEFT_DCLICK,
+               [this](wxMouseEvent& e) { MouseDoubleClick(Flags(e), e.GetX(), e.GetY()); });
+  canvas->Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& e) { RightUp(Flags(e), e.GetX(), e.GetY()); });
+  canvas->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) {
+    // A notch zooms by 1.2 about the cursor's point.
+    const wxPoint at = e.GetPosition();
+    ZoomStep(e.GetWheelRotation() > 0, 0.2, &at);
+  });
+  canvas->Bind(wxEVT_MIDDLE_DOWN, [this](wxMouseEvent& e) {
+    m_panning = true;
+    m_panPress = e.GetPosition();
+    m_panBase = GetWorldWindow();
+    GetCanvas()->CaptureMouse();
+  });
+  canvas->Bind(wxEVT_MIDDLE_UP, [this](wxMouseEvent&) {
+    m_panning = false;
+    if (GetCanvas()->HasCapture())
+      GetCanvas()->ReleaseMouse();
+  });
+  canvas->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_panning = false; });
+  canvas->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+    if (e.GetKeyCode() == WXK_F8)
+      ToggleOrtho();
+    else if (e.GetKeyCode() == WXK_F9)
+      ToggleGridSnap();
+    else
+      e.Skip();
+  });
+  canvas->Bind(wxEVT_CHAR, [this](wxKeyEvent& e) {
+    const int key = e.GetKeyCode();
+    if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
+      KeyEnter();
+    else if (key == WXK_ESCAPE)
+      KeyEscape();
+    else if (key >= 32 && key < 256)
+      Char(char(key));
+    else
+      e.Skip();
+  });
+}
+
+int CNuboView::Flags(const wxMouseEvent& event) const
+{
+  int flags = 0;
+  if (event.ShiftDown())
+    flags |= MK_SHIFT_FLAG;
+  if (event.ControlDown())
+    flags |= MK_CONTROL_FLAG;
+  return flags;
+}
+
+T3DPoint CNuboView::WindowToPlane(int x, int y)
+{
+  const T2DPoint p = GetViewState().WindowToWorld2D(CPoint{x, y});
+  return T3DPoint(p.x, p.y, 0.0);
+}
+
+void CNuboView::GetCursorPixel(int& x, int& y) const
+{
+  x = m_cursorX;
+  y = m_cursorY;
+}
+
+double CNuboView::GetPixelSize() const
+{
+  // From the fitted window the pixels show, not the one asked for.
+  const T2DPoint a = const_cast<CNuboView*>(this)->GetViewState().WindowToWorld2D(CPoint{0, 0});
+  const T2DPoint b = const_cast<CNuboView*>(this)->GetViewState().WindowToWorld2D(CPoint{1, 0});
+  return b.x != a.x ? std::abs(b.x - a.x) : 1.0;
+}
+
+void CNuboView::OnSelectionChanged()
+{
+  Refresh(false);
+}
+
+void CNuboView::MouseDown(int flags, int x, int y)
+{
+  if (m_current)
+    m_current->OnLButtonDown(flags | (m_ortho ? MK_CONTROL_FLAG : 0), x, y);
+  Refresh(false);
+}
+
+void CNuboView::MouseUp(int flags, int x, int y)
+{
+  if (m_current && m_current->GetState() == 1)
+    m_current->OnLButtonUp(flags | (m_ortho && m_current->AcceptsOrtho() ? MK_CONTROL_FLAG : 0), x, y);
+  Refresh(false);
+}
+
+void CNuboView::MouseMove(int flags, int x, int y)
+{
+  m_cursorX = x;
+  m_cursorY = y;
+  if (m_panning) {
+    // The drawing follows the cursor; panning keeps no history.
+    const double size = GetPixelSize();
+    const double dx = (m_panPress.x - x) * size, dy = (y - m_panPress.y) * size;
+    ApplyWorldRect({m_panBase.x0 + dx, m_panBase.y0 + dy, m_panBase.x1 + dx, m_panBase.y1 + dy});
+    return;
+  }
+  if (!m_current)
+    return;
+  m_current->OnMouseMove(flags | (m_ortho ? MK_CONTROL_FLAG : 0), x, y);
+  if (m_current && onStatusText)
+    onStatusText(m_current->GetStatusText(x, y));
+  if (m_current && m_current->GetState() == 1)
+    Refresh(false);
+}
+
+void CNuboView::MouseDoubleClick(int flags, int x, int y)
+{
+  if (m_current)
+    m_current->OnLButtonDblClk(flags, x, y);
+}
+
+void CNuboView::RightUp(int flags, int x, int y)
+{
+  if (m_current)
+    m_current->OnRButtonUp(flags, x, y);
+}
+
+void CNuboView::KeyEnter()
+{
+  if (!m_current)
+    return;
+  const std::string typed = m_commandLine ? m_commandLine->GetTypedText() : std::string();
+  if (!typed.empty()) {
+    CommandText(typed);
+    return;
+  }
+  TAction* option = m_current->GetActiveOption();
+  if (option && m_current->GetKind() > kindSelection)
+    option->OnRButtonUp(actionTyped, 0, 0);
+  else
+    m_current->OnInputEvent(0, TInputValue());
+}
+
+void CNuboView::KeyEscape()
+{
+  if (!m_current)
+    return;
+  if (m_current->GetKind() > kindSelection) {
+    m_current->Cancel(27);
+  } else {
+    TInputValue origin;
+    origin.SetPoint(T3DPoint());
+    m_current->OnInputEvent(0, origin);
+  }
+  Refresh(false);
+}
+
+void CNuboView::Char(char c)
+{
+  if (m_current)
+    m_current->OnChar(c);
+}
+
+void CNuboView::CommandText(const std::string& text)
+{
+  if (m_commandLine)
+    m_commandLine->EndCommandLineInput(false);
+  if (m_current)
+    m_current->OnCommandText(text);
+  Refresh(false);
+}
+
+void CNuboView::DrawContent(TDoubleDC* dc)
+{
+  CGraphicWnd::DrawContent(dc);
+  if (m_document && m_document->GetRootPart())
+    m_document->GetRootPart()->Draw(dc, 0, &GetViewState());
+  // The rubber rectangle of a selection drag: solid when windowing,
+  // dotted when crossing.
+  auto* select = dynamic_cast<TSelectAction*>(m_current);
+  int x0, y0, x1, y1;
+  bool crossing = false;
+  if (select && select->GetRubberRect(x0, y0, x1, y1, crossing)) {
+    const T3DPoint a = WindowToPlane(x0, y0), b = WindowToPlane(x1, y1);
+    dc->SetColor(1, 0xFF0000);
+    dc->SetLineType(crossing ? 2 : 0);
+    dc->DrawLine(a, T3DPoint(b.x, a.y, 0));
+    dc->DrawLine(T3DPoint(b.x, a.y, 0), b);
+    dc->DrawLine(b, T3DPoint(a.x, b.y, 0));
+    dc->DrawLine(T3DPoint(a.x, b.y, 0), a);
+    dc->SetLineType(0);
+  }
+}
+
+TWorldRect CNuboView::GetWorldWindow() const
+{
+  const T2DRect& r = GetWorldRect();
+  return {r.x1, r.y1, r.x2, r.y2};
+}
+
+int CNuboView::ApplyWorldRect(const TWorldRect& rect)
+{
+  if (!IsAcceptableWorldRect(rect))
+    return 0;
+  T2DRect world;
+  world.x1 = rect.x0, world.y1 = rect.y0, world.x2 = rect.x1, world.y2 = rect.y1;
+  SetWorldWindow(&world);
+  Refresh(false);
+  return 1;
+}
+
+TSavedView CNuboView::PresentView() const
+{
+  TSavedView view;
+  view.rect = GetWorldWindow();
+  return view;
+}
+
+void CNuboView::ZoomStep(bool zoomIn, double step, const wxPoint* about)
+{
+  const TWorldRect base = GetWorldWindow();
+  double cx = (base.x0 + base.x1) / 2, cy = (base.y0 + base.y1) / 2;
+  if (about) {
+    const T3DPoint p = WindowToPlane(about->x, about->y);
+    cx = p.x, cy = p.y;
+  }
+  const TSavedView present = PresentView();
+  if (ApplyWorldRect(ZoomStepRect(base, cx, cy, step, zoomIn)))
+    m_history.Push(present);
+}
+
+void CNuboView::ZoomExtents()
+{
+  if (!m_document)
+    return;
+  T3DBox extents;
+  extents.SetEmpty();
+  m_document->GetRootPart()->GetExtents(extents, 0);
+  if (IsBoxEmpty(extents))
+    return;
+  const TViewBox box = ExtentsViewBox(extents.min, extents.max);
+  const TSavedView present = PresentView();
+  if (ApplyWorldRect({box.minimum.x, box.minimum.y, box.maximum.x, box.maximum.y}))
+    m_history.Push(present);
+}
+
+bool CNuboView::PreviousView()
+{
+  TSavedView shown;
+  if (!m_history.Previous(PresentView(), shown))
+    return false;
+  ApplyWorldRect(shown.rect);
+  return true;
+}
+
+bool CNuboView::NextView()
+{
+  TSavedView shown;
+  if (!m_history.Next(PresentView(), shown))
+    return false;
+  ApplyWorldRect(shown.rect);
+  return true;
+}
+
+T3DPoint CNuboView::SnapToGrid(const T3DPoint& p)
+{
+  T2DPoint snapped;
+  m_grid.Snap(snapped, T2DPoint(p.x, p.y));
+  return T3DPoint(snapped.x, snapped.y, p.z);
+}
+
+void CNuboView::ToggleGridSnap()
+{
+  m_grid.m_snap = m_grid.m_snap ? 0 : 1;
+  if (onIndicator)
+    onIndicator(1, m_grid.m_snap ? "SNAP" : "");
+  Refresh(false);
+}
+
+void CNuboView::ToggleOrtho()
+{
+  m_ortho = !m_ortho;
+  if (onIndicator)
+    onIndicator(2, m_ortho ? "ORTO" : "");
+}
+
+void CNuboView::SetViewDirection(int which)
+{
+  T3DPoint target, up;
+  if (!ViewDirection(which, target, up))
+    return;
+  MakeGLCurrent();
+  TViewState& state = GetViewState();
+  state.MatrixMode(GL_MODELVIEW_MODE);
+  state.GetCurrentMatrix().SetIdentity();
+  state.GetCurrentMatrix().LookAt(T3DPoint(0, 0, 0), target, up);
+  state.Update();
+  ReleaseGLContext();
+  Refresh(false);
+}
+
+void CNuboView::SetAxonometricView()
+{
+  MakeGLCurrent();
+  TViewState& state = GetViewState();
+  state.MatrixMode(GL_MODELVIEW_MODE);
+  TTrfMatrix& matrix = state.GetCurrentMatrix();
+  matrix.SetIdentity();
+  AxonometricMatrix(matrix.m);
+  state.Update();
+  ReleaseGLContext();
+  ZoomExtents();
+  Refresh(false);
+}
+
+int CNuboView::ExportDxf(const std::string&)
+{
+  // The DXF writer is not part of this build yet: no file is written.
+  Platform::ShowMessage("Esportazione DXF non disponibile in questa versione.", Platform::MB_ICONWARNING);
+  return 0;
+}
+
+int CNuboView::SnapPoint(const T3DPoint& cursorPlane, const T3DPoint& referencePlane, T3DPoint& out,
+                         int& kind)
+{
+  if (!m_document)
+    return 0;
+  // The aperture is the square of ±8 pixels about the cursor.
+  return ::SnapPoint(m_document->GetRootPart(), PlaneToWorld(cursorPlane), PlaneToWorld(referencePlane),
+                     8 * GetPixelSize(), &GetViewState(), out, kind);
+}
+
+double CNuboView::GetViewAspect() const
+{
+  const wxSize size = GetClientSize();
+  return size.y > 0 ? double(size.x) / size.y : 1.0;
+}

@@ -1,0 +1,119 @@
+// The CAD view's window: the drawing of a CAD document on a graphic window,
+// with its chain of interactive actions fed from the mouse, the keys and
+// the command line.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "cad/Action.h"
+#include "cad/CadDocument.h"
+#include "cad/DibBlock.h"
+#include "cad/ViewGeometry.h"
+#include "graphics/GridPoint.h"
+#include "graphics/ui/GraphicWnd.h"
+
+class wxMouseEvent;
+class wxKeyEvent;
+
+class CNuboView : public CGraphicWnd, public IActionView, public ICommandView, public IDocumentViews {
+public:
+  CNuboView();
+  ~CNuboView() override;
+
+  // Creates the window on `parent` for `document`, with the selection
+  // action at the bottom of its chain.
+  bool CreateView(wxWindow* parent, TCadDocument* document, ICommandLine* commandLine);
+
+  // IActionView
+  TAction* GetCurrentAction() const override { return m_current; }
+  void SetCurrentAction(TAction* action) override { m_current = action; }
+  ICommandLine* GetCommandLine() override { return m_commandLine; }
+  ICadDocument* GetActionDocument() override { return m_document; }
+  T3DPoint WindowToPlane(int x, int y) override;
+  T3DPoint PlaneToWorld(const T3DPoint& p) override { return p; }
+  T3DPoint WorldToPlane(const T3DPoint& p) override { return p; }
+  bool IsOrthoOn() const override { return m_ortho; }
+  T3DPoint SnapToGrid(const T3DPoint& p) override;
+  void GetCursorPixel(int& x, int& y) const override;
+  int SnapPoint(const T3DPoint& cursorPlane, const T3DPoint& referencePlane, T3DPoint& out,
+                int& kind) override;
+  TSelectionSet* GetActionSelection() override { return m_document ? &m_document->GetSelection() : nullptr; }
+  double GetPixelSize() const override;
+  void OnSelectionChanged() override;
+
+  // ICommandView
+  ISelectionSet* GetCurrentSelection() override { return GetActionSelection(); }
+  // IDocumentViews
+  void OnDocumentUpdate(ICommandView*) override { Refresh(false); }
+
+  // The view's side of the events (the window's handlers call these).
+  void MouseDown(int flags, int x, int y);
+  void MouseUp(int flags, int x, int y);
+  void MouseMove(int flags, int x, int y);
+  void MouseDoubleClick(int flags, int x, int y);
+  void RightUp(int flags, int x, int y);
+  void KeyEnter();
+  void KeyEscape();
+  void Char(char c);
+  // A line ended on the command line: an option keyword, typed
+  // coordinates or a command name.
+  void CommandText(const std::string& text);
+
+  // The grid's snap (F9, indicator "SNAP") and ortho (F8, "ORTO"): each
+  // indicator shows its word only while the toggle is on.
+  void ToggleGridSnap();
+  void ToggleOrtho();
+  bool IsGridSnapOn() const { return m_grid.m_snap != 0; }
+  TGridPoint& GetGrid() { return m_grid; }
+  std::function<void(int pane, const std::string&)> onIndicator;
+  // Looks from one of the six directions (0 top ... 5 bottom), or the
+  // axonometric view.
+  void SetViewDirection(int which);
+  void SetAxonometricView();
+  // Not available until the DXF writer is there: answers 0, writes no
+  // file and tells the user.
+  int ExportDxf(const std::string& path);
+
+  // The world window; a size outside [2e-5, 1e8] is refused (0) and the
+  // view stays as it was.
+  TWorldRect GetWorldWindow() const override;
+  int ApplyWorldRect(const TWorldRect& rect) override;
+  // One step in (to 1 / (1 + step)) or out (1 + step times), about the
+  // window's centre or a client pixel; pushed on the view history.
+  void ZoomStep(bool zoomIn, double step, const wxPoint* about = nullptr);
+  // The whole drawing, pushed on the history; nothing when it is empty.
+  void ZoomExtents() override;
+  // The present view onto the history, before a view action changes it.
+  void PushView() override { m_history.Push(PresentView()); }
+  double GetViewAspect() const override;
+  // Back and forth in the view history: false when there is nothing.
+  bool PreviousView() override;
+  bool NextView();
+  TViewHistory& GetHistory() { return m_history; }
+  TPrintSettings& GetPrintSettings() { return m_print; }
+  // The status bar's first pane, with the current action's text.
+  std::function<void(const std::string&)> onStatusText;
+
+protected:
+  void DrawContent(TDoubleDC* dc) override;
+
+private:
+  void Bind();
+  TSavedView PresentView() const;
+  int Flags(const wxMouseEvent& event) const;
+  void EndAllActions();
+
+  TCadDocument* m_document = nullptr;
+  ICommandLine* m_commandLine = nullptr;
+  TAction* m_current = nullptr;
+  bool m_ortho = false;
+  int m_cursorX = 0, m_cursorY = 0;
+  TViewHistory m_history;
+  TGridPoint m_grid;
+  TPrintSettings m_print;
+  // A pan with the middle button: where it began and the window then.
+  bool m_panning = false;
+  wxPoint m_panPress;
+  TWorldRect m_panBase;
+};

@@ -1,0 +1,226 @@
+#include <cmath>
+#include <gtest/gtest.h>
+#include <fstream>
+#include <string>
+
+#include <wx/glcanvas.h>
+
+#include "cad/SelectAction.h"
+#include "cad/ui/CadFrame.h"
+#include "cad/ui/NuboView.h"
+#include "cad/TestEntities.h"
+#include "foundation/Part.h"
+#include "graphics/ViewState.h"
+#include "platform/core/MessageSink.h"
+#include "support/GuiTest.h"
+
+namespace {
+
+class DrawingWindow : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    frame = new CCadFrame;
+    frame->Show();
+    ASSERT_TRUE(GuiTest::PumpUntil([&] { return frame->GetView()->IsShownOnScreen(); }));
+    GuiTest::Pump();
+    canvas = frame->GetView()->GetCanvas();
+  }
+  void TearDown() override
+  {
+    frame->Destroy();
+    GuiTest::Pump();
+  }
+  void Mouse(wxEventType type, const T2DPoint& world, bool shift = false)
+  {
+    const CPoint pixel = frame->GetView()->GetViewState().WorldToWindow2D(world);
+    wxMouseEvent event(type);
+    event.SetPosition(wxPoint(pixel.x, pixel.y));
+    event.SetShiftDown(shift);
+    event.SetEventObject(canvas);
+    canvas->GetEventHandler()->ProcessEvent(event);
+  }
+  void MouseAtPixel(wxEventType type, int x, int y)
+  {
+    wxMouseEvent event(type);
+    event.SetPosition(wxPoint(x, y));
+    event.SetEventObject(canvas);
+    canvas->GetEventHandler()->ProcessEvent(event);
+  }
+  void Key(int code)
+  {
+    wxKeyEvent event(wxEVT_CHAR);
+    event.m_keyCode = code;
+    event.SetEventObject(canvas);
+    canvas->GetEventHandler()->ProcessEvent(event);
+  }
+  void Type(const std::string& text)
+  {
+    for (char c : text)
+      Key(static_cast<unsigned char>(c));
+    Key(WXK_RETURN);
+  }
+  CCadFrame* frame = nullptr;
+  wxWindow* canvas = nullptr;
+};
+
+TEST_F(DrawingWindow, OpensEmptyWithTheSelectionAtTheBottom)
+{
+  EXPECT_NE(dynamic_cast<TSelectAction*>(frame->GetView()->GetCurrentAction()), nullptr);
+  EXPECT_EQ(frame->GetDocument().GetRootPart()->GetEntities().size(), 0u);
+  EXPECT_EQ(GetGlobalDocument(), &frame->GetDocument());
+}
+
+TEST_F(DrawingWindow, TypedLinesReachTheCommandLine)
+{
+  Type("xyz");
+  EXPECT_EQ(frame->GetOutputText(), "\r\nComando: xyz\r\nComando sconosciuto\"XYZ\".");
+  EXPECT_EQ(frame->GetTypedText(), "");
+  // A name holding a format is printed as text.
+  Type("%s%n");
+  EXPECT_NE(frame->GetOutputText().find("\"%S%N\"."), std::string::npos);
+  // Journal-only commands say nothing.
+  const std::string before = frame->GetOutputText();
+  Type("deleteselection");
+  EXPECT_EQ(frame->GetOutputText(), before + "\r\nComando: deleteselection");
+}
+
+TEST_F(DrawingWindow, ClicksAndDragsSelect)
+{
+  TCadDocument& document = frame->GetDocument();
+  auto* left = NewDash(-5, 0);
+  auto* right = NewDash(3, 0);
+  document.AddEntity(left);
+  document.AddEntity(right);
+
+  Mouse(wxEVT_MOTION, T2DPoint(-5, 0));
+  Mouse(wxEVT_LEFT_DOWN, T2DPoint(-5, 0));
+  Mouse(wxEVT_LEFT_UP, T2DPoint(-5, 0));
+  EXPECT_TRUE(left->IsSelected());
+  EXPECT_FALSE(right->IsSelected());
+  EXPECT_NE(frame->GetStatusText(0).find("Seleziona in X: -5"), std::string::npos) << frame->GetStatusText(0);
+
+  // Leftwards over the right dash's left end and the whole left one: both.
+  Mouse(wxEVT_LEFT_DOWN, T2DPoint(3.5, 1));
+  Mouse(wxEVT_MOTION, T2DPoint(0, 0));
+  Mouse(wxEVT_MOTION, T2DPoint(-6, -1));
+  Mouse(wxEVT_LEFT_UP, T2DPoint(-6, -1));
+  EXPECT_TRUE(left->IsSelected());
+  EXPECT_TRUE(right->IsSelected());
+  EXPECT_EQ(document.GetSelection().GetSelectedCount(), 2);
+
+  Key(WXK_ESCAPE);
+  EXPECT_EQ(document.GetSelection().GetSelectedCount(), 0);
+  GuiTest::Pump();
+}
+
+TEST_F(DrawingWindow, WheelZoomsAboutTheCursorAndHistoryGoesBack)
+{
+  CNuboView* view = frame->GetView();
+  ASSERT_EQ(view->ApplyWorldRect({-10, -10, 10, 10}), 1);
+  const TWorldRect start = view->GetWorldWindow();
+
+  // One notch forward at the world point (4, 2): the window shrinks to
+  // 1 / 1.2 and the point keeps its place in it.
+  const CPoint pixel = view->GetViewState().WorldToWindow2D(T2DPoint(4, 2));
+  wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+  wheel.SetPosition(wxPoint(pixel.x, pixel.y));
+  wheel.m_wheelRotation = 120;
+  wheel.m_wheelDelta = 120;
+  wheel.SetEventObject(canvas);
+  canvas->GetEventHandler()->ProcessEvent(wheel);
+  const TWorldRect in = view->GetWorldWindow();
+  EXPECT_NEAR(in.Width(), start.Width() / 1.2, 1e-9);
+  const T3DPoint p = view->WindowToPlane(pixel.x, pixel.y);
+  EXPECT_NEAR(((p.x - in.x0) / in.Width()), ((p.x - start.x0) / start.Width()), 1e-9);
+
+  // Back, and forth again.
+  ASSERT_TRUE(view->PreviousView());
+  EXPECT_DOUBLE_EQ(view->GetWorldWindow().x0, start.x0);
+  ASSERT_TRUE(view->NextView());
+  EXPECT_DOUBLE_EQ(view->GetWorldWindow().x0, in.x0);
+
+  // A window too small is refused and the view stays.
+  EXPECT_EQ(view->ApplyWorldRect({0, 0, 1.9999e-5, 1}), 0);
+  EXPECT_DOUBLE_EQ(view->GetWorldWindow().x0, in.x0);
+}
+
+TEST_F(DrawingWindow, MiddleDragPansWithoutHistory)
+{
+  CNuboView* view = frame->GetView();
+  ASSERT_EQ(view->ApplyWorldRect({-10, -10, 10, 10}), 1);
+  const size_t kept = view->GetHistory().BackCount();
+  const TWorldRect start = view->GetWorldWindow();
+  const double size = view->GetPixelSize();
+  MouseAtPixel(wxEVT_MIDDLE_DOWN, 100, 100);
+  MouseAtPixel(wxEVT_MOTION, 150, 80);
+  MouseAtPixel(wxEVT_MIDDLE_UP, 150, 80);
+  // The drawing follows the cursor: 50 pixels right, 20 up.
+  EXPECT_NEAR(view->GetWorldWindow().x0, start.x0 - 50 * size, 1e-9);
+  EXPECT_NEAR(view->GetWorldWindow().y0, start.y0 - 20 * size, 1e-9);
+  EXPECT_EQ(view->GetHistory().BackCount(), kept);
+}
+
+TEST_F(DrawingWindow, ExtentsOfADrawing)
+{
+  CNuboView* view = frame->GetView();
+  view->ZoomExtents(); // nothing drawn: nothing changes
+  EXPECT_EQ(view->GetHistory().BackCount(), 0u);
+  frame->GetDocument().AddEntity(NewDash(2, 3));
+  view->ZoomExtents();
+  const TWorldRect shown = view->GetWorldWindow();
+  EXPECT_NEAR(shown.x0, 1.95, 1e-12);
+  EXPECT_NEAR(shown.x1, 3.05, 1e-12);
+  EXPECT_NEAR(shown.Height(), 0.022, 1e-12);
+  EXPECT_EQ(view->GetHistory().BackCount(), 1u);
+}
+
+TEST_F(DrawingWindow, F9AndF8ShowTheirIndicatorsOnlyWhileOn)
+{
+  const auto press = [&](int code) {
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = code;
+    event.SetEventObject(canvas);
+    canvas->GetEventHandler()->ProcessEvent(event);
+  };
+  EXPECT_EQ(frame->GetStatusText(1), "");
+  press(WXK_F9);
+  EXPECT_EQ(frame->GetStatusText(1), "SNAP");
+  press(WXK_F8);
+  EXPECT_EQ(frame->GetStatusText(2), "ORTO");
+  EXPECT_TRUE(frame->GetView()->IsOrthoOn());
+
+  // Grid snap rounds the clicked point for an action that asks for points.
+  CNuboView* view = frame->GetView();
+  EXPECT_EQ(view->SnapToGrid(T3DPoint(2.4, -1.6, 0)).x, 2.0);
+  EXPECT_EQ(view->SnapToGrid(T3DPoint(2.4, -1.6, 0)).y, -2.0);
+
+  press(WXK_F9);
+  press(WXK_F8);
+  EXPECT_EQ(frame->GetStatusText(1), "");
+  EXPECT_EQ(frame->GetStatusText(2), "");
+  EXPECT_EQ(view->SnapToGrid(T3DPoint(2.4, -1.6, 0)).x, 2.4);
+}
+
+TEST_F(DrawingWindow, DxfExportIsRefusedWithAMessage)
+{
+  Platform::ScopedMessageRecorder messages;
+  const std::string path = ::testing::TempDir() + "cad-export.dxf";
+  EXPECT_EQ(frame->GetView()->ExportDxf(path), 0);
+  ASSERT_EQ(messages.sink.entries.size(), 1u);
+  EXPECT_FALSE(std::ifstream(path).good());
+}
+
+TEST_F(DrawingWindow, TypedZoomOptimiseShowsTheDrawing)
+{
+  frame->GetDocument().AddEntity(NewDash(2, 3));
+  Type("zoom");
+  EXPECT_EQ(frame->GetTypedText(), "");
+  Type("o");
+  const TWorldRect shown = frame->GetView()->GetWorldWindow();
+  EXPECT_NEAR(shown.x0, 1.95, 1e-12);
+  EXPECT_NE(dynamic_cast<TSelectAction*>(frame->GetView()->GetCurrentAction()), nullptr);
+  EXPECT_EQ(frame->GetOutputText(), "\r\nComando: zoom\r\nOttimizza\\Precedente\\Finestra: o");
+}
+
+} // namespace
