@@ -1,7 +1,6 @@
-// The calculation report of a design code: the document, its options and
-// the builder that fills it, as the codes see them. The report classes
-// derive from these and install their services at start-up; until then a
-// code makes no report and refuses a file that carries one.
+// The calculation report of a design code: the document (reports/), its
+// options and the builder that fills it. Start-up installs the services
+// that make them; until then a code makes no report.
 #pragma once
 
 #include <memory>
@@ -9,30 +8,24 @@
 #include <vector>
 
 #include "platform/core/RuntimeClass.h"
+#include "reports/Report.h"
 
 class TReferenceRule;
 class CReportWizard;
-
-// The report document, stored in the design-code file by class identifier.
-class TReport : public CObject {
-  DECLARE_DYNAMIC(TReport)
-public:
-  // Prepares the document for showing; a null view class takes its default view.
-  virtual void Initialise(const CRuntimeClass* /*view*/, int /*flags*/) {}
-};
 
 // The options of the report, stored after the report: what the pages
 // print and which chapters the report holds (bit flags), as the wizard
 // edits them.
 class TReportBuilderData : public CObject {
-  DECLARE_DYNAMIC(TReportBuilderData)
+  DECLARE_SERIAL(TReportBuilderData)
 public:
+  void Serialize(CArchive& ar) override;
   // Page options: 1 page numbers, 2 footer line, 4 company block on the
   // cover, 8 title block on the cover.
   enum : int { kPageNumbers = 1, kFooterLine = 2, kCompanyBlock = 4, kTitleBlock = 8 };
 
-  // Copies the options into the builder's program-wide settings.
-  virtual void Apply() {}
+  // Copies the options into the report's print settings.
+  virtual void Apply();
 
   int m_pageOptions = 0x0F;
   int m_generalChapters = 7;
