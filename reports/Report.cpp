@@ -779,3 +779,63 @@ void TReport::Serialize(CArchive& ar)
   m_items = std::move(read.m_items);
   m_nextNumber = read.m_nextNumber;
 }
+
+// ---- printing data
+
+namespace {
+std::unique_ptr<SCompanyRecord>& Company()
+{
+  static std::unique_ptr<SCompanyRecord> company;
+  return company;
+}
+} // namespace
+
+const SCompanyRecord* GetCompanyRecord()
+{
+  return Company().get();
+}
+
+void SetCompanyRecord(const SCompanyRecord* record)
+{
+  Company() = record ? std::make_unique<SCompanyRecord>(*record) : nullptr;
+}
+
+std::string CompanyLine(const SCompanyRecord& c)
+{
+  std::string line = c.firstName + " " + c.surname + ", " + c.street + ", " + c.postcode + " " + c.city +
+                     " " + c.province + ", " + c.telephone;
+  if (!c.fax.empty())
+    line += " - fax " + c.fax;
+  if (!c.vat.empty())
+    line += ", PI " + c.vat;
+  if (!c.taxCode.empty())
+    line += ", CF " + c.taxCode;
+  return line;
+}
+
+std::vector<std::string> CompanyBlockLines(const SCompanyRecord& c)
+{
+  std::string phone = c.telephone;
+  if (!c.fax.empty())
+    phone += " - fax " + c.fax;
+  std::string codes = c.vat.empty() ? std::string() : "PI " + c.vat;
+  if (!c.taxCode.empty())
+    codes += ", CF " + c.taxCode;
+  return {c.firstName + " " + c.surname, c.street + ", " + c.postcode + " " + c.city + " " + c.province,
+          phone, codes};
+}
+
+std::string ReportExportName(const std::string& title)
+{
+  if (title.empty())
+    return {};
+  // The ending is compared exactly: ".ST7" stays.
+  const bool st7 = title.size() >= 4 && title.compare(title.size() - 4, 4, ".st7") == 0;
+  return "Relazione - " + (st7 ? title.substr(0, title.size() - 4) : title) + ".rtf";
+}
+
+SPrintMargins& PrintMargins()
+{
+  static SPrintMargins margins;
+  return margins;
+}

@@ -341,3 +341,24 @@ constexpr int kReportWrapperBlock = 0x091210;
 // A new file "<prefix>XXXXXX" in the program's private temporary folder,
 // created empty; false when it cannot be made.
 bool MakeReportTempFile(const char* prefix, std::string& path);
+
+// The company that signs the reports (program-wide; may be absent).
+struct SCompanyRecord {
+  std::string firstName, surname, street, postcode, city, province, telephone, fax, vat, taxCode;
+};
+// Null when there is none.
+const SCompanyRecord* GetCompanyRecord();
+void SetCompanyRecord(const SCompanyRecord* record);
+// The line printed at the foot of every page.
+std::string CompanyLine(const SCompanyRecord& company);
+// The four lines of the cover page's company block.
+std::vector<std::string> CompanyBlockLines(const SCompanyRecord& company);
+// The file name proposed for the exported report of a document titled so;
+// empty without a title.
+std::string ReportExportName(const std::string& documentTitle);
+
+// Margins of printed pages in twips, shared with the drawings' printing.
+struct SPrintMargins {
+  int left = 1134, top = 1134, right = 1134, bottom = 1134;
+};
+SPrintMargins& PrintMargins();

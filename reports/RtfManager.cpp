@@ -188,16 +188,10 @@ std::string TRtfManager::GetText() const
 
 // Writing ------------------------------------------------------------------
 
-int TRtfManager::WriteDocument(std::string& out)
+void TRtfManager::WriteHeaderAndTables(std::string& s) const
 {
-  // Without a font table no reader could use the document: nothing is
-  // handed on rather than a half document.
-  if (!m_fonts.HasEntries()) {
-    out.clear();
-    return 0;
-  }
-  std::string s = "{\\rtf1\\ansi\\uc" + std::to_string(m_uc) + "\\deff" + std::to_string(m_deff) +
-                  "\\ansicpg1252\\deflang1040\\deflangfe1040\r\n";
+  s = "{\\rtf1\\ansi\\uc" + std::to_string(m_uc) + "\\deff" + std::to_string(m_deff) +
+      "\\ansicpg1252\\deflang1040\\deflangfe1040\r\n";
   s += "{\\fonttbl";
   for (int i = 0; i < m_fonts.GetSize(); ++i)
     if (const TFontItem* f = m_fonts.GetFont(i)) {
@@ -238,6 +232,10 @@ int TRtfManager::WriteDocument(std::string& out)
         s += "{\\listoverride" + l->m_text + "}\r\n";
     s += "}\r\n";
   }
+}
+
+void TRtfManager::WriteSections(std::string& s) const
+{
   for (const std::string* text :
        {&m_info, &m_page, &m_section, &m_headers[0], &m_footers[0], &m_headers[3], &m_footers[3]}) {
     if (text->empty())
@@ -246,6 +244,19 @@ int TRtfManager::WriteDocument(std::string& out)
     s.append(text->c_str());
     s += "\r\n";
   }
+}
+
+int TRtfManager::WriteDocument(std::string& out)
+{
+  // Without a font table no reader could use the document: nothing is
+  // handed on rather than a half document.
+  if (!m_fonts.HasEntries()) {
+    out.clear();
+    return 0;
+  }
+  std::string s;
+  WriteHeaderAndTables(s);
+  WriteSections(s);
   s += m_body;
   s += "}";
   out = std::move(s);

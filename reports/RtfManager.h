@@ -93,6 +93,10 @@ public:
 
 private:
   friend class TRtfHeaderParser;
+  // The document's start and its header tables, then the information,
+  // page, section, header and footer texts that go before the body.
+  void WriteHeaderAndTables(std::string& s) const;
+  void WriteSections(std::string& s) const;
   // Exchanges what the stored form holds.
   void SwapStored(TRtfManager& other);
   // Parses a loaded document and appends its body.

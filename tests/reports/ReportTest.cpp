@@ -417,3 +417,28 @@ TEST_F(Reports, ExpandedTemplateGoesInAsABodyAndItsFileGoes)
   EXPECT_EQ(views.Last().Control().GetDocument().GetPlainText(intro->m_view.bodyStart, intro->m_view.bodyEnd),
             "Testo di prova\n");
 }
+
+TEST(ReportPrinting, CompanyLineAndExportName)
+{
+  SCompanyRecord c{"Mario", "Rossi", "Via Roma 1", "20100", "Milano", "MI", "02 123456", "", "", ""};
+  EXPECT_EQ(CompanyLine(c), "Mario Rossi, Via Roma 1, 20100 Milano MI, 02 123456");
+  c.taxCode = "RSSMRA80A01F205X";
+  EXPECT_EQ(CompanyBlockLines(c)[3], ", CF RSSMRA80A01F205X");
+  c.fax = "02 654321";
+  c.vat = "01234567890";
+  EXPECT_EQ(CompanyLine(c), "Mario Rossi, Via Roma 1, 20100 Milano MI, 02 123456 - fax 02 654321, PI "
+                            "01234567890, CF RSSMRA80A01F205X");
+  EXPECT_EQ(CompanyBlockLines(c),
+            (std::vector<std::string>{"Mario Rossi", "Via Roma 1, 20100 Milano MI",
+                                      "02 123456 - fax 02 654321", "PI 01234567890, CF RSSMRA80A01F205X"}));
+
+  struct Case {
+    const char* title;
+    const char* name;
+  };
+  for (const Case& n :
+       {Case{"Ponte.st7", "Relazione - Ponte.rtf"}, Case{"Ponte.ST7", "Relazione - Ponte.ST7.rtf"},
+        Case{".st7", "Relazione - .rtf"}, Case{"st7", "Relazione - st7.rtf"}, Case{"", ""}})
+    EXPECT_EQ(ReportExportName(n.title), n.name) << n.title;
+  EXPECT_EQ(PrintMargins().left, 1134);
+}
