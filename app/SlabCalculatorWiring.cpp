@@ -6,6 +6,7 @@
 #include "platform/core/MessageSink.h"
 #include "reports/CalcMachineRichEditReport.h"
 #include "reports/RichEditReportCtrl.h"
+#include "reports/ui/ReportView.h"
 #include "reports/ui/RichEditReportWnd.h"
 #include "results/ResultComponents.h"
 #include "slab/OrvnDictionary.h"
@@ -213,6 +214,8 @@ void InstallSlabCalculator()
   SetOrvnGraphWindowFactory(&MakeSlabWindow);
   InstallLoadGraphWindow();
   RegisterRichEditReportWindow();
+  // Design codes open their calculation reports in report windows.
+  RegisterReportView();
   SetCalcReportFactory([](int type) { return CreateReportBackEnd(type); });
   SetCalcReportWindowFactory(&MakeReportWindow);
   SetOrvnDictionaryFactory([](COrvn_CalcMachine& dialog) -> std::unique_ptr<CCalcMachineDictionary> {

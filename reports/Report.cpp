@@ -301,7 +301,16 @@ IMPLEMENT_SERIAL(TReportViewWrapper, TReportWndWrapper, 1)
 
 TReportViewWrapper::~TReportViewWrapper()
 {
+  // The window outlives the report: it must not show it any longer.
+  Detach();
   DropTemp();
+}
+
+void TReportViewWrapper::Detach()
+{
+  if (m_view)
+    m_view->SetReport(nullptr, nullptr);
+  m_view = nullptr;
 }
 
 void TReportViewWrapper::DropTemp()
@@ -832,6 +841,12 @@ std::string ReportExportName(const std::string& title)
   // The ending is compared exactly: ".ST7" stays.
   const bool st7 = title.size() >= 4 && title.compare(title.size() - 4, 4, ".st7") == 0;
   return "Relazione - " + (st7 ? title.substr(0, title.size() - 4) : title) + ".rtf";
+}
+
+std::string& CurrentDocumentTitle()
+{
+  static std::string title;
+  return title;
 }
 
 SPrintMargins& PrintMargins()

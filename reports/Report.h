@@ -238,7 +238,8 @@ public:
   TReportViewWrapper() = default;
   ~TReportViewWrapper() override;
   void Serialize(CArchive& ar) override;
-  void Detach() override { m_view = nullptr; }
+  // Forgets the view, which forgets the report (the window stays).
+  void Detach() override;
   int Open(TReport* report, int flag) override;
   int LoadHeader(const std::string& path) override;
   int Reopen() override;
@@ -356,6 +357,10 @@ std::vector<std::string> CompanyBlockLines(const SCompanyRecord& company);
 // The file name proposed for the exported report of a document titled so;
 // empty without a title.
 std::string ReportExportName(const std::string& documentTitle);
+
+// Title of the program's current document (empty when there is none):
+// the printed pages and the proposed export name carry it.
+std::string& CurrentDocumentTitle();
 
 // Margins of printed pages in twips, shared with the drawings' printing.
 struct SPrintMargins {

@@ -97,6 +97,11 @@ public:
   // own otherwise. A failure is said in a message.
   bool Export(const std::string& path);
 
+  // Replaces the window's own export command (the report view exports
+  // its report's document); empty gives it back.
+  void SetExportCommand(std::function<void()> command) { m_exportCommand = std::move(command); }
+  const std::function<void()>& GetExportCommand() const { return m_exportCommand; }
+
   // Editing, as the back end drives it.
   void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
   bool IsReadOnly() const { return m_readOnly; }
@@ -126,4 +131,5 @@ private:
   int m_lineWidth = kRichLineWidthTwips;
   CCalcMachineReport* m_report = nullptr;
   IRichEditReportWindow* m_window = nullptr;
+  std::function<void()> m_exportCommand;
 };

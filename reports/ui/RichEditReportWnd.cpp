@@ -222,7 +222,10 @@ void CRichEditReportWnd::DoCommand(int id)
     m_control.SetSel(0, -1);
     break;
   case ID_REPORT_EXPORT:
-    Export();
+    if (m_control.GetExportCommand())
+      m_control.GetExportCommand()();
+    else
+      Export();
     break;
   default:
     break;
