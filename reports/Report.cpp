@@ -172,7 +172,7 @@ void TReportNodeItem::Serialize(CArchive& ar)
 int TReportNodeItem::InsertIntoTree(IReportTree& tree, TReportBaseItem* /*parent*/, void* parentEntry)
 {
   void* entry = tree.InsertEntry(*this, parentEntry);
-  tree.EnsureVisible(entry);
+  tree.EnsureEntryVisible(entry);
   for (const auto& child : m_children)
     child->InsertIntoTree(tree, this, entry);
   return 1;
@@ -236,7 +236,7 @@ int TReportItem::InsertIntoTree(IReportTree& tree, TReportBaseItem* /*parent*/, 
 {
   void* entry = tree.InsertEntry(*this, parentEntry);
   if (!parentEntry)
-    tree.EnsureVisible(entry);
+    tree.EnsureEntryVisible(entry);
   return 1;
 }
 

@@ -38,7 +38,7 @@ public:
   // A new entry last under `parent`, its text and images asked back from
   // the tree, the item's number as its parameter.
   virtual void* InsertEntry(TReportBaseItem& item, void* parent) = 0;
-  virtual void EnsureVisible(void* entry) = 0;
+  virtual void EnsureEntryVisible(void* entry) = 0;
   virtual void DeleteAllEntries() = 0;
   virtual void SetReport(TReport* report) = 0;
   // Bitmap 618 as 16-px images.

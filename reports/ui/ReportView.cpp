@@ -8,6 +8,7 @@
 #include "platform/core/MessageSink.h"
 #include "platform/ui/CommonDialogs.h"
 #include "reports/ui/ReportPrintout.h"
+#include "reports/ui/ReportTree.h"
 #include "reports/ui/RichEditReportWnd.h"
 
 IMPLEMENT_DYNAMIC(CReportDoc, CDocument)
@@ -188,6 +189,7 @@ void CReportView::Preview()
 void RegisterReportView()
 {
   RegisterRichEditReportWindow();
+  RegisterReportTreeBitmap();
   if (!ReportTemplate())
     AddDocTemplate(std::make_unique<CDocTemplate>(
         RUNTIME_CLASS(CReportView), [] { return std::make_unique<CReportDoc>(); },

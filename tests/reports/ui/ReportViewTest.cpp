@@ -15,6 +15,7 @@
 #include "platform/core/MessageSink.h"
 #include "platform/ui/WinApp.h"
 #include "reports/RtfManager.h"
+#include "reports/ui/ReportTree.h"
 #include "reports/ui/ReportView.h"
 #include "support/GuiTest.h"
 #include "support/ScratchFolder.h"
@@ -153,4 +154,52 @@ TEST_F(ReportViews, ExportAndPrintKeepEveryHeadingAndTextInOrder)
       (office + "--convert-to txt:Text --outdir '" + folder.Path() + "' '" + rtf + "' >/dev/null 2>&1")
           .c_str());
   ExpectInOrder(ReadAll(folder / "Relazione - Ponte.txt"), parts, "LibreOffice");
+}
+
+TEST_F(ReportViews, TreeShowsSelectsAndDeletesItems)
+{
+  Fill();
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "albero");
+  auto* tree = new CReportTree(frame, 1);
+  frame->Show();
+  report->FillTree(*tree);
+  EXPECT_EQ(tree->GetReport(), report.get());
+  ASSERT_EQ(tree->GetCount(), 4u);
+  const wxTreeItemId root = tree->GetRootItem();
+  wxTreeItemIdValue cookie;
+  const wxTreeItemId units = tree->GetFirstChild(root, cookie);
+  const wxTreeItemId intro = tree->GetNextSibling(units);
+  EXPECT_EQ(tree->GetItemText(units), wxString::FromUTF8("Unità di misura"));
+  // Chapters open show image 1, closed image 0; text sections image 4.
+  EXPECT_EQ(tree->GetItemImage(units, wxTreeItemIcon_Expanded), 1);
+  EXPECT_EQ(tree->GetItemImage(units, wxTreeItemIcon_Normal), 0);
+  EXPECT_EQ(tree->GetItemImage(intro, wxTreeItemIcon_Normal), 4);
+  EXPECT_TRUE(tree->IsExpanded(root));
+
+  // Selecting shows the heading in the report window.
+  CRichEditReportCtrl& control = View()->Control();
+  tree->SelectItem(intro);
+  GuiTest::Pump();
+  int start = 0, end = 0;
+  control.GetSel(start, end);
+  EXPECT_EQ(control.GetDocument().GetPlainText(start, end), "Introduzione\n");
+
+  // Delete on a chapter: its heading goes from the text, its entry goes
+  // with its sub-entries, its sections' text stays.
+  tree->SelectItem(units);
+  tree->DeleteSelected(false);
+  EXPECT_EQ(tree->GetCount(), 2u);
+  const std::string text = control.GetDocument().GetPlainText();
+  EXPECT_EQ(text.find("Unità di misura"), std::string::npos);
+  ExpectInOrder(text, {"Unità del modello", "Lunghezza:", "Introduzione", "Premessa del calcolo"}, "view");
+  // The next section's heading is still found after the shift.
+  tree->SelectItem(tree->GetFirstChild(root, cookie));
+  GuiTest::Pump();
+  control.GetSel(start, end);
+  EXPECT_EQ(control.GetDocument().GetPlainText(start, end), "Introduzione\n");
+  // The root stays.
+  tree->SelectItem(root);
+  tree->DoCommand(ID_REPORT_TREE_DELETE);
+  EXPECT_EQ(tree->GetCount(), 2u);
+  frame->Destroy();
 }
