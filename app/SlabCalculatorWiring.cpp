@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "materials/CalculationReport.h"
 #include "platform/core/MessageSink.h"
 #include "reports/CalcMachineRichEditReport.h"
 #include "reports/RichEditReportCtrl.h"
@@ -214,8 +215,10 @@ void InstallSlabCalculator()
   SetOrvnGraphWindowFactory(&MakeSlabWindow);
   InstallLoadGraphWindow();
   RegisterRichEditReportWindow();
-  // Design codes open their calculation reports in report windows.
+  // Design codes build their calculation reports and open them in report
+  // windows.
   RegisterReportView();
+  SetReportServices(GetDefaultReportServices());
   SetCalcReportFactory([](int type) { return CreateReportBackEnd(type); });
   SetCalcReportWindowFactory(&MakeReportWindow);
   SetOrvnDictionaryFactory([](COrvn_CalcMachine& dialog) -> std::unique_ptr<CCalcMachineDictionary> {
