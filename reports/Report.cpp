@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "foundation/ClassManager.h"
+#include "reports/Grid.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Files.h"
 
@@ -643,6 +644,24 @@ int TReport::AddTextItem(TReportBaseItem& item, const std::string& rtf, TReportB
 int TReport::AppendToItem(TReportBaseItem& item, const std::string& rtf)
 {
   return m_wrapper ? m_wrapper->AppendToItem(item, rtf) : 0;
+}
+
+int TReport::AddGridItem(TReportBaseItem& item, TGrid& grid, TReportBaseItem* parent)
+{
+  if (!m_wrapper)
+    return 0;
+  // Style bit 8 shows the header column: a report has none.
+  grid.SetStyle(grid.GetStyle() & ~8);
+  grid.SetRtfManager(&m_scratch);
+  m_scratch.ClearText();
+  grid.InitColumns();
+  grid.RecalcLayout(0);
+  const auto* body = dynamic_cast<const TReportItem*>(&item);
+  grid.WriteRtfWhole(16, 128, body ? body->m_bodyStyle : nullptr);
+  // The grid's text goes on; the scratch is refilled by the wrapper.
+  const std::string text = m_scratch.Body();
+  grid.SetRtfManager(nullptr);
+  return m_wrapper->WriteBodyText(item, text, parent);
 }
 
 int TReport::InsertExpandedItem(TReportBaseItem& item, const std::string& rtf, TReportBaseItem* parent)

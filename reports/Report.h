@@ -17,6 +17,7 @@
 #include "reports/RichEditReportCtrl.h"
 #include "reports/RtfManager.h"
 
+class TGrid;
 class TReport;
 class TReportBaseItem;
 class TStyleSheetItem;
@@ -292,6 +293,9 @@ public:
   // Program text must already be RTF (TextToRtf).
   int AddTextItem(TReportBaseItem& item, const std::string& rtf, TReportBaseItem* parent);
   int AppendToItem(TReportBaseItem& item, const std::string& rtf);
+  // The grid as the item's body, laid out in the body style (without its
+  // header column), written through the scratch document.
+  int AddGridItem(TReportBaseItem& item, TGrid& grid, TReportBaseItem* parent);
   // An RTF text already expanded by the caller's template: through a
   // private temporary file, deleted at once.
   int InsertExpandedItem(TReportBaseItem& item, const std::string& rtf, TReportBaseItem* parent);

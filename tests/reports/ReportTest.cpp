@@ -13,6 +13,9 @@
 #include "materials/MaterialClassManager.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Files.h"
+#include "reports/Grid.h"
+#include "reports/GridColumn.h"
+#include "reports/GridTestSupport.h"
 #include "reports/Report.h"
 #include "support/ScratchFolder.h"
 
@@ -416,6 +419,45 @@ TEST_F(Reports, ExpandedTemplateGoesInAsABodyAndItsFileGoes)
   EXPECT_NE(report.GetMirror()->Body().find("Testo di prova"), std::string::npos);
   EXPECT_EQ(views.Last().Control().GetDocument().GetPlainText(intro->m_view.bodyStart, intro->m_view.bodyEnd),
             "Testo di prova\n");
+}
+
+TEST_F(Reports, GridGoesInAsTheBodyOfItsItem)
+{
+  GridTest::FakeMetrics metrics;
+  TReport report;
+  const Built b = Build(report);
+  // A report's grid makes its columns and cells when asked.
+  class PropertyGrid : public TGrid {
+  public:
+    PropertyGrid() : TGrid(2) {}
+    int InitColumns() override
+    {
+      if (GetColumnCount() == 1) {
+        AddColumn("Prop.", GCK_TEXT);
+        AddColumn("Area", GCK_TEXT);
+      }
+      SetCellText("P1", 1, 1);
+      SetCellText("12.5", 1, 2);
+      SetCellText("P2", 2, 1);
+      SetCellText("30.0", 2, 2);
+      return 1;
+    }
+  } grid;
+  grid.SetStyle(grid.GetStyle() | 8);
+  auto* table = new TReportItem("PROPRIETÀ INERZIALI", nullptr,
+                                static_cast<TStyleSheetItem*>(report.Scratch().m_styles.GetItem(2)));
+  ASSERT_EQ(report.AddGridItem(*table, grid, b.materials), 1);
+  EXPECT_EQ(grid.GetStyle() & 8, 0);
+  const std::string body = report.GetMirror()->Body().substr(table->m_rtf.bodyStart,
+                                                             table->m_rtf.bodyEnd - table->m_rtf.bodyStart);
+  // In the body style, the rows in order.
+  EXPECT_EQ(body.rfind("{\\pard \\s2\\fs20 ", 0), 0u) << body;
+  size_t at = 0;
+  for (const char* cell : {"Prop.", "Area", "P1", "12.5", "P2", "30.0"}) {
+    at = body.find(cell, at);
+    ASSERT_NE(at, std::string::npos) << cell << "\n" << body;
+  }
+  EXPECT_EQ(report.FindItem(table->m_number), table);
 }
 
 TEST(ReportPrinting, CompanyLineAndExportName)
