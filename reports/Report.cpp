@@ -1,6 +1,7 @@
 #include "reports/Report.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include "reports/Grid.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Files.h"
+#include "platform/core/Profile.h"
 
 namespace {
 
@@ -872,4 +874,44 @@ SPrintMargins& PrintMargins()
 {
   static SPrintMargins margins;
   return margins;
+}
+
+namespace {
+
+constexpr const char* kCompanySection = "Intestazione";
+
+// Profile entries of the record's fields, in the record's order.
+std::array<std::pair<const char*, std::string SCompanyRecord::*>, 10> CompanyFields()
+{
+  return {{{"Nome", &SCompanyRecord::firstName},
+           {"Cognome", &SCompanyRecord::surname},
+           {"Via", &SCompanyRecord::street},
+           {"CAP", &SCompanyRecord::postcode},
+           {"Citta", &SCompanyRecord::city},
+           {"Prov", &SCompanyRecord::province},
+           {"Tel", &SCompanyRecord::telephone},
+           {"Fax", &SCompanyRecord::fax},
+           {"PI", &SCompanyRecord::vat},
+           {"CF", &SCompanyRecord::taxCode}}};
+}
+
+} // namespace
+
+bool LoadCompanyRecord(SCompanyRecord& company)
+{
+  // A record written by the company page always has its first entry.
+  const std::string missing = "\x01";
+  if (Platform::GetProfileString(kCompanySection, "Nome", missing) == missing)
+    return false;
+  for (const auto& [entry, field] : CompanyFields())
+    company.*field = Platform::GetProfileString(kCompanySection, entry, "");
+  return true;
+}
+
+bool SaveCompanyRecord(const SCompanyRecord& company)
+{
+  bool written = true;
+  for (const auto& [entry, field] : CompanyFields())
+    written = Platform::WriteProfileString(kCompanySection, entry, company.*field) && written;
+  return written;
 }

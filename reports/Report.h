@@ -371,3 +371,8 @@ struct SPrintMargins {
   int left = 1134, top = 1134, right = 1134, bottom = 1134;
 };
 SPrintMargins& PrintMargins();
+
+// The company record kept in the profile (section "Intestazione"): read
+// at start-up, written by the company page. False when the profile has none.
+bool LoadCompanyRecord(SCompanyRecord& company);
+bool SaveCompanyRecord(const SCompanyRecord& company);

@@ -3,6 +3,7 @@
 #include "materials/CalculationReport.h"
 #include "platform/core/MessageSink.h"
 #include "platform/ui/DialogTemplate.h"
+#include "reports/ui/OptionHeaderPage.h"
 
 using namespace Platform;
 
@@ -160,9 +161,8 @@ bool CReportPage1::OnInitDialog()
   UpdateControlStates();
   BindCommand(IDC_REPORT_TITLE_BOX, [this] { UpdateControlStates(); });
   BindCommand(IDC_REPORT_FOOTER, [this] { UpdateControlStates(); });
-  // The company data of the footer are edited only where the program keeps
-  // a company record; this one keeps none, so the button shows nothing.
-  BindCommand(IDC_REPORT_COMPANY, [] {});
+  // The company data of the cover and the footer, kept in the profile.
+  BindCommand(IDC_REPORT_COMPANY, [this] { EditCompanyRecord(this); });
   return true;
 }
 

@@ -190,6 +190,9 @@ void RegisterReportView()
 {
   RegisterRichEditReportWindow();
   RegisterReportTreeBitmap();
+  SCompanyRecord company;
+  if (!GetCompanyRecord() && LoadCompanyRecord(company))
+    SetCompanyRecord(&company);
   if (!ReportTemplate())
     AddDocTemplate(std::make_unique<CDocTemplate>(
         RUNTIME_CLASS(CReportView), [] { return std::make_unique<CReportDoc>(); },

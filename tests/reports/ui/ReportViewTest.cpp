@@ -15,6 +15,8 @@
 #include "platform/core/MessageSink.h"
 #include "platform/ui/WinApp.h"
 #include "reports/RtfManager.h"
+#include "platform/ui/PropertySheet.h"
+#include "reports/ui/OptionHeaderPage.h"
 #include "reports/ui/ReportTree.h"
 #include "reports/ui/ReportView.h"
 #include "support/GuiTest.h"
@@ -202,4 +204,40 @@ TEST_F(ReportViews, TreeShowsSelectsAndDeletesItems)
   tree->DoCommand(ID_REPORT_TREE_DELETE);
   EXPECT_EQ(tree->GetCount(), 2u);
   frame->Destroy();
+}
+
+TEST_F(ReportViews, CompanyPageKeepsTheRecordInTheProfile)
+{
+  TestSupport::ScopedEnv profile("MIRANDEL_PROFILE_DIR", folder.Path().c_str());
+  SCompanyRecord none;
+  EXPECT_FALSE(LoadCompanyRecord(none));
+  struct Case {
+    int command;
+    bool saved;
+  };
+  for (const Case& c : {Case{Platform::IDCANCEL, false}, Case{Platform::IDOK, true}}) {
+    SetCompanyRecord(nullptr);
+    GuiTest::ModalAnswer answer([&](wxDialog* dialog) {
+      auto* sheet = dynamic_cast<CPropertySheet*>(dialog);
+      if (!sheet)
+        return int(wxID_CANCEL);
+      sheet->CallAfter([sheet, c] {
+        sheet->GetPage(0)->SetDlgItemText(IDC_HEADER_FIRST_NAME, "Mario");
+        sheet->GetPage(0)->SetDlgItemText(IDC_HEADER_SURNAME, "Rossi");
+        sheet->GetPage(0)->SetDlgItemText(IDC_HEADER_TAX_CODE, "RSSMRA80A01F205X");
+        sheet->SendCommand(c.command);
+      });
+      return int(wxID_NONE);
+    });
+    EXPECT_EQ(EditCompanyRecord(nullptr), c.saved);
+    EXPECT_EQ(answer.calls, 1);
+    EXPECT_EQ(GetCompanyRecord() != nullptr, c.saved);
+    SCompanyRecord read;
+    EXPECT_EQ(LoadCompanyRecord(read), c.saved);
+    if (c.saved) {
+      EXPECT_EQ(read.surname, "Rossi");
+      EXPECT_EQ(CompanyBlockLines(read)[3], ", CF RSSMRA80A01F205X");
+    }
+  }
+  SetCompanyRecord(nullptr);
 }
