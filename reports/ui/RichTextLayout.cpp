@@ -223,14 +223,17 @@ void CRichTextLayout::Draw(wxDC& dc, int dx, int dy, int top, int bottom, int se
   for (const SLine& line : m_lines) {
     if (line.y + line.height <= top || line.y > bottom)
       continue;
-    for (const SGlyph& g : line.glyphs) {
-      const TRichTextDocument::SElement& e = doc.ElementAt(g.pos);
-      const bool selected = g.pos >= selStart && g.pos < selEnd;
-      if (selected) {
+    // The highlight first: a run's text goes over all of it.
+    for (const SGlyph& g : line.glyphs)
+      if (g.pos >= selStart && g.pos < selEnd) {
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(highlight));
         dc.DrawRectangle(dx + g.x, dy + line.y, std::max(g.width, 4), line.height);
       }
+    int skip = 0;
+    for (const SGlyph& g : line.glyphs) {
+      const TRichTextDocument::SElement& e = doc.ElementAt(g.pos);
+      const bool selected = g.pos >= selStart && g.pos < selEnd;
       if (e.ch == TRichTextDocument::kPicture) {
         const wxBitmap& bitmap = BitmapFor(e.extra);
         const int y = dy + line.y + line.ascent - std::max(Px(doc.Picture(e.extra).ShownHeight()), 1);
@@ -243,18 +246,39 @@ void CRichTextLayout::Draw(wxDC& dc, int dx, int dy, int top, int bottom, int se
         }
         continue;
       }
+      // Drawn with the run before.
+      if (skip > 0) {
+        --skip;
+        continue;
+      }
       if (e.ch < 0x20 || g.width == 0)
         continue;
+      // Characters of one format that follow each other go in one call:
+      // drawing them one by one made printing slow.
+      wxString run(wxUniChar(static_cast<unsigned>(e.ch)));
+      int next = g.x + g.width;
+      for (auto following = (&g - line.glyphs.data()) + 1; following < static_cast<long>(line.glyphs.size());
+           ++following) {
+        const SGlyph& h = line.glyphs[static_cast<size_t>(following)];
+        const TRichTextDocument::SElement& he = doc.ElementAt(h.pos);
+        const bool hSelected = h.pos >= selStart && h.pos < selEnd;
+        if (he.charFormat != e.charFormat || he.ch < 0x20 || he.ch == TRichTextDocument::kPicture ||
+            hSelected != selected || h.x != next || h.width == 0 || h.ascent != g.ascent)
+          break;
+        run += wxUniChar(static_cast<unsigned>(he.ch));
+        next = h.x + h.width;
+      }
       const SRichCharFormat& f = doc.CharFormat(e.charFormat);
-      dc.SetFont(FontFor(e.charFormat));
+      if (dc.GetFont() != FontFor(e.charFormat))
+        dc.SetFont(FontFor(e.charFormat));
       const wxColour colour = selected ? highlightText
                               : f.autoColour
                                   ? *wxBLACK
                                   : wxColour(GetRValue(f.colour), GetGValue(f.colour), GetBValue(f.colour));
       dc.SetTextForeground(colour);
       const int raise = f.offset ? Px(f.offset) : 0;
-      dc.DrawText(wxString(wxUniChar(static_cast<unsigned>(e.ch))), dx + g.x,
-                  dy + line.y + line.ascent - g.ascent - raise);
+      dc.DrawText(run, dx + g.x, dy + line.y + line.ascent - g.ascent - raise);
+      skip = static_cast<int>(run.length()) - 1;
     }
   }
 }
