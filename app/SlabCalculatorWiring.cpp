@@ -3,9 +3,11 @@
 #include <memory>
 #include <string>
 
+#include "materials/CalculationReport.h"
 #include "platform/core/MessageSink.h"
 #include "reports/CalcMachineRichEditReport.h"
 #include "reports/RichEditReportCtrl.h"
+#include "reports/ui/ReportView.h"
 #include "reports/ui/RichEditReportWnd.h"
 #include "results/ResultComponents.h"
 #include "slab/OrvnDictionary.h"
@@ -213,6 +215,10 @@ void InstallSlabCalculator()
   SetOrvnGraphWindowFactory(&MakeSlabWindow);
   InstallLoadGraphWindow();
   RegisterRichEditReportWindow();
+  // Design codes build their calculation reports and open them in report
+  // windows.
+  RegisterReportView();
+  SetReportServices(GetDefaultReportServices());
   SetCalcReportFactory([](int type) { return CreateReportBackEnd(type); });
   SetCalcReportWindowFactory(&MakeReportWindow);
   SetOrvnDictionaryFactory([](COrvn_CalcMachine& dialog) -> std::unique_ptr<CCalcMachineDictionary> {

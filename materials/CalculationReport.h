@@ -1,7 +1,6 @@
-// The calculation report of a design code: the document, its options and
-// the builder that fills it, as the codes see them. The report classes
-// derive from these and install their services at start-up; until then a
-// code makes no report and refuses a file that carries one.
+// The calculation report of a design code: the document (reports/), its
+// options and the builder that fills it. Start-up installs the services
+// that make them; until then a code makes no report.
 #pragma once
 
 #include <memory>
@@ -9,30 +8,25 @@
 #include <vector>
 
 #include "platform/core/RuntimeClass.h"
+#include "foundation/Units.h"
+#include "reports/Report.h"
 
 class TReferenceRule;
 class CReportWizard;
-
-// The report document, stored in the design-code file by class identifier.
-class TReport : public CObject {
-  DECLARE_DYNAMIC(TReport)
-public:
-  // Prepares the document for showing; a null view class takes its default view.
-  virtual void Initialise(const CRuntimeClass* /*view*/, int /*flags*/) {}
-};
 
 // The options of the report, stored after the report: what the pages
 // print and which chapters the report holds (bit flags), as the wizard
 // edits them.
 class TReportBuilderData : public CObject {
-  DECLARE_DYNAMIC(TReportBuilderData)
+  DECLARE_SERIAL(TReportBuilderData)
 public:
+  void Serialize(CArchive& ar) override;
   // Page options: 1 page numbers, 2 footer line, 4 company block on the
   // cover, 8 title block on the cover.
   enum : int { kPageNumbers = 1, kFooterLine = 2, kCompanyBlock = 4, kTitleBlock = 8 };
 
-  // Copies the options into the builder's program-wide settings.
-  virtual void Apply() {}
+  // Copies the options into the report's print settings.
+  virtual void Apply();
 
   int m_pageOptions = 0x0F;
   int m_generalChapters = 7;
@@ -43,17 +37,59 @@ public:
   std::string m_title;
 };
 
-// Builds the report of one code from its templates.
+class TPart;
+
+// Builds the report of one code from its templates: the general chapters
+// every code shares; the code-specific chapters do nothing here.
 class TReportBuilder {
 public:
+  explicit TReportBuilder(TReferenceRule* code = nullptr) : m_code(code) {}
   virtual ~TReportBuilder() = default;
-  // Non-zero on success.
-  virtual int Build(TReport& report, TReportBuilderData& options) = 0;
+  // Writes the chosen chapters into an empty report whose view is open.
+  // Answers 1, also when the user interrupts it.
+  virtual int Build(TReport& report, TReportBuilderData& options);
   // Adds the builder's own pages to the wizard: false leaves the wizard
   // its two standard pages (options of the pages and the chapters).
   virtual bool AddPages(CReportWizard& /*wizard*/) { return false; }
+
+  // Chapters and their sections; each answers 1 when it wrote.
+  virtual int WriteGeneral(TReportBaseItem* root);
+  virtual int WriteIntroduction(TReportBaseItem* parent);
+  virtual int WriteAssumptions(TReportBaseItem* /*parent*/) { return 1; }
+  virtual int WriteStandards(TReportBaseItem* /*parent*/) { return 1; }
+  virtual int WriteModel(TReportBaseItem* root);
+  virtual int WriteUnits(TReportBaseItem* parent);
+  virtual int WriteLoadConditions(TReportBaseItem* /*parent*/) { return 1; }
+  // Section pictures and inertial properties need the section window and
+  // the grid: not written yet.
+  virtual int WriteSectionProperties(TReportBaseItem* /*parent*/) { return 0; }
+  virtual int WriteInertialProperties(TReportBaseItem* /*parent*/) { return 0; }
+  virtual int WriteGroups(TReportBaseItem* parent);
+  virtual int WriteMaterials(TReportBaseItem* /*parent*/) { return 1; }
+  virtual int WriteMemberData(TReportBaseItem* /*parent*/) { return 1; }
+  virtual int WriteModelExtra(TReportBaseItem* /*parent*/) { return 1; }
+  virtual int WriteChecks(TReportBaseItem* root);
+  virtual int WriteCheckPart1(TReportBaseItem* /*parent*/) { return 1; }
+  virtual int WriteCheckPart2(TReportBaseItem* /*parent*/) { return 1; }
+
+  // The parts listed by the group chapter; null: the current document's.
+  virtual TPart* GetRootPart();
+  // Between steps: after an interrupt request, asks whether to stop; yes
+  // ends the build (an exception Build catches).
+  void CheckInterrupt();
+
   std::string m_templateFolder;
+  TReport* m_report = nullptr;
+  TReportBuilderData* m_options = nullptr;
+  TReferenceRule* m_code = nullptr;
 };
+
+// Escape in the program's windows asks the running build to stop.
+void RequestReportInterrupt();
+
+// A dimension in the display length unit: p = 3 - log10(1 / s) decimals
+// (s the unit's factor), one more when the text does not read back.
+std::string FormatReportDimension(double metres, const TUnitsType& unit);
 
 class IReportServices {
 public:
@@ -69,3 +105,7 @@ IReportServices* GetReportServices();
 
 // Folder of the report templates under the program folder.
 extern const char* const kReportFolderName;
+
+// The services that make the base builder, the options and the report of
+// every code; start-up installs them.
+IReportServices* GetDefaultReportServices();

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "foundation/ClassManager.h"
+#include "materials/CalculationReport.h"
 #include "materials/Concrete.h"
 #include "materials/Reinforcement.h"
 #include "materials/SteelHangerProperty.h"
@@ -45,10 +46,6 @@ MATERIAL_PLACEHOLDER(TSteelISection)
 MATERIAL_PLACEHOLDER(TSteelTSection)
 MATERIAL_PLACEHOLDER(TSteelZSection)
 MATERIAL_PLACEHOLDER(TSteelBeam)
-MATERIAL_PLACEHOLDER(TReport)
-MATERIAL_PLACEHOLDER(TReportBuilderData)
-MATERIAL_PLACEHOLDER(TReportNodeItem)
-MATERIAL_PLACEHOLDER(TReportItem)
 MATERIAL_PLACEHOLDER(TConcretePartSetting)
 MATERIAL_PLACEHOLDER(TPillarsPart)
 MATERIAL_PLACEHOLDER(TWoodBeam)
@@ -57,7 +54,6 @@ MATERIAL_PLACEHOLDER(TWoodPart)
 MATERIAL_PLACEHOLDER(THoleSectionAttr)
 MATERIAL_PLACEHOLDER(TUniformBuildUpAttr)
 MATERIAL_PLACEHOLDER(TSteelRayAttr)
-MATERIAL_PLACEHOLDER(TReportViewWrapper)
 #undef MATERIAL_PLACEHOLDER
 
 std::array<const CRuntimeClass*, kMaterialClassCount>& Table()
@@ -105,10 +101,10 @@ std::array<const CRuntimeClass*, kMaterialClassCount>& Table()
       &placeholderTSteelTSection,
       &placeholderTSteelZSection,
       &placeholderTSteelBeam,
-      &placeholderTReport,
-      &placeholderTReportBuilderData,
-      &placeholderTReportNodeItem,
-      &placeholderTReportItem,
+      RUNTIME_CLASS(TReport),
+      RUNTIME_CLASS(TReportBuilderData),
+      RUNTIME_CLASS(TReportNodeItem),
+      RUNTIME_CLASS(TReportItem),
       RUNTIME_CLASS(TConcrete),
       RUNTIME_CLASS(TReinforcement),
       &placeholderTConcretePartSetting,
@@ -124,7 +120,7 @@ std::array<const CRuntimeClass*, kMaterialClassCount>& Table()
       &placeholderTHoleSectionAttr,
       &placeholderTUniformBuildUpAttr,
       &placeholderTSteelRayAttr,
-      &placeholderTReportViewWrapper,
+      RUNTIME_CLASS(TReportViewWrapper),
   };
   return table;
 }

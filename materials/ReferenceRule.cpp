@@ -51,8 +51,43 @@ bool IndexInFile()
 
 } // namespace
 
-IMPLEMENT_DYNAMIC(TReport, CObject)
-IMPLEMENT_DYNAMIC(TReportBuilderData, CObject)
+IMPLEMENT_SERIAL(TReportBuilderData, CObject, 1)
+
+void TReportBuilderData::Serialize(CArchive& ar)
+{
+  std::int32_t* words[] = {&m_pageOptions, &m_generalChapters, &m_modelChapters, &m_checkChapters};
+  std::string* texts[] = {&m_description, &m_reference, &m_title};
+  if (ar.IsStoring()) {
+    for (std::int32_t* word : words)
+      ar << *word;
+    for (std::string* text : texts)
+      ar << *text;
+    return;
+  }
+  // Read whole before anything changes.
+  std::int32_t read[4];
+  std::string readTexts[3];
+  for (std::int32_t& word : read)
+    ar >> word;
+  for (std::string& text : readTexts)
+    ar >> text;
+  for (int i = 0; i < 4; ++i)
+    *words[i] = read[i];
+  for (int i = 0; i < 3; ++i)
+    *texts[i] = std::move(readTexts[i]);
+}
+
+void TReportBuilderData::Apply()
+{
+  SReportPrintSettings& settings = ReportPrintSettings();
+  settings.title = m_title;
+  settings.description = m_description;
+  settings.reference = m_reference;
+  settings.titleBlock = (m_pageOptions & kTitleBlock) != 0;
+  settings.companyBlock = (m_pageOptions & kCompanyBlock) != 0;
+  settings.footerLine = (m_pageOptions & kFooterLine) != 0;
+  settings.pageNumbers = (m_pageOptions & kPageNumbers) != 0;
+}
 
 const char* const kReportFolderName = "RtfVelk3";
 
@@ -189,7 +224,7 @@ int TReferenceRule::RunReportWizard()
   m_report = services->CreateReport();
   if (!m_report)
     return 0;
-  m_report->Initialise(nullptr, 0);
+  m_report->AttachView(nullptr, 0);
   return builder->Build(*m_report, *options) ? 1 : 0;
 }
 
@@ -352,7 +387,8 @@ int TReferenceRule::SaveData(const std::string& basePath)
   } catch (const CArchiveException& e) {
     message = e.what();
   }
-  Platform::ShowMessage("Il file della normativa " + GetName() + " [" + path + "] non è stato salvato: " + message,
+  Platform::ShowMessage("Il file della normativa " + GetName() + " [" + path +
+                            "] non è stato salvato: " + message,
                         Platform::MB_ICONERROR);
   return 0;
 }
@@ -379,7 +415,8 @@ int TReferenceRule::LoadData(const std::string& basePath)
     CArchive ar(std::move(bytes));
     Serialize(ar);
   } catch (const CArchiveException& e) {
-    Platform::ShowMessage("Il file della normativa " + GetName() + " [" + path + "] non è leggibile: " + e.what(),
+    Platform::ShowMessage("Il file della normativa " + GetName() + " [" + path +
+                              "] non è leggibile: " + e.what(),
                           Platform::MB_ICONERROR);
     return 0;
   }

@@ -30,12 +30,21 @@ void CRichEditReportCtrl::SetWindowFactory(RichEditWindowFactory factory)
   Factory() = std::move(factory);
 }
 
+void CRichEditReportCtrl::SetTargetDevice(double pageWidthMm, double marginMm)
+{
+  m_lineWidth = RichLineWidthTwips(pageWidthMm, marginMm);
+  Changed();
+}
+
 bool CRichEditReportCtrl::Create(const CRect& rect, void* parent, int id)
 {
   if (!Factory() || m_window)
     return false;
   m_window = Factory()(*this, rect, parent, id);
-  return m_window != nullptr;
+  if (!m_window)
+    return false;
+  SetTargetDevice(210, 15);
+  return true;
 }
 
 void CRichEditReportCtrl::Changed()
@@ -59,9 +68,10 @@ bool CRichEditReportCtrl::LoadRtfFile(const std::string& path)
   TRichTextDocument fragment;
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
-  const bool read = !error && size <= TRtfManager::kMaxFileSize && Platform::ReadWholeFile(path, bytes, message) &&
-                    bytes.size() <= TRtfManager::kMaxFileSize &&
-                    fragment.ReadRtf(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  const bool read =
+      !error && size <= TRtfManager::kMaxFileSize && Platform::ReadWholeFile(path, bytes, message) &&
+      bytes.size() <= TRtfManager::kMaxFileSize &&
+      fragment.ReadRtf(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (!read) {
     Platform::ShowMessage("Il file " + path + " non può essere aperto", Platform::MB_OK);
     return false;
@@ -125,7 +135,8 @@ bool CRichEditReportCtrl::Export(const std::string& path)
 {
   const bool saved = m_report ? m_report->SaveRtfFile(path) : SaveRtfFile(path);
   if (!saved)
-    Platform::ShowMessage("Il file " + path + " non può essere salvato", Platform::MB_OK | Platform::MB_ICONERROR);
+    Platform::ShowMessage("Il file " + path + " non può essere salvato",
+                          Platform::MB_OK | Platform::MB_ICONERROR);
   return saved;
 }
 

@@ -32,8 +32,8 @@ public:
 // layer); null when it cannot. The window belongs to its parent, as child
 // windows do; it tells the control when it goes (DetachWindow), and the
 // control destroys it when the control goes first.
-using RichEditWindowFactory =
-    std::function<IRichEditReportWindow*(CRichEditReportCtrl& control, const CRect& rect, void* parent, int id)>;
+using RichEditWindowFactory = std::function<IRichEditReportWindow*(CRichEditReportCtrl& control,
+                                                                   const CRect& rect, void* parent, int id)>;
 
 // Menu 668 and its commands.
 enum : int {
@@ -54,8 +54,16 @@ public:
   virtual void SetReport(CCalcMachineReport* report) { m_report = report; }
   CCalcMachineReport* GetReport() const { return m_report; }
   // Makes the (hidden) window through the installed factory; false when
-  // there is none or it fails. The text is laid out 10205 twips wide.
+  // there is none or it fails. The text is laid out for a printed page
+  // 210 mm wide with 15 mm margins.
   virtual bool Create(const CRect& rect, void* parent, int id);
+  // Lays the text out for a page: the line is the page width less both
+  // margins (millimetres); the width of the window does not change it.
+  void SetTargetDevice(double pageWidthMm, double marginMm);
+  int GetLineWidth() const { return m_lineWidth; }
+  // Pictures belong to the document here, and no outside object is ever
+  // embedded: there is no callback to make. Kept for the control's callers.
+  void EnsureOleCallback() {}
   IRichEditReportWindow* GetWindow() const { return m_window; }
   void DetachWindow(IRichEditReportWindow* window)
   {
@@ -89,6 +97,11 @@ public:
   // own otherwise. A failure is said in a message.
   bool Export(const std::string& path);
 
+  // Replaces the window's own export command (the report view exports
+  // its report's document); empty gives it back.
+  void SetExportCommand(std::function<void()> command) { m_exportCommand = std::move(command); }
+  const std::function<void()>& GetExportCommand() const { return m_exportCommand; }
+
   // Editing, as the back end drives it.
   void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
   bool IsReadOnly() const { return m_readOnly; }
@@ -115,6 +128,8 @@ private:
   int m_selStart = 0;
   int m_selEnd = 0;
   bool m_readOnly = true;
+  int m_lineWidth = kRichLineWidthTwips;
   CCalcMachineReport* m_report = nullptr;
   IRichEditReportWindow* m_window = nullptr;
+  std::function<void()> m_exportCommand;
 };

@@ -57,19 +57,34 @@ void TRtfManager::Serialize(CArchive& ar)
   for (std::string* text :
        {&read.m_info, &read.m_page, &read.m_section, &read.m_headers[0], &read.m_footers[0], &read.m_body})
     SerializeBuffer(ar, *text);
-  m_uc = read.m_uc;
-  m_deff = read.m_deff;
-  std::swap(m_info, read.m_info);
-  std::swap(m_page, read.m_page);
-  std::swap(m_section, read.m_section);
-  std::swap(m_headers[0], read.m_headers[0]);
-  std::swap(m_footers[0], read.m_footers[0]);
-  std::swap(m_body, read.m_body);
-  m_fonts.Swap(read.m_fonts);
-  m_colors.Swap(read.m_colors);
-  m_styles.Swap(read.m_styles);
-  m_lists.Swap(read.m_lists);
-  m_listOverrides.Swap(read.m_listOverrides);
+  SwapStored(read);
+}
+
+void TRtfManager::SwapStored(TRtfManager& other)
+{
+  std::swap(m_uc, other.m_uc);
+  std::swap(m_deff, other.m_deff);
+  for (auto [mine, theirs] :
+       {std::pair{&m_info, &other.m_info}, std::pair{&m_page, &other.m_page},
+        std::pair{&m_section, &other.m_section}, std::pair{&m_headers[0], &other.m_headers[0]},
+        std::pair{&m_footers[0], &other.m_footers[0]}, std::pair{&m_body, &other.m_body}})
+    mine->swap(*theirs);
+  m_fonts.Swap(other.m_fonts);
+  m_colors.Swap(other.m_colors);
+  m_styles.Swap(other.m_styles);
+  m_lists.Swap(other.m_lists);
+  m_listOverrides.Swap(other.m_listOverrides);
+}
+
+void TRtfManager::Swap(TRtfManager& other)
+{
+  SwapStored(other);
+  for (int i = 1; i < 4; ++i) {
+    m_headers[i].swap(other.m_headers[i]);
+    m_footers[i].swap(other.m_footers[i]);
+  }
+  m_loaded.swap(other.m_loaded);
+  std::swap(m_hasLoaded, other.m_hasLoaded);
 }
 
 int TRtfManager::SetDefaults(int flags)
@@ -173,16 +188,10 @@ std::string TRtfManager::GetText() const
 
 // Writing ------------------------------------------------------------------
 
-int TRtfManager::WriteDocument(std::string& out)
+void TRtfManager::WriteHeaderAndTables(std::string& s) const
 {
-  // Without a font table no reader could use the document: nothing is
-  // handed on rather than a half document.
-  if (!m_fonts.HasEntries()) {
-    out.clear();
-    return 0;
-  }
-  std::string s = "{\\rtf1\\ansi\\uc" + std::to_string(m_uc) + "\\deff" + std::to_string(m_deff) +
-                  "\\ansicpg1252\\deflang1040\\deflangfe1040\r\n";
+  s = "{\\rtf1\\ansi\\uc" + std::to_string(m_uc) + "\\deff" + std::to_string(m_deff) +
+      "\\ansicpg1252\\deflang1040\\deflangfe1040\r\n";
   s += "{\\fonttbl";
   for (int i = 0; i < m_fonts.GetSize(); ++i)
     if (const TFontItem* f = m_fonts.GetFont(i)) {
@@ -223,6 +232,10 @@ int TRtfManager::WriteDocument(std::string& out)
         s += "{\\listoverride" + l->m_text + "}\r\n";
     s += "}\r\n";
   }
+}
+
+void TRtfManager::WriteSections(std::string& s) const
+{
   for (const std::string* text :
        {&m_info, &m_page, &m_section, &m_headers[0], &m_footers[0], &m_headers[3], &m_footers[3]}) {
     if (text->empty())
@@ -231,6 +244,19 @@ int TRtfManager::WriteDocument(std::string& out)
     s.append(text->c_str());
     s += "\r\n";
   }
+}
+
+int TRtfManager::WriteDocument(std::string& out)
+{
+  // Without a font table no reader could use the document: nothing is
+  // handed on rather than a half document.
+  if (!m_fonts.HasEntries()) {
+    out.clear();
+    return 0;
+  }
+  std::string s;
+  WriteHeaderAndTables(s);
+  WriteSections(s);
   s += m_body;
   s += "}";
   out = std::move(s);

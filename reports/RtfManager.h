@@ -30,6 +30,8 @@ public:
   virtual int SetDefaults(int flags);
   // Bit 1 uc and deff, 2 fonts, 4 colours, 8 styles: copies are added.
   void CopyTables(const TRtfManager& other, int flags);
+  // Exchanges everything with another document; entries keep their addresses.
+  void Swap(TRtfManager& other);
   TFontItem* FindFont(const std::string& face) const;
   TStyleSheetItem* FindStyle(const std::string& name) const;
 
@@ -91,6 +93,12 @@ public:
 
 private:
   friend class TRtfHeaderParser;
+  // The document's start and its header tables, then the information,
+  // page, section, header and footer texts that go before the body.
+  void WriteHeaderAndTables(std::string& s) const;
+  void WriteSections(std::string& s) const;
+  // Exchanges what the stored form holds.
+  void SwapStored(TRtfManager& other);
   // Parses a loaded document and appends its body.
   int AppendInserted(TRtfManager& inserted, int remap, SRtfRange* range);
   std::string m_loaded;

@@ -117,6 +117,20 @@ int MatchWord(const std::string& word, const char* const (&words)[4])
   return -1;
 }
 
+// Which of the four header kinds (all pages, left, right, first) the word
+// opens, or -1.
+int MatchHeaderWord(const std::string& word)
+{
+  static const char* const headerWords[4] = {"header", "headerl", "headerr", "headerf"};
+  return MatchWord(word, headerWords);
+}
+
+int MatchFooterWord(const std::string& word)
+{
+  static const char* const footerWords[4] = {"footer", "footerl", "footerr", "footerf"};
+  return MatchWord(word, footerWords);
+}
+
 bool IsLetter(char c)
 {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -201,6 +215,8 @@ private:
   void ParseColorTable(size_t start);
   void ParseStyleSheet(size_t start);
   void ParseLists(size_t start, bool overrides);
+  void ParseListTable(size_t start) { ParseLists(start, false); }
+  void ParseListOverrideTable(size_t start) { ParseLists(start, true); }
   // Entries of a table group: each nested group up to the table's "}".
   template <class Visit> bool VisitEntries(size_t start, Visit visit);
   // 1 a group, 0 none left, -1 a group that is never closed.
@@ -390,8 +406,6 @@ int TRtfHeaderParser::Parse(int keepBody)
   if (W != npos && (W > P || (S != npos && S < W)))
     W = npos;
 
-  static const char* const headerWords[4] = {"header", "headerl", "headerr", "headerf"};
-  static const char* const footerWords[4] = {"footer", "footerl", "footerr", "footerf"};
   int s = 0;
   bool takeBody = false;
   size_t open = 0, close = 0;
@@ -426,21 +440,21 @@ int TRtfHeaderParser::Parse(int keepBody)
         ParseStyleSheet(open);
         s = 0;
       } else if (w == "*\\listtable") {
-        ParseLists(open, false);
+        ParseListTable(open);
         s = 0;
       } else if (w == "*\\listoverridetable") {
-        ParseLists(open, true);
+        ParseListOverrideTable(open);
         s = 0;
       } else if (w == "info") {
         info = Text(open, close + 1) + '\0';
         s = 1;
-      } else if ((i = MatchWord(w, headerWords)) >= 0) {
+      } else if ((i = MatchHeaderWord(w)) >= 0) {
         if (open < P)
           for (size_t next; P < close && (next = t.find("\\pard", P + 1)) != npos;)
             P = next;
         headers[i] = Text(open, close + 1) + '\0';
         s = 3;
-      } else if ((i = MatchWord(w, footerWords)) >= 0) {
+      } else if ((i = MatchFooterWord(w)) >= 0) {
         if (open < P && P < close) {
           P = t.find("\\pard", P + 1);
           if (P == npos)

@@ -3,6 +3,7 @@
 #include "materials/CalculationReport.h"
 #include "platform/core/MessageSink.h"
 #include "platform/ui/DialogTemplate.h"
+#include "reports/ui/OptionHeaderPage.h"
 
 using namespace Platform;
 
@@ -42,7 +43,8 @@ void RegisterTemplates()
                         Check(IDC_REPORT_LOADS, "Condi&zioni di carico"),
                         Check(IDC_REPORT_CRITERIA, "Criteri di veri&fica")})
                      .Expand(),
-                 Group(IDC_STATIC, "Opzioni", {Check(IDC_REPORT_SKIP_UNCHECKED, "Non includere aste 'Da verificare'")})
+                 Group(IDC_STATIC, "Opzioni",
+                       {Check(IDC_REPORT_SKIP_UNCHECKED, "Non includere aste 'Da verificare'")})
                      .Expand()})});
     return true;
   }();
@@ -64,8 +66,10 @@ struct FlagBox {
 constexpr FlagBox kPageBoxes[] = {
     {IDC_REPORT_PAGE_NUMBERS, &TReportBuilderData::m_pageOptions, TReportBuilderData::kPageNumbers},
     {IDC_REPORT_FOOTER, &TReportBuilderData::m_pageOptions, TReportBuilderData::kFooterLine},
-    {IDC_REPORT_TITLE_BOX, &TReportBuilderData::m_pageOptions, TReportBuilderData::kCompanyBlock},
-    {IDC_REPORT_TITLE_BLOCK, &TReportBuilderData::m_pageOptions, TReportBuilderData::kTitleBlock},
+    // Each box sets the block it names: "Titolo" the title block,
+    // "Intestazione" the company block.
+    {IDC_REPORT_TITLE_BOX, &TReportBuilderData::m_pageOptions, TReportBuilderData::kTitleBlock},
+    {IDC_REPORT_TITLE_BLOCK, &TReportBuilderData::m_pageOptions, TReportBuilderData::kCompanyBlock},
 };
 
 constexpr FlagBox kChapterBoxes[] = {
@@ -82,13 +86,15 @@ constexpr FlagBox kChapterBoxes[] = {
     {IDC_REPORT_SKIP_UNCHECKED, &TReportBuilderData::m_modelChapters, 256},
 };
 
-template <size_t N> void ShowBoxes(CDlgItemAccess& page, const TReportBuilderData& options, const FlagBox (&boxes)[N])
+template <size_t N>
+void ShowBoxes(CDlgItemAccess& page, const TReportBuilderData& options, const FlagBox (&boxes)[N])
 {
   for (const FlagBox& box : boxes)
     page.CheckDlgButton(box.id, (options.*box.word & box.bit) ? 1 : 0);
 }
 
-template <size_t N> void StoreBoxes(const CDlgItemAccess& page, TReportBuilderData& options, const FlagBox (&boxes)[N])
+template <size_t N>
+void StoreBoxes(const CDlgItemAccess& page, TReportBuilderData& options, const FlagBox (&boxes)[N])
 {
   for (const FlagBox& box : boxes)
     SetBit(options.*box.word, box.bit, page.IsDlgButtonChecked(box.id) == 1);
@@ -104,7 +110,8 @@ IDesignCodeWindows& Windows()
 
 // ------------------------------------------------------------- combinations
 
-CCombinationSheet::CCombinationSheet(wxWindow* parent) : CResizePropertySheet("Combinazione di carichi", parent)
+CCombinationSheet::CCombinationSheet(wxWindow* parent)
+    : CResizePropertySheet("Combinazione di carichi", parent)
 {
   RemoveApplyButton();
 }
@@ -154,9 +161,8 @@ bool CReportPage1::OnInitDialog()
   UpdateControlStates();
   BindCommand(IDC_REPORT_TITLE_BOX, [this] { UpdateControlStates(); });
   BindCommand(IDC_REPORT_FOOTER, [this] { UpdateControlStates(); });
-  // The company data of the footer are edited only where the program keeps
-  // a company record; this one keeps none, so the button shows nothing.
-  BindCommand(IDC_REPORT_COMPANY, [] {});
+  // The company data of the cover and the footer, kept in the profile.
+  BindCommand(IDC_REPORT_COMPANY, [this] { EditCompanyRecord(this); });
   return true;
 }
 
@@ -164,7 +170,7 @@ void CReportPage1::UpdateControlStates()
 {
   EnableDlgItem(IDC_REPORT_COMPANY, IsDlgButtonChecked(IDC_REPORT_FOOTER) == 1);
   const bool title = IsDlgButtonChecked(IDC_REPORT_TITLE_BOX) == 1;
-  for (int id : {IDC_REPORT_TITLE, IDC_REPORT_DESCRIPTION, IDC_REPORT_REFERENCE, IDC_REPORT_TITLE_BLOCK})
+  for (int id : {IDC_REPORT_TITLE, IDC_REPORT_DESCRIPTION, IDC_REPORT_REFERENCE})
     EnableDlgItem(id, title);
 }
 
@@ -192,7 +198,6 @@ void CReportPage2::StoreValues()
   if (m_options)
     StoreBoxes(*this, *m_options, kChapterBoxes);
 }
-
 
 // ------------------------------------------------------------- wizard
 

@@ -1,5 +1,5 @@
 // The window of the rich-text report control: shows the document read-only,
-// laid out for the printed line (10205 twips), as the page is printed, and
+// laid out for the control's printed line, as the page is printed, and
 // scaled down with its fonts and pictures when the window is narrower, so
 // that every column shows without scrolling sideways; with
 // a selection made by the mouse or "Seleziona tutto", and menu 668 shown
@@ -14,6 +14,7 @@
 #include <wx/scrolwin.h>
 
 #include "reports/RichEditReportCtrl.h"
+#include "reports/ui/RichTextLayout.h"
 
 class CRichEditReportWnd : public wxScrolledCanvas, public IRichEditReportWindow {
 public:
@@ -46,26 +47,12 @@ public:
   void DoCommand(int id);
 
 private:
-  struct SGlyph {
-    int pos;
-    int x, width;
-    int ascent;
-  };
-  struct SLine {
-    int y = 0, height = 0, ascent = 0;
-    int first = 0, last = 0; // positions [first, last)
-    std::vector<SGlyph> glyphs;
-  };
-
   // Pixels of a length of the page, at the zoom.
   int Px(long long twips) const;
   // The width the page may take, and the zoom it asks for.
   int ViewWidth() const;
   double ZoomForWidth(int width) const;
   void LayoutText();
-  void LayoutParagraph(int start, int end, int& y, wxDC& dc);
-  const wxFont& FontFor(std::uint32_t format);
-  const wxBitmap& BitmapFor(std::uint32_t picture);
   void OnPaint(wxPaintEvent& event);
   void OnLeftDown(wxMouseEvent& event);
   void OnMotion(wxMouseEvent& event);
@@ -74,13 +61,10 @@ private:
   void Export();
 
   CRichEditReportCtrl& m_control;
-  std::vector<SLine> m_lines;
-  int m_height = 0;
+  CRichTextLayout m_layout;
   double m_zoom = 1.0;
   bool m_dirty = true;
   int m_anchor = 0;
-  std::map<std::uint32_t, wxFont> m_fonts;
-  std::map<const void*, wxBitmap> m_bitmaps;
 };
 
 // Registers menu 668 and makes report controls create this window.

@@ -6,6 +6,7 @@
 
 #include "foundation/ClassManager.h"
 #include "materials/MaterialCatalogues.h"
+#include "materials/CalculationReport.h"
 #include "materials/MaterialClassManager.h"
 #include "materials/ByteWriter.h"
 #include "sections/GeometryClassManager.h"
@@ -41,8 +42,18 @@ ByteWriter Rck30Record()
   w.Str("Rck30").I32(0xff0000).I32(6).I32(-1);
   // Rck, E, sigma_c, tau_c0, tau_c1, gamma_c, fck, fctm, tau_Rd, Ecm, Ecm/gamma_c, fck copy.
   const TConcrete c(30, 1);
-  w.F64(30).F64(c.GetE()).F64(-9.75e6).F64(c.GetAllowableStress(1)).F64(c.GetAllowableStress(2)).F64(1.6).F64(c.GetFck());
-  w.F64(c.GetFctm()).F64(c.GetTauRd()).F64(c.GetModulusValue(0)).F64(c.GetModulusValue(1)).F64(c.GetFckCopy());
+  w.F64(30)
+      .F64(c.GetE())
+      .F64(-9.75e6)
+      .F64(c.GetAllowableStress(1))
+      .F64(c.GetAllowableStress(2))
+      .F64(1.6)
+      .F64(c.GetFck());
+  w.F64(c.GetFctm())
+      .F64(c.GetTauRd())
+      .F64(c.GetModulusValue(0))
+      .F64(c.GetModulusValue(1))
+      .F64(c.GetFckCopy());
   return w;
 }
 
@@ -72,11 +83,16 @@ TEST_F(MaterialFiles, ManagerFourPositions)
   EXPECT_EQ(ClassFromId(0x0400001C), nullptr);
   EXPECT_EQ(ClassFromId(0x0400003D), nullptr);
   EXPECT_STREQ(GetMaterialClass(0)->m_lpszClassName, "TConcreteBeam");
-  EXPECT_STREQ(GetMaterialClass(60)->m_lpszClassName, "TReportViewWrapper");
+  // The report classes are real ones.
+  EXPECT_EQ(ClassFromId(0x04000029), RUNTIME_CLASS(TReport));
+  EXPECT_EQ(ClassFromId(0x0400002A), RUNTIME_CLASS(TReportBuilderData));
+  EXPECT_EQ(ClassFromId(0x0400002B), RUNTIME_CLASS(TReportNodeItem));
+  EXPECT_EQ(ClassFromId(0x0400002C), RUNTIME_CLASS(TReportItem));
+  EXPECT_EQ(ClassFromId(0x0400003C), RUNTIME_CLASS(TReportViewWrapper));
   EXPECT_STREQ(GetMaterialClass(47)->m_lpszClassName, "TConcretePartSetting");
   EXPECT_EQ(SetMaterialClass(15, RUNTIME_CLASS(TConcrete)), 0);
   // Positions of classes not built here name no readable class.
-  for (std::int32_t id : {0x04000000, 0x04000005, 0x0400000F, 0x04000029}) {
+  for (std::int32_t id : {0x04000000, 0x04000005, 0x0400000F}) {
     CArchive ar(ByteWriter().I32(id).bytes);
     EXPECT_THROW(ReadObjectById(ar), CArchiveException) << std::hex << id;
   }

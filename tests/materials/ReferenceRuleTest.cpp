@@ -51,7 +51,10 @@ public:
   int GetIndex() const override { return m_index; }
   void SetIndex(int index) override { m_index = index; }
   int GetRuleKind() const override { return m_kind; }
-  std::unique_ptr<IDesignCombinations> CreateCombiManager() override { return std::make_unique<TestCombinations>(); }
+  std::unique_ptr<IDesignCombinations> CreateCombiManager() override
+  {
+    return std::make_unique<TestCombinations>();
+  }
   int Prepare() override { return ++prepared; }
   int AttachModel(IDesignCodeModel* model) override
   {
@@ -135,8 +138,8 @@ protected:
   }
   void Write(const std::string& path, const std::vector<std::uint8_t>& bytes)
   {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
 
   fs::path m_dir;
@@ -347,7 +350,11 @@ public:
     else
       ar >> text;
   }
-  void Initialise(const CRuntimeClass* view, int) override { defaultView = view == nullptr; }
+  int AttachView(const CRuntimeClass* view, int) override
+  {
+    defaultView = view == nullptr;
+    return 1;
+  }
   std::string text;
   bool defaultView = false;
 };
@@ -389,7 +396,10 @@ public:
     b->buildResult = buildResult;
     return b;
   }
-  std::unique_ptr<TReportBuilderData> CreateOptions() override { return std::make_unique<TestReportOptions>(); }
+  std::unique_ptr<TReportBuilderData> CreateOptions() override
+  {
+    return std::make_unique<TestReportOptions>();
+  }
   std::unique_ptr<TReport> CreateReport() override { return std::make_unique<TestReport>(); }
   int buildResult = 1;
 };

@@ -28,8 +28,9 @@ enum : int { IDD_TEST_COMBINATIONS = 9701, IDC_TEST_FACTOR = 9702 };
 void RegisterTestTemplate()
 {
   static const bool registered = [] {
-    RegisterDialogTemplate({IDD_TEST_COMBINATIONS, "Combinazioni",
-                            Column({Row({Text(IDC_STATIC, "Coefficiente"), Edit(IDC_TEST_FACTOR).Size(60)})})});
+    RegisterDialogTemplate(
+        {IDD_TEST_COMBINATIONS, "Combinazioni",
+         Column({Row({Text(IDC_STATIC, "Coefficiente"), Edit(IDC_TEST_FACTOR).Size(60)})})});
     return true;
   }();
   (void)registered;
@@ -116,7 +117,8 @@ TEST(DesignCodeWindows, CombinationSheetShowsTheCodesPagesAndMarksTheDocumentOnO
     int result;
     const char* taken;
   };
-  for (const Case& c : {Case{"OK", IDOK, 1, "1.35"}, Case{"Annulla", IDCANCEL, 0, ""}, Case{"close box", 0, 0, ""}}) {
+  for (const Case& c :
+       {Case{"OK", IDOK, 1, "1.35"}, Case{"Annulla", IDCANCEL, 0, ""}, Case{"close box", 0, 0, ""}}) {
     code.taken.clear();
     document.modifiedCalls = 0;
     std::string caption;
@@ -133,12 +135,12 @@ TEST(DesignCodeWindows, CombinationSheetShowsTheCodesPagesAndMarksTheDocumentOnO
       for (int i = 0; i < sheet->GetPageCount(); ++i)
         flags.push_back(static_cast<CCombiManagerPage*>(sheet->GetPage(i))->m_flags);
       RunSteps(d, {[sheet, c] {
-                     sheet->GetPage(0)->SetDlgItemText(IDC_TEST_FACTOR, "1.35");
-                     if (c.command)
-                       sheet->SendCommand(c.command);
-                     else
-                       sheet->Close();
-                   }});
+                 sheet->GetPage(0)->SetDlgItemText(IDC_TEST_FACTOR, "1.35");
+                 if (c.command)
+                   sheet->SendCommand(c.command);
+                 else
+                   sheet->Close();
+               }});
       return int(wxID_NONE);
     });
     EXPECT_EQ(code.EditCombinations(0x24), c.result) << c.name;
@@ -164,7 +166,11 @@ namespace {
 
 class TestReport : public TReport {
 public:
-  void Initialise(const CRuntimeClass*, int) override { initialised = true; }
+  int AttachView(const CRuntimeClass*, int) override
+  {
+    initialised = true;
+    return 1;
+  }
   bool initialised = false;
 };
 
@@ -180,8 +186,14 @@ public:
 
 class TestServices : public IReportServices {
 public:
-  std::unique_ptr<TReportBuilder> CreateBuilder(TReferenceRule&) override { return std::make_unique<TestBuilder>(); }
-  std::unique_ptr<TReportBuilderData> CreateOptions() override { return std::make_unique<TReportBuilderData>(); }
+  std::unique_ptr<TReportBuilder> CreateBuilder(TReferenceRule&) override
+  {
+    return std::make_unique<TestBuilder>();
+  }
+  std::unique_ptr<TReportBuilderData> CreateOptions() override
+  {
+    return std::make_unique<TReportBuilderData>();
+  }
   std::unique_ptr<TReport> CreateReport() override { return std::make_unique<TestReport>(); }
 };
 
@@ -211,10 +223,7 @@ struct WizardRun {
   std::vector<std::string> titles;
   int pages = 0;
 
-  void Record()
-  {
-    buttons.push_back(wizard->GetWizardButtons());
-  }
+  void Record() { buttons.push_back(wizard->GetWizardButtons()); }
   CDlgItemAccess& Page(int i) { return *wizard->GetReportPage(i); }
 };
 
@@ -266,19 +275,22 @@ TEST(ReportWizard, PagesOfferTheButtonsOfTheirPlaceAndWriteTheOptions)
     options->m_title = "Solaio";
 
     WizardRun run;
-    std::vector<std::function<void(WizardRun&)>> steps{kRecord, [](WizardRun& run) {
-                                                         // Page 1: footer on, title and reference typed.
-                                                         GuiTest::Click(run.Page(0).GetDlgItem(IDC_REPORT_FOOTER));
-                                                         run.Page(0).SetDlgItemText(IDC_REPORT_TITLE, "Platea");
-                                                         run.Page(0).SetDlgItemText(IDC_REPORT_REFERENCE, "R-12");
-                                                         run.wizard->SendCommand(ID_WIZNEXT);
-                                                       },
-                                                       kRecord, [](WizardRun& run) {
-                                                         // Page 2: no introduction, skip unchecked members.
-                                                         GuiTest::Click(run.Page(1).GetDlgItem(IDC_REPORT_INTRODUCTION));
-                                                         GuiTest::Click(run.Page(1).GetDlgItem(IDC_REPORT_SKIP_UNCHECKED));
-                                                         GuiTest::Click(run.Page(1).GetDlgItem(IDC_REPORT_LOADS));
-                                                       }};
+    std::vector<std::function<void(WizardRun&)>> steps{
+        kRecord,
+        [](WizardRun& run) {
+          // Page 1: footer on, title and reference typed.
+          GuiTest::Click(run.Page(0).GetDlgItem(IDC_REPORT_FOOTER));
+          run.Page(0).SetDlgItemText(IDC_REPORT_TITLE, "Platea");
+          run.Page(0).SetDlgItemText(IDC_REPORT_REFERENCE, "R-12");
+          run.wizard->SendCommand(ID_WIZNEXT);
+        },
+        kRecord,
+        [](WizardRun& run) {
+          // Page 2: no introduction, skip unchecked members.
+          GuiTest::Click(run.Page(1).GetDlgItem(IDC_REPORT_INTRODUCTION));
+          GuiTest::Click(run.Page(1).GetDlgItem(IDC_REPORT_SKIP_UNCHECKED));
+          GuiTest::Click(run.Page(1).GetDlgItem(IDC_REPORT_LOADS));
+        }};
     for (int i = 2; i <= c.ownPages + 1; ++i) {
       steps.push_back(Press(ID_WIZNEXT));
       steps.push_back(kRecord);
@@ -325,42 +337,43 @@ TEST(ReportWizard, TitleBoxEnablesTheCoverFieldsAndCancelKeepsOnlyPagesLeftWithN
                    IDC_REPORT_COMPANY})
       out.push_back(r.Page(0).GetDlgItem(id)->IsEnabled() ? 1 : 0);
   };
-  auto answer = AnswerWizard(
-      run, {[&](WizardRun& r) {
-              coverStates(r, enabledBefore);
-              // Unchecking "Titolo" and the footer disables their fields, keeping the text.
-              GuiTest::Click(r.Page(0).GetDlgItem(IDC_REPORT_TITLE_BOX));
-              GuiTest::Click(r.Page(0).GetDlgItem(IDC_REPORT_FOOTER));
-              coverStates(r, enabledAfter);
-              titleShown = r.Page(0).GetDlgItemText(IDC_REPORT_TITLE);
-              r.wizard->SendCommand(ID_WIZNEXT);
-            },
-            [&](WizardRun& r) {
-              GuiTest::Click(r.Page(1).GetDlgItem(IDC_REPORT_UNITS));
-              // A tab is no way round the wizard's order; Back is.
-              r.wizard->GetTabControl()->SetSelection(0);
-            },
-            [&](WizardRun& r) {
-              r.Record();
-              activeAfterTab = r.wizard->GetActiveIndex();
-              r.wizard->SendCommand(ID_WIZBACK);
-            },
-            [&](WizardRun& r) {
-              r.Record();
-              activeAfterBack = r.wizard->GetActiveIndex();
-              r.wizard->SendCommand(IDCANCEL);
-            }});
+  auto answer = AnswerWizard(run, {[&](WizardRun& r) {
+                                     coverStates(r, enabledBefore);
+                                     // Unchecking "Titolo" and the footer disables their fields, keeping the
+                                     // text.
+                                     GuiTest::Click(r.Page(0).GetDlgItem(IDC_REPORT_TITLE_BOX));
+                                     GuiTest::Click(r.Page(0).GetDlgItem(IDC_REPORT_FOOTER));
+                                     coverStates(r, enabledAfter);
+                                     titleShown = r.Page(0).GetDlgItemText(IDC_REPORT_TITLE);
+                                     r.wizard->SendCommand(ID_WIZNEXT);
+                                   },
+                                   [&](WizardRun& r) {
+                                     GuiTest::Click(r.Page(1).GetDlgItem(IDC_REPORT_UNITS));
+                                     // A tab is no way round the wizard's order; Back is.
+                                     r.wizard->GetTabControl()->SetSelection(0);
+                                   },
+                                   [&](WizardRun& r) {
+                                     r.Record();
+                                     activeAfterTab = r.wizard->GetActiveIndex();
+                                     r.wizard->SendCommand(ID_WIZBACK);
+                                   },
+                                   [&](WizardRun& r) {
+                                     r.Record();
+                                     activeAfterBack = r.wizard->GetActiveIndex();
+                                     r.wizard->SendCommand(IDCANCEL);
+                                   }});
   EXPECT_EQ(code.RunReportWizard(), 0);
   EXPECT_EQ(code.GetReport(), nullptr);
   EXPECT_EQ(enabledBefore, (std::vector<int>{1, 1, 1, 1, 1}));
-  EXPECT_EQ(enabledAfter, (std::vector<int>{0, 0, 0, 0, 0}));
+  // "Intestazione" (the company block) does not hang on the title.
+  EXPECT_EQ(enabledAfter, (std::vector<int>{0, 0, 0, 1, 0}));
   EXPECT_EQ(titleShown, "Solaio");
   EXPECT_EQ(run.buttons, (std::vector<int>{PSWIZB_BACK | PSWIZB_FINISH, PSWIZB_NEXT}));
   EXPECT_EQ(activeAfterTab, 1);
   EXPECT_EQ(activeAfterBack, 0);
   // Next wrote all four boxes of page 1 and the kept texts; the chapter
-  // page was cancelled.
-  EXPECT_EQ(options->m_pageOptions, TReportBuilderData::kPageNumbers | TReportBuilderData::kTitleBlock);
+  // page was cancelled. Unticking "Titolo" dropped the title block.
+  EXPECT_EQ(options->m_pageOptions, TReportBuilderData::kPageNumbers | TReportBuilderData::kCompanyBlock);
   EXPECT_EQ(options->m_title, "Solaio");
   EXPECT_EQ(options->m_description, "Vespaio aerato");
   EXPECT_EQ(options->m_modelChapters, 127);

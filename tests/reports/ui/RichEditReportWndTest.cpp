@@ -32,7 +32,8 @@ protected:
     frame->SetClientSize(900, 500);
     frame->Show();
     ASSERT_TRUE(control->Create({10, 10, 310, 410}, frame, 1001));
-    window = static_cast<CRichEditReportWnd*>(static_cast<wxWindow*>(control->GetWindow()->GetWindowHandle()));
+    window =
+        static_cast<CRichEditReportWnd*>(static_cast<wxWindow*>(control->GetWindow()->GetWindowHandle()));
     ASSERT_TRUE(control->SetRtfText(
         "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Relazione di calcolo\\par "
         "{\\b Verifica} delle tensioni nel terreno sotto la soletta: il valore agente resta sotto "
@@ -88,6 +89,26 @@ TEST_F(ReportWindow, LinesWrapAtThePrintedWidthInAWideWindow)
   // A click finds the character under it.
   const wxPoint at = window->PositionPoint(second);
   EXPECT_EQ(window->HitTest(at + wxPoint(1, 1)), second);
+}
+
+// The line follows the page the text is laid out for, not the window.
+TEST_F(ReportWindow, TargetDeviceSetsTheLine)
+{
+  window->Show();
+  window->SetSize(1200, 300);
+  GuiTest::Pump();
+  struct Case {
+    double width, margin;
+    int twips;
+  };
+  for (const Case& c : {Case{210, 20, 9638}, Case{210, 15, 10205}}) {
+    control->SetTargetDevice(c.width, c.margin);
+    EXPECT_EQ(control->GetLineWidth(), c.twips) << c.margin;
+    control->SetSel(0, 0);
+    EXPECT_EQ(window->GetLayoutWidth(), c.twips / 15) << c.margin;
+    for (int pos = 0; pos < control->GetTextLength(); ++pos)
+      ASSERT_LE(window->PositionPoint(pos).x, c.twips / 15) << c.margin << " " << pos;
+  }
 }
 
 // A window narrower than the page shows the page scaled down: the right
@@ -269,15 +290,18 @@ TEST_F(ReportWindow, PicturesShowAtTheirPageSize)
   GuiTest::Pump();
   control->ClearAll();
   // 4 x 4 pixels shown 600 x 300 twips: 40 x 20 screen pixels; centred.
-  ASSERT_TRUE(control->SetRtfText("{\\rtf1\\pard\\qc{\\pict\\pngblip\\picw4\\pich4\\picwgoal600\\pichgoal300 " +
-                                  PngHex(4, 4, 255, 0, 0) + "}\\par}"));
+  ASSERT_TRUE(
+      control->SetRtfText("{\\rtf1\\pard\\qc{\\pict\\pngblip\\picw4\\pich4\\picwgoal600\\pichgoal300 " +
+                          PngHex(4, 4, 255, 0, 0) + "}\\par}"));
   wxBitmap bitmap(700, 60, 24);
   {
     wxMemoryDC dc(bitmap);
     window->DrawContent(dc, 0, 60);
   }
   const wxImage shown = bitmap.ConvertToImage();
-  auto colour = [&](int x, int y) { return RGB(shown.GetRed(x, y), shown.GetGreen(x, y), shown.GetBlue(x, y)); };
+  auto colour = [&](int x, int y) {
+    return RGB(shown.GetRed(x, y), shown.GetGreen(x, y), shown.GetBlue(x, y));
+  };
   // The line is 680 pixels: the picture spans 320 to 360 across, 0 to 20 down.
   EXPECT_EQ(colour(340, 10), RGB(255, 0, 0));
   EXPECT_EQ(colour(322, 2), RGB(255, 0, 0));
@@ -288,4 +312,3 @@ TEST_F(ReportWindow, PicturesShowAtTheirPageSize)
 }
 
 } // namespace
-

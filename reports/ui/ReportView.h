@@ -1,0 +1,68 @@
+// The report window: a document, a frame and the view that shows the
+// calculation report read-only, as the view wrapper fills it. The view
+// prints the report (print dialog, preview, or a PDF file) and exports the
+// report's own RTF document.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/DocView.h"
+#include "reports/Report.h"
+
+enum : int {
+  ID_REPORT_EXPORT_DOCUMENT = 35823,
+  ID_REPORT_PRINT_PREVIEW = 40979,
+};
+
+class CReportDoc : public CDocument {
+  DECLARE_DYNAMIC(CReportDoc)
+};
+
+class CReportView : public CView, public IReportView {
+  DECLARE_DYNAMIC(CReportView)
+public:
+  CReportView() = default;
+  ~CReportView() override;
+
+  // The view's control window fills the view; the text is laid out at
+  // the page width less the print margins.
+  void OnInitialUpdate() override;
+
+  // IReportView.
+  void SetReport(TReport* report, TRtfManager* mirror) override;
+  int InsertRtfText(const std::string& rtf, int& start, int& end) override;
+  int InsertRtfFile(const std::string& path, int& start, int& end) override;
+  int InsertPlainText(const std::string& text, int& start, int& end) override;
+  void SetSel(int start, int end) override { m_text.SetSel(start, end); }
+  void ClearSel() override { m_text.ClearSel(); }
+  void SetReadOnly(bool readOnly) override { m_text.SetReadOnly(readOnly); }
+  bool Copy() override { return m_text.Copy(); }
+  std::string SaveContent() override { return m_text.SaveContent(); }
+  bool LoadContent(const std::string& rtf) override;
+  void CloseFrame() override;
+
+  // Commands 35814, 35817, 35823, 40979 and printing.
+  void DoCommand(int id);
+  // Writes the report's document through a file beside the target,
+  // renamed over it once whole; says when it fails.
+  bool ExportTo(const std::string& path);
+  bool PrintToPdf(const std::string& path);
+  // The report's name on the printed pages.
+  static std::string ReportName();
+
+  CRichEditReportCtrl& Control() { return m_text.Control(); }
+  TReport* GetReport() const { return m_text.GetReport(); }
+
+private:
+  void Export();
+  void Print();
+  void Preview();
+
+  TReportTextView m_text;
+};
+
+// Adds the report window's document template and opens report windows
+// for the view wrappers from then on.
+void RegisterReportView();
+// The frame (not owned) that new report windows belong to.
+void SetReportViewOwner(wxWindow* owner);
