@@ -56,7 +56,12 @@ double TSteelSection::P(int i) const
 
 T2DPoint TSteelSection::Ref() const
 {
-  return m_region ? m_region->GetReferencePoint() : T2DPoint(0, 0);
+  // The centroid in the shape's own frame, as the property record keeps it
+  // (the region's reference point serves its drawings).
+  if (!m_region)
+    return {0, 0};
+  const TSectionProps& r = m_region->GetPropertyBlock();
+  return {r[TSectionProps::RefX], r[TSectionProps::RefY]};
 }
 
 T2DPoint TSteelSection::ToOwn(const T2DPoint& p) const
@@ -233,12 +238,19 @@ void TSteelSection::CopyValues(const TCatElement& other, int withLinks)
   ComputeShearCentre();
 }
 
+namespace {
+// The page that edits a steel section; the window library puts it in.
+const CRuntimeClass* s_pageClass = nullptr;
+} // namespace
+
+void SetSteelSectionPageClass(const CRuntimeClass* page)
+{
+  s_pageClass = page;
+}
+
 const CRuntimeClass* TSteelSection::GetPageClass(int index) const
 {
-  // The page lives in the window library, which registers it by name.
-  if (index != 0)
-    return nullptr;
-  return CRuntimeClass::FromName("CSteelSectionPage");
+  return index == 0 ? s_pageClass : nullptr;
 }
 
 std::unique_ptr<TSection> TSteelSection::Clone(TSection* target) const

@@ -233,6 +233,10 @@ std::unique_ptr<TRegion> CreateDefaultSteelRegion(int code);
 // A steel section of the class that serves the region's type code.
 std::unique_ptr<TSteelSection> CreateSteelSection(std::unique_ptr<TRegion> region);
 
+// The page class of the steel sections (the steel-section catalogue page),
+// set by the window library; none until then.
+void SetSteelSectionPageClass(const CRuntimeClass* page);
+
 // The program's steel-section catalogue.
 CCatalogue<TSteelSection>& GetSteelSectionCatalogue();
 

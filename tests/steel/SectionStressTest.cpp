@@ -182,4 +182,48 @@ TEST_F(SectionStress, ExtremesAndDiagram)
   EXPECT_EQ(dc.Named("DrawLine").size(), 23u);
 }
 
+// The shear diagram: each shear line with eleven stations, a hatch to the
+// stress at each and the polyline of the tips, then the line itself.
+TEST_F(SectionStress, ShearDiagramAlongTheShapeLines)
+{
+  auto s = Make(REGION_I, 0.3, 0.15, 0.0107, 0.0107, 0.0071, 0.15);
+  std::vector<T2DSegment> lines;
+  ASSERT_EQ(s->GetShearLines(SteelStress::kTauV2, lines), 1);
+  ASSERT_EQ(lines.size(), 5u);
+  RecordingDoubleDC dc;
+  EXPECT_EQ(s->DrawStressDiagram(dc, SteelStress::kTauV2, Forces(0, 0, 1e5, 0, 0, 0).v), 1);
+  EXPECT_EQ(dc.Named("DrawLine").size(), 5u * (11 + 10 + 1));
+
+  // Drawn through the section's own drawing only when it has a region.
+  RecordingDoubleDC none;
+  TSteelSection empty;
+  empty.Draw(none, 1.0, 0.0, SECTION_DRAW_CHECK_RESULTS, SteelStress::kTauV2, Forces(0, 0, 1e5, 0, 0, 0).v);
+  EXPECT_TRUE(none.calls.empty());
+  RecordingDoubleDC drawn;
+  s->Draw(drawn, 1.0, 0.0, SECTION_DRAW_CHECK_RESULTS, SteelStress::kTauV2, Forces(0, 0, 1e5, 0, 0, 0).v);
+  EXPECT_EQ(drawn.Named("DrawLine").size(), 5u * 22);
+  EXPECT_GT(drawn.calls.size(), 5u * 22) << "the outline too";
+}
+
+// Stations along the contours: the stress points of the outer wall of a
+// box section in contour order, then the four corners of its hole, where
+// the contour turns clockwise.
+TEST_F(SectionStress, PerimeterStationsOfABox)
+{
+  auto s = Make(REGION_RECT_HOLLOW, 0.2, 0.1, 0.008, 0.008);
+  std::vector<T2DPoint> points;
+  std::vector<unsigned> ends;
+  ASSERT_EQ(s->GetPerimeterStations(points, ends), 1);
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_EQ(ends[0], 12u);
+  EXPECT_EQ(ends[1], 16u);
+  for (unsigned k = 12; k < 16; ++k) {
+    EXPECT_NEAR(std::fabs(points[k].x), 0.05 - 0.008, 1e-12);
+    EXPECT_NEAR(std::fabs(points[k].y), 0.1 - 0.008, 1e-12);
+  }
+  // Consecutive outer stations are neighbours on the wall: no jump across.
+  for (unsigned k = 1; k < 12; ++k)
+    EXPECT_LT(std::hypot(points[k].x - points[k - 1].x, points[k].y - points[k - 1].y), 0.11) << k;
+}
+
 } // namespace

@@ -91,6 +91,19 @@ TEST_F(SteelSections, RegistriesNameEveryShape)
   EXPECT_EQ(i->GetWebThickness(), 0.01);
 }
 
+TEST_F(SteelSections, PageClassComesFromTheWindowLibrary)
+{
+  TSteelSection s;
+  EXPECT_EQ(s.GetPageClass(0), nullptr);
+  static const CRuntimeClass page = {"CSteelSectionPage", 0xFFFF, nullptr, nullptr};
+  SetSteelSectionPageClass(&page);
+  EXPECT_EQ(s.GetPageClass(0), &page);
+  EXPECT_EQ(s.GetPageClass(1), nullptr);
+  EXPECT_EQ(s.GetPageCount(), 1);
+  EXPECT_EQ(s.GetKindName(), "Sezione Acciaio");
+  SetSteelSectionPageClass(nullptr);
+}
+
 TEST_F(SteelSections, FileRoundTripKeepsPointsAndFlag)
 {
   auto s = LippedChannel();

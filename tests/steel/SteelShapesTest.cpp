@@ -237,9 +237,11 @@ TEST_F(SteelShapes, ICategoriesAndSymmetry)
     EXPECT_EQ(s->GetCategory(), c.category) << c.d << " " << c.t;
     EXPECT_EQ(s->GetYc(), 0.0) << "doubly symmetric";
   }
-  // A mono-symmetric I: the shear centre leans to the stiffer flange.
-  auto s = Make(REGION_I, 0.3, 0.1, 0.01, 0.01, 0.01, 0.2);
-  EXPECT_GT(s->GetYc(), 0.0);
+  // A mono-symmetric I: the shear centre leans to the stiffer flange, at
+  // T2 B2^3 h / (12 I22) above the bottom flange's mid-line (worked by hand
+  // from the three plates: A 5.346e-3, yg 0.187159, I22 8.84128e-6).
+  auto s = Make(REGION_I, 0.3, 0.1, 0.01, 0.012, 0.007, 0.2);
+  EXPECT_NEAR(s->GetYc(), 0.0793412, 1e-6);
 }
 
 // The generic outline answers the neutral values with its vertices as
@@ -284,6 +286,43 @@ TEST_F(SteelShapes, ShapesWithoutTheirRegionAnswerAsTheBase)
       EXPECT_EQ(s->GetIw(), 0);
       s->BuildStressPoints();
     }
+}
+
+// Stress points lie on the section (its outline counts), and so do the
+// mid-line plates' ends and the shear lines' ends, for every shape.
+TEST_F(SteelShapes, PointsPlatesAndLinesLieOnTheSection)
+{
+  const struct {
+    int code;
+    double p[6];
+  } cases[] = {{REGION_CIRCULAR_SOLID, {0.2}},
+               {REGION_CIRCULAR_HOLLOW, {0.2, 0, 0.01}},
+               {REGION_RECT_SOLID, {0.2, 0.1}},
+               {REGION_RECT_HOLLOW, {0.2, 0.1, 0.008, 0.006}},
+               {REGION_L, {0.15, 0.1, 0.012, 0.008}},
+               {REGION_LIP_CHANNEL, {0.2, 0.075, 0.003, 0.004, 0.003, 0.02}},
+               {REGION_TOP_HAT, {0.2, 0.075, 0.003, 0.004, 0.003, 0.02}},
+               {REGION_I, {0.3, 0.1, 0.01, 0.012, 0.007, 0.2}},
+               {REGION_T, {0.2, 0.2, 0.01, 0.012, 0.005, 0.03}},
+               {REGION_Z, {0.3, 0.2, 0.01, 0.012, 0.008, 0.15}}};
+  for (const auto& c : cases) {
+    auto s = Make(c.code, c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]);
+    TRegion& r = *s->GetRegion();
+    SCOPED_TRACE(r.GetTypeName());
+    EXPECT_FALSE(s->GetStressPoints().empty());
+    for (const T2DPoint& p : s->GetStressPoints())
+      EXPECT_TRUE(r.IsPointInside(p)) << "stress point " << p.x << ", " << p.y;
+    std::vector<TMidlinePlate> plates;
+    s->GetMidlinePlates(plates, 1);
+    for (const TMidlinePlate& plate : plates)
+      for (const TMidlinePlateEnd& end : plate.ends)
+        EXPECT_TRUE(r.IsPointInside(end.point)) << "plate end " << end.point.x << ", " << end.point.y;
+    std::vector<T2DSegment> lines;
+    s->GetShearLines(SteelStress::kTauV2, lines);
+    for (const T2DSegment& line : lines)
+      for (const T2DPoint& p : {line.start, line.GetEndPoint()})
+        EXPECT_TRUE(r.IsPointInside(p)) << "line end " << p.x << ", " << p.y;
+  }
 }
 
 } // namespace
