@@ -56,7 +56,7 @@ void BM_IntegrateNumerically(benchmark::State& state)
   const int which = static_cast<int>(state.range(0));
   auto section = Section(which);
   state.SetLabel(Name(which));
-  state.counters["vertices"] = static_cast<double>((*section->GetRegion()->GetOutline())[0]->size());
+  state.counters["vertices"] = static_cast<double>((*section->GetRegion()->GetOutline())[0]->GetSize());
   for (auto _ : state) {
     if (section->IntegrateNumerically() != 1) {
       state.SkipWithError("the integration failed");
