@@ -217,6 +217,23 @@ public:
     return 1;
   }
 
+  // Puts `element` at `index` in place of the element there, which is
+  // answered (null, and nothing changes, for an index out of range or no
+  // element). The name index follows.
+  std::unique_ptr<T> ReplaceAt(int index, std::unique_ptr<T> element)
+  {
+    if (!element || index < 0 || index >= GetItemCount())
+      return nullptr;
+    if (!Repeating) {
+      const auto it = m_index.find(m_elements[index]->m_name);
+      if (it != m_index.end() && it->second == m_elements[index].get())
+        m_index.erase(it);
+      m_index[element->m_name] = element.get();
+    }
+    m_elements[index].swap(element);
+    return element;
+  }
+
   // 0 for an empty name or one that another element holds.
   int Rename(int index, const std::string& name)
   {

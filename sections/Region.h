@@ -96,6 +96,12 @@ public:
   // The principal-axis angle of the record, for an outline turned by its
   // owner.
   void SetPrincipalAxisAngle(double angle) { m_props[TSectionProps::Angle] = angle; }
+  // Plastic moduli that an owner knows in closed form (circles).
+  void SetPlasticModuli(double w1, double w2)
+  {
+    m_props[TSectionProps::Extra1] = w1;
+    m_props[TSectionProps::Extra2] = w2;
+  }
   double GetDimension(int index) const;
   const T2DPoint& GetOutlineVertex(int i, int j) const;
   T2DPoint GetScaledVertex(int i, int j) const;

@@ -83,11 +83,24 @@ bool HoldFirstNode(TFemModel& fem)
 
 } // namespace
 
+bool TGeoNeumann::SetOutputPath(const char* path)
+{
+  // The result file goes beside the given path, so that a caller can keep
+  // it in a folder of its own.
+  const std::string given = path ? path : "";
+  const size_t slash = given.rfind('/');
+  m_resultPath = slash == std::string::npos ? std::string(kSectionResultFile)
+                                            : given.substr(0, slash + 1) + kSectionResultFile;
+  return true;
+}
+
 bool TGeoNeumann::Run()
 {
+  if (m_resultPath.empty())
+    m_resultPath = kSectionResultFile;
   // A file of an earlier run must never pass for this one's, even when
   // this solve fails; removing a link of that name removes the link only.
-  std::remove(kSectionResultFile);
+  std::remove(m_resultPath.c_str());
   m_prepared = false;
   GeoApi& geo = *m_model;
   // Surface loops become region loops before the outline moves.
@@ -139,7 +152,7 @@ bool TGeoNeumann::Finish()
   field->SetResultMask(0xffff);
   field->InitTimeScheme();
   const auto solveStart = std::chrono::steady_clock::now();
-  const bool solved = field->SetOutputPath(kSectionResultFile, false) && field->BuildProblem() && field->Solve();
+  const bool solved = field->SetOutputPath(m_resultPath, false) && field->BuildProblem() && field->Solve();
   m_times.results = field->ResultSeconds();
   m_times.solve =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - solveStart).count() - m_times.results;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "solver/core/TarqSolver.h"
 #include "solver/elements/SectionIntegrals.h"
@@ -34,11 +35,13 @@ protected:
 
 // Torsion and shear constants of a plane section: three unit Neumann
 // problems of the Laplace equation on the section moved into its centroidal
-// principal frame, written to "~tmpNeumann.shr" in the current directory.
+// principal frame, written to "~tmpNeumann.shr" in the folder of the output
+// path (the current directory when the path names none).
 class TGeoNeumann : public TGeoProblem {
 public:
   using TGeoProblem::TGeoProblem;
 
+  bool SetOutputPath(const char* path) override;
   bool Run() override;
   bool Finish() override;
 
@@ -53,6 +56,7 @@ public:
 
 private:
   bool m_prepared = false;  // Run succeeded since the last Finish
+  std::string m_resultPath; // the result file beside the output path
   SectionValues m_pending;  // of the outline Run prepared
   SectionValues m_values;   // of the last solve
   double m_xc = 0.0, m_yc = 0.0;

@@ -337,7 +337,8 @@ TARQ_API int GeoAPI_SetProblem(int code, int unused);
 // Runs the attached analysis, results to the path, meshed with the flags of
 // the last mesh build (six-node triangles after a section solve). The
 // section problem meshes the section in its principal frame and writes
-// "~tmpNeumann.shr" in the current directory whatever the path. 11 without
+// "~tmpNeumann.shr" in the folder of the path (the current directory when
+// the path names no folder). 11 without
 // a problem, 12 when the model cannot be analysed (a section without area),
 // meshing or the solve fails.
 TARQ_API int GeoAPI_SolveProblem(const char* path);

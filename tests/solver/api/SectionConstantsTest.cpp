@@ -292,4 +292,24 @@ TEST_F(SectionRoad, CodesAndTheResultFile)
   GeoAPI_Close();
 }
 
+// The result file goes beside the path the caller gives, so that a link
+// planted under the fixed name in the current directory is never written
+// through.
+TEST_F(SectionRoad, ResultFileBesideTheGivenPath)
+{
+  std::filesystem::create_directory("private");
+  std::filesystem::create_directory("elsewhere");
+  std::filesystem::create_symlink("elsewhere/target", "~tmpNeumann.shr");
+  Describe({Rectangle(2, 1)});
+  ASSERT_EQ(GeoAPI_SetProblem(1, 0), 0);
+  ASSERT_EQ(GeoAPI_SolveProblem("private/data.shr"), 0);
+  EXPECT_TRUE(std::filesystem::exists("private/~tmpNeumann.shr"));
+  EXPECT_FALSE(std::filesystem::exists("elsewhere/target"));
+  int cases = 0;
+  EXPECT_EQ(ModelAPI_OpenResultFile("private/~tmpNeumann.shr", 7, &cases), 0);
+  EXPECT_EQ(cases, 3);
+  ModelAPI_CloseResultFile();
+  GeoAPI_Close();
+}
+
 } // namespace

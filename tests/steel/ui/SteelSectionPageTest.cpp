@@ -1,0 +1,133 @@
+// The steel-section catalogue page on a display: shape changes, refused
+// dimensions, entries without a shape and the general section's import.
+#include <gtest/gtest.h>
+
+#include <wx/combobox.h>
+#include <wx/filedlg.h>
+
+#include "../../materials/ui/PageTestSupport.h"
+#include "sections/GeometryClassManager.h"
+#include "steel/SteelSection.h"
+#include "steel/ui/SteelSectionPage.h"
+
+namespace {
+
+using PageTest::HostedPage;
+
+struct SteelSectionPage : testing::Test {
+  void SetUp() override
+  {
+    EnsureGeometryClassManager();
+    RegisterSteelSectionClasses();
+    RegisterSteelSectionPages();
+    auto& catalogue = GetSteelSectionCatalogue();
+    catalogue.RemoveAll();
+    auto i = CreateSteelSection(CreateDefaultSteelRegion(REGION_I));
+    i->m_name = "HE 200";
+    catalogue.Add(std::move(i));
+    auto bare = std::make_unique<TSteelSection>();
+    bare->m_name = "vuota";
+    catalogue.Add(std::move(bare));
+  }
+  void TearDown() override
+  {
+    // The page's window goes on the next idle time: before its sections.
+    GuiTest::Pump();
+    GetSteelSectionCatalogue().RemoveAll();
+  }
+
+  static void Choose(HostedPage<CSteelSectionPage>& hosted, const char* item)
+  {
+    auto* combo = hosted.page->GetDlgItemAs<wxComboBox>(IDC_STEEL_SHAPE);
+    ASSERT_NE(combo, nullptr);
+    const int index = combo->FindString(wxString::FromUTF8(item));
+    ASSERT_GE(index, 0) << item;
+    combo->SetSelection(index);
+    wxCommandEvent event(wxEVT_COMBOBOX, IDC_STEEL_SHAPE);
+    event.SetEventObject(combo);
+    event.SetInt(index);
+    combo->ProcessWindowEvent(event);
+  }
+  static TSteelSection* Stored(int index) { return GetSteelSectionCatalogue().GetAt(index); }
+};
+
+TEST_F(SteelSectionPage, ShapeChangesKeepTheNameAndEnableTheirEdits)
+{
+  HostedPage<CSteelSectionPage> hosted(0);
+  ASSERT_EQ(hosted.page->GetSection(), Stored(0));
+  const struct {
+    const char* item;
+    const CRuntimeClass* cls;
+    bool enabled[6]; // D, B, T1, T2, T3, L
+  } cases[] = {
+      {"Rettangolare", RUNTIME_CLASS(TSteelRectSolid), {true, true, false, false, false, false}},
+      {"Sezione a L", RUNTIME_CLASS(TSteelLSection), {true, true, true, true, false, false}},
+      {"Sezione a C", RUNTIME_CLASS(TSteelLipChannel), {true, true, true, true, true, true}},
+      {"Circolare", RUNTIME_CLASS(TSteelCircularSolid), {true, false, false, false, false, false}},
+  };
+  const int ids[6] = {IDC_STEEL_D, IDC_STEEL_B, IDC_STEEL_T1, IDC_STEEL_T2, IDC_STEEL_T3, IDC_STEEL_L};
+  for (const auto& c : cases) {
+    Choose(hosted, c.item);
+    TSteelSection* s = Stored(0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetRuntimeClass(), c.cls) << c.item;
+    EXPECT_EQ(s->m_name, "HE 200") << c.item;
+    EXPECT_EQ(hosted.page->GetSection(), s);
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(hosted.page->GetDlgItem(ids[i])->IsEnabled(), c.enabled[i]) << c.item << " edit " << i;
+  }
+}
+
+TEST_F(SteelSectionPage, RefusedDimensionsRevert)
+{
+  HostedPage<CSteelSectionPage> hosted(0);
+  const double flange = Stored(0)->GetRegion()->GetDimension(2);
+  // A flange deeper than the section is no I.
+  hosted.Edit(IDC_STEEL_T1)->SetValue(0.25);
+  hosted.Leave(IDC_STEEL_T1);
+  EXPECT_EQ(Stored(0)->GetRegion()->GetDimension(2), flange);
+  EXPECT_DOUBLE_EQ(hosted.Edit(IDC_STEEL_T1)->GetValue(), flange);
+  // An accepted one goes to the section at once.
+  hosted.Edit(IDC_STEEL_D)->SetValue(0.3);
+  hosted.Leave(IDC_STEEL_D);
+  EXPECT_DOUBLE_EQ(Stored(0)->GetRegion()->GetDimension(0), 0.3);
+}
+
+TEST_F(SteelSectionPage, AnEntryWithoutShapeBecomesARectangle)
+{
+  HostedPage<CSteelSectionPage> hosted(0);
+  hosted.page->LoadPage(1);
+  TSteelSection* s = Stored(1);
+  ASSERT_NE(dynamic_cast<TSteelRectSolid*>(s), nullptr);
+  EXPECT_EQ(s->m_name, "vuota");
+  EXPECT_DOUBLE_EQ(s->GetRegion()->GetDimension(0), 0.19);
+  EXPECT_DOUBLE_EQ(s->GetRegion()->GetDimension(1), 0.2);
+}
+
+// The general section: a cancelled file dialog, and an unreadable file
+// (no Straus7 reader yet) both leave the section as it was.
+TEST_F(SteelSectionPage, GeneralSectionImportKeepsTheSectionWhenItFails)
+{
+  HostedPage<CSteelSectionPage> hosted(0);
+  TSteelSection* before = Stored(0);
+  {
+    GuiTest::ModalAnswer cancel([](wxDialog*) { return wxID_CANCEL; });
+    Choose(hosted, "Sezione generica");
+  }
+  EXPECT_EQ(Stored(0), before);
+  PageTest::RecordedMessages messages;
+  {
+    GuiTest::ModalAnswer ok([](wxDialog* dialog) {
+      if (auto* files = dynamic_cast<wxFileDialog*>(dialog))
+        files->SetPath("profile.bxs");
+      return wxID_OK;
+    });
+    Choose(hosted, "Sezione generica");
+    EXPECT_EQ(ok.calls, 1);
+  }
+  EXPECT_EQ(Stored(0), before);
+  ASSERT_EQ(messages.texts.size(), 1u);
+  EXPECT_NE(messages.texts[0].find("non disponibile"), std::string::npos);
+}
+
+} // namespace
