@@ -1,6 +1,7 @@
 #include "foundation/Parameter.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "foundation/TaggedValue.h"
 
@@ -8,20 +9,30 @@ IMPLEMENT_SERIAL(TParameter, CObject, 1)
 
 namespace {
 
-bool Contains(const TParameterList* list, const TParameter* p)
+bool Contains(const TParameterList& list, const TParameter* p)
 {
-  return list && std::find(list->begin(), list->end(), p) != list->end();
+  return std::find(list.begin(), list.end(), p) != list.end();
 }
 
-bool Erase(TParameterList* list, const TParameter* p)
+bool Erase(TParameterList& list, const TParameter* p)
 {
-  if (!list)
+  const auto it = std::find(list.begin(), list.end(), p);
+  if (it == list.end())
     return false;
-  const auto it = std::find(list->begin(), list->end(), p);
-  if (it == list->end())
-    return false;
-  list->erase(it);
+  list.erase(it);
   return true;
+}
+
+// Most parameters have a few links (a node its plates, a plate its
+// corners): room for them at once, not one allocation each.
+constexpr size_t kFirstLinks = 4;
+
+void Append(TParameterList& list, bool& has, TParameter* p)
+{
+  if (list.capacity() == 0)
+    list.reserve(kFirstLinks);
+  list.push_back(p);
+  has = true;
 }
 
 } // namespace
@@ -30,19 +41,15 @@ TParameter::TParameter() = default;
 
 TParameter::~TParameter()
 {
-  if (m_backLinks) {
-    // Each RemoveLink drops the current node from our back-links.
-    for (auto it = m_backLinks->begin(); it != m_backLinks->end();) {
-      TParameter* p = *it++;
-      p->RemoveLink(this);
-    }
-    m_backLinks.reset();
-  }
-  if (m_links) {
-    for (TParameter* q : *m_links)
-      q->RemoveBackLink(this);
-    m_links.reset();
-  }
+  // Taken out first: each RemoveLink would drop its entry from our back-links.
+  TParameterList backLinks;
+  backLinks.swap(m_backLinks);
+  for (TParameter* p : backLinks)
+    p->RemoveLink(this);
+  TParameterList links;
+  links.swap(m_links);
+  for (TParameter* q : links)
+    q->RemoveBackLink(this);
 }
 
 void TParameter::Serialize(CArchive& ar)
@@ -56,16 +63,22 @@ int TParameter::Notify(int code, int a, std::intptr_t b)
 {
   // Links may form a ring; a notification that comes round again stops here
   // instead of running until the stack is gone.
-  if (!m_links || m_notifying)
+  if (m_links.empty() || m_notifying)
     return 0;
   m_notifying = true;
   struct Reset {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{m_notifying};
-  for (auto it = m_links->begin(); it != m_links->end();) {
-    TParameter* p = *it++;
+  // A linked parameter may drop links while it is told: carry on after it,
+  // or where it stood when it dropped itself.
+  for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(m_links.size()); ++i) {
+    TParameter* p = m_links[size_t(i)];
     p->Notify(code, a, b);
+    if (i < std::ptrdiff_t(m_links.size()) && m_links[size_t(i)] == p)
+      continue;
+    const auto at = std::find(m_links.begin(), m_links.end(), p);
+    i = at != m_links.end() ? at - m_links.begin() : std::min(i, std::ptrdiff_t(m_links.size())) - 1;
   }
   return 0;
 }
@@ -92,33 +105,31 @@ int TParameter::GetOptionList(const std::string&, std::vector<std::string>&)
 
 TParameterList& TParameter::GetLinks()
 {
-  if (!m_links)
-    m_links = std::make_unique<TParameterList>();
-  return *m_links;
+  m_hasLinks = true;
+  return m_links;
 }
 
 TParameterList& TParameter::GetBackLinks()
 {
-  if (!m_backLinks)
-    m_backLinks = std::make_unique<TParameterList>();
-  return *m_backLinks;
+  m_hasBackLinks = true;
+  return m_backLinks;
 }
 
 int TParameter::AddLink(TParameter* other, int withBackLink)
 {
   if (!other)
     return 0;
-  if (withBackLink && !Contains(other->m_backLinks.get(), this))
-    other->GetBackLinks().push_back(this);
-  if (Contains(m_links.get(), other))
+  if (withBackLink && !Contains(other->m_backLinks, this))
+    Append(other->m_backLinks, other->m_hasBackLinks, this);
+  if (Contains(m_links, other))
     return 0;
-  GetLinks().push_back(other);
+  Append(m_links, m_hasLinks, other);
   return 1;
 }
 
 int TParameter::RemoveLink(TParameter* other)
 {
-  if (!Erase(m_links.get(), other))
+  if (!Erase(m_links, other))
     return 0;
   other->RemoveBackLink(this);
   return 1;
@@ -126,18 +137,18 @@ int TParameter::RemoveLink(TParameter* other)
 
 int TParameter::RemoveBackLink(TParameter* other)
 {
-  return Erase(m_backLinks.get(), other) ? 1 : 0;
+  return Erase(m_backLinks, other) ? 1 : 0;
 }
 
 void TParameter::CopyLinks(const TParameter& source)
 {
-  if (!source.m_links || &source == this)
+  if (!source.m_hasLinks || &source == this)
     return;
-  while (m_links && !m_links->empty())
-    RemoveLink(m_links->front());
-  for (TParameter* p : *source.m_links) {
-    GetLinks().push_back(p);
-    p->GetBackLinks().push_back(this);
+  while (!m_links.empty())
+    RemoveLink(m_links.front());
+  for (TParameter* p : source.m_links) {
+    Append(m_links, m_hasLinks, p);
+    Append(p->m_backLinks, p->m_hasBackLinks, this);
   }
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +13,9 @@
 class TParameter;
 class TVarValue;
 struct var_property;
-using TParameterList = std::list<TParameter*>;
+// A vector: a model holds a few links on each of its many nodes and
+// elements, and a node per link would cost an allocation each.
+using TParameterList = std::vector<TParameter*>;
 
 class TParameter : public CObject {
   DECLARE_SERIAL(TParameter)
@@ -51,8 +52,8 @@ public:
   // Both lists are created empty on first use.
   TParameterList& GetLinks();
   TParameterList& GetBackLinks();
-  bool HasLinkList() const { return m_links != nullptr; }
-  bool HasBackLinkList() const { return m_backLinks != nullptr; }
+  bool HasLinkList() const { return m_hasLinks; }
+  bool HasBackLinkList() const { return m_hasBackLinks; }
 
   // Links `other` to this parameter: 1, or 0 when it was linked already.
   // With `withBackLink`, this parameter also enters other's back-links
@@ -66,7 +67,9 @@ public:
   void CopyLinks(const TParameter& source);
 
 private:
-  std::unique_ptr<TParameterList> m_links;
-  std::unique_ptr<TParameterList> m_backLinks;
+  TParameterList m_links;
+  TParameterList m_backLinks;
+  bool m_hasLinks = false;
+  bool m_hasBackLinks = false;
   bool m_notifying = false;
 };

@@ -52,7 +52,10 @@ struct TOrvnModelInputs {
   double DeadLoad = 0; // N/m²
   double LiveLoad = 0; // N/m²
   int AlternateLoads = 0;
-  int SmoothMoments = 1;
+  // Off by default: every concentrated load is spread over its footprint,
+  // so smoothing the nodes around it again only flattens a peak the mesh
+  // already resolves (28 % under a rack leg at 0.25 m).
+  int SmoothMoments = 0;
   double SlendernessLimit = 25.0;
   double MaxSlenderness = 50.0;
   double SubgradeFriction = 2.0;

@@ -1,9 +1,13 @@
 #include "solver/core/StaticProblem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <numeric>
+#include <system_error>
 
 #include "solver/core/Callbacks.h"
 #include "solver/core/ElementGraph.h"
@@ -30,12 +34,42 @@ namespace Tarq {
 namespace {
 
 constexpr int kSystemMask = kLoadPass | kStiffnessPass;
+// How often the stop function is asked while the system is factorised.
+constexpr std::chrono::milliseconds kStopPollInterval{20};
 // A diagonal below this has no stiffness to speak of (the sparse matrix's
 // own small-pivot threshold).
 constexpr double kVanishingDiagonal = 1e-14;
 // Element records of the cases of one pass kept in memory while the
 // element results are computed.
 constexpr int64_t kHeldResultBytes = int64_t{128} << 20;
+
+// Factorises the system and solves every load case; `stopped` when the
+// stop function asked for it meanwhile (the answer is then false). Neither
+// step can be interrupted: they run beside this thread, which keeps asking
+// the stop function (the caller's window stays live), and a stop drops
+// them as soon as they end.
+bool FactorizeAndSolveCases(TSolSparseMatrix& system, TMatrix& loads, bool& stopped)
+{
+  stopped = false;
+  std::atomic<bool> stop{false};
+  auto work = [&system, &loads](const std::atomic<bool>& asked) {
+    return system.Factorize() && !asked.load() && system.SolveMatrix(loads);
+  };
+  std::future<bool> running;
+  try {
+    running = std::async(std::launch::async, work, std::cref(stop));
+  } catch (const std::system_error&) {
+    return work(stop);
+  }
+  do {
+    if (ShouldStop()) {
+      stopped = true;
+      stop.store(true);
+      break;
+    }
+  } while (running.wait_for(kStopPollInterval) != std::future_status::ready);
+  return running.get() && !stopped;
+}
 
 } // namespace
 
@@ -470,22 +504,27 @@ bool TStaticProblem::Solve()
   bool ok = false;
   if (FormSystem()) {
     PrintOut("\r\nSoluzione in corso...");
+    bool stopped = false;
     if (const int q = FindVanishingDiagonal(); q >= 0) {
       ReportVanishingDiagonal(q);
-    } else if (!m_system->Factorize() || !m_system->SolveMatrix(m_loads)) {
+    } else if (!FactorizeAndSolveCases(*m_system, m_loads, stopped)) {
       // One factorisation serves every load case; multiplier rows make the
       // matrix indefinite, which the factorisation meets with 2×2 pivots.
-      PrintOut("\r\nERRORE:");
-      PrintOut("\r\nMatrice di rigidezza singolare.");
-      PrintOut("\r\nControllare vincoli e le propriet\xE0"
-               " del materiale.");
+      // A stop the caller asked for needs no word.
+      if (!stopped) {
+        PrintOut("\r\nERRORE:");
+        PrintOut("\r\nMatrice di rigidezza singolare.");
+        PrintOut("\r\nControllare vincoli e le propriet\xE0"
+                 " del materiale.");
+      }
     } else {
       const auto resultsStart = std::chrono::steady_clock::now();
       if (ComputeResults()) {
         PrintOut("\r\nScrittura risultati");
         ok = m_results->WriteResults();
       }
-      m_resultSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - resultsStart).count();
+      m_resultSeconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - resultsStart).count();
     }
   }
   // A failed or stopped solve leaves the file as the build wrote it,

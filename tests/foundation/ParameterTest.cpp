@@ -144,6 +144,51 @@ TEST(Parameter, NotifyReachesTheLinksInOrderAndStopsAtARing)
             (std::vector<std::string>{"a:1,0,0", "b:1,0,0", "c:1,0,0", "a:1,0,0", "c:1,0,0", "a:1,0,0"}));
 }
 
+// A linked parameter that drops a link of the notifier while it is told:
+// every other link is still told once, in order.
+TEST(Parameter, NotifyGoesOnWhenATargetDropsALink)
+{
+  struct TDropper : TRecorder {
+    TDropper(std::string name, std::vector<std::string>& log, TParameter& owner)
+        : TRecorder(std::move(name), log), owner(owner)
+    {
+    }
+    int Notify(int code, int a, std::intptr_t b) override
+    {
+      TRecorder::Notify(code, a, b);
+      if (drop != nullptr)
+        owner.RemoveLink(drop);
+      return 0;
+    }
+    TParameter& owner;
+    TParameter* drop = nullptr;
+  };
+  const struct {
+    int dropper, dropped; // indexes among the owner's four links
+    std::vector<std::string> told;
+  } cases[] = {
+      {1, 1, {"p0:1,0,0", "p1:1,0,0", "p2:1,0,0", "p3:1,0,0"}}, // itself
+      {1, 0, {"p0:1,0,0", "p1:1,0,0", "p2:1,0,0", "p3:1,0,0"}}, // one already told
+      {1, 2, {"p0:1,0,0", "p1:1,0,0", "p3:1,0,0"}},             // one not yet told
+      {3, 3, {"p0:1,0,0", "p1:1,0,0", "p2:1,0,0", "p3:1,0,0"}}, // the last, itself
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dropper * 10 + c.dropped);
+    std::vector<std::string> log;
+    TParameter owner;
+    std::vector<std::unique_ptr<TDropper>> links;
+    for (int i = 0; i < 4; ++i) {
+      links.push_back(std::make_unique<TDropper>("p" + std::to_string(i), log, owner));
+      owner.AddLink(links.back().get(), 1);
+    }
+    links[size_t(c.dropper)]->drop = links[size_t(c.dropped)].get();
+    owner.Notify(1, 0, 0);
+    EXPECT_EQ(log, c.told);
+    EXPECT_EQ(owner.GetLinks().size(), 3u);
+    ExpectConsistent({&owner, links[0].get(), links[1].get(), links[2].get(), links[3].get()});
+  }
+}
+
 TEST(Parameter, CopyLinksReplacesTheLinks)
 {
   TParameter source, target, p, q, old;

@@ -31,8 +31,14 @@ Bytes ReadData(const std::string& name)
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-void PutInt(Bytes& b, size_t at, std::int32_t v) { std::memcpy(&b.at(at + 3) - 3, &v, 4); }
-void PutDouble(Bytes& b, size_t at, double v) { std::memcpy(&b.at(at + 7) - 7, &v, 8); }
+void PutInt(Bytes& b, size_t at, std::int32_t v)
+{
+  std::memcpy(&b.at(at + 3) - 3, &v, 4);
+}
+void PutDouble(Bytes& b, size_t at, double v)
+{
+  std::memcpy(&b.at(at + 7) - 7, &v, 8);
+}
 
 size_t RecordSize(CObject& object)
 {
@@ -77,14 +83,14 @@ protected:
   }
 
   Bytes Save(TOrvnModel& model) { return WriteProjectBytes(model, Context()); }
-  EProjectRead Open(const Bytes& bytes, TOrvnModel& model) { return ReadProjectBytes(bytes, kFileTime, model, Context()); }
+  EProjectRead Open(const Bytes& bytes, TOrvnModel& model)
+  {
+    return ReadProjectBytes(bytes, kFileTime, model, Context());
+  }
   TProjectContext Context() { return {m_view, m_units, m_pressure}; }
 
   // Where the load counts begin in a file of the fresh model.
-  size_t LoadCountsOffset()
-  {
-    return 13 + 4 + RecordSize(*m_model.GetStandard()) + RecordSize(m_model.Area);
-  }
+  size_t LoadCountsOffset() { return 13 + 4 + RecordSize(*m_model.GetStandard()) + RecordSize(m_model.Area); }
 
   TOrvnModel m_model;
   TOrvnViewSetting m_view;
@@ -318,6 +324,8 @@ TEST_F(ProjectFile, EveryVersionReadsItsFieldsAndKeepsTheRest)
     m_view = TOrvnViewSetting();
     TOrvnModel model;
     FreshModel(model);
+    // Not the default, so that a file without the flag is seen to keep it.
+    model.SmoothMoments = 1;
     ASSERT_EQ(Open(ReadData("v" + std::to_string(version) + ".mrd"), model), projectRead);
     const TOrvnArea& area = model.Area;
     EXPECT_EQ(area.SizeX, 6.5);

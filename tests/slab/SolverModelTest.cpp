@@ -942,10 +942,11 @@ TEST_F(SlabResultRoad, RigidSettlementGroundStressAndNoMoment)
 // / (1 + t⁴) dt over t from 0 to ∞ = 1.2 × 10,000 × 0.5709 / (2π 0.15445)
 // × 0.26112 = 1843 N·m/m (Westergaard's (1 + ν) P / 4π (ln(l / a) +
 // 0.6159): 1837). Spread over its footprint the leg's moment converges on
-// it from below as the mesh is halved (a point force's would grow without
-// bound); the plates fall short while one spans the footprint, which is
-// why the automatic mesh puts two across it. The bay's other legs stand
-// off the slab.
+// it as the mesh is halved (a point force's would grow without bound):
+// within 5 % between 0.25 and 0.125 m, each halving closing in, and on it
+// within 2 % at 0.0625 m. Smoothing the nodes around the leg (the user's
+// option, off by default) flattens the peak the mesh resolves. The bay's
+// other legs stand off the slab.
 TEST_F(SlabResultRoad, RackLegMomentConvergesToThePatchLoad)
 {
   constexpr double kInfinitePlate = 1843.3;
@@ -967,26 +968,31 @@ TEST_F(SlabResultRoad, RackLegMomentConvergesToThePatchLoad)
       }
     return largest;
   };
+  EXPECT_EQ(m_model->SmoothMoments, 0);
   const double meshes[] = {0.25, 0.125, 0.0625};
   double moments[3] = {};
   for (int i = 0; i < 3; ++i) {
     m_model->SetMeshSize(0, meshes[i]);
     Solve();
     moments[i] = largestMoment();
-    EXPECT_LT(moments[i], kInfinitePlate) << meshes[i];
+    EXPECT_NEAR(moments[i], kInfinitePlate, 0.06 * kInfinitePlate) << meshes[i];
   }
-  // Each halving closes at least half of what the last one closed.
-  EXPECT_GT(moments[1], moments[0]);
-  EXPECT_GT(moments[2], moments[1]);
-  EXPECT_LT(moments[2] - moments[1], 0.6 * (moments[1] - moments[0]));
-  EXPECT_NEAR(moments[2], kInfinitePlate, 0.05 * kInfinitePlate);
+  EXPECT_NEAR(moments[1], moments[0], 0.05 * moments[1]);
+  EXPECT_LT(std::fabs(moments[2] - moments[1]), std::fabs(moments[1] - moments[0]));
+  EXPECT_NEAR(moments[2], kInfinitePlate, 0.02 * kInfinitePlate);
 
   // The automatic mesh: 0.27375 / 2 asked, 1.5 m cells of 10 plates.
   m_model->SetMeshSize(1, 0);
   Solve();
   EXPECT_NEAR(TOrvnGrid::GetElementSize(), 0.136875, 1e-12);
   EXPECT_EQ(m_model->Analysis.ModelFem->GetPlates().size(), 40u * 40u);
-  EXPECT_NEAR(largestMoment(), kInfinitePlate, 0.2 * kInfinitePlate);
+  const double automatic = largestMoment();
+  EXPECT_NEAR(automatic, kInfinitePlate, 0.05 * kInfinitePlate);
+
+  // Smoothed, the same mesh shows less under the leg.
+  m_model->SmoothMoments = 1;
+  Solve();
+  EXPECT_LT(largestMoment(), 0.95 * automatic);
 }
 
 } // namespace

@@ -103,7 +103,7 @@ def fresh_ec2(size_x=5.0, wheels=b'', mesh=(0.25, 1)):
     m += i32(0) + f64(2.0)                                            # alternate, friction
     m += text("") * 4                                                 # project texts
     m += f64(0.02) + f64(0.01)                                        # covers
-    m += i32(1)                                                       # smooth moments
+    m += i32(0)                                                       # smooth moments
     m += i32(0) + f64(0.12) + f64(0.3) + i32(0) + i32(6)              # Lunetta part
     m += f64(50.0) + i64(DATE) + f64(mesh[0]) + i32(mesh[1]) + f64(25.0)
     return frame(265, m, (-1, -1, 51), unit_pairs(SI, (PRESSURE, "kN/m²", 1000.0)))

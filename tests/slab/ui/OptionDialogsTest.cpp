@@ -200,7 +200,7 @@ TEST_F(OptionDialogs, SolverOptionsMoveBetweenDialogAndModel)
   EXPECT_EQ(RunModal(second,
                      [&] {
                        second.CheckDlgButton(IDC_SOLVER_ALTERNATE, 1);
-                       second.CheckDlgButton(IDC_SOLVER_SMOOTH, 0);
+                       second.CheckDlgButton(IDC_SOLVER_SMOOTH, 1);
                        second.CheckDlgButton(IDC_SOLVER_RIGID_NODE, 1);
                        second.SetDlgItemText(IDC_SOLVER_LIMIT_SLENDERNESS, "12.5");
                        second.SetDlgItemText(IDC_SOLVER_MAX_SLENDERNESS, "10");
@@ -208,7 +208,7 @@ TEST_F(OptionDialogs, SolverOptionsMoveBetweenDialogAndModel)
                      }),
             IDOK);
   EXPECT_EQ(model.AlternateLoads, 1);
-  EXPECT_EQ(model.SmoothMoments, 0);
+  EXPECT_EQ(model.SmoothMoments, 1);
   EXPECT_EQ(model.Lunetta.Flags & TOrvnLunettaPart::kRigidNode, TOrvnLunettaPart::kRigidNode);
   EXPECT_DOUBLE_EQ(model.SlendernessLimit, 12.5);
   EXPECT_DOUBLE_EQ(model.MaxSlenderness, 10);

@@ -438,13 +438,18 @@ TEST_F(StaticSolve, ResultExportsCheckThenRead)
         {"BrickResult", [&] { return ModelAPI_BrickResult(0, 0, 1, 0, 0, &points, &perPoint, values); },
          expected},
         {"BeamResult",
-         [&, beamCase] { return ModelAPI_BeamResult(0, 0, beamCase, 2, &points, &perPoint, positions, values); },
+         [&, beamCase] {
+           return ModelAPI_BeamResult(0, 0, beamCase, 2, &points, &perPoint, positions, values);
+         },
          expected},
-        {"BeamPosResult", [&, beamCase] { return ModelAPI_BeamPosResult(0, 0, beamCase, 1, positions, values); },
+        {"BeamPosResult",
+         [&, beamCase] { return ModelAPI_BeamPosResult(0, 0, beamCase, 1, positions, values); }, expected},
+        {"BeamEndRelResult", [&, beamCase] { return ModelAPI_BeamEndRelResult(0, beamCase, flags, values); },
          expected},
-        {"BeamEndRelResult", [&, beamCase] { return ModelAPI_BeamEndRelResult(0, beamCase, flags, values); }, expected},
-        {"BeamDispl", [&, beamCase] { return ModelAPI_BeamDispl(0, beamCase, 2, values, local, global); }, expected},
-        {"BeamPosDispl", [&, beamCase] { return ModelAPI_BeamPosDispl(0, beamCase, 0.0, local, global); }, expected},
+        {"BeamDispl", [&, beamCase] { return ModelAPI_BeamDispl(0, beamCase, 2, values, local, global); },
+         expected},
+        {"BeamPosDispl", [&, beamCase] { return ModelAPI_BeamPosDispl(0, beamCase, 0.0, local, global); },
+         expected},
         {"PlateResultValid", [&] { return ModelAPI_PlateResultValid(0, ids, &count); }, expected},
         {"BrickResultValid", [&] { return ModelAPI_BrickResultValid(0, ids, &count); }, expected},
         {"PlateVIDLabel", [&] { return ModelAPI_PlateVIDLabel(0, 0, 0, label); }, expected},
@@ -748,33 +753,51 @@ TEST_F(StaticSolve, SlicesOfTheCasesEqualTheWholeFile)
   EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
 }
 
-// A stop asked while the stiffness is assembled or while the element
-// results are formed fails the solve; the file is closed and offers no
-// results.
+// A stop asked while the stiffness is assembled, while the system is
+// factorised (the factorisation goes on beside the caller, who is asked
+// meanwhile) or after it, while the element results are formed, fails the
+// solve without a word; the stop function is not asked again, the file is
+// closed and offers no results.
 TEST_F(StaticSolve, StopDuringTheSolveWritesNoResults)
 {
-  static int polls = 0, stopAt = -1;
-  ASSERT_EQ(ModelAPI_StopProcess([] { return ++polls == stopAt; }), 0);
+  static int polls = 0, stopAt = -1, firstAfterAssembly = 0;
+  static std::string said;
+  ASSERT_EQ(ModelAPI_StdOut([](const char* text) { said += text; }), 0);
+  ASSERT_EQ(ModelAPI_StopProcess([] {
+              ++polls;
+              if (firstAfterAssembly == 0 && said.ends_with("Soluzione in corso..."))
+                firstAfterAssembly = polls;
+              return polls == stopAt;
+            }),
+            0);
   Slab s;
   s.divisions = 4;
   s.cases = 2;
   Build(s);
   Pressure(-1e3, 0);
   Pressure(-2e3, 1);
-  // A whole solve first, to count the polls: the first ones are those of
-  // the assembly, the last ones those of the element results, one per
-  // element.
+  // A whole solve first, to count the polls: those of the assembly, at
+  // least one while the system is factorised, then one per element for
+  // its results.
+  said.clear();
   Solve();
   EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
-  const int total = polls;
-  ASSERT_GT(total, s.divisions * s.divisions);
-  for (const int at : {1, total - 1}) {
-    SCOPED_TRACE(at == 1 ? "assembly" : "element results");
+  ASSERT_GT(firstAfterAssembly, s.divisions * s.divisions);
+  ASSERT_GE(polls, firstAfterAssembly + s.divisions * s.divisions);
+  const struct {
+    const char* when;
+    int at;
+  } cuts[] = {{"assembly", 1}, {"factorisation", firstAfterAssembly}, {"after it", firstAfterAssembly + 1}};
+  for (const auto& cut : cuts) {
+    SCOPED_TRACE(cut.when);
     polls = 0;
-    stopAt = at;
+    stopAt = cut.at;
+    said.clear();
     ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
     EXPECT_NE(ModelAPI_SolveProblem(path.c_str()), 0);
-    EXPECT_EQ(polls, at);
+    EXPECT_EQ(polls, cut.at);
+    EXPECT_EQ(said.find("singolare"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Scrittura risultati"), std::string::npos) << said;
     bool open = true;
     EXPECT_EQ(ModelAPI_IsOpenResultFile(&open), 0);
     EXPECT_FALSE(open);
@@ -782,6 +805,7 @@ TEST_F(StaticSolve, StopDuringTheSolveWritesNoResults)
     EXPECT_NE(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
   }
   ASSERT_EQ(ModelAPI_StopProcess(nullptr), 0);
+  ASSERT_EQ(ModelAPI_StdOut(nullptr), 0);
 }
 
 } // namespace
