@@ -116,6 +116,25 @@ TSelectGridAction::TSelectGridAction(TGridWnd* window, TGrid* grid)
 TSelectGridAction::~TSelectGridAction()
 {
   KillTimer();
+  ReleasePress();
+}
+
+void TSelectGridAction::Press(SGridCell cell)
+{
+  const TColumn* column = cell.column > 0 ? m_grid->GetVisibleItem(cell.column) : nullptr;
+  if (column && column->GetKind() == GCK_CHECKBOX)
+    return;
+  const CRect r = m_grid->GetCellRect(cell.row, cell.column);
+  m_window->SetPressedCell(wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+  m_pressLook = true;
+}
+
+void TSelectGridAction::ReleasePress()
+{
+  if (!m_pressLook)
+    return;
+  m_pressLook = false;
+  m_window->SetPressedCell(wxRect());
 }
 
 void TSelectGridAction::KillTimer()
@@ -134,13 +153,20 @@ void TSelectGridAction::OnButtonDown(int flags, wxPoint point)
     if (cell.row == 0 || cell.column == 0) {
       m_pressed = true;
       m_anchor = cell;
+      Press(cell);
       return;
     }
     TGridAction::OnButtonUp(flags, point);
     return;
   }
   m_focus = cell;
-  m_anchor = wxGetKeyState(WXK_SHIFT) ? m_grid->GetAnchor() : cell;
+  const bool extend = wxGetKeyState(WXK_SHIFT);
+  m_anchor = extend ? m_grid->GetAnchor() : cell;
+  const TColumn* column = m_grid->GetVisibleItem(cell.column);
+  if (!extend && !(m_grid->GetStyle() & GS_READONLY) && column && (column->GetFlags() & GCF_BUTTON)) {
+    m_buttonHeld = true;
+    Press(cell);
+  }
   m_grid->SetSelection(nullptr, m_focus, m_anchor);
 }
 
@@ -154,7 +180,7 @@ void TSelectGridAction::Follow(SGridCell cell)
 
 void TSelectGridAction::OnMouseMove(int flags, wxPoint point)
 {
-  if (!m_tracking || m_pressed)
+  if (!m_tracking || m_pressed || m_buttonHeld)
     return;
   m_current = point;
   AutoScroll(true);
@@ -217,6 +243,8 @@ void TSelectGridAction::OnTimer(unsigned)
 void TSelectGridAction::OnButtonUp(int flags, wxPoint point)
 {
   KillTimer();
+  ReleasePress();
+  m_buttonHeld = false;
   if (m_pressed) {
     m_pressed = false;
     SGridCell cell;

@@ -67,11 +67,19 @@ protected:
   void AutoScroll(bool followColumns);
   void KillTimer();
   virtual void Follow(SGridCell cell);
+  // Shows the cell pushed in until the button is released; check-box
+  // columns keep their look.
+  void Press(SGridCell cell);
+  void ReleasePress();
 
   SGridCell m_anchor;
   SGridCell m_focus;
   bool m_firstStep = true;
   bool m_pressed = false;
+  // A cell of a button column held down: the selection does not follow
+  // the mouse until the release.
+  bool m_buttonHeld = false;
+  bool m_pressLook = false;
   unsigned m_period = 0;
   std::unique_ptr<Platform::CWindowTimers> m_timers;
 };

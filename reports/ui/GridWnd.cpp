@@ -292,6 +292,8 @@ void TGridWnd::PaintInto(wxBitmap& bitmap, const wxRect& box)
     CWxDC device(dc, this);
     m_grid->Draw(device, {0, 0, client.x, client.y});
   }
+  if (!m_pressedCell.IsEmpty())
+    DrawPressedCell(dc);
   if (!m_trackingLine.IsEmpty()) {
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(wxColour(0x80, 0x80, 0x80)));
@@ -301,10 +303,16 @@ void TGridWnd::PaintInto(wxBitmap& bitmap, const wxRect& box)
 
 void TGridWnd::Refresh(bool eraseBackground, const wxRect* rect)
 {
-  if (rect)
+  if (rect) {
     m_dirty.Union(*rect);
-  else
+    // A pushed-in cell is drawn from its own fresh picture: never in part.
+    if (!m_pressedCell.IsEmpty() && rect->Intersects(m_pressedCell) && !rect->Contains(m_pressedCell)) {
+      m_dirty.Union(m_pressedCell);
+      wxWindow::Refresh(eraseBackground, &m_pressedCell);
+    }
+  } else {
     m_bufferValid = false;
+  }
   wxWindow::Refresh(eraseBackground, rect);
 }
 
@@ -336,6 +344,38 @@ void TGridWnd::OnPaint()
   box.Intersect(wxRect(client));
   wxMemoryDC source(*m_buffer);
   dc.Blit(box.x, box.y, box.width, box.height, &source, box.x, box.y);
+}
+
+// A pushed-in cell: its picture moved 2 pixels right and down inside a
+// frame dark at the top and left, light at the bottom and right.
+void TGridWnd::DrawPressedCell(wxDC& dc) const
+{
+  const wxRect& cell = m_pressedCell;
+  const wxRect inside(cell.x + 1, cell.y + 1, cell.width - 3, cell.height - 3);
+  if (inside.width > 2 && inside.height > 2) {
+    const wxBitmap picture = dc.GetAsBitmap(&inside);
+    wxDCClipper clip(dc, inside);
+    dc.DrawBitmap(picture, inside.x + 2, inside.y + 2);
+  }
+  // As a 3-D frame: the top and left edges short of the far corners.
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.SetBrush(wxBrush(wxColour(0x80, 0x80, 0x80)));
+  dc.DrawRectangle(cell.x, cell.y, cell.width - 1, 1);
+  dc.DrawRectangle(cell.x, cell.y, 1, cell.height - 1);
+  dc.SetBrush(wxBrush(wxColour(0xc0, 0xc0, 0xc0)));
+  dc.DrawRectangle(cell.GetRight(), cell.y, 1, cell.height);
+  dc.DrawRectangle(cell.x, cell.GetBottom(), cell.width, 1);
+}
+
+void TGridWnd::SetPressedCell(const wxRect& cell)
+{
+  if (cell == m_pressedCell)
+    return;
+  if (!m_pressedCell.IsEmpty())
+    RefreshRect(m_pressedCell, false);
+  m_pressedCell = cell;
+  if (!cell.IsEmpty())
+    RefreshRect(cell, false);
 }
 
 void TGridWnd::SetTrackingLine(const wxRect& line)
@@ -429,8 +469,8 @@ void TGridWnd::ScrollPixels(int dx, int dy, const CRect& area)
 {
   wxRect rect(area.left, area.top, area.right - area.left, area.bottom - area.top);
   rect.Intersect(wxRect(wxWindow::GetClientSize()));
-  if (!m_buffer || !m_bufferValid || rect.IsEmpty() || std::abs(dx) >= rect.width ||
-      std::abs(dy) >= rect.height) {
+  if (!m_buffer || !m_bufferValid || !m_pressedCell.IsEmpty() || rect.IsEmpty() ||
+      std::abs(dx) >= rect.width || std::abs(dy) >= rect.height) {
     Refresh(false);
     return;
   }

@@ -115,6 +115,9 @@ public:
 
   // What the actions draw while they track the mouse: a line (resizing).
   void SetTrackingLine(const wxRect& line);
+  // The cell shown pushed in while the mouse button holds it down (a
+  // heading, or a cell of a button column); an empty rectangle for none.
+  void SetPressedCell(const wxRect& cell);
 
 private:
   friend class TGridAction;
@@ -131,6 +134,7 @@ private:
   void OnContextMenu(wxContextMenuEvent& event);
   void ScrollBy(bool rows, int code, int thumb);
   void SetCursorFor(int flags);
+  void DrawPressedCell(wxDC& dc) const;
 
   TGrid* m_grid;
   int m_ownsGrid;
@@ -148,6 +152,7 @@ private:
   bool m_bufferValid = false;
   wxRegion m_dirty;
   wxRect m_trackingLine;
+  wxRect m_pressedCell;
 
   wxDECLARE_ABSTRACT_CLASS(TGridWnd);
 };

@@ -599,3 +599,63 @@ TEST_F(GridWndTest, GridPlacedOverADialogControl)
   other->Destroy();
   placeholder->Destroy();
 }
+
+// Headings and cells of button columns look pushed in while the mouse
+// button holds them: their picture moves 2 pixels right and down inside a
+// frame dark at the top and left. The release gives back the plain look.
+TEST_F(GridWndTest, HeldHeadingsAndButtonCellsLookPushedInUntilReleased)
+{
+  grid->GetItem(kText)->SetFlags(GCF_BUTTON, true);
+  for (int row = 1; row <= 4; ++row)
+    Fill(row, kText, "Premi " + std::to_string(row));
+  struct Case {
+    const char* name;
+    int row, column;
+    bool readOnly;
+    bool pushed;
+  } cases[] = {
+      {"column heading", 0, kNumber, false, true},
+      {"row heading", 3, 0, false, true},
+      {"corner", 0, 0, false, true},
+      {"heading of a check-box column", 0, kCheck, false, false},
+      {"cell of a button column", 2, kText, false, true},
+      {"button cell of a read-only grid", 2, kText, true, false},
+      {"plain cell", 2, kNumber, false, false},
+  };
+  const int style = grid->GetStyle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid->SetStyle(c.readOnly ? style | GS_READONLY : style);
+    const CRect cell = grid->GetCellRect(c.row, c.column);
+    const auto darkTopEdge = [&](const wxImage& image) {
+      const int x = (cell.left + cell.right) / 2;
+      return image.GetRed(x, cell.top) == 0x80 && image.GetGreen(x, cell.top) == 0x80 &&
+             image.GetBlue(x, cell.top) == 0x80;
+    };
+    Mouse(wxEVT_LEFT_DOWN, CentreOf(c.row, c.column));
+    Settle();
+    const wxImage held = Shown();
+    EXPECT_EQ(darkTopEdge(held), c.pushed);
+    if (c.row > 0 && c.column > 0) {
+      // A held button cell keeps the selection where it is.
+      Mouse(wxEVT_MOTION, CentreOf(c.row + 2, c.column));
+      if (c.pushed)
+        EXPECT_EQ(grid->GetFocus(), (SGridCell{c.row, c.column}));
+    }
+    Mouse(wxEVT_LEFT_UP, CentreOf(c.row, c.column));
+    Settle();
+    const wxImage released = Shown();
+    EXPECT_FALSE(darkTopEdge(released));
+    EXPECT_EQ(Differences(released, FreshPaint()), 0);
+    if (c.pushed) {
+      int moved = 0;
+      for (int y = cell.top + 3; y < cell.bottom - 2; ++y)
+        for (int x = cell.left + 3; x < cell.right - 2; ++x)
+          moved += held.GetRed(x, y) != released.GetRed(x - 2, y - 2) ||
+                   held.GetGreen(x, y) != released.GetGreen(x - 2, y - 2) ||
+                   held.GetBlue(x, y) != released.GetBlue(x - 2, y - 2);
+      EXPECT_EQ(moved, 0);
+    }
+  }
+  grid->SetStyle(style);
+}
