@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/GeometryTypes.h"
+#include "foundation/Polygon.h"
 
 #include <functional>
 #include <memory>
@@ -124,6 +125,25 @@ public:
   void Renumber();
   // Turns every face round, keeping the feature marks.
   int ReverseOrientation();
+
+  // Triangulates each outline (a polygon with m_solid set) with the holes
+  // that follow it (m_solid clear) into counterclockwise triangles in the
+  // plane z = 0, every side of a loop an edge (sides that are not are
+  // halved). closeAll closes every loop; a loop that is not closed, or
+  // whose sides stay missing (loops that touch or cross), gives 0 and adds
+  // nothing, as does a first polygon that is not an outline.
+  int BuildFromLoopGroups(const TPolygonArray& polygons, int closeAll);
+  // Turns the plane mesh into a prism of that height: the mesh reversed as
+  // the bottom cap, a copy at the height as the top, side walls of two
+  // triangles per segment (eight when refined, with the rim midpoints on
+  // the walls only). Rims and corner edges are marked as features. Null
+  // for a solid without faces.
+  TWEdgeSolid* ExtrudeMesh(double height, int segments, int refine);
+  // The side walls of those polygons, their region on the left.
+  int ExtrudePolygons(const TPolygonArray& polygons, double height, int segments, int refine);
+  // The open boundaries of the surface, each with its first point repeated
+  // at the end and its surface on the left; 0 for a solid without faces.
+  int GetBoundaryPolygons(TPolygonArray& out);
 
   T3DBox GetBoundingBox();
   const T3DBox& GetStoredBox() const { return m_box; }

@@ -1,0 +1,439 @@
+// Solids built from planar regions: a constrained Delaunay triangulation of
+// each outline with its holes, and the prism extruded from it.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "foundation/Polygon.h"
+#include "sections/WEdgeSolid.h"
+
+namespace {
+
+const double kShortWall = 1e-8;
+const double kSeam = 1e-6;
+// Each halving of a missing side doubles its pieces; past this the loops
+// touch or cross and no number of points will make the side an edge.
+const int kMaxHalvings = 52;
+
+double Cross(const T2DPoint& a, const T2DPoint& b, const T2DPoint& p)
+{
+  return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+}
+
+// d strictly inside the circle through the counterclockwise a, b, c.
+bool InCircle(const T2DPoint& a, const T2DPoint& b, const T2DPoint& c, const T2DPoint& d)
+{
+  const double ax = a.x - d.x, ay = a.y - d.y;
+  const double bx = b.x - d.x, by = b.y - d.y;
+  const double cx = c.x - d.x, cy = c.y - d.y;
+  const double det = (ax * ax + ay * ay) * (bx * cy - cx * by) - (bx * bx + by * by) * (ax * cy - cx * ay) +
+                     (cx * cx + cy * cy) * (ax * by - bx * ay);
+  return det > 0;
+}
+
+// Delaunay triangulation of points inside a super-triangle, grown one point
+// at a time (the cavity of triangles whose circles hold the point is
+// re-fanned from it).
+class PlanarDelaunay {
+public:
+  explicit PlanarDelaunay(const T2DRect& r)
+  {
+    // The rectangle enlarged by a quarter on every side, then a triangle
+    // twice as tall and twice as wide round it.
+    const double x0 = r.x1 - r.GetWidth() / 4, x1 = r.x2 + r.GetWidth() / 4;
+    const double y0 = r.y1 - r.GetHeight() / 4, y1 = r.y2 + r.GetHeight() / 4;
+    const double w = x1 - x0;
+    AddVertex({x0 - 0.5 * w, y0});
+    AddVertex({x0 + 1.5 * w, y0});
+    AddVertex({x0 + 0.5 * w, y1 + (y1 - y0)});
+    AddTriangle(0, 1, 2);
+  }
+
+  const T2DPoint& Point(int v) const { return m_points[v]; }
+
+  // The vertex at p: a new one, an existing one at exactly p (added false),
+  // or -1 when p lies in no triangle.
+  int Insert(const T2DPoint& p, bool& added)
+  {
+    added = false;
+    if (auto it = m_index.find(Key(p)); it != m_index.end())
+      return it->second;
+    const int start = Locate(p);
+    if (start < 0)
+      return -1;
+    // Cavity: the triangle holding p and every neighbour reached whose
+    // circle holds p.
+    std::vector<int> cavity{start};
+    m_tris[start].dead = true;
+    for (size_t k = 0; k < cavity.size(); ++k) {
+      const Tri& t = m_tris[cavity[k]];
+      for (int e = 0; e < 3; ++e) {
+        const int n = Across(t.v[e], t.v[(e + 1) % 3]);
+        if (n < 0 || m_tris[n].dead)
+          continue;
+        const Tri& u = m_tris[n];
+        if (InCircle(m_points[u.v[0]], m_points[u.v[1]], m_points[u.v[2]], p)) {
+          m_tris[n].dead = true;
+          cavity.push_back(n);
+        }
+      }
+    }
+    std::vector<std::pair<int, int>> rim;
+    for (int c : cavity) {
+      const Tri& t = m_tris[c];
+      for (int e = 0; e < 3; ++e) {
+        const int a = t.v[e], b = t.v[(e + 1) % 3];
+        const int n = Across(a, b);
+        if (n < 0 || !m_tris[n].dead)
+          rim.emplace_back(a, b);
+      }
+    }
+    for (int c : cavity)
+      Unregister(c);
+    const int v = AddVertex(p);
+    for (const auto& [a, b] : rim)
+      if (Cross(m_points[a], m_points[b], p) > 0)
+        AddTriangle(a, b, v);
+    added = true;
+    return v;
+  }
+
+  bool HasEdge(int a, int b) const { return m_edges.count(EdgeKey(a, b)) || m_edges.count(EdgeKey(b, a)); }
+
+  template <class F> void ForEachTriangle(F f) const
+  {
+    for (const Tri& t : m_tris)
+      if (!t.dead)
+        f(t.v[0], t.v[1], t.v[2]);
+  }
+
+private:
+  struct Tri {
+    int v[3];
+    bool dead;
+  };
+
+  static std::pair<double, double> Key(const T2DPoint& p) { return {p.x, p.y}; }
+  static std::uint64_t EdgeKey(int a, int b)
+  {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
+  }
+
+  int AddVertex(const T2DPoint& p)
+  {
+    m_points.push_back(p);
+    m_index.emplace(Key(p), static_cast<int>(m_points.size()) - 1);
+    return static_cast<int>(m_points.size()) - 1;
+  }
+
+  void AddTriangle(int a, int b, int c)
+  {
+    const int t = static_cast<int>(m_tris.size());
+    m_tris.push_back({{a, b, c}, false});
+    m_edges[EdgeKey(a, b)] = t;
+    m_edges[EdgeKey(b, c)] = t;
+    m_edges[EdgeKey(c, a)] = t;
+    m_last = t;
+  }
+
+  void Unregister(int t)
+  {
+    const Tri& tri = m_tris[t];
+    for (int e = 0; e < 3; ++e) {
+      auto it = m_edges.find(EdgeKey(tri.v[e], tri.v[(e + 1) % 3]));
+      if (it != m_edges.end() && it->second == t)
+        m_edges.erase(it);
+    }
+  }
+
+  // The triangle across a -> b (the one holding b -> a), or -1.
+  int Across(int a, int b) const
+  {
+    auto it = m_edges.find(EdgeKey(b, a));
+    return it == m_edges.end() ? -1 : it->second;
+  }
+
+  bool Contains(const Tri& t, const T2DPoint& p) const
+  {
+    for (int e = 0; e < 3; ++e)
+      if (Cross(m_points[t.v[e]], m_points[t.v[(e + 1) % 3]], p) < 0)
+        return false;
+    return true;
+  }
+
+  // Walks from the last triangle made towards p; a walk that does not
+  // arrive (rounding at near-collinear points) falls back to a scan.
+  int Locate(const T2DPoint& p) const
+  {
+    int t = m_last;
+    const size_t limit = m_tris.size() + 1;
+    for (size_t step = 0; step < limit && t >= 0 && !m_tris[t].dead; ++step) {
+      const Tri& tri = m_tris[t];
+      int across = -1;
+      for (int e = 0; e < 3 && across < 0; ++e)
+        if (Cross(m_points[tri.v[e]], m_points[tri.v[(e + 1) % 3]], p) < 0)
+          across = e;
+      if (across < 0)
+        return t;
+      t = Across(tri.v[across], tri.v[(across + 1) % 3]);
+    }
+    for (size_t i = 0; i < m_tris.size(); ++i)
+      if (!m_tris[i].dead && Contains(m_tris[i], p))
+        return static_cast<int>(i);
+    return -1;
+  }
+
+  std::vector<T2DPoint> m_points;
+  std::vector<Tri> m_tris;
+  std::map<std::pair<double, double>, int> m_index;
+  std::unordered_map<std::uint64_t, int> m_edges; // directed edge -> triangle on its left
+  int m_last = 0;
+};
+
+// One loop's points with their vertices and the halvings each side took.
+struct Loop {
+  std::vector<T2DPoint> points;
+  std::vector<int> vertices;
+  std::vector<int> depth; // of the side ending at the point
+};
+
+bool Finite(const T2DPoint& p)
+{
+  return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+// The triangles of one outline with its holes, as corner points; false
+// when a loop is open or its sides cannot all be made edges.
+bool TriangulateGroup(const std::vector<const TPolygon2D*>& group, int closeAll,
+                      std::vector<std::array<T2DPoint, 3>>& out)
+{
+  T2DRect bounds;
+  bounds.SetEmpty();
+  std::vector<Loop> loops;
+  for (const TPolygon2D* polygon : group) {
+    const auto& items = polygon->Items();
+    if (items.empty())
+      return false;
+    const bool closed = closeAll || (items.size() > 1 && items.front() == items.back());
+    if (!closed)
+      return false;
+    Loop loop;
+    for (const T2DPoint& p : items) {
+      if (!Finite(p))
+        return false;
+      bounds.x1 = std::min(bounds.x1, p.x);
+      bounds.y1 = std::min(bounds.y1, p.y);
+      bounds.x2 = std::max(bounds.x2, p.x);
+      bounds.y2 = std::max(bounds.y2, p.y);
+      loop.points.push_back(p);
+    }
+    loops.push_back(std::move(loop));
+  }
+  PlanarDelaunay mesh(bounds);
+  for (Loop& loop : loops) {
+    std::vector<T2DPoint> kept;
+    for (const T2DPoint& p : loop.points) {
+      bool added;
+      const int v = mesh.Insert(p, added);
+      if (added) {
+        kept.push_back(p);
+        loop.vertices.push_back(v);
+      }
+    }
+    loop.points = std::move(kept);
+    loop.depth.assign(loop.points.size(), 0);
+  }
+  // Sides that are not edges are halved until they are; later points can
+  // take earlier sides away, so passes repeat until one inserts nothing.
+  for (bool inserted = true; inserted;) {
+    inserted = false;
+    for (Loop& loop : loops) {
+      for (size_t i = 1; i <= loop.points.size();) {
+        const size_t n = loop.points.size();
+        if (i == n && n < 3)
+          break; // two points make one side, not a closing one
+        const size_t j = i % n;
+        if (mesh.HasEdge(loop.vertices[i - 1], loop.vertices[j])) {
+          ++i;
+          continue;
+        }
+        if (loop.depth[i - 1] >= kMaxHalvings)
+          return false;
+        const T2DPoint mid = ScaleVector2D(0.5, loop.points[i - 1] + loop.points[j]);
+        bool added;
+        const int v = mesh.Insert(mid, added);
+        if (!added)
+          return false;
+        const int depth = ++loop.depth[i - 1];
+        const auto at = static_cast<std::ptrdiff_t>(i);
+        loop.points.insert(loop.points.begin() + at, mid);
+        loop.vertices.insert(loop.vertices.begin() + at, v);
+        loop.depth.insert(loop.depth.begin() + at, depth);
+        inserted = true;
+      }
+    }
+  }
+  // The sides are edges, so no triangle straddles a loop: its centroid says
+  // on which side it lies.
+  mesh.ForEachTriangle([&](int a, int b, int c) {
+    if (a < 3 || b < 3 || c < 3)
+      return;
+    const T2DPoint pa = mesh.Point(a), pb = mesh.Point(b), pc = mesh.Point(c);
+    const T2DPoint centroid = ScaleVector2D(1.0 / 3, pa + pb + pc);
+    if (PointInPolygon(*group[0], centroid) == POINT_OUTSIDE)
+      return;
+    for (size_t h = 1; h < group.size(); ++h)
+      if (PointInPolygon(*group[h], centroid) != POINT_OUTSIDE)
+        return;
+    out.push_back({pa, pb, pc});
+  });
+  return !out.empty();
+}
+} // namespace
+
+int TWEdgeSolid::BuildFromLoopGroups(const TPolygonArray& polygons, int closeAll)
+{
+  if (polygons.empty() || !polygons[0] || !polygons[0]->m_solid)
+    return 0;
+  std::vector<std::array<T2DPoint, 3>> triangles;
+  for (size_t g = 0; g < polygons.size();) {
+    std::vector<const TPolygon2D*> group{polygons[g].get()};
+    for (++g; g < polygons.size() && polygons[g] && !polygons[g]->m_solid; ++g)
+      group.push_back(polygons[g].get());
+    if (g < polygons.size() && !polygons[g])
+      return 0;
+    if (!TriangulateGroup(group, closeAll, triangles))
+      return 0;
+  }
+  for (const auto& t : triangles) {
+    const int corners[3] = {FindOrAddVertex({t[0].x, t[0].y, 0}, 1), FindOrAddVertex({t[1].x, t[1].y, 0}, 1),
+                            FindOrAddVertex({t[2].x, t[2].y, 0}, 1)};
+    AddFace(NewFace(), corners, 3);
+  }
+  return 1;
+}
+
+int TWEdgeSolid::GetBoundaryPolygons(TPolygonArray& out)
+{
+  if (m_faces.empty())
+    return 0;
+  // Half-edges with a face whose twin has none, by start vertex.
+  std::multimap<int, TEdge*> rim;
+  for (const auto& w : m_edges)
+    for (TEdge* h : {&w->first, &w->second})
+      if (h->face && !h->Twin()->face)
+        rim.emplace(h->vertex, h);
+  std::unordered_set<TEdge*> used;
+  for (const auto& w : m_edges)
+    for (TEdge* h : {&w->first, &w->second}) {
+      if (!h->face || h->Twin()->face || used.count(h))
+        continue;
+      auto polygon = std::make_unique<TPolygon2D>();
+      TEdge* cur = h;
+      while (cur) {
+        used.insert(cur);
+        polygon->Add({cur->StartPoint().x, cur->StartPoint().y});
+        const int end = cur->EndVertex();
+        if (end == h->vertex)
+          break;
+        TEdge* next = nullptr;
+        for (auto [it, last] = rim.equal_range(end); it != last && !next; ++it)
+          if (!used.count(it->second))
+            next = it->second;
+        cur = next;
+      }
+      polygon->Add((*polygon)[0]);
+      out.push_back(std::move(polygon));
+    }
+  return 1;
+}
+
+int TWEdgeSolid::ExtrudePolygons(const TPolygonArray& polygons, double height, int segments, int refine)
+{
+  if (segments < 1)
+    return 0;
+  const double dz = height / segments;
+  auto vertex = [&](const T2DPoint& p, double z) { return FindOrAddVertex({p.x, p.y, z}, 1); };
+  auto mark = [&](int from, int to) {
+    if (TEdge* h = FindHalfEdge(from, to))
+      h->record->SetFlag(TEdge::Feature);
+  };
+  auto addFace = [&](std::initializer_list<int> corners) {
+    AddFace(NewFace(), corners.begin(), static_cast<int>(corners.size()));
+  };
+  for (const auto& polygon : polygons) {
+    if (!polygon)
+      continue;
+    std::vector<T2DPoint> p = polygon->Items();
+    if (p.size() > 1 && p.front() == p.back())
+      p.pop_back();
+    const size_t n = p.size();
+    if (n < 2)
+      continue;
+    auto at = [&](size_t i) { return p[i % n]; };
+    // A corner between two sides on one line leaves no seam.
+    auto seam = [&](size_t i) {
+      const T2DPoint before = at(i + n - 1), after = at(i + 1), corner = at(i);
+      const double length = Distance2D(before, after);
+      return length <= kShortWall || std::fabs(Cross(before, after, corner)) / length > kSeam;
+    };
+    for (size_t i = 0; i < n; ++i) {
+      const T2DPoint a = at(i), b = at(i + 1);
+      if (Distance2D(a, b) < kShortWall)
+        continue;
+      const T2DPoint m = ScaleVector2D(0.5, a + b);
+      for (int j = 0; j < segments; ++j) {
+        const double z0 = j * dz, z1 = (j + 1) * dz, zm = z0 + dz / 2;
+        if (!refine) {
+          const int a0 = vertex(a, z0), b0 = vertex(b, z0), a1 = vertex(a, z1), b1 = vertex(b, z1);
+          addFace({a0, b0, a1});
+          addFace({b1, a1, b0});
+          if (seam(i))
+            mark(a1, a0);
+          if (seam(i + 1))
+            mark(b0, b1);
+          continue;
+        }
+        const int q[8] = {vertex(a, z0), vertex(m, z0), vertex(b, z0), vertex(b, zm),
+                          vertex(b, z1), vertex(m, z1), vertex(a, z1), vertex(a, zm)};
+        const int k = vertex(m, zm);
+        for (int t = 0; t < 8; ++t)
+          addFace({q[t], q[(t + 1) % 8], k});
+        for (int t : {2, 3, 6, 7})
+          mark(q[t], q[(t + 1) % 8]);
+      }
+    }
+  }
+  return 1;
+}
+
+TWEdgeSolid* TWEdgeSolid::ExtrudeMesh(double height, int segments, int refine)
+{
+  TPolygonArray boundary;
+  if (!GetBoundaryPolygons(boundary) || segments < 1)
+    return nullptr;
+  // The plane mesh turned over is the bottom cap; the top is a copy of it
+  // facing up.
+  ReverseOrientation();
+  const int bottom = GetFaceCount();
+  for (int f = 0; f < bottom; ++f) {
+    const TFace* face = m_faces[f].get();
+    std::vector<int> corners;
+    for (int i = face->GetCount() - 1; i >= 0; --i) {
+      const T3DPoint& p = face->GetCornerPoint(i);
+      corners.push_back(FindOrAddVertex({p.x, p.y, p.z + height}, 1));
+    }
+    AddFace(NewFace(), corners.data(), static_cast<int>(corners.size()));
+  }
+  for (const auto& w : m_edges)
+    if (!w->first.face || !w->second.face)
+      w->SetFlag(TEdge::Feature);
+  ExtrudePolygons(boundary, height, segments, refine);
+  Renumber();
+  return this;
+}
