@@ -151,9 +151,12 @@ public:
   // Closed polylines (the first point repeated at the end) where the XY
   // plane of the frame meets the surface, in the frame's (u, v).
   int GetPlaneSection(const T3DFrame& frame, std::vector<std::vector<T2DPoint>>& out);
-  // Keeps the part below the frame's XY plane and closes the cut with a fan
-  // of triangles around the frame origin. 0, with the solid unchanged, when
-  // a crossed edge lies in the plane or the plane passes through a vertex.
+  // Keeps the part below the frame's XY plane and closes the cut: a single
+  // loop that the frame origin sees whole with a fan of triangles round the
+  // origin, other cuts (holes, several pieces, concave loops) with a
+  // triangulation on the loops' own points. 0, with the solid unchanged,
+  // when a crossed edge lies in the plane, the plane passes through a
+  // vertex, or the loops cannot be triangulated on their points.
   virtual int CutByPlane(const T3DFrame& frame);
 
   TEdge* FindEdgeCrossingPlane(const T3DFrame& frame) const;
@@ -167,7 +170,9 @@ protected:
   };
   // The crossed edges in walking order, chain after chain; false when a
   // crossed edge lies in the plane or the plane passes through a vertex.
-  bool CollectCrossings(const T3DFrame& frame, std::vector<TCrossing>& out);
+  // chainStarts gets the index in out where each chain begins.
+  bool CollectCrossings(const T3DFrame& frame, std::vector<TCrossing>& out,
+                        std::vector<std::size_t>* chainStarts = nullptr);
   // Called for each vertex a cut creates, and for the centre of its fan
   // (from = to = -1) before and after the fan is built.
   virtual void OnCutVertex(int /*vertex*/, int /*from*/, int /*to*/, double /*t*/) {}

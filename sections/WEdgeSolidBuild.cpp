@@ -105,11 +105,36 @@ public:
 
   bool HasEdge(int a, int b) const { return m_edges.count(EdgeKey(a, b)) || m_edges.count(EdgeKey(b, a)); }
 
-  template <class F> void ForEachTriangle(F f) const
+  // Each triangle reached from the super-triangle's corners across an odd
+  // number of the given sides (undirected keys, smaller vertex first).
+  template <class F> void ForEachInside(const std::unordered_set<std::uint64_t>& sides, F f) const
   {
-    for (const Tri& t : m_tris)
-      if (!t.dead)
-        f(t.v[0], t.v[1], t.v[2]);
+    std::vector<int> parity(m_tris.size(), -1);
+    std::vector<int> queue;
+    for (std::size_t t = 0; t < m_tris.size() && queue.empty(); ++t)
+      if (!m_tris[t].dead && (m_tris[t].v[0] < 3 || m_tris[t].v[1] < 3 || m_tris[t].v[2] < 3)) {
+        parity[t] = 0;
+        queue.push_back(static_cast<int>(t));
+      }
+    for (std::size_t k = 0; k < queue.size(); ++k) {
+      const Tri& t = m_tris[queue[k]];
+      for (int e = 0; e < 3; ++e) {
+        const int a = t.v[e], b = t.v[(e + 1) % 3];
+        const int n = Across(a, b);
+        if (n < 0 || parity[n] >= 0)
+          continue;
+        parity[n] = parity[queue[k]] ^ static_cast<int>(sides.count(EdgeKey(std::min(a, b), std::max(a, b))));
+        queue.push_back(n);
+      }
+    }
+    for (std::size_t t = 0; t < m_tris.size(); ++t)
+      if (!m_tris[t].dead && parity[t] == 1)
+        f(m_tris[t].v[0], m_tris[t].v[1], m_tris[t].v[2]);
+  }
+
+  static std::uint64_t EdgeKey(int a, int b)
+  {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
   }
 
 private:
@@ -119,10 +144,6 @@ private:
   };
 
   static std::pair<double, double> Key(const T2DPoint& p) { return {p.x, p.y}; }
-  static std::uint64_t EdgeKey(int a, int b)
-  {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
-  }
 
   int AddVertex(const T2DPoint& p)
   {
@@ -234,6 +255,10 @@ bool TriangulateGroup(const std::vector<const TPolygon2D*>& group, int closeAll,
     }
     loops.push_back(std::move(loop));
   }
+  // A hole outside its outline would count as region by the crossings.
+  for (std::size_t h = 1; h < group.size(); ++h)
+    if (PointInPolygon(*group[0], (*group[h])[0]) != POINT_INSIDE)
+      return false;
   PlanarDelaunay mesh(bounds);
   for (Loop& loop : loops) {
     std::vector<T2DPoint> kept;
@@ -278,22 +303,45 @@ bool TriangulateGroup(const std::vector<const TPolygon2D*>& group, int closeAll,
       }
     }
   }
-  // The sides are edges, so no triangle straddles a loop: its centroid says
-  // on which side it lies.
-  mesh.ForEachTriangle([&](int a, int b, int c) {
-    if (a < 3 || b < 3 || c < 3)
-      return;
-    const T2DPoint pa = mesh.Point(a), pb = mesh.Point(b), pc = mesh.Point(c);
-    const T2DPoint centroid = ScaleVector2D(1.0 / 3, pa + pb + pc);
-    if (PointInPolygon(*group[0], centroid) == POINT_OUTSIDE)
-      return;
-    for (size_t h = 1; h < group.size(); ++h)
-      if (PointInPolygon(*group[h], centroid) != POINT_OUTSIDE)
-        return;
-    out.push_back({pa, pb, pc});
+  // The sides are edges, so every triangle lies on one side of each loop:
+  // walking out from the super-triangle, each side crossed turns inside to
+  // outside or back.
+  std::unordered_set<std::uint64_t> sides;
+  for (const Loop& loop : loops)
+    for (std::size_t i = 0; i < loop.vertices.size(); ++i) {
+      const int a = loop.vertices[i], b = loop.vertices[(i + 1) % loop.vertices.size()];
+      sides.insert(PlanarDelaunay::EdgeKey(std::min(a, b), std::max(a, b)));
+    }
+  mesh.ForEachInside(sides, [&](int a, int b, int c) {
+    if (a >= 3 && b >= 3 && c >= 3)
+      out.push_back({mesh.Point(a), mesh.Point(b), mesh.Point(c)});
   });
   return !out.empty();
 }
+// The solid's vertices by their exact coordinates: corners shared by faces
+// built here are found without searching the whole vertex list.
+class VertexIndex {
+public:
+  explicit VertexIndex(TWEdgeSolid& solid) : m_solid(solid)
+  {
+    for (int i = 0; i < solid.GetVertexCount(); ++i)
+      m_index.emplace(Key(solid.GetVertex(i)->point), i);
+  }
+
+  int operator()(const T3DPoint& p)
+  {
+    auto [it, added] = m_index.try_emplace(Key(p), -1);
+    if (added)
+      it->second = m_solid.FindOrAddVertex(p, 0);
+    return it->second;
+  }
+
+private:
+  static std::array<double, 3> Key(const T3DPoint& p) { return {p.x, p.y, p.z}; }
+
+  TWEdgeSolid& m_solid;
+  std::map<std::array<double, 3>, int> m_index;
+};
 } // namespace
 
 int TWEdgeSolid::BuildFromLoopGroups(const TPolygonArray& polygons, int closeAll)
@@ -310,9 +358,10 @@ int TWEdgeSolid::BuildFromLoopGroups(const TPolygonArray& polygons, int closeAll
     if (!TriangulateGroup(group, closeAll, triangles))
       return 0;
   }
+  VertexIndex vertex(*this);
   for (const auto& t : triangles) {
-    const int corners[3] = {FindOrAddVertex({t[0].x, t[0].y, 0}, 1), FindOrAddVertex({t[1].x, t[1].y, 0}, 1),
-                            FindOrAddVertex({t[2].x, t[2].y, 0}, 1)};
+    const int corners[3] = {vertex({t[0].x, t[0].y, 0}), vertex({t[1].x, t[1].y, 0}),
+                            vertex({t[2].x, t[2].y, 0})};
     AddFace(NewFace(), corners, 3);
   }
   return 1;
@@ -358,7 +407,8 @@ int TWEdgeSolid::ExtrudePolygons(const TPolygonArray& polygons, double height, i
   if (segments < 1)
     return 0;
   const double dz = height / segments;
-  auto vertex = [&](const T2DPoint& p, double z) { return FindOrAddVertex({p.x, p.y, z}, 1); };
+  VertexIndex index(*this);
+  auto vertex = [&](const T2DPoint& p, double z) { return index({p.x, p.y, z}); };
   auto mark = [&](int from, int to) {
     if (TEdge* h = FindHalfEdge(from, to))
       h->record->SetFlag(TEdge::Feature);
@@ -388,7 +438,8 @@ int TWEdgeSolid::ExtrudePolygons(const TPolygonArray& polygons, double height, i
         continue;
       const T2DPoint m = ScaleVector2D(0.5, a + b);
       for (int j = 0; j < segments; ++j) {
-        const double z0 = j * dz, z1 = (j + 1) * dz, zm = z0 + dz / 2;
+        // The last level is the height itself, where the top cap lies.
+        const double z0 = j * dz, z1 = j + 1 == segments ? height : (j + 1) * dz, zm = z0 + dz / 2;
         if (!refine) {
           const int a0 = vertex(a, z0), b0 = vertex(b, z0), a1 = vertex(a, z1), b1 = vertex(b, z1);
           addFace({a0, b0, a1});
@@ -420,13 +471,14 @@ TWEdgeSolid* TWEdgeSolid::ExtrudeMesh(double height, int segments, int refine)
   // The plane mesh turned over is the bottom cap; the top is a copy of it
   // facing up.
   ReverseOrientation();
+  VertexIndex vertex(*this);
   const int bottom = GetFaceCount();
   for (int f = 0; f < bottom; ++f) {
     const TFace* face = m_faces[f].get();
     std::vector<int> corners;
     for (int i = face->GetCount() - 1; i >= 0; --i) {
       const T3DPoint& p = face->GetCornerPoint(i);
-      corners.push_back(FindOrAddVertex({p.x, p.y, p.z + height}, 1));
+      corners.push_back(vertex({p.x, p.y, p.z + height}));
     }
     AddFace(NewFace(), corners.data(), static_cast<int>(corners.size()));
   }

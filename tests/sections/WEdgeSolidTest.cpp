@@ -647,11 +647,86 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     1},
         RefusedCase{
+            "holeOutsideTheOutline",
+            [] {
+              return Loops(Loop({{0, 0}, {2, 0}, {2, 2}, {0, 2}}), Loop({{5, 5}, {5, 6}, {6, 6}, {6, 5}}, 0));
+            },
+            1},
+        RefusedCase{
             "holeCrossingTheOutline",
             [] {
               return Loops(Loop({{0, 0}, {2, 0}, {2, 2}, {0, 2}}), Loop({{1, 1}, {1, 3}, {3, 3}, {3, 1}}, 0));
             },
             1}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+} // namespace
+
+namespace {
+
+struct PrismCutCase {
+  const char* name;
+  TPolygonArray (*loops)();
+  double height;
+  T3DPoint origin;
+  double volume, capArea;
+  int euler;
+  std::vector<double> sectionAreas;
+};
+
+class PrismCuts : public ::testing::TestWithParam<PrismCutCase> {};
+
+// A fan round the origin would join the outline to the hole, or turn
+// triangles over where the origin does not see the whole outline (the L
+// from (1.5, 0.3): signed 3, unsigned 3.5).
+TEST_P(PrismCuts, HollowAndConcaveCutsCloseOnTheirOwnPoints)
+{
+  const PrismCutCase& c = GetParam();
+  TWEdgeSolid s;
+  ASSERT_EQ(s.BuildFromLoopGroups(c.loops(), 1), 1);
+  ASSERT_NE(s.ExtrudeMesh(c.height, 1, 0), nullptr);
+  T3DFrame f;
+  SetFrameOrigin(f, c.origin);
+  ASSERT_EQ(s.CutByPlane(f), 1);
+  ExpectConsistent(s, true);
+  EXPECT_NEAR(Volume(s), c.volume, 1e-9);
+  int used = 0;
+  for (int v = 0; v < s.GetVertexCount(); ++v)
+    used += s.GetVertex(v)->edge != nullptr;
+  EXPECT_EQ(used - s.GetEdgeCount() + s.GetFaceCount(), c.euler);
+  double signedCap = 0, unsignedCap = 0;
+  for (int i = 0; i < s.GetFaceCount(); ++i) {
+    const TFace* face = s.GetFace(i);
+    if (face->GetCornerPoint(0).z != c.origin.z || face->GetCornerPoint(1).z != c.origin.z ||
+        face->GetCornerPoint(2).z != c.origin.z)
+      continue;
+    const T3DPoint n = face->GetCornerPoint(1)
+                           .Subtract(face->GetCornerPoint(0))
+                           .CrossProduct(face->GetCornerPoint(2).Subtract(face->GetCornerPoint(0)));
+    signedCap += n.z / 2;
+    unsignedCap += std::fabs(n.z) / 2;
+  }
+  EXPECT_NEAR(signedCap, c.capArea, 1e-9);
+  EXPECT_NEAR(unsignedCap, c.capArea, 1e-9);
+  // The section there, taken before the cut: the cap's rims.
+  TWEdgeSolid whole;
+  ASSERT_EQ(whole.BuildFromLoopGroups(c.loops(), 1), 1);
+  ASSERT_NE(whole.ExtrudeMesh(c.height, 1, 0), nullptr);
+  std::vector<std::vector<T2DPoint>> section;
+  ASSERT_GT(whole.GetPlaneSection(f, section), 0);
+  std::vector<double> areas;
+  for (const auto& loop : section)
+    areas.push_back(std::fabs(PolygonArea(loop)));
+  std::sort(areas.rbegin(), areas.rend());
+  ASSERT_EQ(areas.size(), c.sectionAreas.size());
+  for (std::size_t i = 0; i < areas.size(); ++i)
+    EXPECT_NEAR(areas[i], c.sectionAreas[i], 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WEdgeSolid, PrismCuts,
+    ::testing::Values(PrismCutCase{"hollowSquare", HollowSquare, 2, {0, 0, 0.7}, 5.6, 8, 0, {9, 1}},
+                      PrismCutCase{"lShape", LShape, 1, {1.5, 0.3, 0.5}, 1.5, 3, 2, {3}}),
+    [](const testing::TestParamInfo<PrismCutCase>& info) { return info.param.name; });
 
 } // namespace
