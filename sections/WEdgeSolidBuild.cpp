@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -93,8 +94,10 @@ public:
           rim.emplace_back(a, b);
       }
     }
-    for (int c : cavity)
+    for (int c : cavity) {
       Unregister(c);
+      m_free.push_back(c);
+    }
     const int v = AddVertex(p);
     for (const auto& [a, b] : rim)
       if (Cross(m_points[a], m_points[b], p) > 0)
@@ -154,8 +157,17 @@ private:
 
   void AddTriangle(int a, int b, int c)
   {
-    const int t = static_cast<int>(m_tris.size());
-    m_tris.push_back({{a, b, c}, false});
+    // Slots of removed triangles are taken first, keeping the list as long
+    // as the mesh.
+    int t;
+    if (m_free.empty()) {
+      t = static_cast<int>(m_tris.size());
+      m_tris.push_back({{a, b, c}, false});
+    } else {
+      t = m_free.back();
+      m_free.pop_back();
+      m_tris[t] = {{a, b, c}, false};
+    }
     m_edges[EdgeKey(a, b)] = t;
     m_edges[EdgeKey(b, c)] = t;
     m_edges[EdgeKey(c, a)] = t;
@@ -213,6 +225,7 @@ private:
   std::vector<Tri> m_tris;
   std::map<std::pair<double, double>, int> m_index;
   std::unordered_map<std::uint64_t, int> m_edges; // directed edge -> triangle on its left
+  std::vector<int> m_free;
   int m_last = 0;
 };
 
@@ -278,29 +291,45 @@ bool TriangulateGroup(const std::vector<const TPolygon2D*>& group, int closeAll,
   for (bool inserted = true; inserted;) {
     inserted = false;
     for (Loop& loop : loops) {
-      for (size_t i = 1; i <= loop.points.size();) {
-        const size_t n = loop.points.size();
-        if (i == n && n < 3)
-          break; // two points make one side, not a closing one
-        const size_t j = i % n;
-        if (mesh.HasEdge(loop.vertices[i - 1], loop.vertices[j])) {
-          ++i;
-          continue;
-        }
-        if (loop.depth[i - 1] >= kMaxHalvings)
+      // The loop is rebuilt side by side: inserting into it in place would
+      // move its tail at every midpoint.
+      const std::size_t n = loop.points.size();
+      if (n < 2)
+        continue;
+      Loop split;
+      // Emits a (whose side to b has the given halvings) once a -> b is an
+      // edge, halving the side first as often as it takes.
+      std::function<bool(const T2DPoint&, int, const T2DPoint&, int, int)> side =
+          [&](const T2DPoint& a, int va, const T2DPoint& b, int vb, int depth) {
+            if (mesh.HasEdge(va, vb)) {
+              split.points.push_back(a);
+              split.vertices.push_back(va);
+              split.depth.push_back(depth);
+              return true;
+            }
+            if (depth >= kMaxHalvings)
+              return false;
+            const T2DPoint mid = ScaleVector2D(0.5, a + b);
+            bool added;
+            const int vm = mesh.Insert(mid, added);
+            if (!added)
+              return false;
+            inserted = true;
+            return side(a, va, mid, vm, depth + 1) && side(mid, vm, b, vb, depth + 1);
+          };
+      // Two points make one side, not a closing one.
+      const std::size_t sides = n < 3 ? 1 : n;
+      for (std::size_t i = 0; i < sides; ++i) {
+        const std::size_t j = (i + 1) % n;
+        if (!side(loop.points[i], loop.vertices[i], loop.points[j], loop.vertices[j], loop.depth[i]))
           return false;
-        const T2DPoint mid = ScaleVector2D(0.5, loop.points[i - 1] + loop.points[j]);
-        bool added;
-        const int v = mesh.Insert(mid, added);
-        if (!added)
-          return false;
-        const int depth = ++loop.depth[i - 1];
-        const auto at = static_cast<std::ptrdiff_t>(i);
-        loop.points.insert(loop.points.begin() + at, mid);
-        loop.vertices.insert(loop.vertices.begin() + at, v);
-        loop.depth.insert(loop.depth.begin() + at, depth);
-        inserted = true;
       }
+      if (n < 3) {
+        split.points.push_back(loop.points[1]);
+        split.vertices.push_back(loop.vertices[1]);
+        split.depth.push_back(0);
+      }
+      loop = std::move(split);
     }
   }
   // The sides are edges, so every triangle lies on one side of each loop:
