@@ -730,3 +730,47 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PrismCutCase>& info) { return info.param.name; });
 
 } // namespace
+
+namespace {
+
+// A jagged outline whose sides are mostly no Delaunay edges, so most of
+// them are halved, with square holes inside.
+TPolygonArray JaggedOutline(int points, int holes)
+{
+  TPolygonArray loops;
+  auto outline = std::make_unique<TPolygon2D>();
+  for (int i = 0; i < points; ++i) {
+    const double a = 2 * M_PI * i / points;
+    const double r = 10 + (i * 7919 % 13) / 6.0;
+    outline->Add({r * std::cos(a), r * std::sin(a)});
+  }
+  loops.push_back(std::move(outline));
+  for (int h = 0; h < holes; ++h) {
+    const double x = -6 + 3 * h;
+    loops.push_back(Loop({{x, -1}, {x, 1}, {x + 1, 1}, {x + 1, -1}}, 0));
+  }
+  return loops;
+}
+
+TEST(WEdgeSolid, JaggedOutlinesTriangulateToTheirArea)
+{
+  for (const auto& [points, holes] : {std::pair(200, 0), std::pair(200, 4), std::pair(999, 5)}) {
+    SCOPED_TRACE(points);
+    const TPolygonArray loops = JaggedOutline(points, holes);
+    double area = 0;
+    for (const auto& loop : loops)
+      area += PolygonSignedArea(*loop);
+    TWEdgeSolid s;
+    ASSERT_EQ(s.BuildFromLoopGroups(loops, 1), 1);
+    EXPECT_GT(s.GetVertexCount(), points + 4 * holes) << "sides halved";
+    ExpectPlaneTriangulation(s, area);
+    TPolygonArray boundary;
+    ASSERT_EQ(s.GetBoundaryPolygons(boundary), 1);
+    EXPECT_EQ(boundary.size(), static_cast<std::size_t>(holes + 1));
+    ASSERT_NE(s.ExtrudeMesh(2, 2, 0), nullptr);
+    ExpectConsistent(s, true);
+    EXPECT_NEAR(Volume(s), 2 * area, 1e-8);
+  }
+}
+
+} // namespace
