@@ -1,4 +1,5 @@
 #include "sections/WEdgeSolid.h"
+#include "tests/sections/NoisyOutlines.h"
 
 #include <gtest/gtest.h>
 
@@ -733,30 +734,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// A jagged outline whose sides are mostly no Delaunay edges, so most of
-// them are halved, with square holes inside.
-TPolygonArray JaggedOutline(int points, int holes)
-{
-  TPolygonArray loops;
-  auto outline = std::make_unique<TPolygon2D>();
-  for (int i = 0; i < points; ++i) {
-    const double a = 2 * M_PI * i / points;
-    const double r = 10 + (i * 7919 % 13) / 6.0;
-    outline->Add({r * std::cos(a), r * std::sin(a)});
-  }
-  loops.push_back(std::move(outline));
-  for (int h = 0; h < holes; ++h) {
-    const double x = -6 + 3 * h;
-    loops.push_back(Loop({{x, -1}, {x, 1}, {x + 1, 1}, {x + 1, -1}}, 0));
-  }
-  return loops;
-}
-
 TEST(WEdgeSolid, JaggedOutlinesTriangulateToTheirArea)
 {
-  for (const auto& [points, holes] : {std::pair(200, 0), std::pair(200, 4), std::pair(999, 5)}) {
+  for (const auto& [points, holes] : {std::pair(200, 0), std::pair(300, 4), std::pair(999, 9)}) {
     SCOPED_TRACE(points);
-    const TPolygonArray loops = JaggedOutline(points, holes);
+    const TPolygonArray loops = NoisyDisc(points, holes, 10);
     double area = 0;
     for (const auto& loop : loops)
       area += PolygonSignedArea(*loop);
