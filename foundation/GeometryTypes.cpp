@@ -274,10 +274,60 @@ void SetFrameOrigin(T3DFrame& frame, const T3DPoint& t)
   frame.m[14] = inverse.z;
 }
 
-void ComposeFrames(T3DFrame& out, const T3DFrame& a, const T3DFrame& b)
+void T3DFrame::Compose(const T3DFrame& other)
 {
-  T3DFrame r = RotationProduct(a, b, false);
-  SetFrameOrigin(r, RotatePointRowMajor(a.m, b.GetOrigin()).Add(a.GetOrigin()));
+  T3DFrame r = RotationProduct(*this, other, false);
+  SetFrameOrigin(r, RotatePointRowMajor(m, other.GetOrigin()).Add(GetOrigin()));
+  CopyFrame(*this, r);
+}
+
+void T3DFrame::RotateAboutZ(double sin, double cos)
+{
+  for (int row = 0; row < 3; ++row) {
+    const double x = m[row * 4];
+    const double y = m[row * 4 + 1];
+    m[row * 4] = x * cos + y * sin;
+    m[row * 4 + 1] = y * cos - x * sin;
+  }
+  const double tx = m[12];
+  const double ty = m[13];
+  m[12] = tx * cos + ty * sin;
+  m[13] = ty * cos - tx * sin;
+}
+
+void T3DFrame::Rotate(const T3DPoint& axis, double sin, double cos)
+{
+  // Rodrigues: R = cos I + sin [k]x + (1 - cos) k k^T.
+  const double k[3] = {axis.x, axis.y, axis.z};
+  const double cross[3][3] = {{0, -axis.z, axis.y}, {axis.z, 0, -axis.x}, {-axis.y, axis.x, 0}};
+  T3DFrame rotation;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      rotation.m[i * 4 + j] = (i == j ? cos : 0.0) + sin * cross[i][j] + (1.0 - cos) * k[i] * k[j];
+  SetFrameOrigin(rotation, {0, 0, 0});
+  Compose(rotation);
+  SetFrameOrigin(*this, GetOrigin());
+}
+
+void T3DFrame::Scale(double sx, double sy, double sz)
+{
+  const double s[3] = {sx, sy, sz};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col)
+      m[row * 4 + col] *= s[col];
+  SetFrameOrigin(*this, GetOrigin());
+}
+
+void T3DFrame::GetInverse(T3DFrame& out) const
+{
+  T3DFrame r;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      r.m[i * 4 + j] = R(j, i);
+  for (int i = 0; i < 3; ++i) {
+    r.m[i * 4 + 3] = m[12 + i];
+    r.m[12 + i] = m[i * 4 + 3];
+  }
   CopyFrame(out, r);
 }
 
@@ -304,6 +354,129 @@ T3DPoint TransformPoint(const double* m, const T3DPoint& p)
 {
   return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
           m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
+}
+
+// ------------------------------------------------------- planar frames
+
+namespace {
+const double kFloatEpsilon = 1.1920929e-7;
+
+T2DPoint Unit2D(const T2DPoint& v)
+{
+  const double l = v.Length();
+  return l > kZeroLength ? ScaleVector2D(1.0 / l, v) : v;
+}
+
+void SetPlanarAxes(T2DFrame& f, const T2DPoint& x, const T2DPoint& origin)
+{
+  // Y is X turned by +90 degrees.
+  f.xx = x.x;
+  f.xy = x.y;
+  f.yx = -x.y;
+  f.yy = x.x;
+  f.SetOrigin(origin);
+}
+} // namespace
+
+void T2DFrame::SetFromAngle(const T2DPoint& origin, double angle)
+{
+  SetPlanarAxes(*this, {std::cos(angle), std::sin(angle)}, origin);
+}
+
+void T2DFrame::SetFromTwoPoints(const T2DPoint& origin, const T2DPoint& point)
+{
+  SetPlanarAxes(*this, Unit2D(point - origin), origin);
+}
+
+void T2DFrame::SetFromSegment(const T2DSegment& segment)
+{
+  SetPlanarAxes(*this, Unit2D(segment.vector), segment.start);
+}
+
+void T2DFrame::SetOrigin(const T2DPoint& origin)
+{
+  ox = origin.x;
+  oy = origin.y;
+  tx = -(xx * ox + xy * oy);
+  ty = -(yx * ox + yy * oy);
+}
+
+T2DPoint T2DFrame::PointToWorld(const T2DPoint& local) const
+{
+  return {xx * local.x + yx * local.y + ox, xy * local.x + yy * local.y + oy};
+}
+
+T2DPoint T2DFrame::PointToLocal(const T2DPoint& world) const
+{
+  return {xx * world.x + xy * world.y + tx, yx * world.x + yy * world.y + ty};
+}
+
+void T2DRect::GetRotatedBounds(T2DRect& out, const T2DRect& rect, double angle)
+{
+  if (std::fabs(angle) <= kFloatEpsilon) {
+    out = rect;
+    return;
+  }
+  T2DFrame turn;
+  turn.SetFromAngle({0, 0}, angle);
+  T2DRect bounds;
+  bounds.SetEmpty();
+  const T2DPoint corners[4] = {
+      {rect.x1, rect.y1}, {rect.x2, rect.y1}, {rect.x2, rect.y2}, {rect.x1, rect.y2}};
+  for (const T2DPoint& corner : corners) {
+    const T2DPoint p = turn.PointToWorld(corner);
+    bounds.x1 = std::min(bounds.x1, p.x);
+    bounds.y1 = std::min(bounds.y1, p.y);
+    bounds.x2 = std::max(bounds.x2, p.x);
+    bounds.y2 = std::max(bounds.y2, p.y);
+  }
+  out = bounds;
+}
+
+void TAffine2D::SetFromAxes(const T2DPoint& origin, const T2DPoint& xAxis, const T2DPoint& yAxis)
+{
+  const double r[9] = {xAxis.x, yAxis.x, origin.x, xAxis.y, yAxis.y, origin.y, 0, 0, 1};
+  std::copy(std::begin(r), std::end(r), m);
+}
+
+double TAffine2D::GetDeterminant() const
+{
+  return m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+         m[2] * (m[3] * m[7] - m[4] * m[6]);
+}
+
+void TAffine2D::GetInverse(TAffine2D& out, double det) const
+{
+  if (det == 0.0)
+    det = GetDeterminant();
+  const double adj[9] = {m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
+                         m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
+                         m[3] * m[7] - m[4] * m[6], m[1] * m[6] - m[0] * m[7], m[0] * m[4] - m[1] * m[3]};
+  for (int i = 0; i < 9; ++i)
+    out.m[i] = adj[i] / det;
+}
+
+T2DPoint TAffine2D::TransformPoint(const T2DPoint& p) const
+{
+  return {m[0] * p.x + m[1] * p.y + m[2], m[3] * p.x + m[4] * p.y + m[5]};
+}
+
+void TMatrix2x2::GetInverse(TMatrix2x2& out, double det) const
+{
+  if (det == 0.0)
+    det = GetDeterminant();
+  out = {d / det, -b / det, -c / det, a / det};
+}
+
+int TMatrix2x2::GetEigenValues(double (&values)[2], double& angle) const
+{
+  const double t = a + d;
+  const double r = std::max(0.0, t * t - 4.0 * (a * d - c * b));
+  const double root = std::sqrt(r);
+  values[0] = (t + root) / 2;
+  values[1] = (t - root) / 2;
+  angle = values[0] != d ? std::atan(-b / (d - values[0])) + M_PI / 2 : 0.0;
+  return 1;
 }
 
 // ------------------------------------------------------- six-double record
@@ -351,4 +524,7 @@ static_assert(sizeof(T2DRect) == 4 * sizeof(double));
 static_assert(sizeof(T2DSegment) == 4 * sizeof(double));
 static_assert(sizeof(T3DBox) == 6 * sizeof(double));
 static_assert(sizeof(T3DFrame) == 15 * sizeof(double));
+static_assert(sizeof(T2DFrame) == 8 * sizeof(double));
+static_assert(sizeof(TAffine2D) == 9 * sizeof(double));
+static_assert(sizeof(TMatrix2x2) == 4 * sizeof(double));
 static_assert(sizeof(TVector6) == 6 * sizeof(double));

@@ -128,6 +128,10 @@ struct T2DRect {
 
   void SetEmpty();
   bool IsEmpty() const;
+
+  // Bounds of rect turned about the world origin by angle (radians); an
+  // angle within float precision of zero gives rect itself.
+  static void GetRotatedBounds(T2DRect& out, const T2DRect& rect, double angle);
 };
 
 // A start point and a vector; also the line through a point with a direction.
@@ -136,6 +140,49 @@ struct T2DSegment {
   T2DPoint vector;
 
   T2DPoint GetEndPoint() const { return start + vector; }
+};
+
+// Planar rigid frame, eight doubles: the rows (Xx, Yx, Ox) and (Xy, Yy, Oy)
+// of the local-to-world map, then the inverse translation (Tx, Ty).
+struct T2DFrame {
+  double xx = 1.0, yx = 0.0, ox = 0.0;
+  double xy = 0.0, yy = 1.0, oy = 0.0;
+  double tx = 0.0, ty = 0.0;
+
+  void SetFromAngle(const T2DPoint& origin, double angle);
+  // X towards point (a direction shorter than 1e-10 stays unnormalised).
+  void SetFromTwoPoints(const T2DPoint& origin, const T2DPoint& point);
+  void SetFromSegment(const T2DSegment& segment);
+  void SetOrigin(const T2DPoint& origin);
+
+  T2DPoint GetOrigin() const { return {ox, oy}; }
+  T2DPoint GetXAxis() const { return {xx, xy}; }
+  T2DPoint GetYAxis() const { return {yx, yy}; }
+  T2DPoint PointToWorld(const T2DPoint& local) const;
+  T2DPoint PointToLocal(const T2DPoint& world) const;
+};
+
+// Row-major 3x3 affine matrix: columns X axis, Y axis, origin; last row 0 0 1.
+struct TAffine2D {
+  double m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+  void SetFromAxes(const T2DPoint& origin, const T2DPoint& xAxis, const T2DPoint& yAxis);
+  double GetDeterminant() const;
+  // Adjugate over det; a det of 0 stands for the computed determinant.
+  void GetInverse(TAffine2D& out, double det) const;
+  T2DPoint TransformPoint(const T2DPoint& p) const;
+};
+
+// Row-major 2x2 matrix (a b / c d).
+struct TMatrix2x2 {
+  double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
+
+  double GetDeterminant() const { return a * d - c * b; }
+  // (d, -b, -c, a) over det; a det of 0 stands for the computed determinant.
+  void GetInverse(TMatrix2x2& out, double det) const;
+  // The larger value first; angle is the direction of the second value's
+  // eigenvector (0 when the first value equals d). Returns 1.
+  int GetEigenValues(double (&values)[2], double& angle) const;
 };
 
 struct T3DBox {
@@ -165,11 +212,21 @@ struct T3DFrame {
   void SetFromNormal(const T3DPoint& origin, const T3DPoint& normal);
   // Frame with X towards onX and onXY in its XY plane (Gram-Schmidt).
   void SetFromThreePoints(const T3DPoint& origin, const T3DPoint& onX, const T3DPoint& onXY);
+
+  // Turns X and Y about Z by the angle of the given sine and cosine.
+  void RotateAboutZ(double sin, double cos);
+  // Turns the axes about the unit axis (in local coordinates) by the angle
+  // of the given sine and cosine; the origin stays.
+  void Rotate(const T3DPoint& axis, double sin, double cos);
+  void Scale(double sx, double sy, double sz);
+  // Transposed axes, with origin and inverse translation swapped.
+  void GetInverse(T3DFrame& out) const;
+  // This frame becomes this * other (other is expressed in this frame).
+  void Compose(const T3DFrame& other);
 };
 
 void CopyFrame(T3DFrame& dst, const T3DFrame& src);
 void SetFrameOrigin(T3DFrame& frame, const T3DPoint& t);
-void ComposeFrames(T3DFrame& out, const T3DFrame& a, const T3DFrame& b);
 // Frame b expressed in frame a.
 void GetRelativeFrame(T3DFrame& out, const T3DFrame& a, const T3DFrame& b);
 

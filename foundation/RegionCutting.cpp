@@ -147,7 +147,8 @@ public:
 
   // The loop that leaves `from` towards `to` with its face on the left: at
   // every vertex the walk takes the edge next clockwise from the one it
-  // came by.
+  // came by. Empty when the walk comes back along the same edge the other
+  // way: then the edge has one face on both sides and separates nothing.
   std::vector<T2DPoint> LeftLoop(int from, int to) const
   {
     std::vector<T2DPoint> loop;
@@ -158,6 +159,8 @@ public:
       const int next = NextClockwise(b, a);
       a = b;
       b = next;
+      if (a == to && b == from)
+        return {};
       if (a == from && b == to)
         return loop;
     }
@@ -264,7 +267,8 @@ int CutRegionByLine(const T2DSegment& line, const TPolygonArray& region, TPolygo
     const LineCrossing& r = crossings[k];
     if (r.t - l.t <= kCoincidence)
       continue;
-    if (PointInPolygon(*region[0], ScaleVector2D(0.5, l.point + r.point)) == POINT_OUTSIDE)
+    // Holes excluded: a line starting in a hole must not cut the hole out.
+    if (!PointInRegion(region, ScaleVector2D(0.5, l.point + r.point)))
       continue;
     const double reach = std::max(std::fabs(l.t), std::fabs(r.t));
     if (chosen < 0 || reach < bestReach) {
@@ -279,14 +283,14 @@ int CutRegionByLine(const T2DSegment& line, const TPolygonArray& region, TPolygo
   const LineCrossing& second = crossings[chosen];
   const int v1 = graph.VertexOnEdge(first.point, first.edge);
   const int v2 = graph.VertexOnEdge(second.point, second.edge);
-  chordPoints.Add(first.point);
-  chordPoints.Add(second.point);
   if (v1 == v2)
     return 0;
   graph.Join(v1, v2);
   const std::vector<T2DPoint> loop = graph.LeftLoop(v1, v2);
   if (loop.empty())
     return 0;
+  chordPoints.Add(first.point);
+  chordPoints.Add(second.point);
   auto piece = std::make_unique<TPolygon2D>();
   piece->Items() = loop;
   pieces.push_back(std::move(piece));

@@ -14,8 +14,10 @@ int OffsetPolyline(const T2DPointArray& points, T2DPointArray& out, bool closed,
                    const double* perEdge);
 
 // Cuts the region by the line start + s*vector and appends the piece on the
-// left of the chord nearest to the line's start point; the chord's two ends
-// are appended to chordPoints. 0 when nothing can be cut.
+// left of the chord nearest to the line's start point whose middle lies in
+// the region (holes excluded); the chord's two ends are appended to
+// chordPoints. 0, appending nothing, when nothing can be cut or that chord
+// leaves the region in one piece (it runs from the outline to a hole).
 int CutRegionByLine(const T2DSegment& line, const TPolygonArray& region, TPolygonArray& pieces,
                     T2DPointArray& chordPoints);
 

@@ -1,6 +1,7 @@
 #include "sections/WEdgeSolid.h"
 
 #include "foundation/Intersections.h"
+#include "foundation/RegionCutting.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -257,7 +258,8 @@ int TWEdgeSolid::RemoveFace(TFace* face, int removeLooseEdges)
 {
   if (!face)
     return 0;
-  const auto it = std::find_if(m_faces.begin(), m_faces.end(), [face](const auto& f) { return f.get() == face; });
+  const auto it =
+      std::find_if(m_faces.begin(), m_faces.end(), [face](const auto& f) { return f.get() == face; });
   if (it == m_faces.end())
     return 0;
   std::vector<TWingedEdge*> records;
@@ -531,7 +533,8 @@ int TWEdgeSolid::GetPlaneSection(const T3DFrame& frame, std::vector<std::vector<
   return 1;
 }
 
-bool TWEdgeSolid::CollectCrossings(const T3DFrame& frame, std::vector<TCrossing>& out)
+bool TWEdgeSolid::CollectCrossings(const T3DFrame& frame, std::vector<TCrossing>& out,
+                                   std::vector<std::size_t>* chainStarts)
 {
   ClearVisited();
   std::size_t budget = 2 * m_edges.size();
@@ -559,16 +562,84 @@ bool TWEdgeSolid::CollectCrossings(const T3DFrame& frame, std::vector<TCrossing>
     });
     if (!ok)
       return false;
+    if (chainStarts)
+      chainStarts->push_back(out.size());
     out.insert(out.end(), chain.begin(), chain.end());
   }
   return true;
 }
 
+namespace {
+// Every side of the loop seen from the origin turning the same way.
+bool IsStarShapedAboutOrigin(const std::vector<T2DPoint>& loop)
+{
+  int positive = 0, negative = 0;
+  for (std::size_t i = 0; i < loop.size(); ++i) {
+    const T2DPoint& a = loop[i];
+    const T2DPoint& b = loop[(i + 1) % loop.size()];
+    const double turn = a.x * b.y - a.y * b.x;
+    const double scale = a.GetSquaredLength() + b.GetSquaredLength();
+    if (turn > 1e-12 * scale)
+      ++positive;
+    else if (turn < -1e-12 * scale)
+      ++negative;
+    else
+      return false;
+  }
+  return positive == 0 || negative == 0;
+}
+
+// The cap of the cut loops (outlines with their holes) as a plane mesh on
+// the loops' own points; false when the loops do not nest or need more
+// points than they have.
+bool TriangulateCap(const std::vector<std::vector<T2DPoint>>& loops, TWEdgeSolid& cap)
+{
+  TPolygonArray contours;
+  std::size_t points = 0;
+  for (const auto& loop : loops) {
+    if (loop.size() < 3)
+      return false;
+    auto polygon = std::make_unique<TPolygon2D>();
+    for (const T2DPoint& p : loop)
+      polygon->Add(p);
+    polygon->Add(loop.front());
+    points += loop.size();
+    contours.push_back(std::move(polygon));
+  }
+  if (OrganizeRegionContours(contours) != ORGANIZE_DONE)
+    return false;
+  return cap.BuildFromLoopGroups(contours, 1) && static_cast<std::size_t>(cap.GetVertexCount()) == points;
+}
+} // namespace
+
 int TWEdgeSolid::CutByPlane(const T3DFrame& frame)
 {
   std::vector<TCrossing> crossings;
-  if (!CollectCrossings(frame, crossings))
+  std::vector<std::size_t> chainStarts;
+  if (!CollectCrossings(frame, crossings, &chainStarts))
     return 0;
+  // Where each chain meets the plane, in the frame's (u, v).
+  std::vector<std::vector<T2DPoint>> loops;
+  for (std::size_t k = 0; k < chainStarts.size(); ++k) {
+    const std::size_t end = k + 1 < chainStarts.size() ? chainStarts[k + 1] : crossings.size();
+    std::vector<T2DPoint> loop;
+    for (std::size_t i = chainStarts[k]; i < end; ++i) {
+      const T3DPoint& a = m_vertices[crossings[i].from]->point;
+      const T3DPoint& b = m_vertices[crossings[i].to]->point;
+      loop.push_back(InPlane(frame, a.Add(ScaleVector3D(crossings[i].t, b.Subtract(a)))));
+    }
+    loops.push_back(std::move(loop));
+  }
+  // One loop that the origin sees whole closes with the fan round it (the
+  // resistance domains mark its centre); hollow or concave sections are
+  // triangulated on their own points. Both are settled before the solid
+  // changes.
+  const bool fan =
+      loops.empty() || (loops.size() == 1 && (loops[0].size() < 3 || IsStarShapedAboutOrigin(loops[0])));
+  TWEdgeSolid cap;
+  if (!fan && !TriangulateCap(loops, cap))
+    return 0;
+
   std::vector<int> rim;
   for (const TCrossing& c : crossings) {
     TEdge* h = FindHalfEdge(c.from, c.to);
@@ -586,11 +657,37 @@ int TWEdgeSolid::CutByPlane(const T3DFrame& frame)
 
   for (int i = 0; i < GetFaceCount();) {
     TFace* f = m_faces[i].get();
-    const T3DPoint c = ScaleVector3D(1.0 / 3, f->GetCornerPoint(0).Add(f->GetCornerPoint(1)).Add(f->GetCornerPoint(2)));
+    const T3DPoint c =
+        ScaleVector3D(1.0 / 3, f->GetCornerPoint(0).Add(f->GetCornerPoint(1)).Add(f->GetCornerPoint(2)));
     if (HeightAbovePlane(frame, c) > 0)
       RemoveFace(f, 1);
     else
       ++i;
+  }
+
+  if (!fan) {
+    // The cap faces the frame's +Z, as its counterclockwise (u, v) do.
+    std::vector<int> corner(cap.GetVertexCount());
+    for (int v = 0; v < cap.GetVertexCount(); ++v) {
+      const T3DPoint& p = cap.GetVertex(v)->point;
+      corner[v] = FindOrAddVertex(frame.GetOrigin()
+                                      .Add(ScaleVector3D(p.x, frame.GetAxis(0)))
+                                      .Add(ScaleVector3D(p.y, frame.GetAxis(1))),
+                                  1);
+    }
+    for (int i = 0; i < cap.GetFaceCount(); ++i) {
+      const TFace* f = cap.GetFace(i);
+      const int corners[3] = {corner[f->GetCorner(0)], corner[f->GetCorner(1)], corner[f->GetCorner(2)]};
+      AddFace(NewFace(), corners, 3);
+    }
+    for (int i = 0; i < cap.GetEdgeCount(); ++i) {
+      const TWingedEdge* w = cap.GetWingedEdge(i);
+      if (w->first.face && w->second.face)
+        continue;
+      if (TEdge* h = FindHalfEdge(corner[w->first.vertex], corner[w->second.vertex]))
+        h->record->SetFlag(TEdge::Feature);
+    }
+    return 1;
   }
 
   const int centre = FindOrAddVertex(frame.GetOrigin(), 1);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/GeometryTypes.h"
+#include "foundation/Polygon.h"
 
 #include <functional>
 #include <memory>
@@ -125,15 +126,37 @@ public:
   // Turns every face round, keeping the feature marks.
   int ReverseOrientation();
 
+  // Triangulates each outline (a polygon with m_solid set) with the holes
+  // that follow it (m_solid clear) into counterclockwise triangles in the
+  // plane z = 0, every side of a loop an edge (sides that are not are
+  // halved). closeAll closes every loop; a loop that is not closed, or
+  // whose sides stay missing (loops that touch or cross), gives 0 and adds
+  // nothing, as does a first polygon that is not an outline.
+  int BuildFromLoopGroups(const TPolygonArray& polygons, int closeAll);
+  // Turns the plane mesh into a prism of that height: the mesh reversed as
+  // the bottom cap, a copy at the height as the top, side walls of two
+  // triangles per segment (eight when refined, with the rim midpoints on
+  // the walls only). Rims and corner edges are marked as features. Null
+  // for a solid without faces.
+  TWEdgeSolid* ExtrudeMesh(double height, int segments, int refine);
+  // The side walls of those polygons, their region on the left.
+  int ExtrudePolygons(const TPolygonArray& polygons, double height, int segments, int refine);
+  // The open boundaries of the surface, each with its first point repeated
+  // at the end and its surface on the left; 0 for a solid without faces.
+  int GetBoundaryPolygons(TPolygonArray& out);
+
   T3DBox GetBoundingBox();
   const T3DBox& GetStoredBox() const { return m_box; }
 
   // Closed polylines (the first point repeated at the end) where the XY
   // plane of the frame meets the surface, in the frame's (u, v).
   int GetPlaneSection(const T3DFrame& frame, std::vector<std::vector<T2DPoint>>& out);
-  // Keeps the part below the frame's XY plane and closes the cut with a fan
-  // of triangles around the frame origin. 0, with the solid unchanged, when
-  // a crossed edge lies in the plane or the plane passes through a vertex.
+  // Keeps the part below the frame's XY plane and closes the cut: a single
+  // loop that the frame origin sees whole with a fan of triangles round the
+  // origin, other cuts (holes, several pieces, concave loops) with a
+  // triangulation on the loops' own points. 0, with the solid unchanged,
+  // when a crossed edge lies in the plane, the plane passes through a
+  // vertex, or the loops cannot be triangulated on their points.
   virtual int CutByPlane(const T3DFrame& frame);
 
   TEdge* FindEdgeCrossingPlane(const T3DFrame& frame) const;
@@ -147,7 +170,9 @@ protected:
   };
   // The crossed edges in walking order, chain after chain; false when a
   // crossed edge lies in the plane or the plane passes through a vertex.
-  bool CollectCrossings(const T3DFrame& frame, std::vector<TCrossing>& out);
+  // chainStarts gets the index in out where each chain begins.
+  bool CollectCrossings(const T3DFrame& frame, std::vector<TCrossing>& out,
+                        std::vector<std::size_t>* chainStarts = nullptr);
   // Called for each vertex a cut creates, and for the centre of its fan
   // (from = to = -1) before and after the fan is built.
   virtual void OnCutVertex(int /*vertex*/, int /*from*/, int /*to*/, double /*t*/) {}

@@ -235,6 +235,65 @@ TEST(RegionCutting, CutChoosesTheChordNearestTheStart)
   EXPECT_NEAR(PolygonSignedArea(*pieces[1]), 24, 1e-12);
 }
 
+struct CutCase {
+  const char* name;
+  std::function<TPolygonArray()> region;
+  T2DSegment line;
+  int result;
+  std::vector<T2DPoint> chord; // empty when nothing may be appended
+  double pieceArea;
+};
+
+TPolygonArray HollowSquare()
+{
+  return MakeSet(MakeRect(0, 0, 4, 4), MakeRect(1, 1, 3, 3, false), nullptr);
+}
+
+class Cuts : public ::testing::TestWithParam<CutCase> {};
+
+// Areas and chords checked against shapely's split of the same polygons.
+TEST_P(Cuts, PieceOnTheLeftOfTheNearestChord)
+{
+  const CutCase& c = GetParam();
+  TPolygonArray region = c.region();
+  for (size_t i = 1; i < region.size(); ++i)
+    region[i]->m_solid = 0;
+  TPolygonArray pieces;
+  T2DPointArray chord;
+  ASSERT_EQ(CutRegionByLine(c.line, region, pieces, chord), c.result);
+  ASSERT_EQ(chord.GetSize(), static_cast<int>(c.chord.size()));
+  for (size_t i = 0; i < c.chord.size(); ++i) {
+    EXPECT_NEAR(chord[static_cast<int>(i)].x, c.chord[i].x, 1e-7);
+    EXPECT_NEAR(chord[static_cast<int>(i)].y, c.chord[i].y, 1e-7);
+  }
+  if (c.result == 0) {
+    EXPECT_TRUE(pieces.empty());
+    return;
+  }
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_NEAR(PolygonSignedArea(*pieces[0]), c.pieceArea, 1e-7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RegionCutting, Cuts,
+    ::testing::Values(
+        CutCase{"hexagon",
+                [] {
+                  return MakeSet(MakePolygon({{0, 0}, {4, -1}, {7, 1}, {6, 5}, {2, 6}, {-1, 3}}));
+                },
+                {{1, 0}, {1, 2}},
+                1,
+                {{0.8888889, -0.2222222}, {3.7777778, 5.5555556}},
+                14.6666667},
+        CutCase{"hollowSquareLeftOfItsHole", HollowSquare, {{0.5, -1}, {0, 1}}, 1, {{0.5, 0}, {0.5, 4}}, 2},
+        // The nearest chord whose middle lies in the hole is no chord of the
+        // region; the next runs from the outline to the hole and leaves it
+        // whole.
+        CutCase{"lineStartingInTheHole", HollowSquare, {{2, 2}, {1, 0}}, 0, {}, 0},
+        CutCase{"lineAcrossTheHole", HollowSquare, {{2, -1}, {0, 1}}, 0, {}, 0},
+        CutCase{"lineMissingTheRegion", HollowSquare, {{5, -1}, {0, 1}}, 0, {}, 0}),
+    [](const testing::TestParamInfo<CutCase>& info) { return info.param.name; });
+
 struct OrganizeCase {
   const char* name;
   std::function<TPolygonArray()> build;

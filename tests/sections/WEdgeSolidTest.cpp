@@ -1,4 +1,5 @@
 #include "sections/WEdgeSolid.h"
+#include "tests/sections/NoisyOutlines.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,8 @@ const std::vector<T3DPoint> kCubePoints = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 
 const std::vector<Tri> kCubeFaces = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
                                      {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
 // |x| + |y| + |z| <= 1.
-const std::vector<T3DPoint> kOctaPoints = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+const std::vector<T3DPoint> kOctaPoints = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                           {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
 const std::vector<Tri> kOctaFaces = {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4},
                                      {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}};
 const std::vector<T3DPoint> kTetraPoints = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -398,3 +400,359 @@ TEST(WEdgeSolid, FaceRayTestHitsTheFaceUnderThePoint)
     EXPECT_GE(hits, 1);
   }
 }
+
+namespace {
+
+std::unique_ptr<TPolygon2D> Loop(std::initializer_list<T2DPoint> points, int solid = 1)
+{
+  auto p = std::make_unique<TPolygon2D>();
+  for (const T2DPoint& q : points)
+    p->Add(q);
+  p->m_solid = solid;
+  return p;
+}
+
+TPolygonArray Loops(std::unique_ptr<TPolygon2D> a, std::unique_ptr<TPolygon2D> b = nullptr)
+{
+  TPolygonArray set;
+  set.push_back(std::move(a));
+  if (b)
+    set.push_back(std::move(b));
+  return set;
+}
+
+TPolygonArray OutlineP()
+{
+  return Loops(Loop({{1.25, 5.375},
+                     {1.625, 4.75},
+                     {2.1875, 4.0625},
+                     {0.5, 3.75},
+                     {3.875, 2.625},
+                     {5.5, 3.375},
+                     {7.25, 3.0625}}));
+}
+
+TPolygonArray UnitSquare()
+{
+  return Loops(Loop({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}));
+}
+
+TPolygonArray HollowSquare()
+{
+  return Loops(Loop({{0, 0}, {3, 0}, {3, 3}, {0, 3}}), Loop({{1, 1}, {1, 2}, {2, 2}, {2, 1}}, 0));
+}
+
+TPolygonArray LShape()
+{
+  return Loops(Loop({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}));
+}
+
+int FeatureEdges(const TWEdgeSolid& s)
+{
+  int n = 0;
+  for (int i = 0; i < s.GetEdgeCount(); ++i)
+    n += (s.GetWingedEdge(i)->first.flags & TEdge::Feature) != 0;
+  return n;
+}
+
+double SurfaceArea(const TWEdgeSolid& s)
+{
+  double a = 0;
+  for (int i = 0; i < s.GetFaceCount(); ++i) {
+    const TFace* f = s.GetFace(i);
+    const T3DPoint u = f->GetCornerPoint(1).Subtract(f->GetCornerPoint(0));
+    const T3DPoint v = f->GetCornerPoint(2).Subtract(f->GetCornerPoint(0));
+    a += u.CrossProduct(v).Length() / 2;
+  }
+  return a;
+}
+
+// d strictly inside the circle through the counterclockwise a, b, c, by
+// the angle sum at the opposite corners (no determinant shared with the
+// code under test).
+bool OppositeAnglesExceedPi(const T3DPoint& a, const T3DPoint& b, const T3DPoint& c, const T3DPoint& d)
+{
+  auto angle = [](const T3DPoint& at, const T3DPoint& p, const T3DPoint& q) {
+    const T3DPoint u = p.Subtract(at), v = q.Subtract(at);
+    return std::acos(std::clamp(u.Dot(v) / (u.Length() * v.Length()), -1.0, 1.0));
+  };
+  // The edge is a-b, its opposite corners c and d.
+  return angle(c, a, b) + angle(d, a, b) > M_PI + 1e-9;
+}
+
+// What every plane triangulation must be: counterclockwise faces covering
+// the outline's area, loop sides on the border only, the other edges
+// locally Delaunay.
+void ExpectPlaneTriangulation(const TWEdgeSolid& s, double area)
+{
+  ExpectConsistent(s, false);
+  double sum = 0;
+  for (int i = 0; i < s.GetFaceCount(); ++i) {
+    const TFace* f = s.GetFace(i);
+    ASSERT_EQ(f->GetCount(), 3);
+    const double twice = f->ComputeNormal().z;
+    EXPECT_GT(twice, 0) << "face " << i << " counterclockwise";
+    const T3DPoint u = f->GetCornerPoint(1).Subtract(f->GetCornerPoint(0));
+    const T3DPoint v = f->GetCornerPoint(2).Subtract(f->GetCornerPoint(0));
+    sum += u.CrossProduct(v).z / 2;
+  }
+  EXPECT_NEAR(sum, area, 1e-9);
+  for (int i = 0; i < s.GetEdgeCount(); ++i) {
+    const TEdge& h = s.GetWingedEdge(i)->first;
+    const TEdge& t = s.GetWingedEdge(i)->second;
+    if (!h.face || !t.face)
+      continue;
+    const T3DPoint& c = s.GetVertex(h.next->Twin()->vertex)->point;
+    const T3DPoint& d = s.GetVertex(t.next->Twin()->vertex)->point;
+    EXPECT_FALSE(OppositeAnglesExceedPi(h.StartPoint(), h.EndPoint(), c, d)) << "edge " << i;
+  }
+}
+
+struct PrismCase {
+  const char* name;
+  TPolygonArray (*loops)();
+  int planeVertices, planeFaces;
+  double area;
+  double height;
+  int segments, refine;
+  int vertices, edges, faces; // edges -1: not a closed manifold
+  double volume;
+  int euler;
+};
+
+class Prisms : public ::testing::TestWithParam<PrismCase> {};
+
+// Counts, areas and volumes from an outside computation: the same
+// triangulation re-stated on scipy's Delaunay, shapely's areas and the
+// divergence theorem.
+TEST_P(Prisms, TriangulatedOutlineExtrudesIntoAPrism)
+{
+  const PrismCase& c = GetParam();
+  TWEdgeSolid s;
+  ASSERT_EQ(s.BuildFromLoopGroups(c.loops(), 1), 1);
+  EXPECT_EQ(s.GetVertexCount(), c.planeVertices);
+  EXPECT_EQ(s.GetFaceCount(), c.planeFaces);
+  ExpectPlaneTriangulation(s, c.area);
+  TPolygonArray boundary;
+  ASSERT_EQ(s.GetBoundaryPolygons(boundary), 1);
+  double boundaryArea = 0;
+  for (const auto& p : boundary) {
+    EXPECT_EQ((*p)[0], (*p)[p->GetSize() - 1]);
+    boundaryArea += PolygonSignedArea(*p);
+  }
+  EXPECT_NEAR(boundaryArea, c.area, 1e-9) << "outlines counterclockwise, holes clockwise";
+
+  ASSERT_EQ(s.ExtrudeMesh(c.height, c.segments, c.refine), &s);
+  EXPECT_EQ(s.GetVertexCount(), c.vertices);
+  EXPECT_EQ(s.GetFaceCount(), c.faces);
+  // Refined walls put midpoints on the rims the caps keep whole: watertight
+  // but not a closed manifold.
+  if (c.edges >= 0) {
+    ExpectConsistent(s, true);
+    EXPECT_EQ(s.GetEdgeCount(), c.edges);
+    EXPECT_EQ(s.GetVertexCount() - s.GetEdgeCount() + s.GetFaceCount(), c.euler);
+  }
+  EXPECT_NEAR(Volume(s), c.volume, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WEdgeSolid, Prisms,
+    ::testing::Values(PrismCase{"outlineP", OutlineP, 8, 6, 6.26171875, 2, 1, 0, 16, 42, 28, 12.5234375, 2},
+                      PrismCase{"outlinePRefined", OutlineP, 8, 6, 6.26171875, 2, 1, 1, 48, -1, 76,
+                                12.5234375, 0},
+                      PrismCase{"unitSquare", UnitSquare, 4, 2, 1, 1, 1, 0, 8, 18, 12, 1, 2},
+                      PrismCase{"unitSquareRefined", UnitSquare, 4, 2, 1, 1, 4, 1, 72, -1, 132, 1, 0},
+                      PrismCase{"hollowSquare", HollowSquare, 8, 8, 8, 2, 1, 0, 16, 48, 32, 16, 0},
+                      PrismCase{"lShape", LShape, 6, 4, 3, 1, 1, 0, 12, 30, 20, 3, 2}),
+    [](const testing::TestParamInfo<PrismCase>& info) { return info.param.name; });
+
+TEST(WEdgeSolid, OutlinePClosesThroughTheMidpointOfItsClosingSide)
+{
+  TWEdgeSolid s;
+  ASSERT_EQ(s.BuildFromLoopGroups(OutlineP(), 1), 1);
+  // The closing side (7.25, 3.0625)-(1.25, 5.375) is no Delaunay edge: its
+  // midpoint joins the mesh.
+  bool midpoint = false;
+  for (int v = 0; v < s.GetVertexCount(); ++v)
+    midpoint = midpoint || s.GetVertex(v)->point == T3DPoint(4.25, 4.21875, 0);
+  EXPECT_TRUE(midpoint);
+
+  ASSERT_NE(s.ExtrudeMesh(2, 1, 0), nullptr);
+  EXPECT_NEAR(SurfaceArea(s), 46.3005161, 1e-7);
+  // The rims of both caps (eight sides each) and seven corners: the
+  // midpoint between two sides on one line leaves no seam.
+  EXPECT_EQ(FeatureEdges(s), 23);
+  for (int i = 0; i < s.GetEdgeCount(); ++i) {
+    const TWingedEdge* w = s.GetWingedEdge(i);
+    const T3DPoint& a = w->first.StartPoint();
+    const T3DPoint& b = w->first.EndPoint();
+    if (a.x == 4.25 && b.x == 4.25 && a.y == b.y) {
+      EXPECT_FALSE(w->first.flags & TEdge::Feature);
+    }
+  }
+  // Bottom faces look down, top faces up.
+  for (int i = 0; i < s.GetFaceCount(); ++i) {
+    const TFace* f = s.GetFace(i);
+    const double z = f->GetCornerPoint(0).z;
+    if (z == f->GetCornerPoint(1).z && z == f->GetCornerPoint(2).z) {
+      EXPECT_GT(f->ComputeNormal().z * (z == 0 ? -1 : 1), 0) << "face " << i;
+    }
+  }
+}
+
+struct RefusedCase {
+  const char* name;
+  TPolygonArray (*loops)();
+  int closeAll;
+};
+
+class RefusedLoops : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedLoops, GiveZeroAndAddNothing)
+{
+  const RefusedCase& c = GetParam();
+  TWEdgeSolid s;
+  EXPECT_EQ(s.BuildFromLoopGroups(c.loops(), c.closeAll), 0);
+  EXPECT_EQ(s.GetFaceCount(), 0);
+  EXPECT_EQ(s.GetVertexCount(), 0);
+  EXPECT_EQ(s.ExtrudeMesh(1, 1, 0), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WEdgeSolid, RefusedLoops,
+    ::testing::Values(
+        RefusedCase{"noPolygons", [] { return TPolygonArray(); }, 1},
+        RefusedCase{"firstIsAHole",
+                    [] {
+                      return Loops(Loop({{0, 0}, {0, 1}, {1, 1}}, 0));
+                    },
+                    1},
+        RefusedCase{"openLoop",
+                    [] {
+                      return Loops(Loop({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+                    },
+                    0},
+        RefusedCase{"bowTie",
+                    [] {
+                      return Loops(Loop({{0, 0}, {2, 2}, {2, 0}, {0, 2}}));
+                    },
+                    1},
+        RefusedCase{"allCollinear",
+                    [] {
+                      return Loops(Loop({{0, 0}, {1, 1}, {3, 3}}));
+                    },
+                    1},
+        RefusedCase{"notFinite",
+                    [] {
+                      return Loops(Loop({{0, 0}, {1, 0}, {NAN, 1}}));
+                    },
+                    1},
+        RefusedCase{
+            "holeOutsideTheOutline",
+            [] {
+              return Loops(Loop({{0, 0}, {2, 0}, {2, 2}, {0, 2}}), Loop({{5, 5}, {5, 6}, {6, 6}, {6, 5}}, 0));
+            },
+            1},
+        RefusedCase{
+            "holeCrossingTheOutline",
+            [] {
+              return Loops(Loop({{0, 0}, {2, 0}, {2, 2}, {0, 2}}), Loop({{1, 1}, {1, 3}, {3, 3}, {3, 1}}, 0));
+            },
+            1}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+} // namespace
+
+namespace {
+
+struct PrismCutCase {
+  const char* name;
+  TPolygonArray (*loops)();
+  double height;
+  T3DPoint origin;
+  double volume, capArea;
+  int euler;
+  std::vector<double> sectionAreas;
+};
+
+class PrismCuts : public ::testing::TestWithParam<PrismCutCase> {};
+
+// A fan round the origin would join the outline to the hole, or turn
+// triangles over where the origin does not see the whole outline (the L
+// from (1.5, 0.3): signed 3, unsigned 3.5).
+TEST_P(PrismCuts, HollowAndConcaveCutsCloseOnTheirOwnPoints)
+{
+  const PrismCutCase& c = GetParam();
+  TWEdgeSolid s;
+  ASSERT_EQ(s.BuildFromLoopGroups(c.loops(), 1), 1);
+  ASSERT_NE(s.ExtrudeMesh(c.height, 1, 0), nullptr);
+  T3DFrame f;
+  SetFrameOrigin(f, c.origin);
+  ASSERT_EQ(s.CutByPlane(f), 1);
+  ExpectConsistent(s, true);
+  EXPECT_NEAR(Volume(s), c.volume, 1e-9);
+  int used = 0;
+  for (int v = 0; v < s.GetVertexCount(); ++v)
+    used += s.GetVertex(v)->edge != nullptr;
+  EXPECT_EQ(used - s.GetEdgeCount() + s.GetFaceCount(), c.euler);
+  double signedCap = 0, unsignedCap = 0;
+  for (int i = 0; i < s.GetFaceCount(); ++i) {
+    const TFace* face = s.GetFace(i);
+    if (face->GetCornerPoint(0).z != c.origin.z || face->GetCornerPoint(1).z != c.origin.z ||
+        face->GetCornerPoint(2).z != c.origin.z)
+      continue;
+    const T3DPoint n = face->GetCornerPoint(1)
+                           .Subtract(face->GetCornerPoint(0))
+                           .CrossProduct(face->GetCornerPoint(2).Subtract(face->GetCornerPoint(0)));
+    signedCap += n.z / 2;
+    unsignedCap += std::fabs(n.z) / 2;
+  }
+  EXPECT_NEAR(signedCap, c.capArea, 1e-9);
+  EXPECT_NEAR(unsignedCap, c.capArea, 1e-9);
+  // The section there, taken before the cut: the cap's rims.
+  TWEdgeSolid whole;
+  ASSERT_EQ(whole.BuildFromLoopGroups(c.loops(), 1), 1);
+  ASSERT_NE(whole.ExtrudeMesh(c.height, 1, 0), nullptr);
+  std::vector<std::vector<T2DPoint>> section;
+  ASSERT_GT(whole.GetPlaneSection(f, section), 0);
+  std::vector<double> areas;
+  for (const auto& loop : section)
+    areas.push_back(std::fabs(PolygonArea(loop)));
+  std::sort(areas.rbegin(), areas.rend());
+  ASSERT_EQ(areas.size(), c.sectionAreas.size());
+  for (std::size_t i = 0; i < areas.size(); ++i)
+    EXPECT_NEAR(areas[i], c.sectionAreas[i], 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WEdgeSolid, PrismCuts,
+    ::testing::Values(PrismCutCase{"hollowSquare", HollowSquare, 2, {0, 0, 0.7}, 5.6, 8, 0, {9, 1}},
+                      PrismCutCase{"lShape", LShape, 1, {1.5, 0.3, 0.5}, 1.5, 3, 2, {3}}),
+    [](const testing::TestParamInfo<PrismCutCase>& info) { return info.param.name; });
+
+} // namespace
+
+namespace {
+
+TEST(WEdgeSolid, JaggedOutlinesTriangulateToTheirArea)
+{
+  for (const auto& [points, holes] : {std::pair(200, 0), std::pair(300, 4), std::pair(999, 9)}) {
+    SCOPED_TRACE(points);
+    const TPolygonArray loops = NoisyDisc(points, holes, 10);
+    double area = 0;
+    for (const auto& loop : loops)
+      area += PolygonSignedArea(*loop);
+    TWEdgeSolid s;
+    ASSERT_EQ(s.BuildFromLoopGroups(loops, 1), 1);
+    EXPECT_GT(s.GetVertexCount(), points + 4 * holes) << "sides halved";
+    ExpectPlaneTriangulation(s, area);
+    TPolygonArray boundary;
+    ASSERT_EQ(s.GetBoundaryPolygons(boundary), 1);
+    EXPECT_EQ(boundary.size(), static_cast<std::size_t>(holes + 1));
+    ASSERT_NE(s.ExtrudeMesh(2, 2, 0), nullptr);
+    ExpectConsistent(s, true);
+    EXPECT_NEAR(Volume(s), 2 * area, 1e-8);
+  }
+}
+
+} // namespace
