@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "femodel/BeamEnds.h"
 #include "femodel/BeamProperty.h"
 #include "femodel/CombiManager.h"
 #include "femodel/FemClassManager.h"
@@ -723,6 +724,9 @@ int TBeam::DrawBeam(TDoubleDC* dc, int mode, const CFemViewSetting* settings)
     DrawSectionAtMid(dc, length / 2);
   if (flags & 4)
     DrawLocalAxes(dc, length / 2, *settings);
+  // Only for the drawing: the releases stand in the local frame.
+  TFemBeamEndRel releases(this);
+  releases.Draw(dc, settings);
   view->PopMatrix();
   if (flags & 0x40)
     if (const TNode* ref = GetRefNode()) {

@@ -8,6 +8,10 @@
 #include "femodel/FemAttribute.h"
 #include "femodel/FemEntity.h"
 #include "foundation/Units.h"
+#include "graphics/DoubleDC.h"
+#include "graphics/DrawHelpers.h"
+#include "graphics/TrfMatrix.h"
+#include "graphics/ViewState.h"
 
 void TransformVector(double out[3], const double m[9], const double v[3])
 {
@@ -323,4 +327,48 @@ int TBeamEndHelper::ClassifyMomentSamples(double length, const TMomentSamples& s
     MidRatio(end, mm, midRatio, midFlag);
   code = ExtendedCode(shape, ratio, m0, mL, t);
   return 1;
+}
+
+TFemBeamEndRel::TFemBeamEndRel(TBeam* beam)
+{
+  SetOwner(beam);
+}
+
+TFemAttrManager* TFemBeamEndRel::GetAttrManager() const
+{
+  return GetFemAttrManager(1, 0);
+}
+
+void DrawEndReleases(IDoubleDC* target, TFemEntity* owner, TFemAttrManager* type,
+                     const CFemViewSetting* settings)
+{
+  auto* dc = dynamic_cast<TDoubleDC*>(target);
+  auto* beam = dynamic_cast<TBeam*>(owner);
+  TViewState* view = dc ? dc->GetViewState() : nullptr;
+  if (!beam || !view)
+    return;
+  int fixed[12];
+  beam->GetFixityFlags(fixed);
+  const SFemAttrView& record = type->GetModelData(settings);
+  const double s = view->GetScaleX() * record.size;
+  const T3DPoint axes[3] = {{s, 0, 0}, {0, s, 0}, {0, 0, s}};
+  if (record.lineWidth != 1)
+    dc->SetLineWidth(record.lineWidth);
+  const double length = GetDisplayUnitFactor(0) * beam->GetLength();
+  view->PushMatrix();
+  for (int end = 0; end < 2; ++end) {
+    view->GetCurrentMatrix().Translate(0, 0, (end == 0 ? 0.1 : 0.8) * length);
+    for (int j = 0; j < 6; ++j) {
+      if (fixed[6 * end + j])
+        continue;
+      const bool rotation = j >= 3;
+      const T3DPoint tip = rotation ? ScaleVector3D(-1, axes[j % 3]) : axes[j % 3];
+      dc->SetColor(1, std::uint32_t(record.colours[rotation ? 1 : 0]));
+      dc->DrawLine(T3DPoint(0, 0, 0), tip);
+      DrawPointMarker(dc, tip, 4);
+    }
+  }
+  view->PopMatrix();
+  if (record.lineWidth != 1)
+    dc->SetLineWidth(1);
 }

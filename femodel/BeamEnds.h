@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "femodel/FemAttribute.h"
+
 class TBeam;
 class TEntity;
 class TElementValue;
@@ -62,3 +64,18 @@ private:
   TBeam* m_beam = nullptr;
   TMemberTest m_isMember;
 };
+
+// A beam's end releases as symbols: not stored, not chained; the beam
+// makes one for each drawing.
+class TFemBeamEndRel : public TFemBeamAttribute {
+public:
+  explicit TFemBeamEndRel(TBeam* beam);
+  TFemAttrManager* GetAttrManager() const override;
+};
+
+// The draw callback of the "EndRelease" type: in the beam's local frame
+// (the beam along z), for each released freedom a line along its axis
+// (reversed for rotations) with a marker at its tip, at 10 % and 90 % of
+// the drawn length.
+void DrawEndReleases(IDoubleDC* target, TFemEntity* owner, TFemAttrManager* type,
+                     const CFemViewSetting* settings);

@@ -4,11 +4,14 @@
 #include <functional>
 
 #include "FakeFilter.h"
+#include "WorldRecorder.h"
 #include "femodel/Beam.h"
 #include "femodel/BeamEnds.h"
 #include "femodel/FemAttribute.h"
 #include "femodel/BeamProperty.h"
+#include "femodel/FemViewSetting.h"
 #include "femodel/ModelFem.h"
+#include "foundation/Units.h"
 
 namespace {
 
@@ -226,4 +229,67 @@ TEST(BeamEnds, MomentDiagramsOfABeam)
     EXPECT_EQ(code, 0);
   }
   SetBeamQuantityLookup(kept);
+}
+
+namespace {
+
+struct ReleaseLine {
+  T3DPoint a, b;
+  std::uint32_t colour;
+};
+
+// The lines a beam along X with releases draws in the release colours,
+// with the view's record of the type shown or not (its default).
+std::vector<ReleaseLine> ReleaseLines(int releases, bool shown = true)
+{
+  RegisterFemAttributeTypes();
+  EndModel m({4, 0, 0}, 0, 0, releases);
+  m.beam.SetFlags(m.beam.GetFlags() | efVisible);
+  CFemViewSetting settings;
+  settings.CopyAttributeRecords();
+  if (shown)
+    settings.m_attrViews[1].at(0).displayFlags |= 1;
+  WorldRecorder dc;
+  m.beam.DrawBeam(&dc, 4, &settings);
+  std::vector<ReleaseLine> out;
+  for (const auto& line : dc.lines)
+    if (line.colour == 0xFFFF00 || line.colour == 0x00FFFF)
+      out.push_back({line.a, line.b, line.colour});
+  return out;
+}
+
+void ExpectNear(const T3DPoint& p, const T3DPoint& q)
+{
+  EXPECT_NEAR(p.x, q.x, 1e-9);
+  EXPECT_NEAR(p.y, q.y, 1e-9);
+  EXPECT_NEAR(p.z, q.z, 1e-9);
+}
+
+} // namespace
+
+// Beam along X: local axis 1 is -Z, axis 2 is +Y. Markers stand at 10 % and
+// 90 % of the drawn length, rotations pointing against translations.
+TEST(BeamEnds, EndReleasesDrawnWithTheBeam)
+{
+  TAppUnitTables& units = GetAppUnitTables();
+  const double kept = units.factor[0];
+  for (const double v : {1.0, 100.0}) {
+    SCOPED_TRACE(v);
+    units.factor[0] = v;
+    const double s = TViewState().GetScaleX() * 15;
+    // Start: rotation about axis 2; end: translation along axis 1.
+    const auto lines = ReleaseLines(0x80 | 0x20);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].colour, 0x00FFFFu);
+    ExpectNear(lines[0].a, {0.4 * v, 0, 0});
+    ExpectNear(lines[0].b, {0.4 * v, -s, 0});
+    EXPECT_EQ(lines[1].colour, 0xFFFF00u);
+    ExpectNear(lines[1].a, {3.6 * v, 0, 0});
+    ExpectNear(lines[1].b, {3.6 * v, 0, -s});
+  }
+  units.factor[0] = kept;
+
+  EXPECT_EQ(ReleaseLines(0xFFF).size(), 12u);
+  EXPECT_TRUE(ReleaseLines(0).empty());
+  EXPECT_TRUE(ReleaseLines(0xFFF, false).empty());
 }
