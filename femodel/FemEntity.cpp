@@ -216,12 +216,12 @@ int TNode::GetDisplacement(double out[3]) const
   return cases && cases->GetCurrentKind() == 0;
 }
 
-void TNode::GetRestraintLines(double length, std::vector<std::pair<T3DPoint, T3DPoint>>& translations,
-                              std::vector<std::pair<T3DPoint, T3DPoint>>& rotations, const TTrfMatrix* frame) const
+void GetRestraintSymbolLines(const T3DPoint& origin, int mask, double length, const TTrfMatrix* frame,
+                             std::vector<std::pair<T3DPoint, T3DPoint>>& translations,
+                             std::vector<std::pair<T3DPoint, T3DPoint>>& rotations)
 {
-  const T3DPoint p = ScaleVector3D(GetDisplayUnitFactor(0), GetPosition());
   for (int i = 0; i < 6; ++i) {
-    if (!((m_restraints >> i) & 1))
+    if (!((mask >> i) & 1))
       continue;
     const double sign = i < 3 ? 1.0 : -1.0;
     T3DPoint v(i % 3 == 0 ? sign * length : 0, i % 3 == 1 ? sign * length : 0, i % 3 == 2 ? sign * length : 0);
@@ -231,8 +231,16 @@ void TNode::GetRestraintLines(double length, std::vector<std::pair<T3DPoint, T3D
       v = T3DPoint(m[0] * v.x + m[1] * v.y + m[2] * v.z, m[4] * v.x + m[5] * v.y + m[6] * v.z,
                    m[8] * v.x + m[9] * v.y + m[10] * v.z);
     }
-    (i < 3 ? translations : rotations).emplace_back(p, p.Add(v));
+    (i < 3 ? translations : rotations).emplace_back(origin, origin.Add(v));
   }
+}
+
+void TNode::GetRestraintLines(double length, std::vector<std::pair<T3DPoint, T3DPoint>>& translations,
+                              std::vector<std::pair<T3DPoint, T3DPoint>>& rotations,
+                              const TTrfMatrix* frame) const
+{
+  GetRestraintSymbolLines(ScaleVector3D(GetDisplayUnitFactor(0), GetPosition()), m_restraints, length, frame,
+                          translations, rotations);
 }
 
 int TNode::IntersectsFence(const T2DBox& fence, const T2DPoint& windowPoint, T3DPoint* out) const

@@ -69,6 +69,13 @@ private:
   TFemAttribute* m_attributes = nullptr;
 };
 
+// The restraint symbols of a mask at an origin: +length along x, y, z for
+// translation bits 0-2, -length for rotation bits 3-5, turned into the
+// axes of `frame` when given.
+void GetRestraintSymbolLines(const T3DPoint& origin, int mask, double length, const TTrfMatrix* frame,
+                             std::vector<std::pair<T3DPoint, T3DPoint>>& translations,
+                             std::vector<std::pair<T3DPoint, T3DPoint>>& rotations);
+
 // Display constants of nodes.
 constexpr double kRestraintSymbolSize = 15.0;
 constexpr std::uint32_t kTranslationRestraintColour = 0x0000FF;
