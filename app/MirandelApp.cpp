@@ -12,6 +12,7 @@
 #include "foundation/TraceOutput.h"
 #include "foundation/VarRegistry.h"
 #include "femodel/BeamSolid.h"
+#include "femodel/DrawShape.h"
 #include "femodel/FemAttribute.h"
 #include "femodel/FemClassManager.h"
 #include "filters/ui/DialogAnalysisType.h"
@@ -122,7 +123,7 @@ int CMirandelApp::ExitInstance()
   FreeVarRegistry();
   ShutdownFramework();
   FreeResultComponents();
-  FreeFemAttributes();
+  FreeFemRegistries();
   FreeDocTemplates();
   CNubo4App::ExitInstance();
   return m_exitCode;
