@@ -1,5 +1,7 @@
 #include "femodel/FemEntity.h"
 
+#include <algorithm>
+
 #include <cfloat>
 #include <cstdio>
 
@@ -214,6 +216,20 @@ int TNode::GetDisplacement(double out[3]) const
   const TModelFem* model = GetCurrentModelFem();
   const TCombiManager* cases = model ? model->GetLoadCaseManager(1) : nullptr;
   return cases && cases->GetCurrentKind() == 0;
+}
+
+void ExtendBox(T3DBox& box, const T3DPoint& p)
+{
+  box.min = T3DPoint(std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z));
+  box.max = T3DPoint(std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z));
+}
+
+void ExtendRect(T2DRect& rect, const T2DPoint& p)
+{
+  rect.x1 = std::min(rect.x1, p.x);
+  rect.y1 = std::min(rect.y1, p.y);
+  rect.x2 = std::max(rect.x2, p.x);
+  rect.y2 = std::max(rect.y2, p.y);
 }
 
 void GetRestraintSymbolLines(const T3DPoint& origin, int mask, double length, const TTrfMatrix* frame,

@@ -23,6 +23,10 @@ struct T2DBox {
   }
 };
 
+// Grow a box or a rectangle (emptied with SetEmpty) to take in a point.
+void ExtendBox(T3DBox& box, const T3DPoint& p);
+void ExtendRect(T2DRect& rect, const T2DPoint& p);
+
 class TFemEntity : public TEntity {
   DECLARE_SERIAL(TFemEntity)
 public:

@@ -144,10 +144,7 @@ void TGeoRegion::GetBoundingRect(T2DRect& rect, IViewMapping* view) const
     if (view && GetLoopPoints(loop, points))
       for (const T3DPoint& p : points) {
         const T2DPoint w = view->SnapToPixelGrid(ScaleVector3D(f, p));
-        rect.x1 = std::min(rect.x1, w.x);
-        rect.y1 = std::min(rect.y1, w.y);
-        rect.x2 = std::max(rect.x2, w.x);
-        rect.y2 = std::max(rect.y2, w.y);
+        ExtendRect(rect, w);
       }
 }
 
@@ -160,8 +157,7 @@ void TGeoRegion::GetBoundingBox(T3DBox& box, const TTrfMatrix* transform, int) c
     if (GetLoopPoints(loop, points))
       for (const T3DPoint& p : points) {
         const T3DPoint q = ScaleVector3D(f, transform ? TransformPoint(transform->m, p) : p);
-        box.min = T3DPoint(std::min(box.min.x, q.x), std::min(box.min.y, q.y), std::min(box.min.z, q.z));
-        box.max = T3DPoint(std::max(box.max.x, q.x), std::max(box.max.y, q.y), std::max(box.max.z, q.z));
+        ExtendBox(box, q);
       }
 }
 
