@@ -435,6 +435,36 @@ int TBeam::GetValuesAt(const TElementValue*, double x, double values[6]) const
   return 1;
 }
 
+int TBeam::GetEnvelopeValuesAt(double x, std::vector<std::array<double, 6>>& values) const
+{
+  TFilterFem* filter = GetCurrentFilterFem();
+  return filter ? filter->GetEnvelopeValuesAt(*this, x, values) : 0;
+}
+
+int TBeam::GetCombinationValues(const TElementValue& component, double x, std::array<double, 6> out[4]) const
+{
+  TFilterFem* filter = GetCurrentFilterFem();
+  return filter ? filter->GetCombinationValues(*this, component, x, out) : 0;
+}
+
+int TBeam::ReadResults(int quantity, int* count, double* positions, double* values, double* secondValues)
+{
+  TFilterFem* filter = GetCurrentFilterFem();
+  return filter ? filter->ReadBeamResults(this, quantity, count, positions, values, secondValues) : 0;
+}
+
+const CObject* TBeam::GetSectionSolid() const
+{
+  const TSection* section = GetSection();
+  return section ? section->GetSolid(false) : nullptr;
+}
+
+const CObject* TBeam::GetResultSolid() const
+{
+  const TSection* section = GetSection();
+  return section ? section->GetSolid(true) : nullptr;
+}
+
 int TBeam::GetMaxAbsVerification(const std::string& component, double x, T2DPoint& point, double& out)
 {
   double largest = 0, smallest = 0;

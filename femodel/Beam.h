@@ -3,7 +3,9 @@
 // its local axes and direction cosines.
 #pragma once
 
+#include <array>
 #include <functional>
+#include <vector>
 
 #include "femodel/FemEntity.h"
 
@@ -68,6 +70,15 @@ public:
   virtual double GetMaxAbsComponent(const TElementValue& component, double& value, int option) const;
   // The six forces at x; 1.
   virtual int GetValuesAt(const TElementValue* component, double x, double values[6]) const;
+  // Passed with the beam to the current filter; 0 without one.
+  virtual int GetEnvelopeValuesAt(double x, std::vector<std::array<double, 6>>& values) const;
+  virtual int GetCombinationValues(const TElementValue& component, double x,
+                                   std::array<double, 6> out[4]) const;
+  virtual int ReadResults(int quantity, int* count, double* positions, double* values, double* secondValues);
+  // The section's plain drawing solid, and the one divided along the beam
+  // for result values; null without a section.
+  virtual const CObject* GetSectionSolid() const;
+  virtual const CObject* GetResultSolid() const;
   virtual double GetRollAngle() const;
   virtual TSection* GetSection() const;
   virtual TBeamProperty* GetProperty() const;

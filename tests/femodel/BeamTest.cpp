@@ -292,3 +292,60 @@ TEST(Beam, PointsAlongAndSelectionBoxes)
   EXPECT_EQ(m.beam.IsInSelectionBox(flat, nullptr, 0), 1);
   EXPECT_EQ(m.beam.IsInSelectionBox(flat, &lift, 1), 0);
 }
+
+namespace {
+
+// Answers each forwarded query with its own code and keeps the beam and
+// abscissa it was asked for.
+struct ForwardFilter : FakeFilter {
+  const TBeam* beam = nullptr;
+  double x = -1;
+  int GetEnvelopeValuesAt(const TBeam& b, double at, std::vector<std::array<double, 6>>& values) override
+  {
+    beam = &b, x = at;
+    values.assign(2, {1, 2, 3, 4, 5, 6});
+    return 7;
+  }
+  int GetCombinationValues(const TBeam& b, const TElementValue&, double at,
+                           std::array<double, 6> out[4]) override
+  {
+    beam = &b, x = at;
+    out[3][5] = 9;
+    return 8;
+  }
+  int ReadBeamResults(TBeam* b, int quantity, int* count, double*, double*, double*) override
+  {
+    beam = b, x = quantity;
+    *count = 3;
+    return 9;
+  }
+};
+
+} // namespace
+
+TEST(Beam, ResultQueriesGoToTheCurrentFilter)
+{
+  BeamModel m({4, 0, 0});
+  std::vector<std::array<double, 6>> records;
+  std::array<double, 6> combos[4] = {};
+  AnyComponent force;
+  int count = 0;
+  EXPECT_EQ(m.beam.GetEnvelopeValuesAt(1, records), 0); // no filter yet
+  EXPECT_EQ(m.beam.ReadResults(1, &count, nullptr, nullptr, nullptr), 0);
+
+  auto* filter = new ForwardFilter;
+  m.model.SetFilter(std::unique_ptr<TFilterFem>(filter), 1);
+  EXPECT_EQ(m.beam.GetEnvelopeValuesAt(1.5, records), 7);
+  EXPECT_EQ(filter->beam, &m.beam);
+  EXPECT_EQ(filter->x, 1.5);
+  EXPECT_EQ(records.size(), 2u);
+  EXPECT_EQ(m.beam.GetCombinationValues(force, 2.5, combos), 8);
+  EXPECT_EQ(filter->x, 2.5);
+  EXPECT_EQ(combos[3][5], 9);
+  EXPECT_EQ(m.beam.ReadResults(4, &count, nullptr, nullptr, nullptr), 9);
+  EXPECT_EQ(filter->x, 4);
+  EXPECT_EQ(count, 3);
+  // No property, no section: no solids.
+  EXPECT_EQ(m.beam.GetSectionSolid(), nullptr);
+  EXPECT_EQ(m.beam.GetResultSolid(), nullptr);
+}
