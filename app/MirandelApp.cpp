@@ -17,6 +17,7 @@
 #include "foundation/TraceOutput.h"
 #include "foundation/VarRegistry.h"
 #include "femodel/BeamSolid.h"
+#include "femodel/DrawShape.h"
 #include "femodel/FemAttribute.h"
 #include "femodel/FemClassManager.h"
 #include "filters/ui/DialogAnalysisType.h"
@@ -163,7 +164,7 @@ int CMirandelApp::ExitInstance()
   FreeVarRegistry();
   ShutdownFramework();
   FreeResultComponents();
-  FreeFemAttributes();
+  FreeFemRegistries();
   FreeDocTemplates();
   CNubo4App::ExitInstance();
   return m_exitCode;

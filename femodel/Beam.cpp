@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "femodel/BeamEnds.h"
 #include "femodel/BeamProperty.h"
 #include "femodel/CombiManager.h"
 #include "femodel/FemClassManager.h"
@@ -20,6 +21,7 @@
 #include "graphics/DoubleDC.h"
 #include "graphics/ColorScale.h"
 #include "graphics/ElementFill.h"
+#include "foundation/ViewMapping.h"
 #include "graphics/TrfMatrix.h"
 #include "graphics/ViewState.h"
 #include "sections/Section.h"
@@ -347,6 +349,132 @@ int TBeam::VerifySectionComponentAt(const std::string& component, int which, dou
   if (const int code = GetSectionAndForces(x, forces, &section))
     return code;
   return section->GetExtremeStress(component, forces, which == 1, point, value);
+}
+
+void TBeam::GetBoundingRect(T2DRect& rect, IViewMapping* view) const
+{
+  rect.SetEmpty();
+  if (!view)
+    return;
+  T3DPoint p[2];
+  GetDisplayEndPoints(p[0], p[1]);
+  for (const T3DPoint& q : p) {
+    const T2DPoint w = view->SnapToPixelGrid(q);
+    ExtendRect(rect, w);
+  }
+}
+
+void TBeam::GetBoundingBox(T3DBox& box, const TTrfMatrix* transform, int) const
+{
+  box.SetEmpty();
+  T3DPoint p[2];
+  GetDisplayEndPoints(p[0], p[1]);
+  for (const T3DPoint& end : p) {
+    const T3DPoint q = transform ? TransformPoint(transform->m, end) : end;
+    ExtendBox(box, q);
+  }
+}
+
+int TBeam::IsInSelectionBox(const T3DBox& box, const TTrfMatrix* matrix, int crossing) const
+{
+  const auto inside = [&box](const T3DPoint& p) {
+    return p.x >= box.min.x && p.x <= box.max.x && p.y >= box.min.y && p.y <= box.max.y && p.z >= box.min.z &&
+           p.z <= box.max.z;
+  };
+  T3DBox own;
+  GetBoundingBox(own, matrix, 0);
+  if (inside(own.min) && inside(own.max))
+    return 1;
+  if (!crossing)
+    return 0;
+  T3DPoint p[2];
+  GetDisplayEndPoints(p[0], p[1]);
+  for (const T3DPoint& end : p)
+    if (inside(matrix ? TransformPoint(matrix->m, end) : end))
+      return 1;
+  return 0;
+}
+
+T3DPoint TBeam::PointAt(T3DPoint& out, double x, const T3DPoint* direction) const
+{
+  T3DPoint p0, p1;
+  GetEndPoint(p0, 0);
+  GetEndPoint(p1, 1);
+  T3DPoint along = direction ? *direction : p1.Subtract(p0);
+  if (!direction) {
+    const double length = std::sqrt(along.Dot(along));
+    if (length > 0)
+      along = ScaleVector3D(1 / length, along);
+  }
+  out = p0.Add(ScaleVector3D(x, along));
+  return out;
+}
+
+double TBeam::GetMaxAbsComponent(const TElementValue& component, double& value, int option) const
+{
+  double largest = 0, largestAt = 0, smallest = 0, smallestAt = 0;
+  if (option == 0 || option == 2)
+    GetComponentExtremes(component, 1, largest, largestAt);
+  if (option == 1 || option == 2)
+    GetComponentExtremes(component, 0, smallest, smallestAt);
+  if (option == 0) {
+    value = largest;
+    return largestAt;
+  }
+  if (option == 1 || std::fabs(smallest) >= std::fabs(largest)) {
+    value = option == 1 ? smallest : std::fabs(smallest);
+    return smallestAt;
+  }
+  value = std::fabs(largest);
+  return largestAt;
+}
+
+int TBeam::GetValuesAt(const TElementValue*, double x, double values[6]) const
+{
+  GetResultsAt(values, x);
+  return 1;
+}
+
+int TBeam::GetEnvelopeValuesAt(double x, std::vector<std::array<double, 6>>& values) const
+{
+  TFilterFem* filter = GetCurrentFilterFem();
+  return filter ? filter->GetEnvelopeValuesAt(*this, x, values) : 0;
+}
+
+int TBeam::GetCombinationValues(const TElementValue& component, double x, std::array<double, 6> out[4]) const
+{
+  TFilterFem* filter = GetCurrentFilterFem();
+  return filter ? filter->GetCombinationValues(*this, component, x, out) : 0;
+}
+
+int TBeam::ReadResults(int quantity, int* count, double* positions, double* values, double* secondValues)
+{
+  TFilterFem* filter = GetCurrentFilterFem();
+  return filter ? filter->ReadBeamResults(this, quantity, count, positions, values, secondValues) : 0;
+}
+
+const CObject* TBeam::GetSectionSolid() const
+{
+  const TSection* section = GetSection();
+  return section ? section->GetSolid(false) : nullptr;
+}
+
+const CObject* TBeam::GetResultSolid() const
+{
+  const TSection* section = GetSection();
+  return section ? section->GetSolid(true) : nullptr;
+}
+
+int TBeam::GetMaxAbsVerification(const std::string& component, double x, T2DPoint& point, double& out)
+{
+  double largest = 0, smallest = 0;
+  T2DPoint a, b;
+  VerifySectionComponentAt(component, 1, x, a, largest);
+  VerifySectionComponentAt(component, 0, x, b, smallest);
+  const bool smaller = std::fabs(smallest) >= std::fabs(largest);
+  out = std::fabs(smaller ? smallest : largest);
+  point = smaller ? b : a;
+  return 0;
 }
 
 void TBeam::GetDisplayEndPoints(T3DPoint& p0, T3DPoint& p1) const
@@ -723,6 +851,10 @@ int TBeam::DrawBeam(TDoubleDC* dc, int mode, const CFemViewSetting* settings)
     DrawSectionAtMid(dc, length / 2);
   if (flags & 4)
     DrawLocalAxes(dc, length / 2, *settings);
+  DrawExtra(dc, settings);
+  // Only for the drawing: the releases stand in the local frame.
+  TFemBeamEndRel releases(this);
+  releases.Draw(dc, settings);
   view->PopMatrix();
   if (flags & 0x40)
     if (const TNode* ref = GetRefNode()) {

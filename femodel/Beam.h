@@ -3,7 +3,9 @@
 // its local axes and direction cosines.
 #pragma once
 
+#include <array>
 #include <functional>
+#include <vector>
 
 #include "femodel/FemEntity.h"
 
@@ -12,6 +14,7 @@ class TSection;
 class IBeamSolidVertices;
 class TElementValue;
 class TDoubleDC;
+class CFemViewSetting;
 class TViewState;
 class IViewMapping;
 struct SStationValues;
@@ -47,7 +50,35 @@ public:
   int GetDefiningPointCount() const override { return 2; }
   int GetInfoLines(std::vector<std::string>* lines) const override;
 
+  // The window rectangle and the box (after the matrix) of the end points
+  // in display lengths.
+  void GetBoundingRect(T2DRect& rect, IViewMapping* view) const override;
+  void GetBoundingBox(T3DBox& box, const TTrfMatrix* transform, int flags) const override;
+  // The beam's box inside the box; with `crossing`, either end inside.
+  int IsInSelectionBox(const T3DBox& box, const TTrfMatrix* matrix, int crossing) const override;
+
+  // Drawing hook after the body, for derived beams.
+  virtual void DrawExtra(TDoubleDC* dc, const CFemViewSetting* settings) { (void)dc, (void)settings; }
   virtual double GetLength() const { return m_length; }
+  // The start point plus x along the direction, or along the beam.
+  virtual T3DPoint PointAt(T3DPoint& out, double x, const T3DPoint* direction) const;
+  // Derived beams refresh their verification data here.
+  virtual int RefreshDerivedData() { return 1; }
+  // Option 0 the largest value, 1 the smallest, 2 the one of larger
+  // magnitude (as its magnitude; the smallest on a tie): the value in
+  // `value`, its abscissa returned.
+  virtual double GetMaxAbsComponent(const TElementValue& component, double& value, int option) const;
+  // The six forces at x; 1.
+  virtual int GetValuesAt(const TElementValue* component, double x, double values[6]) const;
+  // Passed with the beam to the current filter; 0 without one.
+  virtual int GetEnvelopeValuesAt(double x, std::vector<std::array<double, 6>>& values) const;
+  virtual int GetCombinationValues(const TElementValue& component, double x,
+                                   std::array<double, 6> out[4]) const;
+  virtual int ReadResults(int quantity, int* count, double* positions, double* values, double* secondValues);
+  // The section's plain drawing solid, and the one divided along the beam
+  // for result values; null without a section.
+  virtual const CObject* GetSectionSolid() const;
+  virtual const CObject* GetResultSolid() const;
   virtual double GetRollAngle() const;
   virtual TSection* GetSection() const;
   virtual TBeamProperty* GetProperty() const;
@@ -103,6 +134,9 @@ public:
   // the model point there.
   int CrossesWindowSegment(const T2DPoint& a, const T2DPoint& b,
                            const std::function<T2DPoint(const T3DPoint&)>& toWindow, T3DPoint* point) const;
+  // The magnitude of the larger of the section's largest and smallest
+  // stress of the component at x (the smallest on a tie); 0.
+  int GetMaxAbsVerification(const std::string& component, double x, T2DPoint& point, double& out);
   // Twelve ints, 1 for a fixed freedom.
   void GetFixityFlags(int out[12]) const;
   void CopyFrom(const TBeam& other);

@@ -2,16 +2,22 @@
 
 #include <memory>
 
+#include "femodel/FemAttribute.h"
+
 namespace {
 constexpr double kThird = 0.3333333333333333;
 }
 
-TDrawShape3D::TDrawShape3D(int nodes, int faces, int) : m_nodeCount(nodes)
+TDrawShape::TDrawShape(int nodes, int dimension) : m_nodeCount(nodes), m_dimension(dimension)
 {
   m_n.assign(size_t(nodes), 0.0);
-  for (auto& d : m_dn)
-    d.assign(size_t(nodes), 0.0);
+  for (int a = 0; a < dimension && a < 3; ++a)
+    m_dn[a].assign(size_t(nodes), 0.0);
   m_nodes.resize(size_t(nodes));
+}
+
+TDrawShape3D::TDrawShape3D(int nodes, int faces, int) : TDrawShape(nodes, 3)
+{
   m_faceCentres.resize(size_t(faces));
 }
 
@@ -142,4 +148,11 @@ void FreeShape3DTable()
 {
   for (auto& entry : ShapeTable())
     entry.reset();
+}
+
+void FreeFemRegistries()
+{
+  FreeElemValueGroups();
+  FreeFemAttributes();
+  FreeShape3DTable();
 }

@@ -4,35 +4,17 @@
 // functions so that each face can be filled as a fan around a point inside.
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <vector>
+#include "femodel/DrawShape.h"
 
-struct TShapeFaceTable {
-  std::vector<std::vector<int>> faces;
-  std::vector<std::vector<int>> edges;
-};
-
-// A homogeneous point (x, y, z, w); w may carry a node value.
-using TPoint4 = std::array<double, 4>;
-
-class TDrawShape3D {
+class TDrawShape3D : public TDrawShape {
 public:
   TDrawShape3D(int nodes, int faces, int edges);
-  virtual ~TDrawShape3D() = default;
 
-  virtual const int* GetNodeMap() const { return nullptr; }
-  virtual void ComputeShapeFunctions(const double point[3]) = 0;
-  virtual void ComputeShapeDerivatives(const double point[3]) = 0;
   // Display points are the nodes; one centre per face.
   bool InterpolateFaceCentres(const std::vector<TPoint4>& nodes, std::vector<TPoint4>& display,
-                              std::vector<TPoint4>& centres, const TShapeFaceTable*& table);
+                              std::vector<TPoint4>& centres, const TShapeFaceTable*& table) override;
 
-  int GetNodeCount() const { return m_nodeCount; }
   int GetFaceCount() const { return int(m_faceCentres.size()); }
-  const std::vector<double>& GetValues() const { return m_n; }
-  const std::vector<double>& GetDerivatives(int axis) const { return m_dn[std::size_t(axis)]; }
-  const std::vector<std::array<double, 3>>& GetNodeCoordinates() const { return m_nodes; }
   const std::vector<std::array<double, 3>>& GetFaceCentres() const { return m_faceCentres; }
   const TShapeFaceTable& GetTable() const { return m_table; }
 
@@ -41,12 +23,6 @@ protected:
                  const std::vector<int>& faceList, const std::vector<int>& faceCounts,
                  const std::vector<int>& edgeList);
 
-  int m_nodeCount;
-  int m_dimension = 3;
-  int m_displayMode = 1;
-  std::vector<double> m_n;
-  std::vector<double> m_dn[3];
-  std::vector<std::array<double, 3>> m_nodes;
   std::vector<std::array<double, 3>> m_faceCentres;
   TShapeFaceTable m_table;
 };

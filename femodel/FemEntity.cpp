@@ -1,5 +1,7 @@
 #include "femodel/FemEntity.h"
 
+#include <algorithm>
+
 #include <cfloat>
 #include <cstdio>
 
@@ -216,12 +218,26 @@ int TNode::GetDisplacement(double out[3]) const
   return cases && cases->GetCurrentKind() == 0;
 }
 
-void TNode::GetRestraintLines(double length, std::vector<std::pair<T3DPoint, T3DPoint>>& translations,
-                              std::vector<std::pair<T3DPoint, T3DPoint>>& rotations, const TTrfMatrix* frame) const
+void ExtendBox(T3DBox& box, const T3DPoint& p)
 {
-  const T3DPoint p = ScaleVector3D(GetDisplayUnitFactor(0), GetPosition());
+  box.min = T3DPoint(std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z));
+  box.max = T3DPoint(std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z));
+}
+
+void ExtendRect(T2DRect& rect, const T2DPoint& p)
+{
+  rect.x1 = std::min(rect.x1, p.x);
+  rect.y1 = std::min(rect.y1, p.y);
+  rect.x2 = std::max(rect.x2, p.x);
+  rect.y2 = std::max(rect.y2, p.y);
+}
+
+void GetRestraintSymbolLines(const T3DPoint& origin, int mask, double length, const TTrfMatrix* frame,
+                             std::vector<std::pair<T3DPoint, T3DPoint>>& translations,
+                             std::vector<std::pair<T3DPoint, T3DPoint>>& rotations)
+{
   for (int i = 0; i < 6; ++i) {
-    if (!((m_restraints >> i) & 1))
+    if (!((mask >> i) & 1))
       continue;
     const double sign = i < 3 ? 1.0 : -1.0;
     T3DPoint v(i % 3 == 0 ? sign * length : 0, i % 3 == 1 ? sign * length : 0, i % 3 == 2 ? sign * length : 0);
@@ -231,8 +247,16 @@ void TNode::GetRestraintLines(double length, std::vector<std::pair<T3DPoint, T3D
       v = T3DPoint(m[0] * v.x + m[1] * v.y + m[2] * v.z, m[4] * v.x + m[5] * v.y + m[6] * v.z,
                    m[8] * v.x + m[9] * v.y + m[10] * v.z);
     }
-    (i < 3 ? translations : rotations).emplace_back(p, p.Add(v));
+    (i < 3 ? translations : rotations).emplace_back(origin, origin.Add(v));
   }
+}
+
+void TNode::GetRestraintLines(double length, std::vector<std::pair<T3DPoint, T3DPoint>>& translations,
+                              std::vector<std::pair<T3DPoint, T3DPoint>>& rotations,
+                              const TTrfMatrix* frame) const
+{
+  GetRestraintSymbolLines(ScaleVector3D(GetDisplayUnitFactor(0), GetPosition()), m_restraints, length, frame,
+                          translations, rotations);
 }
 
 int TNode::IntersectsFence(const T2DBox& fence, const T2DPoint& windowPoint, T3DPoint* out) const

@@ -23,6 +23,10 @@ struct T2DBox {
   }
 };
 
+// Grow a box or a rectangle (emptied with SetEmpty) to take in a point.
+void ExtendBox(T3DBox& box, const T3DPoint& p);
+void ExtendRect(T2DRect& rect, const T2DPoint& p);
+
 class TFemEntity : public TEntity {
   DECLARE_SERIAL(TFemEntity)
 public:
@@ -68,6 +72,13 @@ private:
   int m_storedNumber = -1;
   TFemAttribute* m_attributes = nullptr;
 };
+
+// The restraint symbols of a mask at an origin: +length along x, y, z for
+// translation bits 0-2, -length for rotation bits 3-5, turned into the
+// axes of `frame` when given.
+void GetRestraintSymbolLines(const T3DPoint& origin, int mask, double length, const TTrfMatrix* frame,
+                             std::vector<std::pair<T3DPoint, T3DPoint>>& translations,
+                             std::vector<std::pair<T3DPoint, T3DPoint>>& rotations);
 
 // Display constants of nodes.
 constexpr double kRestraintSymbolSize = 15.0;

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "FakeFilter.h"
 #include "FemBytes.h"
+#include "femodel/FemAttribute.h"
 #include "femodel/Beam.h"
 #include "femodel/FemClassManager.h"
 #include "femodel/ModelFem.h"
@@ -205,4 +207,145 @@ TEST(Beam, InformationChecksAndFenceCrossing)
   EXPECT_EQ(copy.GetNumber(), 2);
   EXPECT_EQ(copy.m_property, m.beam.m_property);
   EXPECT_EQ(copy.GetLocalAxis(0).z, -1);
+}
+
+namespace {
+
+// Extremes of one force along the beam as the filter gives them.
+struct TwoExtremesFilter : FakeFilter {
+  double largest = 0, largestAt = 0, smallest = 0, smallestAt = 0;
+  int GetBeamComponentValues(const TBeam&, const TElementValue&, int which, double& value,
+                             double& position) override
+  {
+    value = which == 1 ? largest : smallest;
+    position = which == 1 ? largestAt : smallestAt;
+    return 1;
+  }
+};
+
+struct AnyComponent : TElementValue {
+  int Evaluate(const TFemEntity&, const double*, double&) const override { return 0; }
+};
+
+} // namespace
+
+TEST(Beam, LargestMagnitudeOfAComponent)
+{
+  const struct {
+    double largest, smallest;
+    int option;
+    double value, at;
+  } cases[] = {
+      {5, -3, 0, 5, 1},  {5, -3, 1, -3, 3}, {5, -3, 2, 5, 1},
+      {2, -7, 2, 7, 3},  {5, -5, 2, 5, 3}, // a tie goes to the smallest
+      {-1, -4, 2, 4, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.largest << " " << c.smallest << " option " << c.option);
+    BeamModel m({4, 0, 0});
+    auto* filter = new TwoExtremesFilter;
+    filter->largest = c.largest;
+    filter->largestAt = 1;
+    filter->smallest = c.smallest;
+    filter->smallestAt = 3;
+    m.model.SetFilter(std::unique_ptr<TFilterFem>(filter), 1);
+    AnyComponent force;
+    double value = 0;
+    EXPECT_EQ(m.beam.GetMaxAbsComponent(force, value, c.option), c.at);
+    EXPECT_EQ(value, c.value);
+  }
+}
+
+TEST(Beam, PointsAlongAndSelectionBoxes)
+{
+  BeamModel m({3, 4, 0});
+  T3DPoint p;
+  ExpectPoint(m.beam.PointAt(p, 2.5, nullptr), 1.5, 2, 0);
+  ExpectPoint(p, 1.5, 2, 0);
+  const T3DPoint up(0, 0, 2);
+  ExpectPoint(m.beam.PointAt(p, 1.5, &up), 0, 0, 3); // the direction as given
+
+  const double v = GetDisplayUnitFactor(0);
+  T3DBox box;
+  m.beam.GetBoundingBox(box, nullptr, 0);
+  ExpectPoint(box.min, 0, 0, 0);
+  ExpectPoint(box.max, 3 * v, 4 * v, 0);
+  const struct {
+    T3DPoint min, max;
+    int crossing, inside;
+  } cases[] = {
+      {{-1, -1, -1}, {3.5, 4.5, 1}, 0, 1},
+      {{-1, -1, -1}, {2, 2, 1}, 0, 0},
+      {{-1, -1, -1}, {2, 2, 1}, 1, 1}, // the start is in it
+      {{1, 1, -1}, {2, 2, 1}, 1, 0},   // the beam crosses, no end inside
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.max.x << " crossing " << c.crossing);
+    const T3DBox selection{ScaleVector3D(v, c.min), ScaleVector3D(v, c.max)};
+    EXPECT_EQ(m.beam.IsInSelectionBox(selection, nullptr, c.crossing), c.inside);
+  }
+  // Through a matrix: moved 10 along z, out of a box at z 0.
+  TTrfMatrix lift;
+  lift.SetIdentity();
+  lift.Translate(0, 0, 10);
+  const T3DBox flat{{-v, -v, -v}, {4 * v, 5 * v, v}};
+  EXPECT_EQ(m.beam.IsInSelectionBox(flat, nullptr, 0), 1);
+  EXPECT_EQ(m.beam.IsInSelectionBox(flat, &lift, 1), 0);
+}
+
+namespace {
+
+// Answers each forwarded query with its own code and keeps the beam and
+// abscissa it was asked for.
+struct ForwardFilter : FakeFilter {
+  const TBeam* beam = nullptr;
+  double x = -1;
+  int GetEnvelopeValuesAt(const TBeam& b, double at, std::vector<std::array<double, 6>>& values) override
+  {
+    beam = &b, x = at;
+    values.assign(2, {1, 2, 3, 4, 5, 6});
+    return 7;
+  }
+  int GetCombinationValues(const TBeam& b, const TElementValue&, double at,
+                           std::array<double, 6> out[4]) override
+  {
+    beam = &b, x = at;
+    out[3][5] = 9;
+    return 8;
+  }
+  int ReadBeamResults(TBeam* b, int quantity, int* count, double*, double*, double*) override
+  {
+    beam = b, x = quantity;
+    *count = 3;
+    return 9;
+  }
+};
+
+} // namespace
+
+TEST(Beam, ResultQueriesGoToTheCurrentFilter)
+{
+  BeamModel m({4, 0, 0});
+  std::vector<std::array<double, 6>> records;
+  std::array<double, 6> combos[4] = {};
+  AnyComponent force;
+  int count = 0;
+  EXPECT_EQ(m.beam.GetEnvelopeValuesAt(1, records), 0); // no filter yet
+  EXPECT_EQ(m.beam.ReadResults(1, &count, nullptr, nullptr, nullptr), 0);
+
+  auto* filter = new ForwardFilter;
+  m.model.SetFilter(std::unique_ptr<TFilterFem>(filter), 1);
+  EXPECT_EQ(m.beam.GetEnvelopeValuesAt(1.5, records), 7);
+  EXPECT_EQ(filter->beam, &m.beam);
+  EXPECT_EQ(filter->x, 1.5);
+  EXPECT_EQ(records.size(), 2u);
+  EXPECT_EQ(m.beam.GetCombinationValues(force, 2.5, combos), 8);
+  EXPECT_EQ(filter->x, 2.5);
+  EXPECT_EQ(combos[3][5], 9);
+  EXPECT_EQ(m.beam.ReadResults(4, &count, nullptr, nullptr, nullptr), 9);
+  EXPECT_EQ(filter->x, 4);
+  EXPECT_EQ(count, 3);
+  // No property, no section: no solids.
+  EXPECT_EQ(m.beam.GetSectionSolid(), nullptr);
+  EXPECT_EQ(m.beam.GetResultSolid(), nullptr);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "femodel/DrawShape3D.h"
+#include "femodel/FemAttribute.h"
 
 TEST(DrawShape3D, ShapeFunctionsSumToOneAndDerivativesToZero)
 {
@@ -77,4 +78,37 @@ TEST(DrawShape3D, TetrahedronSlopedFaceCentre)
   EXPECT_EQ(table->faces[2], (std::vector<int>{1, 2, 3}));
   for (int c = 0; c < 3; ++c)
     EXPECT_NEAR(centres[2][size_t(c)], 1.0 / 3, 1e-15);
+}
+
+// Through the shared base: solids interpolate face centres, never a
+// surface centre.
+TEST(DrawShape3D, SolidsThroughTheSharedBase)
+{
+  TDrawShape* shape = GetShape3D(4);
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(shape->GetDimension(), 3);
+  const std::vector<TPoint4> nodes = {{{0, 0, 0, 1}}, {{1, 0, 0, 1}}, {{0, 1, 0, 1}}, {{0, 0, 1, 1}}};
+  std::vector<TPoint4> display, centres;
+  double centre[4] = {0, 0, 0, 0};
+  EXPECT_FALSE(shape->InterpolateCentre(nodes, display, centre));
+  EXPECT_EQ(centre[0], 0);
+  const TShapeFaceTable* table = nullptr;
+  ASSERT_TRUE(shape->InterpolateFaceCentres(nodes, display, centres, table));
+  ASSERT_EQ(centres.size(), 4u);
+  EXPECT_NEAR(centres[2][0], 1.0 / 3, 1e-15);
+  EXPECT_NEAR(centres[2][2], 1.0 / 3, 1e-15);
+}
+
+// The exit clean-up releases the shared tables; later requests build
+// them afresh.
+TEST(DrawShape3D, RegistriesReleasedAtExit)
+{
+  RegisterFemAttributeTypes();
+  ASSERT_NE(GetShape3D(6), nullptr);
+  FreeFemRegistries();
+  EXPECT_EQ(GetFemAttrManager(1, 0), nullptr);
+  TDrawShape3D* again = GetShape3D(6);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetFaceCount(), 5);
+  RegisterFemAttributeTypes();
 }

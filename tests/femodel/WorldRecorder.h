@@ -63,6 +63,11 @@ struct WorldRecorder : private WorldRecorderTarget, TDoubleDC {
       DrawLine(T3DPoint(a.x, a.y, 0), T3DPoint(b.x, b.y, 0));
     }
   }
+  void DrawPolyline3D(const T3DPoint* points, int count, int extra) override
+  {
+    for (int i = 1; i < count + extra; ++i)
+      DrawLine(points[(i - 1) % count], points[i % count]);
+  }
   void DrawLine(const T3DPoint& a, const T3DPoint& b) override
   {
     const double* m = GetViewState()->GetCurrentMatrix().m;
