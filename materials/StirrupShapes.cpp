@@ -1340,9 +1340,18 @@ void TShapeMultipleRectHanger::Serialize(CArchive& ar)
     throw CArchiveException(CArchiveException::badData, "multiple stirrup with a negative part count");
   ar.CheckCount(count, sizeof(std::int32_t));
   // The parts are rebuilt from the leg counts; those read only have to be
-  // stirrup shapes themselves.
-  for (std::int32_t i = 0; i < count; ++i)
-    ReadObjectById<TShapeHanger>(ar, RUNTIME_CLASS(TShapeHanger));
+  // rectangles or ties (a multiple inside a multiple would nest as deep as
+  // the file lets it).
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::int32_t id;
+    ar >> id;
+    const CRuntimeClass* cls = ClassFromId(id);
+    if (cls != RUNTIME_CLASS(TShapeRectHanger) && cls != RUNTIME_CLASS(TShapeHookZHanger))
+      throw CArchiveException(CArchiveException::badClass, "a multiple stirrup holds a part that is no "
+                                                           "rectangular stirrup or tie");
+    std::unique_ptr<CObject> part(cls->CreateObject());
+    part->Serialize(ar);
+  }
   if (MaterialFileVersion() >= 0x051009) {
     m_a1 = ReadFinite(ar);
     m_a2 = ReadFinite(ar);

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "foundation/ClassManager.h"
 #include "foundation/Units.h"
@@ -792,7 +795,8 @@ TEST_F(StirrupShapes, OverflowingFormulasOfADamagedFileAreReportedOnce)
 {
   TSteelHangerProperty property;
   CArchive in(PropertyBytes({RectBytes(0.025, 0.0, 1e308, 0), RectBytes(0.025, 0.0, 0.025, 0),
-                              RectBytes(0.025, 0.0, 1e308, 0)}).bytes);
+                             RectBytes(0.025, 0.0, 1e308, 0)})
+                  .bytes);
   property.Serialize(in);
   ASSERT_EQ(property.GetShapes().size(), 3u);
 
@@ -952,4 +956,164 @@ TEST_F(StirrupShapes, ZoneFramesLieInTheFlangesAndWebs)
       }
     }
   TRegion::s_alignToPrincipalAxes = aligned;
+}
+
+namespace {
+
+std::vector<std::uint8_t> ShapeFixture(const std::string& name)
+{
+  std::ifstream in(std::string(MIRANDEL_TEST_DATA) + "/materials/stirrup_shapes/" + name + ".bin",
+                   std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Reading the bytes must be refused with an archive exception.
+void ExpectRefused(const std::vector<std::uint8_t>& bytes, const std::string& what)
+{
+  CArchive in(bytes);
+  EXPECT_THROW(ReadObjectById<TShapeHanger>(in, RUNTIME_CLASS(TShapeHanger)), CArchiveException) << what;
+}
+
+template <class T> std::function<std::unique_ptr<TShapeHanger>()> Fresh()
+{
+  return [] { return std::unique_ptr<TShapeHanger>(std::make_unique<T>()); };
+}
+
+} // namespace
+
+// The bytes of every shape as its start values give them, written from the
+// file tables by tests/data/materials/make_stirrup_shape_bytes.py.
+TEST_F(StirrupShapes, NewShapesWriteTheTabulatedBytes)
+{
+  struct Case {
+    const char* fixture;
+    std::function<std::unique_ptr<TShapeHanger>()> make;
+    int doubles; // stored doubles from offset 17 on, each refused when not finite
+  };
+  const Case cases[] = {
+      {"null", Fresh<TShapeNullHanger>(), 0},
+      {"rectangle", Fresh<TShapeRectHanger>(), 11},
+      {"hook_z", Fresh<TShapeHookZHanger>(), 9},
+      {"hook_c", Fresh<TShapeHookCHanger>(), 10},
+      {"omega", Fresh<TShapeOmegaHanger>(), 8},
+      {"octagon", Fresh<TShapeOctagonHanger>(), 9},
+      {"rhomb", Fresh<TShapeRhombHanger>(), 10},
+      {"generic_rect", Fresh<TShapeGenericRectHanger>(), 9},
+      {"generic_oct", Fresh<TShapeGenericOctHanger>(), 12},
+      {"circle", Fresh<TShapeCircularHanger>(), 4},
+      {"multiple_2x2", Fresh<TShapeMultipleRectHanger>(), 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::vector<std::uint8_t> fixture = ShapeFixture(c.fixture);
+    ASSERT_FALSE(fixture.empty());
+    const std::unique_ptr<TShapeHanger> shape = c.make();
+    shape->BuildPath(0, 1);
+    CArchive out;
+    WriteObjectById(out, *shape);
+    EXPECT_EQ(out.Bytes(), fixture);
+
+    CArchive in(fixture);
+    auto read = ReadObjectById<TShapeHanger>(in, RUNTIME_CLASS(TShapeHanger));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetRuntimeClass(), shape->GetRuntimeClass());
+    EXPECT_EQ(read->GetPath().size(), shape->GetPath().size());
+    CArchive again;
+    WriteObjectById(again, *read);
+    EXPECT_EQ(again.Bytes(), fixture);
+
+    for (std::size_t n = 1; n < fixture.size(); ++n)
+      ExpectRefused(CutShort(fixture, n), "cut by " + std::to_string(n));
+    for (int i = 0; i < c.doubles; ++i)
+      for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        std::vector<std::uint8_t> bytes = fixture;
+        std::memcpy(bytes.data() + 17 + 8 * i, &bad, 8);
+        ExpectRefused(bytes, "double " + std::to_string(i) + " = " + std::to_string(bad));
+      }
+  }
+}
+
+// A copy writes the same bytes and has its own values: setting the copy's
+// bottom cover moves the copy's stirrup, never the original's.
+TEST_F(StirrupShapes, CopiesAreSeparateShapes)
+{
+  auto section = Rectangle(0.5, 0.4);
+  for (const auto& make : {Fresh<TShapeRectHanger>(), Fresh<TShapeHookZHanger>(), Fresh<TShapeHookCHanger>(),
+                           Fresh<TShapeOmegaHanger>(), Fresh<TShapeOctagonHanger>(),
+                           Fresh<TShapeRhombHanger>(), Fresh<TShapeGenericRectHanger>(),
+                           Fresh<TShapeGenericOctHanger>(), Fresh<TShapeMultipleRectHanger>()}) {
+    const std::unique_ptr<TShapeHanger> shape = make();
+    SCOPED_TRACE(shape->GetShapeName());
+    shape->BuildPath(0, 1);
+    shape->SetHookType(0);
+    shape->m_text = "kept apart";
+    ASSERT_EQ(shape->PlaceInSection(section.get()), 1);
+    T2DRect before;
+    ASSERT_EQ(shape->GetExtent(before, 1.0, 0), 1);
+
+    const std::unique_ptr<TShapeHanger> copy = shape->Clone();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->GetRuntimeClass(), shape->GetRuntimeClass());
+    EXPECT_TRUE(copy->m_text.empty());
+    copy->m_text = shape->m_text;
+    CArchive a, b;
+    WriteObjectById(a, *shape);
+    WriteObjectById(b, *copy);
+    EXPECT_EQ(a.Bytes(), b.Bytes());
+
+    ASSERT_EQ(copy->SetParameterValue("C1", 0.1, 0), 1);
+    ASSERT_EQ(copy->PlaceInSection(section.get()), 1);
+    ASSERT_EQ(shape->PlaceInSection(section.get()), 1);
+    T2DRect moved, after;
+    ASSERT_EQ(copy->GetExtent(moved, 1.0, 0), 1);
+    ASSERT_EQ(shape->GetExtent(after, 1.0, 0), 1);
+    EXPECT_NEAR(moved.y1, before.y1 + 0.075, 1e-12);
+    EXPECT_EQ(after.y1, before.y1);
+    EXPECT_EQ(after.y2, before.y2);
+  }
+}
+
+// The parts a multiple stirrup stores are read and then rebuilt from its leg
+// counts: a tie in place of the rectangle gives the same stirrup; counts and
+// parts it could not rebuild from refuse the file.
+TEST_F(StirrupShapes, MultipleStirrupPartsInAFile)
+{
+  const std::vector<std::uint8_t> fixture = ShapeFixture("multiple_2x2");
+  ASSERT_EQ(fixture.size(), 222u);
+  constexpr std::size_t kN1 = 81, kN2 = 85, kCount = 97, kPart = 101, kPartEnd = 206;
+  const auto withPart = [&](const std::vector<std::uint8_t>& part) {
+    std::vector<std::uint8_t> bytes(fixture.begin(), fixture.begin() + kPart);
+    bytes.insert(bytes.end(), part.begin(), part.end());
+    bytes.insert(bytes.end(), fixture.begin() + kPartEnd, fixture.end());
+    return bytes;
+  };
+  const auto withInt = [&](std::size_t at, std::int32_t v) {
+    std::vector<std::uint8_t> bytes = fixture;
+    std::memcpy(bytes.data() + at, &v, 4);
+    return bytes;
+  };
+
+  {
+    CArchive in(withPart(ShapeFixture("hook_z")));
+    auto read = ReadObjectById<TShapeMultipleRectHanger>(in, RUNTIME_CLASS(TShapeHanger));
+    ASSERT_TRUE(read);
+    CArchive out;
+    WriteObjectById(out, *read);
+    EXPECT_EQ(out.Bytes(), fixture);
+  }
+
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  } bad[] = {
+      {"one leg across the depth", withInt(kN1, 1)},
+      {"no legs across the width", withInt(kN2, 0)},
+      {"a part count beyond the file", withInt(kCount, 0x7FFFFFFF)},
+      {"a negative part count", withInt(kCount, -1)},
+      {"a multiple inside", withPart(fixture)},
+      {"an empty shape inside", withPart(ShapeFixture("null"))},
+      {"an octagon inside", withPart(ShapeFixture("octagon"))},
+  };
+  for (const auto& b : bad)
+    ExpectRefused(b.bytes, b.what);
 }
