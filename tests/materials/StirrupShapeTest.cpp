@@ -1117,3 +1117,192 @@ TEST_F(StirrupShapes, MultipleStirrupPartsInAFile)
   for (const auto& b : bad)
     ExpectRefused(b.bytes, b.what);
 }
+
+// Every hook type at each of the three start corners (A1 0.1, A2 0.05): the
+// two ends of the outline and of the drawn path, the flags and the length.
+// The numbers come from the geometry worked out by hand.
+TEST_F(StirrupShapes, HooksOfEveryTypeAtEveryStartCorner)
+{
+  using Pts = std::vector<T2DPoint>;
+  const Pts corner = {{0, 0}, {0.3, 0}, {0.3, 0.5}, {0, 0.5}, {0, 0}};
+  const Pts firstShort = {{0, 0.01}, {0, 0}, {0.3, 0}, {0.3, 0.5}, {0, 0.5}, {0, 0.01}};
+  const Pts closingShort = {{0, 0}, {0.3, 0}, {0.3, 0.5}, {0, 0.5}, {0, 0.015}, {0, 0}};
+  const double r = 0.1 * std::sqrt(0.5);
+  struct Case {
+    const char* what;
+    const Pts* path;
+    int type;
+    Pts outlineEnds; // first two, last two
+    Pts drawnEnds;   // first three, last three
+    std::vector<std::uint8_t> flags;
+    double length;
+  };
+  const Case cases[] = {
+      {"corner, straight",
+       &corner,
+       1,
+       {{0, 0.1}, {0, 0}, {0, 0}, {0.1, 0}},
+       {{-0.01, 0.1}, {-0.01, 0}, {0, 0}, {0, 0}, {0, -0.01}, {0.1, -0.01}},
+       {3, 0, 2, 2, 2, 2},
+       1.8},
+      {"corner, bent",
+       &corner,
+       2,
+       {{r, 0.05 + r}, {0, 0.05}, {0.05, 0}, {0.05 + r, r}},
+       {{r - 0.01, 0.05 + r}, {-0.01, 0.05}, {-0.01, 0}, {0, -0.01}, {0.05, -0.01}, {0.05 + r, r - 0.01}},
+       {3, 0, 0, 2, 2, 2, 2},
+       1.9},
+      {"corner, closed",
+       &corner,
+       3,
+       {{0.1, 0.05}, {0, 0.05}, {0.05, 0}, {0.05, 0.1}},
+       {{0.09, 0.05}, {-0.01, 0.05}, {-0.01, 0}, {0, -0.01}, {0.05, -0.01}, {0.05, 0.09}},
+       {0, 0, 0, 2, 2, 2, 2, 0, 0, 3},
+       1.9},
+      {"first side short, straight",
+       &firstShort,
+       1,
+       {{0, 0.11}, {0, 0.01}, {0, 0}, {0.1, 0}},
+       {{0, 0.12}, {0, 0.02}, {0, 0.01}, {0, 0}, {0, -0.01}, {0.1, -0.01}},
+       {3, 0, 2, 2, 2, 2, 2},
+       1.81},
+      {"first side short, bent",
+       &firstShort,
+       2,
+       {{r, 0.06 + r}, {0, 0.06}, {0.05, 0}, {0.05 + r, r}},
+       {{r, 0.07 + r}, {0, 0.07}, {0, 0.02}, {0, -0.01}, {0.05, -0.01}, {0.05 + r, r - 0.01}},
+       {3, 0, 0, 2, 2, 2, 2, 2},
+       1.91},
+      {"first side short, closed",
+       &firstShort,
+       3,
+       {{0.1, 0.06}, {0, 0.06}, {0.05, 0}, {0.05, 0.1}},
+       {{0.1, 0.07}, {0, 0.07}, {0, 0.02}, {0, -0.01}, {0.05, -0.01}, {0.05, 0.09}},
+       {0, 0, 0, 2, 2, 2, 2, 2, 0, 0, 0, 3},
+       1.91},
+      {"closing side short, straight",
+       &closingShort,
+       1,
+       {{0, 0.115}, {0, 0.015}, {0, 0}, {0.1, 0}},
+       {{-0.01, 0.115}, {-0.01, 0.015}, {-0.01, 0}, {0, 0}, {0, -0.015}, {0.1, -0.015}},
+       {3, 0, 0, 2, 2, 2, 2, 2},
+       1.815},
+      {"closing side short, bent",
+       &closingShort,
+       2,
+       {{r, 0.065 + r}, {0, 0.065}, {0.05, 0}, {0.05 + r, r}},
+       {{r - 0.01, 0.065 + r},
+        {-0.01, 0.065},
+        {-0.01, 0.015},
+        {0, -0.01},
+        {0.05, -0.01},
+        {0.05 + r, r - 0.01}},
+       {3, 0, 0, 0, 2, 2, 2, 2, 2},
+       1.915},
+      // The end arm turns off the short side, not off the first one.
+      {"closing side short, closed",
+       &closingShort,
+       3,
+       {{0.1, 0.065}, {0, 0.065}, {0.05, 0}, {0.15, 0}},
+       {{0.09, 0.065}, {-0.01, 0.065}, {-0.01, 0.015}, {0, -0.01}, {0.05, -0.01}, {0.15, -0.01}},
+       {0, 0, 0, 0, 2, 2, 2, 2, 2, 0, 0, 3},
+       1.915},
+  };
+  HandShape s;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s.Set(*c.path, c.type);
+    const TExPolygon2D& o = s.GetOutline();
+    const TExPolygon2D& d = s.GetDrawnOutline();
+    EXPECT_FALSE(o.IsClosed());
+    EXPECT_FALSE(d.IsClosed());
+    ASSERT_GE(o.GetSize(), 4);
+    ASSERT_GE(d.GetSize(), 6);
+    const int on = o.GetSize(), dn = d.GetSize();
+    const TEx2DPoint outlineEnds[] = {o[0], o[1], o[on - 2], o[on - 1]};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_NEAR(outlineEnds[i].x, c.outlineEnds[i].x, 1e-12) << "outline end " << i;
+      EXPECT_NEAR(outlineEnds[i].y, c.outlineEnds[i].y, 1e-12) << "outline end " << i;
+    }
+    const TEx2DPoint drawnEnds[] = {d[0], d[1], d[2], d[dn - 3], d[dn - 2], d[dn - 1]};
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_NEAR(drawnEnds[i].x, c.drawnEnds[i].x, 1e-12) << "drawn end " << i;
+      EXPECT_NEAR(drawnEnds[i].y, c.drawnEnds[i].y, 1e-12) << "drawn end " << i;
+    }
+    EXPECT_EQ(s.GetSegmentFlags(), c.flags);
+    EXPECT_NEAR(s.GetLength(), c.length, 1e-12);
+  }
+
+  // A hook type beyond the three opens both paths and adds nothing.
+  s.Set(corner, 4);
+  EXPECT_FALSE(s.GetOutline().IsClosed());
+  EXPECT_FALSE(s.GetDrawnOutline().IsClosed());
+  EXPECT_EQ(s.GetOutline().GetSize(), 5);
+  EXPECT_EQ(s.GetDrawnOutline().GetSize(), 5);
+  EXPECT_EQ(s.GetSegmentFlags(), (std::vector<std::uint8_t>{2, 2, 2, 2}));
+}
+
+// Lengths of each shape with its start values in a 0.5 x 0.4 rectangle
+// (covers 0.025), worked out from the geometry; -1 keeps the class's hooks.
+TEST_F(StirrupShapes, LengthsOfEveryShape)
+{
+  const auto multiple = [](int n1, int n2) {
+    return [n1, n2] {
+      return std::unique_ptr<TShapeHanger>(std::make_unique<TShapeMultipleRectHanger>(n1, n2));
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<TShapeHanger>()> make;
+    int hooks;
+    double length;
+  };
+  const Case cases[] = {
+      {"rectangle", Fresh<TShapeRectHanger>(), 0, 1.6},
+      {"rectangle, straight hooks", Fresh<TShapeRectHanger>(), 1, 1.6 + 2 * 0.1},
+      {"rectangle, bent hooks", Fresh<TShapeRectHanger>(), 2, 1.6 + 2 * (0.1 + 0.025)},
+      {"rectangle, closed hooks", Fresh<TShapeRectHanger>(), 3, 1.6 + 2 * (0.1 + 0.025)},
+      // Sides tan 22.5 deg of the spans 0.35 and 0.45, diagonals between.
+      {"octagon", Fresh<TShapeOctagonHanger>(), 0, 1.3306410},
+      {"rhomb", Fresh<TShapeRhombHanger>(), 0, 1.1521151},
+      {"generic rectangle", Fresh<TShapeGenericRectHanger>(), 0, 2 * (0.45 + 0.3)},
+      {"generic octagon", Fresh<TShapeGenericOctHanger>(), 0, 1.3830952},
+      {"Z tie", Fresh<TShapeHookZHanger>(), -1, 0.45 + 2 * 0.05},
+      {"C tie", Fresh<TShapeHookCHanger>(), -1, 0.45 + 4 * 0.05},
+      {"omega", Fresh<TShapeOmegaHanger>(), -1, 2 * 0.45 + 0.35 + 2 * 0.1},
+      {"multiple 2 x 4", multiple(2, 4), -1, 3.2333333},
+      {"multiple 3 x 3", multiple(3, 3), -1, 3.05},
+  };
+  auto section = Rectangle(0.5, 0.4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::unique_ptr<TShapeHanger> shape = c.make();
+    shape->BuildPath(0, 1);
+    if (c.hooks >= 0)
+      shape->SetHookType(c.hooks);
+    ASSERT_EQ(shape->PlaceInSection(section.get()), 1);
+    EXPECT_NEAR(shape->GetLength(), c.length, 5e-8);
+  }
+
+  // A circle in a 0.4 disc: its laps meet on an arc, so they run opposite
+  // ways along the tangent and the bent arms lie along the radius.
+  TSection disc(std::make_unique<TCircularSolidRegion>());
+  disc.GetRegion()->SetDimensions(0.4, 0, 0, 0, 0, 0);
+  TShapeCircularHanger circle;
+  circle.BuildPath(0, 1);
+  ASSERT_EQ(circle.GetHookType(), 2);
+  ASSERT_EQ(circle.PlaceInSection(&disc), 1);
+  EXPECT_NEAR(circle.GetLength(), 1.3195574, 5e-8);
+  const TExPolygon2D& o = circle.GetOutline();
+  const int n = o.GetSize();
+  ASSERT_GE(n, 4);
+  // Start (0.175, 0): the start lap goes one way along y, the end lap the
+  // other, and both arms point along x.
+  const T2DPoint startLap = {o[1].x - 0.175, o[1].y}, endLap = {o[n - 2].x - 0.175, o[n - 2].y};
+  EXPECT_NEAR(startLap.x, 0, 1e-12);
+  EXPECT_NEAR(endLap.x, 0, 1e-12);
+  EXPECT_NEAR(startLap.y, -endLap.y, 1e-12);
+  EXPECT_NEAR(std::fabs(startLap.y), 0.01, 1e-12);
+  EXPECT_NEAR(o[0].y, o[1].y, 1e-12);
+  EXPECT_NEAR(o[n - 1].y, o[n - 2].y, 1e-12);
+}
