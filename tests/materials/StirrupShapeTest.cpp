@@ -1306,3 +1306,106 @@ TEST_F(StirrupShapes, LengthsOfEveryShape)
   EXPECT_NEAR(o[0].y, o[1].y, 1e-12);
   EXPECT_NEAR(o[n - 1].y, o[n - 2].y, 1e-12);
 }
+
+// The rectangles and ties that give N1 x N2 legs: turned or not, and the
+// fractions of the inner width their legs stand at (-1 for a tie).
+TEST_F(StirrupShapes, MultipleStirrupDecompositions)
+{
+  struct Case {
+    int n1, n2;
+    std::vector<SubInfo> parts;
+  };
+  const double third = 1.0 / 3;
+  const Case cases[] = {
+      {2, 2, {{false, true, 0, 1}}},
+      {2, 3, {{false, true, 0, 1}, {false, false, -1, -1}}},
+      {2, 4, {{false, true, 0, 2 * third}, {false, true, third, 1}}},
+      {5, 2, {{true, true, 0, 0.75}, {true, true, 0.25, 1}, {true, false, -1, -1}}},
+      {3, 3, {{false, true, 0, 1}, {false, false, -1, -1}, {true, false, -1, -1}}},
+      {4,
+       4,
+       {{false, true, 0, 2 * third},
+        {false, true, third, 1},
+        {true, true, 0, 1},
+        {true, true, third, 2 * third}}},
+      {4,
+       5,
+       {{false, true, 0, 0.75},
+        {false, true, 0.25, 1},
+        {false, false, -1, -1},
+        {true, true, 0, 1},
+        {true, true, third, 2 * third}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n1) + " x " + std::to_string(c.n2));
+    TShapeMultipleRectHanger m(c.n1, c.n2);
+    m.SetZone(1);
+    m.BuildPath(0, 1);
+    const std::vector<SubInfo> parts = Parts(m);
+    ASSERT_EQ(parts.size(), c.parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      EXPECT_EQ(parts[i].turned, c.parts[i].turned) << i;
+      EXPECT_EQ(parts[i].rect, c.parts[i].rect) << i;
+      EXPECT_NEAR(parts[i].pl, c.parts[i].pl, 1e-15) << i;
+      EXPECT_NEAR(parts[i].pr, c.parts[i].pr, 1e-15) << i;
+      EXPECT_EQ(m.GetSubStirrups()[i]->m_zone, 1) << i;
+    }
+    int h, v;
+    m.GetLegCounts(h, v);
+    EXPECT_EQ(h, c.n1);
+    EXPECT_EQ(v, c.n2);
+
+    // A copy owns copies of the parts and writes the same bytes.
+    const std::unique_ptr<TShapeHanger> copy = m.Clone();
+    const auto& copied = dynamic_cast<const TShapeMultipleRectHanger&>(*copy).GetSubStirrups();
+    ASSERT_EQ(copied.size(), parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i)
+      EXPECT_NE(copied[i].get(), m.GetSubStirrups()[i].get());
+    CArchive a, b;
+    WriteObjectById(a, m);
+    WriteObjectById(b, *copy);
+    EXPECT_EQ(a.Bytes(), b.Bytes());
+  }
+}
+
+// Older files: A2 stored four times over before 0x050830, and the arm
+// lengths stored again after the parts only from 0x051009 on.
+TEST_F(StirrupShapes, MultipleStirrupOfOlderFiles)
+{
+  ByteWriter old;
+  old.I32(0x04000009).I32(0).I32(0).Str("");
+  old.I32(0).I32(0); // no formula points on either path
+  old.bytes.insert(old.bytes.end(), {1, 0, 2});
+  Doubles(old, {0.0, 0.0, 0.1, 0.1, 0.025, 0.025, 0.025, 0.025});
+  old.I32(2).I32(3).F64(0.02).I32(0);
+  {
+    TClassFileVersionScope scope;
+    GetClassManager(kMaterialManagerNumber)->SetFileVersion(0x050829);
+    auto read = ReadShape<TShapeMultipleRectHanger>(old.bytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->m_a2, 0.025);
+    EXPECT_EQ(read->GetHookType(), 2);
+    ASSERT_EQ(Parts(*read).size(), 2u); // rebuilt for 2 x 3
+    for (const auto& sub : read->GetSubStirrups())
+      EXPECT_EQ(dynamic_cast<const TShapeBaseHanger&>(*sub).m_a1, 0.1);
+  }
+  {
+    TClassFileVersionScope scope;
+    GetClassManager(kMaterialManagerNumber)->SetFileVersion(0x050830);
+    EXPECT_EQ(ReadShape<TShapeMultipleRectHanger>(old.bytes)->m_a2, 0.1);
+  }
+
+  // From 0x051009 the trailing arm lengths rule and reach the parts.
+  std::vector<std::uint8_t> bytes = ShapeFixture("multiple_2x2");
+  ASSERT_EQ(bytes.size(), 222u);
+  const double a1 = 0.2, a2 = 0.03;
+  std::memcpy(bytes.data() + 206, &a1, 8);
+  std::memcpy(bytes.data() + 214, &a2, 8);
+  auto read = ReadShape<TShapeMultipleRectHanger>(bytes);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->m_a1, a1);
+  EXPECT_EQ(read->m_a2, a2);
+  const auto& rect = dynamic_cast<const TShapeRectHanger&>(*read->GetSubStirrups().at(0));
+  EXPECT_EQ(rect.m_a1, a1);
+  EXPECT_EQ(rect.m_a2, a2);
+}
