@@ -84,11 +84,11 @@ bool Is(const std::string& a, const char* b)
 
 // ---------------------------------------------------------------- base
 
-int TShapeHanger::BuildPath(int, int reset)
+int TShapeHanger::BuildFormulas(bool withDefaults)
 {
   m_path.clear();
   m_drawnPath.clear();
-  if (reset)
+  if (withDefaults)
     ResetValues();
   if (!BuildShapePath())
     return 0;
@@ -103,7 +103,7 @@ void TShapeHanger::SetFormulaFlags(std::initializer_list<std::uint8_t> flags)
   m_formulaFlags.assign(flags);
 }
 
-int TShapeHanger::PlaceInSection(const TSection*)
+int TShapeHanger::PlaceOnSection(const TSection*)
 {
   return 0;
 }
@@ -320,7 +320,7 @@ int TShapeBaseHanger::GetOptionList(const std::string& name, std::vector<std::st
   return 1;
 }
 
-int TShapeBaseHanger::PlaceInSection(const TSection* section)
+int TShapeBaseHanger::PlaceOnSection(const TSection* section)
 {
   T2DRect frame;
   double angle = 0;
@@ -383,7 +383,7 @@ int TShapeBaseHanger::SetAlignment(std::int32_t& align, double value)
   const int wanted = static_cast<int>(value);
   if (wanted != align) {
     align = wanted;
-    BuildPath(0, 0);
+    BuildFormulas(false);
   }
   return 1;
 }
@@ -1062,7 +1062,7 @@ bool TShapeCircularHanger::BuildShapePath()
   return true;
 }
 
-int TShapeCircularHanger::PlaceInSection(const TSection* section)
+int TShapeCircularHanger::PlaceOnSection(const TSection* section)
 {
   const TRegion* region = section ? section->GetRegion() : nullptr;
   if (!region)
@@ -1105,7 +1105,7 @@ void TShapeCircularHanger::Serialize(CArchive& ar)
   m_c1 = ReadFinite(ar);
   if (MaterialFileVersion() > kCircleTypeAfter)
     ar >> m_type;
-  BuildPath(0, 0);
+  BuildFormulas(false);
 }
 
 // ---------------------------------------------------------- multiple
@@ -1178,7 +1178,7 @@ void TShapeMultipleRectHanger::RebuildSubStirrups(int n1, int n2)
     r->m_pr = pr;
     if (turned)
       r->SetRotation(1);
-    r->BuildPath(0, 0);
+    r->BuildFormulas(false);
     m_subs.push_back(std::move(r));
   };
   auto tie = [&](bool turned) {
@@ -1187,7 +1187,7 @@ void TShapeMultipleRectHanger::RebuildSubStirrups(int n1, int n2)
     t->m_a2 = m_a2;
     if (turned)
       t->SetRotation(1);
-    t->BuildPath(0, 0);
+    t->BuildFormulas(false);
     m_subs.push_back(std::move(t));
   };
   if (n1 >= 2 && n2 >= 2) {
@@ -1213,16 +1213,16 @@ void TShapeMultipleRectHanger::RebuildSubStirrups(int n1, int n2)
     }
   }
   for (auto& sub : m_subs)
-    sub->SetZone(m_zone);
+    sub->SetFrameIndex(m_zone);
   m_n1 = n1;
   m_n2 = n2;
 }
 
-int TShapeMultipleRectHanger::BuildPath(int, int reset)
+int TShapeMultipleRectHanger::BuildFormulas(bool withDefaults)
 {
   m_path.clear();
   m_drawnPath.clear();
-  if (reset) {
+  if (withDefaults) {
     m_sp = 0.02;
     SetCovers(0.025);
   }
@@ -1230,18 +1230,18 @@ int TShapeMultipleRectHanger::BuildPath(int, int reset)
   return 1;
 }
 
-int TShapeMultipleRectHanger::PlaceInSection(const TSection* section)
+int TShapeMultipleRectHanger::PlaceOnSection(const TSection* section)
 {
   THangerFormulaFailures failures;
   for (auto& sub : m_subs) {
     if (auto* base = dynamic_cast<TShapeBaseHanger*>(sub.get()))
       HandOn(*base);
-    sub->PlaceInSection(section);
+    sub->PlaceOnSection(section);
   }
   return 1;
 }
 
-void TShapeMultipleRectHanger::AppendTo(std::vector<TShapeHanger*>& flat)
+void TShapeMultipleRectHanger::CollectShapes(std::vector<TShapeHanger*>& flat)
 {
   bool anyRect = false;
   for (auto& sub : m_subs)
@@ -1267,11 +1267,11 @@ void TShapeMultipleRectHanger::SetRotation(int k)
     sub->SetRotation(k);
 }
 
-void TShapeMultipleRectHanger::SetZone(int zone)
+void TShapeMultipleRectHanger::SetFrameIndex(int zone)
 {
   m_zone = zone;
   for (auto& sub : m_subs)
-    sub->SetZone(zone);
+    sub->SetFrameIndex(zone);
 }
 
 void TShapeMultipleRectHanger::GetLegCounts(int& horizontal, int& vertical) const
@@ -1358,7 +1358,7 @@ void TShapeMultipleRectHanger::Serialize(CArchive& ar)
   }
   m_n1 = n1;
   m_n2 = n2;
-  BuildPath(0, 0);
+  BuildFormulas(false);
 }
 
 // ---------------------------------------------------------- kinds
@@ -1506,8 +1506,8 @@ namespace {
 template <class T> std::unique_ptr<T> WithDefaultPath(int zone)
 {
   auto shape = std::make_unique<T>();
-  shape->SetZone(zone);
-  shape->BuildPath(0, 1);
+  shape->SetFrameIndex(zone);
+  shape->BuildFormulas(true);
   return shape;
 }
 
@@ -1524,7 +1524,7 @@ void DefaultShapes(TSteelHangerProperty& property, int type)
 std::unique_ptr<TShapeHanger> MultipleRect(int first, int second)
 {
   auto shape = std::make_unique<TShapeMultipleRectHanger>(first, second);
-  shape->BuildPath(0, 1);
+  shape->BuildFormulas(true);
   return shape;
 }
 

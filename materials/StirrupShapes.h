@@ -43,7 +43,7 @@ class TShapeBaseHanger : public TShapeHanger {
   DECLARE_DYNAMIC(TShapeBaseHanger)
 public:
   void Serialize(CArchive& ar) override;
-  int PlaceInSection(const TSection* section) override;
+  int PlaceOnSection(const TSection* section) override;
   void RegisterVariables(TExpression& expression) override;
   double LookupVariable(const std::string& name, int& kind) const override;
   int GetParameterNames(std::vector<std::string>& names) override;
@@ -71,7 +71,7 @@ protected:
   int AlignmentOptions(const std::string& name, std::vector<std::string>& options);
   void SetCovers(double c) { m_covers.fill(c); }
   // Reads the frame part and own data, then rebuilds the formula lists.
-  void FinishRead() { BuildPath(0, 0); }
+  void FinishRead() { BuildFormulas(false); }
 };
 
 class TShapeRectHanger : public TShapeBaseHanger {
@@ -261,7 +261,7 @@ class TShapeCircularHanger : public TShapeHanger {
 public:
   std::unique_ptr<TShapeHanger> Clone() const override;
   void Serialize(CArchive& ar) override;
-  int PlaceInSection(const TSection* section) override;
+  int PlaceOnSection(const TSection* section) override;
   void RegisterVariables(TExpression& expression) override;
   double LookupVariable(const std::string& name, int& kind) const override;
   int GetParameterNames(std::vector<std::string>& names) override;
@@ -290,14 +290,14 @@ public:
   TShapeMultipleRectHanger(int n1, int n2);
   std::unique_ptr<TShapeHanger> Clone() const override;
   void Serialize(CArchive& ar) override;
-  int BuildPath(int ignored, int reset) override;
-  int PlaceInSection(const TSection* section) override;
+  int BuildFormulas(bool withDefaults) override;
+  int PlaceOnSection(const TSection* section) override;
   double LookupVariable(const std::string& name, int& kind) const override;
   int GetParameterNames(std::vector<std::string>& names) override;
   int SetParameterValue(const std::string& name, double value, int flag = 0) override;
-  void AppendTo(std::vector<TShapeHanger*>& flat) override;
+  void CollectShapes(std::vector<TShapeHanger*>& flat) override;
   void SetRotation(int k) override;
-  void SetZone(int zone) override;
+  void SetFrameIndex(int zone) override;
   void GetLegCounts(int& horizontal, int& vertical) const override;
   int GetKind() const override { return 9; }
   std::string GetShapeName() const override { return "Multipla"; }

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TSection disc(std::make_unique<TCircularSolidRegion>());
   disc.GetRegion()->SetDimensions(0.4, 0, 0, 0, 0, 0);
   for (const TSection* section : {&rectangle, &disc}) {
-    shape->PlaceInSection(section);
+    shape->PlaceOnSection(section);
     (void)shape->GetLength();
     T2DRect extent;
     shape->GetExtent(extent, 1.0, 0);

@@ -99,9 +99,9 @@ TEST_F(StirrupShapes, OctagonAndRectangleInRectangularSections)
   // the span between the covers times tan 22.5 degrees.
   auto square = Rectangle(0.4, 0.4);
   TShapeOctagonHanger octagon;
-  octagon.BuildPath(0, 1);
+  octagon.BuildFormulas(true);
   octagon.SetHookType(0);
-  ASSERT_EQ(octagon.PlaceInSection(square.get()), 1);
+  ASSERT_EQ(octagon.PlaceOnSection(square.get()), 1);
   const TExPolygon2D& ring = octagon.GetOutline();
   ASSERT_EQ(ring.GetSize(), 9);
   for (int i = 0; i < 8; ++i)
@@ -111,9 +111,9 @@ TEST_F(StirrupShapes, OctagonAndRectangleInRectangularSections)
   // The default rectangle D 0.3, B 0.4 runs over x = +-0.175, y = +-0.125.
   auto section = Rectangle(0.3, 0.4);
   TShapeRectHanger rect;
-  rect.BuildPath(0, 1);
+  rect.BuildFormulas(true);
   rect.SetHookType(0);
-  ASSERT_EQ(rect.PlaceInSection(section.get()), 1);
+  ASSERT_EQ(rect.PlaceOnSection(section.get()), 1);
   T2DRect box;
   ASSERT_EQ(rect.GetExtent(box, 1.0, 0), 1);
   EXPECT_NEAR(box.x1, -0.175, 1e-12);
@@ -126,15 +126,15 @@ TEST_F(StirrupShapes, OctagonAndRectangleInRectangularSections)
   // A quarter turn in the same frame exchanges D and B, so the stirrup
   // still fits the section.
   rect.SetRotation(1);
-  ASSERT_EQ(rect.PlaceInSection(section.get()), 1);
+  ASSERT_EQ(rect.PlaceOnSection(section.get()), 1);
   rect.GetExtent(box, 1.0, 0);
   EXPECT_NEAR(box.x2, 0.175, 1e-12);
   EXPECT_NEAR(box.y2, 0.125, 1e-12);
 
   // Bent hooks (the default) add two arms of A2 then A1 at each end.
   TShapeRectHanger hooked;
-  hooked.BuildPath(0, 1);
-  ASSERT_EQ(hooked.PlaceInSection(section.get()), 1);
+  hooked.BuildFormulas(true);
+  ASSERT_EQ(hooked.PlaceOnSection(section.get()), 1);
   EXPECT_NEAR(hooked.GetLength(), 1.2 + 2 * (0.025 + 0.1), 1e-12);
   EXPECT_FALSE(hooked.GetOutline().IsClosed());
 }
@@ -146,10 +146,10 @@ TEST_F(StirrupShapes, OtherShapesByTheirFormulas)
 
   // A rhomb with A3 = 0 is the diamond through the four cover midpoints.
   TShapeRhombHanger rhomb;
-  rhomb.BuildPath(0, 1);
+  rhomb.BuildFormulas(true);
   rhomb.SetHookType(0);
   rhomb.SetParameterValue("A3", 0);
-  ASSERT_EQ(rhomb.PlaceInSection(section.get()), 1);
+  ASSERT_EQ(rhomb.PlaceOnSection(section.get()), 1);
   const TExPolygon2D& diamond = rhomb.GetOutline();
   EXPECT_NEAR(diamond[0].x, 0, 1e-12);
   EXPECT_NEAR(diamond[0].y, -0.225, 1e-12);
@@ -160,11 +160,11 @@ TEST_F(StirrupShapes, OtherShapesByTheirFormulas)
   // Generic rectangle: X1 0.2 aligned right puts its right side at
   // B/2 - C2; its width share decides the section factor.
   TShapeGenericRectHanger generic;
-  generic.BuildPath(0, 1);
+  generic.BuildFormulas(true);
   generic.SetHookType(0);
   generic.SetParameterValue("X1", 0.2);
   generic.SetParameterValue("ALLINEA", 1);
-  ASSERT_EQ(generic.PlaceInSection(section.get()), 1);
+  ASSERT_EQ(generic.PlaceOnSection(section.get()), 1);
   generic.GetExtent(box, 1.0, 0);
   EXPECT_NEAR(box.x2, 0.175, 1e-12);
   EXPECT_NEAR(box.x1, -0.025, 1e-12);
@@ -175,8 +175,8 @@ TEST_F(StirrupShapes, OtherShapesByTheirFormulas)
 
   // Z tie at the middle: one vertical leg from C1 to D - C3 with arms A1.
   TShapeHookZHanger tie;
-  tie.BuildPath(0, 1);
-  ASSERT_EQ(tie.PlaceInSection(section.get()), 1);
+  tie.BuildFormulas(true);
+  ASSERT_EQ(tie.PlaceOnSection(section.get()), 1);
   EXPECT_NEAR(tie.GetLength(), 0.45 + 2 * 0.05, 1e-12);
   int h, v;
   tie.GetLegCounts(h, v);
@@ -190,9 +190,9 @@ TEST_F(StirrupShapes, OtherShapesByTheirFormulas)
 
   // C tie aligned left: arms A1 0.05 and width A2 0.05 from the left cover.
   TShapeHookCHanger c;
-  c.BuildPath(0, 1);
+  c.BuildFormulas(true);
   c.SetParameterValue("ALLINEA", 0);
-  ASSERT_EQ(c.PlaceInSection(section.get()), 1);
+  ASSERT_EQ(c.PlaceOnSection(section.get()), 1);
   c.GetExtent(box, 1.0, 0);
   EXPECT_NEAR(box.x1, -0.175, 1e-12);
   EXPECT_NEAR(box.x2, -0.125, 1e-12);
@@ -200,15 +200,15 @@ TEST_F(StirrupShapes, OtherShapesByTheirFormulas)
 
   // Omega: U between the covers with outward arms A1 and A2 of 0.1.
   TShapeOmegaHanger omega;
-  omega.BuildPath(0, 1);
-  ASSERT_EQ(omega.PlaceInSection(section.get()), 1);
+  omega.BuildFormulas(true);
+  ASSERT_EQ(omega.PlaceOnSection(section.get()), 1);
   EXPECT_NEAR(omega.GetLength(), 0.1 + 0.45 + 0.35 + 0.45 + 0.1, 1e-12);
 
   // Generic octagon: the widest side beyond half the width doubles.
   TShapeGenericOctHanger oct;
-  oct.BuildPath(0, 1);
+  oct.BuildFormulas(true);
   oct.SetHookType(0);
-  ASSERT_EQ(oct.PlaceInSection(section.get()), 1);
+  ASSERT_EQ(oct.PlaceOnSection(section.get()), 1);
   const TExPolygon2D& o = oct.GetOutline();
   EXPECT_NEAR(Distance(o[4], o[5]), 0.2, 1e-12); // bottom X1
   EXPECT_NEAR(Distance(o[6], o[7]), 0.2, 1e-12); // right X2
@@ -221,9 +221,9 @@ TEST_F(StirrupShapes, OtherShapesByTheirFormulas)
   TSection round(std::make_unique<TCircularSolidRegion>());
   round.GetRegion()->SetDimensions(0.4, 0, 0, 0, 0, 0);
   TShapeCircularHanger circle;
-  circle.BuildPath(0, 1);
+  circle.BuildFormulas(true);
   circle.SetHookType(0);
-  ASSERT_EQ(circle.PlaceInSection(&round), 1);
+  ASSERT_EQ(circle.PlaceOnSection(&round), 1);
   EXPECT_NEAR(circle.GetLength(), std::acos(-1.0) * 0.35, 1e-9);
 }
 
@@ -343,8 +343,8 @@ TEST_F(StirrupShapes, ZoneFramesBySectionType)
   auto box = std::make_unique<TSection>(std::make_unique<TRectHollowRegion>());
   box->GetRegion()->SetDimensions(0.5, 0.4, 0.05, 0.05, 0, 0);
   TShapeRectHanger shape;
-  shape.BuildPath(0, 1);
-  EXPECT_EQ(shape.PlaceInSection(box.get()), 0);
+  shape.BuildFormulas(true);
+  EXPECT_EQ(shape.PlaceOnSection(box.get()), 0);
   EXPECT_EQ(shape.GetOutline().GetSize(), 0);
 }
 
@@ -425,7 +425,7 @@ std::vector<SubInfo> Parts(const TShapeMultipleRectHanger& m)
 TEST_F(StirrupShapes, MultipleStirrupParts)
 {
   TShapeMultipleRectHanger m(2, 4);
-  m.BuildPath(0, 1);
+  m.BuildFormulas(true);
   auto parts = Parts(m);
   ASSERT_EQ(parts.size(), 2u);
   EXPECT_NEAR(parts[0].pl, 0, 1e-15);
@@ -448,9 +448,9 @@ TEST_F(StirrupShapes, MultipleStirrupParts)
 
   // 4 x 5: four rectangles in one schedule group, then the tie alone.
   TShapeMultipleRectHanger big(4, 5);
-  big.BuildPath(0, 1);
+  big.BuildFormulas(true);
   std::vector<TShapeHanger*> flat;
-  big.AppendTo(flat);
+  big.CollectShapes(flat);
   ASSERT_EQ(flat.size(), 7u);
   for (int i = 0; i < 4; ++i)
     EXPECT_NE(dynamic_cast<TShapeRectHanger*>(flat[static_cast<std::size_t>(i)]), nullptr);
@@ -460,7 +460,7 @@ TEST_F(StirrupShapes, MultipleStirrupParts)
 
   // 3 x 3: full rectangle, the unturned tie and the turned tie.
   TShapeMultipleRectHanger odd(3, 3);
-  odd.BuildPath(0, 1);
+  odd.BuildFormulas(true);
   parts = Parts(odd);
   ASSERT_EQ(parts.size(), 3u);
   EXPECT_TRUE(parts[0].rect);
@@ -469,7 +469,7 @@ TEST_F(StirrupShapes, MultipleStirrupParts)
 
   // A quarter turn exchanges the leg counts, a second one back.
   TShapeMultipleRectHanger turn(2, 4);
-  turn.BuildPath(0, 1);
+  turn.BuildFormulas(true);
   turn.SetRotation(1);
   int h, v;
   turn.GetLegCounts(h, v);
@@ -480,7 +480,7 @@ TEST_F(StirrupShapes, MultipleStirrupParts)
 
   // Placed in a 0.5 x 0.4 section: every part lies between the covers.
   auto section = Rectangle(0.5, 0.4);
-  ASSERT_EQ(m.PlaceInSection(section.get()), 1);
+  ASSERT_EQ(m.PlaceOnSection(section.get()), 1);
   T2DRect box;
   ASSERT_EQ(m.GetExtent(box, 1.0, 0), 1);
   EXPECT_GT(m.GetLength(), 0);
@@ -532,7 +532,7 @@ TEST_F(StirrupShapes, StirrupsEnlargeTheSectionTheyNeed)
   TSteelHangerProperty property;
   property.m_sectionType = 3;
   auto generic = std::make_unique<TShapeGenericRectHanger>();
-  generic->BuildPath(0, 1);
+  generic->BuildFormulas(true);
   generic->SetParameterValue("X1", 0.3);
   property.AppendShape(std::move(generic));
   // X1 0.3 of B 0.4 takes more than half: factor 2, rounded up to 2.1.
@@ -602,8 +602,8 @@ template <class T> std::unique_ptr<T> ReadShape(const std::vector<std::uint8_t>&
 TEST_F(StirrupShapes, FileFormsAndOlderData)
 {
   TShapeRectHanger rect;
-  rect.BuildPath(0, 1);
-  rect.SetZone(1);
+  rect.BuildFormulas(true);
+  rect.SetFrameIndex(1);
   CArchive out;
   WriteObjectById(out, rect);
   EXPECT_EQ(out.Bytes(), RectBytes().bytes);
@@ -631,7 +631,7 @@ TEST_F(StirrupShapes, FileFormsAndOlderData)
 
   // The circle's TIPO is stored only after 0x070122.
   TShapeCircularHanger circle;
-  circle.BuildPath(0, 1);
+  circle.BuildFormulas(true);
   circle.m_type = 0;
   CArchive circleOut;
   WriteObjectById(circleOut, circle);
@@ -695,8 +695,8 @@ template <class T> std::function<std::unique_ptr<TShapeHanger>()> Framed(std::fu
 {
   return [own] {
     auto shape = std::make_unique<T>();
-    shape->BuildPath(0, 1);
-    shape->SetZone(1);
+    shape->BuildFormulas(true);
+    shape->SetFrameIndex(1);
     shape->m_frameD = 0.5;
     shape->m_frameB = 0.3;
     shape->m_covers = {0.025, 0.03, 0.035, 0.04};
@@ -720,7 +720,7 @@ TEST_F(StirrupShapes, FileFormsAndCopiesOfEveryShape)
       {"null",
        [] {
          auto s = std::make_unique<TShapeNullHanger>();
-         s->SetZone(2);
+         s->SetFrameIndex(2);
          s->SetRotation(1);
          return std::unique_ptr<TShapeHanger>(std::move(s));
        },
@@ -818,10 +818,10 @@ TEST_F(StirrupShapes, OverflowingFormulasOfADamagedFileAreReportedOnce)
 
   // One shape placed by itself also tells once, not once per point.
   Platform::ScopedMessageRecorder messages;
-  property.GetShapes()[2]->PlaceInSection(section.get());
+  property.GetShapes()[2]->PlaceOnSection(section.get());
   EXPECT_EQ(messages.sink.entries.size(), 1u);
   messages.sink.entries.clear();
-  property.GetShapes()[1]->PlaceInSection(section.get());
+  property.GetShapes()[1]->PlaceOnSection(section.get());
   EXPECT_TRUE(messages.sink.entries.empty());
 }
 
@@ -889,7 +889,7 @@ TEST_F(StirrupShapes, DisplayUnitsChangeNothingInTheEngine)
     property.DrawSchedule(dc, &group, nullptr, 1.0);
     r.line = dc.texts.back().text;
     auto generic = std::make_unique<TShapeGenericRectHanger>();
-    generic->BuildPath(0, 1);
+    generic->BuildFormulas(true);
     generic->SetParameterValue("X1", 0.3);
     property.ReplaceZoneShape(0, 0, std::move(generic));
     property.EnlargeSectionToFit(section.get());
@@ -943,10 +943,10 @@ TEST_F(StirrupShapes, ZoneFramesLieInTheFlangesAndWebs)
       ASSERT_GE(zones, 2) << c.what;
       for (int zone = 0; zone < zones; ++zone) {
         TShapeRectHanger rect;
-        rect.SetZone(zone);
-        rect.BuildPath(0, 1);
+        rect.SetFrameIndex(zone);
+        rect.BuildFormulas(true);
         rect.SetHookType(0);
-        ASSERT_EQ(rect.PlaceInSection(&section), 1) << c.what << " zone " << zone;
+        ASSERT_EQ(rect.PlaceOnSection(&section), 1) << c.what << " zone " << zone;
         // Every corner lies inside the section, at least a cover from nothing
         // else but inside: the frame is a part of the section.
         for (int i = 0; i < rect.GetOutline().GetSize(); ++i)
@@ -1008,7 +1008,7 @@ TEST_F(StirrupShapes, NewShapesWriteTheTabulatedBytes)
     const std::vector<std::uint8_t> fixture = ShapeFixture(c.fixture);
     ASSERT_FALSE(fixture.empty());
     const std::unique_ptr<TShapeHanger> shape = c.make();
-    shape->BuildPath(0, 1);
+    shape->BuildFormulas(true);
     CArchive out;
     WriteObjectById(out, *shape);
     EXPECT_EQ(out.Bytes(), fixture);
@@ -1044,10 +1044,10 @@ TEST_F(StirrupShapes, CopiesAreSeparateShapes)
                            Fresh<TShapeGenericOctHanger>(), Fresh<TShapeMultipleRectHanger>()}) {
     const std::unique_ptr<TShapeHanger> shape = make();
     SCOPED_TRACE(shape->GetShapeName());
-    shape->BuildPath(0, 1);
+    shape->BuildFormulas(true);
     shape->SetHookType(0);
     shape->m_text = "kept apart";
-    ASSERT_EQ(shape->PlaceInSection(section.get()), 1);
+    ASSERT_EQ(shape->PlaceOnSection(section.get()), 1);
     T2DRect before;
     ASSERT_EQ(shape->GetExtent(before, 1.0, 0), 1);
 
@@ -1062,8 +1062,8 @@ TEST_F(StirrupShapes, CopiesAreSeparateShapes)
     EXPECT_EQ(a.Bytes(), b.Bytes());
 
     ASSERT_EQ(copy->SetParameterValue("C1", 0.1, 0), 1);
-    ASSERT_EQ(copy->PlaceInSection(section.get()), 1);
-    ASSERT_EQ(shape->PlaceInSection(section.get()), 1);
+    ASSERT_EQ(copy->PlaceOnSection(section.get()), 1);
+    ASSERT_EQ(shape->PlaceOnSection(section.get()), 1);
     T2DRect moved, after;
     ASSERT_EQ(copy->GetExtent(moved, 1.0, 0), 1);
     ASSERT_EQ(shape->GetExtent(after, 1.0, 0), 1);
@@ -1277,10 +1277,10 @@ TEST_F(StirrupShapes, LengthsOfEveryShape)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::unique_ptr<TShapeHanger> shape = c.make();
-    shape->BuildPath(0, 1);
+    shape->BuildFormulas(true);
     if (c.hooks >= 0)
       shape->SetHookType(c.hooks);
-    ASSERT_EQ(shape->PlaceInSection(section.get()), 1);
+    ASSERT_EQ(shape->PlaceOnSection(section.get()), 1);
     EXPECT_NEAR(shape->GetLength(), c.length, 5e-8);
   }
 
@@ -1289,9 +1289,9 @@ TEST_F(StirrupShapes, LengthsOfEveryShape)
   TSection disc(std::make_unique<TCircularSolidRegion>());
   disc.GetRegion()->SetDimensions(0.4, 0, 0, 0, 0, 0);
   TShapeCircularHanger circle;
-  circle.BuildPath(0, 1);
+  circle.BuildFormulas(true);
   ASSERT_EQ(circle.GetHookType(), 2);
-  ASSERT_EQ(circle.PlaceInSection(&disc), 1);
+  ASSERT_EQ(circle.PlaceOnSection(&disc), 1);
   EXPECT_NEAR(circle.GetLength(), 1.3195574, 5e-8);
   const TExPolygon2D& o = circle.GetOutline();
   const int n = o.GetSize();
@@ -1339,8 +1339,8 @@ TEST_F(StirrupShapes, MultipleStirrupDecompositions)
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.n1) + " x " + std::to_string(c.n2));
     TShapeMultipleRectHanger m(c.n1, c.n2);
-    m.SetZone(1);
-    m.BuildPath(0, 1);
+    m.SetFrameIndex(1);
+    m.BuildFormulas(true);
     const std::vector<SubInfo> parts = Parts(m);
     ASSERT_EQ(parts.size(), c.parts.size());
     for (std::size_t i = 0; i < parts.size(); ++i) {
