@@ -94,9 +94,12 @@ public:
   virtual double GetSectionFactor() const { return 1.0; }
   virtual int GetHookType() const { return m_hookType; }
   virtual void SetHookType(int type) { m_hookType = type; }
+  // Bounds of the outline (or the drawn outline) turned by `angle` about the
+  // origin, arcs included; 0 when the path is empty.
+  virtual int GetBoundingRect(T2DRect& out, double angle, bool drawnPath) const;
   // Bounds of the path outline (0) or the drawn outline (1) times scale;
   // 0 when the outline is empty.
-  virtual int GetExtent(T2DRect& out, double scale, int which) const;
+  int GetExtent(T2DRect& out, double scale, int which) const;
   virtual void DrawOutline(IHangerDrawContext& dc) const { dc.DrawContour(m_outline); }
   // Without a group only the drawn outline; else on the style's layer with
   // dimensions on the flagged segments longer than 0.03 m.

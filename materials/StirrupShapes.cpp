@@ -131,13 +131,77 @@ double TShapeHanger::GetLength() const
   return m_outline.GetLength();
 }
 
+namespace {
+
+T2DPoint Turned(const T2DPoint& p, double c, double s)
+{
+  return {c * p.x - s * p.y, s * p.x + c * p.y};
+}
+
+void Include(T2DRect& r, const T2DPoint& p)
+{
+  r.Union(T2DRect(p.x, p.y, p.x, p.y));
+}
+
+// The rectangle of the four corners of `r` turned by `angle`.
+void TurnBounds(T2DRect& r, double angle)
+{
+  if (angle == 0 || r.IsEmpty())
+    return;
+  const double c = std::cos(angle), s = std::sin(angle);
+  T2DRect out;
+  out.SetEmpty();
+  for (int i = 0; i < 4; ++i)
+    Include(out, Turned(r.GetCorner(i), c, s));
+  r = out;
+}
+
+} // namespace
+
+int TShapeHanger::GetBoundingRect(T2DRect& out, double angle, bool drawnPath) const
+{
+  const TExPolygon2D& path = drawnPath ? m_drawn : m_outline;
+  const int n = path.GetSize();
+  if (n == 0)
+    return 0;
+  const double c = std::cos(angle), s = std::sin(angle);
+  const double quarter = std::acos(-1.0) / 2, tol = std::ldexp(1.0, -23);
+  out.SetEmpty();
+  for (int i = 0; i < n; ++i) {
+    const T2DPoint p = Turned(path[i].Point(), c, s);
+    Include(out, p);
+    const double b = path[i].bulge;
+    if (b == 0 || (i + 1 == n && !path.IsClosed()))
+      continue;
+    // An arc to the next vertex: its centre lies left of the chord by
+    // (1 - b^2) / (4 b) chords; it sweeps 4 atan(b), counter-clockwise for
+    // b > 0. Its extreme points are at the quarter angles it passes.
+    const T2DPoint q = Turned(path[(i + 1) % n].Point(), c, s);
+    const T2DPoint chord = {q.x - p.x, q.y - p.y};
+    const double f = (1 - b * b) / (4 * b);
+    const T2DPoint centre = {(p.x + q.x) / 2 - f * chord.y, (p.y + q.y) / 2 + f * chord.x};
+    const double radius = std::hypot(p.x - centre.x, p.y - centre.y);
+    double a0 = std::atan2(p.y - centre.y, p.x - centre.x);
+    double a1 = a0 + 4 * std::atan(b);
+    if (a1 < a0)
+      std::swap(a0, a1);
+    Include(out, q);
+    const double first = std::ceil(a0 / quarter - tol);
+    const int steps = static_cast<int>((a1 - first * quarter) / quarter + tol);
+    for (int k = 0; k <= steps && k < 8; ++k) {
+      const double a = (first + k) * quarter;
+      Include(out, {centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
+    }
+  }
+  return 1;
+}
+
 int TShapeHanger::GetExtent(T2DRect& out, double scale, int which) const
 {
-  const TExPolygon2D& path = which ? m_drawn : m_outline;
-  if (path.GetSize() == 0)
-    return 0;
   T2DRect r;
-  path.GetBounds(r);
+  r.SetEmpty();
+  if (!GetBoundingRect(r, 0, which != 0) || r.IsEmpty())
+    return 0;
   out = T2DRect(r.x1 * scale, r.y1 * scale, r.x2 * scale, r.y2 * scale);
   out.Normalize();
   return 1;
@@ -1288,9 +1352,16 @@ double TShapeMultipleRectHanger::GetLength() const
   return length;
 }
 
-int TShapeMultipleRectHanger::GetExtent(T2DRect& out, double scale, int which) const
+int TShapeMultipleRectHanger::GetBoundingRect(T2DRect& out, double angle, bool drawnPath) const
 {
-  return GetShapesExtent(m_subs, out, scale, which);
+  for (const auto& sub : m_subs) {
+    T2DRect r;
+    if (!sub->GetBoundingRect(r, 0, drawnPath))
+      return 0;
+    out.Union(r);
+  }
+  TurnBounds(out, angle);
+  return 1;
 }
 
 void TShapeMultipleRectHanger::DrawOutline(IHangerDrawContext& dc) const

@@ -302,7 +302,9 @@ public:
   int GetKind() const override { return 9; }
   std::string GetShapeName() const override { return "Multipla"; }
   double GetLength() const override;
-  int GetExtent(T2DRect& out, double scale, int which) const override;
+  // The union of the parts' bounds with `out` as given (not emptied), then
+  // turned by `angle`.
+  int GetBoundingRect(T2DRect& out, double angle, bool drawnPath) const override;
   void DrawOutline(IHangerDrawContext& dc) const override;
   void DrawDetailed(IHangerDrawContext& dc, const THangerLayerStyle* style, const THangerScheduleGroup* group,
                     double scale) const override;

@@ -1409,3 +1409,46 @@ TEST_F(StirrupShapes, MultipleStirrupOfOlderFiles)
   EXPECT_EQ(rect.m_a1, a1);
   EXPECT_EQ(rect.m_a2, a2);
 }
+
+// Bounds turned by an angle: a circle's stay its own at any angle (the arc's
+// quarter points count, not only its vertices); a multiple stirrup adds its
+// parts to the rectangle it is given, then turns the whole.
+TEST_F(StirrupShapes, BoundingRectanglesTurnedByAnAngle)
+{
+  const double pi = std::acos(-1.0);
+  const auto expectRect = [](const T2DRect& r, double x1, double y1, double x2, double y2) {
+    EXPECT_NEAR(r.x1, x1, 1e-12);
+    EXPECT_NEAR(r.y1, y1, 1e-12);
+    EXPECT_NEAR(r.x2, x2, 1e-12);
+    EXPECT_NEAR(r.y2, y2, 1e-12);
+  };
+  TSection disc(std::make_unique<TCircularSolidRegion>());
+  disc.GetRegion()->SetDimensions(0.4, 0, 0, 0, 0, 0);
+  TShapeCircularHanger circle;
+  T2DRect box;
+  EXPECT_EQ(circle.GetBoundingRect(box, 0, false), 0); // not placed yet
+  circle.BuildFormulas(true);
+  circle.SetHookType(0);
+  ASSERT_EQ(circle.PlaceOnSection(&disc), 1);
+  for (double angle : {0.0, pi / 6}) {
+    SCOPED_TRACE(angle);
+    ASSERT_EQ(circle.GetBoundingRect(box, angle, false), 1);
+    expectRect(box, -0.175, -0.175, 0.175, 0.175);
+  }
+
+  auto section = Rectangle(0.3, 0.4);
+  TShapeRectHanger rect;
+  rect.BuildFormulas(true);
+  rect.SetHookType(0);
+  ASSERT_EQ(rect.PlaceOnSection(section.get()), 1);
+  ASSERT_EQ(rect.GetBoundingRect(box, pi / 2, false), 1);
+  expectRect(box, -0.125, -0.175, 0.125, 0.175);
+
+  auto deep = Rectangle(0.5, 0.4);
+  TShapeMultipleRectHanger multiple(2, 2);
+  multiple.BuildFormulas(true);
+  ASSERT_EQ(multiple.PlaceOnSection(deep.get()), 1);
+  box = T2DRect(1, 1, 1, 1);
+  ASSERT_EQ(multiple.GetBoundingRect(box, pi / 2, false), 1);
+  expectRect(box, -1, -0.175, 0.225, 1);
+}
