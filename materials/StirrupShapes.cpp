@@ -187,8 +187,12 @@ int TShapeHanger::GetBoundingRect(T2DRect& out, double angle, bool drawnPath) co
       std::swap(a0, a1);
     Include(out, q);
     const double first = std::ceil(a0 / quarter - tol);
-    const int steps = static_cast<int>((a1 - first * quarter) / quarter + tol);
-    for (int k = 0; k <= steps && k < 8; ++k) {
+    // Coordinates of a damaged file may overflow into no angle at all.
+    const double span = (a1 - first * quarter) / quarter + tol;
+    if (!(span >= 0 && span < 8))
+      continue;
+    const int steps = static_cast<int>(span);
+    for (int k = 0; k <= steps; ++k) {
       const double a = (first + k) * quarter;
       Include(out, {centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
     }

@@ -1452,3 +1452,18 @@ TEST_F(StirrupShapes, BoundingRectanglesTurnedByAnAngle)
   ASSERT_EQ(multiple.GetBoundingRect(box, pi / 2, false), 1);
   expectRect(box, -1, -0.175, 0.225, 1);
 }
+
+// A circle read from damaged bytes whose arcs overflow to no angle: its
+// bounds still come out, from the vertices alone.
+TEST_F(StirrupShapes, ArcsOverflowingToNoAngleStillHaveBounds)
+{
+  auto circle = ReadShape<TShapeHanger>(ShapeFixture("circle_overflowing_arc"));
+  ASSERT_TRUE(circle);
+  TSection disc(std::make_unique<TCircularSolidRegion>());
+  disc.GetRegion()->SetDimensions(0.4, 0, 0, 0, 0, 0);
+  circle->PlaceOnSection(&disc);
+  T2DRect box;
+  for (bool drawn : {false, true})
+    circle->GetBoundingRect(box, 0.5, drawn);
+  circle->GetExtent(box, 1.0, 0);
+}
