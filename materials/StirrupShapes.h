@@ -336,6 +336,17 @@ int GetHangerFrameInRegion(const TRegion* region, int zone, T2DRect& frame, doub
 
 // Opens both outlines at the start corner and adds the ends of the hook
 // type (0 none, 1 straight, 2 bent, 3 closed); marks the arm segment.
+// The hook builder's working values: the shape's hook type and arm lengths
+// as the build reads them.
+struct SHookBuilder {
+  std::int32_t type = 2;
+  double a1 = 0.0;
+  double a2 = 0.0;
+};
+// Hook type 2, both lengths 0.
+void InitHookBuilder(SHookBuilder& builder);
+void BuildStirrupHooks(SHookBuilder& builder, TShapeHanger& shape);
+// The same with a builder of its own.
 void BuildStirrupHooks(TShapeHanger& shape);
 
 // Sets the property's default-shape and multiple-stirrup hooks to these

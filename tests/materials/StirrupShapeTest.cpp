@@ -1233,6 +1233,17 @@ TEST_F(StirrupShapes, HooksOfEveryTypeAtEveryStartCorner)
     EXPECT_NEAR(s.GetLength(), c.length, 1e-12);
   }
 
+  // A builder starts bent with no arms and takes the shape's own values.
+  SHookBuilder builder{0, 1, 1};
+  InitHookBuilder(builder);
+  EXPECT_EQ(builder.type, 2);
+  EXPECT_EQ(builder.a1 + builder.a2, 0.0);
+  s.Set(corner, 3);
+  BuildStirrupHooks(builder, s);
+  EXPECT_EQ(builder.type, 3);
+  EXPECT_EQ(builder.a1, 0.1);
+  EXPECT_EQ(builder.a2, 0.05);
+
   // A hook type beyond the three opens both paths and adds nothing.
   s.Set(corner, 4);
   EXPECT_FALSE(s.GetOutline().IsClosed());
