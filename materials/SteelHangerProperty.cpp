@@ -164,7 +164,7 @@ void TSteelHangerProperty::RebuildFlatList()
 {
   m_flat.clear();
   for (const auto& shape : m_shapes)
-    shape->AppendTo(m_flat);
+    shape->CollectShapes(m_flat);
 }
 
 int TSteelHangerProperty::GetZoneShapes(int zone, std::vector<TShapeHanger*>& out) const
@@ -340,7 +340,7 @@ int TSteelHangerProperty::PlaceShapes(const TSection* section)
 {
   THangerFormulaFailures failures;
   for (const auto& shape : m_shapes)
-    shape->PlaceInSection(section);
+    shape->PlaceOnSection(section);
   return 1;
 }
 

@@ -62,17 +62,21 @@ public:
   // Legs parallel to the section width and to its depth.
   virtual void GetLegCounts(int& horizontal, int& vertical) const = 0;
   // Adds the shape to the flat list, each group closed by a null.
-  virtual void AppendTo(std::vector<TShapeHanger*>& flat) { flat.push_back(this); flat.push_back(nullptr); }
+  virtual void CollectShapes(std::vector<TShapeHanger*>& flat)
+  {
+    flat.push_back(this);
+    flat.push_back(nullptr);
+  }
   // Zone, rotation, label and hook type; the derived class writes its own
   // data after them.
   void Serialize(CArchive& ar) override;
 
-  // Fills the formula lists; with `reset` the class's start values first.
+  // Fills the formula lists; with `withDefaults` the class's start values first.
   // 0 for a class without a path.
-  virtual int BuildPath(int ignored, int reset);
+  virtual int BuildFormulas(bool withDefaults);
   // Evaluates both outlines in the shape's zone of the section and adds
   // the hooks; 0 (outlines unchanged) when the zone has no frame.
-  virtual int PlaceInSection(const TSection* section);
+  virtual int PlaceOnSection(const TSection* section);
   // The shape's variables, registered in `expression` with this shape as
   // context.
   virtual void RegisterVariables(TExpression& expression);
@@ -81,7 +85,7 @@ public:
   virtual double LookupVariable(const std::string& name, int& kind) const;
   int GetParameterValue(const std::string& name, double& value, int& flag) override;
   virtual void SetRotation(int k) { m_rotation = k; }
-  virtual void SetZone(int zone) { m_zone = zone; }
+  virtual void SetFrameIndex(int zone) { m_zone = zone; }
   virtual int GetKind() const { return -1; }
   virtual std::string GetShapeName() const { return {}; }
   // Length of the path outline, arcs included (m).
@@ -90,9 +94,12 @@ public:
   virtual double GetSectionFactor() const { return 1.0; }
   virtual int GetHookType() const { return m_hookType; }
   virtual void SetHookType(int type) { m_hookType = type; }
+  // Bounds of the outline (or the drawn outline) turned by `angle` about the
+  // origin, arcs included; 0 when the path is empty.
+  virtual int GetBoundingRect(T2DRect& out, double angle, bool drawnPath) const;
   // Bounds of the path outline (0) or the drawn outline (1) times scale;
   // 0 when the outline is empty.
-  virtual int GetExtent(T2DRect& out, double scale, int which) const;
+  int GetExtent(T2DRect& out, double scale, int which) const;
   virtual void DrawOutline(IHangerDrawContext& dc) const { dc.DrawContour(m_outline); }
   // Without a group only the drawn outline; else on the style's layer with
   // dimensions on the flagged segments longer than 0.03 m.
@@ -120,7 +127,7 @@ public:
   std::string m_text;
 
 protected:
-  // Own points and formula flags of a class (called by BuildPath after the
+  // Own points and formula flags of a class (called by BuildFormulas after the
   // lists were emptied); false when the class has none.
   virtual bool BuildShapePath() { return false; }
   virtual void ResetValues() {}

@@ -64,9 +64,22 @@ bool Same(const P& a, const P& b)
 
 } // namespace
 
+void InitHookBuilder(SHookBuilder& builder)
+{
+  builder = SHookBuilder{};
+}
+
 void BuildStirrupHooks(TShapeHanger& shape)
 {
-  const int type = shape.GetHookType();
+  SHookBuilder builder;
+  InitHookBuilder(builder);
+  BuildStirrupHooks(builder, shape);
+}
+
+void BuildStirrupHooks(SHookBuilder& builder, TShapeHanger& shape)
+{
+  builder.type = shape.GetHookType();
+  const int type = builder.type;
   TExPolygon2D& outline = shape.Outline();
   TExPolygon2D& drawn = shape.DrawnOutline();
   if (outline.GetSize() == 0 || drawn.GetSize() == 0)
@@ -79,10 +92,10 @@ void BuildStirrupHooks(TShapeHanger& shape)
   drawn.m_flags &= ~TExPolygon2D::kClosed;
   if (type < 0 || type > 3)
     return;
-  double a1 = 0, a2 = 0;
   int kind;
-  a1 = shape.LookupVariable("A1", kind);
-  a2 = shape.LookupVariable("A2", kind);
+  builder.a1 = shape.LookupVariable("A1", kind);
+  builder.a2 = shape.LookupVariable("A2", kind);
+  const double a1 = builder.a1, a2 = builder.a2;
 
   const int n = outline.GetSize();
   const int last = drawn.GetSize() - 1;

@@ -84,11 +84,11 @@ bool Is(const std::string& a, const char* b)
 
 // ---------------------------------------------------------------- base
 
-int TShapeHanger::BuildPath(int, int reset)
+int TShapeHanger::BuildFormulas(bool withDefaults)
 {
   m_path.clear();
   m_drawnPath.clear();
-  if (reset)
+  if (withDefaults)
     ResetValues();
   if (!BuildShapePath())
     return 0;
@@ -103,7 +103,7 @@ void TShapeHanger::SetFormulaFlags(std::initializer_list<std::uint8_t> flags)
   m_formulaFlags.assign(flags);
 }
 
-int TShapeHanger::PlaceInSection(const TSection*)
+int TShapeHanger::PlaceOnSection(const TSection*)
 {
   return 0;
 }
@@ -131,13 +131,81 @@ double TShapeHanger::GetLength() const
   return m_outline.GetLength();
 }
 
+namespace {
+
+T2DPoint Turned(const T2DPoint& p, double c, double s)
+{
+  return {c * p.x - s * p.y, s * p.x + c * p.y};
+}
+
+void Include(T2DRect& r, const T2DPoint& p)
+{
+  r.Union(T2DRect(p.x, p.y, p.x, p.y));
+}
+
+// The rectangle of the four corners of `r` turned by `angle`.
+void TurnBounds(T2DRect& r, double angle)
+{
+  if (angle == 0 || r.IsEmpty())
+    return;
+  const double c = std::cos(angle), s = std::sin(angle);
+  T2DRect out;
+  out.SetEmpty();
+  for (int i = 0; i < 4; ++i)
+    Include(out, Turned(r.GetCorner(i), c, s));
+  r = out;
+}
+
+} // namespace
+
+int TShapeHanger::GetBoundingRect(T2DRect& out, double angle, bool drawnPath) const
+{
+  const TExPolygon2D& path = drawnPath ? m_drawn : m_outline;
+  const int n = path.GetSize();
+  if (n == 0)
+    return 0;
+  const double c = std::cos(angle), s = std::sin(angle);
+  const double quarter = std::acos(-1.0) / 2, tol = std::ldexp(1.0, -23);
+  out.SetEmpty();
+  for (int i = 0; i < n; ++i) {
+    const T2DPoint p = Turned(path[i].Point(), c, s);
+    Include(out, p);
+    const double b = path[i].bulge;
+    if (b == 0 || (i + 1 == n && !path.IsClosed()))
+      continue;
+    // An arc to the next vertex: its centre lies left of the chord by
+    // (1 - b^2) / (4 b) chords; it sweeps 4 atan(b), counter-clockwise for
+    // b > 0. Its extreme points are at the quarter angles it passes.
+    const T2DPoint q = Turned(path[(i + 1) % n].Point(), c, s);
+    const T2DPoint chord = {q.x - p.x, q.y - p.y};
+    const double f = (1 - b * b) / (4 * b);
+    const T2DPoint centre = {(p.x + q.x) / 2 - f * chord.y, (p.y + q.y) / 2 + f * chord.x};
+    const double radius = std::hypot(p.x - centre.x, p.y - centre.y);
+    double a0 = std::atan2(p.y - centre.y, p.x - centre.x);
+    double a1 = a0 + 4 * std::atan(b);
+    if (a1 < a0)
+      std::swap(a0, a1);
+    Include(out, q);
+    const double first = std::ceil(a0 / quarter - tol);
+    // Coordinates of a damaged file may overflow into no angle at all.
+    const double span = (a1 - first * quarter) / quarter + tol;
+    if (!(span >= 0 && span < 8))
+      continue;
+    const int steps = static_cast<int>(span);
+    for (int k = 0; k <= steps; ++k) {
+      const double a = (first + k) * quarter;
+      Include(out, {centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
+    }
+  }
+  return 1;
+}
+
 int TShapeHanger::GetExtent(T2DRect& out, double scale, int which) const
 {
-  const TExPolygon2D& path = which ? m_drawn : m_outline;
-  if (path.GetSize() == 0)
-    return 0;
   T2DRect r;
-  path.GetBounds(r);
+  r.SetEmpty();
+  if (!GetBoundingRect(r, 0, which != 0) || r.IsEmpty())
+    return 0;
   out = T2DRect(r.x1 * scale, r.y1 * scale, r.x2 * scale, r.y2 * scale);
   out.Normalize();
   return 1;
@@ -320,7 +388,7 @@ int TShapeBaseHanger::GetOptionList(const std::string& name, std::vector<std::st
   return 1;
 }
 
-int TShapeBaseHanger::PlaceInSection(const TSection* section)
+int TShapeBaseHanger::PlaceOnSection(const TSection* section)
 {
   T2DRect frame;
   double angle = 0;
@@ -383,7 +451,7 @@ int TShapeBaseHanger::SetAlignment(std::int32_t& align, double value)
   const int wanted = static_cast<int>(value);
   if (wanted != align) {
     align = wanted;
-    BuildPath(0, 0);
+    BuildFormulas(false);
   }
   return 1;
 }
@@ -1062,7 +1130,7 @@ bool TShapeCircularHanger::BuildShapePath()
   return true;
 }
 
-int TShapeCircularHanger::PlaceInSection(const TSection* section)
+int TShapeCircularHanger::PlaceOnSection(const TSection* section)
 {
   const TRegion* region = section ? section->GetRegion() : nullptr;
   if (!region)
@@ -1105,7 +1173,7 @@ void TShapeCircularHanger::Serialize(CArchive& ar)
   m_c1 = ReadFinite(ar);
   if (MaterialFileVersion() > kCircleTypeAfter)
     ar >> m_type;
-  BuildPath(0, 0);
+  BuildFormulas(false);
 }
 
 // ---------------------------------------------------------- multiple
@@ -1178,7 +1246,7 @@ void TShapeMultipleRectHanger::RebuildSubStirrups(int n1, int n2)
     r->m_pr = pr;
     if (turned)
       r->SetRotation(1);
-    r->BuildPath(0, 0);
+    r->BuildFormulas(false);
     m_subs.push_back(std::move(r));
   };
   auto tie = [&](bool turned) {
@@ -1187,7 +1255,7 @@ void TShapeMultipleRectHanger::RebuildSubStirrups(int n1, int n2)
     t->m_a2 = m_a2;
     if (turned)
       t->SetRotation(1);
-    t->BuildPath(0, 0);
+    t->BuildFormulas(false);
     m_subs.push_back(std::move(t));
   };
   if (n1 >= 2 && n2 >= 2) {
@@ -1213,16 +1281,16 @@ void TShapeMultipleRectHanger::RebuildSubStirrups(int n1, int n2)
     }
   }
   for (auto& sub : m_subs)
-    sub->SetZone(m_zone);
+    sub->SetFrameIndex(m_zone);
   m_n1 = n1;
   m_n2 = n2;
 }
 
-int TShapeMultipleRectHanger::BuildPath(int, int reset)
+int TShapeMultipleRectHanger::BuildFormulas(bool withDefaults)
 {
   m_path.clear();
   m_drawnPath.clear();
-  if (reset) {
+  if (withDefaults) {
     m_sp = 0.02;
     SetCovers(0.025);
   }
@@ -1230,18 +1298,18 @@ int TShapeMultipleRectHanger::BuildPath(int, int reset)
   return 1;
 }
 
-int TShapeMultipleRectHanger::PlaceInSection(const TSection* section)
+int TShapeMultipleRectHanger::PlaceOnSection(const TSection* section)
 {
   THangerFormulaFailures failures;
   for (auto& sub : m_subs) {
     if (auto* base = dynamic_cast<TShapeBaseHanger*>(sub.get()))
       HandOn(*base);
-    sub->PlaceInSection(section);
+    sub->PlaceOnSection(section);
   }
   return 1;
 }
 
-void TShapeMultipleRectHanger::AppendTo(std::vector<TShapeHanger*>& flat)
+void TShapeMultipleRectHanger::CollectShapes(std::vector<TShapeHanger*>& flat)
 {
   bool anyRect = false;
   for (auto& sub : m_subs)
@@ -1267,11 +1335,11 @@ void TShapeMultipleRectHanger::SetRotation(int k)
     sub->SetRotation(k);
 }
 
-void TShapeMultipleRectHanger::SetZone(int zone)
+void TShapeMultipleRectHanger::SetFrameIndex(int zone)
 {
   m_zone = zone;
   for (auto& sub : m_subs)
-    sub->SetZone(zone);
+    sub->SetFrameIndex(zone);
 }
 
 void TShapeMultipleRectHanger::GetLegCounts(int& horizontal, int& vertical) const
@@ -1288,9 +1356,16 @@ double TShapeMultipleRectHanger::GetLength() const
   return length;
 }
 
-int TShapeMultipleRectHanger::GetExtent(T2DRect& out, double scale, int which) const
+int TShapeMultipleRectHanger::GetBoundingRect(T2DRect& out, double angle, bool drawnPath) const
 {
-  return GetShapesExtent(m_subs, out, scale, which);
+  for (const auto& sub : m_subs) {
+    T2DRect r;
+    if (!sub->GetBoundingRect(r, 0, drawnPath))
+      return 0;
+    out.Union(r);
+  }
+  TurnBounds(out, angle);
+  return 1;
 }
 
 void TShapeMultipleRectHanger::DrawOutline(IHangerDrawContext& dc) const
@@ -1340,16 +1415,25 @@ void TShapeMultipleRectHanger::Serialize(CArchive& ar)
     throw CArchiveException(CArchiveException::badData, "multiple stirrup with a negative part count");
   ar.CheckCount(count, sizeof(std::int32_t));
   // The parts are rebuilt from the leg counts; those read only have to be
-  // stirrup shapes themselves.
-  for (std::int32_t i = 0; i < count; ++i)
-    ReadObjectById<TShapeHanger>(ar, RUNTIME_CLASS(TShapeHanger));
+  // rectangles or ties (a multiple inside a multiple would nest as deep as
+  // the file lets it).
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::int32_t id;
+    ar >> id;
+    const CRuntimeClass* cls = ClassFromId(id);
+    if (cls != RUNTIME_CLASS(TShapeRectHanger) && cls != RUNTIME_CLASS(TShapeHookZHanger))
+      throw CArchiveException(CArchiveException::badClass, "a multiple stirrup holds a part that is no "
+                                                           "rectangular stirrup or tie");
+    std::unique_ptr<CObject> part(cls->CreateObject());
+    part->Serialize(ar);
+  }
   if (MaterialFileVersion() >= 0x051009) {
     m_a1 = ReadFinite(ar);
     m_a2 = ReadFinite(ar);
   }
   m_n1 = n1;
   m_n2 = n2;
-  BuildPath(0, 0);
+  BuildFormulas(false);
 }
 
 // ---------------------------------------------------------- kinds
@@ -1497,8 +1581,8 @@ namespace {
 template <class T> std::unique_ptr<T> WithDefaultPath(int zone)
 {
   auto shape = std::make_unique<T>();
-  shape->SetZone(zone);
-  shape->BuildPath(0, 1);
+  shape->SetFrameIndex(zone);
+  shape->BuildFormulas(true);
   return shape;
 }
 
@@ -1515,7 +1599,7 @@ void DefaultShapes(TSteelHangerProperty& property, int type)
 std::unique_ptr<TShapeHanger> MultipleRect(int first, int second)
 {
   auto shape = std::make_unique<TShapeMultipleRectHanger>(first, second);
-  shape->BuildPath(0, 1);
+  shape->BuildFormulas(true);
   return shape;
 }
 

@@ -43,7 +43,7 @@ class TShapeBaseHanger : public TShapeHanger {
   DECLARE_DYNAMIC(TShapeBaseHanger)
 public:
   void Serialize(CArchive& ar) override;
-  int PlaceInSection(const TSection* section) override;
+  int PlaceOnSection(const TSection* section) override;
   void RegisterVariables(TExpression& expression) override;
   double LookupVariable(const std::string& name, int& kind) const override;
   int GetParameterNames(std::vector<std::string>& names) override;
@@ -71,7 +71,7 @@ protected:
   int AlignmentOptions(const std::string& name, std::vector<std::string>& options);
   void SetCovers(double c) { m_covers.fill(c); }
   // Reads the frame part and own data, then rebuilds the formula lists.
-  void FinishRead() { BuildPath(0, 0); }
+  void FinishRead() { BuildFormulas(false); }
 };
 
 class TShapeRectHanger : public TShapeBaseHanger {
@@ -261,7 +261,7 @@ class TShapeCircularHanger : public TShapeHanger {
 public:
   std::unique_ptr<TShapeHanger> Clone() const override;
   void Serialize(CArchive& ar) override;
-  int PlaceInSection(const TSection* section) override;
+  int PlaceOnSection(const TSection* section) override;
   void RegisterVariables(TExpression& expression) override;
   double LookupVariable(const std::string& name, int& kind) const override;
   int GetParameterNames(std::vector<std::string>& names) override;
@@ -290,19 +290,21 @@ public:
   TShapeMultipleRectHanger(int n1, int n2);
   std::unique_ptr<TShapeHanger> Clone() const override;
   void Serialize(CArchive& ar) override;
-  int BuildPath(int ignored, int reset) override;
-  int PlaceInSection(const TSection* section) override;
+  int BuildFormulas(bool withDefaults) override;
+  int PlaceOnSection(const TSection* section) override;
   double LookupVariable(const std::string& name, int& kind) const override;
   int GetParameterNames(std::vector<std::string>& names) override;
   int SetParameterValue(const std::string& name, double value, int flag = 0) override;
-  void AppendTo(std::vector<TShapeHanger*>& flat) override;
+  void CollectShapes(std::vector<TShapeHanger*>& flat) override;
   void SetRotation(int k) override;
-  void SetZone(int zone) override;
+  void SetFrameIndex(int zone) override;
   void GetLegCounts(int& horizontal, int& vertical) const override;
   int GetKind() const override { return 9; }
   std::string GetShapeName() const override { return "Multipla"; }
   double GetLength() const override;
-  int GetExtent(T2DRect& out, double scale, int which) const override;
+  // The union of the parts' bounds with `out` as given (not emptied), then
+  // turned by `angle`.
+  int GetBoundingRect(T2DRect& out, double angle, bool drawnPath) const override;
   void DrawOutline(IHangerDrawContext& dc) const override;
   void DrawDetailed(IHangerDrawContext& dc, const THangerLayerStyle* style, const THangerScheduleGroup* group,
                     double scale) const override;
@@ -334,6 +336,17 @@ int GetHangerFrameInRegion(const TRegion* region, int zone, T2DRect& frame, doub
 
 // Opens both outlines at the start corner and adds the ends of the hook
 // type (0 none, 1 straight, 2 bent, 3 closed); marks the arm segment.
+// The hook builder's working values: the shape's hook type and arm lengths
+// as the build reads them.
+struct SHookBuilder {
+  std::int32_t type = 2;
+  double a1 = 0.0;
+  double a2 = 0.0;
+};
+// Hook type 2, both lengths 0.
+void InitHookBuilder(SHookBuilder& builder);
+void BuildStirrupHooks(SHookBuilder& builder, TShapeHanger& shape);
+// The same with a builder of its own.
 void BuildStirrupHooks(TShapeHanger& shape);
 
 // Sets the property's default-shape and multiple-stirrup hooks to these

@@ -11,7 +11,7 @@ TPlacedStirrup::~TPlacedStirrup() = default;
 void TPlacedStirrup::Draw(IDoubleDC& dc)
 {
   std::vector<TShapeHanger*> parts;
-  m_shape->AppendTo(parts);
+  m_shape->CollectShapes(parts);
   for (const TShapeHanger* part : parts)
     if (part)
       part->GetOutline().Draw(dc);
@@ -32,7 +32,7 @@ int PlaceCatalogueStirrups(int catalogueIndex, int regionType, TConcreteSection&
     if (!shape)
       continue;
     std::unique_ptr<TShapeHanger> placed = shape->Clone();
-    if (placed->PlaceInSection(&section))
+    if (placed->PlaceOnSection(&section))
       out.push_back(new TPlacedStirrup(std::move(placed)));
   }
   return 1;

@@ -495,7 +495,7 @@ void CPropPageSteelHanger::OnNewShape()
     return;
   m_shapeNumber = ZoneShapeCount(*m_element, m_zone - 1) + 1;
   auto shape = std::make_unique<TShapeRectHanger>();
-  shape->BuildPath(0, 1);
+  shape->BuildFormulas(true);
   m_element->ReplaceZoneShape(m_zone - 1, m_shapeNumber - 1, std::move(shape));
   SelectShape();
   m_element->m_attribute |= kCatElementChanged;

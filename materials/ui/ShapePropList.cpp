@@ -196,7 +196,7 @@ void CShapePropList::OnPropertyChanged(wxPGProperty* item)
     if (auto* shape = dynamic_cast<TShapeHanger*>(made.get())) {
       made.release();
       std::unique_ptr<TShapeHanger> replacement(shape);
-      replacement->BuildPath(0, 1);
+      replacement->BuildFormulas(true);
       m_owner->ReplaceCurrentShape(std::move(replacement));
       m_shape = m_owner->GetCurrentShape();
       BuildVariables();

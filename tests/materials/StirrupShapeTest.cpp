@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "foundation/ClassManager.h"
 #include "foundation/Units.h"
@@ -96,9 +99,9 @@ TEST_F(StirrupShapes, OctagonAndRectangleInRectangularSections)
   // the span between the covers times tan 22.5 degrees.
   auto square = Rectangle(0.4, 0.4);
   TShapeOctagonHanger octagon;
-  octagon.BuildPath(0, 1);
+  octagon.BuildFormulas(true);
   octagon.SetHookType(0);
-  ASSERT_EQ(octagon.PlaceInSection(square.get()), 1);
+  ASSERT_EQ(octagon.PlaceOnSection(square.get()), 1);
   const TExPolygon2D& ring = octagon.GetOutline();
   ASSERT_EQ(ring.GetSize(), 9);
   for (int i = 0; i < 8; ++i)
@@ -108,9 +111,9 @@ TEST_F(StirrupShapes, OctagonAndRectangleInRectangularSections)
   // The default rectangle D 0.3, B 0.4 runs over x = +-0.175, y = +-0.125.
   auto section = Rectangle(0.3, 0.4);
   TShapeRectHanger rect;
-  rect.BuildPath(0, 1);
+  rect.BuildFormulas(true);
   rect.SetHookType(0);
-  ASSERT_EQ(rect.PlaceInSection(section.get()), 1);
+  ASSERT_EQ(rect.PlaceOnSection(section.get()), 1);
   T2DRect box;
   ASSERT_EQ(rect.GetExtent(box, 1.0, 0), 1);
   EXPECT_NEAR(box.x1, -0.175, 1e-12);
@@ -123,15 +126,15 @@ TEST_F(StirrupShapes, OctagonAndRectangleInRectangularSections)
   // A quarter turn in the same frame exchanges D and B, so the stirrup
   // still fits the section.
   rect.SetRotation(1);
-  ASSERT_EQ(rect.PlaceInSection(section.get()), 1);
+  ASSERT_EQ(rect.PlaceOnSection(section.get()), 1);
   rect.GetExtent(box, 1.0, 0);
   EXPECT_NEAR(box.x2, 0.175, 1e-12);
   EXPECT_NEAR(box.y2, 0.125, 1e-12);
 
   // Bent hooks (the default) add two arms of A2 then A1 at each end.
   TShapeRectHanger hooked;
-  hooked.BuildPath(0, 1);
-  ASSERT_EQ(hooked.PlaceInSection(section.get()), 1);
+  hooked.BuildFormulas(true);
+  ASSERT_EQ(hooked.PlaceOnSection(section.get()), 1);
   EXPECT_NEAR(hooked.GetLength(), 1.2 + 2 * (0.025 + 0.1), 1e-12);
   EXPECT_FALSE(hooked.GetOutline().IsClosed());
 }
@@ -143,10 +146,10 @@ TEST_F(StirrupShapes, OtherShapesByTheirFormulas)
 
   // A rhomb with A3 = 0 is the diamond through the four cover midpoints.
   TShapeRhombHanger rhomb;
-  rhomb.BuildPath(0, 1);
+  rhomb.BuildFormulas(true);
   rhomb.SetHookType(0);
   rhomb.SetParameterValue("A3", 0);
-  ASSERT_EQ(rhomb.PlaceInSection(section.get()), 1);
+  ASSERT_EQ(rhomb.PlaceOnSection(section.get()), 1);
   const TExPolygon2D& diamond = rhomb.GetOutline();
   EXPECT_NEAR(diamond[0].x, 0, 1e-12);
   EXPECT_NEAR(diamond[0].y, -0.225, 1e-12);
@@ -157,11 +160,11 @@ TEST_F(StirrupShapes, OtherShapesByTheirFormulas)
   // Generic rectangle: X1 0.2 aligned right puts its right side at
   // B/2 - C2; its width share decides the section factor.
   TShapeGenericRectHanger generic;
-  generic.BuildPath(0, 1);
+  generic.BuildFormulas(true);
   generic.SetHookType(0);
   generic.SetParameterValue("X1", 0.2);
   generic.SetParameterValue("ALLINEA", 1);
-  ASSERT_EQ(generic.PlaceInSection(section.get()), 1);
+  ASSERT_EQ(generic.PlaceOnSection(section.get()), 1);
   generic.GetExtent(box, 1.0, 0);
   EXPECT_NEAR(box.x2, 0.175, 1e-12);
   EXPECT_NEAR(box.x1, -0.025, 1e-12);
@@ -172,8 +175,8 @@ TEST_F(StirrupShapes, OtherShapesByTheirFormulas)
 
   // Z tie at the middle: one vertical leg from C1 to D - C3 with arms A1.
   TShapeHookZHanger tie;
-  tie.BuildPath(0, 1);
-  ASSERT_EQ(tie.PlaceInSection(section.get()), 1);
+  tie.BuildFormulas(true);
+  ASSERT_EQ(tie.PlaceOnSection(section.get()), 1);
   EXPECT_NEAR(tie.GetLength(), 0.45 + 2 * 0.05, 1e-12);
   int h, v;
   tie.GetLegCounts(h, v);
@@ -187,9 +190,9 @@ TEST_F(StirrupShapes, OtherShapesByTheirFormulas)
 
   // C tie aligned left: arms A1 0.05 and width A2 0.05 from the left cover.
   TShapeHookCHanger c;
-  c.BuildPath(0, 1);
+  c.BuildFormulas(true);
   c.SetParameterValue("ALLINEA", 0);
-  ASSERT_EQ(c.PlaceInSection(section.get()), 1);
+  ASSERT_EQ(c.PlaceOnSection(section.get()), 1);
   c.GetExtent(box, 1.0, 0);
   EXPECT_NEAR(box.x1, -0.175, 1e-12);
   EXPECT_NEAR(box.x2, -0.125, 1e-12);
@@ -197,15 +200,15 @@ TEST_F(StirrupShapes, OtherShapesByTheirFormulas)
 
   // Omega: U between the covers with outward arms A1 and A2 of 0.1.
   TShapeOmegaHanger omega;
-  omega.BuildPath(0, 1);
-  ASSERT_EQ(omega.PlaceInSection(section.get()), 1);
+  omega.BuildFormulas(true);
+  ASSERT_EQ(omega.PlaceOnSection(section.get()), 1);
   EXPECT_NEAR(omega.GetLength(), 0.1 + 0.45 + 0.35 + 0.45 + 0.1, 1e-12);
 
   // Generic octagon: the widest side beyond half the width doubles.
   TShapeGenericOctHanger oct;
-  oct.BuildPath(0, 1);
+  oct.BuildFormulas(true);
   oct.SetHookType(0);
-  ASSERT_EQ(oct.PlaceInSection(section.get()), 1);
+  ASSERT_EQ(oct.PlaceOnSection(section.get()), 1);
   const TExPolygon2D& o = oct.GetOutline();
   EXPECT_NEAR(Distance(o[4], o[5]), 0.2, 1e-12); // bottom X1
   EXPECT_NEAR(Distance(o[6], o[7]), 0.2, 1e-12); // right X2
@@ -218,9 +221,9 @@ TEST_F(StirrupShapes, OtherShapesByTheirFormulas)
   TSection round(std::make_unique<TCircularSolidRegion>());
   round.GetRegion()->SetDimensions(0.4, 0, 0, 0, 0, 0);
   TShapeCircularHanger circle;
-  circle.BuildPath(0, 1);
+  circle.BuildFormulas(true);
   circle.SetHookType(0);
-  ASSERT_EQ(circle.PlaceInSection(&round), 1);
+  ASSERT_EQ(circle.PlaceOnSection(&round), 1);
   EXPECT_NEAR(circle.GetLength(), std::acos(-1.0) * 0.35, 1e-9);
 }
 
@@ -340,8 +343,8 @@ TEST_F(StirrupShapes, ZoneFramesBySectionType)
   auto box = std::make_unique<TSection>(std::make_unique<TRectHollowRegion>());
   box->GetRegion()->SetDimensions(0.5, 0.4, 0.05, 0.05, 0, 0);
   TShapeRectHanger shape;
-  shape.BuildPath(0, 1);
-  EXPECT_EQ(shape.PlaceInSection(box.get()), 0);
+  shape.BuildFormulas(true);
+  EXPECT_EQ(shape.PlaceOnSection(box.get()), 0);
   EXPECT_EQ(shape.GetOutline().GetSize(), 0);
 }
 
@@ -422,7 +425,7 @@ std::vector<SubInfo> Parts(const TShapeMultipleRectHanger& m)
 TEST_F(StirrupShapes, MultipleStirrupParts)
 {
   TShapeMultipleRectHanger m(2, 4);
-  m.BuildPath(0, 1);
+  m.BuildFormulas(true);
   auto parts = Parts(m);
   ASSERT_EQ(parts.size(), 2u);
   EXPECT_NEAR(parts[0].pl, 0, 1e-15);
@@ -445,9 +448,9 @@ TEST_F(StirrupShapes, MultipleStirrupParts)
 
   // 4 x 5: four rectangles in one schedule group, then the tie alone.
   TShapeMultipleRectHanger big(4, 5);
-  big.BuildPath(0, 1);
+  big.BuildFormulas(true);
   std::vector<TShapeHanger*> flat;
-  big.AppendTo(flat);
+  big.CollectShapes(flat);
   ASSERT_EQ(flat.size(), 7u);
   for (int i = 0; i < 4; ++i)
     EXPECT_NE(dynamic_cast<TShapeRectHanger*>(flat[static_cast<std::size_t>(i)]), nullptr);
@@ -457,7 +460,7 @@ TEST_F(StirrupShapes, MultipleStirrupParts)
 
   // 3 x 3: full rectangle, the unturned tie and the turned tie.
   TShapeMultipleRectHanger odd(3, 3);
-  odd.BuildPath(0, 1);
+  odd.BuildFormulas(true);
   parts = Parts(odd);
   ASSERT_EQ(parts.size(), 3u);
   EXPECT_TRUE(parts[0].rect);
@@ -466,7 +469,7 @@ TEST_F(StirrupShapes, MultipleStirrupParts)
 
   // A quarter turn exchanges the leg counts, a second one back.
   TShapeMultipleRectHanger turn(2, 4);
-  turn.BuildPath(0, 1);
+  turn.BuildFormulas(true);
   turn.SetRotation(1);
   int h, v;
   turn.GetLegCounts(h, v);
@@ -477,7 +480,7 @@ TEST_F(StirrupShapes, MultipleStirrupParts)
 
   // Placed in a 0.5 x 0.4 section: every part lies between the covers.
   auto section = Rectangle(0.5, 0.4);
-  ASSERT_EQ(m.PlaceInSection(section.get()), 1);
+  ASSERT_EQ(m.PlaceOnSection(section.get()), 1);
   T2DRect box;
   ASSERT_EQ(m.GetExtent(box, 1.0, 0), 1);
   EXPECT_GT(m.GetLength(), 0);
@@ -529,7 +532,7 @@ TEST_F(StirrupShapes, StirrupsEnlargeTheSectionTheyNeed)
   TSteelHangerProperty property;
   property.m_sectionType = 3;
   auto generic = std::make_unique<TShapeGenericRectHanger>();
-  generic->BuildPath(0, 1);
+  generic->BuildFormulas(true);
   generic->SetParameterValue("X1", 0.3);
   property.AppendShape(std::move(generic));
   // X1 0.3 of B 0.4 takes more than half: factor 2, rounded up to 2.1.
@@ -599,8 +602,8 @@ template <class T> std::unique_ptr<T> ReadShape(const std::vector<std::uint8_t>&
 TEST_F(StirrupShapes, FileFormsAndOlderData)
 {
   TShapeRectHanger rect;
-  rect.BuildPath(0, 1);
-  rect.SetZone(1);
+  rect.BuildFormulas(true);
+  rect.SetFrameIndex(1);
   CArchive out;
   WriteObjectById(out, rect);
   EXPECT_EQ(out.Bytes(), RectBytes().bytes);
@@ -628,7 +631,7 @@ TEST_F(StirrupShapes, FileFormsAndOlderData)
 
   // The circle's TIPO is stored only after 0x070122.
   TShapeCircularHanger circle;
-  circle.BuildPath(0, 1);
+  circle.BuildFormulas(true);
   circle.m_type = 0;
   CArchive circleOut;
   WriteObjectById(circleOut, circle);
@@ -692,8 +695,8 @@ template <class T> std::function<std::unique_ptr<TShapeHanger>()> Framed(std::fu
 {
   return [own] {
     auto shape = std::make_unique<T>();
-    shape->BuildPath(0, 1);
-    shape->SetZone(1);
+    shape->BuildFormulas(true);
+    shape->SetFrameIndex(1);
     shape->m_frameD = 0.5;
     shape->m_frameB = 0.3;
     shape->m_covers = {0.025, 0.03, 0.035, 0.04};
@@ -717,7 +720,7 @@ TEST_F(StirrupShapes, FileFormsAndCopiesOfEveryShape)
       {"null",
        [] {
          auto s = std::make_unique<TShapeNullHanger>();
-         s->SetZone(2);
+         s->SetFrameIndex(2);
          s->SetRotation(1);
          return std::unique_ptr<TShapeHanger>(std::move(s));
        },
@@ -792,7 +795,8 @@ TEST_F(StirrupShapes, OverflowingFormulasOfADamagedFileAreReportedOnce)
 {
   TSteelHangerProperty property;
   CArchive in(PropertyBytes({RectBytes(0.025, 0.0, 1e308, 0), RectBytes(0.025, 0.0, 0.025, 0),
-                              RectBytes(0.025, 0.0, 1e308, 0)}).bytes);
+                             RectBytes(0.025, 0.0, 1e308, 0)})
+                  .bytes);
   property.Serialize(in);
   ASSERT_EQ(property.GetShapes().size(), 3u);
 
@@ -814,10 +818,10 @@ TEST_F(StirrupShapes, OverflowingFormulasOfADamagedFileAreReportedOnce)
 
   // One shape placed by itself also tells once, not once per point.
   Platform::ScopedMessageRecorder messages;
-  property.GetShapes()[2]->PlaceInSection(section.get());
+  property.GetShapes()[2]->PlaceOnSection(section.get());
   EXPECT_EQ(messages.sink.entries.size(), 1u);
   messages.sink.entries.clear();
-  property.GetShapes()[1]->PlaceInSection(section.get());
+  property.GetShapes()[1]->PlaceOnSection(section.get());
   EXPECT_TRUE(messages.sink.entries.empty());
 }
 
@@ -885,7 +889,7 @@ TEST_F(StirrupShapes, DisplayUnitsChangeNothingInTheEngine)
     property.DrawSchedule(dc, &group, nullptr, 1.0);
     r.line = dc.texts.back().text;
     auto generic = std::make_unique<TShapeGenericRectHanger>();
-    generic->BuildPath(0, 1);
+    generic->BuildFormulas(true);
     generic->SetParameterValue("X1", 0.3);
     property.ReplaceZoneShape(0, 0, std::move(generic));
     property.EnlargeSectionToFit(section.get());
@@ -939,10 +943,10 @@ TEST_F(StirrupShapes, ZoneFramesLieInTheFlangesAndWebs)
       ASSERT_GE(zones, 2) << c.what;
       for (int zone = 0; zone < zones; ++zone) {
         TShapeRectHanger rect;
-        rect.SetZone(zone);
-        rect.BuildPath(0, 1);
+        rect.SetFrameIndex(zone);
+        rect.BuildFormulas(true);
         rect.SetHookType(0);
-        ASSERT_EQ(rect.PlaceInSection(&section), 1) << c.what << " zone " << zone;
+        ASSERT_EQ(rect.PlaceOnSection(&section), 1) << c.what << " zone " << zone;
         // Every corner lies inside the section, at least a cover from nothing
         // else but inside: the frame is a part of the section.
         for (int i = 0; i < rect.GetOutline().GetSize(); ++i)
@@ -952,4 +956,525 @@ TEST_F(StirrupShapes, ZoneFramesLieInTheFlangesAndWebs)
       }
     }
   TRegion::s_alignToPrincipalAxes = aligned;
+}
+
+namespace {
+
+std::vector<std::uint8_t> ShapeFixture(const std::string& name)
+{
+  std::ifstream in(std::string(MIRANDEL_TEST_DATA) + "/materials/stirrup_shapes/" + name + ".bin",
+                   std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Reading the bytes must be refused with an archive exception.
+void ExpectRefused(const std::vector<std::uint8_t>& bytes, const std::string& what)
+{
+  CArchive in(bytes);
+  EXPECT_THROW(ReadObjectById<TShapeHanger>(in, RUNTIME_CLASS(TShapeHanger)), CArchiveException) << what;
+}
+
+template <class T> std::function<std::unique_ptr<TShapeHanger>()> Fresh()
+{
+  return [] { return std::unique_ptr<TShapeHanger>(std::make_unique<T>()); };
+}
+
+} // namespace
+
+// The bytes of every shape as its start values give them, written from the
+// file tables by tests/data/materials/make_stirrup_shape_bytes.py.
+TEST_F(StirrupShapes, NewShapesWriteTheTabulatedBytes)
+{
+  struct Case {
+    const char* fixture;
+    std::function<std::unique_ptr<TShapeHanger>()> make;
+    int doubles; // stored doubles from offset 17 on, each refused when not finite
+  };
+  const Case cases[] = {
+      {"null", Fresh<TShapeNullHanger>(), 0},
+      {"rectangle", Fresh<TShapeRectHanger>(), 11},
+      {"hook_z", Fresh<TShapeHookZHanger>(), 9},
+      {"hook_c", Fresh<TShapeHookCHanger>(), 10},
+      {"omega", Fresh<TShapeOmegaHanger>(), 8},
+      {"octagon", Fresh<TShapeOctagonHanger>(), 9},
+      {"rhomb", Fresh<TShapeRhombHanger>(), 10},
+      {"generic_rect", Fresh<TShapeGenericRectHanger>(), 9},
+      {"generic_oct", Fresh<TShapeGenericOctHanger>(), 12},
+      {"circle", Fresh<TShapeCircularHanger>(), 4},
+      {"multiple_2x2", Fresh<TShapeMultipleRectHanger>(), 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::vector<std::uint8_t> fixture = ShapeFixture(c.fixture);
+    ASSERT_FALSE(fixture.empty());
+    const std::unique_ptr<TShapeHanger> shape = c.make();
+    shape->BuildFormulas(true);
+    CArchive out;
+    WriteObjectById(out, *shape);
+    EXPECT_EQ(out.Bytes(), fixture);
+
+    CArchive in(fixture);
+    auto read = ReadObjectById<TShapeHanger>(in, RUNTIME_CLASS(TShapeHanger));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetRuntimeClass(), shape->GetRuntimeClass());
+    EXPECT_EQ(read->GetPath().size(), shape->GetPath().size());
+    CArchive again;
+    WriteObjectById(again, *read);
+    EXPECT_EQ(again.Bytes(), fixture);
+
+    for (std::size_t n = 1; n < fixture.size(); ++n)
+      ExpectRefused(CutShort(fixture, n), "cut by " + std::to_string(n));
+    for (int i = 0; i < c.doubles; ++i)
+      for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        std::vector<std::uint8_t> bytes = fixture;
+        std::memcpy(bytes.data() + 17 + 8 * i, &bad, 8);
+        ExpectRefused(bytes, "double " + std::to_string(i) + " = " + std::to_string(bad));
+      }
+  }
+}
+
+// A copy writes the same bytes and has its own values: setting the copy's
+// bottom cover moves the copy's stirrup, never the original's.
+TEST_F(StirrupShapes, CopiesAreSeparateShapes)
+{
+  auto section = Rectangle(0.5, 0.4);
+  for (const auto& make : {Fresh<TShapeRectHanger>(), Fresh<TShapeHookZHanger>(), Fresh<TShapeHookCHanger>(),
+                           Fresh<TShapeOmegaHanger>(), Fresh<TShapeOctagonHanger>(),
+                           Fresh<TShapeRhombHanger>(), Fresh<TShapeGenericRectHanger>(),
+                           Fresh<TShapeGenericOctHanger>(), Fresh<TShapeMultipleRectHanger>()}) {
+    const std::unique_ptr<TShapeHanger> shape = make();
+    SCOPED_TRACE(shape->GetShapeName());
+    shape->BuildFormulas(true);
+    shape->SetHookType(0);
+    shape->m_text = "kept apart";
+    ASSERT_EQ(shape->PlaceOnSection(section.get()), 1);
+    T2DRect before;
+    ASSERT_EQ(shape->GetExtent(before, 1.0, 0), 1);
+
+    const std::unique_ptr<TShapeHanger> copy = shape->Clone();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->GetRuntimeClass(), shape->GetRuntimeClass());
+    EXPECT_TRUE(copy->m_text.empty());
+    copy->m_text = shape->m_text;
+    CArchive a, b;
+    WriteObjectById(a, *shape);
+    WriteObjectById(b, *copy);
+    EXPECT_EQ(a.Bytes(), b.Bytes());
+
+    ASSERT_EQ(copy->SetParameterValue("C1", 0.1, 0), 1);
+    ASSERT_EQ(copy->PlaceOnSection(section.get()), 1);
+    ASSERT_EQ(shape->PlaceOnSection(section.get()), 1);
+    T2DRect moved, after;
+    ASSERT_EQ(copy->GetExtent(moved, 1.0, 0), 1);
+    ASSERT_EQ(shape->GetExtent(after, 1.0, 0), 1);
+    EXPECT_NEAR(moved.y1, before.y1 + 0.075, 1e-12);
+    EXPECT_EQ(after.y1, before.y1);
+    EXPECT_EQ(after.y2, before.y2);
+  }
+}
+
+// The parts a multiple stirrup stores are read and then rebuilt from its leg
+// counts: a tie in place of the rectangle gives the same stirrup; counts and
+// parts it could not rebuild from refuse the file.
+TEST_F(StirrupShapes, MultipleStirrupPartsInAFile)
+{
+  const std::vector<std::uint8_t> fixture = ShapeFixture("multiple_2x2");
+  ASSERT_EQ(fixture.size(), 222u);
+  constexpr std::size_t kN1 = 81, kN2 = 85, kCount = 97, kPart = 101, kPartEnd = 206;
+  const auto withPart = [&](const std::vector<std::uint8_t>& part) {
+    std::vector<std::uint8_t> bytes(fixture.begin(), fixture.begin() + kPart);
+    bytes.insert(bytes.end(), part.begin(), part.end());
+    bytes.insert(bytes.end(), fixture.begin() + kPartEnd, fixture.end());
+    return bytes;
+  };
+  const auto withInt = [&](std::size_t at, std::int32_t v) {
+    std::vector<std::uint8_t> bytes = fixture;
+    std::memcpy(bytes.data() + at, &v, 4);
+    return bytes;
+  };
+
+  {
+    CArchive in(withPart(ShapeFixture("hook_z")));
+    auto read = ReadObjectById<TShapeMultipleRectHanger>(in, RUNTIME_CLASS(TShapeHanger));
+    ASSERT_TRUE(read);
+    CArchive out;
+    WriteObjectById(out, *read);
+    EXPECT_EQ(out.Bytes(), fixture);
+  }
+
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  } bad[] = {
+      {"one leg across the depth", withInt(kN1, 1)},
+      {"no legs across the width", withInt(kN2, 0)},
+      {"a part count beyond the file", withInt(kCount, 0x7FFFFFFF)},
+      {"a negative part count", withInt(kCount, -1)},
+      {"a multiple inside", withPart(fixture)},
+      {"an empty shape inside", withPart(ShapeFixture("null"))},
+      {"an octagon inside", withPart(ShapeFixture("octagon"))},
+  };
+  for (const auto& b : bad)
+    ExpectRefused(b.bytes, b.what);
+}
+
+// Every hook type at each of the three start corners (A1 0.1, A2 0.05): the
+// two ends of the outline and of the drawn path, the flags and the length.
+// The numbers come from the geometry worked out by hand.
+TEST_F(StirrupShapes, HooksOfEveryTypeAtEveryStartCorner)
+{
+  using Pts = std::vector<T2DPoint>;
+  const Pts corner = {{0, 0}, {0.3, 0}, {0.3, 0.5}, {0, 0.5}, {0, 0}};
+  const Pts firstShort = {{0, 0.01}, {0, 0}, {0.3, 0}, {0.3, 0.5}, {0, 0.5}, {0, 0.01}};
+  const Pts closingShort = {{0, 0}, {0.3, 0}, {0.3, 0.5}, {0, 0.5}, {0, 0.015}, {0, 0}};
+  const double r = 0.1 * std::sqrt(0.5);
+  struct Case {
+    const char* what;
+    const Pts* path;
+    int type;
+    Pts outlineEnds; // first two, last two
+    Pts drawnEnds;   // first three, last three
+    std::vector<std::uint8_t> flags;
+    double length;
+  };
+  const Case cases[] = {
+      {"corner, straight",
+       &corner,
+       1,
+       {{0, 0.1}, {0, 0}, {0, 0}, {0.1, 0}},
+       {{-0.01, 0.1}, {-0.01, 0}, {0, 0}, {0, 0}, {0, -0.01}, {0.1, -0.01}},
+       {3, 0, 2, 2, 2, 2},
+       1.8},
+      {"corner, bent",
+       &corner,
+       2,
+       {{r, 0.05 + r}, {0, 0.05}, {0.05, 0}, {0.05 + r, r}},
+       {{r - 0.01, 0.05 + r}, {-0.01, 0.05}, {-0.01, 0}, {0, -0.01}, {0.05, -0.01}, {0.05 + r, r - 0.01}},
+       {3, 0, 0, 2, 2, 2, 2},
+       1.9},
+      {"corner, closed",
+       &corner,
+       3,
+       {{0.1, 0.05}, {0, 0.05}, {0.05, 0}, {0.05, 0.1}},
+       {{0.09, 0.05}, {-0.01, 0.05}, {-0.01, 0}, {0, -0.01}, {0.05, -0.01}, {0.05, 0.09}},
+       {0, 0, 0, 2, 2, 2, 2, 0, 0, 3},
+       1.9},
+      {"first side short, straight",
+       &firstShort,
+       1,
+       {{0, 0.11}, {0, 0.01}, {0, 0}, {0.1, 0}},
+       {{0, 0.12}, {0, 0.02}, {0, 0.01}, {0, 0}, {0, -0.01}, {0.1, -0.01}},
+       {3, 0, 2, 2, 2, 2, 2},
+       1.81},
+      {"first side short, bent",
+       &firstShort,
+       2,
+       {{r, 0.06 + r}, {0, 0.06}, {0.05, 0}, {0.05 + r, r}},
+       {{r, 0.07 + r}, {0, 0.07}, {0, 0.02}, {0, -0.01}, {0.05, -0.01}, {0.05 + r, r - 0.01}},
+       {3, 0, 0, 2, 2, 2, 2, 2},
+       1.91},
+      {"first side short, closed",
+       &firstShort,
+       3,
+       {{0.1, 0.06}, {0, 0.06}, {0.05, 0}, {0.05, 0.1}},
+       {{0.1, 0.07}, {0, 0.07}, {0, 0.02}, {0, -0.01}, {0.05, -0.01}, {0.05, 0.09}},
+       {0, 0, 0, 2, 2, 2, 2, 2, 0, 0, 0, 3},
+       1.91},
+      {"closing side short, straight",
+       &closingShort,
+       1,
+       {{0, 0.115}, {0, 0.015}, {0, 0}, {0.1, 0}},
+       {{-0.01, 0.115}, {-0.01, 0.015}, {-0.01, 0}, {0, 0}, {0, -0.015}, {0.1, -0.015}},
+       {3, 0, 0, 2, 2, 2, 2, 2},
+       1.815},
+      {"closing side short, bent",
+       &closingShort,
+       2,
+       {{r, 0.065 + r}, {0, 0.065}, {0.05, 0}, {0.05 + r, r}},
+       {{r - 0.01, 0.065 + r},
+        {-0.01, 0.065},
+        {-0.01, 0.015},
+        {0, -0.01},
+        {0.05, -0.01},
+        {0.05 + r, r - 0.01}},
+       {3, 0, 0, 0, 2, 2, 2, 2, 2},
+       1.915},
+      // The end arm turns off the short side, not off the first one.
+      {"closing side short, closed",
+       &closingShort,
+       3,
+       {{0.1, 0.065}, {0, 0.065}, {0.05, 0}, {0.15, 0}},
+       {{0.09, 0.065}, {-0.01, 0.065}, {-0.01, 0.015}, {0, -0.01}, {0.05, -0.01}, {0.15, -0.01}},
+       {0, 0, 0, 0, 2, 2, 2, 2, 2, 0, 0, 3},
+       1.915},
+  };
+  HandShape s;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s.Set(*c.path, c.type);
+    const TExPolygon2D& o = s.GetOutline();
+    const TExPolygon2D& d = s.GetDrawnOutline();
+    EXPECT_FALSE(o.IsClosed());
+    EXPECT_FALSE(d.IsClosed());
+    ASSERT_GE(o.GetSize(), 4);
+    ASSERT_GE(d.GetSize(), 6);
+    const int on = o.GetSize(), dn = d.GetSize();
+    const TEx2DPoint outlineEnds[] = {o[0], o[1], o[on - 2], o[on - 1]};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_NEAR(outlineEnds[i].x, c.outlineEnds[i].x, 1e-12) << "outline end " << i;
+      EXPECT_NEAR(outlineEnds[i].y, c.outlineEnds[i].y, 1e-12) << "outline end " << i;
+    }
+    const TEx2DPoint drawnEnds[] = {d[0], d[1], d[2], d[dn - 3], d[dn - 2], d[dn - 1]};
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_NEAR(drawnEnds[i].x, c.drawnEnds[i].x, 1e-12) << "drawn end " << i;
+      EXPECT_NEAR(drawnEnds[i].y, c.drawnEnds[i].y, 1e-12) << "drawn end " << i;
+    }
+    EXPECT_EQ(s.GetSegmentFlags(), c.flags);
+    EXPECT_NEAR(s.GetLength(), c.length, 1e-12);
+  }
+
+  // A builder starts bent with no arms and takes the shape's own values.
+  SHookBuilder builder{0, 1, 1};
+  InitHookBuilder(builder);
+  EXPECT_EQ(builder.type, 2);
+  EXPECT_EQ(builder.a1 + builder.a2, 0.0);
+  s.Set(corner, 3);
+  BuildStirrupHooks(builder, s);
+  EXPECT_EQ(builder.type, 3);
+  EXPECT_EQ(builder.a1, 0.1);
+  EXPECT_EQ(builder.a2, 0.05);
+
+  // A hook type beyond the three opens both paths and adds nothing.
+  s.Set(corner, 4);
+  EXPECT_FALSE(s.GetOutline().IsClosed());
+  EXPECT_FALSE(s.GetDrawnOutline().IsClosed());
+  EXPECT_EQ(s.GetOutline().GetSize(), 5);
+  EXPECT_EQ(s.GetDrawnOutline().GetSize(), 5);
+  EXPECT_EQ(s.GetSegmentFlags(), (std::vector<std::uint8_t>{2, 2, 2, 2}));
+}
+
+// Lengths of each shape with its start values in a 0.5 x 0.4 rectangle
+// (covers 0.025), worked out from the geometry; -1 keeps the class's hooks.
+TEST_F(StirrupShapes, LengthsOfEveryShape)
+{
+  const auto multiple = [](int n1, int n2) {
+    return [n1, n2] {
+      return std::unique_ptr<TShapeHanger>(std::make_unique<TShapeMultipleRectHanger>(n1, n2));
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<TShapeHanger>()> make;
+    int hooks;
+    double length;
+  };
+  const Case cases[] = {
+      {"rectangle", Fresh<TShapeRectHanger>(), 0, 1.6},
+      {"rectangle, straight hooks", Fresh<TShapeRectHanger>(), 1, 1.6 + 2 * 0.1},
+      {"rectangle, bent hooks", Fresh<TShapeRectHanger>(), 2, 1.6 + 2 * (0.1 + 0.025)},
+      {"rectangle, closed hooks", Fresh<TShapeRectHanger>(), 3, 1.6 + 2 * (0.1 + 0.025)},
+      // Sides tan 22.5 deg of the spans 0.35 and 0.45, diagonals between.
+      {"octagon", Fresh<TShapeOctagonHanger>(), 0, 1.3306410},
+      {"rhomb", Fresh<TShapeRhombHanger>(), 0, 1.1521151},
+      {"generic rectangle", Fresh<TShapeGenericRectHanger>(), 0, 2 * (0.45 + 0.3)},
+      {"generic octagon", Fresh<TShapeGenericOctHanger>(), 0, 1.3830952},
+      {"Z tie", Fresh<TShapeHookZHanger>(), -1, 0.45 + 2 * 0.05},
+      {"C tie", Fresh<TShapeHookCHanger>(), -1, 0.45 + 4 * 0.05},
+      {"omega", Fresh<TShapeOmegaHanger>(), -1, 2 * 0.45 + 0.35 + 2 * 0.1},
+      {"multiple 2 x 4", multiple(2, 4), -1, 3.2333333},
+      {"multiple 3 x 3", multiple(3, 3), -1, 3.05},
+  };
+  auto section = Rectangle(0.5, 0.4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::unique_ptr<TShapeHanger> shape = c.make();
+    shape->BuildFormulas(true);
+    if (c.hooks >= 0)
+      shape->SetHookType(c.hooks);
+    ASSERT_EQ(shape->PlaceOnSection(section.get()), 1);
+    EXPECT_NEAR(shape->GetLength(), c.length, 5e-8);
+  }
+
+  // A circle in a 0.4 disc: its laps meet on an arc, so they run opposite
+  // ways along the tangent and the bent arms lie along the radius.
+  TSection disc(std::make_unique<TCircularSolidRegion>());
+  disc.GetRegion()->SetDimensions(0.4, 0, 0, 0, 0, 0);
+  TShapeCircularHanger circle;
+  circle.BuildFormulas(true);
+  ASSERT_EQ(circle.GetHookType(), 2);
+  ASSERT_EQ(circle.PlaceOnSection(&disc), 1);
+  EXPECT_NEAR(circle.GetLength(), 1.3195574, 5e-8);
+  const TExPolygon2D& o = circle.GetOutline();
+  const int n = o.GetSize();
+  ASSERT_GE(n, 4);
+  // Start (0.175, 0): the start lap goes one way along y, the end lap the
+  // other, and both arms point along x.
+  const T2DPoint startLap = {o[1].x - 0.175, o[1].y}, endLap = {o[n - 2].x - 0.175, o[n - 2].y};
+  EXPECT_NEAR(startLap.x, 0, 1e-12);
+  EXPECT_NEAR(endLap.x, 0, 1e-12);
+  EXPECT_NEAR(startLap.y, -endLap.y, 1e-12);
+  EXPECT_NEAR(std::fabs(startLap.y), 0.01, 1e-12);
+  EXPECT_NEAR(o[0].y, o[1].y, 1e-12);
+  EXPECT_NEAR(o[n - 1].y, o[n - 2].y, 1e-12);
+}
+
+// The rectangles and ties that give N1 x N2 legs: turned or not, and the
+// fractions of the inner width their legs stand at (-1 for a tie).
+TEST_F(StirrupShapes, MultipleStirrupDecompositions)
+{
+  struct Case {
+    int n1, n2;
+    std::vector<SubInfo> parts;
+  };
+  const double third = 1.0 / 3;
+  const Case cases[] = {
+      {2, 2, {{false, true, 0, 1}}},
+      {2, 3, {{false, true, 0, 1}, {false, false, -1, -1}}},
+      {2, 4, {{false, true, 0, 2 * third}, {false, true, third, 1}}},
+      {5, 2, {{true, true, 0, 0.75}, {true, true, 0.25, 1}, {true, false, -1, -1}}},
+      {3, 3, {{false, true, 0, 1}, {false, false, -1, -1}, {true, false, -1, -1}}},
+      {4,
+       4,
+       {{false, true, 0, 2 * third},
+        {false, true, third, 1},
+        {true, true, 0, 1},
+        {true, true, third, 2 * third}}},
+      {4,
+       5,
+       {{false, true, 0, 0.75},
+        {false, true, 0.25, 1},
+        {false, false, -1, -1},
+        {true, true, 0, 1},
+        {true, true, third, 2 * third}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n1) + " x " + std::to_string(c.n2));
+    TShapeMultipleRectHanger m(c.n1, c.n2);
+    m.SetFrameIndex(1);
+    m.BuildFormulas(true);
+    const std::vector<SubInfo> parts = Parts(m);
+    ASSERT_EQ(parts.size(), c.parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      EXPECT_EQ(parts[i].turned, c.parts[i].turned) << i;
+      EXPECT_EQ(parts[i].rect, c.parts[i].rect) << i;
+      EXPECT_NEAR(parts[i].pl, c.parts[i].pl, 1e-15) << i;
+      EXPECT_NEAR(parts[i].pr, c.parts[i].pr, 1e-15) << i;
+      EXPECT_EQ(m.GetSubStirrups()[i]->m_zone, 1) << i;
+    }
+    int h, v;
+    m.GetLegCounts(h, v);
+    EXPECT_EQ(h, c.n1);
+    EXPECT_EQ(v, c.n2);
+
+    // A copy owns copies of the parts and writes the same bytes.
+    const std::unique_ptr<TShapeHanger> copy = m.Clone();
+    const auto& copied = dynamic_cast<const TShapeMultipleRectHanger&>(*copy).GetSubStirrups();
+    ASSERT_EQ(copied.size(), parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i)
+      EXPECT_NE(copied[i].get(), m.GetSubStirrups()[i].get());
+    CArchive a, b;
+    WriteObjectById(a, m);
+    WriteObjectById(b, *copy);
+    EXPECT_EQ(a.Bytes(), b.Bytes());
+  }
+}
+
+// Older files: A2 stored four times over before 0x050830, and the arm
+// lengths stored again after the parts only from 0x051009 on.
+TEST_F(StirrupShapes, MultipleStirrupOfOlderFiles)
+{
+  ByteWriter old;
+  old.I32(0x04000009).I32(0).I32(0).Str("");
+  old.I32(0).I32(0); // no formula points on either path
+  old.bytes.insert(old.bytes.end(), {1, 0, 2});
+  Doubles(old, {0.0, 0.0, 0.1, 0.1, 0.025, 0.025, 0.025, 0.025});
+  old.I32(2).I32(3).F64(0.02).I32(0);
+  {
+    TClassFileVersionScope scope;
+    GetClassManager(kMaterialManagerNumber)->SetFileVersion(0x050829);
+    auto read = ReadShape<TShapeMultipleRectHanger>(old.bytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->m_a2, 0.025);
+    EXPECT_EQ(read->GetHookType(), 2);
+    ASSERT_EQ(Parts(*read).size(), 2u); // rebuilt for 2 x 3
+    for (const auto& sub : read->GetSubStirrups())
+      EXPECT_EQ(dynamic_cast<const TShapeBaseHanger&>(*sub).m_a1, 0.1);
+  }
+  {
+    TClassFileVersionScope scope;
+    GetClassManager(kMaterialManagerNumber)->SetFileVersion(0x050830);
+    EXPECT_EQ(ReadShape<TShapeMultipleRectHanger>(old.bytes)->m_a2, 0.1);
+  }
+
+  // From 0x051009 the trailing arm lengths rule and reach the parts.
+  std::vector<std::uint8_t> bytes = ShapeFixture("multiple_2x2");
+  ASSERT_EQ(bytes.size(), 222u);
+  const double a1 = 0.2, a2 = 0.03;
+  std::memcpy(bytes.data() + 206, &a1, 8);
+  std::memcpy(bytes.data() + 214, &a2, 8);
+  auto read = ReadShape<TShapeMultipleRectHanger>(bytes);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->m_a1, a1);
+  EXPECT_EQ(read->m_a2, a2);
+  const auto& rect = dynamic_cast<const TShapeRectHanger&>(*read->GetSubStirrups().at(0));
+  EXPECT_EQ(rect.m_a1, a1);
+  EXPECT_EQ(rect.m_a2, a2);
+}
+
+// Bounds turned by an angle: a circle's stay its own at any angle (the arc's
+// quarter points count, not only its vertices); a multiple stirrup adds its
+// parts to the rectangle it is given, then turns the whole.
+TEST_F(StirrupShapes, BoundingRectanglesTurnedByAnAngle)
+{
+  const double pi = std::acos(-1.0);
+  const auto expectRect = [](const T2DRect& r, double x1, double y1, double x2, double y2) {
+    EXPECT_NEAR(r.x1, x1, 1e-12);
+    EXPECT_NEAR(r.y1, y1, 1e-12);
+    EXPECT_NEAR(r.x2, x2, 1e-12);
+    EXPECT_NEAR(r.y2, y2, 1e-12);
+  };
+  TSection disc(std::make_unique<TCircularSolidRegion>());
+  disc.GetRegion()->SetDimensions(0.4, 0, 0, 0, 0, 0);
+  TShapeCircularHanger circle;
+  T2DRect box;
+  EXPECT_EQ(circle.GetBoundingRect(box, 0, false), 0); // not placed yet
+  circle.BuildFormulas(true);
+  circle.SetHookType(0);
+  ASSERT_EQ(circle.PlaceOnSection(&disc), 1);
+  for (double angle : {0.0, pi / 6}) {
+    SCOPED_TRACE(angle);
+    ASSERT_EQ(circle.GetBoundingRect(box, angle, false), 1);
+    expectRect(box, -0.175, -0.175, 0.175, 0.175);
+  }
+
+  auto section = Rectangle(0.3, 0.4);
+  TShapeRectHanger rect;
+  rect.BuildFormulas(true);
+  rect.SetHookType(0);
+  ASSERT_EQ(rect.PlaceOnSection(section.get()), 1);
+  ASSERT_EQ(rect.GetBoundingRect(box, pi / 2, false), 1);
+  expectRect(box, -0.125, -0.175, 0.125, 0.175);
+
+  auto deep = Rectangle(0.5, 0.4);
+  TShapeMultipleRectHanger multiple(2, 2);
+  multiple.BuildFormulas(true);
+  ASSERT_EQ(multiple.PlaceOnSection(deep.get()), 1);
+  box = T2DRect(1, 1, 1, 1);
+  ASSERT_EQ(multiple.GetBoundingRect(box, pi / 2, false), 1);
+  expectRect(box, -1, -0.175, 0.225, 1);
+}
+
+// A circle read from damaged bytes whose arcs overflow to no angle: its
+// bounds still come out, from the vertices alone.
+TEST_F(StirrupShapes, ArcsOverflowingToNoAngleStillHaveBounds)
+{
+  auto circle = ReadShape<TShapeHanger>(ShapeFixture("circle_overflowing_arc"));
+  ASSERT_TRUE(circle);
+  TSection disc(std::make_unique<TCircularSolidRegion>());
+  disc.GetRegion()->SetDimensions(0.4, 0, 0, 0, 0, 0);
+  circle->PlaceOnSection(&disc);
+  T2DRect box;
+  for (bool drawn : {false, true})
+    circle->GetBoundingRect(box, 0.5, drawn);
+  circle->GetExtent(box, 1.0, 0);
 }

@@ -108,9 +108,9 @@ TEST(HangerWindowContext, RectangularStirrupInkLiesOnItsPlacedOutline)
   TSection section(std::make_unique<TRectSolidRegion>());
   section.GetRegion()->SetDimensions(0.3, 0.4, 0, 0, 0, 0);
   TShapeRectHanger stirrup;
-  stirrup.BuildPath(0, 1);
+  stirrup.BuildFormulas(true);
   stirrup.SetHookType(0);
-  ASSERT_EQ(stirrup.PlaceInSection(&section), 1);
+  ASSERT_EQ(stirrup.PlaceOnSection(&section), 1);
 
   struct Case {
     const char* name;
