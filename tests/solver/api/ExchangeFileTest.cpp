@@ -38,17 +38,6 @@ const fs::path kSlab = fs::path(MIRANDEL_TEST_DATA) / "solver" / "exchange" / "S
 
 class ExchangeFile : public TarqTest::ExportModelTest {
 protected:
-  void TearDown() override
-  {
-    for (const fs::path& file : files)
-      fs::remove(file);
-    ExportModelTest::TearDown();
-  }
-  fs::path Scratch(const std::string& name)
-  {
-    files.push_back(fs::path(path).replace_extension(name));
-    return files.back();
-  }
   // The saved text without the time steps that other tests of the process
   // may have left in the library's one time-step list.
   std::string Saved(const fs::path& file)
@@ -91,8 +80,6 @@ protected:
     ModelAPI_CloseResultFile();
     return w;
   }
-
-  std::vector<fs::path> files;
 };
 
 TEST_F(ExchangeFile, EmptyModelText)
