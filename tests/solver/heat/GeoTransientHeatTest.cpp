@@ -57,11 +57,11 @@ protected:
     ASSERT_EQ(GeoAPI_AddLoop2(0, n, loop.data(), 1, nullptr), 0);
   }
 
-  // Strip 1 x 0.1 in region 0, k = ρ = c = thickness 1, the one load case
-  // starting it at 100, a film h = 1 to an ambient 0 on the edge x = 1.
-  static void Strip(double spacing)
+  // Region 0 of k = ρ = c = thickness 1, the one load case starting it at
+  // 100, a film h to an ambient 0 on the region edges given, the steps of
+  // 0.001 asked for.
+  static void Heated(double h, const std::vector<int>& edges, int steps)
   {
-    Outline({{0, 0}, {1, 0}, {1, 0.1}, {0, 0.1}}, spacing);
     int id = 0, index = -1;
     ASSERT_EQ(GeoAPI_AddProperty(2, &id, &index), 0);
     std::vector<double> material(128, 0.0), section(20, 0.0);
@@ -76,12 +76,20 @@ protected:
     ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
     double data[5] = {0.0, 0.0, 0.0, 100.0, -1.0};
     ASSERT_EQ(GeoAPI_SetLoadCaseData(0, data), 0);
-    // Region edge 1 runs from (1, 0) to (1, 0.1).
-    double film[4] = {1.0, 1.0, 0.0, -1.0};
-    ASSERT_EQ(GeoAPI_AddAttribute(kRegionEdge, 0, kConvection, 1, 0, film, nullptr, -1), 0);
-    int steps = 1000;
+    for (const int edge : edges) {
+      double film[4] = {h, h, 0.0, -1.0};
+      ASSERT_EQ(GeoAPI_AddAttribute(kRegionEdge, 0, kConvection, edge, 0, film, nullptr, -1), 0);
+    }
     double increment = 0.001;
     ASSERT_EQ(GeoAPI_SetTimeTable(1, &steps, &increment), 0);
+  }
+
+  // Strip 1 x 0.1 with a film h = 1 on the edge x = 1 (region edge 1 runs
+  // from (1, 0) to (1, 0.1)).
+  static void Strip(double spacing)
+  {
+    Outline({{0, 0}, {1, 0}, {1, 0.1}, {0, 0.1}}, spacing);
+    Heated(1.0, {1}, 1000);
   }
 
   // The unit square solved as a section: the mesh flags are then those of
@@ -195,24 +203,7 @@ TEST_F(GeoTransientHeat, SquareIsMeshedToItsSpacingAndFollowsTheSeries)
 {
   EXPECT_NEAR(SquareSeries(0.5, 0.5, 0.05), 74.802, 1e-3);
   Outline({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 0.05);
-  int id = 0, index = -1;
-  ASSERT_EQ(GeoAPI_AddProperty(2, &id, &index), 0);
-  std::vector<double> material(128, 0.0), section(20, 0.0);
-  material[0] = 2e11;
-  material[2] = material[6] = material[7] = 1.0; // density, conductivity, specific heat
-  section[0] = section[1] = 1.0;
-  ASSERT_EQ(GeoAPI_SetRegionProperty(index, section.data(), material.data()), 0);
-  ASSERT_EQ(GeoAPI_SetElementProperty(2, 0, index), 0);
-  ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
-  double data[5] = {0.0, 0.0, 0.0, 100.0, -1.0};
-  ASSERT_EQ(GeoAPI_SetLoadCaseData(0, data), 0);
-  for (int edge = 0; edge < 4; ++edge) {
-    double film[4] = {10.0, 10.0, 0.0, -1.0};
-    ASSERT_EQ(GeoAPI_AddAttribute(kRegionEdge, 0, kConvection, edge, 0, film, nullptr, -1), 0);
-  }
-  int steps = 200;
-  double increment = 0.001;
-  ASSERT_EQ(GeoAPI_SetTimeTable(1, &steps, &increment), 0);
+  Heated(10.0, {0, 1, 2, 3}, 200);
   ASSERT_EQ(GeoAPI_SetProblem(2, 0), 0);
   ASSERT_EQ(GeoAPI_SolveProblem("square.res"), 0);
   int cases = 0;
