@@ -344,6 +344,10 @@ const Damaged kDamaged[] = {
     {"CoordSysWithoutName", kGood + "CoordSys 2 RectXYZ\n1 2 3\n"},
     {"NotANumber", kGood + "Node 5 0 x 0\n"},
     {"NotFinite", kGood + "Node 5 nan 0 0\n"},
+    {"NegativePermeability", kGood + "PlatePorousCouple 2 \"C\"\nModulus 1e4\nKs 1e14\nKf 1e14\nKy -1e-4\n"},
+    {"PorosityOfOne", kGood + "PlatePorousCouple 2 \"C\"\nModulus 1e4\nKs 1e14\nKf 1e14\nPorosity 1\n"},
+    {"NegativeFluidModulus", kGood + "BrickPorousCouple 1 \"C\"\nModulus 1e4\nKs 1e14\nKf -1\n"},
+    {"NegativeSkeletonModulus", kGood + "PlatePorousCouple 2 \"C\"\nModulus -1e4\nKs 1e14\nKf 1e14\n"},
 };
 
 class DamagedFile : public ExchangeFile, public testing::WithParamInterface<Damaged> {};
