@@ -70,8 +70,9 @@ protected:
   {
     int steps = kSteps;
     double increment = 0.002;
-    if (askSteps)
+    if (askSteps) {
       EXPECT_EQ(ModelAPI_SetTimeTable(1, &steps, &increment), 0);
+    }
     EXPECT_EQ(ModelAPI_SetProblem(kQuasiStatic, 0xffff), 0);
     EXPECT_EQ(ModelAPI_SolveProblem(path.c_str()), 0);
     int cases = 0;

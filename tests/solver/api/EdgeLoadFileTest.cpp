@@ -80,10 +80,11 @@ TEST_P(EdgeLoadFile, RadialDisplacementsFollowTheClosedForm)
   for (int j = 0; j <= 2; ++j) {
     const double inner = TarqTest::NodeDisplacement(grid.at({0, j}) - 1, 0)[0];
     const double outer = TarqTest::NodeDisplacement(grid.at({2 * kElements, j}) - 1, 0)[0];
-    if (c.innerDisplacement == 0.0)
+    if (c.innerDisplacement == 0.0) {
       EXPECT_NEAR(inner, 0.0, 1e-9 * c.outerDisplacement) << j;
-    else
+    } else {
       EXPECT_NEAR(inner / c.innerDisplacement, 1.0, 1e-4) << j;
+    }
     EXPECT_NEAR(outer / c.outerDisplacement, 1.0, 1e-4) << j;
   }
 }

@@ -30,8 +30,9 @@ protected:
       for (int j = 0; j < 2; ++j) {
         double xyz[3] = {0.05 * i, 0.05 * j, 0.0};
         ASSERT_EQ(ModelAPI_SetNodeCoord(2 * i + j, xyz), 0);
-        if (i == 0 || i == 20)
+        if (i == 0 || i == 20) {
           ASSERT_EQ(TarqTest::Restrain(2 * i + j, {kT}), 0);
+        }
       }
     int id = 0, index = -1;
     ASSERT_EQ(ModelAPI_AddProperty(kPlate, &id, &index), 0);
