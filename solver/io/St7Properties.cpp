@@ -70,16 +70,17 @@ void AddPorous(Fields& fields, TFemPorousProperty& p)
 }
 
 // Why the fluid and skeleton values of a coupled property cannot be
-// used; null when they can.
+// used (negative or not finite, porosity outside [0, 1)); null when they
+// can. Values left out read as 0.
 const char* PorousFault(const TElasticProperty& elastic, const TFemPorousProperty& p)
 {
-  if (!(elastic.modulus > 0.0) || !std::isfinite(elastic.modulus))
-    return "coupled property with a modulus that is not positive";
+  if (!(elastic.modulus >= 0.0) || !std::isfinite(elastic.modulus))
+    return "coupled property with a negative modulus";
   if (!(p.porosity >= 0.0 && p.porosity < 1.0))
     return "porosity outside [0, 1)";
   for (const double k : {p.bulkSolid, p.bulkFluid})
-    if (!(k > 0.0) || !std::isfinite(k))
-      return "bulk modulus of grains or fluid not positive";
+    if (!(k >= 0.0) || !std::isfinite(k))
+      return "negative bulk modulus of grains or fluid";
   for (const double k : p.permeability)
     if (!(k >= 0.0) || !std::isfinite(k))
       return "negative permeability";
