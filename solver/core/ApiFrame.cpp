@@ -5,6 +5,7 @@
 #include "solver/core/ApiState.h"
 #include "solver/core/Callbacks.h"
 #include "solver/core/FemModel.h"
+#include "solver/core/FemTime.h"
 #include "solver/core/Profiler.h"
 #include "solver/core/TarqSolver.h"
 
@@ -19,6 +20,9 @@ TARQ_API int ModelAPI_Init()
     if (!state.CreateModel())
       return static_cast<int>(kErrUnknown);
     state.Model()->Initialize(true);
+    // A new model starts without the steps its predecessor asked for.
+    GlobalTime().Clear();
+    GlobalTime().Reset();
     return static_cast<int>(kOk);
   });
 }
@@ -30,6 +34,8 @@ TARQ_API int ModelAPI_Close()
     if (state.LockedByGeometry())
       return static_cast<int>(kErrLockedByGeometry);
     state.DeleteModel();
+    GlobalTime().Clear();
+    GlobalTime().Reset();
     WriteProfileReport("Tarq.csv", "app");
     return static_cast<int>(kOk);
   });

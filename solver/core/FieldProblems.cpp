@@ -20,7 +20,6 @@
 
 namespace Tarq {
 
-
 // ------------------------------------------------------------ steady field
 
 bool TFemSteadyField::SetOutputPath(const std::string& path, bool readOnly)
@@ -91,12 +90,9 @@ struct SectionTriangle {
 
 constexpr double kRuleA = 0.445948490915965, kRuleB = 0.091576213509771;
 constexpr double kWeightA = 0.223381589678011, kWeightB = 0.109951743655322;
-constexpr double kRule[6][3] = {{kRuleA, kRuleA, kWeightA},
-                                {1 - 2 * kRuleA, kRuleA, kWeightA},
-                                {kRuleA, 1 - 2 * kRuleA, kWeightA},
-                                {kRuleB, kRuleB, kWeightB},
-                                {1 - 2 * kRuleB, kRuleB, kWeightB},
-                                {kRuleB, 1 - 2 * kRuleB, kWeightB}};
+constexpr double kRule[6][3] = {{kRuleA, kRuleA, kWeightA},         {1 - 2 * kRuleA, kRuleA, kWeightA},
+                                {kRuleA, 1 - 2 * kRuleA, kWeightA}, {kRuleB, kRuleB, kWeightB},
+                                {1 - 2 * kRuleB, kRuleB, kWeightB}, {kRuleB, 1 - 2 * kRuleB, kWeightB}};
 
 // Shape values and their xi, eta derivatives of the three- or six-node
 // triangle (midside nodes 0-1, 1-2, 2-0).
@@ -119,8 +115,7 @@ void TriangleShape(int count, double xi, double eta, double* n, double* dxi, dou
 
 // Visits every plate as a section triangle; false at an element of another
 // shape, a node without a temperature equation or a collapsed triangle.
-template <typename Visit>
-bool ForSectionTriangles(TFemModel& model, int rows, Visit visit)
+template <typename Visit> bool ForSectionTriangles(TFemModel& model, int rows, Visit visit)
 {
   const int elements = model.GetElementCount(kPlateFamily);
   for (int i = 0; i < elements; ++i) {
@@ -366,6 +361,34 @@ void TFemTransientHeatPbm::SetInitialTemperatures()
           set(model.nodes[t->entityIndex].get(), t->temperature);
 }
 
+bool TFemTransientHeatPbm::SolveStep()
+{
+  if (!BeginTimeStep())
+    return false;
+  if (!FormTangent())
+    return false;
+  if (!m_system->Factorize() || !m_system->SolveMatrix(m_loads)) {
+    ReportSingularSystem();
+    return false;
+  }
+  m_previous = m_current;
+  for (int e = 0; e < m_current.Rows(); ++e)
+    m_current(e, 0) = m_loads(e, 0);
+  return ComputeResults() && m_results->WriteResults();
+}
+
+bool TFemTransientHeatPbm::IsSteady() const
+{
+  if (m_previous.Rows() != m_current.Rows() || m_current.Rows() == 0 || m_current.Cols() == 0)
+    return false;
+  double sum = 0.0;
+  for (int e = 0; e < m_current.Rows(); ++e) {
+    const double d = m_current(e, 0) - m_previous(e, 0);
+    sum += d * d;
+  }
+  return std::sqrt(sum) < 1e-8;
+}
+
 bool TFemTransientHeatPbm::Solve()
 {
   if (!ReadyToStep())
@@ -373,23 +396,10 @@ bool TFemTransientHeatPbm::Solve()
   TFemTime& time = GlobalTime();
   time.Reset();
   SetInitialTemperatures();
+  m_previous = TMatrix();
   bool ok = true;
-  while (ok && time.Advance()) {
-    ok = m_results->BeginCase(time) && m_results->WriteInitialRecords();
-    PrintOut("\r\n\tTempo: %.2lf\r\n", time.CurrentTime());
-    m_loads.Resize(m_loads.Rows(), m_loads.Cols());
-    m_nodeForces.Resize(m_nodeForces.Rows(), m_nodeForces.Cols());
-    if (!ok || !FormTangent())
-      break;
-    if (!m_system->Factorize() || !m_system->SolveMatrix(m_loads)) {
-      ReportSingularSystem();
-      ok = false;
-      break;
-    }
-    for (int e = 0; e < m_current.Rows(); ++e)
-      m_current(e, 0) = m_loads(e, 0);
-    ok = ComputeResults() && m_results->WriteResults();
-  }
+  while (ok && time.Advance())
+    ok = SolveStep();
   ok = m_results->CloseResultFile() && ok;
   return ok;
 }

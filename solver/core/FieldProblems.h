@@ -82,12 +82,20 @@ public:
   // The first load case's reference temperature at every free temperature,
   // then the node temperatures of the model over it.
   void SetInitialTemperatures();
+  // One step at the time object's current time, for callers that advance
+  // the time themselves: a result case, the current temperatures kept.
+  // False when the step cannot be formed or its system is singular.
+  bool SolveStep();
+  // True once the last step changed the free temperatures by less than
+  // 1e-8 (Euclidean norm); false before two steps.
+  bool IsSteady() const;
 
 protected:
   std::unique_ptr<TFemResultsManager> NewResultsManager() override;
 
 private:
   TMatrix m_current;
+  TMatrix m_previous;
 };
 
 } // namespace Tarq

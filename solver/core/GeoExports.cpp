@@ -652,7 +652,11 @@ TARQ_API int GeoAPI_AddLoop(int region, int count, int* vertices, int surface, i
     if (count < 3 || SignedArea(loop) == 0 || ContoursCrossOrTouch({loop}, {true}))
       return kErrInvalidLoop;
     RegionSurface& surface = geo.surfaces[region];
-    // The first loop is taken as it turns; later clockwise loops are holes.
+    // The first loop is an outline: a clockwise one would cut from nothing
+    // and leave a wrong-way outline, so the surface stays empty. Later
+    // clockwise loops are holes or cuts.
+    if (surface.loops.empty() && SignedArea(loop) < 0)
+      return kErrInvalidLoop;
     if (surface.loops.empty()) {
       surface.loops.push_back(std::move(loop));
       surface.pending = true;

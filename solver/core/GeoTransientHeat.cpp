@@ -22,11 +22,12 @@ public:
     return true;
   }
 
-  // Meshed with the flags in force; a mesh that cannot be built is never
-  // analysed.
+  // Refined to the vertex spacings whatever the flags in force, which
+  // choose the element shapes only: a mesh of the rim alone would carry no
+  // field inside. A mesh that cannot be built is never analysed.
   bool Finish() override
   {
-    if (m_path.empty() || MeshAndGenerate(*m_model) != kOk)
+    if (m_path.empty() || MeshAndGenerate(*m_model, nullptr, nullptr, true) != kOk)
       return false;
     auto problem = std::make_unique<TFemTransientHeatPbm>();
     TFemTransientHeatPbm* heat = problem.get();

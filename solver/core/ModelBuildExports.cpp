@@ -463,9 +463,16 @@ TARQ_API int ModelAPI_SetTimeTable(int count, int* steps, double* increments)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Readable())
       return code;
+    // Checked whole first: a refused table leaves the list as it was.
+    if (count < 0 || (count > 0 && (steps == nullptr || increments == nullptr)))
+      return kErrEntityIndex;
+    for (int i = 0; i < count; ++i)
+      if (steps[i] < 0 || !std::isfinite(increments[i]) || !(increments[i] > 0.0))
+        return kErrEntityIndex;
     TFemTime& time = GlobalTime();
     time.Reset();
-    for (int i = 0; i < count && steps != nullptr && increments != nullptr; ++i)
+    // Repeated calls within one model add to its list.
+    for (int i = 0; i < count; ++i)
       time.AddInterval(steps[i], increments[i]);
     return kOk;
   });

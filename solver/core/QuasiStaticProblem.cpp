@@ -104,11 +104,8 @@ bool TFemQuasiStaticPbm::SolveStep()
   if (!m_built || !m_results || Model() == nullptr || Model()->loadCases.empty())
     return false;
   TFemTime& time = GlobalTime();
-  if (!m_results->BeginCase(time) || !m_results->WriteInitialRecords())
+  if (!BeginTimeStep())
     return false;
-  PrintOut("\r\n\tTempo: %.2lf\r\n", time.CurrentTime());
-  m_loads.Resize(m_loads.Rows(), m_loads.Cols());
-  m_nodeForces.Resize(m_nodeForces.Rows(), m_nodeForces.Cols());
   if (!FormSystem())
     return false;
   if (!m_stepSystem->Solve(m_loads)) {

@@ -341,6 +341,17 @@ bool TStaticProblem::ReadyToStep()
   return false;
 }
 
+bool TStaticProblem::BeginTimeStep()
+{
+  TFemTime& time = GlobalTime();
+  if (!m_results->BeginCase(time) || !m_results->WriteInitialRecords())
+    return false;
+  PrintOut("\r\n\tTempo: %.2lf\r\n", time.CurrentTime());
+  m_loads.Resize(m_loads.Rows(), m_loads.Cols());
+  m_nodeForces.Resize(m_nodeForces.Rows(), m_nodeForces.Cols());
+  return true;
+}
+
 bool TStaticProblem::BuildProblem()
 {
   return BuildSteps("\r\nSolutore lineare statico", true, false) && FinishBuild();

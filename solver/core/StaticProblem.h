@@ -74,6 +74,9 @@ protected:
   // A stepped analysis may start: built, with a load case (else its step
   // matrices were never sized, and the result file is closed).
   bool ReadyToStep();
+  // The start of a time step: its result case opened with its initial
+  // records, the time traced, loads and node forces zeroed.
+  bool BeginTimeStep();
   // The manager of the analysis's result file.
   virtual std::unique_ptr<TFemResultsManager> NewResultsManager();
   bool PrintModelSummary();

@@ -516,9 +516,18 @@ TFemProperty* TFemPlate::GetProperty() const
   return PropertyAt(&TFemModel::plateProperties, propertyIndex);
 }
 
+const TPlateElasticProperty* TFemPlate::GetElasticProperty() const
+{
+  TFemProperty* property = GetProperty();
+  // A coupled plate keeps its thickness and analysis in its skeleton.
+  if (const auto* coupled = dynamic_cast<const TFemProperty_u_p*>(property))
+    return dynamic_cast<const TPlateElasticProperty*>(coupled->Elastic());
+  return dynamic_cast<const TPlateElasticProperty*>(property);
+}
+
 double TFemPlate::GetThickness(bool second) const
 {
-  const auto* property = dynamic_cast<const TPlateElasticProperty*>(GetProperty());
+  const TPlateElasticProperty* property = GetElasticProperty();
   if (property == nullptr)
     return 0.0;
   return second ? property->bendingThickness : property->membraneThickness;

@@ -17,6 +17,7 @@ class TFemElementIntegrator;
 class TFemNodeTemp;
 class TFemProblem;
 class TFemProperty;
+class TPlateElasticProperty;
 class TFemShape;
 class TFemTimeSchema;
 class TMatrix;
@@ -185,6 +186,9 @@ public:
   int GetElementFamily() const override { return kPlateFamily; }
   TFemProperty* GetProperty() const override;
   double GetAngle() const override { return angle; }
+  // The elastic plate property, the skeleton's for a coupled property;
+  // null for any other.
+  const TPlateElasticProperty* GetElasticProperty() const;
   // The property's bending thickness when asked for the second value,
   // else its membrane thickness; 0 without a plate property.
   double GetThickness(bool second) const;

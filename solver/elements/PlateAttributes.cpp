@@ -17,6 +17,7 @@
 #include "solver/elements/Freedoms.h"
 #include "solver/elements/IntegrPoint.h"
 #include "solver/elements/ModelLookup.h"
+#include "solver/elements/Property.h"
 #include "solver/elements/Shapes.h"
 #include "solver/elements/ValueTable.h"
 #include "solver/integrators/IntegratorClasses.h"
@@ -72,6 +73,15 @@ void Tangents(const TFemShape& shape, double* t1, double* t2)
       t2[j] += d(1, k) * x(j, k);
     }
   }
+}
+
+// The radius (global x) at the shape's last evaluation.
+double PointRadius(const TFemShape& shape)
+{
+  double r = 0.0;
+  for (int k = 0; k < shape.NodeCount(); ++k)
+    r += shape.Value(k) * shape.NodeCoordinates()(0, k);
+  return r;
 }
 
 void ScatterNodeForces(const TFemPlate& plate, const std::vector<double>& forces, int column, TMatrix& rhs,
@@ -466,12 +476,17 @@ bool TFemPlateEdgeForce::GetMatrix(int kind, TMatrix& out, bool, int step)
   const double v = values[0];
   const double traction[3] = {type == kEdgeShear ? v : 0.0, type == kEdgePressure ? -v : 0.0,
                               type == kNormalShear ? v : 0.0};
+  const TPlateElasticProperty* elastic = plate->GetElasticProperty();
+  const bool ring = elastic != nullptr && elastic->analysis == kAxisymmetric;
   const double thickness = plate->GetThickness(false);
   TFemShape* shape = nullptr;
   IntList nodes;
   std::vector<double> sum;
   const bool ok = ForEdgePoints(*plate, Edge(), shape, nodes, [&](double scale, const double* frame) {
     sum.resize(static_cast<size_t>(3 * nodes.Count()), 0.0);
+    // A ring's edge carries the load per radian of its circumference, as
+    // its integrator's points carry their radius.
+    const double measure = ring ? PointRadius(*shape) : thickness;
     // The in-plane normal of the traction points out of the plate (the
     // frame's second column reversed), so that a positive edge pressure
     // pushes on the edge as a pressure does.
@@ -480,7 +495,7 @@ bool TFemPlateEdgeForce::GetMatrix(int kind, TMatrix& out, bool, int step)
       g[i] = frame[3 * i] * traction[0] - frame[3 * i + 1] * traction[1] + frame[3 * i + 2] * traction[2];
     for (int j = 0; j < nodes.Count(); ++j)
       for (int c = 0; c < 3; ++c)
-        sum[3 * j + c] += scale * thickness * shape->Value(nodes[j]) * g[c];
+        sum[3 * j + c] += scale * measure * shape->Value(nodes[j]) * g[c];
   });
   const int n = static_cast<int>(sum.size());
   return ok && FillMatrix(out, sum.data(), n, n, 1, LoadCaseTimeFactor(loadCase, step));

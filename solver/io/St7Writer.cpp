@@ -724,6 +724,34 @@ const TPlateElasticProperty* PlateRecordOf(TFemProperty& property)
   return p == nullptr || p->analysis < 0 || p->analysis > 3 ? nullptr : p;
 }
 
+// The pore-fluid fields of a coupled property, under the reader's names.
+void WritePorous(std::ostream& out, const TFemPorousProperty& p)
+{
+  static const char* const laws[] = {"PermLinear", "PermExp", "PermDefault", "PermLog"};
+  out << "     Porosity         " << Real(p.porosity) << "\n";
+  out << "     GammaFluid       " << Real(p.gammaFluid) << "\n";
+  out << "     Ks               " << Real(p.bulkSolid) << "\n";
+  out << "     Kf               " << Real(p.bulkFluid) << "\n";
+  out << "     Kx               " << Real(p.permeability[0]) << "\n";
+  out << "     Ky               " << Real(p.permeability[1]) << "\n";
+  out << "     Kz               " << Real(p.permeability[2]) << "\n";
+  out << "     CoeffB           " << Real(p.coeffB) << "\n";
+  out << "     CoeffC           " << Real(p.coeffC) << "\n";
+  if (p.law >= 0 && p.law < 4)
+    out << "     PermType         " << laws[p.law] << "\n";
+}
+
+// The material fields every elastic record carries.
+void WriteMaterial(std::ostream& out, const TElasticProperty& p)
+{
+  out << "     Modulus          " << Real(p.modulus) << "\n";
+  out << "     Poisson          " << Real(p.poisson) << "\n";
+  out << "     Density          " << Real(p.density) << "\n";
+  out << "     Expansion        " << Real(p.expansion) << "\n";
+  out << "     ThermalCond      " << Real(p.conductivity) << "\n";
+  out << "     SpecificHeat     " << Real(p.specificHeat) << "\n";
+}
+
 } // namespace
 
 bool TStreamFilterSt7::HoldsEveryProperty(const TFemModel& model)
@@ -749,15 +777,23 @@ bool TStreamFilterSt7::WritePlateProperties(std::ostream& out)
     const TPlateElasticProperty* p = PlateRecordOf(*model.plateProperties[i]);
     if (p == nullptr)
       continue;
-    out << words[p->analysis] << i + 1 << "  \"" << p->name << "\"\n";
-    out << "     Modulus          " << Real(p->modulus) << "\n";
-    out << "     Poisson          " << Real(p->poisson) << "\n";
-    out << "     Density          " << Real(p->density) << "\n";
-    out << "     Expansion        " << Real(p->expansion) << "\n";
-    out << "     ThermalCond      " << Real(p->conductivity) << "\n";
-    out << "     SpecificHeat     " << Real(p->specificHeat) << "\n";
-    if (p->analysis == kNormalAnalysis || p->analysis == kPlaneStress)
+    static const char* const analyses[] = {"NormalAnalysis", "PlaneStress", "PlaneStrain", "Axisymmetric"};
+    const auto* coupled = dynamic_cast<const TFemProperty_u_p*>(model.plateProperties[i].get());
+    const TFemPorousProperty* porous = coupled != nullptr ? coupled->Porous() : nullptr;
+    // A coupled property keeps its fluid: written whole, it reads back wet.
+    if (porous != nullptr)
+      out << "   PlatePorousCouple     " << i + 1 << "  \"" << model.plateProperties[i]->name << "\"\n";
+    else
+      out << words[p->analysis] << i + 1 << "  \"" << p->name << "\"\n";
+    WriteMaterial(out, *p);
+    if (p->analysis != kAxisymmetric)
       out << "     MemThick         " << Real(p->membraneThickness) << "\n";
+    if (porous != nullptr) {
+      out << "     Analysis         " << analyses[p->analysis] << "\n";
+      WritePorous(out, *porous);
+      out << "\n";
+      continue;
+    }
     if (p->analysis == kNormalAnalysis) {
       out << "     BendThick        " << Real(p->bendingThickness) << "\n";
       continue;
@@ -786,15 +822,15 @@ bool TStreamFilterSt7::WriteBrickProperties(std::ostream& out)
     for (TFemProperty* part : parts)
       if (p == nullptr)
         p = dynamic_cast<const TElasticProperty*>(part);
-    out << "   BrickProp          " << i + 1 << "  \"" << model.brickProperties[i]->name << "\"\n";
+    const auto* coupled = dynamic_cast<const TFemProperty_u_p*>(model.brickProperties[i].get());
+    const TFemPorousProperty* porous = coupled != nullptr ? coupled->Porous() : nullptr;
+    out << (porous != nullptr ? "   BrickPorousCouple  " : "   BrickProp          ") << i + 1 << "  \""
+        << model.brickProperties[i]->name << "\"\n";
     if (p == nullptr)
       continue;
-    out << "     Modulus          " << Real(p->modulus) << "\n";
-    out << "     Poisson          " << Real(p->poisson) << "\n";
-    out << "     Density          " << Real(p->density) << "\n";
-    out << "     Expansion        " << Real(p->expansion) << "\n";
-    out << "     ThermalCond      " << Real(p->conductivity) << "\n";
-    out << "     SpecificHeat     " << Real(p->specificHeat) << "\n";
+    WriteMaterial(out, *p);
+    if (porous != nullptr)
+      WritePorous(out, *porous);
   }
   out << "\n";
   return true;

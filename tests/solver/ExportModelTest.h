@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "solver/core/TarqSolver.h"
@@ -31,6 +32,15 @@ protected:
     ModelAPI_CloseResultFile();
     ModelAPI_Close();
     std::filesystem::remove(path);
+    for (const std::filesystem::path& file : scratch)
+      std::filesystem::remove(file);
+  }
+
+  // A file beside the result file, removed at the end.
+  std::filesystem::path Scratch(const std::string& name)
+  {
+    scratch.push_back(std::filesystem::path(path).replace_extension(name));
+    return scratch.back();
   }
 
   // A fresh model; the previous one and its results are closed.
@@ -57,6 +67,7 @@ protected:
   }
 
   std::string path;
+  std::vector<std::filesystem::path> scratch;
 };
 
 } // namespace TarqTest

@@ -122,6 +122,20 @@ int Tie(int link, int master, int slave, int freedoms)
   return ModelAPI_SetLink(link, 1, nodes, freedoms);
 }
 
+int ConnectStrip(int count, int property)
+{
+  if (const int code = ModelAPI_SetNumElement(2, count))
+    return code;
+  for (int e = 0; e < count; ++e) {
+    int corners[4] = {2 * e, 2 * e + 2, 2 * e + 3, 2 * e + 1};
+    if (const int code = ModelAPI_SetElemConnection(2, e, 4, corners))
+      return code;
+    if (const int code = ModelAPI_SetElementProperty(2, e, property))
+      return code;
+  }
+  return 0;
+}
+
 namespace {
 
 std::array<double, 6> NodeBlock(int node, int block, int loadCase)

@@ -44,6 +44,9 @@ int PointLoad(int plate, int loadCase, double fz, double xi = -1.0, double eta =
 int Pressure(int plate, int loadCase, double q);
 // A master-slave link, every freedom of the mask tied with equal sign.
 int Tie(int link, int master, int slave, int freedoms);
+// Quadrilaterals 0 .. count-1 along a strip of node pairs (2i, 2i + 1),
+// all of the given property; the first non-zero code.
+int ConnectStrip(int count, int property);
 // DX DY DZ RX RY RZ of a node, from the open result file.
 std::array<double, 6> NodeDisplacement(int node, int loadCase);
 // The forces the supports and links put on a node, same order.

@@ -38,17 +38,6 @@ const fs::path kSlab = fs::path(MIRANDEL_TEST_DATA) / "solver" / "exchange" / "S
 
 class ExchangeFile : public TarqTest::ExportModelTest {
 protected:
-  void TearDown() override
-  {
-    for (const fs::path& file : files)
-      fs::remove(file);
-    ExportModelTest::TearDown();
-  }
-  fs::path Scratch(const std::string& name)
-  {
-    files.push_back(fs::path(path).replace_extension(name));
-    return files.back();
-  }
   // The saved text without the time steps that other tests of the process
   // may have left in the library's one time-step list.
   std::string Saved(const fs::path& file)
@@ -91,8 +80,6 @@ protected:
     ModelAPI_CloseResultFile();
     return w;
   }
-
-  std::vector<fs::path> files;
 };
 
 TEST_F(ExchangeFile, EmptyModelText)
@@ -357,6 +344,10 @@ const Damaged kDamaged[] = {
     {"CoordSysWithoutName", kGood + "CoordSys 2 RectXYZ\n1 2 3\n"},
     {"NotANumber", kGood + "Node 5 0 x 0\n"},
     {"NotFinite", kGood + "Node 5 nan 0 0\n"},
+    {"NegativePermeability", kGood + "PlatePorousCouple 2 \"C\"\nModulus 1e4\nKs 1e14\nKf 1e14\nKy -1e-4\n"},
+    {"PorosityOfOne", kGood + "PlatePorousCouple 2 \"C\"\nModulus 1e4\nKs 1e14\nKf 1e14\nPorosity 1\n"},
+    {"NegativeFluidModulus", kGood + "BrickPorousCouple 1 \"C\"\nModulus 1e4\nKs 1e14\nKf -1\n"},
+    {"NegativeSkeletonModulus", kGood + "PlatePorousCouple 2 \"C\"\nModulus -1e4\nKs 1e14\nKf 1e14\n"},
 };
 
 class DamagedFile : public ExchangeFile, public testing::WithParamInterface<Damaged> {};

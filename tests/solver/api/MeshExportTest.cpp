@@ -129,7 +129,8 @@ TEST(MeshExport, UnrefinedConvexPolygonIsDelaunay)
 {
   GeoSession session;
   Region r{{{{0, 0}, {3, -0.2}, {4.1, 1.7}, {2.2, 3.3}, {-0.4, 2.1}}}, {}, {}};
-  const double inner[][2] = {{1.13, 0.71}, {2.41, 0.93}, {1.77, 1.89}, {0.62, 1.52}, {3.05, 1.61}, {2.02, 2.51}};
+  const double inner[][2] = {{1.13, 0.71}, {2.41, 0.93}, {1.77, 1.89},
+                             {0.62, 1.52}, {3.05, 1.61}, {2.02, 2.51}};
   for (const auto& p : inner)
     r.points.push_back({p[0], p[1]});
   ASSERT_EQ(Build({r}, 0, 0), 0);
@@ -336,7 +337,9 @@ TEST(MeshExport, FrontPassPairsTrianglesBeforeTheSplit)
   };
   const Case cases[] = {{{{0, 0}, {1, 0}, {0, 1}}, 7, 3}, {Square(0, 0, 1), 9, 4}};
   const std::string kept = "DebugMesh-" + std::to_string(getpid()) + ".txt";
-  { std::ofstream(kept) << "a user's notes\n"; }
+  {
+    std::ofstream(kept) << "a user's notes\n";
+  }
   for (const Case& c : cases) {
     GeoSession session;
     ASSERT_EQ(Build({Region{{c.outline}, {}, {}}}, 0, 8), 0);
@@ -448,8 +451,9 @@ TEST(MeshExport, BadInputEndsWithItsCode)
   }
   // A second region fine, the first bad: the build stops at once.
   GeoSession session;
-  EXPECT_EQ(Build({Region{{{{0, 0}, {1, 1}, {1, 0}, {0, 1}}}, {}, {}}, Region{{Square(3, 0, 1)}, {}, {}}}, 0.2, 1),
-            2001);
+  EXPECT_EQ(
+      Build({Region{{{{0, 0}, {1, 1}, {1, 0}, {0, 1}}}, {}, {}}, Region{{Square(3, 0, 1)}, {}, {}}}, 0.2, 1),
+      2001);
 }
 
 // Export codes, one row each.
@@ -526,8 +530,8 @@ TEST(MeshExport, ExportCodes)
 // loop count before and after the build, and the mesh's area. Every node
 // past the vertices lies on a plate (no boundary left over from an earlier
 // conversion is discretised).
-void MeshSurface(const std::vector<Point>& xy, std::vector<std::vector<int>> loops, int wantLoops, double wantArea,
-                 const std::vector<size_t>& convertAfter = {})
+void MeshSurface(const std::vector<Point>& xy, std::vector<std::vector<int>> loops, int wantLoops,
+                 double wantArea, const std::vector<size_t>& convertAfter = {})
 {
   GeoSession session;
   ASSERT_EQ(GeoAPI_SetNumElement(0, static_cast<int>(xy.size())), 0);
@@ -570,7 +574,8 @@ void MeshSurface(const std::vector<Point>& xy, std::vector<std::vector<int>> loo
 // converts nothing twice.
 TEST(MeshExport, SurfaceWithAHole)
 {
-  MeshSurface({{0, 0}, {3, 0}, {3, 3}, {0, 3}, {1, 1}, {1, 2}, {2, 2}, {2, 1}}, {{0, 1, 2, 3}, {4, 5, 6, 7}}, 2, 8);
+  MeshSurface({{0, 0}, {3, 0}, {3, 3}, {0, 3}, {1, 1}, {1, 2}, {2, 2}, {2, 1}}, {{0, 1, 2, 3}, {4, 5, 6, 7}},
+              2, 8);
 }
 
 // Overlapping surface loops are merged: two overlapping squares (area 7)
@@ -579,7 +584,7 @@ TEST(MeshExport, SurfaceWithAHole)
 // loops between the additions, whose loops the new ones replace.
 TEST(MeshExport, OverlappingSurfaceLoopsAreUnitedAndCut)
 {
-  const std::vector<Point> xy{{0, 0}, {2, 0},     {2, 2},     {0, 2},     {1, 1},    {3, 1},
+  const std::vector<Point> xy{{0, 0}, {2, 0}, {2, 2},     {0, 2},     {1, 1},     {3, 1},
                               {3, 3}, {1, 3}, {2.5, 0.5}, {2.5, 1.5}, {3.5, 1.5}, {3.5, 0.5}};
   const std::vector<std::vector<int>> loops{{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}};
   for (const std::vector<size_t>& convertAfter : std::vector<std::vector<size_t>>{{}, {0}, {0, 1}, {1}}) {
@@ -588,6 +593,27 @@ TEST(MeshExport, OverlappingSurfaceLoopsAreUnitedAndCut)
   }
   // United after a conversion, no cut: area 7.
   MeshSurface(xy, {loops[0], loops[1]}, 1, 7.0, {0});
+}
+
+// A clockwise loop first cuts from an empty surface: it is refused and the
+// surface stays empty, so that a later counter-clockwise square is all
+// there is (area 1, not the -16 of a wrong-way outline united with it).
+TEST(MeshExport, ClockwiseLoopOnAnEmptySurfaceIsRefused)
+{
+  GeoSession session;
+  const std::vector<Point> xy{{0, 0}, {0, 4}, {4, 4}, {4, 0}, {5, 0}, {6, 0}, {6, 1}, {5, 1}};
+  ASSERT_EQ(GeoAPI_SetNumElement(0, static_cast<int>(xy.size())), 0);
+  for (size_t i = 0; i < xy.size(); ++i) {
+    SVertexCoord c(xy[i][0], xy[i][1], 0, 0.25);
+    ASSERT_EQ(GeoAPI_SetVertexCoord(static_cast<int>(i), &c), 0);
+  }
+  ASSERT_EQ(GeoAPI_SetNumElement(2, 1), 0);
+  int clockwise[4] = {0, 1, 2, 3}, square[4] = {4, 5, 6, 7};
+  EXPECT_EQ(GeoAPI_AddLoop(0, 4, clockwise, 1, nullptr), 1014);
+  ASSERT_EQ(GeoAPI_AddLoop(0, 4, square, 1, nullptr), 0);
+  ASSERT_EQ(GeoAPI_SurfaceToLoop(), 0);
+  ASSERT_EQ(MeshAPI_BuildAll(1), 0);
+  EXPECT_NEAR(Measure(ReadMesh(0)).area, 1.0, 1e-12);
 }
 
 // Vertices made where surface loops crossed go once a later union covers

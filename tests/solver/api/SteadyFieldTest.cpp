@@ -28,7 +28,6 @@ protected:
         double xyz[3] = {0.1 * i, 0.1 * j, 0.0};
         ASSERT_EQ(ModelAPI_SetNodeCoord(2 * i + j, xyz), 0);
       }
-    ASSERT_EQ(ModelAPI_SetNumElement(kPlate, 10), 0);
     int id = 0, index = 0;
     ASSERT_EQ(ModelAPI_AddProperty(kPlate, &id, &index), 0);
     std::vector<double> material(128, 0.0), section(20, 0.0);
@@ -37,11 +36,7 @@ protected:
     material[6] = conductivity;
     section[0] = section[1] = 1.0;
     ASSERT_EQ(ModelAPI_SetPlateProperty(index, section.data(), material.data()), 0);
-    for (int e = 0; e < 10; ++e) {
-      int corners[4] = {2 * e, 2 * e + 2, 2 * e + 3, 2 * e + 1};
-      ASSERT_EQ(ModelAPI_SetElemConnection(kPlate, e, 4, corners), 0);
-      ASSERT_EQ(ModelAPI_SetElementProperty(kPlate, e, index), 0);
-    }
+    ASSERT_EQ(TarqTest::ConnectStrip(10, index), 0);
     ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
   }
 

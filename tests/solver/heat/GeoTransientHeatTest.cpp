@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -56,11 +57,11 @@ protected:
     ASSERT_EQ(GeoAPI_AddLoop2(0, n, loop.data(), 1, nullptr), 0);
   }
 
-  // Strip 1 x 0.1 in region 0, k = ρ = c = thickness 1, the one load case
-  // starting it at 100, a film h = 1 to an ambient 0 on the edge x = 1.
-  static void Strip(double spacing)
+  // Region 0 of k = ρ = c = thickness 1, the one load case starting it at
+  // 100, a film h to an ambient 0 on the region edges given, the steps of
+  // 0.001 asked for.
+  static void Heated(double h, const std::vector<int>& edges, int steps)
   {
-    Outline({{0, 0}, {1, 0}, {1, 0.1}, {0, 0.1}}, spacing);
     int id = 0, index = -1;
     ASSERT_EQ(GeoAPI_AddProperty(2, &id, &index), 0);
     std::vector<double> material(128, 0.0), section(20, 0.0);
@@ -75,12 +76,20 @@ protected:
     ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
     double data[5] = {0.0, 0.0, 0.0, 100.0, -1.0};
     ASSERT_EQ(GeoAPI_SetLoadCaseData(0, data), 0);
-    // Region edge 1 runs from (1, 0) to (1, 0.1).
-    double film[4] = {1.0, 1.0, 0.0, -1.0};
-    ASSERT_EQ(GeoAPI_AddAttribute(kRegionEdge, 0, kConvection, 1, 0, film, nullptr, -1), 0);
-    int steps = 1000;
+    for (const int edge : edges) {
+      double film[4] = {h, h, 0.0, -1.0};
+      ASSERT_EQ(GeoAPI_AddAttribute(kRegionEdge, 0, kConvection, edge, 0, film, nullptr, -1), 0);
+    }
     double increment = 0.001;
     ASSERT_EQ(GeoAPI_SetTimeTable(1, &steps, &increment), 0);
+  }
+
+  // Strip 1 x 0.1 with a film h = 1 on the edge x = 1 (region edge 1 runs
+  // from (1, 0) to (1, 0.1)).
+  static void Strip(double spacing)
+  {
+    Outline({{0, 0}, {1, 0}, {1, 0.1}, {0, 0.1}}, spacing);
+    Heated(1.0, {1}, 1000);
   }
 
   // The unit square solved as a section: the mesh flags are then those of
@@ -123,7 +132,9 @@ TEST_F(GeoTransientHeat, StripFollowsTheSeriesWithTheFlagsInForce)
     if (!road.afterSection)
       ASSERT_EQ(MeshAPI_BuildAll(1), 0);
     // A file of the user's that a run must leave alone.
-    { std::ofstream("out.txt") << "the user's"; }
+    {
+      std::ofstream("out.txt") << "the user's";
+    }
     const std::set<std::string> before = FilesHere();
     ASSERT_EQ(GeoAPI_SetProblem(2, 0), 0);
     SSteadyData section;
@@ -165,14 +176,70 @@ TEST_F(GeoTransientHeat, StripFollowsTheSeriesWithTheFlagsInForce)
   }
 }
 
+// T/100 = S(x) S(y) for the unit square losing heat by a film h = 10 on
+// every edge, S the slab series over the half-width 0.5 (Bi = 5):
+// S(ξ, t) = Σ 4 sin λ / (2λ + sin 2λ) cos(2λξ) e^(−4λ²t), λ tan λ = 5.
+double SquareSeries(double x, double y, double t)
+{
+  auto slab = [t](double xi) {
+    double sum = 0.0;
+    for (int n = 0; n < 80; ++n) {
+      double a = n * M_PI + 1e-12, b = n * M_PI + M_PI / 2 - 1e-12;
+      for (int i = 0; i < 200; ++i) {
+        const double m = (a + b) / 2;
+        (m * std::tan(m) > 5.0 ? b : a) = m;
+      }
+      const double l = (a + b) / 2;
+      sum += 4 * std::sin(l) / (2 * l + std::sin(2 * l)) * std::cos(2 * l * xi) * std::exp(-4 * l * l * t);
+    }
+    return sum;
+  };
+  return 100.0 * slab(x - 0.5) * slab(y - 0.5);
+}
+
+// Whatever the flags in force (here those of a fresh description, without
+// refinement), the square is meshed to its vertex spacing inside too.
+TEST_F(GeoTransientHeat, SquareIsMeshedToItsSpacingAndFollowsTheSeries)
+{
+  EXPECT_NEAR(SquareSeries(0.5, 0.5, 0.05), 74.802, 1e-3);
+  Outline({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 0.05);
+  Heated(10.0, {0, 1, 2, 3}, 200);
+  ASSERT_EQ(GeoAPI_SetProblem(2, 0), 0);
+  ASSERT_EQ(GeoAPI_SolveProblem("square.res"), 0);
+  int cases = 0;
+  ASSERT_EQ(ModelAPI_OpenResultFile("square.res", kTransientHeatResults, &cases), 0);
+  ASSERT_EQ(cases, 200);
+  int nodeCount = 0;
+  ASSERT_EQ(ModelAPI_NumElement(0, &nodeCount), 0);
+  // About (1 / 0.05)² nodes, not the rim's 80.
+  EXPECT_GT(nodeCount, 300);
+  int centre = -1;
+  double best = 1e9, at[3] = {};
+  for (int n = 0; n < nodeCount; ++n) {
+    double xyz[3] = {};
+    ASSERT_EQ(ModelAPI_NodeCoord(n, xyz), 0);
+    const double d = std::hypot(xyz[0] - 0.5, xyz[1] - 0.5);
+    if (d < best) {
+      best = d;
+      centre = n;
+      std::copy(xyz, xyz + 3, at);
+    }
+  }
+  ASSERT_LT(best, 0.05);
+  for (const double t : {0.05, 0.1, 0.2}) {
+    double values[16] = {};
+    ASSERT_EQ(ModelAPI_NodeResult(centre, 0, static_cast<int>(std::lround(t / 0.001)) - 1, values), 0);
+    EXPECT_NEAR(values[0], SquareSeries(at[0], at[1], t), 0.3) << "t = " << t;
+  }
+}
+
 TEST_F(GeoTransientHeat, FailuresAnswerTwelveAndWriteNothing)
 {
   const struct {
     const char* name;
     double spacing;
     const char* path;
-  } cases[] = {{"no spacing to mesh with", 0.0, "strip.res"},
-               {"no result path", 0.05, nullptr}};
+  } cases[] = {{"no spacing to mesh with", 0.0, "strip.res"}, {"no result path", 0.05, nullptr}};
   for (const auto& c : cases) {
     Strip(c.spacing);
     ASSERT_EQ(GeoAPI_SetProblem(2, 0), 0);

@@ -135,11 +135,10 @@ TEST_F(TransientHeat, CooledStripFollowsTheSeries)
 
 // The geometric side's time list replaces what was there (the model side's
 // appends), refuses bad intervals whole and starts empty with GeoAPI_Init.
+// A new model starts with an empty list: the tables come after it.
 TEST_F(TransientHeat, GeometricTimeTableReplacesTheList)
 {
   auto casesOfASolve = [&](std::string& lastLabel) {
-    Restart();
-    Strip(true);
     EXPECT_EQ(Solve(), 0);
     int cases = 0;
     EXPECT_EQ(ModelAPI_OpenResultFile(path.c_str(), 8, &cases), 0);
@@ -150,6 +149,7 @@ TEST_F(TransientHeat, GeometricTimeTableReplacesTheList)
     ModelAPI_CloseResultFile();
     return cases;
   };
+  Strip(true);
   int modelSteps = 4;
   double modelIncrement = 0.5;
   ASSERT_EQ(ModelAPI_SetTimeTable(1, &modelSteps, &modelIncrement), 0);
@@ -185,6 +185,7 @@ TEST_F(TransientHeat, GeometricTimeTableReplacesTheList)
   ASSERT_EQ(GeoAPI_Init(), 0);
   ASSERT_EQ(GeoAPI_Close(), 0);
   ASSERT_EQ(ModelAPI_Init(), 0);
+  Strip(true);
   ASSERT_EQ(ModelAPI_SetTimeTable(1, &modelSteps, &modelIncrement), 0);
   EXPECT_EQ(casesOfASolve(label), 4);
   EXPECT_EQ(label, "t = 2.00e+00");
