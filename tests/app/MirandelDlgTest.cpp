@@ -907,8 +907,9 @@ TEST_F(MirandelDlgTest, LunettaPiersReportedFromAUsersRun)
         RunSlab(folder, c.standard, c.dead, "lunetta-" + std::to_string(c.standard), {}, "Lunetta", c.concrete);
     for (const std::string& line : c.lines)
       EXPECT_NE(run.text.find(line), std::string::npos) << line;
-    if (c.standard == 2)
+    if (c.standard == 2) {
       EXPECT_EQ(run.text.find("Tension check"), std::string::npos);
+    }
     // The first combination's row: N and M (no end moment; its sign may
     // go either way around zero), then the ratio and its verdict.
     const size_t table = run.text.find("Lunetta piers");
@@ -919,8 +920,9 @@ TEST_F(MirandelDlgTest, LunettaPiersReportedFromAUsersRun)
     char* end = nullptr;
     const double axial = std::strtod(line.c_str(), &end);
     const double moment = std::strtod(end, &end);
-    if (!std::isnan(c.axial))
+    if (!std::isnan(c.axial)) {
       EXPECT_NEAR(axial, c.axial, 0.0051) << line;
+    }
     EXPECT_NEAR(moment, 0, 0.0051) << line;
     EXPECT_EQ(std::string(end), std::string("\t") + c.ratio) << line;
   }

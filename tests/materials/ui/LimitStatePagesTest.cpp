@@ -104,8 +104,9 @@ TEST_F(MaterialPages, LimitStateConcreteRecomputesWhenAFieldIsLeft)
     if (c.message) {
       EXPECT_EQ(messages.texts, std::vector<std::string>{c.message});
       EXPECT_EQ(element.m_attribute & kCatElementChanged, 0);
-      if (c.field != IDC_SL_CONCRETE_GAMMA)
+      if (c.field != IDC_SL_CONCRETE_GAMMA) {
         EXPECT_EQ(hosted.page->GetDlgItemText(c.field), c.typed); // the typed text stays
+      }
     } else {
       EXPECT_TRUE(messages.texts.empty());
       // fcd on the page follows the element: fck / gamma.

@@ -639,8 +639,9 @@ TEST_F(GridWndTest, HeldHeadingsAndButtonCellsLookPushedInUntilReleased)
     if (c.row > 0 && c.column > 0) {
       // A held button cell keeps the selection where it is.
       Mouse(wxEVT_MOTION, CentreOf(c.row + 2, c.column));
-      if (c.pushed)
+      if (c.pushed) {
         EXPECT_EQ(grid->GetFocus(), (SGridCell{c.row, c.column}));
+      }
     }
     Mouse(wxEVT_LEFT_UP, CentreOf(c.row, c.column));
     Settle();
