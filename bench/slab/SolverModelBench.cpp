@@ -1,5 +1,6 @@
 // The slab's analysis against the solver alone. A 50 × 50 m slab (EC2,
-// t 0.05, automatic 0.25 m mesh: 200 × 200 plates, 40,401 nodes) under dead
+// t 0.05, automatic mesh: two elements across a leg's base plate, about
+// 370 × 370 plates; the plate count is a counter) under dead
 // load 5 kPa, live load 10 kPa on a 10 × 10 grid and two racks of 2 × 5
 // bays: 121 cases. Timed: `BuildSolverModel`, `Solve`, and the same model
 // built straight through the exports and solved. The load-cell grid is an
@@ -11,6 +12,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -70,7 +72,10 @@ std::unique_ptr<TOrvnModel> Warehouse(int cells, int bayCols = 5)
 
 void Report(benchmark::State& state, int cases)
 {
+  int plates = 0;
+  ModelAPI_NumElement(2, &plates);
   state.counters["cases"] = cases;
+  state.counters["plates"] = plates;
   state.counters["peak_MiB"] = PeakResidentMiB();
 }
 
@@ -129,7 +134,7 @@ void SlabSolve(benchmark::State& state)
 // as a program that knew the slab's numbering would give them.
 struct TDirectSlab {
   int cells;
-  int n = 200; // plates per side
+  int n; // plates per side
   double side = 50.0;
 
   bool Build() const
@@ -182,9 +187,19 @@ struct TDirectSlab {
   }
 };
 
+// Plates per side of the warehouse's automatic mesh (refined for the leg
+// footprints), rounded up to whole load cells: both roads build a model
+// of the same size.
+int WarehousePlatesPerSide(int cells)
+{
+  const int n = int(std::ceil(50.0 / Warehouse(cells)->GetMeshSize()));
+  return (n + cells - 1) / cells * cells;
+}
+
 void ExportsBuild(benchmark::State& state)
 {
-  const TDirectSlab slab{static_cast<int>(state.range(0))};
+  const int cells = static_cast<int>(state.range(0));
+  const TDirectSlab slab{cells, WarehousePlatesPerSide(cells)};
   for (auto _ : state)
     if (!slab.Build())
       state.SkipWithError("the exports refused the model");
@@ -198,7 +213,8 @@ void ExportsBuild(benchmark::State& state)
 // hold them all: the same solver work.
 void ExportsSolve(benchmark::State& state)
 {
-  const TDirectSlab slab{static_cast<int>(state.range(0))};
+  const int cells = static_cast<int>(state.range(0));
+  const TDirectSlab slab{cells, WarehousePlatesPerSide(cells)};
   const std::string path = GetSlabTempFolder() + "Direct";
   std::vector<int> slices;
   for (auto _ : state) {
@@ -336,7 +352,7 @@ std::pair<double, double> Picture(TOrvnModel& model, int component)
 }
 
 // What the user of the calculator waits for on a 50 × 50 m warehouse slab
-// (EC2, plates of 0.25 m: 40,000 plates) with 120 load cases: dead load,
+// (EC2, automatic mesh as above) with 120 load cases: dead load,
 // live load on 10 × 10 cells, two racks of 2 × 4 bays and three wheel
 // groups. In the dialog's order: Solve & Verify (its stages as the
 // progress tells them), the result map's first picture, every further
