@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string_view>
 
@@ -148,8 +149,47 @@ void TDxfLayerList::Clear()
 
 // ---------------------------------------------------------------- reader
 
+// The iconv name of a drawing's `$DWGCODEPAGE`, or "" for CP1252 (our
+// writer's own, and what a drawing without one holds). Names are built
+// from the value's digits, never handed on as they stand.
+namespace {
+
+std::string DxfCodePageCharset(std::string value)
+{
+  for (char& c : value)
+    c = char(std::toupper(static_cast<unsigned char>(c)));
+  const auto digitsAfter = [&value](std::string_view prefix) -> std::string {
+    if (value.size() <= prefix.size() || value.size() > prefix.size() + 5 ||
+        value.compare(0, prefix.size(), prefix) != 0)
+      return {};
+    const std::string digits = value.substr(prefix.size());
+    for (char c : digits)
+      if (!std::isdigit(static_cast<unsigned char>(c)))
+        return {};
+    return digits;
+  };
+  if (std::string d = digitsAfter("ANSI_"); !d.empty())
+    return d == "1252" ? std::string() : "CP" + d;
+  if (std::string d = digitsAfter("DOS"); !d.empty())
+    return "CP" + d;
+  if (std::string d = digitsAfter("ISO8859-"); !d.empty())
+    return "ISO-8859-" + d;
+  static const std::pair<const char*, const char*> named[] = {{"BIG5", "BIG5"},
+                                                              {"GB2312", "GB2312"},
+                                                              {"KSC5601", "CP949"},
+                                                              {"JOHAB", "JOHAB"},
+                                                              {"MACINTOSH", "MACINTOSH"}};
+  for (const auto& [name, charset] : named)
+    if (value == name)
+      return charset;
+  return {};
+}
+
+} // namespace
+
 // Pairs from the bytes of a file: LF, CR LF and CR line ends; texts from
-// CP1252 (or UTF-8 from AC1021) with "\U+XXXX" resolved.
+// the drawing's code page (CP1252 unless it names another; UTF-8 from
+// AC1021) with "\U+XXXX" resolved.
 class TDxfSectionReader {
 public:
   TDxfSectionReader(TDxfFilter& filter, std::string_view bytes) : m_filter(filter), m_bytes(bytes) {}
@@ -177,6 +217,8 @@ private:
   bool m_peeked = false;
   TDxfPair m_next;
   bool m_utf8 = false;
+  // Another code page than CP1252, when the header names one iconv knows.
+  std::unique_ptr<Platform::TCodePageDecoder> m_codePage;
 };
 
 void TDxfSectionReader::Fail(const std::string& what)
@@ -210,7 +252,7 @@ bool TDxfSectionReader::Line(std::string& out)
 
 std::string TDxfSectionReader::Text(const std::string& raw) const
 {
-  std::string text = m_utf8 ? raw : Platform::Cp1252ToUtf8(raw);
+  std::string text = m_utf8 ? raw : m_codePage ? m_codePage->Decode(raw) : Platform::Cp1252ToUtf8(raw);
   // "\U+XXXX" escapes of characters outside the code page.
   size_t at = text.find("\\U+");
   if (at == std::string::npos)
@@ -331,6 +373,14 @@ bool TDxfSectionReader::ReadHeader()
       // Texts are UTF-8 from AutoCAD 2007 (AC1021) on.
       m_utf8 =
           pair.value.size() == 6 && pair.value.compare(0, 2, "AC") == 0 && pair.value.compare("AC1021") >= 0;
+    } else if (variable == "$DWGCODEPAGE" && pair.code == 3) {
+      // A code page iconv cannot decode is read as CP1252, as before.
+      m_codePage.reset();
+      if (const std::string charset = DxfCodePageCharset(pair.value); !charset.empty()) {
+        auto decoder = std::make_unique<Platform::TCodePageDecoder>(charset);
+        if (decoder->IsOpen())
+          m_codePage = std::move(decoder);
+      }
     }
   }
   Fail("The file ends before the end of a section");

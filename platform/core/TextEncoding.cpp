@@ -1,15 +1,18 @@
 #include "platform/core/TextEncoding.h"
 
+#include <iconv.h>
+
+#include <cerrno>
+
 namespace Platform {
 
 namespace {
 
 // Code points of bytes 0x80-0x9F; the rest of the code page equals Latin-1.
 constexpr char16_t kHigh[32] = {
-  0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 int EncodeOne(char32_t cp)
@@ -125,13 +128,57 @@ bool FitsCp1252(std::string_view text)
   return bad == 0;
 }
 
+TCodePageDecoder::TCodePageDecoder(const std::string& charset)
+{
+  iconv_t cd = iconv_open("UTF-8", charset.c_str());
+  if (cd != iconv_t(-1))
+    m_handle = cd;
+}
+
+TCodePageDecoder::~TCodePageDecoder()
+{
+  if (m_handle)
+    iconv_close(iconv_t(m_handle));
+}
+
+std::string TCodePageDecoder::Decode(std::string_view bytes)
+{
+  std::string out;
+  if (!m_handle)
+    return out;
+  const iconv_t cd = iconv_t(m_handle);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr); // a fresh shift state for every text
+  char buffer[256];
+  char* in = const_cast<char*>(bytes.data());
+  size_t left = bytes.size();
+  while (left > 0) {
+    char* to = buffer;
+    size_t room = sizeof buffer;
+    const size_t done = iconv(cd, &in, &left, &to, &room);
+    out.append(buffer, size_t(to - buffer));
+    if (done != size_t(-1))
+      break;
+    if (errno == E2BIG)
+      continue;
+    // An invalid or cut sequence: one byte is replaced and the rest goes on.
+    AppendUtf8(out, 0xFFFD);
+    ++in, --left;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  // Whatever a stateful code page still holds (a shift back).
+  char* to = buffer;
+  size_t room = sizeof buffer;
+  iconv(cd, nullptr, nullptr, &to, &room);
+  out.append(buffer, size_t(to - buffer));
+  return out;
+}
+
 std::string Utf16ToUtf8(const char16_t* units, size_t count)
 {
   std::string out;
   for (size_t i = 0; i < count; ++i) {
     char32_t cp = units[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 &&
-        units[i + 1] <= 0xDFFF) {
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
       ++i;
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {

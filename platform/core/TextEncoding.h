@@ -19,6 +19,23 @@ std::string Utf8ToCp1252(std::string_view text, int* replaced = nullptr);
 // True when every character of the text has a code-page 1252 form.
 bool FitsCp1252(std::string_view text);
 
+// Decodes the bytes of another code page, named as iconv names it ("CP1251",
+// "CP932", "BIG5"). A sequence the code page does not hold becomes U+FFFD.
+// A name iconv does not know leaves the decoder closed.
+class TCodePageDecoder {
+public:
+  explicit TCodePageDecoder(const std::string& charset);
+  ~TCodePageDecoder();
+  TCodePageDecoder(const TCodePageDecoder&) = delete;
+  TCodePageDecoder& operator=(const TCodePageDecoder&) = delete;
+
+  bool IsOpen() const { return m_handle != nullptr; }
+  std::string Decode(std::string_view bytes);
+
+private:
+  void* m_handle = nullptr;
+};
+
 // Decodes UTF-16LE code units (as archives of Unicode builds hold them).
 std::string Utf16ToUtf8(const char16_t* units, size_t count);
 

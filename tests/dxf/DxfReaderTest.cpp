@@ -450,6 +450,62 @@ TEST(DxfReader, ReadsEscapedAndCodePageTexts)
   EXPECT_EQ(static_cast<const TDxfText&>(*second.Entities()[0]).m_text, "perch\xc3\xa8");
 }
 
+// The text of the one TEXT entity of a drawing whose header names a code page.
+std::string TextUnderCodePage(const std::string& version, const std::string& codePage, const std::string& raw)
+{
+  const std::string bytes = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\n" + version + "\n9\n$DWGCODEPAGE\n3\n" +
+                            codePage + "\n0\nENDSEC\n" + Entities("0\nTEXT\n1\n" + raw + "\n");
+  TDxfFilter filter;
+  if (Read(filter, bytes) != 1 || filter.Entities().size() != 1)
+    return "(not read)";
+  return static_cast<const TDxfText&>(*filter.Entities()[0]).m_text;
+}
+
+TEST(DxfReader, TextsFollowTheCodePageTheHeaderNames)
+{
+  struct Case {
+    const char* version;
+    const char* codePage;
+    std::string raw;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"AC1015", "ANSI_1251", "\xd1\xf2\xe5\xed\xe0", "Стена"},
+      {"AC1015", "ansi_1251", "\xd1\xf2\xe5\xed\xe0", "Стена"},
+      {"AC1015", "ANSI_932", "\x95\xc7\x82\xcc\x8d\x82\x82\xb3", "壁の高さ"},
+      {"AC1015", "ANSI_1250", "\x8a\x9d", "Šť"},
+      {"AC1009", "DOS850", "\x82\x85", "éà"},
+      {"AC1015", "ANSI_1252", "perch\xe8", "perchè"},
+      // Unknown or malformed names read as CP1252, as a drawing without one.
+      {"AC1015", "ANSI_99999", "perch\xe8", "perchè"},
+      {"AC1015", "ANSI_12x1", "perch\xe8", "perchè"},
+      {"AC1015", "../../CP1251", "perch\xe8", "perchè"},
+      // A lead byte without its second byte is replaced, the rest kept.
+      {"AC1015", "ANSI_932", "a\x95", "a\xef\xbf\xbd"},
+      {"AC1015", "ANSI_932", "\x95 \x82\xcc", "\xef\xbf\xbd の"},
+      // From AC1021 texts are UTF-8 whatever the code page says.
+      {"AC1021", "ANSI_1251", "Стена", "Стена"},
+      // Escapes resolve under any code page.
+      {"AC1015", "ANSI_1251", "\xd1 \\U+03B1", "С α"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TextUnderCodePage(c.version, c.codePage, c.raw), c.text) << c.codePage << " " << c.version;
+}
+
+// Drawings ezdxf wrote in other code pages.
+TEST(DxfReader, ReadsEzdxfDrawingsInOtherCodePages)
+{
+  for (const auto& [file, text] :
+       {std::pair<const char*, const char*>{"ezdxf_r2000_cp1251.dxf", "Стена портала"},
+        {"ezdxf_r2000_cp932.dxf", "壁の高さ"}}) {
+    TDxfFilter filter;
+    ASSERT_EQ(filter.ReadFile(Fixture(file)), 1) << file << ": " << filter.GetReadError();
+    const auto texts = All<TDxfText>(filter);
+    ASSERT_EQ(texts.size(), 1u) << file;
+    EXPECT_EQ(texts[0]->m_text, text) << file;
+  }
+}
+
 } // namespace
 
 namespace {

@@ -52,6 +52,12 @@ def main(folder):
                 data = f.read().replace(b"\r\n", b"\n")
             with open(os.path.join(folder, "ezdxf_r2000_crlf.dxf"), "wb") as f:
                 f.write(data.replace(b"\n", b"\r\n"))
+    # One text in each of two other code pages.
+    for encoding, text in (("cp1251", "Стена портала"), ("cp932", "壁の高さ")):
+        doc = ezdxf.new("R2000")
+        doc.encoding = encoding
+        doc.modelspace().add_text(text)
+        doc.saveas(os.path.join(folder, "ezdxf_r2000_%s.dxf" % encoding))
 
 
 if __name__ == "__main__":
