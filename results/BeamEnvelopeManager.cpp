@@ -182,7 +182,8 @@ int TBeamEnvelopeManager::CheckCombinationsDefined(int ask)
   return 0;
 }
 
-int TBeamEnvelopeManager::CollectStations(TBeam* beam, int requested, std::vector<double>& positions)
+int TBeamEnvelopeManager::CollectStations(TBeam* beam, int requested, std::vector<double>& positions,
+                                          std::vector<SCaseRead>* reads)
 {
   TCombiManager* cases = m_model ? m_model->GetLoadCaseManager(1) : nullptr;
   const int loads = cases ? cases->GetLoadCaseCount() : 0;
@@ -191,11 +192,17 @@ int TBeamEnvelopeManager::CollectStations(TBeam* beam, int requested, std::vecto
   for (;;) {
     const int S = m_stationCapacity;
     all.assign(size_t(loads) * size_t(S), 0.0);
+    if (reads)
+      reads->assign(size_t(loads), SCaseRead());
     bool restart = false;
     for (int i = 0; i < loads && !restart; ++i) {
       int n = 0;
       if (!m_filter->GetBeamResult(beam, i, requested, &n, read.data(), values.data()) || n <= 0)
         continue;
+      if (reads && n <= kMaxStations) {
+        (*reads)[size_t(i)].positions.assign(read.begin(), read.begin() + n);
+        (*reads)[size_t(i)].values.assign(values.begin(), values.begin() + 6 * std::ptrdiff_t(n));
+      }
       if (n > kMaxStations) {
         Platform::ShowMessage("Troppe stazioni di risultato sull'elemento " +
                               std::to_string(beam->GetNumber() + 1) + ": " + std::to_string(n) +
@@ -368,26 +375,6 @@ int TBeamEnvelopeManager::BuildCombinationFiles(int n)
     build.offsets.resize(static_cast<size_t>(B));
   }
 
-  // Stations first: the size of each file is known before a byte is written.
-  std::vector<std::vector<double>> stations(static_cast<size_t>(B));
-  std::vector<std::int64_t> sizes(builds.size(), 4);
-  {
-    CurrentCaseKeeper inner(*cases);
-    cases->SetCurrentEnvelope(n);
-    for (int b = 0; b < B; ++b) {
-      if (!CollectStations(m_model->GetBeam(b), kRequestedStations, stations[size_t(b)]))
-        return 0;
-      for (size_t i = 0; i < builds.size(); ++i)
-        sizes[i] += BlockBytes(std::int64_t(stations[size_t(b)].size()),
-                               std::int64_t(builds[i].contributing.size()) + 2);
-    }
-  }
-  for (std::int64_t size : sizes)
-    if (size > kLargestFile) {
-      Platform::ShowMessage("Il file delle combinazioni supererebbe 2 GB: combinazioni non create");
-      return 0;
-    }
-
   auto fail = [&]() {
     for (SEnvelopeBuild& build : builds) {
       build.indexFile.reset();
@@ -408,17 +395,30 @@ int TBeamEnvelopeManager::BuildCombinationFiles(int n)
   }
 
   std::vector<std::vector<double>> caseValues(static_cast<size_t>(L));
+  std::vector<double> s;
+  std::vector<SCaseRead> reads;
   std::vector<char> block;
   ProgressScope progress(B);
   for (int b = 0; b < B && written; ++b) {
     StepStatusProgress(b);
     TBeam* beam = m_model->GetBeam(b);
-    std::vector<double>& s = stations[size_t(b)];
+    {
+      CurrentCaseKeeper inner(*cases);
+      cases->SetCurrentEnvelope(n);
+      if (!CollectStations(beam, kRequestedStations, s, &reads))
+        return fail();
+    }
     const size_t w = 6 * s.size();
     for (int m = 0; m < L; ++m) {
       if (!needed[size_t(m)])
         continue;
       std::vector<double>& values = caseValues[size_t(m)];
+      // The station read already holds the values where the case's own
+      // stations are the common ones (the same evaluation at the same x).
+      if (reads[size_t(m)].positions == s) {
+        values.swap(reads[size_t(m)].values);
+        continue;
+      }
       values.assign(w + 6, 0.0);
       if (!m_filter->GetBeamResultPositions(beam, m, int(s.size()), s.data(), nullptr, values.data())) {
         Platform::ShowMessage("Errore nella lettura dei risultati. Elemento " + std::to_string(b + 1));
@@ -428,6 +428,11 @@ int TBeamEnvelopeManager::BuildCombinationFiles(int n)
     }
     for (SEnvelopeBuild& build : builds) {
       WriteBlock(build, s, L, caseValues, block);
+      // Offsets are 32-bit: a file that would pass 2 GB is not made.
+      if (build.at + std::int64_t(block.size()) > kLargestFile) {
+        Platform::ShowMessage("Il file delle combinazioni supererebbe 2 GB: combinazioni non create");
+        return fail();
+      }
       build.offsets[size_t(b)] = std::int32_t(build.at);
       written = written && std::fwrite(block.data(), 1, block.size(), build.dataFile.get()) == block.size();
       build.at += std::int64_t(block.size());

@@ -62,7 +62,14 @@ public:
   int LoadBlock(int envelope, int firstBeam, int count);
   // The stations common to every load case of the beam, ascending; 0 when
   // a case has more stations than a build handles.
-  int CollectStations(TBeam* beam, int requested, std::vector<double>& positions);
+  // `reads`, when given, gets each case's own stations and values as read
+  // (6 a station), so that a case whose stations are the common ones need
+  // not be read again.
+  struct SCaseRead {
+    std::vector<double> positions, values;
+  };
+  int CollectStations(TBeam* beam, int requested, std::vector<double>& positions,
+                      std::vector<SCaseRead>* reads = nullptr);
   // 1 when the envelope file is there, is not older than the results and
   // has the model's envelopes and beams.
   int IsEnvelopeFileCurrent() const;

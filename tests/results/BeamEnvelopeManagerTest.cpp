@@ -77,10 +77,12 @@ TEST_F(EnvelopeManagerTest, WritesTheKnownCombinationAndEnvelopeFiles)
   EXPECT_EQ(ReadBytes(Path("m..c00")), ReadBytes(DataFile("m..c00")));
   EXPECT_EQ(ReadBytes(Path("m..b00")), ReadBytes(DataFile("m..b00")));
   ASSERT_EQ(frame.cases->BuildEnvelopeFiles(1), 1);
-  // One pass made both envelopes' files: the stations of every case and
-  // the values of each contributing case (0 and 2) read once per beam.
+  // One pass made both envelopes' files: the stations of every case read
+  // once per beam. A contributing case (0 and 2) is read again only where
+  // its own stations are not the common ones: on beam 0, where case 1 adds
+  // x = 1; beam 1's values come from the station read.
   EXPECT_EQ(frame.filter->stationReads, 3 * 2);
-  EXPECT_EQ(frame.filter->positionReads, 2 * 2);
+  EXPECT_EQ(frame.filter->positionReads, 2);
   ASSERT_EQ(frame.filter->MergeCombinationFiles(), 1);
   std::string name;
   frame.filter->GetEnvelopeFileName(name);
