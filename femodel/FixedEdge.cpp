@@ -256,21 +256,13 @@ int TFixedEdge::Intersect(const TEntity* other, std::vector<T3DPoint>& points, i
 
 int TFixedEdge::IntersectsFence(const std::vector<T2DPoint>& fence, IViewMapping* view, T3DPoint* point) const
 {
-  const T2DPoint a = OnScreen(m_start, view), b = OnScreen(m_end, view);
-  for (std::size_t i = 0; i + 1 < fence.size(); ++i) {
-    T2DPoint first, second;
-    const int result = IntersectSegments2D(a, b, fence[i], fence[i + 1], &first, &second);
-    if (result == 0)
-      continue;
-    if (!point)
-      return 1;
-    // An edge seen end-on has no share to take: its start stands for it.
-    const double length = (b - a).Length();
-    const double t = length > 0 ? ((result == 1 ? first : second) - a).Length() / length : 0.0;
+  double t = 0;
+  // An edge seen end-on has no share to take: its start stands for it.
+  if (!CrossFence(OnScreen(m_start, view), OnScreen(m_end, view), fence, point ? &t : nullptr))
+    return 0;
+  if (point)
     *point = m_start.Add(ScaleVector3D(t, m_end.Subtract(m_start)));
-    return 1;
-  }
-  return 0;
+  return 1;
 }
 
 int TFixedEdge::LiesInPlane(const TTrfMatrix& plane) const

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "DrawFixtures.h"
 #include "FemBytes.h"
 #include "WorldRecorder.h"
 #include "cad/Action.h"
@@ -48,16 +49,6 @@ public:
   std::vector<TPart*> parts;
   std::vector<std::unique_ptr<TFixedEdge>> orphans;
   double cameraZ = 0;
-};
-
-// Window coordinates are world x and y times the zoom.
-class ZoomMapping : public IViewMapping {
-public:
-  explicit ZoomMapping(double zoom) : m_zoom(zoom) {}
-  T2DPoint SnapToPixelGrid(const T3DPoint& p) override { return T2DPoint(p.x * m_zoom, p.y * m_zoom); }
-
-private:
-  double m_zoom;
 };
 
 // The CAD view an edge is activated in.
