@@ -69,36 +69,20 @@ std::unique_ptr<CObject> BuildRecordingSolid(const TRegion&, double, int, bool r
   return std::make_unique<RecordingSolid>(refine);
 }
 
-// A beam along +X, 4 long (axis 1 (0, 0, -1), axis 2 (0, 1, 0)), with a
-// rectangular section whose solids record their drawing.
-struct SolidBeam {
-  TModelFem model;
-  TBeam beam{0, 1, 2, -1, 0, 0.0};
-  explicit SolidBeam(bool refinedSolid = true)
+// The rectangle beam with solids that record their drawing; its property
+// has a colour of its own.
+struct SolidBeam : RectangleBeam {
+  explicit SolidBeam(bool refinedSolid = true) : RectangleBeam((Reset(refinedSolid), BuildRecordingSolid), 2)
+  {
+    GetProperty()->m_colour = 0x00AA00;
+    beam.GetSection();
+  }
+  ~SolidBeam() { g_femViewSettingInUse = nullptr; }
+  static int Reset(bool refinedSolid)
   {
     g_solidCalls.clear();
     g_refinedSolids = refinedSolid;
-    TSection::s_solidBuilder = BuildRecordingSolid;
-    model.Init("m");
-    model.SetOwnershipMask(fmNodes);
-    model.GetNodes() = {new TNode(0, 0, 0), new TNode(4, 0, 0), new TNode(2, 3, 0)};
-    model.SetFilter(std::make_unique<FakeFilter>(), 1);
-    beam.m_property = model.AddBeamProperty(1);
-    TBeamProperty* property = model.FindBeamProperty(1, 1);
-    property->m_sectionType = 3;
-    property->m_values[11] = 0.5;
-    property->m_values[12] = 0.3;
-    property->m_colour = 0x00AA00;
-    beam.ComputeLength();
-    beam.ComputeLocalAxes();
-    beam.SetFlags(beam.GetFlags() | efVisible);
-    beam.GetSection();
-  }
-  ~SolidBeam()
-  {
-    SetCurrentFilterFem(nullptr);
-    TSection::s_solidBuilder = nullptr;
-    g_femViewSettingInUse = nullptr;
+    return 0;
   }
 };
 

@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
+#include "FakeFilter.h"
+#include "femodel/Beam.h"
+#include "femodel/BeamProperty.h"
 #include "femodel/FemAttribute.h"
+#include "femodel/ModelFem.h"
 #include "foundation/GeometryTypes.h"
 #include "foundation/ViewMapping.h"
+#include "sections/Section.h"
 
 inline void ExpectNear(const T3DPoint& p, const T3DPoint& q)
 {
@@ -44,4 +50,34 @@ public:
 
 private:
   double m_zoom;
+};
+
+// A 4 m beam along +X (axis 1 (0, 0, -1), axis 2 (0, 1, 0); node 2 at
+// (2, 3, 0) for a reference) whose property is the rectangle 0.3 along the
+// section's x by 0.5 along its y, its solids made by the builder.
+struct RectangleBeam {
+  TModelFem model;
+  TBeam beam;
+  RectangleBeam(TBeamSolidBuilder builder, int refNode) : beam(0, 1, refNode, -1, 0, 0.0)
+  {
+    TSection::s_solidBuilder = builder;
+    model.Init("m");
+    model.SetOwnershipMask(fmNodes);
+    model.GetNodes() = {new TNode(0, 0, 0), new TNode(4, 0, 0), new TNode(2, 3, 0)};
+    model.SetFilter(std::make_unique<FakeFilter>(), 1);
+    beam.m_property = model.AddBeamProperty(1);
+    TBeamProperty* property = GetProperty();
+    property->m_sectionType = 3;
+    property->m_values[11] = 0.3;
+    property->m_values[12] = 0.5;
+    beam.ComputeLength();
+    beam.ComputeLocalAxes();
+    beam.SetFlags(beam.GetFlags() | efVisible);
+  }
+  ~RectangleBeam()
+  {
+    SetCurrentFilterFem(nullptr);
+    TSection::s_solidBuilder = nullptr;
+  }
+  TBeamProperty* GetProperty() { return model.FindBeamProperty(1, 1); }
 };
