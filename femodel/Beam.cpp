@@ -1150,3 +1150,11 @@ int RemoveDuplicateRecords(TVector6* records, int count, TVector6* out)
       out[i] = records[i];
   return kept;
 }
+
+int RemoveDuplicateRecordsInto(TVector6* records, int count, std::vector<TVector6>& out)
+{
+  out.resize(size_t(std::max(count, 0)));
+  const int kept = RemoveDuplicateRecords(records, count, out.data());
+  out.resize(size_t(kept));
+  return kept;
+}

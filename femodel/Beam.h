@@ -220,3 +220,5 @@ private:
 // Removes every later record equal (exactly) to an earlier one, keeping
 // order; the survivors go to `out` (which may be `records`). Their count.
 int RemoveDuplicateRecords(TVector6* records, int count, TVector6* out);
+// The same, the survivors in `out`, which is sized to them.
+int RemoveDuplicateRecordsInto(TVector6* records, int count, std::vector<TVector6>& out);

@@ -15,9 +15,9 @@ public:
   virtual void DrawSolid(TDoubleDC* dc, int stateFlags) const = 0;
   // The outline's edges along the solid, in the colour.
   virtual void DrawFeatureEdges(TDoubleDC* dc, std::uint32_t colour) const = 0;
-  // The faces coloured by the scale's texture: `count` station values at
-  // relative abscissae 0..1, each vertex taking the value interpolated at
-  // its own abscissa.
+  // The faces coloured by the scale: `count` station values at relative
+  // abscissae 0..1, each vertex taking the value interpolated at its own
+  // abscissa.
   virtual void DrawValues(TDoubleDC* dc, const double* positions, const double* values, int count,
                           const TColorScale& scale) const = 0;
 };
