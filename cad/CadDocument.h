@@ -38,7 +38,7 @@ public:
 
   // Mode 0 selects (a hidden entity is refused), 1 deselects, 2 toggles.
   // Answers 1 when the entity is selected afterwards.
-  int Select(TEntity* entity, int mode, int redraw);
+  int Select(TEntity* entity, int mode, int redraw) override;
 
   // The nearest entity within `tolerance` of the point, by the flags:
   // non-zero when one was picked; `picked` is the point the entity gave.
@@ -89,6 +89,7 @@ public:
   void ActivatePart(TPart* part) override;
   void ActivatePartById(int id, int redraw, int notify) override;
   ISelectionSet* FindSelectionSet(int id) override;
+  ISelectionSet* GetSelectionSet() override { return &m_selection; }
   void UpdateAllViews(ICommandView* sender) override;
   void SetModifiedFlag(bool modified) override { m_modified = modified; }
   bool IsModified() const { return m_modified; }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "femodel/BeamDrawSolid.h"
 #include "femodel/BeamEnds.h"
 #include "femodel/BeamProperty.h"
 #include "femodel/CombiManager.h"
@@ -26,6 +27,7 @@
 #include "graphics/ViewState.h"
 #include "sections/Section.h"
 #include "platform/core/Archive.h"
+#include "platform/core/MessageSink.h"
 
 IMPLEMENT_SERIAL(TBeam, TFemEntity, 1)
 
@@ -612,6 +614,14 @@ namespace {
 
 // The legend's value of a station: the diagram scale and the reversed
 // sign taken back out. Components scale by the scale's size only.
+// The legend's 1-D texture exists only where the context renders through
+// OpenGL.
+void SetLegendTexture(TDoubleDC* dc, TColorScale* legend, int on)
+{
+  if (legend && dc->IsOpenGL())
+    legend->EnableTexture(on);
+}
+
 double LegendValue(double value, const TElementValue& component, const CFemViewSetting& settings)
 {
   const double scale = std::fabs(settings.m_beamStyle.diagramScale);
@@ -802,9 +812,18 @@ int TBeam::DrawBeam(TDoubleDC* dc, int mode, const CFemViewSetting* settings)
   view->PushMatrix();
   ApplyLocalFrame(view);
   TElementValue* component = settings ? settings->m_beamComponent : nullptr;
+  const bool solid = IsSolidMode(settings);
   if ((mode & 4) || !component) {
-    TUnlitLines unlit(dc);
-    dc->DrawLine(T3DPoint(0, 0, 0), T3DPoint(0, 0, length));
+    SetLegendTexture(dc, settings ? settings->GetSettingLegend() : nullptr, 0);
+    if (solid) {
+      view->PushMatrix();
+      view->GetCurrentMatrix().Scale(v, v, length);
+      dynamic_cast<const IBeamDrawSolid*>(GetSectionSolid())->DrawSolid(dc, GetFlags());
+      view->PopMatrix();
+    } else {
+      TUnlitLines unlit(dc);
+      dc->DrawLine(T3DPoint(0, 0, 0), T3DPoint(0, 0, length));
+    }
   } else {
     // The body takes the colouring component's colours, when there is one;
     // the stations share one buffer, so the colours are kept aside first.
@@ -827,8 +846,10 @@ int TBeam::DrawBeam(TDoubleDC* dc, int mode, const CFemViewSetting* settings)
     const int savedWidth = dc->SetLineWidth(settings->m_beamStyle.lineWidth);
     const bool plainBody = (body & sdBodyPlain) && !(shown & sdGradedLine);
     const bool verifiedBody = (body & sdBodyVerification) && !(shown & sdResultSolid);
-    if (plainBody || verifiedBody)
+    if (plainBody || (verifiedBody && !solid))
       DrawColouredAxis(dc, bodyValues);
+    else if (verifiedBody)
+      DrawColouredSolid(dc, bodyValues, *settings);
     dc->SetLineWidth(savedWidth);
     if (shown & sdDiagram)
       DrawDiagram(dc, *component, values, shown);
@@ -836,6 +857,9 @@ int TBeam::DrawBeam(TDoubleDC* dc, int mode, const CFemViewSetting* settings)
       DrawStationBands(dc, *component, values, *settings);
     if (shown & sdGradedLine)
       DrawGradedLine(dc, *component, values, *settings);
+    if (shown & sdResultSolid)
+      DrawResultSolid(dc, *component, values, *settings);
+    SetLegendTexture(dc, settings->GetSettingLegend(), 0);
     const SBeamStyle& style = settings->m_beamStyle;
     if (style.labelMode != 0 && style.verification == 0) {
       CDC* device = dc->GetDC();
@@ -857,11 +881,7 @@ int TBeam::DrawBeam(TDoubleDC* dc, int mode, const CFemViewSetting* settings)
   releases.Draw(dc, settings);
   view->PopMatrix();
   if (flags & 0x40)
-    if (const TNode* ref = GetRefNode()) {
-      TUnlitLines unlit(dc);
-      dc->SetColor(1, settings->m_beamStyle.refLineColour);
-      dc->DrawLine(ScaleVector3D(0.5, p0.Add(p1)), ScaleVector3D(v, ref->GetPosition()));
-    }
+    DrawRefNodeLine(dc, settings);
   const T3DPoint mid = ScaleVector3D(0.5, p0.Add(p1));
   if (flags & 3)
     dc->SetColor(3, 0xFF000000);
@@ -876,6 +896,164 @@ int TBeam::DrawBeam(TDoubleDC* dc, int mode, const CFemViewSetting* settings)
   if (GetForces())
     DrawForces(dc, settings);
   NotifyAttributes(dc, settings);
+  return 1;
+}
+
+void TBeam::DrawRefNodeLine(TDoubleDC* dc, const CFemViewSetting* settings) const
+{
+  const TNode* ref = GetRefNode();
+  if (!ref)
+    return;
+  T3DPoint p0, p1;
+  GetDisplayEndPoints(p0, p1);
+  TUnlitLines unlit(dc);
+  if (settings)
+    dc->SetColor(1, settings->m_beamStyle.refLineColour);
+  dc->DrawLine(ScaleVector3D(0.5, p0.Add(p1)), ScaleVector3D(GetDisplayUnitFactor(0), ref->GetPosition()));
+}
+
+bool TBeam::IsSolidMode(const CFemViewSetting* settings) const
+{
+  return settings && settings->m_beamStyle.drawingMode == 1 &&
+         dynamic_cast<const IBeamDrawSolid*>(GetSectionSolid()) &&
+         dynamic_cast<const IBeamDrawSolid*>(GetResultSolid());
+}
+
+void TBeam::DrawColouredSolid(TDoubleDC* dc, const SStationValues& values,
+                              const CFemViewSetting& settings) const
+{
+  const auto* solid = dynamic_cast<const IBeamDrawSolid*>(GetSectionSolid());
+  if (!solid)
+    return;
+  const double v = GetDisplayUnitFactor(0), length = v * m_length;
+  TViewState* view = dc->GetViewState();
+  const auto paint = [dc](int colour) {
+    dc->SetColor(1, std::uint32_t(colour));
+    dc->SetColor(2, std::uint32_t(colour));
+  };
+  const bool edges = (settings.m_beamStyle.flags & 0x20) != 0;
+  view->PushMatrix();
+  if (values.colourCount < 2) {
+    if (values.colourCount == 1)
+      paint(values.colours[0]);
+    view->GetCurrentMatrix().Scale(v, v, length);
+    solid->DrawSolid(dc, GetFlags());
+    if (edges)
+      solid->DrawFeatureEdges(dc, settings.m_beamStyle.solidEdgeColour);
+  } else {
+    // Two halves meeting at mid-length, the edges once over the whole beam.
+    view->GetCurrentMatrix().Scale(v, v, length / 2);
+    paint(values.colours[0]);
+    solid->DrawSolid(dc, GetFlags());
+    view->GetCurrentMatrix().Translate(0, 0, 1);
+    paint(values.colours[1]);
+    solid->DrawSolid(dc, GetFlags());
+    if (edges) {
+      view->PopMatrix();
+      view->PushMatrix();
+      view->GetCurrentMatrix().Scale(v, v, length);
+      solid->DrawFeatureEdges(dc, settings.m_beamStyle.solidEdgeColour);
+    }
+  }
+  view->PopMatrix();
+}
+
+void TBeam::DrawResultSolid(TDoubleDC* dc, const TElementValue& component, const SStationValues& values,
+                            const CFemViewSetting& settings) const
+{
+  const auto* solid = dynamic_cast<const IBeamDrawSolid*>(GetResultSolid());
+  TColorScale* legend = settings.GetSettingLegend();
+  const double length = GetDisplayUnitFactor(0) * m_length;
+  if (!solid || !legend || values.count < 1 || !(length > 0))
+    return;
+  // Stations run along the drawn beam; the solid has unit length.
+  std::vector<double> positions, shown;
+  for (int i = 0; i < values.count; ++i) {
+    positions.push_back(values.stations[i] / length);
+    shown.push_back(LegendValue(values.upper[i], component, settings));
+  }
+  TViewState* view = dc->GetViewState();
+  view->PushMatrix();
+  view->GetCurrentMatrix().Scale(GetDisplayUnitFactor(0), GetDisplayUnitFactor(0), length);
+  SetLegendTexture(dc, legend, 1);
+  solid->DrawValues(dc, positions.data(), shown.data(), values.count, *legend);
+  SetLegendTexture(dc, legend, 0);
+  view->PopMatrix();
+}
+
+int TBeam::Draw(IDoubleDC* dc, int stateFlags, int)
+{
+  auto* context = dynamic_cast<TDoubleDC*>(dc);
+  return context ? DrawBeam(context, stateFlags, g_femViewSettingInUse) : 0;
+}
+
+int TBeam::IsDrawable() const
+{
+  const CFemViewSetting* settings = g_femViewSettingInUse;
+  if (settings && (settings->m_beamStyle.flags & 0x80))
+    return 0;
+  return TFemEntity::IsDrawable();
+}
+
+int TBeam::InsertIntoTree(ITreeControl* tree, TTreeItem parent)
+{
+  tree->InsertItem("Trave " + std::to_string(GetNumber() + 1), 4, 4, this, parent);
+  return 1;
+}
+
+void TBeam::NotifyActiveView()
+{
+  Platform::NotifyActiveView(0x600, this);
+}
+
+int TBeam::GetPropertyField() const
+{
+  const TBeamProperty* property = GetProperty();
+  return property ? property->m_colour : -1;
+}
+
+double TBeam::HitTest(const T3DPoint& p, double tolerance, IViewMapping* view) const
+{
+  T3DPoint p0, p1;
+  GetDisplayEndPoints(p0, p1);
+  const auto onScreen = [view](const T3DPoint& q) {
+    return view ? view->SnapToPixelGrid(q) : T2DPoint(q.x, q.y);
+  };
+  const T2DPoint a = onScreen(p0), ab = onScreen(p1) - a, ac = onScreen(p) - a;
+  const double l2 = ab.GetSquaredLength();
+  const double t = l2 > 0 ? std::clamp((ac.x * ab.x + ac.y * ab.y) / l2, 0.0, 1.0) : 0.0;
+  const double d = (ac - ScaleVector2D(t, ab)).Length();
+  return d <= tolerance ? d : -1.0;
+}
+
+double TBeam::FindSnapPoint(const SSnapEntity&, const T3DPoint& cursor, const T3DPoint&, IViewMapping* view,
+                            int modes, T3DPoint& out, int& outKind, const std::vector<SSnapEntity>& others)
+{
+  TEntityList list;
+  for (const SSnapEntity& other : others)
+    if (other.entity && other.entity != this)
+      list.push_back(other.entity);
+  // The perpendicular foot is taken as the plan shows it.
+  const TTrfMatrix plan;
+  double best = DBL_MAX;
+  SnapToBeam(cursor, plan.m, modes, &list, best, out, outKind, view);
+  return best == DBL_MAX ? -1.0 : best;
+}
+
+int TBeam::IntersectsFence(const std::vector<T2DPoint>& fence, IViewMapping* view, T3DPoint* point) const
+{
+  if (const CFemViewSetting* settings = g_femViewSettingInUse)
+    if ((settings->m_beamStyle.flags & 0x80) || settings->m_deformationScale != 0)
+      return 0;
+  if (!view)
+    return 0;
+  T3DPoint p0, p1;
+  GetDisplayEndPoints(p0, p1);
+  double t = 0;
+  if (!CrossFence(view->SnapToPixelGrid(p0), view->SnapToPixelGrid(p1), fence, point ? &t : nullptr))
+    return 0;
+  if (point)
+    *point = p0.Add(ScaleVector3D(t, p1.Subtract(p0)));
   return 1;
 }
 
@@ -970,5 +1148,13 @@ int RemoveDuplicateRecords(TVector6* records, int count, TVector6* out)
   if (out != records)
     for (int i = 0; i < kept; ++i)
       out[i] = records[i];
+  return kept;
+}
+
+int RemoveDuplicateRecordsInto(TVector6* records, int count, std::vector<TVector6>& out)
+{
+  out.resize(size_t(std::max(count, 0)));
+  const int kept = RemoveDuplicateRecords(records, count, out.data());
+  out.resize(size_t(kept));
   return kept;
 }

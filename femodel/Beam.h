@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "cad/ObjectSnap.h"
 #include "femodel/FemEntity.h"
 
 class TBeamProperty;
@@ -35,7 +36,7 @@ extern int g_allStationLines;
 // Offsets are in files from 2006-10-13 on.
 constexpr int kBeamOffsetsFrom = 0x061013;
 
-class TBeam : public TFemEntity {
+class TBeam : public TFemEntity, public ICadSnapEntity {
   DECLARE_SERIAL(TBeam)
 public:
   TBeam();
@@ -49,6 +50,23 @@ public:
   void GetEndPoint(T3DPoint& point, int which) const override;
   int GetDefiningPointCount() const override { return 2; }
   int GetInfoLines(std::vector<std::string>* lines) const override;
+  // DrawBeam with the view settings in use.
+  int Draw(IDoubleDC* dc, int stateFlags, int unused = 0) override;
+  // Not while the settings in use hide beams.
+  int IsDrawable() const override;
+  // "Trave %d" (number + 1), image 4, the beam as data.
+  int InsertIntoTree(ITreeControl* tree, TTreeItem parent) override;
+  // The plane distance of the point from the beam's drawn line, -1 beyond
+  // the tolerance.
+  double HitTest(const T3DPoint& p, double tolerance, IViewMapping* view) const override;
+  using TEntity::FindSnapPoint;
+  // SnapToBeam's points of the modes, the others offering crossings.
+  double FindSnapPoint(const SSnapEntity& candidate, const T3DPoint& cursor, const T3DPoint& reference,
+                       IViewMapping* view, int modes, T3DPoint& out, int& outKind,
+                       const std::vector<SSnapEntity>& others) override;
+  // Not while beams are hidden or the deformed shape is shown; the point is
+  // the place on the beam at the crossing's share of its projection.
+  int IntersectsFence(const std::vector<T2DPoint>& fence, IViewMapping* view, T3DPoint* point) const override;
 
   // The window rectangle and the box (after the matrix) of the end points
   // in display lengths.
@@ -57,6 +75,10 @@ public:
   // The beam's box inside the box; with `crossing`, either end inside.
   int IsInSelectionBox(const T3DBox& box, const TTrfMatrix* matrix, int crossing) const override;
 
+  // Tells the active view about this beam (message 0x600).
+  virtual void NotifyActiveView();
+  // The colour of the beam's property; -1 without one.
+  virtual int GetPropertyField() const;
   // Drawing hook after the body, for derived beams.
   virtual void DrawExtra(TDoubleDC* dc, const CFemViewSetting* settings) { (void)dc, (void)settings; }
   virtual double GetLength() const { return m_length; }
@@ -134,6 +156,9 @@ public:
   // the model point there.
   int CrossesWindowSegment(const T2DPoint& a, const T2DPoint& b,
                            const std::function<T2DPoint(const T3DPoint&)>& toWindow, T3DPoint* point) const;
+  // The line from the middle of the end nodes to the reference node, in
+  // display lengths.
+  void DrawRefNodeLine(TDoubleDC* dc, const CFemViewSetting* settings) const;
   // The magnitude of the larger of the section's largest and smallest
   // stress of the component at x (the smallest on a tie); 0.
   int GetMaxAbsVerification(const std::string& component, double x, T2DPoint& point, double& out);
@@ -172,6 +197,14 @@ private:
   void DrawStationBands(TDoubleDC* dc, const TElementValue& component, const SStationValues& values,
                         const CFemViewSetting& settings) const;
   void DrawSectionAtMid(TDoubleDC* dc, double z) const;
+  // The section solid along the beam in the body's colour, or in two
+  // halves of its two colours; the feature edges when the style asks.
+  void DrawColouredSolid(TDoubleDC* dc, const SStationValues& values, const CFemViewSetting& settings) const;
+  // The result solid coloured by the station values through the legend.
+  void DrawResultSolid(TDoubleDC* dc, const TElementValue& component, const SStationValues& values,
+                       const CFemViewSetting& settings) const;
+  // Both solids there, drawable, and the style's solid mode.
+  bool IsSolidMode(const CFemViewSetting* settings) const;
   // A force's largest and smallest value written where its diagram
   // reaches them.
   void DrawExtremeLabels(TDoubleDC* dc, const TElementValue& component, int flags,
@@ -187,3 +220,5 @@ private:
 // Removes every later record equal (exactly) to an earlier one, keeping
 // order; the survivors go to `out` (which may be `records`). Their count.
 int RemoveDuplicateRecords(TVector6* records, int count, TVector6* out);
+// The same, the survivors in `out`, which is sized to them.
+int RemoveDuplicateRecordsInto(TVector6* records, int count, std::vector<TVector6>& out);

@@ -3,78 +3,116 @@
 #include <vector>
 
 #include "foundation/Polygon.h"
+#include "graphics/ColorScale.h"
+#include "graphics/DoubleDC.h"
+#include "graphics/VolumeDC.h"
 #include "sections/Region.h"
 
-namespace {
+TBeamSolid::TBeamSolid() : m_solid(std::make_unique<TWEdgeSolid>()) {}
 
-// The contours of the outline without a closing point that repeats the first.
-std::vector<std::vector<T2DPoint>> OutlineContours(const TRegion& region)
+TBeamSolid::~TBeamSolid() = default;
+
+int TBeamSolid::ExtrudeSection(const TRegion& region, double length, int divisions, int mode)
 {
-  std::vector<std::vector<T2DPoint>> contours;
+  if (!(length > 0) || divisions < 1)
+    return 0;
   // Building the outline is lazy, so it is asked of a copy.
   std::unique_ptr<TRegion> copy = region.Clone();
   const TPolygonArray* outline = copy ? copy->GetOutline() : nullptr;
-  if (outline == nullptr)
-    return contours;
-  for (const auto& polygon : *outline) {
-    if (!polygon || polygon->GetSize() == 0)
-      continue;
-    std::vector<T2DPoint> points;
-    for (int i = 0; i < polygon->GetSize(); ++i)
-      points.push_back(polygon->GetAt(i));
-    const T2DPoint d{points.back().x - points.front().x, points.back().y - points.front().y};
-    if (points.size() > 1 && d.x * d.x + d.y * d.y < 1e-24)
-      points.pop_back();
-    if (points.size() >= 3)
-      contours.push_back(std::move(points));
-  }
-  return contours;
-}
-
-} // namespace
-
-int TBeamSolid::ExtrudeSection(const TRegion& region, double length, int divisions)
-{
-  const auto contours = OutlineContours(region);
-  if (contours.empty() || length <= 0 || divisions < 1)
+  if (!outline || outline->empty())
     return 0;
+  auto solid = std::make_unique<TWEdgeSolid>();
+  if (!solid->BuildFromLoopGroups(*outline, 1) || solid->GetFaceCount() == 0)
+    return 0;
+  const int ringSize = solid->GetVertexCount();
+  if (!solid->ExtrudeMesh(length, divisions, mode))
+    return 0;
+  solid->GetBoundingBox();
+  m_solid = std::move(solid);
+  m_ringSize = ringSize;
   m_length = length;
-  m_ringSize = 0;
-  for (const auto& c : contours)
-    m_ringSize += int(c.size());
-  for (int s = 0; s <= divisions; ++s) {
-    const double z = length * s / divisions;
-    for (const auto& c : contours)
-      for (const T2DPoint& p : c)
-        m_solid.FindOrAddVertex(T3DPoint(p.x, p.y, z), 0);
-  }
-  int first = 0;
-  for (const auto& c : contours) {
-    const int n = int(c.size());
-    for (int s = 0; s < divisions; ++s)
-      for (int j = 0; j < n; ++j) {
-        const int a = first + j, b = first + (j + 1) % n;
-        const int corners[4] = {s * m_ringSize + a, s * m_ringSize + b, (s + 1) * m_ringSize + b,
-                                (s + 1) * m_ringSize + a};
-        m_solid.AddFace(std::make_unique<TFace>(4), corners, 4);
-      }
-    first += n;
-  }
   return 1;
 }
 
 T3DPoint TBeamSolid::GetVertex(int i) const
 {
-  T3DPoint p = m_solid.GetVertex(i)->point;
+  T3DPoint p = m_solid->GetVertex(i)->point;
   p.z = m_length > 0 ? p.z / m_length : 0;
   return p;
 }
 
+void TBeamSolid::DrawSolid(TDoubleDC* dc, int) const
+{
+  if (auto* volume = dynamic_cast<TVolumeDC*>(dc)) {
+    for (int i = 0; i < m_solid->GetVertexCount(); ++i)
+      volume->AddPoint(m_solid->GetVertex(i)->point);
+    return;
+  }
+  std::vector<T3DPoint> corners;
+  for (int f = 0; f < m_solid->GetFaceCount(); ++f) {
+    const TFace* face = m_solid->GetFace(f);
+    corners.clear();
+    for (int i = 0; i < face->GetCount(); ++i)
+      corners.push_back(face->GetCornerPoint(i));
+    if (corners.size() >= 3)
+      dc->FillPolygon3D(corners.data(), int(corners.size()));
+  }
+}
+
+void TBeamSolid::DrawFeatureEdges(TDoubleDC* dc, std::uint32_t colour) const
+{
+  dc->SetColor(1, colour);
+  for (int e = 0; e < m_solid->GetEdgeCount(); ++e) {
+    const TWingedEdge* edge = m_solid->GetWingedEdge(e);
+    if (edge->first.flags & TEdge::Feature)
+      dc->DrawLine(edge->first.StartPoint(), edge->first.EndPoint());
+  }
+}
+
+double InterpolateStations(const double* positions, const double* values, int count, double at)
+{
+  if (count < 1)
+    return 0;
+  if (at <= positions[0])
+    return values[0];
+  for (int i = 1; i < count; ++i)
+    if (at <= positions[i]) {
+      const double span = positions[i] - positions[i - 1];
+      const double t = span > 0 ? (at - positions[i - 1]) / span : 1;
+      return values[i - 1] + t * (values[i] - values[i - 1]);
+    }
+  return values[count - 1];
+}
+
+void TBeamSolid::DrawValues(TDoubleDC* dc, const double* positions, const double* values, int count,
+                            const TColorScale& scale) const
+{
+  if (count < 1)
+    return;
+  std::vector<T3DPoint> corners;
+  for (int f = 0; f < m_solid->GetFaceCount(); ++f) {
+    const TFace* face = m_solid->GetFace(f);
+    corners.clear();
+    double sum = 0;
+    for (int i = 0; i < face->GetCount(); ++i) {
+      const T3DPoint& p = face->GetCornerPoint(i);
+      corners.push_back(p);
+      sum += InterpolateStations(positions, values, count, m_length > 0 ? p.z / m_length : 0);
+    }
+    if (corners.size() < 3)
+      continue;
+    const std::uint32_t colour = scale.GetColorForValue(sum / double(corners.size()));
+    dc->SetColor(1, colour);
+    dc->SetColor(2, colour);
+    dc->FillPolygon3D(corners.data(), int(corners.size()));
+  }
+  DrawFeatureEdges(dc, 0xFF000000);
+}
+
 std::unique_ptr<CObject> BuildBeamSolid(const TRegion& region, double length, int segments, bool refine)
 {
-  (void)refine;
   auto solid = std::make_unique<TBeamSolid>();
-  if (!solid->ExtrudeSection(region, length, segments))
+  if (!solid->ExtrudeSection(region, length, segments, refine ? 1 : 0))
     return nullptr;
   return solid;
 }

@@ -1,36 +1,56 @@
-// A beam's section extruded along its axis as a half-edge surface: one
-// ring of section vertices per station, side faces between the rings. The
+// A beam's section extruded along its axis as a winged-edge solid: the
+// section triangulated as the bottom cap, a copy as the top, side walls in
+// one or more divisions. Sections build two of unit length (plain, and
+// refined for result values); beams stretch them over their length. The
 // verification readers mark their values at its vertices.
 #pragma once
 
 #include <memory>
 
+#include "femodel/BeamDrawSolid.h"
 #include "platform/core/RuntimeClass.h"
 #include "sections/Section.h"
 #include "sections/WEdgeSolid.h"
 
 class TRegion;
 
-class TBeamSolid : public CObject, public IBeamSolidVertices {
+class TBeamSolid : public CObject, public IBeamSolidVertices, public IBeamDrawSolid {
 public:
-  // Rings at 0, length/divisions, ... length, each holding every outline
-  // contour's vertices in order; 0 when the region has no outline.
-  int ExtrudeSection(const TRegion& region, double length, int divisions);
+  TBeamSolid();
+  ~TBeamSolid() override;
+
+  // Mode 1 refines the walls. 0, with the solid unchanged, when the region
+  // has no outline that gives a face, or for a length or division count
+  // that is not positive.
+  int ExtrudeSection(const TRegion& region, double length, int divisions, int mode);
 
   // x, y in the section plane, z the relative abscissa along the member.
-  int GetVertexCount() const override { return m_solid.GetVertexCount(); }
+  int GetVertexCount() const override { return m_solid->GetVertexCount(); }
   T3DPoint GetVertex(int i) const override;
 
+  // Every face filled; a measuring context takes every vertex.
+  void DrawSolid(TDoubleDC* dc, int stateFlags) const override;
+  void DrawFeatureEdges(TDoubleDC* dc, std::uint32_t colour) const override;
+  // Each triangle filled in the scale's colour of the mean of its corners'
+  // values, interpolated linearly between the stations at each corner's
+  // abscissa (the end values beyond the first and last station).
+  void DrawValues(TDoubleDC* dc, const double* positions, const double* values, int count,
+                  const TColorScale& scale) const override;
+
   double GetLength() const { return m_length; }
+  // Vertices of one section ring: the cap's, midpoints of halved sides included.
   int GetRingSize() const { return m_ringSize; }
-  const TWEdgeSolid& GetSolid() const { return m_solid; }
+  const TWEdgeSolid& GetSolid() const { return *m_solid; }
 
 private:
-  TWEdgeSolid m_solid;
+  std::unique_ptr<TWEdgeSolid> m_solid;
   double m_length = 0;
   int m_ringSize = 0;
 };
 
-// The builder that sections use for their solids (one segment plain, the
+// The builder that sections use for their solids (one division plain, the
 // refined one in several).
 std::unique_ptr<CObject> BuildBeamSolid(const TRegion& region, double length, int segments, bool refine);
+
+// The station value at a relative abscissa, linear between stations.
+double InterpolateStations(const double* positions, const double* values, int count, double at);

@@ -239,6 +239,8 @@ void FreeFemAttributes()
     Registry()[kind].reset();
 }
 
+CFemViewSetting* g_femViewSettingInUse = nullptr;
+
 void CFemViewSetting::CopyAttributeRecords()
 {
   for (int kind = 0; kind < 4; ++kind) {

@@ -12,6 +12,7 @@
 #include "graphics/DoubleDC.h"
 #include "graphics/DrawHelpers.h"
 #include "femodel/ModelFem.h"
+#include "foundation/Intersections.h"
 #include "foundation/Units.h"
 #include "platform/core/Archive.h"
 
@@ -230,6 +231,22 @@ void ExtendRect(T2DRect& rect, const T2DPoint& p)
   rect.y1 = std::min(rect.y1, p.y);
   rect.x2 = std::max(rect.x2, p.x);
   rect.y2 = std::max(rect.y2, p.y);
+}
+
+int CrossFence(const T2DPoint& a, const T2DPoint& b, const std::vector<T2DPoint>& fence, double* share)
+{
+  for (std::size_t i = 0; i + 1 < fence.size(); ++i) {
+    T2DPoint first, second;
+    const int result = IntersectSegments2D(a, b, fence[i], fence[i + 1], &first, &second);
+    if (result == 0)
+      continue;
+    if (share) {
+      const double length = (b - a).Length();
+      *share = length > 0 ? ((result == 1 ? first : second) - a).Length() / length : 0.0;
+    }
+    return 1;
+  }
+  return 0;
 }
 
 void GetRestraintSymbolLines(const T3DPoint& origin, int mask, double length, const TTrfMatrix* frame,

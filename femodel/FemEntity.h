@@ -26,6 +26,11 @@ struct T2DBox {
 // Grow a box or a rectangle (emptied with SetEmpty) to take in a point.
 void ExtendBox(T3DBox& box, const T3DPoint& p);
 void ExtendRect(T2DRect& rect, const T2DPoint& p);
+// The first segment of a fence (a polyline of window points) that meets
+// the window segment a-b, collinear overlap included: 1 and, when asked,
+// the crossing's share of a-b (its far overlap end for an overlap; 0 when
+// a-b has no length). 0 when none meets it.
+int CrossFence(const T2DPoint& a, const T2DPoint& b, const std::vector<T2DPoint>& fence, double* share);
 
 class TFemEntity : public TEntity {
   DECLARE_SERIAL(TFemEntity)

@@ -71,6 +71,7 @@ struct SBeamStyle {
   int labelMode = 0;
   IBeamLabelDrawer* labelDrawer = nullptr;
   std::uint32_t refLineColour = 0x808080;
+  std::uint32_t solidEdgeColour = 0;
 };
 
 class CFemViewSetting {
@@ -115,3 +116,8 @@ public:
 private:
   TColorScale* m_settingLegend = nullptr;
 };
+
+// The settings of the finite-element view being drawn or picked in (not
+// owned; null when none): what entities read when drawn through the
+// entity interface.
+extern CFemViewSetting* g_femViewSettingInUse;

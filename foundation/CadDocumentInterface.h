@@ -24,6 +24,12 @@ public:
   virtual void ExchangeJournal(TCommandJournal* journal) = 0;
   // Delete (0) or restore (1) the set's entities.
   virtual void DeleteEntities(int restore) = 0;
+  // Mode 0 selects, 1 deselects, 2 toggles; with redraw the views redraw.
+  virtual int Select(TEntity* entity, int mode, int redraw)
+  {
+    (void)entity, (void)mode, (void)redraw;
+    return 0;
+  }
 };
 
 // The view on whose behalf commands run.
@@ -44,6 +50,8 @@ public:
   virtual void ActivatePart(TPart* part) = 0;
   virtual void ActivatePartById(int id, int redraw, int notify) = 0;
   virtual ISelectionSet* FindSelectionSet(int id) = 0;
+  // The set the user's picks go to; null when the document keeps none.
+  virtual ISelectionSet* GetSelectionSet() { return nullptr; }
   virtual void UpdateAllViews(ICommandView* sender) = 0;
   // Marks the document as changed, so that closing it asks to save.
   virtual void SetModifiedFlag(bool /*modified*/) {}

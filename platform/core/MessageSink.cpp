@@ -8,6 +8,7 @@ namespace {
 
 MessageSink* g_messageSink = nullptr;
 TraceSink* g_traceSink = nullptr;
+ViewNotificationSink* g_viewSink = nullptr;
 
 int FirstButton(unsigned type)
 {
@@ -48,6 +49,19 @@ void Trace(const std::string& text)
 {
   if (g_traceSink)
     g_traceSink->Trace(text);
+}
+
+ViewNotificationSink* SetViewNotificationSink(ViewNotificationSink* sink)
+{
+  ViewNotificationSink* previous = g_viewSink;
+  g_viewSink = sink;
+  return previous;
+}
+
+void NotifyActiveView(unsigned message, void* object)
+{
+  if (g_viewSink)
+    g_viewSink->NotifyActiveView(message, object);
 }
 
 int RecordingMessageSink::Show(const std::string& text, const std::string& caption, unsigned type)

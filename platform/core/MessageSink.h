@@ -35,16 +35,27 @@ public:
   virtual void Trace(const std::string& text) = 0;
 };
 
+// Notices that engine code addresses to the active view of the main
+// window: a message number and the object it concerns.
+class ViewNotificationSink {
+public:
+  virtual ~ViewNotificationSink() = default;
+  virtual void NotifyActiveView(unsigned message, void* object) = 0;
+};
+
 // Installs a sink (not owned) and answers the one it replaces; null goes
 // back to the default, which writes to standard error and answers the
-// first button (OK, or Yes).
+// first button (OK, or Yes). Without a view-notification sink notices are
+// dropped.
 MessageSink* SetMessageSink(MessageSink* sink);
 TraceSink* SetTraceSink(TraceSink* sink);
+ViewNotificationSink* SetViewNotificationSink(ViewNotificationSink* sink);
 
 // A message box from engine code. Texts are UTF-8.
 int ShowMessage(const std::string& text, unsigned type = MB_OK, const std::string& caption = {});
 // A line of trace output; dropped when no trace sink is installed.
 void Trace(const std::string& text);
+void NotifyActiveView(unsigned message, void* object);
 
 // Records every message; answers `answer` (or the first button when 0).
 class RecordingMessageSink : public MessageSink {
@@ -63,6 +74,16 @@ class RecordingTraceSink : public TraceSink {
 public:
   void Trace(const std::string& text) override { lines.push_back(text); }
   std::vector<std::string> lines;
+};
+
+class RecordingViewNotificationSink : public ViewNotificationSink {
+public:
+  struct Entry {
+    unsigned message;
+    void* object;
+  };
+  void NotifyActiveView(unsigned message, void* object) override { entries.push_back({message, object}); }
+  std::vector<Entry> entries;
 };
 
 // Install a recording sink for the lifetime of a scope (tests).

@@ -33,6 +33,8 @@ enum : unsigned {
   UM_RESTOREPLACEMENT = WM_USER + 0x104,
   // To the main window: answers its output pane as a TraceSink*, or 0.
   UM_GETOUTPUTPANE = WM_USER + 0x205,
+  // The main window's active view (a wxEvtHandler*), or 0.
+  UM_GETACTIVEVIEW = WM_USER + 0x206,
 };
 
 class CWindowMessageEvent : public wxEvent {

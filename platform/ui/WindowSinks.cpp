@@ -135,9 +135,17 @@ int WxBusySink::SetStatusBarProgress(int position, bool redraw)
   return 1;
 }
 
+void WxViewNotificationSink::NotifyActiveView(unsigned message, void* object)
+{
+  if (!wxIsMainThread())
+    return;
+  if (auto* view = reinterpret_cast<wxEvtHandler*>(SendMessage(AfxGetMainWnd(), UM_GETACTIVEVIEW)))
+    PostMessage(view, message, WPARAM(object));
+}
+
 WindowSinks::WindowSinks()
     : m_previousMessage(SetMessageSink(&m_message)), m_previousTrace(SetTraceSink(&m_trace)),
-      m_previousBusy(SetBusySink(&m_busy))
+      m_previousBusy(SetBusySink(&m_busy)), m_previousViews(SetViewNotificationSink(&m_views))
 {
 }
 
@@ -146,6 +154,7 @@ WindowSinks::~WindowSinks()
   SetMessageSink(m_previousMessage);
   SetTraceSink(m_previousTrace);
   SetBusySink(m_previousBusy);
+  SetViewNotificationSink(m_previousViews);
 }
 
 } // namespace Platform

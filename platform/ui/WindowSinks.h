@@ -37,7 +37,13 @@ public:
   int SetStatusBarProgress(int position, bool redraw) override;
 };
 
-// Installs the three sinks; the destructor puts the previous ones back.
+class WxViewNotificationSink : public ViewNotificationSink {
+public:
+  // Posted to the view the main window answers as active; dropped without one.
+  void NotifyActiveView(unsigned message, void* object) override;
+};
+
+// Installs the four sinks; the destructor puts the previous ones back.
 class WindowSinks {
 public:
   WindowSinks();
@@ -49,9 +55,11 @@ private:
   WxMessageSink m_message;
   WindowTraceSink m_trace;
   WxBusySink m_busy;
+  WxViewNotificationSink m_views;
   MessageSink* m_previousMessage;
   TraceSink* m_previousTrace;
   BusySink* m_previousBusy;
+  ViewNotificationSink* m_previousViews;
 };
 
 } // namespace Platform

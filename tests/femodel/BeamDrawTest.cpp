@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "DrawFixtures.h"
 #include "FakeFilter.h"
 #include "LegendBands.h"
 #include "WorldRecorder.h"
@@ -24,13 +25,6 @@
 
 namespace {
 
-void ExpectNear(const T3DPoint& p, const T3DPoint& q)
-{
-  EXPECT_NEAR(p.x, q.x, 1e-9);
-  EXPECT_NEAR(p.y, q.y, 1e-9);
-  EXPECT_NEAR(p.z, q.z, 1e-9);
-}
-
 // A beam along +X from the origin, 4 long: axis 1 (0, 0, -1), axis 2
 // (0, 1, 0); node 2 at (2, 3, 0) is a reference point for the line.
 struct XBeam {
@@ -44,25 +38,6 @@ struct XBeam {
     beam.ComputeLength();
     beam.ComputeLocalAxes();
     beam.SetFlags(beam.GetFlags() | efVisible);
-  }
-};
-
-// A component that leaves fixed stations.
-struct StationComponent : TElementValue {
-  int flags = sdDiagram;
-  std::vector<double> stations, upper, lower;
-  std::vector<int> colours;
-  int Evaluate(const TFemEntity&, const double*, double&) const override { return 0; }
-  int EvaluateStations(TFemEntity&, const CFemViewSetting&, SStationValues& out) override
-  {
-    // Station bands give two abscissae a station.
-    out.count = int(upper.size());
-    out.stations = stations.data();
-    out.upper = upper.data();
-    out.lower = lower.empty() ? upper.data() : lower.data();
-    out.colours = colours.data();
-    out.colourCount = int(colours.size());
-    return flags;
   }
 };
 

@@ -175,6 +175,17 @@ TEST(BeamRecords, DuplicatesRemovedInOrder)
   s[2].v[3] = 4;
   EXPECT_EQ(RemoveDuplicateRecords(s, 3, s), 2);
   EXPECT_EQ(s[1].v[3], 4);
+  // Into a growable array, sized to the survivors.
+  TVector6 t[3];
+  t[0].v[1] = 5;
+  t[2].v[1] = 5;
+  std::vector<TVector6> kept(7);
+  EXPECT_EQ(RemoveDuplicateRecordsInto(t, 3, kept), 2);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].v[1], 5);
+  EXPECT_EQ(kept[1].v[1], 0);
+  EXPECT_EQ(RemoveDuplicateRecordsInto(t, 0, kept), 0);
+  EXPECT_TRUE(kept.empty());
 }
 
 TEST(Beam, InformationChecksAndFenceCrossing)

@@ -1,0 +1,135 @@
+// Section solids as the program builds them: their counts, a beam drawn
+// with them into the measuring context, result colours along the member,
+// and the solid of a region with no outline.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <memory>
+
+#include "DrawFixtures.h"
+#include "FakeFilter.h"
+#include "WorldRecorder.h"
+#include "femodel/Beam.h"
+#include "femodel/BeamProperty.h"
+#include "femodel/BeamSolid.h"
+#include "femodel/FemViewSetting.h"
+#include "femodel/ModelFem.h"
+#include "foundation/Units.h"
+#include "graphics/ColorScale.h"
+#include "graphics/VolumeDC.h"
+#include "platform/core/RecordingDC.h"
+#include "sections/Region.h"
+#include "sections/Section.h"
+
+namespace {
+
+const TBeamSolid* SolidOf(const TBeam& beam, bool refined)
+{
+  return dynamic_cast<const TBeamSolid*>(beam.GetSection()->GetSolid(refined));
+}
+
+int TriangleCount(const TWEdgeSolid& solid)
+{
+  int triangles = 0;
+  for (int f = 0; f < solid.GetFaceCount(); ++f)
+    triangles += solid.GetFace(f)->GetCount() == 3;
+  return triangles == solid.GetFaceCount() ? triangles : -1;
+}
+
+} // namespace
+
+TEST(BeamSolid, SectionAndResultSolidsOfARectangle)
+{
+  RectangleBeam b(BuildBeamSolid, -1);
+  struct Case {
+    bool refined;
+    int vertices, triangles, ring;
+  };
+  for (const Case c : {Case{false, 8, 12, 4}, Case{true, 72, 132, 4}}) {
+    SCOPED_TRACE(c.refined ? "result solid" : "section solid");
+    const TBeamSolid* solid = SolidOf(b.beam, c.refined);
+    ASSERT_NE(solid, nullptr);
+    EXPECT_EQ(solid->GetVertexCount(), c.vertices);
+    EXPECT_EQ(TriangleCount(solid->GetSolid()), c.triangles);
+    EXPECT_EQ(solid->GetRingSize(), c.ring);
+    EXPECT_EQ(solid->GetLength(), 1);
+  }
+}
+
+TEST(BeamSolid, BeamMeasuredInSolidModeInDisplayUnits)
+{
+  RectangleBeam b(BuildBeamSolid, -1);
+  CFemViewSetting settings;
+  settings.m_beamStyle.drawingMode = 1;
+  struct Case {
+    const char* unit;
+    double factor;
+  };
+  for (const Case c : {Case{"m", 1.0}, Case{"cm", 100.0}}) {
+    SCOPED_TRACE(c.unit);
+    TAppUnitTables units;
+    units.factor[uqLength] = c.factor;
+    SetAppUnitTables(&units);
+    CRecordingDC device(100, 100);
+    TViewState view;
+    TVolumeDC dc(&device, &view, nullptr);
+    dc.BeginDraw();
+    EXPECT_EQ(b.beam.DrawBeam(&dc, 4, &settings), 1);
+    SetAppUnitTables(nullptr);
+    const T3DBox& box = dc.GetExtents();
+    const double f = c.factor;
+    ExpectNear(box.min, T3DPoint(0, -0.25 * f, -0.15 * f));
+    ExpectNear(box.max, T3DPoint(4 * f, 0.25 * f, 0.15 * f));
+  }
+}
+
+TEST(BeamSolid, ResultColoursFollowTheStationsAlongTheMember)
+{
+  RectangleBeam b(BuildBeamSolid, -1);
+  const TBeamSolid* solid = SolidOf(b.beam, true);
+  ASSERT_NE(solid, nullptr);
+  // M1 from 0 at the start to 100 at the end; eight bands of 12.5.
+  TColorScale legend(8, 0, 100);
+  const double positions[] = {0, 1}, values[] = {0, 100};
+  WorldRecorder dc;
+  solid->DrawValues(&dc, positions, values, 2, legend);
+  ASSERT_EQ(dc.fills.size(), 132u);
+  for (const auto& fill : dc.fills) {
+    double z = 0;
+    for (const T3DPoint& p : fill.points)
+      z += p.z / double(fill.points.size());
+    EXPECT_EQ(fill.colour, legend.GetColorForValue(100 * z)) << "at " << z;
+  }
+  // The caps take the end colours, which differ.
+  EXPECT_NE(legend.GetColorForValue(0), legend.GetColorForValue(100));
+  // The feature edges come over the faces.
+  EXPECT_FALSE(dc.lines.empty());
+}
+
+TEST(BeamSolid, StationsInterpolatedAtAnAbscissa)
+{
+  const double positions[] = {0, 0.25, 1}, values[] = {10, 20, -10};
+  struct Case {
+    double at, value;
+  };
+  for (const Case c : {Case{-1, 10}, Case{0, 10}, Case{0.125, 15}, Case{0.25, 20}, Case{0.625, 5},
+                       Case{1, -10}, Case{2, -10}}) {
+    SCOPED_TRACE(c.at);
+    EXPECT_DOUBLE_EQ(InterpolateStations(positions, values, 3, c.at), c.value);
+  }
+  EXPECT_EQ(InterpolateStations(positions, values, 0, 0.5), 0);
+}
+
+TEST(BeamSolid, RegionWithoutOutlineBuildsNothing)
+{
+  TRegion empty;
+  TBeamSolid solid;
+  EXPECT_EQ(solid.ExtrudeSection(empty, 1, 1, 0), 0);
+  EXPECT_EQ(solid.GetVertexCount(), 0);
+  EXPECT_EQ(BuildBeamSolid(empty, 1, 4, true), nullptr);
+  WorldRecorder dc;
+  solid.DrawSolid(&dc, 0);
+  solid.DrawFeatureEdges(&dc, 0);
+  EXPECT_TRUE(dc.fills.empty());
+  EXPECT_TRUE(dc.lines.empty());
+}
