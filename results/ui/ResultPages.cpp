@@ -79,6 +79,19 @@ void StoreSwatches(const CDlgItemAccess& page, const int* ids, int count, int fi
         c->m_colour = int(swatch->GetColor());
 }
 
+// The group's first component: the one its list holds, else the first
+// registered with the group's index.
+TPlateValue* FirstPlateComponent(int group)
+{
+  if (const TElemValueGroup* g = GetElemValueGroup(group))
+    if (auto* first = dynamic_cast<TPlateValue*>(g->GetComponent(0)))
+      return first;
+  for (int id = 0; id < TPlateValue::GetRegistrySize(); ++id)
+    if (TPlateValue* c = TPlateValue::Get(id); c && c->m_parent == group)
+      return c;
+  return nullptr;
+}
+
 template <class T> void Register(const char* key)
 {
   RegisterResultPage(key, [] { return new T; });
@@ -306,8 +319,7 @@ std::vector<TElementValue*> CPagePlateValue::Siblings() const
 bool CPagePlateValue::OnInitDialog()
 {
   if (m_group >= m_firstGroup && m_group <= m_lastGroup)
-    if (const TElemValueGroup* group = GetElemValueGroup(m_group))
-      m_groupComponent = dynamic_cast<TPlateValue*>(group->GetComponent(0));
+    m_groupComponent = FirstPlateComponent(m_group);
   const std::vector<TElementValue*> list = Siblings();
   m_valueSelection = 0;
   for (size_t i = 0; i < list.size(); ++i)

@@ -23,7 +23,7 @@ DlgItem ForceButtons(bool swatches)
     items.push_back(Text(IDC_STATIC, headings[plane]));
     std::vector<DlgItem> rows;
     for (int i = 2 * plane; i < 2 * plane + 2; ++i) {
-      rows.push_back(Radio(IDC_FORCE_FIRST + i, names[i], i == 0 ? DLG_GROUP : 0));
+      rows.push_back(Radio(IDC_FORCE_FIRST + i, names[i], i == 0 ? unsigned(DLG_GROUP) : 0u));
       if (swatches)
         rows.push_back(Swatch(IDC_SWATCH_FIRST + i));
     }
@@ -40,7 +40,7 @@ DlgItem StressButtons(bool swatches)
                                 "Sigma assiale", "Sigma prexflex", "Tau Torsione"};
   std::vector<DlgItem> rows;
   for (int i = 0; i < 7; ++i) {
-    rows.push_back(Radio(radios[i], names[i], i == 0 ? DLG_GROUP : 0));
+    rows.push_back(Radio(radios[i], names[i], i == 0 ? unsigned(DLG_GROUP) : 0u));
     if (swatches)
       rows.push_back(Swatch(colours[i]));
   }
@@ -58,7 +58,7 @@ DlgItem Buttons(int first, const std::vector<const char*>& names)
 {
   std::vector<DlgItem> items;
   for (size_t i = 0; i < names.size(); ++i)
-    items.push_back(Radio(first + int(i), names[i], i == 0 ? DLG_GROUP : 0));
+    items.push_back(Radio(first + int(i), names[i], i == 0 ? unsigned(DLG_GROUP) : 0u));
   return Column(std::move(items));
 }
 
