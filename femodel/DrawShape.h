@@ -49,6 +49,9 @@ public:
   const std::vector<double>& GetDerivatives(int axis) const { return m_dn[std::size_t(axis)]; }
   const std::vector<std::array<double, 3>>& GetNodeCoordinates() const { return m_nodes; }
   const std::array<double, 3>& GetCentre() const { return m_centre; }
+  // The shape functions at the centre, computed once (empty for shapes
+  // without a centre).
+  const std::vector<double>& GetCentreValues() const { return m_centreValues; }
   const std::vector<int>& GetBoundaryOrder() const { return m_boundaryOrder; }
   int GetNodesPerSide() const { return m_nodesPerSide.empty() ? 0 : m_nodesPerSide[0]; }
   // The nodes on the boundary: the first entries of the boundary order
@@ -64,6 +67,7 @@ protected:
   std::vector<double> m_dn[3];
   std::vector<std::array<double, 3>> m_nodes;
   std::array<double, 3> m_centre{};
+  std::vector<double> m_centreValues;
   std::vector<int> m_nodesPerSide;
   std::vector<int> m_boundaryOrder; // entry k: the node at boundary position k
 };

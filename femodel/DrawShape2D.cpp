@@ -38,6 +38,8 @@ void TDrawShape2D::SetNodes(const std::vector<std::array<double, 3>>& positions,
   m_centre = m_cornerCount == 3 ? std::array<double, 3>{kThird, kThird, 0} : std::array<double, 3>{0, 0, 0};
   if (const int* table = GetNodeOrder())
     m_boundaryOrder.assign(table, table + m_nodeCount);
+  ComputeShapeFunctions(m_centre.data());
+  m_centreValues = m_n;
 }
 
 bool TDrawShape2D::InterpolateAtCentre(const std::vector<TPoint4>& nodes, std::vector<TPoint4>& ordered,

@@ -165,17 +165,19 @@ int TPlate::GetInfoLines(std::vector<std::string>* lines) const
 
 T3DPoint TPlate::GetShapeCentre(const std::vector<T3DPoint>& p)
 {
-  TDrawShape* shape = GetDrawShape(int(p.size()));
+  // The shape's functions at its centre, kept by the shape: the result
+  // map asks for every plate, and InterpolateAtCentre would copy them.
+  const TDrawShape* shape = GetDrawShape(int(p.size()));
   if (!shape)
     return {};
-  std::vector<TPoint4> nodes;
-  nodes.reserve(p.size());
-  for (const T3DPoint& q : p)
-    nodes.push_back({q.x, q.y, q.z, 0});
-  std::vector<TPoint4> ordered(p.size());
-  double out[4] = {};
-  shape->InterpolateAtCentre(nodes, ordered, out);
-  return {out[0], out[1], out[2]};
+  const std::vector<double>& n = shape->GetCentreValues();
+  T3DPoint c;
+  for (size_t i = 0; i < p.size(); ++i) {
+    c.x += n[i] * p[i].x;
+    c.y += n[i] * p[i].y;
+    c.z += n[i] * p[i].z;
+  }
+  return c;
 }
 
 std::span<const int> TPlate::GetBoundaryOrder(int nodeCount)

@@ -146,6 +146,13 @@ TEST(DrawShape2D, OneSharedShapePerNodeCount)
   EXPECT_EQ(GetDrawShape(4), four);
   EXPECT_NE(GetDrawShape(3), four);
   EXPECT_EQ(four->GetDimension(), 2);
+  // The centre values kept by each shape are its functions at its centre.
+  for (int n : {3, 4, 6, 8, 9}) {
+    TDrawShape* shape = GetDrawShape(n);
+    shape->ComputeShapeFunctions(shape->GetCentre().data());
+    EXPECT_EQ(shape->GetCentreValues(), shape->GetValues()) << n;
+  }
+  EXPECT_EQ(GetDrawShape(6)->GetCentre(), (std::array<double, 3>{1.0 / 3, 1.0 / 3, 0}));
   // Null the base and the 3-D counterpart give.
   std::vector<TPoint4> nodes(4), display;
   std::vector<TPoint4> centres;
