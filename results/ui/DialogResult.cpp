@@ -1,5 +1,6 @@
 #include "results/ui/DialogResult.h"
 
+#include <algorithm>
 #include <map>
 
 #include <wx/notebook.h>
@@ -206,22 +207,18 @@ void CDialogResult::UpdatePage()
   const std::string key = group && m_drawingType >= 0 ? group->GetPageKey(m_drawingType) : std::string();
   if (key.empty())
     return;
-  CDialogResultPage* page = nullptr;
-  if (m_currentTab == 1) {
-    auto* beam = dynamic_cast<CResultBeamPage*>(CreateResultPage(key));
-    if (!beam)
-      return;
+  // A page of the other element kind is not shown (and not kept).
+  std::unique_ptr<CDialogResultPage> made(CreateResultPage(key));
+  CDialogResultPage* page = made.get();
+  if (auto* beam = dynamic_cast<CResultBeamPage*>(page); beam && m_currentTab == 1) {
+    made.release();
     beam->m_value = m_beamValue;
     m_beamPage.reset(beam);
-    page = beam;
-  } else if (m_currentTab == 2) {
-    auto* plate = dynamic_cast<CResultPlatePage*>(CreateResultPage(key));
-    if (!plate)
-      return;
+  } else if (auto* plate = dynamic_cast<CResultPlatePage*>(page); plate && m_currentTab == 2) {
+    made.release();
     plate->m_group = m_currentGroup;
     plate->SetSelectedValue(m_plateValue);
     m_platePage.reset(plate);
-    page = plate;
   } else {
     return;
   }

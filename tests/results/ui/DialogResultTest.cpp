@@ -201,6 +201,23 @@ TEST_F(DialogResultTest, DisabledGroupsAreNotListed)
   EXPECT_EQ(dialog->GetGroupIndices(), (std::vector<int>{rgBeamForces, rgBeamState}));
 }
 
+TEST_F(DialogResultTest, PageKeysOfTheOtherKindOrUnknownShowNoPage)
+{
+  // "Stato" made to name a plate page for diagrams and an unknown class
+  // for contour.
+  GetElemValueGroups()[size_t(rgBeamState)]->m_pages = {"CPagePlateDispl", "NoSuchPage"};
+  settings.m_beamComponent = TBeamValue::Get(kState);
+  for (int type : {0, 1}) {
+    settings.m_drawingType = type;
+    Open(1);
+    EXPECT_EQ(dialog->GetBeamPage(), nullptr) << type;
+    EXPECT_EQ(dialog->GetPlatePage(), nullptr) << type;
+    dialog->DestroyWindow();
+    dialog = nullptr;
+    GuiTest::Pump();
+  }
+}
+
 TEST_F(DialogResultTest, SwitchingTabsRefillsTheListsAndCancelKeepsTheLastTab)
 {
   settings.m_plateComponent = TPlateValue::Get(7); // "DZ"
