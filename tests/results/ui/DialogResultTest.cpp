@@ -5,6 +5,7 @@
 
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
+#include <wx/spinbutt.h>
 
 #include "femodel/FemAttribute.h"
 #include "femodel/FemViewSetting.h"
@@ -257,7 +258,12 @@ TEST_F(DialogResultTest, ForcePageDefaultsAndLabelMaximum)
     settings.m_beamStyle.labelMaximum = s.from;
     auto* page = Host(new CPageBeamParameter);
     EXPECT_TRUE(page->IsDlgButtonChecked(5137));
-    page->StepLabelMaximum(s.step);
+    // An arrow of the up-down control beside the edit.
+    wxWindow* spin = page->GetDlgItem(IDC_LABEL_MAX_SPIN);
+    ASSERT_NE(spin, nullptr);
+    wxSpinEvent arrow(s.step > 0 ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, IDC_LABEL_MAX_SPIN);
+    arrow.SetEventObject(spin);
+    spin->ProcessWindowEvent(arrow);
     EXPECT_EQ(page->GetDlgItemText(IDC_LABEL_MAX), std::to_string(s.to));
     page->OnOK();
     EXPECT_EQ(settings.m_beamStyle.labelMaximum, s.to);
