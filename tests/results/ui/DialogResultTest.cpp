@@ -306,15 +306,17 @@ TEST_F(DialogResultTest, PlateValuePagesNameTheirButtonsByAxes)
     for (int k = 0; k < 7; ++k) {
       wxWindow* button = page->GetDlgItem(IDC_VALUE_FIRST + k);
       EXPECT_EQ(button->IsShown(), !c.names[size_t(k)].empty()) << k;
-      if (!c.names[size_t(k)].empty())
+      if (!c.names[size_t(k)].empty()) {
         EXPECT_EQ(page->GetDlgItemText(IDC_VALUE_FIRST + k), c.names[size_t(k)]) << k;
+      }
     }
     TPlateValue* chosen = page->GetSelectedValue();
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(chosen->m_parent, c.group);
     EXPECT_EQ(chosen->m_referenceMode, c.axesButton - 5125);
-    if (c.group == rgStresses)
+    if (c.group == rgStresses) {
       EXPECT_EQ(chosen, TPlateValue::Get(12));
+    }
     chosen->m_referenceMode = 0;
     host->Destroy();
     host = nullptr;
@@ -327,8 +329,9 @@ TEST_F(DialogResultTest, PlateValuePagesNameTheirButtonsByAxes)
   const char* const neumann[] = {"xx", "yy", "Tau-zx", "Tau-zy"};
   for (int k = 0; k < 8; ++k) {
     EXPECT_EQ(page->GetDlgItem(IDC_VALUE_FIRST + k)->IsShown(), k < 4) << k;
-    if (k < 4)
+    if (k < 4) {
       EXPECT_EQ(page->GetDlgItemText(IDC_VALUE_FIRST + k), neumann[k]);
+    }
   }
   EXPECT_EQ(page->GetDlgItem(5128), nullptr); // no combined axes
 }
