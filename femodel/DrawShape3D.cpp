@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "femodel/DrawShape2D.h"
 #include "femodel/FemAttribute.h"
 
 namespace {
@@ -22,8 +23,9 @@ TDrawShape3D::TDrawShape3D(int nodes, int faces, int) : TDrawShape(nodes, 3)
 }
 
 void TDrawShape3D::SetTables(const std::vector<std::array<double, 3>>& nodes,
-                             const std::vector<std::array<double, 3>>& centres, const std::vector<int>& faceList,
-                             const std::vector<int>& faceCounts, const std::vector<int>& edgeList)
+                             const std::vector<std::array<double, 3>>& centres,
+                             const std::vector<int>& faceList, const std::vector<int>& faceCounts,
+                             const std::vector<int>& edgeList)
 {
   m_nodes = nodes;
   m_faceCentres = centres;
@@ -64,7 +66,7 @@ void TDrawShapeTH4::ComputeShapeFunctions(const double p[3])
   m_n = {1 - p[0] - p[1] - p[2], p[0], p[1], p[2]};
 }
 
-void TDrawShapeTH4::ComputeShapeDerivatives(const double*)
+void TDrawShapeTH4::ComputeDerivatives(const double*)
 {
   m_dn[0] = {-1, 1, 0, 0};
   m_dn[1] = {-1, 0, 1, 0};
@@ -85,7 +87,7 @@ void TDrawShapeW6::ComputeShapeFunctions(const double p[3])
   m_n = {l * a, p[0] * a, p[1] * a, l * b, p[0] * b, p[1] * b};
 }
 
-void TDrawShapeW6::ComputeShapeDerivatives(const double p[3])
+void TDrawShapeW6::ComputeDerivatives(const double p[3])
 {
   const double l = 1 - p[0] - p[1], a = (1 - p[2]) / 2, b = (1 + p[2]) / 2;
   m_dn[0] = {-a, a, 0, -b, b, 0};
@@ -95,10 +97,11 @@ void TDrawShapeW6::ComputeShapeDerivatives(const double p[3])
 
 TDrawShapeH8::TDrawShapeH8() : TDrawShape3D(8, 6, 12)
 {
-  SetTables({{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
-            {{0, 0, -1}, {0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}},
-            {0, 3, 2, 1, 0, 1, 5, 4, 1, 2, 6, 5, 2, 3, 7, 6, 3, 0, 4, 7, 4, 5, 6, 7}, {4, 4, 4, 4, 4, 4},
-            {0, 1, 1, 2, 2, 3, 3, 0, 0, 4, 1, 5, 2, 6, 3, 7, 4, 5, 5, 6, 6, 7, 7, 4});
+  SetTables(
+      {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
+      {{0, 0, -1}, {0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}},
+      {0, 3, 2, 1, 0, 1, 5, 4, 1, 2, 6, 5, 2, 3, 7, 6, 3, 0, 4, 7, 4, 5, 6, 7}, {4, 4, 4, 4, 4, 4},
+      {0, 1, 1, 2, 2, 3, 3, 0, 0, 4, 1, 5, 2, 6, 3, 7, 4, 5, 5, 6, 6, 7, 7, 4});
 }
 
 void TDrawShapeH8::ComputeShapeFunctions(const double p[3])
@@ -109,7 +112,7 @@ void TDrawShapeH8::ComputeShapeFunctions(const double p[3])
   }
 }
 
-void TDrawShapeH8::ComputeShapeDerivatives(const double p[3])
+void TDrawShapeH8::ComputeDerivatives(const double p[3])
 {
   for (size_t i = 0; i < 8; ++i) {
     const auto& c = m_nodes[i];
@@ -154,5 +157,6 @@ void FreeFemRegistries()
 {
   FreeElemValueGroups();
   FreeFemAttributes();
+  FreeDrawShapeTable();
   FreeShape3DTable();
 }

@@ -19,9 +19,9 @@ public:
   const TShapeFaceTable& GetTable() const { return m_table; }
 
 protected:
-  void SetTables(const std::vector<std::array<double, 3>>& nodes, const std::vector<std::array<double, 3>>& centres,
-                 const std::vector<int>& faceList, const std::vector<int>& faceCounts,
-                 const std::vector<int>& edgeList);
+  void SetTables(const std::vector<std::array<double, 3>>& nodes,
+                 const std::vector<std::array<double, 3>>& centres, const std::vector<int>& faceList,
+                 const std::vector<int>& faceCounts, const std::vector<int>& edgeList);
 
   std::vector<std::array<double, 3>> m_faceCentres;
   TShapeFaceTable m_table;
@@ -31,21 +31,21 @@ class TDrawShapeTH4 : public TDrawShape3D {
 public:
   TDrawShapeTH4();
   void ComputeShapeFunctions(const double p[3]) override;
-  void ComputeShapeDerivatives(const double p[3]) override;
+  void ComputeDerivatives(const double p[3]) override;
 };
 
 class TDrawShapeW6 : public TDrawShape3D {
 public:
   TDrawShapeW6();
   void ComputeShapeFunctions(const double p[3]) override;
-  void ComputeShapeDerivatives(const double p[3]) override;
+  void ComputeDerivatives(const double p[3]) override;
 };
 
 class TDrawShapeH8 : public TDrawShape3D {
 public:
   TDrawShapeH8();
   void ComputeShapeFunctions(const double p[3]) override;
-  void ComputeShapeDerivatives(const double p[3]) override;
+  void ComputeDerivatives(const double p[3]) override;
 };
 
 // The shared shape of a brick of n nodes (4, 6, 8), made on first use;

@@ -72,7 +72,18 @@ struct SBeamStyle {
   IBeamLabelDrawer* labelDrawer = nullptr;
   std::uint32_t refLineColour = 0x808080;
   std::uint32_t solidEdgeColour = 0;
+  // Value labels of diagrams: 0 none, 1 all, 2 sparse, at most
+  // labelMaximum of them (1 .. 1024).
+  int valueLabels = 0;
+  int labelMaximum = 10;
 };
+
+// The program-wide line style of beam diagrams: 0 single line, 1 hatched.
+inline int& BeamDiagramLineStyle()
+{
+  static int style = 0;
+  return style;
+}
 
 class CFemViewSetting {
 public:
@@ -112,6 +123,11 @@ public:
   // The beam component the beams draw themselves with; none draws their
   // axis lines.
   TElementValue* m_beamComponent = nullptr;
+  // Which element kinds the result dialog offers: bit 0 beams, bit 1 plates.
+  int m_elementKinds = 7;
+  // The drawing type the result dialog chose last: -1 none, else the
+  // position of the type among the element kind's types.
+  int m_drawingType = -1;
 
 private:
   TColorScale* m_settingLegend = nullptr;

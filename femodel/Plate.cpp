@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "femodel/DrawShape2D.h"
 #include "femodel/DrawShape3D.h"
 #include "femodel/FemViewSetting.h"
 #include "femodel/ModelFem.h"
@@ -164,47 +165,27 @@ int TPlate::GetInfoLines(std::vector<std::string>* lines) const
 
 T3DPoint TPlate::GetShapeCentre(const std::vector<T3DPoint>& p)
 {
-  auto sum = [&](size_t from, size_t to) {
-    T3DPoint s;
-    for (size_t i = from; i < to; ++i)
-      s = s.Add(p[i]);
-    return s;
-  };
-  switch (p.size()) {
-  case 3:
-    return ScaleVector3D(1.0 / 3, sum(0, 3));
-  case 4:
-    return ScaleVector3D(0.25, sum(0, 4));
-  case 6: // quadratic triangle at (1/3, 1/3): corners -1/9, mid-sides 4/9
-    return ScaleVector3D(-1.0 / 9, sum(0, 3)).Add(ScaleVector3D(4.0 / 9, sum(3, 6)));
-  case 8: // serendipity quadrilateral at (0, 0): corners -1/4, mid-sides 1/2
-    return ScaleVector3D(-0.25, sum(0, 4)).Add(ScaleVector3D(0.5, sum(4, 8)));
-  case 9:
-    return p[8];
-  default:
+  // The shape's functions at its centre, kept by the shape: the result
+  // map asks for every plate, and InterpolateAtCentre would copy them.
+  const TDrawShape* shape = GetDrawShape(int(p.size()));
+  if (!shape)
     return {};
+  const std::vector<double>& n = shape->GetCentreValues();
+  T3DPoint c;
+  for (size_t i = 0; i < p.size(); ++i) {
+    c.x += n[i] * p[i].x;
+    c.y += n[i] * p[i].y;
+    c.z += n[i] * p[i].z;
   }
+  return c;
 }
 
-const std::vector<int>& TPlate::GetDisplayOrder(int nodeCount)
+std::span<const int> TPlate::GetBoundaryOrder(int nodeCount)
 {
-  // Corners first, then mid-side nodes, then the centre node: the boundary
-  // runs corner, mid-side, corner.
-  static const std::vector<int> orders[] = {
-      {}, {0, 1, 2}, {0, 1, 2, 3}, {0, 3, 1, 4, 2, 5}, {0, 4, 1, 5, 2, 6, 3, 7}};
-  switch (nodeCount) {
-  case 3:
-    return orders[1];
-  case 4:
-    return orders[2];
-  case 6:
-    return orders[3];
-  case 8:
-  case 9:
-    return orders[4];
-  default:
-    return orders[0];
-  }
+  const TDrawShape* shape = GetDrawShape(nodeCount);
+  if (!shape)
+    return {};
+  return {shape->GetBoundaryOrder().data(), size_t(shape->GetBoundaryNodeCount())};
 }
 
 namespace {
@@ -243,7 +224,7 @@ void TPlate::FillResult(TDoubleDC* dc, const std::vector<T3DPoint>& nodes, const
   double vc = 0;
   SpreadValues(values, count, int(nodes.size()), v, vc);
   auto vertex = [&](const T3DPoint& p, double value) { return TBandVertex{p.x, p.y, p.z, value}; };
-  const std::vector<int>& order = GetDisplayOrder(int(nodes.size()));
+  const std::span<const int> order = GetBoundaryOrder(int(nodes.size()));
   const size_t n = order.size();
   std::vector<TBandVertex> triangles;
   if (n == 3) {
@@ -277,7 +258,7 @@ int TPlate::DrawPlate(TDoubleDC* dc, const CFemViewSetting* settings)
   const SPlateStyle& style = settings->m_plateStyle;
   const T3DPoint centre = GetShapeCentre(nodes);
   std::vector<T3DPoint> points;
-  for (int k : GetDisplayOrder(int(nodes.size())))
+  for (int k : GetBoundaryOrder(int(nodes.size())))
     points.push_back(nodes[size_t(k)]);
   const int n = int(points.size());
   TColorScale* legend = settings->GetSettingLegend();
@@ -343,7 +324,7 @@ int TPlate::IntersectsFenceAt(const T2DPoint& cursor, const TWindowMapping& toWi
   const T2DPoint centre = toWindow(GetShapeCentre(points));
   std::vector<T2DPoint> mapped;
   double x1 = centre.x, y1 = centre.y, x2 = centre.x, y2 = centre.y;
-  for (int k : GetDisplayOrder(int(points.size()))) {
+  for (int k : GetBoundaryOrder(int(points.size()))) {
     mapped.push_back(toWindow(points[size_t(k)]));
     x1 = std::min(x1, mapped.back().x);
     y1 = std::min(y1, mapped.back().y);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 
 #include "femodel/FemEntity.h"
 
@@ -76,8 +77,9 @@ public:
   bool PickPoint(const T3DPoint& point, const double* matrix, T3DPoint* out) const;
   // The centre of the plate's drawing shape interpolated from the points.
   static T3DPoint GetShapeCentre(const std::vector<T3DPoint>& points);
-  // Node indices in the order the plate's outline passes them.
-  static const std::vector<int>& GetDisplayOrder(int nodeCount);
+  // Node indices in the order the plate's outline passes them: its
+  // drawing shape's boundary order.
+  static std::span<const int> GetBoundaryOrder(int nodeCount);
 
 private:
   // Triangles around the centre in the legend's colours: through the

@@ -14,7 +14,7 @@ TEST(DrawShape3D, ShapeFunctionsSumToOneAndDerivativesToZero)
     for (const auto& p : points) {
       SCOPED_TRACE(testing::Message() << n << " at " << p[0] << " " << p[1] << " " << p[2]);
       shape->ComputeShapeFunctions(p);
-      shape->ComputeShapeDerivatives(p);
+      shape->ComputeDerivatives(p);
       double sum = 0, d[3] = {};
       for (int i = 0; i < n; ++i) {
         sum += shape->GetValues()[size_t(i)];
@@ -45,7 +45,8 @@ TEST(DrawShape3D, ShapeFunctionsAreOneAtTheirOwnNode)
 
 TEST(DrawShape3D, UnitCubeFaceCentres)
 {
-  const double corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  const double corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
   std::vector<TPoint4> nodes;
   for (const auto& c : corners)
     nodes.push_back({c[0], c[1], c[2], 1});
@@ -90,7 +91,7 @@ TEST(DrawShape3D, SolidsThroughTheSharedBase)
   const std::vector<TPoint4> nodes = {{{0, 0, 0, 1}}, {{1, 0, 0, 1}}, {{0, 1, 0, 1}}, {{0, 0, 1, 1}}};
   std::vector<TPoint4> display, centres;
   double centre[4] = {0, 0, 0, 0};
-  EXPECT_FALSE(shape->InterpolateCentre(nodes, display, centre));
+  EXPECT_FALSE(shape->InterpolateAtCentre(nodes, display, centre));
   EXPECT_EQ(centre[0], 0);
   const TShapeFaceTable* table = nullptr;
   ASSERT_TRUE(shape->InterpolateFaceCentres(nodes, display, centres, table));

@@ -238,7 +238,8 @@ TEST(Plate, QuadraticPlatesFillAlongTheirOutline)
        {T3DPoint(1, 0, 0), T3DPoint(2, 1, 0), T3DPoint(1, 2, 0), T3DPoint(0, 1, 0), T3DPoint(1, 1, 0)})
     m.model.GetNodes().push_back(new TNode(p.x, p.y, p.z));
   TPlate* eight = m.AddPlate({0, 1, 2, 3, 8, 9, 10, 11}, 1);
-  TPlate* nine = m.AddPlate({0, 1, 2, 3, 8, 9, 10, 11, 12}, 1);
+  // The solver's nine-node plates alternate corner and mid-side nodes.
+  TPlate* nine = m.AddPlate({0, 8, 1, 9, 2, 10, 3, 11, 12}, 1);
   for (TPlate* plate : {eight, nine}) {
     CFemViewSetting settings;
     DrawRecorder dc;

@@ -1088,6 +1088,44 @@ TEST_F(FilterTarqTest, ElementNodeCounts)
   }
 }
 
+// A nine-node plate as the library numbers it (corner, mid-side node,
+// corner, ..., centre last): read through the filter, its outline runs
+// around the square without crossing itself, and its centre is node 8.
+TEST_F(FilterTarqTest, NineNodePlateOutlineRunsAroundItsSquare)
+{
+  // Library order on the 2 x 2 square: (0,0) (1,0) (2,0) (2,1) (2,2) (1,2)
+  // (0,2) (0,1), then (1,1).
+  const double xy[9][2] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}, {1, 1}};
+  ASSERT_EQ(ModelAPI_SetNumElement(kNodeKind, 9), 0);
+  for (int i = 0; i < 9; ++i) {
+    double p[3] = {xy[i][0], xy[i][1], 0};
+    ASSERT_EQ(ModelAPI_SetNodeCoord(i, p), 0);
+  }
+  int property = 0, index = 0;
+  ASSERT_EQ(ModelAPI_AddProperty(kPlateKind, &property, &index), 0);
+  ASSERT_EQ(ModelAPI_SetNumElement(kPlateKind, 1), 0);
+  int nodes[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_EQ(ModelAPI_SetElemConnection(kPlateKind, 0, 9, nodes), 0);
+  ASSERT_EQ(ModelAPI_SetElementProperty(kPlateKind, 0, index), 0);
+  ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+  ASSERT_EQ(Attach()->ReadModel(), 1);
+  TPlate* plate = m_model->GetPlates().at(0);
+  ASSERT_EQ(plate->GetNodeCount(), 9);
+  std::vector<T3DPoint> points;
+  for (int i = 0; i < 9; ++i)
+    points.push_back(plate->GetNode(i)->GetPosition());
+  const auto order = TPlate::GetBoundaryOrder(9);
+  ASSERT_EQ(order.size(), 8u);
+  for (size_t k = 0; k < order.size(); ++k) {
+    const T3DPoint& a = points[size_t(order[k])];
+    const T3DPoint& b = points[size_t(order[(k + 1) % order.size()])];
+    EXPECT_DOUBLE_EQ(a.Subtract(b).Length(), 1.0) << "outline step " << k;
+  }
+  const T3DPoint centre = TPlate::GetShapeCentre(points);
+  EXPECT_DOUBLE_EQ(centre.x, 1.0);
+  EXPECT_DOUBLE_EQ(centre.y, 1.0);
+}
+
 // One Hexa8 cube of side 2 m, held sideways and standing on its base,
 // 400 kN down on its top: a uniform vertical stress of -P / A (Poisson's
 // ratio 0) read through the filter for the load case, nothing for a
