@@ -1,4 +1,5 @@
 #include "reports/Report.h"
+#include "reports/RtfMask.h"
 
 #include <algorithm>
 #include <array>
@@ -676,6 +677,13 @@ int TReport::InsertExpandedItem(TReportBaseItem& item, const std::string& rtf, T
     m_wrapper->WriteBodyFile(&item, path, parent, 1);
   std::remove(path.c_str());
   return written ? 1 : 0;
+}
+
+int TReport::InsertMaskItem(TReportBaseItem& item, TRtfMask& mask, TReportBaseItem* parent)
+{
+  if (!m_wrapper || !mask.Expand())
+    return 0;
+  return InsertExpandedItem(item, mask.m_text, parent);
 }
 
 int TReport::MapItem(TReportBaseItem& item)
