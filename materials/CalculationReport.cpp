@@ -1,7 +1,6 @@
 #include "materials/CalculationReport.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +16,6 @@
 #include "sections/Section.h"
 
 namespace {
-
-std::atomic<bool> g_interruptRequested{false};
 
 // Thrown by CheckInterrupt, caught by Build.
 struct SBuildInterrupted {};
@@ -67,14 +64,9 @@ void SetReportProjectionPictures(IReportProjectionPictures* pictures)
   g_projectionPictures = pictures ? pictures : &g_noProjections;
 }
 
-void RequestReportInterrupt()
-{
-  g_interruptRequested = true;
-}
-
 void TReportBuilder::CheckInterrupt()
 {
-  if (!g_interruptRequested.exchange(false))
+  if (!TakeReportInterrupt())
     return;
   if (Platform::ShowMessage("Interrompere la costruzione della relazione?", Platform::MB_YESNO) ==
       Platform::IDYES)
@@ -86,7 +78,8 @@ int TReportBuilder::Build(TReport& report, TReportBuilderData& options)
   m_report = &report;
   m_options = &options;
   options.Apply();
-  g_interruptRequested = false;
+  // A request left from before this build is not for it.
+  ClearReportInterrupt();
   if (TReportWndWrapper* wrapper = report.GetWrapper())
     wrapper->LoadHeader(FindTemplate("header.rtf"));
   report.SetRoot(std::make_unique<TReportNodeItem>("RELAZIONE DI CALCOLO", nullptr));

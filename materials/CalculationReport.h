@@ -108,9 +108,6 @@ public:
   TReferenceRule* m_code = nullptr;
 };
 
-// Escape in the program's windows asks the running build to stop.
-void RequestReportInterrupt();
-
 // A dimension in the display length unit: p = 3 - log10(1 / s) decimals
 // (s the unit's factor), one more when the text does not read back.
 std::string FormatReportDimension(double metres, const TUnitsType& unit);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -922,4 +923,38 @@ bool SaveCompanyRecord(const SCompanyRecord& company)
   for (const auto& [entry, field] : CompanyFields())
     written = Platform::WriteProfileString(kCompanySection, entry, company.*field) && written;
   return written;
+}
+
+namespace {
+
+std::atomic<bool> g_interruptRequested{false};
+
+ReportInterruptPoll& InterruptPoll()
+{
+  static ReportInterruptPoll poll;
+  return poll;
+}
+
+} // namespace
+
+void RequestReportInterrupt()
+{
+  g_interruptRequested = true;
+}
+
+bool TakeReportInterrupt()
+{
+  if (InterruptPoll())
+    InterruptPoll()();
+  return g_interruptRequested.exchange(false);
+}
+
+void ClearReportInterrupt()
+{
+  g_interruptRequested = false;
+}
+
+void SetReportInterruptPoll(ReportInterruptPoll poll)
+{
+  InterruptPoll() = std::move(poll);
 }

@@ -380,3 +380,13 @@ SPrintMargins& PrintMargins();
 // at start-up, written by the company page. False when the profile has none.
 bool LoadCompanyRecord(SCompanyRecord& company);
 bool SaveCompanyRecord(const SCompanyRecord& company);
+
+// Escape in the report windows asks a running report build to stop. The
+// build polls between its steps: the poll (installed by the window layer)
+// looks at the keyboard, then the request is taken (answered once).
+void RequestReportInterrupt();
+bool TakeReportInterrupt();
+// Forgets a request (without polling).
+void ClearReportInterrupt();
+using ReportInterruptPoll = std::function<void()>;
+void SetReportInterruptPoll(ReportInterruptPoll poll);

@@ -14,8 +14,17 @@ enum : int {
   ID_REPORT_PRINT_PREVIEW = 40979,
 };
 
+// Posted to the main window when the user lets the report window close
+// and its content go.
+enum : unsigned { UM_REPORTCLOSED = 0x806 };
+
 class CReportDoc : public CDocument {
   DECLARE_DYNAMIC(CReportDoc)
+public:
+  // The report has no file of its own: closing its window loses the
+  // content, so the user is asked. Yes tells the main window and answers
+  // true (the window may close).
+  virtual bool SaveModified();
 };
 
 class CReportView : public CView, public IReportView {
@@ -64,5 +73,8 @@ private:
 // Adds the report window's document template and opens report windows
 // for the view wrappers from then on.
 void RegisterReportView();
-// The frame (not owned) that new report windows belong to.
+// The frame (not owned) that new report windows belong to; it is the
+// main window the report's messages go to.
 void SetReportViewOwner(wxWindow* owner);
+// The title of a report window's frame while it shows a report.
+extern const char* const kReportFrameTitle;

@@ -114,10 +114,14 @@ TEST_F(ReportViews, WrapperOpensFillsClosesAndReopensTheWindow)
   ASSERT_NE(View(), nullptr);
   EXPECT_EQ(View()->Control().GetDocument().GetPlainText(), shown);
 
-  // A window closed by the user leaves the report whole; a report deleted
-  // first leaves the window without it.
-  View()->GetParent()->Close();
-  GuiTest::PumpUntil([&] { return View() == nullptr; });
+  // A window closed by the user (who lets its content go) leaves the
+  // report whole; a report deleted first leaves the window without it.
+  {
+    Platform::ScopedMessageRecorder messages;
+    messages.sink.answer = Platform::IDYES;
+    View()->GetParent()->Close();
+    GuiTest::PumpUntil([&] { return View() == nullptr; });
+  }
   EXPECT_EQ(View(), nullptr);
   report->ReopenView();
   CReportView* last = View();
