@@ -155,7 +155,7 @@ void CReportView::DoCommand(int id)
     Preview();
     break;
   case wxID_PRINT:
-    Print();
+    PrintWith(wxPrintData(), true);
     break;
   default:
     break;
@@ -190,24 +190,27 @@ bool CReportView::PrintToPdf(const std::string& path)
   return PrintReportToPdf(printout, path);
 }
 
-void CReportView::Print()
+bool CReportView::PrintWith(const wxPrintData& data, bool prompt)
 {
-  wxPrinter printer;
+  wxPrintDialogData dialogData(data);
+  wxPrinter printer(&dialogData);
   CReportPrintout printout(Control().GetDocument(), ReportName());
-  printer.Print(this, &printout, true);
+  return printer.Print(this, &printout, prompt);
 }
 
-void CReportView::Preview()
+wxPreviewFrame* CReportView::Preview()
 {
+  // One printout draws the preview, the other prints from it.
   auto* preview = new wxPrintPreview(new CReportPrintout(Control().GetDocument(), ReportName()),
                                      new CReportPrintout(Control().GetDocument(), ReportName()));
   if (!preview->IsOk()) {
     delete preview;
-    return;
+    return nullptr;
   }
   auto* frame = new wxPreviewFrame(preview, this, "Anteprima di stampa");
   frame->Initialize();
   frame->Show();
+  return frame;
 }
 
 void RegisterReportView()

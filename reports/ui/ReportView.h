@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include <wx/cmndata.h>
+
 #include "platform/ui/DocView.h"
 #include "reports/Report.h"
 
@@ -17,6 +19,8 @@ enum : int {
 // Posted to the main window when the user lets the report window close
 // and its content go.
 enum : unsigned { UM_REPORTCLOSED = 0x806 };
+
+class wxPreviewFrame;
 
 class CReportDoc : public CDocument {
   DECLARE_DYNAMIC(CReportDoc)
@@ -56,6 +60,12 @@ public:
   // renamed over it once whole; says when it fails.
   bool ExportTo(const std::string& path);
   bool PrintToPdf(const std::string& path);
+  // Prints through the system's printing with `data` (printer, or a file
+  // in file mode), after the print dialog when `prompt`; false when
+  // nothing was printed.
+  bool PrintWith(const wxPrintData& data, bool prompt);
+  // Opens the print preview (40979); null when it cannot be made.
+  wxPreviewFrame* Preview();
   // The report's name on the printed pages.
   static std::string ReportName();
 
@@ -64,8 +74,6 @@ public:
 
 private:
   void Export();
-  void Print();
-  void Preview();
 
   TReportTextView m_text;
 };
