@@ -132,8 +132,9 @@ TEST_F(CalculationReports, ChaptersFollowTheirFlags)
     EXPECT_EQ(b.builder.order, c.order) << c.model;
     // The header's styles came in; a root alone writes no text.
     EXPECT_NE(b.report->Scratch().FindStyle("heading 1"), nullptr);
-    if (c.titles.size() == 1)
+    if (c.titles.size() == 1) {
       EXPECT_EQ(b.report->GetMirror()->Body(), "");
+    }
   }
   // The introduction is the template's text.
   Built b;
