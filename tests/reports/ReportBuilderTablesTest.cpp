@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "femodel/BeamProperty.h"
+#include "graphics/PngImage.h"
+#include "graphics/RtfPicture.h"
 #include "materials/CalculationReport.h"
 #include "materials/MaterialClassManager.h"
 #include "reports/GridColumn.h"
@@ -311,16 +313,37 @@ TEST_F(ReportBuilderTables, CodeFolderTemplatesComeFirstThenTheSharedOnes)
   EXPECT_NE(own->Scratch().FindStyle("Section Property"), nullptr);
 }
 
+namespace {
+
+// A real picture: a black 16-pixel square as a PNG.
+class SquarePictures : public IReportSectionPictures {
+public:
+  explicit SquarePictures(const std::string& folder) : m_path(folder + "/square.png") {}
+  bool WriteSectionPicture(TSection&, std::string& rtf) override
+  {
+    if (!WritePng(m_path, 16, 16, std::vector<std::uint8_t>(16 * 16 * 3, 0)))
+      return false;
+    const std::string bytes = TestSupport::ReadAll(m_path);
+    AppendRtfPngPicture(rtf, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), 16, 16, 1000, 1000, 1.0);
+    return true;
+  }
+
+private:
+  std::string m_path;
+};
+
+} // namespace
+
 TEST_F(ReportBuilderTables, TablesReadInLibreOffice)
 {
+  TestSupport::ScratchFolder folder;
+  SquarePictures squares(folder.Path());
+  SetReportSectionPictures(&squares);
   builder.properties = {&bare, &rect};
   builder.sections = {&rect, &bare};
-  // The stand-in's pictures are no real drawings.
-  SetReportSectionPictures(nullptr);
   Build(kTemplates);
   if (!TestSupport::HaveOffice())
     GTEST_SKIP() << "LibreOffice is not installed";
-  TestSupport::ScratchFolder folder;
   ASSERT_EQ(report->GetMirror()->WriteDocument(folder / "tabelle.rtf"), 1);
   const std::string text = TestSupport::OfficeText(folder, "tabelle.rtf");
   size_t at = 0;
@@ -332,4 +355,10 @@ TEST_F(ReportBuilderTables, TablesReadInLibreOffice)
     if (found != std::string::npos)
       at = found;
   }
+  // The one section with a shape carries its picture.
+  const std::string html = TestSupport::OfficeConvert(folder, "tabelle.rtf", "html", "html");
+  size_t images = 0;
+  for (size_t found = html.find("<img"); found != std::string::npos; found = html.find("<img", found + 1))
+    ++images;
+  EXPECT_EQ(images, 1u) << html.substr(0, 2000);
 }

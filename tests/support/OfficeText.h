@@ -22,16 +22,23 @@ inline bool HaveOffice()
   return std::system("command -v soffice >/dev/null 2>&1") == 0;
 }
 
-// The text LibreOffice converts `file` (in `folder`) to; empty when it
-// could not read it.
-inline std::string OfficeText(const ScratchFolder& folder, const std::string& file)
+// What LibreOffice converts `file` (in `folder`) to with `filter` (as
+// --convert-to takes it), read from the file of `extension` it writes;
+// empty when it could not read it.
+inline std::string OfficeConvert(const ScratchFolder& folder, const std::string& file,
+                                 const std::string& filter, const std::string& extension)
 {
-  std::system(("soffice --headless -env:UserInstallation=file://" + folder.Path() +
-               "/profile --convert-to txt:Text --outdir '" + folder.Path() + "' '" + (folder / file) +
-               "' >/dev/null 2>&1")
+  std::system(("soffice --headless -env:UserInstallation=file://" + folder.Path() + "/profile --convert-to " +
+               filter + " --outdir '" + folder.Path() + "' '" + (folder / file) + "' >/dev/null 2>&1")
                   .c_str());
   const std::string stem = file.substr(0, file.rfind('.'));
-  return ReadAll(folder / (stem + ".txt"));
+  return ReadAll(folder / (stem + "." + extension));
+}
+
+// The plain text LibreOffice makes of `file`.
+inline std::string OfficeText(const ScratchFolder& folder, const std::string& file)
+{
+  return OfficeConvert(folder, file, "txt:Text", "txt");
 }
 
 } // namespace TestSupport
