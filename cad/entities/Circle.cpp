@@ -293,7 +293,9 @@ int TCircle::Intersect(const TEntity* other, std::vector<T3DPoint>& points, int 
 
 int TCircle::IntersectsFence(const std::vector<T2DPoint>& fence, IViewMapping*, T3DPoint* point) const
 {
-  if (fence.size() < 2)
+  T2DRect bounds;
+  GetBoundingRect(bounds, nullptr);
+  if (fence.size() < 2 || !MayMeetFence(bounds, fence))
     return 0;
   for (size_t i = 0; i < fence.size(); ++i) {
     T2DPoint p1, p2;

@@ -12,6 +12,15 @@ std::vector<T2DPoint> BoxFence(const T3DBox& box)
           T2DPoint(box.min.x, box.max.y)};
 }
 
+bool MayMeetFence(const T2DRect& rect, const std::vector<T2DPoint>& fence)
+{
+  T2DRect bounds;
+  bounds.SetEmpty();
+  for (const T2DPoint& p : fence)
+    bounds.Union(T2DRect(p, p));
+  return rect.x1 <= bounds.x2 && bounds.x1 <= rect.x2 && rect.y1 <= bounds.y2 && bounds.y1 <= rect.y2;
+}
+
 void RequireFinite(std::initializer_list<double> values, const char* what)
 {
   for (double v : values)

@@ -22,6 +22,9 @@ inline T3DPoint Raise(const T2DPoint& p)
 
 // The four corners of the box in the XY plane, as a closed fence.
 std::vector<T2DPoint> BoxFence(const T3DBox& box);
+// Whether the rectangle and the bounds of the fence's corners overlap: a
+// quick refusal before the fence's edges are tried one by one.
+bool MayMeetFence(const T2DRect& rect, const std::vector<T2DPoint>& fence);
 // Raises the archive's bad-data error unless every value is a number.
 void RequireFinite(std::initializer_list<double> values, const char* what);
 // The intersections of the entity with the other snap candidates, as snap

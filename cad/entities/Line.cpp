@@ -369,6 +369,8 @@ int TLine::IntersectsFence(const std::vector<T2DPoint>& fence, IViewMapping* vie
     return 0;
   const T2DPoint a = view ? view->SnapToPixelGrid(m_start) : Flat(m_start);
   const T2DPoint b = view ? view->SnapToPixelGrid(m_end) : Flat(m_end);
+  if (!MayMeetFence(T2DRect(a, b), fence))
+    return 0;
   // The fence is closed: its last corner joins the first.
   for (size_t i = 0; i < fence.size(); ++i) {
     const T2DPoint& c = fence[i];

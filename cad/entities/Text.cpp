@@ -37,8 +37,9 @@ TText::~TText() = default;
 
 void TText::Serialize(CArchive& ar)
 {
-  // Texts of older files stored nothing at all.
-  if (GetClassFileVersion(kGeometryManager) < kTextStoredVersion)
+  // Texts of older files stored nothing at all; a text is always written
+  // in the current form, which the class table names.
+  if (ar.IsLoading() && GetClassFileVersion(kGeometryManager) < kTextStoredVersion)
     return;
   if (ar.IsStoring()) {
     TEntity::Serialize(ar);

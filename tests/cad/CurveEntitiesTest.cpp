@@ -347,21 +347,21 @@ TEST(Line, TrimCutsBetweenTheNearestCrossings)
 
 TEST(Line, ExtendReachesTheNearestBoundaryOnThePickedSide)
 {
-  const TLine line(P(0, 0), P(4, 0), 1);
+  TLine line(P(0, 0), P(4, 0), 1);
   TLine near(P(6, -1), P(6, 1), 2), far(P(9, -1), P(9, 1), 3), behind(P(-2, -1), P(-2, 1), 4);
   TEntityList boundaries{&far, &near, &behind};
   TEntity* out = nullptr;
-  ASSERT_EQ(const_cast<TLine&>(line).Extend(&boundaries, P(3, 0), &out, nullptr, 0), 1);
+  ASSERT_EQ(line.Extend(&boundaries, P(3, 0), &out, nullptr, 0), 1);
   std::unique_ptr<TEntity> longer(out);
   ExpectPoint(dynamic_cast<TLine*>(out)->GetStart(), 0, 0);
   ExpectPoint(dynamic_cast<TLine*>(out)->GetEnd(), 6, 0);
 
-  ASSERT_EQ(const_cast<TLine&>(line).Extend(&boundaries, P(1, 0), &out, nullptr, 0), 1);
+  ASSERT_EQ(line.Extend(&boundaries, P(1, 0), &out, nullptr, 0), 1);
   std::unique_ptr<TEntity> before(out);
   ExpectPoint(dynamic_cast<TLine*>(out)->GetStart(), -2, 0);
 
   TEntityList none{&behind};
-  EXPECT_EQ(const_cast<TLine&>(line).Extend(&none, P(3, 0), &out, nullptr, 0), 0);
+  EXPECT_EQ(line.Extend(&none, P(3, 0), &out, nullptr, 0), 0);
   EXPECT_EQ(out, nullptr);
 }
 
@@ -741,6 +741,12 @@ TEST_F(TextArchive, FilesOfOlderVersionsHoldNoTextData)
   CArchive in(std::vector<std::uint8_t>{1, 2, 3});
   text.Serialize(in);
   EXPECT_EQ(in.Remaining(), 3u);
+
+  // Saved again after such a file was read, a text is written whole: the
+  // class table of the new file names the current version.
+  CArchive out;
+  text.Serialize(out);
+  EXPECT_GT(out.Bytes().size(), 21u);
 }
 
 } // namespace
