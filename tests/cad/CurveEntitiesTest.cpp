@@ -190,6 +190,33 @@ TEST_F(CurveDocument, ArchiveLinksAreIdsResolvedAfterLoading)
   ExpectPoint(loaded.GetEnd(), 2, 0);
 }
 
+TEST_F(CurveDocument, DamagedLineArchivesAreRefused)
+{
+  TLine line(P(1, 2, 3), P(4, 5, 6), 3);
+  const std::vector<std::uint8_t> bytes = Store(line);
+  for (size_t cut = 0; cut < bytes.size(); cut += 5) {
+    CArchive ar(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + long(cut)));
+    TLine read;
+    EXPECT_THROW(read.Serialize(ar), CArchiveException) << cut;
+  }
+  // A coordinate that is no number; a link to an id the drawing lacks.
+  std::vector<std::uint8_t> infinite = bytes;
+  const double inf = HUGE_VAL;
+  std::memcpy(infinite.data() + kEntityPart + 8, &inf, 8);
+  CArchive bad(infinite);
+  TLine refused;
+  EXPECT_THROW(refused.Serialize(bad), CArchiveException);
+
+  std::vector<std::uint8_t> stray = bytes;
+  const std::int32_t missing = 999;
+  std::memcpy(stray.data() + kEntityPart, &missing, 4);
+  CArchive ar(stray);
+  TLine read;
+  read.Serialize(ar);
+  read.Notify(5, 0, 0);
+  EXPECT_EQ(read.GetNextCurve(), nullptr);
+}
+
 TEST_F(CurveDocument, SavedLinksLoadBack)
 {
   auto* a = new TLine(P(0, 0), P(1, 0), -1);
