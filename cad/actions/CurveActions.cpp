@@ -9,7 +9,6 @@
 #include "cad/entities/Line.h"
 #include "foundation/Part.h"
 #include "foundation/TraceOutput.h"
-#include "graphics/ViewState.h"
 
 const char* const cannotCloseText = "Non è possibile chiudere una linea singola";
 
@@ -21,20 +20,6 @@ namespace {
 
 // A coincident point makes no segment and no circle.
 constexpr double kSamePoint = 1e-8;
-
-} // namespace
-
-TCadDocument* DocumentOf(IActionView* view)
-{
-  return view ? dynamic_cast<TCadDocument*>(view->GetActionDocument()) : nullptr;
-}
-
-TCadDocument* DocumentOf(TCommandJournal* journal)
-{
-  return dynamic_cast<TCadDocument*>(journal->GetDocument());
-}
-
-namespace {
 
 void EndInputLine(IActionView* view)
 {
@@ -48,6 +33,16 @@ std::string PromptLine(const char* text)
 }
 
 } // namespace
+
+TCadDocument* DocumentOf(IActionView* view)
+{
+  return view ? dynamic_cast<TCadDocument*>(view->GetActionDocument()) : nullptr;
+}
+
+TCadDocument* DocumentOf(TCommandJournal* journal)
+{
+  return dynamic_cast<TCadDocument*>(journal->GetDocument());
+}
 
 void ReplayEntity(TCommandJournal* journal, TCadDocument* document, int id, TEntity* redone)
 {
@@ -215,7 +210,9 @@ int TLineAction::Replay(TCommandJournal* journal)
   double v[6];
   journal->Read(v, sizeof v);
   const int id = journal->ReadInt();
-  ReplayEntity(journal, document, id, new TLine(T3DPoint(v[0], v[1], v[2]), T3DPoint(v[3], v[4], v[5]), id));
+  const bool undoing = journal->GetState() == TCommandJournal::undoing;
+  ReplayEntity(journal, document, id,
+               undoing ? nullptr : new TLine(T3DPoint(v[0], v[1], v[2]), T3DPoint(v[3], v[4], v[5]), id));
   return 1;
 }
 
@@ -323,8 +320,10 @@ int TCircle2Action::Replay(TCommandJournal* journal)
   double v[7];
   journal->Read(v, sizeof v);
   const int id = journal->ReadInt();
+  const bool undoing = journal->GetState() == TCommandJournal::undoing;
   ReplayEntity(journal, document, id,
-               new TCircle(T3DPoint(v[0], v[1], v[2]), v[6], T3DPoint(v[3], v[4], v[5]), id));
+               undoing ? nullptr
+                       : new TCircle(T3DPoint(v[0], v[1], v[2]), v[6], T3DPoint(v[3], v[4], v[5]), id));
   return 1;
 }
 

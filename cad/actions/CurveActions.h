@@ -81,7 +81,7 @@ private:
 // What the drawing actions share: the document of a view or a journal
 // (null when it is no CAD document), the Z axis of the view's work plane,
 // and the replay of one created entity: undo takes the entity of the id out
-// of the drawing (and deletes `redone`), redo adds `redone` with that id.
+// of the drawing, redo adds `redone` (null while undoing) with that id.
 TCadDocument* DocumentOf(IActionView* view);
 TCadDocument* DocumentOf(TCommandJournal* journal);
 T3DPoint WorkPlaneNormal(IActionView* view);
