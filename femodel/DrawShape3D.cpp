@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "femodel/FemAttribute.h"
+#include "femodel/SectionClassRegistry.h"
 
 namespace {
 constexpr double kThird = 0.3333333333333333;
@@ -155,4 +156,5 @@ void FreeFemRegistries()
   FreeElemValueGroups();
   FreeFemAttributes();
   FreeShape3DTable();
+  FreeRuntimeClassIdTables();
 }
