@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -269,4 +271,41 @@ TEST(Document, ServicesOfTheTestDocument)
   EXPECT_EQ(document.updates, 1);
   EXPECT_EQ(document.RedrawViews(0), 7);
   EXPECT_EQ(document.redraws, std::vector<int>{0});
+}
+
+// 5,000 collinear elements of 0.1 m listed in shuffled order, grouped on a
+// thread with a 256 KiB stack: one member in order along X, whose far node
+// is number 9,999.
+TEST(Grouping, LongShuffledChainOnASmallStack)
+{
+  Frame f;
+  constexpr int kCount = 5000;
+  std::vector<int> nodes;
+  for (int i = 0; i <= kCount; ++i)
+    nodes.push_back(f.Node(0.1 * i, 0, 3));
+  std::vector<int> order(kCount);
+  for (int i = 0; i < kCount; ++i)
+    order[size_t(i)] = int((i * 2357L) % kCount); // 2357 is prime to 5000
+  std::vector<TPostBeam*> byPlace(kCount);
+  for (int i : order)
+    byPlace[size_t(i)] = f.Beam(nodes[size_t(i)], nodes[size_t(i) + 1]);
+
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 256 * 1024);
+  pthread_t thread;
+  auto run = [](void* p) -> void* {
+    static_cast<TMaterialFemPart*>(p)->GroupMembers();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &f.material), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+
+  auto* member = dynamic_cast<TLinearPart*>(byPlace[0]->GetPart());
+  ASSERT_NE(member, nullptr);
+  EXPECT_EQ(member->GetName(), "Travata 1");
+  EXPECT_EQ(Entities(*member), std::vector<TEntity*>(byPlace.begin(), byPlace.end()));
+  EXPECT_EQ(member->GetNodeIndex(f.model.GetNodes()[size_t(nodes.back())]), 9999);
+  EXPECT_EQ(member->GetNodeIndex(f.model.GetNodes()[size_t(nodes.front())]), 0);
 }
