@@ -143,7 +143,8 @@ void TPostFemPart::Serialize(CArchive& ar)
     if (id == -1)
       return;
     in.Seek(at);
-    setting = ReadObjectById(in);
+    // Only the settings class of manager 4 (or a class derived from it).
+    setting = ReadObjectById(in, GetMaterialClass(kPartSettingPosition));
   };
   ReadWhole(static_cast<TPart&>(*this), ar, readOwn);
   m_material = material;

@@ -39,6 +39,9 @@ enum : int {
 // settings object are stored.
 constexpr int kMarkerWordFrom = 0x041110;
 constexpr int kPartSettingFrom = 0x050216;
+// The settings object's class: TConcretePartSetting at this position of
+// manager 4.
+constexpr int kPartSettingPosition = 47;
 
 // The storey tolerance: half a metre in internal lengths.
 double GetLevelTolerance();

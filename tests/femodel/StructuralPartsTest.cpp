@@ -382,6 +382,13 @@ TEST_F(PartArchive, BadRecordsAreRefusedWholeAndChangeNothing)
     nameOnlySetting.push_back(b);
   auto unknownSetting = nameOnlySetting;
   unknownSetting[unknownSetting.size() - 4] = 0x7F;
+  // A class that reads well, but is no settings class.
+  auto partAsSetting = Raw(TPostFemPart(1, "x", 2, 0));
+  partAsSetting.resize(partAsSetting.size() - 4);
+  for (auto b : Le<std::int32_t>((4 << 24) | 11))
+    partAsSetting.push_back(b);
+  const auto inner = Raw(TMaterialFemPart("m", 3, 0));
+  partAsSetting.insert(partAsSetting.end(), inner.begin(), inner.end());
 
   enum Kind { storey, member, post };
   struct Case {
@@ -395,6 +402,7 @@ TEST_F(PartArchive, BadRecordsAreRefusedWholeAndChangeNothing)
       {"2^31 node names", member, hugeNames},
       {"name-only settings class", post, nameOnlySetting},
       {"unknown settings class", post, unknownSetting},
+      {"a part as settings", post, partAsSetting},
   };
   ASSERT_STREQ(GetMaterialClass(47)->m_lpszClassName, "TConcretePartSetting");
   for (const Case& c : cases) {
