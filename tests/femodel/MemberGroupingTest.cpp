@@ -309,3 +309,24 @@ TEST(Grouping, LongShuffledChainOnASmallStack)
   EXPECT_EQ(member->GetNodeIndex(f.model.GetNodes()[size_t(nodes.back())]), 9999);
   EXPECT_EQ(member->GetNodeIndex(f.model.GetNodes()[size_t(nodes.front())]), 0);
 }
+
+// Elements of one line defined both ways: the member still runs towards
+// +X, and its nodes are numbered along it whichever way each element runs.
+TEST(Grouping, ElementsDefinedBothWaysRunAlongTheMember)
+{
+  Frame f;
+  std::vector<int> n;
+  for (int i = 0; i <= 4; ++i)
+    n.push_back(f.Node(2.0 * i, 1, 3));
+  TPostBeam* b2 = f.Beam(n[3], n[2]);
+  TPostBeam* b0 = f.Beam(n[0], n[1]);
+  TPostBeam* b3 = f.Beam(n[3], n[4]);
+  TPostBeam* b1 = f.Beam(n[2], n[1]);
+  f.material.GroupMembers();
+  auto* member = dynamic_cast<TLinearPart*>(b0->GetPart());
+  ASSERT_NE(member, nullptr);
+  EXPECT_EQ(Entities(*member), (std::vector<TEntity*>{b0, b1, b2, b3}));
+  const int expected[] = {0, 1, 3, 5, 7};
+  for (int i = 0; i <= 4; ++i)
+    EXPECT_EQ(member->GetNodeIndex(f.model.GetNodes()[size_t(n[size_t(i)])]), expected[i]) << i;
+}
