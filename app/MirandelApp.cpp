@@ -25,6 +25,7 @@
 #include "femodel/DrawShape.h"
 #include "femodel/FemAttribute.h"
 #include "femodel/FemClassManager.h"
+#include "femodel/StructuralParts.h"
 #include "filters/ui/DialogAnalysisType.h"
 #include "foundation/ui/DialogFormatString.h"
 #include "foundation/ui/DialogSettingUnits.h"
@@ -119,6 +120,8 @@ void CMirandelApp::StartUp()
   CreateGeometryClassManager();
   CreateMaterialClassManager();
   CreateFemClassManager();
+  // The frame's parts are stored under their positions of manager 4.
+  RegisterStructuralPartClasses();
   // Sections extrude their beam solids, on which results are marked.
   TSection::s_solidBuilder = BuildBeamSolid;
   RegisterFemAttributeTypes();

@@ -231,19 +231,6 @@ TEntity* TCadDocument::FindEntity(int id) const
   return it == m_entityMap.end() ? nullptr : it->second;
 }
 
-TPart* TCadDocument::FindOrCreatePart(const std::string& name)
-{
-  if (TPart* found = m_root->FindPartByName(name))
-    return found;
-  auto part = std::make_unique<TPart>(name, AllocatePartId(), 0, 1);
-  TPart* created = part.get();
-  if (!m_root->AddSubPart(part.get()))
-    return nullptr;
-  part.release();
-  m_modified = true;
-  return created;
-}
-
 void TCadDocument::SetAside(TEntity* entity)
 {
   TPart* part = entity->GetPart();

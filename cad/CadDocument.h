@@ -80,8 +80,8 @@ public:
   TCadDocument& operator=(const TCadDocument&) = delete;
 
   // The next entity id: a counter at 41 gives 42, then 43.
-  int AllocateNextId() { return ++m_nextId; }
-  int AllocatePartId() { return ++m_nextPartId; }
+  int AllocateNextId() override { return ++m_nextId; }
+  int AllocatePartId() override { return ++m_nextPartId; }
 
   TPartMap* GetPartMap() override { return &m_parts; }
   TPart* GetRootPart() override { return m_root.get(); }
@@ -98,8 +98,6 @@ public:
   // Into the active part, with a new id when it has none.
   int AddEntity(TEntity* entity);
   TEntity* FindEntity(int id) const;
-  // The part of that name anywhere in the tree, else a new one under the root.
-  TPart* FindOrCreatePart(const std::string& name);
   TSelectionSet& GetSelection() { return m_selection; }
   void ResetSelection() { m_selection.ClearSelection(); }
   TCommandJournal& GetJournal() { return *m_journal; }

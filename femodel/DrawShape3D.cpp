@@ -4,6 +4,7 @@
 
 #include "femodel/DrawShape2D.h"
 #include "femodel/FemAttribute.h"
+#include "femodel/SectionClassRegistry.h"
 
 namespace {
 constexpr double kThird = 0.3333333333333333;
@@ -159,4 +160,5 @@ void FreeFemRegistries()
   FreeFemAttributes();
   FreeDrawShapeTable();
   FreeShape3DTable();
+  FreeRuntimeClassIdTables();
 }

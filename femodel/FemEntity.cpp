@@ -221,8 +221,7 @@ int TNode::GetDisplacement(double out[3]) const
 
 void ExtendBox(T3DBox& box, const T3DPoint& p)
 {
-  box.min = T3DPoint(std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z));
-  box.max = T3DPoint(std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z));
+  box.Extend(p);
 }
 
 void ExtendRect(T2DRect& rect, const T2DPoint& p)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 
 class TPart;
@@ -55,6 +56,17 @@ public:
   virtual void UpdateAllViews(ICommandView* sender) = 0;
   // Marks the document as changed, so that closing it asks to save.
   virtual void SetModifiedFlag(bool /*modified*/) {}
+  // The counters behind new part ids and entity ids: each call raises its
+  // counter and answers the new value. A document that keeps none answers -1.
+  virtual int AllocatePartId() { return -1; }
+  virtual int AllocateNextId() { return -1; }
+  // The part of that name anywhere in the tree, else a new one under the
+  // root with a new part id; null without a root.
+  virtual TPart* FindOrCreatePart(const std::string& name);
+  // The two refreshes after a model changed under the views: the views
+  // are told, then redrawn; the second answers whether they were.
+  virtual void UpdateViews() { UpdateAllViews(nullptr); }
+  virtual int RedrawViews(int /*flags*/) { return 1; }
 };
 
 // The current CAD document, null when none exists.

@@ -28,6 +28,19 @@ void SetGlobalDocument(ICadDocument* document)
   g_document = document;
 }
 
+TPart* ICadDocument::FindOrCreatePart(const std::string& name)
+{
+  TPart* root = GetRootPart();
+  if (!root)
+    return nullptr;
+  if (TPart* found = root->FindPartByName(name))
+    return found;
+  auto* part = new TPart(name, AllocatePartId(), 0, 1);
+  root->AddSubPart(part);
+  SetModifiedFlag(true);
+  return part;
+}
+
 TDrawingSettings& GetDrawingSettings()
 {
   static TDrawingSettings settings;

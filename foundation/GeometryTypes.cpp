@@ -167,6 +167,29 @@ void T3DBox::SetEmpty()
   max = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
 }
 
+void T3DBox::Set(double x1, double y1, double z1, double x2, double y2, double z2)
+{
+  min = {x1, y1, z1};
+  max = {x2, y2, z2};
+  Normalize();
+}
+
+void T3DBox::Normalize()
+{
+  if (max.x < min.x)
+    std::swap(min.x, max.x);
+  if (max.y < min.y)
+    std::swap(min.y, max.y);
+  if (max.z < min.z)
+    std::swap(min.z, max.z);
+}
+
+void T3DBox::Extend(const T3DPoint& p)
+{
+  min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
+  max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
+}
+
 bool IsBoxEmpty(const T3DBox& box)
 {
   return box.min.x == DBL_MAX && box.min.y == DBL_MAX && box.min.z == DBL_MAX && box.max.x == -DBL_MAX &&

@@ -194,6 +194,13 @@ struct T3DBox {
 
   T3DPoint GetCenter() const;
   void SetEmpty();
+  // Empty: the minimum corner at the largest double, the maximum at the
+  // most negative, so that the first Extend gives a box of one point.
+  void Reset() { SetEmpty(); }
+  // Stores both corners, then orders them per axis.
+  void Set(double x1, double y1, double z1, double x2, double y2, double z2);
+  void Normalize();
+  void Extend(const T3DPoint& p);
 };
 
 bool IsBoxEmpty(const T3DBox& box);

@@ -6,6 +6,7 @@
 #include "rcsection/ConcreteSection.h"
 #include "rcsection/ConcreteShapes.h"
 #include "rcsection/SectionStirrups.h"
+#include "sections/SectionClassRegistry.h"
 
 namespace {
 
@@ -58,6 +59,25 @@ void RegisterConcreteSectionClasses()
   SetMaterialClass(25, RUNTIME_CLASS(TConcreteRectHollow));
   SetMaterialClass(26, RUNTIME_CLASS(TConcreteISection));
   SetMaterialClass(27, RUNTIME_CLASS(TConcreteLRect));
+  // The concrete map, in the order the registrations run: the generic
+  // class's key 1 replaces the circular one (circular sections are made
+  // directly where they are needed), and the shapes registered last
+  // replace the generic class at keys 2, 4, 7 and 10.
+  constexpr int kConcrete = 1;
+  RegisterRuntimeClassId(kConcrete, REGION_CIRCULAR_SOLID, RUNTIME_CLASS(TConcreteCircularSolid));
+  const int generic[] = {0, REGION_GENERIC, REGION_RECT_HOLLOW, REGION_CIRCULAR_SOLID, REGION_CIRCULAR_HOLLOW,
+                         REGION_L, REGION_LIP_CHANNEL, REGION_TOP_HAT, REGION_I, REGION_T, REGION_Z};
+  for (const int key : generic)
+    RegisterRuntimeClassId(kConcrete, key, RUNTIME_CLASS(TConcreteSection));
+  RegisterRuntimeClassId(kConcrete, REGION_RECT_L_LEFT, RUNTIME_CLASS(TConcreteLRect));
+  RegisterRuntimeClassId(kConcrete, REGION_RECT_L_RIGHT, RUNTIME_CLASS(TConcreteLRect));
+  RegisterRuntimeClassId(kConcrete, REGION_I, RUNTIME_CLASS(TConcreteISection));
+  RegisterRuntimeClassId(kConcrete, REGION_RECT_HOLLOW, RUNTIME_CLASS(TConcreteRectHollow));
+  RegisterRuntimeClassId(kConcrete, REGION_CIRCULAR_HOLLOW, RUNTIME_CLASS(TConcreteCircularHollow));
+  RegisterRuntimeClassId(kConcrete, REGION_C, RUNTIME_CLASS(TConcreteSimplexC));
+  RegisterRuntimeClassId(kConcrete, REGION_L, RUNTIME_CLASS(TConcreteSimplexL));
+  RegisterRuntimeClassId(kConcrete, REGION_SIMPLE_T, RUNTIME_CLASS(TConcreteSimplexT));
+  RegisterRuntimeClassId(kConcrete, REGION_RECT_SOLID, RUNTIME_CLASS(TConcreteRectSolid));
   SetRodVariableBinder(BindShapeVariables);
   SetRodRowRedirector(RedirectShapeRow);
   SetStirrupPlacer(PlaceCatalogueStirrups);

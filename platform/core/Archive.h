@@ -50,6 +50,13 @@ public:
   // Read position, and bytes left to read.
   size_t Position() const { return m_pos; }
   size_t Remaining() const { return m_bytes.size() - m_pos; }
+  // While loading: back to a position already read, so that a reader can try
+  // a record before taking it; a position beyond the bytes is ignored.
+  void Seek(size_t position)
+  {
+    if (position <= m_bytes.size())
+      m_pos = position;
+  }
 
   void Write(const void* data, size_t size);
   void Read(void* data, size_t size);

@@ -485,3 +485,32 @@ TEST(GeometryTypes, SixDoubleRecord)
 }
 
 } // namespace
+
+TEST(Box3D, SetOrdersEachAxisAndExtendStartsFromEmpty)
+{
+  T3DBox fresh;
+  EXPECT_EQ(fresh.min.x, 0);
+  EXPECT_EQ(fresh.max.z, 0);
+
+  T3DBox box;
+  box.Set(1, 5, 0, 0, 2, 3);
+  EXPECT_EQ(box.min.x, 0);
+  EXPECT_EQ(box.min.y, 2);
+  EXPECT_EQ(box.min.z, 0);
+  EXPECT_EQ(box.max.x, 1);
+  EXPECT_EQ(box.max.y, 5);
+  EXPECT_EQ(box.max.z, 3);
+
+  box.Reset();
+  EXPECT_TRUE(IsBoxEmpty(box));
+  box.Extend(T3DPoint(2, -1, 4));
+  EXPECT_EQ(box.min.x, 2);
+  EXPECT_EQ(box.max.x, 2);
+  EXPECT_EQ(box.min.y, -1);
+  EXPECT_EQ(box.max.y, -1);
+  EXPECT_EQ(box.max.z, 4);
+  box.Extend(T3DPoint(-3, 0, 4));
+  EXPECT_EQ(box.min.x, -3);
+  EXPECT_EQ(box.max.x, 2);
+  EXPECT_EQ(box.max.y, 0);
+}

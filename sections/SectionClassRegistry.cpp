@@ -1,4 +1,4 @@
-#include "femodel/SectionClassRegistry.h"
+#include "sections/SectionClassRegistry.h"
 
 #include <array>
 #include <map>

@@ -1,0 +1,264 @@
+// Member grouping of a frame of 5 x 5 columns at 6 m with storeys of 3.2 m:
+// each storey height of a column in 8 elements, each 6 m span in 20, so
+// that ten storeys make exactly 10,000 elements (2,000 + 8,000) and twenty
+// make 20,000. Grouping gives 25 pillar lines, ten beam lines and one
+// storey per floor. The floor is one pass that computes every element's
+// inclination and visits each node's links. Each also runs on a thread
+// with a 256 KiB stack. Peak memory is counted through operator new.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "femodel/MemberGrouping.h"
+#include "femodel/ModelFem.h"
+#include "femodel/PostBeam.h"
+#include "femodel/StructuralParts.h"
+
+namespace {
+
+std::atomic<long long> g_live{0};
+std::atomic<long long> g_peak{0};
+
+void Count(long long bytes)
+{
+  const long long live = g_live += bytes;
+  long long peak = g_peak.load();
+  while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
+  }
+}
+
+} // namespace
+
+namespace {
+
+void Release(void* p)
+{
+  if (p)
+    Count(-(long long)malloc_usable_size(p));
+  std::free(p);
+}
+
+} // namespace
+
+void* operator new(size_t size)
+{
+  void* p = std::malloc(size ? size : 1);
+  if (!p)
+    throw std::bad_alloc();
+  Count((long long)malloc_usable_size(p));
+  return p;
+}
+
+void operator delete(void* p) noexcept
+{
+  Release(p);
+}
+
+void operator delete(void* p, size_t) noexcept
+{
+  Release(p);
+}
+
+namespace {
+
+constexpr int kColumns = 5;
+constexpr double kBay = 6.0;
+constexpr double kStorey = 3.2;
+constexpr int kColumnElements = 8;
+constexpr int kSpanElements = 20;
+
+struct FrameModel {
+  TModelFem model;
+  std::unique_ptr<TMaterialFemPart> material;
+
+  explicit FrameModel(int storeys)
+  {
+    model.Init("frame");
+    model.SetOwnershipMask(fmNodes);
+    SetCurrentModelFem(&model);
+    material = std::make_unique<TMaterialFemPart>("Acciaio", 1, 0);
+    auto& nodes = model.GetNodes();
+    auto node = [&nodes](double x, double y, double z) {
+      nodes.push_back(new TNode(x, y, z));
+      return int(nodes.size()) - 1;
+    };
+    int number = 0;
+    auto beam = [&](int a, int b) {
+      auto* e = new TPostBeam(a, b, -1, -1, 0, 0);
+      e->SetNumber(number++);
+      e->ComputeLength();
+      e->ComputeLocalAxes();
+      e->LinkNodes();
+      material->AddEntity(e);
+    };
+    // Column nodes at every floor, shared by the beams and the columns.
+    std::vector<int> floorNode((storeys + 1) * kColumns * kColumns);
+    auto at = [&](int level, int i, int j) -> int& {
+      return floorNode[(level * kColumns + i) * kColumns + j];
+    };
+    for (int level = 0; level <= storeys; ++level)
+      for (int i = 0; i < kColumns; ++i)
+        for (int j = 0; j < kColumns; ++j)
+          at(level, i, j) = node(i * kBay, j * kBay, level * kStorey);
+    for (int i = 0; i < kColumns; ++i)
+      for (int j = 0; j < kColumns; ++j)
+        for (int level = 0; level < storeys; ++level) {
+          int from = at(level, i, j);
+          for (int k = 1; k <= kColumnElements; ++k) {
+            const int to = k == kColumnElements
+                               ? at(level + 1, i, j)
+                               : node(i * kBay, j * kBay, (level + double(k) / kColumnElements) * kStorey);
+            beam(from, to);
+            from = to;
+          }
+        }
+    for (int level = 1; level <= storeys; ++level)
+      for (int line = 0; line < kColumns; ++line)
+        for (int span = 0; span + 1 < kColumns; ++span)
+          for (int along = 0; along < 2; ++along) {
+            int from = along ? at(level, line, span) : at(level, span, line);
+            for (int k = 1; k <= kSpanElements; ++k) {
+              const double s = (span + double(k) / kSpanElements) * kBay;
+              const int to = k == kSpanElements
+                                 ? (along ? at(level, line, span + 1) : at(level, span + 1, line))
+                                 : (along ? node(line * kBay, s, level * kStorey)
+                                          : node(s, line * kBay, level * kStorey));
+              beam(from, to);
+              from = to;
+            }
+          }
+  }
+  ~FrameModel()
+  {
+    material.reset();
+    SetCurrentModelFem(nullptr);
+  }
+};
+
+// Runs the work on a thread with a 256 KiB stack.
+void OnSmallStack(const std::function<void()>& work)
+{
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 256 * 1024);
+  pthread_t thread;
+  auto call = [](void* p) -> void* {
+    (*static_cast<const std::function<void()>*>(p))();
+    return nullptr;
+  };
+  if (pthread_create(&thread, &attr, call, const_cast<std::function<void()>*>(&work)) != 0)
+    throw std::runtime_error("no thread");
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+bool GroupedAsExpected(TMaterialFemPart& material, int storeys)
+{
+  int pillarLines = 0, beamLines = 0, floors = 0;
+  for (TPart* sub : material.GetSubParts()) {
+    if (sub->GetName() == "Pilastrate")
+      for (TPart* line : sub->GetSubParts())
+        pillarLines += line->GetEntities().size() == size_t(kColumnElements * storeys);
+    if (auto* floor = dynamic_cast<TFramePart*>(sub)) {
+      floors += floor->GetSubParts().size() == 2 * kColumns;
+      for (TPart* line : floor->GetSubParts())
+        beamLines += line->GetEntities().size() == size_t(kSpanElements * (kColumns - 1));
+    }
+  }
+  return pillarLines == kColumns * kColumns && beamLines == 2 * kColumns * storeys && floors == storeys;
+}
+
+// Each run is timed where it runs (on the small-stack thread too), so that
+// starting the thread is not counted.
+void Measure(benchmark::State& state, bool smallStack, const std::function<void(FrameModel&)>& work)
+{
+  const int storeys = int(state.range(0));
+  long long peak = 0;
+  for (auto _ : state) {
+    auto frame = std::make_unique<FrameModel>(storeys);
+    const long long base = g_live.load();
+    g_peak = base;
+    double seconds = 0;
+    auto timed = [&] {
+      const auto start = std::chrono::steady_clock::now();
+      work(*frame);
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    if (smallStack)
+      OnSmallStack(timed);
+    else
+      timed();
+    state.SetIterationTime(seconds);
+    peak = std::max(peak, g_peak.load() - base);
+    frame.reset();
+  }
+  state.counters["elements"] = double(storeys * kColumns * kColumns * kColumnElements +
+                                      storeys * 2 * kColumns * (kColumns - 1) * kSpanElements);
+  state.counters["peak_bytes"] = double(peak);
+}
+
+void Group(FrameModel& frame)
+{
+  SetCurrentModelFem(&frame.model);
+  frame.material->GroupMembers();
+}
+
+void GroupChecked(benchmark::State& state, bool smallStack)
+{
+  const int storeys = int(state.range(0));
+  Measure(state, smallStack, [&](FrameModel& frame) {
+    Group(frame);
+    if (!GroupedAsExpected(*frame.material, storeys))
+      state.SkipWithError("the frame did not group into its lines and storeys");
+  });
+}
+
+// The floor: every element's inclination and every node's links.
+void Floor(FrameModel& frame)
+{
+  SetCurrentModelFem(&frame.model);
+  double sum = 0;
+  for (TEntity* e : frame.material->GetEntities())
+    sum += AngleFromVertical(static_cast<TPostBeam*>(e)->GetLocalAxis(2));
+  size_t links = 0;
+  for (TNode* n : frame.model.GetNodes())
+    if (n->HasLinkList())
+      for (TParameter* p : n->GetLinks())
+        links += dynamic_cast<TPostBeam*>(p) != nullptr;
+  benchmark::DoNotOptimize(sum);
+  benchmark::DoNotOptimize(links);
+}
+
+void BM_GroupFrame(benchmark::State& state)
+{
+  GroupChecked(state, false);
+}
+void BM_GroupFrameSmallStack(benchmark::State& state)
+{
+  GroupChecked(state, true);
+}
+void BM_FloorPass(benchmark::State& state)
+{
+  Measure(state, false, Floor);
+}
+void BM_FloorPassSmallStack(benchmark::State& state)
+{
+  Measure(state, true, Floor);
+}
+
+} // namespace
+
+BENCHMARK(BM_GroupFrame)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_FloorPass)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_GroupFrameSmallStack)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_FloorPassSmallStack)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->UseManualTime();
