@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -483,22 +483,20 @@ TEST_F(GeoQuasiStatic, FracturePropertyStepsOnOneMesh)
   }
 }
 
-// The consolidation column 0.2 x 1 m, drained at the top and pressed there
-// by the file's boundary force when asked: M = E (nu = 0), k / gamma_w =
-// 1e-4, so that cv = 1 and Tv is the time.
+// The consolidation column 0.2 x 1 m of the geometric fuzz seeds, drained
+// at the top and pressed there by the file's boundary force unless it is
+// left out: M = E (nu = 0), k / gamma_w = 1e-4, so that cv = 1 and Tv is
+// the time.
 std::string ConsolidationColumnFile(bool edgeForce)
 {
-  std::ostringstream out;
-  out << "[TARQ 1.0 GEOMETRIC DATA EXCHANGE FILE]\n[LOAD CASE]\n  LoadCase 1 \"Load\"\n"
-         "[VERTEX]\n1 0 0 0\n2 0.2 0 0\n3 0.2 1 0\n4 0 1 0\n"
-         "[VERTEX MESHSPACE]\n1 0.05\n2 0.05\n3 0.05\n4 0.05\n"
-         "[REGION]\nRegion 1 1 1 0 PointsInside\nRegionLoop 4 Close\n1 2 3 4\n"
-      << (edgeForce ? "[REGION FORCES]\nBoundaryForce 1 1 1 3\n  Force 1\n" : "")
-      << "[REGION PROPERTIES]\nCouple_UP_2D 1 \"Clay\" \"\"\n  Analysis Strain2D\n  Modulus 1e4\n  Poisson "
-         "0\n"
-         "  Porosity 0.4\n  GammaFluid 1\n  BulkSolid 1e14\n  BulkFluid 1e14\n"
-         "  Permeability 1e-4 1e-4 1e-4\n";
-  return out.str();
+  std::ifstream in(fs::path(MIRANDEL_TEST_DATA).parent_path() / "fuzz" / "corpus" / "GeoStream" /
+                   "consolidation-column-boundary-force.txt");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t forces = text.find("[REGION FORCES]"), properties = text.find("[REGION PROPERTIES]");
+  EXPECT_TRUE(forces != std::string::npos && properties != std::string::npos);
+  if (!edgeForce && forces != std::string::npos && properties != std::string::npos)
+    text.erase(forces, properties - forces);
+  return text;
 }
 
 // The column under a unit load, stepped to Tv = 0.5 on adapted meshes:
