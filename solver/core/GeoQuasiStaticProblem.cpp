@@ -160,7 +160,11 @@ double TGeoQuasiStaticPbm::AdaptSpacing(const TStressErrors& measured)
   for (const TBoundaryPoint& sample : adaptation.field.Samples())
     if (const double old = before.SpacingAt(sample.x, sample.y); old > 0)
       finer = std::min(finer, sample.spacing / old);
-  m_field = std::move(adaptation.field);
+  // A field no finer keeps the one in force, so that the next step meshes
+  // as this one did and takes its state over node for node, instead of
+  // losing a little of it to every projection.
+  if (finer < kFinerRatio)
+    m_field = std::move(adaptation.field);
   return finer;
 }
 
@@ -198,6 +202,7 @@ void TGeoQuasiStaticPbm::WriteModelFile()
 
 bool TGeoQuasiStaticPbm::Finish()
 {
+  m_solves = 0;
   const bool done = m_adaptive ? FinishAdaptive() : FinishFixed();
   if (TFemQuasiStaticPbm* problem = Problem(); problem != nullptr && problem->ResultsManager() != nullptr)
     problem->ResultsManager()->CloseResultFile();
@@ -215,6 +220,7 @@ bool TGeoQuasiStaticPbm::FinishFixed()
   do {
     PrintStepHeader(m_step);
     TFemQuasiStaticPbm* problem = Problem();
+    ++m_solves;
     if (problem == nullptr || !problem->SolveStep()) {
       WriteModelFile();
       return false;
@@ -249,6 +255,7 @@ bool TGeoQuasiStaticPbm::FinishAdaptive()
         m_unadapted = MeshSpacings(m_model->model);
       WriteModelFile();
       TFemQuasiStaticPbm* problem = Problem();
+      ++m_solves;
       if (problem == nullptr || !problem->SolveStep()) {
         WriteModelFile();
         return false;

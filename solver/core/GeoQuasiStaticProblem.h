@@ -38,6 +38,8 @@ public:
   // be the same.
   static constexpr double kFinerRatio = 0.9;
   int Step() const { return m_step; }
+  // Systems solved by the last Finish, the solves of a step again included.
+  int Solves() const { return m_solves; }
 
 protected:
   // Step 0, a scheme noted; false when the time list is empty.
@@ -67,6 +69,7 @@ protected:
   // The nodal solution files after each solve and each carrying over.
   bool m_writeSolutions = true;
   int m_step = -1;
+  int m_solves = 0;
   bool m_discontinuousGalerkin = false;
   MeshSolutionSnapshot m_snapshot;
   // The spacing the meshes follow once the errors have adapted it, and the
