@@ -91,7 +91,6 @@ struct TGeoNeumann::CallerModel {
   std::vector<RegionSurface> surfaces;
   std::vector<std::unique_ptr<TFemProperty>> femProperties;
   std::vector<std::unique_ptr<TFemLoadCase>> loadCases;
-  int meshFlags = 0;
 };
 
 TGeoNeumann::TGeoNeumann(GeoApi* model) : TGeoProblem(model) {}
@@ -109,7 +108,6 @@ void TGeoNeumann::KeepCallerModel()
   m_caller->surfaces = geo.surfaces;
   m_caller->femProperties = std::move(geo.femProperties);
   m_caller->loadCases = std::move(geo.loadCases);
-  m_caller->meshFlags = geo.meshFlags;
   geo.femProperties.clear();
   geo.loadCases.clear();
 }
@@ -127,7 +125,6 @@ void TGeoNeumann::RestoreCallerModel()
   geo.surfaces = std::move(m_caller->surfaces);
   geo.femProperties = std::move(m_caller->femProperties);
   geo.loadCases = std::move(m_caller->loadCases);
-  geo.meshFlags = m_caller->meshFlags;
   m_caller.reset();
 }
 

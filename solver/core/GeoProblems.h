@@ -56,8 +56,9 @@ public:
   const StepTimes& Times() const { return m_times; }
 
 private:
-  // The caller's outline, cases, properties and flags while a solve works
-  // on them; put back whatever the solve's outcome.
+  // The caller's outline, cases and properties while a solve works on
+  // them; put back whatever the solve's outcome. The mesh flags the solve
+  // sets stay in force, as later analyses of the same session expect.
   struct CallerModel;
   std::unique_ptr<CallerModel> m_caller;
   void KeepCallerModel();
