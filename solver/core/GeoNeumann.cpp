@@ -83,6 +83,51 @@ bool HoldFirstNode(TFemModel& fem)
 
 } // namespace
 
+// The solve moves the outline into its principal frame, gives it its own
+// spacing, property and three cases; the caller's description must read
+// back as given and solve again the same way.
+struct TGeoNeumann::CallerModel {
+  TGeoModelLists lists;
+  std::vector<RegionSurface> surfaces;
+  std::vector<std::unique_ptr<TFemProperty>> femProperties;
+  std::vector<std::unique_ptr<TFemLoadCase>> loadCases;
+};
+
+TGeoNeumann::TGeoNeumann(GeoApi* model) : TGeoProblem(model) {}
+
+TGeoNeumann::~TGeoNeumann()
+{
+  RestoreCallerModel();
+}
+
+void TGeoNeumann::KeepCallerModel()
+{
+  GeoApi& geo = *m_model;
+  m_caller = std::make_unique<CallerModel>();
+  m_caller->lists = geo.model;
+  m_caller->surfaces = geo.surfaces;
+  m_caller->femProperties = std::move(geo.femProperties);
+  m_caller->loadCases = std::move(geo.loadCases);
+  geo.femProperties.clear();
+  geo.loadCases.clear();
+}
+
+void TGeoNeumann::RestoreCallerModel()
+{
+  if (m_caller == nullptr || m_model == nullptr)
+    return;
+  GeoApi& geo = *m_model;
+  // Assigning the lists keeps the model's attribute tables and rebinds
+  // its regions.
+  static_cast<TGeoModelLists&>(geo.model) = std::move(m_caller->lists);
+  for (TGeoRegion& region : geo.model.regions)
+    region.model = &geo.model;
+  geo.surfaces = std::move(m_caller->surfaces);
+  geo.femProperties = std::move(m_caller->femProperties);
+  geo.loadCases = std::move(m_caller->loadCases);
+  m_caller.reset();
+}
+
 bool TGeoNeumann::SetOutputPath(const char* path)
 {
   // The result file goes beside the given path, so that a caller can keep
@@ -102,13 +147,17 @@ bool TGeoNeumann::Run()
   // this solve fails; removing a link of that name removes the link only.
   std::remove(m_resultPath.c_str());
   m_prepared = false;
+  RestoreCallerModel();
   GeoApi& geo = *m_model;
+  KeepCallerModel();
   // Surface loops become region loops before the outline moves.
   SurfacesToLoops(geo);
   SectionValues values;
-  if (geo.model.regions.empty() || !PrepareSection(geo, values))
+  if (geo.model.regions.empty() || !PrepareSection(geo, values)) {
+    RestoreCallerModel();
     return false;
-  // The three cases of the analysis and a unit conducting material.
+  }
+  // The three cases of the analysis, alone, and a unit conducting material.
   for (const char* name : {"Torsion", "ShearX", "ShearY"})
     geo.loadCases.push_back(
         std::make_unique<TFemLoadCase>(std::string(name), static_cast<int>(geo.loadCases.size())));
@@ -133,6 +182,10 @@ bool TGeoNeumann::Finish()
   if (!m_prepared)
     return false;
   m_prepared = false;
+  struct Restore {
+    TGeoNeumann& self;
+    ~Restore() { self.RestoreCallerModel(); }
+  } restore{*this};
   GeoApi& geo = *m_model;
   geo.meshFlags = kMeshRefine | kMeshQuadraticTriangles;
   m_times = StepTimes();

@@ -39,7 +39,8 @@ protected:
 // path (the current directory when the path names none).
 class TGeoNeumann : public TGeoProblem {
 public:
-  using TGeoProblem::TGeoProblem;
+  explicit TGeoNeumann(GeoApi* model);
+  ~TGeoNeumann() override;
 
   bool SetOutputPath(const char* path) override;
   bool Run() override;
@@ -55,6 +56,14 @@ public:
   const StepTimes& Times() const { return m_times; }
 
 private:
+  // The caller's outline, cases and properties while a solve works on
+  // them; put back whatever the solve's outcome. The mesh flags the solve
+  // sets stay in force, as later analyses of the same session expect.
+  struct CallerModel;
+  std::unique_ptr<CallerModel> m_caller;
+  void KeepCallerModel();
+  void RestoreCallerModel();
+
   bool m_prepared = false;  // Run succeeded since the last Finish
   std::string m_resultPath; // the result file beside the output path
   SectionValues m_pending;  // of the outline Run prepared

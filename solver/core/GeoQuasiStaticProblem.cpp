@@ -90,8 +90,8 @@ bool TGeoQuasiStaticPbm::BuildStepMesh()
   GeoApi& geo = *m_model;
   // Always refined, so that a mesh made from an adapted spacing differs
   // from the first one only where the spacing changed.
-  if (MeshAndGenerate(geo, nullptr, m_field.Empty() ? nullptr : &m_field, true) != kOk || geo.generated == nullptr ||
-      geo.generated->GetElementCount(kPlateFamily) == 0)
+  if (MeshAndGenerate(geo, nullptr, m_field.Empty() ? nullptr : &m_field, true) != kOk ||
+      geo.generated == nullptr || geo.generated->GetElementCount(kPlateFamily) == 0)
     return false;
   auto owned = std::make_unique<TFemQuasiStaticPbm>();
   TFemQuasiStaticPbm* problem = owned.get();
@@ -102,8 +102,8 @@ bool TGeoQuasiStaticPbm::BuildStepMesh()
   const int levels = std::max(EquationsPerFreedom(CurrentTimeScheme()), 1);
   // The first mesh of an analysis has nothing to carry over.
   if (start != nullptr && ProjectSnapshot(m_snapshot, *geo.generated, *start, levels) && m_writeSolutions)
-    WriteNodalSolution(DiagnosticFolder(), "SolPrj", m_step,
-                       *geo.generated, *start, UnderDiscontinuousGalerkin());
+    WriteNodalSolution(DiagnosticFolder(), "SolPrj", m_step, *geo.generated, *start,
+                       UnderDiscontinuousGalerkin());
   return true;
 }
 
@@ -147,11 +147,25 @@ double TGeoQuasiStaticPbm::AdaptSpacing(const TStressErrors& measured)
     const double h = m_unadapted.SpacingAt(x, y);
     return kFinestFraction * (h > 0 ? h : m_unadapted.Smallest());
   };
-  TSpacingAdaptation adaptation = Tarq::AdaptSpacing(m_model->model, *m_model->generated, measured.errors, factor,
-                                                     m_unadapted.Empty() ? std::function<double(double, double)>() : finest);
+  TSpacingAdaptation adaptation =
+      Tarq::AdaptSpacing(m_model->model, *m_model->generated, measured.errors, factor,
+                         m_unadapted.Empty() ? std::function<double(double, double)>() : finest);
   WriteSpacingContours(adaptation, m_step);
-  m_field = std::move(adaptation.field);
-  return adaptation.finestRatio;
+  // Each re-mesh places its nodes a little differently, and a node's own
+  // spacing drifts with them: measured against it, a field already at its
+  // floor would ask for a new solve every time. The new field is measured
+  // against the one this mesh was made from, at the same points.
+  const TAdaptedSpacing& before = m_field.Empty() ? m_unadapted : m_field;
+  double finer = 1.0;
+  for (const TBoundaryPoint& sample : adaptation.field.Samples())
+    if (const double old = before.SpacingAt(sample.x, sample.y); old > 0)
+      finer = std::min(finer, sample.spacing / old);
+  // A field no finer keeps the one in force, so that the next step meshes
+  // as this one did and takes its state over node for node, instead of
+  // losing a little of it to every projection.
+  if (finer < kFinerRatio)
+    m_field = std::move(adaptation.field);
+  return finer;
 }
 
 void TGeoQuasiStaticPbm::WriteFlowFiles(const std::vector<TMatrix>& tables) const
@@ -188,6 +202,7 @@ void TGeoQuasiStaticPbm::WriteModelFile()
 
 bool TGeoQuasiStaticPbm::Finish()
 {
+  m_solves = 0;
   const bool done = m_adaptive ? FinishAdaptive() : FinishFixed();
   if (TFemQuasiStaticPbm* problem = Problem(); problem != nullptr && problem->ResultsManager() != nullptr)
     problem->ResultsManager()->CloseResultFile();
@@ -205,6 +220,7 @@ bool TGeoQuasiStaticPbm::FinishFixed()
   do {
     PrintStepHeader(m_step);
     TFemQuasiStaticPbm* problem = Problem();
+    ++m_solves;
     if (problem == nullptr || !problem->SolveStep()) {
       WriteModelFile();
       return false;
@@ -239,6 +255,7 @@ bool TGeoQuasiStaticPbm::FinishAdaptive()
         m_unadapted = MeshSpacings(m_model->model);
       WriteModelFile();
       TFemQuasiStaticPbm* problem = Problem();
+      ++m_solves;
       if (problem == nullptr || !problem->SolveStep()) {
         WriteModelFile();
         return false;

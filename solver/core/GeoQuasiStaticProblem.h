@@ -33,10 +33,13 @@ public:
   // relative to the mean, so some plate may stay above it however fine the
   // mesh, and without a floor the steps would refine without end.
   static constexpr double kFinestFraction = 0.25;
-  // A step is solved again only when its adaptation made some node at
-  // least this much finer: otherwise the new mesh would be the same.
+  // A step is solved again only when its adaptation made the spacing
+  // field at least this much finer somewhere: otherwise the new mesh would
+  // be the same.
   static constexpr double kFinerRatio = 0.9;
   int Step() const { return m_step; }
+  // Systems solved by the last Finish, the solves of a step again included.
+  int Solves() const { return m_solves; }
 
 protected:
   // Step 0, a scheme noted; false when the time list is empty.
@@ -51,7 +54,8 @@ protected:
   // the element errors cannot be formed. The errors go to `measured`.
   bool ErrorIndicator(TStressErrors* measured = nullptr);
   // The next mesh's spacing from the plates' errors, and the contour files;
-  // the smallest new / old spacing of any node.
+  // the smallest ratio of the new spacing to the one the mesh was made
+  // for, both read at the new field's nodes.
   double AdaptSpacing(const TStressErrors& measured);
   // "Vel/Vel-X<step>.txt" and -Y: per plate, columns 3 and 4 (the flow of
   // coupled plates) of the first three rows of its point table.
@@ -65,6 +69,7 @@ protected:
   // The nodal solution files after each solve and each carrying over.
   bool m_writeSolutions = true;
   int m_step = -1;
+  int m_solves = 0;
   bool m_discontinuousGalerkin = false;
   MeshSolutionSnapshot m_snapshot;
   // The spacing the meshes follow once the errors have adapted it, and the

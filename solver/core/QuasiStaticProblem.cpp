@@ -1,5 +1,6 @@
 #include "solver/core/QuasiStaticProblem.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +13,7 @@
 #include "solver/elements/AttributeTable.h"
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/Freedoms.h"
+#include "solver/elements/Property.h"
 #include "solver/io/ResultManager.h"
 
 namespace Tarq {
@@ -33,6 +35,36 @@ const TFemNode* NodeNear(const TFemModel& model, double x, double y, double z)
       return node.get();
   }
   return nullptr;
+}
+
+// A coupled property whose skeleton or fluid values cannot be used stops
+// the build, named in the output, before any element is formed.
+bool CoupledPropertiesUsable(const TFemModel& model)
+{
+  for (const auto* list : {&model.plateProperties, &model.brickProperties})
+    for (size_t i = 0; i < list->size(); ++i) {
+      const auto* coupled = dynamic_cast<const TFemProperty_u_p*>((*list)[i].get());
+      if (coupled == nullptr)
+        continue;
+      const char* fault = coupled->Elastic() == nullptr || coupled->Porous() == nullptr
+                              ? "coupled property without its skeleton or its fluid"
+                              : CoupledValuesFault(*coupled->Elastic(), *coupled->Porous());
+      if (fault == nullptr)
+        continue;
+      PrintOut("\r\nERRORE:");
+      PrintOut("\r\nPropriet\xE0 %d \"%s\": %s.", static_cast<int>(i) + 1, coupled->name.c_str(), fault);
+      return false;
+    }
+  return true;
+}
+
+bool AllFinite(const TMatrix& m)
+{
+  for (int r = 0; r < m.Rows(); ++r)
+    for (int c = 0; c < m.Cols(); ++c)
+      if (!std::isfinite(m(r, c)))
+        return false;
+  return true;
 }
 
 } // namespace
@@ -68,6 +100,8 @@ bool TFemQuasiStaticPbm::SetOutputPath(const std::string& path, bool readOnly)
 bool TFemQuasiStaticPbm::BuildProblem()
 {
   m_stepSystem.reset();
+  if (Model() == nullptr || !CoupledPropertiesUsable(*Model()))
+    return false;
   if (!BuildSteps("\r\nSolutore lineare dinamico", false, true))
     return false;
   m_stepSystem = std::make_unique<TUMFSparse>();
@@ -110,6 +144,13 @@ bool TFemQuasiStaticPbm::SolveStep()
     return false;
   if (!m_stepSystem->Solve(m_loads)) {
     ReportSingularSystem();
+    return false;
+  }
+  // Values out of range overflow the system instead of failing it; such a
+  // step is never written as a result.
+  if (!AllFinite(m_loads)) {
+    PrintOut("\r\nERRORE:");
+    PrintOut("\r\nSoluzione non finita al tempo %.4g.", time.CurrentTime());
     return false;
   }
   for (int e = 0; e < m_current.Rows(); ++e)

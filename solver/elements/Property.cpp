@@ -294,4 +294,28 @@ void TFemProperty_u_p::CollectObjects(std::vector<TFemProperty*>& list)
     list.push_back(m_porous.get());
 }
 
+const char* CoupledValuesFault(double modulus, double porosity, double gammaFluid, double bulkSolid,
+                               double bulkFluid, const double* permeability)
+{
+  const auto usable = [](double v) { return v >= 0.0 && std::isfinite(v); };
+  if (!usable(modulus))
+    return "coupled property with a negative modulus";
+  if (!(porosity >= 0.0 && porosity < 1.0))
+    return "porosity outside [0, 1)";
+  if (!usable(bulkSolid) || !usable(bulkFluid))
+    return "negative bulk modulus of grains or fluid";
+  for (int i = 0; i < 3; ++i)
+    if (!usable(permeability[i]))
+      return "negative permeability";
+  if (!usable(gammaFluid))
+    return "negative unit weight of the fluid";
+  return nullptr;
+}
+
+const char* CoupledValuesFault(const TElasticProperty& elastic, const TFemPorousProperty& porous)
+{
+  return CoupledValuesFault(elastic.modulus, porous.porosity, porous.gammaFluid, porous.bulkSolid,
+                            porous.bulkFluid, porous.permeability);
+}
+
 } // namespace Tarq

@@ -157,6 +157,14 @@ protected:
   std::unique_ptr<TFemProperty> NewOfSameClass() const override;
 };
 
+// Why a coupled property's skeleton modulus and fluid values cannot be used
+// (negative or not finite, porosity outside [0, 1)); null when they can.
+// The permeability is three values.
+// Values a file leaves out are 0 and pass.
+const char* CoupledValuesFault(double modulus, double porosity, double gammaFluid, double bulkSolid,
+                               double bulkFluid, const double* permeability);
+const char* CoupledValuesFault(const TElasticProperty& elastic, const TFemPorousProperty& porous);
+
 // The property of the coupled elements: a skeleton and a fluid, both owned.
 class TFemProperty_u_p : public TFemProperty {
 public:

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "solver/core/FemTime.h"
+#include "solver/elements/Property.h"
 
 namespace Tarq {
 
@@ -18,7 +19,7 @@ const char* const kFirstLine = "[TARQ 1.0 GEOMETRIC DATA EXCHANGE FILE]";
 constexpr std::size_t kLongestLine = 1023;
 
 const char* const kFreedomNames[] = {"DX", "DY", "DZ", "RX", "RY", "RZ", "P"};
-const char* const kTableTypes[] = {"TemperatureTbl", "TimeTbl", "FrequencyTbl", "PeriodTbl",
+const char* const kTableTypes[] = {"TemperatureTbl",  "TimeTbl",      "FrequencyTbl",  "PeriodTbl",
                                    "StressStrainTbl", "ForceDispTbl", "MomentCurvTbl", "MomentRotationTbl"};
 constexpr int kMostTables = 100000;
 constexpr std::size_t kLoopNumbersPerLine = 50;
@@ -375,13 +376,13 @@ bool TGeoStream::ReadRegions(TGeoModel& model)
   std::vector<std::string> words;
   while (NextRecord(words)) {
     int number = 0, property = 0, loops = 0, inner = 0;
-    if (words.size() < 6 || words[0] != "Region" || !ParseInt(words[1], number) || !ParseInt(words[2], property) ||
-        !ParseInt(words[3], loops) || !ParseInt(words[4], inner))
+    if (words.size() < 6 || words[0] != "Region" || !ParseInt(words[1], number) ||
+        !ParseInt(words[2], property) || !ParseInt(words[3], loops) || !ParseInt(words[4], inner))
       return Fail("not a region line");
     if (words[5] != "PointsInside" && words[5] != "NoPointsInside")
       return Fail("unknown region flag " + words[5]);
-    if (property < 1 || static_cast<std::size_t>(property) > INT_MAX - m_firstProperty || loops < 0 || inner < 0 ||
-        loops > INT_MAX - inner)
+    if (property < 1 || static_cast<std::size_t>(property) > INT_MAX - m_firstProperty || loops < 0 ||
+        inner < 0 || loops > INT_MAX - inner)
       return Fail("bad region counts");
     TGeoRegion region(model);
     region.SetProperty(static_cast<int>(m_firstProperty) + property - 1);
@@ -521,6 +522,13 @@ bool TGeoStream::ReadRegionProperties(TGeoModel& model)
     }
     if (key == "Thickness" && elastic)
       property->bendingThickness = property->membraneThickness;
+    // A coupled property's values are refused on the line that gives them
+    // (those still to come are 0, which passes).
+    if (!elastic)
+      if (const char* fault =
+              CoupledValuesFault(property->modulus, property->porosity, property->gammaFluid,
+                                 property->bulkSolid, property->bulkFluid, property->permeability.data()))
+        return Fail(fault);
   }
   return true;
 }
@@ -684,8 +692,9 @@ bool TGeoStream::WriteRegions(std::ostream& out)
   char text[128];
   for (std::size_t r = 0; r < m_model.regions.size(); ++r) {
     const TGeoRegion& region = m_model.regions[r];
-    std::snprintf(text, sizeof text, "   Region %d %d %d %d %s\n", static_cast<int>(r) + 1, region.property + 1,
-                  static_cast<int>(region.loops.size()), static_cast<int>(region.innerVertices.size()),
+    std::snprintf(text, sizeof text, "   Region %d %d %d %d %s\n", static_cast<int>(r) + 1,
+                  region.property + 1, static_cast<int>(region.loops.size()),
+                  static_cast<int>(region.innerVertices.size()),
                   region.pointsInside ? "PointsInside" : "NoPointsInside");
     out << text;
     for (const TGeoLoop& loop : region.loops) {

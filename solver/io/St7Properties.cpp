@@ -69,26 +69,6 @@ void AddPorous(Fields& fields, TFemPorousProperty& p)
   fields.push_back({"CoeffD", PropertyField::kInteger, nullptr, 0, &p.law});
 }
 
-// Why the fluid and skeleton values of a coupled property cannot be
-// used (negative or not finite, porosity outside [0, 1)); null when they
-// can. Values left out read as 0.
-const char* PorousFault(const TElasticProperty& elastic, const TFemPorousProperty& p)
-{
-  if (!(elastic.modulus >= 0.0) || !std::isfinite(elastic.modulus))
-    return "coupled property with a negative modulus";
-  if (!(p.porosity >= 0.0 && p.porosity < 1.0))
-    return "porosity outside [0, 1)";
-  for (const double k : {p.bulkSolid, p.bulkFluid})
-    if (!(k >= 0.0) || !std::isfinite(k))
-      return "negative bulk modulus of grains or fluid";
-  for (const double k : p.permeability)
-    if (!(k >= 0.0) || !std::isfinite(k))
-      return "negative permeability";
-  if (!(p.gammaFluid >= 0.0) || !std::isfinite(p.gammaFluid))
-    return "negative unit weight of the fluid";
-  return nullptr;
-}
-
 } // namespace
 
 bool TStreamFilterSt7::ReadPropertyHeader(int family, std::string& name)
@@ -220,7 +200,7 @@ bool TStreamFilterSt7::ReadPlatePorousCouple(std::istream& in)
   ReadPropertyBlock(in, fields.data(), static_cast<int>(fields.size()));
   if (m_failed)
     return false;
-  if (const char* fault = PorousFault(*elastic, *porous))
+  if (const char* fault = CoupledValuesFault(*elastic, *porous))
     return Fail(fault);
   elastic->name = name;
   AddProperty(Model()->plateProperties,
@@ -242,7 +222,7 @@ bool TStreamFilterSt7::ReadBrickPorousCouple(std::istream& in)
   ReadPropertyBlock(in, fields.data(), static_cast<int>(fields.size()));
   if (m_failed)
     return false;
-  if (const char* fault = PorousFault(*elastic, *porous))
+  if (const char* fault = CoupledValuesFault(*elastic, *porous))
     return Fail(fault);
   elastic->name = name;
   AddProperty(Model()->brickProperties,

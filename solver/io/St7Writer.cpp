@@ -752,6 +752,21 @@ void WriteMaterial(std::ostream& out, const TElasticProperty& p)
   out << "     SpecificHeat     " << Real(p.specificHeat) << "\n";
 }
 
+// What the coupled records read beside the material: the material's name
+// and its plastic behaviour, so that a saved soil reads back the same.
+void WriteSkeleton(std::ostream& out, const TElasticProperty& p)
+{
+  static const char* const types[] = {"Elastic", "Elasticplastic"};
+  static const char* const criteria[] = {"Tresca", "VonMises", "MohrCoulomb", "DruckerPrager"};
+  out << "     MaterialName     \"" << p.materialName << "\"\n";
+  if (p.nonLinearType >= 0 && p.nonLinearType < 2)
+    out << "     NonLinType       " << types[p.nonLinearType] << "\n";
+  out << "     FrictionAngle    " << Real(p.frictionAngle) << "\n";
+  out << "     Cohesion         " << Real(p.cohesion) << "\n";
+  if (p.yieldCriterion >= 0 && p.yieldCriterion < 4)
+    out << "     YieldCriterion   " << criteria[p.yieldCriterion] << "\n";
+}
+
 } // namespace
 
 bool TStreamFilterSt7::HoldsEveryProperty(const TFemModel& model)
@@ -789,6 +804,8 @@ bool TStreamFilterSt7::WritePlateProperties(std::ostream& out)
     if (p->analysis != kAxisymmetric)
       out << "     MemThick         " << Real(p->membraneThickness) << "\n";
     if (porous != nullptr) {
+      WriteSkeleton(out, *p);
+      out << "     BendThick        " << Real(p->bendingThickness) << "\n";
       out << "     Analysis         " << analyses[p->analysis] << "\n";
       WritePorous(out, *porous);
       out << "\n";
@@ -829,8 +846,10 @@ bool TStreamFilterSt7::WriteBrickProperties(std::ostream& out)
     if (p == nullptr)
       continue;
     WriteMaterial(out, *p);
-    if (porous != nullptr)
+    if (porous != nullptr) {
+      WriteSkeleton(out, *p);
       WritePorous(out, *porous);
+    }
   }
   out << "\n";
   return true;

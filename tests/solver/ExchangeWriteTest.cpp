@@ -18,6 +18,7 @@
 #include "solver/elements/FemLinks.h"
 #include "solver/elements/NodeAttributes.h"
 #include "solver/elements/PlateAttributes.h"
+#include "solver/elements/Property.h"
 #include "solver/io/StreamFilterSt7.h"
 
 using namespace Tarq;
@@ -258,6 +259,24 @@ TEST_P(WrittenAndReadBack, AsListed)
   EXPECT_EQ(GetParam().present(again), GetParam().kept);
 }
 
+// A coupled property's skeleton as the records gave it: its material's name,
+// an elastic soil of Mohr-Coulomb's strength, and for plates the bending
+// thickness.
+std::function<bool(const TFemModel&)> SoilSkeleton(bool plate)
+{
+  return [plate](const TFemModel& m) {
+    const auto& list = plate ? m.plateProperties : m.brickProperties;
+    const auto* coupled = list.size() == 2 ? dynamic_cast<const TFemProperty_u_p*>(list[1].get()) : nullptr;
+    const TElasticProperty* e = coupled != nullptr ? coupled->Elastic() : nullptr;
+    if (e == nullptr || coupled->Porous() == nullptr || coupled->Porous()->porosity != 0.4)
+      return false;
+    const auto* shell = dynamic_cast<const TPlateElasticProperty*>(e);
+    return e->materialName == "Argilla limosa" && e->nonLinearType == 0 && e->frictionAngle == 28.0 &&
+           e->cohesion == 5000.0 && e->yieldCriterion == 2 &&
+           (!plate || (shell != nullptr && shell->bendingThickness == 0.3));
+  };
+}
+
 const ReadBack kReadBack[] = {
     {"ModelInformation", "Title \"Slab\"\n", false, [](const TFemModel& m) { return m.info[1] == "Slab"; }},
     {"NodeDamping", "NdDamping 1 1 1 2 3\n", false, Has(kNodeDampingRow)},
@@ -296,6 +315,14 @@ const ReadBack kReadBack[] = {
      [](const TFemModel& m) { return m.units[kForceUnit] == 3 && m.units[kPressureUnit] == 3; }},
     {"SixDigitReal", "LoadCase 1 \"L\"\n  RefTemp 20.123456789\n", true,
      [](const TFemModel& m) { return m.loadCases.back()->referenceTemperature == 20.123456789; }},
+    {"PlateCouple",
+     "PlatePorousCouple 2 \"Clay\"\nMaterialName \"Argilla limosa\"\nModulus 1e4\nNonLinType Elastic\n"
+     "FrictionAngle 28\nCohesion 5000\nYieldCriterion MohrCoulomb\nPorosity 0.4\nBendThick 0.3\n",
+     true, SoilSkeleton(true)},
+    {"BrickCouple",
+     "BrickPorousCouple 2 \"Clay\"\nMaterialName \"Argilla limosa\"\nModulus 1e4\nNonLinType Elastic\n"
+     "FrictionAngle 28\nCohesion 5000\nYieldCriterion MohrCoulomb\nPorosity 0.4\n",
+     true, SoilSkeleton(false)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Exchange, WrittenAndReadBack, testing::ValuesIn(kReadBack),

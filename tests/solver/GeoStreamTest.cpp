@@ -141,47 +141,45 @@ TEST_F(GeoStreamTest, PlateWithHoleReadsEverySection)
 TEST_F(GeoStreamTest, WriterTextAndRoundTrip)
 {
   // One case, a triangle with an open tail region, each region its own property.
-  const std::string file = kFirst +
-                           "[LOAD CASE]\nLoadCase 1 \"Carico\"\n"
-                           "[VERTEX]\n1 0 0 0\n2 1.5 0 0\n3 0 2 0.25\n"
-                           "[VERTEX MESHSPACE]\n2 0.1\n"
-                           "[REGION]\nRegion 1 3 1 0 NoPointsInside\nRegionLoop 3 Close\n1 2 3\n"
-                           "Region 2 1 1 1 PointsInside\nRegionLoop 2 Open\n3 1\nInnerVertex 2\n";
+  const std::string file = kFirst + "[LOAD CASE]\nLoadCase 1 \"Carico\"\n"
+                                    "[VERTEX]\n1 0 0 0\n2 1.5 0 0\n3 0 2 0.25\n"
+                                    "[VERTEX MESHSPACE]\n2 0.1\n"
+                                    "[REGION]\nRegion 1 3 1 0 NoPointsInside\nRegionLoop 3 Close\n1 2 3\n"
+                                    "Region 2 1 1 1 PointsInside\nRegionLoop 2 Open\n3 1\nInnerVertex 2\n";
   TGeoModel model;
   std::string error;
   ASSERT_TRUE(ReadText(model, file, &error)) << error;
-  const std::string expected =
-      "[TARQ 1.0 GEOMETRIC DATA EXCHANGE FILE]\n"
-      "FileFormat          1.0.0\n"
-      "\n"
-      "[MODEL INFORMATION]\n"
-      "ModelName           \"Modello geometrico\"\n"
-      "\n"
-      "[LOAD CASE]\n"
-      "\n"
-      "  LoadCase               1  \"Carico\"\n"
-      "\n"
-      "[VERTEX]\n"
-      "\n"
-      "1  0.000000000000e+00  0.000000000000e+00  0.000000000000e+00\n"
-      "2  1.500000000000e+00  0.000000000000e+00  0.000000000000e+00\n"
-      "3  0.000000000000e+00  2.000000000000e+00  2.500000000000e-01\n"
-      "\n"
-      "\n"
-      "[REGION]\n"
-      "   Region 1 3 1 0 NoPointsInside\n"
-      "      RegionLoop 3 Close\n"
-      "\t\t\t1   2   3   \n"
-      "   Region 2 1 1 1 PointsInside\n"
-      "      RegionLoop 2 Open\n"
-      "\t\t\t3   1\n"
-      "      InnerVertex 2\n"
-      "[VERTEX MESHSPACE]\n"
-      "\n"
-      "1  0.000000000000e+00  \n"
-      "2  1.000000000000e-01  \n"
-      "3  0.000000000000e+00  \n"
-      "\n";
+  const std::string expected = "[TARQ 1.0 GEOMETRIC DATA EXCHANGE FILE]\n"
+                               "FileFormat          1.0.0\n"
+                               "\n"
+                               "[MODEL INFORMATION]\n"
+                               "ModelName           \"Modello geometrico\"\n"
+                               "\n"
+                               "[LOAD CASE]\n"
+                               "\n"
+                               "  LoadCase               1  \"Carico\"\n"
+                               "\n"
+                               "[VERTEX]\n"
+                               "\n"
+                               "1  0.000000000000e+00  0.000000000000e+00  0.000000000000e+00\n"
+                               "2  1.500000000000e+00  0.000000000000e+00  0.000000000000e+00\n"
+                               "3  0.000000000000e+00  2.000000000000e+00  2.500000000000e-01\n"
+                               "\n"
+                               "\n"
+                               "[REGION]\n"
+                               "   Region 1 3 1 0 NoPointsInside\n"
+                               "      RegionLoop 3 Close\n"
+                               "\t\t\t1   2   3   \n"
+                               "   Region 2 1 1 1 PointsInside\n"
+                               "      RegionLoop 2 Open\n"
+                               "\t\t\t3   1\n"
+                               "      InnerVertex 2\n"
+                               "[VERTEX MESHSPACE]\n"
+                               "\n"
+                               "1  0.000000000000e+00  \n"
+                               "2  1.000000000000e-01  \n"
+                               "3  0.000000000000e+00  \n"
+                               "\n";
   const std::string written = WriteText(model);
   EXPECT_EQ(written, expected);
 
@@ -214,8 +212,10 @@ TEST_F(GeoStreamTest, RegionWithTwoLoopsAndAnInnerVertexReadsBack)
 
 TEST_F(GeoStreamTest, DamagedFilesAreRefusedWhole)
 {
+  const std::string kClay = "[REGION PROPERTIES]\nCouple_UP_2D 1 \"Argilla\" \"\"\n  Analysis Strain2D\n";
   const std::string vertices = "[VERTEX]\n1 0 0 0\n2 1 0 0\n3 1 1 0\n4 0 1 0\n";
-  const std::string square = vertices + "[REGION]\nRegion 1 1 1 0 PointsInside\nRegionLoop 4 Close\n1 2 3 4\n";
+  const std::string square =
+      vertices + "[REGION]\nRegion 1 1 1 0 PointsInside\nRegionLoop 4 Close\n1 2 3 4\n";
   const std::string cases = "[LOAD CASE]\nLoadCase 1 \"A\"\n";
   const struct {
     const char* what;
@@ -225,31 +225,50 @@ TEST_F(GeoStreamTest, DamagedFilesAreRefusedWhole)
       {"leading blank on the first line", 1, " " + kFirst},
       {"another first line", 1, "[TARQ 2.0 GEOMETRIC DATA EXCHANGE FILE]\n"},
       {"vertex forces", 7, kFirst + vertices + "[VERTEX FORCES]\n1 DX 5\n"},
-      {"unknown region flag", 8, kFirst + vertices + "[REGION]\nRegion 1 1 1 0 Inside\nRegionLoop 3 Close\n1 2 3\n"},
+      {"unknown region flag", 8,
+       kFirst + vertices + "[REGION]\nRegion 1 1 1 0 Inside\nRegionLoop 3 Close\n1 2 3\n"},
       {"not a region line", 8, kFirst + vertices + "[REGION]\nRegione 1 1 1 0 PointsInside\n"},
-      {"loop word", 9, kFirst + vertices + "[REGION]\nRegion 1 1 1 0 PointsInside\nRegionLoop 3 Closed\n1 2 3\n"},
-      {"hydrostatic force", 14, kFirst + cases + square + "[REGION FORCES]\nBoundaryHydrostatic 1 1 1 1 0\nF 2\n"},
+      {"loop word", 9,
+       kFirst + vertices + "[REGION]\nRegion 1 1 1 0 PointsInside\nRegionLoop 3 Closed\n1 2 3\n"},
+      {"hydrostatic force", 14,
+       kFirst + cases + square + "[REGION FORCES]\nBoundaryHydrostatic 1 1 1 1 0\nF 2\n"},
       {"vertices out of order", 4, kFirst + "[VERTEX]\n1 0 0 0\n3 1 0 0\n"},
       {"vertex 0", 3, kFirst + "[VERTEX]\n0 0 0 0\n"},
       {"unreadable coordinate", 3, kFirst + "[VERTEX]\n1 0 1.0x 0\n"},
       {"1e999", 3, kFirst + "[VERTEX]\n1 0 1e999 0\n"},
       {"2147483648", 3, kFirst + "[VERTEX]\n2147483648 0 0 0\n"},
-      {"loop naming vertex 9 of 4", 10, kFirst + vertices + "[REGION]\nRegion 1 1 1 0 PointsInside\nRegionLoop 3 Close\n1 2 9\n"},
-      {"loop ends at the next section", 10, kFirst + vertices + "[REGION]\nRegion 1 1 1 0 PointsInside\nRegionLoop 4 Close\n1 2\n[VERTEX]\n"},
-      {"fewer loops than counted", 10, kFirst + vertices + "[REGION]\nRegion 1 1 2 0 PointsInside\nRegionLoop 3 Close\n1 2 3\n"},
-      {"loop of one vertex twice", 10, kFirst + vertices + "[REGION]\nRegion 1 1 1 0 PointsInside\nRegionLoop 3 Close\n1 1 2\n"},
-      {"force on region 2 of 1", 14, kFirst + cases + square + "[REGION FORCES]\nBoundaryForce 1 2 1 1 0\nF 2\n"},
-      {"force on case 2 of 1", 14, kFirst + cases + square + "[REGION FORCES]\nBoundaryForce 2 1 1 1 0\nF 2\n"},
-      {"force on edge 5 of 4", 14, kFirst + cases + square + "[REGION FORCES]\nBoundaryForce 1 1 1 5 0\nF 2\n"},
+      {"loop naming vertex 9 of 4", 10,
+       kFirst + vertices + "[REGION]\nRegion 1 1 1 0 PointsInside\nRegionLoop 3 Close\n1 2 9\n"},
+      {"loop ends at the next section", 10,
+       kFirst + vertices + "[REGION]\nRegion 1 1 1 0 PointsInside\nRegionLoop 4 Close\n1 2\n[VERTEX]\n"},
+      {"fewer loops than counted", 10,
+       kFirst + vertices + "[REGION]\nRegion 1 1 2 0 PointsInside\nRegionLoop 3 Close\n1 2 3\n"},
+      {"loop of one vertex twice", 10,
+       kFirst + vertices + "[REGION]\nRegion 1 1 1 0 PointsInside\nRegionLoop 3 Close\n1 1 2\n"},
+      {"force on region 2 of 1", 14,
+       kFirst + cases + square + "[REGION FORCES]\nBoundaryForce 1 2 1 1 0\nF 2\n"},
+      {"force on case 2 of 1", 14,
+       kFirst + cases + square + "[REGION FORCES]\nBoundaryForce 2 1 1 1 0\nF 2\n"},
+      {"force on edge 5 of 4", 14,
+       kFirst + cases + square + "[REGION FORCES]\nBoundaryForce 1 1 1 5 0\nF 2\n"},
       {"force without its value", 14, kFirst + cases + square + "[REGION FORCES]\nBoundaryForce 1 1 1 1 0\n"},
       {"convection on a region of none", 5, kFirst + cases + "[REGION EDGE CONVECTION]\n1 1 1 10 20\n"},
       {"freedoms of vertex 5 of 4", 8, kFirst + vertices + "[VERTEX FREEDOMS]\n5 DX\n"},
       {"eight freedoms", 8, kFirst + vertices + "[VERTEX FREEDOMS]\n1 DX DY DZ RX RY RZ P DX\n"},
       {"constraint on no vertex", 8, kFirst + vertices + "[VERTEX CONSTRAINTS]\n7 DX 0 1\n"},
       {"TimeTbl 2000000000", 3, kFirst + "[TIME TABLES]\nTimeTbl 2000000000 \"T\"\n0 0\n"},
-      {"load factor on table of none", 6, kFirst + cases + "[TRANSIENT TIME STEPS]\nTransientLoadFactor\n+ 1 1\n"},
-      {"a 256-character case name", 3, kFirst + "[LOAD CASE]\nLoadCase 1 \"" + std::string(256, 'n') + "\"\n"},
+      {"load factor on table of none", 6,
+       kFirst + cases + "[TRANSIENT TIME STEPS]\nTransientLoadFactor\n+ 1 1\n"},
+      {"a 256-character case name", 3,
+       kFirst + "[LOAD CASE]\nLoadCase 1 \"" + std::string(256, 'n') + "\"\n"},
       {"a 2,000-character line", 3, kFirst + "[VERTEX]\n1 0 0 0" + std::string(2000, ' ') + "\n"},
+      // A coupled property's values that no analysis can use, on their own line.
+      {"negative permeability", 5, kFirst + kClay + "  Permeability 1e-4 -1e-4 1e-4\n  Porosity 0.4\n"},
+      {"porosity of one", 5, kFirst + kClay + "  Porosity 1\n"},
+      {"negative porosity", 5, kFirst + kClay + "  Porosity -0.1\n"},
+      {"negative modulus", 5, kFirst + kClay + "  Modulus -1e4\n"},
+      {"negative fluid weight", 5, kFirst + kClay + "  GammaFluid -9.81\n"},
+      {"fluid bulk modulus not a number", 5, kFirst + kClay + "  BulkFluid nan\n"},
   };
   for (const auto& file : files) {
     SCOPED_TRACE(file.what);
@@ -261,7 +280,8 @@ TEST_F(GeoStreamTest, DamagedFilesAreRefusedWhole)
     EXPECT_FALSE(ReadText(model, file.text, &error));
     EXPECT_EQ(error.rfind("Geometric file, line " + std::to_string(file.line) + ": ", 0), 0u) << error;
     EXPECT_EQ(WriteText(model), empty);
-    EXPECT_TRUE(model.edges.empty() && model.links.empty() && model.tables.empty() && model.edgeForces.items.empty());
+    EXPECT_TRUE(model.edges.empty() && model.links.empty() && model.tables.empty() &&
+                model.edgeForces.items.empty());
     ASSERT_EQ(GlobalTime().Intervals().size(), 1u);
     EXPECT_EQ(GlobalTime().Intervals()[0].steps, 5);
   }
@@ -270,18 +290,20 @@ TEST_F(GeoStreamTest, DamagedFilesAreRefusedWhole)
 TEST_F(GeoStreamTest, AFailedReadLeavesAFilledModelAsItWas)
 {
   TGeoModel model;
-  ASSERT_TRUE(ReadText(model, kFirst + "[LOAD CASE]\nLoadCase 1 \"Prima\"\n[VERTEX]\n1 0 0 0\n2 1 0 0\n3 1 1 0\n"
-                                       "[REGION]\nRegion 1 1 1 0 PointsInside\nRegionLoop 3 Close\n1 2 3\n"
-                                       "[TRANSIENT TIME STEPS]\nTransientTimesteps\n5 0.1 1\n"));
+  ASSERT_TRUE(ReadText(model, kFirst +
+                                  "[LOAD CASE]\nLoadCase 1 \"Prima\"\n[VERTEX]\n1 0 0 0\n2 1 0 0\n3 1 1 0\n"
+                                  "[REGION]\nRegion 1 1 1 0 PointsInside\nRegionLoop 3 Close\n1 2 3\n"
+                                  "[TRANSIENT TIME STEPS]\nTransientTimesteps\n5 0.1 1\n"));
   const std::string text = WriteText(model);
   // Everything up to the last record reads; the force names edge 4 of a
   // triangle (on the file's own case 1, the model's second).
   std::string error;
-  EXPECT_FALSE(ReadText(model, kFirst + "[LOAD CASE]\nLoadCase 2 \"Seconda\"\n[VERTEX]\n4 0 2 0\n"
-                                        "[TRANSIENT TIME STEPS]\nTransientTimesteps\n7 0.2 1\n"
-                                        "[VERTEX CONSTRAINTS]\n4 DX 0 1\n[TIME TABLES]\nTimeTbl 1 \"T\"\n0 1\n"
-                                        "[REGION FORCES]\nBoundaryForce 1 1 1 4 0\nF 3\n",
-                       &error));
+  EXPECT_FALSE(ReadText(model,
+                        kFirst + "[LOAD CASE]\nLoadCase 2 \"Seconda\"\n[VERTEX]\n4 0 2 0\n"
+                                 "[TRANSIENT TIME STEPS]\nTransientTimesteps\n7 0.2 1\n"
+                                 "[VERTEX CONSTRAINTS]\n4 DX 0 1\n[TIME TABLES]\nTimeTbl 1 \"T\"\n0 1\n"
+                                 "[REGION FORCES]\nBoundaryForce 1 1 1 4 0\nF 3\n",
+                        &error));
   EXPECT_EQ(error, "Geometric file, line 15: no such edge");
   EXPECT_EQ(WriteText(model), text);
   EXPECT_EQ(model.edges.size(), 3u);
@@ -296,8 +318,9 @@ TEST_F(GeoStreamTest, SectionsThatReadNothingAndUnknownHeadersAreSkipped)
   TGeoModel model;
   std::string error;
   ASSERT_TRUE(ReadText(model,
-                       kFirst + "[BOUNDARY PROPERTIES]\nBoundaryHydrostatic 1 2\n[REGION HEAT SOURCES]\n1 2 3\n"
-                                "[REGION CONVECTION]\nzz\n[VERTEX] \n1 x\n[Vertex]\n1 x\n[VERTEX]\n1 4 5 6\n",
+                       kFirst +
+                           "[BOUNDARY PROPERTIES]\nBoundaryHydrostatic 1 2\n[REGION HEAT SOURCES]\n1 2 3\n"
+                           "[REGION CONVECTION]\nzz\n[VERTEX] \n1 x\n[Vertex]\n1 x\n[VERTEX]\n1 4 5 6\n",
                        &error))
       << error;
   ASSERT_EQ(model.vertices.size(), 1u);

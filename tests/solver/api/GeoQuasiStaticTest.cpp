@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -479,6 +480,93 @@ TEST_F(GeoQuasiStatic, FracturePropertyStepsOnOneMesh)
       EXPECT_NEAR(d[0], strain * xyz[0], 1e-12) << "step " << c << ", node " << node;
       EXPECT_NEAR(d[1], -kPoisson * strain * xyz[1], 1e-12) << node;
     }
+  }
+}
+
+// The consolidation column 0.2 x 1 m of the geometric fuzz seeds, drained
+// at the top and pressed there by the file's boundary force unless it is
+// left out: M = E (nu = 0), k / gamma_w = 1e-4, so that cv = 1 and Tv is
+// the time.
+std::string ConsolidationColumnFile(bool edgeForce)
+{
+  std::ifstream in(fs::path(MIRANDEL_TEST_DATA).parent_path() / "fuzz" / "corpus" / "GeoStream" /
+                   "consolidation-column-boundary-force.txt");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t forces = text.find("[REGION FORCES]"), properties = text.find("[REGION PROPERTIES]");
+  EXPECT_TRUE(forces != std::string::npos && properties != std::string::npos);
+  if (!edgeForce && forces != std::string::npos && properties != std::string::npos)
+    text.erase(forces, properties - forces);
+  return text;
+}
+
+// The column under a unit load, stepped to Tv = 0.5 on adapted meshes:
+// the pore pressure at its base follows Terzaghi's (0.3723 from a 1-D
+// finite-element model of the same column at these steps' scheme, 0.3708
+// the series), whether the file's boundary force presses the top or two
+// forces its corners. The corner forces keep some plates above the error
+// bound however fine the mesh; once the spacing stops at its floor a new
+// mesh is no finer, and the step is not solved again.
+TEST_F(GeoQuasiStatic, ConsolidationColumnFollowsTerzaghiWithFewSolvesPerStep)
+{
+  struct Case {
+    const char* name;
+    bool edgeForce;
+    double settlement; // of the top's left corner, 0 when not checked
+  };
+  const Case cases[] = {{"boundary force", true, -7.635461e-5}, {"corner forces", false, 0.0}};
+  constexpr int kSteps = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(GeoAPI_Init(), 0);
+    fs::remove_all(diagnostics);
+    Diagnostics(true);
+    const fs::path file = root / "column.txt";
+    std::ofstream(file) << ConsolidationColumnFile(c.edgeForce);
+    ASSERT_EQ(GeoAPI_Load(file.c_str()), 0);
+    constexpr int kVertex = 0, kBoundary = 1, kForce = 1;
+    double zeros[12] = {};
+    bool xy[12] = {true, true}, x[12] = {true}, p[12] = {};
+    p[6] = true;
+    ASSERT_EQ(GeoAPI_AddAttribute(kBoundary, 0, 0, 0, 0, zeros, xy, 0), 0);
+    ASSERT_EQ(GeoAPI_AddAttribute(kBoundary, 1, 0, 0, 0, zeros, x, 0), 0);
+    ASSERT_EQ(GeoAPI_AddAttribute(kBoundary, 3, 0, 0, 0, zeros, x, 0), 0);
+    ASSERT_EQ(GeoAPI_AddAttribute(kBoundary, 2, 0, 0, 0, zeros, p, 0), 0);
+    if (!c.edgeForce) {
+      // Mask DY, one component: half the load on each top corner.
+      double down[3] = {2, 1, -0.1};
+      ASSERT_EQ(GeoAPI_AddAttribute(kVertex, 2, kForce, 0, 0, down, nullptr, 0), 0);
+      ASSERT_EQ(GeoAPI_AddAttribute(kVertex, 3, kForce, 0, 0, down, nullptr, 0), 0);
+    }
+    TimeList(kSteps, 0.01);
+    ASSERT_EQ(GeoAPI_SetProblem(kQuasiStaticCode, 0), 0);
+    ASSERT_EQ(Solve(), 0) << trace;
+    int solves = 0;
+    for (const auto& [time, count] : SolvesByTime())
+      solves += count;
+    EXPECT_GE(solves, kSteps - 1);
+    EXPECT_LE(solves, 2 * kSteps);
+
+    int results = 0, count = 0;
+    ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &results), 0);
+    ASSERT_GE(results, 1);
+    ASSERT_EQ(ModelAPI_NumElement(0, &count), 0);
+    int checked = 0;
+    for (int node = 0; node < count; ++node) {
+      double xyz[3] = {}, v[16] = {};
+      ASSERT_EQ(ModelAPI_NodeCoord(node, xyz), 0);
+      if (xyz[0] != 0.0 || (xyz[1] != 0.0 && xyz[1] != 1.0))
+        continue;
+      ASSERT_EQ(ModelAPI_NodeResult(node, 0, results - 1, v), 0);
+      if (xyz[1] == 0.0) {
+        EXPECT_NEAR(v[6] / 0.3723178, 1.0, 0.01);
+        ++checked;
+      } else if (c.settlement != 0.0) {
+        EXPECT_NEAR(v[1] / c.settlement, 1.0, 0.01);
+      }
+    }
+    EXPECT_EQ(checked, 1);
+    ModelAPI_CloseResultFile();
+    GeoAPI_Close();
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,47 @@ protected:
       ASSERT_EQ(ModelAPI_SetElementProperty(kBeam, e, index), 0);
     }
   }
+
+  // A membrane of nx × ny rectangles of lx × ly, each cut from its lower
+  // left to its upper right corner into two three-node triangles, 0.01
+  // thick in plane stress; held(i, j) lists the freedoms held at the node
+  // of column i and row j.
+  void GridMembrane(int nx, int ny, double lx, double ly, double modulus, double poisson, double density,
+                    const std::function<std::vector<int>(int, int)>& held)
+  {
+    ASSERT_EQ(ModelAPI_SetNumElement(kNode, (nx + 1) * (ny + 1)), 0);
+    for (int j = 0; j <= ny; ++j)
+      for (int i = 0; i <= nx; ++i) {
+        const int node = j * (nx + 1) + i;
+        double xyz[3] = {i * lx / nx, j * ly / ny, 0.0};
+        ASSERT_EQ(ModelAPI_SetNodeCoord(node, xyz), 0);
+        const std::vector<int> freedoms = held(i, j);
+        if (!freedoms.empty()) {
+          ASSERT_EQ(TarqTest::Restrain(node, freedoms), 0);
+        }
+      }
+    ASSERT_EQ(ModelAPI_SetNumElement(kPlate, 2 * nx * ny), 0);
+    int id = 0, index = 0;
+    ASSERT_EQ(ModelAPI_AddProperty(kPlate, &id, &index), 0);
+    std::vector<double> material(128, 0.0), section(20, 0.0);
+    material[0] = modulus;
+    material[1] = poisson;
+    material[2] = density;
+    material[13] = 1;
+    section[0] = section[1] = 0.01;
+    ASSERT_EQ(ModelAPI_SetPlateProperty(index, section.data(), material.data()), 0);
+    int e = 0;
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i) {
+        const int p = j * (nx + 1) + i;
+        int lower[3] = {p, p + 1, p + nx + 2}, upper[3] = {p, p + nx + 2, p + nx + 1};
+        for (int* t : {lower, upper}) {
+          ASSERT_EQ(ModelAPI_SetElemConnection(kPlate, e, 3, t), 0);
+          ASSERT_EQ(ModelAPI_SetElementProperty(kPlate, e++, index), 0);
+        }
+      }
+    ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+  }
 };
 
 // Ten elements, 20 equations: the subspace of 12 vectors. The values are
@@ -160,43 +202,18 @@ TEST_F(NaturalFrequency, RefusedWithoutLoadCaseOrMass)
 TEST_F(NaturalFrequency, SquareMembraneOfTriangles)
 {
   const int n = 16;
-  const double a = 10.0, h = a / n;
-  ASSERT_EQ(ModelAPI_SetNumElement(kNode, (n + 1) * (n + 1)), 0);
-  for (int j = 0; j <= n; ++j)
-    for (int i = 0; i <= n; ++i) {
-      const int node = j * (n + 1) + i;
-      double xyz[3] = {i * h, j * h, 0.0};
-      ASSERT_EQ(ModelAPI_SetNodeCoord(node, xyz), 0);
-      std::vector<int> held;
-      if (i == 0 || i == n)
-        held.push_back(kDx);
-      if (j == 0 || j == n)
-        held.push_back(kDy);
-      if (!held.empty()) {
-        ASSERT_EQ(TarqTest::Restrain(node, held), 0);
-      }
-    }
-  ASSERT_EQ(ModelAPI_SetNumElement(kPlate, 2 * n * n), 0);
-  int id = 0, index = 0;
-  ASSERT_EQ(ModelAPI_AddProperty(kPlate, &id, &index), 0);
-  std::vector<double> material(128, 0.0), section(20, 0.0);
-  material[0] = kModulus;
-  material[1] = 0.3;
-  material[2] = kSteel;
-  material[13] = 1;
-  section[0] = section[1] = 0.01;
-  ASSERT_EQ(ModelAPI_SetPlateProperty(index, section.data(), material.data()), 0);
-  int e = 0;
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
-      const int p = j * (n + 1) + i;
-      int lower[3] = {p, p + 1, p + n + 2}, upper[3] = {p, p + n + 2, p + n + 1};
-      for (int* t : {lower, upper}) {
-        ASSERT_EQ(ModelAPI_SetElemConnection(kPlate, e, 3, t), 0);
-        ASSERT_EQ(ModelAPI_SetElementProperty(kPlate, e++, index), 0);
-      }
-    }
-  ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+  const double a = 10.0;
+  // Every edge slides along itself.
+  GridMembrane(n, n, a, a, kModulus, 0.3, kSteel, [](int i, int j) {
+    std::vector<int> held;
+    if (i == 0 || i == n)
+      held.push_back(kDx);
+    if (j == 0 || j == n)
+      held.push_back(kDy);
+    return held;
+  });
+  if (HasFatalFailure())
+    return;
   TarqTest::OutputRecorder output;
   ASSERT_EQ(Solve(), 0) << Joined(output.Texts()).substr(0, 2000);
   const std::string all = Joined(output.Texts());
@@ -212,6 +229,28 @@ TEST_F(NaturalFrequency, SquareMembraneOfTriangles)
   const double continuum[6] = {2 * shear, dilatation, dilatation, 5 * shear, 5 * shear, 2 * dilatation};
   for (int i = 0; i < 6; ++i)
     EXPECT_NEAR(lambda[i] / continuum[i], 1.0, 0.06) << i;
+}
+
+// An aluminium cantilever 10 × 6 m of 40 × 24 squares, held at x = 0
+// (2,000 equations), with p = 6 as users get it. The references are the
+// same three-node triangles with consistent mass solved outside the library
+// by ARPACK in shift-invert mode about 0 and by a dense solver, which agree
+// to 1e-11 (40.12, 128.07, 139.15, 282.63, 335.32 and 358.07 Hz).
+TEST_F(NaturalFrequency, CantileverMembraneAgainstArpack)
+{
+  GridMembrane(40, 24, 10.0, 6.0, 7e10, 0.33, 2700.0, [](int i, int) {
+    return i == 0 ? std::vector<int>{kDx, kDy} : std::vector<int>{};
+  });
+  if (HasFatalFailure())
+    return;
+  TarqTest::OutputRecorder output;
+  ASSERT_EQ(Solve(), 0) << Joined(output.Texts()).substr(0, 2000);
+  EXPECT_NE(Joined(output.Texts()).find("Numero equazioni 2000"), std::string::npos);
+  const std::vector<double> lambda = TracedVector(output.Texts(), "Autovalori finali");
+  ASSERT_GE(lambda.size(), 6u);
+  const double expected[6] = {6.3546039e4, 6.4756471e5, 7.6443018e5, 3.1534631e6, 4.4389245e6, 5.0617601e6};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_NEAR(lambda[i] / expected[i], 1.0, 1e-6) << i;
 }
 
 } // namespace

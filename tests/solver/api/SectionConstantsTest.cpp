@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -145,8 +146,8 @@ TEST_F(SectionRoad, ThinWalledTube)
 TEST_F(SectionRoad, ChannelShearCentreOutsideTheWeb)
 {
   // 200 × 100, flanges and web 10, the web's back on x = 0.
-  const Loop channel{{0, 0},       {0.1, 0},     {0.1, 0.01}, {0.01, 0.01},
-                     {0.01, 0.19}, {0.1, 0.19},  {0.1, 0.2},  {0, 0.2}};
+  const Loop channel{{0, 0},       {0.1, 0},    {0.1, 0.01}, {0.01, 0.01},
+                     {0.01, 0.19}, {0.1, 0.19}, {0.1, 0.2},  {0, 0.2}};
   SSteadyData d;
   ASSERT_EQ(Solve({channel}, d), 0);
   EXPECT_NEAR(d.Xg, 0.0286842, 1e-6);
@@ -166,9 +167,8 @@ TEST_F(SectionRoad, RolledShapes)
 {
   // I 200 × 200, flanges and web 10: Σbt³/3 = 1.9333e-7 and If·h²/2 =
   // 1.2033e-7 thin-walled; the references are the converged solution.
-  const Loop beam{{-0.1, -0.1},   {0.1, -0.1},    {0.1, -0.09},   {0.005, -0.09},
-                  {0.005, 0.09},  {0.1, 0.09},    {0.1, 0.1},     {-0.1, 0.1},
-                  {-0.1, 0.09},   {-0.005, 0.09}, {-0.005, -0.09}, {-0.1, -0.09}};
+  const Loop beam{{-0.1, -0.1}, {0.1, -0.1}, {0.1, -0.09}, {0.005, -0.09}, {0.005, 0.09},   {0.1, 0.09},
+                  {0.1, 0.1},   {-0.1, 0.1}, {-0.1, 0.09}, {-0.005, 0.09}, {-0.005, -0.09}, {-0.1, -0.09}};
   SSteadyData d;
   ASSERT_EQ(Solve({beam}, d), 0);
   EXPECT_NEAR(d.J / 1.9497e-7, 1.0, 5e-3);
@@ -283,7 +283,9 @@ TEST_F(SectionRoad, CodesAndTheResultFile)
   GeoAPI_Close();
 
   // A file left by an earlier run is not read back as this one's.
-  { std::ofstream("~tmpNeumann.shr") << "stale"; }
+  {
+    std::ofstream("~tmpNeumann.shr") << "stale";
+  }
   Describe({{{0, 0}, {1, 0}, {2, 0}}});
   ASSERT_EQ(GeoAPI_SetProblem(1, 0), 0);
   EXPECT_EQ(GeoAPI_SolveProblem("data.shr"), 12);
@@ -309,6 +311,64 @@ TEST_F(SectionRoad, ResultFileBesideTheGivenPath)
   EXPECT_EQ(ModelAPI_OpenResultFile("private/~tmpNeumann.shr", 7, &cases), 0);
   EXPECT_EQ(cases, 3);
   ModelAPI_CloseResultFile();
+  GeoAPI_Close();
+}
+
+// The caller's description is left as given: a second solve of the same
+// outline (and one with a load case of the caller's) gives the same eleven
+// values, the outline reads back unmoved with its own spacing, and the
+// result file holds the three cases only.
+TEST_F(SectionRoad, CallersOutlineIsLeftAsGiven)
+{
+  // The angle is off the origin and turned by its principal frame.
+  const Loop angle{{0, 0}, {0.1, 0}, {0.1, 0.01}, {0.01, 0.01}, {0.01, 0.1}, {0, 0.1}};
+  Describe({angle});
+  ASSERT_EQ(GeoAPI_SetProblem(1, 0), 0);
+  const auto solve = [](SSteadyData& d) {
+    if (GeoAPI_SolveProblem("data.shr") != 0)
+      return false;
+    int cases = 0;
+    EXPECT_EQ(ModelAPI_NumLoadCase(&cases), 0);
+    EXPECT_EQ(cases, 3);
+    return NeumannAPI_GetData(d) == 0;
+  };
+  const auto outlineAsGiven = [&angle]() {
+    for (int v = 0; v < static_cast<int>(angle.size()); ++v) {
+      SVertexCoord c;
+      ASSERT_EQ(GeoAPI_VertexCoord(v, &c), 0);
+      EXPECT_EQ(c.x, angle[v].first) << v;
+      EXPECT_EQ(c.y, angle[v].second) << v;
+      EXPECT_EQ(c.spacing, 1.0) << v;
+    }
+    int loops = 0, largest = 0, flag = 0;
+    ASSERT_EQ(GeoAPI_GetRegionLoop(0, &loops, &largest, &flag), 0);
+    EXPECT_EQ(loops, 1);
+    EXPECT_EQ(largest, 6);
+  };
+  SSteadyData first, again, withCase;
+  ASSERT_TRUE(solve(first));
+  outlineAsGiven();
+  ASSERT_NEAR(std::fabs(first.Angle), kPi / 4, 1e-12);
+  ASSERT_GT(first.Xg, 0.02);
+  ASSERT_TRUE(solve(again));
+  outlineAsGiven();
+  int unused = 0;
+  ASSERT_EQ(GeoAPI_AddLoadCase(&unused), 0);
+  ASSERT_EQ(GeoAPI_SetLoadCaseName(0, "Dead"), 0);
+  ASSERT_TRUE(solve(withCase));
+  outlineAsGiven();
+  const double SSteadyData::*fields[] = {&SSteadyData::Area,  &SSteadyData::I11,  &SSteadyData::I22,
+                                         &SSteadyData::J,     &SSteadyData::Xg,   &SSteadyData::Yg,
+                                         &SSteadyData::Angle, &SSteadyData::Xc,   &SSteadyData::Yc,
+                                         &SSteadyData::Const, &SSteadyData::Iwarp};
+  for (size_t k = 0; k < std::size(fields); ++k) {
+    const double scale = std::max(std::fabs(first.*fields[k]), 1e-30);
+    EXPECT_NEAR(again.*fields[k], first.*fields[k], 1e-9 * scale) << "value " << k;
+    EXPECT_NEAR(withCase.*fields[k], first.*fields[k], 1e-9 * scale) << "value " << k;
+  }
+  // The caller's one case is still there, and no other.
+  EXPECT_EQ(GeoAPI_SetLoadCaseName(0, "Dead load"), 0);
+  EXPECT_EQ(GeoAPI_SetLoadCaseName(1, "Torsion"), 17);
   GeoAPI_Close();
 }
 

@@ -132,8 +132,8 @@ protected:
     for (int c = 0; c < 4; ++c) {
       double force[3] = {double(1 << kDz), 1.0, -kLoad / 4};
       int id = 0;
-      ASSERT_EQ(ModelAPI_AddAttribute(kNode, SolidNodeAt(kLevels, c), kNodeForce, 0, 0, force, nullptr, 0, &id),
-                0);
+      ASSERT_EQ(
+          ModelAPI_AddAttribute(kNode, SolidNodeAt(kLevels, c), kNodeForce, 0, 0, force, nullptr, 0, &id), 0);
     }
   }
 
@@ -167,7 +167,8 @@ protected:
     ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
     for (int j = 0; j < 2; ++j) {
       double force[3] = {double(1 << kDy), 1.0, -kLoad / 2};
-      ASSERT_EQ(ModelAPI_AddAttribute(kNode, NodeAt(kLevels, j), kNodeForce, 0, 0, force, nullptr, 0, &id), 0);
+      ASSERT_EQ(ModelAPI_AddAttribute(kNode, NodeAt(kLevels, j), kNodeForce, 0, 0, force, nullptr, 0, &id),
+                0);
     }
   }
 
@@ -280,7 +281,8 @@ double Degree(double tv)
   return 1.0 - sum;
 }
 
-void Consolidation::ExpectTerzaghi(const std::vector<int>& base, const std::vector<int>& top, int vertical) const
+void Consolidation::ExpectTerzaghi(const std::vector<int>& base, const std::vector<int>& top,
+                                   int vertical) const
 {
   const double initial = Values(base[0], 0)[kP];
   EXPECT_NEAR(initial, kLoad, 1e-3);
@@ -289,7 +291,8 @@ void Consolidation::ExpectTerzaghi(const std::vector<int>& base, const std::vect
     for (int node : base)
       EXPECT_NEAR(Values(node, kase)[kP] / initial / BaseRatio(tv), 1.0, 1e-2) << tv << " at " << node;
     for (int node : top) {
-      EXPECT_NEAR(-Values(node, kase)[vertical] / (kLoad / kModulus * Degree(tv)), 1.0, 1e-2) << tv << " at " << node;
+      EXPECT_NEAR(-Values(node, kase)[vertical] / (kLoad / kModulus * Degree(tv)), 1.0, 1e-2)
+          << tv << " at " << node;
       EXPECT_EQ(Values(node, kase)[kP], 0.0);
     }
   }
@@ -334,7 +337,8 @@ void Consolidation::ExpectRecords(const std::vector<std::vector<int>>& levels, b
       ASSERT_FALSE(compound.IsNull());
       EXPECT_EQ(compound.Kind(), kCompoundRecordFlag + 1 + family);
       EXPECT_EQ(compound.GetPointCount(), 2);
-      const ElementResultView pressure = compound.FindSubRecord(family == 0 ? kPressureRecord0 : kPressureRecord1);
+      const ElementResultView pressure =
+          compound.FindSubRecord(family == 0 ? kPressureRecord0 : kPressureRecord1);
       ASSERT_FALSE(pressure.IsNull());
       ASSERT_EQ(pressure.GetValuesPerPoint(), dimension);
       ASSERT_EQ(pressure.GetPointCount(), solid ? 8 : 4);
@@ -344,12 +348,14 @@ void Consolidation::ExpectRecords(const std::vector<std::vector<int>>& levels, b
       const double gradient = (level(e + 1, kP) - level(e, kP)) / h;
       for (int i = 0; i < pressure.GetPointCount(); ++i)
         for (int d = 0; d < dimension; ++d)
-          EXPECT_NEAR(pressure.GetPointValue(i, d), d == vertical ? k * gradient : 0.0, 1e-9 * k) << i << " " << d;
+          EXPECT_NEAR(pressure.GetPointValue(i, d), d == vertical ? k * gradient : 0.0, 1e-9 * k)
+              << i << " " << d;
       if (family == 0)
         continue;
       gradients.push_back(gradient);
       // The skeleton's strain record inside the compound one.
-      const ElementResultView skeleton = compound.FindSubRecord(solid ? kBrickStrainRecord : kPlaneStrainRecord);
+      const ElementResultView skeleton =
+          compound.FindSubRecord(solid ? kBrickStrainRecord : kPlaneStrainRecord);
       ASSERT_FALSE(skeleton.IsNull());
       const double strain = (level(e + 1, verticalFreedom) - level(e, verticalFreedom)) / h;
       for (int i = 0; i < skeleton.GetPointCount(); ++i)
@@ -537,7 +543,8 @@ TEST_F(Consolidation, ElasticStripTakesItsStaticStretchAtEveryStep)
     for (int kase = 0; kase < steps; ++kase)
       for (int n = 0; n < 6; ++n) {
         const std::array<double, 16> v = Values(n, kase);
-        EXPECT_NEAR(v[kDx], stress * (n % 3) * length / 2 / kModulus, 1e-12) << "case " << kase << ", node " << n;
+        EXPECT_NEAR(v[kDx], stress * (n % 3) * length / 2 / kModulus, 1e-12)
+            << "case " << kase << ", node " << n;
         EXPECT_NEAR(v[kDy], -poisson * stress * (n / 3) * height / kModulus, 1e-12)
             << "case " << kase << ", node " << n;
       }
@@ -551,6 +558,64 @@ TEST_F(Consolidation, RefusedWithoutLoadCase)
   double increment = 0.01;
   ASSERT_EQ(ModelAPI_SetTimeTable(1, &steps, &increment), 0);
   EXPECT_EQ(Solve(), 12);
+}
+
+// Values no reader lets through, set in the model: the build stops with 12
+// and names the property. A load whose solution overflows stops the step
+// with 12 before a result is written.
+TEST_F(Consolidation, UnusableCoupledValuesAnswer12NamingTheProperty)
+{
+  struct Case {
+    const char* name;
+    void (*spoil)(TElasticProperty&, TFemPorousProperty&);
+    const char* message; // empty when the build passes and the step fails
+  };
+  const Case cases[] = {
+      {"negative permeability", [](TElasticProperty&, TFemPorousProperty& f) { f.permeability[1] = -1e-4; },
+       "negative permeability"},
+      {"porosity of one", [](TElasticProperty&, TFemPorousProperty& f) { f.porosity = 1.0; },
+       "porosity outside [0, 1)"},
+      {"negative modulus", [](TElasticProperty& e, TFemPorousProperty&) { e.modulus = -1e4; },
+       "negative modulus"},
+      {"fluid weight not a number",
+       [](TElasticProperty&, TFemPorousProperty& f) { f.gammaFluid = std::nan(""); },
+       "unit weight of the fluid"},
+      {"overflowing load", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    GlobalTime().Clear();
+    Column(true);
+    auto* coupled = dynamic_cast<TFemProperty_u_p*>((*PropertyTableOf(ApiModel(), kPlate))[0].get());
+    ASSERT_NE(coupled, nullptr);
+    coupled->name = "Argilla";
+    if (c.spoil != nullptr) {
+      c.spoil(*coupled->Elastic(), *coupled->Porous());
+    } else {
+      // Finite at each node, beyond any double once the system is solved.
+      double force[3] = {double(1 << kDy), 1.0, -1e308};
+      int id = 0;
+      for (int j = 0; j < 2; ++j)
+        ASSERT_EQ(ModelAPI_AddAttribute(kNode, NodeAt(kLevels, j), kNodeForce, 0, 0, force, nullptr, 0, &id), 0);
+    }
+    int steps = 2;
+    double increment = 0.01;
+    ASSERT_EQ(ModelAPI_SetTimeTable(1, &steps, &increment), 0);
+    TarqTest::OutputRecorder output;
+    EXPECT_EQ(Solve(), 12);
+    std::string all;
+    for (const std::string& t : output.Texts())
+      all += t;
+    if (*c.message != '\0') {
+      EXPECT_NE(all.find("\"Argilla\""), std::string::npos) << all;
+      EXPECT_NE(all.find(c.message), std::string::npos) << all;
+      EXPECT_EQ(all.find("equazioni"), std::string::npos) << all;
+    } else {
+      EXPECT_NE(all.find("non finita"), std::string::npos) << all.substr(all.size() > 600 ? all.size() - 600 : 0);
+    }
+    EXPECT_EQ(History().size(), 0u);
+  }
 }
 
 } // namespace

@@ -11,10 +11,22 @@
 //   mesh    - meshes a square through the geometric exports and returns
 //             from main without closing them or unloading
 //   meshunload - the same, then unloads the library
+//   roundtrip <column> <folder> - solves a consolidation column's exchange
+//             file, saves it, and has a fresh process of this program
+//             load the saved file and solve it to the same values; neither
+//             unloads the library
 #include <dlfcn.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+extern char** environ;
 
 // The vertex record as the library lays it out, under the library's own
 // name, as a caller without the library's header declares it: a call
@@ -65,12 +77,97 @@ bool MeshSquare(void* library)
          Find(library, "ModelAPI_IsValid")() == 2;
 }
 
+// A column of twenty coupled plates stepped to Tv = 0.5: the base pore
+// pressure over the first step's at Tv 0.2 and 0.5, the top's settlement.
+// The steps are asked for when given, else the file brought them.
+bool SolveColumn(void* library, const char* model, const std::string& results, int steps, double values[3])
+{
+  auto load = reinterpret_cast<int (*)(const char*, int)>(dlsym(library, "ModelAPI_Load"));
+  auto timeTable = reinterpret_cast<int (*)(int, int*, double*)>(dlsym(library, "ModelAPI_SetTimeTable"));
+  auto setProblem = reinterpret_cast<int (*)(int, int)>(dlsym(library, "ModelAPI_SetProblem"));
+  auto solve = reinterpret_cast<int (*)(const char*)>(dlsym(library, "ModelAPI_SolveProblem"));
+  auto open = reinterpret_cast<int (*)(const char*, int, int*)>(dlsym(library, "ModelAPI_OpenResultFile"));
+  auto nodeResult = reinterpret_cast<int (*)(int, int, int, double*)>(dlsym(library, "ModelAPI_NodeResult"));
+  if (!load || !timeTable || !setProblem || !solve || !open || !nodeResult || load(model, 0) != 0)
+    return false;
+  double increment = 0.002;
+  int cases = 0;
+  if ((steps > 0 && timeTable(1, &steps, &increment) != 0) || setProblem(4, 0xffff) != 0 ||
+      solve(results.c_str()) != 0 || open(results.c_str(), 0, &cases) != 0 || cases != 250)
+    return false;
+  double first[16] = {}, at02[16] = {}, at05[16] = {}, top[16] = {};
+  if (nodeResult(0, 0, 0, first) != 0 || nodeResult(0, 0, 99, at02) != 0 ||
+      nodeResult(0, 0, 249, at05) != 0 || nodeResult(40, 0, 249, top) != 0 || first[6] == 0.0)
+    return false;
+  values[0] = at02[6] / first[6];
+  values[1] = at05[6] / first[6];
+  values[2] = top[1];
+  return true;
+}
+
+int RoundTrip(void* library, const char* libraryPath, const char* column, const std::string& folder)
+{
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  double solved[3] = {};
+  const std::string saved = folder + "/saved.txt", values = folder + "/reloaded.values";
+  if (!SolveColumn(library, column, folder + "/first.lsr", 250, solved))
+    return Fail("solving the column");
+  auto save = reinterpret_cast<int (*)(const char*, int)>(dlsym(library, "ModelAPI_Save"));
+  if (save == nullptr || save(saved.c_str(), 0) != 0)
+    return Fail("saving the column");
+  // Terzaghi's column as a separate 1-D model of it solves it.
+  if (std::fabs(solved[0] - 0.7750966) > 1e-6 || std::fabs(solved[1] - 0.3723178) > 1e-6 ||
+      std::fabs(solved[2] / -7.635461e-5 - 1.0) > 1e-6)
+    return Fail("the column's values");
+  std::remove(values.c_str());
+  char self[] = "/proc/self/exe";
+  std::string own = libraryPath;
+  char* args[] = {self,
+                  own.data(),
+                  const_cast<char*>("reload"),
+                  const_cast<char*>(saved.c_str()),
+                  const_cast<char*>(folder.c_str()),
+                  nullptr};
+  pid_t child = 0;
+  int status = 0;
+  if (posix_spawn(&child, self, nullptr, nullptr, args, environ) != 0 ||
+      waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return Fail("the fresh process");
+  double reloaded[3] = {};
+  FILE* in = std::fopen(values.c_str(), "r");
+  const bool read =
+      in != nullptr && std::fscanf(in, "%lf %lf %lf", &reloaded[0], &reloaded[1], &reloaded[2]) == 3;
+  if (in != nullptr)
+    std::fclose(in);
+  if (!read)
+    return Fail("no values from the fresh process");
+  for (int i = 0; i < 3; ++i)
+    if (std::fabs(reloaded[i] - solved[i]) > 1e-9 * std::fabs(solved[i]))
+      return Fail("the saved column solves otherwise");
+  return 0;
+}
+
+// The fresh process: the saved file with its own time steps.
+int Reload(void* library, const char* saved, const std::string& folder)
+{
+  double values[3] = {};
+  if (!SolveColumn(library, saved, folder + "/reloaded.lsr", 0, values))
+    return Fail("solving the saved column");
+  FILE* out = std::fopen((folder + "/reloaded.values").c_str(), "w");
+  if (out == nullptr)
+    return Fail("writing the values");
+  std::fprintf(out, "%.17g %.17g %.17g\n", values[0], values[1], values[2]);
+  return std::fclose(out) == 0 ? 0 : Fail("writing the values");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
   if (argc < 3)
-    return Fail("usage: DlopenHost <library> close|noclose|twice|idle|mesh|meshunload [copy]");
+    return Fail("usage: DlopenHost <library> close|noclose|twice|idle|mesh|meshunload|roundtrip [copy|column "
+                "folder]");
   const char* path = argv[1];
   const char* mode = argv[2];
   void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
@@ -88,6 +185,10 @@ int main(int argc, char** argv)
   }
   if (!OpenModel(library))
     return Fail("no model");
+  if (std::strcmp(mode, "roundtrip") == 0 && argc == 5)
+    return RoundTrip(library, path, argv[3], argv[4]);
+  if (std::strcmp(mode, "reload") == 0 && argc == 5)
+    return Reload(library, argv[3], argv[4]);
 
   if (std::strcmp(mode, "close") == 0) {
     if (Find(library, "ModelAPI_Close")() != 0)

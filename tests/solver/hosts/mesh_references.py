@@ -137,6 +137,11 @@ class SurfaceBooleans(unittest.TestCase):
         ("island in a hole", [square(0, 0, 4), square(1, 1, 2, True), square(1.5, 1.5, 1)], 3, True),
         ("24-gon over a square's corner", [square(0, 0, 2), circle(2, 2, 0.7, 24)], 1, True),
         ("square less a 24-gon over its edge", [square(0, 0, 2), circle(2, 1, 0.5, 24, True)], 1, True),
+        # Shapely: area 10.350694866901431, an outline of 57 corners and two
+        # holes of 23 (the bar's ends and the notch cut the rims).
+        ("48-gon ring with a bar across, notched",
+         [circle(0, 0, 2, 48), circle(0, 0, 1, 48, True), rectangle(-0.2, -2.5, 0.2, 2.5),
+          rectangle(1.5, -0.25, 2.5, 0.25, True)], 3, True),
         ("squares touching at a corner", [square(0, 0, 1), square(1, 1, 1)], 2, False),
         ("holes touching at a corner", [square(0, 0, 4), square(1, 1, 1, True), square(2, 2, 1, True)], 3, False),
         ("hole touching the outline at two corners",
