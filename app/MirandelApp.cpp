@@ -25,6 +25,7 @@
 #include "foundation/ui/DialogSettingUnits.h"
 #include "foundation/ui/SplashWnd.h"
 #include "materials/MaterialClassManager.h"
+#include "materials/ui/LimitStatePages.h"
 #include "results/ResultTables.h"
 #include "platform/core/Files.h"
 #include "platform/core/Profile.h"
@@ -37,6 +38,8 @@
 #include "slab/Results.h"
 #include "slab/SlabCatalogues.h"
 #include "slab/TempFolder.h"
+#include "steel/SteelSection.h"
+#include "steel/ui/SteelSectionPage.h"
 
 wxBitmap MakeSplashBitmap()
 {
@@ -121,6 +124,10 @@ void CMirandelApp::StartUp()
   InstallAnalysisTypeChooser();
   RegisterSlabResultComponents();
   RegisterConcreteSectionClasses();
+  RegisterSteelSectionClasses();
+  // The catalogue dialog makes each element's page from its class.
+  RegisterMaterialPageClasses();
+  RegisterSteelSectionPages();
   // The pier check reads the moment-curvature surface of the section's
   // resistance domain.
   RegisterResistanceDomainServices();

@@ -20,7 +20,12 @@
 #include "platform/core/Files.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/DocView.h"
+#include "femodel/SectionClassRegistry.h"
+#include "materials/Concrete.h"
+#include "materials/ui/CataloguePage.h"
 #include "sections/GeometryClassManager.h"
+#include "steel/SteelSection.h"
+#include "steel/ui/SteelSectionPage.h"
 #include "slab/ui/OrvnCalcMachine.h"
 #include "support/GuiTest.h"
 #include "support/ScratchFolder.h"
@@ -104,6 +109,22 @@ TEST(MirandelApp, FrameworkDefaultUnitTables)
     EXPECT_DOUBLE_EQ(units.factor[size_t(i)], 1) << i;
   App().SetUnitTables();
   EXPECT_EQ(units.base[uqLength].symbol, "m");
+}
+
+TEST(MirandelApp, CatalogueElementsFindTheirPages)
+{
+  // Registered by the program's start-up: the catalogue dialog makes the
+  // page of each element from the class the element names.
+  const CRuntimeClass* steelClass = FindRuntimeClassId(0, REGION_I);
+  ASSERT_NE(steelClass, nullptr);
+  std::unique_ptr<CObject> steel(steelClass->CreateObject());
+  auto* section = dynamic_cast<TSteelSection*>(steel.get());
+  ASSERT_NE(section, nullptr);
+  std::unique_ptr<CCataloguePage> page(CreateCataloguePage(section->GetPageClass(0), 0));
+  EXPECT_NE(dynamic_cast<CSteelSectionPage*>(page.get()), nullptr);
+  TConcrete concrete;
+  std::unique_ptr<CCataloguePage> concretePage(CreateCataloguePage(concrete.GetPageClass(0), 0));
+  EXPECT_NE(concretePage, nullptr);
 }
 
 TEST(MirandelApp, UnitEditsOpenTheNumberFormatDialog)
