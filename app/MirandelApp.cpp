@@ -39,6 +39,7 @@
 #include "slab/SlabCatalogues.h"
 #include "slab/TempFolder.h"
 #include "steel/SteelSection.h"
+#include "steel/ui/SectionPropertyPage.h"
 #include "steel/ui/SteelSectionPage.h"
 
 wxBitmap MakeSplashBitmap()
@@ -128,6 +129,7 @@ void CMirandelApp::StartUp()
   // The catalogue dialog makes each element's page from its class.
   RegisterMaterialPageClasses();
   RegisterSteelSectionPages();
+  RegisterSectionPropertyPage();
   // The pier check reads the moment-curvature surface of the section's
   // resistance domain.
   RegisterResistanceDomainServices();

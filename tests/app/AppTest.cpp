@@ -25,6 +25,7 @@
 #include "materials/ui/CataloguePage.h"
 #include "sections/GeometryClassManager.h"
 #include "steel/SteelSection.h"
+#include "steel/ui/SectionPropertyPage.h"
 #include "steel/ui/SteelSectionPage.h"
 #include "slab/ui/OrvnCalcMachine.h"
 #include "support/GuiTest.h"
@@ -122,6 +123,9 @@ TEST(MirandelApp, CatalogueElementsFindTheirPages)
   ASSERT_NE(section, nullptr);
   std::unique_ptr<CCataloguePage> page(CreateCataloguePage(section->GetPageClass(0), 0));
   EXPECT_NE(dynamic_cast<CSteelSectionPage*>(page.get()), nullptr);
+  TSection plain;
+  std::unique_ptr<CCataloguePage> plainPage(CreateCataloguePage(plain.GetPageClass(0), 0));
+  EXPECT_NE(dynamic_cast<CPropPageSection*>(plainPage.get()), nullptr);
   TConcrete concrete;
   std::unique_ptr<CCataloguePage> concretePage(CreateCataloguePage(concrete.GetPageClass(0), 0));
   EXPECT_NE(concretePage, nullptr);

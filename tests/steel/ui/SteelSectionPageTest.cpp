@@ -36,18 +36,6 @@ struct SteelSectionPage : testing::Test {
     GetSteelSectionCatalogue().RemoveAll();
   }
 
-  static void Choose(HostedPage<CSteelSectionPage>& hosted, const char* item)
-  {
-    auto* combo = hosted.page->GetDlgItemAs<wxComboBox>(IDC_STEEL_SHAPE);
-    ASSERT_NE(combo, nullptr);
-    const int index = combo->FindString(wxString::FromUTF8(item));
-    ASSERT_GE(index, 0) << item;
-    combo->SetSelection(index);
-    wxCommandEvent event(wxEVT_COMBOBOX, IDC_STEEL_SHAPE);
-    event.SetEventObject(combo);
-    event.SetInt(index);
-    combo->ProcessWindowEvent(event);
-  }
   static TSteelSection* Stored(int index) { return GetSteelSectionCatalogue().GetAt(index); }
 };
 
@@ -67,7 +55,7 @@ TEST_F(SteelSectionPage, ShapeChangesKeepTheNameAndEnableTheirEdits)
   };
   const int ids[6] = {IDC_STEEL_D, IDC_STEEL_B, IDC_STEEL_T1, IDC_STEEL_T2, IDC_STEEL_T3, IDC_STEEL_L};
   for (const auto& c : cases) {
-    Choose(hosted, c.item);
+    hosted.Choose(IDC_STEEL_SHAPE, c.item);
     TSteelSection* s = Stored(0);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->GetRuntimeClass(), c.cls) << c.item;
@@ -112,7 +100,7 @@ TEST_F(SteelSectionPage, GeneralSectionImportKeepsTheSectionWhenItFails)
   TSteelSection* before = Stored(0);
   {
     GuiTest::ModalAnswer cancel([](wxDialog*) { return wxID_CANCEL; });
-    Choose(hosted, "Sezione generica");
+    hosted.Choose(IDC_STEEL_SHAPE, "Sezione generica");
   }
   EXPECT_EQ(Stored(0), before);
   PageTest::RecordedMessages messages;
@@ -122,7 +110,7 @@ TEST_F(SteelSectionPage, GeneralSectionImportKeepsTheSectionWhenItFails)
         files->SetPath("profile.bxs");
       return wxID_OK;
     });
-    Choose(hosted, "Sezione generica");
+    hosted.Choose(IDC_STEEL_SHAPE, "Sezione generica");
     EXPECT_EQ(ok.calls, 1);
   }
   EXPECT_EQ(Stored(0), before);
