@@ -272,8 +272,9 @@ TSection* CSteelSectionWnd::GetOwnSection()
 TSection* CSteelSectionWnd::GetSection()
 {
   if (m_displayMode == 1)
-    if (auto* source = dynamic_cast<ISectionSource*>(GetParent()))
-      return source->GetShownSection();
+    for (wxWindow* up = GetParent(); up; up = up->GetParent())
+      if (auto* source = dynamic_cast<ISectionSource*>(up))
+        return source->GetShownSection();
   return GetOwnSection();
 }
 

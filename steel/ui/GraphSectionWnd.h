@@ -74,7 +74,7 @@ protected:
 
 // The section window of steel beams: dimension texts in millimetres or
 // centimetres when asked; in display mode 1 it shows the section of the
-// page it sits on.
+// page (a window around it) it sits on.
 class CSteelSectionWnd : public CGraphSectionWnd {
 public:
   // What a parent page gives the window in display mode 1.

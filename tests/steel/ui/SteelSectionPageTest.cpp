@@ -6,6 +6,9 @@
 #include <wx/filedlg.h>
 
 #include "../../materials/ui/PageTestSupport.h"
+#include "graphics/DoubleDC.h"
+#include "graphics/DrawHelpers.h"
+#include "platform/core/RecordingDC.h"
 #include "sections/GeometryClassManager.h"
 #include "steel/SteelSection.h"
 #include "steel/ui/SteelSectionPage.h"
@@ -64,6 +67,28 @@ TEST_F(SteelSectionPage, ShapeChangesKeepTheNameAndEnableTheirEdits)
     for (int i = 0; i < 6; ++i)
       EXPECT_EQ(hosted.page->GetDlgItem(ids[i])->IsEnabled(), c.enabled[i]) << c.item << " edit " << i;
   }
+}
+
+TEST_F(SteelSectionPage, WindowDrawsThePagesSectionInMillimetres)
+{
+  HostedPage<CSteelSectionPage> hosted(0);
+  CSteelSectionWnd* window = hosted.page->GetSectionWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->GetDisplayMode(), 1);
+  EXPECT_EQ(window->GetSection(), Stored(0));
+  // The window draws with its own view, on any device.
+  window->SetOpenGLRouting(false);
+  CRecordingDC device(300, 300);
+  TDoubleDC dc(&device, &window->GetViewState(), &window->GetDrawData(), nullptr);
+  window->DrawContent(&dc);
+  char depth[32];
+  std::snprintf(depth, sizeof depth, "\"%.1f\"", Stored(0)->GetRegion()->GetDimension(0) * 1000);
+  bool found = false;
+  for (const std::string& call : device.calls)
+    found = found || (call.rfind("TextOut(", 0) == 0 && call.find(depth) != std::string::npos);
+  EXPECT_TRUE(found) << depth << "\n" << testing::PrintToString(device.calls);
+  // Texts in metres again for the other windows.
+  EXPECT_EQ(GetDimensionSettings().measureFactor, 0.0);
 }
 
 TEST_F(SteelSectionPage, RefusedDimensionsRevert)
