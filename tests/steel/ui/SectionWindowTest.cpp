@@ -14,6 +14,8 @@
 #include <wx/image.h>
 
 #include "femodel/Beam.h"
+#include "femodel/CombiManager.h"
+#include "femodel/ModelFem.h"
 #include "foundation/Units.h"
 #include "graphics/Ambient.h"
 #include "graphics/CadTable.h"
@@ -320,6 +322,42 @@ TEST_F(TableWindow, TablesShowTheBeamsPositionAndForces)
   ASSERT_NE(window->GetTables()[1], nullptr);
   EXPECT_EQ(window->GetTables()[1]->GetColumnEdges().size(), 3u);
   EXPECT_EQ(window->GetTables()[0]->GetCellAt(0, 0)->m_text, "Grp.:   Trave: 4  Prop.: -1  Sez.in: 1.50");
+}
+
+TEST_F(TableWindow, GroupModeNamesTheLoadCaseBesideTheForces)
+{
+  TModelFem model;
+  model.Init("frame");
+  model.GetLoadCaseManager(1)->AddLoadCase("Dead");
+  model.GetLoadCaseManager(1)->AddLoadCase("Wheels");
+  SetCurrentModelFem(&model);
+  window->SetDisplayMode(1);
+  window->SetSection(section.get(), 0.0);
+  TSectionPosition position = ForcesWithNZeroed();
+  const struct {
+    int caseIndex;
+    size_t columns;
+    std::string name;
+  } cases[] = {
+      {1, 3, TCombiManager::GetCaseDisplayName(*model.GetLoadCaseManager(1)->GetCase(1))},
+      {-1, 2, ""},
+  };
+  for (const auto& c : cases) {
+    position.caseIndex = c.caseIndex;
+    ShowPosition(beam.get(), position);
+    wxImage image;
+    ASSERT_TRUE(window->RenderImage(image));
+    const TCADTable* forces = window->GetTables()[1].get();
+    ASSERT_NE(forces, nullptr);
+    EXPECT_EQ(forces->GetColumnEdges().size(), c.columns + 1) << c.caseIndex;
+    if (!c.name.empty()) {
+      // One cell over the three rows holds the name.
+      EXPECT_EQ(forces->GetCellAt(0, 0)->m_text, c.name);
+      EXPECT_EQ(forces->GetCellAt(2, 0)->m_merged, 1);
+      EXPECT_EQ(forces->GetCellAt(1, 1)->m_text, "N = 0 (5.00)");
+    }
+  }
+  SetCurrentModelFem(nullptr);
 }
 
 TEST_F(TableWindow, WithoutTablesTheSectionFillsTheWindow)
