@@ -69,26 +69,36 @@ TEST_F(SteelSectionPage, ShapeChangesKeepTheNameAndEnableTheirEdits)
   }
 }
 
-TEST_F(SteelSectionPage, WindowDrawsThePagesSectionInMillimetres)
+TEST_F(SteelSectionPage, WindowDrawsThePagesSectionInMillimetresOrCentimetres)
 {
   HostedPage<CSteelSectionPage> hosted(0);
   CSteelSectionWnd* window = hosted.page->GetSectionWindow();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->GetDisplayMode(), 1);
   EXPECT_EQ(window->GetSection(), Stored(0));
+  EXPECT_EQ(window->GetViewFlags(), 0xA00A02u);
   // The window draws with its own view, on any device.
   window->SetOpenGLRouting(false);
-  CRecordingDC device(300, 300);
-  TDoubleDC dc(&device, &window->GetViewState(), &window->GetDrawData(), nullptr);
-  window->DrawContent(&dc);
-  char depth[32];
-  std::snprintf(depth, sizeof depth, "\"%.1f\"", Stored(0)->GetRegion()->GetDimension(0) * 1000);
-  bool found = false;
-  for (const std::string& call : device.calls)
-    found = found || (call.rfind("TextOut(", 0) == 0 && call.find(depth) != std::string::npos);
-  EXPECT_TRUE(found) << depth << "\n" << testing::PrintToString(device.calls);
-  // Texts in metres again for the other windows.
-  EXPECT_EQ(GetDimensionSettings().measureFactor, 0.0);
+  const double depth = Stored(0)->GetRegion()->GetDimension(0);
+  const struct {
+    unsigned units; // millimetres, centimetres, one decimal
+    const char* format;
+    double factor;
+  } cases[] = {{0xA00000, "\"%.1f\"", 1000}, {0x400000, "\"%.0f\"", 100}, {0xC00000, "\"%.1f\"", 100}};
+  for (const auto& c : cases) {
+    window->SetViewFlags(0xA02 | c.units);
+    CRecordingDC device(300, 300);
+    TDoubleDC dc(&device, &window->GetViewState(), &window->GetDrawData(), nullptr);
+    window->DrawContent(&dc);
+    char text[32];
+    std::snprintf(text, sizeof text, c.format, depth * c.factor);
+    bool found = false;
+    for (const std::string& call : device.calls)
+      found = found || (call.rfind("TextOut(", 0) == 0 && call.find(text) != std::string::npos);
+    EXPECT_TRUE(found) << text << "\n" << testing::PrintToString(device.calls);
+    // Texts in metres again for the other windows.
+    EXPECT_EQ(GetDimensionSettings().measureFactor, 0.0);
+  }
 }
 
 TEST_F(SteelSectionPage, RefusedDimensionsRevert)
