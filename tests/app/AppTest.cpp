@@ -22,6 +22,7 @@
 #include "platform/ui/DocView.h"
 #include "femodel/SectionClassRegistry.h"
 #include "materials/Concrete.h"
+#include "materials/ui/CatalogueDialog.h"
 #include "materials/ui/CataloguePage.h"
 #include "sections/GeometryClassManager.h"
 #include "steel/SteelSection.h"
@@ -129,6 +130,42 @@ TEST(MirandelApp, CatalogueElementsFindTheirPages)
   TConcrete concrete;
   std::unique_ptr<CCataloguePage> concretePage(CreateCataloguePage(concrete.GetPageClass(0), 0));
   EXPECT_NE(concretePage, nullptr);
+}
+
+TEST(MirandelApp, CatalogueDialogShowsSteelAndPlainSectionPages)
+{
+  // The program's own registrations; the test only fills the catalogues.
+  GetSteelSectionCatalogue().RemoveAll();
+  GetPlainSectionCatalogue().RemoveAll();
+  auto steel = CreateSteelSection(CreateDefaultSteelRegion(REGION_I));
+  steel->m_name = "HE 200";
+  GetSteelSectionCatalogue().Add(std::move(steel));
+  auto plain = std::make_unique<TSection>(CreateDefaultSteelRegion(REGION_RECT_SOLID));
+  plain->m_name = "Pilastro";
+  GetPlainSectionCatalogue().Add(std::move(plain));
+  const struct {
+    int catalogue;
+    bool steel;
+  } cases[] = {{0, true}, {1, false}};
+  for (const auto& c : cases) {
+    TGroupCatalogueList groups;
+    groups.push_back(std::make_unique<TGroupCatalogue>("Sezioni"));
+    groups[0]->m_catalogues = {&GetSteelSectionCatalogue(), &GetPlainSectionCatalogue()};
+    auto* dialog = new CCatalogueDialog();
+    dialog->SetGroups(groups);
+    dialog->SetFirstSelection(CCatalogueTree::EncodeItemData(0, c.catalogue, 0));
+    ASSERT_TRUE(dialog->Create(nullptr));
+    GuiTest::Pump();
+    CPropertyTabWnd* tabs = dialog->GetShownTabWindow();
+    ASSERT_NE(tabs, nullptr) << c.catalogue;
+    CCataloguePage* page = tabs->GetCataloguePage(tabs->GetSelection());
+    EXPECT_EQ(dynamic_cast<CSteelSectionPage*>(page) != nullptr, c.steel) << c.catalogue;
+    EXPECT_EQ(dynamic_cast<CPropPageSection*>(page) != nullptr, !c.steel) << c.catalogue;
+    dialog->DestroyWindow();
+    GuiTest::Pump();
+  }
+  GetSteelSectionCatalogue().RemoveAll();
+  GetPlainSectionCatalogue().RemoveAll();
 }
 
 TEST(MirandelApp, UnitEditsOpenTheNumberFormatDialog)
