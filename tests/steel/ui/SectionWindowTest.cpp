@@ -181,6 +181,19 @@ TEST_F(PanelWindow, PanelsShowTheBeamsPositionAndForces)
     EXPECT_NE(FindText(calls, "Area").text, "");
   }
   ambient.SetBackgroundColor(background);
+  // In group mode the header names the beam's part first; the rest of
+  // the header keeps its room.
+  window->SetDisplayMode(1);
+  window->SetSection(section.get());
+  const struct {
+    int width;
+    const char* header;
+  } groups[] = {{600, "\"Gruppo:   Trave: 4  Prop.: -1"}, {kWidth, "\"...  Trave: 4  Prop.: -1"}};
+  for (const auto& g : groups) {
+    window->SetSize(g.width, kHeight);
+    window->SetBeamAndFit(nullptr, 0);
+    EXPECT_NE(FindText(Draw(), g.header).text, "") << g.width;
+  }
 }
 
 TEST_F(PanelWindow, HeaderNeedsABeamAndStaysOffWithoutOne)
