@@ -31,6 +31,7 @@
 #include "foundation/ui/DialogSettingUnits.h"
 #include "foundation/ui/SplashWnd.h"
 #include "materials/MaterialClassManager.h"
+#include "materials/ui/LimitStatePages.h"
 #include "results/ResultTables.h"
 #include "platform/core/Files.h"
 #include "platform/core/Profile.h"
@@ -43,6 +44,9 @@
 #include "slab/Results.h"
 #include "slab/SlabCatalogues.h"
 #include "slab/TempFolder.h"
+#include "steel/SteelSection.h"
+#include "steel/ui/SectionPropertyPage.h"
+#include "steel/ui/SteelSectionPage.h"
 
 wxBitmap MakeSplashBitmap()
 {
@@ -129,6 +133,11 @@ void CMirandelApp::StartUp()
   InstallAnalysisTypeChooser();
   RegisterSlabResultComponents();
   RegisterConcreteSectionClasses();
+  RegisterSteelSectionClasses();
+  // The catalogue dialog makes each element's page from its class.
+  RegisterMaterialPageClasses();
+  RegisterSteelSectionPages();
+  RegisterSectionPropertyPage();
   // The pier check reads the moment-curvature surface of the section's
   // resistance domain.
   RegisterResistanceDomainServices();

@@ -15,6 +15,23 @@
 
 IMPLEMENT_SERIAL(TSection, TCatElement, 1)
 
+namespace {
+const CRuntimeClass* s_sectionPageClass = nullptr;
+}
+
+void SetSectionPageClass(const CRuntimeClass* page)
+{
+  s_sectionPageClass = page;
+}
+
+const CRuntimeClass* TSection::GetPageClass(int index) const
+{
+  // Concrete and other derived sections are edited on pages of their own.
+  if (index != 0 || GetRuntimeClass() != RUNTIME_CLASS(TSection))
+    return nullptr;
+  return s_sectionPageClass;
+}
+
 ISectionStressEvaluator* TSection::s_stressEvaluator = nullptr;
 TBeamSolidBuilder TSection::s_solidBuilder = nullptr;
 

@@ -63,6 +63,9 @@ public:
   void CopyValues(const TCatElement& other, int withLinks) override;
   std::string GetKindName() const override { return "Sezione"; }
   int GetPageCount() const override { return 1; }
+  // The plain sections' page; classes derived from this one name their
+  // own pages.
+  const CRuntimeClass* GetPageClass(int index) const override;
 
   virtual std::unique_ptr<TSection> Clone(TSection* target = nullptr) const;
   virtual void SetRegion(std::unique_ptr<TRegion> region);
@@ -136,6 +139,10 @@ protected:
   std::unique_ptr<CObject> m_refinedSolid;
   std::unique_ptr<CObject> m_plainSolid;
 };
+
+// The page class of plain sections (the section property page), set by
+// the window library; none until then.
+void SetSectionPageClass(const CRuntimeClass* page);
 
 // Enlarges a section's bounding rectangle for the section pages' views.
 void InflateSectionViewRect(T2DRect& rect);

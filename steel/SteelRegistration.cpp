@@ -11,6 +11,12 @@ CCatalogue<TSteelSection>& GetSteelSectionCatalogue()
   return catalogue;
 }
 
+CCatalogue<TSection>& GetPlainSectionCatalogue()
+{
+  static CCatalogue<TSection> catalogue;
+  return catalogue;
+}
+
 void RegisterSteelSectionClasses()
 {
   EnsureMaterialClassManager();

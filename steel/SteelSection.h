@@ -237,6 +237,11 @@ std::unique_ptr<TSteelSection> CreateSteelSection(std::unique_ptr<TRegion> regio
 // set by the window library; none until then.
 void SetSteelSectionPageClass(const CRuntimeClass* page);
 
+CATALOGUE_ELEMENT_CLASS(TSection)
+
+// The program's catalogue of plain sections.
+CCatalogue<TSection>& GetPlainSectionCatalogue();
+
 // The program's steel-section catalogue.
 CCatalogue<TSteelSection>& GetSteelSectionCatalogue();
 

@@ -182,24 +182,32 @@ void CCatConcreteSectionWnd::DrawContent(TDoubleDC* dc)
         dc->DrawPolylineArray2D(std::vector<T2DPoint>(contour->begin(), contour->end()), true);
 }
 
-CCatConcreteSectionWnd* CreateSectionPreview(wxWindow* page, int placeId)
+bool CreateGraphicInPlace(CGraphicWnd& window, wxWindow* page, int placeId, int id)
 {
   wxWindow* place = page ? page->FindWindow(placeId) : nullptr;
   if (!place)
-    return nullptr;
-  // The preview lives inside its place holder and follows its size.
-  auto* preview = new CCatConcreteSectionWnd;
+    return false;
+  // The window lives inside its place holder and follows its size.
   const wxSize size = place->GetClientSize();
   const CRect rect{2, 2, std::max(3, size.x - 2), std::max(3, size.y - 2)};
   const T2DRect world{0, 0, 10, 10};
-  if (!preview->CreateGraphic(0, rect, &world, place, IDC_SECTION_PREVIEW)) {
+  if (!window.CreateGraphic(0, rect, &world, place, id))
+    return false;
+  CGraphicWnd* shown = &window;
+  place->Bind(wxEVT_SIZE, [place, shown](wxSizeEvent& event) {
+    const wxSize s = place->GetClientSize();
+    shown->SetSize(2, 2, std::max(1, s.x - 4), std::max(1, s.y - 4));
+    event.Skip();
+  });
+  return true;
+}
+
+CCatConcreteSectionWnd* CreateSectionPreview(wxWindow* page, int placeId)
+{
+  auto* preview = new CCatConcreteSectionWnd;
+  if (!CreateGraphicInPlace(*preview, page, placeId, IDC_SECTION_PREVIEW)) {
     delete preview;
     return nullptr;
   }
-  place->Bind(wxEVT_SIZE, [place, preview](wxSizeEvent& event) {
-    const wxSize s = place->GetClientSize();
-    preview->SetSize(2, 2, std::max(1, s.x - 4), std::max(1, s.y - 4));
-    event.Skip();
-  });
   return preview;
 }

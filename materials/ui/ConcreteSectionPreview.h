@@ -55,3 +55,6 @@ private:
 // shrunk by 2 pixels on every side, world (0, 0)-(10, 10); the place
 // holder stays, hidden. Null when the page has no such control.
 CCatConcreteSectionWnd* CreateSectionPreview(wxWindow* page, int placeId);
+// The same for any graphic window, created with the id; false (and the
+// window not created) when the page has no such control.
+bool CreateGraphicInPlace(CGraphicWnd& window, wxWindow* page, int placeId, int id);

@@ -7,6 +7,9 @@
 #include <wx/dcclient.h>
 #include <wx/glcanvas.h>
 
+#include "femodel/Beam.h"
+#include "femodel/CombiManager.h"
+#include "femodel/ModelFem.h"
 #include "foundation/Units.h"
 #include "graphics/Ambient.h"
 #include "graphics/DoubleDC.h"
@@ -24,21 +27,11 @@ namespace {
 constexpr double kRowPixels = 15;
 // Dimension texts of the section keep this size in pixels in any unit.
 constexpr double kLabelPixels = 12;
-// The refit stops when the scale changes less than this (in display lengths).
-constexpr double kScaleTolerance = 0.001;
-constexpr int kMaxFitPasses = 20;
 
 std::string TrimLeft(const std::string& s)
 {
   const size_t first = s.find_first_not_of(" \t");
   return first == std::string::npos ? std::string() : s.substr(first);
-}
-
-std::string Trim(const std::string& s)
-{
-  std::string t = TrimLeft(s);
-  const size_t last = t.find_last_not_of(" \t");
-  return last == std::string::npos ? std::string() : t.substr(0, last + 1);
 }
 
 } // namespace
@@ -60,9 +53,47 @@ std::vector<std::string> PackTextLines(const std::vector<std::string>& texts, do
   return lines;
 }
 
-CGraphSectionWnd2::CGraphSectionWnd2() = default;
+std::uint32_t CGraphSectionWnd2::s_dimmedColour = 0x808080;
+
+CGraphSectionWnd2::CGraphSectionWnd2() : TSectionWindowState(0x7A02)
+{
+  InstallSectionHandlers(*this, 1, true, [this](TBeam* beam, double x) { SetBeamAndFit(beam, x); });
+}
 
 CGraphSectionWnd2::~CGraphSectionWnd2() = default;
+
+TSection* CGraphSectionWnd2::GetSection()
+{
+  return BeamOrOwnSection();
+}
+
+double CGraphSectionWnd2::GetAbscissa()
+{
+  return PositionAbscissa();
+}
+
+void CGraphSectionWnd2::GetResultComponent(std::string& quantity, double forces[6])
+{
+  NoResultComponent(quantity, forces);
+}
+
+void CGraphSectionWnd2::SetBeamAndFit(TBeam* beam, double)
+{
+  if (beam)
+    m_beam = beam;
+  FitSectionWindow(*this, GetSection(), [this](T2DRect& r) { GetDrawingExtents(r); });
+}
+
+int CGraphSectionWnd2::WriteDxf(const std::string& path, std::string& error)
+{
+  return WriteSectionDxf(*this, path, 1, m_fitDivisor, error);
+}
+
+void CGraphSectionWnd2::DrawGlobalAxes(TDoubleDC* dc)
+{
+  if (m_beam && GetSection())
+    DrawBeamGlobalAxes(dc, *m_beam, m_cellFormat.fontName);
+}
 
 void CGraphSectionWnd2::SetSection(TSection* section, double angle)
 {
@@ -72,6 +103,8 @@ void CGraphSectionWnd2::SetSection(TSection* section, double angle)
 
 double CGraphSectionWnd2::GetSectionAngle()
 {
+  if (m_beam)
+    return m_beam->GetRollAngle();
   TSection* section = GetSection();
   if (!section || !section->GetRegion())
     return 0.0;
@@ -103,37 +136,18 @@ void CGraphSectionWnd2::GetDrawingExtents(T2DRect& out)
   out = GetWorldRect();
   if (!section || !section->GetRegion())
     return;
-  wxClientDC client(this);
-  CWxDC device(client, this);
-  TViewState& view = GetViewState();
-  TVolumeDC dc(&device, &view, &GetDrawData());
-  dc.BeginDraw();
-  view.MatrixMode(GL_MODELVIEW_MODE);
-  view.PushMatrix();
   // Measured as drawn: the drawing shows no principal axes.
-  section->Draw(dc, GetLabelHeight(1.0), GetSectionAngle(), int(m_flags & ~kLocalAxes));
-  MeasureExtras(dc);
-  view.PopMatrix();
-  const T3DBox& box = dc.GetExtents();
-  if (!IsBoxEmpty(box))
-    out = T2DRect(box.min.x, box.min.y, box.max.x, box.max.y);
+  MeasureSectionDrawing(
+      *this, *section, GetLabelHeight(1.0), GetSectionAngle(), m_flags & ~kLocalAxes,
+      [this](TVolumeDC& dc) { MeasureExtras(dc); }, out);
 }
 
 void CGraphSectionWnd2::OnSize(int cx, int cy)
 {
   CGraphicWnd::OnSize(cx, cy);
   GetViewState().SetViewport(cx > 0 ? cx : 1, cy > 0 ? cy : 1);
-  if (!GetSection() || cx <= 0 || cy <= 0)
-    return;
-  const double tolerance = kScaleTolerance * GetDisplayUnitFactor(uqLength);
-  for (int pass = 0; pass < kMaxFitPasses; ++pass) {
-    const double before = GetViewState().GetScaleX();
-    T2DRect extents;
-    GetDrawingExtents(extents);
-    SetWorldWindow(&extents);
-    if (std::fabs(GetViewState().GetScaleX() - before) < tolerance)
-      break;
-  }
+  if (GetSection() && cx > 0 && cy > 0)
+    FitSectionView(*this, [this](T2DRect& r) { GetDrawingExtents(r); });
 }
 
 void CGraphSectionWnd2::Refit()
@@ -176,11 +190,13 @@ void CGraphSectionWnd2::BuildLayout(TDoubleDC* dc)
   m_cellFormat.height = kRowPixels * view->GetScaleY() / 1.2;
   m_rowHeight = 1.2 * m_cellFormat.height;
   m_tableFont = std::make_unique<TTextFont>();
-  m_tableFont->Create(m_cellFormat.fontName, m_cellFormat.fontKind, m_cellFormat.height, view->GetScaleY(), 0.0,
-                      0x30000);
+  m_tableFont->Create(m_cellFormat.fontName, m_cellFormat.fontKind, m_cellFormat.height, view->GetScaleY(),
+                      0.0, 0x30000);
   m_free = nullptr;
   m_tree.SetRoot(m_window);
   m_tables.clear();
+  if (!m_beam)
+    m_flags &= ~kHeader;
   BuildHeaderTable(dc);
   BuildForcesTable(dc);
   BuildPropertiesTable(dc);
@@ -219,18 +235,62 @@ TCADTable* CGraphSectionWnd2::AddTable(TDoubleDC* dc)
   return m_tables.back().get();
 }
 
-int CGraphSectionWnd2::BuildHeaderTable(TDoubleDC*)
+int CGraphSectionWnd2::BuildHeaderTable(TDoubleDC* dc)
 {
-  // The header names a beam; this window shows sections alone.
-  m_flags &= ~kHeader;
-  m_tables.push_back(nullptr);
+  if (!(m_flags & kHeader) || !m_beam) {
+    m_tables.push_back(nullptr);
+    return 1;
+  }
+  std::string text = FormatBeamHeader(*m_beam, GetAbscissa());
+  if (m_displayMode == 1)
+    text = "Grp.: " + BeamPartName(*m_beam) + text;
+  TCADTable* table = AddTable(dc);
+  table->SetGrid({m_tableWidth}, {m_rowHeight});
+  table->GetCellAt(0, 0)->m_text = TrimLeft(text);
   return 1;
 }
 
-int CGraphSectionWnd2::BuildForcesTable(TDoubleDC*)
+std::string CGraphSectionWnd2::GetCaseName()
 {
-  // Forces belong to a beam's section position, which this window lacks.
-  m_tables.push_back(nullptr);
+  if (m_displayMode != 1 || m_position.caseIndex == -1)
+    return {};
+  TModelFem* model = GetCurrentModelFem();
+  TCombiManager* cases = model ? model->GetLoadCaseManager(1) : nullptr;
+  const TGenLoadCase* c = cases ? cases->GetCase(m_position.caseIndex) : nullptr;
+  return c ? TCombiManager::GetCaseDisplayName(*c) : std::string();
+}
+
+int CGraphSectionWnd2::BuildForcesTable(TDoubleDC* dc)
+{
+  if (!(m_flags & kForces)) {
+    m_tables.push_back(nullptr);
+    return 1;
+  }
+  const std::string caseName = GetCaseName();
+  const int first = caseName.empty() ? 0 : 1;
+  std::vector<double> widths;
+  if (first) {
+    const double nameWidth = 3 * m_rowHeight;
+    widths = {nameWidth, (m_tableWidth - nameWidth) / 2, (m_tableWidth - nameWidth) / 2};
+  } else {
+    widths = {m_tableWidth / 2, m_tableWidth / 2};
+  }
+  TCADTable* table = AddTable(dc);
+  table->SetGrid(widths, std::vector<double>(3, m_rowHeight));
+  table->SetBorders(0, 0, 2, int(widths.size()) - 1, 15);
+  if (first) {
+    table->MergeCells(0, 0, 2, 0);
+    TMergeCell* name = table->GetCellAt(0, 0);
+    name->m_text = caseName;
+    table->GetCellFormat(name)->alignment = 0x2E;
+    table->SetBorders(0, 0, 2, 0, 15);
+  }
+  const std::vector<TForceText> texts = FormatSectionForces(m_position);
+  for (int i = 0; i < 6; ++i) {
+    TMergeCell* cell = table->GetCellAt(kForceCell[i][0], first + kForceCell[i][1]);
+    cell->m_text = texts[size_t(i)].text;
+    cell->m_colour = texts[size_t(i)].zeroed ? s_dimmedColour : 0xFF000000;
+  }
   return 1;
 }
 
@@ -249,18 +309,7 @@ int CGraphSectionWnd2::BuildExtraTable(TDoubleDC*)
 std::vector<std::string> CGraphSectionWnd2::BuildHeaderLines(TDoubleDC* dc)
 {
   TRegion* region = GetSection()->GetRegion();
-  const double f = GetDisplayUnitFactor(uqLength);
-  const int decimals = GetUnitDecimals() + 1;
-  std::vector<std::string> texts;
-  for (int i = 0; i < 6; ++i) {
-    const double value = region->GetDimension(i);
-    const std::string name = Trim(region->GetParameterName(i));
-    if (value == 0 || name.empty())
-      continue;
-    char number[64];
-    std::snprintf(number, sizeof number, "%.*f", decimals, value * f);
-    texts.push_back("  " + name + " = " + number);
-  }
+  const std::vector<std::string> texts = FormatRegionDimensions(*region);
   std::vector<std::string> lines{region->GetTypeName()};
   if (dc->GetViewState()->GetScaleX() > 0) {
     dc->SelectFont(m_tableFont.get());
@@ -300,17 +349,7 @@ TCADTable* CGraphSectionWnd2::FillPropertyTable(TDoubleDC* dc, const std::vector
 
 std::vector<std::pair<std::string, std::string>> CGraphSectionWnd2::GetSectionPropertyRows()
 {
-  TSection* section = GetSection();
-  TNumFormat exponent;
-  exponent.flags = NF_EXPONENT;
-  auto value = [&](double v) {
-    std::string text;
-    CNumString(v).Format(text, &exponent);
-    return " = " + text;
-  };
-  return {{" Area", value(section->GetArea() * GetDisplayUnitFactor(uqArea))},
-          {" I11", value(section->GetI11() * GetDisplayUnitFactor(uqInertia))},
-          {" I22", value(section->GetI22() * GetDisplayUnitFactor(uqInertia))}};
+  return FormatSectionProperties(*GetSection());
 }
 
 int CGraphSectionWnd2::BuildPropertiesTable(TDoubleDC* dc)
@@ -345,7 +384,12 @@ void CGraphSectionWnd2::DrawSection(TDoubleDC* dc)
   // No principal axes here.
   const unsigned kept = m_flags & kLocalAxes;
   m_flags &= ~kLocalAxes;
-  section->Draw(*dc, GetLabelHeight(s), 0.0, int(m_flags));
+  std::string quantity;
+  double forces[6];
+  GetResultComponent(quantity, forces);
+  section->Draw(*dc, GetLabelHeight(s), 0.0, int(m_flags), quantity, forces);
+  if (m_flags & kGlobalAxes)
+    DrawGlobalAxes(dc);
   m_flags |= kept;
   DrawSectionExtras(dc);
   face = keptFace;
@@ -359,20 +403,5 @@ double CGraphSectionWnd2::GetLabelHeight(double scale)
 
 void CGraphSectionWnd2::DrawNoSection(TDoubleDC* dc)
 {
-  const T2DRect& w = GetWorldRect();
-  const double cx = (w.x1 + w.x2) / 2, cy = (w.y1 + w.y2) / 2;
-  static const double outline[12][2] = {{-0.7, -0.8}, {0.7, -0.8},  {0.7, -0.7},  {0.1, -0.6},
-                                        {0.1, 0.6},   {0.7, 0.7},   {0.7, 0.8},   {-0.7, 0.8},
-                                        {-0.7, 0.7},  {-0.1, 0.6},  {-0.1, -0.6}, {-0.7, -0.7}};
-  T2DPoint points[12];
-  for (int i = 0; i < 12; ++i)
-    points[i] = T2DPoint(cx + w.GetWidth() / 2 * outline[i][0], cy + w.GetHeight() / 2 * outline[i][1]);
-  dc->FillPolygon2D(points, 12);
-  TTextFont font;
-  font.Create("Courier New", TTextFont::kindGdi, 10 * dc->GetViewState()->GetScaleY(), dc->GetViewState()->GetScaleY(),
-              0.0, 0x30000);
-  dc->SelectFont(&font);
-  dc->SetTextAlign(6);
-  dc->DrawText(T3DPoint(cx, cy, 0), "Sezione NonStandard");
-  dc->SelectFont(nullptr);
+  DrawSectionPlaceholder(dc, GetWorldRect(), m_cellFormat.fontName);
 }

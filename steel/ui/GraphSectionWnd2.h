@@ -13,12 +13,14 @@
 #include "graphics/CadTable.h"
 #include "graphics/TreeRect.h"
 #include "graphics/ui/GraphicWnd.h"
+#include "steel/ui/SectionWindowSupport.h"
 
+class TBeam;
 class TSection;
 class TTextFont;
 class TVolumeDC;
 
-class CGraphSectionWnd2 : public CGraphicWnd {
+class CGraphSectionWnd2 : public CGraphicWnd, public TSectionWindowState {
 public:
   // Display flags: 0x2 dimensions, 0x200 local orientation, 0x400 global
   // axes, 0x800 the section, 0x1000 header, 0x2000 forces, 0x4000 properties.
@@ -37,11 +39,25 @@ public:
   CGraphSectionWnd2();
   ~CGraphSectionWnd2() override;
 
-  virtual TSection* GetSection() { return m_section; }
+  // The beam's section when a beam is shown (except in display mode 1),
+  // else the section given.
+  virtual TSection* GetSection();
   // The section (not owned) and its turn in radians.
   virtual void SetSection(TSection* section, double angle);
-  // The stored turn, or the region's principal angle when that is 0.
+  // The beam (not owned) whose section is shown; null for none.
+  virtual void SetBeam(TBeam* beam) { m_beam = beam; }
+  // The position's abscissa with a beam, else 0.
+  virtual double GetAbscissa();
+  // The result quantity whose stresses the section draws (none here) and
+  // the forces it draws them for.
+  virtual void GetResultComponent(std::string& quantity, double forces[6]);
+  // The beam's turn; without a beam the stored turn, or the region's
+  // principal angle when that is 0.
   virtual double GetSectionAngle();
+  // Sets the beam (when given) and fits the view to the section.
+  virtual void SetBeamAndFit(TBeam* beam, double abscissa);
+  // The global axes seen along the beam.
+  virtual void DrawGlobalAxes(TDoubleDC* dc);
   // The world rectangle the section's own drawing covers, with what
   // MeasureExtras adds.
   virtual void GetDrawingExtents(T2DRect& out);
@@ -69,9 +85,11 @@ public:
   // The size handling at the current client size.
   void Refit();
 
-  unsigned GetViewFlags() const { return m_flags; }
-  void SetViewFlags(unsigned flags) { m_flags = flags; }
-  double GetFitDivisor() const { return m_fitDivisor; }
+  // The colour of zeroed forces (program-wide).
+  static std::uint32_t s_dimmedColour;
+  // Writes the picture as an R14 DXF file, the section at its own size.
+  int WriteDxf(const std::string& path, std::string& error);
+
   const std::vector<std::unique_ptr<TCADTable>>& GetTables() const { return m_tables; }
   // The band a table was stacked in; null when it has none.
   TTreeRectNode* GetTableNode(const TCADTable* table) const;
@@ -86,6 +104,8 @@ protected:
   std::vector<std::string> BuildHeaderLines(TDoubleDC* dc);
   // Area, I11 and I22 of the section in display units, exponent format.
   std::vector<std::pair<std::string, std::string>> GetSectionPropertyRows();
+  // The name of the record's load case in group mode; empty without one.
+  std::string GetCaseName();
   // A new table in the window's cell format, with the table font selected.
   TCADTable* AddTable(TDoubleDC* dc);
   // Fills the properties table: header lines, then the property rows; the
@@ -94,10 +114,7 @@ protected:
                                const std::vector<std::pair<std::string, std::string>>& rows,
                                int valueAlignment);
 
-  TSection* m_section = nullptr;
   double m_angle = 0.0;
-  unsigned m_flags = 0x7A02;
-  double m_fitDivisor = 1.0;
   TCellFormat m_cellFormat;
   double m_margin = 0.0;
   double m_rowHeight = 0.0;

@@ -117,6 +117,11 @@ TSteelSection* CSteelSectionPage::GetSection() const
   return m_catalogue ? m_catalogue->GetAt(GetCurrentIndex()) : nullptr;
 }
 
+TSection* CSteelSectionPage::GetShownSection()
+{
+  return GetSection();
+}
+
 bool CSteelSectionPage::OnInitDialog()
 {
   m_catalogue = dynamic_cast<CCatalogue<TSteelSection, 0>*>(GetDialogCatalogue(GetSteelSectionCatalogue()));
@@ -126,14 +131,25 @@ bool CSteelSectionPage::OnInitDialog()
   if (auto* combo = GetDlgItemAs<wxComboBox>(IDC_STEEL_SHAPE))
     for (const char* name : kShapeNames)
       combo->Append(wxString::FromUTF8(name));
-  m_window = CreateSectionPreview(this, IDC_STEEL_PREVIEW_PLACE);
+  m_window = new CSteelSectionWnd;
+  if (CreateGraphicInPlace(*m_window, this, IDC_STEEL_PREVIEW_PLACE, IDC_STEEL_WINDOW)) {
+    // The page's section, dimensions in millimetres with one decimal.
+    m_window->SetViewFlags(0xA00A02);
+    m_window->SetDisplayMode(1);
+  } else {
+    delete m_window;
+    m_window = nullptr;
+  }
   BindChange(IDC_STEEL_SHAPE, [this] { OnShapeChanged(); });
   for (int id : kEditIds)
     BindKillFocus(id, [this] { ApplyDimensions(); });
   const TSteelSection* section = GetSection();
   m_name = section ? section->m_name : "STRAUS Sez.";
-  if (m_window)
+  if (m_window) {
     m_window->SetSection(const_cast<TSteelSection*>(section));
+    if (section && section->GetRegion())
+      m_window->SetBeamAndFit(nullptr, 0);
+  }
   ShowSection();
   return true;
 }
@@ -220,7 +236,8 @@ void CSteelSectionPage::ApplyDimensions()
   }
   if (m_window) {
     m_window->SetSection(section);
-    m_window->Refresh();
+    if (section && section->GetRegion())
+      m_window->SetBeamAndFit(nullptr, 0);
   }
 }
 

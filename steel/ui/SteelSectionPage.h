@@ -7,8 +7,8 @@
 #include <string>
 
 #include "materials/ui/CataloguePage.h"
+#include "steel/ui/GraphSectionWnd.h"
 
-class CCatConcreteSectionWnd;
 class TRegion;
 class TSteelSection;
 template <class T, int Repeating> class CCatalogue;
@@ -24,9 +24,10 @@ enum : int {
   IDC_STEEL_T3 = 5009,
   IDC_STEEL_L = 5008,
   IDC_STEEL_PREVIEW_PLACE = 7000,
+  IDC_STEEL_WINDOW = 4096,
 };
 
-class CSteelSectionPage : public CCataloguePage {
+class CSteelSectionPage : public CCataloguePage, public CSteelSectionWnd::ISectionSource {
 public:
   static const CRuntimeClass classCSteelSectionPage;
   // The shape list: item text and region type code.
@@ -41,7 +42,9 @@ public:
   int StorePage() override { return 1; }
 
   TSteelSection* GetSection() const;
-  CCatConcreteSectionWnd* GetSectionWindow() const { return m_window; }
+  CSteelSectionWnd* GetSectionWindow() const { return m_window; }
+  // What the page's window draws.
+  TSection* GetShownSection() override;
   // The item of a type code, -1 for one not in the list.
   static int ShapeIndexOf(int typeCode);
 
@@ -64,7 +67,7 @@ private:
   double m_values[6] = {};
   std::string m_name = "Sezione STRAUS";
   int m_shape = -1;
-  CCatConcreteSectionWnd* m_window = nullptr;
+  CSteelSectionWnd* m_window = nullptr;
 };
 
 // Registers the page with the catalogue dialog and names it as the steel

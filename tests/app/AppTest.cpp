@@ -20,7 +20,14 @@
 #include "platform/core/Files.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/DocView.h"
+#include "femodel/SectionClassRegistry.h"
+#include "materials/Concrete.h"
+#include "materials/ui/CatalogueDialog.h"
+#include "materials/ui/CataloguePage.h"
 #include "sections/GeometryClassManager.h"
+#include "steel/SteelSection.h"
+#include "steel/ui/SectionPropertyPage.h"
+#include "steel/ui/SteelSectionPage.h"
 #include "slab/ui/OrvnCalcMachine.h"
 #include "support/GuiTest.h"
 #include "support/ScratchFolder.h"
@@ -104,6 +111,61 @@ TEST(MirandelApp, FrameworkDefaultUnitTables)
     EXPECT_DOUBLE_EQ(units.factor[size_t(i)], 1) << i;
   App().SetUnitTables();
   EXPECT_EQ(units.base[uqLength].symbol, "m");
+}
+
+TEST(MirandelApp, CatalogueElementsFindTheirPages)
+{
+  // Registered by the program's start-up: the catalogue dialog makes the
+  // page of each element from the class the element names.
+  const CRuntimeClass* steelClass = FindRuntimeClassId(0, REGION_I);
+  ASSERT_NE(steelClass, nullptr);
+  std::unique_ptr<CObject> steel(steelClass->CreateObject());
+  auto* section = dynamic_cast<TSteelSection*>(steel.get());
+  ASSERT_NE(section, nullptr);
+  std::unique_ptr<CCataloguePage> page(CreateCataloguePage(section->GetPageClass(0), 0));
+  EXPECT_NE(dynamic_cast<CSteelSectionPage*>(page.get()), nullptr);
+  TSection plain;
+  std::unique_ptr<CCataloguePage> plainPage(CreateCataloguePage(plain.GetPageClass(0), 0));
+  EXPECT_NE(dynamic_cast<CPropPageSection*>(plainPage.get()), nullptr);
+  TConcrete concrete;
+  std::unique_ptr<CCataloguePage> concretePage(CreateCataloguePage(concrete.GetPageClass(0), 0));
+  EXPECT_NE(concretePage, nullptr);
+}
+
+TEST(MirandelApp, CatalogueDialogShowsSteelAndPlainSectionPages)
+{
+  // The program's own registrations; the test only fills the catalogues.
+  GetSteelSectionCatalogue().RemoveAll();
+  GetPlainSectionCatalogue().RemoveAll();
+  auto steel = CreateSteelSection(CreateDefaultSteelRegion(REGION_I));
+  steel->m_name = "HE 200";
+  GetSteelSectionCatalogue().Add(std::move(steel));
+  auto plain = std::make_unique<TSection>(CreateDefaultSteelRegion(REGION_RECT_SOLID));
+  plain->m_name = "Pilastro";
+  GetPlainSectionCatalogue().Add(std::move(plain));
+  const struct {
+    int catalogue;
+    bool steel;
+  } cases[] = {{0, true}, {1, false}};
+  for (const auto& c : cases) {
+    TGroupCatalogueList groups;
+    groups.push_back(std::make_unique<TGroupCatalogue>("Sezioni"));
+    groups[0]->m_catalogues = {&GetSteelSectionCatalogue(), &GetPlainSectionCatalogue()};
+    auto* dialog = new CCatalogueDialog();
+    dialog->SetGroups(groups);
+    dialog->SetFirstSelection(CCatalogueTree::EncodeItemData(0, c.catalogue, 0));
+    ASSERT_TRUE(dialog->Create(nullptr));
+    GuiTest::Pump();
+    CPropertyTabWnd* tabs = dialog->GetShownTabWindow();
+    ASSERT_NE(tabs, nullptr) << c.catalogue;
+    CCataloguePage* page = tabs->GetCataloguePage(tabs->GetSelection());
+    EXPECT_EQ(dynamic_cast<CSteelSectionPage*>(page) != nullptr, c.steel) << c.catalogue;
+    EXPECT_EQ(dynamic_cast<CPropPageSection*>(page) != nullptr, !c.steel) << c.catalogue;
+    dialog->DestroyWindow();
+    GuiTest::Pump();
+  }
+  GetSteelSectionCatalogue().RemoveAll();
+  GetPlainSectionCatalogue().RemoveAll();
 }
 
 TEST(MirandelApp, UnitEditsOpenTheNumberFormatDialog)

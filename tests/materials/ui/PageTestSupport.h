@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/radiobut.h>
 
@@ -94,6 +95,19 @@ template <class Page> struct HostedPage {
     control->ProcessWindowEvent(event);
   }
   CUnitEdit* Edit(int id) { return page->template GetDlgItemAs<CUnitEdit>(id); }
+  // An item of a combo box chosen, as the combo box sends it.
+  void Choose(int id, const char* item)
+  {
+    auto* combo = page->template GetDlgItemAs<wxComboBox>(id);
+    ASSERT_NE(combo, nullptr);
+    const int index = combo->FindString(wxString::FromUTF8(item));
+    ASSERT_GE(index, 0) << item;
+    combo->SetSelection(index);
+    wxCommandEvent event(wxEVT_COMBOBOX, id);
+    event.SetEventObject(combo);
+    event.SetInt(index);
+    combo->ProcessWindowEvent(event);
+  }
 
   wxDialog* host = nullptr;
   Page* page = nullptr;

@@ -6,6 +6,9 @@
 #include <wx/filedlg.h>
 
 #include "../../materials/ui/PageTestSupport.h"
+#include "graphics/DoubleDC.h"
+#include "graphics/DrawHelpers.h"
+#include "platform/core/RecordingDC.h"
 #include "sections/GeometryClassManager.h"
 #include "steel/SteelSection.h"
 #include "steel/ui/SteelSectionPage.h"
@@ -36,18 +39,6 @@ struct SteelSectionPage : testing::Test {
     GetSteelSectionCatalogue().RemoveAll();
   }
 
-  static void Choose(HostedPage<CSteelSectionPage>& hosted, const char* item)
-  {
-    auto* combo = hosted.page->GetDlgItemAs<wxComboBox>(IDC_STEEL_SHAPE);
-    ASSERT_NE(combo, nullptr);
-    const int index = combo->FindString(wxString::FromUTF8(item));
-    ASSERT_GE(index, 0) << item;
-    combo->SetSelection(index);
-    wxCommandEvent event(wxEVT_COMBOBOX, IDC_STEEL_SHAPE);
-    event.SetEventObject(combo);
-    event.SetInt(index);
-    combo->ProcessWindowEvent(event);
-  }
   static TSteelSection* Stored(int index) { return GetSteelSectionCatalogue().GetAt(index); }
 };
 
@@ -67,7 +58,7 @@ TEST_F(SteelSectionPage, ShapeChangesKeepTheNameAndEnableTheirEdits)
   };
   const int ids[6] = {IDC_STEEL_D, IDC_STEEL_B, IDC_STEEL_T1, IDC_STEEL_T2, IDC_STEEL_T3, IDC_STEEL_L};
   for (const auto& c : cases) {
-    Choose(hosted, c.item);
+    hosted.Choose(IDC_STEEL_SHAPE, c.item);
     TSteelSection* s = Stored(0);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->GetRuntimeClass(), c.cls) << c.item;
@@ -75,6 +66,38 @@ TEST_F(SteelSectionPage, ShapeChangesKeepTheNameAndEnableTheirEdits)
     EXPECT_EQ(hosted.page->GetSection(), s);
     for (int i = 0; i < 6; ++i)
       EXPECT_EQ(hosted.page->GetDlgItem(ids[i])->IsEnabled(), c.enabled[i]) << c.item << " edit " << i;
+  }
+}
+
+TEST_F(SteelSectionPage, WindowDrawsThePagesSectionInMillimetresOrCentimetres)
+{
+  HostedPage<CSteelSectionPage> hosted(0);
+  CSteelSectionWnd* window = hosted.page->GetSectionWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->GetDisplayMode(), 1);
+  EXPECT_EQ(window->GetSection(), Stored(0));
+  EXPECT_EQ(window->GetViewFlags(), 0xA00A02u);
+  // The window draws with its own view, on any device.
+  window->SetOpenGLRouting(false);
+  const double depth = Stored(0)->GetRegion()->GetDimension(0);
+  const struct {
+    unsigned units; // millimetres, centimetres, one decimal
+    const char* format;
+    double factor;
+  } cases[] = {{0xA00000, "\"%.1f\"", 1000}, {0x400000, "\"%.0f\"", 100}, {0xC00000, "\"%.1f\"", 100}};
+  for (const auto& c : cases) {
+    window->SetViewFlags(0xA02 | c.units);
+    CRecordingDC device(300, 300);
+    TDoubleDC dc(&device, &window->GetViewState(), &window->GetDrawData(), nullptr);
+    window->DrawContent(&dc);
+    char text[32];
+    std::snprintf(text, sizeof text, c.format, depth * c.factor);
+    bool found = false;
+    for (const std::string& call : device.calls)
+      found = found || (call.rfind("TextOut(", 0) == 0 && call.find(text) != std::string::npos);
+    EXPECT_TRUE(found) << text << "\n" << testing::PrintToString(device.calls);
+    // Texts in metres again for the other windows.
+    EXPECT_EQ(GetDimensionSettings().measureFactor, 0.0);
   }
 }
 
@@ -112,7 +135,7 @@ TEST_F(SteelSectionPage, GeneralSectionImportKeepsTheSectionWhenItFails)
   TSteelSection* before = Stored(0);
   {
     GuiTest::ModalAnswer cancel([](wxDialog*) { return wxID_CANCEL; });
-    Choose(hosted, "Sezione generica");
+    hosted.Choose(IDC_STEEL_SHAPE, "Sezione generica");
   }
   EXPECT_EQ(Stored(0), before);
   PageTest::RecordedMessages messages;
@@ -122,7 +145,7 @@ TEST_F(SteelSectionPage, GeneralSectionImportKeepsTheSectionWhenItFails)
         files->SetPath("profile.bxs");
       return wxID_OK;
     });
-    Choose(hosted, "Sezione generica");
+    hosted.Choose(IDC_STEEL_SHAPE, "Sezione generica");
     EXPECT_EQ(ok.calls, 1);
   }
   EXPECT_EQ(Stored(0), before);
