@@ -258,8 +258,11 @@ int TWEdgeSolid::RemoveFace(TFace* face, int removeLooseEdges)
 {
   if (!face)
     return 0;
-  const auto it =
-      std::find_if(m_faces.begin(), m_faces.end(), [face](const auto& f) { return f.get() == face; });
+  // The index is the face's position unless a caller renumbered oddly.
+  auto it =
+      face->index >= 0 && face->index < GetFaceCount() && m_faces[face->index].get() == face
+          ? m_faces.begin() + face->index
+          : std::find_if(m_faces.begin(), m_faces.end(), [face](const auto& f) { return f.get() == face; });
   if (it == m_faces.end())
     return 0;
   std::vector<TWingedEdge*> records;
@@ -302,7 +305,10 @@ int TWEdgeSolid::RemoveEdge(TEdge* half)
       v->edge = nullptr;
     }
   }
-  const auto it = std::find_if(m_edges.begin(), m_edges.end(), [w](const auto& e) { return e.get() == w; });
+  const auto it =
+      w->index >= 0 && w->index < GetEdgeCount() && m_edges[w->index].get() == w
+          ? m_edges.begin() + w->index
+          : std::find_if(m_edges.begin(), m_edges.end(), [w](const auto& e) { return e.get() == w; });
   const std::size_t pos = static_cast<std::size_t>(it - m_edges.begin());
   if (pos + 1 != m_edges.size()) {
     std::swap(m_edges[pos], m_edges.back());

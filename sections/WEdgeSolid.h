@@ -83,6 +83,7 @@ public:
 
 private:
   friend class TWEdgeSolid;
+  friend class TWEdgeMesh;
   std::vector<TEdge*> m_edges;
   int m_count = 0;
 };
@@ -180,6 +181,7 @@ protected:
 
 private:
   friend struct TEdge;
+  friend class TWEdgeMesh;
   void ClearVisited();
   void MarkRing(int vertex);
   int SplitEdge(TEdge* half, const T3DPoint& p);
