@@ -527,6 +527,43 @@ int TWEdgeMesh::RemoveOutside(const SMeshLoop& loop)
   return 1;
 }
 
+int TWEdgeMesh::TriangulateLoops(std::vector<SMeshLoop>& loops)
+{
+  if (GetVertexCount() || loops.empty())
+    return 0;
+  T2DRect bounds;
+  bounds.SetEmpty();
+  for (const SMeshLoop& loop : loops) {
+    if (!loop.closed || loop.points.empty())
+      return 0;
+    bounds.Union(loop.GetBoundingRect());
+  }
+  if (!CreateSuperTriangle(bounds))
+    return 0;
+  for (SMeshLoop& loop : loops)
+    loop.InsertVertices(*this);
+  // Later midpoints can take earlier sides away: passes repeat until one
+  // inserts nothing.
+  for (int inserted = 1; inserted;) {
+    inserted = 0;
+    for (SMeshLoop& loop : loops) {
+      const int r = RecoverSegments(loop, 0);
+      if (r < 0)
+        return 0;
+      inserted |= r;
+    }
+  }
+  RemoveSuperTriangle();
+  for (const SMeshLoop& loop : loops)
+    RemoveOutside(loop);
+  for (int i = GetEdgeCount() - 1; i >= 0; --i) {
+    TWingedEdge* w = GetWingedEdge(i);
+    if (!w->first.face && !w->second.face)
+      RemoveEdge(&w->first);
+  }
+  return GetFaceCount() > 0;
+}
+
 int TWEdgeMesh::CollectVertexPoints()
 {
   m_saved.clear();

@@ -76,6 +76,13 @@ public:
   // must be closed and its sides edges. 1.
   int RemoveOutside(const SMeshLoop& loop);
 
+  // Triangulates the loops (outlines counterclockwise, holes clockwise,
+  // all closed) in this empty mesh: super-triangle, insertion, side
+  // recovery by halving, carving. The loops keep the mesh's vertices,
+  // midpoints included. 1 when triangles are left; 0 when a side cannot be
+  // recovered or nothing is left (the mesh is then to be thrown away).
+  int TriangulateLoops(std::vector<SMeshLoop>& loops);
+
   // Keeps a copy of the vertex points (1); SetVertexPoints writes them back
   // when the vertex count is unchanged (1), else 0 and nothing changes. The
   // copy is emptied either way.

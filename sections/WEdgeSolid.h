@@ -14,6 +14,7 @@
 class TWEdgeSolid;
 class TFace;
 struct TWingedEdge;
+struct SMeshLoop;
 
 struct TVertex {
   T3DPoint point;
@@ -142,6 +143,14 @@ public:
   TWEdgeSolid* ExtrudeMesh(double height, int segments, int refine);
   // The side walls of those polygons, their region on the left.
   int ExtrudePolygons(const TPolygonArray& polygons, double height, int segments, int refine);
+  // The prism of a plane mesh whose boundary the loops give with the mesh's
+  // own vertices (as TWEdgeMesh::TriangulateLoops leaves them): the mesh
+  // turned over as the bottom cap, a copy at the height as the top, the
+  // loops' walls. Null for a solid without faces.
+  TWEdgeSolid* ExtrudeLoops(const SMeshLoop* loops, int count, double height, int segments, int refine);
+  // The walls of one loop's sides that are edges of the solid, every
+  // vertical edge marked. 0 for no segments.
+  int BuildLoopWalls(const SMeshLoop& loop, double height, int segments, int refine);
   // The open boundaries of the surface, each with its first point repeated
   // at the end and its surface on the left; 0 for a solid without faces.
   int GetBoundaryPolygons(TPolygonArray& out);
@@ -185,6 +194,7 @@ private:
   void ClearVisited();
   void MarkRing(int vertex);
   int SplitEdge(TEdge* half, const T3DPoint& p);
+  void BuildCaps(double height);
 
   TVertexList m_vertices;
   std::vector<std::unique_ptr<TWingedEdge>> m_edges;

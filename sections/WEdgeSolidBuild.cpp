@@ -34,8 +34,6 @@ bool Finite(const T2DPoint& p)
 bool TriangulateGroup(const std::vector<const TPolygon2D*>& group, int closeAll,
                       std::vector<std::array<T2DPoint, 3>>& out)
 {
-  T2DRect bounds;
-  bounds.SetEmpty();
   std::vector<SMeshLoop> loops(group.size());
   for (std::size_t i = 0; i < group.size(); ++i) {
     const auto& items = group[i]->Items();
@@ -46,31 +44,14 @@ bool TriangulateGroup(const std::vector<const TPolygon2D*>& group, int closeAll,
       loops[i].closed = 1;
     if (!loops[i].closed)
       return false;
-    bounds.Union(loops[i].GetBoundingRect());
   }
   // A hole outside its outline would keep the triangles between them.
   for (std::size_t h = 1; h < group.size(); ++h)
     if (PointInPolygon(*group[0], (*group[h])[0]) != POINT_INSIDE)
       return false;
   TWEdgeMesh mesh;
-  if (!mesh.CreateSuperTriangle(bounds))
+  if (!mesh.TriangulateLoops(loops))
     return false;
-  for (SMeshLoop& loop : loops)
-    loop.InsertVertices(mesh);
-  // Later midpoints can take earlier sides away: passes repeat until one
-  // inserts nothing.
-  for (int inserted = 1; inserted;) {
-    inserted = 0;
-    for (SMeshLoop& loop : loops) {
-      const int r = mesh.RecoverSegments(loop, 0);
-      if (r < 0)
-        return false;
-      inserted |= r;
-    }
-  }
-  mesh.RemoveSuperTriangle();
-  for (const SMeshLoop& loop : loops)
-    mesh.RemoveOutside(loop);
   for (int f = 0; f < mesh.GetFaceCount(); ++f) {
     const TFace* face = mesh.GetFace(f);
     std::array<T2DPoint, 3> t;
@@ -164,20 +145,68 @@ int TWEdgeSolid::GetBoundaryPolygons(TPolygonArray& out)
   return 1;
 }
 
+namespace {
+// Builds the wall of one side a -> b (its region on the left) in height
+// segments, marking the vertical edges at a and at b when asked.
+class WallBuilder {
+public:
+  WallBuilder(TWEdgeSolid& solid, double height, int segments, int refine)
+      : m_solid(solid), m_index(solid), m_height(height), m_segments(segments), m_refine(refine)
+  {
+  }
+
+  void Side(const T2DPoint& a, const T2DPoint& b, bool seamAtA, bool seamAtB)
+  {
+    const double dz = m_height / m_segments;
+    const T2DPoint m = ScaleVector2D(0.5, a + b);
+    for (int j = 0; j < m_segments; ++j) {
+      // The last level is the height itself, where the top cap lies.
+      const double z0 = j * dz, z1 = j + 1 == m_segments ? m_height : (j + 1) * dz, zm = z0 + dz / 2;
+      if (!m_refine) {
+        const int a0 = Vertex(a, z0), b0 = Vertex(b, z0), a1 = Vertex(a, z1), b1 = Vertex(b, z1);
+        AddFace({a0, b0, a1});
+        AddFace({b1, a1, b0});
+        if (seamAtA)
+          Mark(a1, a0);
+        if (seamAtB)
+          Mark(b0, b1);
+        continue;
+      }
+      const int q[8] = {Vertex(a, z0), Vertex(m, z0), Vertex(b, z0), Vertex(b, zm),
+                        Vertex(b, z1), Vertex(m, z1), Vertex(a, z1), Vertex(a, zm)};
+      const int k = Vertex(m, zm);
+      for (int t = 0; t < 8; ++t)
+        AddFace({q[t], q[(t + 1) % 8], k});
+      for (int t : {2, 3, 6, 7})
+        Mark(q[t], q[(t + 1) % 8]);
+    }
+  }
+
+private:
+  int Vertex(const T2DPoint& p, double z) { return m_index({p.x, p.y, z}); }
+  void Mark(int from, int to)
+  {
+    if (TEdge* h = m_solid.FindHalfEdge(from, to))
+      h->record->SetFlag(TEdge::Feature);
+  }
+  void AddFace(std::initializer_list<int> corners)
+  {
+    m_solid.AddFace(m_solid.NewFace(), corners.begin(), static_cast<int>(corners.size()));
+  }
+
+  TWEdgeSolid& m_solid;
+  VertexIndex m_index;
+  double m_height;
+  int m_segments;
+  int m_refine;
+};
+} // namespace
+
 int TWEdgeSolid::ExtrudePolygons(const TPolygonArray& polygons, double height, int segments, int refine)
 {
   if (segments < 1)
     return 0;
-  const double dz = height / segments;
-  VertexIndex index(*this);
-  auto vertex = [&](const T2DPoint& p, double z) { return index({p.x, p.y, z}); };
-  auto mark = [&](int from, int to) {
-    if (TEdge* h = FindHalfEdge(from, to))
-      h->record->SetFlag(TEdge::Feature);
-  };
-  auto addFace = [&](std::initializer_list<int> corners) {
-    AddFace(NewFace(), corners.begin(), static_cast<int>(corners.size()));
-  };
+  WallBuilder walls(*this, height, segments, refine);
   for (const auto& polygon : polygons) {
     if (!polygon)
       continue;
@@ -194,44 +223,47 @@ int TWEdgeSolid::ExtrudePolygons(const TPolygonArray& polygons, double height, i
       const double length = Distance2D(before, after);
       return length <= kShortWall || std::fabs(Cross(before, after, corner)) / length > kSeam;
     };
-    for (size_t i = 0; i < n; ++i) {
-      const T2DPoint a = at(i), b = at(i + 1);
-      if (Distance2D(a, b) < kShortWall)
-        continue;
-      const T2DPoint m = ScaleVector2D(0.5, a + b);
-      for (int j = 0; j < segments; ++j) {
-        // The last level is the height itself, where the top cap lies.
-        const double z0 = j * dz, z1 = j + 1 == segments ? height : (j + 1) * dz, zm = z0 + dz / 2;
-        if (!refine) {
-          const int a0 = vertex(a, z0), b0 = vertex(b, z0), a1 = vertex(a, z1), b1 = vertex(b, z1);
-          addFace({a0, b0, a1});
-          addFace({b1, a1, b0});
-          if (seam(i))
-            mark(a1, a0);
-          if (seam(i + 1))
-            mark(b0, b1);
-          continue;
-        }
-        const int q[8] = {vertex(a, z0), vertex(m, z0), vertex(b, z0), vertex(b, zm),
-                          vertex(b, z1), vertex(m, z1), vertex(a, z1), vertex(a, zm)};
-        const int k = vertex(m, zm);
-        for (int t = 0; t < 8; ++t)
-          addFace({q[t], q[(t + 1) % 8], k});
-        for (int t : {2, 3, 6, 7})
-          mark(q[t], q[(t + 1) % 8]);
-      }
-    }
+    for (size_t i = 0; i < n; ++i)
+      if (Distance2D(at(i), at(i + 1)) >= kShortWall)
+        walls.Side(at(i), at(i + 1), seam(i), seam(i + 1));
   }
   return 1;
 }
 
-TWEdgeSolid* TWEdgeSolid::ExtrudeMesh(double height, int segments, int refine)
+int TWEdgeSolid::BuildLoopWalls(const SMeshLoop& loop, double height, int segments, int refine)
 {
-  TPolygonArray boundary;
-  if (!GetBoundaryPolygons(boundary) || segments < 1)
+  const std::size_t n = loop.points.size();
+  if (segments < 1 || n < 2 || loop.vertices.size() != n)
+    return 0;
+  WallBuilder walls(*this, height, segments, refine);
+  for (std::size_t i = 1; i <= (loop.closed ? n : n - 1); ++i) {
+    const TVertex* a = loop.vertices[i - 1];
+    const TVertex* b = loop.vertices[i % n];
+    // Only sides that are edges of the mesh: the wall must meet the caps.
+    if (!a || !b || !FindHalfEdge(a->index, b->index))
+      continue;
+    walls.Side({a->point.x, a->point.y}, {b->point.x, b->point.y}, true, true);
+  }
+  return 1;
+}
+
+TWEdgeSolid* TWEdgeSolid::ExtrudeLoops(const SMeshLoop* loops, int count, double height, int segments,
+                                       int refine)
+{
+  if (m_faces.empty() || segments < 1 || count < 0 || (count && !loops))
     return nullptr;
+  // The loops name vertices, which turning the faces over keeps.
+  BuildCaps(height);
+  for (int i = 0; i < count; ++i)
+    BuildLoopWalls(loops[i], height, segments, refine);
+  Renumber();
+  return this;
+}
+
+void TWEdgeSolid::BuildCaps(double height)
+{
   // The plane mesh turned over is the bottom cap; the top is a copy of it
-  // facing up.
+  // facing up. Rims of both are marked.
   ReverseOrientation();
   VertexIndex vertex(*this);
   const int bottom = GetFaceCount();
@@ -247,6 +279,14 @@ TWEdgeSolid* TWEdgeSolid::ExtrudeMesh(double height, int segments, int refine)
   for (const auto& w : m_edges)
     if (!w->first.face || !w->second.face)
       w->SetFlag(TEdge::Feature);
+}
+
+TWEdgeSolid* TWEdgeSolid::ExtrudeMesh(double height, int segments, int refine)
+{
+  TPolygonArray boundary;
+  if (!GetBoundaryPolygons(boundary) || segments < 1)
+    return nullptr;
+  BuildCaps(height);
   ExtrudePolygons(boundary, height, segments, refine);
   Renumber();
   return this;

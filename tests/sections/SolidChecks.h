@@ -9,6 +9,17 @@
 #include <algorithm>
 #include <cmath>
 
+// Enclosed volume by the divergence theorem (faces turning outwards).
+inline double Volume(const TWEdgeSolid& s)
+{
+  double v = 0;
+  for (int i = 0; i < s.GetFaceCount(); ++i) {
+    const TFace* f = s.GetFace(i);
+    v += f->GetCornerPoint(0).Dot(f->GetCornerPoint(1).CrossProduct(f->GetCornerPoint(2))) / 6;
+  }
+  return v;
+}
+
 inline int RingSize(const TWEdgeSolid& s, int v)
 {
   const TEdge* start = s.GetVertex(v)->edge;

@@ -439,4 +439,96 @@ TEST(WEdgeMesh, LoopRecords)
   EXPECT_EQ(loop.halvings.size(), 3u);
 }
 
+struct LoopPrismCase {
+  const char* name;
+  std::vector<std::vector<T2DPoint>> loops;
+  double height;
+  int segments, refine;
+  int vertices, edges, faces; // edges -1: watertight, not a closed manifold
+  double volume;
+  int features; // -1: not counted
+};
+
+class LoopPrisms : public ::testing::TestWithParam<LoopPrismCase> {};
+
+// The mesh keeps its loops and extrudes itself: the same prisms as from
+// polygons (divergence-theorem volumes), but every corner gets its seam.
+TEST_P(LoopPrisms, MeshExtrudedAlongItsOwnLoops)
+{
+  const LoopPrismCase& c = GetParam();
+  std::vector<SMeshLoop> loops(c.loops.size());
+  for (std::size_t i = 0; i < loops.size(); ++i)
+    loops[i].SetPoints(c.loops[i]);
+  TWEdgeMesh m;
+  ASSERT_EQ(m.TriangulateLoops(loops), 1);
+  ASSERT_EQ(m.ExtrudeLoops(loops.data(), static_cast<int>(loops.size()), c.height, c.segments, c.refine), &m);
+  EXPECT_EQ(m.GetVertexCount(), c.vertices);
+  EXPECT_EQ(m.GetFaceCount(), c.faces);
+  if (c.edges >= 0) {
+    ExpectConsistent(m, true);
+    EXPECT_EQ(m.GetEdgeCount(), c.edges);
+  }
+  EXPECT_NEAR(Volume(m), c.volume, 1e-9);
+  if (c.features >= 0) {
+    int features = 0;
+    for (int i = 0; i < m.GetEdgeCount(); ++i)
+      features += (m.GetWingedEdge(i)->first.flags & TEdge::Feature) != 0;
+    EXPECT_EQ(features, c.features);
+  }
+  for (int i = 0; i < m.GetFaceCount(); ++i) {
+    const TFace* f = m.GetFace(i);
+    const double z = f->GetCornerPoint(0).z;
+    if (z == f->GetCornerPoint(1).z && z == f->GetCornerPoint(2).z) {
+      EXPECT_GT(f->ComputeNormal().z * (z == 0 ? -1 : 1), 0) << "caps face outwards, face " << i;
+    }
+  }
+  // The loops still name vertices of the solid, on the bottom cap.
+  for (const SMeshLoop& loop : loops)
+    for (std::size_t i = 0; i < loop.points.size(); ++i) {
+      ASSERT_EQ(m.GetVertex(loop.vertices[i]->index), loop.vertices[i]);
+      EXPECT_EQ(loop.vertices[i]->point, loop.points[i]);
+    }
+}
+
+const std::vector<T2DPoint> kOutlineP = {{1.25, 5.375},  {1.625, 4.75}, {2.1875, 4.0625}, {0.5, 3.75},
+                                         {3.875, 2.625}, {5.5, 3.375},  {7.25, 3.0625},   {1.25, 5.375}};
+const std::vector<T2DPoint> kUnitSquare = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+
+INSTANTIATE_TEST_SUITE_P(WEdgeMesh, LoopPrisms,
+                         ::testing::Values(
+                             // Rims of both caps (8 sides each, the midpoint of the closing side
+                             // among them) and all 8 vertical edges.
+                             LoopPrismCase{"outlineP", {kOutlineP}, 2, 1, 0, 16, 42, 28, 12.5234375, 24},
+                             LoopPrismCase{"unitSquare", {kUnitSquare}, 1, 1, 0, 8, 18, 12, 1, 12},
+                             LoopPrismCase{"unitSquareRefined", {kUnitSquare}, 1, 4, 1, 72, -1, 132, 1, -1},
+                             LoopPrismCase{"hollowSquare",
+                                           {{{0, 0}, {3, 0}, {3, 3}, {0, 3}, {0, 0}},
+                                            {{1, 1}, {1, 2}, {2, 2}, {2, 1}, {1, 1}}},
+                                           2,
+                                           1,
+                                           0,
+                                           16,
+                                           48,
+                                           32,
+                                           16,
+                                           24},
+                             LoopPrismCase{"twoStoreys", {kUnitSquare}, 3, 3, 0, 16, 42, 28, 3, 20}),
+                         [](const testing::TestParamInfo<LoopPrismCase>& info) { return info.param.name; });
+
+TEST(WEdgeMesh, LoopsOfNothingExtrudeNothing)
+{
+  TWEdgeMesh m;
+  SMeshLoop loop;
+  loop.SetPoints(kUnitSquare);
+  EXPECT_EQ(m.ExtrudeLoops(&loop, 1, 1, 1, 0), nullptr);
+  EXPECT_EQ(m.GetFaceCount(), 0);
+  std::vector<SMeshLoop> none;
+  EXPECT_EQ(m.TriangulateLoops(none), 0);
+  // An open loop cannot be carved.
+  std::vector<SMeshLoop> open(1);
+  open[0].SetPoints({{0, 0}, {1, 0}, {1, 1}});
+  EXPECT_EQ(m.TriangulateLoops(open), 0);
+  EXPECT_EQ(m.GetVertexCount(), 0);
+}
+
 } // namespace

@@ -42,16 +42,6 @@ void Build(TWEdgeSolid& s, const std::vector<T3DPoint>& points, const std::vecto
     ASSERT_EQ(s.AddFace(s.NewFace(), faces[i].data(), 3), 1) << "face " << i;
 }
 
-double Volume(const TWEdgeSolid& s)
-{
-  double v = 0;
-  for (int i = 0; i < s.GetFaceCount(); ++i) {
-    const TFace* f = s.GetFace(i);
-    v += f->GetCornerPoint(0).Dot(f->GetCornerPoint(1).CrossProduct(f->GetCornerPoint(2))) / 6;
-  }
-  return v;
-}
-
 double PolygonArea(const std::vector<T2DPoint>& p)
 {
   double a = 0;
