@@ -618,8 +618,83 @@ bool TriangulateCap(const std::vector<std::vector<T2DPoint>>& loops, TWEdgeSolid
 }
 } // namespace
 
+namespace {
+// Whether the cut loops close with the fan round the frame origin (one loop
+// the origin sees whole; the resistance domains mark its centre) or else
+// with a triangulation on their own points, which cap gets. False when
+// neither can close them.
+bool PlanCap(const std::vector<std::vector<T2DPoint>>& loops, bool& fan, TWEdgeSolid& cap)
+{
+  fan = loops.empty() || (loops.size() == 1 && (loops[0].size() < 3 || IsStarShapedAboutOrigin(loops[0])));
+  return fan || TriangulateCap(loops, cap);
+}
+
+T3DPoint FromPlane(const T3DFrame& frame, double u, double v)
+{
+  return frame.GetOrigin().Add(ScaleVector3D(u, frame.GetAxis(0))).Add(ScaleVector3D(v, frame.GetAxis(1)));
+}
+} // namespace
+
+void TWEdgeSolid::RemoveFacesAbove(const T3DFrame& frame)
+{
+  for (int i = 0; i < GetFaceCount();) {
+    TFace* f = m_faces[i].get();
+    const T3DPoint c =
+        ScaleVector3D(1.0 / 3, f->GetCornerPoint(0).Add(f->GetCornerPoint(1)).Add(f->GetCornerPoint(2)));
+    if (HeightAbovePlane(frame, c) > 0)
+      RemoveFace(f, 1);
+    else
+      ++i;
+  }
+}
+
+void TWEdgeSolid::CloseWithCap(const T3DFrame& frame, const TWEdgeSolid& cap)
+{
+  // The cap faces the frame's +Z, as its counterclockwise (u, v) do.
+  std::vector<int> corner(cap.GetVertexCount());
+  for (int v = 0; v < cap.GetVertexCount(); ++v) {
+    const T3DPoint& p = cap.GetVertex(v)->point;
+    corner[v] = FindOrAddVertex(FromPlane(frame, p.x, p.y), 1);
+  }
+  for (int i = 0; i < cap.GetFaceCount(); ++i) {
+    const TFace* f = cap.GetFace(i);
+    const int corners[3] = {corner[f->GetCorner(0)], corner[f->GetCorner(1)], corner[f->GetCorner(2)]};
+    AddFace(NewFace(), corners, 3);
+  }
+  for (int i = 0; i < cap.GetEdgeCount(); ++i) {
+    const TWingedEdge* w = cap.GetWingedEdge(i);
+    if (w->first.face && w->second.face)
+      continue;
+    if (TEdge* h = FindHalfEdge(corner[w->first.vertex], corner[w->second.vertex]))
+      h->record->SetFlag(TEdge::Feature);
+  }
+}
+
+void TWEdgeSolid::CloseWithFan(const T3DFrame& frame, std::vector<int> rim)
+{
+  const int centre = FindOrAddVertex(frame.GetOrigin(), 1);
+  OnCutCentre(centre, rim, false);
+  // The fan runs against the faces left on the rim.
+  if (rim.size() >= 2) {
+    const TEdge* h = FindHalfEdge(rim[0], rim[1]);
+    if (h && h->face)
+      std::reverse(rim.begin(), rim.end());
+  }
+  const std::size_t n = rim.size();
+  for (std::size_t i = 0; n >= 2 && i < n; ++i) {
+    const int corners[3] = {centre, rim[i], rim[(i + 1) % n]};
+    if (AddFace(NewFace(), corners, 3))
+      FindHalfEdge(rim[i], rim[(i + 1) % n])->record->SetFlag(TEdge::Feature);
+  }
+  OnCutCentre(centre, rim, true);
+}
+
 int TWEdgeSolid::CutByPlane(const T3DFrame& frame)
 {
+  // A plane through vertices (a station of an extrusion) cuts there.
+  for (const auto& v : m_vertices)
+    if (v->edge && std::fabs(HeightAbovePlane(frame, v->point)) <= kOnLine)
+      return CutThroughVertices(frame);
   std::vector<TCrossing> crossings;
   std::vector<std::size_t> chainStarts;
   if (!CollectCrossings(frame, crossings, &chainStarts))
@@ -636,14 +711,10 @@ int TWEdgeSolid::CutByPlane(const T3DFrame& frame)
     }
     loops.push_back(std::move(loop));
   }
-  // One loop that the origin sees whole closes with the fan round it (the
-  // resistance domains mark its centre); hollow or concave sections are
-  // triangulated on their own points. Both are settled before the solid
-  // changes.
-  const bool fan =
-      loops.empty() || (loops.size() == 1 && (loops[0].size() < 3 || IsStarShapedAboutOrigin(loops[0])));
+  // Settled before the solid changes.
+  bool fan;
   TWEdgeSolid cap;
-  if (!fan && !TriangulateCap(loops, cap))
+  if (!PlanCap(loops, fan, cap))
     return 0;
 
   std::vector<int> rim;
@@ -660,57 +731,74 @@ int TWEdgeSolid::CutByPlane(const T3DFrame& frame)
   }
   while (rim.size() > 1 && rim.front() == rim.back())
     rim.pop_back();
+  RemoveFacesAbove(frame);
+  if (fan)
+    CloseWithFan(frame, rim);
+  else
+    CloseWithCap(frame, cap);
+  return 1;
+}
 
-  for (int i = 0; i < GetFaceCount();) {
-    TFace* f = m_faces[i].get();
-    const T3DPoint c =
-        ScaleVector3D(1.0 / 3, f->GetCornerPoint(0).Add(f->GetCornerPoint(1)).Add(f->GetCornerPoint(2)));
-    if (HeightAbovePlane(frame, c) > 0)
-      RemoveFace(f, 1);
-    else
-      ++i;
+int TWEdgeSolid::CutThroughVertices(const T3DFrame& frame)
+{
+  std::vector<int> side(m_vertices.size(), 0);
+  bool above = false, below = false;
+  for (std::size_t v = 0; v < m_vertices.size(); ++v) {
+    if (!m_vertices[v]->edge)
+      continue;
+    const double w = HeightAbovePlane(frame, m_vertices[v]->point);
+    side[v] = w > kOnLine ? 1 : w < -kOnLine ? -1 : 0;
+    above = above || side[v] > 0;
+    below = below || side[v] < 0;
   }
-
-  if (!fan) {
-    // The cap faces the frame's +Z, as its counterclockwise (u, v) do.
-    std::vector<int> corner(cap.GetVertexCount());
-    for (int v = 0; v < cap.GetVertexCount(); ++v) {
-      const T3DPoint& p = cap.GetVertex(v)->point;
-      corner[v] = FindOrAddVertex(frame.GetOrigin()
-                                      .Add(ScaleVector3D(p.x, frame.GetAxis(0)))
-                                      .Add(ScaleVector3D(p.y, frame.GetAxis(1))),
-                                  1);
-    }
-    for (int i = 0; i < cap.GetFaceCount(); ++i) {
-      const TFace* f = cap.GetFace(i);
-      const int corners[3] = {corner[f->GetCorner(0)], corner[f->GetCorner(1)], corner[f->GetCorner(2)]};
-      AddFace(NewFace(), corners, 3);
-    }
-    for (int i = 0; i < cap.GetEdgeCount(); ++i) {
-      const TWingedEdge* w = cap.GetWingedEdge(i);
-      if (w->first.face && w->second.face)
-        continue;
-      if (TEdge* h = FindHalfEdge(corner[w->first.vertex], corner[w->second.vertex]))
-        h->record->SetFlag(TEdge::Feature);
-    }
+  // Touching the plane from one side: nothing to close.
+  if (!above)
+    return 1;
+  if (!below) {
+    RemoveFacesAbove(frame);
     return 1;
   }
+  // The section, vertices in the plane included, settles the cap first.
+  std::vector<std::vector<T2DPoint>> loops;
+  if (!GetPlaneSection(frame, loops))
+    return 0;
+  for (auto& loop : loops) {
+    if (loop.size() > 1 && Distance2D(loop.front(), loop.back()) <= kOnLine)
+      loop.pop_back();
+    if (loop.size() < 3)
+      return 0;
+  }
+  bool fan;
+  TWEdgeSolid cap;
+  if (!PlanCap(loops, fan, cap))
+    return 0;
 
-  const int centre = FindOrAddVertex(frame.GetOrigin(), 1);
-  OnCutCentre(centre, rim, false);
-  // The fan runs against the faces left on the rim.
-  if (rim.size() >= 2) {
-    const TEdge* h = FindHalfEdge(rim[0], rim[1]);
-    if (h && h->face)
-      std::reverse(rim.begin(), rim.end());
+  std::vector<TCrossing> crossings;
+  for (const auto& w : m_edges) {
+    const int a = w->first.vertex, b = w->second.vertex;
+    if (side[a] * side[b] < 0) {
+      const double wa = HeightAbovePlane(frame, m_vertices[a]->point);
+      const double wb = HeightAbovePlane(frame, m_vertices[b]->point);
+      crossings.push_back({a, b, -wa / (wb - wa)});
+    }
   }
-  const std::size_t n = rim.size();
-  for (std::size_t i = 0; n >= 2 && i < n; ++i) {
-    const int corners[3] = {centre, rim[i], rim[(i + 1) % n]};
-    if (AddFace(NewFace(), corners, 3))
-      FindHalfEdge(rim[i], rim[(i + 1) % n])->record->SetFlag(TEdge::Feature);
+  for (const TCrossing& c : crossings)
+    if (TEdge* h = FindHalfEdge(c.from, c.to)) {
+      const T3DPoint& a = h->StartPoint();
+      const int before = GetVertexCount();
+      const int o = h->SplitAt(a.Add(ScaleVector3D(c.t, h->EndPoint().Subtract(a))), this);
+      if (o >= before)
+        OnCutVertex(o, c.from, c.to, c.t);
+    }
+  RemoveFacesAbove(frame);
+  if (!fan) {
+    CloseWithCap(frame, cap);
+    return 1;
   }
-  OnCutCentre(centre, rim, true);
+  std::vector<int> rim;
+  for (const T2DPoint& p : loops[0])
+    rim.push_back(FindOrAddVertex(FromPlane(frame, p.x, p.y), 1));
+  CloseWithFan(frame, rim);
   return 1;
 }
 

@@ -164,9 +164,9 @@ public:
   // Keeps the part below the frame's XY plane and closes the cut: a single
   // loop that the frame origin sees whole with a fan of triangles round the
   // origin, other cuts (holes, several pieces, concave loops) with a
-  // triangulation on the loops' own points. 0, with the solid unchanged,
-  // when a crossed edge lies in the plane, the plane passes through a
-  // vertex, or the loops cannot be triangulated on their points.
+  // triangulation on the loops' own points. Vertices within 1e-6 of the
+  // plane are cut vertices as they stand. 0, with the solid unchanged, when
+  // the loops cannot be triangulated on their points.
   virtual int CutByPlane(const T3DFrame& frame);
 
   TEdge* FindEdgeCrossingPlane(const T3DFrame& frame) const;
@@ -194,6 +194,10 @@ private:
   void ClearVisited();
   void MarkRing(int vertex);
   int SplitEdge(TEdge* half, const T3DPoint& p);
+  int CutThroughVertices(const T3DFrame& frame);
+  void RemoveFacesAbove(const T3DFrame& frame);
+  void CloseWithCap(const T3DFrame& frame, const TWEdgeSolid& cap);
+  void CloseWithFan(const T3DFrame& frame, std::vector<int> rim);
   void BuildCaps(double height);
 
   TVertexList m_vertices;

@@ -302,18 +302,24 @@ TEST(WEdgeSolid, CutByPlaneKeepsTheLowerPartClosedByAFan)
   }
 }
 
-TEST(WEdgeSolid, CutThroughAVertexOrMissingTheSolidChangesNothing)
+TEST(WEdgeSolid, CutThroughVerticesUsesThem)
 {
   TWEdgeSolid s;
   Build(s, kOctaPoints, kOctaFaces);
-  EXPECT_EQ(s.CutByPlane(PlaneAt(0)), 0) << "the plane holds four vertices";
+  // The plane holds four vertices: they are the rim, the fan's centre the
+  // only vertex added.
+  ASSERT_EQ(s.CutByPlane(PlaneAt(0)), 1);
+  ExpectConsistent(s, true);
+  EXPECT_NEAR(Volume(s), 2.0 / 3, 1e-12);
   EXPECT_EQ(s.GetFaceCount(), 8);
-  EXPECT_NEAR(Volume(s), 4.0 / 3, 1e-12);
-  ExpectConsistent(s, true);
-  // The retry the domains use: moved off the vertices the cut goes through.
-  EXPECT_EQ(s.CutByPlane(PlaneAt(1e-6)), 1);
-  ExpectConsistent(s, true);
-  EXPECT_NEAR(Volume(s), 2.0 / 3 + 2 * (1 - std::pow(1 - 1e-6, 3)) / 3, 1e-12);
+  EXPECT_EQ(s.GetVertexCount(), 7);
+  for (int i = 0; i < s.GetFaceCount(); ++i) {
+    EXPECT_LE(s.GetFace(i)->GetCornerPoint(0).z, 0);
+  }
+  // The cut again, now along the cap: nothing lies above.
+  EXPECT_EQ(s.CutByPlane(PlaneAt(0)), 1);
+  EXPECT_EQ(s.GetFaceCount(), 8);
+  EXPECT_NEAR(Volume(s), 2.0 / 3, 1e-12);
 }
 
 TEST(WEdgeSolid, FaceRayTestHitsTheFaceUnderThePoint)
@@ -602,6 +608,7 @@ struct PrismCutCase {
   const char* name;
   TPolygonArray (*loops)();
   double height;
+  int segments; // a cut at a station between them goes through vertices
   T3DPoint origin;
   double volume, capArea;
   int euler;
@@ -618,7 +625,7 @@ TEST_P(PrismCuts, HollowAndConcaveCutsCloseOnTheirOwnPoints)
   const PrismCutCase& c = GetParam();
   TWEdgeSolid s;
   ASSERT_EQ(s.BuildFromLoopGroups(c.loops(), 1), 1);
-  ASSERT_NE(s.ExtrudeMesh(c.height, 1, 0), nullptr);
+  ASSERT_NE(s.ExtrudeMesh(c.height, c.segments, 0), nullptr);
   T3DFrame f;
   SetFrameOrigin(f, c.origin);
   ASSERT_EQ(s.CutByPlane(f), 1);
@@ -645,7 +652,7 @@ TEST_P(PrismCuts, HollowAndConcaveCutsCloseOnTheirOwnPoints)
   // The section there, taken before the cut: the cap's rims.
   TWEdgeSolid whole;
   ASSERT_EQ(whole.BuildFromLoopGroups(c.loops(), 1), 1);
-  ASSERT_NE(whole.ExtrudeMesh(c.height, 1, 0), nullptr);
+  ASSERT_NE(whole.ExtrudeMesh(c.height, c.segments, 0), nullptr);
   std::vector<std::vector<T2DPoint>> section;
   ASSERT_GT(whole.GetPlaneSection(f, section), 0);
   std::vector<double> areas;
@@ -659,8 +666,12 @@ TEST_P(PrismCuts, HollowAndConcaveCutsCloseOnTheirOwnPoints)
 
 INSTANTIATE_TEST_SUITE_P(
     WEdgeSolid, PrismCuts,
-    ::testing::Values(PrismCutCase{"hollowSquare", HollowSquare, 2, {0, 0, 0.7}, 5.6, 8, 0, {9, 1}},
-                      PrismCutCase{"lShape", LShape, 1, {1.5, 0.3, 0.5}, 1.5, 3, 2, {3}}),
+    ::testing::Values(PrismCutCase{"hollowSquare", HollowSquare, 2, 1, {0, 0, 0.7}, 5.6, 8, 0, {9, 1}},
+                      PrismCutCase{"lShape", LShape, 1, 1, {1.5, 0.3, 0.5}, 1.5, 3, 2, {3}},
+                      PrismCutCase{"hollowSquareAtAStation", HollowSquare, 2, 2, {0, 0, 1}, 8, 8, 0, {9, 1}},
+                      PrismCutCase{"lShapeAtAStation", LShape, 1, 2, {1.5, 0.3, 0.5}, 1.5, 3, 2, {3}},
+                      // One convex loop round the origin: the fan.
+                      PrismCutCase{"unitSquareAtAStation", UnitSquare, 3, 3, {0.5, 0.5, 2}, 2, 1, 2, {1}}),
     [](const testing::TestParamInfo<PrismCutCase>& info) { return info.param.name; });
 
 } // namespace
