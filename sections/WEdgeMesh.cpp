@@ -52,6 +52,8 @@ TEdge* RingEdgeTo(const TVertex* v, const T3DPoint& p, double tol2, std::size_t 
 
 } // namespace
 
+IMPLEMENT_SERIAL(TWEdgeMesh, TWEdgeSolid, 1)
+
 // -------------------------------------------------------------- SMeshLoop
 
 void SMeshLoop::SetPoints(const std::vector<T2DPoint>& in)

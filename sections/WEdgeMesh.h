@@ -30,6 +30,7 @@ struct SMeshLoop {
 };
 
 class TWEdgeMesh : public TWEdgeSolid {
+  DECLARE_SERIAL(TWEdgeMesh)
 public:
   // Sides halved more often than this cannot become edges: the loops touch
   // or cross there.

@@ -163,9 +163,12 @@ int TFace::IntersectRay(const T3DPoint& p, const double* view, T3DPoint* hit) co
 
 // ----------------------------------------------------------- TWEdgeSolid
 
+IMPLEMENT_SERIAL(TWEdgeSolid, TEntity, 1)
+
 TWEdgeSolid::TWEdgeSolid() : m_faceFactory([] { return std::make_unique<TFace>(3); })
 {
   m_box.min = m_box.max = T3DPoint(0, 0, 0);
+  SetColor(255);
 }
 
 TWEdgeSolid::~TWEdgeSolid() = default;

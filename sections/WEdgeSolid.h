@@ -4,6 +4,7 @@
 // from h to h.next crosses h's face.
 #pragma once
 
+#include "foundation/Entity.h"
 #include "foundation/GeometryTypes.h"
 #include "foundation/Polygon.h"
 
@@ -89,14 +90,38 @@ private:
   int m_count = 0;
 };
 
-class TWEdgeSolid {
+// A drawable, storable entity, red unless coloured otherwise.
+class TWEdgeSolid : public TEntity {
+  DECLARE_SERIAL(TWEdgeSolid)
 public:
   using FaceFactory = std::function<std::unique_ptr<TFace>()>;
+  using TEntity::GetBoundingBox;
 
   TWEdgeSolid();
-  virtual ~TWEdgeSolid();
+  ~TWEdgeSolid() override;
   TWEdgeSolid(const TWEdgeSolid&) = delete;
   TWEdgeSolid& operator=(const TWEdgeSolid&) = delete;
+
+  // Counts, vertices, half-edges with their links, faces with their tags,
+  // the box and the reserved values. Reading checks every count against the
+  // bytes left and every reference and index, and throws the archive
+  // exception leaving the solid as it was.
+  void Serialize(CArchive& ar) override;
+  // The rectangle of the vertices (through the view's pixel grid when
+  // given); the empty rectangle for a solid without vertices.
+  void GetBoundingRect(T2DRect& rect, IViewMapping* view) const override;
+  // Every vertex through the matrix; a mirroring matrix turns the faces
+  // round so that they keep facing outwards.
+  void Transform(const TTrfMatrix& matrix, int flags) override;
+  // This solid's geometry, marks, reserved values and entity attributes
+  // copied into target (emptied first), or into a new solid the caller
+  // owns when target is null.
+  TWEdgeSolid* CreateCopy(TWEdgeSolid* target) const;
+  std::uint32_t GetBackColor() const { return GetStoredColor(); }
+
+  const double* GetReserved() const { return m_reserved; }
+  void SetReserved(int i, double value) { m_reserved[i] = value; }
+  int GetSpareFaceCount() const { return m_spareFaces; }
 
   int GetVertexCount() const { return static_cast<int>(m_vertices.size()); }
   int GetEdgeCount() const { return static_cast<int>(m_edges.size()); }
@@ -205,6 +230,9 @@ private:
   std::vector<std::unique_ptr<TFace>> m_faces;
   FaceFactory m_faceFactory;
   T3DBox m_box;
+  double m_reserved[3] = {0, 0, 0};
+  // Stored and read back; no face is made for it.
+  int m_spareFaces = 0;
 };
 
 // Height of p above the XY plane of a frame.
