@@ -117,6 +117,11 @@ public:
   // copied into target (emptied first), or into a new solid the caller
   // owns when target is null.
   TWEdgeSolid* CreateCopy(TWEdgeSolid* target) const;
+  // A DXF context gets the solid as a polyface mesh; others the wire frame
+  // (yellow when selected). 0 for an invisible solid.
+  int Draw(IDoubleDC* dc, int stateFlags, int unused = 0) override;
+  // Hands the solid to the context's solid writer: 1.
+  int WriteDxf(IDoubleDC* dc, int allEdgesVisible);
   std::uint32_t GetBackColor() const { return GetStoredColor(); }
 
   const double* GetReserved() const { return m_reserved; }
