@@ -360,16 +360,45 @@ void TWEdgeSolid::Renumber()
 
 int TWEdgeSolid::ReverseOrientation()
 {
+  return TurnFaces(std::vector<char>(m_faces.size(), 1));
+}
+
+int TWEdgeSolid::ReverseOrientation(TFace* seed)
+{
+  if (m_faces.empty())
+    return 1;
+  if (!seed)
+    seed = m_faces[0].get();
+  // The faces reached from the seed across edges, by a queue: a large cap
+  // would exhaust the stack of a recursive walk.
+  Renumber();
+  std::vector<char> turn(m_faces.size(), 0);
+  std::vector<TFace*> queue{seed};
+  turn[seed->index] = 1;
+  for (std::size_t k = 0; k < queue.size(); ++k) {
+    const TFace* f = queue[k];
+    for (int i = 0; i < f->m_count; ++i)
+      if (TFace* g = f->m_edges[i]->Twin()->face; g && !turn[g->index]) {
+        turn[g->index] = 1;
+        queue.push_back(g);
+      }
+  }
+  return TurnFaces(turn);
+}
+
+int TWEdgeSolid::TurnFaces(const std::vector<char>& turn)
+{
   struct TFaceCopy {
     std::vector<int> corners;
     int tag;
     unsigned char flags;
   };
   std::vector<TFaceCopy> copies;
-  for (const auto& f : m_faces) {
+  for (std::size_t k = 0; k < m_faces.size(); ++k) {
+    const TFace* f = m_faces[k].get();
     TFaceCopy c{{}, f->tag, f->flags};
-    for (int i = f->m_count - 1; i >= 0; --i)
-      c.corners.push_back(f->GetCorner(i));
+    for (int i = 0; i < f->m_count; ++i)
+      c.corners.push_back(f->GetCorner(turn[k] ? f->m_count - 1 - i : i));
     copies.push_back(std::move(c));
   }
   std::set<std::pair<int, int>> features;

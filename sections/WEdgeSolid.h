@@ -157,6 +157,9 @@ public:
   void Renumber();
   // Turns every face round, keeping the feature marks.
   int ReverseOrientation();
+  // Turns round the faces connected to seed through edges (the first
+  // face's when null), keeping the feature marks.
+  int ReverseOrientation(TFace* seed);
 
   // Triangulates each outline (a polygon with m_solid set) with the holes
   // that follow it (m_solid clear) into counterclockwise triangles in the
@@ -229,6 +232,7 @@ private:
   void CloseWithCap(const T3DFrame& frame, const TWEdgeSolid& cap);
   void CloseWithFan(const T3DFrame& frame, std::vector<int> rim);
   void BuildCaps(double height);
+  int TurnFaces(const std::vector<char>& turn);
 
   TVertexList m_vertices;
   std::vector<std::unique_ptr<TWingedEdge>> m_edges;

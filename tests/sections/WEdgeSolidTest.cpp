@@ -173,6 +173,63 @@ TEST(WEdgeSolid, ReverseOrientationTurnsEveryFaceAndBack)
   EXPECT_NEAR(Volume(s), 1.0 / 6, 1e-12);
 }
 
+TEST(WEdgeSolid, ReverseOrientationFromASeedTurnsItsPartOnly)
+{
+  // Two unit tetrahedra apart in one solid.
+  TWEdgeSolid s;
+  Build(s, kTetraPoints, kTetraFaces);
+  for (const T3DPoint& p : kTetraPoints)
+    s.FindOrAddVertex(p.Add({5, 0, 0}), 0);
+  for (const Tri& f : kTetraFaces) {
+    const int moved[3] = {f[0] + 4, f[1] + 4, f[2] + 4};
+    ASSERT_EQ(s.AddFace(s.NewFace(), moved, 3), 1);
+  }
+  s.FindHalfEdge(4, 5)->record->SetFlag(TEdge::Feature);
+  auto volumeOf = [&s](double minX) {
+    double v = 0;
+    for (int i = 0; i < s.GetFaceCount(); ++i) {
+      const TFace* f = s.GetFace(i);
+      if (f->GetCornerPoint(0).x >= minX && f->GetCornerPoint(1).x >= minX && f->GetCornerPoint(2).x >= minX)
+        v += f->GetCornerPoint(0).Dot(f->GetCornerPoint(1).CrossProduct(f->GetCornerPoint(2))) / 6;
+    }
+    return v;
+  };
+  TFace* second = nullptr;
+  for (int i = 0; i < s.GetFaceCount(); ++i)
+    if (s.GetFace(i)->GetCornerPoint(0).x >= 5)
+      second = s.GetFace(i);
+  ASSERT_EQ(s.ReverseOrientation(second), 1);
+  ExpectConsistent(s, true);
+  EXPECT_NEAR(volumeOf(-1), 1.0 / 6 - 1.0 / 6, 1e-12);
+  EXPECT_NEAR(volumeOf(4), -1.0 / 6, 1e-12);
+  EXPECT_TRUE(s.FindHalfEdge(4, 5)->flags & TEdge::Feature);
+  // No seed: the first face's part.
+  ASSERT_EQ(s.ReverseOrientation(nullptr), 1);
+  EXPECT_NEAR(volumeOf(-1), -2.0 / 6, 1e-12);
+}
+
+TEST(WEdgeSolid, ReverseOrientationOfALargeCapKeepsToTheHeap)
+{
+  // 200,000 triangles in one connected sheet.
+  const int n = 317;
+  TWEdgeSolid s;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i)
+      s.FindOrAddVertex({double(i), double(j), 0}, 0);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const int a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
+      const int t1[3] = {a, b, c}, t2[3] = {a, c, d};
+      ASSERT_EQ(s.AddFace(s.NewFace(), t1, 3), 1);
+      ASSERT_EQ(s.AddFace(s.NewFace(), t2, 3), 1);
+    }
+  ASSERT_EQ(s.ReverseOrientation(s.GetFace(0)), 1);
+  EXPECT_EQ(s.GetFaceCount(), 2 * n * n);
+  for (int i = 0; i < s.GetFaceCount(); i += 997) {
+    EXPECT_LT(s.GetFace(i)->ComputeNormal().z, 0);
+  }
+}
+
 TEST(WEdgeSolid, RemovingFacesEdgesAndVertices)
 {
   TWEdgeSolid s;
