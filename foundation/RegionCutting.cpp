@@ -5,6 +5,7 @@
 #include <map>
 
 #include "foundation/Intersections.h"
+#include "foundation/RgnSurface.h"
 
 using Geom::kCoincidence;
 using Geom::kZeroLength;
@@ -77,158 +78,43 @@ int OffsetPolyline(const T2DPointArray& points, T2DPointArray& out, bool closed,
 
 namespace {
 
-// The planar graph of a region's edges, enough to walk the loop on one side
-// of a new edge.
-class RegionGraph {
-public:
-  struct Edge {
-    int v0, v1;
-  };
-
-  explicit RegionGraph(const TPolygonArray& region)
-  {
-    for (const auto& c : region) {
-      if (!c || c->GetSize() < 2)
-        continue;
-      int n = c->GetSize();
-      if ((*c)[n - 1] == (*c)[0])
-        --n;
-      if (n < 2)
-        continue;
-      std::vector<int> ids;
-      for (int i = 0; i < n; ++i)
-        ids.push_back(Vertex((*c)[i]));
-      for (int i = 0; i < n; ++i)
-        if (ids[i] != ids[(i + 1) % n])
-          m_edges.push_back({ids[i], ids[(i + 1) % n]});
-    }
+// The edge of the surface holding p, or null.
+TRgnWingedEdge* EdgeThrough(const TRgnSurface& surface, const T2DPoint& p)
+{
+  for (int e = 0; e < surface.GetEdgeCount(); ++e) {
+    TRgnWingedEdge* w = surface.GetEdge(e);
+    if (IsPointOnSegment2D(w->first.vertex->Point(), w->second.vertex->Point(), p, kCoincidence))
+      return w;
   }
+  return nullptr;
+}
 
-  int EdgeCount() const { return static_cast<int>(m_edges.size()); }
-  const Edge& GetEdge(int i) const { return m_edges[i]; }
-  const T2DPoint& Point(int v) const { return m_points[v]; }
-
-  // The vertex at p on edge e: an end of the edge within the coincidence
-  // tolerance, or a new vertex splitting it. An edge split before is
-  // searched in its two halves.
-  int VertexOnEdge(const T2DPoint& p, int e)
-  {
-    while (true) {
-      const Edge& edge = m_edges[e];
-      if ((p - m_points[edge.v0]).Length() < kCoincidence)
-        return edge.v0;
-      if ((p - m_points[edge.v1]).Length() < kCoincidence)
-        return edge.v1;
-      auto half = m_splits.find(e);
-      if (half == m_splits.end() || IsPointOnSegment2D(m_points[edge.v0], m_points[edge.v1], p, kCoincidence))
-        break;
-      e = half->second;
-    }
-    const int v = static_cast<int>(m_points.size());
-    m_points.push_back(p);
-    const int far = m_edges[e].v1;
-    m_edges[e].v1 = v;
-    m_edges.push_back({v, far});
-    const int half = EdgeCount() - 1;
-    // Keep the chain e -> new half -> older halves in order along the edge.
-    if (auto older = m_splits.find(e); older != m_splits.end())
-      m_splits[half] = older->second;
-    m_splits[e] = half;
-    return v;
-  }
-
-  void Join(int a, int b)
-  {
-    for (const Edge& e : m_edges)
-      if ((e.v0 == a && e.v1 == b) || (e.v0 == b && e.v1 == a))
-        return;
-    m_edges.push_back({a, b});
-  }
-
-  // The loop that leaves `from` towards `to` with its face on the left: at
-  // every vertex the walk takes the edge next clockwise from the one it
-  // came by. Empty when the walk comes back along the same edge the other
-  // way: then the edge has one face on both sides and separates nothing.
-  std::vector<T2DPoint> LeftLoop(int from, int to) const
-  {
-    std::vector<T2DPoint> loop;
-    int a = from, b = to;
-    const size_t limit = 2 * m_edges.size() + 2;
-    while (loop.size() <= limit) {
-      loop.push_back(m_points[a]);
-      const int next = NextClockwise(b, a);
-      a = b;
-      b = next;
-      if (a == to && b == from)
-        return {};
-      if (a == from && b == to)
-        return loop;
-    }
-    return {};
-  }
-
-private:
-  int Vertex(const T2DPoint& p)
-  {
-    auto [it, added] = m_index.try_emplace({p.x, p.y}, static_cast<int>(m_points.size()));
-    if (added)
-      m_points.push_back(p);
-    return it->second;
-  }
-
-  // Of the neighbours of v, the first clockwise from `back` (the vertex the
-  // walk came from); `back` itself only when it is the only one.
-  int NextClockwise(int v, int back) const
-  {
-    const T2DPoint o = m_points[v];
-    const T2DPoint r = m_points[back] - o;
-    const double base = std::atan2(r.y, r.x);
-    int best = back;
-    double bestTurn = 0.0;
-    for (const Edge& e : m_edges) {
-      int w;
-      if (e.v0 == v)
-        w = e.v1;
-      else if (e.v1 == v)
-        w = e.v0;
-      else
-        continue;
-      if (w == back)
-        continue;
-      const T2DPoint u = m_points[w] - o;
-      // Clockwise angle from the way back to this edge, in (0, 2*pi].
-      double turn = base - std::atan2(u.y, u.x);
-      while (turn <= 0)
-        turn += 2 * Geom::kPi;
-      while (turn > 2 * Geom::kPi)
-        turn -= 2 * Geom::kPi;
-      if (best == back || turn < bestTurn) {
-        best = w;
-        bestTurn = turn;
-      }
-    }
-    return best;
-  }
-
-  std::vector<T2DPoint> m_points;
-  std::vector<Edge> m_edges;
-  std::map<std::pair<double, double>, int> m_index;
-  std::map<int, int> m_splits; // edge -> the half split off it
-};
-
-struct LineCrossing {
-  T2DPoint point;
-  double t;
-  int edge;
-};
+// The boundary of the face on the left of h, from h's start; empty when
+// the walk meets h's twin (h has that face on both sides and separates
+// nothing) or does not come back.
+std::vector<T2DPoint> LeftLoop(const TRgnSurface& surface, TRgnEdge* h)
+{
+  std::vector<T2DPoint> loop;
+  const std::size_t limit = 2 * static_cast<std::size_t>(surface.GetEdgeCount()) + 2;
+  TRgnEdge* e = h;
+  do {
+    loop.push_back(e->vertex->Point());
+    e = e->FaceSuccessor();
+    if (e == h->Twin() || loop.size() > limit)
+      return {};
+  } while (e != h);
+  return loop;
+}
 
 } // namespace
 
 int CutRegionByLine(const T2DSegment& line, const TPolygonArray& region, TPolygonArray& pieces,
                     T2DPointArray& chordPoints)
 {
-  RegionGraph graph(region);
-  if (graph.EdgeCount() < 3 || region.empty() || !region[0])
+  if (region.empty() || !region[0])
+    return 0;
+  TRgnSurface surface(region, 0);
+  if (surface.GetEdgeCount() < 3)
     return 0;
   const T2DPoint p = line.start;
   const T2DPoint d = line.vector;
@@ -238,39 +124,41 @@ int CutRegionByLine(const T2DSegment& line, const TPolygonArray& region, TPolygo
     return std::fabs(v) < kCoincidence ? 0.0 : v;
   };
   auto along = [&](const T2DPoint& q) { return (q.x - p.x) * d.x + (q.y - p.y) * d.y; };
+  auto crossing = [&](const T2DPoint& q, TRgnWingedEdge* e) { return SRgnIntersect{q.x, q.y, along(q), e}; };
 
-  std::vector<LineCrossing> crossings;
-  for (int e = 0; e < graph.EdgeCount(); ++e) {
-    const T2DPoint s = graph.Point(graph.GetEdge(e).v0);
-    const T2DPoint f = graph.Point(graph.GetEdge(e).v1);
-    const double u = value(s), w = value(f);
-    if (u * w > 0)
+  std::vector<SRgnIntersect> crossings;
+  for (int e = 0; e < surface.GetEdgeCount(); ++e) {
+    TRgnWingedEdge* w = surface.GetEdge(e);
+    const T2DPoint s = w->first.vertex->Point();
+    const T2DPoint f = w->second.vertex->Point();
+    const double u = value(s), v = value(f);
+    if (u * v > 0)
       continue;
-    if (u == 0 && w == 0) {
-      crossings.push_back({s, along(s), e});
-      crossings.push_back({f, along(f), e});
+    if (u == 0 && v == 0) {
+      crossings.push_back(crossing(s, w));
+      crossings.push_back(crossing(f, w));
       continue;
     }
-    const T2DPoint x = s + ScaleVector2D(-u / (w - u), f - s);
-    crossings.push_back({x, along(x), e});
+    crossings.push_back(crossing(s + ScaleVector2D(-u / (v - u), f - s), w));
   }
   if (crossings.size() < 2)
     return 0;
-  std::stable_sort(crossings.begin(), crossings.end(),
-                   [](const LineCrossing& l, const LineCrossing& r) { return l.t < r.t; });
+  std::stable_sort(crossings.begin(), crossings.end(), [](const SRgnIntersect& l, const SRgnIntersect& r) {
+    return CompareCrossingParameter(&l, &r) < 0;
+  });
 
   // The chord nearest to the line's start whose middle lies in the region.
   int chosen = -1;
   double bestReach = 0.0;
   for (size_t k = 1; k < crossings.size(); ++k) {
-    const LineCrossing& l = crossings[k - 1];
-    const LineCrossing& r = crossings[k];
-    if (r.t - l.t <= kCoincidence)
+    const SRgnIntersect& l = crossings[k - 1];
+    const SRgnIntersect& r = crossings[k];
+    if (r.parameter - l.parameter <= kCoincidence)
       continue;
     // Holes excluded: a line starting in a hole must not cut the hole out.
-    if (!PointInRegion(region, ScaleVector2D(0.5, l.point + r.point)))
+    if (!PointInRegion(region, T2DPoint(0.5 * (l.x + r.x), 0.5 * (l.y + r.y))))
       continue;
-    const double reach = std::max(std::fabs(l.t), std::fabs(r.t));
+    const double reach = std::max(std::fabs(l.parameter), std::fabs(r.parameter));
     if (chosen < 0 || reach < bestReach) {
       chosen = static_cast<int>(k);
       bestReach = reach;
@@ -279,18 +167,24 @@ int CutRegionByLine(const T2DSegment& line, const TPolygonArray& region, TPolygo
   if (chosen < 0)
     return 0;
 
-  const LineCrossing& first = crossings[chosen - 1];
-  const LineCrossing& second = crossings[chosen];
-  const int v1 = graph.VertexOnEdge(first.point, first.edge);
-  const int v2 = graph.VertexOnEdge(second.point, second.edge);
-  if (v1 == v2)
+  const SRgnIntersect first = crossings[chosen - 1];
+  const SRgnIntersect second = crossings[chosen];
+  TRgnWingedEdge* edge = first.edge;
+  TRgnVertex* v1 = surface.GetVertexOnEdge({first.x, first.y}, &edge);
+  // Splitting replaced the first crossing's edge: when the second lay on it
+  // too, it lies on one of the pieces now.
+  edge = second.edge == first.edge ? EdgeThrough(surface, {second.x, second.y}) : second.edge;
+  TRgnVertex* v2 = surface.GetVertexOnEdge({second.x, second.y}, &edge);
+  if (!v1 || !v2 || v1 == v2)
     return 0;
-  graph.Join(v1, v2);
-  const std::vector<T2DPoint> loop = graph.LeftLoop(v1, v2);
+  TRgnEdge* chord = surface.GetOrAddEdge(v1, v2);
+  if (!chord)
+    return 0;
+  const std::vector<T2DPoint> loop = LeftLoop(surface, chord);
   if (loop.empty())
     return 0;
-  chordPoints.Add(first.point);
-  chordPoints.Add(second.point);
+  chordPoints.Add({first.x, first.y});
+  chordPoints.Add({second.x, second.y});
   auto piece = std::make_unique<TPolygon2D>();
   piece->Items() = loop;
   pieces.push_back(std::move(piece));

@@ -8,6 +8,7 @@
 #include "platform/core/RuntimeClass.h"
 #include "sections/HollowRegions.h"
 #include "sections/LippedRegions.h"
+#include "sections/WEdgeMesh.h"
 
 namespace {
 
@@ -25,8 +26,6 @@ GEOMETRY_PLACEHOLDER(TOleEntity)
 GEOMETRY_PLACEHOLDER(TPolycurve)
 GEOMETRY_PLACEHOLDER(TWorkPlane)
 GEOMETRY_PLACEHOLDER(TRegionEntity)
-GEOMETRY_PLACEHOLDER(TWEdgeSolid)
-GEOMETRY_PLACEHOLDER(TWEdgeMesh)
 GEOMETRY_PLACEHOLDER(TEllipse)
 GEOMETRY_PLACEHOLDER(TBSpline)
 GEOMETRY_PLACEHOLDER(TCircle)
@@ -48,8 +47,8 @@ std::array<const CRuntimeClass*, kGeometryClassCount>& Table()
       &placeholderTWorkPlane,
       &placeholderTRegionEntity,
       RUNTIME_CLASS(TClonePart),
-      &placeholderTWEdgeSolid,
-      &placeholderTWEdgeMesh,
+      RUNTIME_CLASS(TWEdgeSolid),
+      RUNTIME_CLASS(TWEdgeMesh),
       RUNTIME_CLASS(TPart),
       RUNTIME_CLASS(TCircularSolidRegion),
       RUNTIME_CLASS(TCircularHollowRegion),

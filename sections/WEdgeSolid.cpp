@@ -163,9 +163,12 @@ int TFace::IntersectRay(const T3DPoint& p, const double* view, T3DPoint* hit) co
 
 // ----------------------------------------------------------- TWEdgeSolid
 
+IMPLEMENT_SERIAL(TWEdgeSolid, TEntity, 1)
+
 TWEdgeSolid::TWEdgeSolid() : m_faceFactory([] { return std::make_unique<TFace>(3); })
 {
   m_box.min = m_box.max = T3DPoint(0, 0, 0);
+  SetColor(255);
 }
 
 TWEdgeSolid::~TWEdgeSolid() = default;
@@ -258,8 +261,11 @@ int TWEdgeSolid::RemoveFace(TFace* face, int removeLooseEdges)
 {
   if (!face)
     return 0;
-  const auto it =
-      std::find_if(m_faces.begin(), m_faces.end(), [face](const auto& f) { return f.get() == face; });
+  // The index is the face's position unless a caller renumbered oddly.
+  auto it =
+      face->index >= 0 && face->index < GetFaceCount() && m_faces[face->index].get() == face
+          ? m_faces.begin() + face->index
+          : std::find_if(m_faces.begin(), m_faces.end(), [face](const auto& f) { return f.get() == face; });
   if (it == m_faces.end())
     return 0;
   std::vector<TWingedEdge*> records;
@@ -302,7 +308,10 @@ int TWEdgeSolid::RemoveEdge(TEdge* half)
       v->edge = nullptr;
     }
   }
-  const auto it = std::find_if(m_edges.begin(), m_edges.end(), [w](const auto& e) { return e.get() == w; });
+  const auto it =
+      w->index >= 0 && w->index < GetEdgeCount() && m_edges[w->index].get() == w
+          ? m_edges.begin() + w->index
+          : std::find_if(m_edges.begin(), m_edges.end(), [w](const auto& e) { return e.get() == w; });
   const std::size_t pos = static_cast<std::size_t>(it - m_edges.begin());
   if (pos + 1 != m_edges.size()) {
     std::swap(m_edges[pos], m_edges.back());
@@ -351,16 +360,45 @@ void TWEdgeSolid::Renumber()
 
 int TWEdgeSolid::ReverseOrientation()
 {
+  return TurnFaces(std::vector<char>(m_faces.size(), 1));
+}
+
+int TWEdgeSolid::ReverseOrientation(TFace* seed)
+{
+  if (m_faces.empty())
+    return 1;
+  if (!seed)
+    seed = m_faces[0].get();
+  // The faces reached from the seed across edges, by a queue: a large cap
+  // would exhaust the stack of a recursive walk.
+  Renumber();
+  std::vector<char> turn(m_faces.size(), 0);
+  std::vector<TFace*> queue{seed};
+  turn[seed->index] = 1;
+  for (std::size_t k = 0; k < queue.size(); ++k) {
+    const TFace* f = queue[k];
+    for (int i = 0; i < f->m_count; ++i)
+      if (TFace* g = f->m_edges[i]->Twin()->face; g && !turn[g->index]) {
+        turn[g->index] = 1;
+        queue.push_back(g);
+      }
+  }
+  return TurnFaces(turn);
+}
+
+int TWEdgeSolid::TurnFaces(const std::vector<char>& turn)
+{
   struct TFaceCopy {
     std::vector<int> corners;
     int tag;
     unsigned char flags;
   };
   std::vector<TFaceCopy> copies;
-  for (const auto& f : m_faces) {
+  for (std::size_t k = 0; k < m_faces.size(); ++k) {
+    const TFace* f = m_faces[k].get();
     TFaceCopy c{{}, f->tag, f->flags};
-    for (int i = f->m_count - 1; i >= 0; --i)
-      c.corners.push_back(f->GetCorner(i));
+    for (int i = 0; i < f->m_count; ++i)
+      c.corners.push_back(f->GetCorner(turn[k] ? f->m_count - 1 - i : i));
     copies.push_back(std::move(c));
   }
   std::set<std::pair<int, int>> features;
@@ -612,8 +650,83 @@ bool TriangulateCap(const std::vector<std::vector<T2DPoint>>& loops, TWEdgeSolid
 }
 } // namespace
 
+namespace {
+// Whether the cut loops close with the fan round the frame origin (one loop
+// the origin sees whole; the resistance domains mark its centre) or else
+// with a triangulation on their own points, which cap gets. False when
+// neither can close them.
+bool PlanCap(const std::vector<std::vector<T2DPoint>>& loops, bool& fan, TWEdgeSolid& cap)
+{
+  fan = loops.empty() || (loops.size() == 1 && (loops[0].size() < 3 || IsStarShapedAboutOrigin(loops[0])));
+  return fan || TriangulateCap(loops, cap);
+}
+
+T3DPoint FromPlane(const T3DFrame& frame, double u, double v)
+{
+  return frame.GetOrigin().Add(ScaleVector3D(u, frame.GetAxis(0))).Add(ScaleVector3D(v, frame.GetAxis(1)));
+}
+} // namespace
+
+void TWEdgeSolid::RemoveFacesAbove(const T3DFrame& frame)
+{
+  for (int i = 0; i < GetFaceCount();) {
+    TFace* f = m_faces[i].get();
+    const T3DPoint c =
+        ScaleVector3D(1.0 / 3, f->GetCornerPoint(0).Add(f->GetCornerPoint(1)).Add(f->GetCornerPoint(2)));
+    if (HeightAbovePlane(frame, c) > 0)
+      RemoveFace(f, 1);
+    else
+      ++i;
+  }
+}
+
+void TWEdgeSolid::CloseWithCap(const T3DFrame& frame, const TWEdgeSolid& cap)
+{
+  // The cap faces the frame's +Z, as its counterclockwise (u, v) do.
+  std::vector<int> corner(cap.GetVertexCount());
+  for (int v = 0; v < cap.GetVertexCount(); ++v) {
+    const T3DPoint& p = cap.GetVertex(v)->point;
+    corner[v] = FindOrAddVertex(FromPlane(frame, p.x, p.y), 1);
+  }
+  for (int i = 0; i < cap.GetFaceCount(); ++i) {
+    const TFace* f = cap.GetFace(i);
+    const int corners[3] = {corner[f->GetCorner(0)], corner[f->GetCorner(1)], corner[f->GetCorner(2)]};
+    AddFace(NewFace(), corners, 3);
+  }
+  for (int i = 0; i < cap.GetEdgeCount(); ++i) {
+    const TWingedEdge* w = cap.GetWingedEdge(i);
+    if (w->first.face && w->second.face)
+      continue;
+    if (TEdge* h = FindHalfEdge(corner[w->first.vertex], corner[w->second.vertex]))
+      h->record->SetFlag(TEdge::Feature);
+  }
+}
+
+void TWEdgeSolid::CloseWithFan(const T3DFrame& frame, std::vector<int> rim)
+{
+  const int centre = FindOrAddVertex(frame.GetOrigin(), 1);
+  OnCutCentre(centre, rim, false);
+  // The fan runs against the faces left on the rim.
+  if (rim.size() >= 2) {
+    const TEdge* h = FindHalfEdge(rim[0], rim[1]);
+    if (h && h->face)
+      std::reverse(rim.begin(), rim.end());
+  }
+  const std::size_t n = rim.size();
+  for (std::size_t i = 0; n >= 2 && i < n; ++i) {
+    const int corners[3] = {centre, rim[i], rim[(i + 1) % n]};
+    if (AddFace(NewFace(), corners, 3))
+      FindHalfEdge(rim[i], rim[(i + 1) % n])->record->SetFlag(TEdge::Feature);
+  }
+  OnCutCentre(centre, rim, true);
+}
+
 int TWEdgeSolid::CutByPlane(const T3DFrame& frame)
 {
+  // A plane through vertices (a station of an extrusion) cuts there.
+  for (const auto& v : m_vertices)
+    if (v->edge && std::fabs(HeightAbovePlane(frame, v->point)) <= kOnLine)
+      return CutThroughVertices(frame);
   std::vector<TCrossing> crossings;
   std::vector<std::size_t> chainStarts;
   if (!CollectCrossings(frame, crossings, &chainStarts))
@@ -630,14 +743,10 @@ int TWEdgeSolid::CutByPlane(const T3DFrame& frame)
     }
     loops.push_back(std::move(loop));
   }
-  // One loop that the origin sees whole closes with the fan round it (the
-  // resistance domains mark its centre); hollow or concave sections are
-  // triangulated on their own points. Both are settled before the solid
-  // changes.
-  const bool fan =
-      loops.empty() || (loops.size() == 1 && (loops[0].size() < 3 || IsStarShapedAboutOrigin(loops[0])));
+  // Settled before the solid changes.
+  bool fan;
   TWEdgeSolid cap;
-  if (!fan && !TriangulateCap(loops, cap))
+  if (!PlanCap(loops, fan, cap))
     return 0;
 
   std::vector<int> rim;
@@ -654,57 +763,74 @@ int TWEdgeSolid::CutByPlane(const T3DFrame& frame)
   }
   while (rim.size() > 1 && rim.front() == rim.back())
     rim.pop_back();
+  RemoveFacesAbove(frame);
+  if (fan)
+    CloseWithFan(frame, rim);
+  else
+    CloseWithCap(frame, cap);
+  return 1;
+}
 
-  for (int i = 0; i < GetFaceCount();) {
-    TFace* f = m_faces[i].get();
-    const T3DPoint c =
-        ScaleVector3D(1.0 / 3, f->GetCornerPoint(0).Add(f->GetCornerPoint(1)).Add(f->GetCornerPoint(2)));
-    if (HeightAbovePlane(frame, c) > 0)
-      RemoveFace(f, 1);
-    else
-      ++i;
+int TWEdgeSolid::CutThroughVertices(const T3DFrame& frame)
+{
+  std::vector<int> side(m_vertices.size(), 0);
+  bool above = false, below = false;
+  for (std::size_t v = 0; v < m_vertices.size(); ++v) {
+    if (!m_vertices[v]->edge)
+      continue;
+    const double w = HeightAbovePlane(frame, m_vertices[v]->point);
+    side[v] = w > kOnLine ? 1 : w < -kOnLine ? -1 : 0;
+    above = above || side[v] > 0;
+    below = below || side[v] < 0;
   }
-
-  if (!fan) {
-    // The cap faces the frame's +Z, as its counterclockwise (u, v) do.
-    std::vector<int> corner(cap.GetVertexCount());
-    for (int v = 0; v < cap.GetVertexCount(); ++v) {
-      const T3DPoint& p = cap.GetVertex(v)->point;
-      corner[v] = FindOrAddVertex(frame.GetOrigin()
-                                      .Add(ScaleVector3D(p.x, frame.GetAxis(0)))
-                                      .Add(ScaleVector3D(p.y, frame.GetAxis(1))),
-                                  1);
-    }
-    for (int i = 0; i < cap.GetFaceCount(); ++i) {
-      const TFace* f = cap.GetFace(i);
-      const int corners[3] = {corner[f->GetCorner(0)], corner[f->GetCorner(1)], corner[f->GetCorner(2)]};
-      AddFace(NewFace(), corners, 3);
-    }
-    for (int i = 0; i < cap.GetEdgeCount(); ++i) {
-      const TWingedEdge* w = cap.GetWingedEdge(i);
-      if (w->first.face && w->second.face)
-        continue;
-      if (TEdge* h = FindHalfEdge(corner[w->first.vertex], corner[w->second.vertex]))
-        h->record->SetFlag(TEdge::Feature);
-    }
+  // Touching the plane from one side: nothing to close.
+  if (!above)
+    return 1;
+  if (!below) {
+    RemoveFacesAbove(frame);
     return 1;
   }
+  // The section, vertices in the plane included, settles the cap first.
+  std::vector<std::vector<T2DPoint>> loops;
+  if (!GetPlaneSection(frame, loops))
+    return 0;
+  for (auto& loop : loops) {
+    if (loop.size() > 1 && Distance2D(loop.front(), loop.back()) <= kOnLine)
+      loop.pop_back();
+    if (loop.size() < 3)
+      return 0;
+  }
+  bool fan;
+  TWEdgeSolid cap;
+  if (!PlanCap(loops, fan, cap))
+    return 0;
 
-  const int centre = FindOrAddVertex(frame.GetOrigin(), 1);
-  OnCutCentre(centre, rim, false);
-  // The fan runs against the faces left on the rim.
-  if (rim.size() >= 2) {
-    const TEdge* h = FindHalfEdge(rim[0], rim[1]);
-    if (h && h->face)
-      std::reverse(rim.begin(), rim.end());
+  std::vector<TCrossing> crossings;
+  for (const auto& w : m_edges) {
+    const int a = w->first.vertex, b = w->second.vertex;
+    if (side[a] * side[b] < 0) {
+      const double wa = HeightAbovePlane(frame, m_vertices[a]->point);
+      const double wb = HeightAbovePlane(frame, m_vertices[b]->point);
+      crossings.push_back({a, b, -wa / (wb - wa)});
+    }
   }
-  const std::size_t n = rim.size();
-  for (std::size_t i = 0; n >= 2 && i < n; ++i) {
-    const int corners[3] = {centre, rim[i], rim[(i + 1) % n]};
-    if (AddFace(NewFace(), corners, 3))
-      FindHalfEdge(rim[i], rim[(i + 1) % n])->record->SetFlag(TEdge::Feature);
+  for (const TCrossing& c : crossings)
+    if (TEdge* h = FindHalfEdge(c.from, c.to)) {
+      const T3DPoint& a = h->StartPoint();
+      const int before = GetVertexCount();
+      const int o = h->SplitAt(a.Add(ScaleVector3D(c.t, h->EndPoint().Subtract(a))), this);
+      if (o >= before)
+        OnCutVertex(o, c.from, c.to, c.t);
+    }
+  RemoveFacesAbove(frame);
+  if (!fan) {
+    CloseWithCap(frame, cap);
+    return 1;
   }
-  OnCutCentre(centre, rim, true);
+  std::vector<int> rim;
+  for (const T2DPoint& p : loops[0])
+    rim.push_back(FindOrAddVertex(FromPlane(frame, p.x, p.y), 1));
+  CloseWithFan(frame, rim);
   return 1;
 }
 

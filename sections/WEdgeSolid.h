@@ -4,6 +4,7 @@
 // from h to h.next crosses h's face.
 #pragma once
 
+#include "foundation/Entity.h"
 #include "foundation/GeometryTypes.h"
 #include "foundation/Polygon.h"
 
@@ -14,6 +15,7 @@
 class TWEdgeSolid;
 class TFace;
 struct TWingedEdge;
+struct SMeshLoop;
 
 struct TVertex {
   T3DPoint point;
@@ -83,18 +85,48 @@ public:
 
 private:
   friend class TWEdgeSolid;
+  friend class TWEdgeMesh;
   std::vector<TEdge*> m_edges;
   int m_count = 0;
 };
 
-class TWEdgeSolid {
+// A drawable, storable entity, red unless coloured otherwise.
+class TWEdgeSolid : public TEntity {
+  DECLARE_SERIAL(TWEdgeSolid)
 public:
   using FaceFactory = std::function<std::unique_ptr<TFace>()>;
+  using TEntity::GetBoundingBox;
 
   TWEdgeSolid();
-  virtual ~TWEdgeSolid();
+  ~TWEdgeSolid() override;
   TWEdgeSolid(const TWEdgeSolid&) = delete;
   TWEdgeSolid& operator=(const TWEdgeSolid&) = delete;
+
+  // Counts, vertices, half-edges with their links, faces with their tags,
+  // the box and the reserved values. Reading checks every count against the
+  // bytes left and every reference and index, and throws the archive
+  // exception leaving the solid as it was.
+  void Serialize(CArchive& ar) override;
+  // The rectangle of the vertices (through the view's pixel grid when
+  // given); the empty rectangle for a solid without vertices.
+  void GetBoundingRect(T2DRect& rect, IViewMapping* view) const override;
+  // Every vertex through the matrix; a mirroring matrix turns the faces
+  // round so that they keep facing outwards.
+  void Transform(const TTrfMatrix& matrix, int flags) override;
+  // This solid's geometry, marks, reserved values and entity attributes
+  // copied into target (emptied first), or into a new solid the caller
+  // owns when target is null.
+  TWEdgeSolid* CreateCopy(TWEdgeSolid* target) const;
+  // A DXF context gets the solid as a polyface mesh; others the wire frame
+  // (yellow when selected). 0 for an invisible solid.
+  int Draw(IDoubleDC* dc, int stateFlags, int unused = 0) override;
+  // Hands the solid to the context's solid writer: 1.
+  int WriteDxf(IDoubleDC* dc, int allEdgesVisible);
+  std::uint32_t GetBackColor() const { return GetStoredColor(); }
+
+  const double* GetReserved() const { return m_reserved; }
+  void SetReserved(int i, double value) { m_reserved[i] = value; }
+  int GetSpareFaceCount() const { return m_spareFaces; }
 
   int GetVertexCount() const { return static_cast<int>(m_vertices.size()); }
   int GetEdgeCount() const { return static_cast<int>(m_edges.size()); }
@@ -125,6 +157,9 @@ public:
   void Renumber();
   // Turns every face round, keeping the feature marks.
   int ReverseOrientation();
+  // Turns round the faces connected to seed through edges (the first
+  // face's when null), keeping the feature marks.
+  int ReverseOrientation(TFace* seed);
 
   // Triangulates each outline (a polygon with m_solid set) with the holes
   // that follow it (m_solid clear) into counterclockwise triangles in the
@@ -141,6 +176,14 @@ public:
   TWEdgeSolid* ExtrudeMesh(double height, int segments, int refine);
   // The side walls of those polygons, their region on the left.
   int ExtrudePolygons(const TPolygonArray& polygons, double height, int segments, int refine);
+  // The prism of a plane mesh whose boundary the loops give with the mesh's
+  // own vertices (as TWEdgeMesh::TriangulateLoops leaves them): the mesh
+  // turned over as the bottom cap, a copy at the height as the top, the
+  // loops' walls. Null for a solid without faces.
+  TWEdgeSolid* ExtrudeLoops(const SMeshLoop* loops, int count, double height, int segments, int refine);
+  // The walls of one loop's sides that are edges of the solid, every
+  // vertical edge marked. 0 for no segments.
+  int BuildLoopWalls(const SMeshLoop& loop, double height, int segments, int refine);
   // The open boundaries of the surface, each with its first point repeated
   // at the end and its surface on the left; 0 for a solid without faces.
   int GetBoundaryPolygons(TPolygonArray& out);
@@ -154,9 +197,9 @@ public:
   // Keeps the part below the frame's XY plane and closes the cut: a single
   // loop that the frame origin sees whole with a fan of triangles round the
   // origin, other cuts (holes, several pieces, concave loops) with a
-  // triangulation on the loops' own points. 0, with the solid unchanged,
-  // when a crossed edge lies in the plane, the plane passes through a
-  // vertex, or the loops cannot be triangulated on their points.
+  // triangulation on the loops' own points. Vertices within 1e-6 of the
+  // plane are cut vertices as they stand. 0, with the solid unchanged, when
+  // the loops cannot be triangulated on their points.
   virtual int CutByPlane(const T3DFrame& frame);
 
   TEdge* FindEdgeCrossingPlane(const T3DFrame& frame) const;
@@ -180,15 +223,25 @@ protected:
 
 private:
   friend struct TEdge;
+  friend class TWEdgeMesh;
   void ClearVisited();
   void MarkRing(int vertex);
   int SplitEdge(TEdge* half, const T3DPoint& p);
+  int CutThroughVertices(const T3DFrame& frame);
+  void RemoveFacesAbove(const T3DFrame& frame);
+  void CloseWithCap(const T3DFrame& frame, const TWEdgeSolid& cap);
+  void CloseWithFan(const T3DFrame& frame, std::vector<int> rim);
+  void BuildCaps(double height);
+  int TurnFaces(const std::vector<char>& turn);
 
   TVertexList m_vertices;
   std::vector<std::unique_ptr<TWingedEdge>> m_edges;
   std::vector<std::unique_ptr<TFace>> m_faces;
   FaceFactory m_faceFactory;
   T3DBox m_box;
+  double m_reserved[3] = {0, 0, 0};
+  // Stored and read back; no face is made for it.
+  int m_spareFaces = 0;
 };
 
 // Height of p above the XY plane of a frame.

@@ -93,7 +93,7 @@ void DrawEverything(TDxfDC& dc)
     solid.FindOrAddVertex(p, 0);
   for (const std::array<int, 3>& f : {std::array<int, 3>{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}})
     solid.AddFace(solid.NewFace(), f.data(), 3);
-  dc.WriteSolid(&solid, 1);
+  EXPECT_EQ(solid.Draw(&dc, 0), 1) << "drawn into a DXF file, the solid writes itself";
 }
 
 struct Version : ::testing::TestWithParam<int> {};

@@ -1,5 +1,6 @@
 #include "sections/WEdgeSolid.h"
 #include "tests/sections/NoisyOutlines.h"
+#include "tests/sections/SolidChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -39,61 +40,6 @@ void Build(TWEdgeSolid& s, const std::vector<T3DPoint>& points, const std::vecto
     idx = order;
   for (int i : idx)
     ASSERT_EQ(s.AddFace(s.NewFace(), faces[i].data(), 3), 1) << "face " << i;
-}
-
-double Volume(const TWEdgeSolid& s)
-{
-  double v = 0;
-  for (int i = 0; i < s.GetFaceCount(); ++i) {
-    const TFace* f = s.GetFace(i);
-    v += f->GetCornerPoint(0).Dot(f->GetCornerPoint(1).CrossProduct(f->GetCornerPoint(2))) / 6;
-  }
-  return v;
-}
-
-int RingSize(const TWEdgeSolid& s, int v)
-{
-  const TEdge* start = s.GetVertex(v)->edge;
-  int n = 0;
-  for (const TEdge* e = start; e; e = e->next) {
-    ++n;
-    if (e->next == start || n > 1000)
-      break;
-  }
-  return n;
-}
-
-// The ring and face relations every topological operation keeps; on a
-// closed solid every half-edge has a face.
-void ExpectConsistent(const TWEdgeSolid& s, bool closed)
-{
-  int ringTotal = 0;
-  for (int v = 0; v < s.GetVertexCount(); ++v)
-    if (s.GetVertex(v)->edge) {
-      EXPECT_EQ(s.GetVertex(v)->edge->vertex, v);
-      ringTotal += RingSize(s, v);
-    }
-  EXPECT_EQ(ringTotal, 2 * s.GetEdgeCount()) << "every half-edge in exactly one ring";
-  for (int i = 0; i < s.GetEdgeCount(); ++i)
-    for (const TEdge* h : {&s.GetWingedEdge(i)->first, &s.GetWingedEdge(i)->second}) {
-      ASSERT_NE(h->next, nullptr);
-      EXPECT_EQ(h->next->prev, h);
-      EXPECT_EQ(h->next->vertex, h->vertex);
-      if (closed) {
-        EXPECT_NE(h->face, nullptr);
-      }
-    }
-  for (int i = 0; i < s.GetFaceCount(); ++i) {
-    const TFace* f = s.GetFace(i);
-    const int n = f->GetCount();
-    for (int k = 0; k < n; ++k) {
-      const TEdge* h = f->GetEdge(k);
-      EXPECT_EQ(h->face, f);
-      EXPECT_EQ(h->EndVertex(), f->GetCorner((k + 1) % n));
-      EXPECT_EQ(h->next, f->GetEdge((k + n - 1) % n)->Twin());
-      EXPECT_EQ(h->Twin()->prev, f->GetEdge((k + 1) % n));
-    }
-  }
 }
 
 double PolygonArea(const std::vector<T2DPoint>& p)
@@ -227,6 +173,63 @@ TEST(WEdgeSolid, ReverseOrientationTurnsEveryFaceAndBack)
   EXPECT_NEAR(Volume(s), 1.0 / 6, 1e-12);
 }
 
+TEST(WEdgeSolid, ReverseOrientationFromASeedTurnsItsPartOnly)
+{
+  // Two unit tetrahedra apart in one solid.
+  TWEdgeSolid s;
+  Build(s, kTetraPoints, kTetraFaces);
+  for (const T3DPoint& p : kTetraPoints)
+    s.FindOrAddVertex(p.Add({5, 0, 0}), 0);
+  for (const Tri& f : kTetraFaces) {
+    const int moved[3] = {f[0] + 4, f[1] + 4, f[2] + 4};
+    ASSERT_EQ(s.AddFace(s.NewFace(), moved, 3), 1);
+  }
+  s.FindHalfEdge(4, 5)->record->SetFlag(TEdge::Feature);
+  auto volumeOf = [&s](double minX) {
+    double v = 0;
+    for (int i = 0; i < s.GetFaceCount(); ++i) {
+      const TFace* f = s.GetFace(i);
+      if (f->GetCornerPoint(0).x >= minX && f->GetCornerPoint(1).x >= minX && f->GetCornerPoint(2).x >= minX)
+        v += f->GetCornerPoint(0).Dot(f->GetCornerPoint(1).CrossProduct(f->GetCornerPoint(2))) / 6;
+    }
+    return v;
+  };
+  TFace* second = nullptr;
+  for (int i = 0; i < s.GetFaceCount(); ++i)
+    if (s.GetFace(i)->GetCornerPoint(0).x >= 5)
+      second = s.GetFace(i);
+  ASSERT_EQ(s.ReverseOrientation(second), 1);
+  ExpectConsistent(s, true);
+  EXPECT_NEAR(volumeOf(-1), 1.0 / 6 - 1.0 / 6, 1e-12);
+  EXPECT_NEAR(volumeOf(4), -1.0 / 6, 1e-12);
+  EXPECT_TRUE(s.FindHalfEdge(4, 5)->flags & TEdge::Feature);
+  // No seed: the first face's part.
+  ASSERT_EQ(s.ReverseOrientation(nullptr), 1);
+  EXPECT_NEAR(volumeOf(-1), -2.0 / 6, 1e-12);
+}
+
+TEST(WEdgeSolid, ReverseOrientationOfALargeCapKeepsToTheHeap)
+{
+  // 200,000 triangles in one connected sheet.
+  const int n = 317;
+  TWEdgeSolid s;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i)
+      s.FindOrAddVertex({double(i), double(j), 0}, 0);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const int a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
+      const int t1[3] = {a, b, c}, t2[3] = {a, c, d};
+      ASSERT_EQ(s.AddFace(s.NewFace(), t1, 3), 1);
+      ASSERT_EQ(s.AddFace(s.NewFace(), t2, 3), 1);
+    }
+  ASSERT_EQ(s.ReverseOrientation(s.GetFace(0)), 1);
+  EXPECT_EQ(s.GetFaceCount(), 2 * n * n);
+  for (int i = 0; i < s.GetFaceCount(); i += 997) {
+    EXPECT_LT(s.GetFace(i)->ComputeNormal().z, 0);
+  }
+}
+
 TEST(WEdgeSolid, RemovingFacesEdgesAndVertices)
 {
   TWEdgeSolid s;
@@ -356,18 +359,24 @@ TEST(WEdgeSolid, CutByPlaneKeepsTheLowerPartClosedByAFan)
   }
 }
 
-TEST(WEdgeSolid, CutThroughAVertexOrMissingTheSolidChangesNothing)
+TEST(WEdgeSolid, CutThroughVerticesUsesThem)
 {
   TWEdgeSolid s;
   Build(s, kOctaPoints, kOctaFaces);
-  EXPECT_EQ(s.CutByPlane(PlaneAt(0)), 0) << "the plane holds four vertices";
+  // The plane holds four vertices: they are the rim, the fan's centre the
+  // only vertex added.
+  ASSERT_EQ(s.CutByPlane(PlaneAt(0)), 1);
+  ExpectConsistent(s, true);
+  EXPECT_NEAR(Volume(s), 2.0 / 3, 1e-12);
   EXPECT_EQ(s.GetFaceCount(), 8);
-  EXPECT_NEAR(Volume(s), 4.0 / 3, 1e-12);
-  ExpectConsistent(s, true);
-  // The retry the domains use: moved off the vertices the cut goes through.
-  EXPECT_EQ(s.CutByPlane(PlaneAt(1e-6)), 1);
-  ExpectConsistent(s, true);
-  EXPECT_NEAR(Volume(s), 2.0 / 3 + 2 * (1 - std::pow(1 - 1e-6, 3)) / 3, 1e-12);
+  EXPECT_EQ(s.GetVertexCount(), 7);
+  for (int i = 0; i < s.GetFaceCount(); ++i) {
+    EXPECT_LE(s.GetFace(i)->GetCornerPoint(0).z, 0);
+  }
+  // The cut again, now along the cap: nothing lies above.
+  EXPECT_EQ(s.CutByPlane(PlaneAt(0)), 1);
+  EXPECT_EQ(s.GetFaceCount(), 8);
+  EXPECT_NEAR(Volume(s), 2.0 / 3, 1e-12);
 }
 
 TEST(WEdgeSolid, FaceRayTestHitsTheFaceUnderThePoint)
@@ -465,19 +474,6 @@ double SurfaceArea(const TWEdgeSolid& s)
     a += u.CrossProduct(v).Length() / 2;
   }
   return a;
-}
-
-// d strictly inside the circle through the counterclockwise a, b, c, by
-// the angle sum at the opposite corners (no determinant shared with the
-// code under test).
-bool OppositeAnglesExceedPi(const T3DPoint& a, const T3DPoint& b, const T3DPoint& c, const T3DPoint& d)
-{
-  auto angle = [](const T3DPoint& at, const T3DPoint& p, const T3DPoint& q) {
-    const T3DPoint u = p.Subtract(at), v = q.Subtract(at);
-    return std::acos(std::clamp(u.Dot(v) / (u.Length() * v.Length()), -1.0, 1.0));
-  };
-  // The edge is a-b, its opposite corners c and d.
-  return angle(c, a, b) + angle(d, a, b) > M_PI + 1e-9;
 }
 
 // What every plane triangulation must be: counterclockwise faces covering
@@ -669,6 +665,7 @@ struct PrismCutCase {
   const char* name;
   TPolygonArray (*loops)();
   double height;
+  int segments; // a cut at a station between them goes through vertices
   T3DPoint origin;
   double volume, capArea;
   int euler;
@@ -685,7 +682,7 @@ TEST_P(PrismCuts, HollowAndConcaveCutsCloseOnTheirOwnPoints)
   const PrismCutCase& c = GetParam();
   TWEdgeSolid s;
   ASSERT_EQ(s.BuildFromLoopGroups(c.loops(), 1), 1);
-  ASSERT_NE(s.ExtrudeMesh(c.height, 1, 0), nullptr);
+  ASSERT_NE(s.ExtrudeMesh(c.height, c.segments, 0), nullptr);
   T3DFrame f;
   SetFrameOrigin(f, c.origin);
   ASSERT_EQ(s.CutByPlane(f), 1);
@@ -712,7 +709,7 @@ TEST_P(PrismCuts, HollowAndConcaveCutsCloseOnTheirOwnPoints)
   // The section there, taken before the cut: the cap's rims.
   TWEdgeSolid whole;
   ASSERT_EQ(whole.BuildFromLoopGroups(c.loops(), 1), 1);
-  ASSERT_NE(whole.ExtrudeMesh(c.height, 1, 0), nullptr);
+  ASSERT_NE(whole.ExtrudeMesh(c.height, c.segments, 0), nullptr);
   std::vector<std::vector<T2DPoint>> section;
   ASSERT_GT(whole.GetPlaneSection(f, section), 0);
   std::vector<double> areas;
@@ -726,8 +723,12 @@ TEST_P(PrismCuts, HollowAndConcaveCutsCloseOnTheirOwnPoints)
 
 INSTANTIATE_TEST_SUITE_P(
     WEdgeSolid, PrismCuts,
-    ::testing::Values(PrismCutCase{"hollowSquare", HollowSquare, 2, {0, 0, 0.7}, 5.6, 8, 0, {9, 1}},
-                      PrismCutCase{"lShape", LShape, 1, {1.5, 0.3, 0.5}, 1.5, 3, 2, {3}}),
+    ::testing::Values(PrismCutCase{"hollowSquare", HollowSquare, 2, 1, {0, 0, 0.7}, 5.6, 8, 0, {9, 1}},
+                      PrismCutCase{"lShape", LShape, 1, 1, {1.5, 0.3, 0.5}, 1.5, 3, 2, {3}},
+                      PrismCutCase{"hollowSquareAtAStation", HollowSquare, 2, 2, {0, 0, 1}, 8, 8, 0, {9, 1}},
+                      PrismCutCase{"lShapeAtAStation", LShape, 1, 2, {1.5, 0.3, 0.5}, 1.5, 3, 2, {3}},
+                      // One convex loop round the origin: the fan.
+                      PrismCutCase{"unitSquareAtAStation", UnitSquare, 3, 3, {0.5, 0.5, 2}, 2, 1, 2, {1}}),
     [](const testing::TestParamInfo<PrismCutCase>& info) { return info.param.name; });
 
 } // namespace

@@ -1,0 +1,44 @@
+// Reads arbitrary bytes as a stored winged-edge solid or mesh, chosen by the
+// class identifier in the bytes, then walks what was read: a damaged file
+// may be refused with an archive exception, never crash, hang or leak.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/ClassManager.h"
+#include "platform/core/Archive.h"
+#include "sections/GeometryClassManager.h"
+#include "sections/WEdgeMesh.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+  EnsureGeometryClassManager();
+  if (size == 0)
+    return 0;
+  // The first byte chooses the geometry version: with face tags or without.
+  TClassFileVersionScope scope;
+  GetClassManager(kGeometryManagerNumber)->SetFileVersion((data[0] & 1) ? 0x030728 : 0x080215);
+  const std::vector<std::uint8_t> bytes(data + 1, data + size);
+  try {
+    CArchive ar(bytes);
+    auto solid = ReadObjectById<TWEdgeSolid>(ar, RUNTIME_CLASS(TWEdgeSolid));
+    const T3DBox box = solid->GetBoundingBox();
+    T2DRect rect;
+    solid->GetBoundingRect(rect, nullptr);
+    TPolygonArray boundary;
+    solid->GetBoundaryPolygons(boundary);
+    std::unique_ptr<TWEdgeSolid> copy(solid->CreateCopy(nullptr));
+    if (solid->GetVertexCount() > 0 && solid->GetVertexCount() < 2000) {
+      T3DFrame frame;
+      SetFrameOrigin(frame, ScaleVector3D(0.5, box.min.Add(box.max)));
+      std::vector<std::vector<T2DPoint>> section;
+      solid->GetPlaneSection(frame, section);
+      solid->CutByPlane(frame);
+    }
+    CArchive out;
+    copy->Serialize(out);
+  } catch (const CArchiveException&) {
+  }
+  return 0;
+}
