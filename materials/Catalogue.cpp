@@ -74,7 +74,7 @@ int TCatalogueManager::OnCatalogueChange(int code, int value, std::intptr_t obje
         if (element && element->IsKindOf(classes[i]))
           catalogue = i;
       if (catalogue < 0)
-        throw std::out_of_range("no catalogue holds elements of this class");
+        break;
     }
     SetSelection(catalogue, 0, 0);
     OnSelectionChanged(catalogue);
@@ -106,4 +106,48 @@ int TCatalogueManager::OnCatalogueChange(int code, int value, std::intptr_t obje
     break;
   }
   return 1;
+}
+
+int& CatalogueEndMarker()
+{
+  static int marker = kCatalogueEndMarker;
+  marker = kCatalogueEndMarker;
+  return marker;
+}
+
+void RegisterCatalogue(std::vector<CElementCatalogue*>& catalogues,
+                       std::vector<const CRuntimeClass*>& classes, CElementCatalogue* catalogue,
+                       const CRuntimeClass* elementClass)
+{
+  catalogues.push_back(catalogue);
+  classes.push_back(elementClass);
+}
+
+void RegisterCatalogues(TCatalogueManager& holder)
+{
+  for (int k = 0; &holder.GetSelectionRef(k) != &CatalogueEndMarker(); ++k) {
+  }
+}
+
+TCatalogueLinkLists::TCatalogueLinkLists(int count, CatalogueOf catalogueOf, ClassOf classOf)
+    : m_count(count), m_catalogueOf(catalogueOf), m_classOf(classOf)
+{
+}
+
+int& TCatalogueLinkLists::IndexRef(int number, int& index)
+{
+  if (number < 0 || number >= m_count)
+    return CatalogueEndMarker();
+  while (static_cast<int>(m_classes.size()) <= number) {
+    const int k = static_cast<int>(m_classes.size());
+    RegisterCatalogue(m_catalogues, m_classes, m_catalogueOf(k), m_classOf(k));
+  }
+  return index;
+}
+
+const std::vector<CElementCatalogue*>& TCatalogueLinkLists::GetCatalogues() const
+{
+  for (std::size_t k = 0; k < m_catalogues.size(); ++k)
+    m_catalogues[k] = m_catalogueOf(static_cast<int>(k));
+  return m_catalogues;
 }

@@ -23,8 +23,11 @@ int CatalogueColour(int k);
 // The run-time class of a catalogue's elements: each element class that
 // has a catalogue gives one (CATALOGUE_ELEMENT_CLASS).
 template <class T> const CRuntimeClass* CatalogueElementClass();
-#define CATALOGUE_ELEMENT_CLASS(T)                                                                 \
-  template <> inline const CRuntimeClass* CatalogueElementClass<T>() { return RUNTIME_CLASS(T); }
+#define CATALOGUE_ELEMENT_CLASS(T)                                                                           \
+  template <> inline const CRuntimeClass* CatalogueElementClass<T>()                                         \
+  {                                                                                                          \
+    return RUNTIME_CLASS(T);                                                                                 \
+  }
 
 // Geometry-manager dates of the catalogue record: name and id from the
 // first, and an id of 0 meant "none" before the second.
@@ -351,9 +354,54 @@ public:
   // Throws std::out_of_range for an index outside the holder's catalogues.
   virtual CElementCatalogue* GetCatalogue(int i) const;
   virtual TCatElement* GetSelectedElement(int catalogue);
-  // Codes 1 (removed), 4 and 7 (moved), 5 (re-link); answers 1.
+  // Codes 1 (removed), 4 and 7 (moved), 5 (re-link); answers 1. A removed
+  // object of no class the holder knows changes nothing.
   virtual int OnCatalogueChange(int code, int value, std::intptr_t object);
-  virtual int OnSelectionChanged(int /*catalogue*/) { return 0; }
+  virtual int OnSelectionChanged(int /*catalogue*/) { return 1; }
   virtual const std::vector<const CRuntimeClass*>& GetElementClasses() const = 0;
   virtual TParameter* GetLinkOwner() = 0;
+};
+
+// What GetSelectionRef hands out for a catalogue number the holder does not
+// have: callers know it by its address and never write through it (its
+// value is set again at every call).
+constexpr int kCatalogueEndMarker = 0x7FFFFFFF;
+int& CatalogueEndMarker();
+
+// Appends a catalogue and the class of its elements to the two lists of a
+// kind of holder.
+void RegisterCatalogue(std::vector<CElementCatalogue*>& catalogues,
+                       std::vector<const CRuntimeClass*>& classes, CElementCatalogue* catalogue,
+                       const CRuntimeClass* elementClass);
+
+// Asks the holder for its catalogue numbers 0, 1, 2, ... until the end
+// marker comes back, so that each number is registered at its position.
+void RegisterCatalogues(TCatalogueManager& holder);
+
+// The class-wide lists of one kind of holder: position k holds catalogue
+// number k and the class of its elements. A number is registered once per
+// run, together with every lower one, when it is first asked for.
+class TCatalogueLinkLists {
+public:
+  using CatalogueOf = CElementCatalogue* (*)(int number);
+  using ClassOf = const CRuntimeClass* (*)(int number);
+  TCatalogueLinkLists(int count, CatalogueOf catalogueOf, ClassOf classOf);
+  TCatalogueLinkLists(const TCatalogueLinkLists&) = delete;
+  TCatalogueLinkLists& operator=(const TCatalogueLinkLists&) = delete;
+
+  // The end marker for a number outside 0..count-1; else `index`, once the
+  // number is registered.
+  int& IndexRef(int number, int& index);
+  // The registered catalogues, looked up again at each call: the program's
+  // catalogues may be freed and made again.
+  const std::vector<CElementCatalogue*>& GetCatalogues() const;
+  const std::vector<const CRuntimeClass*>& GetElementClasses() const { return m_classes; }
+  int GetCount() const { return m_count; }
+
+private:
+  int m_count;
+  CatalogueOf m_catalogueOf;
+  ClassOf m_classOf;
+  mutable std::vector<CElementCatalogue*> m_catalogues;
+  std::vector<const CRuntimeClass*> m_classes;
 };

@@ -50,6 +50,9 @@ public:
   virtual void DrawContour(const TExPolygon2D& contour) = 0;
   // A linear dimension from p1 to p2 with offset 0.
   virtual void DrawDimension(const T2DPoint& p1, const T2DPoint& p2) = 0;
+  // The dimension style of the following dimensions; contexts without
+  // styles ignore it.
+  virtual void SetDimensionStyle(const std::string&) {}
   virtual void PushTransform() = 0;
   virtual void Translate(double dx, double dy) = 0;
   virtual void PopTransform() = 0;

@@ -58,9 +58,15 @@ class TShapeHanger : public TTransvReinforcement {
   DECLARE_DYNAMIC(TShapeHanger)
 public:
   ~TShapeHanger() override = default;
-  virtual std::unique_ptr<TShapeHanger> Clone() const = 0;
+  // Copies the shape into `target` (a new shape of this class when null)
+  // and returns it: zone, rotation, hook type, formula lists and their
+  // flags, then each class's own values. The placed outlines, their flags
+  // and the label are not copied; a target of another class takes the
+  // parts it shares with this one.
+  virtual TShapeHanger* CopyTo(TShapeHanger* target) const;
+  std::unique_ptr<TShapeHanger> Clone() const { return std::unique_ptr<TShapeHanger>(CopyTo(nullptr)); }
   // Legs parallel to the section width and to its depth.
-  virtual void GetLegCounts(int& horizontal, int& vertical) const = 0;
+  virtual void GetLegCounts(int& horizontal, int& vertical) const { horizontal = vertical = 0; }
   // Adds the shape to the flat list, each group closed by a null.
   virtual void CollectShapes(std::vector<TShapeHanger*>& flat)
   {
@@ -82,7 +88,10 @@ public:
   virtual void RegisterVariables(TExpression& expression);
   // A variable's value (lengths in metres) and kind (0 length, -1 number,
   // -2 count, -3 option); 0 for a name the class does not know.
-  virtual double LookupVariable(const std::string& name, int& kind) const;
+  virtual double GetVariableValue(const std::string& name, int& kind) const;
+  // Both formulas of the point with this shape's variables: false, and
+  // `value` unchanged, unless both evaluate.
+  bool EvaluatePointFormulas(const TParametricPoint2D& point, T2DPoint& value);
   int GetParameterValue(const std::string& name, double& value, int& flag) override;
   virtual void SetRotation(int k) { m_rotation = k; }
   virtual void SetFrameIndex(int zone) { m_zone = zone; }
@@ -101,6 +110,12 @@ public:
   // 0 when the outline is empty.
   int GetExtent(T2DRect& out, double scale, int which) const;
   virtual void DrawOutline(IHangerDrawContext& dc) const { dc.DrawContour(m_outline); }
+  // Not detailed: the drawn outline as placed. Detailed: with dimension
+  // style "ARMATURE_1_25", the drawn outline turned by `angle` (on the
+  // reinforcement layer of the view when given) and a dimension on each
+  // flagged segment longer than 0.03 m.
+  virtual void Draw(IHangerDrawContext& dc, const THangerLayerStyle* reinforcement, bool detailed,
+                    double angle) const;
   // Without a group only the drawn outline; else on the style's layer with
   // dimensions on the flagged segments longer than 0.03 m.
   virtual void DrawDetailed(IHangerDrawContext& dc, const THangerLayerStyle* style,
@@ -108,6 +123,8 @@ public:
   void DrawSection(IHangerDrawContext& dc) override { DrawOutline(dc); }
 
   void AddPathPoint(const std::string& x, const std::string& y) { m_path.push_back({x, y}); }
+  void AddPathPoint2(const std::string& x, const std::string& y) { m_drawnPath.push_back({x, y}); }
+  static void DeletePointArrays(std::vector<TParametricPoint2D>& points) { points.clear(); }
   // The drawn list becomes a copy of the path list.
   void RebuildPath() { m_drawnPath = m_path; }
 
@@ -134,9 +151,7 @@ protected:
   // Evaluates both lists with the frame's transform into the outlines.
   void PlaceInFrame(const T2DRect& frame, double angle, double bulge);
   void SetFormulaFlags(std::initializer_list<std::uint8_t> flags);
-  // The shape part of a copy: zone, rotation, hook type, formula lists and
-  // flags (not the placed outlines or the label).
-  void CopyShapeTo(TShapeHanger& target) const;
+  static bool EvaluatePointFormulas(TExpression& e, const TParametricPoint2D& point, T2DPoint& value);
 
   std::vector<TParametricPoint2D> m_path;
   std::vector<TParametricPoint2D> m_drawnPath;

@@ -62,6 +62,23 @@ bool Same(const P& a, const P& b)
   return a.x == b.x && a.y == b.y;
 }
 
+// Where the hooks start and end and which way the laps run.
+struct HookCorner {
+  enum Which { kCorner, kFirstShort, kClosingShort } which = kCorner;
+  P s0, e0, a, b, side;
+};
+
+// The index of Pb (the point before the closing one, taken from the drawn
+// outline's end); false when either outline is too short for hooks.
+bool StartCorner(const TExPolygon2D& outline, const TExPolygon2D& drawn, int& ib)
+{
+  const int n = outline.GetSize();
+  ib = drawn.GetSize() - 2;
+  return n >= 3 && ib >= 1 && ib < n;
+}
+
+void AddHooks(const SHookBuilder& builder, TShapeHanger& shape, const HookCorner& f);
+
 } // namespace
 
 void InitHookBuilder(SHookBuilder& builder)
@@ -93,46 +110,65 @@ void BuildStirrupHooks(SHookBuilder& builder, TShapeHanger& shape)
   if (type < 0 || type > 3)
     return;
   int kind;
-  builder.a1 = shape.LookupVariable("A1", kind);
-  builder.a2 = shape.LookupVariable("A2", kind);
-  const double a1 = builder.a1, a2 = builder.a2;
+  builder.a1 = shape.GetVariableValue("A1", kind);
+  builder.a2 = shape.GetVariableValue("A2", kind);
 
+  int ib;
+  if (!StartCorner(outline, drawn, ib))
+    return;
+  const P p0 = outline[0].Point(), p1 = outline[1].Point(), pb = outline[ib].Point();
+  if (kShortSide >= Len(Sub(p0, pb))) {
+    BuildShortSideHooks(builder, shape, true);
+    return;
+  }
+  if (kShortSide >= Len(Sub(p1, p0))) {
+    BuildShortSideHooks(builder, shape, false);
+    return;
+  }
+  HookCorner f;
+  f.s0 = f.e0 = p0;
+  P t;
   const int n = outline.GetSize();
-  const int last = drawn.GetSize() - 1;
-  const int ib = last - 1;
-  if (n < 3 || ib < 1 || ib >= n)
+  outline.GetTangent(t, ib + 1 < n ? ib + 1 : n - 1, false);
+  f.a = Len(t) > 0 ? Mul(t, -1) : Unit(Sub(pb, p0));
+  outline.GetTangent(t, 0, true);
+  f.b = Len(t) > 0 ? t : Unit(Sub(p1, p0));
+  AddHooks(builder, shape, f);
+}
+
+void BuildShortSideHooks(SHookBuilder& builder, TShapeHanger& shape, bool closingSideShort)
+{
+  const TExPolygon2D& outline = shape.GetOutline();
+  int ib;
+  if (!StartCorner(outline, shape.GetDrawnOutline(), ib))
     return;
   const P p0 = outline[0].Point(), p1 = outline[1].Point(), p2 = outline[2].Point();
   const P pb = outline[ib].Point();
   const P pa = outline[ib - 1 >= 0 ? ib - 1 : 0].Point();
-  const double lPrev = Len(Sub(p0, pb)), lNext = Len(Sub(p1, p0));
+  // Start and end anchors, their laps and the short side.
+  const HookCorner f =
+      closingSideShort
+          ? HookCorner{HookCorner::kClosingShort, pb, p0, Unit(Sub(pa, pb)), Unit(Sub(p1, p0)), Sub(p0, pb)}
+          : HookCorner{HookCorner::kFirstShort, p0, p1, Unit(Sub(pb, p0)), Unit(Sub(p2, p1)), Sub(p1, p0)};
+  AddHooks(builder, shape, f);
+}
 
-  enum { kCorner, kFirstShort, kClosingShort } which = kCorner;
-  if (kShortSide >= lPrev)
-    which = kClosingShort;
-  else if (kShortSide >= lNext)
-    which = kFirstShort;
+namespace {
 
-  P s0 = p0, e0 = p0, a, b, side;
-  if (which == kCorner) {
-    P t;
-    outline.GetTangent(t, ib + 1 < n ? ib + 1 : n - 1, false);
-    a = Len(t) > 0 ? Mul(t, -1) : Unit(Sub(pb, p0));
-    outline.GetTangent(t, 0, true);
-    b = Len(t) > 0 ? t : Unit(Sub(p1, p0));
-  } else if (which == kFirstShort) {
-    a = Unit(Sub(pb, p0));
-    e0 = p1;
-    b = Unit(Sub(p2, p1));
-    side = Sub(p1, p0);
-  } else {
-    s0 = pb;
-    a = Unit(Sub(pa, pb));
-    b = Unit(Sub(p1, p0));
-    side = Sub(p0, pb);
-  }
-  const bool tiny = which != kCorner && Len(side) < kTiny;
-  const P o = which == kCorner ? P{} : (Len(side) > 1e-10 ? Unit(side) : side);
+void AddHooks(const SHookBuilder& builder, TShapeHanger& shape, const HookCorner& f)
+{
+  const int type = builder.type;
+  if (type < 1 || type > 3)
+    return;
+  const double a1 = builder.a1, a2 = builder.a2;
+  TExPolygon2D& outline = shape.Outline();
+  TExPolygon2D& drawn = shape.DrawnOutline();
+  std::vector<std::uint8_t>& flags = shape.SegmentFlags();
+  const auto which = f.which;
+  const P p0 = outline[0].Point();
+  const P s0 = f.s0, e0 = f.e0, a = f.a, b = f.b, side = f.side;
+  const bool tiny = which != HookCorner::kCorner && Len(side) < kTiny;
+  const P o = which == HookCorner::kCorner ? P{} : (Len(side) > 1e-10 ? Unit(side) : side);
 
   P kS, kE;
   if (type == 2) {
@@ -142,7 +178,7 @@ void BuildStirrupHooks(SHookBuilder& builder, TShapeHanger& shape)
     kS = kE = k;
   } else if (type == 3) {
     kS = Mul(Left(a), -1);
-    kE = which == kClosingShort ? Left(o) : Left(b);
+    kE = which == HookCorner::kClosingShort ? Left(o) : Left(b);
   }
   const bool straight = type == 1;
 
@@ -175,10 +211,10 @@ void BuildStirrupHooks(SHookBuilder& builder, TShapeHanger& shape)
     return straight ? std::vector<P>{c, Add(c, Mul(lap, a1))}
                     : std::vector<P>{c, Add(c, Mul(lap, a2)), Add(Add(c, Mul(lap, a2)), Mul(k, a1))};
   };
-  if (which == kCorner) {
+  if (which == HookCorner::kCorner) {
     front = arm(Sub(d0, Mul(b, kOffset)), a, kS);
     back = tail(Sub(d0, Mul(a, kOffset)), b, kE);
-  } else if (which == kFirstShort) {
+  } else if (which == HookCorner::kFirstShort) {
     front = arm(Sub(d0, Mul(tiny ? b : o, kOffset)), a, kS);
     const P c2 = Sub(d0, Mul(a, kOffset));
     const P g = tiny ? c2 : Add(c2, side);
@@ -209,3 +245,5 @@ void BuildStirrupHooks(SHookBuilder& builder, TShapeHanger& shape)
       flags.push_back(i + 1 == back.size() ? 3 : 0);
   }
 }
+
+} // namespace

@@ -59,7 +59,7 @@ T2DPoint Rotate(const T2DPoint& p, double angle)
 double ShapeVariable(void* context, const std::string& name, int* flag)
 {
   int kind = 0;
-  const double v = static_cast<const TShapeHanger*>(context)->LookupVariable(name, kind);
+  const double v = static_cast<const TShapeHanger*>(context)->GetVariableValue(name, kind);
   if (flag)
     *flag = kind;
   return v;
@@ -86,8 +86,8 @@ bool Is(const std::string& a, const char* b)
 
 int TShapeHanger::BuildFormulas(bool withDefaults)
 {
-  m_path.clear();
-  m_drawnPath.clear();
+  DeletePointArrays(m_path);
+  DeletePointArrays(m_drawnPath);
   if (withDefaults)
     ResetValues();
   if (!BuildShapePath())
@@ -113,7 +113,7 @@ void TShapeHanger::RegisterVariables(TExpression& expression)
   expression.RemoveAllVariables();
 }
 
-double TShapeHanger::LookupVariable(const std::string&, int& kind) const
+double TShapeHanger::GetVariableValue(const std::string&, int& kind) const
 {
   kind = 0;
   return 0.0;
@@ -124,6 +124,23 @@ int TShapeHanger::GetParameterValue(const std::string& name, double& value, int&
   TExpression e;
   RegisterVariables(e);
   return e.GetVariableValue(name, value, flag);
+}
+
+bool TShapeHanger::EvaluatePointFormulas(TExpression& e, const TParametricPoint2D& point, T2DPoint& value)
+{
+  double x, y;
+  if (!e.Evaluate(point.x, x) || !e.Evaluate(point.y, y))
+    return false;
+  value = {x, y};
+  return true;
+}
+
+bool TShapeHanger::EvaluatePointFormulas(const TParametricPoint2D& point, T2DPoint& value)
+{
+  TExpression e;
+  e.SetSilent(true);
+  RegisterVariables(e);
+  return EvaluatePointFormulas(e, point, value);
 }
 
 double TShapeHanger::GetLength() const
@@ -211,6 +228,25 @@ int TShapeHanger::GetExtent(T2DRect& out, double scale, int which) const
   return 1;
 }
 
+namespace {
+
+// The outline, then a dimension on each segment flagged 2 that is longer
+// than `shortest` (shorter ones would hide the bar).
+void DrawDimensioned(IHangerDrawContext& dc, const TExPolygon2D& drawn,
+                     const std::vector<std::uint8_t>& flags, double shortest)
+{
+  dc.DrawContour(drawn);
+  for (std::size_t i = 0; i < flags.size() && static_cast<int>(i) + 1 < drawn.GetSize(); ++i) {
+    if (!(flags[i] & 2))
+      continue;
+    const T2DPoint p1 = drawn[static_cast<int>(i)].Point(), p2 = drawn[static_cast<int>(i) + 1].Point();
+    if (std::hypot(p2.x - p1.x, p2.y - p1.y) > shortest)
+      dc.DrawDimension(p1, p2);
+  }
+}
+
+} // namespace
+
 void TShapeHanger::DrawDetailed(IHangerDrawContext& dc, const THangerLayerStyle* style,
                                 const THangerScheduleGroup* group, double scale) const
 {
@@ -225,14 +261,30 @@ void TShapeHanger::DrawDetailed(IHangerDrawContext& dc, const THangerLayerStyle*
   }
   if (style)
     dc.SelectLayer(style->layer, style->colour, 0);
-  dc.DrawContour(drawn);
-  for (std::size_t i = 0; i < m_segmentFlags.size() && static_cast<int>(i) + 1 < drawn.GetSize(); ++i) {
-    if (!(m_segmentFlags[i] & 2))
-      continue;
-    const T2DPoint p1 = drawn[static_cast<int>(i)].Point(), p2 = drawn[static_cast<int>(i) + 1].Point();
-    if (std::hypot(p2.x - p1.x, p2.y - p1.y) > 0.03 * scale)
-      dc.DrawDimension(p1, p2);
+  DrawDimensioned(dc, drawn, m_segmentFlags, 0.03 * scale);
+}
+
+void TShapeHanger::Draw(IHangerDrawContext& dc, const THangerLayerStyle* reinforcement, bool detailed,
+                        double angle) const
+{
+  if (!detailed) {
+    dc.DrawContour(m_drawn);
+    return;
   }
+  dc.SetDimensionStyle("ARMATURE_1_25");
+  TExPolygon2D drawn = m_drawn;
+  if (angle != 0) {
+    for (int i = 0; i < drawn.GetSize(); ++i) {
+      const T2DPoint p = Rotate(drawn[i].Point(), angle);
+      drawn[i].x = p.x;
+      drawn[i].y = p.y;
+    }
+  }
+  if (reinforcement) {
+    dc.SelectLayer(reinforcement->layer, reinforcement->colour, 0);
+    dc.SetColor(1, reinforcement->colour);
+  }
+  DrawDimensioned(dc, drawn, m_segmentFlags, 0.03);
 }
 
 namespace {
@@ -272,12 +324,12 @@ void TShapeHanger::PlaceInFrame(const T2DRect& frame, double angle, double bulge
     out.RemoveAll();
     out.m_flags = TExPolygon2D::kClosed;
     for (const auto& point : list) {
-      double x, y;
-      if (!e.Evaluate(point.x, x) || !e.Evaluate(point.y, y)) {
+      T2DPoint p;
+      if (!EvaluatePointFormulas(e, point, p)) {
         THangerFormulaFailures::Note(e.LastError());
         continue;
       }
-      const T2DPoint s = Rotate({x, y}, turn);
+      const T2DPoint s = Rotate(p, turn);
       out.Add(TEx2DPoint(Rotate({centre.x + s.x, centre.y + s.y}, angle), bulge));
     }
   };
@@ -296,21 +348,25 @@ void TShapeHanger::PlaceInFrame(const T2DRect& frame, double angle, double bulge
   BuildStirrupHooks(*this);
 }
 
-void TShapeHanger::CopyShapeTo(TShapeHanger& target) const
+TShapeHanger* TShapeHanger::CopyTo(TShapeHanger* target) const
 {
-  target.m_zone = m_zone;
-  target.m_rotation = m_rotation;
-  target.m_hookType = m_hookType;
-  target.m_formulaFlags = m_formulaFlags;
-  target.m_path = m_path;
-  target.m_drawnPath = m_drawnPath;
+  if (!target)
+    target = new TShapeHanger;
+  target->m_zone = m_zone;
+  target->m_rotation = m_rotation;
+  target->m_hookType = m_hookType;
+  target->m_formulaFlags = m_formulaFlags;
+  target->m_path = m_path;
+  target->m_drawnPath = m_drawnPath;
+  return target;
 }
 
-std::unique_ptr<TShapeHanger> TShapeNullHanger::Clone() const
+TShapeHanger* TShapeNullHanger::CopyTo(TShapeHanger* target) const
 {
-  auto copy = std::make_unique<TShapeNullHanger>();
-  CopyShapeTo(*copy);
-  return copy;
+  if (!target)
+    target = new TShapeNullHanger();
+  TShapeHanger::CopyTo(target);
+  return target;
 }
 
 // ----------------------------------------------------------- frame base
@@ -325,7 +381,7 @@ void TShapeBaseHanger::RegisterVariables(TExpression& expression)
   Register(expression, this, VariableNames());
 }
 
-double TShapeBaseHanger::LookupVariable(const std::string& name, int& kind) const
+double TShapeBaseHanger::GetVariableValue(const std::string& name, int& kind) const
 {
   kind = 0;
   const bool odd = (m_rotation & 1) != 0;
@@ -417,14 +473,20 @@ void TShapeBaseHanger::Serialize(CArchive& ar)
     c = ReadFinite(ar);
 }
 
-void TShapeBaseHanger::CopyBaseTo(TShapeBaseHanger& target) const
+TShapeHanger* TShapeBaseHanger::CopyTo(TShapeHanger* target) const
 {
-  CopyShapeTo(target);
-  target.m_frameD = m_frameD;
-  target.m_frameB = m_frameB;
-  target.m_a1 = m_a1;
-  target.m_a2 = m_a2;
-  target.m_covers = m_covers;
+  if (!target)
+    target = new TShapeBaseHanger;
+  TShapeHanger::CopyTo(target);
+  auto* copy = dynamic_cast<TShapeBaseHanger*>(target);
+  if (!copy)
+    return target;
+  copy->m_frameD = m_frameD;
+  copy->m_frameB = m_frameB;
+  copy->m_a1 = m_a1;
+  copy->m_a2 = m_a2;
+  copy->m_covers = m_covers;
+  return target;
 }
 
 void TShapeBaseHanger::TurnedLegs(int h, int v, int& horizontal, int& vertical) const
@@ -471,7 +533,7 @@ std::vector<const char*> TShapeRectHanger::VariableNames() const
   return {"D", "B", "C1", "C2", "C3", "C4", "SP", "A1", "A2", "PL", "PR", "GANCI"};
 }
 
-double TShapeRectHanger::LookupVariable(const std::string& name, int& kind) const
+double TShapeRectHanger::GetVariableValue(const std::string& name, int& kind) const
 {
   kind = 0;
   if (Is(name, "SP"))
@@ -480,7 +542,7 @@ double TShapeRectHanger::LookupVariable(const std::string& name, int& kind) cons
     kind = -1;
     return Is(name, "PL") ? m_pl : m_pr;
   }
-  return TShapeBaseHanger::LookupVariable(name, kind);
+  return TShapeBaseHanger::GetVariableValue(name, kind);
 }
 
 int TShapeRectHanger::SetParameterValue(const std::string& name, double value, int flag)
@@ -510,14 +572,18 @@ bool TShapeRectHanger::BuildShapePath()
   return true;
 }
 
-std::unique_ptr<TShapeHanger> TShapeRectHanger::Clone() const
+TShapeHanger* TShapeRectHanger::CopyTo(TShapeHanger* target) const
 {
-  auto copy = std::make_unique<TShapeRectHanger>();
-  CopyBaseTo(*copy);
+  if (!target)
+    target = new TShapeRectHanger();
+  TShapeBaseHanger::CopyTo(target);
+  auto* copy = dynamic_cast<TShapeRectHanger*>(target);
+  if (!copy)
+    return target;
   copy->m_sp = m_sp;
   copy->m_pl = m_pl;
   copy->m_pr = m_pr;
-  return copy;
+  return target;
 }
 
 void TShapeRectHanger::Serialize(CArchive& ar)
@@ -548,13 +614,13 @@ std::vector<const char*> TShapeHookZHanger::VariableNames() const
   return {"D", "B", "C1", "C2", "C3", "C4", "P", "A1", "A2"};
 }
 
-double TShapeHookZHanger::LookupVariable(const std::string& name, int& kind) const
+double TShapeHookZHanger::GetVariableValue(const std::string& name, int& kind) const
 {
   if (Is(name, "P")) {
     kind = -1;
     return m_p;
   }
-  return TShapeBaseHanger::LookupVariable(name, kind);
+  return TShapeBaseHanger::GetVariableValue(name, kind);
 }
 
 int TShapeHookZHanger::GetParameterNames(std::vector<std::string>& names)
@@ -590,12 +656,16 @@ bool TShapeHookZHanger::BuildShapePath()
   return true;
 }
 
-std::unique_ptr<TShapeHanger> TShapeHookZHanger::Clone() const
+TShapeHanger* TShapeHookZHanger::CopyTo(TShapeHanger* target) const
 {
-  auto copy = std::make_unique<TShapeHookZHanger>();
-  CopyBaseTo(*copy);
+  if (!target)
+    target = new TShapeHookZHanger();
+  TShapeBaseHanger::CopyTo(target);
+  auto* copy = dynamic_cast<TShapeHookZHanger*>(target);
+  if (!copy)
+    return target;
   copy->m_p = m_p;
-  return copy;
+  return target;
 }
 
 void TShapeHookZHanger::Serialize(CArchive& ar)
@@ -622,7 +692,7 @@ std::vector<const char*> TShapeHookCHanger::VariableNames() const
   return {"ALLINEA", "OFFSET", "D", "B", "C1", "C2", "C3", "C4", "P", "A1", "A2"};
 }
 
-double TShapeHookCHanger::LookupVariable(const std::string& name, int& kind) const
+double TShapeHookCHanger::GetVariableValue(const std::string& name, int& kind) const
 {
   if (Is(name, "ALLINEA")) {
     kind = -3;
@@ -636,7 +706,7 @@ double TShapeHookCHanger::LookupVariable(const std::string& name, int& kind) con
     kind = -1;
     return m_p;
   }
-  return TShapeBaseHanger::LookupVariable(name, kind);
+  return TShapeBaseHanger::GetVariableValue(name, kind);
 }
 
 int TShapeHookCHanger::GetParameterNames(std::vector<std::string>& names)
@@ -692,14 +762,18 @@ bool TShapeHookCHanger::BuildShapePath()
   return true;
 }
 
-std::unique_ptr<TShapeHanger> TShapeHookCHanger::Clone() const
+TShapeHanger* TShapeHookCHanger::CopyTo(TShapeHanger* target) const
 {
-  auto copy = std::make_unique<TShapeHookCHanger>();
-  CopyBaseTo(*copy);
+  if (!target)
+    target = new TShapeHookCHanger();
+  TShapeBaseHanger::CopyTo(target);
+  auto* copy = dynamic_cast<TShapeHookCHanger*>(target);
+  if (!copy)
+    return target;
   copy->m_p = m_p;
   copy->m_offset = m_offset;
   copy->m_align = m_align;
-  return copy;
+  return target;
 }
 
 void TShapeHookCHanger::Serialize(CArchive& ar)
@@ -739,11 +813,12 @@ bool TShapeOmegaHanger::BuildShapePath()
   return true;
 }
 
-std::unique_ptr<TShapeHanger> TShapeOmegaHanger::Clone() const
+TShapeHanger* TShapeOmegaHanger::CopyTo(TShapeHanger* target) const
 {
-  auto copy = std::make_unique<TShapeOmegaHanger>();
-  CopyBaseTo(*copy);
-  return copy;
+  if (!target)
+    target = new TShapeOmegaHanger();
+  TShapeBaseHanger::CopyTo(target);
+  return target;
 }
 
 void TShapeOmegaHanger::Serialize(CArchive& ar)
@@ -760,13 +835,13 @@ std::vector<const char*> TShapeOctagonHanger::VariableNames() const
   return {"D", "B", "C1", "C2", "C3", "C4", "SP", "A1", "A2", "GANCI"};
 }
 
-double TShapeOctagonHanger::LookupVariable(const std::string& name, int& kind) const
+double TShapeOctagonHanger::GetVariableValue(const std::string& name, int& kind) const
 {
   if (Is(name, "SP")) {
     kind = 0;
     return m_sp;
   }
-  return TShapeBaseHanger::LookupVariable(name, kind);
+  return TShapeBaseHanger::GetVariableValue(name, kind);
 }
 
 void TShapeOctagonHanger::ResetValues()
@@ -790,12 +865,16 @@ bool TShapeOctagonHanger::BuildShapePath()
   return true;
 }
 
-std::unique_ptr<TShapeHanger> TShapeOctagonHanger::Clone() const
+TShapeHanger* TShapeOctagonHanger::CopyTo(TShapeHanger* target) const
 {
-  auto copy = std::make_unique<TShapeOctagonHanger>();
-  CopyBaseTo(*copy);
+  if (!target)
+    target = new TShapeOctagonHanger();
+  TShapeBaseHanger::CopyTo(target);
+  auto* copy = dynamic_cast<TShapeOctagonHanger*>(target);
+  if (!copy)
+    return target;
   copy->m_sp = m_sp;
-  return copy;
+  return target;
 }
 
 void TShapeOctagonHanger::Serialize(CArchive& ar)
@@ -816,13 +895,13 @@ std::vector<const char*> TShapeRhombHanger::VariableNames() const
   return {"D", "B", "C1", "C2", "C3", "C4", "SP", "A1", "A2", "A3", "GANCI"};
 }
 
-double TShapeRhombHanger::LookupVariable(const std::string& name, int& kind) const
+double TShapeRhombHanger::GetVariableValue(const std::string& name, int& kind) const
 {
   if (Is(name, "SP") || Is(name, "A3")) {
     kind = 0;
     return Is(name, "SP") ? m_sp : m_a3;
   }
-  return TShapeBaseHanger::LookupVariable(name, kind);
+  return TShapeBaseHanger::GetVariableValue(name, kind);
 }
 
 int TShapeRhombHanger::GetParameterNames(std::vector<std::string>& names)
@@ -864,13 +943,17 @@ bool TShapeRhombHanger::BuildShapePath()
   return true;
 }
 
-std::unique_ptr<TShapeHanger> TShapeRhombHanger::Clone() const
+TShapeHanger* TShapeRhombHanger::CopyTo(TShapeHanger* target) const
 {
-  auto copy = std::make_unique<TShapeRhombHanger>();
-  CopyBaseTo(*copy);
+  if (!target)
+    target = new TShapeRhombHanger();
+  TShapeBaseHanger::CopyTo(target);
+  auto* copy = dynamic_cast<TShapeRhombHanger*>(target);
+  if (!copy)
+    return target;
   copy->m_sp = m_sp;
   copy->m_a3 = m_a3;
-  return copy;
+  return target;
 }
 
 void TShapeRhombHanger::Serialize(CArchive& ar)
@@ -892,7 +975,7 @@ std::vector<const char*> TShapeGenericRectHanger::VariableNames() const
   return {"ALLINEA", "X1", "D", "B", "C1", "C2", "C3", "C4", "A1", "A2", "GANCI"};
 }
 
-double TShapeGenericRectHanger::LookupVariable(const std::string& name, int& kind) const
+double TShapeGenericRectHanger::GetVariableValue(const std::string& name, int& kind) const
 {
   if (Is(name, "ALLINEA")) {
     kind = -3;
@@ -902,7 +985,7 @@ double TShapeGenericRectHanger::LookupVariable(const std::string& name, int& kin
     kind = 0;
     return m_x1;
   }
-  return TShapeBaseHanger::LookupVariable(name, kind);
+  return TShapeBaseHanger::GetVariableValue(name, kind);
 }
 
 int TShapeGenericRectHanger::GetParameterNames(std::vector<std::string>& names)
@@ -936,7 +1019,7 @@ void TShapeGenericRectHanger::GetLegCounts(int& horizontal, int& vertical) const
 double TShapeGenericRectHanger::GetSectionFactor() const
 {
   int kind;
-  const double across = LookupVariable("B", kind);
+  const double across = GetVariableValue("B", kind);
   if (!(across > 0))
     return 1.0;
   return m_x1 / across > 0.5 ? 2.0 : 1.0;
@@ -956,13 +1039,17 @@ bool TShapeGenericRectHanger::BuildShapePath()
   return true;
 }
 
-std::unique_ptr<TShapeHanger> TShapeGenericRectHanger::Clone() const
+TShapeHanger* TShapeGenericRectHanger::CopyTo(TShapeHanger* target) const
 {
-  auto copy = std::make_unique<TShapeGenericRectHanger>();
-  CopyBaseTo(*copy);
+  if (!target)
+    target = new TShapeGenericRectHanger();
+  TShapeBaseHanger::CopyTo(target);
+  auto* copy = dynamic_cast<TShapeGenericRectHanger*>(target);
+  if (!copy)
+    return target;
   copy->m_x1 = m_x1;
   copy->m_align = m_align;
-  return copy;
+  return target;
 }
 
 void TShapeGenericRectHanger::Serialize(CArchive& ar)
@@ -984,13 +1071,13 @@ std::vector<const char*> TShapeGenericOctHanger::VariableNames() const
   return {"X1", "X2", "X3", "X4", "D", "B", "C1", "C2", "C3", "C4", "A1", "A2", "GANCI"};
 }
 
-double TShapeGenericOctHanger::LookupVariable(const std::string& name, int& kind) const
+double TShapeGenericOctHanger::GetVariableValue(const std::string& name, int& kind) const
 {
   if (name.size() == 2 && name[0] == 'X' && name[1] >= '1' && name[1] <= '4') {
     kind = 0;
     return m_x[static_cast<std::size_t>(name[1] - '1')];
   }
-  return TShapeBaseHanger::LookupVariable(name, kind);
+  return TShapeBaseHanger::GetVariableValue(name, kind);
 }
 
 int TShapeGenericOctHanger::GetParameterNames(std::vector<std::string>& names)
@@ -1013,7 +1100,7 @@ int TShapeGenericOctHanger::SetParameterValue(const std::string& name, double va
 double TShapeGenericOctHanger::GetSectionFactor() const
 {
   int kind;
-  const double b = LookupVariable("B", kind), d = LookupVariable("D", kind);
+  const double b = GetVariableValue("B", kind), d = GetVariableValue("D", kind);
   auto count = [](double x, double across) { return across > 0 && x / across > 0.5 ? 2.0 : 1.0; };
   return std::max({1.0, count(m_x[0], b), count(m_x[2], b), count(m_x[1], d), count(m_x[3], d)});
 }
@@ -1033,12 +1120,16 @@ bool TShapeGenericOctHanger::BuildShapePath()
   return true;
 }
 
-std::unique_ptr<TShapeHanger> TShapeGenericOctHanger::Clone() const
+TShapeHanger* TShapeGenericOctHanger::CopyTo(TShapeHanger* target) const
 {
-  auto copy = std::make_unique<TShapeGenericOctHanger>();
-  CopyBaseTo(*copy);
+  if (!target)
+    target = new TShapeGenericOctHanger();
+  TShapeBaseHanger::CopyTo(target);
+  auto* copy = dynamic_cast<TShapeGenericOctHanger*>(target);
+  if (!copy)
+    return target;
   copy->m_x = m_x;
-  return copy;
+  return target;
 }
 
 void TShapeGenericOctHanger::Serialize(CArchive& ar)
@@ -1061,7 +1152,7 @@ void TShapeCircularHanger::RegisterVariables(TExpression& expression)
   Register(expression, this, {"D", "C1", "A1", "A2", "GANCI", "TIPO"});
 }
 
-double TShapeCircularHanger::LookupVariable(const std::string& name, int& kind) const
+double TShapeCircularHanger::GetVariableValue(const std::string& name, int& kind) const
 {
   kind = 0;
   if (Is(name, "D"))
@@ -1148,16 +1239,20 @@ int TShapeCircularHanger::PlaceOnSection(const TSection* section)
   return 1;
 }
 
-std::unique_ptr<TShapeHanger> TShapeCircularHanger::Clone() const
+TShapeHanger* TShapeCircularHanger::CopyTo(TShapeHanger* target) const
 {
-  auto copy = std::make_unique<TShapeCircularHanger>();
-  CopyShapeTo(*copy);
+  if (!target)
+    target = new TShapeCircularHanger();
+  TShapeHanger::CopyTo(target);
+  auto* copy = dynamic_cast<TShapeCircularHanger*>(target);
+  if (!copy)
+    return target;
   copy->m_d = m_d;
   copy->m_a1 = m_a1;
   copy->m_a2 = m_a2;
   copy->m_c1 = m_c1;
   copy->m_type = m_type;
-  return copy;
+  return target;
 }
 
 void TShapeCircularHanger::Serialize(CArchive& ar)
@@ -1188,7 +1283,7 @@ std::vector<const char*> TShapeMultipleRectHanger::VariableNames() const
   return {"D", "B", "C1", "C2", "C3", "C4", "SP", "A1", "A2", "N1", "N2"};
 }
 
-double TShapeMultipleRectHanger::LookupVariable(const std::string& name, int& kind) const
+double TShapeMultipleRectHanger::GetVariableValue(const std::string& name, int& kind) const
 {
   if (Is(name, "SP")) {
     kind = 0;
@@ -1198,7 +1293,7 @@ double TShapeMultipleRectHanger::LookupVariable(const std::string& name, int& ki
     kind = -2;
     return Is(name, "N1") ? m_n1 : m_n2;
   }
-  return TShapeBaseHanger::LookupVariable(name, kind);
+  return TShapeBaseHanger::GetVariableValue(name, kind);
 }
 
 int TShapeMultipleRectHanger::GetParameterNames(std::vector<std::string>& names)
@@ -1374,6 +1469,13 @@ void TShapeMultipleRectHanger::DrawOutline(IHangerDrawContext& dc) const
     sub->DrawOutline(dc);
 }
 
+void TShapeMultipleRectHanger::Draw(IHangerDrawContext& dc, const THangerLayerStyle* reinforcement,
+                                    bool detailed, double angle) const
+{
+  for (const auto& sub : m_subs)
+    sub->Draw(dc, reinforcement, detailed, angle);
+}
+
 void TShapeMultipleRectHanger::DrawDetailed(IHangerDrawContext& dc, const THangerLayerStyle* style,
                                             const THangerScheduleGroup* group, double scale) const
 {
@@ -1381,16 +1483,21 @@ void TShapeMultipleRectHanger::DrawDetailed(IHangerDrawContext& dc, const THange
     sub->DrawDetailed(dc, style, group, scale);
 }
 
-std::unique_ptr<TShapeHanger> TShapeMultipleRectHanger::Clone() const
+TShapeHanger* TShapeMultipleRectHanger::CopyTo(TShapeHanger* target) const
 {
-  auto copy = std::make_unique<TShapeMultipleRectHanger>(2, 2);
-  CopyBaseTo(*copy);
+  if (!target)
+    target = new TShapeMultipleRectHanger(2, 2);
+  TShapeBaseHanger::CopyTo(target);
+  auto* copy = dynamic_cast<TShapeMultipleRectHanger*>(target);
+  if (!copy)
+    return target;
   copy->m_sp = m_sp;
   copy->m_n1 = m_n1;
   copy->m_n2 = m_n2;
+  copy->m_subs.clear();
   for (const auto& sub : m_subs)
     copy->m_subs.push_back(sub->Clone());
-  return copy;
+  return target;
 }
 
 void TShapeMultipleRectHanger::Serialize(CArchive& ar)

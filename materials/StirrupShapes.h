@@ -31,7 +31,7 @@ enum {
 class TShapeNullHanger : public TShapeHanger {
   DECLARE_SERIAL(TShapeNullHanger)
 public:
-  std::unique_ptr<TShapeHanger> Clone() const override;
+  TShapeHanger* CopyTo(TShapeHanger* target) const override;
   void GetLegCounts(int& horizontal, int& vertical) const override { horizontal = vertical = 0; }
   int GetKind() const override { return 0; }
   std::string GetShapeName() const override { return "Nulla"; }
@@ -43,9 +43,10 @@ class TShapeBaseHanger : public TShapeHanger {
   DECLARE_DYNAMIC(TShapeBaseHanger)
 public:
   void Serialize(CArchive& ar) override;
+  TShapeHanger* CopyTo(TShapeHanger* target) const override;
   int PlaceOnSection(const TSection* section) override;
   void RegisterVariables(TExpression& expression) override;
-  double LookupVariable(const std::string& name, int& kind) const override;
+  double GetVariableValue(const std::string& name, int& kind) const override;
   int GetParameterNames(std::vector<std::string>& names) override;
   // Lengths in metres; a cover set under Ck lands at position
   // (rotation + k - 1) mod 4. 0 for a name the class does not take.
@@ -62,7 +63,6 @@ public:
 protected:
   // Names of the class's variables in registration order.
   virtual std::vector<const char*> VariableNames() const;
-  void CopyBaseTo(TShapeBaseHanger& target) const;
   // Legs h and v, exchanged for an odd rotation.
   void TurnedLegs(int h, int v, int& horizontal, int& vertical) const;
   // The given names, then the base's.
@@ -78,9 +78,9 @@ class TShapeRectHanger : public TShapeBaseHanger {
   DECLARE_SERIAL(TShapeRectHanger)
 public:
   TShapeRectHanger() { m_a2 = 0.025; }
-  std::unique_ptr<TShapeHanger> Clone() const override;
+  TShapeHanger* CopyTo(TShapeHanger* target) const override;
   void Serialize(CArchive& ar) override;
-  double LookupVariable(const std::string& name, int& kind) const override;
+  double GetVariableValue(const std::string& name, int& kind) const override;
   int SetParameterValue(const std::string& name, double value, int flag = 0) override;
   void GetLegCounts(int& horizontal, int& vertical) const override { horizontal = vertical = 2; }
   int GetKind() const override { return 1; }
@@ -101,9 +101,9 @@ class TShapeHookZHanger : public TShapeBaseHanger {
   DECLARE_SERIAL(TShapeHookZHanger)
 public:
   TShapeHookZHanger();
-  std::unique_ptr<TShapeHanger> Clone() const override;
+  TShapeHanger* CopyTo(TShapeHanger* target) const override;
   void Serialize(CArchive& ar) override;
-  double LookupVariable(const std::string& name, int& kind) const override;
+  double GetVariableValue(const std::string& name, int& kind) const override;
   int GetParameterNames(std::vector<std::string>& names) override;
   int SetParameterValue(const std::string& name, double value, int flag = 0) override;
   void GetLegCounts(int& horizontal, int& vertical) const override;
@@ -125,9 +125,9 @@ class TShapeHookCHanger : public TShapeBaseHanger {
   DECLARE_SERIAL(TShapeHookCHanger)
 public:
   TShapeHookCHanger();
-  std::unique_ptr<TShapeHanger> Clone() const override;
+  TShapeHanger* CopyTo(TShapeHanger* target) const override;
   void Serialize(CArchive& ar) override;
-  double LookupVariable(const std::string& name, int& kind) const override;
+  double GetVariableValue(const std::string& name, int& kind) const override;
   int GetParameterNames(std::vector<std::string>& names) override;
   int SetParameterValue(const std::string& name, double value, int flag = 0) override;
   int GetOptionList(const std::string& name, std::vector<std::string>& options) override;
@@ -152,7 +152,7 @@ class TShapeOmegaHanger : public TShapeBaseHanger {
   DECLARE_SERIAL(TShapeOmegaHanger)
 public:
   TShapeOmegaHanger() { m_hookType = 0; }
-  std::unique_ptr<TShapeHanger> Clone() const override;
+  TShapeHanger* CopyTo(TShapeHanger* target) const override;
   void Serialize(CArchive& ar) override;
   void GetLegCounts(int& horizontal, int& vertical) const override;
   int GetKind() const override { return 5; }
@@ -171,9 +171,9 @@ class TShapeOctagonHanger : public TShapeBaseHanger {
   DECLARE_SERIAL(TShapeOctagonHanger)
 public:
   TShapeOctagonHanger() { m_a2 = 0.0125; }
-  std::unique_ptr<TShapeHanger> Clone() const override;
+  TShapeHanger* CopyTo(TShapeHanger* target) const override;
   void Serialize(CArchive& ar) override;
-  double LookupVariable(const std::string& name, int& kind) const override;
+  double GetVariableValue(const std::string& name, int& kind) const override;
   int GetKind() const override { return 7; }
   std::string GetShapeName() const override { return "Ottagono"; }
 
@@ -190,9 +190,9 @@ class TShapeRhombHanger : public TShapeBaseHanger {
   DECLARE_SERIAL(TShapeRhombHanger)
 public:
   TShapeRhombHanger() { m_a2 = 0.0125; }
-  std::unique_ptr<TShapeHanger> Clone() const override;
+  TShapeHanger* CopyTo(TShapeHanger* target) const override;
   void Serialize(CArchive& ar) override;
-  double LookupVariable(const std::string& name, int& kind) const override;
+  double GetVariableValue(const std::string& name, int& kind) const override;
   int GetParameterNames(std::vector<std::string>& names) override;
   int SetParameterValue(const std::string& name, double value, int flag = 0) override;
   int GetKind() const override { return 6; }
@@ -212,9 +212,9 @@ class TShapeGenericRectHanger : public TShapeBaseHanger {
   DECLARE_SERIAL(TShapeGenericRectHanger)
 public:
   TShapeGenericRectHanger() { m_a2 = 0.025; }
-  std::unique_ptr<TShapeHanger> Clone() const override;
+  TShapeHanger* CopyTo(TShapeHanger* target) const override;
   void Serialize(CArchive& ar) override;
-  double LookupVariable(const std::string& name, int& kind) const override;
+  double GetVariableValue(const std::string& name, int& kind) const override;
   int GetParameterNames(std::vector<std::string>& names) override;
   int SetParameterValue(const std::string& name, double value, int flag = 0) override;
   int GetOptionList(const std::string& name, std::vector<std::string>& options) override;
@@ -238,9 +238,9 @@ class TShapeGenericOctHanger : public TShapeBaseHanger {
   DECLARE_SERIAL(TShapeGenericOctHanger)
 public:
   TShapeGenericOctHanger() { m_a2 = 0.01; }
-  std::unique_ptr<TShapeHanger> Clone() const override;
+  TShapeHanger* CopyTo(TShapeHanger* target) const override;
   void Serialize(CArchive& ar) override;
-  double LookupVariable(const std::string& name, int& kind) const override;
+  double GetVariableValue(const std::string& name, int& kind) const override;
   int GetParameterNames(std::vector<std::string>& names) override;
   int SetParameterValue(const std::string& name, double value, int flag = 0) override;
   int GetKind() const override { return 8; }
@@ -259,11 +259,11 @@ protected:
 class TShapeCircularHanger : public TShapeHanger {
   DECLARE_SERIAL(TShapeCircularHanger)
 public:
-  std::unique_ptr<TShapeHanger> Clone() const override;
+  TShapeHanger* CopyTo(TShapeHanger* target) const override;
   void Serialize(CArchive& ar) override;
   int PlaceOnSection(const TSection* section) override;
   void RegisterVariables(TExpression& expression) override;
-  double LookupVariable(const std::string& name, int& kind) const override;
+  double GetVariableValue(const std::string& name, int& kind) const override;
   int GetParameterNames(std::vector<std::string>& names) override;
   int SetParameterValue(const std::string& name, double value, int flag = 0) override;
   int GetOptionList(const std::string& name, std::vector<std::string>& options) override;
@@ -288,11 +288,11 @@ class TShapeMultipleRectHanger : public TShapeBaseHanger {
 public:
   TShapeMultipleRectHanger() : TShapeMultipleRectHanger(2, 2) {}
   TShapeMultipleRectHanger(int n1, int n2);
-  std::unique_ptr<TShapeHanger> Clone() const override;
+  TShapeHanger* CopyTo(TShapeHanger* target) const override;
   void Serialize(CArchive& ar) override;
   int BuildFormulas(bool withDefaults) override;
   int PlaceOnSection(const TSection* section) override;
-  double LookupVariable(const std::string& name, int& kind) const override;
+  double GetVariableValue(const std::string& name, int& kind) const override;
   int GetParameterNames(std::vector<std::string>& names) override;
   int SetParameterValue(const std::string& name, double value, int flag = 0) override;
   void CollectShapes(std::vector<TShapeHanger*>& flat) override;
@@ -306,6 +306,8 @@ public:
   // turned by `angle`.
   int GetBoundingRect(T2DRect& out, double angle, bool drawnPath) const override;
   void DrawOutline(IHangerDrawContext& dc) const override;
+  void Draw(IHangerDrawContext& dc, const THangerLayerStyle* reinforcement, bool detailed,
+            double angle) const override;
   void DrawDetailed(IHangerDrawContext& dc, const THangerLayerStyle* style, const THangerScheduleGroup* group,
                     double scale) const override;
 
@@ -346,6 +348,11 @@ struct SHookBuilder {
 // Hook type 2, both lengths 0.
 void InitHookBuilder(SHookBuilder& builder);
 void BuildStirrupHooks(SHookBuilder& builder, TShapeHanger& shape);
+// The hooks of a start corner one of whose sides (the closing one or the
+// first) is no longer than 0.02 m: the laps run over the short side.
+// Expects both outlines opened and the builder's type and lengths set, as
+// BuildStirrupHooks leaves them.
+void BuildShortSideHooks(SHookBuilder& builder, TShapeHanger& shape, bool closingSideShort);
 // The same with a builder of its own.
 void BuildStirrupHooks(TShapeHanger& shape);
 

@@ -5,7 +5,10 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "materials/CatalogueLinks.h"
 #include "materials/MaterialCatalogues.h"
+#include "materials/SteelHangerProperty.h"
+#include "materials/SteelRodProperty.h"
 
 namespace {
 
@@ -21,8 +24,7 @@ std::unique_ptr<TConcrete> Named(const std::string& name, double rck = 30)
 class Holder : public TParameter, public TCatalogueManager {
 public:
   Holder(TConcreteCatalogue& concretes, TReinforcementCatalogue& steels)
-      : m_catalogues{&concretes, &steels},
-        m_classes{RUNTIME_CLASS(TConcrete), RUNTIME_CLASS(TReinforcement)}
+      : m_catalogues{&concretes, &steels}, m_classes{RUNTIME_CLASS(TConcrete), RUNTIME_CLASS(TReinforcement)}
   {
   }
   int Notify(int code, int a, std::intptr_t b) override
@@ -61,11 +63,19 @@ TEST(CatalogueColours, SequenceOfBaseColoursAndShades)
   struct {
     int k, colour;
   } cases[] = {
-      {0, 0xff0000}, {1, 0x0000ff}, {2, 0x00ff00}, {3, 0xffff00}, {4, 0xff00ff}, {5, 0x00ffff},
+      {0, 0xff0000},
+      {1, 0x0000ff},
+      {2, 0x00ff00},
+      {3, 0xffff00},
+      {4, 0xff00ff},
+      {5, 0x00ffff},
       // 255 * 0.75 = 191.25, 255 * 0.875 = 223.125, 255 * 0.5 = 127.5: truncated.
-      {6, 0xbf0000}, {12, 0xdf0000}, {54, 0x7f0000},
+      {6, 0xbf0000},
+      {12, 0xdf0000},
+      {54, 0x7f0000},
       // 0x0000ff of counter 7 at 0.75; 0xffff00 of counter 9 at 0.75.
-      {7, 0x0000bf}, {9, 0xbfbf00},
+      {7, 0x0000bf},
+      {9, 0xbfbf00},
   };
   for (const auto& c : cases)
     EXPECT_EQ(CatalogueColour(c.k), c.colour) << c.k;
@@ -192,10 +202,13 @@ TEST(CatalogueManager, SelectionMovesTheLink)
   EXPECT_EQ(holder.OnCatalogueChange(5, 0, 0), 1);
   EXPECT_TRUE(Linked(*cat.GetAt(3), &holder));
 
-  // Removal by class: the holder falls back to the first element.
+  // Removal by class: the holder falls back to the first element. An
+  // object of no class the holder knows changes nothing.
   TReinforcement stray;
-  EXPECT_THROW(holder.OnCatalogueChange(1, -1, reinterpret_cast<std::intptr_t>(static_cast<CObject*>(&holder))),
-               std::out_of_range);
+  EXPECT_EQ(holder.OnCatalogueChange(1, -1, reinterpret_cast<std::intptr_t>(static_cast<CObject*>(&holder))),
+            1);
+  EXPECT_EQ(holder.m_selection[0], 3);
+  EXPECT_TRUE(Linked(*cat.GetAt(3), &holder));
   holder.OnCatalogueChange(1, -1, reinterpret_cast<std::intptr_t>(static_cast<CObject*>(cat.GetAt(3))));
   EXPECT_EQ(holder.m_selection[0], 0);
   EXPECT_TRUE(Linked(*cat.GetAt(0), &holder));
@@ -242,7 +255,7 @@ TEST(DefaultCatalogues, ElementsInOrderWithTheirColours)
     const char* name;
     double sigmaAdm, fyk, ftk, a5, gammaS;
   } grades[] = {
-      {"Feb44k", 255e6, 430e6, 540e6, 0.12, 1.15},        {"Feb38k", 215e6, 375e6, 450e6, 0.14, 1.15},
+      {"Feb44k", 255e6, 430e6, 540e6, 0.12, 1.15},       {"Feb38k", 215e6, 375e6, 450e6, 0.14, 1.15},
       {"Fe510-under40", 240e6, 355e6, 510e6, 0.22, 1.1}, {"Fe510-over40", 210e6, 315e6, 510e6, 0.22, 1.1},
       {"B450C", 255e6, 450e6, 540e6, 0.12, 1.15},
   };
@@ -268,4 +281,179 @@ TEST(DefaultCatalogues, ElementsInOrderWithTheirColours)
   }
   TheReinforcementCatalogue().RemoveAll();
   TheConcreteCatalogue().RemoveAll();
+}
+
+namespace {
+
+// A holder of one element index for every section type's catalogue, the
+// way stirrup groups, bars and rod-definition groups keep theirs.
+class SharedIndexHolder : public TParameter, public TCatalogueManager {
+public:
+  explicit SharedIndexHolder(TCatalogueLinkLists& lists) : m_lists(lists) {}
+  int Notify(int code, int a, std::intptr_t b) override
+  {
+    OnCatalogueChange(code, a, b);
+    return TParameter::Notify(code, a, b);
+  }
+  int& GetSelectionRef(int catalogue) override { return m_lists.IndexRef(catalogue, m_index); }
+  const std::vector<CElementCatalogue*>& GetCatalogues() const override { return m_lists.GetCatalogues(); }
+  const std::vector<const CRuntimeClass*>& GetElementClasses() const override
+  {
+    return m_lists.GetElementClasses();
+  }
+  TParameter* GetLinkOwner() override { return this; }
+
+  int m_index = -1;
+
+private:
+  TCatalogueLinkLists& m_lists;
+};
+
+// The beam's two indices, one per material.
+class BeamHolder : public SharedIndexHolder {
+public:
+  BeamHolder() : SharedIndexHolder(ConcreteBeamCatalogueLinks()) {}
+  int& GetSelectionRef(int catalogue) override
+  {
+    return ConcreteBeamCatalogueLinks().IndexRef(catalogue, catalogue == 1 ? m_steel : m_index);
+  }
+  int m_steel = -1;
+};
+
+} // namespace
+
+// Each kind of holder has its lists with catalogue number k at position k,
+// and hands out the end marker for a number it does not have.
+TEST(CatalogueLinks, ListsOfEveryKindOfHolder)
+{
+  struct Case {
+    const char* name;
+    TCatalogueLinkLists& lists;
+    int count;
+    CElementCatalogue* (*catalogue)(int);
+    const CRuntimeClass* elementClass;
+  };
+  const Case cases[] = {
+      {"stirrup groups", HangerGroupCatalogueLinks(), 21,
+       [](int k) -> CElementCatalogue* { return GetHangerPropertyCatalogue(k); },
+       RUNTIME_CLASS(TSteelHangerProperty)},
+      {"bars", SteelRodCatalogueLinks(), 21,
+       [](int k) -> CElementCatalogue* { return GetRodPropertyCatalogue(k); },
+       RUNTIME_CLASS(TSteelRodProperty)},
+      {"rod-definition groups", RodDefGroupCatalogueLinks(), 21,
+       [](int k) -> CElementCatalogue* { return GetRodPropertyCatalogue(k); },
+       RUNTIME_CLASS(TSteelRodProperty)},
+      {"beams", ConcreteBeamCatalogueLinks(), 2,
+       [](int k) -> CElementCatalogue* {
+         return k == 0 ? static_cast<CElementCatalogue*>(&TheConcreteCatalogue())
+                       : &TheReinforcementCatalogue();
+       },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SharedIndexHolder holder(c.lists);
+    RegisterCatalogues(holder);
+    RegisterCatalogues(holder);
+    ASSERT_EQ(holder.GetCatalogues().size(), static_cast<std::size_t>(c.count));
+    ASSERT_EQ(holder.GetElementClasses().size(), static_cast<std::size_t>(c.count));
+    for (int k = 0; k < c.count; ++k) {
+      EXPECT_EQ(holder.GetCatalogue(k), c.catalogue(k)) << k;
+      if (c.elementClass) {
+        EXPECT_EQ(holder.GetElementClasses()[k], c.elementClass) << k;
+      }
+    }
+    for (int k : {c.count, c.count + 1, -1, -100}) {
+      int& ref = holder.GetSelectionRef(k);
+      EXPECT_EQ(&ref, &CatalogueEndMarker()) << k;
+      EXPECT_EQ(ref, 0x7FFFFFFF) << k;
+    }
+    EXPECT_EQ(&holder.GetSelectionRef(0), &holder.m_index);
+    EXPECT_EQ(&holder.GetSelectionRef(c.count - 1), &holder.m_index);
+    EXPECT_THROW(holder.GetCatalogue(c.count), std::out_of_range);
+  }
+  EXPECT_EQ(ConcreteBeamCatalogueLinks().GetElementClasses()[0], RUNTIME_CLASS(TConcrete));
+  EXPECT_EQ(ConcreteBeamCatalogueLinks().GetElementClasses()[1], RUNTIME_CLASS(TReinforcement));
+  BeamHolder beam;
+  EXPECT_NE(&beam.GetSelectionRef(0), &beam.GetSelectionRef(1));
+  EXPECT_EQ(&beam.GetSelectionRef(2), &CatalogueEndMarker());
+
+  // A stray write through the marker does not outlive the next request.
+  CatalogueEndMarker() = 5;
+  EXPECT_EQ(beam.GetSelectionRef(2), 0x7FFFFFFF);
+}
+
+// Catalogues freed and made again (a new model) are the ones the lists give.
+TEST(CatalogueLinks, CataloguesMadeAgainAreFollowed)
+{
+  SharedIndexHolder holder(HangerGroupCatalogueLinks());
+  RegisterCatalogues(holder);
+  FreeHangerPropertyCatalogues();
+  CElementCatalogue* remade = GetHangerPropertyCatalogue(7);
+  EXPECT_EQ(holder.GetCatalogue(7), remade);
+  FreeHangerPropertyCatalogues();
+}
+
+// A stirrup group's one index moves with selections and notifications in
+// whichever section type's catalogue it is asked for.
+TEST(CatalogueLinks, StirrupGroupSelectionsAndNotifications)
+{
+  FreeHangerPropertyCatalogues();
+  THangerPropertyCatalogue& cat = *GetHangerPropertyCatalogue(3);
+  while (cat.GetItemCount() > 0)
+    cat.RemoveAt(0);
+  for (int i = 0; i < 3; ++i)
+    cat.Add(std::make_unique<TSteelHangerProperty>());
+  SharedIndexHolder group(HangerGroupCatalogueLinks());
+
+  struct Step {
+    const char* what;
+    int element;
+    int force;
+    int answer;
+    int index;
+  };
+  const Step steps[] = {
+      {"beyond", 3, 0, 0, -1},           {"first", 1, 0, 1, 1},          {"negative", -1, 0, 0, 1},
+      {"negative, forced", -1, 1, 0, 1}, {"beyond, forced", 3, 1, 0, 1}, {"same, not forced", 1, 0, 1, 1},
+      {"same, forced", 1, 1, 1, 1},      {"moved", 2, 0, 1, 2},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    EXPECT_EQ(group.SetSelection(3, s.element, s.force), s.answer);
+    EXPECT_EQ(group.m_index, s.index);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(Linked(*cat.GetAt(i), &group), i == s.index) << i;
+  }
+  EXPECT_EQ(group.GetSelectedElement(3), cat.GetAt(2));
+  EXPECT_EQ(group.OnSelectionChanged(3), 1);
+
+  // Code 4 names the element class, code 7 the catalogue number.
+  EXPECT_EQ(
+      group.OnCatalogueChange(4, 0, reinterpret_cast<std::intptr_t>(RUNTIME_CLASS(TSteelHangerProperty))), 1);
+  EXPECT_EQ(group.m_index, 0);
+  EXPECT_EQ(group.OnCatalogueChange(7, 2, 20), 1);
+  EXPECT_EQ(group.m_index, 2);
+  EXPECT_EQ(group.OnCatalogueChange(7, 1, 21), 1);
+  EXPECT_EQ(group.m_index, 2);
+
+  // Code 1 for an object of a class no catalogue holds changes nothing;
+  // for an element of the stirrup class the group falls back to element 0
+  // of the catalogue found first for that class.
+  TConcrete stranger(30, 1);
+  EXPECT_EQ(group.OnCatalogueChange(1, -1, reinterpret_cast<std::intptr_t>(static_cast<CObject*>(&stranger))),
+            1);
+  EXPECT_EQ(group.m_index, 2);
+  EXPECT_EQ(group.OnCatalogueChange(1, 3, 0), 1);
+  EXPECT_EQ(group.m_index, 0);
+  EXPECT_TRUE(Linked(*cat.GetAt(0), &group));
+
+  // Code 5 links the group to its element again after a read.
+  cat.GetAt(0)->RemoveLink(&group);
+  group.m_index = 1;
+  EXPECT_EQ(group.OnCatalogueChange(5, 0, 0), 1);
+  EXPECT_TRUE(Linked(*cat.GetAt(1), &group));
+  for (int i = 0; i < 3; ++i)
+    cat.GetAt(i)->RemoveLink(&group);
+  FreeHangerPropertyCatalogues();
 }

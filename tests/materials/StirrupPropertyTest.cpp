@@ -16,12 +16,9 @@ namespace {
 class LegShape : public TShapeHanger {
 public:
   LegShape(int h, int v) : m_h(h), m_v(v) {}
-  std::unique_ptr<TShapeHanger> Clone() const override
+  TShapeHanger* CopyTo(TShapeHanger* target) const override
   {
-    auto copy = std::make_unique<LegShape>(m_h, m_v);
-    copy->m_zone = m_zone;
-    copy->m_rotation = m_rotation;
-    return copy;
+    return TShapeHanger::CopyTo(target ? target : new LegShape(m_h, m_v));
   }
   void GetLegCounts(int& horizontal, int& vertical) const override
   {

@@ -56,7 +56,12 @@ public:
     contours.push_back(contour);
     offsets.push_back(offset);
   }
-  void DrawDimension(const T2DPoint&, const T2DPoint&) override { ++dimensions; }
+  void DrawDimension(const T2DPoint& p1, const T2DPoint& p2) override
+  {
+    ++dimensions;
+    dimensionEnds.push_back({p1, p2});
+  }
+  void SetDimensionStyle(const std::string& name) override { dimensionStyles.push_back(name); }
   void PushTransform() override { stack.push_back(offset); }
   void Translate(double dx, double dy) override { offset = {offset.x + dx, offset.y + dy}; }
   void PopTransform() override
@@ -72,6 +77,8 @@ public:
   std::vector<std::uint32_t> colours;
   THangerFont font;
   int dimensions = 0;
+  std::vector<std::pair<T2DPoint, T2DPoint>> dimensionEnds;
+  std::vector<std::string> dimensionStyles;
   T2DPoint offset;
   std::vector<T2DPoint> stack;
 };
@@ -233,9 +240,8 @@ namespace {
 // the corner geometry of a worked example.
 class HandShape : public TShapeHanger {
 public:
-  std::unique_ptr<TShapeHanger> Clone() const override { return nullptr; }
   void GetLegCounts(int& h, int& v) const override { h = v = 0; }
-  double LookupVariable(const std::string& name, int& kind) const override
+  double GetVariableValue(const std::string& name, int& kind) const override
   {
     kind = 0;
     return name == "A1" ? 0.1 : name == "A2" ? 0.05 : 0.0;
@@ -1477,4 +1483,205 @@ TEST_F(StirrupShapes, ArcsOverflowingToNoAngleStillHaveBounds)
   for (bool drawn : {false, true})
     circle->GetBoundingRect(box, 0.5, drawn);
   circle->GetExtent(box, 1.0, 0);
+}
+
+// A copy made into a given shape returns that shape: the parts the two
+// classes share are copied, the target's own values stay, and a multiple
+// stirrup's parts are replaced rather than added to.
+TEST_F(StirrupShapes, CopiesIntoAGivenShape)
+{
+  TShapeRectHanger rect;
+  rect.BuildFormulas(true);
+  rect.SetHookType(1);
+  rect.SetFrameIndex(2);
+  rect.m_covers = {0.03, 0.04, 0.05, 0.06};
+  rect.m_a1 = 0.2;
+  rect.m_pl = 0.25;
+
+  TShapeRectHanger same;
+  same.m_text = "own label";
+  EXPECT_EQ(rect.CopyTo(&same), &same);
+  EXPECT_EQ(same.m_text, "own label");
+  EXPECT_EQ(same.m_pl, 0.25);
+  EXPECT_EQ(same.GetHookType(), 1);
+  EXPECT_EQ(same.m_zone, 2);
+  EXPECT_EQ(same.GetPath().size(), rect.GetPath().size());
+
+  // A tie takes the frame part only and keeps where it stands.
+  TShapeHookZHanger tie;
+  tie.m_p = 0.3;
+  EXPECT_EQ(rect.CopyTo(&tie), &tie);
+  EXPECT_EQ(tie.m_covers, rect.m_covers);
+  EXPECT_EQ(tie.m_a1, 0.2);
+  EXPECT_EQ(tie.m_p, 0.3);
+
+  // A frame-less target takes the shape part only.
+  TShapeCircularHanger circle;
+  circle.m_c1 = 0.07;
+  EXPECT_EQ(rect.CopyTo(&circle), &circle);
+  EXPECT_EQ(circle.m_zone, 2);
+  EXPECT_EQ(circle.m_c1, 0.07);
+
+  TShapeMultipleRectHanger m(4, 5);
+  m.BuildFormulas(true);
+  TShapeMultipleRectHanger target(2, 2);
+  target.BuildFormulas(true);
+  EXPECT_EQ(m.CopyTo(&target), &target);
+  ASSERT_EQ(target.GetSubStirrups().size(), m.GetSubStirrups().size());
+  CArchive a, b;
+  WriteObjectById(a, m);
+  WriteObjectById(b, target);
+  EXPECT_EQ(a.Bytes(), b.Bytes());
+
+  // Without a target each class makes one of its own.
+  for (const TShapeHanger* shape : std::initializer_list<const TShapeHanger*>{&rect, &tie, &circle, &m}) {
+    const std::unique_ptr<TShapeHanger> made(shape->CopyTo(nullptr));
+    EXPECT_EQ(made->GetRuntimeClass(), shape->GetRuntimeClass());
+  }
+  TShapeNullHanger null;
+  const std::unique_ptr<TShapeHanger> madeNull(null.CopyTo(nullptr));
+  EXPECT_EQ(madeNull->GetKind(), 0);
+}
+
+// Drawn plainly a shape is its drawn outline as placed; drawn in detail it
+// is turned, takes the reinforcement style and dimensions the flagged
+// segments longer than 0.03 m (a short hook arm gets none).
+TEST_F(StirrupShapes, DrawnPlainOrInDetail)
+{
+  auto section = Rectangle(0.5, 0.4);
+  const double quarter = std::acos(-1.0) / 2;
+  const THangerLayerStyle style{"_STAFFE", 0xFF, ""};
+  struct Case {
+    int hookType;
+    double a1;
+    bool detailed;
+    double angle;
+    const THangerLayerStyle* style;
+    int dimensions;
+  };
+  const Case cases[] = {
+      {0, 0.1, false, quarter, &style, 0}, {0, 0.1, true, 0, nullptr, 2},  {0, 0.1, true, quarter, &style, 2},
+      {1, 0.1, true, 0, nullptr, 3},       {1, 0.02, true, 0, nullptr, 2}, {3, 0.1, true, 0, nullptr, 3},
+      {3, 0.03, true, 0, nullptr, 2},      {2, 0.1, false, 0, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.hookType) + " " + std::to_string(c.a1) + (c.detailed ? " detailed" : ""));
+    TShapeRectHanger rect;
+    rect.BuildFormulas(true);
+    rect.SetHookType(c.hookType);
+    rect.m_a1 = c.a1;
+    ASSERT_EQ(rect.PlaceOnSection(section.get()), 1);
+    RecordingContext dc;
+    rect.Draw(dc, c.style, c.detailed, c.angle);
+    ASSERT_EQ(dc.contours.size(), 1u);
+    const TExPolygon2D& drawn = rect.GetDrawnOutline();
+    ASSERT_EQ(dc.contours[0].GetSize(), drawn.GetSize());
+    const double turn = c.detailed ? c.angle : 0;
+    for (int i = 0; i < drawn.GetSize(); ++i) {
+      EXPECT_NEAR(dc.contours[0][i].x, std::cos(turn) * drawn[i].x - std::sin(turn) * drawn[i].y, 1e-12) << i;
+      EXPECT_NEAR(dc.contours[0][i].y, std::sin(turn) * drawn[i].x + std::cos(turn) * drawn[i].y, 1e-12) << i;
+    }
+    EXPECT_EQ(dc.dimensions, c.dimensions);
+    EXPECT_EQ(dc.dimensionStyles,
+              c.detailed ? std::vector<std::string>{"ARMATURE_1_25"} : std::vector<std::string>{});
+    EXPECT_EQ(dc.layers,
+              c.detailed && c.style ? std::vector<std::string>{"_STAFFE"} : std::vector<std::string>{});
+  }
+
+  // Turned a quarter, the top side (0.175, 0.225) to (-0.175, 0.225) is
+  // dimensioned along x = -0.225.
+  TShapeRectHanger rect;
+  rect.BuildFormulas(true);
+  rect.SetHookType(0);
+  ASSERT_EQ(rect.PlaceOnSection(section.get()), 1);
+  RecordingContext dc;
+  rect.Draw(dc, nullptr, true, quarter);
+  ASSERT_FALSE(dc.dimensionEnds.empty());
+  EXPECT_NEAR(dc.dimensionEnds[0].first.x, -0.225, 1e-12);
+  EXPECT_NEAR(dc.dimensionEnds[0].first.y, 0.175, 1e-12);
+  EXPECT_NEAR(dc.dimensionEnds[0].second.x, -0.225, 1e-12);
+  EXPECT_NEAR(dc.dimensionEnds[0].second.y, -0.175, 1e-12);
+
+  // A multiple stirrup draws each of its parts.
+  TShapeMultipleRectHanger m(2, 4);
+  m.BuildFormulas(true);
+  ASSERT_EQ(m.PlaceOnSection(section.get()), 1);
+  RecordingContext parts;
+  m.Draw(parts, &style, true, 0);
+  EXPECT_EQ(parts.contours.size(), 2u);
+}
+
+// A formula point has a value only when both its formulas evaluate with
+// the shape's variables; a failed one leaves the value as it was.
+TEST_F(StirrupShapes, FormulaPointsEvaluateWithTheShapesVariables)
+{
+  auto section = Rectangle(0.5, 0.4);
+  TShapeRectHanger rect;
+  rect.BuildFormulas(true);
+  ASSERT_EQ(rect.PlaceOnSection(section.get()), 1);
+  struct Case {
+    const char* x;
+    const char* y;
+    bool ok;
+    T2DPoint value;
+  };
+  const Case cases[] = {
+      {"B/2-C2", "D/2-C3", true, {0.175, 0.225}},
+      {"A1+A2", "-D/2+C1", true, {0.125, -0.225}},
+      {"B/2", "D/(", false, {9, 9}},
+      {"(", "0", false, {9, 9}},
+      {"0", "NOSUCH", false, {9, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.x) + " ; " + c.y);
+    T2DPoint value{9, 9};
+    EXPECT_EQ(rect.EvaluatePointFormulas({c.x, c.y}, value), c.ok);
+    EXPECT_NEAR(value.x, c.value.x, 1e-12);
+    EXPECT_NEAR(value.y, c.value.y, 1e-12);
+  }
+
+  // A point added to the drawn list only is placed in the drawn outline
+  // only.
+  const int before = rect.GetDrawnOutline().GetSize();
+  const int outline = rect.GetOutline().GetSize();
+  rect.SetHookType(0);
+  rect.AddPathPoint2("0", "0");
+  ASSERT_EQ(rect.PlaceOnSection(section.get()), 1);
+  EXPECT_EQ(rect.GetPath().size() + 1, rect.GetDrawnPath().size());
+  EXPECT_LT(rect.GetOutline().GetSize(), outline);
+  EXPECT_EQ(rect.GetOutline().GetSize() + 1, rect.GetDrawnOutline().GetSize());
+  EXPECT_GT(before, 0);
+}
+
+// A quarter turn of a multiple stirrup exchanges its leg counts only when
+// the new rotation differs from the old one in parity; the parts follow.
+TEST_F(StirrupShapes, MultipleStirrupTurnsSwapLegCountsByParity)
+{
+  struct Case {
+    std::vector<int> turns;
+    int n1, n2;
+  };
+  const Case cases[] = {
+      {{1}, 4, 2},    {{2}, 2, 4},    {{1, 3}, 4, 2}, {{1, 2}, 2, 4},
+      {{1, 1}, 4, 2}, {{3, 0}, 2, 4}, {{0}, 2, 4},    {{1, 2, 3}, 4, 2},
+  };
+  for (const Case& c : cases) {
+    TShapeMultipleRectHanger m(2, 4);
+    m.BuildFormulas(true);
+    std::string trace;
+    for (int r : c.turns) {
+      m.SetRotation(r);
+      trace += std::to_string(r) + " ";
+    }
+    SCOPED_TRACE(trace);
+    int h, v;
+    m.GetLegCounts(h, v);
+    EXPECT_EQ(h, c.n1);
+    EXPECT_EQ(v, c.n2);
+    int kind;
+    EXPECT_EQ(m.GetVariableValue("N1", kind), c.n1);
+    EXPECT_EQ(m.GetVariableValue("N2", kind), c.n2);
+    for (const auto& sub : m.GetSubStirrups())
+      EXPECT_EQ(sub->m_rotation, c.turns.back());
+  }
 }
