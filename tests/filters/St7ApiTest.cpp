@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "filters/St7Api.h"
+#include "platform/core/DynamicLibrary.h"
+#include "platform/core/MessageSink.h"
+#include "solver/core/TarqSolver.h"
+#include "support/ScratchFolder.h"
+
+namespace {
+
+using TestSupport::ScratchFolder;
+
+const char* const kNotLoaded =
+    "Problemi durante la lettura di St7api.dll: verificare che la versione di Straus "
+    "selezionata sia corretta e attivata";
+
+std::string CurrentDirectory()
+{
+  char buffer[PATH_MAX] = {};
+  return ::getcwd(buffer, sizeof buffer) ? buffer : "";
+}
+
+// The stand-in library's own handle, to steer it (St7Init's answer).
+class TestLibrary {
+public:
+  explicit TestLibrary(const std::string& folder)
+      : m_handle(Platform::OpenLibrary(folder + "/" + St7::kLibraryName))
+  {
+  }
+  ~TestLibrary()
+  {
+    SetInitResult(0);
+    Platform::CloseLibrary(m_handle);
+  }
+  void SetInitResult(int code)
+  {
+    if (auto set = Platform::FindFunction<int (*)(int)>(m_handle, "St7TestSetInitResult"))
+      set(code);
+  }
+  bool Loaded() const { return m_handle != nullptr; }
+
+private:
+  Platform::LibraryHandle m_handle;
+};
+
+struct RefusedCase {
+  const char* name;
+  // Builds the program folder in the scratch folder; answers it.
+  std::string (*folder)(const ScratchFolder& scratch);
+  const char* message;
+};
+
+TEST(St7Connect, RefusesEveryLibraryItCannotUseWithAMessage)
+{
+  const RefusedCase cases[] = {
+      {"no folder", [](const ScratchFolder&) { return std::string(); }, kNotLoaded},
+      {"relative folder", [](const ScratchFolder&) { return std::string("st7"); }, kNotLoaded},
+      {"library absent", [](const ScratchFolder& s) { return s.Path(); }, kNotLoaded},
+      {"not a library",
+       [](const ScratchFolder& s) {
+         std::ofstream(s / St7::kLibraryName, std::ios::binary) << "MZ this is no shared object";
+         return s.Path();
+       },
+       kNotLoaded},
+      {"lacking a function", [](const ScratchFolder&) { return std::string(ST7_TEST_LACKING_LIBRARY_DIR); },
+       "Problemi durante la lettura di St7api.dll: mancano le funzioni St7GetNodeXYZ"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder scratch;
+    const std::string before = CurrentDirectory();
+    Platform::ScopedMessageRecorder messages;
+    EXPECT_EQ(St7::ConnectSt7Api(c.folder(scratch)), 0) << c.name;
+    ASSERT_EQ(messages.sink.entries.size(), 1u) << c.name;
+    EXPECT_EQ(messages.sink.entries[0].text, c.message) << c.name;
+    EXPECT_EQ(CurrentDirectory(), before) << c.name;
+  }
+}
+
+TEST(St7Connect, InitFailureShowsTheVendorTextAndFreesTheLibrary)
+{
+  TestLibrary library(ST7_TEST_LIBRARY_DIR);
+  ASSERT_TRUE(library.Loaded());
+  library.SetInitResult(7);
+  Platform::ScopedMessageRecorder messages;
+  EXPECT_EQ(St7::ConnectSt7Api(ST7_TEST_LIBRARY_DIR), 0);
+  ASSERT_EQ(messages.sink.entries.size(), 1u);
+  EXPECT_EQ(messages.sink.entries[0].text, "Problemi durante la lettura di St7api.dll:\nSolver error");
+
+  library.SetInitResult(0);
+  EXPECT_EQ(St7::ConnectSt7Api(ST7_TEST_LIBRARY_DIR), 1);
+  EXPECT_EQ(messages.sink.entries.size(), 1u);
+  St7::FreeSt7Api();
+}
+
+TEST(St7Binding, EveryFunctionIsBoundFromTheLoadedLibraryAlone)
+{
+  ASSERT_TRUE(St7::LoadSt7Api(ST7_TEST_LACKING_LIBRARY_DIR));
+  EXPECT_EQ(St7::St7GetNodeXYZ, nullptr);
+  EXPECT_NE(St7::St7GetElementConnection, nullptr);
+  EXPECT_EQ(St7::MissingSt7Functions(), "St7GetNodeXYZ");
+  const auto lackingInit = St7::St7Init;
+  St7::FreeSt7Api();
+
+  // A second load from another folder binds every name again, from there.
+  ASSERT_TRUE(St7::LoadSt7Api(ST7_TEST_LIBRARY_DIR));
+  EXPECT_EQ(St7::MissingSt7Functions(), "");
+  EXPECT_NE(St7::St7Init, lackingInit);
+  Platform::LibraryHandle whole = Platform::OpenLibrary(std::string(ST7_TEST_LIBRARY_DIR) + "/libSt7API.so");
+  EXPECT_EQ(reinterpret_cast<void*>(St7::St7Init), Platform::FindSymbol(whole, "St7Init"));
+  EXPECT_EQ(reinterpret_cast<void*>(St7::St7GetNodeXYZ), Platform::FindSymbol(whole, "St7GetNodeXYZ"));
+  Platform::CloseLibrary(whole);
+
+  // A failed load leaves the bound variables as they were.
+  ScratchFolder empty;
+  const auto bound = St7::St7GetNodeXYZ;
+  std::string reason;
+  EXPECT_FALSE(St7::LoadSt7Api(empty.Path(), &reason));
+  EXPECT_FALSE(reason.empty());
+  EXPECT_EQ(St7::St7GetNodeXYZ, bound);
+  St7::FreeSt7Api();
+}
+
+// A two-beam frame saved in the solver's exchange text as a ".st7" file:
+// the answers come from the solver's own model, numbers counted from 1.
+TEST(St7Binding, ModelCallsAnswerFromTheSolverWithNumbersFromOne)
+{
+  ScratchFolder scratch;
+  const std::string model = scratch / "frame.st7";
+  ASSERT_EQ(ModelAPI_Init(), 0);
+  double xyz[3][3] = {{0, 0, 0}, {2, 0, 0}, {2, 0, 3}};
+  for (int n = 0; n < 3; ++n)
+    ASSERT_EQ(ModelAPI_SetNodeCoord(n, xyz[n]), 0);
+  int id = 0, property = 0;
+  ASSERT_EQ(ModelAPI_AddProperty(1, &id, &property), 0);
+  double section[20] = {}, material[128] = {};
+  section[11] = 0.1;
+  section[12] = 0.1;
+  material[0] = 2.1e11;
+  material[1] = 0.3;
+  material[2] = 7850;
+  ASSERT_EQ(ModelAPI_SetBeamProperty(property, 0, 1, section, material), 0);
+  int beams[2][2] = {{0, 1}, {1, 2}};
+  for (int b = 0; b < 2; ++b) {
+    ASSERT_EQ(ModelAPI_SetElemConnection(1, b, 2, beams[b]), 0);
+    ASSERT_EQ(ModelAPI_SetElementProperty(1, b, property), 0);
+  }
+  ASSERT_EQ(ModelAPI_Save(model.c_str(), 0), 0);
+  ASSERT_EQ(ModelAPI_Close(), 0);
+
+  ASSERT_EQ(St7::ConnectSt7Api(ST7_TEST_LIBRARY_DIR), 1);
+  EXPECT_NE(St7::St7OpenFile(1, (scratch / "absent.st7").c_str(), scratch.Path().c_str()), 0);
+  ASSERT_EQ(St7::St7OpenFile(1, model.c_str(), scratch.Path().c_str()), 0);
+  int count = 0;
+  ASSERT_EQ(St7::St7GetTotal(1, 0, &count), 0);
+  EXPECT_EQ(count, 3);
+  ASSERT_EQ(St7::St7GetTotal(1, 1, &count), 0);
+  EXPECT_EQ(count, 2);
+  double read[3] = {};
+  ASSERT_EQ(St7::St7GetNodeXYZ(1, 3, read), 0);
+  EXPECT_DOUBLE_EQ(read[0], 2);
+  EXPECT_DOUBLE_EQ(read[2], 3);
+  EXPECT_NE(St7::St7GetNodeXYZ(1, 0, read), 0);
+  EXPECT_NE(St7::St7GetNodeXYZ(1, 4, read), 0);
+  EXPECT_NE(St7::St7GetNodeXYZ(2, 1, read), 0);
+  int connection[32] = {};
+  ASSERT_EQ(St7::St7GetElementConnection(1, 1, 2, connection), 0);
+  EXPECT_EQ(connection[0], 2);
+  EXPECT_EQ(connection[1], 2);
+  EXPECT_EQ(connection[2], 3);
+  int number = 0;
+  ASSERT_EQ(St7::St7GetElementProperty(1, 1, 1, &number), 0);
+  EXPECT_EQ(number, 1);
+  EXPECT_EQ(St7::St7CloseFile(1), 0);
+  EXPECT_NE(St7::St7GetTotal(1, 0, &count), 0);
+  St7::FreeSt7Api();
+}
+
+} // namespace

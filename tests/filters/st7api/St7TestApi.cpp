@@ -1,0 +1,234 @@
+// A stand-in for the Straus7 API library, built with the tests as
+// libSt7API.so: its ".st7" model file is exchange text that TarqSolver
+// reads, and each answer comes from the matching ModelAPI_ call (vendor
+// numbers count from 1). A function it does not yet serve answers
+// kNotServed, so a caller sees an error rather than made-up data.
+// ST7_TEST_WITHOUT_NODE_XYZ builds the variant that lacks St7GetNodeXYZ.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "solver/core/TarqSolver.h"
+
+#define ST7_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+enum : int {
+  kOk = 0,
+  kNotInitialised = 1,
+  kUnknownModel = 2,
+  kFileNotFound = 3,
+  kFileUnreadable = 4,
+  kModelNotOpen = 5,
+  kInvalidIndex = 6,
+  kSolverError = 7,
+  kAttributeAbsent = 10,
+  kPositionPastEnd = 19,
+  kNotServed = 99,
+};
+
+bool g_initialised = false;
+// What St7Init answers next (tests make it fail through St7TestSetInitResult).
+int g_initResult = kOk;
+// The open model: its vendor id (0 none) and file.
+int g_model = 0;
+std::string g_path;
+
+int CheckModel(int model)
+{
+  if (!g_initialised)
+    return kNotInitialised;
+  if (model != g_model || g_model == 0)
+    return g_model == 0 ? kModelNotOpen : kUnknownModel;
+  return kOk;
+}
+
+// The check of a call on element `element` (from 1) of an entity 1-3.
+int CheckElement(int model, int entity, int element, const void* answer)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  int count = 0;
+  if (entity < 1 || entity > 3 || ModelAPI_NumElement(entity, &count) != 0 || element < 1 ||
+      element > count || answer == nullptr)
+    return kInvalidIndex;
+  return kOk;
+}
+
+void CopyText(const char* text, char* buffer, int length)
+{
+  if (buffer == nullptr || length <= 0)
+    return;
+  std::snprintf(buffer, size_t(length), "%s", text);
+}
+
+} // namespace
+
+ST7_EXPORT int St7TestSetInitResult(int code)
+{
+  g_initResult = code;
+  return kOk;
+}
+
+ST7_EXPORT int St7Init()
+{
+  if (g_initResult != kOk)
+    return g_initResult;
+  int major = 0, minor = 0, release = 0;
+  if (ModelAPI_Version(&major, &minor, &release) != 0)
+    return kSolverError;
+  g_initialised = true;
+  return kOk;
+}
+
+ST7_EXPORT int St7GetAPIErrorString(int code, char* buffer, int length)
+{
+  static const struct {
+    int code;
+    const char* text;
+  } texts[] = {
+      {kNotInitialised, "API not initialised"},
+      {kUnknownModel, "Unknown model id"},
+      {kFileNotFound, "File not found"},
+      {kFileUnreadable, "File could not be read"},
+      {kModelNotOpen, "No model file open"},
+      {kInvalidIndex, "Index out of range"},
+      {kSolverError, "Solver error"},
+      {kAttributeAbsent, "Attribute not present"},
+      {kPositionPastEnd, "Position not on the beam"},
+      {kNotServed, "Function not served by the test library"},
+  };
+  for (const auto& t : texts)
+    if (t.code == code) {
+      CopyText(t.text, buffer, length);
+      return kOk;
+    }
+  CopyText("Unknown error", buffer, length);
+  return kOk;
+}
+
+ST7_EXPORT int St7OpenFile(int model, const char* path, const char* /*scratchFolder*/)
+{
+  if (!g_initialised)
+    return kNotInitialised;
+  if (model <= 0 || path == nullptr)
+    return kUnknownModel;
+  if (FILE* file = std::fopen(path, "rb"))
+    std::fclose(file);
+  else
+    return kFileNotFound;
+  if (ModelAPI_Init() != 0 || ModelAPI_Load(path, 0) != 0) {
+    ModelAPI_Close();
+    return kFileUnreadable;
+  }
+  g_model = model;
+  g_path = path;
+  return kOk;
+}
+
+ST7_EXPORT int St7CloseFile(int model)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  ModelAPI_Close();
+  g_model = 0;
+  g_path.clear();
+  return kOk;
+}
+
+ST7_EXPORT int St7SaveFile(int model)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  return ModelAPI_Save(g_path.c_str(), 0) == 0 ? kOk : kSolverError;
+}
+
+ST7_EXPORT int St7GetTotal(int model, int entity, int* count)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  if (entity < 0 || entity > 3 || count == nullptr)
+    return kInvalidIndex;
+  return ModelAPI_NumElement(entity, count) == 0 ? kOk : kSolverError;
+}
+
+#if !defined(ST7_TEST_WITHOUT_NODE_XYZ)
+ST7_EXPORT int St7GetNodeXYZ(int model, int node, double* xyz)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  int count = 0;
+  ModelAPI_NumElement(0, &count);
+  if (node < 1 || node > count || xyz == nullptr)
+    return kInvalidIndex;
+  return ModelAPI_NodeCoord(node - 1, xyz) == 0 ? kOk : kSolverError;
+}
+#endif
+
+ST7_EXPORT int St7GetElementConnection(int model, int entity, int element, int* connection)
+{
+  if (const int check = CheckElement(model, entity, element, connection))
+    return check;
+  int nodes[32] = {};
+  int n = 0;
+  if (ModelAPI_ElemConnection(entity, element - 1, &n, nodes) != 0 || n < 0 || n > 31)
+    return kSolverError;
+  connection[0] = n;
+  for (int i = 0; i < n; ++i)
+    connection[i + 1] = nodes[i] + 1;
+  return kOk;
+}
+
+ST7_EXPORT int St7GetElementProperty(int model, int entity, int element, int* property)
+{
+  if (const int check = CheckElement(model, entity, element, property))
+    return check;
+  int index = 0;
+  if (ModelAPI_ElementProperty(entity, element - 1, &index) != 0)
+    return kSolverError;
+  *property = index + 1;
+  return kOk;
+}
+
+// The functions not yet served: exported so that a caller binds them all.
+#define ST7_NOT_SERVED(name, ...)                                                                            \
+  ST7_EXPORT int name(__VA_ARGS__)                                                                           \
+  {                                                                                                          \
+    return g_initialised ? kNotServed : kNotInitialised;                                                     \
+  }
+
+ST7_NOT_SERVED(St7OpenResultFile, int, const char*, const char*, int, int*, int*)
+ST7_NOT_SERVED(St7CloseResultFile, int)
+ST7_NOT_SERVED(St7GetLoadCaseDefaults, int, int, double*)
+ST7_NOT_SERVED(St7GetUnits, int, int*)
+ST7_NOT_SERVED(St7GetTotalProperties, int, int*, int*)
+ST7_NOT_SERVED(St7GetUCS, int, int, int*, double*)
+ST7_NOT_SERVED(St7GetAttribute, int, int, int, int, int, int, double*, unsigned char*, int*)
+ST7_NOT_SERVED(St7GetBeamProperty, int, int, int*, int*, int*, double*, double*)
+ST7_NOT_SERVED(St7GetBeamMaterialData, int, int, double*)
+ST7_NOT_SERVED(St7GetPlateProperty, int, int, int*, double*)
+ST7_NOT_SERVED(St7GetPropertyColour, int, int, int, int*)
+ST7_NOT_SERVED(St7GetPropertyName, int, int, int, char*, int)
+ST7_NOT_SERVED(St7GetNumBXSLoopsAndPlates, int, int, int*, int*)
+ST7_NOT_SERVED(St7GetNumBXSLoopPoints, int, int, int, int*)
+ST7_NOT_SERVED(St7GetBXSLoop, int, int, int, int, int*, double*)
+ST7_NOT_SERVED(St7GetNumGroups, int, int*)
+ST7_NOT_SERVED(St7GetGroupByIndex, int, int, char*, int, int*)
+ST7_NOT_SERVED(St7GetGroupParent, int, int, int*)
+ST7_NOT_SERVED(St7GetElementGroup, int, int, int, int*)
+ST7_NOT_SERVED(St7GetNumLoadCase, int, int*)
+ST7_NOT_SERVED(St7GetLoadCaseName, int, int, char*, int)
+ST7_NOT_SERVED(St7GetLoadCaseStatus, int, int, int*)
+ST7_NOT_SERVED(St7GetLSACombinationName, int, int, char*, int)
+ST7_NOT_SERVED(St7GetSeismicCaseName, int, int, char*, int)
+ST7_NOT_SERVED(St7GetResultCaseName, int, int, char*, int)
+ST7_NOT_SERVED(St7GetNodeResult, int, int, int, int, double*)
+ST7_NOT_SERVED(St7GetBeamResult, int, int, int, int, int, int*, int*, double*, double*)
+ST7_NOT_SERVED(St7GetBeamResultPos, int, int, int, int, int, double*, int*, double*)
+ST7_NOT_SERVED(St7GetBeamResultSinglePos, int, int, int, int, int, double, int*, double*)
+ST7_NOT_SERVED(St7GetBeamForceResultPos, int, int, int, double, double*)
+ST7_NOT_SERVED(St7SetElementConnection, int, int, int, int, int*)
+ST7_NOT_SERVED(St7SetBeamTRelease3, int, int, int, int*, double*)
+ST7_NOT_SERVED(St7SetBeamRRelease3, int, int, int, int*, double*)
+ST7_NOT_SERVED(St7SetBeamOffset2, int, int, double*)
