@@ -21,6 +21,7 @@
 #include "femodel/FemAttribute.h"
 #include "femodel/FemClassManager.h"
 #include "filters/ui/DialogAnalysisType.h"
+#include "filters/ui/DlgSt7Setting.h"
 #include "foundation/ui/DialogFormatString.h"
 #include "foundation/ui/DialogSettingUnits.h"
 #include "foundation/ui/SplashWnd.h"
@@ -119,6 +120,7 @@ void CMirandelApp::StartUp()
   RegisterFemAttributeTypes();
   RegisterResultComponents();
   InstallAnalysisTypeChooser();
+  InstallSt7SettingsDialog();
   RegisterSlabResultComponents();
   RegisterConcreteSectionClasses();
   // The pier check reads the moment-curvature surface of the section's

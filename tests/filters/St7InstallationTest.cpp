@@ -6,31 +6,20 @@
 
 #include "filters/St7Installation.h"
 #include "platform/core/Profile.h"
+#include "support/ScopedProfile.h"
 #include "support/ScratchFolder.h"
 
 namespace {
 
-using TestSupport::ScopedEnv;
+using TestSupport::ScopedProfile;
 using TestSupport::ScratchFolder;
-
-void WriteText(const std::string& path, const std::string& text)
-{
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
+using TestSupport::WriteTextFile;
 
 // Each test has a profile of its own in a scratch folder, which also holds
 // the installations' folders.
 class St7Installation : public testing::Test {
 protected:
-  St7Installation() : m_env("MIRANDEL_PROFILE_DIR", m_profile.Path().c_str())
-  {
-    Platform::SetProfileName("St7Test");
-  }
-  ~St7Installation() override { Platform::SetProfileName("Mirandel"); }
-
-  ScratchFolder m_profile;
-  ScopedEnv m_env;
+  ScopedProfile m_profile{"St7Test"};
   ScratchFolder m_disk;
 };
 
@@ -65,7 +54,7 @@ TEST(St7CfgPath, FileThatDoesNotOpenNamesNoFolder)
   ScratchFolder folder;
   EXPECT_EQ(TSt7Installation::ReadCfgPath(folder / "absent.ini"), "");
   EXPECT_EQ(TSt7Installation::ReadCfgPath(folder.Path()), "");
-  WriteText(folder / "Straus7.ini", "CFGPATH=/opt/st7/cfg/\n");
+  WriteTextFile(folder / "Straus7.ini", "CFGPATH=/opt/st7/cfg/\n");
   EXPECT_EQ(TSt7Installation::ReadCfgPath(folder / "Straus7.ini"), "/opt/st7/Bin/");
 }
 
@@ -98,7 +87,7 @@ TEST_F(St7Installation, Release24UsesTheOlderIniNameWhenTheNewerIsAbsent)
 {
   const std::string data = m_disk / "ProgramData";
   ASSERT_TRUE(Platform::WriteProfileString(kSt7FoldersSection, "ProgramData", data + "/"));
-  WriteText(data + "/Straus7/Straus7R24.ini", "[General]\nCFGPATH=/opt/straus7/cfg/\n");
+  WriteTextFile(data + "/Straus7/Straus7R24.ini", "[General]\nCFGPATH=/opt/straus7/cfg/\n");
   int major = 0;
   std::string folder, name;
   ASSERT_TRUE(TSt7Installation::FindIniFile(1, major, folder, name));
@@ -113,7 +102,7 @@ TEST_F(St7Installation, Release24UsesTheOlderIniNameWhenTheNewerIsAbsent)
   EXPECT_EQ(GetSelectedSt7BinPath(), "/opt/straus7/Bin/");
 
   // The newer name wins once it is there.
-  WriteText(data + "/Straus7/Straus7R242.ini", "CFGPATH=/opt/r242/cfg/\n");
+  WriteTextFile(data + "/Straus7/Straus7R242.ini", "CFGPATH=/opt/r242/cfg/\n");
   EXPECT_EQ(GetSelectedSt7BinPath(), "/opt/r242/Bin/");
 }
 
@@ -123,8 +112,8 @@ TEST_F(St7Installation, OlderSystemsAndRelease23SearchTheirOwnFolders)
   const std::string windows = m_disk / "Windows";
   ASSERT_TRUE(Platform::WriteProfileString(kSt7FoldersSection, "SystemDrive", drive));
   ASSERT_TRUE(Platform::WriteProfileString(kSt7FoldersSection, "WindowsFolder", windows));
-  WriteText(drive + "/Documents and Settings/All users/Straus7/Straus7R242.ini", "CFGPATH=/xp/cfg/\n");
-  WriteText(windows + "/Straus7.ini", "CFGPATH=/r23/cfg/\n");
+  WriteTextFile(drive + "/Documents and Settings/All users/Straus7/Straus7R242.ini", "CFGPATH=/xp/cfg/\n");
+  WriteTextFile(windows + "/Straus7.ini", "CFGPATH=/r23/cfg/\n");
   int major = 0;
   std::string folder, name;
   ASSERT_TRUE(TSt7Installation::FindIniFile(1, major, folder, name));
@@ -143,7 +132,7 @@ TEST_F(St7Installation, IniWithoutUsableCfgPathLeavesNoProgramFolder)
 {
   const std::string windows = m_disk / "Windows";
   ASSERT_TRUE(Platform::WriteProfileString(kSt7FoldersSection, "WindowsFolder", windows));
-  WriteText(windows + "/Straus7.ini", "CFGPATH /opt/st7\n");
+  WriteTextFile(windows + "/Straus7.ini", "CFGPATH /opt/st7\n");
   TSt7Installation installation;
   EXPECT_EQ(installation.Load(0), 1);
   EXPECT_EQ(installation.GetBinPath(), "");
@@ -169,7 +158,7 @@ TEST_F(St7Installation, CustomInstallationComesFromItsProfileSection)
   EXPECT_EQ(loaded.GetVersion(), 1);
   EXPECT_EQ(loaded.GetIniFile(), m_disk / "ini/Straus7R24.ini");
   EXPECT_FALSE(loaded.HasExecutable());
-  WriteText(m_disk / "bin/Straus7.exe", "");
+  WriteTextFile(m_disk / "bin/Straus7.exe", "");
   EXPECT_TRUE(loaded.HasExecutable());
 
   // Installations 0 and 1 keep no section of their own.
