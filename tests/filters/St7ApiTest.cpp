@@ -7,14 +7,17 @@
 #include <fstream>
 #include <string>
 
+#include "filters/FilterSt7.h"
 #include "filters/St7Api.h"
 #include "platform/core/DynamicLibrary.h"
 #include "platform/core/MessageSink.h"
 #include "solver/core/TarqSolver.h"
+#include "support/ScopedProfile.h"
 #include "support/ScratchFolder.h"
 
 namespace {
 
+using TestSupport::ScopedProfile;
 using TestSupport::ScratchFolder;
 
 const char* const kNotLoaded =
@@ -50,6 +53,13 @@ private:
   Platform::LibraryHandle m_handle;
 };
 
+// Selects the custom installation with the given program folder.
+void SelectProgramFolder(const std::string& folder)
+{
+  ASSERT_TRUE(Platform::WriteProfileInt("Product", "Straus7", 2));
+  ASSERT_TRUE(Platform::WriteProfileString("Straus7_Custom", "BinPath", folder));
+}
+
 struct RefusedCase {
   const char* name;
   // Builds the program folder in the scratch folder; answers it.
@@ -57,6 +67,7 @@ struct RefusedCase {
   const char* message;
 };
 
+// The filter connects through the installation the profile selects.
 TEST(St7Connect, RefusesEveryLibraryItCannotUseWithAMessage)
 {
   const RefusedCase cases[] = {
@@ -73,30 +84,39 @@ TEST(St7Connect, RefusesEveryLibraryItCannotUseWithAMessage)
        "Problemi durante la lettura di St7api.dll: mancano le funzioni St7GetNodeXYZ"},
   };
   for (const auto& c : cases) {
+    ScopedProfile profile("St7ConnectTest");
     ScratchFolder scratch;
+    SelectProgramFolder(c.folder(scratch));
     const std::string before = CurrentDirectory();
     Platform::ScopedMessageRecorder messages;
-    EXPECT_EQ(St7::ConnectSt7Api(c.folder(scratch)), 0) << c.name;
+    TFilterSt7 filter;
+    EXPECT_EQ(filter.Connect(), 0) << c.name;
     ASSERT_EQ(messages.sink.entries.size(), 1u) << c.name;
     EXPECT_EQ(messages.sink.entries[0].text, c.message) << c.name;
     EXPECT_EQ(CurrentDirectory(), before) << c.name;
   }
 }
 
-TEST(St7Connect, InitFailureShowsTheVendorTextAndFreesTheLibrary)
+TEST(St7Connect, InitFailureShowsTheVendorTextThenTheLibraryConnects)
 {
+  ScopedProfile profile("St7ConnectTest");
+  SelectProgramFolder(ST7_TEST_LIBRARY_DIR);
   TestLibrary library(ST7_TEST_LIBRARY_DIR);
   ASSERT_TRUE(library.Loaded());
   library.SetInitResult(7);
   Platform::ScopedMessageRecorder messages;
-  EXPECT_EQ(St7::ConnectSt7Api(ST7_TEST_LIBRARY_DIR), 0);
+  TFilterSt7 filter;
+  EXPECT_EQ(filter.Connect(), 0);
   ASSERT_EQ(messages.sink.entries.size(), 1u);
   EXPECT_EQ(messages.sink.entries[0].text, "Problemi durante la lettura di St7api.dll:\nSolver error");
 
   library.SetInitResult(0);
-  EXPECT_EQ(St7::ConnectSt7Api(ST7_TEST_LIBRARY_DIR), 1);
+  EXPECT_EQ(filter.Connect(), 1);
   EXPECT_EQ(messages.sink.entries.size(), 1u);
-  St7::FreeSt7Api();
+  EXPECT_EQ(filter.GetModelId(), 1);
+  EXPECT_EQ(filter.GetInstallationNumber(), 2);
+  ASSERT_NE(St7::St7Init, nullptr);
+  EXPECT_EQ(St7::St7Init(), 0);
 }
 
 TEST(St7Binding, EveryFunctionIsBoundFromTheLoadedLibraryAlone)
@@ -154,7 +174,10 @@ TEST(St7Binding, ModelCallsAnswerFromTheSolverWithNumbersFromOne)
   ASSERT_EQ(ModelAPI_Save(model.c_str(), 0), 0);
   ASSERT_EQ(ModelAPI_Close(), 0);
 
-  ASSERT_EQ(St7::ConnectSt7Api(ST7_TEST_LIBRARY_DIR), 1);
+  ScopedProfile profile("St7ConnectTest");
+  SelectProgramFolder(ST7_TEST_LIBRARY_DIR);
+  TFilterSt7 filter;
+  ASSERT_EQ(filter.Connect(), 1);
   EXPECT_NE(St7::St7OpenFile(1, (scratch / "absent.st7").c_str(), scratch.Path().c_str()), 0);
   ASSERT_EQ(St7::St7OpenFile(1, model.c_str(), scratch.Path().c_str()), 0);
   int count = 0;
@@ -179,7 +202,6 @@ TEST(St7Binding, ModelCallsAnswerFromTheSolverWithNumbersFromOne)
   EXPECT_EQ(number, 1);
   EXPECT_EQ(St7::St7CloseFile(1), 0);
   EXPECT_NE(St7::St7GetTotal(1, 0, &count), 0);
-  St7::FreeSt7Api();
 }
 
 } // namespace
