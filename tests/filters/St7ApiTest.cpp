@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -202,6 +203,75 @@ TEST(St7Binding, ModelCallsAnswerFromTheSolverWithNumbersFromOne)
   EXPECT_EQ(number, 1);
   EXPECT_EQ(St7::St7CloseFile(1), 0);
   EXPECT_NE(St7::St7GetTotal(1, 0, &count), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A cantilever along X, L = 2 m, square 0.1 m, E = 2.1e11 Pa, clamped at
+// node 1 and loaded with 1000 N down at node 2, solved by the solver into
+// model + ".lsa" and read back through the library.
+TEST(St7Binding, CantileverResultsMeetTheClosedForms)
+{
+  constexpr int kNode = 0, kBeam = 1, kRestraint = 0, kNodeForce = 5, kDz = 2, kRy = 4;
+  const double length = 2.0, load = 1000.0, modulus = 2.1e11, inertia = 0.1 * 0.1 * 0.1 * 0.1 / 12.0;
+  ScratchFolder scratch;
+  const std::string model = scratch / "cantilever";
+  ASSERT_EQ(ModelAPI_Init(), 0);
+  for (int n = 0; n < 2; ++n) {
+    double xyz[3] = {length * n, 0, 0};
+    ASSERT_EQ(ModelAPI_SetNodeCoord(n, xyz), 0);
+  }
+  int id = 0, property = 0;
+  ASSERT_EQ(ModelAPI_AddProperty(kBeam, &id, &property), 0);
+  double section[32] = {0.01, inertia, inertia, 0.1406e-4}, material[128] = {modulus, 0.25};
+  material[4] = 1.0; // shear modulus from Poisson's ratio
+  ASSERT_EQ(ModelAPI_SetBeamProperty(property, 0, -1, section, material), 0);
+  int ends[2] = {0, 1};
+  ASSERT_EQ(ModelAPI_SetElemConnection(kBeam, 0, 2, ends), 0);
+  ASSERT_EQ(ModelAPI_SetElementProperty(kBeam, 0, property), 0);
+  ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+  double fixed[12] = {};
+  bool all[12] = {true, true, true, true, true, true};
+  ASSERT_EQ(ModelAPI_AddAttribute(kNode, 0, kRestraint, 0, 0, fixed, all, 0, &id), 0);
+  double force[3] = {double(1 << kDz), 1.0, -load};
+  ASSERT_EQ(ModelAPI_AddAttribute(kNode, 1, kNodeForce, 0, 0, force, nullptr, 0, &id), 0);
+  ASSERT_EQ(ModelAPI_Save((model + ".st7").c_str(), 0), 0);
+  ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+  ASSERT_EQ(ModelAPI_SolveProblem((model + ".lsa").c_str()), 0);
+  ASSERT_EQ(ModelAPI_Close(), 0);
+
+  ScopedProfile profile("St7ConnectTest");
+  SelectProgramFolder(ST7_TEST_LIBRARY_DIR);
+  TFilterSt7 filter;
+  ASSERT_EQ(filter.Connect(), 1);
+  ASSERT_EQ(St7::St7OpenFile(1, (model + ".st7").c_str(), scratch.Path().c_str()), 0);
+  int primary = -1, secondary = -1;
+  EXPECT_EQ(St7::St7CloseResultFile(1), 12);
+  ASSERT_EQ(
+      St7::St7OpenResultFile(1, (model + ".lsa").c_str(), (model + ".sra").c_str(), 1, &primary, &secondary),
+      0);
+  EXPECT_EQ(primary, 1);
+  EXPECT_EQ(secondary, 0);
+  int cases = 0;
+  ASSERT_EQ(St7::St7GetNumLoadCase(1, &cases), 0);
+  EXPECT_EQ(cases, 1);
+
+  double tip[16] = {}, root[16] = {};
+  ASSERT_EQ(St7::St7GetNodeResult(1, 0, 2, 1, tip), 0);
+  EXPECT_NEAR(tip[kDz], -1.5238095e-3, 1e-9);
+  EXPECT_NEAR(tip[kDz], -load * length * length * length / (3 * modulus * inertia), 1e-12);
+  EXPECT_NEAR(std::fabs(tip[kRy]), 1.1428571e-3, 1e-9);
+  ASSERT_EQ(St7::St7GetNodeResult(1, 1, 1, 1, root), 0);
+  EXPECT_NEAR(std::fabs(root[kDz]), 1000.0, 1e-6);
+  EXPECT_NEAR(std::fabs(root[kRy]), 2000.0, 1e-6);
+  EXPECT_NE(St7::St7GetNodeResult(1, 0, 3, 1, tip), 0);
+  EXPECT_NE(St7::St7GetNodeResult(1, 0, 0, 1, tip), 0);
+  EXPECT_NE(St7::St7GetNodeResult(1, 0, 2, 2, tip), 0);
+  EXPECT_EQ(St7::St7CloseResultFile(1), 0);
+  EXPECT_EQ(St7::St7CloseResultFile(1), 12);
+  EXPECT_EQ(St7::St7CloseFile(1), 0);
 }
 
 } // namespace

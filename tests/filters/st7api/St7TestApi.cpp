@@ -25,6 +25,7 @@ enum : int {
   kSolverError = 7,
   kAttributeAbsent = 10,
   kPositionPastEnd = 19,
+  kResultNotOpen = 12,
   kNotServed = 99,
 };
 
@@ -34,6 +35,7 @@ int g_initResult = kOk;
 // The open model: its vendor id (0 none) and file.
 int g_model = 0;
 std::string g_path;
+bool g_resultsOpen = false;
 
 int CheckModel(int model)
 {
@@ -96,6 +98,7 @@ ST7_EXPORT int St7GetAPIErrorString(int code, char* buffer, int length)
       {kInvalidIndex, "Index out of range"},
       {kSolverError, "Solver error"},
       {kAttributeAbsent, "Attribute not present"},
+      {kResultNotOpen, "No result file open"},
       {kPositionPastEnd, "Position not on the beam"},
       {kNotServed, "Function not served by the test library"},
   };
@@ -131,6 +134,9 @@ ST7_EXPORT int St7CloseFile(int model)
 {
   if (const int check = CheckModel(model))
     return check;
+  if (g_resultsOpen)
+    ModelAPI_CloseResultFile();
+  g_resultsOpen = false;
   ModelAPI_Close();
   g_model = 0;
   g_path.clear();
@@ -191,6 +197,73 @@ ST7_EXPORT int St7GetElementProperty(int model, int entity, int element, int* pr
   return kOk;
 }
 
+ST7_EXPORT int St7OpenResultFile(int model, const char* resultFile, const char* /*spectralFile*/,
+                                 int /*flag*/, int* primary, int* secondary)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  if (resultFile == nullptr || primary == nullptr || secondary == nullptr)
+    return kInvalidIndex;
+  if (g_resultsOpen)
+    ModelAPI_CloseResultFile();
+  int cases = 0;
+  g_resultsOpen = ModelAPI_OpenResultFile(resultFile, 0, &cases) == 0;
+  if (!g_resultsOpen)
+    return kFileNotFound;
+  *primary = cases;
+  *secondary = 0;
+  return kOk;
+}
+
+ST7_EXPORT int St7CloseResultFile(int model)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  if (!g_resultsOpen)
+    return kResultNotOpen;
+  g_resultsOpen = false;
+  return ModelAPI_CloseResultFile() == 0 ? kOk : kSolverError;
+}
+
+ST7_EXPORT int St7GetResultCaseName(int model, int resultCase, char* buffer, int length)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  if (!g_resultsOpen)
+    return kResultNotOpen;
+  return ModelAPI_ResultCaseData(resultCase - 1, buffer, length) == 0 ? kOk : kInvalidIndex;
+}
+
+// The quantity is the solver's result block, as the program's callers
+// pass it.
+ST7_EXPORT int St7GetNodeResult(int model, int quantity, int node, int resultCase, double* values)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  if (!g_resultsOpen)
+    return kResultNotOpen;
+  int count = 0;
+  ModelAPI_NumElement(0, &count);
+  if (node < 1 || node > count || values == nullptr)
+    return kInvalidIndex;
+  return ModelAPI_NodeResult(node - 1, quantity, resultCase - 1, values) == 0 ? kOk : kInvalidIndex;
+}
+
+ST7_EXPORT int St7GetNumLoadCase(int model, int* count)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  return count != nullptr && ModelAPI_NumLoadCase(count) == 0 ? kOk : kInvalidIndex;
+}
+
+ST7_EXPORT int St7GetLoadCaseName(int model, int loadCase, char* buffer, int length)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  double data[8] = {};
+  return ModelAPI_LoadCaseData(loadCase - 1, buffer, length, data) == 0 ? kOk : kInvalidIndex;
+}
+
 // The functions not yet served: exported so that a caller binds them all.
 #define ST7_NOT_SERVED(name, ...)                                                                            \
   ST7_EXPORT int name(__VA_ARGS__)                                                                           \
@@ -198,8 +271,6 @@ ST7_EXPORT int St7GetElementProperty(int model, int entity, int element, int* pr
     return g_initialised ? kNotServed : kNotInitialised;                                                     \
   }
 
-ST7_NOT_SERVED(St7OpenResultFile, int, const char*, const char*, int, int*, int*)
-ST7_NOT_SERVED(St7CloseResultFile, int)
 ST7_NOT_SERVED(St7GetLoadCaseDefaults, int, int, double*)
 ST7_NOT_SERVED(St7GetUnits, int, int*)
 ST7_NOT_SERVED(St7GetTotalProperties, int, int*, int*)
@@ -217,13 +288,9 @@ ST7_NOT_SERVED(St7GetNumGroups, int, int*)
 ST7_NOT_SERVED(St7GetGroupByIndex, int, int, char*, int, int*)
 ST7_NOT_SERVED(St7GetGroupParent, int, int, int*)
 ST7_NOT_SERVED(St7GetElementGroup, int, int, int, int*)
-ST7_NOT_SERVED(St7GetNumLoadCase, int, int*)
-ST7_NOT_SERVED(St7GetLoadCaseName, int, int, char*, int)
 ST7_NOT_SERVED(St7GetLoadCaseStatus, int, int, int*)
 ST7_NOT_SERVED(St7GetLSACombinationName, int, int, char*, int)
 ST7_NOT_SERVED(St7GetSeismicCaseName, int, int, char*, int)
-ST7_NOT_SERVED(St7GetResultCaseName, int, int, char*, int)
-ST7_NOT_SERVED(St7GetNodeResult, int, int, int, int, double*)
 ST7_NOT_SERVED(St7GetBeamResult, int, int, int, int, int, int*, int*, double*, double*)
 ST7_NOT_SERVED(St7GetBeamResultPos, int, int, int, int, int, double*, int*, double*)
 ST7_NOT_SERVED(St7GetBeamResultSinglePos, int, int, int, int, int, double, int*, double*)
