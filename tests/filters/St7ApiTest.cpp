@@ -211,7 +211,9 @@ namespace {
 
 // A cantilever along X, L = 2 m, square 0.1 m, E = 2.1e11 Pa, clamped at
 // node 1 and loaded with 1000 N down at node 2, solved by the solver into
-// model + ".lsa" and read back through the library.
+// model + ".lsa" and read back through the library: tip deflection
+// PL³/3EI, rotation PL²/2EI, root reactions P and PL, and the forces
+// along the beam.
 TEST(St7Binding, CantileverResultsMeetTheClosedForms)
 {
   constexpr int kNode = 0, kBeam = 1, kRestraint = 0, kNodeForce = 5, kDz = 2, kRy = 4;
@@ -269,6 +271,40 @@ TEST(St7Binding, CantileverResultsMeetTheClosedForms)
   EXPECT_NE(St7::St7GetNodeResult(1, 0, 3, 1, tip), 0);
   EXPECT_NE(St7::St7GetNodeResult(1, 0, 0, 1, tip), 0);
   EXPECT_NE(St7::St7GetNodeResult(1, 0, 2, 2, tip), 0);
+
+  // Shear and moment along the beam: P and P (L - x).
+  struct At {
+    double x, shear, moment;
+  };
+  for (const At& at : {At{0.0, 1000.0, 2000.0}, At{1.0, 1000.0, 1000.0}, At{1.5, 1000.0, 500.0}}) {
+    double single[6] = {}, force[6] = {};
+    int count = 0;
+    ASSERT_EQ(St7::St7GetBeamResultSinglePos(1, 1, 0, 1, 1, at.x, &count, single), 0) << at.x;
+    ASSERT_EQ(St7::St7GetBeamForceResultPos(1, 1, 1, at.x, force), 0) << at.x;
+    EXPECT_NEAR(std::fabs(single[0]), at.shear, 1e-6) << at.x;
+    EXPECT_NEAR(std::fabs(single[1]), at.moment, 1e-6) << at.x;
+    for (int c = 0; c < 6; ++c)
+      EXPECT_EQ(single[c], force[c]) << at.x << " " << c;
+  }
+  double positions[512] = {}, values[6 * 512] = {};
+  int stations = 0, columns = 0;
+  ASSERT_EQ(St7::St7GetBeamResult(1, 1, 1, 0, 1, &stations, &columns, positions, values), 0);
+  ASSERT_GE(stations, 2);
+  EXPECT_EQ(columns, 6);
+  EXPECT_EQ(positions[0], 0.0);
+  EXPECT_NEAR(positions[stations - 1], length, 1e-12);
+  EXPECT_NEAR(std::fabs(values[1]), 2000.0, 1e-6);
+  double pair[2] = {0.5, 1.0}, pairValues[12] = {};
+  int n = 0;
+  ASSERT_EQ(St7::St7GetBeamResultPos(1, 1, 1, 1, 2, pair, &n, pairValues), 0);
+  EXPECT_EQ(n, 2);
+  EXPECT_NEAR(std::fabs(pairValues[7]), 1000.0, 1e-6);
+  // At or past the end, and before the start, the position is refused.
+  double out[6] = {};
+  for (double x : {length, 2.5, -0.1})
+    EXPECT_EQ(St7::St7GetBeamForceResultPos(1, 1, 1, x, out), 19) << x;
+  EXPECT_NE(St7::St7GetBeamForceResultPos(1, 2, 1, 0.5, out), 0);
+
   EXPECT_EQ(St7::St7CloseResultFile(1), 0);
   EXPECT_EQ(St7::St7CloseResultFile(1), 12);
   EXPECT_EQ(St7::St7CloseFile(1), 0);

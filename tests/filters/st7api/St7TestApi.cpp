@@ -4,9 +4,11 @@
 // numbers count from 1). A function it does not yet serve answers
 // kNotServed, so a caller sees an error rather than made-up data.
 // ST7_TEST_WITHOUT_NODE_XYZ builds the variant that lacks St7GetNodeXYZ.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "solver/core/TarqSolver.h"
 
@@ -65,7 +67,89 @@ void CopyText(const char* text, char* buffer, int length)
   std::snprintf(buffer, size_t(length), "%s", text);
 }
 
+// Uniform stations the solver adds between a beam's ends for St7GetBeamResult.
+constexpr int kUniformStations = 3;
+
+// The length of beam `beam` (from 1), or a negative value when there is none.
+double BeamLength(int beam)
+{
+  int count = 0, n = 0, nodes[32] = {};
+  if (ModelAPI_NumElement(1, &count) != 0 || beam < 1 || beam > count ||
+      ModelAPI_ElemConnection(1, beam - 1, &n, nodes) != 0 || n < 2)
+    return -1.0;
+  double a[3] = {}, b[3] = {};
+  if (ModelAPI_NodeCoord(nodes[0], a) != 0 || ModelAPI_NodeCoord(nodes[n - 1], b) != 0)
+    return -1.0;
+  return std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) +
+                   (b[2] - a[2]) * (b[2] - a[2]));
+}
+
+// The check of a beam result query: 0, or the code to answer.
+int CheckBeamResult(int model, int beam, const void* answer)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  if (!g_resultsOpen)
+    return kResultNotOpen;
+  return BeamLength(beam) < 0.0 || answer == nullptr ? kInvalidIndex : kOk;
+}
+
+// The six forces at abscissae from the beam's first node; a position at
+// or past the end is not accepted.
+int ForcesAt(int beam, int resultCase, int count, const double* positions, double* values)
+{
+  const double length = BeamLength(beam);
+  std::vector<double> at(positions, positions + count);
+  for (double x : at)
+    if (!(x >= 0.0 && x < length))
+      return kPositionPastEnd;
+  return ModelAPI_BeamPosResult(beam - 1, 0, resultCase - 1, count, at.data(), values) == 0 ? kOk
+                                                                                            : kInvalidIndex;
+}
+
 } // namespace
+
+ST7_EXPORT int St7GetBeamResult(int model, int /*kind*/, int beam, int quantity, int resultCase,
+                                int* stations, int* columns, double* positions, double* values)
+{
+  if (const int check = CheckBeamResult(model, beam, values))
+    return check;
+  if (stations == nullptr || columns == nullptr || positions == nullptr)
+    return kInvalidIndex;
+  return ModelAPI_BeamResult(beam - 1, quantity, resultCase - 1, kUniformStations, stations, columns,
+                             positions, values) == 0
+             ? kOk
+             : kInvalidIndex;
+}
+
+ST7_EXPORT int St7GetBeamResultPos(int model, int /*kind*/, int beam, int resultCase, int count,
+                                   double* positions, int* n, double* values)
+{
+  if (const int check = CheckBeamResult(model, beam, values))
+    return check;
+  if (count < 0 || (count > 0 && positions == nullptr) || n == nullptr)
+    return kInvalidIndex;
+  *n = count;
+  return ForcesAt(beam, resultCase, count, positions, values);
+}
+
+ST7_EXPORT int St7GetBeamResultSinglePos(int model, int /*kind*/, int /*sub*/, int beam, int resultCase,
+                                         double x, int* count, double* values)
+{
+  if (const int check = CheckBeamResult(model, beam, values))
+    return check;
+  if (count == nullptr)
+    return kInvalidIndex;
+  *count = 6;
+  return ForcesAt(beam, resultCase, 1, &x, values);
+}
+
+ST7_EXPORT int St7GetBeamForceResultPos(int model, int beam, int resultCase, double x, double* values)
+{
+  if (const int check = CheckBeamResult(model, beam, values))
+    return check;
+  return ForcesAt(beam, resultCase, 1, &x, values);
+}
 
 ST7_EXPORT int St7TestSetInitResult(int code)
 {
@@ -291,10 +375,6 @@ ST7_NOT_SERVED(St7GetElementGroup, int, int, int, int*)
 ST7_NOT_SERVED(St7GetLoadCaseStatus, int, int, int*)
 ST7_NOT_SERVED(St7GetLSACombinationName, int, int, char*, int)
 ST7_NOT_SERVED(St7GetSeismicCaseName, int, int, char*, int)
-ST7_NOT_SERVED(St7GetBeamResult, int, int, int, int, int, int*, int*, double*, double*)
-ST7_NOT_SERVED(St7GetBeamResultPos, int, int, int, int, int, double*, int*, double*)
-ST7_NOT_SERVED(St7GetBeamResultSinglePos, int, int, int, int, int, double, int*, double*)
-ST7_NOT_SERVED(St7GetBeamForceResultPos, int, int, int, double, double*)
 ST7_NOT_SERVED(St7SetElementConnection, int, int, int, int, int*)
 ST7_NOT_SERVED(St7SetBeamTRelease3, int, int, int, int*, double*)
 ST7_NOT_SERVED(St7SetBeamRRelease3, int, int, int, int*, double*)
