@@ -126,13 +126,17 @@ TEST(St7Binding, EveryFunctionIsBoundFromTheLoadedLibraryAlone)
   EXPECT_EQ(St7::St7GetNodeXYZ, nullptr);
   EXPECT_NE(St7::St7GetElementConnection, nullptr);
   EXPECT_EQ(St7::MissingSt7Functions(), "St7GetNodeXYZ");
-  const auto lackingInit = St7::St7Init;
+  // Held open here so that the next library cannot take its addresses.
+  Platform::LibraryHandle lacking =
+      Platform::OpenLibrary(std::string(ST7_TEST_LACKING_LIBRARY_DIR) + "/libSt7API.so");
+  EXPECT_EQ(reinterpret_cast<void*>(St7::St7Init), Platform::FindSymbol(lacking, "St7Init"));
   St7::FreeSt7Api();
 
   // A second load from another folder binds every name again, from there.
   ASSERT_TRUE(St7::LoadSt7Api(ST7_TEST_LIBRARY_DIR));
   EXPECT_EQ(St7::MissingSt7Functions(), "");
-  EXPECT_NE(St7::St7Init, lackingInit);
+  EXPECT_NE(reinterpret_cast<void*>(St7::St7Init), Platform::FindSymbol(lacking, "St7Init"));
+  Platform::CloseLibrary(lacking);
   Platform::LibraryHandle whole = Platform::OpenLibrary(std::string(ST7_TEST_LIBRARY_DIR) + "/libSt7API.so");
   EXPECT_EQ(reinterpret_cast<void*>(St7::St7Init), Platform::FindSymbol(whole, "St7Init"));
   EXPECT_EQ(reinterpret_cast<void*>(St7::St7GetNodeXYZ), Platform::FindSymbol(whole, "St7GetNodeXYZ"));
@@ -307,6 +311,21 @@ TEST(St7Binding, CantileverResultsMeetTheClosedForms)
 
   EXPECT_EQ(St7::St7CloseResultFile(1), 0);
   EXPECT_EQ(St7::St7CloseResultFile(1), 12);
+
+  // The clamp is node 1's restraint in freedom case 1; node 2 has none.
+  double doubles[6] = {};
+  unsigned char flags[6] = {};
+  int extra = -1;
+  ASSERT_EQ(St7::St7GetAttribute(1, 0, 1, 1, 1, 1, doubles, flags, &extra), 0);
+  for (int f = 0; f < 6; ++f)
+    EXPECT_EQ(flags[f], 1) << f;
+  EXPECT_EQ(St7::St7GetAttribute(1, 0, 2, 1, 1, 1, doubles, flags, &extra), 10);
+  EXPECT_NE(St7::St7GetAttribute(1, 0, 3, 1, 1, 1, doubles, flags, &extra), 0);
+  int counts[4] = {}, last[4] = {};
+  ASSERT_EQ(St7::St7GetTotalProperties(1, counts, last), 0);
+  EXPECT_EQ(counts[0], 1);
+  EXPECT_EQ(counts[1], 0);
+  EXPECT_EQ(last[0], 1);
   EXPECT_EQ(St7::St7CloseFile(1), 0);
 }
 

@@ -348,6 +348,73 @@ ST7_EXPORT int St7GetLoadCaseName(int model, int loadCase, char* buffer, int len
   return ModelAPI_LoadCaseData(loadCase - 1, buffer, length, data) == 0 ? kOk : kInvalidIndex;
 }
 
+ST7_EXPORT int St7GetUnits(int model, int* units)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  return units != nullptr && ModelAPI_Units(units) == 0 ? kOk : kSolverError;
+}
+
+// Counts and last numbers of beam, plate, brick and ply properties.
+ST7_EXPORT int St7GetTotalProperties(int model, int* counts, int* lastNumbers)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  if (counts == nullptr || lastNumbers == nullptr)
+    return kInvalidIndex;
+  for (int kind = 1; kind <= 4; ++kind) {
+    int count = 0;
+    if (kind < 4 && ModelAPI_NumProperty(kind, &count) != 0)
+      return kSolverError;
+    counts[kind - 1] = count;
+    lastNumbers[kind - 1] = count;
+  }
+  return kOk;
+}
+
+ST7_EXPORT int St7GetPropertyName(int model, int kind, int property, char* buffer, int length)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  int id = 0;
+  return ModelAPI_NameProperty(kind, property - 1, buffer, length, &id) == 0 ? kOk : kInvalidIndex;
+}
+
+// Node restraints (1), beam angles (21) and beam offsets (22): the solver's
+// attribute of the matching kind, with the freedom case b for restraints.
+ST7_EXPORT int St7GetAttribute(int model, int entity, int element, int type, int /*a*/, int b,
+                               double* doubles, unsigned char* flags, int* extra)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  struct Kind {
+    int entity, type, kind, values;
+  };
+  static const Kind kinds[] = {{0, 1, 0, 6}, {1, 21, 0, 1}, {1, 22, 1, 2}};
+  const Kind* found = nullptr;
+  for (const Kind& k : kinds)
+    if (k.entity == entity && k.type == type)
+      found = &k;
+  if (found == nullptr)
+    return kNotServed;
+  int count = 0;
+  if (ModelAPI_NumElement(entity, &count) != 0 || element < 1 || element > count || doubles == nullptr ||
+      flags == nullptr || extra == nullptr)
+    return kInvalidIndex;
+  double values[16] = {};
+  bool set[16] = {};
+  int table = 0;
+  const int loadCase = entity == 0 ? b - 1 : 0;
+  if (ModelAPI_Attribute(entity, element - 1, found->kind, 0, loadCase, values, set, &table) != 0)
+    return kAttributeAbsent;
+  for (int i = 0; i < found->values; ++i)
+    doubles[i] = values[i];
+  for (int i = 0; i < 6; ++i)
+    flags[i] = set[i] ? 1 : 0;
+  *extra = table;
+  return kOk;
+}
+
 // The functions not yet served: exported so that a caller binds them all.
 #define ST7_NOT_SERVED(name, ...)                                                                            \
   ST7_EXPORT int name(__VA_ARGS__)                                                                           \
@@ -356,15 +423,11 @@ ST7_EXPORT int St7GetLoadCaseName(int model, int loadCase, char* buffer, int len
   }
 
 ST7_NOT_SERVED(St7GetLoadCaseDefaults, int, int, double*)
-ST7_NOT_SERVED(St7GetUnits, int, int*)
-ST7_NOT_SERVED(St7GetTotalProperties, int, int*, int*)
 ST7_NOT_SERVED(St7GetUCS, int, int, int*, double*)
-ST7_NOT_SERVED(St7GetAttribute, int, int, int, int, int, int, double*, unsigned char*, int*)
 ST7_NOT_SERVED(St7GetBeamProperty, int, int, int*, int*, int*, double*, double*)
 ST7_NOT_SERVED(St7GetBeamMaterialData, int, int, double*)
 ST7_NOT_SERVED(St7GetPlateProperty, int, int, int*, double*)
 ST7_NOT_SERVED(St7GetPropertyColour, int, int, int, int*)
-ST7_NOT_SERVED(St7GetPropertyName, int, int, int, char*, int)
 ST7_NOT_SERVED(St7GetNumBXSLoopsAndPlates, int, int, int*, int*)
 ST7_NOT_SERVED(St7GetNumBXSLoopPoints, int, int, int, int*)
 ST7_NOT_SERVED(St7GetBXSLoop, int, int, int, int, int*, double*)
