@@ -43,6 +43,11 @@ public:
     SetInitResult(0);
     Platform::CloseLibrary(m_handle);
   }
+  int SetSideTable(const char* text)
+  {
+    auto set = Platform::FindFunction<int (*)(const char*)>(m_handle, "St7TestSetSideTable");
+    return set != nullptr ? set(text) : -1;
+  }
   void SetInitResult(int code)
   {
     if (auto set = Platform::FindFunction<int (*)(int)>(m_handle, "St7TestSetInitResult"))
@@ -176,6 +181,7 @@ TEST(St7Binding, ModelCallsAnswerFromTheSolverWithNumbersFromOne)
     ASSERT_EQ(ModelAPI_SetElemConnection(1, b, 2, beams[b]), 0);
     ASSERT_EQ(ModelAPI_SetElementProperty(1, b, property), 0);
   }
+  ASSERT_EQ(ModelAPI_SetNumLoadCase(3), 0);
   ASSERT_EQ(ModelAPI_Save(model.c_str(), 0), 0);
   ASSERT_EQ(ModelAPI_Close(), 0);
 
@@ -205,6 +211,63 @@ TEST(St7Binding, ModelCallsAnswerFromTheSolverWithNumbersFromOne)
   int number = 0;
   ASSERT_EQ(St7::St7GetElementProperty(1, 1, 1, &number), 0);
   EXPECT_EQ(number, 1);
+  int cases = 0;
+  ASSERT_EQ(St7::St7GetNumLoadCase(1, &cases), 0);
+  EXPECT_EQ(cases, 3);
+
+  // What the solver lacks comes from the side table.
+  TestLibrary library(ST7_TEST_LIBRARY_DIR);
+  ASSERT_EQ(library.SetSideTable("group 1 -1 Modello\n"
+                                 "group 7 1 Pilastri\n"
+                                 "element-group 1 2 7\n"
+                                 "inactive 2\n"
+                                 "seismic Sisma X\n"
+                                 "combination Comb A\n"
+                                 "combination Comb B\n"
+                                 "loop 1 0 0 0.3 0 0.3 0.5 0 0.5\n"),
+            0);
+  for (int c = 1; c <= 3; ++c) {
+    int status = -1;
+    ASSERT_EQ(St7::St7GetLoadCaseStatus(1, c, &status), 0) << c;
+    EXPECT_EQ(status, c == 2 ? 0 : 1) << c;
+  }
+  int status = -1;
+  EXPECT_NE(St7::St7GetLoadCaseStatus(1, 4, &status), 0);
+  char name[1024] = {};
+  ASSERT_EQ(St7::St7GetSeismicCaseName(1, 1, name, 1024), 0);
+  EXPECT_STREQ(name, "Sisma X");
+  EXPECT_NE(St7::St7GetSeismicCaseName(1, 2, name, 1024), 0);
+  ASSERT_EQ(St7::St7GetLSACombinationName(1, 2, name, 1024), 0);
+  EXPECT_STREQ(name, "Comb B");
+  int groups = 0, group = 0, parent = 0;
+  ASSERT_EQ(St7::St7GetNumGroups(1, &groups), 0);
+  EXPECT_EQ(groups, 2);
+  ASSERT_EQ(St7::St7GetGroupByIndex(1, 2, name, 1024, &group), 0);
+  EXPECT_STREQ(name, "Pilastri");
+  EXPECT_EQ(group, 7);
+  ASSERT_EQ(St7::St7GetGroupParent(1, 7, &parent), 0);
+  EXPECT_EQ(parent, 1);
+  ASSERT_EQ(St7::St7GetGroupParent(1, 1, &parent), 0);
+  EXPECT_EQ(parent, -1);
+  ASSERT_EQ(St7::St7GetElementGroup(1, 1, 2, &group), 0);
+  EXPECT_EQ(group, 7);
+  ASSERT_EQ(St7::St7GetElementGroup(1, 1, 1, &group), 0);
+  EXPECT_EQ(group, 1);
+  int loops = 0, plates = -1, points = 0;
+  ASSERT_EQ(St7::St7GetNumBXSLoopsAndPlates(1, 1, &loops, &plates), 0);
+  EXPECT_EQ(loops, 1);
+  ASSERT_EQ(St7::St7GetNumBXSLoopPoints(1, 1, 1, &points), 0);
+  ASSERT_EQ(points, 4);
+  double xy[8] = {};
+  EXPECT_NE(St7::St7GetBXSLoop(1, 1, 1, 6, &points, xy), 0);
+  ASSERT_EQ(St7::St7GetBXSLoop(1, 1, 1, 8, &points, xy), 0);
+  EXPECT_EQ(xy[4], 0.3);
+  EXPECT_EQ(xy[5], 0.5);
+  // A line the table does not know changes nothing.
+  EXPECT_EQ(library.SetSideTable("ucs 1\n"), 1);
+  ASSERT_EQ(St7::St7GetNumGroups(1, &groups), 0);
+  EXPECT_EQ(groups, 2);
+  EXPECT_EQ(library.SetSideTable(""), 0);
   EXPECT_EQ(St7::St7CloseFile(1), 0);
   EXPECT_NE(St7::St7GetTotal(1, 0, &count), 0);
 }

@@ -4,9 +4,12 @@
 // numbers count from 1). A function it does not yet serve answers
 // kNotServed, so a caller sees an error rather than made-up data.
 // ST7_TEST_WITHOUT_NODE_XYZ builds the variant that lacks St7GetNodeXYZ.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,71 @@ int g_model = 0;
 std::string g_path;
 bool g_resultsOpen = false;
 
+// What the solver does not hold, set by the tests as lines of text:
+//   group <id> <parent id, -1 at the top> <name>
+//   element-group <entity> <element> <group id>
+//   inactive <load case>
+//   seismic <name>
+//   combination <name>
+//   loop <property> <x> <y> <x> <y> ...
+struct Group {
+  int id = 0, parent = -1;
+  std::string name;
+};
+struct SideTable {
+  std::vector<Group> groups;
+  std::map<std::pair<int, int>, int> elementGroups;
+  std::vector<int> inactive;
+  std::vector<std::string> seismic, combinations;
+  std::map<int, std::vector<std::vector<double>>> loops;
+};
+SideTable g_side;
+
+std::string RestOfLine(std::istringstream& in)
+{
+  std::string rest;
+  std::getline(in >> std::ws, rest);
+  return rest;
+}
+
+// False for a line it does not know.
+bool ReadSideLine(const std::string& line, SideTable& side)
+{
+  std::istringstream in(line);
+  std::string word;
+  if (!(in >> word))
+    return true;
+  if (word == "group") {
+    Group g;
+    in >> g.id >> g.parent;
+    g.name = RestOfLine(in);
+    side.groups.push_back(g);
+  } else if (word == "element-group") {
+    int entity = 0, element = 0, group = 0;
+    in >> entity >> element >> group;
+    side.elementGroups[{entity, element}] = group;
+  } else if (word == "inactive") {
+    int loadCase = 0;
+    in >> loadCase;
+    side.inactive.push_back(loadCase);
+  } else if (word == "seismic") {
+    side.seismic.push_back(RestOfLine(in));
+  } else if (word == "combination") {
+    side.combinations.push_back(RestOfLine(in));
+  } else if (word == "loop") {
+    int property = 0;
+    in >> property;
+    std::vector<double> xy;
+    for (double v = 0; in >> v;)
+      xy.push_back(v);
+    side.loops[property].push_back(xy);
+    return xy.size() % 2 == 0;
+  } else {
+    return false;
+  }
+  return !in.fail() || in.eof();
+}
+
 int CheckModel(int model)
 {
   if (!g_initialised)
@@ -48,13 +116,14 @@ int CheckModel(int model)
   return kOk;
 }
 
-// The check of a call on element `element` (from 1) of an entity 1-3.
-int CheckElement(int model, int entity, int element, const void* answer)
+// The check of a call on element `element` (from 1) of an entity from
+// `firstEntity` to 3.
+int CheckElement(int model, int entity, int element, const void* answer, int firstEntity = 1)
 {
   if (const int check = CheckModel(model))
     return check;
   int count = 0;
-  if (entity < 1 || entity > 3 || ModelAPI_NumElement(entity, &count) != 0 || element < 1 ||
+  if (entity < firstEntity || entity > 3 || ModelAPI_NumElement(entity, &count) != 0 || element < 1 ||
       element > count || answer == nullptr)
     return kInvalidIndex;
   return kOk;
@@ -295,7 +364,7 @@ ST7_EXPORT int St7OpenResultFile(int model, const char* resultFile, const char* 
   if (!g_resultsOpen)
     return kFileNotFound;
   *primary = cases;
-  *secondary = 0;
+  *secondary = int(g_side.combinations.size());
   return kOk;
 }
 
@@ -415,6 +484,152 @@ ST7_EXPORT int St7GetAttribute(int model, int entity, int element, int type, int
   return kOk;
 }
 
+// Replaces the side table; 1 (nothing changed) for a line it does not know.
+ST7_EXPORT int St7TestSetSideTable(const char* text)
+{
+  SideTable side;
+  std::istringstream lines(text != nullptr ? text : "");
+  for (std::string line; std::getline(lines, line);)
+    if (!ReadSideLine(line, side))
+      return 1;
+  g_side = std::move(side);
+  return kOk;
+}
+
+ST7_EXPORT int St7GetLoadCaseStatus(int model, int loadCase, int* status)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  int count = 0;
+  if (status == nullptr || ModelAPI_NumLoadCase(&count) != 0 || loadCase < 1 || loadCase > count)
+    return kInvalidIndex;
+  *status = 1;
+  for (int inactive : g_side.inactive)
+    if (inactive == loadCase)
+      *status = 0;
+  return kOk;
+}
+
+namespace {
+
+int NameFrom(const std::vector<std::string>& names, int number, char* buffer, int length)
+{
+  if (number < 1 || number > int(names.size()))
+    return kInvalidIndex;
+  CopyText(names[size_t(number - 1)].c_str(), buffer, length);
+  return kOk;
+}
+
+} // namespace
+
+ST7_EXPORT int St7GetSeismicCaseName(int model, int seismicCase, char* buffer, int length)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  return NameFrom(g_side.seismic, seismicCase, buffer, length);
+}
+
+// Asked with model 1 whatever the slot, as the program does.
+ST7_EXPORT int St7GetLSACombinationName(int model, int combination, char* buffer, int length)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  return NameFrom(g_side.combinations, combination, buffer, length);
+}
+
+ST7_EXPORT int St7GetNumGroups(int model, int* count)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  if (count == nullptr)
+    return kInvalidIndex;
+  *count = int(g_side.groups.size());
+  return kOk;
+}
+
+ST7_EXPORT int St7GetGroupByIndex(int model, int index, char* buffer, int length, int* group)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  if (index < 1 || index > int(g_side.groups.size()) || group == nullptr)
+    return kInvalidIndex;
+  const Group& g = g_side.groups[size_t(index - 1)];
+  CopyText(g.name.c_str(), buffer, length);
+  *group = g.id;
+  return kOk;
+}
+
+ST7_EXPORT int St7GetGroupParent(int model, int group, int* parent)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  for (const Group& g : g_side.groups)
+    if (g.id == group && parent != nullptr) {
+      *parent = g.parent;
+      return kOk;
+    }
+  return kInvalidIndex;
+}
+
+ST7_EXPORT int St7GetElementGroup(int model, int entity, int element, int* group)
+{
+  if (const int check = CheckElement(model, entity, element, group, 0))
+    return check;
+  const auto found = g_side.elementGroups.find({entity, element});
+  *group = found != g_side.elementGroups.end() ? found->second
+           : g_side.groups.empty()             ? 0
+                                               : g_side.groups[0].id;
+  return kOk;
+}
+
+namespace {
+
+const std::vector<std::vector<double>>* LoopsOf(int property)
+{
+  const auto found = g_side.loops.find(property);
+  return found != g_side.loops.end() ? &found->second : nullptr;
+}
+
+} // namespace
+
+ST7_EXPORT int St7GetNumBXSLoopsAndPlates(int model, int property, int* loops, int* plates)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  if (loops == nullptr || plates == nullptr)
+    return kInvalidIndex;
+  const auto* found = LoopsOf(property);
+  *loops = found != nullptr ? int(found->size()) : 0;
+  *plates = 0;
+  return kOk;
+}
+
+ST7_EXPORT int St7GetNumBXSLoopPoints(int model, int property, int loop, int* points)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  const auto* found = LoopsOf(property);
+  if (found == nullptr || loop < 1 || loop > int(found->size()) || points == nullptr)
+    return kInvalidIndex;
+  *points = int((*found)[size_t(loop - 1)].size() / 2);
+  return kOk;
+}
+
+ST7_EXPORT int St7GetBXSLoop(int model, int property, int loop, int capacity, int* points, double* xy)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  const auto* found = LoopsOf(property);
+  if (found == nullptr || loop < 1 || loop > int(found->size()) || points == nullptr || xy == nullptr)
+    return kInvalidIndex;
+  const std::vector<double>& values = (*found)[size_t(loop - 1)];
+  if (int(values.size()) > capacity)
+    return kInvalidIndex;
+  std::copy(values.begin(), values.end(), xy);
+  *points = int(values.size() / 2);
+  return kOk;
+}
+
 // The functions not yet served: exported so that a caller binds them all.
 #define ST7_NOT_SERVED(name, ...)                                                                            \
   ST7_EXPORT int name(__VA_ARGS__)                                                                           \
@@ -428,16 +643,6 @@ ST7_NOT_SERVED(St7GetBeamProperty, int, int, int*, int*, int*, double*, double*)
 ST7_NOT_SERVED(St7GetBeamMaterialData, int, int, double*)
 ST7_NOT_SERVED(St7GetPlateProperty, int, int, int*, double*)
 ST7_NOT_SERVED(St7GetPropertyColour, int, int, int, int*)
-ST7_NOT_SERVED(St7GetNumBXSLoopsAndPlates, int, int, int*, int*)
-ST7_NOT_SERVED(St7GetNumBXSLoopPoints, int, int, int, int*)
-ST7_NOT_SERVED(St7GetBXSLoop, int, int, int, int, int*, double*)
-ST7_NOT_SERVED(St7GetNumGroups, int, int*)
-ST7_NOT_SERVED(St7GetGroupByIndex, int, int, char*, int, int*)
-ST7_NOT_SERVED(St7GetGroupParent, int, int, int*)
-ST7_NOT_SERVED(St7GetElementGroup, int, int, int, int*)
-ST7_NOT_SERVED(St7GetLoadCaseStatus, int, int, int*)
-ST7_NOT_SERVED(St7GetLSACombinationName, int, int, char*, int)
-ST7_NOT_SERVED(St7GetSeismicCaseName, int, int, char*, int)
 ST7_NOT_SERVED(St7SetElementConnection, int, int, int, int, int*)
 ST7_NOT_SERVED(St7SetBeamTRelease3, int, int, int, int*, double*)
 ST7_NOT_SERVED(St7SetBeamRRelease3, int, int, int, int*, double*)
