@@ -182,6 +182,8 @@ TEST(St7Binding, ModelCallsAnswerFromTheSolverWithNumbersFromOne)
     ASSERT_EQ(ModelAPI_SetElementProperty(1, b, property), 0);
   }
   ASSERT_EQ(ModelAPI_SetNumLoadCase(3), 0);
+  double gravity[5] = {0, 0, -9.81, 0, 0};
+  ASSERT_EQ(ModelAPI_SetLoadCaseData(0, gravity), 0);
   ASSERT_EQ(ModelAPI_Save(model.c_str(), 0), 0);
   ASSERT_EQ(ModelAPI_Close(), 0);
 
@@ -224,7 +226,8 @@ TEST(St7Binding, ModelCallsAnswerFromTheSolverWithNumbersFromOne)
                                  "seismic Sisma X\n"
                                  "combination Comb A\n"
                                  "combination Comb B\n"
-                                 "loop 1 0 0 0.3 0 0.3 0.5 0 0.5\n"),
+                                 "loop 1 0 0 0.3 0 0.3 0.5 0 0.5\n"
+                                 "ucs 2 1 0 0 0 1 0 0 0 1 0\n"),
             0);
   for (int c = 1; c <= 3; ++c) {
     int status = -1;
@@ -263,8 +266,39 @@ TEST(St7Binding, ModelCallsAnswerFromTheSolverWithNumbersFromOne)
   ASSERT_EQ(St7::St7GetBXSLoop(1, 1, 1, 8, &points, xy), 0);
   EXPECT_EQ(xy[4], 0.3);
   EXPECT_EQ(xy[5], 0.5);
-  // A line the table does not know changes nothing.
-  EXPECT_EQ(library.SetSideTable("ucs 1\n"), 1);
+  int type = -1;
+  double ucs[9] = {};
+  ASSERT_EQ(St7::St7GetUCS(1, 2, &type, ucs), 0);
+  EXPECT_EQ(type, 1);
+  EXPECT_EQ(ucs[7], 1.0);
+  EXPECT_NE(St7::St7GetUCS(1, 1, &type, ucs), 0);
+
+  double defaults[8] = {};
+  ASSERT_EQ(St7::St7GetLoadCaseDefaults(1, 1, defaults), 0);
+  EXPECT_EQ(defaults[6], -9.81);
+
+  // Written back, the second beam has its offsets; saved and opened
+  // again, it keeps its reversed nodes.
+  int reversed[3] = {2, 3, 2};
+  ASSERT_EQ(St7::St7SetElementConnection(1, 1, 2, -1, reversed), 0);
+  double offsets[2] = {0.1, -0.05};
+  ASSERT_EQ(St7::St7SetBeamOffset2(1, 2, offsets), 0);
+  double read2[6] = {};
+  unsigned char flags[6] = {};
+  int extra = 0;
+  ASSERT_EQ(St7::St7GetAttribute(1, 1, 2, 22, 1, 1, read2, flags, &extra), 0);
+  EXPECT_EQ(read2[0], 0.1);
+  EXPECT_EQ(read2[1], -0.05);
+  ASSERT_EQ(St7::St7SaveFile(1), 0);
+  ASSERT_EQ(St7::St7CloseFile(1), 0);
+  ASSERT_EQ(St7::St7OpenFile(1, model.c_str(), scratch.Path().c_str()), 0);
+  ASSERT_EQ(St7::St7GetElementConnection(1, 1, 2, connection), 0);
+  EXPECT_EQ(connection[1], 3);
+  EXPECT_EQ(connection[2], 2);
+
+  // A line the table does not know, or cut short, changes nothing.
+  for (const char* bad : {"ucs 1\n", "frobnicate 1\n", "loop 1 0 0 1\n", "group x\n"})
+    EXPECT_EQ(library.SetSideTable(bad), 1) << bad;
   ASSERT_EQ(St7::St7GetNumGroups(1, &groups), 0);
   EXPECT_EQ(groups, 2);
   EXPECT_EQ(library.SetSideTable(""), 0);

@@ -49,6 +49,7 @@ bool g_resultsOpen = false;
 //   seismic <name>
 //   combination <name>
 //   loop <property> <x> <y> <x> <y> ...
+//   ucs <number> <type> <nine values: three defining points>
 struct Group {
   int id = 0, parent = -1;
   std::string name;
@@ -59,6 +60,7 @@ struct SideTable {
   std::vector<int> inactive;
   std::vector<std::string> seismic, combinations;
   std::map<int, std::vector<std::vector<double>>> loops;
+  std::map<int, std::pair<int, std::vector<double>>> ucs;
 };
 SideTable g_side;
 
@@ -78,16 +80,19 @@ bool ReadSideLine(const std::string& line, SideTable& side)
     return true;
   if (word == "group") {
     Group g;
-    in >> g.id >> g.parent;
+    if (!(in >> g.id >> g.parent))
+      return false;
     g.name = RestOfLine(in);
     side.groups.push_back(g);
   } else if (word == "element-group") {
     int entity = 0, element = 0, group = 0;
-    in >> entity >> element >> group;
+    if (!(in >> entity >> element >> group))
+      return false;
     side.elementGroups[{entity, element}] = group;
   } else if (word == "inactive") {
     int loadCase = 0;
-    in >> loadCase;
+    if (!(in >> loadCase))
+      return false;
     side.inactive.push_back(loadCase);
   } else if (word == "seismic") {
     side.seismic.push_back(RestOfLine(in));
@@ -95,16 +100,27 @@ bool ReadSideLine(const std::string& line, SideTable& side)
     side.combinations.push_back(RestOfLine(in));
   } else if (word == "loop") {
     int property = 0;
-    in >> property;
+    if (!(in >> property))
+      return false;
     std::vector<double> xy;
     for (double v = 0; in >> v;)
       xy.push_back(v);
+    if (xy.size() % 2 != 0)
+      return false;
     side.loops[property].push_back(xy);
-    return xy.size() % 2 == 0;
+  } else if (word == "ucs") {
+    int number = 0, type = 0;
+    std::vector<double> points(9);
+    in >> number >> type;
+    for (double& v : points)
+      in >> v;
+    if (!in)
+      return false;
+    side.ucs[number] = {type, points};
   } else {
     return false;
   }
-  return !in.fail() || in.eof();
+  return true;
 }
 
 int CheckModel(int model)
@@ -630,6 +646,53 @@ ST7_EXPORT int St7GetBXSLoop(int model, int property, int loop, int capacity, in
   return kOk;
 }
 
+// Gravity: the load case's acceleration in values 4-6.
+ST7_EXPORT int St7GetLoadCaseDefaults(int model, int loadCase, double* values)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  char name[256] = {};
+  double data[8] = {};
+  if (values == nullptr || ModelAPI_LoadCaseData(loadCase - 1, name, int(sizeof name), data) != 0)
+    return kInvalidIndex;
+  for (int i = 0; i < 3; ++i)
+    values[4 + i] = data[i];
+  return kOk;
+}
+
+ST7_EXPORT int St7GetUCS(int model, int ucs, int* type, double* values)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  const auto found = g_side.ucs.find(ucs);
+  if (found == g_side.ucs.end() || type == nullptr || values == nullptr)
+    return kInvalidIndex;
+  *type = found->second.first;
+  std::copy(found->second.second.begin(), found->second.second.end(), values);
+  return kOk;
+}
+
+// A beam's nodes replaced (the property argument -1 keeps its property).
+ST7_EXPORT int St7SetElementConnection(int model, int entity, int element, int /*property*/, int* connection)
+{
+  if (const int check = CheckElement(model, entity, element, connection))
+    return check;
+  const int n = connection[0];
+  if (n < 2 || n > 31)
+    return kInvalidIndex;
+  int nodes[32] = {};
+  for (int i = 0; i < n; ++i)
+    nodes[i] = connection[i + 1] - 1;
+  return ModelAPI_SetElemConnection(entity, element - 1, n, nodes) == 0 ? kOk : kInvalidIndex;
+}
+
+ST7_EXPORT int St7SetBeamOffset2(int model, int beam, double* offsets)
+{
+  if (const int check = CheckElement(model, 1, beam, offsets))
+    return check;
+  return ModelAPI_SetAttribute(1, beam - 1, 1, 0, 0, offsets, nullptr, 0, 0) == 0 ? kOk : kSolverError;
+}
+
 // The functions not yet served: exported so that a caller binds them all.
 #define ST7_NOT_SERVED(name, ...)                                                                            \
   ST7_EXPORT int name(__VA_ARGS__)                                                                           \
@@ -637,13 +700,9 @@ ST7_EXPORT int St7GetBXSLoop(int model, int property, int loop, int capacity, in
     return g_initialised ? kNotServed : kNotInitialised;                                                     \
   }
 
-ST7_NOT_SERVED(St7GetLoadCaseDefaults, int, int, double*)
-ST7_NOT_SERVED(St7GetUCS, int, int, int*, double*)
 ST7_NOT_SERVED(St7GetBeamProperty, int, int, int*, int*, int*, double*, double*)
 ST7_NOT_SERVED(St7GetBeamMaterialData, int, int, double*)
 ST7_NOT_SERVED(St7GetPlateProperty, int, int, int*, double*)
 ST7_NOT_SERVED(St7GetPropertyColour, int, int, int, int*)
-ST7_NOT_SERVED(St7SetElementConnection, int, int, int, int, int*)
 ST7_NOT_SERVED(St7SetBeamTRelease3, int, int, int, int*, double*)
 ST7_NOT_SERVED(St7SetBeamRRelease3, int, int, int, int*, double*)
-ST7_NOT_SERVED(St7SetBeamOffset2, int, int, double*)
