@@ -418,6 +418,22 @@ TEST(St7Binding, CantileverResultsMeetTheClosedForms)
     EXPECT_EQ(flags[f], 1) << f;
   EXPECT_EQ(St7::St7GetAttribute(1, 0, 2, 1, 1, 1, doubles, flags, &extra), 10);
   EXPECT_NE(St7::St7GetAttribute(1, 0, 3, 1, 1, 1, doubles, flags, &extra), 0);
+  // The property as the solver holds it: section values only, type 0.
+  int elementType = 0, sectionType = -1, sectionOption = -1;
+  double sectionValues[20] = {}, beamMaterial[9] = {}, materialData[9] = {};
+  ASSERT_EQ(
+      St7::St7GetBeamProperty(1, 1, &elementType, &sectionType, &sectionOption, sectionValues, beamMaterial),
+      0);
+  EXPECT_EQ(sectionType, 0);
+  EXPECT_EQ(sectionOption, 0);
+  EXPECT_DOUBLE_EQ(sectionValues[0], 0.01);
+  EXPECT_DOUBLE_EQ(sectionValues[1], inertia);
+  EXPECT_DOUBLE_EQ(beamMaterial[0], modulus);
+  EXPECT_DOUBLE_EQ(beamMaterial[1], modulus / 2.5);
+  ASSERT_EQ(St7::St7GetBeamMaterialData(1, 1, materialData), 0);
+  for (int i = 0; i < 9; ++i)
+    EXPECT_EQ(materialData[i], beamMaterial[i]) << i;
+  EXPECT_NE(St7::St7GetBeamMaterialData(1, 2, materialData), 0);
   int counts[4] = {}, last[4] = {};
   ASSERT_EQ(St7::St7GetTotalProperties(1, counts, last), 0);
   EXPECT_EQ(counts[0], 1);

@@ -693,6 +693,70 @@ ST7_EXPORT int St7SetBeamOffset2(int model, int beam, double* offsets)
   return ModelAPI_SetAttribute(1, beam - 1, 1, 0, 0, offsets, nullptr, 0, 0) == 0 ? kOk : kSolverError;
 }
 
+namespace {
+
+// The vendor's section type of the solver's (program) one: the inverse of
+// the map the program reads them through; 0 for a section of values only.
+int VendorSectionType(int programType)
+{
+  static const int program[16] = {1, 2, 3, 4, 8, 9, 10, 11, 7, 12, 14, 15, 16, 17, 18, 13};
+  for (int v = 0; v < 16; ++v)
+    if (program[v] == programType)
+      return v + 1;
+  return 0;
+}
+
+// The solver's property record: kind, section type, 20 section values and
+// the vendor's 9 material values (modulus, shear modulus, Poisson's ratio,
+// density).
+int BeamPropertyRecord(int property, int& kind, int& sectionType, double section[20], double material[9])
+{
+  int count = 0;
+  if (ModelAPI_NumProperty(1, &count) != 0 || property < 1 || property > count)
+    return kInvalidIndex;
+  double values[32] = {}, library[128] = {};
+  if (ModelAPI_BeamProperty(property - 1, &kind, &sectionType, values, library) != 0)
+    return kSolverError;
+  std::copy(values, values + 20, section);
+  std::fill(material, material + 9, 0.0);
+  material[0] = library[0];
+  // With the Poisson flag the solver derives the shear modulus itself.
+  material[1] = library[4] != 0.0 ? library[0] / (2.0 * (1.0 + library[1])) : library[3];
+  material[2] = library[1];
+  material[3] = library[2];
+  return kOk;
+}
+
+} // namespace
+
+ST7_EXPORT int St7GetBeamProperty(int model, int property, int* elementType, int* sectionType,
+                                  int* sectionOption, double* section, double* material)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  if (elementType == nullptr || sectionType == nullptr || sectionOption == nullptr || section == nullptr ||
+      material == nullptr)
+    return kInvalidIndex;
+  int kind = 0, type = 0;
+  if (const int code = BeamPropertyRecord(property, kind, type, section, material))
+    return code;
+  *elementType = kind;
+  *sectionType = VendorSectionType(type);
+  *sectionOption = 0;
+  return kOk;
+}
+
+ST7_EXPORT int St7GetBeamMaterialData(int model, int property, double* material)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  if (material == nullptr)
+    return kInvalidIndex;
+  int kind = 0, type = 0;
+  double section[20] = {};
+  return BeamPropertyRecord(property, kind, type, section, material);
+}
+
 // The functions not yet served: exported so that a caller binds them all.
 #define ST7_NOT_SERVED(name, ...)                                                                            \
   ST7_EXPORT int name(__VA_ARGS__)                                                                           \
@@ -700,8 +764,6 @@ ST7_EXPORT int St7SetBeamOffset2(int model, int beam, double* offsets)
     return g_initialised ? kNotServed : kNotInitialised;                                                     \
   }
 
-ST7_NOT_SERVED(St7GetBeamProperty, int, int, int*, int*, int*, double*, double*)
-ST7_NOT_SERVED(St7GetBeamMaterialData, int, int, double*)
 ST7_NOT_SERVED(St7GetPlateProperty, int, int, int*, double*)
 ST7_NOT_SERVED(St7GetPropertyColour, int, int, int, int*)
 ST7_NOT_SERVED(St7SetBeamTRelease3, int, int, int, int*, double*)
