@@ -434,6 +434,28 @@ TEST(St7Binding, CantileverResultsMeetTheClosedForms)
   for (int i = 0; i < 9; ++i)
     EXPECT_EQ(materialData[i], beamMaterial[i]) << i;
   EXPECT_NE(St7::St7GetBeamMaterialData(1, 2, materialData), 0);
+  // End releases: a rotational one at end 2 of the beam, then changed.
+  EXPECT_EQ(St7::St7GetAttribute(1, 1, 1, 24, 2, 0, doubles, flags, &extra), 10);
+  int codes[3] = {0, 1, 0};
+  double springs[3] = {0, 0, 0};
+  ASSERT_EQ(St7::St7SetBeamRRelease3(1, 1, 2, codes, springs), 0);
+  ASSERT_EQ(St7::St7GetAttribute(1, 1, 1, 24, 2, 0, doubles, flags, &extra), 0);
+  EXPECT_EQ(flags[0], 0);
+  EXPECT_EQ(flags[1], 1);
+  EXPECT_EQ(flags[2], 0);
+  EXPECT_EQ(St7::St7GetAttribute(1, 1, 1, 23, 2, 0, doubles, flags, &extra), 10);
+  EXPECT_EQ(St7::St7GetAttribute(1, 1, 1, 24, 1, 0, doubles, flags, &extra), 10);
+  int moreCodes[3] = {0, 1, 1};
+  ASSERT_EQ(St7::St7SetBeamRRelease3(1, 1, 2, moreCodes, springs), 0);
+  int axial[3] = {1, 0, 0};
+  ASSERT_EQ(St7::St7SetBeamTRelease3(1, 1, 2, axial, springs), 0);
+  ASSERT_EQ(St7::St7GetAttribute(1, 1, 1, 24, 2, 0, doubles, flags, &extra), 0);
+  EXPECT_EQ(flags[2], 1);
+  ASSERT_EQ(St7::St7GetAttribute(1, 1, 1, 23, 2, 0, doubles, flags, &extra), 0);
+  EXPECT_EQ(flags[0], 1);
+  EXPECT_EQ(flags[1], 0);
+  EXPECT_NE(St7::St7SetBeamRRelease3(1, 1, 3, codes, springs), 0);
+
   int counts[4] = {}, last[4] = {};
   ASSERT_EQ(St7::St7GetTotalProperties(1, counts, last), 0);
   EXPECT_EQ(counts[0], 1);

@@ -465,10 +465,15 @@ ST7_EXPORT int St7GetPropertyName(int model, int kind, int property, char* buffe
   return ModelAPI_NameProperty(kind, property - 1, buffer, length, &id) == 0 ? kOk : kInvalidIndex;
 }
 
+namespace {
+int GetRelease(int beam, int end, bool rotational, double* doubles, unsigned char* flags);
+} // namespace
+
 // Node restraints (1), beam angles (21) and beam offsets (22): the solver's
-// attribute of the matching kind, with the freedom case b for restraints.
-ST7_EXPORT int St7GetAttribute(int model, int entity, int element, int type, int /*a*/, int b,
-                               double* doubles, unsigned char* flags, int* extra)
+// attribute of the matching kind, with the freedom case b for restraints;
+// beam end releases (23 translational, 24 rotational) at end a.
+ST7_EXPORT int St7GetAttribute(int model, int entity, int element, int type, int a, int b, double* doubles,
+                               unsigned char* flags, int* extra)
 {
   if (const int check = CheckModel(model))
     return check;
@@ -480,12 +485,14 @@ ST7_EXPORT int St7GetAttribute(int model, int entity, int element, int type, int
   for (const Kind& k : kinds)
     if (k.entity == entity && k.type == type)
       found = &k;
-  if (found == nullptr)
-    return kNotServed;
   int count = 0;
   if (ModelAPI_NumElement(entity, &count) != 0 || element < 1 || element > count || doubles == nullptr ||
       flags == nullptr || extra == nullptr)
     return kInvalidIndex;
+  if (entity == 1 && (type == 23 || type == 24))
+    return GetRelease(element, a, type == 24, doubles, flags);
+  if (found == nullptr)
+    return kNotServed;
   double values[16] = {};
   bool set[16] = {};
   int table = 0;
@@ -757,6 +764,75 @@ ST7_EXPORT int St7GetBeamMaterialData(int model, int property, double* material)
   return BeamPropertyRecord(property, kind, type, section, material);
 }
 
+namespace {
+
+constexpr int kEndReleaseKind = 3;
+
+// The solver's table position of the beam's translational or rotational
+// release at an end (0 or 1), -1 when there is none.
+int FindRelease(int beam, int end, bool rotational)
+{
+  int id = -1;
+  if (ModelAPI_AttributeID(1, beam, kEndReleaseKind, end, 0, &id) != 0)
+    return -1;
+  for (;; ++id) {
+    int sub = -1, loadCase = 0, table = 0;
+    double values[4] = {};
+    bool flags[4] = {};
+    if (ModelAPI_AttributeFromID(1, beam, kEndReleaseKind, id, &sub, &loadCase, values, flags, &table) != 0)
+      return -1;
+    if (sub == end && flags[0] == rotational)
+      return id;
+  }
+}
+
+// A release's three codes (0 fixed, otherwise released) and stiffnesses.
+int SetRelease(int model, int beam, int end, const int* codes, const double* values, bool rotational)
+{
+  if (const int check = CheckElement(model, 1, beam, codes))
+    return check;
+  if (values == nullptr || (end != 1 && end != 2))
+    return kInvalidIndex;
+  bool flags[4] = {rotational, codes[0] != 0, codes[1] != 0, codes[2] != 0};
+  double stiffness[3] = {values[0], values[1], values[2]};
+  int id = 0;
+  const int found = FindRelease(beam - 1, end - 1, rotational);
+  const int code =
+      found < 0 ? ModelAPI_AddAttribute(1, beam - 1, kEndReleaseKind, end - 1, -1, stiffness, flags, 0, &id)
+                : ModelAPI_SetAttribute(1, beam - 1, kEndReleaseKind, end - 1, -1, stiffness, flags, 0, 0);
+  return code == 0 ? kOk : kSolverError;
+}
+
+// The release of attribute type 23 (translational) or 24 (rotational) at
+// an end: stiffnesses in doubles, released axes in flags.
+int GetRelease(int beam, int end, bool rotational, double* doubles, unsigned char* flags)
+{
+  const int id = FindRelease(beam - 1, end - 1, rotational);
+  if (id < 0)
+    return kAttributeAbsent;
+  int sub = 0, loadCase = 0, table = 0;
+  double values[4] = {};
+  bool set[4] = {};
+  ModelAPI_AttributeFromID(1, beam - 1, kEndReleaseKind, id, &sub, &loadCase, values, set, &table);
+  for (int i = 0; i < 3; ++i) {
+    doubles[i] = values[i];
+    flags[i] = set[1 + i] ? 1 : 0;
+  }
+  return kOk;
+}
+
+} // namespace
+
+ST7_EXPORT int St7SetBeamTRelease3(int model, int beam, int end, int* codes, double* values)
+{
+  return SetRelease(model, beam, end, codes, values, false);
+}
+
+ST7_EXPORT int St7SetBeamRRelease3(int model, int beam, int end, int* codes, double* values)
+{
+  return SetRelease(model, beam, end, codes, values, true);
+}
+
 // The functions not yet served: exported so that a caller binds them all.
 #define ST7_NOT_SERVED(name, ...)                                                                            \
   ST7_EXPORT int name(__VA_ARGS__)                                                                           \
@@ -766,5 +842,3 @@ ST7_EXPORT int St7GetBeamMaterialData(int model, int property, double* material)
 
 ST7_NOT_SERVED(St7GetPlateProperty, int, int, int*, double*)
 ST7_NOT_SERVED(St7GetPropertyColour, int, int, int, int*)
-ST7_NOT_SERVED(St7SetBeamTRelease3, int, int, int, int*, double*)
-ST7_NOT_SERVED(St7SetBeamRRelease3, int, int, int, int*, double*)
