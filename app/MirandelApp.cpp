@@ -11,6 +11,11 @@
 #include "app/SlabCalculatorWiring.h"
 #include "cad/CadRegistrations.h"
 #include "cad/OleEntity.h"
+#include "cad/actions/CurveActions.h"
+#include "cad/actions/TextAction.h"
+#include "cad/entities/Circle.h"
+#include "cad/entities/Line.h"
+#include "cad/entities/Text.h"
 #include "cad/ui/CadFrame.h"
 #include "cad/ui/NuboView.h"
 #include "foundation/FrameworkShutdown.h"
@@ -128,8 +133,13 @@ void CMirandelApp::StartUp()
   RegisterResistanceDomainServices();
   InstallSlabCalculator();
   // The drawing's commands, in their journal order, and its placed objects.
+  RegisterCurveCommands();
+  RegisterTextCommand();
   RegisterCadCommands();
   SetGeometryClass(GEOMETRY_POS_OLE_ENTITY, RUNTIME_CLASS(TOleEntity));
+  SetGeometryClass(GEOMETRY_POS_LINE, RUNTIME_CLASS(TLine));
+  SetGeometryClass(GEOMETRY_POS_CIRCLE, RUNTIME_CLASS(TCircle));
+  SetGeometryClass(GEOMETRY_POS_TEXT, RUNTIME_CLASS(TText));
 }
 
 void CMirandelApp::RunMainDialog()

@@ -528,3 +528,12 @@ static_assert(sizeof(T2DFrame) == 8 * sizeof(double));
 static_assert(sizeof(TAffine2D) == 9 * sizeof(double));
 static_assert(sizeof(TMatrix2x2) == 4 * sizeof(double));
 static_assert(sizeof(TVector6) == 6 * sizeof(double));
+
+T2DSegment T2DSegment::GetOffset(double distance) const
+{
+  const double len = vector.Length();
+  if (len == 0.0)
+    return *this;
+  const T2DPoint n(-vector.y / len, vector.x / len);
+  return {T2DPoint(start.x + n.x * distance, start.y + n.y * distance), vector};
+}

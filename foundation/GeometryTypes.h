@@ -140,6 +140,9 @@ struct T2DSegment {
   T2DPoint vector;
 
   T2DPoint GetEndPoint() const { return start + vector; }
+  // Moved sideways by the distance along the left normal of its direction
+  // (unchanged when it has no direction).
+  T2DSegment GetOffset(double distance) const;
 };
 
 // Planar rigid frame, eight doubles: the rows (Xx, Yx, Ox) and (Xy, Yy, Oy)

@@ -751,3 +751,14 @@ int FillContourPolygon(IDoubleDC& dc, const IColorScale& scale, const TBandVerte
   }
   return 1;
 }
+
+int IntersectLines2D(const T2DPoint& p1, const T2DPoint& d1, const T2DPoint& p2, const T2DPoint& d2,
+                     T2DPoint& out)
+{
+  const double cross = d1.x * d2.y - d1.y * d2.x;
+  if (std::fabs(cross) < 1e-6)
+    return 0;
+  const double t = ((p2.x - p1.x) * d2.y - (p2.y - p1.y) * d2.x) / cross;
+  out = T2DPoint(p1.x + t * d1.x, p1.y + t * d1.y);
+  return 1;
+}

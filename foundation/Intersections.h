@@ -32,6 +32,10 @@ enum {
 
 // --------------------------------------------------------- lines, segments
 
+// Two lines, each a point and a direction: 1 with the crossing, 0 when
+// they are parallel (cross product of the directions below 1e-6).
+int IntersectLines2D(const T2DPoint& p1, const T2DPoint& d1, const T2DPoint& p2, const T2DPoint& d2,
+                     T2DPoint& out);
 int IntersectLinesByPoints2D(const T2DPoint& a1, const T2DPoint& a2, const T2DPoint& b1, const T2DPoint& b2,
                              T2DPoint* out);
 // The infinite line a1a2 against the segment b1b2.

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <deque>
 
+#include "foundation/Intersections.h"
 #include "graphics/Clipping.h"
 #include "graphics/DoubleDC.h"
 #include "graphics/ViewState.h"
@@ -62,18 +63,6 @@ bool InLimit(double x, double y)
 {
   return x >= GDI_LIMIT_RECT.left && x <= GDI_LIMIT_RECT.right && y >= GDI_LIMIT_RECT.top &&
          y <= GDI_LIMIT_RECT.bottom;
-}
-
-// x and y of 2-D line intersections, each line a point and a direction.
-int IntersectLines2D(const T2DPoint& p1, const T2DPoint& d1, const T2DPoint& p2, const T2DPoint& d2,
-                     T2DPoint& out)
-{
-  const double cross = d1.x * d2.y - d1.y * d2.x;
-  if (std::fabs(cross) < 1e-6)
-    return 0;
-  const double t = ((p2.x - p1.x) * d2.y - (p2.y - p1.y) * d2.x) / cross;
-  out = T2DPoint(p1.x + t * d1.x, p1.y + t * d1.y);
-  return 1;
 }
 
 T2DPoint UnitNormal(const T2DPoint& v)

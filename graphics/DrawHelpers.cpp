@@ -97,11 +97,7 @@ TDimensionSettings& GetDimensionSettings()
 
 T2DSegment GetOffsetSegment(const T2DSegment& s, double distance)
 {
-  const double len = s.vector.Length();
-  if (len == 0.0)
-    return s;
-  const T2DPoint n(-s.vector.y / len, s.vector.x / len);
-  return {T2DPoint(s.start.x + n.x * distance, s.start.y + n.y * distance), s.vector};
+  return s.GetOffset(distance);
 }
 
 double SignedDistance(const T2DSegment& s, const T2DPoint& p)

@@ -1,17 +1,21 @@
 #include "materials/CalculationReport.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
+#include "femodel/BeamProperty.h"
+#include "femodel/ModelFem.h"
 #include "foundation/CadDocumentInterface.h"
 #include "foundation/Part.h"
 #include "platform/core/MessageSink.h"
+#include "reports/Grid.h"
+#include "reports/InertialPropertyGrid.h"
+#include "sections/Section.h"
 
 namespace {
-
-std::atomic<bool> g_interruptRequested{false};
 
 // Thrown by CheckInterrupt, caught by Build.
 struct SBuildInterrupted {};
@@ -31,16 +35,38 @@ std::string StyleText(const TStyleSheetItem* style)
 // 44 em dashes of code page 1252.
 const std::string kRule(44, '\x97');
 
+// The formatting of a style without its number.
+std::string FormatText(const TStyleSheetItem* style)
+{
+  return style ? style->m_format : std::string();
+}
+
+IReportSectionPictures* g_sectionPictures = nullptr;
+
+// No elevation drawing exists yet: every record is "nothing to draw".
+class TNoProjectionPictures : public IReportProjectionPictures {
+public:
+  bool WriteProjectionPicture(CObject&, const CRect&, std::string&) override { return false; }
+};
+
+TNoProjectionPictures g_noProjections;
+IReportProjectionPictures* g_projectionPictures = &g_noProjections;
+
 } // namespace
 
-void RequestReportInterrupt()
+void SetReportSectionPictures(IReportSectionPictures* pictures)
 {
-  g_interruptRequested = true;
+  g_sectionPictures = pictures;
+}
+
+void SetReportProjectionPictures(IReportProjectionPictures* pictures)
+{
+  g_projectionPictures = pictures ? pictures : &g_noProjections;
 }
 
 void TReportBuilder::CheckInterrupt()
 {
-  if (!g_interruptRequested.exchange(false))
+  if (!TakeReportInterrupt())
     return;
   if (Platform::ShowMessage("Interrompere la costruzione della relazione?", Platform::MB_YESNO) ==
       Platform::IDYES)
@@ -52,9 +78,10 @@ int TReportBuilder::Build(TReport& report, TReportBuilderData& options)
   m_report = &report;
   m_options = &options;
   options.Apply();
-  g_interruptRequested = false;
+  // A request left from before this build is not for it.
+  ClearReportInterrupt();
   if (TReportWndWrapper* wrapper = report.GetWrapper())
-    wrapper->LoadHeader(m_templateFolder + "header.rtf");
+    wrapper->LoadHeader(FindTemplate("header.rtf"));
   report.SetRoot(std::make_unique<TReportNodeItem>("RELAZIONE DI CALCOLO", nullptr));
   TReportBaseItem* root = report.GetRoot();
   try {
@@ -97,7 +124,7 @@ int TReportBuilder::WriteGeneral(TReportBaseItem* root)
 int TReportBuilder::WriteIntroduction(TReportBaseItem* parent)
 {
   auto* item = new TReportItem("INTRODUZIONE", Style(*m_report, "heading 2"), Style(*m_report, "normal"));
-  m_report->InsertFileItem(item, m_templateFolder + "intro.rtf", parent, 0);
+  m_report->InsertFileItem(item, FindTemplate("intro.rtf"), parent, 0);
   CheckInterrupt();
   return 1;
 }
@@ -158,6 +185,127 @@ int TReportBuilder::WriteUnits(TReportBaseItem* parent)
   m_report->AddTextItem(*item, text, parent);
   CheckInterrupt();
   return 1;
+}
+
+std::string TReportBuilder::FindTemplate(const std::string& name) const
+{
+  const std::string own = m_templateFolder + name;
+  std::error_code error;
+  if (m_templateFolder.empty() || std::filesystem::exists(own, error))
+    return own;
+  // The code's folder ends with a separator: its parent is the top folder.
+  std::filesystem::path folder(m_templateFolder);
+  folder = folder.parent_path().parent_path();
+  const std::string shared = (folder / name).string();
+  return std::filesystem::exists(shared, error) ? shared : own;
+}
+
+int TReportBuilder::CollectBeamProperties(std::vector<TBeamProperty*>& out)
+{
+  TModelFem* model = GetCurrentModelFem();
+  if (!model)
+    return 0;
+  auto& catalogue = model->GetBeamProperties();
+  for (int i = 0; i < catalogue.GetItemCount(); ++i)
+    if (TBeamProperty* property = catalogue.GetAt(i))
+      out.push_back(property);
+  std::stable_sort(out.begin(), out.end(),
+                   [](const TBeamProperty* a, const TBeamProperty* b) { return a->m_number < b->m_number; });
+  return out.empty() ? 0 : 1;
+}
+
+int TReportBuilder::WriteSectionProperties(TReportBaseItem* parent)
+{
+  TStyleSheetItem* heading = Style(*m_report, "heading 2");
+  TStyleSheetItem* style = Style(*m_report, "Section Property");
+  if (!style)
+    return 0;
+  std::string text = "\\b";
+  for (const char* title : {"N\u00b0Prop", "D", "B", "T1", "T2", "T3", "L"})
+    text += "\\tab " + TextToRtf(title);
+  text += "\\b0\\par";
+  std::vector<TBeamProperty*> properties;
+  CollectBeamProperties(properties);
+  const TUnitsType& length = GetAppUnitTables().display[uqLength];
+  for (TBeamProperty* property : properties) {
+    TSection* section = property->GetSection();
+    if (!section)
+      continue;
+    CheckInterrupt();
+    std::string picture;
+    if (section->GetRegion() && g_sectionPictures)
+      g_sectionPictures->WriteSectionPicture(*section, picture);
+    text +=
+        "{\\plain " + StyleText(style) + picture + "\\up90\\tab Prop." + std::to_string(property->m_number);
+    // D, B, T1, T2, T3 and L of the shape.
+    for (int i = 11; i <= 16; ++i)
+      text += "\\tab " + FormatReportDimension(property->m_values[i], length);
+    text += "\\par}\r\n";
+  }
+  auto* item = new TReportItem("CARATTERISTICHE GEOMETRICHE E MECCANICHE DELLE SEZIONI", heading, style);
+  m_report->AddTextItem(*item, text, parent);
+  return 1;
+}
+
+int TReportBuilder::WriteInertialProperties(TReportBaseItem* parent)
+{
+  std::vector<TBeamProperty*> properties;
+  if (!CollectSections(properties))
+    return 0;
+  TInertialPropertyGrid grid(properties);
+  grid.SetFontIndex(GetGridFontIndex("Courier New", 9, 0));
+  auto* item = new TReportItem("PROPRIET\u00c0 INERZIALI", Style(*m_report, "heading 2"),
+                               Style(*m_report, "Inertial Property"));
+  m_report->AddGridItem(*item, grid, parent);
+  CheckInterrupt();
+  return 1;
+}
+
+int TReportBuilder::WriteProjectionPicture(const SProjectionRecord& record)
+{
+  if (!record.object)
+    return 0;
+  std::string picture;
+  if (!g_projectionPictures->WriteProjectionPicture(*record.object, record.rect, picture))
+    return 0;
+  m_report->Scratch().AppendString("{\\plain " + FormatText(Style(*m_report, "Normale1")) + picture +
+                                   "\\par\\par}\r\n");
+  return 1;
+}
+
+void TReportBuilder::WriteGridTable(TGrid& grid, const TStyleSheetItem* style, TRtfManager& document,
+                                    bool legend)
+{
+  grid.SetFontIndex(GetGridFontIndex("Courier New", 7, 0));
+  const std::string normal = FormatText(Style(*m_report, "Normale1"));
+  TRtfManager& scratch = m_report->Scratch();
+  document.ClearText();
+  // Style bit 8 shows the header column: a report has none.
+  grid.SetStyle(grid.GetStyle() & ~8);
+  grid.SetRtfManager(&document);
+  grid.InitColumns();
+  grid.RecalcLayout(0);
+  if (grid.GetRowCount() <= 1) {
+    grid.SetRtfManager(nullptr);
+    scratch.AppendString("{\\plain " + normal + "\\tab Armature o inviluppo non presenti\\par\\par}\r\n");
+    return;
+  }
+  grid.WriteRtfWhole(14, 128, style);
+  grid.SetRtfManager(nullptr);
+  // The grid's document may be the scratch itself.
+  const std::string table = document.Body();
+  if (&document == &scratch)
+    scratch.ClearText();
+  scratch.AppendString("{\\plain " + table + "\\par}\r\n");
+  if (!legend)
+    return;
+  const std::vector<std::string> lines = grid.GetErrorLegend();
+  if (lines.empty())
+    return;
+  std::string text = "{\\plain " + normal + "Legenda errori\\par ";
+  for (const std::string& line : lines)
+    text += TextToRtf(line) + "\\par ";
+  scratch.AppendString(text + "\\par}\r\n");
 }
 
 TPart* TReportBuilder::GetRootPart()

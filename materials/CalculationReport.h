@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/DrawDevice.h"
 #include "platform/core/RuntimeClass.h"
 #include "foundation/Units.h"
 #include "reports/Report.h"
 
 class TReferenceRule;
 class CReportWizard;
+class TBeamProperty;
+class TGrid;
+class TSection;
 
 // The options of the report, stored after the report: what the pages
 // print and which chapters the report holds (bit flags), as the wizard
@@ -60,10 +64,11 @@ public:
   virtual int WriteModel(TReportBaseItem* root);
   virtual int WriteUnits(TReportBaseItem* parent);
   virtual int WriteLoadConditions(TReportBaseItem* /*parent*/) { return 1; }
-  // Section pictures and inertial properties need the section window and
-  // the grid: not written yet.
-  virtual int WriteSectionProperties(TReportBaseItem* /*parent*/) { return 0; }
-  virtual int WriteInertialProperties(TReportBaseItem* /*parent*/) { return 0; }
+  // A row per beam property with its picture and dimensions; 0 without
+  // the style "Section Property".
+  virtual int WriteSectionProperties(TReportBaseItem* parent);
+  // The grid of CollectSections' list; 0 when it gives none.
+  virtual int WriteInertialProperties(TReportBaseItem* parent);
   virtual int WriteGroups(TReportBaseItem* parent);
   virtual int WriteMaterials(TReportBaseItem* /*parent*/) { return 1; }
   virtual int WriteMemberData(TReportBaseItem* /*parent*/) { return 1; }
@@ -72,8 +77,27 @@ public:
   virtual int WriteCheckPart1(TReportBaseItem* /*parent*/) { return 1; }
   virtual int WriteCheckPart2(TReportBaseItem* /*parent*/) { return 1; }
 
+  // The beam properties of the inertial table; 0 (none) in the base.
+  virtual int CollectSections(std::vector<TBeamProperty*>& /*out*/) { return 0; }
+  // The beam properties of the section table, by ascending number: the
+  // current model's in the base.
+  virtual int CollectBeamProperties(std::vector<TBeamProperty*>& out);
   // The parts listed by the group chapter; null: the current document's.
   virtual TPart* GetRootPart();
+
+  // Derived builders' pieces, appended to the scratch body.
+  // A beam elevation picture; 0 when there is nothing to draw.
+  struct SProjectionRecord {
+    CObject* object = nullptr;
+    CRect rect;
+  };
+  int WriteProjectionPicture(const SProjectionRecord& record);
+  // The grid as a table paragraph in `style`, through `document`; with
+  // `legend`, the grid's error legend after it.
+  void WriteGridTable(TGrid& grid, const TStyleSheetItem* style, TRtfManager& document, bool legend);
+  // The template's path: the code's folder, else the templates' top
+  // folder, which holds the ones every code shares.
+  std::string FindTemplate(const std::string& name) const;
   // Between steps: after an interrupt request, asks whether to stop; yes
   // ends the build (an exception Build catches).
   void CheckInterrupt();
@@ -84,12 +108,33 @@ public:
   TReferenceRule* m_code = nullptr;
 };
 
-// Escape in the program's windows asks the running build to stop.
-void RequestReportInterrupt();
-
 // A dimension in the display length unit: p = 3 - log10(1 / s) decimals
 // (s the unit's factor), one more when the text does not read back.
 std::string FormatReportDimension(double metres, const TUnitsType& unit);
+
+// Section pictures for the section table (the window layer draws them);
+// without one the rows carry no picture.
+class IReportSectionPictures {
+public:
+  virtual ~IReportSectionPictures() = default;
+  // Appends the section, drawn in black, as an RTF picture; false when it
+  // cannot be drawn.
+  virtual bool WriteSectionPicture(TSection& section, std::string& rtf) = 0;
+};
+// Not owned; null removes it.
+void SetReportSectionPictures(IReportSectionPictures* pictures);
+
+// Beam elevation pictures. The program has no elevation drawing yet: the
+// one installed from the start draws nothing.
+class IReportProjectionPictures {
+public:
+  virtual ~IReportProjectionPictures() = default;
+  // Appends the record's drawing as an RTF picture; false when there is
+  // nothing to draw.
+  virtual bool WriteProjectionPicture(CObject& object, const CRect& rect, std::string& rtf) = 0;
+};
+// Not owned; null goes back to the one that draws nothing.
+void SetReportProjectionPictures(IReportProjectionPictures* pictures);
 
 class IReportServices {
 public:

@@ -99,7 +99,8 @@ void TRodPoserSegm::Serialize(CArchive& ar)
     throw CArchiveException(CArchiveException::badData, "bar row with a position that is not a number");
   // A count is a whole number of bars; one beyond any section would
   // overflow the bar numbering.
-  if ((m_flags & ROD_COUNTED) && !m_values.empty() && !(m_values[0] >= 0 && m_values[0] <= kMaxBarsPerStretch))
+  if ((m_flags & ROD_COUNTED) && !m_values.empty() &&
+      !(m_values[0] >= 0 && m_values[0] <= kMaxBarsPerStretch))
     throw CArchiveException(CArchiveException::badData, "bar row with a bar count out of range");
 }
 
@@ -357,17 +358,6 @@ void TRodPoserType::InitFromSection(TSection* section)
 {
   if (section && section->GetRegion())
     InitRows(TSteelCover::CountSides(section));
-}
-
-bool IntersectLines2D(const T2DPoint& p, const T2DPoint& u, const T2DPoint& q, const T2DPoint& w,
-                      T2DPoint& out)
-{
-  const double det = w.x * u.y - u.x * w.y;
-  if (std::fabs(det) < 1e-6)
-    return false;
-  const double t = ((q.y - p.y) * w.x - (q.x - p.x) * w.y) / det;
-  out = {p.x + t * u.x, p.y + t * u.y};
-  return true;
 }
 
 namespace {

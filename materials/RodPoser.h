@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/GeometryTypes.h"
+#include "foundation/Intersections.h"
 #include "platform/core/RuntimeClass.h"
 
 class CArchive;
@@ -122,8 +123,3 @@ private:
 // sections; without it no row is redirected.
 using TRodRowRedirector = int (*)(TSection& section, int row, int& out);
 void SetRodRowRedirector(TRodRowRedirector redirect);
-
-// Crossing of the lines p + t u and q + s w: false when they are parallel
-// (|w.x u.y - u.x w.y| < 1e-6).
-bool IntersectLines2D(const T2DPoint& p, const T2DPoint& u, const T2DPoint& q, const T2DPoint& w,
-                      T2DPoint& out);

@@ -217,6 +217,9 @@ public:
   virtual int InitColumns();
   // No behaviour of the grid depends on it; for subclasses.
   virtual int OnGridEvent(int a, int b, int c);
+  // Lines explaining the error marks of the cells (program text), printed
+  // under the table in a report; none in a plain grid.
+  virtual std::vector<std::string> GetErrorLegend() const { return {}; }
   // Bit 1 horizontal bar, bit 2 vertical bar.
   virtual int GetScrollBarNeeds(int width, int height) const;
   virtual void Clear();

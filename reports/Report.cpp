@@ -1,7 +1,9 @@
 #include "reports/Report.h"
+#include "reports/RtfMask.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -678,6 +680,13 @@ int TReport::InsertExpandedItem(TReportBaseItem& item, const std::string& rtf, T
   return written ? 1 : 0;
 }
 
+int TReport::InsertMaskItem(TReportBaseItem& item, TRtfMask& mask, TReportBaseItem* parent)
+{
+  if (!m_wrapper || !mask.Expand())
+    return 0;
+  return InsertExpandedItem(item, mask.m_text, parent);
+}
+
 int TReport::MapItem(TReportBaseItem& item)
 {
   return m_items.emplace(static_cast<std::uint32_t>(item.m_number), &item).second ? 1 : 0;
@@ -914,4 +923,38 @@ bool SaveCompanyRecord(const SCompanyRecord& company)
   for (const auto& [entry, field] : CompanyFields())
     written = Platform::WriteProfileString(kCompanySection, entry, company.*field) && written;
   return written;
+}
+
+namespace {
+
+std::atomic<bool> g_interruptRequested{false};
+
+ReportInterruptPoll& InterruptPoll()
+{
+  static ReportInterruptPoll poll;
+  return poll;
+}
+
+} // namespace
+
+void RequestReportInterrupt()
+{
+  g_interruptRequested = true;
+}
+
+bool TakeReportInterrupt()
+{
+  if (InterruptPoll())
+    InterruptPoll()();
+  return g_interruptRequested.exchange(false);
+}
+
+void ClearReportInterrupt()
+{
+  g_interruptRequested = false;
+}
+
+void SetReportInterruptPoll(ReportInterruptPoll poll)
+{
+  InterruptPoll() = std::move(poll);
 }

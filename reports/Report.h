@@ -18,6 +18,7 @@
 #include "reports/RtfManager.h"
 
 class TGrid;
+class TRtfMask;
 class TReport;
 class TReportBaseItem;
 class TStyleSheetItem;
@@ -299,6 +300,9 @@ public:
   // An RTF text already expanded by the caller's template: through a
   // private temporary file, deleted at once.
   int InsertExpandedItem(TReportBaseItem& item, const std::string& rtf, TReportBaseItem* parent);
+  // The mask expanded (in place) as the item's body; 0 and nothing inserted
+  // when it does not expand or its temporary file cannot be made.
+  int InsertMaskItem(TReportBaseItem& item, TRtfMask& mask, TReportBaseItem* parent);
   int MapItem(TReportBaseItem& item);
   TReportBaseItem* FindItem(int number) const;
   void CollectItems(std::vector<TReportBaseItem*>& list);
@@ -376,3 +380,13 @@ SPrintMargins& PrintMargins();
 // at start-up, written by the company page. False when the profile has none.
 bool LoadCompanyRecord(SCompanyRecord& company);
 bool SaveCompanyRecord(const SCompanyRecord& company);
+
+// Escape in the report windows asks a running report build to stop. The
+// build polls between its steps: the poll (installed by the window layer)
+// looks at the keyboard, then the request is taken (answered once).
+void RequestReportInterrupt();
+bool TakeReportInterrupt();
+// Forgets a request (without polling).
+void ClearReportInterrupt();
+using ReportInterruptPoll = std::function<void()>;
+void SetReportInterruptPoll(ReportInterruptPoll poll);

@@ -29,6 +29,7 @@ GEOMETRY_PLACEHOLDER(TWEdgeSolid)
 GEOMETRY_PLACEHOLDER(TWEdgeMesh)
 GEOMETRY_PLACEHOLDER(TEllipse)
 GEOMETRY_PLACEHOLDER(TBSpline)
+GEOMETRY_PLACEHOLDER(TCircle)
 #undef GEOMETRY_PLACEHOLDER
 
 std::array<const CRuntimeClass*, kGeometryClassCount>& Table()
@@ -71,6 +72,7 @@ std::array<const CRuntimeClass*, kGeometryClassCount>& Table()
       RUNTIME_CLASS(TTriangleHollowRegion),
       &placeholderTEllipse,
       &placeholderTBSpline,
+      &placeholderTCircle,
   };
   return table;
 }

@@ -7,17 +7,22 @@
 struct CRuntimeClass;
 
 constexpr int kGeometryManagerNumber = 2;
-constexpr int kGeometryClassVersion = 0x080215;
-constexpr int kGeometryClassCount = 36;
+// 0x080216: texts of the drawing store themselves.
+constexpr int kGeometryClassVersion = 0x080216;
+constexpr int kGeometryClassCount = 37;
 
 // Positions of the classes whose records other libraries provide.
 enum {
+  GEOMETRY_POS_TEXT = 1,
+  GEOMETRY_POS_LINE = 6,
   GEOMETRY_POS_OLE_ENTITY = 7,
   GEOMETRY_POS_CLONE_PART = 11,
   GEOMETRY_POS_PART = 14,
+  // Appended: files of older versions never name it.
+  GEOMETRY_POS_CIRCLE = 36,
 };
 
-// Builds and registers manager 2 with its 36 positions, and manager 1.
+// Builds and registers manager 2 with its 37 positions, and manager 1.
 // Positions whose classes live elsewhere hold records that carry the class
 // name but cannot create an object, so a file naming them is refused.
 void CreateGeometryClassManager();

@@ -6,6 +6,8 @@
 #include <wx/textctrl.h>
 
 #include "cad/CadRegistrations.h"
+#include "cad/actions/CurveActions.h"
+#include "cad/actions/TextAction.h"
 #include "cad/ui/NuboView.h"
 
 CCadFrame::CCadFrame()
@@ -14,7 +16,10 @@ CCadFrame::CCadFrame()
       m_document(std::make_unique<TCadDocument>())
 {
   m_previousTrace = Platform::SetTraceSink(this);
-  // Its command names (once for the program).
+  // Its command names (once for the program), the drawing commands built
+  // so far in their places.
+  RegisterCurveCommands();
+  RegisterTextCommand();
   RegisterCadCommands();
   SetGlobalDocument(m_document.get());
   auto* column = new wxBoxSizer(wxVERTICAL);

@@ -16,6 +16,13 @@ wxFont Arial(double points, double factor, bool bold = false, bool italic = fals
   return wxFont(wxFontInfo(points * factor).FaceName("Arial").Bold(bold).Italic(italic));
 }
 
+// Lines of half a point: a pen of one logical unit (a twip) vanishes on
+// the preview's screen and on coarse printers.
+wxPen RulePen()
+{
+  return wxPen(*wxBLACK, 10);
+}
+
 wxString Wx(const std::string& utf8)
 {
   return wxString::FromUTF8(utf8);
@@ -60,18 +67,22 @@ void CReportPrintout::Paginate(wxDC& dc, double fontFactor)
   }
 }
 
+void CReportPrintout::FitPageToDC()
+{
+  // A4 in twips over the whole paper: the printer's and the preview's own
+  // scales (set before every page) are replaced by one of twips.
+  FitThisSizeToPaper(wxSize(kRichPageWidthTwips, kRichPageHeightTwips));
+}
+
 void CReportPrintout::OnPreparePrinting()
 {
   wxDC* dc = GetDC();
   if (!dc)
     return;
-  int ppiX = 0, ppiY = 0;
-  GetPPIPrinter(&ppiX, &ppiY);
-  const double scale = ppiX > 0 ? ppiX / 1440.0 : 1.0 / 20;
-  // Logical units are twips; fonts are sized in printer points.
-  dc->SetUserScale(scale, scale);
-  dc->SetDeviceOrigin(0, 0);
-  Paginate(*dc, 1 / scale * 72.0 / 1440);
+  FitPageToDC();
+  // Text is sized at the device's resolution before the twip scale.
+  const int ppi = dc->GetPPI().y > 0 ? dc->GetPPI().y : 96;
+  Paginate(*dc, 1440.0 / ppi);
 }
 
 void CReportPrintout::GetPageInfo(int* minPage, int* maxPage, int* selFrom, int* selTo)
@@ -85,6 +96,7 @@ bool CReportPrintout::OnPrintPage(int page)
   wxDC* dc = GetDC();
   if (!dc)
     return false;
+  FitPageToDC();
   DrawPage(*dc, page);
   return true;
 }
@@ -107,7 +119,7 @@ void CReportPrintout::DrawPageLines(wxDC& dc, int page)
   const wxFont previous = dc.GetFont();
   dc.SetFont(Arial(8, m_fontFactor));
   dc.SetTextForeground(*wxBLACK);
-  dc.SetPen(*wxBLACK_PEN);
+  dc.SetPen(RulePen());
   const int h = dc.GetCharHeight();
   const int left = U(m_margins.left), right = U(kRichPageWidthTwips - m_margins.right);
   if (m_settings.pageNumbers) {
@@ -142,7 +154,7 @@ void CReportPrintout::DrawCover(wxDC& dc)
   };
   const wxSize bigA = sizeOfA(Arial(16, m_fontFactor)), italicA = sizeOfA(italic), normalA = sizeOfA(normal);
   dc.SetBrush(*wxTRANSPARENT_BRUSH);
-  dc.SetPen(*wxBLACK_PEN);
+  dc.SetPen(RulePen());
   dc.SetTextForeground(*wxBLACK);
   const int left = 0, top = 0, right = U(kRichPageWidthTwips), bottom = U(kRichPageHeightTwips);
   const int W = right - left;

@@ -39,6 +39,8 @@ public:
   SCompanyRecord m_company;
 
 private:
+  // Maps the printout's device to twips of the A4 page.
+  void FitPageToDC();
   void DrawCover(wxDC& dc);
   void DrawPageLines(wxDC& dc, int page);
   // The text's area on the page, in twips.

@@ -5,6 +5,7 @@
 #include <wx/dcmemory.h>
 
 #include "platform/ui/Bitmaps.h"
+#include "reports/ui/ReportBuilderWnd.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ CReportTree::CReportTree(wxWindow* parent, int id)
     else
       event.Skip();
   });
+  BindReportEscape(*this);
   for (int command : {int(ID_REPORT_COPY), int(ID_REPORT_TREE_DELETE)}) {
     Bind(
         wxEVT_MENU, [this, command](wxCommandEvent&) { DoCommand(command); }, command);

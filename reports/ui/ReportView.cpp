@@ -1,5 +1,6 @@
 #include "reports/ui/ReportView.h"
 
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/print.h>
 #include <wx/sizer.h>
@@ -7,6 +8,8 @@
 #include "platform/core/Files.h"
 #include "platform/core/MessageSink.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/Messages.h"
+#include "reports/ui/ReportBuilderWnd.h"
 #include "reports/ui/ReportPrintout.h"
 #include "reports/ui/ReportTree.h"
 #include "reports/ui/RichEditReportWnd.h"
@@ -38,13 +41,34 @@ IReportView* OpenReportView()
   wxFrame* frame = document ? docTemplate->CreateNewFrame(document, Owner()) : nullptr;
   if (!frame)
     return nullptr;
-  frame->SetTitle("Relazione");
+  frame->SetTitle(kReportFrameTitle);
   frame->SetClientSize(800, 600);
+  BindReportEscape(*frame);
+  frame->Bind(wxEVT_CLOSE_WINDOW, [document](wxCloseEvent& close) {
+    // The program's own closing (the view wrapper) has saved the content.
+    if (close.CanVeto() && !static_cast<CReportDoc*>(document)->SaveModified()) {
+      close.Veto();
+      return;
+    }
+    close.Skip();
+  });
   docTemplate->InitialUpdateFrame(frame, document);
   return document->GetViews().empty() ? nullptr : dynamic_cast<CReportView*>(document->GetViews().front());
 }
 
 } // namespace
+
+const char* const kReportFrameTitle = "Relazione";
+
+bool CReportDoc::SaveModified()
+{
+  if (Platform::ShowMessage("Tutto il contenuto della relazione verrà perso.\nContinuare?",
+                            Platform::MB_YESNO | Platform::MB_ICONQUESTION) != Platform::IDYES)
+    return false;
+  wxWindow* main = Owner() ? Owner() : wxTheApp->GetTopWindow();
+  Platform::PostMessage(main, UM_REPORTCLOSED);
+  return true;
+}
 
 CReportView::~CReportView()
 {
@@ -106,7 +130,7 @@ bool CReportView::LoadContent(const std::string& rtf)
 void CReportView::CloseFrame()
 {
   if (wxWindow* frame = GetParent())
-    frame->Close();
+    frame->Close(true);
 }
 
 std::string CReportView::ReportName()
@@ -131,7 +155,7 @@ void CReportView::DoCommand(int id)
     Preview();
     break;
   case wxID_PRINT:
-    Print();
+    PrintWith(wxPrintData(), true);
     break;
   default:
     break;
@@ -166,24 +190,27 @@ bool CReportView::PrintToPdf(const std::string& path)
   return PrintReportToPdf(printout, path);
 }
 
-void CReportView::Print()
+bool CReportView::PrintWith(const wxPrintData& data, bool prompt)
 {
-  wxPrinter printer;
+  wxPrintDialogData dialogData(data);
+  wxPrinter printer(&dialogData);
   CReportPrintout printout(Control().GetDocument(), ReportName());
-  printer.Print(this, &printout, true);
+  return printer.Print(this, &printout, prompt);
 }
 
-void CReportView::Preview()
+wxPreviewFrame* CReportView::Preview()
 {
+  // One printout draws the preview, the other prints from it.
   auto* preview = new wxPrintPreview(new CReportPrintout(Control().GetDocument(), ReportName()),
                                      new CReportPrintout(Control().GetDocument(), ReportName()));
   if (!preview->IsOk()) {
     delete preview;
-    return;
+    return nullptr;
   }
   auto* frame = new wxPreviewFrame(preview, this, "Anteprima di stampa");
   frame->Initialize();
   frame->Show();
+  return frame;
 }
 
 void RegisterReportView()
@@ -198,6 +225,7 @@ void RegisterReportView()
         RUNTIME_CLASS(CReportView), [] { return std::make_unique<CReportDoc>(); },
         [] { return new CReportView; }));
   SetReportViewFactory(OpenReportView);
+  InstallReportInterruptPoll();
 }
 
 void SetReportViewOwner(wxWindow* owner)

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include <wx/cmndata.h>
+
 #include "platform/ui/DocView.h"
 #include "reports/Report.h"
 
@@ -14,8 +16,19 @@ enum : int {
   ID_REPORT_PRINT_PREVIEW = 40979,
 };
 
+// Posted to the main window when the user lets the report window close
+// and its content go.
+enum : unsigned { UM_REPORTCLOSED = 0x806 };
+
+class wxPreviewFrame;
+
 class CReportDoc : public CDocument {
   DECLARE_DYNAMIC(CReportDoc)
+public:
+  // The report has no file of its own: closing its window loses the
+  // content, so the user is asked. Yes tells the main window and answers
+  // true (the window may close).
+  virtual bool SaveModified();
 };
 
 class CReportView : public CView, public IReportView {
@@ -47,6 +60,12 @@ public:
   // renamed over it once whole; says when it fails.
   bool ExportTo(const std::string& path);
   bool PrintToPdf(const std::string& path);
+  // Prints through the system's printing with `data` (printer, or a file
+  // in file mode), after the print dialog when `prompt`; false when
+  // nothing was printed.
+  bool PrintWith(const wxPrintData& data, bool prompt);
+  // Opens the print preview (40979); null when it cannot be made.
+  wxPreviewFrame* Preview();
   // The report's name on the printed pages.
   static std::string ReportName();
 
@@ -55,8 +74,6 @@ public:
 
 private:
   void Export();
-  void Print();
-  void Preview();
 
   TReportTextView m_text;
 };
@@ -64,5 +81,8 @@ private:
 // Adds the report window's document template and opens report windows
 // for the view wrappers from then on.
 void RegisterReportView();
-// The frame (not owned) that new report windows belong to.
+// The frame (not owned) that new report windows belong to; it is the
+// main window the report's messages go to.
 void SetReportViewOwner(wxWindow* owner);
+// The title of a report window's frame while it shows a report.
+extern const char* const kReportFrameTitle;

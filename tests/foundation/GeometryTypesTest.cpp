@@ -138,6 +138,20 @@ TEST(GeometryTypes, PointsAndVectors)
   EXPECT_EQ(CompareUInt32(7, 7), 0);
 }
 
+TEST(GeometryTypes, SegmentOffsetGoesToTheLeftOfItsDirection)
+{
+  const T2DSegment s{{1, 1}, {4, 0}};
+  const T2DSegment left = s.GetOffset(2);
+  EXPECT_EQ(left.start, T2DPoint(1, 3));
+  EXPECT_EQ(left.vector, T2DPoint(4, 0));
+  EXPECT_EQ(s.GetOffset(-2).start, T2DPoint(1, -1));
+  const T2DSegment down{{0, 0}, {0, -3}};
+  EXPECT_EQ(down.GetOffset(1).start, T2DPoint(1, 0));
+  // No direction, no side: the segment stays.
+  const T2DSegment dot{{5, 5}, {0, 0}};
+  EXPECT_EQ(dot.GetOffset(1).start, T2DPoint(5, 5));
+}
+
 TEST(GeometryTypes, BoxEmptyAndCentre)
 {
   T3DBox box;

@@ -447,4 +447,30 @@ TEST(Intersections, InterpolateAtLevel)
   EXPECT_EQ(InterpolateAtLevel(a, a, 2, &out), 0);
 }
 
+struct LinesCase {
+  T2DPoint p1, d1, p2, d2;
+  int result;
+  T2DPoint crossing;
+};
+
+class LinesByDirection : public ::testing::TestWithParam<LinesCase> {};
+
+TEST_P(LinesByDirection, CrossOrAreParallel)
+{
+  const LinesCase& c = GetParam();
+  T2DPoint out(-7, -7);
+  EXPECT_EQ(IntersectLines2D(c.p1, c.d1, c.p2, c.d2, out), c.result);
+  EXPECT_NEAR(out.x, c.crossing.x, 1e-12);
+  EXPECT_NEAR(out.y, c.crossing.y, 1e-12);
+}
+
+// The crossing may lie anywhere along either line; parallel lines leave
+// the output as it was.
+INSTANTIATE_TEST_SUITE_P(Table, LinesByDirection,
+                         ::testing::Values(LinesCase{{0, 0}, {1, 0}, {5, -3}, {0, 2}, 1, {5, 0}},
+                                           LinesCase{{0, 0}, {1, 1}, {0, 4}, {1, -1}, 1, {2, 2}},
+                                           LinesCase{{0, 0}, {-1, 0}, {3, 1}, {0, 1}, 1, {3, 0}},
+                                           LinesCase{{0, 0}, {1, 0}, {0, 1}, {2, 0}, 0, {-7, -7}},
+                                           LinesCase{{0, 0}, {1, 2}, {1, 2}, {2, 4}, 0, {-7, -7}}));
+
 } // namespace

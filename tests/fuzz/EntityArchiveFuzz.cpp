@@ -1,8 +1,13 @@
-// Entity records read from an archive, in both owner modes, then resolved.
+// Entity records read from an archive, in both owner modes, then resolved:
+// the bare entity and the curves, which read their links and geometry after
+// the entity part.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "cad/entities/Circle.h"
+#include "cad/entities/Line.h"
 #include "foundation/Entity.h"
 #include "foundation/Part.h"
 #include "platform/core/Archive.h"
@@ -21,6 +26,17 @@ public:
   ISelectionSet* FindSelectionSet(int) override { return nullptr; }
   void UpdateAllViews(ICommandView*) override {}
 };
+
+template <class T> void ReadAs(const std::vector<std::uint8_t>& bytes)
+{
+  T entity;
+  try {
+    CArchive ar(bytes);
+    entity.Serialize(ar);
+    entity.Notify(5, 0, 0);
+  } catch (const CArchiveException&) {
+  }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
@@ -30,13 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
   const std::vector<std::uint8_t> bytes(data, data + size);
   for (bool byName : {false, true}) {
     TEntity::SetOwnerByName(byName);
-    TEntity entity;
-    try {
-      CArchive ar(bytes);
-      entity.Serialize(ar);
-      entity.Notify(5, 0, 0);
-    } catch (const CArchiveException&) {
-    }
+    ReadAs<TEntity>(bytes);
+    ReadAs<TLine>(bytes);
+    ReadAs<TCircle>(bytes);
   }
   TEntity::SetOwnerByName(false);
   SetGlobalDocument(nullptr);

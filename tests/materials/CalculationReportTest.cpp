@@ -10,22 +10,15 @@
 #include "materials/CalculationReport.h"
 #include "materials/MaterialClassManager.h"
 #include "platform/core/MessageSink.h"
-#include "support/ScratchFolder.h"
+#include "support/OfficeText.h"
+#include "support/ReportUnits.h"
 
 namespace {
 
 const std::string kTemplates = std::string(MIRANDEL_TEST_DATA) + "/../../resources/RtfVelk3/";
 
-std::string ReadAll(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool HaveOffice()
-{
-  return std::system("command -v soffice >/dev/null 2>&1") == 0;
-}
+using TestSupport::HaveOffice;
+using TestSupport::ReadAll;
 
 // The titles of the report's items in tree order.
 std::vector<std::string> Titles(TReport& report)
@@ -83,15 +76,8 @@ void Build(Built& b, int general, int model, int checks)
 
 class CalculationReports : public testing::Test {
 protected:
-  void SetUp() override
-  {
-    EnsureMaterialClassManager();
-    saved = GetAppUnitTables();
-    GetAppUnitTables().SetUnits(kProductBaseUnits,
-                                {"cm", "kg", "s", "kN", "kNm", "MPa", "cm²", "cm³", "cm^4", "cm²", "kN/m³"});
-  }
-  void TearDown() override { GetAppUnitTables() = saved; }
-  TAppUnitTables saved;
+  void SetUp() override { EnsureMaterialClassManager(); }
+  TestSupport::ReportUnits units;
 };
 
 } // namespace
@@ -125,7 +111,13 @@ TEST_F(CalculationReports, ChaptersFollowTheirFlags)
   const std::vector<std::string> root{"RELAZIONE DI CALCOLO"};
   const Case cases[] = {
       {0, 0, 0, root, ""},
-      {0, 4, 0, {"RELAZIONE DI CALCOLO", "PROPRIETÀ DEL MODELLO NUMERICO"}, "sections inertial "},
+      // Without a section list the inertial table is left out.
+      {0,
+       4,
+       0,
+       {"RELAZIONE DI CALCOLO", "PROPRIETÀ DEL MODELLO NUMERICO",
+        "CARATTERISTICHE GEOMETRICHE E MECCANICHE DELLE SEZIONI"},
+       "sections inertial "},
       {1,
        1 | 16,
        3,
@@ -140,8 +132,9 @@ TEST_F(CalculationReports, ChaptersFollowTheirFlags)
     EXPECT_EQ(b.builder.order, c.order) << c.model;
     // The header's styles came in; a root alone writes no text.
     EXPECT_NE(b.report->Scratch().FindStyle("heading 1"), nullptr);
-    if (c.titles.size() == 1)
+    if (c.titles.size() == 1) {
       EXPECT_EQ(b.report->GetMirror()->Body(), "");
+    }
   }
   // The introduction is the template's text.
   Built b;
@@ -218,11 +211,7 @@ TEST_F(CalculationReports, UnitsChapterReadsInLibreOffice)
     GTEST_SKIP() << "LibreOffice is not installed";
   TestSupport::ScratchFolder folder;
   ASSERT_EQ(b.report->GetMirror()->WriteDocument(folder / "units.rtf"), 1);
-  std::system(("soffice --headless -env:UserInstallation=file://" + folder.Path() +
-               "/profile --convert-to txt:Text --outdir '" + folder.Path() + "' '" + (folder / "units.rtf") +
-               "' >/dev/null 2>&1")
-                  .c_str());
-  std::string text = ReadAll(folder / "units.txt");
+  std::string text = TestSupport::OfficeText(folder, "units.rtf");
   // LibreOffice writes runs of blanks with U+2006: the blanks before a tab
   // go.
   for (size_t at; (at = text.find("\xE2\x80\x86")) != std::string::npos;)

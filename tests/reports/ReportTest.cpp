@@ -17,6 +17,7 @@
 #include "reports/GridColumn.h"
 #include "reports/GridTestSupport.h"
 #include "reports/Report.h"
+#include "reports/RtfMask.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -419,6 +420,41 @@ TEST_F(Reports, ExpandedTemplateGoesInAsABodyAndItsFileGoes)
   EXPECT_NE(report.GetMirror()->Body().find("Testo di prova"), std::string::npos);
   EXPECT_EQ(views.Last().Control().GetDocument().GetPlainText(intro->m_view.bodyStart, intro->m_view.bodyEnd),
             "Testo di prova\n");
+}
+
+TEST_F(Reports, MaskTemplateIsExpandedIntoItsItem)
+{
+  Views views;
+  TReport report;
+  const Built b = Build(report);
+  // A table row repeated per beam, the keys filled by the caller.
+  class BeamMask : public TRtfMask {
+  public:
+    using TRtfMask::TRtfMask;
+    void Prepare() override
+    {
+      m_values["TRAVE"] = [this](TRtfMask&) { return "Trave " + std::to_string(++row); };
+    }
+    int row = 0;
+  };
+  BeamMask mask("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard\\f0 Elenco %NOME%\\par\n"
+                "\\trowd\\cellx2000\\intbl %TRAVE%\\cell\\row %[ADDROW]%\n\\pard\\par}");
+  mask.m_values["NOME"] = [](TRtfMask&) { return std::string("travi"); };
+  auto* beams = new TReportItem("Travi", nullptr, nullptr);
+  ASSERT_EQ(report.InsertMaskItem(*beams, mask, b.materials), 1);
+  const std::string shown =
+      views.Last().Control().GetDocument().GetPlainText(beams->m_view.bodyStart, beams->m_view.bodyEnd);
+  EXPECT_NE(shown.find("Elenco travi"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Trave 1"), std::string::npos) << shown;
+  EXPECT_EQ(report.GetMirror()->Body().find("%TRAVE%"), std::string::npos);
+  // The expanded text went through a temporary file that is gone.
+  EXPECT_EQ(TempFileCount(), m_temps);
+  // Without a view wrapper nothing is expanded or inserted.
+  TReport bare;
+  BeamMask unused("%TRAVE%");
+  auto orphan = std::make_unique<TReportItem>("Orfano", nullptr, nullptr);
+  EXPECT_EQ(bare.InsertMaskItem(*orphan, unused, nullptr), 0);
+  EXPECT_EQ(unused.m_text, "%TRAVE%");
 }
 
 TEST_F(Reports, GridGoesInAsTheBodyOfItsItem)

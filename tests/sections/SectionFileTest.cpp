@@ -56,8 +56,9 @@ TEST_F(SectionFiles, IdentifiersStayAtTheirPositions)
   EXPECT_EQ(ClassFromId(0x0200000E), RUNTIME_CLASS(TPart));
   EXPECT_EQ(ClassFromId(0x0200000B), RUNTIME_CLASS(TClonePart));
   EXPECT_STREQ(ClassFromId(0x02000023)->m_lpszClassName, "TBSpline");
-  EXPECT_EQ(ClassFromId(0x02000024), nullptr);
-  EXPECT_EQ(GetClassManager(kGeometryManagerNumber)->GetCurrentVersion(), 0x080215);
+  EXPECT_STREQ(ClassFromId(0x02000024)->m_lpszClassName, "TCircle");
+  EXPECT_EQ(ClassFromId(0x02000025), nullptr);
+  EXPECT_EQ(GetClassManager(kGeometryManagerNumber)->GetCurrentVersion(), 0x080216);
   ASSERT_NE(GetClassManager(1), nullptr);
   EXPECT_EQ(GetClassManager(1)->GetCurrentVersion(), 0x090304);
   EXPECT_FALSE(GetClassManager(1)->HasClassTable());
@@ -71,7 +72,7 @@ TEST_F(SectionFiles, APositionTakesTheRealClassRecord)
   EXPECT_EQ(ClassFromId(0x0200000E), RUNTIME_CLASS(TSection));
   EXPECT_EQ(FindClassManagerFor(RUNTIME_CLASS(TZRegion)), 0x0200001A);
   SetGeometryClass(GEOMETRY_POS_PART, placeholder);
-  EXPECT_EQ(SetGeometryClass(36, placeholder), 0);
+  EXPECT_EQ(SetGeometryClass(kGeometryClassCount, placeholder), 0);
 }
 
 TEST_F(SectionFiles, SectionReadsBackWhole)

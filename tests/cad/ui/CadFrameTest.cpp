@@ -8,6 +8,9 @@
 #include "cad/SelectAction.h"
 #include "cad/ui/CadFrame.h"
 #include "cad/ui/NuboView.h"
+#include "cad/entities/Circle.h"
+#include "cad/entities/Line.h"
+#include "cad/entities/Text.h"
 #include "cad/TestEntities.h"
 #include "foundation/Part.h"
 #include "graphics/ViewState.h"
@@ -221,6 +224,40 @@ TEST_F(DrawingWindow, TypedZoomOptimiseShowsTheDrawing)
   EXPECT_NEAR(shown.x0, 1.95, 1e-12);
   EXPECT_NE(dynamic_cast<TSelectAction*>(frame->GetView()->GetCurrentAction()), nullptr);
   EXPECT_EQ(frame->GetOutputText(), "\r\nComando: zoom\r\nOttimizza\\Precedente\\Finestra: o");
+}
+
+template <class T> size_t CountOf(TCadDocument& document)
+{
+  size_t n = 0;
+  for (TEntity* e : document.GetActivePart()->GetEntities())
+    n += dynamic_cast<T*>(e) ? 1 : 0;
+  return n;
+}
+
+TEST_F(DrawingWindow, TypedCommandsDrawLinesCirclesAndTexts)
+{
+  TCadDocument& document = frame->GetDocument();
+  for (const char* line : {"linea", "0,0", "10,0", "10,10", "c"})
+    Type(line);
+  EXPECT_EQ(CountOf<TLine>(document), 3u);
+  Key(WXK_ESCAPE);
+  for (const char* line : {"cerchio", "5,5", "2"})
+    Type(line);
+  ASSERT_EQ(CountOf<TCircle>(document), 1u);
+  Key(WXK_ESCAPE);
+  for (const char* line : {"testo", "1,1", "0.5", "0", "Pilastro"})
+    Type(line);
+  EXPECT_EQ(CountOf<TText>(document), 1u);
+  Key(WXK_ESCAPE);
+  EXPECT_NE(dynamic_cast<TSelectAction*>(frame->GetView()->GetCurrentAction()), nullptr);
+  // The view draws them and picks them.
+  frame->GetView()->Refresh();
+  GuiTest::Pump();
+  Mouse(wxEVT_MOTION, T2DPoint(5, 0));
+  Mouse(wxEVT_LEFT_DOWN, T2DPoint(5, 0));
+  Mouse(wxEVT_LEFT_UP, T2DPoint(5, 0));
+  EXPECT_EQ(document.GetSelection().GetSelectedCount(), 1);
+  EXPECT_EQ(document.GetJournal().GetUndoCount(), 5);
 }
 
 } // namespace

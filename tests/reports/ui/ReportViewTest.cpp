@@ -10,7 +10,9 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/print.h>
 
 #include "platform/core/MessageSink.h"
 #include "platform/ui/WinApp.h"
@@ -114,10 +116,14 @@ TEST_F(ReportViews, WrapperOpensFillsClosesAndReopensTheWindow)
   ASSERT_NE(View(), nullptr);
   EXPECT_EQ(View()->Control().GetDocument().GetPlainText(), shown);
 
-  // A window closed by the user leaves the report whole; a report deleted
-  // first leaves the window without it.
-  View()->GetParent()->Close();
-  GuiTest::PumpUntil([&] { return View() == nullptr; });
+  // A window closed by the user (who lets its content go) leaves the
+  // report whole; a report deleted first leaves the window without it.
+  {
+    Platform::ScopedMessageRecorder messages;
+    messages.sink.answer = Platform::IDYES;
+    View()->GetParent()->Close();
+    GuiTest::PumpUntil([&] { return View() == nullptr; });
+  }
   EXPECT_EQ(View(), nullptr);
   report->ReopenView();
   CReportView* last = View();
@@ -240,4 +246,63 @@ TEST_F(ReportViews, CompanyPageKeepsTheRecordInTheProfile)
     }
   }
   SetCompanyRecord(nullptr);
+}
+
+namespace {
+
+// Pixels of a page as the preview window paints it, darker than the
+// paper.
+int InkOnPreviewPage(wxPrintPreviewBase& preview, int page)
+{
+  if (!preview.SetCurrentPage(page) || !preview.RenderPage(page))
+    return -1;
+  wxPreviewCanvas* canvas = preview.GetCanvas();
+  const wxSize size = canvas->GetVirtualSize();
+  wxBitmap bitmap(size);
+  wxMemoryDC dc(bitmap);
+  dc.SetBackground(*wxWHITE_BRUSH);
+  dc.Clear();
+  preview.PaintPage(canvas, dc);
+  dc.SelectObject(wxNullBitmap);
+  const wxImage image = bitmap.ConvertToImage();
+  int ink = 0;
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x)
+      ink += image.GetRed(x, y) < 96 && image.GetGreen(x, y) < 96 && image.GetBlue(x, y) < 96;
+  return ink;
+}
+
+} // namespace
+
+TEST_F(ReportViews, PreviewShowsEveryPrintedPage)
+{
+  Fill();
+  CReportView* view = View();
+  ASSERT_NE(view, nullptr);
+  ReportPrintSettings() = SReportPrintSettings{"Ponte sul Po", "Impalcato", "R-01", true, true, true, true};
+  view->DoCommand(ID_REPORT_PRINT_PREVIEW);
+  wxPreviewFrame* frame = nullptr;
+  for (wxWindow* top : wxTopLevelWindows)
+    if (auto* found = dynamic_cast<wxPreviewFrame*>(top))
+      frame = found;
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->GetTitle(), "Anteprima di stampa");
+  GuiTest::Pump();
+  wxPrintPreviewBase* preview = frame->GetControlBar()->GetPrintPreview();
+  ASSERT_TRUE(preview && preview->IsOk());
+  // The cover page and one page of text, as the PDF has them.
+  EXPECT_EQ(preview->GetMinPage(), 1);
+  EXPECT_EQ(preview->GetMaxPage(), 2);
+  // Past the last page the preview shows the bare sheet (its edge and
+  // shadow); the cover and the text page carry their print on it.
+  const int sheet = InkOnPreviewPage(*preview, 3);
+  const int cover = InkOnPreviewPage(*preview, 1);
+  const int text = InkOnPreviewPage(*preview, 2);
+  EXPECT_GT(sheet, 0);
+  EXPECT_GT(cover, sheet + 500);
+  EXPECT_GT(text, sheet + 500);
+  EXPECT_NE(cover, text);
+  frame->Close(true);
+  GuiTest::Pump();
+  ReportPrintSettings() = SReportPrintSettings{};
 }

@@ -1,0 +1,67 @@
+#include "cad/entities/CurveRecords.h"
+
+#include <istream>
+#include <ostream>
+
+#include "cad/entities/Circle.h"
+#include "cad/entities/Line.h"
+
+namespace {
+
+std::string Trimmed(const std::string& text)
+{
+  const size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos)
+    return {};
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+} // namespace
+
+int ReadCurveTextRecords(std::istream& in, std::vector<std::unique_ptr<TEntity1D>>& curves,
+                         std::string& error)
+{
+  std::vector<std::unique_ptr<TEntity1D>> read;
+  int lineNumber = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    ++lineNumber;
+    const std::string keyword = Trimmed(line);
+    if (keyword.empty())
+      continue;
+    std::unique_ptr<TEntity1D> curve;
+    int valueLines = 0;
+    if (keyword == "line") {
+      curve = std::make_unique<TLine>();
+      valueLines = 2;
+    } else if (keyword == "circle") {
+      curve = std::make_unique<TCircle>();
+      valueLines = 3;
+    } else {
+      error = "line " + std::to_string(lineNumber) + ": no curve record begins with \"" +
+              keyword.substr(0, 40) + "\"";
+      return 0;
+    }
+    curve->ReadTextRecord(in);
+    // The last value ends its line.
+    std::string rest;
+    if (in.fail() || (std::getline(in, rest) && !Trimmed(rest).empty())) {
+      error = "line " + std::to_string(lineNumber) + ": the " + keyword + " record is cut short or damaged";
+      return 0;
+    }
+    lineNumber += valueLines;
+    read.push_back(std::move(curve));
+  }
+  for (auto& curve : read)
+    curves.push_back(std::move(curve));
+  return 1;
+}
+
+void WriteCurveTextRecords(std::ostream& out, const std::vector<const TEntity1D*>& curves)
+{
+  for (size_t i = 0; i < curves.size(); ++i) {
+    if (i)
+      out << '\n';
+    curves[i]->WriteTextRecord(out);
+  }
+}

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cad/ActionTestSupport.h"
+#include "cad/CadDocument.h"
+#include "cad/CadRegistrations.h"
+#include "cad/actions/CurveActions.h"
+#include "cad/actions/TextAction.h"
+#include "cad/entities/Circle.h"
+#include "cad/entities/Line.h"
+#include "cad/entities/Text.h"
+#include "foundation/CommandJournal.h"
+#include "foundation/Part.h"
+#include "graphics/TextFont.h"
+#include "platform/core/MessageSink.h"
+
+namespace {
+
+class DocumentView : public TestActionView {
+public:
+  ICadDocument* GetActionDocument() override { return &document; }
+  TCadDocument document;
+};
+
+template <class T> std::vector<T*> EntitiesOf(TCadDocument& document)
+{
+  std::vector<T*> found;
+  for (TEntity* e : document.GetActivePart()->GetEntities())
+    if (auto* t = dynamic_cast<T*>(e))
+      found.push_back(t);
+  return found;
+}
+
+void ExpectPoint(const T3DPoint& p, double x, double y, double z = 0)
+{
+  EXPECT_NEAR(p.x, x, 1e-12);
+  EXPECT_NEAR(p.y, y, 1e-12);
+  EXPECT_NEAR(p.z, z, 1e-12);
+}
+
+// The view's Enter with nothing typed.
+void PressEnter(TAction* current)
+{
+  if (TAction* option = current->GetActiveOption())
+    option->OnRButtonUp(actionTyped, 0, 0);
+}
+
+class CurveActions : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    RegisterCurveCommands();
+    RegisterCadCommands();
+    SetGlobalDocument(&view.document);
+    ASSERT_EQ(StartAction(&view, new TestSelection), 1);
+    selection = view.current;
+  }
+  void TearDown() override { SetGlobalDocument(nullptr); }
+
+  // Types each text on the command line of the current action.
+  void Type(std::initializer_list<const char*> texts)
+  {
+    for (const char* text : texts)
+      view.current->OnCommandText(text);
+  }
+  TCommandJournal& Journal() { return view.document.GetJournal(); }
+
+  class TestSelection : public TAction {
+  public:
+    int GetKind() const override { return kindSelection; }
+  };
+
+  Platform::ScopedTraceRecorder trace;
+  DocumentView view;
+  TAction* selection = nullptr;
+};
+
+TEST_F(CurveActions, LineChainClosesBackToItsFirstPoint)
+{
+  Type({"Linea", "0,0"});
+  ASSERT_NE(view.current, selection);
+  EXPECT_EQ(view.line.prompt, "Al punto: ");
+  Type({"10,0"});
+  EXPECT_EQ(Journal().GetStream().GetLength(), 72);
+  Type({"10,10", "C"});
+  const auto lines = EntitiesOf<TLine>(view.document);
+  ASSERT_EQ(lines.size(), 3u);
+  ExpectPoint(lines[2]->GetStart(), 10, 10);
+  ExpectPoint(lines[2]->GetEnd(), 0, 0);
+  EXPECT_EQ(Journal().GetUndoCount(), 3);
+  EXPECT_EQ(Journal().GetStream().GetLength(), 3 * 72);
+  // The next point starts a new chain.
+  EXPECT_EQ(view.line.prompt, "Dal punto: ");
+  Type({"20,0", "30,0"});
+  EXPECT_EQ(EntitiesOf<TLine>(view.document).size(), 4u);
+  ExpectPoint(EntitiesOf<TLine>(view.document)[3]->GetStart(), 20, 0);
+}
+
+TEST_F(CurveActions, OneSegmentCannotBeClosed)
+{
+  Type({"Linea", "0,0", "10,0", "C"});
+  ASSERT_EQ(trace.sink.lines.size(), 1u);
+  EXPECT_EQ(trace.sink.lines[0], std::string("\r\n") + cannotCloseText);
+  EXPECT_EQ(EntitiesOf<TLine>(view.document).size(), 1u);
+  // Only "Al punto" is offered: "C" is no keyword any more.
+  ASSERT_EQ(view.current->GetOptions().size(), 1u);
+  EXPECT_EQ(view.line.prompt, "Al punto: ");
+  Type({"C"});
+  EXPECT_EQ(trace.sink.lines.back(), "\r\nPunto non valido.");
+  Type({"10,10"});
+  EXPECT_EQ(EntitiesOf<TLine>(view.document).size(), 2u);
+}
+
+TEST_F(CurveActions, RepeatedPointMakesNothing)
+{
+  Type({"Linea", "0,0", "0,0", "3,4", "3,4"});
+  const auto lines = EntitiesOf<TLine>(view.document);
+  ASSERT_EQ(lines.size(), 1u);
+  ExpectPoint(lines[0]->GetStart(), 0, 0);
+  ExpectPoint(lines[0]->GetEnd(), 3, 4);
+}
+
+TEST_F(CurveActions, EnterEndsTheChainAndUndoRedoKeepTheId)
+{
+  Type({"Linea", "0,0", "10,0", "10,10"});
+  view.cursorX = 300, view.cursorY = 300;
+  PressEnter(view.current);
+  auto lines = EntitiesOf<TLine>(view.document);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(view.line.prompt, "Dal punto: ");
+  const int id = lines[1]->GetId();
+
+  ASSERT_EQ(Journal().Undo(&view.document, nullptr), 1);
+  EXPECT_EQ(EntitiesOf<TLine>(view.document).size(), 1u);
+  EXPECT_EQ(view.document.FindEntity(id), nullptr);
+  ASSERT_EQ(Journal().Redo(&view.document, nullptr), 1);
+  auto* redone = dynamic_cast<TLine*>(view.document.FindEntity(id));
+  ASSERT_NE(redone, nullptr);
+  ExpectPoint(redone->GetStart(), 10, 0);
+  ExpectPoint(redone->GetEnd(), 10, 10);
+}
+
+TEST_F(CurveActions, CircleFromCentreAndTypedRadius)
+{
+  Type({"Cerchio", "0,0"});
+  EXPECT_EQ(view.line.prompt, "Raggio: ");
+  EXPECT_EQ(view.current->GetStatusText(30, 560), "Cerchio in: X: 3.00, Y: 4.00, Raggio: 5.00");
+  Type({"5"});
+  auto circles = EntitiesOf<TCircle>(view.document);
+  ASSERT_EQ(circles.size(), 1u);
+  ExpectPoint(circles[0]->GetCentre(), 0, 0);
+  EXPECT_DOUBLE_EQ(circles[0]->GetRadius(), 5.0);
+  ExpectPoint(circles[0]->GetNormalVector(), 0, 0, 1);
+  EXPECT_EQ(Journal().GetStream().GetLength(), 80);
+  EXPECT_EQ(view.line.prompt, "Centro: ");
+
+  const int id = circles[0]->GetId();
+  ASSERT_EQ(Journal().Undo(&view.document, nullptr), 1);
+  EXPECT_TRUE(EntitiesOf<TCircle>(view.document).empty());
+  ASSERT_EQ(Journal().Redo(&view.document, nullptr), 1);
+  auto* redone = dynamic_cast<TCircle*>(view.document.FindEntity(id));
+  ASSERT_NE(redone, nullptr);
+  EXPECT_DOUBLE_EQ(redone->GetRadius(), 5.0);
+}
+
+TEST_F(CurveActions, CircleByPointsAndByDiameterWithShift)
+{
+  Type({"Cerchio"});
+  view.current->OnLButtonDown(0, 0, 600);  // centre (0, 0)
+  view.current->OnMouseMove(0, 30, 560);   // (3, 4)
+  view.current->OnLButtonDown(0, 30, 560); // radius 5
+  ASSERT_EQ(EntitiesOf<TCircle>(view.document).size(), 1u);
+  EXPECT_DOUBLE_EQ(EntitiesOf<TCircle>(view.document)[0]->GetRadius(), 5.0);
+
+  view.current->OnLButtonDown(0, 0, 600);
+  view.current->OnMouseMove(MK_SHIFT_FLAG, 40, 600); // (4, 0) with Shift
+  view.current->OnLButtonDown(MK_SHIFT_FLAG, 40, 600);
+  const auto circles = EntitiesOf<TCircle>(view.document);
+  ASSERT_EQ(circles.size(), 2u);
+  ExpectPoint(circles[1]->GetCentre(), 2, 0);
+  EXPECT_DOUBLE_EQ(circles[1]->GetRadius(), 2.0);
+
+  // A radius point on the centre makes no circle.
+  view.current->OnLButtonDown(0, 100, 600);
+  view.current->OnLButtonDown(0, 100, 600);
+  EXPECT_EQ(EntitiesOf<TCircle>(view.document).size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// A view that also runs the journal's commands, as the CAD view does.
+class CommandDocumentView : public DocumentView, public ICommandView {
+public:
+  ISelectionSet* GetCurrentSelection() override { return nullptr; }
+  double GetPixelSize() const override { return 0.25; }
+};
+
+class TextActions : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    RegisterTextCommand();
+    RegisterCadCommands();
+    SetGlobalDocument(&view.document);
+    ASSERT_EQ(StartAction(&view, new Selection), 1);
+  }
+  void TearDown() override { SetGlobalDocument(nullptr); }
+  void Type(std::initializer_list<const char*> texts)
+  {
+    for (const char* text : texts)
+      view.current->OnCommandText(text);
+  }
+  TText* OnlyText()
+  {
+    TText* found = nullptr;
+    for (TEntity* e : view.document.GetActivePart()->GetEntities())
+      if (auto* t = dynamic_cast<TText*>(e))
+        found = t;
+    return found;
+  }
+
+  class Selection : public TAction {
+  public:
+    int GetKind() const override { return kindSelection; }
+  };
+
+  CommandDocumentView view;
+};
+
+TEST_F(TextActions, TypedPointHeightAngleAndTextMakeOneUndoableText)
+{
+  Type({"Testo", "5,5"});
+  EXPECT_EQ(view.line.prompt, "Altezza: ");
+  Type({"2.5"});
+  EXPECT_EQ(view.line.prompt, "Angolo di rotazione: ");
+  Type({"30"});
+  EXPECT_EQ(view.line.prompt, "Testo: ");
+  Type({"Quota"});
+  TText* text = OnlyText();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetText(), "Quota");
+  EXPECT_EQ(view.document.GetJournal().GetStream().GetLength(), 106);
+  EXPECT_EQ(view.line.prompt, "Punto iniziale: ");
+
+  const int id = text->GetId();
+  const double pixel = text->GetFont().m_pixelSize;
+  EXPECT_EQ(pixel, 0.25);
+  ASSERT_EQ(view.document.GetJournal().Undo(&view.document, &view), 1);
+  EXPECT_EQ(OnlyText(), nullptr);
+  ASSERT_EQ(view.document.GetJournal().Redo(&view.document, &view), 1);
+  text = OnlyText();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetId(), id);
+  EXPECT_EQ(text->GetText(), "Quota");
+  EXPECT_EQ(text->GetInsertion(), T3DPoint(5, 5, 0));
+  EXPECT_DOUBLE_EQ(text->GetFont().m_height, 2.5);
+  EXPECT_NEAR(text->GetFont().m_angle, 30.0, 1e-12);
+  // Redrawn as it was first drawn.
+  EXPECT_EQ(text->GetFont().m_pixelSize, pixel);
+}
+
+TEST_F(TextActions, EnterAfterTheTypedCharactersCommitsTheText)
+{
+  Type({"Testo", "0,0", "1", "0"});
+  for (char c : std::string("Nota"))
+    view.current->OnChar(c);
+  // The view's Enter with nothing on the command line goes to the option.
+  view.current->GetActiveOption()->OnRButtonUp(actionTyped, 0, 0);
+  ASSERT_NE(OnlyText(), nullptr);
+  EXPECT_EQ(OnlyText()->GetText(), "Nota");
+  EXPECT_EQ(OnlyText()->GetFont().m_angle, 0.0);
+}
+
+} // namespace
