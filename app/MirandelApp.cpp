@@ -27,6 +27,7 @@
 #include "femodel/FemClassManager.h"
 #include "femodel/StructuralParts.h"
 #include "filters/ui/DialogAnalysisType.h"
+#include "filters/ui/DlgSt7Setting.h"
 #include "foundation/ui/DialogFormatString.h"
 #include "foundation/ui/DialogSettingUnits.h"
 #include "foundation/ui/SplashWnd.h"
@@ -131,6 +132,7 @@ void CMirandelApp::StartUp()
   RegisterFemAttributeTypes();
   RegisterResultComponents();
   InstallAnalysisTypeChooser();
+  InstallSt7SettingsDialog();
   RegisterSlabResultComponents();
   RegisterConcreteSectionClasses();
   RegisterSteelSectionClasses();
