@@ -148,6 +148,9 @@ bool TStreamFilterSt7::Write(std::ostream& out)
                                                       &F::WriteNodeStiffness,
                                                       &F::WriteNodeTemperatures,
                                                       &F::WriteBeamAngles,
+                                                      &F::WriteBeamOffsets,
+                                                      &F::WritePlateAngles,
+                                                      &F::WritePlateOffsets,
                                                       &F::WriteBeamEndReleases,
                                                       &F::WriteBeamDistLoads,
                                                       &F::WriteBeamPointLoads,
@@ -510,6 +513,66 @@ bool TStreamFilterSt7::WriteBeamAngles(std::ostream& out)
   if (any)
     out << "\n";
   return any;
+}
+
+namespace {
+
+// One record per element whose value is not the default, under a section
+// title written before the first.
+template <class Element, class Line>
+bool WriteElementRecords(std::ostream& out, const std::vector<std::unique_ptr<Element>>& elements,
+                         const char* title, Line line)
+{
+  bool any = false;
+  for (size_t i = 0; i < elements.size(); ++i) {
+    std::string record;
+    if (!line(*elements[i], i + 1, record))
+      continue;
+    if (!any)
+      Section(out, title);
+    any = true;
+    out << record << "\n";
+  }
+  if (any)
+    out << "\n";
+  return any;
+}
+
+} // namespace
+
+// Offsets and plate angles: a model saved and read again keeps them.
+bool TStreamFilterSt7::WriteBeamOffsets(std::ostream& out)
+{
+  return WriteElementRecords(out, Model()->beams, "BEAM OFFSETS",
+                             [](const TFemBeam& beam, size_t n, std::string& r) {
+                               if (beam.offsets[0] == 0.0 && beam.offsets[1] == 0.0)
+                                 return false;
+                               r = "  BmOffset          " + std::to_string(n) + "   " +
+                                   Real(beam.offsets[0]) + " " + Real(beam.offsets[1]);
+                               return true;
+                             });
+}
+
+bool TStreamFilterSt7::WritePlateAngles(std::ostream& out)
+{
+  return WriteElementRecords(out, Model()->plates, "PLATE ANGLES",
+                             [](const TFemPlate& plate, size_t n, std::string& r) {
+                               if (plate.angle == 0.0)
+                                 return false;
+                               r = "  PlAngle           " + std::to_string(n) + "   " + Degrees(plate.angle);
+                               return true;
+                             });
+}
+
+bool TStreamFilterSt7::WritePlateOffsets(std::ostream& out)
+{
+  return WriteElementRecords(out, Model()->plates, "PLATE OFFSETS",
+                             [](const TFemPlate& plate, size_t n, std::string& r) {
+                               if (plate.offset == 0.0)
+                                 return false;
+                               r = "  PlOffset          " + std::to_string(n) + "   " + Real(plate.offset);
+                               return true;
+                             });
 }
 
 bool TStreamFilterSt7::WriteBeamEndReleases(std::ostream& out)

@@ -136,6 +136,9 @@ public:
   virtual bool WriteNodeTemperatures(std::ostream& out);
   virtual bool WriteBeams(std::ostream& out);
   virtual bool WriteBeamAngles(std::ostream& out);
+  virtual bool WriteBeamOffsets(std::ostream& out);
+  virtual bool WritePlateAngles(std::ostream& out);
+  virtual bool WritePlateOffsets(std::ostream& out);
   virtual bool WriteBeamProperties(std::ostream& out);
   virtual bool WriteBeamDistLoads(std::ostream& out);
   virtual bool WriteBeamPointLoads(std::ostream& out);

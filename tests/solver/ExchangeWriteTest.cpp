@@ -3,6 +3,7 @@
 // to the same bytes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -285,10 +286,6 @@ const ReadBack kReadBack[] = {
     {"BeamSupport", "BmSupport 1 1 2\n", false, Has(kBeamSupportRow)},
     {"BeamTemperatureGradient", "BmTempGrad 1 1 1 2\n", false, Has(kBeamTempGradRow)},
     {"BeamPreTension", "BmPreTension 1 1 5\n", false, Has(kBeamPreTensionRow)},
-    {"BeamOffset", "BmOffset 1 0.1 0.2\n", false,
-     [](const TFemModel& m) { return m.beams[0]->offsets[1] != 0.0; }},
-    {"PlateAngle", "PlAngle 1 30\n", false, [](const TFemModel& m) { return m.plates[0]->angle != 0.0; }},
-    {"PlateOffset", "PlOffset 1 0.1\n", false, [](const TFemModel& m) { return m.plates[0]->offset != 0.0; }},
     {"PlateEdgeSupport", "PlEdgeSupport 1 2 5\n", false, Has(kEdgeSupportRow)},
     {"PlateTemperatureGradient", "PlTempGrad 1 1 5\n", false, Has(kPlateTempGradRow)},
     {"PlatePreStress", "PlPreStress 1 1 1 2 3\n", false, Has(kPlatePreStressRow)},
@@ -301,6 +298,12 @@ const ReadBack kReadBack[] = {
     {"LoadFactor", "TimeTbl 1 \"t\"\n0 0\nTransientLoadFactor\nL1 1\n", false,
      [](const TFemModel& m) { return m.loadCases[0]->tableIndex == 0; }},
     // Mended: these now come back.
+    {"BeamOffset", "BmOffset 1 0.1 0.2\n", true,
+     [](const TFemModel& m) { return m.beams[0]->offsets[0] == 0.1 && m.beams[0]->offsets[1] == 0.2; }},
+    {"PlateAngle", "PlAngle 1 30\n", true,
+     [](const TFemModel& m) { return std::abs(m.plates[0]->angle - 30 * M_PI / 180) < 1e-15; }},
+    {"PlateOffset", "PlOffset 1 -0.125\n", true,
+     [](const TFemModel& m) { return m.plates[0]->offset == -0.125; }},
     {"BrickProperty", "", true, [](const TFemModel& m) { return m.brickProperties.size() == 1; }},
     {"EdgeShear", "PlEdgeShear 1 1 2 4\n", true,
      [](const TFemModel& m) {
