@@ -197,12 +197,6 @@ int ClassifyDirection(const T3DPoint& direction)
   return g > GetGroupingSettings().beamAngle ? 1 : 0;
 }
 
-int IsGlobalZUp()
-{
-  const T3DPoint& v = GetGlobalVertical();
-  return v.x == 0 && v.y == 0 && v.z == 1;
-}
-
 T3DPoint GetHorizontalReference()
 {
   const T3DPoint& v = GetGlobalVertical();

@@ -25,7 +25,6 @@ int IsNearVertical(const TPostBeam& beam);
 int ClassifyMemberType(TPostBeam& beam);
 // 2 near vertical, 1 a beam direction, 0 in between.
 int ClassifyDirection(const T3DPoint& direction);
-int IsGlobalZUp();
 // The direction that decides the way of a member running across X.
 T3DPoint GetHorizontalReference();
 int IsAxisAlongPositiveX(const T3DPoint& direction);

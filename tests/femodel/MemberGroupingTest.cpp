@@ -77,7 +77,8 @@ TEST(Inclination, WayOfAMemberAcrossX)
                {{0, -1, 0}, 0}, {{0.7, 0.71, 0}, 1}, {{-0.7, 0.71, 0}, 1}};
   for (const Case& c : cases)
     EXPECT_EQ(IsAxisAlongPositiveX(c.direction), c.positive) << c.direction.x << " " << c.direction.y;
-  EXPECT_EQ(IsGlobalZUp(), 1);
+  // The program-wide vertical is Z until a model says otherwise.
+  EXPECT_EQ(GetGlobalVertical().z, 1);
   EXPECT_EQ(GetHorizontalReference().y, 1);
 }
 
