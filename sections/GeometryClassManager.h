@@ -13,6 +13,7 @@ constexpr int kGeometryClassCount = 37;
 
 // Positions of the classes whose records other libraries provide.
 enum {
+  GEOMETRY_POS_ARC = 0,
   GEOMETRY_POS_TEXT = 1,
   GEOMETRY_POS_LINE = 6,
   GEOMETRY_POS_OLE_ENTITY = 7,

@@ -1,6 +1,7 @@
 // Small plane helpers that the drawing's entities share.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -32,3 +33,23 @@ void RequireFinite(std::initializer_list<double> values, const char* what);
 void SnapToIntersections(const TEntity& entity, const std::vector<SSnapEntity>& others,
                          const T3DPoint& cursor, double& best, T3DPoint& out, int& outKind,
                          IViewMapping* view);
+
+// Up to two points a geometric routine found (INTERSECT_FIRST, _SECOND).
+using TPointPairFinder = std::function<int(const T2DPoint& a, const T2DPoint& b, T2DPoint* p1, T2DPoint* p2)>;
+// Appends the points found; 1 when there was any.
+int AppendFoundPoints(int found, const T2DPoint& p1, const T2DPoint& p2, std::vector<T3DPoint>& points);
+// The snaps of a round curve (circle, arc) that its points on a line
+// through the centre give (finder flags 2) and its tangent points (flags 1,
+// the finder's second argument unused): nearest, intersection,
+// perpendicular and tangent, in that order.
+using TRoundPointFinder = std::function<int(int flags, const T2DPoint& from, T2DPoint* p1, T2DPoint* p2)>;
+void SnapToRoundCurve(const TEntity& entity, const TRoundPointFinder& find, int modes, const T3DPoint& cursor,
+                      const T3DPoint& reference, IViewMapping* view, const std::vector<SSnapEntity>& others,
+                      double& best, T3DPoint& out, int& outKind);
+// Whether an edge of the closed fence meets the round curve (meet gives
+// the points of an edge); the point met into `point` when given.
+int RoundCurveMeetsFence(const T2DRect& bounds, const std::vector<T2DPoint>& fence,
+                         const TPointPairFinder& meet, T3DPoint* point);
+// Inside the box by its bounds; with crossing also when the box's edges
+// meet it.
+int RoundCurveInSelectionBox(const TEntity& entity, const T2DRect& bounds, const T3DBox& box, int crossing);

@@ -434,27 +434,9 @@ int TLine::Trim(const TEntityList* entities, const T3DPoint& pick, TEntityList* 
 {
   if (!out)
     return 0;
-  double s0 = 0;
-  if (entities && ProjectPoint(pick, s0)) {
-    std::vector<T3DPoint> crossings;
-    for (const TEntity* e : *entities)
-      if (e != this)
-        Intersect(e, crossings, 0);
-    const T3DPoint* before = nullptr;
-    const T3DPoint* after = nullptr;
-    double dBefore = -DBL_MAX, dAfter = DBL_MAX;
-    for (const T3DPoint& x : crossings) {
-      double s = 0;
-      ProjectPoint(x, s);
-      const double d = s - s0;
-      if (d <= 0 && d > dBefore) {
-        dBefore = d;
-        before = &x;
-      } else if (d > 0 && d < dAfter) {
-        dAfter = d;
-        after = &x;
-      }
-    }
+  std::vector<T3DPoint> crossings;
+  const T3DPoint *before = nullptr, *after = nullptr;
+  if (NearestCrossings(entities, pick, crossings, before, after)) {
     if (before)
       out->push_back(new TLine(m_start, *before, -1));
     if (after)
@@ -467,35 +449,20 @@ int TLine::Extend(const TEntityList* entities, const T3DPoint& pick, TEntity** o
 {
   if (out)
     *out = nullptr;
-  double s0 = 0;
-  if (!out || !entities || !ProjectPoint(pick, s0))
+  if (!out)
     return 0;
-  const double length = GetLength();
-  const T3DPoint u = m_end.Subtract(m_start);
   std::vector<T3DPoint> crossings;
-  for (const TEntity* e : *entities)
-    if (e != this)
-      Intersect(e, crossings, intersectExtend);
-  const T3DPoint* before = nullptr;
-  const T3DPoint* beyond = nullptr;
-  double sBefore = -DBL_MAX, sBeyond = DBL_MAX;
-  for (const T3DPoint& x : crossings) {
-    // Signed distance along the line (the crossings lie on it, in its plane).
-    const T3DPoint d = x.Subtract(m_start);
-    const double s = length > 0 ? d.Dot(u) / length : 0.0;
-    if (s < 0 && s > sBefore) {
-      sBefore = s;
-      before = &x;
-    } else if (s > length && s < sBeyond) {
-      sBeyond = s;
-      beyond = &x;
-    }
-  }
-  if (s0 > length / 2 && beyond)
-    *out = new TLine(m_start, *beyond, -1);
-  else if (s0 < length / 2 && before)
-    *out = new TLine(*before, m_end, -1);
+  int atEnd = 0;
+  if (const T3DPoint* target = ExtendTarget(entities, pick, crossings, atEnd))
+    *out = atEnd ? new TLine(m_start, *target, -1) : new TLine(*target, m_end, -1);
   return *out ? 1 : 0;
+}
+
+double TLine::UnboundedDistance(const T3DPoint& p) const
+{
+  // The crossings lie on the line, in its plane.
+  const double length = GetLength();
+  return length > 0 ? p.Subtract(m_start).Dot(m_end.Subtract(m_start)) / length : 0.0;
 }
 
 std::string FormatRecordNumber(double value)

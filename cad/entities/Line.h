@@ -72,6 +72,8 @@ public:
   const T3DPoint& GetEnd() const { return m_end; }
 
 private:
+  double UnboundedDistance(const T3DPoint& p) const override;
+
   T3DPoint m_start;
   T3DPoint m_end;
 };

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cad/entities/Arc.h"
+#include "cad/entities/CurveRecords.h"
+#include "cad/entities/Line.h"
+#include "foundation/ClassManager.h"
+#include "platform/core/Archive.h"
+#include "sections/GeometryClassManager.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kEntityPart = 21; // bytes of the entity part of an archive
+
+T3DPoint P(double x, double y, double z = 0)
+{
+  return {x, y, z};
+}
+
+void ExpectPoint(const T3DPoint& p, double x, double y, double z = 0, double tol = 1e-9)
+{
+  EXPECT_NEAR(p.x, x, tol);
+  EXPECT_NEAR(p.y, y, tol);
+  EXPECT_NEAR(p.z, z, tol);
+}
+
+struct AngleCase {
+  const char* name;
+  T3DPoint p1, p2;
+  int direction;
+  double start, end;
+};
+
+class ArcAngles : public ::testing::TestWithParam<AngleCase> {};
+
+TEST_P(ArcAngles, FromCentreAndPoints)
+{
+  const AngleCase& c = GetParam();
+  TArc arc(P(0, 0), c.p1, c.p2, c.direction, -1);
+  double start = 0, end = 0;
+  arc.GetAngles(start, end);
+  EXPECT_NEAR(start, c.start, 1e-12) << c.name;
+  EXPECT_NEAR(end, c.end, 1e-12) << c.name;
+  EXPECT_NEAR(arc.GetLength(), c.end - c.start, 1e-12) << c.name;
+  ExpectPoint(arc.GetNormalVector(), 0, 0, 1);
+  // The curve starts at the first point whatever its direction.
+  ExpectPoint(arc.GetEndPoint2(0), c.p1.x, c.p1.y);
+  ExpectPoint(arc.GetEndPoint2(1), c.p2.x, c.p2.y);
+}
+
+const double r2 = std::sqrt(0.5);
+INSTANTIATE_TEST_SUITE_P(Table, ArcAngles,
+                         ::testing::Values(AngleCase{"quarter", P(1, 0), P(0, 1), 1, 0, kPi / 2},
+                                           AngleCase{"three quarters", P(1, 0), P(0, 1), 0, kPi / 2, 2 * kPi},
+                                           AngleCase{"across pi", P(-r2, r2), P(-r2, -r2), 1, 3 * kPi / 4,
+                                                     5 * kPi / 4}));
+
+TEST(Arc, ThroughThreePointsInBothOrders)
+{
+  TArc arc;
+  ASSERT_EQ(arc.SetThroughThreePoints(P(1, 0), P(0, 1), P(-1, 0)), 1);
+  ExpectPoint(arc.GetCentre(), 0, 0);
+  EXPECT_NEAR(arc.GetRadius(), 1.0, 1e-12);
+  EXPECT_EQ(arc.GetDirection(), 1);
+  double start = 0, end = 0;
+  arc.GetAngles(start, end);
+  EXPECT_NEAR(start, 0, 1e-12);
+  EXPECT_NEAR(end, kPi, 1e-12);
+
+  TArc back;
+  ASSERT_EQ(back.SetThroughThreePoints(P(-1, 0), P(0, 1), P(1, 0)), 1);
+  EXPECT_EQ(back.GetDirection(), 0);
+  back.GetAngles(start, end);
+  EXPECT_NEAR(start, 0, 1e-12);
+  EXPECT_NEAR(end, kPi, 1e-12);
+
+  // Collinear points change nothing.
+  EXPECT_EQ(back.SetThroughThreePoints(P(0, 0), P(1, 1), P(2, 2)), 0);
+  ExpectPoint(back.GetCentre(), 0, 0);
+  EXPECT_NEAR(back.GetRadius(), 1.0, 1e-12);
+}
+
+TEST(Arc, ProjectsOnlyItsOwnPointsAndSplitsInside)
+{
+  TArc arc(P(0, 0), P(1, 0), P(0, 1), 1, -1);
+  double s = -1;
+  EXPECT_EQ(arc.ProjectPoint(P(1.01, 0), s), 0);
+  ASSERT_EQ(arc.ProjectPoint(P(0, 1), s), 1);
+  EXPECT_NEAR(s, kPi / 2, 1e-12);
+
+  EXPECT_EQ(arc.SplitAt(P(1, 0)), nullptr);
+  const std::unique_ptr<TEntity1D> rest(arc.SplitAt(P(r2, r2)));
+  ASSERT_NE(rest, nullptr);
+  EXPECT_NEAR(arc.GetLength(), kPi / 4, 1e-12);
+  EXPECT_NEAR(rest->GetLength(), kPi / 4, 1e-12);
+  ExpectPoint(rest->GetEndPoint2(1), 0, 1);
+
+  // Clockwise, the split keeps the curve's start on this arc too.
+  TArc clockwise(P(0, 0), P(0, 1), P(1, 0), 0, -1);
+  const std::unique_ptr<TEntity1D> tail(clockwise.SplitAt(P(r2, r2)));
+  ASSERT_NE(tail, nullptr);
+  ExpectPoint(clockwise.GetEndPoint2(0), 0, 1);
+  ExpectPoint(tail->GetEndPoint2(1), 1, 0);
+}
+
+TEST(Arc, ExtentAndReversal)
+{
+  TArc arc(P(0, 0), P(1, 0), P(0, 1), 1, -1);
+  T2DRect r;
+  arc.GetBoundingRect(r, nullptr);
+  EXPECT_NEAR(r.x1, 0, 1e-12);
+  EXPECT_NEAR(r.y1, 0, 1e-12);
+  EXPECT_NEAR(r.x2, 1, 1e-12);
+  EXPECT_NEAR(r.y2, 1, 1e-12);
+  // From pi/4 to 3pi/4 the top quadrant widens it.
+  TArc top(P(0, 0), P(r2, r2), P(-r2, r2), 1, -1);
+  top.GetBoundingRect(r, nullptr);
+  EXPECT_NEAR(r.y2, 1, 1e-12);
+
+  arc.ReverseChain(nullptr);
+  EXPECT_EQ(arc.GetDirection(), 0);
+  ExpectPoint(arc.GetEndPoint2(0), 0, 1);
+  arc.ReverseChain(nullptr);
+  EXPECT_EQ(arc.GetDirection(), 1);
+  ExpectPoint(arc.GetEndPoint2(0), 1, 0);
+}
+
+// The line x = -0.5 meets the unit circle at angles 2pi/3 and -2pi/3.
+TEST(Arc, ExtendsToTheBoundaryOnThePickedSide)
+{
+  TLine boundary(P(-0.5, -2), P(-0.5, 2), 2);
+  const TEntityList entities = {&boundary};
+  for (const int direction : {1, 0}) {
+    TArc arc(P(0, 0), direction ? P(1, 0) : P(0, 1), direction ? P(0, 1) : P(1, 0), direction, 1);
+    const T3DPoint nearTop = P(std::cos(1.4), std::sin(1.4));
+    const T3DPoint nearRight = P(std::cos(0.1), std::sin(0.1));
+    TEntity* out = nullptr;
+    ASSERT_EQ(arc.Extend(&entities, nearTop, &out, nullptr, 0), 1) << direction;
+    std::unique_ptr<TEntity> longer(out);
+    auto* extended = dynamic_cast<TArc*>(out);
+    ASSERT_NE(extended, nullptr);
+    double start = 0, end = 0;
+    extended->GetAngles(start, end);
+    EXPECT_NEAR(start, 0, 1e-9) << direction;
+    EXPECT_NEAR(end, 2 * kPi / 3, 1e-9) << direction;
+    EXPECT_EQ(extended->GetDirection(), direction);
+
+    ASSERT_EQ(arc.Extend(&entities, nearRight, &out, nullptr, 0), 1) << direction;
+    longer.reset(out);
+    extended = dynamic_cast<TArc*>(out);
+    ASSERT_NE(extended, nullptr);
+    extended->GetAngles(start, end);
+    EXPECT_NEAR(start, -2 * kPi / 3, 1e-9) << direction;
+    EXPECT_NEAR(end, kPi / 2, 1e-9) << direction;
+  }
+}
+
+TEST(Arc, TrimKeepsThePiecesAroundThePick)
+{
+  TArc arc(P(0, 0), P(1, 0), P(-1, 0), 1, -1); // upper half
+  TLine cut(P(0, -2), P(0, 2), 2);
+  const TEntityList entities = {&cut};
+  TEntityList out;
+  ASSERT_EQ(arc.Trim(&entities, P(r2, r2), &out, nullptr, 0), 1);
+  ASSERT_EQ(out.size(), 1u);
+  std::unique_ptr<TEntity> piece(out[0]);
+  auto* left = dynamic_cast<TArc*>(out[0]);
+  ASSERT_NE(left, nullptr);
+  ExpectPoint(left->GetEndPoint2(0), 0, 1);
+  ExpectPoint(left->GetEndPoint2(1), -1, 0);
+}
+
+TEST(Arc, ArchiveRoundTripAndDamagedValues)
+{
+  TArc arc(P(1, 2, 3), 4, 0.5, 2.5, P(0, 0, 1), 0, 5);
+  CArchive out;
+  arc.Serialize(out);
+  const std::vector<std::uint8_t> bytes = out.Bytes();
+  EXPECT_EQ(bytes.size(), size_t(kEntityPart + 84));
+  CArchive in(bytes);
+  TArc read;
+  read.Serialize(in);
+  ExpectPoint(read.GetCentre(), 1, 2, 3, 0);
+  EXPECT_EQ(read.GetRadius(), 4.0);
+  EXPECT_EQ(read.GetDirection(), 0);
+  double start = 0, end = 0;
+  read.GetAngles(start, end);
+  EXPECT_EQ(start, 0.5);
+  EXPECT_EQ(end, 2.5);
+
+  std::vector<std::uint8_t> bad = bytes;
+  const double infinite = HUGE_VAL;
+  std::memcpy(bad.data() + kEntityPart + 40, &infinite, 8); // the radius
+  CArchive damaged(bad);
+  TArc refused;
+  EXPECT_THROW(refused.Serialize(damaged), CArchiveException);
+}
+
+TEST(Arc, TextRecordsOfBothDirectionsReadBackEqual)
+{
+  for (const int direction : {1, 0}) {
+    const TArc arc(P(1, 2), 2, 0.25, 4.0, P(0, 0, 1), direction, 1);
+    std::ostringstream out;
+    WriteCurveTextRecords(out, {&arc});
+    EXPECT_EQ(out.str().substr(0, 7), direction ? "arc\n  +" : "arc\n  -");
+    std::istringstream in(out.str());
+    std::vector<std::unique_ptr<TEntity1D>> curves;
+    std::string error;
+    ASSERT_EQ(ReadCurveTextRecords(in, curves, error), 1) << error;
+    ASSERT_EQ(curves.size(), 1u);
+    auto* read = dynamic_cast<TArc*>(curves[0].get());
+    ASSERT_NE(read, nullptr);
+    double start = 0, end = 0;
+    read->GetAngles(start, end);
+    EXPECT_NEAR(start, 0.25, 1e-12);
+    EXPECT_NEAR(end, 4.0, 1e-12);
+    EXPECT_EQ(read->GetDirection(), direction);
+  }
+  // A record cut short adds nothing.
+  std::istringstream cut("arc\n  +\n  0 0 0\n  1 0 0\n");
+  std::vector<std::unique_ptr<TEntity1D>> curves;
+  std::string error;
+  EXPECT_EQ(ReadCurveTextRecords(cut, curves, error), 0);
+  EXPECT_TRUE(curves.empty());
+}
+
+TEST(Arc, HasPositionZeroOfTheGeometryManager)
+{
+  EnsureGeometryClassManager();
+  const CRuntimeClass* old = GetGeometryClass(GEOMETRY_POS_ARC);
+  ASSERT_EQ(SetGeometryClass(GEOMETRY_POS_ARC, RUNTIME_CLASS(TArc)), 1);
+  EXPECT_EQ(FindClassManagerFor(RUNTIME_CLASS(TArc)), 0x02000000);
+  TArc arc(P(0, 0), P(1, 0), P(0, 1), 1, 4);
+  CArchive out;
+  WriteObjectById(out, arc);
+  CArchive in(out.Bytes());
+  const std::unique_ptr<TArc> read = ReadObjectById<TArc>(in, RUNTIME_CLASS(TArc));
+  ASSERT_NE(read, nullptr);
+  EXPECT_NEAR(read->GetLength(), kPi / 2, 1e-12);
+  SetGeometryClass(GEOMETRY_POS_ARC, old);
+}
+
+} // namespace
