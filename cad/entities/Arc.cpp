@@ -36,12 +36,16 @@ void WriteGeometry(TCommandJournal* journal, const TArc& arc)
 // (0, 0, 1) when they span no plane.
 T3DPoint PlaneNormal(const T3DPoint& origin, const T3DPoint& onX, const T3DPoint& onXY)
 {
-  const T3DPoint n = onX.Subtract(origin).CrossProduct(onXY.Subtract(origin));
+  const T3DPoint a = onX.Subtract(origin), b = onXY.Subtract(origin);
+  const T3DPoint n = a.CrossProduct(b);
   const double length = n.Length();
-  if (!(length > Geom::kZeroLength))
+  // Relative to the points' distances: a tiny arc keeps its plane.
+  if (!(length > 1e-12 * a.Length() * b.Length()))
     return T3DPoint(0, 0, 1);
   return ScaleVector3D(n.z < 0 ? -1 / length : 1 / length, n);
 }
+
+constexpr double kLargestRecordCoordinate = 1e15;
 
 T2DPoint InFrame(const TTrfMatrix& toLocal, const T3DPoint& p)
 {
@@ -608,9 +612,22 @@ void TArc::ReadTextRecord(std::istream& in)
   double v[9];
   if (!ReadRecordNumbers(in, v, 9))
     return;
+  // Beyond this no drawing reaches, and angles of such points would not
+  // write back to the same arc.
+  for (const double x : v)
+    if (std::abs(x) > kLargestRecordCoordinate) {
+      in.setstate(std::ios::failbit);
+      return;
+    }
   m_direction = sign == "+" ? 1 : 0;
   m_normal = T3DPoint(0, 0, 1);
-  SetFromCentreAndPoints(T3DPoint(v[0], v[1], v[2]), T3DPoint(v[3], v[4], v[5]), T3DPoint(v[6], v[7], v[8]));
+  // Points that make no arc, or one too large to measure, are a damaged
+  // record.
+  if (!SetFromCentreAndPoints(T3DPoint(v[0], v[1], v[2]), T3DPoint(v[3], v[4], v[5]),
+                              T3DPoint(v[6], v[7], v[8])) ||
+      !std::isfinite(m_radius) || !std::isfinite(m_start) || !std::isfinite(m_end) ||
+      !std::isfinite(GetEndPoint2(0).Length()) || !std::isfinite(GetEndPoint2(1).Length()))
+    in.setstate(std::ios::failbit);
 }
 
 void TArc::WriteTextRecord(std::ostream& out) const

@@ -247,4 +247,41 @@ TEST(Arc, HasPositionZeroOfTheGeometryManager)
   SetGeometryClass(GEOMETRY_POS_ARC, old);
 }
 
+struct RecordCase {
+  const char* name;
+  const char* text;
+  bool read;
+};
+
+class ArcRecords : public ::testing::TestWithParam<RecordCase> {};
+
+// What is read writes back and reads again; what is refused adds nothing.
+TEST_P(ArcRecords, ReadWholeAndWriteBackOrAreRefused)
+{
+  const RecordCase& c = GetParam();
+  std::istringstream in(c.text);
+  std::vector<std::unique_ptr<TEntity1D>> curves;
+  std::string error;
+  ASSERT_EQ(ReadCurveTextRecords(in, curves, error), c.read ? 1 : 0) << c.name << ": " << error;
+  if (!c.read) {
+    EXPECT_TRUE(curves.empty()) << c.name;
+    return;
+  }
+  std::ostringstream out;
+  WriteCurveTextRecords(out, {curves[0].get()});
+  std::istringstream again(out.str());
+  std::vector<std::unique_ptr<TEntity1D>> reread;
+  ASSERT_EQ(ReadCurveTextRecords(again, reread, error), 1) << c.name << ": " << error;
+  EXPECT_NEAR(reread[0]->GetLength(), curves[0]->GetLength(), 1e-12) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArcRecords,
+    ::testing::Values(RecordCase{"start on the centre", "arc\n  +\n  1 2 0\n  1 2 0\n  3 2 0", false},
+                      RecordCase{"huge coordinate", "arc\n  +\n  2 4e144 0\n  1 3 0\n  1e10 4e180 0", false},
+                      // A radius of a few nanometres off the XY plane keeps
+                      // its own plane.
+                      RecordCase{"tiny arc off the plane",
+                                 "arc\n  +\n  1 2 0\n  1 2 0.0000000051615\n  1 407 0", true}));
+
 } // namespace

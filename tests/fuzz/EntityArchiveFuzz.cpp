@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "cad/entities/Arc.h"
+#include "cad/entities/Arc.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Line.h"
 #include "foundation/Entity.h"
@@ -49,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     ReadAs<TEntity>(bytes);
     ReadAs<TLine>(bytes);
     ReadAs<TCircle>(bytes);
+    ReadAs<TArc>(bytes);
+    ReadAs<TArc>(bytes);
   }
   TEntity::SetOwnerByName(false);
   SetGlobalDocument(nullptr);
