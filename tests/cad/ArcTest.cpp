@@ -11,6 +11,7 @@
 #include "cad/entities/CurveRecords.h"
 #include "cad/entities/Line.h"
 #include "foundation/ClassManager.h"
+#include "graphics/TrfMatrix.h"
 #include "platform/core/Archive.h"
 #include "sections/GeometryClassManager.h"
 
@@ -283,5 +284,83 @@ INSTANTIATE_TEST_SUITE_P(
                       // its own plane.
                       RecordCase{"tiny arc off the plane",
                                  "arc\n  +\n  1 2 0\n  1 2 0.0000000051615\n  1 407 0", true}));
+
+TEST(Arc, TransformsKeepTheCourseAndAMirrorReversesIt)
+{
+  TArc arc(P(0, 0), P(1, 0), P(0, 1), 1, -1);
+  TTrfMatrix scale;
+  scale.SetIdentity();
+  scale.Scale(2, 2, 2);
+  arc.Transform(scale, 1);
+  EXPECT_NEAR(arc.GetRadius(), 2, 1e-12);
+  ExpectPoint(arc.GetEndPoint2(0), 2, 0);
+  ExpectPoint(arc.GetEndPoint2(1), 0, 2);
+
+  TTrfMatrix mirror;
+  mirror.SetIdentity();
+  mirror.Scale(-1, 1, 1);
+  arc.Transform(mirror, 1);
+  EXPECT_EQ(arc.GetDirection(), 0);
+  ExpectPoint(arc.GetEndPoint2(0), -2, 0);
+  ExpectPoint(arc.GetEndPoint2(1), 0, 2);
+  EXPECT_NEAR(arc.GetLength(), kPi, 1e-12);
+
+  // Without the flag only the translation moves it.
+  TTrfMatrix shift;
+  shift.SetIdentity();
+  shift.Translate(1, 1, 0);
+  shift.Scale(3, 3, 3);
+  arc.Transform(shift, 0);
+  ExpectPoint(arc.GetCentre(), 1, 1);
+  EXPECT_NEAR(arc.GetRadius(), 2, 1e-12);
+}
+
+TEST(Arc, GripsRebuildItThroughThreePoints)
+{
+  TArc arc(P(0, 0), P(1, 0), P(-1, 0), 1, -1); // upper half
+  std::vector<std::unique_ptr<TKnotArray>> grips;
+  arc.AddGripPoints(grips, 1 | 2 | 0x40);
+  ASSERT_EQ(grips.size(), 1u);
+  // The middle grip pulled to (0, 2) gives the circle through (1,0),
+  // (0,2), (-1,0): centre (0, 0.75), radius 1.25.
+  arc.MoveGripPoint(P(0, 2), 2);
+  ExpectPoint(arc.GetCentre(), 0, 0.75);
+  EXPECT_NEAR(arc.GetRadius(), 1.25, 1e-12);
+  ExpectPoint(arc.GetEndPoint2(0), 1, 0);
+  // The start's tangent handle pulled straight up keeps the half circle
+  // centred between the ends.
+  arc.MoveGripPoint(P(1, 1), 3);
+  ExpectPoint(arc.GetCentre(), 0, 0);
+  EXPECT_NEAR(arc.GetRadius(), 1, 1e-12);
+}
+
+TEST(Arc, ExtendedArcsMeetAsFullCircles)
+{
+  // Unit circles about (0,0) and (1.5,0) meet at (0.75, +-0.6614378).
+  const TArc first(P(0, 0), P(1, 0), P(0, 1), 1, 1);         // 0 .. pi/2
+  const TArc second(P(1.5, 0), P(0.5, 0), P(1.5, -1), 1, 2); // pi .. 3pi/2
+  const double y = std::sqrt(1 - 0.75 * 0.75);
+  std::vector<T3DPoint> points;
+  EXPECT_EQ(first.Intersect(&second, points, 0), 0);
+  EXPECT_TRUE(points.empty());
+  // The extended arc is its circle; the other stays an arc.
+  EXPECT_EQ(first.Intersect(&second, points, intersectExtend), 1);
+  ASSERT_EQ(points.size(), 1u);
+  ExpectPoint(points[0], 0.75, -y);
+  points.clear();
+  EXPECT_EQ(second.Intersect(&first, points, intersectExtend), 1);
+  ASSERT_EQ(points.size(), 1u);
+  ExpectPoint(points[0], 0.75, y);
+}
+
+TEST(Arc, DeletedArcCutsItsNeighboursLinks)
+{
+  TLine line(P(-1, 0), P(1, 0), 1);
+  auto* arc = new TArc(P(0, 0), P(1, 0), P(0, 1), 1, 2);
+  ASSERT_EQ(line.Connect(arc, 0), 1);
+  ASSERT_EQ(line.GetNextCurve(), arc);
+  delete arc;
+  EXPECT_EQ(line.GetNextCurve(), nullptr);
+}
 
 } // namespace
