@@ -19,6 +19,7 @@ enum {
   GEOMETRY_POS_OLE_ENTITY = 7,
   GEOMETRY_POS_CLONE_PART = 11,
   GEOMETRY_POS_PART = 14,
+  GEOMETRY_POS_ELLIPSE = 34,
   // Appended: files of older versions never name it.
   GEOMETRY_POS_CIRCLE = 36,
 };

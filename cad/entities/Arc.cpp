@@ -317,11 +317,6 @@ int TArc::ExchangeGeometry(int, TCommandJournal* journal)
 
 int TArc::ExchangeGeometry(TArc* other, TCommandJournal* journal)
 {
-  if (!journal) {
-    if (other)
-      CopyGeometry(*other);
-    return 1;
-  }
   const auto read = [journal](TArc& arc) {
     double v[9];
     journal->Read(v, sizeof v);
@@ -332,22 +327,8 @@ int TArc::ExchangeGeometry(TArc* other, TCommandJournal* journal)
     arc.m_radius = v[5];
     arc.m_normal = T3DPoint(v[6], v[7], v[8]);
   };
-  const int mode = journal->GetState();
-  if (mode == TCommandJournal::recording) {
-    WriteGeometry(journal, *this);
-    if (other) {
-      CopyGeometry(*other);
-      WriteGeometry(journal, *this);
-    }
-    return 1;
-  }
-  read(*this);
-  if (other) {
-    read(*other);
-    if (mode == TCommandJournal::redoing)
-      CopyGeometry(*other);
-  }
-  return 1;
+  const auto write = [journal](const TArc& arc) { WriteGeometry(journal, arc); };
+  return ExchangeCurveGeometry(*this, other, journal, write, read);
 }
 
 void TArc::AddGripPoints(std::vector<std::unique_ptr<TKnotArray>>& grips, int flags)

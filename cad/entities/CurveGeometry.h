@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cad/ObjectSnap.h"
+#include "foundation/CommandJournal.h"
 #include "foundation/Entity.h"
 
 // pi as the drawing's modules compute it.
@@ -53,3 +54,33 @@ int RoundCurveMeetsFence(const T2DRect& bounds, const std::vector<T2DPoint>& fen
 // Inside the box by its bounds; with crossing also when the box's edges
 // meet it.
 int RoundCurveInSelectionBox(const TEntity& entity, const T2DRect& bounds, const T3DBox& box, int crossing);
+
+// The journal record of a geometry edit: recording writes the geometry
+// before and, with an after-curve, takes that and writes it as well; undo
+// and redo read both back, and redo takes the after-curve's again. Without
+// a journal the curve just takes the after-curve's geometry.
+template <class Curve, class Write, class Read>
+int ExchangeCurveGeometry(Curve& self, Curve* other, TCommandJournal* journal, Write write, Read read)
+{
+  if (!journal) {
+    if (other)
+      self.CopyGeometry(*other);
+    return 1;
+  }
+  const int mode = journal->GetState();
+  if (mode == TCommandJournal::recording) {
+    write(self);
+    if (other) {
+      self.CopyGeometry(*other);
+      write(self);
+    }
+    return 1;
+  }
+  read(self);
+  if (other) {
+    read(*other);
+    if (mode == TCommandJournal::redoing)
+      self.CopyGeometry(*other);
+  }
+  return 1;
+}

@@ -9,6 +9,7 @@
 #include "cad/entities/Arc.h"
 #include "cad/entities/Arc.h"
 #include "cad/entities/Circle.h"
+#include "cad/entities/Ellipse.h"
 #include "cad/entities/Line.h"
 #include "foundation/Entity.h"
 #include "foundation/Part.h"
@@ -52,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     ReadAs<TLine>(bytes);
     ReadAs<TCircle>(bytes);
     ReadAs<TArc>(bytes);
+    ReadAs<TEllipse>(bytes);
     ReadAs<TArc>(bytes);
+    ReadAs<TEllipse>(bytes);
   }
   TEntity::SetOwnerByName(false);
   SetGlobalDocument(nullptr);
