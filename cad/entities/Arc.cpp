@@ -271,19 +271,12 @@ int TArc::GetInfoText(std::string& text) const
       "\r\n\tAngolo iniziale:\t %.2lf\r\n\tAngolo finale:  \t %.2lf\r\n\tLunghezza:      \t %.2lf\r\n",
       GetId(), m_centre.x, m_centre.y, m_centre.z, m_radius, m_start * 180 / kDrawingPi,
       m_end * 180 / kDrawingPi, GetLength());
-  text = buffer;
-  PrintMessage("%s", buffer);
-  return 1;
+  return ReportInfoText(buffer, text);
 }
 
 TEntity* TArc::CopyAttributesTo(TEntity* other) const
 {
-  TArc* target = other ? dynamic_cast<TArc*>(other) : new TArc;
-  if (!target)
-    return nullptr;
-  TEntity::CopyAttributesTo(target);
-  target->CopyGeometry(*this);
-  return target;
+  return CopyCurveAttributes(*this, other);
 }
 
 void TArc::Transform(const TTrfMatrix& matrix, int full)
@@ -400,14 +393,7 @@ double TArc::FindSnapPoint(const SSnapEntity&, const T3DPoint& cursor, const T3D
 {
   double best = DBL_MAX;
   out = T3DPoint();
-  if (modes & snapEnd) {
-    TestSnapPoint(best, out, cursor, GetEndPoint2(0), snapEnd, outKind, view);
-    TestSnapPoint(best, out, cursor, GetEndPoint2(1), snapEnd, outKind, view);
-  }
-  if (modes & snapMiddle)
-    TestSnapPoint(best, out, cursor, GetMidPoint(), snapMiddle, outKind, view);
-  if (modes & snapCentre)
-    TestSnapPoint(best, out, cursor, m_centre, snapCentre, outKind, view);
+  SnapToCurvePoints(*this, GetMidPoint(), m_centre, modes, cursor, view, best, out, outKind);
   const auto find = [this](int flags, const T2DPoint& from, T2DPoint* p1, T2DPoint* p2) {
     return ArcTangentPoints(flags, from, Flat(m_centre), m_radius, m_start, m_end, p1, p2);
   };

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "cad/entities/Entity1D.h"
 #include "foundation/Intersections.h"
+#include "foundation/TraceOutput.h"
 #include "platform/core/Archive.h"
 
 const double kDrawingPi = std::acos(0.5) * 3;
@@ -94,4 +96,24 @@ int RoundCurveInSelectionBox(const TEntity& entity, const T2DRect& r, const T3DB
   if (!crossing)
     return 0;
   return entity.IntersectsFence(BoxFence(box), nullptr, nullptr);
+}
+
+int ReportInfoText(const char* lines, std::string& text)
+{
+  text = lines;
+  PrintMessage("%s", lines);
+  return 1;
+}
+
+void SnapToCurvePoints(const TEntity1D& curve, const T3DPoint& middle, const T3DPoint& centre, int modes,
+                       const T3DPoint& cursor, IViewMapping* view, double& best, T3DPoint& out, int& outKind)
+{
+  if (modes & snapEnd) {
+    curve.TestSnapPoint(best, out, cursor, curve.GetEndPoint2(0), snapEnd, outKind, view);
+    curve.TestSnapPoint(best, out, cursor, curve.GetEndPoint2(1), snapEnd, outKind, view);
+  }
+  if (modes & snapMiddle)
+    curve.TestSnapPoint(best, out, cursor, middle, snapMiddle, outKind, view);
+  if (modes & snapCentre)
+    curve.TestSnapPoint(best, out, cursor, centre, snapCentre, outKind, view);
 }

@@ -3,11 +3,14 @@
 
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "cad/ObjectSnap.h"
 #include "foundation/CommandJournal.h"
 #include "foundation/Entity.h"
+
+class TEntity1D;
 
 // pi as the drawing's modules compute it.
 extern const double kDrawingPi;
@@ -84,3 +87,22 @@ int ExchangeCurveGeometry(Curve& self, Curve* other, TCommandJournal* journal, W
   }
   return 1;
 }
+
+// A copy of the curve's attributes and geometry into `other`, or into a new
+// curve of its class; null when `other` is of another class.
+template <class Curve> TEntity* CopyCurveAttributes(const Curve& self, TEntity* other)
+{
+  Curve* target = other ? dynamic_cast<Curve*>(other) : new Curve;
+  if (!target)
+    return nullptr;
+  self.TEntity::CopyAttributesTo(target);
+  target->CopyGeometry(self);
+  return target;
+}
+
+// The info lines into `text` and the output pane: 1.
+int ReportInfoText(const char* lines, std::string& text);
+
+// The end, middle and centre snaps of a curve, in that order.
+void SnapToCurvePoints(const TEntity1D& curve, const T3DPoint& middle, const T3DPoint& centre, int modes,
+                       const T3DPoint& cursor, IViewMapping* view, double& best, T3DPoint& out, int& outKind);

@@ -240,19 +240,12 @@ int TEllipse::GetInfoText(std::string& text) const
       "%.2lf\r\n\tLunghezza:      \t %.2lf\r\n",
       GetId(), m_centre.x, m_centre.y, m_centre.z, m_major.x, m_major.y, m_ratio, m_start * 180 / kDrawingPi,
       m_end * 180 / kDrawingPi, GetLength());
-  text = buffer;
-  PrintMessage("%s", buffer);
-  return 1;
+  return ReportInfoText(buffer, text);
 }
 
 TEntity* TEllipse::CopyAttributesTo(TEntity* other) const
 {
-  TEllipse* target = other ? dynamic_cast<TEllipse*>(other) : new TEllipse;
-  if (!target)
-    return nullptr;
-  TEntity::CopyAttributesTo(target);
-  target->CopyGeometry(*this);
-  return target;
+  return CopyCurveAttributes(*this, other);
 }
 
 void TEllipse::Transform(const TTrfMatrix& matrix, int full)
@@ -322,14 +315,7 @@ double TEllipse::FindSnapPoint(const SSnapEntity&, const T3DPoint& cursor, const
 {
   double best = DBL_MAX;
   out = T3DPoint();
-  if (modes & snapEnd) {
-    TestSnapPoint(best, out, cursor, GetEndPoint2(0), snapEnd, outKind, view);
-    TestSnapPoint(best, out, cursor, GetEndPoint2(1), snapEnd, outKind, view);
-  }
-  if (modes & snapMiddle)
-    TestSnapPoint(best, out, cursor, GetMidPoint(), snapMiddle, outKind, view);
-  if (modes & snapCentre)
-    TestSnapPoint(best, out, cursor, m_centre, snapCentre, outKind, view);
+  SnapToCurvePoints(*this, GetMidPoint(), m_centre, modes, cursor, view, best, out, outKind);
   if (modes & snapIntersection)
     SnapToIntersections(*this, others, cursor, best, out, outKind, view);
   return best == DBL_MAX ? -1.0 : best;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/SnapSegment.h"
 #include "cad/entities/Arc.h"
 #include "cad/entities/CurveRecords.h"
 #include "cad/entities/Line.h"
@@ -361,6 +362,49 @@ TEST(Arc, DeletedArcCutsItsNeighboursLinks)
   ASSERT_EQ(line.GetNextCurve(), arc);
   delete arc;
   EXPECT_EQ(line.GetNextCurve(), nullptr);
+}
+
+struct SnapCase {
+  const char* name;
+  int modes;
+  T3DPoint cursor, reference;
+  int kind;
+  T3DPoint point;
+};
+
+class ArcSnaps : public ::testing::TestWithParam<SnapCase> {};
+
+// The quarter of radius 2 about the origin, from (2, 0) to (0, 2).
+TEST_P(ArcSnaps, OfferTheNearestCandidateOfTheModes)
+{
+  const SnapCase& c = GetParam();
+  TArc arc(P(0, 0), P(2, 0), P(0, 2), 1, 1);
+  PlainMapping view;
+  T3DPoint out;
+  int kind = 0;
+  ASSERT_GE(arc.FindSnapPoint({}, c.cursor, c.reference, &view, c.modes, out, kind, {}), 0.0) << c.name;
+  EXPECT_EQ(kind, c.kind) << c.name;
+  ExpectPoint(out, c.point.x, c.point.y);
+}
+
+const double s2 = std::sqrt(2.0);
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArcSnaps,
+    ::testing::Values(SnapCase{"end", snapEnd | snapMiddle, P(0.1, 1.8), P(0, 0), snapEnd, P(0, 2)},
+                      SnapCase{"middle", snapEnd | snapMiddle, P(1.5, 1.5), P(0, 0), snapMiddle, P(s2, s2)},
+                      SnapCase{"centre", snapCentre | snapEnd, P(0.2, 0.1), P(0, 0), snapCentre, P(0, 0)},
+                      SnapCase{"nearest", snapNearest, P(3, 3), P(0, 0), snapNearest, P(s2, s2)},
+                      SnapCase{"perpendicular", snapPerpendicular, P(1.5, 1.5), P(-1, -1), snapPerpendicular,
+                               P(s2, s2)},
+                      SnapCase{"tangent", snapTangent, P(2, 1), P(2, 4), snapTangent, P(2, 0)}));
+
+TEST(ArcSnapsOutside, NearestBeyondTheSweepIsNoCandidate)
+{
+  TArc arc(P(0, 0), P(2, 0), P(0, 2), 1, 1);
+  PlainMapping view;
+  T3DPoint out;
+  int kind = 0;
+  EXPECT_LT(arc.FindSnapPoint({}, P(3, -3), P(0, 0), &view, snapNearest, out, kind, {}), 0.0);
 }
 
 } // namespace
