@@ -12,6 +12,7 @@
 #include "cad/entities/CurveRecords.h"
 #include "cad/entities/Line.h"
 #include "foundation/ClassManager.h"
+#include "foundation/CommandJournal.h"
 #include "graphics/TrfMatrix.h"
 #include "platform/core/Archive.h"
 #include "sections/GeometryClassManager.h"
@@ -405,6 +406,37 @@ TEST(ArcSnapsOutside, NearestBeyondTheSweepIsNoCandidate)
   T3DPoint out;
   int kind = 0;
   EXPECT_LT(arc.FindSnapPoint({}, P(3, -3), P(0, 0), &view, snapNearest, out, kind, {}), 0.0);
+}
+
+struct ArcEdit : TCommand {
+  TArc* arc = nullptr;
+  TArc* edited = nullptr;
+  int Execute(TCommandJournal* journal, std::intptr_t, std::intptr_t) override
+  {
+    return arc->ExchangeGeometry(edited, journal);
+  }
+};
+
+TEST(Arc, ExchangeGeometryRecordsOldThenNew)
+{
+  auto stream = std::make_unique<TMemoryJournalStream>();
+  TMemoryJournalStream* bytes = stream.get();
+  TCommandJournal journal(std::move(stream));
+  TArc arc(P(0, 0), 1, 0, 1, P(0, 0, 1), 1, 1), edited(P(5, 5), 2, 0.5, 3, P(0, 0, 1), 0, 2);
+  ArcEdit edit;
+  edit.arc = &arc;
+  edit.edited = &edited;
+  journal.ExecuteAndRecord(&edit, 1);
+  // Two records of nine doubles and the direction.
+  const std::vector<std::uint8_t>& recorded = bytes->Bytes();
+  ASSERT_EQ(recorded.size(), size_t(2 * 76));
+  double before[9], after[9];
+  std::memcpy(before, recorded.data(), sizeof before);
+  std::memcpy(after, recorded.data() + 76, sizeof after);
+  EXPECT_EQ(before[5], 1.0); // old radius
+  EXPECT_EQ(after[5], 2.0);  // new radius
+  EXPECT_EQ(arc.GetRadius(), 2.0);
+  EXPECT_EQ(arc.GetDirection(), 0);
 }
 
 } // namespace
