@@ -478,19 +478,14 @@ TArc* TArc::PieceBetween(const T3DPoint& from, const T3DPoint& to) const
   return piece;
 }
 
+TEntity1D* TArc::CreatePiece(const T3DPoint& from, const T3DPoint& to) const
+{
+  return PieceBetween(from, to);
+}
+
 int TArc::Trim(const TEntityList* entities, const T3DPoint& pick, TEntityList* out, IViewMapping*, int)
 {
-  if (!out)
-    return 0;
-  std::vector<T3DPoint> crossings;
-  const T3DPoint *before = nullptr, *after = nullptr;
-  if (NearestCrossings(entities, pick, crossings, before, after)) {
-    if (before)
-      out->push_back(PieceBetween(GetEndPoint2(0), *before));
-    if (after)
-      out->push_back(PieceBetween(*after, GetEndPoint2(1)));
-  }
-  return out->empty() ? 0 : 1;
+  return TrimToPieces(entities, pick, out);
 }
 
 double TArc::UnboundedDistance(const T3DPoint& p) const
@@ -512,15 +507,7 @@ double TArc::UnboundedDistance(const T3DPoint& p) const
 
 int TArc::Extend(const TEntityList* entities, const T3DPoint& pick, TEntity** out, IViewMapping*, int)
 {
-  if (out)
-    *out = nullptr;
-  if (!out)
-    return 0;
-  std::vector<T3DPoint> crossings;
-  int atEnd = 0;
-  if (const T3DPoint* target = ExtendTarget(entities, pick, crossings, atEnd))
-    *out = atEnd ? PieceBetween(GetEndPoint2(0), *target) : PieceBetween(*target, GetEndPoint2(1));
-  return *out ? 1 : 0;
+  return ExtendToPiece(entities, pick, out);
 }
 
 int TArc::GetPointAtDistance(double s, T3DPoint& point) const

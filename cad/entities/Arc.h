@@ -89,6 +89,7 @@ private:
   // start, above the length past the end.
   double UnboundedDistance(const T3DPoint& p) const override;
   TArc* PieceBetween(const T3DPoint& from, const T3DPoint& to) const;
+  TEntity1D* CreatePiece(const T3DPoint& from, const T3DPoint& to) const override;
 
   T3DPoint m_centre;
   double m_start = 0.0;

@@ -236,6 +236,33 @@ const T3DPoint* TEntity1D::ExtendTarget(const TEntityList* entities, const T3DPo
   return s0 < length / 2 ? before : nullptr;
 }
 
+int TEntity1D::TrimToPieces(const TEntityList* entities, const T3DPoint& pick, TEntityList* out) const
+{
+  if (!out)
+    return 0;
+  std::vector<T3DPoint> crossings;
+  const T3DPoint *before = nullptr, *after = nullptr;
+  if (NearestCrossings(entities, pick, crossings, before, after)) {
+    if (before)
+      out->push_back(CreatePiece(GetEndPoint2(0), *before));
+    if (after)
+      out->push_back(CreatePiece(*after, GetEndPoint2(1)));
+  }
+  return out->empty() ? 0 : 1;
+}
+
+int TEntity1D::ExtendToPiece(const TEntityList* entities, const T3DPoint& pick, TEntity** out) const
+{
+  if (!out)
+    return 0;
+  *out = nullptr;
+  std::vector<T3DPoint> crossings;
+  int atEnd = 0;
+  if (const T3DPoint* target = ExtendTarget(entities, pick, crossings, atEnd))
+    *out = atEnd ? CreatePiece(GetEndPoint2(0), *target) : CreatePiece(*target, GetEndPoint2(1));
+  return *out ? 1 : 0;
+}
+
 TArc* TEntity1D::CreateArcCopy(const TArc* source) const
 {
   return source ? new TArc(*source) : nullptr;

@@ -87,6 +87,15 @@ protected:
   // there is none or the pick is off the curve.
   const T3DPoint* ExtendTarget(const TEntityList* entities, const T3DPoint& pick,
                                std::vector<T3DPoint>& crossings, int& atEnd) const;
+  // Trim and Extend of a curve that makes its pieces with CreatePiece.
+  int TrimToPieces(const TEntityList* entities, const T3DPoint& pick, TEntityList* out) const;
+  int ExtendToPiece(const TEntityList* entities, const T3DPoint& pick, TEntity** out) const;
+  // The curve's course from one of its points to another, without an id.
+  virtual TEntity1D* CreatePiece(const T3DPoint& from, const T3DPoint& to) const
+  {
+    (void)from, (void)to;
+    return nullptr;
+  }
   // Signed arc length of a point of the unbounded curve from the start.
   virtual double UnboundedDistance(const T3DPoint& p) const
   {

@@ -432,30 +432,17 @@ void TLine::GetBoundingBox(T3DBox& box, const TTrfMatrix*, int) const
 
 int TLine::Trim(const TEntityList* entities, const T3DPoint& pick, TEntityList* out, IViewMapping*, int)
 {
-  if (!out)
-    return 0;
-  std::vector<T3DPoint> crossings;
-  const T3DPoint *before = nullptr, *after = nullptr;
-  if (NearestCrossings(entities, pick, crossings, before, after)) {
-    if (before)
-      out->push_back(new TLine(m_start, *before, -1));
-    if (after)
-      out->push_back(new TLine(*after, m_end, -1));
-  }
-  return out->empty() ? 0 : 1;
+  return TrimToPieces(entities, pick, out);
 }
 
 int TLine::Extend(const TEntityList* entities, const T3DPoint& pick, TEntity** out, IViewMapping*, int)
 {
-  if (out)
-    *out = nullptr;
-  if (!out)
-    return 0;
-  std::vector<T3DPoint> crossings;
-  int atEnd = 0;
-  if (const T3DPoint* target = ExtendTarget(entities, pick, crossings, atEnd))
-    *out = atEnd ? new TLine(m_start, *target, -1) : new TLine(*target, m_end, -1);
-  return *out ? 1 : 0;
+  return ExtendToPiece(entities, pick, out);
+}
+
+TEntity1D* TLine::CreatePiece(const T3DPoint& from, const T3DPoint& to) const
+{
+  return new TLine(from, to, -1);
 }
 
 double TLine::UnboundedDistance(const T3DPoint& p) const
