@@ -439,4 +439,14 @@ TEST(Arc, ExchangeGeometryRecordsOldThenNew)
   EXPECT_EQ(arc.GetDirection(), 0);
 }
 
+TEST(Arc, DescribesItselfInDegrees)
+{
+  const TArc arc(P(1, 2, 0), 2, 0, kPi / 2, P(0, 0, 1), 1, 7);
+  std::string text;
+  ASSERT_EQ(arc.GetInfoText(text), 1);
+  EXPECT_EQ(text,
+            "\r\n\tARCO\t#7\r\n\tCentro:\t X: 1.00, Y: 2.00, Z: 0.00\r\n\tRaggio:\t 2.00"
+            "\r\n\tAngolo iniziale:\t 0.00\r\n\tAngolo finale:  \t 90.00\r\n\tLunghezza:      \t 3.14\r\n");
+}
+
 } // namespace
