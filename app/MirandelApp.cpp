@@ -13,7 +13,9 @@
 #include "cad/OleEntity.h"
 #include "cad/actions/CurveActions.h"
 #include "cad/actions/TextAction.h"
+#include "cad/entities/Arc.h"
 #include "cad/entities/Circle.h"
+#include "cad/entities/Ellipse.h"
 #include "cad/entities/Line.h"
 #include "cad/entities/Text.h"
 #include "cad/ui/CadFrame.h"
@@ -151,6 +153,8 @@ void CMirandelApp::StartUp()
   SetGeometryClass(GEOMETRY_POS_OLE_ENTITY, RUNTIME_CLASS(TOleEntity));
   SetGeometryClass(GEOMETRY_POS_LINE, RUNTIME_CLASS(TLine));
   SetGeometryClass(GEOMETRY_POS_CIRCLE, RUNTIME_CLASS(TCircle));
+  SetGeometryClass(GEOMETRY_POS_ARC, RUNTIME_CLASS(TArc));
+  SetGeometryClass(GEOMETRY_POS_ELLIPSE, RUNTIME_CLASS(TEllipse));
   SetGeometryClass(GEOMETRY_POS_TEXT, RUNTIME_CLASS(TText));
 }
 

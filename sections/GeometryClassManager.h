@@ -13,11 +13,13 @@ constexpr int kGeometryClassCount = 37;
 
 // Positions of the classes whose records other libraries provide.
 enum {
+  GEOMETRY_POS_ARC = 0,
   GEOMETRY_POS_TEXT = 1,
   GEOMETRY_POS_LINE = 6,
   GEOMETRY_POS_OLE_ENTITY = 7,
   GEOMETRY_POS_CLONE_PART = 11,
   GEOMETRY_POS_PART = 14,
+  GEOMETRY_POS_ELLIPSE = 34,
   // Appended: files of older versions never name it.
   GEOMETRY_POS_CIRCLE = 36,
 };

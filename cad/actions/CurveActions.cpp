@@ -5,6 +5,7 @@
 
 #include "cad/CadDocument.h"
 #include "cad/CadRegistrations.h"
+#include "cad/actions/ArcActions.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Line.h"
 #include "foundation/Part.h"
@@ -21,6 +22,8 @@ namespace {
 // A coincident point makes no segment and no circle.
 constexpr double kSamePoint = 1e-8;
 
+} // namespace
+
 void EndInputLine(IActionView* view)
 {
   if (ICommandLine* line = view ? view->GetCommandLine() : nullptr)
@@ -31,8 +34,6 @@ std::string PromptLine(const char* text)
 {
   return std::string("{{") + text + "}}";
 }
-
-} // namespace
 
 TCadDocument* DocumentOf(IActionView* view)
 {
@@ -331,4 +332,5 @@ void RegisterCurveCommands()
 {
   TakeCadCommandPlace("TLineAction", RUNTIME_CLASS(TLineAction));
   TakeCadCommandPlace("TCircle2Action", RUNTIME_CLASS(TCircle2Action));
+  RegisterArcCommands();
 }

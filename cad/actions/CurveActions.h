@@ -88,6 +88,10 @@ T3DPoint WorkPlaneNormal(IActionView* view);
 // The work-plane point under a window pixel for a status text, rounded to
 // the grid when the action lets the grid snap.
 T3DPoint StatusPlanePoint(const TAction& action, int x, int y);
+// Ends the typing on the view's command line, when there is one.
+void EndInputLine(IActionView* view);
+// The option line of a prompt text.
+std::string PromptLine(const char* text);
 void ReplayEntity(TCommandJournal* journal, TCadDocument* document, int id, TEntity* redone);
 
 // The curve commands take the places their names hold in the journal's

@@ -243,25 +243,12 @@ double TCircle::FindSnapPoint(const SSnapEntity&, const T3DPoint& cursor, const 
 {
   double best = DBL_MAX;
   out = T3DPoint();
-  const T2DPoint c = Flat(m_centre);
-  const auto testBoth = [&](int flags, const T3DPoint& from, int kind) {
-    T2DPoint p1, p2;
-    const int found = CircleTangentPoints(flags, Flat(from), c, m_radius, &p1, &p2);
-    if (found & INTERSECT_FIRST)
-      TestSnapPoint(best, out, cursor, Raise(p1), kind, outKind, view);
-    if (found & INTERSECT_SECOND)
-      TestSnapPoint(best, out, cursor, Raise(p2), kind, outKind, view);
-  };
   if (modes & snapCentre)
     TestSnapPoint(best, out, cursor, m_centre, snapCentre, outKind, view);
-  if (modes & snapNearest)
-    testBoth(2, cursor, snapNearest);
-  if (modes & snapIntersection)
-    SnapToIntersections(*this, others, cursor, best, out, outKind, view);
-  if (modes & snapPerpendicular)
-    testBoth(2, reference, snapPerpendicular);
-  if (modes & snapTangent)
-    testBoth(1, reference, snapTangent);
+  const auto find = [this](int flags, const T2DPoint& from, T2DPoint* p1, T2DPoint* p2) {
+    return CircleTangentPoints(flags, from, Flat(m_centre), m_radius, p1, p2);
+  };
+  SnapToRoundCurve(*this, find, modes, cursor, reference, view, others, best, out, outKind);
   return best == DBL_MAX ? -1.0 : best;
 }
 
@@ -284,30 +271,17 @@ int TCircle::Intersect(const TEntity* other, std::vector<T3DPoint>& points, int 
       return 0;
     return other->Intersect(this, points, intersectSwapped | (flags & intersectExtend));
   }
-  if (found & INTERSECT_FIRST)
-    points.push_back(Raise(p1));
-  if (found & INTERSECT_SECOND)
-    points.push_back(Raise(p2));
-  return (found & INTERSECT_BOTH) ? 1 : 0;
+  return AppendFoundPoints(found, p1, p2, points);
 }
 
 int TCircle::IntersectsFence(const std::vector<T2DPoint>& fence, IViewMapping*, T3DPoint* point) const
 {
   T2DRect bounds;
   GetBoundingRect(bounds, nullptr);
-  if (fence.size() < 2 || !MayMeetFence(bounds, fence))
-    return 0;
-  for (size_t i = 0; i < fence.size(); ++i) {
-    T2DPoint p1, p2;
-    const int found =
-        IntersectSegmentCircle2D(fence[i], fence[(i + 1) % fence.size()], Flat(m_centre), m_radius, &p1, &p2);
-    if (!(found & INTERSECT_BOTH))
-      continue;
-    if (point)
-      *point = Raise((found & INTERSECT_SECOND) ? p2 : p1);
-    return 1;
-  }
-  return 0;
+  const auto meet = [this](const T2DPoint& a, const T2DPoint& b, T2DPoint* p1, T2DPoint* p2) {
+    return IntersectSegmentCircle2D(a, b, Flat(m_centre), m_radius, p1, p2);
+  };
+  return RoundCurveMeetsFence(bounds, fence, meet, point);
 }
 
 double TCircle::HitTest(const T3DPoint& p, double tolerance, IViewMapping*) const
@@ -320,11 +294,7 @@ int TCircle::IsInSelectionBox(const T3DBox& box, const TTrfMatrix*, int crossing
 {
   T2DRect r;
   GetBoundingRect(r, nullptr);
-  if (r.x1 >= box.min.x && r.x2 <= box.max.x && r.y1 >= box.min.y && r.y2 <= box.max.y)
-    return 1;
-  if (!crossing)
-    return 0;
-  return IntersectsFence(BoxFence(box), nullptr, nullptr);
+  return RoundCurveInSelectionBox(*this, r, box, crossing);
 }
 
 void TCircle::ReadTextRecord(std::istream& in)

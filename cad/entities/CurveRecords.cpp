@@ -3,6 +3,7 @@
 #include <istream>
 #include <ostream>
 
+#include "cad/entities/Arc.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Line.h"
 
@@ -34,6 +35,9 @@ int ReadCurveTextRecords(std::istream& in, std::vector<std::unique_ptr<TEntity1D
     if (keyword == "line") {
       curve = std::make_unique<TLine>();
       valueLines = 2;
+    } else if (keyword == "arc") {
+      curve = std::make_unique<TArc>();
+      valueLines = 4;
     } else if (keyword == "circle") {
       curve = std::make_unique<TCircle>();
       valueLines = 3;

@@ -1,8 +1,10 @@
 #include "cad/entities/Entity1D.h"
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 
+#include "cad/entities/Arc.h"
 #include "cad/entities/Line.h"
 #include "foundation/CadDocumentInterface.h"
 #include "foundation/CommandJournal.h"
@@ -176,6 +178,94 @@ void TEntity1D::ReverseChain(TEntity1D* first)
 TLine* TEntity1D::CreateLineCopy(const TLine* source) const
 {
   return source ? new TLine(*source) : nullptr;
+}
+
+int TEntity1D::NearestCrossings(const TEntityList* entities, const T3DPoint& pick,
+                                std::vector<T3DPoint>& crossings, const T3DPoint*& before,
+                                const T3DPoint*& after) const
+{
+  before = after = nullptr;
+  double s0 = 0;
+  if (!entities || !ProjectPoint(pick, s0))
+    return 0;
+  for (const TEntity* e : *entities)
+    if (e != this)
+      Intersect(e, crossings, 0);
+  double dBefore = -DBL_MAX, dAfter = DBL_MAX;
+  for (const T3DPoint& x : crossings) {
+    double s = 0;
+    ProjectPoint(x, s);
+    const double d = s - s0;
+    if (d <= 0 && d > dBefore) {
+      dBefore = d;
+      before = &x;
+    } else if (d > 0 && d < dAfter) {
+      dAfter = d;
+      after = &x;
+    }
+  }
+  return 1;
+}
+
+const T3DPoint* TEntity1D::ExtendTarget(const TEntityList* entities, const T3DPoint& pick,
+                                        std::vector<T3DPoint>& crossings, int& atEnd) const
+{
+  double s0 = 0;
+  if (!entities || !ProjectPoint(pick, s0))
+    return nullptr;
+  const double length = GetLength();
+  for (const TEntity* e : *entities)
+    if (e != this)
+      Intersect(e, crossings, intersectExtend);
+  const T3DPoint* before = nullptr;
+  const T3DPoint* beyond = nullptr;
+  double sBefore = -DBL_MAX, sBeyond = DBL_MAX;
+  for (const T3DPoint& x : crossings) {
+    const double s = UnboundedDistance(x);
+    if (s < 0 && s > sBefore) {
+      sBefore = s;
+      before = &x;
+    } else if (s > length && s < sBeyond) {
+      sBeyond = s;
+      beyond = &x;
+    }
+  }
+  atEnd = s0 > length / 2 ? 1 : 0;
+  if (s0 > length / 2)
+    return beyond;
+  return s0 < length / 2 ? before : nullptr;
+}
+
+int TEntity1D::TrimToPieces(const TEntityList* entities, const T3DPoint& pick, TEntityList* out) const
+{
+  if (!out)
+    return 0;
+  std::vector<T3DPoint> crossings;
+  const T3DPoint *before = nullptr, *after = nullptr;
+  if (NearestCrossings(entities, pick, crossings, before, after)) {
+    if (before)
+      out->push_back(CreatePiece(GetEndPoint2(0), *before));
+    if (after)
+      out->push_back(CreatePiece(*after, GetEndPoint2(1)));
+  }
+  return out->empty() ? 0 : 1;
+}
+
+int TEntity1D::ExtendToPiece(const TEntityList* entities, const T3DPoint& pick, TEntity** out) const
+{
+  if (!out)
+    return 0;
+  *out = nullptr;
+  std::vector<T3DPoint> crossings;
+  int atEnd = 0;
+  if (const T3DPoint* target = ExtendTarget(entities, pick, crossings, atEnd))
+    *out = atEnd ? CreatePiece(GetEndPoint2(0), *target) : CreatePiece(*target, GetEndPoint2(1));
+  return *out ? 1 : 0;
+}
+
+TArc* TEntity1D::CreateArcCopy(const TArc* source) const
+{
+  return source ? new TArc(*source) : nullptr;
 }
 
 int TEntity1D::Connect(TEntity1D* other, int mode)

@@ -2,11 +2,13 @@
 // and the operations of a curve measured by arc length.
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 
 #include "cad/ObjectSnap.h"
 #include "foundation/Entity.h"
 
+class TArc;
 class TLine;
 
 // Flags of Intersect: the pair was handed back by the other entity; this
@@ -54,6 +56,7 @@ public:
   // Swaps this curve's own ends; the links stay.
   virtual void ReverseDirection() {}
   virtual TLine* CreateLineCopy(const TLine* source) const;
+  virtual TArc* CreateArcCopy(const TArc* source) const;
   // A parallel (concentric) copy with id -1; null when there is none.
   virtual TEntity1D* CreateOffset(double distance, const T3DPoint* side) const
   {
@@ -72,6 +75,34 @@ public:
   static constexpr std::int32_t kNoLink = 0x7FFFFFFF;
 
 protected:
+  // The crossings with the other entities (kept in `crossings`) nearest
+  // before (or at) and after the pick along the curve; 0 when the pick is
+  // off the curve.
+  int NearestCrossings(const TEntityList* entities, const T3DPoint& pick, std::vector<T3DPoint>& crossings,
+                       const T3DPoint*& before, const T3DPoint*& after) const;
+
+  // Extending: the crossings with the other entities where this curve
+  // counts unbounded; the nearest beyond the end when the pick lies in the
+  // second half (atEnd 1), else the nearest before the start. Null when
+  // there is none or the pick is off the curve.
+  const T3DPoint* ExtendTarget(const TEntityList* entities, const T3DPoint& pick,
+                               std::vector<T3DPoint>& crossings, int& atEnd) const;
+  // Trim and Extend of a curve that makes its pieces with CreatePiece.
+  int TrimToPieces(const TEntityList* entities, const T3DPoint& pick, TEntityList* out) const;
+  int ExtendToPiece(const TEntityList* entities, const T3DPoint& pick, TEntity** out) const;
+  // The curve's course from one of its points to another, without an id.
+  virtual TEntity1D* CreatePiece(const T3DPoint& from, const T3DPoint& to) const
+  {
+    (void)from, (void)to;
+    return nullptr;
+  }
+  // Signed arc length of a point of the unbounded curve from the start.
+  virtual double UnboundedDistance(const T3DPoint& p) const
+  {
+    double s = 0;
+    return ProjectPoint(p, s) ? s : DBL_MAX;
+  }
+
   TEntity1D* m_next = nullptr;
   TEntity1D* m_previous = nullptr;
   // Link ids read from an archive, resolved by Notify(5).

@@ -432,70 +432,24 @@ void TLine::GetBoundingBox(T3DBox& box, const TTrfMatrix*, int) const
 
 int TLine::Trim(const TEntityList* entities, const T3DPoint& pick, TEntityList* out, IViewMapping*, int)
 {
-  if (!out)
-    return 0;
-  double s0 = 0;
-  if (entities && ProjectPoint(pick, s0)) {
-    std::vector<T3DPoint> crossings;
-    for (const TEntity* e : *entities)
-      if (e != this)
-        Intersect(e, crossings, 0);
-    const T3DPoint* before = nullptr;
-    const T3DPoint* after = nullptr;
-    double dBefore = -DBL_MAX, dAfter = DBL_MAX;
-    for (const T3DPoint& x : crossings) {
-      double s = 0;
-      ProjectPoint(x, s);
-      const double d = s - s0;
-      if (d <= 0 && d > dBefore) {
-        dBefore = d;
-        before = &x;
-      } else if (d > 0 && d < dAfter) {
-        dAfter = d;
-        after = &x;
-      }
-    }
-    if (before)
-      out->push_back(new TLine(m_start, *before, -1));
-    if (after)
-      out->push_back(new TLine(*after, m_end, -1));
-  }
-  return out->empty() ? 0 : 1;
+  return TrimToPieces(entities, pick, out);
 }
 
 int TLine::Extend(const TEntityList* entities, const T3DPoint& pick, TEntity** out, IViewMapping*, int)
 {
-  if (out)
-    *out = nullptr;
-  double s0 = 0;
-  if (!out || !entities || !ProjectPoint(pick, s0))
-    return 0;
+  return ExtendToPiece(entities, pick, out);
+}
+
+TEntity1D* TLine::CreatePiece(const T3DPoint& from, const T3DPoint& to) const
+{
+  return new TLine(from, to, -1);
+}
+
+double TLine::UnboundedDistance(const T3DPoint& p) const
+{
+  // The crossings lie on the line, in its plane.
   const double length = GetLength();
-  const T3DPoint u = m_end.Subtract(m_start);
-  std::vector<T3DPoint> crossings;
-  for (const TEntity* e : *entities)
-    if (e != this)
-      Intersect(e, crossings, intersectExtend);
-  const T3DPoint* before = nullptr;
-  const T3DPoint* beyond = nullptr;
-  double sBefore = -DBL_MAX, sBeyond = DBL_MAX;
-  for (const T3DPoint& x : crossings) {
-    // Signed distance along the line (the crossings lie on it, in its plane).
-    const T3DPoint d = x.Subtract(m_start);
-    const double s = length > 0 ? d.Dot(u) / length : 0.0;
-    if (s < 0 && s > sBefore) {
-      sBefore = s;
-      before = &x;
-    } else if (s > length && s < sBeyond) {
-      sBeyond = s;
-      beyond = &x;
-    }
-  }
-  if (s0 > length / 2 && beyond)
-    *out = new TLine(m_start, *beyond, -1);
-  else if (s0 < length / 2 && before)
-    *out = new TLine(*before, m_end, -1);
-  return *out ? 1 : 0;
+  return length > 0 ? p.Subtract(m_start).Dot(m_end.Subtract(m_start)) / length : 0.0;
 }
 
 std::string FormatRecordNumber(double value)

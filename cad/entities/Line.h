@@ -72,6 +72,9 @@ public:
   const T3DPoint& GetEnd() const { return m_end; }
 
 private:
+  TEntity1D* CreatePiece(const T3DPoint& from, const T3DPoint& to) const override;
+  double UnboundedDistance(const T3DPoint& p) const override;
+
   T3DPoint m_start;
   T3DPoint m_end;
 };

@@ -7,8 +7,10 @@
 #include "cad/ActionTestSupport.h"
 #include "cad/CadDocument.h"
 #include "cad/CadRegistrations.h"
+#include "cad/actions/ArcActions.h"
 #include "cad/actions/CurveActions.h"
 #include "cad/actions/TextAction.h"
+#include "cad/entities/Arc.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Line.h"
 #include "cad/entities/Text.h"
@@ -187,6 +189,123 @@ TEST_F(CurveActions, CircleByPointsAndByDiameterWithShift)
   view.current->OnLButtonDown(0, 100, 600);
   view.current->OnLButtonDown(0, 100, 600);
   EXPECT_EQ(EntitiesOf<TCircle>(view.document).size(), 2u);
+}
+
+double ArcStart(const TArc& arc)
+{
+  double start = 0, end = 0;
+  arc.GetAngles(start, end);
+  return start;
+}
+
+double ArcEnd(const TArc& arc)
+{
+  double start = 0, end = 0;
+  arc.GetAngles(start, end);
+  return end;
+}
+
+constexpr double kPi = 3.14159265358979323846;
+
+TEST_F(CurveActions, ArcByCentreAndPointsTurnsWithShift)
+{
+  Type({"Arco"});
+  EXPECT_EQ(view.line.prompt, "Centro: ");
+  view.current->OnLButtonDown(0, 0, 600); // centre (0, 0)
+  view.current->OnMouseMove(0, 10, 600);  // (1, 0)
+  view.current->OnLButtonDown(0, 10, 600);
+  EXPECT_EQ(view.line.prompt, "Secondo punto o angolo: ");
+  view.current->OnMouseMove(0, 0, 590); // (0, 1)
+  view.current->OnLButtonDown(0, 0, 590);
+  auto arcs = EntitiesOf<TArc>(view.document);
+  ASSERT_EQ(arcs.size(), 1u);
+  EXPECT_NEAR(ArcStart(*arcs[0]), 0, 1e-12);
+  EXPECT_NEAR(ArcEnd(*arcs[0]), kPi / 2, 1e-12);
+  EXPECT_NEAR(arcs[0]->GetRadius(), 1, 1e-12);
+  EXPECT_EQ(Journal().GetStream().GetLength(), 100);
+  EXPECT_EQ(view.line.prompt, "Centro: ");
+
+  view.current->OnLButtonDown(0, 0, 600);
+  view.current->OnMouseMove(0, 10, 600);
+  view.current->OnLButtonDown(0, 10, 600);
+  view.current->OnMouseMove(MK_SHIFT_FLAG, 0, 590);
+  view.current->OnLButtonDown(MK_SHIFT_FLAG, 0, 590);
+  arcs = EntitiesOf<TArc>(view.document);
+  ASSERT_EQ(arcs.size(), 2u);
+  EXPECT_EQ(arcs[1]->GetDirection(), 0);
+  EXPECT_NEAR(ArcStart(*arcs[1]), kPi / 2, 1e-12);
+  EXPECT_NEAR(ArcEnd(*arcs[1]), 2 * kPi, 1e-12);
+
+  // Undo removes that arc by its id; redo brings it back with the id.
+  const int id = arcs[1]->GetId();
+  ASSERT_EQ(Journal().Undo(&view.document, nullptr), 1);
+  EXPECT_EQ(view.document.FindEntity(id), nullptr);
+  EXPECT_EQ(EntitiesOf<TArc>(view.document).size(), 1u);
+  ASSERT_EQ(Journal().Redo(&view.document, nullptr), 1);
+  auto* redone = dynamic_cast<TArc*>(view.document.FindEntity(id));
+  ASSERT_NE(redone, nullptr);
+  EXPECT_EQ(redone->GetDirection(), 0);
+  EXPECT_NEAR(redone->GetLength(), 3 * kPi / 2, 1e-12);
+}
+
+TEST_F(CurveActions, ArcByTypedAngle)
+{
+  Type({"Arco", "0,0", "2,0", "90"});
+  const auto arcs = EntitiesOf<TArc>(view.document);
+  ASSERT_EQ(arcs.size(), 1u);
+  ExpectPoint(arcs[0]->GetEndPoint2(1), 0, 2);
+  EXPECT_NEAR(arcs[0]->GetRadius(), 2, 1e-12);
+  EXPECT_NEAR(arcs[0]->GetLength(), kPi, 1e-12);
+}
+
+TEST_F(CurveActions, ArcCentreIsNoFirstPoint)
+{
+  Type({"Arco", "0,0", "0,0"});
+  EXPECT_EQ(view.line.prompt, "Primo punto: ");
+  Type({"3,0", "3,0"});
+  EXPECT_EQ(view.line.prompt, "Secondo punto o angolo: ");
+  EXPECT_TRUE(EntitiesOf<TArc>(view.document).empty());
+}
+
+struct RadiusCase {
+  const char* radius;
+  double cx, cy, start, end, length;
+};
+
+class ArcByRadius : public CurveActions, public ::testing::WithParamInterface<RadiusCase> {};
+
+TEST_P(ArcByRadius, PutsTheCentreLeftOfTheChord)
+{
+  const RadiusCase& c = GetParam();
+  Type({"ArcoPPR", "0,0", "2,0"});
+  EXPECT_EQ(view.line.prompt, "Centro o raggio: ");
+  Type({c.radius});
+  const auto arcs = EntitiesOf<TArc>(view.document);
+  ASSERT_EQ(arcs.size(), 1u);
+  ExpectPoint(arcs[0]->GetCentre(), c.cx, c.cy, 0);
+  EXPECT_NEAR(ArcStart(*arcs[0]), c.start, 1e-7);
+  EXPECT_NEAR(ArcEnd(*arcs[0]), c.end, 1e-7);
+  EXPECT_NEAR(arcs[0]->GetLength(), c.length, 1e-7);
+  EXPECT_EQ(Journal().GetStream().GetLength(), 100);
+  EXPECT_EQ(view.line.prompt, "Primo punto: ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ArcByRadius,
+                         ::testing::Values(RadiusCase{"1", 1, 0, -kPi, 0, kPi},
+                                           RadiusCase{"1.5", 1, 1.1180339887498949, -2.3005239830218631,
+                                                      -0.8410686705679303, 2.1891830},
+                                           RadiusCase{"-1.5", 1, 1.1180339887498949, -2.3005239830218631,
+                                                      -0.8410686705679303, 2.1891830}));
+
+TEST_F(CurveActions, ArcRadiusShorterThanHalfTheChordIsAskedAgain)
+{
+  Type({"ArcoPPR", "0,0", "2,0", "0.5"});
+  ASSERT_FALSE(trace.sink.lines.empty());
+  EXPECT_EQ(trace.sink.lines.back(), std::string("\r\n") + badRadiusText);
+  EXPECT_EQ(view.line.prompt, "Centro o raggio: ");
+  EXPECT_TRUE(EntitiesOf<TArc>(view.document).empty());
+  Type({"1"});
+  EXPECT_EQ(EntitiesOf<TArc>(view.document).size(), 1u);
 }
 
 } // namespace

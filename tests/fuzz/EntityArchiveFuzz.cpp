@@ -6,7 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "cad/entities/Arc.h"
+#include "cad/entities/Arc.h"
 #include "cad/entities/Circle.h"
+#include "cad/entities/Ellipse.h"
 #include "cad/entities/Line.h"
 #include "foundation/Entity.h"
 #include "foundation/Part.h"
@@ -49,6 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     ReadAs<TEntity>(bytes);
     ReadAs<TLine>(bytes);
     ReadAs<TCircle>(bytes);
+    ReadAs<TArc>(bytes);
+    ReadAs<TEllipse>(bytes);
+    ReadAs<TArc>(bytes);
+    ReadAs<TEllipse>(bytes);
   }
   TEntity::SetOwnerByName(false);
   SetGlobalDocument(nullptr);
