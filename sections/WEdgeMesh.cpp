@@ -393,9 +393,15 @@ void TWEdgeMesh::RemoveSuperTriangle()
 {
   if (GetVertexCount() < 3)
     throw std::invalid_argument("the mesh has no super-triangle");
-  const T3DPoint corners[3] = {m_vertices[0]->point, m_vertices[1]->point, m_vertices[2]->point};
-  for (const T3DPoint& c : corners)
-    RemoveVertex(c);
+  // By identity, not by position: a loop vertex may lie on a corner (a
+  // degenerate outline), and removing it would leave its loop dangling.
+  const TVertex* corners[3] = {m_vertices[0].get(), m_vertices[1].get(), m_vertices[2].get()};
+  for (const TVertex* c : corners)
+    for (int i = 0; i < GetVertexCount(); ++i)
+      if (m_vertices[i].get() == c) {
+        RemoveVertexAt(i);
+        break;
+      }
   m_startFace = -1;
 }
 

@@ -329,7 +329,12 @@ int TWEdgeSolid::RemoveVertex(const T3DPoint& p)
     if (d.Dot(d) < 1e-16)
       found = i;
   }
-  if (found < 0)
+  return found < 0 ? 0 : RemoveVertexAt(found);
+}
+
+int TWEdgeSolid::RemoveVertexAt(int found)
+{
+  if (found < 0 || found >= GetVertexCount())
     return 0;
   while (TEdge* e = m_vertices[found]->edge)
     RemoveEdge(e);

@@ -154,6 +154,8 @@ public:
   // Deletes the first vertex within 1e-8 of p with every edge of its ring;
   // 0 when there is none.
   int RemoveVertex(const T3DPoint& p);
+  // The vertex at that position with its edges; the last vertex takes its place.
+  int RemoveVertexAt(int index);
   void Renumber();
   // Turns every face round, keeping the feature marks.
   int ReverseOrientation();

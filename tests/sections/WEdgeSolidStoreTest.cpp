@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -233,6 +236,35 @@ TEST(WEdgeSolidStore, RectangleCopyAndTransform)
     EXPECT_EQ(s.GetStoredBox().max, m.max);
     EXPECT_TRUE(s.FindHalfEdge(0, 1) && (s.FindHalfEdge(0, 1)->flags & TEdge::Feature));
   }
+}
+
+} // namespace
+
+namespace {
+
+// A stored solid the fuzzer made: cutting it at its box centre gives a cap
+// outline with a point on a corner of the triangulation's enclosing
+// triangle. Removing that triangle by position took the outline's own
+// vertex and left the outline pointing at freed memory.
+TEST(WEdgeSolidStore, CapWithAPointOnTheEnclosingTriangleIsCut)
+{
+  EnsureGeometryClassManager();
+  std::ifstream file(std::string(MIRANDEL_SOURCE_DIR) +
+                         "/tests/fuzz/corpus/WEdgeSolidArchive/loop_vertex_on_a_super_corner",
+                     std::ios::binary);
+  const std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(file)),
+                                       std::istreambuf_iterator<char>());
+  ASSERT_GT(data.size(), 1u);
+  TClassFileVersionScope scope;
+  GetClassManager(kGeometryManagerNumber)->SetFileVersion((data[0] & 1) ? 0x030728 : 0x080215);
+  CArchive ar(std::vector<std::uint8_t>(data.begin() + 1, data.end()));
+  auto solid = ReadObjectById<TWEdgeSolid>(ar, RUNTIME_CLASS(TWEdgeSolid));
+  ASSERT_TRUE(solid);
+  const T3DBox box = solid->GetBoundingBox();
+  T3DFrame frame;
+  SetFrameOrigin(frame, ScaleVector3D(0.5, box.min.Add(box.max)));
+  solid->CutByPlane(frame);
+  EXPECT_GE(solid->GetVertexCount(), 0);
 }
 
 } // namespace
