@@ -1,5 +1,7 @@
 #include "cad/ui/NuboView.h"
 
+#include "cad/drawing/DrawingDxf.h"
+
 #include <cmath>
 
 #include <wx/glcanvas.h>
@@ -361,11 +363,16 @@ void CNuboView::SetAxonometricView()
   Refresh(false);
 }
 
-int CNuboView::ExportDxf(const std::string&)
+int CNuboView::ExportDxf(const std::string& path, int version)
 {
-  // The DXF writer is not part of this build yet: no file is written.
-  Platform::ShowMessage("Esportazione DXF non disponibile in questa versione.", Platform::MB_ICONWARNING);
-  return 0;
+  if (!m_document)
+    return 0;
+  std::string error;
+  if (!ExportDrawingDxf(m_document->GetRootPart(), path, version, error)) {
+    Platform::ShowMessage(error, Platform::MB_ICONWARNING);
+    return 0;
+  }
+  return 1;
 }
 
 int CNuboView::SnapPoint(const T3DPoint& cursorPlane, const T3DPoint& referencePlane, T3DPoint& out,
