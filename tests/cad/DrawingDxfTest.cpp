@@ -26,7 +26,7 @@ std::string Quote(const std::string& s)
 std::vector<std::string> ListWithEzdxf(const std::string& path)
 {
   const std::string out = path + ".txt";
-  const std::string script = std::string(MIRANDEL_TEST_DATA) + "/cad/list_dxf_entities.py";
+  const std::string script = std::string(MIRANDEL_TEST_DATA) + "/dxf/check_with_ezdxf.py";
   std::system(
       ("/usr/bin/python3 " + Quote(script) + " " + Quote(path) + " > " + Quote(out) + " 2>&1").c_str());
   std::ifstream in(out);
