@@ -14,6 +14,7 @@
 #include "cad/entities/Line.h"
 #include "cad/entities/Text.h"
 #include "cad/TestEntities.h"
+#include "cad/ui/DrawingFrame.h"
 #include "foundation/Part.h"
 #include "graphics/ViewState.h"
 #include "platform/core/MessageSink.h"
@@ -25,17 +26,10 @@ class DrawingWindow : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    frame = new CCadFrame;
-    frame->Show();
-    ASSERT_TRUE(GuiTest::PumpUntil([&] { return frame->GetView()->IsShownOnScreen(); }));
-    GuiTest::Pump();
+    frame = OpenDrawingFrame();
     canvas = frame->GetView()->GetCanvas();
   }
-  void TearDown() override
-  {
-    frame->Destroy();
-    GuiTest::Pump();
-  }
+  void TearDown() override { CloseDrawingFrame(frame); }
   void Mouse(wxEventType type, const T2DPoint& world, bool shift = false)
   {
     const CPoint pixel = frame->GetView()->GetViewState().WorldToWindow2D(world);
