@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 
+#include <wx/menu.h>
 #include <wx/print.h>
 
 #include "cad/PrintDate.h"
@@ -19,6 +20,7 @@
 #include "foundation/Part.h"
 #include "platform/core/MessageSink.h"
 #include "platform/ui/Clipboard.h"
+#include "sections/GeometryClassManager.h"
 #include "support/GuiTest.h"
 #include "support/ToolOutput.h"
 
@@ -153,5 +155,75 @@ TEST_P(ViewPrinting, CopyPutsThePictureOnTheClipboard)
 
 INSTANTIATE_TEST_SUITE_P(Modes, ViewPrinting, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "OpenGL" : "Device"; });
+
+} // namespace
+
+namespace {
+
+// The File and Edit menus of the drawing window: the file commands through
+// the methods their dialogs call, the others as menu events.
+class DrawingMenus : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    EnsureGeometryClassManager();
+    old = GetGeometryClass(GEOMETRY_POS_LINE);
+    SetGeometryClass(GEOMETRY_POS_LINE, RUNTIME_CLASS(TLine));
+    frame = OpenDrawingFrame();
+  }
+  void TearDown() override
+  {
+    CloseDrawingFrame(frame);
+    SetGeometryClass(GEOMETRY_POS_LINE, old);
+  }
+  void Menu(int id)
+  {
+    wxCommandEvent event(wxEVT_MENU, id);
+    frame->GetEventHandler()->ProcessEvent(event);
+  }
+  CCadFrame* frame = nullptr;
+  const CRuntimeClass* old = nullptr;
+};
+
+TEST_F(DrawingMenus, SavedDrawingOpensAgainAndBadFilesAreTold)
+{
+  wxMenuBar* bar = frame->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  for (int id : {wxID_OPEN, wxID_SAVE, wxID_PREVIEW, wxID_COPY})
+    EXPECT_NE(bar->FindItem(id), nullptr) << id;
+
+  const std::string path = ::testing::TempDir() + "menu-" + std::to_string(::getpid()) + ".mcd";
+  frame->GetDocument().AddEntity(new TLine(T3DPoint(0, 0, 0), T3DPoint(4, 3, 0), -1));
+  Platform::ScopedMessageRecorder messages;
+  ASSERT_TRUE(frame->SaveDrawing(path));
+  frame->GetDocument().AddEntity(new TLine(T3DPoint(9, 9, 0), T3DPoint(8, 8, 0), -1));
+  ASSERT_TRUE(frame->OpenDrawing(path));
+  EXPECT_EQ(frame->GetDocument().GetRootPart()->GetEntityCount(1), 1);
+  EXPECT_TRUE(messages.sink.entries.empty());
+  // The view shows what it opened.
+  EXPECT_NEAR(frame->GetView()->GetWorldWindow().x1 - frame->GetView()->GetWorldWindow().x0, 4, 1.0);
+
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "not a drawing";
+  EXPECT_FALSE(frame->OpenDrawing(path));
+  EXPECT_EQ(messages.sink.entries.size(), 1u);
+  EXPECT_EQ(frame->GetDocument().GetRootPart()->GetEntityCount(1), 1);
+  std::remove(path.c_str());
+}
+
+TEST_F(DrawingMenus, CopyAndPreviewFromTheMenus)
+{
+  frame->GetDocument().AddEntity(new TLine(T3DPoint(0, 0, 0), T3DPoint(4, 3, 0), -1));
+  Menu(wxID_COPY);
+  wxBitmap bitmap;
+  EXPECT_TRUE(Platform::GetClipboardBitmap(bitmap));
+  Menu(wxID_PREVIEW);
+  wxPreviewFrame* preview = nullptr;
+  for (wxWindow* top : wxTopLevelWindows)
+    if (auto* found = dynamic_cast<wxPreviewFrame*>(top))
+      preview = found;
+  ASSERT_NE(preview, nullptr);
+  preview->Close(true);
+  GuiTest::Pump();
+}
 
 } // namespace
