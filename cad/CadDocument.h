@@ -2,6 +2,7 @@
 // to entities and parts, its command journal and its selection set.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "foundation/CadDocumentInterface.h"
 #include "foundation/GeometryTypes.h"
 
+class CArchive;
 class IViewMapping;
 class TCadDocument;
 class TCommandJournal;
@@ -102,6 +104,18 @@ public:
   void ResetSelection() { m_selection.ClearSelection(); }
   TCommandJournal& GetJournal() { return *m_journal; }
   void SetViews(IDocumentViews* views) { m_views = views; }
+
+  // The drawing's own file form (layout in CadDocumentFile.cpp): parts and
+  // entities, each entity through its class manager identifier. Load reads
+  // into a new tree and takes it only when the whole archive was read and
+  // `accept` (when given) took the resolved entities (when it refuses them
+  // it leaves them safe to delete): else it throws
+  // CArchiveException and leaves the drawing as it was. A loaded drawing
+  // starts with an empty journal and selection. The files themselves:
+  // cad/drawing.
+  void Store(CArchive& ar);
+  void Load(CArchive& ar, const std::function<bool(const std::vector<TEntity*>&)>& accept = {});
+  void SetModified(bool modified) { m_modified = modified; }
 
   // Entities deleted by a command wait here, with their part, for an undo.
   void SetAside(TEntity* entity);

@@ -258,7 +258,8 @@ void TTextFont::SetupLogFont()
   if (height == 0)
     height = 1;
   m_logFont.lfHeight = std::int32_t(height);
-  m_logFont.lfEscapement = m_logFont.lfOrientation = std::int32_t(std::trunc(m_angle * 10));
+  // Tenths of a degree within one turn: a huge angle from a file would not fit.
+  m_logFont.lfEscapement = m_logFont.lfOrientation = std::int32_t(std::trunc(std::fmod(m_angle, 360.0) * 10));
   m_logFont.lfCharSet = ANSI_CHARSET;
   m_logFont.lfOutPrecision = OUT_DEFAULT_PRECIS;
   m_logFont.lfClipPrecision = CLIP_DEFAULT_PRECIS;

@@ -1,5 +1,9 @@
 #include "cad/ui/CadFrame.h"
 
+#include <functional>
+
+#include <wx/filedlg.h>
+#include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
@@ -8,7 +12,13 @@
 #include "cad/CadRegistrations.h"
 #include "cad/actions/CurveActions.h"
 #include "cad/actions/TextAction.h"
+#include "cad/drawing/DrawingFile.h"
 #include "cad/ui/NuboView.h"
+#include "platform/core/MessageSink.h"
+
+namespace {
+enum { ID_EXPORT_DXF = wxID_HIGHEST + 1, ID_PRINT_PDF };
+}
 
 CCadFrame::CCadFrame()
     : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("Mirandel - Disegno"), wxDefaultPosition,
@@ -62,6 +72,86 @@ CCadFrame::CCadFrame()
       m_view->CommandText(typed);
   });
   SetCommandLineText("Comando: ");
+  CreateMenus();
+}
+
+void CCadFrame::CreateMenus()
+{
+  auto* file = new wxMenu;
+  file->Append(wxID_OPEN, wxString::FromUTF8("&Apri...\tCtrl+O"));
+  file->Append(wxID_SAVE, wxString::FromUTF8("&Salva...\tCtrl+S"));
+  file->Append(ID_EXPORT_DXF, wxString::FromUTF8("&Esporta DXF..."));
+  file->AppendSeparator();
+  file->Append(wxID_PREVIEW, wxString::FromUTF8("Ante&prima di stampa"));
+  file->Append(ID_PRINT_PDF, wxString::FromUTF8("Stampa su P&DF..."));
+  auto* edit = new wxMenu;
+  edit->Append(wxID_COPY, wxString::FromUTF8("&Copia\tCtrl+C"));
+  auto* bar = new wxMenuBar;
+  bar->Append(file, "&File");
+  bar->Append(edit, "&Modifica");
+  // The bar takes its height from the frame, not from the drawing.
+  const wxSize client = GetClientSize();
+  SetMenuBar(bar);
+  SetClientSize(client);
+
+  // A command that first asks for a file name; nothing when cancelled.
+  const auto onFile = [this](int id, const char* title, const char* wildcard, bool save,
+                             std::function<void(const std::string&)> run) {
+    Bind(
+        wxEVT_MENU,
+        [this, title, wildcard, save, run](wxCommandEvent&) {
+          const std::string path = AskPath(title, wildcard, save);
+          if (!path.empty())
+            run(path);
+        },
+        id);
+  };
+  const char* drawings = "Disegni (*.mcd)|*.mcd";
+  onFile(wxID_OPEN, "Apri disegno", drawings, false, [this](const std::string& p) { OpenDrawing(p); });
+  onFile(wxID_SAVE, "Salva disegno", drawings, true, [this](const std::string& p) { SaveDrawing(p); });
+  onFile(ID_EXPORT_DXF, "Esporta DXF", "DXF (*.dxf)|*.dxf", true,
+         [this](const std::string& p) { m_view->ExportDxf(p); });
+  onFile(ID_PRINT_PDF, "Stampa su PDF", "PDF (*.pdf)|*.pdf", true,
+         [this](const std::string& p) { m_view->PrintToPdf(p); });
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { m_view->ShowPrintPreview(); }, wxID_PREVIEW);
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { m_view->OnEditCopy(); }, wxID_COPY);
+}
+
+std::string CCadFrame::AskPath(const char* title, const char* wildcard, bool save)
+{
+  wxFileDialog dialog(this, wxString::FromUTF8(title), {}, {}, wxString::FromUTF8(wildcard),
+                      save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  return dialog.ShowModal() == wxID_OK ? dialog.GetPath().utf8_string() : std::string();
+}
+
+namespace {
+// The user hears why a file command failed.
+bool Told(bool done, const std::string& error)
+{
+  if (!done)
+    Platform::ShowMessage(error, Platform::MB_ICONWARNING);
+  return done;
+}
+} // namespace
+
+bool CCadFrame::OpenDrawing(const std::string& path)
+{
+  // A running action lets go of what it holds of the old drawing first.
+  m_view->KeyEscape();
+  std::string error;
+  if (!Told(OpenDrawingFile(*m_document, path, error), error))
+    return false;
+  m_view->ZoomExtents();
+  m_view->Refresh(false);
+  return true;
+}
+
+bool CCadFrame::SaveDrawing(const std::string& path)
+{
+  std::string error;
+  return Told(SaveDrawingFile(*m_document, path, error), error);
 }
 
 CCadFrame::~CCadFrame()

@@ -26,6 +26,10 @@ public:
   // What the output pane shows.
   std::string GetOutputText() const;
   std::string GetStatusText(int pane) const;
+  // The drawing's file (the File menu asks for the name, then calls these):
+  // false with the user told, the drawing or file unchanged.
+  bool OpenDrawing(const std::string& path);
+  bool SaveDrawing(const std::string& path);
 
   // ICommandLine: the prompt, the typed text and its end.
   void SetCommandLineText(const std::string& prompt) override;
@@ -37,6 +41,9 @@ public:
 
 private:
   void ShowLine();
+  void CreateMenus();
+  // The file name the user picks, empty when cancelled.
+  std::string AskPath(const char* title, const char* wildcard, bool save);
 
   std::unique_ptr<TCadDocument> m_document;
   CNuboView* m_view = nullptr;

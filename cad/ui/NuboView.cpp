@@ -1,8 +1,12 @@
 #include "cad/ui/NuboView.h"
 
+#include "cad/drawing/DrawingDxf.h"
+#include "cad/ui/CadPrintout.h"
+
 #include <cmath>
 
 #include <wx/glcanvas.h>
+#include <wx/print.h>
 
 #include "cad/ObjectSnap.h"
 #include "cad/SelectAction.h"
@@ -222,7 +226,7 @@ void CNuboView::DrawContent(TDoubleDC* dc)
 {
   CGraphicWnd::DrawContent(dc);
   if (m_document && m_document->GetRootPart())
-    m_document->GetRootPart()->Draw(dc, 0, &GetViewState());
+    m_document->GetRootPart()->Draw(dc, -1, &GetViewState()); // every level of sub-parts
   // The rubber rectangle of a selection drag: solid when windowing,
   // dotted when crossing.
   auto* select = dynamic_cast<TSelectAction*>(m_current);
@@ -361,11 +365,45 @@ void CNuboView::SetAxonometricView()
   Refresh(false);
 }
 
-int CNuboView::ExportDxf(const std::string&)
+int CNuboView::ExportDxf(const std::string& path, int version)
 {
-  // The DXF writer is not part of this build yet: no file is written.
-  Platform::ShowMessage("Esportazione DXF non disponibile in questa versione.", Platform::MB_ICONWARNING);
-  return 0;
+  if (!m_document)
+    return 0;
+  std::string error;
+  if (!ExportDrawingDxf(m_document->GetRootPart(), path, version, error)) {
+    Platform::ShowMessage(error, Platform::MB_ICONWARNING);
+    return 0;
+  }
+  return 1;
+}
+
+namespace {
+const char* const kPrintTitle = "Disegno";
+}
+
+bool CNuboView::ShowPrintPreview()
+{
+  auto* preview =
+      new wxPrintPreview(new CCadPrintout(this, kPrintTitle), new CCadPrintout(this, kPrintTitle));
+  if (!preview->IsOk()) {
+    delete preview;
+    return false;
+  }
+  auto* frame =
+      new wxPreviewFrame(preview, wxGetTopLevelParent(this), wxString::FromUTF8("Anteprima di stampa"));
+  frame->Initialize();
+  frame->Show();
+  return true;
+}
+
+int CNuboView::PrintToPdf(const std::string& path)
+{
+  CCadPrintout printout(this, kPrintTitle);
+  if (!PrintCadToPdf(printout, path)) {
+    Platform::ShowMessage("Impossibile scrivere il file \"" + path + "\".", Platform::MB_ICONWARNING);
+    return 0;
+  }
+  return 1;
 }
 
 int CNuboView::SnapPoint(const T3DPoint& cursorPlane, const T3DPoint& referencePlane, T3DPoint& out,

@@ -71,9 +71,13 @@ public:
   // axonometric view.
   void SetViewDirection(int which);
   void SetAxonometricView();
-  // Not available until the DXF writer is there: answers 0, writes no
-  // file and tells the user.
-  int ExportDxf(const std::string& path);
+  // The drawing as DXF (version 0 R12, 1 R14, 2 2000): 1; 0 when the file
+  // could not be written, with the user told and no partial file left.
+  int ExportDxf(const std::string& path, int version = 1);
+  // Printing the view: the preview in its own frame (false when it cannot
+  // be made), and the page as a PDF file (0 with the user told).
+  bool ShowPrintPreview();
+  int PrintToPdf(const std::string& path);
 
   // The world window; a size outside [2e-5, 1e8] is refused (0) and the
   // view stays as it was.

@@ -1,10 +1,6 @@
 #include "reports/ui/ReportPrintout.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-
-#include <wx/dcgraph.h>
-#include <wx/graphics.h>
+#include "platform/ui/PdfPages.h"
 
 namespace {
 
@@ -193,28 +189,14 @@ void CReportPrintout::DrawCover(wxDC& dc)
 bool PrintReportToPdf(CReportPrintout& printout, const std::string& path)
 {
   // A4 in points; the surface's unit is the point.
-  const double width = kRichPageWidthTwips / 20.0, height = kRichPageHeightTwips / 20.0;
-  cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), width, height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return false;
-  }
-  cairo_t* cr = cairo_create(surface);
-  {
-    wxGraphicsContext* gc = wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cr);
-    wxGCDC dc(gc);
-    // Logical units are twips, so that no position is rounded to a whole
-    // point. Text on this context is sized at 96 units an inch.
-    dc.SetUserScale(1.0 / 20, 1.0 / 20);
-    printout.Paginate(dc, 20 * 72.0 / 96);
-    for (int page = 1; page <= printout.GetPageCount(); ++page) {
-      printout.DrawPage(dc, page);
-      cairo_show_page(cr);
-    }
-  }
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  const bool written = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(surface);
-  return written;
+  return DrawPdfPages(
+      path, kRichPageWidthTwips / 20.0, kRichPageHeightTwips / 20.0,
+      [&](wxDC& dc) {
+        // Logical units are twips, so that no position is rounded to a
+        // whole point. Text on this context is sized at 96 units an inch.
+        dc.SetUserScale(1.0 / 20, 1.0 / 20);
+        printout.Paginate(dc, 20 * 72.0 / 96);
+        return printout.GetPageCount();
+      },
+      [&](wxDC& dc, int page) { printout.DrawPage(dc, page); });
 }

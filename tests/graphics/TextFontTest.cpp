@@ -323,3 +323,21 @@ TEST_F(VectorFontTest, ExitCleanUpFreesTheVectorFonts)
   Romans(again, 1.0);
   EXPECT_EQ(GetVectorFonts().size(), 1u);
 }
+
+TEST(GdiFontAngle, EscapementInTenthsWithinOneTurn)
+{
+  struct Case {
+    double angle;
+    int escapement;
+  };
+  // A drawing file once held an angle of -5e304 degrees.
+  for (const Case c : {Case{30, 300}, Case{-45, -450}, Case{400, 400}, Case{-5.48612e304, 0}, Case{1e300, 0}}) {
+    TTextFont font;
+    ASSERT_EQ(font.Create("Arial", TTextFont::kindGdi, 2.5, 0.0, c.angle, 0x30000), 1);
+    const int escapement = font.GetLogFont().lfEscapement;
+    EXPECT_GT(escapement, -3600) << c.angle;
+    EXPECT_LT(escapement, 3600) << c.angle;
+    if (std::fabs(c.angle) < 1e6)
+      EXPECT_EQ(escapement, c.escapement) << c.angle;
+  }
+}

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <fstream>
 #include <string>
@@ -12,6 +14,7 @@
 #include "cad/entities/Line.h"
 #include "cad/entities/Text.h"
 #include "cad/TestEntities.h"
+#include "cad/ui/DrawingFrame.h"
 #include "foundation/Part.h"
 #include "graphics/ViewState.h"
 #include "platform/core/MessageSink.h"
@@ -23,17 +26,10 @@ class DrawingWindow : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    frame = new CCadFrame;
-    frame->Show();
-    ASSERT_TRUE(GuiTest::PumpUntil([&] { return frame->GetView()->IsShownOnScreen(); }));
-    GuiTest::Pump();
+    frame = OpenDrawingFrame();
     canvas = frame->GetView()->GetCanvas();
   }
-  void TearDown() override
-  {
-    frame->Destroy();
-    GuiTest::Pump();
-  }
+  void TearDown() override { CloseDrawingFrame(frame); }
   void Mouse(wxEventType type, const T2DPoint& world, bool shift = false)
   {
     const CPoint pixel = frame->GetView()->GetViewState().WorldToWindow2D(world);
@@ -205,13 +201,24 @@ TEST_F(DrawingWindow, F9AndF8ShowTheirIndicatorsOnlyWhileOn)
   EXPECT_EQ(view->SnapToGrid(T3DPoint(2.4, -1.6, 0)).x, 2.4);
 }
 
-TEST_F(DrawingWindow, DxfExportIsRefusedWithAMessage)
+TEST_F(DrawingWindow, DxfExportWritesTheDrawingOrTellsWhyNot)
 {
+  frame->GetDocument().AddEntity(new TLine(T3DPoint(0, 0, 0), T3DPoint(7, 8, 0), -1));
   Platform::ScopedMessageRecorder messages;
   const std::string path = ::testing::TempDir() + "cad-export.dxf";
-  EXPECT_EQ(frame->GetView()->ExportDxf(path), 0);
+  EXPECT_EQ(frame->GetView()->ExportDxf(path), 1);
+  EXPECT_TRUE(messages.sink.entries.empty());
+  std::ifstream written(path);
+  const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("LINE"), std::string::npos);
+  EXPECT_NE(text.find("EOF"), std::string::npos);
+  std::remove(path.c_str());
+
+  // A folder that does not exist: 0, one message, no file.
+  const std::string missing = ::testing::TempDir() + "no-such-folder/cad-export.dxf";
+  EXPECT_EQ(frame->GetView()->ExportDxf(missing), 0);
   ASSERT_EQ(messages.sink.entries.size(), 1u);
-  EXPECT_FALSE(std::ifstream(path).good());
+  EXPECT_FALSE(std::ifstream(missing).good());
 }
 
 TEST_F(DrawingWindow, TypedZoomOptimiseShowsTheDrawing)

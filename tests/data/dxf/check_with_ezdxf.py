@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Reads a DXF file with ezdxf and prints, one fact a line, what the tests
 compare: the version, the audit's errors and fixes, the model space's entity
-counts and a few values of the first entities of some kinds."""
+counts and a few values of the first entities of some kinds, with every line,
+circle and text."""
 import sys
 from collections import Counter
 
@@ -25,6 +26,12 @@ def main(path):
         print("count", name, count)
     for e in msp:
         kind = e.dxftype()
+        if kind == "LINE":
+            print("line", "%.6f %.6f %.6f %.6f %.6f %.6f" % (*e.dxf.start, *e.dxf.end))
+        if kind == "CIRCLE":
+            print("circle", "%.6f %.6f %.6f %.6f" % (*e.dxf.center, e.dxf.radius))
+        if kind == "TEXT":
+            print("text", "%.6f %.6f %.6f" % tuple(e.dxf.insert), e.dxf.text)
         if kind == "LINE" and e.dxf.hasattr("true_color"):
             print("truecolor", *e.rgb)
         if kind == "ARC" and tuple(e.dxf.extrusion) != (0, 0, 1):

@@ -13,27 +13,13 @@
 #include "reports/RtfManager.h"
 #include "reports/ui/ReportPrintout.h"
 #include "support/GuiTest.h"
+#include "support/ToolOutput.h"
 #include "support/ScratchFolder.h"
 
 namespace {
 
-bool HaveTool(const char* name)
-{
-  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Output(const std::string& command)
-{
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe)
-    return out;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
+using ToolOutput::HaveTool;
+using ToolOutput::Output;
 
 struct SWord {
   int page;

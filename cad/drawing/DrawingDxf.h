@@ -1,0 +1,11 @@
+// The drawing exported as DXF through the DXF writer.
+#pragma once
+
+#include <string>
+
+class TPart;
+
+// Every visible entity of the part tree in world coordinates, as DXF of
+// the version (0 R12, 1 R14, 2 2000). 0 with a message for the user when
+// the file could not be written; no partial file is left.
+int ExportDrawingDxf(TPart* root, const std::string& path, int version, std::string& error);

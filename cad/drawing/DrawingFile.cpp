@@ -1,0 +1,86 @@
+#include "cad/drawing/DrawingFile.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "cad/CadDocument.h"
+#include "cad/entities/Entity1D.h"
+#include "platform/core/Archive.h"
+
+namespace {
+
+// A link must be answered by the curve it names: a one-sided one would
+// outlive that curve. Refused curves are unlinked, so deleting them follows
+// no link.
+bool LinksAnswered(const std::vector<TEntity*>& entities)
+{
+  std::vector<TEntity1D*> curves;
+  bool answered = true;
+  for (TEntity* entity : entities)
+    if (auto* curve = dynamic_cast<TEntity1D*>(entity)) {
+      curves.push_back(curve);
+      const TEntity1D* next = curve->GetNextCurve();
+      const TEntity1D* previous = curve->GetPreviousCurve();
+      if ((next && next->GetPreviousCurve() != curve) || (previous && previous->GetNextCurve() != curve))
+        answered = false;
+    }
+  if (!answered)
+    for (TEntity1D* curve : curves)
+      curve->Connect(nullptr, 2);
+  return answered;
+}
+
+} // namespace
+
+void LoadDrawing(TCadDocument& document, CArchive& ar)
+{
+  document.Load(ar, LinksAnswered);
+}
+
+bool SaveDrawingFile(TCadDocument& document, const std::string& path, std::string& error)
+{
+  CArchive ar;
+  try {
+    document.Store(ar);
+  } catch (const CArchiveException&) {
+    error = "Il disegno contiene un oggetto che non si può salvare.";
+    return false;
+  }
+  // Written beside the target and renamed over it: a failed write leaves
+  // the old file.
+  const std::string temporary = path + ".tmp";
+  bool written = false;
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(ar.Bytes().data()), std::streamsize(ar.Bytes().size()));
+    out.close();
+    written = bool(out);
+  }
+  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    error = "Impossibile scrivere il file \"" + path + "\".";
+    return false;
+  }
+  document.SetModified(false);
+  return true;
+}
+
+bool OpenDrawingFile(TCadDocument& document, const std::string& path, std::string& error)
+{
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "Impossibile aprire il file \"" + path + "\".";
+    return false;
+  }
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  try {
+    CArchive ar(std::move(bytes));
+    LoadDrawing(document, ar);
+  } catch (const CArchiveException&) {
+    error = "Il file \"" + path + "\" non è un disegno valido o è danneggiato.";
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cad/CadDocument.h"
+#include "cad/drawing/DrawingFile.h"
+#include "cad/entities/Circle.h"
+#include "cad/entities/Line.h"
+#include "cad/entities/Text.h"
+#include "foundation/ClassManager.h"
+#include "foundation/Part.h"
+#include "graphics/TextFont.h"
+#include "platform/core/Archive.h"
+#include "sections/GeometryClassManager.h"
+
+namespace {
+
+// The program's own class places for the three entities, put back after.
+class DrawingFile : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    EnsureGeometryClassManager();
+    for (const auto& [position, cls] : m_classes) {
+      m_old.push_back(GetGeometryClass(position));
+      SetGeometryClass(position, cls);
+    }
+    m_dir = std::filesystem::temp_directory_path() /
+            ("drawing-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(m_dir);
+  }
+  void TearDown() override
+  {
+    for (size_t i = 0; i < m_old.size(); ++i)
+      SetGeometryClass(m_classes[i].first, m_old[i]);
+    std::filesystem::remove_all(m_dir);
+  }
+
+  // Part "Travi" with a line and a circle (active), the root with a text.
+  void Draw(TCadDocument& document)
+  {
+    TTextFont font;
+    ASSERT_EQ(font.Create("Arial", TTextFont::kindGdi, 2.5, 0.1, 30, 0x30000), 1);
+    document.AddEntity(new TText("Pilastro €", T3DPoint(5, 6, 0), font, T3DPoint(0, 0, 1), -1));
+    TPart* beams = document.FindOrCreatePart("Travi");
+    document.ActivatePart(beams);
+    document.AddEntity(new TLine(T3DPoint(0, 0, 0), T3DPoint(10, 20, 0), -1));
+    document.AddEntity(new TCircle(T3DPoint(3, 4, 0), 2.5, T3DPoint(0, 0, 1), -1));
+  }
+
+  std::vector<std::uint8_t> Saved()
+  {
+    TCadDocument document;
+    Draw(document);
+    CArchive ar;
+    document.Store(ar);
+    return ar.Bytes();
+  }
+
+  std::filesystem::path m_dir;
+
+private:
+  std::vector<std::pair<int, const CRuntimeClass*>> m_classes{{GEOMETRY_POS_LINE, RUNTIME_CLASS(TLine)},
+                                                              {GEOMETRY_POS_CIRCLE, RUNTIME_CLASS(TCircle)},
+                                                              {GEOMETRY_POS_TEXT, RUNTIME_CLASS(TText)}};
+  std::vector<const CRuntimeClass*> m_old;
+};
+
+// A drawing that holds one line of its own, to see that a refused file
+// leaves it alone.
+void ExpectUntouched(TCadDocument& document, TLine* own)
+{
+  EXPECT_EQ(document.GetRootPart()->GetEntityCount(1), 1);
+  EXPECT_EQ(document.FindEntity(own->GetId()), own);
+  EXPECT_EQ(own->GetPart(), document.GetRootPart());
+}
+
+TEST_F(DrawingFile, SavedDrawingOpensWithItsPartsEntitiesAndIds)
+{
+  TCadDocument written;
+  Draw(written);
+  const std::string path = (m_dir / "pianta.mcd").string();
+  std::string error;
+  ASSERT_TRUE(SaveDrawingFile(written, path, error)) << error;
+  EXPECT_FALSE(written.IsModified());
+
+  TCadDocument read;
+  auto* own = new TLine(T3DPoint(0, 0, 0), T3DPoint(1, 1, 0), -1);
+  read.AddEntity(own);
+  read.GetSelection().Select(own, 0, 0);
+  ASSERT_TRUE(OpenDrawingFile(read, path, error)) << error;
+  EXPECT_EQ(read.GetSelection().GetSelectedCount(), 0);
+  EXPECT_FALSE(read.IsModified());
+
+  TPart* root = read.GetRootPart();
+  EXPECT_EQ(root->GetEntityCount(0), 1);
+  EXPECT_EQ(root->GetEntityCount(1), 3);
+  TPart* beams = root->FindPartByName("Travi");
+  ASSERT_NE(beams, nullptr);
+  EXPECT_EQ(beams->GetOwner(), root);
+  EXPECT_EQ(read.GetActivePart(), beams);
+  EXPECT_EQ((*read.GetPartMap())[beams->GetId()], beams);
+
+  auto* text = dynamic_cast<TText*>(read.FindEntity(1));
+  auto* line = dynamic_cast<TLine*>(read.FindEntity(2));
+  auto* circle = dynamic_cast<TCircle*>(read.FindEntity(3));
+  ASSERT_TRUE(text && line && circle);
+  EXPECT_EQ(text->GetText(), "Pilastro €");
+  EXPECT_EQ(text->GetInsertion().x, 5.0);
+  EXPECT_EQ(text->GetPart(), root);
+  EXPECT_EQ(line->GetEnd().y, 20.0);
+  EXPECT_EQ(line->GetPart(), beams);
+  EXPECT_EQ(circle->GetRadius(), 2.5);
+  EXPECT_EQ(circle->GetCentre().x, 3.0);
+  EXPECT_EQ(circle->GetPart(), beams);
+  // Saved again, the same bytes.
+  CArchive first, second;
+  written.Store(first);
+  read.Store(second);
+  EXPECT_EQ(first.Bytes(), second.Bytes());
+  // New entities and parts get numbers after those of the file.
+  EXPECT_EQ(read.AllocateNextId(), 4);
+  EXPECT_EQ(read.AllocatePartId(), 2);
+}
+
+TEST_F(DrawingFile, EmptyDrawingRoundTrips)
+{
+  TCadDocument empty;
+  CArchive out;
+  empty.Store(out);
+  TCadDocument read;
+  CArchive in(out.Bytes());
+  LoadDrawing(read, in);
+  EXPECT_EQ(read.GetRootPart()->GetEntityCount(1), 0);
+  EXPECT_EQ(read.GetActivePart(), read.GetRootPart());
+}
+
+// Every damage is refused whole, with the drawing as it was.
+TEST_F(DrawingFile, DamagedFileIsRefusedWhole)
+{
+  const std::vector<std::uint8_t> good = Saved();
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Case> cases;
+  auto patched = [&](size_t offset, std::uint8_t value) {
+    std::vector<std::uint8_t> b = good;
+    b[offset] = value;
+    return b;
+  };
+  cases.push_back({"empty", {}});
+  cases.push_back({"other magic", patched(0, 'X')});
+  cases.push_back({"other layout", patched(8, 2)});
+  std::vector<std::uint8_t> trailing = good;
+  trailing.push_back(0);
+  cases.push_back({"a byte after the end", trailing});
+  for (size_t cut = 1; cut < good.size(); cut += 3)
+    cases.push_back({"cut", std::vector<std::uint8_t>(good.begin(), good.begin() + cut)});
+  // The first entity record: its part id, then its class identifier.
+  const std::vector<std::uint8_t> identifier = {0x01, 0x00, 0x00, 0x02};
+  const auto at = std::search(good.begin(), good.end(), identifier.begin(), identifier.end());
+  ASSERT_NE(at, good.end());
+  const size_t record = size_t(at - good.begin()) - 4;
+  cases.push_back({"entity in no part", patched(record, 99)});
+  cases.push_back({"class that names nothing", patched(record + 4, 0x30)});
+
+  for (const Case& c : cases) {
+    TCadDocument document;
+    auto* own = new TLine(T3DPoint(0, 0, 0), T3DPoint(1, 1, 0), -1);
+    document.AddEntity(own);
+    CArchive ar(c.bytes);
+    EXPECT_THROW(LoadDrawing(document, ar), CArchiveException) << c.what << " " << c.bytes.size();
+    ExpectUntouched(document, own);
+  }
+}
+
+TEST_F(DrawingFile, DuplicateIdsAreRefused)
+{
+  // Two entities with one id, and two parts with one id.
+  TCadDocument twice;
+  twice.AddEntity(new TLine(T3DPoint(0, 0, 0), T3DPoint(1, 0, 0), 7));
+  twice.FindOrCreatePart("A");
+  twice.FindOrCreatePart("B");
+  for (TPart* part : twice.GetRootPart()->GetSubParts())
+    part->SetId(5);
+  twice.GetRootPart()->GetEntities().push_back(new TLine(T3DPoint(0, 0, 0), T3DPoint(2, 0, 0), 7));
+  twice.GetRootPart()->GetEntities().back()->SetPart(twice.GetRootPart());
+  CArchive out;
+  twice.Store(out);
+  TCadDocument read;
+  CArchive in(out.Bytes());
+  EXPECT_THROW(LoadDrawing(read, in), CArchiveException);
+  EXPECT_EQ(read.GetRootPart()->GetSubPartCount(1), 0);
+}
+
+TEST_F(DrawingFile, ChainLinksLoadBackAndOneSidedOnesAreRefused)
+{
+  TCadDocument chained;
+  auto* first = new TLine(T3DPoint(0, 0, 0), T3DPoint(1, 0, 0), -1);
+  auto* second = new TLine(T3DPoint(1, 0, 0), T3DPoint(2, 0, 0), -1);
+  chained.AddEntity(first);
+  chained.AddEntity(second);
+  ASSERT_EQ(first->Connect(second, 0), 1);
+  ASSERT_EQ(first->GetNextCurve(), second);
+  CArchive out;
+  chained.Store(out);
+
+  TCadDocument read;
+  CArchive in(out.Bytes());
+  LoadDrawing(read, in);
+  auto* readFirst = dynamic_cast<TLine*>(read.FindEntity(first->GetId()));
+  auto* readSecond = dynamic_cast<TLine*>(read.FindEntity(second->GetId()));
+  ASSERT_TRUE(readFirst && readSecond);
+  EXPECT_EQ(readFirst->GetNextCurve(), readSecond);
+  EXPECT_EQ(readSecond->GetPreviousCurve(), readFirst);
+
+  // The second line's record ends its entity part with id 2, owner 0, no
+  // name, no next, previous 1: cut the previous, and the first line's next
+  // is answered by nothing. Freed in either order, a kept link would be
+  // followed after its curve was gone.
+  std::vector<std::uint8_t> bytes = out.Bytes();
+  std::vector<std::uint8_t> tail(17);
+  const std::int32_t fields[] = {2, 0};
+  const std::int32_t links[] = {TEntity1D::kNoLink, 1};
+  std::memcpy(tail.data(), fields, 8);
+  tail[8] = 0;
+  std::memcpy(tail.data() + 9, links, 8);
+  const auto at = std::search(bytes.begin(), bytes.end(), tail.begin(), tail.end());
+  ASSERT_NE(at, bytes.end());
+  const std::int32_t none = TEntity1D::kNoLink;
+  std::memcpy(&*(at + 13), &none, 4);
+  TCadDocument refused;
+  CArchive damaged(bytes);
+  EXPECT_THROW(LoadDrawing(refused, damaged), CArchiveException);
+  EXPECT_EQ(refused.GetRootPart()->GetEntityCount(1), 0);
+}
+
+TEST_F(DrawingFile, FileErrorsAreToldAndChangeNothing)
+{
+  TCadDocument document;
+  Draw(document);
+  std::string error;
+  EXPECT_FALSE(SaveDrawingFile(document, (m_dir / "no-such-folder" / "a.mcd").string(), error));
+  EXPECT_NE(error.find("Impossibile scrivere"), std::string::npos) << error;
+
+  error.clear();
+  EXPECT_FALSE(OpenDrawingFile(document, (m_dir / "missing.mcd").string(), error));
+  EXPECT_NE(error.find("Impossibile aprire"), std::string::npos) << error;
+
+  // A damaged file on disk: the message names it, the drawing stays.
+  const std::string path = (m_dir / "rotto.mcd").string();
+  std::vector<std::uint8_t> bytes = Saved();
+  bytes.resize(bytes.size() / 2);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  error.clear();
+  EXPECT_FALSE(OpenDrawingFile(document, path, error));
+  EXPECT_NE(error.find("danneggiato"), std::string::npos) << error;
+  EXPECT_EQ(document.GetRootPart()->GetEntityCount(1), 3);
+
+  // A save over an existing file leaves it whole when it fails to replace it.
+  const std::string kept = (m_dir / "kept.mcd").string();
+  ASSERT_TRUE(SaveDrawingFile(document, kept, error)) << error;
+  const auto size = std::filesystem::file_size(kept);
+  std::filesystem::create_directory(kept + ".tmp");
+  EXPECT_FALSE(SaveDrawingFile(document, kept, error));
+  EXPECT_EQ(std::filesystem::file_size(kept), size);
+}
+
+} // namespace

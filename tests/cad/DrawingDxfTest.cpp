@@ -1,0 +1,109 @@
+// The drawing exported as DXF and read back by ezdxf (Debian python3-ezdxf).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cad/CadDocument.h"
+#include "cad/drawing/DrawingDxf.h"
+#include "cad/entities/Circle.h"
+#include "cad/entities/Line.h"
+#include "cad/entities/Text.h"
+#include "foundation/Part.h"
+#include "graphics/TextFont.h"
+
+namespace {
+
+std::string Quote(const std::string& s)
+{
+  return "'" + s + "'";
+}
+
+std::vector<std::string> ListWithEzdxf(const std::string& path)
+{
+  const std::string out = path + ".txt";
+  const std::string script = std::string(MIRANDEL_TEST_DATA) + "/dxf/check_with_ezdxf.py";
+  std::system(
+      ("/usr/bin/python3 " + Quote(script) + " " + Quote(path) + " > " + Quote(out) + " 2>&1").c_str());
+  std::ifstream in(out);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line)
+{
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class DrawingDxf : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    if (std::system("/usr/bin/python3 -c 'import ezdxf' > /dev/null 2>&1") != 0)
+      GTEST_SKIP() << "ezdxf is not installed";
+    m_dir = std::filesystem::temp_directory_path() / ("drawing-dxf-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(m_dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(m_dir); }
+  std::filesystem::path m_dir;
+};
+
+TEST_F(DrawingDxf, LinesCirclesAndTextsReachEzdxf)
+{
+  TCadDocument document;
+  TTextFont font;
+  ASSERT_EQ(font.Create("Arial", TTextFont::kindGdi, 2.5, 0.1, 0, 0x30000), 1);
+  document.AddEntity(new TLine(T3DPoint(0, 0, 0), T3DPoint(10, 20, 0), -1));
+  document.AddEntity(new TCircle(T3DPoint(3, 4, 0), 2.5, T3DPoint(0, 0, 1), -1));
+  document.AddEntity(new TText("Pilastro", T3DPoint(5, 6, 0), font, T3DPoint(0, 0, 1), -1));
+  // Entities of a part two levels down are exported too.
+  TPart* beams = document.FindOrCreatePart("Travi");
+  auto* inner = new TPart("Secondarie", document.AllocatePartId(), 0, 1);
+  beams->AddSubPart(inner);
+  document.ActivatePart(inner);
+  document.AddEntity(new TLine(T3DPoint(-1.5, 2, 0), T3DPoint(3, -4.25, 0), -1));
+
+  // ezdxf opens an R14 file as 2000.
+  struct Case {
+    int version;
+    const char* name;
+  };
+  for (const Case c : {Case{0, "AC1009"}, Case{1, "AC1015"}, Case{2, "AC1015"}}) {
+    const std::string path = (m_dir / ("pianta-" + std::to_string(c.version) + ".dxf")).string();
+    std::string error;
+    ASSERT_EQ(ExportDrawingDxf(document.GetRootPart(), path, c.version, error), 1) << error;
+    const std::vector<std::string> lines = ListWithEzdxf(path);
+    std::ostringstream all;
+    for (const std::string& l : lines)
+      all << l << "\n";
+    EXPECT_TRUE(Has(lines, std::string("version ") + c.name)) << all.str();
+    for (const std::string& l : lines)
+      EXPECT_NE(l.rfind("error", 0), 0u) << l;
+    EXPECT_TRUE(Has(lines, "count LINE 2")) << all.str();
+    EXPECT_TRUE(Has(lines, "count CIRCLE 1")) << all.str();
+    EXPECT_TRUE(Has(lines, "count TEXT 1")) << all.str();
+    EXPECT_TRUE(Has(lines, "line 0.000000 0.000000 0.000000 10.000000 20.000000 0.000000")) << all.str();
+    EXPECT_TRUE(Has(lines, "line -1.500000 2.000000 0.000000 3.000000 -4.250000 0.000000")) << all.str();
+    EXPECT_TRUE(Has(lines, "circle 3.000000 4.000000 0.000000 2.500000")) << all.str();
+    EXPECT_TRUE(Has(lines, "text 5.000000 6.000000 0.000000 Pilastro")) << all.str();
+  }
+}
+
+TEST_F(DrawingDxf, UnwritableTargetAnswersZeroAndLeavesNoFile)
+{
+  TCadDocument document;
+  document.AddEntity(new TLine(T3DPoint(0, 0, 0), T3DPoint(1, 0, 0), -1));
+  const std::filesystem::path folder = m_dir / "missing";
+  std::string error;
+  EXPECT_EQ(ExportDrawingDxf(document.GetRootPart(), (folder / "a.dxf").string(), 1, error), 0);
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+} // namespace
