@@ -5,6 +5,8 @@
 #include <cmath>
 #include <istream>
 #include <ostream>
+#include <sstream>
+#include <string>
 
 #include "cad/entities/Circle.h"
 #include "cad/entities/CurveGeometry.h"
@@ -555,23 +557,23 @@ void TArc::ReverseChain(TEntity1D*)
   m_direction ^= 1;
 }
 
-void TArc::ReadTextRecord(std::istream& in)
+bool TArc::ReadRecordBody(std::istream& in)
 {
   std::string sign;
   if (!std::getline(in, sign))
-    return;
+    return false;
   const size_t first = sign.find_first_not_of(" \t\r");
   sign = first == std::string::npos ? std::string()
                                     : sign.substr(first, sign.find_last_not_of(" \t\r") - first + 1);
   double v[9];
   if (!ReadRecordNumbers(in, v, 9))
-    return;
+    return false;
   // Beyond this no drawing reaches, and angles of such points would not
   // write back to the same arc.
   for (const double x : v)
     if (std::abs(x) > kLargestRecordCoordinate) {
       in.setstate(std::ios::failbit);
-      return;
+      return false;
     }
   m_direction = sign == "+" ? 1 : 0;
   m_normal = T3DPoint(0, 0, 1);
@@ -580,7 +582,25 @@ void TArc::ReadTextRecord(std::istream& in)
   if (!SetFromCentreAndPoints(T3DPoint(v[0], v[1], v[2]), T3DPoint(v[3], v[4], v[5]),
                               T3DPoint(v[6], v[7], v[8])) ||
       !std::isfinite(m_radius) || !std::isfinite(m_start) || !std::isfinite(m_end) ||
-      !std::isfinite(GetEndPoint2(0).Length()) || !std::isfinite(GetEndPoint2(1).Length()))
+      !std::isfinite(GetEndPoint2(0).Length()) || !std::isfinite(GetEndPoint2(1).Length())) {
+    in.setstate(std::ios::failbit);
+    return false;
+  }
+  return true;
+}
+
+void TArc::ReadTextRecord(std::istream& in)
+{
+  if (!ReadRecordBody(in))
+    return;
+  // An arc whose own record would not read back (a radius below the
+  // record's fifteen decimals, say) is refused as damaged too.
+  std::ostringstream text;
+  WriteTextRecord(text);
+  std::istringstream again(text.str());
+  std::string keyword;
+  TArc copy;
+  if (!std::getline(again, keyword) || !copy.ReadRecordBody(again))
     in.setstate(std::ios::failbit);
 }
 

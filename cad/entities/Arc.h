@@ -97,6 +97,10 @@ private:
   double m_radius = 0.0;
   T3DPoint m_normal;
   int m_direction = 0;
+
+private:
+  // The record after its keyword line, with every check but the write-back.
+  bool ReadRecordBody(std::istream& in);
 };
 
 // The counter-clockwise sweep from angle a1 to a2 (from a2 to a1 for

@@ -285,7 +285,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // A radius of a few nanometres off the XY plane keeps
                       // its own plane.
                       RecordCase{"tiny arc off the plane",
-                                 "arc\n  +\n  1 2 0\n  1 2 0.0000000051615\n  1 407 0", true}));
+                                 "arc\n  +\n  1 2 0\n  1 2 0.0000000051615\n  1 407 0", true},
+                      // A radius below the record's fifteen decimals reads
+                      // but would not read back: refused.
+                      RecordCase{"radius below the decimals",
+                                 "arc\n  -\n 0 0 0.0000000000000000000615 0 0.0\n  0 2.0 0 0.0", false}));
 
 TEST(Arc, TransformsKeepTheCourseAndAMirrorReversesIt)
 {
