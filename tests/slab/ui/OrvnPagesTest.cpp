@@ -53,10 +53,9 @@ public:
   // The pages in tab order, made as the main dialog makes them.
   void MakePages()
   {
-    for (CCalcMachinePage* page :
-         std::initializer_list<CCalcMachinePage*>{new COrvnAreaPage, new COrvnSubBasePage, new COrvnSectionPage,
-                                                  new COrvnLunettaPage, new COrvnMaterialPage, new COrvnLoadPage,
-                                                  new COrvnReinforcementPage, new COrvnReportPage}) {
+    for (CCalcMachinePage* page : std::initializer_list<CCalcMachinePage*>{
+             new COrvnAreaPage, new COrvnSubBasePage, new COrvnSectionPage, new COrvnLunettaPage,
+             new COrvnMaterialPage, new COrvnLoadPage, new COrvnReinforcementPage, new COrvnReportPage}) {
       pages.push_back(page);
       page->CreatePage(this);
     }
@@ -669,8 +668,8 @@ TEST_F(OrvnPages, PagesChooseTheirPictureAndThePlanFlags)
     int page;
     int flags, shown;
   } cases[] = {
-      {0, TOrvnViewSetting::kDomes, kGraphPlan},      {1, TOrvnViewSetting::kDomes, kGraphPlan},
-      {4, TOrvnViewSetting::kDomes, kGraphPlan},      {5, TOrvnViewSetting::kLoadCells, kGraphPlan},
+      {0, TOrvnViewSetting::kDomes, kGraphPlan},        {1, TOrvnViewSetting::kDomes, kGraphPlan},
+      {4, TOrvnViewSetting::kDomes, kGraphPlan},        {5, TOrvnViewSetting::kLoadCells, kGraphPlan},
       {2, TOrvnViewSetting::kLoadCells, kGraphSection},
   };
   for (const auto& c : cases) {
@@ -738,16 +737,14 @@ TEST_F(OrvnPages, ReportCommandsWaitForASolvedAnalysis)
   Click(report, IDC_PRINT);
   EXPECT_EQ(h.calls.back(), "copy");
 
+  // Answered without showing the toolkit's chooser, whose file monitors can
+  // block in their clean-up under a virtual display.
   GuiTest::ModalAnswer files([](wxDialog* dialog) {
     auto* save = dynamic_cast<wxFileDialog*>(dialog);
     if (!save)
       return int(wxID_CANCEL);
-    save->CallAfter([save] {
-      save->SetFilename("slab-report.rtf");
-      if (save->IsModal())
-        save->EndModal(wxID_OK);
-    });
-    return int(wxID_NONE);
+    save->SetPath(save->wxFileDialogBase::GetDirectory() + "/slab-report.rtf");
+    return int(wxID_OK);
   });
   Click(report, IDC_EXPORT);
   const std::string exported = "/slab-report.rtf";
@@ -825,7 +822,7 @@ TEST_F(OrvnPages, DialogGetsTheEightPagesInTabOrder)
   });
   dialog.DoModal();
   EXPECT_EQ(captions, (std::vector<std::string>{"Region", "SubBase", "Section", "Lunetta", "Material", "Load",
-                                                 "Reinforcing", "Report"}));
+                                                "Reinforcing", "Report"}));
   EXPECT_TRUE(messages.sink.entries.empty());
 }
 
