@@ -97,9 +97,12 @@ function(mirandel_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set(properties LABELS "${labels}")
   if("gui" IN_LIST labels)
-    list(APPEND properties ENVIRONMENT "${MIRANDEL_GUI_TEST_ENVIRONMENT}" RESOURCE_LOCK ${MIRANDEL_DISPLAY_LOCK})
+    list(APPEND properties RESOURCE_LOCK ${MIRANDEL_DISPLAY_LOCK})
   endif()
   set_tests_properties(${name} PROPERTIES ${properties})
+  if("gui" IN_LIST labels)
+    set_property(TEST ${name} PROPERTY ENVIRONMENT ${MIRANDEL_GUI_TEST_ENVIRONMENT})
+  endif()
 endfunction()
 
 # Window tests: GTK, GLib and fontconfig keep caches for the life of the
@@ -108,8 +111,12 @@ endfunction()
 # Window tests share one display: one at a time, so that no test's windows
 # cover the windows whose pictures another test reads from the screen.
 set(MIRANDEL_DISPLAY_LOCK mirandel_display)
+# GTK's file chooser stores its settings when it goes; through dconf, without
+# a session's settings service, that write can block the test's event loop
+# for good: settings stay in memory.
 set(MIRANDEL_GUI_TEST_ENVIRONMENT
-  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-gui.supp:print_suppressions=0")
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-gui.supp:print_suppressions=0"
+  "GSETTINGS_BACKEND=memory")
 
 # mirandel_ui_library(<name> DEPENDS <targets...>)
 # The window library of a subsystem (its ui/ folder), on wxWidgets.
