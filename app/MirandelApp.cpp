@@ -15,6 +15,7 @@
 #include "cad/actions/TextAction.h"
 #include "cad/entities/Arc.h"
 #include "cad/entities/Circle.h"
+#include "cad/entities/Construction.h"
 #include "cad/entities/Ellipse.h"
 #include "cad/entities/Line.h"
 #include "cad/entities/Text.h"
@@ -156,6 +157,9 @@ void CMirandelApp::StartUp()
   SetGeometryClass(GEOMETRY_POS_ARC, RUNTIME_CLASS(TArc));
   SetGeometryClass(GEOMETRY_POS_ELLIPSE, RUNTIME_CLASS(TEllipse));
   SetGeometryClass(GEOMETRY_POS_TEXT, RUNTIME_CLASS(TText));
+  SetGeometryClass(GEOMETRY_POS_BUILD_LINE, RUNTIME_CLASS(TBuildLine));
+  SetGeometryClass(GEOMETRY_POS_BUILD_CIRCLE, RUNTIME_CLASS(TBuildCircle));
+  SetGeometryClass(GEOMETRY_POS_BUILD_POINT, RUNTIME_CLASS(TBuildPoint));
 }
 
 void CMirandelApp::RunMainDialog()

@@ -9,6 +9,7 @@
 #include "cad/entities/Arc.h"
 #include "cad/entities/Arc.h"
 #include "cad/entities/Circle.h"
+#include "cad/entities/Construction.h"
 #include "cad/entities/Ellipse.h"
 #include "cad/entities/Line.h"
 #include "foundation/Entity.h"
@@ -56,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     ReadAs<TEllipse>(bytes);
     ReadAs<TArc>(bytes);
     ReadAs<TEllipse>(bytes);
+    ReadAs<TBuildLine>(bytes);
+    ReadAs<TBuildCircle>(bytes);
+    ReadAs<TBuildPoint>(bytes);
   }
   TEntity::SetOwnerByName(false);
   SetGlobalDocument(nullptr);
