@@ -19,6 +19,7 @@
 #include "cad/entities/Ellipse.h"
 #include "cad/entities/Line.h"
 #include "cad/entities/Text.h"
+#include "cad/entities/WorkPlane.h"
 #include "cad/ui/CadFrame.h"
 #include "cad/ui/NuboView.h"
 #include "foundation/FrameworkShutdown.h"
@@ -160,6 +161,7 @@ void CMirandelApp::StartUp()
   SetGeometryClass(GEOMETRY_POS_BUILD_LINE, RUNTIME_CLASS(TBuildLine));
   SetGeometryClass(GEOMETRY_POS_BUILD_CIRCLE, RUNTIME_CLASS(TBuildCircle));
   SetGeometryClass(GEOMETRY_POS_BUILD_POINT, RUNTIME_CLASS(TBuildPoint));
+  SetGeometryClass(GEOMETRY_POS_WORK_PLANE, RUNTIME_CLASS(TWorkPlane));
 }
 
 void CMirandelApp::RunMainDialog()

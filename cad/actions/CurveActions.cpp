@@ -7,6 +7,7 @@
 #include "cad/CadRegistrations.h"
 #include "cad/actions/ArcActions.h"
 #include "cad/actions/ConstructionActions.h"
+#include "cad/actions/WorkPlaneAction.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Line.h"
 #include "foundation/Part.h"
@@ -341,4 +342,5 @@ void RegisterCurveCommands()
   TakeCadCommandPlace("TCircle2Action", RUNTIME_CLASS(TCircle2Action));
   RegisterArcCommands();
   RegisterConstructionCommands();
+  RegisterWorkPlaneCommand();
 }

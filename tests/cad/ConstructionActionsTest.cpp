@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/ActionTestSupport.h"
+#include "cad/DrawingActionFixture.h"
 #include "cad/CadDocument.h"
 #include "cad/CadRegistrations.h"
 #include "cad/EntityChecks.h"
@@ -16,52 +16,7 @@
 
 namespace {
 
-class ConstructionView : public TestActionView {
-public:
-  ICadDocument* GetActionDocument() override { return &document; }
-  TCadDocument document;
-};
-
-class IdleSelection : public TAction {
-public:
-  int GetKind() const override { return kindSelection; }
-};
-
-class ConstructionActions : public ::testing::Test {
-protected:
-  void SetUp() override
-  {
-    RegisterCurveCommands();
-    RegisterCadCommands();
-    SetGlobalDocument(&view.document);
-    ASSERT_EQ(StartAction(&view, new IdleSelection), 1);
-  }
-  void TearDown() override { SetGlobalDocument(nullptr); }
-
-  void Type(std::initializer_list<const char*> texts)
-  {
-    for (const char* text : texts)
-      view.current->OnCommandText(text);
-  }
-  template <class T> std::vector<T*> Placed()
-  {
-    std::vector<T*> found;
-    for (TEntity* e : view.document.GetActivePart()->GetEntities())
-      if (auto* t = dynamic_cast<T*>(e))
-        found.push_back(t);
-    return found;
-  }
-  TCommandJournal& Journal() { return view.document.GetJournal(); }
-  std::vector<std::string> UndoNames()
-  {
-    std::vector<std::string> names;
-    Journal().ListCommandNames(names, 1);
-    return names;
-  }
-
-  Platform::ScopedTraceRecorder trace;
-  ConstructionView view;
-};
+using ConstructionActions = DrawingActionTest<>;
 
 TEST_F(ConstructionActions, LineIsOneStepAndStartsOver)
 {

@@ -12,6 +12,7 @@
 #include "cad/entities/Construction.h"
 #include "cad/entities/Ellipse.h"
 #include "cad/entities/Line.h"
+#include "cad/entities/WorkPlane.h"
 #include "foundation/Entity.h"
 #include "foundation/Part.h"
 #include "platform/core/Archive.h"
@@ -60,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     ReadAs<TBuildLine>(bytes);
     ReadAs<TBuildCircle>(bytes);
     ReadAs<TBuildPoint>(bytes);
+    ReadAs<TWorkPlane>(bytes);
   }
   TEntity::SetOwnerByName(false);
   SetGlobalDocument(nullptr);
