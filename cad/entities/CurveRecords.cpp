@@ -5,6 +5,7 @@
 
 #include "cad/entities/Arc.h"
 #include "cad/entities/Circle.h"
+#include "cad/entities/Clothoid.h"
 #include "cad/entities/Line.h"
 
 namespace {
@@ -41,6 +42,9 @@ int ReadCurveTextRecords(std::istream& in, std::vector<std::unique_ptr<TEntity1D
     } else if (keyword == "circle") {
       curve = std::make_unique<TCircle>();
       valueLines = 3;
+    } else if (keyword == "clothoid") {
+      curve = std::make_unique<TClothoid>();
+      valueLines = 7;
     } else {
       error = "line " + std::to_string(lineNumber) + ": no curve record begins with \"" +
               keyword.substr(0, 40) + "\"";

@@ -1,5 +1,5 @@
-// Whole texts of curve records: a keyword line ("line", "circle", "arc") and the
-// value lines of that curve, record after record.
+// Whole texts of curve records: a keyword line ("line", "circle", "arc",
+// "clothoid") and the value lines of that curve, record after record.
 #pragma once
 
 #include <iosfwd>

@@ -9,6 +9,7 @@
 #include "cad/entities/Arc.h"
 #include "cad/entities/Arc.h"
 #include "cad/entities/Circle.h"
+#include "cad/entities/Clothoid.h"
 #include "cad/entities/Construction.h"
 #include "cad/entities/Ellipse.h"
 #include "cad/entities/Line.h"
@@ -62,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     ReadAs<TBuildCircle>(bytes);
     ReadAs<TBuildPoint>(bytes);
     ReadAs<TWorkPlane>(bytes);
+    ReadAs<TClothoid>(bytes);
   }
   TEntity::SetOwnerByName(false);
   SetGlobalDocument(nullptr);
