@@ -13,10 +13,13 @@
 #include "foundation/CommandJournal.h"
 #include "foundation/DoubleDCInterface.h"
 #include "foundation/Intersections.h"
+#include "foundation/TraceOutput.h"
 #include "graphics/TrfMatrix.h"
 #include "platform/core/Archive.h"
 
 IMPLEMENT_SERIAL(TClothoid, TEntity1D, 1)
+
+const char* const transitionBeyondLimitText = "Parametri della curva oltre il limite consentito";
 
 namespace {
 
@@ -381,10 +384,9 @@ double TClothoid::GetRadiusAtDistance(double s, int isSigned) const
   const double t = s / (m_k * kSqrtPi) + m_t1;
   if (std::abs(t) < 1e-10)
     return -1.0;
+  // Signed as the curve bends: positive to the left, as an arc's.
   const double r = m_k / (kSqrtPi * t);
-  if (!isSigned)
-    return std::abs(r);
-  return t > 0 ? r * m_turn : r * -m_turn;
+  return isSigned ? r * m_turn : std::abs(r);
 }
 
 int TClothoid::ProjectPoint(const T3DPoint& point, double& s) const
@@ -600,7 +602,7 @@ int TClothoid::Fit(double k, double radius, int)
   const bool lineOut = dynamic_cast<TLine*>(m_outgoing) != nullptr;
   const bool arcIn = dynamic_cast<TArc*>(m_incoming) != nullptr;
   const bool arcOut = dynamic_cast<TArc*>(m_outgoing) != nullptr;
-  if (!((lineIn && arcOut) || (arcIn && lineOut)))
+  if (!((lineIn && arcOut) || (arcIn && lineOut) || (arcIn && arcOut)))
     return 0;
   if (k != 0) {
     if (!(k >= kSmallestK && k <= kLargestK))
@@ -613,7 +615,98 @@ int TClothoid::Fit(double k, double radius, int)
     m_givenRadius = radius;
     m_kGiven = 0;
   }
-  return FitLineArc();
+  return arcIn && arcOut ? FitArcArc() : FitLineArc();
+}
+
+int TClothoid::FitArcArc()
+{
+  auto* in = static_cast<TArc*>(m_incoming);
+  auto* out = static_cast<TArc*>(m_outgoing);
+  if (m_firstRadius == 0 && m_secondRadius == 0) {
+    m_firstRadius = in->GetRadius();
+    m_secondRadius = out->GetRadius();
+  }
+  // The incoming arc keeps its circle, the outgoing one its far end and the
+  // tangent there. The transition's osculating circles at its ends must be
+  // those two circles: it starts at the incoming curvature and ends at the
+  // outgoing one, and the distance of its two centres of curvature equals
+  // that of the circles' centres.
+  const double r1 = in->GetRadius();
+  const double kappa1 = TurnOf(*in) / r1;
+  const int sigmaOut = TurnOf(*out);
+  const T3DPoint c1 = in->GetCentre();
+  const T3DPoint far = out->GetEndPoint2(1);
+  T3DPoint tau;
+  out->GetTangentAtDistance(out->GetLength(), tau);
+  const auto outgoingCentre = [&](double r) {
+    return T3DPoint(far.x - r * sigmaOut * tau.y, far.y + r * sigmaOut * tau.x, 0.0);
+  };
+  const auto curveOf = [&](double x, double& kk, double& r) {
+    kk = m_kGiven ? m_k : x;
+    r = m_kGiven ? x : m_givenRadius;
+  };
+  // The clothoid of turn `turn` whose signed curvature is κ has t = turn·K·κ/√π.
+  const auto parameters = [&](double kk, double r, int& turn, double& t1, double& t2) {
+    const double kappa2 = sigmaOut / r;
+    turn = kappa2 > kappa1 ? 1 : -1;
+    t1 = turn * kk * kappa1 / kSqrtPi;
+    t2 = turn * kk * kappa2 / kSqrtPi;
+  };
+  const auto centreOfCurvature = [&](double kk, int turn, double t) {
+    const auto [c, s] = ComputeFresnel(t, turn);
+    const double phi = turn * kDrawingPi * t * t / 2;
+    const double radius = kk / (turn * kSqrtPi * t); // signed
+    return T3DPoint(kk * kSqrtPi * c - radius * std::sin(phi), kk * kSqrtPi * s + radius * std::cos(phi),
+                    0.0);
+  };
+  const auto mismatch = [&](double x) {
+    double kk = 0, r = 0, t1 = 0, t2 = 0;
+    int turn = 1;
+    curveOf(x, kk, r);
+    parameters(kk, r, turn, t1, t2);
+    const T3DPoint local = centreOfCurvature(kk, turn, t2).Subtract(centreOfCurvature(kk, turn, t1));
+    const T3DPoint drawing = outgoingCentre(r).Subtract(c1);
+    return std::hypot(local.x, local.y) - std::hypot(drawing.x, drawing.y);
+  };
+  // A given K fixes the start's parameter: beyond the series' domain no
+  // radius helps.
+  if (m_kGiven && std::abs(m_k * kappa1 / kSqrtPi) > kClothoidParameterLimit) {
+    PrintMessage("\r\n%s", transitionBeyondLimitText);
+    return 0;
+  }
+  double x = m_kGiven ? out->GetRadius() : (m_k > 0 ? m_k : out->GetRadius() / 2);
+  if (!SolveByNewton(mismatch, x))
+    return 0;
+  double k = 0, r2 = 0, t1 = 0, t2 = 0;
+  int turn = 1;
+  curveOf(x, k, r2);
+  if (!(k >= kSmallestK && k <= kLargestK) || !(r2 > 0))
+    return 0;
+  parameters(k, r2, turn, t1, t2);
+  if (std::abs(t1) > kClothoidParameterLimit || std::abs(t2) > kClothoidParameterLimit) {
+    PrintMessage("\r\n%s", transitionBeyondLimitText);
+    return 0;
+  }
+  // The rigid motion that takes the local centres onto the circles'.
+  const T3DPoint o1 = centreOfCurvature(k, turn, t1), o2 = centreOfCurvature(k, turn, t2);
+  const T3DPoint c2 = outgoingCentre(r2);
+  const double rotation = std::atan2(c2.y - c1.y, c2.x - c1.x) - std::atan2(o2.y - o1.y, o2.x - o1.x);
+  const T3DPoint shift = c1.Subtract(Rotated(o1, rotation));
+  m_k = k;
+  m_givenRadius = r2;
+  m_turn = turn;
+  m_rotation = rotation;
+  m_origin = T3DPoint(shift.x, shift.y, 0.0);
+  m_t1 = t1;
+  m_t2 = t2;
+  m_start = PointAtParameter(t1);
+  m_end = PointAtParameter(t2);
+  TArc incoming(c1, in->GetEndPoint2(0), m_start, in->GetDirection(), -1);
+  TArc outgoing(c2, m_end, far, out->GetDirection(), -1);
+  in->ExchangeGeometry(&incoming, nullptr);
+  out->ExchangeGeometry(&outgoing, nullptr);
+  BuildSamples();
+  return 1;
 }
 
 int TClothoid::FitLineArc()
@@ -670,8 +763,10 @@ int TClothoid::FitLineArc()
   if (!(k >= kSmallestK && k <= kLargestK) || !(r > 0))
     return 0;
   const double t = k / (r * kSqrtPi);
-  if (t > kClothoidParameterLimit)
+  if (t > kClothoidParameterLimit) {
+    PrintMessage("\r\n%s", transitionBeyondLimitText);
     return 0;
+  }
   const T3DPoint centre = centreOf(r);
   const double along0 =
       centre.x - k * kSqrtPi * ComputeFresnel(t, turn).first + r * std::sin(kDrawingPi * t * t / 2);
@@ -714,6 +809,21 @@ int TClothoid::RemoveTransition()
   if (m_firstRadius == 0 && m_secondRadius == 0)
     return 0;
   const bool arcFirst = dynamic_cast<TArc*>(m_incoming) != nullptr;
+  if (arcFirst && dynamic_cast<TArc*>(m_outgoing)) {
+    auto* in = static_cast<TArc*>(m_incoming);
+    auto* out = static_cast<TArc*>(m_outgoing);
+    const T3DPoint far = out->GetEndPoint2(1);
+    T3DPoint tau;
+    out->GetTangentAtDistance(out->GetLength(), tau);
+    const double r = m_secondRadius;
+    const int sigma = TurnOf(*out);
+    TArc incoming(in->GetCentre(), in->GetEndPoint2(0), m_junction, in->GetDirection(), -1);
+    TArc outgoing(T3DPoint(far.x - r * sigma * tau.y, far.y + r * sigma * tau.x, 0.0), m_junction, far,
+                  out->GetDirection(), -1);
+    in->ExchangeGeometry(&incoming, nullptr);
+    out->ExchangeGeometry(&outgoing, nullptr);
+    return 1;
+  }
   auto* line = dynamic_cast<TLine*>(arcFirst ? m_outgoing : m_incoming);
   auto* arc = dynamic_cast<TArc*>(arcFirst ? m_incoming : m_outgoing);
   if (!line || !arc)

@@ -15,6 +15,9 @@
 // domain of the transitions.
 std::pair<double, double> ComputeFresnel(double t, int turn);
 
+// "Parametri della curva oltre il limite consentito"
+extern const char* const transitionBeyondLimitText;
+
 // The largest |t| of a transition: beyond it the series is not used.
 constexpr double kClothoidParameterLimit = 1.5;
 
@@ -70,7 +73,7 @@ public:
   void MoveGripPoint(const T3DPoint& p, int index) override;
 
   // Fits the transition to its neighbours, a line and an arc in either
-  // order: with k non-zero K is given and the arc's radius solved, with k 0
+  // order or two arcs: with k non-zero K is given and the arc's radius solved, with k 0
   // the radius is given and K solved. The neighbours must be as they were
   // before the transition (RemoveTransition first on a refit). 0, with the
   // neighbours unchanged, when it cannot be fitted.
@@ -107,6 +110,7 @@ private:
   // t2, K and rotation (six); the samples are built again.
   void SetState(const double* points, int turn, const double* values, int kGiven);
   int FitLineArc();
+  int FitArcArc();
   // The curve at parameter t, and the chord crossings with another entity
   // refined on the curve.
   void RefineCrossings(const TEntity* other, double ta, double tb, std::vector<T3DPoint>& found) const;

@@ -244,6 +244,104 @@ TEST(ClothoidFit, RefusesWhatMakesNoTransition)
   EXPECT_EQ(pair.clothoid->Fit(0, 0), 0);
 }
 
+// ---- two arcs
+
+T3DPoint OnCircle(const T3DPoint& centre, double r, double degrees)
+{
+  const double a = degrees * kPi / 180;
+  return P(centre.x + r * std::cos(a), centre.y + r * std::sin(a));
+}
+
+struct ArcPairCase {
+  const char* name;
+  T3DPoint c1;
+  double r1, from1, to1;
+  int dir1;
+  T3DPoint c2;
+  double r2, from2, to2;
+  int dir2;
+  int turn;
+  double t1, t2, fittedR2; // 0: not checked
+};
+
+class ArcArcTransitions : public ::testing::TestWithParam<ArcPairCase> {};
+
+TEST_P(ArcArcTransitions, MeetBothArcsWithTangentAndCurvature)
+{
+  const ArcPairCase& c = GetParam();
+  TArc in(c.c1, OnCircle(c.c1, c.r1, c.from1), OnCircle(c.c1, c.r1, c.to1), c.dir1, 1);
+  TArc out(c.c2, OnCircle(c.c2, c.r2, c.from2), OnCircle(c.c2, c.r2, c.to2), c.dir2, 2);
+  in.Connect(&out, 0);
+  const T3DPoint inStart = in.GetEndPoint2(0), outEnd = out.GetEndPoint2(1);
+  T3DPoint farTangent;
+  out.GetTangentAtDistance(out.GetLength(), farTangent);
+  std::unique_ptr<TClothoid> clothoid(TClothoid::InsertBetween(&in, &out));
+  ASSERT_NE(clothoid, nullptr);
+  ASSERT_EQ(clothoid->Fit(2, 0), 1);
+  EXPECT_EQ(clothoid->GetTurn(), c.turn);
+  EXPECT_LT(clothoid->GetT1(), clothoid->GetT2());
+  if (c.fittedR2 != 0) {
+    EXPECT_NEAR(out.GetRadius(), c.fittedR2, 1e-7);
+    EXPECT_NEAR(clothoid->GetT1(), c.t1, 1e-7);
+    EXPECT_NEAR(clothoid->GetT2(), c.t2, 1e-7);
+  }
+  // The incoming arc keeps its circle and start, the outgoing one its end
+  // and the tangent there.
+  EXPECT_EQ(in.GetRadius(), c.r1);
+  ExpectPoint(in.GetEndPoint2(0), inStart.x, inStart.y);
+  ExpectPoint(out.GetEndPoint2(1), outEnd.x, outEnd.y);
+  T3DPoint tangent;
+  out.GetTangentAtDistance(out.GetLength(), tangent);
+  ExpectPoint(tangent, farTangent.x, farTangent.y, 0, 1e-9);
+  // Position, tangent and curvature run on at both junctions.
+  const TClothoid& t = *clothoid;
+  ExpectPoint(t.GetEndPoint2(0), in.GetEndPoint2(1).x, in.GetEndPoint2(1).y, 0, 1e-9);
+  ExpectPoint(t.GetEndPoint2(1), out.GetEndPoint2(0).x, out.GetEndPoint2(0).y, 0, 1e-9);
+  T3DPoint a, b;
+  t.GetTangentAtDistance(0, a);
+  in.GetTangentAtDistance(in.GetLength(), b);
+  ExpectPoint(a, b.x, b.y, 0, 1e-9);
+  t.GetTangentAtDistance(t.GetLength(), a);
+  out.GetTangentAtDistance(0, b);
+  ExpectPoint(a, b.x, b.y, 0, 1e-9);
+  EXPECT_NEAR(t.GetRadiusAtDistance(0, 1), in.GetRadiusAtDistance(0, 1), 1e-9);
+  EXPECT_NEAR(t.GetRadiusAtDistance(t.GetLength(), 1), out.GetRadiusAtDistance(0, 1), 1e-9);
+
+  // Removed, the pair meets at the junction again with its radii.
+  ASSERT_EQ(clothoid->RemoveTransition(), 1);
+  ExpectPoint(in.GetEndPoint2(1), 0, 0, 0, 1e-9);
+  ExpectPoint(out.GetEndPoint2(0), 0, 0, 0, 1e-9);
+  EXPECT_NEAR(out.GetRadius(), c.r2, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArcArcTransitions,
+    ::testing::Values(
+        // The figures solved with scipy from the tangency and curvature
+        // conditions.
+        ArcPairCase{"LargerRadiusFirst", P(0, 10), 10, -120, -90, 1, P(0, 5), 5, -90, -30, 1, 1, 0.11283792,
+                    0.22573614, 4.99866433},
+        ArcPairCase{"BothClockwise", P(0, -10), 10, 120, 90, 0, P(0, -5), 5, 90, 30, 0, -1, 0.11283792,
+                    0.22573614, 4.99866433},
+        ArcPairCase{"SmallerRadiusFirst", P(0, 5), 5, -150, -90, 1, P(0, 10), 10, -90, -60, 1, -1, 0, 0, 0},
+        ArcPairCase{"OppositeTurns", P(0, 10), 10, -120, -90, 1, P(0, -5), 5, 90, 30, 0, -1, 0, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ClothoidFit, ArcsBeyondTheSeriesDomainAreRefusedAndSaidSo)
+{
+  Platform::ScopedTraceRecorder trace;
+  TArc in(P(0, 10), OnCircle(P(0, 10), 10, -120), P(0, 0), 1, 1);
+  TArc out(P(0, 5), P(0, 0), OnCircle(P(0, 5), 5, -30), 1, 2);
+  in.Connect(&out, 0);
+  std::unique_ptr<TClothoid> clothoid(TClothoid::InsertBetween(&in, &out));
+  ASSERT_NE(clothoid, nullptr);
+  EXPECT_EQ(clothoid->Fit(40, 0), 0); // t1 = 40 / (10 √π) > 1.5
+  ASSERT_FALSE(trace.sink.lines.empty());
+  EXPECT_EQ(trace.sink.lines.back(), std::string("\r\n") + transitionBeyondLimitText);
+  EXPECT_EQ(out.GetRadius(), 5);
+  ExpectPoint(in.GetEndPoint2(1), 0, 0);
+}
+
 // ---- crossings, archive, records
 
 TEST(Clothoid, CrossingsLieOnTheCurveAndTheSegment)
