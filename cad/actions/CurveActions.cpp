@@ -6,6 +6,7 @@
 #include "cad/CadDocument.h"
 #include "cad/CadRegistrations.h"
 #include "cad/actions/ArcActions.h"
+#include "cad/actions/ClothoidCommands.h"
 #include "cad/actions/ConstructionActions.h"
 #include "cad/actions/WorkPlaneAction.h"
 #include "cad/entities/Circle.h"
@@ -343,4 +344,5 @@ void RegisterCurveCommands()
   RegisterArcCommands();
   RegisterConstructionCommands();
   RegisterWorkPlaneCommand();
+  RegisterClothoidCommands();
 }

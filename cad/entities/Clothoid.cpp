@@ -115,13 +115,7 @@ TClothoid* TClothoid::InsertBetween(TEntity1D* incoming, TEntity1D* outgoing)
     return nullptr;
   auto* clothoid = new TClothoid;
   clothoid->m_start = clothoid->m_end = clothoid->m_origin = clothoid->m_junction = junction;
-  clothoid->m_incoming = incoming;
-  clothoid->m_outgoing = outgoing;
-  // The pair's own link gives way to the transition.
-  if (incoming->GetNextCurve() == outgoing)
-    incoming->Connect(nullptr, 0);
-  clothoid->Connect(incoming, 1);
-  clothoid->Connect(outgoing, 0);
+  clothoid->LinkBetween(incoming, outgoing);
   return clothoid;
 }
 
@@ -804,7 +798,7 @@ int TClothoid::FitLineArc()
   return 1;
 }
 
-int TClothoid::RemoveTransition()
+int TClothoid::RemoveTransition(TCommandJournal* journal)
 {
   if (m_firstRadius == 0 && m_secondRadius == 0)
     return 0;
@@ -820,8 +814,8 @@ int TClothoid::RemoveTransition()
     TArc incoming(in->GetCentre(), in->GetEndPoint2(0), m_junction, in->GetDirection(), -1);
     TArc outgoing(T3DPoint(far.x - r * sigma * tau.y, far.y + r * sigma * tau.x, 0.0), m_junction, far,
                   out->GetDirection(), -1);
-    in->ExchangeGeometry(&incoming, nullptr);
-    out->ExchangeGeometry(&outgoing, nullptr);
+    RestoreNeighbour(*in, incoming, journal);
+    RestoreNeighbour(*out, outgoing, journal);
     return 1;
   }
   auto* line = dynamic_cast<TLine*>(arcFirst ? m_outgoing : m_incoming);
@@ -837,9 +831,41 @@ int TClothoid::RemoveTransition()
   const double r = m_secondRadius;
   const T3DPoint centre(far.x - r * turn * tau.y, far.y + r * turn * tau.x, 0.0);
   TArc restored(centre, arcFirst ? far : m_junction, arcFirst ? m_junction : far, arc->GetDirection(), -1);
-  arc->ExchangeGeometry(&restored, nullptr);
+  RestoreNeighbour(*arc, restored, journal);
   TLine joined(line->GetStart(), line->GetEnd(), -1);
   joined.MoveGripPoint(m_junction, arcFirst ? 0 : 1);
-  line->ExchangeGeometry(&joined, nullptr);
+  RestoreNeighbour(*line, joined, journal);
   return 1;
+}
+
+template <class Curve>
+void TClothoid::RestoreNeighbour(Curve& neighbour, Curve& restored, TCommandJournal* journal)
+{
+  if (journal)
+    journal->WriteInt(neighbour.GetId());
+  neighbour.ExchangeGeometry(&restored, journal);
+}
+
+int TClothoid::ReplayNeighbour(TEntity* neighbour, TCommandJournal* journal)
+{
+  if (auto* line = dynamic_cast<TLine*>(neighbour)) {
+    TLine scratch;
+    return line->ExchangeGeometry(&scratch, journal);
+  }
+  if (auto* arc = dynamic_cast<TArc*>(neighbour)) {
+    TArc scratch;
+    return arc->ExchangeGeometry(&scratch, journal);
+  }
+  return 0;
+}
+
+void TClothoid::LinkBetween(TEntity1D* incoming, TEntity1D* outgoing)
+{
+  m_incoming = incoming;
+  m_outgoing = outgoing;
+  // The pair's own link gives way to the transition.
+  if (incoming->GetNextCurve() == outgoing)
+    incoming->Connect(nullptr, 0);
+  Connect(incoming, 1);
+  Connect(outgoing, 0);
 }

@@ -79,8 +79,15 @@ public:
   // neighbours unchanged, when it cannot be fitted.
   int Fit(double k, double radius, int unused = 0);
   // Puts the neighbours back at the junction with their first radius; 0
-  // when the transition was never fitted.
-  int RemoveTransition();
+  // when the transition was never fitted. With a journal each neighbour's
+  // id and its geometry before and after go to the record.
+  int RemoveTransition(TCommandJournal* journal = nullptr);
+  // Reads one neighbour's geometry of such a record (undo: before, redo:
+  // after) into the neighbour; 0 for a curve that is no line or arc.
+  static int ReplayNeighbour(TEntity* neighbour, TCommandJournal* journal);
+  // Links the transition into the chain between the two curves, whose
+  // ends meet its start and end, and makes them its neighbours.
+  void LinkBetween(TEntity1D* incoming, TEntity1D* outgoing);
   int BuildSamples();
   void GetSampling(double& step, int& count) const;
   T3DPoint LocalPoint(double t) const;
@@ -111,6 +118,8 @@ private:
   void SetState(const double* points, int turn, const double* values, int kGiven);
   int FitLineArc();
   int FitArcArc();
+  template <class Curve>
+  static void RestoreNeighbour(Curve& neighbour, Curve& restored, TCommandJournal* journal);
   // The curve at parameter t, and the chord crossings with another entity
   // refined on the curve.
   void RefineCrossings(const TEntity* other, double ta, double tb, std::vector<T3DPoint>& found) const;
