@@ -40,23 +40,60 @@ int TurnOf(const TArc& arc)
   return arc.GetDirection() ? 1 : -1;
 }
 
-// Solves f(x) = 0 from x0 by Newton steps with central differences; false
-// when a step meets a flat residual or it does not settle.
-bool SolveByNewton(const std::function<double(double)>& f, double& x)
+// Solves f(x) = 0 within [lo, hi]: Newton steps with central differences
+// from x, and where they leave the range or stall, the sign change nearest
+// x on a geometric scan of the range, narrowed by bisection. False when
+// there is none.
+bool SolveInRange(const std::function<double(double)>& f, double& x, double lo, double hi)
 {
+  double y = x;
   for (int step = 0; step < 60; ++step) {
-    const double h = std::abs(x) > 1e-10 ? x / 1e6 : 1e-6;
-    const double slope = f(x + h) - f(x - h);
+    const double h = std::abs(y) > 1e-10 ? y / 1e6 : 1e-6;
+    const double slope = f(y + h) - f(y - h);
     if (slope == 0 || !std::isfinite(slope))
-      return false;
-    const double delta = -f(x) * 2 * h / slope;
-    x += delta;
-    if (!std::isfinite(x))
-      return false;
-    if (std::abs(delta) <= 1e-12 * std::max(1.0, std::abs(x)))
+      break;
+    const double delta = -f(y) * 2 * h / slope;
+    y += delta;
+    if (!std::isfinite(y) || y < lo || y > hi)
+      break;
+    if (std::abs(delta) <= 1e-12 * std::max(1.0, std::abs(y))) {
+      x = y;
       return true;
+    }
   }
-  return false;
+  if (!(lo > 0) || !(hi > lo))
+    return false;
+  constexpr int kScanSteps = 400;
+  const double ratio = std::pow(hi / lo, 1.0 / kScanSteps);
+  double bestA = 0, bestB = 0, bestDistance = HUGE_VAL;
+  double a = lo, fa = f(a);
+  for (int i = 1; i <= kScanSteps; ++i) {
+    const double b = i == kScanSteps ? hi : a * ratio, fb = f(b);
+    if (std::isfinite(fa) && std::isfinite(fb) && (fa == 0 || fa * fb < 0)) {
+      const double distance = std::abs(std::log(a / x));
+      if (distance < bestDistance) {
+        bestDistance = distance;
+        bestA = a;
+        bestB = b;
+      }
+    }
+    a = b;
+    fa = fb;
+  }
+  if (bestDistance == HUGE_VAL)
+    return false;
+  double fLo = f(bestA);
+  for (int i = 0; i < 200 && bestB - bestA > 1e-14 * bestB; ++i) {
+    const double mid = (bestA + bestB) / 2, fMid = f(mid);
+    if (fLo == 0 || (fLo < 0) == (fMid < 0)) {
+      bestA = mid;
+      fLo = fMid;
+    } else {
+      bestB = mid;
+    }
+  }
+  x = (bestA + bestB) / 2;
+  return true;
 }
 
 // K from a micrometre to beyond any drawing: within it the records'
@@ -94,6 +131,26 @@ std::pair<double, double> ComputeFresnel(double t, int turn)
     s = -s;
   }
   return {c, turn * s};
+}
+
+namespace {
+
+TClothoidEditor& Editor()
+{
+  static TClothoidEditor editor;
+  return editor;
+}
+
+} // namespace
+
+void SetClothoidEditor(TClothoidEditor editor)
+{
+  Editor() = std::move(editor);
+}
+
+int TClothoid::EditProperties(void*)
+{
+  return Editor() ? Editor()(*this) : 0;
 }
 
 TClothoid::TClothoid()
@@ -669,7 +726,10 @@ int TClothoid::FitArcArc()
     return 0;
   }
   double x = m_kGiven ? out->GetRadius() : (m_k > 0 ? m_k : out->GetRadius() / 2);
-  if (!SolveByNewton(mismatch, x))
+  const double lo = m_kGiven ? m_k / (kClothoidParameterLimit * kSqrtPi) : kSmallestK;
+  const double hi = m_kGiven ? 1e3 * std::max(out->GetRadius(), lo)
+                             : kClothoidParameterLimit * kSqrtPi * std::min(r1, m_givenRadius);
+  if (!SolveInRange(mismatch, x, lo, hi))
     return 0;
   double k = 0, r2 = 0, t1 = 0, t2 = 0;
   int turn = 1;
@@ -749,8 +809,12 @@ int TClothoid::FitLineArc()
     const double s = ComputeFresnel(t, turn).second;
     return centreOf(r).y - (kk * kSqrtPi * s + turn * r * std::cos(kDrawingPi * t * t / 2));
   };
+  // t = K / (R √π) stays within the series' domain.
   double x = m_kGiven ? arc->GetRadius() : (m_k > 0 ? m_k : arc->GetRadius() / 2);
-  if (!SolveByNewton(heightMismatch, x))
+  const double lo = m_kGiven ? m_k / (kClothoidParameterLimit * kSqrtPi) : kSmallestK;
+  const double hi =
+      m_kGiven ? 1e3 * std::max(arc->GetRadius(), lo) : kClothoidParameterLimit * kSqrtPi * m_givenRadius;
+  if (!SolveInRange(heightMismatch, x, lo, hi))
     return 0;
   double k = 0, r = 0;
   curveOf(x, k, r);

@@ -3,6 +3,7 @@
 // so that position, tangent and curvature run on without a jump.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <utility>
@@ -20,6 +21,12 @@ extern const char* const transitionBeyondLimitText;
 
 // The largest |t| of a transition: beyond it the series is not used.
 constexpr double kClothoidParameterLimit = 1.5;
+
+class TClothoid;
+// What opens a transition's properties (the window layer installs its
+// dialog); EditProperties answers 0 without one.
+using TClothoidEditor = std::function<int(TClothoid&)>;
+void SetClothoidEditor(TClothoidEditor editor);
 
 class TClothoid : public TEntity1D, public ICadSnapEntity {
   DECLARE_SERIAL(TClothoid)
@@ -41,6 +48,7 @@ public:
   int GetDefiningPointCount() const override { return 3; }
   void GetBoundingRect(T2DRect& rect, IViewMapping* view) const override;
   int GetInfoText(std::string& text) const override;
+  int EditProperties(void* unused) override;
   TEntity* CopyAttributesTo(TEntity* other) const override;
   // The points through the matrix; K scales with the plane's scale and a
   // mirror turns the curve the other way.

@@ -222,6 +222,15 @@ TEST(ClothoidFit, RemovedTransitionRestoresThePairAndRefitsAlike)
   ASSERT_EQ(pair.clothoid->Fit(0, kFittedRadius), 1);
   EXPECT_NEAR(pair.clothoid->GetK(), 2, 1e-6);
   EXPECT_EQ(pair.clothoid->IsKGiven(), 0);
+  // Far from the last K, where the residual is flat: K = 4.9 or so, with
+  // the arc of radius 4.8 through (5, 5).
+  ASSERT_EQ(pair.clothoid->RemoveTransition(), 1);
+  ASSERT_EQ(pair.clothoid->Fit(0, 4.8), 1);
+  EXPECT_NEAR(pair.arc->GetRadius(), 4.8, 1e-12);
+  EXPECT_GT(pair.clothoid->GetK(), 4.5);
+  EXPECT_NEAR(pair.clothoid->GetRadiusAtDistance(pair.clothoid->GetLength(), 0), 4.8, 1e-9);
+  ExpectPoint(pair.arc->GetEndPoint2(0), pair.clothoid->GetEndPoint2(1).x, pair.clothoid->GetEndPoint2(1).y,
+              0, 1e-9);
 }
 
 TEST(ClothoidFit, RefusesWhatMakesNoTransition)
