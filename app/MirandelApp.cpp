@@ -19,6 +19,7 @@
 #include "cad/entities/Construction.h"
 #include "cad/entities/Ellipse.h"
 #include "cad/entities/Line.h"
+#include "cad/entities/RegionEntity.h"
 #include "cad/entities/Text.h"
 #include "cad/entities/WorkPlane.h"
 #include "cad/ui/CadFrame.h"
@@ -164,6 +165,7 @@ void CMirandelApp::StartUp()
   SetGeometryClass(GEOMETRY_POS_BUILD_POINT, RUNTIME_CLASS(TBuildPoint));
   SetGeometryClass(GEOMETRY_POS_WORK_PLANE, RUNTIME_CLASS(TWorkPlane));
   SetGeometryClass(GEOMETRY_POS_CLOTHOID, RUNTIME_CLASS(TClothoid));
+  SetGeometryClass(GEOMETRY_POS_REGION_ENTITY, RUNTIME_CLASS(TRegionEntity));
 }
 
 void CMirandelApp::RunMainDialog()
