@@ -11,6 +11,7 @@
 #include "cad/ui/CadFrame.h"
 #include "cad/ui/NuboView.h"
 #include "cad/entities/Circle.h"
+#include "cad/entities/Construction.h"
 #include "cad/entities/Line.h"
 #include "cad/entities/Text.h"
 #include "cad/TestEntities.h"
@@ -265,6 +266,31 @@ TEST_F(DrawingWindow, TypedCommandsDrawLinesCirclesAndTexts)
   Mouse(wxEVT_LEFT_UP, T2DPoint(5, 0));
   EXPECT_EQ(document.GetSelection().GetSelectedCount(), 1);
   EXPECT_EQ(document.GetJournal().GetUndoCount(), 5);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawingWindow, TypedCommandsPlaceConstructionGeometry)
+{
+  TCadDocument& document = frame->GetDocument();
+  for (const char* line : {"lineacostr", "0,0", "3,4"})
+    Type(line);
+  Key(WXK_ESCAPE);
+  for (const char* line : {"cerchiocostr", "5,5", "2"})
+    Type(line);
+  Key(WXK_ESCAPE);
+  for (const char* line : {"punto", "1,2", "7,7"})
+    Type(line);
+  Key(WXK_ESCAPE);
+  EXPECT_EQ(CountOf<TBuildLine>(document), 1u);
+  EXPECT_EQ(CountOf<TBuildCircle>(document), 1u);
+  EXPECT_EQ(CountOf<TBuildPoint>(document), 2u);
+  EXPECT_EQ(document.GetJournal().GetUndoCount(), 4);
+  // The view draws them.
+  frame->GetView()->Refresh();
+  GuiTest::Pump();
 }
 
 } // namespace
