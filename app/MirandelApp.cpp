@@ -49,6 +49,7 @@
 #include "slab/TempFolder.h"
 #include "steel/SteelSection.h"
 #include "steel/ui/SectionPropertyPage.h"
+#include "steel/ui/SectionReportPictures.h"
 #include "steel/ui/SteelSectionPage.h"
 
 wxBitmap MakeSplashBitmap()
@@ -142,6 +143,9 @@ void CMirandelApp::StartUp()
   RegisterMaterialPageClasses();
   RegisterSteelSectionPages();
   RegisterSectionPropertyPage();
+  // The report's section table draws each section in a hidden section
+  // window.
+  InstallSectionReportPictures();
   // The pier check reads the moment-curvature surface of the section's
   // resistance domain.
   RegisterResistanceDomainServices();
