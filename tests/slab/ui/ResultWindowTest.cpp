@@ -134,7 +134,7 @@ protected:
     g_field = field;
     window->SetArea(&slab.Area);
     window->SetModel(fem.get());
-    window->GetViewSetting().m_shownPlateResult = value;
+    window->GetViewSetting().ShownPlateResult = value;
     window->SetArea(&slab.Area);
     window->RefreshResults();
     wxImage image;
@@ -399,18 +399,18 @@ TEST_F(ResultWindow, NoModelOrNoPlateWritesNoExtremes)
 {
   // Without a model a refresh changes nothing.
   window->SetArea(&slab.Area);
-  window->GetViewSetting().m_shownPlateResult = value;
+  window->GetViewSetting().ShownPlateResult = value;
   window->RefreshResults();
-  EXPECT_EQ(window->GetViewSetting().m_plateDisplayMode, -1);
+  EXPECT_EQ(window->GetViewSetting().PlateResultStyle.PlateDisplayMode, -1);
   EXPECT_FALSE(window->HasExtremes());
 
   // A model without plates: no plate to write them at.
   g_field = [](double, double) { return 1.0; };
   window->SetModel(fem.get());
-  EXPECT_EQ(window->GetViewSetting().m_shownPlateResult, COrvnFEMGraphWnd::GetNoResultValue());
-  window->GetViewSetting().m_shownPlateResult = value;
+  EXPECT_EQ(window->GetViewSetting().ShownPlateResult, COrvnFEMGraphWnd::GetNoResultValue());
+  window->GetViewSetting().ShownPlateResult = value;
   window->RefreshResults();
-  EXPECT_EQ(window->GetViewSetting().m_plateDisplayMode, 0);
+  EXPECT_EQ(window->GetViewSetting().PlateResultStyle.PlateDisplayMode, 0);
   EXPECT_EQ(fem->GetLoadCaseManager(1)->GetCurrentIndex(), 1);
   EXPECT_FALSE(window->HasExtremes());
   wxImage image;
