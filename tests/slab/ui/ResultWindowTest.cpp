@@ -19,10 +19,12 @@
 #include "foundation/Units.h"
 #include "graphics/ColorScale.h"
 #include "graphics/DoubleDC.h"
+#include "graphics/ui/LegendWnd.h"
 #include "platform/core/RecordingDC.h"
 #include "platform/ui/WinApp.h"
 #include "results/ResultComponents.h"
 #include "results/ResultTables.h"
+#include "results/ui/FemLegendWindows.h"
 #include "slab/Model.h"
 #include "slab/ui/FemGraphWnd.h"
 #include "support/GuiTest.h"
@@ -393,6 +395,32 @@ TEST_F(ResultWindow, WorldWindowAndPictureMakeRoomForTheScale)
   EXPECT_NEAR(shown.x1, -2.875, 1e-12);
   EXPECT_NEAR(shown.y2, 2.875, 1e-12);
   EXPECT_GT(shown.x2, 2.875);
+}
+
+// The first slab resets the setting and gives it its three legends as
+// hidden windows of the result window, once; the scale drawn beside the
+// slab is the second's.
+TEST_F(ResultWindow, SettingGetsItsLegendWindowsOnce)
+{
+  CFemViewSetting& setting = window->GetViewSetting();
+  EXPECT_EQ(setting.GetSettingLegend(), nullptr);
+  EXPECT_FALSE(setting.HasAttributeArrays());
+  window->SetArea(&slab.Area);
+  ASSERT_NE(setting.GetSettingLegend(), nullptr);
+  EXPECT_TRUE(setting.HasAttributeArrays());
+  EXPECT_EQ(setting.ShownBeamResult, TBeamValue::Get(0));
+  EXPECT_EQ(setting.ShownPlateResult, COrvnFEMGraphWnd::GetNoResultValue());
+  for (const IFemLegend* legend :
+       {setting.LegendWnd1.get(), setting.LegendWnd2.get(), setting.LegendWnd3.get()}) {
+    const CLegendWnd* legendWindow = GetLegendWindow(legend);
+    ASSERT_NE(legendWindow, nullptr);
+    EXPECT_EQ(legendWindow->GetParent(), static_cast<wxWindow*>(window));
+    EXPECT_FALSE(legendWindow->IsShown());
+  }
+  TColorScale* scale = setting.GetSettingLegend();
+  EXPECT_EQ(GetLegendWindow(setting.LegendWnd2.get())->GetScale(), scale);
+  window->SetArea(&slab.Area);
+  EXPECT_EQ(setting.GetSettingLegend(), scale);
 }
 
 TEST_F(ResultWindow, NoModelOrNoPlateWritesNoExtremes)
