@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -199,6 +200,33 @@ TEST(SuperBeamBuild, WhereTheFlagsEndTheMember)
       kept.push_back(line[size_t(i)]);
     EXPECT_EQ(Built(s), kept);
   }
+}
+
+// Grouping makes the line one member; its elements, listed in any order,
+// build one super-beam from its start.
+TEST(SuperBeamBuild, GroupedShuffledLine)
+{
+  Frame f;
+  constexpr int kCount = 60;
+  for (int i = 0; i <= kCount; ++i)
+    f.Node(0.1 * i, 0, 3);
+  std::vector<TBeam*> line(kCount);
+  for (int k = 0; k < kCount; ++k) {
+    const int i = (k * 37) % kCount; // a fixed shuffle
+    line[size_t(i)] = f.Beam(i, i + 1);
+  }
+  ASSERT_EQ(f.material.GroupMembers(), 1);
+  auto* part = dynamic_cast<TLinearPart*>(line[0]->GetPart());
+  ASSERT_NE(part, nullptr);
+  std::vector<TBeam*> member;
+  for (TEntity* e : part->GetEntities())
+    member.push_back(static_cast<TBeam*>(e));
+  std::reverse(member.begin(), member.end());
+  ASSERT_EQ(member.size(), size_t(kCount));
+  TSuperBeam s;
+  EXPECT_EQ(s.Build(member, kBreakAtFramingIn | kBreakAtReleases | kBreakAtSupports), kSuperBeamOk);
+  EXPECT_EQ(s.GetBeams(), line);
+  EXPECT_NEAR(s.GetLength(), 6, 1e-9);
 }
 
 TEST(SuperBeamBuild, CollinearBeamsThatDoNotMeet)
