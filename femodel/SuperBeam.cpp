@@ -120,7 +120,7 @@ int TSuperBeam::ResolveBeams(const std::function<TBeam*(int id)>& find)
 int TSuperBeam::Draw(IDoubleDC* dc, int stateFlags, int unused)
 {
   for (TBeam* beam : m_beams)
-    beam->TEntity::Draw(dc, stateFlags, unused);
+    beam->Draw(dc, stateFlags, unused);
   return 1;
 }
 
