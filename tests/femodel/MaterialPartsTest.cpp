@@ -7,6 +7,7 @@
 
 #include "FemBytes.h"
 #include "FrameFixture.h"
+#include "MaterialClassesTest.h"
 #include "foundation/ClassManager.h"
 #include "foundation/ItemControls.h"
 #include "foundation/Units.h"
@@ -15,25 +16,7 @@
 
 namespace {
 
-class Recognition : public ::testing::Test {
-protected:
-  void SetUp() override
-  {
-    FreeClassManagers();
-    FreeRecognizeMaterialTable();
-    CreateMaterialClassManager();
-    RegisterStructuralPartClasses();
-    EXPECT_EQ(tables.SetUnits(kProductBaseUnits, kSIDisplayUnits), 1);
-    SetAppUnitTables(&tables);
-  }
-  void TearDown() override
-  {
-    SetAppUnitTables(nullptr);
-    FreeRecognizeMaterialTable();
-    FreeClassManagers();
-  }
-  TAppUnitTables tables;
-};
+using Recognition = MaterialClassesTest;
 
 TEST_F(Recognition, ModulusRangesInPascals)
 {
