@@ -5,6 +5,7 @@
 #include "femodel/Beam.h"
 #include "femodel/MaterialParts.h"
 #include "foundation/Part.h"
+#include "materials/ReferenceRule.h"
 #include "sections/Region.h"
 #include "sections/Section.h"
 #include "sections/SectionClassRegistry.h"
@@ -49,6 +50,50 @@ void TakePlace(TBeam& old, TBeam& created, TBeamProperty* property)
 TPostModelFem::TPostModelFem()
 {
   SetOwnershipMask(fmPlates | fmBricks | fmLinks);
+}
+
+TPostModelFem::~TPostModelFem() = default;
+
+std::string TPostModelFem::GetDesignCodeName() const
+{
+  const TReferenceRule* code = GetActiveReferenceRule();
+  return code ? code->GetName() : std::string();
+}
+
+TReferenceRule* TPostModelFem::GetActiveReferenceRule() const
+{
+  if (m_activeIndex < 0 || size_t(m_activeIndex) >= m_designCodes.size())
+    return nullptr;
+  return m_designCodes[size_t(m_activeIndex)].get();
+}
+
+void TPostModelFem::SetActiveReferenceRule(int index)
+{
+  if (index < 0 || size_t(index) >= m_designCodes.size())
+    return;
+  m_activeIndex = index;
+  if (!m_designCodes[size_t(index)])
+    for (size_t i = 0; i < m_designCodes.size(); ++i)
+      if (m_designCodes[i]) {
+        m_activeIndex = int(i);
+        break;
+      }
+  if (TReferenceRule* code = GetActiveReferenceRule())
+    code->Activate(m_activeIndex);
+}
+
+int TPostModelFem::SelectReferenceRule(TReferenceRule* code)
+{
+  if (!code)
+    return -1;
+  for (size_t i = 0; i < m_designCodes.size(); ++i)
+    if (m_designCodes[i].get() == code) {
+      m_activeIndex = int(i);
+      code->Activate(m_activeIndex);
+      return m_activeIndex;
+    }
+  code->Activate(-1);
+  return -1;
 }
 
 std::unique_ptr<TSection> TPostModelFem::CreateSection(int regionType, std::unique_ptr<TRegion> region,

@@ -7,11 +7,13 @@
 // design catalogue, which come with it later.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "femodel/ModelFem.h"
 
 class TBeamProperty;
+class TReferenceRule;
 
 // Set on a property whose beams were looked at by ConvertBeamsByMaterial.
 constexpr int kPropertyConverted = 0x20000;
@@ -21,6 +23,10 @@ class TPostModelFem : public TModelFem {
 public:
   // Owns plates, bricks and links; nodes and beams are the document's.
   TPostModelFem();
+  ~TPostModelFem() override;
+
+  // The active design code's name, empty without one.
+  std::string GetDesignCodeName() const override;
 
   // The registry's class for the region type in the material the value
   // is recognised as (or the forced one); a plain section otherwise.
@@ -39,6 +45,22 @@ public:
   // number when asked: whether `out` holds any.
   int CollectBeamPropertiesByMaterial(int kind, int sorted, std::vector<TBeamProperty*>& out);
 
+  // The design codes, owned; an entry may be empty (a code this program
+  // cannot make).
+  std::vector<std::unique_ptr<TReferenceRule>>& GetDesignCodes() { return m_designCodes; }
+  // The code at the active index; null for none or an empty entry.
+  TReferenceRule* GetActiveReferenceRule() const;
+  // Makes the index active and tells its code; an empty entry passes the
+  // part to the first code there is. -1 or an index beyond the codes
+  // changes nothing.
+  void SetActiveReferenceRule(int index);
+  // Makes the code's entry active: its index, or -1 (the code told -1, the
+  // active index kept) when it is not one of the model's.
+  int SelectReferenceRule(TReferenceRule* code);
+  int GetActiveIndex() const { return m_activeIndex; }
+
 private:
   int m_present[3] = {0, 0, 0};
+  std::vector<std::unique_ptr<TReferenceRule>> m_designCodes;
+  int m_activeIndex = -1;
 };

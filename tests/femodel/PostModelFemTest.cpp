@@ -10,6 +10,7 @@
 #include "femodel/SectionClassRegistry.h"
 #include "foundation/ClassManager.h"
 #include "materials/MaterialClassManager.h"
+#include "materials/ReferenceRule.h"
 #include "sections/Section.h"
 #include "sections/SolidRegions.h"
 
@@ -158,6 +159,61 @@ TEST_F(PostModel, PropertiesByMaterial)
   EXPECT_EQ(model.CollectBeamPropertiesByMaterial(1, 1, out), 0);
   EXPECT_EQ(model.CollectBeamPropertiesByMaterial(0, 1, out), 1);
   EXPECT_EQ(out, (std::vector<TBeamProperty*>{catalogue.GetAt(steel)}));
+}
+
+} // namespace
+
+namespace {
+
+// A design code that records the indices it is told.
+class RecordingCode : public TReferenceRule {
+public:
+  explicit RecordingCode(std::string name) : m_codeName(std::move(name)) {}
+  void Activate(int index) override { told.push_back(index); }
+  std::string GetName() const override { return m_codeName; }
+  std::vector<int> told;
+
+private:
+  std::string m_codeName;
+};
+
+TEST(PostModelCodes, ActiveDesignCode)
+{
+  TPostModelFem model;
+  EXPECT_EQ(model.GetActiveIndex(), -1);
+  EXPECT_EQ(model.GetActiveReferenceRule(), nullptr);
+  EXPECT_EQ(model.GetDesignCodeName(), "");
+  auto& codes = model.GetDesignCodes();
+  codes.emplace_back(); // a code this program could not make
+  codes.push_back(std::make_unique<RecordingCode>("EC3"));
+  codes.push_back(std::make_unique<RecordingCode>("EC2"));
+  auto* a = static_cast<RecordingCode*>(codes[1].get());
+  auto* b = static_cast<RecordingCode*>(codes[2].get());
+
+  model.SetActiveReferenceRule(-1);
+  model.SetActiveReferenceRule(3);
+  EXPECT_EQ(model.GetActiveIndex(), -1);
+  // The empty entry passes the part on to the first code there is.
+  model.SetActiveReferenceRule(0);
+  EXPECT_EQ(model.GetActiveIndex(), 1);
+  EXPECT_EQ(a->told, (std::vector<int>{1}));
+  EXPECT_EQ(model.GetDesignCodeName(), "EC3");
+
+  EXPECT_EQ(model.SelectReferenceRule(b), 2);
+  EXPECT_EQ(b->told, (std::vector<int>{2}));
+  EXPECT_EQ(model.GetActiveReferenceRule(), b);
+  RecordingCode stranger("NTC");
+  EXPECT_EQ(model.SelectReferenceRule(&stranger), -1);
+  EXPECT_EQ(stranger.told, (std::vector<int>{-1}));
+  EXPECT_EQ(model.GetActiveIndex(), 2);
+  EXPECT_EQ(model.SelectReferenceRule(nullptr), -1);
+
+  // Every entry empty: the index stays, with no code behind it.
+  TPostModelFem bare;
+  bare.GetDesignCodes().resize(2);
+  bare.SetActiveReferenceRule(1);
+  EXPECT_EQ(bare.GetActiveIndex(), 1);
+  EXPECT_EQ(bare.GetActiveReferenceRule(), nullptr);
 }
 
 } // namespace
