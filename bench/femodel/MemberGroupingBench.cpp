@@ -367,7 +367,7 @@ BENCHMARK(BM_FloorPass)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->UseMan
 BENCHMARK(BM_GroupFrameSmallStack)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_FloorPassSmallStack)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_BuildChain)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_GroupChain)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_GroupChain)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ChainFloorPass)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_BuildChainSmallStack)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ChainFloorPassSmallStack)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
