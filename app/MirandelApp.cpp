@@ -17,6 +17,7 @@
 #include "cad/entities/Circle.h"
 #include "cad/entities/Ellipse.h"
 #include "cad/entities/Line.h"
+#include "cad/entities/Polycurve.h"
 #include "cad/entities/Text.h"
 #include "cad/ui/CadFrame.h"
 #include "cad/ui/NuboView.h"
@@ -156,6 +157,7 @@ void CMirandelApp::StartUp()
   SetGeometryClass(GEOMETRY_POS_ARC, RUNTIME_CLASS(TArc));
   SetGeometryClass(GEOMETRY_POS_ELLIPSE, RUNTIME_CLASS(TEllipse));
   SetGeometryClass(GEOMETRY_POS_TEXT, RUNTIME_CLASS(TText));
+  SetGeometryClass(GEOMETRY_POS_POLYCURVE, RUNTIME_CLASS(TPolycurve));
 }
 
 void CMirandelApp::RunMainDialog()

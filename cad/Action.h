@@ -138,6 +138,12 @@ public:
   virtual int Cancel(int key);
   virtual int OnCommandText(const std::string& text);
   virtual TAction* MatchOption(const std::string& text);
+  // A function key pressed in the view (its code, F4 is 115): non-zero
+  // when the action used it.
+  virtual int OnKeyDown(int /*key*/) { return 0; }
+  // Takes back the last step of a drawing in progress; 0 when the action
+  // has none to take back.
+  virtual int StepBack() { return 0; }
   // A typed value the action reads itself (distances, angles): non-zero
   // when taken.
   virtual int ParseInputText(const std::string& /*text*/) { return 0; }

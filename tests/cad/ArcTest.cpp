@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cad/SnapSegment.h"
+#include "cad/PointExpectations.h"
 #include "cad/entities/Arc.h"
 #include "cad/entities/CurveRecords.h"
 #include "cad/entities/Line.h"
@@ -21,18 +22,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kEntityPart = 21; // bytes of the entity part of an archive
-
-T3DPoint P(double x, double y, double z = 0)
-{
-  return {x, y, z};
-}
-
-void ExpectPoint(const T3DPoint& p, double x, double y, double z = 0, double tol = 1e-9)
-{
-  EXPECT_NEAR(p.x, x, tol);
-  EXPECT_NEAR(p.y, y, tol);
-  EXPECT_NEAR(p.z, z, tol);
-}
 
 struct AngleCase {
   const char* name;
