@@ -44,6 +44,7 @@
 #include "rcsection/ConcreteSection.h"
 #include "rcsection/DomainServices.h"
 #include "sections/GeometryClassManager.h"
+#include "sections/WEdgeSolid.h"
 #include "slab/Model.h"
 #include "slab/Results.h"
 #include "slab/SlabCatalogues.h"
@@ -158,6 +159,8 @@ void CMirandelApp::StartUp()
   SetGeometryClass(GEOMETRY_POS_ELLIPSE, RUNTIME_CLASS(TEllipse));
   SetGeometryClass(GEOMETRY_POS_TEXT, RUNTIME_CLASS(TText));
   SetGeometryClass(GEOMETRY_POS_POLYCURVE, RUNTIME_CLASS(TPolycurve));
+  // Solids cut by planes give their sections as polycurves.
+  SetSectionCurveMaker(NewSectionPolycurve);
 }
 
 void CMirandelApp::RunMainDialog()

@@ -746,3 +746,8 @@ double GetArcBulge(const TArc& arc)
   const double sense = (arc.GetDirection() != 0) == (arc.GetNormalVector().z >= 0) ? 1.0 : -1.0;
   return sense * std::tan((end - start) / 4);
 }
+
+TEntity* NewSectionPolycurve(const std::vector<T3DPoint>& points)
+{
+  return TPolycurve::ConstructFromPolygon(points, -1).release();
+}

@@ -107,3 +107,7 @@ private:
 // The bulge of an arc between its ends as a polyline vertex: the tangent
 // of a quarter of its sweep, negative when it runs clockwise.
 double GetArcBulge(const TArc& arc);
+
+// A new polycurve of lines through the points (id -1, the lines' ids from
+// the document's counter): the curve a solid's plane section is drawn with.
+TEntity* NewSectionPolycurve(const std::vector<T3DPoint>& points);

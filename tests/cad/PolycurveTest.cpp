@@ -20,6 +20,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/MessageSink.h"
 #include "sections/GeometryClassManager.h"
+#include "sections/WEdgeSolid.h"
 
 namespace {
 
@@ -459,6 +460,48 @@ TEST_F(PolycurveTest, ColourAndTransformReachTheMembers)
   ASSERT_EQ(clone->GetMemberCount(), 2u);
   EXPECT_NE(clone->GetMember(0), curve->GetMember(0));
   EXPECT_NEAR(clone->GetLength(), curve->GetLength(), 1e-12);
+}
+
+TEST_F(PolycurveTest, SolidSectionsAreClosedPolycurves)
+{
+  // A 3 x 3 square with a 1 x 1 hole, 2 high, cut at z = 0.7.
+  TPolygonArray loops;
+  for (auto [points, solid] : {std::pair{std::vector<T2DPoint>{{0, 0}, {3, 0}, {3, 3}, {0, 3}}, 1},
+                               {std::vector<T2DPoint>{{1, 1}, {1, 2}, {2, 2}, {2, 1}}, 0}}) {
+    auto loop = std::make_unique<TPolygon2D>();
+    for (const T2DPoint& p : points)
+      loop->Add(p);
+    loop->m_solid = solid;
+    loops.push_back(std::move(loop));
+  }
+  TWEdgeSolid prism;
+  ASSERT_EQ(prism.BuildFromLoopGroups(loops, 1), 1);
+  ASSERT_NE(prism.ExtrudeMesh(2, 1, 0), nullptr);
+  T3DFrame plane;
+  SetFrameOrigin(plane, {0, 0, 0.7});
+
+  TEntityList curves;
+  SetSectionCurveMaker({});
+  EXPECT_EQ(prism.GetPlaneSectionCurves(plane, curves, 0, 1), 0);
+  EXPECT_TRUE(curves.empty());
+  SetSectionCurveMaker(NewSectionPolycurve);
+  for (int transform : {0, 1}) {
+    curves.clear();
+    ASSERT_EQ(prism.GetPlaneSectionCurves(plane, curves, 0, transform), 1);
+    ASSERT_EQ(curves.size(), 2u);
+    std::vector<double> lengths;
+    for (TEntity* e : curves) {
+      std::unique_ptr<TPolycurve> curve(dynamic_cast<TPolycurve*>(e));
+      ASSERT_NE(curve, nullptr);
+      EXPECT_EQ(curve->IsClosed(), 1);
+      EXPECT_NEAR(curve->GetEndPoint2(0).z, transform ? 0.7 : 0.0, 1e-12);
+      lengths.push_back(curve->GetLength());
+    }
+    std::sort(lengths.begin(), lengths.end());
+    EXPECT_NEAR(lengths[0], 4, 1e-9);
+    EXPECT_NEAR(lengths[1], 12, 1e-9);
+  }
+  SetSectionCurveMaker({});
 }
 
 struct BulgeCase {
