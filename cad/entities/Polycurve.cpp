@@ -59,6 +59,10 @@ void ExpectBlankRest(std::istream& in)
 TPolycurve::~TPolycurve()
 {
   DropLinksToMembers();
+  // Cut before any member goes: a curve outside that was linked to one
+  // may have taken a member's link, leaving its neighbour's one-sided.
+  for (const auto& member : m_members)
+    member->Connect(nullptr, 2);
   TEntityMap* map = GetPart() ? GetPart()->GetEntityMap() : DocumentEntityMap();
   if (!map)
     return;
