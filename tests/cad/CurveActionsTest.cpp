@@ -468,8 +468,16 @@ TEST_F(PolycurveActions, F4GivesAnArcTangentToTheArrivingDirection)
   EXPECT_EQ(arc->GetDirection(), 1);
   ExpectPoint(arc->GetEndPoint2(0), 10, 0);
   ExpectPoint(arc->GetEndPoint2(1), 20, 10);
-  // It arrives going up; F4 again gives lines.
+  // It arrives going up: a point straight ahead has no tangent arc and is
+  // joined by the arcs' limit, a line.
   ExpectPoint(TPolycurveAction::CurrentDirection(), 0, 1);
+  Type({"20,30"});
+  ASSERT_EQ(Action()->GetMemberCount(), 3u);
+  auto* ahead = dynamic_cast<TLine*>(Action()->GetMember(2));
+  ASSERT_NE(ahead, nullptr);
+  ExpectPoint(ahead->GetStart(), 20, 10);
+  ExpectPoint(ahead->GetEnd(), 20, 30);
+  // F4 again gives lines.
   Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
   EXPECT_EQ(Action()->GetSegmentKind(), TPolycurveAction::segmentLine);
   EXPECT_EQ(Action()->OnKeyDown(116), 0);
