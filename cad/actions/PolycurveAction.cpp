@@ -111,14 +111,7 @@ std::unique_ptr<TEntity1D> TPolycurveAction::BuildMember(const T3DPoint& p)
     // (a typed point would end the arc elsewhere). A point straight ahead
     // gives the limit of the tangent arcs: a straight member.
     if (TangentArcCentre(p) == 0) {
-      const T3DPoint normal = m_view ? WorkPlaneNormal(m_view) : T3DPoint(0, 0, 1);
-      TTrfMatrix toWorld, toLocal;
-      toWorld.SetFromNormal(m_centre, normal);
-      toWorld.GetInverse(toLocal);
-      const T3DPoint a = TransformPoint(toLocal.m, m_start), b = TransformPoint(toLocal.m, p);
-      T3DFrame frame;
-      frame.SetFromNormal(m_centre, normal);
-      auto arc = std::make_unique<TArc>(frame, T2DPoint(a.x, a.y), T2DPoint(b.x, b.y), m_sense, -1);
+      std::unique_ptr<TArc> arc = ArcTo(p);
       T3DPoint tangent;
       if (arc->GetTangentAtDistance(arc->GetLength(), tangent))
         CurrentDirection() = Unit(tangent);
@@ -128,6 +121,31 @@ std::unique_ptr<TEntity1D> TPolycurveAction::BuildMember(const T3DPoint& p)
   auto line = std::make_unique<TLine>(m_start, p, -1);
   CurrentDirection() = Unit(p.Subtract(m_start));
   return line;
+}
+
+std::unique_ptr<TArc> TPolycurveAction::ArcTo(const T3DPoint& p) const
+{
+  const T3DPoint normal = m_view ? WorkPlaneNormal(m_view) : T3DPoint(0, 0, 1);
+  TTrfMatrix toWorld, toLocal;
+  toWorld.SetFromNormal(m_centre, normal);
+  toWorld.GetInverse(toLocal);
+  const T3DPoint a = TransformPoint(toLocal.m, m_start), b = TransformPoint(toLocal.m, p);
+  T3DFrame frame;
+  frame.SetFromNormal(m_centre, normal);
+  return std::make_unique<TArc>(frame, T2DPoint(a.x, a.y), T2DPoint(b.x, b.y), m_sense, -1);
+}
+
+void TPolycurveAction::DrawTracking(IDoubleDC* dc)
+{
+  for (const auto& member : m_members)
+    member->Draw(dc, 0);
+  if (m_state != 1 || m_end.Subtract(m_start).Length() <= kSamePoint)
+    return;
+  if (m_segmentKind == segmentArc) {
+    ArcTo(m_end)->Draw(dc, 0);
+    return;
+  }
+  TLine(m_start, m_end, -1).Draw(dc, 0);
 }
 
 int TPolycurveAction::OnPointAccepted(int flags, const TInputValue& value)

@@ -7,6 +7,7 @@
 
 #include "cad/actions/CurveActions.h"
 
+class TArc;
 class TEntity1D;
 
 class TPolycurveAction : public TChainAction {
@@ -30,6 +31,9 @@ public:
   int OnKeyDown(int key) override;
   // Takes the last member off; the next segment starts where it started.
   int StepBack() override;
+  // The members built so far and, while tracking, the segment to the
+  // cursor: a line, or the arc about the centre of the last move.
+  void DrawTracking(IDoubleDC* dc) override;
 
   // "Chiudi": the closing member back to the first point, then the
   // polycurve; before two segments a message and the chain goes on.
@@ -57,6 +61,9 @@ private:
   void OfferChainOptions();
   // The member from the start point to p of the segment kind, or null.
   std::unique_ptr<TEntity1D> BuildMember(const T3DPoint& p);
+  // The arc from the start point to p about the arc centre, in the turning
+  // sense found with it.
+  std::unique_ptr<TArc> ArcTo(const T3DPoint& p) const;
   void Commit();
 
   int m_segmentKind = segmentLine;

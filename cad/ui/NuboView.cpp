@@ -230,6 +230,8 @@ void CNuboView::DrawContent(TDoubleDC* dc)
   CGraphicWnd::DrawContent(dc);
   if (m_document && m_document->GetRootPart())
     m_document->GetRootPart()->Draw(dc, -1, &GetViewState()); // every level of sub-parts
+  if (m_current)
+    m_current->DrawTracking(dc);
   // The rubber rectangle of a selection drag: solid when windowing,
   // dotted when crossing.
   auto* select = dynamic_cast<TSelectAction*>(m_current);

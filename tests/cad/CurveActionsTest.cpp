@@ -17,6 +17,8 @@
 #include "cad/entities/Polycurve.h"
 #include "cad/entities/Text.h"
 #include "foundation/CommandJournal.h"
+#include "graphics/DrawData.h"
+#include "graphics/StrokeRecorder.h"
 #include "foundation/Part.h"
 #include "graphics/TextFont.h"
 #include "platform/core/MessageSink.h"
@@ -556,6 +558,47 @@ TEST_F(PolycurveActions, StepBackTakesTheLastMemberOff)
   ASSERT_EQ(curves[0]->GetMemberCount(), 2u);
   ExpectPoint(curves[0]->GetMember(1)->GetEndPoint2(0), 10, 0);
   ExpectPoint(curves[0]->GetMember(1)->GetEndPoint2(1), 0, 10);
+}
+
+// Arcs reach the context as 3-D polylines.
+class TrackingRecorder : public StrokeRecorder {
+public:
+  using StrokeRecorder::StrokeRecorder;
+  void DrawPolyline3D(const T3DPoint* points, int count, int extra) override
+  {
+    strips.emplace_back(points, points + count);
+    (void)extra;
+  }
+};
+
+TEST_F(PolycurveActions, TrackingDrawsTheMembersAndTheRubberBand)
+{
+  Type({"Policurva", "0,0", "10,0"});
+  view.current->OnMouseMove(0, 100, 500); // (10, 10)
+  TViewState state;
+  TDrawData data;
+  CRecordingDC device(200, 200);
+  SetPixelView(state, 200, 200);
+  TrackingRecorder dc(&device, &state, &data);
+  Action()->DrawTracking(&dc);
+  // The member, then the band from its end to the cursor.
+  ASSERT_EQ(dc.strips.size(), 2u);
+  ExpectPoint(dc.strips[0].front(), 0, 0);
+  ExpectPoint(dc.strips[0].back(), 10, 0);
+  ExpectPoint(dc.strips[1].front(), 10, 0);
+  ExpectPoint(dc.strips[1].back(), 10, 10);
+
+  // In the arc kind the band is the tangent arc to the cursor.
+  Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
+  view.current->OnMouseMove(0, 200, 500); // (20, 10)
+  TrackingRecorder arcDc(&device, &state, &data);
+  Action()->DrawTracking(&arcDc);
+  ASSERT_EQ(arcDc.strips.size(), 2u);
+  ASSERT_GE(arcDc.strips[1].size(), 3u);
+  for (const T3DPoint& p : arcDc.strips[1])
+    EXPECT_NEAR(p.Subtract(P(10, 10)).Length(), 10, 1e-6);
+  ExpectPoint(arcDc.strips[1].front(), 10, 0);
+  ExpectPoint(arcDc.strips[1].back(), 20, 10);
 }
 
 TEST_F(PolycurveActions, EnterWithoutSegmentsMakesNothingAndTheDirectionStays)

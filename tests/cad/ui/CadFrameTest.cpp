@@ -286,6 +286,11 @@ TEST_F(DrawingWindow, TypedPolycurveTurnsIntoATangentArcOnF4)
   TCadDocument& document = frame->GetDocument();
   for (const char* line : {"policurva", "0,0", "10,0"})
     Type(line);
+  // The view paints the member the action holds, before the drawing has it.
+  Mouse(wxEVT_MOTION, T2DPoint(15, 5));
+  frame->GetView()->Refresh();
+  GuiTest::Pump();
+  EXPECT_TRUE(EntitiesOf<TPolycurve>(document).empty());
   wxKeyEvent f4(wxEVT_KEY_DOWN);
   f4.m_keyCode = WXK_F4;
   f4.SetEventObject(canvas);
