@@ -17,6 +17,7 @@
 #include "cad/entities/Circle.h"
 #include "cad/entities/Ellipse.h"
 #include "cad/entities/Line.h"
+#include "cad/entities/Polycurve.h"
 #include "cad/entities/Text.h"
 #include "cad/ui/CadFrame.h"
 #include "cad/ui/NuboView.h"
@@ -43,6 +44,7 @@
 #include "rcsection/ConcreteSection.h"
 #include "rcsection/DomainServices.h"
 #include "sections/GeometryClassManager.h"
+#include "sections/WEdgeSolid.h"
 #include "slab/Model.h"
 #include "slab/Results.h"
 #include "slab/SlabCatalogues.h"
@@ -160,6 +162,9 @@ void CMirandelApp::StartUp()
   SetGeometryClass(GEOMETRY_POS_ARC, RUNTIME_CLASS(TArc));
   SetGeometryClass(GEOMETRY_POS_ELLIPSE, RUNTIME_CLASS(TEllipse));
   SetGeometryClass(GEOMETRY_POS_TEXT, RUNTIME_CLASS(TText));
+  SetGeometryClass(GEOMETRY_POS_POLYCURVE, RUNTIME_CLASS(TPolycurve));
+  // Solids cut by planes give their sections as polycurves.
+  SetSectionCurveMaker(NewSectionPolycurve);
 }
 
 void CMirandelApp::RunMainDialog()

@@ -6,6 +6,7 @@
 #include "cad/CadDocument.h"
 #include "cad/CadRegistrations.h"
 #include "cad/actions/ArcActions.h"
+#include "cad/actions/PolycurveAction.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Line.h"
 #include "foundation/Part.h"
@@ -95,7 +96,7 @@ int TInputDistanceAction::Complete(int code, const TInputValue& answer)
 
 // ---- line
 
-int TLineAction::Start(IActionView* view, const TInputValue& value1, const TInputValue& value2, int sub)
+int TChainAction::Start(IActionView* view, const TInputValue& value1, const TInputValue& value2, int sub)
 {
   if (!TAction::Start(view, value1, value2, sub))
     return 0;
@@ -105,18 +106,18 @@ int TLineAction::Start(IActionView* view, const TInputValue& value1, const TInpu
   return 1;
 }
 
-void TLineAction::OfferFirstPoint()
+void TChainAction::OfferFirstPoint()
 {
   SetInputOptions(0, PromptLine("Dal punto"), {new TInputPointAction});
 }
 
-std::string TLineAction::GetStatusText(int x, int y) const
+std::string TChainAction::GetStatusText(int x, int y) const
 {
   if (!m_view)
     return {};
   const T3DPoint p = StatusPlanePoint(*this, x, y);
   char text[128];
-  std::snprintf(text, sizeof text, "Linea in: X: %.2f, Y: %.2f", p.x, p.y);
+  std::snprintf(text, sizeof text, "%s in: X: %.2f, Y: %.2f", StatusName(), p.x, p.y);
   return text;
 }
 
@@ -333,4 +334,5 @@ void RegisterCurveCommands()
   TakeCadCommandPlace("TLineAction", RUNTIME_CLASS(TLineAction));
   TakeCadCommandPlace("TCircle2Action", RUNTIME_CLASS(TCircle2Action));
   RegisterArcCommands();
+  RegisterPolycurveCommand();
 }

@@ -1,11 +1,14 @@
 #include "cad/entities/CurveRecords.h"
 
+#include <algorithm>
 #include <istream>
 #include <ostream>
+#include <sstream>
 
 #include "cad/entities/Arc.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Line.h"
+#include "cad/entities/Polycurve.h"
 
 namespace {
 
@@ -18,6 +21,16 @@ std::string Trimmed(const std::string& text)
 }
 
 } // namespace
+
+std::unique_ptr<TEntity1D> CreateMemberForKeyword(const std::string& line)
+{
+  const std::string keyword = Trimmed(line);
+  if (keyword == "line")
+    return std::make_unique<TLine>();
+  if (keyword == "arc")
+    return std::make_unique<TArc>();
+  return nullptr;
+}
 
 int ReadCurveTextRecords(std::istream& in, std::vector<std::unique_ptr<TEntity1D>>& curves,
                          std::string& error)
@@ -41,6 +54,8 @@ int ReadCurveTextRecords(std::istream& in, std::vector<std::unique_ptr<TEntity1D
     } else if (keyword == "circle") {
       curve = std::make_unique<TCircle>();
       valueLines = 3;
+    } else if (keyword == "polycurve") {
+      curve = std::make_unique<TPolycurve>();
     } else {
       error = "line " + std::to_string(lineNumber) + ": no curve record begins with \"" +
               keyword.substr(0, 40) + "\"";
@@ -52,6 +67,13 @@ int ReadCurveTextRecords(std::istream& in, std::vector<std::unique_ptr<TEntity1D
     if (in.fail() || (std::getline(in, rest) && !Trimmed(rest).empty())) {
       error = "line " + std::to_string(lineNumber) + ": the " + keyword + " record is cut short or damaged";
       return 0;
+    }
+    if (auto* polycurve = dynamic_cast<TPolycurve*>(curve.get())) {
+      // As many lines as its members' records take.
+      std::ostringstream written;
+      polycurve->WriteTextRecord(written);
+      const std::string text = written.str();
+      valueLines = int(std::count(text.begin(), text.end(), '\n'));
     }
     lineNumber += valueLines;
     read.push_back(std::move(curve));

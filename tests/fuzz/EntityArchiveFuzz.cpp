@@ -1,6 +1,6 @@
 // Entity records read from an archive, in both owner modes, then resolved:
 // the bare entity and the curves, which read their links and geometry after
-// the entity part.
+// the entity part (a polycurve its members, by class identifier).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,16 +11,23 @@
 #include "cad/entities/Circle.h"
 #include "cad/entities/Ellipse.h"
 #include "cad/entities/Line.h"
+#include "cad/entities/Polycurve.h"
 #include "foundation/Entity.h"
 #include "foundation/Part.h"
 #include "platform/core/Archive.h"
+#include "sections/GeometryClassManager.h"
 
 namespace {
 class FuzzDocument : public ICadDocument {
 public:
   TPartMap parts;
   TPart root{"P", 3, 0, 0};
-  FuzzDocument() { parts[3] = &root; }
+  TEntityMap entities;
+  FuzzDocument()
+  {
+    parts[3] = &root;
+    root.SetEntityMap(&entities, 1);
+  }
   TPartMap* GetPartMap() override { return &parts; }
   TPart* GetRootPart() override { return &root; }
   int GetActivePartId() const override { return 3; }
@@ -45,6 +52,17 @@ template <class T> void ReadAs(const std::vector<std::uint8_t>& bytes)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
   static FuzzDocument document;
+  // A polycurve's members are read by their class identifiers.
+  static const bool classes = [] {
+    EnsureGeometryClassManager();
+    SetGeometryClass(GEOMETRY_POS_LINE, RUNTIME_CLASS(TLine));
+    SetGeometryClass(GEOMETRY_POS_ARC, RUNTIME_CLASS(TArc));
+    SetGeometryClass(GEOMETRY_POS_CIRCLE, RUNTIME_CLASS(TCircle));
+    SetGeometryClass(GEOMETRY_POS_ELLIPSE, RUNTIME_CLASS(TEllipse));
+    SetGeometryClass(GEOMETRY_POS_POLYCURVE, RUNTIME_CLASS(TPolycurve));
+    return true;
+  }();
+  (void)classes;
   SetGlobalDocument(&document);
   const std::vector<std::uint8_t> bytes(data, data + size);
   for (bool byName : {false, true}) {
@@ -56,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     ReadAs<TEllipse>(bytes);
     ReadAs<TArc>(bytes);
     ReadAs<TEllipse>(bytes);
+    ReadAs<TPolycurve>(bytes);
   }
   TEntity::SetOwnerByName(false);
   SetGlobalDocument(nullptr);
