@@ -6,6 +6,7 @@
 #include "cad/CadDocument.h"
 #include "cad/CadRegistrations.h"
 #include "cad/actions/ArcActions.h"
+#include "cad/actions/BSplineAction.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Line.h"
 #include "foundation/Part.h"
@@ -110,14 +111,19 @@ void TLineAction::OfferFirstPoint()
   SetInputOptions(0, PromptLine("Dal punto"), {new TInputPointAction});
 }
 
+std::string PlaneStatusText(const TAction& action, const char* what, int x, int y)
+{
+  if (!action.GetView())
+    return {};
+  const T3DPoint p = StatusPlanePoint(action, x, y);
+  char text[128];
+  std::snprintf(text, sizeof text, "%s in: X: %.2f, Y: %.2f", what, p.x, p.y);
+  return text;
+}
+
 std::string TLineAction::GetStatusText(int x, int y) const
 {
-  if (!m_view)
-    return {};
-  const T3DPoint p = StatusPlanePoint(*this, x, y);
-  char text[128];
-  std::snprintf(text, sizeof text, "Linea in: X: %.2f, Y: %.2f", p.x, p.y);
-  return text;
+  return PlaneStatusText(*this, "Linea", x, y);
 }
 
 int TLineAction::OnPointInput(int flags, const TInputValue& value)
@@ -333,4 +339,5 @@ void RegisterCurveCommands()
   TakeCadCommandPlace("TLineAction", RUNTIME_CLASS(TLineAction));
   TakeCadCommandPlace("TCircle2Action", RUNTIME_CLASS(TCircle2Action));
   RegisterArcCommands();
+  RegisterBSplineCommand();
 }
