@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <istream>
+#include <ostream>
 
 #include "cad/entities/CurveGeometry.h"
 #include "cad/entities/Line.h"
@@ -405,4 +407,75 @@ int TBSpline::SetUniformKnots()
   m_spline.SetPoints(m_spline.GetControlPoints());
   m_stale = true;
   return m_spline.SetKnots(knots);
+}
+
+void TBSpline::ReadTextRecord(std::istream& in)
+{
+  double head[4];
+  if (!ReadRecordNumbers(in, head, 4))
+    return;
+  // Counts beyond a million values are no drawing's curve.
+  constexpr double kMostValues = 1e6;
+  for (const double v : head)
+    if (v != std::floor(v) || v < 0 || v > kMostValues) {
+      in.setstate(std::ios::failbit);
+      return;
+    }
+  const int degree = int(head[0]), points = int(head[1]), knots = int(head[2]), weights = int(head[3]);
+  // The archive's record, so that its checks decide.
+  CArchive record;
+  record << std::int32_t(points);
+  double v[4];
+  for (int i = 0; i < points; ++i) {
+    if (!ReadRecordNumbers(in, v, 4))
+      return;
+    record << v[0] << v[1] << v[2] << v[3];
+  }
+  record << std::int32_t(knots);
+  for (int i = 0; i < knots; ++i) {
+    if (!ReadRecordNumbers(in, v, 1))
+      return;
+    record << v[0];
+  }
+  record << std::int32_t(weights);
+  for (int i = 0; i < weights; ++i) {
+    if (!ReadRecordNumbers(in, v, 1))
+      return;
+    record << v[0];
+  }
+  record << std::int32_t(degree);
+  TBSplineHelper read(degree);
+  try {
+    CArchive load(record.Bytes());
+    read.Serialize(load);
+  } catch (const CArchiveException&) {
+    in.setstate(std::ios::failbit);
+    return;
+  }
+  m_spline.Assign(read);
+  m_stale = true;
+}
+
+void TBSpline::WriteTextRecord(std::ostream& out) const
+{
+  const auto& cp = m_spline.GetControlPoints();
+  const auto& knots = m_spline.GetKnots();
+  const auto& weights = m_spline.GetWeights();
+  const double head[4] = {double(m_spline.GetDegree()), double(cp.size()), double(knots.size()),
+                          double(weights.size())};
+  out << "bspline\n" << FormatRecordLine(head, 4);
+  for (const T4DPoint& p : cp) {
+    const double v[4] = {p.x, p.y, p.z, p.w};
+    out << '\n' << FormatRecordLine(v, 4);
+  }
+  for (const double k : knots)
+    out << '\n' << FormatRecordLine(&k, 1);
+  for (const double w : weights)
+    out << '\n' << FormatRecordLine(&w, 1);
+}
+
+int TBSpline::GetTextRecordLines() const
+{
+  return 1 +
+         int(m_spline.GetControlPoints().size() + m_spline.GetKnots().size() + m_spline.GetWeights().size());
 }

@@ -51,6 +51,15 @@ public:
   void ReverseChain(TEntity1D* first) override;
   void MoveGripPoint(const T3DPoint& p, int index) override;
 
+  // After the keyword line: degree and the counts of control points, knots
+  // and weights, then one line per control point (x y z w), knot and
+  // weight. A record the archive would refuse fails the stream and the
+  // curve stays as it was.
+  void ReadTextRecord(std::istream& in) override;
+  void WriteTextRecord(std::ostream& out) const override;
+  // Value lines of the record after its keyword line.
+  int GetTextRecordLines() const;
+
   // Clamped uniform knots and unit weights; 0 below two control points.
   int SetUniformKnots();
   // The SPLINE record of a DXF writer; 0 for any other context.

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cad/entities/Arc.h"
+#include "cad/entities/BSpline.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Line.h"
 
@@ -41,6 +42,8 @@ int ReadCurveTextRecords(std::istream& in, std::vector<std::unique_ptr<TEntity1D
     } else if (keyword == "circle") {
       curve = std::make_unique<TCircle>();
       valueLines = 3;
+    } else if (keyword == "bspline") {
+      curve = std::make_unique<TBSpline>();
     } else {
       error = "line " + std::to_string(lineNumber) + ": no curve record begins with \"" +
               keyword.substr(0, 40) + "\"";
@@ -53,6 +56,8 @@ int ReadCurveTextRecords(std::istream& in, std::vector<std::unique_ptr<TEntity1D
       error = "line " + std::to_string(lineNumber) + ": the " + keyword + " record is cut short or damaged";
       return 0;
     }
+    if (const auto* spline = dynamic_cast<const TBSpline*>(curve.get()))
+      valueLines = spline->GetTextRecordLines();
     lineNumber += valueLines;
     read.push_back(std::move(curve));
   }

@@ -1,4 +1,4 @@
-// Whole texts of curve records: a keyword line ("line", "circle", "arc") and the
+// Whole texts of curve records: a keyword line ("line", "circle", "arc", "bspline") and the
 // value lines of that curve, record after record.
 #pragma once
 

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cad/entities/BSpline.h"
+#include "cad/entities/CurveRecords.h"
 #include "cad/entities/Line.h"
 #include "foundation/ClassManager.h"
 #include "foundation/CommandJournal.h"
@@ -192,4 +194,52 @@ TEST(BSpline, JournalRecordBringsTheGeometryBack)
   empty.GetSpline().Serialize(in);
   EXPECT_EQ(empty.GetSpline().GetKnots(), spline.GetSpline().GetKnots());
   EXPECT_NEAR(empty.GetLength(), spline.GetLength(), 1e-15);
+}
+
+TEST(BSpline, TextRecordReadsBackAndRefusesDamage)
+{
+  TBSpline spline(Points({{0, 0, 0}, {1, 2, 0}, {2, -1, 0.5}, {4, 1, 0}}), false, 9);
+  ASSERT_EQ(spline.SetUniformKnots(), 1);
+  spline.GetSpline().Close();
+  std::ostringstream out;
+  WriteCurveTextRecords(out, {&spline});
+  EXPECT_EQ(
+      out.str().rfind("bspline\n  3.000000000000000 8.000000000000000 12.000000000000000 8.000000000000000\n"
+                      "  0.000000000000000 0.000000000000000 0.000000000000000 0.000000000000000\n",
+                      0),
+      0u)
+      << out.str();
+  std::istringstream in(out.str() + "\nline\n  0 0 0\n  1 0 0\n");
+  std::vector<std::unique_ptr<TEntity1D>> curves;
+  std::string error;
+  ASSERT_EQ(ReadCurveTextRecords(in, curves, error), 1) << error;
+  ASSERT_EQ(curves.size(), 2u);
+  const auto* read = dynamic_cast<const TBSpline*>(curves[0].get());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GetSpline().IsClosedCurve(), 1);
+  EXPECT_NEAR(read->GetLength(), spline.GetLength(), 1e-12);
+
+  const struct {
+    const char* name;
+    const char* text;
+  } bad[] = {
+      {"cut short", "bspline\n  1 2 4 0\n  0 0 0 0\n  1 1 0 0\n  0\n  0\n  1\n"},
+      {"knot count", "bspline\n  1 2 3 0\n  0 0 0 0\n  1 1 0 0\n  0\n  0\n  1\n"},
+      {"decreasing knots", "bspline\n  1 2 4 0\n  0 0 0 0\n  1 1 0 0\n  0\n  1\n  0\n  1\n"},
+      {"degree 0", "bspline\n  0 2 3 0\n  0 0 0 0\n  1 1 0 0\n  0\n  0\n  1\n"},
+      {"fractional count", "bspline\n  1 2.5 4 0\n"},
+      {"huge count", "bspline\n  1 1e12 4 0\n"},
+      {"not a number", "bspline\n  1 2 4 0\n  0 0 nan 0\n  1 1 0 0\n  0\n  0\n  1\n  1\n"},
+      {"weight count", "bspline\n  1 2 4 1\n  0 0 0 0\n  1 1 0 0\n  0\n  0\n  1\n  1\n  1\n"},
+  };
+  for (const auto& c : bad) {
+    std::istringstream text(c.text);
+    std::vector<std::unique_ptr<TEntity1D>> none;
+    EXPECT_EQ(ReadCurveTextRecords(text, none, error), 0) << c.name;
+    EXPECT_TRUE(none.empty()) << c.name;
+  }
+  // The smallest good record: a straight line of degree 1.
+  std::istringstream good("bspline\n  1 2 4 0\n  0 0 0 0\n  3 4 0 0\n  0\n  0\n  1\n  1\n");
+  ASSERT_EQ(ReadCurveTextRecords(good, curves, error), 1) << error;
+  EXPECT_NEAR(curves.back()->GetLength(), 5.0, 1e-12);
 }
