@@ -153,3 +153,36 @@ TEST(DxfSpline, SplinesOfEzdxfFilesDrawWhereEzdxfEvaluatesThem)
   EXPECT_FALSE(GetDxfSplineEvaluator()->Tessellate(spline->m_degree, bad, spline->m_control,
                                                    spline->m_weights, points));
 }
+
+TEST(DxfSpline, HatchSplineEdgesFollowTheCurve)
+{
+  // A quadratic edge from (0, 0) over (1, 2) to (2, 0), closed by a line.
+  const auto hatch = [](const char* knots) {
+    return std::string("0\nSECTION\n2\nENTITIES\n0\nHATCH\n2\nSOLID\n70\n1\n91\n1\n92\n1\n93\n2\n"
+                       "72\n4\n94\n2\n73\n0\n74\n0\n95\n6\n96\n3\n") +
+           knots +
+           "10\n0\n20\n0\n10\n1\n20\n2\n10\n2\n20\n0\n"
+           "72\n1\n10\n2\n20\n0\n11\n0\n21\n0\n97\n0\n0\nENDSEC\n0\nEOF\n";
+  };
+  {
+    TDxfFilter filter;
+    std::istringstream in(hatch("40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n"));
+    ASSERT_EQ(filter.ReadStream(in), 1) << filter.GetReadError();
+    ASSERT_EQ(filter.Entities().size(), 1u);
+    const auto outlines = static_cast<const TDxfHatch&>(*filter.Entities()[0]).Outlines();
+    ASSERT_EQ(outlines.size(), 1u);
+    // Twenty steps of the curve; the line's start is the curve's end.
+    ASSERT_EQ(outlines[0].size(), 21u);
+    EXPECT_NEAR(outlines[0][10].x, 1.0, 1e-15);
+    EXPECT_NEAR(outlines[0][10].y, 1.0, 1e-15);
+  }
+  {
+    // Knots that run backwards: the edge draws nothing, the line alone
+    // makes no area.
+    TDxfFilter filter;
+    std::istringstream in(hatch("40\n0\n40\n0\n40\n1\n40\n0\n40\n1\n40\n1\n"));
+    ASSERT_EQ(filter.ReadStream(in), 1) << filter.GetReadError();
+    ASSERT_EQ(filter.Entities().size(), 1u);
+    EXPECT_TRUE(static_cast<const TDxfHatch&>(*filter.Entities()[0]).Outlines().empty());
+  }
+}
