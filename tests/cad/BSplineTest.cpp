@@ -14,8 +14,11 @@
 #include "cad/entities/Line.h"
 #include "foundation/ClassManager.h"
 #include "foundation/CommandJournal.h"
+#include "graphics/DoubleDC.h"
 #include "graphics/TrfMatrix.h"
+#include "graphics/ViewState.h"
 #include "platform/core/Archive.h"
+#include "platform/core/RecordingDC.h"
 #include "sections/GeometryClassManager.h"
 
 namespace {
@@ -34,6 +37,20 @@ struct SplineEdit : TCommand {
   {
     return spline->ExchangeGeometry(0, journal);
   }
+};
+
+// Keeps the polylines and, as a vertex context, the point markers.
+class MarkerDC : public TDoubleDC {
+public:
+  MarkerDC(CDC* device, TViewState* view) : TDoubleDC(device, view, nullptr, nullptr) {}
+  int GetKind() const override { return 3; }
+  void VertexAt(const T3DPoint& p) override { markers.push_back(p); }
+  void DrawPolylineArray2D(const std::vector<T2DPoint>& points, bool) override
+  {
+    polylines.push_back(points);
+  }
+  std::vector<T3DPoint> markers;
+  std::vector<std::vector<T2DPoint>> polylines;
 };
 
 } // namespace
@@ -242,4 +259,30 @@ TEST(BSpline, TextRecordReadsBackAndRefusesDamage)
   std::istringstream good("bspline\n  1 2 4 0\n  0 0 0 0\n  3 4 0 0\n  0\n  0\n  1\n  1\n");
   ASSERT_EQ(ReadCurveTextRecords(good, curves, error), 1) << error;
   EXPECT_NEAR(curves.back()->GetLength(), 5.0, 1e-12);
+}
+
+TEST(BSpline, DrawsItsPolygonCurveAndKnotMarkers)
+{
+  TBSpline spline(Points({{0, 0, 0}, {1, 2, 0}, {2, -1, 0}, {4, 1, 0}, {5, 0, 0}}), false, 1);
+  ASSERT_EQ(spline.SetUniformKnots(), 1);
+  CRecordingDC device(200, 100);
+  TViewState view;
+  MarkerDC dc(&device, &view);
+  ASSERT_EQ(spline.Draw(&dc, 0), 1);
+  ASSERT_EQ(dc.polylines.size(), 2u);
+  EXPECT_EQ(dc.polylines[0].size(), 5u);   // the control polygon
+  EXPECT_EQ(dc.polylines[1].size(), 257u); // 128 samples a span
+  // Markers at the samples 0, 128 and 256: the knots 0, 0.5 and 1.
+  ASSERT_EQ(dc.markers.size(), 3u);
+  const double knots[] = {0, 0.5, 1};
+  for (int i = 0; i < 3; ++i) {
+    const T4DPoint p = spline.GetSpline().PointAt(knots[i]);
+    EXPECT_NEAR(dc.markers[size_t(i)].x, p.x, 1e-12);
+    EXPECT_NEAR(dc.markers[size_t(i)].y, p.y, 1e-12);
+  }
+  // An invisible curve shows its polygon only.
+  spline.SetVisible(0);
+  MarkerDC hidden(&device, &view);
+  EXPECT_EQ(spline.Draw(&hidden, 0), 0);
+  EXPECT_EQ(hidden.polylines.size(), 1u);
 }
