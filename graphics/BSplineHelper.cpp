@@ -340,6 +340,66 @@ T3DPoint TBSplineHelper::RationalDerivative(double u, int order) const
   return ck[size_t(order)];
 }
 
+double TBSplineHelper::Speed(double u) const
+{
+  // The lengths call this hundreds of times a table: the first derivative
+  // from the basis of degrees p and p - 1 on the stack, no tables.
+  constexpr int kMostDegree = 15;
+  const int p = m_degree;
+  if (p > kMostDegree || !IsConsistent())
+    return RationalDerivative(u, 1).Length();
+  u = std::clamp(u, DomainStart(), DomainEnd());
+  const int span = FindSpan(u);
+  double n[kMostDegree + 1], lower[kMostDegree + 1], left[kMostDegree + 1], right[kMostDegree + 1];
+  // Cox-de Boor, keeping the row of degree p - 1 on its way to degree p.
+  n[0] = 1.0;
+  lower[0] = 1.0;
+  for (int j = 1; j <= p; ++j) {
+    if (j == p)
+      std::copy(n, n + p, lower);
+    left[j] = u - m_knots[size_t(span + 1 - j)];
+    right[j] = m_knots[size_t(span + j)] - u;
+    double saved = 0.0;
+    for (int r = 0; r < j; ++r) {
+      const double d = right[r + 1] + left[j - r];
+      if (d == 0.0)
+        continue;
+      const double t = n[r] / d;
+      n[r] = saved + right[r + 1] * t;
+      saved = left[j - r] * t;
+    }
+    n[j] = saved;
+  }
+  // lower[r] is N of degree p - 1 for control point span - p + 1 + r.
+  double ax = 0, ay = 0, az = 0, w = 0, dx = 0, dy = 0, dz = 0, dw = 0;
+  for (int j = 0; j <= p; ++j) {
+    const int k = span - p + j;
+    double derivative = 0.0;
+    if (j >= 1) {
+      const double d = m_knots[size_t(k + p)] - m_knots[size_t(k)];
+      if (d != 0.0)
+        derivative += lower[j - 1] / d;
+    }
+    if (j < p) {
+      const double d = m_knots[size_t(k + p + 1)] - m_knots[size_t(k + 1)];
+      if (d != 0.0)
+        derivative -= lower[j] / d;
+    }
+    derivative *= p;
+    const double weight = Weight(k);
+    const T4DPoint& q = m_points[size_t(k)];
+    const double f = n[j] * weight, g = derivative * weight;
+    ax += f * q.x, ay += f * q.y, az += f * q.z, w += f;
+    dx += g * q.x, dy += g * q.y, dz += g * q.z, dw += g;
+  }
+  if (w == 0.0)
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+  // C' = (A' - W' C) / W with C = A / W.
+  const double cx = ax / w, cy = ay / w, cz = az / w;
+  const double vx = (dx - dw * cx) / w, vy = (dy - dw * cy) / w, vz = (dz - dw * cz) / w;
+  return std::sqrt(vx * vx + vy * vy + vz * vz);
+}
+
 int TBSplineHelper::SamplePoints(int perSpan, bool wholeRange)
 {
   double lo = 0, hi = 0;

@@ -137,7 +137,8 @@ private:
   // Domain [U[p], U[m - p - 1]].
   double DomainStart() const;
   double DomainEnd() const;
-  double Speed(double u) const { return RationalDerivative(u, 1).Length(); }
+  // |C'(u)| of the rational curve, what the lengths integrate.
+  double Speed(double u) const;
   void BuildLengthTable() const;
   // Number of spans with samples: max(n - p, 1).
   int SpanCount() const;
