@@ -15,6 +15,7 @@
 #include "cad/actions/TextAction.h"
 #include "cad/entities/Arc.h"
 #include "cad/entities/Circle.h"
+#include "cad/entities/BSpline.h"
 #include "cad/entities/Ellipse.h"
 #include "cad/entities/Line.h"
 #include "cad/entities/Polycurve.h"
@@ -161,6 +162,7 @@ void CMirandelApp::StartUp()
   SetGeometryClass(GEOMETRY_POS_CIRCLE, RUNTIME_CLASS(TCircle));
   SetGeometryClass(GEOMETRY_POS_ARC, RUNTIME_CLASS(TArc));
   SetGeometryClass(GEOMETRY_POS_ELLIPSE, RUNTIME_CLASS(TEllipse));
+  SetGeometryClass(GEOMETRY_POS_BSPLINE, RUNTIME_CLASS(TBSpline));
   SetGeometryClass(GEOMETRY_POS_TEXT, RUNTIME_CLASS(TText));
   SetGeometryClass(GEOMETRY_POS_POLYCURVE, RUNTIME_CLASS(TPolycurve));
   // Solids cut by planes give their sections as polycurves.

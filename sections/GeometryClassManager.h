@@ -21,6 +21,7 @@ enum {
   GEOMETRY_POS_CLONE_PART = 11,
   GEOMETRY_POS_PART = 14,
   GEOMETRY_POS_ELLIPSE = 34,
+  GEOMETRY_POS_BSPLINE = 35,
   // Appended: files of older versions never name it.
   GEOMETRY_POS_CIRCLE = 36,
 };

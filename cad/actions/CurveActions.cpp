@@ -7,6 +7,7 @@
 #include "cad/CadRegistrations.h"
 #include "cad/actions/ArcActions.h"
 #include "cad/actions/PolycurveAction.h"
+#include "cad/actions/BSplineAction.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Line.h"
 #include "foundation/Part.h"
@@ -111,14 +112,19 @@ void TChainAction::OfferFirstPoint()
   SetInputOptions(0, PromptLine("Dal punto"), {new TInputPointAction});
 }
 
+std::string PlaneStatusText(const TAction& action, const char* what, int x, int y)
+{
+  if (!action.GetView())
+    return {};
+  const T3DPoint p = StatusPlanePoint(action, x, y);
+  char text[128];
+  std::snprintf(text, sizeof text, "%s in: X: %.2f, Y: %.2f", what, p.x, p.y);
+  return text;
+}
+
 std::string TChainAction::GetStatusText(int x, int y) const
 {
-  if (!m_view)
-    return {};
-  const T3DPoint p = StatusPlanePoint(*this, x, y);
-  char text[128];
-  std::snprintf(text, sizeof text, "%s in: X: %.2f, Y: %.2f", StatusName(), p.x, p.y);
-  return text;
+  return PlaneStatusText(*this, StatusName(), x, y);
 }
 
 int TLineAction::OnPointInput(int flags, const TInputValue& value)
@@ -335,4 +341,5 @@ void RegisterCurveCommands()
   TakeCadCommandPlace("TCircle2Action", RUNTIME_CLASS(TCircle2Action));
   RegisterArcCommands();
   RegisterPolycurveCommand();
+  RegisterBSplineCommand();
 }

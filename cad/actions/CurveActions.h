@@ -99,6 +99,8 @@ T3DPoint WorkPlaneNormal(IActionView* view);
 // The work-plane point under a window pixel for a status text, rounded to
 // the grid when the action lets the grid snap.
 T3DPoint StatusPlanePoint(const TAction& action, int x, int y);
+// "<what> in: X: %.2f, Y: %.2f" of that point; empty without a view.
+std::string PlaneStatusText(const TAction& action, const char* what, int x, int y);
 // Ends the typing on the view's command line, when there is one.
 void EndInputLine(IActionView* view);
 // The option line of a prompt text.

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cad/entities/Arc.h"
+#include "cad/entities/BSpline.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Line.h"
 #include "cad/entities/Polycurve.h"
@@ -56,6 +57,8 @@ int ReadCurveTextRecords(std::istream& in, std::vector<std::unique_ptr<TEntity1D
       valueLines = 3;
     } else if (keyword == "polycurve") {
       curve = std::make_unique<TPolycurve>();
+    } else if (keyword == "bspline") {
+      curve = std::make_unique<TBSpline>();
     } else {
       error = "line " + std::to_string(lineNumber) + ": no curve record begins with \"" +
               keyword.substr(0, 40) + "\"";
@@ -75,6 +78,8 @@ int ReadCurveTextRecords(std::istream& in, std::vector<std::unique_ptr<TEntity1D
       const std::string text = written.str();
       valueLines = int(std::count(text.begin(), text.end(), '\n'));
     }
+    if (const auto* spline = dynamic_cast<const TBSpline*>(curve.get()))
+      valueLines = spline->GetTextRecordLines();
     lineNumber += valueLines;
     read.push_back(std::move(curve));
   }

@@ -8,10 +8,12 @@
 #include "cad/CadDocument.h"
 #include "cad/CadRegistrations.h"
 #include "cad/actions/ArcActions.h"
+#include "cad/actions/BSplineAction.h"
 #include "cad/actions/CurveActions.h"
 #include "cad/actions/PolycurveAction.h"
 #include "cad/actions/TextAction.h"
 #include "cad/entities/Arc.h"
+#include "cad/entities/BSpline.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Line.h"
 #include "cad/entities/Polycurve.h"
@@ -620,6 +622,123 @@ TEST_F(PolycurveActions, EnterWithoutSegmentsMakesNothingAndTheDirectionStays)
   auto* arc = dynamic_cast<TArc*>(Action()->GetMember(0));
   ASSERT_NE(arc, nullptr);
   ExpectPoint(arc->GetCentre(), -10, 0);
+}
+
+// ---- B-spline
+
+class BSplineActions : public CurveActions {
+protected:
+  std::vector<TBSpline*> Curves() { return EntitiesOf<TBSpline>(view.document); }
+  void Enter()
+  {
+    view.cursorX = 300, view.cursorY = 300;
+    PressEnter(view.current);
+  }
+};
+
+TEST_F(BSplineActions, TwoPointsGiveACubicOnTheirSegment)
+{
+  Type({"BSpline", "0,0", "3,0"});
+  EXPECT_EQ(view.line.prompt, "Interpolazioni\\Chiudi\\Tangente\\Al punto: ");
+  Enter();
+  ASSERT_EQ(Curves().size(), 1u);
+  const TBSplineHelper& s = Curves()[0]->GetSpline();
+  const double xs[] = {0, 0.99999, 1.999998, 3};
+  ASSERT_EQ(s.GetControlPoints().size(), 4u);
+  for (size_t i = 0; i < 4; ++i)
+    EXPECT_NEAR(s.GetControlPoints()[i].x, xs[i], 1e-12);
+  EXPECT_EQ(s.GetKnots(), std::vector<double>({0, 0, 0, 0, 1, 1, 1, 1}));
+  EXPECT_EQ(view.line.prompt, "Interpolazioni\\Dal punto: ");
+}
+
+TEST_F(BSplineActions, ThreePointsGiveAQuadraticOnThemAndAreRecorded)
+{
+  Type({"BSpline", "0,0", "1,2", "2,0"});
+  Enter();
+  ASSERT_EQ(Curves().size(), 1u);
+  const TBSplineHelper& s = Curves()[0]->GetSpline();
+  EXPECT_EQ(s.GetDegree(), 2);
+  EXPECT_EQ(s.GetKnots(), std::vector<double>({0, 0, 0, 1, 1, 1}));
+  ExpectPoint(Curves()[0]->GetEndPoint2(1), 2, 0);
+  EXPECT_EQ(Journal().GetUndoCount(), 1);
+  ASSERT_EQ(Journal().Undo(&view.document, nullptr), 1);
+  EXPECT_TRUE(Curves().empty());
+}
+
+TEST_F(BSplineActions, FivePointsInterpolatedOrOnTheirPolygon)
+{
+  const std::vector<T3DPoint> q = {{0, 0, 0}, {3, 4, 0}, {-1, 4, 0}, {-4, 0, 0}, {-4, -3, 0}};
+  Type({"BSpline", "0,0", "3,4", "-1,4", "-4,0", "-4,-3"});
+  Enter();
+  // Interpolated: the book's example, through every point at its chord
+  // parameter.
+  ASSERT_EQ(Curves().size(), 1u);
+  const double t[] = {0, 5.0 / 17, 9.0 / 17, 14.0 / 17, 1};
+  for (size_t k = 0; k < q.size(); ++k) {
+    const T4DPoint p = Curves()[0]->GetSpline().PointAt(t[k]);
+    EXPECT_NEAR(p.x, q[k].x, 1e-12);
+    EXPECT_NEAR(p.y, q[k].y, 1e-12);
+  }
+  // "I" switches to the control polygon, for the next curves too.
+  Type({"I"});
+  Type({"0,0", "3,4", "-1,4", "-4,0", "-4,-3"});
+  Enter();
+  ASSERT_EQ(Curves().size(), 2u);
+  EXPECT_EQ(Curves()[1]->GetSpline().GetKnots(), std::vector<double>({0, 0, 0, 0, 0.5, 1, 1, 1, 1}));
+  ExpectPoint(CartesianPoint(Curves()[1]->GetSpline().GetControlPoints()[1]), 3, 4);
+}
+
+TEST_F(BSplineActions, ClosingNeedsThreePoints)
+{
+  Type({"BSpline", "0,0", "2,0", "C"});
+  ASSERT_FALSE(trace.sink.lines.empty());
+  EXPECT_EQ(trace.sink.lines.back(), std::string("\r\n") + cannotCloseText);
+  EXPECT_EQ(view.line.prompt, "Tangente\\Al punto: ");
+  Type({"2,1", "0,1.5", "C"});
+  ASSERT_EQ(Curves().size(), 1u);
+  const TBSplineHelper& s = Curves()[0]->GetSpline();
+  EXPECT_EQ(s.IsClosedCurve(), 1);
+  EXPECT_EQ(s.GetControlPoints().size(), 8u);
+  ASSERT_EQ(s.GetKnots().size(), 12u);
+  EXPECT_EQ(s.GetKnots().back(), 11.0);
+  // A closed curve ends where it starts.
+  const T3DPoint a = Curves()[0]->GetEndPoint2(0), b = Curves()[0]->GetEndPoint2(1);
+  EXPECT_NEAR(a.Subtract(b).Length(), 0, 1e-12);
+}
+
+TEST_F(BSplineActions, UndoRemovesTheCurveAndRedoBringsItBack)
+{
+  Type({"BSpline", "0,0", "0,0", "1,1", "2,0", "3,1"});
+  Enter();
+  ASSERT_EQ(Curves().size(), 1u);
+  // The repeated first point was not taken.
+  EXPECT_EQ(Curves()[0]->GetDefiningPointCount(), 4);
+  const int id = Curves()[0]->GetId();
+  const double length = Curves()[0]->GetLength();
+  ASSERT_EQ(Journal().Undo(&view.document, nullptr), 1);
+  EXPECT_EQ(view.document.FindEntity(id), nullptr);
+  ASSERT_EQ(Journal().Redo(&view.document, nullptr), 1);
+  ASSERT_EQ(Curves().size(), 1u);
+  EXPECT_EQ(Curves()[0]->GetId(), id);
+  EXPECT_NEAR(Curves()[0]->GetLength(), length, 1e-12);
+  std::vector<std::string> names;
+  Journal().ListCommandNames(names, 1);
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.front(), "BSpline");
+}
+
+TEST_F(BSplineActions, StatusTextIsThePolycurves)
+{
+  Type({"BSpline"});
+  EXPECT_EQ(view.current->GetStatusText(0, 0).rfind("Policurva in: X: ", 0), 0u);
+}
+
+TEST(BSplineCurve, FailedInterpolationMakesNothing)
+{
+  // Four points in one place: no chord length to interpolate along.
+  const std::vector<T4DPoint> same(4, T4DPoint{1, 1, 0, 0});
+  EXPECT_EQ(TBSplineAction::BuildCurve(same, true, 5), nullptr);
+  EXPECT_EQ(TBSplineAction::BuildCurve({T4DPoint{1, 1, 0, 0}}, true, 5), nullptr);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "cad/CadDocument.h"
 #include "cad/drawing/DrawingDxf.h"
 #include "cad/entities/Arc.h"
+#include "cad/entities/BSpline.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Line.h"
 #include "cad/entities/Polycurve.h"
@@ -157,6 +158,36 @@ TEST_F(DrawingDxf, UnwritableTargetAnswersZeroAndLeavesNoFile)
   EXPECT_EQ(ExportDrawingDxf(document.GetRootPart(), (folder / "a.dxf").string(), 1, error), 0);
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST_F(DrawingDxf, BSplinesLeaveAsSplineRecords)
+{
+  TCadDocument document;
+  std::vector<T4DPoint> points;
+  for (const T3DPoint& p :
+       {T3DPoint(0, 0, 0), T3DPoint(1, 2, 0), T3DPoint(3, 2, 0), T3DPoint(4, 0, 0), T3DPoint(6, 1, 0)})
+    points.push_back(T4DPoint{p.x, p.y, p.z, 0.0});
+  auto* spline = new TBSpline(points, false, -1);
+  ASSERT_EQ(spline->SetUniformKnots(), 1);
+  document.AddEntity(spline);
+  for (const int version : {1, 2}) {
+    const std::string path = (m_dir / ("spline-" + std::to_string(version) + ".dxf")).string();
+    std::string error;
+    ASSERT_EQ(ExportDrawingDxf(document.GetRootPart(), path, version, error), 1) << error;
+    const std::vector<std::string> lines = ListWithEzdxf(path);
+    std::ostringstream all;
+    for (const std::string& l : lines)
+      all << l << "\n";
+    for (const std::string& l : lines)
+      EXPECT_NE(l.rfind("error", 0), 0u) << l;
+    EXPECT_TRUE(Has(lines, "count SPLINE 1")) << all.str();
+  }
+  // R12 has no SPLINE: the curve leaves as a polyline.
+  const std::string path = (m_dir / "spline-0.dxf").string();
+  std::string error;
+  ASSERT_EQ(ExportDrawingDxf(document.GetRootPart(), path, 0, error), 1) << error;
+  const std::vector<std::string> lines = ListWithEzdxf(path);
+  EXPECT_FALSE(Has(lines, "count SPLINE 1"));
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cad/entities/Arc.h"
-#include "cad/entities/Arc.h"
+#include "cad/entities/BSpline.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Ellipse.h"
 #include "cad/entities/Line.h"
@@ -47,6 +47,25 @@ template <class T> void ReadAs(const std::vector<std::uint8_t>& bytes)
   } catch (const CArchiveException&) {
   }
 }
+// A spline that reads is measured and sampled as the view would.
+void ReadSpline(const std::vector<std::uint8_t>& bytes)
+{
+  TBSpline spline;
+  try {
+    CArchive ar(bytes);
+    spline.Serialize(ar);
+  } catch (const CArchiveException&) {
+    return;
+  }
+  T2DRect rect;
+  spline.GetBoundingRect(rect, nullptr);
+  const double length = spline.GetLength();
+  T3DPoint p;
+  double s = 0;
+  spline.GetPointAtDistance(length / 3, p);
+  spline.ProjectPoint(p, s);
+  spline.GetTangentAtDistance(length / 2, p);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
@@ -75,7 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     ReadAs<TArc>(bytes);
     ReadAs<TEllipse>(bytes);
     ReadAs<TPolycurve>(bytes);
+    ReadAs<TBSpline>(bytes);
   }
+  ReadSpline(bytes);
   TEntity::SetOwnerByName(false);
   SetGlobalDocument(nullptr);
   return 0;

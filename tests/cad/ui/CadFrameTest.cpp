@@ -12,6 +12,7 @@
 #include "cad/ui/CadFrame.h"
 #include "cad/ui/NuboView.h"
 #include "cad/entities/Arc.h"
+#include "cad/entities/BSpline.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Line.h"
 #include "cad/entities/Polycurve.h"
@@ -309,6 +310,28 @@ TEST_F(DrawingWindow, TypedPolycurveTurnsIntoATangentArcOnF4)
   // The view draws it and picks it as one entity.
   ClickAfterRedraw(T2DPoint(5, 0));
   EXPECT_EQ(document.GetSelection().GetSelectedCount(), 1);
+}
+
+TEST_F(DrawingWindow, TypedBSplineIsDrawnAndUndone)
+{
+  TCadDocument& document = frame->GetDocument();
+  for (const char* line : {"bspline", "0,0", "2,2", "4,0", "6,2", ""})
+    Type(line);
+  ASSERT_EQ(CountOf<TBSpline>(document), 1u);
+  for (const char* line : {"0,5", "2,7", "4,5", "c"})
+    Type(line);
+  ASSERT_EQ(CountOf<TBSpline>(document), 2u);
+  Key(WXK_ESCAPE);
+  // The view draws both, knot markers and all.
+  frame->GetView()->Refresh();
+  GuiTest::Pump();
+  EXPECT_EQ(document.GetJournal().GetUndoCount(), 2);
+  ASSERT_EQ(document.GetJournal().Undo(&document, nullptr), 1);
+  EXPECT_EQ(CountOf<TBSpline>(document), 1u);
+  ASSERT_EQ(document.GetJournal().Redo(&document, nullptr), 1);
+  EXPECT_EQ(CountOf<TBSpline>(document), 2u);
+  frame->GetView()->Refresh();
+  GuiTest::Pump();
 }
 
 } // namespace
