@@ -28,6 +28,7 @@
 #include "femodel/FemAttribute.h"
 #include "femodel/FemClassManager.h"
 #include "femodel/StructuralParts.h"
+#include "filters/BxsSectionFile.h"
 #include "filters/ui/DialogAnalysisType.h"
 #include "filters/ui/DlgSt7Setting.h"
 #include "foundation/ui/DialogFormatString.h"
@@ -43,10 +44,12 @@
 #include "rcsection/ConcreteSection.h"
 #include "rcsection/DomainServices.h"
 #include "sections/GeometryClassManager.h"
+#include "sections/PolygonalRegions.h"
 #include "slab/Model.h"
 #include "slab/Results.h"
 #include "slab/SlabCatalogues.h"
 #include "slab/TempFolder.h"
+#include "steel/BxsSectionImport.h"
 #include "steel/SteelSection.h"
 #include "steel/ui/SectionPropertyPage.h"
 #include "steel/ui/SteelSectionPage.h"
@@ -141,6 +144,11 @@ void CMirandelApp::StartUp()
   // The catalogue dialog makes each element's page from its class.
   RegisterMaterialPageClasses();
   RegisterSteelSectionPages();
+  // The steel-section page imports general sections from Straus7 files.
+  SetBxsSectionReader(
+      [](const std::string& path, bool principalAxes, std::string&) -> std::unique_ptr<TRegion> {
+        return ReadBxsSectionFile(path, principalAxes ? 1 : 0);
+      });
   RegisterSectionPropertyPage();
   // The pier check reads the moment-curvature surface of the section's
   // resistance domain.
