@@ -29,6 +29,7 @@
 #include "femodel/FemClassManager.h"
 #include "femodel/StructuralParts.h"
 #include "filters/BxsSectionFile.h"
+#include "filters/FilterSt7.h"
 #include "filters/ui/DialogAnalysisType.h"
 #include "filters/ui/DlgSt7Setting.h"
 #include "foundation/ui/DialogFormatString.h"
@@ -130,6 +131,8 @@ void CMirandelApp::StartUp()
   CreateGeometryClassManager();
   CreateMaterialClassManager();
   CreateFemClassManager();
+  // Projects name the Straus7 filter by its place in the table.
+  RegisterSt7FilterClass();
   // The frame's parts are stored under their positions of manager 4.
   RegisterStructuralPartClasses();
   // Sections extrude their beam solids, on which results are marked.
