@@ -126,6 +126,32 @@ int CheckSectionContours(const TPolygonArray& contours)
   return 0;
 }
 
+int OrientSectionContours(TPolygonArray& contours)
+{
+  // A contour inside an odd number of others is a hole.
+  for (auto& c : contours) {
+    if (!c || c->GetSize() == 0)
+      continue;
+    int around = 0;
+    for (const auto& other : contours)
+      if (other && other != c && other->GetSize() >= 3 && PointInPolygon(*other, (*c)[0]) == POINT_INSIDE)
+        ++around;
+    c->m_solid = around % 2 == 0 ? 1 : 0;
+    // Outlines counterclockwise add area, holes clockwise remove it.
+    if ((PolygonSignedArea(*c) > 0) != (c->m_solid == 1))
+      ReversePolygon(*c);
+  }
+  // The region's properties start from its first contour, an outline.
+  std::stable_partition(contours.begin(), contours.end(), [](const auto& c) { return c && c->m_solid; });
+  return !contours.empty() && contours[0] && contours[0]->m_solid ? 1 : 0;
+}
+
+std::unique_ptr<TGenRegion> MakeSectionRegion(const TPolygonArray& contours, int keepOrientation)
+{
+  const TAlignmentScope alignment(keepOrientation);
+  return std::make_unique<TGenRegion>(contours, TRegion::s_centreOnCentroid);
+}
+
 std::unique_ptr<TGenRegion> ReadBxsSectionData(const std::uint8_t* data, std::size_t size,
                                                int keepOrientation)
 {
@@ -184,17 +210,9 @@ std::unique_ptr<TGenRegion> ReadBxsSectionData(const std::uint8_t* data, std::si
       Unclose(*c);
   if (CheckSectionContours(contours) != 0)
     return nullptr;
-  // Outlines counterclockwise add area, holes clockwise remove it.
-  for (auto& c : contours)
-    if (c)
-      c->m_solid = PolygonSignedArea(*c) > 0 ? 1 : 0;
-  // The region's properties start from its first contour, an outline.
-  std::stable_partition(contours.begin(), contours.end(), [](const auto& c) { return c && c->m_solid; });
-  if (!contours[0] || !contours[0]->m_solid)
+  if (!OrientSectionContours(contours))
     return nullptr;
-
-  const TAlignmentScope alignment(keepOrientation);
-  auto region = std::make_unique<TGenRegion>(contours, TRegion::s_centreOnCentroid);
+  auto region = MakeSectionRegion(contours, keepOrientation);
   if (keepOrientation) {
     const double computed = region->GetPrincipalAngle();
     if (std::fabs(storedAngle - computed) >= kAngleTolerance && std::isfinite(storedAngle)) {

@@ -23,3 +23,10 @@ std::unique_ptr<TGenRegion> ReadBxsSectionData(const std::uint8_t* data, std::si
 // Whether contours can make a region: 0 they can, 1 there is none, 2 a
 // contour crosses itself or another.
 int CheckSectionContours(const TPolygonArray& contours);
+// Marks each contour an outline (counterclockwise) or, inside an odd
+// number of others, a hole (clockwise), turning it as needed, outlines
+// first. 0 when there is no outline.
+int OrientSectionContours(TPolygonArray& contours);
+// The general region of the contours; unless keepOrientation it is built
+// without turning it onto its principal axes.
+std::unique_ptr<TGenRegion> MakeSectionRegion(const TPolygonArray& contours, int keepOrientation);

@@ -11,6 +11,8 @@
 #include <system_error>
 
 #include "femodel/Beam.h"
+#include "filters/BxsSectionFile.h"
+#include "sections/PolygonalRegions.h"
 #include "femodel/BeamEnds.h"
 #include "femodel/BeamProperty.h"
 #include "femodel/FemClassManager.h"
@@ -679,4 +681,41 @@ int TFilterSt7::WriteBack(const std::vector<int>* beamNumbers)
   }
   St7::St7SaveFile(1);
   return 1;
+}
+
+std::unique_ptr<TRegion> TFilterSt7::ReadSectionLoops(TBeamProperty& property, int keepFrame)
+{
+  if (property.m_sectionType != 14)
+    return nullptr;
+  const int number = property.m_number;
+  int loops = 0, plates = 0;
+  TPolygonArray contours;
+  if (St7::St7GetNumBXSLoopsAndPlates(m_modelId, number, &loops, &plates) == 0)
+    for (int loop = 1; loop <= loops; ++loop) {
+      int n = 0;
+      // A loop of more points than this is no section outline.
+      if (St7::St7GetNumBXSLoopPoints(m_modelId, number, loop, &n) != 0 || n <= 0 || n > 1000000)
+        continue;
+      std::vector<double> xy(2 * size_t(n));
+      int read = n;
+      if (St7::St7GetBXSLoop(m_modelId, number, loop, 2 * n, &read, xy.data()) != 0)
+        continue;
+      auto contour = std::make_unique<TPolygon2D>();
+      for (int i = 0; i < std::min(read, n); ++i)
+        contour->Add(T2DPoint(xy[2 * size_t(i)], xy[2 * size_t(i) + 1]));
+      contours.push_back(std::move(contour));
+    }
+  const int check = CheckSectionContours(contours);
+  if (check == 0 && !OrientSectionContours(contours))
+    contours.clear();
+  if (check != 0 || contours.empty()) {
+    char heading[1200];
+    std::snprintf(heading, sizeof heading, "Errore di lettura nella propriet\u00e0 %d [%s]:\n", number,
+                  property.m_name.c_str());
+    ShowMessage(std::string(heading) +
+                    (check == 2 ? "Auto intersezione dei contorni BXS" : "Nessun contorno"),
+                Platform::MB_OK);
+    return nullptr;
+  }
+  return MakeSectionRegion(contours, keepFrame);
 }

@@ -82,6 +82,9 @@ public:
   int ReadBeamProperty(TBeamProperty* property) override;
   int ReadPlateProperties();
   int ReadPlateProperty(TPlateProperty* property);
+  // The general section (type 14) of a property from the model's section
+  // loops; none, after a message, when they make no region.
+  std::unique_ptr<TRegion> ReadSectionLoops(TBeamProperty& property, int keepFrame) override;
   // The release flags of a beam (the end-release bits of the model).
   int ReadBeamEndReleases(TBeam* beam) override;
 

@@ -21,8 +21,10 @@
 #include "foundation/ClassManager.h"
 #include "platform/core/Archive.h"
 #include "platform/core/ArchiveFile.h"
+#include "platform/core/DynamicLibrary.h"
 #include "platform/core/MessageSink.h"
 #include "platform/core/Profile.h"
+#include "sections/Region.h"
 #include "solver/core/TarqSolver.h"
 #include "support/ScopedProfile.h"
 #include "support/ScratchFolder.h"
@@ -391,6 +393,60 @@ TEST_F(FilterSt7Test, WriteBackReversesBeamsAndKeepsTheirBehaviour)
   for (size_t n = 0; n < before.size(); ++n)
     for (int k = 0; k < 6; ++k)
       EXPECT_NEAR(after[n][k], before[n][k], 1e-9) << "node " << n << " freedom " << k;
+}
+
+// General sections come from the model's section loops (the stand-in's
+// side table): nested loops make a region with a hole, loops that cross or
+// no loops make none, with the property named in the message.
+TEST_F(FilterSt7Test, GeneralSectionsFromTheSectionLoops)
+{
+  ASSERT_EQ(m_filter->LoadModel(SaveFrame(kSI), TFilterSt7::kNodes), 1);
+  Platform::LibraryHandle library =
+      Platform::OpenLibrary(std::string(ST7_TEST_LIBRARY_DIR) + "/libSt7API.so");
+  ASSERT_NE(library, nullptr);
+  auto setSideTable = Platform::FindFunction<int (*)(const char*)>(library, "St7TestSetSideTable");
+  ASSERT_NE(setSideTable, nullptr);
+  const char* const outer = "loop 1 0 0 1 0 1 1 0 1\n";
+  const struct {
+    const char* name;
+    std::string table;
+    int sectionType;
+    double area;
+    const char* message;
+  } cases[] = {
+      {"nested squares", std::string(outer) + "loop 1 0.25 0.25 0.75 0.25 0.75 0.75 0.25 0.75\n", 14, 0.75,
+       nullptr},
+      {"hole given first", "loop 1 0.25 0.25 0.25 0.75 0.75 0.75 0.75 0.25\n" + std::string(outer), 14, 0.75,
+       nullptr},
+      {"crossing squares", std::string(outer) + "loop 1 0.5 0.5 1.5 0.5 1.5 1.5 0.5 1.5\n", 14, 0,
+       "Errore di lettura nella propriet\u00e0 1 [Trave]:\nAuto intersezione dei contorni BXS"},
+      {"no loops", "", 14, 0, "Errore di lettura nella propriet\u00e0 1 [Trave]:\nNessun contorno"},
+      {"not a general section", outer, 3, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(setSideTable(c.table.c_str()), 0);
+    TBeamProperty property;
+    property.m_number = 1;
+    property.m_name = "Trave";
+    property.m_sectionType = c.sectionType;
+    Platform::ScopedMessageRecorder messages;
+    const std::unique_ptr<TRegion> region = m_filter->ReadSectionLoops(property, 0);
+    if (c.area > 0) {
+      ASSERT_NE(region, nullptr);
+      EXPECT_NEAR(region->GetArea(), c.area, 1e-12);
+    } else {
+      EXPECT_EQ(region, nullptr);
+    }
+    if (c.message) {
+      ASSERT_EQ(messages.sink.entries.size(), 1u);
+      EXPECT_EQ(messages.sink.entries[0].text, c.message);
+    } else {
+      EXPECT_TRUE(messages.sink.entries.empty());
+    }
+  }
+  setSideTable("");
+  Platform::CloseLibrary(library);
 }
 
 // The filter's archive: each item read only from the file version that
