@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "femodel/FilterFem.h"
@@ -14,6 +15,9 @@ class TPlateProperty;
 // Vendor beam section type -> the program's region type code; 0 for a
 // type the program does not know.
 int MapSt7SectionType(int vendorType);
+
+// The text in double quotes, as the text exchange file writes names.
+std::string QuoteString(const std::string& text);
 
 // Puts the filter in its place of the finite-element class table, so that
 // project files naming it make one.
@@ -60,6 +64,28 @@ public:
   // that does not open, or a text exchange file (not imported here), gives
   // 0 with a message and leaves the model as it was.
   int LoadModel(const std::string& path, int parts) override;
+
+  // The model's frame as a Straus7 text exchange file (CR LF, code page
+  // 1252, numbers in the C locale, values in m, kg, N, Pa). With write 0,
+  // or a file that cannot be made, nothing is written and the answer is 0.
+  int ExportModel(const std::string& path, int write) override;
+  int WriteModelInformation(std::ostream& out);
+  int WriteUnits(std::ostream& out);
+  int WriteGroups(std::ostream& out);
+  int WriteFreedomCases(std::ostream& out);
+  int WriteLoadCases(std::ostream& out);
+  int WriteCoordSystems(std::ostream& out);
+  int WriteNodeCoordinates(std::ostream& out);
+  int WriteNodeFreedoms(std::ostream& out);
+  int WriteBeamElements(std::ostream& out);
+  int WriteBeamAngles(std::ostream& out);
+  int WriteBeamPointForces(std::ostream& out);
+  int WriteBeamProperties(std::ostream& out);
+  int WriteBeamTranslationalReleases(std::ostream& out);
+  int WriteBeamRotationalReleases(std::ostream& out);
+  // The section lines of a property of a round, tube, rectangle or box
+  // section; 0 when it wrote nothing.
+  int WriteSt7SectionDimensions(std::ostream& out, TBeamProperty& property);
 
   int ReadTotals();
   // Nodes, beams, plates, bricks, then the beam-property count and the

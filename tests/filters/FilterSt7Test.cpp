@@ -14,10 +14,13 @@
 #include "femodel/BeamProperty.h"
 #include "femodel/FemClassManager.h"
 #include "femodel/FemEntity.h"
+#include "femodel/CombiManager.h"
+#include "femodel/Force.h"
 #include "femodel/ModelFem.h"
 #include "femodel/Plate.h"
 #include "femodel/PlateProperty.h"
 #include "filters/FilterSt7.h"
+#include "filters/FilterTarq.h"
 #include "foundation/ClassManager.h"
 #include "platform/core/Archive.h"
 #include "platform/core/ArchiveFile.h"
@@ -90,7 +93,7 @@ void BuildFrame(const int units[6])
   }
   double values[12] = {};
   bool flags[12] = {};
-  values[0] = 30;
+  values[0] = M_PI / 6; // the solver's angles are in radians
   ASSERT_EQ(ModelAPI_AddAttribute(kBeamKind, 4, 0, 0, 0, values, flags, 0, &id), 0);
   double offsets[12] = {0.1, 0.05};
   ASSERT_EQ(ModelAPI_AddAttribute(kBeamKind, 4, 1, 0, 0, offsets, flags, 0, &id), 0);
@@ -447,6 +450,144 @@ TEST_F(FilterSt7Test, GeneralSectionsFromTheSectionLoops)
   }
   setSideTable("");
   Platform::CloseLibrary(library);
+}
+
+// The export of a frame read from the solver, its loads as point forces
+// on the beams, read back by the solver: the same displacements and beam
+// forces as the frame it came from, whose loads sit on the nodes. A
+// column, a floor beam of round section and an arm turned by 30 degrees
+// that twists it; moduli of six significant digits.
+TEST(St7Export, ExportedFrameSolvesLikeTheFrameItCameFrom)
+{
+  AppUnits units;
+  ScratchFolder scratch;
+  constexpr double kShear = 8e10;
+  ASSERT_EQ(ModelAPI_Init(), 0);
+  const double xyz[4][3] = {{0, 0, 0}, {0, 0, 3}, {4, 0, 3}, {4, 2, 3}};
+  ASSERT_EQ(ModelAPI_SetNumElement(kNodeKind, 4), 0);
+  for (int n = 0; n < 4; ++n) {
+    double p[3] = {xyz[n][0], xyz[n][1], xyz[n][2]};
+    ASSERT_EQ(ModelAPI_SetNodeCoord(n, p), 0);
+  }
+  int id = 0, round = 0, rectangle = 0;
+  ASSERT_EQ(ModelAPI_AddProperty(kBeamKind, &id, &round), 0);
+  ASSERT_EQ(ModelAPI_AddProperty(kBeamKind, &id, &rectangle), 0);
+  std::vector<double> material(128, 0.0);
+  material[0] = kModulus;
+  material[1] = kPoisson;
+  material[2] = 7850;
+  material[3] = kShear;
+  std::vector<double> roundSection(32, 0.0), rectangleSection(32, 0.0);
+  roundSection[11] = 0.3;
+  rectangleSection[11] = 0.5;
+  rectangleSection[12] = 0.3;
+  ASSERT_EQ(ModelAPI_SetBeamProperty(round, 0, 1, roundSection.data(), material.data()), 0);
+  ASSERT_EQ(ModelAPI_SetBeamProperty(rectangle, 0, 3, rectangleSection.data(), material.data()), 0);
+  const int beams[3][2] = {{0, 1}, {1, 2}, {2, 3}};
+  ASSERT_EQ(ModelAPI_SetNumElement(kBeamKind, 3), 0);
+  for (int b = 0; b < 3; ++b) {
+    int ends[2] = {beams[b][0], beams[b][1]};
+    ASSERT_EQ(ModelAPI_SetElemConnection(kBeamKind, b, 2, ends), 0);
+    ASSERT_EQ(ModelAPI_SetElementProperty(kBeamKind, b, b == 1 ? round : rectangle), 0);
+  }
+  double angle[12] = {M_PI / 6}, none[12] = {};
+  bool noFlags[12] = {}, fixed[12] = {true, true, true, true, true, true};
+  ASSERT_EQ(ModelAPI_AddAttribute(kBeamKind, 2, 0, 0, 0, angle, noFlags, 0, &id), 0);
+  ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, 0, 0, 0, 0, none, fixed, 0, &id), 0);
+  ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+  double push[4] = {1, 1, 5000}, down[4] = {4, 1, -10000};
+  ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, 2, 5, 0, 0, push, nullptr, 0, &id), 0);
+  ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, 3, 5, 0, 0, down, nullptr, 0, &id), 0);
+  // Saved and read once, the solver works out its shapes' section values
+  // (the exports take them as given).
+  const std::string built = scratch / "built.txt";
+  ASSERT_EQ(ModelAPI_Save(built.c_str(), 0), 0);
+  ASSERT_EQ(ModelAPI_Init(), 0);
+  ASSERT_EQ(ModelAPI_Load(built.c_str(), 0), 0);
+
+  // The program's model of the frame, with the loads on the beams' ends.
+  TModelFem model;
+  model.Init("frame");
+  auto owned = std::make_unique<TFilterTarq>();
+  TFilterTarq* tarq = owned.get();
+  ASSERT_EQ(model.SetFilter(std::move(owned), 1), 1);
+  ASSERT_EQ(tarq->ReadModel(), 1);
+  TLoadCase* loadCase = model.GetLoadCaseManager(0)->GetLoadCase(0);
+  ASSERT_NE(loadCase, nullptr);
+  const struct {
+    int beam;
+    T3DPoint force;
+  } loads[] = {{1, T3DPoint(5000, 0, 0)}, {2, T3DPoint(0, 0, -10000)}};
+  for (const auto& l : loads) {
+    auto* force = new TPointBeamForce(model.GetBeams()[size_t(l.beam)]);
+    force->m_force = l.force;
+    force->m_position = 1.0;
+    force->m_loadCase = loadCase;
+    model.GetBeams()[size_t(l.beam)]->AddForce(force);
+  }
+  TFilterSt7 export_;
+  export_.SetModel(&model);
+  const std::string file = scratch / "frame.txt";
+  EXPECT_EQ(export_.ExportModel(file, 0), 0);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  ASSERT_EQ(export_.ExportModel(file, 1), 1);
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.rfind("/ ____", 0), 0u);
+  for (const char* line :
+       {"\r\n  FileFormat          7.0.0\r\n", "\r\n  ModelName           \"frame\"\r\n",
+        "\r\n  LoadCase               1  \"",
+        "\r\n  NdFreedom                1  1  1  DX  DY  DZ  RX  RY  RZ  \r\n",
+        "\r\n  Beam         1  1  1  1  2  \r\n", "\r\n  Beam         2  1  2  2  3  \r\n",
+        "\r\n  BmAngle        3        30\r\n",
+        "\r\n  BmForceG               1     3     0.00000e+00     0.00000e+00    -1.00000e+04         "
+        "1.00000\r\n",
+        "\r\n    SectionType       SolidRound\r\n      D              0.3\r\n",
+        "\r\n    SectionType       SolidRect\r\n      B              0.3\r\n      D              0.5\r\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  // No acceleration in the case, no releases: none of their lines.
+  EXPECT_EQ(text.find("Acceleration"), std::string::npos);
+  EXPECT_EQ(text.find("END-RELEASES"), std::string::npos);
+  EXPECT_EQ(text.find('\n', text.find("\r\n") + 2) - 1, text.find('\r', text.find("\r\n") + 2));
+
+  auto solve = [](const std::string& results, std::vector<double>& displacements,
+                  std::vector<double>& forces) {
+    ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+    ASSERT_EQ(ModelAPI_SolveProblem(results.c_str()), 0);
+    int cases = 0;
+    ASSERT_EQ(ModelAPI_OpenResultFile(results.c_str(), 0, &cases), 0);
+    for (int n = 0; n < 4; ++n) {
+      double v[16] = {};
+      ASSERT_EQ(ModelAPI_NodeResult(n, 0, 0, v), 0);
+      displacements.insert(displacements.end(), v, v + 6);
+    }
+    // Inside the beams: a load at a beam's end is not in its end forces.
+    const double lengths[3] = {3, 4, 2};
+    for (int b = 0; b < 3; ++b) {
+      double at[3] = {0.25 * lengths[b], 0.5 * lengths[b], 0.75 * lengths[b]}, v[18] = {};
+      ASSERT_EQ(ModelAPI_BeamPosResult(b, 0, 0, 3, at, v), 0);
+      forces.insert(forces.end(), v, v + 18);
+    }
+    ModelAPI_CloseResultFile();
+  };
+  std::vector<double> before, beforeForces, after, afterForces;
+  solve(scratch / "before.lsa", before, beforeForces);
+  model.SetFilter(nullptr, 0);
+  ASSERT_EQ(ModelAPI_Init(), 0);
+  ASSERT_EQ(ModelAPI_Load(file.c_str(), 0), 0);
+  solve(scratch / "after.lsa", after, afterForces);
+  ModelAPI_Close();
+  ASSERT_EQ(after.size(), before.size());
+  ASSERT_EQ(afterForces.size(), beforeForces.size());
+  // The arm twists the floor beam: 10 kN at 2 m.
+  bool twisted = false;
+  for (int k = 0; k < 6; ++k)
+    twisted = twisted || std::fabs(std::fabs(beforeForces[18 + size_t(k)]) - 20000) < 1e-6;
+  EXPECT_TRUE(twisted);
+  for (size_t i = 0; i < before.size(); ++i)
+    EXPECT_NEAR(after[i], before[i], 1e-9) << "node " << i / 6 << " freedom " << i % 6;
+  for (size_t i = 0; i < beforeForces.size(); ++i)
+    EXPECT_NEAR(afterForces[i], beforeForces[i], 1e-9 * 1e4) << "beam " << i / 18 << " value " << i % 18;
 }
 
 // The filter's archive: each item read only from the file version that

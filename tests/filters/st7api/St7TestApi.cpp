@@ -501,6 +501,9 @@ ST7_EXPORT int St7GetAttribute(int model, int entity, int element, int type, int
     return kAttributeAbsent;
   for (int i = 0; i < found->values; ++i)
     doubles[i] = values[i];
+  // The solver keeps beam angles in radians, the vendor gives degrees.
+  if (type == 21)
+    doubles[0] *= 180.0 / M_PI;
   for (int i = 0; i < 6; ++i)
     flags[i] = set[i] ? 1 : 0;
   *extra = table;
