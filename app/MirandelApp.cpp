@@ -30,6 +30,8 @@
 #include "femodel/FemAttribute.h"
 #include "femodel/FemClassManager.h"
 #include "femodel/StructuralParts.h"
+#include "filters/BxsSectionFile.h"
+#include "filters/FilterSt7.h"
 #include "filters/ui/DialogAnalysisType.h"
 #include "filters/ui/DlgSt7Setting.h"
 #include "foundation/ui/DialogFormatString.h"
@@ -46,10 +48,12 @@
 #include "rcsection/DomainServices.h"
 #include "sections/GeometryClassManager.h"
 #include "sections/WEdgeSolid.h"
+#include "sections/PolygonalRegions.h"
 #include "slab/Model.h"
 #include "slab/Results.h"
 #include "slab/SlabCatalogues.h"
 #include "slab/TempFolder.h"
+#include "steel/BxsSectionImport.h"
 #include "steel/SteelSection.h"
 #include "steel/ui/SectionPropertyPage.h"
 #include "steel/ui/SectionReportPictures.h"
@@ -131,6 +135,8 @@ void CMirandelApp::StartUp()
   CreateGeometryClassManager();
   CreateMaterialClassManager();
   CreateFemClassManager();
+  // Projects name the Straus7 filter by its place in the table.
+  RegisterSt7FilterClass();
   // The frame's parts are stored under their positions of manager 4.
   RegisterStructuralPartClasses();
   // Sections extrude their beam solids, on which results are marked.
@@ -145,6 +151,11 @@ void CMirandelApp::StartUp()
   // The catalogue dialog makes each element's page from its class.
   RegisterMaterialPageClasses();
   RegisterSteelSectionPages();
+  // The steel-section page imports general sections from Straus7 files.
+  SetBxsSectionReader(
+      [](const std::string& path, bool principalAxes, std::string&) -> std::unique_ptr<TRegion> {
+        return ReadBxsSectionFile(path, principalAxes ? 1 : 0);
+      });
   RegisterSectionPropertyPage();
   // The report's section table draws each section in a hidden section
   // window.

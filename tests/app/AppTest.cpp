@@ -24,7 +24,9 @@
 #include "platform/core/Profile.h"
 #include "platform/ui/DocView.h"
 #include "femodel/BeamProperty.h"
+#include "femodel/FemClassManager.h"
 #include "femodel/SectionClassRegistry.h"
+#include "filters/FilterSt7.h"
 #include "graphics/DrawHelpers.h"
 #include "materials/CalculationReport.h"
 #include "materials/Concrete.h"
@@ -33,6 +35,7 @@
 #include "materials/ui/CataloguePage.h"
 #include "sections/GeometryClassManager.h"
 #include "sections/Region.h"
+#include "steel/BxsSectionImport.h"
 #include "steel/SteelSection.h"
 #include "steel/ui/SectionPropertyPage.h"
 #include "steel/ui/SteelSectionPage.h"
@@ -92,6 +95,7 @@ TEST(MirandelApp, StartsWithTheProductsProfileVersionAndUnits)
   // and the framework's own manager 1.
   for (int number : {1, 2, 3, 4})
     EXPECT_NE(GetClassManager(number), nullptr) << number;
+  EXPECT_EQ(GetFemClassManager()->GetClassAt(fcFilterSt7), RUNTIME_CLASS(TFilterSt7));
   // The drawing's placed objects, and its commands in their journal order.
   EXPECT_EQ(GetGeometryClass(GEOMETRY_POS_OLE_ENTITY), RUNTIME_CLASS(TOleEntity));
   EXPECT_EQ(GetCommandClassCount(), 17);
@@ -138,6 +142,20 @@ TEST(MirandelApp, CatalogueElementsFindTheirPages)
   TConcrete concrete;
   std::unique_ptr<CCataloguePage> concretePage(CreateCataloguePage(concrete.GetPageClass(0), 0));
   EXPECT_NE(concretePage, nullptr);
+}
+
+// The steel-section page's import of general sections reads Straus7
+// cross-section files through the program's own reader.
+TEST(MirandelApp, SteelSectionsImportStraus7CrossSectionFiles)
+{
+  std::string message;
+  const std::unique_ptr<TRegion> tube = ReadBxsSection(MIRANDEL_TEST_DATA "/straus7/tube-m.bxs", message);
+  ASSERT_NE(tube, nullptr) << message;
+  EXPECT_NEAR(tube->GetArea(), 0.0144, 1e-12);
+  EXPECT_NEAR(tube->GetI11(), 7.872e-5, 1e-12);
+  const std::string absent = MIRANDEL_TEST_DATA "/straus7/absent.bxs";
+  EXPECT_EQ(ReadBxsSection(absent, message), nullptr);
+  EXPECT_EQ(message, "Impossibile leggere il file " + absent + ".");
 }
 
 TEST(MirandelApp, CatalogueDialogShowsSteelAndPlainSectionPages)
