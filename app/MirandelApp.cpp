@@ -15,10 +15,12 @@
 #include "cad/actions/TextAction.h"
 #include "cad/entities/Arc.h"
 #include "cad/entities/Circle.h"
+#include "cad/entities/BSpline.h"
 #include "cad/entities/Clothoid.h"
 #include "cad/entities/Construction.h"
 #include "cad/entities/Ellipse.h"
 #include "cad/entities/Line.h"
+#include "cad/entities/Polycurve.h"
 #include "cad/entities/RegionEntity.h"
 #include "cad/entities/Text.h"
 #include "cad/entities/WorkPlane.h"
@@ -32,6 +34,8 @@
 #include "femodel/FemAttribute.h"
 #include "femodel/FemClassManager.h"
 #include "femodel/StructuralParts.h"
+#include "filters/BxsSectionFile.h"
+#include "filters/FilterSt7.h"
 #include "filters/ui/DialogAnalysisType.h"
 #include "filters/ui/DlgSt7Setting.h"
 #include "foundation/ui/DialogFormatString.h"
@@ -47,12 +51,16 @@
 #include "rcsection/ConcreteSection.h"
 #include "rcsection/DomainServices.h"
 #include "sections/GeometryClassManager.h"
+#include "sections/WEdgeSolid.h"
+#include "sections/PolygonalRegions.h"
 #include "slab/Model.h"
 #include "slab/Results.h"
 #include "slab/SlabCatalogues.h"
 #include "slab/TempFolder.h"
+#include "steel/BxsSectionImport.h"
 #include "steel/SteelSection.h"
 #include "steel/ui/SectionPropertyPage.h"
+#include "steel/ui/SectionReportPictures.h"
 #include "steel/ui/SteelSectionPage.h"
 
 wxBitmap MakeSplashBitmap()
@@ -131,6 +139,8 @@ void CMirandelApp::StartUp()
   CreateGeometryClassManager();
   CreateMaterialClassManager();
   CreateFemClassManager();
+  // Projects name the Straus7 filter by its place in the table.
+  RegisterSt7FilterClass();
   // The frame's parts are stored under their positions of manager 4.
   RegisterStructuralPartClasses();
   // Sections extrude their beam solids, on which results are marked.
@@ -145,7 +155,15 @@ void CMirandelApp::StartUp()
   // The catalogue dialog makes each element's page from its class.
   RegisterMaterialPageClasses();
   RegisterSteelSectionPages();
+  // The steel-section page imports general sections from Straus7 files.
+  SetBxsSectionReader(
+      [](const std::string& path, bool principalAxes, std::string&) -> std::unique_ptr<TRegion> {
+        return ReadBxsSectionFile(path, principalAxes ? 1 : 0);
+      });
   RegisterSectionPropertyPage();
+  // The report's section table draws each section in a hidden section
+  // window.
+  InstallSectionReportPictures();
   // The pier check reads the moment-curvature surface of the section's
   // resistance domain.
   RegisterResistanceDomainServices();
@@ -159,6 +177,7 @@ void CMirandelApp::StartUp()
   SetGeometryClass(GEOMETRY_POS_CIRCLE, RUNTIME_CLASS(TCircle));
   SetGeometryClass(GEOMETRY_POS_ARC, RUNTIME_CLASS(TArc));
   SetGeometryClass(GEOMETRY_POS_ELLIPSE, RUNTIME_CLASS(TEllipse));
+  SetGeometryClass(GEOMETRY_POS_BSPLINE, RUNTIME_CLASS(TBSpline));
   SetGeometryClass(GEOMETRY_POS_TEXT, RUNTIME_CLASS(TText));
   SetGeometryClass(GEOMETRY_POS_BUILD_LINE, RUNTIME_CLASS(TBuildLine));
   SetGeometryClass(GEOMETRY_POS_BUILD_CIRCLE, RUNTIME_CLASS(TBuildCircle));
@@ -166,6 +185,9 @@ void CMirandelApp::StartUp()
   SetGeometryClass(GEOMETRY_POS_WORK_PLANE, RUNTIME_CLASS(TWorkPlane));
   SetGeometryClass(GEOMETRY_POS_CLOTHOID, RUNTIME_CLASS(TClothoid));
   SetGeometryClass(GEOMETRY_POS_REGION_ENTITY, RUNTIME_CLASS(TRegionEntity));
+  SetGeometryClass(GEOMETRY_POS_POLYCURVE, RUNTIME_CLASS(TPolycurve));
+  // Solids cut by planes give their sections as polycurves.
+  SetSectionCurveMaker(NewSectionPolycurve);
 }
 
 void CMirandelApp::RunMainDialog()

@@ -76,7 +76,7 @@ public:
   {
     // The slab components read the results of the dialog's last analysis.
     GetSlabResults().Bind(&m_dialog.GetModel());
-    GetViewSetting().m_shownPlateResult = TPlateValue::Get(component);
+    GetViewSetting().ShownPlateResult = TPlateValue::Get(component);
     COrvnFEMGraphWnd::SetArea(&m_dialog.GetModel().Area);
     RefreshResults();
     Refresh();

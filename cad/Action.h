@@ -13,6 +13,7 @@
 #include "foundation/GeometryTypes.h"
 #include "foundation/TaggedValue.h"
 
+class IDoubleDC;
 class TAction;
 class TSelectionSet;
 class TViewState;
@@ -138,6 +139,15 @@ public:
   virtual int Cancel(int key);
   virtual int OnCommandText(const std::string& text);
   virtual TAction* MatchOption(const std::string& text);
+  // A function key pressed in the view (its code, F4 is 115): non-zero
+  // when the action used it.
+  virtual int OnKeyDown(int /*key*/) { return 0; }
+  // Takes back the last step of a drawing in progress; 0 when the action
+  // has none to take back.
+  virtual int StepBack() { return 0; }
+  // Draws what the action holds but the drawing does not yet (members
+  // built so far, the rubber band), after the drawing, at each repaint.
+  virtual void DrawTracking(IDoubleDC* /*dc*/) {}
   // A typed value the action reads itself (distances, angles): non-zero
   // when taken.
   virtual int ParseInputText(const std::string& /*text*/) { return 0; }

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "graphics/BSplineHelper.h"
 #include "graphics/AciColor.h"
 #include "graphics/DrawData.h"
 #include "graphics/HatchLines.h"
@@ -866,18 +867,52 @@ void TDxfDC::WriteSpline(const TDxfSpline& spline)
 {
   if (GetVersion() < 1 || !spline.IsValid())
     return;
+  WriteSplineRecord(spline.m_flags & ~1024, spline.m_degree, spline.m_knots, spline.m_weights,
+                    spline.m_control);
+}
+
+void TDxfDC::WriteSplineRecord(int flags, int degree, const std::vector<double>& knots,
+                               const std::vector<double>& weights, const std::vector<T3DPoint>& control)
+{
   BeginRecord("SPLINE", "AcDbSpline");
-  PutInt(70, spline.m_flags & ~1024);
-  PutInt(71, spline.m_degree);
-  PutInt(72, long(spline.m_knots.size()));
-  PutInt(73, long(spline.m_control.size()));
+  PutInt(70, flags);
+  PutInt(71, degree);
+  PutInt(72, long(knots.size()));
+  PutInt(73, long(control.size()));
   PutInt(74, 0);
-  for (const double k : spline.m_knots)
+  for (const double k : knots)
     PutReal(40, k);
-  for (const double w : spline.m_weights)
+  for (const double w : weights)
     PutReal(41, w);
-  for (const T3DPoint& p : spline.m_control)
+  for (const T3DPoint& p : control)
     PutPoint(10, Map(p));
+}
+
+int TDxfDC::DrawSpline(const TBSplineHelper& spline)
+{
+  if (!spline.IsConsistent())
+    return 0;
+  if (GetVersion() < 1) {
+    TBSplineHelper samples(spline.GetDegree());
+    samples.Assign(spline);
+    samples.SampleRational(20, true);
+    std::vector<T3DPoint> points;
+    for (const T4DPoint& p : samples.GetSamples())
+      points.push_back(T3DPoint(p.x, p.y, p.z));
+    DrawPolyline3D(points.data(), int(points.size()), 0);
+    return 1;
+  }
+  const std::vector<double>& weights = spline.GetWeights();
+  const bool rational = std::any_of(weights.begin(), weights.end(), [](double w) { return w != 1.0; });
+  std::vector<T3DPoint> control;
+  bool planar = true;
+  for (const T4DPoint& p : spline.GetControlPoints()) {
+    control.push_back(T3DPoint(p.x, p.y, p.z));
+    planar = planar && p.z == spline.GetControlPoints().front().z;
+  }
+  WriteSplineRecord((rational ? 4 : 0) | (planar ? 8 : 0), spline.GetDegree(), spline.GetKnots(),
+                    rational ? weights : std::vector<double>(), control);
+  return 1;
 }
 
 // ---------------------------------------------------------------- blocks

@@ -122,6 +122,8 @@ public:
   void WriteFace(const T3DPoint corners[4], bool solid);
   void WriteHatch(const TDxfHatch& hatch);
   void WriteSpline(const TDxfSpline& spline);
+  // A SPLINE from 14 on; R12 gets the polyline of its samples.
+  int DrawSpline(const TBSplineHelper& spline) override;
   void InsertDxfBlock(TDxfBlock* block, const T3DPoint& at, double angleDegrees, const T3DPoint& scale);
   void WriteInsertRecord(const std::string& name, const T3DPoint& at, double angleDegrees,
                          const T3DPoint& scale);
@@ -135,6 +137,8 @@ public:
   static double BulgeOfSweep(double sweep) { return std::tan(sweep / 4); }
 
 private:
+  void WriteSplineRecord(int flags, int degree, const std::vector<double>& knots,
+                         const std::vector<double>& weights, const std::vector<T3DPoint>& control);
   struct Stream {
     std::string text;
     int precision = 12;

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "dxf/DxfEntities.h"
+#include "graphics/BSplineHelper.h"
 #include "graphics/DoubleDC.h"
 #include "graphics/ViewState.h"
 #include "platform/core/BusySink.h"
@@ -25,6 +26,28 @@ const char* const DxfLineTypeNames[7] = {"CONTINUOUS", "DASH",    "DOT",    "DAS
 namespace {
 IDxfSplineEvaluator* g_splineEvaluator = nullptr;
 
+// Twenty rational samples a span of the curve's domain.
+class TBuiltinSplineEvaluator : public IDxfSplineEvaluator {
+public:
+  bool Tessellate(int degree, const std::vector<double>& knots, const std::vector<T3DPoint>& control,
+                  const std::vector<double>& weights, std::vector<T3DPoint>& out) override
+  {
+    if (!weights.empty() && weights.size() != control.size())
+      return false;
+    std::vector<T4DPoint> points;
+    for (size_t i = 0; i < control.size(); ++i)
+      points.push_back(
+          T4DPoint{control[i].x, control[i].y, control[i].z, weights.empty() ? 1.0 : weights[i]});
+    TBSplineHelper spline(degree);
+    if (!spline.SetControlPoints(points, knots) || !spline.IsConsistent() || !spline.SampleRational(20, true))
+      return false;
+    out.clear();
+    for (const T4DPoint& p : spline.GetSamples())
+      out.push_back(T3DPoint(p.x, p.y, p.z));
+    return true;
+  }
+};
+
 // Longest value kept of a line; the rest of a longer line is skipped.
 constexpr size_t MaxValueLength = 8192;
 } // namespace
@@ -35,7 +58,8 @@ void SetDxfSplineEvaluator(IDxfSplineEvaluator* evaluator)
 }
 IDxfSplineEvaluator* GetDxfSplineEvaluator()
 {
-  return g_splineEvaluator;
+  static TBuiltinSplineEvaluator builtin;
+  return g_splineEvaluator ? g_splineEvaluator : &builtin;
 }
 
 namespace {

@@ -62,8 +62,8 @@ private:
 std::uint32_t DxfColorFromIndex(int number);
 std::uint32_t DxfColorFromTrueColor(int rgb);
 
-// Evaluates B-splines for drawing; until one is installed, splines and
-// spline hatch edges draw nothing (they are still read and written back).
+// Evaluates B-splines for drawing; without one installed the program's
+// own B-spline numerics do (rational, twenty samples a span).
 class IDxfSplineEvaluator {
 public:
   virtual ~IDxfSplineEvaluator() = default;

@@ -624,7 +624,7 @@ void SetLegendTexture(TDoubleDC* dc, TColorScale* legend, int on)
 
 double LegendValue(double value, const TElementValue& component, const CFemViewSetting& settings)
 {
-  const double scale = std::fabs(settings.m_beamStyle.diagramScale);
+  const double scale = std::fabs(settings.BeamResultStyle.DiagramScale);
   if (scale > 0)
     value /= scale;
   return (component.m_flags & 0x10000) ? -value : value;
@@ -673,7 +673,7 @@ void TBeam::DrawStationBands(TDoubleDC* dc, const TElementValue& component, cons
   const TColorScale* legend = settings.GetSettingLegend();
   if (!legend)
     return;
-  const double scale = settings.m_beamStyle.diagramScale;
+  const double scale = settings.BeamResultStyle.DiagramScale;
   const double sign = (component.m_flags & 0x10000) ? -1.0 : 1.0;
   // The station buffer holds each station's two abscissae, one after the other.
   const int n = std::min(values.count, SStationValues::kMaxStations / 2);
@@ -713,10 +713,10 @@ void TBeam::DrawExtremeLabels(TDoubleDC* dc, const TElementValue& component, int
 {
   if (!IsBeamForce(component))
     return;
-  const SBeamStyle& style = settings.m_beamStyle;
+  const SBeamStyle& style = settings.BeamResultStyle;
   const int signs = flags | component.m_flags;
   double sign = 1.0;
-  if (!style.signSwitch) {
+  if (!settings.EvaluationFlag) {
     if (signs & 0x10000)
       sign = -sign;
     if (signs & 0x40000)
@@ -736,14 +736,15 @@ void TBeam::DrawExtremeLabels(TDoubleDC* dc, const TElementValue& component, int
     if (std::fabs(shown) <= 1e-9)
       continue;
     // On the diagram's curve: the value as the diagram scales it.
-    const T3DPoint at(0, sign * shown * std::fabs(style.diagramScale), v * position);
+    const T3DPoint at(0, sign * shown * std::fabs(style.DiagramScale), v * position);
     CNumString text(0);
     text.SetValue(shown);
-    if (style.labelMode == 1) {
+    if (style.Mode == 1) {
       dc->SetTextAlign(which == 1 ? 6 : 14);
       dc->DrawText(at, text);
-    } else if (style.labelDrawer) {
-      style.labelDrawer->AddLabel(TransformPoint(view->GetCurrentMatrix().m, at), shown, text);
+    } else {
+      // The setting keeps the largest of all beams and writes them last.
+      settings.AddExtremeValue(TransformPoint(view->GetCurrentMatrix().m, at), shown);
     }
   }
   view->PopMatrix();
@@ -769,7 +770,7 @@ void TBeam::DrawSectionAtMid(TDoubleDC* dc, double z) const
 void TBeam::DrawLocalAxes(TDoubleDC* dc, double z, const CFemViewSetting& settings) const
 {
   const double s =
-      (dc->GetViewState() ? dc->GetViewState()->GetScaleX() : 1.0) * settings.m_beamStyle.axisSymbolSize;
+      (dc->GetViewState() ? dc->GetViewState()->GetScaleX() : 1.0) * settings.BeamResultStyle.axisSymbolSize;
   TUnlitLines unlit(dc);
   dc->SetColor(1, 0x808080);
   auto at = [&](double x, double y) { return T3DPoint(x * s, y * s, z); };
@@ -782,7 +783,7 @@ void TBeam::DrawLocalAxes(TDoubleDC* dc, double z, const CFemViewSetting& settin
 
 int TBeam::DrawBeam(TDoubleDC* dc, int mode, const CFemViewSetting* settings)
 {
-  if (!IsVisible() || (settings && (settings->m_beamStyle.flags & 0x80)))
+  if (!IsVisible() || (settings && (settings->BeamResultStyle.flags & 0x80)))
     return 0;
   const double v = GetDisplayUnitFactor(0);
   T3DPoint p0, p1;
@@ -806,12 +807,12 @@ int TBeam::DrawBeam(TDoubleDC* dc, int mode, const CFemViewSetting* settings)
     return 1;
   }
   TEntity::Draw(dc, mode);
-  const int flags = settings ? settings->m_beamStyle.flags : 0;
+  const int flags = settings ? settings->BeamResultStyle.flags : 0;
   const double length = v * m_length;
   TViewState* view = dc->GetViewState();
   view->PushMatrix();
   ApplyLocalFrame(view);
-  TElementValue* component = settings ? settings->m_beamComponent : nullptr;
+  TElementValue* component = settings ? settings->ShownBeamResult : nullptr;
   const bool solid = IsSolidMode(settings);
   if ((mode & 4) || !component) {
     SetLegendTexture(dc, settings ? settings->GetSettingLegend() : nullptr, 0);
@@ -843,7 +844,7 @@ int TBeam::DrawBeam(TDoubleDC* dc, int mode, const CFemViewSetting* settings)
       bodyValues = values;
     }
     // A graded line or a result solid takes the body's place.
-    const int savedWidth = dc->SetLineWidth(settings->m_beamStyle.lineWidth);
+    const int savedWidth = dc->SetLineWidth(settings->BeamResultStyle.lineWidth);
     const bool plainBody = (body & sdBodyPlain) && !(shown & sdGradedLine);
     const bool verifiedBody = (body & sdBodyVerification) && !(shown & sdResultSolid);
     if (plainBody || (verifiedBody && !solid))
@@ -860,8 +861,8 @@ int TBeam::DrawBeam(TDoubleDC* dc, int mode, const CFemViewSetting* settings)
     if (shown & sdResultSolid)
       DrawResultSolid(dc, *component, values, *settings);
     SetLegendTexture(dc, settings->GetSettingLegend(), 0);
-    const SBeamStyle& style = settings->m_beamStyle;
-    if (style.labelMode != 0 && style.verification == 0) {
+    const SBeamStyle& style = settings->BeamResultStyle;
+    if (style.Mode != 0 && style.verification == 0) {
       CDC* device = dc->GetDC();
       if (device)
         device->SetBkMode(OPAQUE);
@@ -871,7 +872,7 @@ int TBeam::DrawBeam(TDoubleDC* dc, int mode, const CFemViewSetting* settings)
     }
   }
   dc->SetLineType(0);
-  if (settings && settings->m_beamStyle.drawingMode == 2)
+  if (settings && settings->BeamResultStyle.drawingMode == 2)
     DrawSectionAtMid(dc, length / 2);
   if (flags & 4)
     DrawLocalAxes(dc, length / 2, *settings);
@@ -908,13 +909,13 @@ void TBeam::DrawRefNodeLine(TDoubleDC* dc, const CFemViewSetting* settings) cons
   GetDisplayEndPoints(p0, p1);
   TUnlitLines unlit(dc);
   if (settings)
-    dc->SetColor(1, settings->m_beamStyle.refLineColour);
+    dc->SetColor(1, settings->BeamResultStyle.refLineColour);
   dc->DrawLine(ScaleVector3D(0.5, p0.Add(p1)), ScaleVector3D(GetDisplayUnitFactor(0), ref->GetPosition()));
 }
 
 bool TBeam::IsSolidMode(const CFemViewSetting* settings) const
 {
-  return settings && settings->m_beamStyle.drawingMode == 1 &&
+  return settings && settings->BeamResultStyle.drawingMode == 1 &&
          dynamic_cast<const IBeamDrawSolid*>(GetSectionSolid()) &&
          dynamic_cast<const IBeamDrawSolid*>(GetResultSolid());
 }
@@ -931,7 +932,7 @@ void TBeam::DrawColouredSolid(TDoubleDC* dc, const SStationValues& values,
     dc->SetColor(1, std::uint32_t(colour));
     dc->SetColor(2, std::uint32_t(colour));
   };
-  const bool edges = (settings.m_beamStyle.flags & 0x20) != 0;
+  const bool edges = (settings.BeamResultStyle.flags & 0x20) != 0;
   view->PushMatrix();
   if (values.colourCount < 2) {
     if (values.colourCount == 1)
@@ -939,7 +940,7 @@ void TBeam::DrawColouredSolid(TDoubleDC* dc, const SStationValues& values,
     view->GetCurrentMatrix().Scale(v, v, length);
     solid->DrawSolid(dc, GetFlags());
     if (edges)
-      solid->DrawFeatureEdges(dc, settings.m_beamStyle.solidEdgeColour);
+      solid->DrawFeatureEdges(dc, settings.BeamResultStyle.solidEdgeColour);
   } else {
     // Two halves meeting at mid-length, the edges once over the whole beam.
     view->GetCurrentMatrix().Scale(v, v, length / 2);
@@ -952,7 +953,7 @@ void TBeam::DrawColouredSolid(TDoubleDC* dc, const SStationValues& values,
       view->PopMatrix();
       view->PushMatrix();
       view->GetCurrentMatrix().Scale(v, v, length);
-      solid->DrawFeatureEdges(dc, settings.m_beamStyle.solidEdgeColour);
+      solid->DrawFeatureEdges(dc, settings.BeamResultStyle.solidEdgeColour);
     }
   }
   view->PopMatrix();
@@ -990,7 +991,7 @@ int TBeam::Draw(IDoubleDC* dc, int stateFlags, int)
 int TBeam::IsDrawable() const
 {
   const CFemViewSetting* settings = g_femViewSettingInUse;
-  if (settings && (settings->m_beamStyle.flags & 0x80))
+  if (settings && (settings->BeamResultStyle.flags & 0x80))
     return 0;
   return TFemEntity::IsDrawable();
 }
@@ -1043,7 +1044,7 @@ double TBeam::FindSnapPoint(const SSnapEntity&, const T3DPoint& cursor, const T3
 int TBeam::IntersectsFence(const std::vector<T2DPoint>& fence, IViewMapping* view, T3DPoint* point) const
 {
   if (const CFemViewSetting* settings = g_femViewSettingInUse)
-    if ((settings->m_beamStyle.flags & 0x80) || settings->m_deformationScale != 0)
+    if ((settings->BeamResultStyle.flags & 0x80) || settings->m_deformationScale != 0)
       return 0;
   if (!view)
     return 0;

@@ -249,7 +249,7 @@ TSection* TBeamProperty::GetSection()
   const bool hasRegion = region != nullptr;
   TModelFem* model = GetCurrentModelFem();
   std::unique_ptr<TSection> section =
-      model ? model->CreateSection(m_sectionType, std::move(region), m_material[0], 0)
+      model ? model->CreateSection(m_sectionType, std::move(region), m_material[0], kNoForcedMaterial)
             : std::make_unique<TSection>(std::move(region));
   ApplyValuesToSection(*section);
   if (hasRegion && section->GetRegion())

@@ -167,8 +167,8 @@ void TFemAttrManager::SetItems(TFemAttrManager* type, const SFemAttrItem* items,
 const SFemAttrView& TFemAttrManager::GetModelData(const CFemViewSetting* settings) const
 {
   if (settings && m_kind >= 0 && m_kind < 4 && m_index >= 0 &&
-      m_index < int(settings->m_attrViews[m_kind].size()))
-    return settings->m_attrViews[m_kind][size_t(m_index)];
+      m_index < int(settings->AttributeViews[m_kind].size()))
+    return settings->AttributeViews[m_kind][size_t(m_index)];
   return m_view;
 }
 
@@ -240,16 +240,6 @@ void FreeFemAttributes()
 }
 
 CFemViewSetting* g_femViewSettingInUse = nullptr;
-
-void CFemViewSetting::CopyAttributeRecords()
-{
-  for (int kind = 0; kind < 4; ++kind) {
-    m_attrViews[kind].clear();
-    if (const TAttrList* list = GetFemAttributeList(kind))
-      for (const auto& type : *list)
-        m_attrViews[kind].push_back(type ? type->m_view : SFemAttrView{});
-  }
-}
 
 int TFemAttribute::Draw(IDoubleDC* dc, const CFemViewSetting* settings)
 {

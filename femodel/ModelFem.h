@@ -38,6 +38,9 @@ enum : unsigned {
   fmLinks = 16,
 };
 
+// CreateSection's material kind when the caller forces none.
+constexpr int kNoForcedMaterial = -1;
+
 // Asks AddBeamProperty and AddPlateProperty for a new number.
 constexpr int kNewPropertyNumber = INT_MAX;
 

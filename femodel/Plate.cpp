@@ -255,7 +255,7 @@ int TPlate::DrawPlate(TDoubleDC* dc, const CFemViewSetting* settings)
   std::vector<T3DPoint> nodes;
   if (!settings || !HasShape() || !GetNodePoints(nodes))
     return 1;
-  const SPlateStyle& style = settings->m_plateStyle;
+  const SPlateStyle& style = settings->PlateResultStyle;
   const T3DPoint centre = GetShapeCentre(nodes);
   std::vector<T3DPoint> points;
   for (int k : GetBoundaryOrder(int(nodes.size())))
@@ -263,7 +263,7 @@ int TPlate::DrawPlate(TDoubleDC* dc, const CFemViewSetting* settings)
   const int n = int(points.size());
   TColorScale* legend = settings->GetSettingLegend();
 
-  TElementValue* current = settings->m_plateComponent;
+  TElementValue* current = settings->ShownPlateResult;
   if (current && style.colourBy)
     current->SetLinkedComponent(style.colourBy);
   TElementValue* shown = !current || IsRootComponent(current, "Ness. par.") ? style.colourBy : current;
@@ -289,7 +289,7 @@ int TPlate::DrawPlate(TDoubleDC* dc, const CFemViewSetting* settings)
   }
   if (dc->IsOpenGL() && legend)
     legend->EnableTexture(0);
-  if (style.flags & 0x10) {
+  if (style.PlateFlags & 0x10) {
     BeginUnlitLines(dc);
     dc->SetColor(1, style.outlineColour);
     dc->DrawPolylineArray3D(points, 1);
@@ -303,13 +303,13 @@ int TPlate::DrawPlate(TDoubleDC* dc, const CFemViewSetting* settings)
     dc->DrawPolylineArray3D(mark, 1);
   }
   dc->SetStyle(0xFF000000, 0, 0);
-  if (style.flags & 3)
+  if (style.PlateFlags & 3)
     dc->SetColor(3, 0xFF000000);
-  if (style.flags & 1) {
+  if (style.PlateFlags & 1) {
     dc->SetTextAlign(14);
     dc->DrawText(centre, "PN" + std::to_string(GetNumber() + 1));
   }
-  if (style.flags & 2) {
+  if (style.PlateFlags & 2) {
     dc->SetTextAlign(6);
     dc->DrawText(centre, "PP" + std::to_string(m_property));
   }
@@ -416,7 +416,7 @@ int TBrick::DrawBrick(TDoubleDC* dc, const CFemViewSetting* settings)
   auto at = [&](int k) {
     return T3DPoint(display[size_t(k)][0], display[size_t(k)][1], display[size_t(k)][2]);
   };
-  const SBrickStyle& style = settings->m_brickStyle;
+  const SBrickStyle& style = settings->StyleRecord4;
   dc->SetColor(2, style.faceColour);
   for (size_t f = 0; f < table->faces.size(); ++f) {
     const auto& face = table->faces[f];

@@ -2,8 +2,23 @@
 
 #include "femodel/MemberGrouping.h"
 #include "femodel/ModelFem.h"
+#include "femodel/SuperBeam.h"
 
 IMPLEMENT_DYNAMIC(TPostBeam, TBeam)
+
+TPostBeam::TPostBeam() = default;
+
+TPostBeam::TPostBeam(int startNode, int endNode, int refNode, int property, int releases, double angle)
+    : TBeam(startNode, endNode, refNode, property, releases, angle)
+{
+}
+
+TPostBeam::~TPostBeam() = default;
+
+void TPostBeam::SetSuperBeam(std::unique_ptr<TSuperBeam> superBeam)
+{
+  m_superBeam = std::move(superBeam);
+}
 
 int TPostBeam::GetAxisSign() const
 {

@@ -3,7 +3,11 @@
 // and the direction and nodes of the member it stands for.
 #pragma once
 
+#include <memory>
+
 #include "femodel/Beam.h"
+
+class TSuperBeam;
 
 // Member types.
 enum : int {
@@ -15,11 +19,9 @@ enum : int {
 class TPostBeam : public TBeam {
   DECLARE_DYNAMIC(TPostBeam)
 public:
-  TPostBeam() = default;
-  TPostBeam(int startNode, int endNode, int refNode, int property, int releases, double angle)
-      : TBeam(startNode, endNode, refNode, property, releases, angle)
-  {
-  }
+  TPostBeam();
+  TPostBeam(int startNode, int endNode, int refNode, int property, int releases, double angle);
+  ~TPostBeam() override;
 
   int GetMemberType() const { return m_memberType; }
   void SetMemberType(int type) { m_memberType = type; }
@@ -33,6 +35,11 @@ public:
   virtual int GetMemberNodeCount() const { return 2; }
   virtual TNode* GetMemberNode(int index) const { return GetEndNode(index == 0 ? 0 : 1); }
 
+  // The chain this beam stands for, owned; null for a plain beam.
+  TSuperBeam* GetSuperBeam() const { return m_superBeam.get(); }
+  void SetSuperBeam(std::unique_ptr<TSuperBeam> superBeam);
+
 private:
   int m_memberType = kMemberOther;
+  std::unique_ptr<TSuperBeam> m_superBeam;
 };

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "femodel/MaterialParts.h"
 #include "femodel/MemberGrouping.h"
 #include "femodel/ModelFem.h"
 #include "femodel/PostBeam.h"
@@ -555,4 +556,5 @@ void RegisterStructuralPartClasses()
   SetMaterialClass(13, RUNTIME_CLASS(TBeamPart));
   SetMaterialClass(14, RUNTIME_CLASS(TPillarPart));
   SetMaterialClass(52, RUNTIME_CLASS(TPillarsPart));
+  RegisterMaterialPartClasses();
 }

@@ -14,6 +14,8 @@
 #include "femodel/GeoEntities.h"
 #include "femodel/ModelFem.h"
 #include "femodel/Plate.h"
+#include "filters/FilterModelParts.h"
+#include "filters/ModelUnits.h"
 #include "foundation/TraceOutput.h"
 #include "platform/core/BusySink.h"
 #include "platform/core/MessageSink.h"
@@ -46,18 +48,10 @@ std::string Format(const char* format, int code, const std::string& text = {})
   return buffer;
 }
 
-// The model owns what the filter reads; entities it did not own are only
-// let go.
-template <class T> void TakeOver(TModelFem& model, std::vector<T*>& entities, unsigned bit)
+void ShowError(const std::string& text)
 {
-  if (model.GetOwnershipMask() & bit)
-    for (T* e : entities)
-      delete e;
-  entities.clear();
-  model.SetOwnershipMask(model.GetOwnershipMask() | bit);
+  ShowMessage(text, Platform::MB_OK);
 }
-
-void ShowError(const std::string& text) { ShowMessage(text, Platform::MB_OK); }
 
 // The library's text goes to the trace as it is, never as a format.
 void SolverOutput(const char* text)
@@ -85,9 +79,15 @@ int GetTarqProblemKind(int analysisType)
   return analysisType >= 0 && analysisType < 10 ? kinds[analysisType] : -1;
 }
 
-void SetResultFileChooser(TResultFileChooser chooser) { g_chooser = chooser; }
+void SetResultFileChooser(TResultFileChooser chooser)
+{
+  g_chooser = chooser;
+}
 
-TFilterTarq::TFilterTarq() { m_resultFile.Reset(); }
+TFilterTarq::TFilterTarq()
+{
+  m_resultFile.Reset();
+}
 
 TFilterTarq::~TFilterTarq()
 {
@@ -96,7 +96,10 @@ TFilterTarq::~TFilterTarq()
 }
 
 // The library keeps the model: nothing of the filter is stored.
-void TFilterTarq::Serialize(CArchive& ar) { (void)ar; }
+void TFilterTarq::Serialize(CArchive& ar)
+{
+  (void)ar;
+}
 
 int TFilterTarq::OpenModel(const std::string& path, int flag)
 {
@@ -130,7 +133,8 @@ int TFilterTarq::LoadModel(const std::string& path, int options)
   OpenModel({}, 1);
   CWaitCursor wait;
   return ReadElementCounts() && ReadUnits(GetAppUnitTables(), 1) && ReadNodes() && ReadNodeRestraints() &&
-         ReadBeams() && ReadBeamProperties() && ReadBricks() && ReadPlates() && ReadLoadCaseTitles(nullptr, 0);
+         ReadBeams() && ReadBeamProperties() && ReadBricks() && ReadPlates() &&
+         ReadLoadCaseTitles(nullptr, 0);
 }
 
 int TFilterTarq::ExportModel(const std::string& path, int options)
@@ -251,13 +255,7 @@ int TFilterTarq::ReadNodes()
     PrintMessage("Il modello non contiene nodi");
     return 0;
   }
-  auto& nodes = model->GetNodes();
-  TakeOver(*model, nodes, fmNodes);
-  nodes.assign(size_t(m_totals[0]), nullptr);
-  for (int i = 0; i < m_totals[0]; ++i) {
-    nodes[size_t(i)] = new TNode();
-    nodes[size_t(i)]->SetNumber(i);
-  }
+  auto& nodes = MakeNodes(*model, m_totals[0]);
   for (int i = 0; i < m_totals[0]; ++i) {
     double xyz[3] = {};
     if (const int r = ModelAPI_NodeCoord(i, xyz); r != 0) {
@@ -382,23 +380,10 @@ int TFilterTarq::ReadElements(int kind)
   const int total = m_totals[kind];
   if (total <= 0)
     return 1;
-  if (kind == 2)
-    TakeOver(*model, model->GetPlates(), fmPlates);
-  else
-    TakeOver(*model, model->GetBricks(), fmBricks);
   const int nodeCount = int(model->GetNodes().size());
-  std::vector<TFemElement*> made(size_t(total), nullptr);
-  for (int i = 0; i < total; ++i) {
-    TFemElement* element = kind == 2 ? static_cast<TFemElement*>(new TPlate()) : new TBrick();
-    made[size_t(i)] = element;
-    if (kind == 2)
-      model->GetPlates().push_back(static_cast<TPlate*>(element));
-    else
-      model->GetBricks().push_back(static_cast<TBrick*>(element));
-  }
+  const std::vector<TFemElement*> made = MakeElements(*model, kind, total);
   for (int i = 0; i < total; ++i) {
     TFemElement* element = made[size_t(i)];
-    element->SetNumber(i);
     int n = 0, nodes[32] = {}, p = 0;
     // The count first, so that no more nodes are read than fit.
     bool valid = ModelAPI_ElemConnection(kind, i, &n, nullptr) == 0 && IsKnownNodeCount(kind, n) &&
@@ -407,7 +392,8 @@ int TFilterTarq::ReadElements(int kind)
     for (int k = 0; valid && k < n; ++k)
       valid = nodes[k] >= 0 && nodes[k] < nodeCount;
     if (!valid) {
-      PrintMessage(kind == 2 ? "\r\nIl plate %d ha nodi non validi" : "\r\nIl brick %d ha nodi non validi", i + 1);
+      PrintMessage(kind == 2 ? "\r\nIl plate %d ha nodi non validi" : "\r\nIl brick %d ha nodi non validi",
+                   i + 1);
       return 0;
     }
     element->SetNodes(nodes, n);
@@ -417,22 +403,23 @@ int TFilterTarq::ReadElements(int kind)
   return 1;
 }
 
-int TFilterTarq::ReadPlates() { return ReadElements(2); }
+int TFilterTarq::ReadPlates()
+{
+  return ReadElements(2);
+}
 
-int TFilterTarq::ReadBricks() { return ReadElements(3); }
+int TFilterTarq::ReadBricks()
+{
+  return ReadElements(3);
+}
 
 int TFilterTarq::ReadBeamProperties()
 {
   TModelFem* model = GetModel();
   if (model == nullptr)
     return 0;
-  for (int i = 0; i < model->GetBeamPropertyCount(); ++i) {
-    TBeamProperty* property = model->FindBeamProperty(i, 0);
-    if (property == nullptr || !ReadBeamProperty(property))
-      return 0;
-    property->GetSection();
-  }
-  return 1;
+  return ReadBeamPropertyCatalogue(*model,
+                                   [this](TBeamProperty* property) { return ReadBeamProperty(property); });
 }
 
 int TFilterTarq::ReadBeamProperty(TBeamProperty* property)
@@ -585,7 +572,8 @@ int TFilterTarq::SelectSliceOf(int kase)
       ModelAPI_CloseResultFile();
       int cases = 0;
       if (ModelAPI_SetResultCases(slice.firstCase, slice.caseCount) != 0 ||
-          ModelAPI_OpenResultFile(slice.path.c_str(), m_analysisType, &cases) != 0 || cases != slice.caseCount) {
+          ModelAPI_OpenResultFile(slice.path.c_str(), m_analysisType, &cases) != 0 ||
+          cases != slice.caseCount) {
         ShowError("Errore nell'apertura del file " + slice.path + "\n");
         return -1;
       }
@@ -617,7 +605,8 @@ int TFilterTarq::OpenResultFile()
   m_slices.clear();
   m_openSlice = -1;
   int cases = 0;
-  if (const int r = ModelAPI_OpenResultFile(fullName.c_str(), files[size_t(chosen)].analysisType, &cases); r != 0) {
+  if (const int r = ModelAPI_OpenResultFile(fullName.c_str(), files[size_t(chosen)].analysisType, &cases);
+      r != 0) {
     ShowError(Format("Errore %d nell'apertura del file %s\n", r, fullName));
     return -1;
   }
@@ -717,12 +706,14 @@ int TFilterTarq::ReadBeamResults(TBeam* beam, int quantity, int* count, double* 
   return 1;
 }
 
-int TFilterTarq::GetBeamResult(TBeam* beam, int kase, int quantity, int* count, double* positions, double* values)
+int TFilterTarq::GetBeamResult(TBeam* beam, int kase, int quantity, int* count, double* positions,
+                               double* values)
 {
   int perStation = 0;
   kase = SelectSliceOf(kase);
   return beam != nullptr && kase >= 0 &&
-         ModelAPI_BeamResult(beam->GetNumber(), 0, kase, quantity, count, &perStation, positions, values) == 0;
+         ModelAPI_BeamResult(beam->GetNumber(), 0, kase, quantity, count, &perStation, positions, values) ==
+             0;
 }
 
 int TFilterTarq::GetBeamResultPositions(TBeam* beam, int kase, int count, double* positions, int* spare,
@@ -786,7 +777,8 @@ int TFilterTarq::ReadBeamValuesAt(const TBeam& beam, double x, double values[6])
   return 1;
 }
 
-int TFilterTarq::ReadCaseBeamValue(const TBeam& beam, const TLoadCase* loadCase, int k, double x, double& value)
+int TFilterTarq::ReadCaseBeamValue(const TBeam& beam, const TLoadCase* loadCase, int k, double x,
+                                   double& value)
 {
   if (loadCase == nullptr)
     return 0;
@@ -807,8 +799,8 @@ int TFilterTarq::Connect()
 // An envelope comes from the envelope file. The files hold nothing for a
 // combination, so its factored cases are summed here from their own
 // results.
-int TFilterTarq::GetEnvelopeValue(const TBeam& beam, const TElementValue& component, double x, double& smallest,
-                                  double& largest)
+int TFilterTarq::GetEnvelopeValue(const TBeam& beam, const TElementValue& component, double x,
+                                  double& smallest, double& largest)
 {
   TModelFem* model = GetModel();
   const TCombiManager* cases = model != nullptr ? model->GetLoadCaseManager(1) : nullptr;
@@ -884,54 +876,12 @@ int TFilterTarq::ReadBeamResultsAt(const TBeam* beam, int k, int wantMaximum, do
 
 int TFilterTarq::ReadUnits(TAppUnitTables& tables, int keepStressUnit)
 {
-  static const std::vector<std::string> lengths = {"m", "cm", "mm", "ft", "in"};
-  static const std::vector<std::string> forces = {"N", "kN", "MN", "kgf", "lbf"};
-  static const std::vector<std::string> masses = {"kg", "t", "g", "lb"};
-  static const std::vector<std::string> stresses = {"Pa", "kPa", "MPa", "kgf/cm\u00b2", "psi", "psf"};
+  static const SModelUnitSymbols symbols = {{"m", "cm", "mm", "ft", "in"},
+                                            {"N", "kN", "MN", "kgf", "lbf"},
+                                            {"kg", "t", "g", "lb"},
+                                            {"Pa", "kPa", "MPa", "kgf/cm\u00b2", "psi", "psf"}};
   int units[6] = {};
   if (ModelAPI_Units(units) != 0)
     return 0;
-  if (units[0] == -1) {
-    ShowError("Il modello non definisce unit\u00e0 di misura:\nsaranno utilizzate quelle impostate");
-    return 1;
-  }
-  auto inside = [](int code, const std::vector<std::string>& names) {
-    return code >= 0 && code < int(names.size());
-  };
-  if (!inside(units[0], lengths)) {
-    ShowError("Unit\u00e0 di lunghezza non importabile");
-    return 0;
-  }
-  const std::string& l = lengths[size_t(units[0])];
-  tables.base[0] = tables.display[0] = TUnitsType(l);
-  if (!inside(units[1], forces)) {
-    ShowError("Unit\u00e0 di forza non importabile");
-    return 0;
-  }
-  const std::string& f = forces[size_t(units[1])];
-  tables.base[3] = tables.display[3] = TUnitsType(f);
-  if (!inside(units[3], masses)) {
-    ShowError("Unit\u00e0 di massa non importabile");
-    return 0;
-  }
-  tables.base[1] = tables.display[1] = TUnitsType(masses[size_t(units[3])]);
-  if (!inside(units[2], stresses)) {
-    ShowError("Unit\u00e0 di Stress non importabile");
-    return 0;
-  }
-  tables.base[5] = TUnitsType(f + "/" + l + "\u00b2");
-  tables.display[5] = TUnitsType(stresses[size_t(units[2])]);
-  if (keepStressUnit)
-    m_stressUnit = tables.display[5];
-  tables.base[4] = tables.display[4] = TUnitsType(f + l);
-  tables.base[6] = tables.display[6] = TUnitsType(l + "\u00b2");
-  tables.base[9] = TUnitsType(l + "\u00b2");
-  tables.display[9] = TUnitsType("cm\u00b2");
-  tables.base[7] = tables.display[7] = TUnitsType(l + "\u00b3");
-  tables.base[8] = tables.display[8] = TUnitsType(l + "^4");
-  tables.base[10] = tables.display[10] = TUnitsType(f + "/" + l + "\u00b3");
-  for (int i = 0; i < kUnitQuantities; ++i)
-    tables.factor[size_t(i)] =
-        tables.display[size_t(i)].factor != 0.0 ? tables.base[size_t(i)].factor / tables.display[size_t(i)].factor : 1.0;
-  return 1;
+  return ApplyModelUnits(tables, units, symbols, keepStressUnit ? &m_stressUnit : nullptr);
 }

@@ -25,6 +25,7 @@ class TLinearQuote;
 class TQuoteStyle;
 class THatchLines;
 class TWEdgeSolid;
+class TBSplineHelper;
 
 // Private messages to the window of a device: make its OpenGL context
 // current, release it.
@@ -172,6 +173,9 @@ public:
   virtual int WriteDimensionEntity(TLinearQuote*, TQuoteStyle*) { return 0; }
   virtual int WriteInsert(const THatchLines*, const T2DRect*) { return 0; }
   virtual int WriteSolid(const TWEdgeSolid*, int) { return 0; }
+  // The curve as a SPLINE record of a DXF writer; 0 elsewhere (callers
+  // draw its samples instead).
+  virtual int DrawSpline(const TBSplineHelper&) { return 0; }
   // Vertices with the bulge of the arc to the next one (tan of a quarter
   // of its signed sweep).
   virtual int WritePolycurve(const std::vector<T3DPoint>&, const std::vector<double>&, int) { return 0; }

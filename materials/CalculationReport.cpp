@@ -227,6 +227,15 @@ int TReportBuilder::WriteSectionProperties(TReportBaseItem* parent)
   std::vector<TBeamProperty*> properties;
   CollectBeamProperties(properties);
   const TUnitsType& length = GetAppUnitTables().display[uqLength];
+  // The pictures' window goes with the table, also when Escape ends the
+  // build in the middle of it.
+  struct PicturesEnd {
+    ~PicturesEnd()
+    {
+      if (g_sectionPictures)
+        g_sectionPictures->EndSectionPictures();
+    }
+  } picturesEnd;
   for (TBeamProperty* property : properties) {
     TSection* section = property->GetSection();
     if (!section)

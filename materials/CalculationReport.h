@@ -120,6 +120,9 @@ public:
   // Appends the section, drawn in black, as an RTF picture; false when it
   // cannot be drawn.
   virtual bool WriteSectionPicture(TSection& section, std::string& rtf) = 0;
+  // The table is written (or its build interrupted): what drew the
+  // pictures may go.
+  virtual void EndSectionPictures() {}
 };
 // Not owned; null removes it.
 void SetReportSectionPictures(IReportSectionPictures* pictures);

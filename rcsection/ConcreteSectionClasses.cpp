@@ -1,11 +1,12 @@
 // Start-up registration of the concrete section classes and the layout
-// hooks of the bar-layout catalogues.
+// hooks of the bar-layout catalogues; the timber column with them.
 #include "materials/MaterialClassManager.h"
 #include "materials/RodPoser.h"
 #include "materials/SteelRodProperty.h"
 #include "rcsection/ConcreteSection.h"
 #include "rcsection/ConcreteShapes.h"
 #include "rcsection/SectionStirrups.h"
+#include "rcsection/WoodSection.h"
 #include "sections/SectionClassRegistry.h"
 
 namespace {
@@ -82,4 +83,5 @@ void RegisterConcreteSectionClasses()
   SetRodRowRedirector(RedirectShapeRow);
   SetStirrupPlacer(PlaceCatalogueStirrups);
   SetDefaultRodLayout(ApplyDefaultLayout);
+  RegisterWoodSectionClasses();
 }

@@ -54,7 +54,7 @@ void SetMemberStateSource(TMemberStateSource source) { g_stateSource = source; }
 int MemberStateValue(TBeamValue*, TBeam& beam, int* count, const CFemViewSetting& settings)
 {
   auto& b = GetResultBuffers();
-  const double v = StateValue(beam) * std::fabs(settings.m_beamStyle.diagramScale);
+  const double v = StateValue(beam) * std::fabs(settings.BeamResultStyle.DiagramScale);
   *count = 2;
   b.stations[0] = 0.0;
   b.stations[1] = beam.GetLength();

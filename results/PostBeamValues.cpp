@@ -74,9 +74,9 @@ int DrawDiagram(TPostBeamValue* c, IConcreteBeam* concrete, TBeam& beam, int n, 
   for (int i = 0; i < extraCount; ++i)
     b.stations[n++] = extra[i];
   std::sort(b.stations, b.stations + n);
-  const auto& style = settings.m_beamStyle;
-  const double sign = DisplaySign(moment, beam, style);
-  const double scale = std::fabs(style.diagramScale * GetDisplayUnitFactor(moment->m_unitKind));
+  const auto& style = settings.BeamResultStyle;
+  const double sign = DisplaySign(moment, beam, settings);
+  const double scale = std::fabs(style.DiagramScale * GetDisplayUnitFactor(moment->m_unitKind));
   const double lengthFactor = GetDisplayUnitFactor(0);
   for (int i = 0; i < n; ++i) {
     double upper = 0.0, lower = 0.0;
@@ -86,8 +86,8 @@ int DrawDiagram(TPostBeamValue* c, IConcreteBeam* concrete, TBeam& beam, int n, 
     b.stations[i] *= lengthFactor;
   }
   *count = n;
-  return (style.displayMode == 1 ? rfGradedLine : rfDiagram) | Verify(style.verification) | moment->m_flags |
-         rfBothCurves;
+  return (style.BeamDisplayMode == 1 ? rfGradedLine : rfDiagram) | Verify(style.verification) |
+         moment->m_flags | rfBothCurves;
 }
 
 int DiagramRange(TPostBeamValue* c, IConcreteBeam* concrete, double* max, double* min)

@@ -24,12 +24,20 @@ std::unique_ptr<Registry<T>>& RegistryOf()
   return registry;
 }
 
+template <class T> T* Lookup(int id);
+
 template <class T>
 void Register(T* component, int id)
 {
   auto& registry = RegistryOf<T>();
-  if (!registry)
+  if (!registry) {
     registry = std::make_unique<Registry<T>>();
+    // The view settings store their components by index.
+    SResultRegistryAccess access;
+    access.beamAt = [](int index) -> TElementValue* { return Lookup<TBeamValue>(index); };
+    access.plateAt = [](int index) -> TElementValue* { return Lookup<TPlateValue>(index); };
+    SetResultRegistryAccess(access);
+  }
   if (id < 0)
     return; // unregistered: the caller keeps it
   auto& slots = registry->slots;
@@ -116,8 +124,8 @@ void TPlateValue::FreeAll() { RegistryOf<TPlateValue>().reset(); }
 
 int TPlateValue::Evaluate(TPlate& plate, int* count, const CFemViewSetting& settings)
 {
-  const auto& style = settings.m_plateStyle;
-  TPlateValueFn fn = (style.displayMode == 1 && style.verification == 1) ? m_verificationFn : m_valueFn;
+  const auto& style = settings.PlateResultStyle;
+  TPlateValueFn fn = (style.PlateDisplayMode == 0 && style.verification == 1) ? m_verificationFn : m_valueFn;
   return fn ? fn(this, plate, count, settings) : 0;
 }
 
@@ -220,8 +228,8 @@ int TBeamValue::EvaluateStations(TFemEntity& element, const CFemViewSetting& set
 
 int TBeamValue::Evaluate(TBeam& beam, int* count, const CFemViewSetting& settings)
 {
-  const auto& style = settings.m_beamStyle;
-  TBeamValueFn fn = (style.displayMode == 1 && style.verification == 1) ? m_verificationFn : m_valueFn;
+  const auto& style = settings.BeamResultStyle;
+  TBeamValueFn fn = (style.BeamDisplayMode == 1 && style.verification == 1) ? m_verificationFn : m_valueFn;
   return fn ? fn(this, beam, count, settings) : 0;
 }
 

@@ -71,7 +71,7 @@ int FieldValue(TPlateValue* c, TPlate& plate, int* count, const CFemViewSetting&
   if (!ReadPlate(plate, Kind, offset, c->m_referenceMode, 1, c->m_resultOption, &m, &stride) || offset >= m)
     return 0;
   b.values[0] = b.plateScratch[offset];
-  return Verify(settings.m_plateStyle.verification) | rfColours;
+  return Verify(settings.PlateResultStyle.verification) | rfColours;
 }
 
 template <int Kind>
@@ -116,7 +116,7 @@ int CurrentCaseKind()
 int PlateIdentityValue(TPlateValue* c, TPlate& plate, int* count, const CFemViewSetting& settings)
 {
   auto& b = GetResultBuffers();
-  const auto& style = settings.m_plateStyle;
+  const auto& style = settings.PlateResultStyle;
   *count = 2;
   switch (c->m_id) {
   case 3: {
@@ -137,7 +137,7 @@ int PlateIdentityValue(TPlateValue* c, TPlate& plate, int* count, const CFemView
 
 int PlatePlainValue(TPlateValue*, TPlate&, int*, const CFemViewSetting& settings)
 {
-  return Verify(settings.m_plateStyle.verification);
+  return Verify(settings.PlateResultStyle.verification);
 }
 
 int PlateDisplacementValue(TPlateValue* c, TPlate& plate, int* count, const CFemViewSetting& settings)
@@ -152,7 +152,7 @@ int PlateDisplacementValue(TPlateValue* c, TPlate& plate, int* count, const CFem
   for (int i = 0; i < n; ++i)
     b.values[i] = b.plateScratch[i * stride + offset];
   *count = n;
-  return Verify(settings.m_plateStyle.verification) | rfColours;
+  return Verify(settings.PlateResultStyle.verification) | rfColours;
 }
 
 int PlateDisplacementRange(TPlateValue* c, TPlate& plate, double* max, double* min)
@@ -184,7 +184,7 @@ int PlateTemperatureValue(TPlateValue* c, TPlate& plate, int* count, const CFemV
   for (int i = 0; i < n; ++i)
     b.values[i] = b.plateScratch[i * stride];
   *count = n;
-  return Verify(settings.m_plateStyle.verification) | rfColours;
+  return Verify(settings.PlateResultStyle.verification) | rfColours;
 }
 
 int PlateTemperatureRange(TPlateValue* c, TPlate& plate, double* max, double* min)
@@ -242,7 +242,7 @@ namespace {
 int BeamColours(TBeamValue* c, TBeam& beam, const CFemViewSetting& settings, int otherColour)
 {
   auto& b = GetResultBuffers();
-  const auto& style = settings.m_beamStyle;
+  const auto& style = settings.BeamResultStyle;
   b.colourCount = 1;
   switch (c->m_id) {
   case 1:
@@ -274,24 +274,24 @@ int BeamColours(TBeamValue* c, TBeam& beam, const CFemViewSetting& settings, int
 int BeamIdentityValue(TBeamValue* c, TBeam& beam, int*, const CFemViewSetting& settings)
 {
   BeamColours(c, beam, settings, int(0xFF000000u));
-  return Verify(settings.m_beamStyle.verification);
+  return Verify(settings.BeamResultStyle.verification);
 }
 
 int BeamIdentityVerification(TBeamValue* c, TBeam& beam, int*, const CFemViewSetting& settings)
 {
-  BeamColours(c, beam, settings, int(settings.m_beamStyle.colour));
+  BeamColours(c, beam, settings, int(settings.BeamResultStyle.colour));
   return rfCheckPoints;
 }
 
 int BeamPlainValue(TBeamValue*, TBeam&, int*, const CFemViewSetting& settings)
 {
-  return Verify(settings.m_beamStyle.verification);
+  return Verify(settings.BeamResultStyle.verification);
 }
 
-double DisplaySign(const TBeamValue* c, const TBeam& beam, const SBeamStyle& style)
+double DisplaySign(const TBeamValue* c, const TBeam& beam, const CFemViewSetting& settings)
 {
   double sign = 1.0;
-  if (!style.signSwitch) {
+  if (!settings.EvaluationFlag) {
     if (c->m_flags & cfReverseSign)
       sign = -sign;
     if (c->m_flags & cfOrientationSign)
@@ -309,12 +309,12 @@ int BeamForceValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting
   if (!ReadBeam(beam, &n))
     return 0;
   *count = n;
-  const auto& style = settings.m_beamStyle;
+  const auto& style = settings.BeamResultStyle;
   const int column = GetCurrentFilterFem()->MapResultType(c->m_id - 5);
   if (column < 0 || column > 5)
     return 0;
-  const double sign = DisplaySign(c, beam, style);
-  const double scale = std::fabs(style.diagramScale * GetDisplayUnitFactor(c->m_unitKind));
+  const double sign = DisplaySign(c, beam, settings);
+  const double scale = std::fabs(style.DiagramScale * GetDisplayUnitFactor(c->m_unitKind));
   const double lengthFactor = GetDisplayUnitFactor(0);
   auto& b = GetResultBuffers();
   for (int i = 0; i < n; ++i) {
@@ -322,8 +322,8 @@ int BeamForceValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting
     b.lower[i] = scale * b.lowerRecords[6 * i + column] * sign;
     b.stations[i] *= lengthFactor;
   }
-  return (style.displayMode == 1 ? rfGradedLine : rfDiagram) | (style.curveOption == 2 ? rfBothCurves : 0) |
-         c->m_flags | Verify(style.verification);
+  return (style.BeamDisplayMode == 1 ? rfGradedLine : rfDiagram) |
+         (settings.RangeFlags[0] == 2 ? rfBothCurves : 0) | c->m_flags | Verify(style.verification);
 }
 
 int BeamForceRange(TBeamValue* c, TBeam& beam, double* max, double* min)
@@ -350,9 +350,9 @@ int BeamStressValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSettin
   const int n = g_beamStationCount;
   if (n < 1 || n >= SResultBuffers::kStations)
     return 0;
-  const auto& style = settings.m_beamStyle;
-  const double sign = DisplaySign(c, beam, style);
-  const double scale = std::fabs(style.diagramScale * GetDisplayUnitFactor(c->m_unitKind));
+  const auto& style = settings.BeamResultStyle;
+  const double sign = DisplaySign(c, beam, settings);
+  const double scale = std::fabs(style.DiagramScale * GetDisplayUnitFactor(c->m_unitKind));
   const double lengthFactor = GetDisplayUnitFactor(0);
   const double step = beam.GetLength() / n;
   auto& b = GetResultBuffers();
@@ -368,7 +368,7 @@ int BeamStressValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSettin
     b.stations[i] = x * lengthFactor;
   }
   *count = n + 1;
-  return (style.displayMode == 1 ? rfGradedLine : rfDiagram) | Verify(style.verification);
+  return (style.BeamDisplayMode == 1 ? rfGradedLine : rfDiagram) | Verify(style.verification);
 }
 
 int BeamStressRange(TBeamValue* c, TBeam& beam, double* max, double* min)

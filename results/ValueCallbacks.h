@@ -8,8 +8,6 @@
 #include "foundation/GeometryTypes.h"
 #include "results/ResultComponents.h"
 
-struct SBeamStyle;
-
 // Beam subdivisions: beams are read at this many + 1 stations.
 extern int g_beamStationCount;
 
@@ -20,7 +18,7 @@ int ReadBeam(TBeam& beam, int* n);
 // rfVerification when verification is on, else rfPlain.
 int Verify(int flag);
 // The component's sign flags, unless the view keeps the solver's signs.
-double DisplaySign(const TBeamValue* c, const TBeam& beam, const SBeamStyle& style);
+double DisplaySign(const TBeamValue* c, const TBeam& beam, const CFemViewSetting& settings);
 
 int PlateIdentityValue(TPlateValue* c, TPlate& plate, int* count, const CFemViewSetting& settings);
 int PlatePlainValue(TPlateValue* c, TPlate& plate, int* count, const CFemViewSetting& settings);

@@ -63,7 +63,10 @@ class TQuoteStyle;
 // (x, y) -> (m0 x + m1 y + m2, m3 x + m4 y + m5).
 struct TRegionQuoteFrame {
   double m[6] = {1, 0, 0, 0, 1, 0};
-  T2DPoint Map(const T2DPoint& p) const { return {m[0] * p.x + m[1] * p.y + m[2], m[3] * p.x + m[4] * p.y + m[5]}; }
+  T2DPoint Map(const T2DPoint& p) const
+  {
+    return {m[0] * p.x + m[1] * p.y + m[2], m[3] * p.x + m[4] * p.y + m[5]};
+  }
 };
 
 class TRegion : public TParameter {
@@ -80,8 +83,12 @@ public:
   static double s_axisLabelSize;
   // When not -1, the number of decimals of every region label.
   static int s_dimensionDecimals;
-  // Text height of dimensions when a caller passes 0.
+  // Text height of dimensions when a caller passes 0 and the context has
+  // no view to size them by.
   static double s_defaultDimensionTextHeight;
+  // Text height of labels asked with height 0: the drawings' default
+  // dimension text size, in pixels of the context's view.
+  static double DefaultLabelHeight(IDoubleDC& dc);
   static IRegionDimensionDrawer* s_dimensionDrawer;
 
   void Serialize(CArchive& ar) override;
@@ -125,7 +132,8 @@ public:
   virtual T2DPoint GetReferencePoint() const;
   virtual int IsPointInside(const T2DPoint& point);
   virtual int GetLocalThickness(const T2DPoint& point, double& t1, double& t2, T2DPoint& direction);
-  virtual int GetShearData(int axis, const T2DPoint& point, double& moment, double& chord, T2DPoint& direction);
+  virtual int GetShearData(int axis, const T2DPoint& point, double& moment, double& chord,
+                           T2DPoint& direction);
   virtual std::string GetParameterName(int index) const;
   virtual std::string GetTypeName() const;
   std::string GetDimensionCaption(int index) const;
@@ -150,15 +158,15 @@ public:
   int DrawWithQuotes(IDoubleDC& dc);
   virtual int DrawWithLabels(IDoubleDC& dc, int mode, double textHeight, double spacing);
   void DrawInertiaEllipse(IDoubleDC& dc, const TSectionProps* record = nullptr) const;
-  void DrawPrincipalAxes(IDoubleDC& dc, const std::string& label1, const std::string& label2, double sizeFactor,
-                         const TSectionProps* record = nullptr) const;
+  void DrawPrincipalAxes(IDoubleDC& dc, const std::string& label1, const std::string& label2,
+                         double sizeFactor, const TSectionProps* record = nullptr) const;
   // One dimension through the dimension drawer (see IRegionDimensionDrawer).
   void DrawDimension(IDoubleDC& dc, const T2DPoint& p1, const T2DPoint& p2, int orientation,
                      const T2DPoint& through, double offset, double textHeight, const std::string& text,
                      const std::string& format) const;
   // One dimension of an automatic chain, aligned with its points.
-  void DrawChainDimension(IDoubleDC& dc, const T2DPoint& p1, const T2DPoint& p2, double offset, double textHeight,
-                          const std::string& format) const;
+  void DrawChainDimension(IDoubleDC& dc, const T2DPoint& p1, const T2DPoint& p2, double offset,
+                          double textHeight, const std::string& format) const;
 
 protected:
   // The context, style, row step and box of the shapes' dimension rows;
@@ -193,8 +201,8 @@ protected:
   virtual void CleanLoadedContours(TPolygonArray&) {}
   // Where two walls meet: the first wall's thickness and direction when
   // firstGoverns, else the second's; the other thickness goes second.
-  static void Junction(bool firstGoverns, double ta, const T2DPoint& da, double tb, const T2DPoint& db, double& t1,
-                       double& t2, T2DPoint& direction)
+  static void Junction(bool firstGoverns, double ta, const T2DPoint& da, double tb, const T2DPoint& db,
+                       double& t1, double& t2, T2DPoint& direction)
   {
     t1 = firstGoverns ? ta : tb;
     t2 = firstGoverns ? tb : ta;

@@ -127,11 +127,12 @@ TLinearDimensionAdapter s_linearDimensionAdapter;
 IRegionDimensionDrawer* TRegion::s_dimensionDrawer = &s_linearDimensionAdapter;
 
 void TRegion::DrawDimension(IDoubleDC& dc, const T2DPoint& p1, const T2DPoint& p2, int orientation,
-                            const T2DPoint& through, double offset, double textHeight, const std::string& text,
-                            const std::string& format) const
+                            const T2DPoint& through, double offset, double textHeight,
+                            const std::string& text, const std::string& format) const
 {
   if (s_dimensionDrawer)
-    s_dimensionDrawer->DrawLinearDimension(dc, p1, p2, orientation, through, offset, textHeight, text, format);
+    s_dimensionDrawer->DrawLinearDimension(dc, p1, p2, orientation, through, offset, textHeight, text,
+                                           format);
   else
     DrawPlainDimension(dc, p1, p2, orientation, through, offset, textHeight, text, format);
 }
@@ -216,7 +217,8 @@ int TRegionQuoteChains::Build(const T2DPoint& d)
           for (size_t i = 0; i < n && !crosses; ++i) {
             const T2DPoint& a = other[i];
             const T2DPoint& b = other[(i + 1) % n];
-            if ((a - v).GetSquaredLength() < kVertexCoincidence || (b - v).GetSquaredLength() < kVertexCoincidence)
+            if ((a - v).GetSquaredLength() < kVertexCoincidence ||
+                (b - v).GetSquaredLength() < kVertexCoincidence)
               continue;
             T2DPoint x1, x2;
             crosses = IntersectSegments2D(v, foot, a, b, &x1, &x2) != 0;
@@ -283,8 +285,8 @@ int TRegion::DrawWithQuotes(IDoubleDC& dc)
   return DrawWithQuotes(dc, unset, 0, nullptr, nullptr);
 }
 
-bool TRegion::BeginQuoteRows(IDoubleDC& dc, const T2DRect& box, TQuoteStyle* style, const TRegionQuoteFrame* frame,
-                             QuoteRows& rows)
+bool TRegion::BeginQuoteRows(IDoubleDC& dc, const T2DRect& box, TQuoteStyle* style,
+                             const TRegionQuoteFrame* frame, QuoteRows& rows)
 {
   rows.dc = dynamic_cast<TDoubleDC*>(&dc);
   if (!rows.dc)
@@ -322,11 +324,20 @@ int TRegion::DrawWithQuotes(IDoubleDC& dc, const T2DRect&, int, TQuoteStyle*, co
   return 1;
 }
 
+double TRegion::DefaultLabelHeight(IDoubleDC& dc)
+{
+  auto* window = dynamic_cast<TDoubleDC*>(&dc);
+  const TViewState* view = window ? window->GetViewState() : nullptr;
+  if (!view || !(view->GetScaleX() > 0))
+    return s_defaultDimensionTextHeight;
+  return GetDimensionSettings().textSize * view->GetScaleX();
+}
+
 int TRegion::DrawWithLabels(IDoubleDC& dc, int, double textHeight, double)
 {
   if (!GetOutline())
     return 0;
-  const double h = textHeight == 0 ? s_defaultDimensionTextHeight : textHeight;
+  const double h = textHeight == 0 ? DefaultLabelHeight(dc) : textHeight;
   const double theta = m_props[TSectionProps::Angle];
   TRegionQuoteChains chains;
   chains.Init(m_outline.get());
@@ -392,7 +403,8 @@ void TRegion::DrawPrincipalAxes(IDoubleDC& dc, const std::string& label1, const 
     window->SelectFont(&font);
   }
   const int previous = dc.SetTextAlign(0x2E);
-  const T2DPoint at1 = c + ScaleVector2D(0.8 * l + 0.5 * h, u), at2 = c + ScaleVector2D(0.8 * l + 0.875 * h, v);
+  const T2DPoint at1 = c + ScaleVector2D(0.8 * l + 0.5 * h, u),
+                 at2 = c + ScaleVector2D(0.8 * l + 0.875 * h, v);
   dc.DrawText(T3DPoint(at1.x, at1.y, 0), label1);
   dc.DrawText(T3DPoint(at2.x, at2.y, 0), label2);
   dc.SetTextAlign(previous);

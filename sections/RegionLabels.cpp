@@ -7,7 +7,7 @@
 TRegionLabels::TRegionLabels(const TRegion& region, IDoubleDC& dc, int mode, double h, double spacing)
     : m_region(region), m_dc(dc)
 {
-  m_t = h == 0 ? TRegion::s_defaultDimensionTextHeight : h;
+  m_t = h == 0 ? TRegion::DefaultLabelHeight(dc) : h;
   m_mode = mode >= 1 && mode <= 4 ? mode : 1;
   if (m_mode == 4) {
     m_t *= 2.5;

@@ -726,6 +726,43 @@ void TWEdgeSolid::CloseWithFan(const T3DFrame& frame, std::vector<int> rim)
   OnCutCentre(centre, rim, true);
 }
 
+namespace {
+
+TSectionCurveMaker& SectionCurveMaker()
+{
+  static TSectionCurveMaker maker;
+  return maker;
+}
+
+} // namespace
+
+void SetSectionCurveMaker(TSectionCurveMaker maker)
+{
+  SectionCurveMaker() = std::move(maker);
+}
+
+int TWEdgeSolid::GetPlaneSectionCurves(const T3DFrame& frame, TEntityList& curves, int, int transform)
+{
+  const TSectionCurveMaker& make = SectionCurveMaker();
+  if (!make)
+    return 0;
+  std::vector<std::vector<T2DPoint>> polylines;
+  GetPlaneSection(frame, polylines);
+  int made = 0;
+  for (const std::vector<T2DPoint>& polyline : polylines) {
+    std::vector<T3DPoint> points;
+    points.reserve(polyline.size());
+    for (const T2DPoint& p : polyline)
+      points.push_back(transform ? TransformPointRowMajor(frame.m, T3DPoint(p.x, p.y, 0))
+                                 : T3DPoint(p.x, p.y, 0));
+    if (TEntity* curve = make(points)) {
+      curves.push_back(curve);
+      made = 1;
+    }
+  }
+  return made;
+}
+
 int TWEdgeSolid::CutByPlane(const T3DFrame& frame)
 {
   // A plane through vertices (a station of an extrusion) cuts there.

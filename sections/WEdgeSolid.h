@@ -196,6 +196,11 @@ public:
   // Closed polylines (the first point repeated at the end) where the XY
   // plane of the frame meets the surface, in the frame's (u, v).
   int GetPlaneSection(const T3DFrame& frame, std::vector<std::vector<T2DPoint>>& out);
+  // Each polyline of the plane section as a drawing curve appended to
+  // `curves` (the caller owns them): at (u, v, 0), or with `transform` in
+  // the world through the frame. 1 when the section gave a polyline and
+  // curves were made of it (see SetSectionCurveMaker).
+  int GetPlaneSectionCurves(const T3DFrame& frame, TEntityList& curves, int unused, int transform);
   // Keeps the part below the frame's XY plane and closes the cut: a single
   // loop that the frame origin sees whole with a fan of triangles round the
   // origin, other cuts (holes, several pieces, concave loops) with a
@@ -248,3 +253,10 @@ private:
 
 // Height of p above the XY plane of a frame.
 double HeightAbovePlane(const T3DFrame& frame, const T3DPoint& p);
+
+// The drawing's curve through the points of a section polyline, the last
+// on the first for a closed one: the CAD polycurve, which the program
+// installs at start-up (sections sit below the CAD entities). Null until
+// then; an empty function removes it.
+using TSectionCurveMaker = std::function<TEntity*(const std::vector<T3DPoint>& points)>;
+void SetSectionCurveMaker(TSectionCurveMaker maker);

@@ -633,7 +633,7 @@ int SlabValues(TPlateValue* component, TPlate& plate, int* count, const CFemView
     return 0;
   std::copy(values, values + kP, GetResultBuffers().values);
   *count = kP;
-  return settings.m_plateStyle.verification == 1 ? (rfVerification | rfColours) : (rfPlain | rfColours);
+  return settings.PlateResultStyle.verification == 1 ? (rfVerification | rfColours) : (rfPlain | rfColours);
 }
 
 int SlabRange(TPlateValue* component, TPlate& plate, double* max, double* min)

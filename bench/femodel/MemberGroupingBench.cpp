@@ -5,6 +5,10 @@
 // storey per floor. The floor is one pass that computes every element's
 // inclination and visits each node's links. Each also runs on a thread
 // with a 256 KiB stack. Peak memory is counted through operator new.
+//
+// A second case: one straight line of 0.1 m elements listed in shuffled
+// order (5,000 and 10,000), grouped into its member and built into one
+// super-beam, against the same floor pass over the line.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <pthread.h>
@@ -15,7 +19,9 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <algorithm>
 #include <new>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -23,6 +29,7 @@
 #include "femodel/ModelFem.h"
 #include "femodel/PostBeam.h"
 #include "femodel/StructuralParts.h"
+#include "femodel/SuperBeam.h"
 
 namespace {
 
@@ -145,6 +152,44 @@ struct FrameModel {
   }
 };
 
+// A line along X at z = 3 of `count` elements of 0.1 m, added to the
+// material part in a shuffled order.
+struct ChainModel {
+  TModelFem model;
+  std::unique_ptr<TMaterialFemPart> material;
+  TPostBeam* first = nullptr; // the element at the line's start
+
+  explicit ChainModel(int count)
+  {
+    model.Init("chain");
+    model.SetOwnershipMask(fmNodes);
+    SetCurrentModelFem(&model);
+    material = std::make_unique<TMaterialFemPart>("Acciaio", 1, 0);
+    auto& nodes = model.GetNodes();
+    for (int i = 0; i <= count; ++i)
+      nodes.push_back(new TNode(0.1 * i, 0, 3));
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+      order[size_t(i)] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(48));
+    for (int i : order) {
+      auto* e = new TPostBeam(i, i + 1, -1, -1, 0, 0);
+      e->SetNumber(i);
+      e->ComputeLength();
+      e->ComputeLocalAxes();
+      e->LinkNodes();
+      material->AddEntity(e);
+      if (i == 0)
+        first = e;
+    }
+  }
+  ~ChainModel()
+  {
+    material.reset();
+    SetCurrentModelFem(nullptr);
+  }
+};
+
 // Runs the work on a thread with a 256 KiB stack.
 void OnSmallStack(const std::function<void()>& work)
 {
@@ -180,12 +225,13 @@ bool GroupedAsExpected(TMaterialFemPart& material, int storeys)
 
 // Each run is timed where it runs (on the small-stack thread too), so that
 // starting the thread is not counted.
-void Measure(benchmark::State& state, bool smallStack, const std::function<void(FrameModel&)>& work)
+template <class Model>
+void Measure(benchmark::State& state, bool smallStack, const std::function<void(Model&)>& work,
+             double elements)
 {
-  const int storeys = int(state.range(0));
   long long peak = 0;
   for (auto _ : state) {
-    auto frame = std::make_unique<FrameModel>(storeys);
+    auto frame = std::make_unique<Model>(int(state.range(0)));
     const long long base = g_live.load();
     g_peak = base;
     double seconds = 0;
@@ -202,9 +248,14 @@ void Measure(benchmark::State& state, bool smallStack, const std::function<void(
     peak = std::max(peak, g_peak.load() - base);
     frame.reset();
   }
-  state.counters["elements"] = double(storeys * kColumns * kColumns * kColumnElements +
-                                      storeys * 2 * kColumns * (kColumns - 1) * kSpanElements);
+  state.counters["elements"] = elements;
   state.counters["peak_bytes"] = double(peak);
+}
+
+double FrameElements(int storeys)
+{
+  return double(storeys * kColumns * kColumns * kColumnElements +
+                storeys * 2 * kColumns * (kColumns - 1) * kSpanElements);
 }
 
 void Group(FrameModel& frame)
@@ -216,15 +267,41 @@ void Group(FrameModel& frame)
 void GroupChecked(benchmark::State& state, bool smallStack)
 {
   const int storeys = int(state.range(0));
-  Measure(state, smallStack, [&](FrameModel& frame) {
-    Group(frame);
-    if (!GroupedAsExpected(*frame.material, storeys))
-      state.SkipWithError("the frame did not group into its lines and storeys");
-  });
+  Measure<FrameModel>(
+      state, smallStack,
+      [&](FrameModel& frame) {
+        Group(frame);
+        if (!GroupedAsExpected(*frame.material, storeys))
+          state.SkipWithError("the frame did not group into its lines and storeys");
+      },
+      FrameElements(storeys));
+}
+
+// Grouped into one member, whose elements make one super-beam in order.
+void BuildChecked(benchmark::State& state, bool smallStack)
+{
+  const int count = int(state.range(0));
+  Measure<ChainModel>(
+      state, smallStack,
+      [&](ChainModel& chain) {
+        SetCurrentModelFem(&chain.model);
+        chain.material->GroupMembers();
+        std::vector<TBeam*> beams;
+        for (TEntity* e : chain.first->GetPart()->GetEntities())
+          beams.push_back(static_cast<TBeam*>(e));
+        TSuperBeam superBeam;
+        const int code = superBeam.Build(beams, kBreakAtFramingIn | kBreakAtReleases | kBreakAtSupports);
+        bool ordered = code == kSuperBeamOk && superBeam.GetBeams().size() == size_t(count);
+        for (size_t i = 0; ordered && i < superBeam.GetBeams().size(); ++i)
+          ordered = static_cast<TPostBeam*>(superBeam.GetBeams()[i])->GetNumber() == int(i);
+        if (!ordered)
+          state.SkipWithError("the line did not build into one super-beam in order");
+      },
+      double(count));
 }
 
 // The floor: every element's inclination and every node's links.
-void Floor(FrameModel& frame)
+template <class Model> void Floor(Model& frame)
 {
   SetCurrentModelFem(&frame.model);
   double sum = 0;
@@ -249,11 +326,38 @@ void BM_GroupFrameSmallStack(benchmark::State& state)
 }
 void BM_FloorPass(benchmark::State& state)
 {
-  Measure(state, false, Floor);
+  Measure<FrameModel>(state, false, Floor<FrameModel>, FrameElements(int(state.range(0))));
 }
 void BM_FloorPassSmallStack(benchmark::State& state)
 {
-  Measure(state, true, Floor);
+  Measure<FrameModel>(state, true, Floor<FrameModel>, FrameElements(int(state.range(0))));
+}
+void BM_BuildChain(benchmark::State& state)
+{
+  BuildChecked(state, false);
+}
+void BM_BuildChainSmallStack(benchmark::State& state)
+{
+  BuildChecked(state, true);
+}
+// The grouping of the line alone, to tell its share from the building's.
+void BM_GroupChain(benchmark::State& state)
+{
+  Measure<ChainModel>(
+      state, false,
+      [](ChainModel& chain) {
+        SetCurrentModelFem(&chain.model);
+        chain.material->GroupMembers();
+      },
+      double(state.range(0)));
+}
+void BM_ChainFloorPass(benchmark::State& state)
+{
+  Measure<ChainModel>(state, false, Floor<ChainModel>, double(state.range(0)));
+}
+void BM_ChainFloorPassSmallStack(benchmark::State& state)
+{
+  Measure<ChainModel>(state, true, Floor<ChainModel>, double(state.range(0)));
 }
 
 } // namespace
@@ -262,3 +366,8 @@ BENCHMARK(BM_GroupFrame)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->UseMa
 BENCHMARK(BM_FloorPass)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_GroupFrameSmallStack)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_FloorPassSmallStack)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_BuildChain)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_GroupChain)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ChainFloorPass)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_BuildChainSmallStack)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ChainFloorPassSmallStack)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -104,7 +104,7 @@ struct Scene : SolvedEC2Slab, ICalcMachinePictureSource {
       return planPicture.get();
     }
     GetSlabResults().Bind(&model);
-    result->GetViewSetting().m_shownPlateResult = TPlateValue::Get(kOrvnResultDZ + p.resultOffset);
+    result->GetViewSetting().ShownPlateResult = TPlateValue::Get(kOrvnResultDZ + p.resultOffset);
     result->SetArea(&model.Area);
     result->RefreshResults();
     return resultPicture.get();

@@ -101,7 +101,7 @@ struct Scene {
     wxTheApp->ProcessPendingEvents();
     window->SetArea(&slab.Area);
     window->SetModel(&fem);
-    window->GetViewSetting().m_shownPlateResult = value;
+    window->GetViewSetting().ShownPlateResult = value;
     window->SetArea(&slab.Area);
     window->RefreshResults();
   }

@@ -4,7 +4,10 @@
 // it solved per step and the base's pore pressure over Terzaghi's (a
 // separate 1-D model of the column at these steps: 0.3723178). Pressed on
 // its top edge (range 0) or at its two top corners (1), where the stress
-// error stays above the bound however fine the mesh.
+// error stays above the bound however fine the mesh; range 2 presses the top
+// edge on a mesh whose triangles are split into quadrilaterals (mesh flag 32):
+// the linear triangles of range 0 stay 2 % under the reference at this
+// spacing, a mesh twice as fine comes within 0.5 %.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -58,7 +61,7 @@ double BasePressure(const std::string& results)
 void BM_GeoConsolidationColumn(benchmark::State& state)
 {
   static Library library;
-  const bool corners = state.range(0) == 1;
+  const bool corners = state.range(0) == 1, quadSplit = state.range(0) == 2;
   // A folder of its own: the step history goes beside the result file.
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("geo_consolidation_bench_" + std::to_string(::getpid()));
@@ -84,6 +87,10 @@ void BM_GeoConsolidationColumn(benchmark::State& state)
       GeoAPI_AddAttribute(0, 2, 1, 0, 0, down, nullptr, 0);
       GeoAPI_AddAttribute(0, 3, 1, 0, 0, down, nullptr, 0);
     }
+    if (quadSplit && MeshAPI_BuildAll(32) != 0) {
+      state.SkipWithError("column not meshed");
+      return;
+    }
     int steps = 250;
     double increment = 0.002;
     if (GeoAPI_SetTimeTable(1, &steps, &increment) != 0 || GeoAPI_SetProblem(4, 0) != 0 ||
@@ -104,4 +111,4 @@ void BM_GeoConsolidationColumn(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_GeoConsolidationColumn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GeoConsolidationColumn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -6,8 +6,10 @@
 #include "cad/CadDocument.h"
 #include "cad/CadRegistrations.h"
 #include "cad/actions/ArcActions.h"
+#include "cad/actions/BSplineAction.h"
 #include "cad/actions/ClothoidCommands.h"
 #include "cad/actions/ConstructionActions.h"
+#include "cad/actions/PolycurveAction.h"
 #include "cad/actions/WorkPlaneAction.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Line.h"
@@ -98,7 +100,7 @@ int TInputDistanceAction::Complete(int code, const TInputValue& answer)
 
 // ---- line
 
-int TLineAction::Start(IActionView* view, const TInputValue& value1, const TInputValue& value2, int sub)
+int TChainAction::Start(IActionView* view, const TInputValue& value1, const TInputValue& value2, int sub)
 {
   if (!TAction::Start(view, value1, value2, sub))
     return 0;
@@ -108,19 +110,24 @@ int TLineAction::Start(IActionView* view, const TInputValue& value1, const TInpu
   return 1;
 }
 
-void TLineAction::OfferFirstPoint()
+void TChainAction::OfferFirstPoint()
 {
   SetInputOptions(0, PromptLine("Dal punto"), {new TInputPointAction});
 }
 
-std::string TLineAction::GetStatusText(int x, int y) const
+std::string PlaneStatusText(const TAction& action, const char* what, int x, int y)
 {
-  if (!m_view)
+  if (!action.GetView())
     return {};
-  const T3DPoint p = StatusPlanePoint(*this, x, y);
+  const T3DPoint p = StatusPlanePoint(action, x, y);
   char text[128];
-  std::snprintf(text, sizeof text, "Linea in: X: %.2f, Y: %.2f", p.x, p.y);
+  std::snprintf(text, sizeof text, "%s in: X: %.2f, Y: %.2f", what, p.x, p.y);
   return text;
+}
+
+std::string TChainAction::GetStatusText(int x, int y) const
+{
+  return PlaneStatusText(*this, StatusName(), x, y);
 }
 
 int TLineAction::OnPointInput(int flags, const TInputValue& value)
@@ -345,4 +352,6 @@ void RegisterCurveCommands()
   RegisterConstructionCommands();
   RegisterWorkPlaneCommand();
   RegisterClothoidCommands();
+  RegisterPolycurveCommand();
+  RegisterBSplineCommand();
 }

@@ -27,27 +27,38 @@ private:
   bool m_typed = false;
 };
 
+// What the actions that draw chains share: the "Dal punto" prompt at the
+// start and after each chain, and the status text of the cursor's point.
+class TChainAction : public TAction {
+public:
+  int Start(IActionView* view, const TInputValue& value1, const TInputValue& value2, int sub) override;
+  std::string GetStatusText(int x, int y) const override;
+  int GetKind() const override { return kindDrawing; }
+
+protected:
+  void OfferFirstPoint();
+  // The status text's first word: "Linea", "Policurva".
+  virtual const char* StatusName() const = 0;
+};
+
 // "Linea": a chain of segments, each one journal step.
-class TLineAction : public TAction {
+class TLineAction : public TChainAction {
   DECLARE_COMMAND_CLASS(TLineAction)
 public:
   int Execute(TCommandJournal* journal, std::intptr_t a, std::intptr_t b) override;
   int Replay(TCommandJournal* journal) override;
   std::string GetCommandName() const override { return "Linea"; }
-  int Start(IActionView* view, const TInputValue& value1, const TInputValue& value2, int sub) override;
-  std::string GetStatusText(int x, int y) const override;
   int OnPointInput(int flags, const TInputValue& value) override;
   int OnTrack(int flags, const TInputValue& value) override;
   int OnPointAccepted(int flags, const TInputValue& value) override;
   int OnInputEvent(int flags, const TInputValue& value) override;
-  int GetKind() const override { return kindDrawing; }
   // "Chiudi": the closing segment back to the chain's first point.
   int Complete(int event);
 
   const T3DPoint& GetTrackedEnd() const { return m_end; }
 
 private:
-  void OfferFirstPoint();
+  const char* StatusName() const override { return "Linea"; }
   void CommitSegment();
 
   T3DPoint m_first;
@@ -92,6 +103,8 @@ T3DPoint WorkPlaneNormal(IActionView* view);
 // The work-plane point under a window pixel for a status text, rounded to
 // the grid when the action lets the grid snap.
 T3DPoint StatusPlanePoint(const TAction& action, int x, int y);
+// "<what> in: X: %.2f, Y: %.2f" of that point; empty without a view.
+std::string PlaneStatusText(const TAction& action, const char* what, int x, int y);
 // Ends the typing on the view's command line, when there is one.
 void EndInputLine(IActionView* view);
 // The option line of a prompt text.

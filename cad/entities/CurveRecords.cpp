@@ -1,12 +1,16 @@
 #include "cad/entities/CurveRecords.h"
 
+#include <algorithm>
 #include <istream>
 #include <ostream>
+#include <sstream>
 
 #include "cad/entities/Arc.h"
+#include "cad/entities/BSpline.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Clothoid.h"
 #include "cad/entities/Line.h"
+#include "cad/entities/Polycurve.h"
 
 namespace {
 
@@ -19,6 +23,16 @@ std::string Trimmed(const std::string& text)
 }
 
 } // namespace
+
+std::unique_ptr<TEntity1D> CreateMemberForKeyword(const std::string& line)
+{
+  const std::string keyword = Trimmed(line);
+  if (keyword == "line")
+    return std::make_unique<TLine>();
+  if (keyword == "arc")
+    return std::make_unique<TArc>();
+  return nullptr;
+}
 
 int ReadCurveTextRecords(std::istream& in, std::vector<std::unique_ptr<TEntity1D>>& curves,
                          std::string& error)
@@ -45,6 +59,10 @@ int ReadCurveTextRecords(std::istream& in, std::vector<std::unique_ptr<TEntity1D
     } else if (keyword == "clothoid") {
       curve = std::make_unique<TClothoid>();
       valueLines = 7;
+    } else if (keyword == "polycurve") {
+      curve = std::make_unique<TPolycurve>();
+    } else if (keyword == "bspline") {
+      curve = std::make_unique<TBSpline>();
     } else {
       error = "line " + std::to_string(lineNumber) + ": no curve record begins with \"" +
               keyword.substr(0, 40) + "\"";
@@ -57,6 +75,15 @@ int ReadCurveTextRecords(std::istream& in, std::vector<std::unique_ptr<TEntity1D
       error = "line " + std::to_string(lineNumber) + ": the " + keyword + " record is cut short or damaged";
       return 0;
     }
+    if (auto* polycurve = dynamic_cast<TPolycurve*>(curve.get())) {
+      // As many lines as its members' records take.
+      std::ostringstream written;
+      polycurve->WriteTextRecord(written);
+      const std::string text = written.str();
+      valueLines = int(std::count(text.begin(), text.end(), '\n'));
+    }
+    if (const auto* spline = dynamic_cast<const TBSpline*>(curve.get()))
+      valueLines = spline->GetTextRecordLines();
     lineNumber += valueLines;
     read.push_back(std::move(curve));
   }

@@ -1,5 +1,6 @@
 // Whole texts of curve records: a keyword line ("line", "circle", "arc",
-// "clothoid") and the value lines of that curve, record after record.
+// "clothoid", "polycurve", "bspline") and the value lines of that curve,
+// record after record.
 #pragma once
 
 #include <iosfwd>
@@ -14,5 +15,8 @@ class TEntity1D;
 // it was; else appends the curves (id -1) and answers 1.
 int ReadCurveTextRecords(std::istream& in, std::vector<std::unique_ptr<TEntity1D>>& curves,
                          std::string& error);
+// An empty curve of the kind a polycurve member's keyword line names (line
+// or arc, blanks around it allowed); null for any other line.
+std::unique_ptr<TEntity1D> CreateMemberForKeyword(const std::string& line);
 // The records one after another, a line break between two.
 void WriteCurveTextRecords(std::ostream& out, const std::vector<const TEntity1D*>& curves);

@@ -355,6 +355,46 @@ int TEllipse::Intersect(const TEntity* other, std::vector<T3DPoint>& points, int
   return found;
 }
 
+int TEllipse::IntersectsFence(const std::vector<T2DPoint>& fence, IViewMapping* view, T3DPoint* point) const
+{
+  if (fence.size() < 2)
+    return 0;
+  EnsureSamples();
+  if (m_points.size() < 2)
+    return 0;
+  std::vector<T2DPoint> samples;
+  samples.reserve(m_points.size());
+  T2DRect bounds;
+  for (const T3DPoint& p : m_points) {
+    samples.push_back(view ? view->SnapToPixelGrid(p) : Flat(p));
+    if (samples.size() == 1)
+      bounds = T2DRect(samples[0], samples[0]);
+    else
+      bounds.Inflate(samples.back());
+  }
+  if (!MayMeetFence(bounds, fence))
+    return 0;
+  int met = 0;
+  // The fence is closed: its last corner joins the first.
+  for (size_t i = 0; i < fence.size(); ++i) {
+    const T2DPoint& c = fence[i];
+    const T2DPoint& d = fence[(i + 1) % fence.size()];
+    for (size_t k = 1; k < samples.size(); ++k) {
+      T2DPoint x, y;
+      if (!IntersectSegments2D(samples[k - 1], samples[k], c, d, &x, &y))
+        continue;
+      met = 1;
+      if (point) {
+        const double span = Distance2D(samples[k - 1], samples[k]);
+        const double t = span > 0 ? Distance2D(x, samples[k - 1]) / span : 0.0;
+        *point = m_points[k - 1].Add(ScaleVector3D(t, m_points[k].Subtract(m_points[k - 1])));
+      }
+      break;
+    }
+  }
+  return met;
+}
+
 double TEllipse::GetLength() const
 {
   EnsureSamples();

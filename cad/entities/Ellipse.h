@@ -33,6 +33,9 @@ public:
                        const std::vector<SSnapEntity>& others) override;
   // With lines (the segment's part; unbounded with intersectExtend).
   int Intersect(const TEntity* other, std::vector<T3DPoint>& points, int flags) const override;
+  // Each edge of the closed fence against the samples' polyline (taken to
+  // the view's pixels): the point where the last edge that meets it does.
+  int IntersectsFence(const std::vector<T2DPoint>& fence, IViewMapping* view, T3DPoint* point) const override;
 
   // The operations by length build the samples first when there are none.
   double GetLength() const override;

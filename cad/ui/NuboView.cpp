@@ -76,11 +76,14 @@ void CNuboView::Bind()
   });
   canvas->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_panning = false; });
   canvas->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+    TAction* action = GetCurrentAction();
     if (e.GetKeyCode() == WXK_F8)
       ToggleOrtho();
     else if (e.GetKeyCode() == WXK_F9)
       ToggleGridSnap();
-    else
+    // The other function keys go to the running action (F4 is 115 there).
+    else if (!(e.GetKeyCode() >= WXK_F1 && e.GetKeyCode() <= WXK_F12 && action &&
+               action->OnKeyDown(112 + e.GetKeyCode() - WXK_F1)))
       e.Skip();
   });
   canvas->Bind(wxEVT_CHAR, [this](wxKeyEvent& e) {
@@ -227,6 +230,8 @@ void CNuboView::DrawContent(TDoubleDC* dc)
   CGraphicWnd::DrawContent(dc);
   if (m_document && m_document->GetRootPart())
     m_document->GetRootPart()->Draw(dc, -1, &GetViewState()); // every level of sub-parts
+  if (m_current)
+    m_current->DrawTracking(dc);
   // The rubber rectangle of a selection drag: solid when windowing,
   // dotted when crossing.
   auto* select = dynamic_cast<TSelectAction*>(m_current);

@@ -84,8 +84,8 @@ int& CDialogResult::LastTab()
 
 CDialogResult::CDialogResult(CFemViewSetting* settings, wxWindow* parent)
     : CDlgKeyControl(RegisteredTemplate(IDD_RESULT), parent), m_settings(settings),
-      m_beamValue(settings ? dynamic_cast<TBeamValue*>(settings->m_beamComponent) : nullptr),
-      m_plateValue(settings ? dynamic_cast<TPlateValue*>(settings->m_plateComponent) : nullptr),
+      m_beamValue(settings ? dynamic_cast<TBeamValue*>(settings->ShownBeamResult) : nullptr),
+      m_plateValue(settings ? dynamic_cast<TPlateValue*>(settings->ShownPlateResult) : nullptr),
       m_drawingType(settings ? settings->m_drawingType : -1), m_currentTab(LastTab())
 {
 }
@@ -117,7 +117,7 @@ bool CDialogResult::OnInitDialog()
   if (!m_typeList || !m_groupList || !m_tabs)
     return false;
   // A tab keeps its element kind: a single "Plate" tab sits at position 0.
-  const int kinds = m_settings ? m_settings->m_elementKinds : 3;
+  const int kinds = m_settings ? m_settings->ResultKinds : 3;
   m_tabKinds.clear();
   if (kinds & 1) {
     m_tabs->AddPage(new wxPanel(m_tabs), "Beam");

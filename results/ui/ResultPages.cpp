@@ -125,8 +125,8 @@ bool CPageBeamParameter::OnInitDialog()
   MakeSwatches(*this, kForceSwatches, 6, kFirstForceId);
   m_lineStyle = BeamDiagramLineStyle();
   if (m_settings) {
-    m_valueLabels = m_settings->m_beamStyle.valueLabels;
-    m_labelMaximum = m_settings->m_beamStyle.labelMaximum;
+    m_valueLabels = m_settings->BeamResultStyle.valueLabels;
+    m_labelMaximum = m_settings->BeamResultStyle.labelMaximum;
   }
   ReplaceWithUpDown(*this, IDC_LABEL_MAX_SPIN, [this](int step) { StepLabelMaximum(step); });
   WriteControls();
@@ -176,9 +176,9 @@ void CPageBeamParameter::OnOK()
   StoreSwatches(*this, kForceSwatches, 6, kFirstForceId);
   BeamDiagramLineStyle() = m_lineStyle;
   if (m_settings) {
-    m_settings->m_beamStyle.valueLabels = m_valueLabels;
+    m_settings->BeamResultStyle.valueLabels = m_valueLabels;
     if (labelsRead)
-      m_settings->m_beamStyle.labelMaximum = m_labelMaximum;
+      m_settings->BeamResultStyle.labelMaximum = m_labelMaximum;
   }
 }
 

@@ -18,6 +18,7 @@
 #include "graphics/ui/LegendWnd.h"
 #include "platform/ui/WxDC.h"
 #include "results/ResultComponents.h"
+#include "results/ui/FemLegendWindows.h"
 #include "slab/Area.h"
 #include "slab/OrvnReportResults.h"
 #include "slab/ViewSetting.h"
@@ -45,9 +46,15 @@ constexpr int kNoResultId = 0;
 
 } // namespace
 
-COrvnFEMGraphWnd::COrvnFEMGraphWnd() { m_setting.m_shownPlateResult = GetNoResultValue(); }
+COrvnFEMGraphWnd::COrvnFEMGraphWnd()
+{
+  m_setting.ShownPlateResult = GetNoResultValue();
+}
 
-COrvnFEMGraphWnd::~COrvnFEMGraphWnd() { DeleteLegends(); }
+COrvnFEMGraphWnd::~COrvnFEMGraphWnd()
+{
+  m_setting.DeleteOwnedObjects();
+}
 
 TPlateValue* COrvnFEMGraphWnd::GetNoResultValue() { return TPlateValue::Get(kNoResultId); }
 
@@ -63,27 +70,22 @@ int COrvnFEMGraphWnd::Create(wxWindow* parent, int id, const wxRect& rect, bool 
 
 void COrvnFEMGraphWnd::CreateLegends()
 {
-  for (CLegendWnd*& legend : m_legends) {
-    legend = new CLegendWnd;
-    legend->CreateLegend(this, new TColorScale(-1, 0.0, 0.0, 0.0));
-    legend->Hide();
-  }
-  m_setting.SetSettingLegend(m_legends[1]->GetScale());
+  InstallFemLegendWindows();
+  m_setting.CreateLegends(static_cast<wxWindow*>(this));
+  for (const IFemLegend* legend :
+       {m_setting.LegendWnd1.get(), m_setting.LegendWnd2.get(), m_setting.LegendWnd3.get()})
+    if (CLegendWnd* window = GetLegendWindow(legend))
+      window->Hide();
 }
 
-void COrvnFEMGraphWnd::DeleteLegends()
+TPlateValue* COrvnFEMGraphWnd::GetShownValue() const
 {
-  m_setting.SetSettingLegend(nullptr);
-  for (CLegendWnd*& legend : m_legends) {
-    if (legend)
-      legend->Destroy();
-    legend = nullptr;
-  }
+  return dynamic_cast<TPlateValue*>(m_setting.ShownPlateResult);
 }
 
 bool COrvnFEMGraphWnd::ShowsResult() const
 {
-  return m_setting.m_shownPlateResult && m_setting.m_shownPlateResult != GetNoResultValue();
+  return GetShownValue() && m_setting.ShownPlateResult != GetNoResultValue();
 }
 
 int COrvnFEMGraphWnd::GetScaleWidth()
@@ -103,8 +105,7 @@ void COrvnFEMGraphWnd::SetArea(const TOrvnArea* area)
 {
   MakeGLCurrent();
   if (!m_setting.GetSettingLegend()) {
-    m_setting.CopyAttributeRecords();
-    m_setting.m_shownPlateResult = GetNoResultValue();
+    m_setting.Reset();
     CreateLegends();
   }
   m_area = area;
@@ -125,15 +126,15 @@ void COrvnFEMGraphWnd::SetArea(const TOrvnArea* area)
 void COrvnFEMGraphWnd::SetModel(TModelFem* model)
 {
   if (const auto* types = GetFemAttributeList(0))
-    for (size_t i = 0; i < types->size() && i < m_setting.m_attrViews[0].size(); ++i)
+    for (size_t i = 0; i < types->size() && i < m_setting.AttributeViews[0].size(); ++i)
       if ((*types)[i] && (*types)[i]->m_name == "Vincoli")
-        m_setting.m_attrViews[0][i].displayFlags &= ~1;
-  m_setting.m_plateStyle.flags &= ~0x10;
-  m_setting.m_generalStyle[1] = 0;
+        m_setting.AttributeViews[0][i].displayFlags &= ~1;
+  m_setting.PlateResultStyle.PlateFlags &= ~0x10;
+  m_setting.StyleRecord1.modelSwitch = 0;
   m_model = model;
   MakeGLCurrent();
-  m_setting.m_shownPlateResult = GetNoResultValue();
-  m_setting.m_plateDisplayMode = -1;
+  m_setting.ShownPlateResult = GetNoResultValue();
+  m_setting.PlateResultStyle.PlateDisplayMode = -1;
   ReleaseGLContext();
   if (GetCanvas())
     GetCanvas()->Refresh(false);
@@ -147,11 +148,11 @@ void COrvnFEMGraphWnd::RefreshResults()
   if (TCombiManager* cases = m_model->GetLoadCaseManager(1))
     cases->SetCurrentIndex(1);
   m_setting.m_currentCase = 1;
-  TPlateValue* value = m_setting.m_shownPlateResult;
+  TPlateValue* value = GetShownValue();
   if (!ShowsResult()) {
-    m_setting.m_plateDisplayMode = -1;
+    m_setting.PlateResultStyle.PlateDisplayMode = -1;
   } else {
-    m_setting.m_plateDisplayMode = 0;
+    m_setting.PlateResultStyle.PlateDisplayMode = 0;
     double max = 0, min = 0;
     int maxIndex = -1, minIndex = -1;
     if (TMaxMinManager* extremes = m_model->GetPlateMaxMinManager())
@@ -196,8 +197,8 @@ void COrvnFEMGraphWnd::RefreshResults()
 void COrvnFEMGraphWnd::DrawPlates(TDoubleDC* dc)
 {
   TColorScale* scale = m_setting.GetSettingLegend();
-  TPlateValue* value = m_setting.m_shownPlateResult;
-  const bool coloured = scale && ShowsResult() && m_setting.m_plateDisplayMode == 0;
+  TPlateValue* value = GetShownValue();
+  const bool coloured = scale && ShowsResult() && m_setting.PlateResultStyle.PlateDisplayMode == 0;
   SResultBuffers& buffers = GetResultBuffers();
   std::vector<T3DPoint> points;
   std::vector<T2DPoint> corners;
@@ -276,7 +277,8 @@ void COrvnFEMGraphWnd::DrawContent(TDoubleDC* dc)
   }
   TColorScale* scale = m_setting.GetSettingLegend();
   if (m_model) {
-    const bool textured = dc->IsOpenGL() && scale && ShowsResult() && m_setting.m_plateDisplayMode == 0;
+    const bool textured =
+        dc->IsOpenGL() && scale && ShowsResult() && m_setting.PlateResultStyle.PlateDisplayMode == 0;
     if (textured) {
       // The band texture belongs to the context drawing now.
       scale->BuildTexture();

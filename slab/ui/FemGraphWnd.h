@@ -9,7 +9,6 @@
 #include "femodel/FemViewSetting.h"
 #include "graphics/ui/GraphicWnd.h"
 
-class CLegendWnd;
 class TModelFem;
 class TOrvnArea;
 class TPlateValue;
@@ -52,14 +51,14 @@ public:
 
 private:
   bool ShowsResult() const;
+  // The shown plate result; null when none or not a plate component.
+  TPlateValue* GetShownValue() const;
   // Makes the setting's three legends (hidden: the window draws the scale).
   void CreateLegends();
-  void DeleteLegends();
   // Label width of the colour scale, 20 pixels more; 0 without a scale.
   int GetScaleWidth();
 
   CFemViewSetting m_setting;
-  CLegendWnd* m_legends[3] = {nullptr, nullptr, nullptr};
   const TOrvnArea* m_area = nullptr;
   TModelFem* m_model = nullptr;
   std::string m_maxText;

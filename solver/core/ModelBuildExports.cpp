@@ -159,7 +159,13 @@ TARQ_API int ModelAPI_SetElemConnection(int type, int element, int count, int* n
     TFemElement* e = model.GetElement(type, element);
     if (e == nullptr)
       return kErrUnknown;
-    // Fewer than two nodes leave the element as it was.
+    // Fewer than two nodes leave the element as it was. A beam's third node
+    // is its reference node, which orients it and is saved as a Beam3.
+    if (type == kBeamFamily && (count == 2 || count == 3) && nodes != nullptr) {
+      e->SetNodes(nodes, 2);
+      static_cast<TFemBeam*>(e)->referenceNode = count == 3 ? nodes[2] : -1;
+      return kOk;
+    }
     e->SetNodes(nodes, count);
     return kOk;
   });

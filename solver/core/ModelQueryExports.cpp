@@ -78,10 +78,16 @@ TARQ_API int ModelAPI_ElemConnection(int type, int element, int* count, int* nod
     TFemElement* e = nullptr;
     if (const int code = FindElement(type, element, e))
       return code;
+    // A beam's reference node follows its two ends.
+    const int reference = e->GetReferenceNodeIndex();
+    const int n = e->GetNodeCount();
+    const bool third = type == kBeamFamily && n == 2 && reference >= 0;
     if (count != nullptr)
-      *count = e->GetNodeCount();
-    for (int i = 0; nodes != nullptr && i < e->GetNodeCount(); ++i)
+      *count = third ? 3 : n;
+    for (int i = 0; nodes != nullptr && i < n; ++i)
       nodes[i] = e->nodes[i];
+    if (nodes != nullptr && third)
+      nodes[2] = reference;
     return kOk;
   });
 }

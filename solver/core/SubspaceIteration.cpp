@@ -48,12 +48,23 @@ void NotPositiveDefinite()
   PrintOut("\r\nMatrice non definita positiva");
 }
 
-double Dot(const TMatrix& x, int i, const TMatrix& y, int j)
+// The packed upper triangle of xᵀ y, both n × q: one pass over the rows
+// rather than a pass over both matrices per entry, which on a large model
+// read them from memory q (q + 1) / 2 times. Each entry still sums its rows
+// in order, so the values are those of the column dots.
+void ProjectPacked(const TMatrix& x, const TMatrix& y, int q, std::vector<double>& packed)
 {
-  double sum = 0.0;
-  for (int r = 0; r < x.Rows(); ++r)
-    sum += x(r, i) * y(r, j);
-  return sum;
+  std::fill(packed.begin(), packed.end(), 0.0);
+  for (int r = 0; r < x.Rows(); ++r) {
+    const double* xr = x[r];
+    const double* yr = y[r];
+    for (int i = 0; i < q; ++i) {
+      double* row = &packed[Packed(i, i, q)];
+      const double xi = xr[i];
+      for (int j = i; j < q; ++j)
+        row[j - i] += xi * yr[j];
+    }
+  }
 }
 
 // Column c of x into v and back.
@@ -274,7 +285,8 @@ bool SubspaceIteration::SolveSmall()
     }
   std::ofstream dump;
   OpenDiagnosticFile("matrix2.txt", dump);
-  if (!GeneralizedJacobi(a, b, n, m_eigenvalues, m_vectors, 1e-12, 12, false, dump.is_open() ? &dump : nullptr))
+  if (!GeneralizedJacobi(a, b, n, m_eigenvalues, m_vectors, 1e-12, 12, false,
+                         dump.is_open() ? &dump : nullptr))
     return false;
   SortAscending(m_eigenvalues, m_vectors, nullptr);
   if (Tracing()) {
@@ -372,9 +384,7 @@ bool SubspaceIteration::SolveSubspace()
     solved.Assign(m_vectors);
     if (!m_stiffness->SolveMatrix(solved))
       return false;
-    for (int i = 0; i < q; ++i)
-      for (int j = i; j < q; ++j)
-        ar[Packed(i, j, q)] = Dot(solved, i, m_vectors, j);
+    ProjectPacked(solved, m_vectors, q, ar);
     // Projection of M: BR = x̄ᵀ M x̄; the products are the next vectors,
     // except in the final pass, which keeps x̄ for the eigenvectors.
     for (int i = 0; i < q; ++i) {
@@ -382,9 +392,7 @@ bool SubspaceIteration::SolveSubspace()
       m_mass->MultiplyVector(column, product);
       PutColumn(product, moved, i);
     }
-    for (int i = 0; i < q; ++i)
-      for (int j = i; j < q; ++j)
-        br[Packed(i, j, q)] = Dot(moved, i, solved, j);
+    ProjectPacked(moved, solved, q, br);
     if (dump != nullptr) {
       *dump << "A-prj";
       WritePacked(*dump, ar, q);

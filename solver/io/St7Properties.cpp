@@ -1,6 +1,7 @@
 // Property blocks of the exchange file: a header line, then one named
 // field per line until the next record's keyword.
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "solver/core/FemModel.h"
@@ -110,8 +111,12 @@ bool TStreamFilterSt7::ReadBeamProperty(std::istream& in)
   SectionProperties& section = p->section.region.properties;
   Fields fields;
   AddMaterial(fields, *p);
+  // A block giving the shear modulus without saying whether Poisson's
+  // ratio rules uses that modulus; one giving neither derives it.
+  int usePoisson = -1;
+  p->shearModulus = std::numeric_limits<double>::quiet_NaN();
   fields.push_back(Real("ShearMod", p->shearModulus));
-  fields.push_back({"UsePoisson", PropertyField::kBoolean, nullptr, 0, &p->usePoisson});
+  fields.push_back({"UsePoisson", PropertyField::kFlag, nullptr, 0, &usePoisson});
   fields.push_back(Real("Area", section.area));
   fields.push_back(Real("MomentI11", section.i11));
   fields.push_back(Real("MomentI22", section.i22));
@@ -127,6 +132,10 @@ bool TStreamFilterSt7::ReadBeamProperty(std::istream& in)
   ReadPropertyBlock(in, fields.data(), static_cast<int>(fields.size()));
   if (m_failed)
     return false;
+  const bool shearGiven = !std::isnan(p->shearModulus);
+  if (!shearGiven)
+    p->shearModulus = 0.0;
+  p->usePoisson = usePoisson >= 0 ? usePoisson == 1 : !shearGiven;
   if (shape >= 0) {
     const SectionProperties read = section;
     // A shape the section computes replaces the values read.

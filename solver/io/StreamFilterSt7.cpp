@@ -464,9 +464,10 @@ bool TStreamFilterSt7::Finish()
 
 bool TStreamFilterSt7::ReadFileFormat(std::istream&)
 {
-  static const char* const versions[] = {"Straus7.1.06.1", "Straus7.2.0.0", "Straus7.2.1.3",
-                                         "Straus7.2.1.7",  "Straus7.2.2.0", "Straus7.2.2.5",
-                                         "Straus7.2.2.7",  "Straus7.2.3.0", "Straus7.2.3.6"};
+  // "7.0.0" is what the program's own frame export writes.
+  static const char* const versions[] = {"7.0.0",         "Straus7.1.06.1", "Straus7.2.0.0", "Straus7.2.1.3",
+                                         "Straus7.2.1.7", "Straus7.2.2.0",  "Straus7.2.2.5", "Straus7.2.2.7",
+                                         "Straus7.2.3.0", "Straus7.2.3.6"};
   const Words words = SplitLine();
   m_consumed = true;
   if (words.size() >= 2)
@@ -577,6 +578,9 @@ bool TStreamFilterSt7::ReadPropertyLine(std::istream&, const PropertyField* fiel
       break;
     case PropertyField::kBoolean:
       *static_cast<bool*>(field.target) = value == "TRUE";
+      break;
+    case PropertyField::kFlag:
+      *static_cast<int*>(field.target) = value == "TRUE" ? 1 : 0;
       break;
     case PropertyField::kInteger:
     case PropertyField::kOneBased: {

@@ -23,7 +23,9 @@ class TFemNodeFreedom;
 
 // One named field of a property block.
 struct PropertyField {
-  enum Kind { kText = 0, kReal = 1, kChoice = 2, kBoolean = 3, kInteger = 4, kOneBased = 5 };
+  // kFlag: an int target left as it was when the block has no such line,
+  // else 1 for TRUE and 0 for any other value.
+  enum Kind { kText = 0, kReal = 1, kChoice = 2, kBoolean = 3, kInteger = 4, kOneBased = 5, kFlag = 6 };
   const char* name;
   int kind;
   const char* const* choices;

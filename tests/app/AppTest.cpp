@@ -3,11 +3,14 @@
 // of views.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 
 #include <wx/dialog.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
 #include <wx/frame.h>
 
 #include "app/MirandelApp.h"
@@ -20,11 +23,19 @@
 #include "platform/core/Files.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/DocView.h"
+#include "femodel/BeamProperty.h"
+#include "femodel/FemClassManager.h"
 #include "femodel/SectionClassRegistry.h"
+#include "filters/FilterSt7.h"
+#include "graphics/DrawHelpers.h"
+#include "materials/CalculationReport.h"
 #include "materials/Concrete.h"
+#include "materials/MaterialClassManager.h"
 #include "materials/ui/CatalogueDialog.h"
 #include "materials/ui/CataloguePage.h"
 #include "sections/GeometryClassManager.h"
+#include "sections/Region.h"
+#include "steel/BxsSectionImport.h"
 #include "steel/SteelSection.h"
 #include "steel/ui/SectionPropertyPage.h"
 #include "steel/ui/SteelSectionPage.h"
@@ -84,6 +95,7 @@ TEST(MirandelApp, StartsWithTheProductsProfileVersionAndUnits)
   // and the framework's own manager 1.
   for (int number : {1, 2, 3, 4})
     EXPECT_NE(GetClassManager(number), nullptr) << number;
+  EXPECT_EQ(GetFemClassManager()->GetClassAt(fcFilterSt7), RUNTIME_CLASS(TFilterSt7));
   // The drawing's placed objects, and its commands in their journal order.
   EXPECT_EQ(GetGeometryClass(GEOMETRY_POS_OLE_ENTITY), RUNTIME_CLASS(TOleEntity));
   EXPECT_EQ(GetCommandClassCount(), 17);
@@ -130,6 +142,20 @@ TEST(MirandelApp, CatalogueElementsFindTheirPages)
   TConcrete concrete;
   std::unique_ptr<CCataloguePage> concretePage(CreateCataloguePage(concrete.GetPageClass(0), 0));
   EXPECT_NE(concretePage, nullptr);
+}
+
+// The steel-section page's import of general sections reads Straus7
+// cross-section files through the program's own reader.
+TEST(MirandelApp, SteelSectionsImportStraus7CrossSectionFiles)
+{
+  std::string message;
+  const std::unique_ptr<TRegion> tube = ReadBxsSection(MIRANDEL_TEST_DATA "/straus7/tube-m.bxs", message);
+  ASSERT_NE(tube, nullptr) << message;
+  EXPECT_NEAR(tube->GetArea(), 0.0144, 1e-12);
+  EXPECT_NEAR(tube->GetI11(), 7.872e-5, 1e-12);
+  const std::string absent = MIRANDEL_TEST_DATA "/straus7/absent.bxs";
+  EXPECT_EQ(ReadBxsSection(absent, message), nullptr);
+  EXPECT_EQ(message, "Impossibile leggere il file " + absent + ".");
 }
 
 TEST(MirandelApp, CatalogueDialogShowsSteelAndPlainSectionPages)
@@ -230,6 +256,101 @@ TEST(MirandelApp, OpensAViewOfAClassInANewFrame)
   App().SetMainWnd(nullptr);
   main->Destroy();
   GuiTest::Pump();
+}
+
+} // namespace
+
+namespace {
+
+// The builder as the design codes use it, over the test's properties.
+class SectionTableBuilder : public TReportBuilder {
+public:
+  int CollectBeamProperties(std::vector<TBeamProperty*>& out) override
+  {
+    out = properties;
+    return out.empty() ? 0 : 1;
+  }
+  std::vector<TBeamProperty*> properties;
+};
+
+std::vector<unsigned char> PictureBytes(const std::string& rtf, size_t from, size_t& next)
+{
+  std::vector<unsigned char> bytes;
+  const size_t start = rtf.find("{\\pict\\pngblip", from);
+  next = std::string::npos;
+  if (start == std::string::npos)
+    return bytes;
+  const size_t header = rtf.find("\r\n", start), end = rtf.find('}', start);
+  if (header == std::string::npos || end == std::string::npos || header > end)
+    return bytes;
+  for (size_t i = header + 2; i + 1 < end; i += 2)
+    bytes.push_back(static_cast<unsigned char>(std::stoi(rtf.substr(i, 2), nullptr, 16)));
+  next = end;
+  return bytes;
+}
+
+// The report's section table through the program's own pictures: every
+// section with a shape gets a 640 x 400 picture drawn in black on white
+// with its labelled dimensions sized for the picture (labels once sized in
+// world units took the whole picture and left the section a speck), the
+// hidden window goes with the table, and the label sizes come back.
+TEST(MirandelApp, ReportSectionTableDrawsEachShapedSectionInBlack)
+{
+  EnsureMaterialClassManager();
+  TBeamProperty steel, bare;
+  steel.m_number = 1;
+  // An IPE 300.
+  auto ipe = CreateSteelSection(CreateDefaultSteelRegion(REGION_I));
+  ipe->SetDimensions(0.3, 0.15, 0.0107, 0.0107, 0.0071, 0.15);
+  steel.SetSection(ipe.get());
+  steel.m_values[11] = 0.2;
+  bare.m_number = 2;
+  SectionTableBuilder builder;
+  builder.properties = {&steel, &bare};
+  builder.m_templateFolder = std::string(MIRANDEL_TEST_DATA) + "/../../resources/RtfVelk3/";
+  auto report = std::make_unique<TReport>();
+  report->AttachView(nullptr, 0);
+  TReportBuilderData options;
+  options.m_generalChapters = 0;
+  options.m_modelChapters = 4;
+  options.m_checkChapters = 0;
+  const size_t windowsBefore = wxTopLevelWindows.size();
+  ASSERT_EQ(builder.Build(*report, options), 1);
+  GuiTest::Pump();
+
+  const std::string body = report->GetMirror()->Body();
+  size_t next = 0;
+  const std::vector<unsigned char> png = PictureBytes(body, 0, next);
+  ASSERT_FALSE(png.empty()) << body.substr(0, 2000);
+  EXPECT_TRUE(PictureBytes(body, next, next).empty()) << "one picture: the bare property has no shape";
+  EXPECT_NE(body.find("\\up90\\tab Prop.1"), std::string::npos);
+  wxMemoryInputStream stream(png.data(), png.size());
+  wxImage picture;
+  ASSERT_TRUE(picture.LoadFile(stream, wxBITMAP_TYPE_PNG));
+  EXPECT_EQ(picture.GetWidth(), 640);
+  EXPECT_EQ(picture.GetHeight(), 400);
+  int dark = 0, coloured = 0;
+  for (int y = 0; y < picture.GetHeight(); ++y)
+    for (int x = 0; x < picture.GetWidth(); ++x) {
+      const int r = picture.GetRed(x, y), g = picture.GetGreen(x, y), b = picture.GetBlue(x, y);
+      dark += r + g + b < 3 * 128;
+      // The principal axes keep their green.
+      coloured += std::max({r, g, b}) - std::min({r, g, b}) > 40 && !(g > r && g > b);
+    }
+  EXPECT_GT(dark, 500) << "the I section's outline and dimensions";
+  // The web and the depth's dimension line are long vertical strokes, far
+  // longer than any label.
+  int longest = 0;
+  for (int x = 0; x < picture.GetWidth(); ++x)
+    for (int y = 0, run = 0; y < picture.GetHeight(); ++y) {
+      run = picture.GetRed(x, y) + picture.GetGreen(x, y) + picture.GetBlue(x, y) < 3 * 128 ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  EXPECT_GT(longest, 100);
+  EXPECT_EQ(coloured, 0);
+  EXPECT_EQ(wxTopLevelWindows.size(), windowsBefore);
+  EXPECT_DOUBLE_EQ(GetDimensionSettings().textSize, 12.0);
+  EXPECT_DOUBLE_EQ(TRegion::s_axisLabelSize, 12.0);
 }
 
 } // namespace

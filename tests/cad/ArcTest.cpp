@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "cad/SnapSegment.h"
+#include "cad/CadDocument.h"
+#include "cad/CadRegistrations.h"
+#include "cad/PointExpectations.h"
 #include "cad/entities/Arc.h"
 #include "cad/entities/CurveRecords.h"
 #include "cad/entities/Line.h"
@@ -21,18 +24,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kEntityPart = 21; // bytes of the entity part of an archive
-
-T3DPoint P(double x, double y, double z = 0)
-{
-  return {x, y, z};
-}
-
-void ExpectPoint(const T3DPoint& p, double x, double y, double z = 0, double tol = 1e-9)
-{
-  EXPECT_NEAR(p.x, x, tol);
-  EXPECT_NEAR(p.y, y, tol);
-  EXPECT_NEAR(p.z, z, tol);
-}
 
 struct AngleCase {
   const char* name;
@@ -441,6 +432,77 @@ TEST(Arc, ExchangeGeometryRecordsOldThenNew)
   EXPECT_EQ(after[5], 2.0);  // new radius
   EXPECT_EQ(arc.GetRadius(), 2.0);
   EXPECT_EQ(arc.GetDirection(), 0);
+}
+
+// The edit of an arc in the drawing as the journal records it: the arc's
+// id, then its old and new geometry.
+class TArcGeometryEdit : public TCommand {
+  DECLARE_COMMAND_CLASS(TArcGeometryEdit)
+public:
+  int Execute(TCommandJournal* journal, std::intptr_t a, std::intptr_t b) override
+  {
+    auto* arc = reinterpret_cast<TArc*>(a);
+    journal->BeginRecord(this);
+    journal->WriteInt(arc->GetId());
+    arc->ExchangeGeometry(reinterpret_cast<TArc*>(b), journal);
+    journal->EndRecord();
+    return 1;
+  }
+  int Replay(TCommandJournal* journal) override
+  {
+    auto* document = dynamic_cast<TCadDocument*>(journal->GetDocument());
+    auto* arc = document ? dynamic_cast<TArc*>(document->FindEntity(journal->ReadInt())) : nullptr;
+    if (!arc)
+      return 0;
+    TArc other;
+    return arc->ExchangeGeometry(&other, journal);
+  }
+  std::string GetCommandName() const override { return "ModificaArco"; }
+};
+IMPLEMENT_COMMAND_CLASS(TArcGeometryEdit)
+
+void ExpectArc(const TArc& arc, const TArc& expected)
+{
+  ExpectPoint(arc.GetCentre(), expected.GetCentre().x, expected.GetCentre().y, expected.GetCentre().z, 0);
+  EXPECT_EQ(arc.GetRadius(), expected.GetRadius());
+  double s1 = 0, e1 = 0, s2 = 0, e2 = 0;
+  arc.GetAngles(s1, e1);
+  expected.GetAngles(s2, e2);
+  EXPECT_EQ(s1, s2);
+  EXPECT_EQ(e1, e2);
+  EXPECT_EQ(arc.GetDirection(), expected.GetDirection());
+}
+
+TEST(Arc, GeometryEditIsUndoneAndRedoneThroughTheJournal)
+{
+  // The edit borrows the last command's place for the test: the indices
+  // are journal data the other tests count on.
+  RegisterCadCommands();
+  const int place = GetCommandClassCount() - 1;
+  struct GiveBack {
+    int place;
+    const CRuntimeClass* held;
+    ~GiveBack() { ReplaceCommandClass(place, held); }
+  } giveBack{place, GetCommandClass(place)};
+  ASSERT_EQ(ReplaceCommandClass(place, RUNTIME_CLASS(TArcGeometryEdit)), 1);
+  TArcGeometryEdit edit;
+  edit.SetClassId(place);
+  TCadDocument document;
+  const TArc original(P(0, 0), 1, 0, kPi / 2, P(0, 0, 1), 1, -1);
+  const TArc edited(P(5, 5), 2, 0.5, 3, P(0, 0, 1), 0, -1);
+  auto* arc = new TArc(original);
+  document.AddEntity(arc);
+  TArc target(edited);
+  document.GetJournal().ExecuteAndRecord(&edit, 0, reinterpret_cast<std::intptr_t>(arc),
+                                         reinterpret_cast<std::intptr_t>(&target));
+  ExpectArc(*arc, edited);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(document.GetJournal().Undo(&document, nullptr), 1);
+    ExpectArc(*arc, original);
+    ASSERT_EQ(document.GetJournal().Redo(&document, nullptr), 1);
+    ExpectArc(*arc, edited);
+  }
+  EXPECT_EQ(document.FindEntity(arc->GetId()), arc);
 }
 
 TEST(Arc, DescribesItselfInDegrees)

@@ -6,13 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cad/CadDocument.h"
 #include "cad/drawing/DrawingFile.h"
+#include "cad/entities/Arc.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Line.h"
+#include "cad/entities/Polycurve.h"
 #include "cad/entities/Text.h"
 #include "foundation/ClassManager.h"
 #include "foundation/Part.h"
@@ -68,9 +71,12 @@ protected:
   std::filesystem::path m_dir;
 
 private:
-  std::vector<std::pair<int, const CRuntimeClass*>> m_classes{{GEOMETRY_POS_LINE, RUNTIME_CLASS(TLine)},
-                                                              {GEOMETRY_POS_CIRCLE, RUNTIME_CLASS(TCircle)},
-                                                              {GEOMETRY_POS_TEXT, RUNTIME_CLASS(TText)}};
+  std::vector<std::pair<int, const CRuntimeClass*>> m_classes{
+      {GEOMETRY_POS_LINE, RUNTIME_CLASS(TLine)},
+      {GEOMETRY_POS_CIRCLE, RUNTIME_CLASS(TCircle)},
+      {GEOMETRY_POS_TEXT, RUNTIME_CLASS(TText)},
+      {GEOMETRY_POS_ARC, RUNTIME_CLASS(TArc)},
+      {GEOMETRY_POS_POLYCURVE, RUNTIME_CLASS(TPolycurve)}};
   std::vector<const CRuntimeClass*> m_old;
 };
 
@@ -242,6 +248,80 @@ TEST_F(DrawingFile, ChainLinksLoadBackAndOneSidedOnesAreRefused)
   CArchive damaged(bytes);
   EXPECT_THROW(LoadDrawing(refused, damaged), CArchiveException);
   EXPECT_EQ(refused.GetRootPart()->GetEntityCount(1), 0);
+}
+
+TEST_F(DrawingFile, PolycurvesOpenWithTheirMembersInTheEntityMap)
+{
+  TCadDocument written;
+  SetGlobalDocument(&written);
+  std::vector<std::unique_ptr<TEntity1D>> members;
+  members.push_back(std::make_unique<TLine>(T3DPoint(0, 0, 0), T3DPoint(10, 0, 0), written.AllocateNextId()));
+  members.push_back(std::make_unique<TArc>(T3DPoint(10, 10, 0), T3DPoint(10, 0, 0), T3DPoint(20, 10, 0), 1,
+                                           written.AllocateNextId()));
+  auto curve = TPolycurve::ConstructFromList(std::move(members), written.AllocateNextId());
+  const int id = curve->GetId(), lineId = curve->GetMember(0)->GetId(), arcId = curve->GetMember(1)->GetId();
+  written.AddEntity(curve.release());
+  written.AddEntity(TPolycurve::ConstructFromPolygon(
+                        {T3DPoint(0, 0, 0), T3DPoint(1, 0, 0), T3DPoint(1, 1, 0), T3DPoint(0, 0, 0)},
+                        written.AllocateNextId())
+                        .release());
+  SetGlobalDocument(nullptr);
+  const std::string path = (m_dir / "policurve.mcd").string();
+  std::string error;
+  ASSERT_TRUE(SaveDrawingFile(written, path, error)) << error;
+
+  TCadDocument read;
+  ASSERT_TRUE(OpenDrawingFile(read, path, error)) << error;
+  auto* opened = dynamic_cast<TPolycurve*>(read.FindEntity(id));
+  ASSERT_NE(opened, nullptr);
+  ASSERT_EQ(opened->GetMemberCount(), 2u);
+  EXPECT_EQ(read.FindEntity(lineId), opened->GetMember(0));
+  EXPECT_EQ(read.FindEntity(arcId), opened->GetMember(1));
+  EXPECT_NE(dynamic_cast<TArc*>(opened->GetMember(1)), nullptr);
+  EXPECT_EQ(opened->GetMember(0)->GetNextCurve(), opened->GetMember(1));
+  EXPECT_NEAR(opened->GetLength(), 10 + 5 * 3.14159265358979323846, 1e-12);
+  EXPECT_EQ(read.GetRootPart()->GetEntityCount(1), 2);
+  // The second polycurve closed, its members' ids taken into account by
+  // the counter.
+  int highest = 0;
+  for (TEntity* e : read.GetRootPart()->GetEntities())
+    if (auto* polycurve = dynamic_cast<TPolycurve*>(e)) {
+      highest = std::max(highest, polycurve->GetId());
+      for (size_t i = 0; i < polycurve->GetMemberCount(); ++i)
+        highest = std::max(highest, polycurve->GetMember(i)->GetId());
+      if (polycurve != opened)
+        EXPECT_EQ(polycurve->IsClosed(), 1);
+    }
+  EXPECT_GT(read.AllocateNextId(), highest);
+
+  // Deleting the polycurve takes its members out of the map.
+  read.GetRootPart()->RemoveEntity(opened, 1);
+  EXPECT_EQ(read.FindEntity(lineId), nullptr);
+  EXPECT_EQ(read.FindEntity(arcId), nullptr);
+}
+
+TEST_F(DrawingFile, LineLinkedToAPolycurveMemberIsRefused)
+{
+  // A line ending where a closed polycurve's first member starts, linked
+  // to it: the member answers its own chain only.
+  TCadDocument written;
+  auto* line = new TLine(T3DPoint(-1, 0, 0), T3DPoint(0, 0, 0), -1);
+  written.AddEntity(line);
+  SetGlobalDocument(&written);
+  auto curve = TPolycurve::ConstructFromPolygon(
+      {T3DPoint(0, 0, 0), T3DPoint(1, 0, 0), T3DPoint(1, 1, 0), T3DPoint(0, 0, 0)}, written.AllocateNextId());
+  SetGlobalDocument(nullptr);
+  ASSERT_EQ(line->Connect(curve->GetMember(0), 0), 1);
+  written.AddEntity(curve.release());
+  CArchive out;
+  written.Store(out);
+
+  TCadDocument read;
+  auto* own = new TLine(T3DPoint(0, 0, 0), T3DPoint(1, 1, 0), -1);
+  read.AddEntity(own);
+  CArchive in(out.Bytes());
+  EXPECT_THROW(LoadDrawing(read, in), CArchiveException);
+  ExpectUntouched(read, own);
 }
 
 TEST_F(DrawingFile, FileErrorsAreToldAndChangeNothing)

@@ -8,13 +8,19 @@
 #include "cad/CadDocument.h"
 #include "cad/CadRegistrations.h"
 #include "cad/actions/ArcActions.h"
+#include "cad/actions/BSplineAction.h"
 #include "cad/actions/CurveActions.h"
+#include "cad/actions/PolycurveAction.h"
 #include "cad/actions/TextAction.h"
 #include "cad/entities/Arc.h"
+#include "cad/entities/BSpline.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Line.h"
+#include "cad/entities/Polycurve.h"
 #include "cad/entities/Text.h"
 #include "foundation/CommandJournal.h"
+#include "graphics/DrawData.h"
+#include "graphics/StrokeRecorder.h"
 #include "foundation/Part.h"
 #include "graphics/TextFont.h"
 #include "platform/core/MessageSink.h"
@@ -393,6 +399,346 @@ TEST_F(TextActions, EnterAfterTheTypedCharactersCommitsTheText)
   ASSERT_NE(OnlyText(), nullptr);
   EXPECT_EQ(OnlyText()->GetText(), "Nota");
   EXPECT_EQ(OnlyText()->GetFont().m_angle, 0.0);
+}
+
+// ---- polycurves
+
+T3DPoint P(double x, double y)
+{
+  return {x, y, 0};
+}
+
+class PolycurveActions : public CurveActions {
+protected:
+  void SetUp() override
+  {
+    CurveActions::SetUp();
+    TPolycurveAction::CurrentDirection() = T3DPoint(1, 0, 0);
+  }
+  TPolycurveAction* Action() { return dynamic_cast<TPolycurveAction*>(view.current); }
+  std::vector<TPolycurve*> Polycurves() { return EntitiesOf<TPolycurve>(view.document); }
+};
+
+TEST_F(PolycurveActions, TwoLinesAreOneCommandThatUndoAndRedoKeepWithTheirIds)
+{
+  Type({"Policurva", "0,0"});
+  ASSERT_NE(Action(), nullptr);
+  EXPECT_EQ(view.line.prompt, "Tangente\\Al punto: ");
+  EXPECT_EQ(Action()->GetStatusText(30, 560), "Policurva in: X: 3.00, Y: 4.00");
+  Type({"10,0", "10,10"});
+  EXPECT_TRUE(Polycurves().empty());
+  PressEnter(view.current);
+  auto curves = Polycurves();
+  ASSERT_EQ(curves.size(), 1u);
+  EXPECT_EQ(view.line.prompt, "Dal punto: ");
+  EXPECT_EQ(Journal().GetUndoCount(), 1);
+  TPolycurve* curve = curves[0];
+  ASSERT_EQ(curve->GetMemberCount(), 2u);
+  EXPECT_EQ(curve->GetMember(0)->GetNextCurve(), curve->GetMember(1));
+  ExpectPoint(curve->GetEndPoint2(1), 10, 10);
+  EXPECT_EQ(curve->IsClosed(), 0);
+  const int id = curve->GetId();
+  const int first = curve->GetMember(0)->GetId(), second = curve->GetMember(1)->GetId();
+  EXPECT_EQ(view.document.FindEntity(first), curve->GetMember(0));
+
+  ASSERT_EQ(Journal().Undo(&view.document, nullptr), 1);
+  EXPECT_TRUE(Polycurves().empty());
+  EXPECT_EQ(view.document.FindEntity(id), nullptr);
+  EXPECT_EQ(view.document.FindEntity(first), nullptr);
+  ASSERT_EQ(Journal().Redo(&view.document, nullptr), 1);
+  auto* redone = dynamic_cast<TPolycurve*>(view.document.FindEntity(id));
+  ASSERT_NE(redone, nullptr);
+  ASSERT_EQ(redone->GetMemberCount(), 2u);
+  EXPECT_EQ(view.document.FindEntity(first), redone->GetMember(0));
+  EXPECT_EQ(view.document.FindEntity(second), redone->GetMember(1));
+  ExpectPoint(redone->GetMember(1)->GetEndPoint2(0), 10, 0);
+  ExpectPoint(redone->GetEndPoint2(1), 10, 10);
+  EXPECT_EQ(redone->GetMember(0)->GetNextCurve(), redone->GetMember(1));
+}
+
+TEST_F(PolycurveActions, F4GivesAnArcTangentToTheArrivingDirection)
+{
+  Type({"Policurva", "0,0", "10,0"});
+  EXPECT_EQ(Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind), 1);
+  EXPECT_EQ(Action()->GetSegmentKind(), TPolycurveAction::segmentArc);
+  // The cursor's last move found another centre; the typed point has its own.
+  view.current->OnMouseMove(0, 150, 550); // (15, 5)
+  Type({"20,10"});
+  ASSERT_EQ(Action()->GetMemberCount(), 2u);
+  auto* arc = dynamic_cast<TArc*>(Action()->GetMember(1));
+  ASSERT_NE(arc, nullptr);
+  ExpectPoint(arc->GetCentre(), 10, 10);
+  EXPECT_NEAR(arc->GetRadius(), 10, 1e-12);
+  EXPECT_EQ(arc->GetDirection(), 1);
+  ExpectPoint(arc->GetEndPoint2(0), 10, 0);
+  ExpectPoint(arc->GetEndPoint2(1), 20, 10);
+  // It arrives going up: a point straight ahead has no tangent arc and is
+  // joined by the arcs' limit, a line.
+  ExpectPoint(TPolycurveAction::CurrentDirection(), 0, 1);
+  Type({"20,30"});
+  ASSERT_EQ(Action()->GetMemberCount(), 3u);
+  auto* ahead = dynamic_cast<TLine*>(Action()->GetMember(2));
+  ASSERT_NE(ahead, nullptr);
+  ExpectPoint(ahead->GetStart(), 20, 10);
+  ExpectPoint(ahead->GetEnd(), 20, 30);
+  // F4 again gives lines.
+  Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
+  EXPECT_EQ(Action()->GetSegmentKind(), TPolycurveAction::segmentLine);
+  EXPECT_EQ(Action()->OnKeyDown(116), 0);
+}
+
+struct TangentArcCase {
+  const char* name;
+  T3DPoint direction, to;
+  int found;
+  T3DPoint centre;
+  int sense;
+};
+
+TEST_F(PolycurveActions, TangentArcCentres)
+{
+  const TangentArcCase cases[] = {
+      {"left turn", P(1, 0), P(20, 10), 0, P(10, 10), 1},
+      {"right turn", P(1, 0), P(20, -10), 0, P(10, -10), 0},
+      {"half turn back", P(0, 1), P(0, 0), 0, P(5, 0), 1},
+      {"straight ahead", P(1, 0), P(30, 0), 1, {}, 0},
+  };
+  Type({"Policurva", "10,0"});
+  for (const TangentArcCase& c : cases) {
+    TPolycurveAction::CurrentDirection() = c.direction;
+    EXPECT_EQ(Action()->TangentArcCentre(c.to), c.found) << c.name;
+    if (c.found == 0) {
+      ExpectPoint(Action()->GetArcCentre(), c.centre.x, c.centre.y);
+      EXPECT_EQ(Action()->GetArcSense(), c.sense) << c.name;
+    }
+  }
+}
+
+TEST_F(PolycurveActions, TangentKeepsLinesInTheArrivingDirection)
+{
+  Type({"Policurva", "0,0", "10,0", "T"});
+  ASSERT_EQ(trace.sink.lines.size(), 1u);
+  EXPECT_EQ(trace.sink.lines[0], "\r\nTangente attiva");
+  EXPECT_EQ(Action()->GetTangentFlag(), 1);
+  view.current->OnMouseMove(0, 200, 550); // (20, 5)
+  ExpectPoint(Action()->GetTrackedEnd(), 20, 0);
+  Type({"20,5", "T"});
+  EXPECT_EQ(trace.sink.lines.back(), "\r\nTangente disattiva");
+  ASSERT_EQ(Action()->GetMemberCount(), 2u);
+  ExpectPoint(Action()->GetMember(1)->GetEndPoint2(0), 10, 0);
+  ExpectPoint(Action()->GetMember(1)->GetEndPoint2(1), 20, 0);
+}
+
+TEST_F(PolycurveActions, CloseAddsTheLastSideOrRefusesOneSegment)
+{
+  Type({"Policurva", "0,0", "10,0", "C"});
+  ASSERT_EQ(trace.sink.lines.size(), 1u);
+  EXPECT_EQ(trace.sink.lines[0], std::string("\r\n") + cannotCloseText);
+  EXPECT_TRUE(Polycurves().empty());
+  EXPECT_EQ(view.line.prompt, "Tangente\\Al punto: ");
+  Type({"10,10", "C"});
+  const auto curves = Polycurves();
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0]->GetMemberCount(), 3u);
+  EXPECT_EQ(curves[0]->IsClosed(), 1);
+  EXPECT_EQ(curves[0]->GetMember(2)->GetNextCurve(), curves[0]->GetMember(0));
+  EXPECT_NEAR(curves[0]->GetLength(), 20 + 10 * std::sqrt(2.0), 1e-12);
+  EXPECT_EQ(view.line.prompt, "Dal punto: ");
+}
+
+TEST_F(PolycurveActions, StepBackTakesTheLastMemberOff)
+{
+  Type({"Policurva", "0,0", "10,0", "10,10"});
+  EXPECT_EQ(Action()->StepBack(), 1);
+  ASSERT_EQ(Action()->GetMemberCount(), 1u);
+  // A line gives its whole vector as the direction.
+  ExpectPoint(TPolycurveAction::CurrentDirection(), 0, 10);
+  Type({"0,10"});
+  PressEnter(view.current);
+  const auto curves = Polycurves();
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0]->GetMemberCount(), 2u);
+  ExpectPoint(curves[0]->GetMember(1)->GetEndPoint2(0), 10, 0);
+  ExpectPoint(curves[0]->GetMember(1)->GetEndPoint2(1), 0, 10);
+}
+
+// Arcs reach the context as 3-D polylines.
+class TrackingRecorder : public StrokeRecorder {
+public:
+  using StrokeRecorder::StrokeRecorder;
+  void DrawPolyline3D(const T3DPoint* points, int count, int extra) override
+  {
+    strips.emplace_back(points, points + count);
+    (void)extra;
+  }
+};
+
+TEST_F(PolycurveActions, TrackingDrawsTheMembersAndTheRubberBand)
+{
+  Type({"Policurva", "0,0", "10,0"});
+  view.current->OnMouseMove(0, 100, 500); // (10, 10)
+  TViewState state;
+  TDrawData data;
+  CRecordingDC device(200, 200);
+  SetPixelView(state, 200, 200);
+  TrackingRecorder dc(&device, &state, &data);
+  Action()->DrawTracking(&dc);
+  // The member, then the band from its end to the cursor.
+  ASSERT_EQ(dc.strips.size(), 2u);
+  ExpectPoint(dc.strips[0].front(), 0, 0);
+  ExpectPoint(dc.strips[0].back(), 10, 0);
+  ExpectPoint(dc.strips[1].front(), 10, 0);
+  ExpectPoint(dc.strips[1].back(), 10, 10);
+
+  // In the arc kind the band is the tangent arc to the cursor.
+  Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
+  view.current->OnMouseMove(0, 200, 500); // (20, 10)
+  TrackingRecorder arcDc(&device, &state, &data);
+  Action()->DrawTracking(&arcDc);
+  ASSERT_EQ(arcDc.strips.size(), 2u);
+  ASSERT_GE(arcDc.strips[1].size(), 3u);
+  for (const T3DPoint& p : arcDc.strips[1])
+    EXPECT_NEAR(p.Subtract(P(10, 10)).Length(), 10, 1e-6);
+  ExpectPoint(arcDc.strips[1].front(), 10, 0);
+  ExpectPoint(arcDc.strips[1].back(), 20, 10);
+}
+
+TEST_F(PolycurveActions, EnterWithoutSegmentsMakesNothingAndTheDirectionStays)
+{
+  Type({"Policurva", "0,0", "0,0"});
+  PressEnter(view.current);
+  EXPECT_TRUE(Polycurves().empty());
+  EXPECT_EQ(Journal().GetUndoCount(), 0);
+  // A chain that arrived going down leaves that direction to the next one.
+  Type({"5,5", "5,0"});
+  PressEnter(view.current);
+  ASSERT_EQ(Polycurves().size(), 1u);
+  view.current->GetActiveOption()->Cancel(27);
+  ASSERT_EQ(view.current, selection);
+  Type({"Policurva", "0,0"});
+  ASSERT_NE(Action(), nullptr);
+  Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
+  Type({"-10,-10"});
+  auto* arc = dynamic_cast<TArc*>(Action()->GetMember(0));
+  ASSERT_NE(arc, nullptr);
+  ExpectPoint(arc->GetCentre(), -10, 0);
+}
+
+// ---- B-spline
+
+class BSplineActions : public CurveActions {
+protected:
+  std::vector<TBSpline*> Curves() { return EntitiesOf<TBSpline>(view.document); }
+  void Enter()
+  {
+    view.cursorX = 300, view.cursorY = 300;
+    PressEnter(view.current);
+  }
+};
+
+TEST_F(BSplineActions, TwoPointsGiveACubicOnTheirSegment)
+{
+  Type({"BSpline", "0,0", "3,0"});
+  EXPECT_EQ(view.line.prompt, "Interpolazioni\\Chiudi\\Tangente\\Al punto: ");
+  Enter();
+  ASSERT_EQ(Curves().size(), 1u);
+  const TBSplineHelper& s = Curves()[0]->GetSpline();
+  const double xs[] = {0, 0.99999, 1.999998, 3};
+  ASSERT_EQ(s.GetControlPoints().size(), 4u);
+  for (size_t i = 0; i < 4; ++i)
+    EXPECT_NEAR(s.GetControlPoints()[i].x, xs[i], 1e-12);
+  EXPECT_EQ(s.GetKnots(), std::vector<double>({0, 0, 0, 0, 1, 1, 1, 1}));
+  EXPECT_EQ(view.line.prompt, "Interpolazioni\\Dal punto: ");
+}
+
+TEST_F(BSplineActions, ThreePointsGiveAQuadraticOnThemAndAreRecorded)
+{
+  Type({"BSpline", "0,0", "1,2", "2,0"});
+  Enter();
+  ASSERT_EQ(Curves().size(), 1u);
+  const TBSplineHelper& s = Curves()[0]->GetSpline();
+  EXPECT_EQ(s.GetDegree(), 2);
+  EXPECT_EQ(s.GetKnots(), std::vector<double>({0, 0, 0, 1, 1, 1}));
+  ExpectPoint(Curves()[0]->GetEndPoint2(1), 2, 0);
+  EXPECT_EQ(Journal().GetUndoCount(), 1);
+  ASSERT_EQ(Journal().Undo(&view.document, nullptr), 1);
+  EXPECT_TRUE(Curves().empty());
+}
+
+TEST_F(BSplineActions, FivePointsInterpolatedOrOnTheirPolygon)
+{
+  const std::vector<T3DPoint> q = {{0, 0, 0}, {3, 4, 0}, {-1, 4, 0}, {-4, 0, 0}, {-4, -3, 0}};
+  Type({"BSpline", "0,0", "3,4", "-1,4", "-4,0", "-4,-3"});
+  Enter();
+  // Interpolated: the book's example, through every point at its chord
+  // parameter.
+  ASSERT_EQ(Curves().size(), 1u);
+  const double t[] = {0, 5.0 / 17, 9.0 / 17, 14.0 / 17, 1};
+  for (size_t k = 0; k < q.size(); ++k) {
+    const T4DPoint p = Curves()[0]->GetSpline().PointAt(t[k]);
+    EXPECT_NEAR(p.x, q[k].x, 1e-12);
+    EXPECT_NEAR(p.y, q[k].y, 1e-12);
+  }
+  // "I" switches to the control polygon, for the next curves too.
+  Type({"I"});
+  Type({"0,0", "3,4", "-1,4", "-4,0", "-4,-3"});
+  Enter();
+  ASSERT_EQ(Curves().size(), 2u);
+  EXPECT_EQ(Curves()[1]->GetSpline().GetKnots(), std::vector<double>({0, 0, 0, 0, 0.5, 1, 1, 1, 1}));
+  ExpectPoint(CartesianPoint(Curves()[1]->GetSpline().GetControlPoints()[1]), 3, 4);
+}
+
+TEST_F(BSplineActions, ClosingNeedsThreePoints)
+{
+  Type({"BSpline", "0,0", "2,0", "C"});
+  ASSERT_FALSE(trace.sink.lines.empty());
+  EXPECT_EQ(trace.sink.lines.back(), std::string("\r\n") + cannotCloseText);
+  EXPECT_EQ(view.line.prompt, "Tangente\\Al punto: ");
+  Type({"2,1", "0,1.5", "C"});
+  ASSERT_EQ(Curves().size(), 1u);
+  const TBSplineHelper& s = Curves()[0]->GetSpline();
+  EXPECT_EQ(s.IsClosedCurve(), 1);
+  EXPECT_EQ(s.GetControlPoints().size(), 8u);
+  ASSERT_EQ(s.GetKnots().size(), 12u);
+  EXPECT_EQ(s.GetKnots().back(), 11.0);
+  // A closed curve ends where it starts.
+  const T3DPoint a = Curves()[0]->GetEndPoint2(0), b = Curves()[0]->GetEndPoint2(1);
+  EXPECT_NEAR(a.Subtract(b).Length(), 0, 1e-12);
+}
+
+TEST_F(BSplineActions, UndoRemovesTheCurveAndRedoBringsItBack)
+{
+  Type({"BSpline", "0,0", "0,0", "1,1", "2,0", "3,1"});
+  Enter();
+  ASSERT_EQ(Curves().size(), 1u);
+  // The repeated first point was not taken.
+  EXPECT_EQ(Curves()[0]->GetDefiningPointCount(), 4);
+  const int id = Curves()[0]->GetId();
+  const double length = Curves()[0]->GetLength();
+  ASSERT_EQ(Journal().Undo(&view.document, nullptr), 1);
+  EXPECT_EQ(view.document.FindEntity(id), nullptr);
+  ASSERT_EQ(Journal().Redo(&view.document, nullptr), 1);
+  ASSERT_EQ(Curves().size(), 1u);
+  EXPECT_EQ(Curves()[0]->GetId(), id);
+  EXPECT_NEAR(Curves()[0]->GetLength(), length, 1e-12);
+  std::vector<std::string> names;
+  Journal().ListCommandNames(names, 1);
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.front(), "BSpline");
+}
+
+TEST_F(BSplineActions, StatusTextIsThePolycurves)
+{
+  Type({"BSpline"});
+  EXPECT_EQ(view.current->GetStatusText(0, 0).rfind("Policurva in: X: ", 0), 0u);
+}
+
+TEST(BSplineCurve, FailedInterpolationMakesNothing)
+{
+  // Four points in one place: no chord length to interpolate along.
+  const std::vector<T4DPoint> same(4, T4DPoint{1, 1, 0, 0});
+  EXPECT_EQ(TBSplineAction::BuildCurve(same, true, 5), nullptr);
+  EXPECT_EQ(TBSplineAction::BuildCurve({T4DPoint{1, 1, 0, 0}}, true, 5), nullptr);
 }
 
 } // namespace

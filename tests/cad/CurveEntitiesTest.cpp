@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cad/CadDocument.h"
+#include "cad/PointExpectations.h"
 #include "cad/SnapSegment.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/CurveRecords.h"
@@ -27,18 +28,6 @@
 namespace {
 
 constexpr int kEntityPart = 21; // bytes of the entity part of an archive
-
-T3DPoint P(double x, double y, double z = 0)
-{
-  return {x, y, z};
-}
-
-void ExpectPoint(const T3DPoint& p, double x, double y, double z = 0, double tol = 1e-9)
-{
-  EXPECT_NEAR(p.x, x, tol);
-  EXPECT_NEAR(p.y, y, tol);
-  EXPECT_NEAR(p.z, z, tol);
-}
 
 std::vector<std::uint8_t> Store(TEntity& entity)
 {

@@ -4,14 +4,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cad/CadDocument.h"
 #include "cad/drawing/DrawingDxf.h"
+#include "cad/entities/Arc.h"
+#include "cad/entities/BSpline.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Line.h"
+#include "cad/entities/Polycurve.h"
 #include "cad/entities/Text.h"
 #include "foundation/Part.h"
 #include "graphics/TextFont.h"
@@ -95,6 +99,56 @@ TEST_F(DrawingDxf, LinesCirclesAndTextsReachEzdxf)
   }
 }
 
+TEST_F(DrawingDxf, PolycurvesBecomeOnePolylineWithBulges)
+{
+  TCadDocument document;
+  // An open chain: a line, then a quarter arc turning left (bulge
+  // tan(22.5°)), then a half circle turning right (bulge -1).
+  std::vector<std::unique_ptr<TEntity1D>> members;
+  members.push_back(std::make_unique<TLine>(T3DPoint(0, 0, 0), T3DPoint(10, 0, 0), -1));
+  members.push_back(
+      std::make_unique<TArc>(T3DPoint(10, 10, 0), T3DPoint(10, 0, 0), T3DPoint(20, 10, 0), 1, -1));
+  members.push_back(
+      std::make_unique<TArc>(T3DPoint(20, 15, 0), T3DPoint(20, 10, 0), T3DPoint(20, 20, 0), 0, -1));
+  document.AddEntity(TPolycurve::ConstructFromList(std::move(members), -1).release());
+  // A closed triangle.
+  document.AddEntity(TPolycurve::ConstructFromPolygon(
+                         {T3DPoint(30, 0, 0), T3DPoint(40, 0, 0), T3DPoint(40, 5, 0), T3DPoint(30, 0, 0)}, -1)
+                         .release());
+  struct Case {
+    int version;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {0,
+       {"count POLYLINE 2",
+        "polyline open 0.000000,0.000000,0.00000000 10.000000,0.000000,0.41421356 "
+        "20.000000,10.000000,-1.00000000 20.000000,20.000000,0.00000000",
+        "polyline closed 30.000000,0.000000,0.00000000 40.000000,0.000000,0.00000000 "
+        "40.000000,5.000000,0.00000000"}},
+      {1,
+       {"count LWPOLYLINE 2", "bulges 0.00000000 0.41421356 -1.00000000 0.00000000",
+        "lwpolyline open 0.000000,0.000000 10.000000,0.000000 20.000000,10.000000 20.000000,20.000000",
+        "lwpolyline closed 30.000000,0.000000 40.000000,0.000000 40.000000,5.000000"}},
+      {2, {"count LWPOLYLINE 2", "bulges 0.00000000 0.41421356 -1.00000000 0.00000000"}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = (m_dir / ("policurve-" + std::to_string(c.version) + ".dxf")).string();
+    std::string error;
+    ASSERT_EQ(ExportDrawingDxf(document.GetRootPart(), path, c.version, error), 1) << error;
+    const std::vector<std::string> lines = ListWithEzdxf(path);
+    std::ostringstream all;
+    for (const std::string& l : lines)
+      all << l << "\n";
+    for (const std::string& l : lines)
+      EXPECT_NE(l.rfind("error", 0), 0u) << l;
+    // The members make no records of their own.
+    EXPECT_FALSE(Has(lines, "count LINE 3")) << all.str();
+    for (const std::string& e : c.expected)
+      EXPECT_TRUE(Has(lines, e)) << e << "\n" << all.str();
+  }
+}
+
 TEST_F(DrawingDxf, UnwritableTargetAnswersZeroAndLeavesNoFile)
 {
   TCadDocument document;
@@ -104,6 +158,36 @@ TEST_F(DrawingDxf, UnwritableTargetAnswersZeroAndLeavesNoFile)
   EXPECT_EQ(ExportDrawingDxf(document.GetRootPart(), (folder / "a.dxf").string(), 1, error), 0);
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST_F(DrawingDxf, BSplinesLeaveAsSplineRecords)
+{
+  TCadDocument document;
+  std::vector<T4DPoint> points;
+  for (const T3DPoint& p :
+       {T3DPoint(0, 0, 0), T3DPoint(1, 2, 0), T3DPoint(3, 2, 0), T3DPoint(4, 0, 0), T3DPoint(6, 1, 0)})
+    points.push_back(T4DPoint{p.x, p.y, p.z, 0.0});
+  auto* spline = new TBSpline(points, false, -1);
+  ASSERT_EQ(spline->SetUniformKnots(), 1);
+  document.AddEntity(spline);
+  for (const int version : {1, 2}) {
+    const std::string path = (m_dir / ("spline-" + std::to_string(version) + ".dxf")).string();
+    std::string error;
+    ASSERT_EQ(ExportDrawingDxf(document.GetRootPart(), path, version, error), 1) << error;
+    const std::vector<std::string> lines = ListWithEzdxf(path);
+    std::ostringstream all;
+    for (const std::string& l : lines)
+      all << l << "\n";
+    for (const std::string& l : lines)
+      EXPECT_NE(l.rfind("error", 0), 0u) << l;
+    EXPECT_TRUE(Has(lines, "count SPLINE 1")) << all.str();
+  }
+  // R12 has no SPLINE: the curve leaves as a polyline.
+  const std::string path = (m_dir / "spline-0.dxf").string();
+  std::string error;
+  ASSERT_EQ(ExportDrawingDxf(document.GetRootPart(), path, 0, error), 1) << error;
+  const std::vector<std::string> lines = ListWithEzdxf(path);
+  EXPECT_FALSE(Has(lines, "count SPLINE 1"));
 }
 
 } // namespace

@@ -5,9 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "cad/ObjectSnap.h"
+#include "cad/SnapSegment.h"
 #include "cad/entities/Ellipse.h"
 #include "cad/entities/Line.h"
 #include "foundation/ClassManager.h"
+#include "foundation/Part.h"
 #include "graphics/TrfMatrix.h"
 #include "platform/core/Archive.h"
 #include "sections/GeometryClassManager.h"
@@ -146,6 +149,48 @@ TEST(Ellipse, LengthsOfACopyNeedNoDrawingFirst)
   EXPECT_EQ(none.GetLength(), 0.0);
   double s = 0;
   EXPECT_EQ(none.ProjectPoint(T3DPoint(0, 0, 0), s), 0);
+}
+
+TEST(Ellipse, FenceMeetsItsOutline)
+{
+  const TEllipse ellipse = HalfFlat();
+  struct Case {
+    const char* name;
+    std::vector<T2DPoint> fence;
+    int met;
+    double y; // |y| of the point met
+  };
+  const Case cases[] = {
+      // x = 1.9 meets it at y = ±0.3122499 (1 - 1.9²/4 = 0.0975).
+      {"box over the right end", {{1.9, -0.5}, {2.5, -0.5}, {2.5, 0.5}, {1.9, 0.5}}, 1, 0.3122499},
+      {"box inside", {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}}, 0, 0},
+      {"box outside", {{3, 3}, {4, 3}, {4, 4}, {3, 4}}, 0, 0},
+      {"box holding it whole", {{-3, -3}, {3, -3}, {3, 3}, {-3, 3}}, 0, 0},
+      {"a single segment across", {{0, 0}, {0, 2}}, 1, 1.0},
+  };
+  PlainMapping view;
+  for (const Case& c : cases) {
+    T3DPoint p(9, 9, 9);
+    EXPECT_EQ(ellipse.IntersectsFence(c.fence, &view, &p), c.met) << c.name;
+    if (c.met) {
+      // On the samples' chords: within their sagitta of the curve.
+      EXPECT_NEAR(std::abs(p.y), c.y, 5e-3) << c.name;
+      EXPECT_EQ(p.z, 0.0) << c.name;
+    }
+  }
+
+  // Snapping asks the fence of the aperture: the end point under a cursor
+  // near it, the ellipse being larger than the aperture.
+  TPart root("R", 0, 0, 1);
+  root.AddEntity(new TEllipse(HalfFlat(2)));
+  GetSnapState().standingModes = snapEnd;
+  T3DPoint out;
+  int kind = 0;
+  ASSERT_EQ(SnapPoint(&root, T3DPoint(2.05, 0.1, 0), T3DPoint(), 0.3, &view, out, kind), 1);
+  EXPECT_NEAR(out.x, 2, 1e-12);
+  EXPECT_NEAR(out.y, 0, 1e-12);
+  EXPECT_EQ(kind, snapEnd);
+  GetSnapState().standingModes = 0;
 }
 
 TEST(Ellipse, HasPosition34OfTheGeometryManager)

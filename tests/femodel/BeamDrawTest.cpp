@@ -72,7 +72,7 @@ TEST(BeamDrawing, AxisLineThroughTheLocalFrameWithOffsets)
   EXPECT_EQ(band.GetDC()->GetROP2(), rop);
   EXPECT_EQ(band.colours.back(), 0xFF000000u);
 
-  settings.m_beamStyle.flags = 0x80;
+  settings.BeamResultStyle.flags = 0x80;
   WorldRecorder hidden;
   EXPECT_EQ(b.beam.DrawBeam(&hidden, 4, &settings), 0);
   EXPECT_TRUE(hidden.lines.empty());
@@ -82,8 +82,8 @@ TEST(BeamDrawing, LocalAxesAtMidLengthAndTheReferenceLine)
 {
   XBeam b;
   CFemViewSetting settings;
-  settings.m_beamStyle.flags = 0x44;
-  settings.m_beamStyle.axisSymbolSize = 20;
+  settings.BeamResultStyle.flags = 0x44;
+  settings.BeamResultStyle.axisSymbolSize = 20;
   WorldRecorder dc;
   b.beam.DrawBeam(&dc, 4, &settings);
   const double v = GetDisplayUnitFactor(0);
@@ -102,7 +102,7 @@ TEST(BeamDrawing, LocalAxesAtMidLengthAndTheReferenceLine)
   ASSERT_EQ(withRef.lines.size(), 10u);
   ExpectNear(withRef.lines.back().a, mid);
   ExpectNear(withRef.lines.back().b, T3DPoint(2 * v, 3 * v, 0));
-  EXPECT_EQ(withRef.lines.back().colour, settings.m_beamStyle.refLineColour);
+  EXPECT_EQ(withRef.lines.back().colour, settings.BeamResultStyle.refLineColour);
 }
 
 TEST(BeamDrawing, DiagramsOfAShownComponent)
@@ -112,7 +112,7 @@ TEST(BeamDrawing, DiagramsOfAShownComponent)
   StationComponent c;
   c.m_colour = 0x00FF00;
   CFemViewSetting settings;
-  settings.m_beamComponent = &c;
+  settings.ShownBeamResult = &c;
 
   // One curve: the strip and the two end lines; values along axis 2.
   c.stations = {0, 2 * v, 4 * v};
@@ -196,13 +196,13 @@ TEST(BeamDrawing, LegendColoursOfGradedLinesAndStationBands)
 {
   XBeam b;
   const double v = GetDisplayUnitFactor(0);
-  TColorScale legend(8, 0, 2);
   StationComponent c;
   c.m_flags = 0x10000;
   CFemViewSetting settings;
-  settings.m_beamComponent = &c;
-  settings.m_beamStyle.diagramScale = 2;
-  settings.SetSettingLegend(&legend);
+  settings.ShownBeamResult = &c;
+  settings.BeamResultStyle.DiagramScale = 2;
+  settings.CreateLegends(nullptr);
+  settings.GetSettingLegend()->SetScale(8, 0, 2);
 
   // Graded line at 0.1, 0.6 and 1.9: bands 0, 2, 7, each station's colour
   // reaching half-way to the next. It replaces the body.
@@ -238,7 +238,7 @@ TEST(BeamDrawing, LegendColoursOfGradedLinesAndStationBands)
   ExpectFill(bands.fills[1], {{v, 0, 0}, {v, -2, 0}, {4 * v, -2, 0}, {4 * v, 0, 0}}, kBandColours[4]);
 
   // Without a legend neither draws.
-  settings.SetSettingLegend(nullptr);
+  settings.DeleteOwnedObjects();
   for (int flags : {sdGradedLine, sdStationBands}) {
     c.flags = flags;
     WorldRecorder none;
@@ -256,7 +256,7 @@ TEST(BeamDrawing, FilledDiagramWithLinesAtEveryStation)
   c.stations = {0, 2 * v, 4 * v};
   c.upper = {1, -2, 3};
   CFemViewSetting settings;
-  settings.m_beamComponent = &c;
+  settings.ShownBeamResult = &c;
   DiagramSwitches on(1, 1);
   WorldRecorder dc;
   b.beam.DrawBeam(&dc, 0, &settings);
@@ -299,11 +299,6 @@ struct ExtremesFilter : FakeFilter {
 
 const TElementValue* g_force = nullptr;
 
-struct LabelSink : IBeamLabelDrawer {
-  std::vector<std::pair<T3DPoint, double>> labels;
-  void AddLabel(const T3DPoint& at, double value, const std::string&) override { labels.emplace_back(at, value); }
-};
-
 } // namespace
 
 // Labels sit where the diagram reaches the extremes: at their abscissa,
@@ -322,7 +317,6 @@ TEST(BeamDrawing, ExtremeLabelsOfAForce)
   const TBeamQuantityLookup kept = GetBeamQuantityLookup();
   g_force = &force;
   SetBeamQuantityLookup([](int position) { return position == 4 ? g_force : nullptr; });
-  LabelSink sink;
   const struct {
     const char* what;
     TElementValue* component;
@@ -337,19 +331,17 @@ TEST(BeamDrawing, ExtremeLabelsOfAForce)
       {"not a force", &other, 0, 1, 0, -3, {}, 0},
       {"verification", &force, 0, 1, 1, -3, {}, 0},
       {"no labels", &force, 0, 0, 0, -3, {}, 0},
-      {"handed on", &force, 0, 2, 0, -3, {}, 2},
+      {"kept by the setting", &force, 0, 2, 0, -3, {}, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     c.component->m_flags = c.componentFlags;
     filter->smallest = c.smallest;
     CFemViewSetting settings;
-    settings.m_beamComponent = c.component;
-    settings.m_beamStyle.diagramScale = 2;
-    settings.m_beamStyle.labelMode = c.labelMode;
-    settings.m_beamStyle.verification = c.verification;
-    settings.m_beamStyle.labelDrawer = &sink;
-    sink.labels.clear();
+    settings.ShownBeamResult = c.component;
+    settings.BeamResultStyle.DiagramScale = 2;
+    settings.BeamResultStyle.Mode = c.labelMode;
+    settings.BeamResultStyle.verification = c.verification;
     WorldRecorder dc;
     b.beam.DrawBeam(&dc, 0, &settings);
     ASSERT_EQ(dc.texts.size(), c.texts.size());
@@ -358,10 +350,14 @@ TEST(BeamDrawing, ExtremeLabelsOfAForce)
       EXPECT_EQ(dc.texts[i].text, c.texts[i].text);
       EXPECT_EQ(dc.texts[i].align, c.texts[i].align);
     }
-    ASSERT_EQ(sink.labels.size(), c.handedOn);
+    // Kept by ascending size, each at its point on the diagram.
+    const auto& kept = settings.BeamResultStyle.extremes;
+    ASSERT_EQ(kept.size(), c.handedOn);
     if (c.handedOn) {
-      ExpectNear(sink.labels[0].first, T3DPoint(v, 25, 0));
-      EXPECT_EQ(sink.labels[1].second, -3.0);
+      ExpectNear(T3DPoint(kept[1].x, kept[1].y, kept[1].z), T3DPoint(v, 25, 0));
+      EXPECT_EQ(kept[1].w, 12.5);
+      ExpectNear(T3DPoint(kept[0].x, kept[0].y, kept[0].z), T3DPoint(3 * v, -6, 0));
+      EXPECT_EQ(kept[0].w, -3.0);
     }
   }
   SetBeamQuantityLookup(kept);
@@ -381,7 +377,7 @@ TEST(BeamDrawing, SectionAtMidLength)
   property->m_values[11] = 0.5;
   property->m_values[12] = 0.3;
   CFemViewSetting settings;
-  settings.m_beamStyle.drawingMode = 2;
+  settings.BeamResultStyle.drawingMode = 2;
   WorldRecorder dc;
   b.beam.DrawBeam(&dc, 4, &settings);
   SetCurrentFilterFem(nullptr);
@@ -410,7 +406,7 @@ TEST(BeamDrawing, SectionAtMidLength)
   EXPECT_NEAR(high[2] - low[2], v * (box.x2 - box.x1), 1e-9);
 
   // Other drawing modes leave it out.
-  settings.m_beamStyle.drawingMode = 0;
+  settings.BeamResultStyle.drawingMode = 0;
   WorldRecorder plain;
   b.beam.DrawBeam(&plain, 4, &settings);
   EXPECT_EQ(plain.lines.size(), 1u);

@@ -248,7 +248,7 @@ std::vector<ReleaseLine> ReleaseLines(int releases, bool shown = true)
   CFemViewSetting settings;
   settings.CopyAttributeRecords();
   if (shown)
-    settings.m_attrViews[1].at(0).displayFlags |= 1;
+    settings.AttributeViews[1].at(0).displayFlags |= 1;
   WorldRecorder dc;
   m.beam.DrawBeam(&dc, 4, &settings);
   std::vector<ReleaseLine> out;

@@ -113,7 +113,7 @@ TEST(BeamEntity, DrawnWithTheSettingsInUse)
 {
   SolidBeam b;
   CFemViewSetting settings;
-  settings.m_beamStyle.flags = 0x40;
+  settings.BeamResultStyle.flags = 0x40;
   g_femViewSettingInUse = &settings;
   const double v = GetDisplayUnitFactor(0);
   WorldRecorder dc;
@@ -123,10 +123,10 @@ TEST(BeamEntity, DrawnWithTheSettingsInUse)
   ExpectNear(dc.lines[0].b, T3DPoint(4 * v, 0, 0));
   ExpectNear(dc.lines[1].a, T3DPoint(2 * v, 0, 0));
   ExpectNear(dc.lines[1].b, T3DPoint(2 * v, 3 * v, 0));
-  EXPECT_EQ(dc.lines[1].colour, settings.m_beamStyle.refLineColour);
+  EXPECT_EQ(dc.lines[1].colour, settings.BeamResultStyle.refLineColour);
   EXPECT_TRUE(b.beam.IsDrawable());
 
-  settings.m_beamStyle.flags = 0x80;
+  settings.BeamResultStyle.flags = 0x80;
   WorldRecorder hidden;
   EXPECT_EQ(b.beam.Draw(&hidden, 4), 0);
   EXPECT_TRUE(hidden.lines.empty());
@@ -158,7 +158,7 @@ TEST(BeamEntity, SolidModeNeedsBothSolids)
     SCOPED_TRACE(c.name);
     SolidBeam b(c.refinedSolid);
     CFemViewSetting settings;
-    settings.m_beamStyle.drawingMode = c.drawingMode;
+    settings.BeamResultStyle.drawingMode = c.drawingMode;
     WorldRecorder dc;
     EXPECT_EQ(b.beam.DrawBeam(&dc, 4, &settings), 1);
     if (!c.solid) {
@@ -205,10 +205,10 @@ TEST(BeamEntity, ColouredSolidInOneOrTwoHalves)
     component.upper = {1, 1};
     component.colours = c.colours;
     CFemViewSetting settings;
-    settings.m_beamStyle.drawingMode = 1;
-    settings.m_beamStyle.flags = c.styleFlags;
-    settings.m_beamStyle.solidEdgeColour = 0x123456;
-    settings.m_beamComponent = &component;
+    settings.BeamResultStyle.drawingMode = 1;
+    settings.BeamResultStyle.flags = c.styleFlags;
+    settings.BeamResultStyle.solidEdgeColour = 0x123456;
+    settings.ShownBeamResult = &component;
     WorldRecorder dc;
     EXPECT_EQ(b.beam.DrawBeam(&dc, 0, &settings), 1);
     ASSERT_EQ(g_solidCalls.size(), c.calls.size());
@@ -235,12 +235,12 @@ TEST(BeamEntity, ResultSolidTakesTheStationValues)
   component.flags = sdResultSolid;
   component.stations = {0, 1 * v, 4 * v};
   component.upper = {0, 50, 100};
-  TColorScale legend(8, 0, 50);
   CFemViewSetting settings;
-  settings.m_beamStyle.drawingMode = 1;
-  settings.m_beamStyle.diagramScale = 2;
-  settings.m_beamComponent = &component;
-  settings.SetSettingLegend(&legend);
+  settings.BeamResultStyle.drawingMode = 1;
+  settings.BeamResultStyle.DiagramScale = 2;
+  settings.ShownBeamResult = &component;
+  settings.CreateLegends(nullptr);
+  settings.GetSettingLegend()->SetScale(8, 0, 50);
   WorldRecorder dc;
   EXPECT_EQ(b.beam.DrawBeam(&dc, 0, &settings), 1);
   ASSERT_EQ(g_solidCalls.size(), 1u);
@@ -254,7 +254,7 @@ TEST(BeamEntity, ResultSolidTakesTheStationValues)
 
   // Without a legend nothing is drawn.
   g_solidCalls.clear();
-  settings.SetSettingLegend(nullptr);
+  settings.DeleteOwnedObjects();
   WorldRecorder bare;
   b.beam.DrawBeam(&bare, 0, &settings);
   EXPECT_TRUE(g_solidCalls.empty());
@@ -327,7 +327,7 @@ TEST(BeamEntity, PickSnapAndFence)
   g_femViewSettingInUse = &settings;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    settings.m_beamStyle.flags = c.styleFlags;
+    settings.BeamResultStyle.flags = c.styleFlags;
     settings.m_deformationScale = c.deformation;
     T3DPoint at;
     EXPECT_EQ(b.beam.IntersectsFence(c.fence, &view, &at), c.crosses);

@@ -60,7 +60,7 @@ TEST(BeamSolid, BeamMeasuredInSolidModeInDisplayUnits)
 {
   RectangleBeam b(BuildBeamSolid, -1);
   CFemViewSetting settings;
-  settings.m_beamStyle.drawingMode = 1;
+  settings.BeamResultStyle.drawingMode = 1;
   struct Case {
     const char* unit;
     double factor;

@@ -153,8 +153,8 @@ TEST(FemAttributes, ViewRecordsDecideWhatIsDrawn)
   RegisterFemAttributeTypes();
   CFemViewSetting settings;
   settings.CopyAttributeRecords();
-  ASSERT_EQ(settings.m_attrViews[1].size(), 7u);
-  EXPECT_EQ(&GetFemAttrManager(1, 1)->GetModelData(&settings), &settings.m_attrViews[1][1]);
+  ASSERT_EQ(settings.AttributeViews[1].size(), 7u);
+  EXPECT_EQ(&GetFemAttrManager(1, 1)->GetModelData(&settings), &settings.AttributeViews[1][1]);
 
   TNode node(0, 0, 0);
   node.m_restraints = 0x09;
@@ -168,7 +168,7 @@ TEST(FemAttributes, ViewRecordsDecideWhatIsDrawn)
   EXPECT_EQ(dc.lines[1].first, 0xFFFFFFu);
   EXPECT_EQ(dc.lines[1].second.second.x, -15);
 
-  settings.m_attrViews[0][0].displayFlags = 8; // hidden in this view
+  settings.AttributeViews[0][0].displayFlags = 8; // hidden in this view
   LineRecorder hidden;
   restraint.Draw(&hidden, &settings);
   EXPECT_TRUE(hidden.lines.empty());
@@ -219,7 +219,7 @@ TEST(FemAttributes, SuperBeamJointsAlongTheMember)
   EXPECT_DOUBLE_EQ(joints.lines[0].second.second.x, 2 * f + 15);
   EXPECT_DOUBLE_EQ(joints.lines[1].second.first.x, 5 * f - 15);
 
-  settings.m_attrViews[1][1].displayFlags &= ~1;
+  settings.AttributeViews[1][1].displayFlags &= ~1;
   LineRecorder hidden;
   mark.Draw(&hidden, &settings);
   EXPECT_TRUE(hidden.lines.empty());
@@ -230,7 +230,7 @@ TEST(FemAttributes, FreeLengthsAtMidLengthInTheirColours)
   RegisterFemAttributeTypes();
   CFemViewSetting settings;
   settings.CopyAttributeRecords();
-  settings.m_attrViews[1][2].displayFlags |= 1; // hidden until shown
+  settings.AttributeViews[1][2].displayFlags |= 1; // hidden until shown
   const double f = GetDisplayUnitFactor(0);
   const struct {
     double length;
@@ -261,7 +261,7 @@ TEST(FemAttributes, FreeLengthsAtMidLengthInTheirColours)
     const TTrfMatrix& after = dc.GetViewState()->GetCurrentMatrix();
     EXPECT_TRUE(std::equal(after.m, after.m + 16, before.m));
   }
-  settings.m_attrViews[1][2].displayFlags &= ~1;
+  settings.AttributeViews[1][2].displayFlags &= ~1;
   TBeam beam;
   TFemBeamInflexLength lengths;
   lengths.SetOwner(&beam);

@@ -56,11 +56,13 @@ private:
 
 struct TwoByTwoPlates {
   TModelFem model;
-  TColorScale legend{8, 0, kModel};
   XComponent component;
   CFemViewSetting settings;
-  TwoByTwoPlates()
+  // The setting's own legend, as a window without a legend factory gets.
+  TColorScale& legend;
+  TwoByTwoPlates() : legend((settings.CreateLegends(nullptr), *settings.GetSettingLegend()))
   {
+    legend.SetScale(8, 0, kModel);
     model.Init("plates");
     model.SetOwnershipMask(fmNodes | fmPlates);
     for (int j = 0; j < 3; ++j)
@@ -76,9 +78,8 @@ struct TwoByTwoPlates {
         model.GetPlates().push_back(plate);
       }
     SetCurrentModelFem(&model);
-    settings.m_plateStyle.flags = 0; // no outlines over the bands
-    settings.m_plateComponent = &component;
-    settings.SetSettingLegend(&legend);
+    settings.PlateResultStyle.PlateFlags = 0; // no outlines over the bands
+    settings.ShownPlateResult = &component;
   }
   void Draw(TDoubleDC& dc)
   {

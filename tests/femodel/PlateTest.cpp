@@ -139,7 +139,7 @@ TEST(Plate, FlatFillOutlineSelectionAndLabels)
   TPlate* plate = m.AddPlate({0, 1, 2, 3}, 2); // the fifth plate
   plate->SetFlags(plate->GetFlags() | efSelected);
   CFemViewSetting settings;
-  settings.m_plateStyle.flags = 0x13;
+  settings.PlateResultStyle.PlateFlags = 0x13;
   DrawRecorder dc;
   EXPECT_EQ(plate->DrawPlate(&dc, &settings), 1);
   ASSERT_EQ(dc.triangles.size(), 4u);
@@ -179,7 +179,6 @@ TEST(Plate, FillChoosesTheComponentAndItsColours)
   TPlate* triangle = m.AddPlate({0, 1, 2}, 0);
   FixedComponent none("Ness. par.", -1, 1), property("Propriet\u00e0", -1, 1);
   FixedComponent result("DZ", 0, 4, {0.1}), lines("DZ", 0, 8, {0.1}), plain("DZ", 0, 1, {0.1});
-  TColorScale legend(8, 0, 2);
   struct Case {
     const char* what;
     TPlate* plate;
@@ -207,11 +206,12 @@ TEST(Plate, FillChoosesTheComponentAndItsColours)
     for (int i = 0; i < c.propertyCount; ++i)
       m.model.FindPlateProperty(m.model.AddPlateProperty(10 + i), 0)->m_colour = i == 1 ? 0x00FF00 : 0xFF;
     CFemViewSetting settings;
-    settings.m_plateStyle.flags = 0;
-    settings.m_plateStyle.colour = 0x123456;
-    settings.m_plateStyle.colourBy = c.colourBy;
-    settings.m_plateComponent = c.current;
-    settings.SetSettingLegend(&legend);
+    settings.PlateResultStyle.PlateFlags = 0;
+    settings.PlateResultStyle.colour = 0x123456;
+    settings.PlateResultStyle.colourBy = c.colourBy;
+    settings.ShownPlateResult = c.current;
+    settings.CreateLegends(nullptr);
+    settings.GetSettingLegend()->SetScale(8, 0, 2);
     DrawRecorder dc;
     EXPECT_EQ(c.plate->DrawPlate(&dc, &settings), 1);
     EXPECT_EQ(dc.triangles.size(), c.flatTriangles);
@@ -300,7 +300,7 @@ TEST(Brick, FacesEdgesAndLabelsOncePerFace)
   brick->SetNumber(0);
   m.model.GetBricks().push_back(brick);
   CFemViewSetting settings;
-  settings.m_brickStyle.flags = 7;
+  settings.StyleRecord4.flags = 7;
   DrawRecorder dc;
   brick->DrawBrick(&dc, &settings);
   EXPECT_EQ(dc.triangles.size(), 24u);

@@ -910,11 +910,6 @@ protected:
 
 constexpr int kMomentM1 = 6;
 
-struct LabelSink : IBeamLabelDrawer {
-  std::vector<double> values;
-  void AddLabel(const T3DPoint&, double value, const std::string&) override { values.push_back(value); }
-};
-
 TEST_F(PortalFrameResults, MomentExtremesReachTheDrawing)
 {
   const double sway = 20e3;
@@ -934,22 +929,28 @@ TEST_F(PortalFrameResults, MomentExtremesReachTheDrawing)
   EXPECT_NEAR(corner, expectedCorner, 0.005 * expectedCorner);
   EXPECT_TRUE(cornerAt == 0.0 || cornerAt == kWidth) << cornerAt;
 
-  // The column's diagram, drawn with its extremes handed to the labels:
+  // The column's diagram, drawn with its extremes kept by the setting:
   // the base and the corner moments, of opposite signs.
-  LabelSink labels;
   CFemViewSetting settings;
-  settings.m_beamComponent = TBeamValue::Get(kMomentM1);
-  settings.m_beamStyle.labelMode = 2;
-  settings.m_beamStyle.labelDrawer = &labels;
+  settings.ShownBeamResult = TBeamValue::Get(kMomentM1);
+  settings.BeamResultStyle.Mode = 2;
   WorldRecorder dc;
   m_model->GetBeams()[0]->DrawBeam(&dc, 0, &settings);
-  ASSERT_EQ(labels.values.size(), 2u);
+  const auto& kept = settings.BeamResultStyle.extremes;
+  ASSERT_EQ(kept.size(), 2u);
   const double unit = GetDisplayUnitFactor(moment.m_unitKind);
-  const double high = std::max(labels.values[0], labels.values[1]) / unit;
-  const double low = std::min(labels.values[0], labels.values[1]) / unit;
+  const double high = std::max(kept[0].w, kept[1].w) / unit;
+  const double low = std::min(kept[0].w, kept[1].w) / unit;
   EXPECT_LT(low * high, 0.0);
   EXPECT_NEAR(std::max(std::fabs(low), std::fabs(high)), base, 1e-6 * base);
   EXPECT_NEAR(std::min(std::fabs(low), std::fabs(high)), expectedCorner, 0.005 * expectedCorner);
+  // Written over the finished diagrams, the larger last.
+  settings.BeamResultStyle.BeamDisplayMode = 0;
+  WorldRecorder texts;
+  settings.DrawExtremes(&texts);
+  ASSERT_EQ(texts.texts.size(), 2u);
+  EXPECT_NEAR(std::fabs(std::stod(texts.texts[1].text)), std::fabs(kept[1].w), 0.01);
+  EXPECT_GT(std::fabs(kept[1].w), std::fabs(kept[0].w));
 }
 
 // The diagram's stations through the components: the column's moment runs
@@ -960,7 +961,7 @@ TEST_F(PortalFrameResults, ColumnMomentDiagram)
   BuildPortal(sway);
   SolveAndRead();
   CFemViewSetting settings;
-  settings.m_beamStyle.diagramScale = 1.0;
+  settings.BeamResultStyle.DiagramScale = 1.0;
   TBeam& column = *m_model->GetBeams()[0];
   TBeamValue* moment = TBeamValue::Get(kMomentM1);
   int count = 0;

@@ -434,26 +434,31 @@ TEST(St7Binding, CantileverResultsMeetTheClosedForms)
   for (int i = 0; i < 9; ++i)
     EXPECT_EQ(materialData[i], beamMaterial[i]) << i;
   EXPECT_NE(St7::St7GetBeamMaterialData(1, 2, materialData), 0);
-  // End releases: a rotational one at end 2 of the beam, then changed.
+  // End releases (codes 0 released, 1 fixed, 2 partial): a rotational one
+  // at end 2 of the beam, then changed; read back as a pair of flags per
+  // direction, both for a free axis, the first for a partial one.
   EXPECT_EQ(St7::St7GetAttribute(1, 1, 1, 24, 2, 0, doubles, flags, &extra), 10);
-  int codes[3] = {0, 1, 0};
+  int codes[3] = {1, 0, 1};
   double springs[3] = {0, 0, 0};
   ASSERT_EQ(St7::St7SetBeamRRelease3(1, 1, 2, codes, springs), 0);
   ASSERT_EQ(St7::St7GetAttribute(1, 1, 1, 24, 2, 0, doubles, flags, &extra), 0);
-  EXPECT_EQ(flags[0], 0);
-  EXPECT_EQ(flags[1], 1);
-  EXPECT_EQ(flags[2], 0);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(flags[i], i == 2 || i == 3 ? 1 : 0) << i;
   EXPECT_EQ(St7::St7GetAttribute(1, 1, 1, 23, 2, 0, doubles, flags, &extra), 10);
   EXPECT_EQ(St7::St7GetAttribute(1, 1, 1, 24, 1, 0, doubles, flags, &extra), 10);
-  int moreCodes[3] = {0, 1, 1};
+  int moreCodes[3] = {1, 0, 0};
   ASSERT_EQ(St7::St7SetBeamRRelease3(1, 1, 2, moreCodes, springs), 0);
-  int axial[3] = {1, 0, 0};
-  ASSERT_EQ(St7::St7SetBeamTRelease3(1, 1, 2, axial, springs), 0);
+  int axial[3] = {2, 1, 1};
+  double spring[3] = {5e6, 0, 0};
+  ASSERT_EQ(St7::St7SetBeamTRelease3(1, 1, 2, axial, spring), 0);
   ASSERT_EQ(St7::St7GetAttribute(1, 1, 1, 24, 2, 0, doubles, flags, &extra), 0);
-  EXPECT_EQ(flags[2], 1);
+  EXPECT_EQ(flags[4], 1);
+  EXPECT_EQ(flags[5], 1);
   ASSERT_EQ(St7::St7GetAttribute(1, 1, 1, 23, 2, 0, doubles, flags, &extra), 0);
   EXPECT_EQ(flags[0], 1);
   EXPECT_EQ(flags[1], 0);
+  EXPECT_EQ(flags[2], 0);
+  EXPECT_EQ(doubles[0], 5e6);
   EXPECT_NE(St7::St7SetBeamRRelease3(1, 1, 3, codes, springs), 0);
 
   int counts[4] = {}, last[4] = {};

@@ -8,8 +8,10 @@
 
 #include "cad/CadDocument.h"
 #include "cad/drawing/DrawingFile.h"
+#include "cad/entities/Arc.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Line.h"
+#include "cad/entities/Polycurve.h"
 #include "cad/entities/Text.h"
 #include "foundation/Part.h"
 #include "platform/core/Archive.h"
@@ -22,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     SetGeometryClass(GEOMETRY_POS_LINE, RUNTIME_CLASS(TLine));
     SetGeometryClass(GEOMETRY_POS_CIRCLE, RUNTIME_CLASS(TCircle));
     SetGeometryClass(GEOMETRY_POS_TEXT, RUNTIME_CLASS(TText));
+    SetGeometryClass(GEOMETRY_POS_ARC, RUNTIME_CLASS(TArc));
+    SetGeometryClass(GEOMETRY_POS_POLYCURVE, RUNTIME_CLASS(TPolycurve));
     return true;
   }();
   (void)classes;

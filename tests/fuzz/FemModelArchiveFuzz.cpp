@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as the finite-element model's records: the whole
 // model record of a project, its load-case manager, a beam property, a
-// node, a beam, a coordinate system, an attribute chain and the plate and
-// brick properties. A damaged record may be refused
+// node, a beam, a coordinate system, an attribute chain, the plate and
+// brick properties and the Straus7 filter's own data. A damaged record may be refused
 // with an archive exception, never crash, hang or leak, and a refused model
 // leaves the current model, filter and vertical direction as they were.
 #include <cstddef>
@@ -18,9 +18,11 @@
 #include "femodel/FilterFem.h"
 #include "femodel/ModelFem.h"
 #include "femodel/PlateProperty.h"
+#include "filters/FilterSt7.h"
 #include "foundation/CadDocumentInterface.h"
 #include "foundation/Part.h"
 #include "platform/core/Archive.h"
+#include "platform/core/ArchiveFile.h"
 #include "sections/GeometryClassManager.h"
 #include "sections/Region.h"
 
@@ -83,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   SetGlobalDocument(&document);
   // The first byte chooses the reader, the second the file version.
-  const int mode = data[0] % 9;
+  const int mode = data[0] % 10;
   // Attribute chains name their classes through a manager.
   static const CRuntimeClass* const attributes[] = {RUNTIME_CLASS(TFemAttribute)};
   if (!GetClassManager(41))
@@ -148,6 +150,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 8: {
       TBrickProperty property;
       property.Serialize(ar);
+      break;
+    }
+    case 9: {
+      // Read as a project file's filter, stored again whole.
+      const Platform::ArchiveFileScope file(ar, "/projects/model.mrd");
+      TFilterSt7 filter;
+      filter.SetModel(&current);
+      filter.Serialize(ar);
+      if (filter.GetModelPath() != "/projects/model")
+        std::abort();
+      CArchive again;
+      filter.Serialize(again);
       break;
     }
     default: {

@@ -120,8 +120,8 @@ TEST_F(BeamStresses, DiagramsTakeTheLargestStressAtEvenStations)
   units.factor[5] = 1e-3;
   SetAppUnitTables(&units);
   CFemViewSetting view;
-  view.m_beamStyle.diagramScale = -2.0; // only the size counts
-  view.m_beamStyle.displayMode = 0;
+  view.BeamResultStyle.DiagramScale = -2.0; // only the size counts
+  view.BeamResultStyle.BeamDisplayMode = 0;
   const auto& b = GetResultBuffers();
   const StressCase cases[] = {{13, 160.0, -160.0}, {15, 33.3333333, 33.3333333}, {16, 726.6666667, -660.0}};
   for (const StressCase& c : cases) {
@@ -146,7 +146,7 @@ TEST_F(BeamStresses, TheStationCountFollowsTheSubdivisions)
 {
   g_beamStationCount = 4;
   CFemViewSetting view;
-  view.m_beamStyle.verification = 1;
+  view.BeamResultStyle.verification = 1;
   int count = 0;
   EXPECT_EQ(TBeamValue::Get(15)->Evaluate(*beam, &count, view), rfDiagram | rfVerification);
   ASSERT_EQ(count, 5);
@@ -198,9 +198,9 @@ namespace {
 TEST_F(BeamStresses, VerificationMarksEveryVertexOfTheSolid)
 {
   CFemViewSetting view;
-  view.m_beamStyle.displayMode = 1; // contour with verification: the marks
-  view.m_beamStyle.verification = 1;
-  view.m_beamStyle.diagramScale = 5.0; // marks are unscaled
+  view.BeamResultStyle.BeamDisplayMode = 1; // contour with verification: the marks
+  view.BeamResultStyle.verification = 1;
+  view.BeamResultStyle.DiagramScale = 5.0; // marks are unscaled
   const auto& b = GetResultBuffers();
   int count = -7;
   // "Sigma p.f." at each vertex's own point.
@@ -228,8 +228,8 @@ TEST_F(BeamStresses, VerificationMarksEveryVertexOfTheSolid)
 TEST_F(BeamStresses, SolidsTheBuffersCannotHoldAreNotMarked)
 {
   CFemViewSetting view;
-  view.m_beamStyle.displayMode = 1;
-  view.m_beamStyle.verification = 1;
+  view.BeamResultStyle.BeamDisplayMode = 1;
+  view.BeamResultStyle.verification = 1;
   int count = 0;
   g_vertices.assign(SResultBuffers::kStations + 1, T3DPoint(0, 0, 0.5));
   for (int id : {6, 16, 40})
@@ -257,8 +257,8 @@ TEST_F(BeamStresses, TheSectionSolidIsMarkedAtItsCorners)
   ASSERT_NE(solid, nullptr);
   ASSERT_EQ(solid->GetVertexCount(), 8);
   CFemViewSetting view;
-  view.m_beamStyle.displayMode = 1;
-  view.m_beamStyle.verification = 1;
+  view.BeamResultStyle.BeamDisplayMode = 1;
+  view.BeamResultStyle.verification = 1;
   int count = 0;
   ASSERT_EQ(TBeamValue::Get(16)->Evaluate(*beam, &count, view), rfCheckPoints);
   const auto& b = GetResultBuffers();

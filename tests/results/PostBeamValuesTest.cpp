@@ -392,8 +392,8 @@ protected:
   {
     ResultModel::SetUp();
     SetConcreteBeamResolver(DrawnBeam);
-    view.m_beamStyle.diagramScale = 1.0;
-    view.m_beamStyle.displayMode = 0;
+    view.BeamResultStyle.DiagramScale = 1.0;
+    view.BeamResultStyle.BeamDisplayMode = 0;
   }
   void TearDown() override
   {
@@ -527,7 +527,7 @@ TEST_F(PostBeamDrawing, MemberStateColoursTheBeam)
 {
   TBeam* beam = AddBeam(6.0);
   TBeamValue* state = TBeamValue::Get(40);
-  view.m_beamStyle.diagramScale = 2.0;
+  view.BeamResultStyle.DiagramScale = 2.0;
   SetMemberStateSource(StateOf);
   // -1 no record; 0, 1 to check; 4, 5 verified; 2, 3 not verified.
   const int values[][2] = {{-1, 0}, {0, 0}, {1, 0}, {2, 2}, {3, 2}, {4, 1}, {5, 1}};
@@ -543,7 +543,7 @@ TEST_F(PostBeamDrawing, MemberStateColoursTheBeam)
   }
   // The graded line takes the scale's size back out: a reversed scale
   // must not turn a state into a negative value.
-  view.m_beamStyle.diagramScale = -2.0;
+  view.BeamResultStyle.DiagramScale = -2.0;
   g_state = 2;
   int count = 0;
   state->Evaluate(*beam, &count, view);

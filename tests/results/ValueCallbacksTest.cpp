@@ -26,10 +26,10 @@ TEST_F(Callbacks, PlateDisplacementGivesOneValuePerNode)
   ASSERT_EQ(count, 4);
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(b.values[i], 300 + 10 * i + 2);
-  view.m_plateStyle.verification = 1;
+  view.PlateResultStyle.verification = 1;
   EXPECT_EQ(TPlateValue::Get(7)->Evaluate(*plate, &count, view), rfVerification | rfColours);
   // The verification view without a verification reader draws nothing.
-  view.m_plateStyle.displayMode = 1;
+  view.PlateResultStyle.PlateDisplayMode = 0;
   EXPECT_EQ(TPlateValue::Get(7)->Evaluate(*plate, &count, view), 0);
 }
 
@@ -83,7 +83,7 @@ TEST_F(Callbacks, BeamForcesScaledAndSigned)
 {
   TBeam* beam = AddBeam(4.0);
   CFemViewSetting view;
-  view.m_beamStyle.diagramScale = -2.0; // only the size counts
+  view.BeamResultStyle.DiagramScale = -2.0; // only the size counts
   const auto& b = GetResultBuffers();
   int count = 0;
   // "Sforzo norm." (column 4): plain; n = 9 stations at L/8.
@@ -96,17 +96,17 @@ TEST_F(Callbacks, BeamForcesScaledAndSigned)
     EXPECT_DOUBLE_EQ(b.lower[i], -2.0 * 5.0 * 0.5 * i);
   }
   // "Momento M2" reverses the sign; the contour mode with both curves.
-  view.m_beamStyle.displayMode = 1;
-  view.m_beamStyle.curveOption = 2;
+  view.BeamResultStyle.BeamDisplayMode = 1;
+  view.RangeFlags[0] = 2;
   flags = TBeamValue::Get(8)->Evaluate(*beam, &count, view);
   EXPECT_EQ(flags, rfGradedLine | rfBothCurves | 0x10000 | rfPlain);
   EXPECT_DOUBLE_EQ(b.upper[8], -2.0 * 4.0 * 4.0);
   // The sign switch keeps the solver's signs.
-  view.m_beamStyle.signSwitch = 1;
+  view.EvaluationFlag = 1;
   TBeamValue::Get(8)->Evaluate(*beam, &count, view);
   EXPECT_DOUBLE_EQ(b.upper[8], 2.0 * 4.0 * 4.0);
   // "Taglio V1" also follows the beam's orientation.
-  view.m_beamStyle.signSwitch = 0;
+  view.EvaluationFlag = 0;
   TBeamValue::Get(5)->Evaluate(*beam, &count, view);
   EXPECT_DOUBLE_EQ(b.upper[8], -2.0 * 1.0 * 4.0 * beam->GetOrientationSign());
 }
@@ -147,7 +147,7 @@ TEST_F(Callbacks, BeamIdentityColours)
 {
   TBeam* beam = AddBeam(1.0);
   CFemViewSetting view;
-  view.m_beamStyle.colour = 0x123456;
+  view.BeamResultStyle.colour = 0x123456;
   const auto& b = GetResultBuffers();
   int count = 0;
   EXPECT_EQ(TBeamValue::Get(1)->Evaluate(*beam, &count, view), rfPlain);
@@ -155,8 +155,8 @@ TEST_F(Callbacks, BeamIdentityColours)
   EXPECT_EQ(b.colours[0], 0x123456);
   EXPECT_EQ(TBeamValue::Get(4)->Evaluate(*beam, &count, view), rfPlain);
   EXPECT_EQ(b.colourCount, 2);
-  view.m_beamStyle.displayMode = 1;
-  view.m_beamStyle.verification = 1;
+  view.BeamResultStyle.BeamDisplayMode = 1;
+  view.BeamResultStyle.verification = 1;
   EXPECT_EQ(TBeamValue::Get(2)->Evaluate(*beam, &count, view), rfCheckPoints);
   EXPECT_EQ(b.colours[0], 0x123456); // no property: the default colour
   EXPECT_EQ(TBeamValue::Get(0)->Evaluate(*beam, &count, view), 0);
@@ -178,8 +178,8 @@ struct ShownForce : ResultModel {
     beam->ComputeLength();
     beam->ComputeLocalAxes();
     beam->SetFlags(beam->GetFlags() | efVisible);
-    view.m_beamStyle.diagramScale = 1.0;
-    view.m_beamComponent = TBeamValue::Get(9);
+    view.BeamResultStyle.DiagramScale = 1.0;
+    view.ShownBeamResult = TBeamValue::Get(9);
   }
 };
 } // namespace
@@ -189,11 +189,11 @@ TEST_F(ShownForce, DiagramModeDrawsTheCurveThroughTheBeam)
   // N(x) = 5x from the filter: the axis, then the curve through (x, 5x)
   // and the end lines.
   const double v = GetDisplayUnitFactor(0);
-  view.m_beamStyle.displayMode = 0;
+  view.BeamResultStyle.BeamDisplayMode = 0;
   WorldRecorder dc;
   beam->DrawBeam(&dc, 0, &view);
   ASSERT_EQ(dc.lines.size(), 1u + 8u + 2u);
-  EXPECT_EQ(dc.lines[0].colour, view.m_beamStyle.colour); // "Globale" colours the body
+  EXPECT_EQ(dc.lines[0].colour, view.BeamResultStyle.colour); // "Globale" colours the body
   EXPECT_NEAR(dc.lines[0].b.x, 4 * v, 1e-9);
   EXPECT_NEAR(dc.lines[0].b.y, 0, 1e-9);
   for (size_t i = 0; i < 8; ++i) {
@@ -210,7 +210,7 @@ TEST_F(ShownForce, DiagramModeDrawsTheCurveThroughTheBeam)
   EXPECT_NEAR(dc.lines[10].b.y, 20, 1e-9);
 
   // Both curves: the upper 5x above, the lower -5x below, closed at each station.
-  view.m_beamStyle.curveOption = 2;
+  view.RangeFlags[0] = 2;
   WorldRecorder both;
   beam->DrawBeam(&both, 0, &view);
   ASSERT_EQ(both.lines.size(), 1u + 8u * 2u + 9u);
@@ -220,14 +220,14 @@ TEST_F(ShownForce, DiagramModeDrawsTheCurveThroughTheBeam)
   // The contour mode grades the axis in the legend's colours of 5x, each
   // station's colour reaching half-way to the next; no body, no curve.
   // Bands 3 wide from -1.25 keep every value off a band limit.
-  view.m_beamStyle.displayMode = 1;
-  view.m_beamStyle.curveOption = 0;
-  view.m_beamStyle.diagramScale = 2.0;
-  TColorScale legend(8, -1.25, 22.75);
-  view.SetSettingLegend(&legend);
+  view.BeamResultStyle.BeamDisplayMode = 1;
+  view.RangeFlags[0] = 0;
+  view.BeamResultStyle.DiagramScale = 2.0;
+  view.CreateLegends(nullptr);
+  view.GetSettingLegend()->SetScale(8, -1.25, 22.75);
   WorldRecorder contour;
   beam->DrawBeam(&contour, 0, &view);
-  view.SetSettingLegend(nullptr);
+  view.DeleteOwnedObjects();
   const int band[9] = {0, 1, 2, 2, 3, 4, 5, 6, 7};
   ASSERT_EQ(contour.lines.size(), 16u);
   for (size_t i = 0; i < 16; ++i) {
@@ -243,22 +243,22 @@ TEST_F(ShownForce, DiagramModeDrawsTheCurveThroughTheBeam)
 TEST_F(ShownForce, BodyTakesTheColouringComponentsColours)
 {
   const double v = GetDisplayUnitFactor(0);
-  view.m_beamStyle.orientationColours[0] = 0x0000FF;
-  view.m_beamStyle.orientationColours[1] = 0x00FF00;
+  view.BeamResultStyle.orientationColours[0] = 0x0000FF;
+  view.BeamResultStyle.orientationColours[1] = 0x00FF00;
   struct Case {
     int shown, colouring;
     std::vector<std::uint32_t> axis; // colour of each axis segment
   } cases[] = {
-      {0, 1, {view.m_beamStyle.colour}}, // "Ness. par.": the body alone
-      {9, 1, {view.m_beamStyle.colour}},
+      {0, 1, {view.BeamResultStyle.colour}}, // "Ness. par.": the body alone
+      {9, 1, {view.BeamResultStyle.colour}},
       {9, 4, {0x0000FF, 0x00FF00}}, // "Orientazione": two halves
   };
   for (const auto& c : cases) {
     auto* shown = TBeamValue::Get(c.shown);
     TBeamValue* kept = shown->m_colouring;
     shown->m_colouring = TBeamValue::Get(c.colouring);
-    view.m_beamComponent = shown;
-    view.m_beamStyle.displayMode = 0;
+    view.ShownBeamResult = shown;
+    view.BeamResultStyle.BeamDisplayMode = 0;
     WorldRecorder dc;
     beam->DrawBeam(&dc, 0, &view);
     shown->m_colouring = kept;

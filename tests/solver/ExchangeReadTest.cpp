@@ -137,6 +137,9 @@ TEST_F(ExchangeRead, LinesKeywordsAndTheLastLineWithoutNewline)
 TEST_F(ExchangeRead, VersionsUnitsAndInformation)
 {
   EXPECT_TRUE(Read("FileFormat Straus7.2.3.6\n"));
+  // What the program's frame export writes.
+  EXPECT_TRUE(Read("FileFormat          7.0.0\n"));
+  EXPECT_FALSE(Read("FileFormat 7.0.1\n"));
   EXPECT_FALSE(Read("FileFormat Straus7.2.3.7\n"));
   EXPECT_FALSE(Read("FileFormat\n"));
   ASSERT_TRUE(Read("ForceUnit kg\nPressureUnit kg.cm-2\nLengthUnit mm\nTemperatureUnit K\n"));
@@ -341,6 +344,22 @@ const RecordCase kRecords[] = {
        EXPECT_EQ(q.section.region.properties.area, 2.0);
        EXPECT_EQ(q.section.region.properties.j, 5.0);
        EXPECT_EQ(m.info[5], "block ends here");
+     }},
+    // The shear modulus rules unless the block says Poisson's ratio does;
+    // with neither, the ratio rules.
+    {"ShearModulusWithoutUsePoisson",
+     "BeamProp 1 \"G\"\nModulus 2.1e11\nPoissonRatio 0.3\nShearMod 8e10\n"
+     "BeamProp 2 \"P\"\nModulus 2.1e11\nPoissonRatio 0.3\nShearMod 8e10\nUsePoisson TRUE\n"
+     "BeamProp 3 \"N\"\nModulus 2.1e11\nPoissonRatio 0.3\n",
+     [](ExchangeRead&, TFemModel& m) {
+       ASSERT_EQ(m.beamProperties.size(), 3u);
+       const bool expected[3] = {false, true, true};
+       const double shear[3] = {8e10, 8e10, 0};
+       for (size_t i = 0; i < 3; ++i) {
+         const auto& p = dynamic_cast<const TBeamElasticProperty&>(*m.beamProperties[i]);
+         EXPECT_EQ(p.usePoisson, expected[i]) << i;
+         EXPECT_EQ(p.shearModulus, shear[i]) << i;
+       }
      }},
     {"PlateKindsAndTables",
      "TemperatureTbl 2 \"k\"\n0 1\n2DStressProp 1 \"S\"\nMemThick 0.3\nCondVsTempTbl 2\n"

@@ -5,6 +5,7 @@
 #include "femodel/SectionClassRegistry.h"
 #include "foundation/ClassManager.h"
 #include "rcsection/ConcreteShapes.h"
+#include "rcsection/WoodSection.h"
 #include "steel/SteelSection.h"
 
 namespace {
@@ -62,6 +63,17 @@ TEST_F(SectionClassTable, ConcreteColumn)
   // A section made through the map is stored under its own class.
   std::unique_ptr<CObject> made(FindRuntimeClassId(1, 19)->CreateObject());
   EXPECT_NE(FindClassManagerFor(made->GetRuntimeClass()), -1);
+}
+
+TEST_F(SectionClassTable, TimberColumn)
+{
+  const CRuntimeClass* wood = RUNTIME_CLASS(TWoodSection);
+  for (int key = -1; key <= 21; ++key) {
+    const bool registered = (key >= 0 && key <= 4) || (key >= 7 && key <= 12) || key == 14;
+    EXPECT_EQ(FindRuntimeClassId(2, key), registered ? wood : nullptr) << key;
+  }
+  std::unique_ptr<CObject> made(FindRuntimeClassId(2, 3)->CreateObject());
+  EXPECT_EQ(FindClassManagerFor(made->GetRuntimeClass()), (4 << 24) | 54);
 }
 
 TEST_F(SectionClassTable, LaterRegistrationWinsAndExitFreesAll)

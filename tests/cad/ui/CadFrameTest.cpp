@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <wx/glcanvas.h>
 
 #include "cad/SelectAction.h"
 #include "cad/ui/CadFrame.h"
 #include "cad/ui/NuboView.h"
+#include "cad/entities/Arc.h"
+#include "cad/entities/BSpline.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Construction.h"
 #include "cad/entities/Line.h"
+#include "cad/entities/Polycurve.h"
 #include "cad/entities/Text.h"
 #include "cad/TestEntities.h"
 #include "cad/ui/DrawingFrame.h"
@@ -53,6 +57,15 @@ protected:
     event.m_keyCode = code;
     event.SetEventObject(canvas);
     canvas->GetEventHandler()->ProcessEvent(event);
+  }
+  // The view redrawn, then a click at a world point.
+  void ClickAfterRedraw(const T2DPoint& world)
+  {
+    frame->GetView()->Refresh();
+    GuiTest::Pump();
+    Mouse(wxEVT_MOTION, world);
+    Mouse(wxEVT_LEFT_DOWN, world);
+    Mouse(wxEVT_LEFT_UP, world);
   }
   void Type(const std::string& text)
   {
@@ -234,12 +247,18 @@ TEST_F(DrawingWindow, TypedZoomOptimiseShowsTheDrawing)
   EXPECT_EQ(frame->GetOutputText(), "\r\nComando: zoom\r\nOttimizza\\Precedente\\Finestra: o");
 }
 
+template <class T> std::vector<T*> EntitiesOf(TCadDocument& document)
+{
+  std::vector<T*> found;
+  for (TEntity* e : document.GetActivePart()->GetEntities())
+    if (auto* t = dynamic_cast<T*>(e))
+      found.push_back(t);
+  return found;
+}
+
 template <class T> size_t CountOf(TCadDocument& document)
 {
-  size_t n = 0;
-  for (TEntity* e : document.GetActivePart()->GetEntities())
-    n += dynamic_cast<T*>(e) ? 1 : 0;
-  return n;
+  return EntitiesOf<T>(document).size();
 }
 
 TEST_F(DrawingWindow, TypedCommandsDrawLinesCirclesAndTexts)
@@ -259,13 +278,61 @@ TEST_F(DrawingWindow, TypedCommandsDrawLinesCirclesAndTexts)
   Key(WXK_ESCAPE);
   EXPECT_NE(dynamic_cast<TSelectAction*>(frame->GetView()->GetCurrentAction()), nullptr);
   // The view draws them and picks them.
-  frame->GetView()->Refresh();
-  GuiTest::Pump();
-  Mouse(wxEVT_MOTION, T2DPoint(5, 0));
-  Mouse(wxEVT_LEFT_DOWN, T2DPoint(5, 0));
-  Mouse(wxEVT_LEFT_UP, T2DPoint(5, 0));
+  ClickAfterRedraw(T2DPoint(5, 0));
   EXPECT_EQ(document.GetSelection().GetSelectedCount(), 1);
   EXPECT_EQ(document.GetJournal().GetUndoCount(), 5);
+}
+
+TEST_F(DrawingWindow, TypedPolycurveTurnsIntoATangentArcOnF4)
+{
+  TCadDocument& document = frame->GetDocument();
+  for (const char* line : {"policurva", "0,0", "10,0"})
+    Type(line);
+  // The view paints the member the action holds, before the drawing has it.
+  Mouse(wxEVT_MOTION, T2DPoint(15, 5));
+  frame->GetView()->Refresh();
+  GuiTest::Pump();
+  EXPECT_TRUE(EntitiesOf<TPolycurve>(document).empty());
+  wxKeyEvent f4(wxEVT_KEY_DOWN);
+  f4.m_keyCode = WXK_F4;
+  f4.SetEventObject(canvas);
+  canvas->GetEventHandler()->ProcessEvent(f4);
+  Type("20,10");
+  Key(WXK_RETURN);
+  const auto curves = EntitiesOf<TPolycurve>(document);
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0]->GetMemberCount(), 2u);
+  auto* arc = dynamic_cast<TArc*>(curves[0]->GetMember(1));
+  ASSERT_NE(arc, nullptr);
+  EXPECT_NEAR(arc->GetCentre().x, 10, 1e-9);
+  EXPECT_NEAR(arc->GetCentre().y, 10, 1e-9);
+  EXPECT_EQ(document.GetJournal().GetUndoCount(), 1);
+  Key(WXK_ESCAPE);
+  // The view draws it and picks it as one entity.
+  ClickAfterRedraw(T2DPoint(5, 0));
+  EXPECT_EQ(document.GetSelection().GetSelectedCount(), 1);
+}
+
+TEST_F(DrawingWindow, TypedBSplineIsDrawnAndUndone)
+{
+  TCadDocument& document = frame->GetDocument();
+  for (const char* line : {"bspline", "0,0", "2,2", "4,0", "6,2", ""})
+    Type(line);
+  ASSERT_EQ(CountOf<TBSpline>(document), 1u);
+  for (const char* line : {"0,5", "2,7", "4,5", "c"})
+    Type(line);
+  ASSERT_EQ(CountOf<TBSpline>(document), 2u);
+  Key(WXK_ESCAPE);
+  // The view draws both, knot markers and all.
+  frame->GetView()->Refresh();
+  GuiTest::Pump();
+  EXPECT_EQ(document.GetJournal().GetUndoCount(), 2);
+  ASSERT_EQ(document.GetJournal().Undo(&document, nullptr), 1);
+  EXPECT_EQ(CountOf<TBSpline>(document), 1u);
+  ASSERT_EQ(document.GetJournal().Redo(&document, nullptr), 1);
+  EXPECT_EQ(CountOf<TBSpline>(document), 2u);
+  frame->GetView()->Refresh();
+  GuiTest::Pump();
 }
 
 } // namespace

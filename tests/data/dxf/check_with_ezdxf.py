@@ -55,6 +55,12 @@ def main(path):
             print("mtext", len(e.text), e.text[:20])
         if kind == "LWPOLYLINE":
             print("bulges", " ".join("%.8f" % b for b in e.get_points("b")))
+            print("lwpolyline", "closed" if e.closed else "open",
+                  " ".join("%.6f,%.6f" % (x, y) for x, y in e.get_points("xy")))
+        if kind == "POLYLINE":
+            print("polyline", "closed" if e.is_closed else "open",
+                  " ".join("%.6f,%.6f,%.8f" % (v.dxf.location.x, v.dxf.location.y, v.dxf.bulge)
+                           for v in e.vertices))
         if kind == "HATCH":
             print("hatch-paths", len(e.paths))
 

@@ -501,6 +501,9 @@ ST7_EXPORT int St7GetAttribute(int model, int entity, int element, int type, int
     return kAttributeAbsent;
   for (int i = 0; i < found->values; ++i)
     doubles[i] = values[i];
+  // The solver keeps beam angles in radians, the vendor gives degrees.
+  if (type == 21)
+    doubles[0] *= 180.0 / M_PI;
   for (int i = 0; i < 6; ++i)
     flags[i] = set[i] ? 1 : 0;
   *extra = table;
@@ -769,42 +772,64 @@ namespace {
 constexpr int kEndReleaseKind = 3;
 
 // The solver's table position of the beam's translational or rotational
-// release at an end (0 or 1), -1 when there is none.
-int FindRelease(int beam, int end, bool rotational)
+// release at an end (0 or 1), -1 when there is none; loadCase receives the
+// case the attribute was given with.
+int FindRelease(int beam, int end, bool rotational, int* loadCase = nullptr)
 {
   int id = -1;
   if (ModelAPI_AttributeID(1, beam, kEndReleaseKind, end, 0, &id) != 0)
     return -1;
   for (;; ++id) {
-    int sub = -1, loadCase = 0, table = 0;
+    int sub = -1, kase = 0, table = 0;
     double values[4] = {};
     bool flags[4] = {};
-    if (ModelAPI_AttributeFromID(1, beam, kEndReleaseKind, id, &sub, &loadCase, values, flags, &table) != 0)
+    if (ModelAPI_AttributeFromID(1, beam, kEndReleaseKind, id, &sub, &kase, values, flags, &table) != 0)
       return -1;
-    if (sub == end && flags[0] == rotational)
+    if (sub == end && flags[0] == rotational) {
+      if (loadCase != nullptr)
+        *loadCase = kase;
       return id;
+    }
   }
 }
 
-// A release's three codes (0 fixed, otherwise released) and stiffnesses.
+// A release's three codes (0 released, 1 fixed, 2 partial with the
+// stiffness of its value) kept as the solver's released axes with their
+// stiffnesses (0 for a free axis).
 int SetRelease(int model, int beam, int end, const int* codes, const double* values, bool rotational)
 {
   if (const int check = CheckElement(model, 1, beam, codes))
     return check;
   if (values == nullptr || (end != 1 && end != 2))
     return kInvalidIndex;
-  bool flags[4] = {rotational, codes[0] != 0, codes[1] != 0, codes[2] != 0};
-  double stiffness[3] = {values[0], values[1], values[2]};
+  bool flags[4] = {rotational, codes[0] != 1, codes[1] != 1, codes[2] != 1};
+  double stiffness[3] = {};
+  for (int i = 0; i < 3; ++i)
+    stiffness[i] = codes[i] == 2 ? values[i] : 0.0;
   int id = 0;
-  const int found = FindRelease(beam - 1, end - 1, rotational);
+  int loadCase = -1;
+  const int found = FindRelease(beam - 1, end - 1, rotational, &loadCase);
+  // A fixed end holds no release: an empty one would stand first among the
+  // end's releases, and the solver keeps a release's axes when given none.
+  // (The solver removes only a beam's first release: enough for the
+  // models the tests build.)
+  if (!flags[1] && !flags[2] && !flags[3]) {
+    if (found < 0)
+      return kOk;
+    return ModelAPI_RemoveAttribute(1, beam - 1, kEndReleaseKind, end - 1, loadCase) == 0 ? kOk
+                                                                                          : kSolverError;
+  }
   const int code =
-      found < 0 ? ModelAPI_AddAttribute(1, beam - 1, kEndReleaseKind, end - 1, -1, stiffness, flags, 0, &id)
-                : ModelAPI_SetAttribute(1, beam - 1, kEndReleaseKind, end - 1, -1, stiffness, flags, 0, 0);
+      found < 0
+          ? ModelAPI_AddAttribute(1, beam - 1, kEndReleaseKind, end - 1, -1, stiffness, flags, 0, &id)
+          : ModelAPI_SetAttribute(1, beam - 1, kEndReleaseKind, end - 1, loadCase, stiffness, flags, 0, 0);
   return code == 0 ? kOk : kSolverError;
 }
 
 // The release of attribute type 23 (translational) or 24 (rotational) at
-// an end: stiffnesses in doubles, released axes in flags.
+// an end, a pair of flags per direction: both set for a free axis, the
+// first alone for a partial one (its stiffness in doubles), none for a
+// fixed one.
 int GetRelease(int beam, int end, bool rotational, double* doubles, unsigned char* flags)
 {
   const int id = FindRelease(beam - 1, end - 1, rotational);
@@ -814,9 +839,13 @@ int GetRelease(int beam, int end, bool rotational, double* doubles, unsigned cha
   double values[4] = {};
   bool set[4] = {};
   ModelAPI_AttributeFromID(1, beam - 1, kEndReleaseKind, id, &sub, &loadCase, values, set, &table);
+  std::fill(flags, flags + 6, 0);
   for (int i = 0; i < 3; ++i) {
     doubles[i] = values[i];
-    flags[i] = set[1 + i] ? 1 : 0;
+    if (set[1 + i]) {
+      flags[2 * i] = 1;
+      flags[2 * i + 1] = values[i] == 0.0 ? 1 : 0;
+    }
   }
   return kOk;
 }
@@ -833,12 +862,31 @@ ST7_EXPORT int St7SetBeamRRelease3(int model, int beam, int end, int* codes, dou
   return SetRelease(model, beam, end, codes, values, true);
 }
 
-// The functions not yet served: exported so that a caller binds them all.
-#define ST7_NOT_SERVED(name, ...)                                                                            \
-  ST7_EXPORT int name(__VA_ARGS__)                                                                           \
-  {                                                                                                          \
-    return g_initialised ? kNotServed : kNotInitialised;                                                     \
-  }
+// A plate property: integers plate type (1, shell) and material type (1,
+// isotropic); doubles the elastic and shear moduli, then the membrane
+// thickness.
+ST7_EXPORT int St7GetPlateProperty(int model, int property, int* integers, double* doubles)
+{
+  if (const int check = CheckModel(model))
+    return check;
+  int count = 0;
+  if (integers == nullptr || doubles == nullptr || ModelAPI_NumProperty(2, &count) != 0 || property < 1 ||
+      property > count)
+    return kInvalidIndex;
+  double section[32] = {}, material[128] = {};
+  if (ModelAPI_PlateProperty(property - 1, section, material) != 0)
+    return kSolverError;
+  const int types[4] = {1, 1, 0, 0};
+  std::copy(types, types + 4, integers);
+  doubles[0] = material[0];
+  doubles[1] = material[0] / (2.0 * (1.0 + material[1]));
+  doubles[2] = section[0];
+  return kOk;
+}
 
-ST7_NOT_SERVED(St7GetPlateProperty, int, int, int*, double*)
-ST7_NOT_SERVED(St7GetPropertyColour, int, int, int, int*)
+// Optional for the program: left unserved, so the program keeps its own
+// property colours.
+ST7_EXPORT int St7GetPropertyColour(int, int, int, int*)
+{
+  return g_initialised ? kNotServed : kNotInitialised;
+}

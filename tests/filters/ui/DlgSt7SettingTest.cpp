@@ -8,6 +8,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/filedlg.h>
 
 #include "filters/St7Installation.h"
 #include "filters/ui/DlgSt7Setting.h"
@@ -94,6 +95,47 @@ TEST_F(DlgSt7Setting, CustomFlagEnablesTheFoldersAndClearingItRefillsThem)
   EXPECT_EQ(dialog.m_versionIndex, 0);
   EXPECT_EQ(dialog.m_custom, 0);
   EXPECT_EQ(dialog.m_binPath, "/opt/r23/Bin/");
+}
+
+// The "..." buttons take the folder of the file chosen; a cancelled choice
+// leaves the folder typed.
+TEST_F(DlgSt7Setting, BrowseButtonsTakeTheChosenFilesFolder)
+{
+  CDlgSt7Setting dialog;
+  dialog.m_versionIndex = 1;
+  dialog.m_custom = 1;
+  const int result = RunWith(dialog, [](CDlgSt7Setting& d) {
+    d.SetDlgItemText(IDC_ST7_BIN_PATH, "/typed/bin");
+    d.SetDlgItemText(IDC_ST7_INI_PATH, "/typed/ini");
+    const struct {
+      int button, edit;
+      const char* chosen;
+      const char* folder;
+    } cases[] = {
+        {IDC_ST7_BROWSE_EXE, IDC_ST7_BIN_PATH, nullptr, "/typed/bin"},
+        {IDC_ST7_BROWSE_EXE, IDC_ST7_BIN_PATH, "/opt/st7/Bin/Straus7.exe", "/opt/st7/Bin"},
+        {IDC_ST7_BROWSE_INI, IDC_ST7_INI_PATH, nullptr, "/typed/ini"},
+        {IDC_ST7_BROWSE_INI, IDC_ST7_INI_PATH, "/etc/straus7/Straus7R242.ini", "/etc/straus7"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.folder);
+      GuiTest::ModalAnswer answer([&c](wxDialog* shown) {
+        auto* files = dynamic_cast<wxFileDialog*>(shown);
+        EXPECT_NE(files, nullptr);
+        if (!files || !c.chosen)
+          return int(wxID_CANCEL);
+        files->SetPath(c.chosen);
+        return int(wxID_OK);
+      });
+      GuiTest::Click(d.GetDlgItem(c.button));
+      EXPECT_EQ(answer.calls, 1);
+      EXPECT_EQ(d.GetDlgItemText(c.edit), c.folder);
+    }
+    d.SendCommand(Platform::IDOK);
+  });
+  EXPECT_EQ(result, Platform::IDOK);
+  EXPECT_EQ(dialog.m_binPath, "/opt/st7/Bin");
+  EXPECT_EQ(dialog.m_iniPath, "/etc/straus7");
 }
 
 // Through the installation record as the program asks: OK stores the

@@ -121,7 +121,7 @@ TEST_F(DialogResultTest, TabsFollowTheElementKindsAndTheLastTab)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "kinds " << c.kinds << ", last tab " << c.lastTab);
-    settings.m_elementKinds = c.kinds;
+    settings.ResultKinds = c.kinds;
     Open(c.lastTab);
     wxNotebook* tabs = dialog->GetTabs();
     ASSERT_EQ(int(tabs->GetPageCount()), int(c.tabs.size()));
@@ -144,7 +144,7 @@ TEST_F(DialogResultTest, TabsFollowTheElementKindsAndTheLastTab)
 
 TEST_F(DialogResultTest, TheGroupsPageFollowsTheDrawingTypeAndStoresItsOptions)
 {
-  settings.m_beamComponent = TBeamValue::Get(kMomentM1);
+  settings.ShownBeamResult = TBeamValue::Get(kMomentM1);
   settings.m_drawingType = 0;
   Open(1);
   EXPECT_EQ(dialog->GetTypeList()->GetCurSel(), 1);
@@ -176,7 +176,7 @@ TEST_F(DialogResultTest, TheGroupsPageFollowsTheDrawingTypeAndStoresItsOptions)
 
 TEST_F(DialogResultTest, TypesWithoutPagesGiveNoComponent)
 {
-  settings.m_beamComponent = TBeamValue::Get(kMomentM1);
+  settings.ShownBeamResult = TBeamValue::Get(kMomentM1);
   settings.m_drawingType = 0;
   Open(1);
   CExListBox* types = dialog->GetTypeList();
@@ -207,7 +207,7 @@ TEST_F(DialogResultTest, PageKeysOfTheOtherKindOrUnknownShowNoPage)
   // "Stato" made to name a plate page for diagrams and an unknown class
   // for contour.
   GetElemValueGroups()[size_t(rgBeamState)]->m_pages = {"CPagePlateDispl", "NoSuchPage"};
-  settings.m_beamComponent = TBeamValue::Get(kState);
+  settings.ShownBeamResult = TBeamValue::Get(kState);
   for (int type : {0, 1}) {
     settings.m_drawingType = type;
     Open(1);
@@ -221,7 +221,7 @@ TEST_F(DialogResultTest, PageKeysOfTheOtherKindOrUnknownShowNoPage)
 
 TEST_F(DialogResultTest, SwitchingTabsRefillsTheListsAndCancelKeepsTheLastTab)
 {
-  settings.m_plateComponent = TPlateValue::Get(7); // "DZ"
+  settings.ShownPlateResult = TPlateValue::Get(7); // "DZ"
   settings.m_drawingType = 0;
   Open(1);
   dialog->GetTabs()->SetSelection(1);
@@ -253,9 +253,9 @@ TEST_F(DialogResultTest, ForcePageDefaultsAndLabelMaximum)
   struct Step {
     int from, step, to;
   };
-  settings.m_beamStyle.valueLabels = 2;
+  settings.BeamResultStyle.valueLabels = 2;
   for (const Step& s : {Step{1024, +1, 1024}, Step{1, -1, 1}, Step{5, +1, 6}, Step{5, -1, 4}}) {
-    settings.m_beamStyle.labelMaximum = s.from;
+    settings.BeamResultStyle.labelMaximum = s.from;
     auto* page = Host(new CPageBeamParameter);
     EXPECT_TRUE(page->IsDlgButtonChecked(5137));
     // An arrow of the up-down control beside the edit.
@@ -266,20 +266,20 @@ TEST_F(DialogResultTest, ForcePageDefaultsAndLabelMaximum)
     spin->ProcessWindowEvent(arrow);
     EXPECT_EQ(page->GetDlgItemText(IDC_LABEL_MAX), std::to_string(s.to));
     page->OnOK();
-    EXPECT_EQ(settings.m_beamStyle.labelMaximum, s.to);
+    EXPECT_EQ(settings.BeamResultStyle.labelMaximum, s.to);
     host->Destroy();
     host = nullptr;
     GuiTest::Pump();
   }
   // A typed maximum out of range is refused with the range message.
-  settings.m_beamStyle.labelMaximum = 7;
+  settings.BeamResultStyle.labelMaximum = 7;
   auto* page = Host(new CPageBeamParameter);
   Click(*page, IDC_DIAGRAM_HATCHED);
   page->SetDlgItemText(IDC_LABEL_MAX, "2000");
   GuiTest::RecordedMessages messages;
   page->OnOK();
   EXPECT_EQ(messages.texts, (std::vector<std::string>{"Please enter an integer between 1 and 1024."}));
-  EXPECT_EQ(settings.m_beamStyle.labelMaximum, 7);
+  EXPECT_EQ(settings.BeamResultStyle.labelMaximum, 7);
   EXPECT_EQ(BeamDiagramLineStyle(), 1);
 }
 
@@ -338,7 +338,7 @@ TEST_F(DialogResultTest, PlateValuePagesNameTheirButtonsByAxes)
 
 TEST_F(DialogResultTest, MemberStateColoursOutliveTheDialog)
 {
-  settings.m_beamComponent = TBeamValue::Get(kState);
+  settings.ShownBeamResult = TBeamValue::Get(kState);
   settings.m_drawingType = 1;
   Open(1);
   auto* page = dynamic_cast<CPageBeamStatusResult*>(dialog->GetBeamPage());

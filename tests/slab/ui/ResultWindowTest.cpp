@@ -19,10 +19,12 @@
 #include "foundation/Units.h"
 #include "graphics/ColorScale.h"
 #include "graphics/DoubleDC.h"
+#include "graphics/ui/LegendWnd.h"
 #include "platform/core/RecordingDC.h"
 #include "platform/ui/WinApp.h"
 #include "results/ResultComponents.h"
 #include "results/ResultTables.h"
+#include "results/ui/FemLegendWindows.h"
 #include "slab/Model.h"
 #include "slab/ui/FemGraphWnd.h"
 #include "support/GuiTest.h"
@@ -134,7 +136,7 @@ protected:
     g_field = field;
     window->SetArea(&slab.Area);
     window->SetModel(fem.get());
-    window->GetViewSetting().m_shownPlateResult = value;
+    window->GetViewSetting().ShownPlateResult = value;
     window->SetArea(&slab.Area);
     window->RefreshResults();
     wxImage image;
@@ -395,22 +397,48 @@ TEST_F(ResultWindow, WorldWindowAndPictureMakeRoomForTheScale)
   EXPECT_GT(shown.x2, 2.875);
 }
 
+// The first slab resets the setting and gives it its three legends as
+// hidden windows of the result window, once; the scale drawn beside the
+// slab is the second's.
+TEST_F(ResultWindow, SettingGetsItsLegendWindowsOnce)
+{
+  CFemViewSetting& setting = window->GetViewSetting();
+  EXPECT_EQ(setting.GetSettingLegend(), nullptr);
+  EXPECT_FALSE(setting.HasAttributeArrays());
+  window->SetArea(&slab.Area);
+  ASSERT_NE(setting.GetSettingLegend(), nullptr);
+  EXPECT_TRUE(setting.HasAttributeArrays());
+  EXPECT_EQ(setting.ShownBeamResult, TBeamValue::Get(0));
+  EXPECT_EQ(setting.ShownPlateResult, COrvnFEMGraphWnd::GetNoResultValue());
+  for (const IFemLegend* legend :
+       {setting.LegendWnd1.get(), setting.LegendWnd2.get(), setting.LegendWnd3.get()}) {
+    const CLegendWnd* legendWindow = GetLegendWindow(legend);
+    ASSERT_NE(legendWindow, nullptr);
+    EXPECT_EQ(legendWindow->GetParent(), static_cast<wxWindow*>(window));
+    EXPECT_FALSE(legendWindow->IsShown());
+  }
+  TColorScale* scale = setting.GetSettingLegend();
+  EXPECT_EQ(GetLegendWindow(setting.LegendWnd2.get())->GetScale(), scale);
+  window->SetArea(&slab.Area);
+  EXPECT_EQ(setting.GetSettingLegend(), scale);
+}
+
 TEST_F(ResultWindow, NoModelOrNoPlateWritesNoExtremes)
 {
   // Without a model a refresh changes nothing.
   window->SetArea(&slab.Area);
-  window->GetViewSetting().m_shownPlateResult = value;
+  window->GetViewSetting().ShownPlateResult = value;
   window->RefreshResults();
-  EXPECT_EQ(window->GetViewSetting().m_plateDisplayMode, -1);
+  EXPECT_EQ(window->GetViewSetting().PlateResultStyle.PlateDisplayMode, -1);
   EXPECT_FALSE(window->HasExtremes());
 
   // A model without plates: no plate to write them at.
   g_field = [](double, double) { return 1.0; };
   window->SetModel(fem.get());
-  EXPECT_EQ(window->GetViewSetting().m_shownPlateResult, COrvnFEMGraphWnd::GetNoResultValue());
-  window->GetViewSetting().m_shownPlateResult = value;
+  EXPECT_EQ(window->GetViewSetting().ShownPlateResult, COrvnFEMGraphWnd::GetNoResultValue());
+  window->GetViewSetting().ShownPlateResult = value;
   window->RefreshResults();
-  EXPECT_EQ(window->GetViewSetting().m_plateDisplayMode, 0);
+  EXPECT_EQ(window->GetViewSetting().PlateResultStyle.PlateDisplayMode, 0);
   EXPECT_EQ(fem->GetLoadCaseManager(1)->GetCurrentIndex(), 1);
   EXPECT_FALSE(window->HasExtremes());
   wxImage image;

@@ -137,6 +137,47 @@ TEST_F(ExchangeFile, NodeLineAndKilogramForceUnits)
   EXPECT_EQ(back[2], 3);
 }
 
+// A beam given three nodes has the third as its reference node: the
+// connection gives it back after the two ends, and it is saved as a Beam3
+// and read back as one. Four nodes are kept as given.
+TEST_F(ExchangeFile, ThirdBeamNodeIsTheReferenceNode)
+{
+  ASSERT_EQ(ModelAPI_SetNumElement(0, 4), 0);
+  for (int n = 0; n < 4; ++n) {
+    double xyz[3] = {double(n % 2), double(n / 2), 0};
+    ASSERT_EQ(ModelAPI_SetNodeCoord(n, xyz), 0);
+  }
+  int id = 0, property = 0;
+  ASSERT_EQ(ModelAPI_AddProperty(1, &id, &property), 0);
+  int withReference[3] = {0, 1, 2}, plain[2] = {2, 3}, four[4] = {0, 1, 2, 3};
+  ASSERT_EQ(ModelAPI_SetElemConnection(1, 0, 3, withReference), 0);
+  ASSERT_EQ(ModelAPI_SetElemConnection(1, 1, 2, plain), 0);
+  ASSERT_EQ(ModelAPI_SetElemConnection(1, 2, 4, four), 0);
+  auto connection = [](int beam) {
+    int n = 0, nodes[8] = {};
+    EXPECT_EQ(ModelAPI_ElemConnection(1, beam, &n, nodes), 0);
+    return std::vector<int>(nodes, nodes + n);
+  };
+  EXPECT_EQ(connection(0), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(connection(1), (std::vector<int>{2, 3}));
+  EXPECT_EQ(connection(2), (std::vector<int>{0, 1, 2, 3}));
+  ASSERT_EQ(ModelAPI_SetElemConnection(1, 2, 2, plain), 0);
+  for (int b = 0; b < 3; ++b)
+    ASSERT_EQ(ModelAPI_SetElementProperty(1, b, property), 0);
+  // A beam made plain again forgets its reference node.
+  ASSERT_EQ(ModelAPI_SetElemConnection(1, 0, 2, withReference), 0);
+  EXPECT_EQ(connection(0), (std::vector<int>{0, 1}));
+  ASSERT_EQ(ModelAPI_SetElemConnection(1, 0, 3, withReference), 0);
+
+  const fs::path file = Scratch("beam3.txt");
+  const std::string text = Saved(file);
+  EXPECT_NE(text.find("  Beam3 "), std::string::npos) << text;
+  Restart();
+  ASSERT_EQ(ModelAPI_Load(file.c_str(), 0), 0);
+  EXPECT_EQ(connection(0), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(connection(1), (std::vector<int>{2, 3}));
+}
+
 TEST_F(ExchangeFile, SlabLoadedSavedAndLoadedBackSolvesTheSame)
 {
   ASSERT_EQ(ModelAPI_Load(kSlab.c_str(), 0), 0);

@@ -72,7 +72,7 @@ protected:
 
   // The same strip from a geometric file whose property is a fracture one;
   // its load case grows with the time, f(t) = t.
-  void FractureStrip(double spacing)
+  void FractureStrip(double spacing, double modulus = kModulus, double poisson = kPoisson)
   {
     const fs::path file = root / "fracture.txt";
     {
@@ -85,7 +85,7 @@ protected:
           << spacing << "\n2 " << spacing << "\n3 " << spacing << "\n4 " << spacing
           << "\n[REGION]\nRegion 1 1 1 0 PointsInside\nRegionLoop 4 Close\n1 2 3 4\n"
              "[REGION PROPERTIES]\nFracture2D\n  Analysis Stress2D\n  Modulus "
-          << kModulus << "\n  Poisson " << kPoisson << "\n  Thickness " << kThickness
+          << modulus << "\n  Poisson " << poisson << "\n  Thickness " << kThickness
           << "\n  SigmaFracture 3e6\n  CriticalWidth 0.001\n";
     }
     ASSERT_EQ(GeoAPI_Load(file.c_str()), 0);
@@ -448,38 +448,51 @@ TEST_F(GeoQuasiStatic, MeshFailureAnswers12)
 }
 
 // A fracture property chooses the fracture analysis: one mesh, no nodal
-// solution files, and a uniform strain state in every step.
+// solution files, and a uniform strain state in every step, exact for a
+// steel strip pulled far beyond the property's fracture stress (no analysis
+// reads it) and for a concrete one pulled below it.
 TEST_F(GeoQuasiStatic, FracturePropertyStepsOnOneMesh)
 {
-  Diagnostics(true);
-  FractureStrip(0.5);
-  TarqTest::HoldAndPullGeoStrip(kStress);
-  TimeList(3, 1.0);
-  ASSERT_EQ(GeoAPI_SetProblem(kQuasiStaticCode, 0), 0);
-  ASSERT_EQ(Solve(), 0) << trace;
-  EXPECT_TRUE(fs::is_empty(diagnostics / "Sol"));
-  EXPECT_TRUE(fs::is_empty(diagnostics / "SolPrj"));
-  EXPECT_TRUE(fs::exists(diagnostics / "Out" / "FileOut0(t=1.0).txt"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(diagnostics / "Out"), fs::directory_iterator()), 1);
-  ExpectWorkFolderUntouched();
+  struct Case {
+    const char* name;
+    double modulus, poisson, stress;
+  };
+  const Case cases[] = {{"steel, 100 MPa", kModulus, kPoisson, kStress}, {"concrete, 2 MPa", 3e10, 0.2, 2e6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(GeoAPI_Init(), 0);
+    fs::remove_all(diagnostics);
+    Diagnostics(true);
+    FractureStrip(0.5, c.modulus, c.poisson);
+    TarqTest::HoldAndPullGeoStrip(c.stress);
+    TimeList(3, 1.0);
+    ASSERT_EQ(GeoAPI_SetProblem(kQuasiStaticCode, 0), 0);
+    ASSERT_EQ(Solve(), 0) << trace;
+    EXPECT_TRUE(fs::is_empty(diagnostics / "Sol"));
+    EXPECT_TRUE(fs::is_empty(diagnostics / "SolPrj"));
+    EXPECT_TRUE(fs::exists(diagnostics / "Out" / "FileOut0(t=1.0).txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(diagnostics / "Out"), fs::directory_iterator()), 1);
+    ExpectWorkFolderUntouched();
 
-  int cases = 0;
-  ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
-  ASSERT_EQ(cases, 3);
-  int count = 0;
-  ASSERT_EQ(ModelAPI_NumElement(0, &count), 0);
-  ASSERT_GT(count, 10);
-  // Uniform tension of the file's case at its time t: u = e x, v = -nu e y
-  // at every node, e = t sigma / E.
-  for (int c = 0; c < cases; ++c) {
-    const double strain = (c + 1) * kStress / kModulus;
-    for (int node = 0; node < count; ++node) {
-      double xyz[3] = {};
-      ASSERT_EQ(ModelAPI_NodeCoord(node, xyz), 0);
-      const auto d = TarqTest::NodeDisplacement(node, c);
-      EXPECT_NEAR(d[0], strain * xyz[0], 1e-12) << "step " << c << ", node " << node;
-      EXPECT_NEAR(d[1], -kPoisson * strain * xyz[1], 1e-12) << node;
+    int cases = 0;
+    ASSERT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
+    ASSERT_EQ(cases, 3);
+    int count = 0;
+    ASSERT_EQ(ModelAPI_NumElement(0, &count), 0);
+    ASSERT_GT(count, 10);
+    // Uniform tension of the file's case at its time t: u = e x, v = -nu e y
+    // at every node, e = t sigma / E.
+    for (int k = 0; k < cases; ++k) {
+      const double strain = (k + 1) * c.stress / c.modulus;
+      for (int node = 0; node < count; ++node) {
+        double xyz[3] = {};
+        ASSERT_EQ(ModelAPI_NodeCoord(node, xyz), 0);
+        const auto d = TarqTest::NodeDisplacement(node, k);
+        EXPECT_NEAR(d[0], strain * xyz[0], 2e-9 * strain) << "step " << k << ", node " << node;
+        EXPECT_NEAR(d[1], -c.poisson * strain * xyz[1], 2e-9 * strain) << node;
+      }
     }
+    ModelAPI_CloseResultFile();
   }
 }
 

@@ -128,7 +128,7 @@ TEST_F(SteelSectionPage, AnEntryWithoutShapeBecomesARectangle)
 }
 
 // The general section: a cancelled file dialog, and an unreadable file
-// (no Straus7 reader yet) both leave the section as it was.
+// (no reader installed in this test) both leave the section as it was.
 TEST_F(SteelSectionPage, GeneralSectionImportKeepsTheSectionWhenItFails)
 {
   HostedPage<CSteelSectionPage> hosted(0);

@@ -1,0 +1,650 @@
+// The Straus7 filter against the stand-in library: models built in the
+// solver, saved as ".st7" files, read into the program's model.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "femodel/Beam.h"
+#include "femodel/BeamProperty.h"
+#include "femodel/FemClassManager.h"
+#include "femodel/FemEntity.h"
+#include "femodel/CombiManager.h"
+#include "femodel/Force.h"
+#include "femodel/ModelFem.h"
+#include "femodel/Plate.h"
+#include "femodel/PlateProperty.h"
+#include "filters/FilterSt7.h"
+#include "filters/FilterTarq.h"
+#include "foundation/ClassManager.h"
+#include "platform/core/Archive.h"
+#include "platform/core/ArchiveFile.h"
+#include "platform/core/DynamicLibrary.h"
+#include "platform/core/MessageSink.h"
+#include "platform/core/Profile.h"
+#include "sections/Region.h"
+#include "solver/core/TarqSolver.h"
+#include "support/ScopedProfile.h"
+#include "support/ScratchFolder.h"
+
+namespace {
+
+using TestSupport::ScopedProfile;
+using TestSupport::ScratchFolder;
+
+constexpr int kNodeKind = 0, kBeamKind = 1, kPlateKind = 2;
+constexpr double kModulus = 2.1e11, kPoisson = 0.3;
+
+// The program's unit tables for one test, SI as the program starts.
+class AppUnits {
+public:
+  AppUnits()
+  {
+    SetAppUnitTables(&m_tables);
+    m_tables.SetUnits(kProductBaseUnits, kSIDisplayUnits);
+  }
+  ~AppUnits() { SetAppUnitTables(nullptr); }
+  AppUnits(const AppUnits&) = delete;
+  AppUnits& operator=(const AppUnits&) = delete;
+  TAppUnitTables& Tables() { return m_tables; }
+
+private:
+  TAppUnitTables m_tables;
+};
+
+// A two-storey frame of two bays' columns and floor beams, a wall plate in
+// its lower storey; the first column is a Beam3 with a reference node, a
+// floor beam turned by 30 degrees and offset, the top beam released.
+void BuildFrame(const int units[6])
+{
+  ASSERT_EQ(ModelAPI_Init(), 0);
+  const double xyz[7][3] = {{0, 0, 0}, {4, 0, 0}, {0, 0, 3}, {4, 0, 3}, {0, 0, 6}, {4, 0, 6}, {0, 1, 0}};
+  ASSERT_EQ(ModelAPI_SetNumElement(kNodeKind, 7), 0);
+  for (int n = 0; n < 7; ++n) {
+    double p[3] = {xyz[n][0], xyz[n][1], xyz[n][2]};
+    ASSERT_EQ(ModelAPI_SetNodeCoord(n, p), 0);
+  }
+  int id = 0, rectangle = 0, round = 0;
+  ASSERT_EQ(ModelAPI_AddProperty(kBeamKind, &id, &rectangle), 0);
+  ASSERT_EQ(ModelAPI_AddProperty(kBeamKind, &id, &round), 0);
+  std::vector<double> section(32, 0.0), material(128, 0.0);
+  material[0] = kModulus;
+  material[1] = kPoisson;
+  material[2] = 7850;
+  material[4] = 1; // shear modulus from Poisson's ratio
+  section[11] = 0.5;
+  section[12] = 0.3;
+  ASSERT_EQ(ModelAPI_SetBeamProperty(rectangle, 0, 3, section.data(), material.data()), 0);
+  std::fill(section.begin(), section.end(), 0.0);
+  section[11] = 0.3;
+  ASSERT_EQ(ModelAPI_SetBeamProperty(round, 0, 1, section.data(), material.data()), 0);
+  ASSERT_EQ(ModelAPI_SetNameProperty(kBeamKind, round, "Pilastro tondo"), 0);
+  const int beams[6][3] = {{0, 2, 6}, {1, 3, -1}, {2, 4, -1}, {3, 5, -1}, {2, 3, -1}, {4, 5, -1}};
+  ASSERT_EQ(ModelAPI_SetNumElement(kBeamKind, 6), 0);
+  for (int b = 0; b < 6; ++b) {
+    int nodes[3] = {beams[b][0], beams[b][1], beams[b][2]};
+    ASSERT_EQ(ModelAPI_SetElemConnection(kBeamKind, b, nodes[2] < 0 ? 2 : 3, nodes), 0);
+    ASSERT_EQ(ModelAPI_SetElementProperty(kBeamKind, b, b < 4 ? round : rectangle), 0);
+  }
+  double values[12] = {};
+  bool flags[12] = {};
+  values[0] = M_PI / 6; // the solver's angles are in radians
+  ASSERT_EQ(ModelAPI_AddAttribute(kBeamKind, 4, 0, 0, 0, values, flags, 0, &id), 0);
+  double offsets[12] = {0.1, 0.05};
+  ASSERT_EQ(ModelAPI_AddAttribute(kBeamKind, 4, 1, 0, 0, offsets, flags, 0, &id), 0);
+  // Top beam: rotation 3 free at its start, translation 1 free at its end.
+  double none[12] = {};
+  bool rotation3[12] = {true, false, false, true}, translation1[12] = {false, true, false, false};
+  ASSERT_EQ(ModelAPI_AddAttribute(kBeamKind, 5, 3, 0, 0, none, rotation3, 0, &id), 0);
+  ASSERT_EQ(ModelAPI_AddAttribute(kBeamKind, 5, 3, 1, 0, none, translation1, 0, &id), 0);
+  bool fixed[12] = {true, true, true, true, true, true};
+  for (int n : {0, 1})
+    ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, n, 0, 0, 0, none, fixed, 0, &id), 0);
+
+  int plate = 0;
+  ASSERT_EQ(ModelAPI_AddProperty(kPlateKind, &id, &plate), 0);
+  std::vector<double> plateSection(32, 0.0), plateMaterial(128, 0.0);
+  plateSection[0] = plateSection[1] = 0.2;
+  plateMaterial[0] = 3e10;
+  plateMaterial[1] = 0.2;
+  ASSERT_EQ(ModelAPI_SetPlateProperty(plate, plateSection.data(), plateMaterial.data()), 0);
+  ASSERT_EQ(ModelAPI_SetNumElement(kPlateKind, 1), 0);
+  int wall[4] = {0, 1, 3, 2};
+  ASSERT_EQ(ModelAPI_SetElemConnection(kPlateKind, 0, 4, wall), 0);
+  ASSERT_EQ(ModelAPI_SetElementProperty(kPlateKind, 0, plate), 0);
+  int copy[6] = {units[0], units[1], units[2], units[3], units[4], units[5]};
+  ASSERT_EQ(ModelAPI_SetUnits(copy), 0);
+  ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+}
+
+class FilterSt7Test : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(Platform::WriteProfileInt("Product", "Straus7", 2));
+    ASSERT_TRUE(Platform::WriteProfileString("Straus7_Custom", "BinPath", ST7_TEST_LIBRARY_DIR));
+    m_model = std::make_unique<TModelFem>();
+    m_model->Init("frame");
+    m_filter = std::make_unique<TFilterSt7>();
+    m_filter->SetModel(m_model.get());
+    ASSERT_EQ(m_filter->Connect(), 1);
+  }
+  void TearDown() override
+  {
+    if (m_filter)
+      m_filter->CloseModel();
+    m_filter.reset();
+    m_model.reset();
+    SetCurrentModelFem(nullptr);
+  }
+  // The frame saved as path + ".st7".
+  std::string SaveFrame(const int units[6], const std::string& name = "frame")
+  {
+    BuildFrame(units);
+    const std::string path = m_scratch / (name + ".st7");
+    EXPECT_EQ(ModelAPI_Save(path.c_str(), 0), 0);
+    EXPECT_EQ(ModelAPI_Close(), 0);
+    return path;
+  }
+
+  ScopedProfile m_profile{"FilterSt7Test"};
+  ScratchFolder m_scratch;
+  AppUnits m_units;
+  std::unique_ptr<TModelFem> m_model;
+  std::unique_ptr<TFilterSt7> m_filter;
+};
+
+const int kSI[6] = {0, 0, 0, 0, 0, 0};
+
+TEST_F(FilterSt7Test, LoadsTheWholeFrame)
+{
+  const std::string path = SaveFrame(kSI);
+  ASSERT_EQ(m_filter->LoadModel(path, 0xFF), 1);
+  EXPECT_EQ(m_filter->GetModelPath(), m_scratch / "frame");
+  EXPECT_EQ(m_filter->IsModelFileUnchanged(), 1);
+
+  const auto& nodes = m_model->GetNodes();
+  ASSERT_EQ(nodes.size(), 7u);
+  EXPECT_EQ(nodes[3]->x, 4);
+  EXPECT_EQ(nodes[3]->z, 3);
+  EXPECT_EQ(nodes[0]->m_restraints, 63);
+  EXPECT_EQ(nodes[1]->m_restraints, 63);
+  EXPECT_EQ(nodes[2]->m_restraints, 0);
+
+  const auto& beams = m_model->GetBeams();
+  ASSERT_EQ(beams.size(), 6u);
+  EXPECT_EQ(beams[0]->m_startNode, 0);
+  EXPECT_EQ(beams[0]->m_endNode, 2);
+  EXPECT_EQ(beams[0]->m_refNode, 6);
+  EXPECT_EQ(beams[1]->m_refNode, -1);
+  EXPECT_NEAR(beams[4]->m_angle, M_PI / 6, 1e-15);
+  EXPECT_EQ(beams[3]->m_angle, 0);
+  EXPECT_EQ(beams[4]->m_offsets.x, 0.1);
+  EXPECT_EQ(beams[4]->m_offsets.y, 0.05);
+  // Rotation 3 at end 1 (0x40) and translation 1 at end 2 (0x20).
+  EXPECT_EQ(beams[5]->m_releases, 0x60);
+  EXPECT_EQ(beams[4]->m_releases, 0);
+
+  // Properties by their vendor numbers: the columns' round one is 2.
+  TBeamProperty* round = beams[0]->GetProperty();
+  TBeamProperty* rectangle = beams[4]->GetProperty();
+  ASSERT_NE(round, nullptr);
+  ASSERT_NE(rectangle, nullptr);
+  EXPECT_EQ(round->m_number, 2);
+  EXPECT_EQ(rectangle->m_number, 1);
+  EXPECT_EQ(round->m_name, "Pilastro tondo");
+  EXPECT_EQ(round->m_sectionType, 1);
+  EXPECT_EQ(rectangle->m_sectionType, 3);
+  EXPECT_NEAR(rectangle->GetArea(), 0.15, 1e-12);
+  // The circle is drawn as a polygon: its area comes within 2 %.
+  EXPECT_NEAR(round->GetArea(), M_PI * 0.15 * 0.15, 2e-2 * M_PI * 0.15 * 0.15);
+  EXPECT_DOUBLE_EQ(round->GetModulus(), kModulus);
+  EXPECT_DOUBLE_EQ(round->GetShearModulus(), kModulus / (2 * (1 + kPoisson)));
+
+  ASSERT_EQ(m_model->GetPlates().size(), 1u);
+  TPlate* plate = m_model->GetPlates()[0];
+  EXPECT_EQ(plate->GetNodeIndices(), (std::vector<int>{0, 1, 3, 2}));
+  ASSERT_EQ(m_model->GetPlatePropertyCount(), 1);
+  const TPlateProperty* plateProperty = m_model->GetPlateProperties().GetAt(plate->GetPropertyNumber());
+  ASSERT_NE(plateProperty, nullptr);
+  EXPECT_EQ(plateProperty->m_number, 1);
+  EXPECT_DOUBLE_EQ(plateProperty->m_second[0], 3e10);
+  EXPECT_DOUBLE_EQ(plateProperty->m_second[1], 3e10 / 2.4);
+  EXPECT_DOUBLE_EQ(plateProperty->m_second[2], 0.2);
+  int totals[6] = {};
+  EXPECT_EQ(m_filter->GetTotals(totals), 1);
+  EXPECT_EQ(totals[0], 7);
+  EXPECT_EQ(totals[1], 6);
+  EXPECT_EQ(totals[2], 1);
+  EXPECT_EQ(totals[4], 2);
+}
+
+// What LoadModel reads depends on the path's extension and the parts asked.
+TEST_F(FilterSt7Test, LoadsOnlyStraus7ModelsAndOnlyThePartsAsked)
+{
+  const std::string path = SaveFrame(kSI, "FRAME");
+  const std::string upper = m_scratch / "FRAME.ST7";
+  std::filesystem::rename(path, upper);
+  std::ofstream(m_scratch / "exchange.txt") << "/ STRAND 7.0 DATA EXCHANGE FILE\n";
+  const struct {
+    const char* name;
+    std::string path;
+    int parts;
+    int result;
+    const char* message;
+    size_t nodes;
+  } cases[] = {
+      {"nothing but the totals", upper, 0, 1, nullptr, 0},
+      {"nodes only", upper, TFilterSt7::kNodes, 1, nullptr, 7},
+      {"text exchange file", m_scratch / "exchange.txt", 0xFF, 0,
+       "I file di scambio testo di Straus7 non vengono importati: aprire il modello (*.st7).", 0},
+      {"other extension", m_scratch / "frame.dat", 0xFF, 0, nullptr, 0},
+      {"absent model", m_scratch / "absent.st7", 0xFF, 0, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_model->Init("frame");
+    Platform::ScopedMessageRecorder messages;
+    EXPECT_EQ(m_filter->LoadModel(c.path, c.parts), c.result);
+    EXPECT_EQ(m_model->GetNodes().size(), c.nodes);
+    EXPECT_TRUE(m_model->GetBeams().empty());
+    if (!c.message) {
+      EXPECT_TRUE(messages.sink.entries.empty());
+    } else {
+      ASSERT_EQ(messages.sink.entries.size(), 1u);
+      const std::string expected = *c.message
+                                       ? std::string(c.message)
+                                       : "File del modello " + m_scratch / "absent.st7" + " non presente.";
+      EXPECT_EQ(messages.sink.entries[0].text, expected);
+    }
+    m_filter->CloseModel();
+  }
+}
+
+TEST_F(FilterSt7Test, UnitsOfTheModelBecomeTheProgramsUnits)
+{
+  // Centimetre, kilonewton, kgf/cm² as the stress unit, kilogram.
+  const int centimetres[6] = {1, 1, 3, 0, 0, 0};
+  ASSERT_EQ(m_filter->LoadModel(SaveFrame(centimetres), TFilterSt7::kUnits), 1);
+  const TAppUnitTables& tables = m_units.Tables();
+  EXPECT_EQ(tables.base[uqLength].symbol, "cm");
+  EXPECT_EQ(tables.base[uqStress].symbol, "kN/cm\u00b2");
+  EXPECT_EQ(tables.display[uqStress].symbol, "kgf/cm\u00b2");
+  EXPECT_EQ(tables.base[uqMoment].symbol, "kNcm");
+  EXPECT_EQ(tables.display[uqReinforcementArea].symbol, "cm\u00b2");
+  EXPECT_EQ(m_filter->GetStressUnit().symbol, "kgf/cm\u00b2");
+  EXPECT_NEAR(tables.factor[uqStress], 1e3 / 1e-4 / (9.80665 / 1e-4), 1e-9);
+  m_filter->CloseModel();
+
+  const struct {
+    int units[6];
+    const char* message;
+  } refused[] = {
+      {{3, 0, 0, 0, 0, 0}, "Unit\u00e0 di lunghezza non importabile"},
+      {{0, 4, 0, 0, 0, 0}, "Unit\u00e0 di forza non importabile"},
+      {{0, 0, 0, 3, 0, 0}, "Unit\u00e0 di massa non importabile"},
+      {{0, 0, 4, 0, 0, 0}, "Unit\u00e0 di Stress non importabile"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.message);
+    Platform::ScopedMessageRecorder messages;
+    EXPECT_EQ(m_filter->LoadModel(SaveFrame(r.units), TFilterSt7::kUnits | TFilterSt7::kNodes), 0);
+    ASSERT_EQ(messages.sink.entries.size(), 1u);
+    EXPECT_EQ(messages.sink.entries[0].text, r.message);
+    m_filter->CloseModel();
+  }
+}
+
+// Displacements of every node of a saved model under its one load case,
+// solved by the solver.
+std::vector<std::array<double, 6>> SolvedDisplacements(const std::string& model, const std::string& results)
+{
+  std::vector<std::array<double, 6>> out;
+  EXPECT_EQ(ModelAPI_Init(), 0);
+  EXPECT_EQ(ModelAPI_Load(model.c_str(), 0), 0);
+  EXPECT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+  EXPECT_EQ(ModelAPI_SolveProblem(results.c_str()), 0);
+  int cases = 0, nodes = 0;
+  EXPECT_EQ(ModelAPI_OpenResultFile(results.c_str(), 0, &cases), 0);
+  EXPECT_EQ(ModelAPI_NumElement(kNodeKind, &nodes), 0);
+  for (int n = 0; n < nodes; ++n) {
+    double v[16] = {};
+    EXPECT_EQ(ModelAPI_NodeResult(n, 0, 0, v), 0);
+    out.push_back({v[0], v[1], v[2], v[3], v[4], v[5]});
+  }
+  ModelAPI_CloseResultFile();
+  ModelAPI_Close();
+  return out;
+}
+
+// A portal frame whose floor beam runs along +X with offsets and a
+// released moment at its start, reversed in the model file.
+TEST_F(FilterSt7Test, WriteBackReversesBeamsAndKeepsTheirBehaviour)
+{
+  ASSERT_EQ(ModelAPI_Init(), 0);
+  const double xyz[4][3] = {{0, 0, 0}, {0, 0, 3}, {4, 0, 3}, {4, 0, 0}};
+  ASSERT_EQ(ModelAPI_SetNumElement(kNodeKind, 4), 0);
+  for (int n = 0; n < 4; ++n) {
+    double p[3] = {xyz[n][0], xyz[n][1], xyz[n][2]};
+    ASSERT_EQ(ModelAPI_SetNodeCoord(n, p), 0);
+  }
+  int id = 0, property = 0;
+  ASSERT_EQ(ModelAPI_AddProperty(kBeamKind, &id, &property), 0);
+  std::vector<double> section(32, 0.0), material(128, 0.0);
+  section[11] = 0.4;
+  section[12] = 0.3;
+  material[0] = kModulus;
+  material[1] = kPoisson;
+  material[4] = 1;
+  ASSERT_EQ(ModelAPI_SetBeamProperty(property, 0, 3, section.data(), material.data()), 0);
+  const int beams[3][2] = {{0, 1}, {1, 2}, {3, 2}};
+  ASSERT_EQ(ModelAPI_SetNumElement(kBeamKind, 3), 0);
+  for (int b = 0; b < 3; ++b) {
+    int ends[2] = {beams[b][0], beams[b][1]};
+    ASSERT_EQ(ModelAPI_SetElemConnection(kBeamKind, b, 2, ends), 0);
+    ASSERT_EQ(ModelAPI_SetElementProperty(kBeamKind, b, property), 0);
+  }
+  double offsets[12] = {0.1, 0.05}, none[12] = {};
+  bool noFlags[12] = {}, rotation2[12] = {true, false, true, false};
+  ASSERT_EQ(ModelAPI_AddAttribute(kBeamKind, 1, 1, 0, 0, offsets, noFlags, 0, &id), 0);
+  ASSERT_EQ(ModelAPI_AddAttribute(kBeamKind, 1, 3, 0, 0, none, rotation2, 0, &id), 0);
+  bool fixed[12] = {true, true, true, true, true, true};
+  for (int n : {0, 3})
+    ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, n, 0, 0, 0, none, fixed, 0, &id), 0);
+  ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+  for (int n : {1, 2}) {
+    double force[3] = {double(1 << 2), 1.0, -1e6 * n};
+    ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, n, 5, 0, 0, force, nullptr, 0, &id), 0);
+  }
+  const std::string path = m_scratch / "portal.st7";
+  ASSERT_EQ(ModelAPI_Save(path.c_str(), 0), 0);
+  ASSERT_EQ(ModelAPI_Close(), 0);
+
+  ASSERT_EQ(m_filter->LoadModel(path, 0xFF), 1);
+  SetCurrentModelFem(m_model.get());
+  EXPECT_EQ(m_model->GetBeams()[1]->m_releases, 0x80);
+  EXPECT_EQ(m_filter->WriteBack(nullptr), 1);
+  EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
+  const std::vector<int> reversed = {2};
+  ASSERT_EQ(m_filter->WriteBack(&reversed), 1);
+  ASSERT_TRUE(std::filesystem::exists(path + ".bak"));
+  m_filter->CloseModel();
+
+  // Read again: the nodes and the release ends exchanged, the offsets on
+  // the reversed beam's own axes.
+  m_model->Init("portal");
+  ASSERT_EQ(m_filter->LoadModel(path, 0xFF), 1);
+  const TBeam* beam = m_model->GetBeams()[1];
+  EXPECT_EQ(beam->m_startNode, 2);
+  EXPECT_EQ(beam->m_endNode, 1);
+  EXPECT_EQ(beam->m_releases, 0x2);
+  EXPECT_NEAR(beam->m_offsets.x, 0.1, 1e-15);
+  EXPECT_NEAR(beam->m_offsets.y, -0.05, 1e-15);
+  EXPECT_EQ(m_model->GetBeams()[0]->m_startNode, 0);
+  m_filter->CloseModel();
+
+  const auto before = SolvedDisplacements(path + ".bak", m_scratch / "before.lsa");
+  const auto after = SolvedDisplacements(path, m_scratch / "after.lsa");
+  ASSERT_EQ(before.size(), 4u);
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_GT(std::fabs(before[1][4]), 1e-6);
+  for (size_t n = 0; n < before.size(); ++n)
+    for (int k = 0; k < 6; ++k)
+      EXPECT_NEAR(after[n][k], before[n][k], 1e-9) << "node " << n << " freedom " << k;
+}
+
+// General sections come from the model's section loops (the stand-in's
+// side table): nested loops make a region with a hole, loops that cross or
+// no loops make none, with the property named in the message.
+TEST_F(FilterSt7Test, GeneralSectionsFromTheSectionLoops)
+{
+  ASSERT_EQ(m_filter->LoadModel(SaveFrame(kSI), TFilterSt7::kNodes), 1);
+  Platform::LibraryHandle library =
+      Platform::OpenLibrary(std::string(ST7_TEST_LIBRARY_DIR) + "/libSt7API.so");
+  ASSERT_NE(library, nullptr);
+  auto setSideTable = Platform::FindFunction<int (*)(const char*)>(library, "St7TestSetSideTable");
+  ASSERT_NE(setSideTable, nullptr);
+  const char* const outer = "loop 1 0 0 1 0 1 1 0 1\n";
+  const struct {
+    const char* name;
+    std::string table;
+    int sectionType;
+    double area;
+    const char* message;
+  } cases[] = {
+      {"nested squares", std::string(outer) + "loop 1 0.25 0.25 0.75 0.25 0.75 0.75 0.25 0.75\n", 14, 0.75,
+       nullptr},
+      {"hole given first", "loop 1 0.25 0.25 0.25 0.75 0.75 0.75 0.75 0.25\n" + std::string(outer), 14, 0.75,
+       nullptr},
+      {"crossing squares", std::string(outer) + "loop 1 0.5 0.5 1.5 0.5 1.5 1.5 0.5 1.5\n", 14, 0,
+       "Errore di lettura nella propriet\u00e0 1 [Trave]:\nAuto intersezione dei contorni BXS"},
+      {"no loops", "", 14, 0, "Errore di lettura nella propriet\u00e0 1 [Trave]:\nNessun contorno"},
+      {"not a general section", outer, 3, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(setSideTable(c.table.c_str()), 0);
+    TBeamProperty property;
+    property.m_number = 1;
+    property.m_name = "Trave";
+    property.m_sectionType = c.sectionType;
+    Platform::ScopedMessageRecorder messages;
+    const std::unique_ptr<TRegion> region = m_filter->ReadSectionLoops(property, 0);
+    if (c.area > 0) {
+      ASSERT_NE(region, nullptr);
+      EXPECT_NEAR(region->GetArea(), c.area, 1e-12);
+    } else {
+      EXPECT_EQ(region, nullptr);
+    }
+    if (c.message) {
+      ASSERT_EQ(messages.sink.entries.size(), 1u);
+      EXPECT_EQ(messages.sink.entries[0].text, c.message);
+    } else {
+      EXPECT_TRUE(messages.sink.entries.empty());
+    }
+  }
+  setSideTable("");
+  Platform::CloseLibrary(library);
+}
+
+// The export of a frame read from the solver, its loads as point forces
+// on the beams, read back by the solver: the same displacements and beam
+// forces as the frame it came from, whose loads sit on the nodes. A
+// column, a floor beam of round section and an arm turned by 30 degrees
+// that twists it; moduli of six significant digits.
+TEST(St7Export, ExportedFrameSolvesLikeTheFrameItCameFrom)
+{
+  AppUnits units;
+  ScratchFolder scratch;
+  constexpr double kShear = 8e10;
+  ASSERT_EQ(ModelAPI_Init(), 0);
+  const double xyz[4][3] = {{0, 0, 0}, {0, 0, 3}, {4, 0, 3}, {4, 2, 3}};
+  ASSERT_EQ(ModelAPI_SetNumElement(kNodeKind, 4), 0);
+  for (int n = 0; n < 4; ++n) {
+    double p[3] = {xyz[n][0], xyz[n][1], xyz[n][2]};
+    ASSERT_EQ(ModelAPI_SetNodeCoord(n, p), 0);
+  }
+  int id = 0, round = 0, rectangle = 0;
+  ASSERT_EQ(ModelAPI_AddProperty(kBeamKind, &id, &round), 0);
+  ASSERT_EQ(ModelAPI_AddProperty(kBeamKind, &id, &rectangle), 0);
+  std::vector<double> material(128, 0.0);
+  material[0] = kModulus;
+  material[1] = kPoisson;
+  material[2] = 7850;
+  material[3] = kShear;
+  std::vector<double> roundSection(32, 0.0), rectangleSection(32, 0.0);
+  roundSection[11] = 0.3;
+  rectangleSection[11] = 0.5;
+  rectangleSection[12] = 0.3;
+  ASSERT_EQ(ModelAPI_SetBeamProperty(round, 0, 1, roundSection.data(), material.data()), 0);
+  ASSERT_EQ(ModelAPI_SetBeamProperty(rectangle, 0, 3, rectangleSection.data(), material.data()), 0);
+  const int beams[3][2] = {{0, 1}, {1, 2}, {2, 3}};
+  ASSERT_EQ(ModelAPI_SetNumElement(kBeamKind, 3), 0);
+  for (int b = 0; b < 3; ++b) {
+    int ends[2] = {beams[b][0], beams[b][1]};
+    ASSERT_EQ(ModelAPI_SetElemConnection(kBeamKind, b, 2, ends), 0);
+    ASSERT_EQ(ModelAPI_SetElementProperty(kBeamKind, b, b == 1 ? round : rectangle), 0);
+  }
+  double angle[12] = {M_PI / 6}, none[12] = {};
+  bool noFlags[12] = {}, fixed[12] = {true, true, true, true, true, true};
+  ASSERT_EQ(ModelAPI_AddAttribute(kBeamKind, 2, 0, 0, 0, angle, noFlags, 0, &id), 0);
+  ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, 0, 0, 0, 0, none, fixed, 0, &id), 0);
+  ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+  double push[4] = {1, 1, 5000}, down[4] = {4, 1, -10000};
+  ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, 2, 5, 0, 0, push, nullptr, 0, &id), 0);
+  ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, 3, 5, 0, 0, down, nullptr, 0, &id), 0);
+  // Saved and read once, the solver works out its shapes' section values
+  // (the exports take them as given).
+  const std::string built = scratch / "built.txt";
+  ASSERT_EQ(ModelAPI_Save(built.c_str(), 0), 0);
+  ASSERT_EQ(ModelAPI_Init(), 0);
+  ASSERT_EQ(ModelAPI_Load(built.c_str(), 0), 0);
+
+  // The program's model of the frame, with the loads on the beams' ends.
+  TModelFem model;
+  model.Init("frame");
+  auto owned = std::make_unique<TFilterTarq>();
+  TFilterTarq* tarq = owned.get();
+  ASSERT_EQ(model.SetFilter(std::move(owned), 1), 1);
+  ASSERT_EQ(tarq->ReadModel(), 1);
+  TLoadCase* loadCase = model.GetLoadCaseManager(0)->GetLoadCase(0);
+  ASSERT_NE(loadCase, nullptr);
+  const struct {
+    int beam;
+    T3DPoint force;
+  } loads[] = {{1, T3DPoint(5000, 0, 0)}, {2, T3DPoint(0, 0, -10000)}};
+  for (const auto& l : loads) {
+    auto* force = new TPointBeamForce(model.GetBeams()[size_t(l.beam)]);
+    force->m_force = l.force;
+    force->m_position = 1.0;
+    force->m_loadCase = loadCase;
+    model.GetBeams()[size_t(l.beam)]->AddForce(force);
+  }
+  TFilterSt7 export_;
+  export_.SetModel(&model);
+  const std::string file = scratch / "frame.txt";
+  EXPECT_EQ(export_.ExportModel(file, 0), 0);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  ASSERT_EQ(export_.ExportModel(file, 1), 1);
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.rfind("/ ____", 0), 0u);
+  for (const char* line :
+       {"\r\n  FileFormat          7.0.0\r\n", "\r\n  ModelName           \"frame\"\r\n",
+        "\r\n  LoadCase               1  \"",
+        "\r\n  NdFreedom                1  1  1  DX  DY  DZ  RX  RY  RZ  \r\n",
+        "\r\n  Beam         1  1  1  1  2  \r\n", "\r\n  Beam         2  1  2  2  3  \r\n",
+        "\r\n  BmAngle        3        30\r\n",
+        "\r\n  BmForceG               1     3     0.00000e+00     0.00000e+00    -1.00000e+04         "
+        "1.00000\r\n",
+        "\r\n    SectionType       SolidRound\r\n      D              0.3\r\n",
+        "\r\n    SectionType       SolidRect\r\n      B              0.3\r\n      D              0.5\r\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  // No acceleration in the case, no releases: none of their lines.
+  EXPECT_EQ(text.find("Acceleration"), std::string::npos);
+  EXPECT_EQ(text.find("END-RELEASES"), std::string::npos);
+  EXPECT_EQ(text.find('\n', text.find("\r\n") + 2) - 1, text.find('\r', text.find("\r\n") + 2));
+
+  auto solve = [](const std::string& results, std::vector<double>& displacements,
+                  std::vector<double>& forces) {
+    ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+    ASSERT_EQ(ModelAPI_SolveProblem(results.c_str()), 0);
+    int cases = 0;
+    ASSERT_EQ(ModelAPI_OpenResultFile(results.c_str(), 0, &cases), 0);
+    for (int n = 0; n < 4; ++n) {
+      double v[16] = {};
+      ASSERT_EQ(ModelAPI_NodeResult(n, 0, 0, v), 0);
+      displacements.insert(displacements.end(), v, v + 6);
+    }
+    // Inside the beams: a load at a beam's end is not in its end forces.
+    const double lengths[3] = {3, 4, 2};
+    for (int b = 0; b < 3; ++b) {
+      double at[3] = {0.25 * lengths[b], 0.5 * lengths[b], 0.75 * lengths[b]}, v[18] = {};
+      ASSERT_EQ(ModelAPI_BeamPosResult(b, 0, 0, 3, at, v), 0);
+      forces.insert(forces.end(), v, v + 18);
+    }
+    ModelAPI_CloseResultFile();
+  };
+  std::vector<double> before, beforeForces, after, afterForces;
+  solve(scratch / "before.lsa", before, beforeForces);
+  model.SetFilter(nullptr, 0);
+  ASSERT_EQ(ModelAPI_Init(), 0);
+  ASSERT_EQ(ModelAPI_Load(file.c_str(), 0), 0);
+  solve(scratch / "after.lsa", after, afterForces);
+  ModelAPI_Close();
+  ASSERT_EQ(after.size(), before.size());
+  ASSERT_EQ(afterForces.size(), beforeForces.size());
+  // The arm twists the floor beam: 10 kN at 2 m.
+  bool twisted = false;
+  for (int k = 0; k < 6; ++k)
+    twisted = twisted || std::fabs(std::fabs(beforeForces[18 + size_t(k)]) - 20000) < 1e-6;
+  EXPECT_TRUE(twisted);
+  for (size_t i = 0; i < before.size(); ++i)
+    EXPECT_NEAR(after[i], before[i], 1e-9) << "node " << i / 6 << " freedom " << i % 6;
+  for (size_t i = 0; i < beforeForces.size(); ++i)
+    EXPECT_NEAR(afterForces[i], beforeForces[i], 1e-9 * 1e4) << "beam " << i / 18 << " value " << i % 18;
+}
+
+// The filter's archive: each item read only from the file version that
+// brought it; a project names the Straus7 model beside it.
+TEST(FilterSt7Archive, ItemsFollowTheFileVersion)
+{
+  AppUnits units;
+  RegisterSt7FilterClass();
+  EXPECT_EQ(GetFemClassManager()->GetClassAt(fcFilterSt7), RUNTIME_CLASS(TFilterSt7));
+
+  // Stored by a filter whose fields the archive sets, then read back.
+  CArchive writer;
+  {
+    const std::int32_t totals[5] = {3, 2, 0, 0, 0};
+    for (std::int32_t v : totals)
+      writer << v;
+    writer << std::string("/old/place/model") << std::int64_t(1234);
+    TUnitsType stress(0x8696, "kN/cm\u00b2", 1e7);
+    stress.Serialize(writer);
+    writer << std::int64_t(55) << std::int64_t(66);
+  }
+  const std::vector<std::uint8_t> full = writer.Bytes();
+
+  const struct {
+    int version;
+    bool time, stress, results;
+  } cases[] = {
+      {0x050718, false, false, false},
+      {0x050719, true, false, false},
+      {0x061010, true, true, false},
+      {0x071130, true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    GetFemClassManager()->SetFileVersion(c.version);
+    CArchive reader(full);
+    const Platform::ArchiveFileScope file(reader, "/projects/tower.mrd");
+    TFilterSt7 filter;
+    filter.Serialize(reader);
+    EXPECT_EQ(filter.GetModelPath(), "/projects/tower");
+    EXPECT_EQ(filter.GetModelFileTime(), c.time ? 1234 : 0);
+    EXPECT_EQ(filter.GetStressUnit().symbol, c.stress ? "kN/cm\u00b2" : "MPa");
+    EXPECT_EQ(filter.GetTotal(0), 3);
+    // What a version does not know is left in the archive.
+    EXPECT_EQ(reader.Remaining() == 0, c.results);
+  }
+  GetFemClassManager()->ResetFileVersion();
+
+  // Stored and read again at the current version, outside any file.
+  TFilterSt7 source;
+  CArchive again;
+  source.Serialize(again);
+  CArchive back(again.Bytes());
+  TFilterSt7 read;
+  read.Serialize(back);
+  EXPECT_EQ(back.Remaining(), 0u);
+  EXPECT_EQ(read.GetModelPath(), "");
+}
+
+} // namespace
