@@ -14,6 +14,7 @@
 #include "cad/entities/Arc.h"
 #include "cad/entities/BSpline.h"
 #include "cad/entities/Circle.h"
+#include "cad/entities/Construction.h"
 #include "cad/entities/Line.h"
 #include "cad/entities/Polycurve.h"
 #include "cad/entities/Text.h"
@@ -330,6 +331,31 @@ TEST_F(DrawingWindow, TypedBSplineIsDrawnAndUndone)
   EXPECT_EQ(CountOf<TBSpline>(document), 1u);
   ASSERT_EQ(document.GetJournal().Redo(&document, nullptr), 1);
   EXPECT_EQ(CountOf<TBSpline>(document), 2u);
+  frame->GetView()->Refresh();
+  GuiTest::Pump();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawingWindow, TypedCommandsPlaceConstructionGeometry)
+{
+  TCadDocument& document = frame->GetDocument();
+  for (const char* line : {"lineacostr", "0,0", "3,4"})
+    Type(line);
+  Key(WXK_ESCAPE);
+  for (const char* line : {"cerchiocostr", "5,5", "2"})
+    Type(line);
+  Key(WXK_ESCAPE);
+  for (const char* line : {"punto", "1,2", "7,7"})
+    Type(line);
+  Key(WXK_ESCAPE);
+  EXPECT_EQ(CountOf<TBuildLine>(document), 1u);
+  EXPECT_EQ(CountOf<TBuildCircle>(document), 1u);
+  EXPECT_EQ(CountOf<TBuildPoint>(document), 2u);
+  EXPECT_EQ(document.GetJournal().GetUndoCount(), 4);
+  // The view draws them.
   frame->GetView()->Refresh();
   GuiTest::Pump();
 }
