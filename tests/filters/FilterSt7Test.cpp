@@ -2,6 +2,7 @@
 // solver, saved as ".st7" files, read into the program's model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -728,12 +729,61 @@ TEST_F(FilterSt7Test, CantileverResultsMeetTheClosedForms)
   EXPECT_FALSE(Exists(model + "~~.lsa"));
   EXPECT_EQ(m_filter->IsResultFileOpen(), 0);
   EXPECT_TRUE(Exists(model + ".lsa"));
+  // Closed, the file itself is asked: still not the one opened.
+  EXPECT_EQ(m_filter->IsResultFileUnchanged(), 0);
 
   // The filter closes its results when it goes.
   ASSERT_EQ(m_filter->OpenResults(kLinearStatic), 1);
   EXPECT_TRUE(Exists(model + "~~.lsa"));
   m_filter.reset();
   EXPECT_FALSE(Exists(model + "~~.lsa"));
+}
+
+// The two-storey frame (a Beam3, an angle, an offset, releases, round and
+// rectangular sections) loaded sideways at its top: every node and beam
+// result through the filter is the solver's own for the same element,
+// whatever the numbering on either side.
+TEST_F(FilterSt7Test, FrameResultsAreTheSolversForEveryElement)
+{
+  BuildFrame(kSI);
+  int id = 0;
+  double push[3] = {1.0, 1.0, 5000.0}; // x direction, case 1, 5 kN
+  ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, 5, 5, 0, 0, push, nullptr, 0, &id), 0);
+  const std::string model = m_scratch / "pushed";
+  ASSERT_EQ(ModelAPI_Save((model + ".st7").c_str(), 0), 0);
+  ASSERT_EQ(ModelAPI_Close(), 0);
+  const auto expected = SolvedDisplacements(model + ".st7", model + ".lsa");
+  ASSERT_EQ(expected.size(), 7u);
+  ASSERT_GT(std::fabs(expected[5][0]), 1e-6);
+
+  ASSERT_EQ(m_filter->LoadModel(model + ".st7", 0xFF), 1);
+  ASSERT_EQ(m_filter->OpenResults(-1), 1);
+  ASSERT_EQ(m_filter->ReadLoadCaseTitles(m_model->GetLoadCaseManager(1), 1), 1);
+  for (int n = 0; n < 7; ++n) {
+    double values[16] = {};
+    ASSERT_EQ(m_filter->ReadNodeResults(m_model->GetNodes()[size_t(n)], 0, values), 1);
+    for (int k = 0; k < 6; ++k)
+      EXPECT_NEAR(values[k], expected[size_t(n)][size_t(k)], 1e-12) << n << " " << k;
+  }
+  for (int b = 0; b < 6; ++b) {
+    TBeam* beam = m_model->GetBeams()[size_t(b)];
+    double positions[512] = {}, values[512 * 6] = {}, second[512 * 6] = {};
+    int stations = 0;
+    ASSERT_EQ(m_filter->ReadBeamResults(beam, 0, &stations, positions, values, second), 1) << b;
+    ASSERT_GE(stations, 2) << b;
+    EXPECT_TRUE(std::equal(values, values + 6 * stations, second)) << b;
+    // The first station is the start, whose forces the positional read
+    // gives as well.
+    double at[6] = {};
+    ASSERT_EQ(m_filter->ReadBeamValuesAt(*beam, positions[0], at), 1) << b;
+    for (int k = 0; k < 6; ++k)
+      EXPECT_NEAR(at[k], values[k], 1e-6) << b << " " << k;
+  }
+  // Past the last node the vendor refuses the position twice: 0, no message.
+  Platform::ScopedMessageRecorder messages;
+  double ignored[6] = {};
+  EXPECT_EQ(m_filter->ReadBeamValuesAt(*m_model->GetBeams()[0], 10.0, ignored), 0);
+  EXPECT_TRUE(messages.sink.entries.empty());
 }
 
 // Result files that are absent, several, or left behind by an earlier run.
