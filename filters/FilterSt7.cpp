@@ -1115,8 +1115,9 @@ int TFilterSt7::ReadBeamResults(TBeam* beam, int quantity, int* count, double* p
     if (!m_envelopes.GetBeamRecord(cases->GetCurrentEnvelope(), beam->GetNumber(), &record) ||
         record == nullptr)
       return 0;
-    // The upper and the lower record follow the cases of the file.
-    const int block = cases->GetLoadCaseCount() + cases->GetCombinationCount();
+    // The envelope file keeps the upper and the lower record right after
+    // the load cases.
+    const int block = cases->GetLoadCaseCount();
     *count = std::min(record->GetStationCount(), kMaxStations);
     for (int s = 0; s < *count; ++s) {
       positions[s] = record->GetPositions()[s];
