@@ -165,3 +165,30 @@ bool ViewDirection(int which, T3DPoint& target, T3DPoint& up)
   up = ups[which];
   return true;
 }
+
+bool LayoutScrollArea(const TWorldRect& area, const TWorldRect& shown, double pixelX, double pixelY,
+                      TScrollLayout& out)
+{
+  if (!(pixelX > 0.0) || !(pixelY > 0.0))
+    return false;
+  const double total[2] = {(area.x1 - area.x0) / pixelX, (area.y1 - area.y0) / pixelY};
+  const double offset[2] = {(shown.x0 - area.x0) / pixelX, (area.y1 - shown.y1) / pixelY};
+  constexpr double kLargest = 32767.0;
+  // Half a pixel of rounding is not a rectangle outside the area.
+  for (int axis = 0; axis < 2; ++axis)
+    if (!(total[axis] <= kLargest) || offset[axis] < -0.5)
+      return false;
+  for (int axis = 0; axis < 2; ++axis) {
+    out.total[axis] = int(std::lround(total[axis]));
+    out.page[axis] = out.total[axis] / 10;
+    out.line[axis] = out.page[axis] / 10;
+    out.position[axis] = std::max(0, int(std::lround(offset[axis])));
+  }
+  return true;
+}
+
+TWorldRect DoubledAboutCentre(const TWorldRect& rect)
+{
+  const double hx = rect.x1 - rect.x0, hy = rect.y1 - rect.y0;
+  return {rect.x0 - hx / 2, rect.y0 - hy / 2, rect.x1 + hx / 2, rect.y1 + hy / 2};
+}

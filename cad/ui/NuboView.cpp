@@ -3,7 +3,10 @@
 #include "cad/drawing/DrawingDxf.h"
 #include "cad/ui/CadPrintout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <vector>
 
 #include <wx/glcanvas.h>
 #include <wx/print.h>
@@ -42,6 +45,7 @@ bool CNuboView::CreateView(wxWindow* parent, TCadDocument* document, ICommandLin
   if (!Create(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize()))
     return false;
   document->SetViews(this);
+  m_scrollRect = GetWorldWindow();
   Bind();
   return StartAction(this, new TSelectAction) == 1;
 }
@@ -49,6 +53,16 @@ bool CNuboView::CreateView(wxWindow* parent, TCadDocument* document, ICommandLin
 void CNuboView::Bind()
 {
   wxWindow* canvas = GetCanvas();
+  // Bound after the window's own paint, so it runs first and keeps the
+  // window's figures out of prints and copies.
+  canvas->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+    m_screenPaint = true;
+    OnPaint();
+    m_screenPaint = false;
+  });
+  m_flashTimer.SetOwner(this, flashTimerId);
+  wxEvtHandler::Bind(
+      wxEVT_TIMER, [this](wxTimerEvent&) { FlashTick(); }, flashTimerId);
   canvas->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
     GetCanvas()->SetFocus();
     MouseDown(Flags(e), e.GetX(), e.GetY());
@@ -133,7 +147,7 @@ void CNuboView::OnSelectionChanged()
 
 void CNuboView::MouseDown(int flags, int x, int y)
 {
-  if (m_current)
+  if (m_current && (m_flags & flagLeftToActions))
     m_current->OnLButtonDown(flags | (m_ortho ? MK_CONTROL_FLAG : 0), x, y);
   Refresh(false);
 }
@@ -225,6 +239,7 @@ void CNuboView::CommandText(const std::string& text)
 void CNuboView::DrawContent(TDoubleDC* dc)
 {
   CGraphicWnd::DrawContent(dc);
+  m_grid.Draw(dc);
   if (m_document && m_document->GetRootPart())
     m_document->GetRootPart()->Draw(dc, -1, &GetViewState()); // every level of sub-parts
   // The rubber rectangle of a selection drag: solid when windowing,
@@ -242,6 +257,99 @@ void CNuboView::DrawContent(TDoubleDC* dc)
     dc->DrawLine(T3DPoint(a.x, b.y, 0), a);
     dc->SetLineType(0);
   }
+  if (m_screenPaint)
+    DrawScreenFigures(dc);
+}
+
+void CNuboView::DrawScreenFigures(TDoubleDC* dc)
+{
+  if (m_flashRadius > 0) {
+    const T3DPoint centre = WindowToPlane(m_flashCentre.x, m_flashCentre.y);
+    dc->SetColorRGB(1, 0, 0, 0);
+    dc->DrawCircle(centre, m_flashRadius * GetPixelSize(), 0);
+  }
+  if (m_flags & flagNavigation3D)
+    DrawAxisTriad(dc);
+}
+
+void CNuboView::DrawAxisTriad(TDoubleDC* dc)
+{
+  // 90 pixels, from the point 40 pixels in from the lower-left corner.
+  const double s = 90 * GetPixelSize();
+  const T3DPoint o = PlaneToWorld(WindowToPlane(40, GetViewState().GetViewportHeight() - 40));
+  const int level = m_active ? 255 : 128;
+  dc->SetColorRGB(1, level, m_active ? 0 : level, m_active ? 0 : level);
+  auto strip = [&](std::initializer_list<T2DPoint> points) {
+    std::vector<T3DPoint> world;
+    for (const T2DPoint& p : points)
+      world.emplace_back(o.x + p.x * s, o.y + p.y * s, o.z);
+    dc->DrawPolylineArray3D(world, 0);
+  };
+  strip({{0.3, 0},
+         {0.3, 0.75},
+         {0.4, 0.75},
+         {0.15, 1},
+         {-0.1, 0.75},
+         {0, 0.75},
+         {0, 0},
+         {0.75, 0},
+         {0.75, -0.1},
+         {1, 0.15},
+         {0.75, 0.4},
+         {0.75, 0.3},
+         {0, 0.3}});
+  strip({{0.6875, 0.075}, {0.8125, 0.225}});
+  strip({{0.6875, 0.225}, {0.8125, 0.075}});
+  strip({{0.15, 0.6875}, {0.15, 0.75}});
+  strip({{0.075, 0.8125}, {0.15, 0.75}, {0.225, 0.8125}});
+}
+
+void CNuboView::SetActiveView(bool active)
+{
+  m_active = active;
+  if (m_flags & flagNavigation3D)
+    Refresh(false);
+}
+
+void CNuboView::SetViewFlags(int flags)
+{
+  m_flags = flags;
+  m_ortho = (flags & flagOrtho) != 0;
+  if (!(flags & flagScrollBars))
+    m_scrollLayout = TScrollLayout();
+  SetViewRect(GetWorldWindow());
+}
+
+int CNuboView::Flash(const T3DPoint& world)
+{
+  if (m_flashRadius > 0)
+    return 0;
+  const CPoint at = GetViewState().WorldToWindow2D(T2DPoint(world.x, world.y));
+  const wxSize size = GetClientSize();
+  m_flashCentre = wxPoint(at.x, at.y);
+  m_flashRadius = std::max(size.x, size.y) / 2;
+  m_flashTicks = 0;
+  if (m_flashRadius <= 0)
+    return 0;
+  m_flashTimer.Start(100);
+  Refresh(false);
+  return 1;
+}
+
+void CNuboView::FlashTick()
+{
+  ++m_flashTicks;
+  m_flashRadius /= 2;
+  if (m_flashRadius <= 0)
+    m_flashTimer.Stop();
+  Refresh(false);
+}
+
+void CNuboView::OnSize(int cx, int cy)
+{
+  CGraphicWnd::OnSize(std::max(cx, 1), std::max(cy, 1));
+  if (m_flags & flagScrollBars)
+    LayoutScrollBars(GetWorldWindow());
 }
 
 TWorldRect CNuboView::GetWorldWindow() const
@@ -250,15 +358,48 @@ TWorldRect CNuboView::GetWorldWindow() const
   return {r.x1, r.y1, r.x2, r.y2};
 }
 
-int CNuboView::ApplyWorldRect(const TWorldRect& rect)
+int CNuboView::SetViewRect(const TWorldRect& rect)
 {
   if (!IsAcceptableWorldRect(rect))
     return 0;
   T2DRect world;
   world.x1 = rect.x0, world.y1 = rect.y0, world.x2 = rect.x1, world.y2 = rect.y1;
   SetWorldWindow(&world);
+  m_scrollRect = (m_flags & flagScrollBars) ? DoubledAboutCentre(rect) : rect;
+  if (m_flags & flagScrollBars)
+    LayoutScrollBars(rect);
   Refresh(false);
   return 1;
+}
+
+int CNuboView::ApplyWorldRect(const TWorldRect& rect)
+{
+  if (!IsAcceptableWorldRect(rect))
+    return 0;
+  if (!(m_flags & flagScrollBars))
+    return SetViewRect(rect);
+  T2DRect world;
+  world.x1 = rect.x0, world.y1 = rect.y0, world.x2 = rect.x1, world.y2 = rect.y1;
+  SetWorldWindow(&world);
+  // Past what a scroll bar holds, the rectangle starts a new scroll area.
+  if (!LayoutScrollBars(rect))
+    return SetViewRect(rect);
+  Refresh(false);
+  return 1;
+}
+
+bool CNuboView::LayoutScrollBars(const TWorldRect& rect)
+{
+  const double pixel = GetPixelSize();
+  TScrollLayout layout;
+  if (!LayoutScrollArea(m_scrollRect, rect, pixel, pixel, layout))
+    return false;
+  m_scrollLayout = layout;
+  const int orient[2] = {wxHORIZONTAL, wxVERTICAL};
+  for (int axis = 0; axis < 2; ++axis)
+    if (HasScrollbar(orient[axis]))
+      SetScrollbar(orient[axis], layout.position[axis], layout.page[axis], layout.total[axis]);
+  return true;
 }
 
 TSavedView CNuboView::PresentView() const
@@ -332,6 +473,7 @@ void CNuboView::ToggleGridSnap()
 void CNuboView::ToggleOrtho()
 {
   m_ortho = !m_ortho;
+  m_flags = m_ortho ? m_flags | flagOrtho : m_flags & ~flagOrtho;
   if (onIndicator)
     onIndicator(2, m_ortho ? "ORTO" : "");
 }

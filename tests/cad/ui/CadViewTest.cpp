@@ -1,0 +1,205 @@
+// The drawing view on the screen: its flags word, the scroll area and its
+// fallback, a zero size, the flash, the grid and the axis icon read back
+// from the screen in OpenGL and device mode.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include <wx/glcanvas.h>
+#include <wx/image.h>
+
+#include "cad/ui/CadFrame.h"
+#include "cad/ui/DrawingFrame.h"
+#include "cad/ui/NuboView.h"
+#include "support/GuiTest.h"
+
+namespace {
+
+using PixelTest = std::function<bool(int r, int g, int b)>;
+
+// Whether a pixel within two of (x, y) passes: lines may land a pixel off.
+bool NearPixel(const wxImage& image, int x, int y, const PixelTest& test)
+{
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) {
+      const int px = x + dx, py = y + dy;
+      if (px < 0 || py < 0 || px >= image.GetWidth() || py >= image.GetHeight())
+        continue;
+      if (test(image.GetRed(px, py), image.GetGreen(px, py), image.GetBlue(px, py)))
+        return true;
+    }
+  return false;
+}
+
+const PixelTest kRed = [](int r, int g, int b) { return r > 200 && g < 60 && b < 60; };
+const PixelTest kGrey = [](int r, int g, int b) {
+  return r > 100 && r < 160 && std::abs(r - g) < 16 && std::abs(r - b) < 16;
+};
+
+class ViewOnScreen : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    frame = OpenDrawingFrame();
+    view = frame->GetView();
+  }
+  void TearDown() override { CloseDrawingFrame(frame); }
+  CCadFrame* frame = nullptr;
+  CNuboView* view = nullptr;
+};
+
+TEST_F(ViewOnScreen, FlagsStartWithNavigationLeftClicksAndLights)
+{
+  EXPECT_EQ(view->GetViewFlags(), 0x4A);
+  view->ToggleOrtho();
+  EXPECT_EQ(view->GetViewFlags(), 0x6A);
+  view->SetReservedFlag(true);
+  EXPECT_EQ(view->GetViewFlags(), 0x16A);
+  view->SetViewFlags(0x4A);
+  EXPECT_FALSE(view->IsOrthoOn());
+}
+
+// Without scroll bars the area is the rectangle shown; with them it is the
+// rectangle doubled, kept while the view moves inside it and started anew
+// when a rectangle needs more pixels than a bar holds or leaves the area.
+TEST_F(ViewOnScreen, ScrollAreaAndItsFallback)
+{
+  ASSERT_EQ(view->ApplyWorldRect({-10, -10, 10, 10}), 1);
+  EXPECT_DOUBLE_EQ(view->GetScrollRect().x0, -10);
+
+  view->SetViewFlags(0x4A | CNuboView::flagScrollBars);
+  const TWorldRect area = view->GetScrollRect();
+  EXPECT_DOUBLE_EQ(area.x1 - area.x0, 2 * (view->GetWorldWindow().x1 - view->GetWorldWindow().x0));
+
+  // Zoomed in about the centre: same area, the bars a quarter in.
+  ASSERT_EQ(view->ApplyWorldRect({-5, -5, 5, 5}), 1);
+  EXPECT_DOUBLE_EQ(view->GetScrollRect().x0, area.x0);
+  const TScrollLayout layout = view->GetScrollLayout();
+  EXPECT_GT(layout.total[0], 0);
+  EXPECT_NEAR(layout.position[0], layout.total[0] * (-5 - area.x0) / (area.x1 - area.x0), 1.0);
+
+  // A thousandth of a unit needs millions of pixels for the area.
+  ASSERT_EQ(view->ApplyWorldRect({0, 0, 0.001, 0.001}), 1);
+  EXPECT_NEAR(view->GetScrollRect().x0, -0.0005, 1e-12);
+  EXPECT_NEAR(view->GetScrollRect().x1, 0.0015, 1e-12);
+
+  // Starting left of the area: a new one about the new rectangle.
+  ASSERT_EQ(view->ApplyWorldRect({-0.01, 0, -0.009, 0.001}), 1);
+  EXPECT_NEAR(view->GetScrollRect().x0, -0.0105, 1e-12);
+
+  // Refused sizes change nothing.
+  EXPECT_EQ(view->ApplyWorldRect({0, 0, 1e-6, 1}), 0);
+  EXPECT_NEAR(view->GetScrollRect().x0, -0.0105, 1e-12);
+}
+
+TEST_F(ViewOnScreen, ZeroSizeBecomesOnePixel)
+{
+  view->SetSize(0, 0);
+  GuiTest::Pump();
+  EXPECT_EQ(view->GetViewState().GetViewportWidth(), 1);
+  EXPECT_EQ(view->GetViewState().GetViewportHeight(), 1);
+}
+
+// On 800 × 600 the circle starts at 400 pixels and halves to 0 in 9 ticks.
+TEST_F(ViewOnScreen, FlashHalvesUntilItVanishes)
+{
+  frame->SetClientSize(1000, 800);
+  GuiTest::Pump();
+  view->SetSize(800, 600);
+  GuiTest::Pump();
+  ASSERT_EQ(view->GetClientSize(), wxSize(800, 600));
+  EXPECT_EQ(view->Flash(T3DPoint(0, 0, 0)), 1);
+  EXPECT_TRUE(view->IsFlashing());
+  EXPECT_EQ(view->Flash(T3DPoint(1, 1, 0)), 0);
+  ASSERT_TRUE(GuiTest::PumpUntil([&] { return !view->IsFlashing(); }, 5000));
+  EXPECT_EQ(view->GetFlashTicks(), 9);
+  // Over: a new one may start.
+  EXPECT_EQ(view->Flash(T3DPoint(0, 0, 0)), 1);
+  ASSERT_TRUE(GuiTest::PumpUntil([&] { return !view->IsFlashing(); }, 5000));
+}
+
+class ViewPictures : public ::testing::TestWithParam<bool> {
+protected:
+  void SetUp() override
+  {
+    frame = OpenDrawingFrameIn(GetParam());
+    view = frame->GetView();
+    ASSERT_EQ(view->ApplyWorldRect({-10, -10, 10, 10}), 1);
+  }
+  void TearDown() override { CloseDrawingFrame(frame); }
+  // Repaints until the screen's pixels pass `shown`; the last screen read
+  // stays in `screen`.
+  bool ScreenShows(const std::function<bool(const wxImage&)>& shown)
+  {
+    view->GetCanvas()->Refresh(false);
+    return GuiTest::PumpUntil(
+        [&] {
+          return view->ReadScreenImage(screen) && screen.GetSize() == view->GetClientSize() && shown(screen);
+        },
+        3000);
+  }
+  wxPoint Pixel(double x, double y)
+  {
+    const CPoint p = view->GetViewState().WorldToWindow2D(T2DPoint(x, y));
+    return {p.x, p.y};
+  }
+  // Whether something other than the background lies about a world point.
+  bool Marked(const wxImage& image, double x, double y)
+  {
+    const wxPoint corner = Pixel(-9.5, 9.5);
+    const int r = image.GetRed(corner.x, corner.y), g = image.GetGreen(corner.x, corner.y),
+              b = image.GetBlue(corner.x, corner.y);
+    const wxPoint p = Pixel(x, y);
+    return NearPixel(image, p.x, p.y, [&](int r2, int g2, int b2) { return r2 != r || g2 != g || b2 != b; });
+  }
+  CCadFrame* frame = nullptr;
+  CNuboView* view = nullptr;
+  wxImage screen;
+};
+
+TEST_P(ViewPictures, GridOfDotsAndOfLines)
+{
+  TGridPoint& grid = view->GetGrid();
+  grid.m_stepX = grid.m_stepY = 2;
+  grid.m_visible = 1;
+  grid.m_lineMode = 0;
+  // Dots at the nodes only.
+  EXPECT_TRUE(ScreenShows([&](const wxImage& s) { return Marked(s, 0, 0) && Marked(s, 2, 4); }));
+  EXPECT_FALSE(Marked(screen, 1, 1));
+  EXPECT_FALSE(Marked(screen, 1, 0));
+  // Lines through them.
+  grid.m_lineMode = 1;
+  EXPECT_TRUE(ScreenShows([&](const wxImage& s) { return Marked(s, 1, 0) && Marked(s, 0, 1); }));
+  EXPECT_FALSE(Marked(screen, 1, 1));
+  // Hidden: nothing.
+  grid.m_visible = 0;
+  EXPECT_TRUE(ScreenShows([&](const wxImage& s) { return !Marked(s, 0, 0) && !Marked(s, 1, 0); }));
+}
+
+// The icon's x arm runs right from 40 pixels in from the lower-left corner.
+TEST_P(ViewPictures, AxisIconRedWhenActiveGreyOtherwiseAndOnlyOnTheScreen)
+{
+  const auto arm = [&](const wxImage& s, const PixelTest& test) {
+    return NearPixel(s, 70, s.GetHeight() - 40, test);
+  };
+  EXPECT_TRUE(ScreenShows([&](const wxImage& s) { return arm(s, kRed); }));
+  view->SetActiveView(false);
+  EXPECT_TRUE(ScreenShows([&](const wxImage& s) { return arm(s, kGrey) && !arm(s, kRed); }));
+  // Without three-dimensional navigation there is no icon.
+  view->SetViewFlags(0x48);
+  EXPECT_TRUE(ScreenShows([&](const wxImage& s) { return !arm(s, kGrey) && !arm(s, kRed); }));
+  // Printed and copied pictures never carry it.
+  view->SetActiveView(true);
+  view->SetViewFlags(0x4A);
+  wxImage picture;
+  ASSERT_TRUE(view->RenderImage(picture));
+  EXPECT_FALSE(arm(picture, kRed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ViewPictures, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "OpenGL" : "Device";
+                         });
+
+} // namespace
