@@ -113,6 +113,23 @@ TEST_F(DrawingWindow, ClicksAndDragsSelect)
   GuiTest::Pump();
 }
 
+// Without the view's left-button flag a click never reaches the selection.
+TEST_F(DrawingWindow, LeftClicksReachTheActionOnlyWithTheirFlag)
+{
+  auto* dash = NewDash(-5, 0);
+  frame->GetDocument().AddEntity(dash);
+  CNuboView* view = frame->GetView();
+  view->SetViewFlags(view->GetViewFlags() & ~CNuboView::flagLeftToActions);
+  Mouse(wxEVT_MOTION, T2DPoint(-5, 0));
+  Mouse(wxEVT_LEFT_DOWN, T2DPoint(-5, 0));
+  Mouse(wxEVT_LEFT_UP, T2DPoint(-5, 0));
+  EXPECT_FALSE(dash->IsSelected());
+  view->SetViewFlags(view->GetViewFlags() | CNuboView::flagLeftToActions);
+  Mouse(wxEVT_LEFT_DOWN, T2DPoint(-5, 0));
+  Mouse(wxEVT_LEFT_UP, T2DPoint(-5, 0));
+  EXPECT_TRUE(dash->IsSelected());
+}
+
 TEST_F(DrawingWindow, WheelZoomsAboutTheCursorAndHistoryGoesBack)
 {
   CNuboView* view = frame->GetView();
