@@ -71,7 +71,16 @@ void CNuboView::Bind()
   canvas->Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { MouseMove(Flags(e), e.GetX(), e.GetY()); });
   canvas->Bind(wxEVT_LEFT_DCLICK,
                [this](wxMouseEvent& e) { MouseDoubleClick(Flags(e), e.GetX(), e.GetY()); });
-  canvas->Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& e) { RightUp(Flags(e), e.GetX(), e.GetY()); });
+  canvas->Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& e) {
+    if (!(e.AltDown() && ArcballPress(e.GetX(), e.GetY())))
+      e.Skip();
+  });
+  canvas->Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& e) {
+    if (m_rotating)
+      ArcballRelease();
+    else
+      RightUp(Flags(e), e.GetX(), e.GetY());
+  });
   canvas->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) {
     // A notch zooms by 1.2 about the cursor's point.
     const wxPoint at = e.GetPosition();
@@ -88,7 +97,10 @@ void CNuboView::Bind()
     if (GetCanvas()->HasCapture())
       GetCanvas()->ReleaseMouse();
   });
-  canvas->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_panning = false; });
+  canvas->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+    m_panning = false;
+    m_rotating = false;
+  });
   canvas->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
     if (e.GetKeyCode() == WXK_F8)
       ToggleOrtho();
@@ -163,6 +175,10 @@ void CNuboView::MouseMove(int flags, int x, int y)
 {
   m_cursorX = x;
   m_cursorY = y;
+  if (m_rotating) {
+    ArcballDrag(x, y);
+    return;
+  }
   if (m_panning) {
     // The drawing follows the cursor; panning keeps no history.
     const double size = GetPixelSize();
@@ -343,6 +359,65 @@ void CNuboView::FlashTick()
   if (m_flashRadius <= 0)
     m_flashTimer.Stop();
   Refresh(false);
+}
+
+bool CNuboView::ArcballPress(int x, int y)
+{
+  if (!(m_flags & flagNavigation3D) || (m_flags & (flagNoAltNavigation | flagNoAltNavigation2)) || m_rotating)
+    return false;
+  m_flags |= flagAltStarted;
+  const TWorldRect shown = GetWorldWindow();
+  m_rotateRadius = ArcballRadius(shown.x1 - shown.x0, shown.y1 - shown.y0, 1, 0.375);
+  // The pivot is the work plane's origin, seen where its pixel is.
+  const CPoint pivot = GetViewState().WorldToWindow2D(T2DPoint(0, 0));
+  m_pivotPlane = WindowToPlane(pivot.x, pivot.y);
+  const T3DPoint press = WindowToPlane(x, y);
+  m_rotatePress =
+      T3DPoint((press.x - m_pivotPlane.x) / m_rotateRadius, (press.y - m_pivotPlane.y) / m_rotateRadius, 0);
+  MakeGLCurrent();
+  TViewState& state = GetViewState();
+  state.MatrixMode(GL_MODELVIEW_MODE);
+  const TTrfMatrix base(state.GetCurrentMatrix()); // read back from OpenGL when it holds it
+  std::copy(base.m, base.m + 16, m_rotateBase);
+  ReleaseGLContext();
+  m_rotating = true;
+  if (!GetCanvas()->HasCapture())
+    GetCanvas()->CaptureMouse();
+  return true;
+}
+
+void CNuboView::ArcballDrag(int x, int y)
+{
+  if (!m_rotating)
+    return;
+  const T3DPoint at = WindowToPlane(x, y);
+  const T3DPoint current((at.x - m_pivotPlane.x) / m_rotateRadius, (at.y - m_pivotPlane.y) / m_rotateRadius,
+                         0);
+  T3DPoint axis;
+  const double angle = ArcballTurn(m_rotateBase, m_rotatePress, current, axis);
+  MakeGLCurrent();
+  TViewState& state = GetViewState();
+  state.MatrixMode(GL_MODELVIEW_MODE);
+  TTrfMatrix& matrix = state.GetCurrentMatrix();
+  TTrfMatrix base;
+  std::copy(m_rotateBase, m_rotateBase + 16, base.m);
+  matrix.Assign(base);
+  // The pivot is the origin: no translation around the turn.
+  if (axis.x != 0.0 || axis.y != 0.0 || axis.z != 0.0)
+    matrix.Rotate(angle, axis);
+  state.Update();
+  ReleaseGLContext();
+  Refresh(false);
+}
+
+void CNuboView::ArcballRelease()
+{
+  if (!m_rotating)
+    return;
+  m_rotating = false;
+  if (GetCanvas()->HasCapture())
+    GetCanvas()->ReleaseMouse();
+  Refresh(true);
 }
 
 void CNuboView::OnSize(int cx, int cy)

@@ -116,6 +116,14 @@ public:
   bool IsActiveView() const { return m_active; }
   void DrawAxisTriad(TDoubleDC* dc);
 
+  // The arc-ball turn of Alt + right drag (with three-dimensional
+  // navigation): the orientation at the press turned by the whole drag so
+  // far about the work plane's origin; no view history.
+  bool ArcballPress(int x, int y);
+  void ArcballDrag(int x, int y);
+  void ArcballRelease();
+  bool IsRotating() const { return m_rotating; }
+
   // The world window; a size outside [2e-5, 1e8] is refused (0) and the
   // view stays as it was.
   TWorldRect GetWorldWindow() const override;
@@ -170,6 +178,12 @@ private:
   wxTimer m_flashTimer;
   int m_flashRadius = 0, m_flashTicks = 0;
   wxPoint m_flashCentre;
+  // The arc-ball drag: the press, the ball's radius in world units and the
+  // model-view matrix at the press.
+  bool m_rotating = false;
+  T3DPoint m_rotatePress, m_pivotPlane;
+  double m_rotateRadius = 1.0;
+  double m_rotateBase[16] = {};
   // A pan with the middle button: where it began and the window then.
   bool m_panning = false;
   wxPoint m_panPress;

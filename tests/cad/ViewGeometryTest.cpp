@@ -198,6 +198,33 @@ TEST(ViewOrientation, SixDirectionsLookAtTheirTargets)
   EXPECT_FALSE(ViewDirection(6, target, up));
 }
 
+// From the pivot to 0.6 of the radius rightwards: the ball's top tilts to
+// (0.6, 0, 0.8), a turn of acos 0.8 about the screen's y axis, which a
+// model already turned a quarter about z sees as its -x axis.
+TEST(Arcball, TurnOfADragInTheModelsAxes)
+{
+  TTrfMatrix identity;
+  identity.SetIdentity();
+  T3DPoint axis;
+  EXPECT_NEAR(ArcballTurn(identity.m, T3DPoint(0, 0, 0), T3DPoint(0.6, 0, 0), axis), 36.869898, 1e-6);
+  EXPECT_NEAR(axis.x, 0, 1e-12);
+  EXPECT_NEAR(axis.y, 1, 1e-12);
+  EXPECT_NEAR(axis.z, 0, 1e-12);
+
+  TTrfMatrix turned;
+  turned.SetIdentity();
+  turned.Rotate(90, T3DPoint(0, 0, 1));
+  ArcballTurn(turned.m, T3DPoint(0, 0, 0), T3DPoint(0.6, 0, 0), axis);
+  EXPECT_NEAR(axis.x, 1, 1e-12);
+  EXPECT_NEAR(axis.y, 0, 1e-12);
+
+  // Back where it was pressed: no turn, no axis.
+  EXPECT_DOUBLE_EQ(ArcballTurn(identity.m, T3DPoint(0.2, 0.3, 0), T3DPoint(0.2, 0.3, 0), axis), 0.0);
+  EXPECT_EQ(axis.x, 0.0);
+  EXPECT_EQ(axis.y, 0.0);
+  EXPECT_EQ(axis.z, 0.0);
+}
+
 struct ScrollCase {
   const char* what;
   TWorldRect shown;

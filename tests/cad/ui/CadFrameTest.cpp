@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "cad/TestEntities.h"
 #include "cad/ui/DrawingFrame.h"
 #include "foundation/Part.h"
+#include "graphics/TrfMatrix.h"
 #include "graphics/ViewState.h"
 #include "platform/core/MessageSink.h"
 #include "support/GuiTest.h"
@@ -39,10 +41,11 @@ protected:
     event.SetEventObject(canvas);
     canvas->GetEventHandler()->ProcessEvent(event);
   }
-  void MouseAtPixel(wxEventType type, int x, int y)
+  void MouseAtPixel(wxEventType type, int x, int y, bool alt = false)
   {
     wxMouseEvent event(type);
     event.SetPosition(wxPoint(x, y));
+    event.SetAltDown(alt);
     event.SetEventObject(canvas);
     canvas->GetEventHandler()->ProcessEvent(event);
   }
@@ -128,6 +131,56 @@ TEST_F(DrawingWindow, LeftClicksReachTheActionOnlyWithTheirFlag)
   Mouse(wxEVT_LEFT_DOWN, T2DPoint(-5, 0));
   Mouse(wxEVT_LEFT_UP, T2DPoint(-5, 0));
   EXPECT_TRUE(dash->IsSelected());
+}
+
+// Alt + right drag from the pivot's pixel to 0.6 of the ball's radius
+// rightwards turns the drawing acos 0.8 = 36.869898° about the screen's y
+// axis; the view history stays as it was, and without three-dimensional
+// navigation nothing turns.
+TEST_F(DrawingWindow, AltRightDragTurnsTheViewWithTheArcball)
+{
+  CNuboView* view = frame->GetView();
+  ASSERT_EQ(view->ApplyWorldRect({-10, -10, 10, 10}), 1);
+  const TWorldRect shown = view->GetWorldWindow();
+  const double radius = 0.375 * std::min(shown.x1 - shown.x0, shown.y1 - shown.y0);
+  const CPoint pivot = view->GetViewState().WorldToWindow2D(T2DPoint(0, 0));
+  const int drag = int(std::lround(0.6 * radius / view->GetPixelSize()));
+  const std::size_t history = view->GetHistory().BackCount();
+  const auto modelview = [&] {
+    view->MakeGLCurrent();
+    view->GetViewState().MatrixMode(GL_MODELVIEW_MODE);
+    const TTrfMatrix m(view->GetViewState().GetCurrentMatrix());
+    view->ReleaseGLContext();
+    return m;
+  };
+
+  view->SetViewFlags(0x48);
+  MouseAtPixel(wxEVT_RIGHT_DOWN, pivot.x, pivot.y, true);
+  MouseAtPixel(wxEVT_MOTION, pivot.x + drag, pivot.y, true);
+  MouseAtPixel(wxEVT_RIGHT_UP, pivot.x + drag, pivot.y, true);
+  EXPECT_DOUBLE_EQ(modelview().m[0], 1.0);
+
+  view->SetViewFlags(0x4A);
+  MouseAtPixel(wxEVT_RIGHT_DOWN, pivot.x, pivot.y, true);
+  EXPECT_TRUE(view->IsRotating());
+  MouseAtPixel(wxEVT_MOTION, pivot.x + drag, pivot.y, true);
+  MouseAtPixel(wxEVT_RIGHT_UP, pivot.x + drag, pivot.y, true);
+  EXPECT_FALSE(view->IsRotating());
+  EXPECT_EQ(view->GetViewFlags() & CNuboView::flagAltStarted, CNuboView::flagAltStarted);
+  const TTrfMatrix turned = modelview();
+  // A turn about y: x goes to (cos, 0, -sin), y stays.
+  const double degrees = std::acos(turned.m[0]) * 180 / std::acos(-1.0);
+  EXPECT_NEAR(degrees, 36.869898, 0.2); // the drag is whole pixels
+  EXPECT_NEAR(degrees, std::asin(drag * view->GetPixelSize() / radius) * 180 / std::acos(-1.0), 1e-6);
+  EXPECT_NEAR(turned.m[1], 0, 1e-9);
+  EXPECT_NEAR(turned.m[2], -std::sin(std::acos(turned.m[0])), 1e-9);
+  EXPECT_NEAR(turned.m[5], 1, 1e-9);
+  EXPECT_EQ(view->GetHistory().BackCount(), history);
+
+  // A press and release without a move keeps the orientation.
+  MouseAtPixel(wxEVT_RIGHT_DOWN, pivot.x + 5, pivot.y + 5, true);
+  MouseAtPixel(wxEVT_RIGHT_UP, pivot.x + 5, pivot.y + 5, true);
+  EXPECT_TRUE(modelview().IsEqual(turned));
 }
 
 TEST_F(DrawingWindow, WheelZoomsAboutTheCursorAndHistoryGoesBack)
