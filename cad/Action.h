@@ -4,6 +4,7 @@
 // by kind: a higher kind nests on a lower one, the same kind replaces it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +32,35 @@ public:
   virtual void AddTypedChar(char c) = 0;
 };
 
+// The rubber bands an action shows, in window pixels. Drawing a figure
+// that is shown takes it away again (drawn twice is erased), so actions
+// keep their draw-and-erase habit; the view composes what is shown over
+// its last content picture, with no exclusive-or drawing.
+struct TTrackFigure {
+  enum Kind { line, circle };
+  Kind kind = line;
+  // A line from (x0, y0) to (x1, y1); a circle about (x0, y0) of radius x1.
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::uint32_t colour = 0;
+  int lineType = 0;
+  bool operator==(const TTrackFigure& other) const
+  {
+    return kind == other.kind && x0 == other.x0 && y0 == other.y0 && x1 == other.x1 && y1 == other.y1 &&
+           colour == other.colour && lineType == other.lineType;
+  }
+};
+
+class TTrackingFigures {
+public:
+  // Shows the figure, or erases it when it is shown.
+  void Draw(const TTrackFigure& figure);
+  void Clear() { m_shown.clear(); }
+  const std::vector<TTrackFigure>& Shown() const { return m_shown; }
+
+private:
+  std::vector<TTrackFigure> m_shown;
+};
+
 // What an action needs of the view it runs in.
 class IActionView {
 public:
@@ -50,6 +80,8 @@ public:
   virtual bool IsOrthoOn() const { return false; }
   // Where the cursor is, in client pixels.
   virtual void GetCursorPixel(int& x, int& y) const = 0;
+  // Where the action's rubber bands go; none in a view without them.
+  virtual TTrackingFigures* GetTrackingFigures() { return nullptr; }
   // Asks for a mouse move at the cursor, so that rubber bands follow at
   // once after typed input.
   virtual void PostMouseMove() {}

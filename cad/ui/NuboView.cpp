@@ -188,10 +188,11 @@ void CNuboView::MouseMove(int flags, int x, int y)
   }
   if (!m_current)
     return;
+  const std::vector<TTrackFigure> before = m_tracking.Shown();
   m_current->OnMouseMove(flags | (m_ortho ? MK_CONTROL_FLAG : 0), x, y);
   if (m_current && onStatusText)
     onStatusText(m_current->GetStatusText(x, y));
-  if (m_current && m_current->GetState() == 1)
+  if ((m_current && m_current->GetState() == 1) || before != m_tracking.Shown())
     Refresh(false);
 }
 
@@ -258,6 +259,12 @@ void CNuboView::DrawContent(TDoubleDC* dc)
   m_grid.Draw(dc);
   if (m_document && m_document->GetRootPart())
     m_document->GetRootPart()->Draw(dc, -1, &GetViewState()); // every level of sub-parts
+  if (m_screenPaint)
+    DrawScreenFigures(dc);
+}
+
+void CNuboView::DrawScreenFigures(TDoubleDC* dc)
+{
   // The rubber rectangle of a selection drag: solid when windowing,
   // dotted when crossing.
   auto* select = dynamic_cast<TSelectAction*>(m_current);
@@ -273,12 +280,16 @@ void CNuboView::DrawContent(TDoubleDC* dc)
     dc->DrawLine(T3DPoint(a.x, b.y, 0), a);
     dc->SetLineType(0);
   }
-  if (m_screenPaint)
-    DrawScreenFigures(dc);
-}
-
-void CNuboView::DrawScreenFigures(TDoubleDC* dc)
-{
+  for (const TTrackFigure& figure : m_tracking.Shown()) {
+    dc->SetColor(1, figure.colour);
+    dc->SetLineType(figure.lineType);
+    const T3DPoint a = WindowToPlane(figure.x0, figure.y0);
+    if (figure.kind == TTrackFigure::circle)
+      dc->DrawCircle(a, figure.x1 * GetPixelSize(), 0);
+    else
+      dc->DrawLine(a, WindowToPlane(figure.x1, figure.y1));
+  }
+  dc->SetLineType(0);
   if (m_flashRadius > 0) {
     const T3DPoint centre = WindowToPlane(m_flashCentre.x, m_flashCentre.y);
     dc->SetColorRGB(1, 0, 0, 0);

@@ -43,6 +43,7 @@ public:
   TSelectionSet* GetActionSelection() override { return m_document ? &m_document->GetSelection() : nullptr; }
   double GetPixelSize() const override;
   void OnSelectionChanged() override;
+  TTrackingFigures* GetTrackingFigures() override { return &m_tracking; }
 
   // ICommandView
   ISelectionSet* GetCurrentSelection() override { return GetActionSelection(); }
@@ -169,6 +170,7 @@ private:
   TViewHistory m_history;
   TGridPoint m_grid;
   TPrintSettings m_print;
+  TTrackingFigures m_tracking;
   int m_flags = defaultViewFlags;
   TWorldRect m_scrollRect{-10, -10, 10, 10};
   TScrollLayout m_scrollLayout;

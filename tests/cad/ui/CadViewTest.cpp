@@ -3,12 +3,14 @@
 // from the screen in OpenGL and device mode.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
 #include <wx/glcanvas.h>
 #include <wx/image.h>
 
+#include "cad/entities/Line.h"
 #include "cad/ui/CadFrame.h"
 #include "cad/ui/DrawingFrame.h"
 #include "cad/ui/NuboView.h"
@@ -195,6 +197,54 @@ TEST_P(ViewPictures, AxisIconRedWhenActiveGreyOtherwiseAndOnlyOnTheScreen)
   wxImage picture;
   ASSERT_TRUE(view->RenderImage(picture));
   EXPECT_FALSE(arm(picture, kRed));
+}
+
+// A line drawn twice is gone, the others stay: the screen equals a fresh
+// paint of the drawing except on the figures still shown.
+TEST_P(ViewPictures, RubberBandsComposeOverTheDrawing)
+{
+  frame->GetDocument().AddEntity(new TLine(T3DPoint(-10, -10, 0), T3DPoint(10, 10, 0), -1));
+  ASSERT_TRUE(ScreenShows([&](const wxImage& s) { return Marked(s, 5, 5); }));
+  const wxImage fresh = screen.Copy();
+
+  TTrackingFigures* figures = view->GetTrackingFigures();
+  ASSERT_NE(figures, nullptr);
+  const TTrackFigure a{TTrackFigure::line, 20, 20, 120, 20, 0x0000FF, 0};
+  const TTrackFigure b{TTrackFigure::line, 20, 60, 120, 60, 0x0000FF, 0};
+  const TTrackFigure c{TTrackFigure::circle, 200, 150, 30, 0, 0x0000FF, 0};
+  for (const TTrackFigure& figure : {a, b, a, c})
+    figures->Draw(figure);
+  ASSERT_EQ(figures->Shown().size(), 2u);
+  const auto differs = [&](int x, int y) {
+    return fresh.GetRed(x, y) != screen.GetRed(x, y) || fresh.GetGreen(x, y) != screen.GetGreen(x, y) ||
+           fresh.GetBlue(x, y) != screen.GetBlue(x, y);
+  };
+  const auto onFigure = [&](int x, int y) {
+    const double d = std::hypot(x - 200.0, y - 150.0);
+    return (x >= 17 && x <= 123 && std::abs(y - 60) <= 3) || std::abs(d - 30) <= 3;
+  };
+  const auto differsNear = [&](int x, int y) {
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        if (differs(x + dx, y + dy))
+          return true;
+    return false;
+  };
+  const bool shown =
+      ScreenShows([&](const wxImage&) { return differsNear(70, 60) && differsNear(230, 150); });
+  if (!shown)
+    screen.SaveFile("/tmp/mirandel-rubber-bands.png", wxBITMAP_TYPE_PNG);
+  ASSERT_TRUE(shown);
+  int elsewhere = 0;
+  for (int y = 0; y < screen.GetHeight(); ++y)
+    for (int x = 0; x < screen.GetWidth(); ++x)
+      elsewhere += !onFigure(x, y) && differs(x, y);
+  EXPECT_EQ(elsewhere, 0);
+
+  // All erased: the fresh paint again.
+  figures->Draw(b);
+  figures->Draw(c);
+  EXPECT_TRUE(ScreenShows([&](const wxImage&) { return !differsNear(70, 60) && !differsNear(230, 150); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ViewPictures, ::testing::Values(false, true),
