@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include <wx/glcanvas.h>
+#include <wx/menu.h>
 #include <wx/print.h>
 
 #include "cad/ObjectSnap.h"
@@ -18,6 +20,9 @@
 #include "graphics/TrfMatrix.h"
 #include "graphics/ViewState.h"
 #include "platform/core/MessageSink.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/WinApp.h"
 
 CNuboView::CNuboView() = default;
 
@@ -429,6 +434,17 @@ void CNuboView::ArcballRelease()
   if (GetCanvas()->HasCapture())
     GetCanvas()->ReleaseMouse();
   Refresh(true);
+}
+
+void CNuboView::ShowContextMenu(int menuId, int x, int y)
+{
+  std::unique_ptr<wxMenu> menu = Platform::LoadPopupMenu(menuId);
+  if (!menu)
+    return;
+  const wxPoint at = GetCanvas()->ClientToScreen(wxPoint(x, y));
+  Platform::PopupMenuRequest request{menu.get(), at.x, at.y, this};
+  Platform::SendMessage(AfxGetMainWnd(), Platform::UM_POPUPMENU, 0,
+                        reinterpret_cast<Platform::LPARAM>(&request));
 }
 
 void CNuboView::OnSize(int cx, int cy)

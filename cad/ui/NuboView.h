@@ -44,6 +44,17 @@ public:
   double GetPixelSize() const override;
   void OnSelectionChanged() override;
   TTrackingFigures* GetTrackingFigures() override { return &m_tracking; }
+  int GetSelectionMenuId(bool anySelected) const override { return anySelected ? m_menuSome : m_menuNone; }
+  // The first submenu of the menu, at a client pixel, through the main
+  // window's popup-menu request; its commands come back to the view.
+  void ShowContextMenu(int menuId, int x, int y) override;
+  // The selection's context menus: with nothing selected and with
+  // something (0: none).
+  void SetSelectionMenus(int none, int some)
+  {
+    m_menuNone = none;
+    m_menuSome = some;
+  }
 
   // ICommandView
   ISelectionSet* GetCurrentSelection() override { return GetActionSelection(); }
@@ -171,6 +182,7 @@ private:
   TGridPoint m_grid;
   TPrintSettings m_print;
   TTrackingFigures m_tracking;
+  int m_menuNone = 0, m_menuSome = 0;
   int m_flags = defaultViewFlags;
   TWorldRect m_scrollRect{-10, -10, 10, 10};
   TScrollLayout m_scrollLayout;

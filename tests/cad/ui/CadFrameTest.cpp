@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <wx/glcanvas.h>
+#include <wx/menu.h>
 
 #include "cad/SelectAction.h"
 #include "cad/ui/CadFrame.h"
@@ -20,6 +22,9 @@
 #include "graphics/TrfMatrix.h"
 #include "graphics/ViewState.h"
 #include "platform/core/MessageSink.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/WinApp.h"
 #include "support/GuiTest.h"
 
 namespace {
@@ -181,6 +186,45 @@ TEST_F(DrawingWindow, AltRightDragTurnsTheViewWithTheArcball)
   MouseAtPixel(wxEVT_RIGHT_DOWN, pivot.x + 5, pivot.y + 5, true);
   MouseAtPixel(wxEVT_RIGHT_UP, pivot.x + 5, pivot.y + 5, true);
   EXPECT_TRUE(modelview().IsEqual(turned));
+}
+
+// A right click asks the main window for the selection's menu, the one for
+// nothing selected or the one for a selection, and none when that is 0.
+TEST_F(DrawingWindow, RightClickAsksTheMainWindowForTheSelectionsMenu)
+{
+  using namespace Platform;
+  RegisterMenuTemplate({7301, {Popup("", {Command("&Zoom", 7311)})}});
+  RegisterMenuTemplate({7302, {Popup("", {Command("&Cancella", 7312), Command("&Copia", 7313)})}});
+  wxWindow* main = AfxGetMainWnd();
+  ASSERT_NE(main, nullptr);
+  std::vector<int> items;
+  wxPoint at;
+  wxWindow* owner = nullptr;
+  BindMessage(*main, UM_POPUPMENU, [&](WPARAM, LPARAM l) {
+    const auto* request = reinterpret_cast<const PopupMenuRequest*>(l);
+    items.push_back(int(request->menu->GetMenuItemCount()));
+    at = wxPoint(request->x, request->y);
+    owner = request->owner;
+    return LRESULT(0);
+  });
+  CNuboView* view = frame->GetView();
+  auto* dash = NewDash(-5, 0);
+  frame->GetDocument().AddEntity(dash);
+
+  view->SetSelectionMenus(0, 7302);
+  MouseAtPixel(wxEVT_RIGHT_UP, 30, 40);
+  EXPECT_TRUE(items.empty());
+
+  view->SetSelectionMenus(7301, 7302);
+  MouseAtPixel(wxEVT_RIGHT_UP, 30, 40);
+  Mouse(wxEVT_MOTION, T2DPoint(-5, 0));
+  Mouse(wxEVT_LEFT_DOWN, T2DPoint(-5, 0));
+  Mouse(wxEVT_LEFT_UP, T2DPoint(-5, 0));
+  ASSERT_TRUE(dash->IsSelected());
+  MouseAtPixel(wxEVT_RIGHT_UP, 30, 40);
+  EXPECT_EQ(items, (std::vector<int>{1, 2}));
+  EXPECT_EQ(owner, view);
+  EXPECT_EQ(at, canvas->ClientToScreen(wxPoint(30, 40)));
 }
 
 TEST_F(DrawingWindow, WheelZoomsAboutTheCursorAndHistoryGoesBack)
