@@ -154,6 +154,10 @@ public:
   TAction& operator=(const TAction&) = delete;
 
   virtual int Start(IActionView* view, const TInputValue& value1, const TInputValue& value2, int sub);
+  // The program cursor shown over the view while the action runs (72 to
+  // 94), or 0 for the system's cross.
+  virtual int GetCursor() const { return m_cursor; }
+  void SetCursorResource(int id) { m_cursor = id; }
   virtual void OnLButtonDown(int flags, int x, int y);
   virtual void OnMouseMove(int flags, int x, int y);
   virtual void OnLButtonUp(int /*flags*/, int /*x*/, int /*y*/) {}
@@ -231,6 +235,7 @@ protected:
   int m_state = 0;
   int m_sub = 0;
   int m_chainedInput = 0;
+  int m_cursor = 0;
   bool m_ended = false;
 };
 

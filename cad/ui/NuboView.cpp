@@ -1,6 +1,7 @@
 #include "cad/ui/NuboView.h"
 
 #include "cad/drawing/DrawingDxf.h"
+#include "cad/ui/CadCursors.h"
 #include "cad/ui/CadPrintout.h"
 
 #include <algorithm>
@@ -52,7 +53,9 @@ bool CNuboView::CreateView(wxWindow* parent, TCadDocument* document, ICommandLin
   document->SetViews(this);
   m_scrollRect = GetWorldWindow();
   Bind();
-  return StartAction(this, new TSelectAction) == 1;
+  const bool started = StartAction(this, new TSelectAction) == 1;
+  UpdateCursor();
+  return started;
 }
 
 void CNuboView::Bind()
@@ -166,6 +169,7 @@ void CNuboView::MouseDown(int flags, int x, int y)
 {
   if (m_current && (m_flags & flagLeftToActions))
     m_current->OnLButtonDown(flags | (m_ortho ? MK_CONTROL_FLAG : 0), x, y);
+  UpdateCursor();
   Refresh(false);
 }
 
@@ -173,6 +177,7 @@ void CNuboView::MouseUp(int flags, int x, int y)
 {
   if (m_current && m_current->GetState() == 1)
     m_current->OnLButtonUp(flags | (m_ortho && m_current->AcceptsOrtho() ? MK_CONTROL_FLAG : 0), x, y);
+  UpdateCursor();
   Refresh(false);
 }
 
@@ -180,6 +185,7 @@ void CNuboView::MouseMove(int flags, int x, int y)
 {
   m_cursorX = x;
   m_cursorY = y;
+  UpdateCursor();
   if (m_rotating) {
     ArcballDrag(x, y);
     return;
@@ -211,6 +217,7 @@ void CNuboView::RightUp(int flags, int x, int y)
 {
   if (m_current)
     m_current->OnRButtonUp(flags, x, y);
+  UpdateCursor();
 }
 
 void CNuboView::KeyEnter()
@@ -240,6 +247,7 @@ void CNuboView::KeyEscape()
     origin.SetPoint(T3DPoint());
     m_current->OnInputEvent(0, origin);
   }
+  UpdateCursor();
   Refresh(false);
 }
 
@@ -255,6 +263,7 @@ void CNuboView::CommandText(const std::string& text)
     m_commandLine->EndCommandLineInput(false);
   if (m_current)
     m_current->OnCommandText(text);
+  UpdateCursor();
   Refresh(false);
 }
 
@@ -397,6 +406,7 @@ bool CNuboView::ArcballPress(int x, int y)
   std::copy(base.m, base.m + 16, m_rotateBase);
   ReleaseGLContext();
   m_rotating = true;
+  UpdateCursor();
   if (!GetCanvas()->HasCapture())
     GetCanvas()->CaptureMouse();
   return true;
@@ -433,7 +443,17 @@ void CNuboView::ArcballRelease()
   m_rotating = false;
   if (GetCanvas()->HasCapture())
     GetCanvas()->ReleaseMouse();
+  UpdateCursor();
   Refresh(true);
+}
+
+void CNuboView::UpdateCursor()
+{
+  const int id = m_rotating ? firstCadCursor : (m_current ? m_current->GetCursor() : 0);
+  if (id == m_cursorShown || !GetCanvas())
+    return;
+  m_cursorShown = id;
+  GetCanvas()->SetCursor(CadCursor(id));
 }
 
 void CNuboView::ShowContextMenu(int menuId, int x, int y)

@@ -170,6 +170,9 @@ private:
   // cannot show it.
   bool LayoutScrollBars(const TWorldRect& rect);
   void FlashTick();
+  // The current action's cursor over the window (the arc-ball's while it
+  // turns).
+  void UpdateCursor();
   // What only the window shows, over the content: the flash and the icon.
   void DrawScreenFigures(TDoubleDC* dc);
 
@@ -183,6 +186,7 @@ private:
   TPrintSettings m_print;
   TTrackingFigures m_tracking;
   int m_menuNone = 0, m_menuSome = 0;
+  int m_cursorShown = -1;
   int m_flags = defaultViewFlags;
   TWorldRect m_scrollRect{-10, -10, 10, 10};
   TScrollLayout m_scrollLayout;

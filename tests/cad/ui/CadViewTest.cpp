@@ -3,14 +3,18 @@
 // from the screen in OpenGL and device mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include <wx/glcanvas.h>
 #include <wx/image.h>
 
+#include "cad/Action.h"
 #include "cad/entities/Line.h"
+#include "cad/ui/CadCursors.h"
 #include "cad/ui/CadFrame.h"
 #include "cad/ui/DrawingFrame.h"
 #include "cad/ui/NuboView.h"
@@ -119,6 +123,55 @@ TEST_F(ViewOnScreen, FlashHalvesUntilItVanishes)
   // Over: a new one may start.
   EXPECT_EQ(view->Flash(T3DPoint(0, 0, 0)), 1);
   ASSERT_TRUE(GuiTest::PumpUntil([&] { return !view->IsFlashing(); }, 5000));
+}
+
+// Each of the drawing's cursors is its own picture, hot spot in the middle;
+// any other id is the plain cross.
+TEST(CadCursors, EachHasItsOwnPicture)
+{
+  std::vector<wxImage> images;
+  for (int id = firstCadCursor - 1; id <= lastCadCursor + 1; ++id) {
+    const wxImage image = CadCursorImage(id);
+    ASSERT_EQ(image.GetSize(), wxSize(32, 32));
+    EXPECT_EQ(image.GetOptionInt(wxIMAGE_OPTION_CUR_HOTSPOT_X), 15);
+    EXPECT_EQ(image.GetOptionInt(wxIMAGE_OPTION_CUR_HOTSPOT_Y), 15);
+    EXPECT_TRUE(CadCursor(id).IsOk()) << id;
+    images.push_back(image);
+  }
+  const auto same = [](const wxImage& a, const wxImage& b) {
+    return std::equal(a.GetData(), a.GetData() + 32 * 32 * 3, b.GetData()) &&
+           std::equal(a.GetAlpha(), a.GetAlpha() + 32 * 32, b.GetAlpha());
+  };
+  EXPECT_TRUE(same(images.front(), images.back()));
+  for (std::size_t i = 1; i + 1 < images.size(); ++i) {
+    EXPECT_FALSE(same(images[i], images.front())) << i;
+    for (std::size_t j = i + 1; j + 1 < images.size(); ++j)
+      EXPECT_FALSE(same(images[i], images[j])) << i << " " << j;
+  }
+}
+
+// An action of the view's kind with the pan's cursor.
+class CursorAction : public TAction {
+public:
+  CursorAction() { SetCursorResource(81); }
+  int GetKind() const override { return kindView; }
+};
+
+TEST_F(ViewOnScreen, WindowShowsTheCurrentActionsCursor)
+{
+  wxWindow* canvas = view->GetCanvas();
+  EXPECT_TRUE(canvas->GetCursor().IsSameAs(CadCursor(0)));
+  ASSERT_EQ(StartAction(view, new CursorAction), 1);
+  view->MouseMove(0, 10, 10);
+  EXPECT_TRUE(canvas->GetCursor().IsSameAs(CadCursor(81)));
+  // The arc-ball's own while it turns, then the action's again.
+  ASSERT_TRUE(view->ArcballPress(20, 20));
+  EXPECT_TRUE(canvas->GetCursor().IsSameAs(CadCursor(72)));
+  view->ArcballRelease();
+  EXPECT_TRUE(canvas->GetCursor().IsSameAs(CadCursor(81)));
+  delete view->GetCurrentAction();
+  view->MouseMove(0, 12, 10);
+  EXPECT_TRUE(canvas->GetCursor().IsSameAs(CadCursor(0)));
 }
 
 class ViewPictures : public ::testing::TestWithParam<bool> {
