@@ -14,6 +14,7 @@
 
 class TWEdgeSolid;
 class TFace;
+class TDoubleDC;
 struct TWingedEdge;
 struct SMeshLoop;
 
@@ -57,6 +58,11 @@ struct TWingedEdge {
     first.flags |= f;
     second.flags |= f;
   }
+  // Hidden-line drawing: an edge between two faces is drawn in the current
+  // pen when it is a silhouette for the view direction (the faces' normals
+  // on opposite sides of it, or one edge-on); an edge with a face missing
+  // is drawn in red.
+  void DrawFeature(TDoubleDC* dc, const T3DPoint& viewDirection) const;
 };
 
 class TFace {
@@ -79,6 +85,13 @@ public:
   // the rings cannot take the face (not a manifold).
   int Link();
   T3DPoint ComputeNormal() const;
+  // The corner's normal averaged over the faces round it that turn less
+  // than about 45 degrees from one to the next (sharp edges stop it).
+  T3DPoint SmoothNormal(int corner) const;
+  // Render mode 2 and 3: the face flat with its normal; 4: its first three
+  // corners with smooth normals; 0 and 1 nothing. Then, in every mode, the
+  // face mark (an inset triangle) when flag value 1 is set.
+  void Draw(TDoubleDC* dc, const T3DPoint& viewDirection, int mode) const;
   // Whether p, seen through the column-major world-to-view matrix, picks the
   // face; hit gets the point of the face under p.
   int IntersectRay(const T3DPoint& p, const double* view, T3DPoint* hit) const;
@@ -117,9 +130,16 @@ public:
   // copied into target (emptied first), or into a new solid the caller
   // owns when target is null.
   TWEdgeSolid* CreateCopy(TWEdgeSolid* target) const;
-  // A DXF context gets the solid as a polyface mesh; others the wire frame
-  // (yellow when selected). 0 for an invisible solid.
+  // A DXF context gets the solid as a polyface mesh. Elsewhere the context's
+  // render mode: 0 wire frame (yellow when selected), 1 hidden line, 2 flat
+  // and 4 smooth shading, 3 flat shading with the feature edges; shaded
+  // modes only through OpenGL (the wire frame otherwise), modes above 4
+  // draw nothing. A solid whose part is not drawn normally shows only its
+  // feature edges. Edge loops stop when the context is cancelled. 0 for an
+  // invisible solid.
   int Draw(IDoubleDC* dc, int stateFlags, int unused = 0) override;
+  // The feature edges (flag value 8), unlit, in a light grey.
+  void DrawMarkedEdges(TDoubleDC* dc);
   // Hands the solid to the context's solid writer: 1.
   int WriteDxf(IDoubleDC* dc, int allEdgesVisible);
   std::uint32_t GetBackColor() const { return GetStoredColor(); }
