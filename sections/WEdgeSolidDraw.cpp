@@ -54,6 +54,18 @@ T3DPoint Unit(const T3DPoint& v)
   return l > 0 ? ScaleVector3D(1 / l, v) : v;
 }
 
+// The edges carrying every bit of mask as lines, until the context is
+// cancelled.
+template <class Edges> void DrawEdgeLines(TDoubleDC* dc, const Edges& edges, unsigned char mask)
+{
+  for (const auto& w : edges) {
+    if (dc->IsCancelled())
+      break;
+    if ((w->first.flags & mask) == mask)
+      dc->DrawLine(w->first.StartPoint(), w->second.StartPoint());
+  }
+}
+
 } // namespace
 
 void TWingedEdge::DrawFeature(TDoubleDC* dc, const T3DPoint& v) const
@@ -139,12 +151,7 @@ void TWEdgeSolid::DrawMarkedEdges(TDoubleDC* dc)
 {
   dc->EnableGlState(TDoubleDC::kGlLighting, 0);
   dc->SetColor(1, kFeatureEdgePen);
-  for (const auto& w : m_edges) {
-    if (dc->IsCancelled())
-      break;
-    if (w->first.flags & TEdge::Feature)
-      dc->DrawLine(w->first.StartPoint(), w->second.StartPoint());
-  }
+  DrawEdgeLines(dc, m_edges, TEdge::Feature);
   dc->EnableGlState(TDoubleDC::kGlLighting, 1);
 }
 
@@ -176,11 +183,7 @@ int TWEdgeSolid::Draw(IDoubleDC* dc, int stateFlags, int unused)
   switch (mode) {
   case 0:
     ddc->SetColor(1, (flags & efSelected) ? kSelectedPen : kColorDefault);
-    for (const auto& w : m_edges) {
-      if (ddc->IsCancelled())
-        break;
-      ddc->DrawLine(w->first.StartPoint(), w->second.StartPoint());
-    }
+    DrawEdgeLines(ddc, m_edges, 0);
     break;
   case 1:
     ddc->SetColor(1, kColorDefault);
@@ -213,12 +216,7 @@ int TWEdgeSolid::Draw(IDoubleDC* dc, int stateFlags, int unused)
     ddc->EnableGlState(TDoubleDC::kGlLight0, 0);
     ddc->EnableGlState(TDoubleDC::kGlLight1, 0);
     ddc->SetColor(1, kColorDefault);
-    for (const auto& w : m_edges) {
-      if (ddc->IsCancelled())
-        break;
-      if (w->first.flags & TEdge::Feature)
-        ddc->DrawLine(w->first.StartPoint(), w->second.StartPoint());
-    }
+    DrawEdgeLines(ddc, m_edges, TEdge::Feature);
     ddc->EnableGlState(TDoubleDC::kGlLighting, 1);
     ddc->EnableGlState(TDoubleDC::kGlLight0, 1);
     ddc->EnableGlState(TDoubleDC::kGlLight1, 1);
