@@ -15,6 +15,7 @@
 class TWEdgeSolid;
 class TFace;
 class TDoubleDC;
+class TCommandJournal;
 struct TWingedEdge;
 struct SMeshLoop;
 
@@ -92,6 +93,18 @@ public:
   // corners with smooth normals; 0 and 1 nothing. Then, in every mode, the
   // face mark (an inset triangle) when flag value 1 is set.
   void Draw(TDoubleDC* dc, const T3DPoint& viewDirection, int mode) const;
+
+  // The face's journal record: corner count (1 byte), each corner's vertex
+  // index (4 bytes). While the journal records, Save writes it; while it
+  // undoes or redoes, Save reads it back like Load, so that a step replays
+  // over the same bytes. Load reads a record into the journal corners, the
+  // vertex indices to build the face from with TWEdgeSolid::AddFace. A
+  // null journal does nothing. 1; 0, with the face unchanged, for a record
+  // that cannot be a face (fewer than 3 corners, a negative index); short
+  // bytes raise the journal stream's error, the face unchanged.
+  int SaveToJournal(TCommandJournal* journal);
+  int LoadFromJournal(TCommandJournal* journal);
+  const std::vector<int>& GetJournalCorners() const { return m_journalCorners; }
   // Whether p, seen through the column-major world-to-view matrix, picks the
   // face; hit gets the point of the face under p.
   int IntersectRay(const T3DPoint& p, const double* view, T3DPoint* hit) const;
@@ -101,6 +114,7 @@ private:
   friend class TWEdgeMesh;
   std::vector<TEdge*> m_edges;
   int m_count = 0;
+  std::vector<int> m_journalCorners;
 };
 
 // A drawable, storable entity, red unless coloured otherwise.
