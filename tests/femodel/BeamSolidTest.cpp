@@ -133,3 +133,45 @@ TEST(BeamSolid, RegionWithoutOutlineBuildsNothing)
   EXPECT_TRUE(dc.fills.empty());
   EXPECT_TRUE(dc.lines.empty());
 }
+
+// A member's end cut to a joint: the second ring moved along the axis onto
+// the plane z = x / 2 + 1 lands on it with x and y kept; a copy moves
+// alone; lines parallel to the plane and rings the solid lacks move nothing.
+TEST(BeamSolid, RingProjectedOntoAPlaneOnACopy)
+{
+  RectangleBeam b(BuildBeamSolid, -1);
+  const TBeamSolid* original = SolidOf(b.beam, false);
+  ASSERT_NE(original, nullptr);
+  std::unique_ptr<TBeamSolid> copy(original->Clone());
+  EXPECT_EQ(copy->GetVertexCount(), original->GetVertexCount());
+  EXPECT_EQ(copy->GetRingSize(), 4);
+  EXPECT_EQ(copy->GetLength(), original->GetLength());
+  for (int i = 4; i < 8; ++i)
+    ASSERT_EQ(copy->GetSolid().GetVertex(i)->point.z, 1.0) << "second ring at the far end";
+
+  // World-to-local matrix whose local z is (z - x/2 - 1), column-major.
+  double tilted[16] = {1, 0, -0.5, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -1, 1};
+  EXPECT_EQ(copy->ProjectRingOntoPlane(T3DPoint(0, 0, 1), tilted, 1), 4);
+  for (int i = 0; i < 8; ++i) {
+    const T3DPoint& was = original->GetSolid().GetVertex(i)->point;
+    const T3DPoint& now = copy->GetSolid().GetVertex(i)->point;
+    EXPECT_EQ(now.x, was.x);
+    EXPECT_EQ(now.y, was.y);
+    EXPECT_DOUBLE_EQ(now.z, i < 4 ? 0.0 : was.x / 2 + 1) << i;
+    EXPECT_EQ(was.z, i < 4 ? 0.0 : 1.0) << "the original stays";
+  }
+
+  double flat[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -2, 1};
+  struct Case {
+    const char* name;
+    T3DPoint direction;
+    int ring;
+  };
+  for (const Case& c : {Case{"parallel", T3DPoint(1, 0, 0), 0}, Case{"no such ring", T3DPoint(0, 0, 1), 2},
+                        Case{"negative ring", T3DPoint(0, 0, 1), -1}}) {
+    std::unique_ptr<TBeamSolid> other(original->Clone());
+    EXPECT_EQ(other->ProjectRingOntoPlane(c.direction, flat, c.ring), 0) << c.name;
+  }
+  TBeamSolid empty;
+  EXPECT_EQ(empty.ProjectRingOntoPlane(T3DPoint(0, 0, 1), flat, 0), 0);
+}
