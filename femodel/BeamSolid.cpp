@@ -1,5 +1,6 @@
 #include "femodel/BeamSolid.h"
 
+#include <cmath>
 #include <vector>
 
 #include "foundation/Intersections.h"
@@ -7,6 +8,7 @@
 #include "graphics/ColorScale.h"
 #include "graphics/DoubleDC.h"
 #include "graphics/VolumeDC.h"
+#include "platform/core/Archive.h"
 #include "sections/Region.h"
 
 TBeamSolid::TBeamSolid() : m_solid(std::make_unique<TWEdgeSolid>()) {}
@@ -44,6 +46,24 @@ TBeamSolid* TBeamSolid::Clone(TBeamSolid* target) const
   copy->m_length = m_length;
   copy->m_ringSize = m_ringSize;
   return copy;
+}
+
+void TBeamSolid::Serialize(CArchive& ar)
+{
+  if (ar.IsStoring()) {
+    m_solid->Serialize(ar);
+    ar << m_length;
+    return;
+  }
+  auto solid = std::make_unique<TWEdgeSolid>();
+  solid->Serialize(ar);
+  double length = 0;
+  ar >> length;
+  if (!std::isfinite(length) || length < 0)
+    throw CArchiveException(CArchiveException::badData, "beam solid: length");
+  m_solid = std::move(solid);
+  m_length = length;
+  m_ringSize = 0;
 }
 
 int TBeamSolid::ProjectRingOntoPlane(const T3DPoint& direction, const double* planeMatrix, int ring)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "DrawFixtures.h"
@@ -17,6 +19,7 @@
 #include "foundation/Units.h"
 #include "graphics/ColorScale.h"
 #include "graphics/VolumeDC.h"
+#include "platform/core/Archive.h"
 #include "platform/core/RecordingDC.h"
 #include "sections/Region.h"
 #include "sections/Section.h"
@@ -174,4 +177,48 @@ TEST(BeamSolid, RingProjectedOntoAPlaneOnACopy)
   }
   TBeamSolid empty;
   EXPECT_EQ(empty.ProjectRingOntoPlane(T3DPoint(0, 0, 1), flat, 0), 0);
+}
+
+// Stored and read back, a solid keeps its geometry and the length written;
+// damaged bytes (cut anywhere, a length that is negative or not a number)
+// are refused and leave the solid it was read into as it was.
+TEST(BeamSolid, ArchiveRoundTripAndDamagedBytes)
+{
+  RectangleBeam b(BuildBeamSolid, -1);
+  std::unique_ptr<TBeamSolid> stored(SolidOf(b.beam, true)->Clone());
+  CArchive out;
+  stored->Serialize(out);
+  const std::vector<std::uint8_t> bytes = out.Bytes();
+  {
+    CArchive in(bytes);
+    TBeamSolid read;
+    read.Serialize(in);
+    EXPECT_EQ(read.GetVertexCount(), stored->GetVertexCount());
+    EXPECT_EQ(read.GetSolid().GetFaceCount(), stored->GetSolid().GetFaceCount());
+    EXPECT_EQ(read.GetLength(), 1.0);
+    EXPECT_EQ(read.GetVertex(71).z, stored->GetVertex(71).z);
+  }
+  auto withLength = [&](double length) {
+    std::vector<std::uint8_t> changed = bytes;
+    std::memcpy(changed.data() + changed.size() - 8, &length, 8);
+    return changed;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Case> cases = {{"negative length", withLength(-1)},
+                             {"length not a number", withLength(std::nan(""))},
+                             {"infinite length", withLength(HUGE_VAL)}};
+  for (std::size_t cut = 0; cut < bytes.size(); cut += 7)
+    cases.push_back({"cut", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + long(cut))});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TBeamSolid> target(SolidOf(b.beam, false)->Clone());
+    CArchive in(c.bytes);
+    EXPECT_THROW(target->Serialize(in), CArchiveException);
+    EXPECT_EQ(target->GetVertexCount(), 8);
+    EXPECT_EQ(target->GetRingSize(), 4);
+    EXPECT_EQ(target->GetLength(), 1.0);
+  }
 }
