@@ -7,20 +7,16 @@
 #include <vector>
 
 #include "femodel/BeamSolid.h"
-#include "foundation/ClassManager.h"
+#include "SolidArchiveInput.h"
 #include "platform/core/Archive.h"
-#include "sections/GeometryClassManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  EnsureGeometryClassManager();
-  if (size == 0)
+  const SolidArchiveInput input(data, size);
+  if (!input.valid)
     return 0;
-  // The first byte chooses the geometry version: with face tags or without.
-  TClassFileVersionScope scope;
-  GetClassManager(kGeometryManagerNumber)->SetFileVersion((data[0] & 1) ? 0x030728 : 0x080215);
   try {
-    CArchive ar(std::vector<std::uint8_t>(data + 1, data + size));
+    CArchive ar(input.bytes);
     TBeamSolid solid;
     solid.Serialize(ar);
     std::unique_ptr<TBeamSolid> copy(solid.Clone());
