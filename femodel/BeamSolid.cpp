@@ -1,11 +1,14 @@
 #include "femodel/BeamSolid.h"
 
+#include <cmath>
 #include <vector>
 
+#include "foundation/Intersections.h"
 #include "foundation/Polygon.h"
 #include "graphics/ColorScale.h"
 #include "graphics/DoubleDC.h"
 #include "graphics/VolumeDC.h"
+#include "platform/core/Archive.h"
 #include "sections/Region.h"
 
 TBeamSolid::TBeamSolid() : m_solid(std::make_unique<TWEdgeSolid>()) {}
@@ -32,6 +35,56 @@ int TBeamSolid::ExtrudeSection(const TRegion& region, double length, int divisio
   m_ringSize = ringSize;
   m_length = length;
   return 1;
+}
+
+TBeamSolid* TBeamSolid::Clone(TBeamSolid* target) const
+{
+  TBeamSolid* copy = target ? target : new TBeamSolid;
+  if (copy == this)
+    return copy;
+  m_solid->CreateCopy(copy->m_solid.get());
+  copy->m_length = m_length;
+  copy->m_ringSize = m_ringSize;
+  return copy;
+}
+
+void TBeamSolid::Serialize(CArchive& ar)
+{
+  if (ar.IsStoring()) {
+    m_solid->Serialize(ar);
+    ar << m_length;
+    return;
+  }
+  auto solid = std::make_unique<TWEdgeSolid>();
+  solid->Serialize(ar);
+  double length = 0;
+  ar >> length;
+  if (!std::isfinite(length) || length < 0)
+    throw CArchiveException(CArchiveException::badData, "beam solid: length");
+  m_solid = std::move(solid);
+  m_length = length;
+  m_ringSize = 0;
+}
+
+int TBeamSolid::ProjectRingOntoPlane(const T3DPoint& direction, const double* planeMatrix, int ring)
+{
+  if (m_ringSize <= 0 || ring < 0 || !planeMatrix)
+    return 0;
+  const int first = ring * m_ringSize;
+  if (first + m_ringSize > m_solid->GetVertexCount())
+    return 0;
+  int moved = 0;
+  for (int i = first; i < first + m_ringSize; ++i) {
+    TVertex* v = m_solid->GetVertex(i);
+    T3DPoint onPlane;
+    if (IntersectLineWithPlane(planeMatrix, v->point, direction, &onPlane)) {
+      v->point = onPlane;
+      ++moved;
+    }
+  }
+  if (moved)
+    m_solid->GetBoundingBox();
+  return moved;
 }
 
 T3DPoint TBeamSolid::GetVertex(int i) const

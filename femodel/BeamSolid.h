@@ -37,6 +37,21 @@ public:
   void DrawValues(TDoubleDC* dc, const double* positions, const double* values, int count,
                   const TColorScale& scale) const override;
 
+  // This solid's geometry, length and ring size copied into target, or into
+  // a new solid the caller owns when target is null.
+  TBeamSolid* Clone(TBeamSolid* target = nullptr) const;
+  // The winged-edge solid's stored form, then the length. Reading refuses a
+  // damaged solid or a length that is negative or not finite with the
+  // archive exception, the solid unchanged; the ring size is not stored, so
+  // a solid read back has none.
+  void Serialize(CArchive& ar) override;
+  // Moves every vertex of one section ring (0 the first, 1 the second)
+  // along the direction onto the XY plane of the frame whose world-to-local
+  // matrix (column-major) is given: how a member's end is cut to a joint.
+  // Vertices whose line misses the plane stay. The number moved; 0 for a
+  // solid without rings or a ring it does not have.
+  int ProjectRingOntoPlane(const T3DPoint& direction, const double* planeMatrix, int ring);
+
   double GetLength() const { return m_length; }
   // Vertices of one section ring: the cap's, midpoints of halved sides included.
   int GetRingSize() const { return m_ringSize; }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ class TQuoteStyle;
 class THatchLines;
 class TWEdgeSolid;
 class TBSplineHelper;
+class TColorScale;
 
 // Private messages to the window of a device: make its OpenGL context
 // current, release it.
@@ -180,6 +182,33 @@ public:
   // of its signed sweep).
   virtual int WritePolycurve(const std::vector<T3DPoint>&, const std::vector<double>&, int) { return 0; }
 
+  // OpenGL state, as operations so that recording contexts see them; they
+  // change nothing on a context that does not render through OpenGL.
+  // faces: 1 front, 2 back, 3 both.
+  enum TGlState : int {
+    kGlLighting = 1,
+    kGlLight0,
+    kGlLight1,
+    kGlPolygonOffsetFill,
+    kGlColorMaterial,
+    kGlTexture1D,
+  };
+  virtual void EnableGlState(int state, int on);
+  virtual void SetPolygonOffset(double factor, double units);
+  // The current colour becomes the ambient and diffuse material of faces.
+  virtual void SetColorMaterial(int faces);
+  // Ambient and diffuse material of faces in an RGB colour.
+  virtual void SetMaterialColor(int faces, std::uint32_t colour);
+  // Normal of the vertices that follow.
+  virtual void SetNormal(const T3DPoint& normal);
+  // A vertex inside a primitive, with the texture coordinate of value when
+  // the scale has a value range.
+  virtual void EmitVertex(const T3DPoint& p, double value, const TColorScale* scale);
+  // Long drawings ask between edges whether to stop; the program's views
+  // install the Escape key's state. Without a check nothing stops.
+  void SetCancelCheck(std::function<bool()> check) { m_cancelCheck = std::move(check); }
+  virtual bool IsCancelled() const { return m_cancelCheck && m_cancelCheck(); }
+
   int SetKeepBuffers(int keep);
   void SetLineWidthWorld(double width);
 
@@ -265,4 +294,5 @@ private:
   int m_textAlign = 0;
   int m_directGDI = 0;
   int m_keepBuffers = 0;
+  std::function<bool()> m_cancelCheck;
 };

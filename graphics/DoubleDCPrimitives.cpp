@@ -12,6 +12,7 @@
 
 #include "foundation/Intersections.h"
 #include "graphics/Clipping.h"
+#include "graphics/ColorScale.h"
 #include "graphics/DoubleDC.h"
 #include "graphics/ViewState.h"
 
@@ -177,6 +178,94 @@ void TDoubleDC::DevicePolygon(const double* xy, int count)
   }
   if (!points.empty())
     m_dc->Polygon(points.data(), int(points.size()));
+}
+
+// ------------------------------------------------------------ OpenGL state
+
+namespace {
+
+GLenum GlFaces(int faces)
+{
+  switch (faces & 3) {
+  case 1:
+    return GL_FRONT;
+  case 2:
+    return GL_BACK;
+  default:
+    return GL_FRONT_AND_BACK;
+  }
+}
+
+} // namespace
+
+void TDoubleDC::EnableGlState(int state, int on)
+{
+  if (!IsOpenGL())
+    return;
+  GLenum cap = 0;
+  switch (state) {
+  case kGlLighting:
+    cap = GL_LIGHTING;
+    break;
+  case kGlLight0:
+    cap = GL_LIGHT0;
+    break;
+  case kGlLight1:
+    cap = GL_LIGHT1;
+    break;
+  case kGlPolygonOffsetFill:
+    cap = GL_POLYGON_OFFSET_FILL;
+    break;
+  case kGlColorMaterial:
+    cap = GL_COLOR_MATERIAL;
+    break;
+  case kGlTexture1D:
+    cap = GL_TEXTURE_1D;
+    break;
+  default:
+    return;
+  }
+  if (on)
+    glEnable(cap);
+  else
+    glDisable(cap);
+}
+
+void TDoubleDC::SetPolygonOffset(double factor, double units)
+{
+  if (IsOpenGL())
+    glPolygonOffset(GLfloat(factor), GLfloat(units));
+}
+
+void TDoubleDC::SetColorMaterial(int faces)
+{
+  if (IsOpenGL())
+    glColorMaterial(GlFaces(faces), GL_AMBIENT_AND_DIFFUSE);
+}
+
+void TDoubleDC::SetMaterialColor(int faces, std::uint32_t colour)
+{
+  if (!IsOpenGL())
+    return;
+  const COLORREF c = Resolve(colour);
+  const GLfloat rgba[4] = {GLfloat(c & 0xFF) / 255.0f, GLfloat((c >> 8) & 0xFF) / 255.0f,
+                           GLfloat((c >> 16) & 0xFF) / 255.0f, 1.0f};
+  glMaterialfv(GlFaces(faces), GL_AMBIENT_AND_DIFFUSE, rgba);
+}
+
+void TDoubleDC::SetNormal(const T3DPoint& n)
+{
+  if (IsOpenGL())
+    glNormal3d(n.x, n.y, n.z);
+}
+
+void TDoubleDC::EmitVertex(const T3DPoint& p, double value, const TColorScale* scale)
+{
+  if (!IsOpenGL())
+    return;
+  if (scale && scale->GetTextureSpan() != 0.0)
+    glTexCoord1f(scale->GetTextureCoord(value));
+  glVertex3d(p.x, p.y, p.z);
 }
 
 // ------------------------------------------------------------ primitives

@@ -13,49 +13,50 @@ bool UsesGL(const TDoubleDC* dc)
   return dc && dc->IsOpenGL();
 }
 
-void ColourMaterial()
+// Each state change goes through the context, so recording contexts see it;
+// a context off OpenGL ignores them.
+void ColourMaterial(TDoubleDC* dc)
 {
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-  glEnable(GL_COLOR_MATERIAL);
+  dc->SetColorMaterial(3);
+  dc->EnableGlState(TDoubleDC::kGlColorMaterial, 1);
 }
 
-void PolygonOffset(bool on)
+void PolygonOffset(TDoubleDC* dc, bool on)
 {
-  if (on) {
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.0f, 1.0f);
-  } else {
-    glDisable(GL_POLYGON_OFFSET_FILL);
-  }
+  dc->EnableGlState(TDoubleDC::kGlPolygonOffsetFill, on);
+  if (on)
+    dc->SetPolygonOffset(1.0, 1.0);
 }
 
 } // namespace
 
 void BeginFlatFill(TDoubleDC* dc)
 {
-  if (!UsesGL(dc))
+  if (!dc)
     return;
-  ColourMaterial();
-  glDisable(GL_LIGHTING);
-  PolygonOffset(true);
+  ColourMaterial(dc);
+  dc->EnableGlState(TDoubleDC::kGlLighting, 0);
+  PolygonOffset(dc, true);
 }
 
 void BeginResultFill(TDoubleDC* dc, TColorScale* legend)
 {
-  if (!UsesGL(dc))
+  if (!dc)
     return;
   // The texture decides the colour; the materials show which side faces
   // the viewer where it is off.
-  glEnable(GL_COLOR_MATERIAL);
-  glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
-  glColor3f(0, 1, 0);
-  glColorMaterial(GL_BACK, GL_AMBIENT_AND_DIFFUSE);
-  glColor3f(1, 0, 0);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT0);
-  glEnable(GL_LIGHT1);
-  PolygonOffset(true);
-  if (legend)
+  dc->EnableGlState(TDoubleDC::kGlColorMaterial, 1);
+  dc->SetColorMaterial(1);
+  if (UsesGL(dc))
+    glColor3f(0, 1, 0);
+  dc->SetColorMaterial(2);
+  if (UsesGL(dc))
+    glColor3f(1, 0, 0);
+  dc->EnableGlState(TDoubleDC::kGlLighting, 1);
+  dc->EnableGlState(TDoubleDC::kGlLight0, 1);
+  dc->EnableGlState(TDoubleDC::kGlLight1, 1);
+  PolygonOffset(dc, true);
+  if (legend && UsesGL(dc))
     legend->EnableTexture(1);
 }
 
@@ -66,13 +67,9 @@ void FillValuePolygons(TDoubleDC* dc, GLenum mode, int corners, const TBandVerte
 {
   if (!UsesGL(dc) || count < corners)
     return;
-  const bool textured = legend && legend->GetTextureSpan() != 0.0;
   glBegin(mode);
-  for (int i = 0; i < count - count % corners; ++i) {
-    if (textured)
-      glTexCoord1f(legend->GetTextureCoord(v[i].value));
-    glVertex3d(v[i].x, v[i].y, v[i].z);
-  }
+  for (int i = 0; i < count - count % corners; ++i)
+    dc->EmitVertex(T3DPoint(v[i].x, v[i].y, v[i].z), v[i].value, legend);
   glEnd();
 }
 
@@ -90,25 +87,25 @@ void FillValueQuads(TDoubleDC* dc, const TBandVertex* v, int count, const TColor
 
 void EndElementFill(TDoubleDC* dc, TColorScale* legend)
 {
-  if (!UsesGL(dc))
+  if (!dc)
     return;
-  PolygonOffset(false);
-  ColourMaterial();
-  if (legend)
+  PolygonOffset(dc, false);
+  ColourMaterial(dc);
+  if (legend && UsesGL(dc))
     legend->EnableTexture(0);
 }
 
 void BeginUnlitLines(TDoubleDC* dc)
 {
-  if (!UsesGL(dc))
+  if (!dc)
     return;
-  PolygonOffset(false);
-  ColourMaterial();
-  glDisable(GL_LIGHTING);
+  PolygonOffset(dc, false);
+  ColourMaterial(dc);
+  dc->EnableGlState(TDoubleDC::kGlLighting, 0);
 }
 
 void EndUnlitLines(TDoubleDC* dc)
 {
-  if (UsesGL(dc))
-    glEnable(GL_LIGHTING);
+  if (dc)
+    dc->EnableGlState(TDoubleDC::kGlLighting, 1);
 }

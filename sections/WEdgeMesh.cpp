@@ -1,5 +1,7 @@
 #include "sections/WEdgeMesh.h"
 
+#include "foundation/ViewMapping.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -92,12 +94,14 @@ void SMeshLoop::InsertAt(int i, const T3DPoint& p, TVertex* v)
     v->flags = 1;
 }
 
-T2DRect SMeshLoop::GetBoundingRect() const
+T2DRect SMeshLoop::GetBoundingRect(IViewMapping* view) const
 {
   T2DRect r;
   r.SetEmpty();
-  for (const T3DPoint& p : points)
-    r.Union(T2DRect(p.x, p.y, p.x, p.y));
+  for (const T3DPoint& p : points) {
+    const T2DPoint q = view ? view->SnapToPixelGrid(p) : T2DPoint(p.x, p.y);
+    r.Union(T2DRect(q.x, q.y, q.x, q.y));
+  }
   return r;
 }
 

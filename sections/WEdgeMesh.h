@@ -25,8 +25,9 @@ struct SMeshLoop {
   // repeated point, or one outside the mesh) leave the loop. 1.
   int InsertVertices(TWEdgeMesh& mesh);
   void InsertAt(int i, const T3DPoint& p, TVertex* v);
-  // The rectangle of the points; empty for a loop without points.
-  T2DRect GetBoundingRect() const;
+  // The rectangle of the points (through the view's pixel grid when given,
+  // as entities measure on screen); empty for a loop without points.
+  T2DRect GetBoundingRect(IViewMapping* view = nullptr) const;
 };
 
 class TWEdgeMesh : public TWEdgeSolid {

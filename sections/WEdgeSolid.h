@@ -14,6 +14,8 @@
 
 class TWEdgeSolid;
 class TFace;
+class TDoubleDC;
+class TCommandJournal;
 struct TWingedEdge;
 struct SMeshLoop;
 
@@ -57,6 +59,11 @@ struct TWingedEdge {
     first.flags |= f;
     second.flags |= f;
   }
+  // Hidden-line drawing: an edge between two faces is drawn in the current
+  // pen when it is a silhouette for the view direction (the faces' normals
+  // on opposite sides of it, or one edge-on); an edge with a face missing
+  // is drawn in red.
+  void DrawFeature(TDoubleDC* dc, const T3DPoint& viewDirection) const;
 };
 
 class TFace {
@@ -79,6 +86,25 @@ public:
   // the rings cannot take the face (not a manifold).
   int Link();
   T3DPoint ComputeNormal() const;
+  // The corner's normal averaged over the faces round it that turn less
+  // than about 45 degrees from one to the next (sharp edges stop it).
+  T3DPoint SmoothNormal(int corner) const;
+  // Render mode 2 and 3: the face flat with its normal; 4: its first three
+  // corners with smooth normals; 0 and 1 nothing. Then, in every mode, the
+  // face mark (an inset triangle) when flag value 1 is set.
+  void Draw(TDoubleDC* dc, const T3DPoint& viewDirection, int mode) const;
+
+  // The face's journal record: corner count (1 byte), each corner's vertex
+  // index (4 bytes). While the journal records, Save writes it; while it
+  // undoes or redoes, Save reads it back like Load, so that a step replays
+  // over the same bytes. Load reads a record into the journal corners, the
+  // vertex indices to build the face from with TWEdgeSolid::AddFace. A
+  // null journal does nothing. 1; 0, with the face unchanged, for a record
+  // that cannot be a face (fewer than 3 corners, a negative index); short
+  // bytes raise the journal stream's error, the face unchanged.
+  int SaveToJournal(TCommandJournal* journal);
+  int LoadFromJournal(TCommandJournal* journal);
+  const std::vector<int>& GetJournalCorners() const { return m_journalCorners; }
   // Whether p, seen through the column-major world-to-view matrix, picks the
   // face; hit gets the point of the face under p.
   int IntersectRay(const T3DPoint& p, const double* view, T3DPoint* hit) const;
@@ -88,6 +114,7 @@ private:
   friend class TWEdgeMesh;
   std::vector<TEdge*> m_edges;
   int m_count = 0;
+  std::vector<int> m_journalCorners;
 };
 
 // A drawable, storable entity, red unless coloured otherwise.
@@ -117,9 +144,16 @@ public:
   // copied into target (emptied first), or into a new solid the caller
   // owns when target is null.
   TWEdgeSolid* CreateCopy(TWEdgeSolid* target) const;
-  // A DXF context gets the solid as a polyface mesh; others the wire frame
-  // (yellow when selected). 0 for an invisible solid.
+  // A DXF context gets the solid as a polyface mesh. Elsewhere the context's
+  // render mode: 0 wire frame (yellow when selected), 1 hidden line, 2 flat
+  // and 4 smooth shading, 3 flat shading with the feature edges; shaded
+  // modes only through OpenGL (the wire frame otherwise), modes above 4
+  // draw nothing. A solid whose part is not drawn normally shows only its
+  // feature edges. Edge loops stop when the context is cancelled. 0 for an
+  // invisible solid.
   int Draw(IDoubleDC* dc, int stateFlags, int unused = 0) override;
+  // The feature edges (flag value 8), unlit, in a light grey.
+  void DrawMarkedEdges(TDoubleDC* dc);
   // Hands the solid to the context's solid writer: 1.
   int WriteDxf(IDoubleDC* dc, int allEdgesVisible);
   std::uint32_t GetBackColor() const { return GetStoredColor(); }

@@ -15,10 +15,6 @@
 
 namespace {
 
-// What TDxfDC answers to GetKind.
-const int kDxfContext = 4;
-const std::uint32_t kSelectedPen = 0xFFFF00;
-
 // Files older than this carry no face tags.
 const int kVersionFaceTags = 0x030729;
 // A file names no more spare faces than this.
@@ -273,25 +269,5 @@ int TWEdgeSolid::WriteDxf(IDoubleDC* dc, int allEdgesVisible)
 {
   if (auto* ddc = dynamic_cast<TDoubleDC*>(dc))
     ddc->WriteSolid(this, allEdgesVisible);
-  return 1;
-}
-
-int TWEdgeSolid::Draw(IDoubleDC* dc, int stateFlags, int unused)
-{
-  if (!dc)
-    return 0;
-  const int flags = stateFlags ? stateFlags : GetFlags();
-  if (!(flags & efVisible))
-    return 0;
-  auto* ddc = dynamic_cast<TDoubleDC*>(dc);
-  if (ddc && ddc->GetKind() == kDxfContext)
-    return WriteDxf(dc, 1);
-  if (!TEntity::Draw(dc, stateFlags, unused))
-    return 0;
-  if (!ddc)
-    return 1;
-  ddc->SetColor(1, (flags & efSelected) ? kSelectedPen : kColorDefault);
-  for (const auto& w : m_edges)
-    ddc->DrawLine(w->first.StartPoint(), w->second.StartPoint());
   return 1;
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "DrawFixtures.h"
@@ -17,6 +19,7 @@
 #include "foundation/Units.h"
 #include "graphics/ColorScale.h"
 #include "graphics/VolumeDC.h"
+#include "platform/core/Archive.h"
 #include "platform/core/RecordingDC.h"
 #include "sections/Region.h"
 #include "sections/Section.h"
@@ -132,4 +135,90 @@ TEST(BeamSolid, RegionWithoutOutlineBuildsNothing)
   solid.DrawFeatureEdges(&dc, 0);
   EXPECT_TRUE(dc.fills.empty());
   EXPECT_TRUE(dc.lines.empty());
+}
+
+// A member's end cut to a joint: the second ring moved along the axis onto
+// the plane z = x / 2 + 1 lands on it with x and y kept; a copy moves
+// alone; lines parallel to the plane and rings the solid lacks move nothing.
+TEST(BeamSolid, RingProjectedOntoAPlaneOnACopy)
+{
+  RectangleBeam b(BuildBeamSolid, -1);
+  const TBeamSolid* original = SolidOf(b.beam, false);
+  ASSERT_NE(original, nullptr);
+  std::unique_ptr<TBeamSolid> copy(original->Clone());
+  EXPECT_EQ(copy->GetVertexCount(), original->GetVertexCount());
+  EXPECT_EQ(copy->GetRingSize(), 4);
+  EXPECT_EQ(copy->GetLength(), original->GetLength());
+  for (int i = 4; i < 8; ++i)
+    ASSERT_EQ(copy->GetSolid().GetVertex(i)->point.z, 1.0) << "second ring at the far end";
+
+  // World-to-local matrix whose local z is (z - x/2 - 1), column-major.
+  double tilted[16] = {1, 0, -0.5, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -1, 1};
+  EXPECT_EQ(copy->ProjectRingOntoPlane(T3DPoint(0, 0, 1), tilted, 1), 4);
+  for (int i = 0; i < 8; ++i) {
+    const T3DPoint& was = original->GetSolid().GetVertex(i)->point;
+    const T3DPoint& now = copy->GetSolid().GetVertex(i)->point;
+    EXPECT_EQ(now.x, was.x);
+    EXPECT_EQ(now.y, was.y);
+    EXPECT_DOUBLE_EQ(now.z, i < 4 ? 0.0 : was.x / 2 + 1) << i;
+    EXPECT_EQ(was.z, i < 4 ? 0.0 : 1.0) << "the original stays";
+  }
+
+  double flat[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -2, 1};
+  struct Case {
+    const char* name;
+    T3DPoint direction;
+    int ring;
+  };
+  for (const Case& c : {Case{"parallel", T3DPoint(1, 0, 0), 0}, Case{"no such ring", T3DPoint(0, 0, 1), 2},
+                        Case{"negative ring", T3DPoint(0, 0, 1), -1}}) {
+    std::unique_ptr<TBeamSolid> other(original->Clone());
+    EXPECT_EQ(other->ProjectRingOntoPlane(c.direction, flat, c.ring), 0) << c.name;
+  }
+  TBeamSolid empty;
+  EXPECT_EQ(empty.ProjectRingOntoPlane(T3DPoint(0, 0, 1), flat, 0), 0);
+}
+
+// Stored and read back, a solid keeps its geometry and the length written;
+// damaged bytes (cut anywhere, a length that is negative or not a number)
+// are refused and leave the solid it was read into as it was.
+TEST(BeamSolid, ArchiveRoundTripAndDamagedBytes)
+{
+  RectangleBeam b(BuildBeamSolid, -1);
+  std::unique_ptr<TBeamSolid> stored(SolidOf(b.beam, true)->Clone());
+  CArchive out;
+  stored->Serialize(out);
+  const std::vector<std::uint8_t> bytes = out.Bytes();
+  {
+    CArchive in(bytes);
+    TBeamSolid read;
+    read.Serialize(in);
+    EXPECT_EQ(read.GetVertexCount(), stored->GetVertexCount());
+    EXPECT_EQ(read.GetSolid().GetFaceCount(), stored->GetSolid().GetFaceCount());
+    EXPECT_EQ(read.GetLength(), 1.0);
+    EXPECT_EQ(read.GetVertex(71).z, stored->GetVertex(71).z);
+  }
+  auto withLength = [&](double length) {
+    std::vector<std::uint8_t> changed = bytes;
+    std::memcpy(changed.data() + changed.size() - 8, &length, 8);
+    return changed;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Case> cases = {{"negative length", withLength(-1)},
+                             {"length not a number", withLength(std::nan(""))},
+                             {"infinite length", withLength(HUGE_VAL)}};
+  for (std::size_t cut = 0; cut < bytes.size(); cut += 7)
+    cases.push_back({"cut", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + long(cut))});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TBeamSolid> target(SolidOf(b.beam, false)->Clone());
+    CArchive in(c.bytes);
+    EXPECT_THROW(target->Serialize(in), CArchiveException);
+    EXPECT_EQ(target->GetVertexCount(), 8);
+    EXPECT_EQ(target->GetRingSize(), 4);
+    EXPECT_EQ(target->GetLength(), 1.0);
+  }
 }

@@ -1,5 +1,6 @@
 // A journal whose stream bytes are replaced after three steps were
-// recorded: undo, redo and the name lists over whatever the bytes hold.
+// recorded: undo, redo and the name lists over whatever the bytes hold;
+// then the same bytes read as a run of solid face records.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "foundation/CadDocumentInterface.h"
 #include "foundation/CommandJournal.h"
 #include "foundation/Part.h"
+#include "sections/WEdgeSolid.h"
 
 namespace {
 class FuzzDocument : public ICadDocument {
@@ -53,6 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
       journal.Redo(&document, nullptr);
     } catch (const TJournalStreamError&) {
     }
+  }
+
+  auto faceBytes = std::make_unique<TMemoryJournalStream>();
+  faceBytes->Bytes().assign(data, data + size);
+  TCommandJournal faces(std::move(faceBytes));
+  TFace face;
+  try {
+    // Each record takes at least its count byte: the bytes run out.
+    for (;;)
+      face.LoadFromJournal(&faces);
+  } catch (const TJournalStreamError&) {
   }
   return 0;
 }

@@ -6,22 +6,17 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/ClassManager.h"
+#include "SolidArchiveInput.h"
 #include "platform/core/Archive.h"
-#include "sections/GeometryClassManager.h"
 #include "sections/WEdgeMesh.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  EnsureGeometryClassManager();
-  if (size == 0)
+  const SolidArchiveInput input(data, size);
+  if (!input.valid)
     return 0;
-  // The first byte chooses the geometry version: with face tags or without.
-  TClassFileVersionScope scope;
-  GetClassManager(kGeometryManagerNumber)->SetFileVersion((data[0] & 1) ? 0x030728 : 0x080215);
-  const std::vector<std::uint8_t> bytes(data + 1, data + size);
   try {
-    CArchive ar(bytes);
+    CArchive ar(input.bytes);
     auto solid = ReadObjectById<TWEdgeSolid>(ar, RUNTIME_CLASS(TWEdgeSolid));
     const T3DBox box = solid->GetBoundingBox();
     T2DRect rect;
