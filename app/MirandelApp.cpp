@@ -36,6 +36,7 @@
 #include "foundation/ui/SplashWnd.h"
 #include "materials/MaterialClassManager.h"
 #include "materials/ui/LimitStatePages.h"
+#include "results/DesignComponents.h"
 #include "results/ResultTables.h"
 #include "platform/core/Files.h"
 #include "platform/core/Profile.h"
@@ -135,6 +136,8 @@ void CMirandelApp::StartUp()
   TSection::s_solidBuilder = BuildBeamSolid;
   RegisterFemAttributeTypes();
   RegisterResultComponents();
+  // The member-state plot reads the beams' verification records.
+  SetMemberStateSource(GetPostBeamState);
   InstallAnalysisTypeChooser();
   InstallSt7SettingsDialog();
   RegisterSlabResultComponents();

@@ -4,7 +4,11 @@
 // checks, drawing and queries consult the record first.
 #pragma once
 
+#include <array>
+#include <climits>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -87,6 +91,104 @@ private:
   std::vector<std::unique_ptr<TVerData>> m_results;
   int m_state = kStateToVerify;
   TPostBeam* m_beam = nullptr;
+};
+
+// How concrete records draw their diagrams: two sizes, two scales and
+// flags; flag bit 0 or 1 keeps the solver without reference direction.
+struct SConcreteDiagramStyle {
+  float size[2] = {5.0f, 5.0f};
+  float scale[2] = {0.1f, 0.1f};
+  int flags = 0;
+};
+// Shared by every concrete record.
+SConcreteDiagramStyle& GetConcreteDiagramStyle();
+
+// A bar layout as the records read it: its kind and two side indexes, and
+// three areas.
+struct SRebarLayout {
+  int kind = 0;
+  int side1 = 0;
+  int side2 = 0;
+  double area[3] = {};
+};
+
+// Manager-4 file version from which a concrete record carries its angle.
+constexpr int kConcreteRecordAngleFrom = 0x090810;
+constexpr int kUnusedMarker = INT_MAX;
+
+// Sets or clears a section solver's reference direction.
+using TReferenceDirectionSink = std::function<void(bool use, const T2DPoint& direction)>;
+
+// The record of concrete members: the verification positions along the
+// member and, per position, the largest area required so far on each side
+// of the section that a marker slot stands for.
+class TExtConcreteBeamData : public TExtBeamData {
+  DECLARE_SERIAL(TExtConcreteBeamData)
+public:
+  TExtConcreteBeamData();
+
+  // The base record, then the reference angle (from 0x090810). Positions
+  // and values are recomputed, not stored.
+  void Serialize(CArchive& ar) override;
+  // The beam's free-buckling-length mark.
+  int DrawExtras(TPostBeam& beam, TDoubleDC* dc, int unused, const CFemViewSetting* settings) override;
+  // An enabled beam of element type 3, 4 or 6 with a section; otherwise
+  // flag 0x400, or 0x100 when the beam is not enabled.
+  int CanVerify(TPostBeam& beam, TReferenceRule* code) override;
+
+  // Whether a load case takes part in the pre-dimensioning.
+  virtual int TakesLoadCase(int loadCase)
+  {
+    (void)loadCase;
+    return 1;
+  }
+  // Slots 0-2 stand for sides 4, 5, 6 on a pillar, slots 0-3 for 0-3 else.
+  virtual int SetRebarMarkers(const TPostBeam& beam, int pillar);
+  // The forces as the check takes them: unchanged, no component left out.
+  virtual int TransformForces(const TPostBeam& beam, const double in[6], double out[6], int* flags);
+  virtual void GetDiagramStyle(SConcreteDiagramStyle& style) const { style = GetConcreteDiagramStyle(); }
+  // Clears the direction, then gives a beam that is not a pillar its turn
+  // (sin, cos) unless the diagram style says not to.
+  virtual void SetSolverReference(const TPostBeam* beam, const TReferenceDirectionSink& solver);
+  // Settings of the record's own that switch the stored angle's direction
+  // on (flag 0x10): none here.
+  virtual int GetReferenceSettings(int* flags) const
+  {
+    (void)flags;
+    return 0;
+  }
+
+  // Positions, required values and markers emptied.
+  void Reset();
+  // The slots in use and both transverse arrays sized to the positions.
+  void ResizeResults();
+  // Raises the required values at position a by the layout's areas, sides
+  // mapped to markers through the side map: 0 for a position or side
+  // outside the arrays.
+  int ApplyRebarLayout(const SRebarLayout& layout, int a, std::span<const int> sideMap);
+  // The same values, without maxima, into five cleared values.
+  int GetRebarLayoutValues(const SRebarLayout& layout, std::span<const int> sideMap, double out[5]) const;
+
+  std::vector<double>& GetPositions() { return m_positions; }
+  const std::vector<double>& GetRequired(int slot) const { return m_required[size_t(slot)]; }
+  const std::vector<double>& GetTransverse(int direction) const { return m_transverse[size_t(direction)]; }
+  int GetMarker(int slot) const { return m_markers[size_t(slot)]; }
+  double GetSmallest(int direction) const { return m_smallest[size_t(direction)]; }
+  double GetReferenceAngle() const { return m_referenceAngle; }
+  void SetReferenceAngle(double angle) { m_referenceAngle = angle; }
+
+private:
+  // The values each slot takes from a layout; false when the layout does
+  // not apply. `touched` says which slots it sets.
+  bool LayoutValues(const SRebarLayout& layout, std::span<const int> sideMap, double values[5],
+                    bool touched[5]) const;
+
+  std::vector<double> m_positions;
+  std::array<std::vector<double>, 5> m_required;
+  std::array<int, 5> m_markers{};
+  std::array<std::vector<double>, 2> m_transverse;
+  std::array<double, 2> m_smallest{};
+  double m_referenceAngle = 0.0;
 };
 
 // The text of a state: "Verifica in corso" for 1 and any unknown state.

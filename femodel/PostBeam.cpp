@@ -94,6 +94,13 @@ int GetAngleQuadrant(double angle)
   return int((angle - 1e-8 + kPi / 4) / (kPi / 2));
 }
 
+int GetPostBeamState(TBeam& beam)
+{
+  auto* post = dynamic_cast<TPostBeam*>(&beam);
+  const TExtBeamData* record = post ? post->GetExtBeamData() : nullptr;
+  return record ? record->GetState() : -1;
+}
+
 int MapComponentToLocal(const TPostBeam& beam, int component, int* sign)
 {
   return MapDesignComponent(component, beam.GetRotationAngle(), sign);
@@ -764,4 +771,5 @@ void RegisterPostBeamClasses()
   EnsureMaterialClassManager();
   SetMaterialClass(kPostBeamPosition, RUNTIME_CLASS(TPostBeam));
   SetMaterialClass(kExtBeamDataPosition, RUNTIME_CLASS(TExtBeamData));
+  SetMaterialClass(kExtConcreteBeamDataPosition, RUNTIME_CLASS(TExtConcreteBeamData));
 }

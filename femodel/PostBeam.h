@@ -258,6 +258,11 @@ private:
   int m_halfSection = 0;
 };
 
+// The state of the beam's record for the current design code, -1 when
+// the beam is not a post-processing beam or has none: the source of the
+// member-state plot.
+int GetPostBeamState(TBeam& beam);
+
 // The local force component ("Taglio V1" .. "Momento M2") that a vertical
 // or horizontal design component of a concrete beam stands for, with the
 // sign of the turn; other components are their own.

@@ -813,3 +813,57 @@ TEST_F(PostBeamTest, RectangleHasNoHalfSection)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PostBeamTest, ConcreteRecordVerifiesEnabledBeamsOfItsTypes)
+{
+  const int index = SectionProperty(9, std::make_unique<TRectSolidRegion>(), 3, {0.5, 0.3, 0, 0});
+  TBeamProperty* property = model.FindBeamProperty(index, 0);
+  struct Case {
+    int elementType, attribute;
+    bool withSection;
+    int answer, flags;
+  } cases[] = {
+      {3, 6, true, 1, 0},     {4, 6, true, 1, 0},      {6, 6, true, 1, 0},
+      {5, 6, true, 0, 0x400}, {3, 6, false, 0, 0x400}, {3, 4, true, 0, 0x100},
+  };
+  for (const Case& c : cases) {
+    property->m_elementType = c.elementType;
+    property->m_attribute = c.attribute;
+    TPostBeam* beam = Beam(T3DPoint(0, 0, 0), T3DPoint(4, 0, 0));
+    beam->m_property = c.withSection ? index : -1;
+    if (!c.withSection) {
+      // A property of the type without a section: the beam's own is none.
+      const int bare = model.AddBeamProperty(kNewPropertyNumber);
+      model.FindBeamProperty(bare, 0)->m_elementType = c.elementType;
+      beam->m_property = bare;
+    }
+    TExtConcreteBeamData record;
+    EXPECT_EQ(record.CanVerify(*beam, nullptr), c.answer) << c.elementType << " " << c.attribute;
+    EXPECT_EQ(record.GetFlags(), c.flags) << c.elementType << " " << c.attribute;
+  }
+}
+
+TEST_F(PostBeamTest, MemberStateComesFromTheCurrentRecord)
+{
+  Code code0(0), code1(1);
+  model.codes = {&code0, &code1};
+  TPostBeam* beam = Beam(T3DPoint(0, 0, 0), T3DPoint(4, 0, 0));
+  TBeam plain;
+  auto record = std::make_unique<TExtBeamData>();
+  record->SetState(kStateNotVerifiable);
+  record->SetFlags(kRecordNotActive);
+  beam->SetExtBeamData(1, std::move(record));
+  code0.Activate(0);
+  EXPECT_EQ(GetPostBeamState(*beam), -1);
+  code1.Activate(1);
+  EXPECT_EQ(GetPostBeamState(*beam), kStateNotVerifiable);
+  EXPECT_EQ(GetPostBeamState(plain), -1);
+  // A design code verifies through the record: state 1, then the record's
+  // own test and check.
+  EXPECT_EQ(code1.VerifyBeam(*beam), 0);
+  EXPECT_EQ(beam->GetExtBeamData()->GetState(), kStateVerifying);
+}
+
+} // namespace

@@ -1,7 +1,7 @@
 // The post-processing beams and their verification records. The first byte
-// picks the reader (the beam in place, the record in place, or any object
-// of manager 4 by its class identifier), the second the file version of
-// manager 4; the rest is the record. A record that reads is stored again
+// picks the reader (the beam in place, the record in place, any object of
+// manager 4 by its class identifier, or the concrete record in place), the
+// second the file version of manager 4; the rest is the record. A record that reads is stored again
 // and reads back the same; a refused one leaves the object as it was.
 #include <cstddef>
 #include <cstdint>
@@ -66,17 +66,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     return true;
   }();
   (void)ready;
-  static const int versions[] = {0x041005, 0x041006, kHalfSectionAfter, 0x050727, kMaterialClassVersion};
-  const int version = versions[data[1] % 5];
-  switch (data[0] % 3) {
+  static const int versions[] = {0x041005, 0x041006, kHalfSectionAfter,
+                                 0x050727, 0x090809, kMaterialClassVersion};
+  const int version = versions[data[1] % 6];
+  switch (data[0] % 4) {
   case 0:
     CheckInPlace<TPostBeam>(data + 2, size - 2, version);
     break;
   case 1:
     CheckInPlace<TExtBeamData>(data + 2, size - 2, version);
     break;
-  default:
+  case 2:
     CheckById(data + 2, size - 2, version);
+    break;
+  default:
+    CheckInPlace<TExtConcreteBeamData>(data + 2, size - 2, version);
     break;
   }
   return 0;
