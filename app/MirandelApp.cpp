@@ -28,6 +28,7 @@
 #include "femodel/FemAttribute.h"
 #include "femodel/FemClassManager.h"
 #include "femodel/PostBeam.h"
+#include "femodel/SteelBeam.h"
 #include "femodel/StructuralParts.h"
 #include "filters/ui/DialogAnalysisType.h"
 #include "filters/ui/DlgSt7Setting.h"
@@ -132,6 +133,7 @@ void CMirandelApp::StartUp()
   // The frame's parts are stored under their positions of manager 4.
   RegisterStructuralPartClasses();
   RegisterPostBeamClasses();
+  RegisterSteelBeamClasses();
   // Sections extrude their beam solids, on which results are marked.
   TSection::s_solidBuilder = BuildBeamSolid;
   RegisterFemAttributeTypes();

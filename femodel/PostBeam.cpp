@@ -134,15 +134,7 @@ void TPostBeam::Serialize(CArchive& ar)
     ar << std::int32_t(linked) << std::int32_t(m_halfSection);
     return;
   }
-  // A trial read first, so that a record that fails half-way (a cut file,
-  // a super-beam without its maker) changes nothing.
-  const size_t start = ar.Position();
-  {
-    TPostBeam probe;
-    probe.ReadRecord(ar);
-  }
-  ar.Seek(start);
-  ReadRecord(ar);
+  ReadRecordWhole(*this, ar, [](TPostBeam& beam, CArchive& in) { beam.ReadRecord(in); });
 }
 
 void TPostBeam::ReadRecord(CArchive& ar)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "femodel/Beam.h"
+#include "platform/core/Archive.h"
 #include "materials/ReferenceRule.h"
 
 class TExtBeamData;
@@ -117,6 +118,20 @@ void RegisterPostBeamClasses();
 // The quarter of an angle: 0 around 0, 1 around pi/2, 2 around pi, 3
 // around -pi/2.
 int GetAngleQuadrant(double angle);
+
+// Reads a record first into a scratch object, then again into the object:
+// a record refused half-way (a cut file, an unknown class) leaves the
+// object as it was.
+template <class T, class Read> void ReadRecordWhole(T& object, CArchive& ar, Read read)
+{
+  const size_t start = ar.Position();
+  {
+    T probe;
+    read(probe, ar);
+  }
+  ar.Seek(start);
+  read(object, ar);
+}
 
 class TPostBeam : public TBeam, public IDesignCodeBeam {
   DECLARE_SERIAL(TPostBeam)

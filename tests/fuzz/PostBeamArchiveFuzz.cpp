@@ -1,8 +1,9 @@
 // The post-processing beams and their verification records. The first byte
 // picks the reader (the beam in place, the record in place, any object of
-// manager 4 by its class identifier, or the concrete record in place), the
-// second the file version of manager 4; the rest is the record. A record that reads is stored again
-// and reads back the same; a refused one leaves the object as it was.
+// manager 4 by its class identifier, the concrete record or the steel beam
+// in place), the second the file version of manager 4; the rest is the
+// record. A record that reads is stored again and reads back the same; a
+// refused one leaves the object as it was.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "ArchiveRoundTrip.h"
 #include "femodel/ExtBeamData.h"
 #include "femodel/PostBeam.h"
+#include "femodel/SteelBeam.h"
 #include "foundation/ClassManager.h"
 #include "materials/MaterialClassManager.h"
 
@@ -63,13 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
   static const bool ready = [] {
     CreateMaterialClassManager();
     RegisterPostBeamClasses();
+    RegisterSteelBeamClasses();
     return true;
   }();
   (void)ready;
-  static const int versions[] = {0x041005, 0x041006, kHalfSectionAfter,
-                                 0x050727, 0x090809, kMaterialClassVersion};
-  const int version = versions[data[1] % 6];
-  switch (data[0] % 4) {
+  static const int versions[] = {
+      0x041005,       0x041006, kHalfSectionAfter, 0x050727, 0x070926,
+      kSteelEndsFrom, 0x071017, 0x080220,          0x090809, kMaterialClassVersion};
+  const int version = versions[data[1] % 10];
+  switch (data[0] % 5) {
   case 0:
     CheckInPlace<TPostBeam>(data + 2, size - 2, version);
     break;
@@ -79,8 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
   case 2:
     CheckById(data + 2, size - 2, version);
     break;
-  default:
+  case 3:
     CheckInPlace<TExtConcreteBeamData>(data + 2, size - 2, version);
+    break;
+  default:
+    CheckInPlace<TSteelBeam>(data + 2, size - 2, version);
     break;
   }
   return 0;
