@@ -7,11 +7,14 @@
 
 #include "femodel/BeamEnds.h"
 #include "femodel/ExtBeamData.h"
+#include "femodel/FemViewSetting.h"
 #include "foundation/ClassManager.h"
 #include "foundation/ItemControls.h"
 #include "foundation/SectionProps.h"
 #include "foundation/Units.h"
 #include "materials/MaterialClassManager.h"
+#include "graphics/DoubleDC.h"
+#include "graphics/ViewState.h"
 #include "platform/core/Archive.h"
 #include "sections/Region.h"
 
@@ -381,6 +384,86 @@ int RemoveUniformBuildUpAttrs(TFemEntity& entity)
 int RemoveSteelRayAttrs(TFemEntity& entity)
 {
   return RemoveAttrs<TSteelRayAttr>(entity);
+}
+
+namespace {
+
+// Where a steel symbol goes: a frame at the share t of the beam, points
+// given across (axis 2) and along (axis 3) in symbol sizes.
+struct SSymbolFrame {
+  TDoubleDC* dc = nullptr;
+  T3DPoint e2{0, 1, 0}, e3{0, 0, 1};
+  T3DPoint start;
+  double length = 0, size = 0;
+
+  bool Set(IDoubleDC* target, TFemEntity* owner, TFemAttrManager* type, const CFemViewSetting* settings)
+  {
+    dc = dynamic_cast<TDoubleDC*>(target);
+    auto* beam = dynamic_cast<TBeam*>(owner);
+    TViewState* view = dc ? dc->GetViewState() : nullptr;
+    if (!beam || !view)
+      return false;
+    const double f = GetDisplayUnitFactor(0);
+    if (beam->GetEndNode(0)) {
+      e2 = beam->GetLocalAxis(1);
+      e3 = beam->GetLocalAxis(2);
+    }
+    beam->GetEndPoint(start, 0);
+    start = ScaleVector3D(f, start);
+    length = f * beam->GetLength();
+    const SFemAttrView& style = type->GetModelData(settings);
+    size = view->GetScaleY() * style.size;
+    dc->SetColor(1, std::uint32_t(style.colours[0]));
+    return true;
+  }
+  T3DPoint At(double t, double across, double along) const
+  {
+    return start.Add(ScaleVector3D(t * length + along * size, e3)).Add(ScaleVector3D(across * size, e2));
+  }
+  void Lines(double t, const T2DPoint* points, const int (*pairs)[2], int count) const
+  {
+    for (int i = 0; i < count; ++i) {
+      const T2DPoint& p = points[pairs[i][0]];
+      const T2DPoint& q = points[pairs[i][1]];
+      dc->DrawLine(At(t, p.x, p.y), At(t, q.x, q.y));
+    }
+  }
+};
+
+} // namespace
+
+void DrawHoleSymbols(IDoubleDC* dc, TFemEntity* owner, TFemAttrManager* type, const CFemViewSetting* settings)
+{
+  SSymbolFrame frame;
+  if (!frame.Set(dc, owner, type, settings))
+    return;
+  for (double t : {0.1, 0.9})
+    for (double across : {0.0, 1.0, -1.0})
+      frame.dc->DrawPointAt(frame.At(t, across, 0), 4);
+}
+
+void DrawBuildUpSymbol(IDoubleDC* dc, TFemEntity* owner, TFemAttrManager* type,
+                       const CFemViewSetting* settings)
+{
+  SSymbolFrame frame;
+  if (!frame.Set(dc, owner, type, settings))
+    return;
+  enum { F, H, O, V, A, C };
+  static const T2DPoint points[] = {{-0.5, -1}, {-0.5, 0}, {-0.5, 1}, {0.5, -1}, {0.5, 0}, {0.5, 1}};
+  static const int pairs[][2] = {{F, H}, {H, O}, {V, A}, {A, C}, {F, V}, {H, A}, {O, C}, {H, V}, {O, A}};
+  frame.Lines(0.5, points, pairs, 9);
+}
+
+void DrawFilletSymbol(IDoubleDC* dc, TFemEntity* owner, TFemAttrManager* type,
+                      const CFemViewSetting* settings)
+{
+  SSymbolFrame frame;
+  if (!frame.Set(dc, owner, type, settings))
+    return;
+  enum { G, M, U, W, B };
+  static const T2DPoint points[] = {{-0.5, -2.5}, {0.5, -2.5}, {0.5, -1.5}, {0, -2.366}, {0.366, -2.0}};
+  static const int pairs[][2] = {{G, M}, {M, U}, {G, W}, {W, B}, {U, B}};
+  frame.Lines(0.5, points, pairs, 5);
 }
 
 void RegisterSteelBeamClasses()

@@ -175,5 +175,15 @@ int RemoveHoleSectionAttrs(TFemEntity& entity);
 int RemoveUniformBuildUpAttrs(TFemEntity& entity);
 int RemoveSteelRayAttrs(TFemEntity& entity);
 
+// The symbols of the attribute kinds, in the kind's colour and size along
+// the beam: hole markers near both ends, the built-up ladder and the
+// fillet mark at mid-span.
+void DrawHoleSymbols(IDoubleDC* dc, TFemEntity* owner, TFemAttrManager* type,
+                     const CFemViewSetting* settings);
+void DrawBuildUpSymbol(IDoubleDC* dc, TFemEntity* owner, TFemAttrManager* type,
+                       const CFemViewSetting* settings);
+void DrawFilletSymbol(IDoubleDC* dc, TFemEntity* owner, TFemAttrManager* type,
+                      const CFemViewSetting* settings);
+
 // The steel beam and its attributes at their positions of manager 4.
 void RegisterSteelBeamClasses();

@@ -13,7 +13,10 @@
 #include "femodel/DesignComponentMap.h"
 #include "femodel/ExtBeamData.h"
 #include "femodel/PostBeam.h"
+#include "WorldRecorder.h"
+#include "femodel/FemViewSetting.h"
 #include "foundation/ClassManager.h"
+#include "foundation/Units.h"
 #include "materials/MaterialClassManager.h"
 #include "platform/core/Archive.h"
 #include "sections/ILTRegions.h"
@@ -864,6 +867,39 @@ TEST_F(PostBeamTest, MemberStateComesFromTheCurrentRecord)
   // own test and check.
   EXPECT_EQ(code1.VerifyBeam(*beam), 0);
   EXPECT_EQ(beam->GetExtBeamData()->GetState(), kStateVerifying);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PostBeamTest, BeamsOutsideMembersDrawAsGreyLines)
+{
+  const int property = model.AddBeamProperty(1);
+  TPostBeam* beam = Beam(T3DPoint(1, 0, 0), T3DPoint(4, 0, 0));
+  beam->m_property = property;
+  CFemViewSetting settings;
+  settings.m_generalStyle[1] = 0;
+  CFemViewSetting* before = g_femViewSettingInUse;
+  g_femViewSettingInUse = &settings;
+  const double f = GetDisplayUnitFactor(0);
+  for (int selected : {0, 1}) {
+    beam->TEntity::SetSecondFlag(selected);
+    WorldRecorder dc;
+    EXPECT_EQ(beam->Draw(&dc, 0), 1);
+    ASSERT_EQ(dc.lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(dc.lines[0].a.x, 1 * f);
+    EXPECT_DOUBLE_EQ(dc.lines[0].b.x, 4 * f);
+    EXPECT_EQ(dc.lines[0].colour == kColorGreyed, selected == 0);
+    EXPECT_EQ(dc.colours.back(), kColorDefault);
+  }
+  // The element drawing of the settings, or a member part, draws the beam.
+  settings.m_generalStyle[1] = 1;
+  settings.m_beamStyle.flags = 4;
+  WorldRecorder full;
+  EXPECT_EQ(beam->Draw(&full, 0), 1);
+  EXPECT_GT(full.lines.size(), 1u);
+  g_femViewSettingInUse = before;
 }
 
 } // namespace

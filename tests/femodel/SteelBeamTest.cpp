@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "FrameFixture.h"
+#include "WorldRecorder.h"
+#include "femodel/FemViewSetting.h"
 #include "femodel/SteelBeam.h"
 #include "foundation/ClassManager.h"
 #include "foundation/Units.h"
@@ -425,6 +427,53 @@ TEST(RayRecord, LengthByKind)
     r.ratio = 0.25;
     EXPECT_DOUBLE_EQ(r.GetLength(0.1), c.length) << c.kind;
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SteelBeamTest, SymbolsStandAlongTheBeam)
+{
+  auto beam = Beam();
+  CFemViewSetting settings;
+  struct Case {
+    TSteelBeamAttribute* attribute;
+    size_t lines, points;
+    double centre; // share of the length the symbol is centred on
+  };
+  auto* built = new TUniformBuildUpAttr;
+  auto* ray = new TSteelRayAttr;
+  Case cases[] = {{built, 9, 0, 0.5}, {ray, 5, 0, 0.5}};
+  for (const Case& c : cases) {
+    c.attribute->SetOwner(beam.get());
+    beam->AddAttribute(c.attribute);
+    WorldRecorder dc;
+    c.attribute->Draw(&dc, &settings);
+    ASSERT_EQ(dc.lines.size(), c.lines);
+    for (const auto& line : dc.lines) {
+      EXPECT_EQ(line.colour,
+                std::uint32_t(c.attribute->GetAttrManager()->GetModelData(&settings).colours[0]));
+      // Within a few symbol sizes of mid-span, across the beam's axes.
+      EXPECT_NEAR(line.a.x, 4 * c.centre * GetDisplayUnitFactor(0), 3 * 15 * dc.GetViewState()->GetScaleY());
+    }
+  }
+  // The ladder is symmetric about its centre: its end points average there.
+  WorldRecorder dc;
+  built->Draw(&dc, &settings);
+  T3DPoint sum;
+  for (const auto& line : dc.lines)
+    sum = sum.Add(line.a).Add(line.b);
+  EXPECT_NEAR(sum.x / 18, 2 * GetDisplayUnitFactor(0), 1e-9);
+  EXPECT_NEAR(sum.y / 18, 0, 1e-9);
+  EXPECT_NEAR(sum.z / 18, 0, 1e-9);
+  // A hidden kind draws nothing.
+  settings.CopyAttributeRecords();
+  for (auto& record : settings.m_attrViews[1])
+    record.displayFlags = 0;
+  WorldRecorder hidden;
+  built->Draw(&hidden, &settings);
+  EXPECT_TRUE(hidden.lines.empty());
 }
 
 } // namespace
