@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "femodel/Beam.h"
+#include "foundation/AngleQuadrant.h"
 #include "platform/core/Archive.h"
 #include "materials/ReferenceRule.h"
 
@@ -114,10 +115,6 @@ void SetSectionScopeHooks(TSectionScopeOpen open, TSectionScopeClose close);
 
 // Puts the beam and its record classes at their positions of manager 4.
 void RegisterPostBeamClasses();
-
-// The quarter of an angle: 0 around 0, 1 around pi/2, 2 around pi, 3
-// around -pi/2.
-int GetAngleQuadrant(double angle);
 
 // Reads a record first into a scratch object, then again into the object:
 // a record refused half-way (a cut file, an unknown class) leaves the
