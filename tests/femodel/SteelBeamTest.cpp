@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -474,6 +476,50 @@ TEST_F(SteelBeamTest, SymbolsStandAlongTheBeam)
   WorldRecorder hidden;
   built->Draw(&hidden, &settings);
   EXPECT_TRUE(hidden.lines.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The fuzz seeds, written byte by byte: the reader's first two bytes pick
+// the reader and the version, the rest is the record.
+std::vector<std::uint8_t> Seed(const char* name)
+{
+  std::ifstream in(std::string(MIRANDEL_SOURCE_DIR) + "/tests/fuzz/corpus/PostBeamArchive/" + name,
+                   std::ios::binary);
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return bytes.size() > 2 ? std::vector<std::uint8_t>(bytes.begin() + 2, bytes.end()) : bytes;
+}
+
+TEST_F(SteelBeamTest, SeedFilesReadAsWritten)
+{
+  TSteelBeam beam;
+  CArchive in(Seed("steel-beam"));
+  beam.Serialize(in);
+  EXPECT_EQ(in.Remaining(), 0u);
+  EXPECT_EQ(beam.GetOption(), 7);
+  EXPECT_EQ(beam.GetEndCondition(0), 1);
+  EXPECT_EQ(beam.GetEndCondition(1), 3);
+  EXPECT_EQ(SteelAttributeCount(beam), 3);
+  ASSERT_NE(FindUniformBuildUpAttr(beam), nullptr);
+  EXPECT_EQ(FindUniformBuildUpAttr(beam)->m_record.connections, 4);
+  ASSERT_NE(FindHoleSectionAttr(beam), nullptr);
+  EXPECT_DOUBLE_EQ(FindHoleSectionAttr(beam)->m_record.area, 3e-4);
+  EXPECT_DOUBLE_EQ(beam.GetBucklingFactor(2), 0.7);
+
+  SetFileVersion(0x071017);
+  TSteelBeam older;
+  CArchive old(Seed("steel-beam-071017"));
+  older.Serialize(old);
+  EXPECT_EQ(old.Remaining(), 0u);
+  EXPECT_EQ(older.GetEndCondition(1), 3);
+  SetFileVersion(kMaterialClassVersion);
+
+  TSteelBeam refused;
+  CArchive bad(Seed("steel-attribute-not-steel"));
+  EXPECT_THROW(refused.Serialize(bad), CArchiveException);
+  EXPECT_EQ(refused.GetOption(), 1);
 }
 
 } // namespace
