@@ -1259,7 +1259,7 @@ TEST_F(BeamStations, StationsOfManyPointLoads)
 // at the support. EN 1993-1-1 6.2.5 gives the elastic bending stress
 // M/W = 168.77 MPa, (6.20) the shear stress V S / (I t_w) = 31.80 MPa. The
 // steel member's checks reach the solver's forces and the steel section.
-TEST_F(FilterTarqTest, SteelMemberStressesMatchHandCalculation)
+TEST_F(FilterTarqTest, MemberStressesMatchHandCalculation)
 {
   const double q = 20e3, inertia = 7.99899e-5;
   // The load runs along global Y, the beam's axis 2, in which the
@@ -1281,17 +1281,42 @@ TEST_F(FilterTarqTest, SteelMemberStressesMatchHandCalculation)
   steel.ComputeLength();
   steel.ComputeLocalAxes();
 
-  // The larger in size of the largest and smallest bending stress at x = 3.
-  double bending = 0;
-  for (int which : {0, 1}) {
-    T2DPoint point;
-    double value = 0;
-    ASSERT_EQ(steel.VerifySectionComponentAt("Sigma fles.2", which, 3.0, point, value), 0);
-    bending = std::max(bending, std::fabs(value));
-  }
+  // The larger in size of the largest and smallest bending stress at
+  // mid-span, and the shear stress at the centroid at the support; -1 when
+  // a check fails.
+  const auto stresses = [](TPostBeam& beam) {
+    std::pair<double, double> out{0, 0};
+    for (int which : {0, 1}) {
+      T2DPoint point;
+      double value = 0;
+      if (beam.VerifySectionComponentAt("Sigma fles.2", which, 3.0, point, value) != 0)
+        return std::pair<double, double>{-1, -1};
+      out.first = std::max(out.first, std::fabs(value));
+    }
+    if (beam.VerifySectionAt("Tau V2", 0.0, T2DPoint(0, 0), out.second) != 0)
+      return std::pair<double, double>{-1, -1};
+    out.second = std::fabs(out.second);
+    return out;
+  };
+  const auto [bending, shear] = stresses(steel);
   EXPECT_NEAR(bending, 168.77e6, 0.005 * 168.77e6);
-  double shear = 0;
-  ASSERT_EQ(steel.VerifySectionAt("Tau V2", 0.0, T2DPoint(0, 0), shear), 0);
-  EXPECT_NEAR(std::fabs(shear), 31.80e6, 0.005 * 31.80e6);
+  EXPECT_NEAR(shear, 31.80e6, 0.005 * 31.80e6);
+
+  // The gross 0.3 x 0.5 rectangle of a concrete member on the same span
+  // (EN 1992-1-1): M/W = 7.2 MPa, above f_ctm of C30/37, and 1.5 V/A =
+  // 0.6 MPa at the centroid. Without a verification record deciding, the
+  // post-processing beam's own check answers.
+  std::unique_ptr<TSteelSection> rectangle = CreateSteelSection(CreateDefaultSteelRegion(REGION_RECT_SOLID));
+  rectangle->SetDimensions(0.5, 0.3, 0, 0, 0, 0);
+  const int gross = m_model->AddBeamProperty(kNewPropertyNumber);
+  m_model->FindBeamProperty(gross, 0)->SetSection(rectangle.get());
+  TPostBeam concrete(source->m_startNode, source->m_endNode, source->m_refNode, gross, source->m_releases,
+                     source->m_angle);
+  concrete.SetNumber(source->GetNumber());
+  concrete.ComputeLength();
+  concrete.ComputeLocalAxes();
+  const auto [grossBending, grossShear] = stresses(concrete);
+  EXPECT_NEAR(grossBending, 7.2e6, 0.005 * 7.2e6);
+  EXPECT_NEAR(grossShear, 0.6e6, 0.005 * 0.6e6);
   TSection::s_stressEvaluator = previous;
 }
