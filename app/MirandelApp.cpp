@@ -29,6 +29,8 @@
 #include "femodel/DrawShape.h"
 #include "femodel/FemAttribute.h"
 #include "femodel/FemClassManager.h"
+#include "femodel/PostBeam.h"
+#include "femodel/SteelBeam.h"
 #include "femodel/StructuralParts.h"
 #include "filters/BxsSectionFile.h"
 #include "filters/FilterSt7.h"
@@ -39,6 +41,7 @@
 #include "foundation/ui/SplashWnd.h"
 #include "materials/MaterialClassManager.h"
 #include "materials/ui/LimitStatePages.h"
+#include "results/DesignComponents.h"
 #include "results/ResultTables.h"
 #include "platform/core/Files.h"
 #include "platform/core/Profile.h"
@@ -139,10 +142,14 @@ void CMirandelApp::StartUp()
   RegisterSt7FilterClass();
   // The frame's parts are stored under their positions of manager 4.
   RegisterStructuralPartClasses();
+  RegisterPostBeamClasses();
+  RegisterSteelBeamClasses();
   // Sections extrude their beam solids, on which results are marked.
   TSection::s_solidBuilder = BuildBeamSolid;
   RegisterFemAttributeTypes();
   RegisterResultComponents();
+  // The member-state plot reads the beams' verification records.
+  SetMemberStateSource(GetPostBeamState);
   InstallAnalysisTypeChooser();
   InstallSt7SettingsDialog();
   RegisterSlabResultComponents();
