@@ -1,5 +1,6 @@
 #include "cad/Action.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <unordered_set>
@@ -620,4 +621,13 @@ int TInputPointAction::OnCommandText(const std::string& text)
     answer.SetPoint(world);
   Complete(0, answer);
   return 1;
+}
+
+void TTrackingFigures::Draw(const TTrackFigure& figure)
+{
+  const auto shown = std::find(m_shown.begin(), m_shown.end(), figure);
+  if (shown != m_shown.end())
+    m_shown.erase(shown);
+  else
+    m_shown.push_back(figure);
 }

@@ -4,6 +4,7 @@
 // by kind: a higher kind nests on a lower one, the same kind replaces it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +33,35 @@ public:
   virtual void AddTypedChar(char c) = 0;
 };
 
+// The rubber bands an action shows, in window pixels. Drawing a figure
+// that is shown takes it away again (drawn twice is erased), so actions
+// keep their draw-and-erase habit; the view composes what is shown over
+// its last content picture, with no exclusive-or drawing.
+struct TTrackFigure {
+  enum Kind { line, circle };
+  Kind kind = line;
+  // A line from (x0, y0) to (x1, y1); a circle about (x0, y0) of radius x1.
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::uint32_t colour = 0;
+  int lineType = 0;
+  bool operator==(const TTrackFigure& other) const
+  {
+    return kind == other.kind && x0 == other.x0 && y0 == other.y0 && x1 == other.x1 && y1 == other.y1 &&
+           colour == other.colour && lineType == other.lineType;
+  }
+};
+
+class TTrackingFigures {
+public:
+  // Shows the figure, or erases it when it is shown.
+  void Draw(const TTrackFigure& figure);
+  void Clear() { m_shown.clear(); }
+  const std::vector<TTrackFigure>& Shown() const { return m_shown; }
+
+private:
+  std::vector<TTrackFigure> m_shown;
+};
+
 // What an action needs of the view it runs in.
 class IActionView {
 public:
@@ -51,6 +81,8 @@ public:
   virtual bool IsOrthoOn() const { return false; }
   // Where the cursor is, in client pixels.
   virtual void GetCursorPixel(int& x, int& y) const = 0;
+  // Where the action's rubber bands go; none in a view without them.
+  virtual TTrackingFigures* GetTrackingFigures() { return nullptr; }
   // Asks for a mouse move at the cursor, so that rubber bands follow at
   // once after typed input.
   virtual void PostMouseMove() {}
@@ -123,6 +155,10 @@ public:
   TAction& operator=(const TAction&) = delete;
 
   virtual int Start(IActionView* view, const TInputValue& value1, const TInputValue& value2, int sub);
+  // The program cursor shown over the view while the action runs (72 to
+  // 94), or 0 for the system's cross.
+  virtual int GetCursor() const { return m_cursor; }
+  void SetCursorResource(int id) { m_cursor = id; }
   virtual void OnLButtonDown(int flags, int x, int y);
   virtual void OnMouseMove(int flags, int x, int y);
   virtual void OnLButtonUp(int /*flags*/, int /*x*/, int /*y*/) {}
@@ -209,6 +245,7 @@ protected:
   int m_state = 0;
   int m_sub = 0;
   int m_chainedInput = 0;
+  int m_cursor = 0;
   bool m_ended = false;
 };
 

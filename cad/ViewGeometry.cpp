@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/TrfMatrix.h"
+
 namespace {
 const double pi = 3.0 * std::acos(0.5);
 
@@ -164,4 +166,53 @@ bool ViewDirection(int which, T3DPoint& target, T3DPoint& up)
   target = targets[which];
   up = ups[which];
   return true;
+}
+
+bool LayoutScrollArea(const TWorldRect& area, const TWorldRect& shown, double pixelX, double pixelY,
+                      TScrollLayout& out)
+{
+  if (!(pixelX > 0.0) || !(pixelY > 0.0))
+    return false;
+  const double total[2] = {(area.x1 - area.x0) / pixelX, (area.y1 - area.y0) / pixelY};
+  const double offset[2] = {(shown.x0 - area.x0) / pixelX, (area.y1 - shown.y1) / pixelY};
+  constexpr double kLargest = 32767.0;
+  // Half a pixel of rounding is not a rectangle outside the area.
+  for (int axis = 0; axis < 2; ++axis)
+    if (!(total[axis] <= kLargest) || offset[axis] < -0.5)
+      return false;
+  for (int axis = 0; axis < 2; ++axis) {
+    out.total[axis] = int(std::lround(total[axis]));
+    out.page[axis] = out.total[axis] / 10;
+    out.line[axis] = out.page[axis] / 10;
+    out.position[axis] = std::max(0, int(std::lround(offset[axis])));
+  }
+  return true;
+}
+
+TWorldRect DoubledAboutCentre(const TWorldRect& rect)
+{
+  const double hx = rect.x1 - rect.x0, hy = rect.y1 - rect.y0;
+  return {rect.x0 - hx / 2, rect.y0 - hy / 2, rect.x1 + hx / 2, rect.y1 + hy / 2};
+}
+
+double ArcballTurn(const double modelview[16], const T3DPoint& press, const T3DPoint& current, T3DPoint& axis)
+{
+  const T3DPoint s0 = ArcballSpherePoint(press.x, press.y), s1 = ArcballSpherePoint(current.x, current.y);
+  const double cx = s0.y * s1.z - s0.z * s1.y, cy = s0.z * s1.x - s0.x * s1.z, cz = s0.x * s1.y - s0.y * s1.x;
+  const double length = std::sqrt(cx * cx + cy * cy + cz * cz);
+  axis = T3DPoint(0, 0, 0);
+  TTrfMatrix m, inverse;
+  std::copy(modelview, modelview + 16, m.m);
+  if (length > 0.0 && m.GetInverse(inverse)) {
+    // A screen direction into the model: the inverse's rotation part.
+    const double* I = inverse.m;
+    const double x = cx / length, y = cy / length, z = cz / length;
+    axis = T3DPoint(I[0] * x + I[4] * y + I[8] * z, I[1] * x + I[5] * y + I[9] * z,
+                    I[2] * x + I[6] * y + I[10] * z);
+  }
+  // The same point: exactly no turn (acos of the rounded dot product is
+  // not quite 0).
+  if (length == 0.0 && s0.x * s1.x + s0.y * s1.y + s0.z * s1.z > 0.0)
+    return 0.0;
+  return ArcballAngle(s0, s1);
 }

@@ -34,6 +34,30 @@ double DragZoomStep(int dragPixels, int screenHeight, bool& zoomIn);
 // corner stays a corner; an empty rectangle when dy or the aspect is 0.
 TWorldRect AspectRect(double x1, double y1, double x2, double y2, double aspect);
 
+// The arcball's turn for a drag from `press` to `current` (points in units
+// of the ball's radius from the pivot): the angle in degrees, and the axis
+// taken into the model's coordinates of the model-view matrix `modelview`
+// (column-major; zero when the drag turns nothing).
+double ArcballTurn(const double modelview[16], const T3DPoint& press, const T3DPoint& current,
+                   T3DPoint& axis);
+
+// The scroll bars of a view whose scroll area is `area` while it shows
+// `shown`, with the pixel sizes in world units: totals, pages (a tenth of
+// the total), lines (a tenth of the page) and positions, x then y (y
+// counted downward on the screen).
+struct TScrollLayout {
+  int total[2] = {0, 0};
+  int page[2] = {0, 0};
+  int line[2] = {0, 0};
+  int position[2] = {0, 0};
+};
+// False when the area is wider than 32767 pixels on an axis (what a scroll
+// bar can hold) or the shown rectangle starts before it.
+bool LayoutScrollArea(const TWorldRect& area, const TWorldRect& shown, double pixelX, double pixelY,
+                      TScrollLayout& out);
+// The rectangle twice as wide and high about the same centre.
+TWorldRect DoubledAboutCentre(const TWorldRect& rect);
+
 struct TViewBox {
   T3DPoint minimum, maximum;
 };

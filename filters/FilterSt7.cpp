@@ -8,13 +8,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <system_error>
+#include <vector>
 
 #include "femodel/Beam.h"
 #include "filters/BxsSectionFile.h"
 #include "sections/PolygonalRegions.h"
 #include "femodel/BeamEnds.h"
 #include "femodel/BeamProperty.h"
+#include "femodel/CombiManager.h"
+#include "femodel/FemAttribute.h"
 #include "femodel/FemClassManager.h"
 #include "femodel/FemEntity.h"
 #include "femodel/ModelFem.h"
@@ -24,7 +28,9 @@
 #include "filters/ModelUnits.h"
 #include "filters/St7Api.h"
 #include "filters/St7Installation.h"
+#include "foundation/CadDocumentInterface.h"
 #include "foundation/ClassManager.h"
+#include "foundation/Part.h"
 #include "foundation/TraceOutput.h"
 #include "graphics/TrfMatrix.h"
 #include "platform/core/Archive.h"
@@ -32,6 +38,7 @@
 #include "platform/core/BusySink.h"
 #include "platform/core/MessageSink.h"
 #include "platform/core/Profile.h"
+#include "results/BeamCmbResult.h"
 
 IMPLEMENT_SERIAL(TFilterSt7, TFilterFem, 1)
 
@@ -127,6 +134,7 @@ void RegisterSt7FilterClass()
 
 TFilterSt7::~TFilterSt7()
 {
+  CloseResults();
   for (; m_loads > 0; --m_loads)
     St7::FreeSt7Api();
 }
@@ -718,4 +726,478 @@ std::unique_ptr<TRegion> TFilterSt7::ReadSectionLoops(TBeamProperty& property, i
     return nullptr;
   }
   return MakeSectionRegion(contours, keepFrame);
+}
+
+bool TFilterSt7::DetectVerticalAxis(const std::string& path, int& axis)
+{
+  axis = -1;
+  constexpr int kSecondSlot = 2;
+  bool found = false;
+  double defaults[16] = {};
+  if (St7::St7OpenFile(kSecondSlot, path.c_str(), ScratchFolder().c_str()) == 0 &&
+      St7::St7GetLoadCaseDefaults(kSecondSlot, 1, defaults) == 0) {
+    const double length =
+        std::sqrt(defaults[4] * defaults[4] + defaults[5] * defaults[5] + defaults[6] * defaults[6]);
+    const double tolerance = 1.1920928955078125e-07;
+    auto along = [&](double x, double y, double z) {
+      return length > 0.0 && std::fabs(defaults[4] / length - x) < tolerance &&
+             std::fabs(defaults[5] / length - y) < tolerance &&
+             std::fabs(defaults[6] / length - z) < tolerance;
+    };
+    if (along(0, -1, 0))
+      axis = 1;
+    else if (along(0, 0, -1))
+      axis = 2;
+    found = axis != -1;
+  }
+  St7::St7CloseFile(kSecondSlot);
+  return found;
+}
+
+int TFilterSt7::ReadGroups(TPart* root, int assign)
+{
+  int count = 0;
+  if (root == nullptr || St7::St7GetNumGroups(m_modelId, &count) != 0)
+    return 0;
+  ICadDocument* document = GetGlobalDocument();
+  std::map<int, TPart*> parts;
+  for (int index = 1; index <= count; ++index) {
+    char buffer[kNameLength] = {};
+    int id = 0;
+    if (St7::St7GetGroupByIndex(m_modelId, index, buffer, kNameLength, &id) != 0)
+      continue;
+    buffer[kNameLength - 1] = 0;
+    std::string name = buffer;
+    if (const auto slash = name.rfind('\\'); slash != std::string::npos)
+      name.erase(0, slash + 1);
+    int parent = -1;
+    St7::St7GetGroupParent(m_modelId, id, &parent);
+    if (parent == -1)
+      continue;
+    auto* part = new TPart(name, document ? document->AllocatePartId() : -1, root->GetImageIndex(), 1);
+    const auto owner = parts.find(parent);
+    (owner != parts.end() ? owner->second : root)->AddSubPart(part);
+    parts[id] = part;
+  }
+  if (!assign)
+    return 1;
+  // Collected first: moving an entity changes the root's list.
+  std::vector<std::pair<TFemEntity*, int>> entities;
+  for (TEntity* entity : root->GetEntities()) {
+    const int kind = dynamic_cast<TNode*>(entity)    ? 0
+                     : dynamic_cast<TBeam*>(entity)  ? 1
+                     : dynamic_cast<TPlate*>(entity) ? 2
+                     : dynamic_cast<TBrick*>(entity) ? 3
+                                                     : -1;
+    if (kind >= 0)
+      entities.emplace_back(static_cast<TFemEntity*>(entity), kind);
+  }
+  for (const auto& [entity, kind] : entities) {
+    int group = 0;
+    if (St7::St7GetElementGroup(m_modelId, kind, entity->GetNumber() + 1, &group) != 0)
+      continue;
+    if (const auto found = parts.find(group); found != parts.end())
+      root->MoveEntity(found->second, entity);
+  }
+  return 1;
+}
+
+// Results ----------------------------------------------------------------
+
+namespace {
+
+TResultFileChooser g_st7Chooser = nullptr;
+
+// The beam-force scratch of every filter: a query allocates nothing.
+constexpr int kMaxStations = 512;
+double g_stationPositions[kMaxStations * 6];
+double g_stationValues[kMaxStations * 6];
+
+std::string Format(const char* format, int number, const std::string& text)
+{
+  char buffer[1400];
+  std::snprintf(buffer, sizeof buffer, format, number, text.c_str());
+  return buffer;
+}
+
+bool FileExists(const std::string& path)
+{
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+void RemoveFile(const std::string& path)
+{
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+std::string ExtensionOf(int type)
+{
+  for (const auto& f : GetSt7ResultFiles())
+    if (f.analysisType == type)
+      return f.extension;
+  return {};
+}
+
+std::int64_t TimeOrZero(const std::string& path)
+{
+  std::int64_t time = 0;
+  FileTime(path, time);
+  return time;
+}
+
+} // namespace
+
+const std::vector<SResultFileChoice>& GetSt7ResultFiles()
+{
+  static const std::vector<SResultFileChoice> files = {
+      {".lsa", "Analisi statica lineare", kLinearStatic},
+      {".nla", "Analisi statica non-lineare", kNonLinearStatic},
+      {".lta", "Analisi dinamica lineare", kLinearDynamic},
+      {".nta", "Analisi dinamica non-lineare", kNonLinearDynamic},
+  };
+  return files;
+}
+
+void SetSt7ResultFileChooser(TResultFileChooser chooser)
+{
+  g_st7Chooser = chooser;
+}
+
+std::string TFilterSt7::ResultFile(int type) const
+{
+  return m_modelPath + ExtensionOf(type);
+}
+
+int TFilterSt7::ChooseAnalysisType(const std::string& basePath)
+{
+  for (const auto& f : GetSt7ResultFiles())
+    if (FileExists(basePath + f.extension))
+      return 1;
+  return 0;
+}
+
+int TFilterSt7::OpenResults(int type)
+{
+  if (type == -1) {
+    const auto& files = GetSt7ResultFiles();
+    std::vector<int> available;
+    for (int i = 0; i < int(files.size()); ++i)
+      if (FileExists(m_modelPath + files[size_t(i)].extension))
+        available.push_back(i);
+    if (available.empty()) {
+      ShowMessage("Nessun file di risultati presente", Platform::MB_OK);
+      return 0;
+    }
+    const int chosen =
+        available.size() > 1 && g_st7Chooser != nullptr ? g_st7Chooser(available) : available.front();
+    // A dismissed choice opens nothing.
+    if (chosen < 0 || chosen >= int(files.size()))
+      return 0;
+    type = files[size_t(chosen)].analysisType;
+  }
+  // Copies left by an earlier opening are never what the vendor opens.
+  CloseResults();
+  m_analysisType = type;
+  const std::string file = ResultFile(type), spectral = m_modelPath + ".sra";
+  const std::string copy = m_modelPath + "~~" + ExtensionOf(type), spectralCopy = m_modelPath + "~~.sra";
+  RemoveFile(copy);
+  RemoveFile(spectralCopy);
+  std::error_code error;
+  std::filesystem::copy_file(file, copy, error);
+  // A model without spectral results has no spectral file.
+  std::filesystem::copy_file(spectral, spectralCopy, error);
+  int primary = -1, secondary = -1;
+  if (const int code =
+          St7::St7OpenResultFile(m_modelId, copy.c_str(), spectralCopy.c_str(), 1, &primary, &secondary);
+      code != 0) {
+    ShowMessage(Format("Errore %d nell'apertura del file %s\n", code, copy), Platform::MB_OK);
+    m_analysisType = -1;
+    RemoveFile(copy);
+    RemoveFile(spectralCopy);
+    m_resultFile.Reset();
+    return 0;
+  }
+  m_resultFile.fileName = copy;
+  m_resultFile.secondFileName = spectralCopy;
+  m_resultFile.primaryCases = primary;
+  m_resultFile.secondaryCases = secondary;
+  m_resultFile.fileTime = m_resultFileTime = TimeOrZero(file);
+  m_resultFile.secondFileTime = m_spectralFileTime = TimeOrZero(spectral);
+  if (TModelFem* model = GetModel())
+    model->ResultsChanged();
+  return 1;
+}
+
+int TFilterSt7::OpenResultFile()
+{
+  return OpenResults(-1) ? m_analysisType : -1;
+}
+
+int TFilterSt7::GetResultFileInfo(TResultFileInfo& info)
+{
+  if (IsResultFileOpen()) {
+    info = m_resultFile;
+    return 1;
+  }
+  const std::string file = ResultFile(m_analysisType), spectral = m_modelPath + ".sra";
+  int primary = -1, secondary = -1;
+  if (St7::St7OpenResultFile == nullptr ||
+      St7::St7OpenResultFile(m_modelId, file.c_str(), spectral.c_str(), 0, &primary, &secondary) != 0)
+    return 0;
+  info.fileName = file;
+  info.secondFileName = spectral;
+  info.primaryCases = primary;
+  info.secondaryCases = secondary;
+  info.fileTime = TimeOrZero(file);
+  info.secondFileTime = TimeOrZero(spectral);
+  St7::St7CloseResultFile(m_modelId);
+  return 1;
+}
+
+int TFilterSt7::IsResultFileUnchanged()
+{
+  // Open results are compared with the files on disk as well: a new
+  // analysis rewrites them while the copies stay open.
+  TResultFileInfo info;
+  if (IsResultFileOpen()) {
+    info.fileTime = TimeOrZero(ResultFile(m_analysisType));
+    info.secondFileTime = TimeOrZero(m_modelPath + ".sra");
+  } else if (!GetResultFileInfo(info)) {
+    return 0;
+  }
+  return info.fileTime == m_resultFileTime && info.secondFileTime == m_spectralFileTime ? 1 : 0;
+}
+
+int TFilterSt7::CloseResults()
+{
+  if (!IsResultFileOpen())
+    return 1;
+  const int code = St7::St7CloseResultFile != nullptr ? St7::St7CloseResultFile(m_modelId) : 0;
+  RemoveFile(m_resultFile.fileName);
+  RemoveFile(m_resultFile.secondFileName);
+  m_resultFile.Reset();
+  if (TModelFem* model = GetModel())
+    model->ResultsChanged();
+  return code == 0 || code == 12 ? 1 : 0;
+}
+
+int TFilterSt7::ReadLoadCaseTitles(TCombiManager* manager, int noDefault)
+{
+  if (manager == nullptr)
+    return 0;
+  manager->Clear();
+  int primary = m_resultFile.primaryCases, secondary = m_resultFile.secondaryCases;
+  if (!IsResultFileOpen()) {
+    TResultFileInfo info;
+    GetResultFileInfo(info);
+    primary = info.primaryCases;
+    secondary = info.secondaryCases;
+  }
+  char buffer[kNameLength] = {};
+  auto name = [&buffer] {
+    buffer[kNameLength - 1] = 0;
+    return std::string(buffer);
+  };
+  auto add = [manager](const std::string& text, int resultIndex, int number) {
+    auto loadCase = std::make_unique<TLoadCase>();
+    loadCase->m_resultIndex = resultIndex;
+    loadCase->m_number = number;
+    TLoadCase* added = loadCase.get();
+    manager->AddLoadCase(text, std::move(loadCase));
+    return added;
+  };
+  if (primary == 0) {
+    if (noDefault)
+      return 0;
+    add("LoadCase 1", 1, 1);
+    manager->SetCurrentIndex(0);
+    manager->OnCasesRead();
+    return 1;
+  }
+  if (m_analysisType == kLinearStatic) {
+    int seismic = 0;
+    while (St7::St7GetSeismicCaseName(m_modelId, seismic + 1, buffer, kNameLength) == 0)
+      ++seismic;
+    int loadCases = 0;
+    St7::St7GetNumLoadCase(m_modelId, &loadCases);
+    int active = 0;
+    for (int j = 0; j < loadCases + seismic; ++j) {
+      const int code = j < loadCases
+                           ? St7::St7GetLoadCaseName(m_modelId, j + 1, buffer, kNameLength)
+                           : St7::St7GetSeismicCaseName(m_modelId, j - loadCases + 1, buffer, kNameLength);
+      int status = 1;
+      St7::St7GetLoadCaseStatus(m_modelId, j + 1, &status);
+      if (status == 0)
+        continue;
+      if (code != 0) {
+        ShowMessage("Problemi nella lettura dei titoli delle condizioni di carico", Platform::MB_OK);
+        return 0;
+      }
+      add(name(), ++active, j + 1);
+    }
+    manager->SetCurrentIndex(0);
+    for (int i = 0; i < secondary; ++i) {
+      const bool named = St7::St7GetLSACombinationName != nullptr &&
+                         St7::St7GetLSACombinationName(1, i + 1, buffer, kNameLength) == 0;
+      TLoadCase* combination = add(named ? name() : Format("Combinazione %d", i + 1), primary + i + 1, i + 1);
+      combination->m_combination = i + 1;
+    }
+  } else if (m_analysisType == kNonLinearStatic || m_analysisType == kLinearDynamic ||
+             m_analysisType == kNonLinearDynamic) {
+    for (int j = 0; j < primary; ++j) {
+      const bool named = St7::St7GetResultCaseName(m_modelId, j + 1, buffer, kNameLength) == 0;
+      add(named ? name() : Format("Incremento %d", j + 1), j + 1, j + 1)->m_flags |= 4;
+    }
+    manager->SetCurrentIndex(0);
+  } else {
+    return 0;
+  }
+  manager->OnCasesRead();
+  return 1;
+}
+
+bool TFilterSt7::GetCurrentCase(int& kind, int& index) const
+{
+  TModelFem* model = GetModel();
+  TCombiManager* cases = model != nullptr ? model->GetLoadCaseManager(1) : nullptr;
+  const TGenLoadCase* current = cases != nullptr ? cases->GetCase(-1) : nullptr;
+  if (current == nullptr)
+    return false;
+  kind = current->GetKind();
+  index = current->m_resultIndex;
+  return true;
+}
+
+int TFilterSt7::ReadNodeResults(TNode* node, int quantity, double* values)
+{
+  int kind = -1, index = -1;
+  if (node == nullptr || !GetCurrentCase(kind, index))
+    return 0;
+  // Combinations and envelopes hold no node results: nothing to read.
+  if (kind == 1 || kind == 2)
+    return 1;
+  if (kind != 0)
+    return 0;
+  if (St7::St7GetNodeResult(m_modelId, quantity, node->GetNumber() + 1, index, values) != 0) {
+    ShowMessage(Format("Errore nella lettura dei risultati. Nodo %d", node->GetNumber() + 1),
+                Platform::MB_OK);
+    return 0;
+  }
+  return 1;
+}
+
+int TFilterSt7::GetBeamResult(TBeam* beam, int kase, int quantity, int* count, double* positions,
+                              double* values)
+{
+  int columns = 0;
+  return beam != nullptr && St7::St7GetBeamResult(m_modelId, 1, beam->GetNumber() + 1, quantity, kase + 1,
+                                                  count, &columns, positions, values) == 0;
+}
+
+int TFilterSt7::GetBeamResultPositions(TBeam* beam, int kase, int count, double* positions, int* n,
+                                       double* values)
+{
+  return beam != nullptr && St7::St7GetBeamResultPos(m_modelId, 1, beam->GetNumber() + 1, kase + 1, count,
+                                                     positions, n, values) == 0;
+}
+
+int TFilterSt7::ReadBeamResults(TBeam* beam, int quantity, int* count, double* positions, double* values,
+                                double* secondValues)
+{
+  int kind = -1, index = -1;
+  if (beam == nullptr || !GetCurrentCase(kind, index))
+    return 0;
+  if (kind == 1 || kind == 2) {
+    const TCombiManager* cases = GetModel()->GetLoadCaseManager(1);
+    TBeamCmbResult* record = nullptr;
+    if (!m_envelopes.GetBeamRecord(cases->GetCurrentEnvelope(), beam->GetNumber(), &record) ||
+        record == nullptr)
+      return 0;
+    // The envelope file keeps the upper and the lower record right after
+    // the load cases.
+    const int block = cases->GetLoadCaseCount();
+    *count = std::min(record->GetStationCount(), kMaxStations);
+    for (int s = 0; s < *count; ++s) {
+      positions[s] = record->GetPositions()[s];
+      record->GetValuesAt(positions[s], block + 1, values + 6 * s);
+      if (secondValues)
+        record->GetValuesAt(positions[s], block + 2, secondValues + 6 * s);
+    }
+    return 1;
+  }
+  if (kind != 0)
+    return 0;
+  int columns = 0;
+  const int code = St7::St7GetBeamResult(m_modelId, 1, beam->GetNumber() + 1, quantity, index, count,
+                                         &columns, positions, values);
+  // The callers' buffers hold 512 stations.
+  if (code != 0 || *count < 0 || *count > kMaxStations) {
+    ShowMessage(Format("Errore nella lettura dei risultati. Elemento %d", beam->GetNumber() + 1),
+                Platform::MB_OK);
+    return 0;
+  }
+  if (secondValues)
+    std::copy(values, values + 6 * *count, secondValues);
+  return 1;
+}
+
+int TFilterSt7::ReadBeamValuesAt(const TBeam& beam, double x, double values[6])
+{
+  int kind = -1, index = -1;
+  if (!GetCurrentCase(kind, index))
+    return 0;
+  double raw[16] = {};
+  auto read = [&](double at) {
+    int count = 0;
+    return m_installation != 0
+               ? St7::St7GetBeamResultSinglePos(m_modelId, 1, 0, beam.GetNumber() + 1, index, at, &count, raw)
+               : St7::St7GetBeamForceResultPos(m_modelId, beam.GetNumber() + 1, index, at, raw);
+  };
+  constexpr int kPositionRefused = 19;
+  int code = read(x);
+  if (code == kPositionRefused) {
+    if (read(x * 0.99999999) != 0)
+      return 0;
+  } else if (code != 0) {
+    ShowMessage(Format("Errore nella lettura dei risultati. Elemento %d", beam.GetNumber() + 1),
+                Platform::MB_OK);
+    return 0;
+  }
+  for (int k = 0; k < 6; ++k)
+    values[k] = raw[MapResultType(k)];
+  return 1;
+}
+
+int TFilterSt7::ReadBeamForces(const TBeam& beam, int k, int wantMaximum, double& value, double& position)
+{
+  int kind = -1, index = -1;
+  if (k < 0 || k > 5 || !GetCurrentCase(kind, index))
+    return 0;
+  int stations = 0, columns = 0;
+  if (St7::St7GetBeamResult(m_modelId, 1, beam.GetNumber() + 1, 2, index, &stations, &columns,
+                            g_stationPositions, g_stationValues) != 0 ||
+      stations > kMaxStations) {
+    ShowMessage(Format("Errore nella lettura dei risultati. Elemento %d", beam.GetNumber() + 1),
+                Platform::MB_OK);
+    return 0;
+  }
+  return FindStationExtreme(g_stationPositions, g_stationValues, stations, MapResultType(k), wantMaximum,
+                            value, position)
+             ? 1
+             : 0;
+}
+
+int TFilterSt7::GetBeamComponentValues(const TBeam& beam, const TElementValue& component, int which,
+                                       double& value, double& position)
+{
+  int kind = -1, index = -1;
+  if (!GetCurrentCase(kind, index))
+    return 0;
+  if (kind == 0)
+    return ReadBeamForces(beam, component.m_id - 5, which, value, position);
+  if (kind == 1 || kind == 2)
+    return m_envelopes.GetExtremeForCase(beam, component, which, &value, &position);
+  return 0;
 }

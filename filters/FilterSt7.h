@@ -8,8 +8,10 @@
 #include <string>
 
 #include "femodel/FilterFem.h"
+#include "filters/FilterTarq.h"
 #include "results/BeamEnvelopeManager.h"
 
+class TPart;
 class TPlateProperty;
 
 // Vendor beam section type -> the program's region type code; 0 for a
@@ -18,6 +20,12 @@ int MapSt7SectionType(int vendorType);
 
 // The text in double quotes, as the text exchange file writes names.
 std::string QuoteString(const std::string& text);
+
+// The Straus7 result files, in the order offered.
+const std::vector<SResultFileChoice>& GetSt7ResultFiles();
+// Picks one of the Straus7 result files present (positions in that table);
+// without a chooser the first one present is taken.
+void SetSt7ResultFileChooser(TResultFileChooser chooser);
 
 // Puts the filter in its place of the finite-element class table, so that
 // project files naming it make one.
@@ -39,7 +47,8 @@ public:
   };
 
   TFilterSt7() = default;
-  // Releases every load of the library that Connect made.
+  // Closes the results, then releases every load of the library that
+  // Connect made.
   ~TFilterSt7() override;
 
   // After the base's data: the model path, its file time, the stress unit
@@ -127,6 +136,72 @@ public:
   // saved; a null list does nothing.
   int WriteBack(const std::vector<int>* beamNumbers);
 
+  // The groups of the model file as parts under the root part (the top
+  // group makes none); with assign the root's nodes and elements move into
+  // the part of their group. 0 when the groups cannot be counted.
+  int ReadGroups(TPart* root, int assign);
+  // Opens a model file on the vendor's second slot and tells from its first
+  // load case's gravity whether Y (1) or Z (2) points up; false, axis -1,
+  // for any other direction or a file that does not open.
+  bool DetectVerticalAxis(const std::string& path, int& axis);
+
+  // Results come from working copies (model path + "~~" + extension),
+  // deleted when the results close, so the vendor never holds the files
+  // a new analysis writes.
+  // type -1 lets the user choose among the files present.
+  int OpenResults(int type) override;
+  int OpenResultFile() override;
+  int ChooseAnalysisType(const std::string& basePath) override;
+  int IsResultFileOpen() override { return m_resultFile.IsEmpty() ? 0 : 1; }
+  int GetResultFileInfo(TResultFileInfo& info) override;
+  // Whether the result and spectral files on disk are those opened.
+  int IsResultFileUnchanged() override;
+  int CloseResults() override;
+  // The manager's load cases after the result file's: active primary and
+  // seismic cases, then the vendor's combinations (linear static), or one
+  // case per result step (other analyses).
+  int ReadLoadCaseTitles(TCombiManager* manager, int noDefault) override;
+  int ReadNodeResults(TNode* node, int quantity, double* values) override;
+  int GetBeamResult(TBeam* beam, int kase, int quantity, int* count, double* positions,
+                    double* values) override;
+  int GetBeamResultPositions(TBeam* beam, int kase, int count, double* positions, int* n,
+                             double* values) override;
+  int ReadBeamResults(TBeam* beam, int quantity, int* count, double* positions, double* values,
+                      double* secondValues) override;
+  // Plates and bricks have no results through this filter.
+  int ReadPlateResults(TPlate*, int, int, int, int, int, int*, int*, double*) override { return 0; }
+  int ReadBrickResults(TBrick*, int, int, int, int*, int*, double*) override { return 0; }
+  // A position the vendor refuses at the very end is asked again just
+  // before it.
+  int ReadBeamValuesAt(const TBeam& beam, double x, double values[6]) override;
+  // The extreme of force component k (0 the first shear) over the beam's
+  // stations for the current load case; the first station reaching it
+  // gives the position. 0 without stations.
+  int ReadBeamForces(const TBeam& beam, int k, int wantMaximum, double& value, double& position);
+  int GetBeamComponentValues(const TBeam& beam, const TElementValue& component, int which, double& value,
+                             double& position) override;
+  int MapResultType(int type) override { return type >= 0 && type < 6 ? type : 0; }
+  int BuildCombinationFiles(int envelope) override { return m_envelopes.BuildCombinationFiles(envelope); }
+  int MergeCombinationFiles() override { return m_envelopes.MergeCombinationFiles(); }
+  int GetEnvelopeFileName(std::string& name) override { return m_envelopes.GetEnvelopeFileName(name); }
+  int CheckCombinationsDefined(int ask) override { return m_envelopes.CheckCombinationsDefined(ask); }
+  int IsEnvelopeFileCurrent() override { return m_envelopes.IsEnvelopeFileCurrent(); }
+  int ResetEnvelopeCache() override { return m_envelopes.ResetCache(); }
+  int GetEnvelopeValue(const TBeam& beam, const TElementValue& component, double x, double& smallest,
+                       double& largest) override
+  {
+    return m_envelopes.GetEnvelopeValue(beam, component, x, &largest, &smallest);
+  }
+  int GetEnvelopeValuesAt(const TBeam& beam, double x, std::vector<std::array<double, 6>>& values) override
+  {
+    return m_envelopes.GetEnvelopeValuesAt(beam, x, values);
+  }
+  int GetCombinationValues(const TBeam& beam, const TElementValue& component, double x,
+                           std::array<double, 6> out[4]) override
+  {
+    return m_envelopes.GetCombinationValues(beam, component, x, out);
+  }
+
   // The vendor's model slot of every call (1 once connected, 0 before).
   int GetModelId() const { return m_modelId; }
   // The installation chosen in the profile at the last Connect.
@@ -140,6 +215,11 @@ private:
   // The model path with its extension (".st7" unless a load named it
   // otherwise).
   std::string ModelFile() const;
+  // The current case of the model's cases: its kind and result index.
+  bool GetCurrentCase(int& kind, int& index) const;
+  // The result file of the analysis type and its working copy, with the
+  // spectral pair.
+  std::string ResultFile(int type) const;
 
   int m_installation = 0;
   std::string m_modelPath;

@@ -84,6 +84,24 @@ void SetResultFileChooser(TResultFileChooser chooser)
   g_chooser = chooser;
 }
 
+bool FindStationExtreme(const double* positions, const double* values, int stations, int column,
+                        int wantMaximum, double& value, double& position)
+{
+  // No station, no extreme: the start value is not a result.
+  if (stations <= 0)
+    return false;
+  double best = wantMaximum ? -DBL_MAX : DBL_MAX;
+  for (int s = 0; s < stations; ++s) {
+    const double v = values[6 * s + column];
+    if (wantMaximum ? v > best : v < best) {
+      best = v;
+      position = positions[s];
+    }
+  }
+  value = best;
+  return true;
+}
+
 TFilterTarq::TFilterTarq()
 {
   m_resultFile.Reset();
@@ -859,19 +877,8 @@ int TFilterTarq::ReadBeamResultsAt(const TBeam* beam, int k, int wantMaximum, do
     ShowError(Format("Errore nella lettura dei risultati. Elemento %d", beam->GetNumber() + 1));
     return 0;
   }
-  // No station, no extreme: the value is not a result.
-  if (count <= 0)
-    return 0;
-  double best = wantMaximum ? -DBL_MAX : DBL_MAX;
-  for (int s = 0; s < count && s < kMaxStations; ++s) {
-    const double v = g_values[6 * s + k];
-    if (wantMaximum ? v > best : v < best) {
-      best = v;
-      *position = g_positions[s];
-    }
-  }
-  *value = best;
-  return 1;
+  return FindStationExtreme(g_positions, g_values, std::min(count, kMaxStations), k, wantMaximum, *value,
+                            *position);
 }
 
 int TFilterTarq::ReadUnits(TAppUnitTables& tables, int keepStressUnit)

@@ -28,6 +28,12 @@ int GetTarqProblemKind(int analysisType);
 using TResultFileChooser = int (*)(const std::vector<int>& available);
 void SetResultFileChooser(TResultFileChooser chooser);
 
+// The largest (wantMaximum) or smallest value of one column of six-value
+// station records, with the position of the first station reaching it;
+// false without stations.
+bool FindStationExtreme(const double* positions, const double* values, int stations, int column,
+                        int wantMaximum, double& value, double& position);
+
 // One result file of a model solved in slices of its load cases: the
 // file's case i is the model's case firstCase + i.
 struct SResultSlice {
@@ -64,7 +70,8 @@ public:
   int SolveProblem(const std::string& path) override;
   int ReadBeamProperty(TBeamProperty* property) override;
   int ReadNodeResults(TNode* node, int quantity, double* values) override;
-  int GetBeamResult(TBeam* beam, int kase, int quantity, int* count, double* positions, double* values) override;
+  int GetBeamResult(TBeam* beam, int kase, int quantity, int* count, double* positions,
+                    double* values) override;
   int ReadBeamResults(TBeam* beam, int quantity, int* count, double* positions, double* values,
                       double* secondValues) override;
   int GetBeamResultPositions(TBeam* beam, int kase, int count, double* positions, int* spare,
@@ -103,7 +110,11 @@ public:
   // opened here, the others when a read asks for one of their cases.
   int OpenResultSlices(const std::vector<SResultSlice>& slices);
   virtual int ReadElementCounts();
-  virtual int CheckCoordSystem(int index) { (void)index; return 1; }
+  virtual int CheckCoordSystem(int index)
+  {
+    (void)index;
+    return 1;
+  }
   virtual int ReadNodes();
   virtual int ReadNodeRestraints();
   virtual int ReadBeams();

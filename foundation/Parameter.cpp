@@ -26,6 +26,7 @@ bool Erase(TParameterList& list, const TParameter* p)
 // Most parameters have a few links (a node its plates, a plate its
 // corners): room for them at once, not one allocation each.
 constexpr size_t kFirstLinks = 4;
+constexpr size_t kShortLinkList = 64;
 
 void Append(TParameterList& list, bool& has, TParameter* p)
 {
@@ -119,10 +120,26 @@ int TParameter::AddLink(TParameter* other, int withBackLink)
 {
   if (!other)
     return 0;
-  if (withBackLink && !Contains(other->m_backLinks, this))
+  if (withBackLink) {
+    // A back-link is only ever made with its link, so while this list is
+    // long the other's back-links tell whether the link exists: a property
+    // linked by every beam of a large model is not searched once per beam.
+    // (A short list is searched itself, which also finds a link once made
+    // without its back-link.)
+    if (m_links.size() <= std::max<size_t>(other->m_backLinks.size(), kShortLinkList)) {
+      if (Contains(m_links, other)) {
+        // Made before without its back-link.
+        if (!Contains(other->m_backLinks, this))
+          Append(other->m_backLinks, other->m_hasBackLinks, this);
+        return 0;
+      }
+    } else if (Contains(other->m_backLinks, this)) {
+      return 0;
+    }
     Append(other->m_backLinks, other->m_hasBackLinks, this);
-  if (Contains(m_links, other))
+  } else if (Contains(m_links, other)) {
     return 0;
+  }
   Append(m_links, m_hasLinks, other);
   return 1;
 }

@@ -9,57 +9,6 @@
 #include "sections/Section.h"
 #include "steel/SteelSection.h"
 
-// ---------------------------------------------------------------- matrix
-
-namespace Nubo {
-
-TMatrix::~TMatrix()
-{
-  std::free(m_rowTable);
-  std::free(m_block);
-}
-
-bool TMatrix::Resize(int rows, int cols)
-{
-  if (rows < 1 || cols < 1) {
-    m_rows = m_cols = 0;
-    m_size = 0;
-    return false;
-  }
-  if (rows != m_rows || cols != m_cols || !m_block) {
-    if (rows > m_rowCapacity || !m_rowTable) {
-      auto* table = static_cast<double**>(std::realloc(m_rowTable, sizeof(double*) * rows));
-      if (!table)
-        return false;
-      m_rowTable = table;
-      m_rowCapacity = rows;
-    }
-    const long size = static_cast<long>(rows) * cols;
-    if (size > m_blockCapacity || !m_block) {
-      auto* block = static_cast<double*>(std::realloc(m_block, sizeof(double) * size));
-      if (!block)
-        return false;
-      m_block = block;
-      m_blockCapacity = size;
-    }
-    m_rows = rows;
-    m_cols = cols;
-    m_size = size;
-    for (int r = 0; r < rows; ++r)
-      m_rowTable[r] = m_block + static_cast<long>(r) * cols;
-  }
-  SetZero();
-  return true;
-}
-
-void TMatrix::SetZero()
-{
-  for (long i = 0; i < m_size; ++i)
-    m_block[i] = 0.0;
-}
-
-} // namespace Nubo
-
 // ---------------------------------------------------------------- helper
 
 namespace {
@@ -269,9 +218,9 @@ int TSectionStressHelper::PrepareCoefficients(const std::vector<T2DPoint>& extra
   }
   for (int k = 0; k < m_count; ++k) {
     const T2DPoint& p = points[k];
-    m_normal.At(k, 0) = 1 / (a - m_areaReduction);
-    m_normal.At(k, 1) = p.x / i22;
-    m_normal.At(k, 2) = p.y / i11;
+    m_normal[k][0] = 1 / (a - m_areaReduction);
+    m_normal[k][1] = p.x / i22;
+    m_normal[k][2] = p.y / i11;
     double u1 = 0, u2 = 0, ut = 0;
     T2DPoint d1, d2, dt;
     if (!UnitShear(0, p, u1, d1))
@@ -282,12 +231,12 @@ int TSectionStressHelper::PrepareCoefficients(const std::vector<T2DPoint>& extra
       m_count = 0;
       return r;
     }
-    m_shear.At(2 * k, 0) = u1 * d1.x;
-    m_shear.At(2 * k, 1) = u2 * d2.x;
-    m_shear.At(2 * k, 2) = ut * dt.x;
-    m_shear.At(2 * k + 1, 0) = u1 * d1.y;
-    m_shear.At(2 * k + 1, 1) = u2 * d2.y;
-    m_shear.At(2 * k + 1, 2) = ut * dt.y;
+    m_shear[2 * k][0] = u1 * d1.x;
+    m_shear[2 * k][1] = u2 * d2.x;
+    m_shear[2 * k][2] = ut * dt.x;
+    m_shear[2 * k + 1][0] = u1 * d1.y;
+    m_shear[2 * k + 1][1] = u2 * d2.y;
+    m_shear[2 * k + 1][2] = ut * dt.y;
   }
   m_points = std::move(points);
   return 0;
@@ -306,10 +255,9 @@ int TSectionStressHelper::GetMaxVonMises(const TSectionForces& f, double& vm, do
   const double v1 = f.v[TSectionForces::V1], v2 = f.v[TSectionForces::V2], mt = f.v[TSectionForces::MT];
   for (int k = 0; k < m_count; ++k) {
     // The bending terms take the sign that ComputeStress gives them.
-    const double s = m_normal.At(k, 0) * n - m_normal.At(k, 1) * m1 - m_normal.At(k, 2) * m2;
-    const double tx = m_shear.At(2 * k, 0) * v1 + m_shear.At(2 * k, 1) * v2 + m_shear.At(2 * k, 2) * mt;
-    const double ty =
-        m_shear.At(2 * k + 1, 0) * v1 + m_shear.At(2 * k + 1, 1) * v2 + m_shear.At(2 * k + 1, 2) * mt;
+    const double s = m_normal[k][0] * n - m_normal[k][1] * m1 - m_normal[k][2] * m2;
+    const double tx = m_shear[2 * k][0] * v1 + m_shear[2 * k][1] * v2 + m_shear[2 * k][2] * mt;
+    const double ty = m_shear[2 * k + 1][0] * v1 + m_shear[2 * k + 1][1] * v2 + m_shear[2 * k + 1][2] * mt;
     const double t2 = tx * tx + ty * ty;
     const double v = std::sqrt(s * s + 3 * t2);
     if (v > vm) {
@@ -326,8 +274,9 @@ int TSectionStressHelper::GetMaxVonMises(const TSectionForces& f, double& vm, do
 void TSectionStressHelper::Reset()
 {
   m_count = 0;
-  m_normal.SetZero();
-  m_shear.SetZero();
+  // Emptied: nothing is prepared until the next preparation.
+  m_normal.Resize(0, 0);
+  m_shear.Resize(0, 0);
 }
 
 T2DPoint TSectionStressHelper::GetPreparedPoint(int k) const

@@ -8,37 +8,9 @@
 #include <vector>
 
 #include "foundation/GeometryTypes.h"
+#include "foundation/SkylineMatrix.h"
 
 class TSection;
-
-namespace Nubo {
-
-// A dense matrix of doubles over one block, reached through a row table.
-class TMatrix {
-public:
-  TMatrix() = default;
-  ~TMatrix();
-  TMatrix(const TMatrix&) = delete;
-  TMatrix& operator=(const TMatrix&) = delete;
-
-  // All elements 0 afterwards; rows or cols below 1 give 0 x 0 and false.
-  bool Resize(int rows, int cols);
-  void SetZero();
-  double& At(int row, int col) { return m_rowTable[row][col]; }
-  double At(int row, int col) const { return m_rowTable[row][col]; }
-  int GetRows() const { return m_rows; }
-  int GetCols() const { return m_cols; }
-
-private:
-  int m_rows = 0, m_cols = 0;
-  double** m_rowTable = nullptr;
-  double* m_block = nullptr;
-  long m_size = 0;
-  long m_blockCapacity = 0;
-  int m_rowCapacity = 0;
-};
-
-} // namespace Nubo
 
 // Forces in the order of the beam force components.
 struct TSectionForces {

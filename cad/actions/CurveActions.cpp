@@ -6,8 +6,11 @@
 #include "cad/CadDocument.h"
 #include "cad/CadRegistrations.h"
 #include "cad/actions/ArcActions.h"
-#include "cad/actions/PolycurveAction.h"
 #include "cad/actions/BSplineAction.h"
+#include "cad/actions/ClothoidCommands.h"
+#include "cad/actions/ConstructionActions.h"
+#include "cad/actions/PolycurveAction.h"
+#include "cad/actions/WorkPlaneAction.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Line.h"
 #include "foundation/Part.h"
@@ -311,7 +314,7 @@ int TCircle2Action::Execute(TCommandJournal* journal, std::intptr_t a, std::intp
     centre = ScaleVector3D(0.5, m_centre.Add(m_second));
     radius /= 2;
   }
-  document->AddEntity(new TCircle(centre, radius, normal, id));
+  document->AddEntity(CreateCircle(centre, radius, normal, id));
   journal->BeginRecord(this);
   const double v[7] = {centre.x, centre.y, centre.z, normal.x, normal.y, normal.z, radius};
   journal->Write(v, sizeof v);
@@ -331,8 +334,14 @@ int TCircle2Action::Replay(TCommandJournal* journal)
   const bool undoing = journal->GetState() == TCommandJournal::undoing;
   ReplayEntity(journal, document, id,
                undoing ? nullptr
-                       : new TCircle(T3DPoint(v[0], v[1], v[2]), v[6], T3DPoint(v[3], v[4], v[5]), id));
+                       : CreateCircle(T3DPoint(v[0], v[1], v[2]), v[6], T3DPoint(v[3], v[4], v[5]), id));
   return 1;
+}
+
+TEntity* TCircle2Action::CreateCircle(const T3DPoint& centre, double radius, const T3DPoint& normal,
+                                      int id) const
+{
+  return new TCircle(centre, radius, normal, id);
 }
 
 void RegisterCurveCommands()
@@ -340,6 +349,9 @@ void RegisterCurveCommands()
   TakeCadCommandPlace("TLineAction", RUNTIME_CLASS(TLineAction));
   TakeCadCommandPlace("TCircle2Action", RUNTIME_CLASS(TCircle2Action));
   RegisterArcCommands();
+  RegisterConstructionCommands();
+  RegisterWorkPlaneCommand();
+  RegisterClothoidCommands();
   RegisterPolycurveCommand();
   RegisterBSplineCommand();
 }

@@ -81,6 +81,10 @@ public:
   int OnInputEvent(int flags, const TInputValue& value) override;
   int GetKind() const override { return kindDrawing; }
 
+protected:
+  // The entity of the circle made (the construction circle makes its own).
+  virtual TEntity* CreateCircle(const T3DPoint& centre, double radius, const T3DPoint& normal, int id) const;
+
 private:
   void OfferCentre();
 

@@ -8,6 +8,7 @@
 #include "cad/entities/Arc.h"
 #include "cad/entities/BSpline.h"
 #include "cad/entities/Circle.h"
+#include "cad/entities/Clothoid.h"
 #include "cad/entities/Line.h"
 #include "cad/entities/Polycurve.h"
 
@@ -55,6 +56,9 @@ int ReadCurveTextRecords(std::istream& in, std::vector<std::unique_ptr<TEntity1D
     } else if (keyword == "circle") {
       curve = std::make_unique<TCircle>();
       valueLines = 3;
+    } else if (keyword == "clothoid") {
+      curve = std::make_unique<TClothoid>();
+      valueLines = 7;
     } else if (keyword == "polycurve") {
       curve = std::make_unique<TPolycurve>();
     } else if (keyword == "bspline") {

@@ -1,6 +1,6 @@
 // Whole texts of curve records: a keyword line ("line", "circle", "arc",
-// "polycurve", "bspline") and the value lines of that curve, record after
-// record.
+// "clothoid", "polycurve", "bspline") and the value lines of that curve,
+// record after record.
 #pragma once
 
 #include <iosfwd>

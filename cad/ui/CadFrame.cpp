@@ -13,7 +13,9 @@
 #include "cad/actions/CurveActions.h"
 #include "cad/actions/TextAction.h"
 #include "cad/drawing/DrawingFile.h"
+#include "cad/entities/Clothoid.h"
 #include "cad/ui/NuboView.h"
+#include "cad/ui/ClothoidDialog.h"
 #include "platform/core/MessageSink.h"
 
 namespace {
@@ -32,6 +34,7 @@ CCadFrame::CCadFrame()
   RegisterTextCommand();
   RegisterCadCommands();
   SetGlobalDocument(m_document.get());
+  RegisterClothoidDialog(m_document.get());
   auto* column = new wxBoxSizer(wxVERTICAL);
   auto* viewHolder = new wxWindow(this, wxID_ANY, wxDefaultPosition, wxSize(800, 420));
   m_output =
@@ -161,6 +164,8 @@ CCadFrame::~CCadFrame()
   m_view = nullptr;
   if (GetGlobalDocument() == m_document.get())
     SetGlobalDocument(nullptr);
+  // The transitions' dialog worked on this document.
+  SetClothoidEditor({});
   Platform::SetTraceSink(m_previousTrace);
 }
 

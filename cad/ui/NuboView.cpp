@@ -1,11 +1,17 @@
 #include "cad/ui/NuboView.h"
 
 #include "cad/drawing/DrawingDxf.h"
+#include "cad/ui/CadCursors.h"
 #include "cad/ui/CadPrintout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <memory>
+#include <vector>
 
 #include <wx/glcanvas.h>
+#include <wx/menu.h>
 #include <wx/print.h>
 
 #include "cad/ObjectSnap.h"
@@ -15,6 +21,9 @@
 #include "graphics/TrfMatrix.h"
 #include "graphics/ViewState.h"
 #include "platform/core/MessageSink.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/WinApp.h"
 
 CNuboView::CNuboView() = default;
 
@@ -42,13 +51,26 @@ bool CNuboView::CreateView(wxWindow* parent, TCadDocument* document, ICommandLin
   if (!Create(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize()))
     return false;
   document->SetViews(this);
+  m_scrollRect = GetWorldWindow();
   Bind();
-  return StartAction(this, new TSelectAction) == 1;
+  const bool started = StartAction(this, new TSelectAction) == 1;
+  UpdateCursor();
+  return started;
 }
 
 void CNuboView::Bind()
 {
   wxWindow* canvas = GetCanvas();
+  // Bound after the window's own paint, so it runs first and keeps the
+  // window's figures out of prints and copies.
+  canvas->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+    m_screenPaint = true;
+    OnPaint();
+    m_screenPaint = false;
+  });
+  m_flashTimer.SetOwner(this, flashTimerId);
+  wxEvtHandler::Bind(
+      wxEVT_TIMER, [this](wxTimerEvent&) { FlashTick(); }, flashTimerId);
   canvas->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
     GetCanvas()->SetFocus();
     MouseDown(Flags(e), e.GetX(), e.GetY());
@@ -57,7 +79,16 @@ void CNuboView::Bind()
   canvas->Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { MouseMove(Flags(e), e.GetX(), e.GetY()); });
   canvas->Bind(wxEVT_LEFT_DCLICK,
                [this](wxMouseEvent& e) { MouseDoubleClick(Flags(e), e.GetX(), e.GetY()); });
-  canvas->Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& e) { RightUp(Flags(e), e.GetX(), e.GetY()); });
+  canvas->Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& e) {
+    if (!(e.AltDown() && ArcballPress(e.GetX(), e.GetY())))
+      e.Skip();
+  });
+  canvas->Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& e) {
+    if (m_rotating)
+      ArcballRelease();
+    else
+      RightUp(Flags(e), e.GetX(), e.GetY());
+  });
   canvas->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) {
     // A notch zooms by 1.2 about the cursor's point.
     const wxPoint at = e.GetPosition();
@@ -74,7 +105,10 @@ void CNuboView::Bind()
     if (GetCanvas()->HasCapture())
       GetCanvas()->ReleaseMouse();
   });
-  canvas->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_panning = false; });
+  canvas->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+    m_panning = false;
+    m_rotating = false;
+  });
   canvas->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
     TAction* action = GetCurrentAction();
     if (e.GetKeyCode() == WXK_F8)
@@ -136,8 +170,9 @@ void CNuboView::OnSelectionChanged()
 
 void CNuboView::MouseDown(int flags, int x, int y)
 {
-  if (m_current)
+  if (m_current && (m_flags & flagLeftToActions))
     m_current->OnLButtonDown(flags | (m_ortho ? MK_CONTROL_FLAG : 0), x, y);
+  UpdateCursor();
   Refresh(false);
 }
 
@@ -145,6 +180,7 @@ void CNuboView::MouseUp(int flags, int x, int y)
 {
   if (m_current && m_current->GetState() == 1)
     m_current->OnLButtonUp(flags | (m_ortho && m_current->AcceptsOrtho() ? MK_CONTROL_FLAG : 0), x, y);
+  UpdateCursor();
   Refresh(false);
 }
 
@@ -152,6 +188,11 @@ void CNuboView::MouseMove(int flags, int x, int y)
 {
   m_cursorX = x;
   m_cursorY = y;
+  UpdateCursor();
+  if (m_rotating) {
+    ArcballDrag(x, y);
+    return;
+  }
   if (m_panning) {
     // The drawing follows the cursor; panning keeps no history.
     const double size = GetPixelSize();
@@ -161,10 +202,11 @@ void CNuboView::MouseMove(int flags, int x, int y)
   }
   if (!m_current)
     return;
+  const std::vector<TTrackFigure> before = m_tracking.Shown();
   m_current->OnMouseMove(flags | (m_ortho ? MK_CONTROL_FLAG : 0), x, y);
   if (m_current && onStatusText)
     onStatusText(m_current->GetStatusText(x, y));
-  if (m_current && m_current->GetState() == 1)
+  if ((m_current && m_current->GetState() == 1) || before != m_tracking.Shown())
     Refresh(false);
 }
 
@@ -178,6 +220,7 @@ void CNuboView::RightUp(int flags, int x, int y)
 {
   if (m_current)
     m_current->OnRButtonUp(flags, x, y);
+  UpdateCursor();
 }
 
 void CNuboView::KeyEnter()
@@ -207,6 +250,7 @@ void CNuboView::KeyEscape()
     origin.SetPoint(T3DPoint());
     m_current->OnInputEvent(0, origin);
   }
+  UpdateCursor();
   Refresh(false);
 }
 
@@ -222,14 +266,23 @@ void CNuboView::CommandText(const std::string& text)
     m_commandLine->EndCommandLineInput(false);
   if (m_current)
     m_current->OnCommandText(text);
+  UpdateCursor();
   Refresh(false);
 }
 
 void CNuboView::DrawContent(TDoubleDC* dc)
 {
   CGraphicWnd::DrawContent(dc);
+  m_grid.Draw(dc);
   if (m_document && m_document->GetRootPart())
     m_document->GetRootPart()->Draw(dc, -1, &GetViewState()); // every level of sub-parts
+  if (m_screenPaint)
+    DrawScreenFigures(dc);
+}
+
+void CNuboView::DrawScreenFigures(TDoubleDC* dc)
+{
+  // What the current action holds and has not yet handed to the drawing.
   if (m_current)
     m_current->DrawTracking(dc);
   // The rubber rectangle of a selection drag: solid when windowing,
@@ -247,6 +300,184 @@ void CNuboView::DrawContent(TDoubleDC* dc)
     dc->DrawLine(T3DPoint(a.x, b.y, 0), a);
     dc->SetLineType(0);
   }
+  for (const TTrackFigure& figure : m_tracking.Shown()) {
+    dc->SetColor(1, figure.colour);
+    dc->SetLineType(figure.lineType);
+    const T3DPoint a = WindowToPlane(figure.x0, figure.y0);
+    if (figure.kind == TTrackFigure::circle)
+      dc->DrawCircle(a, figure.x1 * GetPixelSize(), 0);
+    else
+      dc->DrawLine(a, WindowToPlane(figure.x1, figure.y1));
+  }
+  dc->SetLineType(0);
+  if (m_flashRadius > 0) {
+    const T3DPoint centre = WindowToPlane(m_flashCentre.x, m_flashCentre.y);
+    dc->SetColorRGB(1, 0, 0, 0);
+    dc->DrawCircle(centre, m_flashRadius * GetPixelSize(), 0);
+  }
+  if (m_flags & flagNavigation3D)
+    DrawAxisTriad(dc);
+}
+
+void CNuboView::DrawAxisTriad(TDoubleDC* dc)
+{
+  // 90 pixels, from the point 40 pixels in from the lower-left corner.
+  const double s = 90 * GetPixelSize();
+  const T3DPoint o = PlaneToWorld(WindowToPlane(40, GetViewState().GetViewportHeight() - 40));
+  const int level = m_active ? 255 : 128;
+  dc->SetColorRGB(1, level, m_active ? 0 : level, m_active ? 0 : level);
+  auto strip = [&](std::initializer_list<T2DPoint> points) {
+    std::vector<T3DPoint> world;
+    for (const T2DPoint& p : points)
+      world.emplace_back(o.x + p.x * s, o.y + p.y * s, o.z);
+    dc->DrawPolylineArray3D(world, 0);
+  };
+  strip({{0.3, 0},
+         {0.3, 0.75},
+         {0.4, 0.75},
+         {0.15, 1},
+         {-0.1, 0.75},
+         {0, 0.75},
+         {0, 0},
+         {0.75, 0},
+         {0.75, -0.1},
+         {1, 0.15},
+         {0.75, 0.4},
+         {0.75, 0.3},
+         {0, 0.3}});
+  strip({{0.6875, 0.075}, {0.8125, 0.225}});
+  strip({{0.6875, 0.225}, {0.8125, 0.075}});
+  strip({{0.15, 0.6875}, {0.15, 0.75}});
+  strip({{0.075, 0.8125}, {0.15, 0.75}, {0.225, 0.8125}});
+}
+
+void CNuboView::SetActiveView(bool active)
+{
+  m_active = active;
+  if (m_flags & flagNavigation3D)
+    Refresh(false);
+}
+
+void CNuboView::SetViewFlags(int flags)
+{
+  m_flags = flags;
+  m_ortho = (flags & flagOrtho) != 0;
+  if (!(flags & flagScrollBars))
+    m_scrollLayout = TScrollLayout();
+  SetViewRect(GetWorldWindow());
+}
+
+int CNuboView::Flash(const T3DPoint& world)
+{
+  if (m_flashRadius > 0)
+    return 0;
+  const CPoint at = GetViewState().WorldToWindow2D(T2DPoint(world.x, world.y));
+  const wxSize size = GetClientSize();
+  m_flashCentre = wxPoint(at.x, at.y);
+  m_flashRadius = std::max(size.x, size.y) / 2;
+  m_flashTicks = 0;
+  if (m_flashRadius <= 0)
+    return 0;
+  m_flashTimer.Start(100);
+  Refresh(false);
+  return 1;
+}
+
+void CNuboView::FlashTick()
+{
+  ++m_flashTicks;
+  m_flashRadius /= 2;
+  if (m_flashRadius <= 0)
+    m_flashTimer.Stop();
+  Refresh(false);
+}
+
+bool CNuboView::ArcballPress(int x, int y)
+{
+  if (!(m_flags & flagNavigation3D) || (m_flags & (flagNoAltNavigation | flagNoAltNavigation2)) || m_rotating)
+    return false;
+  m_flags |= flagAltStarted;
+  const TWorldRect shown = GetWorldWindow();
+  m_rotateRadius = ArcballRadius(shown.x1 - shown.x0, shown.y1 - shown.y0, 1, 0.375);
+  // The pivot is the work plane's origin, seen where its pixel is.
+  const CPoint pivot = GetViewState().WorldToWindow2D(T2DPoint(0, 0));
+  m_pivotPlane = WindowToPlane(pivot.x, pivot.y);
+  const T3DPoint press = WindowToPlane(x, y);
+  m_rotatePress =
+      T3DPoint((press.x - m_pivotPlane.x) / m_rotateRadius, (press.y - m_pivotPlane.y) / m_rotateRadius, 0);
+  MakeGLCurrent();
+  TViewState& state = GetViewState();
+  state.MatrixMode(GL_MODELVIEW_MODE);
+  const TTrfMatrix base(state.GetCurrentMatrix()); // read back from OpenGL when it holds it
+  std::copy(base.m, base.m + 16, m_rotateBase);
+  ReleaseGLContext();
+  m_rotating = true;
+  UpdateCursor();
+  if (!GetCanvas()->HasCapture())
+    GetCanvas()->CaptureMouse();
+  return true;
+}
+
+void CNuboView::ArcballDrag(int x, int y)
+{
+  if (!m_rotating)
+    return;
+  const T3DPoint at = WindowToPlane(x, y);
+  const T3DPoint current((at.x - m_pivotPlane.x) / m_rotateRadius, (at.y - m_pivotPlane.y) / m_rotateRadius,
+                         0);
+  T3DPoint axis;
+  const double angle = ArcballTurn(m_rotateBase, m_rotatePress, current, axis);
+  MakeGLCurrent();
+  TViewState& state = GetViewState();
+  state.MatrixMode(GL_MODELVIEW_MODE);
+  TTrfMatrix& matrix = state.GetCurrentMatrix();
+  TTrfMatrix base;
+  std::copy(m_rotateBase, m_rotateBase + 16, base.m);
+  matrix.Assign(base);
+  // The pivot is the origin: no translation around the turn.
+  if (axis.x != 0.0 || axis.y != 0.0 || axis.z != 0.0)
+    matrix.Rotate(angle, axis);
+  state.Update();
+  ReleaseGLContext();
+  Refresh(false);
+}
+
+void CNuboView::ArcballRelease()
+{
+  if (!m_rotating)
+    return;
+  m_rotating = false;
+  if (GetCanvas()->HasCapture())
+    GetCanvas()->ReleaseMouse();
+  UpdateCursor();
+  Refresh(true);
+}
+
+void CNuboView::UpdateCursor()
+{
+  const int id = m_rotating ? firstCadCursor : (m_current ? m_current->GetCursor() : 0);
+  if (id == m_cursorShown || !GetCanvas())
+    return;
+  m_cursorShown = id;
+  GetCanvas()->SetCursor(CadCursor(id));
+}
+
+void CNuboView::ShowContextMenu(int menuId, int x, int y)
+{
+  std::unique_ptr<wxMenu> menu = Platform::LoadPopupMenu(menuId);
+  if (!menu)
+    return;
+  const wxPoint at = GetCanvas()->ClientToScreen(wxPoint(x, y));
+  Platform::PopupMenuRequest request{menu.get(), at.x, at.y, this};
+  Platform::SendMessage(AfxGetMainWnd(), Platform::UM_POPUPMENU, 0,
+                        reinterpret_cast<Platform::LPARAM>(&request));
+}
+
+void CNuboView::OnSize(int cx, int cy)
+{
+  CGraphicWnd::OnSize(std::max(cx, 1), std::max(cy, 1));
+  if (m_flags & flagScrollBars)
+    LayoutScrollBars(GetWorldWindow());
 }
 
 TWorldRect CNuboView::GetWorldWindow() const
@@ -255,15 +486,48 @@ TWorldRect CNuboView::GetWorldWindow() const
   return {r.x1, r.y1, r.x2, r.y2};
 }
 
-int CNuboView::ApplyWorldRect(const TWorldRect& rect)
+int CNuboView::SetViewRect(const TWorldRect& rect)
 {
   if (!IsAcceptableWorldRect(rect))
     return 0;
   T2DRect world;
   world.x1 = rect.x0, world.y1 = rect.y0, world.x2 = rect.x1, world.y2 = rect.y1;
   SetWorldWindow(&world);
+  m_scrollRect = (m_flags & flagScrollBars) ? DoubledAboutCentre(rect) : rect;
+  if (m_flags & flagScrollBars)
+    LayoutScrollBars(rect);
   Refresh(false);
   return 1;
+}
+
+int CNuboView::ApplyWorldRect(const TWorldRect& rect)
+{
+  if (!IsAcceptableWorldRect(rect))
+    return 0;
+  if (!(m_flags & flagScrollBars))
+    return SetViewRect(rect);
+  T2DRect world;
+  world.x1 = rect.x0, world.y1 = rect.y0, world.x2 = rect.x1, world.y2 = rect.y1;
+  SetWorldWindow(&world);
+  // Past what a scroll bar holds, the rectangle starts a new scroll area.
+  if (!LayoutScrollBars(rect))
+    return SetViewRect(rect);
+  Refresh(false);
+  return 1;
+}
+
+bool CNuboView::LayoutScrollBars(const TWorldRect& rect)
+{
+  const double pixel = GetPixelSize();
+  TScrollLayout layout;
+  if (!LayoutScrollArea(m_scrollRect, rect, pixel, pixel, layout))
+    return false;
+  m_scrollLayout = layout;
+  const int orient[2] = {wxHORIZONTAL, wxVERTICAL};
+  for (int axis = 0; axis < 2; ++axis)
+    if (HasScrollbar(orient[axis]))
+      SetScrollbar(orient[axis], layout.position[axis], layout.page[axis], layout.total[axis]);
+  return true;
 }
 
 TSavedView CNuboView::PresentView() const
@@ -337,6 +601,7 @@ void CNuboView::ToggleGridSnap()
 void CNuboView::ToggleOrtho()
 {
   m_ortho = !m_ortho;
+  m_flags = m_ortho ? m_flags | flagOrtho : m_flags & ~flagOrtho;
   if (onIndicator)
     onIndicator(2, m_ortho ? "ORTO" : "");
 }

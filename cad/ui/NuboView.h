@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include <wx/timer.h>
+
 #include "cad/Action.h"
 #include "cad/CadDocument.h"
 #include "cad/DibBlock.h"
@@ -41,6 +43,18 @@ public:
   TSelectionSet* GetActionSelection() override { return m_document ? &m_document->GetSelection() : nullptr; }
   double GetPixelSize() const override;
   void OnSelectionChanged() override;
+  TTrackingFigures* GetTrackingFigures() override { return &m_tracking; }
+  int GetSelectionMenuId(bool anySelected) const override { return anySelected ? m_menuSome : m_menuNone; }
+  // The first submenu of the menu, at a client pixel, through the main
+  // window's popup-menu request; its commands come back to the view.
+  void ShowContextMenu(int menuId, int x, int y) override;
+  // The selection's context menus: with nothing selected and with
+  // something (0: none).
+  void SetSelectionMenus(int none, int some)
+  {
+    m_menuNone = none;
+    m_menuSome = some;
+  }
 
   // ICommandView
   ISelectionSet* GetCurrentSelection() override { return GetActionSelection(); }
@@ -79,6 +93,49 @@ public:
   bool ShowPrintPreview();
   int PrintToPdf(const std::string& path);
 
+  // The view's flags word.
+  enum : int {
+    flagScrollBars = 0x1,   // scroll bars over the world rectangle doubled about its centre
+    flagNavigation3D = 0x2, // axis icon, view directions, arc-ball (Alt + right drag)
+    flagNoAltNavigation = 0x4,
+    flagLeftToActions = 0x8, // left-button presses reach the current action
+    flagOrtho = 0x20,
+    flagLights = 0x40,
+    flagAltStarted = 0x80,
+    flagReserved = 0x100,
+    flagNoAltNavigation2 = 0x200,
+    defaultViewFlags = 0x4A,
+  };
+  int GetViewFlags() const { return m_flags; }
+  void SetViewFlags(int flags);
+  void SetReservedFlag(bool on) { SetViewFlags(on ? m_flags | flagReserved : m_flags & ~flagReserved); }
+  // Shows the rectangle afresh: the scroll area becomes it (doubled with
+  // scroll bars); 0 for a size outside [2e-5, 1e8].
+  int SetViewRect(const TWorldRect& rect);
+  const TWorldRect& GetScrollRect() const { return m_scrollRect; }
+  const TScrollLayout& GetScrollLayout() const { return m_scrollLayout; }
+
+  // Points out a world point with a circle that halves every 100 ms until
+  // it vanishes: 0 while one already runs.
+  int Flash(const T3DPoint& world);
+  bool IsFlashing() const { return m_flashRadius > 0; }
+  int GetFlashTicks() const { return m_flashTicks; }
+  enum : int { flashTimerId = 100 };
+
+  // The axis icon in the lower-left corner, with the navigation flag: red
+  // in the frame's active view, grey in the others.
+  void SetActiveView(bool active);
+  bool IsActiveView() const { return m_active; }
+  void DrawAxisTriad(TDoubleDC* dc);
+
+  // The arc-ball turn of Alt + right drag (with three-dimensional
+  // navigation): the orientation at the press turned by the whole drag so
+  // far about the work plane's origin; no view history.
+  bool ArcballPress(int x, int y);
+  void ArcballDrag(int x, int y);
+  void ArcballRelease();
+  bool IsRotating() const { return m_rotating; }
+
   // The world window; a size outside [2e-5, 1e8] is refused (0) and the
   // view stays as it was.
   TWorldRect GetWorldWindow() const override;
@@ -101,12 +158,23 @@ public:
 
 protected:
   void DrawContent(TDoubleDC* dc) override;
+  // A zero size becomes 1.
+  void OnSize(int cx, int cy) override;
 
 private:
   void Bind();
   TSavedView PresentView() const;
   int Flags(const wxMouseEvent& event) const;
   void EndAllActions();
+  // The scroll bars for `rect` within the scroll area; false when they
+  // cannot show it.
+  bool LayoutScrollBars(const TWorldRect& rect);
+  void FlashTick();
+  // The current action's cursor over the window (the arc-ball's while it
+  // turns).
+  void UpdateCursor();
+  // What only the window shows, over the content: the flash and the icon.
+  void DrawScreenFigures(TDoubleDC* dc);
 
   TCadDocument* m_document = nullptr;
   ICommandLine* m_commandLine = nullptr;
@@ -116,6 +184,24 @@ private:
   TViewHistory m_history;
   TGridPoint m_grid;
   TPrintSettings m_print;
+  TTrackingFigures m_tracking;
+  int m_menuNone = 0, m_menuSome = 0;
+  int m_cursorShown = -1;
+  int m_flags = defaultViewFlags;
+  TWorldRect m_scrollRect{-10, -10, 10, 10};
+  TScrollLayout m_scrollLayout;
+  bool m_active = true;
+  // Set while the window paints itself (not for a print or a copy).
+  bool m_screenPaint = false;
+  wxTimer m_flashTimer;
+  int m_flashRadius = 0, m_flashTicks = 0;
+  wxPoint m_flashCentre;
+  // The arc-ball drag: the press, the ball's radius in world units and the
+  // model-view matrix at the press.
+  bool m_rotating = false;
+  T3DPoint m_rotatePress, m_pivotPlane;
+  double m_rotateRadius = 1.0;
+  double m_rotateBase[16] = {};
   // A pan with the middle button: where it began and the window then.
   bool m_panning = false;
   wxPoint m_panPress;

@@ -4,6 +4,7 @@
 
 #include <wx/listbox.h>
 
+#include "filters/FilterSt7.h"
 #include "filters/FilterTarq.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/SystemIds.h"
@@ -29,8 +30,8 @@ int RegisterTemplate()
 
 CDialogAnalysisType::CDialogAnalysisType(wxWindow* parent) : CDialog(RegisterTemplate(), parent) {}
 
-void CDialogAnalysisType::SetChoices(const char* const* extensions, const char* const* names, const unsigned* codes,
-                                     int count)
+void CDialogAnalysisType::SetChoices(const char* const* extensions, const char* const* names,
+                                     const unsigned* codes, int count)
 {
   m_extensions.clear();
   m_names.clear();
@@ -118,9 +119,10 @@ std::string CDialogAnalysisType::GetSelectedExtension() const
   return p < 0 ? std::string() : m_extensions[size_t(p)];
 }
 
-int ChooseResultFileByDialog(const std::vector<int>& available)
+namespace {
+
+int ChooseFromTable(const std::vector<SResultFileChoice>& files, const std::vector<int>& available)
 {
-  const auto& files = GetTarqResultFiles();
   std::vector<const char*> extensions, names;
   std::vector<unsigned> codes;
   for (const auto& f : files) {
@@ -137,4 +139,20 @@ int ChooseResultFileByDialog(const std::vector<int>& available)
   return dialog.GetSelectedPosition();
 }
 
-void InstallAnalysisTypeChooser() { SetResultFileChooser(&ChooseResultFileByDialog); }
+} // namespace
+
+int ChooseResultFileByDialog(const std::vector<int>& available)
+{
+  return ChooseFromTable(GetTarqResultFiles(), available);
+}
+
+int ChooseSt7ResultFileByDialog(const std::vector<int>& available)
+{
+  return ChooseFromTable(GetSt7ResultFiles(), available);
+}
+
+void InstallAnalysisTypeChooser()
+{
+  SetResultFileChooser(&ChooseResultFileByDialog);
+  SetSt7ResultFileChooser(&ChooseSt7ResultFileByDialog);
+}

@@ -50,6 +50,9 @@ private:
 // the chosen file, -1 when the dialog was dismissed.
 int ChooseResultFileByDialog(const std::vector<int>& available);
 
-// Makes the in-house filter ask through this dialog when more than one
+// The same for the Straus7 filter's result files.
+int ChooseSt7ResultFileByDialog(const std::vector<int>& available);
+
+// Makes the in-house and the Straus7 filters ask through this dialog when more than one
 // result file could be opened. The dialog's Cancel opens nothing.
 void InstallAnalysisTypeChooser();

@@ -10,6 +10,27 @@ namespace {
 int g_liveTestActions = 0;
 
 // An action that records what reaches it.
+// Drawn twice is erased, whatever came between; a figure differing only in
+// colour or line type is another figure.
+TEST(TrackingFigures, DrawnTwiceIsErased)
+{
+  TTrackingFigures figures;
+  const TTrackFigure a{TTrackFigure::line, 0, 0, 10, 10, 0xFF, 0};
+  TTrackFigure dotted = a;
+  dotted.lineType = 2;
+  const TTrackFigure circle{TTrackFigure::circle, 0, 0, 10, 10, 0xFF, 0};
+  figures.Draw(a);
+  figures.Draw(dotted);
+  figures.Draw(circle);
+  figures.Draw(a);
+  ASSERT_EQ(figures.Shown().size(), 2u);
+  EXPECT_EQ(figures.Shown()[0], dotted);
+  EXPECT_EQ(figures.Shown()[1], circle);
+  figures.Draw(dotted);
+  figures.Draw(circle);
+  EXPECT_TRUE(figures.Shown().empty());
+}
+
 class RecordingAction : public TAction {
   DECLARE_DYNAMIC(RecordingAction)
 public:

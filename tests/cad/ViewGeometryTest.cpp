@@ -198,4 +198,80 @@ TEST(ViewOrientation, SixDirectionsLookAtTheirTargets)
   EXPECT_FALSE(ViewDirection(6, target, up));
 }
 
+// From the pivot to 0.6 of the radius rightwards: the ball's top tilts to
+// (0.6, 0, 0.8), a turn of acos 0.8 about the screen's y axis, which a
+// model already turned a quarter about z sees as its -x axis.
+TEST(Arcball, TurnOfADragInTheModelsAxes)
+{
+  TTrfMatrix identity;
+  identity.SetIdentity();
+  T3DPoint axis;
+  EXPECT_NEAR(ArcballTurn(identity.m, T3DPoint(0, 0, 0), T3DPoint(0.6, 0, 0), axis), 36.869898, 1e-6);
+  EXPECT_NEAR(axis.x, 0, 1e-12);
+  EXPECT_NEAR(axis.y, 1, 1e-12);
+  EXPECT_NEAR(axis.z, 0, 1e-12);
+
+  TTrfMatrix turned;
+  turned.SetIdentity();
+  turned.Rotate(90, T3DPoint(0, 0, 1));
+  ArcballTurn(turned.m, T3DPoint(0, 0, 0), T3DPoint(0.6, 0, 0), axis);
+  EXPECT_NEAR(axis.x, 1, 1e-12);
+  EXPECT_NEAR(axis.y, 0, 1e-12);
+
+  // Back where it was pressed: no turn, no axis.
+  EXPECT_DOUBLE_EQ(ArcballTurn(identity.m, T3DPoint(0.2, 0.3, 0), T3DPoint(0.2, 0.3, 0), axis), 0.0);
+  EXPECT_EQ(axis.x, 0.0);
+  EXPECT_EQ(axis.y, 0.0);
+  EXPECT_EQ(axis.z, 0.0);
+}
+
+struct ScrollCase {
+  const char* what;
+  TWorldRect shown;
+  double pixel;
+  bool fits;
+  int totalX, totalY, positionX, positionY;
+};
+
+class ScrollArea : public ::testing::TestWithParam<ScrollCase> {};
+
+// The area (-20, -10)-(20, 10) of a view; a pixel is `pixel` world units.
+TEST_P(ScrollArea, BarsOrTheFallback)
+{
+  const ScrollCase& c = GetParam();
+  TScrollLayout layout;
+  ASSERT_EQ(LayoutScrollArea({-20, -10, 20, 10}, c.shown, c.pixel, c.pixel, layout), c.fits) << c.what;
+  if (!c.fits)
+    return;
+  EXPECT_EQ(layout.total[0], c.totalX) << c.what;
+  EXPECT_EQ(layout.total[1], c.totalY) << c.what;
+  EXPECT_EQ(layout.page[0], c.totalX / 10) << c.what;
+  EXPECT_EQ(layout.line[0], c.totalX / 100) << c.what;
+  EXPECT_EQ(layout.position[0], c.positionX) << c.what;
+  EXPECT_EQ(layout.position[1], c.positionY) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScrollArea,
+    ::testing::Values(
+        // The middle half: a quarter of the area before it on each axis,
+        // y counted from the top.
+        ScrollCase{"middle", {-10, -5, 10, 5}, 0.05, true, 800, 400, 200, 100},
+        ScrollCase{"top left", {-20, 0, 0, 10}, 0.05, true, 800, 400, 0, 0},
+        ScrollCase{"bottom right", {0, -10, 20, 0}, 0.05, true, 800, 400, 400, 200},
+        // 40 / 32767 still fits; a hair finer does not.
+        ScrollCase{"widest bar", {-10, -5, 10, 5}, 40.0 / 32767, true, 32767, 16384, 8192, 4096},
+        ScrollCase{"too many pixels", {-10, -5, 10, 5}, 40.0 / 32768, false, 0, 0, 0, 0},
+        ScrollCase{"left of the area", {-21, -5, -1, 5}, 0.05, false, 0, 0, 0, 0},
+        ScrollCase{"above the area", {-10, 0, 10, 11}, 0.05, false, 0, 0, 0, 0}));
+
+TEST(ScrollArea, DoubledAboutTheCentre)
+{
+  const TWorldRect d = DoubledAboutCentre({1, 2, 5, 4});
+  EXPECT_DOUBLE_EQ(d.x0, -1);
+  EXPECT_DOUBLE_EQ(d.y0, 1);
+  EXPECT_DOUBLE_EQ(d.x1, 7);
+  EXPECT_DOUBLE_EQ(d.y1, 5);
+}
+
 } // namespace

@@ -2,10 +2,15 @@
 // solver, saved as ".st7" files, read into the program's model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +27,7 @@
 #include "filters/FilterSt7.h"
 #include "filters/FilterTarq.h"
 #include "foundation/ClassManager.h"
+#include "foundation/Part.h"
 #include "platform/core/Archive.h"
 #include "platform/core/ArchiveFile.h"
 #include "platform/core/DynamicLibrary.h"
@@ -588,6 +594,382 @@ TEST(St7Export, ExportedFrameSolvesLikeTheFrameItCameFrom)
     EXPECT_NEAR(after[i], before[i], 1e-9) << "node " << i / 6 << " freedom " << i % 6;
   for (size_t i = 0; i < beforeForces.size(); ++i)
     EXPECT_NEAR(afterForces[i], beforeForces[i], 1e-9 * 1e4) << "beam " << i / 18 << " value " << i % 18;
+}
+
+// The stand-in library's side table for one test: set, then emptied.
+class SideTable {
+public:
+  explicit SideTable(const char* lines)
+  {
+    m_library = Platform::OpenLibrary(std::string(ST7_TEST_LIBRARY_DIR) + "/libSt7API.so");
+    if (m_library != nullptr)
+      m_set = Platform::FindFunction<int (*)(const char*)>(m_library, "St7TestSetSideTable");
+    m_ready = m_set != nullptr && m_set(lines) == 0;
+  }
+  ~SideTable()
+  {
+    if (m_set != nullptr)
+      m_set("");
+    Platform::CloseLibrary(m_library);
+  }
+  SideTable(const SideTable&) = delete;
+  SideTable& operator=(const SideTable&) = delete;
+  bool Ready() const { return m_ready; }
+  bool Set(const char* lines) { return m_set != nullptr && m_set(lines) == 0; }
+
+private:
+  Platform::LibraryHandle m_library = nullptr;
+  int (*m_set)(const char*) = nullptr;
+  bool m_ready = false;
+};
+
+// A cantilever 2 m long, square 0.1 m, pulled down by 1000 N at its tip in
+// the first of `cases` load cases (named "Caso 1" ...), saved as model +
+// ".st7" and solved into model + ".lsa"; the gravity of the first case.
+void SaveSolvedCantilever(const std::string& model, int cases, const double gravity[3] = nullptr)
+{
+  constexpr int kRestraint = 0, kNodeForce = 5, kDz = 2;
+  const double inertia = 0.1 * 0.1 * 0.1 * 0.1 / 12.0;
+  ASSERT_EQ(ModelAPI_Init(), 0);
+  for (int n = 0; n < 2; ++n) {
+    double xyz[3] = {2.0 * n, 0, 0};
+    ASSERT_EQ(ModelAPI_SetNodeCoord(n, xyz), 0);
+  }
+  int id = 0, property = 0;
+  ASSERT_EQ(ModelAPI_AddProperty(kBeamKind, &id, &property), 0);
+  double section[32] = {0.01, inertia, inertia, 0.1406e-4}, material[128] = {kModulus, 0.25};
+  material[4] = 1.0;
+  ASSERT_EQ(ModelAPI_SetBeamProperty(property, 0, -1, section, material), 0);
+  int ends[2] = {0, 1};
+  ASSERT_EQ(ModelAPI_SetElemConnection(kBeamKind, 0, 2, ends), 0);
+  ASSERT_EQ(ModelAPI_SetElementProperty(kBeamKind, 0, property), 0);
+  ASSERT_EQ(ModelAPI_SetNumLoadCase(cases), 0);
+  for (int c = 0; c < cases; ++c)
+    ASSERT_EQ(ModelAPI_SetLoadCaseName(c, ("Caso " + std::to_string(c + 1)).c_str()), 0);
+  if (gravity) {
+    double data[5] = {gravity[0], gravity[1], gravity[2], 0, 0};
+    ASSERT_EQ(ModelAPI_SetLoadCaseData(0, data), 0);
+  }
+  double fixed[12] = {};
+  bool all[12] = {true, true, true, true, true, true};
+  ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, 0, kRestraint, 0, 0, fixed, all, 0, &id), 0);
+  double force[3] = {double(1 << kDz), 1.0, -1000.0};
+  ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, 1, kNodeForce, 0, 0, force, nullptr, 0, &id), 0);
+  ASSERT_EQ(ModelAPI_Save((model + ".st7").c_str(), 0), 0);
+  if (!gravity) {
+    ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+    ASSERT_EQ(ModelAPI_SolveProblem((model + ".lsa").c_str()), 0);
+  }
+  ASSERT_EQ(ModelAPI_Close(), 0);
+}
+
+bool Exists(const std::string& path)
+{
+  return std::filesystem::exists(path);
+}
+
+// The whole road of the results: a solved cantilever opened through
+// working copies, its case, node and beam results against the closed
+// forms, and the copies gone when the results close.
+TEST_F(FilterSt7Test, CantileverResultsMeetTheClosedForms)
+{
+  const std::string model = m_scratch / "cantilever";
+  SaveSolvedCantilever(model, 1);
+  ASSERT_EQ(m_filter->LoadModel(model + ".st7", 0xFF), 1);
+  ASSERT_EQ(m_filter->ChooseAnalysisType(model), 1);
+  EXPECT_EQ(m_filter->ChooseAnalysisType(m_scratch / "absent"), 0);
+
+  Platform::ScopedMessageRecorder messages;
+  ASSERT_EQ(m_filter->OpenResultFile(), kLinearStatic);
+  EXPECT_TRUE(Exists(model + "~~.lsa"));
+  EXPECT_EQ(m_filter->GetResultFile().fileName, model + "~~.lsa");
+  EXPECT_EQ(m_filter->GetResultFile().secondFileName, model + "~~.sra");
+  EXPECT_EQ(m_filter->GetResultFile().primaryCases, 1);
+  EXPECT_EQ(m_filter->IsResultFileUnchanged(), 1);
+
+  TCombiManager* cases = m_model->GetLoadCaseManager(1);
+  ASSERT_NE(cases, nullptr);
+  ASSERT_EQ(m_filter->ReadLoadCaseTitles(cases, 0), 1);
+  ASSERT_EQ(cases->GetLoadCaseCount(), 1);
+  EXPECT_EQ(cases->GetLoadCase(0)->m_name, "Caso 1");
+  EXPECT_EQ(cases->GetLoadCase(0)->m_resultIndex, 1);
+
+  double tip[16] = {};
+  ASSERT_EQ(m_filter->ReadNodeResults(m_model->GetNodes()[1], 0, tip), 1);
+  EXPECT_NEAR(tip[2], -1.5238095e-3, 1e-9);
+  EXPECT_NEAR(std::fabs(tip[4]), 1.1428571e-3, 1e-9);
+
+  // Shear and moment along the beam: P and P (L - x); at the very end the
+  // vendor refuses the position and it is asked again just before.
+  const TBeam& beam = *m_model->GetBeams()[0];
+  for (const auto& [x, moment] :
+       std::vector<std::pair<double, double>>{{0.0, 2000.0}, {1.0, 1000.0}, {2.0, 0.0}}) {
+    double values[6] = {};
+    ASSERT_EQ(m_filter->ReadBeamValuesAt(beam, x, values), 1) << x;
+    EXPECT_NEAR(std::fabs(values[0]), 1000.0, 1e-6) << x;
+    EXPECT_NEAR(std::fabs(values[1]), moment, 1e-4) << x;
+  }
+  // The largest moment is at the root, the smallest at the tip.
+  double largest = 0, smallest = 0, at = -1, atSmallest = -1;
+  ASSERT_EQ(m_filter->ReadBeamForces(beam, 1, 1, largest, at), 1);
+  ASSERT_EQ(m_filter->ReadBeamForces(beam, 1, 0, smallest, atSmallest), 1);
+  const bool rootIsLargest = std::fabs(largest) > std::fabs(smallest);
+  EXPECT_NEAR(std::fabs(rootIsLargest ? largest : smallest), 2000.0, 1e-6);
+  EXPECT_EQ(rootIsLargest ? at : atSmallest, 0.0);
+  EXPECT_NEAR(rootIsLargest ? smallest : largest, 0.0, 1e-6);
+  EXPECT_NEAR(rootIsLargest ? atSmallest : at, 2.0, 1e-12);
+  EXPECT_TRUE(messages.sink.entries.empty());
+
+  // A new analysis rewrites the file under the open copies.
+  std::filesystem::last_write_time(model + ".lsa", std::filesystem::last_write_time(model + ".lsa") +
+                                                       std::chrono::seconds(5));
+  EXPECT_EQ(m_filter->IsResultFileUnchanged(), 0);
+
+  EXPECT_EQ(m_filter->CloseResults(), 1);
+  EXPECT_FALSE(Exists(model + "~~.lsa"));
+  EXPECT_EQ(m_filter->IsResultFileOpen(), 0);
+  EXPECT_TRUE(Exists(model + ".lsa"));
+  // Closed, the file itself is asked: still not the one opened.
+  EXPECT_EQ(m_filter->IsResultFileUnchanged(), 0);
+
+  // The filter closes its results when it goes.
+  ASSERT_EQ(m_filter->OpenResults(kLinearStatic), 1);
+  EXPECT_TRUE(Exists(model + "~~.lsa"));
+  m_filter.reset();
+  EXPECT_FALSE(Exists(model + "~~.lsa"));
+}
+
+// The two-storey frame (a Beam3, an angle, an offset, releases, round and
+// rectangular sections) loaded sideways at its top: every node and beam
+// result through the filter is the solver's own for the same element,
+// whatever the numbering on either side.
+TEST_F(FilterSt7Test, FrameResultsAreTheSolversForEveryElement)
+{
+  BuildFrame(kSI);
+  int id = 0;
+  double push[3] = {1.0, 1.0, 5000.0}; // x direction, case 1, 5 kN
+  ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, 5, 5, 0, 0, push, nullptr, 0, &id), 0);
+  const std::string model = m_scratch / "pushed";
+  ASSERT_EQ(ModelAPI_Save((model + ".st7").c_str(), 0), 0);
+  ASSERT_EQ(ModelAPI_Close(), 0);
+  const auto expected = SolvedDisplacements(model + ".st7", model + ".lsa");
+  ASSERT_EQ(expected.size(), 7u);
+  ASSERT_GT(std::fabs(expected[5][0]), 1e-6);
+
+  ASSERT_EQ(m_filter->LoadModel(model + ".st7", 0xFF), 1);
+  ASSERT_EQ(m_filter->OpenResults(-1), 1);
+  ASSERT_EQ(m_filter->ReadLoadCaseTitles(m_model->GetLoadCaseManager(1), 1), 1);
+  for (int n = 0; n < 7; ++n) {
+    double values[16] = {};
+    ASSERT_EQ(m_filter->ReadNodeResults(m_model->GetNodes()[size_t(n)], 0, values), 1);
+    for (int k = 0; k < 6; ++k)
+      EXPECT_NEAR(values[k], expected[size_t(n)][size_t(k)], 1e-12) << n << " " << k;
+  }
+  for (int b = 0; b < 6; ++b) {
+    TBeam* beam = m_model->GetBeams()[size_t(b)];
+    double positions[512] = {}, values[512 * 6] = {}, second[512 * 6] = {};
+    int stations = 0;
+    ASSERT_EQ(m_filter->ReadBeamResults(beam, 0, &stations, positions, values, second), 1) << b;
+    ASSERT_GE(stations, 2) << b;
+    EXPECT_TRUE(std::equal(values, values + 6 * stations, second)) << b;
+    // The first station is the start, whose forces the positional read
+    // gives as well.
+    double at[6] = {};
+    ASSERT_EQ(m_filter->ReadBeamValuesAt(*beam, positions[0], at), 1) << b;
+    for (int k = 0; k < 6; ++k)
+      EXPECT_NEAR(at[k], values[k], 1e-6) << b << " " << k;
+  }
+  // Past the last node the vendor refuses the position twice: 0, no message.
+  Platform::ScopedMessageRecorder messages;
+  double ignored[6] = {};
+  EXPECT_EQ(m_filter->ReadBeamValuesAt(*m_model->GetBeams()[0], 10.0, ignored), 0);
+  EXPECT_TRUE(messages.sink.entries.empty());
+}
+
+// Result files that are absent, several, or left behind by an earlier run.
+TEST_F(FilterSt7Test, ResultFilesAbsentSeveralOrStale)
+{
+  const std::string model = m_scratch / "cantilever";
+  SaveSolvedCantilever(model, 1);
+  ASSERT_EQ(m_filter->LoadModel(model + ".st7", 0xFF), 1);
+  {
+    // Only the linear dynamic one asked: it is missing, and a stale copy
+    // of a readable result file must not stand in for it.
+    std::filesystem::copy_file(model + ".lsa", model + "~~.lta");
+    Platform::ScopedMessageRecorder messages;
+    EXPECT_EQ(m_filter->OpenResults(kLinearDynamic), 0);
+    EXPECT_EQ(m_filter->GetAnalysisType(), -1);
+    EXPECT_EQ(m_filter->IsResultFileOpen(), 0);
+    EXPECT_FALSE(Exists(model + "~~.lta"));
+    ASSERT_EQ(messages.sink.entries.size(), 1u);
+    EXPECT_NE(messages.sink.entries[0].text.find("nell'apertura del file " + model + "~~.lta\n"),
+              std::string::npos);
+    EXPECT_EQ(messages.sink.entries[0].text.rfind("Errore ", 0), 0u);
+  }
+  {
+    // Two analyses present: the user picks among their table positions.
+    std::filesystem::copy_file(model + ".lsa", model + ".nta");
+    std::vector<int> offered;
+    static std::vector<int>* seen = nullptr;
+    seen = &offered;
+    SetSt7ResultFileChooser([](const std::vector<int>& available) {
+      *seen = available;
+      return available.back();
+    });
+    EXPECT_EQ(m_filter->OpenResultFile(), kNonLinearDynamic);
+    SetSt7ResultFileChooser(nullptr);
+    EXPECT_EQ(offered, (std::vector<int>{0, 3}));
+    EXPECT_TRUE(Exists(model + "~~.nta"));
+    // Steps of a non-linear analysis are named after the result file's cases.
+    TCombiManager* cases = m_model->GetLoadCaseManager(1);
+    ASSERT_EQ(m_filter->ReadLoadCaseTitles(cases, 0), 1);
+    ASSERT_EQ(cases->GetLoadCaseCount(), 1);
+    EXPECT_EQ(cases->GetLoadCase(0)->m_resultIndex, 1);
+    EXPECT_EQ(cases->GetLoadCase(0)->m_flags & 4, 4);
+    EXPECT_EQ(m_filter->CloseResults(), 1);
+    EXPECT_FALSE(Exists(model + "~~.nta"));
+  }
+  {
+    std::filesystem::remove(model + ".lsa");
+    std::filesystem::remove(model + ".nta");
+    Platform::ScopedMessageRecorder messages;
+    EXPECT_EQ(m_filter->OpenResults(-1), 0);
+    ASSERT_EQ(messages.sink.entries.size(), 1u);
+    EXPECT_EQ(messages.sink.entries[0].text, "Nessun file di risultati presente");
+  }
+}
+
+// Load cases after the vendor's: inactive ones left out, seismic ones after
+// the primary cases, the vendor's combinations after every result case.
+TEST_F(FilterSt7Test, CaseTitlesFollowTheVendorsCases)
+{
+  SideTable side("");
+  struct Case {
+    std::string name;
+    int resultIndex, number, combination;
+  };
+  const struct {
+    int loadCases;
+    const char* side;
+    std::vector<Case> expected;
+  } rows[] = {
+      {3,
+       "inactive 2\nseismic Sisma X\ncombination SLU\ncombination SLE\n",
+       {{"Caso 1", 1, 1, 0}, {"Caso 3", 2, 3, 0}, {"Sisma X", 3, 4, 0}, {"SLU", 4, 1, 1}, {"SLE", 5, 2, 2}}},
+      {5,
+       "combination Combinazione 1\ncombination Combinazione 2\n",
+       {{"Caso 1", 1, 1, 0},
+        {"Caso 2", 2, 2, 0},
+        {"Caso 3", 3, 3, 0},
+        {"Caso 4", 4, 4, 0},
+        {"Caso 5", 5, 5, 0},
+        {"Combinazione 1", 6, 1, 1},
+        {"Combinazione 2", 7, 2, 2}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.side);
+    const std::string model = m_scratch / ("cases" + std::to_string(row.loadCases));
+    SaveSolvedCantilever(model, row.loadCases);
+    ASSERT_TRUE(side.Set(row.side));
+    ASSERT_EQ(m_filter->LoadModel(model + ".st7", 0xFF), 1);
+    ASSERT_EQ(m_filter->OpenResults(kLinearStatic), 1);
+    TCombiManager* cases = m_model->GetLoadCaseManager(1);
+    ASSERT_EQ(m_filter->ReadLoadCaseTitles(cases, 1), 1);
+    ASSERT_EQ(cases->GetLoadCaseCount(), int(row.expected.size()));
+    for (int i = 0; i < int(row.expected.size()); ++i) {
+      const TLoadCase* c = cases->GetLoadCase(i);
+      EXPECT_EQ(c->m_name, row.expected[size_t(i)].name) << i;
+      EXPECT_EQ(c->m_resultIndex, row.expected[size_t(i)].resultIndex) << i;
+      EXPECT_EQ(c->m_number, row.expected[size_t(i)].number) << i;
+      EXPECT_EQ(c->m_combination, row.expected[size_t(i)].combination) << i;
+    }
+    EXPECT_EQ(cases->GetCurrentIndex(), 0);
+    // The first case's results are those of the first result case.
+    double tip[16] = {};
+    ASSERT_EQ(m_filter->ReadNodeResults(m_model->GetNodes()[1], 0, tip), 1);
+    EXPECT_NEAR(tip[2], -1.5238095e-3, 1e-9);
+    EXPECT_EQ(m_filter->CloseResults(), 1);
+    m_filter->CloseModel();
+  }
+}
+
+// The groups of the model file become parts; nodes and elements move into
+// the part of their group.
+TEST_F(FilterSt7Test, GroupsBecomePartsHoldingTheirElements)
+{
+  SideTable side("group 1 -1 Model\n"
+                 "group 7 1 \\Model\\Piano 1\n"
+                 "group 9 7 \\Model\\Piano 1\\Travi\n"
+                 "group 4 1 \\Model\\Fondazione\n"
+                 "element-group 1 5 9\n"
+                 "element-group 1 6 9\n"
+                 "element-group 0 1 4\n"
+                 "element-group 0 2 4\n"
+                 "element-group 2 1 7\n");
+  ASSERT_TRUE(side.Ready());
+  ASSERT_EQ(m_filter->LoadModel(SaveFrame(kSI), 0xFF), 1);
+  TPart root("Modello", 0, 3, 0);
+  for (TNode* node : m_model->GetNodes())
+    root.AddEntity(node);
+  for (TBeam* beam : m_model->GetBeams())
+    root.AddEntity(beam);
+  for (TPlate* plate : m_model->GetPlates())
+    root.AddEntity(plate);
+  ASSERT_EQ(m_filter->ReadGroups(&root, 1), 1);
+
+  std::map<std::string, TPart*> parts;
+  std::function<void(TPart*)> walk = [&](TPart* part) {
+    for (TPart* sub : part->GetSubParts()) {
+      parts[sub->GetName()] = sub;
+      EXPECT_EQ(sub->GetImageIndex(), 3);
+      walk(sub);
+    }
+  };
+  walk(&root);
+  ASSERT_EQ(parts.size(), 3u);
+  ASSERT_TRUE(parts.count("Piano 1") && parts.count("Travi") && parts.count("Fondazione"));
+  EXPECT_EQ(parts["Travi"]->GetOwner(), parts["Piano 1"]);
+  EXPECT_EQ(parts["Piano 1"]->GetOwner(), &root);
+  EXPECT_EQ(parts["Travi"]->GetEntities(),
+            (std::list<TEntity*>{m_model->GetBeams()[4], m_model->GetBeams()[5]}));
+  EXPECT_EQ(parts["Fondazione"]->GetEntities(),
+            (std::list<TEntity*>{m_model->GetNodes()[0], m_model->GetNodes()[1]}));
+  EXPECT_EQ(parts["Piano 1"]->GetEntities(), (std::list<TEntity*>{m_model->GetPlates()[0]}));
+  // The rest stays in the top group's part, the root.
+  EXPECT_EQ(root.GetEntities().size(), 7u + 6u + 1u - 5u);
+
+  // The model owns its entities: the parts only hold them.
+  std::function<void(TPart*)> release = [&](TPart* part) {
+    while (!part->GetEntities().empty())
+      part->RemoveEntity(part->GetEntities().front(), 0);
+    for (TPart* sub : part->GetSubParts())
+      release(sub);
+  };
+  release(&root);
+}
+
+// The vertical axis from the gravity of a model file's first load case.
+TEST_F(FilterSt7Test, VerticalAxisFromTheFirstCasesGravity)
+{
+  const struct {
+    double gravity[3];
+    bool found;
+    int axis;
+  } rows[] = {
+      {{0, -9.81, 0}, true, 1},      {{0, 0, -9.81}, true, 2}, {{0, 0, 9.81}, false, -1},
+      {{0, -9.81, 0.01}, false, -1}, {{0, 0, 0}, false, -1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.axis);
+    const std::string model = m_scratch / "gravity";
+    SaveSolvedCantilever(model, 1, row.gravity);
+    int axis = 7;
+    EXPECT_EQ(m_filter->DetectVerticalAxis(model + ".st7", axis), row.found);
+    EXPECT_EQ(axis, row.axis);
+  }
+  int axis = 7;
+  EXPECT_FALSE(m_filter->DetectVerticalAxis(m_scratch / "absent.st7", axis));
+  EXPECT_EQ(axis, -1);
 }
 
 // The filter's archive: each item read only from the file version that

@@ -78,6 +78,35 @@ TEST(Parameter, AddLinkTwiceLinksOnceWithOneBackLink)
   EXPECT_EQ(Count(b, false, &a), 1);
 }
 
+// A property linked by many beams, and beams that link several things:
+// however long either list, a link is made once with one back-link, and
+// one removed or destroyed leaves nothing behind.
+TEST(Parameter, LinksOfALongListAreMadeOnce)
+{
+  TParameter property;
+  std::vector<std::unique_ptr<TParameter>> beams;
+  for (int i = 0; i < 300; ++i) {
+    beams.push_back(std::make_unique<TParameter>());
+    EXPECT_EQ(property.AddLink(beams.back().get(), 1), 1);
+    // The beam links its own things too, before and after.
+    TParameter* beam = beams.back().get();
+    if (i % 7 == 0)
+      EXPECT_EQ(beam->AddLink(&property, 1), 1);
+  }
+  for (const int i : {0, 150, 299})
+    EXPECT_EQ(property.AddLink(beams[size_t(i)].get(), 1), 0) << i;
+  EXPECT_EQ(property.GetLinks().size(), 300u);
+  for (const int i : {0, 150, 299}) {
+    EXPECT_EQ(Count(property, true, beams[size_t(i)].get()), 1) << i;
+    EXPECT_EQ(Count(*beams[size_t(i)], false, &property), 1) << i;
+  }
+  EXPECT_EQ(property.RemoveLink(beams[150].get()), 1);
+  EXPECT_EQ(Count(*beams[150], false, &property), 0);
+  EXPECT_EQ(property.AddLink(beams[150].get(), 1), 1);
+  beams.resize(10);
+  EXPECT_EQ(property.GetLinks().size(), 10u);
+}
+
 TEST(Parameter, BackLinkIsAddedEvenWhenTheLinkExists)
 {
   TParameter a, b;

@@ -9,9 +9,12 @@
 #include "cad/entities/Arc.h"
 #include "cad/entities/BSpline.h"
 #include "cad/entities/Circle.h"
+#include "cad/entities/Clothoid.h"
+#include "cad/entities/Construction.h"
 #include "cad/entities/Ellipse.h"
 #include "cad/entities/Line.h"
 #include "cad/entities/Polycurve.h"
+#include "cad/entities/WorkPlane.h"
 #include "foundation/Entity.h"
 #include "foundation/Part.h"
 #include "platform/core/Archive.h"
@@ -93,6 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     ReadAs<TEllipse>(bytes);
     ReadAs<TArc>(bytes);
     ReadAs<TEllipse>(bytes);
+    ReadAs<TBuildLine>(bytes);
+    ReadAs<TBuildCircle>(bytes);
+    ReadAs<TBuildPoint>(bytes);
+    ReadAs<TWorkPlane>(bytes);
+    ReadAs<TClothoid>(bytes);
     ReadAs<TPolycurve>(bytes);
     ReadAs<TBSpline>(bytes);
   }

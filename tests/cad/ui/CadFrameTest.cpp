@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include <wx/glcanvas.h>
+#include <wx/menu.h>
 
 #include "cad/SelectAction.h"
 #include "cad/ui/CadFrame.h"
@@ -14,14 +16,19 @@
 #include "cad/entities/Arc.h"
 #include "cad/entities/BSpline.h"
 #include "cad/entities/Circle.h"
+#include "cad/entities/Construction.h"
 #include "cad/entities/Line.h"
 #include "cad/entities/Polycurve.h"
 #include "cad/entities/Text.h"
 #include "cad/TestEntities.h"
 #include "cad/ui/DrawingFrame.h"
 #include "foundation/Part.h"
+#include "graphics/TrfMatrix.h"
 #include "graphics/ViewState.h"
 #include "platform/core/MessageSink.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/WinApp.h"
 #include "support/GuiTest.h"
 
 namespace {
@@ -43,10 +50,11 @@ protected:
     event.SetEventObject(canvas);
     canvas->GetEventHandler()->ProcessEvent(event);
   }
-  void MouseAtPixel(wxEventType type, int x, int y)
+  void MouseAtPixel(wxEventType type, int x, int y, bool alt = false)
   {
     wxMouseEvent event(type);
     event.SetPosition(wxPoint(x, y));
+    event.SetAltDown(alt);
     event.SetEventObject(canvas);
     canvas->GetEventHandler()->ProcessEvent(event);
   }
@@ -124,6 +132,112 @@ TEST_F(DrawingWindow, ClicksAndDragsSelect)
   Key(WXK_ESCAPE);
   EXPECT_EQ(document.GetSelection().GetSelectedCount(), 0);
   GuiTest::Pump();
+}
+
+// Without the view's left-button flag a click never reaches the selection.
+TEST_F(DrawingWindow, LeftClicksReachTheActionOnlyWithTheirFlag)
+{
+  auto* dash = NewDash(-5, 0);
+  frame->GetDocument().AddEntity(dash);
+  CNuboView* view = frame->GetView();
+  view->SetViewFlags(view->GetViewFlags() & ~CNuboView::flagLeftToActions);
+  Mouse(wxEVT_MOTION, T2DPoint(-5, 0));
+  Mouse(wxEVT_LEFT_DOWN, T2DPoint(-5, 0));
+  Mouse(wxEVT_LEFT_UP, T2DPoint(-5, 0));
+  EXPECT_FALSE(dash->IsSelected());
+  view->SetViewFlags(view->GetViewFlags() | CNuboView::flagLeftToActions);
+  Mouse(wxEVT_LEFT_DOWN, T2DPoint(-5, 0));
+  Mouse(wxEVT_LEFT_UP, T2DPoint(-5, 0));
+  EXPECT_TRUE(dash->IsSelected());
+}
+
+// Alt + right drag from the pivot's pixel to 0.6 of the ball's radius
+// rightwards turns the drawing acos 0.8 = 36.869898° about the screen's y
+// axis; the view history stays as it was, and without three-dimensional
+// navigation nothing turns.
+TEST_F(DrawingWindow, AltRightDragTurnsTheViewWithTheArcball)
+{
+  CNuboView* view = frame->GetView();
+  ASSERT_EQ(view->ApplyWorldRect({-10, -10, 10, 10}), 1);
+  const TWorldRect shown = view->GetWorldWindow();
+  const double radius = 0.375 * std::min(shown.x1 - shown.x0, shown.y1 - shown.y0);
+  const CPoint pivot = view->GetViewState().WorldToWindow2D(T2DPoint(0, 0));
+  const int drag = int(std::lround(0.6 * radius / view->GetPixelSize()));
+  const std::size_t history = view->GetHistory().BackCount();
+  const auto modelview = [&] {
+    view->MakeGLCurrent();
+    view->GetViewState().MatrixMode(GL_MODELVIEW_MODE);
+    const TTrfMatrix m(view->GetViewState().GetCurrentMatrix());
+    view->ReleaseGLContext();
+    return m;
+  };
+
+  view->SetViewFlags(0x48);
+  MouseAtPixel(wxEVT_RIGHT_DOWN, pivot.x, pivot.y, true);
+  MouseAtPixel(wxEVT_MOTION, pivot.x + drag, pivot.y, true);
+  MouseAtPixel(wxEVT_RIGHT_UP, pivot.x + drag, pivot.y, true);
+  EXPECT_DOUBLE_EQ(modelview().m[0], 1.0);
+
+  view->SetViewFlags(0x4A);
+  MouseAtPixel(wxEVT_RIGHT_DOWN, pivot.x, pivot.y, true);
+  EXPECT_TRUE(view->IsRotating());
+  MouseAtPixel(wxEVT_MOTION, pivot.x + drag, pivot.y, true);
+  MouseAtPixel(wxEVT_RIGHT_UP, pivot.x + drag, pivot.y, true);
+  EXPECT_FALSE(view->IsRotating());
+  EXPECT_EQ(view->GetViewFlags() & CNuboView::flagAltStarted, CNuboView::flagAltStarted);
+  const TTrfMatrix turned = modelview();
+  // A turn about y: x goes to (cos, 0, -sin), y stays.
+  const double degrees = std::acos(turned.m[0]) * 180 / std::acos(-1.0);
+  EXPECT_NEAR(degrees, 36.869898, 0.2); // the drag is whole pixels
+  EXPECT_NEAR(degrees, std::asin(drag * view->GetPixelSize() / radius) * 180 / std::acos(-1.0), 1e-6);
+  EXPECT_NEAR(turned.m[1], 0, 1e-9);
+  EXPECT_NEAR(turned.m[2], -std::sin(std::acos(turned.m[0])), 1e-9);
+  EXPECT_NEAR(turned.m[5], 1, 1e-9);
+  EXPECT_EQ(view->GetHistory().BackCount(), history);
+
+  // A press and release without a move keeps the orientation.
+  MouseAtPixel(wxEVT_RIGHT_DOWN, pivot.x + 5, pivot.y + 5, true);
+  MouseAtPixel(wxEVT_RIGHT_UP, pivot.x + 5, pivot.y + 5, true);
+  EXPECT_TRUE(modelview().IsEqual(turned));
+}
+
+// A right click asks the main window for the selection's menu, the one for
+// nothing selected or the one for a selection, and none when that is 0.
+TEST_F(DrawingWindow, RightClickAsksTheMainWindowForTheSelectionsMenu)
+{
+  using namespace Platform;
+  RegisterMenuTemplate({7301, {Popup("", {Command("&Zoom", 7311)})}});
+  RegisterMenuTemplate({7302, {Popup("", {Command("&Cancella", 7312), Command("&Copia", 7313)})}});
+  wxWindow* main = AfxGetMainWnd();
+  ASSERT_NE(main, nullptr);
+  std::vector<int> items;
+  wxPoint at;
+  wxWindow* owner = nullptr;
+  BindMessage(*main, UM_POPUPMENU, [&](WPARAM, LPARAM l) {
+    const auto* request = reinterpret_cast<const PopupMenuRequest*>(l);
+    items.push_back(int(request->menu->GetMenuItemCount()));
+    at = wxPoint(request->x, request->y);
+    owner = request->owner;
+    return LRESULT(0);
+  });
+  CNuboView* view = frame->GetView();
+  auto* dash = NewDash(-5, 0);
+  frame->GetDocument().AddEntity(dash);
+
+  view->SetSelectionMenus(0, 7302);
+  MouseAtPixel(wxEVT_RIGHT_UP, 30, 40);
+  EXPECT_TRUE(items.empty());
+
+  view->SetSelectionMenus(7301, 7302);
+  MouseAtPixel(wxEVT_RIGHT_UP, 30, 40);
+  Mouse(wxEVT_MOTION, T2DPoint(-5, 0));
+  Mouse(wxEVT_LEFT_DOWN, T2DPoint(-5, 0));
+  Mouse(wxEVT_LEFT_UP, T2DPoint(-5, 0));
+  ASSERT_TRUE(dash->IsSelected());
+  MouseAtPixel(wxEVT_RIGHT_UP, 30, 40);
+  EXPECT_EQ(items, (std::vector<int>{1, 2}));
+  EXPECT_EQ(owner, view);
+  EXPECT_EQ(at, canvas->ClientToScreen(wxPoint(30, 40)));
 }
 
 TEST_F(DrawingWindow, WheelZoomsAboutTheCursorAndHistoryGoesBack)
@@ -330,6 +444,31 @@ TEST_F(DrawingWindow, TypedBSplineIsDrawnAndUndone)
   EXPECT_EQ(CountOf<TBSpline>(document), 1u);
   ASSERT_EQ(document.GetJournal().Redo(&document, nullptr), 1);
   EXPECT_EQ(CountOf<TBSpline>(document), 2u);
+  frame->GetView()->Refresh();
+  GuiTest::Pump();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawingWindow, TypedCommandsPlaceConstructionGeometry)
+{
+  TCadDocument& document = frame->GetDocument();
+  for (const char* line : {"lineacostr", "0,0", "3,4"})
+    Type(line);
+  Key(WXK_ESCAPE);
+  for (const char* line : {"cerchiocostr", "5,5", "2"})
+    Type(line);
+  Key(WXK_ESCAPE);
+  for (const char* line : {"punto", "1,2", "7,7"})
+    Type(line);
+  Key(WXK_ESCAPE);
+  EXPECT_EQ(CountOf<TBuildLine>(document), 1u);
+  EXPECT_EQ(CountOf<TBuildCircle>(document), 1u);
+  EXPECT_EQ(CountOf<TBuildPoint>(document), 2u);
+  EXPECT_EQ(document.GetJournal().GetUndoCount(), 4);
+  // The view draws them.
   frame->GetView()->Refresh();
   GuiTest::Pump();
 }

@@ -45,10 +45,8 @@ class ViewPrinting : public ::testing::TestWithParam<bool> {
 protected:
   void SetUp() override
   {
-    frame = OpenDrawingFrame();
+    frame = OpenDrawingFrameIn(GetParam());
     view = frame->GetView();
-    view->SetOpenGLRouting(GetParam());
-    ASSERT_TRUE(GuiTest::PumpUntil([&] { return !GetParam() || view->IsLaidOut(); }));
     folder = ::testing::TempDir() + "cad-print-" + std::to_string(::getpid()) + (GetParam() ? "-gl" : "-dc");
     std::system(("mkdir -p '" + folder + "'").c_str());
   }

@@ -16,6 +16,16 @@ inline CCadFrame* OpenDrawingFrame()
   return frame;
 }
 
+// The same, its view drawing through OpenGL or through the device.
+inline CCadFrame* OpenDrawingFrameIn(bool openGL)
+{
+  CCadFrame* frame = OpenDrawingFrame();
+  CNuboView* view = frame->GetView();
+  view->SetOpenGLRouting(openGL);
+  EXPECT_TRUE(GuiTest::PumpUntil([&] { return !openGL || view->IsLaidOut(); }));
+  return frame;
+}
+
 inline void CloseDrawingFrame(CCadFrame* frame)
 {
   frame->Destroy();

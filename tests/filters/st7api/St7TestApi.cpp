@@ -194,15 +194,17 @@ int ForcesAt(int beam, int resultCase, int count, const double* positions, doubl
 
 } // namespace
 
-ST7_EXPORT int St7GetBeamResult(int model, int /*kind*/, int beam, int quantity, int resultCase,
+// The solver keeps one beam block, the forces: every quantity reads it
+// (the filter asks forces as 2, the envelope callers pass a station count).
+ST7_EXPORT int St7GetBeamResult(int model, int /*kind*/, int beam, int /*quantity*/, int resultCase,
                                 int* stations, int* columns, double* positions, double* values)
 {
   if (const int check = CheckBeamResult(model, beam, values))
     return check;
   if (stations == nullptr || columns == nullptr || positions == nullptr)
     return kInvalidIndex;
-  return ModelAPI_BeamResult(beam - 1, quantity, resultCase - 1, kUniformStations, stations, columns,
-                             positions, values) == 0
+  return ModelAPI_BeamResult(beam - 1, 0, resultCase - 1, kUniformStations, stations, columns, positions,
+                             values) == 0
              ? kOk
              : kInvalidIndex;
 }

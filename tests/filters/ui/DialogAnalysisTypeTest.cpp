@@ -10,6 +10,7 @@
 
 #include <wx/listbox.h>
 
+#include "filters/FilterSt7.h"
 #include "filters/FilterTarq.h"
 #include "filters/ui/DialogAnalysisType.h"
 #include "platform/ui/SystemIds.h"
@@ -94,7 +95,8 @@ TEST(DialogAnalysisType, EveryWayOutKeepsTheSelection)
     int result;
   } cases[] = {
       {"ok", [](CDialogAnalysisType& d, wxListBox&) { d.SendCommand(Platform::IDOK); }, Platform::IDOK},
-      {"escape", [](CDialogAnalysisType& d, wxListBox&) { d.SendCommand(Platform::IDCANCEL); }, Platform::IDCANCEL},
+      {"escape", [](CDialogAnalysisType& d, wxListBox&) { d.SendCommand(Platform::IDCANCEL); },
+       Platform::IDCANCEL},
       {"double click",
        [](CDialogAnalysisType&, wxListBox& list) {
          wxCommandEvent click(wxEVT_LISTBOX_DCLICK, list.GetId());
@@ -119,25 +121,35 @@ TEST(DialogAnalysisType, EveryWayOutKeepsTheSelection)
   }
 }
 
-// The filter's chooser: the file of the chosen line, or none when the user
-// dismisses the dialog.
+// Each filter's chooser: the file of the chosen line of its own table, or
+// none when the user dismisses the dialog.
 TEST(DialogAnalysisType, FilterChooserOpensNothingOnCancel)
 {
   const struct {
+    const char* filter;
+    int (*choose)(const std::vector<int>&);
+    const std::vector<SResultFileChoice>& files;
+  } filters[] = {
+      {"in-house", &ChooseResultFileByDialog, GetTarqResultFiles()},
+      {"Straus7", &ChooseSt7ResultFileByDialog, GetSt7ResultFiles()},
+  };
+  const struct {
     int answer, expected;
   } cases[] = {{Platform::IDOK, 3}, {Platform::IDCANCEL, -1}};
-  for (const auto& c : cases) {
-    GuiTest::ModalAnswer hook([&](wxDialog* d) {
-      auto* list = dynamic_cast<wxListBox*>(d->FindWindow(IDC_ANALYSIS_LIST));
-      EXPECT_NE(list, nullptr);
-      if (list != nullptr) {
-        EXPECT_EQ(list->GetCount(), 2u);
-        EXPECT_EQ(list->GetString(1), GetTarqResultFiles()[3].name);
-        list->SetSelection(1);
-      }
-      d->CallAfter([d, answer = c.answer] { dynamic_cast<CDialogAnalysisType*>(d)->SendCommand(answer); });
-      return int(wxID_NONE);
-    });
-    EXPECT_EQ(ChooseResultFileByDialog({1, 3}), c.expected) << c.answer;
-  }
+  for (const auto& f : filters)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(f.filter);
+      GuiTest::ModalAnswer hook([&](wxDialog* d) {
+        auto* list = dynamic_cast<wxListBox*>(d->FindWindow(IDC_ANALYSIS_LIST));
+        EXPECT_NE(list, nullptr);
+        if (list != nullptr) {
+          EXPECT_EQ(list->GetCount(), 2u);
+          EXPECT_EQ(list->GetString(1), f.files[3].name);
+          list->SetSelection(1);
+        }
+        d->CallAfter([d, answer = c.answer] { dynamic_cast<CDialogAnalysisType*>(d)->SendCommand(answer); });
+        return int(wxID_NONE);
+      });
+      EXPECT_EQ(f.choose({1, 3}), c.expected) << c.answer;
+    }
 }
