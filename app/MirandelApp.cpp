@@ -27,6 +27,7 @@
 #include "femodel/DrawShape.h"
 #include "femodel/FemAttribute.h"
 #include "femodel/FemClassManager.h"
+#include "femodel/PostBeam.h"
 #include "femodel/StructuralParts.h"
 #include "filters/ui/DialogAnalysisType.h"
 #include "filters/ui/DlgSt7Setting.h"
@@ -129,6 +130,7 @@ void CMirandelApp::StartUp()
   CreateFemClassManager();
   // The frame's parts are stored under their positions of manager 4.
   RegisterStructuralPartClasses();
+  RegisterPostBeamClasses();
   // Sections extrude their beam solids, on which results are marked.
   TSection::s_solidBuilder = BuildBeamSolid;
   RegisterFemAttributeTypes();
