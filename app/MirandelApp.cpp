@@ -9,6 +9,7 @@
 
 #include "app/MirandelDlg.h"
 #include "app/SlabCalculatorWiring.h"
+#include "beams/ConcreteBeam.h"
 #include "cad/CadRegistrations.h"
 #include "cad/OleEntity.h"
 #include "cad/actions/CurveActions.h"
@@ -131,6 +132,7 @@ void CMirandelApp::StartUp()
   // The frame's parts are stored under their positions of manager 4.
   RegisterStructuralPartClasses();
   RegisterPostBeamClasses();
+  RegisterConcreteBeamClasses();
   // Sections extrude their beam solids, on which results are marked.
   TSection::s_solidBuilder = BuildBeamSolid;
   RegisterFemAttributeTypes();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "beams/HangerGroup.h"
+#include "femodel/ExtBeamData.h"
 #include "materials/CatalogueLinks.h"
 #include "materials/Concrete.h"
 #include "materials/MaterialClassManager.h"
@@ -20,8 +21,6 @@ const double kPi = 3 * std::acos(0.5);
 
 // The least a stored stirrup group takes: its entity part and its fields.
 constexpr size_t kMinGroupBytes = 60;
-
-TConcreteResultsReset g_resultsReset = nullptr;
 
 double ReadFinite(CArchive& ar)
 {
@@ -45,11 +44,6 @@ void WritePoint(CArchive& ar, const T3DPoint& p)
 using TOwnedList = std::vector<std::unique_ptr<THangerGroup>>;
 
 } // namespace
-
-void SetConcreteResultsReset(TConcreteResultsReset reset)
-{
-  g_resultsReset = reset;
-}
 
 TConcreteBeam::TConcreteBeam() : m_reductionAngle(kPi / 2) {}
 
@@ -104,9 +98,20 @@ void TConcreteBeam::Serialize(CArchive& ar)
     return;
   }
 
+  // A trial read first, so that a beam refused half-way keeps all it had.
+  const size_t start = ar.Position();
+  {
+    TConcreteBeam probe;
+    probe.ReadRecord(ar);
+  }
+  ar.Seek(start);
+  ReadRecord(ar);
+}
+
+void TConcreteBeam::ReadRecord(CArchive& ar)
+{
   const int version = BeamFileVersion();
   TPostBeam::Serialize(ar);
-  // The beam's own part is read whole before any of it is kept.
   std::int32_t concrete = 0, reinforcement = 0;
   ar >> concrete >> reinforcement;
   SEndZone zones[2];
@@ -260,40 +265,53 @@ int TConcreteBeam::RelinkCatalogues()
   return 1;
 }
 
-bool TConcreteBeam::CopyFrom(const TBeam& other)
+int TConcreteBeam::CopyFrom(TPostBeam* source, TReferenceRule* code)
 {
-  // The copy fills a member of several elements: nothing without one.
-  if (!m_member || m_member->GetElementCount() == 0)
-    return false;
-  TBeam::CopyFrom(other);
-  const auto* source = dynamic_cast<const TConcreteBeam*>(&other);
-  if (!source)
-    return false;
-  SetSelection(0, source->m_concreteIndex, 1);
-  SetSelection(1, source->m_reinforcementIndex, 1);
-  if (auto* first = dynamic_cast<TConcreteBeam*>(m_member->GetElement(0)))
-    m_zones[0] = first->m_zones[0];
-  if (auto* last = dynamic_cast<TConcreteBeam*>(m_member->GetElement(m_member->GetElementCount() - 1)))
-    m_zones[1] = last->m_zones[1];
-  return true;
+  if (!TPostBeam::CopyFrom(source, code))
+    return 0;
+  auto* concrete = dynamic_cast<TConcreteBeam*>(source);
+  if (!concrete)
+    return 0;
+  SetSelection(0, concrete->m_concreteIndex, 1);
+  SetSelection(1, concrete->m_reinforcementIndex, 1);
+  const std::vector<TPostBeam*>& chain = GetSuperBeam()->GetChainBeams();
+  if (!chain.empty()) {
+    if (auto* first = dynamic_cast<TConcreteBeam*>(chain.front()))
+      m_zones[0] = first->m_zones[0];
+    if (auto* last = dynamic_cast<TConcreteBeam*>(chain.back()))
+      m_zones[1] = last->m_zones[1];
+  }
+  return 1;
 }
 
 bool TConcreteBeam::SetReductionAngle(double angle)
 {
   m_reductionAngle = angle;
-  if (m_member)
-    for (int i = 0; i < m_member->GetElementCount(); ++i)
-      if (auto* beam = dynamic_cast<TConcreteBeam*>(m_member->GetElement(i)))
+  if (const ISuperBeam* chain = GetSuperBeam())
+    for (TPostBeam* element : chain->GetChainBeams())
+      if (auto* beam = dynamic_cast<TConcreteBeam*>(element))
         beam->m_reductionAngle = angle;
   return angle > kPi / 4 && angle <= kPi / 2;
 }
 
 void TConcreteBeam::NotifyConnectedBeams(int code)
 {
-  // Concrete results never ask for the connected beams: only this beam's
-  // own are reset.
-  if (code == 1 && g_resultsReset)
-    g_resultsReset(*this);
+  // Concrete records never ask for the connected beams: only this beam's
+  // own results are reset.
+  if (code != 1)
+    return;
+  for (int i = 0; i < GetRecordCount(); ++i)
+    if (TExtBeamData* record = GetRecord(i))
+      record->ResetResults();
+}
+
+TReferenceRule* GetModelReferenceRule()
+{
+  const IPostBeamModel* model = GetPostBeamModel();
+  const int index = GetCurrentBeamRuleIndex();
+  if (!model || index < 0 || index >= model->GetDesignCodeCount())
+    return nullptr;
+  return model->GetDesignCode(index);
 }
 
 void RegisterConcreteBeamClasses()

@@ -27,15 +27,6 @@ public:
   virtual TNode* GetEndNode(int end) const = 0;
 };
 
-// What a beam needs of the member (super-beam) it belongs to, until that
-// class lands: its elements in order.
-class IConcreteMember {
-public:
-  virtual ~IConcreteMember() = default;
-  virtual int GetElementCount() const = 0;
-  virtual TPostBeam* GetElement(int i) const = 0;
-};
-
 // One end face: where the concrete ends at a node and how far the supports
 // reach into it.
 struct SEndZone {
@@ -64,7 +55,7 @@ public:
   ~TConcreteBeam() override;
 
   // The beam's part, catalogue indices, faces, offset, then its stirrup
-  // lists. A damaged beam part is refused whole: nothing of it is kept.
+  // lists. A damaged beam is refused whole: nothing of it is kept.
   void Serialize(CArchive& ar) override;
   void Update() override {}
   int Notify(int code, int a, std::intptr_t b) override;
@@ -94,10 +85,10 @@ public:
   TReinforcement* GetReinforcement(int index = -1);
   // Re-attaches the beam and its groups to their catalogue elements.
   int RelinkCatalogues();
-  // The base copy, then the catalogue links and the faces of the member's
-  // first and last elements. False when the base copy fails or `other` is
-  // no concrete beam.
-  bool CopyFrom(const TBeam& other);
+  // The base copy, then the catalogue links and the faces of the chain's
+  // first and last beams. 0 when the base copy fails (no super-beam) or
+  // the source is no concrete beam.
+  int CopyFrom(TPostBeam* source, TReferenceRule* code) override;
 
   SEndZone& GetEndZone(int end) { return m_zones[end ? 1 : 0]; }
   const SEndZone& GetEndZone(int end) const { return m_zones[end ? 1 : 0]; }
@@ -107,16 +98,29 @@ public:
   // Appends a group to list `list` (made when missing); the beam owns it.
   THangerGroup* AddHangerGroup(int list, std::unique_ptr<THangerGroup> group);
   double GetReductionAngle() const { return m_reductionAngle; }
-  // Stores the angle (here and on the member's other concrete elements);
+  // Stores the angle (here and on the concrete beams of its super-beam);
   // true when it lies in (pi/4, pi/2].
   bool SetReductionAngle(double angle);
-  // Code 1: the beam's concrete verification results are reset.
+  // Code 1: the beam's verification results are reset (concrete records
+  // never ask for the connected beams).
   void NotifyConnectedBeams(int code);
   int QueryDefault() const { return 1; }
 
-  // The member this beam belongs to; null for a plain beam.
-  void SetMember(IConcreteMember* member) { m_member = member; }
-  IConcreteMember* GetMember() const { return m_member; }
+  // Reinforcement at an abscissa. Groups of any list covering x (the last
+  // of a list also at its end); true when any.
+  bool FindHangerGroupsAt(double x, std::vector<THangerGroup*>& out) const;
+  // The stirrup stations of the first list: its start, then each group's
+  // end, or with `split` the pair end -/+ 0.00001 but for the last group.
+  int GetHangerGroupBounds(std::vector<double>& out, bool split) const;
+  // The section's stirrups rebuilt from the groups covering x: true when
+  // any does; false without a concrete section.
+  bool PrepareSectionStirrupsAt(double x);
+  // Bit 1: the stirrup groups are dropped (and deleted). The records'
+  // verification states go back to 0; their count.
+  int RemoveReinforcement(int flags, TCommandJournal* journal);
+  // Gives the selected groups (ascending indices) of list k the length,
+  // moving their neighbours; false when refused.
+  bool SetHangerGroupLength(int list, double length, const std::vector<unsigned>& selected);
 
   // End faces and support geometry.
   int UpdateEndZoneOrigins();
@@ -137,6 +141,7 @@ public:
   std::int32_t m_reinforcementIndex = 0;
 
 private:
+  void ReadRecord(CArchive& ar);
   // The start and end points of the beam.
   void GetEnds(T3DPoint& p0, T3DPoint& p1) const;
   // Which end of this beam lies at the node: 0, 1, or -1.
@@ -147,13 +152,11 @@ private:
   T2DPoint m_geometricOffset;
   std::vector<std::unique_ptr<THangerGroupList>> m_lists;
   double m_reductionAngle;
-  IConcreteMember* m_member = nullptr;
 };
 
-// What resets a beam's concrete verification results; the verification
-// side installs it.
-using TConcreteResultsReset = void (*)(TConcreteBeam& beam);
-void SetConcreteResultsReset(TConcreteResultsReset reset);
+// The current design code of the program's model, or null without a
+// post-processing model or with an index outside its codes.
+TReferenceRule* GetModelReferenceRule();
 
 // Puts the beam classes into their class manager places.
 void RegisterConcreteBeamClasses();

@@ -84,16 +84,6 @@ void SetSectionScopeHooks(TSectionScopeOpen open, TSectionScopeClose close)
   g_scopeClose = close;
 }
 
-int GetAngleQuadrant(double angle)
-{
-  for (int k = -2; k <= 2; ++k) {
-    const double centre = k * kPi / 2;
-    if (angle > centre - kPi / 4 + 1e-8 && angle <= centre + kPi / 4 + 1e-8)
-      return (k % 4 + 4) % 4;
-  }
-  return int((angle - 1e-8 + kPi / 4) / (kPi / 2));
-}
-
 int MapComponentToLocal(const TPostBeam& beam, int component, int* sign)
 {
   return MapDesignComponent(component, beam.GetRotationAngle(), sign);

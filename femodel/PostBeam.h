@@ -114,9 +114,7 @@ void SetSectionScopeHooks(TSectionScopeOpen open, TSectionScopeClose close);
 // Puts the beam and its record classes at their positions of manager 4.
 void RegisterPostBeamClasses();
 
-// The quarter of an angle: 0 around 0, 1 around pi/2, 2 around pi, 3
-// around -pi/2.
-int GetAngleQuadrant(double angle);
+// GetAngleQuadrant, the quarter of an angle, is in foundation/GeometryTypes.h.
 
 class TPostBeam : public TBeam, public IDesignCodeBeam {
   DECLARE_SERIAL(TPostBeam)

@@ -560,3 +560,14 @@ T2DSegment T2DSegment::GetOffset(double distance) const
   const T2DPoint n(-vector.y / len, vector.x / len);
   return {T2DPoint(start.x + n.x * distance, start.y + n.y * distance), vector};
 }
+
+int GetAngleQuadrant(double angle)
+{
+  const double pi = 3 * std::acos(0.5);
+  for (int k = -2; k <= 2; ++k) {
+    const double centre = k * pi / 2;
+    if (angle > centre - pi / 4 + 1e-8 && angle <= centre + pi / 4 + 1e-8)
+      return (k % 4 + 4) % 4;
+  }
+  return int((angle - 1e-8 + pi / 4) / (pi / 2));
+}

@@ -264,3 +264,8 @@ double GetDoubleValueAt(const TVector6& r, int i);
 
 // Three-way unsigned comparison for sorting: -1, 0 or 1.
 int CompareUInt32(std::uint32_t a, std::uint32_t b);
+
+// The quarter turn 0-3 whose centre k*pi/2 lies nearest to the angle: 0
+// around 0, 1 around pi/2, 2 around pi, 3 around -pi/2 (windows of width
+// pi/2 from -pi/4, 1e-8 tolerance). Beams and sections both use it.
+int GetAngleQuadrant(double angle);

@@ -13,6 +13,33 @@
 #include "femodel/StructuralParts.h"
 #include "femodel/FakeFilter.h"
 
+// A chain of beams as a super-beam hands it out; nothing else is asked of
+// it here.
+class BeamChain : public ISuperBeam {
+public:
+  explicit BeamChain(std::vector<TPostBeam*> beams) : m_beams(std::move(beams)) {}
+  const std::vector<TPostBeam*>& GetChainBeams() const override { return m_beams; }
+  std::vector<SInnerNodeData>& GetInnerNodes() override { return m_inner; }
+  int CheckConsistency() const override { return 0; }
+  void Serialize(CArchive&) override {}
+  void Update() override {}
+  void GetBoundingRect(T2DRect&, IViewMapping*) const override {}
+  void GetBoundingBox(T3DBox&, const TTrfMatrix*, int) const override {}
+  int GetDistance(const T3DPoint&, double&, T3DPoint*, int) const override { return 0; }
+  int IntersectsFence(const std::vector<T2DPoint>&, IViewMapping*, T3DPoint*) const override { return 0; }
+  T3DPoint PointAt(T3DPoint& out, double, const T3DPoint*) const override { return out; }
+  int GetResultsAt(double[6], double) const override { return 0; }
+  int GetComponentAt(const TElementValue&, double, double&, double&) const override { return 0; }
+  int GetComponentExtremes(const TElementValue&, int, double&, double&) const override { return 0; }
+  int ReadResults(int, int*, double*, double*, double*) override { return 0; }
+  int VerifySectionAt(const std::string&, double, const T2DPoint&, double&) override { return 0; }
+  int VerifySectionComponentAt(const std::string&, int, double, T2DPoint&, double&) override { return 0; }
+
+private:
+  std::vector<TPostBeam*> m_beams;
+  std::vector<SInnerNodeData> m_inner;
+};
+
 class ConcreteFrame {
 public:
   ConcreteFrame()

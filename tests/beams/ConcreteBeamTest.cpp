@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "BeamFixture.h"
+#include "femodel/ExtBeamData.h"
 #include "femodel/FemBytes.h"
+#include "foundation/CadDocumentInterface.h"
 #include "foundation/ClassManager.h"
 #include "foundation/Part.h"
 #include "materials/Concrete.h"
@@ -23,8 +25,9 @@ const double kPi = 3 * std::acos(0.5);
 constexpr size_t kOwnPartBytes = 8 + 2 * 14 * 8 + 16 + 4;
 
 // The post-processing beam's part of a stored beam (its form is the
-// model's own).
-std::vector<std::uint8_t> BasePart()
+// model's own), in the layout of the file version: the linked member and
+// the half-section word, its last two ints, came later.
+std::vector<std::uint8_t> BasePart(int version = 0x091215)
 {
   TConcreteBeam beam;
   beam.m_startNode = 0;
@@ -34,6 +37,10 @@ std::vector<std::uint8_t> BasePart()
   beam.Serialize(out);
   std::vector<std::uint8_t> bytes = out.Bytes();
   bytes.resize(bytes.size() - kOwnPartBytes);
+  if (version <= kHalfSectionAfter)
+    bytes.resize(bytes.size() - 4);
+  if (version <= kLinkedMemberAfter)
+    bytes.resize(bytes.size() - 4);
   return bytes;
 }
 
@@ -135,7 +142,7 @@ TEST(ConcreteBeam, FileFormAndItsGates)
     TClassFileVersionScope scope;
     GetClassManager(kMaterialManagerNumber)->SetFileVersion(c.version);
     Bytes b;
-    b.b = BasePart();
+    b.b = BasePart(c.version);
     b.i32(3).i32(1);
     Face(b, 100, c.supportLength);
     Face(b, 200, c.supportLength);
@@ -249,6 +256,8 @@ TEST(ConcreteBeam, DamagedBeamsAreRefusedWhole)
     EXPECT_EQ(beam.m_concreteIndex, 4);
     EXPECT_EQ(beam.GetHangerGroupLists().size(), 1u);
     EXPECT_EQ(beam.GetEndZone(0).DefaultOffset, 0.03);
+    // Nor is the post-processing beam's part kept.
+    EXPECT_EQ(beam.GetLength(), 0);
   }
   // Cut anywhere in a beam with a group.
   const Bytes whole = make(1, 1, 0);
@@ -290,6 +299,66 @@ TEST(ConcreteBeam, ReferencesResolvedOnCodeFive)
   }
 }
 
+namespace {
+// A document whose root part keeps the entity map that references are
+// resolved through.
+class MapDocument : public ICadDocument {
+public:
+  MapDocument() : m_root("Modello", 0, 0, 0)
+  {
+    m_root.SetEntityMap(&entities, 0);
+    SetGlobalDocument(this);
+  }
+  ~MapDocument() override { SetGlobalDocument(nullptr); }
+  TPartMap* GetPartMap() override { return nullptr; }
+  TPart* GetRootPart() override { return &m_root; }
+  int GetActivePartId() const override { return 0; }
+  void ActivatePart(TPart*) override {}
+  void ActivatePartById(int, int, int) override {}
+  ISelectionSet* FindSelectionSet(int) override { return nullptr; }
+  void UpdateAllViews(ICommandView*) override {}
+  TEntityMap entities;
+
+private:
+  TPart m_root;
+};
+} // namespace
+
+// Through the document's entity map a group finds its beam even when
+// another beam asks.
+TEST(ConcreteBeam, ReferencesResolvedThroughTheDocument)
+{
+  ConcreteFrame frame;
+  MapDocument document;
+  TConcreteBeam* owner = frame.Beam(frame.Node(0, 0, 0), frame.Node(5, 0, 0));
+  owner->SetId(31);
+  TPostBeam plain;
+  document.entities[31] = owner;
+  document.entities[32] = &plain;
+  TConcreteBeam* holder = frame.Beam(frame.Node(0, 1, 0), frame.Node(5, 1, 0));
+  for (int number : {31, 32}) {
+    Bytes b;
+    GroupRecord(b, 0, 1, true, true);
+    b.b[25] = std::uint8_t(number);
+    CArchive in(b.b);
+    auto group = std::make_unique<THangerGroup>();
+    group->Serialize(in);
+    THangerGroup* raw = holder->AddHangerGroup(0, std::move(group));
+    // Added groups know their beam: forget it, as a file leaves it.
+    CArchive again(b.b);
+    raw->Serialize(again);
+    holder->Notify(5, 0, 0);
+    // A number naming something other than a concrete beam gives none.
+    EXPECT_EQ(raw->GetOwnerBeam(), number == 31 ? owner : nullptr) << number;
+  }
+}
+
+TEST(ConcreteBeam, ModelDesignCode)
+{
+  SetCurrentModelFem(nullptr);
+  EXPECT_EQ(GetModelReferenceRule(), nullptr);
+}
+
 TEST(ConcreteBeam, Notifications)
 {
   TConcreteBeam beam;
@@ -298,15 +367,15 @@ TEST(ConcreteBeam, Notifications)
   EXPECT_EQ(out, static_cast<IProjectionEntity*>(&beam));
   EXPECT_EQ(beam.Notify(257, 0, 0), 0xFFFF);
 
-  // Code 1 resets the beam's results once and stops there.
-  static int resets = 0;
-  SetConcreteResultsReset([](TConcreteBeam&) { ++resets; });
+  // Code 1 stops at the beam; a group's change (code 3) resets the beam's
+  // verification records.
+  beam.SetExtBeamData(0, std::make_unique<TExtBeamData>());
+  beam.GetRecord(0)->SetState(kStateVerified);
   EXPECT_EQ(beam.Notify(1, 0, 0), 1);
-  EXPECT_EQ(resets, 0);
+  EXPECT_EQ(beam.GetRecord(0)->GetState(), kStateVerified);
   auto* group = beam.AddHangerGroup(0, std::make_unique<THangerGroup>());
   group->Notify(3, 0, 0);
-  EXPECT_EQ(resets, 1);
-  SetConcreteResultsReset(nullptr);
+  EXPECT_EQ(beam.GetRecord(0)->GetState(), kStateToVerify);
 }
 
 TEST(ConcreteBeam, TreeItemByMemberType)
@@ -332,52 +401,45 @@ TEST(ConcreteBeam, TreeItemByMemberType)
   }
 }
 
-namespace {
-class Member : public IConcreteMember {
-public:
-  std::vector<TPostBeam*> elements;
-  int GetElementCount() const override { return int(elements.size()); }
-  TPostBeam* GetElement(int i) const override { return elements[size_t(i)]; }
-};
-} // namespace
-
-TEST(ConcreteBeam, ReductionAngleAlongTheMember)
+// A member beam made from a chain of concrete beams takes the chain's end
+// faces and hands its reduction angle on to them.
+TEST(ConcreteBeam, MemberBeamOfAChain)
 {
-  TConcreteBeam a, b;
-  TPostBeam plain;
-  Member member;
-  member.elements = {&a, &plain, &b};
-  a.SetMember(&member);
+  ConcreteFrame f;
+  const int a = f.Node(0, 0, 0), m = f.Node(3, 0, 0), e = f.Node(6, 0, 0);
+  TConcreteBeam* first = f.Beam(a, m);
+  TConcreteBeam* last = f.Beam(m, e);
+  first->GetEndZone(0).Setback = 0.11;
+  first->GetEndZone(1).Setback = 0.99;
+  last->GetEndZone(1).SupportLength = -0.2;
+  TConcreteBeam* member = f.Beam(a, e);
+  // Without a chain there is nothing to copy.
+  EXPECT_EQ(member->CopyFrom(first, nullptr), 0);
+  EXPECT_EQ(member->GetEndZone(0).Setback, 0);
+
+  EXPECT_EQ(member->AssignSuperBeam(std::make_unique<BeamChain>(std::vector<TPostBeam*>{first, last}), first),
+            1);
+  EXPECT_EQ(member->GetEndZone(0).Setback, 0.11);
+  EXPECT_EQ(member->GetEndZone(1).Setback, 0);
+  EXPECT_EQ(member->GetEndZone(1).SupportLength, -0.2);
+
   struct Case {
     double angle;
     bool inRange;
   };
   for (const Case& c : {Case{kPi / 4, false}, Case{kPi / 2, true}, Case{kPi / 3, true}, Case{2.0, false}}) {
-    EXPECT_EQ(a.SetReductionAngle(c.angle), c.inRange) << c.angle;
-    EXPECT_EQ(a.GetReductionAngle(), c.angle);
-    EXPECT_EQ(b.GetReductionAngle(), c.angle);
+    EXPECT_EQ(member->SetReductionAngle(c.angle), c.inRange) << c.angle;
+    EXPECT_EQ(member->GetReductionAngle(), c.angle);
+    EXPECT_EQ(first->GetReductionAngle(), c.angle);
+    EXPECT_EQ(last->GetReductionAngle(), c.angle);
   }
-}
-
-TEST(ConcreteBeam, CopyFromTakesLinksAndTheMembersEndFaces)
-{
-  TConcreteBeam first, last, source, target;
-  first.GetEndZone(0).Setback = 0.11;
-  first.GetEndZone(1).Setback = 0.99;
-  last.GetEndZone(1).SupportLength = -0.2;
-  source.m_concreteIndex = -1; // no selection is made for an index outside the catalogue
-  TPostBeam plain;
-  // Without a member nothing is copied.
-  EXPECT_FALSE(target.CopyFrom(source));
-  Member member;
-  member.elements = {&first, &last};
-  target.SetMember(&member);
-  EXPECT_FALSE(target.CopyFrom(plain));
-  EXPECT_EQ(target.GetEndZone(0).Setback, 0);
-  EXPECT_TRUE(target.CopyFrom(source));
-  EXPECT_EQ(target.GetEndZone(0).Setback, 0.11);
-  EXPECT_EQ(target.GetEndZone(1).Setback, 0);
-  EXPECT_EQ(target.GetEndZone(1).SupportLength, -0.2);
+  // A source that is no concrete beam: the base copy only, and 0.
+  auto plain = std::make_unique<TPostBeam>(a, m, -1, -1, 0, 0);
+  TConcreteBeam* other = f.Beam(a, e);
+  EXPECT_EQ(
+      other->AssignSuperBeam(std::make_unique<BeamChain>(std::vector<TPostBeam*>{plain.get()}), plain.get()),
+      0);
+  EXPECT_EQ(other->GetEndZone(0).Setback, 0);
 }
 
 TEST(ConcreteBeam, CatalogueElementsAndRelinking)
@@ -411,4 +473,18 @@ TEST(ConcreteBeam, RegisteredInItsClassManagerPlace)
   RegisterConcreteBeamClasses();
   EXPECT_EQ(GetMaterialClass(MATERIAL_POS_CONCRETE_BEAM), RUNTIME_CLASS(TConcreteBeam));
   EXPECT_EQ(FindClassManagerFor(RUNTIME_CLASS(TConcreteBeam)), 0x04000000);
+  // A model's beam written and read by its identifier comes back a
+  // concrete beam with its groups.
+  TConcreteBeam beam;
+  beam.m_reinforcementIndex = 3;
+  beam.AddHangerGroup(0, std::make_unique<THangerGroup>())->m_spacing = 0.25;
+  CArchive out;
+  WriteObjectById(out, beam);
+  CArchive in(out.Bytes());
+  auto read = ReadObjectById<TPostBeam>(in, RUNTIME_CLASS(TPostBeam));
+  auto* concrete = dynamic_cast<TConcreteBeam*>(read.get());
+  ASSERT_NE(concrete, nullptr);
+  EXPECT_EQ(concrete->m_reinforcementIndex, 3);
+  ASSERT_EQ(concrete->GetHangerGroupLists().size(), 1u);
+  EXPECT_EQ((*concrete->GetHangerGroupLists()[0])[0]->m_spacing, 0.25);
 }

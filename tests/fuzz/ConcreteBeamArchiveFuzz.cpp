@@ -27,17 +27,19 @@ std::unique_ptr<TConcreteBeam> Fresh()
 }
 
 // The fixed beam's record without its own part (which for a beam without
-// stirrups is 252 bytes).
-const std::vector<std::uint8_t>& BasePart()
+// stirrups is 252 bytes), in the layout of the version: the linked member
+// and the half-section word, its last two ints, came later.
+std::vector<std::uint8_t> BasePart(int version)
 {
-  static const std::vector<std::uint8_t> bytes = [] {
-    CArchive out;
-    Fresh()->Serialize(out);
-    std::vector<std::uint8_t> b = out.Bytes();
-    b.resize(b.size() - 252);
-    return b;
-  }();
-  return bytes;
+  CArchive out;
+  Fresh()->Serialize(out);
+  std::vector<std::uint8_t> b = out.Bytes();
+  b.resize(b.size() - 252);
+  if (version <= kHalfSectionAfter)
+    b.resize(b.size() - 4);
+  if (version <= kLinkedMemberAfter)
+    b.resize(b.size() - 4);
+  return b;
 }
 
 } // namespace
@@ -49,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EnsureMaterialClassManager();
   static const int versions[] = {0x091215, 0x050915, 0x050214};
   const int version = versions[data[0] % 3];
-  std::vector<std::uint8_t> record = BasePart();
+  std::vector<std::uint8_t> record = BasePart(version);
   record.insert(record.end(), data + 1, data + size);
   const auto read = [version](TConcreteBeam& beam, CArchive& ar) {
     TClassFileVersionScope scope;
