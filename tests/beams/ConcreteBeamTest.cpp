@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "BeamFixture.h"
@@ -14,6 +15,7 @@
 #include "materials/MaterialCatalogues.h"
 #include "materials/MaterialClassManager.h"
 #include "materials/Reinforcement.h"
+#include "materials/SteelHangerProperty.h"
 #include "platform/core/Archive.h"
 
 namespace {
@@ -466,6 +468,32 @@ TEST(ConcreteBeam, CatalogueElementsAndRelinking)
   const TParameterList& links = concretes.GetElementAt(1)->GetLinks();
   for (TParameter* p : links)
     EXPECT_EQ(dynamic_cast<TConcreteBeam*>(p), nullptr);
+}
+
+// Relinking attaches each group to the stirrup property of its index in
+// the catalogue of the beam's section type.
+TEST(ConcreteBeam, RelinkingReachesTheGroups)
+{
+  FreeHangerPropertyCatalogues();
+  THangerPropertyCatalogue& rectangles = *GetHangerPropertyCatalogue(3);
+  for (int i = 0; i < 2; ++i)
+    rectangles.Add(std::make_unique<TSteelHangerProperty>());
+  ConcreteFrame f;
+  TConcreteBeam* beam = f.Beam(f.Node(0, 0, 0), f.Node(5, 0, 0), f.Rectangle(0.3, 0.5));
+  THangerGroup* group = beam->AddHangerGroup(0, std::make_unique<THangerGroup>());
+  group->m_hangerIndex = 1;
+  EXPECT_EQ(group->GetSectionTypeCode(), 3);
+  EXPECT_EQ(group->GetHangerProperty(), rectangles.GetAt(1));
+  EXPECT_EQ(beam->RelinkCatalogues(), 1);
+  const TParameterList& links = rectangles.GetAt(1)->GetLinks();
+  EXPECT_NE(std::find(links.begin(), links.end(), group), links.end());
+  EXPECT_TRUE(rectangles.GetAt(0)->GetLinks().empty());
+  // A group reset keeps its property, re-selected.
+  group->m_spacing = 0.2;
+  group->Reset();
+  EXPECT_EQ(group->m_hangerIndex, 1);
+  EXPECT_EQ(group->m_spacing, 0);
+  FreeHangerPropertyCatalogues();
 }
 
 TEST(ConcreteBeam, RegisteredInItsClassManagerPlace)
