@@ -9,6 +9,7 @@
 
 #include "app/MirandelDlg.h"
 #include "app/SlabCalculatorWiring.h"
+#include "beams/ConcreteBeam.h"
 #include "cad/CadRegistrations.h"
 #include "cad/OleEntity.h"
 #include "cad/actions/CurveActions.h"
@@ -148,6 +149,7 @@ void CMirandelApp::StartUp()
   RegisterStructuralPartClasses();
   RegisterPostBeamClasses();
   RegisterSteelBeamClasses();
+  RegisterConcreteBeamClasses();
   // Sections extrude their beam solids, on which results are marked.
   TSection::s_solidBuilder = BuildBeamSolid;
   RegisterFemAttributeTypes();

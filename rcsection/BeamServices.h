@@ -83,9 +83,9 @@ public:
 };
 
 // A group of equal stirrups of a beam.
-class THangerGroup {
+class IStirrupGroup {
 public:
-  virtual ~THangerGroup() = default;
+  virtual ~IStirrupGroup() = default;
   virtual std::int16_t GetGroupCode() const = 0;
   virtual double GetGroupValue() const = 0;
   virtual int GetCatalogueIndex() const = 0;
