@@ -9,6 +9,7 @@
 
 #include "app/MirandelDlg.h"
 #include "app/SlabCalculatorWiring.h"
+#include "beams/ConcreteBeam.h"
 #include "cad/CadRegistrations.h"
 #include "cad/OleEntity.h"
 #include "cad/actions/CurveActions.h"
@@ -33,6 +34,8 @@
 #include "femodel/DrawShape.h"
 #include "femodel/FemAttribute.h"
 #include "femodel/FemClassManager.h"
+#include "femodel/PostBeam.h"
+#include "femodel/SteelBeam.h"
 #include "femodel/StructuralParts.h"
 #include "filters/BxsSectionFile.h"
 #include "filters/FilterSt7.h"
@@ -43,6 +46,7 @@
 #include "foundation/ui/SplashWnd.h"
 #include "materials/MaterialClassManager.h"
 #include "materials/ui/LimitStatePages.h"
+#include "results/DesignComponents.h"
 #include "results/ResultTables.h"
 #include "platform/core/Files.h"
 #include "platform/core/Profile.h"
@@ -143,10 +147,15 @@ void CMirandelApp::StartUp()
   RegisterSt7FilterClass();
   // The frame's parts are stored under their positions of manager 4.
   RegisterStructuralPartClasses();
+  RegisterPostBeamClasses();
+  RegisterSteelBeamClasses();
+  RegisterConcreteBeamClasses();
   // Sections extrude their beam solids, on which results are marked.
   TSection::s_solidBuilder = BuildBeamSolid;
   RegisterFemAttributeTypes();
   RegisterResultComponents();
+  // The member-state plot reads the beams' verification records.
+  SetMemberStateSource(GetPostBeamState);
   InstallAnalysisTypeChooser();
   InstallSt7SettingsDialog();
   RegisterSlabResultComponents();

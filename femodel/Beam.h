@@ -142,7 +142,8 @@ public:
                                        double& value);
   // The largest (which 1) or smallest (which 0) value of a component along
   // the beam and its abscissa, from the current filter: 1 when given.
-  int GetComponentExtremes(const TElementValue& component, int which, double& value, double& position) const;
+  virtual int GetComponentExtremes(const TElementValue& component, int which, double& value,
+                                   double& position) const;
   // In the beam's local frame: the axis line, or with a shown component
   // its coloured axis and diagram; the local axes. Then the reference-node
   // line, labels, loads and attributes: 0 for a beam that is not drawn.

@@ -4,6 +4,7 @@
 #include "femodel/BeamEnds.h"
 #include "femodel/FemEntity.h"
 #include "femodel/FemViewSetting.h"
+#include "femodel/SteelBeam.h"
 #include "foundation/ClassManager.h"
 #include "foundation/NumString.h"
 #include "foundation/Units.h"
@@ -216,15 +217,14 @@ void RegisterFemAttributeTypes()
     SFemAttrItem items[2];
     int count;
   };
-  // The drawings of the steel checks come with their own classes.
   const Row rows[] = {
       {0, 0, "Vincoli", 0x40009, DrawNodeRestraints, {{0xFF00FF, "Traslazionale"}, {0xFFFFFF, "Rotazionale"}}, 2},
       {1, 0, "EndRelease", 0x40000, DrawEndReleases, {{0xFFFF00, "Traslazionale"}, {0x00FFFF, "Rotazionale"}}, 2},
       {1, 1, "SuperBeam", 0x40001, DrawSuperBeamJoints, {{0xFF00FF, "Colore"}, {0, ""}}, 1},
       {1, 2, "Lung.libera infles.", 0x10000, DrawFreeLengths, {{0xFF00FF, "Piano 1"}, {0x00FFFF, "Piano 2"}}, 2},
-      {1, 4, "Area netta", 1, nullptr, {{0xFF00FF, "Simbolo"}, {0, ""}}, 1},
-      {1, 5, "Asta composta", 1, nullptr, {{0xFF00FF, "Simbolo"}, {0, ""}}, 1},
-      {1, 6, "Raccordi", 1, nullptr, {{0xFFFF00, "Simbolo"}, {0, ""}}, 1},
+      {1, 4, "Area netta", 1, DrawHoleSymbols, {{0xFF00FF, "Simbolo"}, {0, ""}}, 1},
+      {1, 5, "Asta composta", 1, DrawBuildUpSymbol, {{0xFF00FF, "Simbolo"}, {0, ""}}, 1},
+      {1, 6, "Raccordi", 1, DrawFilletSymbol, {{0xFFFF00, "Simbolo"}, {0, ""}}, 1},
   };
   for (const Row& row : rows) {
     TFemAttrManager* type = RegisterFemAttribute(row.kind, row.name, row.index, row.flags, row.draw);

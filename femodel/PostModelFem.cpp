@@ -162,3 +162,14 @@ int TPostModelFem::CollectBeamPropertiesByMaterial(int kind, int sorted, std::ve
     });
   return out.empty() ? 0 : 1;
 }
+
+TReferenceRule* TPostModelFem::GetDesignCode(int index) const
+{
+  return index >= 0 && size_t(index) < m_designCodes.size() ? m_designCodes[size_t(index)].get() : nullptr;
+}
+
+int TPostModelFem::FindHalfSectionProperty(int key) const
+{
+  const auto it = m_halfSections.find(key);
+  return it == m_halfSections.end() ? -1 : it->second;
+}

@@ -8,9 +8,11 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "femodel/ModelFem.h"
+#include "femodel/PostBeam.h"
 
 class TBeamProperty;
 class TReferenceRule;
@@ -18,7 +20,7 @@ class TReferenceRule;
 // Set on a property whose beams were looked at by ConvertBeamsByMaterial.
 constexpr int kPropertyConverted = 0x20000;
 
-class TPostModelFem : public TModelFem {
+class TPostModelFem : public TModelFem, public IPostBeamModel {
   DECLARE_DYNAMIC(TPostModelFem)
 public:
   // Owns plates, bricks and links; nodes and beams are the document's.
@@ -59,8 +61,17 @@ public:
   int SelectReferenceRule(TReferenceRule* code);
   int GetActiveIndex() const { return m_activeIndex; }
 
+  // What the post-processing beams ask: the codes by index (null beyond
+  // them or for an empty entry) and the half-section properties made so
+  // far, which live as long as the model and are not stored.
+  int GetDesignCodeCount() const override { return int(m_designCodes.size()); }
+  TReferenceRule* GetDesignCode(int index) const override;
+  int FindHalfSectionProperty(int key) const override;
+  void AddHalfSectionProperty(int key, int index) override { m_halfSections[key] = index; }
+
 private:
   int m_present[3] = {0, 0, 0};
   std::vector<std::unique_ptr<TReferenceRule>> m_designCodes;
   int m_activeIndex = -1;
+  std::unordered_map<int, int> m_halfSections;
 };

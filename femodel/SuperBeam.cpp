@@ -383,7 +383,11 @@ int TSuperBeam::VerifySectionComponentAt(const std::string& component, int which
 
 T2DRect TSuperBeam::GetScreenRect(IViewMapping* view) const
 {
-  T2DRect out(DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX);
+  // Set field by field: the four-value constructor normalizes its corners
+  // and would turn the empty start into the whole plane.
+  T2DRect out;
+  out.x1 = out.y1 = DBL_MAX;
+  out.x2 = out.y2 = -DBL_MAX;
   for (const TBeam* beam : m_beams) {
     T2DRect r;
     beam->GetBoundingRect(r, view);

@@ -54,6 +54,9 @@ MATERIAL_PLACEHOLDER(TWoodPart)
 MATERIAL_PLACEHOLDER(THoleSectionAttr)
 MATERIAL_PLACEHOLDER(TUniformBuildUpAttr)
 MATERIAL_PLACEHOLDER(TSteelRayAttr)
+MATERIAL_PLACEHOLDER(TPostBeam)
+MATERIAL_PLACEHOLDER(TExtBeamData)
+MATERIAL_PLACEHOLDER(TExtConcreteBeamData)
 #undef MATERIAL_PLACEHOLDER
 
 std::array<const CRuntimeClass*, kMaterialClassCount>& Table()
@@ -121,6 +124,10 @@ std::array<const CRuntimeClass*, kMaterialClassCount>& Table()
       &placeholderTUniformBuildUpAttr,
       &placeholderTSteelRayAttr,
       RUNTIME_CLASS(TReportViewWrapper),
+      // Appended after the file format's table.
+      &placeholderTPostBeam,
+      &placeholderTExtBeamData,
+      &placeholderTExtConcreteBeamData,
   };
   return table;
 }

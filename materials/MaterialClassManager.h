@@ -6,7 +6,7 @@ struct CRuntimeClass;
 
 constexpr int kMaterialManagerNumber = 4;
 constexpr int kMaterialClassVersion = 0x091215;
-constexpr int kMaterialClassCount = 61;
+constexpr int kMaterialClassCount = 64;
 
 // Positions of the classes this library and its neighbours provide.
 enum {
@@ -20,7 +20,7 @@ enum {
   MATERIAL_POS_REINFORCEMENT = 46,
 };
 
-// Builds and registers manager 4 with its 61 positions. Classes that other
+// Builds and registers manager 4 with its 64 positions. Classes that other
 // libraries provide hold name-only records until they put their own in, so
 // that a file naming them is refused rather than half-read; positions 15
 // and 28 are empty.

@@ -84,7 +84,12 @@ public:
   virtual void SetIndex(int index) = 0;
 };
 
-class TGenericRule : public CObject {};
+// A component rule of a code; each new verification record of a beam is
+// handed to it.
+class TGenericRule : public CObject {
+public:
+  virtual void AttachBeamData(IBeamCodeData& data) { (void)data; }
+};
 
 // The windows of the design codes: the load-combination sheet and the
 // report wizard. Both take the pages they are given and delete them,

@@ -3,16 +3,6 @@
 #include <cmath>
 #include <utility>
 
-int GetAngleQuadrant(double angle)
-{
-  const double quarter = std::acos(0.0);
-  double a = std::fmod(angle + quarter / 2 + 1e-8, 4 * quarter);
-  if (a < 0)
-    a += 4 * quarter;
-  const int q = static_cast<int>(a / quarter);
-  return q > 3 ? 0 : q;
-}
-
 int SSectionSideMap::MapSide(int side, int* out, int count) const
 {
   if (out)

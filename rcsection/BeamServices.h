@@ -6,14 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/AngleQuadrant.h"
 #include "materials/HangerDrawContext.h"
 
 class IDoubleDC;
 class TConcreteSection;
 class TSteelRodProperty;
-
-// The quarter turn 0-3 whose centre k*pi/2 lies nearest to the angle.
-int GetAngleQuadrant(double angle);
 
 // Faces: 0 top, 1 bottom, 2 right, 3 left; pseudo sides 4 corner, 5 and 6
 // the two directions, 7 wall, 8 bottom edge.
@@ -85,9 +83,9 @@ public:
 };
 
 // A group of equal stirrups of a beam.
-class THangerGroup {
+class IStirrupGroup {
 public:
-  virtual ~THangerGroup() = default;
+  virtual ~IStirrupGroup() = default;
   virtual std::int16_t GetGroupCode() const = 0;
   virtual double GetGroupValue() const = 0;
   virtual int GetCatalogueIndex() const = 0;

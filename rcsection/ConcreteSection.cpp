@@ -40,7 +40,8 @@ TExtSectionData* g_currentChecker = nullptr;
 int g_checkerNesting = 0;
 std::unique_ptr<CObject> g_globalObject;
 
-template <class T, class Field> void ReadRecords(CArchive& ar, std::vector<T>& out, int bytesEach, Field field)
+template <class T, class Field>
+void ReadRecords(CArchive& ar, std::vector<T>& out, int bytesEach, Field field)
 {
   if (ar.IsStoring()) {
     ar.WriteCount(out.size());
@@ -341,14 +342,14 @@ void TConcreteSection::Draw(IDoubleDC& dc, double textHeight, double rotation, i
   }
 }
 
-int TConcreteSection::BuildTransverseReinforcement(const std::vector<THangerGroup*>& groups)
+int TConcreteSection::BuildTransverseReinforcement(const std::vector<IStirrupGroup*>& groups)
 {
   m_groups = groups;
   m_transverse.DeleteOwned();
   m_stirrupData.clear();
   if (!GetRegion())
     return 0;
-  for (THangerGroup* g : m_groups) {
+  for (IStirrupGroup* g : m_groups) {
     if (!g)
       continue;
     SStirrupData d;
@@ -552,8 +553,9 @@ double ShapeVariable(void* context, const std::string& name, int*)
     return 0;
   switch (name[0]) {
   case 'C':
-    return c->cover && j <= c->cover->GetCoverCount() ? c->cover->GetCover(j - 1) * GetDisplayUnitFactor(uqLength)
-                                                     : 0.0;
+    return c->cover && j <= c->cover->GetCoverCount()
+               ? c->cover->GetCover(j - 1) * GetDisplayUnitFactor(uqLength)
+               : 0.0;
   case 'D': {
     if (!c->cover)
       return 0;

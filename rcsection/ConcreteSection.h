@@ -172,7 +172,8 @@ public:
   virtual int GetRowOfPosition(int position, const IConcreteSectionBeam* beam);
   virtual int RedirectRow(int row, int& out);
   virtual int IsSymmetricLayout(const TRodPoserType& layout);
-  virtual int GetRowGuides(const TPolygon2D& outline, std::vector<T2DSegment>& segments, std::vector<int>& flags);
+  virtual int GetRowGuides(const TPolygon2D& outline, std::vector<T2DSegment>& segments,
+                           std::vector<int>& flags);
   virtual int GetSubRows(int row, std::vector<int>& list);
   virtual int RegisterShapeVariables(TExpression& expression, TSteelCover& cover);
 
@@ -197,12 +198,12 @@ public:
   TRodArray& GetRodPositionArray() { return m_rods; }
   const TRodArray& GetRodPositionArray() const { return m_rods; }
   std::vector<SStirrupData>& GetStirrupData() { return m_stirrupData; }
-  const std::vector<THangerGroup*>& GetStirrupGroups() const { return m_groups; }
+  const std::vector<IStirrupGroup*>& GetStirrupGroups() const { return m_groups; }
   TArrayTransvReinf& GetTransverseReinforcement() { return m_transverse; }
   TSteelCover* GetCover() const { return m_cover.get(); }
   void SetCover(std::unique_ptr<TSteelCover> cover);
 
-  int BuildTransverseReinforcement(const std::vector<THangerGroup*>& groups);
+  int BuildTransverseReinforcement(const std::vector<IStirrupGroup*>& groups);
   int RebuildTransverseReinforcement();
   // The bars of a row (or the corner bars for ROD_POS_CORNER); always 1.
   int GetRodPositions(int row, TRodArray& out, int flag, const IConcreteSectionBeam* beam);
@@ -214,8 +215,8 @@ public:
   {
     return GetRodBounds(line, corner1, corner2, rect);
   }
-  int GetRodCover(const SRodPosition& rod, const T2DPoint& direction, int flag, const IConcreteSectionBeam* beam,
-                  double& out);
+  int GetRodCover(const SRodPosition& rod, const T2DPoint& direction, int flag,
+                  const IConcreteSectionBeam* beam, double& out);
   double GetSlenderness(int flag, const IConcreteSectionBeam& beam) const;
 
   int GetRegionType() const { return GetRegion() ? GetRegion()->GetTypeCode() : -1; }
@@ -240,7 +241,7 @@ private:
   TSectionProps m_extra2;
   std::unique_ptr<TSteelCover> m_cover;
   TRodArray m_rods;
-  std::vector<THangerGroup*> m_groups;
+  std::vector<IStirrupGroup*> m_groups;
   std::vector<SStirrupData> m_stirrupData;
   TArrayTransvReinf m_transverse;
 };
@@ -259,7 +260,8 @@ public:
   int GetRowEdge(int row, const SSectionSideMap* map) override;
   int GetRowOfPosition(int position, const IConcreteSectionBeam* beam) override;
   int IsSymmetricLayout(const TRodPoserType&) override { return 1; }
-  int GetRowGuides(const TPolygon2D& outline, std::vector<T2DSegment>& segments, std::vector<int>& flags) override;
+  int GetRowGuides(const TPolygon2D& outline, std::vector<T2DSegment>& segments,
+                   std::vector<int>& flags) override;
   int GetSubRows(int row, std::vector<int>& list) override;
 
   // Even rows with flag 0x100 on a layout; 0 without one.

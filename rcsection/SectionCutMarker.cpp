@@ -122,7 +122,8 @@ int TPosConcreteSection::DrawSectionCut(THangerExtentContext& dc, T2DRect& out,
 }
 
 // Mode 0 draws at the drawing place, mode 1 at the origin.
-int TPosConcreteSection::DrawSection(IHangerDrawContext& dc, int mode, const CConcreteViewSetting& settings) const
+int TPosConcreteSection::DrawSection(IHangerDrawContext& dc, int mode,
+                                     const CConcreteViewSetting& settings) const
 {
   TConcreteSection* section = drawing ? drawing->GetSection() : nullptr;
   if (!section || !section->GetRegion())
@@ -202,10 +203,9 @@ int TPosSectionDrawer::DrawStirrupShapes()
   double shift = extent.x2 - leftPosition + 2 * baseSize + g;
   target.Translate(shift, 0);
   measuring.Translate(shift, 0);
-  for (THangerGroup* group : groups) {
+  for (IStirrupGroup* group : groups) {
     const int index = group ? group->GetCatalogueIndex() : -1;
-    TSteelHangerProperty* property =
-        index >= 0 && index < count ? catalogue->GetAt(index) : nullptr;
+    TSteelHangerProperty* property = index >= 0 && index < count ? catalogue->GetAt(index) : nullptr;
     if (!property)
       continue;
     property->PlaceShapes(&section);
@@ -296,7 +296,8 @@ int TPosConcreteSection::SaveLinks(TCommandJournal* journal)
   return 1;
 }
 
-void TPosConcreteSection::FindSnapPoint(const T3DPoint& cursor, double& best, T3DPoint& out, IViewMapping* view)
+void TPosConcreteSection::FindSnapPoint(const T3DPoint& cursor, double& best, T3DPoint& out,
+                                        IViewMapping* view)
 {
   if (!view)
     return;
@@ -316,7 +317,8 @@ double TPosConcreteSection::HitTest(const T3DPoint& cursor, double tolerance, IV
   return best;
 }
 
-int TPosConcreteSection::IntersectsFence(const std::vector<T2DPoint>& fence, IViewMapping* view, T3DPoint* point) const
+int TPosConcreteSection::IntersectsFence(const std::vector<T2DPoint>& fence, IViewMapping* view,
+                                         T3DPoint* point) const
 {
   T2DPoint A = cutStart, B = cutEnd;
   if (view) {

@@ -14,13 +14,13 @@
 
 class IDoubleDC;
 class TConcreteSection;
-class THangerGroup;
+class IStirrupGroup;
 
 // What a marker reads of the beam it cuts.
 struct TProjectBeam {
-  T2DPoint planStart, planEnd;     // the beam's axis on the plan
-  T3DPoint beamStart, beamEnd;     // the concrete beam's end points
-  double sideOffsets[2] = {0, 0};  // kept after the plan end point
+  T2DPoint planStart, planEnd;    // the beam's axis on the plan
+  T3DPoint beamStart, beamEnd;    // the concrete beam's end points
+  double sideOffsets[2] = {0, 0}; // kept after the plan end point
 
   double GetSideOffset(int i) const { return sideOffsets[i == 0 ? 0 : 1]; }
 };
@@ -143,7 +143,7 @@ public:
   const TPosConcreteSection& marker;
   const CConcreteViewSetting& settings;
   TConcreteSection& section;
-  std::vector<THangerGroup*> groups;
+  std::vector<IStirrupGroup*> groups;
   THangerFont font;
   double baseSize = 0;
   double verticalOffset = 0;

@@ -5,6 +5,7 @@
 // is designed for ("Mom. Vert. Rid.").
 #pragma once
 
+#include "femodel/DesignComponentMap.h"
 #include "results/ResultComponents.h"
 
 // What these components read of a concrete beam; the concrete beams of the
@@ -51,21 +52,6 @@ using TConcreteBeamResolver = IConcreteBeam* (*)(TBeam& beam);
 void SetConcreteBeamResolver(TConcreteBeamResolver resolver);
 IConcreteBeam* ResolveConcreteBeam(TBeam& beam);
 
-enum : int {
-  kVerticalShearId = 20,
-  kVerticalMomentId = 21,
-  kHorizontalShearId = 22,
-  kHorizontalMomentId = 23,
-  kReducedMomentId = 28,
-  kRoundedMomentId = 38,
-};
-
-// The local force component ("Taglio V1" ... "Momento M2") that a vertical or
-// horizontal design component stands for on a beam whose axes are turned by
-// the rotation angle; the two post-processed moments count as the vertical
-// moment, any other component is its own. sign: -1 when the turn puts the
-// local axis upside down.
-int MapDesignComponent(int component, double rotationAngle, int* sign = nullptr);
 
 class TPostBeamValue : public TBeamValue {
 public:

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "MaterialClassesTest.h"
+#include "femodel/PostBeam.h"
 #include "femodel/MaterialParts.h"
 #include "femodel/SectionClassRegistry.h"
 #include "foundation/ClassManager.h"
@@ -214,6 +215,30 @@ TEST(PostModelCodes, ActiveDesignCode)
   bare.SetActiveReferenceRule(1);
   EXPECT_EQ(bare.GetActiveIndex(), 1);
   EXPECT_EQ(bare.GetActiveReferenceRule(), nullptr);
+}
+
+// The beams find the codes and the half sections through the current model.
+TEST(PostModelCodes, ServesThePostProcessingBeams)
+{
+  TPostModelFem model;
+  SetCurrentModelFem(&model);
+  EXPECT_EQ(GetPostBeamModel(), &model);
+  auto& codes = model.GetDesignCodes();
+  codes.emplace_back();
+  codes.push_back(std::make_unique<RecordingCode>("EC2"));
+  EXPECT_EQ(model.GetDesignCodeCount(), 2);
+  EXPECT_EQ(model.GetDesignCode(0), nullptr);
+  EXPECT_EQ(model.GetDesignCode(1), codes[1].get());
+  EXPECT_EQ(model.GetDesignCode(2), nullptr);
+  EXPECT_EQ(model.GetDesignCode(-1), nullptr);
+
+  const int key = kHalfSectionSecond << 24 | 7;
+  EXPECT_EQ(model.FindHalfSectionProperty(key), -1);
+  model.AddHalfSectionProperty(key, 12);
+  EXPECT_EQ(model.FindHalfSectionProperty(key), 12);
+  EXPECT_EQ(model.FindHalfSectionProperty(kHalfSectionFirst << 24 | 7), -1);
+  SetCurrentModelFem(nullptr);
+  EXPECT_EQ(GetPostBeamModel(), nullptr);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "femodel/FemAttribute.h"
 #include "femodel/MemberGrouping.h"
 #include "foundation/ClassManager.h"
+#include "foundation/Units.h"
+#include "foundation/ViewMapping.h"
 #include "platform/core/Archive.h"
 
 namespace {
@@ -387,6 +389,25 @@ TEST_F(SuperBeamOf234, OutsideTheMember)
   std::vector<std::array<double, 6>> envelope;
   EXPECT_EQ(s.GetEnvelopeValuesAt(20, envelope), 0);
   EXPECT_EQ(s.PointAt(), T3DPoint(0, 0, 0));
+}
+
+// Window coordinates are world x and y.
+struct FlatView : IViewMapping {
+  T2DPoint SnapToPixelGrid(const T3DPoint& p) override { return T2DPoint(p.x, p.y); }
+};
+
+TEST_F(SuperBeamOf234, ScreenRectIsTheUnionOfTheBeams)
+{
+  FlatView view;
+  const double f = GetDisplayUnitFactor(0);
+  const T2DRect rect = s.GetScreenRect(&view);
+  EXPECT_DOUBLE_EQ(rect.x1, 0);
+  EXPECT_DOUBLE_EQ(rect.x2, 9 * f);
+  EXPECT_DOUBLE_EQ(rect.y1, 0);
+  EXPECT_DOUBLE_EQ(rect.y2, 0);
+  const T2DRect none = TSuperBeam().GetScreenRect(&view);
+  EXPECT_GT(none.x1, none.x2);
+  EXPECT_GT(none.y1, none.y2);
 }
 
 TEST_F(SuperBeamOf234, SelectionAndVisibilityReachEveryBeam)

@@ -21,13 +21,18 @@
 #include "femodel/FemViewSetting.h"
 #include "femodel/ModelFem.h"
 #include "femodel/Plate.h"
+#include "femodel/SteelBeam.h"
 #include "filters/FilterTarq.h"
 #include "results/MaxMinManagers.h"
 #include "results/ResultComponents.h"
 #include "results/ResultTables.h"
 #include "platform/core/BusySink.h"
 #include "platform/core/MessageSink.h"
+#include "sections/GeometryClassManager.h"
+#include "sections/Section.h"
 #include "solver/core/TarqSolver.h"
+#include "steel/SectionStressHelper.h"
+#include "steel/SteelSection.h"
 #include "tests/femodel/WorldRecorder.h"
 
 namespace {
@@ -128,6 +133,21 @@ protected:
       ASSERT_EQ(ModelAPI_SetElementProperty(kBeamKind, int(e), index), 0);
     }
     ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+  }
+
+  // A 6 m span along X as two beams, pinned at both ends (held along X at
+  // the start), under q per metre along -global axis (1 Y, 2 Z).
+  static void BuildSimpleSpan(double area, double inertia, double modulus, int axis, double q)
+  {
+    BuildFrame({{0, 0, 0}, {3, 0, 0}, {6, 0, 0}}, {{0, 1}, {1, 2}}, area, inertia, modulus);
+    Restrain(0, {0, 1, 2, 3});
+    Restrain(2, {1, 2});
+    constexpr int kBeamDistForce = 6, kGlobal = 128;
+    for (int beam = 0; beam < 2; ++beam) {
+      double load[5] = {double(kGlobal + axis), -q, -q, 0, 0};
+      int id = 0;
+      ASSERT_EQ(ModelAPI_AddAttribute(kBeamKind, beam, kBeamDistForce, 0, 0, load, nullptr, 0, &id), 0);
+    }
   }
 
   // Bending moment, shear and axial force at x along the beam, the first
@@ -682,15 +702,7 @@ TEST_F(SlabComponents, SimplySupportedPlateMatchesTimoshenko)
 TEST_F(FilterTarqTest, SimplySupportedBeamUnderUniformLoad)
 {
   const double q = 1e4, span = 6.0, modulus = 200e9, inertia = 1e-4;
-  BuildFrame({{0, 0, 0}, {3, 0, 0}, {6, 0, 0}}, {{0, 1}, {1, 2}}, 0.01, inertia, modulus);
-  Restrain(0, {0, 1, 2, 3});
-  Restrain(2, {1, 2});
-  constexpr int kBeamDistForce = 6, kGlobalZ = 128 + 2;
-  for (int beam = 0; beam < 2; ++beam) {
-    double load[5] = {kGlobalZ, -q, -q, 0, 0};
-    int id = 0;
-    ASSERT_EQ(ModelAPI_AddAttribute(kBeamKind, beam, kBeamDistForce, 0, 0, load, nullptr, 0, &id), 0);
-  }
+  BuildSimpleSpan(0.01, inertia, modulus, 2, q);
   TFilterTarq* filter = SolveAndRead();
   for (int beam = 0; beam < 2; ++beam)
     for (double s : {0.0, 0.5, 1.0, 1.75, 2.5, 3.0}) {
@@ -1241,3 +1253,71 @@ TEST_F(BeamStations, StationsOfManyPointLoads)
 }
 
 } // namespace
+
+// A simply supported 6 m steel beam under 20 kN/m, the I 0.3 x 0.15 x
+// 0.0107 x 0.0071 (W1 5.33266e-4 m3, I11 7.99899e-5 m4, first moment at the
+// centroid 3.01049e-4 m3): M = qL^2/8 = 90 kNm at mid-span, V = qL/2 = 60 kN
+// at the support. EN 1993-1-1 6.2.5 gives the elastic bending stress
+// M/W = 168.77 MPa, (6.20) the shear stress V S / (I t_w) = 31.80 MPa. The
+// steel member's checks reach the solver's forces and the steel section.
+TEST_F(FilterTarqTest, MemberStressesMatchHandCalculation)
+{
+  const double q = 20e3, inertia = 7.99899e-5;
+  // The load runs along global Y, the beam's axis 2, in which the
+  // section's depth lies: the web stands in the plane of the load.
+  BuildSimpleSpan(5.18806e-3, inertia, 210e9, 1, q);
+  SolveAndRead();
+  EnsureGeometryClassManager();
+  RegisterSteelSectionClasses();
+  ISectionStressEvaluator* const previous = TSection::s_stressEvaluator;
+  InstallSectionStressEvaluator();
+  std::unique_ptr<TSteelSection> section = CreateSteelSection(CreateDefaultSteelRegion(REGION_I));
+  section->SetDimensions(0.3, 0.15, 0.0107, 0.0107, 0.0071, 0.15);
+  const int property = m_model->AddBeamProperty(kNewPropertyNumber);
+  m_model->FindBeamProperty(property, 0)->SetSection(section.get());
+  const TBeam* source = m_model->GetBeams()[0];
+  TSteelBeam steel(source->m_startNode, source->m_endNode, source->m_refNode, property, source->m_releases,
+                   source->m_angle);
+  steel.SetNumber(source->GetNumber());
+  steel.ComputeLength();
+  steel.ComputeLocalAxes();
+
+  // The larger in size of the largest and smallest bending stress at
+  // mid-span, and the shear stress at the centroid at the support; -1 when
+  // a check fails.
+  const auto stresses = [](TPostBeam& beam) {
+    std::pair<double, double> out{0, 0};
+    for (int which : {0, 1}) {
+      T2DPoint point;
+      double value = 0;
+      if (beam.VerifySectionComponentAt("Sigma fles.2", which, 3.0, point, value) != 0)
+        return std::pair<double, double>{-1, -1};
+      out.first = std::max(out.first, std::fabs(value));
+    }
+    if (beam.VerifySectionAt("Tau V2", 0.0, T2DPoint(0, 0), out.second) != 0)
+      return std::pair<double, double>{-1, -1};
+    out.second = std::fabs(out.second);
+    return out;
+  };
+  const auto [bending, shear] = stresses(steel);
+  EXPECT_NEAR(bending, 168.77e6, 0.005 * 168.77e6);
+  EXPECT_NEAR(shear, 31.80e6, 0.005 * 31.80e6);
+
+  // The gross 0.3 x 0.5 rectangle of a concrete member on the same span
+  // (EN 1992-1-1): M/W = 7.2 MPa, above f_ctm of C30/37, and 1.5 V/A =
+  // 0.6 MPa at the centroid. Without a verification record deciding, the
+  // post-processing beam's own check answers.
+  std::unique_ptr<TSteelSection> rectangle = CreateSteelSection(CreateDefaultSteelRegion(REGION_RECT_SOLID));
+  rectangle->SetDimensions(0.5, 0.3, 0, 0, 0, 0);
+  const int gross = m_model->AddBeamProperty(kNewPropertyNumber);
+  m_model->FindBeamProperty(gross, 0)->SetSection(rectangle.get());
+  TPostBeam concrete(source->m_startNode, source->m_endNode, source->m_refNode, gross, source->m_releases,
+                     source->m_angle);
+  concrete.SetNumber(source->GetNumber());
+  concrete.ComputeLength();
+  concrete.ComputeLocalAxes();
+  const auto [grossBending, grossShear] = stresses(concrete);
+  EXPECT_NEAR(grossBending, 7.2e6, 0.005 * 7.2e6);
+  EXPECT_NEAR(grossShear, 0.6e6, 0.005 * 0.6e6);
+  TSection::s_stressEvaluator = previous;
+}

@@ -81,7 +81,10 @@ TEST_F(MaterialFiles, ManagerFourPositions)
   EXPECT_EQ(FindClassManagerFor(RUNTIME_CLASS(TReinforcement)), 0x0400002E);
   EXPECT_EQ(ClassFromId(0x0400000F), nullptr);
   EXPECT_EQ(ClassFromId(0x0400001C), nullptr);
-  EXPECT_EQ(ClassFromId(0x0400003D), nullptr);
+  EXPECT_EQ(ClassFromId(0x04000040), nullptr);
+  // The post-processing beam and its records follow the file format's table.
+  EXPECT_STREQ(GetMaterialClass(61)->m_lpszClassName, "TPostBeam");
+  EXPECT_STREQ(GetMaterialClass(63)->m_lpszClassName, "TExtConcreteBeamData");
   EXPECT_STREQ(GetMaterialClass(0)->m_lpszClassName, "TConcreteBeam");
   // The report classes are real ones.
   EXPECT_EQ(ClassFromId(0x04000029), RUNTIME_CLASS(TReport));
@@ -92,7 +95,7 @@ TEST_F(MaterialFiles, ManagerFourPositions)
   EXPECT_STREQ(GetMaterialClass(47)->m_lpszClassName, "TConcretePartSetting");
   EXPECT_EQ(SetMaterialClass(15, RUNTIME_CLASS(TConcrete)), 0);
   // Positions of classes not built here name no readable class.
-  for (std::int32_t id : {0x04000000, 0x04000005, 0x0400000F}) {
+  for (std::int32_t id : {0x04000000, 0x04000005, 0x0400000F, 0x0400003D}) {
     CArchive ar(ByteWriter().I32(id).bytes);
     EXPECT_THROW(ReadObjectById(ar), CArchiveException) << std::hex << id;
   }

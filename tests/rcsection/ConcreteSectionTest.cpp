@@ -371,8 +371,8 @@ TEST_F(ConcreteSections, SlendernessAndLayoutVariables)
     double value;
   };
   // Outline from the bottom-left corner counterclockwise; cover polygon 0.24 x 0.44.
-  for (const Case& c : {Case{"L1", 0.3}, Case{"L2", 0.5}, Case{"L4+L3", 0.8}, Case{"C1", 0.03}, Case{"C4", 0.03},
-                        Case{"D1", 0.24}, Case{"D2", 0.44}, Case{"D1/D2", 0.24 / 0.44}}) {
+  for (const Case& c : {Case{"L1", 0.3}, Case{"L2", 0.5}, Case{"L4+L3", 0.8}, Case{"C1", 0.03},
+                        Case{"C4", 0.03}, Case{"D1", 0.24}, Case{"D2", 0.44}, Case{"D1/D2", 0.24 / 0.44}}) {
     double value = -1;
     ASSERT_EQ(expression.Evaluate(c.text, value), 1) << c.text;
     EXPECT_NEAR(value, c.value, 1e-12) << c.text;
@@ -388,8 +388,13 @@ TEST_F(ConcreteSections, DefaultRegions)
     int type;
     double area;
   };
-  const Case cases[] = {{1, std::acos(-1.0) * 0.04}, {3, 0.12}, {6, 0.4 * 0.2 + 0.3 * 0.2},
-                        {7, 0.5 * 0.2 + 0.2 * 0.2}, {10, 0.4 * 0.15 * 2 + 0.2 * 0.15}, {19, 0}, {20, 0}};
+  const Case cases[] = {{1, std::acos(-1.0) * 0.04},
+                        {3, 0.12},
+                        {6, 0.4 * 0.2 + 0.3 * 0.2},
+                        {7, 0.5 * 0.2 + 0.2 * 0.2},
+                        {10, 0.4 * 0.15 * 2 + 0.2 * 0.15},
+                        {19, 0},
+                        {20, 0}};
   for (const Case& c : cases) {
     auto region = CreateDefaultConcreteRegion(c.type);
     ASSERT_NE(region, nullptr) << c.type;
@@ -506,7 +511,7 @@ TEST_F(ConcreteSections, CircularRows)
 
 namespace {
 
-class CatalogueGroup : public THangerGroup {
+class CatalogueGroup : public IStirrupGroup {
 public:
   explicit CatalogueGroup(int index) : m_index(index) {}
   std::int16_t GetGroupCode() const override { return 0; }

@@ -354,7 +354,7 @@ public:
   std::vector<std::pair<T2DRect, std::string>> contours;
 };
 
-class StirrupGroup : public THangerGroup {
+class StirrupGroup : public IStirrupGroup {
 public:
   StirrupGroup(int index, const char* mark) : m_index(index), m_mark(mark) {}
   std::int16_t GetGroupCode() const override { return 0; }
@@ -390,7 +390,7 @@ protected:
     marker.drawingPlace = {10, 20};
   }
   // The schedule of one group measured on its own, as the materials draw it.
-  T2DRect Schedule(const THangerGroup& group)
+  T2DRect Schedule(const IStirrupGroup& group)
   {
     TSteelHangerProperty* property = GetHangerPropertyCatalogue(section->GetRegionType())->GetAt(index);
     property->PlaceShapes(section.get());

@@ -1,0 +1,162 @@
+// The concrete beam: a post-processing beam whose section is reinforced
+// concrete, with links to its concrete and reinforcing steel, two end faces
+// and its stirrup groups. Bars are entities of their own that point at it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "femodel/FixedEdge.h"
+#include "femodel/PostBeam.h"
+#include "materials/Catalogue.h"
+
+class THangerGroup;
+class TConcrete;
+class TReinforcement;
+class TTrfMatrix;
+class TNode;
+class TConcreteBeam;
+using THangerGroupList = std::vector<THangerGroup*>;
+
+// What the projection builder asks of a member it turns into elevation
+// entities.
+class IProjectionEntity {
+public:
+  virtual ~IProjectionEntity() = default;
+  virtual int BuildProjection(const TTrfMatrix* transform, TNode* node) = 0;
+  virtual TNode* GetEndNode(int end) const = 0;
+};
+
+// One end face: where the concrete ends at a node and how far the supports
+// reach into it.
+struct SEndZone {
+  T3DPoint Origin;
+  double Setback = 0.0;
+  T3DPoint FaceAxis1;
+  T3DPoint FaceAxis2;
+  double DefaultOffset = 0.03;
+  double SupportOffset = 0.0;
+  double SupportLength = 0.0;
+  double RedistributionShare = 0.0;
+};
+
+// Support lengths are in files from 2005-09-16; stirrup ranges relative to
+// the beam length from 2005-02-16.
+constexpr int kSupportLengthAfter = 0x050915;
+constexpr int kRelativeGroupRangesFrom = 0x050215;
+
+class TConcreteBeam : public TPostBeam,
+                      public TCatalogueManager,
+                      public IProjectionEntity,
+                      public IFixedEdgeBeam {
+  DECLARE_SERIAL(TConcreteBeam)
+public:
+  TConcreteBeam();
+  ~TConcreteBeam() override;
+
+  // The beam's part, catalogue indices, faces, offset, then its stirrup
+  // lists. A damaged beam is refused whole: nothing of it is kept.
+  void Serialize(CArchive& ar) override;
+  void Update() override {}
+  int Notify(int code, int a, std::intptr_t b) override;
+  // "Pilastro %d" image 5 for a pillar, else "Trave %d" image 4.
+  int InsertIntoTree(ITreeControl* tree, TTreeItem parent) override;
+  // Squares both faces on the new axes.
+  int ComputeLocalAxes() override;
+
+  // Catalogue link: 0 concrete, 1 reinforcing steel.
+  int& GetSelectionRef(int catalogue) override;
+  const std::vector<CElementCatalogue*>& GetCatalogues() const override;
+  const std::vector<const CRuntimeClass*>& GetElementClasses() const override;
+  TParameter* GetLinkOwner() override { return this; }
+  int OnSelectionChanged(int) override { return 1; }
+
+  // IProjectionEntity: the elevation entities come with the drawings.
+  int BuildProjection(const TTrfMatrix* transform, TNode* node) override;
+  TNode* GetEndNode(int end) const override { return TBeam::GetEndNode(end); }
+
+  // Fixed edges call back here.
+  TParameter* GetEdgeLinkHolder() override { return this; }
+  void GetFixedEdgeGeometry(TFixedEdge* edge, const TTrfMatrix& camera) override;
+  void UpdateFixedEdgeGeometry(TPart* part) override { RebuildFixedEdges(part); }
+
+  // The catalogue elements at an index (-1: the stored one), or null.
+  TConcrete* GetConcrete(int index = -1);
+  TReinforcement* GetReinforcement(int index = -1);
+  // Re-attaches the beam and its groups to their catalogue elements.
+  int RelinkCatalogues();
+  // The base copy, then the catalogue links and the faces of the chain's
+  // first and last beams. 0 when the base copy fails (no super-beam) or
+  // the source is no concrete beam.
+  int CopyFrom(TPostBeam* source, TReferenceRule* code) override;
+
+  SEndZone& GetEndZone(int end) { return m_zones[end ? 1 : 0]; }
+  const SEndZone& GetEndZone(int end) const { return m_zones[end ? 1 : 0]; }
+  const T2DPoint& GetGeometricOffset() const { return m_geometricOffset; }
+  std::vector<std::unique_ptr<THangerGroupList>>& GetHangerGroupLists() { return m_lists; }
+  const std::vector<std::unique_ptr<THangerGroupList>>& GetHangerGroupLists() const { return m_lists; }
+  // Appends a group to list `list` (made when missing); the beam owns it.
+  THangerGroup* AddHangerGroup(int list, std::unique_ptr<THangerGroup> group);
+  double GetReductionAngle() const { return m_reductionAngle; }
+  // Stores the angle (here and on the concrete beams of its super-beam);
+  // true when it lies in (pi/4, pi/2].
+  bool SetReductionAngle(double angle);
+  // Code 1: the beam's verification results are reset (concrete records
+  // never ask for the connected beams).
+  void NotifyConnectedBeams(int code);
+  int QueryDefault() const { return 1; }
+
+  // Reinforcement at an abscissa. Groups of any list covering x (the last
+  // of a list also at its end); true when any.
+  bool FindHangerGroupsAt(double x, std::vector<THangerGroup*>& out) const;
+  // The stirrup stations of the first list: its start, then each group's
+  // end, or with `split` the pair end -/+ 0.00001 but for the last group.
+  int GetHangerGroupBounds(std::vector<double>& out, bool split) const;
+  // The section's stirrups rebuilt from the groups covering x: true when
+  // any does; false without a concrete section.
+  bool PrepareSectionStirrupsAt(double x);
+  // Bit 1: the stirrup groups are dropped (and deleted). The records'
+  // verification states go back to 0; their count.
+  int RemoveReinforcement(int flags, TCommandJournal* journal);
+  // Gives the selected groups (ascending indices) of list k the length,
+  // moving their neighbours; false when refused.
+  bool SetHangerGroupLength(int list, double length, const std::vector<unsigned>& selected);
+
+  // End faces and support geometry.
+  int UpdateEndZoneOrigins();
+  T3DPoint GetOffsetVector() const;
+  void ComputeAxisFrame(T3DPoint& axis1, T3DPoint& axis2, T3DPoint& direction) const;
+  int ToLocalFrame(const T3DPoint& point, T3DPoint& local, double& relative) const;
+  void SetGeometricOffset(const T2DPoint& offset);
+  void GetEndZoneAngles(int end, double& setback, double& angle1, double& angle2) const;
+  int SetEndZoneAngles(int end, double setback, double angle1, double angle2);
+  int ApplyDefaultSupportOffsets();
+  int ComputeSupportLengths(bool setOffsets, bool pillarsOnly);
+  int TrimBeamEndsAtNode(TNode* node);
+  void RemoveFixedEdges(TPart* part);
+  int RebuildFixedEdges(TPart* part);
+  int ApplyEdgeTransform(TFixedEdge* edge, const TTrfMatrix& transform);
+
+  std::int32_t m_concreteIndex = 0;
+  std::int32_t m_reinforcementIndex = 0;
+
+private:
+  void ReadRecord(CArchive& ar);
+  // The start and end points of the beam.
+  void GetEnds(T3DPoint& p0, T3DPoint& p1) const;
+  // Which end of this beam lies at the node: 0, 1, or -1.
+  int EndAt(const TNode* node) const;
+  void DeleteGroups();
+
+  SEndZone m_zones[2];
+  T2DPoint m_geometricOffset;
+  std::vector<std::unique_ptr<THangerGroupList>> m_lists;
+  double m_reductionAngle;
+};
+
+// The current design code of the program's model, or null without a
+// post-processing model or with an index outside its codes.
+TReferenceRule* GetModelReferenceRule();
+
+// Puts the beam classes into their class manager places.
+void RegisterConcreteBeamClasses();
