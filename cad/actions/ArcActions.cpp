@@ -96,6 +96,7 @@ int TArcActionBase::Replay(TCommandJournal* journal)
 
 int TArcActionBase::Start(IActionView* view, const TInputValue& value1, const TInputValue& value2, int sub)
 {
+  SetCursorResource(87);
   if (!TAction::Start(view, value1, value2, sub))
     return 0;
   EndInputLine(m_view);

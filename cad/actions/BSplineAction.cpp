@@ -72,6 +72,7 @@ TBSpline* TBSplineAction::BuildCurve(const std::vector<T4DPoint>& given, bool in
 
 int TBSplineAction::Start(IActionView* view, const TInputValue& value1, const TInputValue& value2, int sub)
 {
+  SetCursorResource(78);
   if (!TAction::Start(view, value1, value2, sub))
     return 0;
   SetChainedInput(1);

@@ -48,6 +48,7 @@ template <size_t N> int ReadCreated(TCommandJournal* journal, double (&v)[N])
 
 int TBuildLineAction::Start(IActionView* view, const TInputValue& value1, const TInputValue& value2, int sub)
 {
+  SetCursorResource(75);
   if (!TAction::Start(view, value1, value2, sub))
     return 0;
   EndInputLine(m_view);
@@ -134,6 +135,7 @@ TEntity* TBuildCircleAction::CreateCircle(const T3DPoint& centre, double radius,
 
 int TBuildPointAction::Start(IActionView* view, const TInputValue& value1, const TInputValue& value2, int sub)
 {
+  SetCursorResource(76);
   if (!TAction::Start(view, value1, value2, sub))
     return 0;
   EndInputLine(m_view);

@@ -102,6 +102,7 @@ int TInputDistanceAction::Complete(int code, const TInputValue& answer)
 
 int TChainAction::Start(IActionView* view, const TInputValue& value1, const TInputValue& value2, int sub)
 {
+  SetCursorResource(78);
   if (!TAction::Start(view, value1, value2, sub))
     return 0;
   SetChainedInput(1);
@@ -231,6 +232,7 @@ int TLineAction::Replay(TCommandJournal* journal)
 
 int TCircle2Action::Start(IActionView* view, const TInputValue& value1, const TInputValue& value2, int sub)
 {
+  SetCursorResource(74);
   if (!TAction::Start(view, value1, value2, sub))
     return 0;
   EndInputLine(m_view);

@@ -94,6 +94,7 @@ void TInputTextAction::OnRButtonUp(int flags, int, int)
 
 int TTextAction::Start(IActionView* view, const TInputValue& value1, const TInputValue& value2, int sub)
 {
+  SetCursorResource(91);
   if (!TAction::Start(view, value1, value2, sub))
     return 0;
   SetChainedInput(1);

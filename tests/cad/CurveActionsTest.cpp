@@ -86,6 +86,24 @@ protected:
   TAction* selection = nullptr;
 };
 
+// Each drawing command shows its own cursor while it runs.
+TEST_F(CurveActions, EachCommandShowsItsCursor)
+{
+  RegisterTextCommand();
+  const struct {
+    const char* command;
+    int cursor;
+  } cases[] = {{"Linea", 78}, {"Policurva", 78}, {"BSpline", 78},    {"Cerchio", 74}, {"CerchioCostr", 74},
+               {"Arco", 87},  {"Testo", 91},     {"LineaCostr", 75}, {"Punto", 76}};
+  for (const auto& c : cases) {
+    Type({c.command});
+    ASSERT_NE(view.current, selection) << c.command;
+    EXPECT_EQ(view.current->GetCursor(), c.cursor) << c.command;
+    while (view.current && view.current != selection)
+      view.current->Cancel(0);
+  }
+}
+
 TEST_F(CurveActions, LineChainClosesBackToItsFirstPoint)
 {
   Type({"Linea", "0,0"});
