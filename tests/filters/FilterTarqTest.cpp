@@ -67,8 +67,9 @@ protected:
   // A square slab of Shell4 plates on Winkler soil, in-plane freedoms held,
   // with the named load cases.
   // With simplySupported the edge nodes are also held in DZ.
-  void BuildSlab(double side, int n, double soil, const std::vector<std::string>& cases, double modulus = 30e9,
-                 double poisson = 0.2, double thickness = 0.2, bool simplySupported = false)
+  void BuildSlab(double side, int n, double soil, const std::vector<std::string>& cases,
+                 double modulus = 30e9, double poisson = 0.2, double thickness = 0.2,
+                 bool simplySupported = false)
   {
     m_divisions = n;
     const double h = side / n;
@@ -95,7 +96,8 @@ protected:
     for (int j = 0; j <= n; ++j)
       for (int i = 0; i <= n; ++i) {
         const bool edge = i == 0 || j == 0 || i == n || j == n;
-        Restrain(NodeAt(i, j), simplySupported && edge ? std::vector<int>{0, 1, 2, 5} : std::vector<int>{0, 1, 5});
+        Restrain(NodeAt(i, j),
+                 simplySupported && edge ? std::vector<int>{0, 1, 2, 5} : std::vector<int>{0, 1, 5});
       }
     for (int p = 0; soil > 0.0 && p < n * n; ++p) {
       double k[1] = {soil};
@@ -108,8 +110,9 @@ protected:
 
   // Beams of one property (area, both bending inertias, no shear areas)
   // between the given nodes, in one load case.
-  static void BuildFrame(const std::vector<std::array<double, 3>>& nodes, const std::vector<std::array<int, 2>>& beams,
-                         double area, double inertia, double modulus)
+  static void BuildFrame(const std::vector<std::array<double, 3>>& nodes,
+                         const std::vector<std::array<int, 2>>& beams, double area, double inertia,
+                         double modulus)
   {
     ASSERT_EQ(ModelAPI_SetNumElement(kNodeKind, int(nodes.size())), 0);
     for (size_t i = 0; i < nodes.size(); ++i) {
@@ -284,7 +287,8 @@ TEST_F(FilterTarqTest, PointLoadOnSoilMatchesWestergaard)
   BuildSlab(8.0, n, 5e7, {"Carico"});
   double values[6] = {0, 0, 0, -50e3, -1, -1};
   int id = 0;
-  ASSERT_EQ(ModelAPI_AddAttribute(kPlateKind, (n / 2) * n + n / 2, kPointForce, 0, 0, values, nullptr, 0, &id), 0);
+  ASSERT_EQ(
+      ModelAPI_AddAttribute(kPlateKind, (n / 2) * n + n / 2, kPointForce, 0, 0, values, nullptr, 0, &id), 0);
   TFilterTarq* filter = SolveAndRead();
   const double rigidity = 30e9 * 0.008 / (12.0 * (1.0 - 0.04));
   const double expected = -50e3 / (8.0 * std::sqrt(5e7 * rigidity));
@@ -370,7 +374,8 @@ TEST_F(FilterTarqTest, CantileverBeamsAndTheirProperty)
   TBeamProperty* property = m_model->FindBeamProperty(0, 0);
   int kind = 0, type = 0;
   std::vector<double> libSection(20, 0.0), libMaterial(128, 0.0);
-  ASSERT_EQ(ModelAPI_BeamProperty(property->m_number, &kind, &type, libSection.data(), libMaterial.data()), 0);
+  ASSERT_EQ(ModelAPI_BeamProperty(property->m_number, &kind, &type, libSection.data(), libMaterial.data()),
+            0);
   EXPECT_EQ(property->m_name, "Trave");
   EXPECT_EQ(property->GetModulus(), 200e9);
   EXPECT_EQ(property->GetDensity(), 7850.0);
@@ -570,9 +575,8 @@ TEST_F(FilterTarqTest, LoadsATextExchangeFile)
   EXPECT_EQ(offered, std::vector<int>{0});
   EXPECT_EQ(m_messages.entries.size(), shown);
   EXPECT_TRUE(filter->GetResultFile().IsEmpty());
-  SetResultFileChooser([](const std::vector<int>& available) {
-    return available.size() == 1 ? available[0] : -1;
-  });
+  SetResultFileChooser(
+      [](const std::vector<int>& available) { return available.size() == 1 ? available[0] : -1; });
   EXPECT_EQ(filter->OpenResultFile(), 1);
   SetResultFileChooser(nullptr);
   EXPECT_EQ(filter->GetResultFile().fileName, m_path);
@@ -669,7 +673,8 @@ TEST_F(SlabComponents, WestergaardPointLoadThroughTheComponents)
   BuildSlab(8.0, n, 5e7, {"Carico"});
   double values[6] = {0, 0, 0, -50e3, -1, -1};
   int id = 0;
-  ASSERT_EQ(ModelAPI_AddAttribute(kPlateKind, (n / 2) * n + n / 2, kPointForce, 0, 0, values, nullptr, 0, &id), 0);
+  ASSERT_EQ(
+      ModelAPI_AddAttribute(kPlateKind, (n / 2) * n + n / 2, kPointForce, 0, 0, values, nullptr, 0, &id), 0);
   SolveAndRead();
   const double rigidity = 30e9 * 0.008 / (12.0 * (1.0 - 0.04));
   const double expected = -50e3 / (8.0 * std::sqrt(5e7 * rigidity));
@@ -820,11 +825,8 @@ TEST_F(CombinedBeamCases, CombinationAndEnvelopeOfACantilever)
   // 1.35 * 10 (4 - x) - 1.5 * 4 (4 - x); the envelope leaves B out where
   // it relieves: 1.35 * 10 (4 - x) at worst.
   const Case table[] = {
-      {1, 0.0, 30e3, 30e3},
-      {1, 1.0, 22.5e3, 22.5e3},
-      {1, 3.0, 7.5e3, 7.5e3},
-      {2, 0.0, 30e3, 54e3},
-      {2, 1.0, 22.5e3, 40.5e3},
+      {1, 0.0, 30e3, 30e3}, {1, 1.0, 22.5e3, 22.5e3}, {1, 3.0, 7.5e3, 7.5e3},
+      {2, 0.0, 30e3, 54e3}, {2, 1.0, 22.5e3, 40.5e3},
   };
   for (const Case& c : table) {
     cases->SetCurrentKind(c.kind);
@@ -1302,6 +1304,20 @@ TEST_F(FilterTarqTest, MemberStressesMatchHandCalculation)
   const auto [bending, shear] = stresses(steel);
   EXPECT_NEAR(bending, 168.77e6, 0.005 * 168.77e6);
   EXPECT_NEAR(shear, 31.80e6, 0.005 * 31.80e6);
+
+  // Flexural buckling (EN 1993-1-1 6.3.1.3): the span's buckling length,
+  // 6 m in both planes as the engineer sets it on this 3 m element of the
+  // simply supported span, over the section's radii of gyration;
+  // lambda-bar = lambda / (93.9 eps) for S275.
+  for (int plane : {0, 1})
+    steel.SetBucklingLength(6.0, plane);
+  const double lambda1 = 93.9 * std::sqrt(235.0 / 275.0);
+  const double minor = steel.GetBucklingLength(0) / std::sqrt(section->GetI22() / section->GetArea());
+  const double major = steel.GetBucklingLength(1) / std::sqrt(section->GetI11() / section->GetArea());
+  EXPECT_NEAR(minor, 176.04, 0.005 * 176.04);
+  EXPECT_NEAR(major, 48.32, 0.005 * 48.32);
+  EXPECT_NEAR(minor / lambda1, 2.028, 0.005 * 2.028);
+  EXPECT_NEAR(major / lambda1, 0.557, 0.005 * 0.557);
 
   // The gross 0.3 x 0.5 rectangle of a concrete member on the same span
   // (EN 1992-1-1): M/W = 7.2 MPa, above f_ctm of C30/37, and 1.5 V/A =
