@@ -40,41 +40,10 @@ T2DPoint Shifted(const T2DPoint& p, const T2DPoint& d, double by)
   return {p.x + by * n.x, p.y + by * n.y};
 }
 
-// The two fields of a notation group placement reads.
-int GroupCount(const SRodGroup& group)
-{
-  return group.first;
-}
-
-int GroupDiameter(const SRodGroup& group)
-{
-  return group.second;
-}
-
-// The diameter of bar i of the groups, counting the bars of each group in
-// turn; the last bar's for an i beyond them, 0 for no bars at all.
+// The diameter of bar i of the groups (the last group's beyond them).
 int DiameterOfBar(const TRodGroupArray& groups, int i)
 {
-  int last = 0;
-  for (int g = 0; g < groups.GetSize(); ++g) {
-    const SRodGroup group = groups.GetAt(g);
-    if (GroupCount(group) <= 0)
-      continue;
-    if (i < GroupCount(group))
-      return GroupDiameter(group);
-    i -= GroupCount(group);
-    last = GroupDiameter(group);
-  }
-  return last;
-}
-
-int CountGroupBars(const TRodGroupArray& groups)
-{
-  long long n = 0;
-  for (int g = 0; g < groups.GetSize(); ++g)
-    if (GroupCount(groups.GetAt(g)) > 0)
-      n += GroupCount(groups.GetAt(g));
-  return n > INT_MAX ? INT_MAX : static_cast<int>(n);
+  return groups.GetBarRecord(i).Diameter;
 }
 
 bool HasPlacementInputs(TConcreteSection* section, const TRodGroupArray& groups, TSteelRodProperty* layout,
@@ -207,8 +176,7 @@ bool BuildSectionRowGroups(TConcreteSection* section, const SSectionSideMap* bea
     return false;
   TRodGroupArray groups;
   SRodGroup group;
-  group.first = static_cast<std::int16_t>(count > INT16_MAX ? INT16_MAX : count);
-  group.second = static_cast<std::int16_t>(diameter);
+  group.Set(count > INT16_MAX ? INT16_MAX : count, diameter, 0.0, 0);
   groups.SetAtGrow(0, group);
   std::vector<unsigned> bars(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i)
@@ -219,7 +187,7 @@ bool BuildSectionRowGroups(TConcreteSection* section, const SSectionSideMap* bea
 bool PlaceSectionBars(const TRodGroupArray& groups, const TExArrayPolygon2D& contours, int side,
                       int cornerMode, int normalSide, TRodPositionSet& out)
 {
-  const int g = CountGroupBars(groups);
+  const int g = groups.GetTotalCount();
   if (contours.GetSize() == 0 || g <= 0 || side < 0)
     return false;
   const TExPolygon2D* contour = nullptr;

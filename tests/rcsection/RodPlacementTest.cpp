@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "foundation/ClassManager.h"
@@ -19,19 +20,10 @@
 
 namespace {
 
-struct Group {
-  int count, diameter;
-};
-
-TRodGroupArray Groups(const std::vector<Group>& list)
+TRodGroupArray Groups(const std::string& notation)
 {
   TRodGroupArray groups;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    SRodGroup g;
-    g.first = static_cast<std::int16_t>(list[i].count);
-    g.second = static_cast<std::int16_t>(list[i].diameter);
-    groups.SetAtGrow(static_cast<int>(i), g);
-  }
+  EXPECT_TRUE(groups.ParseText(notation)) << notation;
   return groups;
 }
 
@@ -95,15 +87,16 @@ TEST_F(RodPlacement, BarsOfTheBottomRow)
   const struct {
     const char* what;
     int alignment;
-    std::vector<Group> groups;
+    std::string groups;
     std::vector<Centre> centres;
+    int middle; // the diameter of the middle bar
   } cases[] = {
       // Inside the cover line, the corner bars tangent to both sides.
-      {"touching", 0, {{3, 16}}, {{-0.112, -0.212}, {0, -0.212}, {0.112, -0.212}}},
-      {"centred on the line", ROD_ALIGN_START, {{3, 16}}, {{-0.112, -0.22}, {0, -0.22}, {0.112, -0.22}}},
-      {"outside the line", ROD_ALIGN_END, {{3, 16}}, {{-0.112, -0.228}, {0, -0.228}, {0.112, -0.228}}},
+      {"touching", 0, "3ø16", {{-0.112, -0.212}, {0, -0.212}, {0.112, -0.212}}, 16},
+      {"centred on the line", ROD_ALIGN_START, "3ø16", {{-0.112, -0.22}, {0, -0.22}, {0.112, -0.22}}, 16},
+      {"outside the line", ROD_ALIGN_END, "3ø16", {{-0.112, -0.228}, {0, -0.228}, {0.112, -0.228}}, 16},
       // The i-th bar takes the i-th diameter of the groups.
-      {"a 20 in the middle", 0, {{1, 16}, {1, 20}, {1, 16}}, {{-0.112, -0.212}, {0, -0.21}, {0.112, -0.212}}},
+      {"a 20 in the middle", 0, "1ø16+1ø20+1ø16", {{-0.112, -0.212}, {0, -0.21}, {0.112, -0.212}}, 20},
   };
   for (const auto& c : cases) {
     BottomRow(c.alignment);
@@ -116,7 +109,7 @@ TEST_F(RodPlacement, BarsOfTheBottomRow)
       EXPECT_EQ(out.positions[n].GetFactor(), 1.0);
       EXPECT_EQ(out.positions[n].GetRod(), nullptr);
     }
-    EXPECT_EQ(out.positions[1].GetDiameter(), c.groups.size() == 1 ? 16 : 20) << c.what;
+    EXPECT_EQ(out.positions[1].GetDiameter(), c.middle) << c.what;
   }
 
   // Every bar of the row with one diameter.
@@ -133,8 +126,8 @@ TEST_F(RodPlacement, BarsBeyondAShortenedRowAreSkipped)
 {
   BottomRow(0);
   std::vector<unsigned> skipped;
-  ASSERT_TRUE(PlaceRowBars(section.get(), nullptr, Groups({{4, 16}}), &layout, {0, 7, 2, 3}, ROD_POS_BOTTOM,
-                           out, &skipped));
+  ASSERT_TRUE(PlaceRowBars(section.get(), nullptr, Groups("4ø16"), &layout, {0, 7, 2, 3}, ROD_POS_BOTTOM, out,
+                           &skipped));
   ExpectCentres(out.positions, {{-0.112, -0.212}, {0.112, -0.212}}, "placed");
   EXPECT_EQ(skipped, (std::vector<unsigned>{7, 3}));
 }
@@ -145,7 +138,7 @@ TEST_F(RodPlacement, MissingInputsLeaveTheOutput)
   TSteelRodProperty bare;
   SRodPosition kept;
   kept.x = 9;
-  const TRodGroupArray none, some = Groups({{2, 16}});
+  const TRodGroupArray none, some = Groups("2ø16");
   const struct {
     const char* what;
     TConcreteSection* section;
@@ -179,7 +172,7 @@ TEST_F(RodPlacement, CodesThatStandForSeveralSides)
 {
   for (int row = 0; row < 4; ++row)
     layout.m_poser->SetEvenRow(row, 3, 1); // five bars, corners at both ends
-  const TRodGroupArray groups = Groups({{2, 16}});
+  const TRodGroupArray groups = Groups("2ø16");
   ASSERT_TRUE(PlaceRowBars(section.get(), nullptr, groups, &layout, {0}, ROD_POS_CORNER, out));
   ExpectCentres(out.positions, {{-0.112, 0.212}, {0.112, 0.212}, {-0.112, -0.212}, {0.112, -0.212}}, "even");
   const unsigned evenKeys[] = {0x80000000, 0x80000004, 0x80010000, 0x80010004};
@@ -205,7 +198,7 @@ TEST_F(RodPlacement, CodesThatStandForSeveralSides)
   ring.InitFromSection(circle.get());
   ring.m_cover->SetUniformCover(circle.get(), 0.03);
   ring.m_poser->SetEvenRowFlagged(0, 5, 1);
-  ASSERT_TRUE(PlaceRowBars(circle.get(), nullptr, Groups({{1, 20}}), &ring, {0}, ROD_POS_CORNER, out));
+  ASSERT_TRUE(PlaceRowBars(circle.get(), nullptr, Groups("1ø20"), &ring, {0}, ROD_POS_CORNER, out));
   ExpectCentres(out.positions, {{0.19, 0}}, "circle");
 }
 
@@ -224,25 +217,25 @@ TEST_F(RodPlacement, BarsAlongASideWithoutALayout)
 
   const struct {
     const char* what;
-    std::vector<Group> groups;
+    std::string groups;
     int side, corner, normal;
     std::vector<Centre> centres;
   } cases[] = {
-      {"thirds", {{2, 16}}, 0, 0, 1, {{-0.04, -0.212}, {0.04, -0.212}}},
-      {"thirds on the side", {{2, 16}}, 0, 0, 0, {{-0.04, -0.22}, {0.04, -0.22}}},
-      {"corners", {{2, 16}}, 0, 1, 1, {{-0.112, -0.212}, {0.112, -0.212}}},
-      {"corners and between", {{3, 16}}, 0, 1, 1, {{-0.112, -0.212}, {0.112, -0.212}, {0, -0.212}}},
-      {"one bar in corner mode", {{1, 16}}, 0, 1, 1, {{0, -0.212}}},
-      {"right side", {{1, 16}}, 1, 0, 1, {{0.112, 0}}},
-      {"circle", {{4, 20}}, 4, 1, 1, {{0.19, 0}, {0, 0.19}, {-0.19, 0}, {0, -0.19}}},
+      {"thirds", "2ø16", 0, 0, 1, {{-0.04, -0.212}, {0.04, -0.212}}},
+      {"thirds on the side", "2ø16", 0, 0, 0, {{-0.04, -0.22}, {0.04, -0.22}}},
+      {"corners", "2ø16", 0, 1, 1, {{-0.112, -0.212}, {0.112, -0.212}}},
+      {"corners and between", "3ø16", 0, 1, 1, {{-0.112, -0.212}, {0.112, -0.212}, {0, -0.212}}},
+      {"one bar in corner mode", "1ø16", 0, 1, 1, {{0, -0.212}}},
+      {"right side", "1ø16", 1, 0, 1, {{0.112, 0}}},
+      {"circle", "4ø20", 4, 1, 1, {{0.19, 0}, {0, 0.19}, {-0.19, 0}, {0, -0.19}}},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(PlaceSectionBars(Groups(c.groups), contours, c.side, c.corner, c.normal, out)) << c.what;
     ExpectCentres(out.positions, c.centres, c.what);
     EXPECT_EQ(out.positions[0].GetBarKey(), -1) << c.what;
   }
-  EXPECT_FALSE(PlaceSectionBars(Groups({{2, 16}}), contours, 6, 0, 1, out)) << "no such side";
-  EXPECT_FALSE(PlaceSectionBars(Groups({{0, 16}}), contours, 0, 0, 1, out)) << "no bars";
+  EXPECT_FALSE(PlaceSectionBars(Groups("2ø16"), contours, 6, 0, 1, out)) << "no such side";
+  EXPECT_FALSE(PlaceSectionBars(TRodGroupArray(), contours, 0, 0, 1, out)) << "no bars";
   EXPECT_EQ(out.positions.size(), 4u);
 }
 
