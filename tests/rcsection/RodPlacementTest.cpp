@@ -98,6 +98,13 @@ TEST_F(RodPlacement, BarsOfTheBottomRow)
       {"outside the line", ROD_ALIGN_END, "3ø16", {{-0.112, -0.228}, {0, -0.228}, {0.112, -0.228}}, 16},
       // The i-th bar takes the i-th diameter of the groups.
       {"a 20 in the middle", 0, "1ø16+1ø20+1ø16", {{-0.112, -0.212}, {0, -0.21}, {0.112, -0.212}}, 20},
+      // Numbered from the row's end: the row runs the other way, and the
+      // flag keeps the bars inside.
+      {"numbered from the end",
+       ROD_NUMBER_FROM_END,
+       "3ø16",
+       {{0.112, -0.212}, {0, -0.212}, {-0.112, -0.212}},
+       16},
   };
   for (const auto& c : cases) {
     BottomRow(c.alignment);
