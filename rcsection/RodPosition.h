@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/GeometryTypes.h"
 #include "foundation/RodGroupArray.h"
 
 class CArchive;
@@ -31,6 +32,24 @@ struct SRodPosition {
   double extraX = 0.0;
   double extraY = 0.0;
   TRodStressLaw stressLaw = nullptr;
+
+  // The names the bar placement and the beams use for these fields.
+  T2DPoint GetPosition() const { return {x, y}; }
+  void SetPosition(const T2DPoint& p)
+  {
+    x = p.x;
+    y = p.y;
+  }
+  int GetDiameter() const { return d; }
+  // Side code in the high 16 bits, bar number within its row in the low 16.
+  int GetBarKey() const { return rowCode; }
+  void SetBarKey(int key) { rowCode = key; }
+  double GetFactor() const { return multiplier; }
+  void SetFactor(double f) { multiplier = f; }
+  TSteelRod* GetRod() const { return barLink; }
+  void SetRod(TSteelRod* rod) { barLink = rod; }
+  int GetSideCode() const { return secondRowCode; }
+  void SetSideCode(int code) { secondRowCode = code; }
 
   bool IsAreaGiven() const { return d == 0 && secondSize == 0 && area > 0; }
   bool IsRectangular() const { return secondSize > 0; }
@@ -71,4 +90,3 @@ void GetDirectionName(std::string& out);
 // The program's vertical direction, told by the model; Y up until set.
 void SetGlobalZUp(bool zUp);
 bool IsGlobalZUp();
-
