@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "beams/ConcreteBeam.h"
+#include "cad/entities/Construction.h"
 #include "foundation/Intersections.h"
 #include "foundation/NumString.h"
 #include "foundation/Part.h"
@@ -49,14 +50,6 @@ void AddLineSegmentCrossings(std::vector<T3DPoint>& points, const T2DPoint& a1, 
   } else if (r & INTERSECT_FIRST) {
     AddPoint(points, first);
   }
-}
-
-// The name of a class that may not be part of this build: a kind test by
-// name keeps this library below the plan entities.
-bool IsKindOfNamed(const CObject* object, const char* name)
-{
-  const CRuntimeClass* cls = CRuntimeClass::FromName(name);
-  return cls && object->IsKindOf(cls);
 }
 
 } // namespace
@@ -208,7 +201,8 @@ bool TProjectBeam::GetSegment(int i, T3DPoint& p, T3DPoint& q) const
 
 int TProjectBeam::Intersect(const TEntity* other, std::vector<T3DPoint>& points, int flags) const
 {
-  return Intersect(other, points, 0, flags);
+  // Bit 1 of an entity's flags says it is asking back.
+  return Intersect(other, points, flags & 1, flags & ~1);
 }
 
 int TProjectBeam::Intersect(const TEntity* other, std::vector<T3DPoint>& points, int reverse, int extra) const
@@ -222,6 +216,24 @@ int TProjectBeam::Intersect(const TEntity* other, std::vector<T3DPoint>& points,
         GetSegment(j, b1, b2);
         AddLineSegmentCrossings(points, Flat(a1), Flat(a2), Flat(b1), Flat(b2));
       }
+  } else if (const auto* line = dynamic_cast<const TBuildLine*>(other)) {
+    for (int i = 0; i < count; ++i) {
+      T3DPoint b1, b2;
+      GetSegment(i, b1, b2);
+      AddLineSegmentCrossings(points, Flat(line->GetBase()), Flat(line->GetSecond()), Flat(b1), Flat(b2));
+    }
+  } else if (const auto* circle = dynamic_cast<const TBuildCircle*>(other)) {
+    for (int i = 0; i < count; ++i) {
+      T3DPoint b1, b2;
+      GetSegment(i, b1, b2);
+      T2DPoint first, second;
+      const int r = IntersectSegmentCircle2D(Flat(b1), Flat(b2), Flat(circle->GetCentre()),
+                                             circle->GetRadius(), &first, &second);
+      if (r & INTERSECT_FIRST)
+        AddPoint(points, first);
+      if (r & INTERSECT_SECOND)
+        AddPoint(points, second);
+    }
   } else if (other && reverse == 0) {
     // Any other entity knows its own geometry: asked once, the other way.
     return other->Intersect(this, points, extra | 1);
@@ -375,17 +387,22 @@ int TProjectBeam::RemovePlanReinforcement(int flags)
   if (!part)
     return 1;
   // Erasing a stirrup set can take other sets and their links with it:
-  // walk a copy and visit only entities still in the part.
-  const TParameterList links = GetLinks();
+  // the linked entities are taken before anything is erased, and each is
+  // looked at only while it is still in the part.
+  std::vector<TEntity*> entities;
+  for (TParameter* link : GetLinks())
+    if (auto* entity = dynamic_cast<TEntity*>(link); entity && part->ContainsEntity(entity))
+      entities.push_back(entity);
   std::vector<TEntity*> sets;
-  for (TParameter* link : links) {
-    auto* entity = dynamic_cast<TEntity*>(link);
-    if (!entity || !part->ContainsEntity(entity))
+  for (TEntity* entity : entities) {
+    if (!part->ContainsEntity(entity))
       continue;
-    if ((flags & 1) && IsKindOfNamed(entity, "TPlaneSteelRod")) {
+    const auto* plan = dynamic_cast<const IPlanReinforcement*>(entity);
+    const int kind = plan ? plan->GetPlanReinforcementKind() : 0;
+    if ((flags & 1) && kind == 1) {
       entity->SaveLinks(nullptr);
       part->RemoveEntity(entity, 1);
-    } else if ((flags & 2) && IsKindOfNamed(entity, "TPlaneSteelHanger")) {
+    } else if ((flags & 2) && kind == 2) {
       entity->SaveLinks(nullptr);
       sets.push_back(entity);
     }

@@ -83,6 +83,14 @@ inline double Dot2D(const T2DPoint& a, const T2DPoint& b)
 // The zero vector stays zero.
 T2DPoint UnitVector2D(const T2DPoint& v);
 
+// What a project beam asks of the plan entities that hang off it.
+class IPlanReinforcement {
+public:
+  virtual ~IPlanReinforcement() = default;
+  // 1 a plan rod, 2 a stirrup set.
+  virtual int GetPlanReinforcementKind() const = 0;
+};
+
 // The layers of the concrete view style that project entities draw on.
 enum class EProjectLayer { Formwork, Section, Connection, Interruption, Bubble, Axes };
 
