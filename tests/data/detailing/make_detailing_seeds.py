@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the seed inputs of the concrete view setting fuzz target from the
-record layouts: a selector byte (0 the whole setting, 1 the setting in an
-old document, 2 the builder data, 3 the style, 4 the text style), then the
-record."""
+"""Writes the seed inputs of the detailing fuzz targets from the record
+layouts. Concrete view setting: a selector byte (0 the whole setting, 1 the
+setting in an old document, 2 the builder data, 3 the style, 4 the text
+style), then the record. Concrete part setting: a date byte (0 current, 1
+before the lists), then the record."""
 import os
 import struct
 
@@ -63,10 +64,10 @@ def setting(base, text_style_too=True, dim_colours=True):
 
 def main():
     assert len(builder()) == 127 and len(style()) == 413 and len(text_style()) == 35
+    assert len(part_setting()) == 69
     with open(os.path.join(corpus, "FemViewSetting", "defaults-no-records"), "rb") as f:
         base = f.read()
     out = os.path.join(corpus, "ConcreteViewSetting")
-    os.makedirs(out, exist_ok=True)
     seeds = {
         "setting": b"\0" + setting(base),
         "old-document-no-text-style": b"\1\1" + setting(base, text_style_too=False),
@@ -75,9 +76,29 @@ def main():
         "style": b"\3" + style(),
         "text-style": b"\4" + text_style(),
     }
+    write(out, seeds)
+
+    seeds_part = {
+        "defaults": b"\0" + part_setting(),
+        "old-label-seeds-only": b"\1" + part_setting()[:5],
+        "no-spacings": b"\0" + part_setting(spacings=()),
+        "changed": b"\0" + part_setting("M", "101", "7", 20, (12,), (2, 4), (0.3,)),
+    }
+    write(os.path.join(corpus, "ConcretePartSetting"), seeds_part)
+
+
+def write(folder, seeds):
+    os.makedirs(folder, exist_ok=True)
     for name, data in seeds.items():
-        with open(os.path.join(out, name), "wb") as f:
+        with open(os.path.join(folder, name), "wb") as f:
             f.write(data)
+
+
+def part_setting(letter="A", rod="1", hanger="1", reference=16, diameters=(6, 8, 10), legs=(2,),
+                 spacings=(0.05, 0.1, 0.15, 0.2)):
+    b = letter.encode() + text(rod) + text(hanger) + ints(reference)
+    b += ints(len(diameters), *diameters) + ints(len(legs), *legs)
+    return b + ints(len(spacings)) + doubles(*spacings)
 
 
 if __name__ == "__main__":
