@@ -10,6 +10,7 @@
 #include "app/MirandelDlg.h"
 #include "app/SlabCalculatorWiring.h"
 #include "beams/ConcreteBeam.h"
+#include "detailing/ConcretePartSetting.h"
 #include "cad/CadRegistrations.h"
 #include "cad/OleEntity.h"
 #include "cad/actions/CurveActions.h"
@@ -150,6 +151,7 @@ void CMirandelApp::StartUp()
   RegisterPostBeamClasses();
   RegisterSteelBeamClasses();
   RegisterConcreteBeamClasses();
+  RegisterConcretePartSetting();
   // Sections extrude their beam solids, on which results are marked.
   TSection::s_solidBuilder = BuildBeamSolid;
   RegisterFemAttributeTypes();

@@ -13,12 +13,6 @@
 #include "foundation/ViewMapping.h"
 #include "graphics/DoubleDC.h"
 #include "graphics/DrawHelpers.h"
-
-// The marker's own settings record still shares its name with the view
-// setting of the drawings.
-#if defined(__clang__)
-#pragma clang diagnostic ignored "-Wmismatched-tags"
-#endif
 #include "rcsection/SectionCutMarker.h"
 
 IMPLEMENT_SERIAL(TProjectBeam, TProjectEntity, 1)

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "detailing/ConcreteViewSetting.h"
+#include "foundation/Units.h"
+#include "graphics/DoubleDC.h"
+
 IMPLEMENT_SERIAL(TProjectEntity, TEntity, 1)
 
 TProjectEntity::TProjectEntity() = default;
@@ -78,35 +82,30 @@ void TProjectEntity::SetSegments(const std::vector<T2DSegment>& segments)
     Segments = segments;
 }
 
-#include "foundation/Units.h"
-#include "graphics/DoubleDC.h"
-
-namespace {
-constexpr int kDefaultDrawFlags = 0x3EE7;
-} // namespace
-
-SProjectLayerStyle GetProjectLayerStyle(const CConcreteViewSetting*, EProjectLayer layer)
+SProjectLayerStyle GetProjectLayerStyle(const CConcreteViewSetting* settings, EProjectLayer layer)
 {
+  static const TConcreteViewStyle defaults;
+  const TConcreteViewStyle& style = settings ? settings->Style : defaults;
   switch (layer) {
   case EProjectLayer::Formwork:
-    return {"_CARPENTERIA", 0xFF000000, 0xFFFF};
+    return {style.FormworkLayer, style.FormworkColour, style.FormworkColour2};
   case EProjectLayer::Section:
-    return {"_RETINI", 0xC0C0C0, 0xFF0000};
+    return {style.CutLayer, style.CutColour, style.HatchColour};
   case EProjectLayer::Connection:
-    return {"_CONNESSIONI", 0xFFFF00, 0xFFFF00};
+    return {style.SideLineLayer, style.SideLineColour, style.SideLineColour};
   case EProjectLayer::Interruption:
-    return {"_INTERRUZIONE", 0xFF0000, 0xFF0000};
+    return {style.BreakLayer, style.BreakColour, style.BreakColour};
   case EProjectLayer::Bubble:
-    return {"_PICCHETTO", 0xFF0000, 0xFF0000};
+    return {style.NodeLayer, style.NodeColour, style.NodeColour};
   case EProjectLayer::Axes:
-    return {"_ASSI", 0xC0C0C0, 0xFF00FF};
+    return {style.AxisLayer, style.LeaderColour, style.AxisColour};
   }
-  return {"0", 0xFF000000, 0xFF000000};
+  return {style.FormworkLayer, style.FormworkColour, style.FormworkColour2};
 }
 
-int GetProjectDrawFlags(const CConcreteViewSetting*)
+int GetProjectDrawFlags(const CConcreteViewSetting* settings)
 {
-  return kDefaultDrawFlags;
+  return settings ? settings->DrawFlags : CConcreteViewSetting::kDefaultDrawFlags;
 }
 
 void SelectProjectLayer(TDoubleDC* dc, const CConcreteViewSetting* settings, EProjectLayer layer)
@@ -128,12 +127,14 @@ double GetProjectMetre()
 
 const CConcreteViewSetting* GetCurrentProjectSettings()
 {
-  return nullptr;
+  return CurrentConcreteViewSetting;
 }
 
-SProjectPaper GetProjectPaper(const CConcreteViewSetting*)
+SProjectPaper GetProjectPaper(const CConcreteViewSetting* settings)
 {
-  return {"isocp2", 50, 4.0};
+  static const TProjBuilderData defaults;
+  const TProjBuilderData& data = settings ? settings->BuilderData : defaults;
+  return {data.FontName, data.DrawingScale, data.TitleHeight};
 }
 
 T2DPoint UnitVector2D(const T2DPoint& v)

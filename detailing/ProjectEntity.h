@@ -95,7 +95,7 @@ public:
 enum class EProjectLayer { Formwork, Section, Connection, Interruption, Bubble, Axes };
 
 struct SProjectLayerStyle {
-  const char* name;
+  std::string name;
   std::uint32_t colour;
   std::uint32_t secondColour;
 };

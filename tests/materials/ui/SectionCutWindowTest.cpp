@@ -58,7 +58,7 @@ public:
   }
 
   TPosConcreteSection* marker = nullptr;
-  const CConcreteViewSetting* settings = nullptr;
+  const SSectionMarkSettings* settings = nullptr;
   bool offerSections = false;
   bool planText = false;
   int paints = 0;
@@ -141,7 +141,7 @@ protected:
   std::unique_ptr<TConcreteSection> section;
   CutBeam cut;
   SSectionCutBeam beam;
-  CConcreteViewSetting settings;
+  SSectionMarkSettings settings;
   TPosConcreteSection marker;
   wxFrame* frame = nullptr;
   CPlanWnd* window = nullptr;
