@@ -2,6 +2,7 @@
 // its outline (0, -0.25) .. (6, 0.25), top and bottom 0.25 and -0.25 about
 // the axis. Picking, drawing, abscissas and intersections, by hand.
 #include "detailing/ProjectBeam.h"
+#include "detailing/ConcreteViewSetting.h"
 
 #include "beams/BeamFixture.h"
 #include "cad/entities/Construction.h"
@@ -91,18 +92,28 @@ std::vector<const RecordedStroke*> LinesIn(const DrawingRecorder& dc, std::uint3
 // Supports: offset 0.3 at the start (mark at x = 0.3 reaching 0.75 of the
 // depth either side of the middle), support lengths +0.2 at the start and
 // -0.4 at the end (dashed magenta across the depth at 0.2 and 5.6). None
-// on an exchange file.
+// on an exchange file, and none when the drawing hides support marks.
 TEST_F(ProjectBeamTest, DrawShowsEdgesAxisAndSupportMarks)
 {
+  CConcreteViewSetting settings;
   concrete->GetEndZone(0).SupportOffset = 0.3;
   concrete->GetEndZone(1).SupportOffset = 0;
   concrete->GetEndZone(0).SupportLength = 0.2;
   concrete->GetEndZone(1).SupportLength = -0.4;
-  for (int kind : {0, 4}) {
-    SCOPED_TRACE(kind);
+  struct Case {
+    int kind;
+    int drawFlags;
+    bool marks;
+  };
+  const Case cases[] = {{0, CConcreteViewSetting::kDefaultDrawFlags, true},
+                        {4, CConcreteViewSetting::kDefaultDrawFlags, false},
+                        {0, CConcreteViewSetting::kDefaultDrawFlags & ~0x800, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "kind " << c.kind << ", drawing flags " << c.drawFlags);
     RecorderFixture f;
-    f.dc.kind = kind;
-    ASSERT_EQ(beam->Draw(&f.dc, 0, nullptr), 1);
+    f.dc.kind = c.kind;
+    settings.DrawFlags = c.drawFlags;
+    ASSERT_EQ(beam->Draw(&f.dc, 0, &settings), 1);
     const auto formwork = f.dc.On("line", "_CARPENTERIA");
     // Two edges, then the axis dash-dotted in the second colour.
     ASSERT_GE(formwork.size(), 3u);
@@ -113,7 +124,7 @@ TEST_F(ProjectBeamTest, DrawShowsEdgesAxisAndSupportMarks)
 
     const auto yellow = LinesIn(f.dc, 0xFFFF);
     const auto magenta = LinesIn(f.dc, 0xFF00FF);
-    if (kind == 4) {
+    if (!c.marks) {
       EXPECT_TRUE(yellow.empty());
       EXPECT_TRUE(magenta.empty());
     } else {

@@ -4,6 +4,7 @@
 // side lines 0.15 either side of its axis; the closing line lies at the
 // end length, 1 m below the node. Numbers by hand, in metres and again in
 // centimetres.
+#include "detailing/ConcreteViewSetting.h"
 #include "detailing/ProjectBeam.h"
 #include "detailing/ProjectNode.h"
 #include "detailing/ProjectSolid.h"
@@ -129,30 +130,33 @@ INSTANTIATE_TEST_SUITE_P(MetresAndCentimetres, SolidInUnits, ::testing::Bool());
 
 struct DrawCase {
   int flags;
+  int drawFlags;
   bool outline;
   bool hatch;
   bool sideLines;
 };
 
-// With the default drawing flags (side lines and section outlines both
-// on): a cut solid shows its outline, hatched only with flag 4; a side
-// view its side lines and break mark.
-TEST(ProjectSolid, DrawShowsWhatTheKindFlagsAsk)
+// A cut solid shows its outline when the drawing shows section outlines
+// (bit 4), hatched only with its flag 4; otherwise, and for a side view,
+// the side lines and break mark when the drawing shows them (bit 1); the
+// segments always.
+TEST(ProjectSolid, DrawShowsWhatTheKindAndDrawingFlagsAsk)
 {
   const DrawCase cases[] = {
-      {1, true, false, false},
-      {5, true, true, false},
-      {2, false, false, true},
+      {1, 5, true, false, false}, {5, 5, true, true, false},   {2, 5, false, false, true},
+      {1, 1, false, false, true}, {5, 0, false, false, false}, {2, 4, false, false, false},
   };
   for (const DrawCase& c : cases) {
-    SCOPED_TRACE(c.flags);
+    SCOPED_TRACE(::testing::Message() << "flags " << c.flags << ", drawing flags " << c.drawFlags);
+    CConcreteViewSetting settings;
+    settings.DrawFlags = c.drawFlags;
     RecorderFixture f;
     TProjectSolid solid;
     SetUpPillar(solid, 1);
     solid.SetKindFlags(c.flags);
     solid.SetSegments({{{0, 0}, {1, 0}}, {{0, 1}, {1, 0}}});
     solid.SetOutline({{0, 0}, {0.3, 0}, {0.3, 0.5}, {0, 0.5}});
-    ASSERT_EQ(solid.Draw(&f.dc, 0, nullptr), 1);
+    ASSERT_EQ(solid.Draw(&f.dc, 0, &settings), 1);
 
     // The segments always, on the formwork layer in the foreground colour.
     const auto formwork = f.dc.On("line", "_CARPENTERIA");
