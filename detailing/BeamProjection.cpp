@@ -3,10 +3,20 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <algorithm>
 
+#include "beams/ConcreteBeam.h"
+#include "detailing/ProjectBeam.h"
 #include "detailing/ProjectEntity.h"
+#include "detailing/ProjectSolid.h"
+#include "femodel/BeamSolid.h"
+#include "foundation/Intersections.h"
+#include "foundation/Polygon.h"
 #include "foundation/RgnSurface.h"
+#include "graphics/TrfMatrix.h"
 #include "platform/core/Files.h"
+#include "sections/WEdgeSolid.h"
 
 bool DumpProjectionSegments = false;
 
@@ -177,4 +187,276 @@ std::string DumpSegments(const std::vector<T2DSegment>& segments)
   }
   std::fclose(file);
   return path;
+}
+
+namespace {
+
+T3DPoint UnitVector3D(const T3DPoint& v)
+{
+  const double length = v.Length();
+  return length > 0 ? ScaleVector3D(1 / length, v) : T3DPoint();
+}
+
+T2DPoint Flat(const T3DPoint& p)
+{
+  return {p.x, p.y};
+}
+
+// The section solid of the beam, moved in place between the end faces for
+// one projection and always put back as it was.
+class TPlacedSectionSolid {
+public:
+  explicit TPlacedSectionSolid(TConcreteBeam& beam)
+  {
+    const auto* holder = dynamic_cast<const TBeamSolid*>(beam.GetSectionSolid());
+    if (!holder)
+      return;
+    m_solid = const_cast<TWEdgeSolid*>(&holder->GetSolid());
+    for (int i = 0; i < m_solid->GetVertexCount(); ++i)
+      m_saved.push_back(m_solid->GetVertex(i)->point);
+  }
+  ~TPlacedSectionSolid()
+  {
+    if (m_solid)
+      for (int i = 0; i < m_solid->GetVertexCount() && std::size_t(i) < m_saved.size(); ++i)
+        m_solid->GetVertex(i)->point = m_saved[std::size_t(i)];
+  }
+  TPlacedSectionSolid(const TPlacedSectionSolid&) = delete;
+  TPlacedSectionSolid& operator=(const TPlacedSectionSolid&) = delete;
+
+  TWEdgeSolid* GetSolid() const { return m_solid; }
+  // The section's own points: the first ring, in the section plane.
+  std::vector<T3DPoint> GetSectionOutline() const
+  {
+    std::vector<T3DPoint> out;
+    for (const T3DPoint& p : m_saved)
+      if (p.z == 0)
+        out.push_back(p);
+    return out;
+  }
+
+  // Every vertex along the beam's axis onto its end face: those of the
+  // first ring onto the face at the frame's origin.
+  bool Place(const TConcreteBeam& beam, const T3DFrame& frame)
+  {
+    if (!m_solid || m_saved.empty())
+      return false;
+    const SEndZone* faces[2] = {&beam.GetEndZone(0), &beam.GetEndZone(1)};
+    if (beam.GetAxisSign() < 0)
+      std::swap(faces[0], faces[1]);
+    const T3DPoint axis = UnitVector3D(frame.GetAxis(2));
+    for (int i = 0; i < m_solid->GetVertexCount(); ++i) {
+      const T3DPoint v = m_saved[std::size_t(i)];
+      const SEndZone& face = *faces[v.z == 0 ? 0 : 1];
+      const T3DPoint normal = face.FaceAxis1.CrossProduct(face.FaceAxis2);
+      const T3DPoint p = TransformPointRowMajor(frame.m, T3DPoint(v.x, v.y, 0));
+      const double along = axis.Dot(normal);
+      if (along == 0)
+        continue;
+      const double t = face.Origin.Subtract(p).Dot(normal) / along;
+      m_solid->GetVertex(i)->point = p.Add(ScaleVector3D(t, axis));
+    }
+    return true;
+  }
+
+private:
+  TWEdgeSolid* m_solid = nullptr;
+  std::vector<T3DPoint> m_saved;
+};
+
+// One projection: the section solid placed between the beam's faces (put
+// back when it goes), the frame at the first face, the model-to-drawing
+// frame.
+struct TProjectionSetup {
+  TProjectionSetup(TConcreteBeam& beam, const T3DFrame& drawingToModel)
+      : placed(beam), start(GetStartFaceFrame(beam))
+  {
+    drawingToModel.GetInverse(q);
+    ready = placed.Place(beam, start);
+  }
+  TPlacedSectionSolid placed;
+  T3DFrame start;
+  T3DFrame q;
+  bool ready = false;
+};
+
+T3DPoint ToDrawing(const T3DFrame& modelToDrawing, const T3DPoint& p)
+{
+  return TransformPointRowMajor(modelToDrawing.m, p);
+}
+
+// The frame's plane section as polylines in its own (u, v).
+std::vector<std::vector<T2DPoint>> CutSolid(TWEdgeSolid& solid, const T3DFrame& frame)
+{
+  std::vector<std::vector<T2DPoint>> loops;
+  solid.GetPlaneSection(frame, loops);
+  return loops;
+}
+
+TProjectSolid* BuildSectionCut(TConcreteBeam& beam, const T3DFrame& frame,
+                               const std::vector<std::vector<T2DPoint>>& loops)
+{
+  auto* solid = new TProjectSolid(&beam, frame, -1);
+  std::vector<T2DPoint> outline = loops.front();
+  // The polyline closes on its first point; the outline closes itself.
+  if (outline.size() > 1 && outline.front() == outline.back())
+    outline.pop_back();
+  solid->SetOutline(outline);
+  return solid;
+}
+
+TProjectSolid* BuildProjectSolid(TConcreteBeam& beam, const T3DFrame& modelToDrawing, const T3DFrame& start,
+                                 const std::vector<T3DPoint>& section)
+{
+  auto* solid = new TProjectSolid(&beam, modelToDrawing, -1);
+  solid->SetKindFlags(2);
+  const T2DPoint a = Flat(ToDrawing(modelToDrawing, beam.GetEndZone(0).Origin));
+  const T2DPoint b = Flat(ToDrawing(modelToDrawing, beam.GetEndZone(1).Origin));
+  T2DFrame along;
+  along.SetFromTwoPoints(a, b);
+  double low = DBL_MAX, high = -DBL_MAX;
+  for (const T3DPoint& v : section)
+    for (double z : {0.0, 1.0}) {
+      const T3DPoint model = TransformPointRowMajor(start.m, T3DPoint(v.x, v.y, z));
+      const double y = along.PointToLocal(Flat(ToDrawing(modelToDrawing, model))).y;
+      low = std::min(low, y);
+      high = std::max(high, y);
+    }
+  solid->SideOffset[0] = low;
+  solid->SideOffset[1] = high;
+  solid->StartOrigin = a;
+  solid->EndOrigin = b;
+  return solid;
+}
+
+class TDrawingBeamProjector : public IBeamProjector {
+public:
+  TEntity* BuildProjection(TConcreteBeam& beam, const TTrfMatrix* transform, TNode* node) override
+  {
+    return ::BuildProjection(beam, FrameOf(*transform), node);
+  }
+  TEntity* CreateProjectBeam(TConcreteBeam& beam, const TTrfMatrix* transform) override
+  {
+    return ::CreateProjectBeam(beam, FrameOf(*transform));
+  }
+
+private:
+  static T3DFrame FrameOf(const TTrfMatrix& t)
+  {
+    const T3DPoint origin(t.m[12], t.m[13], t.m[14]);
+    T3DFrame frame;
+    frame.SetFromThreePoints(origin, origin.Add(T3DPoint(t.m[0], t.m[1], t.m[2])),
+                             origin.Add(T3DPoint(t.m[4], t.m[5], t.m[6])));
+    return frame;
+  }
+};
+
+} // namespace
+
+T3DFrame GetStartFaceFrame(const TConcreteBeam& beam)
+{
+  const T3DPoint origin = beam.GetEndZone(beam.GetAxisSign() < 0 ? 1 : 0).Origin;
+  T3DPoint axis1, axis2, direction;
+  beam.ComputeAxisFrame(axis1, axis2, direction);
+  T3DFrame frame;
+  frame.SetFromThreePoints(origin, origin.Add(axis1), origin.Add(axis2));
+  return frame;
+}
+
+TProjectBeam* CreateProjectBeam(TConcreteBeam& beam, const T3DFrame& drawingToModel)
+{
+  TProjectionSetup setup(beam, drawingToModel);
+  if (!setup.ready)
+    return nullptr;
+  TWEdgeSolid& solid = *setup.placed.GetSolid();
+
+  auto* project = new TProjectBeam(&beam, setup.q, -1);
+  T3DPoint p0, p1;
+  beam.GetEndPoint(p0, 0);
+  beam.GetEndPoint(p1, 1);
+  T2DPoint a = Flat(ToDrawing(setup.q, beam.GetEndZone(0).Origin));
+  T2DPoint b = Flat(ToDrawing(setup.q, beam.GetEndZone(1).Origin));
+  T2DPoint s0 = Flat(ToDrawing(setup.q, p0));
+  T2DPoint s1 = Flat(ToDrawing(setup.q, p1));
+  const int sign = beam.GetAxisSign();
+  if (sign < 0) {
+    std::swap(a, b);
+    std::swap(s0, s1);
+  }
+  project->StartOrigin = a;
+  project->EndOrigin = b;
+  project->PlanStart = s0;
+  project->PlanEnd = s1;
+
+  std::vector<T2DSegment> segments;
+  for (int i = 0; i < solid.GetEdgeCount(); ++i) {
+    const TWingedEdge* e = solid.GetWingedEdge(i);
+    if (!(e->first.flags & TEdge::Feature))
+      continue;
+    const T2DPoint from = Flat(ToDrawing(setup.q, e->first.StartPoint()));
+    const T2DPoint to = Flat(ToDrawing(setup.q, e->first.EndPoint()));
+    if (Distance2D(from, to) > kFloatEpsilon)
+      segments.push_back({from, to - from});
+  }
+  std::vector<T2DPoint> outline;
+  if (BuildOutlineFromSegments(segments, outline) != 0) {
+    TPolygon2D turned;
+    turned.Items() = outline;
+    ReversePolygon(turned);
+    outline = turned.Items();
+  }
+  project->SetOutline(outline);
+  project->SetSegments(segments);
+
+  // Top and bottom of the section across the axis, along its left normal.
+  const T2DPoint n = LeftNormal2D(UnitVector2D(s1 - s0));
+  double top = -DBL_MAX, bottom = DBL_MAX;
+  for (const T3DPoint& v : setup.placed.GetSectionOutline()) {
+    const T2DPoint p = Flat(ToDrawing(setup.q, TransformPointRowMajor(setup.start.m, T3DPoint(v.x, v.y, 0))));
+    const double y = Dot2D(p - s0, n);
+    top = std::max(top, y);
+    bottom = std::min(bottom, y);
+  }
+  project->SectionExtent[0] = top;
+  project->SectionExtent[1] = bottom;
+  return project;
+}
+
+TProjectSolid* BuildProjection(TConcreteBeam& beam, const T3DFrame& drawingToModel, TNode* node)
+{
+  TProjectionSetup setup(beam, drawingToModel);
+  if (!setup.ready)
+    return nullptr;
+  TWEdgeSolid& solid = *setup.placed.GetSolid();
+  const T3DPoint view = UnitVector3D(drawingToModel.GetAxis(2));
+  const double c = UnitVector3D(beam.GetLocalAxis(2)).Dot(view);
+  const double u = GetProjectMetre();
+
+  if (std::fabs(c) > std::cos(Geom::kPi / 4)) {
+    // End-on: cut just in front of the drawing plane, else just behind.
+    for (const auto& [offset, flags] : {std::pair{0.02, 5}, std::pair{-0.02, 1}}) {
+      T3DFrame cut = drawingToModel;
+      SetFrameOrigin(cut, drawingToModel.GetOrigin().Add(ScaleVector3D(offset * u, view)));
+      const auto loops = CutSolid(solid, cut);
+      if (!loops.empty() && !loops.front().empty()) {
+        TProjectSolid* result = BuildSectionCut(beam, cut, loops);
+        result->SetKindFlags(flags);
+        return result;
+      }
+    }
+    return nullptr;
+  }
+  if (CutSolid(solid, drawingToModel).empty())
+    return nullptr;
+  TProjectSolid* result = BuildProjectSolid(beam, setup.q, setup.start, setup.placed.GetSectionOutline());
+  result->StartNode = node;
+  if (node && node != beam.GetEndNode(0))
+    result->Reverse();
+  return result;
+}
+
+void InstallBeamProjector()
+{
+  static TDrawingBeamProjector projector;
+  SetBeamProjector(&projector);
 }

@@ -33,3 +33,18 @@ int BuildOutlineFromSegments(std::vector<T2DSegment>& segments, std::vector<T2DP
 // the switch is on. The path written, empty when nothing was.
 extern bool DumpProjectionSegments;
 std::string DumpSegments(const std::vector<T2DSegment>& segments);
+
+// The beam's frame at its first face (the end face's when its axis runs
+// against the drawing's sense): the face axes, z along the beam.
+T3DFrame GetStartFaceFrame(const TConcreteBeam& beam);
+// The beam's elevation seen through the drawing-to-model frame; null
+// without a section solid.
+TProjectBeam* CreateProjectBeam(TConcreteBeam& beam, const T3DFrame& drawingToModel);
+// A member crossing the drawing: cut 2 cm in front of the drawing plane
+// (flags 5) or 2 cm behind it (flags 1) when seen end-on, else seen from
+// the side starting at the node (flags 2); null when nothing is cut.
+TProjectSolid* BuildProjection(TConcreteBeam& beam, const T3DFrame& drawingToModel, TNode* node);
+
+// Makes the concrete beams answer the drawings through the functions
+// above; at start-up.
+void InstallBeamProjector();
