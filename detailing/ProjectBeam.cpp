@@ -406,3 +406,13 @@ int TProjectBeam::RemovePlanReinforcement(int flags)
       part->RemoveEntity(set, 1);
   return 1;
 }
+
+TProjectBeam* FindProjectBeamFor(TParameter& parameter, const TPart* part)
+{
+  if (!parameter.HasLinkList())
+    return nullptr;
+  for (TParameter* link : parameter.GetLinks())
+    if (auto* beam = dynamic_cast<TProjectBeam*>(link); beam && beam->GetPart() == part)
+      return beam;
+  return nullptr;
+}

@@ -74,3 +74,7 @@ private:
   void DrawSupportMarks(TDoubleDC* dc) const;
   void DrawSupportLengthMarks(TDoubleDC* dc) const;
 };
+
+// The first project beam linked to the parameter (a concrete beam) that
+// belongs to the drawing part; null when none.
+TProjectBeam* FindProjectBeamFor(TParameter& parameter, const TPart* part);

@@ -7,6 +7,8 @@
 #include "beams/BeamFixture.h"
 #include "cad/entities/Construction.h"
 #include "foundation/Part.h"
+#include "foundation/ViewMapping.h"
+#include "rcsection/SectionCutMarker.h"
 
 #include "DrawingRecorder.h"
 
@@ -338,6 +340,75 @@ TEST(ProjectBeam, RemovingPlanReinforcementVisitsOnlyWhatIsLeft)
     EXPECT_EQ(saved, rods + sets);
     EXPECT_EQ(part.GetEntityCount(0), 1 + (1 - rods) + 2 * (1 - sets) + 1);
     EXPECT_EQ(beam->GetLinks().size(), std::size_t(part.GetEntityCount(0) - 1));
+  }
+}
+
+// The plan drawings find a beam's elevation in their part among the
+// beam's links.
+TEST_F(ProjectBeamTest, FindingTheProjectBeamOfAConcreteBeamInAPart)
+{
+  TPart drawing("drawing", 1, 0, 0), other("other", 2, 0, 0);
+  EXPECT_EQ(FindProjectBeamFor(*concrete, &drawing), nullptr);
+  TProjectBeam elsewhere(concrete, T3DFrame(), -1);
+  other.AddEntity(&elsewhere);
+  drawing.AddEntity(beam.get());
+  TEntity plain;
+  drawing.AddEntity(&plain);
+  concrete->AddLink(&plain, 1);
+  concrete->AddLink(&elsewhere, 1);
+  concrete->AddLink(beam.get(), 1);
+  EXPECT_EQ(FindProjectBeamFor(*concrete, &drawing), beam.get());
+  EXPECT_EQ(FindProjectBeamFor(*concrete, &other), &elsewhere);
+  drawing.RemoveEntity(beam.get(), 0);
+  drawing.RemoveEntity(&plain, 0);
+  other.RemoveEntity(&elsewhere, 0);
+}
+
+TEST(ProjectBeam, SectionMarkersAmongTheLinks)
+{
+  TProjectBeam beam;
+  TEntity plain;
+  TPosConcreteSection first, second;
+  beam.AddLink(&first, 1);
+  beam.AddLink(&plain, 1);
+  beam.AddLink(&second, 1);
+  EXPECT_EQ(beam.GetSectionMarkerCount(), 2);
+  EXPECT_EQ(beam.GetSectionMarker(0), &first);
+  EXPECT_EQ(beam.GetSectionMarker(1), &second);
+  EXPECT_EQ(beam.GetSectionMarker(2), nullptr);
+}
+
+// A view that keeps drawing units: snap distances are plane distances.
+class PlainView : public IViewMapping {
+public:
+  T2DPoint SnapToPixelGrid(const T3DPoint& p) override { return {p.x, p.y}; }
+};
+
+TEST(ProjectBeam, SnapCandidatesOfAxisAndEdges)
+{
+  TProjectBeam beam;
+  SetUpElevation(beam);
+  PlainView view;
+  struct Case {
+    const char* name;
+    T3DPoint cursor;
+    int kinds;
+    T3DPoint expected;
+    int kind;
+  };
+  const Case cases[] = {
+      {"end", {5.9, 0.2, 0}, 1, {6, 0.25, 0}, 1},
+      {"middle", {3.1, -0.2, 0}, 2, {3, -0.25, 0}, 2},
+      {"foot", {2.2, 0.1, 0}, 0x10, {2.2, 0, 0}, 0x10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    T3DPoint out;
+    int kind = 0;
+    const double d = beam.GetDistance(c.cursor, c.cursor, &view, c.kinds, out, kind, nullptr);
+    ExpectPoint(out, c.expected);
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_LT(d, 0.2);
   }
 }
 
