@@ -37,14 +37,14 @@ double GetSymbolUnit()
   return GetBaseUnitInverse(0) / 1000;
 }
 
-int TPosConcreteSection::Place(double fraction, IBarPositionDrawing* barDrawing, const TProjectBeam& beam,
+int TPosConcreteSection::Place(double fraction, IBarPositionDrawing* barDrawing, const ISectionCutBeam& beam,
                                const SSectionMarkSettings& s)
 {
   projectBeam = &beam;
   drawing = barDrawing;
   settings = &s;
-  abscissa = beam.beamEnd.Subtract(beam.beamStart).Length() * fraction;
-  const T2DPoint a = beam.planStart, b = beam.planEnd;
+  abscissa = beam.GetCutBeamLength() * fraction;
+  const T2DPoint a = beam.GetCutPlanStart(), b = beam.GetCutPlanEnd();
   const T2DPoint p = a + Scaled(b - a, fraction);
   T2DPoint dir = b - a;
   const double l = dir.Length();

@@ -6,6 +6,7 @@
 
 #include "foundation/Entity.h"
 #include "foundation/GeometryTypes.h"
+#include "rcsection/SectionCutBeam.h"
 #include "materials/HangerDrawContext.h"
 
 #include <cstdint>
@@ -15,15 +16,6 @@
 class IDoubleDC;
 class TConcreteSection;
 class IStirrupGroup;
-
-// What a marker reads of the beam it cuts.
-struct TProjectBeam {
-  T2DPoint planStart, planEnd;    // the beam's axis on the plan
-  T3DPoint beamStart, beamEnd;    // the concrete beam's end points
-  double sideOffsets[2] = {0, 0}; // kept after the plan end point
-
-  double GetSideOffset(int i) const { return sideOffsets[i == 0 ? 0 : 1]; }
-};
 
 // What a marker reads of the bar-position drawing it belongs to and of that
 // drawing's concrete beam, the beam that is cut.
@@ -74,7 +66,7 @@ public:
   TPosConcreteSection() = default;
 
   // Keeps the drawing, the project beam and the settings (none owned).
-  int Place(double fraction, IBarPositionDrawing* drawing, const TProjectBeam& beam,
+  int Place(double fraction, IBarPositionDrawing* drawing, const ISectionCutBeam& beam,
             const SSectionMarkSettings& settings);
   // The mark with the settings that placed it.
   int Draw(IDoubleDC* dc, int stateFlags, int unused = 0) override;
@@ -117,7 +109,7 @@ public:
   T2DPoint cutStart;
   T2DPoint cutEnd;
   IBarPositionDrawing* drawing = nullptr;
-  const TProjectBeam* projectBeam = nullptr;
+  const ISectionCutBeam* projectBeam = nullptr;
   const SSectionMarkSettings* settings = nullptr;
 
 private:

@@ -67,7 +67,7 @@ protected:
     marker.number = 0;
     ASSERT_EQ(marker.Place(0.5, nullptr, beam, settings), 1);
   }
-  TProjectBeam beam;
+  SSectionCutBeam beam;
   SSectionMarkSettings settings;
   TPosConcreteSection marker;
 };

@@ -140,7 +140,7 @@ protected:
 
   std::unique_ptr<TConcreteSection> section;
   CutBeam cut;
-  TProjectBeam beam;
+  SSectionCutBeam beam;
   SSectionMarkSettings settings;
   TPosConcreteSection marker;
   wxFrame* frame = nullptr;
