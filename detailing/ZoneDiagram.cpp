@@ -7,6 +7,10 @@
 #include "detailing/ConcretePartSetting.h"
 #include "detailing/ConcreteViewSetting.h"
 #include "foundation/Units.h"
+#include "graphics/DoubleDC.h"
+#include "graphics/DrawHelpers.h"
+#include "graphics/HatchLines.h"
+#include "graphics/TextFont.h"
 
 namespace {
 
@@ -23,6 +27,22 @@ T2DPoint Unit(const T2DPoint& p0, const T2DPoint& p1)
   const T2DPoint d{p1.x - p0.x, p1.y - p0.y};
   const double n = std::hypot(d.x, d.y);
   return n > 0 ? T2DPoint{d.x / n, d.y / n} : T2DPoint{0, 0};
+}
+
+constexpr int kMeasuringContext = 3;
+constexpr std::uint32_t kForeground = 0xFF000000;
+
+T2DPoint Along(const T2DPoint& p, const T2DPoint& d, double k)
+{
+  return {p.x + k * d.x, p.y + k * d.y};
+}
+
+// The polyline closed back along the axis.
+std::vector<T2DPoint> ClosedOnAxis(std::vector<T2DPoint> points, const T2DPoint& p0, const T2DPoint& p1)
+{
+  points.push_back(p1);
+  points.push_back(p0);
+  return points;
 }
 
 } // namespace
@@ -140,4 +160,77 @@ void BuildDeficitOutline(const T2DPoint& p0, const T2DPoint& p1, const std::vect
     else
       j += 2;
   }
+}
+
+void DrawAreaBand(TDoubleDC* dc, const CConcreteViewSetting& settings, const SAreaBand& band)
+{
+  if (!dc)
+    return;
+  const TConcreteViewStyle& style = settings.Style;
+  const bool measuring = dc->GetKind() == kMeasuringContext;
+  const T2DPoint b = Unit(band.p0, band.p1);
+  const T2DPoint c = LeftNormal(b);
+  const double t = GetZoneBandTextHeight(settings);
+  dc->SetCurrentLayerByName(style.PredimLayer, 0, 0);
+  dc->SetColor(1, style.PredimColour);
+  dc->SetColor(2, style.PredimColour3);
+
+  if (settings.ParamMode == 1) {
+    std::vector<T2DPoint> deficit;
+    BuildDeficitOutline(band.p0, band.p1, band.provided, band.required, deficit);
+    if (!band.required.empty())
+      dc->FillPolygonArray2D(ClosedOnAxis(deficit, band.p0, band.p1));
+  } else {
+    if (!band.required.empty())
+      dc->FillPolygonArray2D(ClosedOnAxis(band.required, band.p0, band.p1));
+    if (!band.provided.empty()) {
+      // The provided steel hatched back-diagonally over the filled band.
+      dc->SetColor(1, style.PredimColour2);
+      const THatchLines hatch({ClosedOnAxis(band.provided, band.p0, band.p1)}, T2DPoint(1, 1), t, 0, nullptr);
+      hatch.Draw(dc);
+      dc->SetColor(1, style.PredimColour);
+    }
+  }
+
+  const double step = GetBarStepHeight(band.diameter);
+  const int ticks = CountBandTicks(band.largest, step);
+  TTextFont font;
+  font.Create(settings.BuilderData.FontName, TTextFont::kindVector, t, 0, std::atan2(b.y, b.x) * 180 / kPi,
+              0x30000);
+  TTextFont* previousFont = dc->GetSelectedFont();
+  dc->SelectFont(&font);
+  const int previousAlign = dc->SetTextAlign(46);
+  for (int k = 1; k <= ticks; ++k) {
+    const double v = k * band.side * step;
+    char label[32];
+    std::snprintf(label, sizeof label, "%dø%d", k, band.diameter);
+    T2DPoint extent;
+    dc->GetTextExtent(extent, label);
+    const double w = extent.x;
+    const T2DPoint a = Along(band.p0, c, v), e = Along(band.p1, c, v);
+    const T2DPoint mid{(a.x + e.x) / 2, (a.y + e.y) / 2};
+    dc->SetStyle(style.PredimColour4, 2, 0);
+    const T2DPoint before = Along(mid, b, -w), after = Along(mid, b, w);
+    dc->DrawLine(T3DPoint(a.x, a.y, 0), T3DPoint(before.x, before.y, 0));
+    dc->DrawLine(T3DPoint(after.x, after.y, 0), T3DPoint(e.x, e.y, 0));
+    dc->SetStyle(kForeground, 0, 0);
+    if (!measuring)
+      dc->DrawText(T3DPoint(mid.x, mid.y, 0), label);
+  }
+
+  const double top = band.pillar ? settings.AreaBandHeight : ticks * step;
+  const T2DPoint V = Along(band.p0, c, band.side * top), Z = Along(band.p1, c, band.side * top);
+  dc->SetStyle(style.PredimColour, 0, 0);
+  dc->DrawLine(T3DPoint(band.p0.x, band.p0.y, 0), T3DPoint(V.x, V.y, 0));
+  dc->DrawLine(T3DPoint(band.p1.x, band.p1.y, 0), T3DPoint(Z.x, Z.y, 0));
+  if (!measuring && top > 0) {
+    const T2DPoint up{band.side * c.x, band.side * c.y};
+    DrawArrowHead(dc, V, up, 4, t);
+    DrawArrowHead(dc, Z, up, 4, t);
+  }
+  dc->SetStyle(style.PredimColour4, 2, 0);
+  dc->DrawLine(T3DPoint(V.x, V.y, 0), T3DPoint(Z.x, Z.y, 0));
+  dc->SetStyle(kForeground, 0, 0);
+  dc->SetTextAlign(previousAlign);
+  dc->SelectFont(previousFont);
 }

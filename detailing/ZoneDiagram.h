@@ -12,6 +12,7 @@
 #include "foundation/RodGroupArray.h"
 
 class CConcreteViewSetting;
+class TDoubleDC;
 class TProjectBeam;
 
 // One band of one draw; the caller owns the bands and deletes them.
@@ -81,3 +82,23 @@ std::vector<T2DPoint> BuildBandPolyline(const T2DPoint& p0, const T2DPoint& p1,
 // nothing is provided.
 void BuildDeficitOutline(const T2DPoint& p0, const T2DPoint& p1, const std::vector<T2DPoint>& provided,
                          const std::vector<T2DPoint>& required, std::vector<T2DPoint>& out);
+
+// What one bar-area band draws: the axis P0→P1, the side, the required
+// and provided polylines (BuildBandPolyline), their largest height and the
+// reference diameter of the ticks.
+struct SAreaBand {
+  T2DPoint p0, p1;
+  int side = 1;
+  std::vector<T2DPoint> required;
+  std::vector<T2DPoint> provided;
+  double largest = 0;
+  int diameter = 16;
+  // A pillar's bands end at the running band height.
+  bool pillar = false;
+};
+
+// On the predimensioning layer: the required band filled (or, with
+// ParamMode 1, only its uncovered part), the provided one hatched, a
+// dashed tick with its label "kød" at every whole number of reference bars
+// and the band's ends. A measuring context gets no labels or arrows.
+void DrawAreaBand(TDoubleDC* dc, const CConcreteViewSetting& settings, const SAreaBand& band);

@@ -8,6 +8,7 @@
 #include "detailing/ConcretePartSetting.h"
 #include "detailing/ConcreteViewSetting.h"
 #include "detailing/ZoneDiagram.h"
+#include "tests/detailing/DrawingRecorder.h"
 #include "tests/detailing/UnitScope.h"
 
 namespace {
@@ -18,6 +19,28 @@ const double kPi = 3 * std::acos(0.5);
 double Bars(int count, int diameter)
 {
   return count * kPi * diameter * diameter / 4000000;
+}
+
+// The recorder, also keeping filled polygons.
+class BandRecorder : public DrawingRecorder {
+public:
+  using DrawingRecorder::DrawingRecorder;
+  void FillPolygonArray2D(const std::vector<T2DPoint>& points) override { fills.push_back({layer, points}); }
+  std::vector<std::pair<std::string, std::vector<T2DPoint>>> fills;
+};
+
+// The 6 m beam of three bar thirds against five required areas, along x.
+SAreaBand SixMetreBand()
+{
+  SAreaBand band;
+  band.p0 = {0, 0};
+  band.p1 = {6, 0};
+  const double K = GetBarAreaScale();
+  band.provided = BuildBandPolyline(band.p0, band.p1, {0, 2, 4, 6}, {Bars(3, 16), Bars(2, 16), Bars(3, 16)},
+                                    true, K, 1, false, 6, band.largest);
+  band.required = BuildBandPolyline(band.p0, band.p1, {0, 1.5, 3, 4.5, 6}, {8e-4, 4e-4, 2e-4, 4e-4, 8e-4},
+                                    false, K, 1, false, 6, band.largest);
+  return band;
 }
 
 } // namespace
@@ -143,4 +166,64 @@ TEST(ZoneDiagram, StirrupTicksBelowTheLimitSpacing)
     EXPECT_EQ(labels, c.labels) << c.what;
   }
   EXPECT_TRUE(SelectStirrupTicks({}, 1, DBL_MAX).empty());
+}
+
+TEST(ZoneDiagram, AreaBandDrawsTicksFillsAndEnds)
+{
+  struct Case {
+    const char* what;
+    int paramMode;
+    int diameter;
+    int kind;
+    std::vector<std::string> labels;
+    double top; // metres
+  };
+  const double step = 0.2010619;
+  const Case cases[] = {
+      {"both bands", 0, 16, 0, {"1ø16", "2ø16", "3ø16", "4ø16"}, 4 * step},
+      {"uncovered part", 1, 16, 0, {"1ø16", "2ø16", "3ø16", "4ø16"}, 4 * step},
+      {"measuring", 0, 16, 3, {}, 4 * step},
+      {"reference diameter 0", 0, 0, 0, {}, 0},
+      {"reference ø20", 0, 20, 0, {"1ø20", "2ø20", "3ø20"}, 3 * 0.3141593},
+  };
+  for (const Case& c : cases) {
+    TViewState view;
+    CRecordingDC device(400, 400);
+    SetPixelView(view, 400, 400);
+    BandRecorder dc(&device, &view);
+    dc.kind = c.kind;
+    CConcreteViewSetting s;
+    s.ParamMode = c.paramMode;
+    SAreaBand band = SixMetreBand();
+    band.diameter = c.diameter;
+    DrawAreaBand(&dc, s, band);
+
+    std::vector<std::string> labels;
+    for (const RecordedStroke* t : dc.On("text", "_PREDIMENSIONAMENTO"))
+      labels.push_back(t->text);
+    EXPECT_EQ(labels, c.labels) << c.what;
+
+    // Two dashed halves per tick, and the dashed top between the ends.
+    int dashed = 0;
+    double highest = 0;
+    for (const RecordedStroke* l : dc.On("line", "_PREDIMENSIONAMENTO")) {
+      if (l->lineType == 2)
+        ++dashed;
+      // The band's end at P0.
+      if (l->points[0].x == 0 && l->points[0].y == 0 && l->points[1].x == 0)
+        highest = std::max(highest, l->points[1].y);
+    }
+    const int ticks = c.diameter > 0 ? (c.diameter == 16 ? 4 : 3) : 0;
+    EXPECT_EQ(dashed, 2 * ticks + 1) << c.what;
+    EXPECT_NEAR(highest, c.top, 1e-6) << c.what;
+
+    if (c.paramMode == 1) {
+      ASSERT_EQ(dc.fills.size(), 1u) << c.what;
+      const auto& deficit = dc.fills[0].second;
+      EXPECT_NEAR(deficit.front().y, 0.1968142, 1e-7) << "the uncovered part only";
+    } else {
+      ASSERT_EQ(dc.fills.size(), 1u) << c.what << ": the required band filled";
+      EXPECT_NEAR(dc.fills[0].second.front().y, 0.8, 1e-12);
+    }
+  }
 }
