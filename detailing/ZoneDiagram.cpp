@@ -45,6 +45,87 @@ std::vector<T2DPoint> ClosedOnAxis(std::vector<T2DPoint> points, const T2DPoint&
   return points;
 }
 
+// A dashed line across the band at height v with its label in a gap at
+// the middle; the label is left out on a measuring context.
+void DrawBandTick(TDoubleDC* dc, const TConcreteViewStyle& style, const T2DPoint& p0, const T2DPoint& p1,
+                  double v, const std::string& label, bool measuring)
+{
+  const T2DPoint b = Unit(p0, p1);
+  const T2DPoint c = LeftNormal(b);
+  T2DPoint extent;
+  dc->GetTextExtent(extent, label);
+  const double w = extent.x;
+  const T2DPoint a = Along(p0, c, v), e = Along(p1, c, v);
+  const T2DPoint mid{(a.x + e.x) / 2, (a.y + e.y) / 2};
+  dc->SetStyle(style.PredimColour4, 2, 0);
+  const T2DPoint before = Along(mid, b, -w), after = Along(mid, b, w);
+  dc->DrawLine(T3DPoint(a.x, a.y, 0), T3DPoint(before.x, before.y, 0));
+  dc->DrawLine(T3DPoint(after.x, after.y, 0), T3DPoint(e.x, e.y, 0));
+  dc->SetStyle(kForeground, 0, 0);
+  if (!measuring)
+    dc->DrawText(T3DPoint(mid.x, mid.y, 0), label);
+}
+
+// The required band filled, the provided one hatched back-diagonally over
+// it in the hatch colour.
+void FillBands(TDoubleDC* dc, const TConcreteViewStyle& style, const T2DPoint& p0, const T2DPoint& p1,
+               const std::vector<T2DPoint>& required, const std::vector<T2DPoint>& provided, double spacing)
+{
+  if (!required.empty())
+    dc->FillPolygonArray2D(ClosedOnAxis(required, p0, p1));
+  if (provided.empty())
+    return;
+  dc->SetColor(1, style.PredimColour2);
+  const THatchLines hatch({ClosedOnAxis(provided, p0, p1)}, T2DPoint(1, 1), spacing, 0, nullptr);
+  hatch.Draw(dc);
+  dc->SetColor(1, style.PredimColour);
+}
+
+// The band's layer, colours and tick font for the time of one band.
+class TBandPen {
+public:
+  TBandPen(TDoubleDC* dc, const CConcreteViewSetting& settings, const T2DPoint& p0, const T2DPoint& p1)
+      : dc(dc), style(settings.Style), measuring(dc->GetKind() == kMeasuringContext), b(Unit(p0, p1)),
+        c(LeftNormal(b)), t(GetZoneBandTextHeight(settings))
+  {
+    dc->SetCurrentLayerByName(style.PredimLayer, 0, 0);
+    dc->SetColor(1, style.PredimColour);
+    dc->SetColor(2, style.PredimColour3);
+    m_font.Create(settings.BuilderData.FontName, TTextFont::kindVector, t, 0,
+                  std::atan2(b.y, b.x) * 180 / kPi, 0x30000);
+  }
+  // The tick font and alignment, until the band ends.
+  void SelectTickFont()
+  {
+    m_previousFont = dc->GetSelectedFont();
+    dc->SelectFont(&m_font);
+    m_previousAlign = dc->SetTextAlign(46);
+    m_selected = true;
+  }
+  ~TBandPen()
+  {
+    dc->SetStyle(kForeground, 0, 0);
+    if (m_selected) {
+      dc->SetTextAlign(m_previousAlign);
+      dc->SelectFont(m_previousFont);
+    }
+  }
+  TBandPen(const TBandPen&) = delete;
+  TBandPen& operator=(const TBandPen&) = delete;
+
+  TDoubleDC* dc;
+  const TConcreteViewStyle& style;
+  const bool measuring;
+  const T2DPoint b, c;
+  const double t;
+
+private:
+  TTextFont m_font;
+  TTextFont* m_previousFont = nullptr;
+  int m_previousAlign = 0;
+  bool m_selected = false;
+};
+
 } // namespace
 
 double GetBarAreaScale()
@@ -166,71 +247,59 @@ void DrawAreaBand(TDoubleDC* dc, const CConcreteViewSetting& settings, const SAr
 {
   if (!dc)
     return;
-  const TConcreteViewStyle& style = settings.Style;
-  const bool measuring = dc->GetKind() == kMeasuringContext;
-  const T2DPoint b = Unit(band.p0, band.p1);
-  const T2DPoint c = LeftNormal(b);
-  const double t = GetZoneBandTextHeight(settings);
-  dc->SetCurrentLayerByName(style.PredimLayer, 0, 0);
-  dc->SetColor(1, style.PredimColour);
-  dc->SetColor(2, style.PredimColour3);
-
+  TBandPen pen(dc, settings, band.p0, band.p1);
   if (settings.ParamMode == 1) {
     std::vector<T2DPoint> deficit;
     BuildDeficitOutline(band.p0, band.p1, band.provided, band.required, deficit);
     if (!band.required.empty())
       dc->FillPolygonArray2D(ClosedOnAxis(deficit, band.p0, band.p1));
   } else {
-    if (!band.required.empty())
-      dc->FillPolygonArray2D(ClosedOnAxis(band.required, band.p0, band.p1));
-    if (!band.provided.empty()) {
-      // The provided steel hatched back-diagonally over the filled band.
-      dc->SetColor(1, style.PredimColour2);
-      const THatchLines hatch({ClosedOnAxis(band.provided, band.p0, band.p1)}, T2DPoint(1, 1), t, 0, nullptr);
-      hatch.Draw(dc);
-      dc->SetColor(1, style.PredimColour);
-    }
+    FillBands(dc, pen.style, band.p0, band.p1, band.required, band.provided, pen.t);
   }
 
   const double step = GetBarStepHeight(band.diameter);
   const int ticks = CountBandTicks(band.largest, step);
-  TTextFont font;
-  font.Create(settings.BuilderData.FontName, TTextFont::kindVector, t, 0, std::atan2(b.y, b.x) * 180 / kPi,
-              0x30000);
-  TTextFont* previousFont = dc->GetSelectedFont();
-  dc->SelectFont(&font);
-  const int previousAlign = dc->SetTextAlign(46);
+  pen.SelectTickFont();
   for (int k = 1; k <= ticks; ++k) {
-    const double v = k * band.side * step;
     char label[32];
     std::snprintf(label, sizeof label, "%dø%d", k, band.diameter);
-    T2DPoint extent;
-    dc->GetTextExtent(extent, label);
-    const double w = extent.x;
-    const T2DPoint a = Along(band.p0, c, v), e = Along(band.p1, c, v);
-    const T2DPoint mid{(a.x + e.x) / 2, (a.y + e.y) / 2};
-    dc->SetStyle(style.PredimColour4, 2, 0);
-    const T2DPoint before = Along(mid, b, -w), after = Along(mid, b, w);
-    dc->DrawLine(T3DPoint(a.x, a.y, 0), T3DPoint(before.x, before.y, 0));
-    dc->DrawLine(T3DPoint(after.x, after.y, 0), T3DPoint(e.x, e.y, 0));
-    dc->SetStyle(kForeground, 0, 0);
-    if (!measuring)
-      dc->DrawText(T3DPoint(mid.x, mid.y, 0), label);
+    DrawBandTick(dc, pen.style, band.p0, band.p1, k * band.side * step, label, pen.measuring);
   }
 
   const double top = band.pillar ? settings.AreaBandHeight : ticks * step;
-  const T2DPoint V = Along(band.p0, c, band.side * top), Z = Along(band.p1, c, band.side * top);
-  dc->SetStyle(style.PredimColour, 0, 0);
+  const T2DPoint V = Along(band.p0, pen.c, band.side * top), Z = Along(band.p1, pen.c, band.side * top);
+  dc->SetStyle(pen.style.PredimColour, 0, 0);
   dc->DrawLine(T3DPoint(band.p0.x, band.p0.y, 0), T3DPoint(V.x, V.y, 0));
   dc->DrawLine(T3DPoint(band.p1.x, band.p1.y, 0), T3DPoint(Z.x, Z.y, 0));
-  if (!measuring && top > 0) {
-    const T2DPoint up{band.side * c.x, band.side * c.y};
-    DrawArrowHead(dc, V, up, 4, t);
-    DrawArrowHead(dc, Z, up, 4, t);
+  if (!pen.measuring && top > 0) {
+    const T2DPoint up{band.side * pen.c.x, band.side * pen.c.y};
+    DrawArrowHead(dc, V, up, 4, pen.t);
+    DrawArrowHead(dc, Z, up, 4, pen.t);
   }
-  dc->SetStyle(style.PredimColour4, 2, 0);
+  dc->SetStyle(pen.style.PredimColour4, 2, 0);
   dc->DrawLine(T3DPoint(V.x, V.y, 0), T3DPoint(Z.x, Z.y, 0));
-  dc->SetStyle(kForeground, 0, 0);
-  dc->SetTextAlign(previousAlign);
-  dc->SelectFont(previousFont);
+}
+
+void DrawStirrupBand(TDoubleDC* dc, const CConcreteViewSetting& settings, const SStirrupBand& band)
+{
+  if (!dc)
+    return;
+  TBandPen pen(dc, settings, band.p0, band.p1);
+  if (settings.ParamMode != 1)
+    FillBands(dc, pen.style, band.p0, band.p1, band.required, band.provided, pen.t);
+
+  pen.SelectTickFont();
+  double h = 0;
+  for (const SRodGroup& candidate : band.candidates) {
+    h = GetStirrupAreaScale() * GetStirrupAreaPerLength(candidate);
+    if (band.limitSpacing > candidate.value)
+      DrawBandTick(dc, pen.style, band.p0, band.p1, band.side * h, FormatStirrupTick(candidate),
+                   pen.measuring);
+    if (h >= band.largest)
+      break;
+  }
+  dc->SetStyle(pen.style.PredimColour, 0, 0);
+  const T2DPoint V = Along(band.p0, pen.c, band.side * h), Z = Along(band.p1, pen.c, band.side * h);
+  dc->DrawLine(T3DPoint(band.p0.x, band.p0.y, 0), T3DPoint(V.x, V.y, 0));
+  dc->DrawLine(T3DPoint(band.p1.x, band.p1.y, 0), T3DPoint(Z.x, Z.y, 0));
 }

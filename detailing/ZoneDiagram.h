@@ -102,3 +102,22 @@ struct SAreaBand {
 // dashed tick with its label "kød" at every whole number of reference bars
 // and the band's ends. A measuring context gets no labels or arrows.
 void DrawAreaBand(TDoubleDC* dc, const CConcreteViewSetting& settings, const SAreaBand& band);
+
+// What one stirrup band draws: the axis, the side, the required and
+// provided stirrup polylines, their largest height, the smallest spacing
+// limit the design found (metres) and the candidate arrangements by
+// ascending area (BuildStirrupCandidates).
+struct SStirrupBand {
+  T2DPoint p0, p1;
+  int side = 1;
+  std::vector<T2DPoint> required;
+  std::vector<T2DPoint> provided;
+  double largest = 0;
+  double limitSpacing = 1.7976931348623157e308;
+  std::vector<SRodGroup> candidates;
+};
+
+// The required band filled and the provided one hatched (neither with
+// ParamMode 1), a labelled tick at each candidate spaced below the limit
+// up to the first that covers the band, and the ends at that candidate.
+void DrawStirrupBand(TDoubleDC* dc, const CConcreteViewSetting& settings, const SStirrupBand& band);

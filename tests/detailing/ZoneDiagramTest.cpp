@@ -227,3 +227,45 @@ TEST(ZoneDiagram, AreaBandDrawsTicksFillsAndEnds)
     }
   }
 }
+
+TEST(ZoneDiagram, StirrupBandTicksUpToTheFirstCoveringArrangement)
+{
+  struct Case {
+    const char* what;
+    double largest; // metres of band
+    double limit;
+    std::vector<SRodGroup> candidates; // empty: the default setting's
+    std::vector<std::string> labels;
+    double end;
+  };
+  const Case cases[] = {
+      {"no limit", 0.45, DBL_MAX, {}, {"ø6/20 2br.", "ø6/15 2br.", "ø8/20 2br."}, 0.502655},
+      {"limit 0.15 m", 0.6, 0.15, {}, {"ø6/10 2br."}, 0.670206},
+      {"spacing 0.29 m", 1, DBL_MAX, {{2, 8, 0.29, 0}}, {"ø8/29 2br."}, 0.3466585},
+      {"no candidates", 1, DBL_MAX, {{0, 0, 0, 0}}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    RecorderFixture f;
+    CConcreteViewSetting s;
+    SStirrupBand band;
+    band.p0 = {0, 0};
+    band.p1 = {5, 0};
+    band.largest = c.largest;
+    band.limitSpacing = c.limit;
+    band.candidates = c.candidates;
+    if (band.candidates.empty())
+      TConcretePartSetting().BuildStirrupCandidates(band.candidates);
+    else if (band.candidates[0].first == 0)
+      band.candidates.clear();
+    DrawStirrupBand(&f.dc, s, band);
+    std::vector<std::string> labels;
+    for (const RecordedStroke* t : f.dc.On("text", "_PREDIMENSIONAMENTO"))
+      labels.push_back(t->text);
+    EXPECT_EQ(labels, c.labels) << c.what;
+    double end = -1;
+    for (const RecordedStroke* l : f.dc.On("line", "_PREDIMENSIONAMENTO"))
+      if (l->points[0].x == 0 && l->points[0].y == 0 && l->points[1].x == 0)
+        end = l->points[1].y;
+    EXPECT_NEAR(end, c.end, 1e-6) << c.what;
+  }
+}
