@@ -143,8 +143,9 @@ TEST(BeamResultDiagram, NothingShownDrawsTheMinimumExtentOrNothing)
     diagram.SetMinimumExtent(c.minimumExtent);
     diagram.DrawFrame(&f.dc, s);
     EXPECT_EQ(GridHeights(f.dc, 2, 12), c.grid) << c.minimumExtent;
-    if (c.minimumExtent == 0)
+    if (c.minimumExtent == 0) {
       EXPECT_TRUE(f.dc.strokes.empty());
+    }
   }
 }
 
