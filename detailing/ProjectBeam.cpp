@@ -6,6 +6,10 @@
 
 #include "beams/ConcreteBeam.h"
 #include "cad/entities/Construction.h"
+#include "detailing/ConcreteProjectPart.h"
+#include "detailing/ConcreteViewSetting.h"
+#include "femodel/FilterFem.h"
+#include "femodel/ModelFem.h"
 #include "foundation/Intersections.h"
 #include "foundation/NumString.h"
 #include "foundation/Part.h"
@@ -13,6 +17,8 @@
 #include "foundation/ViewMapping.h"
 #include "graphics/DoubleDC.h"
 #include "graphics/DrawHelpers.h"
+#include "graphics/TrfMatrix.h"
+#include "graphics/ViewState.h"
 #include "rcsection/SectionCutMarker.h"
 
 IMPLEMENT_SERIAL(TProjectBeam, TProjectEntity, 1)
@@ -104,12 +110,33 @@ int TProjectBeam::Draw(TDoubleDC* dc, int stateFlags, const CConcreteViewSetting
   dc->SetLineTypeScale(scale);
   dc->SetLineType(0);
 
+  DrawParameters(dc, settings);
   if (dc->GetKind() != 4 && (drawFlags & 0x800)) {
     DrawSupportMarks(dc);
     DrawSupportLengthMarks(dc);
   }
   ResetProjectStyle(dc);
   return 1;
+}
+
+void TProjectBeam::DrawParameters(TDoubleDC* dc, const CConcreteViewSetting* settings)
+{
+  if (!settings)
+    return;
+  if (dc->GetKind() == 4 && !(settings->DrawFlags & 0x4000))
+    return;
+  TFilterFem* filter = GetCurrentFilterFem();
+  if (!filter || !filter->IsResultFileOpen())
+    return;
+  const auto* part = dynamic_cast<const TConcreteProjectPart*>(GetPart());
+  const double titleTop = part ? part->GetTitleTop(*settings).y : 0;
+  const double y =
+      titleTop + settings->AreaBandHeight + 1.5 * settings->GetTextHeight() + 0.5 * GetProjectMetre();
+  TViewState* view = dc->GetViewState();
+  view->PushMatrix();
+  view->GetCurrentMatrix().Translate(PlanStart.x, PlanStart.y + y, 0);
+  Param.Draw(dc, *settings);
+  view->PopMatrix();
 }
 
 void TProjectBeam::DrawSupportMarks(TDoubleDC* dc) const

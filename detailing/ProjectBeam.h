@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "detailing/BeamResultDiagram.h"
 #include "detailing/ProjectEntity.h"
 #include "rcsection/SectionCutBeam.h"
 
@@ -63,12 +64,18 @@ public:
   // Flag 1 erases the plan rods, 2 the stirrup sets of the beam's part.
   int RemovePlanReinforcement(int flags);
 
+  // The beam's result diagram.
+  TProjBeamParam Param;
   int Index = -1;
   T2DPoint PlanStart;
   T2DPoint PlanEnd;
   // The top [0] and bottom [1] of the section across the axis.
   double SectionExtent[2] = {0, 0};
   TExtBeamData* BeamData = nullptr;
+
+  // The result diagram above the title and the bands, when results are
+  // open (on an exchange file only when the drawing asks for it).
+  void DrawParameters(TDoubleDC* dc, const CConcreteViewSetting* settings);
 
 private:
   void DrawSupportMarks(TDoubleDC* dc) const;
