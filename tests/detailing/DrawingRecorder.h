@@ -99,7 +99,10 @@ private:
     s.lineType = lineType;
     s.width = width;
     s.rop = rop;
-    s.points = points;
+    // Through the view's current matrix, as the device would place them.
+    const double* m = GetViewState()->GetCurrentMatrix().m;
+    for (const T2DPoint& p : points)
+      s.points.push_back({m[0] * p.x + m[4] * p.y + m[12], m[1] * p.x + m[5] * p.y + m[13]});
     strokes.push_back(s);
     return strokes.back();
   }

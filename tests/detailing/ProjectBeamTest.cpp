@@ -412,4 +412,52 @@ TEST(ProjectBeam, SnapCandidatesOfAxisAndEdges)
   }
 }
 
+// A result file is open.
+class OpenResultsFilter : public FakeFilter {
+public:
+  int IsResultFileOpen() override { return 1; }
+};
+
+std::vector<const RecordedStroke*> GreyLines(const DrawingRecorder& dc)
+{
+  std::vector<const RecordedStroke*> out;
+  for (const RecordedStroke& s : dc.strokes)
+    if (s.what == "line" && s.colour == 0x808080)
+      out.push_back(&s);
+  return out;
+}
+
+// The result diagram's axis sits above the beam by the title top, the
+// bands, one and a half label heights and half a metre; only with results
+// open, and on an exchange file only when the drawing asks for it.
+TEST_F(ProjectBeamTest, ResultDiagramAboveTheBeam)
+{
+  CConcreteViewSetting settings;
+  settings.DrawFlags |= 0x8;
+  settings.AreaBandHeight = 0.4;
+  beam->Param.Length = 6;
+  const double y = 0.4 + 1.5 * settings.GetTextHeight() + 0.5;
+  struct Case {
+    bool open;
+    int kind;
+    int extra;
+    bool drawn;
+  };
+  for (const Case c : {Case{false, 0, 0, false}, Case{true, 0, 0, true}, Case{true, 4, 0, false},
+                       Case{true, 4, 0x4000, true}}) {
+    SCOPED_TRACE(::testing::Message() << "open " << c.open << ", kind " << c.kind);
+    frame.model.SetFilter(c.open ? std::make_unique<OpenResultsFilter>() : std::make_unique<FakeFilter>(), 1);
+    settings.DrawFlags = (settings.DrawFlags & ~0x4000) | c.extra;
+    RecorderFixture f;
+    f.dc.kind = c.kind;
+    beam->Draw(&f.dc, 0, &settings);
+    const auto grey = GreyLines(f.dc);
+    bool axis = false;
+    for (const RecordedStroke* s : grey)
+      axis = axis || (std::fabs(s->points[0].y - y) < 1e-9 && std::fabs(s->points[1].y - y) < 1e-9 &&
+                      std::fabs(s->points[1].x - 6) < 1e-9);
+    EXPECT_EQ(axis, c.drawn);
+  }
+}
+
 } // namespace
