@@ -10,6 +10,8 @@
 #include "app/MirandelDlg.h"
 #include "app/SlabCalculatorWiring.h"
 #include "beams/ConcreteBeam.h"
+#include "detailing/BeamProjection.h"
+#include "detailing/ConcretePartSetting.h"
 #include "cad/CadRegistrations.h"
 #include "cad/OleEntity.h"
 #include "cad/actions/CurveActions.h"
@@ -150,6 +152,9 @@ void CMirandelApp::StartUp()
   RegisterPostBeamClasses();
   RegisterSteelBeamClasses();
   RegisterConcreteBeamClasses();
+  RegisterConcretePartSetting();
+  // Concrete beams become elevation entities through the drawings.
+  InstallBeamProjector();
   // Sections extrude their beam solids, on which results are marked.
   TSection::s_solidBuilder = BuildBeamSolid;
   RegisterFemAttributeTypes();

@@ -20,12 +20,27 @@ using THangerGroupList = std::vector<THangerGroup*>;
 
 // What the projection builder asks of a member it turns into elevation
 // entities.
+// The transform maps drawing coordinates to the model's; the caller owns
+// the entity made, null when none can be.
 class IProjectionEntity {
 public:
   virtual ~IProjectionEntity() = default;
-  virtual int BuildProjection(const TTrfMatrix* transform, TNode* node) = 0;
+  virtual TEntity* BuildProjection(const TTrfMatrix* transform, TNode* node) = 0;
   virtual TNode* GetEndNode(int end) const = 0;
 };
+
+// Makes a beam's elevation entities; the drawing library, above this one,
+// installs it. Without it a beam makes none.
+class IBeamProjector {
+public:
+  virtual ~IBeamProjector() = default;
+  // The member cut by the drawing plane or seen from the side.
+  virtual TEntity* BuildProjection(TConcreteBeam& beam, const TTrfMatrix* transform, TNode* node) = 0;
+  // The beam's own elevation.
+  virtual TEntity* CreateProjectBeam(TConcreteBeam& beam, const TTrfMatrix* transform) = 0;
+};
+void SetBeamProjector(IBeamProjector* projector);
+IBeamProjector* GetBeamProjector();
 
 // One end face: where the concrete ends at a node and how far the supports
 // reach into it.
@@ -71,8 +86,9 @@ public:
   TParameter* GetLinkOwner() override { return this; }
   int OnSelectionChanged(int) override { return 1; }
 
-  // IProjectionEntity: the elevation entities come with the drawings.
-  int BuildProjection(const TTrfMatrix* transform, TNode* node) override;
+  // IProjectionEntity, through the installed projector.
+  TEntity* BuildProjection(const TTrfMatrix* transform, TNode* node) override;
+  TEntity* CreateProjectBeam(const TTrfMatrix* transform);
   TNode* GetEndNode(int end) const override { return TBeam::GetEndNode(end); }
 
   // Fixed edges call back here.
