@@ -119,8 +119,9 @@ TEST(ConcreteProjectPart, FormworkDimensionsByTheDrawingFlags)
       EXPECT_EQ(drawn[i].linePoint.y, 1.5) << "through the node's extent";
       EXPECT_FALSE(drawn[i].vertical);
     }
-    if (!drawn.empty())
+    if (!drawn.empty()) {
       EXPECT_EQ(f.dc.layer, "_QUOTE_CARPENTERIA");
+    }
   }
   RecorderFixture f;
   TConcreteProjectPart part("~Travata 1", nullptr, 1);
