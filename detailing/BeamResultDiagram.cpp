@@ -4,7 +4,10 @@
 #include <cfloat>
 #include <cmath>
 
+#include "beams/ConcreteBeam.h"
 #include "detailing/ConcreteViewSetting.h"
+#include "femodel/FemAttribute.h"
+#include "femodel/FemViewSetting.h"
 #include "detailing/ProjectBeam.h"
 #include "foundation/NumString.h"
 #include "graphics/DoubleDC.h"
@@ -230,6 +233,67 @@ void TProjBeamParam::Clear()
   DisplayUnit = TUnitsType();
   Lines.clear();
   StartSupport = EndSupport = 0;
+}
+
+int TProjBeamParam::ComputeLine(TConcreteBeam* beam, CFemViewSetting* settings, int a)
+{
+  Owner = nullptr;
+  if (!settings || !beam || a < 0 || a > 1)
+    return 0;
+  StartSupport = beam->GetEndZone(0).SupportOffset;
+  EndSupport = beam->GetEndZone(1).SupportOffset;
+  Length = beam->GetLength();
+  TElementValue* shown = settings->ShownBeamResult;
+  if (!shown)
+    return 0;
+  if (Lines.size() < 2)
+    Lines.resize(2);
+  for (int i = 0; i < 2; ++i) {
+    if (!Lines[i]) {
+      Lines[i] = std::make_unique<SPrjParamLine>();
+      Lines[i]->LineKind = i == 0 ? SPrjParamLine::KIND_ENVELOPE : SPrjParamLine::KIND_SECOND;
+    }
+  }
+  SPrjParamLine& line = *Lines[a];
+  line.Polylines[0].clear();
+  line.Polylines[1].clear();
+  if (a == 0)
+    Sign = 1;
+  const TElementValue* local = GetRegisteredQuantity(MapComponentToLocal(*beam, shown->m_id, nullptr));
+  if (!local)
+    return 1;
+  // Values as stored: no diagram scale, no sign corrections.
+  const double scale = settings->BeamResultStyle.DiagramScale;
+  const int evaluation = settings->EvaluationFlag;
+  settings->BeamResultStyle.DiagramScale = 1;
+  settings->EvaluationFlag = 1;
+  SStationValues values;
+  const int flags = shown->EvaluateStations(*beam, *settings, values);
+  settings->EvaluationFlag = evaluation;
+  settings->BeamResultStyle.DiagramScale = scale;
+  if (a == 0) {
+    if (local->m_flags & 0x10000)
+      Sign = -Sign;
+    if (local->m_flags & 0x40000)
+      Sign *= beam->GetOrientationSign();
+  }
+  line.Styles[0].colour = line.Styles[1].colour = std::uint32_t(local->m_colour);
+  const bool twoEnvelopes = flags & 0x40;
+  for (int i = 0; i < values.count && values.stations; ++i) {
+    if (values.upper)
+      line.Polylines[0].push_back({values.stations[i], values.upper[i]});
+    if (twoEnvelopes && values.lower)
+      line.Polylines[1].push_back({values.stations[i], values.lower[i]});
+  }
+  return 1;
+}
+
+int TProjBeamParam::Compute(TProjectBeam* beam, CConcreteViewSetting* settings, int a)
+{
+  if (!beam || !settings || !ComputeLine(beam->GetSourceBeam(), settings, a))
+    return 0;
+  TakeOwner(beam);
+  return 1;
 }
 
 void TProjBeamParam::TakeOwner(TProjectBeam* beam)

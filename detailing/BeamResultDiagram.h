@@ -12,6 +12,8 @@
 #include "foundation/Units.h"
 
 class CConcreteViewSetting;
+class CFemViewSetting;
+class TConcreteBeam;
 class TDoubleDC;
 class TProjectBeam;
 
@@ -67,6 +69,14 @@ public:
   TProjBeamParam& operator=(const TProjBeamParam&) = delete;
 
   void Clear();
+  // Line a (0 or 1) from the shown beam result of the settings along the
+  // concrete beam, evaluated at diagram scale 1 and with the evaluation
+  // flag raised (both given back); the supports and length from the beam.
+  // 0 without settings, beam or shown result.
+  int ComputeLine(TConcreteBeam* beam, CFemViewSetting* settings, int a);
+  // The same for a project beam's concrete beam; then owner, plan length
+  // and index from the project beam.
+  int Compute(TProjectBeam* beam, CConcreteViewSetting* settings, int a);
   // Owner, length and index from the beam, sign and lines from the other.
   void CopyFrom(TProjectBeam* beam, const TProjBeamParam& other);
   // Line i takes the source's polylines, both style colours and the kind.

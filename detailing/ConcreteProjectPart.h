@@ -3,13 +3,24 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "foundation/GeometryTypes.h"
 #include "foundation/Part.h"
 
 class CConcreteViewSetting;
 class TDoubleDC;
+class TProjectBeam;
+class TProjectNode;
 class TProjectionBuilder;
+
+// One formwork dimension: the measured points, whether it is vertical
+// (members of a pillar line) and a point of its dimension line.
+struct SFormworkDimension {
+  T2DPoint from, to;
+  bool vertical = false;
+  T2DPoint linePoint;
+};
 
 class TConcreteProjectPart : public TPart {
   DECLARE_DYNAMIC(TConcreteProjectPart)
@@ -24,6 +35,15 @@ public:
   T2DPoint GetTitleTop(const CConcreteViewSetting& settings) const;
   // The entities, then the title.
   void DrawMarker(TDoubleDC* dc, int depth, const CConcreteViewSetting& settings);
+  // The formwork dimensions of the builder's project beams and nodes:
+  // each member overall (DrawFlags 0x20), its spans between the faces of
+  // the members crossing at their ends and those members' widths
+  // (DrawFlags 2), on the formwork-dimension layer in the dimension style
+  // "CARPENTERIA_1_50". The dimensions drawn come out in `drawn`.
+  void DrawFormworkDimensions(TDoubleDC* dc, const CConcreteViewSetting& settings,
+                              const std::vector<TProjectBeam*>& beams,
+                              const std::vector<TProjectNode*>& nodes,
+                              std::vector<SFormworkDimension>* drawn = nullptr) const;
   // On the style's title layer in its colour and the builder's font; none
   // for an empty title.
   void DrawTitle(TDoubleDC* dc, const CConcreteViewSetting& settings) const;

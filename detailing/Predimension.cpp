@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "beams/ConcreteBeam.h"
 #include "femodel/CombiManager.h"
+#include "femodel/ExtBeamData.h"
 #include "foundation/Units.h"
 #include "rcsection/ConcretePredim.h"
 
@@ -44,6 +46,18 @@ std::vector<double> ComputePredimensionAbscissas(double length, double step, boo
   if (n == 1)
     x.push_back(length);
   return x;
+}
+
+int ComputePredimensionAbscissas(const TConcreteBeam* beam, TExtConcreteBeamData* data)
+{
+  if (!beam || !data)
+    return 0;
+  const double length = beam->GetLength();
+  const bool pillar = beam->IsPillar();
+  data->GetPositions() =
+      ComputePredimensionAbscissas(length, GetPredimensionStep(length, nullptr), pillar,
+                                   beam->GetEndZone(0).SupportOffset, beam->GetEndZone(1).SupportOffset);
+  return pillar || !data->GetPositions().empty() ? 1 : 0;
 }
 
 TCombiManagerScope::TCombiManagerScope(TCombiManager* manager) : m_manager(manager)

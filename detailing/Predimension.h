@@ -6,7 +6,9 @@
 #include <vector>
 
 class TCombiManager;
+class TConcreteBeam;
 class TConcretePredim;
+class TExtConcreteBeamData;
 
 // The step between predimensioning abscissas, in internal lengths: a
 // quarter metre, or what the predimensioning settings ask (the length over
@@ -20,6 +22,12 @@ double GetPredimensionStep(double length, const TConcretePredim* settings);
 // are positive and leave a positive length).
 std::vector<double> ComputePredimensionAbscissas(double length, double step, bool pillar, double startOffset,
                                                  double endOffset);
+
+// Fills the beam data's abscissa list for the concrete beam (its length,
+// member type and support offsets; concrete beam data supply no settings,
+// so the step is a quarter metre). 1 for a pillar, else 1 when the list
+// is not empty; 0 without beam or data.
+int ComputePredimensionAbscissas(const TConcreteBeam* beam, TExtConcreteBeamData* data);
 
 // Saves the manager's case kind and its envelope (kind 2) or case index,
 // and puts them back when it ends; a null manager is left alone.

@@ -6,7 +6,10 @@
 
 #include "detailing/ConcretePartSetting.h"
 #include "detailing/ConcreteViewSetting.h"
+#include "beams/ConcreteBeam.h"
+#include "detailing/ProjectBeam.h"
 #include "foundation/Units.h"
+#include "rcsection/RodPosition.h"
 #include "graphics/DoubleDC.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/HatchLines.h"
@@ -302,4 +305,46 @@ void DrawStirrupBand(TDoubleDC* dc, const CConcreteViewSetting& settings, const 
   const T2DPoint V = Along(band.p0, pen.c, band.side * h), Z = Along(band.p1, pen.c, band.side * h);
   dc->DrawLine(T3DPoint(band.p0.x, band.p0.y, 0), T3DPoint(V.x, V.y, 0));
   dc->DrawLine(T3DPoint(band.p1.x, band.p1.y, 0), T3DPoint(Z.x, Z.y, 0));
+}
+
+std::string GetPillarAreaCaption(int layoutCode)
+{
+  switch (layoutCode) {
+  case 4:
+    return "Aree pred. Angolo";
+  case 5:
+    return "Aree pred. Dir.XX";
+  case 6: {
+    std::string direction;
+    GetDirectionName(direction);
+    return "Aree pred. Dir." + direction;
+  }
+  default:
+    return {};
+  }
+}
+
+std::string GetPillarStirrupCaption(int direction)
+{
+  return direction == 0 ? "Staffe Dir.1" : direction == 1 ? "Staffe Dir.2" : std::string();
+}
+
+void TZoneDiagramArea::DrawCaption(TDoubleDC* dc, const CConcreteViewSetting& settings) const
+{
+  if (!dc || dc->GetKind() == kMeasuringContext || !ProjectBeam || ProjectBeam->GetIndex() != 0 ||
+      !ProjectBeam->GetSourceBeam() || !ProjectBeam->GetSourceBeam()->IsPillar() || Caption.empty())
+    return;
+  const double t = GetZoneBandTextHeight(settings);
+  const T2DPoint p0 = ProjectBeam->GetPlanStart();
+  const T2DPoint u = Unit(p0, ProjectBeam->GetPlanEnd());
+  const T2DPoint n = LeftNormal(u);
+  const double across = Side * settings.AreaBandHeight / 2;
+  TTextFont font;
+  font.Create(settings.BuilderData.FontName, TTextFont::kindVector, t, 0, 0, 0x30000);
+  TTextFont* previousFont = dc->GetSelectedFont();
+  dc->SelectFont(&font);
+  const int previousAlign = dc->SetTextAlign(6);
+  dc->DrawText(T3DPoint(p0.x + across * n.x - t * u.x, p0.y + across * n.y - t * u.y, 0), Caption);
+  dc->SetTextAlign(previousAlign);
+  dc->SelectFont(previousFont);
 }

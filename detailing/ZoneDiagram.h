@@ -35,7 +35,18 @@ public:
   // -1 bar areas; 0 or 1 stirrups of that direction.
   int Mode = -1;
   std::string Caption;
+
+  // The caption beside the bands of the first pillar of a drawing, at the
+  // middle of the band's height before the pillar's start; not on a
+  // measuring context.
+  void DrawCaption(TDoubleDC* dc, const CConcreteViewSetting& settings) const;
 };
+
+// Captions of a pillar's bands: by layout code (4 corner bars, 5 and 6 the
+// two face directions) for bar areas, by direction (0, 1) for stirrups;
+// empty for any other.
+std::string GetPillarAreaCaption(int layoutCode);
+std::string GetPillarStirrupCaption(int direction);
 
 // K and Ks: internal lengths per square metre of steel, and per square
 // metre per metre (1 cm² and 1 cm²/m both 0.1 m high).

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "beams/ConcreteBeam.h"
 #include "detailing/BeamResultDiagram.h"
 #include "detailing/ConcreteViewSetting.h"
+#include "femodel/FemAttribute.h"
 #include "graphics/TextFont.h"
 #include "tests/detailing/DrawingRecorder.h"
 #include "tests/detailing/UnitScope.h"
@@ -283,4 +285,94 @@ TEST(BeamResultDiagram, LinesCopiedRangedAndLabelled)
   EXPECT_TRUE(a.Lines.empty());
   EXPECT_EQ(a.Sign, 1);
   EXPECT_EQ(a.BeamIndex, -1);
+}
+
+namespace {
+
+// A beam result that answers three stations with two envelopes and keeps
+// the settings it was evaluated with.
+class FakeMoment : public TElementValue {
+public:
+  int Evaluate(const TFemEntity&, const double*, double&) const override { return 0; }
+  int EvaluateStations(TFemEntity&, const CFemViewSetting& settings, SStationValues& out) override
+  {
+    seenScale = settings.BeamResultStyle.DiagramScale;
+    seenFlag = settings.EvaluationFlag;
+    out.count = 3;
+    out.stations = stations;
+    out.upper = upper;
+    out.lower = lower;
+    return twoEnvelopes ? 0x40 : 0;
+  }
+  double stations[3] = {0, 1, 2};
+  double upper[3] = {5, 7, 5};
+  double lower[3] = {-1, -2, -1};
+  bool twoEnvelopes = true;
+  double seenScale = 0;
+  int seenFlag = 0;
+};
+
+FakeMoment* g_fake = nullptr;
+
+} // namespace
+
+TEST(BeamResultDiagram, ComputedFromTheShownResultAtScaleOne)
+{
+  FakeMoment moment;
+  moment.m_id = 100;
+  moment.m_colour = 0x4321;
+  g_fake = &moment;
+  SResultRegistryAccess access;
+  access.beamAt = [](int id) -> TElementValue* { return id == 100 ? g_fake : nullptr; };
+  SetResultRegistryAccess(access);
+
+  struct Case {
+    const char* what;
+    int flags;
+    bool twoEnvelopes;
+    int sign;
+    size_t lower;
+  };
+  const Case cases[] = {
+      {"two envelopes", 0, true, 1, 3},
+      {"one envelope", 0, false, 1, 0},
+      {"negated", 0x10000, true, -1, 3},
+  };
+  for (const Case& c : cases) {
+    moment.m_flags = c.flags;
+    moment.twoEnvelopes = c.twoEnvelopes;
+    TConcreteBeam beam;
+    beam.GetEndZone(0).SupportOffset = 0.2;
+    beam.GetEndZone(1).SupportOffset = 0.3;
+    CConcreteViewSetting s;
+    s.ShownBeamResult = &moment;
+    s.BeamResultStyle.DiagramScale = 0.01;
+    s.EvaluationFlag = 0;
+    TProjBeamParam diagram;
+    EXPECT_EQ(diagram.ComputeLine(&beam, &s, 0), 1) << c.what;
+    EXPECT_EQ(moment.seenScale, 1) << c.what;
+    EXPECT_EQ(moment.seenFlag, 1) << c.what;
+    EXPECT_EQ(s.BeamResultStyle.DiagramScale, 0.01) << c.what << ": restored";
+    EXPECT_EQ(s.EvaluationFlag, 0) << c.what << ": restored";
+    ASSERT_EQ(diagram.Lines.size(), 2u);
+    EXPECT_EQ(diagram.Lines[0]->LineKind, SPrjParamLine::KIND_ENVELOPE);
+    EXPECT_EQ(diagram.Lines[1]->LineKind, SPrjParamLine::KIND_SECOND);
+    EXPECT_EQ(diagram.Lines[0]->Polylines[0].size(), 3u);
+    EXPECT_EQ(diagram.Lines[0]->Polylines[0][1].y, 7);
+    EXPECT_EQ(diagram.Lines[0]->Polylines[1].size(), c.lower) << c.what;
+    EXPECT_EQ(diagram.Lines[0]->Styles[1].colour, 0x4321u);
+    EXPECT_EQ(diagram.Sign, c.sign) << c.what;
+    EXPECT_EQ(diagram.StartSupport, 0.2);
+    EXPECT_EQ(diagram.EndSupport, 0.3);
+    EXPECT_EQ(diagram.Owner, nullptr);
+  }
+
+  TConcreteBeam beam;
+  CConcreteViewSetting none;
+  TProjBeamParam diagram;
+  EXPECT_EQ(diagram.ComputeLine(&beam, nullptr, 0), 0);
+  EXPECT_EQ(diagram.ComputeLine(&beam, &none, 0), 0) << "no shown result";
+  EXPECT_EQ(diagram.Compute(nullptr, &none, 0), 0);
+  SetResultRegistryAccess(SResultRegistryAccess());
+  g_fake = nullptr;
 }

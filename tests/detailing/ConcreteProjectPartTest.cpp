@@ -2,6 +2,9 @@
 
 #include "detailing/ConcreteProjectPart.h"
 #include "detailing/ConcreteViewSetting.h"
+#include "detailing/ProjectBeam.h"
+#include "detailing/ProjectNode.h"
+#include "detailing/ProjectSolid.h"
 #include "graphics/TextFont.h"
 #include "tests/detailing/DrawingRecorder.h"
 #include "tests/detailing/UnitScope.h"
@@ -51,4 +54,78 @@ TEST(ConcreteProjectPart, TitleDrawnOnItsLayer)
       EXPECT_EQ(f.dc.GetSelectedFont(), nullptr) << "the font given back";
     }
   }
+}
+
+namespace {
+
+// A 6 m beam along x between two nodes, each crossed by a pillar seen
+// from the side, 0.3 m wide.
+struct CrossedBeam {
+  CrossedBeam(bool withPillars)
+  {
+    for (int i = 0; i < 2; ++i) {
+      nodes[i].Position = {6.0 * i, 0};
+      nodes[i].Direction = {0, 1};
+      nodes[i].ExtentValue = 1.5;
+      nodes[i].ExtentPoint = {6.0 * i, 1.5};
+      beam.SetNode(i, &nodes[i]);
+      pillars[i].SetKindFlags(2);
+      pillars[i].StartOrigin = {6.0 * i, 0};
+      pillars[i].EndOrigin = {6.0 * i, -3};
+      // Side lines at the left (+x) and right (-x) of the downward axis.
+      pillars[i].SideLines[0] = {{6.0 * i - 0.15, 0}, {0, -3}};
+      pillars[i].SideLines[1] = {{6.0 * i + 0.15, 0}, {0, -3}};
+      if (withPillars)
+        nodes[i].AddLink(&pillars[i], 1);
+    }
+    beam.StartOrigin = {0, 0};
+    beam.EndOrigin = {6, 0};
+  }
+  TProjectNode nodes[2];
+  TProjectSolid pillars[2];
+  TProjectBeam beam;
+};
+
+} // namespace
+
+TEST(ConcreteProjectPart, FormworkDimensionsByTheDrawingFlags)
+{
+  struct Case {
+    const char* what;
+    int flags;
+    bool pillars;
+    std::vector<std::pair<double, double>> spans; // measured x
+  };
+  const Case cases[] = {
+      {"overall, span and widths", 0x22, true, {{0, 6}, {0.15, 5.85}, {-0.15, 0.15}, {5.85, 6.15}}},
+      {"overall only", 0x20, true, {{0, 6}}},
+      {"span and widths only", 0x02, true, {{0.15, 5.85}, {-0.15, 0.15}, {5.85, 6.15}}},
+      {"no crossing members", 0x22, false, {{0, 6}, {0, 6}}},
+      {"none", 0, true, {}},
+  };
+  for (const Case& c : cases) {
+    RecorderFixture f;
+    CConcreteViewSetting s;
+    s.DrawFlags = c.flags;
+    CrossedBeam crossed(c.pillars);
+    TConcreteProjectPart part("~Travata 1", nullptr, 1);
+    std::vector<SFormworkDimension> drawn;
+    part.DrawFormworkDimensions(&f.dc, s, {&crossed.beam}, {&crossed.nodes[0], &crossed.nodes[1]}, &drawn);
+    ASSERT_EQ(drawn.size(), c.spans.size()) << c.what;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      EXPECT_NEAR(drawn[i].from.x, c.spans[i].first, 1e-12) << c.what << " #" << i;
+      EXPECT_NEAR(drawn[i].to.x, c.spans[i].second, 1e-12) << c.what << " #" << i;
+      EXPECT_EQ(drawn[i].to.y, 0) << "measured along the member";
+      EXPECT_EQ(drawn[i].linePoint.y, 1.5) << "through the node's extent";
+      EXPECT_FALSE(drawn[i].vertical);
+    }
+    if (!drawn.empty()) {
+      EXPECT_EQ(f.dc.layer, "_QUOTE_CARPENTERIA");
+    }
+  }
+  RecorderFixture f;
+  TConcreteProjectPart part("~Travata 1", nullptr, 1);
+  std::vector<SFormworkDimension> drawn{{}};
+  part.DrawFormworkDimensions(&f.dc, CConcreteViewSetting(), {}, {}, &drawn);
+  EXPECT_TRUE(drawn.empty()) << "no beams, nothing";
 }

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "beams/ConcreteBeam.h"
 #include "detailing/Predimension.h"
+#include "femodel/ExtBeamData.h"
 #include "femodel/CombiManager.h"
 #include "rcsection/ConcretePredim.h"
 #include "tests/detailing/UnitScope.h"
@@ -100,4 +102,47 @@ TEST(Predimension, CombinationManagerComesBackAsFound)
     EXPECT_EQ(manager.GetCurrentEnvelope(), c.envelope);
   }
   TCombiManagerScope none(nullptr);
+}
+
+namespace {
+
+// A concrete beam of a given length without a model around it.
+class SizedBeam : public TConcreteBeam {
+public:
+  explicit SizedBeam(double length) : m_length(length) {}
+  double GetLength() const override { return m_length; }
+
+private:
+  double m_length;
+};
+
+} // namespace
+
+TEST(Predimension, AbscissasIntoTheBeamData)
+{
+  struct Case {
+    const char* what;
+    double length;
+    int memberType;
+    double offsets[2];
+    std::vector<double> expected;
+  };
+  const Case cases[] = {
+      {"beam 1.1 m", 1.1, 0, {0.2, 0.2}, {0, 0.25, 0.5, 0.6, 0.85, 1.1}},
+      {"pillar 3 m", 3.0, kMemberPillar, {0.25, 0.3}, {0, 0.25, 2.7, 3.0}},
+  };
+  for (const Case& c : cases) {
+    SizedBeam beam(c.length);
+    beam.SetMemberType(c.memberType);
+    beam.GetEndZone(0).SupportOffset = c.offsets[0];
+    beam.GetEndZone(1).SupportOffset = c.offsets[1];
+    TExtConcreteBeamData data;
+    data.GetPositions() = {9, 9};
+    EXPECT_EQ(ComputePredimensionAbscissas(&beam, &data), 1) << c.what;
+    ASSERT_EQ(data.GetPositions().size(), c.expected.size()) << c.what;
+    for (size_t i = 0; i < c.expected.size(); ++i)
+      EXPECT_NEAR(data.GetPositions()[i], c.expected[i], 1e-12) << c.what << " #" << i;
+  }
+  TExtConcreteBeamData data;
+  EXPECT_EQ(ComputePredimensionAbscissas(nullptr, &data), 0);
 }

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "beams/ConcreteBeam.h"
 #include "detailing/ConcretePartSetting.h"
 #include "detailing/ConcreteViewSetting.h"
+#include "detailing/ProjectBeam.h"
 #include "detailing/ZoneDiagram.h"
+#include "rcsection/RodPosition.h"
 #include "tests/detailing/DrawingRecorder.h"
 #include "tests/detailing/UnitScope.h"
 
@@ -267,5 +270,62 @@ TEST(ZoneDiagram, StirrupBandTicksUpToTheFirstCoveringArrangement)
       if (l->points[0].x == 0 && l->points[0].y == 0 && l->points[1].x == 0)
         end = l->points[1].y;
     EXPECT_NEAR(end, c.end, 1e-6) << c.what;
+  }
+}
+
+TEST(ZoneDiagram, PillarCaptions)
+{
+  SetGlobalZUp(false);
+  struct Case {
+    int code;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {4, "Aree pred. Angolo"}, {5, "Aree pred. Dir.XX"}, {6, "Aree pred. Dir.ZZ"}, {0, ""}};
+  for (const Case& c : cases)
+    EXPECT_EQ(GetPillarAreaCaption(c.code), c.caption) << c.code;
+  SetGlobalZUp(true);
+  EXPECT_EQ(GetPillarAreaCaption(6), "Aree pred. Dir.YY");
+  SetGlobalZUp(false);
+  EXPECT_EQ(GetPillarStirrupCaption(0), "Staffe Dir.1");
+  EXPECT_EQ(GetPillarStirrupCaption(1), "Staffe Dir.2");
+  EXPECT_EQ(GetPillarStirrupCaption(2), "");
+
+  struct Drawn {
+    const char* what;
+    int memberType;
+    int index;
+    int kind;
+    bool drawn;
+  };
+  const Drawn draws[] = {
+      {"first pillar", kMemberPillar, 0, 0, true},
+      {"second pillar", kMemberPillar, 1, 0, false},
+      {"beam", 0, 0, 0, false},
+      {"measuring", kMemberPillar, 0, 3, false},
+  };
+  for (const Drawn& d : draws) {
+    RecorderFixture f;
+    f.dc.kind = d.kind;
+    TConcreteBeam concrete;
+    concrete.SetMemberType(d.memberType);
+    TProjectBeam beam;
+    beam.SourceBeam = &concrete;
+    beam.Index = d.index;
+    beam.PlanStart = {2, 0};
+    beam.PlanEnd = {2, 3};
+    CConcreteViewSetting s;
+    s.AreaBandHeight = 0.8;
+    TZoneDiagramArea band(&beam, 0, 4 | 0x8000, 1, -1);
+    band.Caption = GetPillarAreaCaption(4);
+    band.DrawCaption(&f.dc, s);
+    const auto texts = f.dc.On("text", "");
+    ASSERT_EQ(texts.size(), d.drawn ? 1u : 0u) << d.what;
+    if (d.drawn) {
+      // Half the band height to the left of the upward pillar, one text
+      // height below its start.
+      EXPECT_NEAR(texts[0]->points[0].x, 2 - 0.4, 1e-12);
+      EXPECT_NEAR(texts[0]->points[0].y, -0.0625, 1e-12);
+    }
   }
 }
