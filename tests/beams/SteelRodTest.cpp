@@ -51,28 +51,6 @@ SRodEnd End(int flags, double extension, double bend = 0, double back = 0)
   return r;
 }
 
-// A document whose root part resolves stored entity numbers.
-class MapDocument : public ICadDocument {
-public:
-  MapDocument() : m_root("Modello", 0, 0, 0)
-  {
-    m_root.SetEntityMap(&entities, 0);
-    SetGlobalDocument(this);
-  }
-  ~MapDocument() override { SetGlobalDocument(nullptr); }
-  TPartMap* GetPartMap() override { return nullptr; }
-  TPart* GetRootPart() override { return &m_root; }
-  int GetActivePartId() const override { return 0; }
-  void ActivatePart(TPart*) override {}
-  void ActivatePartById(int, int, int) override {}
-  ISelectionSet* FindSelectionSet(int) override { return nullptr; }
-  void UpdateAllViews(ICommandView*) override {}
-  TEntityMap entities;
-
-private:
-  TPart m_root;
-};
-
 std::vector<std::uint8_t> Store(TSteelRod& rod)
 {
   CArchive out;
