@@ -13,19 +13,30 @@ class IDoubleDC;
 class TConcreteSection;
 class TSteelRodProperty;
 
-// Faces: 0 top, 1 bottom, 2 right, 3 left; pseudo sides 4 corner, 5 and 6
-// the two directions, 7 wall, 8 bottom edge.
-struct SSectionSideMap {
-  double angle = 0.0; // the beam's section rotation
-  int mirror = 0;
-  int flag = 1;
+class IConcreteSectionBeam;
 
-  // The face a logical face shows after the rotation (each quarter turn:
-  // top -> right -> bottom -> left) and the mirroring
-  // (right and left exchanged). The directions swap on odd quarter turns;
-  // the bottom edge answers 6. With out, the first `count` (at most nine)
-  // sides are mapped into it.
-  int MapSide(int side, int* out = nullptr, int count = 0) const;
+// Sides of a beam section: 0 top, 1 bottom, 2 right, 3 left; pseudo sides
+// 4 corner, 5 and 6 the two directions, 7 wall, 8 bottom edge. The map
+// turns a side as the drawing names it into the side of the section's own
+// outline: the section may be turned in the beam, a pillar is seen from
+// another side and a beam whose axis runs the negative way is mirrored.
+struct SSectionSideMap {
+  double SectionAngle = 0.0; // radians
+  int IsPillar = 0;
+  int AxisPositive = 1;
+
+  void Init(double angle, bool pillar, bool axisPositive);
+  // Without a beam: not turned, not a pillar, positive axis.
+  void SetFromBeam(const IConcreteSectionBeam* beam);
+  // The section side of a drawing side (0-8; others answer themselves).
+  // With table, its first count (at most nine) entries are filled.
+  int MapSide(int index, int* table = nullptr, int count = 0) const;
+  // With table: all nine entries filled and the entry of index answered.
+  // Without: the first drawing side that maps to index, 0 when none does.
+  int MapSideBack(int index, int* table = nullptr) const;
+
+private:
+  void BuildTable(int t[9]) const;
 };
 
 // The beam that row and cover queries of a section receive.
@@ -40,12 +51,12 @@ public:
   // False when the loads bend the section about its weak axis: the shear
   // pre-dimensioning then takes the section's width as its depth.
   virtual bool IsBendingAboutStrongAxis() const { return true; }
-  // Side map built from the beam (its angle; mirrored for pillars when the
-  // beam says so).
-  virtual SSectionSideMap GetSideMap() const
+  // +1 when the beam's axis runs the positive way, -1 when it is reversed.
+  virtual int GetAxisSign() const { return 1; }
+  SSectionSideMap GetSideMap() const
   {
     SSectionSideMap map;
-    map.angle = GetRollAngle();
+    map.SetFromBeam(this);
     return map;
   }
   // The first nine mapped sides.

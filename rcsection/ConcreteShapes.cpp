@@ -100,7 +100,7 @@ const TConcreteShapeTables kSimplexL = {
 
 int Quadrant(const IConcreteSectionBeam* beam)
 {
-  return beam ? GetAngleQuadrant(beam->GetSideMap().angle) : 0;
+  return beam ? GetAngleQuadrant(beam->GetSideMap().SectionAngle) : 0;
 }
 
 bool IsPillar(const IConcreteSectionBeam* beam)
@@ -167,7 +167,7 @@ int TConcreteShapeSection::GetRowEdge(int code, const SSectionSideMap* map)
   }
   if (k > 3)
     return code;
-  const int q = t.rotating ? GetAngleQuadrant(m.angle) : 0;
+  const int q = t.rotating ? GetAngleQuadrant(m.SectionAngle) : 0;
   return t.positionRows[q][k];
 }
 

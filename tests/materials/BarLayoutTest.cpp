@@ -279,6 +279,21 @@ TEST_F(BarLayouts, NodesOfASideWalkedBackwards)
     EXPECT_NEAR(out.vector.y * scale, n.vector.y, 1e-12) << n.item;
   }
   EXPECT_DOUBLE_EQ((*layout.GetRow(2))[2]->m_position, 0.25);
+  // A side walked forwards with an offset: the corners move in along both
+  // of their sides, a middle node along the side's normal.
+  layout.SetItem(0, 0, "0", 1, ROD_COUNTED);
+  layout.SetItem(0, 1, "1/4", 0, ROD_COUNTED);
+  layout.SetItem(0, 2, "1", 0, ROD_COUNTED);
+  const struct {
+    int item;
+    T2DPoint start;
+  } offset[] = {{0, {-0.16, -0.16}}, {1, {-0.085, -0.16}}, {2, {0.16, -0.16}}};
+  for (const auto& n : offset) {
+    T2DSegment out;
+    ASSERT_TRUE(layout.GetNodePosition(section, cover, 0, n.item, 0.01, out)) << n.item;
+    EXPECT_NEAR(out.start.x, n.start.x, 1e-12) << n.item;
+    EXPECT_NEAR(out.start.y, n.start.y, 1e-12) << n.item;
+  }
   // An intermediate bar of the row points into the section.
   layout.ClearRow(2);
   layout.SetEvenRow(2, 2, 1);

@@ -395,7 +395,8 @@ class TurnedBeam : public IConcreteSectionBeam {
 public:
   TurnedBeam(int q, int memberType) : m_q(q), m_type(memberType) {}
   int GetMemberType() const override { return m_type; }
-  double GetRollAngle() const override { return m_q * std::acos(0.0); }
+  // Within ±π, as the frame's beams give it: three quarters is -1.
+  double GetRollAngle() const override { return (m_q == 3 ? -1 : m_q) * std::acos(0.0); }
   double GetBucklingLength(int) const override { return 1; }
 
 private:
@@ -500,7 +501,7 @@ TEST(ConcretePredimShapes, TheBeamsTurnMovesTheTopAndBottomCovers)
   TConcretePredim predim;
   predim.SetCurrentBeam(nullptr);
   EXPECT_EQ(TConcretePredim::GetCurrentBeam(), nullptr);
-  EXPECT_EQ(GetAngleQuadrant(TConcretePredim::GetSideMap().angle), 0);
+  EXPECT_EQ(GetAngleQuadrant(TConcretePredim::GetSideMap().SectionAngle), 0);
 }
 
 // The angle's outline is turned to its principal axes: its lines are the

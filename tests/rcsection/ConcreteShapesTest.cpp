@@ -29,7 +29,8 @@ class TurnedBeam : public IConcreteSectionBeam {
 public:
   explicit TurnedBeam(int q, int memberType = 1) : m_q(q), m_type(memberType) {}
   int GetMemberType() const override { return m_type; }
-  double GetRollAngle() const override { return m_q * kQuarter; }
+  // Within ±π, as the frame's beams give it: three quarters is -1.
+  double GetRollAngle() const override { return (m_q == 3 ? -1 : m_q) * kQuarter; }
   double GetBucklingLength(int) const override { return 1; }
 
 private:
@@ -458,6 +459,107 @@ TEST(ConcreteShapes, DefaultLayouts)
   ASSERT_EQ(dynamic_cast<TConcreteLRect*>(r.get())->SetDefaultRodLayout(&rows, 2, 2), 1);
   EXPECT_EQ(rows.GetRow(2)->at(1)->m_label, "(D3-D1)/D3");
   EXPECT_EQ(rows.GetRow(2)->at(1)->m_values[0], 3) << "second number 2: three bars";
+}
+
+// A beam with every fact the side map reads.
+class SideBeam : public IConcreteSectionBeam {
+public:
+  SideBeam(double angle, bool pillar, bool axisPositive)
+      : m_angle(angle), m_pillar(pillar), m_positive(axisPositive)
+  {
+  }
+  int GetMemberType() const override { return m_pillar ? 2 : 1; }
+  double GetRollAngle() const override { return m_angle; }
+  int GetAxisSign() const override { return m_positive ? 1 : -1; }
+  double GetBucklingLength(int) const override { return 1; }
+
+private:
+  double m_angle;
+  bool m_pillar, m_positive;
+};
+
+TEST(SectionSideMap, TablesOfTurnedPillarAndReversedBeams)
+{
+  const double pi = 3.0 * std::acos(0.5);
+  const struct {
+    double angle;
+    bool pillar, axisPositive;
+    std::vector<int> table;
+  } cases[] = {
+      {0, false, true, {0, 1, 2, 3, 4, 5, 6, 6, 6}},
+      {pi / 2, false, true, {2, 3, 1, 0, 4, 6, 5, 5, 6}},
+      {pi, false, true, {1, 0, 3, 2, 4, 5, 6, 6, 6}},
+      {-pi / 4, false, true, {3, 2, 0, 1, 4, 6, 5, 5, 6}},
+      {-pi / 4 + 2e-8, false, true, {0, 1, 2, 3, 4, 5, 6, 6, 6}},
+      {0, false, false, {0, 1, 3, 2, 4, 5, 6, 6, 6}},
+      {0, true, false, {1, 0, 2, 3, 4, 6, 5, 5, 6}},
+      {pi / 2, true, false, {2, 3, 0, 1, 4, 5, 6, 6, 6}},
+      {0, true, true, {0, 1, 2, 3, 4, 6, 5, 5, 6}},
+      // Beyond every window nothing turns.
+      {2 * pi, false, true, {0, 1, 2, 3, 4, 5, 6, 6, 6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.angle << " pillar " << c.pillar << " axis+ " << c.axisPositive);
+    SSectionSideMap map;
+    map.Init(c.angle, c.pillar, c.axisPositive);
+    std::vector<int> table(9, -9);
+    EXPECT_EQ(map.MapSide(4, table.data(), 9), 4);
+    EXPECT_EQ(table, c.table);
+    for (int i = 0; i < 9; ++i)
+      EXPECT_EQ(map.MapSide(i), c.table[i]);
+    const SideBeam beam(c.angle, c.pillar, c.axisPositive);
+    std::vector<int> fromBeam(9);
+    beam.GetSideMap().MapSide(0, fromBeam.data(), 9);
+    EXPECT_EQ(fromBeam, c.table);
+  }
+}
+
+TEST(SectionSideMap, MapsBackAndFillsOnlyTheAskedEntries)
+{
+  const double pi = 3.0 * std::acos(0.5);
+  SSectionSideMap map;
+  map.Init(pi / 2, false, true);
+  EXPECT_EQ(map.MapSideBack(2), 0);
+  EXPECT_EQ(map.MapSideBack(0), 3);
+  EXPECT_EQ(map.MapSideBack(6), 5);
+  EXPECT_EQ(map.MapSideBack(7), 0) << "no side maps to the wall";
+  int table[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  EXPECT_EQ(map.MapSideBack(2, table), 1);
+  EXPECT_EQ(table[8], 6);
+
+  int part[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  map.MapSide(0, part, 4);
+  EXPECT_EQ(part[3], 0);
+  EXPECT_EQ(part[4], -1);
+
+  SSectionSideMap none;
+  none.SetFromBeam(nullptr);
+  EXPECT_EQ(none.SectionAngle, 0.0);
+  EXPECT_EQ(none.IsPillar, 0);
+  EXPECT_EQ(none.AxisPositive, 1);
+}
+
+// The rectangle's position rows follow the side table: a reversed pillar
+// puts its top bars on the section's bottom row, a reversed beam swaps
+// right and left.
+TEST(SectionSideMap, RectangleRowsOfPillarsAndReversedBeams)
+{
+  auto rect = Make(3);
+  const struct {
+    bool pillar, axisPositive;
+    int top, bottom, right, left;
+  } cases[] = {
+      {false, true, 2, 0, 1, 3},
+      {true, false, 0, 2, 1, 3},
+      {false, false, 2, 0, 3, 1},
+  };
+  for (const auto& c : cases) {
+    const SSectionSideMap map = SideBeam(0, c.pillar, c.axisPositive).GetSideMap();
+    EXPECT_EQ(rect->GetPositionRow(ROD_POS_TOP, &map), c.top);
+    EXPECT_EQ(rect->GetPositionRow(ROD_POS_BOTTOM, &map), c.bottom);
+    EXPECT_EQ(rect->GetPositionRow(ROD_POS_RIGHT, &map), c.right);
+    EXPECT_EQ(rect->GetPositionRow(ROD_POS_LEFT, &map), c.left);
+  }
 }
 
 } // namespace

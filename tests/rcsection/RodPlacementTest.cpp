@@ -4,6 +4,7 @@
 // And the rod definition group's file form against hand-written bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -97,6 +98,13 @@ TEST_F(RodPlacement, BarsOfTheBottomRow)
       {"outside the line", ROD_ALIGN_END, "3ø16", {{-0.112, -0.228}, {0, -0.228}, {0.112, -0.228}}, 16},
       // The i-th bar takes the i-th diameter of the groups.
       {"a 20 in the middle", 0, "1ø16+1ø20+1ø16", {{-0.112, -0.212}, {0, -0.21}, {0.112, -0.212}}, 20},
+      // Numbered from the row's end: the row runs the other way, and the
+      // flag keeps the bars inside.
+      {"numbered from the end",
+       ROD_NUMBER_FROM_END,
+       "3ø16",
+       {{0.112, -0.212}, {0, -0.212}, {-0.112, -0.212}},
+       16},
   };
   for (const auto& c : cases) {
     BottomRow(c.alignment);
@@ -287,4 +295,43 @@ TEST(RodDefGroups, FileFormAndDamagedFiles)
   EXPECT_EQ(fresh.GetCatalogueIndex(), -1);
   EXPECT_EQ(&fresh.GetSelectionRef(0), &fresh.GetSelectionRef(20));
   EXPECT_EQ(&fresh.GetSelectionRef(21), &CatalogueEndMarker());
+}
+
+// The group links to its rod's bar layout: a selected layout knows the
+// group, and a group read from a file links again on code 5.
+TEST(RodDefGroups, LinkToTheBarLayout)
+{
+  EnsureMaterialClassManager();
+  TRodPropertyCatalogue* catalogue = GetRodPropertyCatalogue(3);
+  ASSERT_NE(catalogue, nullptr);
+  for (const char* name : {"a", "b"}) {
+    auto layout = std::make_unique<TSteelRodProperty>();
+    layout->m_name = name;
+    layout->m_sectionType = 3;
+    catalogue->Add(std::move(layout));
+  }
+  TSteelRodProperty* second = catalogue->GetAt(1);
+  ASSERT_NE(second, nullptr);
+  auto linked = [](TParameter* element, TParameter* group) {
+    const TParameterList& links = element->GetLinks();
+    return std::find(links.begin(), links.end(), group) != links.end();
+  };
+  {
+    TRodDefGroup group;
+    ASSERT_EQ(group.SetSelection(3, 1, 0), 1);
+    EXPECT_EQ(group.GetCatalogueIndex(), 1);
+    EXPECT_EQ(group.GetSelectedElement(3), second);
+    EXPECT_TRUE(linked(second, &group));
+    EXPECT_EQ(group.SetSelection(3, 2, 0), 0) << "no third layout";
+
+    ByteWriter w;
+    w.I32(0).I32(0x8001).I32(1);
+    TRodDefGroup read;
+    CArchive in(w.bytes);
+    read.Serialize(in);
+    EXPECT_FALSE(linked(second, &read));
+    read.Notify(5, 0, 0);
+    EXPECT_TRUE(linked(second, &read));
+  }
+  FreeRodPropertyCatalogues();
 }
