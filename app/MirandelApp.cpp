@@ -10,6 +10,7 @@
 #include "app/MirandelDlg.h"
 #include "app/SlabCalculatorWiring.h"
 #include "beams/ConcreteBeam.h"
+#include "beams/ui/BarsChangedEvent.h"
 #include "cad/CadRegistrations.h"
 #include "cad/OleEntity.h"
 #include "cad/actions/CurveActions.h"
@@ -150,6 +151,8 @@ void CMirandelApp::StartUp()
   RegisterPostBeamClasses();
   RegisterSteelBeamClasses();
   RegisterConcreteBeamClasses();
+  // A changed bar has the windows of its beam's part redraw.
+  InstallBarsChangedBroadcast();
   // Sections extrude their beam solids, on which results are marked.
   TSection::s_solidBuilder = BuildBeamSolid;
   RegisterFemAttributeTypes();
