@@ -13,6 +13,7 @@
 #include "beams/ui/BarsChangedEvent.h"
 #include "detailing/BeamProjection.h"
 #include "detailing/ConcretePartSetting.h"
+#include "detailing/PlanRod.h"
 #include "cad/CadRegistrations.h"
 #include "cad/OleEntity.h"
 #include "cad/actions/CurveActions.h"
@@ -156,6 +157,8 @@ void CMirandelApp::StartUp()
   RegisterConcretePartSetting();
   // Concrete beams become elevation entities through the drawings.
   InstallBeamProjector();
+  // Bars are drawn again beside their beams.
+  RegisterPlanRods();
   // A changed bar has the windows of its beam's part redraw.
   InstallBarsChangedBroadcast();
   // Sections extrude their beam solids, on which results are marked.
