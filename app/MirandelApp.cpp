@@ -14,6 +14,7 @@
 #include "detailing/BeamProjection.h"
 #include "detailing/ConcretePartSetting.h"
 #include "detailing/PlanRod.h"
+#include "detailing/PosSection.h"
 #include "detailing/StirrupSet.h"
 #include "cad/CadRegistrations.h"
 #include "cad/OleEntity.h"
@@ -161,6 +162,7 @@ void CMirandelApp::StartUp()
   // Bars are drawn again beside their beams.
   RegisterPlanRods();
   RegisterPlanHangers();
+  RegisterPosSectionClass();
   // A changed bar has the windows of its beam's part redraw.
   InstallBarsChangedBroadcast();
   // Sections extrude their beam solids, on which results are marked.
