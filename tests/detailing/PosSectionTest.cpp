@@ -8,7 +8,10 @@
 #include "foundation/ClassManager.h"
 #include "materials/MaterialClassManager.h"
 
+#include "rcsection/HangerDCContext.h"
+
 #include "../beams/RodFixture.h"
+#include "DrawingRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,45 @@ TEST_F(PosSectionScene, SectionCutOnTheProjectBeam)
   EXPECT_EQ(cut->drawing->GetEntity(), &position);
   EXPECT_EQ(position.CreateSectionCut(nullptr, &settings), nullptr);
   drawing.RemoveEntity(&elevation, 0);
+  position.SaveLinks(nullptr);
+}
+
+// The cut draws on any drawing context through the engine's context:
+// the outline on the formwork layer at the drawing place and the title
+// "SEZ.C-C" for the third cut.
+TEST_F(PosSectionScene, CutDrawnOnADrawingContext)
+{
+  StandUpright(frame, *beam);
+  GiveConcreteSection(*beam, 0.3, 0.5);
+  TProjectBeam elevation(beam, T3DFrame(), -1);
+  elevation.PlanEnd = {6, 0};
+  TPosSection position;
+  position.SetMember(beam);
+  position.SetRelativeAbscissa(0.5);
+  const CConcreteViewSetting settings;
+  std::unique_ptr<TPosConcreteSection> cut(position.CreateSectionCut(&elevation, &settings));
+  ASSERT_NE(cut, nullptr);
+  cut->number = 2;
+  cut->drawingPlace = {10, 20};
+  RecorderFixture f;
+  {
+    THangerWindowScope scope(f.dc);
+    ASSERT_EQ(cut->Draw(&f.dc, 0, 0), 1);
+  }
+  EXPECT_EQ(f.dc.GetReinforcementContext(), nullptr) << "the scope gives the context back";
+  T2DRect outline;
+  outline.SetEmpty();
+  for (const RecordedStroke& s : f.dc.strokes)
+    if (s.layer == "_CARPENTERIA")
+      for (const T2DPoint& p : s.points)
+        outline.Union(T2DRect(p, p));
+  ASSERT_FALSE(outline.IsEmpty());
+  EXPECT_NEAR((outline.x1 + outline.x2) / 2, 10, 1e-9);
+  EXPECT_NEAR((outline.y1 + outline.y2) / 2, 20, 1e-9);
+  bool titled = false;
+  for (const RecordedStroke& s : f.dc.strokes)
+    titled = titled || (s.what == "text" && s.text == "SEZ.C-C" && s.layer == "_TITOLI");
+  EXPECT_TRUE(titled);
   position.SaveLinks(nullptr);
 }
 

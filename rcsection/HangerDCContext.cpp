@@ -1,4 +1,4 @@
-#include "materials/ui/HangerWindowContext.h"
+#include "rcsection/HangerDCContext.h"
 
 #include "graphics/DoubleDC.h"
 #include "graphics/DrawHelpers.h"
@@ -38,8 +38,8 @@ void THangerWindowContext::SelectLayer(const std::string& name, std::uint32_t co
 void THangerWindowContext::SelectFont(const THangerFont& font)
 {
   auto made = std::make_unique<TTextFont>();
-  if (!made->Create(font.face, font.kind, font.height, font.widthFactor, font.angle, static_cast<int>(font.style),
-                    m_dc.GetDC()))
+  if (!made->Create(font.face, font.kind, font.height, font.widthFactor, font.angle,
+                    static_cast<int>(font.style), m_dc.GetDC()))
     return;
   m_dc.SelectFont(made.get());
   m_font = std::move(made);
