@@ -355,6 +355,35 @@ TEST_F(PlanRodScene, NothingDrawnWithoutAPath)
   EXPECT_TRUE(f.dc.strokes.empty());
 }
 
+// Window selection and fences take the plan path, for rods and sets alike.
+TEST_F(PlanRodScene, FenceAndSelectionBox)
+{
+  ASSERT_NE(Show(0.3, 5.7), nullptr);
+  plan->BuildPlanGeometry(nullptr);
+  T3DPoint at;
+  EXPECT_EQ(plan->IntersectsFence({{3, -1}, {3, 1}}, nullptr, &at), 1);
+  EXPECT_NEAR(at.x, 3, 1e-12);
+  EXPECT_NEAR(at.y, 0, 1e-12);
+  EXPECT_EQ(plan->IntersectsFence({{6, -1}, {6, 1}, {7, 1}}, nullptr, nullptr), 0);
+  struct Case {
+    T3DBox box;
+    int crossing;
+    int inside;
+  };
+  const Case cases[] = {{{{0, -1, -1}, {6, 1, 1}}, 0, 1},
+                        {{{0, -1, -1}, {3, 1, 1}}, 0, 0},
+                        {{{0, -1, -1}, {3, 1, 1}}, 1, 1},
+                        {{{1, -1, -1}, {3, 1, 1}}, 1, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(plan->IsInSelectionBox(c.box, nullptr, c.crossing), c.inside) << c.box.max.x << " " << c.crossing;
+  // Beyond the first beam means past its end at both ends of the path.
+  EXPECT_FALSE(plan->LiesBeyondBeam(*elevations[0]));
+  ASSERT_NE(Show(6.5, 11), nullptr);
+  plan->BuildPlanGeometry(nullptr);
+  EXPECT_TRUE(plan->LiesBeyondBeam(*elevations[0]));
+  EXPECT_FALSE(plan->LiesBeyondBeam(*elevations[1]));
+}
+
 TEST_F(PlanRodScene, InfoLines)
 {
   ASSERT_NE(Show(0.3, 5.7, kTop), nullptr);
