@@ -72,6 +72,18 @@ void THangerWindowContext::DrawDimension(const T2DPoint& p1, const T2DPoint& p2)
   DrawLinearDimension(&m_dc, a, b, a, 0.0, 0.0, 4, {}, {}, 0.0);
 }
 
+void THangerWindowContext::DrawLine(const T2DPoint& p1, const T2DPoint& p2)
+{
+  const T2DPoint a = Moved(p1), b = Moved(p2);
+  m_dc.DrawLine(T3DPoint(a.x, a.y, 0), T3DPoint(b.x, b.y, 0));
+}
+
+void THangerWindowContext::DrawBlock(const std::string& name, const T2DPoint& at, double angle, double scale)
+{
+  const T2DPoint p = Moved(at);
+  m_dc.DrawBlockByName(name, T3DPoint(p.x, p.y, 0), angle, T3DPoint(scale, scale, 1.0));
+}
+
 void THangerWindowContext::PushTransform()
 {
   m_stack.push_back(m_offset);

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "materials/HangerDrawContext.h"
+#include "rcsection/SectionCutMarker.h"
 
 class TDoubleDC;
 class TTextFont;
 
-class THangerWindowContext : public IHangerDrawContext {
+class THangerWindowContext : public IHangerDrawContext, public ISectionCutContext {
 public:
   // The context (not owned) must outlive this object.
   explicit THangerWindowContext(TDoubleDC& dc);
@@ -27,6 +28,9 @@ public:
   void DrawText(const T2DPoint& at, const std::string& text) override;
   void DrawContour(const TExPolygon2D& contour) override;
   void DrawDimension(const T2DPoint& p1, const T2DPoint& p2) override;
+  void DrawLine(const T2DPoint& p1, const T2DPoint& p2) override;
+  // The named block scaled alike in x and y.
+  void DrawBlock(const std::string& name, const T2DPoint& at, double angle, double scale) override;
   void PushTransform() override;
   void Translate(double dx, double dy) override;
   // An unpaired pop changes nothing.
