@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cad/entities/Construction.h"
 #include "foundation/Intersections.h"
 #include "foundation/Units.h"
 #include "foundation/ViewMapping.h"
@@ -102,4 +103,39 @@ int PlanPathInSelectionBox(const std::vector<T2DPoint>& path, const T3DBox& box,
     any = any || in;
   }
   return all || (crossing && any) ? 1 : 0;
+}
+
+int IntersectPlanSegment(const TEntity& self, const T2DPoint& a, const T2DPoint& b, const TEntity* other,
+                         const T2DPoint* otherA, const T2DPoint* otherB, std::vector<T3DPoint>& points,
+                         int flags)
+{
+  const size_t before = points.size();
+  const auto add = [&points](const T2DPoint& p) { points.push_back(T3DPoint(p.x, p.y, 0)); };
+  T2DPoint first, second;
+  if (!other || other == &self)
+    return 0;
+  if (otherA && otherB) {
+    const int r = IntersectSegments2D(a, b, *otherA, *otherB, &first, &second);
+    if (r & INTERSECT_FIRST)
+      add(first);
+    else if (r & INTERSECT_PARALLEL) {
+      add(first);
+      add(second);
+    }
+  } else if (const auto* line = dynamic_cast<const TBuildLine*>(other)) {
+    const T3DPoint p = line->GetBase(), q = line->GetSecond();
+    const int r = IntersectSegmentWithLine2D(T2DPoint(p.x, p.y), T2DPoint(q.x, q.y), a, b, &first, &second);
+    if (r & INTERSECT_FIRST)
+      add(first);
+  } else if (const auto* circle = dynamic_cast<const TBuildCircle*>(other)) {
+    const T3DPoint c = circle->GetCentre();
+    const int r = IntersectSegmentCircle2D(a, b, T2DPoint(c.x, c.y), circle->GetRadius(), &first, &second);
+    if (r & INTERSECT_FIRST)
+      add(first);
+    if (r & INTERSECT_SECOND)
+      add(second);
+  } else if (!(flags & 1)) {
+    return other->Intersect(&self, points, flags | 1);
+  }
+  return int(points.size() - before);
 }

@@ -48,5 +48,14 @@ int PlanPathIntersectsFence(const std::vector<T2DPoint>& path, const std::vector
 int PlanPathInSelectionBox(const std::vector<T2DPoint>& path, const T3DBox& box, const TTrfMatrix* matrix,
                            int crossing);
 
+// Crossings of a plan entity's segment a-b with another entity, appended
+// as drawing points: another plan segment of the same kind (segment
+// against segment), a construction line (the line against the segment), a
+// construction circle; any other entity is asked the other way once
+// (flags bit 1 marks that). The count appended.
+int IntersectPlanSegment(const TEntity& self, const T2DPoint& a, const T2DPoint& b, const TEntity* other,
+                         const T2DPoint* otherA, const T2DPoint* otherB, std::vector<T3DPoint>& points,
+                         int flags);
+
 // Half a metre in the base length unit.
 double HalfMetreInLengthUnit();

@@ -800,3 +800,14 @@ bool TPlaneSteelRod::LiesBeyondBeam(const TProjectBeam& beam) const
   ClipSegmentToBeam(beam, PlanPoints.front(), PlanPoints.back(), t, q);
   return t[0] > 1 && t[1] > 1 && t[2] > 1 && t[3] > 1;
 }
+
+int TPlaneSteelRod::Intersect(const TEntity* other, std::vector<T3DPoint>& points, int flags) const
+{
+  if (PlanPoints.size() < 2)
+    return 0;
+  const auto* rod = dynamic_cast<const TPlaneSteelRod*>(other);
+  const bool paired = rod && rod->PlanPoints.size() >= 2;
+  return IntersectPlanSegment(*this, PlanPoints[0], PlanPoints[1], other,
+                              paired ? &rod->PlanPoints[0] : nullptr, paired ? &rod->PlanPoints[1] : nullptr,
+                              points, flags);
+}

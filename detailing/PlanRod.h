@@ -49,6 +49,8 @@ public:
   int LoadLinks(TCommandJournal*) override { return 1; }
   TEntity* CopyAttributesTo(TEntity* other) const override;
   void FindSnapPoint(const T3DPoint& cursor, double& best, T3DPoint& out, IViewMapping* view) override;
+  // The first plan segment against the other entity.
+  int Intersect(const TEntity* other, std::vector<T3DPoint>& points, int flags) const override;
   int IntersectsFence(const std::vector<T2DPoint>& fence, IViewMapping* view, T3DPoint* point) const override;
   int IsInSelectionBox(const T3DBox& box, const TTrfMatrix* matrix, int crossing) const override;
   // Whether the bar runs beyond the project beam at both ends of its path.

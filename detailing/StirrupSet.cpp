@@ -395,3 +395,12 @@ int TPlaneSteelHanger::IsInSelectionBox(const T3DBox& box, const TTrfMatrix* mat
 {
   return PlanPathInSelectionBox(ReferencePath(*this), box, matrix, crossing);
 }
+
+int TPlaneSteelHanger::Intersect(const TEntity* other, std::vector<T3DPoint>& points, int flags) const
+{
+  const std::vector<T2DPoint> line = ReferencePath(*this);
+  const auto* set = dynamic_cast<const TPlaneSteelHanger*>(other);
+  const std::vector<T2DPoint> otherLine = set ? ReferencePath(*set) : std::vector<T2DPoint>();
+  return IntersectPlanSegment(*this, line[0], line[1], other, set ? &otherLine[0] : nullptr,
+                              set ? &otherLine[1] : nullptr, points, flags);
+}
