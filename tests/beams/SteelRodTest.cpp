@@ -856,3 +856,50 @@ TEST(BarEditing, CopyForAnotherBeam)
     EXPECT_TRUE(linked.empty()) << "the caller links the copy";
   }
 }
+
+// A bar from x = -0.5 to 9.5 over a chain of two beams, 0-5 and 5-9, of one
+// part: each beam takes the path points over it, the first also those
+// before the chain, the last those beyond it; the bar starts 1 m into the
+// second beam when it begins at x = 6.
+TEST(SteelRod, PointsAndAbscissasAlongAChainOfBeams)
+{
+  ConcreteFrame frame;
+  TLinearPart* part = frame.Part("Travata");
+  const int n0 = frame.Node(0, 0, 0), n1 = frame.Node(5, 0, 0), n2 = frame.Node(9, 0, 0);
+  TConcreteBeam* first = frame.Beam(n0, n1, -1, part);
+  TConcreteBeam* second = frame.Beam(n1, n2, -1, part);
+  auto rod = StraightRod(-0.5, 2, {Bar(0, 0, 16, kBottomBar)}, AlongX());
+  rod->Groups[0]->Pieces.push_back(Piece(0, 0, 7));
+  rod->Groups[0]->Pieces.push_back(Piece(0, 0, 9.5));
+  struct Case {
+    const char* what;
+    const TConcreteBeam* beam;
+    std::vector<double> x;
+  };
+  const Case cases[] = {
+      {"no beam", nullptr, {-0.5, 2, 7, 9.5}},
+      {"first beam", first, {-0.5, 2}},
+      {"last beam", second, {7, 9.5}},
+  };
+  for (const Case& c : cases) {
+    std::vector<T3DPoint> out;
+    ASSERT_TRUE(rod->GetGroupPathPoints(0, out, c.beam)) << c.what;
+    ASSERT_EQ(out.size(), c.x.size()) << c.what;
+    for (size_t i = 0; i < out.size(); ++i)
+      EXPECT_NEAR(out[i].x, c.x[i], 1e-12) << c.what << " " << i;
+  }
+  std::vector<T3DPoint> out;
+  EXPECT_FALSE(rod->GetGroupPathPoints(1, out, nullptr));
+
+  auto later = StraightRod(0, 2, {Bar(0, 0, 16, kBottomBar)}, AlongX(6));
+  first->AddLink(later.get(), 1);
+  second->AddLink(later.get(), 1);
+  EXPECT_NEAR(later->GetStartAbscissa(), 6.0, 1e-12);
+  double x = 0;
+  TConcreteBeam* holder = nullptr;
+  ASSERT_TRUE(later->FindBeamAbscissa({7, 0, 0}, x, holder));
+  EXPECT_EQ(holder, second);
+  EXPECT_NEAR(x, 2.0, 1e-12);
+  EXPECT_FALSE(later->FindBeamAbscissa({12, 0, 0}, x, holder));
+  later->UnlinkFromBeams();
+}
