@@ -226,6 +226,9 @@ TEST(SteelRod, SplitIntoTwoLappedBars)
   T3DPoint p;
   b->GetTerminalPoint(p, 0);
   ExpectPoint(p, 0, 0, -0.5, "second bar's lap");
+  EXPECT_EQ(b->GetDefiningPointCount(), 3);
+  b->GetEndPoint(p, 2);
+  ExpectPoint(p, 0, 0, 4, "last vertex");
   for (TSteelRod* r : {a.get(), b.get()}) {
     EXPECT_EQ(r->GetName(), "3");
     EXPECT_EQ(r->SideCode, kBottom);
