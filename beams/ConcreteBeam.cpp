@@ -319,4 +319,5 @@ void RegisterConcreteBeamClasses()
 {
   EnsureMaterialClassManager();
   SetMaterialClass(MATERIAL_POS_CONCRETE_BEAM, RUNTIME_CLASS(TConcreteBeam));
+  SetConcreteBeamResolver([](TBeam& beam) -> IConcreteBeam* { return dynamic_cast<TConcreteBeam*>(&beam); });
 }

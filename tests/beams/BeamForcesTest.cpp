@@ -1,0 +1,356 @@
+// A concrete beam's section checks and resistance diagrams against hand
+// values: a 6 m beam 0.30 x 0.50 with 3 bars of 16 mm at the bottom, 2 of
+// 12 mm at the top and stirrups of 8 mm every 0.20 m with two legs
+// (tests/data/beams/beam_resistance.py works the numbers out from
+// EN 1992-1-1 and the allowable-stress cracked section).
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+
+#include "BeamFixture.h"
+#include "femodel/CombiManager.h"
+#include "femodel/DesignComponentMap.h"
+#include "femodel/ExtBeamData.h"
+#include "femodel/FemViewSetting.h"
+#include "foundation/Units.h"
+#include "materials/Concrete.h"
+#include "materials/MaterialCatalogues.h"
+#include "materials/Reinforcement.h"
+#include "materials/SteelHangerProperty.h"
+#include "rcsection/ConcreteSectionData.h"
+#include "rcsection/ResistanceDomain.h"
+#include "results/ResultTables.h"
+#include "tests/rcsection/SectionFixtures.h"
+
+namespace {
+
+const double kPi = std::acos(-1.0);
+
+// The frame's beam with its concrete section, bars and stirrups.
+struct DesignedBeam {
+  ConcreteFrame frame;
+  TConcreteBeam* beam = nullptr;
+  TConcreteSection* section = nullptr;
+
+  explicit DesignedBeam(std::vector<std::pair<double, double>> groups = {{0, 1}})
+  {
+    const int property = frame.Rectangle(0.30, 0.50);
+    TConcreteSection shape(Rectangle(0.30, 0.50));
+    frame.model.FindBeamProperty(frame.next - 1, 1)->SetSection(&shape);
+    beam = frame.Beam(frame.Node(0, 0, 0), frame.Node(6, 0, 0), property, nullptr, kMemberBeam);
+    section = dynamic_cast<TConcreteSection*>(beam->GetSection());
+    if (!section)
+      return;
+    section->GetRodPositionArray() = {Rod(-0.112, -0.212, 16), Rod(0, -0.212, 16), Rod(0.112, -0.212, 16),
+                                      Rod(-0.114, 0.214, 12), Rod(0.114, 0.214, 12)};
+    FreeHangerPropertyCatalogues();
+    auto stirrup = std::make_unique<TSteelHangerProperty>();
+    stirrup->m_horizontalLegs = 2;
+    stirrup->m_verticalLegs = 2;
+    const int index = GetHangerPropertyCatalogue(3)->Add(std::move(stirrup));
+    for (const auto& [start, end] : groups) {
+      THangerGroup* g = beam->AddHangerGroup(0, std::make_unique<THangerGroup>());
+      g->SetRange(start, end);
+      g->m_diameter = 8;
+      g->m_spacing = 0.20;
+      g->m_hangerIndex = index;
+    }
+  }
+  ~DesignedBeam() { FreeHangerPropertyCatalogues(); }
+};
+
+// Shear resistance to EN 1992-1-1 6.2.3 from what the checked beam hands
+// on: the stirrups' steel per metre at the station and the depth of its
+// lowest bar; cot(theta) 2.5 unless the strut crushes first.
+class ShearChecker : public TExtSectionData {
+public:
+  int GetExtremeValues(const double* forces, double* s1, double* s2, double* l1, double* l2) override
+  {
+    rows.emplace_back(forces, forces + 6);
+    *s1 = forces[4];
+    *l1 = limit;
+    *s2 = forces[1];
+    *l2 = 100;
+    return forces[5] == 0;
+  }
+  int CombineShearPairs(double* p, double* q) override
+  {
+    auto* beam = dynamic_cast<TConcreteBeam*>(static_cast<IConcreteCheckBeam*>(GetObject()));
+    TConcreteSection* section = GetSection();
+    *p = *q = 0;
+    if (!beam || !section || section->GetRodPositionArray().empty())
+      return 0;
+    double lowest = DBL_MAX;
+    for (const SRodPosition& rod : section->GetRodPositionArray())
+      lowest = std::min(lowest, rod.y);
+    const double d = beam->GetSectionHeight(0) / 2 - lowest;
+    const double z = 0.9 * d, fyd = 450e6 / 1.15, fcd = 0.85 * 25e6 / 1.5, cot = 2.5;
+    double asw = 0;
+    std::vector<THangerGroup*> groups;
+    beam->FindHangerGroupsAt(station, groups);
+    for (THangerGroup* g : groups)
+      asw += g->GetAreaPerLength(0, false);
+    const double steel = asw * z * fyd * cot;
+    const double strut = 0.30 * z * 0.54 * fcd / (cot + 1 / cot);
+    *p = std::min(steel, strut);
+    *q = -*p;
+    return 1;
+  }
+  double station = 3;
+  double limit = 10;
+  std::vector<std::vector<double>> rows;
+};
+
+ShearChecker* g_checker = nullptr;
+TXS_ConcreteData* g_allowable = nullptr;
+TExtSectionData* CheckerOf(TConcreteSection&)
+{
+  return g_allowable ? static_cast<TExtSectionData*>(g_allowable) : g_checker;
+}
+
+// A design code of the frame's model, current while it lives.
+class CurrentCode : public TReferenceRule {
+public:
+  explicit CurrentCode(FrameModel& model) : m_model(model)
+  {
+    model.codes.push_back(this);
+    Activate(0);
+  }
+  ~CurrentCode() override
+  {
+    Activate(-1);
+    m_model.codes.clear();
+  }
+  int GetIndex() const override { return 0; }
+  int GetRuleKind() const override { return 1; }
+
+private:
+  FrameModel& m_model;
+};
+
+int IndexOf(const CElementCatalogue& catalogue, const std::string& name)
+{
+  for (int i = 0; i < catalogue.GetItemCount(); ++i)
+    if (catalogue.GetElementAt(i)->m_name == name)
+      return i;
+  return -1;
+}
+
+} // namespace
+
+// The ultimate moments of the bars the beam has at x = 3 m through the
+// ultimate domain, sagging and hogging, at N = 0.
+TEST(BeamForces, UltimateMomentsOfTheBarsAtAnAbscissa)
+{
+  DesignedBeam d;
+  ASSERT_NE(d.section, nullptr);
+  ASSERT_TRUE(d.beam->GetRodPositionsAt(3.0, true, false));
+  TConcrete concrete;
+  concrete.SetFck(25);
+  concrete.SetGammaC(1.5);
+  TReinforcement steel;
+  steel.SetFyk(450e6);
+  steel.SetGammaS(1.15);
+  steel.SetEs(200e9);
+  steel.SetN(15);
+  struct Case {
+    bool withTopBars;
+    double moment; // N m, + sagging
+    double expected;
+  };
+  const Case cases[] = {
+      {false, 1e5, 101.81e3},
+      {true, 1e5, 102.39e3},
+      {true, -1e5, 39.45e3},
+  };
+  const TRodArray all = d.section->GetRodPositionArray();
+  for (const Case& c : cases) {
+    TRodArray& rods = d.section->GetRodPositionArray();
+    rods = all;
+    if (!c.withTopBars)
+      rods.resize(3);
+    TSafeBall ball(1);
+    ball.SetSection(&concrete, &steel, d.section, nullptr, 1);
+    ball.SetUnitConversion(0);
+    ASSERT_EQ(ball.Build(1), 1);
+    T3DPoint boundary, plane;
+    double ratio;
+    int code;
+    ASSERT_EQ(ball.GetSearchRatio({0, 0, c.moment}, &boundary, &ratio, &code, &plane), 1);
+    EXPECT_NEAR(std::fabs(c.moment) * ratio, c.expected, 0.003 * c.expected) << c.withTopBars << c.moment;
+  }
+}
+
+// The program's allowable-stress checker on the beam: the depth plane by
+// its mode, and the same pair through the section's query when the beam's
+// vertical moment bends the depth plane.
+TEST(BeamForces, AllowableStressResistingMoments)
+{
+  DesignedBeam d;
+  ASSERT_NE(d.section, nullptr);
+  BuildDefaultConcreteCatalogue();
+  BuildDefaultReinforcementCatalogue();
+  d.beam->m_concreteIndex = IndexOf(TheConcreteCatalogue(), "Rck30");
+  d.beam->m_reinforcementIndex = IndexOf(TheReinforcementCatalogue(), "B450C");
+  ASSERT_GE(d.beam->m_concreteIndex, 0);
+  ASSERT_GE(d.beam->m_reinforcementIndex, 0);
+
+  CurrentCode code(d.frame.model);
+  d.beam->SetExtBeamData(0, std::make_unique<TExtConcreteBeamData>());
+  TXS_ConcreteData checker;
+  g_allowable = &checker;
+  SetSectionCheckerSource(CheckerOf);
+  {
+    TDesignCodeScope scope(d.section, static_cast<IConcreteCheckBeam*>(d.beam), nullptr);
+    ASSERT_EQ(scope.GetChecker(), &checker);
+    EXPECT_NEAR(checker.GetConcrete()->GetAllowableStress(0), -9.75e6, 1);
+    double sagging, hogging;
+    ASSERT_EQ(d.section->QueryChecker(&sagging, &hogging, 0), 1);
+    EXPECT_NEAR(sagging, 64.39e3, 0.002 * 64.39e3) << "the bottom bars govern";
+    EXPECT_NEAR(hogging, -25.05e3, 0.002 * 25.05e3) << "the top bars govern";
+
+    // The pair of the beam's design axis: a beam along X bends the depth
+    // plane under its vertical moment.
+    ASSERT_EQ(d.beam->MapComponentToLocal(kVerticalMomentId, nullptr), 6);
+    EXPECT_NEAR(d.beam->GetSectionAngle(), kPi / 2, 1e-12);
+    double first, second;
+    ASSERT_EQ(d.section->QueryChecker(&first, &second, -1), 1);
+    EXPECT_NEAR(first, sagging, 1e-6);
+    EXPECT_NEAR(second, hogging, 1e-6);
+  }
+  g_allowable = nullptr;
+  SetSectionCheckerSource(nullptr);
+}
+
+// What the beam hands on for the shear check at x = 3 m.
+TEST(BeamForces, ShearReinforcementAtAnAbscissa)
+{
+  DesignedBeam d;
+  ASSERT_NE(d.section, nullptr);
+  std::vector<THangerGroup*> groups;
+  ASSERT_TRUE(d.beam->FindHangerGroupsAt(3.0, groups));
+  ASSERT_EQ(groups.size(), 1u);
+  const double asw = groups[0]->GetAreaPerLength(0, false);
+  EXPECT_NEAR(asw, 5.0265e-4, 1e-8);
+  EXPECT_NEAR(d.beam->GetSectionHeight(0), 0.50, 1e-12);
+  EXPECT_NEAR(d.beam->GetSectionHeight(kPi / 2), 0.30, 1e-12);
+  const double depth = 0.25 + 0.212;
+  const double z = 0.9 * depth, fyd = 450e6 / 1.15, fcd = 0.85 * 25e6 / 1.5;
+  struct Case {
+    double cot, steel, strut;
+  };
+  for (const Case& c : {Case{1.0, 81.78e3, 0}, Case{2.5, 204.46e3, 329.06e3}}) {
+    EXPECT_NEAR(asw * z * fyd * c.cot, c.steel, 0.0005 * c.steel) << c.cot;
+    if (c.strut > 0)
+      EXPECT_NEAR(0.30 * z * 0.54 * fcd / (c.cot + 1 / c.cot), c.strut, 0.0005 * c.strut);
+  }
+}
+
+TEST(BeamForces, ResistanceComponentsAreRegistered)
+{
+  RegisterResultComponents();
+  RegisterResistanceComponents();
+  struct Case {
+    int id;
+    const char* name;
+    int unit;
+    TBeamValueFn values;
+    TBeamRangeFn range;
+  };
+  const Case cases[] = {
+      {24, "Mom.Res.", 4, ResistingMomentValues, ResistingMomentRange},
+      {25, "Taglio Res.", 3, ShearResistanceValues, ShearResistanceRange},
+  };
+  for (const Case& c : cases) {
+    TBeamValue* v = TBeamValue::Get(c.id);
+    ASSERT_NE(v, nullptr) << c.id;
+    EXPECT_EQ(v->m_name, c.name);
+    EXPECT_EQ(v->m_parent, -1);
+    EXPECT_EQ(v->m_colour, 0xFFFF);
+    EXPECT_EQ(v->m_unitKind, c.unit);
+    EXPECT_EQ(v->m_flags, 0);
+    EXPECT_EQ(v->m_valueFn, c.values);
+    EXPECT_EQ(v->m_rangeFn, c.range);
+  }
+
+  TBeamValue_BMRid* reduced = RegisterBeamValueBMRid(7, "Mom. Vert. Rid.", 28, 0x00FF00, 4, 0x40000);
+  ASSERT_NE(reduced, nullptr);
+  EXPECT_EQ(TBeamValue::Get(28), reduced);
+  EXPECT_EQ(reduced->m_parent, 7);
+  EXPECT_EQ(reduced->m_colour, 0x00FF00);
+  EXPECT_EQ(reduced->m_unitKind, 4);
+  EXPECT_TRUE(reduced->m_flags & 0x40000);
+  EXPECT_NE(reduced->m_valueFn, nullptr);
+  EXPECT_EQ(RegisterBeamValueBMRid(7, "Mom. Vert. Rid.", 29, 0x00FF00, 4, 0x40000), nullptr)
+      << "the class has one place";
+  FreeResultComponents();
+}
+
+// Diagram stations: the shear resistance at the stirrup stations in the
+// display unit (centimetres shown), the resisting moments at the bar
+// stations (none while the beam has no bar entities), nothing without a
+// section.
+TEST(BeamForces, ResistanceDiagramStations)
+{
+  TAppUnitTables tables;
+  ConstructAppUnitTables(tables);
+  tables.factor[uqLength] = 100;
+  tables.factor[uqForce] = 1e-3;
+  tables.factor[uqMoment] = 1e-3;
+  SetAppUnitTables(&tables);
+  RegisterResultComponents();
+  RegisterResistanceComponents();
+  ShearChecker checker;
+  g_checker = &checker;
+  SetSectionCheckerSource(CheckerOf);
+  CFemViewSetting settings;
+  settings.BeamResultStyle.DiagramScale = 1;
+  const auto& b = GetResultBuffers();
+
+  struct Case {
+    std::vector<std::pair<double, double>> groups;
+    std::vector<double> stations; // cm
+  };
+  const Case cases[] = {
+      {{{0, 1}}, {0, 600}},
+      {{{0, 1.0 / 3}, {1.0 / 3, 1}}, {0, 199.999, 200.001, 600}},
+  };
+  for (const Case& c : cases) {
+    DesignedBeam d(c.groups);
+    ASSERT_NE(d.section, nullptr);
+    int count = -1;
+    EXPECT_EQ(ShearResistanceValues(TBeamValue::Get(25), *d.beam, &count, settings), 0x45);
+    ASSERT_EQ(count, int(c.stations.size()));
+    for (int i = 0; i < count; ++i) {
+      EXPECT_NEAR(b.stations[i], c.stations[size_t(i)], 1e-9) << i;
+      EXPECT_NEAR(b.upper[i], 204.46, 0.05) << "kN, the steel governs at cot 2.5";
+      EXPECT_NEAR(b.lower[i], -204.46, 0.05);
+    }
+    double max = -DBL_MAX, min = DBL_MAX;
+    EXPECT_EQ(ShearResistanceRange(TBeamValue::Get(25), *d.beam, &max, &min), 1);
+    EXPECT_NEAR(max, 204.46e3, 50);
+    EXPECT_NEAR(min, -204.46e3, 50);
+
+    count = -1;
+    const int flags = ResistingMomentValues(TBeamValue::Get(24), *d.beam, &count, settings);
+    EXPECT_EQ(count, 0) << "no bar entities, no stations";
+    EXPECT_EQ(flags & 0x45, 0x45);
+  }
+
+  // A beam whose property has no concrete section draws nothing.
+  ConcreteFrame frame;
+  TConcreteBeam* plain = frame.Beam(frame.Node(0, 0, 0), frame.Node(6, 0, 0));
+  int count = -1;
+  EXPECT_EQ(ShearResistanceValues(TBeamValue::Get(25), *plain, &count, settings), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(ResistingMomentValues(TBeamValue::Get(24), *plain, &count, settings), 0);
+  double max = 0, min = 0;
+  EXPECT_EQ(ResistingMomentRange(TBeamValue::Get(24), *plain, &max, &min), 0);
+  EXPECT_EQ(plain->FindGoverningForcesAt(3, nullptr), 256);
+
+  g_checker = nullptr;
+  SetSectionCheckerSource(nullptr);
+  FreeResultComponents();
+  SetAppUnitTables(nullptr);
+}
