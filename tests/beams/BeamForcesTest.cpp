@@ -354,3 +354,135 @@ TEST(BeamForces, ResistanceDiagramStations)
   FreeResultComponents();
   SetAppUnitTables(nullptr);
 }
+
+namespace {
+
+// Combination rows that say which component they were asked for: the
+// component's id in column 0, 1 + k / 2 in the first moment's column and
+// id * 10 + k / 2 in the axial force's, so rows 0, 1 and rows 2, 3 are
+// equal; every envelope value is (-30, 50).
+class ForceFilter : public FakeFilter {
+public:
+  int GetCombinationValues(const TBeam&, const TElementValue& component, double,
+                           std::array<double, 6> out[4]) override
+  {
+    for (int k = 0; k < 4; ++k)
+      out[k] = {double(component.m_id), 1.0 + k / 2, 0, 0, component.m_id * 10.0 + k / 2, 0};
+    return 1;
+  }
+  int GetEnvelopeValue(const TBeam&, const TElementValue&, double, double& smallest, double& largest) override
+  {
+    smallest = -30;
+    largest = 50;
+    return 1;
+  }
+};
+
+struct LoadedBeam : DesignedBeam {
+  TCombiManager* cases;
+  LoadedBeam()
+  {
+    frame.model.SetFilter(std::make_unique<ForceFilter>(), 1);
+    cases = frame.model.GetLoadCaseManager(1);
+    RegisterResultComponents();
+  }
+  ~LoadedBeam() { FreeResultComponents(); }
+  void SetCase(int kind, int index)
+  {
+    cases->SetCurrentKind(kind);
+    cases->SetCurrentIndex(index);
+  }
+};
+
+} // namespace
+
+// "Momento Vert." of a beam: the rows of its local moment with the reduced
+// moment in that moment's column; the current case is left as it was. A
+// pillar gets the plain rows of the component.
+TEST(BeamForces, CombinationValuesCarryTheReducedMoment)
+{
+  LoadedBeam d;
+  ASSERT_NE(d.section, nullptr);
+  const TElementValue* vertical = TBeamValue::Get(kVerticalMomentId);
+  ASSERT_NE(vertical, nullptr);
+  const int local = d.beam->MapComponentToLocal(kVerticalMomentId, nullptr);
+  const size_t column = size_t(local - 5);
+
+  d.SetCase(1, 0);
+  TBeamValue_BMRid* reduced = TBeamValue_BMRid::Instance();
+  ASSERT_NE(reduced, nullptr);
+  d.SetCase(2, 0);
+  double vmax = 0, vmin = 0;
+  ASSERT_TRUE(reduced->SetBeam(d.beam));
+  ASSERT_EQ(reduced->GetValuesAt(3.0, &vmax, &vmin, 0), 1);
+  EXPECT_NE(vmax, 1.0) << "the reduced moment differs from the plain rows";
+  d.SetCase(1, 0);
+
+  std::array<double, 6> rows[4];
+  EXPECT_EQ(d.beam->GetCombinationValues(*vertical, 3.0, rows), 1);
+  EXPECT_EQ(d.cases->GetCurrentKind(), 1);
+  EXPECT_EQ(d.cases->GetCurrentIndex(), 0);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(rows[k][0], local) << "the local component's rows";
+    EXPECT_EQ(rows[k][4], local * 10.0 + k / 2);
+    EXPECT_EQ(rows[k][column], k < 2 ? vmax : vmin) << k;
+  }
+
+  d.beam->SetMemberType(kMemberPillar);
+  d.beam->GetCombinationValues(*vertical, 3.0, rows);
+  EXPECT_EQ(rows[0][0], kVerticalMomentId) << "a pillar gets the component's own rows";
+  EXPECT_EQ(rows[0][1], 1.0);
+}
+
+// The governing record of the envelope at x: the one the checker finds
+// hardest, equal rows checked once, limits of 0 measuring nothing; under a
+// load case or a combination nothing is searched and out stays.
+TEST(BeamForces, GoverningForcesOfTheEnvelope)
+{
+  LoadedBeam d;
+  ASSERT_NE(d.section, nullptr);
+  ShearChecker checker;
+  g_checker = &checker;
+  SetSectionCheckerSource(CheckerOf);
+  const int local = d.beam->MapComponentToLocal(kVerticalMomentId, nullptr);
+  const double m2 = local == 6 ? 8 : 6;
+
+  double out[6] = {7, 7, 7, 7, 7, 7};
+  for (int kind : {0, 1}) {
+    d.SetCase(kind, 0);
+    EXPECT_EQ(d.beam->FindGoverningForcesAt(3.0, out), 1) << kind;
+    EXPECT_EQ(out[4], 7);
+    EXPECT_TRUE(checker.rows.empty());
+  }
+
+  d.SetCase(2, 0);
+  // Limit 10: the axial force 91 of the last row governs (9.1 against
+  // at most 0.5 for the moments). Limit 0: only the moments measure, and
+  // the reduced one in the vertical moment's rows is the largest.
+  for (double limit : {10.0, 0.0}) {
+    checker.rows.clear();
+    checker.limit = limit;
+    std::fill(out, out + 6, 7.0);
+    EXPECT_EQ(d.beam->FindGoverningForcesAt(3.0, out), 0);
+    EXPECT_EQ(checker.rows.size(), 6u) << "three components, two distinct rows each";
+    for (double v : out)
+      EXPECT_TRUE(std::isfinite(v));
+    if (limit > 0) {
+      EXPECT_EQ(out[4], 91);
+      continue;
+    }
+    EXPECT_EQ(std::floor(out[4] / 10), local) << "a row of the vertical moment";
+    for (const auto& row : checker.rows)
+      EXPECT_LE(std::fabs(row[1]), std::fabs(out[1]));
+    EXPECT_GT(std::fabs(out[1]), 2.0);
+  }
+  // The second moment's rows were asked for too.
+  bool seen = false;
+  for (const auto& row : checker.rows)
+    seen |= row[0] == m2;
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(d.beam->FindGoverningForcesAt(3.0, nullptr), 0) << "no record to fill";
+
+  g_checker = nullptr;
+  SetSectionCheckerSource(nullptr);
+}
