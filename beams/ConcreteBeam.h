@@ -199,13 +199,13 @@ public:
   // case is no envelope, 256 without a section.
   int FindGoverningForcesAt(double x, double* out);
 
-  // Longitudinal bars. The section's bar set at x; true when it holds any.
-  // Until bars are entities of their own the section keeps the bars it was
-  // given.
-  bool GetRodPositionsAt(double x, bool replace, bool pieces);
-  // The stations where a bar starts or ends (with `split` either side of
-  // an inner end); none without bars.
-  int CollectRodBreakPoints(std::vector<double>& out, bool split) const;
+  // Longitudinal bars at an abscissa. The section's bar records at x
+  // (only pieces that count for the section with `sectionOnly`, hook
+  // pieces with `withHooks`); false without section or bars.
+  bool GetRodPositionsAt(double x, bool sectionOnly, bool withHooks);
+  // Abscissas where the bar layout changes (with `split` inner ones as a
+  // pair either side).
+  int CollectRodBreakPoints(std::vector<double>& out, bool split);
 
   std::int32_t m_concreteIndex = 0;
   std::int32_t m_reinforcementIndex = 0;

@@ -322,20 +322,6 @@ int TConcreteBeam::FindGoverningForcesAt(double x, double* out)
   return 0;
 }
 
-// ------------------------------------------------------------------- bars
-
-bool TConcreteBeam::GetRodPositionsAt(double, bool, bool)
-{
-  const TConcreteSection* section = ConcreteSectionOf(*this);
-  return section && !section->GetRodPositionArray().empty();
-}
-
-int TConcreteBeam::CollectRodBreakPoints(std::vector<double>& out, bool) const
-{
-  out.clear();
-  return 1;
-}
-
 // ------------------------------------------------------ resistance diagrams
 
 namespace {
