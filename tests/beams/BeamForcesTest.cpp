@@ -242,8 +242,9 @@ TEST(BeamForces, ShearReinforcementAtAnAbscissa)
   };
   for (const Case& c : {Case{1.0, 81.78e3, 0}, Case{2.5, 204.46e3, 329.06e3}}) {
     EXPECT_NEAR(asw * z * fyd * c.cot, c.steel, 0.0005 * c.steel) << c.cot;
-    if (c.strut > 0)
+    if (c.strut > 0) {
       EXPECT_NEAR(0.30 * z * 0.54 * fcd / (c.cot + 1 / c.cot), c.strut, 0.0005 * c.strut);
+    }
   }
 }
 
@@ -485,4 +486,29 @@ TEST(BeamForces, GoverningForcesOfTheEnvelope)
 
   g_checker = nullptr;
   SetSectionCheckerSource(nullptr);
+}
+
+// Design-code components compute themselves on the beam while the model
+// has a current design code; otherwise the filter answers them as any
+// other component. The vertical moment's extremes are its local moment's.
+TEST(BeamForces, DesignCodeComponentsComputeThemselves)
+{
+  LoadedBeam d;
+  ASSERT_NE(d.section, nullptr);
+  d.SetCase(2, 0);
+  const TElementValue* reduced = TBeamValue::Get(kReducedMomentId);
+  ASSERT_NE(reduced, nullptr);
+  double value = 0, second = 0;
+  ASSERT_EQ(d.beam->GetComponentAt(*reduced, 3.0, value, second), 1);
+  EXPECT_EQ(value, 50) << "the filter's envelope without a design code";
+  EXPECT_EQ(second, -30);
+  {
+    CurrentCode code(d.frame.model);
+    ASSERT_EQ(d.beam->GetComponentAt(*reduced, 3.0, value, second), 1);
+    double vmax, vmin;
+    TBeamValue_BMRid::Instance()->GetValuesAt(3.0, &vmax, &vmin, 0);
+    EXPECT_EQ(value, vmax);
+    EXPECT_EQ(second, vmin);
+    EXPECT_NE(value, 50) << "computed on the beam";
+  }
 }
