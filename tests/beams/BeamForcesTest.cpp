@@ -512,3 +512,32 @@ TEST(BeamForces, DesignCodeComponentsComputeThemselves)
     EXPECT_NE(value, 50) << "computed on the beam";
   }
 }
+
+// The result components find the concrete beam behind a drawn beam once
+// the beam classes are registered, and read its faces and section.
+TEST(BeamForces, ResultComponentsReachTheBeam)
+{
+  DesignedBeam d;
+  ASSERT_NE(d.section, nullptr);
+  SetConcreteBeamResolver(nullptr);
+  EXPECT_EQ(ResolveConcreteBeam(*d.beam), nullptr);
+  RegisterConcreteBeamClasses();
+  IConcreteBeam* seen = ResolveConcreteBeam(*d.beam);
+  ASSERT_EQ(seen, static_cast<IConcreteBeam*>(d.beam));
+  d.beam->GetEndZone(0).SupportLength = 0.2;
+  d.beam->GetEndZone(1).SupportLength = -0.2;
+  d.beam->GetEndZone(1).RedistributionShare = 15;
+  EXPECT_EQ(seen->GetLength(), 6.0);
+  EXPECT_EQ(seen->GetEndWidth(0), 0.2);
+  EXPECT_EQ(seen->GetEndWidth(1), 0.2) << "the end's support reaches backwards";
+  EXPECT_EQ(seen->GetEndPercentage(1), 15);
+  EXPECT_NEAR(seen->GetSectionHeight(0), 0.50, 1e-12);
+  EXPECT_EQ(seen->GetLinkedMember(), nullptr);
+  EXPECT_FALSE(seen->HasSuperBeam());
+  ConcreteFrame other;
+  TConcreteBeam* plain = other.Beam(other.Node(0, 0, 0), other.Node(1, 0, 0));
+  TBeam notConcrete;
+  EXPECT_EQ(ResolveConcreteBeam(notConcrete), nullptr);
+  EXPECT_EQ(static_cast<IConcreteBeam*>(plain)->GetSectionHeight(0), 0) << "no section";
+  SetConcreteBeamResolver(nullptr);
+}
