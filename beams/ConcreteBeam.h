@@ -15,6 +15,10 @@
 
 class THangerGroup;
 class TConcrete;
+class TConcreteSection;
+class TRodDefGroup;
+class TSteelRod;
+class TSteelRodProperty;
 class TReinforcement;
 class TTrfMatrix;
 class TNode;
@@ -121,12 +125,40 @@ public:
   // The section's stirrups rebuilt from the groups covering x: true when
   // any does; false without a concrete section.
   bool PrepareSectionStirrupsAt(double x);
+  // Bit 0: the linked bars are unlinked and removed from their parts.
   // Bit 1: the stirrup groups are dropped (and deleted). The records'
   // verification states go back to 0; their count.
   int RemoveReinforcement(int flags, TCommandJournal* journal);
   // Gives the selected groups (ascending indices) of list k the length,
   // moving their neighbours; false when refused.
   bool SetHangerGroupLength(int list, double length, const std::vector<unsigned>& selected);
+
+  // Longitudinal bars at an abscissa. The section's bar records at x
+  // (only pieces that count for the section with `sectionOnly`, hook
+  // pieces with `withHooks`); false without section or links.
+  bool GetRodPositionsAt(double x, bool sectionOnly, bool withHooks);
+  // Abscissas where the bar layout changes (with `split` inner ones as a
+  // pair either side); 0 without section or links.
+  int CollectRodBreakPoints(std::vector<double>& out, bool split);
+  // Bar numbers of a layout's row already taken between two relative
+  // abscissas, or in the way there; true when none.
+  bool GetRodPositionsInRange(double a, double b, TSteelRodProperty* layout, int sideCode, int diameter,
+                              std::vector<unsigned>& out);
+  // One group of placed bars per rod at x (the caller owns them).
+  bool BuildRodDefGroupsAt(double x, std::vector<TRodDefGroup*>& out);
+  // The linked bars not yet in the list, appended; non-zero with links.
+  int CollectRods(std::vector<TSteelRod*>& out);
+  // The bar through the section point at z, and its index; or null.
+  TSteelRod* FindRodAtPoint(double z, const T2DPoint& point, int& index);
+
+  // The concrete section, or null.
+  TConcreteSection* GetConcreteSection() const;
+  // How the section's sides show on this beam; the side the logical one
+  // becomes.
+  SSectionSideMap GetSectionSideMap() const;
+  int MapSectionSide(int side) const { return GetSectionSideMap().MapSide(side); }
+  // The frame of the start face: origin, face axes, z along the beam.
+  T3DFrame GetStartFaceFrame() const;
 
   // End faces and support geometry.
   int UpdateEndZoneOrigins();
@@ -199,14 +231,6 @@ public:
   // case is no envelope, 256 without a section.
   int FindGoverningForcesAt(double x, double* out);
 
-  // Longitudinal bars at an abscissa. The section's bar records at x
-  // (only pieces that count for the section with `sectionOnly`, hook
-  // pieces with `withHooks`); false without section or bars.
-  bool GetRodPositionsAt(double x, bool sectionOnly, bool withHooks);
-  // Abscissas where the bar layout changes (with `split` inner ones as a
-  // pair either side).
-  int CollectRodBreakPoints(std::vector<double>& out, bool split);
-
   std::int32_t m_concreteIndex = 0;
   std::int32_t m_reinforcementIndex = 0;
 
@@ -234,8 +258,8 @@ private:
 // post-processing model or with an index outside its codes.
 TReferenceRule* GetModelReferenceRule();
 
-// Puts the beam classes into their class manager places and hands the
-// result components the concrete beams behind drawn beams.
+// Puts the beam and bar classes into their class manager places and hands
+// the result components the concrete beams behind drawn beams.
 void RegisterConcreteBeamClasses();
 
 // The resistance diagrams along a beam: the resisting moments at the bar

@@ -344,11 +344,12 @@ template <class Take> bool ForEachResistance(TBeam& beam, bool shear, Take take)
     concrete->CollectRodBreakPoints(stations, true);
   for (double x : stations) {
     double first, second;
+    // The shear resistance takes its depth from the bars at x as well.
+    concrete->GetRodPositionsAt(x, true, false);
     if (shear) {
       concrete->PrepareSectionStirrupsAt(x);
       section->QueryCheckerPair(&first, &second);
     } else {
-      concrete->GetRodPositionsAt(x, true, false);
       section->QueryChecker(&first, &second, -1);
     }
     take(x, first, second);

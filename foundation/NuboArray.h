@@ -89,6 +89,26 @@ public:
     m_data[i] = element;
   }
 
+  // Appends and answers the new index.
+  int Add(const T& element)
+  {
+    const int i = m_size;
+    SetAtGrow(i, element);
+    return i;
+  }
+
+  // Removes count elements from i, moving the tail down; a range outside
+  // the array is a caller's error and changes nothing.
+  void RemoveAt(int i, int count = 1)
+  {
+    if (i < 0 || count < 0 || i > m_size - count) {
+      assert(!"array range out of bounds");
+      return;
+    }
+    std::copy(m_data.get() + i + count, m_data.get() + m_size, m_data.get() + i);
+    m_size -= count;
+  }
+
 private:
   std::unique_ptr<T[]> m_data;
   int m_size = 0;

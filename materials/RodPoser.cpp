@@ -407,12 +407,12 @@ bool TRodPoserType::GetNodePosition(TSection* section, TSteelCover& cover, int a
     return false;
   const double pi = 3 * std::acos(0.5);
   if ((*contour)[a].bulge != 0) {
-    // Only a full circle places its bars by angle; other arcs leave the
-    // output as it was.
+    // Only a full circle places its bars by angle. On any other arc there
+    // is no position: answering true would hand back a stale one.
     T2DPoint centre;
     double radius;
     if (!GetWholeCircle(*contour, centre, radius))
-      return true;
+      return false;
     const int items = static_cast<int>(row->size());
     const double angle = items > 1 ? b * 2 * pi / (items - 1) : 0.0;
     OnCircle(centre, radius, angle, out);
@@ -475,7 +475,7 @@ bool TRodPoserType::GetArcBarPosition(TSection*, TSteelCover& cover, int a, int 
   T2DPoint centre;
   double radius;
   if (!GetWholeCircle(*contour, centre, radius))
-    return true;
+    return false;
   const int items = static_cast<int>(row->size());
   const double pi = 3 * std::acos(0.5);
   const double step = items > 1 ? 2 * pi / (items - 1) : 2 * pi;

@@ -99,7 +99,8 @@ public:
   void InitFromSection(TSection* section);
   // Position (start) and direction (vector, inward) of the node of item b
   // of row a on the first cover contour, moved by offset along its normal.
-  // Formulas take the section's variables (SetRodVariableBinder).
+  // Formulas take the section's variables (SetRodVariableBinder). False on
+  // an arc of a contour that is not a full circle: the bar is skipped.
   bool GetNodePosition(TSection* section, TSteelCover& cover, int a, int b, double offset, T2DSegment& out);
   // An intermediate bar of a row on a full circle, by angle.
   bool GetArcBarPosition(TSection* section, TSteelCover& cover, int a, int b, int place, double offset,

@@ -64,6 +64,34 @@ bool HasArcContours(TRegion& region)
 
 } // namespace
 
+std::vector<SLocalCover>& GetLocalCovers()
+{
+  static std::vector<SLocalCover> covers;
+  return covers;
+}
+
+void ClearLocalCovers()
+{
+  GetLocalCovers().clear();
+}
+
+void AddLocalCover(double value, int kind)
+{
+  if (kind >= 0)
+    GetLocalCovers().push_back({value, kind});
+}
+
+namespace {
+
+long long g_coverRebuilds = 0;
+
+} // namespace
+
+long long GetCoverRebuildCount()
+{
+  return g_coverRebuilds;
+}
+
 void TSteelCover::Clear()
 {
   m_polygons.RemoveAll();
@@ -125,15 +153,24 @@ bool TSteelCover::SetCover(double value, int side, TSection* section)
 
 int TSteelCover::BuildCoverPolygons(TSection* section)
 {
+  ++g_coverRebuilds;
   m_polygons.RemoveAll();
   TRegion* region = section ? section->GetRegion() : nullptr;
   if (!region)
     return 1;
   const int sides = CountSides(section);
-  // One distance per side: a single stored value serves every side.
-  std::vector<double> working(sides > 0 ? sides : 0, 0.0);
+  const double unit = GetBaseUnitInverse(0);
+  // One distance per side. A layout made for a section with fewer sides
+  // (or a single value meant for all) leaves sides without a cover of
+  // their own: they take side 0's rather than none.
+  static std::vector<double> working;
+  working.assign(sides > 0 ? sides : 0, 0.0);
   for (int i = 0; i < sides; ++i)
-    working[i] = GetCover(i);
+    if (!m_covers.empty())
+      working[i] = (i < GetCoverCount() ? m_covers[i] : m_covers[0]) * unit;
+  for (const SLocalCover& local : GetLocalCovers())
+    if (local.value > 0 && local.kind >= 0 && local.kind < GetCoverCount() && local.kind < sides)
+      working[local.kind] = local.value * unit;
   if (HasArcContours(*region)) {
     const double d = working.empty() ? 0.0 : working[0];
     const TExArrayPolygon2D& contours = region->GetContourSet();

@@ -3,6 +3,7 @@
 // moved inward by the cover of each side).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,22 @@ class TSection;
 // first, covers in metres from the second.
 constexpr int kCoverContoursFrom = 0x050830;
 constexpr int kCoverInMetresFrom = 0x060107;
+
+// The program's local covers: while the list holds entries they override
+// the stored cover of the sides they name whenever cover polygons are
+// built. 12 bytes in files.
+struct SLocalCover {
+  double value = 0.0;    // metres
+  std::int32_t kind = 0; // the side
+};
+std::vector<SLocalCover>& GetLocalCovers();
+void ClearLocalCovers();
+// Negative sides are not added.
+void AddLocalCover(double value, int kind);
+
+// How many times cover polygons were built since the program started: the
+// bar placement benchmark reports it per bar.
+long long GetCoverRebuildCount();
 
 // Centre and radius of a contour that is one whole circle (either form);
 // false for any other contour.
@@ -36,6 +53,9 @@ public:
   // True when the stored value changed; with a section the polygons are
   // rebuilt either way. False for a side out of range.
   bool SetCover(double value, int side, TSection* section);
+  // The outline moved in by the cover of each side (a local cover above 0
+  // replaces a stored one; a side with no stored cover takes side 0's); a
+  // contour with arcs by side 0's cover alone.
   int BuildCoverPolygons(TSection* section);
   // Side i of the first cover polygon, from vertex i to vertex i + 1: 0 when
   // there is no such side.

@@ -9,6 +9,7 @@
 #include "platform/core/Archive.h"
 #include "rcsection/ConcreteSection.h"
 #include "rcsection/ResistanceDomain.h"
+#include "rcsection/RodPlacement.h"
 #include "rcsection/SectionSolver.h"
 #include "sections/Region.h"
 #include "sections/Section.h"
@@ -23,8 +24,8 @@ IMPLEMENT_SERIAL(TConcretePredim, CObject, 1)
 namespace {
 const double kPi = 3.14159265358979323846;
 const double kZero = 1e-5;
-const double kAlpha = 17.0 / 21;  // parabola-rectangle block: area factor
-const double kBeta = 99.0 / 238;  // and depth of its resultant
+const double kAlpha = 17.0 / 21; // parabola-rectangle block: area factor
+const double kBeta = 99.0 / 238; // and depth of its resultant
 const int kMaterialsManager = 4;
 enum { kLengthUnit = 0, kStressUnit = 5 };
 enum { ROW_TOP = 0, ROW_BOTTOM = 1, ROW_RIGHT = 2, ROW_LEFT = 3 };
@@ -112,7 +113,8 @@ const TOuterBarLines kOuterBarLines[] = {
 bool OutlineBox(const TPredimSubject& s, T2DRect& box)
 {
   box.SetEmpty();
-  TPolygonArray* outline = s.section && s.section->GetRegion() ? s.section->GetRegion()->GetPolygonArray() : nullptr;
+  TPolygonArray* outline =
+      s.section && s.section->GetRegion() ? s.section->GetRegion()->GetPolygonArray() : nullptr;
   if (!outline || outline->empty() || !(*outline)[0])
     return false;
   GetPolygonBounds(box, *(*outline)[0]);
@@ -760,7 +762,7 @@ int SearchBars(TPredimSubject& subject, const TConcretePredim& predim, bool spac
     i0 = std::min(i0, iMax);
     j0 = 0;
   } else {
-    const double L1 = rows[ROW_RIGHT].line.vector.y; // side 1: right
+    const double L1 = rows[ROW_RIGHT].line.vector.y;  // side 1: right
     const double L0 = rows[ROW_BOTTOM].line.vector.x; // side 0: bottom
     iMax = std::max(0, static_cast<int>(L1 / (2 * bar)) - 1);
     jMax = std::max(0, static_cast<int>(L0 / (2 * bar)) - 1);
@@ -776,6 +778,18 @@ int SearchBars(TPredimSubject& subject, const TConcretePredim& predim, bool spac
     r.d = phi;
     return r;
   };
+  // The bar lines as one counter-clockwise rectangle: sides 0 bottom, 1
+  // right, 2 top, 3 left.
+  TExArrayPolygon2D lines;
+  if (!circle) {
+    const T2DSegment& bottom = rows[ROW_BOTTOM].line;
+    const double xl = bottom.start.x, xr = bottom.start.x + bottom.vector.x;
+    const double yb = bottom.start.y, yt = rows[ROW_TOP].line.start.y;
+    auto contour = std::make_unique<TExPolygon2D>();
+    for (const T2DPoint& p : {T2DPoint(xl, yb), T2DPoint(xr, yb), T2DPoint(xr, yt), T2DPoint(xl, yt)})
+      contour->Add(TEx2DPoint(p, 0.0));
+    lines.Add(std::move(contour));
+  }
   auto trial = [&](int i, int j) {
     TRodArray bars;
     if (circle) {
@@ -791,16 +805,23 @@ int SearchBars(TPredimSubject& subject, const TConcretePredim& predim, bool spac
       const double yb = bottom.start.y, yt = top.start.y;
       for (const T2DPoint& p : {T2DPoint(xl, yt), T2DPoint(xr, yt), T2DPoint(xl, yb), T2DPoint(xr, yb)})
         bars.push_back(makeBar(p.x, p.y));
-      for (int k = 1; k <= i; ++k) {
-        const double y = yb + (yt - yb) * k / (i + 1);
-        bars.push_back(makeBar(xr, y));
-        bars.push_back(makeBar(xl, y));
-      }
-      for (int k = 1; k <= j; ++k) {
-        const double x = xl + (xr - xl) * k / (j + 1);
-        bars.push_back(makeBar(x, yt));
-        bars.push_back(makeBar(x, yb));
-      }
+      // The bars between the corners divide each side of the bar-line
+      // rectangle evenly; the lines already hold the bars' centres.
+      auto between = [&](int side, int count) {
+        if (count <= 0)
+          return;
+        TRodGroupArray groups;
+        SRodGroup group;
+        group.Set(count, phi, 0.0, 0);
+        groups.SetAtGrow(0, group);
+        TRodPositionSet placed;
+        PlaceSectionBars(groups, lines, side, 0, 0, placed);
+        bars.insert(bars.end(), placed.positions.begin(), placed.positions.end());
+      };
+      between(1, i);
+      between(3, i);
+      between(2, j);
+      between(0, j);
     }
     ++g_trials;
     return ratio(bars);

@@ -88,23 +88,6 @@ void SerializeLocalCovers(CArchive& ar, std::vector<SLocalCover>& covers)
   });
 }
 
-std::vector<SLocalCover>& GetLocalCovers()
-{
-  static std::vector<SLocalCover> covers;
-  return covers;
-}
-
-void ClearLocalCovers()
-{
-  GetLocalCovers().clear();
-}
-
-void AddLocalCover(double value, int kind)
-{
-  if (kind >= 0)
-    GetLocalCovers().push_back({value, kind});
-}
-
 // ------------------------------------------------------------------ checker
 
 void TExtSectionData::Init(void* object, TConcreteSection* section, void* data)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/GeometryTypes.h"
+#include "materials/SteelCover.h"
 #include "rcsection/BeamServices.h"
 #include "rcsection/RodPosition.h"
 #include "sections/Section.h"
@@ -18,7 +19,6 @@ class CArchive;
 class TConcreteSection;
 class TExpression;
 class TRodPoserType;
-class TSteelCover;
 
 // One stirrup group's data: 24 bytes in files (bytes 6-7 unused, written 0).
 struct SStirrupData {
@@ -30,11 +30,8 @@ struct SStirrupData {
 };
 static constexpr int kStirrupDataBytes = 24;
 
-// A local cover: 12 bytes in files.
-struct SLocalCover {
-  double value = 0.0;
-  std::int32_t kind = 0;
-};
+// A local cover (SLocalCover, with the cover polygons that read it): 12
+// bytes in files.
 static constexpr int kLocalCoverBytes = 12;
 
 // Count (the class library's count form), then the records field by field.
@@ -42,12 +39,6 @@ static constexpr int kLocalCoverBytes = 12;
 // and leaves the array as it was.
 void SerializeStirrupData(CArchive& ar, std::vector<SStirrupData>& data);
 void SerializeLocalCovers(CArchive& ar, std::vector<SLocalCover>& covers);
-
-// The program's list of local covers.
-std::vector<SLocalCover>& GetLocalCovers();
-void ClearLocalCovers();
-// Kinds below 0 are not added.
-void AddLocalCover(double value, int kind);
 
 // The base of the section checkers that design codes supply.
 class TExtSectionData : public CObject {
@@ -213,6 +204,16 @@ public:
   int DefineLayoutVariables(TExpression& expression, TSteelCover& cover)
   {
     return RegisterShapeVariables(expression, cover);
+  }
+  // The names the bar placement uses: the row of a side code (codes below
+  // 0x8000 are rows already), a special row answered by another, the codes
+  // a code stands for, and the formula variables of the layout.
+  int GetPoserRow(int code, const SSectionSideMap* map) { return GetPositionRow(code, map); }
+  bool RedirectPoserRow(int row, int& out) { return GetAliasRow(row, out) != 0; }
+  bool ExpandPoserRow(int code, std::vector<int>& list) { return ExpandPosition(code, list) != 0; }
+  int FillPoserVariables(TExpression& expression, TSteelCover& cover)
+  {
+    return DefineLayoutVariables(expression, cover);
   }
 
   TRodArray& GetRodPositionArray() { return m_rods; }

@@ -158,10 +158,10 @@ void CopyRodsToGroups(const TRodArray& rods, TRodGroupArray& groups)
   groups.SetSize(static_cast<int>(rods.size()));
   for (std::size_t i = 0; i < rods.size(); ++i) {
     SRodGroup& g = groups.ElementAt(static_cast<int>(i));
-    g.first = 1;
-    g.second = static_cast<std::int16_t>(rods[i].d);
-    g.value = 0;
-    g.third = 0;
+    g.Count = 1;
+    g.Diameter = static_cast<std::int16_t>(rods[i].d);
+    g.Spacing = 0;
+    g.Thickness = 0;
   }
 }
 

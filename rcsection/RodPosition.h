@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/GeometryTypes.h"
 #include "foundation/RodGroupArray.h"
 
 class CArchive;
-class TSteelRod;
+class ISteelRodLink;
 struct SRodPosition;
 
 // A bar-specific stress of strain, in the base stress unit.
@@ -21,7 +22,7 @@ struct SRodPosition {
   int secondSize = 0; // mm: height of a square or rectangular bar, 0 for a round one
   double area = 0.0;  // mm^2, used when both sizes are 0
   int firstIndex = -1;
-  TSteelRod* barLink = nullptr; // the beam's physical bar, not owned
+  ISteelRodLink* barLink = nullptr; // the beam's physical bar, not owned
   int secondRowCode = -1;
   int rowCode = -1; // row in the high 16 bits, index within the row in the low 16
   int catalogueIndex = -1;
@@ -31,6 +32,24 @@ struct SRodPosition {
   double extraX = 0.0;
   double extraY = 0.0;
   TRodStressLaw stressLaw = nullptr;
+
+  // The names the bar placement and the beams use for these fields.
+  T2DPoint GetPosition() const { return {x, y}; }
+  void SetPosition(const T2DPoint& p)
+  {
+    x = p.x;
+    y = p.y;
+  }
+  int GetDiameter() const { return d; }
+  // Side code in the high 16 bits, bar number within its row in the low 16.
+  int GetBarKey() const { return rowCode; }
+  void SetBarKey(int key) { rowCode = key; }
+  double GetFactor() const { return multiplier; }
+  void SetFactor(double f) { multiplier = f; }
+  ISteelRodLink* GetRod() const { return barLink; }
+  void SetRod(ISteelRodLink* rod) { barLink = rod; }
+  int GetSideCode() const { return secondRowCode; }
+  void SetSideCode(int code) { secondRowCode = code; }
 
   bool IsAreaGiven() const { return d == 0 && secondSize == 0 && area > 0; }
   bool IsRectangular() const { return secondSize > 0; }
@@ -71,4 +90,3 @@ void GetDirectionName(std::string& out);
 // The program's vertical direction, told by the model; Y up until set.
 void SetGlobalZUp(bool zUp);
 bool IsGlobalZUp();
-

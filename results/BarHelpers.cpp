@@ -28,8 +28,8 @@ std::string ComputeBarCount(int diameter, double area, TRodGroupArray& groups)
   if (n > 32767 || diameter > 32767)
     return {};
   SRodGroup group;
-  group.first = std::int16_t(n);
-  group.second = std::int16_t(diameter);
+  group.Count = std::int16_t(n);
+  group.Diameter = std::int16_t(diameter);
   groups.SetAtGrow(groups.GetSize(), group);
   char text[32];
   std::snprintf(text, sizeof text, "%d\u00f8%d", n, diameter);
@@ -38,13 +38,13 @@ std::string ComputeBarCount(int diameter, double area, TRodGroupArray& groups)
 
 void StoreRodGroup(CArchive& ar, const SRodGroup& group)
 {
-  ar << group.first << group.second << group.third << group.value;
+  ar << group.Count << group.Diameter << group.Thickness << group.Spacing;
 }
 
 void LoadRodGroup(CArchive& ar, SRodGroup& group)
 {
   SRodGroup read;
-  ar >> read.first >> read.second >> read.third >> read.value;
+  ar >> read.Count >> read.Diameter >> read.Thickness >> read.Spacing;
   group = read;
 }
 

@@ -21,29 +21,36 @@
 #include "rcsection/ConcreteSectionData.h"
 #include "rcsection/ResistanceDomain.h"
 #include "results/ResultTables.h"
-#include "tests/rcsection/SectionFixtures.h"
+#include "RodFixture.h"
 
 namespace {
 
 const double kPi = std::acos(-1.0);
 
-// The frame's beam with its concrete section, bars and stirrups.
+constexpr int kBottom = 0x8001;
+constexpr int kTop = 0x8000;
+
+// The frame's beam with its concrete section, its bars (the top ones up to
+// `topEnd`, none when 0) and stirrup groups over relative stretches.
 struct DesignedBeam {
   ConcreteFrame frame;
+  TLinearPart* part = nullptr;
   TConcreteBeam* beam = nullptr;
   TConcreteSection* section = nullptr;
 
-  explicit DesignedBeam(std::vector<std::pair<double, double>> groups = {{0, 1}})
+  explicit DesignedBeam(std::vector<std::pair<double, double>> groups = {{0, 1}}, double topEnd = 6)
   {
-    const int property = frame.Rectangle(0.30, 0.50);
-    TConcreteSection shape(Rectangle(0.30, 0.50));
-    frame.model.FindBeamProperty(frame.next - 1, 1)->SetSection(&shape);
-    beam = frame.Beam(frame.Node(0, 0, 0), frame.Node(6, 0, 0), property, nullptr, kMemberBeam);
-    section = dynamic_cast<TConcreteSection*>(beam->GetSection());
+    part = frame.Part("Travata");
+    beam = frame.Beam(frame.Node(0, 0, 0), frame.Node(6, 0, 0), frame.Rectangle(0.30, 0.50), part);
+    GiveConcreteSection(*beam, 0.30, 0.50);
+    section = beam->GetConcreteSection();
     if (!section)
       return;
-    section->GetRodPositionArray() = {Rod(-0.112, -0.212, 16), Rod(0, -0.212, 16), Rod(0.112, -0.212, 16),
-                                      Rod(-0.114, 0.214, 12), Rod(0.114, 0.214, 12)};
+    AddBars(6, kBottom,
+            {Bar(-0.112, -0.212, 16, kBottom << 16), Bar(0, -0.212, 16, kBottom << 16 | 1),
+             Bar(0.112, -0.212, 16, kBottom << 16 | 2)});
+    if (topEnd > 0)
+      AddBars(topEnd, kTop, {Bar(-0.114, 0.214, 12, kTop << 16), Bar(0.114, 0.214, 12, kTop << 16 | 1)});
     FreeHangerPropertyCatalogues();
     auto stirrup = std::make_unique<TSteelHangerProperty>();
     stirrup->m_horizontalLegs = 2;
@@ -58,12 +65,51 @@ struct DesignedBeam {
     }
   }
   ~DesignedBeam() { FreeHangerPropertyCatalogues(); }
+
+  // Bars from the beam's start to `end`, laid in its section frame.
+  void AddBars(double end, int side, const std::vector<SRodDef>& bars)
+  {
+    T3DFrame frame0;
+    frame0.SetFromThreePoints({0, 0, 0}, beam->GetLocalAxis(0), beam->GetLocalAxis(1));
+    auto rod = StraightRod(0, end, bars, frame0);
+    rod->SideCode = side;
+    rod->SetOwnerBeam(beam);
+    beam->AddLink(rod.get(), 1);
+    part->AddEntity(rod.release());
+  }
 };
 
 // Shear resistance to EN 1992-1-1 6.2.3 from what the checked beam hands
-// on: the stirrups' steel per metre at the station and the depth of its
-// lowest bar; cot(theta) 2.5 unless the strut crushes first.
-class ShearChecker : public TExtSectionData {
+// on: the stirrups' steel per metre at mid-span and the depth of the lowest
+// bar in the section; cot(theta) 2.5 unless the strut crushes first.
+int Ec2ShearResistance(TExtSectionData& checker, double* p, double* q)
+{
+  auto* beam = dynamic_cast<TConcreteBeam*>(static_cast<IConcreteCheckBeam*>(checker.GetObject()));
+  TConcreteSection* section = checker.GetSection();
+  *p = *q = 0;
+  if (!beam || !section || section->GetRodPositionArray().empty())
+    return 0;
+  double lowest = DBL_MAX;
+  for (const SRodPosition& rod : section->GetRodPositionArray())
+    lowest = std::min(lowest, rod.y);
+  const double d = beam->GetSectionHeight(0) / 2 - lowest;
+  const double z = 0.9 * d, fyd = 450e6 / 1.15, fcd = 0.85 * 25e6 / 1.5, cot = 2.5;
+  double asw = 0;
+  std::vector<THangerGroup*> groups;
+  beam->FindHangerGroupsAt(3.0, groups);
+  for (THangerGroup* g : groups)
+    asw += g->GetAreaPerLength(0, false);
+  const double steel = asw * z * fyd * cot;
+  const double strut = 0.30 * z * 0.54 * fcd / (cot + 1 / cot);
+  *p = std::min(steel, strut);
+  *q = -*p;
+  return 1;
+}
+
+// A checker with a test's own record check: s1 the axial force against
+// `limit`, s2 the first moment against 100; a row with torsion cannot be
+// checked.
+class RowChecker : public TExtSectionData {
 public:
   int GetExtremeValues(const double* forces, double* s1, double* s2, double* l1, double* l2) override
   {
@@ -74,35 +120,18 @@ public:
     *l2 = 100;
     return forces[5] == 0;
   }
-  int CombineShearPairs(double* p, double* q) override
-  {
-    auto* beam = dynamic_cast<TConcreteBeam*>(static_cast<IConcreteCheckBeam*>(GetObject()));
-    TConcreteSection* section = GetSection();
-    *p = *q = 0;
-    if (!beam || !section || section->GetRodPositionArray().empty())
-      return 0;
-    double lowest = DBL_MAX;
-    for (const SRodPosition& rod : section->GetRodPositionArray())
-      lowest = std::min(lowest, rod.y);
-    const double d = beam->GetSectionHeight(0) / 2 - lowest;
-    const double z = 0.9 * d, fyd = 450e6 / 1.15, fcd = 0.85 * 25e6 / 1.5, cot = 2.5;
-    double asw = 0;
-    std::vector<THangerGroup*> groups;
-    beam->FindHangerGroupsAt(station, groups);
-    for (THangerGroup* g : groups)
-      asw += g->GetAreaPerLength(0, false);
-    const double steel = asw * z * fyd * cot;
-    const double strut = 0.30 * z * 0.54 * fcd / (cot + 1 / cot);
-    *p = std::min(steel, strut);
-    *q = -*p;
-    return 1;
-  }
-  double station = 3;
+  int CombineShearPairs(double* p, double* q) override { return Ec2ShearResistance(*this, p, q); }
   double limit = 10;
   std::vector<std::vector<double>> rows;
 };
 
-ShearChecker* g_checker = nullptr;
+// The program's allowable-stress checker with the shear of EN 1992-1-1.
+class DesignChecker : public TXS_ConcreteData {
+public:
+  int CombineShearPairs(double* p, double* q) override { return Ec2ShearResistance(*this, p, q); }
+};
+
+TExtSectionData* g_checker = nullptr;
 TXS_ConcreteData* g_allowable = nullptr;
 TExtSectionData* CheckerOf(TConcreteSection&)
 {
@@ -143,9 +172,6 @@ int IndexOf(const CElementCatalogue& catalogue, const std::string& name)
 // ultimate domain, sagging and hogging, at N = 0.
 TEST(BeamForces, UltimateMomentsOfTheBarsAtAnAbscissa)
 {
-  DesignedBeam d;
-  ASSERT_NE(d.section, nullptr);
-  ASSERT_TRUE(d.beam->GetRodPositionsAt(3.0, true, false));
   TConcrete concrete;
   concrete.SetFck(25);
   concrete.SetGammaC(1.5);
@@ -155,21 +181,22 @@ TEST(BeamForces, UltimateMomentsOfTheBarsAtAnAbscissa)
   steel.SetEs(200e9);
   steel.SetN(15);
   struct Case {
-    bool withTopBars;
+    double topEnd; // where the top bars end; 0 none
     double moment; // N m, + sagging
+    size_t bars;
     double expected;
   };
   const Case cases[] = {
-      {false, 1e5, 101.81e3},
-      {true, 1e5, 102.39e3},
-      {true, -1e5, 39.45e3},
+      {0, 1e5, 3, 101.81e3},
+      {2, 1e5, 3, 101.81e3}, // the top bars end before x
+      {6, 1e5, 5, 102.39e3},
+      {6, -1e5, 5, 39.45e3},
   };
-  const TRodArray all = d.section->GetRodPositionArray();
   for (const Case& c : cases) {
-    TRodArray& rods = d.section->GetRodPositionArray();
-    rods = all;
-    if (!c.withTopBars)
-      rods.resize(3);
+    DesignedBeam d({{0, 1}}, c.topEnd);
+    ASSERT_NE(d.section, nullptr);
+    ASSERT_TRUE(d.beam->GetRodPositionsAt(3.0, true, false));
+    ASSERT_EQ(d.section->GetRodPositionArray().size(), c.bars) << c.topEnd;
     TSafeBall ball(1);
     ball.SetSection(&concrete, &steel, d.section, nullptr, 1);
     ball.SetUnitConversion(0);
@@ -178,7 +205,7 @@ TEST(BeamForces, UltimateMomentsOfTheBarsAtAnAbscissa)
     double ratio;
     int code;
     ASSERT_EQ(ball.GetSearchRatio({0, 0, c.moment}, &boundary, &ratio, &code, &plane), 1);
-    EXPECT_NEAR(std::fabs(c.moment) * ratio, c.expected, 0.003 * c.expected) << c.withTopBars << c.moment;
+    EXPECT_NEAR(std::fabs(c.moment) * ratio, c.expected, 0.003 * c.expected) << c.topEnd << " " << c.moment;
   }
 }
 
@@ -189,6 +216,7 @@ TEST(BeamForces, AllowableStressResistingMoments)
 {
   DesignedBeam d;
   ASSERT_NE(d.section, nullptr);
+  ASSERT_TRUE(d.beam->GetRodPositionsAt(3.0, true, false));
   BuildDefaultConcreteCatalogue();
   BuildDefaultReinforcementCatalogue();
   d.beam->m_concreteIndex = IndexOf(TheConcreteCatalogue(), "Rck30");
@@ -288,9 +316,10 @@ TEST(BeamForces, ResistanceComponentsAreRegistered)
   FreeResultComponents();
 }
 
-// Diagram stations: the shear resistance at the stirrup stations in the
-// display unit (centimetres shown), the resisting moments at the bar
-// stations (none while the beam has no bar entities), nothing without a
+// Diagram stations in the display unit (centimetres, kN and kN m shown):
+// the shear resistance at the stirrup stations, the resisting moments of
+// the allowable-stress checker at the bar stations (two for bars over the
+// whole beam, a pair more where the top bars end), nothing without a
 // section.
 TEST(BeamForces, ResistanceDiagramStations)
 {
@@ -302,8 +331,10 @@ TEST(BeamForces, ResistanceDiagramStations)
   SetAppUnitTables(&tables);
   RegisterResultComponents();
   RegisterResistanceComponents();
-  ShearChecker checker;
-  g_checker = &checker;
+  BuildDefaultConcreteCatalogue();
+  BuildDefaultReinforcementCatalogue();
+  DesignChecker checker;
+  g_allowable = &checker;
   SetSectionCheckerSource(CheckerOf);
   CFemViewSetting settings;
   settings.BeamResultStyle.DiagramScale = 1;
@@ -311,20 +342,28 @@ TEST(BeamForces, ResistanceDiagramStations)
 
   struct Case {
     std::vector<std::pair<double, double>> groups;
-    std::vector<double> stations; // cm
+    double topEnd;
+    std::vector<double> shearStations; // cm
+    std::vector<double> momentStations;
   };
   const Case cases[] = {
-      {{{0, 1}}, {0, 600}},
-      {{{0, 1.0 / 3}, {1.0 / 3, 1}}, {0, 199.999, 200.001, 600}},
+      {{{0, 1}}, 6, {0, 600}, {0, 600}},
+      {{{0, 1.0 / 3}, {1.0 / 3, 1}}, 6, {0, 199.999, 200.001, 600}, {0, 600}},
+      {{{0, 1}}, 4, {0, 600}, {0, 399.999, 400.001, 600}},
   };
   for (const Case& c : cases) {
-    DesignedBeam d(c.groups);
+    DesignedBeam d(c.groups, c.topEnd);
     ASSERT_NE(d.section, nullptr);
+    CurrentCode code(d.frame.model);
+    d.beam->SetExtBeamData(0, std::make_unique<TExtConcreteBeamData>());
+    d.beam->m_concreteIndex = IndexOf(TheConcreteCatalogue(), "Rck30");
+    d.beam->m_reinforcementIndex = IndexOf(TheReinforcementCatalogue(), "B450C");
+
     int count = -1;
     EXPECT_EQ(ShearResistanceValues(TBeamValue::Get(25), *d.beam, &count, settings), 0x45);
-    ASSERT_EQ(count, int(c.stations.size()));
+    ASSERT_EQ(count, int(c.shearStations.size()));
     for (int i = 0; i < count; ++i) {
-      EXPECT_NEAR(b.stations[i], c.stations[size_t(i)], 1e-9) << i;
+      EXPECT_NEAR(b.stations[i], c.shearStations[size_t(i)], 1e-9) << i;
       EXPECT_NEAR(b.upper[i], 204.46, 0.05) << "kN, the steel governs at cot 2.5";
       EXPECT_NEAR(b.lower[i], -204.46, 0.05);
     }
@@ -335,8 +374,19 @@ TEST(BeamForces, ResistanceDiagramStations)
 
     count = -1;
     const int flags = ResistingMomentValues(TBeamValue::Get(24), *d.beam, &count, settings);
-    EXPECT_EQ(count, 0) << "no bar entities, no stations";
     EXPECT_EQ(flags & 0x45, 0x45);
+    ASSERT_EQ(count, int(c.momentStations.size()));
+    for (int i = 0; i < count; ++i)
+      EXPECT_NEAR(b.stations[i], c.momentStations[size_t(i)], 1e-9) << i;
+    // Where both bar rows are, the depth plane's pair: the bottom bars
+    // govern sagging, the top bars hogging.
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_NEAR(b.upper[i], 64.39, 0.002 * 64.39) << i;
+      EXPECT_NEAR(b.lower[i], -25.05, 0.002 * 25.05) << i;
+    }
+    max = -DBL_MAX, min = DBL_MAX;
+    EXPECT_EQ(ResistingMomentRange(TBeamValue::Get(24), *d.beam, &max, &min), 1);
+    EXPECT_NEAR(max, 64.39, 0.002 * 64.39);
   }
 
   // A beam whose property has no concrete section draws nothing.
@@ -350,7 +400,7 @@ TEST(BeamForces, ResistanceDiagramStations)
   EXPECT_EQ(ResistingMomentRange(TBeamValue::Get(24), *plain, &max, &min), 0);
   EXPECT_EQ(plain->FindGoverningForcesAt(3, nullptr), 256);
 
-  g_checker = nullptr;
+  g_allowable = nullptr;
   SetSectionCheckerSource(nullptr);
   FreeResultComponents();
   SetAppUnitTables(nullptr);
@@ -442,7 +492,7 @@ TEST(BeamForces, GoverningForcesOfTheEnvelope)
 {
   LoadedBeam d;
   ASSERT_NE(d.section, nullptr);
-  ShearChecker checker;
+  RowChecker checker;
   g_checker = &checker;
   SetSectionCheckerSource(CheckerOf);
   const int local = d.beam->MapComponentToLocal(kVerticalMomentId, nullptr);

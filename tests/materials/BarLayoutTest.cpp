@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <tuple>
 
 #include "foundation/ClassManager.h"
+#include "foundation/Units.h"
 #include "materials/ByteWriter.h"
 #include "foundation/RecordingDoubleDC.h"
 #include "materials/MaterialClassManager.h"
@@ -24,6 +26,19 @@ std::unique_ptr<TSection> Rectangle(double d, double b)
   s->GetRegion()->SetDimensions(d, b, 0, 0, 0, 0);
   return s;
 }
+
+// A 0.4 x 0.4 square with covers 0.03 (the cover square's corners at
+// +-0.17) and an empty row per side.
+struct CoveredSquare {
+  CoveredSquare()
+  {
+    EXPECT_TRUE(cover.SetUniformCover(section.get(), 0.03));
+    layout.InitFromSection(section.get());
+  }
+  std::unique_ptr<TSection> section = Rectangle(0.4, 0.4);
+  TSteelCover cover;
+  TRodPoserType layout;
+};
 
 // Distance of the midpoint of side j of `inner` from the line of side j of `outer`.
 double SideGap(const TExPolygon2D& inner, const TPolygon2D& outer, int j)
@@ -135,6 +150,178 @@ TEST_F(BarLayouts, CoverFileForm)
   ASSERT_EQ(fromOld.GetCoverPolygons().GetSize(), 1);
   EXPECT_EQ(fromOld.GetCoverPolygons().GetAt(0)->GetSize(), 3);
   EXPECT_DOUBLE_EQ(fromOld.GetCover(0), 0.03);
+}
+
+// Local covers replace the stored cover of the side they name while they
+// are listed: only values above 0, on a side that has a stored cover; a
+// later entry for the same side wins.
+TEST_F(BarLayouts, LocalCoversOverrideTheirSides)
+{
+  auto section = Rectangle(0.4, 0.4);
+  const TPolygon2D& outline = *(*section->GetRegion()->GetOutline())[0];
+  TSteelCover cover;
+  ASSERT_TRUE(cover.SetUniformCover(section.get(), 0.03));
+  const struct {
+    std::vector<SLocalCover> locals;
+    double gaps[4];
+  } cases[] = {
+      {{}, {0.03, 0.03, 0.03, 0.03}},
+      {{{0.05, 1}}, {0.03, 0.05, 0.03, 0.03}},
+      {{{0.05, 1}, {0.06, 1}, {0.04, 3}}, {0.03, 0.06, 0.03, 0.04}},
+      {{{0.0, 1}, {-0.02, 2}}, {0.03, 0.03, 0.03, 0.03}},
+      {{{0.05, 4}}, {0.03, 0.03, 0.03, 0.03}},
+  };
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    ClearLocalCovers();
+    for (const SLocalCover& local : cases[c].locals)
+      AddLocalCover(local.value, local.kind);
+    cover.BuildCoverPolygons(section.get());
+    ASSERT_EQ(cover.GetCoverPolygons().GetSize(), 1) << c;
+    for (int j = 0; j < 4; ++j)
+      EXPECT_NEAR(SideGap(*cover.GetCoverPolygons().GetAt(0), outline, j), cases[c].gaps[j], 1e-12)
+          << c << " side " << j;
+  }
+  // A negative side never enters the list; the stored covers stay as they were.
+  ClearLocalCovers();
+  AddLocalCover(0.05, -1);
+  EXPECT_TRUE(GetLocalCovers().empty());
+  EXPECT_DOUBLE_EQ(cover.GetCover(1), 0.03);
+}
+
+// A layout whose file holds covers for fewer sides than its section has:
+// the sides without one take side 0's cover.
+TEST_F(BarLayouts, SidesWithoutACoverTakeSideZeros)
+{
+  auto section = Rectangle(0.4, 0.4);
+  const TPolygon2D& outline = *(*section->GetRegion()->GetOutline())[0];
+  CArchive empty;
+  TSteelCover().Serialize(empty);
+  // The empty cover ends with its cover count (16 bits, 0): two covers instead.
+  ByteWriter w;
+  w.bytes.assign(empty.Bytes().begin(), empty.Bytes().end() - 2);
+  w.Raw({2, 0}).F64(0.03).F64(0.05);
+  TSteelCover cover;
+  CArchive in(w.bytes);
+  cover.Serialize(in);
+  ASSERT_EQ(cover.GetCoverCount(), 2);
+  cover.BuildCoverPolygons(section.get());
+  ASSERT_EQ(cover.GetCoverPolygons().GetSize(), 1);
+  const double gaps[4] = {0.03, 0.05, 0.03, 0.03};
+  for (int j = 0; j < 4; ++j)
+    EXPECT_NEAR(SideGap(*cover.GetCoverPolygons().GetAt(0), outline, j), gaps[j], 1e-12) << j;
+}
+
+// Files older than the covers in metres hold them in the base length unit:
+// with centimetres, 3 is 0.03 m.
+TEST_F(BarLayouts, OldCoversInACentimetreBaseUnit)
+{
+  TAppUnitTables tables;
+  TUnitSystemTexts base = kProductBaseUnits;
+  base[uqLength] = "cm";
+  ASSERT_EQ(tables.SetUnits(base, kSIDisplayUnits), 1);
+  SetAppUnitTables(&tables);
+  ASSERT_DOUBLE_EQ(GetBaseUnitInverse(0), 100);
+  CArchive empty;
+  TSteelCover().Serialize(empty);
+  ByteWriter w;
+  w.bytes.assign(empty.Bytes().begin(), empty.Bytes().end() - 2);
+  w.Raw({1, 0}).F64(3);
+  for (const auto& [version, metres] :
+       {std::pair{kCoverInMetresFrom - 1, 0.03}, std::pair{kCoverInMetresFrom, 3.0}}) {
+    TClassFileVersionScope scope;
+    GetClassManager(kMaterialManagerNumber)->SetFileVersion(version);
+    TSteelCover cover;
+    CArchive in(w.bytes);
+    cover.Serialize(in);
+    EXPECT_EQ(in.Remaining(), 0u);
+    // Written back, the stored value shows: metres.
+    CArchive out;
+    cover.Serialize(out);
+    double stored = 0;
+    std::memcpy(&stored, out.Bytes().data() + out.Bytes().size() - 8, 8);
+    EXPECT_DOUBLE_EQ(stored, metres) << std::hex << version;
+    EXPECT_DOUBLE_EQ(cover.GetCover(0), metres * 100) << std::hex << version;
+  }
+  SetAppUnitTables(nullptr);
+}
+
+// Nodes of a side whose orientation is -1 (the top of a counter-clockwise
+// square) are taken from its end vertex: "0" is the top left corner of the
+// cover square, "1" the top right, and a corner node points along the
+// neighbouring side.
+TEST_F(BarLayouts, NodesOfASideWalkedBackwards)
+{
+  CoveredSquare square;
+  TSection* section = square.section.get();
+  TSteelCover& cover = square.cover;
+  TRodPoserType& layout = square.layout;
+  ASSERT_EQ(TRodPoserType::GetSideOrientation(section, 2), -1);
+  layout.SetItem(2, 0, "0", 1, ROD_COUNTED);
+  layout.SetItem(2, 1, "0", 0, ROD_COUNTED); // a middle node at 0 is no corner
+  layout.SetItem(2, 2, "1/4", 0, ROD_COUNTED);
+  layout.SetItem(2, 3, "1", 0, ROD_COUNTED);
+  const struct {
+    int item;
+    T2DPoint start, vector;
+  } nodes[] = {
+      {0, {-0.17, 0.17}, {0, -1}},
+      {1, {-0.17, 0.17}, {0, 0.34}},
+      {2, {-0.085, 0.17}, {0, 0.34}},
+      {3, {0.17, 0.17}, {0, -1}},
+  };
+  for (const auto& n : nodes) {
+    T2DSegment out;
+    ASSERT_TRUE(layout.GetNodePosition(section, cover, 2, n.item, 0.0, out)) << n.item;
+    EXPECT_NEAR(out.start.x, n.start.x, 1e-12) << n.item;
+    EXPECT_NEAR(out.start.y, n.start.y, 1e-12) << n.item;
+    const double scale = std::hypot(n.vector.x, n.vector.y) / std::hypot(out.vector.x, out.vector.y);
+    EXPECT_NEAR(out.vector.x * scale, n.vector.x, 1e-12) << n.item;
+    EXPECT_NEAR(out.vector.y * scale, n.vector.y, 1e-12) << n.item;
+  }
+  EXPECT_DOUBLE_EQ((*layout.GetRow(2))[2]->m_position, 0.25);
+  // An intermediate bar of the row points into the section.
+  layout.ClearRow(2);
+  layout.SetEvenRow(2, 2, 1);
+  std::vector<T2DSegment> bars;
+  ASSERT_TRUE(layout.ComputeRowPositions(section, &cover, 2, 0.0, bars));
+  ASSERT_EQ(bars.size(), 3u);
+  EXPECT_NEAR(bars[1].start.x, 0, 1e-12);
+  EXPECT_NEAR(bars[1].start.y, 0.17, 1e-12);
+  EXPECT_LT(bars[1].vector.y, 0);
+  EXPECT_NEAR(bars[0].start.x, -0.17, 1e-12);
+  EXPECT_NEAR(bars[2].start.x, 0.17, 1e-12);
+}
+
+// A cover contour with an arc that is not a whole circle has no bar
+// positions on that side: the node and the intermediate bar are refused
+// and the output is left as it was.
+TEST_F(BarLayouts, AnArcOfAContourThatIsNoCircleHasNoBars)
+{
+  TExPolygon2D quarter;
+  quarter.Add(TEx2DPoint({0, 0}, 0));
+  quarter.Add(TEx2DPoint({1, 0}, 0));
+  ASSERT_TRUE(quarter.AddArcTo(1, {0, 1}));
+  ASSERT_NE(quarter[1].bulge, 0);
+  TExArrayPolygon2D set;
+  set.Add(std::make_unique<TExPolygon2D>(quarter));
+  CArchive polygons;
+  set.Serialize(polygons);
+  ByteWriter w;
+  w.bytes = polygons.Bytes();
+  w.Raw({1, 0}).F64(0.03);
+  TSteelCover cover;
+  CArchive in(w.bytes);
+  cover.Serialize(in);
+  ASSERT_EQ(cover.GetCoverPolygons().GetSize(), 1);
+
+  TRodPoserType layout;
+  layout.InitRows(3);
+  layout.SetEvenRowFlagged(1, 3, 1);
+  T2DSegment out{{7, 7}, {7, 7}};
+  EXPECT_FALSE(layout.GetNodePosition(nullptr, cover, 1, 0, 0.0, out));
+  EXPECT_FALSE(layout.GetArcBarPosition(nullptr, cover, 1, 0, 1, 0.0, out));
+  EXPECT_EQ(out.start.x, 7);
+  EXPECT_EQ(out.vector.y, 7);
 }
 
 TEST_F(BarLayouts, LayoutFromSectionAndItsCatalogues)
@@ -304,18 +491,16 @@ double Along(const T2DPoint& p, const T2DPoint& a, const T2DPoint& b)
 
 TEST_F(BarLayouts, BarsOfARowOnTheCoverContour)
 {
-  // 0.4 x 0.4 with covers 0.03: the cover square has corners at +-0.17.
-  auto section = Rectangle(0.4, 0.4);
-  TSteelCover cover;
-  ASSERT_TRUE(cover.SetUniformCover(section.get(), 0.03));
-  TRodPoserType layout;
-  layout.InitFromSection(section.get());
+  CoveredSquare square;
+  TSection* section = square.section.get();
+  TSteelCover& cover = square.cover;
+  TRodPoserType& layout = square.layout;
   ASSERT_EQ(layout.GetRowCount(), 4);
 
   // Two counted bars between the corners of side 0: thirds of 0.34.
   layout.SetEvenRow(0, 2, 2);
   std::vector<T2DSegment> bars;
-  ASSERT_TRUE(layout.ComputeRowPositions(section.get(), &cover, 0, 0.0, bars));
+  ASSERT_TRUE(layout.ComputeRowPositions(section, &cover, 0, 0.0, bars));
   ASSERT_EQ(bars.size(), 4u);
   const T2DPoint a = bars[0].start, b = bars[3].start;
   for (const T2DPoint& corner : {a, b}) {
@@ -338,7 +523,7 @@ TEST_F(BarLayouts, BarsOfARowOnTheCoverContour)
     if (backwards)
       layout.GetRow(1)->at(0)->m_flags |= ROD_BACKWARDS;
     layout.SetItem(1, 1, "1", 0, 0);
-    ASSERT_TRUE(layout.ComputeRowPositions(section.get(), &cover, 1, 0.0, bars));
+    ASSERT_TRUE(layout.ComputeRowPositions(section, &cover, 1, 0.0, bars));
     ASSERT_EQ(bars.size(), 4u);
     const T2DPoint s = bars[0].start, e = bars[3].start;
     EXPECT_NEAR(Along(bars[1].start, s, e), backwards ? 0.34 - 0.15 : 0.05, 1e-12) << backwards;
@@ -351,7 +536,7 @@ TEST_F(BarLayouts, BarsOfARowOnTheCoverContour)
   EXPECT_NEAR(x.x, 0.5, 1e-15);
   EXPECT_NEAR(x.y, 0, 1e-15);
   EXPECT_FALSE(IntersectLines2D({0, 0}, {1, 0}, {0, 1}, {2, 0}, x));
-  EXPECT_FALSE(layout.ComputeRowPositions(section.get(), nullptr, 0, 0.0, bars));
+  EXPECT_FALSE(layout.ComputeRowPositions(section, nullptr, 0, 0.0, bars));
 }
 
 TEST_F(BarLayouts, BarsOnACircleAndTheCoverDrawing)

@@ -160,3 +160,26 @@ TEST(RodPoserRows, FileFormAndDamagedData)
   (*read.GetRow(1))[0]->m_label = "x";
   EXPECT_EQ((*clone->GetRow(1))[0]->m_label, "D1/D5");
 }
+
+// Numbered from the end with unequal stretches: the stretch before a node
+// belongs to the item before it, so bar numbers walk back through it.
+TEST(RodPoserRows, NumberedFromTheEndWithUnequalStretches)
+{
+  TRodPoserType t;
+  t.InitRows(1);
+  t.SetItem(0, 0, "0", 2, ROD_COUNTED | ROD_NUMBER_FROM_END);
+  t.SetItem(0, 1, "1/2", 3, ROD_COUNTED);
+  t.SetItem(0, 2, "1", 0, ROD_COUNTED);
+  EXPECT_EQ(t.CountBars(0), 8);
+  const struct {
+    int item, place;
+  } want[] = {{2, 0}, {1, 3}, {1, 2}, {1, 1}, {1, 0}, {0, 2}, {0, 1}, {0, 0}};
+  for (int bar = 0; bar < 8; ++bar) {
+    int item = -1, place = -1;
+    ASSERT_TRUE(t.FindBarItem(0, bar, item, place)) << bar;
+    EXPECT_EQ(item, want[bar].item) << bar;
+    EXPECT_EQ(place, want[bar].place) << bar;
+  }
+  int item = -1, place = -1;
+  EXPECT_FALSE(t.FindBarItem(0, 8, item, place));
+}

@@ -95,7 +95,7 @@ protected:
 TEST_F(RodFile, CurrentRecordIs84KnownBytes)
 {
   SRodPosition r = Sample();
-  r.barLink = reinterpret_cast<TSteelRod*>(0x1234);
+  r.barLink = reinterpret_cast<ISteelRodLink*>(0x1234);
   CArchive out;
   r.Serialize(out);
   ByteWriter w;
@@ -106,7 +106,7 @@ TEST_F(RodFile, CurrentRecordIs84KnownBytes)
 
   CArchive in(out.Bytes());
   SRodPosition back;
-  back.barLink = reinterpret_cast<TSteelRod*>(0x99);
+  back.barLink = reinterpret_cast<ISteelRodLink*>(0x99);
   back.Serialize(in);
   EXPECT_EQ(in.Remaining(), 0u);
   EXPECT_EQ(back.barLink, nullptr) << "a link read from a file is never used";
@@ -177,11 +177,11 @@ TEST(RodNotation, GroupsAndLabels)
   groups.SetSize(7);
   CopyRodsToGroups(rods, groups);
   ASSERT_EQ(groups.GetSize(), 3);
-  EXPECT_EQ(groups.GetAt(0).first, 1);
-  EXPECT_EQ(groups.GetAt(0).second, 20);
-  EXPECT_EQ(groups.GetAt(1).second, 16);
-  EXPECT_EQ(groups.GetAt(2).second, 0);
-  EXPECT_EQ(groups.GetAt(2).value, 0);
+  EXPECT_EQ(groups.GetAt(0).Count, 1);
+  EXPECT_EQ(groups.GetAt(0).Diameter, 20);
+  EXPECT_EQ(groups.GetAt(1).Diameter, 16);
+  EXPECT_EQ(groups.GetAt(2).Diameter, 0);
+  EXPECT_EQ(groups.GetAt(2).Spacing, 0);
 
   std::string text;
   const std::pair<int, const char*> labels[] = {{0, "Superiore"}, {1, "Inferiore"}, {0x8003, "Sinistra"},

@@ -49,10 +49,10 @@ TEST(BarHelpersTest, BarsThatCoverAnArea)
     EXPECT_EQ(ComputeBarCount(c.diameter, c.area, groups), c.text);
     ASSERT_EQ(groups.GetSize(), *c.text ? 1 : 0);
     if (*c.text) {
-      EXPECT_EQ(groups.GetAt(0).first, std::atoi(c.text));
-      EXPECT_EQ(groups.GetAt(0).second, c.diameter);
-      EXPECT_EQ(groups.GetAt(0).third, 0);
-      EXPECT_EQ(groups.GetAt(0).value, 0.0);
+      EXPECT_EQ(groups.GetAt(0).Count, std::atoi(c.text));
+      EXPECT_EQ(groups.GetAt(0).Diameter, c.diameter);
+      EXPECT_EQ(groups.GetAt(0).Thickness, 0);
+      EXPECT_EQ(groups.GetAt(0).Spacing, 0.0);
     }
   }
 }
@@ -68,16 +68,16 @@ TEST(BarHelpersTest, OneGroupAloneStoresItsThreeWordsBeforeTheDouble)
   CArchive in(bytes);
   SRodGroup read;
   LoadRodGroup(in, read);
-  EXPECT_EQ(read.first, 3);
-  EXPECT_EQ(read.second, 20);
-  EXPECT_EQ(read.third, 8);
-  EXPECT_EQ(read.value, 0.5);
+  EXPECT_EQ(read.Count, 3);
+  EXPECT_EQ(read.Diameter, 20);
+  EXPECT_EQ(read.Thickness, 8);
+  EXPECT_EQ(read.Spacing, 0.5);
   // Cut short: an archive error and the group unchanged.
   CArchive cut(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 10));
   SRodGroup kept{1, 2, 3.0, 4};
   EXPECT_THROW(LoadRodGroup(cut, kept), CArchiveException);
-  EXPECT_EQ(kept.first, 1);
-  EXPECT_EQ(kept.value, 3.0);
+  EXPECT_EQ(kept.Count, 1);
+  EXPECT_EQ(kept.Spacing, 3.0);
 }
 
 TEST(BarHelpersTest, FlagsAndIndices)

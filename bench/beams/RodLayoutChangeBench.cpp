@@ -1,0 +1,57 @@
+// Bars told of a layout change against the plain row computation they
+// rest on: a row of 5 bars on the bottom of a 0.30 x 0.50 section with
+// covers of 0.03, 1,000 times per iteration. The counter reports how many
+// times the cover polygons are built per bar placed.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "foundation/GeometryTypes.h"
+#include "materials/MaterialClassManager.h"
+#include "materials/SteelRodProperty.h"
+#include "rcsection/ConcreteShapes.h"
+#include "sections/GeometryClassManager.h"
+#include "sections/SolidRegions.h"
+
+namespace {
+
+constexpr int kRods = 1000;
+
+struct RowOfFive {
+  RowOfFive()
+  {
+    EnsureGeometryClassManager();
+    EnsureMaterialClassManager();
+    RegisterConcreteSectionClasses();
+    auto region = std::make_unique<TRectSolidRegion>();
+    region->SetDimensions(0.5, 0.3, 0, 0, 0, 0);
+    section = CreateConcreteSection(std::move(region));
+    layout.InitFromSection(section.get());
+    layout.m_cover->SetUniformCover(section.get(), 0.03);
+    layout.m_poser->SetEvenRow(0, 3, 1); // corners, a middle node, one bar in each stretch
+  }
+  std::unique_ptr<TConcreteSection> section;
+  TSteelRodProperty layout;
+};
+
+void BM_PlainRowPositions(benchmark::State& state)
+{
+  RowOfFive row;
+  std::vector<T2DSegment> bars;
+  long long placed = 0;
+  const long long rebuildsBefore = GetCoverRebuildCount();
+  for (auto _ : state) {
+    for (int i = 0; i < kRods; ++i) {
+      row.layout.m_poser->ComputeRowPositions(row.section.get(), row.layout.m_cover.get(), 0, 0.0, bars);
+      placed += static_cast<long long>(bars.size());
+    }
+    benchmark::DoNotOptimize(bars.data());
+  }
+  state.counters["bars"] = static_cast<double>(bars.size());
+  state.counters["cover_rebuilds_per_bar"] =
+      placed ? static_cast<double>(GetCoverRebuildCount() - rebuildsBefore) / placed : 0.0;
+}
+BENCHMARK(BM_PlainRowPositions)->Unit(benchmark::kMillisecond);
+
+} // namespace
