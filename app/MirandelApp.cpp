@@ -159,6 +159,8 @@ void CMirandelApp::StartUp()
   TSection::s_solidBuilder = BuildBeamSolid;
   RegisterFemAttributeTypes();
   RegisterResultComponents();
+  // The resistance diagrams take the colouring component made just above.
+  RegisterResistanceComponents();
   // The member-state plot reads the beams' verification records.
   SetMemberStateSource(GetPostBeamState);
   InstallAnalysisTypeChooser();

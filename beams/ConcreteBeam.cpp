@@ -4,6 +4,7 @@
 #include <string>
 
 #include "beams/HangerGroup.h"
+#include "beams/SteelRod.h"
 #include "femodel/ExtBeamData.h"
 #include "femodel/SuperBeam.h"
 #include "materials/CatalogueLinks.h"
@@ -51,6 +52,12 @@ TConcreteBeam::TConcreteBeam() : m_reductionAngle(kPi / 2) {}
 TConcreteBeam::~TConcreteBeam()
 {
   DeleteGroups();
+  // Bars outlive their beam, without it.
+  if (HasLinkList())
+    for (TParameter* p : GetLinks())
+      if (auto* rod = dynamic_cast<TSteelRod*>(p))
+        if (rod->GetOwnerBeam() == this)
+          rod->SetOwnerBeam(nullptr);
 }
 
 void TConcreteBeam::DeleteGroups()
@@ -338,4 +345,6 @@ void RegisterConcreteBeamClasses()
 {
   EnsureMaterialClassManager();
   SetMaterialClass(MATERIAL_POS_CONCRETE_BEAM, RUNTIME_CLASS(TConcreteBeam));
+  SetMaterialClass(MATERIAL_POS_STEEL_ROD, RUNTIME_CLASS(TSteelRod));
+  SetConcreteBeamResolver([](TBeam& beam) -> IConcreteBeam* { return dynamic_cast<TConcreteBeam*>(&beam); });
 }
