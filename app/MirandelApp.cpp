@@ -11,6 +11,8 @@
 #include "app/SlabCalculatorWiring.h"
 #include "beams/ConcreteBeam.h"
 #include "beams/ui/BarsChangedEvent.h"
+#include "detailing/BeamProjection.h"
+#include "detailing/ConcretePartSetting.h"
 #include "cad/CadRegistrations.h"
 #include "cad/OleEntity.h"
 #include "cad/actions/CurveActions.h"
@@ -151,12 +153,17 @@ void CMirandelApp::StartUp()
   RegisterPostBeamClasses();
   RegisterSteelBeamClasses();
   RegisterConcreteBeamClasses();
+  RegisterConcretePartSetting();
+  // Concrete beams become elevation entities through the drawings.
+  InstallBeamProjector();
   // A changed bar has the windows of its beam's part redraw.
   InstallBarsChangedBroadcast();
   // Sections extrude their beam solids, on which results are marked.
   TSection::s_solidBuilder = BuildBeamSolid;
   RegisterFemAttributeTypes();
   RegisterResultComponents();
+  // The resistance diagrams take the colouring component made just above.
+  RegisterResistanceComponents();
   // The member-state plot reads the beams' verification records.
   SetMemberStateSource(GetPostBeamState);
   InstallAnalysisTypeChooser();

@@ -224,9 +224,28 @@ const std::vector<const CRuntimeClass*>& TConcreteBeam::GetElementClasses() cons
   return ConcreteBeamCatalogueLinks().GetElementClasses();
 }
 
-int TConcreteBeam::BuildProjection(const TTrfMatrix*, TNode*)
+namespace {
+IBeamProjector* g_projector = nullptr;
+} // namespace
+
+void SetBeamProjector(IBeamProjector* projector)
 {
-  return 0;
+  g_projector = projector;
+}
+
+IBeamProjector* GetBeamProjector()
+{
+  return g_projector;
+}
+
+TEntity* TConcreteBeam::BuildProjection(const TTrfMatrix* transform, TNode* node)
+{
+  return g_projector && transform ? g_projector->BuildProjection(*this, transform, node) : nullptr;
+}
+
+TEntity* TConcreteBeam::CreateProjectBeam(const TTrfMatrix* transform)
+{
+  return g_projector && transform ? g_projector->CreateProjectBeam(*this, transform) : nullptr;
 }
 
 TConcrete* TConcreteBeam::GetConcrete(int index)
@@ -318,4 +337,5 @@ void RegisterConcreteBeamClasses()
   EnsureMaterialClassManager();
   SetMaterialClass(MATERIAL_POS_CONCRETE_BEAM, RUNTIME_CLASS(TConcreteBeam));
   SetMaterialClass(MATERIAL_POS_STEEL_ROD, RUNTIME_CLASS(TSteelRod));
+  SetConcreteBeamResolver([](TBeam& beam) -> IConcreteBeam* { return dynamic_cast<TConcreteBeam*>(&beam); });
 }

@@ -37,14 +37,14 @@ double GetSymbolUnit()
   return GetBaseUnitInverse(0) / 1000;
 }
 
-int TPosConcreteSection::Place(double fraction, IBarPositionDrawing* barDrawing, const TProjectBeam& beam,
-                               const CConcreteViewSetting& s)
+int TPosConcreteSection::Place(double fraction, IBarPositionDrawing* barDrawing, const ISectionCutBeam& beam,
+                               const SSectionMarkSettings& s)
 {
   projectBeam = &beam;
   drawing = barDrawing;
   settings = &s;
-  abscissa = beam.beamEnd.Subtract(beam.beamStart).Length() * fraction;
-  const T2DPoint a = beam.planStart, b = beam.planEnd;
+  abscissa = beam.GetCutBeamLength() * fraction;
+  const T2DPoint a = beam.GetCutPlanStart(), b = beam.GetCutPlanEnd();
   const T2DPoint p = a + Scaled(b - a, fraction);
   T2DPoint dir = b - a;
   const double l = dir.Length();
@@ -57,7 +57,7 @@ int TPosConcreteSection::Place(double fraction, IBarPositionDrawing* barDrawing,
   return 1;
 }
 
-std::string TPosConcreteSection::GetLetter(const CConcreteViewSetting& settings) const
+std::string TPosConcreteSection::GetLetter(const SSectionMarkSettings& settings) const
 {
   return std::string(1, static_cast<char>(settings.firstSectionLetter + number));
 }
@@ -69,11 +69,11 @@ int TPosConcreteSection::Draw(IDoubleDC* dc, int stateFlags, int)
   return Draw(dc, *settings, stateFlags);
 }
 
-int TPosConcreteSection::Draw(IDoubleDC* dc, const CConcreteViewSetting& s, int stateFlags)
+int TPosConcreteSection::Draw(IDoubleDC* dc, const SSectionMarkSettings& s, int stateFlags)
 {
   if (!dc || !TEntity::Draw(dc, stateFlags))
     return 0;
-  if (!(s.flags & CConcreteViewSetting::SHOW_SECTION_MARKS))
+  if (!(s.flags & SSectionMarkSettings::SHOW_SECTION_MARKS))
     return 1;
   dc->SelectDrawingLayer(s.markLayer, s.markColour);
   dc->SetColor(1, s.markColour);
@@ -106,13 +106,13 @@ int TPosConcreteSection::Draw(IDoubleDC* dc, const CConcreteViewSetting& s, int 
   return 1;
 }
 
-int TPosConcreteSection::DrawSectionOnView(IHangerDrawContext& dc, const CConcreteViewSetting& settings) const
+int TPosConcreteSection::DrawSectionOnView(IHangerDrawContext& dc, const SSectionMarkSettings& settings) const
 {
   return DrawSection(dc, 0, settings);
 }
 
 int TPosConcreteSection::DrawSectionCut(THangerExtentContext& dc, T2DRect& out,
-                                        const CConcreteViewSetting& settings) const
+                                        const SSectionMarkSettings& settings) const
 {
   if (!DrawSection(dc, 1, settings))
     return 0;
@@ -123,7 +123,7 @@ int TPosConcreteSection::DrawSectionCut(THangerExtentContext& dc, T2DRect& out,
 
 // Mode 0 draws at the drawing place, mode 1 at the origin.
 int TPosConcreteSection::DrawSection(IHangerDrawContext& dc, int mode,
-                                     const CConcreteViewSetting& settings) const
+                                     const SSectionMarkSettings& settings) const
 {
   TConcreteSection* section = drawing ? drawing->GetSection() : nullptr;
   if (!section || !section->GetRegion())
@@ -142,7 +142,7 @@ int TPosConcreteSection::DrawSection(IHangerDrawContext& dc, int mode,
 // ------------------------------------------------------------ the drawing
 
 TPosSectionDrawer::TPosSectionDrawer(IHangerDrawContext& t, const TPosConcreteSection& m,
-                                     const CConcreteViewSetting& s, TConcreteSection& sec)
+                                     const SSectionMarkSettings& s, TConcreteSection& sec)
     : target(t), marker(m), settings(s), section(sec), groups(sec.GetStirrupGroups())
 {
   baseSize = s.labelTextHeight * s.textFactorB * GetSymbolUnit();

@@ -6,6 +6,7 @@
 
 #include "foundation/Entity.h"
 #include "foundation/GeometryTypes.h"
+#include "rcsection/SectionCutBeam.h"
 #include "materials/HangerDrawContext.h"
 
 #include <cstdint>
@@ -15,15 +16,6 @@
 class IDoubleDC;
 class TConcreteSection;
 class IStirrupGroup;
-
-// What a marker reads of the beam it cuts.
-struct TProjectBeam {
-  T2DPoint planStart, planEnd;    // the beam's axis on the plan
-  T3DPoint beamStart, beamEnd;    // the concrete beam's end points
-  double sideOffsets[2] = {0, 0}; // kept after the plan end point
-
-  double GetSideOffset(int i) const { return sideOffsets[i == 0 ? 0 : 1]; }
-};
 
 // What a marker reads of the bar-position drawing it belongs to and of that
 // drawing's concrete beam, the beam that is cut.
@@ -39,12 +31,14 @@ public:
   virtual int GetRodPositionsAt(double abscissa, int mode) = 0;
 };
 
-// What a marker reads of the concrete view settings.
-struct CConcreteViewSetting {
+// What a marker reads of the concrete view settings; those settings fill
+// one from their own members (detailing's GetSectionMarkSettings).
+struct SSectionMarkSettings {
   enum { SHOW_SECTION_MARKS = 0x40 };
   int flags = SHOW_SECTION_MARKS;
   char firstSectionLetter = 'A';
-  // Symbol size: their product in thousandths of the length unit.
+  // Symbol size: their product in thousandths of the length unit (the
+  // view settings' mark height and drawing scale).
   double sizeFactorA = 1;
   double sizeFactorB = 1;
   // Title height and drawing scale: the title's height is their product in
@@ -72,22 +66,22 @@ public:
   TPosConcreteSection() = default;
 
   // Keeps the drawing, the project beam and the settings (none owned).
-  int Place(double fraction, IBarPositionDrawing* drawing, const TProjectBeam& beam,
-            const CConcreteViewSetting& settings);
+  int Place(double fraction, IBarPositionDrawing* drawing, const ISectionCutBeam& beam,
+            const SSectionMarkSettings& settings);
   // The mark with the settings that placed it.
   int Draw(IDoubleDC* dc, int stateFlags, int unused = 0) override;
   // The mark: lines, arrows and letters on its layer, then the cut section
   // when the context offers a reinforcement face; 1 also when the settings
   // hide it, 0 when the entity is not drawn.
-  int Draw(IDoubleDC* dc, const CConcreteViewSetting& settings, int stateFlags = 0);
+  int Draw(IDoubleDC* dc, const SSectionMarkSettings& settings, int stateFlags = 0);
   // The cut section at the drawing place; 0 without a section.
-  int DrawSectionOnView(IHangerDrawContext& dc, const CConcreteViewSetting& settings) const;
+  int DrawSectionOnView(IHangerDrawContext& dc, const SSectionMarkSettings& settings) const;
   // The cut section at the origin, measured: its extent comes out.
-  int DrawSectionCut(THangerExtentContext& dc, T2DRect& extent, const CConcreteViewSetting& settings) const;
+  int DrawSectionCut(THangerExtentContext& dc, T2DRect& extent, const SSectionMarkSettings& settings) const;
 
   void Serialize(CArchive& ar) override;
   void Update() override {}
-  std::string GetLetter(const CConcreteViewSetting& settings) const;
+  std::string GetLetter(const SSectionMarkSettings& settings) const;
   void GetEndPoint(T3DPoint& point, int which) const override;
   int GetCurveKind(int) const override { return 2; }
   int IsLinear() const { return 1; }
@@ -115,11 +109,11 @@ public:
   T2DPoint cutStart;
   T2DPoint cutEnd;
   IBarPositionDrawing* drawing = nullptr;
-  const TProjectBeam* projectBeam = nullptr;
-  const CConcreteViewSetting* settings = nullptr;
+  const ISectionCutBeam* projectBeam = nullptr;
+  const SSectionMarkSettings* settings = nullptr;
 
 private:
-  int DrawSection(IHangerDrawContext& dc, int mode, const CConcreteViewSetting& settings) const;
+  int DrawSection(IHangerDrawContext& dc, int mode, const SSectionMarkSettings& settings) const;
 };
 
 // One cut section being drawn: the section's outline, then the row of the
@@ -127,7 +121,7 @@ private:
 class TPosSectionDrawer {
 public:
   TPosSectionDrawer(IHangerDrawContext& target, const TPosConcreteSection& marker,
-                    const CConcreteViewSetting& settings, TConcreteSection& section);
+                    const SSectionMarkSettings& settings, TConcreteSection& section);
   virtual ~TPosSectionDrawer() = default;
   // The steps in order; 1.
   int Build();
@@ -141,7 +135,7 @@ public:
 
   IHangerDrawContext& target;
   const TPosConcreteSection& marker;
-  const CConcreteViewSetting& settings;
+  const SSectionMarkSettings& settings;
   TConcreteSection& section;
   std::vector<IStirrupGroup*> groups;
   THangerFont font;

@@ -12,7 +12,7 @@
 #include "rcsection/SectionCutMarker.h"
 #include "sections/SolidRegions.h"
 
-inline void SetUpMarkedBeam(TProjectBeam& beam, CConcreteViewSetting& settings)
+inline void SetUpMarkedBeam(SSectionCutBeam& beam, SSectionMarkSettings& settings)
 {
   beam.planStart = {0, 0};
   beam.planEnd = {6, 0};

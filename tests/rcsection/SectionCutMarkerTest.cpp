@@ -67,8 +67,8 @@ protected:
     marker.number = 0;
     ASSERT_EQ(marker.Place(0.5, nullptr, beam, settings), 1);
   }
-  TProjectBeam beam;
-  CConcreteViewSetting settings;
+  SSectionCutBeam beam;
+  SSectionMarkSettings settings;
   TPosConcreteSection marker;
 };
 
@@ -151,7 +151,7 @@ TEST_F(Marker, DrawsLinesArrowsAndLetters)
 
   // An entity that is not visible is not drawn at all.
   TextRecordingDC invisible;
-  settings.flags = CConcreteViewSetting::SHOW_SECTION_MARKS;
+  settings.flags = SSectionMarkSettings::SHOW_SECTION_MARKS;
   marker.SetVisible(0);
   EXPECT_EQ(marker.Draw(&invisible, settings), 0);
   EXPECT_TRUE(CallsOf(invisible, "DrawLine").empty());

@@ -58,7 +58,7 @@ public:
   }
 
   TPosConcreteSection* marker = nullptr;
-  const CConcreteViewSetting* settings = nullptr;
+  const SSectionMarkSettings* settings = nullptr;
   bool offerSections = false;
   bool planText = false;
   int paints = 0;
@@ -140,8 +140,8 @@ protected:
 
   std::unique_ptr<TConcreteSection> section;
   CutBeam cut;
-  TProjectBeam beam;
-  CConcreteViewSetting settings;
+  SSectionCutBeam beam;
+  SSectionMarkSettings settings;
   TPosConcreteSection marker;
   wxFrame* frame = nullptr;
   CPlanWnd* window = nullptr;
