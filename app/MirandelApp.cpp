@@ -10,6 +10,7 @@
 #include "app/MirandelDlg.h"
 #include "app/SlabCalculatorWiring.h"
 #include "beams/ConcreteBeam.h"
+#include "beams/ui/BarsChangedEvent.h"
 #include "detailing/BeamProjection.h"
 #include "detailing/ConcretePartSetting.h"
 #include "cad/CadRegistrations.h"
@@ -155,6 +156,8 @@ void CMirandelApp::StartUp()
   RegisterConcretePartSetting();
   // Concrete beams become elevation entities through the drawings.
   InstallBeamProjector();
+  // A changed bar has the windows of its beam's part redraw.
+  InstallBarsChangedBroadcast();
   // Sections extrude their beam solids, on which results are marked.
   TSection::s_solidBuilder = BuildBeamSolid;
   RegisterFemAttributeTypes();

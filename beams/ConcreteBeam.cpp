@@ -31,16 +31,7 @@ double ReadFinite(CArchive& ar)
 
 T3DPoint ReadPoint(CArchive& ar)
 {
-  T3DPoint p;
-  p.x = ReadFinite(ar);
-  p.y = ReadFinite(ar);
-  p.z = ReadFinite(ar);
-  return p;
-}
-
-void WritePoint(CArchive& ar, const T3DPoint& p)
-{
-  ar << p.x << p.y << p.z;
+  return ReadFinitePoint(ar, "concrete beam with a value that is not a number");
 }
 
 using TOwnedList = std::vector<std::unique_ptr<THangerGroup>>;

@@ -220,6 +220,7 @@ public:
   // What the section's row, cover and check queries read of the beam.
   int GetMemberType() const override { return TPostBeam::GetMemberType(); }
   double GetRollAngle() const override { return TBeam::GetRollAngle(); }
+  int GetAxisSign() const override { return TPostBeam::GetAxisSign(); }
   double GetBucklingLength(int axis) const override { return TBeam::GetBucklingLength(axis); }
   bool IsBendingAboutStrongAxis() const override;
   void* GetDesignData() override;

@@ -141,3 +141,14 @@ struct SHangerDef {
 int BeamFileVersion();
 // A stored double that must be a number: bad data otherwise.
 double ReadFiniteValue(CArchive& ar, const char* what);
+// Three such doubles; and the point written as three doubles.
+T3DPoint ReadFinitePoint(CArchive& ar, const char* what);
+void WritePoint(CArchive& ar, const T3DPoint& p);
+// A stored int32 count of records of at least `bytesEach` bytes: bad data
+// when negative or beyond the bytes left.
+std::int32_t ReadRecordCount(CArchive& ar, size_t bytesEach, const char* what);
+// The region type of the beam's section; -1 without beam or region.
+int SectionTypeCodeOf(const TConcreteBeam* beam);
+// Every concrete beam among the holder's back-links drops its link to it;
+// false when it has no back-links.
+bool UnlinkFromConcreteBeams(TParameter& holder);

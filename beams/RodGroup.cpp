@@ -56,25 +56,12 @@ double ReadFinite(CArchive& ar)
 
 T3DPoint ReadPoint(CArchive& ar)
 {
-  T3DPoint p;
-  p.x = ReadFinite(ar);
-  p.y = ReadFinite(ar);
-  p.z = ReadFinite(ar);
-  return p;
-}
-
-void WritePoint(CArchive& ar, const T3DPoint& p)
-{
-  ar << p.x << p.y << p.z;
+  return ReadFinitePoint(ar, "rod group with a value that is not a number");
 }
 
 std::int32_t ReadCountOf(CArchive& ar, size_t bytesEach)
 {
-  std::int32_t n = 0;
-  ar >> n;
-  if (n < 0 || size_t(n) > ar.Remaining() / bytesEach)
-    throw CArchiveException(CArchiveException::badData, "rod group with a count beyond the file");
-  return n;
+  return ReadRecordCount(ar, bytesEach, "rod group with a count beyond the file");
 }
 
 void ReadDefs(CArchive& ar, TRodDefList& list)

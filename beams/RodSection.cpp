@@ -45,7 +45,7 @@ TConcreteSection* TConcreteBeam::GetConcreteSection() const
 SSectionSideMap TConcreteBeam::GetSectionSideMap() const
 {
   SSectionSideMap map;
-  map.angle = GetRollAngle();
+  map.Init(GetRollAngle(), IsPillar() != 0, GetAxisSign() > 0);
   return map;
 }
 

@@ -59,11 +59,7 @@ T3DFrame Translated(const T3DFrame& frame, const T3DPoint& by)
 
 std::int32_t ReadCount(CArchive& ar, size_t bytesEach)
 {
-  std::int32_t n = 0;
-  ar >> n;
-  if (n < 0 || size_t(n) > ar.Remaining() / bytesEach)
-    throw CArchiveException(CArchiveException::badData, "bar with a count beyond the file");
-  return n;
+  return ReadRecordCount(ar, bytesEach, "bar with a count beyond the file");
 }
 
 } // namespace
@@ -181,10 +177,7 @@ void TSteelRod::GetEndPoint(T3DPoint& point, int which) const
 
 int TSteelRod::SaveLinks(TCommandJournal*)
 {
-  std::vector<TEntity*> beams;
-  CollectLinkedBeams(beams);
-  for (TEntity* beam : beams)
-    beam->RemoveLink(this);
+  UnlinkFromConcreteBeams(*this);
   return 1;
 }
 
@@ -251,11 +244,7 @@ const std::vector<const CRuntimeClass*>& TSteelRod::GetElementClasses() const
 
 int TSteelRod::GetSectionTypeCode() const
 {
-  if (!m_ownerBeam)
-    return -1;
-  const TSection* section = m_ownerBeam->GetSection();
-  const TRegion* region = section ? section->GetRegion() : nullptr;
-  return region ? region->GetTypeCode() : -1;
+  return SectionTypeCodeOf(m_ownerBeam);
 }
 
 TSteelRodProperty* TSteelRod::GetRodProperty() const
@@ -540,13 +529,7 @@ TPlaneSteelRod* TSteelRod::FindPlaneSteelRod(TEntity* part) const
 
 bool TSteelRod::UnlinkFromBeams()
 {
-  if (!HasBackLinkList())
-    return false;
-  std::vector<TEntity*> beams;
-  CollectLinkedBeams(beams);
-  for (TEntity* beam : beams)
-    beam->RemoveLink(this);
-  return true;
+  return UnlinkFromConcreteBeams(*this);
 }
 
 namespace {

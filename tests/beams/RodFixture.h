@@ -10,6 +10,10 @@
 #include "beams/ConcreteBeam.h"
 #include "beams/SteelRod.h"
 #include "femodel/BeamProperty.h"
+#include "materials/MaterialClassManager.h"
+#include "materials/RodPoser.h"
+#include "materials/SteelCover.h"
+#include "materials/SteelRodProperty.h"
 #include "rcsection/ConcreteSection.h"
 #include "rcsection/ConcreteShapes.h"
 #include "sections/GeometryClassManager.h"
@@ -107,3 +111,28 @@ inline void StandUpright(ConcreteFrame& frame, TConcreteBeam& beam)
   beam.m_refNode = frame.Node(p.x, p.y, p.z + 1);
   beam.ComputeLocalAxes();
 }
+
+// An upright 0.30 x 0.50 beam of the length along x with a bar layout of
+// covers 0.03 in the catalogue of its section type; `rows` sets its rows.
+struct LayoutBeam {
+  TConcreteBeam* beam = nullptr;
+  TConcreteSection* section = nullptr;
+  TSteelRodProperty* layout = nullptr;
+  int index = -1;
+
+  template <class Rows> LayoutBeam(ConcreteFrame& frame, double length, Rows rows)
+  {
+    EnsureMaterialClassManager();
+    beam = frame.Beam(frame.Node(0, 0, 0), frame.Node(length, 0, 0), frame.Rectangle(0.3, 0.5));
+    StandUpright(frame, *beam);
+    GiveConcreteSection(*beam, 0.3, 0.5);
+    beam->UpdateEndZoneOrigins();
+    section = beam->GetConcreteSection();
+    auto item = std::make_unique<TSteelRodProperty>();
+    item->InitFromSection(section);
+    item->m_cover->SetUniformCover(section, 0.03);
+    rows(*item->m_poser);
+    layout = item.get();
+    index = GetRodPropertyCatalogue(section->GetRegionType())->Add(std::move(item));
+  }
+};
