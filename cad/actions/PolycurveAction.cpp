@@ -11,6 +11,7 @@
 #include "cad/entities/Line.h"
 #include "cad/entities/Polycurve.h"
 #include "foundation/CommandJournal.h"
+#include "foundation/DoubleDCInterface.h"
 #include "foundation/Intersections.h"
 #include "foundation/Part.h"
 #include "foundation/TraceOutput.h"
@@ -139,13 +140,30 @@ void TPolycurveAction::DrawTracking(IDoubleDC* dc)
 {
   for (const auto& member : m_members)
     member->Draw(dc, 0);
-  if (m_state != 1 || m_end.Subtract(m_start).Length() <= kSamePoint)
+  if (m_state != 1)
     return;
-  if (m_segmentKind == segmentArc) {
-    ArcTo(m_end)->Draw(dc, 0);
-    return;
+  if (m_end.Subtract(m_start).Length() > kSamePoint) {
+    if (m_segmentKind == segmentArc)
+      ArcTo(m_end)->Draw(dc, 0);
+    else
+      TLine(m_start, m_end, -1).Draw(dc, 0);
   }
-  TLine(m_start, m_end, -1).Draw(dc, 0);
+  // The chain's first point, where "Chiudi" goes back to: a square of
+  // four pixels.
+  const double half = kStartMarkerPixels / 2.0 * (m_view ? m_view->GetPixelSize() : 1.0);
+  const std::vector<T2DPoint> marker{{m_first.x - half, m_first.y - half},
+                                     {m_first.x + half, m_first.y - half},
+                                     {m_first.x + half, m_first.y + half},
+                                     {m_first.x - half, m_first.y + half}};
+  dc->DrawPolylineArray2D(marker, true);
+}
+
+int TPolycurveAction::Cancel(int key)
+{
+  // Members drawn for the chain go with it.
+  if (m_view)
+    m_view->InvalidateView();
+  return TChainAction::Cancel(key);
 }
 
 int TPolycurveAction::OnPointAccepted(int flags, const TInputValue& value)
@@ -184,6 +202,8 @@ int TPolycurveAction::StepBack()
   T3DPoint direction;
   if (last->GetTangentAtDistance(0, direction))
     CurrentDirection() = direction;
+  if (m_view)
+    m_view->InvalidateView();
   return 1;
 }
 

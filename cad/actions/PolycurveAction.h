@@ -31,8 +31,12 @@ public:
   int OnKeyDown(int key) override;
   // Takes the last member off; the next segment starts where it started.
   int StepBack() override;
+  // Repaints the view first: the members shown go with the action.
+  int Cancel(int key) override;
+  static constexpr int kStartMarkerPixels = 4;
   // The members built so far and, while tracking, the segment to the
-  // cursor: a line, or the arc about the centre of the last move.
+  // cursor (a line, or the arc about the centre of the last move) and the
+  // chain's first point marked.
   void DrawTracking(IDoubleDC* dc) override;
 
   // "Chiudi": the closing member back to the first point, then the

@@ -580,6 +580,19 @@ TEST_F(PolycurveActions, StepBackTakesTheLastMemberOff)
   ExpectPoint(curves[0]->GetMember(1)->GetEndPoint2(1), 0, 10);
 }
 
+// Taking a step back and leaving the chain each repaint the view, so the
+// members it showed for itself go.
+TEST_F(PolycurveActions, StepBackAndEscRepaintTheView)
+{
+  Type({"Policurva", "0,0", "10,0"});
+  const int before = view.invalidations;
+  EXPECT_EQ(Action()->StepBack(), 1);
+  EXPECT_EQ(view.invalidations, before + 1);
+  view.current->Cancel(27);
+  EXPECT_EQ(view.invalidations, before + 2);
+  EXPECT_EQ(view.current, selection);
+}
+
 // Arcs reach the context as 3-D polylines.
 class TrackingRecorder : public StrokeRecorder {
 public:
@@ -601,19 +614,25 @@ TEST_F(PolycurveActions, TrackingDrawsTheMembersAndTheRubberBand)
   SetPixelView(state, 200, 200);
   TrackingRecorder dc(&device, &state, &data);
   Action()->DrawTracking(&dc);
-  // The member, then the band from its end to the cursor.
-  ASSERT_EQ(dc.strips.size(), 2u);
+  // The member, the band from its end to the cursor, and a square of four
+  // pixels (0.4 units here) on the chain's first point.
+  ASSERT_EQ(dc.strips.size(), 3u);
   ExpectPoint(dc.strips[0].front(), 0, 0);
   ExpectPoint(dc.strips[0].back(), 10, 0);
   ExpectPoint(dc.strips[1].front(), 10, 0);
   ExpectPoint(dc.strips[1].back(), 10, 10);
+  ASSERT_EQ(dc.strips[2].size(), 5u); // closed
+  for (const T3DPoint& corner : dc.strips[2]) {
+    EXPECT_NEAR(std::abs(corner.x), 0.2, 1e-12);
+    EXPECT_NEAR(std::abs(corner.y), 0.2, 1e-12);
+  }
 
   // In the arc kind the band is the tangent arc to the cursor.
   Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
   view.current->OnMouseMove(0, 200, 500); // (20, 10)
   TrackingRecorder arcDc(&device, &state, &data);
   Action()->DrawTracking(&arcDc);
-  ASSERT_EQ(arcDc.strips.size(), 2u);
+  ASSERT_EQ(arcDc.strips.size(), 3u);
   ASSERT_GE(arcDc.strips[1].size(), 3u);
   for (const T3DPoint& p : arcDc.strips[1])
     EXPECT_NEAR(p.Subtract(P(10, 10)).Length(), 10, 1e-6);
