@@ -1,11 +1,20 @@
 // A journal whose stream bytes are replaced after three steps were
 // recorded: undo, redo and the name lists over whatever the bytes hold;
-// then the same bytes read as a run of solid face records.
+// then the same bytes read as a run of solid face records; then the same
+// bytes as the journal of a drawing whose transition curve was inserted,
+// changed and deleted, undone and redone.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "cad/CadDocument.h"
+#include "cad/CadRegistrations.h"
+#include "cad/actions/ClothoidCommands.h"
+#include "cad/actions/CurveActions.h"
+#include "cad/entities/Arc.h"
+#include "cad/entities/Clothoid.h"
+#include "cad/entities/Line.h"
 #include "foundation/CadDocumentInterface.h"
 #include "foundation/CommandJournal.h"
 #include "foundation/Part.h"
@@ -23,6 +32,49 @@ public:
   ISelectionSet* FindSelectionSet(int) override { return nullptr; }
   void UpdateAllViews(ICommandView*) override {}
 };
+
+template <class F> void Guarded(F&& step)
+{
+  try {
+    step();
+  } catch (const TJournalStreamError&) {
+  }
+}
+
+// Line (-10, 0)-(0, 0) into the arc about (0, 5) to (5, 5), a transition
+// between them inserted, refitted and deleted, each one journal step.
+void TransitionJournal(const std::uint8_t* data, size_t size)
+{
+  RegisterCurveCommands();
+  RegisterCadCommands();
+  TCadDocument document;
+  auto* line = new TLine(T3DPoint(-10, 0, 0), T3DPoint(0, 0, 0), -1);
+  auto* arc = new TArc(T3DPoint(0, 5, 0), T3DPoint(0, 0, 0), T3DPoint(5, 5, 0), 1, -1);
+  document.AddEntity(line);
+  document.AddEntity(arc);
+  line->Connect(arc, 0);
+  TClothoid* clothoid = InsertClothoid(document, line, arc, 2.0);
+  if (!clothoid)
+    return;
+  SClothoidChange change;
+  change.oldK = 2;
+  change.oldRadius = arc->GetRadius();
+  change.newK = 1.5;
+  ChangeClothoid(document, *clothoid, change);
+  DeleteClothoid(document, clothoid);
+
+  TCommandJournal& journal = document.GetJournal();
+  IJournalStream& stream = journal.GetStream();
+  stream.SetLength(0);
+  stream.Seek(0, IJournalStream::begin);
+  stream.Write(data, size);
+  std::vector<std::string> names;
+  for (int round = 0; round < 4; ++round) {
+    Guarded([&] { journal.Undo(&document, nullptr); });
+    Guarded([&] { journal.ListCommandNames(names, round & 1); });
+    Guarded([&] { journal.Redo(&document, nullptr); });
+  }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
@@ -67,5 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
       face.LoadFromJournal(&faces);
   } catch (const TJournalStreamError&) {
   }
+  TransitionJournal(data, size);
   return 0;
 }
