@@ -764,6 +764,52 @@ TEST_F(BSplineActions, UndoRemovesTheCurveAndRedoBringsItBack)
   EXPECT_EQ(names.front(), "BSpline");
 }
 
+// While points are given the view shows the curve they make with the
+// cursor, the same curve that Enter would make there.
+TEST_F(BSplineActions, PreviewFollowsTheCursor)
+{
+  Type({"BSpline", "0,0", "2,2", "4,0"});
+  auto* action = dynamic_cast<TBSplineAction*>(view.current);
+  ASSERT_NE(action, nullptr);
+  TViewState state;
+  TDrawData data;
+  CRecordingDC device(200, 200);
+  SetPixelView(state, 200, 200);
+  const auto drawn = [&] {
+    TrackingRecorder dc(&device, &state, &data);
+    action->DrawTracking(&dc);
+    std::vector<T3DPoint> points;
+    for (const auto& strip : dc.strips)
+      points.insert(points.end(), strip.begin(), strip.end());
+    return points;
+  };
+  view.current->OnMouseMove(0, 60, 580); // (6, 2)
+  const std::vector<T3DPoint> preview = drawn();
+  ASSERT_FALSE(preview.empty());
+  const auto reaches = [](const std::vector<T3DPoint>& points, double x, double y) {
+    return std::any_of(points.begin(), points.end(),
+                       [&](const T3DPoint& p) { return p.Subtract(P(x, y)).Length() < 1e-9; });
+  };
+  EXPECT_TRUE(reaches(preview, 6, 2));
+  EXPECT_TRUE(reaches(preview, 0, 0));
+  std::unique_ptr<TBSpline> made(
+      TBSplineAction::BuildCurve({{0, 0, 0, 0}, {2, 2, 0, 0}, {4, 0, 0, 0}, {6, 2, 0, 0}}, true, -1));
+  ASSERT_NE(made, nullptr);
+  T3DPoint middle;
+  ASSERT_TRUE(made->GetPointAtDistance(made->GetLength() / 2, middle));
+  // The preview's samples lie on that curve: the nearest one is close.
+  double nearest = 1e300;
+  for (const T3DPoint& p : preview)
+    nearest = std::min(nearest, p.Subtract(middle).Length());
+  EXPECT_LT(nearest, 0.2);
+
+  view.current->OnMouseMove(0, 80, 600); // (8, 0)
+  EXPECT_TRUE(reaches(drawn(), 8, 0));
+  EXPECT_FALSE(reaches(drawn(), 6, 2));
+  Enter();
+  EXPECT_TRUE(drawn().empty());
+}
+
 TEST_F(BSplineActions, StatusTextIsThePolycurves)
 {
   Type({"BSpline"});
