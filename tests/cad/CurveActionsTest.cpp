@@ -499,10 +499,101 @@ TEST_F(PolycurveActions, F4GivesAnArcTangentToTheArrivingDirection)
   ASSERT_NE(ahead, nullptr);
   ExpectPoint(ahead->GetStart(), 20, 10);
   ExpectPoint(ahead->GetEnd(), 20, 30);
-  // F4 again gives lines.
+  // F4 again gives splines, and once more lines.
+  Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
+  EXPECT_EQ(Action()->GetSegmentKind(), TPolycurveAction::segmentSpline);
   Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
   EXPECT_EQ(Action()->GetSegmentKind(), TPolycurveAction::segmentLine);
+  EXPECT_EQ(Action()->GetMemberCount(), 3u); // no spline points: no member
   EXPECT_EQ(Action()->OnKeyDown(116), 0);
+}
+
+// Spline kind (F4 twice): the points given become one cubic member when
+// F4 is pressed again, starting along the way the chain arrived and
+// passing through them; the next member starts at the last of them. Undo
+// and redo keep it.
+TEST_F(PolycurveActions, SplineKindCollectsPointsIntoOneMember)
+{
+  Type({"Policurva", "0,0", "10,0"});
+  Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
+  Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
+  ASSERT_EQ(Action()->GetSegmentKind(), TPolycurveAction::segmentSpline);
+  Type({"20,5", "30,0", "40,5"});
+  EXPECT_EQ(Action()->GetMemberCount(), 1u);
+  ASSERT_EQ(Action()->GetSplinePoints().size(), 4u);
+  // A step back takes the last point off.
+  EXPECT_EQ(Action()->StepBack(), 1);
+  EXPECT_EQ(Action()->GetSplinePoints().size(), 3u);
+  Type({"40,5"});
+  Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
+  EXPECT_EQ(Action()->GetSegmentKind(), TPolycurveAction::segmentLine);
+  EXPECT_TRUE(Action()->GetSplinePoints().empty());
+  ASSERT_EQ(Action()->GetMemberCount(), 2u);
+  auto* spline = dynamic_cast<TBSpline*>(Action()->GetMember(1));
+  ASSERT_NE(spline, nullptr);
+  ExpectPoint(spline->GetEndPoint2(0), 10, 0);
+  ExpectPoint(spline->GetEndPoint2(1), 40, 5);
+  T3DPoint start;
+  ASSERT_TRUE(spline->GetTangentAtDistance(0, start));
+  EXPECT_NEAR(start.y / start.Length(), 0, 1e-9);
+  EXPECT_GT(start.x, 0);
+  for (const T3DPoint& through : {P(20, 5), P(30, 0)}) {
+    double s = 0;
+    ASSERT_TRUE(spline->ProjectPoint(through, s));
+    T3DPoint on;
+    ASSERT_TRUE(spline->GetPointAtDistance(s, on));
+    EXPECT_LT(on.Subtract(through).Length(), 1e-6);
+  }
+  Type({"50,5"});
+  PressEnter(view.current);
+  auto curves = Polycurves();
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0]->GetMemberCount(), 3u);
+  ExpectPoint(curves[0]->GetMember(2)->GetEndPoint2(0), 40, 5);
+  const double length = curves[0]->GetLength();
+  const int id = curves[0]->GetId();
+  ASSERT_EQ(Journal().Undo(&view.document, nullptr), 1);
+  EXPECT_TRUE(Polycurves().empty());
+  ASSERT_EQ(Journal().Redo(&view.document, nullptr), 1);
+  curves = Polycurves();
+  ASSERT_EQ(curves.size(), 1u);
+  EXPECT_EQ(curves[0]->GetId(), id);
+  ASSERT_NE(dynamic_cast<TBSpline*>(curves[0]->GetMember(1)), nullptr);
+  EXPECT_NEAR(curves[0]->GetLength(), length, 1e-9);
+}
+
+// Enter and "Chiudi" in the spline kind make the member of the points
+// given; two points only make a line.
+TEST_F(PolycurveActions, SplineKindEndsWithTheChain)
+{
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "Chiudi" : "Enter");
+    Type({"Policurva", "0,0", "10,0"});
+    Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
+    Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
+    Type({"15,8", "5,12"});
+    if (close)
+      Type({"c"});
+    else
+      PressEnter(view.current);
+    const auto curves = Polycurves();
+    ASSERT_EQ(curves.size(), 1u);
+    ASSERT_EQ(curves[0]->GetMemberCount(), 2u);
+    ASSERT_NE(dynamic_cast<TBSpline*>(curves[0]->GetMember(1)), nullptr);
+    ExpectPoint(curves[0]->GetMember(1)->GetEndPoint2(1), close ? 0 : 5, close ? 0 : 12);
+    EXPECT_EQ(curves[0]->IsClosed(), close ? 1 : 0);
+    view.current->GetActiveOption()->Cancel(27);
+    ASSERT_EQ(Journal().Undo(&view.document, nullptr), 1);
+  }
+  Type({"Policurva", "0,0", "10,0"});
+  Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
+  Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
+  Type({"10,10"});
+  PressEnter(view.current);
+  const auto curves = Polycurves();
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0]->GetMemberCount(), 2u);
+  EXPECT_NE(dynamic_cast<TLine*>(curves[0]->GetMember(1)), nullptr);
 }
 
 struct TangentArcCase {
