@@ -562,6 +562,62 @@ TEST_F(DrawingWindow, DoubleClickOnATransitionOpensItsDialog)
   EXPECT_EQ(document.GetJournal().GetUndoCount(), 0);
 }
 
+// A line and an arc picked (the second with Shift), then "Clotoide" and
+// K typed: the transition joins them as one step; the view draws it.
+TEST_F(DrawingWindow, TypedTransitionJoinsThePickedCurves)
+{
+  TCadDocument& document = frame->GetDocument();
+  auto* line = new TLine(T3DPoint(-10, 0, 0), T3DPoint(0, 0, 0), -1);
+  auto* arc = new TArc(T3DPoint(0, 5, 0), T3DPoint(0, 0, 0), T3DPoint(5, 5, 0), 1, -1);
+  document.AddEntity(line);
+  document.AddEntity(arc);
+  line->Connect(arc, 0);
+  ASSERT_EQ(frame->GetView()->ApplyWorldRect({-12, -6, 12, 12}), 1);
+  Mouse(wxEVT_MOTION, T2DPoint(-5, 0));
+  Mouse(wxEVT_LEFT_DOWN, T2DPoint(-5, 0));
+  Mouse(wxEVT_LEFT_UP, T2DPoint(-5, 0));
+  Mouse(wxEVT_MOTION, T2DPoint(5, 5), true);
+  Mouse(wxEVT_LEFT_DOWN, T2DPoint(5, 5), true);
+  Mouse(wxEVT_LEFT_UP, T2DPoint(5, 5), true);
+  ASSERT_EQ(document.GetSelection().GetSelectedCount(), 2);
+  Type("clotoide");
+  Type("2");
+  const auto transitions = EntitiesOf<TClothoid>(document);
+  ASSERT_EQ(transitions.size(), 1u);
+  EXPECT_EQ(transitions[0]->GetIncoming(), line);
+  EXPECT_EQ(transitions[0]->GetOutgoing(), arc);
+  EXPECT_EQ(document.GetJournal().GetUndoCount(), 1);
+  EXPECT_NE(dynamic_cast<TSelectAction*>(frame->GetView()->GetCurrentAction()), nullptr);
+  frame->GetView()->Refresh();
+  GuiTest::Pump();
+}
+
+// F4 twice in "Policurva": the points typed make one spline member, shown
+// as they come.
+TEST_F(DrawingWindow, TypedPolycurveSplineKind)
+{
+  TCadDocument& document = frame->GetDocument();
+  for (const char* line : {"policurva", "0,0", "5,0"})
+    Type(line);
+  wxKeyEvent f4(wxEVT_KEY_DOWN);
+  f4.m_keyCode = WXK_F4;
+  f4.SetEventObject(canvas);
+  canvas->GetEventHandler()->ProcessEvent(f4);
+  canvas->GetEventHandler()->ProcessEvent(f4);
+  for (const char* line : {"7,3", "9,0"})
+    Type(line);
+  Mouse(wxEVT_MOTION, T2DPoint(9, -3));
+  frame->GetView()->Refresh();
+  GuiTest::Pump();
+  Key(WXK_RETURN);
+  const auto curves = EntitiesOf<TPolycurve>(document);
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0]->GetMemberCount(), 2u);
+  EXPECT_NE(dynamic_cast<TBSpline*>(curves[0]->GetMember(1)), nullptr);
+  frame->GetView()->Refresh();
+  GuiTest::Pump();
+}
+
 TEST_F(DrawingWindow, TypedBSplineIsDrawnAndUndone)
 {
   TCadDocument& document = frame->GetDocument();
