@@ -119,6 +119,19 @@ TEST_F(ClothoidCommands, DeleteJoinsThePairAndUndoBringsTheTransitionBack)
   EXPECT_EQ(line->GetNextCurve(), arc);
 }
 
+// Bringing a deleted transition back under an id that another entity has
+// taken since (a damaged journal) is refused: the other stays findable.
+TEST_F(ClothoidCommands, UndoneDeleteNeverTakesAnIdInUse)
+{
+  ASSERT_EQ(DeleteClothoid(view.document, clothoid), 1);
+  auto* squatter = new TLine(P(20, 20), P(30, 20), -1);
+  squatter->SetId(id);
+  view.document.AddEntity(squatter);
+  Journal().Undo(&view.document, nullptr);
+  EXPECT_EQ(view.document.FindEntity(id), squatter);
+  EXPECT_TRUE(Placed<TClothoid>().empty());
+}
+
 // The same line and arc with nothing between them.
 class ClothoidInsertion : public LineIntoArc {
 protected:

@@ -327,6 +327,15 @@ TEST_F(DrawingWindow, AltLeftDragPansAndWithCtrlZooms)
   EXPECT_EQ(view->GetHistory().BackCount(), kept);
   EXPECT_EQ(view->GetCurrentAction(), command);
 
+  // Without the left-button flag the Alt drag still pans.
+  const TWorldRect before = view->GetWorldWindow();
+  view->SetViewFlags(view->GetViewFlags() & ~CNuboView::flagLeftToActions);
+  MouseAtPixel(wxEVT_LEFT_DOWN, 100, 100, true);
+  MouseAtPixel(wxEVT_MOTION, 110, 100, true);
+  MouseAtPixel(wxEVT_LEFT_UP, 110, 100, true);
+  EXPECT_NEAR(view->GetWorldWindow().x0, before.x0 - 10 * view->GetPixelSize(), 1e-9);
+  view->SetViewFlags(view->GetViewFlags() | CNuboView::flagLeftToActions);
+
   // Blocked: the press reaches the command as a point instead.
   const TWorldRect zoomed = view->GetWorldWindow();
   view->SetViewFlags(view->GetViewFlags() | CNuboView::flagNoAltNavigation);
