@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "cad/actions/TextAction.h"
 #include "cad/entities/Arc.h"
 #include "cad/entities/BSpline.h"
+#include "platform/core/Archive.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Line.h"
 #include "cad/entities/Polycurve.h"
@@ -594,6 +598,41 @@ TEST_F(PolycurveActions, SplineKindEndsWithTheChain)
   ASSERT_EQ(curves.size(), 1u);
   ASSERT_EQ(curves[0]->GetMemberCount(), 2u);
   EXPECT_NE(dynamic_cast<TLine*>(curves[0]->GetMember(1)), nullptr);
+}
+
+// A journal whose spline record claims more bytes than it holds is
+// refused as a stream error before anything is read or allocated; the
+// drawing stays.
+TEST_F(PolycurveActions, SplineMemberLongerThanTheJournalIsRefused)
+{
+  Type({"Policurva", "0,0", "10,0"});
+  Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
+  Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
+  Type({"20,5", "30,0", "40,5"});
+  PressEnter(view.current);
+  ASSERT_EQ(Polycurves().size(), 1u);
+  auto* member = dynamic_cast<TBSpline*>(Polycurves()[0]->GetMember(1));
+  ASSERT_NE(member, nullptr);
+  CArchive archive;
+  member->GetSpline().Serialize(archive);
+  const std::uint32_t size = std::uint32_t(archive.Bytes().size());
+  IJournalStream& stream = Journal().GetStream();
+  std::vector<std::uint8_t> bytes(size_t(stream.GetLength()));
+  stream.Seek(0, IJournalStream::begin);
+  stream.Read(bytes.data(), bytes.size());
+  // The size field stands just before the curve's own record.
+  const auto at = std::search(bytes.begin(), bytes.end(), archive.Bytes().begin(), archive.Bytes().end());
+  ASSERT_NE(at, bytes.end());
+  const std::int64_t field = (at - bytes.begin()) - 4;
+  std::uint32_t stored = 0;
+  std::memcpy(&stored, bytes.data() + field, 4);
+  ASSERT_EQ(stored, size);
+  const std::uint32_t damaged = 0xFFFFFF00u;
+  stream.Seek(field, IJournalStream::begin);
+  stream.Write(&damaged, 4);
+  stream.Seek(0, IJournalStream::end);
+  EXPECT_THROW(Journal().Undo(&view.document, nullptr), TJournalStreamError);
+  EXPECT_EQ(Polycurves().size(), 1u);
 }
 
 struct TangentArcCase {
