@@ -98,8 +98,9 @@ TEST(MirandelApp, StartsWithTheProductsProfileVersionAndUnits)
   EXPECT_EQ(GetFemClassManager()->GetClassAt(fcFilterSt7), RUNTIME_CLASS(TFilterSt7));
   // The drawing's placed objects, and its commands in their journal order.
   EXPECT_EQ(GetGeometryClass(GEOMETRY_POS_OLE_ENTITY), RUNTIME_CLASS(TOleEntity));
-  EXPECT_EQ(GetCommandClassCount(), 17);
+  EXPECT_EQ(GetCommandClassCount(), 18);
   EXPECT_STREQ(GetCommandClass(7)->m_lpszClassName, "TLineAction");
+  EXPECT_STREQ(GetCommandClass(17)->m_lpszClassName, "TClothoidAction");
 
   const std::string folder = Platform::ProgramFolder();
   EXPECT_EQ(App().GetProgramFolder() + "/", folder);
