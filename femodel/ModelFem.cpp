@@ -184,12 +184,6 @@ TMaxMinFactory GetMaxMinFactory()
   return g_maxMinFactory;
 }
 
-T3DPoint& GetGlobalVertical()
-{
-  static T3DPoint vertical(0, 0, 1);
-  return vertical;
-}
-
 TModelFem::TModelFem() = default;
 
 TModelFem::~TModelFem()

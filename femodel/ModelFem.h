@@ -13,6 +13,7 @@
 #include "femodel/BeamProperty.h"
 #include "femodel/PlateProperty.h"
 #include "foundation/GeometryTypes.h"
+#include "foundation/GlobalVertical.h"
 #include "materials/Catalogue.h"
 
 class TBeam;
@@ -168,6 +169,3 @@ TModelFem* GetCurrentModelFem();
 void SetCurrentModelFem(TModelFem* model);
 TFilterFem* GetCurrentFilterFem();
 void SetCurrentFilterFem(TFilterFem* filter);
-// The global vertical direction, (0, 0, 1) at start-up; reading a model
-// replaces it.
-T3DPoint& GetGlobalVertical();
