@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "femodel/FakeFilter.h"
+#include "femodel/FrameFixture.h"
 #include "femodel/FemClassManager.h"
 #include "femodel/ModelFem.h"
 #include "foundation/CadDocumentInterface.h"
@@ -16,25 +17,6 @@
 #include "rcsection/RodPosition.h"
 
 namespace {
-
-class EmptyDocument : public ICadDocument {
-public:
-  TEntityMap entities;
-  TPart root{"root", 1, 0, 0};
-  EmptyDocument()
-  {
-    root.SetEntityMap(&entities, 1);
-    SetGlobalDocument(this);
-  }
-  ~EmptyDocument() override { SetGlobalDocument(nullptr); }
-  TPartMap* GetPartMap() override { return nullptr; }
-  TPart* GetRootPart() override { return &root; }
-  int GetActivePartId() const override { return 1; }
-  void ActivatePart(TPart*) override {}
-  void ActivatePartById(int, int, int) override {}
-  ISelectionSet* FindSelectionSet(int) override { return nullptr; }
-  void UpdateAllViews(ICommandView*) override {}
-};
 
 // A model record written with the given vertical.
 std::vector<std::uint8_t> ModelWithVertical(const T3DPoint& vertical)
@@ -57,7 +39,7 @@ TEST(ModelVertical, DirectionNamesFollowTheModelRead)
   InstallFemClass(fcFilterSt7, RUNTIME_CLASS(FakeFilter));
   FakeFilter::connectAnswer = FakeFilter::openAnswer = 1;
   FakeFilter::resultType = 0;
-  EmptyDocument document;
+  TestDocument document;
   std::string name;
   ASSERT_TRUE(IsGlobalZUp()); // the start-up vertical is Z
   GetDirectionName(name);
