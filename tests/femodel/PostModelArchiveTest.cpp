@@ -344,8 +344,9 @@ TEST_F(PostModelArchive, OldPillarLinesTakeTheirClass)
     ASSERT_EQ(pillars->GetSubParts().size(), 1u);
     EXPECT_EQ(pillars->GetSubParts().front(), line);
     EXPECT_EQ(line->GetOwner(), pillars);
-    if (c.converted)
+    if (c.converted) {
       EXPECT_EQ(pillars->GetId(), 101);
+    }
   }
 }
 
