@@ -14,6 +14,7 @@
 #include "FrameFixture.h"
 #include "femodel/DesignComponentMap.h"
 #include "femodel/ExtBeamData.h"
+#include "femodel/MaterialParts.h"
 #include "femodel/PostBeam.h"
 #include "femodel/SuperBeam.h"
 #include "materials/CheckMessages.h"
@@ -195,6 +196,25 @@ TEST_F(PostBeamTest, StoresItsOwnFieldsAfterTheBeam)
   EXPECT_EQ(copy.GetLinkedMember(), nullptr);
   entities[0x0102] = member;
   EXPECT_EQ(copy.Notify(5, 0, 0), 0);
+  EXPECT_EQ(copy.GetLinkedMember(), member);
+}
+
+// A timber beam reads the same record; only the post-load code resolves
+// its references, any other code ends at once.
+TEST_F(PostBeamTest, TimberBeamResolvesOnlyAfterLoading)
+{
+  TPostBeam* beam = Beam(T3DPoint(0, 0, 0), T3DPoint(4, 0, 0));
+  TPostBeam* member = Beam(T3DPoint(0, 0, 1), T3DPoint(4, 0, 1));
+  member->SetId(0x0103);
+  beam->SetLinkedMember(member);
+  TWoodBeam copy;
+  CArchive in(Store(*beam));
+  copy.Serialize(in);
+  entities[0x0103] = member;
+  for (int code : {1, 4, 7})
+    EXPECT_EQ(copy.Notify(code, 0, 0), 1) << code;
+  EXPECT_EQ(copy.GetLinkedMember(), nullptr);
+  copy.Notify(5, 0, 0);
   EXPECT_EQ(copy.GetLinkedMember(), member);
 }
 
