@@ -38,6 +38,7 @@
 #include "femodel/FemAttribute.h"
 #include "femodel/FemClassManager.h"
 #include "femodel/PostBeam.h"
+#include "femodel/PostModelFem.h"
 #include "femodel/SteelBeam.h"
 #include "femodel/StructuralParts.h"
 #include "filters/BxsSectionFile.h"
@@ -151,6 +152,7 @@ void CMirandelApp::StartUp()
   // The frame's parts are stored under their positions of manager 4.
   RegisterStructuralPartClasses();
   RegisterPostBeamClasses();
+  RegisterPostModelClass();
   RegisterSteelBeamClasses();
   RegisterConcreteBeamClasses();
   RegisterConcretePartSetting();
