@@ -211,6 +211,7 @@ public:
   SRebarLayout GetRebarLayout() const override
   {
     SRebarLayout layout;
+    layout.kind = kind;
     layout.side1 = 1;
     layout.area[0] = last * 1e-5;
     return layout;
@@ -222,16 +223,20 @@ public:
   }
   double limit = 1e9;
   double last = 0;
+  // 0 for beams, 4 for pillars.
+  int kind = 0;
 };
 
 FakeDesign* g_design = nullptr;
 
 } // namespace
 
-// Two envelopes: the required top bars and stirrups are the largest over
+// Two envelopes: the required bars and stirrups are the largest over
 // both (factor 2), the spacing limit the code's; the manager is given back
 // as found; a failed check warns once however often it fails; without
-// envelopes only the abscissas are filled, with no warning.
+// envelopes only the abscissas are filled, with no warning. A beam is
+// asked for its vertical moment at quarter metres, a 1 m pillar for its
+// normal force and both moments at its ends.
 TEST(Predimension, BeamAgainstItsEnvelopes)
 {
   ConcreteFrame frame;
@@ -244,14 +249,16 @@ TEST(Predimension, BeamAgainstItsEnvelopes)
 
   struct Case {
     const char* what;
+    int memberType;
     int envelopes;
     double limit;
     size_t warnings;
   };
   const Case cases[] = {
-      {"all checks pass", 2, 1e9, 0},
-      {"the second envelope fails everywhere", 2, 4, 1},
-      {"no envelopes", 0, 0, 0},
+      {"all checks pass", kMemberBeam, 2, 1e9, 0},
+      {"the second envelope fails everywhere", kMemberBeam, 2, 4, 1},
+      {"no envelopes", kMemberBeam, 0, 0, 0},
+      {"pillar", kMemberPillar, 2, 4, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -264,11 +271,14 @@ TEST(Predimension, BeamAgainstItsEnvelopes)
     cases->SetCurrentKind(0);
     cases->SetCurrentIndex(1);
     design.limit = c.limit;
+    const bool pillar = c.memberType == kMemberPillar;
+    design.kind = pillar ? 4 : 0;
 
     // Along x from the origin: its section not turned.
     EnvelopeBeam concrete;
+    concrete.SetMemberType(c.memberType);
     concrete.m_startNode = frame.Node(0, 0, 0);
-    concrete.m_endNode = frame.Node(1, 0, 0);
+    concrete.m_endNode = pillar ? frame.Node(0, 0, 1) : frame.Node(1, 0, 0);
     concrete.ComputeLength();
     concrete.ComputeLocalAxes();
     TExtConcreteBeamData data;
@@ -284,7 +294,8 @@ TEST(Predimension, BeamAgainstItsEnvelopes)
     if (c.warnings) {
       EXPECT_EQ(messages.sink.entries[0].text, kPredimensionWarning);
     }
-    const std::vector<double> x = {0, 0.25, 0.5, 0.75, 1.0};
+    const std::vector<double> x =
+        pillar ? std::vector<double>{0, 1.0} : std::vector<double>{0, 0.25, 0.5, 0.75, 1.0};
     EXPECT_EQ(data.GetPositions(), x);
     ASSERT_EQ(data.GetTransverse(0).size(), x.size());
     const double f = c.envelopes;
@@ -292,7 +303,7 @@ TEST(Predimension, BeamAgainstItsEnvelopes)
       // The code's bars go to whichever slot the beam's turn gives the
       // section's first side.
       double required = 0;
-      for (int slot = 0; slot < 4; ++slot) {
+      for (int slot = 0; slot < 5 && data.GetMarker(slot) != kUnusedMarker; ++slot) {
         ASSERT_EQ(data.GetRequired(slot).size(), x.size());
         required = std::max(required, data.GetRequired(slot)[j]);
       }
@@ -301,10 +312,15 @@ TEST(Predimension, BeamAgainstItsEnvelopes)
       EXPECT_NEAR(data.GetTransverse(1)[j], 4 * f * 2.5e-5, 1e-15) << j;
     }
     EXPECT_EQ(data.GetSmallest(0), c.envelopes ? 0.15 : DBL_MAX);
-    EXPECT_EQ(data.GetMarker(0), 0);
-    EXPECT_EQ(data.GetMarker(4), kUnusedMarker);
+    EXPECT_EQ(data.GetMarker(0), pillar ? 4 : 0);
+    EXPECT_EQ(data.GetMarker(pillar ? 3 : 4), kUnusedMarker);
     if (c.envelopes) {
-      EXPECT_NE(std::find(concrete.asked.begin(), concrete.asked.end(), int(kVerticalMomentId)),
+      // The shear rows, then the force rows of the member's kind.
+      const std::vector<int> forces =
+          pillar ? std::vector<int>{9, 6, 8} : std::vector<int>{kVerticalMomentId};
+      for (int id : forces)
+        EXPECT_NE(std::find(concrete.asked.begin(), concrete.asked.end(), id), concrete.asked.end()) << id;
+      EXPECT_EQ(std::find(concrete.asked.begin(), concrete.asked.end(), pillar ? int(kVerticalMomentId) : 9),
                 concrete.asked.end());
     }
   }
