@@ -355,7 +355,31 @@ void TZoneDiagramArea::DrawCaption(TDoubleDC* dc, const CConcreteViewSetting& se
 
 namespace {
 
-TProvidedBarAreas g_providedBarAreas = nullptr;
+// The bars the beam has, from its linked bars: at the middle of each
+// stretch between two layout changes, the area of the section's bars of
+// the kind.
+bool CollectBeamBarAreas(TConcreteBeam& beam, int kindCode, std::vector<double>& abscissas,
+                         std::vector<double>& areas)
+{
+  abscissas.clear();
+  areas.clear();
+  TConcreteSection* section = beam.GetConcreteSection();
+  std::vector<double> breaks;
+  if (!section || !beam.CollectRodBreakPoints(breaks, false) || breaks.size() < 2)
+    return false;
+  for (size_t i = 1; i < breaks.size(); ++i) {
+    double area = 0;
+    if (beam.GetRodPositionsAt(0.5 * (breaks[i - 1] + breaks[i]), true, false))
+      for (const SRodPosition& bar : section->GetRodPositionArray())
+        if (bar.GetSideCode() == kindCode)
+          area += bar.GetScaledArea();
+    areas.push_back(area);
+  }
+  abscissas = std::move(breaks);
+  return true;
+}
+
+TProvidedBarAreas g_providedBarAreas = CollectBeamBarAreas;
 
 TConcretePartSetting* PartSettingOf(const TConcreteBeam* beam)
 {

@@ -52,7 +52,8 @@ public:
 // The bars a concrete beam has, for the provided bar band: the abscissas
 // where its layout changes and, per interval, the area (m²) of the bars of
 // a kind (0x8000 top, 0x8001 bottom, a pillar's layout code OR 0x8000).
-// The bar classes install it; without one no provided bars are shown.
+// By default the beam's own linked bars; without a source no provided bars
+// are shown.
 using TProvidedBarAreas = bool (*)(TConcreteBeam& beam, int kindCode, std::vector<double>& abscissas,
                                    std::vector<double>& areas);
 void SetProvidedBarAreaSource(TProvidedBarAreas source);
