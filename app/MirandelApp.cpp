@@ -30,7 +30,6 @@
 #include "foundation/FrameworkShutdown.h"
 #include "foundation/TraceOutput.h"
 #include "foundation/VarRegistry.h"
-#include "femodel/BeamSolid.h"
 #include "femodel/DrawShape.h"
 #include "femodel/FemAttribute.h"
 #include "femodel/FemClassManager.h"
@@ -150,8 +149,6 @@ void CMirandelApp::StartUp()
   RegisterPostBeamClasses();
   RegisterSteelBeamClasses();
   RegisterConcreteBeamClasses();
-  // Sections extrude their beam solids, on which results are marked.
-  TSection::s_solidBuilder = BuildBeamSolid;
   RegisterFemAttributeTypes();
   RegisterResultComponents();
   // The member-state plot reads the beams' verification records.
