@@ -26,6 +26,21 @@ constexpr int kDxfContextKind = 4;
   return true;
 }();
 
+// Every face as triangles (larger faces as fans), each corner with its value.
+template <class Value> std::vector<TBandVertex> FanTriangles(const TWEdgeSolid& solid, Value value)
+{
+  std::vector<TBandVertex> triangles;
+  triangles.reserve(size_t(3 * solid.GetFaceCount()));
+  for (int f = 0; f < solid.GetFaceCount(); ++f) {
+    const TFace* face = solid.GetFace(f);
+    for (int i = 1; i + 1 < face->GetCount(); ++i)
+      for (const T3DPoint& p :
+           {face->GetCornerPoint(0), face->GetCornerPoint(i), face->GetCornerPoint(i + 1)})
+        triangles.push_back({p.x, p.y, p.z, value(p)});
+  }
+  return triangles;
+}
+
 } // namespace
 
 TBeamSolid::TBeamSolid() = default;
@@ -145,6 +160,13 @@ void TBeamSolid::DrawSolid(TDoubleDC* dc, int) const
     dc->WriteSolid(this, 1);
     return;
   }
+  if (dc->IsOpenGL()) {
+    // The faces are triangles and go to OpenGL as they stand: the general
+    // polygon fill would tessellate each one, which costs most of a frame.
+    const std::vector<TBandVertex> triangles = FanTriangles(*this, [](const T3DPoint&) { return 0.0; });
+    FillValueTriangles(dc, triangles.data(), int(triangles.size()), nullptr);
+    return;
+  }
   std::vector<T3DPoint> corners;
   for (int f = 0; f < GetFaceCount(); ++f) {
     const TFace* face = GetFace(f);
@@ -190,16 +212,7 @@ void TBeamSolid::DrawValues(TDoubleDC* dc, const double* positions, const double
     return InterpolateStations(positions, values, count, m_length > 0 ? p.z / m_length : 0);
   };
   if (dc->IsOpenGL()) {
-    std::vector<TBandVertex> triangles;
-    triangles.reserve(size_t(3 * GetFaceCount()));
-    for (int f = 0; f < GetFaceCount(); ++f) {
-      const TFace* face = GetFace(f);
-      // Faces of more corners as fans.
-      for (int i = 1; i + 1 < face->GetCount(); ++i)
-        for (const T3DPoint& p :
-             {face->GetCornerPoint(0), face->GetCornerPoint(i), face->GetCornerPoint(i + 1)})
-          triangles.push_back({p.x, p.y, p.z, valueAt(p)});
-    }
+    const std::vector<TBandVertex> triangles = FanTriangles(*this, valueAt);
     BeginResultFill(dc, &scale);
     FillValueTriangles(dc, triangles.data(), int(triangles.size()), &scale);
     EndElementFill(dc, &scale);
