@@ -181,11 +181,27 @@ void TBeamSolid::DrawSolid(TDoubleDC* dc, int) const
 void TBeamSolid::DrawFeatureEdges(TDoubleDC* dc, std::uint32_t colour) const
 {
   dc->SetColor(1, colour);
+  // Through OpenGL the edges go as one batch of lines: one primitive a
+  // line costs more than the lines themselves over a frame of beams.
+  constexpr int kLines = 1;
+  bool begun = false;
   for (int e = 0; e < GetEdgeCount(); ++e) {
     const TWingedEdge* edge = GetWingedEdge(e);
-    if (edge->first.flags & TEdge::Feature)
+    if (!(edge->first.flags & TEdge::Feature))
+      continue;
+    if (!dc->IsOpenGL()) {
       dc->DrawLine(edge->first.StartPoint(), edge->first.EndPoint());
+      continue;
+    }
+    if (begun)
+      dc->VertexAt(edge->first.StartPoint());
+    else
+      dc->BeginPrimitiveAt(kLines, edge->first.StartPoint());
+    begun = true;
+    dc->VertexAt(edge->first.EndPoint());
   }
+  if (begun)
+    dc->EndPrimitive();
 }
 
 double InterpolateStations(const double* positions, const double* values, int count, double at)

@@ -1,7 +1,8 @@
 // A 4 m beam whose M1 runs linearly from 0 at the start to 100 at the end,
 // drawn as a result solid through OpenGL off screen and seen from above:
 // the legend's eight bands follow each other along the member, every
-// limit (each 0.5 m, 40 pixels) within 2 pixels of its place.
+// limit (each 0.5 m, 40 pixels) within 2 pixels of its place, the
+// member's edges in black over them.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -74,6 +75,11 @@ TEST(BeamPicture, ResultSolidShowsTheLegendBandsAlongTheMember)
       ASSERT_EQ(ctx.Pixel(x, row), kBandColours[size_t(centre / kBandPixels)])
           << "column " << x << " row " << row;
     }
+  // The long feature edges of the top face (y = +-0.25) in black over the
+  // bands, on one of the two rows beside each.
+  for (int x = 10; x < kW; x += 40)
+    for (int row : {20, 60})
+      EXPECT_TRUE(ctx.Pixel(x, row - 1) == 0 || ctx.Pixel(x, row) == 0) << "column " << x << " row " << row;
   legend.DeleteTexture();
 }
 
