@@ -33,7 +33,6 @@
 #include "foundation/FrameworkShutdown.h"
 #include "foundation/TraceOutput.h"
 #include "foundation/VarRegistry.h"
-#include "femodel/BeamSolid.h"
 #include "femodel/DrawShape.h"
 #include "femodel/FemAttribute.h"
 #include "femodel/FemClassManager.h"
@@ -160,8 +159,6 @@ void CMirandelApp::StartUp()
   InstallBeamProjector();
   // A changed bar has the windows of its beam's part redraw.
   InstallBarsChangedBroadcast();
-  // Sections extrude their beam solids, on which results are marked.
-  TSection::s_solidBuilder = BuildBeamSolid;
   RegisterFemAttributeTypes();
   RegisterResultComponents();
   // The resistance diagrams take the colouring component made just above.

@@ -3,8 +3,14 @@
 // question before the program closes), and the about box.
 #pragma once
 
+#include <memory>
+
+#include <wx/weakref.h>
+
 #include "platform/ui/Dialog.h"
 #include "slab/ui/OrvnCalcMachine.h"
+
+class wxEventFilter;
 
 enum : int {
   IDD_ABOUTBOX = 100,
@@ -24,6 +30,11 @@ protected:
 class CMirandelDlg : public COrvn_CalcMachine {
 public:
   explicit CMirandelDlg(wxWindow* parent = nullptr);
+  ~CMirandelDlg() override;
+
+  // The drawing view that was activated last (given the focus, or its frame
+  // activated), which UM_GETACTIVEVIEW answers; null when none is left.
+  wxWindow* GetActiveView() const { return m_activeView.get(); }
 
   // "Save this model?": Yes saves and lets the dialog close only once the
   // file is written; No lets it close; Cancel keeps it open.
@@ -40,6 +51,10 @@ protected:
   {
     return COrvn_CalcMachine::GetCreateStyle() | wxMINIMIZE_BOX | wxMAXIMIZE_BOX;
   }
+
+private:
+  wxWeakRef<wxWindow> m_activeView;
+  std::unique_ptr<wxEventFilter> m_viewWatch;
 };
 
 // The text of the about entry (string 101).

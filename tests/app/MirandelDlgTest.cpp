@@ -20,6 +20,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
+#include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
@@ -27,6 +28,7 @@
 #include "app/MirandelDlg.h"
 #include "foundation/ui/Nubo4App.h"
 #include "foundation/Units.h"
+#include "graphics/ui/GraphicWnd.h"
 #include "platform/core/Files.h"
 #include "platform/core/MessageSink.h"
 #include "platform/core/Profile.h"
@@ -1123,6 +1125,65 @@ TEST_F(MirandelDlgTest, StaleReportLeavesEveryViewAndCommand)
     }
   };
   run.Run();
+}
+
+} // namespace
+
+namespace {
+
+// Engine code asks the main window for the active drawing view: the one
+// given the focus last (also through a window inside it), or the first of
+// the frame activated last; none once it is gone.
+TEST_F(MirandelDlgTest, AnswersTheDrawingViewActivatedLast)
+{
+  ScriptedMessages messages({});
+  MainRun run;
+  run.act = [](CMirandelDlg& dialog) {
+    auto active = [&dialog] {
+      return reinterpret_cast<wxEvtHandler*>(SendMessage(&dialog, UM_GETACTIVEVIEW));
+    };
+    const T2DRect square(0, 0, 1, 1);
+    auto* frames = new wxFrame(&dialog, wxID_ANY, "Viste");
+    auto* first = new CGraphicWnd;
+    ASSERT_EQ(first->CreateGraphic(0, CRect{0, 0, 100, 100}, &square, frames, 101), 1);
+    auto* second = new CGraphicWnd;
+    ASSERT_EQ(second->CreateGraphic(0, CRect{100, 0, 200, 100}, &square, frames, 102), 1);
+    auto* inside = new wxWindow(second, wxID_ANY);
+    auto* other = new wxFrame(&dialog, wxID_ANY, "Altro");
+    auto* otherView = new CGraphicWnd;
+    ASSERT_EQ(otherView->CreateGraphic(0, CRect{0, 0, 100, 100}, &square, other, 103), 1);
+    auto focus = [](wxWindow* window) {
+      wxFocusEvent event(wxEVT_SET_FOCUS, window->GetId());
+      event.SetEventObject(window);
+      window->GetEventHandler()->ProcessEvent(event);
+    };
+    auto activate = [](wxWindow* frame, bool on) {
+      wxActivateEvent event(wxEVT_ACTIVATE, on, frame->GetId());
+      event.SetEventObject(frame);
+      frame->GetEventHandler()->ProcessEvent(event);
+    };
+    focus(second);
+    EXPECT_EQ(active(), second);
+    focus(first);
+    EXPECT_EQ(active(), first);
+    focus(inside);
+    EXPECT_EQ(active(), second) << "a window inside a view";
+    focus(dialog.GetDlgItem(IDC_CALC_USER1));
+    EXPECT_EQ(active(), second) << "the dialog's own controls are no view";
+    activate(other, true);
+    EXPECT_EQ(active(), otherView);
+    activate(frames, false);
+    EXPECT_EQ(active(), otherView) << "a frame losing the activation";
+    activate(frames, true);
+    EXPECT_EQ(active(), first) << "the first view of the frame";
+    frames->Destroy();
+    GuiTest::Pump();
+    EXPECT_EQ(active(), nullptr) << "the view is gone";
+    other->Destroy();
+    GuiTest::Pump();
+  };
+  run.Run();
+  EXPECT_TRUE(messages.texts.empty());
 }
 
 } // namespace
