@@ -176,10 +176,10 @@ void TConcretePartSetting::BuildStirrupCandidates(std::vector<SRodGroup>& candid
 
 double GetStirrupAreaPerLength(const SRodGroup& stirrup)
 {
-  if (stirrup.value == 0)
+  if (stirrup.Spacing == 0)
     return 0;
-  const double d = stirrup.second;
-  return stirrup.first * kPi * d * d / 4000000 / stirrup.value;
+  const double d = stirrup.Diameter;
+  return stirrup.Count * kPi * d * d / 4000000 / stirrup.Spacing;
 }
 
 TConcretePartSetting* GetConcretePartSetting(CObject* object)

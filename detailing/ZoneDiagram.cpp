@@ -175,7 +175,7 @@ std::string FormatStirrupTick(const SRodGroup& stirrup)
   char text[64];
   // The spacing rounded: 0.29 m is "29", not the "28" that truncating its
   // binary value would give.
-  std::snprintf(text, sizeof text, "ø%d/%.0f %dbr.", stirrup.second, stirrup.value * 100, stirrup.first);
+  std::snprintf(text, sizeof text, "ø%d/%.0f %dbr.", stirrup.Diameter, stirrup.Spacing * 100, stirrup.Count);
   return text;
 }
 
@@ -184,7 +184,7 @@ std::vector<SRodGroup> SelectStirrupTicks(const std::vector<SRodGroup>& candidat
 {
   std::vector<SRodGroup> ticks;
   for (const SRodGroup& c : candidates) {
-    if (limitSpacing > c.value)
+    if (limitSpacing > c.Spacing)
       ticks.push_back(c);
     if (GetStirrupAreaScale() * GetStirrupAreaPerLength(c) >= std::fabs(height))
       break;
@@ -295,7 +295,7 @@ void DrawStirrupBand(TDoubleDC* dc, const CConcreteViewSetting& settings, const 
   double h = 0;
   for (const SRodGroup& candidate : band.candidates) {
     h = GetStirrupAreaScale() * GetStirrupAreaPerLength(candidate);
-    if (band.limitSpacing > candidate.value)
+    if (band.limitSpacing > candidate.Spacing)
       DrawBandTick(dc, pen.style, band.p0, band.p1, band.side * h, FormatStirrupTick(candidate),
                    pen.measuring);
     if (h >= band.largest)

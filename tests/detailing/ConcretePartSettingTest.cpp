@@ -79,7 +79,7 @@ private:
 
 std::string Label(const SRodGroup& g)
 {
-  return "ø" + std::to_string(g.second) + "/" + std::to_string(int(std::lround(g.value * 100)));
+  return "ø" + std::to_string(g.Diameter) + "/" + std::to_string(int(std::lround(g.Spacing * 100)));
 }
 
 } // namespace
@@ -226,8 +226,8 @@ TEST(ConcretePartSetting, StirrupCandidatesByAscendingAreaPerLength)
   ASSERT_EQ(candidates.size(), std::size(defaults));
   for (size_t i = 0; i < candidates.size(); ++i) {
     EXPECT_EQ(Label(candidates[i]), defaults[i].label) << i;
-    EXPECT_EQ(candidates[i].first, 2) << i;
-    EXPECT_EQ(candidates[i].third, 0) << i;
+    EXPECT_EQ(candidates[i].Count, 2) << i;
+    EXPECT_EQ(candidates[i].Thickness, 0) << i;
     EXPECT_NEAR(1000 * GetStirrupAreaPerLength(candidates[i]), defaults[i].height, 5e-7) << i;
   }
 

@@ -258,7 +258,7 @@ TEST(ZoneDiagram, StirrupBandTicksUpToTheFirstCoveringArrangement)
     band.candidates = c.candidates;
     if (band.candidates.empty())
       TConcretePartSetting().BuildStirrupCandidates(band.candidates);
-    else if (band.candidates[0].first == 0)
+    else if (band.candidates[0].Count == 0)
       band.candidates.clear();
     DrawStirrupBand(&f.dc, s, band);
     std::vector<std::string> labels;
