@@ -12,6 +12,7 @@
 #include "beams/ConcreteBeam.h"
 #include "detailing/BeamProjection.h"
 #include "detailing/ConcretePartSetting.h"
+#include "detailing/ui/RodPoserDialogs.h"
 #include "cad/CadRegistrations.h"
 #include "cad/OleEntity.h"
 #include "cad/actions/CurveActions.h"
@@ -168,6 +169,7 @@ void CMirandelApp::StartUp()
   RegisterSteelSectionClasses();
   // The catalogue dialog makes each element's page from its class.
   RegisterMaterialPageClasses();
+  RegisterRodPoserDialogs();
   RegisterSteelSectionPages();
   // The steel-section page imports general sections from Straus7 files.
   SetBxsSectionReader(
