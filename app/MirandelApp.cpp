@@ -10,8 +10,11 @@
 #include "app/MirandelDlg.h"
 #include "app/SlabCalculatorWiring.h"
 #include "beams/ConcreteBeam.h"
+#include "beams/ui/BarsChangedEvent.h"
 #include "detailing/BeamProjection.h"
 #include "detailing/ConcretePartSetting.h"
+#include "detailing/PlanRod.h"
+#include "detailing/StirrupSet.h"
 #include "detailing/ui/RodPoserDialogs.h"
 #include "cad/CadRegistrations.h"
 #include "cad/OleEntity.h"
@@ -156,6 +159,11 @@ void CMirandelApp::StartUp()
   RegisterConcretePartSetting();
   // Concrete beams become elevation entities through the drawings.
   InstallBeamProjector();
+  // Bars are drawn again beside their beams.
+  RegisterPlanRods();
+  RegisterPlanHangers();
+  // A changed bar has the windows of its beam's part redraw.
+  InstallBarsChangedBroadcast();
   // Sections extrude their beam solids, on which results are marked.
   TSection::s_solidBuilder = BuildBeamSolid;
   RegisterFemAttributeTypes();

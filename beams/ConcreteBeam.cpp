@@ -4,6 +4,7 @@
 #include <string>
 
 #include "beams/HangerGroup.h"
+#include "beams/SteelRod.h"
 #include "femodel/ExtBeamData.h"
 #include "femodel/SuperBeam.h"
 #include "materials/CatalogueLinks.h"
@@ -30,16 +31,7 @@ double ReadFinite(CArchive& ar)
 
 T3DPoint ReadPoint(CArchive& ar)
 {
-  T3DPoint p;
-  p.x = ReadFinite(ar);
-  p.y = ReadFinite(ar);
-  p.z = ReadFinite(ar);
-  return p;
-}
-
-void WritePoint(CArchive& ar, const T3DPoint& p)
-{
-  ar << p.x << p.y << p.z;
+  return ReadFinitePoint(ar, "concrete beam with a value that is not a number");
 }
 
 using TOwnedList = std::vector<std::unique_ptr<THangerGroup>>;
@@ -51,6 +43,12 @@ TConcreteBeam::TConcreteBeam() : m_reductionAngle(kPi / 2) {}
 TConcreteBeam::~TConcreteBeam()
 {
   DeleteGroups();
+  // Bars outlive their beam, without it.
+  if (HasLinkList())
+    for (TParameter* p : GetLinks())
+      if (auto* rod = dynamic_cast<TSteelRod*>(p))
+        if (rod->GetOwnerBeam() == this)
+          rod->SetOwnerBeam(nullptr);
 }
 
 void TConcreteBeam::DeleteGroups()
@@ -338,4 +336,5 @@ void RegisterConcreteBeamClasses()
 {
   EnsureMaterialClassManager();
   SetMaterialClass(MATERIAL_POS_CONCRETE_BEAM, RUNTIME_CLASS(TConcreteBeam));
+  SetMaterialClass(MATERIAL_POS_STEEL_ROD, RUNTIME_CLASS(TSteelRod));
 }

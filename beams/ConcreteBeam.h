@@ -9,9 +9,14 @@
 #include "femodel/FixedEdge.h"
 #include "femodel/PostBeam.h"
 #include "materials/Catalogue.h"
+#include "rcsection/BeamServices.h"
 
 class THangerGroup;
 class TConcrete;
+class TConcreteSection;
+class TRodDefGroup;
+class TSteelRod;
+class TSteelRodProperty;
 class TReinforcement;
 class TTrfMatrix;
 class TNode;
@@ -131,12 +136,40 @@ public:
   // The section's stirrups rebuilt from the groups covering x: true when
   // any does; false without a concrete section.
   bool PrepareSectionStirrupsAt(double x);
+  // Bit 0: the linked bars are unlinked and removed from their parts.
   // Bit 1: the stirrup groups are dropped (and deleted). The records'
   // verification states go back to 0; their count.
   int RemoveReinforcement(int flags, TCommandJournal* journal);
   // Gives the selected groups (ascending indices) of list k the length,
   // moving their neighbours; false when refused.
   bool SetHangerGroupLength(int list, double length, const std::vector<unsigned>& selected);
+
+  // Longitudinal bars at an abscissa. The section's bar records at x
+  // (only pieces that count for the section with `sectionOnly`, hook
+  // pieces with `withHooks`); false without section or links.
+  bool GetRodPositionsAt(double x, bool sectionOnly, bool withHooks);
+  // Abscissas where the bar layout changes (with `split` inner ones as a
+  // pair either side); 0 without section or links.
+  int CollectRodBreakPoints(std::vector<double>& out, bool split);
+  // Bar numbers of a layout's row already taken between two relative
+  // abscissas, or in the way there; true when none.
+  bool GetRodPositionsInRange(double a, double b, TSteelRodProperty* layout, int sideCode, int diameter,
+                              std::vector<unsigned>& out);
+  // One group of placed bars per rod at x (the caller owns them).
+  bool BuildRodDefGroupsAt(double x, std::vector<TRodDefGroup*>& out);
+  // The linked bars not yet in the list, appended; non-zero with links.
+  int CollectRods(std::vector<TSteelRod*>& out);
+  // The bar through the section point at z, and its index; or null.
+  TSteelRod* FindRodAtPoint(double z, const T2DPoint& point, int& index);
+
+  // The concrete section, or null.
+  TConcreteSection* GetConcreteSection() const;
+  // How the section's sides show on this beam; the side the logical one
+  // becomes.
+  SSectionSideMap GetSectionSideMap() const;
+  int MapSectionSide(int side) const { return GetSectionSideMap().MapSide(side); }
+  // The frame of the start face: origin, face axes, z along the beam.
+  T3DFrame GetStartFaceFrame() const;
 
   // End faces and support geometry.
   int UpdateEndZoneOrigins();
@@ -174,5 +207,5 @@ private:
 // post-processing model or with an index outside its codes.
 TReferenceRule* GetModelReferenceRule();
 
-// Puts the beam classes into their class manager places.
+// Puts the beam and bar classes into their class manager places.
 void RegisterConcreteBeamClasses();

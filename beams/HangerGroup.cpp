@@ -111,6 +111,40 @@ double ReadFiniteValue(CArchive& ar, const char* what)
   return v;
 }
 
+T3DPoint ReadFinitePoint(CArchive& ar, const char* what)
+{
+  T3DPoint p;
+  p.x = ReadFiniteValue(ar, what);
+  p.y = ReadFiniteValue(ar, what);
+  p.z = ReadFiniteValue(ar, what);
+  return p;
+}
+
+void WritePoint(CArchive& ar, const T3DPoint& p)
+{
+  ar << p.x << p.y << p.z;
+}
+
+std::int32_t ReadRecordCount(CArchive& ar, size_t bytesEach, const char* what)
+{
+  std::int32_t n = 0;
+  ar >> n;
+  if (n < 0 || size_t(n) > ar.Remaining() / bytesEach)
+    throw CArchiveException(CArchiveException::badData, what);
+  return n;
+}
+
+bool UnlinkFromConcreteBeams(TParameter& holder)
+{
+  if (!holder.HasBackLinkList())
+    return false;
+  const TParameterList holders = holder.GetBackLinks();
+  for (TParameter* p : holders)
+    if (dynamic_cast<TConcreteBeam*>(p))
+      p->RemoveLink(&holder);
+  return true;
+}
+
 int BeamFileVersion()
 {
   return GetClassFileVersion(kMaterialManagerNumber);
@@ -202,12 +236,7 @@ int THangerGroup::Notify(int code, int a, std::intptr_t b)
 
 int THangerGroup::SaveLinks(TCommandJournal*)
 {
-  if (!HasBackLinkList())
-    return 1;
-  const TParameterList holders = GetBackLinks();
-  for (TParameter* p : holders)
-    if (dynamic_cast<TConcreteBeam*>(p))
-      p->RemoveLink(this);
+  UnlinkFromConcreteBeams(*this);
   return 1;
 }
 
@@ -271,13 +300,16 @@ void THangerGroup::Reset()
     m_hangerIndex = -1;
 }
 
-int THangerGroup::GetSectionTypeCode() const
+int SectionTypeCodeOf(const TConcreteBeam* beam)
 {
-  if (!m_ownerBeam)
-    return -1;
-  const TSection* section = m_ownerBeam->GetSection();
+  const TSection* section = beam ? beam->GetSection() : nullptr;
   const TRegion* region = section ? section->GetRegion() : nullptr;
   return region ? region->GetTypeCode() : -1;
+}
+
+int THangerGroup::GetSectionTypeCode() const
+{
+  return SectionTypeCodeOf(m_ownerBeam);
 }
 
 TSteelHangerProperty* THangerGroup::GetHangerProperty() const
@@ -417,4 +449,18 @@ double SHangerDef::GetAreaPerLength(int direction, bool capAtOne) const
 double SHangerDef::GetLegArea(int direction, bool capAtTwo) const
 {
   return LegArea(GetHangerProperty(), m_diameter, direction, capAtTwo);
+}
+
+namespace {
+TPlaneHangerFinder g_planeHangerFinder = nullptr;
+}
+
+void SetPlaneHangerFinder(TPlaneHangerFinder finder)
+{
+  g_planeHangerFinder = finder;
+}
+
+TEntity* THangerGroup::FindPlaneHanger(TPart* part) const
+{
+  return g_planeHangerFinder ? g_planeHangerFinder(*this, part) : nullptr;
 }

@@ -13,6 +13,7 @@
 #include "rcsection/BeamServices.h"
 
 class TConcreteBeam;
+class TPart;
 class TSteelHangerProperty;
 class THangerGroup;
 using THangerGroupList = std::vector<THangerGroup*>;
@@ -89,6 +90,9 @@ public:
   double GetLegArea(int direction, bool capAtTwo) const;
   // Where the stirrups stand, from the beam's start; true when any do.
   bool ComputeStirrupAbscissas(std::vector<double>& out) const;
+  // The plan stirrup set that draws the group in a drawing part, through
+  // the finder the plan drawings install; null without one.
+  TEntity* FindPlaneHanger(TPart* part) const;
 
   // A copy owned by `beam` (the caller owns the object).
   THangerGroup* CreateCopyFor(TConcreteBeam* beam) const;
@@ -121,6 +125,10 @@ private:
   std::int32_t m_groupFlags = 0;
 };
 
+// How a group's plan stirrup set is found: the plan drawings install it.
+using TPlaneHangerFinder = TEntity* (*)(const THangerGroup& group, TPart* part);
+void SetPlaneHangerFinder(TPlaneHangerFinder finder);
+
 // A plain stirrup definition: diameter, spacing and the property by section
 // type and index.
 struct SHangerDef {
@@ -141,3 +149,14 @@ struct SHangerDef {
 int BeamFileVersion();
 // A stored double that must be a number: bad data otherwise.
 double ReadFiniteValue(CArchive& ar, const char* what);
+// Three such doubles; and the point written as three doubles.
+T3DPoint ReadFinitePoint(CArchive& ar, const char* what);
+void WritePoint(CArchive& ar, const T3DPoint& p);
+// A stored int32 count of records of at least `bytesEach` bytes: bad data
+// when negative or beyond the bytes left.
+std::int32_t ReadRecordCount(CArchive& ar, size_t bytesEach, const char* what);
+// The region type of the beam's section; -1 without beam or region.
+int SectionTypeCodeOf(const TConcreteBeam* beam);
+// Every concrete beam among the holder's back-links drops its link to it;
+// false when it has no back-links.
+bool UnlinkFromConcreteBeams(TParameter& holder);

@@ -5,6 +5,8 @@
 
 #include "beams/ConcreteBeam.h"
 #include "beams/HangerGroup.h"
+#include "beams/SteelRod.h"
+#include "foundation/Part.h"
 #include "femodel/ExtBeamData.h"
 #include "rcsection/ConcreteSection.h"
 
@@ -64,6 +66,15 @@ bool TConcreteBeam::PrepareSectionStirrupsAt(double x)
 
 int TConcreteBeam::RemoveReinforcement(int flags, TCommandJournal* journal)
 {
+  if ((flags & 1) && HasLinkList()) {
+    std::vector<TSteelRod*> rods;
+    CollectRods(rods);
+    for (TSteelRod* rod : rods) {
+      rod->SaveLinks(journal);
+      if (TPart* part = rod->GetPart())
+        part->RemoveEntity(rod, 1);
+    }
+  }
   if (flags & 2) {
     for (auto& list : m_lists)
       for (THangerGroup* group : *list)

@@ -64,9 +64,9 @@ public:
 };
 
 // A bar of a concrete beam that a bar record may stand for.
-class TSteelRod {
+class ISteelRodLink {
 public:
-  virtual ~TSteelRod() = default;
+  virtual ~ISteelRodLink() = default;
   // Its bar-layout catalogue item, or null.
   virtual TSteelRodProperty* GetLayoutItem() const { return nullptr; }
   // The cover value of its first element (0 when none).

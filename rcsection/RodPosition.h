@@ -9,7 +9,7 @@
 #include "foundation/RodGroupArray.h"
 
 class CArchive;
-class TSteelRod;
+class ISteelRodLink;
 struct SRodPosition;
 
 // A bar-specific stress of strain, in the base stress unit.
@@ -22,7 +22,7 @@ struct SRodPosition {
   int secondSize = 0; // mm: height of a square or rectangular bar, 0 for a round one
   double area = 0.0;  // mm^2, used when both sizes are 0
   int firstIndex = -1;
-  TSteelRod* barLink = nullptr; // the beam's physical bar, not owned
+  ISteelRodLink* barLink = nullptr; // the beam's physical bar, not owned
   int secondRowCode = -1;
   int rowCode = -1; // row in the high 16 bits, index within the row in the low 16
   int catalogueIndex = -1;
@@ -46,8 +46,8 @@ struct SRodPosition {
   void SetBarKey(int key) { rowCode = key; }
   double GetFactor() const { return multiplier; }
   void SetFactor(double f) { multiplier = f; }
-  TSteelRod* GetRod() const { return barLink; }
-  void SetRod(TSteelRod* rod) { barLink = rod; }
+  ISteelRodLink* GetRod() const { return barLink; }
+  void SetRod(ISteelRodLink* rod) { barLink = rod; }
   int GetSideCode() const { return secondRowCode; }
   void SetSideCode(int code) { secondRowCode = code; }
 

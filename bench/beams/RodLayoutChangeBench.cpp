@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "BeamFixture.h"
+#include "RodFixture.h"
 #include "foundation/GeometryTypes.h"
 #include "materials/MaterialClassManager.h"
 #include "materials/SteelRodProperty.h"
@@ -53,5 +55,44 @@ void BM_PlainRowPositions(benchmark::State& state)
       placed ? static_cast<double>(GetCoverRebuildCount() - rebuildsBefore) / placed : 0.0;
 }
 BENCHMARK(BM_PlainRowPositions)->Unit(benchmark::kMillisecond);
+
+// The same row as the bottom bars of 1,000 bars of a beam whose section
+// stands upright, each told with code 3 that its layout changed.
+void BM_BarsToldOfALayoutChange(benchmark::State& state)
+{
+  RowOfFive row;
+  ConcreteFrame frame;
+  TConcreteBeam* beam = frame.Beam(frame.Node(0, 0, 0), frame.Node(6, 0, 0), frame.Rectangle(0.3, 0.5));
+  StandUpright(frame, *beam);
+  GiveConcreteSection(*beam, 0.3, 0.5);
+  TConcreteSection* section = beam->GetConcreteSection();
+  auto item = std::make_unique<TSteelRodProperty>();
+  item->InitFromSection(section);
+  item->m_cover->SetUniformCover(section, 0.03);
+  item->m_poser->SetEvenRow(0, 3, 1);
+  const int index = GetRodPropertyCatalogue(section->GetRegionType())->Add(std::move(item));
+  std::vector<std::unique_ptr<TSteelRod>> rods;
+  for (int i = 0; i < kRods; ++i) {
+    std::vector<SRodDef> bars;
+    for (int k = 0; k < 5; ++k)
+      bars.push_back(Bar(0, 0, 16, 0x8001 << 16 | k));
+    rods.push_back(StraightRod(0, 6, bars));
+    rods.back()->SideCode = 0x8001;
+    rods.back()->RodIndex = index;
+    rods.back()->SetOwnerBeam(beam);
+  }
+  long long placed = 0;
+  const long long rebuildsBefore = GetCoverRebuildCount();
+  for (auto _ : state) {
+    for (auto& rod : rods)
+      rod->Notify(3, 0, 0);
+    placed += 5LL * kRods;
+    benchmark::DoNotOptimize(rods.back()->Groups[0]->GetDefs()[4].position.x);
+  }
+  state.counters["x_of_last_bar"] = rods.back()->Groups[0]->GetDefs()[4].position.x;
+  state.counters["cover_rebuilds_per_bar"] =
+      placed ? static_cast<double>(GetCoverRebuildCount() - rebuildsBefore) / placed : 0.0;
+}
+BENCHMARK(BM_BarsToldOfALayoutChange)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -15,6 +15,8 @@
 #include "femodel/SuperBeam.h"
 #include "platform/core/Archive.h"
 #include "femodel/FakeFilter.h"
+#include "foundation/CadDocumentInterface.h"
+#include "foundation/Part.h"
 
 // A chain of beams as a super-beam read from a file hands it out: the
 // beams in order, no inner markers.
@@ -95,4 +97,27 @@ public:
   std::vector<std::unique_ptr<TLinearPart>> parts;
   std::vector<std::unique_ptr<TConcreteBeam>> loose;
   int next = 0;
+};
+
+// A document whose root part keeps the entity map that references are
+// resolved through.
+class MapDocument : public ICadDocument {
+public:
+  MapDocument() : m_root("Modello", 0, 0, 0)
+  {
+    m_root.SetEntityMap(&entities, 0);
+    SetGlobalDocument(this);
+  }
+  ~MapDocument() override { SetGlobalDocument(nullptr); }
+  TPartMap* GetPartMap() override { return nullptr; }
+  TPart* GetRootPart() override { return &m_root; }
+  int GetActivePartId() const override { return 0; }
+  void ActivatePart(TPart*) override {}
+  void ActivatePartById(int, int, int) override {}
+  ISelectionSet* FindSelectionSet(int) override { return nullptr; }
+  void UpdateAllViews(ICommandView*) override {}
+  TEntityMap entities;
+
+private:
+  TPart m_root;
 };

@@ -301,31 +301,6 @@ TEST(ConcreteBeam, ReferencesResolvedOnCodeFive)
   }
 }
 
-namespace {
-// A document whose root part keeps the entity map that references are
-// resolved through.
-class MapDocument : public ICadDocument {
-public:
-  MapDocument() : m_root("Modello", 0, 0, 0)
-  {
-    m_root.SetEntityMap(&entities, 0);
-    SetGlobalDocument(this);
-  }
-  ~MapDocument() override { SetGlobalDocument(nullptr); }
-  TPartMap* GetPartMap() override { return nullptr; }
-  TPart* GetRootPart() override { return &m_root; }
-  int GetActivePartId() const override { return 0; }
-  void ActivatePart(TPart*) override {}
-  void ActivatePartById(int, int, int) override {}
-  ISelectionSet* FindSelectionSet(int) override { return nullptr; }
-  void UpdateAllViews(ICommandView*) override {}
-  TEntityMap entities;
-
-private:
-  TPart m_root;
-};
-} // namespace
-
 // Through the document's entity map a group finds its beam even when
 // another beam asks.
 TEST(ConcreteBeam, ReferencesResolvedThroughTheDocument)

@@ -238,7 +238,7 @@ public:
   double GetBucklingLength(int axis) const override { return lengths[axis]; }
 };
 
-class LinkedBar : public TSteelRod {
+class LinkedBar : public ISteelRodLink {
 public:
   TSteelRodProperty* item = nullptr;
   double cover = 0;

@@ -95,7 +95,7 @@ protected:
 TEST_F(RodFile, CurrentRecordIs84KnownBytes)
 {
   SRodPosition r = Sample();
-  r.barLink = reinterpret_cast<TSteelRod*>(0x1234);
+  r.barLink = reinterpret_cast<ISteelRodLink*>(0x1234);
   CArchive out;
   r.Serialize(out);
   ByteWriter w;
@@ -106,7 +106,7 @@ TEST_F(RodFile, CurrentRecordIs84KnownBytes)
 
   CArchive in(out.Bytes());
   SRodPosition back;
-  back.barLink = reinterpret_cast<TSteelRod*>(0x99);
+  back.barLink = reinterpret_cast<ISteelRodLink*>(0x99);
   back.Serialize(in);
   EXPECT_EQ(in.Remaining(), 0u);
   EXPECT_EQ(back.barLink, nullptr) << "a link read from a file is never used";
