@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 #include "beams/ConcreteBeam.h"
 #include "detailing/ConcreteViewSetting.h"
+#include "detailing/PlanRod.h"
 #include "detailing/ProjectBeam.h"
+#include "detailing/StirrupSet.h"
 #include "graphics/DoubleDC.h"
 #include "graphics/TextFont.h"
 #include "graphics/VolumeDC.h"
@@ -71,16 +74,88 @@ void PoserSlots(double length, double pitch, int& count, double& slotLength)
   slotLength = length / count;
 }
 
-SPoserMember MakePoserMember(TProjectBeam* beam)
+namespace {
+
+// A plan entity of the drawing in the engines' terms.
+class TPlanEntityItem : public IPosedRod {
+public:
+  explicit TPlanEntityItem(TPlaneReinfEntity* entity)
+      : Entity(entity),
+        Rod(typeid(*entity) == typeid(TPlaneSteelRod) ? static_cast<TPlaneSteelRod*>(entity) : nullptr)
+  {
+  }
+  int GetPoserSideCode() const override { return Entity->GetSideCode(); }
+  double GetPlanWidth(const CConcreteViewSetting* settings) const override
+  {
+    return Entity->GetPlanWidth(settings);
+  }
+  T2DPoint GetPlanStartPoint(const CConcreteViewSetting* settings) override
+  {
+    T2DPoint p;
+    return Entity->GetPlanStartPoint(p, settings);
+  }
+  void BuildPlanGeometry(const T2DPoint& target) override { Entity->BuildPlanGeometry(&target); }
+  const std::vector<T2DPoint>& GetPlanPoints() override
+  {
+    static const std::vector<T2DPoint> none;
+    const std::vector<T2DPoint>* points = Entity->GetPlanPoints();
+    return points ? *points : none;
+  }
+  void DrawPlan(TDoubleDC* dc, const CConcreteViewSetting* settings) override
+  {
+    if (Rod)
+      Rod->Draw(dc, -1, settings);
+    else
+      Entity->Draw(dc, -1);
+  }
+  // Only the bar drawing itself carries a position label.
+  bool HasPositionLabel() const override { return Rod != nullptr; }
+  double GetDevelopedLength() const override { return Rod ? Rod->GetDevelopedLength() : 0.0; }
+  double GetLabelRatio() const override { return Rod ? Rod->LabelRatio : 0.0; }
+  void SetLabelRatio(double t) override
+  {
+    if (Rod)
+      Rod->LabelRatio = t;
+  }
+  bool GetPositionLabelFrame(TDoubleDC* dc, T2DSegment& box, const CConcreteViewSetting* settings) override
+  {
+    return Rod && settings && Rod->GetPositionLabelFrame(dc, box, *settings);
+  }
+
+private:
+  TPlaneReinfEntity* Entity;
+  TPlaneSteelRod* Rod;
+};
+
+} // namespace
+
+TPoserItems::TPoserItems() = default;
+TPoserItems::~TPoserItems() = default;
+
+IPosedRod* TPoserItems::Find(TParameter* link)
+{
+  auto* entity = dynamic_cast<TPlaneReinfEntity*>(link);
+  if (!entity)
+    return nullptr;
+  std::unique_ptr<IPosedRod>& item = Items[link];
+  if (!item)
+    item = std::make_unique<TPlanEntityItem>(entity);
+  return item.get();
+}
+
+SPoserMember MakePoserMember(TProjectBeam* beam, TPoserItems& items)
 {
   SPoserMember member;
   member.start = beam->GetStartOrigin();
   member.end = beam->GetEndOrigin();
   member.pillar = beam->GetSourceBeam() && beam->GetSourceBeam()->IsPillar();
   if (beam->HasLinkList())
-    for (TParameter* link : beam->GetLinks())
-      if (auto* item = dynamic_cast<IPosedRod*>(link))
+    for (TParameter* link : beam->GetLinks()) {
+      if (IPosedRod* item = items.Find(link))
         member.items.push_back(item);
+      else if (auto* stirrups = dynamic_cast<TPlaneSteelHanger*>(link))
+        member.stirrupDepth = std::max(member.stirrupDepth, stirrups->RowOffset);
+    }
   return member;
 }
 
@@ -255,7 +330,7 @@ int TSteelRodPoser::Run(const std::vector<TProjectBeam*>& members, CConcreteView
   std::vector<SPoserMember> own;
   own.reserve(members.size());
   for (TProjectBeam* beam : members)
-    own.push_back(MakePoserMember(beam));
+    own.push_back(MakePoserMember(beam, Plan));
   return Run(own, settings);
 }
 
@@ -282,6 +357,7 @@ int TSteelRodPoser::Run(const std::vector<SPoserMember>& members, CConcreteViewS
       if (z < ZoneCount)
         Zone(int(b), z).AlwaysShown = true;
     int sum = 0;
+    stirrupDepth = std::max(stirrupDepth, Members[b].stirrupDepth);
     for (IPosedRod* item : Members[b].items) {
       Rods.push_back(item);
       sum += TruncIndex(item->GetPlanWidth(Settings) / p) + 1;
@@ -492,7 +568,7 @@ int TPosRodPoser::Run(const std::vector<TProjectBeam*>& members, TDoubleDC* dc,
   std::vector<SPoserMember> own;
   own.reserve(members.size());
   for (TProjectBeam* beam : members)
-    own.push_back(MakePoserMember(beam));
+    own.push_back(MakePoserMember(beam, Plan));
   return Run(own, dc, settings);
 }
 

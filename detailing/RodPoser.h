@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,17 +43,36 @@ public:
   virtual bool GetPositionLabelFrame(TDoubleDC*, T2DSegment&, const CConcreteViewSetting*) { return false; }
 };
 
-// A member as the engines see it: its axis on the drawing, its kind and
-// the plan items linked to it, in link order.
+// A member as the engines see it: its axis on the drawing, its kind, the
+// plan items linked to it in link order, and how far its stirrup sets
+// reach below it.
 struct SPoserMember {
   T2DPoint start;
   T2DPoint end;
   bool pillar = false;
   std::vector<IPosedRod*> items;
+  double stirrupDepth = 0;
 };
 
-// The member of a project beam: its origins, kind and linked plan items.
-SPoserMember MakePoserMember(TProjectBeam* beam);
+class TParameter;
+// The plan entities of a build as the engines see them, one each however
+// many members link it.
+class TPoserItems {
+public:
+  TPoserItems();
+  ~TPoserItems();
+  TPoserItems(const TPoserItems&) = delete;
+  TPoserItems& operator=(const TPoserItems&) = delete;
+  // Null for a link that is no plan bar entity.
+  IPosedRod* Find(TParameter* link);
+
+private:
+  std::map<TParameter*, std::unique_ptr<IPosedRod>> Items;
+};
+
+// The member of a project beam: its origins, kind, linked plan entities
+// and the row offset of its stirrup sets.
+SPoserMember MakePoserMember(TProjectBeam* beam, TPoserItems& items);
 
 // Index of the cell of width c holding u: a coordinate within 0.049 of a
 // cell before a boundary counts in the next cell. A zero or non-finite
@@ -120,6 +140,7 @@ private:
   std::vector<SPoserMember> Members;
   std::vector<IPosedRod*> Rods;
   std::vector<TPoserZone> Zones;
+  TPoserItems Plan;
 };
 
 // The label places along one member, above (even) or below (odd) it.
@@ -150,6 +171,7 @@ private:
   std::vector<TPosLabelRow> Rows;
   CConcreteViewSetting* Settings = nullptr;
   TDoubleDC* Context = nullptr;
+  TPoserItems Plan;
 };
 
 // Whether count cells from first are all free.
