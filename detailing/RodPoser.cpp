@@ -206,21 +206,17 @@ bool TPoserZone::TryPlace(IPosedRod* item, int row, const CConcreteViewSetting* 
   // Only the distance across counts: the start keeps its place along.
   const double y0 = Dot2D(Corners[0] - o, y);
   item->BuildPlanGeometry(o + Scaled(y, y0 + RowPitch / 2 + row * RowPitch));
-  std::vector<char> cells;
-  GetFootprint(item->GetPlanPoints(), cells);
-  for (size_t i = 0; i < cells.size(); ++i)
-    if (cells[i] && Cells[i])
-      return true;
-  return false;
+  bool conflict = false;
+  WalkFootprint(item->GetPlanPoints(), [&](size_t cell) { return conflict = Cells[cell] != nullptr; });
+  return conflict;
 }
 
 void TPoserZone::Commit(IPosedRod* item)
 {
-  std::vector<char> cells;
-  GetFootprint(item->GetPlanPoints(), cells);
-  for (size_t i = 0; i < cells.size(); ++i)
-    if (cells[i])
-      Cells[i] = item;
+  WalkFootprint(item->GetPlanPoints(), [&](size_t cell) {
+    Cells[cell] = item;
+    return false;
+  });
 }
 
 bool TPoserZone::IsEmpty() const
@@ -251,30 +247,44 @@ void TPoserZone::RemoveLastRow()
 void TPoserZone::GetFootprint(const std::vector<T2DPoint>& polyline, std::vector<char>& cells) const
 {
   cells.assign(Cells.size(), 0);
-  if (SlotCount <= 0 || RowCount <= 0 || polyline.empty())
+  WalkFootprint(polyline, [&](size_t cell) {
+    cells[cell] = 1;
+    return false;
+  });
+}
+
+template <class Visit>
+void TPoserZone::WalkFootprint(const std::vector<T2DPoint>& points, Visit&& visit) const
+{
+  if (SlotCount <= 0 || RowCount <= 0 || points.empty())
     return;
-  std::vector<T2DPoint> points = polyline;
-  if (points.size() >= 2) {
+  // The path reaches 0.01 m further at both ends.
+  const size_t n = points.size();
+  T2DPoint first = points[0], last = points[n - 1];
+  if (n >= 2) {
     const double ext = 0.01 * GetProjectMetre();
-    const T2DPoint first = points[0] + Scaled(UnitVector2D(points[0] - points[1]), ext);
-    const size_t n = points.size();
-    const T2DPoint last = points[n - 1] + Scaled(UnitVector2D(points[n - 1] - points[n - 2]), ext);
-    points.insert(points.begin(), first);
-    points.push_back(last);
+    first = points[0] + Scaled(UnitVector2D(points[0] - points[1]), ext);
+    last = points[n - 1] + Scaled(UnitVector2D(points[n - 1] - points[n - 2]), ext);
   }
+  const size_t count = n >= 2 ? n + 2 : 1;
+  auto point = [&](size_t k) {
+    return n < 2 ? points[0] : k == 0 ? first : k == count - 1 ? last : points[k - 1];
+  };
+
   const double sigma = GrowsTowardMember ? 1.0 : -1.0;
   SLocalFrame frame{Corners[0], UnitVector2D(Corners[1] - Corners[0]), {}};
   frame.y = LeftNormal2D(frame.x);
   const double rowWidth = sigma * RowPitch;
+  // True when the visitor asks to stop.
   auto flag = [&](int row, int slot) {
-    if (slot >= 0 && slot < SlotCount && row >= 0 && row < RowCount)
-      cells[size_t(row) * SlotCount + slot] = 1;
+    return slot >= 0 && slot < SlotCount && row >= 0 && row < RowCount &&
+           visit(size_t(row) * SlotCount + slot);
   };
   // Only the steps that can land inside the grid are walked; the ordinate
   // of a step follows from its distance to the walk's start.
-  for (size_t k = 0; k + 1 < points.size(); ++k) {
-    const T2DPoint a = frame.ToLocal(points[k]);
-    const T2DPoint b = frame.ToLocal(points[k + 1]);
+  for (size_t k = 0; k + 1 < count; ++k) {
+    const T2DPoint a = frame.ToLocal(point(k));
+    const T2DPoint b = frame.ToLocal(point(k + 1));
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
     if (std::fabs(dx) > std::fabs(dy)) {
@@ -283,14 +293,16 @@ void TPoserZone::GetFootprint(const std::vector<T2DPoint>& polyline, std::vector
       const int lo = std::max(std::min(s0, s1), 0);
       const int hi = std::min(std::max(s0, s1), SlotCount - 1);
       for (int s = lo; s <= hi; ++s)
-        flag(PoserCellIndex(a.y + double(s - s0) * SlotLength * dy / dx, 0, rowWidth), s);
+        if (flag(PoserCellIndex(a.y + double(s - s0) * SlotLength * dy / dx, 0, rowWidth), s))
+          return;
     } else {
       const int r0 = PoserCellIndex(a.y, 0, rowWidth);
       const int r1 = PoserCellIndex(b.y, 0, rowWidth);
       const int lo = std::max(std::min(r0, r1), 0);
       const int hi = std::min(std::max(r0, r1), RowCount - 1);
       for (int r = lo; r <= hi; ++r)
-        flag(r, PoserCellIndex(dy != 0 ? a.x + double(r - r0) * rowWidth * dx / dy : a.x, 0, SlotLength));
+        if (flag(r, PoserCellIndex(dy != 0 ? a.x + double(r - r0) * rowWidth * dx / dy : a.x, 0, SlotLength)))
+          return;
     }
   }
 }

@@ -97,6 +97,9 @@ public:
   void RemoveLastRow();
   // One flag per cell, row after row.
   void GetFootprint(const std::vector<T2DPoint>& polyline, std::vector<char>& cells) const;
+  // Calls visit(cell index) for each cell of the footprint until it
+  // answers true.
+  template <class Visit> void WalkFootprint(const std::vector<T2DPoint>& polyline, Visit&& visit) const;
 
   T2DPoint Corners[4];
   int RowCount = 0;
