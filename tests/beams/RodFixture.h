@@ -15,6 +15,8 @@
 #include "sections/GeometryClassManager.h"
 #include "sections/SolidRegions.h"
 #include "femodel/FemBytes.h"
+#include "materials/SteelCover.h"
+#include "materials/SteelRodProperty.h"
 
 inline SRodPiece Piece(double x, double y, double z, int flags = rpSection)
 {
@@ -106,4 +108,14 @@ inline void StandUpright(ConcreteFrame& frame, TConcreteBeam& beam)
   beam.GetEndPoint(p, 0);
   beam.m_refNode = frame.Node(p.x, p.y, p.z + 1);
   beam.ComputeLocalAxes();
+}
+
+// The bar layout of a section: its rows as made for the section and the
+// same cover on every side.
+inline std::unique_ptr<TSteelRodProperty> CoveredLayout(TConcreteSection* section, double cover)
+{
+  auto layout = std::make_unique<TSteelRodProperty>();
+  layout->InitFromSection(section);
+  layout->m_cover->SetUniformCover(section, cover);
+  return layout;
 }

@@ -767,9 +767,7 @@ TEST(SteelRod, LayoutChangeReplacesTheBars)
   GiveConcreteSection(*beam, 0.3, 0.5);
   TConcreteSection* section = beam->GetConcreteSection();
   ASSERT_NE(section, nullptr);
-  auto item = std::make_unique<TSteelRodProperty>();
-  item->InitFromSection(section);
-  item->m_cover->SetUniformCover(section, 0.03);
+  auto item = CoveredLayout(section, 0.03);
   item->m_poser->ClearRow(0);
   item->m_poser->SetItem(0, 0, "0", 1, 0x12);
   item->m_poser->SetItem(0, 1, "1", 0, 0xD1);

@@ -33,9 +33,7 @@ TEST(RodPoserReplace, ShortenedSideLeavesKeysBeyondTheRow)
   GiveConcreteSection(*beam, 0.3, 0.5);
   TConcreteSection* section = beam->GetConcreteSection();
   ASSERT_NE(section, nullptr);
-  auto item = std::make_unique<TSteelRodProperty>();
-  item->InitFromSection(section);
-  item->m_cover->SetUniformCover(section, 0.03);
+  auto item = CoveredLayout(section, 0.03);
   // The bottom row: four positions with a bar between each two, 7 bars.
   item->m_poser->SetEvenRow(0, 4, 1);
   TRodPropertyCatalogue* catalogue = GetRodPropertyCatalogue(section->GetRegionType());
