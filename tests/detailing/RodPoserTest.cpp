@@ -9,6 +9,8 @@
 #include "detailing/PillarPoser.h"
 #include "detailing/RodPoser.h"
 
+#include "DrawingRecorder.h"
+
 namespace {
 
 // A plan item whose plan geometry is its shape moved to the target; its
@@ -220,6 +222,33 @@ TEST(SteelRodPoserTest, FarAwayRodCostsNoWalkAndMarksNothing)
   std::vector<char> cells;
   zone.GetFootprint(rod->Points, cells);
   ASSERT_EQ(cells.size(), 39u);
+}
+
+TEST(SteelRodPoserTest, CaptionsOfThePillarBandsInUse)
+{
+  // A pillar with a bar in the "Dir.XX" band only: the empty corner band
+  // keeps its place but gets no caption; a beam part gets none at all.
+  for (bool pillar : {true, false}) {
+    auto rod = std::make_unique<TStandInRod>(0x8005, std::vector<T2DPoint>{{0, 0.5}, {0, 2.5}});
+    SPoserMember member{{0, 0}, pillar ? T2DPoint(0, 3) : T2DPoint(3, 0), pillar, {rod.get()}};
+    CConcreteViewSetting settings;
+    TSteelRodPoser poser;
+    poser.Run(std::vector<SPoserMember>{member}, &settings);
+    RecorderFixture f;
+    poser.DrawZoneCaptions(&f.dc, &settings);
+    const auto texts = f.dc.On("text", "_ARMATURA_SUP");
+    if (!pillar) {
+      EXPECT_TRUE(texts.empty());
+      continue;
+    }
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->text, "Arm.DirXX");
+    // Half the rod text height (2.5 mm at 1:50) below the band's start.
+    const TPoserZone& zone = poser.GetZone(0, 1);
+    EXPECT_NEAR(texts[0]->points[0].x, (zone.Corners[0].x + zone.Corners[3].x) / 2, 1e-12);
+    EXPECT_NEAR(texts[0]->points[0].y, -0.0625, 1e-12);
+    EXPECT_EQ(f.dc.colours.front(), (std::pair<int, std::uint32_t>{1, 0x808080}));
+  }
 }
 
 TEST(PosRodPoserTest, LabelsSlideAlongTheirRods)
