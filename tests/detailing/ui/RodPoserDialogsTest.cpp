@@ -137,10 +137,11 @@ TEST_F(RodPoserDialogs, CancelUndoesAndOkKeepsTheChanges)
     EXPECT_EQ(result, c.answer);
     EXPECT_EQ(messages.texts, std::vector<std::string>{kConfirm});
     EXPECT_EQ(Items(0), c.rowItems) << c.answer << " " << c.confirm;
-    if (c.answer == IDOK)
+    if (c.answer == IDOK) {
       EXPECT_EQ(Flags(*layout.m_poser, 0, 0) & 3, 2);
-    else
+    } else {
       EXPECT_EQ(Flags(*layout.m_poser, 0, 0), before);
+    }
   }
 }
 
@@ -164,7 +165,8 @@ TEST_F(RodPoserDialogs, EverySideOrOnlyTheCurrentOne)
       const bool changed = mode == 2 || r == 1;
       EXPECT_EQ(Items(r), changed ? 4 : 3) << mode << " " << r;
       EXPECT_EQ(Flags(*layout.m_poser, r, 1) & 3, changed ? 1 : Flags(*before, r, 1) & 3) << mode << " " << r;
-      EXPECT_EQ(Flags(*layout.m_poser, r, 0) & 0xC, changed ? 8 : Flags(*before, r, 0) & 0xC) << mode << " " << r;
+      EXPECT_EQ(Flags(*layout.m_poser, r, 0) & 0xC, changed ? 8 : Flags(*before, r, 0) & 0xC)
+          << mode << " " << r;
     }
   }
 }
@@ -269,10 +271,11 @@ TEST_F(RodPoserDialogs, SubdivisionOfEverySideSkipsShorterRows)
   });
   for (int r = 0; r < 4; ++r) {
     const TRodPoserRow& row = *layout.m_poser->GetRow(r);
-    if (r == 2)
+    if (r == 2) {
       EXPECT_EQ(row.size(), 1u);
-    else
+    } else {
       EXPECT_EQ(row[1]->GetBarCount(), 4) << r;
+    }
   }
 }
 

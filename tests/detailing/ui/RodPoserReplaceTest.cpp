@@ -73,8 +73,9 @@ TEST(RodPoserReplace, ShortenedSideLeavesKeysBeyondTheRow)
   ASSERT_EQ(after.size(), 7u);
   for (size_t k = 0; k < 7; ++k) {
     EXPECT_TRUE(std::isfinite(after[k].position.x) && std::isfinite(after[k].position.y)) << k;
-    if (k >= 5)
+    if (k >= 5) {
       EXPECT_EQ(after[k].position, before[k].position) << "key beyond the row kept its place " << k;
+    }
   }
   // The five keys of the row moved to the new spacing: the ends stay, the
   // second bar moves in.
