@@ -11,6 +11,8 @@
 #include "detailing/ConcreteViewSetting.h"
 #include "detailing/RodPoser.h"
 
+#include "LayoutRuns.h"
+
 namespace {
 
 class TBenchRod : public IPosedRod {
@@ -86,33 +88,8 @@ struct SBeamLine {
   }
 };
 
-void BM_SteelRodPoserRun(benchmark::State& state)
-{
-  SBeamLine line;
-  CConcreteViewSetting settings;
-  settings.BottomLevel = -0.5;
-  long trials = 0;
-  for (auto _ : state) {
-    const long before = line.Builds();
-    TSteelRodPoser poser;
-    benchmark::DoNotOptimize(poser.Run(line.members, &settings));
-    trials = line.Builds() - before;
-  }
-  state.counters["trials"] = double(trials);
-  state.counters["rods"] = double(line.rods.size());
-}
-BENCHMARK(BM_SteelRodPoserRun)->Unit(benchmark::kMillisecond);
-
-void BM_PosRodPoserRun(benchmark::State& state)
-{
-  SBeamLine line;
-  CConcreteViewSetting settings;
-  for (auto _ : state) {
-    TPosRodPoser poser;
-    benchmark::DoNotOptimize(poser.Run(line.members, nullptr, &settings));
-  }
-}
-BENCHMARK(BM_PosRodPoserRun)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_BarLayout, SBeamLine)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_LabelLayout, SBeamLine)->Unit(benchmark::kMillisecond);
 
 // The floor: one geometry build and one footprint per rod on each of its
 // members.
