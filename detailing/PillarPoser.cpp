@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "detailing/ConcreteViewSetting.h"
+#include "detailing/ProjectBeam.h"
 #include "detailing/ProjectEntity.h"
+#include "detailing/ProjectNode.h"
 
 namespace {
 
@@ -125,6 +127,21 @@ void TPillarSectionZone::RemoveLastRow()
   --RowCount;
   Cells.resize(size_t(RowCount) * size_t(SlotCount));
   SetBandHeight(Corners, RowCount * RowPitch);
+}
+
+int TPillarSectionPoser::Run(const std::vector<TProjectBeam*>& members,
+                             const std::vector<TProjectNode*>& nodes,
+                             const std::vector<IPosedSection*>& sections, TDoubleDC* dc,
+                             CConcreteViewSetting* settings)
+{
+  TPoserItems items;
+  std::vector<SPoserMember> pillars;
+  for (TProjectBeam* beam : members)
+    pillars.push_back(MakePoserMember(beam, items));
+  std::vector<SPoserBubble> bubbles;
+  for (TProjectNode* node : nodes)
+    bubbles.push_back({node->GetBubbleCentre(settings), node->GetBubbleRadius(settings)});
+  return Run(pillars, bubbles, sections, dc, settings);
 }
 
 int TPillarSectionPoser::Run(const std::vector<SPoserMember>& members,

@@ -10,6 +10,7 @@
 
 class CConcreteViewSetting;
 class TDoubleDC;
+class TProjectBeam;
 
 // What a section marker offers the column layout.
 class IPosedSection {
@@ -56,8 +57,13 @@ public:
   double SlotLength = 0;
 };
 
+class TProjectNode;
+
 class TPillarSectionPoser {
 public:
+  // The pillars and node bubbles of a build.
+  int Run(const std::vector<TProjectBeam*>& members, const std::vector<TProjectNode*>& nodes,
+          const std::vector<IPosedSection*>& sections, TDoubleDC* dc, CConcreteViewSetting* settings);
   // 0 when there is no section marker; nothing is changed then.
   int Run(const std::vector<SPoserMember>& members, const std::vector<SPoserBubble>& bubbles,
           const std::vector<IPosedSection*>& sections, TDoubleDC* dc, CConcreteViewSetting* settings);

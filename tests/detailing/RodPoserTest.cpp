@@ -7,6 +7,7 @@
 
 #include "detailing/ConcreteViewSetting.h"
 #include "detailing/PillarPoser.h"
+#include "detailing/ProjectNode.h"
 #include "detailing/RodPoser.h"
 
 #include "DrawingRecorder.h"
@@ -352,6 +353,23 @@ TEST(PillarSectionPoserTest, RunPlacesTrimsAndMovesTheCuts)
   EXPECT_NEAR(c.Position.x + 0.25, -2.0, 1e-9);
   EXPECT_NEAR(b.Position.y, 1.65, 1e-12);
   EXPECT_EQ(poser.Run({pillar}, {}, {}, nullptr, &settings), 0);
+}
+
+TEST(PillarSectionPoserTest, NodeBubbleLeftOfThePillarsMovesTheColumns)
+{
+  // A bubble 6.4 mm at 1:50 (radius 0.32) whose leader starts 0.5 to the
+  // left of its node: its left edge at -0.5 - 0.32 - 0.32.
+  TProjectNode node;
+  node.Position = {0, 3};
+  node.Direction = {-1, 0};
+  node.LeaderStart = 0.5;
+  TStandInSection a(0.5, 1.2, 0.8);
+  CConcreteViewSetting settings;
+  settings.BeamRect = T2DRect(-0.15, 0, 0.15, 3);
+  TPillarSectionPoser poser;
+  ASSERT_EQ(poser.Run(std::vector<TProjectBeam*>{}, {&node}, {&a}, nullptr, &settings), 1);
+  EXPECT_NEAR(poser.GetColumnStart(), -0.5 - 2 * 0.32, 1e-12);
+  EXPECT_NEAR(a.Position.x + 0.4, poser.GetColumnStart(), 1e-12);
 }
 
 TEST(PillarSectionPoserTest, PillarOfZeroLengthGetsNoSlots)
