@@ -27,6 +27,8 @@ using namespace Platform;
 namespace {
 
 constexpr int kMaxCount = 255;
+// Where the dialog's size and place are remembered.
+constexpr const char* kPlacementSection = "DlgSetRodPoserTyp";
 constexpr int kAlignBits = 0x3;
 constexpr int kVerticalBits = 0xC;
 
@@ -40,8 +42,8 @@ void RegisterRodPoserTemplates()
                          {Radio(IDC_POSER_SINGLE, "Singolo lato", DLG_GROUP),
                           Radio(IDC_POSER_SYMMETRIC, "Lati simmetrici"), Radio(IDC_POSER_ALL, "Tutti i lati"),
                           Grid(3, {Text(IDC_STATIC, "Lato"), Edit(IDC_POSER_SIDE).Size(50),
-                                   Custom(IDC_POSER_SIDE_SPIN, 9, 12), Text(IDC_STATIC, "Posiz. fisse"),
-                                   Edit(IDC_POSER_FIXED).Size(50), Custom(IDC_POSER_FIXED_SPIN, 11, 12)}),
+                                   Custom(IDC_POSER_SIDE_SPIN, 11, 13), Text(IDC_STATIC, "Posiz. fisse"),
+                                   Edit(IDC_POSER_FIXED).Size(50), Custom(IDC_POSER_FIXED_SPIN, 11, 13)}),
                           Combo(IDC_POSER_VERTICAL).Size(62), Text(IDC_STATIC, "Posizioni fisse"),
                           Custom(IDC_POSER_TYPE_GRID, 103, 74).Grow().Expand(),
                           Text(IDC_STATIC, "Posizioni intermedie"),
@@ -55,10 +57,10 @@ void RegisterRodPoserTemplates()
         {IDD_ROD_SUBDIVIDE, "Suddivisioni intermedie",
          Column({Group(IDC_STATIC, "Impostazioni",
                        {Radio(IDC_SUBDIVIDE_EQUAL, "Equipartite", DLG_GROUP),
-                        Row({Edit(IDC_SUBDIVIDE_COUNT).Size(70), Custom(IDC_SUBDIVIDE_COUNT_SPIN, 9, 12)}),
+                        Row({Edit(IDC_SUBDIVIDE_COUNT).Size(70), Custom(IDC_SUBDIVIDE_COUNT_SPIN, 11, 13)}),
                         Radio(IDC_SUBDIVIDE_FIXED, "Fisse"),
                         Row({Edit(IDC_SUBDIVIDE_FIXED_COUNT).Size(70),
-                             Custom(IDC_SUBDIVIDE_FIXED_SPIN, 11, 12)}),
+                             Custom(IDC_SUBDIVIDE_FIXED_SPIN, 11, 13)}),
                         Combo(IDC_SUBDIVIDE_DIRECTION).Size(79),
                         Custom(IDC_SUBDIVIDE_GRID, 79, 66).Grow().Expand()})
                      .Grow()
@@ -469,7 +471,6 @@ CDlgSetRodPoserType::CDlgSetRodPoserType(TSteelRodProperty* layout, TSection* se
     : CResizeDialog((RegisterRodPoserTemplates(), IDD_SET_ROD_POSER), parent), m_side(side + 1),
       m_layout(layout), m_section(section)
 {
-  m_name = "DlgSetRodPoserTyp";
   m_edited = m_layout && m_layout->m_poser ? m_layout->m_poser->Clone() : std::make_unique<TRodPoserType>();
 }
 
@@ -506,9 +507,16 @@ bool CDlgSetRodPoserType::OnInitDialog()
   AddItemWithRatios(IDCANCEL, 1, 1, 1, 1);
   AddItemWithRatios(IDC_POSER_PREVIEW, 0, 0, 1, 1);
   LoadSide();
+  RestorePlacement(kPlacementSection);
   if (m_preview)
     m_preview->ZoomToFit();
   return true;
+}
+
+void CDlgSetRodPoserType::OnCancel()
+{
+  SavePlacement(kPlacementSection);
+  CResizeDialog::OnCancel();
 }
 
 void CDlgSetRodPoserType::LoadSide()
@@ -672,6 +680,7 @@ void CDlgSetRodPoserType::OnOK()
   m_edited = m_layout && m_layout->m_poser ? m_layout->m_poser->Clone() : std::make_unique<TRodPoserType>();
   if (m_preview)
     m_preview->SetRodPoser(nullptr);
+  SavePlacement(kPlacementSection);
   CResizeDialog::OnOK();
 }
 

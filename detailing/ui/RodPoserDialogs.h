@@ -132,6 +132,7 @@ public:
 protected:
   bool OnInitDialog() override;
   void OnOK() override;
+  void OnCancel() override;
 
 private:
   void LoadSide();

@@ -19,7 +19,9 @@
 #include "reports/GridColumn.h"
 #include "reports/ui/GridWnd.h"
 #include "sections/Section.h"
+#include "foundation/WindowPlacement.h"
 #include "support/GuiTest.h"
+#include "support/ScopedProfile.h"
 
 using namespace Platform;
 
@@ -114,6 +116,20 @@ TEST_F(RodPoserDialogs, SideSpinWrapsAndLoadsTheVerticalPosition)
   });
   EXPECT_EQ(sides, (std::vector<int>{1, 4}));
   EXPECT_EQ(vertical, (std::vector<std::string>{"Medio", "Alto"}));
+}
+
+TEST_F(RodPoserDialogs, PlacementIsRemembered)
+{
+  TestSupport::ScopedProfile profile("RodPoserDialogsTest");
+  for (int end : {IDOK, IDCANCEL}) {
+    Platform::SetProfileName("RodPoserDialogsTest" + std::to_string(end));
+    Run(0, [&](CDlgSetRodPoserType& d) {
+      if (end == IDCANCEL)
+        d.SendCommand(IDCANCEL);
+      return end;
+    });
+    EXPECT_TRUE(LoadWindowPlacement("DlgSetRodPoserTyp").has_value()) << end;
+  }
 }
 
 TEST_F(RodPoserDialogs, CancelUndoesAndOkKeepsTheChanges)
