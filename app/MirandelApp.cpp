@@ -13,6 +13,9 @@
 #include "beams/ui/BarsChangedEvent.h"
 #include "detailing/BeamProjection.h"
 #include "detailing/ConcretePartSetting.h"
+#include "detailing/PlanRod.h"
+#include "detailing/StirrupSet.h"
+#include "detailing/ui/RodPoserDialogs.h"
 #include "cad/CadRegistrations.h"
 #include "cad/OleEntity.h"
 #include "cad/actions/CurveActions.h"
@@ -159,6 +162,9 @@ void CMirandelApp::StartUp()
   InstallBeamProjector();
   // A changed bar has the windows of its beam's part redraw.
   InstallBarsChangedBroadcast();
+  // Bars are drawn again beside their beams.
+  RegisterPlanRods();
+  RegisterPlanHangers();
   RegisterFemAttributeTypes();
   RegisterResultComponents();
   // The resistance diagrams take the colouring component made just above.
@@ -172,6 +178,7 @@ void CMirandelApp::StartUp()
   RegisterSteelSectionClasses();
   // The catalogue dialog makes each element's page from its class.
   RegisterMaterialPageClasses();
+  RegisterRodPoserDialogs();
   RegisterSteelSectionPages();
   // The steel-section page imports general sections from Straus7 files.
   SetBxsSectionReader(

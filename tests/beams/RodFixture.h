@@ -20,6 +20,8 @@
 #include "sections/SolidRegions.h"
 #include "femodel/FemBytes.h"
 #include "foundation/Part.h"
+#include "materials/SteelCover.h"
+#include "materials/SteelRodProperty.h"
 
 inline SRodPiece Piece(double x, double y, double z, int flags = rpSection)
 {
@@ -182,3 +184,12 @@ struct BarredBeam {
   }
   const TRodArray& Records() { return beam->GetConcreteSection()->GetRodPositionArray(); }
 };
+// The bar layout of a section: its rows as made for the section and the
+// same cover on every side.
+inline std::unique_ptr<TSteelRodProperty> CoveredLayout(TConcreteSection* section, double cover)
+{
+  auto layout = std::make_unique<TSteelRodProperty>();
+  layout->InitFromSection(section);
+  layout->m_cover->SetUniformCover(section, cover);
+  return layout;
+}
