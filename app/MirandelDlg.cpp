@@ -3,6 +3,7 @@
 #include <wx/eventfilter.h>
 #include <wx/menu.h>
 
+#include "foundation/CatElement.h"
 #include "foundation/ui/Nubo4App.h"
 #include "foundation/ui/SplashWnd.h"
 #include "foundation/UnitEditText.h"
@@ -11,6 +12,8 @@
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Icons.h"
 #include "platform/ui/Messages.h"
+#include "materials/ui/CatalogueDialog.h"
+#include "steel/SteelSection.h"
 
 using namespace Platform;
 
@@ -124,6 +127,8 @@ CMirandelDlg::CMirandelDlg(wxWindow* parent) : COrvn_CalcMachine(parent)
   BindMessage(*this, UM_GETACTIVEVIEW, [this](WPARAM, LPARAM) -> LRESULT {
     return reinterpret_cast<LRESULT>(static_cast<wxEvtHandler*>(m_activeView.get()));
   });
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { OnSysCommand(IDM_SECTION_CATALOGUE); }, IDM_SECTION_CATALOGUE);
 }
 
 CMirandelDlg::~CMirandelDlg() = default;
@@ -143,6 +148,8 @@ bool CMirandelDlg::OnInitDialog()
 void CMirandelDlg::ShowSystemMenu(const wxPoint& screen)
 {
   wxMenu menu;
+  menu.Append(IDM_SECTION_CATALOGUE, wxString::FromUTF8(kSectionCatalogueMenuText));
+  menu.AppendSeparator();
   menu.Append(IDM_ABOUTBOX, wxString::FromUTF8(kAboutMenuText));
   PopupMenuRequest request{&menu, screen.x, screen.y, this};
   SendMessage(this, UM_POPUPMENU, 0, reinterpret_cast<LPARAM>(&request));
@@ -153,7 +160,20 @@ void CMirandelDlg::OnSysCommand(int id)
   if ((id & 0xFFF0) == IDM_ABOUTBOX) {
     CAboutDlg about(this);
     about.DoModal();
+  } else if ((id & 0xFFF0) == IDM_SECTION_CATALOGUE) {
+    OpenSectionCatalogue();
   }
+}
+
+void CMirandelDlg::OpenSectionCatalogue()
+{
+  // The group lists the program's catalogues; the dialog edits copies.
+  TGroupCatalogueList groups;
+  groups.push_back(std::make_unique<TGroupCatalogue>("Sezioni"));
+  groups[0]->m_catalogues = {&GetSteelSectionCatalogue(), &GetPlainSectionCatalogue()};
+  CCatalogueDialog dialog(this);
+  dialog.SetGroups(groups);
+  dialog.DoModal();
 }
 
 bool CMirandelDlg::AskSave()

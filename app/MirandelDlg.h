@@ -16,7 +16,8 @@ enum : int {
   IDD_ABOUTBOX = 100,
   IDR_MAINFRAME = 128, // the program's icon
   IDC_ABOUT_VERSION = 1053,
-  IDM_ABOUTBOX = 16, // the about entry of the dialog's popup menu
+  IDM_ABOUTBOX = 16,          // the about entry of the dialog's popup menu
+  IDM_SECTION_CATALOGUE = 32, // the section catalogue entry of the same menu
 };
 
 class CAboutDlg : public CDialog {
@@ -40,9 +41,13 @@ public:
   // file is written; No lets it close; Cancel keeps it open.
   bool AskSave() override;
 
-  // The dialog's own popup menu (its background): "&About Mirandel...".
+  // The dialog's own popup menu (its background): the section catalogue
+  // and "&About Mirandel...".
   void ShowSystemMenu(const wxPoint& screen);
   void OnSysCommand(int id);
+  // The catalogue dialog on the program's steel and plain sections; OK
+  // keeps the edits.
+  void OpenSectionCatalogue();
 
 protected:
   bool OnInitDialog() override;
@@ -59,3 +64,4 @@ private:
 
 // The text of the about entry (string 101).
 constexpr const char* kAboutMenuText = "&About Mirandel...";
+constexpr const char* kSectionCatalogueMenuText = "&Catalogo sezioni...";
