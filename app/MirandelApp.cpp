@@ -16,6 +16,7 @@
 #include "detailing/PlanRod.h"
 #include "detailing/PosSection.h"
 #include "detailing/StirrupSet.h"
+#include "detailing/ui/RodPoserDialogs.h"
 #include "cad/CadRegistrations.h"
 #include "cad/OleEntity.h"
 #include "cad/actions/CurveActions.h"
@@ -36,11 +37,11 @@
 #include "foundation/FrameworkShutdown.h"
 #include "foundation/TraceOutput.h"
 #include "foundation/VarRegistry.h"
-#include "femodel/BeamSolid.h"
 #include "femodel/DrawShape.h"
 #include "femodel/FemAttribute.h"
 #include "femodel/FemClassManager.h"
 #include "femodel/PostBeam.h"
+#include "femodel/PostModelFem.h"
 #include "femodel/SteelBeam.h"
 #include "femodel/StructuralParts.h"
 #include "filters/BxsSectionFile.h"
@@ -154,21 +155,22 @@ void CMirandelApp::StartUp()
   // The frame's parts are stored under their positions of manager 4.
   RegisterStructuralPartClasses();
   RegisterPostBeamClasses();
+  RegisterPostModelClass();
   RegisterSteelBeamClasses();
   RegisterConcreteBeamClasses();
   RegisterConcretePartSetting();
   // Concrete beams become elevation entities through the drawings.
   InstallBeamProjector();
+  // A changed bar has the windows of its beam's part redraw.
+  InstallBarsChangedBroadcast();
   // Bars are drawn again beside their beams.
   RegisterPlanRods();
   RegisterPlanHangers();
   RegisterPosSectionClass();
-  // A changed bar has the windows of its beam's part redraw.
-  InstallBarsChangedBroadcast();
-  // Sections extrude their beam solids, on which results are marked.
-  TSection::s_solidBuilder = BuildBeamSolid;
   RegisterFemAttributeTypes();
   RegisterResultComponents();
+  // The resistance diagrams take the colouring component made just above.
+  RegisterResistanceComponents();
   // The member-state plot reads the beams' verification records.
   SetMemberStateSource(GetPostBeamState);
   InstallAnalysisTypeChooser();
@@ -178,6 +180,7 @@ void CMirandelApp::StartUp()
   RegisterSteelSectionClasses();
   // The catalogue dialog makes each element's page from its class.
   RegisterMaterialPageClasses();
+  RegisterRodPoserDialogs();
   RegisterSteelSectionPages();
   // The steel-section page imports general sections from Straus7 files.
   SetBxsSectionReader(

@@ -337,4 +337,5 @@ void RegisterConcreteBeamClasses()
   EnsureMaterialClassManager();
   SetMaterialClass(MATERIAL_POS_CONCRETE_BEAM, RUNTIME_CLASS(TConcreteBeam));
   SetMaterialClass(MATERIAL_POS_STEEL_ROD, RUNTIME_CLASS(TSteelRod));
+  SetConcreteBeamResolver([](TBeam& beam) -> IConcreteBeam* { return dynamic_cast<TConcreteBeam*>(&beam); });
 }

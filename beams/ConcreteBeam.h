@@ -10,6 +10,8 @@
 #include "femodel/PostBeam.h"
 #include "materials/Catalogue.h"
 #include "rcsection/BeamServices.h"
+#include "rcsection/ConcreteSectionData.h"
+#include "results/PostBeamValues.h"
 
 class THangerGroup;
 class TConcrete;
@@ -68,7 +70,10 @@ constexpr int kRelativeGroupRangesFrom = 0x050215;
 class TConcreteBeam : public TPostBeam,
                       public TCatalogueManager,
                       public IProjectionEntity,
-                      public IFixedEdgeBeam {
+                      public IFixedEdgeBeam,
+                      public IConcreteBeam,
+                      public IConcreteSectionBeam,
+                      public IConcreteCheckBeam {
   DECLARE_SERIAL(TConcreteBeam)
 public:
   TConcreteBeam();
@@ -118,7 +123,7 @@ public:
   const std::vector<std::unique_ptr<THangerGroupList>>& GetHangerGroupLists() const { return m_lists; }
   // Appends a group to list `list` (made when missing); the beam owns it.
   THangerGroup* AddHangerGroup(int list, std::unique_ptr<THangerGroup> group);
-  double GetReductionAngle() const { return m_reductionAngle; }
+  double GetReductionAngle() const override { return m_reductionAngle; }
   // Stores the angle (here and on the concrete beams of its super-beam);
   // true when it lies in (pi/4, pi/2].
   bool SetReductionAngle(double angle);
@@ -186,11 +191,74 @@ public:
   int RebuildFixedEdges(TPart* part);
   int ApplyEdgeTransform(TFixedEdge* edge, const TTrfMatrix& transform);
 
+  // What the post-processed moments read of the beam (IConcreteBeam).
+  IConcreteBeam* GetLinkedMember() override;
+  double GetLength() const override { return TBeam::GetLength(); }
+  double GetEndWidth(int end) const override;
+  double GetEndPercentage(int end) const override { return GetEndZone(end).RedistributionShare; }
+  double GetRotationAngle() const override { return TPostBeam::GetRotationAngle(); }
+  double GetSectionHeight(double angle) const override;
+  double GetCover() const override;
+  int AcceptsRedistribution() override;
+  bool HasSuperBeam() const override { return TPostBeam::HasSuperBeam(); }
+  int GetInnerSupportCount() const override { return TPostBeam::GetInnerSupportCount(); }
+  bool GetInnerSupport(int k, double* position, double* before, double* after) const override
+  {
+    return TPostBeam::GetInnerSupport(k, position, before, after);
+  }
+  double GetChainAbscissa(double x, const IConcreteBeam* beam) const override;
+  IConcreteBeam* GetAdjacentBeam(int side, int* touchingEnd) override;
+  int GetComponentAt(int component, double x, double* upper, double* lower) override
+  {
+    return TPostBeam::GetComponentAt(component, x, upper, lower);
+  }
+  int GetComponentExtremes(int component, int which, double* value, double* position) override
+  {
+    return TPostBeam::GetComponentExtremes(component, which, value, position);
+  }
+
+  // What the section's row, cover and check queries read of the beam.
+  int GetMemberType() const override { return TPostBeam::GetMemberType(); }
+  double GetRollAngle() const override { return TBeam::GetRollAngle(); }
+  int GetAxisSign() const override { return TPostBeam::GetAxisSign(); }
+  double GetBucklingLength(int axis) const override { return TBeam::GetBucklingLength(axis); }
+  bool IsBendingAboutStrongAxis() const override;
+  void* GetDesignData() override;
+  int GetConcreteIndex() const override { return m_concreteIndex; }
+  int GetReinforcementIndex() const override { return m_reinforcementIndex; }
+  // The angle whose design axis is the column of the vertical moment: pi/2
+  // when it is "Momento M1", else 0.
+  double GetSectionAngle() const override;
+  using IConcreteCheckBeam::MapComponentToLocal;
+  // The local component a vertical one stands for, with the sign of the turn.
+  int MapComponentToLocal(int component, int* sign) const;
+
+  // Forces through the super-beam and the design-code components.
+  using TPostBeam::GetComponentAt;
+  using TPostBeam::GetComponentExtremes;
+  int GetComponentAt(const TElementValue& component, double x, double& value, double& second) const override;
+  int GetComponentExtremes(const TElementValue& component, int which, double& value,
+                           double& position) const override;
+  int GetEnvelopeValuesAt(double x, std::vector<std::array<double, 6>>& values) const override;
+  // "Momento Vert." of a beam carries the reduced moment in its column.
+  int GetCombinationValues(const TElementValue& component, double x,
+                           std::array<double, 6> out[4]) const override;
+  // The force record of the current envelope that the section's checker
+  // finds hardest at x, copied to out when given: 0, 1 when the current
+  // case is no envelope, 256 without a section.
+  int FindGoverningForcesAt(double x, double* out);
+
   std::int32_t m_concreteIndex = 0;
   std::int32_t m_reinforcementIndex = 0;
 
 private:
   void ReadRecord(CArchive& ar);
+  // What the section check reads of the beam's record for the current code.
+  struct SCheckData : IBeamDesignData {
+    TConcreteBeam* beam = nullptr;
+    void ConfigureSolver(TSectionSolver& solver) override;
+  };
+  SCheckData m_checkData;
   // The start and end points of the beam.
   void GetEnds(T3DPoint& p0, T3DPoint& p1) const;
   // Which end of this beam lies at the node: 0, 1, or -1.
@@ -207,5 +275,20 @@ private:
 // post-processing model or with an index outside its codes.
 TReferenceRule* GetModelReferenceRule();
 
-// Puts the beam and bar classes into their class manager places.
+// Puts the beam and bar classes into their class manager places and hands
+// the result components the concrete beams behind drawn beams.
 void RegisterConcreteBeamClasses();
+
+// The resistance diagrams along a beam: the resisting moments at the bar
+// stations and the shear resistances at the stirrup stations, through the
+// section's current checker.
+int ResistingMomentValues(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings);
+int ResistingMomentRange(TBeamValue* c, TBeam& beam, double* max, double* min);
+int ShearResistanceValues(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings);
+int ShearResistanceRange(TBeamValue* c, TBeam& beam, double* max, double* min);
+// "Mom.Res." (24) and "Taglio Res." (25), once at start-up.
+void RegisterResistanceComponents();
+// The reduced vertical moment component, made as the components of its
+// kind are.
+TBeamValue_BMRid* RegisterBeamValueBMRid(int parent, const char* name, int code, int colour, int quantity,
+                                         int flags);

@@ -161,7 +161,11 @@ public:
   int Notify(int code, int a, std::intptr_t b) override;
   int Draw(IDoubleDC*, int, int) override { return 1; }
   void GetEndPoint(T3DPoint& point, int which) const override;
-  int GetPointCount() const { return Groups.empty() ? 0 : int(Groups.front()->Pieces.size()); }
+  // The pieces of the first group.
+  int GetDefiningPointCount() const override
+  {
+    return Groups.empty() ? 0 : int(Groups.front()->Pieces.size());
+  }
   void GetBoundingRect(T2DRect& rect, IViewMapping*) const override { rect = T2DRect(); }
   int GetInfoText(std::string&) const override { return 1; }
   int SaveLinks(TCommandJournal* journal) override;

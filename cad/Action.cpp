@@ -7,6 +7,7 @@
 
 #include "cad/ObjectSnap.h"
 #include "cad/TypedInput.h"
+#include "foundation/Entity.h"
 #include "foundation/TraceOutput.h"
 
 const char* const promptCommand = "Comando: ";
@@ -630,4 +631,9 @@ void TTrackingFigures::Draw(const TTrackFigure& figure)
     m_shown.erase(shown);
   else
     m_shown.push_back(figure);
+}
+
+int IActionView::EditEntityProperties(TEntity* entity)
+{
+  return entity ? entity->EditProperties(nullptr) : 0;
 }

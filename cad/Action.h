@@ -19,6 +19,7 @@ class TAction;
 class TSelectionSet;
 class TViewState;
 class ICadDocument;
+class TEntity;
 
 // The command line of the main window; a view without one answers null and
 // prompts and line ends are then skipped.
@@ -124,6 +125,14 @@ public:
     return 0;
   }
   virtual void ShowContextMenu(int menuId, int x, int y) { (void)menuId, (void)x, (void)y; }
+  // Repaints the whole view (what an action drew for itself goes away).
+  virtual void InvalidateView() {}
+  // The screen's height in pixels: a drag zoom changes the window by its
+  // share of it.
+  virtual int GetScreenHeight() const { return 1024; }
+  // Opens the entity's properties in this view (a double click on it);
+  // non-zero when something was edited.
+  virtual int EditEntityProperties(TEntity* entity);
 };
 
 // Mouse flags of the events and the framework's own marks.

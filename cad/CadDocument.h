@@ -50,6 +50,7 @@ public:
   void ClearSelection();
   // The last picked entity gets its activation (its editing, when it has one).
   void ActivatePicked(void* view);
+  TEntity* GetLastPicked() const { return m_lastPicked; }
   int GetSelectedCount() const { return int(m_entities.size()); }
   void SetPickContext(int context) { m_pickContext = context; }
   const std::vector<TEntity*>& GetEntities() const { return m_entities; }

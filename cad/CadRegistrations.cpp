@@ -21,7 +21,7 @@ struct CommandPlace {
   int index = -1;
 };
 
-// In the order that fixes the indices 3 to 16.
+// In the order that fixes the indices 3 to 17.
 CommandPlace g_places[] = {
     {"Policurva", {"TPolycurveAction", 0xFFFF, nullptr, nullptr}},
     {"LineaCostr", {"TBuildLineAction", 0xFFFF, nullptr, nullptr}},
@@ -37,6 +37,7 @@ CommandPlace g_places[] = {
     {"Zoom", {"TZoomAction", 0xFFFF, nullptr, nullptr}},
     {"DeleteClothoid", {"TCommandDeleteClothoid", 0xFFFF, nullptr, nullptr}},
     {"ChangeClothoid", {"TCommandChangeClothoid", 0xFFFF, nullptr, nullptr}},
+    {"Clotoide", {"TClothoidAction", 0xFFFF, nullptr, nullptr}},
 };
 
 // Classes that took their place before the registration ran.

@@ -95,8 +95,11 @@ void TSelectAction::OnLButtonDblClk(int, int x, int y)
   if (!selection)
     return;
   if (Pick(0, x, y)) {
+    TEntity* picked = selection->GetLastPicked();
     selection->ActivatePicked(m_view);
     Pick(selAdd, x, y);
+    // Its properties last: editing may replace or remove it.
+    m_view->EditEntityProperties(picked);
   }
 }
 

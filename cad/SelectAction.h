@@ -17,6 +17,9 @@ public:
   static CObject* CreateObject() { return new TSelectAction; }
 
   int GetKind() const override { return kindSelection; }
+  // Picking for an owner shows the program's own cursor.
+  int GetCursor() const override { return (m_modeFlags & (2 | 4 | 8)) ? ownerPickCursor : 0; }
+  enum : int { ownerPickCursor = 94 };
   int CanGridSnap() override { return 0; }
   int CanSnap() override { return 0; }
   int AcceptsOrtho() override { return 0; }

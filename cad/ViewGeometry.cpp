@@ -189,6 +189,42 @@ bool LayoutScrollArea(const TWorldRect& area, const TWorldRect& shown, double pi
   return true;
 }
 
+int ScrollPosition(const TScrollLayout& layout, int axis, int code, int thumb)
+{
+  if (axis != 0 && axis != 1)
+    return 0;
+  const int at = layout.position[axis];
+  const int line = std::max(1, layout.line[axis]), page = std::max(1, layout.page[axis]);
+  const int last = std::max(0, layout.total[axis] - layout.page[axis]);
+  long long to = at;
+  switch (code) {
+  case scrollLineUp:
+    to = at - line;
+    break;
+  case scrollLineDown:
+    to = at + line;
+    break;
+  case scrollPageUp:
+    to = at - page;
+    break;
+  case scrollPageDown:
+    to = at + page;
+    break;
+  case scrollThumb:
+    to = thumb;
+    break;
+  case scrollTop:
+    to = 0;
+    break;
+  case scrollBottom:
+    to = last;
+    break;
+  default:
+    break;
+  }
+  return int(std::clamp<long long>(to, 0, last));
+}
+
 TWorldRect DoubledAboutCentre(const TWorldRect& rect)
 {
   const double hx = rect.x1 - rect.x0, hy = rect.y1 - rect.y0;

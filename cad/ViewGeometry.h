@@ -55,6 +55,19 @@ struct TScrollLayout {
 // bar can hold) or the shown rectangle starts before it.
 bool LayoutScrollArea(const TWorldRect& area, const TWorldRect& shown, double pixelX, double pixelY,
                       TScrollLayout& out);
+// What a scroll bar asks for.
+enum TScrollCode : int {
+  scrollLineUp,
+  scrollLineDown,
+  scrollPageUp,
+  scrollPageDown,
+  scrollThumb,
+  scrollTop,
+  scrollBottom
+};
+// The new position on an axis (0 across, 1 down) for a scroll code (the
+// thumb's position with scrollThumb), from 0 to the total less a page.
+int ScrollPosition(const TScrollLayout& layout, int axis, int code, int thumb);
 // The rectangle twice as wide and high about the same centre.
 TWorldRect DoubledAboutCentre(const TWorldRect& rect);
 

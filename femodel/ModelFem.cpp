@@ -33,7 +33,8 @@ int TFilterFem::GetBeamValueAt(const TBeam& beam, const TElementValue& component
   return 1;
 }
 
-std::unique_ptr<TRegion> TFilterFem::CreateSectionRegion(TBeamProperty& property, const double* values, int option)
+std::unique_ptr<TRegion> TFilterFem::CreateSectionRegion(TBeamProperty& property, const double* values,
+                                                         int option)
 {
   const int type = property.m_sectionType;
   if (type <= 0 || type > 18)
@@ -60,7 +61,10 @@ std::unique_ptr<TRegion> TFilterFem::CreateSectionRegion(TBeamProperty& property
   return region;
 }
 
-TUnitsType TFilterFem::GetStressUnit() { return GetAppUnitTables().display[5]; }
+TUnitsType TFilterFem::GetStressUnit()
+{
+  return GetAppUnitTables().display[5];
+}
 
 std::unique_ptr<TRegion> TFilterFem::ReadSectionLoops(TBeamProperty& property, int option)
 {
@@ -76,7 +80,10 @@ int TFilterFem::OpenModelStream(std::fstream& file, const std::string& suffix, i
   return file.is_open() ? 1 : 0;
 }
 
-std::string TFilterFem::GetModelName() const { return m_model != nullptr ? m_model->GetName() : std::string(); }
+std::string TFilterFem::GetModelName() const
+{
+  return m_model != nullptr ? m_model->GetName() : std::string();
+}
 
 void TFilterFem::Serialize(CArchive& ar)
 {
@@ -108,7 +115,10 @@ template <class T> void DeleteAll(std::vector<T*>& entities)
   entities.clear();
 }
 
-[[noreturn]] void FailLoad(const char* what) { throw CArchiveException(CArchiveException::generic, what); }
+[[noreturn]] void FailLoad(const char* what)
+{
+  throw CArchiveException(CArchiveException::generic, what);
+}
 
 std::int32_t ReadInt(CArchive& ar)
 {
@@ -149,17 +159,29 @@ template <class T> void WriteEntityIds(CArchive& ar, const std::vector<T*>& enti
 
 } // namespace
 
-TModelFem* GetCurrentModelFem() { return g_currentModel; }
-void SetCurrentModelFem(TModelFem* model) { g_currentModel = model; }
-TFilterFem* GetCurrentFilterFem() { return g_currentFilter; }
-void SetCurrentFilterFem(TFilterFem* filter) { g_currentFilter = filter; }
-void SetMaxMinFactory(TMaxMinFactory factory) { g_maxMinFactory = factory; }
-TMaxMinFactory GetMaxMinFactory() { return g_maxMinFactory; }
-
-T3DPoint& GetGlobalVertical()
+TModelFem* GetCurrentModelFem()
 {
-  static T3DPoint vertical(0, 0, 1);
-  return vertical;
+  return g_currentModel;
+}
+void SetCurrentModelFem(TModelFem* model)
+{
+  g_currentModel = model;
+}
+TFilterFem* GetCurrentFilterFem()
+{
+  return g_currentFilter;
+}
+void SetCurrentFilterFem(TFilterFem* filter)
+{
+  g_currentFilter = filter;
+}
+void SetMaxMinFactory(TMaxMinFactory factory)
+{
+  g_maxMinFactory = factory;
+}
+TMaxMinFactory GetMaxMinFactory()
+{
+  return g_maxMinFactory;
 }
 
 TModelFem::TModelFem() = default;
@@ -176,7 +198,10 @@ TModelFem::~TModelFem()
   ClearModel();
 }
 
-void TModelFem::Clear() { ClearModel(); }
+void TModelFem::Clear()
+{
+  ClearModel();
+}
 
 void TModelFem::ClearModel()
 {
@@ -321,7 +346,10 @@ int TModelFem::ExportModel(const std::string& path, int options)
   return m_filter ? m_filter->ExportModel(path, options) : 0;
 }
 
-int TModelFem::HasResultFile() const { return m_filter && m_filter->OpenResultFile() != -1; }
+int TModelFem::HasResultFile() const
+{
+  return m_filter && m_filter->OpenResultFile() != -1;
+}
 
 int TModelFem::AddBeamProperty(int number)
 {
@@ -487,7 +515,10 @@ double TModelFem::ComputeMaxBeamLength()
   return m_maxBeamLength;
 }
 
-double TModelFem::GetMaxBeamLength() { return m_maxBeamLength == 0 ? ComputeMaxBeamLength() : m_maxBeamLength; }
+double TModelFem::GetMaxBeamLength()
+{
+  return m_maxBeamLength == 0 ? ComputeMaxBeamLength() : m_maxBeamLength;
+}
 
 double TModelFem::GetForceScale(int kind)
 {
@@ -603,6 +634,7 @@ void TModelFem::Serialize(CArchive& ar)
     FailLoad("the model's solver filter cannot connect");
   filter->SetModel(this);
   filter->Serialize(ar);
+  ReadExtension(ar);
   TModelFem* const savedModel = g_currentModel;
   TFilterFem* const savedFilter = g_currentFilter;
   const T3DPoint savedVertical = GetGlobalVertical();
@@ -613,6 +645,7 @@ void TModelFem::Serialize(CArchive& ar)
     g_currentModel = savedModel;
     g_currentFilter = savedFilter;
     GetGlobalVertical() = savedVertical;
+    AbortExtension();
     FailLoad("the model's solver files cannot be opened");
   }
 
@@ -645,4 +678,5 @@ void TModelFem::Serialize(CArchive& ar)
     if (beam)
       if (TBeamProperty* property = beam->GetProperty())
         property->AddLink(beam, 1);
+  CommitExtension();
 }

@@ -13,6 +13,7 @@
 #include "femodel/BeamProperty.h"
 #include "femodel/PlateProperty.h"
 #include "foundation/GeometryTypes.h"
+#include "foundation/GlobalVertical.h"
 #include "materials/Catalogue.h"
 
 class TBeam;
@@ -62,9 +63,13 @@ public:
   virtual int Update();
   virtual int Init(const std::string& name);
   virtual std::string GetDesignCodeName() const { return {}; }
-  virtual std::unique_ptr<TSection> CreateSection(int regionType, std::unique_ptr<TRegion> region, double material,
-                                                  int materialKind);
-  virtual int IsConcreteMaterial(double material) const { (void)material; return 0; }
+  virtual std::unique_ptr<TSection> CreateSection(int regionType, std::unique_ptr<TRegion> region,
+                                                  double material, int materialKind);
+  virtual int IsConcreteMaterial(double material) const
+  {
+    (void)material;
+    return 0;
+  }
   virtual TCombiManager* GetLoadCaseManager(int primary) const;
   virtual int ConvertBeamsByMaterial() { return 1; }
 
@@ -129,6 +134,13 @@ public:
 protected:
   void ClearModel();
   void MakeResultManagers();
+  // A derived model's record follows this one. ReadExtension reads it aside
+  // before anything changes (it may throw); CommitExtension takes it once
+  // this record is in place and the model is current; AbortExtension drops
+  // it when the solver files cannot be opened after all.
+  virtual void ReadExtension(CArchive& ar) { (void)ar; }
+  virtual void CommitExtension() {}
+  virtual void AbortExtension() {}
 
   unsigned m_mask = 0;
   std::unique_ptr<TCombiManager> m_secondaryCases;
@@ -157,6 +169,3 @@ TModelFem* GetCurrentModelFem();
 void SetCurrentModelFem(TModelFem* model);
 TFilterFem* GetCurrentFilterFem();
 void SetCurrentFilterFem(TFilterFem* filter);
-// The global vertical direction, (0, 0, 1) at start-up; reading a model
-// replaces it.
-T3DPoint& GetGlobalVertical();

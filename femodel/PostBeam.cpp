@@ -320,6 +320,9 @@ TBeamProperty* TPostBeam::GetProperty() const
   if (GetHalfSectionKind() != 0) {
     TModelFem* model = GetCurrentModelFem();
     const int index = m_halfSection & 0xFFFFFF;
+    if (IPostBeamModel* post = GetPostBeamModel())
+      if (CCatalogue<TBeamProperty, 1>* design = post->GetDesignCatalogue())
+        return design->GetAt(index);
     if (model && index < model->GetBeamPropertyCount())
       return model->FindBeamProperty(index, 0);
   }
@@ -517,7 +520,8 @@ int TPostBeam::SetHalfSection(int kind)
     auto property = std::make_unique<TBeamProperty>();
     property->CopyFrom(*source);
     property->m_name = source->m_name;
-    auto& catalogue = model->GetBeamProperties();
+    CCatalogue<TBeamProperty, 1>* design = post->GetDesignCatalogue();
+    auto& catalogue = design ? *design : model->GetBeamProperties();
     index = catalogue.Add(std::move(property));
     if (index < 0)
       return 0;

@@ -14,7 +14,9 @@
 #include "platform/core/Archive.h"
 #include "materials/ReferenceRule.h"
 
+class TBeamProperty;
 class TExtBeamData;
+template <class T, int Repeating> class CCatalogue;
 class TPostBeam;
 class TReferenceRule;
 
@@ -58,6 +60,9 @@ public:
   // -1 when none was made for the key.
   virtual int FindHalfSectionProperty(int key) const = 0;
   virtual void AddHalfSectionProperty(int key, int index) = 0;
+  // Where the half-section properties live; null: the model's own
+  // beam-property catalogue.
+  virtual CCatalogue<TBeamProperty, 1>* GetDesignCatalogue() { return nullptr; }
 };
 
 // The current model as a post-processing model, or null.

@@ -1,10 +1,7 @@
 // The model of a frame read for member verification: its beams become
 // steel, concrete or timber post-processing beams by the modulus of their
 // property, and sections are made of the class that knows the material's
-// checks.
-//
-// Not serialisable yet: its file form carries the design codes and the
-// design catalogue, which come with it later.
+// checks; design codes are kept with it, one of them active.
 #pragma once
 
 #include <memory>
@@ -16,16 +13,44 @@
 
 class TBeamProperty;
 class TReferenceRule;
+struct CRuntimeClass;
 
 // Set on a property whose beams were looked at by ConvertBeamsByMaterial.
 constexpr int kPropertyConverted = 0x20000;
 
+// Manager-4 file versions: from the first the design catalogue is stored;
+// up to the second a concrete "Pilastrate" part has the old class.
+constexpr int kDesignCatalogueFrom = 0x050727;
+constexpr int kOldPillarsUpTo = 0x051114;
+// The model's position in manager 4, after the beams' records.
+constexpr int kPostModelPosition = 64;
+
+// CollectBeams' filters, tested in this order.
+enum : unsigned {
+  kCollectTwin = 0x40,       // the member beam standing for the entry; none: skipped
+  kCollectPartFlag = 0x04,   // the beam's part has bit 0x10000
+  kCollectConverted = 0x08,  // its property was converted
+  kCollectNotFailed = 0x10,  // its record for the active code is not in state 4
+  kCollectSelected = 0x01,   // selected
+  kCollectUnselected = 0x02, // not selected (ignored with kCollectSelected)
+  kCollectEnabled = 0x20,    // its own enablement test holds
+};
+
+// Puts TPostModelFem at its position of manager 4.
+void RegisterPostModelClass();
+
 class TPostModelFem : public TModelFem, public IPostBeamModel {
-  DECLARE_DYNAMIC(TPostModelFem)
+  DECLARE_SERIAL(TPostModelFem)
 public:
   // Owns plates, bricks and links; nodes and beams are the document's.
   TPostModelFem();
   ~TPostModelFem() override;
+
+  // The model's record, then the materials present, the design codes by
+  // id with the active index, the design catalogue with its stored values
+  // and the reinforcement and material catalogues. A file that cannot be
+  // read whole changes neither the model nor the program's catalogues.
+  void Serialize(CArchive& ar) override;
 
   // The active design code's name, empty without one.
   std::string GetDesignCodeName() const override;
@@ -46,6 +71,27 @@ public:
   // Appends the beam properties recognised as the material, sorted by
   // number when asked: whether `out` holds any.
   int CollectBeamPropertiesByMaterial(int kind, int sorted, std::vector<TBeamProperty*>& out);
+  // Appends the beams of the material's class that pass the filters of
+  // `flags` (kCollect...): whether `out` holds any.
+  int CollectBeams(int kind, unsigned flags, std::vector<TPostBeam*>& out);
+  // 0 unless the beam is a concrete beam and every post-beam of its part
+  // has a rectangle, T, L or circle concrete section.
+  int IsSupportedConcreteMember(TPostBeam* beam) const;
+  // Each chain of joinable beams becomes a super-beam: its beams move to
+  // the document's "~~SuperBeam" part and a member beam of the chain's
+  // first beam's class takes their place. The number made; 0 without
+  // beams or without a document.
+  int BuildSuperBeams(const std::vector<TPostBeam*>& beams, std::vector<TPostBeam*>& created, unsigned flags);
+
+  // One code of each selected registered class, material by material
+  // (those present), in registry order: 1 when any was made.
+  int CreateDesignCodes(const std::vector<const CRuntimeClass*>& classes);
+  // Resets, prepares and attaches every code, then refreshes the beams: 0
+  // at the first code that refuses or at an empty entry.
+  int InitDesignCodes();
+  // The beams' records follow the codes again and the document's bar
+  // groups re-link to their catalogue entries.
+  void RefreshAfterLoad();
 
   // The design codes, owned; an entry may be empty (a code this program
   // cannot make).
@@ -66,12 +112,28 @@ public:
   // far, which live as long as the model and are not stored.
   int GetDesignCodeCount() const override { return int(m_designCodes.size()); }
   TReferenceRule* GetDesignCode(int index) const override;
+  // The properties made this way live in the design catalogue and are
+  // stored with the model, each with its key.
   int FindHalfSectionProperty(int key) const override;
-  void AddHalfSectionProperty(int key, int index) override { m_halfSections[key] = index; }
+  void AddHalfSectionProperty(int key, int index) override;
+  CCatalogue<TBeamProperty, 1>* GetDesignCatalogue() override { return &m_designCatalogue; }
+  // The key stored with a design-catalogue entry; 0 for none.
+  int GetStoredValue(int index) const;
+
+protected:
+  void ReadExtension(CArchive& ar) override;
+  void CommitExtension() override;
+  void AbortExtension() override;
 
 private:
+  struct Pending;
+  void ConvertOldPillars();
+
   int m_present[3] = {0, 0, 0};
   std::vector<std::unique_ptr<TReferenceRule>> m_designCodes;
   int m_activeIndex = -1;
-  std::unordered_map<int, int> m_halfSections;
+  CCatalogue<TBeamProperty, 1> m_designCatalogue;
+  std::unordered_map<int, int> m_storedValues; // key -> design-catalogue index
+  std::unordered_map<int, int> m_indexValues;  // design-catalogue index -> key
+  std::unique_ptr<Pending> m_pending;
 };

@@ -1,4 +1,5 @@
 #include "foundation/GeometryTypes.h"
+#include "foundation/GlobalVertical.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -559,4 +560,10 @@ T2DSegment T2DSegment::GetOffset(double distance) const
     return *this;
   const T2DPoint n(-vector.y / len, vector.x / len);
   return {T2DPoint(start.x + n.x * distance, start.y + n.y * distance), vector};
+}
+
+T3DPoint& GetGlobalVertical()
+{
+  static T3DPoint vertical(0, 0, 1);
+  return vertical;
 }

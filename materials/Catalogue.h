@@ -243,9 +243,11 @@ public:
     T* element = GetAt(index);
     if (!element || name.empty())
       return 0;
-    T* holder = FindByName(name);
-    if (holder && holder != element)
-      return 0;
+    if (!Repeating) {
+      T* holder = FindByName(name);
+      if (holder && holder != element)
+        return 0;
+    }
     if (!Repeating) {
       m_index.erase(element->m_name);
       m_index[name] = element;
@@ -281,6 +283,16 @@ public:
   {
     m_index.clear();
     m_elements.clear();
+  }
+
+  // Exchanges elements, name and id with the other catalogue: a reader can
+  // set the held elements aside and put them back, the same objects.
+  void Swap(CCatalogue& other)
+  {
+    m_elements.swap(other.m_elements);
+    m_index.swap(other.m_index);
+    m_name.swap(other.m_name);
+    std::swap(m_catalogueId, other.m_catalogueId);
   }
 
   // Name, id, count, then each element by class identifier. Loading reads

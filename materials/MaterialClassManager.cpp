@@ -57,6 +57,7 @@ MATERIAL_PLACEHOLDER(TSteelRayAttr)
 MATERIAL_PLACEHOLDER(TPostBeam)
 MATERIAL_PLACEHOLDER(TExtBeamData)
 MATERIAL_PLACEHOLDER(TExtConcreteBeamData)
+MATERIAL_PLACEHOLDER(TPostModelFem)
 #undef MATERIAL_PLACEHOLDER
 
 std::array<const CRuntimeClass*, kMaterialClassCount>& Table()
@@ -128,6 +129,7 @@ std::array<const CRuntimeClass*, kMaterialClassCount>& Table()
       &placeholderTPostBeam,
       &placeholderTExtBeamData,
       &placeholderTExtConcreteBeamData,
+      &placeholderTPostModelFem,
   };
   return table;
 }

@@ -151,6 +151,15 @@ SRefRuleID* FindRefRuleId(int identifier)
   return nullptr;
 }
 
+std::vector<SRefRuleID*> GetRefRuleIds()
+{
+  std::vector<SRefRuleID*> entries;
+  if (auto& registry = Registry())
+    for (SRefRuleID& entry : *registry)
+      entries.push_back(&entry);
+  return entries;
+}
+
 void FreeRefRuleRegistry()
 {
   Registry().reset();

@@ -173,7 +173,10 @@ public:
   // first and changes the code only when the whole form was read.
   void Serialize(CArchive& ar) override;
   int RemoveBeamData(IDesignCodeModel& model);
-  std::string GetDataFileName(const std::string& basePath) const { return basePath + "." + GetName() + ".lrf"; }
+  std::string GetDataFileName(const std::string& basePath) const
+  {
+    return basePath + "." + GetName() + ".lrf";
+  }
 
   IDesignCombinations* GetCombiManager() const { return m_combinations.get(); }
   int IsReady() const { return m_ready; }
@@ -208,5 +211,7 @@ struct SRefRuleID {
 
 // The first entry registered with that identifier, or null.
 SRefRuleID* FindRefRuleId(int identifier);
+// Every entry, in registration order.
+std::vector<SRefRuleID*> GetRefRuleIds();
 // Empties the registry (program exit, tests).
 void FreeRefRuleRegistry();

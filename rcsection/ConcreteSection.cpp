@@ -184,14 +184,16 @@ int TPostSection::GetExtremeStress(const std::string& quantity, const double* fo
   return TSection::GetExtremeStress(quantity, forces, largest, point, value);
 }
 
-int TPostSection::QueryChecker(int a, int b, int c)
+int TPostSection::QueryChecker(double* a, double* b, int mode)
 {
-  return g_currentChecker ? g_currentChecker->Query(a, b, c) : 0;
+  *a = *b = 0;
+  return g_currentChecker ? g_currentChecker->GetResistingMoments(a, b, mode) : 0;
 }
 
-int TPostSection::QueryCheckerPair(int a, int b)
+int TPostSection::QueryCheckerPair(double* a, double* b)
 {
-  return g_currentChecker ? g_currentChecker->QueryPair(a, b) : 0;
+  *a = *b = 0;
+  return g_currentChecker ? g_currentChecker->CombineShearPairs(a, b) : 0;
 }
 
 // ---------------------------------------------------------- concrete section

@@ -54,9 +54,28 @@ public:
   // 2: not handled, the section answers itself.
   virtual int GetStressAtPoint(const std::string&, const double*, const T2DPoint&, double&) { return 2; }
   virtual int GetExtremeStress(const std::string&, const double*, bool, T2DPoint&, double&) { return 2; }
-  // The two further queries that design codes define.
-  virtual int Query(int, int, int) { return 0; }
-  virtual int QueryPair(int, int) { return 0; }
+  // The section's two resisting moments about the design axis (mode -1:
+  // the beam's section angle), and its two shear resistances; 0 when the
+  // checker cannot give them.
+  virtual int GetResistingMoments(double* positive, double* negative, int mode)
+  {
+    *positive = *negative = 0;
+    (void)mode;
+    return 0;
+  }
+  virtual int CombineShearPairs(double* p, double* q)
+  {
+    *p = *q = 0;
+    return 0;
+  }
+  // The check of one force record (six doubles): two tested values and the
+  // limits they are measured against; 0 when the record cannot be checked.
+  virtual int GetExtremeValues(const double* forces, double* s1, double* s2, double* l1, double* l2)
+  {
+    (void)forces;
+    *s1 = *s2 = *l1 = *l2 = 0;
+    return 0;
+  }
 
   void* GetObject() const { return m_object; }
   TConcreteSection* GetSection() const { return m_section; }
@@ -105,9 +124,10 @@ public:
   int GetExtremeStress(const std::string& quantity, const double* forces, bool largest, T2DPoint& point,
                        double& value) override;
   virtual TExtSectionData* GetSectionChecker();
-  // Forwarded to the current checker; 0 without one.
-  int QueryChecker(int a, int b, int c);
-  int QueryCheckerPair(int a, int b);
+  // The current checker's resisting moments and shear resistances; 0 with
+  // both values 0 without one.
+  int QueryChecker(double* a, double* b, int mode);
+  int QueryCheckerPair(double* a, double* b);
 };
 
 // Draw flags of a concrete section beyond those of the section base.

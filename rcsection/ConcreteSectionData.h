@@ -54,13 +54,13 @@ public:
   void Init(void* object, TConcreteSection* section, void* data) override;
   void Reset() override;
 
-  int GetExtremeFibres(int spare, const double* forces, double values[4], T2DPoint points[4], TSectionSolver& solver,
-                       bool nonLinear);
+  int GetExtremeFibres(int spare, const double* forces, double values[4], T2DPoint points[4],
+                       TSectionSolver& solver, bool nonLinear);
   int GetExtremeValues(const double* forces, double* concrete, double* steel, double* concreteLimit,
-                       double* steelLimit);
+                       double* steelLimit) override;
   double FactorQuery(int, int, int, int, int, int) { return 1.0; }
-  int GetResistingMoments(double* positive, double* negative, int mode);
-  int CombineShearPairs(double* p, double* q);
+  int GetResistingMoments(double* positive, double* negative, int mode) override;
+  int CombineShearPairs(double* p, double* q) override;
   int GetShearPairs(int spare, double pairA[2], double pairB[2]);
   int GetStirrupFrameSize(double* a, double* b, int plane);
   int ResetMarks(int, int, int, int, int, int, int);

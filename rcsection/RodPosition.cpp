@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "foundation/ClassManager.h"
+#include "foundation/GlobalVertical.h"
 #include "foundation/Units.h"
 #include "materials/MaterialClassManager.h"
 #include "platform/core/Archive.h"
@@ -116,8 +117,8 @@ void SRodPosition::Serialize(CArchive& ar)
     ar << x << y << static_cast<std::int32_t>(d) << static_cast<std::int32_t>(secondSize) << area
        << static_cast<std::int32_t>(firstIndex) << static_cast<std::int32_t>(0)
        << static_cast<std::int32_t>(secondRowCode) << static_cast<std::int32_t>(rowCode)
-       << static_cast<std::int32_t>(catalogueIndex) << static_cast<std::int32_t>(flags) << multiplier << extraX
-       << extraY << static_cast<std::int32_t>(materialIndex);
+       << static_cast<std::int32_t>(catalogueIndex) << static_cast<std::int32_t>(flags) << multiplier
+       << extraX << extraY << static_cast<std::int32_t>(materialIndex);
     return;
   }
   const int version = GetClassFileVersion(kMaterialManagerNumber);
@@ -165,30 +166,28 @@ void CopyRodsToGroups(const TRodArray& rods, TRodGroupArray& groups)
   }
 }
 
-namespace {
-bool g_globalZUp = false;
-}
-
 void SetGlobalZUp(bool zUp)
 {
-  g_globalZUp = zUp;
+  GetGlobalVertical() = zUp ? T3DPoint(0, 0, 1) : T3DPoint(0, 1, 0);
 }
 
 bool IsGlobalZUp()
 {
-  return g_globalZUp;
+  const T3DPoint& v = GetGlobalVertical();
+  return v.x == 0 && v.y == 0 && v.z == 1;
 }
 
 void GetDirectionLabel(std::string& out, int index)
 {
-  static const char* const labels[] = {"Superiore", "Inferiore", "Destra", "Sinistra", "Angolo",
+  static const char* const labels[] = {"Superiore", "Inferiore", "Destra", "Sinistra",  "Angolo",
                                        "Dir.XX",    nullptr,     "Parete", "Bordo inf."};
   index &= ~0x8000;
   if (index < 0 || index > 8)
     out.clear();
-  else if (index == 6)
-    out = IsGlobalZUp() ? "Dir.YY" : "Dir.ZZ";
-  else
+  else if (index == 6) {
+    const T3DPoint& v = GetGlobalVertical();
+    out = v.x == 0 && v.y == 1 && v.z == 0 ? "Dir.ZZ" : "Dir.YY";
+  } else
     out = labels[index];
 }
 

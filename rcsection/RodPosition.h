@@ -87,6 +87,7 @@ void CopyRodsToGroups(const TRodArray& rods, TRodGroupArray& groups);
 void GetDirectionLabel(std::string& out, int index);
 // "YY" when the program's vertical is the global Z axis, else "ZZ".
 void GetDirectionName(std::string& out);
-// The program's vertical direction, told by the model; Y up until set.
+// Whether the program-wide vertical (GetGlobalVertical, set by the model
+// read) is exactly the global Z axis; setting makes it Z or Y.
 void SetGlobalZUp(bool zUp);
 bool IsGlobalZUp();

@@ -60,17 +60,10 @@ BENCHMARK(BM_PlainRowPositions)->Unit(benchmark::kMillisecond);
 // stands upright, each told with code 3 that its layout changed.
 void BM_BarsToldOfALayoutChange(benchmark::State& state)
 {
-  RowOfFive row;
   ConcreteFrame frame;
-  TConcreteBeam* beam = frame.Beam(frame.Node(0, 0, 0), frame.Node(6, 0, 0), frame.Rectangle(0.3, 0.5));
-  StandUpright(frame, *beam);
-  GiveConcreteSection(*beam, 0.3, 0.5);
-  TConcreteSection* section = beam->GetConcreteSection();
-  auto item = std::make_unique<TSteelRodProperty>();
-  item->InitFromSection(section);
-  item->m_cover->SetUniformCover(section, 0.03);
-  item->m_poser->SetEvenRow(0, 3, 1);
-  const int index = GetRodPropertyCatalogue(section->GetRegionType())->Add(std::move(item));
+  LayoutBeam b(frame, 6, [](TRodPoserType& poser) { poser.SetEvenRow(0, 3, 1); });
+  TConcreteBeam* beam = b.beam;
+  const int index = b.index;
   std::vector<std::unique_ptr<TSteelRod>> rods;
   for (int i = 0; i < kRods; ++i) {
     std::vector<SRodDef> bars;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "cad/CadDocument.h"
 #include "cad/CadRegistrations.h"
@@ -116,6 +117,26 @@ int TBSplineAction::OnTrack(int, const TInputValue& value)
 {
   m_cursor = value.GetPoint();
   return 1;
+}
+
+void TBSplineAction::DrawTracking(IDoubleDC* dc)
+{
+  if (m_state != 1 || m_points.empty())
+    return;
+  std::vector<T4DPoint> points = m_points;
+  if (m_cursor.Subtract(m_last).Length() > kSamePoint)
+    points.push_back(T4DPoint{m_cursor.x, m_cursor.y, m_cursor.z, 0.0});
+  if (points.size() < 2)
+    return;
+  // A failed interpolation shows the points joined.
+  if (std::unique_ptr<TBSpline> preview{BuildCurve(points, m_interpolate != 0, -1)}) {
+    preview->Draw(dc, 0);
+    return;
+  }
+  std::vector<T2DPoint> polygon;
+  for (const T4DPoint& p : points)
+    polygon.emplace_back(p.x, p.y);
+  dc->DrawPolylineArray2D(polygon, false);
 }
 
 int TBSplineAction::OnPointAccepted(int flags, const TInputValue& value)

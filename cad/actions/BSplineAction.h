@@ -23,6 +23,8 @@ public:
   int OnPointAccepted(int flags, const TInputValue& value) override;
   int OnInputEvent(int flags, const TInputValue& value) override;
   int GetKind() const override { return kindDrawing; }
+  // While points are given, the curve they make with the cursor's point.
+  void DrawTracking(IDoubleDC* dc) override;
 
   // "Chiudi": a closed curve, from three points on.
   int Complete(int event);

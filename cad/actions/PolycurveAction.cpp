@@ -1,5 +1,6 @@
 #include "cad/actions/PolycurveAction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -7,10 +8,12 @@
 #include "cad/CadRegistrations.h"
 #include "cad/actions/CurveActions.h"
 #include "cad/entities/Arc.h"
+#include "cad/entities/BSpline.h"
 #include "cad/entities/CurveGeometry.h"
 #include "cad/entities/Line.h"
 #include "cad/entities/Polycurve.h"
 #include "foundation/CommandJournal.h"
+#include "foundation/DoubleDCInterface.h"
 #include "foundation/Intersections.h"
 #include "foundation/Part.h"
 #include "foundation/TraceOutput.h"
@@ -62,6 +65,7 @@ int TPolycurveAction::OnPointInput(int flags, const TInputValue& value)
   TAction::OnPointInput(flags, value);
   // Every chain starts straight.
   m_segmentKind = segmentLine;
+  m_splinePoints.clear();
   m_first = m_start = m_end = value.GetPoint();
   EndInputLine(m_view);
   OfferChainOptions();
@@ -96,7 +100,7 @@ int TPolycurveAction::OnTrack(int, const TInputValue& value)
     return 1;
   }
   T3DPoint foot;
-  if (m_tangent && m_stepCounter > 1 &&
+  if (m_segmentKind == segmentLine && m_tangent && m_stepCounter > 1 &&
       ProjectPointOnLine3D(p, m_start, m_start.Add(CurrentDirection()), &foot) != -1)
     m_end = foot;
   else
@@ -135,17 +139,77 @@ std::unique_ptr<TArc> TPolycurveAction::ArcTo(const T3DPoint& p) const
   return std::make_unique<TArc>(frame, T2DPoint(a.x, a.y), T2DPoint(b.x, b.y), m_sense, -1);
 }
 
+std::unique_ptr<TEntity1D> TPolycurveAction::SplineThrough(const std::vector<T3DPoint>& points)
+{
+  if (points.size() < 2)
+    return nullptr;
+  if (points.size() == 2)
+    return std::make_unique<TLine>(points[0], points[1], -1);
+  double chords = 0;
+  for (size_t i = 1; i < std::min<size_t>(points.size(), 5); ++i)
+    chords += points[i].Subtract(points[i - 1]).Length();
+  auto spline = std::make_unique<TBSpline>();
+  if (!spline->GetSpline().InterpolateWithTangent(points, true, ScaleVector3D(chords, CurrentDirection())))
+    return nullptr;
+  spline->MarkChanged();
+  return spline;
+}
+
+void TPolycurveAction::FinishSpline()
+{
+  std::vector<T3DPoint> points;
+  points.swap(m_splinePoints);
+  std::unique_ptr<TEntity1D> member = SplineThrough(points);
+  if (!member)
+    return;
+  // The chain goes on the way the curve arrives.
+  T3DPoint tangent;
+  if (member->GetTangentAtDistance(member->GetLength(), tangent) && tangent.Length() > 0)
+    CurrentDirection() = Unit(tangent);
+  m_members.push_back(std::move(member));
+}
+
 void TPolycurveAction::DrawTracking(IDoubleDC* dc)
 {
   for (const auto& member : m_members)
     member->Draw(dc, 0);
-  if (m_state != 1 || m_end.Subtract(m_start).Length() <= kSamePoint)
+  if (m_state != 1)
     return;
-  if (m_segmentKind == segmentArc) {
-    ArcTo(m_end)->Draw(dc, 0);
-    return;
+  if (m_segmentKind == segmentSpline && !m_splinePoints.empty()) {
+    // The points given, and the curve they would make with the cursor's.
+    std::vector<T2DPoint> given;
+    for (const T3DPoint& p : m_splinePoints)
+      given.emplace_back(p.x, p.y);
+    dc->DrawPolylineArray2D(given, false);
+    std::vector<T3DPoint> points = m_splinePoints;
+    if (m_end.Subtract(points.back()).Length() > kSamePoint)
+      points.push_back(m_end);
+    if (points.size() > 2)
+      if (std::unique_ptr<TEntity1D> preview = SplineThrough(points))
+        preview->Draw(dc, 0);
   }
-  TLine(m_start, m_end, -1).Draw(dc, 0);
+  if (m_end.Subtract(m_start).Length() > kSamePoint) {
+    if (m_segmentKind == segmentArc)
+      ArcTo(m_end)->Draw(dc, 0);
+    else
+      TLine(m_start, m_end, -1).Draw(dc, 0);
+  }
+  // The chain's first point, where "Chiudi" goes back to: a square of
+  // four pixels.
+  const double half = kStartMarkerPixels / 2.0 * (m_view ? m_view->GetPixelSize() : 1.0);
+  const std::vector<T2DPoint> marker{{m_first.x - half, m_first.y - half},
+                                     {m_first.x + half, m_first.y - half},
+                                     {m_first.x + half, m_first.y + half},
+                                     {m_first.x - half, m_first.y + half}};
+  dc->DrawPolylineArray2D(marker, true);
+}
+
+int TPolycurveAction::Cancel(int key)
+{
+  // Members drawn for the chain go with it.
+  if (m_view)
+    m_view->InvalidateView();
+  return TChainAction::Cancel(key);
 }
 
 int TPolycurveAction::OnPointAccepted(int flags, const TInputValue& value)
@@ -159,7 +223,14 @@ int TPolycurveAction::OnPointAccepted(int flags, const TInputValue& value)
   }
   if (m_end.Subtract(m_start).Length() > kSamePoint) {
     EndInputLine(m_view);
-    m_members.push_back(BuildMember(m_end));
+    if (m_segmentKind == segmentSpline) {
+      // Collected: the member is made when the kind or the chain ends.
+      if (m_splinePoints.empty())
+        m_splinePoints.push_back(m_start);
+      m_splinePoints.push_back(m_end);
+    } else {
+      m_members.push_back(BuildMember(m_end));
+    }
   }
   m_start = m_end;
   return 1;
@@ -169,13 +240,25 @@ int TPolycurveAction::OnKeyDown(int key)
 {
   if (key != kKeySegmentKind)
     return 0;
-  // The spline kind is not offered: the key switches lines and arcs.
-  m_segmentKind = m_segmentKind == segmentLine ? segmentArc : segmentLine;
+  FinishSpline();
+  m_segmentKind = (m_segmentKind + 1) % 3;
+  if (m_view)
+    m_view->InvalidateView();
   return 1;
 }
 
 int TPolycurveAction::StepBack()
 {
+  if (!m_splinePoints.empty()) {
+    m_splinePoints.pop_back();
+    m_start = m_end = m_splinePoints.back();
+    // The start alone is no spline point yet.
+    if (m_splinePoints.size() == 1)
+      m_splinePoints.clear();
+    if (m_view)
+      m_view->InvalidateView();
+    return 1;
+  }
   if (m_members.empty())
     return 1;
   std::unique_ptr<TEntity1D> last = std::move(m_members.back());
@@ -184,6 +267,8 @@ int TPolycurveAction::StepBack()
   T3DPoint direction;
   if (last->GetTangentAtDistance(0, direction))
     CurrentDirection() = direction;
+  if (m_view)
+    m_view->InvalidateView();
   return 1;
 }
 
@@ -201,6 +286,7 @@ int TPolycurveAction::OnInputEvent(int flags, const TInputValue& value)
       m_end = value.GetPoint();
     // The event's own point makes no segment: the chain ends at the last
     // accepted point.
+    FinishSpline();
     if (m_stepCounter > 0 && !m_members.empty()) {
       Commit();
       EndInputLine(m_view);
@@ -216,8 +302,14 @@ int TPolycurveAction::Complete(int event)
 {
   if (m_stepCounter > 2 && event == 1) {
     m_end = m_first;
-    if (m_end.Subtract(m_start).Length() > kSamePoint)
+    if (m_segmentKind == segmentSpline && !m_splinePoints.empty()) {
+      // The spline itself goes back to the first point.
+      if (m_end.Subtract(m_start).Length() > kSamePoint)
+        m_splinePoints.push_back(m_first);
+      FinishSpline();
+    } else if (m_end.Subtract(m_start).Length() > kSamePoint) {
       m_members.push_back(BuildMember(m_first));
+    }
     EndInputLine(m_view);
     Commit();
     OfferFirstPoint();
@@ -288,7 +380,8 @@ int TPolycurveAction::Replay(TCommandJournal* journal)
     journal->ReadString(name);
     // Only the curve classes that a polycurve is made of.
     const CRuntimeClass* cls = CRuntimeClass::FromName(name);
-    if (!cls || !(cls->IsDerivedFrom(RUNTIME_CLASS(TLine)) || cls->IsDerivedFrom(RUNTIME_CLASS(TArc))))
+    if (!cls || !(cls->IsDerivedFrom(RUNTIME_CLASS(TLine)) || cls->IsDerivedFrom(RUNTIME_CLASS(TArc)) ||
+                  cls->IsDerivedFrom(RUNTIME_CLASS(TBSpline))))
       return 0;
     std::unique_ptr<CObject> object(cls->CreateObject());
     auto* member = dynamic_cast<TEntity1D*>(object.get());

@@ -1,5 +1,6 @@
-// "Policurva": a polycurve drawn segment by segment, straight or as arcs
-// tangent to the way the chain arrived; one journal step when it is done.
+// "Policurva": a polycurve drawn segment by segment, straight, as arcs
+// tangent to the way the chain arrived, or as a spline through several
+// points; one journal step when it is done.
 #pragma once
 
 #include <memory>
@@ -13,8 +14,9 @@ class TEntity1D;
 class TPolycurveAction : public TChainAction {
   DECLARE_COMMAND_CLASS(TPolycurveAction)
 public:
-  enum : int { segmentLine = 0, segmentArc = 1 };
-  // F4 switches the segment kind.
+  enum : int { segmentLine = 0, segmentArc = 1, segmentSpline = 2 };
+  // F4 turns the points given in the spline kind into a member and goes
+  // on to the next kind.
   static constexpr int kKeySegmentKind = 115;
 
   TPolycurveAction();
@@ -29,10 +31,15 @@ public:
   // Enter or a right click: the members so far become the polycurve.
   int OnInputEvent(int flags, const TInputValue& value) override;
   int OnKeyDown(int key) override;
-  // Takes the last member off; the next segment starts where it started.
+  // Takes the last spline point given, else the last member, off; the
+  // next segment starts where it started.
   int StepBack() override;
+  // Repaints the view first: the members shown go with the action.
+  int Cancel(int key) override;
+  static constexpr int kStartMarkerPixels = 4;
   // The members built so far and, while tracking, the segment to the
-  // cursor: a line, or the arc about the centre of the last move.
+  // cursor (a line, or the arc about the centre of the last move) and the
+  // chain's first point marked.
   void DrawTracking(IDoubleDC* dc) override;
 
   // "Chiudi": the closing member back to the first point, then the
@@ -51,6 +58,12 @@ public:
   int GetArcSense() const { return m_sense; }
   const T3DPoint& GetTrackedEnd() const { return m_end; }
   size_t GetMemberCount() const { return m_members.size(); }
+  // The points given in the spline kind, its start first.
+  const std::vector<T3DPoint>& GetSplinePoints() const { return m_splinePoints; }
+  // The member through the points: a cubic starting along the current
+  // direction, its start tangent scaled by the length of the first (up to
+  // four) chords; a line for two points; null when none can be made.
+  static std::unique_ptr<TEntity1D> SplineThrough(const std::vector<T3DPoint>& points);
   TEntity1D* GetMember(size_t i) const { return m_members[i].get(); }
   // The way the last chain arrived at its end, shared by every polycurve
   // action of the program: (1, 0, 0) at first.
@@ -64,6 +77,8 @@ private:
   // The arc from the start point to p about the arc centre, in the turning
   // sense found with it.
   std::unique_ptr<TArc> ArcTo(const T3DPoint& p) const;
+  // The spline points given so far become a member (from two of them).
+  void FinishSpline();
   void Commit();
 
   int m_segmentKind = segmentLine;
@@ -74,6 +89,7 @@ private:
   T3DPoint m_end;
   T3DPoint m_centre;
   std::vector<std::unique_ptr<TEntity1D>> m_members;
+  std::vector<T3DPoint> m_splinePoints;
 };
 
 void RegisterPolycurveCommand();

@@ -204,6 +204,10 @@ int TBSpline::ExchangeGeometry(int, TCommandJournal* journal)
   std::uint32_t size = 0;
   journal->Read(&closed, sizeof closed);
   journal->Read(&size, sizeof size);
+  // A damaged size never reaches the allocator.
+  const IJournalStream& stream = journal->GetStream();
+  if (std::int64_t(size) > stream.GetLength() - stream.GetPosition())
+    throw TJournalStreamError("spline record longer than the journal");
   std::vector<std::uint8_t> bytes(size);
   journal->Read(bytes.data(), size);
   CArchive ar(std::move(bytes));

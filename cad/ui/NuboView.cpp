@@ -8,14 +8,17 @@
 #include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <wx/glcanvas.h>
 #include <wx/menu.h>
 #include <wx/print.h>
+#include <wx/settings.h>
 
 #include "cad/ObjectSnap.h"
 #include "cad/SelectAction.h"
+#include "cad/ViewActions.h"
 #include "foundation/Part.h"
 #include "graphics/DoubleDC.h"
 #include "graphics/TrfMatrix.h"
@@ -50,11 +53,22 @@ bool CNuboView::CreateView(wxWindow* parent, TCadDocument* document, ICommandLin
   m_commandLine = commandLine;
   if (!Create(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize()))
     return false;
+  return InitialUpdate(document, commandLine);
+}
+
+bool CNuboView::InitialUpdate(TCadDocument* document, ICommandLine* commandLine)
+{
+  if (m_initialised || !GetCanvas())
+    return false;
+  m_document = document;
+  m_commandLine = commandLine;
   document->SetViews(this);
   m_scrollRect = GetWorldWindow();
   Bind();
   const bool started = StartAction(this, new TSelectAction) == 1;
   UpdateCursor();
+  m_initialised = true;
+  Refresh(false);
   return started;
 }
 
@@ -68,12 +82,21 @@ void CNuboView::Bind()
     OnPaint();
     m_screenPaint = false;
   });
+  const std::pair<wxEventTypeTag<wxScrollWinEvent>, int> scrolls[] = {
+      {wxEVT_SCROLLWIN_LINEUP, scrollLineUp},    {wxEVT_SCROLLWIN_LINEDOWN, scrollLineDown},
+      {wxEVT_SCROLLWIN_PAGEUP, scrollPageUp},    {wxEVT_SCROLLWIN_PAGEDOWN, scrollPageDown},
+      {wxEVT_SCROLLWIN_THUMBTRACK, scrollThumb}, {wxEVT_SCROLLWIN_THUMBRELEASE, scrollThumb},
+      {wxEVT_SCROLLWIN_TOP, scrollTop},          {wxEVT_SCROLLWIN_BOTTOM, scrollBottom}};
+  for (const auto& [type, code] : scrolls)
+    wxEvtHandler::Bind(type, [this, code = code](wxScrollWinEvent& e) {
+      OnScroll(e.GetOrientation() == wxVERTICAL ? 1 : 0, code, e.GetPosition());
+    });
   m_flashTimer.SetOwner(this, flashTimerId);
   wxEvtHandler::Bind(
       wxEVT_TIMER, [this](wxTimerEvent&) { FlashTick(); }, flashTimerId);
   canvas->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
     GetCanvas()->SetFocus();
-    MouseDown(Flags(e), e.GetX(), e.GetY());
+    MouseDown(Flags(e), e.GetX(), e.GetY(), e.AltDown());
   });
   canvas->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) { MouseUp(Flags(e), e.GetX(), e.GetY()); });
   canvas->Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { MouseMove(Flags(e), e.GetX(), e.GetY()); });
@@ -126,6 +149,8 @@ void CNuboView::Bind()
       KeyEnter();
     else if (key == WXK_ESCAPE)
       KeyEscape();
+    else if (key == WXK_BACK && KeyBackspace())
+      ;
     else if (key >= 32 && key < 256)
       Char(char(key));
     else
@@ -168,8 +193,30 @@ void CNuboView::OnSelectionChanged()
   Refresh(false);
 }
 
-void CNuboView::MouseDown(int flags, int x, int y)
+void CNuboView::MouseDown(int flags, int x, int y, bool alt)
 {
+  // Alt drags the drawing, Alt + Ctrl zooms it, over whatever runs.
+  if (alt && !(m_flags & (flagNoAltNavigation | flagNoAltNavigation2))) {
+    TInputValue first, second;
+    TAction* navigation = nullptr;
+    if (flags & MK_CONTROL_FLAG) {
+      first.SetInt(TZoomInOutAction::dragFlag | TZoomInOutAction::zoomInFlag);
+      navigation = new TZoomInOutAction;
+    } else {
+      first.SetInt(1);
+      second.SetInt(1);
+      navigation = new TPanAction;
+    }
+    if (StartAction(this, navigation, first, second) == 1) {
+      m_flags |= flagAltStarted;
+      UpdateCursor();
+      // It takes the press whatever the left-button flag says.
+      m_current->OnLButtonDown(flags, x, y);
+      if (!GetCanvas()->HasCapture())
+        GetCanvas()->CaptureMouse();
+      return;
+    }
+  }
   if (m_current && (m_flags & flagLeftToActions))
     m_current->OnLButtonDown(flags | (m_ortho ? MK_CONTROL_FLAG : 0), x, y);
   UpdateCursor();
@@ -180,6 +227,8 @@ void CNuboView::MouseUp(int flags, int x, int y)
 {
   if (m_current && m_current->GetState() == 1)
     m_current->OnLButtonUp(flags | (m_ortho && m_current->AcceptsOrtho() ? MK_CONTROL_FLAG : 0), x, y);
+  if (!m_rotating && !m_panning && GetCanvas()->HasCapture())
+    GetCanvas()->ReleaseMouse();
   UpdateCursor();
   Refresh(false);
 }
@@ -254,6 +303,17 @@ void CNuboView::KeyEscape()
   Refresh(false);
 }
 
+bool CNuboView::KeyBackspace()
+{
+  // With nothing typed, the drawing in progress takes its last step back.
+  if (!m_current || m_current->GetKind() <= kindSelection ||
+      (m_commandLine && !m_commandLine->GetTypedText().empty()))
+    return false;
+  m_current->StepBack();
+  Refresh(true);
+  return true;
+}
+
 void CNuboView::Char(char c)
 {
   if (m_current)
@@ -272,6 +332,9 @@ void CNuboView::CommandText(const std::string& text)
 
 void CNuboView::DrawContent(TDoubleDC* dc)
 {
+  // Before the initial update there is no chain, no document: nothing.
+  if (!m_initialised)
+    return;
   CGraphicWnd::DrawContent(dc);
   m_grid.Draw(dc);
   if (m_document && m_document->GetRootPart())
@@ -514,6 +577,38 @@ int CNuboView::ApplyWorldRect(const TWorldRect& rect)
     return SetViewRect(rect);
   Refresh(false);
   return 1;
+}
+
+void CNuboView::OnScroll(int axis, int code, int thumb)
+{
+  if (!(m_flags & flagScrollBars) || (axis != 0 && axis != 1))
+    return;
+  const int to = ScrollPosition(m_scrollLayout, axis, code, thumb);
+  const int moved = to - m_scrollLayout.position[axis];
+  if (moved == 0)
+    return;
+  // Down the bar is down the drawing: world y falls.
+  const double step = moved * GetPixelSize();
+  TWorldRect shown = GetWorldWindow();
+  if (axis == 0)
+    shown.x0 += step, shown.x1 += step;
+  else
+    shown.y0 -= step, shown.y1 -= step;
+  ApplyWorldRect(shown);
+}
+
+int CNuboView::GetScreenHeight() const
+{
+  return std::max(1, wxSystemSettings::GetMetric(wxSYS_SCREEN_Y, this));
+}
+
+int CNuboView::EditEntityProperties(TEntity* entity)
+{
+  if (!entity)
+    return 0;
+  const int edited = entity->EditProperties(&GetViewState());
+  Refresh(true);
+  return edited;
 }
 
 bool CNuboView::LayoutScrollBars(const TWorldRect& rect)

@@ -23,9 +23,13 @@ public:
   CNuboView();
   ~CNuboView() override;
 
-  // Creates the window on `parent` for `document`, with the selection
-  // action at the bottom of its chain.
+  // Creates the window on `parent` for `document` and makes its initial
+  // update.
   bool CreateView(wxWindow* parent, TCadDocument* document, ICommandLine* commandLine);
+  // The selection action at the bottom of the chain, the world rectangle
+  // shown; the window paints nothing before.
+  bool InitialUpdate(TCadDocument* document, ICommandLine* commandLine);
+  bool IsInitialised() const { return m_initialised; }
 
   // IActionView
   TAction* GetCurrentAction() const override { return m_current; }
@@ -48,6 +52,10 @@ public:
   // The first submenu of the menu, at a client pixel, through the main
   // window's popup-menu request; its commands come back to the view.
   void ShowContextMenu(int menuId, int x, int y) override;
+  void InvalidateView() override { Refresh(true); }
+  int GetScreenHeight() const override;
+  // The view's state is the context a work plane needs to become current.
+  int EditEntityProperties(TEntity* entity) override;
   // The selection's context menus: with nothing selected and with
   // something (0: none).
   void SetSelectionMenus(int none, int some)
@@ -62,7 +70,9 @@ public:
   void OnDocumentUpdate(ICommandView*) override { Refresh(false); }
 
   // The view's side of the events (the window's handlers call these).
-  void MouseDown(int flags, int x, int y);
+  // With Alt (unless the flags block it) a pan, or with Ctrl too a drag
+  // zoom, starts over the current action and takes the press.
+  void MouseDown(int flags, int x, int y, bool alt = false);
   void MouseUp(int flags, int x, int y);
   void MouseMove(int flags, int x, int y);
   void MouseDoubleClick(int flags, int x, int y);
@@ -70,6 +80,9 @@ public:
   void KeyEnter();
   void KeyEscape();
   void Char(char c);
+  // Backspace with nothing typed: the current drawing action's StepBack
+  // (false when it went elsewhere).
+  bool KeyBackspace();
   // A line ended on the command line: an option keyword, typed
   // coordinates or a command name.
   void CommandText(const std::string& text);
@@ -114,6 +127,9 @@ public:
   int SetViewRect(const TWorldRect& rect);
   const TWorldRect& GetScrollRect() const { return m_scrollRect; }
   const TScrollLayout& GetScrollLayout() const { return m_scrollLayout; }
+  // A scroll bar moved (0 across, 1 down): the world rectangle moves by
+  // the pixels it moved, the drawing going the other way.
+  void OnScroll(int axis, int code, int thumb);
 
   // Points out a world point with a circle that halves every 100 ms until
   // it vanishes: 0 while one already runs.
@@ -177,6 +193,7 @@ private:
   void DrawScreenFigures(TDoubleDC* dc);
 
   TCadDocument* m_document = nullptr;
+  bool m_initialised = false;
   ICommandLine* m_commandLine = nullptr;
   TAction* m_current = nullptr;
   bool m_ortho = false;

@@ -42,6 +42,7 @@
 #include "slab/ui/OrvnCalcMachine.h"
 #include "support/GuiTest.h"
 #include "support/ScratchFolder.h"
+#include "tests/app/SectionCatalogues.h"
 
 // The program's application object, prepared as the program prepares it;
 // the tests run its main dialog themselves.
@@ -98,8 +99,9 @@ TEST(MirandelApp, StartsWithTheProductsProfileVersionAndUnits)
   EXPECT_EQ(GetFemClassManager()->GetClassAt(fcFilterSt7), RUNTIME_CLASS(TFilterSt7));
   // The drawing's placed objects, and its commands in their journal order.
   EXPECT_EQ(GetGeometryClass(GEOMETRY_POS_OLE_ENTITY), RUNTIME_CLASS(TOleEntity));
-  EXPECT_EQ(GetCommandClassCount(), 17);
+  EXPECT_EQ(GetCommandClassCount(), 18);
   EXPECT_STREQ(GetCommandClass(7)->m_lpszClassName, "TLineAction");
+  EXPECT_STREQ(GetCommandClass(17)->m_lpszClassName, "TClothoidAction");
 
   const std::string folder = Platform::ProgramFolder();
   EXPECT_EQ(App().GetProgramFolder() + "/", folder);
@@ -161,14 +163,7 @@ TEST(MirandelApp, SteelSectionsImportStraus7CrossSectionFiles)
 TEST(MirandelApp, CatalogueDialogShowsSteelAndPlainSectionPages)
 {
   // The program's own registrations; the test only fills the catalogues.
-  GetSteelSectionCatalogue().RemoveAll();
-  GetPlainSectionCatalogue().RemoveAll();
-  auto steel = CreateSteelSection(CreateDefaultSteelRegion(REGION_I));
-  steel->m_name = "HE 200";
-  GetSteelSectionCatalogue().Add(std::move(steel));
-  auto plain = std::make_unique<TSection>(CreateDefaultSteelRegion(REGION_RECT_SOLID));
-  plain->m_name = "Pilastro";
-  GetPlainSectionCatalogue().Add(std::move(plain));
+  const ScopedSectionCatalogues catalogues;
   const struct {
     int catalogue;
     bool steel;
@@ -190,8 +185,6 @@ TEST(MirandelApp, CatalogueDialogShowsSteelAndPlainSectionPages)
     dialog->DestroyWindow();
     GuiTest::Pump();
   }
-  GetSteelSectionCatalogue().RemoveAll();
-  GetPlainSectionCatalogue().RemoveAll();
 }
 
 TEST(MirandelApp, UnitEditsOpenTheNumberFormatDialog)

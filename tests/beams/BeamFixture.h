@@ -34,6 +34,17 @@ inline std::unique_ptr<TSuperBeam> BeamChain(const std::vector<TPostBeam*>& beam
   return chain;
 }
 
+// The model with the design codes that a frame's beams are checked to.
+class FrameModel : public TModelFem, public IPostBeamModel {
+public:
+  int GetDesignCodeCount() const override { return int(codes.size()); }
+  TReferenceRule* GetDesignCode(int index) const override { return codes[size_t(index)]; }
+  int FindHalfSectionProperty(int) const override { return -1; }
+  void AddHalfSectionProperty(int, int) override {}
+
+  std::vector<TReferenceRule*> codes;
+};
+
 class ConcreteFrame {
 public:
   ConcreteFrame()
@@ -93,7 +104,7 @@ public:
     return raw;
   }
 
-  TModelFem model;
+  FrameModel model;
   std::vector<std::unique_ptr<TLinearPart>> parts;
   std::vector<std::unique_ptr<TConcreteBeam>> loose;
   int next = 0;

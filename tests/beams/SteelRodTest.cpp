@@ -226,6 +226,9 @@ TEST(SteelRod, SplitIntoTwoLappedBars)
   T3DPoint p;
   b->GetTerminalPoint(p, 0);
   ExpectPoint(p, 0, 0, -0.5, "second bar's lap");
+  EXPECT_EQ(b->GetDefiningPointCount(), 3);
+  b->GetEndPoint(p, 2);
+  ExpectPoint(p, 0, 0, 4, "last vertex");
   for (TSteelRod* r : {a.get(), b.get()}) {
     EXPECT_EQ(r->GetName(), "3");
     EXPECT_EQ(r->SideCode, kBottom);
@@ -760,22 +763,14 @@ TEST(SteelRod, ReadThroughTheClassManager)
 // axis.
 TEST(SteelRod, LayoutChangeReplacesTheBars)
 {
-  EnsureMaterialClassManager();
   ConcreteFrame frame;
-  TConcreteBeam* beam = frame.Beam(frame.Node(0, 0, 0), frame.Node(6, 0, 0), frame.Rectangle(0.3, 0.5));
-  StandUpright(frame, *beam);
-  GiveConcreteSection(*beam, 0.3, 0.5);
-  TConcreteSection* section = beam->GetConcreteSection();
-  ASSERT_NE(section, nullptr);
-  auto item = std::make_unique<TSteelRodProperty>();
-  item->InitFromSection(section);
-  item->m_cover->SetUniformCover(section, 0.03);
-  item->m_poser->ClearRow(0);
-  item->m_poser->SetItem(0, 0, "0", 1, 0x12);
-  item->m_poser->SetItem(0, 1, "1", 0, 0xD1);
-  TRodPropertyCatalogue* catalogue = GetRodPropertyCatalogue(section->GetRegionType());
-  ASSERT_NE(catalogue, nullptr);
-  const int index = catalogue->Add(std::move(item));
+  LayoutBeam b(frame, 6, [](TRodPoserType& poser) {
+    poser.ClearRow(0);
+    poser.SetItem(0, 0, "0", 1, 0x12);
+    poser.SetItem(0, 1, "1", 0, 0xD1);
+  });
+  TConcreteBeam* beam = b.beam;
+  const int index = b.index;
   auto rod = StraightRod(
       0, 6, {Bar(0, 0, 16, kBottomBar), Bar(0, 0, 16, kBottomBar | 1), Bar(0, 0, 16, kBottomBar | 2)});
   rod->SideCode = kBottom;
@@ -790,4 +785,124 @@ TEST(SteelRod, LayoutChangeReplacesTheBars)
     EXPECT_NEAR(defs[i].position.y, -0.212, 1e-12) << i;
     EXPECT_EQ(defs[i].key, kBottomBar | int(i)) << "keys stay";
   }
+}
+
+// A bottom bar anchored at the end of its 5 m beam: it stops at the face
+// less the default offset (0.03) and bends up to the top cover (0.22 above
+// the axis) less its radius: 0.212 + 0.22 - 0.008 = 0.424.
+TEST(RodGroup, AnchorageIntoTheSupportingBeam)
+{
+  ConcreteFrame frame;
+  LayoutBeam b(frame, 5, [](TRodPoserType&) {});
+  TConcreteBeam* beam = b.beam;
+  const int index = b.index;
+  T3DFrame f;
+  f.SetFromThreePoints({0, 0, 0}, beam->GetLocalAxis(0), beam->GetLocalAxis(1));
+  auto rod = StraightRod(0, 5, {Bar(-0.112, -0.212, 16, kBottomBar)}, f);
+  rod->SideCode = kBottom;
+  rod->RodIndex = index;
+  rod->SetOwnerBeam(beam);
+  beam->AddLink(rod.get(), 1);
+  ASSERT_EQ(rod->SetEndRecords(1, End(reBend | reAnchor, 0, 0)), 1);
+  const TSRGroup& g = *rod->Groups[0];
+  ASSERT_EQ(g.Pieces.size(), 3u);
+  ExpectPoint(g.Pieces[1].Point, 0, 0, 4.97, "end at the offset");
+  EXPECT_EQ(g.Pieces[1].Flags & (rpHook | rpKnee | rpLast), rpHook | rpKnee);
+  ExpectPoint(g.Pieces[2].Point, 0, 0.424, 4.97, "bent up to the top cover");
+  EXPECT_EQ(g.Pieces[2].Flags, rpHook | rpLast);
+  EXPECT_NEAR(g.EndRecord.Extension, -0.03, 1e-12);
+  EXPECT_NEAR(g.EndRecord.BendLeg, 0.424, 1e-12);
+  // Without a beam holding the end nothing is added.
+  auto loose = StraightRod(0, 5, {Bar(-0.112, -0.212, 16, kBottomBar)}, f);
+  loose->SetEndRecords(1, End(reBend | reAnchor, 0, 0));
+  EXPECT_EQ(loose->Groups[0]->Pieces.size(), 2u);
+  rod->UnlinkFromBeams();
+}
+
+// A bar starting 1 m into a 5 m beam, copied for a 6 m beam: at 1 m again,
+// or at the same fifth of the length (1.2 m) when scaled.
+TEST(BarEditing, CopyForAnotherBeam)
+{
+  ConcreteFrame frame;
+  TConcreteBeam* source = frame.Beam(frame.Node(0, 0, 0), frame.Node(5, 0, 0));
+  TConcreteBeam* target = frame.Beam(frame.Node(10, 2, 0), frame.Node(16, 2, 0));
+  for (TConcreteBeam* b : {source, target})
+    b->UpdateEndZoneOrigins();
+  T3DFrame f;
+  f.SetFromThreePoints({1, 0, 0}, T3DPoint(1, 0, 0).Add(source->GetLocalAxis(0)),
+                       T3DPoint(1, 0, 0).Add(source->GetLocalAxis(1)));
+  auto rod = StraightRod(0, 3, {Bar(0.1, -0.2, 16, kBottomBar)}, f);
+  rod->SetOwnerBeam(source);
+  rod->SideCode = kBottom;
+  rod->RodIndex = 2;
+  rod->SetName("4");
+  rod->Groups[0]->ApplyEnd(rod.get(), 1, End(reStraight, 0.3));
+  struct Case {
+    bool scale;
+    double start;
+  };
+  for (const Case& c : {Case{false, 11.0}, Case{true, 11.2}}) {
+    std::unique_ptr<TSteelRod> copy(rod->CloneForBeam(target, c.scale));
+    EXPECT_EQ(copy->GetOwnerBeam(), target);
+    EXPECT_EQ(copy->SideCode, kBottom);
+    EXPECT_EQ(copy->RodIndex, 2);
+    EXPECT_EQ(copy->GetName(), "4");
+    ASSERT_EQ(copy->Groups.size(), 1u);
+    const TSRGroup& g = *copy->Groups[0];
+    ExpectPoint(g.Frame.GetOrigin(), c.start, 2, 0, c.scale ? "scaled" : "same distance");
+    EXPECT_NEAR(g.GetLength(true), 3.3, 1e-12);
+    EXPECT_EQ(g.EndRecord.Extension, 0.3);
+    EXPECT_EQ(g.GetFirstDefs()->front().position.x, 0.1);
+    EXPECT_EQ(g.EndPoint.z, c.scale ? 0.0 : 3.0) << "a scaled copy keeps no laid ends";
+    std::vector<TEntity*> linked;
+    copy->CollectLinkedBeams(linked);
+    EXPECT_TRUE(linked.empty()) << "the caller links the copy";
+  }
+}
+
+// A bar from x = -0.5 to 9.5 over a chain of two beams, 0-5 and 5-9, of one
+// part: each beam takes the path points over it, the first also those
+// before the chain, the last those beyond it; the bar starts 1 m into the
+// second beam when it begins at x = 6.
+TEST(SteelRod, PointsAndAbscissasAlongAChainOfBeams)
+{
+  ConcreteFrame frame;
+  TLinearPart* part = frame.Part("Travata");
+  const int n0 = frame.Node(0, 0, 0), n1 = frame.Node(5, 0, 0), n2 = frame.Node(9, 0, 0);
+  TConcreteBeam* first = frame.Beam(n0, n1, -1, part);
+  TConcreteBeam* second = frame.Beam(n1, n2, -1, part);
+  auto rod = StraightRod(-0.5, 2, {Bar(0, 0, 16, kBottomBar)}, AlongX());
+  rod->Groups[0]->Pieces.push_back(Piece(0, 0, 7));
+  rod->Groups[0]->Pieces.push_back(Piece(0, 0, 9.5));
+  struct Case {
+    const char* what;
+    const TConcreteBeam* beam;
+    std::vector<double> x;
+  };
+  const Case cases[] = {
+      {"no beam", nullptr, {-0.5, 2, 7, 9.5}},
+      {"first beam", first, {-0.5, 2}},
+      {"last beam", second, {7, 9.5}},
+  };
+  for (const Case& c : cases) {
+    std::vector<T3DPoint> out;
+    ASSERT_TRUE(rod->GetGroupPathPoints(0, out, c.beam)) << c.what;
+    ASSERT_EQ(out.size(), c.x.size()) << c.what;
+    for (size_t i = 0; i < out.size(); ++i)
+      EXPECT_NEAR(out[i].x, c.x[i], 1e-12) << c.what << " " << i;
+  }
+  std::vector<T3DPoint> out;
+  EXPECT_FALSE(rod->GetGroupPathPoints(1, out, nullptr));
+
+  auto later = StraightRod(0, 2, {Bar(0, 0, 16, kBottomBar)}, AlongX(6));
+  first->AddLink(later.get(), 1);
+  second->AddLink(later.get(), 1);
+  EXPECT_NEAR(later->GetStartAbscissa(), 6.0, 1e-12);
+  double x = 0;
+  TConcreteBeam* holder = nullptr;
+  ASSERT_TRUE(later->FindBeamAbscissa({7, 0, 0}, x, holder));
+  EXPECT_EQ(holder, second);
+  EXPECT_NEAR(x, 2.0, 1e-12);
+  EXPECT_FALSE(later->FindBeamAbscissa({12, 0, 0}, x, holder));
+  later->UnlinkFromBeams();
 }

@@ -69,6 +69,8 @@ public:
   bool PreviousView() override { return ++previous > 0; }
   void ZoomExtents() override { ++extents; }
   double GetViewAspect() const override { return 2.0; }
+  void InvalidateView() override { ++invalidations; }
+  int GetScreenHeight() const override { return 800; }
 
   TAction* current = nullptr;
   RecordingCommandLine line;
@@ -83,4 +85,5 @@ public:
   int selectionChanges = 0;
   TWorldRect window{0, 0, 80, 60};
   int pushes = 0, previous = 0, extents = 0;
+  int invalidations = 0;
 };

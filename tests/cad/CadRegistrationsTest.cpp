@@ -29,7 +29,7 @@ TEST(CadRegistrations, CommandIndicesAreJournalData)
 {
   RegisterCadCommands();
   RegisterCadCommands(); // once only
-  ASSERT_EQ(GetCommandClassCount(), 17);
+  ASSERT_EQ(GetCommandClassCount(), 18);
   struct Place {
     int index;
     const char* typed;
@@ -41,7 +41,7 @@ TEST(CadRegistrations, CommandIndicesAreJournalData)
         Place{5, "CerchioCostr", "TBuildCircleAction"}, Place{7, "linea", "TLineAction"},
         Place{8, "CERCHIO", "TCircle2Action"}, Place{14, "zoom", "TZoomAction"},
         Place{15, "DeleteClothoid", "TCommandDeleteClothoid"},
-        Place{16, "changeclothoid", "TCommandChangeClothoid"}}) {
+        Place{16, "changeclothoid", "TCommandChangeClothoid"}, Place{17, "CLOTOIDE", "TClothoidAction"}}) {
     ASSERT_NE(GetCommandClass(p.index), nullptr) << p.index;
     EXPECT_STREQ(GetCommandClass(p.index)->m_lpszClassName, p.className);
     // Typed in any case, the name finds the class of its index.

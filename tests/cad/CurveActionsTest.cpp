@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "cad/actions/TextAction.h"
 #include "cad/entities/Arc.h"
 #include "cad/entities/BSpline.h"
+#include "platform/core/Archive.h"
 #include "cad/entities/Circle.h"
 #include "cad/entities/Line.h"
 #include "cad/entities/Polycurve.h"
@@ -499,10 +503,136 @@ TEST_F(PolycurveActions, F4GivesAnArcTangentToTheArrivingDirection)
   ASSERT_NE(ahead, nullptr);
   ExpectPoint(ahead->GetStart(), 20, 10);
   ExpectPoint(ahead->GetEnd(), 20, 30);
-  // F4 again gives lines.
+  // F4 again gives splines, and once more lines.
+  Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
+  EXPECT_EQ(Action()->GetSegmentKind(), TPolycurveAction::segmentSpline);
   Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
   EXPECT_EQ(Action()->GetSegmentKind(), TPolycurveAction::segmentLine);
+  EXPECT_EQ(Action()->GetMemberCount(), 3u); // no spline points: no member
   EXPECT_EQ(Action()->OnKeyDown(116), 0);
+}
+
+// Spline kind (F4 twice): the points given become one cubic member when
+// F4 is pressed again, starting along the way the chain arrived and
+// passing through them; the next member starts at the last of them. Undo
+// and redo keep it.
+TEST_F(PolycurveActions, SplineKindCollectsPointsIntoOneMember)
+{
+  Type({"Policurva", "0,0", "10,0"});
+  Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
+  Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
+  ASSERT_EQ(Action()->GetSegmentKind(), TPolycurveAction::segmentSpline);
+  Type({"20,5", "30,0", "40,5"});
+  EXPECT_EQ(Action()->GetMemberCount(), 1u);
+  ASSERT_EQ(Action()->GetSplinePoints().size(), 4u);
+  // A step back takes the last point off.
+  EXPECT_EQ(Action()->StepBack(), 1);
+  EXPECT_EQ(Action()->GetSplinePoints().size(), 3u);
+  Type({"40,5"});
+  Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
+  EXPECT_EQ(Action()->GetSegmentKind(), TPolycurveAction::segmentLine);
+  EXPECT_TRUE(Action()->GetSplinePoints().empty());
+  ASSERT_EQ(Action()->GetMemberCount(), 2u);
+  auto* spline = dynamic_cast<TBSpline*>(Action()->GetMember(1));
+  ASSERT_NE(spline, nullptr);
+  ExpectPoint(spline->GetEndPoint2(0), 10, 0);
+  ExpectPoint(spline->GetEndPoint2(1), 40, 5);
+  T3DPoint start;
+  ASSERT_TRUE(spline->GetTangentAtDistance(0, start));
+  EXPECT_NEAR(start.y / start.Length(), 0, 1e-9);
+  EXPECT_GT(start.x, 0);
+  for (const T3DPoint& through : {P(20, 5), P(30, 0)}) {
+    double s = 0;
+    ASSERT_TRUE(spline->ProjectPoint(through, s));
+    T3DPoint on;
+    ASSERT_TRUE(spline->GetPointAtDistance(s, on));
+    EXPECT_LT(on.Subtract(through).Length(), 1e-6);
+  }
+  Type({"50,5"});
+  PressEnter(view.current);
+  auto curves = Polycurves();
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0]->GetMemberCount(), 3u);
+  ExpectPoint(curves[0]->GetMember(2)->GetEndPoint2(0), 40, 5);
+  const double length = curves[0]->GetLength();
+  const int id = curves[0]->GetId();
+  ASSERT_EQ(Journal().Undo(&view.document, nullptr), 1);
+  EXPECT_TRUE(Polycurves().empty());
+  ASSERT_EQ(Journal().Redo(&view.document, nullptr), 1);
+  curves = Polycurves();
+  ASSERT_EQ(curves.size(), 1u);
+  EXPECT_EQ(curves[0]->GetId(), id);
+  ASSERT_NE(dynamic_cast<TBSpline*>(curves[0]->GetMember(1)), nullptr);
+  EXPECT_NEAR(curves[0]->GetLength(), length, 1e-9);
+}
+
+// Enter and "Chiudi" in the spline kind make the member of the points
+// given; two points only make a line.
+TEST_F(PolycurveActions, SplineKindEndsWithTheChain)
+{
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "Chiudi" : "Enter");
+    Type({"Policurva", "0,0", "10,0"});
+    Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
+    Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
+    Type({"15,8", "5,12"});
+    if (close)
+      Type({"c"});
+    else
+      PressEnter(view.current);
+    const auto curves = Polycurves();
+    ASSERT_EQ(curves.size(), 1u);
+    ASSERT_EQ(curves[0]->GetMemberCount(), 2u);
+    ASSERT_NE(dynamic_cast<TBSpline*>(curves[0]->GetMember(1)), nullptr);
+    ExpectPoint(curves[0]->GetMember(1)->GetEndPoint2(1), close ? 0 : 5, close ? 0 : 12);
+    EXPECT_EQ(curves[0]->IsClosed(), close ? 1 : 0);
+    view.current->GetActiveOption()->Cancel(27);
+    ASSERT_EQ(Journal().Undo(&view.document, nullptr), 1);
+  }
+  Type({"Policurva", "0,0", "10,0"});
+  Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
+  Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
+  Type({"10,10"});
+  PressEnter(view.current);
+  const auto curves = Polycurves();
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0]->GetMemberCount(), 2u);
+  EXPECT_NE(dynamic_cast<TLine*>(curves[0]->GetMember(1)), nullptr);
+}
+
+// A journal whose spline record claims more bytes than it holds is
+// refused as a stream error before anything is read or allocated; the
+// drawing stays.
+TEST_F(PolycurveActions, SplineMemberLongerThanTheJournalIsRefused)
+{
+  Type({"Policurva", "0,0", "10,0"});
+  Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
+  Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
+  Type({"20,5", "30,0", "40,5"});
+  PressEnter(view.current);
+  ASSERT_EQ(Polycurves().size(), 1u);
+  auto* member = dynamic_cast<TBSpline*>(Polycurves()[0]->GetMember(1));
+  ASSERT_NE(member, nullptr);
+  CArchive archive;
+  member->GetSpline().Serialize(archive);
+  const std::uint32_t size = std::uint32_t(archive.Bytes().size());
+  IJournalStream& stream = Journal().GetStream();
+  std::vector<std::uint8_t> bytes(size_t(stream.GetLength()));
+  stream.Seek(0, IJournalStream::begin);
+  stream.Read(bytes.data(), bytes.size());
+  // The size field stands just before the curve's own record.
+  const auto at = std::search(bytes.begin(), bytes.end(), archive.Bytes().begin(), archive.Bytes().end());
+  ASSERT_NE(at, bytes.end());
+  const std::int64_t field = (at - bytes.begin()) - 4;
+  std::uint32_t stored = 0;
+  std::memcpy(&stored, bytes.data() + field, 4);
+  ASSERT_EQ(stored, size);
+  const std::uint32_t damaged = 0xFFFFFF00u;
+  stream.Seek(field, IJournalStream::begin);
+  stream.Write(&damaged, 4);
+  stream.Seek(0, IJournalStream::end);
+  EXPECT_THROW(Journal().Undo(&view.document, nullptr), TJournalStreamError);
+  EXPECT_EQ(Polycurves().size(), 1u);
 }
 
 struct TangentArcCase {
@@ -580,6 +710,19 @@ TEST_F(PolycurveActions, StepBackTakesTheLastMemberOff)
   ExpectPoint(curves[0]->GetMember(1)->GetEndPoint2(1), 0, 10);
 }
 
+// Taking a step back and leaving the chain each repaint the view, so the
+// members it showed for itself go.
+TEST_F(PolycurveActions, StepBackAndEscRepaintTheView)
+{
+  Type({"Policurva", "0,0", "10,0"});
+  const int before = view.invalidations;
+  EXPECT_EQ(Action()->StepBack(), 1);
+  EXPECT_EQ(view.invalidations, before + 1);
+  view.current->Cancel(27);
+  EXPECT_EQ(view.invalidations, before + 2);
+  EXPECT_EQ(view.current, selection);
+}
+
 // Arcs reach the context as 3-D polylines.
 class TrackingRecorder : public StrokeRecorder {
 public:
@@ -601,19 +744,25 @@ TEST_F(PolycurveActions, TrackingDrawsTheMembersAndTheRubberBand)
   SetPixelView(state, 200, 200);
   TrackingRecorder dc(&device, &state, &data);
   Action()->DrawTracking(&dc);
-  // The member, then the band from its end to the cursor.
-  ASSERT_EQ(dc.strips.size(), 2u);
+  // The member, the band from its end to the cursor, and a square of four
+  // pixels (0.4 units here) on the chain's first point.
+  ASSERT_EQ(dc.strips.size(), 3u);
   ExpectPoint(dc.strips[0].front(), 0, 0);
   ExpectPoint(dc.strips[0].back(), 10, 0);
   ExpectPoint(dc.strips[1].front(), 10, 0);
   ExpectPoint(dc.strips[1].back(), 10, 10);
+  ASSERT_EQ(dc.strips[2].size(), 5u); // closed
+  for (const T3DPoint& corner : dc.strips[2]) {
+    EXPECT_NEAR(std::abs(corner.x), 0.2, 1e-12);
+    EXPECT_NEAR(std::abs(corner.y), 0.2, 1e-12);
+  }
 
   // In the arc kind the band is the tangent arc to the cursor.
   Action()->OnKeyDown(TPolycurveAction::kKeySegmentKind);
   view.current->OnMouseMove(0, 200, 500); // (20, 10)
   TrackingRecorder arcDc(&device, &state, &data);
   Action()->DrawTracking(&arcDc);
-  ASSERT_EQ(arcDc.strips.size(), 2u);
+  ASSERT_EQ(arcDc.strips.size(), 3u);
   ASSERT_GE(arcDc.strips[1].size(), 3u);
   for (const T3DPoint& p : arcDc.strips[1])
     EXPECT_NEAR(p.Subtract(P(10, 10)).Length(), 10, 1e-6);
@@ -743,6 +892,52 @@ TEST_F(BSplineActions, UndoRemovesTheCurveAndRedoBringsItBack)
   Journal().ListCommandNames(names, 1);
   ASSERT_FALSE(names.empty());
   EXPECT_EQ(names.front(), "BSpline");
+}
+
+// While points are given the view shows the curve they make with the
+// cursor, the same curve that Enter would make there.
+TEST_F(BSplineActions, PreviewFollowsTheCursor)
+{
+  Type({"BSpline", "0,0", "2,2", "4,0"});
+  auto* action = dynamic_cast<TBSplineAction*>(view.current);
+  ASSERT_NE(action, nullptr);
+  TViewState state;
+  TDrawData data;
+  CRecordingDC device(200, 200);
+  SetPixelView(state, 200, 200);
+  const auto drawn = [&] {
+    TrackingRecorder dc(&device, &state, &data);
+    action->DrawTracking(&dc);
+    std::vector<T3DPoint> points;
+    for (const auto& strip : dc.strips)
+      points.insert(points.end(), strip.begin(), strip.end());
+    return points;
+  };
+  view.current->OnMouseMove(0, 60, 580); // (6, 2)
+  const std::vector<T3DPoint> preview = drawn();
+  ASSERT_FALSE(preview.empty());
+  const auto reaches = [](const std::vector<T3DPoint>& points, double x, double y) {
+    return std::any_of(points.begin(), points.end(),
+                       [&](const T3DPoint& p) { return p.Subtract(P(x, y)).Length() < 1e-9; });
+  };
+  EXPECT_TRUE(reaches(preview, 6, 2));
+  EXPECT_TRUE(reaches(preview, 0, 0));
+  std::unique_ptr<TBSpline> made(
+      TBSplineAction::BuildCurve({{0, 0, 0, 0}, {2, 2, 0, 0}, {4, 0, 0, 0}, {6, 2, 0, 0}}, true, -1));
+  ASSERT_NE(made, nullptr);
+  T3DPoint middle;
+  ASSERT_TRUE(made->GetPointAtDistance(made->GetLength() / 2, middle));
+  // The preview's samples lie on that curve: the nearest one is close.
+  double nearest = 1e300;
+  for (const T3DPoint& p : preview)
+    nearest = std::min(nearest, p.Subtract(middle).Length());
+  EXPECT_LT(nearest, 0.2);
+
+  view.current->OnMouseMove(0, 80, 600); // (8, 0)
+  EXPECT_TRUE(reaches(drawn(), 8, 0));
+  EXPECT_FALSE(reaches(drawn(), 6, 2));
+  Enter();
+  EXPECT_TRUE(drawn().empty());
 }
 
 TEST_F(BSplineActions, StatusTextIsThePolycurves)

@@ -30,6 +30,14 @@ INSTANTIATE_TEST_SUITE_P(Table, SelectFlagAdjustment,
                                            AdjustCase{0, 0, 1, 1, 4}, AdjustCase{4, 0, 1, 2, 0x200},
                                            AdjustCase{0, 0, 1, 2, 0x200}, AdjustCase{4 | 8, 0, 1, 3, 8}));
 
+// Picking for an owner (mode bits 2, 4, 8) shows cursor 94, else the cross.
+TEST(SelectCursor, OwnersPickWithTheirOwnCursor)
+{
+  const std::pair<int, int> cases[] = {{0, 0}, {1, 0}, {2, 94}, {4, 94}, {8, 94}, {1 | 8, 94}};
+  for (const auto& [modeFlags, cursor] : cases)
+    EXPECT_EQ(TSelectAction(modeFlags).GetCursor(), cursor) << modeFlags;
+}
+
 // Pixels are tenths of a unit, y up from 600: the dash at (10, 10) has its
 // ends at pixels (100, 500) and (110, 500); the one at (20, 10) at (200,
 // 500) and (210, 500).
@@ -104,8 +112,11 @@ TEST_F(SelectByMouse, EscClearsDoubleClickActivatesDisabledDoesNothing)
   EXPECT_EQ(Selected(), "");
   EXPECT_EQ(view.current, select);
 
+  // Picked, activated and its properties opened once.
   select->OnLButtonDblClk(0, 100, 500);
   EXPECT_EQ(first->activations, 1);
+  EXPECT_EQ(first->edits, 1);
+  EXPECT_EQ(second->edits, 0);
   EXPECT_EQ(Selected(), "1");
 
   view.selectionDisabled = true;
@@ -115,6 +126,9 @@ TEST_F(SelectByMouse, EscClearsDoubleClickActivatesDisabledDoesNothing)
   EXPECT_EQ(select->GetStatusText(100, 500), "Selezione disattiva");
   view.selectionDisabled = false;
   EXPECT_EQ(select->GetStatusText(100, 500), "Seleziona in X: 10.00, Y: 10.00");
+  // Nothing under the cursor: nothing opened.
+  select->OnLButtonDblClk(0, 400, 100);
+  EXPECT_EQ(first->edits + second->edits, 1);
 }
 
 TEST_F(SelectByMouse, PolicyTwoClickReplacesEvenWithShift)

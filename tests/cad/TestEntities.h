@@ -21,12 +21,14 @@ public:
     return crossing ? (a || b) : (a && b);
   }
   void Activate(void*) override { ++activations; }
+  int EditProperties(void*) override { return ++edits; }
   void GetBoundingBox(T3DBox& box, const TTrfMatrix*, int) const override
   {
     box.min = T3DPoint(std::min(m_a.x, m_b.x), std::min(m_a.y, m_b.y), std::min(m_a.z, m_b.z));
     box.max = T3DPoint(std::max(m_a.x, m_b.x), std::max(m_a.y, m_b.y), std::max(m_a.z, m_b.z));
   }
   int activations = 0;
+  int edits = 0;
 
 private:
   static double Distance(const T3DPoint& p, const T3DPoint& q) { return std::hypot(p.x - q.x, p.y - q.y); }

@@ -274,4 +274,28 @@ TEST(ScrollArea, DoubledAboutTheCentre)
   EXPECT_DOUBLE_EQ(d.y1, 5);
 }
 
+// A bar of 1000 pixels, a page 100, a line 10, at 300: steps, the thumb,
+// the ends, and no step past either end.
+TEST(ScrollArea, PositionOfEachScrollCode)
+{
+  TScrollLayout layout;
+  layout.total[1] = 1000, layout.page[1] = 100, layout.line[1] = 10, layout.position[1] = 300;
+  const struct {
+    int code, thumb, expected;
+  } cases[] = {{scrollLineUp, 0, 290},  {scrollLineDown, 0, 310},
+               {scrollPageUp, 0, 200},  {scrollPageDown, 0, 400},
+               {scrollThumb, 650, 650}, {scrollThumb, 5000, 900},
+               {scrollThumb, -5, 0},    {scrollTop, 0, 0},
+               {scrollBottom, 0, 900},  {99, 0, 300}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ScrollPosition(layout, 1, c.code, c.thumb), c.expected) << c.code << " " << c.thumb;
+  layout.position[1] = 5;
+  EXPECT_EQ(ScrollPosition(layout, 1, scrollPageUp, 0), 0);
+  layout.position[1] = 895;
+  EXPECT_EQ(ScrollPosition(layout, 1, scrollPageDown, 0), 900);
+  // An empty bar (a line of 0 pixels still moves, but never past its end).
+  EXPECT_EQ(ScrollPosition(TScrollLayout(), 0, scrollLineDown, 0), 0);
+  EXPECT_EQ(ScrollPosition(layout, 2, scrollTop, 0), 0);
+}
+
 } // namespace

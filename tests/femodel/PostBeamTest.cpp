@@ -14,6 +14,7 @@
 #include "FrameFixture.h"
 #include "femodel/DesignComponentMap.h"
 #include "femodel/ExtBeamData.h"
+#include "femodel/MaterialParts.h"
 #include "femodel/PostBeam.h"
 #include "femodel/SuperBeam.h"
 #include "materials/CheckMessages.h"
@@ -198,6 +199,25 @@ TEST_F(PostBeamTest, StoresItsOwnFieldsAfterTheBeam)
   EXPECT_EQ(copy.GetLinkedMember(), member);
 }
 
+// A timber beam reads the same record; only the post-load code resolves
+// its references, any other code ends at once.
+TEST_F(PostBeamTest, TimberBeamResolvesOnlyAfterLoading)
+{
+  TPostBeam* beam = Beam(T3DPoint(0, 0, 0), T3DPoint(4, 0, 0));
+  TPostBeam* member = Beam(T3DPoint(0, 0, 1), T3DPoint(4, 0, 1));
+  member->SetId(0x0103);
+  beam->SetLinkedMember(member);
+  TWoodBeam copy;
+  CArchive in(Store(*beam));
+  copy.Serialize(in);
+  entities[0x0103] = member;
+  for (int code : {1, 4, 7})
+    EXPECT_EQ(copy.Notify(code, 0, 0), 1) << code;
+  EXPECT_EQ(copy.GetLinkedMember(), nullptr);
+  copy.Notify(5, 0, 0);
+  EXPECT_EQ(copy.GetLinkedMember(), member);
+}
+
 TEST_F(PostBeamTest, OlderFilesLackTheLinkAndTheHalfSection)
 {
   TPostBeam* beam = Beam(T3DPoint(0, 0, 0), T3DPoint(4, 0, 0));
@@ -332,8 +352,8 @@ TEST_F(PostBeamTest, PlaceholderOrUnknownClassCreatesNoBeam)
 {
   TPostBeam* beam = Beam(T3DPoint(0, 0, 0), T3DPoint(3, 0, 0));
   const std::vector<std::uint8_t> body = Store(*beam);
-  // The steel beam's position holds its name only, 64 is past the table.
-  for (std::uint32_t id : {0x04000028u, 0x04000040u, 0x7F000001u}) {
+  // The steel beam's position holds its name only, 65 is past the table.
+  for (std::uint32_t id : {0x04000028u, 0x04000041u, 0x7F000001u}) {
     std::vector<std::uint8_t> bytes = {std::uint8_t(id), std::uint8_t(id >> 8), std::uint8_t(id >> 16),
                                        std::uint8_t(id >> 24)};
     bytes.insert(bytes.end(), body.begin(), body.end());

@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "FrameFixture.h"
 #include "MaterialClassesTest.h"
+#include "femodel/ExtBeamData.h"
+#include "femodel/SuperBeam.h"
+#include "femodel/SuperBeamChains.h"
+#include "foundation/CadDocumentInterface.h"
 #include "femodel/PostBeam.h"
 #include "femodel/MaterialParts.h"
 #include "femodel/SectionClassRegistry.h"
@@ -16,6 +21,21 @@
 #include "sections/SolidRegions.h"
 
 namespace {
+
+// A design code that records the indices it is told.
+class RecordingCode : public TReferenceRule {
+public:
+  explicit RecordingCode(std::string name) : m_codeName(std::move(name)) {}
+  void Activate(int index) override { told.push_back(index); }
+  std::string GetName() const override { return m_codeName; }
+  int GetIndex() const override { return m_dataIndex; }
+  void SetIndex(int index) override { m_dataIndex = index; }
+  std::vector<int> told;
+
+private:
+  std::string m_codeName;
+  int m_dataIndex = -1;
+};
 
 class TestTimberSection : public TSection {
   DECLARE_SERIAL(TestTimberSection)
@@ -57,9 +77,11 @@ protected:
   }
   // A plain post-beam in the part and the beam array, linked to its nodes
   // and its property.
-  TBeam* Beam(int property, int id)
+  // From a new node at x = id, or from the given node.
+  TBeam* Beam(int property, int id, int start = -1)
   {
-    const int a = Node(double(id)), b = Node(double(id) + 1);
+    const int a = start >= 0 ? start : Node(double(id));
+    const int b = Node(model.GetNodes()[size_t(a)]->x + 1);
     auto* beam = new TPostBeam(a, b, -1, property, 0, 0);
     beam->SetNumber(id);
     beam->SetId(id);
@@ -146,6 +168,188 @@ TEST_F(PostModel, SectionsOfTheMaterialsClass)
   EXPECT_EQ(section(5, 1e10, kNoForcedMaterial), RUNTIME_CLASS(TSection));
 }
 
+// Timber beams picked by the flags' tests, in the beam array's order.
+TEST_F(PostModel, BeamsSelectedByFlags)
+{
+  const int timber = Property(1, 1.1e10), other = Property(2, 1.2e10), none = Property(3, 99);
+  for (int id = 10; id < 14; ++id)
+    Beam(id == 13 ? other : timber, id);
+  Beam(none, 14); // not a timber beam once converted
+  model.ConvertBeamsByMaterial();
+  auto beam = [&](int i) { return dynamic_cast<TPostBeam*>(model.GetBeams()[size_t(i)]); };
+  ASSERT_NE(beam(3), nullptr);
+  for (int i : {0, 2})
+    beam(i)->SetFlags(beam(i)->GetFlags() | efSelected);
+  model.GetBeamProperties().GetAt(other)->m_attribute &= ~kPropertyConverted;
+  model.GetDesignCodes().push_back(std::make_unique<RecordingCode>("EC5"));
+  model.GetDesignCodes()[0]->SetIndex(0);
+  model.SetActiveReferenceRule(0);
+  part.SetFlags(part.GetFlags() & ~0x10000);
+  auto failed = std::make_unique<TExtBeamData>();
+  failed->SetState(4);
+  beam(1)->SetExtBeamData(0, std::move(failed));
+
+  const struct {
+    unsigned flags;
+    std::vector<int> picked;
+  } cases[] = {
+      {0, {0, 1, 2, 3}},
+      {kCollectSelected, {0, 2}},
+      {kCollectUnselected, {1, 3}},
+      {kCollectSelected | kCollectUnselected, {0, 2}}, // selected wins
+      {kCollectConverted, {0, 1, 2}},
+      {kCollectNotFailed, {0, 2, 3}},
+      {kCollectPartFlag, {}},
+      {kCollectUnselected | kCollectNotFailed | kCollectConverted, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<TPostBeam*> out, expected;
+    for (int i : c.picked)
+      expected.push_back(beam(i));
+    EXPECT_EQ(model.CollectBeams(2, c.flags, out), expected.empty() ? 0 : 1) << c.flags;
+    EXPECT_EQ(out, expected) << c.flags;
+  }
+  part.SetFlags(part.GetFlags() | 0x10000);
+  std::vector<TPostBeam*> out;
+  EXPECT_EQ(model.CollectBeams(2, kCollectPartFlag, out), 1);
+  EXPECT_EQ(out.size(), 4u);
+  out.clear();
+  EXPECT_EQ(model.CollectBeams(0, 0, out), 0); // no steel beam
+  EXPECT_EQ(model.CollectBeams(3, 0, out), 0);
+
+  // With the twin flag a beam linked to a member stands for the member of
+  // its number, and is skipped when that member has another number.
+  TPostBeam member;
+  member.SetNumber(10);
+  beam(0)->SetLinkedMember(&member);
+  TPostBeam stranger;
+  stranger.SetNumber(99);
+  beam(1)->SetLinkedMember(&stranger);
+  out.clear();
+  model.CollectBeams(2, kCollectTwin, out);
+  EXPECT_EQ(out, (std::vector<TPostBeam*>{&member, beam(2), beam(3)}));
+  beam(0)->SetLinkedMember(nullptr);
+  beam(1)->SetLinkedMember(nullptr);
+}
+
+// A chain of collinear timber beams becomes one member beam in their part;
+// they move to the document's "~~SuperBeam" part.
+TEST_F(PostModel, SuperBeamsBuiltIntoTheDocument)
+{
+  const int timber = Property(1, 1.1e10);
+  std::vector<TPostBeam*> beams;
+  {
+    TestDocument none;
+    SetGlobalDocument(nullptr);
+    std::vector<TPostBeam*> created{nullptr};
+    EXPECT_EQ(model.BuildSuperBeams(beams, created, 0), 0);
+    EXPECT_TRUE(created.empty());
+  }
+  // Beams 12, 11, 10 from x = 0 along one line.
+  for (int id : {12, 11, 10}) {
+    TBeam* b = Beam(timber, id, beams.empty() ? -1 : beams.back()->m_endNode);
+    beams.push_back(dynamic_cast<TPostBeam*>(b));
+  }
+  std::vector<TPostBeam*> created;
+  EXPECT_EQ(model.BuildSuperBeams(beams, created, 0), 0); // no document
+  TestDocument document;
+  ASSERT_EQ(model.BuildSuperBeams(beams, created, 0), 1);
+  TPostBeam* made = created[0];
+  EXPECT_EQ(made->GetRuntimeClass(), RUNTIME_CLASS(TPostBeam));
+  EXPECT_EQ(made->GetNumber(), 10); // the smallest number's beam is its model
+  EXPECT_EQ(made->GetId(), 41);
+  EXPECT_EQ(made->GetPart(), &part);
+  ASSERT_NE(made->GetSuperBeam(), nullptr);
+  EXPECT_EQ(made->GetSuperBeam()->GetBeams(), (std::vector<TBeam*>{beams[0], beams[1], beams[2]}));
+  EXPECT_DOUBLE_EQ(made->GetLength(), 3);
+  TPart* store = document.GetRootPart()->FindPartByName("~~SuperBeam");
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetEntities().size(), 3u);
+  for (TPostBeam* b : beams) {
+    EXPECT_EQ(b->GetPart(), store);
+    EXPECT_NE(b->GetFlags() & kChainVisitMark, 0);
+  }
+  EXPECT_EQ(part.GetEntities().back(), made);
+  // The document's part goes with the document: the chain stays the model's.
+  store->RemoveAll(0, 0);
+  for (TPostBeam* b : beams)
+    part.AddEntity(b);
+}
+
+// Design codes that count their set-up; `refusing` is the id of the one
+// whose preparation fails.
+class SetUpCode : public TReferenceRule {
+public:
+  static inline int refusing = 0;
+  static inline std::vector<int> prepared;
+  int Prepare() override
+  {
+    prepared.push_back(GetRuleId());
+    return GetRuleId() != refusing;
+  }
+  int AttachModel(IDesignCodeModel*) override { return 1; }
+  void SetIndex(int index) override { dataIndex = index; }
+  int dataIndex = -1;
+};
+class TimberCodeA : public SetUpCode {
+  DECLARE_SERIAL(TimberCodeA)
+public:
+  int GetRuleId() const override { return 1; }
+};
+IMPLEMENT_SERIAL(TimberCodeA, TReferenceRule, 1)
+class SteelCodeB : public SetUpCode {
+  DECLARE_SERIAL(SteelCodeB)
+public:
+  int GetRuleId() const override { return 2; }
+};
+IMPLEMENT_SERIAL(SteelCodeB, TReferenceRule, 1)
+class TimberCodeC : public SetUpCode {
+  DECLARE_SERIAL(TimberCodeC)
+public:
+  int GetRuleId() const override { return 3; }
+};
+IMPLEMENT_SERIAL(TimberCodeC, TReferenceRule, 1)
+
+// The codes of the classes asked for, material by material of those
+// present, in the order of the classes asked for.
+TEST_F(PostModel, DesignCodesCreatedAndSetUp)
+{
+  FreeRefRuleRegistry();
+  SRefRuleID a(RUNTIME_CLASS(TimberCodeA), 2, 1), b(RUNTIME_CLASS(SteelCodeB), 0, 2),
+      c(RUNTIME_CLASS(TimberCodeC), 2, 3);
+  const std::vector<const CRuntimeClass*> asked{RUNTIME_CLASS(TimberCodeC), RUNTIME_CLASS(TimberCodeA),
+                                                RUNTIME_CLASS(SteelCodeB)};
+  EXPECT_EQ(model.CreateDesignCodes(asked), 0); // no material present yet
+  EXPECT_EQ(model.GetActiveIndex(), -1);
+  Beam(Property(1, 1.1e10), 10);
+  model.ConvertBeamsByMaterial();
+  EXPECT_EQ(model.CreateDesignCodes({}), 0);
+  ASSERT_EQ(model.CreateDesignCodes(asked), 1);
+  ASSERT_EQ(model.GetDesignCodeCount(), 2);
+  EXPECT_EQ(model.GetDesignCode(0)->GetRuntimeClass(), RUNTIME_CLASS(TimberCodeC));
+  EXPECT_EQ(model.GetDesignCode(1)->GetRuntimeClass(), RUNTIME_CLASS(TimberCodeA));
+  EXPECT_EQ(static_cast<SetUpCode*>(model.GetDesignCode(1))->dataIndex, 1);
+  EXPECT_EQ(model.GetActiveIndex(), 0);
+  for (const SRefRuleID* entry : GetRefRuleIds())
+    EXPECT_EQ(entry->m_selected, 1) << entry->m_identifier;
+
+  const struct {
+    int refusing;
+    int result;
+    std::vector<int> prepared;
+  } cases[] = {{0, 1, {3, 1}}, {3, 0, {3}}, {1, 0, {3, 1}}};
+  for (const auto& k : cases) {
+    SetUpCode::refusing = k.refusing;
+    SetUpCode::prepared.clear();
+    EXPECT_EQ(model.InitDesignCodes(), k.result) << k.refusing;
+    EXPECT_EQ(SetUpCode::prepared, k.prepared) << k.refusing;
+  }
+  model.GetDesignCodes().emplace_back();
+  SetUpCode::refusing = 0;
+  EXPECT_EQ(model.InitDesignCodes(), 0); // an empty entry cannot be set up
+  FreeRefRuleRegistry();
+}
+
 TEST_F(PostModel, PropertiesByMaterial)
 {
   const int five = Property(5, 1e9), steel = Property(3, 2e11), two = Property(2, 1.1e10);
@@ -165,18 +369,6 @@ TEST_F(PostModel, PropertiesByMaterial)
 } // namespace
 
 namespace {
-
-// A design code that records the indices it is told.
-class RecordingCode : public TReferenceRule {
-public:
-  explicit RecordingCode(std::string name) : m_codeName(std::move(name)) {}
-  void Activate(int index) override { told.push_back(index); }
-  std::string GetName() const override { return m_codeName; }
-  std::vector<int> told;
-
-private:
-  std::string m_codeName;
-};
 
 TEST(PostModelCodes, ActiveDesignCode)
 {

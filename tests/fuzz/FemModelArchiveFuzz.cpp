@@ -15,6 +15,7 @@
 #include "femodel/CombiManager.h"
 #include "femodel/FemClassManager.h"
 #include "femodel/FemEntity.h"
+#include "FuzzFemFilter.h"
 #include "femodel/FilterFem.h"
 #include "femodel/ModelFem.h"
 #include "femodel/PlateProperty.h"
@@ -27,30 +28,6 @@
 #include "sections/Region.h"
 
 namespace {
-
-// A filter that reads two ints and answers every request.
-class FuzzFilter : public TFilterFem {
-  DECLARE_SERIAL(FuzzFilter)
-public:
-  void Serialize(CArchive& ar) override
-  {
-    std::int32_t a, b;
-    if (ar.IsLoading())
-      ar >> a >> b;
-  }
-  int Connect() override { return 1; }
-  int OpenModel(const std::string&, int) override { return 1; }
-  int LoadModel(const std::string&, int) override { return 1; }
-  int ExportModel(const std::string&, int) override { return 1; }
-  int OpenResultFile() override { return 0; }
-  std::unique_ptr<TRegion> CreateSectionRegion(TBeamProperty& p, const double*, int) override
-  {
-    return p.CreateSectionRegion();
-  }
-  int BuildCombinationFiles(int) override { return 1; }
-  int WriteEnvelopeFile() override { return 1; }
-};
-IMPLEMENT_SERIAL(FuzzFilter, TFilterFem, 1)
 
 class FuzzDocument : public ICadDocument {
 public:

@@ -108,6 +108,22 @@ TEST(Catalogues, UniqueNamesAndRename)
   EXPECT_EQ(cat.FindById(18), nullptr);
 }
 
+// A catalogue keyed by number: names repeat, added and renamed alike.
+TEST(Catalogues, RepeatingNamesAreKept)
+{
+  CCatalogue<TConcrete, 1> cat;
+  cat.ResetColours();
+  EXPECT_EQ(cat.Add(Named("C")), 0);
+  EXPECT_EQ(cat.Add(Named("C")), 1);
+  EXPECT_EQ(cat.Add(Named("D")), 2);
+  EXPECT_EQ(cat.GetAt(1)->m_name, "C");
+  EXPECT_EQ(cat.FindByName("C"), cat.GetAt(0));
+  EXPECT_EQ(cat.Rename(2, ""), 0);
+  EXPECT_EQ(cat.Rename(2, "C"), 1);
+  EXPECT_EQ(cat.GetAt(2)->m_name, "C");
+  EXPECT_EQ(cat.FindByName("D"), nullptr);
+}
+
 TEST(Catalogues, CopyAndCloneOwnTheirElements)
 {
   auto source = std::make_unique<TConcreteCatalogue>();

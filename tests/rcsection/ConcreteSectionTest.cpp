@@ -151,6 +151,18 @@ public:
     ++resets;
     TExtSectionData::Reset();
   }
+  int GetResistingMoments(double* positive, double* negative, int mode) override
+  {
+    *positive = 64.39 + mode;
+    *negative = -25.05;
+    return 1;
+  }
+  int CombineShearPairs(double* p, double* q) override
+  {
+    *p = 204.46;
+    *q = -81.78;
+    return 1;
+  }
 };
 
 CountingChecker g_checker;
@@ -186,7 +198,11 @@ TEST_F(ConcreteSections, CheckerScopeWithoutAModelDoesNothing)
     EXPECT_EQ(section.GetExtremeStress(TSection::kVonMises, forces, true, p1, v1),
               plain.GetExtremeStress(TSection::kVonMises, forces, true, p2, v2));
     EXPECT_EQ(v1, v2);
-    EXPECT_EQ(section.QueryChecker(1, 2, 3), 0);
+    double a = 1, b = 1;
+    EXPECT_EQ(section.QueryChecker(&a, &b, -1), 0);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(section.QueryCheckerPair(&a, &b), 0);
+    EXPECT_EQ(b, 0);
   }
   TSection::s_stressEvaluator = nullptr;
 }
@@ -222,6 +238,14 @@ TEST_F(ConcreteSections, NestedScopesResetOnlyAtTheOutermost)
     g_checker.answer = 1;
     EXPECT_EQ(section.GetExtremeStress("Sigma", forces, true, p, v), 1);
     EXPECT_EQ(v, 42);
+    // The two queries hand the checker's doubles out whole.
+    double a = 0, b = 0;
+    EXPECT_EQ(section.QueryChecker(&a, &b, -1), 1);
+    EXPECT_EQ(a, 64.39 - 1) << "the mode reaches the checker";
+    EXPECT_EQ(b, -25.05);
+    EXPECT_EQ(section.QueryCheckerPair(&a, &b), 1);
+    EXPECT_EQ(a, 204.46);
+    EXPECT_EQ(b, -81.78);
   }
   EXPECT_EQ(g_checker.resets, 1);
   EXPECT_EQ(GetCurrentChecker(), nullptr);

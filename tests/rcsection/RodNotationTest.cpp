@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "foundation/ClassManager.h"
+#include "foundation/GlobalVertical.h"
 #include "materials/ByteWriter.h"
 #include "materials/MaterialClassManager.h"
 #include "platform/core/Archive.h"
@@ -14,16 +15,16 @@ namespace {
 
 struct NotationCase {
   const char* text;
-  double mm2;           // area before the multiplier
+  double mm2; // area before the multiplier
   const char* formatted;
 };
 
 TEST(RodNotation, ReadAreaAndFormatBack)
 {
   const NotationCase cases[] = {
-      {"16", 201.0619298, "16"},   {"Q12", 144, "Q12"},        {"q12", 144, "Q12"},
-      {"R20x10", 200, "R20x10"},   {"R20X10", 200, "R20x10"},  {"A113", 113, "A113"},
-      {" Q12", 144, "Q12"},        {"  16  ", 201.0619298, "16"}, {"Q12 ", 144, "Q12"},
+      {"16", 201.0619298, "16"}, {"Q12", 144, "Q12"},           {"q12", 144, "Q12"},
+      {"R20x10", 200, "R20x10"}, {"R20X10", 200, "R20x10"},     {"A113", 113, "A113"},
+      {" Q12", 144, "Q12"},      {"  16  ", 201.0619298, "16"}, {"Q12 ", 144, "Q12"},
   };
   for (const NotationCase& c : cases) {
     SRodPosition rod;
@@ -48,7 +49,7 @@ TEST(RodNotation, ReadAreaAndFormatBack)
 TEST(RodNotation, IncompleteAndZeroNotationsAreRefused)
 {
   for (const char* text : {"", "   ", "-16", "A-5", "R20-10", "abc", "12abc", "Q0", "R0x5", "R5x0", "A0", "0",
-                            "Q", "R20x", "A 113", "Q12.5", "16 16", "99999999999"}) {
+                           "Q", "R20x", "A 113", "Q12.5", "16 16", "99999999999"}) {
     SRodPosition rod;
     rod.d = 7;
     rod.area = 55;
@@ -184,9 +185,10 @@ TEST(RodNotation, GroupsAndLabels)
   EXPECT_EQ(groups.GetAt(2).Spacing, 0);
 
   std::string text;
-  const std::pair<int, const char*> labels[] = {{0, "Superiore"}, {1, "Inferiore"}, {0x8003, "Sinistra"},
-                                                {4, "Angolo"},    {5, "Dir.XX"},    {6, "Dir.ZZ"},
-                                                {7, "Parete"},    {8, "Bordo inf."}, {9, ""}, {-1, ""}};
+  SetGlobalZUp(false); // Y up
+  const std::pair<int, const char*> labels[] = {
+      {0, "Superiore"}, {1, "Inferiore"}, {0x8003, "Sinistra"}, {4, "Angolo"}, {5, "Dir.XX"},
+      {6, "Dir.ZZ"},    {7, "Parete"},    {8, "Bordo inf."},    {9, ""},       {-1, ""}};
   for (const auto& [index, label] : labels) {
     GetDirectionLabel(text, index);
     EXPECT_EQ(text, label) << index;
@@ -198,7 +200,12 @@ TEST(RodNotation, GroupsAndLabels)
   EXPECT_EQ(text, "Dir.YY");
   GetDirectionName(text);
   EXPECT_EQ(text, "YY");
-  SetGlobalZUp(false);
+  // Any vertical but Y labels the third direction YY; only Z is "Z up".
+  GetGlobalVertical() = T3DPoint(1, 0, 0);
+  GetDirectionLabel(text, 6);
+  EXPECT_EQ(text, "Dir.YY");
+  EXPECT_FALSE(IsGlobalZUp());
+  SetGlobalZUp(true);
 }
 
 } // namespace

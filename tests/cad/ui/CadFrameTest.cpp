@@ -9,13 +9,18 @@
 
 #include <wx/glcanvas.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 
 #include "cad/SelectAction.h"
+#include "cad/ViewActions.h"
+#include "cad/actions/PolycurveAction.h"
+#include "cad/ui/CadCursors.h"
 #include "cad/ui/CadFrame.h"
 #include "cad/ui/NuboView.h"
 #include "cad/entities/Arc.h"
 #include "cad/entities/BSpline.h"
 #include "cad/entities/Circle.h"
+#include "cad/entities/Clothoid.h"
 #include "cad/entities/Construction.h"
 #include "cad/entities/Line.h"
 #include "cad/entities/Polycurve.h"
@@ -50,11 +55,12 @@ protected:
     event.SetEventObject(canvas);
     canvas->GetEventHandler()->ProcessEvent(event);
   }
-  void MouseAtPixel(wxEventType type, int x, int y, bool alt = false)
+  void MouseAtPixel(wxEventType type, int x, int y, bool alt = false, bool control = false)
   {
     wxMouseEvent event(type);
     event.SetPosition(wxPoint(x, y));
     event.SetAltDown(alt);
+    event.SetControlDown(control);
     event.SetEventObject(canvas);
     canvas->GetEventHandler()->ProcessEvent(event);
   }
@@ -287,6 +293,88 @@ TEST_F(DrawingWindow, MiddleDragPansWithoutHistory)
   EXPECT_EQ(view->GetHistory().BackCount(), kept);
 }
 
+// Alt + left drag pans over the running command, Alt + Ctrl + left drag
+// zooms by the drag's share of the screen; neither keeps history, and the
+// command goes on afterwards. The view's Alt block stops both.
+TEST_F(DrawingWindow, AltLeftDragPansAndWithCtrlZooms)
+{
+  CNuboView* view = frame->GetView();
+  ASSERT_EQ(view->ApplyWorldRect({-10, -10, 10, 10}), 1);
+  Type("linea");
+  TAction* command = view->GetCurrentAction();
+  ASSERT_GT(command->GetKind(), kindSelection);
+  const size_t kept = view->GetHistory().BackCount();
+  const TWorldRect start = view->GetWorldWindow();
+  const double size = view->GetPixelSize();
+
+  MouseAtPixel(wxEVT_LEFT_DOWN, 100, 100, true);
+  EXPECT_TRUE(canvas->GetCursor().IsSameAs(CadCursor(panCursor)));
+  MouseAtPixel(wxEVT_MOTION, 150, 80, true);
+  MouseAtPixel(wxEVT_LEFT_UP, 150, 80, true);
+  EXPECT_NEAR(view->GetWorldWindow().x0, start.x0 - 50 * size, 1e-9);
+  EXPECT_NEAR(view->GetWorldWindow().y0, start.y0 - 20 * size, 1e-9);
+  EXPECT_EQ(view->GetCurrentAction(), command);
+  EXPECT_EQ(view->GetViewFlags() & CNuboView::flagAltStarted, CNuboView::flagAltStarted);
+
+  // A quarter of the screen's height upwards halves the window.
+  const TWorldRect panned = view->GetWorldWindow();
+  const int quarter = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y) / 4;
+  MouseAtPixel(wxEVT_LEFT_DOWN, 100, 20 + quarter, true, true);
+  MouseAtPixel(wxEVT_MOTION, 100, 20, true, true);
+  MouseAtPixel(wxEVT_LEFT_UP, 100, 20, true, true);
+  EXPECT_NEAR(view->GetWorldWindow().Width(), panned.Width() / 2, 1e-9);
+  EXPECT_NEAR(view->GetWorldWindow().x0 + view->GetWorldWindow().x1, panned.x0 + panned.x1, 1e-9);
+  EXPECT_EQ(view->GetHistory().BackCount(), kept);
+  EXPECT_EQ(view->GetCurrentAction(), command);
+
+  // Without the left-button flag the Alt drag still pans.
+  const TWorldRect before = view->GetWorldWindow();
+  view->SetViewFlags(view->GetViewFlags() & ~CNuboView::flagLeftToActions);
+  MouseAtPixel(wxEVT_LEFT_DOWN, 100, 100, true);
+  MouseAtPixel(wxEVT_MOTION, 110, 100, true);
+  MouseAtPixel(wxEVT_LEFT_UP, 110, 100, true);
+  EXPECT_NEAR(view->GetWorldWindow().x0, before.x0 - 10 * view->GetPixelSize(), 1e-9);
+  view->SetViewFlags(view->GetViewFlags() | CNuboView::flagLeftToActions);
+
+  // Blocked: the press reaches the command as a point instead.
+  const TWorldRect zoomed = view->GetWorldWindow();
+  view->SetViewFlags(view->GetViewFlags() | CNuboView::flagNoAltNavigation);
+  MouseAtPixel(wxEVT_LEFT_DOWN, 100, 100, true);
+  MouseAtPixel(wxEVT_MOTION, 150, 80, true);
+  MouseAtPixel(wxEVT_LEFT_UP, 150, 80, true);
+  EXPECT_DOUBLE_EQ(view->GetWorldWindow().x0, zoomed.x0);
+  EXPECT_EQ(view->GetCurrentAction(), command);
+  EXPECT_EQ(command->GetStepCounter(), 1);
+}
+
+// With scroll bars, a bar's step moves the window by the pixels it moved:
+// down the bar is down the drawing.
+TEST_F(DrawingWindow, ScrollBarStepsMoveTheWindow)
+{
+  CNuboView* view = frame->GetView();
+  view->SetViewFlags(0x4A | CNuboView::flagScrollBars);
+  ASSERT_EQ(view->ApplyWorldRect({-5, -5, 5, 5}), 1);
+  const TWorldRect start = view->GetWorldWindow();
+  const TScrollLayout layout = view->GetScrollLayout();
+  ASSERT_GT(layout.line[1], 0);
+  const auto scroll = [&](wxEventType type, int orient, int position = 0) {
+    wxScrollWinEvent event(type, position, orient);
+    event.SetEventObject(view);
+    view->GetEventHandler()->ProcessEvent(event);
+  };
+  scroll(wxEVT_SCROLLWIN_LINEDOWN, wxVERTICAL);
+  EXPECT_NEAR(view->GetWorldWindow().y0, start.y0 - layout.line[1] * view->GetPixelSize(), 1e-9);
+  EXPECT_EQ(view->GetScrollLayout().position[1], layout.position[1] + layout.line[1]);
+  scroll(wxEVT_SCROLLWIN_TOP, wxHORIZONTAL);
+  EXPECT_EQ(view->GetScrollLayout().position[0], 0);
+  EXPECT_NEAR(view->GetWorldWindow().x0, view->GetScrollRect().x0, view->GetPixelSize());
+  // Without scroll bars the codes move nothing.
+  view->SetViewFlags(0x4A);
+  const TWorldRect still = view->GetWorldWindow();
+  scroll(wxEVT_SCROLLWIN_PAGEDOWN, wxVERTICAL);
+  EXPECT_DOUBLE_EQ(view->GetWorldWindow().y0, still.y0);
+}
+
 TEST_F(DrawingWindow, ExtentsOfADrawing)
 {
   CNuboView* view = frame->GetView();
@@ -424,6 +512,119 @@ TEST_F(DrawingWindow, TypedPolycurveTurnsIntoATangentArcOnF4)
   // The view draws it and picks it as one entity.
   ClickAfterRedraw(T2DPoint(5, 0));
   EXPECT_EQ(document.GetSelection().GetSelectedCount(), 1);
+}
+
+// Backspace with nothing typed takes the last segment back; with typed
+// characters it leaves the chain alone.
+TEST_F(DrawingWindow, BackspaceTakesTheLastPolycurveSegmentBack)
+{
+  TCadDocument& document = frame->GetDocument();
+  for (const char* line : {"policurva", "0,0", "10,0", "10,10"})
+    Type(line);
+  auto* action = dynamic_cast<TPolycurveAction*>(frame->GetView()->GetCurrentAction());
+  ASSERT_NE(action, nullptr);
+  ASSERT_EQ(action->GetMemberCount(), 2u);
+  Key('5');
+  Key(WXK_BACK);
+  EXPECT_EQ(action->GetMemberCount(), 2u);
+  frame->GetView()->CommandText("0,10");
+  ASSERT_EQ(action->GetMemberCount(), 3u);
+  Key(WXK_BACK);
+  Key(WXK_BACK);
+  ASSERT_EQ(action->GetMemberCount(), 1u);
+  Type("0,10");
+  Key(WXK_RETURN);
+  const auto curves = EntitiesOf<TPolycurve>(document);
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0]->GetMemberCount(), 2u);
+  EXPECT_NEAR(curves[0]->GetMember(1)->GetEndPoint2(0).x, 10, 1e-12);
+  EXPECT_NEAR(curves[0]->GetMember(1)->GetEndPoint2(1).y, 10, 1e-12);
+}
+
+// A double click on a transition opens its dialog from the view.
+TEST_F(DrawingWindow, DoubleClickOnATransitionOpensItsDialog)
+{
+  TCadDocument& document = frame->GetDocument();
+  auto* line = new TLine(T3DPoint(-10, 0, 0), T3DPoint(0, 0, 0), -1);
+  auto* arc = new TArc(T3DPoint(0, 5, 0), T3DPoint(0, 0, 0), T3DPoint(5, 5, 0), 1, -1);
+  document.AddEntity(line);
+  document.AddEntity(arc);
+  line->Connect(arc, 0);
+  TClothoid* clothoid = TClothoid::InsertBetween(line, arc);
+  ASSERT_EQ(clothoid->Fit(2, 0), 1);
+  document.AddEntity(clothoid);
+  ASSERT_EQ(frame->GetView()->ApplyWorldRect({-10, -10, 10, 10}), 1);
+  T3DPoint middle;
+  ASSERT_TRUE(clothoid->GetPointAtDistance(clothoid->GetLength() / 2, middle));
+
+  std::vector<wxString> titles;
+  GuiTest::ModalAnswer answer([&](wxDialog* dialog) {
+    titles.push_back(dialog->GetTitle());
+    return int(wxID_CANCEL);
+  });
+  Mouse(wxEVT_LEFT_DCLICK, T2DPoint(-8, 3)); // nothing there
+  EXPECT_TRUE(titles.empty());
+  Mouse(wxEVT_MOTION, T2DPoint(middle.x, middle.y));
+  Mouse(wxEVT_LEFT_DCLICK, T2DPoint(middle.x, middle.y));
+  ASSERT_EQ(titles.size(), 1u);
+  EXPECT_TRUE(titles[0] == wxString::FromUTF8("Entità curva di transizione"));
+  EXPECT_EQ(document.GetJournal().GetUndoCount(), 0);
+}
+
+// A line and an arc picked (the second with Shift), then "Clotoide" and
+// K typed: the transition joins them as one step; the view draws it.
+TEST_F(DrawingWindow, TypedTransitionJoinsThePickedCurves)
+{
+  TCadDocument& document = frame->GetDocument();
+  auto* line = new TLine(T3DPoint(-10, 0, 0), T3DPoint(0, 0, 0), -1);
+  auto* arc = new TArc(T3DPoint(0, 5, 0), T3DPoint(0, 0, 0), T3DPoint(5, 5, 0), 1, -1);
+  document.AddEntity(line);
+  document.AddEntity(arc);
+  line->Connect(arc, 0);
+  ASSERT_EQ(frame->GetView()->ApplyWorldRect({-12, -6, 12, 12}), 1);
+  Mouse(wxEVT_MOTION, T2DPoint(-5, 0));
+  Mouse(wxEVT_LEFT_DOWN, T2DPoint(-5, 0));
+  Mouse(wxEVT_LEFT_UP, T2DPoint(-5, 0));
+  Mouse(wxEVT_MOTION, T2DPoint(5, 5), true);
+  Mouse(wxEVT_LEFT_DOWN, T2DPoint(5, 5), true);
+  Mouse(wxEVT_LEFT_UP, T2DPoint(5, 5), true);
+  ASSERT_EQ(document.GetSelection().GetSelectedCount(), 2);
+  Type("clotoide");
+  Type("2");
+  const auto transitions = EntitiesOf<TClothoid>(document);
+  ASSERT_EQ(transitions.size(), 1u);
+  EXPECT_EQ(transitions[0]->GetIncoming(), line);
+  EXPECT_EQ(transitions[0]->GetOutgoing(), arc);
+  EXPECT_EQ(document.GetJournal().GetUndoCount(), 1);
+  EXPECT_NE(dynamic_cast<TSelectAction*>(frame->GetView()->GetCurrentAction()), nullptr);
+  frame->GetView()->Refresh();
+  GuiTest::Pump();
+}
+
+// F4 twice in "Policurva": the points typed make one spline member, shown
+// as they come.
+TEST_F(DrawingWindow, TypedPolycurveSplineKind)
+{
+  TCadDocument& document = frame->GetDocument();
+  for (const char* line : {"policurva", "0,0", "5,0"})
+    Type(line);
+  wxKeyEvent f4(wxEVT_KEY_DOWN);
+  f4.m_keyCode = WXK_F4;
+  f4.SetEventObject(canvas);
+  canvas->GetEventHandler()->ProcessEvent(f4);
+  canvas->GetEventHandler()->ProcessEvent(f4);
+  for (const char* line : {"7,3", "9,0"})
+    Type(line);
+  Mouse(wxEVT_MOTION, T2DPoint(9, -3));
+  frame->GetView()->Refresh();
+  GuiTest::Pump();
+  Key(WXK_RETURN);
+  const auto curves = EntitiesOf<TPolycurve>(document);
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0]->GetMemberCount(), 2u);
+  EXPECT_NE(dynamic_cast<TBSpline*>(curves[0]->GetMember(1)), nullptr);
+  frame->GetView()->Refresh();
+  GuiTest::Pump();
 }
 
 TEST_F(DrawingWindow, TypedBSplineIsDrawnAndUndone)

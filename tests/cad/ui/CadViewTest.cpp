@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include <wx/frame.h>
 #include <wx/glcanvas.h>
 #include <wx/image.h>
 
@@ -172,6 +173,43 @@ TEST_F(ViewOnScreen, WindowShowsTheCurrentActionsCursor)
   delete view->GetCurrentAction();
   view->MouseMove(0, 12, 10);
   EXPECT_TRUE(canvas->GetCursor().IsSameAs(CadCursor(0)));
+}
+
+// Before its initial update the window draws nothing, not even a grid
+// that is switched on; after it, the grid.
+TEST(ViewBeforeItsInitialUpdate, DrawsNothing)
+{
+  TCadDocument document;
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "CAD");
+  frame->SetClientSize(300, 200);
+  frame->Show();
+  auto* view = new CNuboView;
+  ASSERT_EQ(view->Create(frame, wxID_ANY, wxDefaultPosition, wxSize(300, 200)), 1);
+  view->SetOpenGLRouting(false);
+  TGridPoint& grid = view->GetGrid();
+  grid.m_stepX = grid.m_stepY = 1;
+  grid.m_visible = 1;
+  grid.m_lineMode = 1;
+  const auto uniform = [](const wxImage& image) {
+    const unsigned char* p = image.GetData();
+    const size_t bytes = size_t(image.GetWidth()) * image.GetHeight() * 3;
+    for (size_t i = 3; i < bytes; ++i)
+      if (p[i] != p[i % 3])
+        return false;
+    return true;
+  };
+  wxImage before, after;
+  ASSERT_TRUE(view->RenderImage(before));
+  EXPECT_TRUE(uniform(before));
+  GuiTest::Pump(); // a paint of the new window draws nothing either
+  EXPECT_FALSE(view->IsInitialised());
+  ASSERT_TRUE(view->InitialUpdate(&document, nullptr));
+  EXPECT_TRUE(view->IsInitialised());
+  EXPECT_FALSE(view->InitialUpdate(&document, nullptr)); // once
+  ASSERT_TRUE(view->RenderImage(after));
+  EXPECT_FALSE(uniform(after));
+  frame->Destroy();
+  GuiTest::Pump();
 }
 
 class ViewPictures : public ::testing::TestWithParam<bool> {

@@ -1,0 +1,433 @@
+// The concrete beam's forces: what the post-processed moment components and
+// the section checks read of it, its combination values with the reduced
+// moment, the governing force record at an abscissa and the resistance
+// diagrams along it.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "beams/ConcreteBeam.h"
+#include "femodel/CombiManager.h"
+#include "femodel/DesignComponentMap.h"
+#include "femodel/ExtBeamData.h"
+#include "femodel/ModelFem.h"
+#include "femodel/SuperBeam.h"
+#include "foundation/Units.h"
+#include "materials/SteelCover.h"
+#include "rcsection/ConcreteSection.h"
+#include "rcsection/SectionSolver.h"
+#include "femodel/FemViewSetting.h"
+#include "sections/Region.h"
+#include "sections/Section.h"
+
+namespace {
+
+const double kPi = 3 * std::acos(0.5);
+constexpr int kFirstForceId = 5; // "Taglio V1"
+constexpr int kMomentM1Id = 6;
+constexpr int kMomentM2Id = 8;
+constexpr int kAxialForceId = 9;
+
+using TRow = std::array<double, 6>;
+
+TCombiManager* CurrentCases()
+{
+  TModelFem* model = GetCurrentModelFem();
+  return model ? model->GetLoadCaseManager(1) : nullptr;
+}
+
+// Restores the current case of the load-case manager on every way out.
+class TCaseGuard {
+public:
+  explicit TCaseGuard(TCombiManager* cases) : m_cases(cases)
+  {
+    if (m_cases) {
+      m_kind = m_cases->GetCurrentKind();
+      m_index = m_cases->GetCurrentIndex();
+    }
+  }
+  ~TCaseGuard()
+  {
+    if (m_cases) {
+      m_cases->SetCurrentKind(m_kind);
+      m_cases->SetCurrentIndex(m_index);
+    }
+  }
+  TCaseGuard(const TCaseGuard&) = delete;
+  TCaseGuard& operator=(const TCaseGuard&) = delete;
+
+private:
+  TCombiManager* m_cases;
+  int m_kind = 0;
+  int m_index = 0;
+};
+
+// The design-code component bound to the beam, when the model has a
+// current design code and the component is one of that kind.
+TPostBeamValue* BoundVerificationComponent(const TElementValue& component, TConcreteBeam& beam)
+{
+  if (!(component.m_flags & cfPostProcessed) || !GetModelReferenceRule())
+    return nullptr;
+  auto* value = dynamic_cast<TPostBeamValue*>(const_cast<TElementValue*>(&component));
+  if (!value || !value->SetBeam(&beam))
+    return nullptr;
+  return value;
+}
+
+TConcreteSection* ConcreteSectionOf(const TBeam& beam)
+{
+  return dynamic_cast<TConcreteSection*>(beam.GetSection());
+}
+
+// The stations of a resistance diagram written to the shared buffers:
+// abscissas in the display length unit, values scaled for the drawing.
+int WriteStation(int i, double x, double first, double second)
+{
+  auto& b = GetResultBuffers();
+  if (i >= SResultBuffers::kStations)
+    return 0;
+  b.stations[i] = x * GetDisplayUnitFactor(uqLength);
+  b.upper[i] = first;
+  b.lower[i] = second;
+  return 1;
+}
+
+double DiagramScale(const TBeamValue* c, const CFemViewSetting& settings)
+{
+  return std::fabs(settings.BeamResultStyle.DiagramScale * GetDisplayUnitFactor(c->m_unitKind));
+}
+
+IConcreteCheckBeam* AsCheckBeam(TConcreteBeam& beam)
+{
+  return &beam;
+}
+
+} // namespace
+
+// ------------------------------------------------------- the beam's answers
+
+IConcreteBeam* TConcreteBeam::GetLinkedMember()
+{
+  return dynamic_cast<TConcreteBeam*>(TPostBeam::GetLinkedMember());
+}
+
+double TConcreteBeam::GetEndWidth(int end) const
+{
+  // The start's support reaches forwards, the end's backwards.
+  return std::fabs(GetEndZone(end).SupportLength);
+}
+
+double TConcreteBeam::GetSectionHeight(double angle) const
+{
+  TSection* section = GetSection();
+  TRegion* region = section ? section->GetRegion() : nullptr;
+  TPolygonArray* outline = region ? region->GetOutline() : nullptr;
+  if (!outline)
+    return 0.0;
+  const double sx = -std::sin(angle), sy = std::cos(angle);
+  double lo = DBL_MAX, hi = -DBL_MAX;
+  for (const auto& polygon : *outline)
+    if (polygon)
+      for (const T2DPoint& p : *polygon) {
+        const double v = p.x * sx + p.y * sy;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+  return hi >= lo ? hi - lo : 0.0;
+}
+
+double TConcreteBeam::GetCover() const
+{
+  const TConcreteSection* section = ConcreteSectionOf(*this);
+  const TSteelCover* cover = section ? section->GetCover() : nullptr;
+  return cover ? cover->GetCover(0) : 0.0;
+}
+
+int TConcreteBeam::AcceptsRedistribution()
+{
+  // Concrete records answer no: the moments are shifted, not redistributed.
+  return 0;
+}
+
+double TConcreteBeam::GetChainAbscissa(double x, const IConcreteBeam* beam) const
+{
+  return TPostBeam::GetChainAbscissa(x, dynamic_cast<const TConcreteBeam*>(beam));
+}
+
+IConcreteBeam* TConcreteBeam::GetAdjacentBeam(int side, int* touchingEnd)
+{
+  return dynamic_cast<TConcreteBeam*>(TPostBeam::GetAdjacentBeam(side, touchingEnd));
+}
+
+bool TConcreteBeam::IsBendingAboutStrongAxis() const
+{
+  return ::IsBendingAboutStrongAxis(*this);
+}
+
+void* TConcreteBeam::GetDesignData()
+{
+  // The check reads the data through its own interface, which stands for
+  // the record of the current code.
+  if (!dynamic_cast<TExtConcreteBeamData*>(GetExtBeamData()))
+    return nullptr;
+  m_checkData.beam = this;
+  return static_cast<IBeamDesignData*>(&m_checkData);
+}
+
+void TConcreteBeam::SCheckData::ConfigureSolver(TSectionSolver& solver)
+{
+  if (auto* record = dynamic_cast<TExtConcreteBeamData*>(beam->GetExtBeamData()))
+    record->SetSolverReference(beam, [&solver](bool use, const T2DPoint& direction) {
+      solver.SetReferenceDirection(use, direction);
+    });
+}
+
+double TConcreteBeam::GetSectionAngle() const
+{
+  return MapComponentToLocal(kVerticalMomentId, nullptr) == kMomentM1Id ? kPi / 2 : 0.0;
+}
+
+int TConcreteBeam::MapComponentToLocal(int component, int* sign) const
+{
+  return ::MapComponentToLocal(*this, component, sign);
+}
+
+// ------------------------------------------------------------- the forces
+
+int TConcreteBeam::GetComponentAt(const TElementValue& component, double x, double& value,
+                                  double& second) const
+{
+  if (const TSuperBeam* chain = GetSuperBeam())
+    return chain->GetComponentAt(component, x, value, second);
+  auto* self = const_cast<TConcreteBeam*>(this);
+  if (TPostBeamValue* bound = BoundVerificationComponent(component, *self))
+    return bound->GetValuesAt(x, &value, &second, 0);
+  return TPostBeam::GetComponentAt(component, x, value, second);
+}
+
+int TConcreteBeam::GetComponentExtremes(const TElementValue& component, int which, double& value,
+                                        double& position) const
+{
+  if (const TSuperBeam* chain = GetSuperBeam())
+    return chain->GetComponentExtremes(component, which, value, position);
+  auto* self = const_cast<TConcreteBeam*>(this);
+  if (TPostBeamValue* bound = BoundVerificationComponent(component, *self))
+    return bound->GetExtreme(which, &value, &position, 0);
+  if (component.m_id == kVerticalMomentId || component.m_id == kVerticalShearId)
+    if (const TElementValue* local = TBeamValue::Get(MapComponentToLocal(component.m_id, nullptr)))
+      return TPostBeam::GetComponentExtremes(*local, which, value, position);
+  return TPostBeam::GetComponentExtremes(component, which, value, position);
+}
+
+int TConcreteBeam::GetEnvelopeValuesAt(double x, std::vector<std::array<double, 6>>& values) const
+{
+  if (const TSuperBeam* chain = GetSuperBeam())
+    return chain->GetEnvelopeValuesAt(x, values);
+  return TBeam::GetEnvelopeValuesAt(x, values);
+}
+
+int TConcreteBeam::GetCombinationValues(const TElementValue& component, double x,
+                                        std::array<double, 6> out[4]) const
+{
+  if (const TSuperBeam* chain = GetSuperBeam())
+    return chain->GetCombinationValues(component, x, out);
+  if (IsPillar() || component.m_id != kVerticalMomentId)
+    return TBeam::GetCombinationValues(component, x, out);
+  const int local = MapComponentToLocal(kVerticalMomentId, nullptr);
+  const TElementValue* localValue = TBeamValue::Get(local);
+  if (!localValue)
+    return TBeam::GetCombinationValues(component, x, out);
+  TBeam::GetCombinationValues(*localValue, x, out);
+
+  TCombiManager* cases = CurrentCases();
+  TCaseGuard guard(cases);
+  if (cases) {
+    const int envelope = cases->GetCurrentEnvelope();
+    cases->SetCurrentKind(2);
+    cases->SetCurrentIndex(envelope);
+  }
+  TBeamValue_BMRid* reduced = TBeamValue_BMRid::Instance();
+  double vmax = 0, vmin = 0;
+  if (reduced && reduced->SetBeam(const_cast<TConcreteBeam*>(this)) &&
+      reduced->GetValuesAt(x, &vmax, &vmin, 0)) {
+    const size_t column = size_t(local - kFirstForceId);
+    out[0][column] = out[1][column] = vmax;
+    out[2][column] = out[3][column] = vmin;
+  }
+  return 1;
+}
+
+int TConcreteBeam::FindGoverningForcesAt(double x, double* out)
+{
+  TConcreteSection* section = ConcreteSectionOf(*this);
+  if (!section)
+    return 256;
+  TDesignCodeScope scope(section, AsCheckBeam(*this), nullptr);
+  TExtSectionData* checker = scope.GetChecker();
+  const TCombiManager* cases = CurrentCases();
+  if (!cases || cases->GetCurrentKind() != 2)
+    return 1;
+
+  std::array<TRow, 12> rows{};
+  const int m2 = MapComponentToLocal(kVerticalMomentId, nullptr) == kMomentM1Id ? kMomentM2Id : kMomentM1Id;
+  // What the design data leaves out of the search; a beam without data for
+  // the current code leaves nothing out.
+  int leftOut = 0;
+  if (auto* record = dynamic_cast<TExtConcreteBeamData*>(GetExtBeamData())) {
+    double in[6] = {}, copy[6];
+    record->TransformForces(*this, in, copy, &leftOut);
+  }
+  auto fill = [&](int first, int id) {
+    if (const TElementValue* c = TBeamValue::Get(id))
+      GetCombinationValues(*c, x, &rows[size_t(first)]);
+  };
+  if (IsPillar()) {
+    fill(0, kMomentM1Id);
+    fill(4, kMomentM2Id);
+    fill(8, kAxialForceId);
+  } else {
+    fill(0, kVerticalMomentId);
+    if (!(leftOut & (0x2 | 0x8)))
+      fill(4, m2);
+    if (!(leftOut & 0x10))
+      fill(8, kAxialForceId);
+  }
+  GetRodPositionsAt(x, true, false);
+
+  std::vector<TRow> unique;
+  for (const TRow& row : rows)
+    if (std::find(unique.begin(), unique.end(), row) == unique.end())
+      unique.push_back(row);
+  if (!checker)
+    return 0;
+  double ratio = 0;
+  auto take = [&](double value, double limit, const TRow& row) {
+    // A zero limit measures nothing; neither inf nor NaN may become the ratio.
+    if (!(limit != 0) || !std::isfinite(value) || !std::isfinite(limit))
+      return;
+    const double r = std::fabs(value / limit);
+    if (std::isfinite(r) && r > ratio) {
+      ratio = r;
+      if (out)
+        std::copy(row.begin(), row.end(), out);
+    }
+  };
+  for (const TRow& row : unique) {
+    double s1, s2, l1, l2;
+    if (!checker->GetExtremeValues(row.data(), &s1, &s2, &l1, &l2))
+      continue;
+    take(s1, l1, row);
+    take(s2, l2, row);
+  }
+  return 0;
+}
+
+// ------------------------------------------------------ resistance diagrams
+
+namespace {
+
+// Calls `take` (x, first, second) at every station of a diagram with the
+// section's checker current: the resisting moments at the bar stations, or
+// the shear resistances at the stirrup stations. False without a concrete
+// section.
+template <class Take> bool ForEachResistance(TBeam& beam, bool shear, Take take)
+{
+  auto* concrete = dynamic_cast<TConcreteBeam*>(&beam);
+  TConcreteSection* section = concrete ? ConcreteSectionOf(*concrete) : nullptr;
+  if (!section)
+    return false;
+  TDesignCodeScope scope(section, AsCheckBeam(*concrete), nullptr);
+  std::vector<double> stations;
+  if (shear)
+    concrete->GetHangerGroupBounds(stations, true);
+  else
+    concrete->CollectRodBreakPoints(stations, true);
+  for (double x : stations) {
+    double first, second;
+    // The shear resistance takes its depth from the bars at x as well.
+    concrete->GetRodPositionsAt(x, true, false);
+    if (shear) {
+      concrete->PrepareSectionStirrupsAt(x);
+      section->QueryCheckerPair(&first, &second);
+    } else {
+      section->QueryChecker(&first, &second, -1);
+    }
+    take(x, first, second);
+  }
+  return true;
+}
+
+} // namespace
+
+int ResistingMomentValues(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings)
+{
+  const double f = DiagramScale(c, settings);
+  int n = 0;
+  *count = 0;
+  if (!ForEachResistance(beam, false,
+                         [&](double x, double m1, double m2) { n += WriteStation(n, x, f * m1, f * m2); }))
+    return 0;
+  *count = n;
+  const auto& concrete = dynamic_cast<TConcreteBeam&>(beam);
+  const TBeamValue* local = TBeamValue::Get(concrete.MapComponentToLocal(kVerticalMomentId, nullptr));
+  return (local ? local->m_flags : 0) | 0x45;
+}
+
+int ResistingMomentRange(TBeamValue*, TBeam& beam, double* max, double* min)
+{
+  const double g = GetDisplayUnitFactor(uqMoment);
+  return ForEachResistance(beam, false, [&](double, double m1, double m2) {
+    *max = std::max(*max, g * m1);
+    *min = std::min(*min, g * m2);
+  });
+}
+
+int ShearResistanceValues(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings)
+{
+  const double f = DiagramScale(c, settings);
+  double s = 1;
+  if (!settings.EvaluationFlag) {
+    s = (c->m_flags & cfReverseSign) ? -1 : 1;
+    if (c->m_flags & cfOrientationSign)
+      s *= beam.GetOrientationSign();
+  }
+  int n = 0;
+  *count = 0;
+  if (!ForEachResistance(beam, true, [&](double x, double w1, double w2) {
+        n += WriteStation(n, x, f * w1 * s, f * w2 * s);
+      }))
+    return 0;
+  *count = n;
+  return 0x45;
+}
+
+int ShearResistanceRange(TBeamValue*, TBeam& beam, double* max, double* min)
+{
+  return ForEachResistance(beam, true, [&](double, double w1, double w2) {
+    *max = std::max(*max, w1);
+    *min = std::min(*min, w2);
+  });
+}
+
+void RegisterResistanceComponents()
+{
+  if (!TBeamValue::Get(24)) {
+    TBeamValue* moment = TBeamValue::Create(-1, "Mom.Res.", 24, 0xFFFF, uqMoment, 0);
+    SetResultValuesCallback(moment, ResistingMomentValues);
+    SetResultRangeCallback(moment, ResistingMomentRange);
+  }
+  if (!TBeamValue::Get(25)) {
+    TBeamValue* shear = TBeamValue::Create(-1, "Taglio Res.", 25, 0xFFFF, uqForce, 0);
+    SetResultValuesCallback(shear, ShearResistanceValues);
+    SetResultRangeCallback(shear, ShearResistanceRange);
+  }
+}
+
+TBeamValue_BMRid* RegisterBeamValueBMRid(int parent, const char* name, int code, int colour, int quantity,
+                                         int flags)
+{
+  // The class holds its own place in the registry.
+  if (code != kReducedMomentId)
+    return nullptr;
+  return TBeamValue_BMRid::Create(parent, name, colour, quantity, flags);
+}

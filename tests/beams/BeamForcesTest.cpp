@@ -1,0 +1,593 @@
+// A concrete beam's section checks and resistance diagrams against hand
+// values: a 6 m beam 0.30 x 0.50 with 3 bars of 16 mm at the bottom, 2 of
+// 12 mm at the top and stirrups of 8 mm every 0.20 m with two legs
+// (tests/data/beams/beam_resistance.py works the numbers out from
+// EN 1992-1-1 and the allowable-stress cracked section).
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+
+#include "BeamFixture.h"
+#include "femodel/CombiManager.h"
+#include "femodel/DesignComponentMap.h"
+#include "femodel/ExtBeamData.h"
+#include "femodel/FemViewSetting.h"
+#include "foundation/Units.h"
+#include "materials/Concrete.h"
+#include "materials/MaterialCatalogues.h"
+#include "materials/Reinforcement.h"
+#include "materials/SteelHangerProperty.h"
+#include "rcsection/ConcreteSectionData.h"
+#include "rcsection/ResistanceDomain.h"
+#include "results/ResultTables.h"
+#include "RodFixture.h"
+
+namespace {
+
+const double kPi = std::acos(-1.0);
+
+constexpr int kBottom = 0x8001;
+constexpr int kTop = 0x8000;
+
+// The frame's beam with its concrete section, its bars (the top ones up to
+// `topEnd`, none when 0) and stirrup groups over relative stretches.
+struct DesignedBeam {
+  ConcreteFrame frame;
+  TLinearPart* part = nullptr;
+  TConcreteBeam* beam = nullptr;
+  TConcreteSection* section = nullptr;
+
+  explicit DesignedBeam(std::vector<std::pair<double, double>> groups = {{0, 1}}, double topEnd = 6)
+  {
+    part = frame.Part("Travata");
+    beam = frame.Beam(frame.Node(0, 0, 0), frame.Node(6, 0, 0), frame.Rectangle(0.30, 0.50), part);
+    GiveConcreteSection(*beam, 0.30, 0.50);
+    section = beam->GetConcreteSection();
+    if (!section)
+      return;
+    AddBars(6, kBottom,
+            {Bar(-0.112, -0.212, 16, kBottom << 16), Bar(0, -0.212, 16, kBottom << 16 | 1),
+             Bar(0.112, -0.212, 16, kBottom << 16 | 2)});
+    if (topEnd > 0)
+      AddBars(topEnd, kTop, {Bar(-0.114, 0.214, 12, kTop << 16), Bar(0.114, 0.214, 12, kTop << 16 | 1)});
+    FreeHangerPropertyCatalogues();
+    auto stirrup = std::make_unique<TSteelHangerProperty>();
+    stirrup->m_horizontalLegs = 2;
+    stirrup->m_verticalLegs = 2;
+    const int index = GetHangerPropertyCatalogue(3)->Add(std::move(stirrup));
+    for (const auto& [start, end] : groups) {
+      THangerGroup* g = beam->AddHangerGroup(0, std::make_unique<THangerGroup>());
+      g->SetRange(start, end);
+      g->m_diameter = 8;
+      g->m_spacing = 0.20;
+      g->m_hangerIndex = index;
+    }
+  }
+  ~DesignedBeam() { FreeHangerPropertyCatalogues(); }
+
+  // Bars from the beam's start to `end`, laid in its section frame.
+  void AddBars(double end, int side, const std::vector<SRodDef>& bars)
+  {
+    T3DFrame frame0;
+    frame0.SetFromThreePoints({0, 0, 0}, beam->GetLocalAxis(0), beam->GetLocalAxis(1));
+    auto rod = StraightRod(0, end, bars, frame0);
+    rod->SideCode = side;
+    rod->SetOwnerBeam(beam);
+    beam->AddLink(rod.get(), 1);
+    part->AddEntity(rod.release());
+  }
+};
+
+// Shear resistance to EN 1992-1-1 6.2.3 from what the checked beam hands
+// on: the stirrups' steel per metre at mid-span and the depth of the lowest
+// bar in the section; cot(theta) 2.5 unless the strut crushes first.
+int Ec2ShearResistance(TExtSectionData& checker, double* p, double* q)
+{
+  auto* beam = dynamic_cast<TConcreteBeam*>(static_cast<IConcreteCheckBeam*>(checker.GetObject()));
+  TConcreteSection* section = checker.GetSection();
+  *p = *q = 0;
+  if (!beam || !section || section->GetRodPositionArray().empty())
+    return 0;
+  double lowest = DBL_MAX;
+  for (const SRodPosition& rod : section->GetRodPositionArray())
+    lowest = std::min(lowest, rod.y);
+  const double d = beam->GetSectionHeight(0) / 2 - lowest;
+  const double z = 0.9 * d, fyd = 450e6 / 1.15, fcd = 0.85 * 25e6 / 1.5, cot = 2.5;
+  double asw = 0;
+  std::vector<THangerGroup*> groups;
+  beam->FindHangerGroupsAt(3.0, groups);
+  for (THangerGroup* g : groups)
+    asw += g->GetAreaPerLength(0, false);
+  const double steel = asw * z * fyd * cot;
+  const double strut = 0.30 * z * 0.54 * fcd / (cot + 1 / cot);
+  *p = std::min(steel, strut);
+  *q = -*p;
+  return 1;
+}
+
+// A checker with a test's own record check: s1 the axial force against
+// `limit`, s2 the first moment against 100; a row with torsion cannot be
+// checked.
+class RowChecker : public TExtSectionData {
+public:
+  int GetExtremeValues(const double* forces, double* s1, double* s2, double* l1, double* l2) override
+  {
+    rows.emplace_back(forces, forces + 6);
+    *s1 = forces[4];
+    *l1 = limit;
+    *s2 = forces[1];
+    *l2 = 100;
+    return forces[5] == 0;
+  }
+  int CombineShearPairs(double* p, double* q) override { return Ec2ShearResistance(*this, p, q); }
+  double limit = 10;
+  std::vector<std::vector<double>> rows;
+};
+
+// The program's allowable-stress checker with the shear of EN 1992-1-1.
+class DesignChecker : public TXS_ConcreteData {
+public:
+  int CombineShearPairs(double* p, double* q) override { return Ec2ShearResistance(*this, p, q); }
+};
+
+TExtSectionData* g_checker = nullptr;
+TXS_ConcreteData* g_allowable = nullptr;
+TExtSectionData* CheckerOf(TConcreteSection&)
+{
+  return g_allowable ? static_cast<TExtSectionData*>(g_allowable) : g_checker;
+}
+
+// A design code of the frame's model, current while it lives.
+class CurrentCode : public TReferenceRule {
+public:
+  explicit CurrentCode(FrameModel& model) : m_model(model)
+  {
+    model.codes.push_back(this);
+    Activate(0);
+  }
+  ~CurrentCode() override
+  {
+    Activate(-1);
+    m_model.codes.clear();
+  }
+  int GetIndex() const override { return 0; }
+  int GetRuleKind() const override { return 1; }
+
+private:
+  FrameModel& m_model;
+};
+
+int IndexOf(const CElementCatalogue& catalogue, const std::string& name)
+{
+  for (int i = 0; i < catalogue.GetItemCount(); ++i)
+    if (catalogue.GetElementAt(i)->m_name == name)
+      return i;
+  return -1;
+}
+
+} // namespace
+
+// The ultimate moments of the bars the beam has at x = 3 m through the
+// ultimate domain, sagging and hogging, at N = 0.
+TEST(BeamForces, UltimateMomentsOfTheBarsAtAnAbscissa)
+{
+  TConcrete concrete;
+  concrete.SetFck(25);
+  concrete.SetGammaC(1.5);
+  TReinforcement steel;
+  steel.SetFyk(450e6);
+  steel.SetGammaS(1.15);
+  steel.SetEs(200e9);
+  steel.SetN(15);
+  struct Case {
+    double topEnd; // where the top bars end; 0 none
+    double moment; // N m, + sagging
+    size_t bars;
+    double expected;
+  };
+  const Case cases[] = {
+      {0, 1e5, 3, 101.81e3},
+      {2, 1e5, 3, 101.81e3}, // the top bars end before x
+      {6, 1e5, 5, 102.39e3},
+      {6, -1e5, 5, 39.45e3},
+  };
+  for (const Case& c : cases) {
+    DesignedBeam d({{0, 1}}, c.topEnd);
+    ASSERT_NE(d.section, nullptr);
+    ASSERT_TRUE(d.beam->GetRodPositionsAt(3.0, true, false));
+    ASSERT_EQ(d.section->GetRodPositionArray().size(), c.bars) << c.topEnd;
+    TSafeBall ball(1);
+    ball.SetSection(&concrete, &steel, d.section, nullptr, 1);
+    ball.SetUnitConversion(0);
+    ASSERT_EQ(ball.Build(1), 1);
+    T3DPoint boundary, plane;
+    double ratio;
+    int code;
+    ASSERT_EQ(ball.GetSearchRatio({0, 0, c.moment}, &boundary, &ratio, &code, &plane), 1);
+    EXPECT_NEAR(std::fabs(c.moment) * ratio, c.expected, 0.003 * c.expected) << c.topEnd << " " << c.moment;
+  }
+}
+
+// The program's allowable-stress checker on the beam: the depth plane by
+// its mode, and the same pair through the section's query when the beam's
+// vertical moment bends the depth plane.
+TEST(BeamForces, AllowableStressResistingMoments)
+{
+  DesignedBeam d;
+  ASSERT_NE(d.section, nullptr);
+  ASSERT_TRUE(d.beam->GetRodPositionsAt(3.0, true, false));
+  BuildDefaultConcreteCatalogue();
+  BuildDefaultReinforcementCatalogue();
+  d.beam->m_concreteIndex = IndexOf(TheConcreteCatalogue(), "Rck30");
+  d.beam->m_reinforcementIndex = IndexOf(TheReinforcementCatalogue(), "B450C");
+  ASSERT_GE(d.beam->m_concreteIndex, 0);
+  ASSERT_GE(d.beam->m_reinforcementIndex, 0);
+
+  CurrentCode code(d.frame.model);
+  d.beam->SetExtBeamData(0, std::make_unique<TExtConcreteBeamData>());
+  TXS_ConcreteData checker;
+  g_allowable = &checker;
+  SetSectionCheckerSource(CheckerOf);
+  {
+    TDesignCodeScope scope(d.section, static_cast<IConcreteCheckBeam*>(d.beam), nullptr);
+    ASSERT_EQ(scope.GetChecker(), &checker);
+    EXPECT_NEAR(checker.GetConcrete()->GetAllowableStress(0), -9.75e6, 1);
+    double sagging, hogging;
+    ASSERT_EQ(d.section->QueryChecker(&sagging, &hogging, 0), 1);
+    EXPECT_NEAR(sagging, 64.39e3, 0.002 * 64.39e3) << "the bottom bars govern";
+    EXPECT_NEAR(hogging, -25.05e3, 0.002 * 25.05e3) << "the top bars govern";
+
+    // The pair of the beam's design axis: a beam along X bends the depth
+    // plane under its vertical moment.
+    ASSERT_EQ(d.beam->MapComponentToLocal(kVerticalMomentId, nullptr), 6);
+    EXPECT_NEAR(d.beam->GetSectionAngle(), kPi / 2, 1e-12);
+    double first, second;
+    ASSERT_EQ(d.section->QueryChecker(&first, &second, -1), 1);
+    EXPECT_NEAR(first, sagging, 1e-6);
+    EXPECT_NEAR(second, hogging, 1e-6);
+  }
+  g_allowable = nullptr;
+  SetSectionCheckerSource(nullptr);
+}
+
+// What the beam hands on for the shear check at x = 3 m.
+TEST(BeamForces, ShearReinforcementAtAnAbscissa)
+{
+  DesignedBeam d;
+  ASSERT_NE(d.section, nullptr);
+  std::vector<THangerGroup*> groups;
+  ASSERT_TRUE(d.beam->FindHangerGroupsAt(3.0, groups));
+  ASSERT_EQ(groups.size(), 1u);
+  const double asw = groups[0]->GetAreaPerLength(0, false);
+  EXPECT_NEAR(asw, 5.0265e-4, 1e-8);
+  EXPECT_NEAR(d.beam->GetSectionHeight(0), 0.50, 1e-12);
+  EXPECT_NEAR(d.beam->GetSectionHeight(kPi / 2), 0.30, 1e-12);
+  const double depth = 0.25 + 0.212;
+  const double z = 0.9 * depth, fyd = 450e6 / 1.15, fcd = 0.85 * 25e6 / 1.5;
+  struct Case {
+    double cot, steel, strut;
+  };
+  for (const Case& c : {Case{1.0, 81.78e3, 0}, Case{2.5, 204.46e3, 329.06e3}}) {
+    EXPECT_NEAR(asw * z * fyd * c.cot, c.steel, 0.0005 * c.steel) << c.cot;
+    if (c.strut > 0) {
+      EXPECT_NEAR(0.30 * z * 0.54 * fcd / (c.cot + 1 / c.cot), c.strut, 0.0005 * c.strut);
+    }
+  }
+}
+
+TEST(BeamForces, ResistanceComponentsAreRegistered)
+{
+  RegisterResultComponents();
+  RegisterResistanceComponents();
+  struct Case {
+    int id;
+    const char* name;
+    int unit;
+    TBeamValueFn values;
+    TBeamRangeFn range;
+  };
+  const Case cases[] = {
+      {24, "Mom.Res.", 4, ResistingMomentValues, ResistingMomentRange},
+      {25, "Taglio Res.", 3, ShearResistanceValues, ShearResistanceRange},
+  };
+  for (const Case& c : cases) {
+    TBeamValue* v = TBeamValue::Get(c.id);
+    ASSERT_NE(v, nullptr) << c.id;
+    EXPECT_EQ(v->m_name, c.name);
+    EXPECT_EQ(v->m_parent, -1);
+    EXPECT_EQ(v->m_colour, 0xFFFF);
+    EXPECT_EQ(v->m_unitKind, c.unit);
+    EXPECT_EQ(v->m_flags, 0);
+    EXPECT_EQ(v->m_valueFn, c.values);
+    EXPECT_EQ(v->m_rangeFn, c.range);
+  }
+
+  TBeamValue_BMRid* reduced = RegisterBeamValueBMRid(7, "Mom. Vert. Rid.", 28, 0x00FF00, 4, 0x40000);
+  ASSERT_NE(reduced, nullptr);
+  EXPECT_EQ(TBeamValue::Get(28), reduced);
+  EXPECT_EQ(reduced->m_parent, 7);
+  EXPECT_EQ(reduced->m_colour, 0x00FF00);
+  EXPECT_EQ(reduced->m_unitKind, 4);
+  EXPECT_TRUE(reduced->m_flags & 0x40000);
+  EXPECT_NE(reduced->m_valueFn, nullptr);
+  EXPECT_EQ(RegisterBeamValueBMRid(7, "Mom. Vert. Rid.", 29, 0x00FF00, 4, 0x40000), nullptr)
+      << "the class has one place";
+  FreeResultComponents();
+}
+
+// Diagram stations in the display unit (centimetres, kN and kN m shown):
+// the shear resistance at the stirrup stations, the resisting moments of
+// the allowable-stress checker at the bar stations (two for bars over the
+// whole beam, a pair more where the top bars end), nothing without a
+// section.
+TEST(BeamForces, ResistanceDiagramStations)
+{
+  TAppUnitTables tables;
+  ConstructAppUnitTables(tables);
+  tables.factor[uqLength] = 100;
+  tables.factor[uqForce] = 1e-3;
+  tables.factor[uqMoment] = 1e-3;
+  SetAppUnitTables(&tables);
+  RegisterResultComponents();
+  RegisterResistanceComponents();
+  BuildDefaultConcreteCatalogue();
+  BuildDefaultReinforcementCatalogue();
+  DesignChecker checker;
+  g_allowable = &checker;
+  SetSectionCheckerSource(CheckerOf);
+  CFemViewSetting settings;
+  settings.BeamResultStyle.DiagramScale = 1;
+  const auto& b = GetResultBuffers();
+
+  struct Case {
+    std::vector<std::pair<double, double>> groups;
+    double topEnd;
+    std::vector<double> shearStations; // cm
+    std::vector<double> momentStations;
+  };
+  const Case cases[] = {
+      {{{0, 1}}, 6, {0, 600}, {0, 600}},
+      {{{0, 1.0 / 3}, {1.0 / 3, 1}}, 6, {0, 199.999, 200.001, 600}, {0, 600}},
+      {{{0, 1}}, 4, {0, 600}, {0, 399.999, 400.001, 600}},
+  };
+  for (const Case& c : cases) {
+    DesignedBeam d(c.groups, c.topEnd);
+    ASSERT_NE(d.section, nullptr);
+    CurrentCode code(d.frame.model);
+    d.beam->SetExtBeamData(0, std::make_unique<TExtConcreteBeamData>());
+    d.beam->m_concreteIndex = IndexOf(TheConcreteCatalogue(), "Rck30");
+    d.beam->m_reinforcementIndex = IndexOf(TheReinforcementCatalogue(), "B450C");
+
+    int count = -1;
+    EXPECT_EQ(ShearResistanceValues(TBeamValue::Get(25), *d.beam, &count, settings), 0x45);
+    ASSERT_EQ(count, int(c.shearStations.size()));
+    for (int i = 0; i < count; ++i) {
+      EXPECT_NEAR(b.stations[i], c.shearStations[size_t(i)], 1e-9) << i;
+      EXPECT_NEAR(b.upper[i], 204.46, 0.05) << "kN, the steel governs at cot 2.5";
+      EXPECT_NEAR(b.lower[i], -204.46, 0.05);
+    }
+    double max = -DBL_MAX, min = DBL_MAX;
+    EXPECT_EQ(ShearResistanceRange(TBeamValue::Get(25), *d.beam, &max, &min), 1);
+    EXPECT_NEAR(max, 204.46e3, 50);
+    EXPECT_NEAR(min, -204.46e3, 50);
+
+    count = -1;
+    const int flags = ResistingMomentValues(TBeamValue::Get(24), *d.beam, &count, settings);
+    EXPECT_EQ(flags & 0x45, 0x45);
+    ASSERT_EQ(count, int(c.momentStations.size()));
+    for (int i = 0; i < count; ++i)
+      EXPECT_NEAR(b.stations[i], c.momentStations[size_t(i)], 1e-9) << i;
+    // Where both bar rows are, the depth plane's pair: the bottom bars
+    // govern sagging, the top bars hogging.
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_NEAR(b.upper[i], 64.39, 0.002 * 64.39) << i;
+      EXPECT_NEAR(b.lower[i], -25.05, 0.002 * 25.05) << i;
+    }
+    max = -DBL_MAX, min = DBL_MAX;
+    EXPECT_EQ(ResistingMomentRange(TBeamValue::Get(24), *d.beam, &max, &min), 1);
+    EXPECT_NEAR(max, 64.39, 0.002 * 64.39);
+  }
+
+  // A beam whose property has no concrete section draws nothing.
+  ConcreteFrame frame;
+  TConcreteBeam* plain = frame.Beam(frame.Node(0, 0, 0), frame.Node(6, 0, 0));
+  int count = -1;
+  EXPECT_EQ(ShearResistanceValues(TBeamValue::Get(25), *plain, &count, settings), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(ResistingMomentValues(TBeamValue::Get(24), *plain, &count, settings), 0);
+  double max = 0, min = 0;
+  EXPECT_EQ(ResistingMomentRange(TBeamValue::Get(24), *plain, &max, &min), 0);
+  EXPECT_EQ(plain->FindGoverningForcesAt(3, nullptr), 256);
+
+  g_allowable = nullptr;
+  SetSectionCheckerSource(nullptr);
+  FreeResultComponents();
+  SetAppUnitTables(nullptr);
+}
+
+namespace {
+
+// Combination rows that say which component they were asked for: the
+// component's id in column 0, 1 + k / 2 in the first moment's column and
+// id * 10 + k / 2 in the axial force's, so rows 0, 1 and rows 2, 3 are
+// equal; every envelope value is (-30, 50).
+class ForceFilter : public FakeFilter {
+public:
+  int GetCombinationValues(const TBeam&, const TElementValue& component, double,
+                           std::array<double, 6> out[4]) override
+  {
+    for (int k = 0; k < 4; ++k)
+      out[k] = {double(component.m_id), 1.0 + k / 2, 0, 0, component.m_id * 10.0 + k / 2, 0};
+    return 1;
+  }
+  int GetEnvelopeValue(const TBeam&, const TElementValue&, double, double& smallest, double& largest) override
+  {
+    smallest = -30;
+    largest = 50;
+    return 1;
+  }
+};
+
+struct LoadedBeam : DesignedBeam {
+  TCombiManager* cases;
+  LoadedBeam()
+  {
+    frame.model.SetFilter(std::make_unique<ForceFilter>(), 1);
+    cases = frame.model.GetLoadCaseManager(1);
+    RegisterResultComponents();
+  }
+  ~LoadedBeam() { FreeResultComponents(); }
+  void SetCase(int kind, int index)
+  {
+    cases->SetCurrentKind(kind);
+    cases->SetCurrentIndex(index);
+  }
+};
+
+} // namespace
+
+// "Momento Vert." of a beam: the rows of its local moment with the reduced
+// moment in that moment's column; the current case is left as it was. A
+// pillar gets the plain rows of the component.
+TEST(BeamForces, CombinationValuesCarryTheReducedMoment)
+{
+  LoadedBeam d;
+  ASSERT_NE(d.section, nullptr);
+  const TElementValue* vertical = TBeamValue::Get(kVerticalMomentId);
+  ASSERT_NE(vertical, nullptr);
+  const int local = d.beam->MapComponentToLocal(kVerticalMomentId, nullptr);
+  const size_t column = size_t(local - 5);
+
+  d.SetCase(1, 0);
+  TBeamValue_BMRid* reduced = TBeamValue_BMRid::Instance();
+  ASSERT_NE(reduced, nullptr);
+  d.SetCase(2, 0);
+  double vmax = 0, vmin = 0;
+  ASSERT_TRUE(reduced->SetBeam(d.beam));
+  ASSERT_EQ(reduced->GetValuesAt(3.0, &vmax, &vmin, 0), 1);
+  EXPECT_NE(vmax, 1.0) << "the reduced moment differs from the plain rows";
+  d.SetCase(1, 0);
+
+  std::array<double, 6> rows[4];
+  EXPECT_EQ(d.beam->GetCombinationValues(*vertical, 3.0, rows), 1);
+  EXPECT_EQ(d.cases->GetCurrentKind(), 1);
+  EXPECT_EQ(d.cases->GetCurrentIndex(), 0);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(rows[k][0], local) << "the local component's rows";
+    EXPECT_EQ(rows[k][4], local * 10.0 + k / 2);
+    EXPECT_EQ(rows[k][column], k < 2 ? vmax : vmin) << k;
+  }
+
+  d.beam->SetMemberType(kMemberPillar);
+  d.beam->GetCombinationValues(*vertical, 3.0, rows);
+  EXPECT_EQ(rows[0][0], kVerticalMomentId) << "a pillar gets the component's own rows";
+  EXPECT_EQ(rows[0][1], 1.0);
+}
+
+// The governing record of the envelope at x: the one the checker finds
+// hardest, equal rows checked once, limits of 0 measuring nothing; under a
+// load case or a combination nothing is searched and out stays.
+TEST(BeamForces, GoverningForcesOfTheEnvelope)
+{
+  LoadedBeam d;
+  ASSERT_NE(d.section, nullptr);
+  RowChecker checker;
+  g_checker = &checker;
+  SetSectionCheckerSource(CheckerOf);
+  const int local = d.beam->MapComponentToLocal(kVerticalMomentId, nullptr);
+  const double m2 = local == 6 ? 8 : 6;
+
+  double out[6] = {7, 7, 7, 7, 7, 7};
+  for (int kind : {0, 1}) {
+    d.SetCase(kind, 0);
+    EXPECT_EQ(d.beam->FindGoverningForcesAt(3.0, out), 1) << kind;
+    EXPECT_EQ(out[4], 7);
+    EXPECT_TRUE(checker.rows.empty());
+  }
+
+  d.SetCase(2, 0);
+  // Limit 10: the axial force 91 of the last row governs (9.1 against
+  // at most 0.5 for the moments). Limit 0: only the moments measure, and
+  // the reduced one in the vertical moment's rows is the largest.
+  for (double limit : {10.0, 0.0}) {
+    checker.rows.clear();
+    checker.limit = limit;
+    std::fill(out, out + 6, 7.0);
+    EXPECT_EQ(d.beam->FindGoverningForcesAt(3.0, out), 0);
+    EXPECT_EQ(checker.rows.size(), 6u) << "three components, two distinct rows each";
+    for (double v : out)
+      EXPECT_TRUE(std::isfinite(v));
+    if (limit > 0) {
+      EXPECT_EQ(out[4], 91);
+      continue;
+    }
+    EXPECT_EQ(std::floor(out[4] / 10), local) << "a row of the vertical moment";
+    for (const auto& row : checker.rows)
+      EXPECT_LE(std::fabs(row[1]), std::fabs(out[1]));
+    EXPECT_GT(std::fabs(out[1]), 2.0);
+  }
+  // The second moment's rows were asked for too.
+  bool seen = false;
+  for (const auto& row : checker.rows)
+    seen |= row[0] == m2;
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(d.beam->FindGoverningForcesAt(3.0, nullptr), 0) << "no record to fill";
+
+  g_checker = nullptr;
+  SetSectionCheckerSource(nullptr);
+}
+
+// Design-code components compute themselves on the beam while the model
+// has a current design code; otherwise the filter answers them as any
+// other component. The vertical moment's extremes are its local moment's.
+TEST(BeamForces, DesignCodeComponentsComputeThemselves)
+{
+  LoadedBeam d;
+  ASSERT_NE(d.section, nullptr);
+  d.SetCase(2, 0);
+  const TElementValue* reduced = TBeamValue::Get(kReducedMomentId);
+  ASSERT_NE(reduced, nullptr);
+  double value = 0, second = 0;
+  ASSERT_EQ(d.beam->GetComponentAt(*reduced, 3.0, value, second), 1);
+  EXPECT_EQ(value, 50) << "the filter's envelope without a design code";
+  EXPECT_EQ(second, -30);
+  {
+    CurrentCode code(d.frame.model);
+    ASSERT_EQ(d.beam->GetComponentAt(*reduced, 3.0, value, second), 1);
+    double vmax, vmin;
+    TBeamValue_BMRid::Instance()->GetValuesAt(3.0, &vmax, &vmin, 0);
+    EXPECT_EQ(value, vmax);
+    EXPECT_EQ(second, vmin);
+    EXPECT_NE(value, 50) << "computed on the beam";
+  }
+}
+
+// The result components find the concrete beam behind a drawn beam once
+// the beam classes are registered, and read its faces and section.
+TEST(BeamForces, ResultComponentsReachTheBeam)
+{
+  DesignedBeam d;
+  ASSERT_NE(d.section, nullptr);
+  SetConcreteBeamResolver(nullptr);
+  EXPECT_EQ(ResolveConcreteBeam(*d.beam), nullptr);
+  RegisterConcreteBeamClasses();
+  IConcreteBeam* seen = ResolveConcreteBeam(*d.beam);
+  ASSERT_EQ(seen, static_cast<IConcreteBeam*>(d.beam));
+  d.beam->GetEndZone(0).SupportLength = 0.2;
+  d.beam->GetEndZone(1).SupportLength = -0.2;
+  d.beam->GetEndZone(1).RedistributionShare = 15;
+  EXPECT_EQ(seen->GetLength(), 6.0);
+  EXPECT_EQ(seen->GetEndWidth(0), 0.2);
+  EXPECT_EQ(seen->GetEndWidth(1), 0.2) << "the end's support reaches backwards";
+  EXPECT_EQ(seen->GetEndPercentage(1), 15);
+  EXPECT_NEAR(seen->GetSectionHeight(0), 0.50, 1e-12);
+  EXPECT_EQ(seen->GetLinkedMember(), nullptr);
+  EXPECT_FALSE(seen->HasSuperBeam());
+  ConcreteFrame other;
+  TConcreteBeam* plain = other.Beam(other.Node(0, 0, 0), other.Node(1, 0, 0));
+  TBeam notConcrete;
+  EXPECT_EQ(ResolveConcreteBeam(notConcrete), nullptr);
+  EXPECT_EQ(static_cast<IConcreteBeam*>(plain)->GetSectionHeight(0), 0) << "no section";
+  SetConcreteBeamResolver(nullptr);
+}
