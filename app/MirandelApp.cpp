@@ -14,6 +14,7 @@
 #include "detailing/BeamProjection.h"
 #include "detailing/ConcretePartSetting.h"
 #include "detailing/PlanRod.h"
+#include "detailing/PosSection.h"
 #include "detailing/StirrupSet.h"
 #include "detailing/ui/RodPoserDialogs.h"
 #include "cad/CadRegistrations.h"
@@ -165,6 +166,7 @@ void CMirandelApp::StartUp()
   // Bars are drawn again beside their beams.
   RegisterPlanRods();
   RegisterPlanHangers();
+  RegisterPosSectionClass();
   RegisterFemAttributeTypes();
   RegisterResultComponents();
   // The resistance diagrams take the colouring component made just above.

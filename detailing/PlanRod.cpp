@@ -774,3 +774,40 @@ TEntity* TPlaneSteelRod::CopyAttributesTo(TEntity* other) const
 {
   return TEntity::CopyAttributesTo(other ? other : new TPlaneSteelRod);
 }
+
+void TPlaneSteelRod::FindSnapPoint(const T3DPoint& cursor, double& best, T3DPoint& out, IViewMapping* view)
+{
+  SnapToPlanPath(*this, PlanPoints, cursor, best, out, view);
+}
+
+int TPlaneSteelRod::IntersectsFence(const std::vector<T2DPoint>& fence, IViewMapping* view,
+                                    T3DPoint* point) const
+{
+  return PlanPathIntersectsFence(PlanPoints, fence, view, point);
+}
+
+int TPlaneSteelRod::IsInSelectionBox(const T3DBox& box, const TTrfMatrix* matrix, int crossing) const
+{
+  return PlanPathInSelectionBox(PlanPoints, box, matrix, crossing);
+}
+
+bool TPlaneSteelRod::LiesBeyondBeam(const TProjectBeam& beam) const
+{
+  if (PlanPoints.size() < 2)
+    return false;
+  double t[4];
+  T2DPoint q[4];
+  ClipSegmentToBeam(beam, PlanPoints.front(), PlanPoints.back(), t, q);
+  return t[0] > 1 && t[1] > 1 && t[2] > 1 && t[3] > 1;
+}
+
+int TPlaneSteelRod::Intersect(const TEntity* other, std::vector<T3DPoint>& points, int flags) const
+{
+  if (PlanPoints.size() < 2)
+    return 0;
+  const auto* rod = dynamic_cast<const TPlaneSteelRod*>(other);
+  const bool paired = rod && rod->PlanPoints.size() >= 2;
+  return IntersectPlanSegment(*this, PlanPoints[0], PlanPoints[1], other,
+                              paired ? &rod->PlanPoints[0] : nullptr, paired ? &rod->PlanPoints[1] : nullptr,
+                              points, flags);
+}

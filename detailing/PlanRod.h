@@ -48,6 +48,13 @@ public:
   int SaveLinks(TCommandJournal* journal) override;
   int LoadLinks(TCommandJournal*) override { return 1; }
   TEntity* CopyAttributesTo(TEntity* other) const override;
+  void FindSnapPoint(const T3DPoint& cursor, double& best, T3DPoint& out, IViewMapping* view) override;
+  // The first plan segment against the other entity.
+  int Intersect(const TEntity* other, std::vector<T3DPoint>& points, int flags) const override;
+  int IntersectsFence(const std::vector<T2DPoint>& fence, IViewMapping* view, T3DPoint* point) const override;
+  int IsInSelectionBox(const T3DBox& box, const TTrfMatrix* matrix, int crossing) const override;
+  // Whether the bar runs beyond the project beam at both ends of its path.
+  bool LiesBeyondBeam(const TProjectBeam& beam) const;
   // Plan rods are rebuilt, never moved.
   void Transform(const TTrfMatrix&, int) override {}
 

@@ -8,6 +8,7 @@
 #include "beams/ConcreteBeam.h"
 #include "beams/HangerGroup.h"
 #include "detailing/ConcreteViewSetting.h"
+#include "detailing/PlanReinforcement.h"
 #include "detailing/ProjectBeam.h"
 #include "foundation/NumString.h"
 #include "foundation/Part.h"
@@ -362,4 +363,44 @@ int TPlaneSteelHanger::EraseFromBeam()
 TEntity* TPlaneSteelHanger::CopyAttributesTo(TEntity* other) const
 {
   return TEntity::CopyAttributesTo(other ? other : new TPlaneSteelHanger);
+}
+
+namespace {
+std::vector<T2DPoint> ReferencePath(const TPlaneSteelHanger& set)
+{
+  T2DPoint s, e;
+  set.GetReferenceLine(s, e);
+  return {s, e};
+}
+} // namespace
+
+void TPlaneSteelHanger::FindSnapPoint(const T3DPoint& cursor, double& best, T3DPoint& out, IViewMapping* view)
+{
+  SnapToPlanPath(*this, ReferencePath(*this), cursor, best, out, view);
+  if (view) {
+    const std::vector<T2DPoint> line = ReferencePath(*this);
+    const T2DPoint mid = ScaleVector2D(0.5, line[0] + line[1]);
+    int kind = 0;
+    TestSnapPoint(best, out, cursor, T3DPoint(mid.x, mid.y, 0), 2, kind, view);
+  }
+}
+
+int TPlaneSteelHanger::IntersectsFence(const std::vector<T2DPoint>& fence, IViewMapping* view,
+                                       T3DPoint* point) const
+{
+  return PlanPathIntersectsFence(ReferencePath(*this), fence, view, point);
+}
+
+int TPlaneSteelHanger::IsInSelectionBox(const T3DBox& box, const TTrfMatrix* matrix, int crossing) const
+{
+  return PlanPathInSelectionBox(ReferencePath(*this), box, matrix, crossing);
+}
+
+int TPlaneSteelHanger::Intersect(const TEntity* other, std::vector<T3DPoint>& points, int flags) const
+{
+  const std::vector<T2DPoint> line = ReferencePath(*this);
+  const auto* set = dynamic_cast<const TPlaneSteelHanger*>(other);
+  const std::vector<T2DPoint> otherLine = set ? ReferencePath(*set) : std::vector<T2DPoint>();
+  return IntersectPlanSegment(*this, line[0], line[1], other, set ? &otherLine[0] : nullptr,
+                              set ? &otherLine[1] : nullptr, points, flags);
 }

@@ -40,6 +40,11 @@ public:
   TEntity* CopyAttributesTo(TEntity* other) const override;
   void Transform(const TTrfMatrix&, int) override {}
   int GetDistance(const T3DPoint& p, double& distance, T3DPoint* nearest, int flags) const override;
+  void FindSnapPoint(const T3DPoint& cursor, double& best, T3DPoint& out, IViewMapping* view) override;
+  // The reference line against the other entity.
+  int Intersect(const TEntity* other, std::vector<T3DPoint>& points, int flags) const override;
+  int IntersectsFence(const std::vector<T2DPoint>& fence, IViewMapping* view, T3DPoint* point) const override;
+  int IsInSelectionBox(const T3DBox& box, const TTrfMatrix* matrix, int crossing) const override;
 
   THangerGroup* GetHangerGroup() const { return Group; }
   TProjectBeam* GetProjectBeam() const { return Beam; }

@@ -4,6 +4,7 @@
 // path, the length walks, drawing and erasing, by hand.
 #include "detailing/PlanRod.h"
 
+#include "cad/entities/Construction.h"
 #include "detailing/ConcreteViewSetting.h"
 #include "detailing/ProjectBeam.h"
 
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -353,6 +355,69 @@ TEST_F(PlanRodScene, NothingDrawnWithoutAPath)
   EXPECT_EQ(plan->Draw(&f.dc, 0, nullptr), 0);
   EXPECT_EQ(plan->Draw(&f.dc, 0x200, nullptr), 1);
   EXPECT_TRUE(f.dc.strokes.empty());
+}
+
+// Window selection and fences take the plan path, for rods and sets alike.
+TEST_F(PlanRodScene, FenceAndSelectionBox)
+{
+  ASSERT_NE(Show(0.3, 5.7), nullptr);
+  plan->BuildPlanGeometry(nullptr);
+  T3DPoint at;
+  EXPECT_EQ(plan->IntersectsFence({{3, -1}, {3, 1}}, nullptr, &at), 1);
+  EXPECT_NEAR(at.x, 3, 1e-12);
+  EXPECT_NEAR(at.y, 0, 1e-12);
+  EXPECT_EQ(plan->IntersectsFence({{6, -1}, {6, 1}, {7, 1}}, nullptr, nullptr), 0);
+  struct Case {
+    T3DBox box;
+    int crossing;
+    int inside;
+  };
+  const Case cases[] = {{{{0, -1, -1}, {6, 1, 1}}, 0, 1},
+                        {{{0, -1, -1}, {3, 1, 1}}, 0, 0},
+                        {{{0, -1, -1}, {3, 1, 1}}, 1, 1},
+                        {{{1, -1, -1}, {3, 1, 1}}, 1, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(plan->IsInSelectionBox(c.box, nullptr, c.crossing), c.inside)
+        << c.box.max.x << " " << c.crossing;
+  // Beyond the first beam means past its end at both ends of the path.
+  EXPECT_FALSE(plan->LiesBeyondBeam(*elevations[0]));
+  ASSERT_NE(Show(6.5, 11), nullptr);
+  plan->BuildPlanGeometry(nullptr);
+  EXPECT_TRUE(plan->LiesBeyondBeam(*elevations[0]));
+  EXPECT_FALSE(plan->LiesBeyondBeam(*elevations[1]));
+}
+
+// The rod's first segment (0.3, 0) to (5.7, 0) against construction
+// entities and another rod; an entity of another kind answers nothing.
+TEST_F(PlanRodScene, Intersections)
+{
+  ASSERT_NE(Show(0.3, 5.7), nullptr);
+  plan->BuildPlanGeometry(nullptr);
+  struct Case {
+    const char* what;
+    std::unique_ptr<TEntity> other;
+    std::vector<double> xs;
+  };
+  Case cases[] = {
+      {"line across", std::make_unique<TBuildLine>(T3DPoint(3, -1, 0), T3DPoint(3, 1, 0), 0), {3}},
+      {"line beyond the end", std::make_unique<TBuildLine>(T3DPoint(6, -1, 0), T3DPoint(6, 1, 0), 0), {}},
+      {"circle", std::make_unique<TBuildCircle>(T3DPoint(3, 0, 0), 1.0, T3DPoint(0, 0, 1), 0), {2, 4}},
+      {"plain entity", std::make_unique<TEntity>(), {}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<T3DPoint> points;
+    EXPECT_EQ(plan->Intersect(c.other.get(), points, 0), int(c.xs.size()));
+    ASSERT_EQ(points.size(), c.xs.size());
+    std::vector<double> xs;
+    for (const T3DPoint& p : points)
+      xs.push_back(p.x);
+    std::sort(xs.begin(), xs.end());
+    for (size_t i = 0; i < xs.size(); ++i)
+      EXPECT_NEAR(xs[i], c.xs[i], 1e-9);
+  }
+  std::vector<T3DPoint> points;
+  EXPECT_EQ(plan->Intersect(plan.get(), points, 0), 0) << "not with itself";
 }
 
 TEST_F(PlanRodScene, InfoLines)
