@@ -475,6 +475,11 @@ int TWEdgeMesh::RecoverSegments(SMeshLoop& loop, int flip)
   if (count < 2 || (count - 1 + (loop.closed ? 1 : 0)) < 2)
     return 0;
   loop.halvings.resize(count, 0);
+  // Halving is bounded per stretch, but a loop that runs back over itself
+  // fails on every half and would double its points up to that depth (a
+  // section read from a file hung the program): the whole recovery also
+  // gets a budget of inserted points.
+  const std::size_t budget = 4 * count + 1024;
   int inserted = 0;
   for (std::size_t i = 1;;) {
     const std::size_t n = loop.points.size();
@@ -494,7 +499,7 @@ int TWEdgeMesh::RecoverSegments(SMeshLoop& loop, int flip)
       continue;
     }
     const int depth = loop.halvings[i % n] + 1;
-    if (depth > kMaxHalvings)
+    if (depth > kMaxHalvings || n - count > budget)
       return -1;
     const T3DPoint& p = loop.points[i - 1];
     const T3DPoint& q = loop.points[i % n];

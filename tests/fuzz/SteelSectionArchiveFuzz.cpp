@@ -45,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool registered = [] {
     EnsureGeometryClassManager();
     RegisterSteelSectionClasses();
+    // The reader is what is fuzzed here: the beam solids a section builds
+    // after reading have their own targets (winged-edge and beam solids).
+    TSection::s_solidBuilder = nullptr;
     return true;
   }();
   (void)registered;
