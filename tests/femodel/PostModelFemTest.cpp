@@ -357,6 +357,35 @@ TEST_F(PostModel, DesignCodesCreatedAndSetUp)
   FreeRefRuleRegistry();
 }
 
+// The design catalogue is keyed by number: the first entry of a number is
+// found, and a copy of an entry carries its values without joining.
+TEST_F(PostModel, DesignCatalogueFindsByNumberAndCopies)
+{
+  CCatalogue<TBeamProperty, 1>& catalogue = *model.GetDesignCatalogue();
+  const struct {
+    const char* name;
+    int number;
+    double modulus;
+  } entries[] = {{"HEA 200", 7, 2.1e11}, {"HEA 200", 9, 2.0e11}, {"IPE 300", 7, 1.9e11}};
+  for (const auto& e : entries) {
+    auto property = std::make_unique<TBeamProperty>();
+    property->m_name = e.name;
+    property->m_number = e.number;
+    property->m_material[0] = e.modulus;
+    catalogue.Add(std::move(property));
+  }
+  EXPECT_EQ(catalogue.FindByNumber(7), catalogue.GetAt(0));
+  EXPECT_EQ(catalogue.FindByNumber(9), catalogue.GetAt(1));
+  EXPECT_EQ(catalogue.FindByNumber(8), nullptr);
+  std::unique_ptr<TBeamProperty> copy = catalogue.CreateCopy(1, 0);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->m_name, "HEA 200");
+  EXPECT_EQ(copy->m_number, 9);
+  EXPECT_EQ(copy->m_material[0], 2.0e11);
+  EXPECT_EQ(catalogue.GetItemCount(), 3);
+  EXPECT_EQ(catalogue.CreateCopy(3, 0), nullptr);
+}
+
 TEST_F(PostModel, PropertiesByMaterial)
 {
   const int five = Property(5, 1e9), steel = Property(3, 2e11), two = Property(2, 1.1e10);
