@@ -136,6 +136,26 @@ int TExtBeamData::Verify(TReferenceRule& rule)
 
 // ------------------------------------------------------------ concrete record
 
+IMPLEMENT_SERIAL(TExtSteelBeamData, TExtBeamData, 1)
+
+namespace {
+
+// The beam's free-buckling-length marks, drawn through a passing attribute.
+int DrawFreeLengthMarks(TPostBeam& beam, TDoubleDC* dc, const CFemViewSetting* settings)
+{
+  TFemBeamInflexLength mark;
+  mark.SetOwner(&beam);
+  mark.Draw(dc, settings);
+  return 1;
+}
+
+} // namespace
+
+int TExtSteelBeamData::DrawExtras(TPostBeam& beam, TDoubleDC* dc, int, const CFemViewSetting* settings)
+{
+  return DrawFreeLengthMarks(beam, dc, settings);
+}
+
 IMPLEMENT_SERIAL(TExtConcreteBeamData, TExtBeamData, 1)
 
 SConcreteDiagramStyle& GetConcreteDiagramStyle()
@@ -170,10 +190,7 @@ void TExtConcreteBeamData::Serialize(CArchive& ar)
 
 int TExtConcreteBeamData::DrawExtras(TPostBeam& beam, TDoubleDC* dc, int, const CFemViewSetting* settings)
 {
-  TFemBeamInflexLength mark;
-  mark.SetOwner(&beam);
-  mark.Draw(dc, settings);
-  return 1;
+  return DrawFreeLengthMarks(beam, dc, settings);
 }
 
 int TExtConcreteBeamData::CanVerify(TPostBeam& beam, TReferenceRule*)

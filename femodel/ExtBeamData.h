@@ -93,6 +93,31 @@ private:
   TPostBeam* m_beam = nullptr;
 };
 
+class TCatElement;
+
+// Its manager-4 position, after the post-processing model's.
+constexpr int kExtSteelBeamDataPosition = 65;
+
+// The record of steel members. It stores no more than its base; the steel
+// material, the creation of its data and the option hook belong to the
+// design codes that derive from it, and do nothing here.
+class TExtSteelBeamData : public TExtBeamData {
+  DECLARE_SERIAL(TExtSteelBeamData)
+public:
+  // The beam's free-buckling-length marks.
+  int DrawExtras(TPostBeam& beam, TDoubleDC* dc, int unused, const CFemViewSetting* settings) override;
+  // 1 when the record took the material; none here.
+  virtual int SetSteelMaterial(const TCatElement* material)
+  {
+    (void)material;
+    return 0;
+  }
+  // The steel the member is checked in; none here.
+  virtual const TCatElement* GetSteelMaterial() const { return nullptr; }
+  // Told when the steel beam's option word changes.
+  virtual void OnOptionChanged(int option) { (void)option; }
+};
+
 // How concrete records draw their diagrams: two sizes, two scales and
 // flags; flag bit 0 or 1 keeps the solver without reference direction.
 struct SConcreteDiagramStyle {

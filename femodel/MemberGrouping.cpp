@@ -375,14 +375,20 @@ int TMaterialFemPart::GroupMembers()
     for (TEntity* x : ordered)
       beams.push_back(static_cast<TPostBeam*>(x));
     const bool once = OrdersAlongOneLine(beams, pillar);
+    size_t moved = 0;
     for (TPostBeam* b : beams) {
       if (b->GetPart() != this || !member->CanAcceptEntity(b))
         continue;
       member->GetEntities().push_back(b);
       b->SetPart(member);
+      ++moved;
       if (!once)
         member->OnEntityMoved(0);
     }
+    // When the order cannot depend on the leading beam and every beam
+    // moved, the member already holds the order its reordering gives.
+    if (once && moved == beams.size())
+      continue;
     if (once)
       member->OnEntityMoved(0);
     if (pillar)

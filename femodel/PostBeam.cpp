@@ -758,4 +758,5 @@ void RegisterPostBeamClasses()
   SetMaterialClass(kPostBeamPosition, RUNTIME_CLASS(TPostBeam));
   SetMaterialClass(kExtBeamDataPosition, RUNTIME_CLASS(TExtBeamData));
   SetMaterialClass(kExtConcreteBeamDataPosition, RUNTIME_CLASS(TExtConcreteBeamData));
+  SetMaterialClass(kExtSteelBeamDataPosition, RUNTIME_CLASS(TExtSteelBeamData));
 }

@@ -1,10 +1,12 @@
 #include "femodel/PostModelFem.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "femodel/Beam.h"
 #include "femodel/ExtBeamData.h"
 #include "femodel/MaterialParts.h"
+#include "femodel/SteelBeam.h"
 #include "femodel/StructuralParts.h"
 #include "femodel/SuperBeam.h"
 #include "femodel/SuperBeamChains.h"
@@ -17,6 +19,7 @@
 #include "materials/SteelHangerProperty.h"
 #include "materials/SteelRodProperty.h"
 #include "platform/core/Archive.h"
+#include "platform/core/MessageSink.h"
 #include "sections/Region.h"
 #include "sections/Section.h"
 #include "sections/SectionClassRegistry.h"
@@ -387,6 +390,65 @@ int TPostModelFem::CollectBeams(int kind, unsigned flags, std::vector<TPostBeam*
       out.push_back(b);
     }
   return out.empty() ? 0 : 1;
+}
+
+int TPostModelFem::SyncSteelMaterials(int ask)
+{
+  if (ask && Platform::ShowMessage("Sincronizzare i materiali con questa normativa?",
+                                   Platform::MB_YESNO | Platform::MB_ICONQUESTION) == Platform::IDNO)
+    return 0;
+  TReferenceRule* active = GetActiveReferenceRule();
+  if (!active || active->GetRuleKind() != kMaterialSteel)
+    return 1;
+  std::vector<TPostBeam*> beams;
+  CollectBeams(kMaterialSteel, kCollectTwin, beams);
+  for (TPostBeam* beam : beams) {
+    if (!dynamic_cast<TSteelBeam*>(beam))
+      continue;
+    const auto* source = dynamic_cast<const TExtSteelBeamData*>(beam->GetExtBeamData(active));
+    if (!source)
+      continue;
+    for (int i = 0; i < beam->GetRecordCount(); ++i)
+      if (auto* other = dynamic_cast<TExtSteelBeamData*>(beam->GetRecord(i)); other && other != source)
+        other->SetSteelMaterial(source->GetSteelMaterial());
+  }
+  return 1;
+}
+
+namespace {
+
+// The bitmap strips of the catalogue trees' icons.
+constexpr int kMaterialTreeBitmap = 606;
+constexpr int kSectionTreeBitmap = 610;
+
+} // namespace
+
+int TPostModelFem::FillCatalogueDialog(int kind, TGroupCatalogueList& groups, TImageList& images)
+{
+  if (kind > 2)
+    return 0;
+  if (kind != kMaterialConcrete || !HasMaterial(kind))
+    return 1;
+  auto append = [&groups, &images](const char* name, int bitmap, int image) {
+    auto group = std::make_unique<TGroupCatalogue>(name);
+    group->m_groupIndex = int(groups.size());
+    group->SetImage(images, bitmap, image);
+    groups.push_back(std::move(group));
+    return groups.back().get();
+  };
+  // Rectangle, T, the two L-rectangles, circle.
+  static const int types[] = {3, 6, 19, 20, 1};
+  static const int typeImages[] = {2, 3, 5, 6, 7};
+  TGroupCatalogue* bars = append("Barre longit. C.A.", kSectionTreeBitmap, 0);
+  for (size_t i = 0; i < std::size(types); ++i)
+    bars->AddCatalogue(GetRodPropertyCatalogue(types[i]), images, kSectionTreeBitmap, typeImages[i]);
+  TGroupCatalogue* stirrups = append("Staffe C.A.", kSectionTreeBitmap, 1);
+  for (size_t i = 0; i < std::size(types); ++i)
+    stirrups->AddCatalogue(GetHangerPropertyCatalogue(types[i]), images, kSectionTreeBitmap, typeImages[i]);
+  TGroupCatalogue* materials = append("Materiali C.A.", kMaterialTreeBitmap, 2);
+  materials->AddCatalogue(&TheConcreteCatalogue(), images, kMaterialTreeBitmap, 7);
+  materials->AddCatalogue(&TheReinforcementCatalogue(), images, kMaterialTreeBitmap, 8);
+  return 1;
 }
 
 int TPostModelFem::IsSupportedConcreteMember(TPostBeam* beam) const

@@ -10,8 +10,10 @@
 
 #include "femodel/ModelFem.h"
 #include "femodel/PostBeam.h"
+#include "foundation/CatElement.h"
 
 class TBeamProperty;
+class TImageList;
 class TReferenceRule;
 struct CRuntimeClass;
 
@@ -92,6 +94,14 @@ public:
   // The beams' records follow the codes again and the document's bar
   // groups re-link to their catalogue entries.
   void RefreshAfterLoad();
+  // After asking, when `ask` is set ("No" answers 0), a steel active code's
+  // record of each steel beam gives its steel to the beam's other steel
+  // records. 1 otherwise, also without an active steel code.
+  int SyncSteelMaterials(int ask);
+  // For concrete, when the model has it, the bar, stirrup and material
+  // catalogue groups are appended to a catalogue dialog's groups, their
+  // icons to its image list. 0 for a kind above 2, else 1.
+  int FillCatalogueDialog(int kind, TGroupCatalogueList& groups, TImageList& images);
 
   // The design codes, owned; an entry may be empty (a code this program
   // cannot make).

@@ -111,6 +111,14 @@ int TSteelBeam::VerifySectionComponentAt(const std::string& component, int which
   return result;
 }
 
+void TSteelBeam::SetOption(int option)
+{
+  m_option = option;
+  for (int i = 0; i < GetRecordCount(); ++i)
+    if (auto* record = dynamic_cast<TExtSteelBeamData*>(GetRecord(i)))
+      record->OnOptionChanged(option);
+}
+
 void TSteelBeam::SetBucklingLength(double length, int plane)
 {
   if (length > 0 && m_length != 0)

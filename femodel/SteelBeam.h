@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "femodel/FemAttribute.h"
+#include "femodel/MaterialParts.h"
 #include "femodel/PostBeam.h"
 
 class TRegion;
@@ -23,9 +24,9 @@ constexpr int kHoleLastValueFrom = 0x070925;
 constexpr int kBuildUpOptionsFrom = 0x080620;
 constexpr int kBuildUpComponentsFrom = 0x091215;
 
-// Positions of manager 4 and beam attribute kinds.
+// Positions of manager 4 (the beam's with the other beam classes') and
+// beam attribute kinds.
 enum : int {
-  kSteelBeamPosition = 40,
   kHoleSectionAttrPosition = 57,
   kUniformBuildUpAttrPosition = 58,
   kSteelRayAttrPosition = 59,
@@ -66,7 +67,8 @@ public:
   int GetEndCondition(int plane) const { return m_endConditions[plane ? 1 : 0]; }
   void RefreshEndConditions() override;
   int GetOption() const { return m_option; }
-  void SetOption(int option) { m_option = option; }
+  // Its steel records are told.
+  void SetOption(int option);
 
 private:
   void ReadRecord(CArchive& ar);

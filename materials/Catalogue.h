@@ -112,6 +112,8 @@ public:
       copy->CopyValues(*source, withLinks);
     return copy;
   }
+  // The post-processing model's name for Duplicate.
+  std::unique_ptr<T> CreateCopy(int index, int withLinks) const { return Duplicate(index, withLinks); }
 
   std::unique_ptr<CBaseCatalogue> Clone(int withElements) const override
   {
@@ -194,6 +196,8 @@ public:
         return element.get();
     return nullptr;
   }
+  // The post-processing model's name for FindById.
+  T* FindByNumber(int number) const { return FindById(number); }
 
   // Tells the element's users that it goes (code 1) and the users of the
   // later elements their new index (4 by class, 7 by catalogue id), then

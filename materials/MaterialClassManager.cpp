@@ -58,6 +58,7 @@ MATERIAL_PLACEHOLDER(TPostBeam)
 MATERIAL_PLACEHOLDER(TExtBeamData)
 MATERIAL_PLACEHOLDER(TExtConcreteBeamData)
 MATERIAL_PLACEHOLDER(TPostModelFem)
+MATERIAL_PLACEHOLDER(TExtSteelBeamData)
 #undef MATERIAL_PLACEHOLDER
 
 std::array<const CRuntimeClass*, kMaterialClassCount>& Table()
@@ -130,6 +131,7 @@ std::array<const CRuntimeClass*, kMaterialClassCount>& Table()
       &placeholderTExtBeamData,
       &placeholderTExtConcreteBeamData,
       &placeholderTPostModelFem,
+      &placeholderTExtSteelBeamData,
   };
   return table;
 }

@@ -6,7 +6,7 @@ struct CRuntimeClass;
 
 constexpr int kMaterialManagerNumber = 4;
 constexpr int kMaterialClassVersion = 0x091215;
-constexpr int kMaterialClassCount = 65;
+constexpr int kMaterialClassCount = 66;
 
 // Positions of the classes this library and its neighbours provide.
 enum {

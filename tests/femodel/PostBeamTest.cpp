@@ -352,8 +352,8 @@ TEST_F(PostBeamTest, PlaceholderOrUnknownClassCreatesNoBeam)
 {
   TPostBeam* beam = Beam(T3DPoint(0, 0, 0), T3DPoint(3, 0, 0));
   const std::vector<std::uint8_t> body = Store(*beam);
-  // The steel beam's position holds its name only, 65 is past the table.
-  for (std::uint32_t id : {0x04000028u, 0x04000041u, 0x7F000001u}) {
+  // The steel beam's position holds its name only, 66 is past the table.
+  for (std::uint32_t id : {0x04000028u, 0x04000042u, 0x7F000001u}) {
     std::vector<std::uint8_t> bytes = {std::uint8_t(id), std::uint8_t(id >> 8), std::uint8_t(id >> 16),
                                        std::uint8_t(id >> 24)};
     bytes.insert(bytes.end(), body.begin(), body.end());

@@ -14,6 +14,13 @@
 #include "femodel/PostBeam.h"
 #include "femodel/MaterialParts.h"
 #include "femodel/SectionClassRegistry.h"
+#include "femodel/SteelBeam.h"
+#include "foundation/ImageList.h"
+#include "materials/MaterialCatalogues.h"
+#include "materials/SteelHangerProperty.h"
+#include "materials/SteelRodProperty.h"
+#include "platform/core/Archive.h"
+#include "platform/core/MessageSink.h"
 #include "foundation/ClassManager.h"
 #include "materials/MaterialClassManager.h"
 #include "materials/ReferenceRule.h"
@@ -350,6 +357,35 @@ TEST_F(PostModel, DesignCodesCreatedAndSetUp)
   FreeRefRuleRegistry();
 }
 
+// The design catalogue is keyed by number: the first entry of a number is
+// found, and a copy of an entry carries its values without joining.
+TEST_F(PostModel, DesignCatalogueFindsByNumberAndCopies)
+{
+  CCatalogue<TBeamProperty, 1>& catalogue = *model.GetDesignCatalogue();
+  const struct {
+    const char* name;
+    int number;
+    double modulus;
+  } entries[] = {{"HEA 200", 7, 2.1e11}, {"HEA 200", 9, 2.0e11}, {"IPE 300", 7, 1.9e11}};
+  for (const auto& e : entries) {
+    auto property = std::make_unique<TBeamProperty>();
+    property->m_name = e.name;
+    property->m_number = e.number;
+    property->m_material[0] = e.modulus;
+    catalogue.Add(std::move(property));
+  }
+  EXPECT_EQ(catalogue.FindByNumber(7), catalogue.GetAt(0));
+  EXPECT_EQ(catalogue.FindByNumber(9), catalogue.GetAt(1));
+  EXPECT_EQ(catalogue.FindByNumber(8), nullptr);
+  std::unique_ptr<TBeamProperty> copy = catalogue.CreateCopy(1, 0);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->m_name, "HEA 200");
+  EXPECT_EQ(copy->m_number, 9);
+  EXPECT_EQ(copy->m_material[0], 2.0e11);
+  EXPECT_EQ(catalogue.GetItemCount(), 3);
+  EXPECT_EQ(catalogue.CreateCopy(3, 0), nullptr);
+}
+
 TEST_F(PostModel, PropertiesByMaterial)
 {
   const int five = Property(5, 1e9), steel = Property(3, 2e11), two = Property(2, 1.1e10);
@@ -364,6 +400,187 @@ TEST_F(PostModel, PropertiesByMaterial)
   EXPECT_EQ(model.CollectBeamPropertiesByMaterial(1, 1, out), 0);
   EXPECT_EQ(model.CollectBeamPropertiesByMaterial(0, 1, out), 1);
   EXPECT_EQ(out, (std::vector<TBeamProperty*>{catalogue.GetAt(steel)}));
+}
+
+// A steel record that keeps the steel it is given, as the steel codes'
+// records do.
+class SteelRecord : public TExtSteelBeamData {
+public:
+  int SetSteelMaterial(const TCatElement* material) override
+  {
+    steel = material;
+    return 1;
+  }
+  const TCatElement* GetSteelMaterial() const override { return steel; }
+  void OnOptionChanged(int value) override { option = value; }
+  const TCatElement* steel = nullptr;
+  int option = -1;
+};
+
+class KindCode : public RecordingCode {
+public:
+  KindCode(std::string name, int kind) : RecordingCode(std::move(name)), m_kind(kind) {}
+  int GetRuleKind() const override { return m_kind; }
+
+private:
+  int m_kind;
+};
+
+// The active steel code's record gives its steel to the other steel
+// records of each steel beam; plain records and other materials' beams
+// keep theirs.
+TEST_F(PostModel, SteelMaterialsFollowTheActiveCode)
+{
+  RegisterSteelBeamClasses();
+  const int steel = Property(1, 2.1e11), timber = Property(2, 1.1e10);
+  Beam(steel, 10);
+  Beam(steel, 11);
+  Beam(timber, 12);
+  model.ConvertBeamsByMaterial();
+  ASSERT_NE(dynamic_cast<TSteelBeam*>(model.GetBeams()[0]), nullptr);
+  ASSERT_NE(dynamic_cast<TWoodBeam*>(model.GetBeams()[2]), nullptr);
+  TCatElement s235, s355;
+
+  const struct {
+    int ask;
+    int answer;
+    int activeKind;
+    int result;
+    bool copied;
+  } cases[] = {
+      {1, Platform::IDNO, 0, 0, false},
+      {1, Platform::IDYES, 0, 1, true},
+      {0, 0, 0, 1, true},
+      {0, 0, 1, 1, false}, // a concrete code has no steel to give
+  };
+  for (const auto& c : cases) {
+    model.GetDesignCodes().clear();
+    for (int i = 0; i < 3; ++i) {
+      model.GetDesignCodes().push_back(std::make_unique<KindCode>("EC3", i == 1 ? c.activeKind : 0));
+      model.GetDesignCodes()[size_t(i)]->SetIndex(i);
+    }
+    model.SetActiveReferenceRule(1);
+    std::vector<SteelRecord*> others;
+    TExtBeamData* plain = nullptr;
+    for (TBeam* b : model.GetBeams()) {
+      auto* beam = static_cast<TPostBeam*>(b);
+      auto first = std::make_unique<SteelRecord>(), active = std::make_unique<SteelRecord>();
+      first->steel = &s235;
+      active->steel = &s355;
+      others.push_back(first.get());
+      beam->SetExtBeamData(0, std::move(first));
+      beam->SetExtBeamData(1, std::move(active));
+      auto record = std::make_unique<TExtBeamData>();
+      plain = record.get();
+      beam->SetExtBeamData(2, std::move(record));
+    }
+    Platform::RecordingMessageSink sink;
+    sink.answer = c.answer;
+    Platform::MessageSink* old = Platform::SetMessageSink(&sink);
+    EXPECT_EQ(model.SyncSteelMaterials(c.ask), c.result) << c.ask << c.answer << c.activeKind;
+    Platform::SetMessageSink(old);
+    ASSERT_EQ(sink.entries.size(), size_t(c.ask));
+    if (c.ask) {
+      EXPECT_EQ(sink.entries[0].text, "Sincronizzare i materiali con questa normativa?");
+      EXPECT_EQ(sink.entries[0].type & 0x0F, Platform::MB_YESNO);
+    }
+    EXPECT_EQ(others[0]->steel, c.copied ? &s355 : &s235);
+    EXPECT_EQ(others[1]->steel, c.copied ? &s355 : &s235);
+    EXPECT_EQ(others[2]->steel, &s235); // the timber beam's
+    EXPECT_EQ(plain->GetState(), 0);
+  }
+  // A steel beam tells its steel records of a new option word.
+  auto* first = static_cast<TSteelBeam*>(model.GetBeams()[0]);
+  first->SetOption(3);
+  EXPECT_EQ(static_cast<SteelRecord*>(first->GetRecord(0))->option, 3);
+  EXPECT_EQ(static_cast<SteelRecord*>(first->GetRecord(1))->option, 3);
+}
+
+// A steel record is stored and read back as its class, with its state.
+TEST_F(PostModel, SteelRecordStoredByItsClass)
+{
+  RegisterPostBeamClasses();
+  TExtSteelBeamData record;
+  record.SetState(kStateFailed);
+  CArchive out;
+  WriteObjectById(out, record);
+  CArchive in(out.Bytes());
+  std::unique_ptr<CObject> back = ReadObjectById(in);
+  EXPECT_EQ(in.Remaining(), 0u);
+  auto* steel = dynamic_cast<TExtSteelBeamData*>(back.get());
+  ASSERT_NE(steel, nullptr);
+  EXPECT_EQ(steel->GetState(), kStateFailed);
+  // Its copy is a fresh steel record, state cleared.
+  std::unique_ptr<TExtBeamData> copy(steel->Clone(nullptr));
+  EXPECT_NE(dynamic_cast<TExtSteelBeamData*>(copy.get()), nullptr);
+  EXPECT_EQ(copy->GetStateWord(), 0);
+}
+
+class TestConcreteBeam : public TPostBeam {
+  DECLARE_SERIAL(TestConcreteBeam)
+};
+IMPLEMENT_SERIAL(TestConcreteBeam, TPostBeam, 1)
+
+// Records which picture of which strip each icon is cut from.
+class RecordingImages : public TImageList {
+public:
+  void EnsureCreated() override {}
+  int GetImageCount() const override { return int(cut.size()); }
+  bool AppendImage(int bitmapId, int imageNumber) override
+  {
+    cut.emplace_back(bitmapId, imageNumber);
+    return true;
+  }
+  std::vector<std::pair<int, int>> cut;
+};
+
+// The concrete catalogues go to the dialog in three groups with the
+// icons of the catalogue trees; other materials add nothing.
+TEST_F(PostModel, ConcreteCataloguesFillTheDialog)
+{
+  TGroupCatalogueList groups;
+  RecordingImages images;
+  const struct {
+    int kind;
+    int result;
+  } nothing[] = {{3, 0}, {0, 1}, {2, 1}, {1, 1}}; // no concrete beam yet
+  for (const auto& c : nothing) {
+    EXPECT_EQ(model.FillCatalogueDialog(c.kind, groups, images), c.result) << c.kind;
+    EXPECT_TRUE(groups.empty()) << c.kind;
+    EXPECT_TRUE(images.cut.empty()) << c.kind;
+  }
+
+  SetMaterialClass(MATERIAL_POS_CONCRETE_BEAM, RUNTIME_CLASS(TestConcreteBeam));
+  Beam(Property(1, 3e10), 10);
+  model.ConvertBeamsByMaterial();
+  ASSERT_EQ(model.HasMaterial(1), 1);
+  groups.push_back(std::make_unique<TGroupCatalogue>("Sezioni")); // the dialog's own
+  images.cut.emplace_back(1, 0);
+  ASSERT_EQ(model.FillCatalogueDialog(1, groups, images), 1);
+  ASSERT_EQ(groups.size(), 4u);
+  const char* names[] = {"Barre longit. C.A.", "Staffe C.A.", "Materiali C.A."};
+  for (int g = 0; g < 3; ++g) {
+    EXPECT_EQ(groups[size_t(g + 1)]->m_name, names[g]);
+    EXPECT_EQ(groups[size_t(g + 1)]->m_groupIndex, g + 1);
+  }
+  const int types[] = {3, 6, 19, 20, 1};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(groups[1]->m_catalogues[size_t(i)], GetRodPropertyCatalogue(types[i]));
+    EXPECT_EQ(groups[2]->m_catalogues[size_t(i)], GetHangerPropertyCatalogue(types[i]));
+  }
+  EXPECT_EQ(groups[3]->m_catalogues,
+            (std::vector<CBaseCatalogue*>{&TheConcreteCatalogue(), &TheReinforcementCatalogue()}));
+  // Each group's icon, then its catalogues' icons, after the one there was.
+  const std::vector<std::pair<int, int>> cut = {
+      {1, 0},   {610, 0}, {610, 2}, {610, 3}, {610, 5}, {610, 6}, {610, 7}, {610, 1},
+      {610, 2}, {610, 3}, {610, 5}, {610, 6}, {610, 7}, {606, 2}, {606, 7}, {606, 8},
+  };
+  EXPECT_EQ(images.cut, cut);
+  EXPECT_EQ(groups[1]->m_imageIndex, 1);
+  EXPECT_EQ(GetHangerPropertyCatalogue(1)->m_imageIndex, 12);
+  EXPECT_EQ(TheReinforcementCatalogue().m_imageIndex, 15);
+  for (CBaseCatalogue* catalogue : groups[3]->m_catalogues)
+    catalogue->m_group = nullptr; // the program's catalogues outlive the list
 }
 
 } // namespace

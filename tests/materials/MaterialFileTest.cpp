@@ -81,12 +81,13 @@ TEST_F(MaterialFiles, ManagerFourPositions)
   EXPECT_EQ(FindClassManagerFor(RUNTIME_CLASS(TReinforcement)), 0x0400002E);
   EXPECT_EQ(ClassFromId(0x0400000F), nullptr);
   EXPECT_EQ(ClassFromId(0x0400001C), nullptr);
-  EXPECT_EQ(ClassFromId(0x04000041), nullptr); // past the table
+  EXPECT_EQ(ClassFromId(0x04000042), nullptr); // past the table
   // The post-processing beam and its records, then the post-processing
-  // model, follow the file format's table.
+  // model and the steel record, follow the file format's table.
   EXPECT_STREQ(GetMaterialClass(61)->m_lpszClassName, "TPostBeam");
   EXPECT_STREQ(GetMaterialClass(63)->m_lpszClassName, "TExtConcreteBeamData");
   EXPECT_STREQ(GetMaterialClass(64)->m_lpszClassName, "TPostModelFem");
+  EXPECT_STREQ(GetMaterialClass(65)->m_lpszClassName, "TExtSteelBeamData");
   EXPECT_STREQ(GetMaterialClass(0)->m_lpszClassName, "TConcreteBeam");
   // The report classes are real ones.
   EXPECT_EQ(ClassFromId(0x04000029), RUNTIME_CLASS(TReport));
