@@ -423,6 +423,27 @@ TEST_F(ViewSetting, ExtremesClearedAndDrawnOnlyForLabelledDiagrams)
   }
 }
 
+// Count comes from the file: a huge one must not take memory for a list
+// that only ever holds the values drawn.
+TEST_F(ViewSetting, AHugeStoredCountKeepsTheListSmall)
+{
+  std::vector<std::uint8_t> bytes = DefaultBytes().b;
+  Bytes patch;
+  patch.i32(2).i32(std::numeric_limits<std::int32_t>::max());
+  // Record B's Mode and Count follow ViewOptions, record A and four fields.
+  std::copy(patch.b.begin(), patch.b.end(), bytes.begin() + 100);
+  CFemViewSetting s;
+  Load(s, bytes);
+  ASSERT_EQ(s.BeamResultStyle.Mode, 2);
+  ASSERT_EQ(s.BeamResultStyle.Count, std::numeric_limits<std::int32_t>::max());
+  s.ClearExtremes();
+  EXPECT_LT(s.BeamResultStyle.extremes.capacity(), 1024u);
+  for (int k = 0; k < 3; ++k)
+    s.AddExtremeValue(T3DPoint(k, 0, 0), k + 1.0);
+  ASSERT_EQ(Kept(s).size(), 3u);
+  EXPECT_EQ(Kept(s).back().value, 3.0);
+}
+
 namespace {
 
 struct RecordingFactory : IFemLegendFactory {
