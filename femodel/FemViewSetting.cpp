@@ -154,6 +154,9 @@ void SFontRecord::InitFontRecord()
 
 void SFontRecord::CopyFontRecord(const SFontRecord& other)
 {
+  // A font made from other bytes would draw the old face.
+  if (logFont != other.logFont)
+    textFont.reset();
   logFont = other.logFont;
   value = other.value;
 }

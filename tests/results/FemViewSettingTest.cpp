@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "femodel/WorldRecorder.h"
 #include "fuzz/ArchiveRoundTrip.h"
 #include "graphics/ColorScale.h"
+#include "graphics/TextFont.h"
 #include "platform/core/Archive.h"
 #include "results/ResultComponents.h"
 #include "results/ResultTables.h"
@@ -158,6 +160,22 @@ TEST_F(ViewSetting, FontRecordsKeepTheirBytesAndEndTheFace)
   Load(s, b.b);
   EXPECT_EQ(s.StyleRecord1.font.GetFaceName(), std::string(31, 'A'));
   EXPECT_EQ(s.StyleRecord1.font.logFont.back(), 0);
+}
+
+// The text font is made from the record's bytes: a copy that changes them
+// must not leave the old font to be drawn with.
+TEST_F(ViewSetting, CopyingAnotherFontDropsTheTextFontMadeFromTheOld)
+{
+  CFemViewSetting source;
+  source.BeamResultStyle.font.logFont[SFontRecord::kFaceOffset] = 'X';
+  CFemViewSetting s;
+  s.BeamResultStyle.font.textFont = std::make_unique<TTextFont>();
+  s.StyleRecord1.font.textFont = std::make_unique<TTextFont>();
+  s.CopyFrom(source);
+  EXPECT_EQ(s.BeamResultStyle.font.GetFaceName(), "X");
+  EXPECT_EQ(s.BeamResultStyle.font.textFont, nullptr);
+  // The same bytes: the font made from them still serves.
+  EXPECT_NE(s.StyleRecord1.font.textFont, nullptr);
 }
 
 TEST_F(ViewSetting, DamagedRecordsChangeNothing)
