@@ -164,7 +164,7 @@ TEST_F(ViewSetting, FontRecordsKeepTheirBytesAndEndTheFace)
 
 // The text font is made from the record's bytes: a copy that changes them
 // must not leave the old font to be drawn with.
-TEST_F(ViewSetting, CopyingAnotherFontDropsTheTextFontMadeFromTheOld)
+TEST_F(ViewSetting, CopyingOrReadingAnotherFontDropsTheTextFontMadeFromTheOld)
 {
   CFemViewSetting source;
   source.BeamResultStyle.font.logFont[SFontRecord::kFaceOffset] = 'X';
@@ -176,6 +176,12 @@ TEST_F(ViewSetting, CopyingAnotherFontDropsTheTextFontMadeFromTheOld)
   EXPECT_EQ(s.BeamResultStyle.font.textFont, nullptr);
   // The same bytes: the font made from them still serves.
   EXPECT_NE(s.StyleRecord1.font.textFont, nullptr);
+
+  // Reading other bytes drops it as well.
+  s.BeamResultStyle.font.textFont = std::make_unique<TTextFont>();
+  Load(s, DefaultBytes().b);
+  EXPECT_EQ(s.BeamResultStyle.font.GetFaceName(), "");
+  EXPECT_EQ(s.BeamResultStyle.font.textFont, nullptr);
 }
 
 TEST_F(ViewSetting, DamagedRecordsChangeNothing)
