@@ -18,6 +18,8 @@ constexpr double kRelativeTolerance = 1.0 / (1 << 23);
 constexpr double kTinyDivisor = 0x1p-52;
 // Three ints, the scale, three colours and the count.
 constexpr size_t kAttrViewBytes = 36;
+// More than this many labels are no longer readable.
+constexpr int kExtremeReserve = 64;
 // The registries' "Ness. par." entries.
 constexpr int kNoResultIndex = 0;
 
@@ -152,6 +154,9 @@ void SFontRecord::InitFontRecord()
 
 void SFontRecord::CopyFontRecord(const SFontRecord& other)
 {
+  // A font made from other bytes would draw the old face.
+  if (logFont != other.logFont)
+    textFont.reset();
   logFont = other.logFont;
   value = other.value;
 }
@@ -193,8 +198,9 @@ int SBeamStyle::CompareExtremes(double a, double b)
 
 void SBeamStyle::ClearExtremeList() const
 {
+  // Count is read from files: reserve only what a drawing labels.
   extremes.clear();
-  extremes.reserve(size_t(std::max(Count, 0)));
+  extremes.reserve(size_t(std::clamp(Count, 0, kExtremeReserve)));
 }
 
 void SBeamStyle::AddExtremeValue(const T3DPoint& at, double x) const

@@ -64,6 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      Registered(s.BeamResultStyle.component, GetRegisteredQuantity) &&
                      Registered(s.ShownPlateResult, GetRegisteredComponent) &&
                      Registered(s.PlateResultStyle.colourBy, GetRegisteredComponent));
+  // The drawing's use of what was read: the list stays within Count.
+  s.ClearExtremes();
+  for (int k = 0; k < 8; ++k)
+    s.AddExtremeValue(T3DPoint(k, 0, 0), (k % 3 - 1) * (k + 0.5));
+  FuzzCheck::Require(s.BeamResultStyle.extremes.size() <= size_t(std::max(s.BeamResultStyle.Count, 0)));
   for (int kind = 0; kind < 4; ++kind) {
     const auto* types = GetFemAttributeList(kind);
     FuzzCheck::Require(s.AttributeViews[kind].size() == (types ? types->size() : 0));

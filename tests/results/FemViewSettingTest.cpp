@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "femodel/WorldRecorder.h"
 #include "fuzz/ArchiveRoundTrip.h"
 #include "graphics/ColorScale.h"
+#include "graphics/TextFont.h"
 #include "platform/core/Archive.h"
 #include "results/ResultComponents.h"
 #include "results/ResultTables.h"
@@ -158,6 +160,28 @@ TEST_F(ViewSetting, FontRecordsKeepTheirBytesAndEndTheFace)
   Load(s, b.b);
   EXPECT_EQ(s.StyleRecord1.font.GetFaceName(), std::string(31, 'A'));
   EXPECT_EQ(s.StyleRecord1.font.logFont.back(), 0);
+}
+
+// The text font is made from the record's bytes: a copy that changes them
+// must not leave the old font to be drawn with.
+TEST_F(ViewSetting, CopyingOrReadingAnotherFontDropsTheTextFontMadeFromTheOld)
+{
+  CFemViewSetting source;
+  source.BeamResultStyle.font.logFont[SFontRecord::kFaceOffset] = 'X';
+  CFemViewSetting s;
+  s.BeamResultStyle.font.textFont = std::make_unique<TTextFont>();
+  s.StyleRecord1.font.textFont = std::make_unique<TTextFont>();
+  s.CopyFrom(source);
+  EXPECT_EQ(s.BeamResultStyle.font.GetFaceName(), "X");
+  EXPECT_EQ(s.BeamResultStyle.font.textFont, nullptr);
+  // The same bytes: the font made from them still serves.
+  EXPECT_NE(s.StyleRecord1.font.textFont, nullptr);
+
+  // Reading other bytes drops it as well.
+  s.BeamResultStyle.font.textFont = std::make_unique<TTextFont>();
+  Load(s, DefaultBytes().b);
+  EXPECT_EQ(s.BeamResultStyle.font.GetFaceName(), "");
+  EXPECT_EQ(s.BeamResultStyle.font.textFont, nullptr);
 }
 
 TEST_F(ViewSetting, DamagedRecordsChangeNothing)
@@ -421,6 +445,27 @@ TEST_F(ViewSetting, ExtremesClearedAndDrawnOnlyForLabelledDiagrams)
     s.ClearExtremes();
     EXPECT_EQ(s.BeamResultStyle.extremes.size(), c.mode == 2 ? 0u : 2u);
   }
+}
+
+// Count comes from the file: a huge one must not take memory for a list
+// that only ever holds the values drawn.
+TEST_F(ViewSetting, AHugeStoredCountKeepsTheListSmall)
+{
+  std::vector<std::uint8_t> bytes = DefaultBytes().b;
+  Bytes patch;
+  patch.i32(2).i32(std::numeric_limits<std::int32_t>::max());
+  // Record B's Mode and Count follow ViewOptions, record A and four fields.
+  std::copy(patch.b.begin(), patch.b.end(), bytes.begin() + 100);
+  CFemViewSetting s;
+  Load(s, bytes);
+  ASSERT_EQ(s.BeamResultStyle.Mode, 2);
+  ASSERT_EQ(s.BeamResultStyle.Count, std::numeric_limits<std::int32_t>::max());
+  s.ClearExtremes();
+  EXPECT_LT(s.BeamResultStyle.extremes.capacity(), 1024u);
+  for (int k = 0; k < 3; ++k)
+    s.AddExtremeValue(T3DPoint(k, 0, 0), k + 1.0);
+  ASSERT_EQ(Kept(s).size(), 3u);
+  EXPECT_EQ(Kept(s).back().value, 3.0);
 }
 
 namespace {
