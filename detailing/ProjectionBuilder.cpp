@@ -1,0 +1,431 @@
+#include "detailing/ProjectionBuilder.h"
+
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <unordered_map>
+
+#include "beams/ConcreteBeam.h"
+#include "beams/HangerGroup.h"
+#include "beams/SteelRod.h"
+#include "cad/entities/Circle.h"
+#include "cad/entities/Line.h"
+#include "cad/entities/Polycurve.h"
+#include "detailing/ConcretePartSetting.h"
+#include "detailing/ConcreteProjectPart.h"
+#include "detailing/ConcreteViewSetting.h"
+#include "detailing/ProjectBeam.h"
+#include "detailing/ProjectNode.h"
+#include "femodel/StructuralParts.h"
+#include "foundation/CadDocumentInterface.h"
+#include "foundation/GlobalVertical.h"
+#include "foundation/Polygon.h"
+#include "foundation/Units.h"
+#include "graphics/DrawData.h"
+#include "platform/core/MessageSink.h"
+
+namespace {
+
+const double kPi = std::acos(0.5) * 3;
+// Below this an angle counts as a whole number of quarters.
+constexpr double kAngleTolerance = 1.0 / (1 << 23);
+
+// One metre in internal lengths.
+double Metre()
+{
+  return GetBaseUnitInverse(0);
+}
+
+T3DPoint Scaled(const T3DPoint& p, double f)
+{
+  return {p.x * f, p.y * f, p.z * f};
+}
+
+T3DPoint Unit(const T3DPoint& p)
+{
+  const double n = p.Length();
+  return n > 0 ? Scaled(p, 1 / n) : p;
+}
+
+// Visibility of a part is its flag bit and its state bit together.
+constexpr int kVisibleBit = 4;
+
+bool IsPartVisible(const TPart& part)
+{
+  return part.IsFlagInForce(kVisibleBit);
+}
+
+void SetPartVisible(TPart& part, bool on)
+{
+  const int flags = part.GetFlags() & ~pfToSubParts;
+  part.SetFlags(on ? flags | kVisibleBit : flags & ~kVisibleBit);
+  part.SetStateFlag(on, kVisibleBit);
+}
+
+// Makes the part visible while it lives, then puts the visibility back.
+class TVisibleScope {
+public:
+  explicit TVisibleScope(TPart* part) : m_part(part), m_was(part && IsPartVisible(*part))
+  {
+    if (m_part)
+      SetPartVisible(*m_part, true);
+  }
+  ~TVisibleScope()
+  {
+    if (m_part)
+      SetPartVisible(*m_part, m_was);
+  }
+  TVisibleScope(const TVisibleScope&) = delete;
+  TVisibleScope& operator=(const TVisibleScope&) = delete;
+
+private:
+  TPart* m_part;
+  bool m_was;
+};
+
+std::vector<TConcreteBeam*> ConcreteBeamsOf(TPart* part)
+{
+  std::vector<TConcreteBeam*> beams;
+  if (!part)
+    return beams;
+  TPartIterator it;
+  for (it.Init(part, part); it.GetEntity(); it.Next())
+    if (auto* beam = dynamic_cast<TConcreteBeam*>(it.GetEntity()))
+      beams.push_back(beam);
+  return beams;
+}
+
+int NextEntityId()
+{
+  ICadDocument* doc = GetGlobalDocument();
+  return doc ? doc->AllocateNextId() : -1;
+}
+
+} // namespace
+
+TProjectionBuilder::TProjectionBuilder()
+{
+  Transform.SetIdentity();
+}
+
+TProjectionBuilder::~TProjectionBuilder()
+{
+  delete ProjectPart;
+}
+
+int TProjectionBuilder::SetupDrawing(CConcreteViewSetting* setting, TDrawData* data)
+{
+  ViewSetting = setting;
+  DefineBlocks(data);
+  DefineDimensionStyles(data);
+  if (setting)
+    setting->ApplyDimensionStyleColors(data);
+  return setting != nullptr;
+}
+
+void TProjectionBuilder::DefineBlocks(TDrawData* data)
+{
+  const T3DPoint origin(0, 0, 0);
+  const T3DPoint normal(0, 0, 1);
+  auto add = [data](std::unique_ptr<TBlock> block) {
+    if (data->FindBlock(block->GetName()))
+      return;
+    data->AddBlock(block);
+  };
+
+  auto segment = std::make_unique<TBlock>("_SEGM", origin);
+  segment->AddEntity(TPolycurve::ConstructFromPolygon({{-1, -1, 0}, {1, 1, 0}}, -1), CLR_BYBLOCK);
+  add(std::move(segment));
+
+  auto circle = std::make_unique<TBlock>("_CIRCLE", origin);
+  circle->AddEntity(std::make_unique<TCircle>(origin, 0.5, normal, -1), CLR_BYBLOCK);
+  add(std::move(circle));
+
+  // A bar's section with its centre cross.
+  auto bar = std::make_unique<TBlock>("_TONDINO", origin);
+  bar->AddEntity(std::make_unique<TCircle>(origin, 0.5, normal, -1), CLR_BYBLOCK);
+  bar->AddEntity(std::make_unique<TLine>(T3DPoint(2, 0, 0), T3DPoint(-2, 0, 0), -1), CLR_BYBLOCK);
+  bar->AddEntity(std::make_unique<TLine>(T3DPoint(0, 2, 0), T3DPoint(0, -2, 0), -1), CLR_BYBLOCK);
+  add(std::move(bar));
+}
+
+void TProjectionBuilder::DefineDimensionStyles(TDrawData* data) const
+{
+  const std::string font = ViewSetting ? ViewSetting->BuilderData.FontName : TProjBuilderData().FontName;
+  TTextStyle* standard = data->FindOrAddTextStyle("STANDARD");
+  standard->m_fontName = font;
+
+  struct SStyle {
+    const char* name;
+    int flags;
+    double arrowSize;
+    bool oblique;
+    std::uint32_t textColour;
+    double scale;
+  };
+  static const SStyle kStyles[] = {
+      {"ARMATURE_1_50", 0x32160, 3, false, 0xFFFF, 0.05},
+      {"CARPENTERIA_1_50", 0x12163, 1.5, true, 0xFFFF00, 0.05},
+      {"CARPENTERIA_1_25", 0x12163, 1.5, true, 0xFFFF00, 0.025},
+      {"STAFFE_1_50", 0x51163, 1, true, 0xFFFF00, 0.05},
+      {"ARMATURE_1_25", 0x32160, 3, false, 0xFFFF, 0.025},
+  };
+  const double u = Metre();
+  TBlock* oblique = data->FindBlock("_OBLIQUE");
+  for (const SStyle& s : kStyles) {
+    data->SetCurrentQuoteStyle(s.name);
+    TQuoteStyle* style = data->GetCurrentQuoteStyle();
+    if (!style)
+      continue;
+    style->m_dimLineExtension = 0;
+    style->m_textStyle = standard;
+    style->m_textHeight = 2.5;
+    style->m_textGap = 1.0;
+    style->m_format.flags = 0;
+    style->m_linearFactor = 100 / u;
+    style->m_flags = s.flags;
+    style->m_arrowSize = s.arrowSize;
+    style->m_arrow1 = s.oblique ? oblique : nullptr;
+    style->m_arrow2 = s.oblique ? oblique : nullptr;
+    style->m_textColour = s.textColour;
+    style->m_overallScale = u * s.scale;
+  }
+}
+
+int TProjectionBuilder::Build(TEntity* entity, TDoubleDC* dc, int activate)
+{
+  (void)dc;
+  Reset();
+  ICadDocument* doc = GetGlobalDocument();
+  auto* beam = dynamic_cast<TConcreteBeam*>(entity);
+  const char* refusal = nullptr;
+  if (!doc)
+    refusal = "Nessun documento aperto: il disegno non può essere costruito.";
+  else if (!beam || !beam->GetPart())
+    refusal = "L'elemento non appartiene a una parte: il disegno non può essere costruito.";
+  else if (!ViewSetting)
+    refusal = "Impostazioni di disegno mancanti: il disegno non può essere costruito.";
+  if (refusal) {
+    Platform::ShowMessage(refusal);
+    return 0;
+  }
+
+  Part = beam->GetPart();
+  if (auto* line = dynamic_cast<TLinearPart*>(Part); line && !GetConcretePartSetting(line->GetPartSetting()))
+    line->SetPartSetting(std::make_unique<TConcretePartSetting>());
+  CurrentConcreteViewSetting = ViewSetting;
+
+  ComputeTransform(*beam);
+  CreateProjectBeams();
+  PlaceProjectNodes();
+
+  if (activate && ProjectPart)
+    doc->ActivatePart(ProjectPart);
+  return 1;
+}
+
+void TProjectionBuilder::Reset()
+{
+  if (ICadDocument* doc = GetGlobalDocument(); doc && ProjectPart) {
+    if (doc->GetActivePartId() == ProjectPart->GetId() && doc->GetRootPart())
+      doc->ActivatePart(doc->GetRootPart());
+  }
+  // Freed entities leave the link lists of the model entities.
+  delete ProjectPart;
+  ProjectPart = nullptr;
+  Beams.clear();
+  Nodes.clear();
+}
+
+bool TProjectionBuilder::PillarTurnAngle(double a, double& turn)
+{
+  const double quarter = kPi / 2;
+  const double sign = a > 0 ? 1 : (a < 0 ? -1 : 0);
+  const double k = std::trunc(a / quarter + sign * kAngleTolerance);
+  double e = a - k * quarter;
+  if (std::fabs(e) <= kAngleTolerance) {
+    turn = 0;
+    return false;
+  }
+  if (e > kPi / 4)
+    e -= quarter;
+  else if (e < -kPi / 4)
+    e += quarter;
+  turn = e;
+  return true;
+}
+
+double TProjectionBuilder::GetPlanAngle(const TConcreteBeam& beam, const T3DPoint& vertical)
+{
+  T3DPoint axis1, axis2, direction;
+  beam.ComputeAxisFrame(axis1, axis2, direction);
+  T3DFrame plan;
+  plan.SetFromNormal({0, 0, 0}, vertical);
+  // Global X and the local axis in the horizontal frame.
+  auto planXY = [&plan](const T3DPoint& p) {
+    return T2DPoint{p.Dot(plan.GetAxis(0)), p.Dot(plan.GetAxis(1))};
+  };
+  const T2DPoint x = planXY({1, 0, 0});
+  const T2DPoint a = planXY(axis2);
+  return std::atan2(x.x * a.y - x.y * a.x, x.x * a.x + x.y * a.y);
+}
+
+void TProjectionBuilder::ComputeTransform(const TConcreteBeam& beam)
+{
+  const T3DPoint v = GetGlobalVertical();
+  T3DPoint axis1, axis2, d;
+  beam.ComputeAxisFrame(axis1, axis2, d);
+  T3DPoint x(1, 0, 0);
+  if (!beam.IsPillar()) {
+    // The axis without its vertical part.
+    x = Unit(d.Subtract(Scaled(v, d.Dot(v))));
+  } else {
+    double turn = 0;
+    if (PillarTurnAngle(GetPlanAngle(beam, v), turn)) {
+      // X turned about the vertical by the angle.
+      const T3DPoint side = v.CrossProduct(x);
+      x = Scaled(x, std::cos(turn)).Add(Scaled(side, std::sin(turn)));
+    }
+  }
+  T3DPoint p0;
+  beam.GetEndPoint(p0, 0);
+  if (beam.GetAxisSign() < 0) {
+    beam.GetEndPoint(p0, 1);
+    x = x.Negate();
+  }
+  Transform.SetFromPoints(p0, p0.Add(x), p0.Add(v));
+}
+
+void TProjectionBuilder::CreateProjectBeams()
+{
+  ICadDocument* doc = GetGlobalDocument();
+  ProjectPart = new TConcreteProjectPart("~" + Part->GetName(), this, doc ? doc->AllocatePartId() : -1);
+  Beams.clear();
+  std::unordered_map<TNode*, TProjectNode*> nodeMap;
+
+  ViewSetting->MaxDepth = -DBL_MAX;
+  ViewSetting->TopLevel = -DBL_MAX;
+  ViewSetting->BottomLevel = DBL_MAX;
+
+  TVisibleScope visible(Part);
+  auto* line = dynamic_cast<TLinearPart*>(Part);
+  for (TConcreteBeam* beam : ConcreteBeamsOf(Part)) {
+    const int s = beam->GetAxisSign();
+    auto* pb = dynamic_cast<TProjectBeam*>(beam->CreateProjectBeam(&Transform));
+    if (!pb)
+      continue;
+    pb->SetIndex(int(Beams.size()));
+    Beams.push_back(pb);
+
+    T3DPoint first;
+    if (TNode* firstNode = beam->GetEndNode(0))
+      first = firstNode->GetPosition();
+    T2DPoint along = pb->PlanEnd - pb->PlanStart;
+    const double length = std::hypot(along.x, along.y);
+    if (length > 0)
+      along = {along.x / length, along.y / length};
+    const int n = beam->GetMemberNodeCount();
+    for (int i = 0; i < n; ++i) {
+      TNode* node = beam->GetMemberNode(s < 1 ? n - 1 - i : i);
+      if (!node)
+        continue;
+      TProjectNode*& pn = nodeMap[node];
+      if (!pn) {
+        pn = new TProjectNode(node, line, -1);
+        pn->SetId(NextEntityId());
+        ProjectPart->AddEntity(pn);
+        Nodes.push_back(pn);
+        const double at = node->GetPosition().Subtract(first).Length();
+        pn->Position = {pb->PlanStart.x + along.x * at, pb->PlanStart.y + along.y * at};
+        pn->SetLabelFromPart(beam->GetMemberType());
+      }
+      pn->AddLink(pb, 1);
+      pb->SetNode(i, pn);
+    }
+
+    ViewSetting->MaxDepth =
+        std::max(ViewSetting->MaxDepth, std::fabs(pb->SectionExtent[0] - pb->SectionExtent[1]));
+    ViewSetting->TopLevel = std::max(ViewSetting->TopLevel, pb->SectionExtent[0]);
+    ViewSetting->BottomLevel = std::min(ViewSetting->BottomLevel, pb->SectionExtent[1]);
+
+    beam->AddLink(pb, 1);
+    pb->SetId(NextEntityId());
+    ProjectPart->AddEntity(pb);
+    pb->SetFlags(pb->GetFlags() | 0x80);
+    if (PolygonSignedArea(pb->Outline) < 0)
+      ReversePolygon(pb->Outline);
+  }
+}
+
+void TProjectionBuilder::PlaceProjectNodes()
+{
+  if (!ViewSetting)
+    return;
+  const double u = Metre();
+  const double spacing = ViewSetting->BuilderData.NodeSpacing * u;
+  const double anchor = u + ViewSetting->TopLevel + 0.2 * u;
+  const double second = anchor + spacing;
+  const double leaderEnd = std::min(ViewSetting->BaseLevel, ViewSetting->BottomLevel - u);
+
+  double maxAy = -DBL_MAX, minAx = DBL_MAX, maxBy = -DBL_MAX, minBx = DBL_MAX;
+  for (TProjectNode* pn : Nodes) {
+    T2DPoint direction{0, 1};
+    if (pn->HasLinkList())
+      for (TParameter* link : pn->GetLinks())
+        if (auto* pb = dynamic_cast<TProjectBeam*>(link))
+          direction =
+              pb->GetSourceBeam() && pb->GetSourceBeam()->IsPillar() ? T2DPoint{-1, 0} : T2DPoint{0, 1};
+    pn->Direction = direction;
+    pn->AnchorDistance = anchor;
+    pn->SecondDistance = second;
+    pn->LeaderStart = second + spacing;
+    pn->LeaderEnd = leaderEnd;
+    const T2DPoint a{pn->Position.x + direction.x * second, pn->Position.y + direction.y * second};
+    const T2DPoint b = pn->GetBubbleAnchor();
+    pn->ExtentPoint = a;
+    maxAy = std::max(maxAy, a.y);
+    minAx = std::min(minAx, a.x);
+    maxBy = std::max(maxBy, b.y);
+    minBx = std::min(minBx, b.x);
+  }
+  for (TProjectNode* pn : Nodes) {
+    const T2DPoint a = pn->ExtentPoint;
+    double gap = 0;
+    if (pn->Direction.x == -1 && pn->Direction.y == 0) {
+      pn->ExtentPoint.x = minAx;
+      pn->ExtentValue = minBx;
+      gap = a.x - minAx;
+    } else {
+      pn->ExtentPoint.y = maxAy;
+      pn->ExtentValue = maxBy;
+      gap = maxAy - a.y;
+    }
+    pn->LeaderStart = gap + second + spacing;
+  }
+}
+
+bool CollectPartRods(TPart* part, std::vector<TSteelRod*>& rods)
+{
+  rods.clear();
+  std::set<TSteelRod*> seen;
+  for (TConcreteBeam* beam : ConcreteBeamsOf(part)) {
+    if (!beam->HasLinkList())
+      continue;
+    for (TParameter* link : beam->GetLinks())
+      if (auto* rod = dynamic_cast<TSteelRod*>(link); rod && seen.insert(rod).second)
+        rods.push_back(rod);
+  }
+  return !rods.empty();
+}
+
+bool CollectPartHangerGroups(TPart* part, std::vector<THangerGroup*>& groups)
+{
+  groups.clear();
+  for (TConcreteBeam* beam : ConcreteBeamsOf(part))
+    for (const auto& list : beam->GetHangerGroupLists())
+      if (list)
+        for (THangerGroup* group : *list)
+          groups.push_back(group);
+  return !groups.empty();
+}

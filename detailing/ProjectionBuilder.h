@@ -1,0 +1,75 @@
+// Turns the structural line of a concrete beam (a beam line or a pillar
+// line) into its construction drawing: the project beams and nodes of one
+// new project part, drawn in the vertical plane through the line, with the
+// blocks and dimension styles the drawing needs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "graphics/TrfMatrix.h"
+
+class CConcreteViewSetting;
+class TConcreteBeam;
+class TConcreteProjectPart;
+class TDoubleDC;
+class TDrawData;
+class TEntity;
+class TPart;
+class TProjectBeam;
+class TProjectNode;
+struct T3DPoint;
+
+class TProjectionBuilder {
+public:
+  TProjectionBuilder();
+  virtual ~TProjectionBuilder();
+  TProjectionBuilder(const TProjectionBuilder&) = delete;
+  TProjectionBuilder& operator=(const TProjectionBuilder&) = delete;
+  virtual void OnIdle() {}
+
+  // Keeps the setting; defines the blocks, "STANDARD" and the five
+  // dimension styles on the data, then lets the setting colour them.
+  int SetupDrawing(CConcreteViewSetting* setting, TDrawData* data);
+  static void DefineBlocks(TDrawData* data);
+  void DefineDimensionStyles(TDrawData* data) const;
+
+  // The drawing of the part owning the entity. 0, with a message and the
+  // builder reset, without a current document, a part or a view setting.
+  int Build(TEntity* entity, TDoubleDC* dc, int activate);
+  // Discards the previous drawing.
+  void Reset();
+
+  // The model-to-drawing frame of the line through the beam.
+  void ComputeTransform(const TConcreteBeam& beam);
+  // A pillar's plan angle (radians, (-pi, pi]) turned to within a quarter
+  // of the drawing's X axis; false for a multiple of a quarter (X kept).
+  static bool PillarTurnAngle(double planAngle, double& turn);
+  // The angle from global X to the pillar's local axis 2 about the vertical.
+  static double GetPlanAngle(const TConcreteBeam& beam, const T3DPoint& vertical);
+
+  void CreateProjectBeams();
+  void PlaceProjectNodes();
+
+  const std::vector<TProjectBeam*>& GetBeams() const { return Beams; }
+  const std::vector<TProjectNode*>& GetNodes() const { return Nodes; }
+  const TTrfMatrix& GetTransform() const { return Transform; }
+  TConcreteProjectPart* GetProjectPart() const { return ProjectPart; }
+  CConcreteViewSetting* GetViewSetting() const { return ViewSetting; }
+  TPart* GetPart() const { return Part; }
+
+private:
+  std::vector<TProjectBeam*> Beams;
+  std::vector<TProjectNode*> Nodes;
+  CConcreteViewSetting* ViewSetting = nullptr;
+  TTrfMatrix Transform;
+  TPart* Part = nullptr;
+  TConcreteProjectPart* ProjectPart = nullptr;
+};
+
+// Every distinct rod linked from the part's concrete beams; whether any.
+class TSteelRod;
+class THangerGroup;
+bool CollectPartRods(TPart* part, std::vector<TSteelRod*>& rods);
+// Every stirrup group of the part's concrete beams; whether any.
+bool CollectPartHangerGroups(TPart* part, std::vector<THangerGroup*>& groups);
