@@ -1,6 +1,8 @@
 #include "detailing/ProjectionBuilder.h"
 
 #include <cfloat>
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -17,12 +19,15 @@
 #include "detailing/ConcreteViewSetting.h"
 #include "detailing/ProjectBeam.h"
 #include "detailing/ProjectNode.h"
+#include "detailing/ProjectSolid.h"
 #include "femodel/StructuralParts.h"
 #include "foundation/CadDocumentInterface.h"
 #include "foundation/GlobalVertical.h"
 #include "foundation/Polygon.h"
 #include "foundation/Units.h"
 #include "graphics/DrawData.h"
+#include "graphics/ViewState.h"
+#include "graphics/VolumeDC.h"
 #include "platform/core/MessageSink.h"
 
 namespace {
@@ -218,7 +223,12 @@ int TProjectionBuilder::Build(TEntity* entity, TDoubleDC* dc, int activate)
 
   ComputeTransform(*beam);
   CreateProjectBeams();
+  CreateCrossingProjections();
   PlaceProjectNodes();
+  // The plan rods, stirrup sets and section cuts, and the posers that lay
+  // them out, join here.
+  if (dc)
+    ComputeExtentsAndTitle(dc);
 
   if (activate && ProjectPart)
     doc->ActivatePart(ProjectPart);
@@ -358,6 +368,91 @@ void TProjectionBuilder::CreateProjectBeams()
   }
 }
 
+int TProjectionBuilder::CreateCrossingProjections()
+{
+  struct SCrossing {
+    TNode* node;
+    std::vector<TEntity*> members;
+  };
+  std::vector<SCrossing> crossings;
+  for (TProjectBeam* pb : Beams) {
+    TConcreteBeam* source = pb->GetSourceBeam();
+    if (!source || !source->HasBackLinkList())
+      continue;
+    for (TParameter* link : source->GetBackLinks())
+      if (auto* node = dynamic_cast<TNode*>(link))
+        if (std::none_of(crossings.begin(), crossings.end(),
+                         [node](const SCrossing& c) { return c.node == node; }))
+          crossings.push_back({node, {}});
+  }
+  if (crossings.empty() || Beams.empty())
+    return 0;
+  for (SCrossing& c : crossings) {
+    if (!c.node->HasLinkList())
+      continue;
+    for (TParameter* link : c.node->GetLinks()) {
+      auto* entity = dynamic_cast<TEntity*>(link);
+      if (entity && entity->Notify(257, 0, 0) == 0xFFFF && entity->GetPart() != Part &&
+          std::find(c.members.begin(), c.members.end(), entity) == c.members.end())
+        c.members.push_back(entity);
+    }
+  }
+  std::unordered_map<TNode*, TProjectNode*> projected;
+  for (TProjectNode* pn : Nodes)
+    projected[pn->ModelNode] = pn;
+  const TProjectBeam& first = *Beams.front();
+  T2DPoint dir = first.EndOrigin - first.StartOrigin;
+  const double n = std::hypot(dir.x, dir.y);
+  if (n > 0)
+    dir = {dir.x / n, dir.y / n};
+  const double u = Metre();
+
+  for (SCrossing& c : crossings) {
+    const auto found = projected.find(c.node);
+    if (found == projected.end())
+      continue;
+    TProjectNode* pn = found->second;
+    for (TEntity* member : c.members) {
+      IProjectionEntity* projection = nullptr;
+      if (member->Notify(257, 0, reinterpret_cast<std::intptr_t>(&projection)) != 0xFFFF || !projection)
+        continue;
+      TEntity* made = projection->BuildProjection(&Transform, c.node);
+      auto* ps = dynamic_cast<TProjectSolid*>(made);
+      if (!ps) {
+        delete made;
+        continue;
+      }
+      ps->SetId(NextEntityId());
+      ProjectPart->AddEntity(ps);
+      ps->SetFlags(ps->GetFlags() | 0x80);
+      const bool cut = ps->Flags & 1;
+      if (!cut && ps->StartNode) {
+        pn->AddLink(ps, 1);
+        ps->SetNode(0, pn);
+      }
+      // Which side of the line the member leaves on.
+      const T2DPoint end = ps->EndOrigin - ps->StartOrigin;
+      const double y = dir.x * end.y - dir.y * end.x;
+      const double level = y < 0 ? std::fabs(ViewSetting->BottomLevel) : std::fabs(ViewSetting->TopLevel);
+      ps->CutExtension = u;
+      ps->EndLength = level + ps->CutExtension;
+      T2DPoint t = ps->EndOrigin - ps->StartOrigin;
+      const double tn = std::hypot(t.x, t.y);
+      if (tn > 0)
+        t = {t.x / tn, t.y / tn};
+      const T2DPoint normal{-t.y, t.x};
+      for (int d = 0; d < 2; ++d) {
+        ps->SideLines[d].start = {ps->StartOrigin.x + normal.x * ps->SideOffset[d],
+                                  ps->StartOrigin.y + normal.y * ps->SideOffset[d]};
+        ps->SideLines[d].vector = {t.x * ps->EndLength, t.y * ps->EndLength};
+      }
+      if (!cut)
+        ps->TrimAtNode();
+    }
+  }
+  return 1;
+}
+
 void TProjectionBuilder::PlaceProjectNodes()
 {
   if (!ViewSetting)
@@ -403,6 +498,40 @@ void TProjectionBuilder::PlaceProjectNodes()
     }
     pn->LeaderStart = gap + second + spacing;
   }
+}
+
+void TProjectionBuilder::ComputeExtentsAndTitle(TDoubleDC* dc)
+{
+  TViewState* view = dc->GetViewState();
+  const double* m = view->GetCurrentMatrix().m;
+  const T2DPoint o{m[12], m[13]};
+  auto moved = [&o](const T3DBox& box) {
+    return IsBoxEmpty(box) ? T2DRect()
+                           : T2DRect(box.min.x - o.x, box.min.y - o.y, box.max.x - o.x, box.max.y - o.y);
+  };
+  TVolumeDC volume(dc->GetDC(), view, dc->GetDrawData());
+  volume.BeginDraw();
+  for (TProjectBeam* pb : Beams)
+    pb->Draw(&volume, 0, ViewSetting);
+  ViewSetting->BeamRect = moved(volume.GetExtents());
+  for (TEntity* e : ProjectPart->GetEntities())
+    if (auto* pb = dynamic_cast<TProjectBeam*>(e))
+      pb->Draw(&volume, 0, ViewSetting);
+  ViewSetting->DrawingRect = moved(volume.GetExtents());
+  volume.EndDraw();
+
+  const double u = Metre();
+  const double scale = ViewSetting->BuilderData.DrawingScale;
+  double top = ViewSetting->BeamRect.y2;
+  for (TProjectNode* pn : Nodes) {
+    const double size = u / 1000 * pn->BubbleSize * scale;
+    top = std::max(top, pn->Position.y + pn->Direction.y * (2 * size + pn->LeaderStart));
+  }
+  std::string title = Part->GetName();
+  std::transform(title.begin(), title.end(), title.begin(),
+                 [](unsigned char c) { return char(std::toupper(c)); });
+  ProjectPart->SetTitle(
+      title, {ViewSetting->BeamRect.x1, top + 2 * ViewSetting->BuilderData.TitleHeight * scale * u / 1000});
 }
 
 bool CollectPartRods(TPart* part, std::vector<TSteelRod*>& rods)

@@ -49,7 +49,13 @@ public:
   static double GetPlanAngle(const TConcreteBeam& beam, const T3DPoint& vertical);
 
   void CreateProjectBeams();
+  // The members of other lines that meet the drawn ones at their nodes,
+  // cut or seen from the side and trimmed there: 0 when no node is found.
+  int CreateCrossingProjections();
   void PlaceProjectNodes();
+  // The beams' and the drawing's rectangles, and the title above the
+  // bubbles.
+  void ComputeExtentsAndTitle(TDoubleDC* dc);
 
   const std::vector<TProjectBeam*>& GetBeams() const { return Beams; }
   const std::vector<TProjectNode*>& GetNodes() const { return Nodes; }

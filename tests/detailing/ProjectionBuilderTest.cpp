@@ -11,10 +11,14 @@
 #include "detailing/ConcreteViewSetting.h"
 #include "detailing/ProjectBeam.h"
 #include "detailing/ProjectNode.h"
+#include "detailing/ProjectSolid.h"
 #include "femodel/BeamSolid.h"
 #include "foundation/Polygon.h"
 #include "graphics/DrawData.h"
+#include "graphics/ViewState.h"
+#include "graphics/VolumeDC.h"
 #include "platform/core/MessageSink.h"
+#include "platform/core/RecordingDC.h"
 #include "sections/Section.h"
 #include "TwoSpanFrame.h"
 #include "UnitScope.h"
@@ -22,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -185,6 +190,44 @@ TEST_F(TwoSpanLine, BeamsAndSharedNodeInOneProjectPart)
   EXPECT_NEAR(setting.TopLevel, 0.25, 1e-9);
   EXPECT_NEAR(setting.BottomLevel, -0.25, 1e-9);
   EXPECT_NEAR(setting.MaxDepth, 0.5, 1e-9);
+}
+
+TEST_F(TwoSpanLine, PillarsAreCutAtTheNodesAndTheTitleStandsAboveTheBubbles)
+{
+  // Measured in world units: the view keeps its identity matrix.
+  TViewState view;
+  CRecordingDC device(400, 400);
+  TVolumeDC dc(&device, &view, &data);
+  ASSERT_EQ(builder.Build(beams[0], &dc, 0), 1);
+  TConcreteProjectPart* part = builder.GetProjectPart();
+  // One solid per pillar, linked to the node it stands under.
+  int solids = 0;
+  for (TEntity* e : part->GetEntities())
+    if (auto* ps = dynamic_cast<TProjectSolid*>(e)) {
+      ++solids;
+      EXPECT_NE(ps->GetSourceBeam(), beams[0]);
+      EXPECT_NE(ps->GetSourceBeam(), beams[1]);
+      EXPECT_NEAR(ps->CutExtension, 1, 1e-12);
+    }
+  EXPECT_EQ(solids, 3);
+
+  EXPECT_NEAR(setting.BeamRect.x1, 0, 1e-9);
+  EXPECT_NEAR(setting.BeamRect.x2, 12, 1e-9);
+  EXPECT_NEAR(setting.BeamRect.y2, 0.25, 1e-9);
+  // Bubble tops at 2.05 + 2 x 0.32, then twice the 4 mm title at 1:50.
+  EXPECT_EQ(part->Title, "TRAVE 1");
+  EXPECT_NEAR(part->TitlePosition.x, 0, 1e-9);
+  EXPECT_NEAR(part->TitlePosition.y, 3.09, 1e-9);
+
+  // Spans between the pillars' faces and the pillars' widths.
+  std::vector<SFormworkDimension> drawn;
+  std::vector<TProjectBeam*> beamList(builder.GetBeams());
+  std::vector<TProjectNode*> nodeList(builder.GetNodes());
+  part->DrawFormworkDimensions(&dc, setting, beamList, nodeList, &drawn);
+  std::multiset<long> lengths;
+  for (const SFormworkDimension& d : drawn)
+    lengths.insert(std::lround(Distance2D(d.from, d.to) * 100));
+  EXPECT_EQ(lengths, (std::multiset<long>{30, 30, 30, 570, 570, 600, 600}));
 }
 
 TEST_F(TwoSpanLine, TheDrawnBeamStartsTheDrawing)
