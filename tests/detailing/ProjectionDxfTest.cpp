@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,20 +17,15 @@
 #include "graphics/DrawData.h"
 #include "graphics/ViewState.h"
 #include "platform/core/RecordingDC.h"
+#include "support/ToolOutput.h"
 
 namespace {
 
-bool HaveEzdxf()
-{
-  return std::system("/usr/bin/python3 -c 'import ezdxf' > /dev/null 2>&1") == 0;
-}
-
+// One fact a line, as the script prints them.
 std::vector<std::string> ReadWithEzdxf(const std::string& path)
 {
-  const std::string out = path + ".txt";
   const std::string script = std::string(MIRANDEL_TEST_DATA) + "/detailing/check_drawing_dxf.py";
-  std::system(("/usr/bin/python3 '" + script + "' '" + path + "' > '" + out + "' 2>&1").c_str());
-  std::ifstream in(out);
+  std::istringstream in(ToolOutput::Output("/usr/bin/python3 '" + script + "' '" + path + "' 2>&1"));
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);)
     lines.push_back(line);
@@ -42,7 +36,7 @@ class ProjectionDxf : public ::testing::Test, protected TwoSpanFrame {};
 
 TEST_F(ProjectionDxf, EzdxfReadsTheStylesBlocksAndLayers)
 {
-  if (!HaveEzdxf())
+  if (std::system("/usr/bin/python3 -c 'import ezdxf' > /dev/null 2>&1") != 0)
     GTEST_SKIP() << "ezdxf missing";
   std::string folder = ::testing::TempDir() + "projXXXXXX";
   ASSERT_NE(mkdtemp(folder.data()), nullptr);
