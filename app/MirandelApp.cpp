@@ -13,6 +13,10 @@
 #include "beams/ui/BarsChangedEvent.h"
 #include "detailing/BeamProjection.h"
 #include "detailing/ConcretePartSetting.h"
+#include "detailing/PlanRod.h"
+#include "detailing/PosSection.h"
+#include "detailing/StirrupSet.h"
+#include "detailing/ui/RodPoserDialogs.h"
 #include "cad/CadRegistrations.h"
 #include "cad/OleEntity.h"
 #include "cad/actions/CurveActions.h"
@@ -33,7 +37,6 @@
 #include "foundation/FrameworkShutdown.h"
 #include "foundation/TraceOutput.h"
 #include "foundation/VarRegistry.h"
-#include "femodel/BeamSolid.h"
 #include "femodel/DrawShape.h"
 #include "femodel/FemAttribute.h"
 #include "femodel/FemClassManager.h"
@@ -161,8 +164,10 @@ void CMirandelApp::StartUp()
   InstallBeamProjector();
   // A changed bar has the windows of its beam's part redraw.
   InstallBarsChangedBroadcast();
-  // Sections extrude their beam solids, on which results are marked.
-  TSection::s_solidBuilder = BuildBeamSolid;
+  // Bars are drawn again beside their beams.
+  RegisterPlanRods();
+  RegisterPlanHangers();
+  RegisterPosSectionClass();
   RegisterFemAttributeTypes();
   RegisterResultComponents();
   // The resistance diagrams take the colouring component made just above.
@@ -176,6 +181,7 @@ void CMirandelApp::StartUp()
   RegisterSteelSectionClasses();
   // The catalogue dialog makes each element's page from its class.
   RegisterMaterialPageClasses();
+  RegisterRodPoserDialogs();
   RegisterSteelSectionPages();
   // The steel-section page imports general sections from Straus7 files.
   SetBxsSectionReader(

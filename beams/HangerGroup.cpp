@@ -450,3 +450,17 @@ double SHangerDef::GetLegArea(int direction, bool capAtTwo) const
 {
   return LegArea(GetHangerProperty(), m_diameter, direction, capAtTwo);
 }
+
+namespace {
+TPlaneHangerFinder g_planeHangerFinder = nullptr;
+}
+
+void SetPlaneHangerFinder(TPlaneHangerFinder finder)
+{
+  g_planeHangerFinder = finder;
+}
+
+TEntity* THangerGroup::FindPlaneHanger(TPart* part) const
+{
+  return g_planeHangerFinder ? g_planeHangerFinder(*this, part) : nullptr;
+}

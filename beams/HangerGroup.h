@@ -13,6 +13,7 @@
 #include "rcsection/BeamServices.h"
 
 class TConcreteBeam;
+class TPart;
 class TSteelHangerProperty;
 class THangerGroup;
 using THangerGroupList = std::vector<THangerGroup*>;
@@ -89,6 +90,9 @@ public:
   double GetLegArea(int direction, bool capAtTwo) const;
   // Where the stirrups stand, from the beam's start; true when any do.
   bool ComputeStirrupAbscissas(std::vector<double>& out) const;
+  // The plan stirrup set that draws the group in a drawing part, through
+  // the finder the plan drawings install; null without one.
+  TEntity* FindPlaneHanger(TPart* part) const;
 
   // A copy owned by `beam` (the caller owns the object).
   THangerGroup* CreateCopyFor(TConcreteBeam* beam) const;
@@ -120,6 +124,10 @@ private:
   double m_relEnd = 1.0;
   std::int32_t m_groupFlags = 0;
 };
+
+// How a group's plan stirrup set is found: the plan drawings install it.
+using TPlaneHangerFinder = TEntity* (*)(const THangerGroup& group, TPart* part);
+void SetPlaneHangerFinder(TPlaneHangerFinder finder);
 
 // A plain stirrup definition: diameter, spacing and the property by section
 // type and index.

@@ -513,14 +513,14 @@ double TSteelRod::GetStartAbscissa() const
   return sum;
 }
 
-TPlaneSteelRod* TSteelRod::CreatePlaneSteelRod(TEntity* part, TPlaneSteelRod* given)
+TPlaneSteelRod* TSteelRod::CreatePlaneSteelRod(TPart* part, TPlaneSteelRod* given)
 {
   if (!HasBackLinkList() || !g_planeRods)
     return nullptr;
   return g_planeRods->CreatePlaneSteelRod(*this, part, given);
 }
 
-TPlaneSteelRod* TSteelRod::FindPlaneSteelRod(TEntity* part) const
+TPlaneSteelRod* TSteelRod::FindPlaneSteelRod(TPart* part) const
 {
   if (!HasBackLinkList() || !g_planeRods)
     return nullptr;

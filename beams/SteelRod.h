@@ -138,8 +138,8 @@ private:
 class IPlaneRodFactory {
 public:
   virtual ~IPlaneRodFactory() = default;
-  virtual TPlaneSteelRod* CreatePlaneSteelRod(TSteelRod& rod, TEntity* part, TPlaneSteelRod* given) = 0;
-  virtual TPlaneSteelRod* FindPlaneSteelRod(const TSteelRod& rod, TEntity* part) = 0;
+  virtual TPlaneSteelRod* CreatePlaneSteelRod(TSteelRod& rod, TPart* part, TPlaneSteelRod* given) = 0;
+  virtual TPlaneSteelRod* FindPlaneSteelRod(const TSteelRod& rod, TPart* part) = 0;
 };
 void SetPlaneRodFactory(IPlaneRodFactory* factory);
 
@@ -200,8 +200,8 @@ public:
   bool FindBeamAbscissa(const T3DPoint& point, double& x, TConcreteBeam*& beam) const;
   double GetStartAbscissa() const;
   // Through the plan drawing's factory: null until it is installed.
-  TPlaneSteelRod* CreatePlaneSteelRod(TEntity* part, TPlaneSteelRod* given);
-  TPlaneSteelRod* FindPlaneSteelRod(TEntity* part) const;
+  TPlaneSteelRod* CreatePlaneSteelRod(TPart* part, TPlaneSteelRod* given);
+  TPlaneSteelRod* FindPlaneSteelRod(TPart* part) const;
   bool UnlinkFromBeams();
   void DeleteGroups() { Groups.clear(); }
 

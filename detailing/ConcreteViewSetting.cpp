@@ -436,6 +436,11 @@ SSectionMarkSettings CConcreteViewSetting::GetSectionMarkSettings() const
   s.formworkColour = Style.SectionFormworkColour;
   s.stirrupLayer = Style.SectionStirrupLayer;
   s.stirrupColour = Style.SectionStirrupColour;
+  s.positionLayer = Style.SectionPositionLayer;
+  s.positionColour = Style.SectionPositionColour;
+  s.positionTextColour = Style.SectionPositionColour2;
+  s.barLayer = Style.SectionBarLayer;
+  s.barColour = Style.SectionBarColour;
   return s;
 }
 

@@ -201,7 +201,8 @@ public:
   T2DRect BeamRect;
   T2DRect DrawingRect;
   T2DRect SectionRect;
-  double AreaBandHeight = 0;
+  // Raised by the bands while a drawing is made.
+  mutable double AreaBandHeight = 0;
   int ParamMode = 0;
   int AreaMode = 0;
   TConcreteViewStyle Style;

@@ -1,8 +1,16 @@
 #include "detailing/Predimension.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "beams/ConcreteBeam.h"
+#include "detailing/ProjectBeam.h"
+#include "femodel/DesignComponentMap.h"
+#include "femodel/FemViewSetting.h"
+#include "femodel/ModelFem.h"
+#include "platform/core/MessageSink.h"
+#include "rcsection/ConcreteSection.h"
 #include "femodel/CombiManager.h"
 #include "femodel/ExtBeamData.h"
 #include "foundation/Units.h"
@@ -74,4 +82,108 @@ TCombiManagerScope::~TCombiManagerScope()
     return;
   m_manager->SetCurrentKind(m_kind);
   m_manager->SetCurrentIndex(m_index);
+}
+
+const char* const kPredimensionWarning =
+    "Problemi riscontrati nel predimensionamento: le aree proposte potrebbero essere insufficienti";
+
+namespace {
+
+constexpr int kMoment1 = 6;
+constexpr int kMoment2 = 8;
+constexpr int kNormalForce = 9;
+
+// The four envelope rows of a registered component at x; 0 rows when the
+// component is not registered or the filter has none.
+int EnvelopeRows(const TConcreteBeam& beam, int component, double x, std::array<double, 6> rows[4])
+{
+  const TElementValue* value = GetRegisteredQuantity(component);
+  return value && beam.GetCombinationValues(*value, x, rows) ? 4 : 0;
+}
+
+TVector6 Record(const std::array<double, 6>& row)
+{
+  TVector6 r;
+  std::copy(row.begin(), row.end(), r.v);
+  return r;
+}
+
+} // namespace
+
+int TProjectBeam::Predimension()
+{
+  auto* data = dynamic_cast<TExtConcreteBeamData*>(BeamData);
+  if (!SourceBeam || !data)
+    return 1;
+  TConcreteBeam& beam = *SourceBeam;
+  data->Reset();
+  TDesignCodeScope code(dynamic_cast<TConcreteSection*>(beam.GetSection()), &beam, data);
+  auto* design = dynamic_cast<IPredimensionDesign*>(code.GetChecker());
+  TModelFem* model = GetCurrentModelFem();
+  TCombiManager* cases = model ? model->GetLoadCaseManager(1) : nullptr;
+  TCombiManagerScope keep(cases);
+  const bool pillar = beam.IsPillar() != 0;
+
+  SSectionSideMap map;
+  map.Init(beam.GetRollAngle(), pillar, beam.GetAxisSign() > 0);
+  int sideMap[9] = {};
+  map.MapSideBack(0, sideMap);
+  data->SetRebarMarkers(beam, pillar);
+  ComputePredimensionAbscissas(&beam, data);
+  data->ResizeResults();
+  if (!cases || !design)
+    return 1;
+
+  cases->SetCurrentKind(2);
+  const int envelopes = cases->GetEnvelopeCount();
+  const std::vector<double> positions = data->GetPositions();
+  const int shear = MapComponentToLocal(beam, kVerticalShearId, nullptr);
+  bool problem = false;
+  for (int i = 0; i < envelopes; ++i) {
+    if (!data->TakesLoadCase(i))
+      continue;
+    cases->SetCurrentIndex(i);
+    for (size_t j = 0; j < positions.size(); ++j) {
+      const double x = positions[j];
+      std::vector<TVector6> rows;
+      std::array<double, 6> found[4];
+      if (pillar) {
+        std::vector<TVector6> all;
+        for (int component : {kNormalForce, kMoment1, kMoment2})
+          for (int r = 0, n = EnvelopeRows(beam, component, x, found); r < n; ++r)
+            all.push_back(Record(found[r]));
+        RemoveDuplicateRecordsInto(all.data(), int(all.size()), rows);
+      } else {
+        for (int r = 0, n = EnvelopeRows(beam, kVerticalMomentId, x, found); r < n; ++r)
+          rows.push_back(Record(found[r]));
+      }
+      for (const TVector6& row : rows) {
+        double forces[6];
+        int flags = 0;
+        data->TransformForces(beam, row.v, forces, &flags);
+        if (!design->CheckSection(forces[4], forces[1], forces[3], 0))
+          problem = true;
+        data->ApplyRebarLayout(design->GetRebarLayout(), int(j), sideMap);
+      }
+
+      const int n = EnvelopeRows(beam, shear, x, found);
+      for (int k = 0; k < 2; ++k) {
+        double area = 0;
+        double spacing = DBL_MAX;
+        for (int r = 0; r < n; ++r) {
+          std::array<double, 6> forces;
+          int flags = 0;
+          data->TransformForces(beam, found[r].data(), forces.data(), &flags);
+          if ((k == 0 && (flags & 1)) || (k == 1 && (flags & 4)))
+            continue;
+          area = std::max(area, design->GetTransverseArea(x, forces, k, spacing));
+        }
+        if (area != 0)
+          data->RaiseTransverse(k, int(j), area, spacing);
+      }
+    }
+  }
+  if (problem)
+    Platform::ShowMessage(kPredimensionWarning);
+  return 1;
 }

@@ -3,7 +3,10 @@
 // combination manager back as it was found.
 #pragma once
 
+#include <array>
 #include <vector>
+
+#include "femodel/ExtBeamData.h"
 
 class TCombiManager;
 class TConcreteBeam;
@@ -43,3 +46,22 @@ private:
   int m_kind = 0;
   int m_index = 0;
 };
+
+// What a design code's section checker answers when a beam is
+// predimensioned; a checker that is not one leaves the results empty.
+class IPredimensionDesign {
+public:
+  virtual ~IPredimensionDesign() = default;
+  // The section check of a force set (normal force, the moments about
+  // axes 1 and 2, and a fourth value): false when the section fails.
+  virtual bool CheckSection(double normal, double moment1, double moment2, double extra) = 0;
+  // The bar areas the last check asks for, as the layout step stores them.
+  virtual SRebarLayout GetRebarLayout() const = 0;
+  // The stirrup area per length of direction 0 or 1 the forces need at x;
+  // lowers `limitSpacing` to the largest spacing the code allows there.
+  virtual double GetTransverseArea(double x, const std::array<double, 6>& forces, int direction,
+                                   double& limitSpacing) = 0;
+};
+
+// The warning shown once after a predimensioning in which a check failed.
+extern const char* const kPredimensionWarning;

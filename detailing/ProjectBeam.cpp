@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 
 #include "beams/ConcreteBeam.h"
 #include "cad/entities/Construction.h"
 #include "detailing/ConcreteProjectPart.h"
 #include "detailing/ConcreteViewSetting.h"
+#include "detailing/ZoneDiagram.h"
+#include "femodel/DesignComponentMap.h"
+#include "femodel/ExtBeamData.h"
 #include "femodel/FilterFem.h"
 #include "femodel/ModelFem.h"
 #include "foundation/Intersections.h"
@@ -19,6 +23,7 @@
 #include "graphics/DrawHelpers.h"
 #include "graphics/TrfMatrix.h"
 #include "graphics/ViewState.h"
+#include "graphics/VolumeDC.h"
 #include "rcsection/SectionCutMarker.h"
 
 IMPLEMENT_SERIAL(TProjectBeam, TProjectEntity, 1)
@@ -110,6 +115,12 @@ int TProjectBeam::Draw(TDoubleDC* dc, int stateFlags, const CConcreteViewSetting
   dc->SetLineTypeScale(scale);
   dc->SetLineType(0);
 
+  if (settings && dc->GetKind() != 3 && (drawFlags & 0x100)) {
+    std::vector<std::unique_ptr<TZoneDiagramArea>> areas;
+    CreateZoneDiagramAreas(dc, areas, *settings);
+    for (const auto& area : areas)
+      area->Draw(dc, *settings);
+  }
   DrawParameters(dc, settings);
   if (dc->GetKind() != 4 && (drawFlags & 0x800)) {
     DrawSupportMarks(dc);
@@ -137,6 +148,112 @@ void TProjectBeam::DrawParameters(TDoubleDC* dc, const CConcreteViewSetting* set
   view->GetCurrentMatrix().Translate(PlanStart.x, PlanStart.y + y, 0);
   Param.Draw(dc, *settings);
   view->PopMatrix();
+}
+
+void TProjectBeam::DrawResultView(TDoubleDC* dc, const CConcreteViewSetting* settings)
+{
+  if (!dc || !settings || !settings->ShownBeamResult)
+    return;
+  TFilterFem* filter = GetCurrentFilterFem();
+  if (!filter || !filter->IsResultFileOpen())
+    return;
+  TViewState* view = dc->GetViewState();
+  if ((settings->DrawFlags & 8) && SourceBeam && view) {
+    T3DPoint e0, e1;
+    SourceBeam->GetEndPoint(e0, 0);
+    SourceBeam->GetEndPoint(e1, 1);
+    // Model coordinates into the beam's local frame at its start.
+    TTrfMatrix local, toLocal;
+    local.SetFromAxes(e0, SourceBeam->GetLocalAxis(0), SourceBeam->GetLocalAxis(1));
+    const T2DPoint at = SourceBeam->GetAxisSign() < 1 ? PlanEnd : PlanStart;
+    if (local.GetInverse(toLocal)) {
+      view->PushMatrix();
+      TTrfMatrix& m = view->GetCurrentMatrix();
+      m.Translate(at.x, at.y, 0);
+      m.Rotate(90, T3DPoint(0, 1, 0));
+      m.Translate(0, 0, 5);
+      m.Multiply(toLocal);
+      SourceBeam->Draw(dc, 0);
+      view->PopMatrix();
+    }
+  }
+  if (settings->DrawFlags & (8 | 0x10)) {
+    const T2DPoint d = PlanEnd - PlanStart;
+    const T2DPoint f = PlanStart + ScaleVector2D(settings->MarkPosition, d) + T2DPoint(0, 5);
+    const T2DPoint reach = ScaleVector2D(GetPlanLength() / 8, LeftNormal2D(UnitVector2D(d)));
+    dc->SetStyle(0x808080, 2, 0);
+    dc->DrawLine(f - reach, f + reach);
+    ResetProjectStyle(dc);
+  }
+}
+
+void TProjectBeam::CreateZoneDiagramAreas(TDoubleDC* dc, std::vector<std::unique_ptr<TZoneDiagramArea>>& out,
+                                          const CConcreteViewSetting& settings)
+{
+  if (!dc || !SourceBeam || (settings.AreaMode != 0 && settings.AreaMode != 1))
+    return;
+  const double g = GetZoneBandGap(settings);
+  // The extent of the band drawn on its own: (0, 0) when it draws nothing.
+  auto add = [&](std::unique_ptr<TZoneDiagramArea> area) {
+    TVolumeDC volume(dc->GetDC(), dc->GetViewState(), dc->GetDrawData());
+    volume.BeginDraw();
+    area->Draw(&volume, settings);
+    const T3DBox& box = volume.GetExtents();
+    T2DPoint size;
+    if (box.max.x >= box.min.x && box.max.y >= box.min.y)
+      size = {box.max.x - box.min.x, box.max.y - box.min.y};
+    out.push_back(std::move(area));
+    return size;
+  };
+  const bool pillar = SourceBeam->IsPillar();
+  const T2DPoint n = LeftNormal2D(UnitVector2D(EndOrigin - StartOrigin));
+  const auto* part = dynamic_cast<const TConcreteProjectPart*>(GetPart());
+  const double titleTop = part ? part->GetTitleTop(settings).y : 0;
+  if (pillar) {
+    double x = std::min(settings.SectionRect.x1, settings.SectionRect.x2) - g;
+    auto place = [&](std::unique_ptr<TZoneDiagramArea> area) {
+      area->BandOrigin = T3DPoint(x, 0, 0);
+      const T2DPoint size = add(std::move(area));
+      settings.AreaBandHeight = std::max(settings.AreaBandHeight, size.x);
+      x -= g + settings.AreaBandHeight;
+    };
+    if (settings.AreaMode == 0) {
+      auto* data = dynamic_cast<TExtConcreteBeamData*>(BeamData);
+      for (int i = 0; data && i < 5; ++i) {
+        const int code = data->GetMarker(i);
+        if (code == INT_MAX)
+          continue;
+        auto area = std::make_unique<TZoneDiagramArea>(this, i, code | 0x8000, 1, -1);
+        area->Caption = GetPillarAreaCaption(code);
+        place(std::move(area));
+      }
+    } else {
+      for (int k = 0; k < 2; ++k) {
+        auto area = std::make_unique<TZoneDiagramArea>(this, k, k, 1, k);
+        area->Caption = GetPillarStirrupCaption(k);
+        place(std::move(area));
+      }
+    }
+    return;
+  }
+  const T2DPoint top = ScaleVector2D(titleTop, n);
+  if (settings.AreaMode == 0) {
+    auto upper = std::make_unique<TZoneDiagramArea>(this, 0, 0x8000, 1, -1);
+    upper->BandOrigin = T3DPoint(top.x, top.y, 0);
+    settings.AreaBandHeight = std::max(settings.AreaBandHeight, add(std::move(upper)).y);
+    const double base =
+        std::min(settings.BaseLevel, std::min(settings.DrawingRect.y1, settings.DrawingRect.y2)) - g;
+    const T2DPoint bottom = ScaleVector2D(base, n);
+    auto lower = std::make_unique<TZoneDiagramArea>(this, 1, 0x8001, -1, -1);
+    lower->BandOrigin = T3DPoint(bottom.x, bottom.y, 0);
+    add(std::move(lower));
+  } else {
+    // "Taglio V1" is the local shear of direction 1.
+    const int direction = MapComponentToLocal(*SourceBeam, kVerticalShearId, nullptr) == 5 ? 0 : 1;
+    auto band = std::make_unique<TZoneDiagramArea>(this, 0, 0, 1, direction);
+    band->BandOrigin = T3DPoint(top.x, top.y, 0);
+    settings.AreaBandHeight = std::max(settings.AreaBandHeight, add(std::move(band)).y);
+  }
 }
 
 void TProjectBeam::DrawSupportMarks(TDoubleDC* dc) const

@@ -4,6 +4,7 @@
 // drawing window.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 class TExtBeamData;
 class TPosConcreteSection;
+class TZoneDiagramArea;
 
 class TProjectBeam : public TProjectEntity, public ISectionCutBeam {
   DECLARE_SERIAL(TProjectBeam)
@@ -72,6 +74,25 @@ public:
   // The top [0] and bottom [1] of the section across the axis.
   double SectionExtent[2] = {0, 0};
   TExtBeamData* BeamData = nullptr;
+
+  // The bands of the view's AreaMode (0 bar areas, 1 stirrups), each
+  // measured on a measuring context built on the dc's view to place the
+  // next: a pillar's go leftwards from the sections, each band raising the
+  // running band height to its width; a beam's above the title (and, for
+  // bars, below the drawing), the upper raising it to its height.
+  void CreateZoneDiagramAreas(TDoubleDC* dc, std::vector<std::unique_ptr<TZoneDiagramArea>>& out,
+                              const CConcreteViewSetting& settings);
+
+  // Asks the active design code, for every envelope and abscissa, for the
+  // bars and stirrups the beam needs and stores them in its data; the
+  // combination manager is left as found, a failed check warns once. 1.
+  int Predimension();
+
+  // The result view of the beam, with results open and a result shown:
+  // the concrete beam's own drawing turned into the drawing at its start
+  // (DrawFlags 8), and a grey dashed mark across the axis at MarkPosition
+  // (8 or 0x10).
+  void DrawResultView(TDoubleDC* dc, const CConcreteViewSetting* settings);
 
   // The result diagram above the title and the bands, when results are
   // open (on an exchange file only when the drawing asks for it).

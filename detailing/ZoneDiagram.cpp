@@ -7,13 +7,17 @@
 #include "detailing/ConcretePartSetting.h"
 #include "detailing/ConcreteViewSetting.h"
 #include "beams/ConcreteBeam.h"
+#include "beams/HangerGroup.h"
 #include "detailing/ProjectBeam.h"
+#include "femodel/ExtBeamData.h"
 #include "foundation/Units.h"
 #include "rcsection/RodPosition.h"
 #include "graphics/DoubleDC.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/HatchLines.h"
 #include "graphics/TextFont.h"
+#include "graphics/TrfMatrix.h"
+#include "graphics/ViewState.h"
 
 namespace {
 
@@ -347,4 +351,133 @@ void TZoneDiagramArea::DrawCaption(TDoubleDC* dc, const CConcreteViewSetting& se
   dc->DrawText(T3DPoint(p0.x + across * n.x - t * u.x, p0.y + across * n.y - t * u.y, 0), Caption);
   dc->SetTextAlign(previousAlign);
   dc->SelectFont(previousFont);
+}
+
+namespace {
+
+// The bars the beam has, from its linked bars: at the middle of each
+// stretch between two layout changes, the area of the section's bars of
+// the kind.
+bool CollectBeamBarAreas(TConcreteBeam& beam, int kindCode, std::vector<double>& abscissas,
+                         std::vector<double>& areas)
+{
+  abscissas.clear();
+  areas.clear();
+  TConcreteSection* section = beam.GetConcreteSection();
+  std::vector<double> breaks;
+  if (!section || !beam.CollectRodBreakPoints(breaks, false) || breaks.size() < 2)
+    return false;
+  for (size_t i = 1; i < breaks.size(); ++i) {
+    double area = 0;
+    if (beam.GetRodPositionsAt(0.5 * (breaks[i - 1] + breaks[i]), true, false))
+      for (const SRodPosition& bar : section->GetRodPositionArray())
+        if (bar.GetSideCode() == kindCode)
+          area += bar.GetScaledArea();
+    areas.push_back(area);
+  }
+  abscissas = std::move(breaks);
+  return true;
+}
+
+TProvidedBarAreas g_providedBarAreas = CollectBeamBarAreas;
+
+TConcretePartSetting* PartSettingOf(const TConcreteBeam* beam)
+{
+  return beam ? GetConcretePartSetting(beam->GetPart()) : nullptr;
+}
+
+} // namespace
+
+void SetProvidedBarAreaSource(TProvidedBarAreas source)
+{
+  g_providedBarAreas = source;
+}
+
+TProvidedBarAreas GetProvidedBarAreaSource()
+{
+  return g_providedBarAreas;
+}
+
+void CollectProvidedStirrupAreas(const TConcreteBeam& beam, int direction, std::vector<double>& abscissas,
+                                 std::vector<double>& areas)
+{
+  abscissas.clear();
+  areas.clear();
+  beam.GetHangerGroupBounds(abscissas, false);
+  for (size_t i = 1; i < abscissas.size(); ++i) {
+    std::vector<THangerGroup*> groups;
+    double sum = 0;
+    if (beam.FindHangerGroupsAt(abscissas[i - 1], groups))
+      for (const THangerGroup* g : groups)
+        sum += g->GetAreaPerLength(direction, false);
+    areas.push_back(sum);
+  }
+}
+
+void TZoneDiagramArea::Draw(TDoubleDC* dc, const CConcreteViewSetting& settings) const
+{
+  if (!dc || !ProjectBeam)
+    return;
+  TViewState* view = dc->GetViewState();
+  if (view) {
+    view->PushMatrix();
+    view->GetCurrentMatrix().Translate(BandOrigin.x, BandOrigin.y, BandOrigin.z);
+  }
+  if (Mode == -1)
+    DrawAreaDiagram(dc, settings);
+  else
+    DrawStirrupDiagram(dc, settings);
+  DrawCaption(dc, settings);
+  if (view)
+    view->PopMatrix();
+}
+
+void TZoneDiagramArea::DrawAreaDiagram(TDoubleDC* dc, const CConcreteViewSetting& settings) const
+{
+  TConcreteBeam* beam = ProjectBeam->GetSourceBeam();
+  const TConcretePartSetting* partSetting = PartSettingOf(beam);
+  if (!partSetting)
+    return;
+  SAreaBand band;
+  band.p0 = ProjectBeam->GetPlanStart();
+  band.p1 = ProjectBeam->GetPlanEnd();
+  band.side = Side;
+  band.pillar = beam->IsPillar();
+  band.diameter = partSetting->ReferenceDiameter;
+  const bool mirror = beam->GetAxisSign() < 0;
+  const double length = beam->GetLength();
+  const double scale = GetBarAreaScale();
+  if (auto* data = dynamic_cast<TExtConcreteBeamData*>(ProjectBeam->BeamData);
+      data && AreaIndex >= 0 && AreaIndex < 5)
+    band.required = BuildBandPolyline(band.p0, band.p1, data->GetPositions(), data->GetRequired(AreaIndex),
+                                      false, scale, Side, mirror, length, band.largest);
+  std::vector<double> abscissas, areas;
+  if (g_providedBarAreas && g_providedBarAreas(*beam, KindCode, abscissas, areas))
+    band.provided = BuildBandPolyline(band.p0, band.p1, abscissas, areas, true, scale, Side, mirror, length,
+                                      band.largest);
+  DrawAreaBand(dc, settings, band);
+}
+
+void TZoneDiagramArea::DrawStirrupDiagram(TDoubleDC* dc, const CConcreteViewSetting& settings) const
+{
+  TConcreteBeam* beam = ProjectBeam->GetSourceBeam();
+  const TConcretePartSetting* partSetting = PartSettingOf(beam);
+  if (!partSetting || Mode < 0 || Mode > 1)
+    return;
+  SStirrupBand band;
+  band.p0 = ProjectBeam->GetPlanStart();
+  band.p1 = ProjectBeam->GetPlanEnd();
+  band.side = Side;
+  const double scale = GetStirrupAreaScale();
+  if (auto* data = dynamic_cast<TExtConcreteBeamData*>(ProjectBeam->BeamData)) {
+    band.required = BuildBandPolyline(band.p0, band.p1, data->GetPositions(), data->GetTransverse(Mode),
+                                      false, scale, Side, false, 0, band.largest);
+    band.limitSpacing = data->GetSmallest(Mode);
+  }
+  std::vector<double> abscissas, areas;
+  CollectProvidedStirrupAreas(*beam, Mode, abscissas, areas);
+  band.provided =
+      BuildBandPolyline(band.p0, band.p1, abscissas, areas, true, scale, Side, false, 0, band.largest);
+  partSetting->BuildStirrupCandidates(band.candidates);
+  DrawStirrupBand(dc, settings, band);
 }

@@ -12,6 +12,7 @@
 #include "foundation/RodGroupArray.h"
 
 class CConcreteViewSetting;
+class TConcreteBeam;
 class TDoubleDC;
 class TProjectBeam;
 
@@ -36,11 +37,32 @@ public:
   int Mode = -1;
   std::string Caption;
 
+  // The band moved to BandOrigin: bar areas or stirrups from the beam's
+  // data against what the beam has, then the caption.
+  void Draw(TDoubleDC* dc, const CConcreteViewSetting& settings) const;
   // The caption beside the bands of the first pillar of a drawing, at the
   // middle of the band's height before the pillar's start; not on a
   // measuring context.
   void DrawCaption(TDoubleDC* dc, const CConcreteViewSetting& settings) const;
+  // Nothing without the part setting of the concrete beam's part.
+  void DrawAreaDiagram(TDoubleDC* dc, const CConcreteViewSetting& settings) const;
+  void DrawStirrupDiagram(TDoubleDC* dc, const CConcreteViewSetting& settings) const;
 };
+
+// The bars a concrete beam has, for the provided bar band: the abscissas
+// where its layout changes and, per interval, the area (m²) of the bars of
+// a kind (0x8000 top, 0x8001 bottom, a pillar's layout code OR 0x8000).
+// By default the beam's own linked bars; without a source no provided bars
+// are shown.
+using TProvidedBarAreas = bool (*)(TConcreteBeam& beam, int kindCode, std::vector<double>& abscissas,
+                                   std::vector<double>& areas);
+void SetProvidedBarAreaSource(TProvidedBarAreas source);
+TProvidedBarAreas GetProvidedBarAreaSource();
+
+// The stirrup steel per length (m²/m) of direction 0 or 1 the beam's
+// stirrup groups give, per interval between the groups' bounds.
+void CollectProvidedStirrupAreas(const TConcreteBeam& beam, int direction, std::vector<double>& abscissas,
+                                 std::vector<double>& areas);
 
 // Captions of a pillar's bands: by layout code (4 corner bars, 5 and 6 the
 // two face directions) for bar areas, by direction (0, 1) for stirrups;

@@ -17,7 +17,8 @@ public:
   virtual void DrawFeatureEdges(TDoubleDC* dc, std::uint32_t colour) const = 0;
   // The faces coloured by the scale: `count` station values at relative
   // abscissae 0..1, each vertex taking the value interpolated at its own
-  // abscissa.
+  // abscissa. Through OpenGL the scale's texture colours the surface, so
+  // the scale's texture is switched on and off.
   virtual void DrawValues(TDoubleDC* dc, const double* positions, const double* values, int count,
-                          const TColorScale& scale) const = 0;
+                          TColorScale& scale) const = 0;
 };

@@ -7,11 +7,43 @@
 #include "foundation/Polygon.h"
 #include "graphics/ColorScale.h"
 #include "graphics/DoubleDC.h"
+#include "graphics/ElementFill.h"
 #include "graphics/VolumeDC.h"
 #include "platform/core/Archive.h"
 #include "sections/Region.h"
 
-TBeamSolid::TBeamSolid() : m_solid(std::make_unique<TWEdgeSolid>()) {}
+IMPLEMENT_SERIAL(TBeamSolid, TWEdgeMesh, 1)
+
+namespace {
+
+// What the DXF writer answers to GetKind.
+constexpr int kDxfContextKind = 4;
+
+// Sections build their solids through this library from its start, so no
+// program has to remember to install it.
+[[maybe_unused]] const bool s_builderInstalled = [] {
+  TSection::s_solidBuilder = BuildBeamSolid;
+  return true;
+}();
+
+// Every face as triangles (larger faces as fans), each corner with its value.
+template <class Value> std::vector<TBandVertex> FanTriangles(const TWEdgeSolid& solid, Value value)
+{
+  std::vector<TBandVertex> triangles;
+  triangles.reserve(size_t(3 * solid.GetFaceCount()));
+  for (int f = 0; f < solid.GetFaceCount(); ++f) {
+    const TFace* face = solid.GetFace(f);
+    for (int i = 1; i + 1 < face->GetCount(); ++i)
+      for (const T3DPoint& p :
+           {face->GetCornerPoint(0), face->GetCornerPoint(i), face->GetCornerPoint(i + 1)})
+        triangles.push_back({p.x, p.y, p.z, value(p)});
+  }
+  return triangles;
+}
+
+} // namespace
+
+TBeamSolid::TBeamSolid() = default;
 
 TBeamSolid::~TBeamSolid() = default;
 
@@ -24,17 +56,38 @@ int TBeamSolid::ExtrudeSection(const TRegion& region, double length, int divisio
   const TPolygonArray* outline = copy ? copy->GetOutline() : nullptr;
   if (!outline || outline->empty())
     return 0;
-  auto solid = std::make_unique<TWEdgeSolid>();
-  if (!solid->BuildFromLoopGroups(*outline, 1) || solid->GetFaceCount() == 0)
+  // Built aside, so that a failure leaves this solid as it was.
+  TWEdgeSolid built;
+  if (!built.BuildFromLoopGroups(*outline, 1) || built.GetFaceCount() == 0)
     return 0;
-  const int ringSize = solid->GetVertexCount();
-  if (!solid->ExtrudeMesh(length, divisions, mode))
+  const int ringSize = built.GetVertexCount();
+  if (!built.ExtrudeMesh(length, divisions, mode))
     return 0;
-  solid->GetBoundingBox();
-  m_solid = std::move(solid);
+  built.GetBoundingBox();
+  CopyAttributesTo(&built);
+  built.CreateCopy(this);
   m_ringSize = ringSize;
   m_length = length;
   return 1;
+}
+
+int TBeamSolid::ExtrudeFaces(const SMeshLoop* loops, int count, double length, int divisions, int mode)
+{
+  m_length = length;
+  if (!ExtrudeLoops(loops, count, length, divisions, mode))
+    return 0;
+  GetBoundingBox();
+  return 1;
+}
+
+int TBeamSolid::Draw(IDoubleDC* dc, int stateFlags, int unused)
+{
+  if (auto* volume = dynamic_cast<TVolumeDC*>(dc)) {
+    for (int i = 0; i < TWEdgeSolid::GetVertexCount(); ++i)
+      volume->AddPoint(TWEdgeSolid::GetVertex(i)->point);
+    return 1;
+  }
+  return TWEdgeSolid::Draw(dc, stateFlags, unused);
 }
 
 TBeamSolid* TBeamSolid::Clone(TBeamSolid* target) const
@@ -42,7 +95,7 @@ TBeamSolid* TBeamSolid::Clone(TBeamSolid* target) const
   TBeamSolid* copy = target ? target : new TBeamSolid;
   if (copy == this)
     return copy;
-  m_solid->CreateCopy(copy->m_solid.get());
+  CreateCopy(copy);
   copy->m_length = m_length;
   copy->m_ringSize = m_ringSize;
   return copy;
@@ -51,17 +104,18 @@ TBeamSolid* TBeamSolid::Clone(TBeamSolid* target) const
 void TBeamSolid::Serialize(CArchive& ar)
 {
   if (ar.IsStoring()) {
-    m_solid->Serialize(ar);
+    TWEdgeMesh::Serialize(ar);
     ar << m_length;
     return;
   }
-  auto solid = std::make_unique<TWEdgeSolid>();
-  solid->Serialize(ar);
+  // Read aside: damaged bytes leave this solid as it was.
+  TWEdgeMesh read;
+  read.Serialize(ar);
   double length = 0;
   ar >> length;
   if (!std::isfinite(length) || length < 0)
     throw CArchiveException(CArchiveException::badData, "beam solid: length");
-  m_solid = std::move(solid);
+  read.CreateCopy(this);
   m_length = length;
   m_ringSize = 0;
 }
@@ -71,11 +125,11 @@ int TBeamSolid::ProjectRingOntoPlane(const T3DPoint& direction, const double* pl
   if (m_ringSize <= 0 || ring < 0 || !planeMatrix)
     return 0;
   const int first = ring * m_ringSize;
-  if (first + m_ringSize > m_solid->GetVertexCount())
+  if (first + m_ringSize > TWEdgeSolid::GetVertexCount())
     return 0;
   int moved = 0;
   for (int i = first; i < first + m_ringSize; ++i) {
-    TVertex* v = m_solid->GetVertex(i);
+    TVertex* v = TWEdgeSolid::GetVertex(i);
     T3DPoint onPlane;
     if (IntersectLineWithPlane(planeMatrix, v->point, direction, &onPlane)) {
       v->point = onPlane;
@@ -83,13 +137,13 @@ int TBeamSolid::ProjectRingOntoPlane(const T3DPoint& direction, const double* pl
     }
   }
   if (moved)
-    m_solid->GetBoundingBox();
+    GetBoundingBox();
   return moved;
 }
 
 T3DPoint TBeamSolid::GetVertex(int i) const
 {
-  T3DPoint p = m_solid->GetVertex(i)->point;
+  T3DPoint p = TWEdgeSolid::GetVertex(i)->point;
   p.z = m_length > 0 ? p.z / m_length : 0;
   return p;
 }
@@ -97,13 +151,25 @@ T3DPoint TBeamSolid::GetVertex(int i) const
 void TBeamSolid::DrawSolid(TDoubleDC* dc, int) const
 {
   if (auto* volume = dynamic_cast<TVolumeDC*>(dc)) {
-    for (int i = 0; i < m_solid->GetVertexCount(); ++i)
-      volume->AddPoint(m_solid->GetVertex(i)->point);
+    for (int i = 0; i < TWEdgeSolid::GetVertexCount(); ++i)
+      volume->AddPoint(TWEdgeSolid::GetVertex(i)->point);
+    return;
+  }
+  if (dc->GetKind() == kDxfContextKind) {
+    // The file takes the faces as one polyface mesh.
+    dc->WriteSolid(this, 1);
+    return;
+  }
+  if (dc->IsOpenGL()) {
+    // The faces are triangles and go to OpenGL as they stand: the general
+    // polygon fill would tessellate each one, which costs most of a frame.
+    const std::vector<TBandVertex> triangles = FanTriangles(*this, [](const T3DPoint&) { return 0.0; });
+    FillValueTriangles(dc, triangles.data(), int(triangles.size()), nullptr);
     return;
   }
   std::vector<T3DPoint> corners;
-  for (int f = 0; f < m_solid->GetFaceCount(); ++f) {
-    const TFace* face = m_solid->GetFace(f);
+  for (int f = 0; f < GetFaceCount(); ++f) {
+    const TFace* face = GetFace(f);
     corners.clear();
     for (int i = 0; i < face->GetCount(); ++i)
       corners.push_back(face->GetCornerPoint(i));
@@ -115,11 +181,27 @@ void TBeamSolid::DrawSolid(TDoubleDC* dc, int) const
 void TBeamSolid::DrawFeatureEdges(TDoubleDC* dc, std::uint32_t colour) const
 {
   dc->SetColor(1, colour);
-  for (int e = 0; e < m_solid->GetEdgeCount(); ++e) {
-    const TWingedEdge* edge = m_solid->GetWingedEdge(e);
-    if (edge->first.flags & TEdge::Feature)
+  // Through OpenGL the edges go as one batch of lines: one primitive a
+  // line costs more than the lines themselves over a frame of beams.
+  constexpr int kLines = 1;
+  bool begun = false;
+  for (int e = 0; e < GetEdgeCount(); ++e) {
+    const TWingedEdge* edge = GetWingedEdge(e);
+    if (!(edge->first.flags & TEdge::Feature))
+      continue;
+    if (!dc->IsOpenGL()) {
       dc->DrawLine(edge->first.StartPoint(), edge->first.EndPoint());
+      continue;
+    }
+    if (begun)
+      dc->VertexAt(edge->first.StartPoint());
+    else
+      dc->BeginPrimitiveAt(kLines, edge->first.StartPoint());
+    begun = true;
+    dc->VertexAt(edge->first.EndPoint());
   }
+  if (begun)
+    dc->EndPrimitive();
 }
 
 double InterpolateStations(const double* positions, const double* values, int count, double at)
@@ -138,19 +220,32 @@ double InterpolateStations(const double* positions, const double* values, int co
 }
 
 void TBeamSolid::DrawValues(TDoubleDC* dc, const double* positions, const double* values, int count,
-                            const TColorScale& scale) const
+                            TColorScale& scale) const
 {
   if (count < 1)
     return;
+  auto valueAt = [&](const T3DPoint& p) {
+    return InterpolateStations(positions, values, count, m_length > 0 ? p.z / m_length : 0);
+  };
+  if (dc->IsOpenGL()) {
+    const std::vector<TBandVertex> triangles = FanTriangles(*this, valueAt);
+    BeginResultFill(dc, &scale);
+    FillValueTriangles(dc, triangles.data(), int(triangles.size()), &scale);
+    EndElementFill(dc, &scale);
+    BeginUnlitLines(dc);
+    DrawFeatureEdges(dc, 0xFF000000);
+    EndUnlitLines(dc);
+    return;
+  }
   std::vector<T3DPoint> corners;
-  for (int f = 0; f < m_solid->GetFaceCount(); ++f) {
-    const TFace* face = m_solid->GetFace(f);
+  for (int f = 0; f < GetFaceCount(); ++f) {
+    const TFace* face = GetFace(f);
     corners.clear();
     double sum = 0;
     for (int i = 0; i < face->GetCount(); ++i) {
       const T3DPoint& p = face->GetCornerPoint(i);
       corners.push_back(p);
-      sum += InterpolateStations(positions, values, count, m_length > 0 ? p.z / m_length : 0);
+      sum += valueAt(p);
     }
     if (corners.size() < 3)
       continue;

@@ -2,7 +2,9 @@
 // section triangulated as the bottom cap, a copy as the top, side walls in
 // one or more divisions. Sections build two of unit length (plain, and
 // refined for result values); beams stretch them over their length. The
-// verification readers mark their values at its vertices.
+// verification readers mark their values at its vertices. The finite-
+// element class manager names the class, and the library installs
+// BuildBeamSolid as the sections' solid builder when it starts.
 #pragma once
 
 #include <memory>
@@ -10,11 +12,13 @@
 #include "femodel/BeamDrawSolid.h"
 #include "platform/core/RuntimeClass.h"
 #include "sections/Section.h"
-#include "sections/WEdgeSolid.h"
+#include "sections/WEdgeMesh.h"
 
 class TRegion;
 
-class TBeamSolid : public CObject, public IBeamSolidVertices, public IBeamDrawSolid {
+// Only the mesh's solid part is used; its own point array stays empty.
+class TBeamSolid : public TWEdgeMesh, public IBeamSolidVertices, public IBeamDrawSolid {
+  DECLARE_SERIAL(TBeamSolid)
 public:
   TBeamSolid();
   ~TBeamSolid() override;
@@ -23,19 +27,32 @@ public:
   // has no outline that gives a face, or for a length or division count
   // that is not positive.
   int ExtrudeSection(const TRegion& region, double length, int divisions, int mode);
+  // Stores the length and extrudes the solid's present faces, bounded by
+  // the loops (with the mesh's own vertices), over it. 0 for a solid
+  // without faces.
+  int ExtrudeFaces(const SMeshLoop* loops, int count, double length, int divisions, int mode);
 
   // x, y in the section plane, z the relative abscissa along the member.
-  int GetVertexCount() const override { return m_solid->GetVertexCount(); }
+  // (The solid's own vertex records: GetSolid().GetVertex.)
+  int GetVertexCount() const override { return TWEdgeSolid::GetVertexCount(); }
   T3DPoint GetVertex(int i) const override;
 
-  // Every face filled; a measuring context takes every vertex.
+  // A measuring context takes every vertex; anything else (a DXF file
+  // included) draws the winged-edge solid.
+  int Draw(IDoubleDC* dc, int stateFlags, int unused = 0) override;
+
+  // Every face filled; a measuring context takes every vertex, a DXF file
+  // the polyface mesh.
   void DrawSolid(TDoubleDC* dc, int stateFlags) const override;
   void DrawFeatureEdges(TDoubleDC* dc, std::uint32_t colour) const override;
-  // Each triangle filled in the scale's colour of the mean of its corners'
-  // values, interpolated linearly between the stations at each corner's
-  // abscissa (the end values beyond the first and last station).
+  // Each corner takes the value interpolated linearly between the stations
+  // at its abscissa (the end values beyond the first and last station).
+  // Through OpenGL the corners carry the scale's texture coordinates, so
+  // the bands fall where the values cross their limits; elsewhere each
+  // triangle is filled in the colour of its corners' mean. The feature
+  // edges in black over them.
   void DrawValues(TDoubleDC* dc, const double* positions, const double* values, int count,
-                  const TColorScale& scale) const override;
+                  TColorScale& scale) const override;
 
   // This solid's geometry, length and ring size copied into target, or into
   // a new solid the caller owns when target is null.
@@ -55,10 +72,9 @@ public:
   double GetLength() const { return m_length; }
   // Vertices of one section ring: the cap's, midpoints of halved sides included.
   int GetRingSize() const { return m_ringSize; }
-  const TWEdgeSolid& GetSolid() const { return *m_solid; }
+  const TWEdgeSolid& GetSolid() const { return *this; }
 
 private:
-  std::unique_ptr<TWEdgeSolid> m_solid;
   double m_length = 0;
   int m_ringSize = 0;
 };

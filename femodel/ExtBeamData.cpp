@@ -311,6 +311,16 @@ int TExtConcreteBeamData::ApplyRebarLayout(const SRebarLayout& layout, int a, st
   return 1;
 }
 
+int TExtConcreteBeamData::RaiseTransverse(int direction, int a, double area, double spacing)
+{
+  if (direction < 0 || direction > 1 || a < 0 || size_t(a) >= m_transverse[size_t(direction)].size())
+    return 0;
+  double& value = m_transverse[size_t(direction)][size_t(a)];
+  value = std::max(value, area);
+  m_smallest[size_t(direction)] = std::min(m_smallest[size_t(direction)], spacing);
+  return 1;
+}
+
 int TExtConcreteBeamData::GetRebarLayoutValues(const SRebarLayout& layout, std::span<const int> sideMap,
                                                double out[5]) const
 {

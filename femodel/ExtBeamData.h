@@ -166,6 +166,10 @@ public:
   // mapped to markers through the side map: 0 for a position or side
   // outside the arrays.
   int ApplyRebarLayout(const SRebarLayout& layout, int a, std::span<const int> sideMap);
+  // Raises the transverse area per length of direction 0 or 1 at position
+  // a to `area` and lowers the direction's spacing limit to `spacing`; 0
+  // for a direction or position outside the arrays.
+  int RaiseTransverse(int direction, int a, double area, double spacing);
   // The same values, without maxima, into five cleared values.
   int GetRebarLayoutValues(const SRebarLayout& layout, std::span<const int> sideMap, double out[5]) const;
 

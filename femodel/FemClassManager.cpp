@@ -4,6 +4,7 @@
 
 #include "femodel/Beam.h"
 #include "femodel/BeamProperty.h"
+#include "femodel/BeamSolid.h"
 #include "femodel/CombiManager.h"
 #include "femodel/FemEntity.h"
 #include "femodel/Force.h"
@@ -16,15 +17,14 @@ namespace {
 
 // Name-only records: an identifier naming one creates nothing.
 const CRuntimeClass placeholderTFilterSt7 = {"TFilterSt7", 0xFFFF, nullptr, nullptr};
-const CRuntimeClass placeholderTBeamSolid = {"TBeamSolid", 0xFFFF, nullptr, nullptr};
 
 std::array<const CRuntimeClass*, fcFemClassCount>& Table()
 {
   static std::array<const CRuntimeClass*, fcFemClassCount> table = {
-      RUNTIME_CLASS(TModelFem),      &placeholderTFilterSt7,        RUNTIME_CLASS(TCombiManager),
-      RUNTIME_CLASS(TNode),          RUNTIME_CLASS(TBeam),          RUNTIME_CLASS(TForce),
-      RUNTIME_CLASS(TBeamForce),     RUNTIME_CLASS(TDistrBeamForce), RUNTIME_CLASS(TPointBeamForce),
-      RUNTIME_CLASS(TBeamProperty),  &placeholderTBeamSolid,        RUNTIME_CLASS(TSection),
+      RUNTIME_CLASS(TModelFem),     &placeholderTFilterSt7,         RUNTIME_CLASS(TCombiManager),
+      RUNTIME_CLASS(TNode),         RUNTIME_CLASS(TBeam),           RUNTIME_CLASS(TForce),
+      RUNTIME_CLASS(TBeamForce),    RUNTIME_CLASS(TDistrBeamForce), RUNTIME_CLASS(TPointBeamForce),
+      RUNTIME_CLASS(TBeamProperty), RUNTIME_CLASS(TBeamSolid),      RUNTIME_CLASS(TSection),
       RUNTIME_CLASS(TCoordSystem),
   };
   return table;

@@ -27,8 +27,8 @@ enum : int {
 };
 
 // Builds the manager with its thirteen classes and registers it as number 3.
-// Classes that the library does not hold (the Straus7 filter, beam solids)
-// stand as name-only records until InstallFemClass puts the real one in.
+// A class that the library does not hold (the Straus7 filter)
+// stands as a name-only record until InstallFemClass puts the real one in.
 TClassManager* CreateFemClassManager();
 // The registered manager, created on first use.
 TClassManager* GetFemClassManager();

@@ -1096,11 +1096,30 @@ int TFilterSt7::GetBeamResult(TBeam* beam, int kase, int quantity, int* count, d
                                                   count, &columns, positions, values) == 0;
 }
 
+// The envelope builder asks every station, the beam's end included, which
+// the vendor refuses as it does for a single position: the end is asked
+// again just before it, as ReadBeamValuesAt does. Its callers pass no
+// count to fill.
 int TFilterSt7::GetBeamResultPositions(TBeam* beam, int kase, int count, double* positions, int* n,
                                        double* values)
 {
-  return beam != nullptr && St7::St7GetBeamResultPos(m_modelId, 1, beam->GetNumber() + 1, kase + 1, count,
-                                                     positions, n, values) == 0;
+  if (beam == nullptr || count < 0 || (count > 0 && positions == nullptr))
+    return 0;
+  int ignored = 0;
+  int* answered = n != nullptr ? n : &ignored;
+  const int number = beam->GetNumber() + 1;
+  constexpr int kPositionRefused = 19;
+  const int code =
+      St7::St7GetBeamResultPos(m_modelId, 1, number, kase + 1, count, positions, answered, values);
+  if (code != kPositionRefused || count == 0)
+    return code == 0;
+  std::vector<double> shortened(positions, positions + count);
+  const double end = *std::max_element(shortened.begin(), shortened.end());
+  for (double& x : shortened)
+    if (x == end)
+      x *= 0.99999999;
+  return St7::St7GetBeamResultPos(m_modelId, 1, number, kase + 1, count, shortened.data(), answered,
+                                  values) == 0;
 }
 
 int TFilterSt7::ReadBeamResults(TBeam* beam, int quantity, int* count, double* positions, double* values,
@@ -1109,24 +1128,8 @@ int TFilterSt7::ReadBeamResults(TBeam* beam, int quantity, int* count, double* p
   int kind = -1, index = -1;
   if (beam == nullptr || !GetCurrentCase(kind, index))
     return 0;
-  if (kind == 1 || kind == 2) {
-    const TCombiManager* cases = GetModel()->GetLoadCaseManager(1);
-    TBeamCmbResult* record = nullptr;
-    if (!m_envelopes.GetBeamRecord(cases->GetCurrentEnvelope(), beam->GetNumber(), &record) ||
-        record == nullptr)
-      return 0;
-    // The envelope file keeps the upper and the lower record right after
-    // the load cases.
-    const int block = cases->GetLoadCaseCount();
-    *count = std::min(record->GetStationCount(), kMaxStations);
-    for (int s = 0; s < *count; ++s) {
-      positions[s] = record->GetPositions()[s];
-      record->GetValuesAt(positions[s], block + 1, values + 6 * s);
-      if (secondValues)
-        record->GetValuesAt(positions[s], block + 2, secondValues + 6 * s);
-    }
-    return 1;
-  }
+  if (kind == 1 || kind == 2)
+    return ReadEnvelopeStations(*beam, kMaxStations, count, positions, values, secondValues);
   if (kind != 0)
     return 0;
   int columns = 0;

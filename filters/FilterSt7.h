@@ -7,9 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "femodel/FilterFem.h"
+#include "filters/EnvelopeFilter.h"
 #include "filters/FilterTarq.h"
-#include "results/BeamEnvelopeManager.h"
 
 class TPart;
 class TPlateProperty;
@@ -31,7 +30,7 @@ void SetSt7ResultFileChooser(TResultFileChooser chooser);
 // project files naming it make one.
 void RegisterSt7FilterClass();
 
-class TFilterSt7 : public TFilterFem {
+class TFilterSt7 : public TEnvelopeFilterFem {
   DECLARE_SERIAL(TFilterSt7)
 public:
   // What LoadModel reads: a bit per step.
@@ -181,25 +180,10 @@ public:
   int GetBeamComponentValues(const TBeam& beam, const TElementValue& component, int which, double& value,
                              double& position) override;
   int MapResultType(int type) override { return type >= 0 && type < 6 ? type : 0; }
-  int BuildCombinationFiles(int envelope) override { return m_envelopes.BuildCombinationFiles(envelope); }
-  int MergeCombinationFiles() override { return m_envelopes.MergeCombinationFiles(); }
-  int GetEnvelopeFileName(std::string& name) override { return m_envelopes.GetEnvelopeFileName(name); }
-  int CheckCombinationsDefined(int ask) override { return m_envelopes.CheckCombinationsDefined(ask); }
-  int IsEnvelopeFileCurrent() override { return m_envelopes.IsEnvelopeFileCurrent(); }
-  int ResetEnvelopeCache() override { return m_envelopes.ResetCache(); }
   int GetEnvelopeValue(const TBeam& beam, const TElementValue& component, double x, double& smallest,
                        double& largest) override
   {
     return m_envelopes.GetEnvelopeValue(beam, component, x, &largest, &smallest);
-  }
-  int GetEnvelopeValuesAt(const TBeam& beam, double x, std::vector<std::array<double, 6>>& values) override
-  {
-    return m_envelopes.GetEnvelopeValuesAt(beam, x, values);
-  }
-  int GetCombinationValues(const TBeam& beam, const TElementValue& component, double x,
-                           std::array<double, 6> out[4]) override
-  {
-    return m_envelopes.GetCombinationValues(beam, component, x, out);
   }
 
   // The vendor's model slot of every call (1 once connected, 0 before).
@@ -208,7 +192,6 @@ public:
   int GetInstallationNumber() const { return m_installation; }
   const std::string& GetModelPath() const { return m_modelPath; }
   std::int64_t GetModelFileTime() const { return m_modelFileTime; }
-  TBeamEnvelopeManager& GetEnvelopeManager() { return m_envelopes; }
 
 private:
   int ReadElements(int entity);
@@ -230,5 +213,4 @@ private:
   std::int64_t m_spectralFileTime = 0;
   TUnitsType m_stressUnit;
   int m_loads = 0;
-  TBeamEnvelopeManager m_envelopes;
 };

@@ -690,26 +690,8 @@ int TFilterTarq::ReadBeamResults(TBeam* beam, int quantity, int* count, double* 
   int kind = -1, c = -1;
   if (beam == nullptr || !GetCurrentCase(kind, c))
     return 0;
-  if (kind == 1 || kind == 2) {
-    // The envelope file's maximum and minimum records follow the load
-    // cases: slots L and L + 1.
-    const TCombiManager* cases = GetModel()->GetLoadCaseManager(1);
-    TBeamCmbResult* record = nullptr;
-    if (!m_envelopes.GetBeamRecord(cases->GetCurrentEnvelope(), beam->GetNumber(), &record))
-      return 0;
-    const int L = cases->GetLoadCaseCount();
-    *count = record->GetStationCount();
-    std::fill(values, values + 6 * *count, 0.0);
-    if (secondValues)
-      std::fill(secondValues, secondValues + 6 * *count, 0.0);
-    for (int s = 0; s < *count; ++s) {
-      positions[s] = record->GetPositions()[s];
-      record->GetValuesAt(positions[s], L + 1, values + 6 * s);
-      if (secondValues)
-        record->GetValuesAt(positions[s], L + 2, secondValues + 6 * s);
-    }
-    return 1;
-  }
+  if (kind == 1 || kind == 2)
+    return ReadEnvelopeStations(*beam, kMaxStations, count, positions, values, secondValues);
   if (kind != 0)
     return 0;
   int perStation = 0;
@@ -840,17 +822,6 @@ int TFilterTarq::GetEnvelopeValue(const TBeam& beam, const TElementValue& compon
   }
   smallest = largest = sum;
   return 1;
-}
-
-int TFilterTarq::GetEnvelopeValuesAt(const TBeam& beam, double x, std::vector<std::array<double, 6>>& values)
-{
-  return m_envelopes.GetEnvelopeValuesAt(beam, x, values);
-}
-
-int TFilterTarq::GetCombinationValues(const TBeam& beam, const TElementValue& component, double x,
-                                      std::array<double, 6> out[4])
-{
-  return m_envelopes.GetCombinationValues(beam, component, x, out);
 }
 
 int TFilterTarq::GetBeamComponentValues(const TBeam& beam, const TElementValue& component, int which,

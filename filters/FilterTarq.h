@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "femodel/FilterFem.h"
-#include "results/BeamEnvelopeManager.h"
+#include "filters/EnvelopeFilter.h"
 
 class TLoadCase;
 
@@ -42,7 +41,7 @@ struct SResultSlice {
   int caseCount = 0;
 };
 
-class TFilterTarq : public TFilterFem {
+class TFilterTarq : public TEnvelopeFilterFem {
   DECLARE_SERIAL(TFilterTarq)
 public:
   TFilterTarq();
@@ -90,16 +89,6 @@ public:
   // file).
   int GetEnvelopeValue(const TBeam& beam, const TElementValue& component, double x, double& smallest,
                        double& largest) override;
-  int GetEnvelopeValuesAt(const TBeam& beam, double x, std::vector<std::array<double, 6>>& values) override;
-  int GetCombinationValues(const TBeam& beam, const TElementValue& component, double x,
-                           std::array<double, 6> out[4]) override;
-  int BuildCombinationFiles(int envelope) override { return m_envelopes.BuildCombinationFiles(envelope); }
-  int MergeCombinationFiles() override { return m_envelopes.MergeCombinationFiles(); }
-  int GetEnvelopeFileName(std::string& name) override { return m_envelopes.GetEnvelopeFileName(name); }
-  int CheckCombinationsDefined(int ask) override { return m_envelopes.CheckCombinationsDefined(ask); }
-  int IsEnvelopeFileCurrent() override { return m_envelopes.IsEnvelopeFileCurrent(); }
-  int ResetEnvelopeCache() override { return m_envelopes.ResetCache(); }
-  TBeamEnvelopeManager& GetEnvelopeManager() { return m_envelopes; }
   int ReadUnits(TAppUnitTables& tables, int keepStressUnit) override;
   TUnitsType GetStressUnit() override { return m_stressUnit; }
 
@@ -148,5 +137,4 @@ private:
   TUnitsType m_stressUnit;
   std::vector<SResultSlice> m_slices;
   int m_openSlice = -1;
-  TBeamEnvelopeManager m_envelopes;
 };

@@ -285,7 +285,13 @@ void TColorScale::BuildTexture()
   m_textureList = glGenLists(1);
   if (m_textureList == 0)
     return;
-  glNewList(m_textureList, GL_COMPILE);
+  // The image is loaded once into a texture object that the list only
+  // binds: drawings switch the texture on for every element, and loading
+  // the image each time makes OpenGL finish what it was drawing first.
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  m_texture = texture;
+  glBindTexture(GL_TEXTURE_1D, texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
@@ -294,6 +300,8 @@ void TColorScale::BuildTexture()
   glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP);
   glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, filter);
+  glNewList(m_textureList, GL_COMPILE);
+  glBindTexture(GL_TEXTURE_1D, texture);
   glEndList();
 }
 
@@ -334,9 +342,14 @@ int TColorScale::UpdateTexels()
 
 void TColorScale::DeleteTexture()
 {
-  if (m_textureList && HasCurrentGLContext())
+  if (m_textureList && HasCurrentGLContext()) {
     glDeleteLists(m_textureList, 1);
+    const GLuint texture = m_texture;
+    if (texture)
+      glDeleteTextures(1, &texture);
+  }
   m_textureList = 0;
+  m_texture = 0;
 }
 
 void TColorScale::EnableTexture(int on)

@@ -142,6 +142,8 @@ private:
 
   std::string m_title;
   unsigned m_textureList = 0;
+  // The texture object holding the image; the list binds it.
+  unsigned m_texture = 0;
   COLORREF* m_colors = nullptr;
   int m_colorMode = 0;
   int m_legendKind = 0;

@@ -497,6 +497,36 @@ int TDoubleDC::GetRop2() const
 
 int TDoubleDC::SetRop2(int rop)
 {
+  // Through OpenGL the device never sees the pixels: the same raster
+  // operation becomes the frame buffer's logical operation.
+  if (m_view && IsOpenGL()) {
+    GLenum op = 0;
+    switch (rop) {
+    case R2_NOTXORPEN:
+      op = GL_EQUIV;
+      break;
+    case R2_XORPEN:
+      op = GL_XOR;
+      break;
+    case R2_NOT:
+      op = GL_INVERT;
+      break;
+    case R2_BLACK:
+      op = GL_CLEAR;
+      break;
+    case R2_WHITE:
+      op = GL_SET;
+      break;
+    default:
+      break;
+    }
+    if (op) {
+      glEnable(GL_COLOR_LOGIC_OP);
+      glLogicOp(op);
+    } else {
+      glDisable(GL_COLOR_LOGIC_OP);
+    }
+  }
   return m_dc ? m_dc->SetROP2(rop) : R2_COPYPEN;
 }
 

@@ -151,6 +151,7 @@ TPosSectionDrawer::TPosSectionDrawer(IHangerDrawContext& t, const TPosConcreteSe
   font.height = baseSize;
   font.style = 0x30000;
   extent.SetEmpty();
+  drawingExtent.SetEmpty();
   shapesExtent.SetEmpty();
 }
 
@@ -158,8 +159,203 @@ int TPosSectionDrawer::Build()
 {
   target.SelectFont(font);
   DrawSection();
+  CollectBarsBySide();
+  DrawSideLabels();
+  DrawTopBottomLabels();
   DrawStirrupShapes();
   DrawLabel();
+  return 1;
+}
+
+int TPosSectionDrawer::SideOf(const SRodPosition& rod)
+{
+  const int code = int((unsigned(rod.rowCode) >> 16) & 0xFFFF);
+  return code >= 0x8000 && code <= 0x8003 ? code - 0x8000 : -1;
+}
+
+std::string TPosSectionDrawer::LabelOf(ISteelRodLink* rod) const
+{
+  const auto* entity = dynamic_cast<const TEntity*>(rod);
+  return "POS." + (entity && entity->HasName() ? entity->GetName() : std::string());
+}
+
+bool TPosSectionDrawer::GetRodSideExtreme(const ISteelRodLink* rod, int side, double& out) const
+{
+  bool found = false;
+  for (const SRodPosition& r : section.GetRodPositionArray()) {
+    if (r.barLink != rod || SideOf(r) != side)
+      continue;
+    const double v = side < 2 ? r.y : r.x;
+    // Outwards: the top and right sides grow, the bottom and left shrink.
+    const bool outwards = side == 0 || side == 2;
+    out = !found ? v : outwards ? std::max(out, v) : std::min(out, v);
+    found = true;
+  }
+  return found;
+}
+
+void TPosSectionDrawer::Line(const T2DPoint& a, const T2DPoint& b)
+{
+  if (auto* cut = dynamic_cast<ISectionCutContext*>(&target))
+    cut->DrawLine(a, b);
+}
+
+void TPosSectionDrawer::Block(const char* name, const T2DPoint& at, double scale)
+{
+  if (auto* cut = dynamic_cast<ISectionCutContext*>(&target))
+    cut->DrawBlock(name, at, 0.0, scale);
+}
+
+void TPosSectionDrawer::Grow(const T2DPoint& p)
+{
+  drawingExtent.Union(T2DRect(p, p));
+}
+
+int TPosSectionDrawer::CollectBarsBySide()
+{
+  for (auto& side : sideRods)
+    side.clear();
+  std::string longest;
+  for (const SRodPosition& r : section.GetRodPositionArray()) {
+    if (!r.barLink)
+      continue;
+    std::vector<ISteelRodLink*>& list = sideRods[size_t(std::max(0, SideOf(r)))];
+    if (std::find(list.begin(), list.end(), r.barLink) == list.end())
+      list.push_back(r.barLink);
+    const auto* entity = dynamic_cast<const TEntity*>(r.barLink);
+    if (entity && entity->HasName() && entity->GetName().size() > longest.size())
+      longest = entity->GetName();
+  }
+  labelSize = longest.empty() ? T2DPoint() : target.GetTextExtent("POS." + longest);
+  return 1;
+}
+
+int TPosSectionDrawer::DrawSideLabels()
+{
+  const double h = baseSize;
+  labelAnchor = T2DPoint(extent.x2, extent.y2);
+  rowCounter = -1;
+  drawingExtent = extent;
+  if (extent.IsEmpty())
+    return 1;
+  const double barUnit = GetBaseUnitInverse(0) / 1000;
+  for (int side : {2, 3}) {
+    const double sign = side == 2 ? 1 : -1;
+    bool columnSet = false, rowSet = false;
+    double columnX = 0, firstRowY = 0;
+    const std::vector<ISteelRodLink*>& rods = sideRods[size_t(side)];
+    for (size_t j = 0; j < rods.size(); ++j) {
+      double E = 0;
+      const bool hasExtreme = GetRodSideExtreme(rods[j], side, E);
+      const double t = (double(j) / 2 + 1) * h;
+      const T2DPoint v(sign * t, t);
+      bool any = false;
+      T2DPoint lowest, highest;
+      for (const SRodPosition& r : section.GetRodPositionArray()) {
+        if (r.barLink != rods[j] || SideOf(r) != side)
+          continue;
+        const T2DPoint B(r.x, r.y);
+        const T2DPoint at(hasExtreme ? E : B.x, B.y);
+        if (!any || at.y < lowest.y)
+          lowest = at;
+        if (!any || at.y > highest.y)
+          highest = at;
+        any = true;
+        target.SelectLayer(settings.positionLayer, settings.positionColour, 0);
+        target.SetColor(1, settings.positionColour);
+        Line(B, B + v);
+        target.SetColor(1, 0xFF000000);
+        Block("_SEGM", B + v, h / 4);
+        target.SelectLayer(settings.barLayer, settings.barColour, 0);
+        target.SetColor(1, settings.barColour);
+        Block("_TONDINO", B, r.d * barUnit);
+      }
+      if (!rowSet && any) {
+        firstRowY = lowest.y + t;
+        rowSet = true;
+      }
+      const double columnWidth = (2 * h / 6 + labelSize.x) * sign;
+      if (!any)
+        continue;
+      T2DPoint D = highest - lowest;
+      if (D.Length() > 0)
+        D = ScaleVector2D(1 / D.Length(), D);
+      const T2DPoint F = highest + v;
+      target.SelectLayer(settings.positionLayer, settings.positionColour, 0);
+      target.SetColor(1, settings.positionColour);
+      Line(lowest + v, F);
+      T2DPoint G = F;
+      const double K = double(j) * 2 * h + firstRowY;
+      if (j > 0 && K > F.y) {
+        G = F + ScaleVector2D(K - F.y, D);
+        Line(F, G);
+      }
+      if (!columnSet) {
+        columnX = double(rods.size() - 1) * sign * h + G.x;
+        columnSet = true;
+      }
+      const T2DPoint M(columnX + columnWidth, G.y);
+      Line(G, M);
+      target.SetColor(1, settings.positionTextColour);
+      Grow(M + T2DPoint(0, 2 * h));
+      target.SetTextAlign(side == 2 ? 8 : 10);
+      target.DrawText(T2DPoint(columnX, G.y) + T2DPoint(sign * h / 6, h / 6), LabelOf(rods[j]));
+    }
+    if (side == 2 && !rods.empty()) {
+      labelAnchor = T2DPoint(columnX, firstRowY);
+      rowCounter = int(rods.size());
+    }
+    if (rowCounter < 0)
+      rowCounter = 1;
+  }
+  return 1;
+}
+
+int TPosSectionDrawer::DrawTopBottomLabels()
+{
+  if (extent.IsEmpty())
+    return 1;
+  const double h = baseSize;
+  const double barUnit = GetBaseUnitInverse(0) / 1000;
+  labelAnchor.y = std::max(labelAnchor.y, extent.y2);
+  for (int side : {0, 1}) {
+    const std::vector<ISteelRodLink*>& rods = sideRods[size_t(side)];
+    for (size_t j = 0; j < rods.size(); ++j, ++rowCounter) {
+      double E = 0;
+      const bool hasExtreme = GetRodSideExtreme(rods[j], side, E);
+      bool any = false;
+      double smallestX = 0, rowY = 0;
+      for (const SRodPosition& r : section.GetRodPositionArray()) {
+        if (r.barLink != rods[j] || SideOf(r) != side)
+          continue;
+        const T2DPoint B(r.x, r.y);
+        const double n = side == 0 ? rowCounter : double(j) + 1;
+        rowY = side == 0 ? labelAnchor.y + n * 2 * h : (hasExtreme ? E : B.y) - n * 2 * h;
+        smallestX = any ? std::min(smallestX, B.x) : B.x;
+        any = true;
+        target.SelectLayer(settings.positionLayer, settings.positionColour, 0);
+        target.SetColor(1, settings.positionColour);
+        Line(B, T2DPoint(B.x, rowY));
+        target.SetColor(1, 0xFF000000);
+        Block("_SEGM", T2DPoint(B.x, rowY), h / 4);
+        target.SelectLayer(settings.barLayer, settings.barColour, 0);
+        target.SetColor(1, settings.barColour);
+        Block("_TONDINO", B, r.d * barUnit);
+      }
+      if (!any)
+        continue;
+      const double x0 = std::max(extent.x2, labelAnchor.x);
+      target.SelectLayer(settings.positionLayer, settings.positionColour, 0);
+      target.SetColor(1, settings.positionColour);
+      const T2DPoint end(x0 + 2 * h / 6 + labelSize.x, rowY);
+      Line(T2DPoint(smallestX, rowY), end);
+      Grow(T2DPoint(smallestX, rowY));
+      Grow(end);
+      target.SetColor(1, settings.positionTextColour);
+      target.SetTextAlign(8);
+      target.DrawText(T2DPoint(x0 + h / 6, rowY + h / 6), LabelOf(rods[j]));
+    }
+  }
   return 1;
 }
 
@@ -200,7 +396,8 @@ int TPosSectionDrawer::DrawStirrupShapes()
   style.fontFace = settings.fontFace;
   target.PushTransform();
   measuring.PushTransform();
-  double shift = extent.x2 - leftPosition + 2 * baseSize + g;
+  const double right = drawingExtent.IsEmpty() ? extent.x2 : drawingExtent.x2;
+  double shift = right - leftPosition + 2 * baseSize + g;
   target.Translate(shift, 0);
   measuring.Translate(shift, 0);
   for (IStirrupGroup* group : groups) {
@@ -233,6 +430,8 @@ int TPosSectionDrawer::DrawStirrupShapes()
 int TPosSectionDrawer::DrawLabel()
 {
   double top = extent.IsEmpty() ? 0 : extent.y2;
+  if (!drawingExtent.IsEmpty())
+    top = std::max(top, drawingExtent.y2);
   if (!shapesExtent.IsEmpty())
     top = std::max(top, shapesExtent.y2);
   THangerFont title = font;

@@ -16,6 +16,8 @@
 class IDoubleDC;
 class TConcreteSection;
 class IStirrupGroup;
+class ISteelRodLink;
+struct SRodPosition;
 
 // What a marker reads of the bar-position drawing it belongs to and of that
 // drawing's concrete beam, the beam that is cut.
@@ -29,6 +31,16 @@ public:
   // Lays into that section the beam's bars at the abscissa (mode 0 for the
   // sheet, 1 for measuring) and the stirrup groups the cut crosses.
   virtual int GetRodPositionsAt(double abscissa, int mode) = 0;
+};
+
+// What a cut draws besides stirrups: leaders and bar symbols. Contexts
+// that offer it draw them; the drawer asks the context it is given.
+class ISectionCutContext {
+public:
+  virtual ~ISectionCutContext() = default;
+  virtual void DrawLine(const T2DPoint& p1, const T2DPoint& p2) = 0;
+  // A named block, scaled alike in x and y.
+  virtual void DrawBlock(const std::string& name, const T2DPoint& at, double angle, double scale) = 0;
 };
 
 // What a marker reads of the concrete view settings; those settings fill
@@ -56,6 +68,11 @@ struct SSectionMarkSettings {
   std::uint32_t formworkColour = 0xFF000000;
   std::string stirrupLayer = "_STAFFE";
   std::uint32_t stirrupColour = 0xFF;
+  std::string positionLayer = "_POSIZIONI";
+  std::uint32_t positionColour = 0x00FF00;
+  std::uint32_t positionTextColour = 0xFFFF00;
+  std::string barLayer = "_TONDINI";
+  std::uint32_t barColour = 0xFF000000;
 };
 
 // The plan entity of a section mark. Its own fields are not stored: a
@@ -128,6 +145,13 @@ public:
   // The section itself: its outline polygons on the formwork layer; the
   // extent of the drawing so far and its left position come from them.
   virtual int DrawSection();
+  // Every bar's rod on the list of its side (0 upper, 1 lower, 2 right,
+  // 3 left), once a side; a side not known counts as the upper one.
+  int CollectBarsBySide();
+  // Label columns of the right and left bars with their leaders, then
+  // label rows of the upper bars above and the lower bars below.
+  int DrawSideLabels();
+  int DrawTopBottomLabels();
   // The stirrup schedules side by side to the right of the drawing.
   int DrawStirrupShapes();
   // "SEZ.A-A" above the drawing and the schedules.
@@ -142,8 +166,24 @@ public:
   double baseSize = 0;
   double verticalOffset = 0;
   double leftPosition = 0;
-  T2DRect extent;       // of the drawing so far
-  T2DRect shapesExtent; // of the schedules; empty when none was drawn
+  T2DRect extent;        // of the section
+  T2DRect drawingExtent; // the section grown by the labels
+  T2DRect shapesExtent;  // of the schedules; empty when none was drawn
+  // Rods by side, in the section's order.
+  std::vector<std::vector<ISteelRodLink*>> sideRods{4};
+  T2DPoint labelSize;
+  T2DPoint labelAnchor;
+  int rowCounter = -1;
+
+private:
+  // The side (0-3) of a bar record, -1 when not known.
+  static int SideOf(const SRodPosition& rod);
+  std::string LabelOf(ISteelRodLink* rod) const;
+  // The rod's outermost coordinate on the side; false without a bar there.
+  bool GetRodSideExtreme(const ISteelRodLink* rod, int side, double& out) const;
+  void Line(const T2DPoint& a, const T2DPoint& b);
+  void Block(const char* name, const T2DPoint& at, double scale);
+  void Grow(const T2DPoint& p);
 };
 
 // 1 / 1000 of the length unit: symbol sizes are given in thousandths.

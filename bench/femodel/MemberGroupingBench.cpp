@@ -25,6 +25,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "FrameGrid.h"
 #include "femodel/MemberGrouping.h"
 #include "femodel/ModelFem.h"
 #include "femodel/PostBeam.h"
@@ -78,12 +79,6 @@ void operator delete(void* p, size_t) noexcept
 
 namespace {
 
-constexpr int kColumns = 5;
-constexpr double kBay = 6.0;
-constexpr double kStorey = 3.2;
-constexpr int kColumnElements = 8;
-constexpr int kSpanElements = 20;
-
 struct FrameModel {
   TModelFem model;
   std::unique_ptr<TMaterialFemPart> material;
@@ -108,42 +103,7 @@ struct FrameModel {
       e->LinkNodes();
       material->AddEntity(e);
     };
-    // Column nodes at every floor, shared by the beams and the columns.
-    std::vector<int> floorNode((storeys + 1) * kColumns * kColumns);
-    auto at = [&](int level, int i, int j) -> int& {
-      return floorNode[(level * kColumns + i) * kColumns + j];
-    };
-    for (int level = 0; level <= storeys; ++level)
-      for (int i = 0; i < kColumns; ++i)
-        for (int j = 0; j < kColumns; ++j)
-          at(level, i, j) = node(i * kBay, j * kBay, level * kStorey);
-    for (int i = 0; i < kColumns; ++i)
-      for (int j = 0; j < kColumns; ++j)
-        for (int level = 0; level < storeys; ++level) {
-          int from = at(level, i, j);
-          for (int k = 1; k <= kColumnElements; ++k) {
-            const int to = k == kColumnElements
-                               ? at(level + 1, i, j)
-                               : node(i * kBay, j * kBay, (level + double(k) / kColumnElements) * kStorey);
-            beam(from, to);
-            from = to;
-          }
-        }
-    for (int level = 1; level <= storeys; ++level)
-      for (int line = 0; line < kColumns; ++line)
-        for (int span = 0; span + 1 < kColumns; ++span)
-          for (int along = 0; along < 2; ++along) {
-            int from = along ? at(level, line, span) : at(level, span, line);
-            for (int k = 1; k <= kSpanElements; ++k) {
-              const double s = (span + double(k) / kSpanElements) * kBay;
-              const int to = k == kSpanElements
-                                 ? (along ? at(level, line, span + 1) : at(level, span + 1, line))
-                                 : (along ? node(line * kBay, s, level * kStorey)
-                                          : node(s, line * kBay, level * kStorey));
-              beam(from, to);
-              from = to;
-            }
-          }
+    BuildFrameGrid(storeys, node, beam);
   }
   ~FrameModel()
   {

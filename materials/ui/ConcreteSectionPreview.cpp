@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "graphics/DoubleDC.h"
+#include "materials/RodPoser.h"
 #include "materials/SteelCover.h"
 #include "materials/SteelHangerProperty.h"
 #include "materials/StirrupShapes.h"
@@ -13,8 +14,9 @@
 
 namespace {
 
-constexpr std::uint32_t kBlue = 0xFF0000;   // 0x00BBGGRR
+constexpr std::uint32_t kBlue = 0xFF0000; // 0x00BBGGRR
 constexpr std::uint32_t kYellow = 0x00FFFF;
+constexpr std::uint32_t kRed = 0x0000FF;
 constexpr std::uint32_t kFrameGrey = 0x808080;
 constexpr std::uint32_t kOwnColour = 0xFF000000;
 constexpr int kCircularSolidRegion = 1;
@@ -29,7 +31,10 @@ public:
   void SetColor(int kind, std::uint32_t colour) override { m_dc.SetColor(kind, colour); }
   void SelectLayer(const std::string&, std::uint32_t, int) override {}
   void SelectFont(const THangerFont&) override {}
-  void DrawText(const T2DPoint& at, const std::string& text) override { m_dc.DrawText({at.x, at.y, 0}, text); }
+  void DrawText(const T2DPoint& at, const std::string& text) override
+  {
+    m_dc.DrawText({at.x, at.y, 0}, text);
+  }
   void DrawContour(const TExPolygon2D& contour) override { contour.Draw(m_dc); }
   void DrawDimension(const T2DPoint&, const T2DPoint&) override {}
   void PushTransform() override {}
@@ -175,11 +180,32 @@ void CCatConcreteSectionWnd::DrawContent(TDoubleDC* dc)
       shape->DrawOutline(hangerDc);
     dc->SetColor(1, kOwnColour);
   }
+  if (m_poser && m_cover) {
+    // Bars as small marks on the cover; the selected side's in red.
+    const T2DRect box = GetDrawingExtents();
+    const double r = std::max(box.GetWidth(), box.GetHeight()) / 80;
+    for (int row = 0; row < m_poser->GetRowCount(); ++row) {
+      dc->SetColor(1, row == m_selectedRow ? kRed : kOwnColour);
+      for (const T2DPoint& p : GetRowBars(row))
+        dc->DrawCircle2D(p, r);
+    }
+    dc->SetColor(1, kOwnColour);
+  }
   // The outline in metres, like the cover and the stirrups.
   if (TPolygonArray* outline = m_section->GetRegion() ? m_section->GetRegion()->GetOutline() : nullptr)
     for (const auto& contour : *outline)
       if (contour)
         dc->DrawPolylineArray2D(std::vector<T2DPoint>(contour->begin(), contour->end()), true);
+}
+
+std::vector<T2DPoint> CCatConcreteSectionWnd::GetRowBars(int row) const
+{
+  std::vector<T2DPoint> bars;
+  std::vector<T2DSegment> positions;
+  if (m_poser && m_cover && m_section && m_poser->ComputeRowPositions(m_section, m_cover, row, 0, positions))
+    for (const T2DSegment& s : positions)
+      bars.push_back(s.start);
+  return bars;
 }
 
 bool CreateGraphicInPlace(CGraphicWnd& window, wxWindow* page, int placeId, int id)

@@ -4,12 +4,15 @@
 // it is given and never owns it.
 #pragma once
 
+#include <vector>
+
 #include "foundation/GeometryTypes.h"
 #include "graphics/ui/GraphicWnd.h"
 
 class TSection;
 class TSteelCover;
 class TSteelHangerProperty;
+class TRodPoserType;
 
 // Control id of the preview inside its page.
 enum : int { IDC_SECTION_PREVIEW = 4096 };
@@ -27,6 +30,15 @@ public:
   // frame to shade (-1 none) and lays the stirrups out on the section.
   int SetHanger(TSteelHangerProperty* hanger, int index, int frame);
   int GetHighlightedFrame() const { return m_frame; }
+  // The bar rows drawn on the cover (with SetCover); null draws none.
+  void SetRodPoser(TRodPoserType* poser) { m_poser = poser; }
+  TRodPoserType* GetRodPoser() const { return m_poser; }
+  // The row whose bars are drawn highlighted (-1 none).
+  void SetSelection(int row) { m_selectedRow = row; }
+  int GetSelection() const { return m_selectedRow; }
+  // The bar positions the preview draws for a row (none without a section,
+  // cover and rows).
+  std::vector<T2DPoint> GetRowBars(int row) const;
 
   // Places the stirrups again and shows the section's extents.
   void ZoomToFit();
@@ -49,6 +61,8 @@ private:
   TSteelHangerProperty* m_hanger = nullptr;
   int m_hangerIndex = 0;
   int m_frame = -1;
+  TRodPoserType* m_poser = nullptr;
+  int m_selectedRow = -1;
 };
 
 // Creates the preview over the place-holder control `placeId` of `page`,

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "femodel/Beam.h"
+#include "femodel/PostBeam.h"
+#include "femodel/StructuralParts.h"
 #include "foundation/Units.h"
 #include "graphics/Ambient.h"
 #include "graphics/DoubleDC.h"
@@ -280,9 +282,15 @@ TSection* CSteelSectionWnd::GetSection()
 
 double CSteelSectionWnd::GetAbscissa()
 {
-  // Abscissae along a whole linear part need the part's beams, which the
-  // program's model does not group yet: the beam's own abscissa stands.
-  return CGraphSectionWnd::GetAbscissa();
+  // The global abscissa runs along the beam's member; a beam outside a
+  // member, or a position off the beam, keeps its own abscissa.
+  const double x = CGraphSectionWnd::GetAbscissa();
+  if (!(m_flags & SECTION_GLOBAL_ABSCISSA) || m_beam == nullptr)
+    return x;
+  auto* member = dynamic_cast<TLinearPart*>(m_beam->GetPart());
+  const auto* beam = dynamic_cast<const TPostBeam*>(m_beam);
+  double along = 0;
+  return member != nullptr && beam != nullptr && member->GetAbscissa(beam, x, along) ? along : x;
 }
 
 void CSteelSectionWnd::DrawSection(TDoubleDC* dc)

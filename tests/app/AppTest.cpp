@@ -42,6 +42,7 @@
 #include "slab/ui/OrvnCalcMachine.h"
 #include "support/GuiTest.h"
 #include "support/ScratchFolder.h"
+#include "tests/app/SectionCatalogues.h"
 
 // The program's application object, prepared as the program prepares it;
 // the tests run its main dialog themselves.
@@ -162,14 +163,7 @@ TEST(MirandelApp, SteelSectionsImportStraus7CrossSectionFiles)
 TEST(MirandelApp, CatalogueDialogShowsSteelAndPlainSectionPages)
 {
   // The program's own registrations; the test only fills the catalogues.
-  GetSteelSectionCatalogue().RemoveAll();
-  GetPlainSectionCatalogue().RemoveAll();
-  auto steel = CreateSteelSection(CreateDefaultSteelRegion(REGION_I));
-  steel->m_name = "HE 200";
-  GetSteelSectionCatalogue().Add(std::move(steel));
-  auto plain = std::make_unique<TSection>(CreateDefaultSteelRegion(REGION_RECT_SOLID));
-  plain->m_name = "Pilastro";
-  GetPlainSectionCatalogue().Add(std::move(plain));
+  const ScopedSectionCatalogues catalogues;
   const struct {
     int catalogue;
     bool steel;
@@ -191,8 +185,6 @@ TEST(MirandelApp, CatalogueDialogShowsSteelAndPlainSectionPages)
     dialog->DestroyWindow();
     GuiTest::Pump();
   }
-  GetSteelSectionCatalogue().RemoveAll();
-  GetPlainSectionCatalogue().RemoveAll();
 }
 
 TEST(MirandelApp, UnitEditsOpenTheNumberFormatDialog)

@@ -20,13 +20,16 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
+#include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
 #include "app/MirandelApp.h"
 #include "app/MirandelDlg.h"
 #include "foundation/ui/Nubo4App.h"
+#include "materials/ui/CatalogueDialog.h"
 #include "foundation/Units.h"
+#include "graphics/ui/GraphicWnd.h"
 #include "platform/core/Files.h"
 #include "platform/core/MessageSink.h"
 #include "platform/core/Profile.h"
@@ -43,8 +46,13 @@
 #include "slab/ui/OptionDialogs.h"
 #include "slab/ui/OrvnCalcMachine.h"
 #include "slab/ui/OrvnPageIds.h"
+#include "steel/SteelSection.h"
+#include "materials/ui/CataloguePage.h"
+#include "steel/ui/SectionPropertyPage.h"
+#include "steel/ui/SteelSectionPage.h"
 #include "support/GuiTest.h"
 #include "support/ScratchFolder.h"
+#include "tests/app/SectionCatalogues.h"
 
 namespace {
 
@@ -519,7 +527,8 @@ TEST_F(MirandelDlgTest, AboutEntryOfThePopupMenuShowsTheVersion)
     BindMessage(dialog, UM_POPUPMENU, [&](WPARAM, LPARAM lParam) {
       const auto* request = reinterpret_cast<const PopupMenuRequest*>(lParam);
       for (wxMenuItem* item : request->menu->GetMenuItems())
-        items.push_back(std::to_string(item->GetId()) + " " + item->GetItemLabel().utf8_string());
+        if (!item->IsSeparator())
+          items.push_back(std::to_string(item->GetId()) + " " + item->GetItemLabel().utf8_string());
       return LRESULT(1);
     });
     dialog.ShowSystemMenu(wxPoint(20, 20));
@@ -532,8 +541,63 @@ TEST_F(MirandelDlgTest, AboutEntryOfThePopupMenuShowsTheVersion)
     dialog.ProcessWindowEvent(choose);
   };
   run.Run();
-  EXPECT_EQ(items, (std::vector<std::string>{"16 &About Mirandel..."}));
+  EXPECT_EQ(items, (std::vector<std::string>{"32 &Catalogo sezioni...", "16 &About Mirandel..."}));
   EXPECT_EQ(version, "Version 1, 4, 0, 0");
+}
+
+// The steel sections are edited from the calculator: its popup menu opens
+// the catalogue dialog on the program's own steel and plain sections, and
+// a steel section shows the steel page, a plain one the section page.
+TEST_F(MirandelDlgTest, PopupMenuOpensTheSectionCatalogue)
+{
+  const ScopedSectionCatalogues catalogues;
+
+  MainRun run;
+  std::vector<std::string> names, pages;
+  int dialogs = 0;
+  run.act = [&](CMirandelDlg& dialog) {
+    GuiTest::ModalAnswer answer([&](wxDialog* shown) {
+      auto* catalogue = dynamic_cast<CCatalogueDialog*>(shown);
+      if (catalogue == nullptr)
+        return wxID_CANCEL;
+      ++dialogs;
+      // Each element of the tree, selected in turn, with the page it shows.
+      CCatalogueTree* tree = catalogue->GetTree();
+      std::vector<wxTreeItemId> elements;
+      std::function<void(wxTreeItemId, int)> walk = [&](wxTreeItemId item, int depth) {
+        if (depth == 2)
+          elements.push_back(item);
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId c = tree->GetFirstChild(item, cookie); c.IsOk();
+             c = tree->GetNextChild(item, cookie))
+          walk(c, depth + 1);
+      };
+      wxTreeItemIdValue cookie;
+      for (wxTreeItemId g = tree->GetFirstChild(tree->GetRootItem(), cookie); g.IsOk();
+           g = tree->GetNextChild(tree->GetRootItem(), cookie))
+        walk(g, 0);
+      for (const wxTreeItemId& item : elements) {
+        tree->SelectItem(item);
+        GuiTest::Pump();
+        names.push_back(tree->GetItemText(item).utf8_string());
+        CPropertyTabWnd* tabs = catalogue->GetShownTabWindow();
+        CCataloguePage* page = tabs != nullptr ? tabs->GetCataloguePage(tabs->GetSelection()) : nullptr;
+        pages.push_back(dynamic_cast<CSteelSectionPage*>(page)  ? "steel"
+                        : dynamic_cast<CPropPageSection*>(page) ? "section"
+                                                                : "none");
+      }
+      return wxID_CANCEL;
+    });
+    wxCommandEvent choose(wxEVT_MENU, IDM_SECTION_CATALOGUE);
+    dialog.ProcessWindowEvent(choose);
+  };
+  run.Run();
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(names, (std::vector<std::string>{"HE 200", "Pilastro"}));
+  EXPECT_EQ(pages, (std::vector<std::string>{"steel", "section"}));
+  // Cancelled, the program's catalogues are as they were.
+  ASSERT_EQ(GetSteelSectionCatalogue().GetItemCount(), 1);
+  EXPECT_EQ(GetSteelSectionCatalogue().GetElementAt(0)->m_name, "HE 200");
 }
 
 } // namespace
@@ -636,7 +700,7 @@ void Click(CMirandelDlg& dialog, int pageIndex, int id)
   GuiTest::Click(page->GetDlgItem(id));
 }
 
-constexpr double kPsf = 9.80665 * 0.4536 / (0.3048 * 0.3048);                     // Pa
+constexpr double kPsf = 9.80665 * 0.4536 / (0.3048 * 0.3048);                       // Pa
 constexpr double kHundredPci = 100 * 9.80665 * 0.4536 / (0.0254 * 0.0254 * 0.0254); // N/m³
 constexpr double kLbf = 9.80665 * 0.4536;                                           // N
 
@@ -690,8 +754,8 @@ struct RunOutcome {
 // a typed dead load and the `loads`, saved on Exit, opened after a new
 // start, solved and verified, its result map shown, its report built,
 // copied and exported, and the export read by LibreOffice.
-RunOutcome RunSlab(TestSupport::ScratchFolder& folder, int standard, const char* dead, const std::string& name,
-                   const std::vector<TypedLoad>& loads, const std::string& dome = {},
+RunOutcome RunSlab(TestSupport::ScratchFolder& folder, int standard, const char* dead,
+                   const std::string& name, const std::vector<TypedLoad>& loads, const std::string& dome = {},
                    const std::string& concrete = {})
 {
   RunOutcome outcome;
@@ -710,7 +774,8 @@ RunOutcome RunSlab(TestSupport::ScratchFolder& folder, int standard, const char*
       if (!concrete.empty())
         Choose(*dialog.GetPage(kMaterialPage), OrvnMaterial::IDC_CONCRETE, concrete);
       Type(dialog, kLoadPage, OrvnLoad::IDC_DEAD, dead);
-      EXPECT_NEAR(dialog.GetModel().DeadLoad, std::strtod(dead, nullptr) * (standard == 2 ? kPsf : 1000), 1e-6);
+      EXPECT_NEAR(dialog.GetModel().DeadLoad, std::strtod(dead, nullptr) * (standard == 2 ? kPsf : 1000),
+                  1e-6);
       for (const TypedLoad& load : loads)
         AddThroughLoadDialog(dialog, run, load);
       dialog.SendCommand(IDOK);
@@ -752,8 +817,9 @@ RunOutcome RunSlab(TestSupport::ScratchFolder& folder, int standard, const char*
   EXPECT_EQ(back.LoadFile(exported), 1) << exported;
   EXPECT_EQ(back.ParseHeader(1), 1) << exported;
   EXPECT_NE(back.Body().find("Ground Stress"), std::string::npos);
-  const std::string command = "cd '" + folder.Path() + "' && soffice --headless -env:UserInstallation=file://" +
-                              folder.Path() + "/office --convert-to txt:Text " + name + ".rtf >/dev/null 2>&1";
+  const std::string command = "cd '" + folder.Path() +
+                              "' && soffice --headless -env:UserInstallation=file://" + folder.Path() +
+                              "/office --convert-to txt:Text " + name + ".rtf >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0);
   std::ifstream in(folder / (name + ".txt"));
   outcome.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -792,7 +858,8 @@ TEST_F(MirandelDlgTest, SlabRunsFromInputToExportedReportInBothStandards)
       {1,
        "5",
        -5000 / 1e7,
-       {"-5.00e-04", "Ground Stress\t-5.00e-03\t0.20\tVerified", "Concrete Mud Slab Stress\t0.05\t1.10\tVerified"},
+       {"-5.00e-04", "Ground Stress\t-5.00e-03\t0.20\tVerified",
+        "Concrete Mud Slab Stress\t0.05\t1.10\tVerified"},
        {{0,
          {{IDC_LOAD_ORIGIN_X, "1.5"},
           {IDC_LOAD_ORIGIN_Y, "1"},
@@ -809,15 +876,16 @@ TEST_F(MirandelDlgTest, SlabRunsFromInputToExportedReportInBothStandards)
           {IDC_LOAD_SPACING, "1"},
           {IDC_LOAD_SIDE, "0.8"}}}},
        {"Leg load (Live load):\t20.00 kN", "Leg side:\t0.15 m", "Leg distance (Cx*Cy):\t1.20*0.80 m",
-        "Single wheel (Live load):\t25.00 kN", "Tier dimensions (Tx*Ty):\t0.20*0.25 m", "Row distance:\t0.80 m",
-        "Column distance:\t1.00 m"},
+        "Single wheel (Live load):\t25.00 kN", "Tier dimensions (Tx*Ty):\t0.20*0.25 m",
+        "Row distance:\t0.80 m", "Column distance:\t1.00 m"},
        4 * 20e3,
        5.0 * 5.0,
        1e-6},
       {2,
        "100",
        -100 * kPsf / kHundredPci,
-       {"-5.79e-04", "Ground Stress\t-0.69\t17.36\tVerified", "Concrete Mud Slab Stress\t6.90\t327.56\tVerified"},
+       {"-5.79e-04", "Ground Stress\t-0.69\t17.36\tVerified",
+        "Concrete Mud Slab Stress\t6.90\t327.56\tVerified"},
        {{0,
          {{IDC_LOAD_ORIGIN_X, "5"},
           {IDC_LOAD_ORIGIN_Y, "3"},
@@ -834,8 +902,8 @@ TEST_F(MirandelDlgTest, SlabRunsFromInputToExportedReportInBothStandards)
           {IDC_LOAD_SPACING, "3"},
           {IDC_LOAD_SIDE, "2.5"}}}},
        {"Leg load (Live load):\t4000.00 lbf", "Leg side:\t0.50 ft", "Leg distance (Cx*Cy):\t4.00*2.50 ft",
-        "Single wheel (Live load):\t5000.00 lbf", "Tier dimensions (Tx*Ty):\t0.60*0.75 ft", "Row distance:\t2.50 ft",
-        "Column distance:\t3.00 ft"},
+        "Single wheel (Live load):\t5000.00 lbf", "Tier dimensions (Tx*Ty):\t0.60*0.75 ft",
+        "Row distance:\t2.50 ft", "Column distance:\t3.00 ft"},
        4 * 4000 * kLbf,
        (16 * 0.3048) * (16 * 0.3048),
        0.0254 * 0.0254 / kLbf}, // psi, with the pound of 0.4536 kg
@@ -903,8 +971,8 @@ TEST_F(MirandelDlgTest, LunettaPiersReportedFromAUsersRun)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.standard);
-    const RunOutcome run =
-        RunSlab(folder, c.standard, c.dead, "lunetta-" + std::to_string(c.standard), {}, "Lunetta", c.concrete);
+    const RunOutcome run = RunSlab(folder, c.standard, c.dead, "lunetta-" + std::to_string(c.standard), {},
+                                   "Lunetta", c.concrete);
     for (const std::string& line : c.lines)
       EXPECT_NE(run.text.find(line), std::string::npos) << line;
     if (c.standard == 2) {
@@ -1123,6 +1191,65 @@ TEST_F(MirandelDlgTest, StaleReportLeavesEveryViewAndCommand)
     }
   };
   run.Run();
+}
+
+} // namespace
+
+namespace {
+
+// Engine code asks the main window for the active drawing view: the one
+// given the focus last (also through a window inside it), or the first of
+// the frame activated last; none once it is gone.
+TEST_F(MirandelDlgTest, AnswersTheDrawingViewActivatedLast)
+{
+  ScriptedMessages messages({});
+  MainRun run;
+  run.act = [](CMirandelDlg& dialog) {
+    auto active = [&dialog] {
+      return reinterpret_cast<wxEvtHandler*>(SendMessage(&dialog, UM_GETACTIVEVIEW));
+    };
+    const T2DRect square(0, 0, 1, 1);
+    auto* frames = new wxFrame(&dialog, wxID_ANY, "Viste");
+    auto* first = new CGraphicWnd;
+    ASSERT_EQ(first->CreateGraphic(0, CRect{0, 0, 100, 100}, &square, frames, 101), 1);
+    auto* second = new CGraphicWnd;
+    ASSERT_EQ(second->CreateGraphic(0, CRect{100, 0, 200, 100}, &square, frames, 102), 1);
+    auto* inside = new wxWindow(second, wxID_ANY);
+    auto* other = new wxFrame(&dialog, wxID_ANY, "Altro");
+    auto* otherView = new CGraphicWnd;
+    ASSERT_EQ(otherView->CreateGraphic(0, CRect{0, 0, 100, 100}, &square, other, 103), 1);
+    auto focus = [](wxWindow* window) {
+      wxFocusEvent event(wxEVT_SET_FOCUS, window->GetId());
+      event.SetEventObject(window);
+      window->GetEventHandler()->ProcessEvent(event);
+    };
+    auto activate = [](wxWindow* frame, bool on) {
+      wxActivateEvent event(wxEVT_ACTIVATE, on, frame->GetId());
+      event.SetEventObject(frame);
+      frame->GetEventHandler()->ProcessEvent(event);
+    };
+    focus(second);
+    EXPECT_EQ(active(), second);
+    focus(first);
+    EXPECT_EQ(active(), first);
+    focus(inside);
+    EXPECT_EQ(active(), second) << "a window inside a view";
+    focus(dialog.GetDlgItem(IDC_CALC_USER1));
+    EXPECT_EQ(active(), second) << "the dialog's own controls are no view";
+    activate(other, true);
+    EXPECT_EQ(active(), otherView);
+    activate(frames, false);
+    EXPECT_EQ(active(), otherView) << "a frame losing the activation";
+    activate(frames, true);
+    EXPECT_EQ(active(), first) << "the first view of the frame";
+    frames->Destroy();
+    GuiTest::Pump();
+    EXPECT_EQ(active(), nullptr) << "the view is gone";
+    other->Destroy();
+    GuiTest::Pump();
+  };
+  run.Run();
+  EXPECT_TRUE(messages.texts.empty());
 }
 
 } // namespace

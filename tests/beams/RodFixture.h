@@ -19,6 +19,9 @@
 #include "sections/GeometryClassManager.h"
 #include "sections/SolidRegions.h"
 #include "femodel/FemBytes.h"
+#include "foundation/Part.h"
+#include "materials/SteelCover.h"
+#include "materials/SteelRodProperty.h"
 
 inline SRodPiece Piece(double x, double y, double z, int flags = rpSection)
 {
@@ -136,3 +139,57 @@ struct LayoutBeam {
     index = GetRodPropertyCatalogue(section->GetRegionType())->Add(std::move(item));
   }
 };
+
+// A 6 m beam along x, 0.30 x 0.50, with bottom bars 3ø16 at
+// (-0.112, -0.212), (0, -0.212), (0.112, -0.212) over its whole length and
+// top bars 2ø12 at (+-0.114, 0.214) over the first 4 m.
+struct BarredBeam {
+  static constexpr int kBottomSide = 0x8001;
+  static constexpr int kTopSide = 0x8000;
+
+  ConcreteFrame frame;
+  TLinearPart* part;
+  TConcreteBeam* beam;
+  TSteelRod* bottom;
+  TSteelRod* top;
+
+  BarredBeam()
+  {
+    part = frame.Part("Travata");
+    beam = frame.Beam(frame.Node(0, 0, 0), frame.Node(6, 0, 0), frame.Rectangle(0.3, 0.5), part);
+    GiveConcreteSection(*beam, 0.3, 0.5);
+    bottom = Add(0, 6, kBottomSide,
+                 {Bar(-0.112, -0.212, 16, kBottomSide << 16), Bar(0, -0.212, 16, kBottomSide << 16 | 1),
+                  Bar(0.112, -0.212, 16, kBottomSide << 16 | 2)});
+    top = Add(0, 4, kTopSide,
+              {Bar(-0.114, 0.214, 12, kTopSide << 16), Bar(0.114, 0.214, 12, kTopSide << 16 | 1)});
+  }
+  // The beam's section frame at its start: bars laid in it lie where the
+  // section says.
+  T3DFrame SectionFrame() const
+  {
+    T3DFrame f;
+    f.SetFromThreePoints({0, 0, 0}, beam->GetLocalAxis(0), beam->GetLocalAxis(1));
+    return f;
+  }
+  TSteelRod* Add(double a, double b, int side, const std::vector<SRodDef>& bars, int flags = rpSection)
+  {
+    auto rod = StraightRod(a, b, bars, SectionFrame(), flags);
+    rod->SideCode = side;
+    rod->SetOwnerBeam(beam);
+    beam->AddLink(rod.get(), 1);
+    TSteelRod* raw = rod.get();
+    part->AddEntity(rod.release());
+    return raw;
+  }
+  const TRodArray& Records() { return beam->GetConcreteSection()->GetRodPositionArray(); }
+};
+// The bar layout of a section: its rows as made for the section and the
+// same cover on every side.
+inline std::unique_ptr<TSteelRodProperty> CoveredLayout(TConcreteSection* section, double cover)
+{
+  auto layout = std::make_unique<TSteelRodProperty>();
+  layout->InitFromSection(section);
+  layout->m_cover->SetUniformCover(section, cover);
+  return layout;
+}

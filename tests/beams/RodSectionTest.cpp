@@ -14,47 +14,6 @@ namespace {
 constexpr int kBottom = 0x8001;
 constexpr int kTop = 0x8000;
 
-// A 6 m beam along x, 0.30 x 0.50, with bottom bars 3ø16 at
-// (-0.112, -0.212), (0, -0.212), (0.112, -0.212) over its whole length and
-// top bars 2ø12 at (+-0.114, 0.214) over the first 4 m.
-struct BarredBeam {
-  ConcreteFrame frame;
-  TLinearPart* part;
-  TConcreteBeam* beam;
-  TSteelRod* bottom;
-  TSteelRod* top;
-
-  BarredBeam()
-  {
-    part = frame.Part("Travata");
-    beam = frame.Beam(frame.Node(0, 0, 0), frame.Node(6, 0, 0), frame.Rectangle(0.3, 0.5), part);
-    GiveConcreteSection(*beam, 0.3, 0.5);
-    bottom = Add(0, 6, kBottom,
-                 {Bar(-0.112, -0.212, 16, kBottom << 16), Bar(0, -0.212, 16, kBottom << 16 | 1),
-                  Bar(0.112, -0.212, 16, kBottom << 16 | 2)});
-    top = Add(0, 4, kTop, {Bar(-0.114, 0.214, 12, kTop << 16), Bar(0.114, 0.214, 12, kTop << 16 | 1)});
-  }
-  // The beam's section frame at its start: bars laid in it lie where the
-  // section says.
-  T3DFrame SectionFrame() const
-  {
-    T3DFrame f;
-    f.SetFromThreePoints({0, 0, 0}, beam->GetLocalAxis(0), beam->GetLocalAxis(1));
-    return f;
-  }
-  TSteelRod* Add(double a, double b, int side, const std::vector<SRodDef>& bars, int flags = rpSection)
-  {
-    auto rod = StraightRod(a, b, bars, SectionFrame(), flags);
-    rod->SideCode = side;
-    rod->SetOwnerBeam(beam);
-    beam->AddLink(rod.get(), 1);
-    TSteelRod* raw = rod.get();
-    part->AddEntity(rod.release());
-    return raw;
-  }
-  const TRodArray& Records() { return beam->GetConcreteSection()->GetRodPositionArray(); }
-};
-
 } // namespace
 
 TEST(RodSection, BarsAtAnAbscissa)

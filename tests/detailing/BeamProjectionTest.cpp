@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr double kEps = 1.1920928955078125e-7;
-
 TEST(BeamProjection, PointOnSegment)
 {
   struct Case {

@@ -1,8 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <map>
+#include <string>
 #include <vector>
 
+#include "beams/BeamFixture.h"
 #include "beams/ConcreteBeam.h"
+#include "detailing/ProjectBeam.h"
+#include "femodel/DesignComponentMap.h"
+#include "femodel/FemAttribute.h"
+#include "femodel/FemViewSetting.h"
+#include "femodel/ModelFem.h"
+#include "platform/core/MessageSink.h"
+#include "rcsection/ConcreteSection.h"
 #include "detailing/Predimension.h"
 #include "femodel/ExtBeamData.h"
 #include "femodel/CombiManager.h"
@@ -145,4 +158,173 @@ TEST(Predimension, AbscissasIntoTheBeamData)
   }
   TExtConcreteBeamData data;
   EXPECT_EQ(ComputePredimensionAbscissas(nullptr, &data), 0);
+}
+
+namespace {
+
+// Every registered beam result, by its id.
+TElementValue* RegisteredById(int id)
+{
+  struct Value : TElementValue {
+    int Evaluate(const TFemEntity&, const double*, double&) const override { return 0; }
+  };
+  static std::map<int, Value> values;
+  values[id].m_id = id;
+  return &values[id];
+}
+
+TCombiManager* Cases()
+{
+  return GetCurrentModelFem()->GetLoadCaseManager(1);
+}
+
+// A 1 m concrete beam whose envelope rows grow with the abscissa and with
+// the current envelope (factor 1, 2, ...): moment M1 = 10 x f, normal
+// force 3 f, shears 4 f in both rows.
+class EnvelopeBeam : public SizedBeam {
+public:
+  EnvelopeBeam() : SizedBeam(1.0) {}
+  TSection* GetSection() const override { return const_cast<TConcreteSection*>(&section); }
+  int GetCombinationValues(const TElementValue& component, double x,
+                           std::array<double, 6> out[4]) const override
+  {
+    const double f = Cases()->GetCurrentEnvelope() + 1;
+    for (int r = 0; r < 4; ++r)
+      out[r] = {4 * f, 10 * x * f * (r % 2 ? -1 : 1), 4 * f, 0, 3 * f, 0};
+    asked.push_back(component.m_id);
+    return 1;
+  }
+  TConcreteSection section;
+  mutable std::vector<int> asked;
+};
+
+// A design code: bars of 1 cm² per 10 of |M1| on the top, stirrups of
+// 1 cm²/m per 4 of shear spaced at most 0.15 m; the check fails for a
+// normal force above `limit`.
+class FakeDesign : public TExtSectionData, public IPredimensionDesign {
+public:
+  bool CheckSection(double normal, double moment1, double, double) override
+  {
+    last = std::fabs(moment1);
+    return normal <= limit;
+  }
+  SRebarLayout GetRebarLayout() const override
+  {
+    SRebarLayout layout;
+    layout.kind = kind;
+    layout.side1 = 1;
+    layout.area[0] = last * 1e-5;
+    return layout;
+  }
+  double GetTransverseArea(double, const std::array<double, 6>& forces, int, double& spacing) override
+  {
+    spacing = std::min(spacing, 0.15);
+    return std::fabs(forces[0]) * 2.5e-5;
+  }
+  double limit = 1e9;
+  double last = 0;
+  // 0 for beams, 4 for pillars.
+  int kind = 0;
+};
+
+FakeDesign* g_design = nullptr;
+
+} // namespace
+
+// Two envelopes: the required bars and stirrups are the largest over
+// both (factor 2), the spacing limit the code's; the manager is given back
+// as found; a failed check warns once however often it fails; without
+// envelopes only the abscissas are filled, with no warning. A beam is
+// asked for its vertical moment at quarter metres, a 1 m pillar for its
+// normal force and both moments at its ends.
+TEST(Predimension, BeamAgainstItsEnvelopes)
+{
+  ConcreteFrame frame;
+  SResultRegistryAccess access;
+  access.beamAt = RegisteredById;
+  SetResultRegistryAccess(access);
+  FakeDesign design;
+  g_design = &design;
+  SetSectionCheckerSource([](TConcreteSection&) -> TExtSectionData* { return g_design; });
+
+  struct Case {
+    const char* what;
+    int memberType;
+    int envelopes;
+    double limit;
+    size_t warnings;
+  };
+  const Case cases[] = {
+      {"all checks pass", kMemberBeam, 2, 1e9, 0},
+      {"the second envelope fails everywhere", kMemberBeam, 2, 4, 1},
+      {"no envelopes", kMemberBeam, 0, 0, 0},
+      {"pillar", kMemberPillar, 2, 4, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame.model.Init("frame");
+    TCombiManager* cases = Cases();
+    cases->AddLoadCase("G");
+    cases->AddLoadCase("Q");
+    for (int i = 0; i < c.envelopes; ++i)
+      cases->AddEnvelope("Inv. " + std::to_string(i + 1));
+    cases->SetCurrentKind(0);
+    cases->SetCurrentIndex(1);
+    design.limit = c.limit;
+    const bool pillar = c.memberType == kMemberPillar;
+    design.kind = pillar ? 4 : 0;
+
+    // Along x from the origin: its section not turned.
+    EnvelopeBeam concrete;
+    concrete.SetMemberType(c.memberType);
+    concrete.m_startNode = frame.Node(0, 0, 0);
+    concrete.m_endNode = pillar ? frame.Node(0, 0, 1) : frame.Node(1, 0, 0);
+    concrete.ComputeLength();
+    concrete.ComputeLocalAxes();
+    TExtConcreteBeamData data;
+    TProjectBeam beam;
+    beam.SourceBeam = &concrete;
+    beam.BeamData = &data;
+    Platform::ScopedMessageRecorder messages;
+    EXPECT_EQ(beam.Predimension(), 1);
+
+    EXPECT_EQ(cases->GetCurrentKind(), 0);
+    EXPECT_EQ(cases->GetCurrentIndex(), 1);
+    EXPECT_EQ(messages.sink.entries.size(), c.warnings);
+    if (c.warnings) {
+      EXPECT_EQ(messages.sink.entries[0].text, kPredimensionWarning);
+    }
+    const std::vector<double> x =
+        pillar ? std::vector<double>{0, 1.0} : std::vector<double>{0, 0.25, 0.5, 0.75, 1.0};
+    EXPECT_EQ(data.GetPositions(), x);
+    ASSERT_EQ(data.GetTransverse(0).size(), x.size());
+    const double f = c.envelopes;
+    for (size_t j = 0; j < x.size(); ++j) {
+      // The code's bars go to whichever slot the beam's turn gives the
+      // section's first side.
+      double required = 0;
+      for (int slot = 0; slot < 5 && data.GetMarker(slot) != kUnusedMarker; ++slot) {
+        ASSERT_EQ(data.GetRequired(slot).size(), x.size());
+        required = std::max(required, data.GetRequired(slot)[j]);
+      }
+      EXPECT_NEAR(required, 10 * x[j] * f * 1e-5, 1e-15) << j;
+      EXPECT_NEAR(data.GetTransverse(0)[j], 4 * f * 2.5e-5, 1e-15) << j;
+      EXPECT_NEAR(data.GetTransverse(1)[j], 4 * f * 2.5e-5, 1e-15) << j;
+    }
+    EXPECT_EQ(data.GetSmallest(0), c.envelopes ? 0.15 : DBL_MAX);
+    EXPECT_EQ(data.GetMarker(0), pillar ? 4 : 0);
+    EXPECT_EQ(data.GetMarker(pillar ? 3 : 4), kUnusedMarker);
+    if (c.envelopes) {
+      // The shear rows, then the force rows of the member's kind.
+      const std::vector<int> forces =
+          pillar ? std::vector<int>{9, 6, 8} : std::vector<int>{kVerticalMomentId};
+      for (int id : forces)
+        EXPECT_NE(std::find(concrete.asked.begin(), concrete.asked.end(), id), concrete.asked.end()) << id;
+      EXPECT_EQ(std::find(concrete.asked.begin(), concrete.asked.end(), pillar ? int(kVerticalMomentId) : 9),
+                concrete.asked.end());
+    }
+  }
+  SetSectionCheckerSource(nullptr);
+  SetResultRegistryAccess(SResultRegistryAccess());
+  g_design = nullptr;
 }

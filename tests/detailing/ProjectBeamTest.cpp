@@ -6,6 +6,7 @@
 
 #include "beams/BeamFixture.h"
 #include "cad/entities/Construction.h"
+#include "femodel/FemAttribute.h"
 #include "foundation/Part.h"
 #include "foundation/ViewMapping.h"
 #include "rcsection/SectionCutMarker.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -80,6 +82,27 @@ TEST_F(ProjectBeamTest, HighlightIsTheAxisWithTheInvertingPen)
   EXPECT_EQ(f.dc.colour, 0xFF000000u);
   EXPECT_EQ(f.dc.width, 0);
   EXPECT_EQ(beam->Draw(&f.dc, 0, nullptr), 0);
+}
+
+// On a plain drawing context the highlight's inverting pen reaches the
+// device: the line between the two raster-operation changes, the device
+// left as it was.
+TEST_F(ProjectBeamTest, HighlightSetsTheDevicesRasterOperation)
+{
+  TViewState view;
+  CRecordingDC device(400, 400);
+  SetPixelView(view, 400, 400);
+  TDoubleDC dc(&device, &view, nullptr, nullptr);
+  ASSERT_EQ(beam->Draw(&dc, 0x200, nullptr), 1);
+  const std::vector<std::string> calls = device.Calls();
+  const auto on = std::find(calls.begin(), calls.end(), "SetROP2(10)");
+  ASSERT_NE(on, calls.end());
+  const auto off = std::find(on, calls.end(), "SetROP2(13)");
+  ASSERT_NE(off, calls.end());
+  EXPECT_TRUE(std::any_of(on, off, [](const std::string& c) {
+    return c.rfind("Polyline", 0) == 0 || c.rfind("LineTo", 0) == 0 || c.rfind("Line", 0) == 0;
+  }));
+  EXPECT_EQ(device.GetROP2(), 13);
 }
 
 std::vector<const RecordedStroke*> LinesIn(const DrawingRecorder& dc, std::uint32_t colour)
@@ -457,6 +480,52 @@ TEST_F(ProjectBeamTest, ResultDiagramAboveTheBeam)
       axis = axis || (std::fabs(s->points[0].y - y) < 1e-9 && std::fabs(s->points[1].y - y) < 1e-9 &&
                       std::fabs(s->points[1].x - 6) < 1e-9);
     EXPECT_EQ(axis, c.drawn);
+  }
+}
+
+// Any shown beam result.
+class ShownResult : public TElementValue {
+public:
+  int Evaluate(const TFemEntity&, const double*, double&) const override { return 0; }
+};
+
+// The result view's grey dashed mark stands across the axis at the mark
+// position (the middle by default), lifted by 5 and reaching an eighth of
+// the 6 m plan either side; only with results open, a result shown and
+// drawing flag 8 or 0x10.
+TEST_F(ProjectBeamTest, ResultViewMark)
+{
+  ShownResult shown;
+  struct Case {
+    const char* what;
+    bool open;
+    bool result;
+    int flags;
+    bool mark;
+  };
+  const Case cases[] = {
+      {"flag 0x10", true, true, 0x10, true},         {"flag 8", true, true, 8, true},
+      {"neither flag", true, true, 0, false},        {"results closed", false, true, 0x18, false},
+      {"no result shown", true, false, 0x18, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame.model.SetFilter(c.open ? std::make_unique<OpenResultsFilter>() : std::make_unique<FakeFilter>(), 1);
+    CConcreteViewSetting settings;
+    settings.DrawFlags = c.flags;
+    settings.ShownBeamResult = c.result ? &shown : nullptr;
+    RecorderFixture f;
+    beam->DrawResultView(&f.dc, &settings);
+    std::vector<const RecordedStroke*> marks;
+    for (const RecordedStroke& s : f.dc.strokes)
+      if (s.what == "line" && s.colour == 0x808080 && s.lineType == 2)
+        marks.push_back(&s);
+    ASSERT_EQ(marks.size(), c.mark ? 1u : 0u);
+    if (c.mark) {
+      EXPECT_EQ(marks[0]->points[0], T2DPoint(3, 4.25));
+      EXPECT_EQ(marks[0]->points[1], T2DPoint(3, 5.75));
+      EXPECT_EQ(f.dc.colour, 0xFF000000u) << "style reset";
+    }
   }
 }
 

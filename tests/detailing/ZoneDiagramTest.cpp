@@ -4,12 +4,16 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include <memory>
 
+#include "beams/BeamFixture.h"
 #include "beams/ConcreteBeam.h"
 #include "detailing/ConcretePartSetting.h"
 #include "detailing/ConcreteViewSetting.h"
 #include "detailing/ProjectBeam.h"
 #include "detailing/ZoneDiagram.h"
+#include "femodel/ExtBeamData.h"
+#include "femodel/StructuralParts.h"
 #include "rcsection/RodPosition.h"
 #include "tests/detailing/DrawingRecorder.h"
 #include "tests/detailing/UnitScope.h"
@@ -30,6 +34,14 @@ public:
   using DrawingRecorder::DrawingRecorder;
   void FillPolygonArray2D(const std::vector<T2DPoint>& points) override { fills.push_back({layer, points}); }
   std::vector<std::pair<std::string, std::vector<T2DPoint>>> fills;
+};
+
+// A band recorder on a pixel view.
+struct BandFixture {
+  BandFixture() : device(400, 400), dc(&device, &view) { SetPixelView(view, 400, 400); }
+  TViewState view;
+  CRecordingDC device;
+  BandRecorder dc;
 };
 
 // The 6 m beam of three bar thirds against five required areas, along x.
@@ -190,10 +202,8 @@ TEST(ZoneDiagram, AreaBandDrawsTicksFillsAndEnds)
       {"reference ø20", 0, 20, 0, {"1ø20", "2ø20", "3ø20"}, 3 * 0.3141593},
   };
   for (const Case& c : cases) {
-    TViewState view;
-    CRecordingDC device(400, 400);
-    SetPixelView(view, 400, 400);
-    BandRecorder dc(&device, &view);
+    BandFixture f;
+    BandRecorder& dc = f.dc;
     dc.kind = c.kind;
     CConcreteViewSetting s;
     s.ParamMode = c.paramMode;
@@ -327,5 +337,156 @@ TEST(ZoneDiagram, PillarCaptions)
       EXPECT_NEAR(texts[0]->points[0].x, 2 - 0.4, 1e-12);
       EXPECT_NEAR(texts[0]->points[0].y, -0.0625, 1e-12);
     }
+  }
+}
+
+namespace {
+
+// Top bars 3ø16, 2ø16, 3ø16 over thirds of a 6 m beam, as the bar classes
+// answer; no bottom bars.
+bool ThirdsOfSixteens(TConcreteBeam&, int kindCode, std::vector<double>& abscissas,
+                      std::vector<double>& areas)
+{
+  if (kindCode != 0x8000)
+    return false;
+  abscissas = {0, 2, 4, 6};
+  areas = {Bars(3, 16), Bars(2, 16), Bars(3, 16)};
+  return true;
+}
+
+// A 6 m concrete beam (or a 3 m pillar) in a structural line with the
+// default part setting, its project beam along x (up y for the pillar),
+// and predimensioning data of its own.
+class ProjectBeamBands : public ::testing::Test {
+protected:
+  void Make(int memberType, double length)
+  {
+    line = frame.Part("Travata 1");
+    line->SetPartSetting(std::make_unique<TConcretePartSetting>());
+    const bool pillar = memberType == kMemberPillar;
+    concrete = frame.Beam(frame.Node(0, 0, 0), pillar ? frame.Node(0, 0, length) : frame.Node(length, 0, 0),
+                          frame.Rectangle(0.3, 0.5), line, memberType);
+    beam = std::make_unique<TProjectBeam>(concrete, T3DFrame(), 0);
+    beam->PlanStart = beam->StartOrigin = {0, 0};
+    beam->PlanEnd = beam->EndOrigin = pillar ? T2DPoint(0, length) : T2DPoint(length, 0);
+    data.SetRebarMarkers(*concrete, pillar);
+    beam->BeamData = &data;
+  }
+  // Required top areas (m²) at the quarters of the beam.
+  void Require(const std::vector<double>& top)
+  {
+    data.GetPositions() = {0, 1.5, 3, 4.5, 6};
+    data.ResizeResults();
+    const int sideMap[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    for (size_t j = 0; j < top.size(); ++j) {
+      SRebarLayout layout;
+      layout.side1 = 1;
+      layout.area[0] = top[j];
+      ASSERT_EQ(data.ApplyRebarLayout(layout, int(j), sideMap), 1);
+    }
+  }
+  ~ProjectBeamBands() override { SetProvidedBarAreaSource(nullptr); }
+
+  ConcreteFrame frame;
+  TLinearPart* line = nullptr;
+  TConcreteBeam* concrete = nullptr;
+  std::unique_ptr<TProjectBeam> beam;
+  TExtConcreteBeamData data;
+};
+
+} // namespace
+
+// Through the project beam's drawing: the uncovered part of the required
+// top bars (0.1968142 m over the end quarters), four 16 mm ticks, and the
+// running band height raised to the measured height of the top band. No
+// band when the drawing hides them, on a measuring context, or without a
+// part setting.
+TEST_F(ProjectBeamBands, BeamDrawsItsBarBandsFromItsDataAndBars)
+{
+  Make(kMemberBeam, 6);
+  Require({8e-4, 4e-4, 2e-4, 4e-4, 8e-4});
+  SetProvidedBarAreaSource(ThirdsOfSixteens);
+  struct Case {
+    const char* what;
+    int kind;
+    int drawFlags;
+    bool setting;
+    bool bands;
+  };
+  const int shown = CConcreteViewSetting::kDefaultDrawFlags | 0x100;
+  const Case cases[] = {
+      {"shown", 0, shown, true, true},
+      {"hidden by default", 0, CConcreteViewSetting::kDefaultDrawFlags, true, false},
+      {"measuring", 3, shown, true, false},
+      {"no part setting", 0, shown, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.setting)
+      line->SetPartSetting(nullptr);
+    BandFixture f;
+    BandRecorder& dc = f.dc;
+    dc.kind = c.kind;
+    CConcreteViewSetting s;
+    s.DrawFlags = c.drawFlags;
+    s.ParamMode = 1;
+    ASSERT_EQ(beam->Draw(&dc, 0, &s), 1);
+
+    std::vector<std::string> labels;
+    for (const RecordedStroke* t : dc.On("text", "_PREDIMENSIONAMENTO"))
+      labels.push_back(t->text);
+    if (!c.bands) {
+      EXPECT_TRUE(labels.empty());
+      EXPECT_TRUE(dc.fills.empty());
+      EXPECT_EQ(s.AreaBandHeight, 0);
+      continue;
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"1ø16", "2ø16", "3ø16", "4ø16"}));
+    ASSERT_FALSE(dc.fills.empty());
+    const auto& deficit = dc.fills[0].second;
+    ASSERT_GE(deficit.size(), 8u);
+    EXPECT_NEAR(deficit[0].y, 0.1968142, 1e-7);
+    EXPECT_NEAR(deficit[1].x, 1.5, 1e-12);
+    EXPECT_NEAR(deficit[2].y, 0, 1e-12);
+    EXPECT_NEAR(s.AreaBandHeight, 4 * 0.2010619, 1e-6) << "the top band's measured height";
+  }
+}
+
+// A pillar's bands go leftwards from the sections, one per layout code
+// (captioned) or one per stirrup direction, each a gap and the running
+// band height beyond the last; AreaMode 2 makes none.
+TEST_F(ProjectBeamBands, PillarBandsStackLeftwardsByMeasuredWidth)
+{
+  Make(kMemberPillar, 3);
+  struct Case {
+    int areaMode;
+    std::vector<std::string> captions;
+    std::vector<int> kinds;
+  };
+  const Case cases[] = {
+      {0, {"Aree pred. Angolo", "Aree pred. Dir.XX", GetPillarAreaCaption(6)}, {0x8004, 0x8005, 0x8006}},
+      {1, {"Staffe Dir.1", "Staffe Dir.2"}, {0, 1}},
+      {2, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.areaMode);
+    RecorderFixture f;
+    CConcreteViewSetting s;
+    s.AreaMode = c.areaMode;
+    s.SectionRect = T2DRect(-1, 0, 1, 3);
+    // The bands' ends reach this far left of the pillar's axis.
+    s.AreaBandHeight = 0.5;
+    std::vector<std::unique_ptr<TZoneDiagramArea>> areas;
+    beam->CreateZoneDiagramAreas(&f.dc, areas, s);
+    ASSERT_EQ(areas.size(), c.captions.size());
+    double x = -1 - 0.25;
+    for (size_t i = 0; i < areas.size(); ++i) {
+      EXPECT_EQ(areas[i]->Caption, c.captions[i]);
+      EXPECT_EQ(areas[i]->KindCode, c.kinds[i]);
+      EXPECT_EQ(areas[i]->Mode, c.areaMode == 0 ? -1 : int(i));
+      EXPECT_NEAR(areas[i]->BandOrigin.x, x, 1e-12) << i;
+      x -= 0.25 + 0.5;
+    }
+    EXPECT_NEAR(s.AreaBandHeight, 0.5, 1e-12);
   }
 }

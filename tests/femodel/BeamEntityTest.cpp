@@ -44,7 +44,7 @@ public:
   void DrawSolid(TDoubleDC* dc, int) const override { Record(dc, "solid", dc->GetFillColor()); }
   void DrawFeatureEdges(TDoubleDC* dc, std::uint32_t colour) const override { Record(dc, "edges", colour); }
   void DrawValues(TDoubleDC* dc, const double* positions, const double* values, int count,
-                  const TColorScale&) const override
+                  TColorScale&) const override
   {
     Record(dc, "values", 0);
     g_solidCalls.back().positions.assign(positions, positions + count);

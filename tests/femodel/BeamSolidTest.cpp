@@ -8,16 +8,22 @@
 #include <cstring>
 #include <memory>
 
+#include "../sections/SolidChecks.h"
+#include "../support/ToolOutput.h"
 #include "DrawFixtures.h"
 #include "FakeFilter.h"
 #include "WorldRecorder.h"
 #include "femodel/Beam.h"
 #include "femodel/BeamProperty.h"
+#include "dxf/DxfDC.h"
 #include "femodel/BeamSolid.h"
+#include "femodel/FemClassManager.h"
 #include "femodel/FemViewSetting.h"
 #include "femodel/ModelFem.h"
 #include "foundation/Units.h"
 #include "graphics/ColorScale.h"
+#include "graphics/DrawData.h"
+#include "graphics/ViewState.h"
 #include "graphics/VolumeDC.h"
 #include "platform/core/Archive.h"
 #include "platform/core/RecordingDC.h"
@@ -221,4 +227,70 @@ TEST(BeamSolid, ArchiveRoundTripAndDamagedBytes)
     EXPECT_EQ(target->GetRingSize(), 4);
     EXPECT_EQ(target->GetLength(), 1.0);
   }
+}
+
+// Files name the solid through the finite-element class table, and the
+// library gives sections their builder from its start: a section made with
+// no set-up extrudes beam solids.
+TEST(BeamSolid, TheLibraryNamesItAndBuildsTheSectionsSolids)
+{
+  EXPECT_EQ(TSection::s_solidBuilder, &BuildBeamSolid);
+  const CRuntimeClass* cls = GetFemClassManager()->GetClassAt(fcBeamSolid);
+  ASSERT_EQ(cls, RUNTIME_CLASS(TBeamSolid));
+  ASSERT_TRUE(cls->IsSerializable());
+  std::unique_ptr<CObject> made(cls->CreateObject());
+  const auto* solid = dynamic_cast<const TBeamSolid*>(made.get());
+  ASSERT_NE(solid, nullptr);
+  EXPECT_EQ(solid->GetVertexCount(), 0);
+  EXPECT_EQ(solid->GetLength(), 0);
+
+  RectangleBeam b(TSection::s_solidBuilder, -1);
+  ASSERT_NE(SolidOf(b.beam, false), nullptr);
+  ASSERT_NE(SolidOf(b.beam, true), nullptr);
+}
+
+// Faces already in the solid (a section triangulated on its loop) extruded
+// over a length the solid keeps: the prism's volume and box; a solid with
+// no faces extrudes nothing.
+TEST(BeamSolid, PresentFacesExtrudedOverAStoredLength)
+{
+  TBeamSolid solid;
+  std::vector<SMeshLoop> loops(1);
+  loops[0].SetPoints({{0, 0}, {0.3, 0}, {0.3, 0.5}, {0, 0.5}, {0, 0}});
+  ASSERT_EQ(solid.TriangulateLoops(loops), 1);
+  EXPECT_EQ(solid.ExtrudeFaces(loops.data(), 1, 2.5, 1, 0), 1);
+  EXPECT_EQ(solid.GetLength(), 2.5);
+  EXPECT_NEAR(Volume(solid.GetSolid()), 0.3 * 0.5 * 2.5, 1e-12);
+  ExpectNear(solid.GetStoredBox().min, T3DPoint(0, 0, 0));
+  ExpectNear(solid.GetStoredBox().max, T3DPoint(0.3, 0.5, 2.5));
+
+  TBeamSolid empty;
+  EXPECT_EQ(empty.ExtrudeFaces(nullptr, 0, 1, 1, 0), 0);
+  EXPECT_EQ(empty.GetVertexCount(), 0);
+}
+
+// A beam in solid mode drawn into a DXF file writes its section solid as
+// one polyface mesh stretched over the member, which ezdxf reads back:
+// eight corners, twelve triangles, the box x 0..4, y +-0.25, z +-0.15.
+TEST(BeamSolid, BeamInSolidModeWrittenToDxfReadByEzdxf)
+{
+  if (std::system("/usr/bin/python3 -c 'import ezdxf' > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  RectangleBeam b(BuildBeamSolid, -1);
+  CFemViewSetting settings;
+  settings.BeamResultStyle.drawingMode = 1;
+  CRecordingDC device(200, 100);
+  TViewState view;
+  TDrawData data;
+  data.CreateDefaults();
+  const std::string path = ::testing::TempDir() + "beam-solid.dxf";
+  {
+    TDxfDC dc(&device, &view, &data, path, 1);
+    dc.BeginSections();
+    EXPECT_EQ(b.beam.DrawBeam(&dc, 4, &settings), 1);
+    ASSERT_EQ(dc.Finish(), 1) << dc.GetWriteError();
+  }
+  const std::string script = std::string(MIRANDEL_TEST_DATA) + "/femodel/polyface_box.py";
+  EXPECT_EQ(ToolOutput::Output("/usr/bin/python3 '" + script + "' '" + path + "' 2>&1"),
+            "polyface 8 12 0.000000 -0.250000 -0.150000 4.000000 0.250000 0.150000\n");
 }

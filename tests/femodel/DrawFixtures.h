@@ -58,6 +58,7 @@ private:
 struct RectangleBeam {
   TModelFem model;
   TBeam beam;
+  TBeamSolidBuilder previousBuilder = TSection::s_solidBuilder;
   RectangleBeam(TBeamSolidBuilder builder, int refNode) : beam(0, 1, refNode, -1, 0, 0.0)
   {
     TSection::s_solidBuilder = builder;
@@ -77,7 +78,7 @@ struct RectangleBeam {
   ~RectangleBeam()
   {
     SetCurrentFilterFem(nullptr);
-    TSection::s_solidBuilder = nullptr;
+    TSection::s_solidBuilder = previousBuilder;
   }
   TBeamProperty* GetProperty() { return model.FindBeamProperty(1, 1); }
 };

@@ -33,10 +33,13 @@
 #include "platform/core/DynamicLibrary.h"
 #include "platform/core/MessageSink.h"
 #include "platform/core/Profile.h"
+#include "results/ResultComponents.h"
+#include "results/ResultTables.h"
 #include "sections/Region.h"
 #include "solver/core/TarqSolver.h"
 #include "support/ScopedProfile.h"
 #include "support/ScratchFolder.h"
+#include "tests/filters/FactoredEnvelope.h"
 
 namespace {
 
@@ -626,7 +629,9 @@ private:
 // A cantilever 2 m long, square 0.1 m, pulled down by 1000 N at its tip in
 // the first of `cases` load cases (named "Caso 1" ...), saved as model +
 // ".st7" and solved into model + ".lsa"; the gravity of the first case.
-void SaveSolvedCantilever(const std::string& model, int cases, const double gravity[3] = nullptr)
+// `tips` gives each case its own tip force (N, upwards) instead.
+void SaveSolvedCantilever(const std::string& model, int cases, const double gravity[3] = nullptr,
+                          const std::vector<double>& tips = {-1000.0})
 {
   constexpr int kRestraint = 0, kNodeForce = 5, kDz = 2;
   const double inertia = 0.1 * 0.1 * 0.1 * 0.1 / 12.0;
@@ -653,8 +658,10 @@ void SaveSolvedCantilever(const std::string& model, int cases, const double grav
   double fixed[12] = {};
   bool all[12] = {true, true, true, true, true, true};
   ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, 0, kRestraint, 0, 0, fixed, all, 0, &id), 0);
-  double force[3] = {double(1 << kDz), 1.0, -1000.0};
-  ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, 1, kNodeForce, 0, 0, force, nullptr, 0, &id), 0);
+  for (size_t c = 0; c < tips.size(); ++c) {
+    double force[3] = {double(1 << kDz), 1.0, tips[c]};
+    ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, 1, kNodeForce, 0, int(c), force, nullptr, 0, &id), 0);
+  }
   ASSERT_EQ(ModelAPI_Save((model + ".st7").c_str(), 0), 0);
   if (!gravity) {
     ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
@@ -737,6 +744,56 @@ TEST_F(FilterSt7Test, CantileverResultsMeetTheClosedForms)
   EXPECT_TRUE(Exists(model + "~~.lsa"));
   m_filter.reset();
   EXPECT_FALSE(Exists(model + "~~.lsa"));
+}
+
+// Envelopes made through this filter, as a design code has them made: the
+// cantilever with 1000 N down at its tip in case A (permanent, 1.35) and
+// 400 N up in case B (variable, 1.5). The moment's magnitude in closed form
+// is 1.35·1000 (L − x) at most and (1.35·1000 − 1.5·400)(L − x) at least,
+// where B relieves; the beam's end is a station, which the vendor refuses.
+TEST_F(FilterSt7Test, EnvelopesOfACantileverMeetTheClosedForms)
+{
+  RegisterResultComponents();
+  const std::string model = m_scratch / "envelope";
+  SaveSolvedCantilever(model, 2, nullptr, {-1000.0, 400.0});
+  TFilterSt7* filter = m_filter.get();
+  ASSERT_EQ(m_model->SetFilter(std::move(m_filter), 0), 1);
+  ASSERT_EQ(filter->LoadModel(model + ".st7", 0xFF), 1);
+  ASSERT_EQ(filter->OpenResults(kLinearStatic), 1);
+  TCombiManager* cases = m_model->GetLoadCaseManager(1);
+  ASSERT_EQ(filter->ReadLoadCaseTitles(cases, 0), 1);
+  ASSERT_EQ(cases->GetLoadCaseCount(), 2);
+  TBeam& beam = *m_model->GetBeams()[0];
+
+  // The positions the envelope builder asks, the end included.
+  double at[3] = {0.0, 1.0, 2.0}, forces[18] = {};
+  ASSERT_EQ(filter->GetBeamResultPositions(&beam, 0, 3, at, nullptr, forces), 1);
+  for (int s = 0; s < 3; ++s)
+    EXPECT_NEAR(std::fabs(forces[6 * s + 1]), 1000.0 * (2.0 - at[s]), 1e-4) << at[s];
+  EXPECT_EQ(at[2], 2.0);
+  double past[1] = {2.5};
+  EXPECT_EQ(filter->GetBeamResultPositions(&beam, 0, 1, past, nullptr, forces), 0);
+
+  AddFactoredEnvelope(*cases);
+  Platform::ScopedMessageRecorder messages;
+  ASSERT_EQ(cases->BuildEnvelopeFiles(0), 1);
+  ASSERT_EQ(filter->MergeCombinationFiles(), 1);
+  EXPECT_TRUE(messages.sink.entries.empty());
+  EXPECT_EQ(filter->IsEnvelopeFileCurrent(), 1);
+
+  cases->SetCurrentKind(2);
+  cases->SetCurrentIndex(0);
+  const TElementValue& moment = *TBeamValue::Get(6);
+  for (double x : {0.0, 0.5, 1.0, 2.0}) {
+    double upper = 0, lower = 0;
+    ASSERT_EQ(filter->GetEnvelopeValue(beam, moment, x, lower, upper), 1) << x;
+    const double most = 1350.0 * (2.0 - x), least = 750.0 * (2.0 - x);
+    // The envelope file holds single precision.
+    const double within = 1e-6 * 1350.0 * 2.0;
+    EXPECT_NEAR(std::max(std::fabs(upper), std::fabs(lower)), most, within) << x;
+    EXPECT_NEAR(std::min(std::fabs(upper), std::fabs(lower)), least, within) << x;
+  }
+  EXPECT_EQ(filter->CloseResults(), 1);
 }
 
 // The two-storey frame (a Beam3, an angle, an offset, releases, round and

@@ -34,6 +34,7 @@
 #include "steel/SectionStressHelper.h"
 #include "steel/SteelSection.h"
 #include "tests/femodel/WorldRecorder.h"
+#include "tests/filters/FactoredEnvelope.h"
 
 namespace {
 
@@ -801,14 +802,7 @@ TEST_F(CombinedBeamCases, CombinationAndEnvelopeOfACantilever)
   auto combination = std::make_unique<TCombiCase>();
   combination->m_items = {{1.35, 0}, {1.5, 1}};
   cases->AddCombination("1.35 A + 1.5 B", std::move(combination));
-  auto envelope = std::make_unique<TEnvelopeCase>();
-  envelope->m_items.resize(2);
-  envelope->m_items[0].permanent = 1;
-  envelope->m_items[0].factor = envelope->m_items[0].secondFactor = 1.35;
-  envelope->m_items[0].caseIndex = 0;
-  envelope->m_items[1].factor = 1.5;
-  envelope->m_items[1].caseIndex = 1;
-  cases->AddEnvelope("Inviluppo", std::move(envelope));
+  AddFactoredEnvelope(*cases);
   // The envelope file, as the design code has it made.
   ASSERT_EQ(cases->BuildEnvelopeFiles(0), 1);
   ASSERT_EQ(filter->MergeCombinationFiles(), 1);

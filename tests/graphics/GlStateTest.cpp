@@ -164,3 +164,53 @@ TEST(GlState, OperationsSetTheOpenGLState)
   EXPECT_FLOAT_EQ(tex[0], -7.0f);
   dc.EndDraw();
 }
+
+// A raster operation of the context becomes the frame buffer's logical
+// operation on OpenGL: the inverting pen drawn twice gives the background
+// back, and the copying pen turns the logical operation off.
+TEST(GlState, RasterOperationIsTheLogicalOperation)
+{
+  OsMesaContext ctx(64, 64);
+  ASSERT_TRUE(ctx.IsValid());
+  ASSERT_TRUE(ctx.MakeCurrent());
+  TViewState view;
+  TDrawData data;
+  CRecordingDC device(64, 64);
+  view.SetOpenGL(1, 1);
+  TDoubleDC dc(&device, &view, &data, &ctx);
+  dc.BeginDraw(&TAmbient::SetupSceneCallback, &data.GetAmbient());
+  SetPixelView(view, 64, 64);
+  glDisable(GL_DEPTH_TEST);
+  glFinish();
+  const COLORREF background = ctx.Pixel(32, 32);
+
+  struct Case {
+    int rop;
+    bool logic;
+    GLint mode;
+  };
+  for (const Case c : {Case{R2_NOTXORPEN, true, GL_EQUIV}, Case{R2_XORPEN, true, GL_XOR},
+                       Case{R2_NOT, true, GL_INVERT}, Case{R2_COPYPEN, false, 0}}) {
+    dc.SetRop2(c.rop);
+    EXPECT_EQ(glIsEnabled(GL_COLOR_LOGIC_OP) != 0, c.logic) << c.rop;
+    if (c.logic) {
+      GLint mode = 0;
+      glGetIntegerv(GL_LOGIC_OP_MODE, &mode);
+      EXPECT_EQ(mode, c.mode) << c.rop;
+    }
+  }
+
+  dc.SetStyle(0xFF0000, 0, 3);
+  dc.SetRop2(R2_NOTXORPEN);
+  dc.DrawLine(T2DPoint(0, 32), T2DPoint(64, 32));
+  glFinish();
+  const COLORREF once = ctx.Pixel(32, 32);
+  dc.DrawLine(T2DPoint(0, 32), T2DPoint(64, 32));
+  glFinish();
+  const COLORREF twice = ctx.Pixel(32, 32);
+  dc.SetRop2(R2_COPYPEN);
+  EXPECT_NE(once, background);
+  EXPECT_EQ(twice, background);
+  EXPECT_FALSE(glIsEnabled(GL_COLOR_LOGIC_OP));
+  dc.EndDraw();
+}

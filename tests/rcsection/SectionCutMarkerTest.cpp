@@ -497,3 +497,97 @@ TEST_F(CutSection, StirrupScheduleRowAndMeasuredExtent)
   EXPECT_NEAR(extent.x2, std::max(shift + r1.GetWidth() + r2.x2, -0.15 + 7 * 0.6 * 0.125), 1e-12);
   EXPECT_NEAR(extent.y1, std::min(-0.25, std::min(r1.y1, r2.y1)), 1e-12);
 }
+
+namespace {
+
+// A sheet that also draws leaders and bar symbols.
+class LabelRecorder : public SheetRecorder, public ISectionCutContext {
+public:
+  struct Placed {
+    std::string name, layer;
+    T2DPoint at;
+    double scale;
+  };
+  void DrawLine(const T2DPoint& a, const T2DPoint& b) override { lines.push_back({a + offset, b + offset}); }
+  void DrawBlock(const std::string& name, const T2DPoint& at, double, double scale) override
+  {
+    blocks.push_back({name, layer, at + offset, scale});
+  }
+  std::vector<std::pair<T2DPoint, T2DPoint>> lines;
+  std::vector<Placed> blocks;
+};
+
+struct NamedRod : TEntity, ISteelRodLink {
+  explicit NamedRod(const char* name) { SetName(name); }
+};
+
+SRodPosition BarAt(NamedRod& rod, double x, double y, int side)
+{
+  SRodPosition r;
+  r.x = x;
+  r.y = y;
+  r.d = 16;
+  r.barLink = &rod;
+  r.rowCode = side << 16;
+  return r;
+}
+
+} // namespace
+
+// Bars on all four sides of the 0.30 x 0.50 cut at (10, 20), h = 0.0625:
+// right rods in a column right of the section with diagonal leaders of h
+// and 1.5 h, the left rod's column on the left, the upper rod in the row
+// above the right-side rows, the lower rod a 2h step below its bar; the
+// title over the highest label row.
+TEST_F(CutSection, BarLabelsOnEverySide)
+{
+  NamedRod right1("1"), right2("2"), left("4"), top("5"), bottom("6");
+  section->GetRodPositionArray() = {BarAt(right1, 0.12, -0.2, 0x8002), BarAt(right1, 0.12, 0.2, 0x8002),
+                                    BarAt(right2, 0.12, 0, 0x8002),    BarAt(left, -0.12, 0, 0x8003),
+                                    BarAt(top, -0.1, 0.22, 0x8000),    BarAt(top, 0.1, 0.22, 0x8000),
+                                    BarAt(bottom, 0, -0.22, 0x8001)};
+  LabelRecorder sheet;
+  ASSERT_EQ(marker.DrawSectionOnView(sheet, settings), 1);
+  const T2DPoint o(10, 20);
+  struct Case {
+    const char* text;
+    T2DPoint at;
+  };
+  const Case cases[] = {
+      {"POS.1", {0.245 + h / 6, 0.2625 + h / 6}},   {"POS.2", {0.245 + h / 6, 0.09375 + h / 6}},
+      {"POS.4", {-0.1825 - h / 6, 0.0625 + h / 6}}, {"POS.5", {0.245 + h / 6, 0.5 + h / 6}},
+      {"POS.6", {0.245 + h / 6, -0.345 + h / 6}},   {"SEZ.A-A", {-0.15, 0.5 + 2 * h}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const SheetRecorder::Text* t = sheet.Find(c.text);
+    ASSERT_NE(t, nullptr);
+    EXPECT_NEAR(t->at.x, o.x + c.at.x, 1e-12);
+    EXPECT_NEAR(t->at.y, o.y + c.at.y, 1e-12);
+  }
+  EXPECT_EQ(sheet.Find("POS.1")->layer, "_POSIZIONI");
+  // One bar symbol of the bar's diameter per bar, one tick per leader end.
+  int bars = 0, ticks = 0;
+  for (const LabelRecorder::Placed& b : sheet.blocks) {
+    if (b.name == "_TONDINO") {
+      ++bars;
+      EXPECT_EQ(b.layer, "_TONDINI");
+      EXPECT_NEAR(b.scale, 0.016, 1e-15);
+    } else if (b.name == "_SEGM") {
+      ++ticks;
+      EXPECT_NEAR(b.scale, h / 4, 1e-15);
+    }
+  }
+  EXPECT_EQ(bars, 7);
+  EXPECT_EQ(ticks, 7);
+  // The leaders of the right side grow by half an h a rod.
+  auto hasLine = [&](T2DPoint a, T2DPoint b) {
+    for (const auto& [p, q] : sheet.lines)
+      if (Distance2D(p, a + o) < 1e-12 && Distance2D(q, b + o) < 1e-12)
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(hasLine({0.12, -0.2}, {0.12 + h, -0.2 + h}));
+  EXPECT_TRUE(hasLine({0.12, 0}, {0.12 + 1.5 * h, 1.5 * h}));
+  EXPECT_TRUE(hasLine({0.12 + h, -0.2 + h}, {0.12 + h, 0.2 + h})) << "the collector of the first rod";
+  EXPECT_TRUE(hasLine({0, -0.22}, {0, -0.345}));
+}

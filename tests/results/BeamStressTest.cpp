@@ -60,6 +60,7 @@ protected:
   {
     ResultModel::SetUp();
     previous = TSection::s_stressEvaluator;
+    previousBuilder = TSection::s_solidBuilder;
     TSection::s_stressEvaluator = &stresses;
     filter->resultsOpen = 1;
     beam = AddBeam(4.0);
@@ -79,7 +80,7 @@ protected:
   }
   void TearDown() override
   {
-    TSection::s_solidBuilder = nullptr;
+    TSection::s_solidBuilder = previousBuilder;
     SetMemberStateSource(nullptr);
     TSection::s_stressEvaluator = previous;
     SetAppUnitTables(nullptr);
@@ -89,6 +90,7 @@ protected:
 
   RectangleStresses stresses;
   ISectionStressEvaluator* previous = nullptr;
+  TBeamSolidBuilder previousBuilder = nullptr;
   TBeam* beam = nullptr;
 };
 
@@ -164,9 +166,9 @@ TEST_F(BeamStresses, WhatCannotBeHadDrawsNothing)
     bool resultsOpen, withSection;
   };
   const Failure failures[] = {
-    {"results closed", 16, false, true},
-    {"no section", 16, true, false},
-    {"the section refuses the component", 12, true, true},
+      {"results closed", 16, false, true},
+      {"no section", 16, true, false},
+      {"the section refuses the component", 12, true, true},
   };
   for (const Failure& f : failures) {
     SCOPED_TRACE(f.what);

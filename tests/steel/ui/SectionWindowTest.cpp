@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "femodel/Beam.h"
 #include "femodel/CombiManager.h"
 #include "femodel/ModelFem.h"
+#include "femodel/PostBeam.h"
+#include "femodel/StructuralParts.h"
 #include "foundation/Units.h"
 #include "graphics/Ambient.h"
 #include "graphics/CadTable.h"
@@ -304,6 +307,42 @@ TEST_F(PanelWindow, WithoutASectionThePlaceholderIsDrawn)
   window->SetSection(section.get());
   window->SetBeamAndFit(nullptr, 0);
   EXPECT_EQ(FindText(Draw(), "Sezione NonStandard").text, "");
+}
+
+// The steel window's global abscissa runs along the beam's member: a
+// member of beams 2 m and 3 m long, and a beam of no member.
+using SteelWindow = Hosted<CSteelSectionWnd>;
+
+TEST_F(SteelWindow, GlobalAbscissaRunsAlongTheMember)
+{
+  auto stray = std::make_unique<TPostBeam>(0, 1, -1, -1, 0, 0.0);
+  stray->m_length = 4.0;
+  TBeamPart member(1, "Travata 1", 1);
+  TPostBeam* beams[2] = {};
+  for (int b = 0; b < 2; ++b) {
+    beams[b] = new TPostBeam(b, b + 1, -1, -1, 0, 0.0);
+    beams[b]->m_length = 2.0 + b;
+    member.AddEntity(beams[b]);
+  }
+  const struct {
+    TBeam* beam;
+    int command;
+    double x, shown;
+  } cases[] = {
+      {beams[1], ID_SECTION_GLOBAL_ABSCISSA, 1.5, 3.5}, {beams[1], ID_SECTION_LOCAL_ABSCISSA, 1.5, 1.5},
+      {beams[0], ID_SECTION_GLOBAL_ABSCISSA, 0.5, 0.5}, {beams[1], ID_SECTION_GLOBAL_ABSCISSA, 3.0, 5.0},
+      {beams[1], ID_SECTION_GLOBAL_ABSCISSA, 3.5, 3.5}, {stray.get(), ID_SECTION_GLOBAL_ABSCISSA, 1.5, 1.5},
+  };
+  for (const auto& c : cases) {
+    Command(c.command);
+    TSectionPosition position;
+    position.abscissa = c.x;
+    ShowPosition(c.beam, position);
+    EXPECT_DOUBLE_EQ(window->GetAbscissa(), c.shown) << c.x << " " << c.command;
+  }
+  // The window goes before the beams it shows.
+  window->Destroy();
+  GuiTest::Pump();
 }
 
 // ------------------------------------------------------------------ tables

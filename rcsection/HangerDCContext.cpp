@@ -1,4 +1,4 @@
-#include "materials/ui/HangerWindowContext.h"
+#include "rcsection/HangerDCContext.h"
 
 #include "graphics/DoubleDC.h"
 #include "graphics/DrawHelpers.h"
@@ -38,8 +38,8 @@ void THangerWindowContext::SelectLayer(const std::string& name, std::uint32_t co
 void THangerWindowContext::SelectFont(const THangerFont& font)
 {
   auto made = std::make_unique<TTextFont>();
-  if (!made->Create(font.face, font.kind, font.height, font.widthFactor, font.angle, static_cast<int>(font.style),
-                    m_dc.GetDC()))
+  if (!made->Create(font.face, font.kind, font.height, font.widthFactor, font.angle,
+                    static_cast<int>(font.style), m_dc.GetDC()))
     return;
   m_dc.SelectFont(made.get());
   m_font = std::move(made);
@@ -70,6 +70,18 @@ void THangerWindowContext::DrawDimension(const T2DPoint& p1, const T2DPoint& p2)
   const T2DPoint b = Moved(p2);
   // Aligned with the two points, the line through the first.
   DrawLinearDimension(&m_dc, a, b, a, 0.0, 0.0, 4, {}, {}, 0.0);
+}
+
+void THangerWindowContext::DrawLine(const T2DPoint& p1, const T2DPoint& p2)
+{
+  const T2DPoint a = Moved(p1), b = Moved(p2);
+  m_dc.DrawLine(T3DPoint(a.x, a.y, 0), T3DPoint(b.x, b.y, 0));
+}
+
+void THangerWindowContext::DrawBlock(const std::string& name, const T2DPoint& at, double angle, double scale)
+{
+  const T2DPoint p = Moved(at);
+  m_dc.DrawBlockByName(name, T3DPoint(p.x, p.y, 0), angle, T3DPoint(scale, scale, 1.0));
 }
 
 void THangerWindowContext::PushTransform()

@@ -1,0 +1,117 @@
+#include "detailing/PosSection.h"
+
+#include <cmath>
+
+#include "beams/ConcreteBeam.h"
+#include "detailing/ConcreteViewSetting.h"
+#include "detailing/ProjectBeam.h"
+#include "foundation/CadDocumentInterface.h"
+#include "foundation/Part.h"
+#include "materials/MaterialClassManager.h"
+#include "platform/core/Archive.h"
+#include "rcsection/ConcreteSection.h"
+
+IMPLEMENT_SERIAL(TPosSection, TEntity, 1)
+
+namespace {
+constexpr int kPosSectionPosition = 10;
+} // namespace
+
+void RegisterPosSectionClass()
+{
+  SetMaterialClass(kPosSectionPosition, RUNTIME_CLASS(TPosSection));
+}
+
+void TPosSection::Serialize(CArchive& ar)
+{
+  if (ar.IsStoring()) {
+    TEntity::Serialize(ar);
+    const int id = Member ? Member->GetId() : StoredMemberId;
+    ar << std::int32_t(id) << RelativeAbscissa;
+    return;
+  }
+  // Everything is read before anything is kept.
+  TPosSection scratch;
+  scratch.TEntity::Serialize(ar);
+  std::int32_t id = -1;
+  double x = 0;
+  ar >> id >> x;
+  if (!std::isfinite(x) || x < 0 || x > 1)
+    throw CArchiveException(CArchiveException::badData, "section position outside its member");
+  m_flags = scratch.m_flags;
+  m_colour = scratch.m_colour;
+  m_lineType = scratch.m_lineType;
+  m_name = std::move(scratch.m_name);
+  m_index = scratch.m_index;
+  m_owner = scratch.m_owner;
+  m_pendingOwnerId = scratch.m_pendingOwnerId;
+  Member = nullptr;
+  StoredMemberId = id;
+  RelativeAbscissa = x;
+}
+
+int TPosSection::Notify(int code, int a, std::intptr_t b)
+{
+  if (code == 5 && StoredMemberId != -1) {
+    const int id = StoredMemberId;
+    StoredMemberId = -1;
+    TConcreteBeam* found = nullptr;
+    if (ICadDocument* doc = GetGlobalDocument())
+      if (TPart* root = doc->GetRootPart())
+        if (TEntityMap* map = root->GetEntityMap())
+          if (const auto it = map->find(id); it != map->end())
+            found = dynamic_cast<TConcreteBeam*>(it->second);
+    if (found)
+      SetMember(found);
+  }
+  return TEntity::Notify(code, a, b);
+}
+
+void TPosSection::SetMember(TConcreteBeam* member)
+{
+  Member = member;
+  StoredMemberId = -1;
+  if (member)
+    member->AddLink(this, 1);
+}
+
+int TPosSection::SaveLinks(TCommandJournal*)
+{
+  if (!HasBackLinkList())
+    return 1;
+  const std::vector<TParameter*> holders(GetBackLinks().begin(), GetBackLinks().end());
+  for (TParameter* holder : holders)
+    if (auto* beam = dynamic_cast<TConcreteBeam*>(holder))
+      beam->RemoveLink(this);
+  return 1;
+}
+
+TProjectBeam* TPosSection::GetProjectBeam(const TPart* part)
+{
+  return Member ? FindProjectBeamFor(*Member, part) : nullptr;
+}
+
+TPosConcreteSection* TPosSection::CreateSectionCut(TProjectBeam* beam, const CConcreteViewSetting* settings)
+{
+  if (!beam)
+    return nullptr;
+  MarkSettings =
+      settings ? settings->GetSectionMarkSettings() : CConcreteViewSetting().GetSectionMarkSettings();
+  auto* cut = new TPosConcreteSection;
+  cut->Place(RelativeAbscissa, this, *beam, MarkSettings);
+  return cut;
+}
+
+TConcreteSection* TPosSection::GetSection()
+{
+  return Member ? Member->GetConcreteSection() : nullptr;
+}
+
+int TPosSection::GetRodPositionsAt(double abscissa, int)
+{
+  if (!Member)
+    return 0;
+  Member->GetRodPositionsAt(abscissa, true, false);
+  Member->PrepareSectionStirrupsAt(abscissa);
+  return 1;
+}
