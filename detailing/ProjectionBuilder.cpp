@@ -19,7 +19,10 @@
 #include "detailing/ConcreteViewSetting.h"
 #include "detailing/ProjectBeam.h"
 #include "detailing/ProjectNode.h"
+#include "detailing/PlanRod.h"
+#include "detailing/PosSection.h"
 #include "detailing/ProjectSolid.h"
+#include "detailing/StirrupSet.h"
 #include "femodel/StructuralParts.h"
 #include "foundation/CadDocumentInterface.h"
 #include "foundation/GlobalVertical.h"
@@ -225,10 +228,16 @@ int TProjectionBuilder::Build(TEntity* entity, TDoubleDC* dc, int activate)
   CreateProjectBeams();
   CreateCrossingProjections();
   PlaceProjectNodes();
-  // The plan rods, stirrup sets and section cuts, and the posers that lay
-  // them out, join here.
-  if (dc)
+  CreatePlaneRods();
+  CreatePlaneHangers();
+  CreateSectionPositions();
+  if (dc) {
+    PlaceHangers(dc);
+    PlaceRods(dc, 1);
+    PlacePosRods(dc);
     ComputeExtentsAndTitle(dc);
+    // The section cuts' layout and the zone bands join here.
+  }
 
   if (activate && ProjectPart)
     doc->ActivatePart(ProjectPart);
@@ -241,6 +250,8 @@ void TProjectionBuilder::Reset()
     if (doc->GetActivePartId() == ProjectPart->GetId() && doc->GetRootPart())
       doc->ActivatePart(doc->GetRootPart());
   }
+  RodPoser.reset();
+  PosRodPoser.reset();
   // Freed entities leave the link lists of the model entities.
   delete ProjectPart;
   ProjectPart = nullptr;
@@ -532,6 +543,157 @@ void TProjectionBuilder::ComputeExtentsAndTitle(TDoubleDC* dc)
                  [](unsigned char c) { return char(std::toupper(c)); });
   ProjectPart->SetTitle(
       title, {ViewSetting->BeamRect.x1, top + 2 * ViewSetting->BuilderData.TitleHeight * scale * u / 1000});
+}
+
+void TProjectionBuilder::CreatePlaneRods()
+{
+  std::set<TSteelRod*> seen;
+  for (TProjectBeam* pb : Beams) {
+    TConcreteBeam* source = pb->GetSourceBeam();
+    if (!source || !source->HasLinkList())
+      continue;
+    std::vector<TSteelRod*> rods;
+    for (TParameter* link : source->GetLinks())
+      if (auto* rod = dynamic_cast<TSteelRod*>(link); rod && seen.insert(rod).second)
+        rods.push_back(rod);
+    for (TSteelRod* rod : rods)
+      if (TPlaneSteelRod* plan = rod->CreatePlaneSteelRod(ProjectPart, nullptr)) {
+        plan->SetId(NextEntityId());
+        if (plan->GetPart() != ProjectPart)
+          ProjectPart->AddEntity(plan);
+      }
+  }
+}
+
+void TProjectionBuilder::CreatePlaneHangers()
+{
+  for (TProjectBeam* pb : Beams) {
+    TConcreteBeam* source = pb->GetSourceBeam();
+    if (!source)
+      continue;
+    for (const auto& list : source->GetHangerGroupLists()) {
+      if (!list)
+        continue;
+      for (THangerGroup* group : *list) {
+        auto* set = new TPlaneSteelHanger(pb, group);
+        set->SetId(NextEntityId());
+        ProjectPart->AddEntity(set);
+        pb->AddLink(set, 1);
+      }
+    }
+  }
+}
+
+void TProjectionBuilder::CreateSectionPositions()
+{
+  TVisibleScope visible(Part);
+  // A second pass reads the positions the first one added; a third would
+  // add them again and again for members that give no cut.
+  for (int pass = 0; pass < 2; ++pass) {
+    int created = 0;
+    for (TProjectBeam* pb : Beams) {
+      TConcreteBeam* source = pb->GetSourceBeam();
+      if (!source || !source->HasLinkList())
+        continue;
+      std::vector<TPosSection*> positions;
+      for (TParameter* link : source->GetLinks())
+        if (auto* position = dynamic_cast<TPosSection*>(link))
+          positions.push_back(position);
+      for (TPosSection* position : positions)
+        if (TPosConcreteSection* cut = position->CreateSectionCut(pb, ViewSetting)) {
+          ++created;
+          cut->SetId(NextEntityId());
+          ProjectPart->AddEntity(cut);
+          pb->AddLink(cut, 1);
+        }
+    }
+    if (created || pass > 0 || !dynamic_cast<TPillarPart*>(Part))
+      return;
+    std::vector<TPostBeam*> pillars;
+    CollectBeams(*Part, pillars);
+    for (TPostBeam* pillar : pillars) {
+      auto* member = dynamic_cast<TConcreteBeam*>(pillar);
+      if (!member)
+        continue;
+      auto* position = new TPosSection;
+      position->SetRelativeAbscissa(0.5);
+      position->SetId(NextEntityId());
+      member->GetPart()->AddEntity(position);
+      position->SetMember(member);
+    }
+    if (pillars.empty())
+      return;
+  }
+}
+
+void TProjectionBuilder::PlaceHangers(TDoubleDC* dc)
+{
+  TVolumeDC volume(dc->GetDC(), dc->GetViewState(), dc->GetDrawData());
+  volume.BeginDraw();
+  double deepest = 0;
+  for (TEntity* e : ProjectPart->GetEntities())
+    if (auto* pb = dynamic_cast<TProjectBeam*>(e)) {
+      pb->Draw(&volume, 0, ViewSetting);
+      deepest = std::max({deepest, std::fabs(pb->SectionExtent[0]), std::fabs(pb->SectionExtent[1])});
+    }
+  volume.EndDraw();
+  const T3DBox& box = volume.GetExtents();
+  double y = 0;
+  if (!IsBoxEmpty(box))
+    y = dynamic_cast<TPillarPart*>(Part) ? std::fabs(box.max.x) : std::fabs(box.min.y);
+  const TProjBuilderData& b = ViewSetting->BuilderData;
+  const double u = Metre();
+  y = std::max(y, (b.MarkHeight + b.RodTextHeight) * 2 * b.DrawingScale * u / 1000 + deepest);
+  for (TEntity* e : ProjectPart->GetEntities())
+    if (auto* set = dynamic_cast<TPlaneSteelHanger*>(e)) {
+      const int row = set->GetHangerGroup() ? set->GetHangerGroup()->GetListIndex() : 0;
+      set->RowOffset = (row * b.HangerRowSpacing + b.NodeSpacing) * u + y;
+    }
+}
+
+void TProjectionBuilder::PlaceRods(TDoubleDC* dc, int retry)
+{
+  RodPoser = std::make_unique<TSteelRodPoser>();
+  if (!RodPoser->Run(Beams, ViewSetting))
+    RodPoser.reset();
+  PlaceProjectNodes();
+  if (!retry)
+    return;
+  const double overflow = MeasureRodOverflow(dc);
+  if (overflow <= 0)
+    return;
+  double& spacing = ViewSetting->BuilderData.RodZoneSpacing;
+  const double saved = spacing;
+  spacing = 1.25 * spacing + overflow / Metre();
+  PlaceRods(dc, 0);
+  spacing = saved;
+}
+
+double TProjectionBuilder::MeasureRodOverflow(TDoubleDC* dc) const
+{
+  if (!RodPoser)
+    return 0;
+  const double* m = dc->GetViewState()->GetCurrentMatrix().m;
+  double overflow = 0;
+  for (int zone = 0; zone < RodPoser->GetZoneCount(); ++zone) {
+    TVolumeDC volume(dc->GetDC(), dc->GetViewState(), dc->GetDrawData());
+    T2DRect drawn = RodPoser->GetZoneDrawnExtent(&volume, zone, ViewSetting);
+    if (drawn.IsEmpty())
+      continue;
+    drawn = T2DRect(drawn.x1 - m[12], drawn.y1 - m[13], drawn.x2 - m[12], drawn.y2 - m[13]);
+    const T2DRect r = RodPoser->GetZoneRect(zone);
+    if (drawn.x1 >= r.x1 && drawn.x2 <= r.x2 && drawn.y1 >= r.y1 && drawn.y2 <= r.y2)
+      continue;
+    overflow = std::max({overflow, drawn.y2 - r.y2, r.y1 - drawn.y1, drawn.x2 - r.x2, r.x1 - drawn.x1});
+  }
+  return overflow;
+}
+
+void TProjectionBuilder::PlacePosRods(TDoubleDC* dc)
+{
+  PosRodPoser = std::make_unique<TPosRodPoser>();
+  if (!PosRodPoser->Run(Beams, dc, ViewSetting))
+    PosRodPoser.reset();
 }
 
 bool CollectPartRods(TPart* part, std::vector<TSteelRod*>& rods)

@@ -4,9 +4,11 @@
 // blocks and dimension styles the drawing needs.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "detailing/RodPoser.h"
 #include "graphics/TrfMatrix.h"
 
 class CConcreteViewSetting;
@@ -53,6 +55,21 @@ public:
   // cut or seen from the side and trimmed there: 0 when no node is found.
   int CreateCrossingProjections();
   void PlaceProjectNodes();
+  // The plan rods of the line's bars and a stirrup set per stirrup group.
+  void CreatePlaneRods();
+  void CreatePlaneHangers();
+  // The cuts of the section positions of the drawn members. A pillar line
+  // without any gets one at mid-height of every pillar, once: a line whose
+  // new positions still give no cut is not given more.
+  void CreateSectionPositions();
+  // The stirrup rows below the deepest member.
+  void PlaceHangers(TDoubleDC* dc);
+  // The bar layout; with retry a layout that overflows its zones is made
+  // again once with wider zones.
+  void PlaceRods(TDoubleDC* dc, int retry);
+  // How far the drawn bars overflow their zones: 0 without a layout.
+  double MeasureRodOverflow(TDoubleDC* dc) const;
+  void PlacePosRods(TDoubleDC* dc);
   // The beams' and the drawing's rectangles, and the title above the
   // bubbles.
   void ComputeExtentsAndTitle(TDoubleDC* dc);
@@ -61,6 +78,8 @@ public:
   const std::vector<TProjectNode*>& GetNodes() const { return Nodes; }
   const TTrfMatrix& GetTransform() const { return Transform; }
   TConcreteProjectPart* GetProjectPart() const { return ProjectPart; }
+  TSteelRodPoser* GetRodPoser() const { return RodPoser.get(); }
+  TPosRodPoser* GetPosRodPoser() const { return PosRodPoser.get(); }
   CConcreteViewSetting* GetViewSetting() const { return ViewSetting; }
   TPart* GetPart() const { return Part; }
 
@@ -71,6 +90,8 @@ private:
   TTrfMatrix Transform;
   TPart* Part = nullptr;
   TConcreteProjectPart* ProjectPart = nullptr;
+  std::unique_ptr<TSteelRodPoser> RodPoser;
+  std::unique_ptr<TPosRodPoser> PosRodPoser;
 };
 
 // Every distinct rod linked from the part's concrete beams; whether any.

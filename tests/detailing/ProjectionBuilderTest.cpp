@@ -10,6 +10,7 @@
 #include "detailing/ConcreteProjectPart.h"
 #include "detailing/ConcreteViewSetting.h"
 #include "detailing/ProjectBeam.h"
+#include "detailing/PosSection.h"
 #include "detailing/ProjectNode.h"
 #include "detailing/ProjectSolid.h"
 #include "femodel/BeamSolid.h"
@@ -325,6 +326,36 @@ TEST(ProjectionBuilderRefusal, WithoutDocumentPartOrSettingNothingIsBuilt)
   }
   CurrentConcreteViewSetting = nullptr;
   TSection::s_solidBuilder = nullptr;
+}
+
+// A pillar line whose pillars give no elevation (no projector installed):
+// the positions added for it give no cut either, and the build must end
+// with one position per pillar instead of adding them without end.
+TEST(PillarLineSections, PositionsAreAddedOnceWhenTheyGiveNoCut)
+{
+  ConcreteFrame frame;
+  MapDocument document;
+  frame.parts.push_back(std::make_unique<TPillarPart>(0, "Pilastri 1", 1));
+  auto* line = static_cast<TLinearPart*>(frame.parts.back().get());
+  const int column = frame.Rectangle(0.3, 0.3);
+  TConcreteBeam* pillars[3] = {};
+  for (int i = 0; i < 3; ++i)
+    pillars[i] =
+        frame.Beam(frame.Node(0, 0, 3.0 * i), frame.Node(0, 0, 3.0 * i + 3), column, line, kMemberPillar);
+  CConcreteViewSetting setting;
+  TDrawData data;
+  TProjectionBuilder builder;
+  builder.SetupDrawing(&setting, &data);
+  ASSERT_EQ(builder.Build(pillars[0], nullptr, 0), 1);
+  int positions = 0;
+  for (TEntity* e : line->GetEntities())
+    if (auto* position = dynamic_cast<TPosSection*>(e)) {
+      ++positions;
+      EXPECT_EQ(position->GetRelativeAbscissa(), 0.5);
+    }
+  EXPECT_EQ(positions, 3);
+  builder.Reset();
+  CurrentConcreteViewSetting = nullptr;
 }
 
 } // namespace
