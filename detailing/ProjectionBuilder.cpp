@@ -23,6 +23,7 @@
 #include "detailing/PosSection.h"
 #include "detailing/ProjectSolid.h"
 #include "detailing/StirrupSet.h"
+#include "detailing/ZoneDiagram.h"
 #include "femodel/StructuralParts.h"
 #include "foundation/CadDocumentInterface.h"
 #include "foundation/GlobalVertical.h"
@@ -236,7 +237,8 @@ int TProjectionBuilder::Build(TEntity* entity, TDoubleDC* dc, int activate)
     PlaceRods(dc, 1);
     PlacePosRods(dc);
     ComputeExtentsAndTitle(dc);
-    // The section cuts' layout and the zone bands join here.
+    // The section cuts' layout joins here.
+    DrawProjectBeams(dc);
   }
 
   if (activate && ProjectPart)
@@ -694,6 +696,17 @@ void TProjectionBuilder::PlacePosRods(TDoubleDC* dc)
   PosRodPoser = std::make_unique<TPosRodPoser>();
   if (!PosRodPoser->Run(Beams, dc, ViewSetting))
     PosRodPoser.reset();
+}
+
+void TProjectionBuilder::DrawProjectBeams(TDoubleDC* dc)
+{
+  ViewSetting->AreaBandHeight = 0;
+  if (!(ViewSetting->DrawFlags & CConcreteViewSetting::DRAW_ZONE_BANDS))
+    return;
+  for (TProjectBeam* pb : Beams) {
+    std::vector<std::unique_ptr<TZoneDiagramArea>> areas;
+    pb->CreateZoneDiagramAreas(dc, areas, *ViewSetting);
+  }
 }
 
 bool CollectPartRods(TPart* part, std::vector<TSteelRod*>& rods)

@@ -70,6 +70,9 @@ public:
   // How far the drawn bars overflow their zones: 0 without a layout.
   double MeasureRodOverflow(TDoubleDC* dc) const;
   void PlacePosRods(TDoubleDC* dc);
+  // With the zone bands shown, lays out the beams' zone-diagram areas
+  // (advancing the band height) and lets them go.
+  void DrawProjectBeams(TDoubleDC* dc);
   // The beams' and the drawing's rectangles, and the title above the
   // bubbles.
   void ComputeExtentsAndTitle(TDoubleDC* dc);
