@@ -13,6 +13,9 @@
 #include "detailing/PosSection.h"
 #include "detailing/ProjectNode.h"
 #include "detailing/ProjectSolid.h"
+#include "detailing/StirrupSet.h"
+#include "beams/HangerGroup.h"
+#include "beams/SteelRod.h"
 #include "femodel/BeamSolid.h"
 #include "foundation/Polygon.h"
 #include "graphics/DrawData.h"
@@ -229,6 +232,41 @@ TEST_F(TwoSpanLine, PillarsAreCutAtTheNodesAndTheTitleStandsAboveTheBubbles)
   for (const SFormworkDimension& d : drawn)
     lengths.insert(std::lround(Distance2D(d.from, d.to) * 100));
   EXPECT_EQ(lengths, (std::multiset<long>{30, 30, 30, 570, 570, 600, 600}));
+}
+
+TEST_F(TwoSpanLine, StirrupRowsStandBelowTheDeepestMemberAndRodsAreCollectedOnce)
+{
+  // One rod over both spans, linked from both beams.
+  auto rod = std::make_unique<TSteelRod>();
+  TSteelRod* shared = rod.get();
+  line->AddEntity(rod.release());
+  for (TConcreteBeam* beam : beams)
+    beam->AddLink(shared, 1);
+  beams[0]->AddHangerGroup(0, std::make_unique<THangerGroup>());
+  beams[0]->AddHangerGroup(1, std::make_unique<THangerGroup>());
+  beams[1]->AddHangerGroup(1, std::make_unique<THangerGroup>());
+
+  std::vector<TSteelRod*> rods;
+  EXPECT_TRUE(CollectPartRods(line, rods));
+  EXPECT_EQ(rods, std::vector<TSteelRod*>{shared});
+  std::vector<THangerGroup*> groups;
+  EXPECT_TRUE(CollectPartHangerGroups(line, groups));
+  EXPECT_EQ(groups.size(), 3u);
+  EXPECT_FALSE(CollectPartRods(pillars, rods));
+  EXPECT_TRUE(rods.empty());
+  EXPECT_FALSE(CollectPartHangerGroups(pillars, groups));
+
+  TViewState view;
+  CRecordingDC device(400, 400);
+  TVolumeDC dc(&device, &view, &data);
+  ASSERT_EQ(builder.Build(beams[0], &dc, 0), 1);
+  // 0.30 + max(0.25 measured, (2.8 + 2.5) mm x 2 at 1:50 + 0.25), then
+  // half a metre for each further list.
+  std::multiset<long> rows;
+  for (TEntity* e : builder.GetProjectPart()->GetEntities())
+    if (auto* set = dynamic_cast<TPlaneSteelHanger*>(e))
+      rows.insert(std::lround(set->RowOffset * 100));
+  EXPECT_EQ(rows, (std::multiset<long>{108, 158, 158}));
 }
 
 TEST_F(TwoSpanLine, TheDrawnBeamStartsTheDrawing)
