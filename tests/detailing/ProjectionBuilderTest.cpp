@@ -319,10 +319,13 @@ TEST_F(TwoSpanLine, RebuildAndResetLeaveNoLinkToAFreedEntity)
   EXPECT_TRUE(builder.GetBeams().empty());
   EXPECT_TRUE(builder.GetNodes().empty());
   // Under ASan a freed project beam still linked would show here.
-  for (TConcreteBeam* beam : beams)
-    if (beam->HasLinkList())
-      for (TParameter* link : beam->GetLinks())
-        EXPECT_EQ(dynamic_cast<TProjectBeam*>(link), nullptr);
+  for (TConcreteBeam* beam : beams) {
+    if (!beam->HasLinkList())
+      continue;
+    for (TParameter* link : beam->GetLinks()) {
+      EXPECT_EQ(dynamic_cast<TProjectBeam*>(link), nullptr);
+    }
+  }
   // The line keeps its visibility and got its concrete settings.
   EXPECT_TRUE(line->IsFlagInForce(4));
   EXPECT_NE(line->GetPartSetting(), nullptr);
