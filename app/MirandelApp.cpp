@@ -72,6 +72,7 @@
 #include "steel/SteelSection.h"
 #include "steel/ui/SectionPropertyPage.h"
 #include "steel/ui/SectionReportPictures.h"
+#include "detailing/ui/ProjectionGraphWnd.h"
 #include "steel/ui/SteelSectionPage.h"
 
 wxBitmap MakeSplashBitmap()
@@ -191,6 +192,8 @@ void CMirandelApp::StartUp()
   // The report's section table draws each section in a hidden section
   // window.
   InstallSectionReportPictures();
+  // Its beam elevations in a hidden projection window.
+  InstallProjectionReportPictures();
   // The pier check reads the moment-curvature surface of the section's
   // resistance domain.
   RegisterResistanceDomainServices();

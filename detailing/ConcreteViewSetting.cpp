@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "foundation/ClassManager.h"
 #include "foundation/Units.h"
@@ -441,4 +442,38 @@ SSectionMarkSettings CConcreteViewSetting::GetSectionMarkSettings() const
   s.barLayer = Style.SectionBarLayer;
   s.barColour = Style.SectionBarColour;
   return s;
+}
+
+void TConcreteViewStyle::SetLayerColours(std::uint32_t colour)
+{
+  for (std::uint32_t* c : {&FormworkColour,
+                           &FormworkColour2,
+                           &CutColour,
+                           &HatchColour,
+                           &SideLineColour,
+                           &BreakColour,
+                           &NodeColour,
+                           &LeaderColour,
+                           &AxisColour,
+                           &RodColour,
+                           &RodColour2,
+                           &RodLabelColour,
+                           &RodHighlightColour,
+                           &StirrupColour,
+                           &StirrupColour2,
+                           &PositionColour,
+                           &PositionColour2,
+                           &SectionFormworkColour,
+                           &SectionStirrupColour,
+                           &SectionPositionColour,
+                           &SectionPositionColour2,
+                           &SectionBarColour,
+                           &SectionTitleColour,
+                           &SectionMarkColour,
+                           &TitleColour,
+                           &PredimColour,
+                           &PredimColour2,
+                           &PredimColour3,
+                           &PredimColour4})
+    *c = colour;
 }

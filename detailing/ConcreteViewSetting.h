@@ -80,6 +80,8 @@ public:
   TConcreteViewStyle() { InitLayerStyles(); }
   void InitLayerStyles();
   void CopyFrom(const TConcreteViewStyle& other) { *this = other; }
+  // Every layer colour (not the dimension styles' pairs) becomes `colour`.
+  void SetLayerColours(std::uint32_t colour);
   // The file order is not the member order (see the .cpp). Below the
   // dimension-colour date, in a document, those colours are not read.
   void Serialize(CArchive& ar) override;
