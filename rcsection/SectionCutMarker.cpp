@@ -264,20 +264,27 @@ int TPosSectionDrawer::SetupSection()
   return 1;
 }
 
-int TPosSectionDrawer::DrawSectionStirrups()
+TSteelHangerProperty* TPosSectionDrawer::PlacedProperty(const IStirrupGroup* group) const
 {
   const THangerPropertyCatalogue* catalogue = GetHangerPropertyCatalogue(section.GetRegionType());
   const int count = catalogue ? catalogue->GetItemCount() : 0;
+  const int index = group ? group->GetCatalogueIndex() : -1;
+  TSteelHangerProperty* property = index >= 0 && index < count ? catalogue->GetAt(index) : nullptr;
+  if (property)
+    property->PlaceShapes(&section);
+  return property;
+}
+
+int TPosSectionDrawer::DrawSectionStirrups()
+{
   target.SelectLayer(settings.stirrupLayer, settings.stirrupColour, 0);
   target.SetColor(1, settings.stirrupColour);
   target.PushTransform();
   TTurnedHangerContext turned(target, rotation + alpha);
   for (IStirrupGroup* group : groups) {
-    const int index = group ? group->GetCatalogueIndex() : -1;
-    TSteelHangerProperty* property = index >= 0 && index < count ? catalogue->GetAt(index) : nullptr;
+    TSteelHangerProperty* property = PlacedProperty(group);
     if (!property)
       continue;
-    property->PlaceShapes(&section);
     for (const auto& shape : property->GetShapes())
       if (shape)
         shape->Draw(turned, nullptr, false, 0.0);
@@ -528,8 +535,6 @@ int TPosSectionDrawer::DrawStirrupShapes()
   shapesExtent.SetEmpty();
   if (extent.IsEmpty())
     return 1;
-  const THangerPropertyCatalogue* catalogue = GetHangerPropertyCatalogue(section.GetRegionType());
-  const int count = catalogue ? catalogue->GetItemCount() : 0;
   THangerLayerStyle style;
   style.layer = settings.stirrupLayer;
   style.colour = settings.stirrupColour;
@@ -541,11 +546,9 @@ int TPosSectionDrawer::DrawStirrupShapes()
   target.Translate(shift, 0);
   measuring.Translate(shift, 0);
   for (IStirrupGroup* group : groups) {
-    const int index = group ? group->GetCatalogueIndex() : -1;
-    TSteelHangerProperty* property = index >= 0 && index < count ? catalogue->GetAt(index) : nullptr;
+    TSteelHangerProperty* property = PlacedProperty(group);
     if (!property)
       continue;
-    property->PlaceShapes(&section);
     THangerExtentContext fresh;
     fresh.SelectFont(font);
     target.SelectFont(font);

@@ -16,6 +16,7 @@
 class IDoubleDC;
 class TConcreteSection;
 class IStirrupGroup;
+class TSteelHangerProperty;
 class ISteelRodLink;
 struct SRodPosition;
 
@@ -195,6 +196,9 @@ public:
 private:
   // The side (0-3) of a bar record, -1 when not known.
   static int SideOf(const SRodPosition& rod);
+  // The group's stirrup property laid out in the section; null when the
+  // catalogue has none at its index.
+  TSteelHangerProperty* PlacedProperty(const IStirrupGroup* group) const;
   std::string LabelOf(ISteelRodLink* rod) const;
   // The rod's outermost coordinate on the side; false without a bar there.
   bool GetRodSideExtreme(const ISteelRodLink* rod, int side, double& out) const;
