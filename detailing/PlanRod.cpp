@@ -585,7 +585,10 @@ int TPlaneSteelRod::Draw(TDoubleDC* dc, int stateFlags, const CConcreteViewSetti
                                        ? style.RodColour
                                        : Rod->GetColor(dc);
   dc->SetColor(1, axisColour);
-  for (int i = 0; i < n; ++i) {
+  // An exchange file gets the axis as one polyline; pieces are not marked.
+  if (dc->GetKind() == 4)
+    dc->DrawPolylineArray2D(std::vector<T2DPoint>(PlanPoints.begin(), PlanPoints.begin() + n + 1), 0);
+  for (int i = 0; i < n && dc->GetKind() != 4; ++i) {
     int flags = 0;
     if (GetPieceFlags(0, i, flags) && (flags & rpHook))
       dc->SetColor(1, style.RodHighlightColour);

@@ -107,6 +107,16 @@ TConcreteSection* TPosSection::GetSection()
   return Member ? Member->GetConcreteSection() : nullptr;
 }
 
+double TPosSection::GetMemberSectionAngle()
+{
+  return Member ? Member->GetSectionAngle() : 0.0;
+}
+
+bool TPosSection::IsMemberPillar()
+{
+  return Member && Member->IsPillar();
+}
+
 int TPosSection::GetRodPositionsAt(double abscissa, int)
 {
   if (!Member)

@@ -38,6 +38,8 @@ public:
   TEntity* GetEntity() override { return this; }
   TConcreteSection* GetSection() override;
   int GetRodPositionsAt(double abscissa, int mode) override;
+  double GetMemberSectionAngle() override;
+  bool IsMemberPillar() override;
 
   // Links the position from the member (with its back-link).
   void SetMember(TConcreteBeam* member);

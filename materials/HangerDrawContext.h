@@ -10,6 +10,9 @@
 #include "foundation/ExPolygon.h"
 #include "foundation/GeometryTypes.h"
 
+class TRegion;
+struct TRegionQuoteFrame;
+
 // The layer and font of reinforcement drawings.
 struct THangerLayerStyle {
   std::string layer;
@@ -53,6 +56,9 @@ public:
   // The dimension style of the following dimensions; contexts without
   // styles ignore it.
   virtual void SetDimensionStyle(const std::string&) {}
+  // The region's own dimensions around the box, its points mapped by the
+  // frame; contexts that cannot draw them ignore it.
+  virtual void DrawRegionDimensions(TRegion&, const T2DRect&, const TRegionQuoteFrame&) {}
   virtual void PushTransform() = 0;
   virtual void Translate(double dx, double dy) = 0;
   virtual void PopTransform() = 0;

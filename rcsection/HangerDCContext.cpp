@@ -1,6 +1,8 @@
 #include "rcsection/HangerDCContext.h"
 
 #include "graphics/DoubleDC.h"
+#include "graphics/DrawData.h"
+#include "sections/Region.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/TextFont.h"
 
@@ -70,6 +72,23 @@ void THangerWindowContext::DrawDimension(const T2DPoint& p1, const T2DPoint& p2)
   const T2DPoint b = Moved(p2);
   // Aligned with the two points, the line through the first.
   DrawLinearDimension(&m_dc, a, b, a, 0.0, 0.0, 4, {}, {}, 0.0);
+}
+
+void THangerWindowContext::SetDimensionStyle(const std::string& name)
+{
+  if (TDrawData* data = m_dc.GetDrawData())
+    data->SetCurrentQuoteStyle(name);
+}
+
+void THangerWindowContext::DrawRegionDimensions(TRegion& region, const T2DRect& box,
+                                                const TRegionQuoteFrame& frame)
+{
+  TRegionQuoteFrame moved = frame;
+  moved.m[2] += m_offset.x;
+  moved.m[5] += m_offset.y;
+  T2DRect shifted = box;
+  shifted.OffsetByPoint(m_offset);
+  region.DrawWithQuotes(m_dc, shifted, 0, nullptr, &moved);
 }
 
 void THangerWindowContext::DrawLine(const T2DPoint& p1, const T2DPoint& p2)

@@ -28,6 +28,9 @@ public:
   void DrawText(const T2DPoint& at, const std::string& text) override;
   void DrawContour(const TExPolygon2D& contour) override;
   void DrawDimension(const T2DPoint& p1, const T2DPoint& p2) override;
+  // The draw data's quote style of that name becomes the current one.
+  void SetDimensionStyle(const std::string& name) override;
+  void DrawRegionDimensions(TRegion& region, const T2DRect& box, const TRegionQuoteFrame& frame) override;
   void DrawLine(const T2DPoint& p1, const T2DPoint& p2) override;
   // The named block scaled alike in x and y.
   void DrawBlock(const std::string& name, const T2DPoint& at, double angle, double scale) override;

@@ -30,7 +30,71 @@ T2DPoint Scaled(const T2DPoint& p, double s)
 {
   return {p.x * s, p.y * s};
 }
+
+T2DPoint Turned(const T2DPoint& p, double c, double s)
+{
+  return {c * p.x - s * p.y, s * p.x + c * p.y};
+}
+
+// Draws into another context with every point turned about the origin.
+class TTurnedHangerContext : public IHangerDrawContext {
+public:
+  TTurnedHangerContext(IHangerDrawContext& inner, double angle)
+      : m_inner(inner), m_cos(std::cos(angle)), m_sin(std::sin(angle))
+  {
+  }
+  T2DPoint GetTextExtent(const std::string& text) override { return m_inner.GetTextExtent(text); }
+  int SetTextAlign(int align) override { return m_inner.SetTextAlign(align); }
+  void SetColor(int kind, std::uint32_t colour) override { m_inner.SetColor(kind, colour); }
+  void SelectLayer(const std::string& name, std::uint32_t colour, int lineType) override
+  {
+    m_inner.SelectLayer(name, colour, lineType);
+  }
+  void SelectFont(const THangerFont& font) override { m_inner.SelectFont(font); }
+  void DrawText(const T2DPoint& at, const std::string& text) override { m_inner.DrawText(Turn(at), text); }
+  void DrawContour(const TExPolygon2D& contour) override
+  {
+    // A rotation keeps the arcs' bulges.
+    TExPolygon2D turned(contour);
+    for (int i = 0; i < turned.GetSize(); ++i) {
+      const T2DPoint p = Turn({turned[i].x, turned[i].y});
+      turned[i].x = p.x;
+      turned[i].y = p.y;
+    }
+    m_inner.DrawContour(turned);
+  }
+  void DrawDimension(const T2DPoint& p1, const T2DPoint& p2) override
+  {
+    m_inner.DrawDimension(Turn(p1), Turn(p2));
+  }
+  void SetDimensionStyle(const std::string& name) override { m_inner.SetDimensionStyle(name); }
+  void PushTransform() override { m_inner.PushTransform(); }
+  void Translate(double dx, double dy) override
+  {
+    const T2DPoint d = Turn({dx, dy});
+    m_inner.Translate(d.x, d.y);
+  }
+  void PopTransform() override { m_inner.PopTransform(); }
+
+private:
+  T2DPoint Turn(const T2DPoint& p) const { return Turned(p, m_cos, m_sin); }
+  IHangerDrawContext& m_inner;
+  double m_cos, m_sin;
+};
 } // namespace
+
+double SnapSectionRotation(double rot, bool pillar)
+{
+  const double quarter = M_PI / 2;
+  const double sign = rot > 0 ? 1 : rot < 0 ? -1 : 0;
+  const double g = std::trunc(rot / quarter + 0.05 * sign);
+  if (std::fabs(rot - g * quarter) > 1.19e-7) {
+    rot = g * quarter;
+    if (pillar)
+      rot -= quarter;
+  }
+  return rot;
+}
 
 double GetSymbolUnit()
 {
@@ -158,12 +222,94 @@ TPosSectionDrawer::TPosSectionDrawer(IHangerDrawContext& t, const TPosConcreteSe
 int TPosSectionDrawer::Build()
 {
   target.SelectFont(font);
+  SetupSection();
   DrawSection();
+  DrawSectionStirrups();
   CollectBarsBySide();
   DrawSideLabels();
   DrawTopBottomLabels();
+  DrawSectionDimensions();
   DrawStirrupShapes();
   DrawLabel();
+  return 1;
+}
+
+T2DPoint TPosSectionDrawer::ToDrawing(const T2DPoint& p) const
+{
+  const double a = rotation + alpha;
+  return Turned(p, std::cos(a), std::sin(a));
+}
+
+int TPosSectionDrawer::SetupSection()
+{
+  TRegion* region = section.GetRegion();
+  alpha = region ? region->GetPropertyBlock()[TSectionProps::Angle] : 0.0;
+  if (!std::isfinite(alpha))
+    alpha = 0;
+  IBarPositionDrawing* member = marker.drawing;
+  const double angle = member ? member->GetMemberSectionAngle() : 0.0;
+  rotation =
+      SnapSectionRotation((std::isfinite(angle) ? angle : 0.0) - alpha, member && member->IsMemberPillar());
+  extent.SetEmpty();
+  TPolygonArray* outline = region ? region->GetOutline() : nullptr;
+  if (!outline)
+    return 1;
+  for (const auto& polygon : *outline)
+    for (int i = 0; polygon && i < polygon->GetSize(); ++i) {
+      const T2DPoint p = ToDrawing((*polygon)[i]);
+      extent.Union(T2DRect(p, p));
+    }
+  if (!extent.IsEmpty())
+    leftPosition = extent.x1;
+  return 1;
+}
+
+TSteelHangerProperty* TPosSectionDrawer::PlacedProperty(const IStirrupGroup* group) const
+{
+  const THangerPropertyCatalogue* catalogue = GetHangerPropertyCatalogue(section.GetRegionType());
+  const int count = catalogue ? catalogue->GetItemCount() : 0;
+  const int index = group ? group->GetCatalogueIndex() : -1;
+  TSteelHangerProperty* property = index >= 0 && index < count ? catalogue->GetAt(index) : nullptr;
+  if (property)
+    property->PlaceShapes(&section);
+  return property;
+}
+
+int TPosSectionDrawer::DrawSectionStirrups()
+{
+  target.SelectLayer(settings.stirrupLayer, settings.stirrupColour, 0);
+  target.SetColor(1, settings.stirrupColour);
+  target.PushTransform();
+  TTurnedHangerContext turned(target, rotation + alpha);
+  for (IStirrupGroup* group : groups) {
+    TSteelHangerProperty* property = PlacedProperty(group);
+    if (!property)
+      continue;
+    for (const auto& shape : property->GetShapes())
+      if (shape)
+        shape->Draw(turned, nullptr, false, 0.0);
+  }
+  target.PopTransform();
+  target.SetColor(1, kByLayer);
+  return 1;
+}
+
+int TPosSectionDrawer::DrawSectionDimensions()
+{
+  TRegion* region = section.GetRegion();
+  if (!region || !region->GetOutline())
+    return 1;
+  target.SetDimensionStyle("CARPENTERIA_1_25");
+  target.SelectLayer(settings.formworkDimensionLayer, kByLayer, 0);
+  target.SetColor(1, kByLayer);
+  const double a = rotation + alpha;
+  TRegionQuoteFrame frame;
+  frame.m[0] = std::cos(a);
+  frame.m[1] = -std::sin(a);
+  frame.m[3] = std::sin(a);
+  frame.m[4] = std::cos(a);
+  const T2DRect box = drawingExtent.IsEmpty() ? extent : drawingExtent;
+  target.DrawRegionDimensions(*region, box, frame);
   return 1;
 }
 
@@ -185,7 +331,8 @@ bool TPosSectionDrawer::GetRodSideExtreme(const ISteelRodLink* rod, int side, do
   for (const SRodPosition& r : section.GetRodPositionArray()) {
     if (r.barLink != rod || SideOf(r) != side)
       continue;
-    const double v = side < 2 ? r.y : r.x;
+    const T2DPoint p = ToDrawing({r.x, r.y});
+    const double v = side < 2 ? p.y : p.x;
     // Outwards: the top and right sides grow, the bottom and left shrink.
     const bool outwards = side == 0 || side == 2;
     out = !found ? v : outwards ? std::max(out, v) : std::min(out, v);
@@ -254,7 +401,7 @@ int TPosSectionDrawer::DrawSideLabels()
       for (const SRodPosition& r : section.GetRodPositionArray()) {
         if (r.barLink != rods[j] || SideOf(r) != side)
           continue;
-        const T2DPoint B(r.x, r.y);
+        const T2DPoint B = ToDrawing({r.x, r.y});
         const T2DPoint at(hasExtreme ? E : B.x, B.y);
         if (!any || at.y < lowest.y)
           lowest = at;
@@ -328,7 +475,7 @@ int TPosSectionDrawer::DrawTopBottomLabels()
       for (const SRodPosition& r : section.GetRodPositionArray()) {
         if (r.barLink != rods[j] || SideOf(r) != side)
           continue;
-        const T2DPoint B(r.x, r.y);
+        const T2DPoint B = ToDrawing({r.x, r.y});
         const double n = side == 0 ? rowCounter : double(j) + 1;
         rowY = side == 0 ? labelAnchor.y + n * 2 * h : (hasExtreme ? E : B.y) - n * 2 * h;
         smallestX = any ? std::min(smallestX, B.x) : B.x;
@@ -370,13 +517,13 @@ int TPosSectionDrawer::DrawSection()
       continue;
     TExPolygon2D contour;
     contour.CopyConstruct(*polygon);
+    for (int i = 0; i < contour.GetSize(); ++i) {
+      const T2DPoint p = ToDrawing({contour[i].x, contour[i].y});
+      contour[i].x = p.x;
+      contour[i].y = p.y;
+    }
     target.DrawContour(contour);
-    T2DRect box;
-    GetPolygonBounds(box, *polygon);
-    extent.Union(box);
   }
-  if (!extent.IsEmpty())
-    leftPosition = extent.x1;
   return 1;
 }
 
@@ -388,8 +535,6 @@ int TPosSectionDrawer::DrawStirrupShapes()
   shapesExtent.SetEmpty();
   if (extent.IsEmpty())
     return 1;
-  const THangerPropertyCatalogue* catalogue = GetHangerPropertyCatalogue(section.GetRegionType());
-  const int count = catalogue ? catalogue->GetItemCount() : 0;
   THangerLayerStyle style;
   style.layer = settings.stirrupLayer;
   style.colour = settings.stirrupColour;
@@ -401,11 +546,9 @@ int TPosSectionDrawer::DrawStirrupShapes()
   target.Translate(shift, 0);
   measuring.Translate(shift, 0);
   for (IStirrupGroup* group : groups) {
-    const int index = group ? group->GetCatalogueIndex() : -1;
-    TSteelHangerProperty* property = index >= 0 && index < count ? catalogue->GetAt(index) : nullptr;
+    TSteelHangerProperty* property = PlacedProperty(group);
     if (!property)
       continue;
-    property->PlaceShapes(&section);
     THangerExtentContext fresh;
     fresh.SelectFont(font);
     target.SelectFont(font);

@@ -16,6 +16,7 @@
 class IDoubleDC;
 class TConcreteSection;
 class IStirrupGroup;
+class TSteelHangerProperty;
 class ISteelRodLink;
 struct SRodPosition;
 
@@ -31,6 +32,10 @@ public:
   // Lays into that section the beam's bars at the abscissa (mode 0 for the
   // sheet, 1 for measuring) and the stirrup groups the cut crosses.
   virtual int GetRodPositionsAt(double abscissa, int mode) = 0;
+  // The member's section rotation (radians) and whether it is a pillar:
+  // they turn the cut on the sheet.
+  virtual double GetMemberSectionAngle() { return 0.0; }
+  virtual bool IsMemberPillar() { return false; }
 };
 
 // What a cut draws besides stirrups: leaders and bar symbols. Contexts
@@ -66,6 +71,7 @@ struct SSectionMarkSettings {
   std::uint32_t titleColour = 0xFF00FF;
   std::string formworkLayer = "_CARPENTERIA";
   std::uint32_t formworkColour = 0xFF000000;
+  std::string formworkDimensionLayer = "_QUOTE_CARPENTERIA";
   std::string stirrupLayer = "_STAFFE";
   std::uint32_t stirrupColour = 0xFF;
   std::string positionLayer = "_POSIZIONI";
@@ -142,9 +148,14 @@ public:
   virtual ~TPosSectionDrawer() = default;
   // The steps in order; 1.
   int Build();
-  // The section itself: its outline polygons on the formwork layer; the
-  // extent of the drawing so far and its left position come from them.
+  // The drawing's rotation and frame from the member's section angle and
+  // the region's principal angle; the section's extent in that frame.
+  int SetupSection();
+  // The section itself: its outline polygons, turned by the frame, on the
+  // formwork layer.
   virtual int DrawSection();
+  // The stirrups the cut crosses, turned like the section.
+  int DrawSectionStirrups();
   // Every bar's rod on the list of its side (0 upper, 1 lower, 2 right,
   // 3 left), once a side; a side not known counts as the upper one.
   int CollectBarsBySide();
@@ -152,6 +163,8 @@ public:
   // label rows of the upper bars above and the lower bars below.
   int DrawSideLabels();
   int DrawTopBottomLabels();
+  // The region's dimensions around the labelled drawing.
+  int DrawSectionDimensions();
   // The stirrup schedules side by side to the right of the drawing.
   int DrawStirrupShapes();
   // "SEZ.A-A" above the drawing and the schedules.
@@ -174,10 +187,18 @@ public:
   T2DPoint labelSize;
   T2DPoint labelAnchor;
   int rowCounter = -1;
+  double alpha = 0;    // the region's principal angle
+  double rotation = 0; // snapped; the frame turns by rotation + alpha
+
+  // A section point in drawing coordinates.
+  T2DPoint ToDrawing(const T2DPoint& p) const;
 
 private:
   // The side (0-3) of a bar record, -1 when not known.
   static int SideOf(const SRodPosition& rod);
+  // The group's stirrup property laid out in the section; null when the
+  // catalogue has none at its index.
+  TSteelHangerProperty* PlacedProperty(const IStirrupGroup* group) const;
   std::string LabelOf(ISteelRodLink* rod) const;
   // The rod's outermost coordinate on the side; false without a bar there.
   bool GetRodSideExtreme(const ISteelRodLink* rod, int side, double& out) const;
@@ -185,6 +206,11 @@ private:
   void Block(const char* name, const T2DPoint& at, double scale);
   void Grow(const T2DPoint& p);
 };
+
+// The drawing rotation of a cut: a whole number of quarter turns, towards
+// zero unless within 5 % of the next; a pillar whose rotation had to be
+// snapped turns a further quarter back.
+double SnapSectionRotation(double rot, bool pillar);
 
 // 1 / 1000 of the length unit: symbol sizes are given in thousandths.
 double GetSymbolUnit();

@@ -27,7 +27,10 @@ struct RecordedStroke {
 
 class DrawingRecorder : public TDoubleDC {
 public:
-  DrawingRecorder(CDC* device, TViewState* view) : TDoubleDC(device, view, nullptr, nullptr) {}
+  DrawingRecorder(CDC* device, TViewState* view, TDrawData* data = nullptr)
+      : TDoubleDC(device, view, data, nullptr)
+  {
+  }
 
   int GetKind() const override { return kind; }
   void DrawLine(const T3DPoint& a, const T3DPoint& b) override { Add("line", {{a.x, a.y}, {b.x, b.y}}); }

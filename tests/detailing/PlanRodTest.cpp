@@ -10,6 +10,7 @@
 
 #include "../beams/RodFixture.h"
 #include "DrawingRecorder.h"
+#include "DxfReadBack.h"
 #include "UnitScope.h"
 
 #include <gtest/gtest.h>
@@ -448,6 +449,32 @@ TEST_F(PlanRodScene, ErasingTakesTheBarOut)
   EXPECT_EQ(plan->FindProjectBeam(), nullptr);
   for (TParameter* link : elevations[0]->GetLinks())
     EXPECT_NE(link, plan.get());
+}
+
+} // namespace
+
+namespace {
+
+// A bar 0.05 to 5.95 in the first beam written to a DXF file and read back
+// by ezdxf: its axis one polyline (not a line a piece) on the bottom layer
+// beside its bar line, and native dimensions of 5.90 and of 0.05 to each
+// face.
+TEST_F(PlanRodScene, WrittenToDxfReadByEzdxf)
+{
+  if (!HaveEzdxf())
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  ASSERT_NE(Show(0.05, 5.95), nullptr);
+  CConcreteViewSetting settings;
+  EXPECT_EQ(DrawnToDxf("plan-rod.dxf", [&](TDxfDC& dc) { return plan->Draw(&dc, 0, &settings); }),
+            "DIMENSION _QUOTE_ARMATURA 0.0500\n"
+            "DIMENSION _QUOTE_ARMATURA 0.0500\n"
+            "DIMENSION _QUOTE_ARMATURA 5.9000\n"
+            "LINE _POSIZIONI\n"
+            "LINE _POSIZIONI\n"
+            "LWPOLYLINE _ARMATURA_INF 2\n" // the axis
+            "LWPOLYLINE _ARMATURA_INF 2\n" // the bar line
+            "TEXT _POSIZIONI\n"
+            "TEXT _QUOTE_ARMATURA\n");
 }
 
 } // namespace

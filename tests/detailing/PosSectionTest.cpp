@@ -5,6 +5,7 @@
 
 #include "detailing/ConcreteViewSetting.h"
 #include "detailing/ProjectBeam.h"
+#include "graphics/DrawData.h"
 #include "foundation/ClassManager.h"
 #include "materials/MaterialClassManager.h"
 
@@ -170,6 +171,56 @@ TEST_F(PosSectionScene, CutDrawnOnADrawingContext)
   for (const RecordedStroke& s : f.dc.strokes)
     titled = titled || (s.what == "text" && s.text == "SEZ.C-C" && s.layer == "_TITOLI");
   EXPECT_TRUE(titled);
+  position.SaveLinks(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The formwork dimensions of a cut on a drawing with its own styles: the
+// region's rows in the CARPENTERIA_1_25 style on the formwork dimension
+// layer, left of and below the section at the drawing place.
+TEST_F(PosSectionScene, CutDimensionedInTheFormworkStyle)
+{
+  StandUpright(frame, *beam);
+  GiveConcreteSection(*beam, 0.3, 0.5);
+  TProjectBeam elevation(beam, T3DFrame(), -1);
+  elevation.PlanEnd = {6, 0};
+  TPosSection position;
+  position.SetMember(beam);
+  position.SetRelativeAbscissa(0.5);
+  const CConcreteViewSetting settings;
+  std::unique_ptr<TPosConcreteSection> cut(position.CreateSectionCut(&elevation, &settings));
+  ASSERT_NE(cut, nullptr);
+  cut->number = 0;
+  cut->drawingPlace = {10, 20};
+  TDrawData data;
+  data.CreateDefaults();
+  TViewState view;
+  SetPixelView(view, 400, 400);
+  CRecordingDC device(400, 400);
+  DrawingRecorder dc(&device, &view, &data);
+  {
+    THangerWindowScope scope(dc);
+    ASSERT_EQ(cut->Draw(&dc, 0, 0), 1);
+  }
+  ASSERT_NE(data.GetCurrentQuoteStyle(), nullptr);
+  EXPECT_EQ(data.GetCurrentQuoteStyle(), data.QuoteStyles().Find("CARPENTERIA_1_25"));
+  T2DRect outline, dimensions;
+  outline.SetEmpty();
+  dimensions.SetEmpty();
+  for (const RecordedStroke& s : dc.strokes)
+    for (const T2DPoint& p : s.points) {
+      if (s.layer == "_CARPENTERIA")
+        outline.Union(T2DRect(p, p));
+      else if (s.layer == "_QUOTE_CARPENTERIA")
+        dimensions.Union(T2DRect(p, p));
+    }
+  ASSERT_FALSE(outline.IsEmpty());
+  ASSERT_FALSE(dimensions.IsEmpty()) << "the region's dimension rows";
+  EXPECT_LT(dimensions.x1, outline.x1) << "the height left of the section";
+  EXPECT_LT(dimensions.y1, outline.y1) << "the width below it";
   position.SaveLinks(nullptr);
 }
 

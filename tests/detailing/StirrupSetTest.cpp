@@ -10,6 +10,7 @@
 
 #include "../beams/RodFixture.h"
 #include "DrawingRecorder.h"
+#include "DxfReadBack.h"
 
 #include <gtest/gtest.h>
 
@@ -110,12 +111,12 @@ TEST_F(StirrupScene, ReferenceLine)
 
 // One tick per stirrup across the bounds of the stirrup shape: a 1 m beam
 // at spacing 0.2 has them at 0.1 .. 0.9.
-TEST(StirrupTicks, AtTheGroupsAbscissas)
+// Stands the beam up with a 0.30 x 0.50 section and gives it a group of
+// ø8 rectangular stirrups at 0.20 from a fresh catalogue.
+THangerGroup* RectangularStirrupsAtTwenty(ConcreteFrame& frame, TConcreteBeam& beam)
 {
-  ConcreteFrame frame;
-  TConcreteBeam* beam = frame.Beam(frame.Node(0, 0, 0), frame.Node(1, 0, 0), frame.Rectangle(0.3, 0.5));
-  StandUpright(frame, *beam);
-  GiveConcreteSection(*beam, 0.3, 0.5);
+  StandUpright(frame, beam);
+  GiveConcreteSection(beam, 0.3, 0.5);
   FreeHangerPropertyCatalogues();
   auto property = std::make_unique<TSteelHangerProperty>();
   auto rect = std::make_unique<TShapeRectHanger>();
@@ -123,11 +124,19 @@ TEST(StirrupTicks, AtTheGroupsAbscissas)
   rect->SetHookType(0);
   property->AppendShape(std::move(rect));
   const int index =
-      GetHangerPropertyCatalogue(beam->GetSection()->GetRegion()->GetTypeCode())->Add(std::move(property));
-  THangerGroup* g = beam->AddHangerGroup(0, std::make_unique<THangerGroup>());
+      GetHangerPropertyCatalogue(beam.GetSection()->GetRegion()->GetTypeCode())->Add(std::move(property));
+  THangerGroup* g = beam.AddHangerGroup(0, std::make_unique<THangerGroup>());
   g->m_diameter = 8;
   g->m_spacing = 0.2;
   g->m_hangerIndex = index;
+  return g;
+}
+
+TEST(StirrupTicks, AtTheGroupsAbscissas)
+{
+  ConcreteFrame frame;
+  TConcreteBeam* beam = frame.Beam(frame.Node(0, 0, 0), frame.Node(1, 0, 0), frame.Rectangle(0.3, 0.5));
+  THangerGroup* g = RectangularStirrupsAtTwenty(frame, *beam);
   TProjectBeam elevation(beam, T3DFrame(), -1);
   elevation.PlanEnd = {1, 0};
   TPlaneSteelHanger set(&elevation, g);
@@ -141,6 +150,33 @@ TEST(StirrupTicks, AtTheGroupsAbscissas)
     EXPECT_GT(lines[i][0].y, lines[i][1].y) << "from the top of the bounds down";
   }
   FreeHangerPropertyCatalogues();
+}
+
+// Stirrups ø8 at 0.20 over a 1 m beam written to a DXF file and read back
+// by ezdxf: a native dimension of the stretch (1 m) in the stirrup
+// dimension layer and a tick a stirrup on the stirrup layer.
+TEST(StirrupTicks, WrittenToDxfReadByEzdxf)
+{
+  if (!HaveEzdxf())
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  RegisterPlanHangers();
+  ConcreteFrame frame;
+  TConcreteBeam* beam = frame.Beam(frame.Node(0, 0, 0), frame.Node(1, 0, 0), frame.Rectangle(0.3, 0.5));
+  THangerGroup* g = RectangularStirrupsAtTwenty(frame, *beam);
+  g->SetName("1");
+  TProjectBeam elevation(beam, T3DFrame(), -1);
+  elevation.PlanEnd = {1, 0};
+  elevation.EndOrigin = {1, 0};
+  TPlaneSteelHanger set(&elevation, g);
+  CConcreteViewSetting settings;
+  const std::string out =
+      DrawnToDxf("stirrup-set.dxf", [&](TDxfDC& dc) { return set.Draw(&dc, 0, &settings); });
+  FreeHangerPropertyCatalogues();
+  // The measured value, a paragraph break and the label.
+  std::string expected = "DIMENSION _QUOTE_STAFFE 1.0000 <>\\PPOS.1\n";
+  for (int i = 0; i < 5; ++i)
+    expected += "LINE _STAFFE\n";
+  EXPECT_EQ(out, expected);
 }
 
 // A spiral: 16 points a turn, the last turn cut at the group's end. A

@@ -35,8 +35,12 @@ public:
     asked.push_back({abscissa, double(mode)});
     return 1;
   }
+  double GetMemberSectionAngle() override { return angle; }
+  bool IsMemberPillar() override { return pillar; }
   TConcreteSection* section = nullptr;
   std::vector<std::vector<double>> asked;
+  double angle = 0;
+  bool pillar = false;
 };
 
 // The section the beam is cut to: the rectangle 0.30 wide and 0.50 deep

@@ -331,6 +331,11 @@ public:
     contours.push_back({r, layer});
   }
   void DrawDimension(const T2DPoint&, const T2DPoint&) override {}
+  void SetDimensionStyle(const std::string& name) override { dimensionStyle = name; }
+  void DrawRegionDimensions(TRegion&, const T2DRect& box, const TRegionQuoteFrame& frame) override
+  {
+    dimensions.push_back({box, frame, layer, dimensionStyle});
+  }
   void PushTransform() override { stack.push_back(offset); }
   void Translate(double dx, double dy) override { offset = {offset.x + dx, offset.y + dy}; }
   void PopTransform() override
@@ -352,6 +357,13 @@ public:
   std::vector<T2DPoint> stack;
   std::vector<Text> texts;
   std::vector<std::pair<T2DRect, std::string>> contours;
+  struct Dimensions {
+    T2DRect box;
+    TRegionQuoteFrame frame;
+    std::string layer, style;
+  };
+  std::string dimensionStyle;
+  std::vector<Dimensions> dimensions;
 };
 
 class StirrupGroup : public IStirrupGroup {
@@ -472,13 +484,16 @@ TEST_F(CutSection, StirrupScheduleRowAndMeasuredExtent)
   EXPECT_NEAR(mark1->at.x, 10 + shift + r1.x1, 1e-12);
   EXPECT_NEAR(mark2->at.x, 10 + shift + r1.GetWidth() + r2.x1, 1e-12);
   EXPECT_NEAR(mark2->at.y, mark1->at.y, 1e-12);
-  std::size_t stirrupContours = 0;
+  // Each group's stirrup in the section, then its schedule right of it.
+  std::size_t inSection = 0, inSchedules = 0;
   for (const auto& c : sheet.contours)
     if (c.second == "_STAFFE") {
-      ++stirrupContours;
-      EXPECT_GT(c.first.x1, 10.15) << "right of the section";
+      const bool right = c.first.x1 > 10.15;
+      EXPECT_TRUE(right || (c.first.x1 >= 9.85 && c.first.x2 <= 10.15)) << "in the section or right of it";
+      ++(right ? inSchedules : inSection);
     }
-  EXPECT_GE(stirrupContours, 2u);
+  EXPECT_GE(inSection, 2u);
+  EXPECT_GE(inSchedules, 2u);
   const SheetRecorder::Text* title = sheet.Find("SEZ.A-A");
   ASSERT_NE(title, nullptr);
   EXPECT_NEAR(title->at.y, 20 + 2 * h + std::max(0.25, std::max(r1.y2, r2.y2)), 1e-12);
@@ -590,4 +605,76 @@ TEST_F(CutSection, BarLabelsOnEverySide)
   EXPECT_TRUE(hasLine({0.12, 0}, {0.12 + 1.5 * h, 1.5 * h}));
   EXPECT_TRUE(hasLine({0.12 + h, -0.2 + h}, {0.12 + h, 0.2 + h})) << "the collector of the first rod";
   EXPECT_TRUE(hasLine({0, -0.22}, {0, -0.345}));
+}
+
+// The drawing rotation: quarter turns towards zero unless within 5 % of the
+// next one; a pillar turns a quarter back only when its angle was snapped.
+TEST(SectionRotation, SnapsToQuarterTurns)
+{
+  const double q = M_PI / 2;
+  struct Case {
+    double rot;
+    bool pillar;
+    double expected;
+  } const cases[] = {
+      {0, false, 0}, {0.3, false, 0},   {0.3, true, -q},      {1.5, false, q},    {1.5, true, 0},
+      {q, true, q},  {-1.5, false, -q}, {-1.5, true, -2 * q}, {M_PI, true, M_PI}, {1.4, false, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(SnapSectionRotation(c.rot, c.pillar), c.expected, 1e-15) << c.rot << " pillar " << c.pillar;
+}
+
+// The member's section angle turns the outline and the stirrups cut with
+// it (the 0.30 x 0.50 rectangle lies down at a quarter turn), the title
+// follows the turned top, and the region's dimensions come last on their
+// layer and style around the drawing, through the same frame. A pillar at
+// 1.5 rad snaps to a quarter turn and back by one: upright.
+TEST_F(CutSection, MemberAngleTurnsOutlineStirrupsAndDimensions)
+{
+  StirrupGroup group(index, "1");
+  ASSERT_EQ(section->BuildTransverseReinforcement({&group}), 1);
+  struct Case {
+    double angle;
+    bool pillar;
+    double halfWidth, halfHeight, turn;
+  } const cases[] = {
+      {0, false, 0.15, 0.25, 0},
+      {M_PI / 2, false, 0.25, 0.15, M_PI / 2},
+      {1.5, false, 0.25, 0.15, M_PI / 2},
+      {1.5, true, 0.15, 0.25, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle + 10 * c.pillar);
+    cut.angle = c.angle;
+    cut.pillar = c.pillar;
+    SheetRecorder sheet;
+    ASSERT_EQ(marker.DrawSectionOnView(sheet, settings), 1);
+    ASSERT_FALSE(sheet.contours.empty());
+    const T2DRect& outline = sheet.contours[0].first;
+    EXPECT_NEAR(outline.x1, 10 - c.halfWidth, 1e-12);
+    EXPECT_NEAR(outline.x2, 10 + c.halfWidth, 1e-12);
+    EXPECT_NEAR(outline.y1, 20 - c.halfHeight, 1e-12);
+    EXPECT_NEAR(outline.y2, 20 + c.halfHeight, 1e-12);
+    // The stirrup inside the section lies as the section does.
+    int inside = 0;
+    for (const auto& [box, layer] : sheet.contours)
+      if (layer == "_STAFFE" && box.x2 <= outline.x2 + 1e-9) {
+        ++inside;
+        EXPECT_GE(box.x1, outline.x1 - 1e-9);
+        EXPECT_EQ(box.GetWidth() > box.GetHeight(), c.halfWidth > c.halfHeight);
+      }
+    EXPECT_GE(inside, 1);
+    const SheetRecorder::Text* title = sheet.Find("SEZ.A-A");
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR(title->at.x, 10 - c.halfWidth, 1e-12);
+    ASSERT_EQ(sheet.dimensions.size(), 1u);
+    const auto& d = sheet.dimensions[0];
+    EXPECT_EQ(d.style, "CARPENTERIA_1_25");
+    EXPECT_EQ(d.layer, "_QUOTE_CARPENTERIA");
+    EXPECT_NEAR(d.box.x1, -c.halfWidth, 1e-12);
+    EXPECT_NEAR(d.box.y2, c.halfHeight, 1e-12);
+    const T2DPoint corner = d.frame.Map({0.15, 0.25});
+    EXPECT_NEAR(corner.x, 0.15 * std::cos(c.turn) - 0.25 * std::sin(c.turn), 1e-12);
+    EXPECT_NEAR(corner.y, 0.15 * std::sin(c.turn) + 0.25 * std::cos(c.turn), 1e-12);
+  }
 }

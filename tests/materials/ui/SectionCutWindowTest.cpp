@@ -196,10 +196,11 @@ TEST_F(SectionCutWindow, CutSectionAppearsAtItsDrawingPlaceOnlyWhenOffered)
       EXPECT_TRUE(InkNear(image, 4.85, y)) << "left side at " << y;
       EXPECT_TRUE(InkNear(image, 5.15, y)) << "right side at " << y;
     }
-    // Nothing inside the outline, below it or left of it (past the mark).
+    // Nothing inside the outline; below it and left of it (past the mark)
+    // its formwork dimensions, in the window's default style of that name.
     EXPECT_EQ(InkIn(image, 4.88, 0.78, 5.12, 1.22), 0);
-    EXPECT_EQ(InkIn(image, 3.6, -0.5, 6, 0.72), 0);
-    EXPECT_EQ(InkIn(image, 3.6, -0.5, 4.82, 2.5), 0);
+    EXPECT_GT(InkIn(image, 3.6, -0.5, 6, 0.72), 0);
+    EXPECT_GT(InkIn(image, 3.6, -0.5, 4.82, 2.5), 0);
     // The title above it, and nothing between the two.
     EXPECT_GT(InkIn(image, 4.85, 1.375, 5.6, 1.5), 10);
     EXPECT_EQ(InkIn(image, 4.82, 1.28, 6, 1.33), 0);
