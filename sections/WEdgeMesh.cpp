@@ -63,6 +63,7 @@ void SMeshLoop::SetPoints(const std::vector<T2DPoint>& in)
   points.clear();
   vertices.clear();
   halvings.clear();
+  givenPoints = 0;
   for (const T2DPoint& p : in)
     points.emplace_back(p.x, p.y, 0);
   closed = in.size() > 1 && in.front() == in.back();
@@ -82,6 +83,7 @@ int SMeshLoop::InsertVertices(TWEdgeMesh& mesh)
   }
   points = std::move(kept);
   halvings.assign(points.size(), 0);
+  givenPoints = points.size();
   return 1;
 }
 
@@ -478,8 +480,11 @@ int TWEdgeMesh::RecoverSegments(SMeshLoop& loop, int flip)
   // Halving is bounded per stretch, but a loop that runs back over itself
   // fails on every half and would double its points up to that depth (a
   // section read from a file hung the program): the whole recovery also
-  // gets a budget of inserted points.
-  const std::size_t budget = 4 * count + 1024;
+  // gets a budget of inserted points, over all its passes (one pass at a
+  // time let a flange of no depth grow to thousands of points).
+  if (!loop.givenPoints)
+    loop.givenPoints = count;
+  const std::size_t budget = 4 * loop.givenPoints + 1024;
   int inserted = 0;
   for (std::size_t i = 1;;) {
     const std::size_t n = loop.points.size();
@@ -499,7 +504,7 @@ int TWEdgeMesh::RecoverSegments(SMeshLoop& loop, int flip)
       continue;
     }
     const int depth = loop.halvings[i % n] + 1;
-    if (depth > kMaxHalvings || n - count > budget)
+    if (depth > kMaxHalvings || n > loop.givenPoints + budget)
       return -1;
     const T3DPoint& p = loop.points[i - 1];
     const T3DPoint& q = loop.points[i % n];

@@ -18,6 +18,9 @@ struct SMeshLoop {
   std::vector<TVertex*> vertices;
   // How often the side ending at each point was halved to become an edge.
   std::vector<int> halvings;
+  // Points the loop had before recovery first added midpoints: the budget
+  // of inserted points holds over all passes, not each.
+  std::size_t givenPoints = 0;
 
   // Copies the points at z = 0; closed when the last point repeats the first.
   void SetPoints(const std::vector<T2DPoint>& points);

@@ -532,3 +532,21 @@ TEST(WEdgeMesh, LoopsOfNothingExtrudeNothing)
 }
 
 } // namespace
+
+TEST(WEdgeMesh, ALoopRunningBackOverItselfStopsWithinItsBudget)
+{
+  // A tee whose flange has no depth: the closing side runs back along the
+  // top over the web's corners. Each pass used to get a fresh budget, and a
+  // section read from a file grew to thousands of midpoints.
+  TWEdgeMesh m;
+  std::vector<SMeshLoop> loops(1);
+  loops[0].SetPoints({{-0.25, 0.2},
+                      {-0.1, 0.2},
+                      {-0.1, -0.2},
+                      {0.1, -0.2},
+                      {0.1, 0.2},
+                      {0.25, 0.2},
+                      {-0.25, 0.2}});
+  EXPECT_EQ(m.TriangulateLoops(loops), 0);
+  EXPECT_LE(loops[0].points.size(), 5u * 6 + 1024);
+}
