@@ -509,6 +509,16 @@ int TWEdgeMesh::RecoverSegments(SMeshLoop& loop, int flip)
     const T3DPoint& p = loop.points[i - 1];
     const T3DPoint& q = loop.points[i % n];
     const T3DPoint mid(0.5 * (p.x + q.x), 0.5 * (p.y + q.y), 0);
+    // A midpoint on a side that is already an edge: the loops overlap or
+    // cross there, and no halving makes both sides edges.
+    if (const TEdge* h = Locate(mid.x, mid.y))
+      for (const TEdge* t : {h, static_cast<const TEdge*>(h->Twin())})
+        if (const TFace* f = t->face)
+          for (int k = 0; k < f->GetCount(); ++k) {
+            const TEdge* e = f->GetEdge(k);
+            if ((e->flags & TEdge::Feature) && IsPointOnEdge(mid.x, mid.y, e))
+              return -1;
+          }
     TVertex* v = nullptr;
     if (InsertPoint(mid, &v) != 1)
       return -1;

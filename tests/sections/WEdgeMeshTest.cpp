@@ -533,20 +533,30 @@ TEST(WEdgeMesh, LoopsOfNothingExtrudeNothing)
 
 } // namespace
 
-TEST(WEdgeMesh, ALoopRunningBackOverItselfStopsWithinItsBudget)
+TEST(WEdgeMesh, LoopsRunningBackOverThemselvesFailAtOnce)
 {
-  // A tee whose flange has no depth: the closing side runs back along the
-  // top over the web's corners. Each pass used to get a fresh budget, and a
-  // section read from a file grew to thousands of midpoints.
-  TWEdgeMesh m;
-  std::vector<SMeshLoop> loops(1);
-  loops[0].SetPoints({{-0.25, 0.2},
-                      {-0.1, 0.2},
-                      {-0.1, -0.2},
-                      {0.1, -0.2},
-                      {0.1, 0.2},
-                      {0.25, 0.2},
-                      {-0.25, 0.2}});
-  EXPECT_EQ(m.TriangulateLoops(loops), 0);
-  EXPECT_LE(loops[0].points.size(), 5u * 6 + 1024);
+  // Outlines read from damaged section files. Halving cannot make a side
+  // that runs back along another an edge; each pass used to get a fresh
+  // budget, and such outlines grew to thousands of midpoints.
+  const struct {
+    const char* name;
+    std::vector<T2DPoint> points;
+  } cases[] = {
+      {"tee whose flange has no depth",
+       {{-0.25, 0.2}, {-0.1, 0.2}, {-0.1, -0.2}, {0.1, -0.2}, {0.1, 0.2}, {0.25, 0.2}, {-0.25, 0.2}}},
+      {"web whose top runs out and back",
+       {{-0.0043, -0.25},
+        {0.0043, -0.25},
+        {0.0043, 0.25},
+        {0.3957, 0.25},
+        {-0.0043, 0.25},
+        {-0.0043, -0.25}}},
+  };
+  for (const auto& c : cases) {
+    TWEdgeMesh m;
+    std::vector<SMeshLoop> loops(1);
+    loops[0].SetPoints(c.points);
+    EXPECT_EQ(m.TriangulateLoops(loops), 0) << c.name;
+    EXPECT_LE(loops[0].points.size(), 4 * c.points.size()) << c.name;
+  }
 }
