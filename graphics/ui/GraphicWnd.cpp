@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/mstream.h>
+#include <wx/utils.h>
 
 #include "graphics/DoubleDC.h"
 #include "graphics/RtfPicture.h"
@@ -42,6 +44,33 @@ const wxGLAttributes& GraphicWndAttributes()
 
 // The window's rendering context. A swap asked for while a frame is being
 // painted waits until the frame's text is on it.
+namespace {
+
+// Long drawings on screen stop while the user holds Escape down. The key
+// state is a round trip to the display, so it is asked at most every few
+// milliseconds; once seen, the drawing stays cancelled.
+std::function<bool()> EscapePoll()
+{
+  using Clock = std::chrono::steady_clock;
+  struct State {
+    Clock::time_point next{};
+    bool held = false;
+  };
+  auto state = std::make_shared<State>();
+  return [state] {
+    if (state->held)
+      return true;
+    const Clock::time_point now = Clock::now();
+    if (now < state->next)
+      return false;
+    state->next = now + std::chrono::milliseconds(20);
+    state->held = wxGetKeyState(WXK_ESCAPE);
+    return state->held;
+  };
+}
+
+} // namespace
+
 class CGraphicWnd::Context : public CRenderingContext {
 public:
   explicit Context(wxGLCanvas* canvas) : m_canvas(canvas), m_gl(std::make_unique<wxGLContext>(canvas)) {}
@@ -433,6 +462,8 @@ void CGraphicWnd::DrawWithOpenGL(CDC& device)
   m_context->m_swapRequested = false;
   {
     TDoubleDC dc(&device, &m_view, &m_data, m_context.get());
+    if (m_painting)
+      dc.SetCancelCheck(EscapePoll());
     DrawContent(&dc);
   }
   m_context->MakeCurrent();
@@ -481,6 +512,8 @@ void CGraphicWnd::DrawPicture(CDC& device, bool blackOnWhite, int frame, int wid
     ambient.SetForegroundColor(0);
   {
     TDoubleDC dc(&device, &m_view, &m_data, nullptr);
+    if (m_painting)
+      dc.SetCancelCheck(EscapePoll());
     DrawContent(&dc);
   }
   if (blackOnWhite)
@@ -540,6 +573,13 @@ void CGraphicWnd::OnPaint()
   EnsureGLContext();
   if (!m_context || !m_context->MakeCurrent())
     return;
+  // Only what goes to the screen can be cut short; pictures, prints and
+  // copies are drawn whole.
+  m_painting = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{m_painting};
   if (m_view.IsOpenGL()) {
     CanvasDC device(this, m_lastSize.x, m_lastSize.y);
     DrawWithOpenGL(device);

@@ -142,6 +142,7 @@ private:
   wxGLCanvas* m_canvas = nullptr;
   std::unique_ptr<Context> m_context;
   wxSize m_lastSize{1, 1};
+  bool m_painting = false;
   bool m_created = false;
 };
 

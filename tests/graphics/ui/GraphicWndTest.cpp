@@ -15,6 +15,7 @@
 #include <wx/menu.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
+#include <wx/uiaction.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
@@ -45,6 +46,7 @@ public:
   void DrawContent(TDoubleDC* dc) override
   {
     ++paints;
+    cancelled = dc->IsCancelled();
     TAmbient& ambient = GetDrawData().GetAmbient();
     dc->SetShadingMode(ambient.GetShadingMode());
     dc->BeginDraw(&TAmbient::SetupSceneCallback, &ambient);
@@ -71,6 +73,7 @@ public:
   int paints = 0;
   int menuId = 0;
   bool withText = false;
+  bool cancelled = false;
 
 private:
   static void FillBox(TDoubleDC& dc, double x1, double y1, double x2, double y2)
@@ -151,6 +154,28 @@ TEST_F(GraphicWndTest, ShowsTheOpenGLPictureOnTheScreen)
   if (mismatches > kWidth * kHeight / 200)
     KeepPicture(screen, "opengl-screen");
   EXPECT_LE(mismatches, kWidth * kHeight / 200);
+}
+
+TEST_F(GraphicWndTest, HoldingEscapeCutsOnlyTheScreenDrawingShort)
+{
+  wxUIActionSimulator keys;
+  for (const bool openGL : {true, false}) {
+    SCOPED_TRACE(openGL ? "OpenGL" : "device");
+    window->SetOpenGLRouting(openGL);
+    window->GetCanvas()->SetFocus();
+    ASSERT_TRUE(keys.KeyDown(WXK_ESCAPE));
+    GuiTest::Pump();
+    Repaint();
+    EXPECT_TRUE(window->cancelled) << "the screen drawing stops while Escape is held";
+    // A picture for a copy or a report is drawn whole.
+    wxImage picture;
+    ASSERT_TRUE(window->RenderImage(picture));
+    EXPECT_FALSE(window->cancelled);
+    ASSERT_TRUE(keys.KeyUp(WXK_ESCAPE));
+    GuiTest::Pump();
+    Repaint();
+    EXPECT_FALSE(window->cancelled);
+  }
 }
 
 TEST_F(GraphicWndTest, ShowsTheDevicePictureOnTheScreen)
