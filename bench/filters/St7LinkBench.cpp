@@ -1,7 +1,9 @@
 // The Straus7 link on a large grillage (250 x 400 nodes, 199,350 beams of
 // one property): a model loaded through the stand-in API library against
 // the in-house filter's read of the same model, and the text exchange
-// export against the solver's own save.
+// export against the solver's own save. Each runs five times and the
+// median counts: the first run in a process pays for growing the heap
+// (several times a warm run), whichever of the pair comes first.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -82,6 +84,12 @@ const std::string& GrillageFile()
   return path;
 }
 
+// The pairs compared, each run alike.
+void Compared(benchmark::internal::Benchmark* b)
+{
+  b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
 void St7LoadModel(benchmark::State& state)
 {
   const std::string path = GrillageFile() + ".st7";
@@ -96,7 +104,7 @@ void St7LoadModel(benchmark::State& state)
     benchmark::DoNotOptimize(model.GetBeams().data());
   }
 }
-BENCHMARK(St7LoadModel)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(St7LoadModel)->Apply(Compared);
 
 void TarqReadModel(benchmark::State& state)
 {
@@ -116,39 +124,45 @@ void TarqReadModel(benchmark::State& state)
     ModelAPI_Close();
   }
 }
-BENCHMARK(TarqReadModel)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(TarqReadModel)->Apply(Compared);
 
 void St7ExportModel(benchmark::State& state)
 {
+  // Made first: making it closes the solver's model.
+  const std::string base = GrillageFile();
   ModelAPI_Init();
-  ModelAPI_Load((GrillageFile() + ".txt").c_str(), 0);
+  const bool loaded = ModelAPI_Load((base + ".txt").c_str(), 0) == 0;
   TModelFem model;
   model.Init("grillage");
   auto owned = std::make_unique<TFilterTarq>();
   TFilterTarq* tarq = owned.get();
   model.SetFilter(std::move(owned), 1);
-  tarq->ReadModel();
+  if (!loaded || tarq->ReadModel() != 1 || model.GetBeams().empty())
+    state.SkipWithError("the grillage was not read");
   TFilterSt7 filter;
   filter.SetModel(&model);
-  const std::string out = GrillageFile() + "-export.txt";
+  const std::string out = base + "-export.txt";
   for (auto _ : state)
     if (filter.ExportModel(out, 1) != 1)
       state.SkipWithError("the export failed");
   model.SetFilter(nullptr, 0);
   ModelAPI_Close();
 }
-BENCHMARK(St7ExportModel)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(St7ExportModel)->Apply(Compared);
 
 void SolverSave(benchmark::State& state)
 {
+  const std::string base = GrillageFile();
   ModelAPI_Init();
-  ModelAPI_Load((GrillageFile() + ".txt").c_str(), 0);
-  const std::string out = GrillageFile() + "-save.txt";
+  if (ModelAPI_Load((base + ".txt").c_str(), 0) != 0)
+    state.SkipWithError("the grillage was not read");
+  const std::string out = base + "-save.txt";
   for (auto _ : state)
-    ModelAPI_Save(out.c_str(), 0);
+    if (ModelAPI_Save(out.c_str(), 0) != 0)
+      state.SkipWithError("the save failed");
   ModelAPI_Close();
 }
-BENCHMARK(SolverSave)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SolverSave)->Apply(Compared);
 
 } // namespace
 #endif
