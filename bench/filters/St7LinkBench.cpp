@@ -1,9 +1,10 @@
 // The Straus7 link on a large grillage (250 x 400 nodes, 199,350 beams of
 // one property): a model loaded through the stand-in API library against
 // the in-house filter's read of the same model, and the text exchange
-// export against the solver's own save. Each runs five times and the
-// median counts: the first run in a process pays for growing the heap
-// (several times a warm run), whichever of the pair comes first.
+// export against the solver's own save; and the model read again. Each
+// runs five times and the median counts: the first run in a process pays
+// for growing the heap (several times a warm run), whichever of a pair
+// comes first.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -84,27 +85,51 @@ const std::string& GrillageFile()
   return path;
 }
 
-// The pairs compared, each run alike.
-void Compared(benchmark::internal::Benchmark* b)
+// Each run alike.
+void Measured(benchmark::internal::Benchmark* b)
 {
   b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
+// The grillage read through the stand-in library into the model, as the
+// program opens a Straus7 model.
+void LoadGrillage(benchmark::State& state, TModelFem& model, TFilterSt7& filter)
+{
+  filter.SetModel(&model);
+  if (!filter.Connect() || filter.LoadModel(GrillageFile() + ".st7", 0xFF) != 1)
+    state.SkipWithError("the stand-in library did not load the model");
+  filter.CloseModel();
+}
+
 void St7LoadModel(benchmark::State& state)
 {
-  const std::string path = GrillageFile() + ".st7";
+  GrillageFile();
   for (auto _ : state) {
     TModelFem model;
     model.Init("grillage");
     TFilterSt7 filter;
-    filter.SetModel(&model);
-    if (!filter.Connect() || filter.LoadModel(path, 0xFF) != 1)
-      state.SkipWithError("the stand-in library did not load the model");
-    filter.CloseModel();
+    LoadGrillage(state, model, filter);
     benchmark::DoNotOptimize(model.GetBeams().data());
   }
 }
-BENCHMARK(St7LoadModel)->Apply(Compared);
+BENCHMARK(St7LoadModel)->Apply(Measured);
+
+// The same model read again into the model that holds it: the old beams
+// are let go while their property is linked with all of them.
+void St7ReloadModel(benchmark::State& state)
+{
+  TModelFem model;
+  model.Init("grillage");
+  TFilterSt7 filter;
+  LoadGrillage(state, model, filter);
+  for (auto _ : state) {
+    if (filter.LoadModel(GrillageFile() + ".st7", 0xFF) != 1)
+      state.SkipWithError("the stand-in library did not load the model again");
+    filter.CloseModel();
+  }
+  benchmark::DoNotOptimize(model.GetBeams().data());
+}
+BENCHMARK(St7ReloadModel)->Apply(Measured);
 
 void TarqReadModel(benchmark::State& state)
 {
@@ -124,7 +149,7 @@ void TarqReadModel(benchmark::State& state)
     ModelAPI_Close();
   }
 }
-BENCHMARK(TarqReadModel)->Apply(Compared);
+BENCHMARK(TarqReadModel)->Apply(Measured);
 
 void St7ExportModel(benchmark::State& state)
 {
@@ -148,7 +173,7 @@ void St7ExportModel(benchmark::State& state)
   model.SetFilter(nullptr, 0);
   ModelAPI_Close();
 }
-BENCHMARK(St7ExportModel)->Apply(Compared);
+BENCHMARK(St7ExportModel)->Apply(Measured);
 
 void SolverSave(benchmark::State& state)
 {
@@ -162,7 +187,7 @@ void SolverSave(benchmark::State& state)
       state.SkipWithError("the save failed");
   ModelAPI_Close();
 }
-BENCHMARK(SolverSave)->Apply(Compared);
+BENCHMARK(SolverSave)->Apply(Measured);
 
 } // namespace
 #endif
