@@ -248,14 +248,14 @@ TEST_F(FilterSt7Test, ReadAgainThePropertiesHoldOnlyTheNewBeams)
     TBeamProperty* property = m_model->FindBeamProperty(p, 0);
     ASSERT_NE(property, nullptr);
     TParameterList expected;
-    for (TBeam* beam : beams)
-      if (beam->GetProperty() == property)
-        expected.push_back(beam);
+    for (TBeam* beam : beams) {
+      if (beam->GetProperty() != property)
+        continue;
+      expected.push_back(beam);
+      // A beam depends on its end nodes and its property, each once.
+      EXPECT_EQ(beam->GetBackLinks(), (TParameterList{beam->GetEndNode(0), beam->GetEndNode(1), property}));
+    }
     EXPECT_EQ(property->GetLinks(), expected) << "property " << property->m_number;
-    // A beam depends on its end nodes and its property, each once.
-    for (TBeam* beam : beams)
-      if (beam->GetProperty() == property)
-        EXPECT_EQ(beam->GetBackLinks(), (TParameterList{beam->GetEndNode(0), beam->GetEndNode(1), property}));
   }
 }
 
