@@ -12,12 +12,13 @@ class TBeamProperty;
 class TFemElement;
 
 // The model owns what the filter reads; entities it did not own are only
-// let go.
+// let go. Last first: each leaves the end of the link lists it is in (the
+// property's list of its beams), not their front.
 template <class T> void TakeOver(TModelFem& model, std::vector<T*>& entities, unsigned bit)
 {
   if (model.GetOwnershipMask() & bit)
-    for (T* e : entities)
-      delete e;
+    for (auto e = entities.rbegin(); e != entities.rend(); ++e)
+      delete *e;
   entities.clear();
   model.SetOwnershipMask(model.GetOwnershipMask() | bit);
 }

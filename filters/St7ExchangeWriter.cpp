@@ -1,10 +1,9 @@
 // The Straus7 filter's export: the program's frame as a Straus7 text
 // exchange file, every value in metres, kilograms, newtons and pascals.
+#include <charconv>
 #include <cmath>
 #include <fstream>
-#include <iomanip>
-#include <locale>
-#include <sstream>
+#include <string_view>
 
 #include "femodel/Beam.h"
 #include "femodel/BeamProperty.h"
@@ -47,44 +46,109 @@ struct SExportScale {
   }
 };
 
-// A stream that writes numbers as C does, whatever the program's locale.
-std::ostringstream NumberStream()
+// Numbers as printf writes them in the C locale, whatever the program's
+// locale: %g, %<width>.<precision>e or f, and %<width>d.
+struct SNumber {
+  double value;
+};
+struct SFixed {
+  double value;
+  int width, precision;
+  bool exponent;
+};
+struct SInteger {
+  long long value;
+  int width;
+};
+
+SNumber Number(double value)
 {
-  std::ostringstream out;
-  out.imbue(std::locale::classic());
-  return out;
+  return {value};
 }
 
-// A double as an output stream writes it by default (printf's %g).
-std::string Number(double value)
+SFixed Fixed(double value, int width, int precision, bool exponent)
 {
-  std::ostringstream out = NumberStream();
-  out << value;
-  return out.str();
+  return {value, width, precision, exponent};
 }
 
-// printf's %<width>.<precision>e or f, in the C locale.
-std::string Fixed(double value, int width, int precision, bool exponent)
+SInteger Integer(long long value, int width)
 {
-  std::ostringstream out = NumberStream();
-  out << std::setw(width) << std::setprecision(precision) << (exponent ? std::scientific : std::fixed)
-      << value;
-  return out.str();
+  return {value, width};
 }
 
-std::string Integer(int value, int width)
-{
-  std::ostringstream out = NumberStream();
-  out << std::setw(width) << value;
-  return out.str();
-}
+// The text of one part of the file, built in memory and handed to the
+// stream in large pieces: a stream insertion per number costs several
+// times the formatting on models of some hundred thousand lines.
+class TExportText {
+public:
+  explicit TExportText(std::ostream& out) : m_out(out) {}
+  TExportText(const TExportText&) = delete;
+  TExportText& operator=(const TExportText&) = delete;
+  ~TExportText() { Flush(); }
+
+  TExportText& operator<<(std::string_view text)
+  {
+    m_text.append(text);
+    return Spill();
+  }
+  TExportText& operator<<(int value) { return *this << Integer(value, 0); }
+  TExportText& operator<<(size_t value) { return *this << Integer((long long)value, 0); }
+  TExportText& operator<<(SInteger number)
+  {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number.value).ptr;
+    return Padded(digits, end, number.width);
+  }
+  TExportText& operator<<(SNumber number)
+  {
+    char digits[64];
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, number.value, std::chars_format::general, 6).ptr;
+    return Padded(digits, end, 0);
+  }
+  TExportText& operator<<(SFixed number)
+  {
+    // Room for every digit of the largest double in fixed notation at
+    // the precisions written.
+    char digits[400];
+    const auto format = number.exponent ? std::chars_format::scientific : std::chars_format::fixed;
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, number.value, format, number.precision).ptr;
+    return Padded(digits, end, number.width);
+  }
+  // Hands what is built to the stream.
+  void Flush()
+  {
+    m_out.write(m_text.data(), std::streamsize(m_text.size()));
+    m_text.clear();
+  }
+
+private:
+  TExportText& Padded(const char* begin, const char* end, int width)
+  {
+    if (const auto length = end - begin; width > length)
+      m_text.append(size_t(width - length), ' ');
+    m_text.append(begin, end);
+    return Spill();
+  }
+  TExportText& Spill()
+  {
+    if (m_text.size() >= kPiece)
+      Flush();
+    return *this;
+  }
+
+  static constexpr size_t kPiece = 1 << 16;
+  std::ostream& m_out;
+  std::string m_text;
+};
 
 std::string Quoted(const std::string& text)
 {
   return QuoteString(Platform::Utf8ToCp1252(text));
 }
 
-void Frame(std::ostream& out, const char* title)
+void Frame(TExportText& out, const char* title)
 {
   out << kSeparator << kEol << title << kEol << kEol;
 }
@@ -98,8 +162,9 @@ struct SReleaseKind {
   int ends[2][3];
 };
 
-void WriteReleases(std::ostream& out, const TModelFem& model, const SReleaseKind& kind)
+void WriteReleases(std::ostream& stream, const TModelFem& model, const SReleaseKind& kind)
 {
+  TExportText out(stream);
   bool started = false;
   const auto& beams = const_cast<TModelFem&>(model).GetBeams();
   for (size_t i = 0; i < beams.size(); ++i) {
@@ -161,16 +226,18 @@ int TFilterSt7::ExportModel(const std::string& path, int write)
   return out ? 1 : 0;
 }
 
-int TFilterSt7::WriteModelInformation(std::ostream& out)
+int TFilterSt7::WriteModelInformation(std::ostream& stream)
 {
+  TExportText out(stream);
   Frame(out, "/ MODEL INFORMATION");
   out << "  FileFormat          7.0.0" << kEol;
   out << "  ModelName           " << Quoted(GetModel()->GetName()) << kEol << kEol;
   return 1;
 }
 
-int TFilterSt7::WriteUnits(std::ostream& out)
+int TFilterSt7::WriteUnits(std::ostream& stream)
 {
+  TExportText out(stream);
   Frame(out, "/ UNITS");
   for (const char* line : {"  LengthUnit          m", "  MassUnit            kg", "  EnergyUnit          J",
                            "  PressureUnit        Pa", "  ForceUnit           N", "  TemperatureUnit     K"})
@@ -179,22 +246,25 @@ int TFilterSt7::WriteUnits(std::ostream& out)
   return 1;
 }
 
-int TFilterSt7::WriteGroups(std::ostream& out)
+int TFilterSt7::WriteGroups(std::ostream& stream)
 {
+  TExportText out(stream);
   Frame(out, "/ GROUP DEFINITIONS");
   out << "  Group                  1  " << QuoteString("\\\\Model") << kEol << kEol;
   return 1;
 }
 
-int TFilterSt7::WriteFreedomCases(std::ostream& out)
+int TFilterSt7::WriteFreedomCases(std::ostream& stream)
 {
+  TExportText out(stream);
   Frame(out, "/ FREEDOM CASE DEFINITIONS");
   out << "  FreedomCase            1  " << QuoteString("Freedom Case 1") << kEol << kEol;
   return 1;
 }
 
-int TFilterSt7::WriteLoadCases(std::ostream& out)
+int TFilterSt7::WriteLoadCases(std::ostream& stream)
 {
+  TExportText out(stream);
   Frame(out, "/ LOAD CASE DEFINITIONS");
   const SExportScale scale;
   if (const TCombiManager* cases = GetModel()->GetLoadCaseManager(0))
@@ -212,15 +282,17 @@ int TFilterSt7::WriteLoadCases(std::ostream& out)
   return 1;
 }
 
-int TFilterSt7::WriteCoordSystems(std::ostream& out)
+int TFilterSt7::WriteCoordSystems(std::ostream& stream)
 {
+  TExportText out(stream);
   Frame(out, "/ COORDINATE SYSTEM DEFINITIONS");
   out << "  CoordSys               1  " << QuoteString("Global XYZ") << "  GlobalXYZ" << kEol << kEol;
   return 1;
 }
 
-int TFilterSt7::WriteNodeCoordinates(std::ostream& out)
+int TFilterSt7::WriteNodeCoordinates(std::ostream& stream)
 {
+  TExportText out(stream);
   Frame(out, "/ tyNODE COORDINATES");
   const SExportScale scale;
   const auto& nodes = GetModel()->GetNodes();
@@ -233,8 +305,9 @@ int TFilterSt7::WriteNodeCoordinates(std::ostream& out)
   return 1;
 }
 
-int TFilterSt7::WriteNodeFreedoms(std::ostream& out)
+int TFilterSt7::WriteNodeFreedoms(std::ostream& stream)
 {
+  TExportText out(stream);
   Frame(out, "/ tyNODE FREEDOMS");
   static const char* const kFreedoms[6] = {"DX", "DY", "DZ", "RX", "RY", "RZ"};
   const auto& nodes = GetModel()->GetNodes();
@@ -253,8 +326,9 @@ int TFilterSt7::WriteNodeFreedoms(std::ostream& out)
   return 1;
 }
 
-int TFilterSt7::WriteBeamElements(std::ostream& out)
+int TFilterSt7::WriteBeamElements(std::ostream& stream)
 {
+  TExportText out(stream);
   Frame(out, "/ tyBEAM ELEMENTS");
   const auto& beams = GetModel()->GetBeams();
   for (size_t i = 0; i < beams.size(); ++i) {
@@ -272,8 +346,9 @@ int TFilterSt7::WriteBeamElements(std::ostream& out)
   return 1;
 }
 
-int TFilterSt7::WriteBeamAngles(std::ostream& out)
+int TFilterSt7::WriteBeamAngles(std::ostream& stream)
 {
+  TExportText out(stream);
   Frame(out, "/ tyBEAM ANGLES");
   const auto& beams = GetModel()->GetBeams();
   for (size_t i = 0; i < beams.size(); ++i)
@@ -283,8 +358,9 @@ int TFilterSt7::WriteBeamAngles(std::ostream& out)
   return 1;
 }
 
-int TFilterSt7::WriteBeamPointForces(std::ostream& out)
+int TFilterSt7::WriteBeamPointForces(std::ostream& stream)
 {
+  TExportText out(stream);
   Frame(out, "/ tyBEAM GLOBAL POINT FORCES");
   const SExportScale scale;
   const TCombiManager* cases = GetModel()->GetLoadCaseManager(0);
@@ -311,8 +387,9 @@ int TFilterSt7::WriteBeamPointForces(std::ostream& out)
   return 1;
 }
 
-int TFilterSt7::WriteSt7SectionDimensions(std::ostream& out, TBeamProperty& property)
+int TFilterSt7::WriteSt7SectionDimensions(std::ostream& stream, TBeamProperty& property)
 {
+  TExportText out(stream);
   TSection* section = property.GetSection();
   const TRegion* region = section ? section->GetRegion() : nullptr;
   if (!region)
@@ -353,8 +430,9 @@ int TFilterSt7::WriteSt7SectionDimensions(std::ostream& out, TBeamProperty& prop
   }
 }
 
-int TFilterSt7::WriteBeamProperties(std::ostream& out)
+int TFilterSt7::WriteBeamProperties(std::ostream& stream)
 {
+  TExportText out(stream);
   Frame(out, "/ tyBEAM PROPERTIES");
   const SExportScale scale;
   auto& catalogue = GetModel()->GetBeamProperties();
@@ -371,29 +449,30 @@ int TFilterSt7::WriteBeamProperties(std::ostream& out)
     out << "  MomentI11      " << Number(p->GetInertia1() * scale.inertia) << kEol;
     out << "  MomentI22      " << Number(p->GetInertia2() * scale.inertia) << kEol;
     out << "  MomentJ        " << Number(p->GetTorsionConstant() * scale.inertia) << kEol;
-    WriteSt7SectionDimensions(out, *p);
+    out.Flush();
+    WriteSt7SectionDimensions(stream, *p);
     out << "  NonLinType      "
         << "Elasticplastic" << kEol << kEol;
   }
   return 1;
 }
 
-int TFilterSt7::WriteBeamTranslationalReleases(std::ostream& out)
+int TFilterSt7::WriteBeamTranslationalReleases(std::ostream& stream)
 {
   static const SReleaseKind kind = {"/ tyBEAM TRANSLATIONAL END-RELEASES",
                                     "  BmEndReleaseT       ",
                                     {"D1", "D2", "D3"},
                                     {{0x800, 0x400, 0x200}, {0x20, 0x10, 0x8}}};
-  WriteReleases(out, *GetModel(), kind);
+  WriteReleases(stream, *GetModel(), kind);
   return 1;
 }
 
-int TFilterSt7::WriteBeamRotationalReleases(std::ostream& out)
+int TFilterSt7::WriteBeamRotationalReleases(std::ostream& stream)
 {
   static const SReleaseKind kind = {"/ tyBEAM ROTATIONAL END-RELEASES",
                                     "  BmEndReleaseR       ",
                                     {"R1", "R2", "R3"},
                                     {{0x100, 0x80, 0x40}, {0x4, 0x2, 0x1}}};
-  WriteReleases(out, *GetModel(), kind);
+  WriteReleases(stream, *GetModel(), kind);
   return 1;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 #include "foundation/TaggedValue.h"
 
@@ -14,12 +15,14 @@ bool Contains(const TParameterList& list, const TParameter* p)
   return std::find(list.begin(), list.end(), p) != list.end();
 }
 
+// From the back: entities are let go last made first, and each one found
+// at the end of a long list (a property's beams) leaves it at no cost.
 bool Erase(TParameterList& list, const TParameter* p)
 {
-  const auto it = std::find(list.begin(), list.end(), p);
-  if (it == list.end())
+  const auto it = std::find(list.rbegin(), list.rend(), p);
+  if (it == list.rend())
     return false;
-  list.erase(it);
+  list.erase(std::next(it).base());
   return true;
 }
 

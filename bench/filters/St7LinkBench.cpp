@@ -1,7 +1,10 @@
 // The Straus7 link on a large grillage (250 x 400 nodes, 199,350 beams of
 // one property): a model loaded through the stand-in API library against
 // the in-house filter's read of the same model, and the text exchange
-// export against the solver's own save.
+// export against the solver's own save; and the model read again. Each
+// runs five times and the median counts: the first run in a process pays
+// for growing the heap (several times a warm run), whichever of a pair
+// comes first.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -82,21 +85,51 @@ const std::string& GrillageFile()
   return path;
 }
 
+// Each run alike.
+void Measured(benchmark::internal::Benchmark* b)
+{
+  b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+// The grillage read through the stand-in library into the model, as the
+// program opens a Straus7 model.
+void LoadGrillage(benchmark::State& state, TModelFem& model, TFilterSt7& filter)
+{
+  filter.SetModel(&model);
+  if (!filter.Connect() || filter.LoadModel(GrillageFile() + ".st7", 0xFF) != 1)
+    state.SkipWithError("the stand-in library did not load the model");
+  filter.CloseModel();
+}
+
 void St7LoadModel(benchmark::State& state)
 {
-  const std::string path = GrillageFile() + ".st7";
+  GrillageFile();
   for (auto _ : state) {
     TModelFem model;
     model.Init("grillage");
     TFilterSt7 filter;
-    filter.SetModel(&model);
-    if (!filter.Connect() || filter.LoadModel(path, 0xFF) != 1)
-      state.SkipWithError("the stand-in library did not load the model");
-    filter.CloseModel();
+    LoadGrillage(state, model, filter);
     benchmark::DoNotOptimize(model.GetBeams().data());
   }
 }
-BENCHMARK(St7LoadModel)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(St7LoadModel)->Apply(Measured);
+
+// The same model read again into the model that holds it: the old beams
+// are let go while their property is linked with all of them.
+void St7ReloadModel(benchmark::State& state)
+{
+  TModelFem model;
+  model.Init("grillage");
+  TFilterSt7 filter;
+  LoadGrillage(state, model, filter);
+  for (auto _ : state) {
+    if (filter.LoadModel(GrillageFile() + ".st7", 0xFF) != 1)
+      state.SkipWithError("the stand-in library did not load the model again");
+    filter.CloseModel();
+  }
+  benchmark::DoNotOptimize(model.GetBeams().data());
+}
+BENCHMARK(St7ReloadModel)->Apply(Measured);
 
 void TarqReadModel(benchmark::State& state)
 {
@@ -116,39 +149,45 @@ void TarqReadModel(benchmark::State& state)
     ModelAPI_Close();
   }
 }
-BENCHMARK(TarqReadModel)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(TarqReadModel)->Apply(Measured);
 
 void St7ExportModel(benchmark::State& state)
 {
+  // Made first: making it closes the solver's model.
+  const std::string base = GrillageFile();
   ModelAPI_Init();
-  ModelAPI_Load((GrillageFile() + ".txt").c_str(), 0);
+  const bool loaded = ModelAPI_Load((base + ".txt").c_str(), 0) == 0;
   TModelFem model;
   model.Init("grillage");
   auto owned = std::make_unique<TFilterTarq>();
   TFilterTarq* tarq = owned.get();
   model.SetFilter(std::move(owned), 1);
-  tarq->ReadModel();
+  if (!loaded || tarq->ReadModel() != 1 || model.GetBeams().empty())
+    state.SkipWithError("the grillage was not read");
   TFilterSt7 filter;
   filter.SetModel(&model);
-  const std::string out = GrillageFile() + "-export.txt";
+  const std::string out = base + "-export.txt";
   for (auto _ : state)
     if (filter.ExportModel(out, 1) != 1)
       state.SkipWithError("the export failed");
   model.SetFilter(nullptr, 0);
   ModelAPI_Close();
 }
-BENCHMARK(St7ExportModel)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(St7ExportModel)->Apply(Measured);
 
 void SolverSave(benchmark::State& state)
 {
+  const std::string base = GrillageFile();
   ModelAPI_Init();
-  ModelAPI_Load((GrillageFile() + ".txt").c_str(), 0);
-  const std::string out = GrillageFile() + "-save.txt";
+  if (ModelAPI_Load((base + ".txt").c_str(), 0) != 0)
+    state.SkipWithError("the grillage was not read");
+  const std::string out = base + "-save.txt";
   for (auto _ : state)
-    ModelAPI_Save(out.c_str(), 0);
+    if (ModelAPI_Save(out.c_str(), 0) != 0)
+      state.SkipWithError("the save failed");
   ModelAPI_Close();
 }
-BENCHMARK(SolverSave)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SolverSave)->Apply(Measured);
 
 } // namespace
 #endif

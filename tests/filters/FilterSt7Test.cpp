@@ -233,6 +233,32 @@ TEST_F(FilterSt7Test, LoadsTheWholeFrame)
   EXPECT_EQ(totals[4], 2);
 }
 
+// Read again into the model that holds it, the old beams leave their
+// properties and only the new ones are linked, in their order.
+TEST_F(FilterSt7Test, ReadAgainThePropertiesHoldOnlyTheNewBeams)
+{
+  const std::string path = SaveFrame(kSI);
+  ASSERT_EQ(m_filter->LoadModel(path, 0xFF), 1);
+  m_filter->CloseModel();
+  ASSERT_EQ(m_filter->LoadModel(path, 0xFF), 1);
+  const auto& beams = m_model->GetBeams();
+  ASSERT_EQ(beams.size(), 6u);
+  ASSERT_EQ(m_model->GetBeamPropertyCount(), 2);
+  for (int p = 0; p < 2; ++p) {
+    TBeamProperty* property = m_model->FindBeamProperty(p, 0);
+    ASSERT_NE(property, nullptr);
+    TParameterList expected;
+    for (TBeam* beam : beams) {
+      if (beam->GetProperty() != property)
+        continue;
+      expected.push_back(beam);
+      // A beam depends on its end nodes and its property, each once.
+      EXPECT_EQ(beam->GetBackLinks(), (TParameterList{beam->GetEndNode(0), beam->GetEndNode(1), property}));
+    }
+    EXPECT_EQ(property->GetLinks(), expected) << "property " << property->m_number;
+  }
+}
+
 // What LoadModel reads depends on the path's extension and the parts asked.
 TEST_F(FilterSt7Test, LoadsOnlyStraus7ModelsAndOnlyThePartsAsked)
 {
