@@ -41,6 +41,22 @@ struct XBeam {
   }
 };
 
+// The program-wide diagram switch and line style, set for one test and put
+// back.
+struct DiagramSwitches {
+  DiagramSwitches(int fill, int hatched) : m_fill(g_fillBeamDiagrams), m_style(BeamDiagramLineStyle())
+  {
+    g_fillBeamDiagrams = fill;
+    BeamDiagramLineStyle() = hatched;
+  }
+  ~DiagramSwitches()
+  {
+    g_fillBeamDiagrams = m_fill;
+    BeamDiagramLineStyle() = m_style;
+  }
+  int m_fill, m_style;
+};
+
 } // namespace
 
 TEST(BeamDrawing, AxisLineThroughTheLocalFrameWithOffsets)
@@ -113,6 +129,7 @@ TEST(BeamDrawing, DiagramsOfAShownComponent)
   c.m_colour = 0x00FF00;
   CFemViewSetting settings;
   settings.ShownBeamResult = &c;
+  DiagramSwitches singleLine(0, 0);
 
   // One curve: the strip and the two end lines; values along axis 2.
   c.stations = {0, 2 * v, 4 * v};
@@ -178,16 +195,6 @@ void ExpectFill(const WorldRecorder::Fill& fill, const std::vector<T3DPoint>& po
   EXPECT_EQ(fill.colour, colour);
 }
 
-// The program-wide diagram switches, set for one test and put back.
-struct DiagramSwitches {
-  DiagramSwitches(int fill, int allStations)
-  {
-    g_fillBeamDiagrams = fill;
-    g_allStationLines = allStations;
-  }
-  ~DiagramSwitches() { g_fillBeamDiagrams = g_allStationLines = 0; }
-};
-
 } // namespace
 
 // An 8-band legend over 0..2 (bands 0.25 wide); diagram scale 2 and a
@@ -245,6 +252,52 @@ TEST(BeamDrawing, LegendColoursOfGradedLinesAndStationBands)
     b.beam.DrawBeam(&none, 0, &settings);
     EXPECT_TRUE(none.lines.empty() && none.fills.empty()) << flags;
   }
+}
+
+// A simply supported 4 m span under q = 2: M(x) = q x (L - x) / 2 = x (4 - x)
+// at the nine stations k L / 8. A single line closes the curve at its two
+// ends; the hatched style draws a line from the axis at every station,
+// L / 8 apart, each as long as the moment there. It is the default.
+TEST(BeamDrawing, HatchedDiagramHasALineAtEveryStation)
+{
+  XBeam b;
+  const double v = GetDisplayUnitFactor(0);
+  StationComponent c;
+  c.m_colour = 0x00FF00;
+  for (int k = 0; k <= 8; ++k) {
+    const double x = 4.0 * k / 8;
+    c.stations.push_back(x * v);
+    c.upper.push_back(x * (4 - x));
+  }
+  CFemViewSetting settings;
+  settings.ShownBeamResult = &c;
+  EXPECT_EQ(BeamDiagramLineStyle(), 1);
+  const struct {
+    int style;
+    std::vector<int> hatchStations;
+  } cases[] = {{0, {0, 8}}, {1, {0, 1, 2, 3, 4, 5, 6, 7, 8}}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.style);
+    DiagramSwitches style(0, t.style);
+    WorldRecorder dc;
+    b.beam.DrawBeam(&dc, 0, &settings);
+    // The curve's eight pieces, then the lines from the axis.
+    ASSERT_EQ(dc.lines.size(), 8u + t.hatchStations.size());
+    for (size_t i = 0; i < 8; ++i)
+      ExpectNear(dc.lines[i].b, T3DPoint(c.stations[i + 1], c.upper[i + 1], 0));
+    for (size_t j = 0; j < t.hatchStations.size(); ++j) {
+      const auto& line = dc.lines[8 + j];
+      const double x = 0.5 * t.hatchStations[j];
+      ExpectNear(line.a, T3DPoint(x * v, 0, 0));
+      ExpectNear(line.b, T3DPoint(x * v, x * (4 - x), 0));
+      EXPECT_EQ(line.colour, 0x00FF00u);
+    }
+  }
+  ASSERT_EQ(BeamDiagramLineStyle(), 1);
+  // The middle hatch line is qL^2/8 long.
+  WorldRecorder hatched;
+  b.beam.DrawBeam(&hatched, 0, &settings);
+  EXPECT_NEAR(hatched.lines[8 + 4].b.y, 2.0 * 16 / 8, 1e-12);
 }
 
 TEST(BeamDrawing, FilledDiagramWithLinesAtEveryStation)
