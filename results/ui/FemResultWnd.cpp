@@ -8,13 +8,13 @@
 #include <wx/glcanvas.h>
 
 #include "femodel/Beam.h"
+#include "femodel/FilterFem.h"
 #include "femodel/ModelFem.h"
 #include "femodel/Plate.h"
 #include "foundation/Units.h"
 #include "graphics/Ambient.h"
 #include "graphics/ColorScale.h"
 #include "graphics/DoubleDC.h"
-#include "femodel/FilterFem.h"
 #include "platform/core/MessageSink.h"
 #include "results/ResultComponents.h"
 #include "results/ui/DialogResult.h"

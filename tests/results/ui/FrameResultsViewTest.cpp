@@ -28,6 +28,7 @@
 #include "femodel/PostModelFem.h"
 #include "femodel/SteelBeam.h"
 #include "femodel/StructuralParts.h"
+#include "graphics/ColorScale.h"
 #include "filters/FilterTarq.h"
 #include "foundation/ClassManager.h"
 #include "foundation/ui/StaticControls.h"
@@ -296,9 +297,10 @@ constexpr std::uint32_t kGreen = 0x00FF00, kBlue = 0xFF0000, kMagenta = 0xFF00FF
 // is drawn below it, hatched at every station the solver gives (ten along
 // each of its two beams, L/18 apart), each line as long as q x (L - x) / 2
 // at its abscissa on the scale that draws the largest moment (90 kNm) at
-// half the longest beam. Then "Contour", "Stato" with new colours: the
-// steel member (verified) and the concrete member (not verified) take
-// them. Both on the device and through OpenGL.
+// half the longest beam, on the device and through OpenGL. Then the same
+// moment as "Contour", coloured by the model's range; then "Contour",
+// "Stato" with new colours: the steel member (verified) and the concrete
+// member (not verified) take them.
 TEST_F(FrameResultsView, ChosenDiagramAndMemberStatesAreDrawn)
 {
   Show();
@@ -395,6 +397,38 @@ TEST_F(FrameResultsView, ChosenDiagramAndMemberStatesAreDrawn)
     }
   BeamDiagramLineStyle() = 1;
   m_view->SetOpenGLRouting(false);
+
+  // "Contour" of the same moment: each member's axis in the colours of the
+  // legend, which spans the model's moments, from the band of no moment at
+  // the supports to that of the largest at mid-span.
+  ASSERT_EQ(RunResultDialog([](CDialogResult& dialog) {
+              Choose(dialog.GetTypeList(), "Contour");
+              ASSERT_NE(dialog.GetBeamPage(), nullptr);
+            }),
+            1);
+  ASSERT_EQ(settings.ShownBeamResult, TBeamValue::Get(kMomentM2));
+  EXPECT_EQ(settings.BeamResultStyle.BeamDisplayMode, 1);
+  const TColorScale* legend = settings.GetSettingLegend();
+  ASSERT_NE(legend, nullptr);
+  WorldRecorder contour;
+  m_view->DrawContent(&contour);
+  const auto colourAt = [&](double x) {
+    for (const auto& line : contour.lines)
+      if (std::fabs(line.a.y) < 1e-12 && std::fabs(line.b.y) < 1e-12 && std::fabs(line.a.x - v * x) < 1e-9)
+        return line.colour;
+    ADD_FAILURE() << "no line from " << x;
+    return 0u;
+  };
+  const std::uint32_t none = legend->GetColorForValue(0.0);
+  const std::uint32_t largest = legend->GetColorForValue(GetDisplayUnitFactor(4) * kSpans[0].Moment(3.0));
+  EXPECT_NE(none, largest);
+  EXPECT_EQ(colourAt(0.0), none);
+  EXPECT_EQ(colourAt(3.0), largest);
+  // The concrete member's 60 kNm lies in a band of its own.
+  const std::uint32_t concrete = legend->GetColorForValue(GetDisplayUnitFactor(4) * kSpans[1].Moment(2.0));
+  EXPECT_NE(concrete, none);
+  EXPECT_NE(concrete, largest);
+  EXPECT_EQ(colourAt(10.0), concrete);
 
   // The member states in colours of the user's.
   ASSERT_EQ(RunResultDialog([](CDialogResult& dialog) {
