@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <utility>
 
 #include "DrawFixtures.h"
 #include "FakeFilter.h"
@@ -56,6 +61,20 @@ struct DiagramSwitches {
   }
   int m_fill, m_style;
 };
+
+// A simply supported 4 m span under q = 2 (display lengths v): M(x) =
+// q x (L - x) / 2 = x (4 - x) at the nine stations k L / 8, in green.
+StationComponent SimpleSpanMoment(double v)
+{
+  StationComponent c;
+  c.m_colour = 0x00FF00;
+  for (int k = 0; k <= 8; ++k) {
+    const double x = 4.0 * k / 8;
+    c.stations.push_back(x * v);
+    c.upper.push_back(x * (4 - x));
+  }
+  return c;
+}
 
 } // namespace
 
@@ -254,21 +273,50 @@ TEST(BeamDrawing, LegendColoursOfGradedLinesAndStationBands)
   }
 }
 
+namespace {
+
+// The LINE entities of a DXF file as pairs of points, read from its group
+// codes 10/20/30 and 11/21/31.
+std::vector<std::pair<T3DPoint, T3DPoint>> DxfLines(const std::string& path)
+{
+  std::ifstream in(path);
+  std::vector<std::pair<T3DPoint, T3DPoint>> lines;
+  std::string code, value;
+  bool inLine = false;
+  while (std::getline(in, code) && std::getline(in, value)) {
+    const int group = std::atoi(code.c_str());
+    if (!value.empty() && value.back() == '\r')
+      value.pop_back();
+    if (group == 0) {
+      inLine = value == "LINE";
+      if (inLine)
+        lines.emplace_back();
+      continue;
+    }
+    if (!inLine)
+      continue;
+    // 10, 20, 30 the start's x, y, z; 11, 21, 31 the end's.
+    const int axis = group / 10 - 1, end = group % 10;
+    if (axis < 0 || axis > 2 || end > 1)
+      continue;
+    T3DPoint& p = end ? lines.back().second : lines.back().first;
+    (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = std::atof(value.c_str());
+  }
+  return lines;
+}
+
+} // namespace
+
 // A simply supported 4 m span under q = 2: M(x) = q x (L - x) / 2 = x (4 - x)
 // at the nine stations k L / 8. A single line closes the curve at its two
 // ends; the hatched style draws a line from the axis at every station,
-// L / 8 apart, each as long as the moment there. It is the default.
+// L / 8 apart, each as long as the moment there. It is the default. The
+// lines are recorded as drawn and written to a DXF file.
 TEST(BeamDrawing, HatchedDiagramHasALineAtEveryStation)
 {
   XBeam b;
   const double v = GetDisplayUnitFactor(0);
-  StationComponent c;
-  c.m_colour = 0x00FF00;
-  for (int k = 0; k <= 8; ++k) {
-    const double x = 4.0 * k / 8;
-    c.stations.push_back(x * v);
-    c.upper.push_back(x * (4 - x));
-  }
+  StationComponent c = SimpleSpanMoment(v);
   CFemViewSetting settings;
   settings.ShownBeamResult = &c;
   EXPECT_EQ(BeamDiagramLineStyle(), 1);
@@ -298,6 +346,24 @@ TEST(BeamDrawing, HatchedDiagramHasALineAtEveryStation)
   WorldRecorder hatched;
   b.beam.DrawBeam(&hatched, 0, &settings);
   EXPECT_NEAR(hatched.lines[8 + 4].b.y, 2.0 * 16 / 8, 1e-12);
+
+  // Written to a DXF file: the curve's eight pieces and a LINE from the
+  // axis at each of the nine stations, L/8 apart.
+  const std::string path = ::testing::TempDir() + "hatched-diagram.dxf";
+  WriteBeamDxf(b.beam, 0, settings, path);
+  const auto lines = DxfLines(path);
+  std::vector<std::pair<T3DPoint, T3DPoint>> rising;
+  for (const auto& line : lines)
+    if (std::fabs(line.first.y) < 1e-9 && std::fabs(line.first.x - line.second.x) < 1e-9)
+      rising.push_back(line);
+  EXPECT_EQ(lines.size(), 8u + 9u);
+  ASSERT_EQ(rising.size(), 9u);
+  for (size_t k = 0; k < rising.size(); ++k) {
+    const double x = 0.5 * double(k);
+    EXPECT_NEAR(rising[k].first.x, x * v, 1e-6) << k;
+    EXPECT_NEAR(rising[k].second.y, x * (4 - x), 1e-6) << k;
+  }
+  std::remove(path.c_str());
 }
 
 TEST(BeamDrawing, FilledDiagramWithLinesAtEveryStation)
