@@ -55,8 +55,8 @@ double Snap(double v)
 TBeam::TBeam() = default;
 
 TBeam::TBeam(int startNode, int endNode, int refNode, int property, int releases, double angle)
-    : m_startNode(startNode), m_endNode(endNode), m_refNode(refNode), m_releases(releases), m_property(property),
-      m_angle(angle)
+    : m_startNode(startNode), m_endNode(endNode), m_refNode(refNode), m_releases(releases),
+      m_property(property), m_angle(angle)
 {
 }
 
@@ -65,8 +65,8 @@ void TBeam::Serialize(CArchive& ar)
   TFemEntity::Serialize(ar);
   if (ar.IsStoring()) {
     ar << std::int32_t(m_startNode) << std::int32_t(m_endNode) << std::int32_t(m_refNode)
-       << std::int32_t(m_releases) << std::int32_t(m_property) << std::int32_t(0) << m_buckling1 << m_buckling2
-       << m_length << m_angle << m_offsets.x << m_offsets.y;
+       << std::int32_t(m_releases) << std::int32_t(m_property) << std::int32_t(0) << m_buckling1
+       << m_buckling2 << m_length << m_angle << m_offsets.x << m_offsets.y;
     return;
   }
   std::int32_t v[6];
@@ -206,7 +206,10 @@ void TBeam::ComputeRotationMatrix()
   }
 }
 
-void TBeam::GetRotationMatrix(double out[9]) const { std::memcpy(out, m_cosines, sizeof m_cosines); }
+void TBeam::GetRotationMatrix(double out[9]) const
+{
+  std::memcpy(out, m_cosines, sizeof m_cosines);
+}
 
 int TBeam::GetOrientationSign() const
 {
@@ -254,8 +257,14 @@ TBeamQuantityLookup g_beamQuantities = nullptr;
 
 } // namespace
 
-void SetBeamQuantityLookup(TBeamQuantityLookup lookup) { g_beamQuantities = lookup; }
-TBeamQuantityLookup GetBeamQuantityLookup() { return g_beamQuantities; }
+void SetBeamQuantityLookup(TBeamQuantityLookup lookup)
+{
+  g_beamQuantities = lookup;
+}
+TBeamQuantityLookup GetBeamQuantityLookup()
+{
+  return g_beamQuantities;
+}
 
 // Under a combination or envelope the library has no record of its own:
 // the record is put together component by component (the smaller value of
@@ -299,7 +308,8 @@ int TBeam::GetInfoLines(std::vector<std::string>* lines) const
   lines->push_back(text);
   CNumString length(0);
   length.SetValue(m_length * GetDisplayUnitFactor(0));
-  lines->push_back("Lungh.: " + static_cast<const std::string&>(length) + " " + GetAppUnitTables().display[0].symbol);
+  lines->push_back("Lungh.: " + static_cast<const std::string&>(length) + " " +
+                   GetAppUnitTables().display[0].symbol);
   return 1;
 }
 
@@ -524,7 +534,6 @@ void DrawSignedPart(TDoubleDC* dc, double z0, double v0, double z1, double v1, d
 } // namespace
 
 int g_fillBeamDiagrams = 0;
-int g_allStationLines = 0;
 
 void TBeam::ApplyLocalFrame(TViewState* view) const
 {
@@ -597,7 +606,8 @@ void TBeam::DrawDiagram(TDoubleDC* dc, const TElementValue& component, const SSt
     for (int i = 0; i < n; ++i)
       curve.emplace_back(0, up[i], z[i]);
     DrawStrip(dc, curve);
-    if (g_allStationLines) {
+    // Hatched: a line from the axis at every station.
+    if (BeamDiagramLineStyle()) {
       for (int i = 0; i < n; ++i)
         dc->DrawLine(T3DPoint(0, 0, z[i]), curve[size_t(i)]);
     } else {
@@ -689,7 +699,8 @@ void TBeam::DrawStationBands(TDoubleDC* dc, const TElementValue& component, cons
   EndElementFill(dc, nullptr);
 }
 
-int TBeam::GetComponentExtremes(const TElementValue& component, int which, double& value, double& position) const
+int TBeam::GetComponentExtremes(const TElementValue& component, int which, double& value,
+                                double& position) const
 {
   TFilterFem* filter = GetCurrentFilterFem();
   return filter && filter->GetBeamComponentValues(*this, component, which, value, position) ? 1 : 0;
@@ -1094,7 +1105,8 @@ double TBeam::SnapToBeam(const T3DPoint& cursor, const double* matrix, int kinds
 }
 
 int TBeam::CrossesWindowSegment(const T2DPoint& a, const T2DPoint& b,
-                                const std::function<T2DPoint(const T3DPoint&)>& toWindow, T3DPoint* point) const
+                                const std::function<T2DPoint(const T3DPoint&)>& toWindow,
+                                T3DPoint* point) const
 {
   T3DPoint p0, p1;
   GetDisplayEndPoints(p0, p1);

@@ -27,11 +27,10 @@ using TBeamQuantityLookup = const TElementValue* (*)(int position);
 void SetBeamQuantityLookup(TBeamQuantityLookup lookup);
 TBeamQuantityLookup GetBeamQuantityLookup();
 
-// Program-wide diagram switches: the area between axis and curve filled,
-// and the line to the curve drawn at every station rather than at the
-// first and last only.
+// Program-wide diagram switch: the area between axis and curve filled.
+// Whether the line to the curve is drawn at every station (hatched) or at
+// the first and last only is the diagram line style (FemViewSetting.h).
 extern int g_fillBeamDiagrams;
-extern int g_allStationLines;
 
 // Offsets are in files from 2006-10-13 on.
 constexpr int kBeamOffsetsFrom = 0x061013;

@@ -254,10 +254,11 @@ private:
   bool m_attrArraysMade = false;
 };
 
-// The program-wide line style of beam diagrams: 0 single line, 1 hatched.
+// The program-wide line style of beam diagrams: 0 single line (the curve
+// closed at its ends), 1 hatched (a line from the axis at every station).
 inline int& BeamDiagramLineStyle()
 {
-  static int style = 0;
+  static int style = 1;
   return style;
 }
 

@@ -50,3 +50,13 @@ CLegendWnd* GetLegendWindow(const IFemLegend* legend)
   const auto* window = dynamic_cast<const CFemLegendWindow*>(legend);
   return window ? window->GetWindow() : nullptr;
 }
+
+void CreateHiddenLegendWindows(CFemViewSetting& setting, wxWindow* parent)
+{
+  InstallFemLegendWindows();
+  setting.CreateLegends(parent);
+  for (const IFemLegend* legend :
+       {setting.LegendWnd1.get(), setting.LegendWnd2.get(), setting.LegendWnd3.get()})
+    if (CLegendWnd* window = GetLegendWindow(legend))
+      window->Hide();
+}

@@ -56,7 +56,10 @@ COrvnFEMGraphWnd::~COrvnFEMGraphWnd()
   m_setting.DeleteOwnedObjects();
 }
 
-TPlateValue* COrvnFEMGraphWnd::GetNoResultValue() { return TPlateValue::Get(kNoResultId); }
+TPlateValue* COrvnFEMGraphWnd::GetNoResultValue()
+{
+  return TPlateValue::Get(kNoResultId);
+}
 
 int COrvnFEMGraphWnd::Create(wxWindow* parent, int id, const wxRect& rect, bool show)
 {
@@ -70,12 +73,7 @@ int COrvnFEMGraphWnd::Create(wxWindow* parent, int id, const wxRect& rect, bool 
 
 void COrvnFEMGraphWnd::CreateLegends()
 {
-  InstallFemLegendWindows();
-  m_setting.CreateLegends(static_cast<wxWindow*>(this));
-  for (const IFemLegend* legend :
-       {m_setting.LegendWnd1.get(), m_setting.LegendWnd2.get(), m_setting.LegendWnd3.get()})
-    if (CLegendWnd* window = GetLegendWindow(legend))
-      window->Hide();
+  CreateHiddenLegendWindows(m_setting, this);
 }
 
 TPlateValue* COrvnFEMGraphWnd::GetShownValue() const

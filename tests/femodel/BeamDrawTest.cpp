@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <utility>
 
 #include "DrawFixtures.h"
 #include "FakeFilter.h"
@@ -40,6 +45,36 @@ struct XBeam {
     beam.SetFlags(beam.GetFlags() | efVisible);
   }
 };
+
+// The program-wide diagram switch and line style, set for one test and put
+// back.
+struct DiagramSwitches {
+  DiagramSwitches(int fill, int hatched) : m_fill(g_fillBeamDiagrams), m_style(BeamDiagramLineStyle())
+  {
+    g_fillBeamDiagrams = fill;
+    BeamDiagramLineStyle() = hatched;
+  }
+  ~DiagramSwitches()
+  {
+    g_fillBeamDiagrams = m_fill;
+    BeamDiagramLineStyle() = m_style;
+  }
+  int m_fill, m_style;
+};
+
+// A simply supported 4 m span under q = 2 (display lengths v): M(x) =
+// q x (L - x) / 2 = x (4 - x) at the nine stations k L / 8, in green.
+StationComponent SimpleSpanMoment(double v)
+{
+  StationComponent c;
+  c.m_colour = 0x00FF00;
+  for (int k = 0; k <= 8; ++k) {
+    const double x = 4.0 * k / 8;
+    c.stations.push_back(x * v);
+    c.upper.push_back(x * (4 - x));
+  }
+  return c;
+}
 
 } // namespace
 
@@ -113,6 +148,7 @@ TEST(BeamDrawing, DiagramsOfAShownComponent)
   c.m_colour = 0x00FF00;
   CFemViewSetting settings;
   settings.ShownBeamResult = &c;
+  DiagramSwitches singleLine(0, 0);
 
   // One curve: the strip and the two end lines; values along axis 2.
   c.stations = {0, 2 * v, 4 * v};
@@ -178,16 +214,6 @@ void ExpectFill(const WorldRecorder::Fill& fill, const std::vector<T3DPoint>& po
   EXPECT_EQ(fill.colour, colour);
 }
 
-// The program-wide diagram switches, set for one test and put back.
-struct DiagramSwitches {
-  DiagramSwitches(int fill, int allStations)
-  {
-    g_fillBeamDiagrams = fill;
-    g_allStationLines = allStations;
-  }
-  ~DiagramSwitches() { g_fillBeamDiagrams = g_allStationLines = 0; }
-};
-
 } // namespace
 
 // An 8-band legend over 0..2 (bands 0.25 wide); diagram scale 2 and a
@@ -245,6 +271,99 @@ TEST(BeamDrawing, LegendColoursOfGradedLinesAndStationBands)
     b.beam.DrawBeam(&none, 0, &settings);
     EXPECT_TRUE(none.lines.empty() && none.fills.empty()) << flags;
   }
+}
+
+namespace {
+
+// The LINE entities of a DXF file as pairs of points, read from its group
+// codes 10/20/30 and 11/21/31.
+std::vector<std::pair<T3DPoint, T3DPoint>> DxfLines(const std::string& path)
+{
+  std::ifstream in(path);
+  std::vector<std::pair<T3DPoint, T3DPoint>> lines;
+  std::string code, value;
+  bool inLine = false;
+  while (std::getline(in, code) && std::getline(in, value)) {
+    const int group = std::atoi(code.c_str());
+    if (!value.empty() && value.back() == '\r')
+      value.pop_back();
+    if (group == 0) {
+      inLine = value == "LINE";
+      if (inLine)
+        lines.emplace_back();
+      continue;
+    }
+    if (!inLine)
+      continue;
+    // 10, 20, 30 the start's x, y, z; 11, 21, 31 the end's.
+    const int axis = group / 10 - 1, end = group % 10;
+    if (axis < 0 || axis > 2 || end > 1)
+      continue;
+    T3DPoint& p = end ? lines.back().second : lines.back().first;
+    (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = std::atof(value.c_str());
+  }
+  return lines;
+}
+
+} // namespace
+
+// A simply supported 4 m span under q = 2: M(x) = q x (L - x) / 2 = x (4 - x)
+// at the nine stations k L / 8. A single line closes the curve at its two
+// ends; the hatched style draws a line from the axis at every station,
+// L / 8 apart, each as long as the moment there. It is the default. The
+// lines are recorded as drawn and written to a DXF file.
+TEST(BeamDrawing, HatchedDiagramHasALineAtEveryStation)
+{
+  XBeam b;
+  const double v = GetDisplayUnitFactor(0);
+  StationComponent c = SimpleSpanMoment(v);
+  CFemViewSetting settings;
+  settings.ShownBeamResult = &c;
+  EXPECT_EQ(BeamDiagramLineStyle(), 1);
+  const struct {
+    int style;
+    std::vector<int> hatchStations;
+  } cases[] = {{0, {0, 8}}, {1, {0, 1, 2, 3, 4, 5, 6, 7, 8}}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.style);
+    DiagramSwitches style(0, t.style);
+    WorldRecorder dc;
+    b.beam.DrawBeam(&dc, 0, &settings);
+    // The curve's eight pieces, then the lines from the axis.
+    ASSERT_EQ(dc.lines.size(), 8u + t.hatchStations.size());
+    for (size_t i = 0; i < 8; ++i)
+      ExpectNear(dc.lines[i].b, T3DPoint(c.stations[i + 1], c.upper[i + 1], 0));
+    for (size_t j = 0; j < t.hatchStations.size(); ++j) {
+      const auto& line = dc.lines[8 + j];
+      const double x = 0.5 * t.hatchStations[j];
+      ExpectNear(line.a, T3DPoint(x * v, 0, 0));
+      ExpectNear(line.b, T3DPoint(x * v, x * (4 - x), 0));
+      EXPECT_EQ(line.colour, 0x00FF00u);
+    }
+  }
+  ASSERT_EQ(BeamDiagramLineStyle(), 1);
+  // The middle hatch line is qL^2/8 long.
+  WorldRecorder hatched;
+  b.beam.DrawBeam(&hatched, 0, &settings);
+  EXPECT_NEAR(hatched.lines[8 + 4].b.y, 2.0 * 16 / 8, 1e-12);
+
+  // Written to a DXF file: the curve's eight pieces and a LINE from the
+  // axis at each of the nine stations, L/8 apart.
+  const std::string path = ::testing::TempDir() + "hatched-diagram.dxf";
+  WriteBeamDxf(b.beam, 0, settings, path);
+  const auto lines = DxfLines(path);
+  std::vector<std::pair<T3DPoint, T3DPoint>> rising;
+  for (const auto& line : lines)
+    if (std::fabs(line.first.y) < 1e-9 && std::fabs(line.first.x - line.second.x) < 1e-9)
+      rising.push_back(line);
+  EXPECT_EQ(lines.size(), 8u + 9u);
+  ASSERT_EQ(rising.size(), 9u);
+  for (size_t k = 0; k < rising.size(); ++k) {
+    const double x = 0.5 * double(k);
+    EXPECT_NEAR(rising[k].first.x, x * v, 1e-6) << k;
+    EXPECT_NEAR(rising[k].second.y, x * (4 - x), 1e-6) << k;
+  }
+  std::remove(path.c_str());
 }
 
 TEST(BeamDrawing, FilledDiagramWithLinesAtEveryStation)

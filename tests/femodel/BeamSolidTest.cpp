@@ -279,17 +279,8 @@ TEST(BeamSolid, BeamInSolidModeWrittenToDxfReadByEzdxf)
   RectangleBeam b(BuildBeamSolid, -1);
   CFemViewSetting settings;
   settings.BeamResultStyle.drawingMode = 1;
-  CRecordingDC device(200, 100);
-  TViewState view;
-  TDrawData data;
-  data.CreateDefaults();
   const std::string path = ::testing::TempDir() + "beam-solid.dxf";
-  {
-    TDxfDC dc(&device, &view, &data, path, 1);
-    dc.BeginSections();
-    EXPECT_EQ(b.beam.DrawBeam(&dc, 4, &settings), 1);
-    ASSERT_EQ(dc.Finish(), 1) << dc.GetWriteError();
-  }
+  WriteBeamDxf(b.beam, 4, settings, path);
   const std::string script = std::string(MIRANDEL_TEST_DATA) + "/femodel/polyface_box.py";
   EXPECT_EQ(ToolOutput::Output("/usr/bin/python3 '" + script + "' '" + path + "' 2>&1"),
             "polyface 8 12 0.000000 -0.250000 -0.150000 4.000000 0.250000 0.150000\n");

@@ -5,15 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "FakeFilter.h"
+#include "dxf/DxfDC.h"
 #include "femodel/Beam.h"
 #include "femodel/BeamProperty.h"
 #include "femodel/FemAttribute.h"
+#include "femodel/FemViewSetting.h"
 #include "femodel/ModelFem.h"
 #include "foundation/GeometryTypes.h"
 #include "foundation/ViewMapping.h"
+#include "graphics/DrawData.h"
+#include "graphics/ViewState.h"
+#include "platform/core/RecordingDC.h"
 #include "sections/Section.h"
 
 inline void ExpectNear(const T3DPoint& p, const T3DPoint& q)
@@ -41,6 +47,19 @@ struct StationComponent : TElementValue {
     return flags;
   }
 };
+
+// The beam drawn in the mode into a new DXF file (R12) at `path`.
+inline void WriteBeamDxf(TBeam& beam, int mode, CFemViewSetting& settings, const std::string& path)
+{
+  CRecordingDC device(200, 100);
+  TViewState view;
+  TDrawData data;
+  data.CreateDefaults();
+  TDxfDC dc(&device, &view, &data, path, 1);
+  dc.BeginSections();
+  EXPECT_EQ(beam.DrawBeam(&dc, mode, &settings), 1);
+  ASSERT_EQ(dc.Finish(), 1) << dc.GetWriteError();
+}
 
 // Window coordinates are world x and y times the zoom.
 class ZoomMapping : public IViewMapping {

@@ -35,11 +35,12 @@
 #include "steel/SteelSection.h"
 #include "tests/femodel/WorldRecorder.h"
 #include "tests/filters/FactoredEnvelope.h"
+#include "tests/filters/NodeRestraint.h"
 
 namespace {
 
 constexpr int kNodeKind = 0, kBeamKind = 1, kPlateKind = 2;
-constexpr int kRestraint = 0, kNodeForce = 5, kWinkler = 3, kFacePressure = 5, kPointForce = 6;
+constexpr int kNodeForce = 5, kWinkler = 3, kFacePressure = 5, kPointForce = 6;
 
 class FilterTarqTest : public testing::Test {
 protected:
@@ -166,15 +167,7 @@ protected:
     return {std::hypot(v[1], v[3]), std::hypot(v[0], v[2]), v[4]};
   }
 
-  static void Restrain(int node, const std::vector<int>& freedoms)
-  {
-    double values[12] = {};
-    bool flags[12] = {};
-    for (int f : freedoms)
-      flags[f] = true;
-    int id = 0;
-    ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, node, kRestraint, 0, 0, values, flags, 0, &id), 0);
-  }
+  static void Restrain(int node, const std::vector<int>& freedoms) { RestrainNode(node, freedoms); }
 
   void Pressure(double q, int loadCase)
   {

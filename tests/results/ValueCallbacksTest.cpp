@@ -180,7 +180,15 @@ struct ShownForce : ResultModel {
     beam->SetFlags(beam->GetFlags() | efVisible);
     view.BeamResultStyle.DiagramScale = 1.0;
     view.ShownBeamResult = TBeamValue::Get(9);
+    // A single line: the curve closed at its ends.
+    BeamDiagramLineStyle() = 0;
   }
+  void TearDown() override
+  {
+    BeamDiagramLineStyle() = m_style;
+    ResultModel::TearDown();
+  }
+  const int m_style = BeamDiagramLineStyle();
 };
 } // namespace
 

@@ -29,6 +29,7 @@ struct DialogResultTest : testing::Test {
     RegisterResultComponents();
     CDialogResult::LastTab() = 1;
     savedStates.assign(GetMemberStateColours(), GetMemberStateColours() + 3);
+    savedStyle = BeamDiagramLineStyle();
   }
   void TearDown() override
   {
@@ -38,7 +39,7 @@ struct DialogResultTest : testing::Test {
       host->Destroy();
     GuiTest::Pump();
     std::copy(savedStates.begin(), savedStates.end(), GetMemberStateColours());
-    BeamDiagramLineStyle() = 0;
+    BeamDiagramLineStyle() = savedStyle;
     FreeResultComponents();
   }
   CDialogResult* Open(int lastTab = 1)
@@ -97,6 +98,7 @@ struct DialogResultTest : testing::Test {
   CDialogResult* dialog = nullptr;
   wxDialog* host = nullptr;
   std::vector<int> savedStates;
+  int savedStyle = 1;
 };
 
 const std::vector<std::string> kBeamTypes = {"Nessuno", "Diagrammi", "Contour", "Vettori", "Barre"};
@@ -273,6 +275,7 @@ TEST_F(DialogResultTest, ForcePageDefaultsAndLabelMaximum)
   }
   // A typed maximum out of range is refused with the range message.
   settings.BeamResultStyle.labelMaximum = 7;
+  BeamDiagramLineStyle() = 0;
   auto* page = Host(new CPageBeamParameter);
   Click(*page, IDC_DIAGRAM_HATCHED);
   page->SetDlgItemText(IDC_LABEL_MAX, "2000");
