@@ -5,25 +5,13 @@
 
 #include <vector>
 
+#include "detailing/PosedSection.h"
 #include "detailing/RodPoser.h"
 #include "foundation/GeometryTypes.h"
 
 class CConcreteViewSetting;
 class TDoubleDC;
 class TProjectBeam;
-
-// What a section marker offers the column layout.
-class IPosedSection {
-public:
-  virtual ~IPosedSection() = default;
-  // The marker's two end points on the elevation.
-  virtual T2DPoint GetMarkerPoint(int index) const = 0;
-  virtual T2DPoint GetDrawPosition() const = 0;
-  virtual void SetDrawPosition(const T2DPoint& p) = 0;
-  // The drawn extent of the cut at its drawing position; false when the
-  // cut cannot be drawn.
-  virtual bool MeasureSectionCut(TDoubleDC* dc, T2DRect& extent, const CConcreteViewSetting* settings) = 0;
-};
 
 // A node bubble the columns keep clear of.
 struct SPoserBubble {
