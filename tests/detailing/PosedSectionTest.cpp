@@ -4,41 +4,34 @@
 #include "detailing/ConcreteViewSetting.h"
 #include "detailing/PosSection.h"
 #include "detailing/ProjectBeam.h"
-#include "graphics/TextFont.h"
-
 #include "../beams/RodFixture.h"
 #include "DrawingRecorder.h"
+#include "ProgramFonts.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
 
 namespace {
 
 class PosedSection : public ::testing::Test {
 protected:
-  PosedSection() : fonts(GetFontProgramFolder())
+  PosedSection()
   {
-    // The builder's font measures its texts.
-    SetFontProgramFolder(MIRANDEL_SOURCE_DIR "/app");
     beam = frame.Beam(frame.Node(0, 0, 0), frame.Node(6, 0, 0), frame.Rectangle(0.3, 0.5));
     elevation = std::make_unique<TProjectBeam>(beam, T3DFrame(), -1);
     elevation->PlanEnd = {6, 0};
     position.SetMember(beam);
     position.SetRelativeAbscissa(0.25);
   }
-  ~PosedSection() override
-  {
-    position.SaveLinks(nullptr);
-    SetFontProgramFolder(fonts);
-  }
+  ~PosedSection() override { position.SaveLinks(nullptr); }
   std::unique_ptr<TPosConcreteSection> MakeCut()
   {
     return std::unique_ptr<TPosConcreteSection>(position.CreateSectionCut(elevation.get(), &settings));
   }
 
-  const std::string fonts;
+  // The builder's font measures the texts.
+  ProgramFontsScope fonts;
   ConcreteFrame frame;
   TConcreteBeam* beam = nullptr;
   std::unique_ptr<TProjectBeam> elevation;

@@ -24,6 +24,8 @@
 #include "platform/core/MessageSink.h"
 #include "platform/core/RecordingDC.h"
 #include "sections/Section.h"
+#include "PillarLine.h"
+#include "ProgramFonts.h"
 #include "TwoSpanFrame.h"
 #include "UnitScope.h"
 
@@ -397,6 +399,149 @@ TEST(PillarLineSections, PositionsAreAddedOnceWhenTheyGiveNoCut)
   EXPECT_EQ(positions, 3);
   builder.Reset();
   CurrentConcreteViewSetting = nullptr;
+}
+
+// A section position on the member at the fraction.
+TPosSection* AddPosition(TConcreteBeam* member, double at)
+{
+  auto* position = new TPosSection;
+  position->SetRelativeAbscissa(at);
+  member->GetPart()->AddEntity(position);
+  position->SetMember(member);
+  return position;
+}
+
+// Where a cut draws on the sheet, measured with the builder's context.
+T2DRect DrawnBox(TPosConcreteSection* cut, TDoubleDC& dc)
+{
+  T2DRect r;
+  EXPECT_TRUE(MeasureDrawnCut(*cut, &dc, r));
+  return r;
+}
+
+// The cuts of a beam line, lettered along each beam in turn, stand 1.2 m
+// right of the beams, the first at the axis, each 0.35 m below the one
+// above it; the section rectangle holds them all.
+TEST_F(TwoSpanLine, CutsStackDownwardsRightOfTheBeams)
+{
+  ProgramFontsScope fonts;
+  GiveConcreteSection(*beams[0], 0.3, 0.5);
+  TPosSection* late = AddPosition(beams[0], 0.75);
+  TPosSection* early = AddPosition(beams[0], 0.25);
+  TPosSection* second = AddPosition(beams[1], 0.5);
+  TViewState view;
+  CRecordingDC device(400, 400);
+  TVolumeDC dc(&device, &view, &data);
+  ASSERT_EQ(builder.Build(beams[0], &dc, 0), 1);
+
+  const std::vector<TPosConcreteSection*>& cuts = builder.GetSections();
+  ASSERT_EQ(cuts.size(), 3u);
+  const TPosSection* order[] = {early, late, second};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(cuts[size_t(i)]->drawing, order[i]) << i;
+    EXPECT_EQ(cuts[size_t(i)]->number, i) << "SEZ.A-A, B-B, C-C in turn";
+    EXPECT_NEAR(cuts[size_t(i)]->drawingPlace.x, 12 + 1.2, 1e-9);
+  }
+  EXPECT_EQ(builder.GetPillarSectionPoser(), nullptr);
+  EXPECT_NEAR(cuts[0]->drawingPlace.y, 0, 1e-12);
+  T2DRect all;
+  all.SetEmpty();
+  for (size_t i = 0; i < 3; ++i) {
+    const T2DRect box = DrawnBox(cuts[i], dc);
+    all.Union(box);
+    if (i + 1 < 3) {
+      EXPECT_NEAR(cuts[i + 1]->drawingPlace.y, cuts[i]->drawingPlace.y - box.GetHeight() - 0.35, 1e-9) << i;
+    }
+  }
+  const T2DRect& r = setting.SectionRect;
+  EXPECT_NEAR(r.x1, all.x1, 1e-9);
+  EXPECT_NEAR(r.y1, all.y1, 1e-9);
+  EXPECT_NEAR(r.x2, all.x2, 1e-9);
+  EXPECT_NEAR(r.y2, all.y2, 1e-9);
+  EXPECT_GT(r.x1, 12.15) << "clear of the beams";
+
+  builder.Reset();
+  EXPECT_TRUE(builder.GetSections().empty());
+  for (TPosSection* position : {late, early, second})
+    EXPECT_EQ(position->GetSectionCut(), nullptr) << "the cuts went with the drawing";
+}
+
+class PillarLineDrawing : public ::testing::Test, protected PillarLine {
+protected:
+  PillarLineDrawing() { builder.SetupDrawing(&setting, &data); }
+  ~PillarLineDrawing() override { builder.Reset(); }
+  void Build()
+  {
+    ASSERT_EQ(builder.Build(pillars[0], &dc, 0), 1);
+    ASSERT_NE(builder.GetPillarSectionPoser(), nullptr);
+  }
+
+  ProgramFontsScope fonts;
+  TDrawData data;
+  CConcreteViewSetting setting;
+  TProjectionBuilder builder;
+  TViewState view;
+  CRecordingDC device{400, 400};
+  TVolumeDC dc{&device, &view, &data};
+};
+
+// Left of the node bubbles: radius 0.32 (6.4 mm at 1:50) centred
+// 1.95 + 0.32 left of the pillars' axis (1 m + the half width 0.15 +
+// 0.2 m, then twice the 0.3 m node spacing).
+constexpr double kColumnStart = -(1.95 + 2 * 0.32);
+
+// A pillar line without section positions gets one at mid-height of every
+// pillar, drawn in the same build: at the pillar's mid-height, right side
+// on the column start, all in the one column left.
+TEST_F(PillarLineDrawing, MidHeightCutsStandLeftOfTheBubbles)
+{
+  Build();
+  const std::vector<TPosConcreteSection*>& cuts = builder.GetSections();
+  ASSERT_EQ(cuts.size(), 3u);
+  EXPECT_NEAR(builder.GetPillarSectionPoser()->GetColumnStart(), kColumnStart, 1e-9);
+  EXPECT_EQ(builder.GetPillarSectionPoser()->GetZone(0).RowCount, 1);
+  T2DRect all;
+  all.SetEmpty();
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(cuts[i]->number, int(i));
+    EXPECT_NEAR(cuts[i]->drawingPlace.y, 1.5 + 3.0 * double(i), 1e-9);
+    const T2DRect box = DrawnBox(cuts[i], dc);
+    EXPECT_NEAR(box.x2, kColumnStart, 1e-9);
+    all.Union(box);
+  }
+  EXPECT_NEAR(setting.SectionRect.x1, all.x1, 1e-9);
+  EXPECT_NEAR(setting.SectionRect.x2, kColumnStart, 1e-9);
+}
+
+// Cuts whose heights overlap take the next column, one widest cut and
+// 0.2 m further left; the letters run along each pillar in turn.
+TEST_F(PillarLineDrawing, OverlappingCutsTakeTheNextColumn)
+{
+  TPosSection* higher = AddPosition(pillars[0], 0.6);
+  TPosSection* mid = AddPosition(pillars[0], 0.5);
+  TPosSection* top = AddPosition(pillars[2], 0.5);
+  Build();
+  const std::vector<TPosConcreteSection*>& cuts = builder.GetSections();
+  ASSERT_EQ(cuts.size(), 3u);
+  EXPECT_EQ(cuts[0]->drawing, mid);
+  EXPECT_EQ(cuts[1]->drawing, higher);
+  EXPECT_EQ(cuts[2]->drawing, top);
+  double widest = 0;
+  for (TPosConcreteSection* cut : cuts)
+    widest = std::max(widest, DrawnBox(cut, dc).GetWidth());
+  struct Case {
+    int cut;
+    double height;
+    int column;
+  };
+  for (const Case& c : {Case{0, 1.5, 0}, Case{1, 1.8, 1}, Case{2, 7.5, 0}}) {
+    SCOPED_TRACE(c.cut);
+    TPosConcreteSection* cut = cuts[size_t(c.cut)];
+    EXPECT_NEAR(cut->drawingPlace.y, c.height, 1e-9);
+    EXPECT_NEAR(DrawnBox(cut, dc).x2, kColumnStart - c.column * (widest + 0.2), 1e-9);
+  }
+  EXPECT_EQ(builder.GetPillarSectionPoser()->GetZone(0).RowCount, 2);
 }
 
 } // namespace
