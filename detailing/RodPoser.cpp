@@ -501,9 +501,13 @@ T2DRect TSteelRodPoser::GetZoneDrawnExtent(TVolumeDC* dc, int zone,
     if (GetZoneOf(rod) == zone)
       rod->DrawPlan(dc, settings);
   const T3DBox& box = dc->GetExtents();
+  T2DRect extent;
+  // Nothing drawn reaches nowhere: a zero rectangle would be a place.
   if (box.min.x > box.max.x)
-    return T2DRect();
-  return T2DRect(box.min.x, box.min.y, box.max.x, box.max.y);
+    extent.SetEmpty();
+  else
+    extent = T2DRect(box.min.x, box.min.y, box.max.x, box.max.y);
+  return extent;
 }
 
 void TSteelRodPoser::DrawZoneCaptions(TDoubleDC* dc, const CConcreteViewSetting* settings) const

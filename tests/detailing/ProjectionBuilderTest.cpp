@@ -10,6 +10,7 @@
 #include "detailing/ConcreteProjectPart.h"
 #include "detailing/ConcreteViewSetting.h"
 #include "detailing/ProjectBeam.h"
+#include "detailing/PlanRod.h"
 #include "detailing/PosSection.h"
 #include "detailing/ProjectNode.h"
 #include "detailing/ProjectSolid.h"
@@ -542,6 +543,66 @@ TEST_F(PillarLineDrawing, OverlappingCutsTakeTheNextColumn)
     EXPECT_NEAR(DrawnBox(cut, dc).x2, kColumnStart - c.column * (widest + 0.2), 1e-9);
   }
   EXPECT_EQ(builder.GetPillarSectionPoser()->GetZone(0).RowCount, 2);
+}
+
+// The rod layout with real plan rods: a bottom bar in each span and three
+// top bars (over the middle support and at the two ends), the first bottom
+// bar starting at `start`. Bars that stay within the line fit their zones,
+// an empty zone included, and the zones keep the 0.5 m spacing; a bar
+// reaching 0.5 m out overflows its zone by that much, and the second
+// layout spaces the zones by 1.25 x 0.5 + 0.5, the setting kept as it was;
+// there is no third.
+TEST_F(TwoSpanLine, RodLayoutIsRetriedOnceWithWiderZones)
+{
+  RegisterPlanRods();
+  struct Case {
+    double start;
+    double overflow;
+    double gap;
+  };
+  for (const Case& c : {Case{0.05, 0, 0.5}, Case{-0.5, 0.5, 1.25 * 0.5 + 0.5}}) {
+    SCOPED_TRACE(c.start);
+    const struct {
+      double a, b;
+      int side;
+    } bars[] = {{c.start, 5.95, 0x8001},
+                {6.05, 11.95, 0x8001},
+                {4, 8, 0x8000},
+                {0.05, 2, 0x8000},
+                {10, 11.95, 0x8000}};
+    std::vector<TSteelRod*> rods;
+    for (const auto& bar : bars) {
+      auto rod =
+          StraightRod(bar.a, bar.b, {Bar(0, bar.side == 0x8000 ? 0.2 : -0.2, 16, bar.side << 16)}, AlongX());
+      rod->SideCode = bar.side;
+      rod->SetName(std::to_string(rods.size() + 1));
+      rod->SetOwnerBeam(beams[bar.a < 6 ? 0 : 1]);
+      for (TConcreteBeam* beam : beams)
+        beam->AddLink(rod.get(), 1);
+      rods.push_back(rod.get());
+      line->AddEntity(rod.release());
+    }
+    TViewState view;
+    CRecordingDC device(400, 400);
+    TVolumeDC dc(&device, &view, &data);
+    ASSERT_EQ(builder.Build(beams[0], &dc, 0), 1);
+    const TSteelRodPoser* poser = builder.GetRodPoser();
+    ASSERT_NE(poser, nullptr);
+    ASSERT_EQ(poser->GetZoneCount(), 3);
+    // The top bars' zone above the bottom bars' one; the middle one empty.
+    EXPECT_NEAR(poser->GetZoneRect(0).y1 - poser->GetZoneRect(2).y2, c.gap, 1e-9);
+    EXPECT_EQ(setting.BuilderData.RodZoneSpacing, 0.5);
+    // Wider zones do not bring the bar in: kept all the same, not retried
+    // again.
+    EXPECT_NEAR(builder.MeasureRodOverflow(&dc), c.overflow, 1e-9);
+
+    builder.Reset();
+    for (TSteelRod* rod : rods) {
+      for (TConcreteBeam* beam : beams)
+        beam->RemoveLink(rod);
+      line->RemoveEntity(rod, 1);
+    }
+  }
 }
 
 } // namespace
