@@ -41,7 +41,7 @@ public:
   // The drawing of the part owning the entity. 0, with a message and the
   // builder reset, without a current document, a part or a view setting.
   int Build(TEntity* entity, TDoubleDC* dc, int activate);
-  // Discards the previous drawing.
+  // Discards the previous drawing with its posers and cuts.
   void Reset();
 
   // The model-to-drawing frame of the line through the beam.
@@ -80,7 +80,7 @@ public:
   void ComputeExtentsAndTitle(TDoubleDC* dc);
   // The section cuts, lettered along each beam in turn: beside a pillar
   // line in the columns of the pillar poser, else stacked downwards right
-  // of the beams. Grows the view setting's section rectangle by them.
+  // of the beams. The view setting's section rectangle then holds them.
   void PlaceSections(TDoubleDC* dc);
 
   const std::vector<TProjectBeam*>& GetBeams() const { return Beams; }
