@@ -1,11 +1,13 @@
 // Build of the construction drawing of a 20-span beam line (5 m spans,
-// beams 0.30 x 0.50, 21 pillars below in a line of their own) on a
+// beams 0.30 x 0.50 with a concrete section, 21 pillars below in a line of
+// their own, one section position at mid-span of the first beam) on a
 // measuring context and on a recording device, against the floor of one
 // draw of the finished project part on a measuring context: Build measures
 // by drawing (the stirrup rows, the beams' and the drawing's extents).
 #include <benchmark/benchmark.h>
 
-#include "BeamFixture.h"
+#include "RodFixture.h"
+#include "detailing/PosSection.h"
 #include "detailing/BeamProjection.h"
 #include "detailing/ConcreteProjectPart.h"
 #include "detailing/ConcreteViewSetting.h"
@@ -42,6 +44,11 @@ struct SBeamLine {
       }
       previous = top;
     }
+    GiveConcreteSection(*first, 0.3, 0.5);
+    auto* position = new TPosSection;
+    position->SetRelativeAbscissa(0.5);
+    line->AddEntity(position);
+    position->SetMember(first);
     SetPixelView(view, 1000, 400);
     builder.SetupDrawing(&setting, &data);
   }
@@ -74,6 +81,7 @@ void BM_BuildOnMeasuringContext(benchmark::State& state)
   state.counters["beams"] = double(l.builder.GetBeams().size());
   state.counters["nodes"] = double(l.builder.GetNodes().size());
   state.counters["entities"] = double(l.builder.GetProjectPart()->GetEntities().size());
+  state.counters["cuts"] = double(l.builder.GetSections().size());
 }
 BENCHMARK(BM_BuildOnMeasuringContext)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,7 @@
 #include "../beams/RodFixture.h"
 #include "DrawingRecorder.h"
 #include "DxfReadBack.h"
+#include "StirrupFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -117,14 +118,7 @@ THangerGroup* RectangularStirrupsAtTwenty(ConcreteFrame& frame, TConcreteBeam& b
 {
   StandUpright(frame, beam);
   GiveConcreteSection(beam, 0.3, 0.5);
-  FreeHangerPropertyCatalogues();
-  auto property = std::make_unique<TSteelHangerProperty>();
-  auto rect = std::make_unique<TShapeRectHanger>();
-  rect->BuildFormulas(true);
-  rect->SetHookType(0);
-  property->AppendShape(std::move(rect));
-  const int index =
-      GetHangerPropertyCatalogue(beam.GetSection()->GetRegion()->GetTypeCode())->Add(std::move(property));
+  const int index = RectangularStirrupProperty(beam);
   THangerGroup* g = beam.AddHangerGroup(0, std::make_unique<THangerGroup>());
   g->m_diameter = 8;
   g->m_spacing = 0.2;
