@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 
+#include "../support/ToolOutput.h"
 #include "DrawFixtures.h"
 #include "FakeFilter.h"
 #include "LegendBands.h"
@@ -275,33 +277,17 @@ TEST(BeamDrawing, LegendColoursOfGradedLinesAndStationBands)
 
 namespace {
 
-// The LINE entities of a DXF file as pairs of points, read from its group
-// codes 10/20/30 and 11/21/31.
+// The LINE entities of a DXF file as ezdxf reads them.
 std::vector<std::pair<T3DPoint, T3DPoint>> DxfLines(const std::string& path)
 {
-  std::ifstream in(path);
+  std::istringstream out(ToolOutput::Output(
+      "/usr/bin/python3 -c \"import ezdxf, sys\n"
+      "for e in ezdxf.readfile(sys.argv[1]).modelspace().query('LINE'): print(*e.dxf.start, *e.dxf.end)\" '" +
+      path + "' 2>&1"));
   std::vector<std::pair<T3DPoint, T3DPoint>> lines;
-  std::string code, value;
-  bool inLine = false;
-  while (std::getline(in, code) && std::getline(in, value)) {
-    const int group = std::atoi(code.c_str());
-    if (!value.empty() && value.back() == '\r')
-      value.pop_back();
-    if (group == 0) {
-      inLine = value == "LINE";
-      if (inLine)
-        lines.emplace_back();
-      continue;
-    }
-    if (!inLine)
-      continue;
-    // 10, 20, 30 the start's x, y, z; 11, 21, 31 the end's.
-    const int axis = group / 10 - 1, end = group % 10;
-    if (axis < 0 || axis > 2 || end > 1)
-      continue;
-    T3DPoint& p = end ? lines.back().second : lines.back().first;
-    (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = std::atof(value.c_str());
-  }
+  T3DPoint a, b;
+  while (out >> a.x >> a.y >> a.z >> b.x >> b.y >> b.z)
+    lines.emplace_back(a, b);
   return lines;
 }
 
@@ -311,7 +297,7 @@ std::vector<std::pair<T3DPoint, T3DPoint>> DxfLines(const std::string& path)
 // at the nine stations k L / 8. A single line closes the curve at its two
 // ends; the hatched style draws a line from the axis at every station,
 // L / 8 apart, each as long as the moment there. It is the default. The
-// lines are recorded as drawn and written to a DXF file.
+// lines are recorded as drawn and written to a DXF file read by ezdxf.
 TEST(BeamDrawing, HatchedDiagramHasALineAtEveryStation)
 {
   XBeam b;
@@ -349,6 +335,8 @@ TEST(BeamDrawing, HatchedDiagramHasALineAtEveryStation)
 
   // Written to a DXF file: the curve's eight pieces and a LINE from the
   // axis at each of the nine stations, L/8 apart.
+  if (std::system("/usr/bin/python3 -c 'import ezdxf' > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-ezdxf is not installed";
   const std::string path = ::testing::TempDir() + "hatched-diagram.dxf";
   WriteBeamDxf(b.beam, 0, settings, path);
   const auto lines = DxfLines(path);
