@@ -287,7 +287,7 @@ int TPosSectionDrawer::DrawSectionStirrups()
       continue;
     for (const auto& shape : property->GetShapes())
       if (shape)
-        shape->Draw(turned, nullptr, false, 0.0);
+        shape->Draw(turned, settings.reinforcementView, false, 0.0);
   }
   target.PopTransform();
   target.SetColor(1, kByLayer);
@@ -539,6 +539,8 @@ int TPosSectionDrawer::DrawStirrupShapes()
   style.layer = settings.stirrupLayer;
   style.colour = settings.stirrupColour;
   style.fontFace = settings.fontFace;
+  if (settings.reinforcementView)
+    style = settings.reinforcementView->GetReinforcementStyle();
   target.PushTransform();
   measuring.PushTransform();
   const double right = drawingExtent.IsEmpty() ? extent.x2 : drawingExtent.x2;
@@ -555,10 +557,11 @@ int TPosSectionDrawer::DrawStirrupShapes()
     const THangerScheduleGroup schedule = group->GetScheduleGroup();
     // The schedule keeps the section's scale.
     T2DRect r;
-    if (!property->GetScheduleExtent(&fresh, &schedule, r, &style, 1.0))
+    const IHangerViewSetting* view = settings.reinforcementView;
+    if (!property->GetScheduleExtent(&fresh, &schedule, r, &style, 1.0, view))
       continue;
-    property->DrawSchedule(target, &schedule, &style, 1.0);
-    property->DrawSchedule(measuring, &schedule, &style, 1.0);
+    property->DrawSchedule(target, &schedule, &style, 1.0, view);
+    property->DrawSchedule(measuring, &schedule, &style, 1.0, view);
     r.OffsetByPoint({shift, 0});
     shapesExtent.Union(r);
     target.Translate(r.GetWidth(), 0);

@@ -79,6 +79,9 @@ struct SSectionMarkSettings {
   std::uint32_t positionTextColour = 0xFFFF00;
   std::string barLayer = "_TONDINI";
   std::uint32_t barColour = 0xFF000000;
+  // What the stirrups and their schedules read of the view setting (not
+  // owned; null: the shapes' own defaults).
+  const IHangerViewSetting* reinforcementView = nullptr;
 };
 
 // The plan entity of a section mark. Its own fields are not stored: a

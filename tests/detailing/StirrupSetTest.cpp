@@ -11,6 +11,7 @@
 #include "../beams/RodFixture.h"
 #include "DrawingRecorder.h"
 #include "DxfReadBack.h"
+#include "RectangularStirrups.h"
 
 #include <gtest/gtest.h>
 
@@ -111,27 +112,6 @@ TEST_F(StirrupScene, ReferenceLine)
 
 // One tick per stirrup across the bounds of the stirrup shape: a 1 m beam
 // at spacing 0.2 has them at 0.1 .. 0.9.
-// Stands the beam up with a 0.30 x 0.50 section and gives it a group of
-// ø8 rectangular stirrups at 0.20 from a fresh catalogue.
-THangerGroup* RectangularStirrupsAtTwenty(ConcreteFrame& frame, TConcreteBeam& beam)
-{
-  StandUpright(frame, beam);
-  GiveConcreteSection(beam, 0.3, 0.5);
-  FreeHangerPropertyCatalogues();
-  auto property = std::make_unique<TSteelHangerProperty>();
-  auto rect = std::make_unique<TShapeRectHanger>();
-  rect->BuildFormulas(true);
-  rect->SetHookType(0);
-  property->AppendShape(std::move(rect));
-  const int index =
-      GetHangerPropertyCatalogue(beam.GetSection()->GetRegion()->GetTypeCode())->Add(std::move(property));
-  THangerGroup* g = beam.AddHangerGroup(0, std::make_unique<THangerGroup>());
-  g->m_diameter = 8;
-  g->m_spacing = 0.2;
-  g->m_hangerIndex = index;
-  return g;
-}
-
 TEST(StirrupTicks, AtTheGroupsAbscissas)
 {
   ConcreteFrame frame;
