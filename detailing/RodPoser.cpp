@@ -501,8 +501,11 @@ T2DRect TSteelRodPoser::GetZoneDrawnExtent(TVolumeDC* dc, int zone,
     if (GetZoneOf(rod) == zone)
       rod->DrawPlan(dc, settings);
   const T3DBox& box = dc->GetExtents();
+  T2DRect drawn;
+  // Nothing drawn is an empty box, not a point at the origin.
+  drawn.SetEmpty();
   if (box.min.x > box.max.x)
-    return T2DRect();
+    return drawn;
   return T2DRect(box.min.x, box.min.y, box.max.x, box.max.y);
 }
 

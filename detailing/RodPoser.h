@@ -119,7 +119,7 @@ public:
   int Run(const std::vector<SPoserMember>& members, CConcreteViewSetting* settings);
   // The union of that zone of every member; -1 takes every zone.
   T2DRect GetZoneRect(int zone) const;
-  // How far the drawn items of that zone reach.
+  // How far the drawn items of that zone reach; empty when it has none.
   T2DRect GetZoneDrawnExtent(TVolumeDC* dc, int zone, const CConcreteViewSetting* settings) const;
   int GetZoneCount() const { return ZoneCount; }
   // The pillar bands' captions beside the first member.
