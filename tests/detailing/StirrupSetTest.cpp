@@ -5,6 +5,8 @@
 
 #include "detailing/ConcreteViewSetting.h"
 #include "detailing/ProjectBeam.h"
+#include "detailing/ProjectionBuilder.h"
+#include "graphics/DrawData.h"
 #include "materials/SteelHangerProperty.h"
 #include "materials/StirrupShapes.h"
 
@@ -17,6 +19,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -157,6 +160,52 @@ TEST(StirrupTicks, WrittenToDxfReadByEzdxf)
   for (int i = 0; i < 5; ++i)
     expected += "LINE _STAFFE\n";
   EXPECT_EQ(out, expected);
+}
+
+// Drawn on a window's context with the builder's styles, the stretch's
+// dimension stands in the "STAFFE_1_50" style on the stirrup dimension
+// layer, its text the measured length and, after the paragraph break, the
+// label on a line of its own.
+TEST(StirrupTicks, DimensionTextOnADrawingContext)
+{
+  RegisterPlanHangers();
+  ConcreteFrame frame;
+  TConcreteBeam* beam = frame.Beam(frame.Node(0, 0, 0), frame.Node(1, 0, 0), frame.Rectangle(0.3, 0.5));
+  THangerGroup* g = RectangularStirrupsAtTwenty(frame, *beam);
+  g->SetName("1");
+  TProjectBeam elevation(beam, T3DFrame(), -1);
+  elevation.PlanEnd = {1, 0};
+  elevation.EndOrigin = {1, 0};
+  TPlaneSteelHanger set(&elevation, g);
+  struct Case {
+    int flags;
+    const char* label;
+  };
+  for (const Case& c : {Case{0, "POS.1"}, Case{CConcreteViewSetting::DRAW_STIRRUP_SPACING_LABELS, "\xC3\xB8"
+                                                                                                  "8/20"}}) {
+    SCOPED_TRACE(c.label);
+    CConcreteViewSetting settings;
+    settings.DrawFlags = c.flags;
+    // The drawing's styles as the builder sets them up.
+    TDrawData data;
+    data.CreateDefaults();
+    TProjectionBuilder builder;
+    ASSERT_EQ(builder.SetupDrawing(&settings, &data), 1);
+    TViewState view;
+    SetPixelView(view, 400, 400);
+    CRecordingDC device(400, 400);
+    DrawingRecorder dc(&device, &view, &data);
+    ASSERT_EQ(set.Draw(&dc, 0, &settings), 1);
+    EXPECT_EQ(data.GetCurrentQuoteStyle(), data.QuoteStyles().Find("STAFFE_1_50"));
+    std::vector<std::string> texts;
+    for (const RecordedStroke* s : dc.On("text", "_QUOTE_STAFFE"))
+      texts.push_back(s->text);
+    // 1 m in centimetres, then the label on a line of its own.
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_DOUBLE_EQ(std::stod(texts[0]), 100.0) << texts[0];
+    EXPECT_EQ(texts[1], c.label);
+  }
+  FreeHangerPropertyCatalogues();
 }
 
 // A spiral: 16 points a turn, the last turn cut at the group's end. A
