@@ -135,6 +135,22 @@ TEST(StirrupTicks, AtTheGroupsAbscissas)
   FreeHangerPropertyCatalogues();
 }
 
+// Group "1" of ø8 stirrups at 0.20 over a 1 m beam and its plan set.
+struct OneMetreOfStirrups {
+  OneMetreOfStirrups()
+  {
+    RegisterPlanHangers();
+    g->SetName("1");
+    elevation.PlanEnd = {1, 0};
+    elevation.EndOrigin = {1, 0};
+  }
+  ConcreteFrame frame;
+  TConcreteBeam* beam = frame.Beam(frame.Node(0, 0, 0), frame.Node(1, 0, 0), frame.Rectangle(0.3, 0.5));
+  THangerGroup* g = RectangularStirrupsAtTwenty(frame, *beam);
+  TProjectBeam elevation{beam, T3DFrame(), -1};
+  TPlaneSteelHanger set{&elevation, g};
+};
+
 // Stirrups ø8 at 0.20 over a 1 m beam written to a DXF file and read back
 // by ezdxf: a native dimension of the stretch (1 m) in the stirrup
 // dimension layer and a tick a stirrup on the stirrup layer.
@@ -142,15 +158,8 @@ TEST(StirrupTicks, WrittenToDxfReadByEzdxf)
 {
   if (!HaveEzdxf())
     GTEST_SKIP() << "python3-ezdxf is not installed";
-  RegisterPlanHangers();
-  ConcreteFrame frame;
-  TConcreteBeam* beam = frame.Beam(frame.Node(0, 0, 0), frame.Node(1, 0, 0), frame.Rectangle(0.3, 0.5));
-  THangerGroup* g = RectangularStirrupsAtTwenty(frame, *beam);
-  g->SetName("1");
-  TProjectBeam elevation(beam, T3DFrame(), -1);
-  elevation.PlanEnd = {1, 0};
-  elevation.EndOrigin = {1, 0};
-  TPlaneSteelHanger set(&elevation, g);
+  OneMetreOfStirrups scene;
+  TPlaneSteelHanger& set = scene.set;
   CConcreteViewSetting settings;
   const std::string out =
       DrawnToDxf("stirrup-set.dxf", [&](TDxfDC& dc) { return set.Draw(&dc, 0, &settings); });
@@ -168,15 +177,8 @@ TEST(StirrupTicks, WrittenToDxfReadByEzdxf)
 // label on a line of its own.
 TEST(StirrupTicks, DimensionTextOnADrawingContext)
 {
-  RegisterPlanHangers();
-  ConcreteFrame frame;
-  TConcreteBeam* beam = frame.Beam(frame.Node(0, 0, 0), frame.Node(1, 0, 0), frame.Rectangle(0.3, 0.5));
-  THangerGroup* g = RectangularStirrupsAtTwenty(frame, *beam);
-  g->SetName("1");
-  TProjectBeam elevation(beam, T3DFrame(), -1);
-  elevation.PlanEnd = {1, 0};
-  elevation.EndOrigin = {1, 0};
-  TPlaneSteelHanger set(&elevation, g);
+  OneMetreOfStirrups scene;
+  TPlaneSteelHanger& set = scene.set;
   struct Case {
     int flags;
     const char* label;
