@@ -154,8 +154,8 @@ public:
   // The drawing's rotation and frame from the member's section angle and
   // the region's principal angle; the section's extent in that frame.
   int SetupSection();
-  // The section itself: its outline polygons, turned by the frame, on the
-  // formwork layer.
+  // The section itself: its outline polygons, or its contours with arcs
+  // when it has them, turned by the frame, on the formwork layer.
   virtual int DrawSection();
   // The stirrups the cut crosses, turned like the section.
   int DrawSectionStirrups();
@@ -205,6 +205,8 @@ private:
   std::string LabelOf(ISteelRodLink* rod) const;
   // The rod's outermost coordinate on the side; false without a bar there.
   bool GetRodSideExtreme(const ISteelRodLink* rod, int side, double& out) const;
+  // The contour in drawing coordinates on the target.
+  void DrawTurned(TExPolygon2D contour);
   void Line(const T2DPoint& a, const T2DPoint& b);
   void Block(const char* name, const T2DPoint& at, double scale);
   void Grow(const T2DPoint& p);
