@@ -1,6 +1,7 @@
 #include "detailing/ConcreteProjectPart.h"
 
 #include <cmath>
+#include <optional>
 
 #include "beams/ConcreteBeam.h"
 #include "detailing/ConcreteViewSetting.h"
@@ -12,6 +13,7 @@
 #include "foundation/Units.h"
 #include "graphics/DoubleDC.h"
 #include "graphics/TextFont.h"
+#include "rcsection/HangerDCContext.h"
 
 IMPLEMENT_DYNAMIC(TConcreteProjectPart, TPart)
 
@@ -86,6 +88,10 @@ void TConcreteProjectPart::DrawMarker(TDoubleDC* dc, int depth, const CConcreteV
 {
   if (!dc)
     return;
+  // The section marks draw their cuts through a reinforcement context.
+  std::optional<THangerWindowScope> cuts;
+  if (!dc->GetReinforcementContext())
+    cuts.emplace(*dc);
   TPart::Draw(dc, depth, nullptr);
   DrawTitle(dc, settings);
 }

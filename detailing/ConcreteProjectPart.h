@@ -33,7 +33,8 @@ public:
   // Above the title by twice its paper height: where the bands of the
   // project beams start.
   T2DPoint GetTitleTop(const CConcreteViewSetting& settings) const;
-  // The entities, then the title.
+  // The entities, then the title. The section marks draw their cuts
+  // through the context's reinforcement face, or one made for the call.
   void DrawMarker(TDoubleDC* dc, int depth, const CConcreteViewSetting& settings);
   // The formwork dimensions of the builder's project beams and nodes:
   // each member overall (DrawFlags 0x20), its spans between the faces of

@@ -28,20 +28,6 @@ int SectionCellIndex(double u, double u0, double c)
   return d >= -kTolerance ? TruncIndex(d + kTolerance) : TruncIndex(d - 1);
 }
 
-void TPillarSectionZone::InitCells(int columns, int slots, double width, double slotLength)
-{
-  RowCount = std::max(columns, 0);
-  SlotCount = std::max(slots, 0);
-  RowPitch = width;
-  SlotLength = slotLength;
-  Cells.assign(size_t(RowCount) * size_t(SlotCount), nullptr);
-}
-
-void TPillarSectionZone::ClearCells()
-{
-  std::fill(Cells.begin(), Cells.end(), nullptr);
-}
-
 void TPillarSectionZone::Position(const SPoserMember& member, double x)
 {
   const T2DPoint d(-GetHeight(), 0);
@@ -108,25 +94,6 @@ void TPillarSectionZone::Commit(IPosedSection* section, const T2DRect& box)
   for (size_t i = 0; i < cells.size(); ++i)
     if (cells[i])
       Cells[i] = section;
-}
-
-bool TPillarSectionZone::IsEmpty() const
-{
-  return CellsFree(Cells, 0, Cells.size());
-}
-
-bool TPillarSectionZone::IsRowEmpty(int column) const
-{
-  return column < 0 || column >= RowCount || CellsFree(Cells, size_t(column) * SlotCount, size_t(SlotCount));
-}
-
-void TPillarSectionZone::RemoveLastRow()
-{
-  if (RowCount <= 0)
-    return;
-  --RowCount;
-  Cells.resize(size_t(RowCount) * size_t(SlotCount));
-  SetBandHeight(Corners, RowCount * RowPitch);
 }
 
 int TPillarSectionPoser::Run(const std::vector<TProjectBeam*>& members,

@@ -5,25 +5,13 @@
 
 #include <vector>
 
+#include "detailing/PosedSection.h"
 #include "detailing/RodPoser.h"
 #include "foundation/GeometryTypes.h"
 
 class CConcreteViewSetting;
 class TDoubleDC;
 class TProjectBeam;
-
-// What a section marker offers the column layout.
-class IPosedSection {
-public:
-  virtual ~IPosedSection() = default;
-  // The marker's two end points on the elevation.
-  virtual T2DPoint GetMarkerPoint(int index) const = 0;
-  virtual T2DPoint GetDrawPosition() const = 0;
-  virtual void SetDrawPosition(const T2DPoint& p) = 0;
-  // The drawn extent of the cut at its drawing position; false when the
-  // cut cannot be drawn.
-  virtual bool MeasureSectionCut(TDoubleDC* dc, T2DRect& extent, const CConcreteViewSetting* settings) = 0;
-};
 
 // A node bubble the columns keep clear of.
 struct SPoserBubble {
@@ -36,25 +24,14 @@ struct SPoserBubble {
 // less. Never casts a non-finite value.
 int SectionCellIndex(double u, double u0, double c);
 
-class TPillarSectionZone {
+// Rows of this band are the columns beside the pillar; its slots run
+// along the pillar.
+class TPillarSectionZone : public TPoserCells<IPosedSection> {
 public:
-  void InitCells(int columns, int slots, double width, double slotLength);
-  void ClearCells();
   void Position(const SPoserMember& member, double x);
   bool TryPlace(const T2DRect& box, int column) const;
   void Commit(IPosedSection* section, const T2DRect& box);
-  void RemoveLastRow();
   void GetFootprint(const T2DRect& box, std::vector<char>& cells) const;
-  double GetHeight() const { return RowCount * RowPitch; }
-  bool IsEmpty() const;
-  bool IsRowEmpty(int column) const;
-
-  T2DPoint Corners[4];
-  std::vector<IPosedSection*> Cells;
-  int RowCount = 0;
-  int SlotCount = 0;
-  double RowPitch = 0;
-  double SlotLength = 0;
 };
 
 class TProjectNode;

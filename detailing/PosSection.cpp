@@ -7,9 +7,12 @@
 #include "detailing/ProjectBeam.h"
 #include "foundation/CadDocumentInterface.h"
 #include "foundation/Part.h"
+#include "graphics/ViewState.h"
+#include "graphics/VolumeDC.h"
 #include "materials/MaterialClassManager.h"
 #include "platform/core/Archive.h"
 #include "rcsection/ConcreteSection.h"
+#include "rcsection/HangerDCContext.h"
 
 IMPLEMENT_SERIAL(TPosSection, TEntity, 1)
 
@@ -101,7 +104,80 @@ TPosConcreteSection* TPosSection::CreateSectionCut(TProjectBeam* beam, const CCo
   MarkSettings.reinforcementView = settings;
   auto* cut = new TPosConcreteSection;
   cut->Place(RelativeAbscissa, this, *beam, MarkSettings);
+  // The link goes with the cut: a freed cut is never posed.
+  AddLink(cut, 1);
   return cut;
+}
+
+TPosConcreteSection* TPosSection::GetSectionCut() const
+{
+  if (!HasLinkList())
+    return nullptr;
+  const TParameterList& links = const_cast<TPosSection*>(this)->GetLinks();
+  for (auto it = links.rbegin(); it != links.rend(); ++it)
+    if (auto* cut = dynamic_cast<TPosConcreteSection*>(*it))
+      return cut;
+  return nullptr;
+}
+
+T2DPoint TPosSection::GetMarkerPoint(int index) const
+{
+  T3DPoint p;
+  if (const TPosConcreteSection* cut = GetSectionCut())
+    cut->GetEndPoint(p, index);
+  return {p.x, p.y};
+}
+
+T2DPoint TPosSection::GetDrawPosition() const
+{
+  const TPosConcreteSection* cut = GetSectionCut();
+  return cut ? cut->drawingPlace : T2DPoint();
+}
+
+void TPosSection::SetDrawPosition(const T2DPoint& p)
+{
+  if (TPosConcreteSection* cut = GetSectionCut())
+    cut->drawingPlace = p;
+}
+
+bool TPosSection::MeasureSectionCut(TDoubleDC* dc, T2DRect& extent, const CConcreteViewSetting*)
+{
+  const TPosConcreteSection* cut = GetSectionCut();
+  return cut && MeasureDrawnCut(*cut, dc, extent);
+}
+
+bool MeasureDrawnCut(const TPosConcreteSection& cut, TDoubleDC* dc, T2DRect& extent)
+{
+  if (!cut.settings)
+    return false;
+  if (!dc) {
+    // Drawn at the origin with estimated texts, then moved to its place.
+    THangerExtentContext estimate;
+    T2DRect r;
+    if (!cut.DrawSectionCut(estimate, r, *cut.settings) || r.IsEmpty())
+      return false;
+    r.OffsetByPoint(cut.drawingPlace);
+    extent = r;
+    return true;
+  }
+  // Drawn as the sheet draws it: leaders, symbols, dimensions and texts.
+  TVolumeDC volume(dc->GetDC(), dc->GetViewState(), dc->GetDrawData());
+  volume.BeginDraw();
+  int drawn = 0;
+  {
+    THangerWindowContext context(volume);
+    drawn = cut.DrawSectionOnView(context, *cut.settings);
+  }
+  volume.EndDraw();
+  const T3DBox& box = volume.GetExtents();
+  if (!drawn || IsBoxEmpty(box))
+    return false;
+  // The drawing origin of the context is not the cut's.
+  T2DPoint o;
+  if (TViewState* view = dc->GetViewState())
+    o = {view->GetCurrentMatrix().m[12], view->GetCurrentMatrix().m[13]};
+  extent = T2DRect(box.min.x - o.x, box.min.y - o.y, box.max.x - o.x, box.max.y - o.y);
+  return true;
 }
 
 TConcreteSection* TPosSection::GetSection()

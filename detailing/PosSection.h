@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "detailing/PosedSection.h"
 #include "foundation/Entity.h"
 #include "rcsection/SectionCutMarker.h"
 
@@ -13,7 +14,7 @@ class TConcreteBeam;
 class TProjectBeam;
 class CConcreteViewSetting;
 
-class TPosSection : public TEntity, public IBarPositionDrawing {
+class TPosSection : public TEntity, public IBarPositionDrawing, public IPosedSection {
   DECLARE_SERIAL(TPosSection)
 public:
   TPosSection() = default;
@@ -31,8 +32,19 @@ public:
   int LoadLinks(TCommandJournal*) override { return 0; }
 
   virtual TProjectBeam* GetProjectBeam(const TPart* part);
-  // A cut of this position on the project beam (the caller owns it).
+  // A cut of this position on the project beam (the caller owns it). The
+  // position keeps a link to it while it lives.
   virtual TPosConcreteSection* CreateSectionCut(TProjectBeam* beam, const CConcreteViewSetting* settings);
+  // The latest cut made here that still lives; null when none.
+  TPosConcreteSection* GetSectionCut() const;
+
+  // The layout of that cut on the sheet: the ends of its mark, its drawing
+  // place and what it draws there. Without a cut: no points, and nothing
+  // measured.
+  T2DPoint GetMarkerPoint(int index) const override;
+  T2DPoint GetDrawPosition() const override;
+  void SetDrawPosition(const T2DPoint& p) override;
+  bool MeasureSectionCut(TDoubleDC* dc, T2DRect& extent, const CConcreteViewSetting* settings) override;
 
   // What the cut reads of its member.
   TEntity* GetEntity() override { return this; }
@@ -56,6 +68,11 @@ private:
   // What the cuts made here read while they live.
   SSectionMarkSettings MarkSettings;
 };
+
+// The extent of the cut section drawn at its drawing place: measured on a
+// measuring context over `dc` (in its world, without the drawing origin),
+// estimated without one. False when the cut draws nothing.
+bool MeasureDrawnCut(const TPosConcreteSection& cut, TDoubleDC* dc, T2DRect& extent);
 
 // Position 10 of the material classes' manager takes the section position.
 void RegisterPosSectionClass();

@@ -237,7 +237,7 @@ int TProjectionBuilder::Build(TEntity* entity, TDoubleDC* dc, int activate)
     PlaceRods(dc, 1);
     PlacePosRods(dc);
     ComputeExtentsAndTitle(dc);
-    // The section cuts' layout joins here.
+    PlaceSections(dc);
     DrawProjectBeams(dc);
   }
 
@@ -254,11 +254,13 @@ void TProjectionBuilder::Reset()
   }
   RodPoser.reset();
   PosRodPoser.reset();
+  PillarSectionPoser.reset();
   // Freed entities leave the link lists of the model entities.
   delete ProjectPart;
   ProjectPart = nullptr;
   Beams.clear();
   Nodes.clear();
+  Sections.clear();
 }
 
 bool TProjectionBuilder::PillarTurnAngle(double a, double& turn)
@@ -696,6 +698,59 @@ void TProjectionBuilder::PlacePosRods(TDoubleDC* dc)
   PosRodPoser = std::make_unique<TPosRodPoser>();
   if (!PosRodPoser->Run(Beams, dc, ViewSetting))
     PosRodPoser.reset();
+}
+
+void TProjectionBuilder::PlaceSections(TDoubleDC* dc)
+{
+  Sections.clear();
+  ViewSetting->SectionRect.SetEmpty();
+  for (TProjectBeam* pb : Beams) {
+    if (!pb->HasLinkList())
+      continue;
+    const size_t first = Sections.size();
+    for (TParameter* link : pb->GetLinks())
+      if (auto* cut = dynamic_cast<TPosConcreteSection*>(link)) {
+        cut->number = int(Sections.size());
+        Sections.push_back(cut);
+      }
+    // Along the beam by exchange; the letters follow their cuts.
+    for (size_t q = first; q < Sections.size(); ++q)
+      for (size_t r = q + 1; r < Sections.size(); ++r)
+        if (Sections[r]->abscissa < Sections[q]->abscissa) {
+          std::swap(Sections[q], Sections[r]);
+          std::swap(Sections[q]->number, Sections[r]->number);
+          r = q;
+        }
+  }
+
+  PillarSectionPoser.reset();
+  const double u = Metre();
+  if (dynamic_cast<TPillarPart*>(Part)) {
+    std::vector<IPosedSection*> posed;
+    for (TPosConcreteSection* cut : Sections)
+      if (auto* position = dynamic_cast<TPosSection*>(cut->drawing);
+          position && position->GetSectionCut() == cut)
+        posed.push_back(position);
+    PillarSectionPoser = std::make_unique<TPillarSectionPoser>();
+    if (!PillarSectionPoser->Run(Beams, Nodes, posed, dc, ViewSetting))
+      PillarSectionPoser.reset();
+  } else {
+    const double x = 1.2 * u + ViewSetting->BeamRect.x2;
+    double y = 0;
+    for (TPosConcreteSection* cut : Sections) {
+      cut->drawingPlace = {x, y};
+      T2DRect r;
+      if (!MeasureDrawnCut(*cut, dc, r))
+        r = T2DRect();
+      y -= r.GetHeight() + 0.35 * u;
+    }
+  }
+
+  for (TPosConcreteSection* cut : Sections) {
+    T2DRect r;
+    if (MeasureDrawnCut(*cut, dc, r))
+      ViewSetting->SectionRect.Union(r);
+  }
 }
 
 void TProjectionBuilder::DrawProjectBeams(TDoubleDC* dc)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "detailing/PillarPoser.h"
 #include "detailing/RodPoser.h"
 #include "graphics/TrfMatrix.h"
 
@@ -18,6 +19,7 @@ class TDoubleDC;
 class TDrawData;
 class TEntity;
 class TPart;
+class TPosConcreteSection;
 class TProjectBeam;
 class TProjectNode;
 struct T3DPoint;
@@ -39,7 +41,7 @@ public:
   // The drawing of the part owning the entity. 0, with a message and the
   // builder reset, without a current document, a part or a view setting.
   int Build(TEntity* entity, TDoubleDC* dc, int activate);
-  // Discards the previous drawing.
+  // Discards the previous drawing with its posers and cuts.
   void Reset();
 
   // The model-to-drawing frame of the line through the beam.
@@ -76,6 +78,10 @@ public:
   // The beams' and the drawing's rectangles, and the title above the
   // bubbles.
   void ComputeExtentsAndTitle(TDoubleDC* dc);
+  // The section cuts, lettered along each beam in turn: beside a pillar
+  // line in the columns of the pillar poser, else stacked downwards right
+  // of the beams. The view setting's section rectangle then holds them.
+  void PlaceSections(TDoubleDC* dc);
 
   const std::vector<TProjectBeam*>& GetBeams() const { return Beams; }
   const std::vector<TProjectNode*>& GetNodes() const { return Nodes; }
@@ -83,18 +89,23 @@ public:
   TConcreteProjectPart* GetProjectPart() const { return ProjectPart; }
   TSteelRodPoser* GetRodPoser() const { return RodPoser.get(); }
   TPosRodPoser* GetPosRodPoser() const { return PosRodPoser.get(); }
+  const std::vector<TPosConcreteSection*>& GetSections() const { return Sections; }
+  TPillarSectionPoser* GetPillarSectionPoser() const { return PillarSectionPoser.get(); }
   CConcreteViewSetting* GetViewSetting() const { return ViewSetting; }
   TPart* GetPart() const { return Part; }
 
 private:
   std::vector<TProjectBeam*> Beams;
   std::vector<TProjectNode*> Nodes;
+  // Owned by the project part.
+  std::vector<TPosConcreteSection*> Sections;
   CConcreteViewSetting* ViewSetting = nullptr;
   TTrfMatrix Transform;
   TPart* Part = nullptr;
   TConcreteProjectPart* ProjectPart = nullptr;
   std::unique_ptr<TSteelRodPoser> RodPoser;
   std::unique_ptr<TPosRodPoser> PosRodPoser;
+  std::unique_ptr<TPillarSectionPoser> PillarSectionPoser;
 };
 
 // Every distinct rod linked from the part's concrete beams; whether any.

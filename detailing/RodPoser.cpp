@@ -161,20 +161,6 @@ SPoserMember MakePoserMember(TProjectBeam* beam, TPoserItems& items)
 
 // ---- one band --------------------------------------------------------------
 
-void TPoserZone::InitCells(int rows, int slots, double pitch, double slotLength)
-{
-  RowCount = std::max(rows, 0);
-  SlotCount = std::max(slots, 0);
-  RowPitch = pitch;
-  SlotLength = slotLength;
-  Cells.assign(size_t(RowCount) * size_t(SlotCount), nullptr);
-}
-
-void TPoserZone::ClearCells()
-{
-  std::fill(Cells.begin(), Cells.end(), nullptr);
-}
-
 void TPoserZone::Position(const SPoserMember& member, double level, int ordinal, int count)
 {
   Ordinal = ordinal;
@@ -219,29 +205,10 @@ void TPoserZone::Commit(IPosedRod* item)
   });
 }
 
-bool TPoserZone::IsEmpty() const
-{
-  return CellsFree(Cells, 0, Cells.size());
-}
-
-bool TPoserZone::IsRowEmpty(int row) const
-{
-  return row < 0 || row >= RowCount || CellsFree(Cells, size_t(row) * SlotCount, size_t(SlotCount));
-}
-
 void SetBandHeight(T2DPoint (&corners)[4], double height)
 {
   corners[2] = corners[1] + Scaled(UnitVector2D(corners[2] - corners[1]), height);
   corners[3] = corners[0] + Scaled(UnitVector2D(corners[3] - corners[0]), height);
-}
-
-void TPoserZone::RemoveLastRow()
-{
-  if (RowCount <= 0)
-    return;
-  --RowCount;
-  Cells.resize(size_t(RowCount) * size_t(SlotCount));
-  SetBandHeight(Corners, RowCount * RowPitch);
 }
 
 void TPoserZone::GetFootprint(const std::vector<T2DPoint>& polyline, std::vector<char>& cells) const
@@ -501,12 +468,13 @@ T2DRect TSteelRodPoser::GetZoneDrawnExtent(TVolumeDC* dc, int zone,
     if (GetZoneOf(rod) == zone)
       rod->DrawPlan(dc, settings);
   const T3DBox& box = dc->GetExtents();
-  T2DRect drawn;
-  // Nothing drawn is an empty box, not a point at the origin.
-  drawn.SetEmpty();
+  T2DRect extent;
+  // Nothing drawn reaches nowhere: a zero rectangle would be a place.
   if (box.min.x > box.max.x)
-    return drawn;
-  return T2DRect(box.min.x, box.min.y, box.max.x, box.max.y);
+    extent.SetEmpty();
+  else
+    extent = T2DRect(box.min.x, box.min.y, box.max.x, box.max.y);
+  return extent;
 }
 
 void TSteelRodPoser::DrawZoneCaptions(TDoubleDC* dc, const CConcreteViewSetting* settings) const

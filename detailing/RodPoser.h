@@ -5,6 +5,7 @@
 // plan geometry and label places of the rods and the base level.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -80,37 +81,72 @@ SPoserMember MakePoserMember(TProjectBeam* beam, TPoserItems& items);
 // non-finite value.
 int PoserCellIndex(double u, double u0, double c);
 
+// Whether count cells from first are all free.
+template <class T> bool CellsFree(const std::vector<T*>& cells, size_t first, size_t count)
+{
+  for (size_t i = first; i < first + count && i < cells.size(); ++i)
+    if (cells[i])
+      return false;
+  return true;
+}
+// The far corners of a band brought to the height across its base.
+void SetBandHeight(T2DPoint (&corners)[4], double height);
+
+// A band of rows of cells beside a member, each cell naming the item that
+// takes it, row after row; the band's far corners follow its height.
+template <class Item> class TPoserCells {
+public:
+  void InitCells(int rows, int slots, double pitch, double slotLength)
+  {
+    RowCount = std::max(rows, 0);
+    SlotCount = std::max(slots, 0);
+    RowPitch = pitch;
+    SlotLength = slotLength;
+    Cells.assign(size_t(RowCount) * size_t(SlotCount), nullptr);
+  }
+  void ClearCells() { std::fill(Cells.begin(), Cells.end(), nullptr); }
+  double GetHeight() const { return RowCount * RowPitch; }
+  bool IsEmpty() const { return CellsFree(Cells, 0, Cells.size()); }
+  bool IsRowEmpty(int row) const
+  {
+    return row < 0 || row >= RowCount || CellsFree(Cells, size_t(row) * SlotCount, size_t(SlotCount));
+  }
+  void RemoveLastRow()
+  {
+    if (RowCount <= 0)
+      return;
+    --RowCount;
+    Cells.resize(size_t(RowCount) * size_t(SlotCount));
+    SetBandHeight(Corners, RowCount * RowPitch);
+  }
+
+  T2DPoint Corners[4];
+  int RowCount = 0;
+  int SlotCount = 0;
+  double RowPitch = 0;
+  double SlotLength = 0;
+  std::vector<Item*> Cells;
+};
+
 // One band of rows beside one member.
-class TPoserZone {
+class TPoserZone : public TPoserCells<IPosedRod> {
 public:
   TPoserZone() = default;
 
-  void InitCells(int rows, int slots, double pitch, double slotLength);
-  void ClearCells();
-  double GetHeight() const { return RowCount * RowPitch; }
   void Position(const SPoserMember& member, double level, int ordinal, int count);
   // Moves the item onto row l and answers whether it meets a taken cell.
   bool TryPlace(IPosedRod* item, int row, const CConcreteViewSetting* settings);
   void Commit(IPosedRod* item);
-  bool IsEmpty() const;
-  bool IsRowEmpty(int row) const;
-  void RemoveLastRow();
   // One flag per cell, row after row.
   void GetFootprint(const std::vector<T2DPoint>& polyline, std::vector<char>& cells) const;
   // Calls visit(cell index) for each cell of the footprint until it
   // answers true.
   template <class Visit> void WalkFootprint(const std::vector<T2DPoint>& polyline, Visit&& visit) const;
 
-  T2DPoint Corners[4];
-  int RowCount = 0;
-  int SlotCount = 0;
   int Ordinal = -1;
   int ZoneCount = 0;
   bool GrowsTowardMember = false;
   bool AlwaysShown = false;
-  double RowPitch = 0;
-  double SlotLength = 0;
-  std::vector<IPosedRod*> Cells;
 };
 
 class TSteelRodPoser {
@@ -176,17 +212,6 @@ private:
   TDoubleDC* Context = nullptr;
   TPoserItems Plan;
 };
-
-// Whether count cells from first are all free.
-template <class T> bool CellsFree(const std::vector<T*>& cells, size_t first, size_t count)
-{
-  for (size_t i = first; i < first + count && i < cells.size(); ++i)
-    if (cells[i])
-      return false;
-  return true;
-}
-// The far corners of a band brought to the height across its base.
-void SetBandHeight(T2DPoint (&corners)[4], double height);
 
 // Slot count and length of a member of length L on a pitch: none for a
 // member shorter than the geometric tolerance.

@@ -42,6 +42,8 @@ int CProjectionGraphWnd::UpdateDrawing()
     style->SetColors(CLR_FOREGROUND, CLR_FOREGROUND, CLR_FOREGROUND);
   for (const auto& layer : data.Layers().items)
     layer->m_colour = CLR_FOREGROUND;
+  // The section cuts keep the colours they were made with.
+  ViewSetting.Style.SetLayerColours(CLR_FOREGROUND);
 
   int built = 0;
   {

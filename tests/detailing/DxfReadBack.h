@@ -5,6 +5,8 @@
 
 #include "dxf/DxfDC.h"
 #include "graphics/DrawData.h"
+#include "graphics/ViewState.h"
+#include "platform/core/RecordingDC.h"
 
 #include "../support/ToolOutput.h"
 

@@ -10,6 +10,7 @@
 #include "detailing/ConcreteProjectPart.h"
 #include "detailing/ConcreteViewSetting.h"
 #include "detailing/ProjectBeam.h"
+#include "detailing/PlanRod.h"
 #include "detailing/PosSection.h"
 #include "detailing/ProjectNode.h"
 #include "detailing/ProjectSolid.h"
@@ -24,6 +25,8 @@
 #include "platform/core/MessageSink.h"
 #include "platform/core/RecordingDC.h"
 #include "sections/Section.h"
+#include "PillarLine.h"
+#include "ProgramFonts.h"
 #include "TwoSpanFrame.h"
 #include "UnitScope.h"
 
@@ -397,6 +400,209 @@ TEST(PillarLineSections, PositionsAreAddedOnceWhenTheyGiveNoCut)
   EXPECT_EQ(positions, 3);
   builder.Reset();
   CurrentConcreteViewSetting = nullptr;
+}
+
+// A section position on the member at the fraction.
+TPosSection* AddPosition(TConcreteBeam* member, double at)
+{
+  auto* position = new TPosSection;
+  position->SetRelativeAbscissa(at);
+  member->GetPart()->AddEntity(position);
+  position->SetMember(member);
+  return position;
+}
+
+// Where a cut draws on the sheet, measured with the builder's context.
+T2DRect DrawnBox(TPosConcreteSection* cut, TDoubleDC& dc)
+{
+  T2DRect r;
+  EXPECT_TRUE(MeasureDrawnCut(*cut, &dc, r));
+  return r;
+}
+
+// The cuts of a beam line, lettered along each beam in turn, stand 1.2 m
+// right of the beams, the first at the axis, each 0.35 m below the one
+// above it; the section rectangle holds them all.
+TEST_F(TwoSpanLine, CutsStackDownwardsRightOfTheBeams)
+{
+  ProgramFontsScope fonts;
+  GiveConcreteSection(*beams[0], 0.3, 0.5);
+  TPosSection* late = AddPosition(beams[0], 0.75);
+  TPosSection* early = AddPosition(beams[0], 0.25);
+  TPosSection* second = AddPosition(beams[1], 0.5);
+  TViewState view;
+  CRecordingDC device(400, 400);
+  TVolumeDC dc(&device, &view, &data);
+  ASSERT_EQ(builder.Build(beams[0], &dc, 0), 1);
+
+  const std::vector<TPosConcreteSection*>& cuts = builder.GetSections();
+  ASSERT_EQ(cuts.size(), 3u);
+  const TPosSection* order[] = {early, late, second};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(cuts[size_t(i)]->drawing, order[i]) << i;
+    EXPECT_EQ(cuts[size_t(i)]->number, i) << "SEZ.A-A, B-B, C-C in turn";
+    EXPECT_NEAR(cuts[size_t(i)]->drawingPlace.x, 12 + 1.2, 1e-9);
+  }
+  EXPECT_EQ(builder.GetPillarSectionPoser(), nullptr);
+  EXPECT_NEAR(cuts[0]->drawingPlace.y, 0, 1e-12);
+  T2DRect all;
+  all.SetEmpty();
+  for (size_t i = 0; i < 3; ++i) {
+    const T2DRect box = DrawnBox(cuts[i], dc);
+    all.Union(box);
+    if (i + 1 < 3) {
+      EXPECT_NEAR(cuts[i + 1]->drawingPlace.y, cuts[i]->drawingPlace.y - box.GetHeight() - 0.35, 1e-9) << i;
+    }
+  }
+  const T2DRect& r = setting.SectionRect;
+  EXPECT_NEAR(r.x1, all.x1, 1e-9);
+  EXPECT_NEAR(r.y1, all.y1, 1e-9);
+  EXPECT_NEAR(r.x2, all.x2, 1e-9);
+  EXPECT_NEAR(r.y2, all.y2, 1e-9);
+  EXPECT_GT(r.x1, 12.15) << "clear of the beams";
+
+  builder.Reset();
+  EXPECT_TRUE(builder.GetSections().empty());
+  for (TPosSection* position : {late, early, second})
+    EXPECT_EQ(position->GetSectionCut(), nullptr) << "the cuts went with the drawing";
+}
+
+class PillarLineDrawing : public ::testing::Test, protected PillarLine {
+protected:
+  PillarLineDrawing() { builder.SetupDrawing(&setting, &data); }
+  ~PillarLineDrawing() override { builder.Reset(); }
+  void Build()
+  {
+    ASSERT_EQ(builder.Build(pillars[0], &dc, 0), 1);
+    ASSERT_NE(builder.GetPillarSectionPoser(), nullptr);
+  }
+
+  ProgramFontsScope fonts;
+  TDrawData data;
+  CConcreteViewSetting setting;
+  TProjectionBuilder builder;
+  TViewState view;
+  CRecordingDC device{400, 400};
+  TVolumeDC dc{&device, &view, &data};
+};
+
+// Left of the node bubbles: radius 0.32 (6.4 mm at 1:50) centred
+// 1.95 + 0.32 left of the pillars' axis (1 m + the half width 0.15 +
+// 0.2 m, then twice the 0.3 m node spacing).
+constexpr double kColumnStart = -(1.95 + 2 * 0.32);
+
+// A pillar line without section positions gets one at mid-height of every
+// pillar, drawn in the same build: at the pillar's mid-height, right side
+// on the column start, all in the one column left.
+TEST_F(PillarLineDrawing, MidHeightCutsStandLeftOfTheBubbles)
+{
+  Build();
+  const std::vector<TPosConcreteSection*>& cuts = builder.GetSections();
+  ASSERT_EQ(cuts.size(), 3u);
+  EXPECT_NEAR(builder.GetPillarSectionPoser()->GetColumnStart(), kColumnStart, 1e-9);
+  EXPECT_EQ(builder.GetPillarSectionPoser()->GetZone(0).RowCount, 1);
+  T2DRect all;
+  all.SetEmpty();
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(cuts[i]->number, int(i));
+    EXPECT_NEAR(cuts[i]->drawingPlace.y, 1.5 + 3.0 * double(i), 1e-9);
+    const T2DRect box = DrawnBox(cuts[i], dc);
+    EXPECT_NEAR(box.x2, kColumnStart, 1e-9);
+    all.Union(box);
+  }
+  EXPECT_NEAR(setting.SectionRect.x1, all.x1, 1e-9);
+  EXPECT_NEAR(setting.SectionRect.x2, kColumnStart, 1e-9);
+}
+
+// Cuts whose heights overlap take the next column, one widest cut and
+// 0.2 m further left; the letters run along each pillar in turn.
+TEST_F(PillarLineDrawing, OverlappingCutsTakeTheNextColumn)
+{
+  TPosSection* higher = AddPosition(pillars[0], 0.6);
+  TPosSection* mid = AddPosition(pillars[0], 0.5);
+  TPosSection* top = AddPosition(pillars[2], 0.5);
+  Build();
+  const std::vector<TPosConcreteSection*>& cuts = builder.GetSections();
+  ASSERT_EQ(cuts.size(), 3u);
+  EXPECT_EQ(cuts[0]->drawing, mid);
+  EXPECT_EQ(cuts[1]->drawing, higher);
+  EXPECT_EQ(cuts[2]->drawing, top);
+  double widest = 0;
+  for (TPosConcreteSection* cut : cuts)
+    widest = std::max(widest, DrawnBox(cut, dc).GetWidth());
+  struct Case {
+    int cut;
+    double height;
+    int column;
+  };
+  for (const Case& c : {Case{0, 1.5, 0}, Case{1, 1.8, 1}, Case{2, 7.5, 0}}) {
+    SCOPED_TRACE(c.cut);
+    TPosConcreteSection* cut = cuts[size_t(c.cut)];
+    EXPECT_NEAR(cut->drawingPlace.y, c.height, 1e-9);
+    EXPECT_NEAR(DrawnBox(cut, dc).x2, kColumnStart - c.column * (widest + 0.2), 1e-9);
+  }
+  EXPECT_EQ(builder.GetPillarSectionPoser()->GetZone(0).RowCount, 2);
+}
+
+// The rod layout with real plan rods: a bottom bar in each span and three
+// top bars (over the middle support and at the two ends), the first bottom
+// bar starting at `start`. Bars that stay within the line fit their zones,
+// an empty zone included, and the zones keep the 0.5 m spacing; a bar
+// reaching 0.5 m out overflows its zone by that much, and the second
+// layout spaces the zones by 1.25 x 0.5 + 0.5, the setting kept as it was;
+// there is no third.
+TEST_F(TwoSpanLine, RodLayoutIsRetriedOnceWithWiderZones)
+{
+  RegisterPlanRods();
+  struct Case {
+    double start;
+    double overflow;
+    double gap;
+  };
+  for (const Case& c : {Case{0.05, 0, 0.5}, Case{-0.5, 0.5, 1.25 * 0.5 + 0.5}}) {
+    SCOPED_TRACE(c.start);
+    const struct {
+      double a, b;
+      int side;
+    } bars[] = {{c.start, 5.95, 0x8001},
+                {6.05, 11.95, 0x8001},
+                {4, 8, 0x8000},
+                {0.05, 2, 0x8000},
+                {10, 11.95, 0x8000}};
+    std::vector<TSteelRod*> rods;
+    for (const auto& bar : bars) {
+      auto rod =
+          StraightRod(bar.a, bar.b, {Bar(0, bar.side == 0x8000 ? 0.2 : -0.2, 16, bar.side << 16)}, AlongX());
+      rod->SideCode = bar.side;
+      rod->SetName(std::to_string(rods.size() + 1));
+      rod->SetOwnerBeam(beams[bar.a < 6 ? 0 : 1]);
+      for (TConcreteBeam* beam : beams)
+        beam->AddLink(rod.get(), 1);
+      rods.push_back(rod.get());
+      line->AddEntity(rod.release());
+    }
+    TViewState view;
+    CRecordingDC device(400, 400);
+    TVolumeDC dc(&device, &view, &data);
+    ASSERT_EQ(builder.Build(beams[0], &dc, 0), 1);
+    const TSteelRodPoser* poser = builder.GetRodPoser();
+    ASSERT_NE(poser, nullptr);
+    ASSERT_EQ(poser->GetZoneCount(), 3);
+    // The top bars' zone above the bottom bars' one; the middle one empty.
+    EXPECT_NEAR(poser->GetZoneRect(0).y1 - poser->GetZoneRect(2).y2, c.gap, 1e-9);
+    EXPECT_EQ(setting.BuilderData.RodZoneSpacing, 0.5);
+    // Wider zones do not bring the bar in: kept all the same, not retried
+    // again.
+    EXPECT_NEAR(builder.MeasureRodOverflow(&dc), c.overflow, 1e-9);
+
+    builder.Reset();
+    for (TSteelRod* rod : rods) {
+      for (TConcreteBeam* beam : beams)
+        beam->RemoveLink(rod);
+      line->RemoveEntity(rod, 1);
+    }
+  }
 }
 
 } // namespace

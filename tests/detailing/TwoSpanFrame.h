@@ -3,18 +3,13 @@
 // of their own, with a document and the elevation projector installed.
 #pragma once
 
+#include "ProjectorScope.h"
 #include "beams/BeamFixture.h"
-#include "detailing/BeamProjection.h"
-#include "detailing/ConcreteViewSetting.h"
-#include "femodel/BeamSolid.h"
-#include "sections/Section.h"
 
-class TwoSpanFrame {
+class TwoSpanFrame : private ElevationProjectorScope {
 public:
   TwoSpanFrame()
   {
-    TSection::s_solidBuilder = BuildBeamSolid;
-    InstallBeamProjector();
     for (int i = 0; i < 3; ++i) {
       top[i] = frame.Node(6.0 * i, 0, 0);
       foot[i] = frame.Node(6.0 * i, 0, -3);
@@ -27,12 +22,6 @@ public:
     beams[1] = frame.Beam(top[1], top[2], section, line);
     for (int i = 0; i < 3; ++i)
       frame.Beam(foot[i], top[i], column, pillars, kMemberPillar);
-  }
-  ~TwoSpanFrame()
-  {
-    CurrentConcreteViewSetting = nullptr;
-    SetBeamProjector(nullptr);
-    TSection::s_solidBuilder = nullptr;
   }
   TwoSpanFrame(const TwoSpanFrame&) = delete;
   TwoSpanFrame& operator=(const TwoSpanFrame&) = delete;

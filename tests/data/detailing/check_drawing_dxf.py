@@ -1,5 +1,8 @@
 """Prints what ezdxf reads of a construction drawing, one fact a line:
-audit, the dimension styles, the blocks, the text style and the layers used."""
+audit, the dimension styles, the blocks, the text style, the layers used,
+the dimensions (layer, style, measurement, the value shown through the
+style's length factor, text), the section titles with their insertion
+points and the blocks inserted on each layer."""
 import sys
 
 import ezdxf
@@ -27,3 +30,26 @@ for name in ("_TONDINO", "_CIRCLE", "_SEGM"):
 print("font STANDARD %s" % doc.styles.get("STANDARD").dxf.font)
 for layer in sorted({e.dxf.layer for e in doc.modelspace()}):
     print("layer %s" % layer)
+lfac = {style.dxf.name: style.dxf.get("dimlfac", 1) for style in doc.dimstyles}
+inserts = set()
+for e in doc.modelspace():
+    kind = e.dxftype()
+    if kind == "DIMENSION":
+        if e.dimtype == 1:
+            # Aligned: the distance of its two points (ezdxf projects on
+            # the angle, which an aligned dimension does not need).
+            m = e.dxf.defpoint2.distance(e.dxf.defpoint3)
+        else:
+            m = e.get_measurement()
+        style = e.dxf.get("dimstyle", "Standard")
+        print("dimension %s %s %.4f shown %.0f %s" % (
+            e.dxf.layer, style, m, m * lfac.get(style, 1), e.dxf.get("text", "")))
+    elif kind == "TEXT" and e.dxf.text.startswith("SEZ."):
+        p = e.dxf.insert
+        print("title %s %s at %.3f %.3f" % (e.dxf.layer, e.dxf.text, p.x, p.y))
+    elif kind in ("TEXT", "MTEXT") and "\u00f8" in e.dxf.text:
+        print("diameter text %s %s" % (e.dxf.layer, e.dxf.text))
+    elif kind == "INSERT":
+        inserts.add("insert %s %s" % (e.dxf.name, e.dxf.layer))
+for line in sorted(inserts):
+    print(line)

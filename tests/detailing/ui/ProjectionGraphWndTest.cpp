@@ -3,6 +3,7 @@
 // and gives the report a 640 x 400 picture that LibreOffice places.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +15,8 @@
 #include <wx/mstream.h>
 
 #include "detailing/ConcreteProjectPart.h"
+#include "detailing/PillarLine.h"
+#include "detailing/ProgramFonts.h"
 #include "detailing/TwoSpanFrame.h"
 #include "detailing/ui/ProjectionGraphWnd.h"
 #include "graphics/VolumeDC.h"
@@ -41,7 +44,8 @@ std::vector<unsigned char> PngOf(const std::string& rtf)
   return bytes;
 }
 
-class ProjectionWindow : public ::testing::Test, protected TwoSpanFrame {
+// A main window for the windows under test.
+class WindowHost : public ::testing::Test {
 protected:
   void SetUp() override
   {
@@ -56,6 +60,8 @@ protected:
   }
   wxFrame* host = nullptr;
 };
+
+class ProjectionWindow : public WindowHost, protected TwoSpanFrame {};
 
 TEST_F(ProjectionWindow, DrawsTheLineBlackOnWhiteFramedWithAMargin)
 {
@@ -171,6 +177,47 @@ TEST_F(ProjectionWindow, ReportPictureIs640By400WithoutYellowOrCyan)
   row >> page >> num >> type >> width >> height;
   EXPECT_EQ(width, 640) << list;
   EXPECT_EQ(height, 400) << list;
+}
+
+class PillarLineWindow : public WindowHost, protected PillarLine {
+protected:
+  ProgramFontsScope fonts;
+};
+
+// The cuts of a pillar line stand left of its node bubbles in the window
+// and in the report picture, which stays black on white: no pixel has a
+// colour of its own.
+TEST_F(PillarLineWindow, CutsBesideThePillarsBlackOnWhite)
+{
+  auto* window = dynamic_cast<CProjectionGraphWnd*>(wxCreateDynamicObject("CProjectionGraphWnd"));
+  ASSERT_NE(window, nullptr);
+  window->SetEntity(pillars[0]);
+  const T2DRect world(0, 0, 10, 10);
+  ASSERT_EQ(window->CreateGraphic(0, CRect{0, 0, 640, 400}, &world, host, 100, false), 1);
+  ASSERT_EQ(window->InitGraphic(), 1);
+  ASSERT_EQ(window->GetBuilder().GetSections().size(), 3u);
+  const TPillarSectionPoser* poser = window->GetBuilder().GetPillarSectionPoser();
+  ASSERT_NE(poser, nullptr);
+  // The bubbles' left edge, then the cuts further left.
+  EXPECT_LT(poser->GetColumnStart(), -2);
+  EXPECT_LT(window->GetWorldRect().x1, poser->GetColumnStart() - 0.3);
+  window->Destroy();
+
+  std::string picture;
+  ASSERT_TRUE(WriteProjectionPicture(*pillars[1], picture));
+  const std::vector<unsigned char> png = PngOf(picture);
+  wxMemoryInputStream stream(png.data(), png.size());
+  wxImage image;
+  ASSERT_TRUE(image.LoadFile(stream, wxBITMAP_TYPE_PNG));
+  int dark = 0, coloured = 0;
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x) {
+      const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+      dark += r < 128 && g < 128 && b < 128;
+      coloured += std::max({r, g, b}) - std::min({r, g, b}) > 64;
+    }
+  EXPECT_GT(dark, 100);
+  EXPECT_EQ(coloured, 0);
 }
 
 } // namespace
