@@ -222,6 +222,7 @@ void TConcreteViewStyle::InitLayerStyles()
   const std::uint32_t texts[kDimStyleCount] = {0xFFFF, 0xFFFF00, 0xFFFF00, 0xFFFF00, 0xFFFF};
   for (int i = 0; i < kDimStyleCount; ++i)
     DimStyles[i] = {kForeground, texts[i]};
+  ReinforcementDimStyle = kDimStyleNames[kDimStyleCount - 1];
 }
 
 void TConcreteViewStyle::Serialize(CArchive& ar)
@@ -415,6 +416,16 @@ double CConcreteViewSetting::GetTextHeight() const
   const double h = (OptionFlags & OPTION_FIXED_LABEL_HEIGHT) ? u * BuilderData.FixedLabelHeight
                                                              : BuilderData.LabelDepthFactor * MaxDepth;
   return std::min(h, 2 * u);
+}
+
+std::string CConcreteViewSetting::GetReinforcementDimStyle() const
+{
+  return Style.ReinforcementDimStyle;
+}
+
+THangerLayerStyle CConcreteViewSetting::GetReinforcementStyle() const
+{
+  return {Style.SectionStirrupLayer, Style.SectionStirrupColour, BuilderData.FontName};
 }
 
 SSectionMarkSettings CConcreteViewSetting::GetSectionMarkSettings() const

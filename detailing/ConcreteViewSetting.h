@@ -134,12 +134,15 @@ public:
   std::string PredimLayer;
   std::uint32_t PredimColour, PredimColour2, PredimColour3, PredimColour4;
   SDimStyleColours DimStyles[kDimStyleCount];
+  // The dimension style of the stirrups' details in the section cuts; not
+  // stored (the file form has no place for it), "ARMATURE_1_25" by default.
+  std::string ReinforcementDimStyle;
 
 private:
   void SerializeFields(CArchive& ar);
 };
 
-class CConcreteViewSetting : public CFemViewSetting {
+class CConcreteViewSetting : public CFemViewSetting, public IHangerViewSetting {
   DECLARE_SERIAL(CConcreteViewSetting)
 public:
   // DrawFlags bits.
@@ -188,6 +191,12 @@ public:
   // the mark height on the drawing's scale, the cut's title and labels at
   // the section scale, the marks shown by DRAW_SECTION_MARKS.
   SSectionMarkSettings GetSectionMarkSettings() const;
+
+  // What the stirrup shapes read: the style's reinforcement dimension
+  // style, and the section stirrups' layer and colour with the builder's
+  // font.
+  std::string GetReinforcementDimStyle() const override;
+  THangerLayerStyle GetReinforcementStyle() const override;
 
   char FirstSectionLetter = 'A';
   int DrawFlags = kDefaultDrawFlags;

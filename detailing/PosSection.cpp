@@ -100,6 +100,8 @@ TPosConcreteSection* TPosSection::CreateSectionCut(TProjectBeam* beam, const CCo
     return nullptr;
   MarkSettings =
       settings ? settings->GetSectionMarkSettings() : CConcreteViewSetting().GetSectionMarkSettings();
+  // The stirrups read the setting itself while the cut lives.
+  MarkSettings.reinforcementView = settings;
   auto* cut = new TPosConcreteSection;
   cut->Place(RelativeAbscissa, this, *beam, MarkSettings);
   // The link goes with the cut: a freed cut is never posed.

@@ -20,6 +20,21 @@ struct THangerLayerStyle {
   std::string fontFace;
 };
 
+// What stirrup shapes read of the view setting of the drawing they are
+// drawn in; the concrete view setting of the construction drawings gives
+// it. Without one the shapes keep their own defaults.
+class IHangerViewSetting {
+public:
+  virtual ~IHangerViewSetting() = default;
+  // The dimension style of the reinforcement's details.
+  virtual std::string GetReinforcementDimStyle() const = 0;
+  // The layer, colour and text font of the reinforcement's details.
+  virtual THangerLayerStyle GetReinforcementStyle() const = 0;
+};
+
+// The dimension style of reinforcement details when no view setting says.
+inline constexpr const char* kDefaultReinforcementDimStyle = "ARMATURE_1_25";
+
 // What the schedule needs of a group of equal stirrups: its mark, bar
 // diameter (mm) and spacing (m).
 struct THangerScheduleGroup {

@@ -384,22 +384,27 @@ int TSteelHangerProperty::GetBounds(T2DRect& out, double scale) const
   return GetShapesExtent(m_shapes, out, scale, 0);
 }
 
-int TSteelHangerProperty::GetScheduleExtent(THangerExtentContext* measuring, const THangerScheduleGroup* group,
-                                            T2DRect& out, const THangerLayerStyle* style, double scale) const
+int TSteelHangerProperty::GetScheduleExtent(THangerExtentContext* measuring,
+                                            const THangerScheduleGroup* group, T2DRect& out,
+                                            const THangerLayerStyle* style, double scale,
+                                            const IHangerViewSetting* view) const
 {
   if (!measuring)
     return 0;
-  DrawSchedule(*measuring, group, style, scale);
+  DrawSchedule(*measuring, group, style, scale, view);
   measuring->GetExtent(out);
   return 1;
 }
 
 void TSteelHangerProperty::DrawSchedule(IHangerDrawContext& dc, const THangerScheduleGroup* group,
-                                        const THangerLayerStyle* style, double scale) const
+                                        const THangerLayerStyle* style, double scale,
+                                        const IHangerViewSetting* view) const
 {
   T2DRect bounds;
   if (!group || !GetBounds(bounds, scale))
     return;
+  if (view)
+    dc.SetDimensionStyle(view->GetReinforcementDimStyle());
   const double x0 = bounds.x1, y0 = bounds.y1;
   const std::string mark = "POS." + group->mark;
   const T2DPoint extent = dc.GetTextExtent(mark);

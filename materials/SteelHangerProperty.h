@@ -110,11 +110,11 @@ public:
   // 0 when the outline is empty.
   int GetExtent(T2DRect& out, double scale, int which) const;
   virtual void DrawOutline(IHangerDrawContext& dc) const { dc.DrawContour(m_outline); }
-  // Not detailed: the drawn outline as placed. Detailed: with dimension
-  // style "ARMATURE_1_25", the drawn outline turned by `angle` (on the
-  // reinforcement layer of the view when given) and a dimension on each
-  // flagged segment longer than 0.03 m.
-  virtual void Draw(IHangerDrawContext& dc, const THangerLayerStyle* reinforcement, bool detailed,
+  // Not detailed: the drawn outline as placed. Detailed: in the view's
+  // reinforcement dimension style ("ARMATURE_1_25" without a view), the
+  // drawn outline turned by `angle` (on the view's reinforcement layer when
+  // given) and a dimension on each flagged segment longer than 0.03 m.
+  virtual void Draw(IHangerDrawContext& dc, const IHangerViewSetting* view, bool detailed,
                     double angle) const;
   // Without a group only the drawn outline; else on the style's layer with
   // dimensions on the flagged segments longer than 0.03 m.
@@ -212,11 +212,14 @@ public:
   int GetBounds(T2DRect& out, double scale) const;
   // The schedule drawn into the measuring context; 0 without one.
   int GetScheduleExtent(THangerExtentContext* measuring, const THangerScheduleGroup* group, T2DRect& out,
-                        const THangerLayerStyle* style, double scale) const;
+                        const THangerLayerStyle* style, double scale,
+                        const IHangerViewSetting* view = nullptr) const;
   // The shapes group by group with the mark and one line per group,
-  // "1ø8/20 L=120" (spacing and length in centimetres).
+  // "1ø8/20 L=120" (spacing and length in centimetres). With a view the
+  // shapes' dimensions take its reinforcement dimension style; without one
+  // they keep the context's current style.
   void DrawSchedule(IHangerDrawContext& dc, const THangerScheduleGroup* group, const THangerLayerStyle* style,
-                    double scale) const;
+                    double scale, const IHangerViewSetting* view = nullptr) const;
   const CRuntimeClass* GetPageClass(int index) const override;
   void AppendShape(std::unique_ptr<TShapeHanger> shape);
   void RebuildFlatList();

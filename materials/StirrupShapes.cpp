@@ -264,14 +264,14 @@ void TShapeHanger::DrawDetailed(IHangerDrawContext& dc, const THangerLayerStyle*
   DrawDimensioned(dc, drawn, m_segmentFlags, 0.03 * scale);
 }
 
-void TShapeHanger::Draw(IHangerDrawContext& dc, const THangerLayerStyle* reinforcement, bool detailed,
+void TShapeHanger::Draw(IHangerDrawContext& dc, const IHangerViewSetting* view, bool detailed,
                         double angle) const
 {
   if (!detailed) {
     dc.DrawContour(m_drawn);
     return;
   }
-  dc.SetDimensionStyle("ARMATURE_1_25");
+  dc.SetDimensionStyle(view ? view->GetReinforcementDimStyle() : kDefaultReinforcementDimStyle);
   TExPolygon2D drawn = m_drawn;
   if (angle != 0) {
     for (int i = 0; i < drawn.GetSize(); ++i) {
@@ -280,9 +280,10 @@ void TShapeHanger::Draw(IHangerDrawContext& dc, const THangerLayerStyle* reinfor
       drawn[i].y = p.y;
     }
   }
-  if (reinforcement) {
-    dc.SelectLayer(reinforcement->layer, reinforcement->colour, 0);
-    dc.SetColor(1, reinforcement->colour);
+  if (view) {
+    const THangerLayerStyle reinforcement = view->GetReinforcementStyle();
+    dc.SelectLayer(reinforcement.layer, reinforcement.colour, 0);
+    dc.SetColor(1, reinforcement.colour);
   }
   DrawDimensioned(dc, drawn, m_segmentFlags, 0.03);
 }
@@ -1469,11 +1470,11 @@ void TShapeMultipleRectHanger::DrawOutline(IHangerDrawContext& dc) const
     sub->DrawOutline(dc);
 }
 
-void TShapeMultipleRectHanger::Draw(IHangerDrawContext& dc, const THangerLayerStyle* reinforcement,
-                                    bool detailed, double angle) const
+void TShapeMultipleRectHanger::Draw(IHangerDrawContext& dc, const IHangerViewSetting* view, bool detailed,
+                                    double angle) const
 {
   for (const auto& sub : m_subs)
-    sub->Draw(dc, reinforcement, detailed, angle);
+    sub->Draw(dc, view, detailed, angle);
 }
 
 void TShapeMultipleRectHanger::DrawDetailed(IHangerDrawContext& dc, const THangerLayerStyle* style,

@@ -306,7 +306,7 @@ public:
   // turned by `angle`.
   int GetBoundingRect(T2DRect& out, double angle, bool drawnPath) const override;
   void DrawOutline(IHangerDrawContext& dc) const override;
-  void Draw(IHangerDrawContext& dc, const THangerLayerStyle* reinforcement, bool detailed,
+  void Draw(IHangerDrawContext& dc, const IHangerViewSetting* view, bool detailed,
             double angle) const override;
   void DrawDetailed(IHangerDrawContext& dc, const THangerLayerStyle* style, const THangerScheduleGroup* group,
                     double scale) const override;

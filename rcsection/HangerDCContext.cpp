@@ -4,6 +4,7 @@
 #include "graphics/DrawData.h"
 #include "sections/Region.h"
 #include "graphics/DrawHelpers.h"
+#include "graphics/LinearQuote.h"
 #include "graphics/TextFont.h"
 
 THangerWindowContext::THangerWindowContext(TDoubleDC& dc) : m_dc(dc), m_previousFont(dc.GetSelectedFont()) {}
@@ -70,6 +71,15 @@ void THangerWindowContext::DrawDimension(const T2DPoint& p1, const T2DPoint& p2)
 {
   const T2DPoint a = Moved(p1);
   const T2DPoint b = Moved(p2);
+  // A drawing with dimension styles dimensions in the current one (an
+  // exchange file gets a dimension entity); a plain window in its own way.
+  TDrawData* data = m_dc.GetDrawData();
+  if (data && data->GetCurrentQuoteStyle()) {
+    TLinearQuote quote;
+    if (quote.SetPointsOffset(T3DPoint(a.x, a.y, 0), T3DPoint(b.x, b.y, 0), 0.0))
+      quote.Draw(&m_dc, nullptr);
+    return;
+  }
   // Aligned with the two points, the line through the first.
   DrawLinearDimension(&m_dc, a, b, a, 0.0, 0.0, 4, {}, {}, 0.0);
 }

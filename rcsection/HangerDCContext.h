@@ -27,6 +27,7 @@ public:
   void SelectFont(const THangerFont& font) override;
   void DrawText(const T2DPoint& at, const std::string& text) override;
   void DrawContour(const TExPolygon2D& contour) override;
+  // In the drawing data's current dimension style when it has one.
   void DrawDimension(const T2DPoint& p1, const T2DPoint& p2) override;
   // The draw data's quote style of that name becomes the current one.
   void SetDimensionStyle(const std::string& name) override;

@@ -287,7 +287,7 @@ int TPosSectionDrawer::DrawSectionStirrups()
       continue;
     for (const auto& shape : property->GetShapes())
       if (shape)
-        shape->Draw(turned, nullptr, false, 0.0);
+        shape->Draw(turned, settings.reinforcementView, false, 0.0);
   }
   target.PopTransform();
   target.SetColor(1, kByLayer);
@@ -506,23 +506,40 @@ int TPosSectionDrawer::DrawTopBottomLabels()
   return 1;
 }
 
+void TPosSectionDrawer::DrawTurned(TExPolygon2D contour)
+{
+  // A rotation keeps the arcs' bulges.
+  for (int i = 0; i < contour.GetSize(); ++i) {
+    const T2DPoint p = ToDrawing({contour[i].x, contour[i].y});
+    contour[i].x = p.x;
+    contour[i].y = p.y;
+  }
+  target.DrawContour(contour);
+}
+
 int TPosSectionDrawer::DrawSection()
 {
-  TPolygonArray* outline = section.GetRegion()->GetOutline();
+  TRegion* region = section.GetRegion();
+  TPolygonArray* outline = region->GetOutline();
   if (!outline)
     return 0;
   target.SelectLayer(settings.formworkLayer, settings.formworkColour, 0);
+  // A region drawn by its own contours with arcs (a circle) is drawn by
+  // them in place of the polygons that approximate it, turned by the frame
+  // like the bars.
+  const TExArrayPolygon2D& contours = region->GetContourSet();
+  if (contours.GetSize() > 0) {
+    for (int k = 0; k < contours.GetSize(); ++k)
+      if (const TExPolygon2D* c = contours.GetAt(k); c && c->GetSize() > 0)
+        DrawTurned(*c);
+    return 1;
+  }
   for (const auto& polygon : *outline) {
     if (!polygon || polygon->GetSize() == 0)
       continue;
     TExPolygon2D contour;
     contour.CopyConstruct(*polygon);
-    for (int i = 0; i < contour.GetSize(); ++i) {
-      const T2DPoint p = ToDrawing({contour[i].x, contour[i].y});
-      contour[i].x = p.x;
-      contour[i].y = p.y;
-    }
-    target.DrawContour(contour);
+    DrawTurned(std::move(contour));
   }
   return 1;
 }
@@ -539,6 +556,8 @@ int TPosSectionDrawer::DrawStirrupShapes()
   style.layer = settings.stirrupLayer;
   style.colour = settings.stirrupColour;
   style.fontFace = settings.fontFace;
+  if (settings.reinforcementView)
+    style = settings.reinforcementView->GetReinforcementStyle();
   target.PushTransform();
   measuring.PushTransform();
   const double right = drawingExtent.IsEmpty() ? extent.x2 : drawingExtent.x2;
@@ -555,10 +574,11 @@ int TPosSectionDrawer::DrawStirrupShapes()
     const THangerScheduleGroup schedule = group->GetScheduleGroup();
     // The schedule keeps the section's scale.
     T2DRect r;
-    if (!property->GetScheduleExtent(&fresh, &schedule, r, &style, 1.0))
+    const IHangerViewSetting* view = settings.reinforcementView;
+    if (!property->GetScheduleExtent(&fresh, &schedule, r, &style, 1.0, view))
       continue;
-    property->DrawSchedule(target, &schedule, &style, 1.0);
-    property->DrawSchedule(measuring, &schedule, &style, 1.0);
+    property->DrawSchedule(target, &schedule, &style, 1.0, view);
+    property->DrawSchedule(measuring, &schedule, &style, 1.0, view);
     r.OffsetByPoint({shift, 0});
     shapesExtent.Union(r);
     target.Translate(r.GetWidth(), 0);

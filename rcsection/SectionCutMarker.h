@@ -79,6 +79,9 @@ struct SSectionMarkSettings {
   std::uint32_t positionTextColour = 0xFFFF00;
   std::string barLayer = "_TONDINI";
   std::uint32_t barColour = 0xFF000000;
+  // What the stirrups and their schedules read of the view setting (not
+  // owned; null: the shapes' own defaults).
+  const IHangerViewSetting* reinforcementView = nullptr;
 };
 
 // The plan entity of a section mark. Its own fields are not stored: a
@@ -151,8 +154,8 @@ public:
   // The drawing's rotation and frame from the member's section angle and
   // the region's principal angle; the section's extent in that frame.
   int SetupSection();
-  // The section itself: its outline polygons, turned by the frame, on the
-  // formwork layer.
+  // The section itself: its outline polygons, or its contours with arcs
+  // when it has them, turned by the frame, on the formwork layer.
   virtual int DrawSection();
   // The stirrups the cut crosses, turned like the section.
   int DrawSectionStirrups();
@@ -202,6 +205,8 @@ private:
   std::string LabelOf(ISteelRodLink* rod) const;
   // The rod's outermost coordinate on the side; false without a bar there.
   bool GetRodSideExtreme(const ISteelRodLink* rod, int side, double& out) const;
+  // The contour in drawing coordinates on the target.
+  void DrawTurned(TExPolygon2D contour);
   void Line(const T2DPoint& a, const T2DPoint& b);
   void Block(const char* name, const T2DPoint& at, double scale);
   void Grow(const T2DPoint& p);

@@ -150,9 +150,10 @@ public:
   void DrawOutline(IDoubleDC& dc);
   void Draw(IDoubleDC& dc) { DrawOutline(dc); }
   // Dimension rows left and below the box (the unset box: the region's
-  // bounding rectangle). The base draws the automatic chains and ignores
-  // all but the context; the shapes' rows need a TDoubleDC and a quote
-  // style (null: the context's current one).
+  // bounding rectangle). The base draws the automatic chains of the
+  // outline mapped by the frame and ignores the box, mode and style; the
+  // shapes' rows need a TDoubleDC and a quote style (null: the context's
+  // current one).
   virtual int DrawWithQuotes(IDoubleDC& dc, const T2DRect& box, int mode, TQuoteStyle* style,
                              const TRegionQuoteFrame* frame);
   int DrawWithQuotes(IDoubleDC& dc);

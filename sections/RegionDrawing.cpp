@@ -313,12 +313,23 @@ void TRegion::QuoteRows::Quote(const T2DPoint& p1, const T2DPoint& p2, int row) 
     quote.Draw(dc, style);
 }
 
-int TRegion::DrawWithQuotes(IDoubleDC& dc, const T2DRect&, int, TQuoteStyle*, const TRegionQuoteFrame*)
+int TRegion::DrawWithQuotes(IDoubleDC& dc, const T2DRect&, int, TQuoteStyle*, const TRegionQuoteFrame* frame)
 {
   if (!GetOutline())
     return 0;
+  // The chains run along the sides of the outline as the frame shows it.
+  TPolygonArray mapped;
+  if (frame)
+    for (const auto& c : *m_outline) {
+      if (!c)
+        continue;
+      auto turned = std::make_unique<TPolygon2D>(*c);
+      for (T2DPoint& p : *turned)
+        p = frame->Map(p);
+      mapped.push_back(std::move(turned));
+    }
   TRegionQuoteChains chains;
-  chains.Init(m_outline.get());
+  chains.Init(frame ? &mapped : m_outline.get());
   chains.Build({1, 0});
   chains.Draw(dc, *this);
   return 1;

@@ -422,6 +422,37 @@ TEST(ConcreteViewSetting, DamagedRecordLeavesTheSettingUnchanged)
   }
 }
 
+// What the stirrup shapes read of a setting: the reinforcement dimension
+// style ("ARMATURE_1_25" by default), which files do not store but copies
+// carry, and the cut stirrups' layer and colour with the builder's font.
+TEST(ConcreteViewSetting, StirrupsReadTheReinforcementStyle)
+{
+  CConcreteViewSetting s;
+  const IHangerViewSetting& view = s;
+  EXPECT_EQ(view.GetReinforcementDimStyle(), "ARMATURE_1_25");
+  s.Style.ReinforcementDimStyle = "ARMATURE_1_50";
+  s.Style.SectionStirrupLayer = "STIRRUPS";
+  s.Style.SectionStirrupColour = 0x456;
+  s.BuilderData.FontName = "romans";
+  EXPECT_EQ(view.GetReinforcementDimStyle(), "ARMATURE_1_50");
+  const THangerLayerStyle style = view.GetReinforcementStyle();
+  EXPECT_EQ(style.layer, "STIRRUPS");
+  EXPECT_EQ(style.colour, 0x456u);
+  EXPECT_EQ(style.fontFace, "romans");
+
+  CConcreteViewSetting copy;
+  copy = s;
+  EXPECT_EQ(copy.GetReinforcementDimStyle(), "ARMATURE_1_50");
+  CConcreteViewSetting read;
+  read.Style.ReinforcementDimStyle = "ARMATURE_1_50";
+  CConcreteViewSetting defaults;
+  CArchive in(Stored(defaults));
+  read.Serialize(in);
+  EXPECT_EQ(read.GetReinforcementDimStyle(), "ARMATURE_1_50") << "not stored";
+  read.Reset();
+  EXPECT_EQ(read.GetReinforcementDimStyle(), "ARMATURE_1_25");
+}
+
 TEST(ConcreteViewSetting, SectionMarksReadTheBuilderDataAndStyle)
 {
   CConcreteViewSetting s;

@@ -13,6 +13,7 @@
 
 #include "../beams/RodFixture.h"
 #include "DrawingRecorder.h"
+#include "RectangularStirrups.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,62 @@ TEST_F(PosSectionScene, CutDimensionedInTheFormworkStyle)
   EXPECT_LT(dimensions.x1, outline.x1) << "the height left of the section";
   EXPECT_LT(dimensions.y1, outline.y1) << "the width below it";
   position.SaveLinks(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Measures what is drawn and keeps the dimension style current at each
+// dimension.
+class DimensionStyleRecorder : public THangerExtentContext {
+public:
+  void SetDimensionStyle(const std::string& name) override { current = name; }
+  void DrawDimension(const T2DPoint& p1, const T2DPoint& p2) override
+  {
+    styles.push_back(current);
+    THangerExtentContext::DrawDimension(p1, p2);
+  }
+  std::string current;
+  std::vector<std::string> styles;
+};
+
+// The stirrup schedule beside a cut dimensions the stirrup in the view
+// setting's reinforcement dimension style, not in the formwork style the
+// section's own dimensions leave current.
+TEST_F(PosSectionScene, StirrupDimensionsInTheViewSettingsStyle)
+{
+  THangerGroup* group = RectangularStirrupsAtTwenty(frame, *beam);
+  group->SetName("1");
+  TProjectBeam elevation(beam, T3DFrame(), -1);
+  elevation.PlanEnd = {6, 0};
+  TPosSection position;
+  position.SetMember(beam);
+  position.SetRelativeAbscissa(0.5);
+  struct Case {
+    const char* style; // of the setting; null: no setting
+    std::string expected;
+  };
+  for (const Case& c :
+       {Case{"ARMATURE_1_25", "ARMATURE_1_25"}, Case{"ARMATURE_1_50", "ARMATURE_1_50"}, Case{nullptr, ""}}) {
+    SCOPED_TRACE(c.style ? c.style : "no setting");
+    CConcreteViewSetting settings;
+    if (c.style)
+      settings.Style.ReinforcementDimStyle = c.style;
+    std::unique_ptr<TPosConcreteSection> cut(
+        position.CreateSectionCut(&elevation, c.style ? &settings : nullptr));
+    ASSERT_NE(cut, nullptr);
+    ASSERT_NE(cut->settings, nullptr);
+    DimensionStyleRecorder dc;
+    ASSERT_EQ(cut->DrawSectionOnView(dc, *cut->settings), 1);
+    // The rectangle's two flagged sides; without a setting the shapes draw
+    // as they did, in the style current.
+    ASSERT_EQ(dc.styles.size(), 2u);
+    if (c.style)
+      EXPECT_EQ(dc.styles, std::vector<std::string>(2, c.expected));
+  }
+  position.SaveLinks(nullptr);
+  FreeHangerPropertyCatalogues();
 }
 
 } // namespace

@@ -189,6 +189,17 @@ TEST_F(ProjectionDxf, BarsStirrupsAndCutOfTheWholeDrawing)
         "dimension " + s.FormworkDimLayer + " CARPENTERIA_1_25 0.3000 shown 30 ",
         "dimension " + s.FormworkDimLayer + " CARPENTERIA_1_25 0.5000 shown 50 "})
     EXPECT_TRUE(has(dimension)) << dimension << "\n" << all;
+  // The cut's stirrup schedule dimensions its stirrup, 0.30 and 0.50 less
+  // two covers of 0.025, in the view setting's reinforcement style on the
+  // cut's stirrup layer, and nothing else there.
+  const std::string schedule = "dimension " + s.SectionStirrupLayer + " ";
+  std::vector<std::string> scheduleDimensions;
+  for (const std::string& l : lines)
+    if (l.rfind(schedule, 0) == 0)
+      scheduleDimensions.push_back(l);
+  EXPECT_EQ(scheduleDimensions, (std::vector<std::string>{schedule + "ARMATURE_1_25 0.2500 shown 25 ",
+                                                          schedule + "ARMATURE_1_25 0.4500 shown 45 "}))
+      << all;
   // The bar's label, 'ø' read back as such, its length in centimetres.
   EXPECT_TRUE(has("diameter text " + s.RodDimLayer +
                   " POS.3 1\xc3\xb8"

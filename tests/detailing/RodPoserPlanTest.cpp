@@ -5,6 +5,10 @@
 #include "detailing/PlanRod.h"
 #include "detailing/ProjectBeam.h"
 #include "detailing/RodPoser.h"
+#include "graphics/DrawData.h"
+#include "graphics/ViewState.h"
+#include "graphics/VolumeDC.h"
+#include "platform/core/RecordingDC.h"
 
 #include "../beams/RodFixture.h"
 
@@ -77,6 +81,46 @@ TEST_F(PlanRodLayout, BandsOfTheProjectBeamsBars)
   EXPECT_EQ(labels.Run(std::vector<TProjectBeam*>{project.get()}, nullptr, &settings), 1);
   ASSERT_EQ(labels.GetRods().size(), 3u);
   EXPECT_NEAR(labels.GetRods().front()->GetDevelopedLength(), 2.0, 1e-9);
+}
+
+// What the builder measures after the layout to find bands that overflow:
+// a zone's rods drawn on a measuring context reach along the bars and
+// across their rows; a zone without rods has drawn nothing (an empty box,
+// not one at the origin that would look like an overflow).
+TEST_F(PlanRodLayout, DrawnExtentOfEachZone)
+{
+  ASSERT_TRUE(Show(0.3, 5.7, 0x8000) && Show(2.0, 4.0, 0x8000) && Show(0.3, 5.7, 0x8001));
+  CConcreteViewSetting settings;
+  settings.BottomLevel = -0.25;
+  TSteelRodPoser poser;
+  ASSERT_EQ(poser.Run(std::vector<TProjectBeam*>{project.get()}, &settings), 1);
+  TViewState view;
+  CRecordingDC device(400, 400);
+  TDrawData data;
+  data.CreateDefaults();
+  struct Case {
+    int zone;
+    std::vector<double> rows; // of its bars
+  };
+  for (const Case& c : {Case{0, {-2.25, -1.75}}, Case{1, {}}, Case{2, {-3.25}}}) {
+    SCOPED_TRACE(c.zone);
+    TVolumeDC volume(&device, &view, &data);
+    const T2DRect drawn = poser.GetZoneDrawnExtent(&volume, c.zone, &settings);
+    if (c.rows.empty()) {
+      EXPECT_TRUE(drawn.IsEmpty());
+      continue;
+    }
+    ASSERT_FALSE(drawn.IsEmpty());
+    EXPECT_LE(drawn.x1, 0.3 + 1e-9);
+    EXPECT_GE(drawn.x2, 5.7 - 1e-9);
+    EXPECT_LE(drawn.y1, c.rows.front() + 1e-9);
+    EXPECT_GE(drawn.y2, c.rows.back() - 1e-9);
+    // The other band's bars are not drawn: the bands lie 0.5 m apart.
+    if (c.zone == 0)
+      EXPECT_GT(drawn.y1, -3.0);
+    else
+      EXPECT_LT(drawn.y2, -2.5);
+  }
 }
 
 } // namespace

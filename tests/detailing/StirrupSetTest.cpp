@@ -5,18 +5,21 @@
 
 #include "detailing/ConcreteViewSetting.h"
 #include "detailing/ProjectBeam.h"
+#include "detailing/ProjectionBuilder.h"
+#include "graphics/DrawData.h"
 #include "materials/SteelHangerProperty.h"
 #include "materials/StirrupShapes.h"
 
 #include "../beams/RodFixture.h"
 #include "DrawingRecorder.h"
 #include "DxfReadBack.h"
-#include "StirrupFixture.h"
+#include "RectangularStirrups.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -112,20 +115,6 @@ TEST_F(StirrupScene, ReferenceLine)
 
 // One tick per stirrup across the bounds of the stirrup shape: a 1 m beam
 // at spacing 0.2 has them at 0.1 .. 0.9.
-// Stands the beam up with a 0.30 x 0.50 section and gives it a group of
-// ø8 rectangular stirrups at 0.20 from a fresh catalogue.
-THangerGroup* RectangularStirrupsAtTwenty(ConcreteFrame& frame, TConcreteBeam& beam)
-{
-  StandUpright(frame, beam);
-  GiveConcreteSection(beam, 0.3, 0.5);
-  const int index = RectangularStirrupProperty(beam);
-  THangerGroup* g = beam.AddHangerGroup(0, std::make_unique<THangerGroup>());
-  g->m_diameter = 8;
-  g->m_spacing = 0.2;
-  g->m_hangerIndex = index;
-  return g;
-}
-
 TEST(StirrupTicks, AtTheGroupsAbscissas)
 {
   ConcreteFrame frame;
@@ -146,6 +135,22 @@ TEST(StirrupTicks, AtTheGroupsAbscissas)
   FreeHangerPropertyCatalogues();
 }
 
+// Group "1" of ø8 stirrups at 0.20 over a 1 m beam and its plan set.
+struct OneMetreOfStirrups {
+  OneMetreOfStirrups()
+  {
+    RegisterPlanHangers();
+    g->SetName("1");
+    elevation.PlanEnd = {1, 0};
+    elevation.EndOrigin = {1, 0};
+  }
+  ConcreteFrame frame;
+  TConcreteBeam* beam = frame.Beam(frame.Node(0, 0, 0), frame.Node(1, 0, 0), frame.Rectangle(0.3, 0.5));
+  THangerGroup* g = RectangularStirrupsAtTwenty(frame, *beam);
+  TProjectBeam elevation{beam, T3DFrame(), -1};
+  TPlaneSteelHanger set{&elevation, g};
+};
+
 // Stirrups ø8 at 0.20 over a 1 m beam written to a DXF file and read back
 // by ezdxf: a native dimension of the stretch (1 m) in the stirrup
 // dimension layer and a tick a stirrup on the stirrup layer.
@@ -153,15 +158,8 @@ TEST(StirrupTicks, WrittenToDxfReadByEzdxf)
 {
   if (!HaveEzdxf())
     GTEST_SKIP() << "python3-ezdxf is not installed";
-  RegisterPlanHangers();
-  ConcreteFrame frame;
-  TConcreteBeam* beam = frame.Beam(frame.Node(0, 0, 0), frame.Node(1, 0, 0), frame.Rectangle(0.3, 0.5));
-  THangerGroup* g = RectangularStirrupsAtTwenty(frame, *beam);
-  g->SetName("1");
-  TProjectBeam elevation(beam, T3DFrame(), -1);
-  elevation.PlanEnd = {1, 0};
-  elevation.EndOrigin = {1, 0};
-  TPlaneSteelHanger set(&elevation, g);
+  OneMetreOfStirrups scene;
+  TPlaneSteelHanger& set = scene.set;
   CConcreteViewSetting settings;
   const std::string out =
       DrawnToDxf("stirrup-set.dxf", [&](TDxfDC& dc) { return set.Draw(&dc, 0, &settings); });
@@ -171,6 +169,45 @@ TEST(StirrupTicks, WrittenToDxfReadByEzdxf)
   for (int i = 0; i < 5; ++i)
     expected += "LINE _STAFFE\n";
   EXPECT_EQ(out, expected);
+}
+
+// Drawn on a window's context with the builder's styles, the stretch's
+// dimension stands in the "STAFFE_1_50" style on the stirrup dimension
+// layer, its text the measured length and, after the paragraph break, the
+// label on a line of its own.
+TEST(StirrupTicks, DimensionTextOnADrawingContext)
+{
+  OneMetreOfStirrups scene;
+  TPlaneSteelHanger& set = scene.set;
+  struct Case {
+    int flags;
+    const char* label;
+  };
+  for (const Case& c : {Case{0, "POS.1"}, Case{CConcreteViewSetting::DRAW_STIRRUP_SPACING_LABELS, "\xC3\xB8"
+                                                                                                  "8/20"}}) {
+    SCOPED_TRACE(c.label);
+    CConcreteViewSetting settings;
+    settings.DrawFlags = c.flags;
+    // The drawing's styles as the builder sets them up.
+    TDrawData data;
+    data.CreateDefaults();
+    TProjectionBuilder builder;
+    ASSERT_EQ(builder.SetupDrawing(&settings, &data), 1);
+    TViewState view;
+    SetPixelView(view, 400, 400);
+    CRecordingDC device(400, 400);
+    DrawingRecorder dc(&device, &view, &data);
+    ASSERT_EQ(set.Draw(&dc, 0, &settings), 1);
+    EXPECT_EQ(data.GetCurrentQuoteStyle(), data.QuoteStyles().Find("STAFFE_1_50"));
+    std::vector<std::string> texts;
+    for (const RecordedStroke* s : dc.On("text", "_QUOTE_STAFFE"))
+      texts.push_back(s->text);
+    // 1 m in centimetres, then the label on a line of its own.
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_DOUBLE_EQ(std::stod(texts[0]), 100.0) << texts[0];
+    EXPECT_EQ(texts[1], c.label);
+  }
+  FreeHangerPropertyCatalogues();
 }
 
 // A spiral: 16 points a turn, the last turn cut at the group's end. A

@@ -39,6 +39,18 @@ double Distance(const TEx2DPoint& a, const TEx2DPoint& b)
 
 // Records what the schedule draws: texts with their place and the
 // translation in force, and the contours.
+// What a drawing's view setting tells the shapes.
+struct ViewSetting : IHangerViewSetting {
+  ViewSetting(std::string dim, THangerLayerStyle style)
+      : dimStyle(std::move(dim)), layerStyle(std::move(style))
+  {
+  }
+  std::string GetReinforcementDimStyle() const override { return dimStyle; }
+  THangerLayerStyle GetReinforcementStyle() const override { return layerStyle; }
+  std::string dimStyle;
+  THangerLayerStyle layerStyle;
+};
+
 class RecordingContext : public IHangerDrawContext {
 public:
   struct Text {
@@ -862,6 +874,14 @@ TEST_F(StirrupShapes, ScheduleOfTheDefaultRectangle)
   ASSERT_EQ(dc.offsets.size(), 1u);
   EXPECT_NEAR(dc.offsets[0].x, 1.5 * h, 1e-12);
 
+  EXPECT_TRUE(dc.dimensionStyles.empty()) << "without a view the context's style stays";
+  // A view gives the dimensions its reinforcement style.
+  RecordingContext viewed;
+  const ViewSetting view{"ARMATURE_1_50", style};
+  property.DrawSchedule(viewed, &group, &style, 1.0, &view);
+  EXPECT_EQ(viewed.dimensions, 2);
+  EXPECT_EQ(viewed.dimensionStyles, std::vector<std::string>{"ARMATURE_1_50"});
+
   // Nothing without a group; the measured extent holds shape and texts.
   RecordingContext none;
   property.DrawSchedule(none, nullptr, &style, 1.0);
@@ -1544,25 +1564,28 @@ TEST_F(StirrupShapes, CopiesIntoAGivenShape)
 }
 
 // Drawn plainly a shape is its drawn outline as placed; drawn in detail it
-// is turned, takes the reinforcement style and dimensions the flagged
-// segments longer than 0.03 m (a short hook arm gets none).
+// is turned, takes the view's reinforcement layer and dimension style
+// ("ARMATURE_1_25" without a view) and dimensions the flagged segments
+// longer than 0.03 m (a short hook arm gets none).
 TEST_F(StirrupShapes, DrawnPlainOrInDetail)
 {
   auto section = Rectangle(0.5, 0.4);
   const double quarter = std::acos(-1.0) / 2;
-  const THangerLayerStyle style{"_STAFFE", 0xFF, ""};
+  const ViewSetting view{"ARMATURE_1_25", {"_STAFFE", 0xFF, ""}};
+  const ViewSetting halfScale{"ARMATURE_1_50", {"_STAFFE", 0xFF, ""}};
   struct Case {
     int hookType;
     double a1;
     bool detailed;
     double angle;
-    const THangerLayerStyle* style;
+    const ViewSetting* view;
     int dimensions;
   };
   const Case cases[] = {
-      {0, 0.1, false, quarter, &style, 0}, {0, 0.1, true, 0, nullptr, 2},  {0, 0.1, true, quarter, &style, 2},
-      {1, 0.1, true, 0, nullptr, 3},       {1, 0.02, true, 0, nullptr, 2}, {3, 0.1, true, 0, nullptr, 3},
-      {3, 0.03, true, 0, nullptr, 2},      {2, 0.1, false, 0, nullptr, 0},
+      {0, 0.1, false, quarter, &view, 0}, {0, 0.1, true, 0, nullptr, 2},  {0, 0.1, true, quarter, &view, 2},
+      {1, 0.1, true, 0, nullptr, 3},      {1, 0.02, true, 0, nullptr, 2}, {3, 0.1, true, 0, nullptr, 3},
+      {3, 0.03, true, 0, nullptr, 2},     {2, 0.1, false, 0, nullptr, 0}, {0, 0.1, true, 0, &halfScale, 2},
+      {0, 0.1, false, 0, &halfScale, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.hookType) + " " + std::to_string(c.a1) + (c.detailed ? " detailed" : ""));
@@ -1572,7 +1595,7 @@ TEST_F(StirrupShapes, DrawnPlainOrInDetail)
     rect.m_a1 = c.a1;
     ASSERT_EQ(rect.PlaceOnSection(section.get()), 1);
     RecordingContext dc;
-    rect.Draw(dc, c.style, c.detailed, c.angle);
+    rect.Draw(dc, c.view, c.detailed, c.angle);
     ASSERT_EQ(dc.contours.size(), 1u);
     const TExPolygon2D& drawn = rect.GetDrawnOutline();
     ASSERT_EQ(dc.contours[0].GetSize(), drawn.GetSize());
@@ -1582,10 +1605,10 @@ TEST_F(StirrupShapes, DrawnPlainOrInDetail)
       EXPECT_NEAR(dc.contours[0][i].y, std::sin(turn) * drawn[i].x + std::cos(turn) * drawn[i].y, 1e-12) << i;
     }
     EXPECT_EQ(dc.dimensions, c.dimensions);
-    EXPECT_EQ(dc.dimensionStyles,
-              c.detailed ? std::vector<std::string>{"ARMATURE_1_25"} : std::vector<std::string>{});
+    const std::string style = c.view ? c.view->dimStyle : "ARMATURE_1_25";
+    EXPECT_EQ(dc.dimensionStyles, c.detailed ? std::vector<std::string>{style} : std::vector<std::string>{});
     EXPECT_EQ(dc.layers,
-              c.detailed && c.style ? std::vector<std::string>{"_STAFFE"} : std::vector<std::string>{});
+              c.detailed && c.view ? std::vector<std::string>{"_STAFFE"} : std::vector<std::string>{});
   }
 
   // Turned a quarter, the top side (0.175, 0.225) to (-0.175, 0.225) is
@@ -1607,7 +1630,7 @@ TEST_F(StirrupShapes, DrawnPlainOrInDetail)
   m.BuildFormulas(true);
   ASSERT_EQ(m.PlaceOnSection(section.get()), 1);
   RecordingContext parts;
-  m.Draw(parts, &style, true, 0);
+  m.Draw(parts, &view, true, 0);
   EXPECT_EQ(parts.contours.size(), 2u);
 }
 

@@ -609,6 +609,47 @@ TEST_F(CutSection, BarLabelsOnEverySide)
 
 // The drawing rotation: quarter turns towards zero unless within 5 % of the
 // next one; a pillar turns a quarter back only when its angle was snapped.
+// A circular section is drawn by its exact arcs, not by the polygon that
+// approximates it: one contour on the formwork layer whose vertices lie
+// on the 0.2 m radius about the drawing place, turned with the member.
+TEST_F(Marker, CircularCutDrawnByItsArcs)
+{
+  class ContourRecorder : public SheetRecorder {
+  public:
+    void DrawContour(const TExPolygon2D& contour) override
+    {
+      SheetRecorder::DrawContour(contour);
+      if (layer == "_CARPENTERIA")
+        formwork.push_back(contour);
+    }
+    std::vector<TExPolygon2D> formwork;
+  };
+  RegisterStirrupShapes();
+  RegisterConcreteSectionClasses();
+  auto region = std::make_unique<TCircularSolidRegion>();
+  region->SetDimensions(0.4, 0, 0, 0, 0, 0);
+  const std::unique_ptr<TConcreteSection> section = CreateConcreteSection(std::move(region));
+  ASSERT_NE(section, nullptr);
+  CutBeam cut;
+  cut.section = section.get();
+  cut.angle = std::acos(-1.0) / 2;
+  ASSERT_EQ(marker.Place(0.5, &cut, beam, settings), 1);
+  marker.drawingPlace = {10, 20};
+  ContourRecorder sheet;
+  ASSERT_EQ(marker.DrawSectionOnView(sheet, settings), 1);
+  ASSERT_EQ(sheet.formwork.size(), 1u);
+  const TExPolygon2D& circle = sheet.formwork[0];
+  bool arcs = false;
+  for (int i = 0; i < circle.GetSize(); ++i) {
+    arcs = arcs || circle[i].bulge != 0;
+    // Drawn under the translation to the drawing place.
+    EXPECT_NEAR(std::hypot(circle[i].x, circle[i].y), 0.2, 1e-12) << i;
+  }
+  EXPECT_TRUE(arcs);
+  const T2DRect& box = sheet.contours[0].first;
+  EXPECT_NEAR(box.x1 + box.x2, 20, 1e-12) << "about the drawing place";
+}
+
 TEST(SectionRotation, SnapsToQuarterTurns)
 {
   const double q = M_PI / 2;

@@ -1,6 +1,7 @@
 // Region drawings through a recording drawing context.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -20,8 +21,9 @@ public:
     std::string text, format;
   };
   std::vector<Dimension> dims;
-  void DrawLinearDimension(IDoubleDC&, const T2DPoint& p1, const T2DPoint& p2, int orientation, const T2DPoint&,
-                           double, double, const std::string& text, const std::string& format) override
+  void DrawLinearDimension(IDoubleDC&, const T2DPoint& p1, const T2DPoint& p2, int orientation,
+                           const T2DPoint&, double, double, const std::string& text,
+                           const std::string& format) override
   {
     dims.push_back({p1, p2, orientation, text, format});
   }
@@ -83,6 +85,48 @@ TEST_F(RegionDrawing, ChainsSkipHiddenVerticesAndSortAlongTheSide)
   for (const auto& d : recorder.dims)
     along += std::fabs(d.p1.y - d.p2.y) < 1e-12;
   EXPECT_EQ(along, 5);
+}
+
+// Through a frame that turns a quarter and moves to (10, 20), as a
+// section cut draws a turned section, the chains run along the turned
+// outline: the flange's pieces 0.25, 0.3, 0.25 and its width 0.8 stand
+// vertical now, the depth 0.6 lies along x, all beside the moved section.
+TEST_F(RegionDrawing, ChainsTurnWithTheFrame)
+{
+  TSimplexTRegion t;
+  t.SetDimensions(0.6, 0.8, 0.12, 0.3, 0, 0);
+  TRegionQuoteFrame frame;
+  frame.m[0] = 0;
+  frame.m[1] = -1;
+  frame.m[2] = 10;
+  frame.m[3] = 1;
+  frame.m[4] = 0;
+  frame.m[5] = 20;
+  T2DRect unset;
+  unset.SetEmpty();
+  ASSERT_EQ(t.TRegion::DrawWithQuotes(dc, unset, 0, nullptr, &frame), 1);
+  std::vector<double> vertical, horizontal;
+  for (const auto& d : recorder.dims) {
+    const T2DPoint v = d.p2 - d.p1;
+    if (std::fabs(v.x) < 1e-12)
+      vertical.push_back(std::fabs(v.y));
+    else if (std::fabs(v.y) < 1e-12)
+      horizontal.push_back(std::fabs(v.x));
+    else
+      ADD_FAILURE() << "a dimension askew";
+    for (const T2DPoint& p : {d.p1, d.p2}) {
+      // The chains stand 2.5 units out from the section.
+      EXPECT_NEAR(p.x, 10, 3.5) << "beside the moved section";
+      EXPECT_NEAR(p.y, 20, 3.5);
+    }
+  }
+  std::sort(vertical.begin(), vertical.end());
+  ASSERT_EQ(vertical.size(), 4u);
+  const double pieces[] = {0.25, 0.25, 0.3, 0.8};
+  for (size_t i = 0; i < 4; ++i)
+    EXPECT_NEAR(vertical[i], pieces[i], 1e-9) << i;
+  ASSERT_FALSE(horizontal.empty());
+  EXPECT_NEAR(*std::max_element(horizontal.begin(), horizontal.end()), 0.6, 1e-9);
 }
 
 TEST_F(RegionDrawing, CircleIsDrawnAsAnExactArc)

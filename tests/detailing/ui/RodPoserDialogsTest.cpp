@@ -295,6 +295,42 @@ TEST_F(RodPoserDialogs, SubdivisionOfEverySideSkipsShorterRows)
   }
 }
 
+// A subdivision ended with OK zooms the preview back to the whole
+// section, whatever view the user had; Cancel leaves the view alone.
+TEST_F(RodPoserDialogs, PreviewZoomsToTheSectionAfterASubdivision)
+{
+  for (const int answer : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(answer == IDOK ? "OK" : "Annulla");
+    SetUp();
+    T2DRect fitted, zoomed(0.01, 0.01, 0.02, 0.02), after;
+    Run(0, [&](CDlgSetRodPoserType& d) {
+      CCatConcreteSectionWnd* preview = d.GetPreview();
+      EXPECT_NE(preview, nullptr);
+      if (!preview)
+        return IDCANCEL;
+      fitted = preview->GetWorldRect();
+      preview->SetWorldWindow(&zoomed);
+      GuiTest::ModalAnswer inner([&](wxDialog* w) {
+        auto* subdivide = dynamic_cast<CDialogRPZSubdive*>(w);
+        if (answer == IDOK && subdivide) {
+          subdivide->SetDlgItemText(IDC_SUBDIVIDE_COUNT, "3");
+          subdivide->SendCommand(IDOK);
+        }
+        return answer;
+      });
+      d.OnEditSubdivision(0);
+      after = preview->GetWorldRect();
+      return IDCANCEL;
+    });
+    ASSERT_LT(fitted.x1, fitted.x2);
+    const T2DRect& expected = answer == IDOK ? fitted : zoomed;
+    EXPECT_DOUBLE_EQ(after.x1, expected.x1);
+    EXPECT_DOUBLE_EQ(after.y1, expected.y1);
+    EXPECT_DOUBLE_EQ(after.x2, expected.x2);
+    EXPECT_DOUBLE_EQ(after.y2, expected.y2);
+  }
+}
+
 TEST_F(RodPoserDialogs, PageButtonOpensTheDialogOnItsSide)
 {
   // Through the catalogue's bar-layout page, as the program wires it.
