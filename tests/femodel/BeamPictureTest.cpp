@@ -108,8 +108,9 @@ template <class Hidden> void ExpectBandsAndEdges(const OsMesaContext& ctx, Hidde
     }
   for (int x = 10; x < kW; x += 40)
     for (int row : {20, 60})
-      if (!hidden(x))
+      if (!hidden(x)) {
         EXPECT_TRUE(ctx.Pixel(x, row - 1) == 0 || ctx.Pixel(x, row) == 0) << "column " << x << " row " << row;
+      }
 }
 
 TEST(BeamPicture, ResultSolidShowsTheLegendBandsAlongTheMember)
