@@ -178,30 +178,37 @@ void TBeamSolid::DrawSolid(TDoubleDC* dc, int) const
   }
 }
 
+std::vector<T3DPoint> TBeamSolid::FeatureEdgePoints() const
+{
+  std::vector<T3DPoint> points;
+  for (int e = 0; e < GetEdgeCount(); ++e) {
+    const TWingedEdge* edge = GetWingedEdge(e);
+    if (edge->first.flags & TEdge::Feature) {
+      points.push_back(edge->first.StartPoint());
+      points.push_back(edge->first.EndPoint());
+    }
+  }
+  return points;
+}
+
 void TBeamSolid::DrawFeatureEdges(TDoubleDC* dc, std::uint32_t colour) const
 {
   dc->SetColor(1, colour);
+  const std::vector<T3DPoint> points = FeatureEdgePoints();
+  if (points.empty())
+    return;
+  if (!dc->IsOpenGL()) {
+    for (size_t i = 0; i + 1 < points.size(); i += 2)
+      dc->DrawLine(points[i], points[i + 1]);
+    return;
+  }
   // Through OpenGL the edges go as one batch of lines: one primitive a
   // line costs more than the lines themselves over a frame of beams.
   constexpr int kLines = 1;
-  bool begun = false;
-  for (int e = 0; e < GetEdgeCount(); ++e) {
-    const TWingedEdge* edge = GetWingedEdge(e);
-    if (!(edge->first.flags & TEdge::Feature))
-      continue;
-    if (!dc->IsOpenGL()) {
-      dc->DrawLine(edge->first.StartPoint(), edge->first.EndPoint());
-      continue;
-    }
-    if (begun)
-      dc->VertexAt(edge->first.StartPoint());
-    else
-      dc->BeginPrimitiveAt(kLines, edge->first.StartPoint());
-    begun = true;
-    dc->VertexAt(edge->first.EndPoint());
-  }
-  if (begun)
-    dc->EndPrimitive();
+  dc->BeginPrimitiveAt(kLines, points[0]);
+  for (size_t i = 1; i < points.size(); ++i)
+    dc->VertexAt(points[i]);
+  dc->EndPrimitive();
 }
 
 double InterpolateStations(const double* positions, const double* values, int count, double at)
@@ -229,6 +236,9 @@ void TBeamSolid::DrawValues(TDoubleDC* dc, const double* positions, const double
   };
   if (dc->IsOpenGL()) {
     const std::vector<TBandVertex> triangles = FanTriangles(*this, valueAt);
+    const std::vector<T3DPoint> edges = FeatureEdgePoints();
+    if (DeferResultFill(dc, triangles.data(), int(triangles.size()), scale, edges.data(), int(edges.size())))
+      return;
     BeginResultFill(dc, &scale);
     FillValueTriangles(dc, triangles.data(), int(triangles.size()), &scale);
     EndElementFill(dc, &scale);

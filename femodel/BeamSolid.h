@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "femodel/BeamDrawSolid.h"
 #include "platform/core/RuntimeClass.h"
@@ -50,7 +51,8 @@ public:
   // Through OpenGL the corners carry the scale's texture coordinates, so
   // the bands fall where the values cross their limits; elsewhere each
   // triangle is filled in the colour of its corners' mean. The feature
-  // edges in black over them.
+  // edges in black over them. In a depth-tested OpenGL frame both wait for
+  // its end, to go with the other members' (see DeferResultFill).
   void DrawValues(TDoubleDC* dc, const double* positions, const double* values, int count,
                   TColorScale& scale) const override;
 
@@ -75,6 +77,9 @@ public:
   const TWEdgeSolid& GetSolid() const { return *this; }
 
 private:
+  // Both ends of every feature edge, one pair an edge.
+  std::vector<T3DPoint> FeatureEdgePoints() const;
+
   double m_length = 0;
   int m_ringSize = 0;
 };

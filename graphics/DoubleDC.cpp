@@ -7,6 +7,7 @@
 
 #include "foundation/FrameworkShutdown.h"
 #include "graphics/DrawData.h"
+#include "graphics/ElementFill.h"
 #include "graphics/TextFont.h"
 #include "graphics/ViewState.h"
 
@@ -137,6 +138,7 @@ TDoubleDC::TDoubleDC(CDC* dc, TViewState* view, TDrawData* data, CRenderingConte
 
 TDoubleDC::~TDoubleDC()
 {
+  DiscardElementBatch(this);
   m_view->SetOpenGL(m_savedRouting, 0);
   if (m_replacedPen)
     m_dc->SelectObject(m_replacedPen);
@@ -170,6 +172,7 @@ int TDoubleDC::BeginDraw(SceneCallback callback, void* data)
   SetLineType(0);
   ClearTextPlaceArray();
   GetTextPlaceArray().reserve(256);
+  BeginElementBatch(this);
   if (callback) {
     callback(data);
   } else {
@@ -187,6 +190,7 @@ int TDoubleDC::EndDraw()
 {
   if (!IsOpenGL())
     return 1;
+  DrawElementBatch(this);
   if (!m_view->IsCombinedValid())
     m_view->Update();
   glFlush();

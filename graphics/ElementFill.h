@@ -28,3 +28,24 @@ void EndElementFill(TDoubleDC* dc, TColorScale* legend);
 // Unlit lines in the pen colour while begun; lighting on again at the end.
 void BeginUnlitLines(TDoubleDC* dc);
 void EndUnlitLines(TDoubleDC* dc);
+
+// Result fills of a depth-tested frame drawn through OpenGL wait, in eye
+// coordinates, until the frame ends (or until a few hundred elements have
+// gathered) and then go to OpenGL together: one state change and one
+// array for many elements instead of a pair of each per element. Where the
+// depth test decides what shows, drawing them later shows the same. The
+// context opens its batch when it begins a frame, draws it when it ends
+// one and drops it when it goes.
+void BeginElementBatch(const TDoubleDC* dc);
+void DrawElementBatch(TDoubleDC* dc);
+void DiscardElementBatch(const TDoubleDC* dc);
+// Triangles of valued vertices (texture coordinates through the legend)
+// and black lines (pairs of points) in the current model frame, kept for
+// the end of the frame; OpenGL's state is left as drawing them now would
+// leave it, and the legend's texture must last until the frame ends.
+// False, after drawing what waits, when the depth test does not decide
+// (off, no depth writes, blending), for a legend without texture or value
+// range and under a projective model transform; false outside a frame and
+// off OpenGL: the caller draws them now.
+bool DeferResultFill(TDoubleDC* dc, const TBandVertex* triangles, int count, TColorScale& legend,
+                     const T3DPoint* lines, int lineCount);

@@ -6,7 +6,9 @@
 // legend's texture by a moment running from 0 to 100 along each element),
 // each against its floor: the same world triangles, prepared once in one
 // vertex array (with texture coordinates for the result solids) and
-// submitted with one glDrawArrays.
+// submitted with one glDrawArrays. Each flat (the scene without depth test,
+// drawn in order) and shaded (depth-tested: the result fills of the frame
+// wait and go to OpenGL together).
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
@@ -102,10 +104,10 @@ struct Canvas {
   TDrawData data;
   CRecordingDC device{kW, kH};
   std::unique_ptr<TDoubleDC> dc;
-  Canvas()
+  explicit Canvas(int shading)
   {
     ctx.MakeCurrent();
-    data.GetAmbient().SetShadingMode(0);
+    data.GetAmbient().SetShadingMode(shading);
     view.SetOpenGL(1, 1);
     dc = std::make_unique<TDoubleDC>(&device, &view, &data, &ctx);
   }
@@ -131,7 +133,7 @@ struct Canvas {
   }
 };
 
-void DrawFrame(benchmark::State& state, bool results)
+void DrawFrame(benchmark::State& state, bool results, int shading = 0)
 {
   if (TSection::s_solidBuilder != &BuildBeamSolid) {
     state.SkipWithError("sections have no beam-solid builder");
@@ -139,7 +141,7 @@ void DrawFrame(benchmark::State& state, bool results)
   }
   Frame& frame = TheFrame();
   Moments moments(results);
-  Canvas canvas;
+  Canvas canvas(shading);
   moments.legend->BuildTexture();
   for (auto _ : state) {
     canvas.Begin();
@@ -189,14 +191,16 @@ Floor PrepareFloor(bool results)
   return floor;
 }
 
-void DrawFloor(benchmark::State& state, bool results)
+void DrawFloor(benchmark::State& state, bool results, int shading = 0)
 {
   const Floor floor = PrepareFloor(results);
   Moments moments(results);
-  Canvas canvas;
+  Canvas canvas(shading);
   moments.legend->BuildTexture();
   for (auto _ : state) {
     canvas.Begin();
+    // The texture alone colours the triangles: unlit, as cheap as they go.
+    glDisable(GL_LIGHTING);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_DOUBLE, 0, floor.points.data());
     if (results) {
@@ -231,9 +235,21 @@ void BM_ResultSolidsFloor(benchmark::State& state)
   DrawFloor(state, true);
 }
 
+// Shading mode 2: the lit scene with depth test.
+void BM_ResultSolidsShaded(benchmark::State& state)
+{
+  DrawFrame(state, true, 2);
+}
+void BM_ResultSolidsShadedFloor(benchmark::State& state)
+{
+  DrawFloor(state, true, 2);
+}
+
 BENCHMARK(BM_SectionSolids)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SectionSolidsFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResultSolids)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResultSolidsFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultSolidsShaded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultSolidsShadedFloor)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "DrawFixtures.h"
 #include "FakeFilter.h"
@@ -28,59 +29,134 @@ constexpr int kW = 320; // 80 pixels a metre over x 0..4 and y -0.5..0.5
 constexpr int kH = 80;
 constexpr double kBandPixels = 40;
 
-TEST(BeamPicture, ResultSolidShowsTheLegendBandsAlongTheMember)
-{
-  RectangleBeam b(BuildBeamSolid, -1);
-  const double v = GetDisplayUnitFactor(0);
+// The legend of eight bands over 0..100 on result solids.
+struct ResultSettings {
   StationComponent component;
-  component.flags = sdResultSolid;
-  component.stations = {0, 4 * v};
-  component.upper = {0, 100};
   CFemViewSetting settings;
-  settings.BeamResultStyle.drawingMode = 1;
-  settings.ShownBeamResult = &component;
-  settings.CreateLegends(nullptr);
-  TColorScale& legend = *settings.GetSettingLegend();
-  legend.SetScale(8, 0, 100);
+  TColorScale& legend;
+  ResultSettings() : legend(Legend(settings))
+  {
+    component.flags = sdResultSolid;
+    settings.BeamResultStyle.drawingMode = 1;
+    settings.ShownBeamResult = &component;
+    legend.SetScale(8, 0, 100);
+  }
+  static TColorScale& Legend(CFemViewSetting& settings)
+  {
+    settings.CreateLegends(nullptr);
+    return *settings.GetSettingLegend();
+  }
+  // The value from start to end along a member of the length.
+  void Along(double length, double start, double end)
+  {
+    component.stations = {0, length * GetDisplayUnitFactor(0)};
+    component.upper = {start, end};
+  }
+};
 
-  OsMesaContext ctx(kW, kH);
-  ASSERT_TRUE(ctx.MakeCurrent());
+// The strip x 0..4, y -0.5..0.5 seen from above off screen in a shading
+// mode, a frame begun.
+struct TopView {
+  OsMesaContext ctx{kW, kH};
   TViewState view;
   TDrawData data;
-  data.GetAmbient().SetShadingMode(0);
-  CRecordingDC device(kW, kH);
-  view.SetOpenGL(1, 1);
-  legend.BuildTexture();
-  TDoubleDC dc(&device, &view, &data, &ctx);
-  dc.BeginDraw(&TAmbient::SetupSceneCallback, &data.GetAmbient());
-  view.SetViewport(kW, kH);
-  T2DRect window(0, -0.5, 4, 0.5);
-  view.SetWindow(window, false);
-  view.MatrixMode(GL_PROJECTION_MODE);
-  view.GetCurrentMatrix().SetIdentity();
-  view.GetCurrentMatrix().Ortho(0, 4, -0.5, 0.5, -1, 1);
-  view.MatrixMode(GL_MODELVIEW_MODE);
-  view.GetCurrentMatrix().SetIdentity();
-  EXPECT_EQ(b.beam.DrawBeam(&dc, 0, &settings), 1);
-  dc.EndDraw();
-  glFinish();
-  ASSERT_TRUE(ctx.MakeCurrent());
-  // Rows inside the member's top face, clear of its black long edges.
+  CRecordingDC device{kW, kH};
+  TColorScale& legend;
+  std::unique_ptr<TDoubleDC> dc;
+  TopView(int shading, TColorScale& legend) : legend(legend)
+  {
+    EXPECT_TRUE(ctx.MakeCurrent());
+    data.GetAmbient().SetShadingMode(shading);
+    view.SetOpenGL(1, 1);
+    legend.BuildTexture();
+    dc = std::make_unique<TDoubleDC>(&device, &view, &data, &ctx);
+    dc->BeginDraw(&TAmbient::SetupSceneCallback, &data.GetAmbient());
+    view.SetViewport(kW, kH);
+    T2DRect window(0, -0.5, 4, 0.5);
+    view.SetWindow(window, false);
+    view.MatrixMode(GL_PROJECTION_MODE);
+    view.GetCurrentMatrix().SetIdentity();
+    view.GetCurrentMatrix().Ortho(0, 4, -0.5, 0.5, -1, 1);
+    view.MatrixMode(GL_MODELVIEW_MODE);
+    view.GetCurrentMatrix().SetIdentity();
+  }
+  ~TopView() { legend.DeleteTexture(); }
+  // Ends the frame, so that its pixels can be read.
+  bool End()
+  {
+    dc->EndDraw();
+    glFinish();
+    return ctx.MakeCurrent();
+  }
+};
+
+// The 4 m member with M1 from 0 to 100: on rows inside its top face, clear
+// of its black long edges, every column in its band's colour (but within 2
+// pixels of a limit and where hidden(centre) says another member covers
+// it); its long feature edges (y = +-0.25) in black on one of the two rows
+// beside each.
+template <class Hidden> void ExpectBandsAndEdges(const OsMesaContext& ctx, Hidden hidden)
+{
   for (int row : {26, 34, 40, 46, 54})
     for (int x = 0; x < kW; ++x) {
       const double centre = x + 0.5;
       const double limit = std::round(centre / kBandPixels) * kBandPixels;
-      if (std::fabs(centre - limit) <= 2)
+      if (std::fabs(centre - limit) <= 2 || hidden(centre))
         continue;
       ASSERT_EQ(ctx.Pixel(x, row), kBandColours[size_t(centre / kBandPixels)])
           << "column " << x << " row " << row;
     }
-  // The long feature edges of the top face (y = +-0.25) in black over the
-  // bands, on one of the two rows beside each.
   for (int x = 10; x < kW; x += 40)
     for (int row : {20, 60})
-      EXPECT_TRUE(ctx.Pixel(x, row - 1) == 0 || ctx.Pixel(x, row) == 0) << "column " << x << " row " << row;
-  legend.DeleteTexture();
+      if (!hidden(x)) {
+        EXPECT_TRUE(ctx.Pixel(x, row - 1) == 0 || ctx.Pixel(x, row) == 0) << "column " << x << " row " << row;
+      }
+}
+
+TEST(BeamPicture, ResultSolidShowsTheLegendBandsAlongTheMember)
+{
+  RectangleBeam b(BuildBeamSolid, -1);
+  ResultSettings result;
+  result.Along(4, 0, 100);
+  TopView top(0, result.legend);
+  EXPECT_EQ(b.beam.DrawBeam(top.dc.get(), 0, &result.settings), 1);
+  ASSERT_TRUE(top.End());
+  ExpectBandsAndEdges(top.ctx, [](double) { return false; });
+}
+
+// The same member in the lit, depth-tested scene, where the result fills of
+// a frame wait and reach OpenGL together when it ends: a short member
+// crossing above it at x = 2 with a moment of 90 is drawn first and still
+// covers it, and the long member's bands stay in place around it. Drawn
+// once, and so many times over that its fills go to OpenGL in several
+// parts during the frame.
+TEST(BeamPicture, ResultSolidsOfADepthTestedFrameKeepTheirBandsAndCoverEachOtherByDepth)
+{
+  for (int repeats : {1, 400}) {
+    SCOPED_TRACE(repeats);
+    RectangleBeam b(BuildBeamSolid, -1);
+    b.model.GetNodes().push_back(new TNode(2, -0.5, 0.7));
+    b.model.GetNodes().push_back(new TNode(2, 0.5, 0.7));
+    TBeam above(3, 4, -1, -1, 0, 0.0);
+    above.m_property = b.beam.m_property;
+    above.ComputeLength();
+    above.ComputeLocalAxes();
+    above.SetFlags(above.GetFlags() | efVisible);
+    ResultSettings result;
+    TopView top(2, result.legend);
+    result.Along(1, 90, 90);
+    EXPECT_EQ(above.DrawBeam(top.dc.get(), 0, &result.settings), 1);
+    result.Along(4, 0, 100);
+    for (int i = 0; i < repeats; ++i)
+      EXPECT_EQ(b.beam.DrawBeam(top.dc.get(), 0, &result.settings), 1);
+    ASSERT_TRUE(top.End());
+    // The crossing member is at most 0.25 m (20 pixels) either side of
+    // x = 2; its middle is its own.
+    for (int row : {26, 34, 40, 46, 54})
+      for (int x = 150; x < 170; ++x)
+        ASSERT_EQ(top.ctx.Pixel(x, row), kBandColours[7]) << "column " << x << " row " << row;
+    ExpectBandsAndEdges(top.ctx, [](double centre) { return std::fabs(centre - 160) <= 22; });
+  }
 }
 
 } // namespace
