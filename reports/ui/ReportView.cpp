@@ -96,7 +96,7 @@ void CReportView::OnInitialUpdate()
   control.SetReadOnly(true);
   control.SetExportCommand([this] { Export(); });
   for (int id : {int(ID_REPORT_COPY), int(ID_REPORT_SELECT_ALL), int(ID_REPORT_EXPORT_DOCUMENT),
-                 int(ID_REPORT_PRINT_PREVIEW)})
+                 int(ID_REPORT_PRINT_PREVIEW), int(wxID_PRINT)})
     Bind(
         wxEVT_MENU, [this, id](wxCommandEvent&) { DoCommand(id); }, id);
   CView::OnInitialUpdate();

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -13,6 +16,8 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/print.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include "platform/core/MessageSink.h"
 #include "platform/ui/WinApp.h"
@@ -162,6 +167,56 @@ TEST_F(ReportViews, ExportAndPrintKeepEveryHeadingAndTextInOrder)
       (office + "--convert-to txt:Text --outdir '" + folder.Path() + "' '" + rtf + "' >/dev/null 2>&1")
           .c_str());
   ExpectInOrder(ReadAll(folder / "Relazione - Ponte.txt"), parts, "LibreOffice");
+}
+
+// Keeps the print system to its file printer, through the settings object
+// of the toolkit the program runs on: no print server is needed or asked.
+bool UseOnlyTheFilePrinter()
+{
+  using SettingsFn = void* (*)();
+  using SetFn = void (*)(void*, const char*, ...);
+  auto settings = reinterpret_cast<SettingsFn>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
+  auto set = reinterpret_cast<SetFn>(dlsym(RTLD_DEFAULT, "g_object_set"));
+  if (!settings || !set || !settings())
+    return false;
+  set(settings(), "gtk-print-backends", "file", nullptr);
+  return true;
+}
+
+// The standard print command: the system's print dialog, where the user
+// picks the printer (here the file printer, which writes output.pdf in the
+// current folder) and presses Print.
+TEST_F(ReportViews, PrintedThroughTheSystemPrintDialog)
+{
+  if (!HaveTool("pdftotext"))
+    GTEST_SKIP() << "pdftotext is not installed";
+  ASSERT_TRUE(UseOnlyTheFilePrinter());
+  Fill();
+  CReportView* view = View();
+  ASSERT_NE(view, nullptr);
+  char* here = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(folder.Path().c_str()), 0);
+  wxTimer keys;
+  int ticks = 0;
+  keys.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    // The printer list has the focus: the first printer, then Print, again
+    // until the dialog goes (a slow display may show it late); a dialog
+    // still open long after is closed, failing the test.
+    ++ticks;
+    const int key = ticks >= 20 ? WXK_ESCAPE : ticks % 2 ? WXK_RETURN : WXK_DOWN;
+    if (ticks >= 2)
+      wxUIActionSimulator().Char(key);
+  });
+  keys.Start(1000);
+  wxCommandEvent print(wxEVT_MENU, wxID_PRINT);
+  view->ProcessWindowEvent(print);
+  keys.Stop();
+  EXPECT_EQ(chdir(here), 0);
+  free(here);
+  EXPECT_LT(ticks, 20) << "the dialog was left open";
+  const std::string pdf = folder / "output.pdf";
+  std::system(("pdftotext '" + pdf + "' '" + pdf + ".txt'").c_str());
+  ExpectInOrder(ReadAll(pdf + ".txt"), parts, "pdftotext");
 }
 
 TEST_F(ReportViews, TreeShowsSelectsAndDeletesItems)
