@@ -129,6 +129,15 @@ bool IsKindOfPosition(const CObject& object, int position)
   return cls && cls->m_pfnCreateObject && object.IsKindOf(cls);
 }
 
+// Whether a catalogue a group lists is still one of the program's: the
+// program frees its bar and stirrup catalogues when it ends, and a model
+// may outlive them.
+bool IsProgramCatalogue(const CBaseCatalogue* catalogue)
+{
+  return catalogue == &TheConcreteCatalogue() || catalogue == &TheReinforcementCatalogue() ||
+         IsRodPropertyCatalogue(catalogue) || IsHangerPropertyCatalogue(catalogue);
+}
+
 } // namespace
 
 // A file's own record, read aside until the model's record is in place.
@@ -161,7 +170,7 @@ TPostModelFem::~TPostModelFem()
   // The program's catalogues outlive the groups that list them.
   for (TGroupCatalogue& group : m_groups)
     for (CBaseCatalogue* catalogue : group.m_catalogues)
-      if (catalogue && catalogue->m_group == &group)
+      if (IsProgramCatalogue(catalogue) && catalogue->m_group == &group)
         catalogue->m_group = nullptr;
 }
 
@@ -479,6 +488,8 @@ void TPostModelFem::ClearMaterialCatalogues()
   for (int index : {kBarGroup, kStirrupGroup}) {
     TGroupCatalogue& group = m_groups[size_t(index)];
     for (CBaseCatalogue* catalogue : group.m_catalogues) {
+      if (!IsProgramCatalogue(catalogue))
+        continue;
       catalogue->RemoveAll();
       if (catalogue->m_group == &group) {
         catalogue->m_group = nullptr;

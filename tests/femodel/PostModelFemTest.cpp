@@ -640,8 +640,18 @@ TEST_F(PostModel, OwnGroupsListTheirCataloguesOnceAndAreCleared)
   EXPECT_EQ(GetRodPropertyCatalogue(10)->GetItemCount(), sectionI); // listed by none
   // The material group still lists the two, for the dialog opened next.
   EXPECT_EQ(materials.m_catalogues.size(), 2u);
+
+  // The program frees its bar and stirrup catalogues when it ends; a model
+  // that outlives them leaves them alone.
+  TGroupCatalogueList groups;
+  RecordingImages images;
+  ASSERT_EQ(model.FillCatalogueDialog(1, groups, images), 1);
   FreeRodPropertyCatalogues();
   FreeHangerPropertyCatalogues();
+  TheConcreteCatalogue().Add(std::make_unique<TConcrete>());
+  model.ClearMaterialCatalogues();
+  EXPECT_EQ(TheConcreteCatalogue().GetItemCount(), 0);
+  EXPECT_TRUE(bars.m_catalogues.empty());
 }
 
 } // namespace
