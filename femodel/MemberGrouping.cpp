@@ -98,7 +98,11 @@ TPostBeam* NextInChain(TPostBeam* beam, const TPostBeam* previous, int i)
   TPostBeam* best = nullptr;
   double bestAngle = 0;
   for (TParameter* linked : node->GetLinks()) {
-    auto* candidate = dynamic_cast<TPostBeam*>(linked);
+    // The beam and the one the chain came from are known without asking a
+    // link's class, which is dear.
+    TPostBeam* candidate = linked == beam       ? beam
+                           : linked == previous ? const_cast<TPostBeam*>(previous)
+                                                : dynamic_cast<TPostBeam*>(linked);
     if (!candidate)
       continue;
     if (IsMarked(*candidate)) {
@@ -247,15 +251,13 @@ int CanChainMember(const TPostBeam* a, const TPostBeam* b, double& angle)
   return std::fabs(angle) < GetGroupingSettings().chainDeviation;
 }
 
-int OrderChain(std::list<TEntity*>& list, int pillar)
+namespace {
+
+// Sorts two or more beams by how far they reach along the first one's
+// axis; answers whether the member runs that way (else it runs the other).
+bool SortAlongFirstAxis(std::vector<TPostBeam*>& beams, int pillar)
 {
-  std::vector<TPostBeam*> beams;
-  for (TEntity* e : list)
-    if (auto* b = dynamic_cast<TPostBeam*>(e))
-      beams.push_back(b);
   const size_t n = beams.size();
-  if (n < 2)
-    return 0;
   const T3DPoint s = beams.front()->GetLocalAxis(2);
   const T3DPoint o = EndPoint(*beams.front(), 0);
   std::vector<double> keys(n);
@@ -279,13 +281,27 @@ int OrderChain(std::list<TEntity*>& list, int pillar)
   std::vector<TPostBeam*> sorted(n);
   for (size_t i = 0; i < n; ++i)
     sorted[i] = beams[order[i]];
-  T3DPoint m = Minus(MidPoint(*sorted.back()), MidPoint(*sorted.front()));
+  beams.swap(sorted);
+  T3DPoint m = Minus(MidPoint(*beams.back()), MidPoint(*beams.front()));
   const double length = std::sqrt(Dot(m, m));
   if (length > 0)
     m = Scaled(m, 1 / length);
-  const bool forward = ForwardValue(m, pillar) > 0;
+  return ForwardValue(m, pillar) > 0;
+}
+
+} // namespace
+
+int OrderChain(std::list<TEntity*>& list, int pillar)
+{
+  std::vector<TPostBeam*> beams;
+  for (TEntity* e : list)
+    if (auto* b = dynamic_cast<TPostBeam*>(e))
+      beams.push_back(b);
+  if (beams.size() < 2)
+    return 0;
+  const bool forward = SortAlongFirstAxis(beams, pillar);
   list.remove_if([](TEntity* e) { return dynamic_cast<TPostBeam*>(e) != nullptr; });
-  for (TPostBeam* b : sorted) {
+  for (TPostBeam* b : beams) {
     if (forward)
       list.push_back(b);
     else
@@ -366,14 +382,12 @@ int TMaterialFemPart::GroupMembers()
     if (chained)
       member->SetLabel(Numbered("%d", counter++));
     AddSubPart(member);
-    std::list<TEntity*> ordered(chain.begin(), chain.end());
-    OrderChain(ordered, pillar);
+    // In member order, as OrderChain leaves a list of them.
+    std::vector<TPostBeam*> beams(chain);
+    if (beams.size() > 1 && !SortAlongFirstAxis(beams, pillar))
+      std::reverse(beams.begin(), beams.end());
     // Each move asks the member and lets it reorder; when the order cannot
     // depend on the order of the moves it is made once at the end.
-    std::vector<TPostBeam*> beams;
-    beams.reserve(ordered.size());
-    for (TEntity* x : ordered)
-      beams.push_back(static_cast<TPostBeam*>(x));
     const bool once = OrdersAlongOneLine(beams, pillar);
     size_t moved = 0;
     for (TPostBeam* b : beams) {

@@ -129,6 +129,15 @@ bool IsKindOfPosition(const CObject& object, int position)
   return cls && cls->m_pfnCreateObject && object.IsKindOf(cls);
 }
 
+// Whether a catalogue a group lists is still one of the program's: the
+// program frees its bar and stirrup catalogues when it ends, and a model
+// may outlive them.
+bool IsProgramCatalogue(const CBaseCatalogue* catalogue)
+{
+  return catalogue == &TheConcreteCatalogue() || catalogue == &TheReinforcementCatalogue() ||
+         IsRodPropertyCatalogue(catalogue) || IsHangerPropertyCatalogue(catalogue);
+}
+
 } // namespace
 
 // A file's own record, read aside until the model's record is in place.
@@ -156,6 +165,13 @@ TPostModelFem::~TPostModelFem()
 {
   if (m_pending)
     m_pending->hold.PutBack();
+  if (m_ownsCatalogues)
+    ClearMaterialCatalogues();
+  // The program's catalogues outlive the groups that list them.
+  for (TGroupCatalogue& group : m_groups)
+    for (CBaseCatalogue* catalogue : group.m_catalogues)
+      if (IsProgramCatalogue(catalogue) && catalogue->m_group == &group)
+        catalogue->m_group = nullptr;
 }
 
 void TPostModelFem::Serialize(CArchive& ar)
@@ -274,6 +290,7 @@ void TPostModelFem::CommitExtension()
   }
   if (pending->version <= kOldPillarsUpTo)
     ConvertOldPillars();
+  m_ownsCatalogues = true;
   RefreshAfterLoad();
 }
 
@@ -429,26 +446,60 @@ int TPostModelFem::FillCatalogueDialog(int kind, TGroupCatalogueList& groups, TI
     return 0;
   if (kind != kMaterialConcrete || !HasMaterial(kind))
     return 1;
-  auto append = [&groups, &images](const char* name, int bitmap, int image) {
-    auto group = std::make_unique<TGroupCatalogue>(name);
-    group->m_groupIndex = int(groups.size());
-    group->SetImage(images, bitmap, image);
-    groups.push_back(std::move(group));
-    return groups.back().get();
+  // The model's own group, listed afresh in its fixed order so that each
+  // catalogue keeps its place and takes its icon in this image list.
+  auto own = [this, &groups, &images](int index, const char* name, int bitmap,
+                                      int image) -> TGroupCatalogue& {
+    TGroupCatalogue& group = m_groups[size_t(index)];
+    group.m_name = name;
+    group.m_groupIndex = int(groups.size());
+    group.SetImage(images, bitmap, image);
+    group.m_catalogues.clear();
+    return group;
+  };
+  // The dialog's list names the same catalogues; it owns none of them.
+  auto append = [&groups](const TGroupCatalogue& group) {
+    auto listed = std::make_unique<TGroupCatalogue>(group.m_name);
+    listed->m_groupIndex = group.m_groupIndex;
+    listed->m_imageIndex = group.m_imageIndex;
+    listed->m_catalogues = group.m_catalogues;
+    groups.push_back(std::move(listed));
   };
   // Rectangle, T, the two L-rectangles, circle.
   static const int types[] = {3, 6, 19, 20, 1};
   static const int typeImages[] = {2, 3, 5, 6, 7};
-  TGroupCatalogue* bars = append("Barre longit. C.A.", kSectionTreeBitmap, 0);
+  TGroupCatalogue& bars = own(kBarGroup, "Barre longit. C.A.", kSectionTreeBitmap, 0);
   for (size_t i = 0; i < std::size(types); ++i)
-    bars->AddCatalogue(GetRodPropertyCatalogue(types[i]), images, kSectionTreeBitmap, typeImages[i]);
-  TGroupCatalogue* stirrups = append("Staffe C.A.", kSectionTreeBitmap, 1);
+    bars.AddCatalogue(GetRodPropertyCatalogue(types[i]), images, kSectionTreeBitmap, typeImages[i]);
+  append(bars);
+  TGroupCatalogue& stirrups = own(kStirrupGroup, "Staffe C.A.", kSectionTreeBitmap, 1);
   for (size_t i = 0; i < std::size(types); ++i)
-    stirrups->AddCatalogue(GetHangerPropertyCatalogue(types[i]), images, kSectionTreeBitmap, typeImages[i]);
-  TGroupCatalogue* materials = append("Materiali C.A.", kMaterialTreeBitmap, 2);
-  materials->AddCatalogue(&TheConcreteCatalogue(), images, kMaterialTreeBitmap, 7);
-  materials->AddCatalogue(&TheReinforcementCatalogue(), images, kMaterialTreeBitmap, 8);
+    stirrups.AddCatalogue(GetHangerPropertyCatalogue(types[i]), images, kSectionTreeBitmap, typeImages[i]);
+  append(stirrups);
+  TGroupCatalogue& materials = own(kMaterialGroup, "Materiali C.A.", kMaterialTreeBitmap, 2);
+  materials.AddCatalogue(&TheConcreteCatalogue(), images, kMaterialTreeBitmap, 7);
+  materials.AddCatalogue(&TheReinforcementCatalogue(), images, kMaterialTreeBitmap, 8);
+  append(materials);
   return 1;
+}
+
+void TPostModelFem::ClearMaterialCatalogues()
+{
+  for (int index : {kBarGroup, kStirrupGroup}) {
+    TGroupCatalogue& group = m_groups[size_t(index)];
+    for (CBaseCatalogue* catalogue : group.m_catalogues) {
+      if (!IsProgramCatalogue(catalogue))
+        continue;
+      catalogue->RemoveAll();
+      if (catalogue->m_group == &group) {
+        catalogue->m_group = nullptr;
+        catalogue->m_position = -1;
+      }
+    }
+    group.m_catalogues.clear();
+  }
+  TheConcreteCatalogue().RemoveAll();
+  TheReinforcementCatalogue().RemoveAll();
 }
 
 int TPostModelFem::IsSupportedConcreteMember(TPostBeam* beam) const

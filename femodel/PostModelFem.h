@@ -4,6 +4,7 @@
 // checks; design codes are kept with it, one of them active.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -98,10 +99,20 @@ public:
   // record of each steel beam gives its steel to the beam's other steel
   // records. 1 otherwise, also without an active steel code.
   int SyncSteelMaterials(int ask);
-  // For concrete, when the model has it, the bar, stirrup and material
-  // catalogue groups are appended to a catalogue dialog's groups, their
-  // icons to its image list. 0 for a kind above 2, else 1.
+  // For concrete, when the model has it, the model's bar, stirrup and
+  // material groups are filled and appended, as lists of the same
+  // catalogues, to a catalogue dialog's groups, their icons to its image
+  // list. 0 for a kind above 2, else 1.
   int FillCatalogueDialog(int kind, TGroupCatalogueList& groups, TImageList& images);
+  // Empties the bar and stirrup catalogues the model's groups list, and
+  // the lists, then the program's concrete and reinforcement catalogues.
+  // A model whose file was read runs it when it goes, since the catalogues
+  // it read are its own.
+  void ClearMaterialCatalogues();
+  // The model's catalogue groups: kBarGroup, kStirrupGroup and
+  // kMaterialGroup (the first is not used).
+  enum : int { kBarGroup = 1, kStirrupGroup = 2, kMaterialGroup = 3 };
+  const TGroupCatalogue& GetCatalogueGroup(int index) const { return m_groups.at(size_t(index)); }
 
   // The design codes, owned; an entry may be empty (a code this program
   // cannot make).
@@ -146,4 +157,8 @@ private:
   std::unordered_map<int, int> m_storedValues; // key -> design-catalogue index
   std::unordered_map<int, int> m_indexValues;  // design-catalogue index -> key
   std::unique_ptr<Pending> m_pending;
+  std::array<TGroupCatalogue, 4> m_groups{TGroupCatalogue(""), TGroupCatalogue(""), TGroupCatalogue(""),
+                                          TGroupCatalogue("")};
+  // Set once a file's catalogues took the program's places.
+  bool m_ownsCatalogues = false;
 };

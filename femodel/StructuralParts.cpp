@@ -487,9 +487,11 @@ int TLinearPart::CanChainIntoMember(TPostBeam* candidate)
     if (!node || !node->HasLinkList())
       continue;
     for (TParameter* linked : node->GetLinks()) {
+      if (linked == candidate)
+        continue;
       auto* beam = dynamic_cast<TPostBeam*>(linked);
       double angle;
-      if (beam && beam != candidate && beam->GetPart() == this && CanChainMember(candidate, beam, angle))
+      if (beam && beam->GetPart() == this && CanChainMember(candidate, beam, angle))
         return 1;
     }
   }

@@ -193,8 +193,12 @@ bool TSuperBeam::IsBreak(size_t i, int flags) const
   if (!(flags & kBreakAtFramingIn) || !node->HasLinkList())
     return false;
   for (TParameter* linked : node->GetLinks()) {
+    // The joint's own two beams are told apart before asking a link's
+    // class, which is dear.
+    if (linked == prev || linked == cur)
+      continue;
     auto* other = dynamic_cast<TBeam*>(linked);
-    if (!other || other == prev || other == cur)
+    if (!other)
       continue;
     if (!(flags & kBreakAtColumnsOnly))
       return true;

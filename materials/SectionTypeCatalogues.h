@@ -28,6 +28,16 @@ template <class C> C* GetSectionTypeCatalogue(TSectionTypeCatalogueArray<C>& cat
   return catalogues[index].get();
 }
 
+// Whether the catalogue is one of the array's (none is created).
+template <class C>
+bool HoldsSectionTypeCatalogue(const TSectionTypeCatalogueArray<C>& catalogues, const void* catalogue)
+{
+  for (const auto& held : catalogues)
+    if (held && held.get() == catalogue)
+      return true;
+  return false;
+}
+
 // Count (21), then per catalogue its id and its data. Reading checks every
 // id and reads into fresh catalogues: a damaged array changes nothing.
 // `kind` names the catalogues in messages.

@@ -522,3 +522,8 @@ void FreeHangerPropertyCatalogues()
   for (auto& catalogue : Catalogues())
     catalogue.reset();
 }
+
+bool IsHangerPropertyCatalogue(const void* catalogue)
+{
+  return HoldsSectionTypeCatalogue(Catalogues(), catalogue);
+}

@@ -268,3 +268,6 @@ THangerPropertyCatalogue* GetHangerPropertyCatalogue(int index);
 // id and reads into fresh catalogues: a damaged array changes nothing.
 void SerializeHangerPropertyCatalogues(CArchive& ar);
 void FreeHangerPropertyCatalogues();
+// Whether the catalogue is one of the program's per section type (those
+// freed by FreeHangerPropertyCatalogues are not); none is created.
+bool IsHangerPropertyCatalogue(const void* catalogue);

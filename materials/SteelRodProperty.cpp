@@ -229,3 +229,8 @@ void FreeRodPropertyCatalogues()
   for (auto& catalogue : Catalogues())
     catalogue.reset();
 }
+
+bool IsRodPropertyCatalogue(const void* catalogue)
+{
+  return HoldsSectionTypeCatalogue(Catalogues(), catalogue);
+}

@@ -82,3 +82,6 @@ TRodPropertyCatalogue* GetRodPropertyCatalogue(int index);
 // id and reads into fresh catalogues: a damaged array changes nothing.
 void SerializeRodPropertyCatalogues(CArchive& ar);
 void FreeRodPropertyCatalogues();
+// Whether the catalogue is one of the program's per section type (those
+// freed by FreeRodPropertyCatalogues are not); none is created.
+bool IsRodPropertyCatalogue(const void* catalogue);

@@ -8,10 +8,12 @@
 //
 // A second case: one straight line of 0.1 m elements listed in shuffled
 // order (5,000 and 10,000), grouped into its member and built into one
-// super-beam, against the same floor pass over the line.
+// super-beam, against the same floor pass over the line. Besides the wall
+// time each reports the time its work spent on a processor (cpu_ms).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <pthread.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -150,6 +152,13 @@ struct ChainModel {
   }
 };
 
+double ThreadCpuSeconds()
+{
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
 // Runs the work on a thread with a 256 KiB stack.
 void OnSmallStack(const std::function<void()>& work)
 {
@@ -190,15 +199,18 @@ void Measure(benchmark::State& state, bool smallStack, const std::function<void(
              double elements)
 {
   long long peak = 0;
+  double cpuSeconds = 0;
   for (auto _ : state) {
     auto frame = std::make_unique<Model>(int(state.range(0)));
     const long long base = g_live.load();
     g_peak = base;
     double seconds = 0;
     auto timed = [&] {
+      const double cpuStart = ThreadCpuSeconds();
       const auto start = std::chrono::steady_clock::now();
       work(*frame);
       seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      cpuSeconds += ThreadCpuSeconds() - cpuStart;
     };
     if (smallStack)
       OnSmallStack(timed);
@@ -210,6 +222,9 @@ void Measure(benchmark::State& state, bool smallStack, const std::function<void(
   }
   state.counters["elements"] = elements;
   state.counters["peak_bytes"] = double(peak);
+  // The time the work spent on a processor: on a loaded machine the wall
+  // time also counts the waits for one.
+  state.counters["cpu_ms"] = benchmark::Counter(cpuSeconds * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 double FrameElements(int storeys)

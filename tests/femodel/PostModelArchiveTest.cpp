@@ -147,6 +147,15 @@ protected:
           .i32(kHalfKey);
     return Append(b, EmptyCatalogueBlock().b);
   }
+  // A file of `source` from before the design catalogue, to be read as
+  // one of its time.
+  std::vector<std::uint8_t> OlderFile(TPostModelFem& source)
+  {
+    Fill(source);
+    std::vector<std::uint8_t> file = Join(BaseRecord(source), Tail(source, false).b);
+    SetMaterialFileVersion(kDesignCatalogueFrom - 1);
+    return file;
+  }
   static void SetMaterialFileVersion(int version)
   {
     GetClassManager(kMaterialManagerNumber)->SetFileVersion(version);
@@ -236,19 +245,47 @@ TEST_F(PostModelArchive, OlderFilesHaveNoDesignCatalogue)
 {
   TClassFileVersionScope versions;
   TPostModelFem source;
-  Fill(source);
-  const std::vector<std::uint8_t> base = BaseRecord(source);
+  const std::vector<std::uint8_t> file = OlderFile(source);
   TestDocument document;
-  SetMaterialFileVersion(kDesignCatalogueFrom - 1);
   TPostModelFem read;
   read.AddHalfSectionProperty(kHalfKey, 5);
-  CArchive in(Join(base, Tail(source, false).b));
+  CArchive in(file);
   read.Serialize(in);
   EXPECT_EQ(in.Remaining(), 0u);
   EXPECT_EQ(read.GetDesignCatalogue()->GetItemCount(), 0);
   EXPECT_EQ(read.FindHalfSectionProperty(kHalfKey), -1);
   EXPECT_GT(GetRodPropertyCatalogue(3)->GetItemCount(), 0);
   EXPECT_GT(GetHangerPropertyCatalogue(3)->GetItemCount(), 0);
+}
+
+// A model whose file was read holds the program's material catalogues as
+// its own and empties them when it goes; a model whose file was refused
+// leaves them as they were.
+TEST_F(PostModelArchive, ModelThatReadItsCataloguesEmptiesThemWhenItGoes)
+{
+  TClassFileVersionScope versions;
+  TPostModelFem source;
+  const std::vector<std::uint8_t> file = OlderFile(source);
+  TestDocument document;
+  TheConcreteCatalogue().Add(std::make_unique<TConcrete>());
+  {
+    TPostModelFem refused;
+    CArchive in(std::vector<std::uint8_t>(file.begin(), file.end() - 1));
+    EXPECT_THROW(refused.Serialize(in), CArchiveException);
+  }
+  EXPECT_EQ(TheConcreteCatalogue().GetItemCount(), 1);
+  {
+    TPostModelFem read;
+    CArchive in(file);
+    read.Serialize(in);
+    EXPECT_EQ(TheConcreteCatalogue().GetItemCount(), 0); // the file's
+    TheConcreteCatalogue().Add(std::make_unique<TConcrete>());
+    TheReinforcementCatalogue().Add(std::make_unique<TReinforcement>());
+  }
+  EXPECT_EQ(TheConcreteCatalogue().GetItemCount(), 0);
+  EXPECT_EQ(TheReinforcementCatalogue().GetItemCount(), 0);
+  // The bar layouts were in none of its groups.
+  EXPECT_GT(GetRodPropertyCatalogue(3)->GetItemCount(), 0);
 }
 
 TEST_F(PostModelArchive, RefusedFileChangesNothing)

@@ -583,6 +583,77 @@ TEST_F(PostModel, ConcreteCataloguesFillTheDialog)
     catalogue->m_group = nullptr; // the program's catalogues outlive the list
 }
 
+// The groups are the model's own: a second dialog gets the same catalogues
+// once, in their places, with icons in its own image list. Clearing empties
+// what the bar and stirrup groups list, and the program's concrete and
+// reinforcement catalogues, and nothing else.
+TEST_F(PostModel, OwnGroupsListTheirCataloguesOnceAndAreCleared)
+{
+  SetMaterialClass(MATERIAL_POS_CONCRETE_BEAM, RUNTIME_CLASS(TestConcreteBeam));
+  Beam(Property(1, 3e10), 10);
+  model.ConvertBeamsByMaterial();
+  ASSERT_EQ(BuildDefaultRodCatalogues(0), 1);
+  ASSERT_EQ(BuildDefaultHangerCatalogues(0), 1);
+  ASSERT_EQ(BuildDefaultConcreteCatalogue(), 1);
+  ASSERT_EQ(BuildDefaultReinforcementCatalogue(), 1);
+  const TGroupCatalogue& bars = model.GetCatalogueGroup(TPostModelFem::kBarGroup);
+  const TGroupCatalogue& stirrups = model.GetCatalogueGroup(TPostModelFem::kStirrupGroup);
+  const TGroupCatalogue& materials = model.GetCatalogueGroup(TPostModelFem::kMaterialGroup);
+  EXPECT_EQ(bars.m_name, "");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    TGroupCatalogueList groups;
+    RecordingImages images;
+    ASSERT_EQ(model.FillCatalogueDialog(1, groups, images), 1);
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(images.cut.size(), 15u);
+    EXPECT_EQ(bars.m_name, "Barre longit. C.A.");
+    EXPECT_EQ(bars.m_groupIndex, 0);
+    EXPECT_EQ(materials.m_groupIndex, 2);
+    ASSERT_EQ(bars.m_catalogues.size(), 5u);
+    EXPECT_EQ(groups[0]->m_catalogues, bars.m_catalogues);
+    EXPECT_EQ(groups[1]->m_catalogues, stirrups.m_catalogues);
+    EXPECT_EQ(groups[2]->m_catalogues, materials.m_catalogues);
+    EXPECT_EQ(groups[2]->m_imageIndex, 12);
+    // The circle's bar layouts: fifth in the group, icon 5 of this list.
+    EXPECT_EQ(bars.m_catalogues[4], GetRodPropertyCatalogue(1));
+    EXPECT_EQ(GetRodPropertyCatalogue(1)->m_group, &bars);
+    EXPECT_EQ(GetRodPropertyCatalogue(1)->m_position, 4);
+    EXPECT_EQ(GetRodPropertyCatalogue(1)->m_imageIndex, 5);
+    EXPECT_EQ(TheReinforcementCatalogue().m_imageIndex, 14);
+  }
+  EXPECT_TRUE(model.GetCatalogueGroup(0).m_catalogues.empty());
+
+  const int sectionI = GetRodPropertyCatalogue(10)->GetItemCount();
+  ASSERT_GT(sectionI, 0);
+  ASSERT_GT(GetHangerPropertyCatalogue(3)->GetItemCount(), 0);
+  model.ClearMaterialCatalogues();
+  for (int type : {3, 6, 19, 20, 1}) {
+    EXPECT_EQ(GetRodPropertyCatalogue(type)->GetItemCount(), 0) << type;
+    EXPECT_EQ(GetHangerPropertyCatalogue(type)->GetItemCount(), 0) << type;
+    EXPECT_EQ(GetRodPropertyCatalogue(type)->m_group, nullptr) << type;
+  }
+  EXPECT_TRUE(bars.m_catalogues.empty());
+  EXPECT_TRUE(stirrups.m_catalogues.empty());
+  EXPECT_EQ(TheConcreteCatalogue().GetItemCount(), 0);
+  EXPECT_EQ(TheReinforcementCatalogue().GetItemCount(), 0);
+  EXPECT_EQ(GetRodPropertyCatalogue(10)->GetItemCount(), sectionI); // listed by none
+  // The material group still lists the two, for the dialog opened next.
+  EXPECT_EQ(materials.m_catalogues.size(), 2u);
+
+  // The program frees its bar and stirrup catalogues when it ends; a model
+  // that outlives them leaves them alone.
+  TGroupCatalogueList groups;
+  RecordingImages images;
+  ASSERT_EQ(model.FillCatalogueDialog(1, groups, images), 1);
+  FreeRodPropertyCatalogues();
+  FreeHangerPropertyCatalogues();
+  TheConcreteCatalogue().Add(std::make_unique<TConcrete>());
+  model.ClearMaterialCatalogues();
+  EXPECT_EQ(TheConcreteCatalogue().GetItemCount(), 0);
+  EXPECT_TRUE(bars.m_catalogues.empty());
+}
+
 } // namespace
 
 namespace {

@@ -40,6 +40,7 @@
 #include "support/ScopedProfile.h"
 #include "support/ScratchFolder.h"
 #include "tests/filters/FactoredEnvelope.h"
+#include "tests/filters/TarqModelRead.h"
 
 namespace {
 
@@ -542,11 +543,7 @@ TEST(St7Export, ExportedFrameSolvesLikeTheFrameItCameFrom)
 
   // The program's model of the frame, with the loads on the beams' ends.
   TModelFem model;
-  model.Init("frame");
-  auto owned = std::make_unique<TFilterTarq>();
-  TFilterTarq* tarq = owned.get();
-  ASSERT_EQ(model.SetFilter(std::move(owned), 1), 1);
-  ASSERT_EQ(tarq->ReadModel(), 1);
+  ASSERT_NE(ReadThroughTarq(model, "frame"), nullptr);
   TLoadCase* loadCase = model.GetLoadCaseManager(0)->GetLoadCase(0);
   ASSERT_NE(loadCase, nullptr);
   const struct {
