@@ -483,6 +483,30 @@ int TPostModelFem::FillCatalogueDialog(int kind, TGroupCatalogueList& groups, TI
   return 1;
 }
 
+int TPostModelFem::InitMaterialCatalogues()
+{
+  if (HasMaterial(0))
+    InitSteelCatalogues();
+  if (HasMaterial(1))
+    InitConcreteCatalogues();
+  return 1;
+}
+
+int TPostModelFem::InitSteelCatalogues()
+{
+  return 1;
+}
+
+int TPostModelFem::InitConcreteCatalogues()
+{
+  BuildDefaultRodCatalogues(0);
+  BuildDefaultHangerCatalogues(0);
+  BuildDefaultConcreteCatalogue();
+  BuildDefaultReinforcementCatalogue();
+  m_ownsCatalogues = true;
+  return 1;
+}
+
 void TPostModelFem::ClearMaterialCatalogues()
 {
   for (int index : {kBarGroup, kStirrupGroup}) {

@@ -104,10 +104,18 @@ public:
   // catalogues, to a catalogue dialog's groups, their icons to its image
   // list. 0 for a kind above 2, else 1.
   int FillCatalogueDialog(int kind, TGroupCatalogueList& groups, TImageList& images);
+  // Prepares the catalogues of each material present (steel, concrete,
+  // timber in turn): steel needs none, concrete gets the default bar
+  // layouts and stirrups (every catalogue emptied first) and the default
+  // concrete and reinforcement catalogues; timber nothing. The model then
+  // empties them when it goes, as it does those it read. 1 each.
+  int InitMaterialCatalogues();
+  int InitSteelCatalogues();
+  int InitConcreteCatalogues();
   // Empties the bar and stirrup catalogues the model's groups list, and
   // the lists, then the program's concrete and reinforcement catalogues.
-  // A model whose file was read runs it when it goes, since the catalogues
-  // it read are its own.
+  // A model whose file was read, or that prepared them, runs it when it
+  // goes, since those catalogues are its own.
   void ClearMaterialCatalogues();
   // The model's catalogue groups: kBarGroup, kStirrupGroup and
   // kMaterialGroup (the first is not used).

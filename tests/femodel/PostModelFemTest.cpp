@@ -587,6 +587,33 @@ TEST_F(PostModel, ConcreteCataloguesFillTheDialog)
 // once, in their places, with icons in its own image list. Clearing empties
 // what the bar and stirrup groups list, and the program's concrete and
 // reinforcement catalogues, and nothing else.
+TEST_F(PostModel, CataloguesArePreparedForConcreteAlone)
+{
+  SetMaterialClass(MATERIAL_POS_CONCRETE_BEAM, RUNTIME_CLASS(TestConcreteBeam));
+  // A timber frame needs none: the user's catalogues stay as they are.
+  Beam(Property(1, 1.1e10), 10);
+  model.ConvertBeamsByMaterial();
+  ASSERT_EQ(model.HasMaterial(2), 1);
+  TheConcreteCatalogue().RemoveAll();
+  TheReinforcementCatalogue().RemoveAll();
+  GetRodPropertyCatalogue(3)->RemoveAll();
+  GetHangerPropertyCatalogue(3)->RemoveAll();
+  EXPECT_EQ(model.InitMaterialCatalogues(), 1);
+  EXPECT_EQ(TheConcreteCatalogue().GetItemCount(), 0);
+  EXPECT_EQ(GetRodPropertyCatalogue(3)->GetItemCount(), 0);
+  // With concrete, the default layouts, stirrups, concretes and steels.
+  Beam(Property(2, 3e10), 20);
+  model.ConvertBeamsByMaterial();
+  ASSERT_EQ(model.HasMaterial(1), 1);
+  EXPECT_EQ(model.InitMaterialCatalogues(), 1);
+  EXPECT_GT(TheConcreteCatalogue().GetItemCount(), 0);
+  EXPECT_GT(TheReinforcementCatalogue().GetItemCount(), 0);
+  for (int type : {3, 6, 19, 20, 1}) {
+    EXPECT_GT(GetRodPropertyCatalogue(type)->GetItemCount(), 0) << type;
+    EXPECT_GT(GetHangerPropertyCatalogue(type)->GetItemCount(), 0) << type;
+  }
+}
+
 TEST_F(PostModel, OwnGroupsListTheirCataloguesOnceAndAreCleared)
 {
   SetMaterialClass(MATERIAL_POS_CONCRETE_BEAM, RUNTIME_CLASS(TestConcreteBeam));
