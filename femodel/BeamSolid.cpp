@@ -237,7 +237,10 @@ void TBeamSolid::DrawValues(TDoubleDC* dc, const double* positions, const double
   if (dc->IsOpenGL()) {
     const std::vector<TBandVertex> triangles = FanTriangles(*this, valueAt);
     const std::vector<T3DPoint> edges = FeatureEdgePoints();
-    if (DeferResultFill(dc, triangles.data(), int(triangles.size()), scale, edges.data(), int(edges.size())))
+    if (DeferResultFill(dc, triangles.data(), int(triangles.size()), scale, edges.data(),
+                        int(edges.size())) ||
+        FillResultWithEdges(dc, triangles.data(), int(triangles.size()), scale, edges.data(),
+                            int(edges.size())))
       return;
     BeginResultFill(dc, &scale);
     FillValueTriangles(dc, triangles.data(), int(triangles.size()), &scale);

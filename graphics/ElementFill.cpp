@@ -293,6 +293,48 @@ void DiscardElementBatch(const TDoubleDC* dc)
   }
 }
 
+bool FillResultWithEdges(TDoubleDC* dc, const TBandVertex* v, int count, TColorScale& legend,
+                         const T3DPoint* lines, int lineCount)
+{
+  if (!UsesGL(dc) || legend.GetTextureList() == 0 || legend.GetTextureSpan() == 0.0 ||
+      glIsEnabled(GL_DEPTH_TEST))
+    return false;
+  // The separate fill binds the legend's texture only when it finds it off.
+  const bool textureWasOn = glIsEnabled(GL_TEXTURE_1D);
+  // The state the separate drawing leaves, and its edge colour.
+  ResultFillState(dc, legend);
+  GLfloat edgeColour[4];
+  glGetFloatv(GL_CURRENT_COLOR, edgeColour);
+  if (edgeColour[0] != 0 || edgeColour[1] != 0 || edgeColour[2] != 0)
+    return false;
+  GLint textureMode = GL_DECAL;
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &textureMode);
+  // Unlit, the texture times the vertex colour: the legend's colour under
+  // white, black under black. Without depth test the polygon offset of the
+  // separate fill changes nothing.
+  glDisable(GL_LIGHTING);
+  glEnable(GL_TEXTURE_1D);
+  if (!textureWasOn)
+    glCallList(legend.GetTextureList());
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glColor3f(1, 1, 1);
+  glBegin(GL_TRIANGLES);
+  for (int i = 0; i < count - count % 3; ++i) {
+    glTexCoord1f(legend.GetTextureCoord(v[i].value));
+    glVertex3d(v[i].x, v[i].y, v[i].z);
+  }
+  glEnd();
+  glColor4fv(edgeColour);
+  glBegin(GL_LINES);
+  for (int i = 0; i < lineCount - lineCount % 2; ++i)
+    glVertex3d(lines[i].x, lines[i].y, lines[i].z);
+  glEnd();
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, textureMode);
+  glDisable(GL_TEXTURE_1D);
+  glEnable(GL_LIGHTING);
+  return true;
+}
+
 bool DeferResultFill(TDoubleDC* dc, const TBandVertex* v, int count, TColorScale& legend,
                      const T3DPoint* lines, int lineCount)
 {

@@ -29,6 +29,18 @@ void EndElementFill(TDoubleDC* dc, TColorScale* legend);
 void BeginUnlitLines(TDoubleDC* dc);
 void EndUnlitLines(TDoubleDC* dc);
 
+// A result fill and its black edges (pairs of points) drawn now in one
+// OpenGL state, where the depth test is off and the order of drawing
+// decides: the texture modulates white for the fill and black for the
+// edges, so that the two draws share their state and OpenGL checks it once
+// a member rather than twice. OpenGL's state is left as the separate fill
+// and edge drawing leave it. False, changing nothing drawn, where that
+// does not hold (depth test on, a legend without texture or value range,
+// edges that are not black, off OpenGL): the
+// caller draws them the separate way.
+bool FillResultWithEdges(TDoubleDC* dc, const TBandVertex* triangles, int count, TColorScale& legend,
+                         const T3DPoint* lines, int lineCount);
+
 // Result fills of a depth-tested frame drawn through OpenGL wait, in eye
 // coordinates, until the frame ends (or until a few hundred elements have
 // gathered) and then go to OpenGL together: one state change and one

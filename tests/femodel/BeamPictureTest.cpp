@@ -113,6 +113,21 @@ template <class Hidden> void ExpectBandsAndEdges(const OsMesaContext& ctx, Hidde
       }
 }
 
+// A 1 m member of the same section crossing the 4 m one at x = 2 across
+// the whole picture, at height z.
+std::unique_ptr<TBeam> CrossingAtX2(RectangleBeam& b, double z)
+{
+  b.model.GetNodes().push_back(new TNode(2, -0.5, z));
+  b.model.GetNodes().push_back(new TNode(2, 0.5, z));
+  const int last = int(b.model.GetNodes().size()) - 1;
+  auto crossing = std::make_unique<TBeam>(last - 1, last, -1, -1, 0, 0.0);
+  crossing->m_property = b.beam.m_property;
+  crossing->ComputeLength();
+  crossing->ComputeLocalAxes();
+  crossing->SetFlags(crossing->GetFlags() | efVisible);
+  return crossing;
+}
+
 TEST(BeamPicture, ResultSolidShowsTheLegendBandsAlongTheMember)
 {
   RectangleBeam b(BuildBeamSolid, -1);
@@ -135,17 +150,11 @@ TEST(BeamPicture, ResultSolidsOfADepthTestedFrameKeepTheirBandsAndCoverEachOther
   for (int repeats : {1, 400}) {
     SCOPED_TRACE(repeats);
     RectangleBeam b(BuildBeamSolid, -1);
-    b.model.GetNodes().push_back(new TNode(2, -0.5, 0.7));
-    b.model.GetNodes().push_back(new TNode(2, 0.5, 0.7));
-    TBeam above(3, 4, -1, -1, 0, 0.0);
-    above.m_property = b.beam.m_property;
-    above.ComputeLength();
-    above.ComputeLocalAxes();
-    above.SetFlags(above.GetFlags() | efVisible);
+    const std::unique_ptr<TBeam> above = CrossingAtX2(b, 0.7);
     ResultSettings result;
     TopView top(2, result.legend);
     result.Along(1, 90, 90);
-    EXPECT_EQ(above.DrawBeam(top.dc.get(), 0, &result.settings), 1);
+    EXPECT_EQ(above->DrawBeam(top.dc.get(), 0, &result.settings), 1);
     result.Along(4, 0, 100);
     for (int i = 0; i < repeats; ++i)
       EXPECT_EQ(b.beam.DrawBeam(top.dc.get(), 0, &result.settings), 1);
@@ -155,6 +164,44 @@ TEST(BeamPicture, ResultSolidsOfADepthTestedFrameKeepTheirBandsAndCoverEachOther
     for (int row : {26, 34, 40, 46, 54})
       for (int x = 150; x < 170; ++x)
         ASSERT_EQ(top.ctx.Pixel(x, row), kBandColours[7]) << "column " << x << " row " << row;
+    ExpectBandsAndEdges(top.ctx, [](double centre) { return std::fabs(centre - 160) <= 22; });
+  }
+}
+
+// In the flat scene (no depth test) the order of drawing decides: a short
+// member crossing at x = 2 with a moment of 90, below the long one, covers
+// it when drawn after it, its own black edges (x = 2 +- 0.25) over both
+// fills, and the long member with its edges covers it when drawn last.
+TEST(BeamPicture, ResultSolidsOfAFlatFrameCoverEachOtherInTheOrderDrawn)
+{
+  for (bool crossingLast : {true, false}) {
+    SCOPED_TRACE(crossingLast ? "crossing member last" : "long member last");
+    RectangleBeam b(BuildBeamSolid, -1);
+    const std::unique_ptr<TBeam> crossing = CrossingAtX2(b, -0.7);
+    ResultSettings result;
+    TopView top(0, result.legend);
+    auto drawCrossing = [&] {
+      result.Along(1, 90, 90);
+      EXPECT_EQ(crossing->DrawBeam(top.dc.get(), 0, &result.settings), 1);
+    };
+    if (!crossingLast)
+      drawCrossing();
+    result.Along(4, 0, 100);
+    EXPECT_EQ(b.beam.DrawBeam(top.dc.get(), 0, &result.settings), 1);
+    if (crossingLast)
+      drawCrossing();
+    ASSERT_TRUE(top.End());
+    if (!crossingLast) {
+      ExpectBandsAndEdges(top.ctx, [](double) { return false; });
+      continue;
+    }
+    for (int row : {26, 34, 40, 46, 54}) {
+      for (int x = 150; x < 170; ++x)
+        ASSERT_EQ(top.ctx.Pixel(x, row), kBandColours[7]) << "column " << x << " row " << row;
+      for (int edge : {140, 180})
+        EXPECT_TRUE(top.ctx.Pixel(edge - 1, row) == 0 || top.ctx.Pixel(edge, row) == 0)
+            << "column " << edge << " row " << row;
+    }
     ExpectBandsAndEdges(top.ctx, [](double centre) { return std::fabs(centre - 160) <= 22; });
   }
 }
