@@ -77,9 +77,30 @@ protected:
     beam->SetId(7);
     document.entities[7] = beam;
   }
+  // The cut at mid-span of the beam stood upright with a 0.3 x 0.5
+  // section, numbered and at (10, 20) on the drawing.
+  std::unique_ptr<TPosConcreteSection> MidSpanCut(int number)
+  {
+    StandUpright(frame, *beam);
+    GiveConcreteSection(*beam, 0.3, 0.5);
+    cutElevation = std::make_unique<TProjectBeam>(beam, T3DFrame(), -1);
+    cutElevation->PlanEnd = {6, 0};
+    cutPosition.SetMember(beam);
+    cutPosition.SetRelativeAbscissa(0.5);
+    std::unique_ptr<TPosConcreteSection> cut(cutPosition.CreateSectionCut(cutElevation.get(), &cutSettings));
+    if (cut) {
+      cut->number = number;
+      cut->drawingPlace = {10, 20};
+    }
+    return cut;
+  }
+
   ConcreteFrame frame;
   MapDocument document;
   TConcreteBeam* beam = nullptr;
+  std::unique_ptr<TProjectBeam> cutElevation;
+  TPosSection cutPosition;
+  const CConcreteViewSetting cutSettings;
 };
 
 // After loading the identifier is looked up: a known one links the member
@@ -141,18 +162,8 @@ TEST_F(PosSectionScene, SectionCutOnTheProjectBeam)
 // "SEZ.C-C" for the third cut.
 TEST_F(PosSectionScene, CutDrawnOnADrawingContext)
 {
-  StandUpright(frame, *beam);
-  GiveConcreteSection(*beam, 0.3, 0.5);
-  TProjectBeam elevation(beam, T3DFrame(), -1);
-  elevation.PlanEnd = {6, 0};
-  TPosSection position;
-  position.SetMember(beam);
-  position.SetRelativeAbscissa(0.5);
-  const CConcreteViewSetting settings;
-  std::unique_ptr<TPosConcreteSection> cut(position.CreateSectionCut(&elevation, &settings));
+  std::unique_ptr<TPosConcreteSection> cut = MidSpanCut(2);
   ASSERT_NE(cut, nullptr);
-  cut->number = 2;
-  cut->drawingPlace = {10, 20};
   RecorderFixture f;
   {
     THangerWindowScope scope(f.dc);
@@ -172,7 +183,7 @@ TEST_F(PosSectionScene, CutDrawnOnADrawingContext)
   for (const RecordedStroke& s : f.dc.strokes)
     titled = titled || (s.what == "text" && s.text == "SEZ.C-C" && s.layer == "_TITOLI");
   EXPECT_TRUE(titled);
-  position.SaveLinks(nullptr);
+  cutPosition.SaveLinks(nullptr);
 }
 
 } // namespace
@@ -184,18 +195,8 @@ namespace {
 // layer, left of and below the section at the drawing place.
 TEST_F(PosSectionScene, CutDimensionedInTheFormworkStyle)
 {
-  StandUpright(frame, *beam);
-  GiveConcreteSection(*beam, 0.3, 0.5);
-  TProjectBeam elevation(beam, T3DFrame(), -1);
-  elevation.PlanEnd = {6, 0};
-  TPosSection position;
-  position.SetMember(beam);
-  position.SetRelativeAbscissa(0.5);
-  const CConcreteViewSetting settings;
-  std::unique_ptr<TPosConcreteSection> cut(position.CreateSectionCut(&elevation, &settings));
+  std::unique_ptr<TPosConcreteSection> cut = MidSpanCut(0);
   ASSERT_NE(cut, nullptr);
-  cut->number = 0;
-  cut->drawingPlace = {10, 20};
   TDrawData data;
   data.CreateDefaults();
   TViewState view;
@@ -222,7 +223,7 @@ TEST_F(PosSectionScene, CutDimensionedInTheFormworkStyle)
   ASSERT_FALSE(dimensions.IsEmpty()) << "the region's dimension rows";
   EXPECT_LT(dimensions.x1, outline.x1) << "the height left of the section";
   EXPECT_LT(dimensions.y1, outline.y1) << "the width below it";
-  position.SaveLinks(nullptr);
+  cutPosition.SaveLinks(nullptr);
 }
 
 } // namespace
