@@ -61,6 +61,35 @@ bool Inside(const TPolygon2D& c, const T2DPoint& q)
   return in;
 }
 
+// The solver gets circles with this many sides: the 24 the drawing uses
+// leave a tube's J some 2.6 % low, 96 within 0.2 %.
+constexpr int kSolverCircleSides = 96;
+
+// A circular region's contours again with more sides: the same centre,
+// radius, first vertex and sense.
+void RefineCircles(TPolygonArray& contours)
+{
+  for (auto& c : contours) {
+    if (!c || c->GetSize() < 3)
+      continue;
+    T2DPoint centre{0, 0};
+    for (const T2DPoint& p : *c)
+      centre += p;
+    centre.x /= c->GetSize();
+    centre.y /= c->GetSize();
+    const T2DPoint first = (*c)[0] - centre;
+    const double r = first.Length(), a0 = std::atan2(first.y, first.x);
+    const double sense = SignedArea(*c) < 0 ? -1.0 : 1.0;
+    auto refined = std::make_unique<TPolygon2D>();
+    for (int i = 0; i < kSolverCircleSides; ++i) {
+      const double a = a0 + sense * i * 2 * M_PI / kSolverCircleSides;
+      refined->Add({centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
+    }
+    refined->m_solid = c->m_solid;
+    c = std::move(refined);
+  }
+}
+
 // Removes a folder and what the solver left in it.
 struct TScratchFolder {
   std::string path;
@@ -78,8 +107,12 @@ struct TScratchFolder {
 TSectionTorsionAnalysis::TSectionTorsionAnalysis(TRegion* region) : m_region(region)
 {
   if (region)
-    if (const TPolygonArray* outline = region->GetOutline())
+    if (const TPolygonArray* outline = region->GetOutline()) {
       CopyPolygonArray(*outline, *this);
+      const int code = region->GetTypeCode();
+      if (code == REGION_CIRCULAR_SOLID || code == REGION_CIRCULAR_HOLLOW)
+        RefineCircles(*this);
+    }
 }
 
 TSectionTorsionAnalysis::TSectionTorsionAnalysis(const TPolygonArray& polygons)

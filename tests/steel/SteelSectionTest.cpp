@@ -291,9 +291,7 @@ TEST_F(SteelSections, IntegrationAgainstTheWarpingSolution)
     SCOPED_TRACE(c.name);
     auto s = Make(c.code, c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]);
     ASSERT_EQ(s->IntegrateNumerically(), 1);
-    // The tube's outline is a 24-gon, not a circle.
-    const double rel = c.code == REGION_CIRCULAR_HOLLOW ? 0.03 : 0.01;
-    EXPECT_NEAR(s->GetTorsionConstant(), c.j, c.j * rel);
+    EXPECT_NEAR(s->GetTorsionConstant(), c.j, c.j * 0.01);
     EXPECT_NEAR(s->GetXc(), c.xc, std::fabs(c.xc) * 0.01 + 2e-5);
     EXPECT_NEAR(s->GetYc(), c.yc, 2e-5);
     EXPECT_NEAR(s->GetIw(), c.iw, c.iw * 0.01 + 1e-11);

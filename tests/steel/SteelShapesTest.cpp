@@ -32,6 +32,18 @@ void ExpectRel(double expected, double actual, double rel, const std::string& wh
   EXPECT_NEAR(actual, expected, std::fabs(expected) * rel) << what;
 }
 
+// A value of a table printed to six significant digits: right when it
+// rounds to the printed one (within half a unit of the sixth digit).
+void ExpectSixDigits(double printed, double actual, const std::string& what)
+{
+  if (printed == 0) {
+    EXPECT_NEAR(actual, 0, 1e-20) << what;
+    return;
+  }
+  const double halfUnit = 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(printed))) - 5);
+  EXPECT_NEAR(actual, printed, halfUnit * (1 + 1e-9)) << what;
+}
+
 // The five shapes of the reference table (metres). A, I and W are Green's
 // theorem on the outline; the shear centre and Iw the thin-walled closed
 // forms worked by hand (channel on its mid-line width B - T2/2).
@@ -98,19 +110,18 @@ TEST_F(SteelShapes, ClosedFormsOfTheReferenceTable)
   for (const ClosedFormCase& c : kClosedForms) {
     SCOPED_TRACE(c.name);
     auto s = Make(c.code, c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]);
-    // The tube's outline is a polygon: its area and moments carry the
-    // chord error of the circle.
-    const double rel = c.code == REGION_CIRCULAR_HOLLOW ? 2e-2 : 1e-5;
-    ExpectRel(c.area, s->GetArea(), rel, "A");
-    ExpectRel(c.i11, s->GetI11(), rel, "I11");
-    ExpectRel(c.i22, s->GetI22(), rel, "I22");
-    ExpectRel(c.w1, s->GetElasticModulus1(), rel, "W1");
-    ExpectRel(c.w2, s->GetElasticModulus2(), rel, "W2");
-    if (c.code != REGION_CIRCULAR_HOLLOW)
-      ExpectRel(c.j, s->GetTorsionConstant(), 1e-5, "J");
-    EXPECT_NEAR(s->GetXc(), c.xc, 1e-6) << "Xc";
-    EXPECT_NEAR(s->GetYc(), c.yc, 1e-6) << "Yc";
-    EXPECT_NEAR(s->GetIw(), c.iw, std::fabs(c.iw) * 1e-5 + 1e-20) << "Iw";
+    // The tube too: its properties come from its exact arcs, not from the
+    // polygon that draws it.
+    ExpectSixDigits(c.area, s->GetArea(), "A");
+    ExpectSixDigits(c.i11, s->GetI11(), "I11");
+    ExpectSixDigits(c.i22, s->GetI22(), "I22");
+    ExpectSixDigits(c.w1, s->GetElasticModulus1(), "W1");
+    ExpectSixDigits(c.w2, s->GetElasticModulus2(), "W2");
+    ExpectSixDigits(c.j, s->GetTorsionConstant(), "J");
+    // The shear centre is printed to six decimals of a metre.
+    EXPECT_NEAR(s->GetXc(), c.xc, 5e-7) << "Xc";
+    EXPECT_NEAR(s->GetYc(), c.yc, 5e-7) << "Yc";
+    ExpectSixDigits(c.iw, s->GetIw(), "Iw");
     EXPECT_FALSE(s->IsIntegrationPending());
   }
 }
