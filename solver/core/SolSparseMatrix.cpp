@@ -238,7 +238,7 @@ TSolSparseMatrix::QuietOutcome TSolSparseMatrix::FactorizeAndSolveQuietly(TMatri
   if (outcome.code != kKitOk || skipSolve.load())
     return outcome;
   outcome.solved = true;
-  outcome.code = SolveColumnsQuietly(b);
+  outcome.code = SolveColumnsQuietly(b, &skipSolve);
   return outcome;
 }
 
@@ -292,7 +292,7 @@ bool TSolSparseMatrix::SolveColumns(TMatrix& b)
   return result == kKitOk;
 }
 
-int TSolSparseMatrix::SolveColumnsQuietly(TMatrix& b)
+int TSolSparseMatrix::SolveColumnsQuietly(TMatrix& b, const std::atomic<bool>* stop)
 {
   const int n = m_matrix.Order();
   if (b.Rows() != n)
@@ -303,7 +303,7 @@ int TSolSparseMatrix::SolveColumnsQuietly(TMatrix& b)
   // The right-hand sides are the columns of a row-major matrix, solved a
   // block of columns at a time.
   const size_t rowStride = n > 1 ? static_cast<size_t>(b[1] - b[0]) : static_cast<size_t>(columns);
-  for (int first = 0; first < columns; first += kColumnsPerSolve) {
+  for (int first = 0; first < columns && !(stop != nullptr && stop->load()); first += kColumnsPerSolve) {
     const int count = std::min(kColumnsPerSolve, columns - first);
     const int result = m_factor->Solve(b[0] + first, count, rowStride, 1);
     if (result != kKitOk)

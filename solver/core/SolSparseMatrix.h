@@ -55,9 +55,10 @@ public:
     int code = 0;
     bool solved = false;
   };
-  // Factorises and, unless skipSolve is set by then, solves the columns of
-  // b, telling nobody: neither the kit error nor the output is touched, so
-  // that a thread its caller has left behind may run it. Tell reports the
+  // Factorises and solves the columns of b, a block of them at a time
+  // until skipSolve is set (the rest then stays as it was), telling
+  // nobody: neither the kit error nor the output is touched, so that a
+  // thread its caller has left behind may run it. Tell reports the
   // outcome as Factorize and SolveMatrix would have; true when both went
   // well.
   QuietOutcome FactorizeAndSolveQuietly(TMatrix& b, const std::atomic<bool>& skipSolve);
@@ -82,8 +83,8 @@ private:
   void ReleaseFactors();
   int MakeFactors();
   bool SolveColumns(TMatrix& b);
-  // A kit code, or kShapeMismatch.
-  int SolveColumnsQuietly(TMatrix& b);
+  // A kit code, or kShapeMismatch; stops between blocks once `stop` is set.
+  int SolveColumnsQuietly(TMatrix& b, const std::atomic<bool>* stop = nullptr);
   static constexpr int kShapeMismatch = -1;
   // Records a kit error of the solves and writes its line.
   static void ReportSolveError(int code);
