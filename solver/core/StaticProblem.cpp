@@ -53,7 +53,7 @@ struct CaseSolveJob {
   std::unique_ptr<TSolSparseMatrix> system;
   TMatrix cases;
   TSolSparseMatrix::QuietOutcome outcome;
-  // Set by the caller that leaves; the job then skips the solves.
+  // Set by the caller that leaves; the job then skips the solves left.
   std::atomic<bool> abandoned{false};
   std::mutex mutex;
   std::condition_variable ended;
