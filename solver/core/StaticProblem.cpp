@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <numeric>
 #include <system_error>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "solver/core/FemTime.h"
 #include "solver/core/ProblemSteps.h"
 #include "solver/core/SolSparseMatrix.h"
+#include "solver/core/SparseKit.h"
 #include "solver/core/Trace.h"
 #include "solver/elements/Attribute.h"
 #include "solver/elements/AttributeClasses.h"
@@ -61,7 +63,15 @@ struct CaseSolveJob {
 
   void Run()
   {
-    outcome = system->FactorizeAndSolveQuietly(cases, abandoned);
+    // An exception must not end the process from this thread: it becomes
+    // the outcome, told to the caller if there is still one.
+    try {
+      outcome = system->FactorizeAndSolveQuietly(cases, abandoned);
+    } catch (const std::bad_alloc&) {
+      outcome = {kKitNoMemory, false};
+    } catch (...) {
+      outcome = {kKitInvalidInput, false};
+    }
     std::lock_guard<std::mutex> lock(mutex);
     done = true;
     ended.notify_all();
