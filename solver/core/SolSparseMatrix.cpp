@@ -202,28 +202,53 @@ void TSolSparseMatrix::CopyPatternFrom(const TSolMatrix* source)
 
 bool TSolSparseMatrix::Factorize()
 {
+  const int result = MakeFactors();
+  SetSparseKitError(result);
+  return result == kKitOk;
+}
+
+int TSolSparseMatrix::MakeFactors()
+{
   ReleaseFactors();
-  SetSparseKitError(kKitOk);
   const int n = m_matrix.Order();
   if (n == 0) {
     m_factorized = true;
-    return true;
+    return kKitOk;
   }
   try {
     if (!m_factor)
       m_factor = std::make_unique<SymmetricFactor>();
   } catch (const std::bad_alloc&) {
-    SetSparseKitError(kKitNoMemory);
-    return false;
+    return kKitNoMemory;
   }
   if (m_patternChanged) {
     m_factor->ForgetPattern();
     m_patternChanged = false;
   }
   const int result = m_factor->Factorize(n, m_matrix.Starts(), m_matrix.Indices(), m_matrix.Values());
-  SetSparseKitError(result);
   m_factorized = result == kKitOk;
-  return m_factorized;
+  return result;
+}
+
+TSolSparseMatrix::QuietOutcome TSolSparseMatrix::FactorizeAndSolveQuietly(TMatrix& b,
+                                                                          const std::atomic<bool>& skipSolve)
+{
+  QuietOutcome outcome;
+  outcome.code = MakeFactors();
+  if (outcome.code != kKitOk || skipSolve.load())
+    return outcome;
+  outcome.solved = true;
+  outcome.code = SolveColumnsQuietly(b, &skipSolve);
+  return outcome;
+}
+
+bool TSolSparseMatrix::Tell(const QuietOutcome& outcome)
+{
+  if (outcome.solved && outcome.code > kKitOk)
+    ReportSolveError(outcome.code);
+  else
+    SetSparseKitError(outcome.code < kKitOk ? kKitOk : outcome.code);
+  return outcome.code == kKitOk;
 }
 
 bool TSolSparseMatrix::Solve(TMatrix& b, bool /*flag*/)
@@ -261,24 +286,30 @@ bool TSolSparseMatrix::SolveMatrix(TMatrix& b)
 
 bool TSolSparseMatrix::SolveColumns(TMatrix& b)
 {
+  const int result = SolveColumnsQuietly(b);
+  if (result > kKitOk)
+    ReportSolveError(result);
+  return result == kKitOk;
+}
+
+int TSolSparseMatrix::SolveColumnsQuietly(TMatrix& b, const std::atomic<bool>* stop)
+{
   const int n = m_matrix.Order();
   if (b.Rows() != n)
-    return false;
+    return kShapeMismatch;
   const int columns = b.Cols();
   if (n == 0 || columns == 0)
-    return true;
+    return kKitOk;
   // The right-hand sides are the columns of a row-major matrix, solved a
   // block of columns at a time.
   const size_t rowStride = n > 1 ? static_cast<size_t>(b[1] - b[0]) : static_cast<size_t>(columns);
-  for (int first = 0; first < columns; first += kColumnsPerSolve) {
+  for (int first = 0; first < columns && !(stop != nullptr && stop->load()); first += kColumnsPerSolve) {
     const int count = std::min(kColumnsPerSolve, columns - first);
     const int result = m_factor->Solve(b[0] + first, count, rowStride, 1);
-    if (result != kKitOk) {
-      ReportSolveError(result);
-      return false;
-    }
+    if (result != kKitOk)
+      return result;
   }
-  return true;
+  return kKitOk;
 }
 
 bool TSolSparseMatrix::MultiplyVector(const TVector& x, TVector& y) const

@@ -6,6 +6,7 @@
 // (SparseKit.h).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,21 @@ public:
   bool Factorize() override;
   bool SolveVector(TVector& b) override;
   bool SolveMatrix(TMatrix& b) override;
+
+  // What FactorizeAndSolveQuietly came to: a kit error code (negative
+  // when the sides do not fit the matrix) and whether the solve was tried.
+  struct QuietOutcome {
+    int code = 0;
+    bool solved = false;
+  };
+  // Factorises and solves the columns of b, a block of them at a time
+  // until skipSolve is set (the rest then stays as it was), telling
+  // nobody: neither the kit error nor the output is touched, so that a
+  // thread its caller has left behind may run it. Tell reports the
+  // outcome as Factorize and SolveMatrix would have; true when both went
+  // well.
+  QuietOutcome FactorizeAndSolveQuietly(TMatrix& b, const std::atomic<bool>& skipSolve);
+  static bool Tell(const QuietOutcome& outcome);
   bool MultiplyVector(const TVector& x, TVector& y) const override;
   double ComputeNorm() const override;
 
@@ -65,7 +81,11 @@ public:
 private:
   int Locate(int row, int column) const;
   void ReleaseFactors();
+  int MakeFactors();
   bool SolveColumns(TMatrix& b);
+  // A kit code, or kShapeMismatch; stops between blocks once `stop` is set.
+  int SolveColumnsQuietly(TMatrix& b, const std::atomic<bool>* stop = nullptr);
+  static constexpr int kShapeMismatch = -1;
   // Records a kit error of the solves and writes its line.
   static void ReportSolveError(int code);
 

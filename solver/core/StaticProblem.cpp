@@ -4,17 +4,23 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
-#include <future>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <numeric>
 #include <system_error>
+#include <thread>
 
+#include "solver/core/AbandonedWork.h"
 #include "solver/core/Callbacks.h"
 #include "solver/core/ElementGraph.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/FemTime.h"
 #include "solver/core/ProblemSteps.h"
 #include "solver/core/SolSparseMatrix.h"
+#include "solver/core/SparseKit.h"
 #include "solver/core/Trace.h"
 #include "solver/elements/Attribute.h"
 #include "solver/elements/AttributeClasses.h"
@@ -43,32 +49,81 @@ constexpr double kVanishingDiagonal = 1e-14;
 // element results are computed.
 constexpr int64_t kHeldResultBytes = int64_t{128} << 20;
 
+// The factorisation and solves of one Solve, with all they read and write:
+// a caller that stops waiting leaves it to finish on its own thread.
+struct CaseSolveJob {
+  std::unique_ptr<TSolSparseMatrix> system;
+  TMatrix cases;
+  TSolSparseMatrix::QuietOutcome outcome;
+  // Set by the caller that leaves; the job then skips the solves left.
+  std::atomic<bool> abandoned{false};
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+
+  void Run()
+  {
+    // An exception must not end the process from this thread: it becomes
+    // the outcome, told to the caller if there is still one.
+    try {
+      outcome = system->FactorizeAndSolveQuietly(cases, abandoned);
+    } catch (const std::bad_alloc&) {
+      outcome = {kKitNoMemory, false};
+    } catch (...) {
+      outcome = {kKitInvalidInput, false};
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+    ended.notify_all();
+  }
+};
+
 // Factorises the system and solves every load case; `stopped` when the
 // stop function asked for it meanwhile (the answer is then false). Neither
 // step can be interrupted: they run beside this thread, which keeps asking
-// the stop function (the caller's window stays live), and a stop drops
-// them as soon as they end.
-bool FactorizeAndSolveCases(TSolSparseMatrix& system, TMatrix& loads, bool& stopped)
+// the stop function (the caller's window stays live). A stop returns at
+// once and leaves the running work with the system and the cases, which
+// it frees when it ends: both are then gone from the caller.
+bool FactorizeAndSolveCases(std::unique_ptr<TSolSparseMatrix>& system, TMatrix& loads, bool& stopped)
 {
   stopped = false;
-  std::atomic<bool> stop{false};
-  auto work = [&system, &loads](const std::atomic<bool>& asked) {
-    return system.Factorize() && !asked.load() && system.SolveMatrix(loads);
+  auto job = std::make_shared<CaseSolveJob>();
+  job->system = std::move(system);
+  job->cases = std::move(loads);
+  auto giveBack = [&] {
+    system = std::move(job->system);
+    loads = std::move(job->cases);
+    return TSolSparseMatrix::Tell(job->outcome);
   };
-  std::future<bool> running;
+  PrepareAbandonedWork();
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  std::thread worker;
   try {
-    running = std::async(std::launch::async, work, std::cref(stop));
+    worker = std::thread([job, finished]() mutable {
+      job->Run();
+      job.reset();
+      finished->store(true);
+    });
   } catch (const std::system_error&) {
-    return work(stop);
+    job->Run();
+    return giveBack();
   }
+  std::unique_lock<std::mutex> lock(job->mutex);
   do {
-    if (ShouldStop()) {
-      stopped = true;
-      stop.store(true);
-      break;
+    lock.unlock();
+    stopped = ShouldStop();
+    lock.lock();
+    if (stopped && !job->done) {
+      job->abandoned.store(true);
+      lock.unlock();
+      KeepAbandonedThread(std::move(worker), std::move(finished));
+      return false;
     }
-  } while (running.wait_for(kStopPollInterval) != std::future_status::ready);
-  return running.get() && !stopped;
+  } while (!stopped && !job->ended.wait_for(lock, kStopPollInterval, [&job] { return job->done; }));
+  lock.unlock();
+  worker.join();
+  // Work that ended just as the stop came is given back, and dropped.
+  return giveBack() && !stopped;
 }
 
 } // namespace
@@ -518,10 +573,14 @@ bool TStaticProblem::Solve()
     bool stopped = false;
     if (const int q = FindVanishingDiagonal(); q >= 0) {
       ReportVanishingDiagonal(q);
-    } else if (!FactorizeAndSolveCases(*m_system, m_loads, stopped)) {
+    } else if (!FactorizeAndSolveCases(m_system, m_loads, stopped)) {
       // One factorisation serves every load case; multiplier rows make the
       // matrix indefinite, which the factorisation meets with 2×2 pivots.
-      // A stop the caller asked for needs no word.
+      // A stop the caller asked for needs no word. Work it left running
+      // took the system and the cases along: solving again needs a new
+      // build.
+      if (stopped && !m_system)
+        m_built = false;
       if (!stopped) {
         PrintOut("\r\nERRORE:");
         PrintOut("\r\nMatrice di rigidezza singolare.");

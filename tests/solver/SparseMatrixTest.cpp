@@ -2,6 +2,7 @@
 // manufactured solutions (b = A·x for a chosen x).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -531,6 +532,45 @@ INSTANTIATE_TEST_SUITE_P(
                     SingularSystem{"neumann_laplacian_general",
                                    [](TSolMatrix& m) { LoadLaplacian(m, 30, false); }, false}),
     [](const testing::TestParamInfo<SingularSystem>& info) { return std::string(info.param.name); });
+
+// Work a caller may leave behind tells nobody: the process-wide kit error
+// stays as it was until the caller, still there, has the outcome told; it
+// is then what Factorize and SolveMatrix would have left.
+TEST(SolMatrixSolve, QuietFactorisationTellsOnlyWhenAsked)
+{
+  TMatrix nan = MakeMatrix(3, 3, {4, 1, 0, 1, 4, 1, 0, 1, 4});
+  nan(1, 1) = std::nan("");
+  const struct {
+    const char* name;
+    TMatrix a;
+    bool skipSolve;
+    int error;
+  } cases[] = {
+      {"regular", MakeMatrix(3, 3, {4, 1, 0, 1, 4, 1, 0, 1, 4}), false, kKitOk},
+      {"regular, solve skipped", MakeMatrix(3, 3, {4, 1, 0, 1, 4, 1, 0, 1, 4}), true, kKitOk},
+      {"free spring chain", SpringChain(5, 1e3, {}), false, kKitZeroPivot},
+      {"repeated multiplier", SpringChain(5, 1e3, {0, 0}), false, kKitZeroPivot},
+      {"not a number", nan, false, kKitInvalidInput},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSolSparseMatrix m;
+    LoadDense(m, c.a);
+    const TMatrix b = Columns(c.a.Rows(), 2);
+    TMatrix x(b);
+    SetSparseKitError(kKitFullQueue);
+    const std::atomic<bool> skip{c.skipSolve};
+    const TSolSparseMatrix::QuietOutcome outcome = m.FactorizeAndSolveQuietly(x, skip);
+    EXPECT_EQ(GetSparseKitError(), kKitFullQueue);
+    EXPECT_EQ(outcome.code, c.error);
+    EXPECT_EQ(TSolSparseMatrix::Tell(outcome), c.error == kKitOk);
+    EXPECT_EQ(GetSparseKitError(), c.error);
+    if (c.error == kKitOk && !c.skipSolve)
+      EXPECT_LT(RelativeDifference(x, DenseSolution(c.a, b)), 1e-12);
+    else
+      EXPECT_EQ(MaxDifference(x, b), 0.0);
+  }
+}
 
 TEST(SolSparseMatrix, ManyRightHandSidesAtOnce)
 {

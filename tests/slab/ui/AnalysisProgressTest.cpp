@@ -1,8 +1,11 @@
 // The waiting window of Solve & Verify on the display, over a real
-// analysis of the default slab: it names each stage as it comes, and its
+// analysis of the default slab (and of a large one): it names each stage as it comes, and its
 // Cancel button stops the analysis with nothing left behind.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "platform/ui/WinApp.h"
 #include "slab/PierVerification.h"
 #include "slab/Results.h"
+#include "slab/TempFolder.h"
 #include "slab/ui/AnalysisProgress.h"
 #include "support/GuiTest.h"
 
@@ -43,6 +47,47 @@ private:
   EOrvnStage m_at;
 };
 
+// Presses Cancel while the solver factorises, or just after: the
+// factorisation is where the solver asks for a stop at its poll interval,
+// so that two long gaps in a row between the calls of the solve mark it,
+// where the assembly before it and the element results after it call once
+// per element. Records when the factorisation was seen running and when
+// the first call after it came.
+class TFactorisationClicker : public COrvnAnalysisProgress {
+public:
+  using Clock = std::chrono::steady_clock;
+  // During: Cancel as soon as the factorisation is seen; else once it
+  // has ended.
+  TFactorisationClicker(wxWindow* parent, bool during) : COrvnAnalysisProgress(parent), m_during(during) {}
+  bool Advance(EOrvnStage stage, int done, int total) override
+  {
+    const Clock::time_point now = Clock::now();
+    if (stage == EOrvnStage::Solve && m_last != Clock::time_point{}) {
+      const bool longGap = now - m_last > std::chrono::milliseconds(15);
+      m_longGaps = longGap ? m_longGaps + 1 : 0;
+      if (m_longGaps == 2 && seen == Clock::time_point{})
+        seen = now;
+      const bool click = m_during ? seen == now : seen != Clock::time_point{} && !longGap;
+      if (click && !clicked && GetDialog() != nullptr) {
+        ended = m_last;
+        clicked = true;
+        clickedAt = now;
+        GuiTest::Click(GetDialog()->FindWindow(wxID_CANCEL));
+      }
+    }
+    if (stage == EOrvnStage::Solve)
+      m_last = now;
+    return COrvnAnalysisProgress::Advance(stage, done, total);
+  }
+  bool clicked = false;
+  Clock::time_point seen, ended, clickedAt;
+
+private:
+  bool m_during;
+  Clock::time_point m_last;
+  int m_longGaps = 0;
+};
+
 class AnalysisProgressWindow : public SlabTest::SlabAnalysis {
 protected:
   AnalysisProgressWindow()
@@ -65,7 +110,7 @@ protected:
     GuiTest::Pump();
   }
 
-  TOrvnAnswer Run(TClickingProgress& progress)
+  TOrvnAnswer Run(IOrvnProgress& progress)
   {
     m_model->Analysis.Progress = &progress;
     const TOrvnAnswer answer = m_model->SolveAndVerify();
@@ -105,6 +150,53 @@ TEST_F(AnalysisProgressWindow, CancelStopsTheAnalysisWithNothingLeft)
     EXPECT_TRUE(m_model->ResultFiles.empty());
     EXPECT_TRUE(GetSlabResults().GetMoments().IsEmpty());
   }
+}
+
+// Cancel pressed while a large slab is factorised answers at once, long
+// before the factorisation would have ended (measured on the same slab
+// just before), with nothing left; the solver is free for the next
+// analysis, which runs whole.
+TEST_F(AnalysisProgressWindow, CancelDuringTheFactorisationAnswersAtOnce)
+{
+  const double sizeX = m_model->Area.SizeX, sizeY = m_model->Area.SizeY;
+  ASSERT_EQ(m_model->Area.SetSize(25, 25), 1);
+  m_model->Area.RecalcDomeCentres();
+  TFactorisationClicker after(m_frame, false);
+  ASSERT_TRUE(Run(after).Cancelled);
+  ASSERT_TRUE(after.clicked) << "no factorisation seen";
+  const auto factorisation = after.ended - after.seen;
+  const std::vector<std::uint8_t> project = m_model->GetAnalysisInputKey();
+  const std::string folder = GetSlabTempFolder();
+  auto resultFiles = [&folder] {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      count += entry.path().extension() == ".lsr";
+    return count;
+  };
+  const int filesBefore = resultFiles();
+
+  TFactorisationClicker during(m_frame, true);
+  const TOrvnAnswer answer = Run(during);
+  const auto answered = TFactorisationClicker::Clock::now() - during.clickedAt;
+  ASSERT_TRUE(during.clicked);
+  EXPECT_LT(answered * 2, factorisation)
+      << "factorisation " << std::chrono::duration<double>(factorisation).count() << " s";
+  EXPECT_FALSE(answer.Ok);
+  EXPECT_TRUE(answer.Cancelled);
+  EXPECT_TRUE(m_messages.entries.empty());
+  EXPECT_EQ(m_model->Analysis.ModelFem, nullptr);
+  EXPECT_FALSE(m_model->ResultsAreCurrent());
+  EXPECT_TRUE(m_model->ResultFiles.empty());
+  EXPECT_EQ(resultFiles(), filesBefore);
+  EXPECT_TRUE(GetSlabResults().GetDZ().IsEmpty());
+  EXPECT_EQ(m_model->GetAnalysisInputKey(), project);
+
+  ASSERT_EQ(m_model->Area.SetSize(sizeX, sizeY), 1);
+  m_model->Area.RecalcDomeCentres();
+  TClickingProgress never(m_frame, EOrvnStage::Report);
+  ASSERT_TRUE(Run(never).Ok);
+  EXPECT_TRUE(m_model->ResultsAreCurrent());
+  EXPECT_FALSE(GetSlabResults().GetMoments().IsEmpty());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -805,6 +806,67 @@ TEST_F(StaticSolve, StopDuringTheSolveWritesNoResults)
     EXPECT_NE(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
   }
   ASSERT_EQ(ModelAPI_StopProcess(nullptr), 0);
+  ASSERT_EQ(ModelAPI_StdOut(nullptr), 0);
+}
+
+// A stop asked while a large system is factorised returns at once, long
+// before the factorisation would have ended; the factorisation it leaves
+// behind holds nothing of the caller's, so that a new model solves right
+// and at once beside it. The factorisation's length is measured in the
+// same run: its polls come at the library's poll interval, those of the
+// element results that follow it one per element, much faster; that run
+// stops there.
+TEST_F(StaticSolve, StopDuringALongFactorisationReturnsAtOnce)
+{
+  using Clock = std::chrono::steady_clock;
+  static std::string said;
+  static std::vector<Clock::time_point> polls;
+  static int stopAt = 0;
+  ASSERT_EQ(ModelAPI_StdOut([](const char* text) { said += text; }), 0);
+  ASSERT_EQ(ModelAPI_StopProcess([] {
+              if (!said.ends_with("Soluzione in corso..."))
+                return false;
+              polls.push_back(Clock::now());
+              const size_t n = polls.size();
+              if (stopAt == 0)
+                return n >= 3 && polls[n - 1] - polls[n - 2] < std::chrono::milliseconds(5);
+              return static_cast<int>(n) == stopAt;
+            }),
+            0);
+  Slab big;
+  big.side = 25.0;
+  big.divisions = 100;
+  Build(big);
+  Pressure(-5e3);
+  said.clear();
+  ASSERT_EQ(ModelAPI_SetProblem(0, 1), 0);
+  EXPECT_NE(ModelAPI_SolveProblem(path.c_str()), 0);
+  ASSERT_GE(polls.size(), 4u) << "the factorisation is too short to show a stop within it";
+  const auto factorisation = polls[polls.size() - 2] - polls.front();
+
+  // Stopped at the second poll of the factorisation.
+  polls.clear();
+  said.clear();
+  stopAt = 2;
+  ASSERT_EQ(ModelAPI_SetProblem(0, 1), 0);
+  EXPECT_NE(ModelAPI_SolveProblem(path.c_str()), 0);
+  ASSERT_EQ(polls.size(), 2u);
+  const Clock::time_point stopped = polls.back();
+  EXPECT_LT((Clock::now() - stopped) * 4, factorisation)
+      << "factorisation " << std::chrono::duration<double>(factorisation).count() << " s";
+  EXPECT_EQ(said.find("singolare"), std::string::npos) << said;
+  int cases = 0;
+  EXPECT_NE(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
+
+  // A small slab while the large factorisation still runs.
+  ASSERT_EQ(ModelAPI_StopProcess(nullptr), 0);
+  Restart();
+  Build(Slab{});
+  const double q = 10e3;
+  Pressure(q);
+  Solve();
+  EXPECT_LT((Clock::now() - stopped) * 2, factorisation);
+  EXPECT_NEAR(Displacement(NodeAt(3, 5))[2], q / slab.soil, 1e-12);
   ASSERT_EQ(ModelAPI_StdOut(nullptr), 0);
 }
 

@@ -11,6 +11,10 @@
 //   mesh    - meshes a square through the geometric exports and returns
 //             from main without closing them or unloading
 //   meshunload - the same, then unloads the library
+//   cancel <file> - stops the solve of a large slab while its system is
+//             factorised and returns from main at once: the factorisation
+//             left behind is still running when the process exits
+//   cancelunload <file> - the same, then unloads the library under it
 //   roundtrip <column> <folder> - solves a consolidation column's exchange
 //             file, saves it, and has a fresh process of this program
 //             load the saved file and solve it to the same values; neither
@@ -75,6 +79,69 @@ bool MeshSquare(void* library)
   int loop[4] = {0, 1, 2, 3};
   return setNum(2, 1) == 0 && addLoop(0, 4, loop, 1, nullptr) == 0 && build(1) == 0 &&
          Find(library, "ModelAPI_IsValid")() == 2;
+}
+
+// The solver's output so far, and the polls of the stop function since it
+// said it was solving.
+std::string g_said;
+int g_solvingPolls = 0;
+
+// An 80 × 80 grid of plates on Winkler soil under a pressure, DX DY RZ
+// restrained; its factorisation lasts a good part of a second. The solve
+// is stopped at the second poll of the factorisation and must fail.
+bool CancelSlabSolve(void* library, const std::string& results)
+{
+  auto setNum = reinterpret_cast<int (*)(int, int)>(dlsym(library, "ModelAPI_SetNumElement"));
+  auto setNode = reinterpret_cast<int (*)(int, double*)>(dlsym(library, "ModelAPI_SetNodeCoord"));
+  auto connect = reinterpret_cast<int (*)(int, int, int, int*)>(dlsym(library, "ModelAPI_SetElemConnection"));
+  auto addProperty = reinterpret_cast<int (*)(int, int*, int*)>(dlsym(library, "ModelAPI_AddProperty"));
+  auto setPlate =
+      reinterpret_cast<int (*)(int, double*, double*)>(dlsym(library, "ModelAPI_SetPlateProperty"));
+  auto setProperty = reinterpret_cast<int (*)(int, int, int)>(dlsym(library, "ModelAPI_SetElementProperty"));
+  auto addAttribute = reinterpret_cast<int (*)(int, int, int, int, int, double*, bool*, int, int*)>(
+      dlsym(library, "ModelAPI_AddAttribute"));
+  auto setCases = reinterpret_cast<int (*)(int)>(dlsym(library, "ModelAPI_SetNumLoadCase"));
+  auto setProblem = reinterpret_cast<int (*)(int, int)>(dlsym(library, "ModelAPI_SetProblem"));
+  auto solve = reinterpret_cast<int (*)(const char*)>(dlsym(library, "ModelAPI_SolveProblem"));
+  auto stdOut = reinterpret_cast<int (*)(void (*)(const char*))>(dlsym(library, "ModelAPI_StdOut"));
+  auto stopProcess = reinterpret_cast<int (*)(bool (*)())>(dlsym(library, "ModelAPI_StopProcess"));
+  if (!setNum || !setNode || !connect || !addProperty || !setPlate || !setProperty || !addAttribute ||
+      !setCases || !setProblem || !solve || !stdOut || !stopProcess)
+    return false;
+  constexpr int kNode = 0, kPlate = 2, kRestraint = 0, kWinkler = 3, kFacePressure = 5;
+  constexpr int n = 80;
+  constexpr double h = 0.25;
+  auto at = [](int i, int j) { return j * (n + 1) + i; };
+  bool ok = setNum(kNode, (n + 1) * (n + 1)) == 0 && setNum(kPlate, n * n) == 0 && setCases(1) == 0;
+  for (int j = 0; j <= n && ok; ++j)
+    for (int i = 0; i <= n && ok; ++i) {
+      double xyz[3] = {i * h, j * h, 0.0};
+      ok = setNode(at(i, j), xyz) == 0;
+    }
+  int id = 0, property = 0;
+  double material[128] = {30e9, 0.2}, section[20] = {0.2, 0.2};
+  ok = ok && addProperty(kPlate, &id, &property) == 0 && setPlate(property, section, material) == 0;
+  for (int j = 0; j < n && ok; ++j)
+    for (int i = 0; i < n && ok; ++i) {
+      int corners[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+      double soil[1] = {5e7}, pressure[3] = {1, -5e3, 0};
+      ok = connect(kPlate, j * n + i, 4, corners) == 0 && setProperty(kPlate, j * n + i, property) == 0 &&
+           addAttribute(kPlate, j * n + i, kWinkler, 0, 0, soil, nullptr, 0, &id) == 0 &&
+           addAttribute(kPlate, j * n + i, kFacePressure, 0, 0, pressure, nullptr, 0, &id) == 0;
+    }
+  for (int node = 0; node < (n + 1) * (n + 1) && ok; ++node) {
+    double values[12] = {};
+    bool flags[12] = {true, true, false, false, false, true};
+    ok = addAttribute(kNode, node, kRestraint, 0, 0, values, flags, 0, &id) == 0;
+  }
+  if (!ok || stdOut([](const char* text) { g_said += text; }) != 0 ||
+      stopProcess([] { return g_said.ends_with("Soluzione in corso...") && ++g_solvingPolls == 2; }) != 0)
+    return false;
+  const bool stopped = setProblem(0, 1) == 0 && solve(results.c_str()) != 0 && g_solvingPolls == 2 &&
+                       g_said.find("singolare") == std::string::npos;
+  std::error_code ignored;
+  std::filesystem::remove(results, ignored);
+  return stopProcess(nullptr) == 0 && stdOut(nullptr) == 0 && stopped;
 }
 
 // A column of twenty coupled plates stepped to Tv = 0.5: the base pore
@@ -166,8 +233,8 @@ int Reload(void* library, const char* saved, const std::string& folder)
 int main(int argc, char** argv)
 {
   if (argc < 3)
-    return Fail("usage: DlopenHost <library> close|noclose|twice|idle|mesh|meshunload|roundtrip [copy|column "
-                "folder]");
+    return Fail("usage: DlopenHost <library> close|noclose|twice|idle|mesh|meshunload|cancel|cancelunload|"
+                "roundtrip [copy|file|column folder]");
   const char* path = argv[1];
   const char* mode = argv[2];
   void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
@@ -185,6 +252,13 @@ int main(int argc, char** argv)
   }
   if (!OpenModel(library))
     return Fail("no model");
+  if (std::strncmp(mode, "cancel", 6) == 0 && argc == 4) {
+    if (!CancelSlabSolve(library, argv[3]))
+      return Fail("the stopped solve");
+    if (std::strcmp(mode, "cancelunload") == 0)
+      return dlclose(library) == 0 ? 0 : Fail(dlerror());
+    return 0;
+  }
   if (std::strcmp(mode, "roundtrip") == 0 && argc == 5)
     return RoundTrip(library, path, argv[3], argv[4]);
   if (std::strcmp(mode, "reload") == 0 && argc == 5)
