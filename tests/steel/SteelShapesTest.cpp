@@ -126,6 +126,22 @@ TEST_F(SteelShapes, ClosedFormsOfTheReferenceTable)
   }
 }
 
+// The equal angle of the reference table: its principal axes lie along the
+// diagonals, so the stronger axis is turned a quarter of pi from the legs.
+TEST_F(SteelShapes, AngleOfTheReferenceTable)
+{
+  auto s = Make(REGION_L, 0.1, 0.1, 0.01, 0.01);
+  ExpectSixDigits(1.9e-3, s->GetArea(), "A");
+  ExpectSixDigits(2.86583e-6, s->GetI11(), "I11");
+  ExpectSixDigits(7.34254e-7, s->GetI22(), "I22");
+  ExpectSixDigits(4.05290e-5, s->GetElasticModulus1(), "W1");
+  ExpectSixDigits(1.81004e-5, s->GetElasticModulus2(), "W2");
+  ExpectSixDigits(6.33333e-8, s->GetTorsionConstant(), "J");
+  // The outline is turned onto its principal axes; the record keeps the turn.
+  EXPECT_NEAR(std::fabs(s->GetRegion()->GetPropertyBlock()[TSectionProps::Angle]), M_PI / 4, 1e-9)
+      << "principal angle";
+}
+
 // The angle's shear centre lies where the legs' mid-lines meet, measured
 // from the heel along the legs, however the outline is turned.
 TEST_F(SteelShapes, AngleShearCentreAtTheMidlineCorner)
