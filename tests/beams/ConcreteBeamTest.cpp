@@ -14,6 +14,7 @@
 #include "materials/Concrete.h"
 #include "materials/MaterialCatalogues.h"
 #include "materials/MaterialClassManager.h"
+#include "materials/ReferenceRule.h"
 #include "materials/Reinforcement.h"
 #include "materials/SteelHangerProperty.h"
 #include "platform/core/Archive.h"
@@ -330,10 +331,34 @@ TEST(ConcreteBeam, ReferencesResolvedThroughTheDocument)
   }
 }
 
+namespace {
+// A beam design code whose activation sets the program's current index.
+class BeamCode : public TReferenceRule {
+public:
+  int GetRuleKind() const override { return 1; }
+};
+} // namespace
+
+// The model's design code under the program's current index: none without a
+// model, for no index or for an index beyond the model's codes.
 TEST(ConcreteBeam, ModelDesignCode)
 {
-  SetCurrentModelFem(nullptr);
-  EXPECT_EQ(GetModelReferenceRule(), nullptr);
+  BeamCode code;
+  struct Case {
+    bool model;
+    int index;
+    bool found;
+  };
+  for (const Case& c :
+       {Case{false, 0, false}, Case{true, 0, true}, Case{true, -1, false}, Case{true, 1, false}}) {
+    ConcreteFrame f;
+    f.model.codes.push_back(&code);
+    if (!c.model)
+      SetCurrentModelFem(nullptr);
+    code.Activate(c.index);
+    EXPECT_EQ(GetModelReferenceRule(), c.found ? &code : nullptr) << c.model << " " << c.index;
+    code.Activate(-1);
+  }
 }
 
 TEST(ConcreteBeam, Notifications)
