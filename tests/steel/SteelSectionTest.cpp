@@ -138,6 +138,39 @@ TEST_F(SteelSections, IntegrationFlagAcrossFileVersions)
   }
 }
 
+// Older files held a circle's points drawn from a coarser outline: they are
+// rebuilt on reading; other shapes, and circles of newer files, keep theirs.
+TEST_F(SteelSections, OldCirclesRebuildTheirStressPoints)
+{
+  const struct {
+    const char* name;
+    int code;
+    int version;
+    bool rebuilt;
+  } cases[] = {
+      {"old tube", REGION_CIRCULAR_HOLLOW, TSteelSection::kCirclePointsFrom - 1, true},
+      {"old solid circle", REGION_CIRCULAR_SOLID, TSteelSection::kCirclePointsFrom - 1, true},
+      {"newer tube", REGION_CIRCULAR_HOLLOW, TSteelSection::kCirclePointsFrom, false},
+      {"old box", REGION_RECT_HOLLOW, TSteelSection::kCirclePointsFrom - 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = Make(c.code, 0.2, 0.1, 0.01, 0.01);
+    const T2DPoint built = s->GetStressPoints().back();
+    auto bytes = Store(*s);
+    // The last stored point moved out of place.
+    const double moved[2] = {9, 9};
+    ASSERT_GE(bytes.size(), sizeof moved);
+    std::memcpy(bytes.data() + bytes.size() - sizeof moved, moved, sizeof moved);
+    auto back = Load(bytes, c.version);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetStressPoints().size(), s->GetStressPoints().size());
+    const T2DPoint read = back->GetStressPoints().back();
+    EXPECT_EQ(read.x, c.rebuilt ? built.x : 9.0);
+    EXPECT_EQ(read.y, c.rebuilt ? built.y : 9.0);
+  }
+}
+
 // Damaged section records are refused whole.
 TEST_F(SteelSections, DamagedRecordsAreRefused)
 {

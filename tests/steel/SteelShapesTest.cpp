@@ -142,6 +142,54 @@ TEST_F(SteelShapes, AngleOfTheReferenceTable)
       << "principal angle";
 }
 
+// Each shape's governing walls against the 0.04 m limit (strictly above),
+// with the category, web thickness and need of integration that follow.
+TEST_F(SteelShapes, ThickWallsCategoriesAndWebs)
+{
+  const struct {
+    const char* name;
+    int code;
+    double p[6];
+    int thick, category;
+    double web;
+    int needs;
+  } cases[] = {
+      {"solid circle at the limit", REGION_CIRCULAR_SOLID, {0.04}, 0, 0, 0, 0},
+      {"solid circle above", REGION_CIRCULAR_SOLID, {0.041}, 1, 3, 0, 0},
+      {"tube at the limit", REGION_CIRCULAR_HOLLOW, {0.3, 0, 0.04}, 0, 0, 0, 0},
+      {"tube above", REGION_CIRCULAR_HOLLOW, {0.3, 0, 0.041}, 1, 3, 0, 0},
+      {"rectangle, one side above", REGION_RECT_SOLID, {0.3, 0.04}, 0, 0, 0, 0},
+      {"rectangle, both above", REGION_RECT_SOLID, {0.3, 0.041}, 1, 3, 0, 0},
+      {"box, one wall above", REGION_RECT_HOLLOW, {0.3, 0.2, 0.04, 0.041}, 0, 0, 0.041, 0},
+      {"box, both above", REGION_RECT_HOLLOW, {0.3, 0.2, 0.05, 0.041}, 1, 3, 0.05, 0},
+      {"equal angle", REGION_L, {0.3, 0.2, 0.04, 0.04}, 0, 2, 0.04, 0},
+      {"unequal angle, one leg above", REGION_L, {0.3, 0.2, 0.03, 0.041}, 1, 3, 0.041, 1},
+      {"channel", REGION_LIP_CHANNEL, {0.3, 0.2, 0.04, 0.03, 0, 0}, 0, 2, 0.03, 0},
+      {"lipped channel, lip above", REGION_LIP_CHANNEL, {0.3, 0.2, 0.02, 0.03, 0.041, 0.06}, 1, 3, 0.03, 1},
+      {"top hat", REGION_TOP_HAT, {0.3, 0.2, 0.02, 0.03, 0.02, 0.06}, 0, 2, 0.03, 1},
+      {"top hat, flange above", REGION_TOP_HAT, {0.3, 0.2, 0.041, 0.03, 0.02, 0.06}, 1, 3, 0.03, 1},
+      {"deep I", REGION_I, {0.3, 0.25, 0.04, 0.04, 0.03, 0.25}, 0, 1, 0.03, 0},
+      {"squat I", REGION_I, {0.3, 0.26, 0.04, 0.04, 0.03, 0.26}, 0, 2, 0.03, 0},
+      {"I, web above", REGION_I, {0.3, 0.25, 0.02, 0.02, 0.041, 0.25}, 1, 3, 0.041, 0},
+      {"T", REGION_T, {0.3, 0.2, 0.04, 0.03, 0, 0}, 0, 2, 0.03, 0},
+      {"T with lips, web above", REGION_T, {0.3, 0.2, 0.02, 0.041, 0.02, 0.05}, 1, 3, 0.041, 1},
+      {"Z, equal flanges", REGION_Z, {0.3, 0.1, 0.02, 0.02, 0.04, 0.1}, 0, 2, 0.04, 0},
+      {"Z, unequal flanges", REGION_Z, {0.3, 0.1, 0.02, 0.02, 0.041, 0.12}, 1, 3, 0.041, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = CreateSteelSection(CreateDefaultSteelRegion(c.code));
+    s->SetDimensions(c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]);
+    for (int i = 0; i < 6; ++i)
+      ASSERT_EQ(s->GetRegion()->GetDimension(i), c.p[i]) << "dimensions taken";
+    ASSERT_GT(s->GetArea(), 0);
+    EXPECT_EQ(s->IsThick() != 0, c.thick != 0);
+    EXPECT_EQ(s->GetCategory(), c.category);
+    EXPECT_EQ(s->GetWebThickness(), c.web);
+    EXPECT_EQ(s->NeedsIntegration() != 0, c.needs != 0);
+  }
+}
+
 // The angle's shear centre lies where the legs' mid-lines meet, measured
 // from the heel along the legs, however the outline is turned.
 TEST_F(SteelShapes, AngleShearCentreAtTheMidlineCorner)
