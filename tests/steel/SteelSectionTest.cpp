@@ -411,6 +411,27 @@ TEST_F(SteelSections, AnalysisAnswersInTheFrameOfTheOutline)
   EXPECT_NEAR(centre[TSectionTorsionAnalysis::kYc] + r[TSectionProps::RefY], 0.005296, 0.005296 * 0.01);
 }
 
+// Two halves of a 0.2 x 0.01 strip whose common corners differ by less than
+// 2^-23 m are one strip to the solver: Saint-Venant's J of the whole strip,
+// 3 % above the two halves' sum.
+TEST_F(SteelSections, NearlyCoincidentCornersAreOnePoint)
+{
+  auto rectangle = [](double x1, double x2) {
+    auto c = std::make_unique<TPolygon2D>();
+    for (const T2DPoint& p : {T2DPoint(x1, 0), T2DPoint(x2, 0), T2DPoint(x2, 0.01), T2DPoint(x1, 0.01)})
+      c->Add(p);
+    return c;
+  };
+  TPolygonArray halves;
+  halves.push_back(rectangle(0, 0.1));
+  halves.push_back(rectangle(0.1 + 5e-8, 0.2));
+  TSectionTorsionAnalysis analysis(halves);
+  ASSERT_EQ(analysis.Analyse(false), 1);
+  const double b = 0.2, t = 0.01;
+  const double whole = b * t * t * t / 3 * (1 - 0.630 * t / b);
+  EXPECT_NEAR(analysis.GetPropertyRecord()[TSectionProps::Torsion], whole, whole * 0.01);
+}
+
 TEST_F(SteelSections, TraceListsTheSolverValues)
 {
   Platform::RecordingTraceSink trace;
