@@ -27,11 +27,6 @@ protected:
   }
 };
 
-void ExpectRel(double expected, double actual, double rel, const std::string& what)
-{
-  EXPECT_NEAR(actual, expected, std::fabs(expected) * rel) << what;
-}
-
 // A value of a table printed to six significant digits: right when it
 // rounds to the printed one (within half a unit of the sixth digit).
 void ExpectSixDigits(double printed, double actual, const std::string& what)
@@ -212,24 +207,26 @@ TEST_F(SteelShapes, AngleShearCentreAtTheMidlineCorner)
     EXPECT_EQ(s->NeedsIntegration(), c.needs ? 1 : 0);
     EXPECT_FALSE(s->IsIntegrationPending()) << "the angle never flags itself";
     if (c.iw > 0)
-      ExpectRel(c.iw, s->GetIw(), 1e-5, "Iw");
+      ExpectSixDigits(c.iw, s->GetIw(), "Iw");
   }
 }
 
 // The rectangle's largest torsion stress against the Saint-Venant series
 // k/k1 (k1 of J = k1 a b^3, k of the stress at the middle of the long side),
-// on both sides of the fit's limit q = 10.
+// on both sides of the fit's limit q = 10: the tabulated factors within 1 %,
+// the fit beyond the table within 0.2 %, and the two meet at q = 10.
 TEST_F(SteelShapes, RectangleTorsionFactorFollowsTheSeries)
 {
   const struct {
-    double q, series;
-  } cases[] = {{2, 4.067052}, {4, 3.550308}, {8, 3.256537}, {12, 3.166296}, {20, 3.097613}, {50, 3.038298}};
+    double q, series, tolerance;
+  } cases[] = {{2, 4.067052, 0.01},      {4, 3.550308, 0.01},   {8, 3.256537, 0.01},   {10, 3.201792, 0.002},
+               {10.001, 3.20177, 0.002}, {12, 3.166296, 0.002}, {20, 3.097613, 0.002}, {50, 3.038298, 0.002}};
   for (const auto& c : cases) {
     const double shortSide = 0.01, longSide = c.q * shortSide;
     auto s = Make(REGION_RECT_SOLID, longSide, shortSide);
     TTorsionStress t;
     ASSERT_EQ(s->GetTorsionStress(SteelStress::kTauMT, 1.0, {shortSide / 2, 0}, t, 1.0), 0);
-    EXPECT_NEAR(t.tau * longSide * shortSide * shortSide, c.series, c.series * 0.01) << "q " << c.q;
+    EXPECT_NEAR(t.tau * longSide * shortSide * shortSide, c.series, c.series * c.tolerance) << "q " << c.q;
   }
 }
 
@@ -256,7 +253,7 @@ TEST_F(SteelShapes, RectangleTorsionStressAtItsPoints)
   for (const auto& c : cases) {
     TTorsionStress t;
     EXPECT_EQ(s->GetTorsionStress(c.component, 100, c.p, t, s->GetTorsionConstant()), c.result) << c.what;
-    EXPECT_NEAR(t.tau, c.tau, 1e-5 * c.tau + 1e-9) << c.what;
+    ExpectSixDigits(c.tau, t.tau, c.what);
   }
 }
 
@@ -268,7 +265,7 @@ TEST_F(SteelShapes, TubeTorsionByBredt)
   const double j = s->GetTorsionConstant();
   TTorsionStress t, t1, t2;
   ASSERT_EQ(s->GetTorsionStress(SteelStress::kTauMT, 1000, {0.1, 0}, t, j), 0);
-  EXPECT_NEAR(t.tau, 1.76349e6, 1e1);
+  ExpectSixDigits(1.76349e6, t.tau, "Bredt");
   EXPECT_EQ(t.kind, 1);
   ASSERT_EQ(s->GetTorsionStress(SteelStress::kTau1MT, 1000, {0, 0.1}, t1, j), 0);
   ASSERT_EQ(s->GetTorsionStress(SteelStress::kTau2MT, 1000, {0, 0.1}, t2, j), 0);
