@@ -325,9 +325,11 @@ TEST_F(SteelSections, IntegrationAgainstTheWarpingSolution)
     auto s = Make(c.code, c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]);
     ASSERT_EQ(s->IntegrateNumerically(), 1);
     EXPECT_NEAR(s->GetTorsionConstant(), c.j, c.j * 0.01);
-    EXPECT_NEAR(s->GetXc(), c.xc, std::fabs(c.xc) * 0.01 + 2e-5);
+    // Within 1 %; a value that is zero by symmetry within what the mesh
+    // leaves over.
+    EXPECT_NEAR(s->GetXc(), c.xc, c.xc != 0 ? std::fabs(c.xc) * 0.01 : 2e-5);
     EXPECT_NEAR(s->GetYc(), c.yc, 2e-5);
-    EXPECT_NEAR(s->GetIw(), c.iw, c.iw * 0.01 + 1e-11);
+    EXPECT_NEAR(s->GetIw(), c.iw, c.iw != 0 ? c.iw * 0.01 : 1e-11);
   }
 }
 
