@@ -391,7 +391,7 @@ TEST_F(SteelSections, TorsionAnalysisRefusesBadOutlines)
   std::filesystem::current_path(old);
   std::filesystem::remove_all(dir);
   // The hole sits in the region of its outline: a closed section's J.
-  EXPECT_NEAR(analysis.GetPropertyRecord()[TSectionProps::Torsion], 5.40197e-5, 5.40197e-5 * 0.03);
+  EXPECT_NEAR(analysis.GetPropertyRecord()[TSectionProps::Torsion], 5.40197e-5, 5.40197e-5 * 0.01);
 }
 
 // An angle given in its own frame, not turned into its principal axes: the
