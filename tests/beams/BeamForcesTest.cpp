@@ -263,7 +263,13 @@ TEST(BeamForces, ShearReinforcementAtAnAbscissa)
   EXPECT_NEAR(asw, 5.0265e-4, 1e-8);
   EXPECT_NEAR(d.beam->GetSectionHeight(0), 0.50, 1e-12);
   EXPECT_NEAR(d.beam->GetSectionHeight(kPi / 2), 0.30, 1e-12);
-  const double depth = 0.25 + 0.212;
+  // The effective depth reaches the lowest bar the beam places at x.
+  ASSERT_TRUE(d.beam->GetRodPositionsAt(3.0, true, false));
+  double lowest = DBL_MAX;
+  for (const SRodPosition& rod : d.section->GetRodPositionArray())
+    lowest = std::min(lowest, rod.y);
+  const double depth = d.beam->GetSectionHeight(0) / 2 - lowest;
+  EXPECT_NEAR(depth, 0.462, 1e-9);
   const double z = 0.9 * depth, fyd = 450e6 / 1.15, fcd = 0.85 * 25e6 / 1.5;
   struct Case {
     double cot, steel, strut;
