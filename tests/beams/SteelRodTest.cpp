@@ -416,8 +416,11 @@ TEST(SteelRod, FileFormAndItsGates)
   };
   const Case cases[] = {
       {"current", 0x091215, 0.1, 0.25},
+      {"from the group value", 0x070514, 0.1, 0.25},
       {"before the group value", 0x070513, 0.1, 0},
+      {"from the return leg", 0x060504, 0.1, 0},
       {"before the return leg", 0x060503, 0, 0},
+      {"from piece extras and bar lists", 0x050720, 0, 0},
       {"before piece extras and bar lists", 0x05071F, 0, 0},
   };
   for (const Case& c : cases) {
