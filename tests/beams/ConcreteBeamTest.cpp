@@ -137,7 +137,9 @@ TEST(ConcreteBeam, FileFormAndItsGates)
   };
   const Case cases[] = {
       {"current", 0x091215, true, true, true, 0.2, 0.5, 0.2, 0.5},
+      {"support lengths from", 0x050916, true, false, true, 0.2, 0.5, 0.2, 0.5},
       {"support lengths not yet", 0x050915, false, false, true, 0.2, 0.5, 0.2, 0.5},
+      {"relative ranges from", 0x050215, false, false, false, 0.2, 0.5, 0.2, 0.5},
       {"absolute ranges", 0x050214, false, false, false, 1.0, 2.5, 0.2, 0.5},
   };
   for (const Case& c : cases) {
