@@ -122,10 +122,13 @@ TEST(EndFaces, DefaultSupportOffsetsAtTheMembersEnds)
   EXPECT_EQ(first->GetEndZone(1).SupportOffset, 0);
   EXPECT_EQ(last->GetEndZone(0).SupportOffset, 0);
   EXPECT_DOUBLE_EQ(last->GetEndZone(1).SupportOffset, 0.03);
-  // A set-back face loses the default.
+  // A set-back face loses the default, but keeps an offset of its own.
   first->GetEndZone(0).Setback = 0.2;
   first->ApplyDefaultSupportOffsets();
   EXPECT_EQ(first->GetEndZone(0).SupportOffset, 0);
+  first->GetEndZone(0).SupportOffset = 0.1;
+  first->ApplyDefaultSupportOffsets();
+  EXPECT_EQ(first->GetEndZone(0).SupportOffset, 0.1);
   // A pillar's start keeps none; a beam outside a member is left alone.
   TLinearPart* column = f.Part("P1");
   TConcreteBeam* pillar = f.Beam(f.Node(0, 5, 0), f.Node(0, 5, 3), -1, column, kMemberPillar);
