@@ -288,6 +288,35 @@ TEST_F(SteelSections, AskAndIntegrateAnswers)
   EXPECT_EQ(none.AskAndIntegrate(true), 0);
 }
 
+// While one question is open (a window repainting under the message box),
+// another section asks nothing and answers as not integrated yet.
+TEST_F(SteelSections, AskAndIntegrateAsksOneQuestionAtATime)
+{
+  struct NestedSink : Platform::MessageSink {
+    int Show(const std::string&, const std::string&, unsigned) override
+    {
+      ++questions;
+      if (other)
+        nested = other->AskAndIntegrate(true);
+      return Platform::IDNO;
+    }
+    TSteelSection* other = nullptr;
+    int questions = 0, nested = -1;
+  } sink;
+  auto first = LippedChannel(), second = LippedChannel();
+  sink.other = second.get();
+  Platform::MessageSink* outer = Platform::SetMessageSink(&sink);
+  EXPECT_EQ(first->AskAndIntegrate(true), 1);
+  EXPECT_EQ(sink.questions, 1);
+  EXPECT_EQ(sink.nested, 1);
+  EXPECT_TRUE(second->IsIntegrationPending());
+  // Once answered, the next section may ask again.
+  sink.other = nullptr;
+  EXPECT_EQ(second->AskAndIntegrate(true), 1);
+  EXPECT_EQ(sink.questions, 2);
+  Platform::SetMessageSink(outer);
+}
+
 // While the solver holds a finite-element model the integration is refused
 // with a message, and the closed form and the flag stay.
 TEST_F(SteelSections, IntegrationRefusedWhileTheSolverIsBusy)
