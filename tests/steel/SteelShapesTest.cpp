@@ -185,6 +185,35 @@ TEST_F(SteelShapes, ThickWallsCategoriesAndWebs)
   }
 }
 
+// Thin-walled textbook values for the shapes outside the reference table:
+// the T's shear centre where the flange's and web's mid-lines meet and its
+// Iw = B^3 T1^3 / 144 + h^3 T2^3 / 36 (h to the flange's mid-line); the
+// point-symmetric Z's at its centroid with Iw = t b^3 h^2 (b + 2h) /
+// (12 (2b + h)) on its mid-line widths.
+TEST_F(SteelShapes, TAndZShearCentresAndWarping)
+{
+  const struct {
+    const char* name;
+    int code;
+    double p[6];
+    double shearCentreFromCentroid, iw;
+  } cases[] = {
+      {"T 0.2 x 0.2, flange 0.01, web 0.012",
+       REGION_T,
+       {0.2, 0.2, 0.01, 0.012, 0, 0},
+       0.0532710,
+       4.11470e-10},
+      {"Z 0.3, flanges 0.1, all walls 0.01", REGION_Z, {0.3, 0.1, 0.01, 0.01, 0.01, 0.1}, 0, 8.44983e-8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = Make(c.code, c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]);
+    EXPECT_FALSE(s->IsIntegrationPending());
+    EXPECT_NEAR(std::hypot(s->GetXc(), s->GetYc()), c.shearCentreFromCentroid, 5e-8);
+    ExpectSixDigits(c.iw, s->GetIw(), "Iw");
+  }
+}
+
 // The angle's shear centre lies where the legs' mid-lines meet, measured
 // from the heel along the legs, however the outline is turned.
 TEST_F(SteelShapes, AngleShearCentreAtTheMidlineCorner)
