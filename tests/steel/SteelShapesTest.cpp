@@ -14,6 +14,13 @@
 
 namespace {
 
+// A named shape of a case table: its region code and six dimensions.
+struct Shape {
+  const char* name;
+  int code;
+  double p[6];
+};
+
 class SteelShapes : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { RegisterSteelSectionClasses(); }
@@ -24,6 +31,10 @@ protected:
     auto section = CreateSteelSection(CreateDefaultSteelRegion(code));
     section->SetDimensions(d1, d2, d3, d4, d5, d6);
     return section;
+  }
+  static std::unique_ptr<TSteelSection> Make(const Shape& shape)
+  {
+    return Make(shape.code, shape.p[0], shape.p[1], shape.p[2], shape.p[3], shape.p[4], shape.p[5]);
   }
 };
 
@@ -142,41 +153,38 @@ TEST_F(SteelShapes, AngleOfTheReferenceTable)
 TEST_F(SteelShapes, ThickWallsCategoriesAndWebs)
 {
   const struct {
-    const char* name;
-    int code;
-    double p[6];
+    Shape shape;
     int thick, category;
     double web;
     int needs;
   } cases[] = {
-      {"solid circle at the limit", REGION_CIRCULAR_SOLID, {0.04}, 0, 0, 0, 0},
-      {"solid circle above", REGION_CIRCULAR_SOLID, {0.041}, 1, 3, 0, 0},
-      {"tube at the limit", REGION_CIRCULAR_HOLLOW, {0.3, 0, 0.04}, 0, 0, 0, 0},
-      {"tube above", REGION_CIRCULAR_HOLLOW, {0.3, 0, 0.041}, 1, 3, 0, 0},
-      {"rectangle, one side above", REGION_RECT_SOLID, {0.3, 0.04}, 0, 0, 0, 0},
-      {"rectangle, both above", REGION_RECT_SOLID, {0.3, 0.041}, 1, 3, 0, 0},
-      {"box, one wall above", REGION_RECT_HOLLOW, {0.3, 0.2, 0.04, 0.041}, 0, 0, 0.041, 0},
-      {"box, both above", REGION_RECT_HOLLOW, {0.3, 0.2, 0.05, 0.041}, 1, 3, 0.05, 0},
-      {"equal angle", REGION_L, {0.3, 0.2, 0.04, 0.04}, 0, 2, 0.04, 0},
-      {"unequal angle, one leg above", REGION_L, {0.3, 0.2, 0.03, 0.041}, 1, 3, 0.041, 1},
-      {"channel", REGION_LIP_CHANNEL, {0.3, 0.2, 0.04, 0.03, 0, 0}, 0, 2, 0.03, 0},
-      {"lipped channel, lip above", REGION_LIP_CHANNEL, {0.3, 0.2, 0.02, 0.03, 0.041, 0.06}, 1, 3, 0.03, 1},
-      {"top hat", REGION_TOP_HAT, {0.3, 0.2, 0.02, 0.03, 0.02, 0.06}, 0, 2, 0.03, 1},
-      {"top hat, flange above", REGION_TOP_HAT, {0.3, 0.2, 0.041, 0.03, 0.02, 0.06}, 1, 3, 0.03, 1},
-      {"deep I", REGION_I, {0.3, 0.25, 0.04, 0.04, 0.03, 0.25}, 0, 1, 0.03, 0},
-      {"squat I", REGION_I, {0.3, 0.26, 0.04, 0.04, 0.03, 0.26}, 0, 2, 0.03, 0},
-      {"I, web above", REGION_I, {0.3, 0.25, 0.02, 0.02, 0.041, 0.25}, 1, 3, 0.041, 0},
-      {"T", REGION_T, {0.3, 0.2, 0.04, 0.03, 0, 0}, 0, 2, 0.03, 0},
-      {"T with lips, web above", REGION_T, {0.3, 0.2, 0.02, 0.041, 0.02, 0.05}, 1, 3, 0.041, 1},
-      {"Z, equal flanges", REGION_Z, {0.3, 0.1, 0.02, 0.02, 0.04, 0.1}, 0, 2, 0.04, 0},
-      {"Z, unequal flanges", REGION_Z, {0.3, 0.1, 0.02, 0.02, 0.041, 0.12}, 1, 3, 0.041, 1},
+      {{"solid circle at the limit", REGION_CIRCULAR_SOLID, {0.04}}, 0, 0, 0, 0},
+      {{"solid circle above", REGION_CIRCULAR_SOLID, {0.041}}, 1, 3, 0, 0},
+      {{"tube at the limit", REGION_CIRCULAR_HOLLOW, {0.3, 0, 0.04}}, 0, 0, 0, 0},
+      {{"tube above", REGION_CIRCULAR_HOLLOW, {0.3, 0, 0.041}}, 1, 3, 0, 0},
+      {{"rectangle, one side above", REGION_RECT_SOLID, {0.3, 0.04}}, 0, 0, 0, 0},
+      {{"rectangle, both above", REGION_RECT_SOLID, {0.3, 0.041}}, 1, 3, 0, 0},
+      {{"box, one wall above", REGION_RECT_HOLLOW, {0.3, 0.2, 0.04, 0.041}}, 0, 0, 0.041, 0},
+      {{"box, both above", REGION_RECT_HOLLOW, {0.3, 0.2, 0.05, 0.041}}, 1, 3, 0.05, 0},
+      {{"equal angle", REGION_L, {0.3, 0.2, 0.04, 0.04}}, 0, 2, 0.04, 0},
+      {{"unequal angle, one leg above", REGION_L, {0.3, 0.2, 0.03, 0.041}}, 1, 3, 0.041, 1},
+      {{"channel", REGION_LIP_CHANNEL, {0.3, 0.2, 0.04, 0.03, 0, 0}}, 0, 2, 0.03, 0},
+      {{"lipped channel, lip above", REGION_LIP_CHANNEL, {0.3, 0.2, 0.02, 0.03, 0.041, 0.06}}, 1, 3, 0.03, 1},
+      {{"top hat", REGION_TOP_HAT, {0.3, 0.2, 0.02, 0.03, 0.02, 0.06}}, 0, 2, 0.03, 1},
+      {{"top hat, flange above", REGION_TOP_HAT, {0.3, 0.2, 0.041, 0.03, 0.02, 0.06}}, 1, 3, 0.03, 1},
+      {{"deep I", REGION_I, {0.3, 0.25, 0.04, 0.04, 0.03, 0.25}}, 0, 1, 0.03, 0},
+      {{"squat I", REGION_I, {0.3, 0.26, 0.04, 0.04, 0.03, 0.26}}, 0, 2, 0.03, 0},
+      {{"I, web above", REGION_I, {0.3, 0.25, 0.02, 0.02, 0.041, 0.25}}, 1, 3, 0.041, 0},
+      {{"T", REGION_T, {0.3, 0.2, 0.04, 0.03, 0, 0}}, 0, 2, 0.03, 0},
+      {{"T with lips, web above", REGION_T, {0.3, 0.2, 0.02, 0.041, 0.02, 0.05}}, 1, 3, 0.041, 1},
+      {{"Z, equal flanges", REGION_Z, {0.3, 0.1, 0.02, 0.02, 0.04, 0.1}}, 0, 2, 0.04, 0},
+      {{"Z, unequal flanges", REGION_Z, {0.3, 0.1, 0.02, 0.02, 0.041, 0.12}}, 1, 3, 0.041, 1},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto s = CreateSteelSection(CreateDefaultSteelRegion(c.code));
-    s->SetDimensions(c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]);
+    SCOPED_TRACE(c.shape.name);
+    auto s = Make(c.shape);
     for (int i = 0; i < 6; ++i)
-      ASSERT_EQ(s->GetRegion()->GetDimension(i), c.p[i]) << "dimensions taken";
+      ASSERT_EQ(s->GetRegion()->GetDimension(i), c.shape.p[i]) << "dimensions taken";
     ASSERT_GT(s->GetArea(), 0);
     EXPECT_EQ(s->IsThick() != 0, c.thick != 0);
     EXPECT_EQ(s->GetCategory(), c.category);
@@ -193,21 +201,17 @@ TEST_F(SteelShapes, ThickWallsCategoriesAndWebs)
 TEST_F(SteelShapes, TAndZShearCentresAndWarping)
 {
   const struct {
-    const char* name;
-    int code;
-    double p[6];
+    Shape shape;
     double shearCentreFromCentroid, iw;
   } cases[] = {
-      {"T 0.2 x 0.2, flange 0.01, web 0.012",
-       REGION_T,
-       {0.2, 0.2, 0.01, 0.012, 0, 0},
+      {{"T 0.2 x 0.2, flange 0.01, web 0.012", REGION_T, {0.2, 0.2, 0.01, 0.012, 0, 0}},
        0.0532710,
        4.11470e-10},
-      {"Z 0.3, flanges 0.1, all walls 0.01", REGION_Z, {0.3, 0.1, 0.01, 0.01, 0.01, 0.1}, 0, 8.44983e-8},
+      {{"Z 0.3, flanges 0.1, all walls 0.01", REGION_Z, {0.3, 0.1, 0.01, 0.01, 0.01, 0.1}}, 0, 8.44983e-8},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto s = Make(c.code, c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]);
+    SCOPED_TRACE(c.shape.name);
+    auto s = Make(c.shape);
     EXPECT_FALSE(s->IsIntegrationPending());
     EXPECT_NEAR(std::hypot(s->GetXc(), s->GetYc()), c.shearCentreFromCentroid, 5e-8);
     ExpectSixDigits(c.iw, s->GetIw(), "Iw");
