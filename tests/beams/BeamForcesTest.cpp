@@ -395,6 +395,26 @@ TEST(BeamForces, ResistanceDiagramStations)
     EXPECT_NEAR(max, 64.39, 0.002 * 64.39);
   }
 
+  // Without bars the moment diagram has no station, without stirrups the
+  // shear diagram none.
+  {
+    DesignedBeam d;
+    ASSERT_NE(d.section, nullptr);
+    CurrentCode code(d.frame.model);
+    d.beam->SetExtBeamData(0, std::make_unique<TExtConcreteBeamData>());
+    d.beam->m_concreteIndex = IndexOf(TheConcreteCatalogue(), "Rck30");
+    d.beam->m_reinforcementIndex = IndexOf(TheReinforcementCatalogue(), "B450C");
+    ASSERT_EQ(d.beam->RemoveReinforcement(3, nullptr), 1);
+    for (int id : {24, 25}) {
+      int count = -1;
+      if (id == 24)
+        ResistingMomentValues(TBeamValue::Get(id), *d.beam, &count, settings);
+      else
+        ShearResistanceValues(TBeamValue::Get(id), *d.beam, &count, settings);
+      EXPECT_EQ(count, 0) << id;
+    }
+  }
+
   // A beam whose property has no concrete section draws nothing.
   ConcreteFrame frame;
   TConcreteBeam* plain = frame.Beam(frame.Node(0, 0, 0), frame.Node(6, 0, 0));
