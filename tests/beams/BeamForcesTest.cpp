@@ -473,6 +473,62 @@ struct LoadedBeam : DesignedBeam {
 
 } // namespace
 
+// A member beam answers its forces from the chain of beams it stands for:
+// each value here names the beam it came from and where on it.
+TEST(BeamForces, MemberBeamsAnswerThroughTheirChain)
+{
+  struct ChainFilter : FakeFilter {
+    int GetEnvelopeValue(const TBeam& beam, const TElementValue&, double x, double& smallest,
+                         double& largest) override
+    {
+      largest = beam.GetNumber() * 100 + x;
+      smallest = -largest;
+      return 1;
+    }
+    int GetBeamComponentValues(const TBeam& beam, const TElementValue&, int, double& value,
+                               double& position) override
+    {
+      value = beam.GetNumber();
+      position = 1.0;
+      return 1;
+    }
+    int GetEnvelopeValuesAt(const TBeam& beam, double x, std::vector<std::array<double, 6>>& values) override
+    {
+      values.assign(1, {double(beam.GetNumber()), x, 0, 0, 0, 0});
+      return 1;
+    }
+  };
+  ConcreteFrame f;
+  f.model.SetFilter(std::make_unique<ChainFilter>(), 1);
+  RegisterResultComponents();
+  f.model.GetLoadCaseManager(1)->SetCurrentKind(2);
+  const int a = f.Node(0, 0, 0), m = f.Node(3, 0, 0), e = f.Node(6, 0, 0);
+  TConcreteBeam* first = f.Beam(a, m);
+  TConcreteBeam* last = f.Beam(m, e);
+  TConcreteBeam* member = f.Beam(a, e);
+  ASSERT_EQ(member->AssignSuperBeam(BeamChain({first, last}), first), 1);
+  const TElementValue* moment = TBeamValue::Get(6);
+  ASSERT_NE(moment, nullptr);
+
+  double value = 0, second = 0;
+  ASSERT_EQ(member->GetComponentAt(*moment, 4.5, value, second), 1);
+  EXPECT_DOUBLE_EQ(value, last->GetNumber() * 100 + 1.5) << "the second beam, 1.5 m along it";
+  EXPECT_DOUBLE_EQ(second, -value);
+  double position = 0;
+  ASSERT_EQ(member->GetComponentExtremes(*moment, 1, value, position), 1);
+  EXPECT_EQ(value, std::max(first->GetNumber(), last->GetNumber()));
+  EXPECT_DOUBLE_EQ(position, value == last->GetNumber() ? 4.0 : 1.0) << "along the member";
+  std::vector<std::array<double, 6>> rows;
+  ASSERT_EQ(member->GetEnvelopeValuesAt(1.0, rows), 1);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], first->GetNumber());
+  EXPECT_DOUBLE_EQ(rows[0][1], 1.0);
+  // Without a chain a beam answers for itself.
+  ASSERT_EQ(first->GetComponentAt(*moment, 2.0, value, second), 1);
+  EXPECT_DOUBLE_EQ(value, first->GetNumber() * 100 + 2.0);
+  FreeResultComponents();
+}
+
 // "Momento Vert." of a beam: the rows of its local moment with the reduced
 // moment in that moment's column; the current case is left as it was. A
 // pillar gets the plain rows of the component.
