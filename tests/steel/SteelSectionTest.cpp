@@ -128,9 +128,7 @@ TEST_F(SteelSections, IntegrationFlagAcrossFileVersions)
   const struct {
     int version;
     bool flagged;
-  } cases[] = {{TSteelSection::kFlagKeptFrom, false},
-               {kMaterialClassVersion, false},
-               {TSteelSection::kFlagKeptFrom - 1, true}};
+  } cases[] = {{0x071210, false}, {kMaterialClassVersion, false}, {0x07120F, true}};
   for (const auto& c : cases) {
     auto back = Load(bytes, c.version);
     ASSERT_NE(back, nullptr);
@@ -148,10 +146,10 @@ TEST_F(SteelSections, OldCirclesRebuildTheirStressPoints)
     int version;
     bool rebuilt;
   } cases[] = {
-      {"old tube", REGION_CIRCULAR_HOLLOW, TSteelSection::kCirclePointsFrom - 1, true},
-      {"old solid circle", REGION_CIRCULAR_SOLID, TSteelSection::kCirclePointsFrom - 1, true},
-      {"newer tube", REGION_CIRCULAR_HOLLOW, TSteelSection::kCirclePointsFrom, false},
-      {"old box", REGION_RECT_HOLLOW, TSteelSection::kCirclePointsFrom - 1, false},
+      {"old tube", REGION_CIRCULAR_HOLLOW, 0x080101, true},
+      {"old solid circle", REGION_CIRCULAR_SOLID, 0x080101, true},
+      {"newer tube", REGION_CIRCULAR_HOLLOW, 0x080102, false},
+      {"old box", REGION_RECT_HOLLOW, 0x080101, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
