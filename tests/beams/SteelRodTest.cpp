@@ -364,8 +364,12 @@ TEST(SteelRod, PositionMarksAndColours)
   const Unique unique[] = {{"4", "6"}, {"z", "z2"}, {"7", "7"}, {"y", "y"}};
   for (const Unique& u : unique)
     EXPECT_EQ(TSteelRod::MakeUniqueName(u.text, list), u.name) << u.text;
-  const std::vector<TEntity*> one = {&a};
-  EXPECT_EQ(TSteelRod::MakeUniqueName("z", one), "z1");
+  TSteelRod upper;
+  upper.SetName("Z");
+  for (TSteelRod* taken : {&a, &upper}) {
+    const std::vector<TEntity*> one = {taken};
+    EXPECT_EQ(TSteelRod::MakeUniqueName(taken->GetName(), one), taken->GetName() + "1");
+  }
 
   ResetColourSequence();
   const std::uint32_t expected[] = {0xFF0000, 0x0000FF, 0x00FF00, 0xFFFF00,
