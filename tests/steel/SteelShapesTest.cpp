@@ -331,6 +331,25 @@ TEST_F(SteelShapes, LippedChannelWithAndWithoutLips)
   }
 }
 
+// A shear line is kept only when longer than five times 2^-23 m: a lip of
+// half a micrometre has none, one of a micrometre has its two.
+TEST_F(SteelShapes, ShearLinesShorterThanFiveEpsilonAreLeftOut)
+{
+  const struct {
+    double lip;
+    size_t lines;
+  } cases[] = {{5e-7, 3}, {1e-6, 5}};
+  for (const auto& c : cases) {
+    auto s = Make(REGION_LIP_CHANNEL, 0.2, 0.075, 0.003, 0.003, 0.003, c.lip);
+    ASSERT_EQ(s->GetRegion()->GetDimension(5), c.lip);
+    std::vector<T2DSegment> lines;
+    ASSERT_EQ(s->GetShearLines(SteelStress::kTauV1, lines), 1);
+    EXPECT_EQ(lines.size(), c.lines) << c.lip;
+    for (const T2DSegment& line : lines)
+      EXPECT_GT(std::hypot(line.vector.x, line.vector.y), 5 * 1.1920928955078125e-7) << c.lip;
+  }
+}
+
 TEST_F(SteelShapes, ICategoriesAndSymmetry)
 {
   const struct {
