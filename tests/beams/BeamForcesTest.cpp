@@ -263,7 +263,13 @@ TEST(BeamForces, ShearReinforcementAtAnAbscissa)
   EXPECT_NEAR(asw, 5.0265e-4, 1e-8);
   EXPECT_NEAR(d.beam->GetSectionHeight(0), 0.50, 1e-12);
   EXPECT_NEAR(d.beam->GetSectionHeight(kPi / 2), 0.30, 1e-12);
-  const double depth = 0.25 + 0.212;
+  // The effective depth reaches the lowest bar the beam places at x.
+  ASSERT_TRUE(d.beam->GetRodPositionsAt(3.0, true, false));
+  double lowest = DBL_MAX;
+  for (const SRodPosition& rod : d.section->GetRodPositionArray())
+    lowest = std::min(lowest, rod.y);
+  const double depth = d.beam->GetSectionHeight(0) / 2 - lowest;
+  EXPECT_NEAR(depth, 0.462, 1e-9);
   const double z = 0.9 * depth, fyd = 450e6 / 1.15, fcd = 0.85 * 25e6 / 1.5;
   struct Case {
     double cot, steel, strut;
@@ -389,6 +395,26 @@ TEST(BeamForces, ResistanceDiagramStations)
     EXPECT_NEAR(max, 64.39, 0.002 * 64.39);
   }
 
+  // Without bars the moment diagram has no station, without stirrups the
+  // shear diagram none.
+  {
+    DesignedBeam d;
+    ASSERT_NE(d.section, nullptr);
+    CurrentCode code(d.frame.model);
+    d.beam->SetExtBeamData(0, std::make_unique<TExtConcreteBeamData>());
+    d.beam->m_concreteIndex = IndexOf(TheConcreteCatalogue(), "Rck30");
+    d.beam->m_reinforcementIndex = IndexOf(TheReinforcementCatalogue(), "B450C");
+    ASSERT_EQ(d.beam->RemoveReinforcement(3, nullptr), 1);
+    for (int id : {24, 25}) {
+      int count = -1;
+      if (id == 24)
+        ResistingMomentValues(TBeamValue::Get(id), *d.beam, &count, settings);
+      else
+        ShearResistanceValues(TBeamValue::Get(id), *d.beam, &count, settings);
+      EXPECT_EQ(count, 0) << id;
+    }
+  }
+
   // A beam whose property has no concrete section draws nothing.
   ConcreteFrame frame;
   TConcreteBeam* plain = frame.Beam(frame.Node(0, 0, 0), frame.Node(6, 0, 0));
@@ -446,6 +472,62 @@ struct LoadedBeam : DesignedBeam {
 };
 
 } // namespace
+
+// A member beam answers its forces from the chain of beams it stands for:
+// each value here names the beam it came from and where on it.
+TEST(BeamForces, MemberBeamsAnswerThroughTheirChain)
+{
+  struct ChainFilter : FakeFilter {
+    int GetEnvelopeValue(const TBeam& beam, const TElementValue&, double x, double& smallest,
+                         double& largest) override
+    {
+      largest = beam.GetNumber() * 100 + x;
+      smallest = -largest;
+      return 1;
+    }
+    int GetBeamComponentValues(const TBeam& beam, const TElementValue&, int, double& value,
+                               double& position) override
+    {
+      value = beam.GetNumber();
+      position = 1.0;
+      return 1;
+    }
+    int GetEnvelopeValuesAt(const TBeam& beam, double x, std::vector<std::array<double, 6>>& values) override
+    {
+      values.assign(1, {double(beam.GetNumber()), x, 0, 0, 0, 0});
+      return 1;
+    }
+  };
+  ConcreteFrame f;
+  f.model.SetFilter(std::make_unique<ChainFilter>(), 1);
+  RegisterResultComponents();
+  f.model.GetLoadCaseManager(1)->SetCurrentKind(2);
+  const int a = f.Node(0, 0, 0), m = f.Node(3, 0, 0), e = f.Node(6, 0, 0);
+  TConcreteBeam* first = f.Beam(a, m);
+  TConcreteBeam* last = f.Beam(m, e);
+  TConcreteBeam* member = f.Beam(a, e);
+  ASSERT_EQ(member->AssignSuperBeam(BeamChain({first, last}), first), 1);
+  const TElementValue* moment = TBeamValue::Get(6);
+  ASSERT_NE(moment, nullptr);
+
+  double value = 0, second = 0;
+  ASSERT_EQ(member->GetComponentAt(*moment, 4.5, value, second), 1);
+  EXPECT_DOUBLE_EQ(value, last->GetNumber() * 100 + 1.5) << "the second beam, 1.5 m along it";
+  EXPECT_DOUBLE_EQ(second, -value);
+  double position = 0;
+  ASSERT_EQ(member->GetComponentExtremes(*moment, 1, value, position), 1);
+  EXPECT_EQ(value, std::max(first->GetNumber(), last->GetNumber()));
+  EXPECT_DOUBLE_EQ(position, value == last->GetNumber() ? 4.0 : 1.0) << "along the member";
+  std::vector<std::array<double, 6>> rows;
+  ASSERT_EQ(member->GetEnvelopeValuesAt(1.0, rows), 1);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], first->GetNumber());
+  EXPECT_DOUBLE_EQ(rows[0][1], 1.0);
+  // Without a chain a beam answers for itself.
+  ASSERT_EQ(first->GetComponentAt(*moment, 2.0, value, second), 1);
+  EXPECT_DOUBLE_EQ(value, first->GetNumber() * 100 + 2.0);
+  FreeResultComponents();
+}
 
 // "Momento Vert." of a beam: the rows of its local moment with the reduced
 // moment in that moment's column; the current case is left as it was. A

@@ -14,6 +14,7 @@
 #include "materials/Concrete.h"
 #include "materials/MaterialCatalogues.h"
 #include "materials/MaterialClassManager.h"
+#include "materials/ReferenceRule.h"
 #include "materials/Reinforcement.h"
 #include "materials/SteelHangerProperty.h"
 #include "platform/core/Archive.h"
@@ -136,7 +137,9 @@ TEST(ConcreteBeam, FileFormAndItsGates)
   };
   const Case cases[] = {
       {"current", 0x091215, true, true, true, 0.2, 0.5, 0.2, 0.5},
+      {"support lengths from", 0x050916, true, false, true, 0.2, 0.5, 0.2, 0.5},
       {"support lengths not yet", 0x050915, false, false, true, 0.2, 0.5, 0.2, 0.5},
+      {"relative ranges from", 0x050215, false, false, false, 0.2, 0.5, 0.2, 0.5},
       {"absolute ranges", 0x050214, false, false, false, 1.0, 2.5, 0.2, 0.5},
   };
   for (const Case& c : cases) {
@@ -330,10 +333,34 @@ TEST(ConcreteBeam, ReferencesResolvedThroughTheDocument)
   }
 }
 
+namespace {
+// A beam design code whose activation sets the program's current index.
+class BeamCode : public TReferenceRule {
+public:
+  int GetRuleKind() const override { return 1; }
+};
+} // namespace
+
+// The model's design code under the program's current index: none without a
+// model, for no index or for an index beyond the model's codes.
 TEST(ConcreteBeam, ModelDesignCode)
 {
-  SetCurrentModelFem(nullptr);
-  EXPECT_EQ(GetModelReferenceRule(), nullptr);
+  BeamCode code;
+  struct Case {
+    bool model;
+    int index;
+    bool found;
+  };
+  for (const Case& c :
+       {Case{false, 0, false}, Case{true, 0, true}, Case{true, -1, false}, Case{true, 1, false}}) {
+    ConcreteFrame f;
+    f.model.codes.push_back(&code);
+    if (!c.model)
+      SetCurrentModelFem(nullptr);
+    code.Activate(c.index);
+    EXPECT_EQ(GetModelReferenceRule(), c.found ? &code : nullptr) << c.model << " " << c.index;
+    code.Activate(-1);
+  }
 }
 
 TEST(ConcreteBeam, Notifications)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
+#include <vector>
 
 #include "BeamFixture.h"
 #include "femodel/FixedEdge.h"
@@ -119,10 +122,13 @@ TEST(EndFaces, DefaultSupportOffsetsAtTheMembersEnds)
   EXPECT_EQ(first->GetEndZone(1).SupportOffset, 0);
   EXPECT_EQ(last->GetEndZone(0).SupportOffset, 0);
   EXPECT_DOUBLE_EQ(last->GetEndZone(1).SupportOffset, 0.03);
-  // A set-back face loses the default.
+  // A set-back face loses the default, but keeps an offset of its own.
   first->GetEndZone(0).Setback = 0.2;
   first->ApplyDefaultSupportOffsets();
   EXPECT_EQ(first->GetEndZone(0).SupportOffset, 0);
+  first->GetEndZone(0).SupportOffset = 0.1;
+  first->ApplyDefaultSupportOffsets();
+  EXPECT_EQ(first->GetEndZone(0).SupportOffset, 0.1);
   // A pillar's start keeps none; a beam outside a member is left alone.
   TLinearPart* column = f.Part("P1");
   TConcreteBeam* pillar = f.Beam(f.Node(0, 5, 0), f.Node(0, 5, 3), -1, column, kMemberPillar);
@@ -229,18 +235,35 @@ TEST(EndFaces, FixedEdgesOfARectangle)
     EXPECT_EQ(kinds[1], 4);
     EXPECT_EQ(kinds[2], 4);
   }
-  // Picking a start-face edge under a work plane at x = 0.2 moves that face.
-  TFixedEdge* startEdge = nullptr;
-  for (TEntity* e : part.GetEntities())
-    if (auto* edge = dynamic_cast<TFixedEdge*>(e); edge && edge->GetKind() == 0)
-      startEdge = edge;
-  TTrfMatrix plane;
-  plane.SetFromAxes({0.2, 0, 0}, {0, 1, 0}, {0, 0, 1});
+  // Picking a face edge under a work plane across the beam moves that face
+  // only; each vertex of each face edge kind appears once.
+  TFixedEdge* faceEdges[2] = {};
+  for (int kind = 0; kind < 3; ++kind) {
+    std::vector<int> vertices;
+    for (TEntity* e : part.GetEntities())
+      if (auto* edge = dynamic_cast<TFixedEdge*>(e); edge && edge->GetKind() == kind) {
+        vertices.push_back(edge->GetVertexIndex());
+        if (kind < 2)
+          faceEdges[kind] = edge;
+      }
+    std::sort(vertices.begin(), vertices.end());
+    EXPECT_EQ(vertices, (std::vector<int>{0, 1, 2, 3})) << kind;
+  }
+  struct Move {
+    int kind;
+    double x;
+    T3DPoint start, end;
+  };
+  TFixedEdge* startEdge = faceEdges[0];
   TTrfMatrix camera;
-  ASSERT_TRUE(plane.GetInverse(camera));
-  EXPECT_EQ(b->ApplyEdgeTransform(startEdge, camera), 1);
-  ExpectNear(b->GetEndZone(0).Origin, {0.2, 0, 0}, "start face moved");
-  ExpectNear(b->GetEndZone(1).Origin, {6, 0, 0}, "end face kept");
+  for (const Move& c : {Move{0, 0.2, {0.2, 0, 0}, {6, 0, 0}}, Move{1, 5.7, {0.2, 0, 0}, {5.7, 0, 0}}}) {
+    TTrfMatrix plane;
+    plane.SetFromAxes({c.x, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    ASSERT_TRUE(plane.GetInverse(camera));
+    EXPECT_EQ(b->ApplyEdgeTransform(faceEdges[c.kind], camera), 1);
+    ExpectNear(b->GetEndZone(0).Origin, c.start, "start face");
+    ExpectNear(b->GetEndZone(1).Origin, c.end, "end face");
+  }
 
   // Without a section nothing is built.
   TConcreteBeam* bare = f.Beam(f.Node(0, 2, 0), f.Node(6, 2, 0));

@@ -71,7 +71,8 @@ inline void EntityPart(Bytes& b)
 // layout of the file version.
 inline void GroupPart(Bytes& b, int version, double value = 0.25)
 {
-  const bool extras = version >= kRodPieceExtrasFrom;
+  // The file's own gates, written out so that a reader's wrong gate shows.
+  const bool extras = version >= 0x050720;
   b.i32(2);
   for (double z : {0.0, 5.0}) {
     b.f64(0).f64(0).f64(z).i32(rpSection);
@@ -87,10 +88,10 @@ inline void GroupPart(Bytes& b, int version, double value = 0.25)
   b.f64(0).f64(0).f64(0).f64(0).f64(0).f64(5);
   for (int end = 0; end < 2; ++end) {
     b.i32(reStraight).f64(0.3).f64(0.0);
-    if (version >= kRodReturnLegFrom)
+    if (version >= 0x060504)
       b.f64(0.1);
   }
-  if (version >= kRodGroupValueFrom)
+  if (version >= 0x070514)
     b.f64(value);
 }
 

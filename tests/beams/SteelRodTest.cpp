@@ -364,8 +364,12 @@ TEST(SteelRod, PositionMarksAndColours)
   const Unique unique[] = {{"4", "6"}, {"z", "z2"}, {"7", "7"}, {"y", "y"}};
   for (const Unique& u : unique)
     EXPECT_EQ(TSteelRod::MakeUniqueName(u.text, list), u.name) << u.text;
-  const std::vector<TEntity*> one = {&a};
-  EXPECT_EQ(TSteelRod::MakeUniqueName("z", one), "z1");
+  TSteelRod upper;
+  upper.SetName("Z");
+  for (TSteelRod* taken : {&a, &upper}) {
+    const std::vector<TEntity*> one = {taken};
+    EXPECT_EQ(TSteelRod::MakeUniqueName(taken->GetName(), one), taken->GetName() + "1");
+  }
 
   ResetColourSequence();
   const std::uint32_t expected[] = {0xFF0000, 0x0000FF, 0x00FF00, 0xFFFF00,
@@ -416,8 +420,11 @@ TEST(SteelRod, FileFormAndItsGates)
   };
   const Case cases[] = {
       {"current", 0x091215, 0.1, 0.25},
+      {"from the group value", 0x070514, 0.1, 0.25},
       {"before the group value", 0x070513, 0.1, 0},
+      {"from the return leg", 0x060504, 0.1, 0},
       {"before the return leg", 0x060503, 0, 0},
+      {"from piece extras and bar lists", 0x050720, 0, 0},
       {"before piece extras and bar lists", 0x05071F, 0, 0},
   };
   for (const Case& c : cases) {

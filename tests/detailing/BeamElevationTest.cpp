@@ -113,7 +113,8 @@ TEST_F(BeamElevation, EndOnCutsInFrontOrBehind)
     double at;
     int flags;
   };
-  for (const Case c : {Case{0, 5}, Case{6, 1}}) {
+  // The plane x = at looks towards +x: "in front" is at + 0.02.
+  for (const Case c : {Case{0, 5}, Case{6, 1}, Case{-0.01, 5}, Case{6.01, 1}}) {
     SCOPED_TRACE(c.at);
     std::unique_ptr<TProjectSolid> cut(BuildProjection(*beam, EndOn(c.at), nullptr));
     ASSERT_NE(cut, nullptr);
@@ -127,8 +128,9 @@ TEST_F(BeamElevation, EndOnCutsInFrontOrBehind)
     EXPECT_NEAR(box.GetHeight(), 0.5, 1e-9);
     EXPECT_EQ(SolidPoints(), before);
   }
-  // Beyond the beam nothing is cut.
-  EXPECT_EQ(BuildProjection(*beam, EndOn(7), nullptr), nullptr);
+  // Beyond the beam, or more than 2 cm before or after it, nothing is cut.
+  for (double at : {7.0, 6.03, -0.03})
+    EXPECT_EQ(BuildProjection(*beam, EndOn(at), nullptr), nullptr) << at;
 }
 
 // The beam answers the drawings through the projector the drawing library

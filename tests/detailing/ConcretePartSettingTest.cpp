@@ -117,6 +117,14 @@ TEST(ConcretePartSetting, OldFilesHoldTheLabelSeedsOnly)
   defaults.FirstRodNumber = "101";
   defaults.FirstHangerNumber = "7";
   EXPECT_EQ(Stored(s), Stored(defaults));
+
+  // From the gate on the whole record is read.
+  FileVersion gate(0x050704);
+  TConcretePartSetting whole;
+  CArchive all(bytes);
+  whole.Serialize(all);
+  EXPECT_EQ(all.Remaining(), 0u);
+  EXPECT_EQ(Stored(whole), bytes);
 }
 
 TEST(ConcretePartSetting, NoStoredSpacingsKeepTheOnesThere)

@@ -227,7 +227,7 @@ TEST_F(BarLayouts, OldCoversInACentimetreBaseUnit)
   w.bytes.assign(empty.Bytes().begin(), empty.Bytes().end() - 2);
   w.Raw({1, 0}).F64(3);
   for (const auto& [version, metres] :
-       {std::pair{kCoverInMetresFrom - 1, 0.03}, std::pair{kCoverInMetresFrom, 3.0}}) {
+       {std::pair{0x060106, 0.03}, std::pair{0x060107, 3.0}}) {
     TClassFileVersionScope scope;
     GetClassManager(kMaterialManagerNumber)->SetFileVersion(version);
     TSteelCover cover;

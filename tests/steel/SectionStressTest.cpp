@@ -117,16 +117,24 @@ TEST_F(SectionStress, PreparedScanMatchesThePointwiseStress)
     ASSERT_EQ(s->PrepareFastStress(), 0);
     TSectionStressHelper* fast = s->GetStressHelper();
     for (const TSectionForces& f : cases) {
-      double best = 0;
+      // The governing point's stresses too: a bending term of the wrong
+      // sign would show in sigma even where the largest value matched.
+      double best = 0, bestSigma = 0, bestTau = 0;
       TSectionStressHelper slow(s.get(), 0);
       for (int k = 0; k < fast->GetPointCount(); ++k) {
-        double vm;
-        ASSERT_EQ(slow.ComputeVonMises(f, fast->GetPreparedPoint(k), vm), 0);
-        best = std::max(best, vm);
+        double vm, sigma, tau;
+        ASSERT_EQ(slow.ComputeVonMises(f, fast->GetPreparedPoint(k), vm, &sigma, &tau), 0);
+        if (vm > best) {
+          best = vm;
+          bestSigma = sigma;
+          bestTau = tau;
+        }
       }
-      double vm = 0;
-      ASSERT_EQ(fast->GetMaxVonMises(f, vm), 0);
+      double vm = 0, sigma = 0, tau = 0;
+      ASSERT_EQ(fast->GetMaxVonMises(f, vm, &sigma, &tau), 0);
       EXPECT_NEAR(vm, best, best * 1e-12) << code << " N " << f.v[4] << " M1 " << f.v[1];
+      EXPECT_NEAR(sigma, bestSigma, best * 1e-12) << code << " N " << f.v[4] << " M1 " << f.v[1];
+      EXPECT_NEAR(tau, bestTau, best * 1e-12) << code << " N " << f.v[4] << " M1 " << f.v[1];
     }
   }
 }

@@ -128,13 +128,44 @@ TEST_F(SteelSections, IntegrationFlagAcrossFileVersions)
   const struct {
     int version;
     bool flagged;
-  } cases[] = {{TSteelSection::kFlagKeptFrom, false},
-               {kMaterialClassVersion, false},
-               {TSteelSection::kFlagKeptFrom - 1, true}};
+  } cases[] = {{0x071210, false}, {kMaterialClassVersion, false}, {0x07120F, true}};
   for (const auto& c : cases) {
     auto back = Load(bytes, c.version);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->IsIntegrationPending(), c.flagged) << std::hex << c.version;
+  }
+}
+
+// Older files held a circle's points drawn from a coarser outline: they are
+// rebuilt on reading; other shapes, and circles of newer files, keep theirs.
+TEST_F(SteelSections, OldCirclesRebuildTheirStressPoints)
+{
+  const struct {
+    const char* name;
+    int code;
+    int version;
+    bool rebuilt;
+  } cases[] = {
+      {"old tube", REGION_CIRCULAR_HOLLOW, 0x080101, true},
+      {"old solid circle", REGION_CIRCULAR_SOLID, 0x080101, true},
+      {"newer tube", REGION_CIRCULAR_HOLLOW, 0x080102, false},
+      {"old box", REGION_RECT_HOLLOW, 0x080101, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = Make(c.code, 0.2, 0.1, 0.01, 0.01);
+    const T2DPoint built = s->GetStressPoints().back();
+    auto bytes = Store(*s);
+    // The last stored point moved out of place.
+    const double moved[2] = {9, 9};
+    ASSERT_GE(bytes.size(), sizeof moved);
+    std::memcpy(bytes.data() + bytes.size() - sizeof moved, moved, sizeof moved);
+    auto back = Load(bytes, c.version);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetStressPoints().size(), s->GetStressPoints().size());
+    const T2DPoint read = back->GetStressPoints().back();
+    EXPECT_EQ(read.x, c.rebuilt ? built.x : 9.0);
+    EXPECT_EQ(read.y, c.rebuilt ? built.y : 9.0);
   }
 }
 
@@ -255,6 +286,35 @@ TEST_F(SteelSections, AskAndIntegrateAnswers)
   EXPECT_EQ(none.AskAndIntegrate(true), 0);
 }
 
+// While one question is open (a window repainting under the message box),
+// another section asks nothing and answers as not integrated yet.
+TEST_F(SteelSections, AskAndIntegrateAsksOneQuestionAtATime)
+{
+  struct NestedSink : Platform::MessageSink {
+    int Show(const std::string&, const std::string&, unsigned) override
+    {
+      ++questions;
+      if (other)
+        nested = other->AskAndIntegrate(true);
+      return Platform::IDNO;
+    }
+    TSteelSection* other = nullptr;
+    int questions = 0, nested = -1;
+  } sink;
+  auto first = LippedChannel(), second = LippedChannel();
+  sink.other = second.get();
+  Platform::MessageSink* outer = Platform::SetMessageSink(&sink);
+  EXPECT_EQ(first->AskAndIntegrate(true), 1);
+  EXPECT_EQ(sink.questions, 1);
+  EXPECT_EQ(sink.nested, 1);
+  EXPECT_TRUE(second->IsIntegrationPending());
+  // Once answered, the next section may ask again.
+  sink.other = nullptr;
+  EXPECT_EQ(second->AskAndIntegrate(true), 1);
+  EXPECT_EQ(sink.questions, 2);
+  Platform::SetMessageSink(outer);
+}
+
 // While the solver holds a finite-element model the integration is refused
 // with a message, and the closed form and the flag stay.
 TEST_F(SteelSections, IntegrationRefusedWhileTheSolverIsBusy)
@@ -292,9 +352,11 @@ TEST_F(SteelSections, IntegrationAgainstTheWarpingSolution)
     auto s = Make(c.code, c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]);
     ASSERT_EQ(s->IntegrateNumerically(), 1);
     EXPECT_NEAR(s->GetTorsionConstant(), c.j, c.j * 0.01);
-    EXPECT_NEAR(s->GetXc(), c.xc, std::fabs(c.xc) * 0.01 + 2e-5);
+    // Within 1 %; a value that is zero by symmetry within what the mesh
+    // leaves over.
+    EXPECT_NEAR(s->GetXc(), c.xc, c.xc != 0 ? std::fabs(c.xc) * 0.01 : 2e-5);
     EXPECT_NEAR(s->GetYc(), c.yc, 2e-5);
-    EXPECT_NEAR(s->GetIw(), c.iw, c.iw * 0.01 + 1e-11);
+    EXPECT_NEAR(s->GetIw(), c.iw, c.iw != 0 ? c.iw * 0.01 : 1e-11);
   }
 }
 
@@ -356,7 +418,7 @@ TEST_F(SteelSections, TorsionAnalysisRefusesBadOutlines)
   std::filesystem::current_path(old);
   std::filesystem::remove_all(dir);
   // The hole sits in the region of its outline: a closed section's J.
-  EXPECT_NEAR(analysis.GetPropertyRecord()[TSectionProps::Torsion], 5.40197e-5, 5.40197e-5 * 0.03);
+  EXPECT_NEAR(analysis.GetPropertyRecord()[TSectionProps::Torsion], 5.40197e-5, 5.40197e-5 * 0.01);
 }
 
 // An angle given in its own frame, not turned into its principal axes: the
@@ -376,6 +438,27 @@ TEST_F(SteelSections, AnalysisAnswersInTheFrameOfTheOutline)
   EXPECT_NEAR(r[TSectionProps::RefX], 0.028684, 1e-5);
   EXPECT_NEAR(centre[TSectionTorsionAnalysis::kXc] + r[TSectionProps::RefX], 0.005296, 0.005296 * 0.01);
   EXPECT_NEAR(centre[TSectionTorsionAnalysis::kYc] + r[TSectionProps::RefY], 0.005296, 0.005296 * 0.01);
+}
+
+// Two halves of a 0.2 x 0.01 strip whose common corners differ by less than
+// 2^-23 m are one strip to the solver: Saint-Venant's J of the whole strip,
+// 3 % above the two halves' sum.
+TEST_F(SteelSections, NearlyCoincidentCornersAreOnePoint)
+{
+  auto rectangle = [](double x1, double x2) {
+    auto c = std::make_unique<TPolygon2D>();
+    for (const T2DPoint& p : {T2DPoint(x1, 0), T2DPoint(x2, 0), T2DPoint(x2, 0.01), T2DPoint(x1, 0.01)})
+      c->Add(p);
+    return c;
+  };
+  TPolygonArray halves;
+  halves.push_back(rectangle(0, 0.1));
+  halves.push_back(rectangle(0.1 + 5e-8, 0.2));
+  TSectionTorsionAnalysis analysis(halves);
+  ASSERT_EQ(analysis.Analyse(false), 1);
+  const double b = 0.2, t = 0.01;
+  const double whole = b * t * t * t / 3 * (1 - 0.630 * t / b);
+  EXPECT_NEAR(analysis.GetPropertyRecord()[TSectionProps::Torsion], whole, whole * 0.01);
 }
 
 TEST_F(SteelSections, TraceListsTheSolverValues)

@@ -14,6 +14,13 @@
 
 namespace {
 
+// A named shape of a case table: its region code and six dimensions.
+struct Shape {
+  const char* name;
+  int code;
+  double p[6];
+};
+
 class SteelShapes : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { RegisterSteelSectionClasses(); }
@@ -25,12 +32,11 @@ protected:
     section->SetDimensions(d1, d2, d3, d4, d5, d6);
     return section;
   }
+  static std::unique_ptr<TSteelSection> Make(const Shape& shape)
+  {
+    return Make(shape.code, shape.p[0], shape.p[1], shape.p[2], shape.p[3], shape.p[4], shape.p[5]);
+  }
 };
-
-void ExpectRel(double expected, double actual, double rel, const std::string& what)
-{
-  EXPECT_NEAR(actual, expected, std::fabs(expected) * rel) << what;
-}
 
 // A value of a table printed to six significant digits: right when it
 // rounds to the printed one (within half a unit of the sixth digit).
@@ -126,6 +132,92 @@ TEST_F(SteelShapes, ClosedFormsOfTheReferenceTable)
   }
 }
 
+// The equal angle of the reference table: its principal axes lie along the
+// diagonals, so the stronger axis is turned a quarter of pi from the legs.
+TEST_F(SteelShapes, AngleOfTheReferenceTable)
+{
+  auto s = Make(REGION_L, 0.1, 0.1, 0.01, 0.01);
+  ExpectSixDigits(1.9e-3, s->GetArea(), "A");
+  ExpectSixDigits(2.86583e-6, s->GetI11(), "I11");
+  ExpectSixDigits(7.34254e-7, s->GetI22(), "I22");
+  ExpectSixDigits(4.05290e-5, s->GetElasticModulus1(), "W1");
+  ExpectSixDigits(1.81004e-5, s->GetElasticModulus2(), "W2");
+  ExpectSixDigits(6.33333e-8, s->GetTorsionConstant(), "J");
+  // The outline is turned onto its principal axes; the record keeps the turn.
+  EXPECT_NEAR(std::fabs(s->GetRegion()->GetPropertyBlock()[TSectionProps::Angle]), M_PI / 4, 1e-9)
+      << "principal angle";
+}
+
+// Each shape's governing walls against the 0.04 m limit (strictly above),
+// with the category, web thickness and need of integration that follow.
+TEST_F(SteelShapes, ThickWallsCategoriesAndWebs)
+{
+  const struct {
+    Shape shape;
+    int thick, category;
+    double web;
+    int needs;
+  } cases[] = {
+      {{"solid circle at the limit", REGION_CIRCULAR_SOLID, {0.04}}, 0, 0, 0, 0},
+      {{"solid circle above", REGION_CIRCULAR_SOLID, {0.041}}, 1, 3, 0, 0},
+      {{"tube at the limit", REGION_CIRCULAR_HOLLOW, {0.3, 0, 0.04}}, 0, 0, 0, 0},
+      {{"tube above", REGION_CIRCULAR_HOLLOW, {0.3, 0, 0.041}}, 1, 3, 0, 0},
+      {{"rectangle, one side above", REGION_RECT_SOLID, {0.3, 0.04}}, 0, 0, 0, 0},
+      {{"rectangle, both above", REGION_RECT_SOLID, {0.3, 0.041}}, 1, 3, 0, 0},
+      {{"box, one wall above", REGION_RECT_HOLLOW, {0.3, 0.2, 0.04, 0.041}}, 0, 0, 0.041, 0},
+      {{"box, both above", REGION_RECT_HOLLOW, {0.3, 0.2, 0.05, 0.041}}, 1, 3, 0.05, 0},
+      {{"equal angle", REGION_L, {0.3, 0.2, 0.04, 0.04}}, 0, 2, 0.04, 0},
+      {{"unequal angle, one leg above", REGION_L, {0.3, 0.2, 0.03, 0.041}}, 1, 3, 0.041, 1},
+      {{"channel", REGION_LIP_CHANNEL, {0.3, 0.2, 0.04, 0.03, 0, 0}}, 0, 2, 0.03, 0},
+      {{"lipped channel, lip above", REGION_LIP_CHANNEL, {0.3, 0.2, 0.02, 0.03, 0.041, 0.06}}, 1, 3, 0.03, 1},
+      {{"top hat", REGION_TOP_HAT, {0.3, 0.2, 0.02, 0.03, 0.02, 0.06}}, 0, 2, 0.03, 1},
+      {{"top hat, flange above", REGION_TOP_HAT, {0.3, 0.2, 0.041, 0.03, 0.02, 0.06}}, 1, 3, 0.03, 1},
+      {{"deep I", REGION_I, {0.3, 0.25, 0.04, 0.04, 0.03, 0.25}}, 0, 1, 0.03, 0},
+      {{"squat I", REGION_I, {0.3, 0.26, 0.04, 0.04, 0.03, 0.26}}, 0, 2, 0.03, 0},
+      {{"I, web above", REGION_I, {0.3, 0.25, 0.02, 0.02, 0.041, 0.25}}, 1, 3, 0.041, 0},
+      {{"T", REGION_T, {0.3, 0.2, 0.04, 0.03, 0, 0}}, 0, 2, 0.03, 0},
+      {{"T with lips, web above", REGION_T, {0.3, 0.2, 0.02, 0.041, 0.02, 0.05}}, 1, 3, 0.041, 1},
+      {{"Z, equal flanges", REGION_Z, {0.3, 0.1, 0.02, 0.02, 0.04, 0.1}}, 0, 2, 0.04, 0},
+      {{"Z, unequal flanges", REGION_Z, {0.3, 0.1, 0.02, 0.02, 0.041, 0.12}}, 1, 3, 0.041, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shape.name);
+    auto s = Make(c.shape);
+    for (int i = 0; i < 6; ++i)
+      ASSERT_EQ(s->GetRegion()->GetDimension(i), c.shape.p[i]) << "dimensions taken";
+    ASSERT_GT(s->GetArea(), 0);
+    EXPECT_EQ(s->IsThick() != 0, c.thick != 0);
+    EXPECT_EQ(s->GetCategory(), c.category);
+    EXPECT_EQ(s->GetWebThickness(), c.web);
+    EXPECT_EQ(s->NeedsIntegration() != 0, c.needs != 0);
+  }
+}
+
+// Thin-walled textbook values for the shapes outside the reference table:
+// the T's shear centre where the flange's and web's mid-lines meet and its
+// Iw = B^3 T1^3 / 144 + h^3 T2^3 / 36 (h to the flange's mid-line); the
+// point-symmetric Z's at its centroid with Iw = t b^3 h^2 (b + 2h) /
+// (12 (2b + h)) on its mid-line widths.
+TEST_F(SteelShapes, TAndZShearCentresAndWarping)
+{
+  const struct {
+    Shape shape;
+    double shearCentreFromCentroid, iw;
+  } cases[] = {
+      {{"T 0.2 x 0.2, flange 0.01, web 0.012", REGION_T, {0.2, 0.2, 0.01, 0.012, 0, 0}},
+       0.0532710,
+       4.11470e-10},
+      {{"Z 0.3, flanges 0.1, all walls 0.01", REGION_Z, {0.3, 0.1, 0.01, 0.01, 0.01, 0.1}}, 0, 8.44983e-8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shape.name);
+    auto s = Make(c.shape);
+    EXPECT_FALSE(s->IsIntegrationPending());
+    EXPECT_NEAR(std::hypot(s->GetXc(), s->GetYc()), c.shearCentreFromCentroid, 5e-8);
+    ExpectSixDigits(c.iw, s->GetIw(), "Iw");
+  }
+}
+
 // The angle's shear centre lies where the legs' mid-lines meet, measured
 // from the heel along the legs, however the outline is turned.
 TEST_F(SteelShapes, AngleShearCentreAtTheMidlineCorner)
@@ -148,24 +240,26 @@ TEST_F(SteelShapes, AngleShearCentreAtTheMidlineCorner)
     EXPECT_EQ(s->NeedsIntegration(), c.needs ? 1 : 0);
     EXPECT_FALSE(s->IsIntegrationPending()) << "the angle never flags itself";
     if (c.iw > 0)
-      ExpectRel(c.iw, s->GetIw(), 1e-5, "Iw");
+      ExpectSixDigits(c.iw, s->GetIw(), "Iw");
   }
 }
 
 // The rectangle's largest torsion stress against the Saint-Venant series
 // k/k1 (k1 of J = k1 a b^3, k of the stress at the middle of the long side),
-// on both sides of the fit's limit q = 10.
+// on both sides of the fit's limit q = 10: the tabulated factors within 1 %,
+// the fit beyond the table within 0.2 %, and the two meet at q = 10.
 TEST_F(SteelShapes, RectangleTorsionFactorFollowsTheSeries)
 {
   const struct {
-    double q, series;
-  } cases[] = {{2, 4.067052}, {4, 3.550308}, {8, 3.256537}, {12, 3.166296}, {20, 3.097613}, {50, 3.038298}};
+    double q, series, tolerance;
+  } cases[] = {{2, 4.067052, 0.01},      {4, 3.550308, 0.01},   {8, 3.256537, 0.01},   {10, 3.201792, 0.002},
+               {10.001, 3.20177, 0.002}, {12, 3.166296, 0.002}, {20, 3.097613, 0.002}, {50, 3.038298, 0.002}};
   for (const auto& c : cases) {
     const double shortSide = 0.01, longSide = c.q * shortSide;
     auto s = Make(REGION_RECT_SOLID, longSide, shortSide);
     TTorsionStress t;
     ASSERT_EQ(s->GetTorsionStress(SteelStress::kTauMT, 1.0, {shortSide / 2, 0}, t, 1.0), 0);
-    EXPECT_NEAR(t.tau * longSide * shortSide * shortSide, c.series, c.series * 0.01) << "q " << c.q;
+    EXPECT_NEAR(t.tau * longSide * shortSide * shortSide, c.series, c.series * c.tolerance) << "q " << c.q;
   }
 }
 
@@ -192,7 +286,7 @@ TEST_F(SteelShapes, RectangleTorsionStressAtItsPoints)
   for (const auto& c : cases) {
     TTorsionStress t;
     EXPECT_EQ(s->GetTorsionStress(c.component, 100, c.p, t, s->GetTorsionConstant()), c.result) << c.what;
-    EXPECT_NEAR(t.tau, c.tau, 1e-5 * c.tau + 1e-9) << c.what;
+    ExpectSixDigits(c.tau, t.tau, c.what);
   }
 }
 
@@ -204,7 +298,7 @@ TEST_F(SteelShapes, TubeTorsionByBredt)
   const double j = s->GetTorsionConstant();
   TTorsionStress t, t1, t2;
   ASSERT_EQ(s->GetTorsionStress(SteelStress::kTauMT, 1000, {0.1, 0}, t, j), 0);
-  EXPECT_NEAR(t.tau, 1.76349e6, 1e1);
+  ExpectSixDigits(1.76349e6, t.tau, "Bredt");
   EXPECT_EQ(t.kind, 1);
   ASSERT_EQ(s->GetTorsionStress(SteelStress::kTau1MT, 1000, {0, 0.1}, t1, j), 0);
   ASSERT_EQ(s->GetTorsionStress(SteelStress::kTau2MT, 1000, {0, 0.1}, t2, j), 0);
@@ -234,6 +328,25 @@ TEST_F(SteelShapes, LippedChannelWithAndWithoutLips)
     // Every stress point lies in the section or on its outline.
     for (const T2DPoint& p : s->GetStressPoints())
       EXPECT_TRUE(s->GetRegion()->IsPointInside(p)) << p.x << ", " << p.y;
+  }
+}
+
+// A shear line is kept only when longer than five times 2^-23 m: a lip of
+// half a micrometre has none, one of a micrometre has its two.
+TEST_F(SteelShapes, ShearLinesShorterThanFiveEpsilonAreLeftOut)
+{
+  const struct {
+    double lip;
+    size_t lines;
+  } cases[] = {{5e-7, 3}, {1e-6, 5}};
+  for (const auto& c : cases) {
+    auto s = Make(REGION_LIP_CHANNEL, 0.2, 0.075, 0.003, 0.003, 0.003, c.lip);
+    ASSERT_EQ(s->GetRegion()->GetDimension(5), c.lip);
+    std::vector<T2DSegment> lines;
+    ASSERT_EQ(s->GetShearLines(SteelStress::kTauV1, lines), 1);
+    EXPECT_EQ(lines.size(), c.lines) << c.lip;
+    for (const T2DSegment& line : lines)
+      EXPECT_GT(std::hypot(line.vector.x, line.vector.y), 5 * 1.1920928955078125e-7) << c.lip;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 
 #include "../../materials/ui/PageTestSupport.h"
+#include "ShapeList.h"
 #include "sections/GeometryClassManager.h"
 #include "sections/Region.h"
 #include "sections/Section.h"
@@ -88,6 +89,32 @@ TEST_F(SectionPropertyPage, ShapesRelabelAndEnableTheirDimensions)
       }
     }
   }
+}
+
+// The plain section page previews eight shapes, each by its region.
+TEST_F(SectionPropertyPage, EveryShapeOfTheList)
+{
+  HostedPage<CPropPageSection> hosted(0);
+  // Each name with the region it makes.
+  const std::vector<std::pair<std::string, int>> shapes = {{"Circolare", REGION_CIRCULAR_SOLID},
+                                                           {"Circolare cava", REGION_CIRCULAR_HOLLOW},
+                                                           {"Rettangolare", REGION_RECT_SOLID},
+                                                           {"Rettangolare cava", REGION_RECT_HOLLOW},
+                                                           {"Doppio T", REGION_I},
+                                                           {"Sezione a L", REGION_L},
+                                                           {"Sezione a C", REGION_LIP_CHANNEL},
+                                                           {"Sezione a T", REGION_T}};
+  std::vector<std::string> names;
+  for (const auto& shape : shapes)
+    names.push_back(shape.first);
+  ChooseEveryShape(hosted, IDC_SECTION_SHAPE, names, 0, [&](size_t i) {
+    TSection* s = Stored(0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->GetRegion(), nullptr);
+    EXPECT_EQ(s->GetRegion()->GetTypeCode(), shapes[i].second);
+    EXPECT_GT(s->GetArea(), 0);
+    EXPECT_EQ(hosted.page->GetSectionWindow()->GetSection(), s);
+  });
 }
 
 TEST_F(SectionPropertyPage, RefusedDimensionsRevert)

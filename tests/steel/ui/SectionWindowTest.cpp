@@ -4,6 +4,7 @@
 // ezdxf.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -41,7 +42,9 @@ class TShownBeam : public TBeam {
 public:
   explicit TShownBeam(TSection* section) : m_shown(section) { SetNumber(3); }
   TSection* GetSection() const override { return m_shown; }
-  double GetRollAngle() const override { return 0.0; }
+  double GetRollAngle() const override { return roll; }
+
+  double roll = 0.0;
 
 private:
   TSection* m_shown;
@@ -240,6 +243,28 @@ TEST_F(PanelWindow, FitStopsAfterTwentyPasses)
   });
   EXPECT_EQ(passes, 20);
   EXPECT_EQ(FitSectionView(*window, [](T2DRect& r) { r = T2DRect(0, 0, 1, 1); }), 2);
+}
+
+// The fitted extents are those of the section as drawn, turned by the
+// beam's roll angle and by nothing more.
+TEST_F(PanelWindow, ExtentsFollowTheTurnedSectionOnly)
+{
+  window->SetSection(section.get());
+  window->SetViewFlags(SECTION_SHAPE | SECTION_NO_AXES);
+  const double b = 0.2, d = 0.3;
+  for (double roll : {0.0, 0.5, M_PI / 2}) {
+    beam->roll = roll;
+    window->SetBeam(beam.get());
+    T2DRect r;
+    window->GetDrawingExtents(r);
+    const double c = std::fabs(std::cos(roll)), s = std::fabs(std::sin(roll));
+    const double w = r.GetWidth(), h = r.GetHeight();
+    // Either side may lie along x; the turn keeps the pair.
+    const double wide = b * c + d * s, tall = b * s + d * c;
+    EXPECT_TRUE((std::fabs(w - wide) < 1e-9 && std::fabs(h - tall) < 1e-9) ||
+                (std::fabs(w - tall) < 1e-9 && std::fabs(h - wide) < 1e-9))
+        << roll << ": " << w << " x " << h << ", expected " << wide << " x " << tall;
+  }
 }
 
 TEST_F(PanelWindow, OrientationCommandsLeaveOneBit)

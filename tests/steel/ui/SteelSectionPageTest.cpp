@@ -6,6 +6,7 @@
 #include <wx/filedlg.h>
 
 #include "../../materials/ui/PageTestSupport.h"
+#include "ShapeList.h"
 #include "graphics/DoubleDC.h"
 #include "graphics/DrawHelpers.h"
 #include "platform/core/RecordingDC.h"
@@ -67,6 +68,33 @@ TEST_F(SteelSectionPage, ShapeChangesKeepTheNameAndEnableTheirEdits)
     for (int i = 0; i < 6; ++i)
       EXPECT_EQ(hosted.page->GetDlgItem(ids[i])->IsEnabled(), c.enabled[i]) << c.item << " edit " << i;
   }
+}
+
+// The page offers the ten shapes and the general section; each shape gives
+// the section of its class, keeps the name and shows it in the preview.
+TEST_F(SteelSectionPage, EveryShapeOfTheList)
+{
+  HostedPage<CSteelSectionPage> hosted(0);
+  const std::vector<std::string> names = {
+      "Circolare",       "Circolare Cava", "Rettangolare", "Rettangolare cava", "Sezione a C",
+      "Sezione a Omega", "Sezione a I",    "Sezione a T",  "Sezione a L",       "Sezione a Z"};
+  const CRuntimeClass* const classes[] = {
+      RUNTIME_CLASS(TSteelCircularSolid), RUNTIME_CLASS(TSteelCircularHollow),
+      RUNTIME_CLASS(TSteelRectSolid),     RUNTIME_CLASS(TSteelRectHollow),
+      RUNTIME_CLASS(TSteelLipChannel),    RUNTIME_CLASS(TSteelTopHatChannel),
+      RUNTIME_CLASS(TSteelISection),      RUNTIME_CLASS(TSteelTSection),
+      RUNTIME_CLASS(TSteelLSection),      RUNTIME_CLASS(TSteelZSection)};
+  ChooseEveryShape(hosted, IDC_STEEL_SHAPE, names, 1, [&](size_t i) {
+    TSteelSection* s = Stored(0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetRuntimeClass(), classes[i]);
+    EXPECT_EQ(s->m_name, "HE 200");
+    ASSERT_NE(s->GetRegion(), nullptr);
+    EXPECT_GT(s->GetArea(), 0);
+    EXPECT_EQ(hosted.page->GetSectionWindow()->GetSection(), s);
+  });
+  EXPECT_EQ(hosted.page->GetDlgItemAs<wxComboBox>(IDC_STEEL_SHAPE)->GetString(10).utf8_string(),
+            "Sezione generica");
 }
 
 TEST_F(SteelSectionPage, WindowDrawsThePagesSectionInMillimetresOrCentimetres)
