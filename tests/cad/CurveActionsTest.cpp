@@ -108,6 +108,49 @@ TEST_F(CurveActions, EachCommandShowsItsCursor)
   }
 }
 
+// With every command built, each journal place holds its class, found by
+// its name typed in any case, and shows its name in the undo list.
+TEST_F(CurveActions, EveryCommandHoldsItsJournalPlace)
+{
+  RegisterTextCommand();
+  const struct {
+    int index;
+    const char* typed;
+    const char* className;
+    const char* shown;
+  } places[] = {
+      {0, "setactivepart", "TCommandSetActivePart", "AttivaParte"},
+      {1, "deleteselection", "TCommandDeleteSelection", "CancellaEntit"},
+      {2, "openfile", "TCommandOpenFile", "ApriFile"},
+      {3, "policurva", "TPolycurveAction", "Policurva"},
+      {4, "lineacostr", "TBuildLineAction", "LineaCostr"},
+      {5, "CERCHIOCOSTR", "TBuildCircleAction", "Cerchio"},
+      {6, "punto", "TBuildPointAction", "Punto"},
+      {7, "Linea", "TLineAction", "Linea"},
+      {8, "cerchio", "TCircle2Action", "Cerchio"},
+      {9, "bspline", "TBSplineAction", "BSpline"},
+      {10, "pianolavoro", "TWorkPlaneAction", "PianoLavoro"},
+      {11, "testo", "TTextAction", "Testo"},
+      {12, "arco", "TArcAction", "Arco"},
+      {13, "arcoppr", "TArcPPRAction", "ArcoPPR"},
+      {14, "zoom", "TZoomAction", "Zoom"},
+      {15, "deleteclothoid", "TCommandDeleteClothoid", "EliminaClotoide"},
+      {16, "changeclothoid", "TCommandChangeClothoid", "CambiaClotoide"},
+      {17, "clotoide", "TClothoidAction", "Clotoide"},
+  };
+  for (const auto& p : places) {
+    const CRuntimeClass* cls = GetCommandClass(p.index);
+    ASSERT_NE(cls, nullptr) << p.index;
+    EXPECT_STREQ(cls->m_lpszClassName, p.className) << p.index;
+    EXPECT_EQ(FindCommandName(p.typed), cls) << p.typed;
+    std::unique_ptr<CObject> object(cls->CreateObject());
+    auto* command = dynamic_cast<TCommand*>(object.get());
+    ASSERT_NE(command, nullptr) << p.className;
+    EXPECT_EQ(command->GetCommandName(), p.shown) << p.className;
+    EXPECT_EQ(command->GetClassId(), p.index) << p.className;
+  }
+}
+
 TEST_F(CurveActions, LineChainClosesBackToItsFirstPoint)
 {
   Type({"Linea", "0,0"});
