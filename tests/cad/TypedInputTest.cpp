@@ -78,6 +78,11 @@ TEST(TypedCoordinatesDistance, GoesAlongTheCursorOrIsANumber)
   EXPECT_DOUBLE_EQ(p.point.x, 3.0);
   EXPECT_DOUBLE_EQ(p.point.y, 4.0);
   EXPECT_DOUBLE_EQ(p.point.z, 0.0);
+  // '@' and one number is the number alone.
+  p = ParseTypedPoint("@5", context);
+  ASSERT_EQ(p.kind, TTypedPoint::isPoint);
+  EXPECT_DOUBLE_EQ(p.point.x, 3.0);
+  EXPECT_DOUBLE_EQ(p.point.y, 4.0);
 
   context.acceptsNumber = 1;
   p = ParseTypedPoint("5", context);
