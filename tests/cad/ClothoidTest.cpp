@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cad/EntityChecks.h"
+#include "cad/SnapSegment.h"
 #include "cad/entities/Arc.h"
 #include "cad/entities/Clothoid.h"
 #include "cad/entities/Construction.h"
@@ -381,6 +382,60 @@ TEST(Clothoid, CrossingsLieOnTheCurveAndTheSegment)
   points.clear();
   EXPECT_EQ(crossing.Intersect(&c, points, 0), 1);
   ASSERT_EQ(points.size(), 1u);
+}
+
+// The unit piece snaps at its ends, at its middle (half its length) and
+// where a line crosses it; a fence across it gives a point on it.
+TEST(Clothoid, SnapsAndFenceFindItsPoints)
+{
+  auto piece = UnitPiece();
+  TClothoid& c = *piece;
+  T3DPoint middle;
+  ASSERT_EQ(c.GetPointAtDistance(c.GetLength() / 2, middle), 1);
+  const T3DPoint end = c.GetEndPoint2(1);
+  TLine crossing(P(0.5, -1), P(0.5, 2), 1);
+  std::vector<T3DPoint> crossed;
+  ASSERT_EQ(c.Intersect(&crossing, crossed, 0), 1);
+  PlainMapping view;
+  const struct {
+    const char* what;
+    int modes;
+    T3DPoint cursor, expected;
+    int kind;
+  } cases[] = {
+      {"start", snapEnd | snapMiddle, P(0.02, 0.01), P(0, 0), snapEnd},
+      {"end", snapEnd | snapMiddle, end.Add(P(0.01, -0.02)), end, snapEnd},
+      {"middle", snapEnd | snapMiddle, middle.Add(P(0.01, 0.01)), middle, snapMiddle},
+      {"crossing", snapIntersection, crossed[0].Add(P(0.01, 0.01)), crossed[0], snapIntersection},
+  };
+  for (const auto& k : cases) {
+    T3DPoint out;
+    int kind = 0;
+    EXPECT_GE(
+        c.FindSnapPoint({&c, {}, 1}, k.cursor, P(0, 0), &view, k.modes, out, kind, {{&crossing, {}, 1}}), 0.0)
+        << k.what;
+    EXPECT_EQ(kind, k.kind) << k.what;
+    ExpectPoint(out, k.expected.x, k.expected.y, 0, 1e-12);
+  }
+  T3DPoint out;
+  int kind = 0;
+  EXPECT_LT(c.FindSnapPoint({&c, {}, 1}, middle, P(0, 0), &view, snapCentre, out, kind, {}), 0.0);
+
+  const auto square = [](const T3DPoint& at, double half) {
+    return std::vector<T2DPoint>{{at.x - half, at.y - half},
+                                 {at.x + half, at.y - half},
+                                 {at.x + half, at.y + half},
+                                 {at.x - half, at.y + half}};
+  };
+  T3DPoint hit;
+  ASSERT_EQ(c.IntersectsFence(square(middle, 0.01), nullptr, &hit), 1);
+  // On the curve within its sampling's chord.
+  double s = 0;
+  ASSERT_EQ(c.ProjectPoint(hit, s), 1);
+  T3DPoint foot;
+  ASSERT_EQ(c.GetPointAtDistance(s, foot), 1);
+  EXPECT_LT(foot.Subtract(hit).Length(), 1e-3);
+  EXPECT_EQ(c.IntersectsFence(square(middle.Add(P(0.2, -0.2)), 0.01), nullptr, nullptr), 0);
 }
 
 TEST(Clothoid, ArchiveKeepsTheFieldsAndRefusesBadParameters)
