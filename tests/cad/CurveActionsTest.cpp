@@ -871,6 +871,8 @@ TEST_F(BSplineActions, ThreePointsGiveAQuadraticOnThemAndAreRecorded)
   EXPECT_EQ(s.GetKnots(), std::vector<double>({0, 0, 0, 1, 1, 1}));
   ExpectPoint(Curves()[0]->GetEndPoint2(1), 2, 0);
   EXPECT_EQ(Journal().GetUndoCount(), 1);
+  // One id taken, the curve's.
+  EXPECT_EQ(view.document.AllocateNextId(), Curves()[0]->GetId() + 1);
   ASSERT_EQ(Journal().Undo(&view.document, nullptr), 1);
   EXPECT_TRUE(Curves().empty());
 }
