@@ -422,6 +422,12 @@ TEST(BSplineHelper, DamagedRecordsAreRefusedWhole)
   TBSplineHelper s(3);
   CArchive in(huge);
   EXPECT_THROW(s.Serialize(in), CArchiveException);
+  // No weights at all is a plain curve: read.
+  TBSplineHelper plain(2);
+  CArchive in4(record(4, good, 0, 3, 1.0));
+  EXPECT_NO_THROW(plain.Serialize(in4));
+  EXPECT_EQ(plain.GetDegree(), 3);
+  EXPECT_EQ(plain.GetControlPoints().size(), 4u);
   // The empty curve stores and reads back.
   TBSplineHelper empty(3), again(3);
   CArchive in3(Store(empty));
