@@ -168,21 +168,21 @@ TEST(ClothoidFit, LineIntoArcMeetsBothWithTangentAndCurvature)
   EXPECT_EQ(pair.clothoid->GetNextCurve(), pair.arc.get());
   ASSERT_EQ(pair.clothoid->Fit(2, 0), 1);
   TClothoid& c = *pair.clothoid;
-  EXPECT_NEAR(pair.arc->GetRadius(), kFittedRadius, 1e-7);
-  EXPECT_NEAR(c.GetT2(), kFittedT, 1e-7);
+  EXPECT_NEAR(pair.arc->GetRadius(), kFittedRadius, 1e-8);
+  EXPECT_NEAR(c.GetT2(), kFittedT, 1e-8);
   EXPECT_EQ(c.GetT1(), 0);
   EXPECT_EQ(c.GetTurn(), 1);
-  ExpectPoint(pair.line->GetEnd(), kLineEnd.x, kLineEnd.y, 0, 1e-7);
-  ExpectPoint(c.GetEndPoint2(0), kLineEnd.x, kLineEnd.y, 0, 1e-7);
-  ExpectPoint(c.GetEndPoint2(1), kJunction.x, kJunction.y, 0, 1e-7);
-  ExpectPoint(pair.arc->GetEndPoint2(0), kJunction.x, kJunction.y, 0, 1e-7);
+  ExpectPoint(pair.line->GetEnd(), kLineEnd.x, kLineEnd.y, 0, 1e-8);
+  ExpectPoint(c.GetEndPoint2(0), kLineEnd.x, kLineEnd.y, 0, 1e-8);
+  ExpectPoint(c.GetEndPoint2(1), kJunction.x, kJunction.y, 0, 1e-8);
+  ExpectPoint(pair.arc->GetEndPoint2(0), kJunction.x, kJunction.y, 0, 1e-8);
   ExpectPoint(pair.arc->GetEndPoint2(1), 5, 5, 0, 1e-9);
-  EXPECT_NEAR(c.GetLength(), 0.80085680, 1e-7);
+  EXPECT_NEAR(c.GetLength(), 0.80085680, 1e-8);
   // Tangents and curvatures agree at both ends.
   T3DPoint curveEnd, arcStart;
   c.GetTangentAtDistance(c.GetLength(), curveEnd);
   pair.arc->GetTangentAtDistance(0, arcStart);
-  EXPECT_NEAR(std::atan2(curveEnd.y, curveEnd.x), 0.08017145, 1e-7);
+  EXPECT_NEAR(std::atan2(curveEnd.y, curveEnd.x), 0.08017145, 1e-8);
   ExpectPoint(arcStart, curveEnd.x, curveEnd.y, 0, 1e-9);
   EXPECT_NEAR(c.GetRadiusAtDistance(c.GetLength(), 1), pair.arc->GetRadiusAtDistance(0, 1), 1e-9);
   T3DPoint curveStart;
@@ -200,13 +200,13 @@ TEST(ClothoidFit, ArcIntoLineIsTheSameCurveRunBackwards)
   ASSERT_NE(pair.clothoid, nullptr);
   ASSERT_EQ(pair.clothoid->Fit(2, 0), 1);
   TClothoid& c = *pair.clothoid;
-  EXPECT_NEAR(c.GetT1(), -kFittedT, 1e-7);
+  EXPECT_NEAR(c.GetT1(), -kFittedT, 1e-8);
   EXPECT_EQ(c.GetT2(), 0);
-  ExpectPoint(c.GetEndPoint2(0), kJunction.x, kJunction.y, 0, 1e-7);
-  ExpectPoint(c.GetEndPoint2(1), kLineEnd.x, kLineEnd.y, 0, 1e-7);
-  ExpectPoint(pair.arc->GetEndPoint2(1), kJunction.x, kJunction.y, 0, 1e-7);
-  ExpectPoint(pair.line->GetStart(), kLineEnd.x, kLineEnd.y, 0, 1e-7);
-  EXPECT_NEAR(pair.arc->GetRadius(), kFittedRadius, 1e-7);
+  ExpectPoint(c.GetEndPoint2(0), kJunction.x, kJunction.y, 0, 1e-8);
+  ExpectPoint(c.GetEndPoint2(1), kLineEnd.x, kLineEnd.y, 0, 1e-8);
+  ExpectPoint(pair.arc->GetEndPoint2(1), kJunction.x, kJunction.y, 0, 1e-8);
+  ExpectPoint(pair.line->GetStart(), kLineEnd.x, kLineEnd.y, 0, 1e-8);
+  EXPECT_NEAR(pair.arc->GetRadius(), kFittedRadius, 1e-8);
 }
 
 TEST(ClothoidFit, RemovedTransitionRestoresThePairAndRefitsAlike)
@@ -291,9 +291,9 @@ TEST_P(ArcArcTransitions, MeetBothArcsWithTangentAndCurvature)
   EXPECT_EQ(clothoid->GetTurn(), c.turn);
   EXPECT_LT(clothoid->GetT1(), clothoid->GetT2());
   if (c.fittedR2 != 0) {
-    EXPECT_NEAR(out.GetRadius(), c.fittedR2, 1e-7);
-    EXPECT_NEAR(clothoid->GetT1(), c.t1, 1e-7);
-    EXPECT_NEAR(clothoid->GetT2(), c.t2, 1e-7);
+    EXPECT_NEAR(out.GetRadius(), c.fittedR2, 1e-8);
+    EXPECT_NEAR(clothoid->GetT1(), c.t1, 1e-8);
+    EXPECT_NEAR(clothoid->GetT2(), c.t2, 1e-8);
   }
   // The incoming arc keeps its circle and start, the outgoing one its end
   // and the tangent there.
