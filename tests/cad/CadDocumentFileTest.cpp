@@ -350,8 +350,9 @@ TEST_F(DrawingFile, PolycurvesOpenWithTheirMembersInTheEntityMap)
       highest = std::max(highest, polycurve->GetId());
       for (size_t i = 0; i < polycurve->GetMemberCount(); ++i)
         highest = std::max(highest, polycurve->GetMember(i)->GetId());
-      if (polycurve != opened)
+      if (polycurve != opened) {
         EXPECT_EQ(polycurve->IsClosed(), 1);
+      }
     }
   EXPECT_GT(read.AllocateNextId(), highest);
 

@@ -200,8 +200,9 @@ TEST(ViewOrientation, SixDirectionsLookAlongTheirAxes)
     const T3DPoint ahead = apply(views[which].sight), above = apply(views[which].up);
     EXPECT_NEAR(ahead.z, -1.0, 1e-12) << views[which].name;
     EXPECT_NEAR(above.y, 1.0, 1e-12) << views[which].name;
-    if (which == 5)
+    if (which == 5) {
       EXPECT_NEAR(apply(T3DPoint(1, 0, 0)).x, 1.0, 1e-12) << views[which].name;
+    }
   }
   T3DPoint target, up;
   EXPECT_FALSE(ViewDirection(6, target, up));
