@@ -384,7 +384,7 @@ TEST(Clothoid, CrossingsLieOnTheCurveAndTheSegment)
   ASSERT_EQ(points.size(), 1u);
 }
 
-// The unit piece snaps at its ends, at its middle (half its length) and
+// The K = 1 curve snaps at its ends, at its middle (half its length) and
 // where a line crosses it; a fence across it gives a point on it.
 TEST(Clothoid, SnapsAndFenceFindItsPoints)
 {
