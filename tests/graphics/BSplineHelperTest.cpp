@@ -5,7 +5,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "graphics/BSplineHelper.h"
 #include "platform/core/Archive.h"
@@ -268,6 +272,17 @@ TEST(BSplineHelper, NearestParameterOfASampleIsItsParameter)
   TBSplineHelper s(3);
   MakeTenSpanCubic(s);
   ASSERT_EQ(s.SampleRational(32, true), 1);
+  // The search leaves no trace file in the working folder.
+  const std::filesystem::path before = std::filesystem::current_path();
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("bspline-nearest-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::filesystem::current_path(folder);
+  s.NearestParameter(T4DPoint{3, 1, 0, 1});
+  const bool traced = !std::filesystem::is_empty(folder);
+  std::filesystem::current_path(before);
+  std::filesystem::remove_all(folder);
+  EXPECT_FALSE(traced);
   for (const size_t k : {size_t(0), size_t(17), size_t(160), size_t(320)}) {
     const T4DPoint p = s.GetSamples()[k];
     EXPECT_NEAR(s.NearestParameter(p), s.GetSampleParameters()[k], 1e-9) << k;
