@@ -12,6 +12,7 @@
 #include "cad/CadRegistrations.h"
 #include "cad/actions/ArcActions.h"
 #include "cad/actions/BSplineAction.h"
+#include "cad/actions/ClothoidCommands.h"
 #include "cad/actions/CurveActions.h"
 #include "cad/actions/PolycurveAction.h"
 #include "cad/actions/TextAction.h"
@@ -989,6 +990,14 @@ TEST_F(BSplineActions, StatusTextIsThePolycurves)
 {
   Type({"BSpline"});
   EXPECT_EQ(view.current->GetStatusText(0, 0).rfind("Policurva in: X: ", 0), 0u);
+}
+
+// The messages the commands print are the program's own Italian texts.
+TEST(CurveMessages, AreTheProgramsOwnTexts)
+{
+  EXPECT_STREQ(cannotCloseText, "Non è possibile chiudere una linea singola");
+  EXPECT_STREQ(badRadiusText, "Valore del raggio non ammesso");
+  EXPECT_STREQ(transitionFailedText, "Creazione della curva di transizione fallita");
 }
 
 TEST(BSplineCurve, FailedInterpolationMakesNothing)
