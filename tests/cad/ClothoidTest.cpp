@@ -166,6 +166,13 @@ TEST(ClothoidFit, LineIntoArcMeetsBothWithTangentAndCurvature)
   ASSERT_NE(pair.clothoid, nullptr);
   EXPECT_EQ(pair.line->GetNextCurve(), pair.clothoid.get());
   EXPECT_EQ(pair.clothoid->GetNextCurve(), pair.arc.get());
+  // Inserted: the junction and the neighbours known, nothing fitted yet.
+  ExpectPoint(pair.clothoid->GetJunction(), 0, 0);
+  EXPECT_EQ(pair.clothoid->GetIncoming(), pair.line.get());
+  EXPECT_EQ(pair.clothoid->GetOutgoing(), pair.arc.get());
+  EXPECT_EQ(pair.clothoid->GetLength(), 0.0);
+  ExpectPoint(pair.line->GetEnd(), 0, 0);
+  EXPECT_EQ(pair.arc->GetRadius(), 5.0);
   ASSERT_EQ(pair.clothoid->Fit(2, 0), 1);
   TClothoid& c = *pair.clothoid;
   EXPECT_NEAR(pair.arc->GetRadius(), kFittedRadius, 1e-8);
