@@ -368,6 +368,29 @@ TEST(BSplineHelper, ClosedCurveIsEvaluatedOverOnePeriod)
   EXPECT_EQ(s.GetSampleParameters().back(), 8.0);
 }
 
+// Uniform knots 0..7 on four points: the domain is [3, 4]; samples,
+// lengths and points stay inside it.
+TEST(BSplineHelper, UnclampedCurveIsEvaluatedInsideItsDomain)
+{
+  TBSplineHelper s(3);
+  ASSERT_EQ(
+      s.SetControlPoints({{0, 0, 0, 1}, {1, 2, 0, 1}, {3, 2, 0, 1}, {4, 0, 0, 1}}, {0, 1, 2, 3, 4, 5, 6, 7}),
+      1);
+  ASSERT_EQ(s.SampleRational(20, true), 1);
+  EXPECT_EQ(s.GetSampleParameters().front(), 3.0);
+  EXPECT_EQ(s.GetSampleParameters().back(), 4.0);
+  // At 3 the uniform cubic starts at (p0 + 4 p1 + p2) / 6.
+  const T4DPoint start = s.PointAt(3);
+  EXPECT_NEAR(start.x, (0 + 4 * 1 + 3) / 6.0, 1e-14);
+  EXPECT_NEAR(start.y, (0 + 4 * 2 + 2) / 6.0, 1e-14);
+  EXPECT_EQ(s.PointAt(0).x, start.x);
+  EXPECT_TRUE(std::isfinite(s.GetLength(true)));
+  double length = -1;
+  ASSERT_EQ(s.LengthAtParameter(3, length), 1);
+  EXPECT_EQ(length, 0.0);
+  EXPECT_EQ(s.LengthAtParameter(2.5, length), 0);
+}
+
 TEST(BSplineHelper, ArchiveRecordAndItsReadBack)
 {
   TBSplineHelper s(3);
