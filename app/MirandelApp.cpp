@@ -18,20 +18,10 @@
 #include "detailing/StirrupSet.h"
 #include "detailing/ui/RodPoserDialogs.h"
 #include "cad/CadRegistrations.h"
-#include "cad/OleEntity.h"
 #include "cad/actions/CurveActions.h"
 #include "cad/actions/TextAction.h"
-#include "cad/entities/Arc.h"
-#include "cad/entities/Circle.h"
-#include "cad/entities/BSpline.h"
-#include "cad/entities/Clothoid.h"
-#include "cad/entities/Construction.h"
-#include "cad/entities/Ellipse.h"
-#include "cad/entities/Line.h"
+#include "cad/drawing/DrawingFile.h"
 #include "cad/entities/Polycurve.h"
-#include "cad/entities/RegionEntity.h"
-#include "cad/entities/Text.h"
-#include "cad/entities/WorkPlane.h"
 #include "cad/ui/CadFrame.h"
 #include "cad/ui/NuboView.h"
 #include "foundation/FrameworkShutdown.h"
@@ -202,20 +192,7 @@ void CMirandelApp::StartUp()
   RegisterCurveCommands();
   RegisterTextCommand();
   RegisterCadCommands();
-  SetGeometryClass(GEOMETRY_POS_OLE_ENTITY, RUNTIME_CLASS(TOleEntity));
-  SetGeometryClass(GEOMETRY_POS_LINE, RUNTIME_CLASS(TLine));
-  SetGeometryClass(GEOMETRY_POS_CIRCLE, RUNTIME_CLASS(TCircle));
-  SetGeometryClass(GEOMETRY_POS_ARC, RUNTIME_CLASS(TArc));
-  SetGeometryClass(GEOMETRY_POS_ELLIPSE, RUNTIME_CLASS(TEllipse));
-  SetGeometryClass(GEOMETRY_POS_BSPLINE, RUNTIME_CLASS(TBSpline));
-  SetGeometryClass(GEOMETRY_POS_TEXT, RUNTIME_CLASS(TText));
-  SetGeometryClass(GEOMETRY_POS_BUILD_LINE, RUNTIME_CLASS(TBuildLine));
-  SetGeometryClass(GEOMETRY_POS_BUILD_CIRCLE, RUNTIME_CLASS(TBuildCircle));
-  SetGeometryClass(GEOMETRY_POS_BUILD_POINT, RUNTIME_CLASS(TBuildPoint));
-  SetGeometryClass(GEOMETRY_POS_WORK_PLANE, RUNTIME_CLASS(TWorkPlane));
-  SetGeometryClass(GEOMETRY_POS_CLOTHOID, RUNTIME_CLASS(TClothoid));
-  SetGeometryClass(GEOMETRY_POS_REGION_ENTITY, RUNTIME_CLASS(TRegionEntity));
-  SetGeometryClass(GEOMETRY_POS_POLYCURVE, RUNTIME_CLASS(TPolycurve));
+  PlaceDrawingClasses();
   // Solids cut by planes give their sections as polycurves.
   SetSectionCurveMaker(NewSectionPolycurve);
 }

@@ -13,3 +13,6 @@ void LoadDrawing(TCadDocument& document, CArchive& ar);
 // was, a failed open the drawing.
 bool SaveDrawingFile(TCadDocument& document, const std::string& path, std::string& error);
 bool OpenDrawingFile(TCadDocument& document, const std::string& path, std::string& error);
+// Gives the geometry manager's places to the classes a drawing holds (a
+// file names each entity by its place), as the program does at start-up.
+void PlaceDrawingClasses();

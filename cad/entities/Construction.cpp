@@ -690,11 +690,9 @@ void TBuildPoint::WriteTextRecord(std::ostream& out) const
 int ReadConstructionTextRecords(std::istream& in, std::vector<std::unique_ptr<TEntity>>& entities,
                                 std::string& error)
 {
-  // No value line of ours is anywhere near this long.
-  constexpr size_t kLongestLine = 400;
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) {
-    if (line.size() > kLongestLine) {
+    if (line.size() > kLongestRecordLine) {
       error = "line " + std::to_string(lines.size() + 1) + " is too long for a construction record";
       return 0;
     }

@@ -37,10 +37,23 @@ std::unique_ptr<TEntity1D> CreateMemberForKeyword(const std::string& line)
 int ReadCurveTextRecords(std::istream& in, std::vector<std::unique_ptr<TEntity1D>>& curves,
                          std::string& error)
 {
-  std::vector<std::unique_ptr<TEntity1D>> read;
+  // Lines longer than any record has are refused before anything is read.
+  std::string text;
   int lineNumber = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++lineNumber;
+    if (line.size() > kLongestRecordLine) {
+      error = "line " + std::to_string(lineNumber) + " is too long for a curve record";
+      return 0;
+    }
+    text += line;
+    text += '\n';
+  }
+  std::istringstream lines(text);
+  std::vector<std::unique_ptr<TEntity1D>> read;
+  lineNumber = 0;
   std::string line;
-  while (std::getline(in, line)) {
+  while (std::getline(lines, line)) {
     ++lineNumber;
     const std::string keyword = Trimmed(line);
     if (keyword.empty())
@@ -68,10 +81,10 @@ int ReadCurveTextRecords(std::istream& in, std::vector<std::unique_ptr<TEntity1D
               keyword.substr(0, 40) + "\"";
       return 0;
     }
-    curve->ReadTextRecord(in);
+    curve->ReadTextRecord(lines);
     // The last value ends its line.
     std::string rest;
-    if (in.fail() || (std::getline(in, rest) && !Trimmed(rest).empty())) {
+    if (lines.fail() || (std::getline(lines, rest) && !Trimmed(rest).empty())) {
       error = "line " + std::to_string(lineNumber) + ": the " + keyword + " record is cut short or damaged";
       return 0;
     }

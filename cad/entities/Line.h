@@ -2,6 +2,7 @@
 // the curves.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 
@@ -86,3 +87,6 @@ std::string FormatRecordNumber(double value);
 std::string FormatRecordLine(const double* values, int count);
 // Reads count finite numbers; false (and the stream failed) otherwise.
 bool ReadRecordNumbers(std::istream& in, double* values, int count);
+// Readers refuse longer lines: no value line holds more than four numbers,
+// and the largest of them takes 326 characters.
+constexpr std::size_t kLongestRecordLine = 1400;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cad/entities/CurveGeometry.h"
+#include "cad/entities/Line.h"
 #include "foundation/DoubleDCInterface.h"
 #include "foundation/Intersections.h"
 #include "foundation/Polygon.h"
@@ -103,6 +104,21 @@ double TRegionEntity::FindSnapPoint(const SSnapEntity&, const T3DPoint& cursor, 
   if ((modes & snapIntersection) && !edges.empty())
     SnapToIntersections(*this, others, cursor, best, out, outKind, view);
   return best == DBL_MAX ? -1.0 : best;
+}
+
+int TRegionEntity::Intersect(const TEntity* other, std::vector<T3DPoint>& points, int flags) const
+{
+  if (!other || other == this)
+    return 0;
+  const auto* line = dynamic_cast<const TLine*>(other);
+  int found = 0;
+  for (const auto& [a, b] : GetEdges()) {
+    // Each edge is a line for the other entity's own rules.
+    const TLine edge(a, b, -1);
+    found |=
+        line ? edge.Intersect(line, points, flags & intersectExtend) : other->Intersect(&edge, points, 0);
+  }
+  return found ? 1 : 0;
 }
 
 int TRegionEntity::IntersectsFence(const std::vector<T2DPoint>& fence, IViewMapping* view,

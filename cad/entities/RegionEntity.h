@@ -31,6 +31,9 @@ public:
                        IViewMapping* view, int modes, T3DPoint& out, int& outKind,
                        const std::vector<SSnapEntity>& others) override;
   int IntersectsFence(const std::vector<T2DPoint>& fence, IViewMapping* view, T3DPoint* point) const override;
+  // Where the outline's edges meet the other entity, both taken bounded
+  // (a line with intersectExtend unbounded): the intersection snaps.
+  int Intersect(const TEntity* other, std::vector<T3DPoint>& points, int flags) const override;
 
   // Not owned (unless it came from a copy).
   void SetRegion(TRegion* region) { m_region = region; }

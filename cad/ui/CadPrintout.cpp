@@ -14,7 +14,7 @@ constexpr double kPageWidth = 595.28, kPageHeight = 841.89;
 } // namespace
 
 CCadPrintout::CCadPrintout(CNuboView* view, const std::string& title)
-    : wxPrintout(wxString::FromUTF8(title)), m_title(title), m_dateLine(PrintDateLineToday())
+    : wxPrintout(wxString::FromUTF8(title)), m_view(view), m_title(title), m_dateLine(PrintDateLineToday())
 {
   if (view)
     view->RenderImage(m_picture);
@@ -35,6 +35,16 @@ bool CCadPrintout::OnPrintPage(int page)
   FitThisSizeToPage(wxSize(int(kPageWidth), int(kPageHeight)));
   DrawPage(*dc, int(kPageWidth), int(kPageHeight));
   return true;
+}
+
+void CCadPrintout::OnEndPrinting()
+{
+  auto* view = dynamic_cast<CNuboView*>(m_view.get());
+  if (view)
+    view->GetPrintSettings().dib.Release();
+  wxPrintout::OnEndPrinting();
+  if (view)
+    view->InvalidateView();
 }
 
 void CCadPrintout::DrawPage(wxDC& dc, int width, int height)
@@ -64,6 +74,7 @@ bool PrintCadToPdf(CCadPrintout& printout, const std::string& path)
   const bool written = DrawPdfPages(
       path, kPageWidth, kPageHeight, [](wxDC&) { return 1; },
       [&](wxDC& dc, int) { printout.DrawPage(dc, int(kPageWidth), int(kPageHeight)); });
+  printout.OnEndPrinting();
   if (!written)
     std::remove(path.c_str());
   return written;

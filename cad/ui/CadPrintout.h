@@ -8,6 +8,8 @@
 
 #include <wx/image.h>
 #include <wx/print.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
 
 class CNuboView;
 
@@ -19,6 +21,9 @@ public:
   bool HasPage(int page) override { return page == 1; }
   void GetPageInfo(int* minPage, int* maxPage, int* selFrom, int* selTo) override;
   bool OnPrintPage(int page) override;
+  // The end of a job, printed or previewed: the view's print picture is
+  // given back and the view drawn again.
+  void OnEndPrinting() override;
 
   // Draws the page on a device whose logical size is `width` × `height`.
   void DrawPage(wxDC& dc, int width, int height);
@@ -28,10 +33,13 @@ public:
   std::string GetHeading() const { return m_title + m_dateLine; }
 
 private:
+  // A preview may outlive its view.
+  wxWeakRef<wxWindow> m_view;
   wxImage m_picture;
   std::string m_title;
   std::string m_dateLine;
 };
 
-// Prints into an A4 PDF file; false when the file cannot be written.
+// Prints into an A4 PDF file, ending the job either way; false when the
+// file cannot be written.
 bool PrintCadToPdf(CCadPrintout& printout, const std::string& path);

@@ -225,6 +225,16 @@ TEST_F(Actions, TypedNamesStartActionsInAnyCase)
   ASSERT_EQ(trace.sink.lines.size(), 1u);
   EXPECT_EQ(trace.sink.lines[0], "\r\nComando sconosciuto\"%S%N\".");
   EXPECT_EQ(view.line.ended, std::vector<bool>{false});
+
+  // A megabyte, a NUL byte, bytes that are no UTF-8: told, nothing started.
+  for (const std::string& name :
+       {std::string(1 << 20, 'q'), std::string("ab\0cd", 5), std::string("\xff\xfe")}) {
+    trace.sink.lines.clear();
+    EXPECT_EQ(selection->OnCommandText(name), 0);
+    ASSERT_EQ(trace.sink.lines.size(), 1u);
+    EXPECT_EQ(trace.sink.lines[0].rfind("\r\nComando sconosciuto\"", 0), 0u);
+    EXPECT_EQ(view.current, selection);
+  }
 }
 
 TEST_F(Actions, PointsComeFromClicksAndTypedCoordinates)
@@ -256,6 +266,11 @@ TEST_F(Actions, PointsComeFromClicksAndTypedCoordinates)
   EXPECT_EQ(line->OnCommandText("garbage"), 0);
   ASSERT_EQ(trace.sink.lines.size(), 1u);
   EXPECT_EQ(trace.sink.lines[0], "\r\nPunto non valido.");
+  EXPECT_EQ(line->OnCommandText(std::string(1 << 20, '9') + ",\xff"), 0);
+  ASSERT_EQ(trace.sink.lines.size(), 2u);
+  EXPECT_EQ(trace.sink.lines[1], "\r\nPunto non valido.");
+  trace.sink.lines.pop_back();
+  ASSERT_EQ(line->inputs.size(), 3u); // nothing reached the action
   EXPECT_EQ(line->OnCommandText("c"), 0);
   EXPECT_EQ(line->GetActiveOption(), line->GetOptions()[0]);
   EXPECT_EQ(trace.sink.lines.size(), 1u);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/SnapSegment.h"
 #include "cad/entities/BSpline.h"
 #include "cad/entities/CurveRecords.h"
 #include "cad/entities/Line.h"
@@ -125,6 +126,16 @@ TEST(BSpline, ClosedTestsAndInfoText)
   // A closed curve's ends meet.
   const T3DPoint a = closed.GetEndPoint2(0), b = closed.GetEndPoint2(1);
   EXPECT_NEAR(a.Subtract(b).Length(), 0.0, 1e-12);
+  // Its nearest-point snap searches the period only: the point at u = 5.5
+  // (scipy's BSpline over the knots 0..11) is its own foot.
+  PlainMapping view;
+  T3DPoint out;
+  int kind = 0;
+  const T3DPoint on(0.08333333333333333, 0.7395833333333334, 0);
+  EXPECT_GE(closed.FindSnapPoint({&closed, {}, 1}, on, on, &view, snapNearest, out, kind, {}), 0.0);
+  EXPECT_EQ(kind, snapNearest);
+  EXPECT_NEAR(out.x, on.x, 1e-8);
+  EXPECT_NEAR(out.y, on.y, 1e-8);
 }
 
 TEST(BSpline, PlaneTestTransformAndGrips)

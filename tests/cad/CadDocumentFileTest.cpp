@@ -13,13 +13,19 @@
 #include "cad/CadDocument.h"
 #include "cad/drawing/DrawingFile.h"
 #include "cad/entities/Arc.h"
+#include "cad/entities/BSpline.h"
 #include "cad/entities/Circle.h"
+#include "cad/entities/Clothoid.h"
+#include "cad/entities/Construction.h"
+#include "cad/entities/Ellipse.h"
 #include "cad/entities/Line.h"
 #include "cad/entities/Polycurve.h"
 #include "cad/entities/Text.h"
+#include "cad/entities/WorkPlane.h"
 #include "foundation/ClassManager.h"
 #include "foundation/Part.h"
 #include "graphics/TextFont.h"
+#include "graphics/TrfMatrix.h"
 #include "platform/core/Archive.h"
 #include "sections/GeometryClassManager.h"
 
@@ -76,7 +82,14 @@ private:
       {GEOMETRY_POS_CIRCLE, RUNTIME_CLASS(TCircle)},
       {GEOMETRY_POS_TEXT, RUNTIME_CLASS(TText)},
       {GEOMETRY_POS_ARC, RUNTIME_CLASS(TArc)},
-      {GEOMETRY_POS_POLYCURVE, RUNTIME_CLASS(TPolycurve)}};
+      {GEOMETRY_POS_POLYCURVE, RUNTIME_CLASS(TPolycurve)},
+      {GEOMETRY_POS_ELLIPSE, RUNTIME_CLASS(TEllipse)},
+      {GEOMETRY_POS_BSPLINE, RUNTIME_CLASS(TBSpline)},
+      {GEOMETRY_POS_CLOTHOID, RUNTIME_CLASS(TClothoid)},
+      {GEOMETRY_POS_BUILD_LINE, RUNTIME_CLASS(TBuildLine)},
+      {GEOMETRY_POS_BUILD_CIRCLE, RUNTIME_CLASS(TBuildCircle)},
+      {GEOMETRY_POS_BUILD_POINT, RUNTIME_CLASS(TBuildPoint)},
+      {GEOMETRY_POS_WORK_PLANE, RUNTIME_CLASS(TWorkPlane)}};
   std::vector<const CRuntimeClass*> m_old;
 };
 
@@ -135,6 +148,54 @@ TEST_F(DrawingFile, SavedDrawingOpensWithItsPartsEntitiesAndIds)
   // New entities and parts get numbers after those of the file.
   EXPECT_EQ(read.AllocateNextId(), 4);
   EXPECT_EQ(read.AllocatePartId(), 2);
+}
+
+// One entity of every kind the drawing has, beside the line, circle and
+// text: each opens under its id as its own class, and the opened drawing
+// stores the same bytes.
+TEST_F(DrawingFile, EveryKindOfEntitySavesAndOpensWhole)
+{
+  TCadDocument written;
+  Draw(written);
+  written.AddEntity(new TArc(T3DPoint(0, 0, 0), T3DPoint(1, 0, 0), T3DPoint(0, 1, 0), 1, -1));
+  written.AddEntity(new TEllipse(T3DPoint(1, 2, 0), T2DPoint(2, 0), 0.5, 0.25, 3, T3DPoint(0, 0, 1), -1));
+  auto* spline =
+      new TBSpline({{0, 0, 0, 0}, {1, 1, 0, 0}, {2, 0, 0, 0}, {3, 1, 0, 0}, {4, 0, 0, 0}}, true, -1);
+  written.AddEntity(spline);
+  auto* clothoid = new TClothoid;
+  clothoid->SetCurve(T3DPoint(5, 5, 0), 0.3, 2, -1, 0.1, 0.4);
+  written.AddEntity(clothoid);
+  written.AddEntity(new TBuildLine(T3DPoint(0, 0, 0), T3DPoint(1, 1, 0), -1));
+  written.AddEntity(new TBuildCircle(T3DPoint(2, 2, 0), 3, T3DPoint(0, 0, 1), -1));
+  written.AddEntity(new TBuildPoint(T3DPoint(7, 8, 9), -1, 1));
+  TTrfMatrix frame;
+  frame.SetIdentity();
+  frame.Translate(1, 2, 3);
+  written.AddEntity(new TWorkPlane(frame, -1));
+  const std::string path = (m_dir / "tutto.mcd").string();
+  std::string error;
+  ASSERT_TRUE(SaveDrawingFile(written, path, error)) << error;
+
+  TCadDocument read;
+  ASSERT_TRUE(OpenDrawingFile(read, path, error)) << error;
+  EXPECT_EQ(read.GetRootPart()->GetEntityCount(1), written.GetRootPart()->GetEntityCount(1));
+  for (int id = 1; id <= 11; ++id) {
+    TEntity* before = written.FindEntity(id);
+    TEntity* after = read.FindEntity(id);
+    ASSERT_TRUE(before && after) << id;
+    EXPECT_EQ(after->GetRuntimeClass(), before->GetRuntimeClass()) << id;
+  }
+  auto* splineBack = dynamic_cast<TBSpline*>(read.FindEntity(spline->GetId()));
+  ASSERT_NE(splineBack, nullptr);
+  EXPECT_NEAR(splineBack->GetLength(), spline->GetLength(), 1e-12);
+  auto* clothoidBack = dynamic_cast<TClothoid*>(read.FindEntity(clothoid->GetId()));
+  ASSERT_NE(clothoidBack, nullptr);
+  EXPECT_EQ(clothoidBack->GetK(), 2.0);
+  EXPECT_EQ(clothoidBack->GetTurn(), -1);
+  CArchive first, second;
+  written.Store(first);
+  read.Store(second);
+  EXPECT_EQ(first.Bytes(), second.Bytes());
 }
 
 TEST_F(DrawingFile, EmptyDrawingRoundTrips)
@@ -289,8 +350,9 @@ TEST_F(DrawingFile, PolycurvesOpenWithTheirMembersInTheEntityMap)
       highest = std::max(highest, polycurve->GetId());
       for (size_t i = 0; i < polycurve->GetMemberCount(); ++i)
         highest = std::max(highest, polycurve->GetMember(i)->GetId());
-      if (polycurve != opened)
+      if (polycurve != opened) {
         EXPECT_EQ(polycurve->IsClosed(), 1);
+      }
     }
   EXPECT_GT(read.AllocateNextId(), highest);
 

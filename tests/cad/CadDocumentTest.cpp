@@ -170,6 +170,43 @@ TEST(CadDocumentJournal, DeletedSelectionComesBackWithItsIds)
   EXPECT_EQ(layer->GetEntities().size(), 3u);
 }
 
+// The document tells its views through their interface, naming the view
+// that caused the change; with none installed it tells nobody.
+class RecordingViews : public IDocumentViews {
+public:
+  void OnDocumentUpdate(ICommandView* sender) override { senders.push_back(sender); }
+  std::vector<ICommandView*> senders;
+};
+
+TEST(CadDocumentViews, UpdatesReachTheViewsAndResetEmptiesTheSelection)
+{
+  TCadDocument document;
+  document.UpdateAllViews(nullptr);
+  RecordingViews views;
+  document.SetViews(&views);
+  NoteSelection sender(&document.GetSelection());
+  document.UpdateAllViews(&sender);
+  ASSERT_EQ(views.senders.size(), 1u);
+  EXPECT_EQ(views.senders[0], &sender);
+
+  // Selecting with a redraw and activating a part with one update them.
+  auto* a = new TestSegment({0, 0, 0}, {1, 0, 0});
+  document.AddEntity(a);
+  document.GetSelection().Select(a, 0, 1);
+  EXPECT_EQ(views.senders.size(), 2u);
+  TPart* layer = document.FindOrCreatePart("Layer");
+  document.ActivatePartById(layer->GetId(), 1, 0);
+  EXPECT_EQ(views.senders.size(), 3u);
+  EXPECT_EQ(views.senders.back(), nullptr);
+
+  document.ResetSelection();
+  EXPECT_EQ(document.GetSelection().GetSelectedCount(), 0);
+  EXPECT_FALSE(a->IsSelected());
+  document.SetViews(nullptr);
+  document.UpdateAllViews(&sender);
+  EXPECT_EQ(views.senders.size(), 3u);
+}
+
 TEST(CadDocumentSelect, ModesAndHiddenEntities)
 {
   TCadDocument document;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cad/EntityChecks.h"
+#include "cad/SnapSegment.h"
 #include "cad/entities/Arc.h"
 #include "cad/entities/Clothoid.h"
 #include "cad/entities/Construction.h"
@@ -165,23 +166,30 @@ TEST(ClothoidFit, LineIntoArcMeetsBothWithTangentAndCurvature)
   ASSERT_NE(pair.clothoid, nullptr);
   EXPECT_EQ(pair.line->GetNextCurve(), pair.clothoid.get());
   EXPECT_EQ(pair.clothoid->GetNextCurve(), pair.arc.get());
+  // Inserted: the junction and the neighbours known, nothing fitted yet.
+  ExpectPoint(pair.clothoid->GetJunction(), 0, 0);
+  EXPECT_EQ(pair.clothoid->GetIncoming(), pair.line.get());
+  EXPECT_EQ(pair.clothoid->GetOutgoing(), pair.arc.get());
+  EXPECT_EQ(pair.clothoid->GetLength(), 0.0);
+  ExpectPoint(pair.line->GetEnd(), 0, 0);
+  EXPECT_EQ(pair.arc->GetRadius(), 5.0);
   ASSERT_EQ(pair.clothoid->Fit(2, 0), 1);
   TClothoid& c = *pair.clothoid;
-  EXPECT_NEAR(pair.arc->GetRadius(), kFittedRadius, 1e-7);
-  EXPECT_NEAR(c.GetT2(), kFittedT, 1e-7);
+  EXPECT_NEAR(pair.arc->GetRadius(), kFittedRadius, 1e-8);
+  EXPECT_NEAR(c.GetT2(), kFittedT, 1e-8);
   EXPECT_EQ(c.GetT1(), 0);
   EXPECT_EQ(c.GetTurn(), 1);
-  ExpectPoint(pair.line->GetEnd(), kLineEnd.x, kLineEnd.y, 0, 1e-7);
-  ExpectPoint(c.GetEndPoint2(0), kLineEnd.x, kLineEnd.y, 0, 1e-7);
-  ExpectPoint(c.GetEndPoint2(1), kJunction.x, kJunction.y, 0, 1e-7);
-  ExpectPoint(pair.arc->GetEndPoint2(0), kJunction.x, kJunction.y, 0, 1e-7);
+  ExpectPoint(pair.line->GetEnd(), kLineEnd.x, kLineEnd.y, 0, 1e-8);
+  ExpectPoint(c.GetEndPoint2(0), kLineEnd.x, kLineEnd.y, 0, 1e-8);
+  ExpectPoint(c.GetEndPoint2(1), kJunction.x, kJunction.y, 0, 1e-8);
+  ExpectPoint(pair.arc->GetEndPoint2(0), kJunction.x, kJunction.y, 0, 1e-8);
   ExpectPoint(pair.arc->GetEndPoint2(1), 5, 5, 0, 1e-9);
-  EXPECT_NEAR(c.GetLength(), 0.80085680, 1e-7);
+  EXPECT_NEAR(c.GetLength(), 0.80085680, 1e-8);
   // Tangents and curvatures agree at both ends.
   T3DPoint curveEnd, arcStart;
   c.GetTangentAtDistance(c.GetLength(), curveEnd);
   pair.arc->GetTangentAtDistance(0, arcStart);
-  EXPECT_NEAR(std::atan2(curveEnd.y, curveEnd.x), 0.08017145, 1e-7);
+  EXPECT_NEAR(std::atan2(curveEnd.y, curveEnd.x), 0.08017145, 1e-8);
   ExpectPoint(arcStart, curveEnd.x, curveEnd.y, 0, 1e-9);
   EXPECT_NEAR(c.GetRadiusAtDistance(c.GetLength(), 1), pair.arc->GetRadiusAtDistance(0, 1), 1e-9);
   T3DPoint curveStart;
@@ -199,13 +207,13 @@ TEST(ClothoidFit, ArcIntoLineIsTheSameCurveRunBackwards)
   ASSERT_NE(pair.clothoid, nullptr);
   ASSERT_EQ(pair.clothoid->Fit(2, 0), 1);
   TClothoid& c = *pair.clothoid;
-  EXPECT_NEAR(c.GetT1(), -kFittedT, 1e-7);
+  EXPECT_NEAR(c.GetT1(), -kFittedT, 1e-8);
   EXPECT_EQ(c.GetT2(), 0);
-  ExpectPoint(c.GetEndPoint2(0), kJunction.x, kJunction.y, 0, 1e-7);
-  ExpectPoint(c.GetEndPoint2(1), kLineEnd.x, kLineEnd.y, 0, 1e-7);
-  ExpectPoint(pair.arc->GetEndPoint2(1), kJunction.x, kJunction.y, 0, 1e-7);
-  ExpectPoint(pair.line->GetStart(), kLineEnd.x, kLineEnd.y, 0, 1e-7);
-  EXPECT_NEAR(pair.arc->GetRadius(), kFittedRadius, 1e-7);
+  ExpectPoint(c.GetEndPoint2(0), kJunction.x, kJunction.y, 0, 1e-8);
+  ExpectPoint(c.GetEndPoint2(1), kLineEnd.x, kLineEnd.y, 0, 1e-8);
+  ExpectPoint(pair.arc->GetEndPoint2(1), kJunction.x, kJunction.y, 0, 1e-8);
+  ExpectPoint(pair.line->GetStart(), kLineEnd.x, kLineEnd.y, 0, 1e-8);
+  EXPECT_NEAR(pair.arc->GetRadius(), kFittedRadius, 1e-8);
 }
 
 TEST(ClothoidFit, RemovedTransitionRestoresThePairAndRefitsAlike)
@@ -290,9 +298,9 @@ TEST_P(ArcArcTransitions, MeetBothArcsWithTangentAndCurvature)
   EXPECT_EQ(clothoid->GetTurn(), c.turn);
   EXPECT_LT(clothoid->GetT1(), clothoid->GetT2());
   if (c.fittedR2 != 0) {
-    EXPECT_NEAR(out.GetRadius(), c.fittedR2, 1e-7);
-    EXPECT_NEAR(clothoid->GetT1(), c.t1, 1e-7);
-    EXPECT_NEAR(clothoid->GetT2(), c.t2, 1e-7);
+    EXPECT_NEAR(out.GetRadius(), c.fittedR2, 1e-8);
+    EXPECT_NEAR(clothoid->GetT1(), c.t1, 1e-8);
+    EXPECT_NEAR(clothoid->GetT2(), c.t2, 1e-8);
   }
   // The incoming arc keeps its circle and start, the outgoing one its end
   // and the tangent there.
@@ -381,6 +389,60 @@ TEST(Clothoid, CrossingsLieOnTheCurveAndTheSegment)
   points.clear();
   EXPECT_EQ(crossing.Intersect(&c, points, 0), 1);
   ASSERT_EQ(points.size(), 1u);
+}
+
+// The K = 1 curve snaps at its ends, at its middle (half its length) and
+// where a line crosses it; a fence across it gives a point on it.
+TEST(Clothoid, SnapsAndFenceFindItsPoints)
+{
+  auto piece = UnitPiece();
+  TClothoid& c = *piece;
+  T3DPoint middle;
+  ASSERT_EQ(c.GetPointAtDistance(c.GetLength() / 2, middle), 1);
+  const T3DPoint end = c.GetEndPoint2(1);
+  TLine crossing(P(0.5, -1), P(0.5, 2), 1);
+  std::vector<T3DPoint> crossed;
+  ASSERT_EQ(c.Intersect(&crossing, crossed, 0), 1);
+  PlainMapping view;
+  const struct {
+    const char* what;
+    int modes;
+    T3DPoint cursor, expected;
+    int kind;
+  } cases[] = {
+      {"start", snapEnd | snapMiddle, P(0.02, 0.01), P(0, 0), snapEnd},
+      {"end", snapEnd | snapMiddle, end.Add(P(0.01, -0.02)), end, snapEnd},
+      {"middle", snapEnd | snapMiddle, middle.Add(P(0.01, 0.01)), middle, snapMiddle},
+      {"crossing", snapIntersection, crossed[0].Add(P(0.01, 0.01)), crossed[0], snapIntersection},
+  };
+  for (const auto& k : cases) {
+    T3DPoint out;
+    int kind = 0;
+    EXPECT_GE(
+        c.FindSnapPoint({&c, {}, 1}, k.cursor, P(0, 0), &view, k.modes, out, kind, {{&crossing, {}, 1}}), 0.0)
+        << k.what;
+    EXPECT_EQ(kind, k.kind) << k.what;
+    ExpectPoint(out, k.expected.x, k.expected.y, 0, 1e-12);
+  }
+  T3DPoint out;
+  int kind = 0;
+  EXPECT_LT(c.FindSnapPoint({&c, {}, 1}, middle, P(0, 0), &view, snapCentre, out, kind, {}), 0.0);
+
+  const auto square = [](const T3DPoint& at, double half) {
+    return std::vector<T2DPoint>{{at.x - half, at.y - half},
+                                 {at.x + half, at.y - half},
+                                 {at.x + half, at.y + half},
+                                 {at.x - half, at.y + half}};
+  };
+  T3DPoint hit;
+  ASSERT_EQ(c.IntersectsFence(square(middle, 0.01), nullptr, &hit), 1);
+  // On the curve within its sampling's chord.
+  double s = 0;
+  ASSERT_EQ(c.ProjectPoint(hit, s), 1);
+  T3DPoint foot;
+  ASSERT_EQ(c.GetPointAtDistance(s, foot), 1);
+  EXPECT_LT(foot.Subtract(hit).Length(), 1e-3);
+  EXPECT_EQ(c.IntersectsFence(square(middle.Add(P(0.2, -0.2)), 0.01), nullptr, nullptr), 0);
 }
 
 TEST(Clothoid, ArchiveKeepsTheFieldsAndRefusesBadParameters)

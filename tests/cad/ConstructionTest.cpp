@@ -427,15 +427,17 @@ TEST(ConstructionRecords, WrittenRecordsReadBackEqual)
   line.SetTag(-12);
   const TBuildCircle circle(P(1, 2, 3), 0.125, P(0, 1, 0), 2);
   const TBuildPoint point(P(1.0 / 3, 2, 3), 3, -1);
+  // Numbers of the largest magnitude make the longest lines records have.
+  const TBuildLine largest(P(-1.7e308, 1.7e308, -1.7e308), P(1.7e308, -1.7e308, 1.7e308), 4);
   std::ostringstream out;
-  WriteConstructionTextRecords(out, {&line, &circle, &point});
+  WriteConstructionTextRecords(out, {&line, &circle, &point, &largest});
   EXPECT_EQ(out.str().substr(0, 10), "buildline\n");
   EXPECT_NE(out.str().find("\n  -12\nbuildcircle\n"), std::string::npos);
   std::istringstream in(out.str());
   std::vector<std::unique_ptr<TEntity>> back;
   std::string error;
   ASSERT_EQ(ReadConstructionTextRecords(in, back, error), 1) << error;
-  ASSERT_EQ(back.size(), 3u);
+  ASSERT_EQ(back.size(), 4u);
   auto* lineBack = dynamic_cast<TBuildLine*>(back[0].get());
   auto* circleBack = dynamic_cast<TBuildCircle*>(back[1].get());
   auto* pointBack = dynamic_cast<TBuildPoint*>(back[2].get());
@@ -444,6 +446,10 @@ TEST(ConstructionRecords, WrittenRecordsReadBackEqual)
   ExpectPoint(lineBack->GetSecond(), -1, 2, 1e6);
   EXPECT_EQ(circleBack->GetRadius(), 0.125);
   ExpectPoint(pointBack->GetPoint(), 1.0 / 3, 2, 3, 1e-15);
+  auto* largestBack = dynamic_cast<TBuildLine*>(back[3].get());
+  ASSERT_NE(largestBack, nullptr);
+  EXPECT_EQ(largestBack->GetBase().x, -1.7e308);
+  EXPECT_EQ(largestBack->GetSecond().z, 1.7e308);
 }
 
 TEST(ConstructionClasses, TakeTheirPlacesInTheGeometryManager)

@@ -12,6 +12,7 @@
 #include "cad/CadRegistrations.h"
 #include "cad/actions/ArcActions.h"
 #include "cad/actions/BSplineAction.h"
+#include "cad/actions/ClothoidCommands.h"
 #include "cad/actions/CurveActions.h"
 #include "cad/actions/PolycurveAction.h"
 #include "cad/actions/TextAction.h"
@@ -105,6 +106,49 @@ TEST_F(CurveActions, EachCommandShowsItsCursor)
     EXPECT_EQ(view.current->GetCursor(), c.cursor) << c.command;
     while (view.current && view.current != selection)
       view.current->Cancel(0);
+  }
+}
+
+// With every command built, each journal place holds its class, found by
+// its name typed in any case, and shows its name in the undo list.
+TEST_F(CurveActions, EveryCommandHoldsItsJournalPlace)
+{
+  RegisterTextCommand();
+  const struct {
+    int index;
+    const char* typed;
+    const char* className;
+    const char* shown;
+  } places[] = {
+      {0, "setactivepart", "TCommandSetActivePart", "AttivaParte"},
+      {1, "deleteselection", "TCommandDeleteSelection", "CancellaEntit"},
+      {2, "openfile", "TCommandOpenFile", "ApriFile"},
+      {3, "policurva", "TPolycurveAction", "Policurva"},
+      {4, "lineacostr", "TBuildLineAction", "LineaCostr"},
+      {5, "CERCHIOCOSTR", "TBuildCircleAction", "Cerchio"},
+      {6, "punto", "TBuildPointAction", "Punto"},
+      {7, "Linea", "TLineAction", "Linea"},
+      {8, "cerchio", "TCircle2Action", "Cerchio"},
+      {9, "bspline", "TBSplineAction", "BSpline"},
+      {10, "pianolavoro", "TWorkPlaneAction", "PianoLavoro"},
+      {11, "testo", "TTextAction", "Testo"},
+      {12, "arco", "TArcAction", "Arco"},
+      {13, "arcoppr", "TArcPPRAction", "ArcoPPR"},
+      {14, "zoom", "TZoomAction", "Zoom"},
+      {15, "deleteclothoid", "TCommandDeleteClothoid", "EliminaClotoide"},
+      {16, "changeclothoid", "TCommandChangeClothoid", "CambiaClotoide"},
+      {17, "clotoide", "TClothoidAction", "Clotoide"},
+  };
+  for (const auto& p : places) {
+    const CRuntimeClass* cls = GetCommandClass(p.index);
+    ASSERT_NE(cls, nullptr) << p.index;
+    EXPECT_STREQ(cls->m_lpszClassName, p.className) << p.index;
+    EXPECT_EQ(FindCommandName(p.typed), cls) << p.typed;
+    std::unique_ptr<CObject> object(cls->CreateObject());
+    auto* command = dynamic_cast<TCommand*>(object.get());
+    ASSERT_NE(command, nullptr) << p.className;
+    EXPECT_EQ(command->GetCommandName(), p.shown) << p.className;
+    EXPECT_EQ(command->GetClassId(), p.index) << p.className;
   }
 }
 
@@ -828,6 +872,8 @@ TEST_F(BSplineActions, ThreePointsGiveAQuadraticOnThemAndAreRecorded)
   EXPECT_EQ(s.GetKnots(), std::vector<double>({0, 0, 0, 1, 1, 1}));
   ExpectPoint(Curves()[0]->GetEndPoint2(1), 2, 0);
   EXPECT_EQ(Journal().GetUndoCount(), 1);
+  // One id taken, the curve's.
+  EXPECT_EQ(view.document.AllocateNextId(), Curves()[0]->GetId() + 1);
   ASSERT_EQ(Journal().Undo(&view.document, nullptr), 1);
   EXPECT_TRUE(Curves().empty());
 }
@@ -944,6 +990,14 @@ TEST_F(BSplineActions, StatusTextIsThePolycurves)
 {
   Type({"BSpline"});
   EXPECT_EQ(view.current->GetStatusText(0, 0).rfind("Policurva in: X: ", 0), 0u);
+}
+
+// The messages the commands print are the program's own Italian texts.
+TEST(CurveMessages, AreTheProgramsOwnTexts)
+{
+  EXPECT_STREQ(cannotCloseText, "Non è possibile chiudere una linea singola");
+  EXPECT_STREQ(badRadiusText, "Valore del raggio non ammesso");
+  EXPECT_STREQ(transitionFailedText, "Creazione della curva di transizione fallita");
 }
 
 TEST(BSplineCurve, FailedInterpolationMakesNothing)

@@ -542,6 +542,30 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordsCase{"line\n  0 0 0\n  1 1 0\ncircle\n  0 0 0\n  0 0 1", 0, 0},
                       RecordsCase{"line\n  0 0 0\n  1 1 0 7", 0, 0}));
 
+// Numbers of the largest magnitude make the longest value lines the
+// records have: they read back; a line beyond any the writers make is
+// refused whole.
+TEST(CurveRecordTexts, LongestLinesReadAndLongerAreRefused)
+{
+  const TLine line(P(-1.7e308, 1.7e308, -1.7e308), P(1.7e308, -1.7e308, 1.7e308), 1);
+  std::ostringstream out;
+  WriteCurveTextRecords(out, {&line});
+  const std::string written = out.str();
+  std::vector<std::unique_ptr<TEntity1D>> curves;
+  std::string error;
+  std::istringstream in(written);
+  ASSERT_EQ(ReadCurveTextRecords(in, curves, error), 1) << error;
+  ASSERT_EQ(curves.size(), 1u);
+
+  for (const std::string& text : {"line\n" + std::string(2000, ' ') + "0 0 0\n  1 1 0",
+                                  "line\n  0 0 0\n  1 1 0\n" + std::string(2000, ' ')}) {
+    std::istringstream longer(text);
+    EXPECT_EQ(ReadCurveTextRecords(longer, curves, error), 0);
+    EXPECT_NE(error.find("too long"), std::string::npos) << error;
+    EXPECT_EQ(curves.size(), 1u);
+  }
+}
+
 TEST(CurveRecordTexts, WrittenRecordsReadBack)
 {
   const TLine line(P(1, 2, 3), P(4, 5, 6), 1);

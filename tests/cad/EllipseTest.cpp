@@ -52,7 +52,7 @@ TEST(Ellipse, BothIntegrandFormsAgree)
   const double e = std::sqrt(0.75);
   const double quiet = EllipseArcLength(2, 1, e, kPi / 4, kPi / 2, 32);     // a sqrt(1 - (e cos t)^2)
   const double direct = EllipseArcLength(2, 1, 0.95, kPi / 4, kPi / 2, 32); // the speed itself
-  EXPECT_NEAR(quiet, 1.4564483113, 1e-9);
+  EXPECT_NEAR(quiet, 1.4564483113, 1e-10);                                  // to its printed digits
   EXPECT_NEAR(direct, quiet, 1e-12);
   EXPECT_EQ(EllipseArcLength(2, 1, e, 0, 1, 0), 0.0);
 }

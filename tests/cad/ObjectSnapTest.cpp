@@ -8,6 +8,7 @@
 #include "foundation/Part.h"
 #include "foundation/ViewMapping.h"
 #include "cad/SnapSegment.h"
+#include "cad/entities/Line.h"
 
 namespace {
 
@@ -59,6 +60,22 @@ TEST_F(ObjectSnap, SwitchModesAndApertureDecide)
   EXPECT_EQ(SnapPoint(&root, T3DPoint(20, 0, 0), T3DPoint(), 8, &mapping, out, kind), 0);
   GetSnapState().enabled = 0;
   EXPECT_EQ(SnapPoint(&root, T3DPoint(0.1, 0, 0), T3DPoint(), 8, &mapping, out, kind), 0);
+}
+
+// A line far longer than the aperture is a candidate by crossing it, its
+// rectangle being nowhere near inside.
+TEST_F(ObjectSnap, LongLineThroughTheApertureIsACandidate)
+{
+  root.AddEntity(new TLine(T3DPoint(-100, 0, 0), T3DPoint(100, 0, 0), 1));
+  GetSnapState().standingModes = snapMiddle;
+  T3DPoint out;
+  int kind = 0;
+  ASSERT_EQ(SnapPoint(&root, T3DPoint(0.3, 0.2, 0), T3DPoint(), 1, &mapping, out, kind), 1);
+  EXPECT_EQ(kind, snapMiddle);
+  EXPECT_EQ(out.x, 0.0);
+  EXPECT_EQ(out.y, 0.0);
+  // Off the line by more than the aperture: neither crossing nor inside.
+  EXPECT_EQ(SnapPoint(&root, T3DPoint(0.3, 1.5, 0), T3DPoint(), 1, &mapping, out, kind), 0);
 }
 
 // The point input takes the snapped point for a click, and a mouse move

@@ -16,6 +16,7 @@
 #include "cad/entities/Text.h"
 #include "foundation/ClassManager.h"
 #include "foundation/Part.h"
+#include "foundation/RecordingDoubleDC.h"
 #include "graphics/TrfMatrix.h"
 #include "platform/core/Archive.h"
 #include "platform/core/MessageSink.h"
@@ -431,7 +432,11 @@ TEST_F(PolycurveTest, InfoTextAndEmptyPolycurve)
   ASSERT_EQ(curve->GetInfoText(text), 1);
   EXPECT_EQ(text, "\r\n\tPOLICURVA\t#7\r\n\tNumero entità:\t 3\r\n\tLunghezza:\t 12.00\r\n");
 
-  const TPolycurve empty;
+  TPolycurve empty;
+  RecordingDoubleDC dc;
+  EXPECT_NO_THROW(empty.Draw(&dc, 0));
+  for (const DrawCall& call : dc.calls)
+    EXPECT_TRUE(call.op.rfind("Draw", 0) != 0 && call.op.rfind("Fill", 0) != 0) << call.op;
   T2DRect rect(1, 2, 3, 4);
   EXPECT_NO_THROW(empty.GetBoundingRect(rect, nullptr));
   EXPECT_TRUE(rect.IsEmpty());

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cad/EntityChecks.h"
 #include "cad/SnapSegment.h"
+#include "cad/entities/Circle.h"
+#include "cad/entities/Line.h"
 #include "cad/entities/RegionEntity.h"
 #include "foundation/Intersections.h"
 #include "foundation/RecordingDoubleDC.h"
@@ -56,6 +59,49 @@ TEST_F(RegionEntityTest, OutlineGivesFourEdgesAndTheirSnaps)
   entity.FindSnapPoint({&entity, {}, 1}, inside, inside, &view, snapNearest, out, kind, {});
   EXPECT_EQ(kind, snapNearest);
   EXPECT_TRUE(IsPointOnLine3D(corner, next, out) || out.Subtract(inside).Length() < 0.002);
+}
+
+// Near the right edge's middle (x2, ym): the cursor's foot on the edge,
+// the reference point's foot, and where a crossing line meets the edge.
+TEST_F(RegionEntityTest, FootPerpendicularAndIntersectionSnaps)
+{
+  T2DRect extent;
+  entity.GetBoundingRect(extent, &view);
+  const double x2 = extent.x2, ym = (extent.y1 + extent.y2) / 2;
+  TLine crossing(P(x2 - 1, ym - 0.05), P(x2 + 1, ym + 0.05), 7);
+  const std::vector<SSnapEntity> others = {{&crossing, {}, 0}};
+  const struct {
+    const char* what;
+    int mode;
+    T3DPoint cursor, reference, expected;
+  } cases[] = {
+      {"foot", snapNearest, P(x2 - 0.01, ym + 0.02), P(0, 0), P(x2, ym + 0.02)},
+      {"perpendicular", snapPerpendicular, P(x2 - 0.01, ym + 0.02), P(x2 + 3, ym + 0.05), P(x2, ym + 0.05)},
+      {"intersection", snapIntersection, P(x2 - 0.01, ym + 0.02), P(0, 0), P(x2, ym)},
+  };
+  for (const auto& c : cases) {
+    T3DPoint out;
+    int kind = 0;
+    EXPECT_GE(entity.FindSnapPoint({&entity, {}, 1}, c.cursor, c.reference, &view, c.mode, out, kind, others),
+              0.0)
+        << c.what;
+    EXPECT_EQ(kind, c.mode) << c.what;
+    EXPECT_NEAR(out.x, c.expected.x, 1e-12) << c.what;
+    EXPECT_NEAR(out.y, c.expected.y, 1e-12) << c.what;
+  }
+  // Asked by a circle, which knows no region: through the edges.
+  const TCircle circle(P(x2, ym), 0.1, P(0, 0, 1), 8);
+  std::vector<T3DPoint> points;
+  ASSERT_EQ(circle.Intersect(&entity, points, 0), 1);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_NEAR(points[0].x, x2, 1e-12);
+  EXPECT_NEAR(std::abs(points[0].y - ym), 0.1, 1e-12);
+  EXPECT_NEAR(points[0].y + points[1].y, 2 * ym, 1e-12);
+  points.clear();
+  EXPECT_EQ(entity.Intersect(&entity, points, 0), 0);
+  TRegionEntity none;
+  EXPECT_EQ(none.Intersect(&crossing, points, 0), 0);
+  EXPECT_TRUE(points.empty());
 }
 
 TEST_F(RegionEntityTest, FenceAcrossAnEdgeGivesThePointOnIt)

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "cad/ActionTestSupport.h"
 #include "cad/CadDocument.h"
@@ -96,23 +97,66 @@ TEST_F(SelectByMouse, RightwardDragWindowsLeftwardCrosses)
   EXPECT_EQ(Selected(), "1");
   EXPECT_FALSE(select->GetRubberRect(x0, y0, x1, y1, crossing));
 
-  // The same rectangle dragged leftwards also takes what crosses it.
-  Drag(0, 205, 550, 90, 450);
+  // The same rectangle dragged leftwards is dotted and also takes what
+  // crosses it.
+  select->OnLButtonDown(0, 205, 550);
+  select->OnMouseMove(0, 90, 450);
+  ASSERT_TRUE(select->GetRubberRect(x0, y0, x1, y1, crossing));
+  EXPECT_TRUE(crossing);
+  select->OnLButtonUp(0, 90, 450);
   EXPECT_EQ(Selected(), "12");
   // Straight down is a crossing too.
-  Drag(0, 200, 450, 200, 550);
+  select->OnLButtonDown(0, 200, 450);
+  select->OnMouseMove(0, 200, 550);
+  crossing = false;
+  ASSERT_TRUE(select->GetRubberRect(x0, y0, x1, y1, crossing));
+  EXPECT_TRUE(crossing);
+  select->OnLButtonUp(0, 200, 550);
   EXPECT_EQ(Selected(), "2");
+}
+
+// The right button while a rectangle is dragged neither shows a menu nor
+// ends the drag; idle, it asks for the menu of the selection.
+class MenuView : public TestActionView {
+public:
+  int GetSelectionMenuId(bool anySelected) const override { return anySelected ? 7302 : 7301; }
+  void ShowContextMenu(int menuId, int, int) override { menus.push_back(menuId); }
+  std::vector<int> menus;
+};
+
+TEST(SelectByMouseMenus, RightButtonDuringADragDoesNothing)
+{
+  TCadDocument document;
+  TestSegment* dash = NewDash(10, 10);
+  document.AddEntity(dash);
+  MenuView view;
+  view.selection = &document.GetSelection();
+  auto* select = new TSelectAction;
+  ASSERT_EQ(StartAction(&view, select), 1);
+  select->OnLButtonDown(0, 90, 450);
+  select->OnMouseMove(0, 150, 550);
+  select->OnRButtonUp(0, 150, 550);
+  EXPECT_TRUE(view.menus.empty());
+  select->OnLButtonUp(0, 150, 550);
+  EXPECT_TRUE(dash->IsSelected());
+  select->OnRButtonUp(0, 150, 550);
+  EXPECT_EQ(view.menus, std::vector<int>{7302});
 }
 
 TEST_F(SelectByMouse, EscClearsDoubleClickActivatesDisabledDoesNothing)
 {
   Drag(0, 250, 550, 90, 450);
   EXPECT_EQ(Selected(), "12");
+  const int changes = view.selectionChanges;
   select->OnInputEvent(0, TInputValue());
   EXPECT_EQ(Selected(), "");
+  EXPECT_GT(view.selectionChanges, changes);
   EXPECT_EQ(view.current, select);
 
-  // Picked, activated and its properties opened once.
+  // Picked with 0 (the second leaves the selection), activated, picked
+  // again with Shift (4), and its properties opened once.
+  Drag(0, 250, 550, 150, 450);
+  ASSERT_EQ(Selected(), "2");
   select->OnLButtonDblClk(0, 100, 500);
   EXPECT_EQ(first->activations, 1);
   EXPECT_EQ(first->edits, 1);

@@ -63,9 +63,11 @@ TEST(TypedCoordinatesPolar, RightAnglesLandOnTheAxes)
   ASSERT_EQ(p.kind, TTypedPoint::isPoint);
   EXPECT_LT(std::abs(p.point.x), 1e-12);
   EXPECT_DOUBLE_EQ(p.point.y, 5.0);
+  EXPECT_EQ(p.point.z, 0.0);
   p = ParseTypedPoint("5<0<90", context);
   ASSERT_EQ(p.kind, TTypedPoint::isPoint);
   EXPECT_LT(std::abs(p.point.x), 1e-12);
+  EXPECT_LT(std::abs(p.point.y), 1e-12);
   EXPECT_DOUBLE_EQ(p.point.z, 5.0);
 }
 
@@ -78,6 +80,11 @@ TEST(TypedCoordinatesDistance, GoesAlongTheCursorOrIsANumber)
   EXPECT_DOUBLE_EQ(p.point.x, 3.0);
   EXPECT_DOUBLE_EQ(p.point.y, 4.0);
   EXPECT_DOUBLE_EQ(p.point.z, 0.0);
+  // '@' and one number is the number alone.
+  p = ParseTypedPoint("@5", context);
+  ASSERT_EQ(p.kind, TTypedPoint::isPoint);
+  EXPECT_DOUBLE_EQ(p.point.x, 3.0);
+  EXPECT_DOUBLE_EQ(p.point.y, 4.0);
 
   context.acceptsNumber = 1;
   p = ParseTypedPoint("5", context);

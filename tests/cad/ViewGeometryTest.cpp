@@ -173,11 +173,18 @@ TEST(ViewOrientation, AxonometricColumns)
   EXPECT_EQ(m[15], 1.0);
 }
 
-// Each command looks from the origin at its target with its up vector:
-// through the view matrix the target lies straight ahead (-Z) and the up
-// vector points up the screen (+Y).
-TEST(ViewOrientation, SixDirectionsLookAtTheirTargets)
+// Each command looks along its axis with its up axis, as the menu names
+// them: through the view matrix the line of sight runs into the screen
+// (-Z) and the up axis up the screen (+Y); the plan view keeps x to the
+// right.
+TEST(ViewOrientation, SixDirectionsLookAlongTheirAxes)
 {
+  const struct {
+    const char* name;
+    T3DPoint sight, up;
+  } views[6] = {{"Vista XZ", {0, 1, 0}, {0, 0, 1}},   {"Vista -XZ", {0, -1, 0}, {0, 0, 1}},
+                {"Vista -XY", {0, 0, 1}, {0, 1, 0}},  {"Vista YZ", {1, 0, 0}, {0, 0, 1}},
+                {"Vista -YZ", {-1, 0, 0}, {0, 0, 1}}, {"Vista XY", {0, 0, -1}, {0, 1, 0}}};
   for (int which = 0; which < 6; ++which) {
     T3DPoint target, up;
     ASSERT_TRUE(ViewDirection(which, target, up));
@@ -190,9 +197,12 @@ TEST(ViewOrientation, SixDirectionsLookAtTheirTargets)
                       m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
                       m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
     };
-    const T3DPoint ahead = apply(target), above = apply(up);
-    EXPECT_NEAR(ahead.z, -1.0, 1e-12) << which;
-    EXPECT_NEAR(above.y, 1.0, 1e-12) << which;
+    const T3DPoint ahead = apply(views[which].sight), above = apply(views[which].up);
+    EXPECT_NEAR(ahead.z, -1.0, 1e-12) << views[which].name;
+    EXPECT_NEAR(above.y, 1.0, 1e-12) << views[which].name;
+    if (which == 5) {
+      EXPECT_NEAR(apply(T3DPoint(1, 0, 0)).x, 1.0, 1e-12) << views[which].name;
+    }
   }
   T3DPoint target, up;
   EXPECT_FALSE(ViewDirection(6, target, up));

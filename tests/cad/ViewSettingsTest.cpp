@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -37,9 +38,14 @@ TEST(CadViewSettings, RecordIs584BytesAndReadsBack)
   const std::vector<std::uint8_t> bytes = Stored(Sample(), 320, 200);
   // 80 for the rectangle and the box, 4 for the flags, 500 for the view state.
   ASSERT_EQ(bytes.size(), 584u);
-  double x1 = 0;
+  double x1 = 0, boxMaxZ = 0;
   std::memcpy(&x1, bytes.data() + 16, 8);
   EXPECT_EQ(x1, 5.0);
+  std::memcpy(&boxMaxZ, bytes.data() + 72, 8);
+  EXPECT_EQ(boxMaxZ, 2.0);
+  std::int32_t flags = 0;
+  std::memcpy(&flags, bytes.data() + 80, 4);
+  EXPECT_EQ(flags, 0x201);
 
   TViewState view;
   view.SetViewport(800, 600);

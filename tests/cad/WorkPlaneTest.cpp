@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -223,10 +224,23 @@ TEST_F(WorkPlaneCommand, CreatesRecordsAndMakesThePlaneCurrent)
   EXPECT_TRUE(ViewPlane().IsEqual(frame));
   TCommandJournal& journal = Journal();
   EXPECT_EQ(UndoNames(), std::vector<std::string>{"PianoLavoro"});
-  // 128 bytes of frame, the class's name and the id in the record.
-  EXPECT_GT(journal.GetStream().GetLength(), 128 + 10 + 4);
-
   const int id = planes[0]->GetId();
+  // The frame's 128 bytes, then the class by its name (its length first)
+  // and the id.
+  IJournalStream& stream = journal.GetStream();
+  std::vector<std::uint8_t> bytes(size_t(stream.GetLength()));
+  stream.Seek(0, IJournalStream::begin);
+  stream.Read(bytes.data(), bytes.size());
+  stream.Seek(0, IJournalStream::end);
+  const std::string recorded(bytes.begin(), bytes.end());
+  const size_t name = recorded.find(std::string("\x0a\0\0\0TWorkPlane", 14));
+  ASSERT_NE(name, std::string::npos);
+  EXPECT_GE(name, 128u);
+  ASSERT_LE(name + 18, bytes.size());
+  std::int32_t storedId = 0;
+  std::memcpy(&storedId, bytes.data() + name + 14, 4);
+  EXPECT_EQ(storedId, id);
+
   ASSERT_EQ(journal.Undo(&view.document, nullptr), 1);
   EXPECT_TRUE(Placed<TWorkPlane>().empty());
   EXPECT_TRUE(ViewPlane().IsEqual(frame)); // the view keeps its plane

@@ -8,24 +8,15 @@
 
 #include "cad/CadDocument.h"
 #include "cad/drawing/DrawingFile.h"
-#include "cad/entities/Arc.h"
-#include "cad/entities/Circle.h"
 #include "cad/entities/Line.h"
-#include "cad/entities/Polycurve.h"
-#include "cad/entities/Text.h"
 #include "foundation/Part.h"
 #include "platform/core/Archive.h"
-#include "sections/GeometryClassManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
+  // Every class the program places, as it does at start-up.
   static const bool classes = [] {
-    EnsureGeometryClassManager();
-    SetGeometryClass(GEOMETRY_POS_LINE, RUNTIME_CLASS(TLine));
-    SetGeometryClass(GEOMETRY_POS_CIRCLE, RUNTIME_CLASS(TCircle));
-    SetGeometryClass(GEOMETRY_POS_TEXT, RUNTIME_CLASS(TText));
-    SetGeometryClass(GEOMETRY_POS_ARC, RUNTIME_CLASS(TArc));
-    SetGeometryClass(GEOMETRY_POS_POLYCURVE, RUNTIME_CLASS(TPolycurve));
+    PlaceDrawingClasses();
     return true;
   }();
   (void)classes;

@@ -5,7 +5,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "graphics/BSplineHelper.h"
 #include "platform/core/Archive.h"
@@ -268,6 +272,17 @@ TEST(BSplineHelper, NearestParameterOfASampleIsItsParameter)
   TBSplineHelper s(3);
   MakeTenSpanCubic(s);
   ASSERT_EQ(s.SampleRational(32, true), 1);
+  // The search leaves no trace file in the working folder.
+  const std::filesystem::path before = std::filesystem::current_path();
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("bspline-nearest-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::filesystem::current_path(folder);
+  s.NearestParameter(T4DPoint{3, 1, 0, 1});
+  const bool traced = !std::filesystem::is_empty(folder);
+  std::filesystem::current_path(before);
+  std::filesystem::remove_all(folder);
+  EXPECT_FALSE(traced);
   for (const size_t k : {size_t(0), size_t(17), size_t(160), size_t(320)}) {
     const T4DPoint p = s.GetSamples()[k];
     EXPECT_NEAR(s.NearestParameter(p), s.GetSampleParameters()[k], 1e-9) << k;
@@ -353,6 +368,29 @@ TEST(BSplineHelper, ClosedCurveIsEvaluatedOverOnePeriod)
   EXPECT_EQ(s.GetSampleParameters().back(), 8.0);
 }
 
+// Uniform knots 0..7 on four points: the domain is [3, 4]; samples,
+// lengths and points stay inside it.
+TEST(BSplineHelper, UnclampedCurveIsEvaluatedInsideItsDomain)
+{
+  TBSplineHelper s(3);
+  ASSERT_EQ(
+      s.SetControlPoints({{0, 0, 0, 1}, {1, 2, 0, 1}, {3, 2, 0, 1}, {4, 0, 0, 1}}, {0, 1, 2, 3, 4, 5, 6, 7}),
+      1);
+  ASSERT_EQ(s.SampleRational(20, true), 1);
+  EXPECT_EQ(s.GetSampleParameters().front(), 3.0);
+  EXPECT_EQ(s.GetSampleParameters().back(), 4.0);
+  // At 3 the uniform cubic starts at (p0 + 4 p1 + p2) / 6.
+  const T4DPoint start = s.PointAt(3);
+  EXPECT_NEAR(start.x, (0 + 4 * 1 + 3) / 6.0, 1e-14);
+  EXPECT_NEAR(start.y, (0 + 4 * 2 + 2) / 6.0, 1e-14);
+  EXPECT_EQ(s.PointAt(0).x, start.x);
+  EXPECT_TRUE(std::isfinite(s.GetLength(true)));
+  double length = -1;
+  ASSERT_EQ(s.LengthAtParameter(3, length), 1);
+  EXPECT_EQ(length, 0.0);
+  EXPECT_EQ(s.LengthAtParameter(2.5, length), 0);
+}
+
 TEST(BSplineHelper, ArchiveRecordAndItsReadBack)
 {
   TBSplineHelper s(3);
@@ -422,6 +460,12 @@ TEST(BSplineHelper, DamagedRecordsAreRefusedWhole)
   TBSplineHelper s(3);
   CArchive in(huge);
   EXPECT_THROW(s.Serialize(in), CArchiveException);
+  // No weights at all is a plain curve: read.
+  TBSplineHelper plain(2);
+  CArchive in4(record(4, good, 0, 3, 1.0));
+  EXPECT_NO_THROW(plain.Serialize(in4));
+  EXPECT_EQ(plain.GetDegree(), 3);
+  EXPECT_EQ(plain.GetControlPoints().size(), 4u);
   // The empty curve stores and reads back.
   TBSplineHelper empty(3), again(3);
   CArchive in3(Store(empty));

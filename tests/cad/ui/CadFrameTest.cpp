@@ -484,6 +484,30 @@ TEST_F(DrawingWindow, TypedCommandsDrawLinesCirclesAndTexts)
   EXPECT_EQ(document.GetJournal().GetUndoCount(), 5);
 }
 
+// Arcs typed in the window: a centre, a start and a typed angle; two
+// points and a radius (the centre left of the chord).
+TEST_F(DrawingWindow, TypedArcsByAngleAndByRadius)
+{
+  TCadDocument& document = frame->GetDocument();
+  for (const char* line : {"arco", "0,0", "2,0", "90"})
+    Type(line);
+  auto arcs = EntitiesOf<TArc>(document);
+  ASSERT_EQ(arcs.size(), 1u);
+  EXPECT_NEAR(arcs[0]->GetEndPoint2(1).x, 0, 1e-12);
+  EXPECT_NEAR(arcs[0]->GetEndPoint2(1).y, 2, 1e-12);
+  EXPECT_NEAR(arcs[0]->GetRadius(), 2, 1e-12);
+  Key(WXK_ESCAPE);
+  for (const char* line : {"ARCOPPR", "0,0", "2,0", "1.5"})
+    Type(line);
+  arcs = EntitiesOf<TArc>(document);
+  ASSERT_EQ(arcs.size(), 2u);
+  EXPECT_NEAR(arcs[1]->GetCentre().x, 1, 1e-12);
+  EXPECT_NEAR(arcs[1]->GetCentre().y, 1.1180340, 1e-7);
+  EXPECT_NEAR(arcs[1]->GetLength(), 2.1891830, 1e-7);
+  Key(WXK_ESCAPE);
+  EXPECT_EQ(document.GetJournal().GetUndoCount(), 2);
+}
+
 TEST_F(DrawingWindow, TypedPolycurveTurnsIntoATangentArcOnF4)
 {
   TCadDocument& document = frame->GetDocument();

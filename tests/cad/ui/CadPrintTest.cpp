@@ -110,19 +110,28 @@ TEST_P(ViewPrinting, PdfPageHasTheDateLineAndTheDrawing)
 TEST_P(ViewPrinting, ViewPrintsToPdfOrTellsWhyNot)
 {
   Platform::ScopedMessageRecorder messages;
+  // The print settings' picture block is given back at the end of every
+  // job, written or not.
+  TDibBlock& dib = view->GetPrintSettings().dib;
+  ASSERT_TRUE(dib.Allocate(16, 8));
   const std::string pdf = folder + "/vista.pdf";
   EXPECT_EQ(view->PrintToPdf(pdf), 1);
   EXPECT_TRUE(std::ifstream(pdf).good());
   EXPECT_TRUE(messages.sink.entries.empty());
+  EXPECT_TRUE(dib.IsEmpty());
+  ASSERT_TRUE(dib.Allocate(16, 8));
   const std::string missing = folder + "/no-such-folder/vista.pdf";
   EXPECT_EQ(view->PrintToPdf(missing), 0);
   EXPECT_EQ(messages.sink.entries.size(), 1u);
   EXPECT_FALSE(std::ifstream(missing).good());
+  EXPECT_TRUE(dib.IsEmpty());
 }
 
 TEST_P(ViewPrinting, PreviewShowsThePage)
 {
   DrawDiagonal();
+  TDibBlock& dib = view->GetPrintSettings().dib;
+  ASSERT_TRUE(dib.Allocate(16, 8));
   ASSERT_TRUE(view->ShowPrintPreview());
   wxPreviewFrame* preview = nullptr;
   for (wxWindow* top : wxTopLevelWindows)
@@ -132,6 +141,7 @@ TEST_P(ViewPrinting, PreviewShowsThePage)
   wxPrintPreviewBase* pages = preview->GetControlBar()->GetPrintPreview();
   EXPECT_EQ(pages->GetMaxPage(), 1);
   EXPECT_TRUE(pages->RenderPage(1));
+  EXPECT_TRUE(dib.IsEmpty()); // a previewed page ends its job too
   preview->Close(true);
   GuiTest::Pump();
 }
