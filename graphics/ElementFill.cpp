@@ -175,6 +175,10 @@ struct FrameBatch {
   size_t orderedFillCount = 0;
   size_t orderedLineCount = 0;
   std::vector<OrderedRun> orderedRuns;
+  int orderedElements = 0;
+  // Elements still to be drawn at once, since other drawing came between
+  // too few waiting ones.
+  int drawAtOnce = 0;
   // The model and projection matrices met last and their product.
   GLdouble modelview[16] = {};
   GLdouble projection[16] = {};
@@ -197,12 +201,14 @@ struct FrameBatch {
   {
     orderedFillCount = orderedLineCount = 0;
     orderedRuns.clear();
+    orderedElements = 0;
   }
   void BeginFrame()
   {
     Clear();
     ClearOrdered();
     depthBits = -1;
+    drawAtOnce = 0;
     levels = 0;
     clearDepth = true;
     depthWritten = false;
@@ -512,7 +518,8 @@ bool DeferOrdered(TDoubleDC* dc, FrameBatch& batch, const TBandVertex* v, int co
     batch.depthBits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &batch.depthBits);
   }
-  if (batch.depthBits < 8 || !OrderedSwitchesOff()) {
+  if (batch.drawAtOnce > 0 || batch.depthBits < 8 || !OrderedSwitchesOff()) {
+    batch.drawAtOnce = std::max(batch.drawAtOnce - 1, 0);
     FinishOrdered(dc, batch, false);
     return false;
   }
@@ -592,6 +599,7 @@ bool DeferOrdered(TDoubleDC* dc, FrameBatch& batch, const TBandVertex* v, int co
   batch.orderedRuns.back().fillEnd = batch.orderedFillCount;
   batch.orderedRuns.back().lineEnd = batch.orderedLineCount;
   batch.levels += 2;
+  ++batch.orderedElements;
   dc->SetWaiting(true);
   return true;
 }
@@ -641,10 +649,18 @@ void DiscardElementBatch(const TDoubleDC* dc)
 void DrawOrderedFills(TDoubleDC* dc)
 {
   FrameBatch* batch = FindBatch(dc);
-  if (batch && UsesGL(dc))
-    FinishOrdered(dc, *batch, false);
-  else
+  if (!batch || !UsesGL(dc)) {
     dc->SetWaiting(false);
+    return;
+  }
+  // Where other drawing follows each element or nearly, a shared draw costs
+  // more than it saves: the next elements are drawn at once, and the
+  // batch is tried again after them.
+  constexpr int kFewElements = 4;
+  constexpr int kElementsAtOnce = 32;
+  if (batch->orderedElements > 0 && batch->orderedElements < kFewElements)
+    batch->drawAtOnce = kElementsAtOnce;
+  FinishOrdered(dc, *batch, false);
 }
 
 bool FillResultWithEdges(TDoubleDC* dc, const TBandVertex* v, int count, TColorScale& legend,

@@ -215,32 +215,41 @@ TEST(BeamPicture, ResultSolidsOfAFlatFrameCoverEachOtherInTheOrderDrawn)
 // that the members waiting for a shared draw go to OpenGL in several parts,
 // then the crossing one, whose fill covers the long member's fill and its
 // black edges (y = +-0.25) where they cross, its own edges over both. Also
-// on a canvas without depth buffer.
+// on a canvas without depth buffer, and with a line (y = 0.45) after each
+// long member, so that they reach OpenGL one by one or are drawn at once.
 TEST(BeamPicture, ManyResultSolidsOfAFlatFrameCoverEachOtherInTheOrderDrawn)
 {
-  for (int depthBits : {24, 0})
-    for (int repeats : {1, 400}) {
-      SCOPED_TRACE(std::to_string(depthBits) + " depth bits, " + std::to_string(repeats) + " times");
-      RectangleBeam b(BuildBeamSolid, -1);
-      const std::unique_ptr<TBeam> crossing = CrossingAtX2(b, -0.7);
-      ResultSettings result;
-      TopView top(0, result.legend, depthBits);
-      ASSERT_TRUE(top.ctx.IsValid());
-      result.Along(4, 0, 100);
-      for (int i = 0; i < repeats; ++i)
-        EXPECT_EQ(b.beam.DrawBeam(top.dc.get(), 0, &result.settings), 1);
-      result.Along(1, 90, 90);
-      EXPECT_EQ(crossing->DrawBeam(top.dc.get(), 0, &result.settings), 1);
-      ASSERT_TRUE(top.End());
-      for (int row : {19, 20, 21, 26, 34, 40, 46, 54, 59, 60, 61})
-        for (int x = 150; x < 170; ++x)
-          ASSERT_EQ(top.ctx.Pixel(x, row), kBandColours[7]) << "column " << x << " row " << row;
-      for (int row : {26, 40, 54})
-        for (int edge : {140, 180})
-          EXPECT_TRUE(top.ctx.Pixel(edge - 1, row) == 0 || top.ctx.Pixel(edge, row) == 0)
-              << "column " << edge << " row " << row;
-      ExpectBandsAndEdges(top.ctx, [](double centre) { return std::fabs(centre - 160) <= 22; });
+  struct Case {
+    int depthBits;
+    int repeats;
+    bool lineAfterEach;
+  };
+  for (const Case c : {Case{24, 1, false}, Case{24, 400, false}, Case{0, 400, false}, Case{24, 400, true}}) {
+    SCOPED_TRACE(std::to_string(c.depthBits) + " depth bits, " + std::to_string(c.repeats) + " times" +
+                 (c.lineAfterEach ? ", a line after each" : ""));
+    RectangleBeam b(BuildBeamSolid, -1);
+    const std::unique_ptr<TBeam> crossing = CrossingAtX2(b, -0.7);
+    ResultSettings result;
+    TopView top(0, result.legend, c.depthBits);
+    ASSERT_TRUE(top.ctx.IsValid());
+    result.Along(4, 0, 100);
+    for (int i = 0; i < c.repeats; ++i) {
+      EXPECT_EQ(b.beam.DrawBeam(top.dc.get(), 0, &result.settings), 1);
+      if (c.lineAfterEach)
+        top.dc->DrawLine(T3DPoint(0, 0.45, 0), T3DPoint(4, 0.45, 0));
     }
+    result.Along(1, 90, 90);
+    EXPECT_EQ(crossing->DrawBeam(top.dc.get(), 0, &result.settings), 1);
+    ASSERT_TRUE(top.End());
+    for (int row : {19, 20, 21, 26, 34, 40, 46, 54, 59, 60, 61})
+      for (int x = 150; x < 170; ++x)
+        ASSERT_EQ(top.ctx.Pixel(x, row), kBandColours[7]) << "column " << x << " row " << row;
+    for (int row : {26, 40, 54})
+      for (int edge : {140, 180})
+        EXPECT_TRUE(top.ctx.Pixel(edge - 1, row) == 0 || top.ctx.Pixel(edge, row) == 0)
+            << "column " << edge << " row " << row;
+    ExpectBandsAndEdges(top.ctx, [](double centre) { return std::fabs(centre - 160) <= 22; });
+  }
 }
 
 constexpr std::uint32_t kMagenta = 0xFF00FF;
