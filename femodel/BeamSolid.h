@@ -51,8 +51,8 @@ public:
   // Through OpenGL the corners carry the scale's texture coordinates, so
   // the bands fall where the values cross their limits; elsewhere each
   // triangle is filled in the colour of its corners' mean. The feature
-  // edges in black over them. In a depth-tested OpenGL frame both wait for
-  // its end, to go with the other members' (see DeferResultFill).
+  // edges in black over them. In an OpenGL frame both wait to go with the
+  // other members' (see DeferResultFill).
   void DrawValues(TDoubleDC* dc, const double* positions, const double* values, int count,
                   TColorScale& scale) const override;
 

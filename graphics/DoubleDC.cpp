@@ -202,6 +202,11 @@ int TDoubleDC::EndDraw()
   return 1;
 }
 
+void TDoubleDC::DrawWaitingNow()
+{
+  DrawOrderedFills(this);
+}
+
 void TDoubleDC::DrawDeferredText()
 {
   m_directGDI = 1;

@@ -209,6 +209,17 @@ public:
   void SetCancelCheck(std::function<bool()> check) { m_cancelCheck = std::move(check); }
   virtual bool IsCancelled() const { return m_cancelCheck && m_cancelCheck(); }
 
+  // Result fills of a frame drawn in order wait, with their edges, for a
+  // shared draw (see ElementFill.h); whatever else this context draws
+  // through OpenGL draws them first, so that the order stays, and so must
+  // drawing code that calls OpenGL itself.
+  void DrawWaiting()
+  {
+    if (m_waiting)
+      DrawWaitingNow();
+  }
+  void SetWaiting(bool waiting) { m_waiting = waiting; }
+
   int SetKeepBuffers(int keep);
   void SetLineWidthWorld(double width);
 
@@ -255,6 +266,7 @@ private:
   void ReplaceBrush(COLORREF colour);
   void RebuildPen();
   void DrawDeferredText();
+  void DrawWaitingNow();
   // Device side of the primitives.
   void DeviceSegment(double ax, double ay, double bx, double by);
   void DevicePolyline(const double* xy, int count);
@@ -294,5 +306,6 @@ private:
   int m_textAlign = 0;
   int m_directGDI = 0;
   int m_keepBuffers = 0;
+  bool m_waiting = false;
   std::function<bool()> m_cancelCheck;
 };

@@ -273,6 +273,7 @@ void TDoubleDC::EmitVertex(const T3DPoint& p, double value, const TColorScale* s
 void TDoubleDC::BeginPrimitive(int mode, double x, double y, double z)
 {
   if (IsOpenGL()) {
+    DrawWaiting();
     glBegin(GLenum(mode));
     glVertex3d(x, y, z);
     return;
@@ -306,6 +307,7 @@ void TDoubleDC::VertexAt(const T3DPoint& p)
 void TDoubleDC::DrawPoint(double x, double y, double z, int)
 {
   if (IsOpenGL()) {
+    DrawWaiting();
     glBegin(GL_POINTS);
     glVertex3d(x, y, z);
     glEnd();
@@ -347,6 +349,7 @@ void TDoubleDC::LineToPoint(const T3DPoint& p)
 void TDoubleDC::DrawLine(const T3DPoint& p1, const T3DPoint& p2)
 {
   if (IsOpenGL()) {
+    DrawWaiting();
     glBegin(GL_LINES);
     glVertex3d(p1.x, p1.y, p1.z);
     glVertex3d(p2.x, p2.y, p2.z);
@@ -367,6 +370,7 @@ void TDoubleDC::DrawLine(const T2DPoint& p1, const T2DPoint& p2)
 void TDoubleDC::DrawPatternLine(const T3DPoint& p1, const T3DPoint& p2)
 {
   if (IsOpenGL()) {
+    DrawWaiting();
     glBegin(GL_LINES);
     glVertex3d(p1.x, p1.y, p1.z);
     glVertex3d(p2.x, p2.y, p2.z);
@@ -468,6 +472,7 @@ void TDoubleDC::DrawWidePolyline(const T2DPoint* p, int n, double width, int ext
 void TDoubleDC::DrawRect(const T2DPoint& c1, const T2DPoint& c2)
 {
   if (IsOpenGL()) {
+    DrawWaiting();
     glBegin(GL_LINE_STRIP);
     glVertex2d(c1.x, c1.y);
     glVertex2d(c2.x, c1.y);
@@ -507,6 +512,7 @@ void TDoubleDC::FillRect(const T2DPoint& c1, const T2DPoint& c2)
 void TDoubleDC::Tessellate(const double* points, int stride, const int* counts, int contours, int vertexKind,
                            bool nonZero)
 {
+  DrawWaiting();
   GLUtesselator* tess = gluNewTess();
   if (!tess)
     return;
@@ -666,6 +672,7 @@ void TDoubleDC::DrawPolyline4D(const T4DPoint* points, int count, int extra, int
     return;
   const int total = count + extra;
   if (IsOpenGL()) {
+    DrawWaiting();
     glBegin(GL_LINE_STRIP);
     for (int i = 0; i < total; ++i) {
       const T4DPoint& p = points[i % count];
@@ -693,6 +700,7 @@ void TDoubleDC::DrawPolyline3D(const T3DPoint* points, int count, int extra)
     return;
   const int total = count + extra;
   if (IsOpenGL()) {
+    DrawWaiting();
     const GLboolean lighting = glIsEnabled(GL_LIGHTING);
     if (lighting)
       glDisable(GL_LIGHTING);
@@ -718,6 +726,7 @@ void TDoubleDC::DrawPolyline2D(const T2DPoint* points, int count, int extra)
     return;
   const int total = count + extra;
   if (IsOpenGL()) {
+    DrawWaiting();
     glBegin(GL_LINE_STRIP);
     for (int i = 0; i < total; ++i)
       glVertex2d(points[i % count].x, points[i % count].y);
@@ -864,6 +873,7 @@ void TDoubleDC::FillTriangleArray(const T3DPoint* p)
 void TDoubleDC::FillTriangle(const T3DPoint& p1, const T3DPoint& p2, const T3DPoint& p3)
 {
   if (IsOpenGL()) {
+    DrawWaiting();
     glBegin(GL_TRIANGLES);
     for (const T3DPoint* p : {&p1, &p2, &p3})
       glVertex3d(p->x, p->y, p->z);
@@ -882,6 +892,7 @@ void TDoubleDC::FillQuadArray(const T3DPoint* p)
 void TDoubleDC::FillQuad(const T3DPoint& p1, const T3DPoint& p2, const T3DPoint& p3, const T3DPoint& p4)
 {
   if (IsOpenGL()) {
+    DrawWaiting();
     glBegin(GL_QUADS);
     for (const T3DPoint* p : {&p1, &p2, &p3, &p4})
       glVertex3d(p->x, p->y, p->z);

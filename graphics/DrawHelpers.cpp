@@ -155,6 +155,7 @@ void DrawPointMarker(TDoubleDC* dc, const T3DPoint& p, int kind)
     return;
   }
   if (dc->IsOpenGL()) {
+    dc->DrawWaiting();
     const GLboolean lighting = glIsEnabled(GL_LIGHTING);
     glDisable(GL_LIGHTING);
     if (kind >= 1 && kind <= 5) {

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "foundation/Intersections.h"
@@ -70,6 +71,7 @@ void FillValuePolygons(TDoubleDC* dc, GLenum mode, int corners, const TBandVerte
 {
   if (!UsesGL(dc) || count < corners)
     return;
+  dc->DrawWaiting();
   glBegin(mode);
   for (int i = 0; i < count - count % corners; ++i)
     dc->EmitVertex(T3DPoint(v[i].x, v[i].y, v[i].z), v[i].value, legend);
@@ -129,6 +131,32 @@ struct BatchRun {
   size_t lineEnd = 0;
 };
 
+// The state that decides the pixels of fills and lines drawn in order, as
+// drawing them at once meets it.
+struct OrderedState {
+  GLint viewport[4] = {};
+  GLboolean scissorTest = GL_FALSE;
+  GLint scissor[4] = {}; // zero with the scissor test off
+  GLint polygonMode[2] = {};
+  GLint cullFace = 0; // zero with culling off
+  GLint frontFace = 0;
+  GLint stipplePattern = 0; // zero with stippling off
+  GLint stippleRepeat = 0;
+  GLfloat lineWidth = 1;
+  GLfloat lineColour[4] = {};
+  GLint texture = 0;
+  bool operator==(const OrderedState&) const = default;
+};
+
+// Fills and lines of the ordered batch in clip coordinates, their depth
+// replaced by the element's own: triangles as (x, y, z, s), lines as
+// (x, y, z).
+struct OrderedRun {
+  OrderedState state;
+  size_t fillEnd = 0;
+  size_t lineEnd = 0;
+};
+
 // Drawn whenever it holds about this many floats, so that the buffers stay
 // small enough to be reused from frame to frame and by OpenGL's copy of
 // them, rather than growing through fresh memory every frame.
@@ -142,10 +170,48 @@ struct FrameBatch {
   size_t lineCount = 0;
   std::vector<BatchRun> runs;
 
+  std::vector<GLfloat> orderedFills;
+  std::vector<GLfloat> orderedLines;
+  size_t orderedFillCount = 0;
+  size_t orderedLineCount = 0;
+  std::vector<OrderedRun> orderedRuns;
+  int orderedElements = 0;
+  // Elements still to be drawn at once, since other drawing came between
+  // too few waiting ones.
+  int drawAtOnce = 0;
+  // The model and projection matrices met last and their product.
+  GLdouble modelview[16] = {};
+  GLdouble projection[16] = {};
+  GLdouble combined[16] = {};
+  // Depth buffer bits, asked at the first ordered element of a frame.
+  GLint depthBits = -1;
+  // Depth levels given out since the depth buffer was last cleared.
+  unsigned levels = 0;
+  // The depth buffer is cleared before the next ordered draw.
+  bool clearDepth = true;
+  // Ordered draws have left their depths in the buffer.
+  bool depthWritten = false;
+
   void Clear()
   {
     fillCount = lineCount = 0;
     runs.clear();
+  }
+  void ClearOrdered()
+  {
+    orderedFillCount = orderedLineCount = 0;
+    orderedRuns.clear();
+    orderedElements = 0;
+  }
+  void BeginFrame()
+  {
+    Clear();
+    ClearOrdered();
+    depthBits = -1;
+    drawAtOnce = 0;
+    levels = 0;
+    clearDepth = true;
+    depthWritten = false;
   }
 };
 
@@ -204,6 +270,57 @@ bool DepthDecides()
   return writes;
 }
 
+// Both batches draw from arrays with identity matrices (the points are
+// transformed already, or the projection comes per run), in pushed state,
+// unlit, the depth test deciding, the texture replacing the colour.
+void BeginArrayDraw(GLbitfield attributes)
+{
+  glPushAttrib(attributes);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_LIGHTING);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glEnableClientState(GL_VERTEX_ARRAY);
+}
+
+void EndArrayDraw()
+{
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glPopClientAttrib();
+  glPopAttrib();
+}
+
+// Triangles of (x, y, z, s) in the texture as it is set, then lines of
+// (x, y, z) in the colour, without texture or polygon offset.
+void DrawRunArrays(const GLfloat* fills, size_t fillFloats, const GLfloat* lines, size_t lineFloats,
+                   const GLfloat* lineColour)
+{
+  if (fillFloats) {
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 4 * sizeof(GLfloat), fills);
+    glTexCoordPointer(1, GL_FLOAT, 4 * sizeof(GLfloat), fills + 3);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(fillFloats / 4));
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  }
+  glDisable(GL_TEXTURE_1D);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  if (lineFloats) {
+    glColor4fv(lineColour);
+    glVertexPointer(3, GL_FLOAT, 0, lines);
+    glDrawArrays(GL_LINES, 0, GLsizei(lineFloats / 3));
+  }
+}
+
 // In the state of the fills and lines as they came, which the legend's
 // texture colours alone (lighting changes nothing under it); OpenGL's
 // state as it was afterwards.
@@ -211,21 +328,10 @@ void DrawBatch(FrameBatch& batch)
 {
   if (batch.runs.empty())
     return;
-  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_LINE_BIT |
-               GL_TEXTURE_BIT | GL_TRANSFORM_BIT);
-  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-  glEnable(GL_DEPTH_TEST);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_LIGHTING);
+  BeginArrayDraw(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_LINE_BIT |
+                 GL_TEXTURE_BIT | GL_TRANSFORM_BIT);
   glDisable(GL_COLOR_MATERIAL);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glEnableClientState(GL_VERTEX_ARRAY);
   glPolygonOffset(1.0f, 1.0f);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
   size_t fillStart = 0, lineStart = 0;
   for (const BatchRun& run : batch.runs) {
     glMatrixMode(GL_PROJECTION);
@@ -234,44 +340,288 @@ void DrawBatch(FrameBatch& batch)
     glEnable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_TEXTURE_1D);
     glCallList(run.textureList);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 4 * sizeof(GLfloat), batch.fills.data() + fillStart);
-    glTexCoordPointer(1, GL_FLOAT, 4 * sizeof(GLfloat), batch.fills.data() + fillStart + 3);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei((run.fillEnd - fillStart) / 4));
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisable(GL_TEXTURE_1D);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    if (run.lineEnd > lineStart) {
-      glLineWidth(run.lineWidth ? GLfloat(run.lineWidth) : 1.0f);
-      glColor4fv(run.lineColour);
-      glVertexPointer(3, GL_FLOAT, 0, batch.lines.data() + lineStart);
-      glDrawArrays(GL_LINES, 0, GLsizei((run.lineEnd - lineStart) / 3));
-    }
+    glLineWidth(run.lineWidth ? GLfloat(run.lineWidth) : 1.0f);
+    DrawRunArrays(batch.fills.data() + fillStart, run.fillEnd - fillStart, batch.lines.data() + lineStart,
+                  run.lineEnd - lineStart, run.lineColour);
     fillStart = run.fillEnd;
     lineStart = run.lineEnd;
   }
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  glPopClientAttrib();
-  glPopAttrib();
+  EndArrayDraw();
   batch.Clear();
+}
+
+// ------------------------------------------------------------ ordered batch
+
+// Switches under which an ordered element is drawn at once: they would
+// change its pixels in ways the ordered draw does not repeat (clip planes
+// cut in eye coordinates, which it does not keep).
+constexpr GLenum kOrderedOff[] = {
+    GL_BLEND,       GL_COLOR_LOGIC_OP, GL_ALPHA_TEST,  GL_STENCIL_TEST, GL_POLYGON_STIPPLE,
+    GL_LINE_SMOOTH, GL_POLYGON_SMOOTH, GL_TEXTURE_2D,  GL_TEXTURE_3D,   GL_TEXTURE_CUBE_MAP,
+    GL_FOG,         GL_TEXTURE_GEN_S,  GL_CLIP_PLANE0, GL_CLIP_PLANE1,  GL_CLIP_PLANE2,
+    GL_CLIP_PLANE3, GL_CLIP_PLANE4,    GL_CLIP_PLANE5,
+};
+
+bool OrderedSwitchesOff()
+{
+  for (GLenum cap : kOrderedOff)
+    if (glIsEnabled(cap))
+      return false;
+  return true;
+}
+
+void ReadOrderedState(OrderedState& s)
+{
+  glGetIntegerv(GL_VIEWPORT, s.viewport);
+  s.scissorTest = glIsEnabled(GL_SCISSOR_TEST);
+  if (s.scissorTest)
+    glGetIntegerv(GL_SCISSOR_BOX, s.scissor);
+  glGetIntegerv(GL_POLYGON_MODE, s.polygonMode);
+  if (glIsEnabled(GL_CULL_FACE)) {
+    glGetIntegerv(GL_CULL_FACE_MODE, &s.cullFace);
+    glGetIntegerv(GL_FRONT_FACE, &s.frontFace);
+  }
+  if (glIsEnabled(GL_LINE_STIPPLE)) {
+    glGetIntegerv(GL_LINE_STIPPLE_PATTERN, &s.stipplePattern);
+    glGetIntegerv(GL_LINE_STIPPLE_REPEAT, &s.stippleRepeat);
+  }
+  glGetFloatv(GL_LINE_WIDTH, &s.lineWidth);
+  glGetFloatv(GL_CURRENT_COLOR, s.lineColour);
+  glGetIntegerv(GL_TEXTURE_BINDING_1D, &s.texture);
+}
+
+void ApplyOrderedState(const OrderedState& s)
+{
+  glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+  if (s.scissorTest) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(s.scissor[0], s.scissor[1], s.scissor[2], s.scissor[3]);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
+  glPolygonMode(GL_FRONT, GLenum(s.polygonMode[0]));
+  glPolygonMode(GL_BACK, GLenum(s.polygonMode[1]));
+  if (s.cullFace) {
+    glEnable(GL_CULL_FACE);
+    glCullFace(GLenum(s.cullFace));
+    glFrontFace(GLenum(s.frontFace));
+  } else {
+    glDisable(GL_CULL_FACE);
+  }
+  if (s.stippleRepeat) {
+    glEnable(GL_LINE_STIPPLE);
+    glLineStipple(s.stippleRepeat, GLushort(s.stipplePattern));
+  } else {
+    glDisable(GL_LINE_STIPPLE);
+  }
+  glLineWidth(s.lineWidth);
+}
+
+// Depth levels a step of four depth units apart, from the far end towards
+// the near one (normalised device depth, exact in float), and how many
+// there are.
+double LevelStep(GLint bits)
+{
+  return std::ldexp(1.0, -(std::min(bits, 24) - 2));
+}
+
+GLfloat LevelDepth(unsigned level, GLint bits)
+{
+  return GLfloat(1.0 - 2.0 * LevelStep(bits) * (level + 1));
+}
+
+unsigned LevelCount(GLint bits)
+{
+  return unsigned(1.0 / LevelStep(bits)) - 1;
+}
+
+// The fills and lines in order, in their runs' state with the depth test
+// deciding; OpenGL's state as it was afterwards. The depth buffer keeps
+// their depths.
+void DrawOrdered(FrameBatch& batch)
+{
+  if (batch.orderedRuns.empty())
+    return;
+  BeginArrayDraw(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_LINE_BIT |
+                 GL_TEXTURE_BIT | GL_TRANSFORM_BIT | GL_VIEWPORT_BIT | GL_SCISSOR_BIT);
+  for (GLenum cap : kOrderedOff)
+    glDisable(cap);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_POLYGON_OFFSET_LINE);
+  glDisable(GL_POLYGON_OFFSET_POINT);
+  if (batch.clearDepth) {
+    glDisable(GL_SCISSOR_TEST);
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    batch.clearDepth = false;
+  }
+  glDepthFunc(GL_LEQUAL);
+  glDepthRange(0.0, 1.0);
+  size_t fillStart = 0, lineStart = 0;
+  for (const OrderedRun& run : batch.orderedRuns) {
+    ApplyOrderedState(run.state);
+    glEnable(GL_TEXTURE_1D);
+    glBindTexture(GL_TEXTURE_1D, GLuint(run.state.texture));
+    DrawRunArrays(batch.orderedFills.data() + fillStart, run.fillEnd - fillStart,
+                  batch.orderedLines.data() + lineStart, run.lineEnd - lineStart, run.state.lineColour);
+    fillStart = run.fillEnd;
+    lineStart = run.lineEnd;
+  }
+  EndArrayDraw();
+  batch.ClearOrdered();
+  batch.depthWritten = true;
+}
+
+// The depth buffer as the frame's own clear left it, for drawing that
+// relies on it; the next ordered draw starts afresh.
+void RestoreDepth(FrameBatch& batch)
+{
+  glPushAttrib(GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glPopAttrib();
+  batch.depthWritten = false;
+  batch.clearDepth = true;
+  batch.levels = 0;
+}
+
+// Draws what waits in order; where the depth test is on again, the depth
+// buffer goes back to its clear value.
+void FinishOrdered(TDoubleDC* dc, FrameBatch& batch, bool frameEnds)
+{
+  DrawOrdered(batch);
+  if (batch.depthWritten && (frameEnds || glIsEnabled(GL_DEPTH_TEST)))
+    RestoreDepth(batch);
+  dc->SetWaiting(batch.depthWritten);
+}
+
+// Clip coordinates of a point under an affine transform.
+void ToClip(const GLdouble* m, double x, double y, double z, double* out)
+{
+  out[0] = m[0] * x + m[4] * y + m[8] * z + m[12];
+  out[1] = m[1] * x + m[5] * y + m[9] * z + m[13];
+  out[2] = m[2] * x + m[6] * y + m[10] * z + m[14];
+}
+
+bool InDepthRange(double z)
+{
+  return z >= -1.0 && z <= 1.0;
+}
+
+// The element joins the ordered batch, at the next two depth levels; false,
+// after drawing what waits, where it cannot.
+bool DeferOrdered(TDoubleDC* dc, FrameBatch& batch, const TBandVertex* v, int count, TColorScale& legend,
+                  const T3DPoint* lines, int lineCount)
+{
+  if (batch.depthBits < 0) {
+    batch.depthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &batch.depthBits);
+  }
+  if (batch.drawAtOnce > 0 || batch.depthBits < 8 || !OrderedSwitchesOff()) {
+    batch.drawAtOnce = std::max(batch.drawAtOnce - 1, 0);
+    FinishOrdered(dc, batch, false);
+    return false;
+  }
+  GLdouble modelview[16], projection[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  if (!std::equal(modelview, modelview + 16, batch.modelview) ||
+      !std::equal(projection, projection + 16, batch.projection)) {
+    std::copy(modelview, modelview + 16, batch.modelview);
+    std::copy(projection, projection + 16, batch.projection);
+    for (int c = 0; c < 4; ++c)
+      for (int r = 0; r < 4; ++r) {
+        double sum = 0;
+        for (int k = 0; k < 4; ++k)
+          sum += projection[k * 4 + r] * modelview[c * 4 + k];
+        batch.combined[c * 4 + r] = sum;
+      }
+  }
+  if (!IsAffine(batch.combined)) {
+    FinishOrdered(dc, batch, false);
+    return false;
+  }
+  const size_t fillVertices = size_t(count - count % 3);
+  const size_t lineVertices = size_t(lineCount - lineCount % 2);
+  if (batch.levels + 2 > LevelCount(batch.depthBits)) {
+    // Out of depths: what waits goes now, and the rest starts afresh.
+    DrawOrdered(batch);
+    batch.clearDepth = true;
+    batch.levels = 0;
+  }
+  if (batch.orderedFillCount + 4 * fillVertices > kBatchFloats ||
+      batch.orderedLineCount + 3 * lineVertices > kBatchFloats)
+    DrawOrdered(batch);
+  // Sized once; larger only for an element that alone fills more.
+  batch.orderedFills.resize(std::max({batch.orderedFills.size(), kBatchFloats, 4 * fillVertices}));
+  batch.orderedLines.resize(std::max({batch.orderedLines.size(), kBatchFloats, 3 * lineVertices}));
+  // Written beyond what waits, and kept only if the element lies between
+  // the near and far planes: those would cut it, the level depth would not.
+  const GLfloat fillDepth = LevelDepth(batch.levels, batch.depthBits);
+  const GLfloat lineDepth = LevelDepth(batch.levels + 1, batch.depthBits);
+  // The legend's texture coordinate, as it computes it, inline.
+  const double low = legend.GetTextureLow(), span = legend.GetTextureSpan();
+  bool inside = true;
+  double clip[3];
+  GLfloat* out = batch.orderedFills.data() + batch.orderedFillCount;
+  for (size_t i = 0; i < fillVertices; ++i) {
+    ToClip(batch.combined, v[i].x, v[i].y, v[i].z, clip);
+    inside &= InDepthRange(clip[2]);
+    *out++ = GLfloat(clip[0]);
+    *out++ = GLfloat(clip[1]);
+    *out++ = fillDepth;
+    *out++ = GLfloat((v[i].value - low) / span);
+  }
+  out = batch.orderedLines.data() + batch.orderedLineCount;
+  for (size_t i = 0; i < lineVertices; ++i) {
+    ToClip(batch.combined, lines[i].x, lines[i].y, lines[i].z, clip);
+    inside &= InDepthRange(clip[2]);
+    *out++ = GLfloat(clip[0]);
+    *out++ = GLfloat(clip[1]);
+    *out++ = lineDepth;
+  }
+  if (!inside) {
+    FinishOrdered(dc, batch, false);
+    return false;
+  }
+  // The state that the drawing at once would leave, down to the texture
+  // coordinate of the last vertex.
+  ResultFillState(dc, legend);
+  if (fillVertices)
+    glTexCoord1f(batch.orderedFills[batch.orderedFillCount + 4 * fillVertices - 1]);
+  OrderedState state;
+  ReadOrderedState(state);
+  if (batch.orderedRuns.empty() || !(batch.orderedRuns.back().state == state))
+    batch.orderedRuns.push_back({state, batch.orderedFillCount, batch.orderedLineCount});
+  batch.orderedFillCount += 4 * fillVertices;
+  batch.orderedLineCount += 3 * lineVertices;
+  batch.orderedRuns.back().fillEnd = batch.orderedFillCount;
+  batch.orderedRuns.back().lineEnd = batch.orderedLineCount;
+  batch.levels += 2;
+  ++batch.orderedElements;
+  dc->SetWaiting(true);
+  return true;
 }
 
 } // namespace
 
-void BeginElementBatch(const TDoubleDC* dc)
+void BeginElementBatch(TDoubleDC* dc)
 {
   if (!UsesGL(dc))
     return;
   FrameBatch* batch = FindBatch(dc);
+  if (batch) {
+    // A frame begun again draws what its unfinished one left waiting.
+    FinishOrdered(dc, *batch, true);
+    DrawBatch(*batch);
+  }
   if (!batch)
     batch = FindBatch(nullptr);
   if (!batch)
     batch = &Batches().emplace_back();
   batch->dc = dc;
-  batch->Clear();
+  batch->BeginFrame();
 }
 
 void DrawElementBatch(TDoubleDC* dc)
@@ -279,18 +629,38 @@ void DrawElementBatch(TDoubleDC* dc)
   FrameBatch* batch = FindBatch(dc);
   if (!batch)
     return;
-  if (UsesGL(dc))
+  if (UsesGL(dc)) {
+    FinishOrdered(dc, *batch, true);
     DrawBatch(*batch);
-  batch->Clear();
+  }
+  batch->BeginFrame();
   batch->dc = nullptr;
+  dc->SetWaiting(false);
 }
 
 void DiscardElementBatch(const TDoubleDC* dc)
 {
   if (FrameBatch* batch = FindBatch(dc)) {
-    batch->Clear();
+    batch->BeginFrame();
     batch->dc = nullptr;
   }
+}
+
+void DrawOrderedFills(TDoubleDC* dc)
+{
+  FrameBatch* batch = FindBatch(dc);
+  if (!batch || !UsesGL(dc)) {
+    dc->SetWaiting(false);
+    return;
+  }
+  // Where other drawing follows each element or nearly, a shared draw costs
+  // more than it saves: the next elements are drawn at once, and the
+  // batch is tried again after them.
+  constexpr int kFewElements = 4;
+  constexpr int kElementsAtOnce = 32;
+  if (batch->orderedElements > 0 && batch->orderedElements < kFewElements)
+    batch->drawAtOnce = kElementsAtOnce;
+  FinishOrdered(dc, *batch, false);
 }
 
 bool FillResultWithEdges(TDoubleDC* dc, const TBandVertex* v, int count, TColorScale& legend,
@@ -299,6 +669,7 @@ bool FillResultWithEdges(TDoubleDC* dc, const TBandVertex* v, int count, TColorS
   if (!UsesGL(dc) || legend.GetTextureList() == 0 || legend.GetTextureSpan() == 0.0 ||
       glIsEnabled(GL_DEPTH_TEST))
     return false;
+  dc->DrawWaiting();
   // The separate fill binds the legend's texture only when it finds it off.
   const bool textureWasOn = glIsEnabled(GL_TEXTURE_1D);
   // The state the separate drawing leaves, and its edge colour.
@@ -341,7 +712,17 @@ bool DeferResultFill(TDoubleDC* dc, const TBandVertex* v, int count, TColorScale
   FrameBatch* batch = FindBatch(dc);
   if (!batch || !UsesGL(dc))
     return false;
-  bool defer = legend.GetTextureList() != 0 && legend.GetTextureSpan() != 0.0 && DepthDecides();
+  const bool textured = legend.GetTextureList() != 0 && legend.GetTextureSpan() != 0.0;
+  if (!glIsEnabled(GL_DEPTH_TEST)) {
+    // The order decides: what waits for the frame's end goes first.
+    DrawBatch(*batch);
+    if (textured)
+      return DeferOrdered(dc, *batch, v, count, legend, lines, lineCount);
+    FinishOrdered(dc, *batch, false);
+    return false;
+  }
+  FinishOrdered(dc, *batch, false);
+  bool defer = textured && DepthDecides();
   GLdouble modelview[16];
   if (defer) {
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview);

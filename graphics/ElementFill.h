@@ -41,23 +41,37 @@ void EndUnlitLines(TDoubleDC* dc);
 bool FillResultWithEdges(TDoubleDC* dc, const TBandVertex* triangles, int count, TColorScale& legend,
                          const T3DPoint* lines, int lineCount);
 
-// Result fills of a depth-tested frame drawn through OpenGL wait, in eye
-// coordinates, until the frame ends (or until a few hundred elements have
-// gathered) and then go to OpenGL together: one state change and one
-// array for many elements instead of a pair of each per element. Where the
-// depth test decides what shows, drawing them later shows the same. The
-// context opens its batch when it begins a frame, draws it when it ends
-// one and drops it when it goes.
-void BeginElementBatch(const TDoubleDC* dc);
+// Result fills of a frame drawn through OpenGL wait until the frame ends
+// (or until a few hundred elements have gathered, or, drawn in order,
+// until anything else is drawn) and then go to OpenGL together: one state
+// change and one array for many elements instead of a pair of each per
+// element. The context opens its batch when it begins a frame, draws it
+// when it ends one and drops it when it goes.
+void BeginElementBatch(TDoubleDC* dc);
 void DrawElementBatch(TDoubleDC* dc);
 void DiscardElementBatch(const TDoubleDC* dc);
 // Triangles of valued vertices (texture coordinates through the legend)
-// and black lines (pairs of points) in the current model frame, kept for
-// the end of the frame; OpenGL's state is left as drawing them now would
-// leave it, and the legend's texture must last until the frame ends.
-// False, after drawing what waits, when the depth test does not decide
-// (off, no depth writes, blending), for a legend without texture or value
-// range and under a projective model transform; false outside a frame and
-// off OpenGL: the caller draws them now.
+// and lines (pairs of points) in the line colour left by the separate
+// drawing, in the current model frame, kept for later; OpenGL's state is
+// left as drawing them now would leave it, and the legend's texture must
+// last until they are drawn.
+// Where the depth test decides what shows (on, with depth writes, no
+// blending) they wait in eye coordinates until the frame ends: drawing them
+// later shows the same. Where it is off, the order of drawing decides: they
+// wait in clip coordinates, each element at a depth of its own, nearer than
+// the one before, its lines nearer still, and go to OpenGL with the depth
+// test on, so that an element covers the ones before as drawn in turn;
+// anything else the context draws draws them first (TDoubleDC::DrawWaiting).
+// That batch uses the depth buffer as its own while the depth test is off
+// and clears it when the test comes back on or the frame ends.
+// False, after drawing what waits, for a legend without texture or value
+// range, under a projective model transform, where the depth test is on
+// but does not decide (no depth writes, blending), and in order without a
+// depth buffer, with blending, a logical operation, clip planes or other
+// fragment tests on, or an element reaching beyond the near or far plane;
+// false outside a frame and off OpenGL: the caller draws them now.
 bool DeferResultFill(TDoubleDC* dc, const TBandVertex* triangles, int count, TColorScale& legend,
                      const T3DPoint* lines, int lineCount);
+// Draws the fills waiting in order, and clears the depth buffer they used
+// where the depth test has come back on.
+void DrawOrderedFills(TDoubleDC* dc);

@@ -190,8 +190,10 @@ int TTextFont::LoadVectorFont()
   auto font = std::make_unique<TFilterShp>(name);
   const bool compiled = (m_flags & 0x20000) != 0;
   const bool cache = compiled && (m_flags & 0x10000) != 0;
-  const std::string path =
-      GetFontProgramFolder() + "/Font/" + name + (cache ? ".vfn" : compiled ? ".shx" : ".shp");
+  const std::string path = GetFontProgramFolder() + "/Font/" + name +
+                           (cache      ? ".vfn"
+                            : compiled ? ".shx"
+                                       : ".shp");
   std::vector<std::uint8_t> bytes;
   std::string message;
   if (!Platform::ReadWholeFile(path, bytes, message, kMaxFontFileSize))
@@ -375,8 +377,10 @@ void TTextFont::DrawText(TDoubleDC* dc, const std::string& text, const T3DPoint&
     return;
   }
   if (m_kind == kindBitmap) {
-    if (m_lists && !text.empty())
+    if (m_lists && !text.empty()) {
+      dc->DrawWaiting();
       m_lists->Draw(ToCodePage(text), at);
+    }
     return;
   }
   if (m_kind != kindGdi)

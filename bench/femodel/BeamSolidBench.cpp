@@ -7,8 +7,10 @@
 // each against its floor: the same world triangles, prepared once in one
 // vertex array (with texture coordinates for the result solids) and
 // submitted with one glDrawArrays. Each flat (the scene without depth test,
-// drawn in order) and shaded (depth-tested: the result fills of the frame
-// wait and go to OpenGL together).
+// drawn in order: the result fills wait, each member at a depth of its own,
+// until other drawing comes) and shaded (depth-tested: the result fills of
+// the frame wait and go to OpenGL together); flat once more with a line
+// after each member, where waiting does not pay.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
@@ -133,7 +135,7 @@ struct Canvas {
   }
 };
 
-void DrawFrame(benchmark::State& state, bool results, int shading = 0)
+void DrawFrame(benchmark::State& state, bool results, int shading = 0, bool axisAfterEach = false)
 {
   if (TSection::s_solidBuilder != &BuildBeamSolid) {
     state.SkipWithError("sections have no beam-solid builder");
@@ -148,6 +150,13 @@ void DrawFrame(benchmark::State& state, bool results, int shading = 0)
     for (const auto& beam : frame.beams) {
       moments.For(*beam);
       beam->DrawBeam(canvas.dc.get(), results ? 0 : 4, &moments.settings);
+      if (axisAfterEach) {
+        T3DPoint start, end;
+        beam->GetEndPoint(start, 0);
+        beam->GetEndPoint(end, 1);
+        const double v = GetDisplayUnitFactor(0);
+        canvas.dc->DrawLine(ScaleVector3D(v, start), ScaleVector3D(v, end));
+      }
     }
     canvas.End();
   }
@@ -235,6 +244,13 @@ void BM_ResultSolidsFloor(benchmark::State& state)
   DrawFloor(state, true);
 }
 
+// Each member followed by its axis as a line, so that the members that
+// wait in a flat frame go to OpenGL one by one.
+void BM_ResultSolidsEachWithAxis(benchmark::State& state)
+{
+  DrawFrame(state, true, 0, true);
+}
+
 // Shading mode 2: the lit scene with depth test.
 void BM_ResultSolidsShaded(benchmark::State& state)
 {
@@ -249,6 +265,7 @@ BENCHMARK(BM_SectionSolids)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SectionSolidsFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResultSolids)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResultSolidsFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultSolidsEachWithAxis)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResultSolidsShaded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResultSolidsShadedFloor)->Unit(benchmark::kMillisecond);
 

@@ -6,9 +6,12 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "DrawFixtures.h"
 #include "FakeFilter.h"
@@ -19,7 +22,9 @@
 #include "graphics/ColorScale.h"
 #include "graphics/DoubleDC.h"
 #include "graphics/DrawData.h"
+#include "graphics/ElementFill.h"
 #include "graphics/OsMesaContext.h"
+#include "graphics/TextFont.h"
 #include "graphics/ViewState.h"
 #include "platform/core/RecordingDC.h"
 
@@ -57,13 +62,13 @@ struct ResultSettings {
 // The strip x 0..4, y -0.5..0.5 seen from above off screen in a shading
 // mode, a frame begun.
 struct TopView {
-  OsMesaContext ctx{kW, kH};
+  OsMesaContext ctx;
   TViewState view;
   TDrawData data;
   CRecordingDC device{kW, kH};
   TColorScale& legend;
   std::unique_ptr<TDoubleDC> dc;
-  TopView(int shading, TColorScale& legend) : legend(legend)
+  TopView(int shading, TColorScale& legend, int depthBits = 24) : ctx(kW, kH, depthBits), legend(legend)
   {
     EXPECT_TRUE(ctx.MakeCurrent());
     data.GetAmbient().SetShadingMode(shading);
@@ -203,6 +208,149 @@ TEST(BeamPicture, ResultSolidsOfAFlatFrameCoverEachOtherInTheOrderDrawn)
             << "column " << edge << " row " << row;
     }
     ExpectBandsAndEdges(top.ctx, [](double centre) { return std::fabs(centre - 160) <= 22; });
+  }
+}
+
+// Many members in the flat scene: the long one drawn so many times over
+// that the members waiting for a shared draw go to OpenGL in several parts,
+// then the crossing one, whose fill covers the long member's fill and its
+// black edges (y = +-0.25) where they cross, its own edges over both. Also
+// on a canvas without depth buffer, and with a line (y = 0.45) after each
+// long member, so that they reach OpenGL one by one or are drawn at once.
+TEST(BeamPicture, ManyResultSolidsOfAFlatFrameCoverEachOtherInTheOrderDrawn)
+{
+  struct Case {
+    int depthBits;
+    int repeats;
+    bool lineAfterEach;
+  };
+  for (const Case c : {Case{24, 1, false}, Case{24, 400, false}, Case{0, 400, false}, Case{24, 400, true}}) {
+    SCOPED_TRACE(std::to_string(c.depthBits) + " depth bits, " + std::to_string(c.repeats) + " times" +
+                 (c.lineAfterEach ? ", a line after each" : ""));
+    RectangleBeam b(BuildBeamSolid, -1);
+    const std::unique_ptr<TBeam> crossing = CrossingAtX2(b, -0.7);
+    ResultSettings result;
+    TopView top(0, result.legend, c.depthBits);
+    ASSERT_TRUE(top.ctx.IsValid());
+    result.Along(4, 0, 100);
+    for (int i = 0; i < c.repeats; ++i) {
+      EXPECT_EQ(b.beam.DrawBeam(top.dc.get(), 0, &result.settings), 1);
+      if (c.lineAfterEach)
+        top.dc->DrawLine(T3DPoint(0, 0.45, 0), T3DPoint(4, 0.45, 0));
+    }
+    result.Along(1, 90, 90);
+    EXPECT_EQ(crossing->DrawBeam(top.dc.get(), 0, &result.settings), 1);
+    ASSERT_TRUE(top.End());
+    for (int row : {19, 20, 21, 26, 34, 40, 46, 54, 59, 60, 61})
+      for (int x = 150; x < 170; ++x)
+        ASSERT_EQ(top.ctx.Pixel(x, row), kBandColours[7]) << "column " << x << " row " << row;
+    for (int row : {26, 40, 54})
+      for (int edge : {140, 180})
+        EXPECT_TRUE(top.ctx.Pixel(edge - 1, row) == 0 || top.ctx.Pixel(edge, row) == 0)
+            << "column " << edge << " row " << row;
+    ExpectBandsAndEdges(top.ctx, [](double centre) { return std::fabs(centre - 160) <= 22; });
+  }
+}
+
+constexpr std::uint32_t kMagenta = 0xFF00FF;
+
+// Anything drawn after a member of the flat scene covers it: each kind of
+// drawing in magenta over the long member, on row 39 (y = 0.00625) or
+// around the point x = 1.25, y = 0.
+TEST(BeamPicture, DrawingAfterAResultSolidOfAFlatFrameCoversIt)
+{
+  struct Case {
+    const char* name;
+    void (*draw)(TDoubleDC*);
+    int x, row;
+  };
+  const Case cases[] = {
+      {"line", [](TDoubleDC* dc) { dc->DrawLine(T3DPoint(0.5, 0.00625, 0.5), T3DPoint(3.5, 0.00625, 0.5)); },
+       200, 39},
+      {"polyline",
+       [](TDoubleDC* dc) {
+         const T3DPoint points[] = {{0.5, 0.00625, 0.5}, {2, 0.00625, 0.5}, {3.5, 0.00625, 0.5}};
+         dc->DrawPolyline3D(points, 3, 0);
+       },
+       200, 39},
+      {"polygon",
+       [](TDoubleDC* dc) {
+         const T3DPoint corners[] = {{1, -0.2, 0.5}, {1.5, -0.2, 0.5}, {1.5, 0.2, 0.5}, {1, 0.2, 0.5}};
+         dc->FillPolygon3D(corners, 4);
+       },
+       100, 40},
+      {"triangle",
+       [](TDoubleDC* dc) {
+         dc->FillTriangle({1, -0.2, 0.5}, {1.5, -0.2, 0.5}, {1.25, 0.2, 0.5});
+       },
+       100, 40},
+      {"text",
+       [](TDoubleDC* dc) {
+         TTextFont font;
+         ASSERT_TRUE(font.Create("Sans", TTextFont::kindBitmap, 0.3, 1.0 / 80, 0.0, 0, dc->GetDC()));
+         dc->SelectFont(&font);
+         dc->DrawText(T3DPoint(1, -0.2, 0.5), "MMMM");
+         dc->SelectFont(nullptr);
+       },
+       -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RectangleBeam b(BuildBeamSolid, -1);
+    ResultSettings result;
+    TopView top(0, result.legend);
+    result.Along(4, 0, 100);
+    EXPECT_EQ(b.beam.DrawBeam(top.dc.get(), 0, &result.settings), 1);
+    BeginFlatFill(top.dc.get());
+    BeginUnlitLines(top.dc.get());
+    top.dc->SetColor(1, kMagenta);
+    top.dc->SetColor(2, kMagenta);
+    c.draw(top.dc.get());
+    EndElementFill(top.dc.get(), nullptr);
+    ASSERT_TRUE(top.End());
+    if (c.x >= 0) {
+      EXPECT_EQ(top.ctx.Pixel(c.x, c.row), kMagenta);
+      continue;
+    }
+    int magenta = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        magenta += top.ctx.Pixel(x, y) == kMagenta;
+    EXPECT_GT(magenta, 20);
+  }
+}
+
+// The depth buffer that members of the flat scene use for their shared
+// draw is handed back as the frame's clear left it: to drawing with the
+// depth test on again within the frame (a line on the far plane, which
+// only a clear buffer lets through), and when the frame ends.
+TEST(BeamPicture, DepthTestedDrawingAfterFlatResultSolidsFindsTheDepthBufferClear)
+{
+  for (bool lineInFrame : {true, false}) {
+    SCOPED_TRACE(lineInFrame ? "depth-tested line in the frame" : "after the frame");
+    RectangleBeam b(BuildBeamSolid, -1);
+    ResultSettings result;
+    TopView top(0, result.legend);
+    result.Along(4, 0, 100);
+    EXPECT_EQ(b.beam.DrawBeam(top.dc.get(), 0, &result.settings), 1);
+    if (lineInFrame) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      BeginUnlitLines(top.dc.get());
+      top.dc->SetColor(1, kMagenta);
+      top.dc->DrawLine(T3DPoint(0.5, 0.00625, -1), T3DPoint(3.5, 0.00625, -1));
+      glDepthFunc(GL_LESS);
+      glDisable(GL_DEPTH_TEST);
+    }
+    ASSERT_TRUE(top.End());
+    if (lineInFrame) {
+      for (int x = 60; x < 260; x += 20)
+        EXPECT_EQ(top.ctx.Pixel(x, 39), kMagenta) << "column " << x;
+      continue;
+    }
+    std::vector<GLfloat> depth(size_t(kW) * kH);
+    glReadPixels(0, 0, kW, kH, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    EXPECT_EQ(std::count(depth.begin(), depth.end(), 1.0f), kW * kH);
   }
 }
 

@@ -1,12 +1,16 @@
 // OpenGL state changes of the drawing context: recorded as operations by
 // recording contexts, real state on an OpenGL context.
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <GL/gl.h>
 
 #include "GraphicsTestSupport.h"
 #include "OsMesaContext.h"
+#include "foundation/Intersections.h"
 #include "PixelView.h"
 #include "graphics/ColorScale.h"
 #include "graphics/DoubleDC.h"
@@ -213,4 +217,119 @@ TEST(GlState, RasterOperationIsTheLogicalOperation)
   EXPECT_EQ(twice, background);
   EXPECT_FALSE(glIsEnabled(GL_COLOR_LOGIC_OP));
   dc.EndDraw();
+}
+
+namespace {
+
+using GlSnapshot = std::vector<std::pair<std::string, double>>;
+
+// What later drawing could meet of the state a result fill leaves.
+GlSnapshot Snapshot()
+{
+  GlSnapshot s;
+  const std::pair<const char*, GLenum> switches[] = {{"lighting", GL_LIGHTING},
+                                                     {"light0", GL_LIGHT0},
+                                                     {"light1", GL_LIGHT1},
+                                                     {"texture", GL_TEXTURE_1D},
+                                                     {"depth test", GL_DEPTH_TEST},
+                                                     {"offset", GL_POLYGON_OFFSET_FILL},
+                                                     {"colour material", GL_COLOR_MATERIAL},
+                                                     {"cull", GL_CULL_FACE},
+                                                     {"scissor", GL_SCISSOR_TEST},
+                                                     {"stipple", GL_LINE_STIPPLE}};
+  for (const auto& [name, cap] : switches)
+    s.emplace_back(name, glIsEnabled(cap));
+  struct Value {
+    const char* name;
+    GLenum value;
+    int count;
+  };
+  const Value values[] = {{"colour", GL_CURRENT_COLOR, 4},
+                          {"texture coordinate", GL_CURRENT_TEXTURE_COORDS, 4},
+                          {"bound texture", GL_TEXTURE_BINDING_1D, 1},
+                          {"depth writes", GL_DEPTH_WRITEMASK, 1},
+                          {"depth function", GL_DEPTH_FUNC, 1},
+                          {"depth range", GL_DEPTH_RANGE, 2},
+                          {"matrix mode", GL_MATRIX_MODE, 1},
+                          {"model view", GL_MODELVIEW_MATRIX, 16},
+                          {"projection", GL_PROJECTION_MATRIX, 16},
+                          {"viewport", GL_VIEWPORT, 4},
+                          {"line width", GL_LINE_WIDTH, 1},
+                          {"polygon mode", GL_POLYGON_MODE, 2},
+                          {"material faces", GL_COLOR_MATERIAL_FACE, 1}};
+  for (const Value& v : values) {
+    GLdouble read[16] = {};
+    glGetDoublev(v.value, read);
+    for (int i = 0; i < v.count; ++i)
+      s.emplace_back(v.name + std::string(" ") + std::to_string(i), read[i]);
+  }
+  GLint mode = 0;
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+  s.emplace_back("texture mode", mode);
+  return s;
+}
+
+// Three overlapping squares of a flat frame, each a result fill (the value
+// from 0 to 100 along x) with its black outline, nearer ones drawn first;
+// the legend's texture on around each, as the beams draw them, or not.
+struct FlatMembers {
+  OsMesaContext ctx{64, 64};
+  TViewState view;
+  TDrawData data;
+  CRecordingDC device{64, 64};
+  TColorScale scale{8, 0.0, 100.0};
+  std::unique_ptr<TDoubleDC> dc;
+  FlatMembers()
+  {
+    EXPECT_TRUE(ctx.MakeCurrent());
+    data.GetAmbient().SetShadingMode(0);
+    view.SetOpenGL(1, 1);
+    dc = std::make_unique<TDoubleDC>(&device, &view, &data, &ctx);
+    dc->BeginDraw(&TAmbient::SetupSceneCallback, &data.GetAmbient());
+    SetPixelView(view, 64, 64);
+    scale.BuildTexture();
+  }
+  ~FlatMembers() { scale.DeleteTexture(); }
+  template <class Draw> void DrawMembers(bool textureOn, Draw draw)
+  {
+    for (int k = 0; k < 3; ++k) {
+      const double x0 = 6 + 12 * k, x1 = x0 + 30, y0 = 6 + 8 * k, y1 = y0 + 30, z = 0.5 - 0.5 * k;
+      const TBandVertex corners[4] = {{x0, y0, z, 0}, {x1, y0, z, 100}, {x1, y1, z, 100}, {x0, y1, z, 0}};
+      const TBandVertex triangles[6] = {corners[0], corners[1], corners[2],
+                                        corners[3], corners[0], corners[2]};
+      const T3DPoint outline[8] = {{x0, y0, z}, {x1, y0, z}, {x1, y0, z}, {x1, y1, z},
+                                   {x1, y1, z}, {x0, y1, z}, {x0, y1, z}, {x0, y0, z}};
+      if (textureOn)
+        scale.EnableTexture(1);
+      EXPECT_TRUE(draw(dc.get(), triangles, 6, scale, outline, 8)) << k;
+      scale.EnableTexture(0);
+    }
+  }
+};
+
+} // namespace
+
+// A result fill of a flat frame that waits for a later, shared draw leaves
+// OpenGL as drawing it at once leaves it, and so does that draw; the
+// picture is the same.
+TEST(GlState, ResultFillsWaitingInOrderLeaveTheStateAndPictureOfDrawingAtOnce)
+{
+  for (bool textureOn : {true, false}) {
+    SCOPED_TRACE(textureOn ? "texture on" : "texture off");
+    FlatMembers now;
+    now.DrawMembers(textureOn, FillResultWithEdges);
+    const GlSnapshot drawn = Snapshot();
+    now.dc->EndDraw();
+    glFinish();
+    const std::vector<std::uint8_t> picture = now.ctx.Rgb();
+
+    FlatMembers later;
+    later.DrawMembers(textureOn, DeferResultFill);
+    EXPECT_EQ(Snapshot(), drawn);
+    later.dc->DrawWaiting();
+    EXPECT_EQ(Snapshot(), drawn);
+    later.dc->EndDraw();
+    glFinish();
+    EXPECT_TRUE(later.ctx.Rgb() == picture);
+  }
 }

@@ -2,10 +2,10 @@
 
 #include <GL/osmesa.h>
 
-OsMesaContext::OsMesaContext(int width, int height)
+OsMesaContext::OsMesaContext(int width, int height, int depthBits)
     : m_width(width), m_height(height), m_buffer(size_t(width) * size_t(height) * 4)
 {
-  m_context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 8, 0, nullptr);
+  m_context = OSMesaCreateContextExt(OSMESA_RGBA, depthBits, depthBits ? 8 : 0, 0, nullptr);
 }
 
 OsMesaContext::~OsMesaContext()

@@ -12,7 +12,8 @@ struct osmesa_context;
 
 class OsMesaContext : public CRenderingContext {
 public:
-  OsMesaContext(int width, int height);
+  // depthBits 0: no depth (nor stencil) buffer.
+  OsMesaContext(int width, int height, int depthBits = 24);
   ~OsMesaContext() override;
   OsMesaContext(const OsMesaContext&) = delete;
   OsMesaContext& operator=(const OsMesaContext&) = delete;
