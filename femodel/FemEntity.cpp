@@ -9,6 +9,7 @@
 #include "femodel/FemAttribute.h"
 #include "femodel/FemViewSetting.h"
 #include "femodel/Force.h"
+#include "foundation/BlockPool.h"
 #include "graphics/DoubleDC.h"
 #include "graphics/DrawHelpers.h"
 #include "femodel/ModelFem.h"
@@ -18,6 +19,7 @@
 
 IMPLEMENT_SERIAL(TFemEntity, TEntity, 1)
 IMPLEMENT_SERIAL(TNode, TFemEntity, 1)
+DEFINE_POOLED_ALLOCATION(TNode)
 IMPLEMENT_SERIAL(TCoordSystem, TParameter, 1)
 
 TFemEntity::TFemEntity() = default;
@@ -123,7 +125,10 @@ int& NodeDisplayFlags()
   return flags;
 }
 
-TNode::TNode() { m_colour = kNodeColour; }
+TNode::TNode()
+{
+  m_colour = kNodeColour;
+}
 
 TNode::TNode(double px, double py, double pz) : TNode()
 {
@@ -256,7 +261,8 @@ void GetRestraintSymbolLines(const T3DPoint& origin, int mask, double length, co
     if (!((mask >> i) & 1))
       continue;
     const double sign = i < 3 ? 1.0 : -1.0;
-    T3DPoint v(i % 3 == 0 ? sign * length : 0, i % 3 == 1 ? sign * length : 0, i % 3 == 2 ? sign * length : 0);
+    T3DPoint v(i % 3 == 0 ? sign * length : 0, i % 3 == 1 ? sign * length : 0,
+               i % 3 == 2 ? sign * length : 0);
     if (frame) {
       // Expressed in the axes of the system (no translation).
       const double* m = frame->m;

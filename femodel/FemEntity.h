@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "foundation/Entity.h"
+#include "foundation/SmallVector.h"
 #include "graphics/TrfMatrix.h"
 
 class TForce;
 class TFemAttribute;
 class TNode;
+
+// An element's node numbers: a plate's four stay inside the element.
+using TNodeIndexList = TSmallVector<int, 4>;
 
 // A rectangle in window coordinates.
 struct T2DBox {
@@ -69,7 +73,7 @@ public:
 
 protected:
   // Node indices of plates and bricks (empty for other entities).
-  std::vector<int> m_nodeIndices;
+  TNodeIndexList m_nodeIndices;
 
 private:
   int m_number = -1;
@@ -98,6 +102,9 @@ class TNode : public TFemEntity {
 public:
   TNode();
   TNode(double px, double py, double pz);
+  // A model holds nodes by the hundred thousand: they come from a pool.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 
   // The entity part, x, y, z, restraint mask, coordinate-system index.
   void Serialize(CArchive& ar) override;
@@ -128,7 +135,8 @@ public:
   // The direction of restraint symbol i (0-5) of size `length`: +x, +y, +z,
   // -x, -y, -z; the six lines of restrained freedoms, translations first.
   void GetRestraintLines(double length, std::vector<std::pair<T3DPoint, T3DPoint>>& translations,
-                         std::vector<std::pair<T3DPoint, T3DPoint>>& rotations, const TTrfMatrix* frame) const;
+                         std::vector<std::pair<T3DPoint, T3DPoint>>& rotations,
+                         const TTrfMatrix* frame) const;
   // The window position of the node is in the fence: 1 and its position.
   using TEntity::IntersectsFence;
   int IntersectsFence(const T2DBox& fence, const T2DPoint& windowPoint, T3DPoint* out) const;

@@ -10,6 +10,7 @@
 #include "femodel/FemViewSetting.h"
 #include "femodel/ModelFem.h"
 #include "femodel/PlateProperty.h"
+#include "foundation/BlockPool.h"
 #include "foundation/Intersections.h"
 #include "foundation/Part.h"
 #include "foundation/Units.h"
@@ -20,6 +21,7 @@
 
 IMPLEMENT_DYNAMIC(TFemElement, TFemEntity)
 IMPLEMENT_DYNAMIC(TPlate, TFemElement)
+DEFINE_POOLED_ALLOCATION(TPlate)
 IMPLEMENT_DYNAMIC(TBrick, TFemElement)
 
 namespace {

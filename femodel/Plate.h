@@ -36,7 +36,7 @@ public:
   int GetPropertyNumber() const { return m_property; }
   void SetPropertyNumber(int property) { m_property = property; }
   int GetNodeCount() const { return int(m_nodeIndices.size()); }
-  const std::vector<int>& GetNodeIndices() const { return m_nodeIndices; }
+  const TNodeIndexList& GetNodeIndices() const { return m_nodeIndices; }
   TNode* GetNode(int i) const { return GetElementNode(i); }
 
   std::uint32_t GetColor(const IDoubleDC*) const override { return m_property == 1 ? 0xFF0000 : 0x0000FF; }
@@ -62,8 +62,11 @@ class TPlate : public TFemElement {
   DECLARE_DYNAMIC(TPlate)
 public:
   TPlate() = default;
+  // A slab's model holds plates by the hundred thousand: they come from a pool.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
   TPlate(int nodeCount, int property) : TFemElement(nodeCount, property) {}
-  std::vector<int>& GetNodeIndices() { return m_nodeIndices; }
+  TNodeIndexList& GetNodeIndices() { return m_nodeIndices; }
 
   bool HasShape() const override;
   TPlateProperty* GetProperty() const;
@@ -93,7 +96,7 @@ class TBrick : public TFemElement {
 public:
   TBrick() = default;
   TBrick(int nodeCount, int property) : TFemElement(nodeCount, property) {}
-  std::vector<int>& GetNodeIndices() { return m_nodeIndices; }
+  TNodeIndexList& GetNodeIndices() { return m_nodeIndices; }
 
   bool HasShape() const override;
   // Faces as fans around their centres, edges and labels: 1.

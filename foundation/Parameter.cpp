@@ -26,15 +26,10 @@ bool Erase(TParameterList& list, const TParameter* p)
   return true;
 }
 
-// Most parameters have a few links (a node its plates, a plate its
-// corners): room for them at once, not one allocation each.
-constexpr size_t kFirstLinks = 4;
 constexpr size_t kShortLinkList = 64;
 
 void Append(TParameterList& list, bool& has, TParameter* p)
 {
-  if (list.capacity() == 0)
-    list.reserve(kFirstLinks);
   list.push_back(p);
   has = true;
 }

@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "foundation/SmallVector.h"
 #include "platform/core/RuntimeClass.h"
 
 class TParameter;
 class TVarValue;
 struct var_property;
-// A vector: a model holds a few links on each of its many nodes and
-// elements, and a node per link would cost an allocation each.
-using TParameterList = std::vector<TParameter*>;
+// A model holds a few links on each of its many nodes and elements (a node
+// its plates, a plate its corners): up to four stay inside the parameter.
+using TParameterList = TSmallVector<TParameter*, 4>;
 
 class TParameter : public CObject {
   DECLARE_SERIAL(TParameter)

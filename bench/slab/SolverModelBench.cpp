@@ -79,15 +79,30 @@ void Report(benchmark::State& state, int cases)
   state.counters["peak_MiB"] = PeakResidentMiB();
 }
 
-void SlabBuildSolverModel(benchmark::State& state)
+// With `again`, built once before the timing, as at every Solve & Verify
+// after the first: the first build also pays for the memory the process
+// takes from the system.
+void TimeSlabBuilds(benchmark::State& state, bool again)
 {
   auto model = Warehouse(static_cast<int>(state.range(0)));
+  if (again && !model->BuildSolverModel(0))
+    state.SkipWithError(model->Analysis.LastMessage.c_str());
   for (auto _ : state)
     if (!model->BuildSolverModel(0))
       state.SkipWithError(model->Analysis.LastMessage.c_str());
   int cases = 0;
   ModelAPI_NumLoadCase(&cases);
   Report(state, cases);
+}
+
+void SlabBuildSolverModel(benchmark::State& state)
+{
+  TimeSlabBuilds(state, false);
+}
+
+void SlabRebuildSolverModel(benchmark::State& state)
+{
+  TimeSlabBuilds(state, true);
 }
 
 // The four build steps alone, without the program-side model's read.
@@ -196,10 +211,12 @@ int WarehousePlatesPerSide(int cells)
   return (n + cells - 1) / cells * cells;
 }
 
-void ExportsBuild(benchmark::State& state)
+void TimeExportsBuilds(benchmark::State& state, bool again)
 {
   const int cells = static_cast<int>(state.range(0));
   const TDirectSlab slab{cells, WarehousePlatesPerSide(cells)};
+  if (again && !slab.Build())
+    state.SkipWithError("the exports refused the model");
   for (auto _ : state)
     if (!slab.Build())
       state.SkipWithError("the exports refused the model");
@@ -207,6 +224,16 @@ void ExportsBuild(benchmark::State& state)
   ModelAPI_NumLoadCase(&cases);
   Report(state, cases);
   ModelAPI_Close();
+}
+
+void ExportsBuild(benchmark::State& state)
+{
+  TimeExportsBuilds(state, false);
+}
+
+void ExportsRebuild(benchmark::State& state)
+{
+  TimeExportsBuilds(state, true);
 }
 
 // In the slices of cases the slab solves it in when one result file cannot
@@ -466,8 +493,10 @@ void SlabUserWait(benchmark::State& state)
 // Grids of 10 × 10 (121 cases, the warehouse), 8 × 8 (85 cases, the most
 // whose results fit in one file on this mesh) and 5 × 5 (46 cases).
 BENCHMARK(SlabBuildSolverModel)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SlabRebuildSolverModel)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SlabBuildSteps)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ExportsBuild)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ExportsRebuild)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SlabSolve)->Arg(10)->Arg(8)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ExportsSolve)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SlabUserWait)->Unit(benchmark::kSecond)->Iterations(1);

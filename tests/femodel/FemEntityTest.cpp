@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <vector>
 
 #include "FemBytes.h"
 #include "femodel/CombiManager.h"
@@ -221,4 +222,42 @@ TEST(Node, SnapsOnlyWhenNodeSnappingIsAsked)
   EXPECT_EQ(point.x, 3);
   double nearer = 1;
   EXPECT_EQ(node.SnapToNode({0, 0, 0}, 0x80, nearer, point, kind, &view), 1);
+}
+
+namespace {
+
+// A node or plate of a derived class is larger than the blocks nodes and
+// plates are kept in.
+struct TTaggedNode : TNode {
+  double tag[5] = {1, 2, 3, 4, 5};
+};
+struct TTaggedPlate : TPlate {
+  int tag[9] = {};
+};
+
+} // namespace
+
+// Nodes and plates, of their own class or a derived one, made by the class
+// registry (as files are read) or directly and let go through the base, as
+// models let go of them; their links are unmade on the way.
+TEST(Node, NodesAndPlatesAreMadeAndLetGoThroughTheirBase)
+{
+  std::vector<TFemEntity*> made;
+  for (int round = 0; round < 3; ++round) {
+    made.push_back(new TNode(1, 2, 3));
+    made.push_back(new TTaggedNode());
+    made.push_back(static_cast<TFemEntity*>(RUNTIME_CLASS(TNode)->CreateObject()));
+    made.push_back(new TPlate());
+    made.push_back(new TTaggedPlate());
+    for (size_t i = made.size() - 5; i + 1 < made.size(); ++i)
+      made[i]->AddLink(made.back(), 1);
+  }
+  EXPECT_EQ(static_cast<TTaggedNode*>(made[1])->tag[4], 5);
+  EXPECT_EQ(made.back()->GetBackLinks().size(), 4u);
+  for (auto it = made.begin(); it != made.end(); it += 5)
+    delete *it; // linked to the plate of its round: the plate forgets it
+  EXPECT_EQ(made.back()->GetBackLinks().size(), 3u);
+  for (size_t i = 0; i < made.size(); ++i)
+    if (i % 5 != 0)
+      delete made[i];
 }

@@ -218,7 +218,7 @@ TEST_F(FilterSt7Test, LoadsTheWholeFrame)
 
   ASSERT_EQ(m_model->GetPlates().size(), 1u);
   TPlate* plate = m_model->GetPlates()[0];
-  EXPECT_EQ(plate->GetNodeIndices(), (std::vector<int>{0, 1, 3, 2}));
+  EXPECT_EQ(plate->GetNodeIndices(), (TNodeIndexList{0, 1, 3, 2}));
   ASSERT_EQ(m_model->GetPlatePropertyCount(), 1);
   const TPlateProperty* plateProperty = m_model->GetPlateProperties().GetAt(plate->GetPropertyNumber());
   ASSERT_NE(plateProperty, nullptr);
