@@ -61,7 +61,15 @@ private:
   std::size_t m_blockSize;
   bool m_pooled;
   TFreeBlock* m_free = nullptr;
-  TFreeBlock* m_chunks = nullptr; // each chunk's first block links the next
+  struct TChunk {
+    TChunk* next;
+    std::size_t bytes;
+  };
+  bool AddChunk();
+
+  TChunk* m_chunks = nullptr;
+  char* m_next = nullptr; // the newest chunk's blocks not yet handed out
+  char* m_end = nullptr;
   std::size_t m_inUse = 0;
   std::size_t m_reserved = 0;
   mutable std::atomic_flag m_lock = ATOMIC_FLAG_INIT;
