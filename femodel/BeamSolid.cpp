@@ -41,6 +41,48 @@ template <class Value> std::vector<TBandVertex> FanTriangles(const TWEdgeSolid& 
   return triangles;
 }
 
+// The solid's vertices (each with value 0) and, as indices into them, its
+// faces as triangles (larger faces as fans, as FanTriangles makes them) and
+// its feature edges (as FeatureEdgePoints gives them): what OpenGL takes
+// with each vertex once. Kept for the thread, so that members drawn one
+// after another reuse the memory.
+struct SharedMesh {
+  std::vector<TBandVertex> vertices;
+  std::vector<unsigned> triangles;
+  std::vector<unsigned> lines;
+
+  TIndexedMesh View() const
+  {
+    return {vertices.data(),       int(vertices.size()), triangles.data(),
+            int(triangles.size()), lines.data(),         int(lines.size())};
+  }
+};
+
+SharedMesh& IndexSolid(const TWEdgeSolid& solid, bool edges)
+{
+  static thread_local SharedMesh mesh;
+  mesh.vertices.resize(size_t(solid.GetVertexCount()));
+  for (int i = 0; i < solid.GetVertexCount(); ++i) {
+    const T3DPoint& p = solid.GetVertex(i)->point;
+    mesh.vertices[size_t(i)] = {p.x, p.y, p.z, 0.0};
+  }
+  mesh.triangles.clear();
+  for (int f = 0; f < solid.GetFaceCount(); ++f) {
+    const TFace* face = solid.GetFace(f);
+    for (int i = 1; i + 1 < face->GetCount(); ++i)
+      mesh.triangles.insert(mesh.triangles.end(), {unsigned(face->GetCorner(0)), unsigned(face->GetCorner(i)),
+                                                   unsigned(face->GetCorner(i + 1))});
+  }
+  mesh.lines.clear();
+  if (edges)
+    for (int e = 0; e < solid.GetEdgeCount(); ++e) {
+      const TEdge& half = solid.GetWingedEdge(e)->first;
+      if (half.flags & TEdge::Feature)
+        mesh.lines.insert(mesh.lines.end(), {unsigned(half.vertex), unsigned(half.EndVertex())});
+    }
+  return mesh;
+}
+
 } // namespace
 
 TBeamSolid::TBeamSolid() = default;
@@ -163,6 +205,9 @@ void TBeamSolid::DrawSolid(TDoubleDC* dc, int) const
   if (dc->IsOpenGL()) {
     // The faces are triangles and go to OpenGL as they stand: the general
     // polygon fill would tessellate each one, which costs most of a frame.
+    // In a flat frame they wait with the other members'.
+    if (DeferPlainMesh(dc, IndexSolid(*this, false).View()))
+      return;
     const std::vector<TBandVertex> triangles = FanTriangles(*this, [](const T3DPoint&) { return 0.0; });
     FillValueTriangles(dc, triangles.data(), int(triangles.size()), nullptr);
     return;
@@ -235,11 +280,14 @@ void TBeamSolid::DrawValues(TDoubleDC* dc, const double* positions, const double
     return InterpolateStations(positions, values, count, m_length > 0 ? p.z / m_length : 0);
   };
   if (dc->IsOpenGL()) {
+    SharedMesh& mesh = IndexSolid(*this, true);
+    for (TBandVertex& v : mesh.vertices)
+      v.value = valueAt(T3DPoint(v.x, v.y, v.z));
+    if (DeferResultMesh(dc, mesh.View(), scale))
+      return;
     const std::vector<TBandVertex> triangles = FanTriangles(*this, valueAt);
     const std::vector<T3DPoint> edges = FeatureEdgePoints();
-    if (DeferResultFill(dc, triangles.data(), int(triangles.size()), scale, edges.data(),
-                        int(edges.size())) ||
-        FillResultWithEdges(dc, triangles.data(), int(triangles.size()), scale, edges.data(),
+    if (FillResultWithEdges(dc, triangles.data(), int(triangles.size()), scale, edges.data(),
                             int(edges.size())))
       return;
     BeginResultFill(dc, &scale);

@@ -1,9 +1,11 @@
 #include "graphics/ElementFill.h"
 
 #include <GL/gl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "foundation/Intersections.h"
@@ -119,15 +121,81 @@ void EndUnlitLines(TDoubleDC* dc)
 
 namespace {
 
+// Drawn whenever an array holds about this many values, so that the
+// buffers stay small enough to be reused from frame to frame and by
+// OpenGL's copy of them, rather than growing through fresh memory every
+// frame.
+constexpr size_t kBatchFloats = size_t(1) << 18;
+
+// Waiting fills and lines as shared vertices and indices into them: fill
+// vertices as (x, y, z, s), line vertices as (x, y, z).
+struct MeshArrays {
+  std::vector<GLfloat> fills;
+  std::vector<GLuint> fillIndices;
+  std::vector<GLfloat> lines;
+  std::vector<GLuint> lineIndices;
+  size_t fillFloats = 0;
+  size_t fillIndexCount = 0;
+  size_t lineFloats = 0;
+  size_t lineIndexCount = 0;
+
+  void Clear() { fillFloats = fillIndexCount = lineFloats = lineIndexCount = 0; }
+  // Whether a mesh of so many vertices and indices still fits.
+  bool Fits(size_t vertices, size_t fillIndexes, size_t lineIndexes) const
+  {
+    return fillFloats + 4 * vertices <= kBatchFloats && lineFloats + 3 * vertices <= kBatchFloats &&
+           fillIndexCount + fillIndexes <= kBatchFloats && lineIndexCount + lineIndexes <= kBatchFloats;
+  }
+  // Sized once; larger only for a mesh that alone fills more.
+  template <class T> static void Grow(std::vector<T>& v, size_t need)
+  {
+    if (v.size() < need)
+      v.resize(std::max(need, kBatchFloats));
+  }
+  void MakeRoom(size_t vertices, size_t fillIndexes, size_t lineIndexes)
+  {
+    Grow(fills, fillFloats + 4 * vertices);
+    Grow(fillIndices, fillIndexCount + fillIndexes);
+    if (lineIndexes) {
+      Grow(lines, lineFloats + 3 * vertices);
+      Grow(lineIndices, lineIndexCount + lineIndexes);
+    }
+  }
+  // The mesh's indices after the vertices written last (the fill vertices
+  // from fillBase, the line ones from lineBase).
+  void AddIndices(const TIndexedMesh& mesh, size_t triangleIndexes, size_t lineIndexes, size_t fillBase,
+                  size_t lineBase)
+  {
+    GLuint* out = fillIndices.data() + fillIndexCount;
+    for (size_t i = 0; i < triangleIndexes; ++i)
+      out[i] = GLuint(fillBase + mesh.triangles[i]);
+    fillIndexCount += triangleIndexes;
+    out = lineIndices.data() + lineIndexCount;
+    for (size_t i = 0; i < lineIndexes; ++i)
+      out[i] = GLuint(lineBase + mesh.lines[i]);
+    lineIndexCount += lineIndexes;
+  }
+};
+
+size_t WholeTriangles(const TIndexedMesh& mesh)
+{
+  return size_t(std::max(mesh.triangleIndexCount - mesh.triangleIndexCount % 3, 0));
+}
+
+size_t WholeLines(const TIndexedMesh& mesh)
+{
+  return size_t(std::max(mesh.lineIndexCount - mesh.lineIndexCount % 2, 0));
+}
+
 // What deferred result fills need: eye-space triangles with their texture
-// coordinates (x, y, z, s) and black lines (x, y, z pairs), in runs that
-// share the projection, the legend's texture and the line width.
+// coordinates and black lines, in runs that share the projection, the
+// legend's texture and the line width.
 struct BatchRun {
   GLdouble projection[16];
   unsigned textureList = 0;
   int lineWidth = 0;
   GLfloat lineColour[4];
-  size_t fillEnd = 0;
+  size_t fillEnd = 0; // index counts
   size_t lineEnd = 0;
 };
 
@@ -143,37 +211,28 @@ struct OrderedState {
   GLint stipplePattern = 0; // zero with stippling off
   GLint stippleRepeat = 0;
   GLfloat lineWidth = 1;
-  GLfloat lineColour[4] = {};
+  // The current colour: of a plain fill, or of a result fill's lines.
+  GLfloat colour[4] = {};
   GLint texture = 0;
+  // Result fills take the legend's texture, plain ones the colour.
+  bool textured = true;
   bool operator==(const OrderedState&) const = default;
 };
 
 // Fills and lines of the ordered batch in clip coordinates, their depth
-// replaced by the element's own: triangles as (x, y, z, s), lines as
-// (x, y, z).
+// replaced by the element's own.
 struct OrderedRun {
   OrderedState state;
-  size_t fillEnd = 0;
+  size_t fillEnd = 0; // index counts
   size_t lineEnd = 0;
 };
 
-// Drawn whenever it holds about this many floats, so that the buffers stay
-// small enough to be reused from frame to frame and by OpenGL's copy of
-// them, rather than growing through fresh memory every frame.
-constexpr size_t kBatchFloats = size_t(1) << 18;
-
 struct FrameBatch {
   const TDoubleDC* dc = nullptr; // null: free for the next frame
-  std::vector<GLfloat> fills;
-  std::vector<GLfloat> lines;
-  size_t fillCount = 0;
-  size_t lineCount = 0;
+  MeshArrays eye;
   std::vector<BatchRun> runs;
 
-  std::vector<GLfloat> orderedFills;
-  std::vector<GLfloat> orderedLines;
-  size_t orderedFillCount = 0;
-  size_t orderedLineCount = 0;
+  MeshArrays ordered;
   std::vector<OrderedRun> orderedRuns;
   int orderedElements = 0;
   // Elements still to be drawn at once, since other drawing came between
@@ -194,12 +253,12 @@ struct FrameBatch {
 
   void Clear()
   {
-    fillCount = lineCount = 0;
+    eye.Clear();
     runs.clear();
   }
   void ClearOrdered()
   {
-    orderedFillCount = orderedLineCount = 0;
+    ordered.Clear();
     orderedRuns.clear();
     orderedElements = 0;
   }
@@ -300,24 +359,31 @@ void EndArrayDraw()
   glPopAttrib();
 }
 
-// Triangles of (x, y, z, s) in the texture as it is set, then lines of
-// (x, y, z) in the colour, without texture or polygon offset.
-void DrawRunArrays(const GLfloat* fills, size_t fillFloats, const GLfloat* lines, size_t lineFloats,
-                   const GLfloat* lineColour)
+// The triangles of indices [fillStart, fillEnd) in the texture as it is set
+// (or, untextured, in the colour), then the lines of [lineStart, lineEnd)
+// in the colour, without texture or polygon offset.
+void DrawRunArrays(const MeshArrays& a, size_t fillStart, size_t fillEnd, size_t lineStart, size_t lineEnd,
+                   const GLfloat* colour, bool textured)
 {
-  if (fillFloats) {
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 4 * sizeof(GLfloat), fills);
-    glTexCoordPointer(1, GL_FLOAT, 4 * sizeof(GLfloat), fills + 3);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(fillFloats / 4));
+  if (fillEnd > fillStart) {
+    glVertexPointer(3, GL_FLOAT, 4 * sizeof(GLfloat), a.fills.data());
+    if (textured) {
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      glTexCoordPointer(1, GL_FLOAT, 4 * sizeof(GLfloat), a.fills.data() + 3);
+    } else {
+      glDisable(GL_TEXTURE_1D);
+      glColor4fv(colour);
+    }
+    glDrawElements(GL_TRIANGLES, GLsizei(fillEnd - fillStart), GL_UNSIGNED_INT,
+                   a.fillIndices.data() + fillStart);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   }
   glDisable(GL_TEXTURE_1D);
   glDisable(GL_POLYGON_OFFSET_FILL);
-  if (lineFloats) {
-    glColor4fv(lineColour);
-    glVertexPointer(3, GL_FLOAT, 0, lines);
-    glDrawArrays(GL_LINES, 0, GLsizei(lineFloats / 3));
+  if (lineEnd > lineStart) {
+    glColor4fv(colour);
+    glVertexPointer(3, GL_FLOAT, 0, a.lines.data());
+    glDrawElements(GL_LINES, GLsizei(lineEnd - lineStart), GL_UNSIGNED_INT, a.lineIndices.data() + lineStart);
   }
 }
 
@@ -341,8 +407,7 @@ void DrawBatch(FrameBatch& batch)
     glEnable(GL_TEXTURE_1D);
     glCallList(run.textureList);
     glLineWidth(run.lineWidth ? GLfloat(run.lineWidth) : 1.0f);
-    DrawRunArrays(batch.fills.data() + fillStart, run.fillEnd - fillStart, batch.lines.data() + lineStart,
-                  run.lineEnd - lineStart, run.lineColour);
+    DrawRunArrays(batch.eye, fillStart, run.fillEnd, lineStart, run.lineEnd, run.lineColour, true);
     fillStart = run.fillEnd;
     lineStart = run.lineEnd;
   }
@@ -386,8 +451,9 @@ void ReadOrderedState(OrderedState& s)
     glGetIntegerv(GL_LINE_STIPPLE_REPEAT, &s.stippleRepeat);
   }
   glGetFloatv(GL_LINE_WIDTH, &s.lineWidth);
-  glGetFloatv(GL_CURRENT_COLOR, s.lineColour);
-  glGetIntegerv(GL_TEXTURE_BINDING_1D, &s.texture);
+  glGetFloatv(GL_CURRENT_COLOR, s.colour);
+  if (s.textured)
+    glGetIntegerv(GL_TEXTURE_BINDING_1D, &s.texture);
 }
 
 void ApplyOrderedState(const OrderedState& s)
@@ -460,10 +526,12 @@ void DrawOrdered(FrameBatch& batch)
   size_t fillStart = 0, lineStart = 0;
   for (const OrderedRun& run : batch.orderedRuns) {
     ApplyOrderedState(run.state);
-    glEnable(GL_TEXTURE_1D);
-    glBindTexture(GL_TEXTURE_1D, GLuint(run.state.texture));
-    DrawRunArrays(batch.orderedFills.data() + fillStart, run.fillEnd - fillStart,
-                  batch.orderedLines.data() + lineStart, run.lineEnd - lineStart, run.state.lineColour);
+    if (run.state.textured) {
+      glEnable(GL_TEXTURE_1D);
+      glBindTexture(GL_TEXTURE_1D, GLuint(run.state.texture));
+    }
+    DrawRunArrays(batch.ordered, fillStart, run.fillEnd, lineStart, run.lineEnd, run.state.colour,
+                  run.state.textured);
     fillStart = run.fillEnd;
     lineStart = run.lineEnd;
   }
@@ -496,29 +564,23 @@ void FinishOrdered(TDoubleDC* dc, FrameBatch& batch, bool frameEnds)
   dc->SetWaiting(batch.depthWritten);
 }
 
-// Clip coordinates of a point under an affine transform.
-void ToClip(const GLdouble* m, double x, double y, double z, double* out)
-{
-  out[0] = m[0] * x + m[4] * y + m[8] * z + m[12];
-  out[1] = m[1] * x + m[5] * y + m[9] * z + m[13];
-  out[2] = m[2] * x + m[6] * y + m[10] * z + m[14];
-}
-
 bool InDepthRange(double z)
 {
   return z >= -1.0 && z <= 1.0;
 }
 
-// The element joins the ordered batch, at the next two depth levels; false,
-// after drawing what waits, where it cannot.
-bool DeferOrdered(TDoubleDC* dc, FrameBatch& batch, const TBandVertex* v, int count, TColorScale& legend,
-                  const T3DPoint* lines, int lineCount)
+// The element joins the ordered batch, at the next depth level (the fill's;
+// a result fill's lines take one more); false, after drawing what waits,
+// where it cannot. A null legend: a plain fill in the current colour.
+bool DeferOrdered(TDoubleDC* dc, FrameBatch& batch, const TIndexedMesh& mesh, TColorScale* legend)
 {
   if (batch.depthBits < 0) {
     batch.depthBits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &batch.depthBits);
   }
-  if (batch.drawAtOnce > 0 || batch.depthBits < 8 || !OrderedSwitchesOff()) {
+  // A plain fill drawn at once would be lit or textured: not repeated here.
+  const bool plainRepeats = legend || (!glIsEnabled(GL_LIGHTING) && !glIsEnabled(GL_TEXTURE_1D));
+  if (batch.drawAtOnce > 0 || batch.depthBits < 8 || !plainRepeats || !OrderedSwitchesOff()) {
     batch.drawAtOnce = std::max(batch.drawAtOnce - 1, 0);
     FinishOrdered(dc, batch, false);
     return false;
@@ -542,66 +604,115 @@ bool DeferOrdered(TDoubleDC* dc, FrameBatch& batch, const TBandVertex* v, int co
     FinishOrdered(dc, batch, false);
     return false;
   }
-  const size_t fillVertices = size_t(count - count % 3);
-  const size_t lineVertices = size_t(lineCount - lineCount % 2);
-  if (batch.levels + 2 > LevelCount(batch.depthBits)) {
+  const size_t vertices = size_t(std::max(mesh.vertexCount, 0));
+  const size_t triangleIndexes = WholeTriangles(mesh);
+  const size_t lineIndexes = legend ? WholeLines(mesh) : 0;
+  const unsigned levels = lineIndexes ? 2 : 1;
+  if (batch.levels + levels > LevelCount(batch.depthBits)) {
     // Out of depths: what waits goes now, and the rest starts afresh.
     DrawOrdered(batch);
     batch.clearDepth = true;
     batch.levels = 0;
   }
-  if (batch.orderedFillCount + 4 * fillVertices > kBatchFloats ||
-      batch.orderedLineCount + 3 * lineVertices > kBatchFloats)
+  MeshArrays& a = batch.ordered;
+  if (!a.Fits(vertices, triangleIndexes, lineIndexes))
     DrawOrdered(batch);
-  // Sized once; larger only for an element that alone fills more.
-  batch.orderedFills.resize(std::max({batch.orderedFills.size(), kBatchFloats, 4 * fillVertices}));
-  batch.orderedLines.resize(std::max({batch.orderedLines.size(), kBatchFloats, 3 * lineVertices}));
+  a.MakeRoom(vertices, triangleIndexes, lineIndexes);
   // Written beyond what waits, and kept only if the element lies between
   // the near and far planes: those would cut it, the level depth would not.
   const GLfloat fillDepth = LevelDepth(batch.levels, batch.depthBits);
   const GLfloat lineDepth = LevelDepth(batch.levels + 1, batch.depthBits);
   // The legend's texture coordinate, as it computes it, inline.
-  const double low = legend.GetTextureLow(), span = legend.GetTextureSpan();
+  const double low = legend ? legend->GetTextureLow() : 0.0;
+  const double span = legend ? legend->GetTextureSpan() : 1.0;
+  const GLdouble* m = batch.combined;
   bool inside = true;
-  double clip[3];
-  GLfloat* out = batch.orderedFills.data() + batch.orderedFillCount;
-  for (size_t i = 0; i < fillVertices; ++i) {
-    ToClip(batch.combined, v[i].x, v[i].y, v[i].z, clip);
-    inside &= InDepthRange(clip[2]);
-    *out++ = GLfloat(clip[0]);
-    *out++ = GLfloat(clip[1]);
-    *out++ = fillDepth;
-    *out++ = GLfloat((v[i].value - low) / span);
-  }
-  out = batch.orderedLines.data() + batch.orderedLineCount;
-  for (size_t i = 0; i < lineVertices; ++i) {
-    ToClip(batch.combined, lines[i].x, lines[i].y, lines[i].z, clip);
-    inside &= InDepthRange(clip[2]);
-    *out++ = GLfloat(clip[0]);
-    *out++ = GLfloat(clip[1]);
-    *out++ = lineDepth;
+  GLfloat* fill = a.fills.data() + a.fillFloats;
+  GLfloat* line = lineIndexes ? a.lines.data() + a.lineFloats : nullptr;
+  for (size_t i = 0; i < vertices; ++i) {
+    const TBandVertex& v = mesh.vertices[i];
+    const double x = m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12];
+    const double y = m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13];
+    const double z = m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14];
+    inside &= InDepthRange(z);
+    *fill++ = GLfloat(x);
+    *fill++ = GLfloat(y);
+    *fill++ = fillDepth;
+    *fill++ = legend ? GLfloat((v.value - low) / span) : 0.0f;
+    if (line) {
+      *line++ = GLfloat(x);
+      *line++ = GLfloat(y);
+      *line++ = lineDepth;
+    }
   }
   if (!inside) {
     FinishOrdered(dc, batch, false);
     return false;
   }
-  // The state that the drawing at once would leave, down to the texture
-  // coordinate of the last vertex.
-  ResultFillState(dc, legend);
-  if (fillVertices)
-    glTexCoord1f(batch.orderedFills[batch.orderedFillCount + 4 * fillVertices - 1]);
   OrderedState state;
+  state.textured = legend != nullptr;
+  if (legend) {
+    // The state that the drawing at once would leave, down to the texture
+    // coordinate of the last vertex.
+    ResultFillState(dc, *legend);
+    if (triangleIndexes)
+      glTexCoord1f(a.fills[a.fillFloats + 4 * mesh.triangles[triangleIndexes - 1] + 3]);
+  }
   ReadOrderedState(state);
+  const size_t fillBase = a.fillFloats / 4, lineBase = a.lineFloats / 3;
+  a.fillFloats += 4 * vertices;
+  if (lineIndexes)
+    a.lineFloats += 3 * vertices;
   if (batch.orderedRuns.empty() || !(batch.orderedRuns.back().state == state))
-    batch.orderedRuns.push_back({state, batch.orderedFillCount, batch.orderedLineCount});
-  batch.orderedFillCount += 4 * fillVertices;
-  batch.orderedLineCount += 3 * lineVertices;
-  batch.orderedRuns.back().fillEnd = batch.orderedFillCount;
-  batch.orderedRuns.back().lineEnd = batch.orderedLineCount;
-  batch.levels += 2;
+    batch.orderedRuns.push_back({state, a.fillIndexCount, a.lineIndexCount});
+  a.AddIndices(mesh, triangleIndexes, lineIndexes, fillBase, lineBase);
+  batch.orderedRuns.back().fillEnd = a.fillIndexCount;
+  batch.orderedRuns.back().lineEnd = a.lineIndexCount;
+  batch.levels += levels;
   ++batch.orderedElements;
   dc->SetWaiting(true);
   return true;
+}
+
+// The corners and line ends given one by one as a mesh of their own.
+struct CornerMesh {
+  std::vector<TBandVertex> vertices;
+  std::vector<unsigned> triangles;
+  std::vector<unsigned> lines;
+
+  TIndexedMesh From(const TBandVertex* v, int count, const T3DPoint* ends, int lineCount)
+  {
+    const int fills = std::max(count - count % 3, 0), lineEnds = std::max(lineCount - lineCount % 2, 0);
+    vertices.assign(v, v + fills);
+    triangles.resize(size_t(fills));
+    for (int i = 0; i < fills; ++i)
+      triangles[size_t(i)] = unsigned(i);
+    lines.resize(size_t(lineEnds));
+    for (int i = 0; i < lineEnds; ++i) {
+      vertices.push_back({ends[i].x, ends[i].y, ends[i].z, 0.0});
+      lines[size_t(i)] = unsigned(fills + i);
+    }
+    return {vertices.data(), int(vertices.size()), triangles.data(), fills, lines.data(), lineEnds};
+  }
+};
+
+// A software OpenGL (Mesa's llvmpipe and softpipe) bins each frame's
+// triangles in memory it takes from the heap and frees once the frame is
+// drawn. By default the C library hands that memory back to the system at
+// once, and the next frame faults every page in again: in frames of many
+// members that cost more than the drawing itself. The heap keeps up to
+// this much free memory instead, asked once for the process.
+constexpr int kKeptHeapBytes = 256 << 20;
+
+void KeepHeapForSoftwareGL()
+{
+  static const bool kept = [] {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!renderer || (!std::strstr(renderer, "llvmpipe") && !std::strstr(renderer, "softpipe")))
+      return false;
+    return mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes) == 1;
+  }();
+  (void)kept;
 }
 
 } // namespace
@@ -610,6 +721,7 @@ void BeginElementBatch(TDoubleDC* dc)
 {
   if (!UsesGL(dc))
     return;
+  KeepHeapForSoftwareGL();
   FrameBatch* batch = FindBatch(dc);
   if (batch) {
     // A frame begun again draws what its unfinished one left waiting.
@@ -709,6 +821,12 @@ bool FillResultWithEdges(TDoubleDC* dc, const TBandVertex* v, int count, TColorS
 bool DeferResultFill(TDoubleDC* dc, const TBandVertex* v, int count, TColorScale& legend,
                      const T3DPoint* lines, int lineCount)
 {
+  static thread_local CornerMesh corners;
+  return DeferResultMesh(dc, corners.From(v, count, lines, lineCount), legend);
+}
+
+bool DeferResultMesh(TDoubleDC* dc, const TIndexedMesh& mesh, TColorScale& legend)
+{
   FrameBatch* batch = FindBatch(dc);
   if (!batch || !UsesGL(dc))
     return false;
@@ -717,7 +835,7 @@ bool DeferResultFill(TDoubleDC* dc, const TBandVertex* v, int count, TColorScale
     // The order decides: what waits for the frame's end goes first.
     DrawBatch(*batch);
     if (textured)
-      return DeferOrdered(dc, *batch, v, count, legend, lines, lineCount);
+      return DeferOrdered(dc, *batch, mesh, &legend);
     FinishOrdered(dc, *batch, false);
     return false;
   }
@@ -733,13 +851,12 @@ bool DeferResultFill(TDoubleDC* dc, const TBandVertex* v, int count, TColorScale
     DrawBatch(*batch);
     return false;
   }
-  const size_t fillFloats = size_t(4 * (count - count % 3));
-  const size_t lineFloats = size_t(3 * (lineCount - lineCount % 2));
-  if (batch->fillCount + fillFloats > kBatchFloats || batch->lineCount + lineFloats > kBatchFloats)
+  const size_t vertices = size_t(std::max(mesh.vertexCount, 0));
+  const size_t triangleIndexes = WholeTriangles(mesh), lineIndexes = WholeLines(mesh);
+  MeshArrays& a = batch->eye;
+  if (!a.Fits(vertices, triangleIndexes, lineIndexes))
     DrawBatch(*batch);
-  // Sized once; larger only for an element that alone fills more.
-  batch->fills.resize(std::max({batch->fills.size(), kBatchFloats, fillFloats}));
-  batch->lines.resize(std::max({batch->lines.size(), kBatchFloats, lineFloats}));
+  a.MakeRoom(vertices, triangleIndexes, lineIndexes);
   // The state that the immediate drawing would leave; the lines' colour is
   // OpenGL's current colour then.
   ResultFillState(dc, legend);
@@ -757,18 +874,35 @@ bool DeferResultFill(TDoubleDC* dc, const TBandVertex* v, int count, TColorScale
     std::copy(lineColour, lineColour + 4, run.lineColour);
     run.textureList = legend.GetTextureList();
     run.lineWidth = lineWidth;
+    run.fillEnd = a.fillIndexCount;
+    run.lineEnd = a.lineIndexCount;
   }
-  GLfloat* out = batch->fills.data() + batch->fillCount;
-  for (size_t i = 0; i < fillFloats / 4; ++i) {
-    out = PutEye(out, modelview, v[i].x, v[i].y, v[i].z);
-    *out++ = legend.GetTextureCoord(v[i].value);
+  GLfloat* fill = a.fills.data() + a.fillFloats;
+  GLfloat* line = lineIndexes ? a.lines.data() + a.lineFloats : nullptr;
+  for (size_t i = 0; i < vertices; ++i) {
+    const TBandVertex& v = mesh.vertices[i];
+    PutEye(fill, modelview, v.x, v.y, v.z);
+    fill[3] = legend.GetTextureCoord(v.value);
+    if (line)
+      line = PutEye(line, modelview, v.x, v.y, v.z);
+    fill += 4;
   }
-  batch->fillCount += fillFloats;
-  out = batch->lines.data() + batch->lineCount;
-  for (size_t i = 0; i < lineFloats / 3; ++i)
-    out = PutEye(out, modelview, lines[i].x, lines[i].y, lines[i].z);
-  batch->lineCount += lineFloats;
-  batch->runs.back().fillEnd = batch->fillCount;
-  batch->runs.back().lineEnd = batch->lineCount;
+  const size_t fillBase = a.fillFloats / 4, lineBase = a.lineFloats / 3;
+  a.fillFloats += 4 * vertices;
+  if (lineIndexes)
+    a.lineFloats += 3 * vertices;
+  a.AddIndices(mesh, triangleIndexes, lineIndexes, fillBase, lineBase);
+  batch->runs.back().fillEnd = a.fillIndexCount;
+  batch->runs.back().lineEnd = a.lineIndexCount;
   return true;
+}
+
+bool DeferPlainMesh(TDoubleDC* dc, const TIndexedMesh& mesh)
+{
+  FrameBatch* batch = FindBatch(dc);
+  if (!batch || !UsesGL(dc) || glIsEnabled(GL_DEPTH_TEST))
+    return false;
+  // The order decides: what waits for the frame's end goes first.
+  DrawBatch(*batch);
+  return DeferOrdered(dc, *batch, mesh, nullptr);
 }

@@ -75,3 +75,25 @@ bool DeferResultFill(TDoubleDC* dc, const TBandVertex* triangles, int count, TCo
 // Draws the fills waiting in order, and clears the depth buffer they used
 // where the depth test has come back on.
 void DrawOrderedFills(TDoubleDC* dc);
+
+// Vertices shared by triangles (three indices each) and lines (two each);
+// every index below vertexCount.
+struct TIndexedMesh {
+  const TBandVertex* vertices = nullptr;
+  int vertexCount = 0;
+  const unsigned* triangles = nullptr;
+  int triangleIndexCount = 0;
+  const unsigned* lines = nullptr;
+  int lineIndexCount = 0;
+};
+// DeferResultFill for a mesh whose vertices its triangles and lines share:
+// each vertex is projected once, and OpenGL takes the indices. The same
+// picture and state as the triangles and lines given corner by corner.
+bool DeferResultMesh(TDoubleDC* dc, const TIndexedMesh& mesh, TColorScale& legend);
+// The triangles of a flat frame (depth test off) filled in OpenGL's
+// current colour, unlit and untextured, wait in the same ordered batch as
+// the result fills (the mesh's lines are ignored). False, after drawing
+// what waits where the order asks it, with the depth test on, lighting or
+// the 1-D texture on, and wherever DeferResultFill declines an ordered
+// element: the caller draws them now.
+bool DeferPlainMesh(TDoubleDC* dc, const TIndexedMesh& mesh);

@@ -254,6 +254,69 @@ TEST(BeamPicture, ManyResultSolidsOfAFlatFrameCoverEachOtherInTheOrderDrawn)
 
 constexpr std::uint32_t kMagenta = 0xFF00FF;
 
+// A section solid (no result shown: the member in the foreground colour,
+// black) and a result solid share the flat scene's order: the long member
+// as a section solid and the crossing one (x = 2 +- 0.25, across the
+// picture, moment 90) as a result solid, the one drawn later covering the
+// other where they cross. Once and so many times over that the waiting
+// members reach OpenGL in several parts; on a canvas without depth buffer
+// (drawn at once); with a magenta line (y = 0.45, beside the long member,
+// across the crossing one) after each long member. A magenta line drawn
+// over the long member last covers it.
+TEST(BeamPicture, SectionSolidsOfAFlatFrameTakeTheirPlaceInTheOrderDrawn)
+{
+  constexpr std::uint32_t kBlack = 0;
+  struct Case {
+    int depthBits;
+    int repeats;
+    bool lineAfterEach;
+    bool crossingLast;
+  };
+  const Case cases[] = {{24, 1, false, true},  {24, 1, false, false},  {24, 400, false, true},
+                        {24, 400, true, true}, {24, 400, true, false}, {0, 400, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.depthBits) + " depth bits, " + std::to_string(c.repeats) + " times" +
+                 (c.lineAfterEach ? ", a line after each" : "") + (c.crossingLast ? ", crossing last" : ""));
+    RectangleBeam b(BuildBeamSolid, -1);
+    const std::unique_ptr<TBeam> crossing = CrossingAtX2(b, -0.7);
+    ResultSettings result;
+    result.Along(1, 90, 90);
+    CFemViewSetting plain;
+    plain.BeamResultStyle.drawingMode = 1;
+    TopView top(0, result.legend, c.depthBits);
+    ASSERT_TRUE(top.ctx.IsValid());
+    auto drawCrossing = [&] { EXPECT_EQ(crossing->DrawBeam(top.dc.get(), 0, &result.settings), 1); };
+    if (!c.crossingLast)
+      drawCrossing();
+    for (int i = 0; i < c.repeats; ++i) {
+      EXPECT_EQ(b.beam.DrawBeam(top.dc.get(), 0, &plain), 1);
+      if (c.lineAfterEach) {
+        BeginUnlitLines(top.dc.get());
+        top.dc->SetColor(1, kMagenta);
+        top.dc->DrawLine(T3DPoint(0, 0.45, 0), T3DPoint(4, 0.45, 0));
+      }
+    }
+    if (c.crossingLast)
+      drawCrossing();
+    BeginUnlitLines(top.dc.get());
+    top.dc->SetColor(1, kMagenta);
+    top.dc->DrawLine(T3DPoint(0.5, 0.00625, 0.5), T3DPoint(1.5, 0.00625, 0.5));
+    ASSERT_TRUE(top.End());
+    const std::uint32_t middle = c.crossingLast ? kBandColours[7] : kBlack;
+    for (int row : {22, 26, 34, 40, 46, 54, 58})
+      for (int x = 150; x < 170; ++x)
+        ASSERT_EQ(top.ctx.Pixel(x, row), middle) << "column " << x << " row " << row;
+    for (int row : {22, 40, 58})
+      for (int x : {20, 130, 190, 300})
+        EXPECT_EQ(top.ctx.Pixel(x, row), kBlack) << "column " << x << " row " << row;
+    if (c.lineAfterEach) {
+      EXPECT_EQ(top.ctx.Pixel(100, 4), kMagenta);
+      EXPECT_EQ(top.ctx.Pixel(160, 4), c.crossingLast ? kBandColours[7] : kMagenta);
+    }
+    EXPECT_EQ(top.ctx.Pixel(80, 39), kMagenta);
+  }
+}
+
 // Anything drawn after a member of the flat scene covers it: each kind of
 // drawing in magenta over the long member, on row 39 (y = 0.00625) or
 // around the point x = 1.25, y = 0.

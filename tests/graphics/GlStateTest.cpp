@@ -307,6 +307,28 @@ struct FlatMembers {
   }
 };
 
+// The members drawn at once on one canvas and waiting on another: the
+// state after they wait, and after what waits is drawn, is the state of
+// drawing them at once, and the pictures are the same.
+template <class Now, class Later> void ExpectWaitingLikeAtOnce(Now drawNow, Later drawLater)
+{
+  FlatMembers now;
+  drawNow(now);
+  const GlSnapshot drawn = Snapshot();
+  now.dc->EndDraw();
+  glFinish();
+  const std::vector<std::uint8_t> picture = now.ctx.Rgb();
+
+  FlatMembers later;
+  drawLater(later);
+  EXPECT_EQ(Snapshot(), drawn);
+  later.dc->DrawWaiting();
+  EXPECT_EQ(Snapshot(), drawn);
+  later.dc->EndDraw();
+  glFinish();
+  EXPECT_TRUE(later.ctx.Rgb() == picture);
+}
+
 } // namespace
 
 // A result fill of a flat frame that waits for a later, shared draw leaves
@@ -316,20 +338,35 @@ TEST(GlState, ResultFillsWaitingInOrderLeaveTheStateAndPictureOfDrawingAtOnce)
 {
   for (bool textureOn : {true, false}) {
     SCOPED_TRACE(textureOn ? "texture on" : "texture off");
-    FlatMembers now;
-    now.DrawMembers(textureOn, FillResultWithEdges);
-    const GlSnapshot drawn = Snapshot();
-    now.dc->EndDraw();
-    glFinish();
-    const std::vector<std::uint8_t> picture = now.ctx.Rgb();
-
-    FlatMembers later;
-    later.DrawMembers(textureOn, DeferResultFill);
-    EXPECT_EQ(Snapshot(), drawn);
-    later.dc->DrawWaiting();
-    EXPECT_EQ(Snapshot(), drawn);
-    later.dc->EndDraw();
-    glFinish();
-    EXPECT_TRUE(later.ctx.Rgb() == picture);
+    ExpectWaitingLikeAtOnce([&](FlatMembers& m) { m.DrawMembers(textureOn, FillResultWithEdges); },
+                            [&](FlatMembers& m) { m.DrawMembers(textureOn, DeferResultFill); });
   }
+}
+
+// Plain fills of a flat frame in the current colour, three overlapping
+// squares in colours of their own, the nearer ones drawn first: waiting in
+// order as a mesh of shared corners leaves OpenGL as filling them at once
+// leaves it, and the picture is the same.
+TEST(GlState, PlainFillsWaitingInOrderLeaveTheStateAndPictureOfDrawingAtOnce)
+{
+  const std::uint32_t colours[3] = {0x2040C0, 0x30A050, 0xC08020};
+  auto drawMembers = [&](FlatMembers& m, bool later) {
+    for (int k = 0; k < 3; ++k) {
+      const double x0 = 6 + 12 * k, x1 = x0 + 30, y0 = 6 + 8 * k, y1 = y0 + 30, z = 0.5 - 0.5 * k;
+      const TBandVertex corners[4] = {{x0, y0, z, 0}, {x1, y0, z, 0}, {x1, y1, z, 0}, {x0, y1, z, 0}};
+      const unsigned triangles[6] = {0, 1, 2, 3, 0, 2};
+      m.dc->SetColor(2, colours[k]);
+      if (later) {
+        const TIndexedMesh mesh{corners, 4, triangles, 6, nullptr, 0};
+        EXPECT_TRUE(DeferPlainMesh(m.dc.get(), mesh)) << k;
+        continue;
+      }
+      TBandVertex each[6];
+      for (int i = 0; i < 6; ++i)
+        each[i] = corners[triangles[i]];
+      FillValueTriangles(m.dc.get(), each, 6, nullptr);
+    }
+  };
+  ExpectWaitingLikeAtOnce([&](FlatMembers& m) { drawMembers(m, false); },
+                          [&](FlatMembers& m) { drawMembers(m, true); });
 }
