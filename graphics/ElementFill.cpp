@@ -701,8 +701,12 @@ struct CornerMesh {
 // drawn. By default the C library hands that memory back to the system at
 // once, and the next frame faults every page in again: in frames of many
 // members that cost more than the drawing itself. The heap keeps up to
-// this much free memory instead, asked once for the process.
+// this much free memory instead, asked once for the process. Setting it
+// stops the C library from raising its mapping threshold as large blocks
+// come and go, so that threshold is set where that raising would stop:
+// blocks up to it come from the heap and stay there too.
 constexpr int kKeptHeapBytes = 256 << 20;
+constexpr int kMappedBlockBytes = 32 << 20;
 
 void KeepHeapForSoftwareGL()
 {
@@ -710,7 +714,8 @@ void KeepHeapForSoftwareGL()
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     if (!renderer || (!std::strstr(renderer, "llvmpipe") && !std::strstr(renderer, "softpipe")))
       return false;
-    return mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes) == 1;
+    return mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes) == 1 &&
+           mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes) == 1;
   }();
   (void)kept;
 }
