@@ -52,21 +52,20 @@ private:
   struct TFreeBlock {
     TFreeBlock* next;
   };
+  struct TChunk {
+    TChunk* next;
+    std::size_t bytes;
+  };
   void Lock() const noexcept;
   void Unlock() const noexcept
   {
     m_lock.clear(std::memory_order_release);
   }
+  bool AddChunk();
 
   std::size_t m_blockSize;
   bool m_pooled;
   TFreeBlock* m_free = nullptr;
-  struct TChunk {
-    TChunk* next;
-    std::size_t bytes;
-  };
-  bool AddChunk();
-
   TChunk* m_chunks = nullptr;
   char* m_next = nullptr; // the newest chunk's blocks not yet handed out
   char* m_end = nullptr;

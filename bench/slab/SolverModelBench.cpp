@@ -6,7 +6,9 @@
 // built straight through the exports and solved. The load-cell grid is an
 // argument, so that the case count can be brought under what one result
 // file holds (2 GiB). Peak resident memory of the process is reported as
-// a counter: run one benchmark per process to read it for that one.
+// a counter: run one benchmark per process to read it for that one, and
+// to time a first build (a case run after others reuses the memory they
+// left behind).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
