@@ -50,7 +50,7 @@ public:
   // The drop-down list of the undo (or redo) tool, filled with the steps'
   // command names as it opens, the next step first; at most `listedSteps`.
   wxMenu* FillStepList(bool undo);
-  enum : int { listedSteps = 50 };
+  static constexpr int listedSteps = 50;
 
 private:
   void ShowLine();
