@@ -694,7 +694,8 @@ int TFilterSt7::WriteBack(const std::vector<int>* beamNumbers)
 
 std::unique_ptr<TRegion> TFilterSt7::ReadSectionLoops(TBeamProperty& property, int keepFrame)
 {
-  if (property.m_sectionType != 14)
+  // Without a library in use there are no loops to read.
+  if (property.m_sectionType != 14 || !St7::St7GetNumBXSLoopsAndPlates)
     return nullptr;
   const int number = property.m_number;
   int loops = 0, plates = 0;
