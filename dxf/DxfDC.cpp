@@ -67,8 +67,18 @@ std::string OneLine(const std::string& text, const char* lineBreak)
 }
 } // namespace
 
+TDxfOwnDevice::TDxfOwnDevice(CDC* given) : m_device(given)
+{
+  if (!m_device) {
+    m_own = std::make_unique<CMeasureOnlyDC>();
+    m_device = m_own.get();
+  }
+}
+
+TDxfOwnDevice::~TDxfOwnDevice() = default;
+
 TDxfDC::TDxfDC(CDC* dc, TViewState* view, TDrawData* data, const std::string& path, int version)
-    : TDoubleDC(dc, view, data, nullptr), m_path(path)
+    : TDxfOwnDevice(dc), TDoubleDC(m_device, view, data, nullptr), m_path(path)
 {
   m_filter.m_version = version < 0 ? 0 : version > 2 ? 2 : version;
   m_layer = m_filter.Layers().FindOrAddLayer("0");
