@@ -6,6 +6,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "foundation/ClassManager.h"
 #include "materials/ByteWriter.h"
@@ -47,7 +48,8 @@ private:
   std::vector<std::unique_ptr<TReportTextView>> m_views;
 };
 
-// Files this user's "~REV" and "~Mask" temporaries.
+// Files this user's "~REV" and "~Mask" temporaries (in the test's own
+// folder: the fixture points TMPDIR there).
 int TempFileCount()
 {
   std::string folder, message;
@@ -67,6 +69,11 @@ protected:
   {
     EnsureMaterialClassManager();
     GetClassManager(kMaterialManagerNumber)->ResetFileVersion();
+    // A temporary folder of the test's own: the program or other tests
+    // running meanwhile make and remove files in the shared one.
+    std::string message;
+    Platform::GetTempFolder(m_shared, message);
+    m_tmpdir = std::make_unique<TestSupport::ScopedEnv>("TMPDIR", m_folder.Path().c_str());
     m_temps = TempFileCount();
   }
   void TearDown() override
@@ -74,6 +81,7 @@ protected:
     GetClassManager(kMaterialManagerNumber)->ResetFileVersion();
     // Every temporary file went with its report.
     EXPECT_EQ(TempFileCount(), m_temps);
+    m_tmpdir.reset();
   }
 
   // Chapter "Unità" (heading style 1) with sections "Lunghezze" (body
@@ -117,6 +125,16 @@ protected:
     return ReadObjectById<TReport>(ar, RUNTIME_CLASS(TReport));
   }
 
+  ~Reports() override
+  {
+    if (!m_otherInstanceFile.empty())
+      std::remove(m_otherInstanceFile.c_str());
+  }
+
+  TestSupport::ScratchFolder m_folder;
+  std::unique_ptr<TestSupport::ScopedEnv> m_tmpdir;
+  std::string m_shared; // the folder every instance of the program shares
+  std::string m_otherInstanceFile;
   int m_temps = 0;
 };
 
@@ -405,6 +423,17 @@ TEST_F(Reports, DamagedFilesAreRefusedWholeBeforeAnyTemporaryFile)
     EXPECT_THROW(Read(c.bytes), CArchiveException) << c.what;
     EXPECT_EQ(TempFileCount(), m_temps) << c.what;
   }
+}
+
+// Another instance of the program keeps a report open while the test
+// runs: its temporary file is not the test's.
+TEST_F(Reports, AnotherInstancesTemporariesAreNotCounted)
+{
+  ASSERT_FALSE(m_shared.empty());
+  m_otherInstanceFile = m_shared + "~REVother";
+  std::ofstream(m_otherInstanceFile) << "{\\rtf1 }";
+  TReport report;
+  Build(report);
 }
 
 TEST_F(Reports, ExpandedTemplateGoesInAsABodyAndItsFileGoes)
