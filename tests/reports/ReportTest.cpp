@@ -386,6 +386,15 @@ TEST_F(Reports, DamagedFilesAreRefusedWholeBeforeAnyTemporaryFile)
       Item(w.I32(kNodeId), i, "", -1, -1).I32(1);
     return w.bytes;
   };
+  // A root with one section whose stored ranges are given.
+  auto ranged = [&](std::array<std::int32_t, 8> ranges) {
+    ByteWriter w = head();
+    w.I32(kWrapperId).I32(0);
+    Item(w.I32(kNodeId), 0, "R", -1, -1).I32(1);
+    Item(w.I32(kItemId), 1, "S", -1, -1, ranges).I32(0).I32(-1);
+    w.I32(2);
+    return w.bytes;
+  };
   struct Case {
     const char* what;
     std::vector<std::uint8_t> bytes;
@@ -412,6 +421,12 @@ TEST_F(Reports, DamagedFilesAreRefusedWholeBeforeAnyTemporaryFile)
          return w.bytes;
        }()},
       {"nesting too deep", deep(TReportNodeItem::kMaxDepth + 1)},
+      // Ranges outside any text: deleting such an item would cut before
+      // the document's start.
+      {"heading starting before the text", ranged({-1, 9, 0, 0, 1, 4, 0, 0})},
+      {"view body starting before the text", ranged({3, 9, 0, 0, 1, 4, -5, 4})},
+      {"heading ending before its start", ranged({9, 3, 0, 0, 1, 4, 0, 0})},
+      {"body ending before its start", ranged({3, 9, 12, 10, 1, 4, 0, 0})},
       {"truncated",
        [&] {
          auto b = deep(3);
@@ -423,6 +438,10 @@ TEST_F(Reports, DamagedFilesAreRefusedWholeBeforeAnyTemporaryFile)
     EXPECT_THROW(Read(c.bytes), CArchiveException) << c.what;
     EXPECT_EQ(TempFileCount(), m_temps) << c.what;
   }
+  // The same section with its ranges inside the text reads and deletes.
+  const auto read = Read(ranged({3, 9, 0, 0, 1, 4, 0, 0}));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->DeleteItem(read->FindItem(1)), 1);
 }
 
 // Another instance of the program keeps a report open while the test
