@@ -123,6 +123,10 @@ void CMirandelApp::StartUp()
 {
   CNubo4App::InitInstance();
   SetAppName("Mirandel");
+  // What an instance that ended without cleaning up left in the user's
+  // temporary folder: report documents and templates, command journals,
+  // section analyses. Files of instances still running are kept.
+  Platform::RemoveStaleTempFiles({"~REV", "~Mask", "journal", "mirandel-section-"});
   // The profile comes first, so that the version it records lands in it.
   Platform::SetProfileName("Mirandel-1.4");
   const std::string version = GetVersionText();
