@@ -555,7 +555,7 @@ TEST_F(MirandelDlgTest, PopupMenuOpensTheSectionCatalogue)
   const ScopedSectionCatalogues catalogues;
 
   MainRun run;
-  std::vector<std::string> groups, names, pages;
+  std::vector<std::string> groups, listed, names, pages;
   int dialogs = 0;
   run.act = [&](CMirandelDlg& dialog) {
     GuiTest::ModalAnswer answer([&](wxDialog* shown) {
@@ -567,6 +567,8 @@ TEST_F(MirandelDlgTest, PopupMenuOpensTheSectionCatalogue)
       CCatalogueTree* tree = catalogue->GetTree();
       std::vector<wxTreeItemId> elements;
       std::function<void(wxTreeItemId, int)> walk = [&](wxTreeItemId item, int depth) {
+        if (depth == 1)
+          listed.push_back(tree->GetItemText(item).utf8_string());
         if (depth == 2)
           elements.push_back(item);
         wxTreeItemIdValue cookie;
@@ -600,6 +602,7 @@ TEST_F(MirandelDlgTest, PopupMenuOpensTheSectionCatalogue)
   EXPECT_EQ(dialogs, 1);
   // What the README says it offers: one group of the two section catalogues.
   EXPECT_EQ(groups, (std::vector<std::string>{"Sezioni 2"}));
+  EXPECT_EQ(listed, (std::vector<std::string>{"Sezioni in acciaio", "Sezioni generiche"}));
   EXPECT_EQ(names, (std::vector<std::string>{"HE 200", "Pilastro"}));
   EXPECT_EQ(pages, (std::vector<std::string>{"steel", "section"}));
   // Cancelled, the program's catalogues are as they were.
