@@ -337,8 +337,9 @@ TEST(BeamForces, ShearResistanceOfTheDesignCodes)
     d.beam->m_reinforcementIndex = IndexOf(TheReinforcementCatalogue(), "B450C");
     if (c.data)
       d.beam->SetExtBeamData(0, std::make_unique<TExtConcreteBeamData>());
-    if (!c.bars)
+    if (!c.bars) {
       ASSERT_EQ(d.beam->RemoveReinforcement(1, nullptr), c.data ? 1 : 0);
+    }
     std::unique_ptr<TReferenceRule> program;
     if (c.csa) {
       program = std::make_unique<TConcreteCodeCSA>();
@@ -361,8 +362,9 @@ TEST(BeamForces, ShearResistanceOfTheDesignCodes)
     if (auto* ec2 = dynamic_cast<TXS_ConcreteDataEC2*>(scope.GetChecker());
         ec2 && c.expected > 0 && c.stirrups) {
       EXPECT_NEAR(ec2->GetLastShear().cotTheta, c.cotMax, 1e-12);
-      if (c.cotMax == 2.5)
+      if (c.cotMax == 2.5) {
         EXPECT_NEAR(ec2->GetLastShear().vRdMax, 329.06e3, 0.0005 * 329.06e3);
+      }
     }
     if (auto* csa = dynamic_cast<TXS_ConcreteDataCSA*>(scope.GetChecker());
         csa && c.expected > 0 && c.stirrups) {

@@ -211,8 +211,9 @@ TEST_F(RectangleDomain, RatiosAtTheLoadsAxialForceAreMeasuredFromInside)
         EXPECT_GT(ratio, 1);
       } else {
         EXPECT_LT(ratio, 1);
-        if (q.fixedN && c.atMost < 1)
+        if (q.fixedN && c.atMost < 1) {
           EXPECT_LE(ratio, c.atMost);
+        }
       }
     }
 }
