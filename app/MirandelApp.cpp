@@ -14,6 +14,7 @@
 #include "app/MirandelDlg.h"
 #include "app/SlabCalculatorWiring.h"
 #include "beams/ConcreteBeam.h"
+#include "beams/ConcreteDesignCodes.h"
 #include "beams/ui/BarsChangedEvent.h"
 #include "detailing/BeamProjection.h"
 #include "detailing/ConcretePartSetting.h"
@@ -159,6 +160,7 @@ void CMirandelApp::StartUp()
   RegisterPostModelClass();
   RegisterSteelBeamClasses();
   RegisterConcreteBeamClasses();
+  RegisterConcreteDesignCodes();
   RegisterConcretePartSetting();
   // Concrete beams become elevation entities through the drawings.
   InstallBeamProjector();
