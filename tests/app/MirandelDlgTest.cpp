@@ -22,6 +22,7 @@
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/progdlg.h>
 #include <wx/uiaction.h>
 
 #include "app/MirandelApp.h"
@@ -43,6 +44,7 @@
 #include "slab/ProjectFile.h"
 #include "slab/ui/FemGraphWnd.h"
 #include "slab/ui/LoadDialog.h"
+#include "slab/ui/AnalysisProgress.h"
 #include "slab/ui/OptionDialogs.h"
 #include "slab/ui/OrvnCalcMachine.h"
 #include "slab/ui/OrvnPageIds.h"
@@ -1189,6 +1191,110 @@ TEST_F(MirandelDlgTest, StaleReportLeavesEveryViewAndCommand)
       window->DoCommand(ID_REPORT_EXPORT);
       EXPECT_EQ(run.fileDialogs, before);
     }
+  };
+  run.Run();
+}
+
+// Presses Escape as a user does, once the solver has begun to tell its
+// work while the progress window is up (the solver tells it through the
+// trace), and keeps what that window said then.
+class EscapeWhileSolving : public TraceSink {
+public:
+  EscapeWhileSolving() : m_previous(SetTraceSink(this)) {}
+  ~EscapeWhileSolving() override { SetTraceSink(m_previous); }
+  void Trace(const std::string&) override
+  {
+    if (pressed)
+      return;
+    for (wxWindow* top : wxTopLevelWindows)
+      if (auto* progress = dynamic_cast<wxProgressDialog*>(top); progress && progress->IsShown()) {
+        stage = progress->GetMessage().utf8_string();
+        wxUIActionSimulator keyboard;
+        pressed = keyboard.Char(WXK_ESCAPE);
+        return;
+      }
+  }
+  bool pressed = false;
+  std::string stage;
+
+private:
+  TraceSink* m_previous;
+};
+
+// A Solve & Verify that does not succeed, as the user meets it: Escape in
+// the progress window during the solve, before any analysis and after
+// one, and a solve that fails. The project then saves byte for byte as it
+// was saved before (the loads keep the case numbers they had), and no
+// analysis is left: the map and the report of the one before are gone,
+// Build, Print and Export are off, as after an open.
+TEST_F(MirandelDlgTest, SolveThatDoesNotSucceedLeavesTheProjectAndNoReport)
+{
+  const std::string before = folder / "before.mrd", after = folder / "after.mrd";
+  ScriptedMessages messages({});
+  MainRun run;
+  run.act = [&](CMirandelDlg& dialog) {
+    Type(dialog, kLoadPage, OrvnLoad::IDC_DEAD, "5");
+    Type(dialog, kLoadPage, OrvnLoad::IDC_LIVE, "5");
+    AddThroughLoadDialog(dialog, run,
+                         {0,
+                          {{IDC_LOAD_ORIGIN_X, "1.5"},
+                           {IDC_LOAD_ORIGIN_Y, "1"},
+                           {IDC_LOAD_PAIR_X, "1.2"},
+                           {IDC_LOAD_PAIR_Y, "0.8"},
+                           {IDC_LOAD_VALUE, "20"}}});
+    TOrvnModel& model = dialog.GetModel();
+    ASSERT_EQ(model.Loads[TOrvnModel::kRackList].size(), 1u);
+    const TOrvnLoad& rack = *model.Loads[TOrvnModel::kRackList][0];
+    dialog.GetTabWnd()->SelectPage(kReportPage);
+    CCalcMachineReport* report = dialog.GetReport();
+    ASSERT_NE(report, nullptr);
+    auto* page = dialog.GetPage(kReportPage);
+    auto expectNoAnalysis = [&] {
+      EXPECT_FALSE(dialog.HasAnalysis());
+      EXPECT_EQ(model.Analysis.ModelFem, nullptr);
+      EXPECT_LT(report->FindText(0, -1, "End of report."), 0);
+      for (int id : {IDC_BUILD, IDC_PRINT, IDC_EXPORT})
+        EXPECT_FALSE(page->GetDlgItem(id)->IsEnabled()) << id;
+      EXPECT_FALSE(dialog.GetGraphWindow(kGraphResult)->IsShown());
+    };
+    const std::function<void()> unsuccessful[] = {
+        [&] {
+          EscapeWhileSolving escape;
+          Click(dialog, kReportPage, IDC_SOLVE);
+          EXPECT_TRUE(escape.pressed);
+          EXPECT_EQ(escape.stage, GetOrvnStageText(EOrvnStage::Solve));
+          EXPECT_TRUE(messages.texts.empty());
+        },
+        [&] {
+          // No concrete: refused with a message, before anything changes.
+          TOrvnStandard& standard = *model.GetStandard();
+          const int concrete = standard.ConcreteIndex;
+          standard.ConcreteIndex = -1;
+          Click(dialog, kReportPage, IDC_SOLVE);
+          standard.ConcreteIndex = concrete;
+          ASSERT_EQ(messages.texts.size(), 1u);
+          EXPECT_NE(messages.texts[0].find("concrete"), std::string::npos) << messages.texts[0];
+        },
+    };
+    for (bool analysedBefore : {false, true})
+      for (size_t i = 0; i < std::size(unsuccessful); ++i) {
+        SCOPED_TRACE(testing::Message() << (analysedBefore ? "after an analysis, " : "first, ") << i);
+        if (analysedBefore) {
+          Click(dialog, kReportPage, IDC_SOLVE);
+          ASSERT_TRUE(dialog.HasAnalysis());
+          Click(dialog, kReportPage, IDC_BUILD);
+          ASSERT_GE(report->FindText(0, -1, "End of report."), 0);
+          EXPECT_EQ(rack.FirstLoadCase, 17);
+        } else {
+          EXPECT_EQ(rack.FirstLoadCase, -1);
+        }
+        ASSERT_TRUE(dialog.SaveProject(before));
+        messages.texts.clear();
+        unsuccessful[i]();
+        expectNoAnalysis();
+        ASSERT_TRUE(dialog.SaveProject(after));
+        EXPECT_EQ(ReadBytes(after), ReadBytes(before));
+      }
   };
   run.Run();
 }
