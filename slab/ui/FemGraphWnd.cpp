@@ -10,6 +10,7 @@
 #include "femodel/FilterFem.h"
 #include "femodel/ModelFem.h"
 #include "femodel/Plate.h"
+#include "foundation/NumString.h"
 #include "foundation/Units.h"
 #include "graphics/Ambient.h"
 #include "graphics/ColorScale.h"
@@ -21,6 +22,7 @@
 #include "results/ui/FemLegendWindows.h"
 #include "slab/Area.h"
 #include "slab/OrvnReportResults.h"
+#include "slab/ResultRoundOff.h"
 #include "slab/ViewSetting.h"
 #include "slab/ui/PlanGraphWnd.h"
 
@@ -155,8 +157,9 @@ void COrvnFEMGraphWnd::RefreshResults()
     int maxIndex = -1, minIndex = -1;
     if (TMaxMinManager* extremes = m_model->GetPlateMaxMinManager())
       extremes->GetExtremes(value, &max, &min, &maxIndex, &minIndex);
-    max = OrvnResultShown(max);
-    min = OrvnResultShown(min);
+    m_roundOff = m_slab ? GetSlabRoundOff(*m_slab, value->m_id) : 0;
+    max = OrvnResultShown(max, m_roundOff);
+    min = OrvnResultShown(min, m_roundOff);
     TUnitsType base, display;
     const int q = value->m_unitKind;
     if (q >= 0 && q < kUnitQuantities) {
@@ -168,11 +171,14 @@ void COrvnFEMGraphWnd::RefreshResults()
       scale->SetScale(-1, min, max);
       scale->SetTitleAndUnits(value->GetComponentName(), base, display);
       CNumString format(scale->GetLabelFormatter());
+      // Zero reads as such ("0.00"), not in the exponent form of the scale.
+      TNumFormat zero = format.GetFormat();
+      zero.flags = (zero.flags & ~NF_NOTATION) | NF_FIXED;
       const double factor = GetDisplayUnitFactor(q);
       double shown = max * factor;
-      format.Format(m_maxText, nullptr, nullptr, &shown);
+      format.Format(m_maxText, shown == 0 ? &zero : nullptr, nullptr, &shown);
       shown = min * factor;
-      format.Format(m_minText, nullptr, nullptr, &shown);
+      format.Format(m_minText, shown == 0 ? &zero : nullptr, nullptr, &shown);
     }
     // With no plate counted there is no plate to write the extremes at.
     auto& plates = m_model->GetPlates();
@@ -222,7 +228,7 @@ void COrvnFEMGraphWnd::DrawPlates(TDoubleDC* dc)
     const bool perNode = count - first >= int(n);
     if (contoured) {
       for (size_t i = 0; i < n; ++i) {
-        const double v = OrvnResultShown(buffers.values[perNode ? size_t(first) + i : 0]);
+        const double v = OrvnResultShown(buffers.values[perNode ? size_t(first) + i : 0], m_roundOff);
         glTexCoord1f(std::isnan(v) ? 0.0f : std::clamp(scale->GetTextureCoord(v), 0.0f, 1.0f));
         if (i == 0)
           dc->BeginPrimitiveAt(GL_POLYGON, points[i]);
@@ -235,7 +241,8 @@ void COrvnFEMGraphWnd::DrawPlates(TDoubleDC* dc)
     colours.resize(n);
     bool oneColour = true;
     for (size_t i = 0; i < n; ++i) {
-      colours[i] = scale->GetColorForValue(OrvnResultShown(buffers.values[perNode ? size_t(first) + i : 0]));
+      colours[i] = scale->GetColorForValue(
+          OrvnResultShown(buffers.values[perNode ? size_t(first) + i : 0], m_roundOff));
       oneColour = oneColour && colours[i] == colours[0];
     }
     if (oneColour) {

@@ -11,6 +11,7 @@
 
 class TModelFem;
 class TOrvnArea;
+class TOrvnModel;
 class TPlateValue;
 
 class COrvnFEMGraphWnd : public CGraphicWnd {
@@ -28,6 +29,9 @@ public:
   void SetArea(const TOrvnArea* area);
   // A new model: no result selected (not owned).
   void SetModel(TModelFem* model);
+  // The slab whose loads judge what is round-off in its results (not
+  // owned); without it only exact zeros show as zero.
+  void SetSlab(const TOrvnModel* slab) { m_slab = slab; }
   // Takes case 1 and the shown result's extremes, scale, title and texts.
   void RefreshResults();
   void DrawContent(TDoubleDC* dc) override;
@@ -61,6 +65,9 @@ private:
   CFemViewSetting m_setting;
   const TOrvnArea* m_area = nullptr;
   TModelFem* m_model = nullptr;
+  const TOrvnModel* m_slab = nullptr;
+  // Below this the shown result is drawn and written as zero.
+  double m_roundOff = 0;
   std::string m_maxText;
   std::string m_minText;
   T2DPoint m_maxPosition;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/progdlg.h>
 #include <wx/uiaction.h>
@@ -460,11 +463,35 @@ TEST_F(MirandelDlgTest, SolveAndVerifyMapsTheRigidSettlementAndReportsIt)
     EXPECT_NEAR(std::stod(map->GetMinText()), -5e-4, 5e-7) << map->GetMinText();
     ASSERT_NE(map->GetViewSetting().GetSettingLegend(), nullptr);
 
+    // The slab does not bend: its stresses and moments are round-off of
+    // the solve, which the maps paint in one colour and write as zero.
+    for (auto picture : {EOrvnResultPicture::concreteStress, EOrvnResultPicture::reinforcementStress,
+                         EOrvnResultPicture::maxMoment11, EOrvnResultPicture::maxMoment22}) {
+      SCOPED_TRACE(int(picture));
+      dialog.GetGraph(kGraphResult)->ShowResult(picture);
+      EXPECT_EQ(map->GetMaxText().rfind("0.00 ", 0), 0u) << map->GetMaxText();
+      EXPECT_EQ(map->GetMinText().rfind("0.00 ", 0), 0u) << map->GetMinText();
+      wxImage image;
+      ASSERT_TRUE(map->RenderImage(image));
+      const T2DRect slab = model.Area.GetRect();
+      const CPoint a = map->GetViewState().WorldToWindow(T3DPoint(slab.x1, slab.y2, 0));
+      const CPoint b = map->GetViewState().WorldToWindow(T3DPoint(slab.x2, slab.y1, 0));
+      std::set<std::array<unsigned char, 3>> colours;
+      for (int y = a.y + 3; y < b.y - 3; ++y)
+        for (int x = a.x + 3; x < b.x - 3; ++x) {
+          const std::array<unsigned char, 3> c{image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
+          if (c[0] != c[1] || c[1] != c[2]) // not the domes, texts or outline
+            colours.insert(c);
+        }
+      EXPECT_EQ(colours.size(), 1u);
+    }
+
     CCalcMachineReport* report = dialog.GetReport();
     ASSERT_NE(report, nullptr);
     dialog.BuildReport(MIRANDEL_TEST_DATA "/../../resources/RTFOrvn/Mirvon-Standard-EC2.rtf");
-    for (const char* text : {"-5.00e-04", "Ground Stress\t-5.00e-03\t0.20\tVerified",
-                             "Concrete Mud Slab Stress\t0.05\t1.10\tVerified"})
+    for (const char* text :
+         {"-5.00e-04", "Ground Stress\t-0.00500\t0.200\tVerified", "Concrete Flexural Stress\t0.00\t9.00\tVerified",
+          "Steel Flexural Stress\t0.00\t391.30\tVerified", "Concrete Mud Slab Stress\t0.0513\t1.10\tVerified"})
       EXPECT_GE(report->FindText(0, -1, text), 0) << text;
     dialog.ExportReport(exported);
   };
@@ -860,8 +887,8 @@ TEST_F(MirandelDlgTest, SlabRunsFromInputToExportedReportInBothStandards)
       {1,
        "5",
        -5000 / 1e7,
-       {"-5.00e-04", "Ground Stress\t-5.00e-03\t0.20\tVerified",
-        "Concrete Mud Slab Stress\t0.05\t1.10\tVerified"},
+       {"-5.00e-04", "Ground Stress\t-0.00500\t0.200\tVerified",
+        "Concrete Mud Slab Stress\t0.0513\t1.10\tVerified"},
        {{0,
          {{IDC_LOAD_ORIGIN_X, "1.5"},
           {IDC_LOAD_ORIGIN_Y, "1"},
@@ -886,7 +913,7 @@ TEST_F(MirandelDlgTest, SlabRunsFromInputToExportedReportInBothStandards)
       {2,
        "100",
        -100 * kPsf / kHundredPci,
-       {"-5.79e-04", "Ground Stress\t-0.69\t17.36\tVerified",
+       {"-5.79e-04", "Ground Stress\t-0.694\t17.36\tVerified",
         "Concrete Mud Slab Stress\t6.90\t327.56\tVerified"},
        {{0,
          {{IDC_LOAD_ORIGIN_X, "5"},

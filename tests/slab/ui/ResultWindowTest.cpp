@@ -26,6 +26,7 @@
 #include "results/ResultTables.h"
 #include "results/ui/FemLegendWindows.h"
 #include "slab/Model.h"
+#include "slab/OrvnReportResults.h"
 #include "slab/ui/FemGraphWnd.h"
 #include "support/GuiTest.h"
 #include "support/PictureMatch.h"
@@ -445,20 +446,56 @@ TEST_F(ResultWindow, NoModelOrNoPlateWritesNoExtremes)
   EXPECT_TRUE(window->RenderImage(image));
 }
 
-// A field that is zero up to round-off, as a slab settling rigidly gives
-// its moments: one colour, and both extremes written as zero.
+// Round-off is judged against what the slab's loads make of the shown
+// quantity: a settlement field of some 1e-12 m, as a slab settling rigidly
+// gives its moments, is zero beside the 5 kPa dead load's q / k = 5e-4 m:
+// one colour, both extremes written as zero. The same field on a slab
+// that nothing loads is all there is (its texts say so), and a field of
+// 1e-6 m under the dead load is a result that shows its colours.
 TEST_F(ResultWindow, RoundOffFieldIsShownAsZero)
 {
   Mesh();
-  const wxImage image =
-      Show([](double x, double y) { return -2.15e-13 * (x + 2.5) / 5 + 2.46e-12 * (y > 2.4); });
-  ASSERT_TRUE(window->HasExtremes());
-  EXPECT_EQ(std::stod(window->GetMaxText()), 0.0) << window->GetMaxText();
-  EXPECT_EQ(std::stod(window->GetMinText()), 0.0) << window->GetMinText();
-  const std::map<Colour, int> colours = SlabColours(image);
-  if (colours.size() != 1)
-    KeepPicture(image, "round-off");
-  EXPECT_EQ(colours.size(), 1u);
+  // The window shows the slab's settlement component.
+  TPlateValue* dz = TPlateValue::Get(kOrvnResultDZ);
+  if (!dz)
+    dz = TPlateValue::Create(-1, "DZ", kOrvnResultDZ, 0xFF, uqLength, 0);
+  ASSERT_NE(dz, nullptr);
+  SetResultValuesCallback(dz, NodeValues);
+  SetResultRangeCallback(dz, NodeRange);
+  value = dz;
+  TOrvnSoil& soil = slab.Area.GetSoil();
+  const double winkler = soil.Winkler;
+  soil.Winkler = 1e7;
+  window->SetSlab(&slab);
+  const struct {
+    double deadLoad;
+    double (*field)(double, double);
+    bool zero;
+    size_t colours; // at least
+  } cases[] = {
+      {5000, [](double x, double y) { return -2.15e-13 * (x + 2.5) / 5 + 2.46e-12 * (y > 2.4); }, true, 1},
+      {0, [](double x, double y) { return -2.15e-13 * (x + 2.5) / 5 + 2.46e-12 * (y > 2.4); }, false, 1},
+      {5000, [](double x, double) { return -1e-6 * (x + 2.5) / 5; }, false, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.deadLoad << " " << c.zero);
+    slab.DeadLoad = c.deadLoad;
+    const wxImage image = Show(c.field);
+    ASSERT_TRUE(window->HasExtremes());
+    const std::map<Colour, int> colours = SlabColours(image);
+    if (c.zero) {
+      // In fixed notation, with the unit.
+      EXPECT_EQ(window->GetMaxText(), "0.00 m");
+      EXPECT_EQ(window->GetMinText(), "0.00 m");
+      if (colours.size() != 1)
+        KeepPicture(image, "round-off");
+      EXPECT_EQ(colours.size(), 1u);
+    } else {
+      EXPECT_NE(std::stod(window->GetMinText()), 0.0) << window->GetMinText();
+      EXPECT_GE(colours.size(), c.colours);
+    }
+  }
+  soil.Winkler = winkler;
 }
 
 // The extremes are written after everything else of the map (plates,
