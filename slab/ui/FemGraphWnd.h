@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "femodel/FemViewSetting.h"
 #include "graphics/ui/GraphicWnd.h"
@@ -68,6 +69,14 @@ private:
   const TOrvnModel* m_slab = nullptr;
   // Below this the shown result is drawn and written as zero.
   double m_roundOff = 0;
+  // The model's plates that are rectangles along the axes, by their place
+  // in it, found once per model: every picture of a large slab reads them.
+  struct SPlateRectangle {
+    T2DRect rect;
+    bool isRectangle = false;
+  };
+  std::vector<SPlateRectangle> m_rectangles;
+  const TModelFem* m_rectanglesOf = nullptr;
   std::string m_maxText;
   std::string m_minText;
   T2DPoint m_maxPosition;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/mstream.h>
 #include <wx/progdlg.h>
 #include <wx/uiaction.h>
 
@@ -1176,6 +1178,124 @@ TEST_F(MirandelDlgTest, ReportIsBuiltAfreshWithThePicturesOfItsWindows)
     ++frames;
   }
   EXPECT_EQ(frames, pngs.size());
+}
+
+// The PNG pictures of an RTF document, in their order.
+std::vector<wxImage> RtfPictures(const std::string& rtf)
+{
+  std::vector<wxImage> pictures;
+  for (size_t at = rtf.find("\\pngblip"); at != std::string::npos; at = rtf.find("\\pngblip", at + 1)) {
+    size_t hex = rtf.find("89504e47", at);
+    if (hex == std::string::npos)
+      hex = rtf.find("89504E47", at);
+    if (hex == std::string::npos)
+      break;
+    std::vector<unsigned char> bytes;
+    for (size_t i = hex; i + 1 < rtf.size() && rtf[i] != '}';) {
+      if (std::isspace(static_cast<unsigned char>(rtf[i]))) {
+        ++i;
+        continue;
+      }
+      bytes.push_back(static_cast<unsigned char>(std::stoi(rtf.substr(i, 2), nullptr, 16)));
+      i += 2;
+    }
+    wxMemoryInputStream stream(bytes.data(), bytes.size());
+    pictures.emplace_back(stream, wxBITMAP_TYPE_PNG);
+  }
+  return pictures;
+}
+
+// Shares of a picture's pixels: the plan's dome grey, the racks' green and
+// the wheels' blue (the plan's own colours), and the result colours
+// (neither grey nor those).
+struct PictureColours {
+  explicit PictureColours(const wxImage& image)
+  {
+    const double n = double(image.GetWidth()) * image.GetHeight();
+    for (int y = 0; y < image.GetHeight(); ++y)
+      for (int x = 0; x < image.GetWidth(); ++x) {
+        const unsigned char r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+        if (r == 0x80 && g == 0x80 && b == 0x80)
+          domes += 1 / n;
+        else if (r == 0 && g == 0xFF && b == 0)
+          racks += 1 / n;
+        else if (r == 0 && g == 0 && b == 0xFF)
+          wheels += 1 / n;
+        else if (r != g || g != b)
+          results += 1 / n;
+      }
+  }
+  double domes = 0, racks = 0, wheels = 0, results = 0;
+};
+
+// The report pictures of a 50 × 50 m slab read at their size: the domes,
+// some 5 pixels across there, give way to the outline and the loads, and
+// the result maps are their colours alone, without the dome symbols over
+// them; the default slab's pictures keep their domes. Each picture is kept
+// as a PNG beside the test (report-pictures/, in its working folder).
+TEST_F(MirandelDlgTest, ReportPicturesOfALargeSlabStayReadable)
+{
+  std::filesystem::create_directories("report-pictures");
+  const struct {
+    const char* name;
+    const char* side;     // m; null: the default 5 m
+    const char* rackAt;   // from the lower-left corner, m
+    const char* wheelsAt; // m
+  } cases[] = {{"default", nullptr, "1.5", "3"}, {"large", "50", "20", "30"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string exported = folder / (std::string(c.name) + ".rtf");
+    MainRun run;
+    run.file = [&](bool open) { return open ? std::string() : exported; };
+    run.act = [&](CMirandelDlg& dialog) {
+      if (c.side) {
+        Type(dialog, 0, OrvnArea::IDC_X, c.side);
+        Type(dialog, 0, OrvnArea::IDC_Y, c.side);
+        // Plates of 0.35 m, below 4 pixels in the pictures: a mesh that
+        // solves in seconds.
+        dialog.GetModel().SetMeshSize(0, 0.35);
+      }
+      Type(dialog, kLoadPage, OrvnLoad::IDC_DEAD, "5");
+      AddThroughLoadDialog(dialog, run,
+                           {0,
+                            {{IDC_LOAD_ORIGIN_X, c.rackAt},
+                             {IDC_LOAD_ORIGIN_Y, "1"},
+                             {IDC_LOAD_PAIR_X, "2.7"},
+                             {IDC_LOAD_PAIR_Y, "1.1"},
+                             {IDC_LOAD_VALUE, "20"}}});
+      AddThroughLoadDialog(
+          dialog, run,
+          {1, {{IDC_LOAD_ORIGIN_X, c.wheelsAt}, {IDC_LOAD_ORIGIN_Y, "2"}, {IDC_LOAD_VALUE, "30"}}});
+      Click(dialog, kReportPage, IDC_SOLVE);
+      ASSERT_TRUE(dialog.HasAnalysis());
+      Click(dialog, kReportPage, IDC_BUILD);
+      Click(dialog, kReportPage, IDC_EXPORT);
+    };
+    run.Run();
+    std::ifstream in(exported, std::ios::binary);
+    const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<wxImage> pictures = RtfPictures(rtf);
+    // The plan, its rack and wheel pictures, then the six maps.
+    ASSERT_EQ(pictures.size(), 9u);
+    std::vector<PictureColours> colours;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      ASSERT_TRUE(pictures[i].IsOk()) << i;
+      pictures[i].SaveFile("report-pictures/" + std::string(c.name) + "-" + std::to_string(i + 1) + ".png",
+                           wxBITMAP_TYPE_PNG);
+      colours.emplace_back(pictures[i]);
+    }
+    const bool large = c.side != nullptr;
+    // The plan: domes only where they can be seen.
+    EXPECT_EQ(colours[0].domes > 0.01, !large) << colours[0].domes;
+    // The racks and the wheels on their pictures.
+    EXPECT_GT(colours[1].racks, 0.0002);
+    EXPECT_GT(colours[2].wheels, 0.0001);
+    for (size_t i = 3; i < pictures.size(); ++i) {
+      SCOPED_TRACE(i + 1);
+      EXPECT_GT(colours[i].results, 0.2);
+      EXPECT_EQ(colours[i].domes > 0, !large) << colours[i].domes;
+    }
+  }
 }
 
 // Results that no longer hold leave every view and command: after an

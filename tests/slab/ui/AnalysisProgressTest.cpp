@@ -80,9 +80,11 @@ public:
         GuiTest::Click(GetDialog()->FindWindow(wxID_CANCEL));
       }
     }
+    const bool going = COrvnAnalysisProgress::Advance(stage, done, total);
+    // The solver's own time between its calls: the window's is left out.
     if (stage == EOrvnStage::Solve)
-      m_last = now;
-    return COrvnAnalysisProgress::Advance(stage, done, total);
+      m_last = Clock::now();
+    return going;
   }
   bool clicked = false;
   Clock::time_point seen, ended, clickedAt;
