@@ -165,7 +165,7 @@ double TOrvnModel::GetMeshSize() const
   for (const TLoadList& list : Loads)
     for (const auto& load : list) {
       if (const auto* rack = dynamic_cast<const TOrvnRack*>(load.get()))
-        size = std::min(size, rack->GetFootprintSide(Section->PlateThickness) / 2);
+        size = std::min(size, rack->GetFootprintSide(Section->TopThickness) / 2);
       else if (const auto* wheel = dynamic_cast<const TOrvnConcentrated*>(load.get()))
         size = std::min(size, wheel->GetFootprintSide(Section->PlateThickness) / 2);
     }
