@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "femodel/ReportBeamProperties.h"
 #include "materials/CalculationReport.h"
 #include "platform/core/MessageSink.h"
 #include "reports/CalcMachineRichEditReport.h"
@@ -219,6 +220,7 @@ void InstallSlabCalculator()
   // windows.
   RegisterReportView();
   SetReportServices(GetDefaultReportServices());
+  SetReportBeamProperties(GetModelReportBeamProperties());
   SetCalcReportFactory([](int type) { return CreateReportBackEnd(type); });
   SetCalcReportWindowFactory(&MakeReportWindow);
   SetOrvnDictionaryFactory([](COrvn_CalcMachine& dialog) -> std::unique_ptr<CCalcMachineDictionary> {
