@@ -55,7 +55,7 @@ private:
 // tells of each new program-side model.
 class COrvnResultWindow : public COrvnFEMGraphWnd, public IOrvnGraphWindow, public IOrvnResultView {
 public:
-  explicit COrvnResultWindow(COrvn_CalcMachine& dialog) : m_dialog(dialog) {}
+  explicit COrvnResultWindow(COrvn_CalcMachine& dialog) : m_dialog(dialog) { SetSlab(&dialog.GetModel()); }
   ~COrvnResultWindow() override
   {
     // The model outlives its windows: it must not call a window that is gone.

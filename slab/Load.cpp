@@ -130,7 +130,7 @@ int TOrvnRack::ApplyToSolver(const TOrvnArea& area, IOrvnPlateLoadTarget& target
   const int plates = target.GetPlateCount();
   // A leg stands on its base plate, which the slab spreads as it spreads a
   // tyre: as a point force its moment would grow without bound with the mesh.
-  const double w = GetFootprintSide(target.GetPlateThickness());
+  const double w = GetFootprintSide(target.GetTopSlabThickness());
   for (int i = 0; i < BayRows; ++i)
     for (int j = 0; j < BayCols; ++j) {
       const int loadCase = FirstLoadCase + i * BayCols + j;

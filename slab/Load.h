@@ -22,6 +22,8 @@ public:
   virtual int GetPlateCount() = 0;
   // Equivalent plate thickness of the slab section (m).
   virtual double GetPlateThickness() = 0;
+  // Thickness of the concrete top slab (m).
+  virtual double GetTopSlabThickness() = 0;
   // A point force on a plate: twelve values, entry 3 the force, entries 4
   // and 5 the point in the plate's own coordinates.
   virtual void AddPlateForce(int plate, int loadCase, const double (&values)[12]) = 0;
@@ -67,12 +69,15 @@ public:
   void GetBoundingRect(T2DRect& rect) const override;
   int AssignLoadCases(int first) override;
   int GetCaseCount() const override { return BayRows * BayCols; }
-  // One force per leg of every bay, in the bay's case, spread over the leg
-  // base plate widened by the plate thickness; what lies outside the slab
+  // One force per leg of every bay, in the bay's case, spread over the
+  // square the leg loads: its base plate widened by the top slab's
+  // thickness (LegSide + t), a 45° spread down to the top slab's mid-plane.
+  // The dome ribs under it, which the equivalent plate thickness takes in,
+  // are not counted on to spread it further. What lies outside the slab
   // is dropped.
   int ApplyToSolver(const TOrvnArea& area, IOrvnPlateLoadTarget& target) override;
-  // Side of the square a leg loads once spread through a plate this thick.
-  double GetFootprintSide(double plateThickness) const { return LegSide + plateThickness; }
+  // Side of the square a leg loads through a top slab this thick.
+  double GetFootprintSide(double topSlab) const { return LegSide + topSlab; }
   // Corners of the bay of `loadCase`, counter-clockwise from lower left;
   // 0 for a case not of this rack.
   int GetBayOutline(int loadCase, T2DPoint (&corners)[4]) const;
@@ -98,8 +103,10 @@ public:
   void GetBoundingRect(T2DRect& rect) const override;
   int AssignLoadCases(int first) override;
   int GetCaseCount() const override { return 1; }
-  // Each footprint, widened by the plate thickness, is split over the
-  // plates; a piece carries its share of the wheel load by area.
+  // Each tyre loads its print widened by the equivalent plate thickness h
+  // ((TyreX + h) × (TyreY + h), a 45° spread to the plate's mid-plane),
+  // split over the plates: a piece carries its share of the wheel load by
+  // area.
   int ApplyToSolver(const TOrvnArea& area, IOrvnPlateLoadTarget& target) override;
   // Shorter side of the rectangle a tyre loads through a plate this thick.
   double GetFootprintSide(double plateThickness) const { return std::min(TyreX, TyreY) + plateThickness; }

@@ -19,6 +19,8 @@ int TOrvnSolverLoadTarget::GetPlateCount()
 
 double TOrvnSolverLoadTarget::GetPlateThickness() { return m_section.PlateThickness; }
 
+double TOrvnSolverLoadTarget::GetTopSlabThickness() { return m_section.TopThickness; }
+
 void TOrvnSolverLoadTarget::AddPlateForce(int plate, int loadCase, const double (&values)[12])
 {
   double copy[12];

@@ -12,11 +12,12 @@ public:
   static constexpr int kPlateEntity = 2;
   static constexpr int kPlatePointForce = 6;
 
-  // The section gives the equivalent plate thickness.
+  // The section gives the equivalent plate and the top slab's thicknesses.
   explicit TOrvnSolverLoadTarget(const TOrvnSection& section) : m_section(section) {}
 
   int GetPlateCount() override;
   double GetPlateThickness() override;
+  double GetTopSlabThickness() override;
   void AddPlateForce(int plate, int loadCase, const double (&values)[12]) override;
 
   // The first result code other than 0 that the solver answered, or 0.

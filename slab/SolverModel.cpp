@@ -10,6 +10,8 @@
 #include <limits>
 #include <numbers>
 #include <system_error>
+#include <tuple>
+#include <utility>
 
 #include "femodel/ModelFem.h"
 #include "filters/FilterTarq.h"
@@ -163,7 +165,7 @@ double TOrvnModel::GetMeshSize() const
   for (const TLoadList& list : Loads)
     for (const auto& load : list) {
       if (const auto* rack = dynamic_cast<const TOrvnRack*>(load.get()))
-        size = std::min(size, rack->GetFootprintSide(Section->PlateThickness) / 2);
+        size = std::min(size, rack->GetFootprintSide(Section->TopThickness) / 2);
       else if (const auto* wheel = dynamic_cast<const TOrvnConcentrated*>(load.get()))
         size = std::min(size, wheel->GetFootprintSide(Section->PlateThickness) / 2);
     }
@@ -442,6 +444,33 @@ bool StopSolve()
   return g_solveCancelled;
 }
 
+// The case numbers an analysis gives the live-load cells and the loads
+// belong to the project (the plan shows them, the file keeps them): an
+// analysis that does not succeed puts back the ones it found.
+class TCaseNumbers {
+public:
+  explicit TCaseNumbers(TOrvnModel& model) : m_model(model), m_cells(model.Area.Grid.FirstLoadCase)
+  {
+    for (const auto& list : model.Loads)
+      for (const auto& load : list)
+        m_loads.emplace_back(load->FirstLoadCase, load->EndLoadCase);
+  }
+  void Restore() const
+  {
+    m_model.Area.Grid.FirstLoadCase = m_cells;
+    size_t i = 0;
+    for (auto& list : m_model.Loads)
+      for (auto& load : list)
+        if (i < m_loads.size())
+          std::tie(load->FirstLoadCase, load->EndLoadCase) = m_loads[i++];
+  }
+
+private:
+  TOrvnModel& m_model;
+  int m_cells;
+  std::vector<std::pair<int, int>> m_loads;
+};
+
 } // namespace
 
 bool TOrvnModel::Proceed(EOrvnStage stage, int done, int total)
@@ -566,6 +595,7 @@ TOrvnAnswer TOrvnModel::DropCancelledAnalysis()
 TOrvnAnswer TOrvnModel::SolveAndVerify()
 {
   Analysis.m_cancelled = false;
+  const TCaseNumbers numbers(*this);
   // A pier pass that fails leaves no pier verified (the report then says
   // so), but the slab itself is still analysed: the plain pass runs.
   std::string pierMessage;
@@ -587,8 +617,10 @@ TOrvnAnswer TOrvnModel::SolveAndVerify()
         verified = false;
       }
     }
-    if (Analysis.m_cancelled)
+    if (Analysis.m_cancelled) {
+      numbers.Restore();
       return DropCancelledAnalysis();
+    }
     if (!verified) {
       pierMessage = Analysis.LastMessage;
       RemoveResultFile();
@@ -604,9 +636,12 @@ TOrvnAnswer TOrvnModel::SolveAndVerify()
   if (solved && Proceed(EOrvnStage::Results) && Analysis.Processor &&
       !Analysis.Processor->PrepareResults(Analysis.Progress))
     Analysis.m_cancelled = true;
-  if (Analysis.m_cancelled)
+  if (Analysis.m_cancelled) {
+    numbers.Restore();
     return DropCancelledAnalysis();
+  }
   if (!solved) {
+    numbers.Restore();
     RemoveResultFile();
     if (Analysis.Processor)
       Analysis.Processor->ClearPierResults();

@@ -18,6 +18,7 @@ struct CountingTarget : IOrvnPlateLoadTarget {
   int forces = 0;
   int GetPlateCount() override { return plates; }
   double GetPlateThickness() override { return 0.07; }
+  double GetTopSlabThickness() override { return 0.05; }
   void AddPlateForce(int plate, int, const double (&)[12]) override
   {
     if (plate < 0 || plate >= plates)

@@ -18,10 +18,12 @@ struct Force {
 // Stands in for the solver model: records every plate force.
 struct RecordingTarget : IOrvnPlateLoadTarget {
   int plates = 1000;
+  // The plate and the top slab alike: the loads that spread by each.
   double thickness = 0.1;
   std::vector<Force> forces;
   int GetPlateCount() override { return plates; }
   double GetPlateThickness() override { return thickness; }
+  double GetTopSlabThickness() override { return thickness; }
   void AddPlateForce(int plate, int loadCase, const double (&v)[12]) override
   {
     for (int i : {0, 1, 2, 6, 7, 8, 9, 10, 11})
@@ -163,7 +165,7 @@ TEST_F(ConcentratedLoads, RackLegsLoadTheirPlates)
                                {72, 4, -1000, 0, 0}});
 }
 
-// A leg stands on its base plate (0.2 m, widened by the plate thickness of
+// A leg stands on its base plate (0.2 m, widened by the top slab of
 // 0.1 m to 0.3 m) as a tyre stands on its print: each plate under it takes
 // its share by area at the share's centre. The bay's other legs, 5 m on,
 // stand off the slab.

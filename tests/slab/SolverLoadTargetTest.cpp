@@ -81,14 +81,17 @@ TEST_F(SolverLoads, WheelHalfOutsideTheSlabKeepsTheInsideShare)
   EXPECT_FALSE(ReadForce(7 * 16 + 15, 1, values));
 }
 
-// Each leg loads its 0.2 m base plate widened by the plate thickness (0.05)
-// to 0.25 m. The leg at (-1.9, -1.9) keeps 0.225 × 0.225 of it on the slab:
-// -5000 × 0.81 = -4050 N on plate 0, centred at -1.8875 (ξ = η = -0.1). The
-// edge legs keep 0.9 each, the inner leg all: -4050 - 2 × 4500 - 5000 =
-// -18,050 N in the case; the inner leg at (-0.9, -0.9) puts 0.225² of it
-// on plate 68 and 0.025² on plate 51.
+// Each leg loads its 0.2 m base plate widened by the top slab (0.05 m) to
+// 0.25 m, not by the plate thickness (0.07375 m over the dome ribs). The
+// leg at (-1.9, -1.9) keeps 0.225 × 0.225 of it on the slab: -5000 × 0.81
+// = -4050 N on plate 0, centred at -1.8875 (ξ = η = -0.1). The edge legs
+// keep 0.9 each, the inner leg all: -4050 - 2 × 4500 - 5000 = -18,050 N in
+// the case; the inner leg at (-0.9, -0.9) puts 0.225² of it on plate 68
+// and 0.025² on plate 51.
 TEST_F(SolverLoads, RackLegsOnTheirPlates)
 {
+  m_section.TopThickness = 0.05;
+  m_section.PlateThickness = 0.07375;
   TOrvnRack rack;
   rack.OriginX = -1.9; // legs at x -1.9 and -0.9, y -1.9 and -0.9
   rack.OriginY = -1.9;

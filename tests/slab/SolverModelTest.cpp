@@ -196,10 +196,11 @@ TEST_F(SolverModelBuild, MeshSizeAutomaticOrAsStored)
       m_model->SetMeshSize(1, 99.0);
     EXPECT_NEAR(m_model->GetMeshSize(), c.expected, 1e-12) << c.top << " " << c.automatic;
   }
-  // Two elements at least across the smallest leg or tyre footprint, each
-  // widened by the plate thickness (0.07375 m for t 0.05): 0.5013 stays
-  // with a leg plate of 1.2 m, goes to (0.2 + 0.07375) / 2 for one of 0.2 m,
-  // and to (0.15 + 0.07375) / 2 for a 0.15 × 0.3 m tyre.
+  // Two elements at least across the smallest leg or tyre footprint, a leg
+  // widened by the top slab (0.12 m here), a tyre by the plate thickness
+  // (0.07375 m): 0.5013 stays with a leg plate of 1.2 m, goes to (0.2 +
+  // 0.12) / 2 for one of 0.2 m, and to (0.15 + 0.07375) / 2 for a 0.15 ×
+  // 0.3 m tyre.
   m_model->Section->TopThickness = 0.12;
   ASSERT_NEAR(m_model->Section->PlateThickness, 0.07375, 1e-12);
   m_model->SetMeshSize(1, 0);
@@ -207,7 +208,7 @@ TEST_F(SolverModelBuild, MeshSizeAutomaticOrAsStored)
   rack.LegSide = 1.2;
   EXPECT_NEAR(m_model->GetMeshSize(), 0.5013, 1e-12);
   rack.LegSide = 0.2;
-  EXPECT_NEAR(m_model->GetMeshSize(), 0.136875, 1e-12);
+  EXPECT_NEAR(m_model->GetMeshSize(), 0.16, 1e-12);
   TOrvnConcentrated& wheel = AddWheel(0, 0, 1000);
   wheel.TyreX = 0.3;
   wheel.TyreY = 0.15;
@@ -868,6 +869,67 @@ TEST_F(CancelledAnalysis, LeavesNoResultsAndTheProjectUnchanged)
   EXPECT_EQ(ResultFilesLeft(), othersFiles + 1);
 }
 
+// An analysis numbers the live-load cells and the loads' cases into the
+// project; one that is cancelled or fails puts back the numbers it found:
+// none on a first analysis, those of the last analysis after one (here
+// after the load cells changed, which would number the rack's bays anew).
+// A user soil without stiffness leaves the slab on nothing: both passes
+// fail with the solver's reason.
+TEST_F(CancelledAnalysis, AnAnalysisThatDoesNotSucceedKeepsTheCaseNumbers)
+{
+  const TOrvnRack& rack = static_cast<const TOrvnRack&>(*m_model->Loads[TOrvnModel::kRackList][0]);
+  auto numbers = [&] {
+    return std::vector<int>{m_model->Area.Grid.FirstLoadCase, rack.FirstLoadCase, rack.EndLoadCase};
+  };
+  TOrvnSoil& soil = m_model->Area.GetSoil();
+  ASSERT_TRUE(soil.IsUser);
+  const double winkler = soil.Winkler;
+  auto cancelled = [&](int pass, EOrvnStage stage, int at) {
+    TCancellingProgress progress(pass, stage, at);
+    m_model->Analysis.Progress = &progress;
+    const TOrvnAnswer answer = m_model->SolveAndVerify();
+    m_model->Analysis.Progress = nullptr;
+    return answer;
+  };
+  const std::function<TOrvnAnswer()> unsuccessful[] = {
+      [&] { return cancelled(1, EOrvnStage::Solve, 1); },
+      [&] { return cancelled(2, EOrvnStage::Results, 2); },
+      [&] {
+        // The section follows the soil, there and back.
+        soil.Winkler = 0;
+        m_model->RebuildSection(false);
+        const TOrvnAnswer answer = m_model->SolveAndVerify();
+        soil.Winkler = winkler;
+        m_model->RebuildSection(false);
+        return answer;
+      },
+  };
+  for (bool analysedBefore : {false, true}) {
+    if (analysedBefore) {
+      Solve();
+      ASSERT_TRUE(m_model->ResultsAreCurrent());
+      ASSERT_EQ(numbers(), (std::vector<int>{1, 17, 23}));
+      ASSERT_EQ(m_model->Area.Grid.SetSize(2, 2), 1);
+    }
+    const std::vector<std::uint8_t> project = m_model->GetAnalysisInputKey();
+    const std::vector<int> before = numbers();
+    EXPECT_EQ(before, (analysedBefore ? std::vector<int>{-1, 17, 23} : std::vector<int>{-1, -1, -1}));
+    for (size_t i = 0; i < std::size(unsuccessful); ++i) {
+      SCOPED_TRACE(testing::Message() << (analysedBefore ? "after an analysis, " : "first, ") << i);
+      m_messages.entries.clear();
+      const TOrvnAnswer answer = unsuccessful[i]();
+      EXPECT_FALSE(answer.Ok);
+      EXPECT_EQ(answer.Cancelled, i < 2);
+      if (i == 2) {
+        ASSERT_FALSE(m_messages.entries.empty());
+        EXPECT_EQ(m_messages.entries.back().text.rfind("Problem not solved!", 0), 0u);
+      }
+      EXPECT_EQ(numbers(), before);
+      EXPECT_EQ(m_model->GetAnalysisInputKey(), project);
+    }
+  }
+}
+
 } // namespace
 
 namespace {
@@ -936,20 +998,20 @@ TEST_F(SlabResultRoad, RigidSettlementGroundStressAndNoMoment)
 // A rack leg on its 0.2 m base plate in the middle of a 6 × 6 m slab of
 // C25/30 (30.5 GPa), t 0.05 on a mud slab (plate h 0.07375 m, k 1e7): D =
 // E h³ / 12 (1 − ν²) = 1.062e6 N·m, l = (D / k)^¼ = 0.5709 m, the edges
-// 5 l away. The leg load of 10 kN spreads over 0.2 + h = 0.27375 m square;
-// as a circle of the same area (a = 0.15445 m) the infinite thin plate on
-// Winkler soil has at its centre M = (1 + ν) P l / (2π a) ∫ J1(t a / l) t²
-// / (1 + t⁴) dt over t from 0 to ∞ = 1.2 × 10,000 × 0.5709 / (2π 0.15445)
-// × 0.26112 = 1843 N·m/m (Westergaard's (1 + ν) P / 4π (ln(l / a) +
-// 0.6159): 1837). Spread over its footprint the leg's moment converges on
-// it as the mesh is halved (a point force's would grow without bound):
-// within 5 % between 0.25 and 0.125 m, each halving closing in, and on it
-// within 2 % at 0.0625 m. Smoothing the nodes around the leg (the user's
-// option, off by default) flattens the peak the mesh resolves. The bay's
-// other legs stand off the slab.
+// 5 l away. The leg load of 10 kN spreads through the top slab over a
+// square of 0.2 + t = 0.25 m; under its centre the infinite thin plate on
+// Winkler soil has M = P / 4π² ∬ (ξ² + ν η²) S(ξ b / 2) S(η b / 2) / ((ξ² +
+// η²)² + 1 / l⁴) dξ dη, S(x) = sin x / x, b = 0.25 m: 1918 N·m/m
+// (Westergaard's (1 + ν) P / 4π (ln(l / a) + 0.6159) with the circle of
+// the same area, a = 0.1410 m: 1923). Spread over its footprint the leg's
+// moment converges on it as the mesh is halved (a point force's would
+// grow without bound): within 5 % between 0.25 and 0.125 m, each halving
+// closing in, and on it within 2 % at 0.0625 m. Smoothing the nodes
+// around the leg (the user's option, off by default) flattens the peak
+// the mesh resolves. The bay's other legs stand off the slab.
 TEST_F(SlabResultRoad, RackLegMomentConvergesToThePatchLoad)
 {
-  constexpr double kInfinitePlate = 1843.3;
+  constexpr double kInfinitePlate = 1918.5;
   m_model->Area.SetSize(6, 6);
   m_model->Area.MudSlabActive = 1;
   ChooseConcrete("C25/30");
@@ -981,11 +1043,11 @@ TEST_F(SlabResultRoad, RackLegMomentConvergesToThePatchLoad)
   EXPECT_LT(std::fabs(moments[2] - moments[1]), std::fabs(moments[1] - moments[0]));
   EXPECT_NEAR(moments[2], kInfinitePlate, 0.02 * kInfinitePlate);
 
-  // The automatic mesh: 0.27375 / 2 asked, 1.5 m cells of 10 plates.
+  // The automatic mesh: 0.25 / 2 asked, 1.5 m cells of 12 plates.
   m_model->SetMeshSize(1, 0);
   Solve();
-  EXPECT_NEAR(TOrvnGrid::GetElementSize(), 0.136875, 1e-12);
-  EXPECT_EQ(m_model->Analysis.ModelFem->GetPlates().size(), 40u * 40u);
+  EXPECT_NEAR(TOrvnGrid::GetElementSize(), 0.125, 1e-12);
+  EXPECT_EQ(m_model->Analysis.ModelFem->GetPlates().size(), 48u * 48u);
   const double automatic = largestMoment();
   EXPECT_NEAR(automatic, kInfinitePlate, 0.05 * kInfinitePlate);
 
@@ -993,6 +1055,58 @@ TEST_F(SlabResultRoad, RackLegMomentConvergesToThePatchLoad)
   m_model->SmoothMoments = 1;
   Solve();
   EXPECT_LT(largestMoment(), 0.95 * automatic);
+}
+
+// A warehouse rack of 2 × 2 bays of 2.7 × 1.1 m, 40 kN a leg on 0.15 m
+// base plates, in the middle of a 16 × 16 m slab of the default project
+// with a 0.10 m top slab: C20/25 (29 GPa), plate h = 1.2 t = 0.12 m on the
+// dome feet, k = 1e7 (0.128 / 0.557)² = 528,092 N/m³, so D = 4.35e6 N·m and
+// l = 1.694 m, the edges 4.7 l from the middle leg. The middle leg stands
+// in all four bays: their envelope holds four times what one bay gives
+// there. A leg loads its base plate spread through the top slab, a 0.25 m
+// square. The infinite plate under the four legs of one bay (the Fourier
+// integral of the patch load test above, summed over the legs with cos ξx
+// cos ηy at their offsets from the middle leg): M11 = 14.084 and M22 =
+// 14.521 kN·m/m, so 56.33 and 58.08 in the envelope. Both meshes, 0.25 m
+// (one element across the footprint) and 0.125 m, come within 5 % of it
+// and not below it (+2.1 and +0.9 % here). Spread over the plate thickness
+// instead (0.15 + 0.12 = 0.27 m), the 0.125 m mesh shows 1.5 % less.
+TEST_F(SlabResultRoad, WarehouseLegsConvergeToTheInfinitePlate)
+{
+  constexpr double kM11 = 4 * 14084.0, kM22 = 4 * 14521.0;
+  m_model->Area.SetSize(16, 16);
+  m_model->Section->TopThickness = 0.10;
+  m_model->RebuildSection(false);
+  ASSERT_NEAR(m_model->Section->PlateThickness, 0.12, 1e-12);
+  ASSERT_NEAR(m_model->Area.GetEffectiveWinkler(), 528091.95, 0.01);
+  ASSERT_EQ(m_model->GetStandard()->GetConcrete()->Ecm, 29e9);
+  TOrvnRack& rack = AddRack(-2.7, -1.1, 1.0, 2, 2, 40000);
+  rack.LegSpacingX = 2.7;
+  rack.LegSpacingY = 1.1;
+  rack.LegSide = 0.15;
+  for (double mesh : {0.25, 0.125}) {
+    SCOPED_TRACE(mesh);
+    m_model->SetMeshSize(0, mesh);
+    Solve();
+    TOrvnSlabResults& results = GetSlabResults();
+    results.Bind(m_model.get(), m_model->Analysis.ModelFem.get());
+    double m11 = 0, m22 = 0;
+    const int plates = static_cast<int>(m_model->Analysis.ModelFem->GetPlates().size());
+    for (int plate = 0; plate < plates; ++plate) {
+      double m[kSlabPointsPerPlate] = {};
+      ASSERT_EQ(results.GetPointValues(kSlabMoment11, plate, m), 1);
+      for (double v : m)
+        m11 = std::max(m11, std::fabs(v));
+      ASSERT_EQ(results.GetPointValues(kSlabMoment22, plate, m), 1);
+      for (double v : m)
+        m22 = std::max(m22, std::fabs(v));
+    }
+    // The infinite plate's figures are rounded to 0.1 %.
+    EXPECT_GE(m11, 0.999 * kM11);
+    EXPECT_LE(m11, 1.05 * kM11);
+    EXPECT_GE(m22, 0.999 * kM22);
+    EXPECT_LE(m22, 1.05 * kM22);
+  }
 }
 
 } // namespace
