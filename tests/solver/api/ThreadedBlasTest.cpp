@@ -35,19 +35,9 @@ protected:
   {
     Restart();
     TarqTest::SlabMesh slab;
-    const int grid = 30;
-    slab.AddGrid(0.0, 0.0, grid, grid, 0.25);
-    EXPECT_EQ(slab.Send(1), 0);
-    for (int plate = 0; plate < grid * grid; plate += 7)
-      EXPECT_EQ(TarqTest::PointLoad(plate, 0, -1e3 - plate, 0.3, -0.2), 0);
+    EXPECT_EQ(TarqTest::SendLoadedGrid(slab, 30), 0);
     EXPECT_EQ(SolveProblem(), 0);
-    EXPECT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, nullptr), 0);
-    std::vector<double> all;
-    for (int node = 0; node < static_cast<int>(slab.nodes.size()); ++node)
-      for (double d : TarqTest::NodeDisplacement(node, 0))
-        all.push_back(d);
-    ModelAPI_CloseResultFile();
-    return all;
+    return TarqTest::ReadDisplacements(slab, path, 0);
   }
 };
 
