@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -16,6 +17,11 @@ namespace Tarq {
 namespace {
 
 int g_kitError = kKitOk;
+
+// The libraries' turn (SolverThreadScope) and how deep the scopes of this
+// thread are nested in it.
+std::mutex g_kitTurn;
+thread_local int t_kitDepth = 0;
 
 // MUMPS's code for "use the whole (here: the only) process".
 constexpr int kMumpsCommWorld = -987654;
@@ -95,8 +101,11 @@ const char* SparseKitErrorText(int code)
   return texts[code];
 }
 
-SolverThreadScope::SolverThreadScope() : m_savedLevels(omp_get_max_active_levels())
+SolverThreadScope::SolverThreadScope()
 {
+  if (t_kitDepth++ == 0)
+    g_kitTurn.lock();
+  m_savedLevels = omp_get_max_active_levels();
   // The BLAS is looked up in the process, whichever one the system gave.
   static const bool blasHeld = [] {
     using SetThreads = void (*)(int);
@@ -112,6 +121,8 @@ SolverThreadScope::SolverThreadScope() : m_savedLevels(omp_get_max_active_levels
 SolverThreadScope::~SolverThreadScope()
 {
   omp_set_max_active_levels(m_savedLevels);
+  if (--t_kitDepth == 0)
+    g_kitTurn.unlock();
 }
 
 struct SymmetricFactor::Cholesky {

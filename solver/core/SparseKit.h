@@ -31,7 +31,12 @@ const char* SparseKitErrorText(int code);
 
 // Holds the solver libraries to the calling thread while it lives: OpenMP
 // regions run with one thread and a threaded OpenBLAS is set to one thread,
-// so that every run gives the same numbers.
+// so that every run gives the same numbers. It is also the libraries' one
+// turn in the process: the serial OpenBLAS hands out its work buffers from
+// a table it does not lock, so two threads inside it at once (a
+// factorisation left running after a stop, and the next solve) may share a
+// buffer and spoil each other's products. A second thread waits here until
+// the first has left; scopes nested on one thread take no second turn.
 class SolverThreadScope {
 public:
   SolverThreadScope();
@@ -40,7 +45,7 @@ public:
   SolverThreadScope& operator=(const SolverThreadScope&) = delete;
 
 private:
-  int m_savedLevels;
+  int m_savedLevels = 0;
 };
 
 // Direct solution of a sparse symmetric system given by its lower triangle

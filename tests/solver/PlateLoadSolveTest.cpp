@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -261,7 +262,9 @@ TEST_F(PlateLoadSolve, CasesOfLoadsScaledByPowersOfTwoScaleEveryResultExactly)
 // when the processor has them and of 128-bit lanes otherwise: both must
 // write the same file to the byte, for loads in and out of the plane and
 // for heated cases (node temperatures and gradients across the thickness),
-// enough cases that the last group of lanes is partly filled.
+// enough cases that the last group of lanes is partly filled. Each width
+// solves twice, with blocks of odd sizes kept before the second solve so
+// that its arrays lie elsewhere on the heap.
 TEST_F(PlateLoadSolve, WideAndNarrowCaseLanesWriteTheSameFile)
 {
   auto solveAndRead = [this](bool wide) {
@@ -302,14 +305,24 @@ TEST_F(PlateLoadSolve, WideAndNarrowCaseLanesWriteTheSameFile)
   struct Lanes {
     ~Lanes() { AllowWideCaseLanes(true); }
   } restore;
-  std::vector<char> narrow;
-  solveAndRead(false);
-  narrow.swap(bytes);
-  solveAndRead(true);
-  ASSERT_GT(bytes.size(), 20000u);
-  ASSERT_EQ(bytes.size(), narrow.size());
-  const auto differs = std::mismatch(bytes.begin(), bytes.end(), narrow.begin());
-  EXPECT_TRUE(differs.first == bytes.end()) << "first difference at byte " << (differs.first - bytes.begin());
+  std::vector<std::vector<char>> files;
+  std::vector<std::unique_ptr<char[]>> shift;
+  for (const bool wide : {false, true})
+    for (const bool shifted : {false, true}) {
+      if (shifted)
+        for (size_t size : {24u, 40u, 88u, 1000u, 4104u, 20008u, 70024u})
+          shift.push_back(std::make_unique<char[]>(size));
+      solveAndRead(wide);
+      files.push_back(std::move(bytes));
+    }
+  ASSERT_GT(files[0].size(), 20000u);
+  for (size_t f = 1; f < files.size(); ++f) {
+    SCOPED_TRACE(testing::Message() << (f < 2 ? "narrow" : "wide") << (f % 2 ? ", heap shifted" : ""));
+    ASSERT_EQ(files[f].size(), files[0].size());
+    const auto differs = std::mismatch(files[f].begin(), files[f].end(), files[0].begin());
+    EXPECT_TRUE(differs.first == files[f].end())
+        << "first difference at byte " << (differs.first - files[f].begin());
+  }
 }
 
 // ---------------------------------------------------- temperature gradient

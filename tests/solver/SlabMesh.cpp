@@ -160,6 +160,28 @@ std::array<double, 6> NodeReaction(int node, int loadCase)
   return NodeBlock(node, 1, loadCase);
 }
 
+int SendLoadedGrid(SlabMesh& slab, int grid)
+{
+  slab.AddGrid(0.0, 0.0, grid, grid, 0.25);
+  if (const int code = slab.Send(1))
+    return code;
+  for (int plate = 0; plate < grid * grid; plate += 7)
+    if (const int code = PointLoad(plate, 0, -1e3 - plate, 0.3, -0.2))
+      return code;
+  return 0;
+}
+
+std::vector<double> ReadDisplacements(const SlabMesh& slab, const std::string& path, int loadCase)
+{
+  std::vector<double> all;
+  EXPECT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, nullptr), 0);
+  for (int node = 0; node < static_cast<int>(slab.nodes.size()); ++node)
+    for (double d : NodeDisplacement(node, loadCase))
+      all.push_back(d);
+  ModelAPI_CloseResultFile();
+  return all;
+}
+
 OutputRecorder::OutputRecorder()
 {
   g_output.clear();

@@ -52,6 +52,14 @@ std::array<double, 6> NodeDisplacement(int node, int loadCase);
 // The forces the supports and links put on a node, same order.
 std::array<double, 6> NodeReaction(int node, int loadCase);
 
+// The slab of the determinism tests: grid × grid plates of 0.25 m, sent in
+// one case, with a point load of its own on every seventh plate; large
+// enough that the factorisation reaches the BLAS with sizable blocks.
+int SendLoadedGrid(SlabMesh& slab, int grid);
+// DX DY DZ RX RY RZ of every node of the slab, node after node, in a case
+// of the result file at path (opened and closed again).
+std::vector<double> ReadDisplacements(const SlabMesh& slab, const std::string& path, int loadCase);
+
 // Collects the solver's output texts while it lives.
 class OutputRecorder {
 public:

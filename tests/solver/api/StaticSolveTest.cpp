@@ -811,11 +811,12 @@ TEST_F(StaticSolve, StopDuringTheSolveWritesNoResults)
 
 // A stop asked while a large system is factorised returns at once, long
 // before the factorisation would have ended; the factorisation it leaves
-// behind holds nothing of the caller's, so that a new model solves right
-// and at once beside it. The factorisation's length is measured in the
-// same run: its polls come at the library's poll interval, those of the
-// element results that follow it one per element, much faster; that run
-// stops there.
+// behind holds nothing of the caller's. A new model's solve waits for it to
+// leave the solver libraries (their BLAS serves one thread at a time), and
+// is still stopped at once meanwhile; let be, it solves right. The
+// factorisation's length is measured in the same run: its polls come at
+// the library's poll interval, those of the element results that follow it
+// one per element, much faster; that run stops there.
 TEST_F(StaticSolve, StopDuringALongFactorisationReturnsAtOnce)
 {
   using Clock = std::chrono::steady_clock;
@@ -858,15 +859,21 @@ TEST_F(StaticSolve, StopDuringALongFactorisationReturnsAtOnce)
   int cases = 0;
   EXPECT_NE(ModelAPI_OpenResultFile(path.c_str(), 0, &cases), 0);
 
-  // A small slab while the large factorisation still runs.
-  ASSERT_EQ(ModelAPI_StopProcess(nullptr), 0);
+  // A small slab while the large factorisation still runs: stopped at its
+  // first poll, before the factorisation would have ended, then solved.
   Restart();
   Build(Slab{});
   const double q = 10e3;
   Pressure(q);
-  Solve();
-  // Not waiting for the job: done before the factorisation would have been.
+  polls.clear();
+  said.clear();
+  stopAt = 1;
+  ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+  EXPECT_NE(ModelAPI_SolveProblem(path.c_str()), 0);
+  EXPECT_EQ(polls.size(), 1u);
   EXPECT_LT(Clock::now() - stopped, factorisation);
+  ASSERT_EQ(ModelAPI_StopProcess(nullptr), 0);
+  Solve();
   EXPECT_NEAR(Displacement(NodeAt(3, 5))[2], q / slab.soil, 1e-12);
   ASSERT_EQ(ModelAPI_StdOut(nullptr), 0);
 }

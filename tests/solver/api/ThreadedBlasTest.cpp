@@ -2,13 +2,16 @@
 // it keeps OpenMP and OpenBLAS on the caller's thread, so two solves of one
 // model give the same bits even with the threaded OpenBLAS (which splits
 // the large products of the factorisation among threads, and sums them in
-// an order that changes from run to run). The build runs this test once
-// more with the threaded library put first on the search path.
+// an order that changes from run to run). Nor on where the heap puts the
+// second solve's buffers: blocks of odd sizes are kept before it, so that
+// its arrays start at other addresses. The build runs this test once more
+// with the threaded library put first on the search path.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,19 +38,9 @@ protected:
   {
     Restart();
     TarqTest::SlabMesh slab;
-    const int grid = 30;
-    slab.AddGrid(0.0, 0.0, grid, grid, 0.25);
-    EXPECT_EQ(slab.Send(1), 0);
-    for (int plate = 0; plate < grid * grid; plate += 7)
-      EXPECT_EQ(TarqTest::PointLoad(plate, 0, -1e3 - plate, 0.3, -0.2), 0);
+    EXPECT_EQ(TarqTest::SendLoadedGrid(slab, 30), 0);
     EXPECT_EQ(SolveProblem(), 0);
-    EXPECT_EQ(ModelAPI_OpenResultFile(path.c_str(), 0, nullptr), 0);
-    std::vector<double> all;
-    for (int node = 0; node < static_cast<int>(slab.nodes.size()); ++node)
-      for (double d : TarqTest::NodeDisplacement(node, 0))
-        all.push_back(d);
-    ModelAPI_CloseResultFile();
-    return all;
+    return TarqTest::ReadDisplacements(slab, path, 0);
   }
 };
 
@@ -57,6 +50,9 @@ TEST_F(ThreadedBlas, TwoSolvesGiveTheSameBits)
     ASSERT_TRUE(ProcessHasLoaded("openblas-pthread")) << "the threaded OpenBLAS is not the one loaded";
   }
   const std::vector<double> first = Solve();
+  std::vector<std::unique_ptr<char[]>> shift;
+  for (size_t size : {24u, 40u, 88u, 1000u, 4104u, 20008u, 70024u, 300056u})
+    shift.push_back(std::make_unique<char[]>(size));
   const std::vector<double> second = Solve();
   ASSERT_EQ(first.size(), second.size());
   ASSERT_FALSE(first.empty());
