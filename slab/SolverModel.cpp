@@ -111,6 +111,12 @@ std::vector<int> PlanResultSlices(int cases, int nodes, int plates)
 
 TOrvnAnalysis::TOrvnAnalysis() = default;
 
+void TOrvnAnalysis::NewGeneration()
+{
+  static std::uint64_t last = 0;
+  Generation = ++last;
+}
+
 TOrvnAnalysis::~TOrvnAnalysis()
 {
   // The window keeps no pointer into a model about to go.
@@ -133,7 +139,7 @@ void TOrvnAnalysis::Release()
   m_solverModelOpen = false;
   InputKey.clear();
   PierPass = false;
-  ++Generation;
+  NewGeneration();
 }
 
 int TOrvnModel::Fail(const std::string& text)
@@ -464,7 +470,7 @@ int TOrvnModel::Solve()
 
 int TOrvnModel::SolveCases()
 {
-  ++Analysis.Generation;
+  Analysis.NewGeneration();
   Analysis.LastMessage.clear();
   if (Analysis.Processor)
     Analysis.Processor->ClearResultCaches();

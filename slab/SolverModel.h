@@ -98,9 +98,12 @@ public:
   std::vector<std::uint8_t> InputKey;
   // The last build was the pier pass.
   bool PierPass = false;
-  // Changes with every solve and every release: whatever was computed from
-  // the results of another generation is stale.
+  // Changes with every solve and every release, never to a value another
+  // analysis of the process had: whatever was computed from the results of
+  // another generation is stale, even when a new model takes the place in
+  // memory of one that is gone.
   std::uint64_t Generation = 0;
+  void NewGeneration();
   // The text of the last failure shown, empty after a success.
   std::string LastMessage;
 

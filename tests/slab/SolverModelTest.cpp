@@ -469,6 +469,22 @@ TEST_F(SolverModelBuild, ResultsBelongToTheirInputs)
   EXPECT_FALSE(m_model->ResultsAreCurrent());
 }
 
+// A project closed and another opened: the new model's analyses never
+// take a generation an earlier model's had, so that the process-wide result
+// caches, which key on the analysis, never show one slab's results for the
+// other's when the new model and its program-side model come to lie where
+// the old ones did.
+TEST_F(SolverModelBuild, AnalysesOfTwoModelsNeverShareAGeneration)
+{
+  m_model->DeadLoad = 5000;
+  Solve();
+  const std::uint64_t first = m_model->Analysis.Generation;
+  ResetModel(kStandardEC2);
+  m_model->DeadLoad = 5000;
+  Solve();
+  EXPECT_GT(m_model->Analysis.Generation, first);
+}
+
 // The scratch files of the analysis live in a private folder of the process.
 TEST_F(SolverModelBuild, ResultFileInAPrivateFolder)
 {
