@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <numeric>
 #include <set>
@@ -948,6 +949,45 @@ TEST_F(SlabResultRoad, RigidSettlementGroundStressAndNoMoment)
     }
   }
   EXPECT_NEAR(cases[2].ground, -138.49e3, 5);
+}
+
+// Bytes the process has asked of read() so far (its rchar).
+double ProcessReadBytes()
+{
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  double value = -1;
+  while (io >> key >> value)
+    if (key == "rchar:")
+      return value;
+  return -1;
+}
+
+// The envelopes read each record of the result file once: reading every
+// case for the settlement and the moments takes no more than the file's
+// bytes. On 80 × 80 plates the nodes pass one block of the reader (4096):
+// the plates along the rows that the block boundary parts read both
+// blocks again and again, which once read many times the file.
+TEST_F(SlabResultRoad, EnvelopesReadEachResultRecordOnce)
+{
+  m_model->Area.SetSize(20, 20);
+  m_model->SetMeshSize(0, 0.25);
+  m_model->DeadLoad = 5000;
+  m_model->LiveLoad = 5000;
+  AddRack(-3, -3, 2.0, 2, 2, 20000);
+  Solve();
+  ASSERT_EQ(m_model->Analysis.ModelFem->GetNodes().size(), 81u * 81u);
+  const double file = double(std::filesystem::file_size(m_model->ResultFile));
+  TOrvnSlabResults& results = GetSlabResults();
+  results.Bind(m_model.get(), m_model->Analysis.ModelFem.get());
+  const double before = ProcessReadBytes();
+  ASSERT_GE(before, 0);
+  ASSERT_EQ(results.EnsureDZ(), 1);
+  ASSERT_EQ(results.EnsureMoments(), 1);
+  ASSERT_EQ(results.EnsureSectionStresses(), 1);
+  const double read = ProcessReadBytes() - before;
+  EXPECT_GT(read, 0);
+  EXPECT_LE(read, file);
 }
 
 // A rack leg on its 0.2 m base plate in the middle of a 6 × 6 m slab of
