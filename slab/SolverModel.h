@@ -76,6 +76,10 @@ std::int64_t GetSlabResultBytesPerCase(int nodes, int plates);
 // How many consecutive cases each result file of a slab holds; one
 // slice when every case fits one file.
 std::vector<int> PlanResultSlices(int cases, int nodes, int plates);
+// The room the analysis counts on in its temporary folder, in place of
+// what the disk has free: tests refuse a slab without filling a disk. A
+// negative value asks the disk again.
+void SetSlabFreeSpace(std::int64_t bytes);
 
 // Analysis state of a slab model; never stored in the project file.
 class TOrvnAnalysis {

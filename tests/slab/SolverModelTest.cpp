@@ -513,10 +513,24 @@ TEST_F(SolverModelBuild, ResultFileInAPrivateFolder)
   EXPECT_NE(std::filesystem::path(m_model->ResultFile).parent_path(), folder);
 }
 
-// A slab whose cases pass one result file is solved in slices of its cases,
-// a file each, and reads every case as the single file does. The real
-// limit (2 GiB) needs a 200 × 200 plate slab with some 90 cases: a small
-// limit splits the default project's 24 cases instead.
+// The solver's factorisations during a solve, as its trace announces each.
+int CountFactorisations(const std::function<void()>& solve)
+{
+  Platform::ScopedTraceRecorder trace;
+  solve();
+  int count = 0;
+  for (const std::string& line : trace.sink.lines)
+    for (size_t at = line.find("Soluzione in corso"); at != std::string::npos;
+         at = line.find("Soluzione in corso", at + 1))
+      ++count;
+  return count;
+}
+
+// A slab whose cases pass one result file writes slices of its cases, a
+// file each, from one solve (one factorisation), and reads every case as
+// the single file does. The real limit (2 GiB) needs a 200 × 200 plate
+// slab with some 90 cases: a small limit splits the default project's 24
+// cases instead.
 TEST_F(SolverModelBuild, CasesPastOneResultFileSolveInSlices)
 {
   DefaultProjectWithLoads();
@@ -575,7 +589,7 @@ TEST_F(SolverModelBuild, CasesPastOneResultFileSolveInSlices)
     SCOPED_TRACE(plan.limit);
     SetSlabResultFileLimit(plan.limit);
     EXPECT_EQ(PlanResultSlices(cases, nodes, plates), plan.slices);
-    Solve();
+    EXPECT_EQ(CountFactorisations([&] { Solve(); }), 1);
     ASSERT_EQ(m_model->ResultFiles.size(), plan.slices.size());
     EXPECT_EQ(m_model->ResultFile, m_model->ResultFiles.front());
     EXPECT_EQ(std::filesystem::path(m_model->ResultFiles.front()).filename(), "Mirandel.lsr");
@@ -599,6 +613,51 @@ TEST_F(SolverModelBuild, CasesPastOneResultFileSolveInSlices)
   EXPECT_EQ(PlanResultSlices(cases, nodes, plates), std::vector<int>{cases});
   // A 50 × 50 m warehouse: 121 cases on 200 × 200 plates, in two files.
   EXPECT_EQ(PlanResultSlices(121, 40401, 40000), (std::vector<int>{61, 60}));
+}
+
+// Result files that would not fit in the room left on the disk are refused
+// before anything is solved, with the room they need, and nothing is
+// written; with that room they are solved, and take no more of it. The
+// room needed: every file's header and tables (64 KiB at most) and every
+// case's areas, in one file or in the five of a small file limit.
+TEST_F(SolverModelBuild, ResultsPastTheFreeRoomAreRefusedBeforeSolving)
+{
+  DefaultProjectWithLoads();
+  const std::int64_t perCase = GetSlabResultBytesPerCase(441, 400);
+  const struct {
+    std::int64_t limit;
+    int files;
+  } cases[] = {{0, 1}, {64 * 1024 + 5 * perCase + 10, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.files);
+    SetSlabResultFileLimit(c.limit);
+    const std::int64_t need = c.files * 64 * 1024 + 24 * perCase;
+    SetSlabFreeSpace(need - 1);
+    m_messages.entries.clear();
+    int factorisations = -1;
+    TOrvnAnswer answer;
+    factorisations = CountFactorisations([&] { answer = m_model->SolveAndVerify(); });
+    EXPECT_FALSE(answer.Ok);
+    EXPECT_EQ(factorisations, 0);
+    const std::string megabytes = std::to_string((need + 999999) / 1000000) + " MB";
+    EXPECT_NE(answer.Message.find("not enough room on the disk"), std::string::npos) << answer.Message;
+    EXPECT_NE(answer.Message.find("need " + megabytes), std::string::npos) << answer.Message;
+    ASSERT_EQ(m_messages.entries.size(), 1u);
+    EXPECT_EQ(m_messages.entries[0].text, answer.Message);
+    EXPECT_TRUE(m_model->ResultFiles.empty());
+    for (const auto& entry : std::filesystem::directory_iterator(GetSlabTempFolder()))
+      EXPECT_NE(entry.path().extension(), ".lsr") << entry.path();
+
+    SetSlabFreeSpace(need);
+    Solve();
+    ASSERT_EQ(m_model->ResultFiles.size(), size_t(c.files));
+    std::int64_t written = 0;
+    for (const std::string& file : m_model->ResultFiles)
+      written += std::int64_t(std::filesystem::file_size(file));
+    EXPECT_LE(written, need);
+  }
+  SetSlabFreeSpace(-1);
+  SetSlabResultFileLimit(0);
 }
 
 // Rigid settlement: a uniform load on uniform soil sinks the slab by q / k
