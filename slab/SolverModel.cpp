@@ -204,17 +204,42 @@ double TOrvnModel::GetMeshSize() const
 {
   if (!AutoMeshSize || !Section)
     return MeshSize;
+  // The rule comes from a convergence table (the slab tests'
+  // MeshConvergence cases): each governing value (moment under the load,
+  // settlement, ground stress) at this size against a mesh twice as fine.
+  // - Without concentrated loads, the plain size min(5 t, 0.9 × the dome
+  //   module): the cells' live load stays within 1.6 % above the finer
+  //   mesh; a size half as large again passes 3 % (3 to 11 % above).
+  // - One plate across the smallest leg (LegSide + t) or tyre (its shorter
+  //   side + h) footprint, each footprint centred on a node (Load.cpp):
+  //   plates of 1 to 1.25 footprints keep the moment under the load 0 to
+  //   3 % above the finer mesh and the settlement within 0.7 %. Plates of
+  //   0.9 footprint overshoot by 4 to 6 %, of 1.3 fall 1 to 2.5 % short; a
+  //   footprint centred inside a plate (not on a node) would fall a quarter
+  //   short, and two plates across it still 6 to 8 %.
+  // The plates of a cell are at least the element size and less than twice
+  // it: where a cell takes few of them, the size comes down until they are
+  // no more than 1.25 footprints.
   const double plain = std::min(5 * Section->TopThickness, 0.9 * Area.GetDome().ModuleX);
-  double size = plain;
-  // At least two elements across the smallest leg or tyre footprint: the
-  // moment under a footprint one element wide falls a quarter short.
+  double footprint = std::numeric_limits<double>::infinity();
   for (const TLoadList& list : Loads)
     for (const auto& load : list) {
       if (const auto* rack = dynamic_cast<const TOrvnRack*>(load.get()))
-        size = std::min(size, rack->GetFootprintSide(Section->TopThickness) / 2);
+        footprint = std::min(footprint, rack->GetFootprintSide(Section->TopThickness));
       else if (const auto* wheel = dynamic_cast<const TOrvnConcentrated*>(load.get()))
-        size = std::min(size, wheel->GetFootprintSide(Section->PlateThickness) / 2);
+        footprint = std::min(footprint, wheel->GetFootprintSide(Section->PlateThickness));
     }
+  double size = std::min(plain, footprint);
+  if (std::isfinite(footprint) && footprint > 0) {
+    const T2DRect rect = Area.GetRect();
+    const double cells[2] = {rect.GetWidth() / Area.Grid.Cols, rect.GetHeight() / Area.Grid.Rows};
+    for (int pass = 0; pass < 2; ++pass)
+      for (double cell : cells) {
+        const double plates = std::max(1.0, std::trunc(cell / size + std::ldexp(1.0, -23)));
+        if (cell / plates > 1.25 * footprint)
+          size = cell / (plates + 1);
+      }
+  }
   // ... as far as the plate budget allows: a large slab keeps a mesh it can
   // be solved with, never finer than footprints ask nor coarser than plain.
   while (size < plain && Area.Grid.CountPlates(Area.GetRect(), size) > TOrvnGrid::kMaxPlates)

@@ -197,11 +197,13 @@ TEST_F(SolverModelBuild, MeshSizeAutomaticOrAsStored)
       m_model->SetMeshSize(1, 99.0);
     EXPECT_NEAR(m_model->GetMeshSize(), c.expected, 1e-12) << c.top << " " << c.automatic;
   }
-  // Two elements at least across the smallest leg or tyre footprint, a leg
-  // widened by the top slab (0.12 m here), a tyre by the plate thickness
-  // (0.07375 m): 0.5013 stays with a leg plate of 1.2 m, goes to (0.2 +
-  // 0.12) / 2 for one of 0.2 m, and to (0.15 + 0.07375) / 2 for a 0.15 ×
-  // 0.3 m tyre.
+  // One plate across the smallest footprint, a leg's widened by the top
+  // slab (0.12 m here), a tyre's by the plate thickness (0.07375 m), no
+  // larger than the plain size (0.5013), in plates of at most 1.25
+  // footprints: a 1.2 m leg plate keeps the plain size; one of 0.2 m
+  // (footprint 0.32) asks for 0.32, but the 1.25 m cells would then take 3
+  // plates of 0.417: 4 of 0.3125; a 0.15 × 0.3 m tyre (0.22375) gives 5
+  // plates of 0.25.
   m_model->Section->TopThickness = 0.12;
   ASSERT_NEAR(m_model->Section->PlateThickness, 0.07375, 1e-12);
   m_model->SetMeshSize(1, 0);
@@ -209,17 +211,17 @@ TEST_F(SolverModelBuild, MeshSizeAutomaticOrAsStored)
   rack.LegSide = 1.2;
   EXPECT_NEAR(m_model->GetMeshSize(), 0.5013, 1e-12);
   rack.LegSide = 0.2;
-  EXPECT_NEAR(m_model->GetMeshSize(), 0.16, 1e-12);
+  EXPECT_NEAR(m_model->GetMeshSize(), 0.3125, 1e-12);
   TOrvnConcentrated& wheel = AddWheel(0, 0, 1000);
   wheel.TyreX = 0.3;
   wheel.TyreY = 0.15;
-  EXPECT_NEAR(m_model->GetMeshSize(), 0.111875, 1e-12);
+  EXPECT_NEAR(m_model->GetMeshSize(), 0.22375, 1e-12);
   // On a slab that the footprints' mesh would take past the plate budget,
   // the automatic mesh stays within it, coarsened no further than needed
   // (5 % steps) and never past the plain size.
-  ASSERT_EQ(m_model->Area.SetSize(160, 160), 1);
+  ASSERT_EQ(m_model->Area.SetSize(300, 300), 1);
   const double large = m_model->GetMeshSize();
-  EXPECT_GT(large, 0.111875);
+  EXPECT_GT(large, 0.22375);
   EXPECT_LE(large, 0.5013);
   EXPECT_EQ(m_model->CheckMeshSize(large), "");
   EXPECT_NE(m_model->CheckMeshSize(large / 1.05), "");
@@ -687,13 +689,13 @@ TEST_F(SolverModelBuild, RigidSettlementUnderTheDeadLoad)
 // Westergaard interior load: 10 × 10 m, C25/30 (30.5 GPa), t 0.05 on a mud
 // slab (plate 0.07375 m, k 1e7), 10 kN on a 0.2 × 0.2 m tyre spread to
 // 0.27375 m at mid-plate. Infinite thin plate under the square: 0.3712 mm.
-// The automatic mesh puts two elements across the print: 0.136875 m.
+// The automatic mesh keeps the plain 0.25 m, one plate across the print.
 TEST_F(SolverModelBuild, WestergaardInteriorWheel)
 {
   const struct {
     int automatic;
     double mesh, tolerance;
-  } cases[] = {{1, 0.136875, 0.03}, {0, 0.25, 0.08}};
+  } cases[] = {{1, 0.25, 0.03}, {0, 0.125, 0.03}};
   m_model->Area.SetSize(10, 10);
   m_model->Area.MudSlabActive = 1;
   ChooseConcrete("C25/30");
@@ -1097,11 +1099,12 @@ TEST_F(SlabResultRoad, RackLegMomentConvergesToThePatchLoad)
   EXPECT_LT(std::fabs(moments[2] - moments[1]), std::fabs(moments[1] - moments[0]));
   EXPECT_NEAR(moments[2], kInfinitePlate, 0.02 * kInfinitePlate);
 
-  // The automatic mesh: 0.25 / 2 asked, 1.5 m cells of 12 plates.
+  // The automatic mesh: one plate across the 0.25 m footprint, 1.5 m cells
+  // of 6 plates.
   m_model->SetMeshSize(1, 0);
   Solve();
-  EXPECT_NEAR(TOrvnGrid::GetElementSize(), 0.125, 1e-12);
-  EXPECT_EQ(m_model->Analysis.ModelFem->GetPlates().size(), 48u * 48u);
+  EXPECT_NEAR(TOrvnGrid::GetElementSize(), 0.25, 1e-12);
+  EXPECT_EQ(m_model->Analysis.ModelFem->GetPlates().size(), 24u * 24u);
   const double automatic = largestMoment();
   EXPECT_NEAR(automatic, kInfinitePlate, 0.05 * kInfinitePlate);
 
