@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "femodel/ReportBeamProperties.h"
 #include "materials/CalculationReport.h"
 #include "platform/core/MessageSink.h"
 #include "reports/CalcMachineRichEditReport.h"
@@ -54,7 +55,7 @@ private:
 // tells of each new program-side model.
 class COrvnResultWindow : public COrvnFEMGraphWnd, public IOrvnGraphWindow, public IOrvnResultView {
 public:
-  explicit COrvnResultWindow(COrvn_CalcMachine& dialog) : m_dialog(dialog) {}
+  explicit COrvnResultWindow(COrvn_CalcMachine& dialog) : m_dialog(dialog) { SetSlab(&dialog.GetModel()); }
   ~COrvnResultWindow() override
   {
     // The model outlives its windows: it must not call a window that is gone.
@@ -219,6 +220,7 @@ void InstallSlabCalculator()
   // windows.
   RegisterReportView();
   SetReportServices(GetDefaultReportServices());
+  SetReportBeamProperties(GetModelReportBeamProperties());
   SetCalcReportFactory([](int type) { return CreateReportBackEnd(type); });
   SetCalcReportWindowFactory(&MakeReportWindow);
   SetOrvnDictionaryFactory([](COrvn_CalcMachine& dialog) -> std::unique_ptr<CCalcMachineDictionary> {

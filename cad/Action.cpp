@@ -7,6 +7,7 @@
 
 #include "cad/ObjectSnap.h"
 #include "cad/TypedInput.h"
+#include "cad/ViewCommands.h"
 #include "foundation/Entity.h"
 #include "foundation/TraceOutput.h"
 
@@ -437,11 +438,8 @@ int TAction::OnCommandText(const std::string& text)
     }
   const std::string name = Upper(text);
   if (const CRuntimeClass* cls = FindCommandName(name)) {
-    std::unique_ptr<CObject> object(cls->CreateObject());
-    if (auto* action = dynamic_cast<TAction*>(object.get())) {
-      object.release();
-      StartAction(m_view, action);
-    }
+    // A command for the journal alone starts nothing.
+    StartTypedCommand(m_view, cls);
     return 1;
   }
   ICommandLine* line = m_view ? m_view->GetCommandLine() : nullptr;
@@ -603,9 +601,13 @@ int TInputPointAction::OnCommandText(const std::string& text)
     if (TAction* matched = owner->MatchOption(text)) {
       if (TAction* option = matched->GetActiveOption())
         option->Start(m_view, IntValue(0), IntValue(0), 1);
-    } else {
-      PrintMessage("\r\n%s", invalidPointText);
+      return 0;
     }
+    // The name of a command ends the running one and starts it; this
+    // action may be gone afterwards.
+    IActionView* view = m_view;
+    if (!StartTypedCommand(view, FindCommandName(Upper(Trim(text)))))
+      PrintMessage("\r\n%s", invalidPointText);
     return 0;
   }
   const T3DPoint& p = typed.point;

@@ -19,6 +19,7 @@ class TAction;
 class TSelectionSet;
 class TViewState;
 class ICadDocument;
+class ICommandView;
 class TEntity;
 
 // The command line of the main window; a view without one answers null and
@@ -71,6 +72,9 @@ public:
   virtual void SetCurrentAction(TAction* action) = 0;
   virtual ICommandLine* GetCommandLine() = 0;
   virtual ICadDocument* GetActionDocument() { return nullptr; }
+  // The view as the journal's commands know it (they find the selection
+  // through it); none in a view without a document.
+  virtual ICommandView* GetCommandView() { return nullptr; }
   virtual TViewState* GetActionViewState() { return nullptr; }
   // A window pixel on the work plane, in plane coordinates (z 0).
   virtual T3DPoint WindowToPlane(int x, int y) = 0;

@@ -380,6 +380,16 @@ int TCommandJournal::ExecuteAndRecord(TCommand* command, int nested, std::intptr
   if (nested)
     return command->Execute(this, a, b);
   IdleOnExit idleOnExit{m_state};
+  // A command that refuses before it records anything leaves no step: what
+  // the step's header covers (the start of the first redoable step) is
+  // kept to be put back.
+  const int undoBefore = m_undoCount, redoBefore = m_redoCount;
+  const std::int64_t lengthBefore = m_stream->GetLength();
+  std::uint8_t covered[8];
+  const size_t coveredCount = size_t(std::clamp<std::int64_t>(lengthBefore - m_head, 0, 8));
+  m_stream->Seek(m_head, IJournalStream::begin);
+  if (coveredCount)
+    m_stream->Read(covered, coveredCount);
   ++m_undoCount;
   m_groupCount = 0;
   m_redoCount = 0;
@@ -390,6 +400,17 @@ int TCommandJournal::ExecuteAndRecord(TCommand* command, int nested, std::intptr
   WriteInt(0);
   const int r = command->Execute(this, a, b);
   m_state = recording;
+  if (r == 0 && m_groupCount == 0) {
+    m_stream->Seek(s, IJournalStream::begin);
+    if (coveredCount)
+      m_stream->Write(covered, coveredCount);
+    if (m_stream->GetLength() != lengthBefore)
+      m_stream->SetLength(lengthBefore);
+    m_stream->Seek(m_head, IJournalStream::begin);
+    m_undoCount = undoBefore;
+    m_redoCount = redoBefore;
+    return 0;
+  }
   WriteInt(std::int32_t(s));
   m_head = m_stream->GetPosition();
   m_stream->Seek(s, IJournalStream::begin);

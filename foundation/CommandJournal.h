@@ -132,6 +132,9 @@ public:
 
   explicit TCommandJournal(std::unique_ptr<IJournalStream> stream);
 
+  // Runs the command as one new step (nested: inside the step being
+  // recorded). A command that answers 0 with no entry recorded leaves no
+  // step: counts, stream and redoable steps stay as they were.
   int ExecuteAndRecord(TCommand* command, int nested, std::intptr_t a = 0, std::intptr_t b = 0);
   void BeginRecord(const TCommand* command);
   void EndRecord();

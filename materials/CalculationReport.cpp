@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "femodel/BeamProperty.h"
-#include "femodel/ModelFem.h"
 #include "foundation/CadDocumentInterface.h"
 #include "foundation/Part.h"
 #include "platform/core/MessageSink.h"
@@ -42,6 +40,7 @@ std::string FormatText(const TStyleSheetItem* style)
 }
 
 IReportSectionPictures* g_sectionPictures = nullptr;
+IReportBeamProperties* g_beamProperties = nullptr;
 
 // No elevation drawing exists yet: every record is "nothing to draw".
 class TNoProjectionPictures : public IReportProjectionPictures {
@@ -57,6 +56,11 @@ IReportProjectionPictures* g_projectionPictures = &g_noProjections;
 void SetReportSectionPictures(IReportSectionPictures* pictures)
 {
   g_sectionPictures = pictures;
+}
+
+void SetReportBeamProperties(IReportBeamProperties* source)
+{
+  g_beamProperties = source;
 }
 
 void SetReportProjectionPictures(IReportProjectionPictures* pictures)
@@ -200,17 +204,14 @@ std::string TReportBuilder::FindTemplate(const std::string& name) const
   return std::filesystem::exists(shared, error) ? shared : own;
 }
 
-int TReportBuilder::CollectBeamProperties(std::vector<TBeamProperty*>& out)
+int TReportBuilder::CollectBeamProperties(std::vector<SReportBeamProperty>& out)
 {
-  TModelFem* model = GetCurrentModelFem();
-  if (!model)
+  if (!g_beamProperties)
     return 0;
-  auto& catalogue = model->GetBeamProperties();
-  for (int i = 0; i < catalogue.GetItemCount(); ++i)
-    if (TBeamProperty* property = catalogue.GetAt(i))
-      out.push_back(property);
-  std::stable_sort(out.begin(), out.end(),
-                   [](const TBeamProperty* a, const TBeamProperty* b) { return a->m_number < b->m_number; });
+  g_beamProperties->CollectBeamProperties(out);
+  std::stable_sort(out.begin(), out.end(), [](const SReportBeamProperty& a, const SReportBeamProperty& b) {
+    return a.inertia.number < b.inertia.number;
+  });
   return out.empty() ? 0 : 1;
 }
 
@@ -224,7 +225,7 @@ int TReportBuilder::WriteSectionProperties(TReportBaseItem* parent)
   for (const char* title : {"N\u00b0Prop", "D", "B", "T1", "T2", "T3", "L"})
     text += "\\tab " + TextToRtf(title);
   text += "\\b0\\par";
-  std::vector<TBeamProperty*> properties;
+  std::vector<SReportBeamProperty> properties;
   CollectBeamProperties(properties);
   const TUnitsType& length = GetAppUnitTables().display[uqLength];
   // The pictures' window goes with the table, also when Escape ends the
@@ -236,8 +237,8 @@ int TReportBuilder::WriteSectionProperties(TReportBaseItem* parent)
         g_sectionPictures->EndSectionPictures();
     }
   } picturesEnd;
-  for (TBeamProperty* property : properties) {
-    TSection* section = property->GetSection();
+  for (const SReportBeamProperty& property : properties) {
+    TSection* section = property.section;
     if (!section)
       continue;
     CheckInterrupt();
@@ -245,10 +246,9 @@ int TReportBuilder::WriteSectionProperties(TReportBaseItem* parent)
     if (section->GetRegion() && g_sectionPictures)
       g_sectionPictures->WriteSectionPicture(*section, picture);
     text +=
-        "{\\plain " + StyleText(style) + picture + "\\up90\\tab Prop." + std::to_string(property->m_number);
-    // D, B, T1, T2, T3 and L of the shape.
-    for (int i = 11; i <= 16; ++i)
-      text += "\\tab " + FormatReportDimension(property->m_values[i], length);
+        "{\\plain " + StyleText(style) + picture + "\\up90\\tab Prop." + std::to_string(property.inertia.number);
+    for (double dimension : property.dimensions)
+      text += "\\tab " + FormatReportDimension(dimension, length);
     text += "\\par}\r\n";
   }
   auto* item = new TReportItem("CARATTERISTICHE GEOMETRICHE E MECCANICHE DELLE SEZIONI", heading, style);
@@ -258,10 +258,13 @@ int TReportBuilder::WriteSectionProperties(TReportBaseItem* parent)
 
 int TReportBuilder::WriteInertialProperties(TReportBaseItem* parent)
 {
-  std::vector<TBeamProperty*> properties;
+  std::vector<SReportBeamProperty> properties;
   if (!CollectSections(properties))
     return 0;
-  TInertialPropertyGrid grid(properties);
+  std::vector<SInertialProperty> rows;
+  for (const SReportBeamProperty& property : properties)
+    rows.push_back(property.inertia);
+  TInertialPropertyGrid grid(rows);
   grid.SetFontIndex(GetGridFontIndex("Courier New", 9, 0));
   auto* item = new TReportItem("PROPRIET\u00c0 INERZIALI", Style(*m_report, "heading 2"),
                                Style(*m_report, "Inertial Property"));

@@ -10,13 +10,23 @@
 #include "platform/core/DrawDevice.h"
 #include "platform/core/RuntimeClass.h"
 #include "foundation/Units.h"
+#include "reports/InertialPropertyGrid.h"
 #include "reports/Report.h"
 
 class TReferenceRule;
 class CReportWizard;
-class TBeamProperty;
 class TGrid;
 class TSection;
+
+// What the report's section tables show of one beam property of the
+// finite-element model: its number and section values (area, I11, I22, J,
+// the stored ones or else its section's), its section and the shape's
+// dimensions.
+struct SReportBeamProperty {
+  SInertialProperty inertia;
+  TSection* section = nullptr; // not owned; null: no section
+  double dimensions[6] = {};   // D, B, T1, T2, T3 and L
+};
 
 // The options of the report, stored after the report: what the pages
 // print and which chapters the report holds (bit flags), as the wizard
@@ -78,10 +88,10 @@ public:
   virtual int WriteCheckPart2(TReportBaseItem* /*parent*/) { return 1; }
 
   // The beam properties of the inertial table; 0 (none) in the base.
-  virtual int CollectSections(std::vector<TBeamProperty*>& /*out*/) { return 0; }
+  virtual int CollectSections(std::vector<SReportBeamProperty>& /*out*/) { return 0; }
   // The beam properties of the section table, by ascending number: the
   // current model's in the base.
-  virtual int CollectBeamProperties(std::vector<TBeamProperty*>& out);
+  virtual int CollectBeamProperties(std::vector<SReportBeamProperty>& out);
   // The parts listed by the group chapter; null: the current document's.
   virtual TPart* GetRootPart();
 
@@ -126,6 +136,18 @@ public:
 };
 // Not owned; null removes it.
 void SetReportSectionPictures(IReportSectionPictures* pictures);
+
+// The beam properties of the current finite-element model. The model lies
+// above the design codes: start-up installs its source; without one the
+// section table has no rows.
+class IReportBeamProperties {
+public:
+  virtual ~IReportBeamProperties() = default;
+  // Appends the current model's beam properties.
+  virtual void CollectBeamProperties(std::vector<SReportBeamProperty>& out) = 0;
+};
+// Not owned; null removes it.
+void SetReportBeamProperties(IReportBeamProperties* source);
 
 // Beam elevation pictures. The program has no elevation drawing yet: the
 // one installed from the start draws nothing.

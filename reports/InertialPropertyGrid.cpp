@@ -1,18 +1,12 @@
 #include "reports/InertialPropertyGrid.h"
 
-#include "femodel/BeamProperty.h"
 #include "foundation/Units.h"
 #include "reports/GridColumn.h"
 #include "reports/RtfManager.h"
 
-TInertialPropertyGrid::TInertialPropertyGrid(const std::vector<TBeamProperty*>& properties)
-    : TGrid(int(properties.size()))
+TInertialPropertyGrid::TInertialPropertyGrid(const std::vector<SInertialProperty>& properties)
+    : TGrid(int(properties.size())), m_rows(properties)
 {
-  for (TBeamProperty* property : properties) {
-    m_values.push_back({property->GetArea(), property->GetInertia1(), property->GetInertia2(),
-                        property->GetTorsionConstant()});
-    m_numbers.push_back(unsigned(property->m_number));
-  }
   SetHeaderLines(2);
 }
 
@@ -46,13 +40,13 @@ int TInertialPropertyGrid::InitColumns()
 
   const double areaFactor = GetDisplayUnitFactor(uqArea);
   const double inertiaFactor = GetDisplayUnitFactor(uqInertia);
-  for (size_t i = 0; i < m_values.size(); ++i) {
-    int row = int(i) + 1;
-    GetItem(first)->SetCellValue(m_numbers[i], row);
-    GetItem(first + 1)->SetCellValue(m_values[i].area * areaFactor, row);
-    GetItem(first + 2)->SetCellValue(m_values[i].i11 * inertiaFactor, row);
-    GetItem(first + 3)->SetCellValue(m_values[i].i22 * inertiaFactor, row);
-    GetItem(first + 4)->SetCellValue(m_values[i].j * inertiaFactor, row);
+  for (size_t i = 0; i < m_rows.size(); ++i) {
+    const int row = int(i) + 1;
+    GetItem(first)->SetCellValue(m_rows[i].number, row);
+    GetItem(first + 1)->SetCellValue(m_rows[i].area * areaFactor, row);
+    GetItem(first + 2)->SetCellValue(m_rows[i].i11 * inertiaFactor, row);
+    GetItem(first + 3)->SetCellValue(m_rows[i].i22 * inertiaFactor, row);
+    GetItem(first + 4)->SetCellValue(m_rows[i].j * inertiaFactor, row);
   }
   SortByColumn(GetItem(first));
   return 1;

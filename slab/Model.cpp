@@ -21,6 +21,12 @@ std::unique_ptr<TOrvnStandard>& StandardSlot(int code)
 
 bool KnownStandard(int code) { return code == kStandardEC2 || code == kStandardCSA; }
 
+// The top slab of a new project: 2 in under CSA A23.3.
+double DefaultTopThickness(int standard)
+{
+  return standard == kStandardCSA ? 0.0508 : 0.05;
+}
+
 void CheckFinite(double v, const char* what)
 {
   if (!std::isfinite(v))
@@ -127,7 +133,7 @@ void TOrvnModel::SetDefaultValues()
     Area.MudSlabThickness = csa ? 0.1016 : 0.1;
     Area.MudSlabStrength = csa ? 1500 * 9.80665 * 0.4536 / 0.00064516 : 12000000.0;
     if (Section)
-      Section->TopThickness = csa ? 0.0508 : 0.05;
+      Section->TopThickness = DefaultTopThickness(Standard);
   }
   Area.RecalcDomeCentres();
   ResetUserSoils(Standard);
@@ -138,8 +144,12 @@ void TOrvnModel::RebuildSection(bool deleteFirst)
 {
   if (deleteFirst)
     Section.reset();
-  if (!Section)
+  if (!Section) {
     Section = std::make_unique<TOrvnSection>(&Area.GetDome(), &Area.GetDuvra());
+    // A new section takes the standard's top slab, whether the defaults
+    // were set before it was made or after.
+    Section->TopThickness = DefaultTopThickness(Standard);
+  }
   Lunetta.Present = Area.GetDome().IsLunetta;
   Section->Update(Area.GetDome(), Area.GetDuvra(), Area.GetSoil().Winkler);
 }

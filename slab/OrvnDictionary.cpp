@@ -52,6 +52,19 @@ std::string Fixed(double v, int decimals)
   return out;
 }
 
+// A value of a verification line: fixed notation with two decimals, and
+// as many more as three significant digits need, so that a small stress
+// reads as a number and the verdict compares what the reader sees.
+std::string Checked(double v)
+{
+  int decimals = 2;
+  if (v == 0)
+    v = 0; // no "-0.00"
+  else if (std::isfinite(v))
+    decimals = std::clamp(2 - static_cast<int>(std::floor(std::log10(std::fabs(v)))), 2, 15);
+  return Fixed(v, decimals);
+}
+
 double f(int q)
 {
   return GetDisplayUnitFactor(q);
@@ -335,7 +348,7 @@ std::string COrvnDictionary::SoilWinkler() const
 
 std::string COrvnDictionary::SoilAllowableStress() const
 {
-  return N(f(qStress) * m_model->Area.GetSoil().AllowableStress);
+  return Checked(f(qStress) * m_model->Area.GetSoil().AllowableStress);
 }
 
 std::string COrvnDictionary::MudSlabThickness() const
@@ -528,22 +541,23 @@ std::string COrvnDictionary::MaxDZ() const
 
 std::string COrvnDictionary::MaxGroundStress() const
 {
-  return HasResults(m_results) ? N(f(qStress) * Minimum(kOrvnResultGroundStress)) : std::string();
+  return HasResults(m_results) ? Checked(f(qStress) * Minimum(kOrvnResultGroundStress)) : std::string();
 }
 
 std::string COrvnDictionary::MaxStress11() const
 {
-  return HasResults(m_results) ? N(f(qStress) * Maximum(kOrvnResultFlexuralStress)) : std::string();
+  return HasResults(m_results) ? Checked(f(qStress) * Maximum(kOrvnResultFlexuralStress)) : std::string();
 }
 
 std::string COrvnDictionary::MaxConcreteStress() const
 {
-  return HasResults(m_results) ? N(f(qStress) * Minimum(kOrvnResultConcreteStress)) : std::string();
+  return HasResults(m_results) ? Checked(f(qStress) * Minimum(kOrvnResultConcreteStress)) : std::string();
 }
 
 std::string COrvnDictionary::MaxReinforcementStress() const
 {
-  return HasResults(m_results) ? N(f(qStress) * Maximum(kOrvnResultReinforcementStress)) : std::string();
+  return HasResults(m_results) ? Checked(f(qStress) * Maximum(kOrvnResultReinforcementStress))
+                               : std::string();
 }
 
 std::string COrvnDictionary::MaxMoment11() const
@@ -596,21 +610,21 @@ std::string COrvnDictionary::MaterialStressTable() const
 
 std::string COrvnDictionary::AllowableGroundStress() const
 {
-  return N(f(qStress) * m_model->Area.GetSoil().AllowableStress);
+  return Checked(f(qStress) * m_model->Area.GetSoil().AllowableStress);
 }
 
 std::string COrvnDictionary::FlexuralStrength() const
 {
   const TOrvnStandard* standard = m_model->GetStandard();
   const TOrvnConcrete* c = standard ? standard->GetConcrete() : nullptr;
-  return c && c->Gamma != 0 ? N(f(qStress) * c->Fctk / c->Gamma) : std::string();
+  return c && c->Gamma != 0 ? Checked(f(qStress) * c->Fctk / c->Gamma) : std::string();
 }
 
 std::string COrvnDictionary::CompressiveStrength() const
 {
   const TOrvnStandard* standard = m_model->GetStandard();
   const TOrvnConcrete* c = standard ? standard->GetConcrete() : nullptr;
-  return c ? N(f(qStress) * 0.45 * c->Fck) : std::string();
+  return c ? Checked(f(qStress) * 0.45 * c->Fck) : std::string();
 }
 
 double COrvnDictionary::DesignSteelStrength() const
@@ -622,7 +636,7 @@ double COrvnDictionary::DesignSteelStrength() const
 
 std::string COrvnDictionary::ReinforcementStrength() const
 {
-  return N(f(qStress) * DesignSteelStrength());
+  return Checked(f(qStress) * DesignSteelStrength());
 }
 
 std::string COrvnDictionary::MudSlabStress() const
@@ -636,13 +650,14 @@ std::string COrvnDictionary::MudSlabStress() const
   const double A = (M + b) * (M - b) / 4;
   const double P = sigmaG * A;
   const double W = t * t * M / 6;
-  return W > 0 ? N(f(qStress) * P * e / W) : std::string();
+  return W > 0 ? Checked(f(qStress) * P * e / W) : std::string();
 }
 
 std::string COrvnDictionary::MudSlabAllowableStress() const
 {
   const TOrvnStandard* standard = m_model->GetStandard();
-  return standard ? N(f(qStress) * standard->GetTensileStrength(m_model->Area.MudSlabStrength)) : std::string();
+  return standard ? Checked(f(qStress) * standard->GetTensileStrength(m_model->Area.MudSlabStrength))
+                  : std::string();
 }
 
 double COrvnDictionary::ActiveWireArea() const
@@ -681,7 +696,8 @@ std::string COrvnDictionary::VerificationTable() const
   const double as = ActiveWireArea();
   const double L = std::max(m_model->Area.SizeX, m_model->Area.SizeY);
   const std::string shrinkage =
-      as > 0 ? N(f(qStress) * m_model->SubgradeFriction * L * SelfWeightPerArea() / (2 * as)) : std::string();
+      as > 0 ? Checked(f(qStress) * m_model->SubgradeFriction * L * SelfWeightPerArea() / (2 * as))
+             : std::string();
   text += VerificationLine("Shrinkage Steel Stress", shrinkage, ReinforcementStrength());
   // The most used of the punching checks speaks for them all.
   const SPunching* governing = nullptr;
@@ -696,13 +712,13 @@ std::string COrvnDictionary::VerificationTable() const
   }
   if (governing) {
     const std::string unit = " " + sym(qForce);
-    text += VerificationLine("Punching " + governing->name, N(f(qForce) * governing->acting) + unit,
-                             N(f(qForce) * governing->resistance) + unit);
+    text += VerificationLine("Punching " + governing->name, Checked(f(qForce) * governing->acting) + unit,
+                             Checked(f(qForce) * governing->resistance) + unit);
   }
   return text;
 }
 
-double COrvnDictionary::PunchingResistance(double side) const
+double COrvnDictionary::PunchingResistance(double sideX, double sideY) const
 {
   const TOrvnStandard* standard = m_model->GetStandard();
   const TOrvnConcrete* c = standard ? standard->GetConcrete() : nullptr;
@@ -724,7 +740,8 @@ double COrvnDictionary::PunchingResistance(double side) const
       rho = std::min(m_model->TopNet.GetAreaPerLength() * width / ac, 0.015);
   }
   const double v = tau * k * (1.2 + 40 * rho) * h;
-  const double u = 4 * side + 2 * std::numbers::pi * 1.5 * h;
+  // Round the loaded rectangle at 1.5 h from its sides.
+  const double u = 2 * (sideX + sideY) + 2 * std::numbers::pi * 1.5 * h;
   return v * u;
 }
 
@@ -739,16 +756,17 @@ std::vector<COrvnDictionary::SPunching> COrvnDictionary::PunchingChecks() const
     int n = rack->BayRows * rack->BayCols;
     if (n > 2)
       n = 4;
-    checks.push_back(
-        {"Rack " + std::to_string(++number), n * rack->LegLoad, PunchingResistance(rack->LegSide)});
+    checks.push_back({"Rack " + std::to_string(++number), n * rack->LegLoad,
+                      PunchingResistance(rack->LegSide, rack->LegSide)});
   }
   number = 0;
   for (const auto& load : m_model->Loads[TOrvnModel::kWheelList]) {
     const auto* wheel = dynamic_cast<const TOrvnConcentrated*>(load.get());
     if (!wheel)
       continue;
-    checks.push_back(
-        {"ForkLift " + std::to_string(++number), wheel->WheelLoad, PunchingResistance(wheel->TyreX)});
+    // The tyre's footprint as entered, both sides.
+    checks.push_back({"ForkLift " + std::to_string(++number), wheel->WheelLoad,
+                      PunchingResistance(wheel->TyreX, wheel->TyreY)});
   }
   return checks;
 }
@@ -759,7 +777,8 @@ std::string COrvnDictionary::PunchingTable(const char* kind) const
   for (const SPunching& check : PunchingChecks()) {
     if (check.name.rfind(kind, 0) != 0)
       continue;
-    const std::string acting = N(f(qForce) * check.acting), resistance = N(f(qForce) * check.resistance);
+    const std::string acting = Checked(f(qForce) * check.acting),
+                      resistance = Checked(f(qForce) * check.resistance);
     text += check.name + ":\t" + acting + " " + sym(qForce) + "\t" + resistance + " " + sym(qForce) + "\t" +
             Verdict(acting, resistance) + "\r\n";
   }

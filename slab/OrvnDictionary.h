@@ -149,7 +149,8 @@ private:
   // only outside CSA A23.3.
   double ActiveWireArea() const;
   double DesignSteelStrength() const;
-  double PunchingResistance(double side) const;
+  // Punching resistance (N) of a loaded rectangle of these sides (m).
+  double PunchingResistance(double sideX, double sideY) const;
   // One punching check per concentrated load (forces in N), racks first.
   struct SPunching {
     std::string name;

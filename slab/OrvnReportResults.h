@@ -35,12 +35,13 @@ struct SOrvnPierReport {
   double MaxAxialResistance = 0;
 };
 
-// A result of the slab (SI units: m, N/m², N·m/m) smaller than this is
-// the round-off of a zero field: it is shown and reported as zero.
-inline constexpr double kOrvnResultRoundOff = 1e-9;
-inline double OrvnResultShown(double value)
+// A result of the slab within this share of what its loads make of that
+// quantity (GetSlabRoundOff) is the round-off of a zero field: it is shown
+// and reported as zero. The sums of a solve leave some 1e-9 of it.
+inline constexpr double kOrvnResultRoundOff = 1e-6;
+inline double OrvnResultShown(double value, double roundOff)
 {
-  return std::fabs(value) < kOrvnResultRoundOff ? 0.0 : value;
+  return std::fabs(value) <= roundOff ? 0.0 : value;
 }
 
 class IOrvnReportResults {

@@ -6,6 +6,7 @@
 #include "femodel/Plate.h"
 #include "slab/Model.h"
 #include "slab/PierVerification.h"
+#include "slab/ResultRoundOff.h"
 #include "slab/Results.h"
 
 bool TOrvnSlabReportResults::HasResults() const
@@ -38,8 +39,9 @@ void TOrvnSlabReportResults::GetExtremes(int component, double& max, double& min
   for (const TPlate* plate : fem->GetPlates())
     any |= results.WidenRange(component, plate->GetNumber(), hi, lo) != 0;
   if (any) {
-    max = OrvnResultShown(hi);
-    min = OrvnResultShown(lo);
+    const double roundOff = GetSlabRoundOff(m_model, component);
+    max = OrvnResultShown(hi, roundOff);
+    min = OrvnResultShown(lo, roundOff);
   }
   m_extremes[component] = {max, min};
 }

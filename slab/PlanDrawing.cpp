@@ -23,12 +23,19 @@ constexpr std::uint32_t kWheelColour = 0xFF0000;
 constexpr std::uint32_t kGreyColour = 0xC0C0C0;
 // Text height of the plan's labels in pixels.
 constexpr double kLabelPixels = 12;
+// Domes narrower than this many pixels would only grey the plan over:
+// the outline, the cells and the loads then stand alone.
+constexpr double kSmallestDomePixels = 6;
+// Tyre footprints are drawn at least this many pixels across, so that the
+// wheels of a large slab stay in sight.
+constexpr double kSmallestFootprintPixels = 6;
 
 double PixelSize(const TDoubleDC& dc) { return dc.GetViewState()->GetScaleX(); }
 
 void ResetStyle(TDoubleDC& dc) { dc.SetStyle(kOwnColour, 0, 0); }
 
-// Labels of load cases: "Arial", 10 pixels, centred on the point.
+// Labels of load cases: "Arial", 10 pixels, centred on the point, on a
+// white ground of their own (legible over the loads of a large slab).
 class CaseLabels {
 public:
   explicit CaseLabels(TDoubleDC& dc) : m_dc(dc), m_previous(dc.GetSelectedFont())
@@ -37,9 +44,17 @@ public:
     m_font.Create("Arial", TTextFont::kindGdi, 10 * pixel, pixel, 0, 0, dc.GetDC());
     dc.SelectFont(&m_font);
     m_align = dc.SetTextAlign(TA_CENTER | TA_BASELINE);
+    if (CDC* device = dc.GetDC()) {
+      m_mode = device->SetBkMode(OPAQUE);
+      m_ground = device->SetBkColor(0xFFFFFF);
+    }
   }
   ~CaseLabels()
   {
+    if (CDC* device = m_dc.GetDC()) {
+      device->SetBkColor(m_ground);
+      device->SetBkMode(m_mode);
+    }
     m_dc.SetTextAlign(m_align);
     m_dc.SelectFont(m_previous);
   }
@@ -55,6 +70,8 @@ private:
   TTextFont m_font;
   TTextFont* m_previous;
   int m_align;
+  int m_mode = 0;
+  COLORREF m_ground = 0;
 };
 
 } // namespace
@@ -73,7 +90,8 @@ void TOrvnArea::Draw(TDoubleDC& dc, const TOrvnViewSetting& view) const
     DrawLinearDimension(&dc, {rect.x1, rect.y1}, {rect.x1, rect.y2}, {rect.x1 - 3 * h, 0}, 0, h, 2,
                         std::string(CNumString(SizeY * length)), "", 1);
   }
-  if (view.Flags & TOrvnViewSetting::kDomes) {
+  if ((view.Flags & TOrvnViewSetting::kDomes) &&
+      std::min(GetDome().ModuleX, GetDome().ModuleY) >= kSmallestDomePixels * PixelSize(dc)) {
     const TOrvanaObject& dome = GetDome();
     for (double x : DomeCentresX)
       for (double y : DomeCentresY)
@@ -157,8 +175,10 @@ void TOrvnConcentrated::Draw(TDoubleDC& dc, const TOrvnViewSetting& view) const
     dc.SetColor(2, kGreyColour);
   std::vector<T2DPoint> centres;
   GetWheelCentres(centres);
+  const double least = kSmallestFootprintPixels * PixelSize(dc);
+  const double hx = std::max(TyreX, least) / 2, hy = std::max(TyreY, least) / 2;
   for (const T2DPoint& c : centres)
-    dc.FillRect({c.x - TyreX / 2, c.y - TyreY / 2}, {c.x + TyreX / 2, c.y + TyreY / 2});
+    dc.FillRect({c.x - hx, c.y - hy}, {c.x + hx, c.y + hy});
   for (int j = 0; j < WheelCols; ++j)
     dc.DrawLine(centres[static_cast<size_t>(j)], centres[static_cast<size_t>((WheelRows - 1) * WheelCols + j)]);
   for (int i = 0; i < WheelRows; ++i)

@@ -10,6 +10,8 @@
 #include <limits>
 #include <numbers>
 #include <system_error>
+#include <tuple>
+#include <utility>
 
 #include "femodel/ModelFem.h"
 #include "filters/FilterTarq.h"
@@ -515,6 +517,33 @@ bool StopSolve()
   return g_solveCancelled;
 }
 
+// The case numbers an analysis gives the live-load cells and the loads
+// belong to the project (the plan shows them, the file keeps them): an
+// analysis that does not succeed puts back the ones it found.
+class TCaseNumbers {
+public:
+  explicit TCaseNumbers(TOrvnModel& model) : m_model(model), m_cells(model.Area.Grid.FirstLoadCase)
+  {
+    for (const auto& list : model.Loads)
+      for (const auto& load : list)
+        m_loads.emplace_back(load->FirstLoadCase, load->EndLoadCase);
+  }
+  void Restore() const
+  {
+    m_model.Area.Grid.FirstLoadCase = m_cells;
+    size_t i = 0;
+    for (auto& list : m_model.Loads)
+      for (auto& load : list)
+        if (i < m_loads.size())
+          std::tie(load->FirstLoadCase, load->EndLoadCase) = m_loads[i++];
+  }
+
+private:
+  TOrvnModel& m_model;
+  int m_cells;
+  std::vector<std::pair<int, int>> m_loads;
+};
+
 } // namespace
 
 bool TOrvnModel::Proceed(EOrvnStage stage, int done, int total)
@@ -643,6 +672,7 @@ TOrvnAnswer TOrvnModel::DropCancelledAnalysis()
 TOrvnAnswer TOrvnModel::SolveAndVerify()
 {
   Analysis.m_cancelled = false;
+  const TCaseNumbers numbers(*this);
   // A pier pass that fails leaves no pier verified (the report then says
   // so), but the slab itself is still analysed: the plain pass runs.
   std::string pierMessage;
@@ -664,8 +694,10 @@ TOrvnAnswer TOrvnModel::SolveAndVerify()
         verified = false;
       }
     }
-    if (Analysis.m_cancelled)
+    if (Analysis.m_cancelled) {
+      numbers.Restore();
       return DropCancelledAnalysis();
+    }
     if (!verified) {
       pierMessage = Analysis.LastMessage;
       RemoveResultFile();
@@ -681,9 +713,12 @@ TOrvnAnswer TOrvnModel::SolveAndVerify()
   if (solved && Proceed(EOrvnStage::Results) && Analysis.Processor &&
       !Analysis.Processor->PrepareResults(Analysis.Progress))
     Analysis.m_cancelled = true;
-  if (Analysis.m_cancelled)
+  if (Analysis.m_cancelled) {
+    numbers.Restore();
     return DropCancelledAnalysis();
+  }
   if (!solved) {
+    numbers.Restore();
     RemoveResultFile();
     if (Analysis.Processor)
       Analysis.Processor->ClearPierResults();

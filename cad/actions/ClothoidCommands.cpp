@@ -122,15 +122,12 @@ int ReplayTransition(TCommandJournal* journal, bool removes)
 
 int ChangeClothoid(TCadDocument& document, TClothoid& clothoid, const SClothoidChange& change)
 {
-  // Tried first, so that a failure leaves no step in the journal.
-  if (!Refit(clothoid, change.mode, change.newK, change.newRadius)) {
-    Refit(clothoid, change.mode, change.oldK, change.oldRadius);
-    PrintMessage("\r\n%s", transitionFailedText);
-    return 0;
-  }
   TCommandChangeClothoid command;
-  return document.GetJournal().ExecuteAndRecord(&command, 0, reinterpret_cast<std::intptr_t>(&clothoid),
-                                                reinterpret_cast<std::intptr_t>(&change));
+  if (document.GetJournal().ExecuteAndRecord(&command, 0, reinterpret_cast<std::intptr_t>(&clothoid),
+                                             reinterpret_cast<std::intptr_t>(&change)))
+    return 1;
+  PrintMessage("\r\n%s", transitionFailedText);
+  return 0;
 }
 
 int TCommandChangeClothoid::Execute(TCommandJournal* journal, std::intptr_t a, std::intptr_t b)
@@ -139,12 +136,17 @@ int TCommandChangeClothoid::Execute(TCommandJournal* journal, std::intptr_t a, s
   const auto* change = reinterpret_cast<const SClothoidChange*>(b);
   if (!clothoid || !change)
     return 0;
+  // Fitted before anything is recorded: a fit that fails puts the old
+  // values back and leaves no step behind.
+  if (!Refit(*clothoid, change->mode, change->newK, change->newRadius)) {
+    Refit(*clothoid, change->mode, change->oldK, change->oldRadius);
+    return 0;
+  }
   journal->BeginRecord(this);
   journal->WriteInt(clothoid->GetId());
   journal->WriteInt(change->mode);
   const double values[4] = {change->oldK, change->oldRadius, change->newK, change->newRadius};
   journal->Write(values, sizeof values);
-  Refit(*clothoid, change->mode, change->newK, change->newRadius);
   journal->EndRecord();
   if (TCadDocument* document = DocumentOf(journal))
     document->UpdateAllViews(journal->GetContext());

@@ -24,12 +24,12 @@ namespace {
 
 constexpr double kSameCoordinate = 1.1920929e-7;
 
-std::vector<T2DPoint> FlatPolyline(const std::vector<T4DPoint>& points, bool cartesian)
+std::vector<T2DPoint> FlatPolyline(const std::vector<T4DPoint>& points)
 {
   std::vector<T2DPoint> flat;
   flat.reserve(points.size());
   for (const T4DPoint& p : points)
-    flat.push_back(cartesian ? Flat(CartesianPoint(p)) : T2DPoint{p.x, p.y});
+    flat.push_back(T2DPoint{p.x, p.y});
   return flat;
 }
 
@@ -37,7 +37,7 @@ std::vector<T2DPoint> FlatPolyline(const std::vector<T4DPoint>& points, bool car
 
 T3DPoint CartesianPoint(const T4DPoint& p)
 {
-  return p.w != 0.0 ? T3DPoint(p.x / p.w, p.y / p.w, p.z / p.w) : T3DPoint(p.x, p.y, p.z);
+  return T3DPoint(p.x, p.y, p.z);
 }
 
 TBSpline::TBSpline() = default;
@@ -86,7 +86,7 @@ int TBSpline::Draw(IDoubleDC* dc, int stateFlags, int unused)
   // The control polygon shows in every context, the entity's own state aside.
   dc->SetColor(1, 0xFF0000);
   dc->SetLineType(2);
-  dc->DrawPolylineArray2D(FlatPolyline(m_spline.GetControlPoints(), false), false);
+  dc->DrawPolylineArray2D(FlatPolyline(m_spline.GetControlPoints()), false);
   if (!TEntity::Draw(dc, stateFlags, unused))
     return 0;
   if (WriteDxf(dc))
@@ -95,7 +95,7 @@ int TBSpline::Draw(IDoubleDC* dc, int stateFlags, int unused)
     return 0;
   EnsureSamples();
   const std::vector<T4DPoint>& samples = m_spline.GetSamples();
-  dc->DrawPolylineArray2D(FlatPolyline(samples, false), false);
+  dc->DrawPolylineArray2D(FlatPolyline(samples), false);
   dc->SetColor(1, kColorDefault);
   dc->SetLineType(0);
   // Markers at the knots of a uniform vector.
@@ -251,7 +251,8 @@ double TBSpline::FindSnapPoint(const SSnapEntity&, const T3DPoint& cursor, const
     TestSnapPoint(best, out, cursor, GetEndPoint2(1), snapEnd, outKind, view);
   }
   if (modes & snapNearest) {
-    // The foot of the cursor on the curve.
+    // The foot of the cursor on the curve, searched from its samples.
+    EnsureSamples();
     const double u = m_spline.NearestParameter(T4DPoint{cursor.x, cursor.y, cursor.z, 1});
     TestSnapPoint(best, out, cursor, CartesianPoint(m_spline.PointAt(u)), snapNearest, outKind, view);
   }

@@ -77,6 +77,8 @@ private:
   mutable bool m_stale = true;
 };
 
-// The Cartesian position of a control point or sample: divided by w when
-// w is not 0.
+// The position of a control point, sample or evaluated point: its x, y, z.
+// A control point's fourth coordinate is the weight the evaluation applies
+// (0 for points given by hand), and evaluated points are divided by the
+// weight sum already: neither is divided again.
 T3DPoint CartesianPoint(const T4DPoint& p);

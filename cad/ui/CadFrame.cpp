@@ -2,14 +2,17 @@
 
 #include <functional>
 
+#include <wx/artprov.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 
 #include "cad/CadRegistrations.h"
+#include "cad/ViewCommands.h"
 #include "cad/actions/CurveActions.h"
 #include "cad/actions/TextAction.h"
 #include "cad/drawing/DrawingFile.h"
@@ -19,8 +22,14 @@
 #include "platform/core/MessageSink.h"
 
 namespace {
-enum { ID_EXPORT_DXF = wxID_HIGHEST + 1, ID_PRINT_PDF };
-}
+enum {
+  ID_EXPORT_DXF = wxID_HIGHEST + 1,
+  ID_PRINT_PDF,
+  // The steps of the undo and redo drop-down lists, the next step first.
+  ID_UNDO_STEP,
+  ID_REDO_STEP = ID_UNDO_STEP + CCadFrame::listedSteps,
+};
+} // namespace
 
 CCadFrame::CCadFrame()
     : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("Mirandel - Disegno"), wxDefaultPosition,
@@ -76,6 +85,77 @@ CCadFrame::CCadFrame()
   });
   SetCommandLineText("Comando: ");
   CreateMenus();
+  CreateEditTools();
+  // Keys that reach the running command wherever the focus is.
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+    if (!FrameKey(e.GetKeyCode(), e.GetModifiers()))
+      e.Skip();
+  });
+}
+
+bool CCadFrame::FrameKey(int code, int modifiers)
+{
+  if (modifiers != wxMOD_NONE || !m_view)
+    return false;
+  switch (code) {
+  case WXK_ESCAPE:
+    m_view->KeyEscape();
+    return true;
+  case WXK_DELETE:
+    // In the command line it deletes what is typed, when there is any.
+    if (FindFocus() == m_input && !m_input->GetValue().empty())
+      return false;
+    m_view->DeleteSelection();
+    return true;
+  default:
+    return code >= WXK_F1 && code <= WXK_F12 && m_view->FunctionKey(code);
+  }
+}
+
+void CCadFrame::CreateEditTools()
+{
+  // The drawing keeps its size; the frame grows by the bar.
+  const wxSize client = GetClientSize();
+  wxToolBar* tools = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
+  tools->AddTool(wxID_UNDO, wxString::FromUTF8("Annulla"),
+                 wxArtProvider::GetBitmap(wxART_UNDO, wxART_TOOLBAR), wxString::FromUTF8("Annulla"),
+                 wxITEM_DROPDOWN);
+  tools->AddTool(wxID_REDO, wxString::FromUTF8("Ripristina"),
+                 wxArtProvider::GetBitmap(wxART_REDO, wxART_TOOLBAR), wxString::FromUTF8("Ripristina"),
+                 wxITEM_DROPDOWN);
+  tools->SetDropdownMenu(wxID_UNDO, new wxMenu);
+  tools->SetDropdownMenu(wxID_REDO, new wxMenu);
+  tools->Realize();
+  SetClientSize(client);
+  // Each list is filled as it opens: picking its n-th name undoes (or
+  // redoes) n steps.
+  tools->Bind(wxEVT_TOOL_DROPDOWN, [this](wxCommandEvent& e) {
+    FillStepList(e.GetId() == wxID_UNDO);
+    e.Skip();
+  });
+  Bind(
+      wxEVT_MENU,
+      [this](wxCommandEvent& e) {
+        const bool undo = e.GetId() < ID_REDO_STEP;
+        m_view->UndoRedo(undo ? idEditUndo : idEditRedo,
+                         e.GetId() - (undo ? ID_UNDO_STEP : ID_REDO_STEP) + 1);
+      },
+      ID_UNDO_STEP, ID_REDO_STEP + listedSteps - 1);
+}
+
+wxMenu* CCadFrame::FillStepList(bool undo)
+{
+  wxToolBar* tools = GetToolBar();
+  wxToolBarToolBase* tool = tools ? tools->FindById(undo ? wxID_UNDO : wxID_REDO) : nullptr;
+  wxMenu* menu = tool ? tool->GetDropdownMenu() : nullptr;
+  if (!menu)
+    return nullptr;
+  while (menu->GetMenuItemCount() > 0)
+    menu->Destroy(menu->FindItemByPosition(0));
+  const std::vector<std::string> names = undo ? m_view->GetUndoList() : m_view->GetRedoList();
+  for (size_t i = 0; i < names.size() && i < size_t(listedSteps); ++i)
+    menu->Append((undo ? ID_UNDO_STEP : ID_REDO_STEP) + int(i), wxString::FromUTF8(names[i]));
+  return menu;
 }
 
 void CCadFrame::CreateMenus()
@@ -88,6 +168,12 @@ void CCadFrame::CreateMenus()
   file->Append(wxID_PREVIEW, wxString::FromUTF8("Ante&prima di stampa"));
   file->Append(ID_PRINT_PDF, wxString::FromUTF8("Stampa su P&DF..."));
   auto* edit = new wxMenu;
+  edit->Append(wxID_UNDO, wxString::FromUTF8("&Annulla\tCtrl+Z"));
+  edit->Append(wxID_REDO, wxString::FromUTF8("&Ripristina\tCtrl+Y"));
+  edit->AppendSeparator();
+  // The Delete key is the frame's own (FrameKey): as an accelerator it
+  // would never reach the command line.
+  edit->Append(wxID_DELETE, wxString::FromUTF8("Ca&ncella"));
   edit->Append(wxID_COPY, wxString::FromUTF8("&Copia\tCtrl+C"));
   auto* bar = new wxMenuBar;
   bar->Append(file, "&File");
@@ -120,6 +206,23 @@ void CCadFrame::CreateMenus()
       wxEVT_MENU, [this](wxCommandEvent&) { m_view->ShowPrintPreview(); }, wxID_PREVIEW);
   Bind(
       wxEVT_MENU, [this](wxCommandEvent&) { m_view->OnEditCopy(); }, wxID_COPY);
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { m_view->UndoRedo(idEditUndo, 1); }, wxID_UNDO);
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { m_view->UndoRedo(idEditRedo, 1); }, wxID_REDO);
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { m_view->DeleteSelection(); }, wxID_DELETE);
+  // Enabled while there is something to undo, redo or delete.
+  Bind(
+      wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(m_document->GetJournal().GetUndoCount() > 0); },
+      wxID_UNDO);
+  Bind(
+      wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(m_document->GetJournal().GetRedoCount() > 0); },
+      wxID_REDO);
+  Bind(
+      wxEVT_UPDATE_UI,
+      [this](wxUpdateUIEvent& e) { e.Enable(m_document->GetSelection().GetSelectedCount() > 0); },
+      wxID_DELETE);
 }
 
 std::string CCadFrame::AskPath(const char* title, const char* wildcard, bool save)
@@ -208,8 +311,9 @@ void CCadFrame::Trace(const std::string& text)
 {
   m_outputText.Append(text);
   // The pane shows what the text keeps: the same bytes, valid or not, never
-  // read as a format.
+  // read as a format; its newest line in sight.
   m_output->ChangeValue(wxString::FromUTF8(m_outputText.GetText()));
+  m_output->ShowPosition(m_output->GetLastPosition());
 }
 
 std::string CCadFrame::GetOutputText() const

@@ -13,6 +13,7 @@
 #include "platform/core/MessageSink.h"
 
 class CNuboView;
+class wxMenu;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -25,6 +26,9 @@ public:
   TCadDocument& GetDocument() { return *m_document; }
   // What the output pane shows.
   std::string GetOutputText() const;
+  wxTextCtrl* GetOutputPane() const { return m_output; }
+  // The field the command line is typed in.
+  wxTextCtrl* GetCommandField() const { return m_input; }
   std::string GetStatusText(int pane) const;
   // The drawing's file (the File menu asks for the name, then calls these):
   // false with the user told, the drawing or file unchanged.
@@ -39,9 +43,19 @@ public:
   // Trace output goes to the output pane.
   void Trace(const std::string& text) override;
 
+  // The keys the frame gives the view wherever the focus is: Esc, Delete
+  // (unless it edits typed text) and the function keys. False when the key
+  // goes on to the focused window.
+  bool FrameKey(int code, int modifiers);
+  // The drop-down list of the undo (or redo) tool, filled with the steps'
+  // command names as it opens, the next step first; at most `listedSteps`.
+  wxMenu* FillStepList(bool undo);
+  static constexpr int listedSteps = 50;
+
 private:
   void ShowLine();
   void CreateMenus();
+  void CreateEditTools();
   // The file name the user picks, empty when cancelled.
   std::string AskPath(const char* title, const char* wildcard, bool save);
 

@@ -19,6 +19,7 @@
 #include "cad/ObjectSnap.h"
 #include "cad/SelectAction.h"
 #include "cad/ViewActions.h"
+#include "cad/ViewCommands.h"
 #include "foundation/Part.h"
 #include "graphics/DoubleDC.h"
 #include "graphics/TrfMatrix.h"
@@ -133,14 +134,7 @@ void CNuboView::Bind()
     m_rotating = false;
   });
   canvas->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
-    TAction* action = GetCurrentAction();
-    if (e.GetKeyCode() == WXK_F8)
-      ToggleOrtho();
-    else if (e.GetKeyCode() == WXK_F9)
-      ToggleGridSnap();
-    // The other function keys go to the running action (F4 is 115 there).
-    else if (!(e.GetKeyCode() >= WXK_F1 && e.GetKeyCode() <= WXK_F12 && action &&
-               action->OnKeyDown(112 + e.GetKeyCode() - WXK_F1)))
+    if (!FunctionKey(e.GetKeyCode()))
       e.Skip();
   });
   canvas->Bind(wxEVT_CHAR, [this](wxKeyEvent& e) {
@@ -151,6 +145,8 @@ void CNuboView::Bind()
       KeyEscape();
     else if (key == WXK_BACK && KeyBackspace())
       ;
+    else if (key == WXK_DELETE)
+      DeleteSelection();
     else if (key >= 32 && key < 256)
       Char(char(key));
     else
@@ -328,6 +324,43 @@ void CNuboView::CommandText(const std::string& text)
     m_current->OnCommandText(text);
   UpdateCursor();
   Refresh(false);
+}
+
+bool CNuboView::FunctionKey(int code)
+{
+  if (code == WXK_F8)
+    ToggleOrtho();
+  else if (code == WXK_F9)
+    ToggleGridSnap();
+  // The other function keys go to the running action (F4 is 115 there).
+  else if (!(code >= WXK_F1 && code <= WXK_F12 && m_current && m_current->OnKeyDown(112 + code - WXK_F1)))
+    return false;
+  Refresh(false);
+  return true;
+}
+
+int CNuboView::UndoRedo(int id, int steps)
+{
+  const int done = ::UndoRedo(this, id, steps);
+  UpdateCursor();
+  return done;
+}
+
+std::vector<std::string> CNuboView::GetUndoList()
+{
+  return ::GetUndoList(this);
+}
+
+std::vector<std::string> CNuboView::GetRedoList()
+{
+  return ::GetRedoList(this);
+}
+
+int CNuboView::DeleteSelection()
+{
+  const int done = ::DeleteSelection(this);
+  UpdateCursor();
+  return done;
 }
 
 void CNuboView::DrawContent(TDoubleDC* dc)

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <wx/timer.h>
 
@@ -36,6 +37,7 @@ public:
   void SetCurrentAction(TAction* action) override { m_current = action; }
   ICommandLine* GetCommandLine() override { return m_commandLine; }
   ICadDocument* GetActionDocument() override { return m_document; }
+  ICommandView* GetCommandView() override { return this; }
   T3DPoint WindowToPlane(int x, int y) override;
   T3DPoint PlaneToWorld(const T3DPoint& p) override { return p; }
   T3DPoint WorldToPlane(const T3DPoint& p) override { return p; }
@@ -86,6 +88,18 @@ public:
   // A line ended on the command line: an option keyword, typed
   // coordinates or a command name.
   void CommandText(const std::string& text);
+  // A function key (wx key code): F8 ortho, F9 grid snap, the others to
+  // the running action; false when nothing took it.
+  bool FunctionKey(int code);
+
+  // The edit commands (the running commands end first): undo (idEditUndo)
+  // or redo (idEditRedo) of `steps` steps, answering the steps done; the
+  // command names of their drop-down lists, the next step first; the
+  // selection deleted as one step (0 when nothing is selected).
+  int UndoRedo(int id, int steps);
+  std::vector<std::string> GetUndoList();
+  std::vector<std::string> GetRedoList();
+  int DeleteSelection();
 
   // The grid's snap (F9, indicator "SNAP") and ortho (F8, "ORTO"): each
   // indicator shows its word only while the toggle is on.

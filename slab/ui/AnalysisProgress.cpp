@@ -45,15 +45,17 @@ bool COrvnAnalysisProgress::Advance(EOrvnStage stage, int done, int total)
   m_last = now;
   const wxString text = wxString::FromUTF8(GetOrvnStageText(stage));
   // The report cannot stop half-way: its window has no Cancel.
-  if (!m_dialog)
+  if (!m_dialog) {
     m_dialog = std::make_unique<wxProgressDialog>(
         stage == EOrvnStage::Report ? "Report" : "Solve & Verify", text, kRange, m_parent,
         wxPD_APP_MODAL | wxPD_ELAPSED_TIME | (stage == EOrvnStage::Report ? 0 : wxPD_CAN_ABORT));
-  bool going;
-  if (total > 0)
-    going = m_dialog->Update(std::min(kRange - 1, int(double(done) / total * kRange)), text);
-  else
-    going = m_dialog->Pulse(text);
+    // The keys go to the window with the Cancel button: Escape cancels.
+    m_dialog->Raise();
+  }
+  // Until a share of the stage is done its size is unknown: the gauge
+  // pulses, which also runs the elapsed time (a gauge held at 0 stops it).
+  const int value = total > 0 && done > 0 ? std::min(kRange - 1, int(double(done) / total * kRange)) : 0;
+  const bool going = value > 0 ? m_dialog->Update(value, text) : m_dialog->Pulse(text);
   m_cancelled = !going;
   return going;
 }

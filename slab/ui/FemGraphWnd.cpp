@@ -10,6 +10,7 @@
 #include "femodel/FilterFem.h"
 #include "femodel/ModelFem.h"
 #include "femodel/Plate.h"
+#include "foundation/NumString.h"
 #include "foundation/Units.h"
 #include "graphics/Ambient.h"
 #include "graphics/ColorScale.h"
@@ -21,6 +22,7 @@
 #include "results/ui/FemLegendWindows.h"
 #include "slab/Area.h"
 #include "slab/OrvnReportResults.h"
+#include "slab/ResultRoundOff.h"
 #include "slab/ViewSetting.h"
 #include "slab/ui/PlanGraphWnd.h"
 
@@ -41,6 +43,56 @@ bool PlatePoints(const TPlate& plate, std::vector<T3DPoint>& points)
 
 // Room between the slab and its colour scale, in pixels.
 constexpr int kScaleGap = 20;
+// Plates narrower than this many pixels show one colour each: their
+// quarters would be too small to see.
+constexpr double kSmallestQuarteredPixels = 4;
+
+// A plate that is a rectangle along the axes, corners in order from its
+// lower left (as the slab's mesh makes them): false for any other shape.
+bool AxisRectangle(const std::vector<T3DPoint>& p, T2DRect& rect)
+{
+  if (p.size() != 4 || p[0].x != p[3].x || p[1].x != p[2].x || p[0].y != p[1].y || p[2].y != p[3].y ||
+      !(p[0].x < p[1].x) || !(p[0].y < p[3].y))
+    return false;
+  rect = T2DRect(p[0].x, p[0].y, p[2].x, p[2].y);
+  return true;
+}
+
+// Neighbouring plates of one colour along a row of the mesh, filled as one
+// rectangle: a large slab's map is mostly such runs.
+class TColourRun {
+public:
+  explicit TColourRun(TDoubleDC& dc) : m_dc(dc) {}
+  ~TColourRun() { Flush(); }
+  void Add(const T2DRect& plate, std::uint32_t colour)
+  {
+    if (m_open && colour == m_colour && plate.x1 == m_rect.x2 && plate.y1 == m_rect.y1 &&
+        plate.y2 == m_rect.y2) {
+      m_rect.x2 = plate.x2;
+      return;
+    }
+    Flush();
+    m_open = true;
+    m_rect = plate;
+    m_colour = colour;
+  }
+  void Flush()
+  {
+    if (!m_open)
+      return;
+    m_open = false;
+    const T2DPoint corners[4] = {
+        {m_rect.x1, m_rect.y1}, {m_rect.x2, m_rect.y1}, {m_rect.x2, m_rect.y2}, {m_rect.x1, m_rect.y2}};
+    m_dc.SetColor(2, m_colour);
+    m_dc.FillPolygon2D(corners, 4);
+  }
+
+private:
+  TDoubleDC& m_dc;
+  bool m_open = false;
+  T2DRect m_rect;
+  std::uint32_t m_colour = 0;
+};
 // The registry id of the component that stands for "no result".
 constexpr int kNoResultId = 0;
 
@@ -123,6 +175,8 @@ void COrvnFEMGraphWnd::SetArea(const TOrvnArea* area)
 
 void COrvnFEMGraphWnd::SetModel(TModelFem* model)
 {
+  m_rectanglesOf = nullptr;
+  m_rectangles.clear();
   if (const auto* types = GetFemAttributeList(0))
     for (size_t i = 0; i < types->size() && i < m_setting.AttributeViews[0].size(); ++i)
       if ((*types)[i] && (*types)[i]->m_name == "Vincoli")
@@ -155,8 +209,9 @@ void COrvnFEMGraphWnd::RefreshResults()
     int maxIndex = -1, minIndex = -1;
     if (TMaxMinManager* extremes = m_model->GetPlateMaxMinManager())
       extremes->GetExtremes(value, &max, &min, &maxIndex, &minIndex);
-    max = OrvnResultShown(max);
-    min = OrvnResultShown(min);
+    m_roundOff = m_slab ? GetSlabRoundOff(*m_slab, value->m_id) : 0;
+    max = OrvnResultShown(max, m_roundOff);
+    min = OrvnResultShown(min, m_roundOff);
     TUnitsType base, display;
     const int q = value->m_unitKind;
     if (q >= 0 && q < kUnitQuantities) {
@@ -168,11 +223,14 @@ void COrvnFEMGraphWnd::RefreshResults()
       scale->SetScale(-1, min, max);
       scale->SetTitleAndUnits(value->GetComponentName(), base, display);
       CNumString format(scale->GetLabelFormatter());
+      // Zero reads as such ("0.00"), not in the exponent form of the scale.
+      TNumFormat zero = format.GetFormat();
+      zero.flags = (zero.flags & ~NF_NOTATION) | NF_FIXED;
       const double factor = GetDisplayUnitFactor(q);
       double shown = max * factor;
-      format.Format(m_maxText, nullptr, nullptr, &shown);
+      format.Format(m_maxText, shown == 0 ? &zero : nullptr, nullptr, &shown);
       shown = min * factor;
-      format.Format(m_minText, nullptr, nullptr, &shown);
+      format.Format(m_minText, shown == 0 ? &zero : nullptr, nullptr, &shown);
     }
     // With no plate counted there is no plate to write the extremes at.
     auto& plates = m_model->GetPlates();
@@ -204,8 +262,37 @@ void COrvnFEMGraphWnd::DrawPlates(TDoubleDC* dc)
   // Through OpenGL the plates are contoured: each corner takes its value's
   // place on the scale's band texture, so band edges run across plates.
   const bool contoured = coloured && dc->IsOpenGL() && glIsEnabled(GL_TEXTURE_1D);
+  const double smallest =
+      kSmallestQuarteredPixels * (dc->GetViewState() ? dc->GetViewState()->GetScaleX() : 0);
+  const auto& plates = m_model->GetPlates();
+  if (m_rectanglesOf != m_model || m_rectangles.size() != plates.size()) {
+    m_rectanglesOf = m_model;
+    m_rectangles.assign(plates.size(), {});
+    for (size_t k = 0; k < plates.size(); ++k)
+      if (plates[k] && plates[k]->HasShape() && PlatePoints(*plates[k], points))
+        m_rectangles[k].isRectangle = AxisRectangle(points, m_rectangles[k].rect);
+  }
+  TColourRun run(*dc);
   dc->SelectStockObject(8);
-  for (TPlate* plate : m_model->GetPlates()) {
+  for (size_t k = 0; k < plates.size(); ++k) {
+    TPlate* plate = plates[k];
+    const T2DRect& rect = m_rectangles[k].rect;
+    if (coloured && !contoured && m_rectangles[k].isRectangle && rect.GetWidth() < smallest &&
+        rect.GetHeight() < smallest) {
+      int count = 0;
+      if (!value->Evaluate(*plate, &count, m_setting) || count <= 0)
+        continue;
+      // The plate's own value: its centre's when the component gives one.
+      double v = buffers.values[0];
+      if (count == 4) {
+        v = 0;
+        for (int i = 0; i < 4; ++i)
+          v += buffers.values[i] / 4;
+      }
+      run.Add(rect, scale->GetColorForValue(OrvnResultShown(v, m_roundOff)));
+      continue;
+    }
+    run.Flush();
     if (!plate || !plate->HasShape() || !PlatePoints(*plate, points))
       continue;
     const size_t n = points.size();
@@ -222,7 +309,7 @@ void COrvnFEMGraphWnd::DrawPlates(TDoubleDC* dc)
     const bool perNode = count - first >= int(n);
     if (contoured) {
       for (size_t i = 0; i < n; ++i) {
-        const double v = OrvnResultShown(buffers.values[perNode ? size_t(first) + i : 0]);
+        const double v = OrvnResultShown(buffers.values[perNode ? size_t(first) + i : 0], m_roundOff);
         glTexCoord1f(std::isnan(v) ? 0.0f : std::clamp(scale->GetTextureCoord(v), 0.0f, 1.0f));
         if (i == 0)
           dc->BeginPrimitiveAt(GL_POLYGON, points[i]);
@@ -235,7 +322,8 @@ void COrvnFEMGraphWnd::DrawPlates(TDoubleDC* dc)
     colours.resize(n);
     bool oneColour = true;
     for (size_t i = 0; i < n; ++i) {
-      colours[i] = scale->GetColorForValue(OrvnResultShown(buffers.values[perNode ? size_t(first) + i : 0]));
+      colours[i] = scale->GetColorForValue(
+          OrvnResultShown(buffers.values[perNode ? size_t(first) + i : 0], m_roundOff));
       oneColour = oneColour && colours[i] == colours[0];
     }
     if (oneColour) {
@@ -304,8 +392,16 @@ void COrvnFEMGraphWnd::DrawContent(TDoubleDC* dc)
     dc->SelectFont(&font);
     dc->SetColor(3, 0);
     dc->SetTextAlign(6);
+    // Black on a white ground of their own: legible over every colour.
+    CDC* device = dc->GetDC();
+    const int mode = device ? device->SetBkMode(OPAQUE) : 0;
+    const COLORREF ground = device ? device->SetBkColor(0xFFFFFF) : 0;
     dc->DrawText(T3DPoint(m_maxPosition.x, m_maxPosition.y, 0), m_maxText);
     dc->DrawText(T3DPoint(m_minPosition.x, m_minPosition.y, 0), m_minText);
+    if (device) {
+      device->SetBkColor(ground);
+      device->SetBkMode(mode);
+    }
     dc->SelectFont(nullptr);
   }
   dc->EndDraw();

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "femodel/FemViewSetting.h"
 #include "graphics/ui/GraphicWnd.h"
 
 class TModelFem;
 class TOrvnArea;
+class TOrvnModel;
 class TPlateValue;
 
 class COrvnFEMGraphWnd : public CGraphicWnd {
@@ -28,6 +30,9 @@ public:
   void SetArea(const TOrvnArea* area);
   // A new model: no result selected (not owned).
   void SetModel(TModelFem* model);
+  // The slab whose loads judge what is round-off in its results (not
+  // owned); without it only exact zeros show as zero.
+  void SetSlab(const TOrvnModel* slab) { m_slab = slab; }
   // Takes case 1 and the shown result's extremes, scale, title and texts.
   void RefreshResults();
   void DrawContent(TDoubleDC* dc) override;
@@ -61,6 +66,17 @@ private:
   CFemViewSetting m_setting;
   const TOrvnArea* m_area = nullptr;
   TModelFem* m_model = nullptr;
+  const TOrvnModel* m_slab = nullptr;
+  // Below this the shown result is drawn and written as zero.
+  double m_roundOff = 0;
+  // The model's plates that are rectangles along the axes, by their place
+  // in it, found once per model: every picture of a large slab reads them.
+  struct SPlateRectangle {
+    T2DRect rect;
+    bool isRectangle = false;
+  };
+  std::vector<SPlateRectangle> m_rectangles;
+  const TModelFem* m_rectanglesOf = nullptr;
   std::string m_maxText;
   std::string m_minText;
   T2DPoint m_maxPosition;

@@ -731,8 +731,15 @@ void COrvnReportPage::OnSolveAndVerify()
     return;
   {
     CWaitCursor wait;
-    if (commands->SolveAndVerify())
+    // A solve that did not succeed (refused, failed or cancelled) leaves
+    // no analysis: the last one's results, report and commands go, as
+    // after an open.
+    if (commands->SolveAndVerify()) {
       host->SetAnalysisDone();
+    } else {
+      host->GetModel().ClearAnalysis();
+      host->ClearAnalysis();
+    }
     commands->SetResultArea();
   }
   m_graphIndex = kGraphResult;

@@ -25,6 +25,7 @@
 #include "platform/ui/DocView.h"
 #include "femodel/BeamProperty.h"
 #include "femodel/FemClassManager.h"
+#include "femodel/ReportBeamProperties.h"
 #include "femodel/SectionClassRegistry.h"
 #include "filters/FilterSt7.h"
 #include "graphics/DrawHelpers.h"
@@ -258,9 +259,10 @@ namespace {
 // The builder as the design codes use it, over the test's properties.
 class SectionTableBuilder : public TReportBuilder {
 public:
-  int CollectBeamProperties(std::vector<TBeamProperty*>& out) override
+  int CollectBeamProperties(std::vector<SReportBeamProperty>& out) override
   {
-    out = properties;
+    for (TBeamProperty* property : properties)
+      out.push_back(MakeReportBeamProperty(*property));
     return out.empty() ? 0 : 1;
   }
   std::vector<TBeamProperty*> properties;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,7 +24,10 @@
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/mstream.h>
+#include <wx/progdlg.h>
 #include <wx/uiaction.h>
 
 #include "app/MirandelApp.h"
@@ -43,6 +49,7 @@
 #include "slab/ProjectFile.h"
 #include "slab/ui/FemGraphWnd.h"
 #include "slab/ui/LoadDialog.h"
+#include "slab/ui/AnalysisProgress.h"
 #include "slab/ui/OptionDialogs.h"
 #include "slab/ui/OrvnCalcMachine.h"
 #include "slab/ui/OrvnPageIds.h"
@@ -458,11 +465,35 @@ TEST_F(MirandelDlgTest, SolveAndVerifyMapsTheRigidSettlementAndReportsIt)
     EXPECT_NEAR(std::stod(map->GetMinText()), -5e-4, 5e-7) << map->GetMinText();
     ASSERT_NE(map->GetViewSetting().GetSettingLegend(), nullptr);
 
+    // The slab does not bend: its stresses and moments are round-off of
+    // the solve, which the maps paint in one colour and write as zero.
+    for (auto picture : {EOrvnResultPicture::concreteStress, EOrvnResultPicture::reinforcementStress,
+                         EOrvnResultPicture::maxMoment11, EOrvnResultPicture::maxMoment22}) {
+      SCOPED_TRACE(int(picture));
+      dialog.GetGraph(kGraphResult)->ShowResult(picture);
+      EXPECT_EQ(map->GetMaxText().rfind("0.00 ", 0), 0u) << map->GetMaxText();
+      EXPECT_EQ(map->GetMinText().rfind("0.00 ", 0), 0u) << map->GetMinText();
+      wxImage image;
+      ASSERT_TRUE(map->RenderImage(image));
+      const T2DRect slab = model.Area.GetRect();
+      const CPoint a = map->GetViewState().WorldToWindow(T3DPoint(slab.x1, slab.y2, 0));
+      const CPoint b = map->GetViewState().WorldToWindow(T3DPoint(slab.x2, slab.y1, 0));
+      std::set<std::array<unsigned char, 3>> colours;
+      for (int y = a.y + 3; y < b.y - 3; ++y)
+        for (int x = a.x + 3; x < b.x - 3; ++x) {
+          const std::array<unsigned char, 3> c{image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
+          if (c[0] != c[1] || c[1] != c[2]) // not the domes, texts or outline
+            colours.insert(c);
+        }
+      EXPECT_EQ(colours.size(), 1u);
+    }
+
     CCalcMachineReport* report = dialog.GetReport();
     ASSERT_NE(report, nullptr);
     dialog.BuildReport(MIRANDEL_TEST_DATA "/../../resources/RTFOrvn/Mirvon-Standard-EC2.rtf");
-    for (const char* text : {"-5.00e-04", "Ground Stress\t-5.00e-03\t0.20\tVerified",
-                             "Concrete Mud Slab Stress\t0.05\t1.10\tVerified"})
+    for (const char* text :
+         {"-5.00e-04", "Ground Stress\t-0.00500\t0.200\tVerified", "Concrete Flexural Stress\t0.00\t9.00\tVerified",
+          "Steel Flexural Stress\t0.00\t391.30\tVerified", "Concrete Mud Slab Stress\t0.0513\t1.10\tVerified"})
       EXPECT_GE(report->FindText(0, -1, text), 0) << text;
     dialog.ExportReport(exported);
   };
@@ -858,8 +889,8 @@ TEST_F(MirandelDlgTest, SlabRunsFromInputToExportedReportInBothStandards)
       {1,
        "5",
        -5000 / 1e7,
-       {"-5.00e-04", "Ground Stress\t-5.00e-03\t0.20\tVerified",
-        "Concrete Mud Slab Stress\t0.05\t1.10\tVerified"},
+       {"-5.00e-04", "Ground Stress\t-0.00500\t0.200\tVerified",
+        "Concrete Mud Slab Stress\t0.0513\t1.10\tVerified"},
        {{0,
          {{IDC_LOAD_ORIGIN_X, "1.5"},
           {IDC_LOAD_ORIGIN_Y, "1"},
@@ -884,7 +915,7 @@ TEST_F(MirandelDlgTest, SlabRunsFromInputToExportedReportInBothStandards)
       {2,
        "100",
        -100 * kPsf / kHundredPci,
-       {"-5.79e-04", "Ground Stress\t-0.69\t17.36\tVerified",
+       {"-5.79e-04", "Ground Stress\t-0.694\t17.36\tVerified",
         "Concrete Mud Slab Stress\t6.90\t327.56\tVerified"},
        {{0,
          {{IDC_LOAD_ORIGIN_X, "5"},
@@ -1149,6 +1180,124 @@ TEST_F(MirandelDlgTest, ReportIsBuiltAfreshWithThePicturesOfItsWindows)
   EXPECT_EQ(frames, pngs.size());
 }
 
+// The PNG pictures of an RTF document, in their order.
+std::vector<wxImage> RtfPictures(const std::string& rtf)
+{
+  std::vector<wxImage> pictures;
+  for (size_t at = rtf.find("\\pngblip"); at != std::string::npos; at = rtf.find("\\pngblip", at + 1)) {
+    size_t hex = rtf.find("89504e47", at);
+    if (hex == std::string::npos)
+      hex = rtf.find("89504E47", at);
+    if (hex == std::string::npos)
+      break;
+    std::vector<unsigned char> bytes;
+    for (size_t i = hex; i + 1 < rtf.size() && rtf[i] != '}';) {
+      if (std::isspace(static_cast<unsigned char>(rtf[i]))) {
+        ++i;
+        continue;
+      }
+      bytes.push_back(static_cast<unsigned char>(std::stoi(rtf.substr(i, 2), nullptr, 16)));
+      i += 2;
+    }
+    wxMemoryInputStream stream(bytes.data(), bytes.size());
+    pictures.emplace_back(stream, wxBITMAP_TYPE_PNG);
+  }
+  return pictures;
+}
+
+// Shares of a picture's pixels: the plan's dome grey, the racks' green and
+// the wheels' blue (the plan's own colours), and the result colours
+// (neither grey nor those).
+struct PictureColours {
+  explicit PictureColours(const wxImage& image)
+  {
+    const double n = double(image.GetWidth()) * image.GetHeight();
+    for (int y = 0; y < image.GetHeight(); ++y)
+      for (int x = 0; x < image.GetWidth(); ++x) {
+        const unsigned char r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+        if (r == 0x80 && g == 0x80 && b == 0x80)
+          domes += 1 / n;
+        else if (r == 0 && g == 0xFF && b == 0)
+          racks += 1 / n;
+        else if (r == 0 && g == 0 && b == 0xFF)
+          wheels += 1 / n;
+        else if (r != g || g != b)
+          results += 1 / n;
+      }
+  }
+  double domes = 0, racks = 0, wheels = 0, results = 0;
+};
+
+// The report pictures of a 50 × 50 m slab read at their size: the domes,
+// some 5 pixels across there, give way to the outline and the loads, and
+// the result maps are their colours alone, without the dome symbols over
+// them; the default slab's pictures keep their domes. Each picture is kept
+// as a PNG beside the test (report-pictures/, in its working folder).
+TEST_F(MirandelDlgTest, ReportPicturesOfALargeSlabStayReadable)
+{
+  std::filesystem::create_directories("report-pictures");
+  const struct {
+    const char* name;
+    const char* side;     // m; null: the default 5 m
+    const char* rackAt;   // from the lower-left corner, m
+    const char* wheelsAt; // m
+  } cases[] = {{"default", nullptr, "1.5", "3"}, {"large", "50", "20", "30"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string exported = folder / (std::string(c.name) + ".rtf");
+    MainRun run;
+    run.file = [&](bool open) { return open ? std::string() : exported; };
+    run.act = [&](CMirandelDlg& dialog) {
+      if (c.side) {
+        Type(dialog, 0, OrvnArea::IDC_X, c.side);
+        Type(dialog, 0, OrvnArea::IDC_Y, c.side);
+        // Plates of 0.35 m, below 4 pixels in the pictures: a mesh that
+        // solves in seconds.
+        dialog.GetModel().SetMeshSize(0, 0.35);
+      }
+      Type(dialog, kLoadPage, OrvnLoad::IDC_DEAD, "5");
+      AddThroughLoadDialog(dialog, run,
+                           {0,
+                            {{IDC_LOAD_ORIGIN_X, c.rackAt},
+                             {IDC_LOAD_ORIGIN_Y, "1"},
+                             {IDC_LOAD_PAIR_X, "2.7"},
+                             {IDC_LOAD_PAIR_Y, "1.1"},
+                             {IDC_LOAD_VALUE, "20"}}});
+      AddThroughLoadDialog(
+          dialog, run,
+          {1, {{IDC_LOAD_ORIGIN_X, c.wheelsAt}, {IDC_LOAD_ORIGIN_Y, "2"}, {IDC_LOAD_VALUE, "30"}}});
+      Click(dialog, kReportPage, IDC_SOLVE);
+      ASSERT_TRUE(dialog.HasAnalysis());
+      Click(dialog, kReportPage, IDC_BUILD);
+      Click(dialog, kReportPage, IDC_EXPORT);
+    };
+    run.Run();
+    std::ifstream in(exported, std::ios::binary);
+    const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<wxImage> pictures = RtfPictures(rtf);
+    // The plan, its rack and wheel pictures, then the six maps.
+    ASSERT_EQ(pictures.size(), 9u);
+    std::vector<PictureColours> colours;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      ASSERT_TRUE(pictures[i].IsOk()) << i;
+      pictures[i].SaveFile("report-pictures/" + std::string(c.name) + "-" + std::to_string(i + 1) + ".png",
+                           wxBITMAP_TYPE_PNG);
+      colours.emplace_back(pictures[i]);
+    }
+    const bool large = c.side != nullptr;
+    // The plan: domes only where they can be seen.
+    EXPECT_EQ(colours[0].domes > 0.01, !large) << colours[0].domes;
+    // The racks and the wheels on their pictures.
+    EXPECT_GT(colours[1].racks, 0.0002);
+    EXPECT_GT(colours[2].wheels, 0.0001);
+    for (size_t i = 3; i < pictures.size(); ++i) {
+      SCOPED_TRACE(i + 1);
+      EXPECT_GT(colours[i].results, 0.2);
+      EXPECT_EQ(colours[i].domes > 0, !large) << colours[i].domes;
+    }
+  }
+}
+
 // Results that no longer hold leave every view and command: after an
 // input changes or another project is opened, the report is emptied, the
 // window shows the plan, the report page's commands are off, and its
@@ -1189,6 +1338,110 @@ TEST_F(MirandelDlgTest, StaleReportLeavesEveryViewAndCommand)
       window->DoCommand(ID_REPORT_EXPORT);
       EXPECT_EQ(run.fileDialogs, before);
     }
+  };
+  run.Run();
+}
+
+// Presses Escape as a user does, once the solver has begun to tell its
+// work while the progress window is up (the solver tells it through the
+// trace), and keeps what that window said then.
+class EscapeWhileSolving : public TraceSink {
+public:
+  EscapeWhileSolving() : m_previous(SetTraceSink(this)) {}
+  ~EscapeWhileSolving() override { SetTraceSink(m_previous); }
+  void Trace(const std::string&) override
+  {
+    if (pressed)
+      return;
+    for (wxWindow* top : wxTopLevelWindows)
+      if (auto* progress = dynamic_cast<wxProgressDialog*>(top); progress && progress->IsShown()) {
+        stage = progress->GetMessage().utf8_string();
+        wxUIActionSimulator keyboard;
+        pressed = keyboard.Char(WXK_ESCAPE);
+        return;
+      }
+  }
+  bool pressed = false;
+  std::string stage;
+
+private:
+  TraceSink* m_previous;
+};
+
+// A Solve & Verify that does not succeed, as the user meets it: Escape in
+// the progress window during the solve, before any analysis and after
+// one, and a solve that fails. The project then saves byte for byte as it
+// was saved before (the loads keep the case numbers they had), and no
+// analysis is left: the map and the report of the one before are gone,
+// Build, Print and Export are off, as after an open.
+TEST_F(MirandelDlgTest, SolveThatDoesNotSucceedLeavesTheProjectAndNoReport)
+{
+  const std::string before = folder / "before.mrd", after = folder / "after.mrd";
+  ScriptedMessages messages({});
+  MainRun run;
+  run.act = [&](CMirandelDlg& dialog) {
+    Type(dialog, kLoadPage, OrvnLoad::IDC_DEAD, "5");
+    Type(dialog, kLoadPage, OrvnLoad::IDC_LIVE, "5");
+    AddThroughLoadDialog(dialog, run,
+                         {0,
+                          {{IDC_LOAD_ORIGIN_X, "1.5"},
+                           {IDC_LOAD_ORIGIN_Y, "1"},
+                           {IDC_LOAD_PAIR_X, "1.2"},
+                           {IDC_LOAD_PAIR_Y, "0.8"},
+                           {IDC_LOAD_VALUE, "20"}}});
+    TOrvnModel& model = dialog.GetModel();
+    ASSERT_EQ(model.Loads[TOrvnModel::kRackList].size(), 1u);
+    const TOrvnLoad& rack = *model.Loads[TOrvnModel::kRackList][0];
+    dialog.GetTabWnd()->SelectPage(kReportPage);
+    CCalcMachineReport* report = dialog.GetReport();
+    ASSERT_NE(report, nullptr);
+    auto* page = dialog.GetPage(kReportPage);
+    auto expectNoAnalysis = [&] {
+      EXPECT_FALSE(dialog.HasAnalysis());
+      EXPECT_EQ(model.Analysis.ModelFem, nullptr);
+      EXPECT_LT(report->FindText(0, -1, "End of report."), 0);
+      for (int id : {IDC_BUILD, IDC_PRINT, IDC_EXPORT})
+        EXPECT_FALSE(page->GetDlgItem(id)->IsEnabled()) << id;
+      EXPECT_FALSE(dialog.GetGraphWindow(kGraphResult)->IsShown());
+    };
+    const std::function<void()> unsuccessful[] = {
+        [&] {
+          EscapeWhileSolving escape;
+          Click(dialog, kReportPage, IDC_SOLVE);
+          EXPECT_TRUE(escape.pressed);
+          EXPECT_EQ(escape.stage, GetOrvnStageText(EOrvnStage::Solve));
+          EXPECT_TRUE(messages.texts.empty());
+        },
+        [&] {
+          // No concrete: refused with a message, before anything changes.
+          TOrvnStandard& standard = *model.GetStandard();
+          const int concrete = standard.ConcreteIndex;
+          standard.ConcreteIndex = -1;
+          Click(dialog, kReportPage, IDC_SOLVE);
+          standard.ConcreteIndex = concrete;
+          ASSERT_EQ(messages.texts.size(), 1u);
+          EXPECT_NE(messages.texts[0].find("concrete"), std::string::npos) << messages.texts[0];
+        },
+    };
+    for (bool analysedBefore : {false, true})
+      for (size_t i = 0; i < std::size(unsuccessful); ++i) {
+        SCOPED_TRACE(testing::Message() << (analysedBefore ? "after an analysis, " : "first, ") << i);
+        if (analysedBefore) {
+          Click(dialog, kReportPage, IDC_SOLVE);
+          ASSERT_TRUE(dialog.HasAnalysis());
+          Click(dialog, kReportPage, IDC_BUILD);
+          ASSERT_GE(report->FindText(0, -1, "End of report."), 0);
+          EXPECT_EQ(rack.FirstLoadCase, 17);
+        } else {
+          EXPECT_EQ(rack.FirstLoadCase, -1);
+        }
+        ASSERT_TRUE(dialog.SaveProject(before));
+        messages.texts.clear();
+        unsuccessful[i]();
+        expectNoAnalysis();
+        ASSERT_TRUE(dialog.SaveProject(after));
+        EXPECT_EQ(ReadBytes(after), ReadBytes(before));
+      }
   };
   run.Run();
 }

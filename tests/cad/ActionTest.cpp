@@ -215,7 +215,7 @@ TEST_F(Actions, TypedNamesStartActionsInAnyCase)
   view.current->Cancel(27);
 
   // A journal-only command starts nothing and says nothing.
-  EXPECT_EQ(selection->OnCommandText("DeleteSelection"), 1);
+  EXPECT_EQ(selection->OnCommandText("OpenFile"), 1);
   EXPECT_EQ(view.current, selection);
   EXPECT_TRUE(trace.sink.lines.empty());
 

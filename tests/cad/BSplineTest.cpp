@@ -2,19 +2,25 @@
 // archive and the journal record of its geometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cad/CadDocument.h"
+#include "cad/PointExpectations.h"
 #include "cad/SnapSegment.h"
+#include "cad/drawing/DrawingFile.h"
 #include "cad/entities/BSpline.h"
 #include "cad/entities/CurveRecords.h"
 #include "cad/entities/Line.h"
 #include "foundation/ClassManager.h"
 #include "foundation/CommandJournal.h"
+#include "foundation/Part.h"
 #include "graphics/DoubleDC.h"
 #include "graphics/TrfMatrix.h"
 #include "graphics/ViewState.h"
@@ -296,4 +302,157 @@ TEST(BSpline, DrawsItsPolygonCurveAndKnotMarkers)
   MarkerDC hidden(&device, &view);
   EXPECT_EQ(spline.Draw(&hidden, 0), 0);
   EXPECT_EQ(hidden.polylines.size(), 1u);
+}
+
+namespace {
+
+const double kHalfRoot2 = std::sqrt(0.5);
+
+// The quarter of the unit circle from (1, 0) to (0, 1) as a rational
+// quadratic: the corner (1, 1) weighs √2/2, and each control point carries
+// its weight as the records hold it.
+std::unique_ptr<TBSpline> QuarterCircle()
+{
+  auto curve = std::make_unique<TBSpline>();
+  curve->SetId(5);
+  TBSplineHelper& spline = curve->GetSpline();
+  spline.SetDegree(2);
+  EXPECT_EQ(spline.SetControlPoints({{1, 0, 0, 1}, {1, 1, 0, kHalfRoot2}, {0, 1, 0, 1}}, {0, 0, 0, 1, 1, 1}),
+            1);
+  curve->MarkChanged();
+  return curve;
+}
+
+// What a user meets of the quarter circle: its length, its middle (by
+// length, by the nearest snap and drawn), its ends, grips and extent.
+void ExpectQuarterCircle(TBSpline& curve)
+{
+  const double pi = std::acos(-1.0);
+  EXPECT_NEAR(curve.GetLength(), pi / 2, 1e-8); // Simpson's rule over the samples
+  T3DPoint middle;
+  ASSERT_EQ(curve.GetPointAtDistance(pi / 4, middle), 1);
+  ExpectPoint(middle, kHalfRoot2, kHalfRoot2, 0, 1e-7);
+  PlainMapping view;
+  T3DPoint snapped;
+  int kind = 0;
+  const T3DPoint cursor(0.75, 0.75, 0);
+  ASSERT_GE(curve.FindSnapPoint({&curve, {}, 1}, cursor, cursor, &view, snapNearest, snapped, kind, {}), 0.0);
+  ExpectPoint(snapped, kHalfRoot2, kHalfRoot2, 0, 1e-6);
+  ExpectPoint(curve.GetEndPoint2(0), 1, 0);
+  ExpectPoint(curve.GetEndPoint2(1), 0, 1);
+  std::vector<std::unique_ptr<TKnotArray>> grips;
+  curve.AddGripPoints(grips, 3);
+  ASSERT_EQ(grips.at(0)->GetSize(), 3);
+  ExpectPoint(grips[0]->GetAt(1)->point, 1, 1);
+
+  CRecordingDC device(200, 100);
+  TViewState state;
+  MarkerDC dc(&device, &state);
+  ASSERT_EQ(curve.Draw(&dc, 0), 1);
+  ASSERT_EQ(dc.polylines.size(), 2u);
+  const std::vector<T2DPoint>& drawn = dc.polylines[1];
+  ASSERT_EQ(drawn.size(), 129u);
+  EXPECT_NEAR(drawn[64].x, kHalfRoot2, 1e-12);
+  EXPECT_NEAR(drawn[64].y, kHalfRoot2, 1e-12);
+  T2DRect rect;
+  curve.GetBoundingRect(rect, nullptr);
+  EXPECT_NEAR(rect.x1, 0, 1e-12);
+  EXPECT_NEAR(rect.x2, 1, 1e-12);
+  EXPECT_NEAR(rect.y2, 1, 1e-12);
+}
+
+const TBSpline* OnlySpline(TCadDocument& document)
+{
+  const auto& entities = document.GetRootPart()->GetEntities();
+  return entities.size() == 1 ? dynamic_cast<const TBSpline*>(entities.front()) : nullptr;
+}
+
+} // namespace
+
+// A rational record read and written by every road a drawing's curve takes:
+// in memory, the archive, the drawing's file, the text record and the
+// journal.
+TEST(BSpline, RationalQuarterCircleThroughEveryRecord)
+{
+  const std::unique_ptr<TBSpline> curve = QuarterCircle();
+  {
+    SCOPED_TRACE("in memory");
+    ExpectQuarterCircle(*curve);
+  }
+  {
+    SCOPED_TRACE("archive");
+    EnsureGeometryClassManager();
+    const CRuntimeClass* old = GetGeometryClass(GEOMETRY_POS_BSPLINE);
+    ASSERT_EQ(SetGeometryClass(GEOMETRY_POS_BSPLINE, RUNTIME_CLASS(TBSpline)), 1);
+    CArchive out;
+    WriteObjectById(out, *curve);
+    CArchive in(out.Bytes());
+    const std::unique_ptr<TBSpline> read = ReadObjectById<TBSpline>(in, RUNTIME_CLASS(TBSpline));
+    SetGeometryClass(GEOMETRY_POS_BSPLINE, old);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetSpline().GetWeights(), (std::vector<double>{1, kHalfRoot2, 1}));
+    ExpectQuarterCircle(*read);
+  }
+  {
+    SCOPED_TRACE("drawing file");
+    PlaceDrawingClasses();
+    TCadDocument saved, opened;
+    saved.AddEntity(QuarterCircle().release());
+    const std::string path = ::testing::TempDir() + "quarter-circle.mcd";
+    std::string error;
+    ASSERT_TRUE(SaveDrawingFile(saved, path, error)) << error;
+    ASSERT_TRUE(OpenDrawingFile(opened, path, error)) << error;
+    std::remove(path.c_str());
+    const TBSpline* read = OnlySpline(opened);
+    ASSERT_NE(read, nullptr);
+    ExpectQuarterCircle(const_cast<TBSpline&>(*read));
+  }
+  {
+    SCOPED_TRACE("text record");
+    std::stringstream text;
+    WriteCurveTextRecords(text, {curve.get()});
+    std::vector<std::unique_ptr<TEntity1D>> curves;
+    std::string error;
+    ASSERT_EQ(ReadCurveTextRecords(text, curves, error), 1) << error;
+    auto* read = dynamic_cast<TBSpline*>(curves.at(0).get());
+    ASSERT_NE(read, nullptr);
+    ExpectQuarterCircle(*read);
+  }
+  {
+    SCOPED_TRACE("journal");
+    TCommandJournal journal(std::make_unique<TMemoryJournalStream>());
+    SplineEdit edit;
+    edit.spline = curve.get();
+    // The record inside a step, after its two counts.
+    ASSERT_EQ(journal.ExecuteAndRecord(&edit, 0), 1);
+    journal.GetStream().Seek(8, IJournalStream::begin);
+    TBSpline replayed;
+    ASSERT_EQ(replayed.ExchangeGeometry(0, &journal), 1);
+    ExpectQuarterCircle(replayed);
+  }
+}
+
+// Closed, the curve starts where its drawing does, and its extent is the
+// drawing's.
+TEST(BSpline, ClosedRationalCurveEndsWhereItIsDrawn)
+{
+  const std::unique_ptr<TBSpline> curve = QuarterCircle();
+  curve->GetSpline().Close();
+  curve->MarkChanged();
+  CRecordingDC device(200, 100);
+  TViewState state;
+  MarkerDC dc(&device, &state);
+  ASSERT_EQ(curve->Draw(&dc, 0), 1);
+  ASSERT_EQ(dc.polylines.size(), 2u);
+  const std::vector<T2DPoint>& drawn = dc.polylines[1];
+  ASSERT_GT(drawn.size(), 2u);
+  const T3DPoint start = curve->GetEndPoint2(0);
+  EXPECT_NEAR(start.x, drawn.front().x, 1e-12);
+  EXPECT_NEAR(start.y, drawn.front().y, 1e-12);
+  double right = -1e300;
+  for (const T2DPoint& p : drawn)
+    right = std::max(right, p.x);
+  T2DRect rect;
+  curve->GetBoundingRect(rect, nullptr);
+  EXPECT_NEAR(rect.x2, right, 1e-12);
 }

@@ -92,6 +92,38 @@ TEST_F(ClothoidCommands, FailedChangeRefitsTheOldValuesAndRecordsNothing)
   ExpectPoint(line->GetEnd(), -0.39499336, 0, 0, 1e-7);
 }
 
+// The command run straight through the journal, as undo and other callers
+// do: K = 20 has no fit after K = 3, so the drawing stays as it was (the
+// line ending where the transition starts) and nothing is recorded.
+TEST_F(LineIntoArc, ChangeCommandThatCannotFitRecordsNothingAndRestores)
+{
+  TClothoid* clothoid = TClothoid::InsertBetween(line, arc);
+  ASSERT_NE(clothoid, nullptr);
+  ASSERT_EQ(clothoid->Fit(3, 0), 1);
+  view.document.AddEntity(clothoid);
+  const T3DPoint lineEnd = line->GetEnd(), start = clothoid->GetEndPoint2(0), end = clothoid->GetEndPoint2(1);
+  const double radius = arc->GetRadius();
+  ASSERT_GT(std::abs(lineEnd.x), 0.1);
+
+  SClothoidChange change;
+  change.mode = 1;
+  change.oldK = 3;
+  change.oldRadius = radius;
+  change.newK = 20;
+  TCommandChangeClothoid command;
+  EXPECT_EQ(Journal().ExecuteAndRecord(&command, 0, reinterpret_cast<std::intptr_t>(clothoid),
+                                       reinterpret_cast<std::intptr_t>(&change)),
+            0);
+  EXPECT_EQ(Journal().GetUndoCount(), 0);
+  EXPECT_EQ(Journal().GetStream().GetLength(), 0);
+  EXPECT_EQ(clothoid->GetK(), 3);
+  ExpectPoint(line->GetEnd(), lineEnd.x, lineEnd.y, 0, 1e-12);
+  ExpectPoint(clothoid->GetEndPoint2(0), start.x, start.y, 0, 1e-12);
+  ExpectPoint(clothoid->GetEndPoint2(1), end.x, end.y, 0, 1e-12);
+  EXPECT_NEAR(arc->GetRadius(), radius, 1e-12);
+  EXPECT_EQ(view.document.FindEntity(clothoid->GetId()), clothoid);
+}
+
 TEST_F(ClothoidCommands, DeleteJoinsThePairAndUndoBringsTheTransitionBack)
 {
   ASSERT_EQ(DeleteClothoid(view.document, clothoid), 1);

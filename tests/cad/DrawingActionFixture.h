@@ -15,9 +15,12 @@
 #include "foundation/Part.h"
 #include "platform/core/MessageSink.h"
 
-class DocumentActionView : public TestActionView {
+class DocumentActionView : public TestActionView, public ICommandView {
 public:
   ICadDocument* GetActionDocument() override { return &document; }
+  // The journal's commands find the document's selection through the view.
+  ICommandView* GetCommandView() override { return this; }
+  ISelectionSet* GetCurrentSelection() override { return &document.GetSelection(); }
   TCadDocument document;
 };
 

@@ -1,6 +1,8 @@
 // The drawing exported as DXF and read back by ezdxf (Debian python3-ezdxf).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +57,22 @@ protected:
     std::filesystem::create_directories(m_dir);
   }
   void TearDown() override { std::filesystem::remove_all(m_dir); }
+  // The drawing written as `name` in the version, as ezdxf lists it (the
+  // whole listing in `all`, for messages); its audit finds no error.
+  std::vector<std::string> ExportAndList(TCadDocument& document, const std::string& name, int version,
+                                         std::string& all)
+  {
+    const std::string path = (m_dir / name).string();
+    std::string error;
+    EXPECT_EQ(ExportDrawingDxf(document.GetRootPart(), path, version, error), 1) << error;
+    const std::vector<std::string> lines = ListWithEzdxf(path);
+    all.clear();
+    for (const std::string& l : lines)
+      all += l + "\n";
+    for (const std::string& l : lines)
+      EXPECT_NE(l.rfind("error", 0), 0u) << l;
+    return lines;
+  }
   std::filesystem::path m_dir;
 };
 
@@ -171,16 +189,9 @@ TEST_F(DrawingDxf, BSplinesLeaveAsSplineRecords)
   ASSERT_EQ(spline->SetUniformKnots(), 1);
   document.AddEntity(spline);
   for (const int version : {1, 2}) {
-    const std::string path = (m_dir / ("spline-" + std::to_string(version) + ".dxf")).string();
-    std::string error;
-    ASSERT_EQ(ExportDrawingDxf(document.GetRootPart(), path, version, error), 1) << error;
-    const std::vector<std::string> lines = ListWithEzdxf(path);
-    std::ostringstream all;
-    for (const std::string& l : lines)
-      all << l << "\n";
-    for (const std::string& l : lines)
-      EXPECT_NE(l.rfind("error", 0), 0u) << l;
-    EXPECT_TRUE(Has(lines, "count SPLINE 1")) << all.str();
+    std::string all;
+    const auto lines = ExportAndList(document, "spline-" + std::to_string(version) + ".dxf", version, all);
+    EXPECT_TRUE(Has(lines, "count SPLINE 1")) << all;
   }
   // R12 has no SPLINE: the curve leaves as a polyline.
   const std::string path = (m_dir / "spline-0.dxf").string();
@@ -188,6 +199,33 @@ TEST_F(DrawingDxf, BSplinesLeaveAsSplineRecords)
   ASSERT_EQ(ExportDrawingDxf(document.GetRootPart(), path, 0, error), 1) << error;
   const std::vector<std::string> lines = ListWithEzdxf(path);
   EXPECT_FALSE(Has(lines, "count SPLINE 1"));
+}
+
+// A rational quarter of the unit circle leaves with its weights: ezdxf
+// finds x = y = √2/2 at its middle; R12's polyline passes there too.
+TEST_F(DrawingDxf, RationalSplinesKeepTheirWeights)
+{
+  TCadDocument document;
+  auto* quarter = new TBSpline;
+  quarter->GetSpline().SetDegree(2);
+  const double s = std::sqrt(0.5);
+  ASSERT_EQ(
+      quarter->GetSpline().SetControlPoints({{1, 0, 0, 1}, {1, 1, 0, s}, {0, 1, 0, 1}}, {0, 0, 0, 1, 1, 1}),
+      1);
+  quarter->MarkChanged();
+  document.AddEntity(quarter);
+  for (const int version : {0, 1, 2}) {
+    std::string all;
+    const auto lines = ExportAndList(document, "quarter-" + std::to_string(version) + ".dxf", version, all);
+    if (version == 0) {
+      // After the control polygon, the curve's own polyline.
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("polyline open", 0) == 0 && l.find(" 0.707107,0.707107,") != std::string::npos;
+      })) << all;
+    } else {
+      EXPECT_TRUE(Has(lines, "spline rational middle 0.707106781 0.707106781 0.000000000")) << all;
+    }
+  }
 }
 
 } // namespace

@@ -69,6 +69,14 @@ public:
 };
 IMPLEMENT_COMMAND_CLASS(TCommandUnread)
 
+// Refuses before it records anything.
+class TCommandRefusing : public TCommand {
+  DECLARE_COMMAND_CLASS(TCommandRefusing)
+public:
+  int Execute(TCommandJournal*, std::intptr_t, std::intptr_t) override { return 0; }
+};
+IMPLEMENT_COMMAND_CLASS(TCommandRefusing)
+
 class CommandJournalTest : public testing::Test {
 protected:
   CommandJournalTest()
@@ -164,6 +172,36 @@ TEST_F(CommandJournalTest, NameListsAndTruncationByANewStep)
   EXPECT_EQ(journal.GetRedoCount(), 0);
   EXPECT_EQ(Stream().GetLength(), journal.GetHead());
   EXPECT_EQ(journal.Redo(&doc, nullptr), 0);
+}
+
+// A command that refuses leaves no step, whether the journal is empty,
+// at its end, or holds steps to redo (which stay redoable).
+TEST_F(CommandJournalTest, ACommandThatRefusesLeavesNoStep)
+{
+  TCommandRefusing refusing;
+  EXPECT_EQ(journal.ExecuteAndRecord(&refusing, 0), 0);
+  EXPECT_EQ(journal.GetUndoCount(), 0);
+  EXPECT_TRUE(Stream().Bytes().empty());
+  SetActive(p5);
+  SetActive(p7);
+  ASSERT_EQ(journal.Undo(&doc, nullptr), 1);
+  const std::vector<std::uint8_t> before = Stream().Bytes();
+  const std::int64_t head = journal.GetHead();
+  EXPECT_EQ(journal.ExecuteAndRecord(&refusing, 0), 0);
+  EXPECT_EQ(Stream().Bytes(), before);
+  EXPECT_EQ(journal.GetHead(), head);
+  EXPECT_EQ(journal.GetUndoCount(), 1);
+  EXPECT_EQ(journal.GetRedoCount(), 1);
+  EXPECT_EQ(journal.GetState(), TCommandJournal::idle);
+  ASSERT_EQ(journal.Redo(&doc, nullptr), 1);
+  EXPECT_EQ(doc.activeId, 7);
+  EXPECT_EQ(journal.ExecuteAndRecord(&refusing, 0), 0);
+  EXPECT_EQ(journal.GetUndoCount(), 2);
+  EXPECT_EQ(Stream().GetLength(), journal.GetHead());
+  // The next step goes where the refused one would have.
+  SetActive(p5);
+  ASSERT_EQ(journal.Undo(&doc, nullptr), 1);
+  EXPECT_EQ(doc.activeId, 7);
 }
 
 TEST_F(CommandJournalTest, ADamagedStepIsRefusedBeforeAnythingIsReplayed)

@@ -2,7 +2,6 @@
 // number, values in the display units, headings with unit symbols.
 #include <gtest/gtest.h>
 
-#include "femodel/BeamProperty.h"
 #include "foundation/Units.h"
 #include "reports/GridColumn.h"
 #include "reports/GridTestSupport.h"
@@ -35,15 +34,9 @@ TEST(InertialPropertyGrid, RowsByNumberInDisplayUnits)
   CentimetreUnits units;
   ASSERT_DOUBLE_EQ(GetDisplayUnitFactor(uqArea), 1e4);
   ASSERT_DOUBLE_EQ(GetDisplayUnitFactor(uqInertia), 1e8);
-  TBeamProperty properties[3];
-  const int numbers[] = {7, 3, 5};
-  std::vector<TBeamProperty*> list;
-  for (int i = 0; i < 3; ++i) {
-    properties[i].m_number = numbers[i];
-    for (int v = 0; v < 4; ++v)
-      properties[i].m_values[v] = numbers[i] * (v + 1) * 1e-3;
-    list.push_back(&properties[i]);
-  }
+  std::vector<SInertialProperty> list;
+  for (unsigned n : {7u, 3u, 5u})
+    list.push_back({n, n * 1e-3, n * 2e-3, n * 3e-3, n * 4e-3});
   TInertialPropertyGrid grid(list);
   ASSERT_EQ(grid.InitColumns(), 1);
   grid.RecalcLayout(0);

@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "femodel/BeamProperty.h"
+#include "femodel/ModelFem.h"
+#include "femodel/ReportBeamProperties.h"
 #include "graphics/PngImage.h"
 #include "graphics/RtfPicture.h"
 #include "materials/CalculationReport.h"
@@ -34,20 +36,25 @@ public:
   int drawn = 0;
 };
 
+// The model's properties reach the builder as the model hands them over.
+int Records(const std::vector<TBeamProperty*>& properties, std::vector<SReportBeamProperty>& out)
+{
+  for (TBeamProperty* property : properties)
+    out.push_back(MakeReportBeamProperty(*property));
+  return out.empty() ? 0 : 1;
+}
+
 class Builder : public TReportBuilder {
 public:
-  int CollectBeamProperties(std::vector<TBeamProperty*>& out) override
+  int CollectBeamProperties(std::vector<SReportBeamProperty>& out) override
   {
-    out = properties;
-    return out.empty() ? 0 : 1;
+    return fromModel ? TReportBuilder::CollectBeamProperties(out) : Records(properties, out);
   }
-  int CollectSections(std::vector<TBeamProperty*>& out) override
-  {
-    out = sections;
-    return out.empty() ? 0 : 1;
-  }
+  int CollectSections(std::vector<SReportBeamProperty>& out) override { return Records(sections, out); }
   std::vector<TBeamProperty*> properties;
   std::vector<TBeamProperty*> sections;
+  // The base's list: the current model's, through the installed source.
+  bool fromModel = false;
 };
 
 class ReportBuilderTables : public testing::Test {
@@ -123,6 +130,34 @@ TEST_F(ReportBuilderTables, SectionTableHasARowPerPropertyWithPictureAndDimensio
   EXPECT_NE(body.find("{\\pict PICTURE1}\\up90\\tab Prop.2\\tab 30.0\\tab 12.34\\tab 0.0"), std::string::npos)
       << body;
   EXPECT_LT(body.find("Prop.1"), body.find("Prop.2"));
+}
+
+// The program's road: the base builder asks the source that start-up
+// installs, which hands over the current model's properties by number.
+TEST_F(ReportBuilderTables, SectionTableListsTheCurrentModelsProperties)
+{
+  TModelFem model;
+  model.Init("M");
+  const TSection shape(std::make_unique<TRectSolidRegion>());
+  for (int number : {4, 2}) {
+    TBeamProperty* property = model.GetBeamProperties().GetAt(model.AddBeamProperty(number));
+    property->SetSection(&shape);
+    property->m_values[11] = 0.01 * number;
+  }
+  builder.fromModel = true;
+  SetReportBeamProperties(nullptr);
+  Build(kTemplates);
+  EXPECT_EQ(BodyOf(*Items().back()).find("Prop."), std::string::npos) << "no source, no rows";
+
+  SetReportBeamProperties(GetModelReportBeamProperties());
+  report = std::make_unique<TReport>();
+  Build(kTemplates);
+  SetReportBeamProperties(nullptr);
+  const std::string body = BodyOf(*Items().back());
+  EXPECT_NE(body.find("Prop.2\\tab 2.0\\tab"), std::string::npos) << body;
+  EXPECT_NE(body.find("Prop.4\\tab 4.0\\tab"), std::string::npos) << body;
+  EXPECT_LT(body.find("Prop.2"), body.find("Prop.4"));
+  EXPECT_EQ(pictures.drawn, 2);
 }
 
 TEST_F(ReportBuilderTables, InertialTableFollowsTheSectionTable)

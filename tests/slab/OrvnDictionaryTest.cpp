@@ -46,12 +46,17 @@ protected:
   }
   ~SlabReportKeys() override { SetAppUnitTables(nullptr); }
 
-  void MakeProject(int standard)
+  // The section made before the defaults are set, as the dialog does, or
+  // after them.
+  void MakeProject(int standard, bool sectionFirst = true)
   {
     model.Standard = standard;
     model.Area.SoilIndex = 10;
-    model.RebuildSection(true);
+    if (sectionFirst)
+      model.RebuildSection(true);
     model.SetDefaultValues();
+    if (!sectionFirst)
+      model.RebuildSection(true);
     model.TopNet = TOrvnWireNet(6, standard == kStandardCSA ? 0.152 : 0.2);
     model.BottomNet = TOrvnWireNet(6, 0.2);
     std::vector<TOrvnConcrete*> concretes;
@@ -149,8 +154,9 @@ TEST_F(SlabReportKeys, EurocodeProjectInSIUnits)
     EXPECT_EQ(Text(c.key), c.text) << c.key;
 
   const std::string table = Text("VERIFICATION_TABLE");
-  EXPECT_EQ(Line(table, "Ground Stress"), "Ground Stress\t-5.00e-03\t0.20\tVerified");
-  EXPECT_EQ(Line(table, "Concrete Mud Slab Stress"), "Concrete Mud Slab Stress\t0.05\t1.10\tVerified");
+  EXPECT_EQ(Line(table, "Ground Stress"), "Ground Stress\t-0.00500\t0.200\tVerified");
+  // The mud slab's bending by hand: 51,296.9 Pa.
+  EXPECT_EQ(Line(table, "Concrete Mud Slab Stress"), "Concrete Mud Slab Stress\t0.0513\t1.10\tVerified");
   EXPECT_EQ(Line(table, "Shrinkage Steel Stress"), "Shrinkage Steel Stress\t40.91\t391.30\tVerified");
   EXPECT_NE(Line(table, "Steel Flexural Stress"), "");
 }
@@ -179,7 +185,7 @@ TEST_F(SlabReportKeys, CsaProjectInFPSUnits)
     EXPECT_EQ(Text(c.key), c.text) << c.key;
 
   const std::string table = Text("VERIFICATION_TABLE");
-  EXPECT_EQ(Line(table, "Ground Stress"), "Ground Stress\t-0.69\t17.36\tVerified");
+  EXPECT_EQ(Line(table, "Ground Stress"), "Ground Stress\t-0.694\t17.36\tVerified");
   EXPECT_EQ(Line(table, "Concrete Mud Slab Stress"), "Concrete Mud Slab Stress\t6.90\t327.56\tVerified");
   EXPECT_EQ(Line(table, "Shrinkage Steel Stress"), "Shrinkage Steel Stress\t8873.56\t63058.83\tVerified");
   EXPECT_EQ(table.find("Steel Flexural Stress"), std::string::npos);
@@ -273,6 +279,15 @@ TEST_F(SlabReportKeys, PunchingVerdicts)
   EXPECT_EQ(Text("PUNCHING_ORVNFORK"), "ForkLift 1:\t20.00 kN\t26.93 kN\tVerified\r\n");
   EXPECT_EQ(Line(Text("VERIFICATION_TABLE"), "Punching ForkLift 1"),
             "Punching ForkLift 1\t20.00 kN\t26.93 kN\tVerified");
+  // A tyre of 0.2 × 0.15 m on its footprint as entered, either way round:
+  // u = 2 (0.2 + 0.15) + 3π h = 1.1712 m, V = τ k 1.2 h u = 24.81 kN.
+  for (auto [x, y] : {std::pair{0.2, 0.15}, std::pair{0.15, 0.2}}) {
+    auto& tyre = static_cast<TOrvnConcentrated&>(*model.Loads[TOrvnModel::kWheelList][0]);
+    tyre.TyreX = x, tyre.TyreY = y;
+    EXPECT_EQ(Text("PUNCHING_ORVNFORK"), "ForkLift 1:\t20.00 kN\t24.81 kN\tVerified\r\n") << x << " " << y;
+  }
+  auto& tyre = static_cast<TOrvnConcentrated&>(*model.Loads[TOrvnModel::kWheelList][0]);
+  tyre.TyreX = tyre.TyreY = 0.2;
 
   const struct {
     double legLoad;
@@ -349,11 +364,66 @@ TEST_F(SlabReportKeys, OnlyActiveMeshesCount)
 TEST_F(SlabReportKeys, EqualPrintedValuesAreNotVerified)
 {
   MakeProject(kStandardEC2);
-  // 0.2 MPa allowable; an acting 0.199 prints as 0.20 too.
+  // 0.2 MPa allowable; an acting 0.19996 prints as 0.200 too.
+  results.extremes[kOrvnResultGroundStress] = {0, -199960};
+  EXPECT_EQ(Line(Text("VERIFICATION_TABLE"), "Ground Stress"), "Ground Stress\t-0.200\t0.200\tNot Verified");
   results.extremes[kOrvnResultGroundStress] = {0, -199000};
-  EXPECT_EQ(Line(Text("VERIFICATION_TABLE"), "Ground Stress"), "Ground Stress\t-0.20\t0.20\tNot Verified");
-  results.extremes[kOrvnResultGroundStress] = {0, -194000};
-  EXPECT_EQ(Line(Text("VERIFICATION_TABLE"), "Ground Stress"), "Ground Stress\t-0.19\t0.20\tVerified");
+  EXPECT_EQ(Line(Text("VERIFICATION_TABLE"), "Ground Stress"), "Ground Stress\t-0.199\t0.200\tVerified");
+}
+
+// Every value of a verification line in fixed notation with at least
+// three significant digits, in the stress unit of the unit system (MPa,
+// psi): small ground stresses read as numbers, and what is zero up to
+// round-off reads 0.00.
+TEST_F(SlabReportKeys, VerificationValuesKeepThreeFiguresInFixedNotation)
+{
+  const struct {
+    int standard;
+    double groundStress; // Pa
+    const char* line;
+  } cases[] = {
+      {kStandardEC2, -7312.4, "Ground Stress\t-0.00731\t0.200\tVerified"},
+      {kStandardEC2, -123456, "Ground Stress\t-0.123\t0.200\tVerified"},
+      {kStandardEC2, -4.2e-3, "Ground Stress\t-0.00000000420\t0.200\tVerified"},
+      {kStandardEC2, 0, "Ground Stress\t0.00\t0.200\tVerified"},
+      {kStandardCSA, -7312.4, "Ground Stress\t-1.06\t17.36\tVerified"},
+      {kStandardCSA, -345.0, "Ground Stress\t-0.0500\t17.36\tVerified"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    MakeProject(c.standard);
+    GetSoilEntry(10).AllowableStress = c.standard == kStandardCSA ? 2500 * kPsf : 200000;
+    results.extremes[kOrvnResultGroundStress] = {0, c.groundStress};
+    EXPECT_EQ(Line(Text("VERIFICATION_TABLE"), "Ground Stress"), c.line);
+    // The key the report's text prints as the table does.
+    const std::string line = c.line;
+    const size_t acting = line.find('\t') + 1;
+    EXPECT_EQ(Text("ORVN_MAX_GRDSTRESS"), line.substr(acting, line.find('\t', acting) - acting));
+  }
+  // A zero stress field and the strengths beside it.
+  MakeProject(kStandardEC2);
+  results.extremes[kOrvnResultConcreteStress] = {0, 0};
+  results.extremes[kOrvnResultReinforcementStress] = {0, 0};
+  const std::string table = Text("VERIFICATION_TABLE");
+  EXPECT_EQ(Line(table, "Concrete Flexural Stress"), "Concrete Flexural Stress\t0.00\t9.00\tVerified");
+  EXPECT_EQ(Line(table, "Steel Flexural Stress"), "Steel Flexural Stress\t0.00\t391.30\tVerified");
+}
+
+// The CSA defaults do not depend on the order in which the program sets
+// them: made before the defaults or after, the section has the top slab of
+// 2 in. By hand: self weight 330 / 0.557² + 25000 × 0.0508 = 2333.66 Pa,
+// shrinkage stress μ L w / (2 As) = 2 × 4.8768 × 2333.66 / (2 × π 0.003² /
+// 0.152) = 61.182 MPa = 8873.56 psi (with 0.05 m it would be 8797.51).
+TEST_F(SlabReportKeys, CsaDefaultsInEitherOrder)
+{
+  for (bool sectionFirst : {true, false}) {
+    SCOPED_TRACE(sectionFirst);
+    MakeProject(kStandardCSA, sectionFirst);
+    EXPECT_EQ(model.Section->TopThickness, 0.0508);
+    EXPECT_EQ(Text("MIN_CONCRETE_THICKNESS"), "0.17");
+    EXPECT_EQ(Line(Text("VERIFICATION_TABLE"), "Shrinkage Steel Stress"),
+              "Shrinkage Steel Stress\t8873.56\t63058.83\tVerified");
+  }
 }
 
 TEST_F(SlabReportKeys, MudSlabClassNames)

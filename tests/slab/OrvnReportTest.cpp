@@ -97,8 +97,11 @@ TEST_F(SlabReport, EurocodeDefaultProject)
   m_model->Area.MudSlabActive = 1;
   const std::string text = Report(kStandardEC2);
   ExpectHas(text, {"Largest settlement\t-5.00e-04 m",
-                   "Ground Stress\t-5.00e-03\t0.20\tVerified",
-                   "Concrete Mud Slab Stress\t0.05\t1.10\tVerified",
+                   "Ground Stress\t-0.00500\t0.200\tVerified",
+                   // The slab settles rigidly: its bending is round-off, reported as none.
+                   "Concrete Flexural Stress\t0.00\t9.00\tVerified",
+                   "Steel Flexural Stress\t0.00\t391.30\tVerified",
+                   "Concrete Mud Slab Stress\t0.0513\t1.10\tVerified",
                    "Shrinkage Steel Stress\t40.91\t391.30\tVerified",
                    "Welded mesh area\t2.83 cm²/m",
                    "Steel for the subgrade drag\t0.30 cm²/m",
@@ -115,7 +118,7 @@ TEST_F(SlabReport, CsaDefaultProjectInFPS)
   m_model->Area.MudSlabActive = 1;
   const std::string text = Report(kStandardCSA);
   ExpectHas(text, {"Largest settlement\t-5.79e-04 ft",
-                   "Ground Stress\t-0.69\t17.36\tVerified",
+                   "Ground Stress\t-0.694\t17.36\tVerified",
                    "Concrete Mud Slab Stress\t6.90\t327.56\tVerified",
                    "Shrinkage Steel Stress\t8873.56\t63058.83\tVerified",
                    "[4 x 4]: A = 4.00\tB = 4.00"});
@@ -133,7 +136,7 @@ TEST_F(SlabReport, FailedChecksReachTheReport)
   m_model->Area.MudSlabActive = 0;
   m_model->SelfWeight = 1;
   GetSoilEntry(m_model->Area.SoilIndex).AllowableStress = 120000;
-  ExpectHas(Report(kStandardEC2), {"Ground Stress\t-0.14\t0.12\tNot Verified"});
+  ExpectHas(Report(kStandardEC2), {"Ground Stress\t-0.138\t0.120\tNot Verified"});
 
   m_model->TopNet.Active = 0;
   AddRack(-1, -1, 1.0, 2, 2, 40000);

@@ -115,6 +115,33 @@ TEST_F(PlanDrawing, SlabOutlineBoldThenDomesInsideTheSlab)
   ExpectValues(m_dc.calls.back().v, {double(0xFF000000), 0, 0});
 }
 
+// Domes narrower than a few pixels would grey the whole plan over: the
+// outline, cells and loads then stand alone. The 0.557 m module of the
+// default dome is 27.9 pixels across at 0.02 m a pixel, 8.7 at 0.064 and
+// 4.6 at 0.12.
+TEST_F(PlanDrawing, DomesGiveWayWhereTheyWouldBeFewPixelsWide)
+{
+  const struct {
+    double half; // of the window's side, m
+    bool domes;
+  } cases[] = {{5, true}, {16, true}, {30, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.half);
+    T2DRect window(-c.half, -c.half, c.half, c.half);
+    m_view.SetWindow(window, false);
+    TOrvnArea area;
+    ASSERT_EQ(area.SetSize(c.half, c.half), 1);
+    area.RecalcDomeCentres();
+    m_setting.Flags = TOrvnViewSetting::kDomes;
+    m_dc.calls.clear();
+    area.Draw(m_dc, m_setting);
+    EXPECT_EQ(m_dc.Of("Line").empty(), !c.domes);
+    // The outline, bold, in every case.
+    ASSERT_GE(m_dc.calls.size(), 2u);
+    ExpectValues(m_dc.calls[1].v, {-c.half / 2, -c.half / 2, c.half / 2, c.half / 2});
+  }
+}
+
 TEST_F(PlanDrawing, SlabSizesInDisplayLengths)
 {
   TAppUnitTables units;
@@ -235,6 +262,16 @@ TEST_F(PlanDrawing, WheelFootprintsFilledOnlyWhenCurrent)
   m_setting.CurrentLoad = 1;
   wheels.Draw(m_dc, m_setting);
   ASSERT_EQ(m_dc.calls[1].op, "Stock");
+
+  // Over a 60 m window (0.12 m a pixel) the 0.2 m tyres would be under two
+  // pixels: they are drawn six pixels (0.72 m) across, about their centres.
+  T2DRect window(-30, -30, 30, 30);
+  m_view.SetWindow(window, false);
+  m_dc.calls.clear();
+  wheels.Draw(m_dc, m_setting);
+  const auto large = m_dc.Of("Fill");
+  ASSERT_EQ(large.size(), 2u);
+  ExpectValues(large[1].v, {1 - 0.36, -0.36, 1 + 0.36, 0.36});
 }
 
 TEST(DomeSymbol, FullModuleAboutTheOrigin)

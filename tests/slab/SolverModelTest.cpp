@@ -947,6 +947,67 @@ TEST_F(CancelledAnalysis, LeavesNoResultsAndTheProjectUnchanged)
   EXPECT_EQ(ResultFilesLeft(), othersFiles + 1);
 }
 
+// An analysis numbers the live-load cells and the loads' cases into the
+// project; one that is cancelled or fails puts back the numbers it found:
+// none on a first analysis, those of the last analysis after one (here
+// after the load cells changed, which would number the rack's bays anew).
+// A user soil without stiffness leaves the slab on nothing: both passes
+// fail with the solver's reason.
+TEST_F(CancelledAnalysis, AnAnalysisThatDoesNotSucceedKeepsTheCaseNumbers)
+{
+  const TOrvnRack& rack = static_cast<const TOrvnRack&>(*m_model->Loads[TOrvnModel::kRackList][0]);
+  auto numbers = [&] {
+    return std::vector<int>{m_model->Area.Grid.FirstLoadCase, rack.FirstLoadCase, rack.EndLoadCase};
+  };
+  TOrvnSoil& soil = m_model->Area.GetSoil();
+  ASSERT_TRUE(soil.IsUser);
+  const double winkler = soil.Winkler;
+  auto cancelled = [&](int pass, EOrvnStage stage, int at) {
+    TCancellingProgress progress(pass, stage, at);
+    m_model->Analysis.Progress = &progress;
+    const TOrvnAnswer answer = m_model->SolveAndVerify();
+    m_model->Analysis.Progress = nullptr;
+    return answer;
+  };
+  const std::function<TOrvnAnswer()> unsuccessful[] = {
+      [&] { return cancelled(1, EOrvnStage::Solve, 1); },
+      [&] { return cancelled(2, EOrvnStage::Results, 2); },
+      [&] {
+        // The section follows the soil, there and back.
+        soil.Winkler = 0;
+        m_model->RebuildSection(false);
+        const TOrvnAnswer answer = m_model->SolveAndVerify();
+        soil.Winkler = winkler;
+        m_model->RebuildSection(false);
+        return answer;
+      },
+  };
+  for (bool analysedBefore : {false, true}) {
+    if (analysedBefore) {
+      Solve();
+      ASSERT_TRUE(m_model->ResultsAreCurrent());
+      ASSERT_EQ(numbers(), (std::vector<int>{1, 17, 23}));
+      ASSERT_EQ(m_model->Area.Grid.SetSize(2, 2), 1);
+    }
+    const std::vector<std::uint8_t> project = m_model->GetAnalysisInputKey();
+    const std::vector<int> before = numbers();
+    EXPECT_EQ(before, (analysedBefore ? std::vector<int>{-1, 17, 23} : std::vector<int>{-1, -1, -1}));
+    for (size_t i = 0; i < std::size(unsuccessful); ++i) {
+      SCOPED_TRACE(testing::Message() << (analysedBefore ? "after an analysis, " : "first, ") << i);
+      m_messages.entries.clear();
+      const TOrvnAnswer answer = unsuccessful[i]();
+      EXPECT_FALSE(answer.Ok);
+      EXPECT_EQ(answer.Cancelled, i < 2);
+      if (i == 2) {
+        ASSERT_FALSE(m_messages.entries.empty());
+        EXPECT_EQ(m_messages.entries.back().text.rfind("Problem not solved!", 0), 0u);
+      }
+      EXPECT_EQ(numbers(), before);
+      EXPECT_EQ(m_model->GetAnalysisInputKey(), project);
+    }
+  }
+}
+
 } // namespace
 
 namespace {

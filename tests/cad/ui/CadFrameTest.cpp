@@ -107,8 +107,8 @@ TEST_F(DrawingWindow, TypedLinesReachTheCommandLine)
   EXPECT_NE(frame->GetOutputText().find("\"%S%N\"."), std::string::npos);
   // Journal-only commands say nothing.
   const std::string before = frame->GetOutputText();
-  Type("deleteselection");
-  EXPECT_EQ(frame->GetOutputText(), before + "\r\nComando: deleteselection");
+  Type("openfile");
+  EXPECT_EQ(frame->GetOutputText(), before + "\r\nComando: openfile");
 }
 
 TEST_F(DrawingWindow, ClicksAndDragsSelect)

@@ -63,6 +63,10 @@ def main(path):
                            for v in e.vertices))
         if kind == "HATCH":
             print("hatch-paths", len(e.paths))
+        if kind == "SPLINE":
+            curve = e.construction_tool()
+            print("spline", "rational" if curve.is_rational else "plain",
+                  "middle %.9f %.9f %.9f" % tuple(curve.point(curve.max_t / 2)))
 
 
 if __name__ == "__main__":

@@ -7,11 +7,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <regex>
+#include <set>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include <wx/frame.h>
 #include <wx/progdlg.h>
+#include <wx/stattext.h>
 
 #include "../SlabAnalysisFixture.h"
 #include "platform/ui/WinApp.h"
@@ -75,9 +80,11 @@ public:
         GuiTest::Click(GetDialog()->FindWindow(wxID_CANCEL));
       }
     }
+    const bool going = COrvnAnalysisProgress::Advance(stage, done, total);
+    // The solver's own time between its calls: the window's is left out.
     if (stage == EOrvnStage::Solve)
-      m_last = now;
-    return COrvnAnalysisProgress::Advance(stage, done, total);
+      m_last = Clock::now();
+    return going;
   }
   bool clicked = false;
   Clock::time_point seen, ended, clickedAt;
@@ -122,6 +129,44 @@ protected:
   std::unique_ptr<TOrvnResultProcessor> m_processor;
   wxFrame* m_frame = nullptr;
 };
+
+// The window's elapsed time as it reads now ("0:00:01").
+std::string ElapsedTime(wxWindow& window)
+{
+  for (wxWindow* child : window.GetChildren()) {
+    if (auto* label = dynamic_cast<wxStaticText*>(child)) {
+      const std::string text = label->GetLabel().utf8_string();
+      if (std::regex_match(text, std::regex("[0-9]+:[0-9][0-9]:[0-9][0-9]")))
+        return text;
+    }
+    if (std::string inner = ElapsedTime(*child); !inner.empty())
+      return inner;
+  }
+  return {};
+}
+
+// While a stage's share is unknown (the model, told 0 of 0, and the solve
+// of one result file, told as its slice 0 of 1) the window pulses and its
+// elapsed time runs: watched for two seconds it moves on.
+TEST_F(AnalysisProgressWindow, UnknownShareRunsTheElapsedTime)
+{
+  using namespace std::chrono_literals;
+  for (const auto& [stage, done, total] :
+       {std::tuple{EOrvnStage::Model, 0, 0}, std::tuple{EOrvnStage::Solve, 0, 1}}) {
+    SCOPED_TRACE(GetOrvnStageText(stage));
+    COrvnAnalysisProgress progress(m_frame);
+    std::set<std::string> times;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < 2200ms) {
+      ASSERT_TRUE(progress.Advance(stage, done, total));
+      ASSERT_NE(progress.GetDialog(), nullptr);
+      times.insert(ElapsedTime(*progress.GetDialog()));
+      std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(times.count(""), 0u);
+    EXPECT_GE(times.size(), 2u) << *times.begin();
+  }
+}
 
 TEST_F(AnalysisProgressWindow, NamesEachStageOfAWholeAnalysis)
 {

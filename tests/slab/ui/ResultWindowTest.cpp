@@ -26,6 +26,7 @@
 #include "results/ResultTables.h"
 #include "results/ui/FemLegendWindows.h"
 #include "slab/Model.h"
+#include "slab/OrvnReportResults.h"
 #include "slab/ui/FemGraphWnd.h"
 #include "support/GuiTest.h"
 #include "support/PictureMatch.h"
@@ -86,11 +87,7 @@ protected:
     GetAppUnitTables().SetUnits(kProductBaseUnits, kSIDisplayUnits);
     RegisterResultComponents();
     ASSERT_EQ(slab.Area.SetSize(5, 5), 1);
-    fem = std::make_unique<TModelFem>();
-    fem->Init("slab");
-    fem->SetOwnershipMask(fmNodes | fmPlates);
-    fem->GetLoadCaseManager(1)->AddLoadCase("Dead");
-    fem->GetLoadCaseManager(1)->AddLoadCase("Wheels");
+    NewModel();
     // Component "DZ" of lengths, with the test's field.
     value = TPlateValue::Create(-1, "DZ", TPlateValue::GetRegistrySize(), 0xFF, uqLength, 0);
     SetResultValuesCallback(value, NodeValues);
@@ -114,13 +111,22 @@ protected:
     FreeResultComponents();
   }
 
-  // Nodes every 0.5 m over the slab, plates counter-clockwise.
-  void Mesh()
+  // An empty model with two load cases.
+  void NewModel()
   {
-    const int n = int(std::lround(5 / kPlate));
+    fem = std::make_unique<TModelFem>();
+    fem->Init("slab");
+    fem->SetOwnershipMask(fmNodes | fmPlates);
+    fem->GetLoadCaseManager(1)->AddLoadCase("Dead");
+    fem->GetLoadCaseManager(1)->AddLoadCase("Wheels");
+  }
+  // Nodes every `size` metres over the slab, plates counter-clockwise.
+  void Mesh(double size = kPlate)
+  {
+    const int n = int(std::lround(5 / size));
     for (int j = 0; j <= n; ++j)
       for (int i = 0; i <= n; ++i)
-        fem->GetNodes().push_back(new TNode(-2.5 + i * kPlate, -2.5 + j * kPlate, 0));
+        fem->GetNodes().push_back(new TNode(-2.5 + i * size, -2.5 + j * size, 0));
     for (int j = 0; j < n; ++j)
       for (int i = 0; i < n; ++i) {
         auto* plate = new TPlate(4, 1);
@@ -445,20 +451,123 @@ TEST_F(ResultWindow, NoModelOrNoPlateWritesNoExtremes)
   EXPECT_TRUE(window->RenderImage(image));
 }
 
-// A field that is zero up to round-off, as a slab settling rigidly gives
-// its moments: one colour, and both extremes written as zero.
+// Round-off is judged against what the slab's loads make of the shown
+// quantity: a settlement field of some 1e-12 m, as a slab settling rigidly
+// gives its moments, is zero beside the 5 kPa dead load's q / k = 5e-4 m:
+// one colour, both extremes written as zero. The same field on a slab
+// that nothing loads is all there is (its texts say so), and a field of
+// 1e-6 m under the dead load is a result that shows its colours.
 TEST_F(ResultWindow, RoundOffFieldIsShownAsZero)
 {
   Mesh();
-  const wxImage image =
-      Show([](double x, double y) { return -2.15e-13 * (x + 2.5) / 5 + 2.46e-12 * (y > 2.4); });
+  // The window shows the slab's settlement component.
+  TPlateValue* dz = TPlateValue::Get(kOrvnResultDZ);
+  if (!dz)
+    dz = TPlateValue::Create(-1, "DZ", kOrvnResultDZ, 0xFF, uqLength, 0);
+  ASSERT_NE(dz, nullptr);
+  SetResultValuesCallback(dz, NodeValues);
+  SetResultRangeCallback(dz, NodeRange);
+  value = dz;
+  TOrvnSoil& soil = slab.Area.GetSoil();
+  const double winkler = soil.Winkler;
+  soil.Winkler = 1e7;
+  window->SetSlab(&slab);
+  const struct {
+    double deadLoad;
+    double (*field)(double, double);
+    bool zero;
+    size_t colours; // at least
+  } cases[] = {
+      {5000, [](double x, double y) { return -2.15e-13 * (x + 2.5) / 5 + 2.46e-12 * (y > 2.4); }, true, 1},
+      {0, [](double x, double y) { return -2.15e-13 * (x + 2.5) / 5 + 2.46e-12 * (y > 2.4); }, false, 1},
+      {5000, [](double x, double) { return -1e-6 * (x + 2.5) / 5; }, false, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.deadLoad << " " << c.zero);
+    slab.DeadLoad = c.deadLoad;
+    const wxImage image = Show(c.field);
+    ASSERT_TRUE(window->HasExtremes());
+    const std::map<Colour, int> colours = SlabColours(image);
+    if (c.zero) {
+      // In fixed notation, with the unit.
+      EXPECT_EQ(window->GetMaxText(), "0.00 m");
+      EXPECT_EQ(window->GetMinText(), "0.00 m");
+      if (colours.size() != 1)
+        KeepPicture(image, "round-off");
+      EXPECT_EQ(colours.size(), 1u);
+    } else {
+      EXPECT_NE(std::stod(window->GetMinText()), 0.0) << window->GetMinText();
+      EXPECT_GE(colours.size(), c.colours);
+    }
+  }
+  soil.Winkler = winkler;
+}
+
+// The extremes are written in black on a white ground of their own, so
+// that they read over the darkest colour of the map as over the lightest:
+// around each text's place both show, while the plates there have neither.
+TEST_F(ResultWindow, ExtremesStandOnAWhiteGround)
+{
+  Mesh();
+  const wxImage image = Show([](double x, double y) { return 1e-3 * x * y; });
   ASSERT_TRUE(window->HasExtremes());
-  EXPECT_EQ(std::stod(window->GetMaxText()), 0.0) << window->GetMaxText();
-  EXPECT_EQ(std::stod(window->GetMinText()), 0.0) << window->GetMinText();
-  const std::map<Colour, int> colours = SlabColours(image);
-  if (colours.size() != 1)
-    KeepPicture(image, "round-off");
-  EXPECT_EQ(colours.size(), 1u);
+  for (const T2DPoint& at : {window->GetMaxPosition(), window->GetMinPosition()}) {
+    SCOPED_TRACE(testing::Message() << at.x << ", " << at.y);
+    // Centred on the point, from it downwards.
+    const CPoint p = Pixel(at.x, at.y);
+    int white = 0, dark = 0;
+    for (int y = p.y; y < p.y + 10; ++y)
+      for (int x = p.x - 12; x <= p.x + 12; ++x) {
+        const Colour c = PixelAt(image, x, y);
+        white += c == Colour{255, 255, 255};
+        dark += c[0] < 64 && c[1] < 64 && c[2] < 64;
+      }
+    if (white < 40 || dark < 10)
+      KeepPicture(image, "extremes");
+    EXPECT_GE(white, 40);
+    EXPECT_GE(dark, 10);
+  }
+}
+
+// Plates under four pixels across show one colour each, and neighbours of
+// one colour along a row are filled as one rectangle: over the 5 m slab at
+// some 50 pixels a metre, 0.05 m plates (10,000 of them) of a field that
+// changes along x alone take a polygon per colour band and row, where
+// 0.5 m plates keep their four quarters. Both maps show the same bands.
+TEST_F(ResultWindow, SmallPlatesAreFilledInRunsOfTheirColour)
+{
+  const struct {
+    double size;
+    size_t fewestPolygons, mostPolygons;
+  } cases[] = {{0.5, 100, 400}, {0.05, 100, 2000}};
+  std::vector<Colour> bands[2];
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const auto& c = cases[k];
+    SCOPED_TRACE(c.size);
+    window->SetModel(nullptr);
+    NewModel();
+    Mesh(c.size);
+    const wxImage image = Show([](double x, double) { return 1e-3 * x; });
+    const wxSize size = window->GetClientSize();
+    CRecordingDC device(size.x, size.y);
+    {
+      TDoubleDC dc(&device, &window->GetViewState(), &window->GetDrawData(), nullptr);
+      window->DrawPlates(&dc);
+    }
+    const size_t polygons =
+        size_t(std::count_if(device.calls.begin(), device.calls.end(),
+                             [](const std::string& call) { return call.rfind("Polygon", 0) == 0; }));
+    EXPECT_GE(polygons, c.fewestPolygons);
+    EXPECT_LE(polygons, c.mostPolygons);
+    // The colours met along the slab's middle row, left to right.
+    const CPoint a = Pixel(-2.4, 0.1), b = Pixel(2.4, 0.1);
+    for (int x = a.x; x <= b.x; ++x)
+      if (const Colour p = PixelAt(image, x, a.y);
+          IsMapColour(p) && (bands[k].empty() || bands[k].back() != p))
+        bands[k].push_back(p);
+  }
+  EXPECT_GE(bands[0].size(), 5u);
+  EXPECT_EQ(bands[1], bands[0]);
 }
 
 // The extremes are written after everything else of the map (plates,

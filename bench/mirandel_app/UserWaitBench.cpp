@@ -1,0 +1,242 @@
+// What the user of the calculator waits for on the 50 × 50 m warehouse
+// slab of bench/slab (EC2, automatic mesh; dead load 5 kPa, live load
+// 10 kPa on 10 × 10 cells, two racks of 2 × 4 bays, three wheel groups:
+// 120 cases), through the program's own dialog as a user drives it: Solve
+// & Verify clicked on the report page until the result map is painted,
+// then Build clicked until the report is shown, then Build again. The
+// stages of Solve & Verify are read off its progress window as it names
+// them (to within the window's tenth of a second). Seconds as counters;
+// wait_s is Solve & Verify and the first Build, wait_per_solve that over
+// the solve stage. Runs on a display (xvfb-run).
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <wx/init.h>
+#include <wx/modalhook.h>
+#include <wx/progdlg.h>
+
+#include "app/MirandelApp.h"
+#include "app/MirandelDlg.h"
+#include "femodel/ModelFem.h"
+#include "slab/ui/AnalysisProgress.h"
+#include "slab/ui/OrvnAnalysisPages.h"
+#include "slab/ui/OrvnPage.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The report page among the dialog's pages.
+constexpr int kReportPageIndex = 7;
+
+double Since(Clock::time_point start)
+{
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The program's application object, started as the program starts it; the
+// benchmark runs the main dialog itself.
+class BenchMirandelApp : public CMirandelApp {
+protected:
+  void RunMainDialog() override {}
+};
+
+bool StartProgram()
+{
+  static const bool started = [] {
+    // A profile of its own: the user's stays as it is.
+    const std::string profile = std::filesystem::temp_directory_path() / "mirandel-bench-profile";
+    std::filesystem::create_directories(profile);
+    ::setenv("MIRANDEL_PROFILE_DIR", profile.c_str(), 1);
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    wxApp::SetInstance(new BenchMirandelApp);
+    if (!wxEntryStart(argc, argv))
+      return false;
+    wxTheApp->CallOnInit();
+    return true;
+  }();
+  return started;
+}
+
+// When the progress window first names each stage, seen from the events
+// it lets through while the analysis runs.
+class StageWatch : public wxEventFilter {
+public:
+  StageWatch() { wxEvtHandler::AddFilter(this); }
+  ~StageWatch() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent&) override
+  {
+    for (wxWindow* top : wxTopLevelWindows)
+      if (auto* progress = dynamic_cast<wxProgressDialog*>(top); progress && progress->IsShown()) {
+        const std::string text = progress->GetMessage().utf8_string();
+        if (!seen.count(text))
+          seen[text] = Clock::now();
+      }
+    return Event_Skip;
+  }
+  double Between(EOrvnStage from, EOrvnStage to, Clock::time_point end) const
+  {
+    const auto a = seen.find(GetOrvnStageText(from)), b = seen.find(GetOrvnStageText(to));
+    if (a == seen.end())
+      return 0;
+    return std::chrono::duration<double>((b == seen.end() ? end : b->second) - a->second).count();
+  }
+  std::map<std::string, Clock::time_point> seen;
+};
+
+// The warehouse as a user enters it, in the dialog's model.
+void EnterWarehouse(CMirandelDlg& dialog, double liveLoad = 10000)
+{
+  TOrvnModel& model = dialog.GetModel();
+  model.Area.SetSize(50, 50);
+  model.Area.Grid.SetSize(10, 10);
+  model.Area.RecalcDomeCentres();
+  model.DeadLoad = 5000;
+  model.LiveLoad = liveLoad;
+  for (double y : {-10.0, 10.0}) {
+    auto rack = std::make_unique<TOrvnRack>();
+    rack->OriginX = -10, rack->OriginY = y;
+    rack->LegSpacingX = 2.7, rack->LegSpacingY = 1.1;
+    rack->BayRows = 2, rack->BayCols = 4;
+    rack->LegLoad = 20000;
+    rack->ListIndex = int(model.Loads[TOrvnModel::kRackList].size());
+    model.Loads[TOrvnModel::kRackList].push_back(std::move(rack));
+  }
+  for (double x : {-15.0, 0.0, 15.0}) {
+    auto wheels = std::make_unique<TOrvnConcentrated>();
+    wheels->OriginX = x, wheels->OriginY = 0;
+    wheels->WheelRows = 2, wheels->WheelCols = 2;
+    wheels->WheelLoad = 30000;
+    wheels->ListIndex = int(model.Loads[TOrvnModel::kWheelList].size());
+    model.Loads[TOrvnModel::kWheelList].push_back(std::move(wheels));
+  }
+  dialog.RebuildSection(false);
+  dialog.RefreshAllPages();
+  dialog.RedrawPlan(true);
+}
+
+// Runs the main dialog modally, as the program does, and `act` in it.
+class MainDialogRun : public wxModalDialogHook {
+public:
+  explicit MainDialogRun(std::function<void(CMirandelDlg&)> act) : m_act(std::move(act)) { Register(); }
+  ~MainDialogRun() override { Unregister(); }
+  void Run()
+  {
+    CMirandelDlg dialog;
+    m_dialog = &dialog;
+    dialog.DoModal();
+  }
+
+protected:
+  int Enter(wxDialog* shown) override
+  {
+    if (shown != m_dialog)
+      return wxID_CANCEL; // no other dialog is expected
+    m_dialog->CallAfter([this] {
+      m_act(*m_dialog);
+      m_dialog->EndDialog(wxID_ABORT);
+    });
+    return wxID_NONE;
+  }
+  void Exit(wxDialog*) override {}
+
+private:
+  std::function<void(CMirandelDlg&)> m_act;
+  CMirandelDlg* m_dialog = nullptr;
+};
+
+// Runs `act` on the report page of the program's dialog holding the
+// warehouse (with the given live load), as the user meets it.
+void OnReportPage(benchmark::State& state, double liveLoad,
+                  const std::function<void(CMirandelDlg&, COrvnReportPage&)>& act)
+{
+  if (!StartProgram()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  MainDialogRun run([&](CMirandelDlg& dialog) {
+    EnterWarehouse(dialog, liveLoad);
+    dialog.GetTabWnd()->SelectPage(kReportPageIndex);
+    auto* page = dynamic_cast<COrvnReportPage*>(dialog.GetPage(kReportPageIndex));
+    if (!page) {
+      state.SkipWithError("no report page");
+      return;
+    }
+    wxTheApp->ProcessPendingEvents();
+    act(dialog, *page);
+  });
+  run.Run();
+}
+
+// Clicks Build and waits until the report is shown; seconds.
+double Build(CMirandelDlg& dialog, COrvnReportPage& page)
+{
+  const Clock::time_point start = Clock::now();
+  page.OnBuildReport();
+  dialog.GetGraphWindow(kGraphReport)->Update();
+  return Since(start);
+}
+
+void SlabUserWaitThroughTheDialog(benchmark::State& state)
+{
+  for (auto _ : state)
+    OnReportPage(state, 10000, [&](CMirandelDlg& dialog, COrvnReportPage& page) {
+      StageWatch stages;
+      const Clock::time_point start = Clock::now();
+      page.OnSolveAndVerify();
+      // The map the user then sees.
+      dialog.GetGraphWindow(kGraphResult)->Update();
+      const Clock::time_point solved = Clock::now();
+      const double solveVerify = Since(start);
+      if (!dialog.HasAnalysis()) {
+        state.SkipWithError("the slab was not solved");
+        return;
+      }
+      state.counters["solve_verify_s"] = solveVerify;
+      state.counters["model_s"] = stages.Between(EOrvnStage::Model, EOrvnStage::Solve, solved);
+      const double solve = stages.Between(EOrvnStage::Solve, EOrvnStage::Results, solved);
+      state.counters["solve_s"] = solve;
+      state.counters["results_s"] = stages.Between(EOrvnStage::Results, EOrvnStage::Report, solved);
+      const double build = Build(dialog, page);
+      state.counters["first_build_s"] = build;
+      state.counters["second_build_s"] = Build(dialog, page);
+      state.counters["wait_s"] = solveVerify + build;
+      state.counters["wait_per_solve"] = solve > 0 ? (solveVerify + build) / solve : 0;
+      state.counters["plates"] = double(dialog.GetModel().Analysis.ModelFem->GetPlates().size());
+    });
+  rusage usage = {};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_MiB"] = usage.ru_maxrss / 1024.0;
+}
+
+// Build alone, again and again on the analysis of one Solve & Verify (not
+// timed): the same slab and mesh without its live load (20 cases; Build
+// reads envelopes that Solve & Verify has made, whatever their cases).
+void SlabReportBuildThroughTheDialog(benchmark::State& state)
+{
+  OnReportPage(state, 0, [&](CMirandelDlg& dialog, COrvnReportPage& page) {
+    page.OnSolveAndVerify();
+    if (!dialog.HasAnalysis()) {
+      state.SkipWithError("the slab was not solved");
+      return;
+    }
+    for (auto _ : state)
+      Build(dialog, page);
+  });
+}
+
+BENCHMARK(SlabUserWaitThroughTheDialog)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(SlabReportBuildThroughTheDialog)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
