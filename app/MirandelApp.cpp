@@ -2,14 +2,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <ios>
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/evtloop.h>
+#include <wx/toplevel.h>
 
 #include "app/MirandelDlg.h"
 #include "app/SlabCalculatorWiring.h"
 #include "beams/ConcreteBeam.h"
+#include "beams/ConcreteDesignCodes.h"
 #include "beams/ui/BarsChangedEvent.h"
 #include "detailing/BeamProjection.h"
 #include "detailing/ConcretePartSetting.h"
@@ -45,7 +50,9 @@
 #include "materials/ui/LimitStatePages.h"
 #include "results/DesignComponents.h"
 #include "results/ResultTables.h"
+#include "platform/core/Archive.h"
 #include "platform/core/Files.h"
+#include "platform/core/MessageSink.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/Bitmaps.h"
 #include "platform/ui/DocView.h"
@@ -123,6 +130,10 @@ void CMirandelApp::StartUp()
 {
   CNubo4App::InitInstance();
   SetAppName("Mirandel");
+  // What an instance that ended without cleaning up left in the user's
+  // temporary folder: report documents and templates, command journals,
+  // section analyses. Files of instances still running are kept.
+  Platform::RemoveStaleTempFiles({"~REV", "~Mask", "journal", "mirandel-section-"});
   // The profile comes first, so that the version it records lands in it.
   Platform::SetProfileName("Mirandel-1.4");
   const std::string version = GetVersionText();
@@ -149,6 +160,7 @@ void CMirandelApp::StartUp()
   RegisterPostModelClass();
   RegisterSteelBeamClasses();
   RegisterConcreteBeamClasses();
+  RegisterConcreteDesignCodes();
   RegisterConcretePartSetting();
   // Concrete beams become elevation entities through the drawings.
   InstallBeamProjector();
@@ -218,6 +230,109 @@ void CMirandelApp::RunMainDialog()
   dialog.DoModal();
   SetMainWnd(nullptr);
   m_dialog = nullptr;
+}
+
+namespace {
+
+// What failed, and whether the program's state is known to be whole after
+// it: the readers and writers of files work on copies, so an unreadable or
+// unwritable file changes nothing.
+struct SFailure {
+  std::string what;
+  bool whole = false;
+};
+
+SFailure CurrentFailure()
+{
+  if (!std::current_exception())
+    return {"unknown error", false};
+  try {
+    throw;
+  } catch (const CArchiveException& e) {
+    return {e.what(), true};
+  } catch (const std::ios_base::failure& e) {
+    return {e.what(), true};
+  } catch (const std::filesystem::filesystem_error& e) {
+    return {e.what(), true};
+  } catch (const std::exception& e) {
+    return {e.what(), false};
+  } catch (...) {
+    return {"unknown error", false};
+  }
+}
+
+// The slab dialog that runs modally, if any.
+CMirandelDlg* RunningMainDialog()
+{
+  for (wxWindow* window : wxTopLevelWindows)
+    if (auto* dialog = dynamic_cast<CMirandelDlg*>(window); dialog && dialog->IsModal())
+      return dialog;
+  return nullptr;
+}
+
+} // namespace
+
+bool CMirandelApp::OnExceptionInMainLoop()
+{
+  using namespace Platform;
+  const SFailure failure = CurrentFailure();
+  try {
+    if (failure.whole) {
+      ShowMessage("The command stopped on an error:\n" + failure.what +
+                      "\n\nThe model is as it was before the command.",
+                  MB_OK | MB_ICONWARNING);
+      return true;
+    }
+    m_exitCode = 3;
+    // Once the main dialog has been ended, the errors of the commands being
+    // left go unsaid.
+    if (CMirandelDlg* dialog = RunningMainDialog()) {
+      const std::string question = "The command stopped on an unexpected error:\n" + failure.what +
+                                   "\n\nThe model may be left half changed: the program must close.\n"
+                                   "Save the model to a new file first?";
+      while (ShowMessage(question, MB_YESNO | MB_ICONERROR) == IDYES) {
+        try {
+          // The file dialog warns before an existing file is replaced.
+          if (dialog->OnSave())
+            break;
+        } catch (...) {
+          ShowMessage("The model could not be saved:\n" + CurrentFailure().what, MB_OK | MB_ICONERROR);
+          break;
+        }
+      }
+    } else if (!m_closing) {
+      ShowMessage("The program stopped on an unexpected error:\n" + failure.what + "\n\nIt must close.",
+                  MB_OK | MB_ICONERROR);
+    }
+  } catch (...) {
+    // Saying it failed in turn: close all the same.
+  }
+  m_closing = true;
+  // With the modal dialogs ended, their loops unwind to the end of the
+  // program; otherwise the loop that ran the command ends.
+  return EndModalDialogs();
+}
+
+bool CMirandelApp::EndModalDialogs()
+{
+  bool ended = false;
+  for (wxWindow* window : wxTopLevelWindows)
+    if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) {
+      dialog->EndModal(wxID_ABORT);
+      ended = true;
+    }
+  return ended;
+}
+
+void CMirandelApp::OnUnhandledException()
+{
+  using namespace Platform;
+  const SFailure failure = CurrentFailure();
+  std::fprintf(stderr, "Mirandel: %s\n", failure.what.c_str());
+  try {
+    ShowMessage("The program stopped on an unexpected error:\n" + failure.what, MB_OK | MB_ICONERROR);
+  } catch (...) {
+  }
 }
 
 int CMirandelApp::ExitInstance()

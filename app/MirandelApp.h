@@ -22,6 +22,16 @@ public:
   // S.I. units, and the distributed loads in kN/m².
   void SetUnitTables() override;
 
+  // An error that escaped a command, caught at the top of the event loop.
+  // A file that could not be read or written leaves the model as it was:
+  // the program says what failed and goes on. After any other error the
+  // model may be half changed: the program says what failed, offers to save
+  // the model to a new file, and closes (exit code 3).
+  bool OnExceptionInMainLoop() override;
+  // An error outside any command (at start or at the end): said, and the
+  // program ends.
+  void OnUnhandledException() override;
+
   // The main dialog while it runs, else null.
   CMirandelDlg* GetMainDialog() const { return m_dialog; }
   // "Vers." and the version, as the splash window writes it.
@@ -38,8 +48,12 @@ protected:
   void RunDrawingWindow();
 
 private:
+  // Ends every modal dialog, the main one included; false when none ran.
+  bool EndModalDialogs();
+
   CMirandelDlg* m_dialog = nullptr;
   std::string m_versionText;
+  bool m_closing = false; // an error the program cannot go on from was met
   int m_exitCode = 0;
 };
 

@@ -171,6 +171,11 @@ void CMirandelDlg::OpenSectionCatalogue()
   TGroupCatalogueList groups;
   groups.push_back(std::make_unique<TGroupCatalogue>("Sezioni"));
   groups[0]->m_catalogues = {&GetSteelSectionCatalogue(), &GetPlainSectionCatalogue()};
+  // The tree names each catalogue: the program's own are made without names.
+  if (GetSteelSectionCatalogue().GetName().empty())
+    GetSteelSectionCatalogue().SetName("Sezioni in acciaio");
+  if (GetPlainSectionCatalogue().GetName().empty())
+    GetPlainSectionCatalogue().SetName("Sezioni generiche");
   CCatalogueDialog dialog(this);
   dialog.SetGroups(groups);
   dialog.DoModal();

@@ -328,8 +328,8 @@ namespace {
 
 // Calls `take` (x, first, second) at every station of a diagram with the
 // section's checker current: the resisting moments at the bar stations, or
-// the shear resistances at the stirrup stations. False without a concrete
-// section.
+// the shear resistances at the stirrup stations where the checker can give
+// them. False without a concrete section.
 template <class Take> bool ForEachResistance(TBeam& beam, bool shear, Take take)
 {
   auto* concrete = dynamic_cast<TConcreteBeam*>(&beam);
@@ -348,7 +348,9 @@ template <class Take> bool ForEachResistance(TBeam& beam, bool shear, Take take)
     concrete->GetRodPositionsAt(x, true, false);
     if (shear) {
       concrete->PrepareSectionStirrupsAt(x);
-      section->QueryCheckerPair(&first, &second);
+      // A resistance the checker cannot give is not drawn as zero.
+      if (!section->QueryCheckerPair(&first, &second))
+        continue;
     } else {
       section->QueryChecker(&first, &second, -1);
     }

@@ -332,6 +332,9 @@ double THangerGroup::GetLegArea(int direction, bool capAtTwo) const
 bool THangerGroup::ComputeStirrupAbscissas(std::vector<double>& out) const
 {
   out.clear();
+  // Without a beam there is no length to lay out, nor supports to step past.
+  if (!m_ownerBeam)
+    return false;
   const double xs = GetStartAbscissa(), xe = GetEndAbscissa();
   const double L = xe - xs, s = m_spacing;
   if (!(s > 0))

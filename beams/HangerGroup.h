@@ -58,6 +58,7 @@ public:
   std::int16_t GetGroupCode() const override { return m_diameter; }
   double GetGroupValue() const override { return m_spacing; }
   int GetCatalogueIndex() const override { return m_hangerIndex; }
+  double GetShearAreaPerLength(int direction) const override { return GetAreaPerLength(direction, false); }
   THangerScheduleGroup GetScheduleGroup() const override;
 
   void SetRange(double relStart, double relEnd);

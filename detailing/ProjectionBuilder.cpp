@@ -191,7 +191,9 @@ void TProjectionBuilder::DefineDimensionStyles(TDrawData* data) const
     style->m_textStyle = standard;
     style->m_textHeight = 2.5;
     style->m_textGap = 1.0;
+    // Unit format 0: whole centimetres.
     style->m_format.flags = 0;
+    style->m_format.decimals = 0;
     style->m_linearFactor = 100 / u;
     style->m_flags = s.flags;
     style->m_arrowSize = s.arrowSize;

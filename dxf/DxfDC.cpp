@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/NumString.h"
 #include "graphics/BSplineHelper.h"
 #include "graphics/AciColor.h"
 #include "graphics/DrawData.h"
@@ -66,8 +67,18 @@ std::string OneLine(const std::string& text, const char* lineBreak)
 }
 } // namespace
 
+TDxfOwnDevice::TDxfOwnDevice(CDC* given) : m_device(given)
+{
+  if (!m_device) {
+    m_own = std::make_unique<CMeasureOnlyDC>();
+    m_device = m_own.get();
+  }
+}
+
+TDxfOwnDevice::~TDxfOwnDevice() = default;
+
 TDxfDC::TDxfDC(CDC* dc, TViewState* view, TDrawData* data, const std::string& path, int version)
-    : TDoubleDC(dc, view, data, nullptr), m_path(path)
+    : TDxfOwnDevice(dc), TDoubleDC(m_device, view, data, nullptr), m_path(path)
 {
   m_filter.m_version = version < 0 ? 0 : version > 2 ? 2 : version;
   m_layer = m_filter.Layers().FindOrAddLayer("0");
@@ -1203,6 +1214,12 @@ void TDxfDC::WriteTables(std::string& out)
     // other code is centred on the line.
     const int position = (q->m_flags >> 12) & 0xF;
     PutInt(77, position == 2 ? 1 : 0);
+    // The decimals the style writes, and its trailing zeros kept (0) or
+    // suppressed (8), so that a viewer that draws the text anew writes
+    // what the drawing shows.
+    PutInt(78, (q->m_format.flags & NF_TRIM_ZEROS) ? 8 : 0);
+    if (v >= 1)
+      PutInt(271, q->m_format.decimals);
   };
   if (!standard)
     dimstyle(nullptr);

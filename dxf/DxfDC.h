@@ -17,9 +17,27 @@
 
 class TWEdgeSolid;
 
-class TDxfDC : public TDoubleDC {
+// A device that draws nothing: what the drawing context does on its device
+// (pens, fonts, text measures) lands here when the writer is given none.
+// A base of the writer, so that it outlives the drawing context's part.
+class TDxfOwnDevice {
+protected:
+  explicit TDxfOwnDevice(CDC* given);
+  ~TDxfOwnDevice();
+  TDxfOwnDevice(const TDxfOwnDevice&) = delete;
+  TDxfOwnDevice& operator=(const TDxfOwnDevice&) = delete;
+  // The given device, else the writer's own.
+  CDC* m_device;
+
+private:
+  std::unique_ptr<CDC> m_own;
+};
+
+class TDxfDC : private TDxfOwnDevice, public TDoubleDC {
   DECLARE_DYNAMIC(TDxfDC)
 public:
+  // A file needs no screen: a null device draws the context's own device
+  // work on nothing.
   TDxfDC(CDC* dc, TViewState* view, TDrawData* data, const std::string& path, int version);
   ~TDxfDC() override;
 

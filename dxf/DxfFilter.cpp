@@ -447,6 +447,18 @@ bool TDxfSectionReader::ReadTables()
 }
 
 namespace {
+// "*Model_Space", "*Paper_Space", "*Paper_Space0", ... and R12's "$MODEL_SPACE"
+// and "$PAPER_SPACE", in any case.
+bool IsLayoutBlockName(const std::string& name)
+{
+  if (name.size() < 12 || (name[0] != '*' && name[0] != '$'))
+    return false;
+  std::string upper = name.substr(1);
+  for (char& c : upper)
+    c = char(std::toupper(static_cast<unsigned char>(c)));
+  return upper == "MODEL_SPACE" || upper.compare(0, 11, "PAPER_SPACE") == 0;
+}
+
 bool AllFinite(const std::vector<TDxfPair>& pairs)
 {
   for (const TDxfPair& p : pairs)
@@ -488,6 +500,10 @@ bool TDxfSectionReader::ReadEntities(bool blocks)
     }
     polyline = nullptr;
     if (blocks && name == "ENDBLK") {
+      // The empty blocks of model and paper space are the file's layouts,
+      // not blocks of its drawing.
+      if (block && block->m_entities.empty() && IsLayoutBlockName(block->m_name))
+        m_filter.DropBlock(block);
       block = nullptr;
       continue;
     }
@@ -652,6 +668,23 @@ int TDxfFilter::AddEntity(std::unique_ptr<TDxfEntity> entity)
   } else
     m_entities.push_back(std::move(entity));
   return 1;
+}
+
+void TDxfFilter::DropBlock(TDxfBlock* block)
+{
+  const auto at = std::find_if(m_blocks.begin(), m_blocks.end(),
+                               [block](const std::unique_ptr<TDxfBlock>& b) { return b.get() == block; });
+  if (at == m_blocks.end())
+    return;
+  // A block of the same name read before takes the name back.
+  const auto named = m_blockMap.find(block->m_name);
+  if (named != m_blockMap.end() && named->second == block) {
+    m_blockMap.erase(named);
+    for (const auto& b : m_blocks)
+      if (b.get() != block && b->m_name == block->m_name)
+        m_blockMap[b->m_name] = b.get();
+  }
+  m_blocks.erase(at);
 }
 
 void TDxfFilter::Draw(TDoubleDC* dc)

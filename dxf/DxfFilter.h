@@ -140,6 +140,8 @@ public:
   // Blocks go to the block list (a later name replaces the map entry),
   // everything else to the entities.
   int AddEntity(std::unique_ptr<TDxfEntity> entity);
+  // Takes a block out of the list (and its name out of the map) and frees it.
+  void DropBlock(TDxfBlock* block);
 
   TDxfLayerList& Layers() { return m_layers; }
   const TDxfLayerList& Layers() const { return m_layers; }

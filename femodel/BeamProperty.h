@@ -71,6 +71,9 @@ public:
   int m_elementType = 0;
   int m_sectionType = 0;
   int m_sectionOption = 0;
+  // 0 area, 1 I11, 2 I22, 3 J (each the section's own when 0), 10 the
+  // principal angle, 11-16 the shape's dimensions D1-D6 as the region is
+  // made from them (a rectangle: 11 its width B, 12 its depth D).
   double m_values[kSectionValueCount] = {};
   double m_material[kMaterialValueCount] = {};
 

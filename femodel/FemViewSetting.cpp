@@ -95,10 +95,11 @@ template <class T, size_t N> void Io(CArchive& ar, T (&values)[N])
     Io(ar, v);
 }
 
-// A component pointer as its registry index.
+// A component pointer as its registry index; -1 stands for `none`, which
+// is written as -1 again (and so is a null pointer).
 void IoComponent(CArchive& ar, TElementValue*& component, TElementValue* (*lookup)(int), TElementValue* none)
 {
-  std::int32_t index = IndexOf(component);
+  std::int32_t index = component == none ? -1 : IndexOf(component);
   Io(ar, index);
   if (ar.IsLoading())
     component = Lookup(lookup, index, none);

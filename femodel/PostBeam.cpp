@@ -730,7 +730,8 @@ int TPostBeam::GetComponentAt(int component, double x, double* upper, double* lo
 {
   const TElementValue* value = ForceComponent(component);
   double smallest = 0, largest = 0;
-  if (!value || GetComponentAt(*value, x, smallest, largest) != 1)
+  // The component's own query answers the largest value first.
+  if (!value || GetComponentAt(*value, x, largest, smallest) != 1)
     return 0;
   if (upper)
     *upper = largest;

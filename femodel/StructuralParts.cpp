@@ -1,5 +1,6 @@
 #include "femodel/StructuralParts.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -374,30 +375,47 @@ int TLinearPart::GetBeamIndex(const TEntity* beam)
   return -1;
 }
 
+namespace {
+
+// A station a rounding error past a length still lies on it: lengths are
+// computed from coordinates and added up element after element.
+constexpr double kRelativeLengthTolerance = 1e-9;
+
+} // namespace
+
 int TLinearPart::GetAbscissa(const TPostBeam* beam, double x, double& out)
 {
-  out = 0;
-  if (!beam || x < 0 || x > beam->GetLength())
+  if (!beam)
     return 0;
+  const double length = beam->GetLength();
+  const double tolerance = kRelativeLengthTolerance * length;
+  if (!(x >= -tolerance && x <= length + tolerance))
+    return 0;
+  double before = 0;
   for (TEntity* e : GetEntities())
     if (auto* b = dynamic_cast<TPostBeam*>(e)) {
       if (b == beam) {
-        out += x;
+        out = before + std::clamp(x, 0.0, length);
         return 1;
       }
-      out += b->GetLength();
+      before += b->GetLength();
     }
   return 0;
 }
 
 int TLinearPart::FindBeamAt(double a, TPostBeam*& beam, double& x)
 {
+  double total = 0;
+  for (TEntity* e : GetEntities())
+    if (auto* b = dynamic_cast<TPostBeam*>(e))
+      total += b->GetLength();
+  const double tolerance = kRelativeLengthTolerance * total;
   double before = 0;
   for (TEntity* e : GetEntities())
     if (auto* b = dynamic_cast<TPostBeam*>(e)) {
-      if (before + b->GetLength() >= a) {
+      if (before + b->GetLength() + tolerance >= a) {
         beam = b;
-        x = a - before;
+        x = std::min(a - before, b->GetLength());
         return 1;
       }
       before += b->GetLength();

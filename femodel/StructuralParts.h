@@ -155,10 +155,12 @@ public:
   int GetBeamCount();
   // Position in the entity list, every entity counted; -1 when absent.
   int GetBeamIndex(const TEntity* beam);
-  // The member abscissa of x on the beam: 1, or 0 (out 0 for a null beam
-  // or an x off the beam, the total length for a beam not in the member).
+  // The member abscissa of x on the beam: 1, or 0 with out untouched (a
+  // null beam, an x off the beam, a beam not in the member). An x within a
+  // relative 1e-9 of the beam's ends counts as on it, clamped to them.
   int GetAbscissa(const TPostBeam* beam, double x, double& out);
-  // The first beam reaching the member abscissa a, and x on it: 1, else 0.
+  // The first beam reaching the member abscissa a (within a relative 1e-9
+  // of the total length), and x on it, at most its length: 1, else 0.
   int FindBeamAt(double a, TPostBeam*& beam, double& x);
   // The band of the member's end points along the vertical: 1 when it is
   // narrower than one metre.

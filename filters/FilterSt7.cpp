@@ -135,8 +135,8 @@ void RegisterSt7FilterClass()
 TFilterSt7::~TFilterSt7()
 {
   CloseResults();
-  for (; m_loads > 0; --m_loads)
-    St7::FreeSt7Api();
+  for (const int load : m_loads)
+    St7::FreeSt7Api(load);
 }
 
 void TFilterSt7::Serialize(CArchive& ar)
@@ -168,9 +168,10 @@ void TFilterSt7::Serialize(CArchive& ar)
 int TFilterSt7::Connect()
 {
   m_modelId = 1;
-  if (!St7::ConnectSt7Api(GetSelectedSt7BinPath()))
+  const int load = St7::ConnectSt7Api(GetSelectedSt7BinPath());
+  if (load == 0)
     return 0;
-  ++m_loads;
+  m_loads.push_back(load);
   // The same default as the installation settings: release 2.4.
   m_installation = Platform::GetProfileInt("Product", "Straus7", 1);
   m_envelopes.Attach(this, GetModel());
@@ -693,7 +694,8 @@ int TFilterSt7::WriteBack(const std::vector<int>* beamNumbers)
 
 std::unique_ptr<TRegion> TFilterSt7::ReadSectionLoops(TBeamProperty& property, int keepFrame)
 {
-  if (property.m_sectionType != 14)
+  // Without a library in use there are no loops to read.
+  if (property.m_sectionType != 14 || !St7::St7GetNumBXSLoopsAndPlates)
     return nullptr;
   const int number = property.m_number;
   int loops = 0, plates = 0;

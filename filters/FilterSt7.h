@@ -212,5 +212,6 @@ private:
   std::int64_t m_resultFileTime = 0;
   std::int64_t m_spectralFileTime = 0;
   TUnitsType m_stressUnit;
-  int m_loads = 0;
+  // The loads of the API library that Connect made, each released once.
+  std::vector<int> m_loads;
 };

@@ -4,7 +4,10 @@
 // success, otherwise the vendor's error code.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "platform/core/DynamicLibrary.h"
 
 // name, parameter list, required (0: the program does without it)
 #define ST7_API_FUNCTIONS(X)                                                                                 \
@@ -68,8 +71,9 @@
 
 namespace St7 {
 
-// One process-wide variable per function, named like it: null until a
-// load binds it, null after a load when the library lacks the name.
+// One process-wide variable per function, named like it: the functions of
+// the library in use, null while none is (and, in a library that lacks
+// the name, for that name alone).
 #define ST7_DECLARE_POINTER(name, parameters, required)                                                      \
   using name##Function = int(*) parameters;                                                                  \
   extern name##Function name;
@@ -79,20 +83,57 @@ ST7_API_FUNCTIONS(ST7_DECLARE_POINTER)
 // The library's file in the program folder.
 inline constexpr const char* kLibraryName = "libSt7API.so";
 
+// Every function bound from one library, null or not.
+struct TSt7Functions {
+#define ST7_DECLARE_MEMBER(name, parameters, required) name##Function name = nullptr;
+  ST7_API_FUNCTIONS(ST7_DECLARE_MEMBER)
+#undef ST7_DECLARE_MEMBER
+
+  // Names of the required functions missing, comma separated; empty
+  // when all are bound.
+  std::string Missing() const;
+};
+
+// One load of the library, with its own loader handle, released once when
+// the object goes. Its functions are not those in use until it is
+// accepted (ConnectSt7Api).
+class TSt7Library {
+public:
+  TSt7Library(Platform::LibraryHandle handle, const TSt7Functions& functions)
+      : m_handle(handle), m_functions(functions)
+  {
+  }
+  ~TSt7Library();
+  TSt7Library(const TSt7Library&) = delete;
+  TSt7Library& operator=(const TSt7Library&) = delete;
+
+  const TSt7Functions& Functions() const { return m_functions; }
+
+private:
+  Platform::LibraryHandle m_handle;
+  TSt7Functions m_functions;
+};
+
 // Opens folder + "/libSt7API.so" by its absolute path (no search path, the
-// current directory untouched) and binds every variable, null or not.
-// False, with every variable as it was, when the library does not load;
-// `reason` (when given) then receives the loader's text.
-bool LoadSt7Api(const std::string& folder, std::string* reason = nullptr);
-// Releases one reference on the loaded library. The variables keep their
-// values but must not be called until the next LoadSt7Api.
-void FreeSt7Api();
-// Names of the required functions the loaded library lacks, comma
+// current directory untouched) and binds every name, null or not, into the
+// load it answers. The variables in use are not touched. Null when the
+// library does not load; `reason` (when given) then receives why.
+std::unique_ptr<TSt7Library> LoadSt7Api(const std::string& folder, std::string* reason = nullptr);
+
+// Loads the library of the selected installation's program folder, checks
+// it (every required function, St7Init answering 0) and only then puts its
+// functions in use. Answers the number of this load (1, 2, ...), which the
+// caller hands back to FreeSt7Api, or 0 after a message that says why: a
+// refused library is released and the functions in use stay as they were.
+int ConnectSt7Api(const std::string& folder);
+
+// Releases the load of that number; a number released already, or never
+// given, does nothing. When its functions were in use, those of the newest
+// load still held take their place, or every variable becomes null.
+void FreeSt7Api(int load);
+
+// Names of the required functions the library in use lacks, comma
 // separated; empty when all are bound.
 std::string MissingSt7Functions();
-
-// Loads the library of the selected installation's program folder and
-// starts it (St7Init): 1 when ready, 0 after a message that says why.
-int ConnectSt7Api(const std::string& folder);
 
 } // namespace St7

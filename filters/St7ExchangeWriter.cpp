@@ -199,6 +199,39 @@ std::string QuoteString(const std::string& text)
   return "\"" + text + "\"";
 }
 
+namespace {
+
+// While the model is written its own filter (this one when it has none)
+// is the current filter, whichever window's is current: sections are made
+// by the filter that knows the order of the property's values.
+class TOwnFilterScope {
+public:
+  TOwnFilterScope(TModelFem& model, TFilterFem& exporting) : m_previous(GetCurrentFilterFem())
+  {
+    SetCurrentFilterFem(model.GetFilter() ? model.GetFilter() : &exporting);
+  }
+  ~TOwnFilterScope() { SetCurrentFilterFem(m_previous); }
+  TOwnFilterScope(const TOwnFilterScope&) = delete;
+  TOwnFilterScope& operator=(const TOwnFilterScope&) = delete;
+
+private:
+  TFilterFem* m_previous;
+};
+
+// A round or rectangular section made while no filter was
+// current has no region, nor the constants a region gives: it is made
+// again.
+void MakeSectionsAgain(TModelFem& model)
+{
+  auto& catalogue = model.GetBeamProperties();
+  for (int i = 0; i < model.GetBeamPropertyCount(); ++i)
+    if (TBeamProperty* p = catalogue.GetAt(i); p && p->m_sectionType >= 1 && p->m_sectionType <= 4)
+      if (const TSection* held = p->GetHeldSection(); held && !held->GetRegion())
+        p->ReleaseSection();
+}
+
+} // namespace
+
 int TFilterSt7::ExportModel(const std::string& path, int write)
 {
   TModelFem* model = GetModel();
@@ -207,6 +240,8 @@ int TFilterSt7::ExportModel(const std::string& path, int write)
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out)
     return 0;
+  const TOwnFilterScope own(*model, *this);
+  MakeSectionsAgain(*model);
   out << kSeparator << kEol << "/ STRAND 7.0 DATA EXCHANGE FILE" << kEol << kEol;
   WriteModelInformation(out);
   WriteUnits(out);
@@ -411,17 +446,16 @@ int TFilterSt7::WriteSt7SectionDimensions(std::ostream& stream, TBeamProperty& p
     dimension("D              ", d0);
     dimension("T              ", region->GetDimension(2));
     return 1;
-  // A rectangle's region holds the width first and the depth second, as
-  // the section values it is made from (D, then B) arrive swapped.
+  // A rectangle's region holds its depth D first and its width B second.
   case 3:
     out << "    SectionType       SolidRect" << kEol;
-    dimension("B              ", d0);
-    dimension("D              ", d1);
+    dimension("B              ", d1);
+    dimension("D              ", d0);
     return 1;
   case 4:
     out << "    SectionType       HollowRect" << kEol;
-    dimension("B              ", d0);
-    dimension("D              ", d1);
+    dimension("B              ", d1);
+    dimension("D              ", d0);
     dimension("T1             ", region->GetDimension(2));
     dimension("T2             ", region->GetDimension(3));
     return 1;

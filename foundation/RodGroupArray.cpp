@@ -411,15 +411,24 @@ bool ParseGroups(TRodGroupArray& target, std::string_view text)
 
 bool ParseRodItem(TRodGroupArray& target, std::string_view text)
 {
-  target.SetSize(0, 5);
   const size_t first = text.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string_view::npos)
+  if (first == std::string_view::npos) {
+    target.SetSize(0, 5);
     return true;
+  }
   text = text.substr(first, text.find_last_not_of(" \t\r\n\f\v") - first + 1);
-  if (text == "0")
+  if (text == "0") {
+    target.SetSize(0, 5);
     return true;
-  if (ParseGroups(target, text))
+  }
+  // Read aside: a refused text leaves the groups as they were.
+  TRodGroupArray read;
+  if (ParseGroups(read, text)) {
+    target.SetSize(0, 5);
+    for (int i = 0; i < read.GetSize(); ++i)
+      target.Add(read.ElementAt(i));
     return true;
+  }
   Platform::ShowMessage("Errore di sintassi", Platform::MB_OK);
   return false;
 }

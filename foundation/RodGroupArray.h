@@ -93,6 +93,5 @@ int ParseRodToken(size_t& pos, std::string_view text, std::string& token);
 
 // Parses one notation item ("2ø16+1ø20") into target, which is emptied
 // first. An empty text or "0" is no bars. A malformed item shows
-// "Errore di sintassi" and answers false; the groups read before the
-// fault stay in target.
+// "Errore di sintassi" and answers false, target as it was.
 bool ParseRodItem(TRodGroupArray& target, std::string_view text);

@@ -39,22 +39,6 @@ ColorTables& Tables()
   return tables;
 }
 
-// Measures every text as 8 x 16 pixels when no window layer is there.
-class FixedMeasureDC : public CDC {
-public:
-  CSize GetTextExtent(const std::string& text) const override { return {int(text.size()) * 8, 16}; }
-
-protected:
-  void OnMoveTo(int, int) override {}
-  void OnLine(CPoint, CPoint) override {}
-  void OnPolyline(const CPoint*, int) override {}
-  void OnPolygon(const CPoint*, int) override {}
-  void OnPolyPolygon(const CPoint*, const int*, int) override {}
-  void OnRectangle(const CRect&) override {}
-  void OnEllipse(const CRect&) override {}
-  void OnTextOut(int, int, const std::string&) override {}
-};
-
 DesktopDCFactory g_desktopFactory = nullptr;
 
 bool HasCurrentGLContext()
@@ -129,7 +113,8 @@ std::unique_ptr<CDC> CreateDesktopDC()
   if (g_desktopFactory)
     if (auto dc = g_desktopFactory())
       return dc;
-  return std::make_unique<FixedMeasureDC>();
+  // Texts measured as 8 x 16 pixels when no window layer is there.
+  return std::make_unique<CMeasureOnlyDC>();
 }
 
 COLORREF GetSysColor(int index)

@@ -29,7 +29,7 @@ CElementCatalogue* TCatalogueManager::GetCatalogue(int i) const
 {
   const auto& catalogues = GetCatalogues();
   if (i < 0 || i >= static_cast<int>(catalogues.size()))
-    throw std::out_of_range("catalogue index out of range");
+    throw std::invalid_argument("catalogue index out of range");
   return catalogues[i];
 }
 

@@ -367,7 +367,8 @@ public:
   virtual int SetSelection(int catalogue, int element, int force);
   virtual int& GetSelectionRef(int catalogue) = 0;
   virtual const std::vector<CElementCatalogue*>& GetCatalogues() const = 0;
-  // Throws std::out_of_range for an index outside the holder's catalogues.
+  // Throws std::invalid_argument for an index outside the holder's
+  // catalogues.
   virtual CElementCatalogue* GetCatalogue(int i) const;
   virtual TCatElement* GetSelectedElement(int catalogue);
   // Codes 1 (removed), 4 and 7 (moved), 5 (re-link); answers 1. A removed

@@ -100,6 +100,13 @@ public:
   virtual std::int16_t GetGroupCode() const = 0;
   virtual double GetGroupValue() const = 0;
   virtual int GetCatalogueIndex() const = 0;
+  // Steel of its legs across the direction (0 or 1) per length of beam,
+  // m2/m; 0 when it cannot say.
+  virtual double GetShearAreaPerLength(int direction) const
+  {
+    (void)direction;
+    return 0;
+  }
   // A group that excludes itself adds no transverse reinforcement.
   virtual bool IsExcluded() const { return false; }
   // The transverse-reinforcement objects of its stirrup shape (none without one).

@@ -236,7 +236,11 @@ int TXS_ConcreteData::GetResistingMoments(double* positive, double* negative, in
 int TXS_ConcreteData::CombineShearPairs(double* p, double* q)
 {
   double a[2], b[2];
-  GetShearPairs(0, a, b);
+  // A resistance that cannot be given is no resistance of zero.
+  if (!GetShearPairs(0, a, b)) {
+    *p = *q = 0;
+    return 0;
+  }
   *p = std::max({0.0, a[0], b[0]});
   *q = -std::max({0.0, a[1], b[1]});
   return 1;

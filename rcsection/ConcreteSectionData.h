@@ -60,8 +60,12 @@ public:
                        double* steelLimit) override;
   double FactorQuery(int, int, int, int, int, int) { return 1.0; }
   int GetResistingMoments(double* positive, double* negative, int mode) override;
+  // The larger of the two pairs' first members and minus the larger of
+  // their second ones: 0 (both 0) when the pairs are not available.
   int CombineShearPairs(double* p, double* q) override;
-  int GetShearPairs(int spare, double pairA[2], double pairB[2]);
+  // The shear resistances of the section: the allowable-stress check has
+  // none (0, pairs cleared); the design codes' checkers give theirs.
+  virtual int GetShearPairs(int spare, double pairA[2], double pairB[2]);
   int GetStirrupFrameSize(double* a, double* b, int plane);
   int ResetMarks(int, int, int, int, int, int, int);
   int CheckQuery(int, int, int, int, int, int) { return 0; }

@@ -11,6 +11,7 @@
 #include "sections/Region.h"
 #include "sections/Section.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -67,8 +68,8 @@ void BlendCorners(const SSBData d[3], const double* w, int edge, double t, int* 
 // `compression`, the pivot steps reaching it at P2, the sweep limited by
 // it at P2 and by `tension` at the most stretched bar (a compressed bar
 // never governs), uniform `tension`.
-std::vector<T3DPoint> WorkingMeridianPlanes(const TLinePlane& S1, const T2DPoint& P2, const T2DPoint& R1, double h,
-                                            int pointCount, double compression, double tension)
+std::vector<T3DPoint> WorkingMeridianPlanes(const TLinePlane& S1, const T2DPoint& P2, const T2DPoint& R1,
+                                            double h, int pointCount, double compression, double tension)
 {
   const int nC = pointCount / 5;
   const int nS = pointCount - nC;
@@ -101,11 +102,12 @@ T3DPoint ConvertDomainPoint(const T3DPoint& point, int convert)
 {
   if (!convert)
     return point;
-  return {ToUserUnit(kForceUnit, point.x), ToUserUnit(kMomentUnit, point.y), ToUserUnit(kMomentUnit, point.z)};
+  return {ToUserUnit(kForceUnit, point.x), ToUserUnit(kMomentUnit, point.y),
+          ToUserUnit(kMomentUnit, point.z)};
 }
 
-int InterpolateTriangleData(const T3DPoint corners[3], const SSBData data[3], T3DPoint* weights, const T3DPoint& p,
-                            int* code, T3DPoint* plane)
+int InterpolateTriangleData(const T3DPoint corners[3], const SSBData data[3], T3DPoint* weights,
+                            const T3DPoint& p, int* code, T3DPoint* plane)
 {
   const T3DPoint& v0 = corners[0];
   const double S = corners[1].Subtract(v0).CrossProduct(corners[2].Subtract(v0)).Length();
@@ -217,8 +219,8 @@ void TSafeBall::ReleaseAll()
   m_solver = nullptr;
 }
 
-TSafeBall* TSafeBall::SetSection(TConcrete* concrete, TReinforcement* steel, TSection* section, TRodArray* rods,
-                                 TSectionSolver* solver, int design)
+TSafeBall* TSafeBall::SetSection(TConcrete* concrete, TReinforcement* steel, TSection* section,
+                                 TRodArray* rods, TSectionSolver* solver, int design)
 {
   m_concrete = concrete;
   m_steel = steel;
@@ -238,7 +240,8 @@ TSafeBall* TSafeBall::SetSection(TConcrete* concrete, TReinforcement* steel, TSe
 TSafeBall* TSafeBall::SetSection(TConcrete* concrete, TReinforcement* steel, TConcreteSection* section,
                                  TSectionSolver* solver, int design)
 {
-  return SetSection(concrete, steel, section, section ? &section->GetRodPositionArray() : nullptr, solver, design);
+  return SetSection(concrete, steel, section, section ? &section->GetRodPositionArray() : nullptr, solver,
+                    design);
 }
 
 int TSafeBall::ApplyDesignValues()
@@ -362,7 +365,8 @@ int TSafeBall::GetUltimatePlane(double a, double b, double c, T3DPoint* plane, d
   return 1;
 }
 
-int TSafeBall::GenerateUltimateMeridian(double angle, std::vector<T3DPoint>& points, std::vector<SSBData>& data)
+int TSafeBall::GenerateUltimateMeridian(double angle, std::vector<T3DPoint>& points,
+                                        std::vector<SSBData>& data)
 {
   const int nC = pointCount / 5;
   const int nS = pointCount - nC;
@@ -470,7 +474,8 @@ int TSafeBall::GenerateAllowableMeridians()
     return 0;
   m_meridians.assign(directionCount, {});
   for (int i = 0; i < directionCount; ++i) {
-    const TGeometry g = GetGeometry({std::cos(i * 2 * kPi / directionCount), std::sin(i * 2 * kPi / directionCount)});
+    const TGeometry g =
+        GetGeometry({std::cos(i * 2 * kPi / directionCount), std::sin(i * 2 * kPi / directionCount)});
     std::vector<T3DPoint>& points = m_meridians[i];
     auto add = [&](const T3DPoint& plane) {
       double r[3];
@@ -480,7 +485,8 @@ int TSafeBall::GenerateAllowableMeridians()
       points.emplace_back(r[0], r[1] + r[0] * ref.x, r[2] + r[0] * ref.y);
       return true;
     };
-    for (const T3DPoint& plane : WorkingMeridianPlanes(LineThrough(g.P1, g.d), g.P2, g.R1, g.h, pointCount, sc, ss))
+    for (const T3DPoint& plane :
+         WorkingMeridianPlanes(LineThrough(g.P1, g.d), g.P2, g.R1, g.h, pointCount, sc, ss))
       if (!add(plane))
         return 0;
   }
@@ -513,8 +519,9 @@ int TSafeBall::CurveFamilies(double theta0, bool lawVariant, double ecu, double 
     for (int s = 0; s <= 20; ++s) {
       const double t = s / 20.0;
       double r[3];
-      const int ok = lawVariant ? m_solver->ComputeLawResultant(t * plane.x, t * plane.y, t * plane.z, r, &ref)
-                                : m_solver->ComputeUltimateResultant(t * plane.x, t * plane.y, t * plane.z, r, &ref);
+      const int ok = lawVariant
+                         ? m_solver->ComputeLawResultant(t * plane.x, t * plane.y, t * plane.z, r, &ref)
+                         : m_solver->ComputeUltimateResultant(t * plane.x, t * plane.y, t * plane.z, r, &ref);
       if (!ok)
         return false;
       if (aboutX)
@@ -580,8 +587,9 @@ bool TSafeBall::SetLaws()
   };
   TPieceFunction& concreteLaw = m_solver->GetConcreteLaw();
   concreteLaw.SetSize(0);
-  for (const T2DPoint& p : {T2DPoint(kEcu, -u5 * fcd), T2DPoint(kEc2, -u5 * fcd), T2DPoint(-0.0015, parabola(-0.0015)),
-                            T2DPoint(-0.001, parabola(-0.001)), T2DPoint(-0.0005, parabola(-0.0005)), T2DPoint(0, 0)})
+  for (const T2DPoint& p :
+       {T2DPoint(kEcu, -u5 * fcd), T2DPoint(kEc2, -u5 * fcd), T2DPoint(-0.0015, parabola(-0.0015)),
+        T2DPoint(-0.001, parabola(-0.001)), T2DPoint(-0.0005, parabola(-0.0005)), T2DPoint(0, 0)})
     concreteLaw.Add(p);
   TPieceFunction& steelLaw = m_solver->GetSteelLaw();
   steelLaw.SetSize(0);
@@ -613,7 +621,8 @@ int TSafeBall::GenerateLawMeridians()
       points.emplace_back(r[0], r[1], r[2]);
       return true;
     };
-    for (const T3DPoint& plane : WorkingMeridianPlanes(LineThrough(g.P1, g.d), g.P2, g.R1, g.h, pointCount, ecu, esu))
+    for (const T3DPoint& plane :
+         WorkingMeridianPlanes(LineThrough(g.P1, g.d), g.P2, g.R1, g.h, pointCount, ecu, esu))
       if (!add(plane))
         return 0;
   }
@@ -633,7 +642,8 @@ int TSafeBall::BuildDomainSolid()
   m_solid.reset();
   auto solid = std::make_unique<TSafeBallSolid>();
   const int convert = unitConversion;
-  if (!StitchMeridians(*solid, m_meridians, [convert](const T3DPoint& p) { return ConvertDomainPoint(p, convert); }))
+  if (!StitchMeridians(*solid, m_meridians,
+                       [convert](const T3DPoint& p) { return ConvertDomainPoint(p, convert); }))
     return 0;
   solid->data = StitchedVertexData(m_data);
   const T3DBox box = solid->GetBoundingBox();
@@ -677,7 +687,9 @@ int TSafeBall::BuildCurvatureSurface()
       surface->FindOrAddVertex(c[j], 0);
   }
   auto V = [p](int i, int j) { return 1 + i * p + (j - 1); };
-  auto face = [&surface](int c0, int c1, int c2, int features) { AddFeatureFace(*surface, c0, c1, c2, features); };
+  auto face = [&surface](int c0, int c1, int c2, int features) {
+    AddFeatureFace(*surface, c0, c1, c2, features);
+  };
   for (int k = 0; k < q; ++k) {
     const int B = (k + 1) % q;
     face(0, V(B, 1), V(k, 1), 1 | 4);
@@ -741,7 +753,61 @@ int TSafeBall::InterpolateFaceData(const TFace* face, const T3DPoint& p, int* co
   return 1;
 }
 
-int TSafeBall::GetRayRatio(const T3DPoint& load, T3DPoint* boundary, double* ratio, int* code, T3DPoint* plane) const
+namespace {
+
+// A point of the (convex) domain meets its facets both ways along any line.
+bool IsInsideSolid(const TWEdgeSolid& solid, const T3DPoint& p, const T3DPoint& direction)
+{
+  return CastDomainRay(solid, p, direction).face &&
+         CastDomainRay(solid, p, ScaleVector3D(-1, direction)).face;
+}
+
+// The axial range of the faces (a cut leaves the pole it cut off as a
+// vertex of no face).
+void FacedAxialRange(const TWEdgeSolid& solid, double& low, double& high)
+{
+  low = DBL_MAX;
+  high = -DBL_MAX;
+  for (int i = 0; i < solid.GetFaceCount(); ++i)
+    for (int k = 0; k < 3; ++k) {
+      const double x = solid.GetFace(i)->GetCornerPoint(k).x;
+      low = std::min(low, x);
+      high = std::max(high, x);
+    }
+}
+
+// The point at axial force n of the chord from the compressive end (the
+// middle of the cap where the solid is truncated) to the tensile end.
+T3DPoint AxialChordPoint(const TWEdgeSolid& solid, double n)
+{
+  double lowest, highest;
+  FacedAxialRange(solid, lowest, highest);
+  const double near = 1e-9 * (highest - lowest);
+  T3DPoint low(0, 0, 0), high(0, 0, 0);
+  int lowCount = 0, highCount = 0;
+  for (int i = 0; i < solid.GetFaceCount(); ++i)
+    for (int k = 0; k < 3; ++k) {
+      const T3DPoint p = solid.GetFace(i)->GetCornerPoint(k);
+      if (p.x <= lowest + near) {
+        low = low.Add(p);
+        ++lowCount;
+      }
+      if (p.x >= highest - near) {
+        high = high.Add(p);
+        ++highCount;
+      }
+    }
+  if (!lowCount || !highCount || !(highest > lowest))
+    return {n, 0, 0};
+  low = ScaleVector3D(1.0 / lowCount, low);
+  high = ScaleVector3D(1.0 / highCount, high);
+  return low.Add(ScaleVector3D((n - low.x) / (high.x - low.x), high.Subtract(low)));
+}
+
+} // namespace
+
+int TSafeBall::GetRayRatio(const T3DPoint& load, T3DPoint* boundary, double* ratio, int* code,
+                           T3DPoint* plane) const
 {
   if (!m_solid)
     return 0;
@@ -769,12 +835,34 @@ int TSafeBall::GetPlaneRayRatio(const T3DPoint& load, T3DPoint* boundary, double
   *code = 0;
   const T3DPoint v(0, load.y, load.z);
   if (v.Length() > 1e-8) {
-    const TRayHit hit = CastDomainRay(*m_solid, {load.x, 0, 0}, v);
-    if (hit.face) {
-      *ratio = hit.ratio;
-      *boundary = hit.boundary;
-      InterpolateFaceData(hit.face, hit.boundary, code, plane);
+    double lowest, highest;
+    FacedAxialRange(*m_solid, lowest, highest);
+    // No state of the section carries that axial force: the load is
+    // outside, measured along its ray from the origin.
+    if (load.x < lowest || load.x > highest) {
+      if (!GetRayRatio(load, boundary, ratio, code, plane) || *ratio == DBL_MAX) {
+        *ratio = DBL_MAX;
+        return 0;
+      }
+      return 1;
     }
+    // Measured from the point of no moment when the slice holds it, else
+    // from the chord between the axial ends, which runs inside.
+    T3DPoint start(load.x, 0, 0);
+    if (!IsInsideSolid(*m_solid, start, v)) {
+      start = AxialChordPoint(*m_solid, load.x);
+      if (!IsInsideSolid(*m_solid, start, v))
+        return 0;
+    }
+    const T3DPoint d = load.Subtract(start);
+    if (d.Length() <= 1e-8)
+      return GetRayRatio(load, boundary, ratio, code, plane) && *ratio != DBL_MAX;
+    const TRayHit hit = CastDomainRay(*m_solid, start, d);
+    if (!hit.face)
+      return 0;
+    *ratio = hit.ratio;
+    *boundary = hit.boundary;
+    InterpolateFaceData(hit.face, hit.boundary, code, plane);
     return 1;
   }
   // No moment: any axial force, compression too, is judged along N.

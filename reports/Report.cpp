@@ -42,6 +42,10 @@ void SerializeRange(CArchive& ar, SReportRange& range)
     else
       ar >> *field;
   }
+  // Positions in a text: none before its start, no end before its start.
+  if (ar.IsLoading() && (range.headingStart < 0 || range.headingEnd < range.headingStart ||
+                         range.bodyStart < 0 || range.bodyEnd < range.bodyStart))
+    throw CArchiveException(CArchiveException::badData, "report item range outside its text");
 }
 
 std::int32_t StyleNumber(const TStyleSheetItem* style)
@@ -453,7 +457,7 @@ int TReportViewWrapper::DeleteItem(TReportBaseItem* item)
   const int viewStart = item->m_view.headingStart;
   const int viewEnd = std::max(item->m_view.headingEnd, item->m_view.bodyEnd);
   int viewLength = 0;
-  if (m_view && viewEnd > viewStart) {
+  if (m_view && viewStart >= 0 && viewEnd > viewStart) {
     m_view->SetReadOnly(false);
     m_view->SetSel(viewStart, viewEnd);
     m_view->ClearSel();
@@ -462,7 +466,8 @@ int TReportViewWrapper::DeleteItem(TReportBaseItem* item)
     viewLength = viewEnd - viewStart;
   }
   const SRtfRange rtf{item->m_rtf.headingStart, std::max(item->m_rtf.headingEnd, item->m_rtf.bodyEnd)};
-  const int rtfLength = rtf.end > rtf.start && m_mirror.RemoveText(&rtf) ? rtf.end - rtf.start : 0;
+  const int rtfLength =
+      rtf.start >= 0 && rtf.end > rtf.start && m_mirror.RemoveText(&rtf) ? rtf.end - rtf.start : 0;
   std::vector<TReportBaseItem*> list;
   m_owner->CollectItems(list);
   const auto at = std::find(list.begin(), list.end(), item);

@@ -133,6 +133,7 @@ void TBeamEnvelopeManager::DropCache()
   m_offsetEnvelope = -1;
   m_cachedBlock = -1;
   m_cachedEnvelope = -1;
+  m_damageReported = false;
 }
 
 int TBeamEnvelopeManager::ResetCache()
@@ -140,6 +141,7 @@ int TBeamEnvelopeManager::ResetCache()
   m_cachedBlock = -1;
   m_cachedEnvelope = -1;
   m_offsetEnvelope = -1;
+  m_damageReported = false;
   return 1;
 }
 
@@ -374,6 +376,16 @@ int TBeamEnvelopeManager::BuildCombinationFiles(int n)
     build.dataName = GetCombinationFileName(build.number, 'c');
     build.offsets.resize(static_cast<size_t>(B));
   }
+  // A plain envelope that no case belongs to would answer 0 everywhere as
+  // if it held something: its items carry another envelope's number, or
+  // its cases are all off.
+  for (const SEnvelopeBuild& build : builds)
+    if (build.plain && build.contributing.empty()) {
+      Platform::ShowMessage("L'inviluppo " + build.envelope->m_name +
+                            " non comprende alcun caso di carico attivo con il suo numero (" +
+                            std::to_string(build.number) + "): combinazioni non create");
+      return 0;
+    }
 
   auto fail = [&]() {
     for (SEnvelopeBuild& build : builds) {
@@ -569,6 +581,11 @@ int TBeamEnvelopeManager::FailLoad(const std::string& why)
   m_cachedBlock = -1;
   m_cachedEnvelope = -1;
   m_offsetEnvelope = -1;
+  // One query reads the file more than once (a beam's combination rows,
+  // then its reduced moment; a diagram at each station): one message.
+  if (m_damageReported)
+    return 0;
+  m_damageReported = true;
   std::string name;
   GetEnvelopeFileName(name);
   Platform::ShowMessage("File delle combinazioni " + name + " non valido: " + why);

@@ -93,6 +93,10 @@ private:
   int m_cachedEnvelope = -1;
   std::vector<std::int32_t> m_offsets;
   int m_offsetEnvelope = -1;
+  // The envelope file was found damaged and said so: every query that
+  // meets it again fails without a word, until the cache is reset or the
+  // files are built again.
+  bool m_damageReported = false;
   // The envelopes whose files the last pass made, until the merge.
   std::vector<bool> m_builtInPass;
   // Station capacity per load case while stations are collected; it only

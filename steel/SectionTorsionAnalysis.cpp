@@ -260,8 +260,10 @@ int TSectionTorsionAnalysis::Analyse(bool trace, std::string* message)
     return fail("risultati non validi");
 
   m_props[TSectionProps::Area] = data.Area;
-  m_props[TSectionProps::I1] = data.I11;
-  m_props[TSectionProps::I2] = data.I22;
+  // The solver's first moment is the integral of x squared; the record's
+  // I1 is that of y squared, as the region's own properties give it.
+  m_props[TSectionProps::I1] = data.I22;
+  m_props[TSectionProps::I2] = data.I11;
   m_props[TSectionProps::Torsion] = data.J;
   m_props[TSectionProps::RefX] = data.Xg;
   m_props[TSectionProps::RefY] = data.Yg;

@@ -1,6 +1,8 @@
-// DXF export and reading against ezdxf in the same run. Each measure runs
-// in a child process, so that its peak memory (counter peak_MB) is its own:
-// the program's writer and reader in a forked child, ezdxf in python.
+// DXF export and reading against ezdxf in the same run: each of these
+// measures runs in a child process, so that its peak memory (counter
+// peak_MB) is its own: the program's writer and reader in a forked child,
+// ezdxf in python. And the drawing of deeply nested blocks, which the
+// reader's budget of drawn entities keeps short.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -11,8 +13,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 
+#include "bench/graphics/CountingDC.h"
 #include "dxf/DxfDC.h"
 #include "graphics/DrawData.h"
 #include "graphics/ViewState.h"
@@ -131,5 +135,62 @@ void BM_EzdxfRead20MB(benchmark::State& state)
   Report(state, [&] { return InChild(nullptr, command); });
 }
 BENCHMARK(BM_EzdxfRead20MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+namespace {
+
+// Forty blocks, each inserting the one before twice (2^40 lines if drawn
+// out), inserted once: the reader's budget of drawn entities stops the
+// doubling. The file read, measured and drawn on a device that draws
+// nothing; lines_drawn is what reached the drawing context.
+std::string FortyNestedBlocks()
+{
+  std::string text =
+      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB0\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n";
+  for (int i = 1; i <= 40; ++i) {
+    const std::string prev = std::to_string(i - 1);
+    text.append("0\nBLOCK\n2\nB").append(std::to_string(i));
+    for (int k = 0; k < 2; ++k)
+      text.append("\n0\nINSERT\n2\nB").append(prev);
+    text.append("\n10\n1\n0\nENDBLK\n");
+  }
+  text.append("0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB40\n0\nENDSEC\n0\nEOF\n");
+  return text;
+}
+
+struct TLineCounter : TDoubleDC {
+  using TDoubleDC::DrawLine;
+  using TDoubleDC::TDoubleDC;
+  void DrawLine(const T3DPoint& a, const T3DPoint& b) override
+  {
+    ++lines;
+    TDoubleDC::DrawLine(a, b);
+  }
+  long lines = 0;
+};
+
+void BM_DrawFortyNestedBlocks(benchmark::State& state)
+{
+  const std::string text = FortyNestedBlocks();
+  long lines = 0;
+  for (auto _ : state) {
+    std::istringstream in(text);
+    TDxfFilter filter;
+    if (!filter.ReadStream(in)) {
+      state.SkipWithError("not read");
+      return;
+    }
+    TViewState view;
+    benchmark::DoNotOptimize(filter.GetExtents(&view));
+    CountingDC device(1000);
+    TLineCounter dc(&device, &view, nullptr, nullptr);
+    filter.Draw(&dc);
+    lines = dc.lines;
+  }
+  state.counters["lines_drawn"] = double(lines);
+  state.counters["budget"] = double(TDxfFilter::DrawBudget);
+}
+BENCHMARK(BM_DrawFortyNestedBlocks)->Unit(benchmark::kMillisecond);
 
 } // namespace

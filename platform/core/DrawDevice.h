@@ -268,6 +268,23 @@ private:
   void RealizeFont();
 };
 
+// A device that draws nothing and measures every text as 8 x 16 pixels:
+// for the measures and device work of drawing that goes elsewhere.
+class CMeasureOnlyDC : public CDC {
+public:
+  CSize GetTextExtent(const std::string& text) const override { return {int(text.size()) * 8, 16}; }
+
+protected:
+  void OnMoveTo(int, int) override {}
+  void OnLine(CPoint, CPoint) override {}
+  void OnPolyline(const CPoint*, int) override {}
+  void OnPolygon(const CPoint*, int) override {}
+  void OnPolyPolygon(const CPoint*, const int*, int) override {}
+  void OnRectangle(const CRect&) override {}
+  void OnEllipse(const CRect&) override {}
+  void OnTextOut(int, int, const std::string&) override {}
+};
+
 // The drawing surface of an OpenGL rendering context.
 class CRenderingContext {
 public:

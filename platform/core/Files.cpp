@@ -1,6 +1,10 @@
 #include "platform/core/Files.h"
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <map>
+#include <mutex>
 #include <new>
 #include <cerrno>
 #include <climits>
@@ -9,6 +13,7 @@
 #include <random>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +60,48 @@ bool WriteAll(int fd, const std::uint8_t* p, std::size_t size)
     size -= static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// The locks this process holds on its temporary folders, by folder.
+std::mutex& HoldsMutex()
+{
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::map<std::string, int>& Holds()
+{
+  static std::map<std::string, int> holds;
+  return holds;
+}
+
+void HoldTempFolder(const std::string& folder)
+{
+  std::lock_guard<std::mutex> guard(HoldsMutex());
+  const std::string path = folder + kTempFolderLock;
+  if (const auto held = Holds().find(folder); held != Holds().end()) {
+    // Still the folder's lock file, unless the folder was made anew.
+    struct stat now, mine;
+    if (::stat(path.c_str(), &now) == 0 && ::fstat(held->second, &mine) == 0 && now.st_ino == mine.st_ino &&
+        now.st_dev == mine.st_dev)
+      return;
+    ::close(held->second);
+    Holds().erase(held);
+  }
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0)
+    return; // the folder serves without; another start may then clean it
+  // Waits while another process is cleaning the folder.
+  while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {
+  }
+  Holds()[folder] = fd;
+}
+
+int HeldLock(const std::string& folder)
+{
+  std::lock_guard<std::mutex> guard(HoldsMutex());
+  const auto it = Holds().find(folder);
+  return it == Holds().end() ? -1 : it->second;
 }
 
 // Opens a new file beside `target` that nobody else can have opened.
@@ -135,7 +182,41 @@ bool GetTempFolder(std::string& folder, std::string& message)
     return false;
   }
   folder = path + "/";
+  HoldTempFolder(folder);
   return true;
+}
+
+int RemoveStaleTempFiles(const std::vector<std::string>& prefixes)
+{
+  std::string folder, message;
+  if (!GetTempFolder(folder, message))
+    return 0;
+  const int lock = HeldLock(folder);
+  // Exclusive only while nobody else holds the folder. A refused change
+  // may have dropped the shared lock: it is taken again either way.
+  if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    if (lock >= 0)
+      ::flock(lock, LOCK_SH);
+    return 0;
+  }
+  int removed = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::string name = it->path().filename().string();
+    if (name == kTempFolderLock)
+      continue;
+    if (!name.empty() && name[0] == '.')
+      name.erase(0, 1);
+    const bool own = std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string& prefix) {
+      return !prefix.empty() && name.compare(0, prefix.size(), prefix) == 0;
+    });
+    std::error_code ignored;
+    // A link is removed, not what it names.
+    if (own && std::filesystem::remove_all(it->path(), ignored) > 0)
+      ++removed;
+  }
+  ::flock(lock, LOCK_SH);
+  return removed;
 }
 
 namespace {

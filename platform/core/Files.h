@@ -20,7 +20,19 @@ std::string CurrentFolder();
 // is an absolute path) or /tmp, created with mode 0700. An existing one is
 // reused only when it is a real folder (not a link) owned by this user with
 // no group or other permissions; otherwise false and `message` says why.
+// From then on the process holds the folder (a shared lock on its file
+// kTempFolderLock) until it ends, so that another process's cleaning
+// leaves the files it makes there alone.
 bool GetTempFolder(std::string& folder, std::string& message);
+inline constexpr const char* kTempFolderLock = "instances.lock";
+
+// Removes from the temporary folder the files and folders whose names
+// begin with one of the prefixes (also after a leading '.', as the
+// temporary files of atomic writes have them), but only when no other
+// process holds the folder: they are then what ended processes left.
+// Answers how many were removed. For the start of a program, before it
+// makes files there itself.
+int RemoveStaleTempFiles(const std::vector<std::string>& prefixes);
 
 // Largest file ReadWholeFile takes when its caller names no limit of its
 // own: far above any settings or data file the program reads.

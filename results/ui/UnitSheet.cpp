@@ -60,9 +60,11 @@ const std::array<int, kFemUnitLists>& GetFemUnitPreset(int preset)
 std::vector<SFemUnitWrite> ComputeFemUnitWrites(const std::array<std::string, kFemUnitLists>& texts, int mask,
                                                 int base)
 {
+  // An empty text (the empty length item, a list without a choice) is no
+  // unit: nothing is written for it, nor derived from it.
   std::vector<SFemUnitWrite> out;
   for (int i = 0; i < kFemUnitLists; ++i) {
-    if (!(mask & (1 << i)))
+    if (!(mask & (1 << i)) || texts[size_t(i)].empty())
       continue;
     out.push_back({0, kQuantities[i], texts[size_t(i)]});
     if (base && i < 4)
@@ -70,17 +72,21 @@ std::vector<SFemUnitWrite> ComputeFemUnitWrites(const std::array<std::string, kF
   }
   const std::string& length = texts[0];
   const std::string& force = texts[3];
+  if (length.empty())
+    return out;
   const std::string area = length + "\u00b2", volume = length + "\u00b3", fourth = length + "^4";
   if (base) {
     out.push_back({1, uqArea, area});
     out.push_back({1, uqVolume, volume});
     out.push_back({1, uqInertia, fourth});
     out.push_back({1, uqReinforcementArea, area});
-    out.push_back({1, uqSubgrade, force + "/" + volume});
-    if (mask & 0x10)
-      out.push_back({1, uqStress, force + "/" + area});
-    if (mask & 0x20)
-      out.push_back({1, uqMoment, force + length});
+    if (!force.empty()) {
+      out.push_back({1, uqSubgrade, force + "/" + volume});
+      if (mask & 0x10)
+        out.push_back({1, uqStress, force + "/" + area});
+      if (mask & 0x20)
+        out.push_back({1, uqMoment, force + length});
+    }
   }
   out.push_back({0, uqArea, area});
   out.push_back({0, uqVolume, volume});
@@ -90,16 +96,24 @@ std::vector<SFemUnitWrite> ComputeFemUnitWrites(const std::array<std::string, kF
 
 int ApplyFemUnitWrites(const std::vector<SFemUnitWrite>& writes, TAppUnitTables& tables)
 {
+  // Every text is read before any entry changes: one that cannot be read
+  // leaves both tables as they were.
   TUnitParser parser;
+  std::vector<TUnitsType> read;
   int ok = 1;
   for (const SFemUnitWrite& w : writes) {
-    auto& table = w.base ? tables.base : tables.display;
-    if (!parser.Parse(w.text, table[size_t(w.quantity)], true))
+    TUnitsType unit;
+    if (!parser.Parse(w.text, unit, true))
       ok = 0;
+    read.push_back(unit);
   }
+  if (!ok)
+    return 0;
+  for (size_t k = 0; k < writes.size(); ++k)
+    (writes[k].base ? tables.base : tables.display)[size_t(writes[k].quantity)] = read[k];
   for (int i = 0; i < kUnitQuantities; ++i)
     tables.UpdateFactor(i);
-  return ok;
+  return 1;
 }
 
 CDialogFemUnit::CDialogFemUnit() : CPropertyPage(IDD_FEM_UNIT, "Unit\u00e0 uscita") {}
@@ -153,7 +167,7 @@ void CDialogFemUnit::WriteControls()
       combo->SetSelection(m_selection[i]);
 }
 
-void CDialogFemUnit::OnOK()
+bool CDialogFemUnit::OnApply()
 {
   ReadControls();
   std::array<std::string, kFemUnitLists> texts;
@@ -162,7 +176,13 @@ void CDialogFemUnit::OnOK()
     const int s = m_selection[i];
     texts[size_t(i)] = s >= 0 && s < int(items.size()) ? items[size_t(s)] : std::string();
   }
-  ApplyFemUnitWrites(ComputeFemUnitWrites(texts, m_mask, m_base), GetAppUnitTables());
+  // A unit that cannot be read keeps the sheet open, the tables untouched.
+  return ApplyFemUnitWrites(ComputeFemUnitWrites(texts, m_mask, m_base), GetAppUnitTables()) == 1;
+}
+
+void CDialogFemUnit::OnOK()
+{
+  OnApply();
 }
 
 CUnitSheet::CUnitSheet(wxWindow* parent, int selectPage)

@@ -28,11 +28,13 @@ struct SFemUnitWrite {
 
 // What OK writes, in order, for the six list texts (control order), the
 // quantity mask (0x01 length, 0x02 time, 0x04 mass, 0x08 force, 0x10
-// pressure, 0x20 moment) and the base flag.
+// pressure, 0x20 moment) and the base flag. An empty text writes nothing
+// and nothing is derived from it.
 std::vector<SFemUnitWrite> ComputeFemUnitWrites(const std::array<std::string, kFemUnitLists>& texts, int mask,
                                                 int base);
-// Parses each text into its table entry (reporting a text it cannot read)
-// and recomputes the display factors; 1 when every text was read.
+// Parses every text (reporting those it cannot read); when all were read,
+// sets their table entries and recomputes the display factors: 1. Else 0
+// with both tables as they were.
 int ApplyFemUnitWrites(const std::vector<SFemUnitWrite>& writes, TAppUnitTables& tables);
 
 class CDialogFemUnit : public CPropertyPage {
@@ -44,6 +46,9 @@ public:
   int m_base = 0;
 
   bool OnInitDialog() override;
+  // OK: writes the units; false, with nothing written, when one of them
+  // cannot be read.
+  bool OnApply() override;
   void OnOK() override;
   void ApplyPreset(int preset);
   // The selections from the controls, or into them.

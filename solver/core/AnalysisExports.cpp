@@ -195,29 +195,30 @@ TARQ_API int ModelAPI_OpenResultFile(const char* path, int kind, int* cases)
     if (path == nullptr)
       return kErrResultOpen;
     TFemModel& model = ApiModel();
+    int count = 0;
     if (model.GetProblem() != nullptr) {
       TStaticProblem* problem = AttachedProblem();
-      TFemResultsManager* manager = problem != nullptr ? problem->ResultsManager() : nullptr;
-      int count = 0;
-      if (manager == nullptr || !manager->Open(path, true, count))
+      if (problem == nullptr || !problem->OpenResultFile(path, count))
         return kErrResultOpen;
       if (cases != nullptr)
         *cases = count;
       return kOk;
     }
     // A result file of its own kind, read by a problem of that kind: 0
-    // static, 7 steady field, 8 transient heat.
-    const int problemKind = kind == 0 ? 0 : kind == 7 ? 1 : kind == 8 ? 5 : -1;
+    // static, 7 steady field, 9 quasi-static, 8 transient heat. A file the
+    // problem cannot read leaves the model without one.
+    const int problemKind = kind == 0 ? 0 : kind == 7 ? 1 : kind == 9 ? 4 : kind == 8 ? 5 : -1;
     std::unique_ptr<TStaticProblem> problem = CreateProblemOfKind(problemKind);
     if (!problem)
       return kErrResultOpen;
     TStaticProblem* attached = problem.get();
     model.SetProblem(std::move(problem), true);
-    if (!attached->SetOutputPath(path, true))
+    if (!attached->OpenResultFile(path, count)) {
+      model.SetProblem(nullptr, true);
       return kErrResultOpen;
-    TFemResultsManager* manager = attached->ResultsManager();
+    }
     if (cases != nullptr)
-      *cases = manager != nullptr ? manager->GetResultCaseCount() : 0;
+      *cases = count;
     return kOk;
   });
 }

@@ -182,6 +182,19 @@ bool TStaticProblem::SetOutputPath(const std::string& path, bool readOnly)
   return readOnly || m_results->CreateFile();
 }
 
+bool TStaticProblem::OpenResultFile(const std::string& path, int& cases)
+{
+  cases = 0;
+  if (m_results)
+    return m_results->Open(path, true, cases);
+  if (!SetOutputPath(path, true)) {
+    m_results.reset();
+    return false;
+  }
+  cases = m_results->GetResultCaseCount();
+  return true;
+}
+
 std::unique_ptr<TFemResultsManager> TStaticProblem::NewResultsManager()
 {
   return std::make_unique<TFemResultsManager>(m_resultMask, this);

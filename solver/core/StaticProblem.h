@@ -36,6 +36,11 @@ public:
   // Creates the results manager and opens the file: for reading, or new
   // with its header written.
   virtual bool SetOutputPath(const std::string& path, bool readOnly);
+  // Opens a result file for reading: through the manager of a problem that
+  // ran, else through a new one of this problem's kind, as a later run
+  // reopens the file of an earlier one. A file that does not open leaves a
+  // problem that had no manager without one.
+  bool OpenResultFile(const std::string& path, int& cases);
   // Checks and prepares the elements, numbers the equations, lays out the
   // system matrix and writes the file's first records.
   virtual bool BuildProblem();

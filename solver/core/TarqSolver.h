@@ -138,10 +138,13 @@ TARQ_API int ModelAPI_SetResultCases(int first, int count);
 // when the solve or a file fails (files already written are left to the
 // caller).
 TARQ_API int ModelAPI_SolveProblemInFiles(int files, const char* const* paths, const int* counts);
-// Opens a result file through the attached problem's results, or, with no
-// problem attached, through a new reading problem of the kind (0 static, 7
-// steady field, 8 transient heat); *cases (when not null) receives the
-// number of the file's result cases. 13 when it does not open.
+// Opens a result file through the attached problem's results (a problem
+// not yet run reads it as a file of its own kind), or, with no problem
+// attached, through a new reading problem of the kind (0 static, 7 steady
+// field, 9 quasi-static, 8 transient heat); *cases (when not null)
+// receives the number of the file's result cases. 13 when it does not
+// open: a problem not yet run stays without results, and no problem is
+// left attached where none was.
 TARQ_API int ModelAPI_OpenResultFile(const char* path, int kind, int* cases);
 TARQ_API int ModelAPI_CloseResultFile();
 TARQ_API int ModelAPI_IsOpenResultFile(bool* open);

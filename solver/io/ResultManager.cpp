@@ -1,6 +1,7 @@
 #include "solver/io/ResultManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -419,10 +420,12 @@ bool TFemResultsManager::ReadSetTable()
     record.kind = words[1];
     record.valuesPerItem = words[2];
     // A time-step file keeps the freedoms its nodes had when it was
-    // written, at most all of them.
-    const bool valuesOk = k < 2 && expected.HoldsSingleArea()
-                              ? record.valuesPerItem >= 1 && record.valuesPerItem <= kMaxValuesPerNode
-                              : record.valuesPerItem == expected.valuesPerItem;
+    // written, at most all of them, and at least those of its kind (which
+    // tells a quasi-static file from a transient heat one).
+    const bool valuesOk =
+        k < 2 && expected.HoldsSingleArea()
+            ? record.valuesPerItem >= LeastValuesPerNode() && record.valuesPerItem <= kMaxValuesPerNode
+            : record.valuesPerItem == expected.valuesPerItem;
     if (record.index != k || record.kind != expected.kind || !valuesOk ||
         words[3] != Count(expected.caseOffsets.size()))
       return false;
@@ -505,6 +508,11 @@ int TFemQSResultsManager::BaseFreedomMask() const
 int TFemTHResultsManager::BaseFreedomMask() const
 {
   return FreedomBit(kT);
+}
+
+int TFemStepResultsManager::LeastValuesPerNode() const
+{
+  return std::popcount(static_cast<unsigned>(BaseFreedomMask()));
 }
 
 int TFemStepResultsManager::StepValuesPerNode() const

@@ -124,6 +124,8 @@ protected:
   static int64_t NextKilobyte(int64_t position) { return (position / 1024 + 1) * 1024; }
   // Whether cases follow each other in the file, each from a kilobyte.
   virtual bool AppendsCases() const { return false; }
+  // The fewest values a node record of a time-step file of this kind holds.
+  virtual int LeastValuesPerNode() const { return 1; }
   bool WriteSetTable();
   // Leaves the file closed and the blocks without records.
   bool Refuse();
@@ -187,6 +189,7 @@ protected:
   void DescribeSet(int index, ResultSetRecord& record) const override;
   // The freedoms whose values the node sets keep, besides the nodes' own.
   virtual int BaseFreedomMask() const = 0;
+  int LeastValuesPerNode() const override;
   int StepValuesPerNode() const;
 
   int64_t m_firstCasePosition = -1;

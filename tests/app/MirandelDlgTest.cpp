@@ -32,10 +32,12 @@
 
 #include "app/MirandelApp.h"
 #include "app/MirandelDlg.h"
+#include "app/SlabCalculatorWiring.h"
 #include "foundation/ui/Nubo4App.h"
 #include "materials/ui/CatalogueDialog.h"
 #include "foundation/Units.h"
 #include "graphics/ui/GraphicWnd.h"
+#include "platform/core/Archive.h"
 #include "platform/core/Files.h"
 #include "platform/core/MessageSink.h"
 #include "platform/core/Profile.h"
@@ -584,7 +586,7 @@ TEST_F(MirandelDlgTest, PopupMenuOpensTheSectionCatalogue)
   const ScopedSectionCatalogues catalogues;
 
   MainRun run;
-  std::vector<std::string> names, pages;
+  std::vector<std::string> groups, listed, names, pages;
   int dialogs = 0;
   run.act = [&](CMirandelDlg& dialog) {
     GuiTest::ModalAnswer answer([&](wxDialog* shown) {
@@ -596,6 +598,8 @@ TEST_F(MirandelDlgTest, PopupMenuOpensTheSectionCatalogue)
       CCatalogueTree* tree = catalogue->GetTree();
       std::vector<wxTreeItemId> elements;
       std::function<void(wxTreeItemId, int)> walk = [&](wxTreeItemId item, int depth) {
+        if (depth == 1)
+          listed.push_back(tree->GetItemText(item).utf8_string());
         if (depth == 2)
           elements.push_back(item);
         wxTreeItemIdValue cookie;
@@ -605,8 +609,11 @@ TEST_F(MirandelDlgTest, PopupMenuOpensTheSectionCatalogue)
       };
       wxTreeItemIdValue cookie;
       for (wxTreeItemId g = tree->GetFirstChild(tree->GetRootItem(), cookie); g.IsOk();
-           g = tree->GetNextChild(tree->GetRootItem(), cookie))
+           g = tree->GetNextChild(tree->GetRootItem(), cookie)) {
+        groups.push_back(tree->GetItemText(g).utf8_string() + " " +
+                         std::to_string(tree->GetChildrenCount(g, false)));
         walk(g, 0);
+      }
       for (const wxTreeItemId& item : elements) {
         tree->SelectItem(item);
         GuiTest::Pump();
@@ -624,6 +631,9 @@ TEST_F(MirandelDlgTest, PopupMenuOpensTheSectionCatalogue)
   };
   run.Run();
   EXPECT_EQ(dialogs, 1);
+  // What the README says it offers: one group of the two section catalogues.
+  EXPECT_EQ(groups, (std::vector<std::string>{"Sezioni 2"}));
+  EXPECT_EQ(listed, (std::vector<std::string>{"Sezioni in acciaio", "Sezioni generiche"}));
   EXPECT_EQ(names, (std::vector<std::string>{"HE 200", "Pilastro"}));
   EXPECT_EQ(pages, (std::vector<std::string>{"steel", "section"}));
   // Cancelled, the program's catalogues are as they were.
@@ -1449,6 +1459,100 @@ TEST_F(MirandelDlgTest, SolveThatDoesNotSucceedLeavesTheProjectAndNoReport)
 } // namespace
 
 namespace {
+
+// Solve & Verify that fails with an error the analysis does not catch.
+class FailingServices : public IOrvnCalcServices {
+public:
+  explicit FailingServices(std::function<void()> raise) : m_raise(std::move(raise)) {}
+  bool SolveAndVerify(COrvn_CalcMachine&) override
+  {
+    m_raise();
+    return false;
+  }
+  void BuildReport(COrvn_CalcMachine&, const std::string&) override {}
+  void CopyReport(COrvn_CalcMachine&) override {}
+  void ExportReport(COrvn_CalcMachine&, const std::string&) override {}
+
+private:
+  std::function<void()> m_raise;
+};
+
+// An error escaping a command, clicked as the user clicks it: a damaged
+// file leaves the model whole and the program goes on; any other error
+// offers to save the model to a new file and closes the program.
+TEST_F(MirandelDlgTest, ErrorEscapingACommandIsSaidAndTheModelCanBeSaved)
+{
+  const std::string rescued = folder / "rescued.mrd";
+  const struct Case {
+    const char* what;
+    std::function<void()> raise;
+    std::deque<int> answers;
+    std::string path; // the file dialog's answer
+    bool goesOn;
+    std::vector<std::string> said; // the beginnings of the messages
+  } cases[] = {
+      {"damaged result file",
+       [] { throw CArchiveException(CArchiveException::badData, "result file damaged"); },
+       {},
+       "",
+       true,
+       {"The command stopped on an error:\nresult file damaged\n\nThe model is as it was"}},
+      {"unexpected, saved",
+       [] { throw std::logic_error("index out of range"); },
+       {IDYES},
+       rescued,
+       false,
+       {"The command stopped on an unexpected error:\nindex out of range\n"}},
+      {"unexpected, file dialog cancelled, then not saved",
+       [] { throw std::logic_error("index out of range"); },
+       {IDYES, IDNO},
+       "",
+       false,
+       {"The command stopped on an unexpected error:", "The command stopped on an unexpected error:"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(rescued);
+    SetOrvnCalcServices([&c] { return std::make_unique<FailingServices>(c.raise); });
+    ScriptedMessages messages(c.answers);
+    std::vector<std::uint8_t> before;
+    bool goesOn = false;
+    MainRun run;
+    run.file = [&](bool open) { return open ? std::string() : c.path; };
+    run.act = [&](CMirandelDlg& dialog) {
+      dialog.GetModel().DeadLoad = 4321;
+      before = SavedBytes(dialog);
+      dialog.GetTabWnd()->SelectPage(kReportPage);
+      wxWindow* solve = dialog.GetPage(kReportPage)->GetDlgItem(IDC_SOLVE);
+      ASSERT_NE(solve, nullptr);
+      GuiTest::Pump();
+      wxUIActionSimulator mouse;
+      mouse.MouseMove(solve->GetScreenPosition() + solve->GetSize() / 2);
+      GuiTest::Pump();
+      mouse.MouseClick();
+      GuiTest::PumpUntil([&] { return !messages.texts.empty() && (c.goesOn || !dialog.IsModal()); });
+      goesOn = dialog.IsModal();
+      if (goesOn) {
+        EXPECT_EQ(SavedBytes(dialog), before);
+        EXPECT_FALSE(dialog.HasAnalysis());
+        // And it answers the next command.
+        Type(dialog, kLoadPage, OrvnLoad::IDC_DEAD, "6");
+        EXPECT_DOUBLE_EQ(dialog.GetModel().DeadLoad, 6000);
+      }
+    };
+    run.Run();
+    EXPECT_EQ(goesOn, c.goesOn);
+    EXPECT_EQ(run.stillOpen, c.goesOn);
+    ASSERT_EQ(messages.texts.size(), c.said.size());
+    for (size_t i = 0; i < c.said.size(); ++i)
+      EXPECT_EQ(messages.texts[i].rfind(c.said[i], 0), 0u) << messages.texts[i];
+    EXPECT_EQ(run.fileDialogs, int(std::count(c.answers.begin(), c.answers.end(), IDYES)));
+    EXPECT_EQ(std::filesystem::exists(rescued), !c.path.empty());
+    if (!c.path.empty())
+      EXPECT_EQ(ReadBytes(rescued), before) << "the model as it stood, in the new file";
+  }
+  InstallSlabCalculator();
+}
 
 // Engine code asks the main window for the active drawing view: the one
 // given the focus last (also through a window inside it), or the first of

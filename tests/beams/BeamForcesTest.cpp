@@ -2,13 +2,15 @@
 // values: a 6 m beam 0.30 x 0.50 with 3 bars of 16 mm at the bottom, 2 of
 // 12 mm at the top and stirrups of 8 mm every 0.20 m with two legs
 // (tests/data/beams/beam_resistance.py works the numbers out from
-// EN 1992-1-1 and the allowable-stress cracked section).
+// EN 1992-1-1 and the allowable-stress cracked section; the shear by CSA
+// A23.3 is worked by hand below).
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
 
 #include "BeamFixture.h"
+#include "beams/ConcreteDesignCodes.h"
 #include "femodel/CombiManager.h"
 #include "femodel/DesignComponentMap.h"
 #include "femodel/ExtBeamData.h"
@@ -20,6 +22,7 @@
 #include "materials/SteelHangerProperty.h"
 #include "rcsection/ConcreteSectionData.h"
 #include "rcsection/ResistanceDomain.h"
+#include "rcsection/ShearResistance.h"
 #include "results/ResultTables.h"
 #include "RodFixture.h"
 
@@ -79,33 +82,6 @@ struct DesignedBeam {
   }
 };
 
-// Shear resistance to EN 1992-1-1 6.2.3 from what the checked beam hands
-// on: the stirrups' steel per metre at mid-span and the depth of the lowest
-// bar in the section; cot(theta) 2.5 unless the strut crushes first.
-int Ec2ShearResistance(TExtSectionData& checker, double* p, double* q)
-{
-  auto* beam = dynamic_cast<TConcreteBeam*>(static_cast<IConcreteCheckBeam*>(checker.GetObject()));
-  TConcreteSection* section = checker.GetSection();
-  *p = *q = 0;
-  if (!beam || !section || section->GetRodPositionArray().empty())
-    return 0;
-  double lowest = DBL_MAX;
-  for (const SRodPosition& rod : section->GetRodPositionArray())
-    lowest = std::min(lowest, rod.y);
-  const double d = beam->GetSectionHeight(0) / 2 - lowest;
-  const double z = 0.9 * d, fyd = 450e6 / 1.15, fcd = 0.85 * 25e6 / 1.5, cot = 2.5;
-  double asw = 0;
-  std::vector<THangerGroup*> groups;
-  beam->FindHangerGroupsAt(3.0, groups);
-  for (THangerGroup* g : groups)
-    asw += g->GetAreaPerLength(0, false);
-  const double steel = asw * z * fyd * cot;
-  const double strut = 0.30 * z * 0.54 * fcd / (cot + 1 / cot);
-  *p = std::min(steel, strut);
-  *q = -*p;
-  return 1;
-}
-
 // A checker with a test's own record check: s1 the axial force against
 // `limit`, s2 the first moment against 100; a row with torsion cannot be
 // checked.
@@ -120,15 +96,8 @@ public:
     *l2 = 100;
     return forces[5] == 0;
   }
-  int CombineShearPairs(double* p, double* q) override { return Ec2ShearResistance(*this, p, q); }
   double limit = 10;
   std::vector<std::vector<double>> rows;
-};
-
-// The program's allowable-stress checker with the shear of EN 1992-1-1.
-class DesignChecker : public TXS_ConcreteData {
-public:
-  int CombineShearPairs(double* p, double* q) override { return Ec2ShearResistance(*this, p, q); }
 };
 
 TExtSectionData* g_checker = nullptr;
@@ -164,6 +133,44 @@ int IndexOf(const CElementCatalogue& catalogue, const std::string& name)
     if (catalogue.GetElementAt(i)->m_name == name)
       return i;
   return -1;
+}
+
+// One of the program's design codes made the model's active code, with the
+// program's wiring from a section to that code's checker.
+class ActiveCode {
+public:
+  ActiveCode(FrameModel& model, std::unique_ptr<TReferenceRule> code)
+      : m_model(model), m_code(std::move(code))
+  {
+    model.codes.push_back(m_code.get());
+    m_code->SetIndex(0);
+    m_code->Activate(0);
+    RegisterConcreteDesignCodes();
+  }
+  ~ActiveCode()
+  {
+    m_code->Activate(-1);
+    m_model.codes.clear();
+    SetSectionCheckerSource(nullptr);
+  }
+  TReferenceRule& Get() { return *m_code; }
+
+private:
+  FrameModel& m_model;
+  std::unique_ptr<TReferenceRule> m_code;
+};
+
+// A concrete of fck 25 MPa and gamma_c 1.5 in the program's catalogue.
+int AddC25()
+{
+  const int found = IndexOf(TheConcreteCatalogue(), "C25/30");
+  if (found >= 0)
+    return found;
+  auto concrete = std::make_unique<TConcrete>();
+  concrete->SetFck(25);
+  concrete->SetGammaC(1.5);
+  concrete->m_name = "C25/30";
+  return TheConcreteCatalogue().Add(std::move(concrete));
 }
 
 } // namespace
@@ -246,6 +253,11 @@ TEST(BeamForces, AllowableStressResistingMoments)
     ASSERT_EQ(d.section->QueryChecker(&first, &second, -1), 1);
     EXPECT_NEAR(first, sagging, 1e-6);
     EXPECT_NEAR(second, hogging, 1e-6);
+    // Allowable stresses give no shear resistance: not zero, none.
+    double positive = 7, negative = 7;
+    EXPECT_EQ(d.section->QueryCheckerPair(&positive, &negative), 0);
+    EXPECT_EQ(positive, 0);
+    EXPECT_EQ(negative, 0);
   }
   g_allowable = nullptr;
   SetSectionCheckerSource(nullptr);
@@ -259,25 +271,106 @@ TEST(BeamForces, ShearReinforcementAtAnAbscissa)
   std::vector<THangerGroup*> groups;
   ASSERT_TRUE(d.beam->FindHangerGroupsAt(3.0, groups));
   ASSERT_EQ(groups.size(), 1u);
-  const double asw = groups[0]->GetAreaPerLength(0, false);
-  EXPECT_NEAR(asw, 5.0265e-4, 1e-8);
+  EXPECT_NEAR(groups[0]->GetAreaPerLength(0, false), 5.0265e-4, 1e-8);
   EXPECT_NEAR(d.beam->GetSectionHeight(0), 0.50, 1e-12);
   EXPECT_NEAR(d.beam->GetSectionHeight(kPi / 2), 0.30, 1e-12);
-  // The effective depth reaches the lowest bar the beam places at x.
+  // The section measured for shear: depth to the lowest bar the beam
+  // places at x, the web, the bars of the stretched half and the stirrups
+  // it lays in the section.
   ASSERT_TRUE(d.beam->GetRodPositionsAt(3.0, true, false));
-  double lowest = DBL_MAX;
-  for (const SRodPosition& rod : d.section->GetRodPositionArray())
-    lowest = std::min(lowest, rod.y);
-  const double depth = d.beam->GetSectionHeight(0) / 2 - lowest;
-  EXPECT_NEAR(depth, 0.462, 1e-9);
-  const double z = 0.9 * depth, fyd = 450e6 / 1.15, fcd = 0.85 * 25e6 / 1.5;
+  ASSERT_TRUE(d.beam->PrepareSectionStirrupsAt(3.0));
+  SShearSection s;
+  ASSERT_EQ(MeasureShearSection(*d.section, {0, 1}, s), 1);
+  EXPECT_NEAR(s.h, 0.50, 1e-12);
+  EXPECT_NEAR(s.d, 0.462, 1e-9);
+  EXPECT_NEAR(s.bw, 0.30, 1e-9);
+  EXPECT_NEAR(s.asl, 3 * kPi * 0.016 * 0.016 / 4, 1e-12);
+  EXPECT_NEAR(s.aswPerLength, 5.0265e-4, 1e-8);
+}
+
+// The shear resistance of the beam at x = 3 m as the program's design
+// codes give it through the section's query, the beam of C25/30 (fcd =
+// 0.85 fck / 1.5) and B450C (fywd = 450 / 1.15 MPa); d 0.462, bw 0.30, Asw/s
+// 5.0265e-4 m2/m.
+// EN 1992-1-1: V_Rd,s = Asw/s 0.9 d fywd cot (6.8) is 81.78 kN at cot 1
+// and 204.46 kN at 2.5, where V_Rd,max (6.9) is 329.06 kN; steel and strut
+// balance only at cot 3.27, so the code's 2.5 stands. Without stirrups
+// V_Rd,c (6.2): k 1.658, rho 0.00435, 0.12 k (100 rho 25)^(1/3) = 0.441 MPa
+// over bw d: 61.10 kN.
+// CSA A23.3, simplified: dv = max(0.9 d, 0.72 h) = 0.4158 m; Av/s above
+// 0.06 sqrt(25) 0.30 / 450 = 2.0e-4 m2/m (11.2.8.2), so beta 0.18, theta
+// 35 degrees; Vc = 0.65 0.18 5 MPa 0.30 dv = 72.97 kN (11.3.4), Vs = 0.85
+// Av/s 450 MPa dv cot 35 = 114.17 kN (11.3.5), Vr = 187.14 kN under
+// 0.25 0.65 25 MPa bw dv = 506.76 kN (11.3.3). Without stirrups beta =
+// 230 / (1000 + 415.8) = 0.1625: Vc = 65.86 kN.
+// Without bars at x, or without design data, the checkers give nothing.
+TEST(BeamForces, ShearResistanceOfTheDesignCodes)
+{
+  BuildDefaultConcreteCatalogue();
+  BuildDefaultReinforcementCatalogue();
+  const int concrete = AddC25();
   struct Case {
-    double cot, steel, strut;
+    const char* what;
+    bool csa;
+    double cotMax;
+    bool stirrups, bars, data;
+    double expected; // kN; 0: not available
   };
-  for (const Case& c : {Case{1.0, 81.78e3, 0}, Case{2.5, 204.46e3, 329.06e3}}) {
-    EXPECT_NEAR(asw * z * fyd * c.cot, c.steel, 0.0005 * c.steel) << c.cot;
-    if (c.strut > 0) {
-      EXPECT_NEAR(0.30 * z * 0.54 * fcd / (c.cot + 1 / c.cot), c.strut, 0.0005 * c.strut);
+  const Case cases[] = {
+      {"EC2, cot 1", false, 1.0, true, true, true, 81.78},
+      {"EC2, cot 2.5", false, 2.5, true, true, true, 204.46},
+      {"EC2, no stirrups", false, 2.5, false, true, true, 61.10},
+      {"CSA", true, 0, true, true, true, 187.14},
+      {"CSA, no stirrups", true, 0, false, true, true, 65.86},
+      {"EC2, no bars", false, 2.5, true, false, true, 0},
+      {"CSA, no bars", true, 0, true, false, true, 0},
+      {"EC2, no stirrups, no bars", false, 2.5, false, false, true, 0},
+      {"EC2, no data", false, 2.5, true, true, false, 0},
+      {"CSA, no data", true, 0, true, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DesignedBeam d(c.stirrups ? std::vector<std::pair<double, double>>{{0, 1}}
+                              : std::vector<std::pair<double, double>>{{0, 0.25}});
+    ASSERT_NE(d.section, nullptr);
+    d.beam->m_concreteIndex = concrete;
+    d.beam->m_reinforcementIndex = IndexOf(TheReinforcementCatalogue(), "B450C");
+    if (c.data)
+      d.beam->SetExtBeamData(0, std::make_unique<TExtConcreteBeamData>());
+    if (!c.bars) {
+      ASSERT_EQ(d.beam->RemoveReinforcement(1, nullptr), c.data ? 1 : 0);
+    }
+    std::unique_ptr<TReferenceRule> program;
+    if (c.csa) {
+      program = std::make_unique<TConcreteCodeCSA>();
+    } else {
+      auto ec2 = std::make_unique<TConcreteCodeEC2>();
+      dynamic_cast<TXS_ConcreteDataEC2*>(ec2->GetChecker())->SetCotThetaLimits(1, c.cotMax);
+      program = std::move(ec2);
+    }
+    ActiveCode code(d.frame.model, std::move(program));
+    d.beam->GetRodPositionsAt(3.0, true, false);
+    d.beam->PrepareSectionStirrupsAt(3.0);
+    TDesignCodeScope scope(d.section, static_cast<IConcreteCheckBeam*>(d.beam), nullptr);
+    ASSERT_NE(scope.GetChecker(), nullptr);
+    EXPECT_EQ(scope.GetChecker(), dynamic_cast<TExtSectionData*>(code.Get().GetChecker()));
+    double positive = 7, negative = 7;
+    const int available = d.section->QueryCheckerPair(&positive, &negative);
+    EXPECT_EQ(available, c.expected > 0);
+    EXPECT_NEAR(positive, c.expected * 1e3, 0.0005 * c.expected * 1e3);
+    EXPECT_NEAR(negative, -c.expected * 1e3, 0.0005 * c.expected * 1e3);
+    if (auto* ec2 = dynamic_cast<TXS_ConcreteDataEC2*>(scope.GetChecker());
+        ec2 && c.expected > 0 && c.stirrups) {
+      EXPECT_NEAR(ec2->GetLastShear().cotTheta, c.cotMax, 1e-12);
+      if (c.cotMax == 2.5) {
+        EXPECT_NEAR(ec2->GetLastShear().vRdMax, 329.06e3, 0.0005 * 329.06e3);
+      }
+    }
+    if (auto* csa = dynamic_cast<TXS_ConcreteDataCSA*>(scope.GetChecker());
+        csa && c.expected > 0 && c.stirrups) {
+      EXPECT_NEAR(csa->GetLastShear().vc, 72.97e3, 10);
+      EXPECT_NEAR(csa->GetLastShear().vs, 114.17e3, 10);
+      EXPECT_NEAR(csa->GetLastShear().vrMax, 506.76e3, 10);
     }
   }
 }
@@ -322,11 +415,14 @@ TEST(BeamForces, ResistanceComponentsAreRegistered)
   FreeResultComponents();
 }
 
-// Diagram stations in the display unit (centimetres, kN and kN m shown):
-// the shear resistance at the stirrup stations, the resisting moments of
-// the allowable-stress checker at the bar stations (two for bars over the
-// whole beam, a pair more where the top bars end), nothing without a
-// section.
+// Diagram stations in the display unit (centimetres, kN and kN m shown),
+// drawn through the model's active design code (EC2): the shear resistance
+// at the stirrup stations, the resisting moments of the allowable-stress
+// check at the bar stations (two for bars over the whole beam, a pair more
+// where the top bars end), nothing without a section. Rck30 and B450C:
+// 204.46 kN where the stirrups are (the steel at cot 2.5 whatever the
+// concrete), V_Rd,c (6.2) of fck 24.9 MPa and gamma_c 1.6 where they are
+// not: 0.1125 k (100 rho 24.9)^(1/3) bw d = 57.21 kN.
 TEST(BeamForces, ResistanceDiagramStations)
 {
   TAppUnitTables tables;
@@ -339,9 +435,6 @@ TEST(BeamForces, ResistanceDiagramStations)
   RegisterResistanceComponents();
   BuildDefaultConcreteCatalogue();
   BuildDefaultReinforcementCatalogue();
-  DesignChecker checker;
-  g_allowable = &checker;
-  SetSectionCheckerSource(CheckerOf);
   CFemViewSetting settings;
   settings.BeamResultStyle.DiagramScale = 1;
   const auto& b = GetResultBuffers();
@@ -350,17 +443,29 @@ TEST(BeamForces, ResistanceDiagramStations)
     std::vector<std::pair<double, double>> groups;
     double topEnd;
     std::vector<double> shearStations; // cm
+    std::vector<double> shear;         // kN
     std::vector<double> momentStations;
   };
   const Case cases[] = {
-      {{{0, 1}}, 6, {0, 600}, {0, 600}},
-      {{{0, 1.0 / 3}, {1.0 / 3, 1}}, 6, {0, 199.999, 200.001, 600}, {0, 600}},
-      {{{0, 1}}, 4, {0, 600}, {0, 399.999, 400.001, 600}},
+      {{{0, 1}}, 6, {0, 600}, {204.46, 204.46}, {0, 600}},
+      {{{0, 1.0 / 3}, {1.0 / 3, 1}},
+       6,
+       {0, 199.999, 200.001, 600},
+       {204.46, 204.46, 204.46, 204.46},
+       {0, 600}},
+      {{{0, 1}}, 4, {0, 600}, {204.46, 204.46}, {0, 399.999, 400.001, 600}},
+      // The first group ends at 2 m, the second begins at 4 m: past the
+      // first group the concrete alone.
+      {{{0, 1.0 / 3}, {2.0 / 3, 1}},
+       6,
+       {0, 199.999, 200.001, 600},
+       {204.46, 204.46, 57.21, 204.46},
+       {0, 600}},
   };
   for (const Case& c : cases) {
     DesignedBeam d(c.groups, c.topEnd);
     ASSERT_NE(d.section, nullptr);
-    CurrentCode code(d.frame.model);
+    ActiveCode code(d.frame.model, std::make_unique<TConcreteCodeEC2>());
     d.beam->SetExtBeamData(0, std::make_unique<TExtConcreteBeamData>());
     d.beam->m_concreteIndex = IndexOf(TheConcreteCatalogue(), "Rck30");
     d.beam->m_reinforcementIndex = IndexOf(TheReinforcementCatalogue(), "B450C");
@@ -370,8 +475,8 @@ TEST(BeamForces, ResistanceDiagramStations)
     ASSERT_EQ(count, int(c.shearStations.size()));
     for (int i = 0; i < count; ++i) {
       EXPECT_NEAR(b.stations[i], c.shearStations[size_t(i)], 1e-9) << i;
-      EXPECT_NEAR(b.upper[i], 204.46, 0.05) << "kN, the steel governs at cot 2.5";
-      EXPECT_NEAR(b.lower[i], -204.46, 0.05);
+      EXPECT_NEAR(b.upper[i], c.shear[size_t(i)], 0.05) << i;
+      EXPECT_NEAR(b.lower[i], -c.shear[size_t(i)], 0.05) << i;
     }
     double max = -DBL_MAX, min = DBL_MAX;
     EXPECT_EQ(ShearResistanceRange(TBeamValue::Get(25), *d.beam, &max, &min), 1);
@@ -395,23 +500,36 @@ TEST(BeamForces, ResistanceDiagramStations)
     EXPECT_NEAR(max, 64.39, 0.002 * 64.39);
   }
 
-  // Without bars the moment diagram has no station, without stirrups the
-  // shear diagram none.
-  {
+  // Stations where the checker has nothing to give are not drawn: without
+  // bars and stirrups no station at all; stirrups without bars, or a beam
+  // without design data, give the shear diagram stations but no values.
+  const struct {
+    const char* what;
+    int removed; // RemoveReinforcement flags: 1 bars, 2 stirrups
+    bool data;
+  } empties[] = {{"no bars, no stirrups", 3, true}, {"no bars", 1, true}, {"no design data", 0, false}};
+  for (const auto& e : empties) {
+    SCOPED_TRACE(e.what);
     DesignedBeam d;
     ASSERT_NE(d.section, nullptr);
-    CurrentCode code(d.frame.model);
-    d.beam->SetExtBeamData(0, std::make_unique<TExtConcreteBeamData>());
+    ActiveCode code(d.frame.model, std::make_unique<TConcreteCodeEC2>());
+    if (e.data)
+      d.beam->SetExtBeamData(0, std::make_unique<TExtConcreteBeamData>());
     d.beam->m_concreteIndex = IndexOf(TheConcreteCatalogue(), "Rck30");
     d.beam->m_reinforcementIndex = IndexOf(TheReinforcementCatalogue(), "B450C");
-    ASSERT_EQ(d.beam->RemoveReinforcement(3, nullptr), 1);
-    for (int id : {24, 25}) {
-      int count = -1;
-      if (id == 24)
-        ResistingMomentValues(TBeamValue::Get(id), *d.beam, &count, settings);
-      else
-        ShearResistanceValues(TBeamValue::Get(id), *d.beam, &count, settings);
-      EXPECT_EQ(count, 0) << id;
+    if (e.removed)
+      d.beam->RemoveReinforcement(e.removed, nullptr);
+    int count = -1;
+    ShearResistanceValues(TBeamValue::Get(25), *d.beam, &count, settings);
+    EXPECT_EQ(count, 0);
+    double max = -DBL_MAX, min = DBL_MAX;
+    ShearResistanceRange(TBeamValue::Get(25), *d.beam, &max, &min);
+    EXPECT_EQ(max, -DBL_MAX);
+    EXPECT_EQ(min, DBL_MAX);
+    if (e.removed & 1) {
+      count = -1;
+      ResistingMomentValues(TBeamValue::Get(24), *d.beam, &count, settings);
+      EXPECT_EQ(count, 0);
     }
   }
 
@@ -426,8 +544,6 @@ TEST(BeamForces, ResistanceDiagramStations)
   EXPECT_EQ(ResistingMomentRange(TBeamValue::Get(24), *plain, &max, &min), 0);
   EXPECT_EQ(plain->FindGoverningForcesAt(3, nullptr), 256);
 
-  g_allowable = nullptr;
-  SetSectionCheckerSource(nullptr);
   FreeResultComponents();
   SetAppUnitTables(nullptr);
 }
@@ -437,7 +553,7 @@ namespace {
 // Combination rows that say which component they were asked for: the
 // component's id in column 0, 1 + k / 2 in the first moment's column and
 // id * 10 + k / 2 in the axial force's, so rows 0, 1 and rows 2, 3 are
-// equal; every envelope value is (-30, 50).
+// equal; the envelope of a component is (-30, 50 + its id).
 class ForceFilter : public FakeFilter {
 public:
   int GetCombinationValues(const TBeam&, const TElementValue& component, double,
@@ -447,10 +563,11 @@ public:
       out[k] = {double(component.m_id), 1.0 + k / 2, 0, 0, component.m_id * 10.0 + k / 2, 0};
     return 1;
   }
-  int GetEnvelopeValue(const TBeam&, const TElementValue&, double, double& smallest, double& largest) override
+  int GetEnvelopeValue(const TBeam&, const TElementValue& component, double, double& smallest,
+                       double& largest) override
   {
     smallest = -30;
-    largest = 50;
+    largest = 50 + component.m_id;
     return 1;
   }
 };
@@ -632,7 +749,7 @@ TEST(BeamForces, DesignCodeComponentsComputeThemselves)
   ASSERT_NE(reduced, nullptr);
   double value = 0, second = 0;
   ASSERT_EQ(d.beam->GetComponentAt(*reduced, 3.0, value, second), 1);
-  EXPECT_EQ(value, 50) << "the filter's envelope without a design code";
+  EXPECT_EQ(value, 50 + kReducedMomentId) << "the filter's envelope without a design code";
   EXPECT_EQ(second, -30);
   {
     CurrentCode code(d.frame.model);
@@ -641,7 +758,10 @@ TEST(BeamForces, DesignCodeComponentsComputeThemselves)
     TBeamValue_BMRid::Instance()->GetValuesAt(3.0, &vmax, &vmin, 0);
     EXPECT_EQ(value, vmax);
     EXPECT_EQ(second, vmin);
-    EXPECT_NE(value, 50) << "computed on the beam";
+    // Computed on the beam from its local moment's envelope, the largest
+    // value first.
+    EXPECT_EQ(value, 50 + d.beam->MapComponentToLocal(kVerticalMomentId, nullptr));
+    EXPECT_EQ(second, -30);
   }
 }
 

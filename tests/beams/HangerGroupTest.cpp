@@ -192,6 +192,17 @@ TEST(HangerGroup, OwnerlessGroup)
   EXPECT_FALSE(group.IsEmpty());
   group.Reset();
   EXPECT_TRUE(group.IsEmpty());
+  // No beam to lay the stirrups along, whatever the layout, a step past
+  // the supports included (a group read with an owner number that does not
+  // resolve keeps its flags).
+  for (unsigned flags : {0u, 1u, 8u, 9u, 15u}) {
+    THangerGroup alone;
+    alone.m_spacing = 0.2;
+    alone.SetLayoutFlags(flags);
+    std::vector<double> x = {1.0};
+    EXPECT_FALSE(alone.ComputeStirrupAbscissas(x)) << flags;
+    EXPECT_TRUE(x.empty()) << flags;
+  }
 }
 
 TEST(HangerGroup, FlagsKeepTheirOwnBits)

@@ -93,6 +93,10 @@ TEST_F(ProjectionDxf, EzdxfReadsTheStylesBlocksAndLayers)
                             "dimstyle STAFFE_1_50 scale 0.05 lfac 100 asz 1 txt 2.5 gap 1 dle 0",
                             "dimstyle ARMATURE_1_25 scale 0.025 lfac 100 asz 3 txt 2.5 gap 1 dle 0"})
     EXPECT_TRUE(has(style)) << style << "\n" << all;
+  // Whole centimetres, for a viewer that writes the texts anew.
+  for (const char* style :
+       {"ARMATURE_1_50", "CARPENTERIA_1_50", "CARPENTERIA_1_25", "STAFFE_1_50", "ARMATURE_1_25"})
+    EXPECT_TRUE(has(std::string("dimstyle ") + style + " dimdec 0 dimzin 0")) << style << "\n" << all;
   for (const char* block : {"block _TONDINO CIRCLE r 0.5", "block _TONDINO LINE (2,0)-(-2,0)",
                             "block _TONDINO LINE (0,2)-(0,-2)", "block _CIRCLE CIRCLE r 0.5"})
     EXPECT_TRUE(has(block)) << block << "\n" << all;
@@ -142,7 +146,7 @@ TEST_F(ProjectionDxf, EzdxfReadsTheStylesBlocksAndLayers)
 // dimensions (5.90, and 5 cm from each face in the formwork style) and the
 // stirrup stretches
 // (1.50 and 4.50) are native dimensions on their layers in their styles,
-// lengths shown in centimetres; the cut stands right of the line with its
+// lengths shown in whole centimetres; the cut stands right of the line with its
 // title, its formwork dimensions (0.30 x 0.50 at 1:25) and its bar.
 TEST_F(ProjectionDxf, BarsStirrupsAndCutOfTheWholeDrawing)
 {
@@ -189,6 +193,17 @@ TEST_F(ProjectionDxf, BarsStirrupsAndCutOfTheWholeDrawing)
         "dimension " + s.FormworkDimLayer + " CARPENTERIA_1_25 0.3000 shown 30 ",
         "dimension " + s.FormworkDimLayer + " CARPENTERIA_1_25 0.5000 shown 50 "})
     EXPECT_TRUE(has(dimension)) << dimension << "\n" << all;
+  // What the drawing shows of them: whole centimetres, as the styles ask.
+  std::vector<std::string> texts;
+  for (const std::string& l : lines)
+    if (l.rfind("dimension text ", 0) == 0)
+      texts.push_back(l.substr(15));
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"ARMATURE_1_25 25", "ARMATURE_1_25 45", "ARMATURE_1_50 590",
+                                             "CARPENTERIA_1_25 30", "CARPENTERIA_1_25 50",
+                                             "CARPENTERIA_1_50 5", "CARPENTERIA_1_50 5",
+                                             "STAFFE_1_50 150\\PPOS.1", "STAFFE_1_50 450\\PPOS.2"}))
+      << all;
   // The cut's stirrup schedule dimensions its stirrup, 0.30 and 0.50 less
   // two covers of 0.025, in the view setting's reinforcement style on the
   // cut's stirrup layer, and nothing else there.

@@ -128,6 +128,30 @@ TEST_F(DrawingCode, HatchLinesBecomeAnInsertedBlock)
   }
 }
 
+// A file needs no screen: without a device the writer writes the same
+// file as over one.
+TEST_F(DrawingCode, AWriterNeedsNoDevice)
+{
+  const auto draw = [](TDxfDC& dc) {
+    dc.DrawLine(T3DPoint(0, 0, 0), T3DPoint(10, 0, 0));
+    dc.DrawTextXYZ(0, -5, 0, "testo");
+    TLinearQuote quote;
+    quote.SetGeometry(T3DPoint(0, 0, 0), T3DPoint(100, 0, 0), TLinearQuote::kindHorizontal,
+                      T3DPoint(0, -10, 0));
+    quote.Draw(&dc, nullptr);
+    TMTextParser parser;
+    parser.m_style.height = 2.5;
+    parser.ParseAndDraw(&dc, T2DPoint(5, 6), "prima\\Pseconda", 0, 0);
+  };
+  for (const int version : {0, 1, 2}) {
+    const TWritten over = Write(version, draw, "device.dxf", true);
+    const TWritten alone = Write(version, draw, "alone.dxf", true, nullptr, false);
+    ASSERT_EQ(alone.finished, 1) << alone.error;
+    EXPECT_EQ(alone.bytes, over.bytes) << version;
+    EXPECT_EQ(Count(alone.bytes, "DIMENSION"), 1) << version;
+  }
+}
+
 TEST_F(DrawingCode, MultiLineTextIsOneMText)
 {
   const struct {

@@ -65,7 +65,14 @@ TEST_P(EzdxfFile, ReadsTheCountsAndCoordinatesWritten)
     ++read[e->GetDxfName()];
   for (const char* name : {"LINE", "POINT", "CIRCLE", "ARC", "SOLID", "3DFACE", "TEXT", "POLYLINE", "INSERT"})
     EXPECT_EQ(read[name], 1) << name;
-  EXPECT_EQ(filter.Blocks().size(), r12 ? 3u : 5u);
+  // The file's own blocks; the empty model and paper space blocks are its
+  // layouts.
+  std::vector<std::string> blocks;
+  for (const auto& b : filter.Blocks())
+    blocks.push_back(b->m_name);
+  const std::vector<std::string> own =
+      r12 ? std::vector<std::string>{"BLK"} : std::vector<std::string>{"BLK", "*D1", "_CLOSEDFILLED"};
+  EXPECT_EQ(blocks, own);
   if (!r12) {
     for (const auto& [name, count] : std::map<std::string, int>{
              {"ELLIPSE", 1}, {"MTEXT", 2}, {"LWPOLYLINE", 1}, {"SPLINE", 1}, {"HATCH", 1}, {"DIMENSION", 1}})
@@ -383,6 +390,35 @@ TEST(DxfReader, AVeryLongLineIsCutNotKept)
   const auto& text = static_cast<const TDxfText&>(*filter.Entities()[0]);
   EXPECT_LT(text.m_text.size(), 10000u);
   EXPECT_DOUBLE_EQ(text.m_at.x, 3);
+}
+
+TEST(DxfReader, EmptyLayoutBlocksAreNotDrawingBlocks)
+{
+  struct Case {
+    const char* name;
+    bool withLine;
+    bool kept;
+  } cases[] = {
+      {"*Model_Space", false, false},
+      {"*PAPER_SPACE", false, false},
+      {"*Paper_Space3", false, false},
+      {"$MODEL_SPACE", false, false},
+      {"$Paper_Space", false, false},
+      // Paper space with a drawing of its own, and names that only look alike.
+      {"*Paper_Space", true, true},
+      {"*Model_Spaces", false, true},
+      {"MODEL_SPACE", false, true},
+      {"*U2", false, true},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\n") + c.name + "\n" +
+                             (c.withLine ? "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n" : "") +
+                             "0\nENDBLK\n0\nENDSEC\n0\nEOF\n";
+    TDxfFilter filter;
+    ASSERT_EQ(Read(filter, text), 1) << c.name;
+    EXPECT_EQ(filter.Blocks().size(), c.kept ? 1u : 0u) << c.name;
+    EXPECT_EQ(filter.FindBlock(c.name) != nullptr, c.kept) << c.name;
+  }
 }
 
 TEST(DxfReader, BlocksAreFoundWhereverTheyAreDefined)

@@ -34,7 +34,8 @@ inline std::string FileBytes(const std::string& path)
 }
 
 // A drawing written through a new writer of the version into `name` in
-// the scratch folder; the drawing data has its defaults when asked.
+// the scratch folder; the drawing data has its defaults when asked. The
+// writer draws on a recording device, or on none.
 struct TWritten {
   std::string path;
   std::string bytes;
@@ -44,7 +45,7 @@ struct TWritten {
 
 inline TWritten Write(int version, const std::function<void(TDxfDC&)>& draw,
                       const std::string& name = "out.dxf", bool defaults = false,
-                      const std::function<void(TDrawData&)>& prepare = nullptr)
+                      const std::function<void(TDrawData&)>& prepare = nullptr, bool withDevice = true)
 {
   CRecordingDC device(200, 100);
   TViewState view;
@@ -55,7 +56,7 @@ inline TWritten Write(int version, const std::function<void(TDxfDC&)>& draw,
     prepare(data);
   TWritten out;
   out.path = ScratchFolder() + "/" + name;
-  TDxfDC dc(&device, &view, &data, out.path, version);
+  TDxfDC dc(withDevice ? &device : nullptr, &view, &data, out.path, version);
   dc.BeginSections();
   draw(dc);
   out.finished = dc.Finish();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "FrameFixture.h"
 #include "femodel/MemberGrouping.h"
@@ -185,16 +186,51 @@ TEST(LinearPart, AbscissaeAlongCollinearBeamsOfTwoThreeAndFourMetres)
   double a = -1;
   EXPECT_EQ(member.GetAbscissa(beams[2], 1.5, a), 1);
   EXPECT_DOUBLE_EQ(a, 6.5);
+  // Refusals leave the abscissa as it was.
   EXPECT_EQ(member.GetAbscissa(beams[2], 4.5, a), 0);
-  EXPECT_EQ(a, 0);
+  EXPECT_EQ(member.GetAbscissa(beams[2], -1e-6, a), 0);
   EXPECT_EQ(member.GetAbscissa(nullptr, 1, a), 0);
   std::unique_ptr<TPostBeam> outside(f.Beam(n0, n3, false));
   EXPECT_EQ(member.GetAbscissa(outside.get(), 1, a), 0);
-  EXPECT_DOUBLE_EQ(a, 9);
+  EXPECT_DOUBLE_EQ(a, 6.5);
   EXPECT_EQ(member.GetBeamIndex(beams[1]), 1);
   EXPECT_EQ(member.GetBeamIndex(outside.get()), -1);
   double lowest, highest;
   EXPECT_EQ(member.GetLevelRange(lowest, highest), 1);
+}
+
+// 5000 elements of 0.1 m: each length is computed from coordinates and a
+// little off 0.1, their sum a little off 500. Stations at the nominal ends
+// are on the member, clamped to the element they end.
+TEST(LinearPart, NominalStationsOfALongLineOfShortElements)
+{
+  Frame f;
+  TBeamPart member(1, "Travata 1", 1);
+  constexpr int kCount = 5000;
+  std::vector<TPostBeam*> beams;
+  int previous = f.Node(0, 0, 0);
+  for (int i = 1; i <= kCount; ++i) {
+    const int next = f.Node(0.1 * i, 0, 0);
+    beams.push_back(f.Beam(previous, next, false));
+    member.AddEntity(beams.back());
+    previous = next;
+  }
+  TPostBeam* last = beams.back();
+  ASSERT_NE(last->GetLength(), 0.1) << "the case needs a computed length off 0.1";
+  double total = 0;
+  for (TPostBeam* b : beams)
+    total += b->GetLength();
+  double a = -1;
+  ASSERT_EQ(member.GetAbscissa(last, 0.1, a), 1);
+  EXPECT_DOUBLE_EQ(a, total);
+  ASSERT_EQ(member.GetAbscissa(beams.front(), -1e-12, a), 1);
+  EXPECT_EQ(a, 0);
+  TPostBeam* found = nullptr;
+  double x = -1;
+  ASSERT_EQ(member.FindBeamAt(500.0, found, x), 1);
+  EXPECT_EQ(found, last);
+  EXPECT_NEAR(x, last->GetLength(), 1e-9);
+  EXPECT_EQ(member.FindBeamAt(500.001, found, x), 0);
 }
 
 TEST(PostFemPart, MaterialKindIsSetOnce)

@@ -622,6 +622,152 @@ TEST(St7Export, ExportedFrameSolvesLikeTheFrameItCameFrom)
     EXPECT_NEAR(afterForces[i], beforeForces[i], 1e-9 * 1e4) << "beam " << i / 18 << " value " << i % 18;
 }
 
+// A cantilever along x, 2 m long, of a rectangle deeper than wide (and
+// a hollow one), clamped at node 1 and pulled 1000 N at its tip along -z
+// in case 1 and along -y in case 2. The program's model of it, solved as
+// it stands and solved again from its export read back by the solver,
+// bends alike in both planes, each as P L^3 / 3 E I of the rectangle; the
+// export gives B the width and D the depth, as its own I11 = B D^3 / 12.
+// The rectangle comes from the solver, or is given in the program as its
+// values 11 and 12 (B, D) without constants. Written again with no filter
+// current and the sections not yet made, the file is the same.
+TEST(St7Export, RectanglesKeepTheirDepthThroughTheExport)
+{
+  constexpr double kLength = 2.0, kLoad = 1000.0, kShear = 8e10;
+  constexpr int kRestraint = 0, kNodeForce = 5, kDy = 1, kDz = 2;
+  struct Rectangle {
+    const char* name;
+    bool givenInTheProgram;
+    int type;
+    double depth, width, flanges, webs;
+    const char* lines;
+    // Second moments about the width (bending in the depth) and about the depth.
+    double aboutWidth, aboutDepth;
+  };
+  const Rectangle rectangles[] = {
+      {"solid", false, 3, 0.2, 0.1, 0, 0,
+       "\r\n    SectionType       SolidRect\r\n      B              0.1\r\n      D              0.2\r\n",
+       0.1 * 0.008 / 12, 0.2 * 0.001 / 12},
+      {"given in the program", true, 3, 0.1, 0.2, 0, 0,
+       "\r\n    SectionType       SolidRect\r\n      B              0.2\r\n      D              0.1\r\n",
+       0.2 * 0.001 / 12, 0.1 * 0.008 / 12},
+      {"hollow", false, 4, 0.3, 0.2, 0.02, 0.01,
+       "\r\n    SectionType       HollowRect\r\n      B              0.2\r\n      D              0.3\r\n"
+       "      T1             0.02\r\n      T2             0.01\r\n",
+       (0.2 * 0.027 - 0.18 * 0.26 * 0.26 * 0.26) / 12, (0.3 * 0.008 - 0.26 * 0.18 * 0.18 * 0.18) / 12},
+  };
+  for (const Rectangle& r : rectangles) {
+    SCOPED_TRACE(r.name);
+    AppUnits units;
+    ScratchFolder scratch;
+    ASSERT_EQ(ModelAPI_Init(), 0);
+    for (int n = 0; n < 2; ++n) {
+      double xyz[3] = {kLength * n, 0, 0};
+      ASSERT_EQ(ModelAPI_SetNodeCoord(n, xyz), 0);
+    }
+    int id = 0, property = 0;
+    ASSERT_EQ(ModelAPI_AddProperty(kBeamKind, &id, &property), 0);
+    std::vector<double> section(32, 0.0), material(128, 0.0);
+    section[11] = r.depth;
+    section[12] = r.width;
+    section[13] = r.flanges;
+    section[14] = r.webs;
+    material[0] = kModulus;
+    material[1] = kPoisson;
+    material[2] = 7850;
+    material[3] = kShear;
+    ASSERT_EQ(ModelAPI_SetBeamProperty(property, 0, r.type, section.data(), material.data()), 0);
+    int ends[2] = {0, 1};
+    ASSERT_EQ(ModelAPI_SetElemConnection(kBeamKind, 0, 2, ends), 0);
+    ASSERT_EQ(ModelAPI_SetElementProperty(kBeamKind, 0, property), 0);
+    double none[12] = {};
+    bool fixed[12] = {true, true, true, true, true, true};
+    ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, 0, kRestraint, 0, 0, none, fixed, 0, &id), 0);
+    ASSERT_EQ(ModelAPI_SetNumLoadCase(2), 0);
+    double down[3] = {double(1 << kDz), 1.0, -kLoad}, aside[3] = {double(1 << kDy), 1.0, -kLoad};
+    ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, 1, kNodeForce, 0, 0, down, nullptr, 0, &id), 0);
+    ASSERT_EQ(ModelAPI_AddAttribute(kNodeKind, 1, kNodeForce, 0, 1, aside, nullptr, 0, &id), 0);
+    // Saved and read once, the solver works out the shape's section values.
+    const std::string built = scratch / "built.txt";
+    ASSERT_EQ(ModelAPI_Save(built.c_str(), 0), 0);
+    ASSERT_EQ(ModelAPI_Init(), 0);
+    ASSERT_EQ(ModelAPI_Load(built.c_str(), 0), 0);
+
+    // The program's model, the tip loads on the beam's end.
+    TModelFem model;
+    ASSERT_NE(ReadThroughTarq(model, "mensola"), nullptr);
+    TBeam* beam = model.GetBeams()[0];
+    if (r.givenInTheProgram) {
+      TBeamProperty* given = beam->GetProperty();
+      ASSERT_NE(given, nullptr);
+      double values[kSectionValueCount] = {};
+      values[11] = r.width;
+      values[12] = r.depth;
+      const std::vector<double> material(given->m_material, given->m_material + kMaterialValueCount);
+      given->Set(values, material.data(), r.type, 0, given->m_elementType);
+    }
+    for (int c = 0; c < 2; ++c) {
+      auto* force = new TPointBeamForce(beam);
+      force->m_force = c == 0 ? T3DPoint(0, 0, -kLoad) : T3DPoint(0, -kLoad, 0);
+      force->m_position = 1.0;
+      force->m_loadCase = model.GetLoadCaseManager(0)->GetLoadCase(c);
+      ASSERT_NE(force->m_loadCase, nullptr);
+      beam->AddForce(force);
+    }
+    TFilterSt7 export_;
+    export_.SetModel(&model);
+    const std::string file = scratch / "mensola.txt";
+    ASSERT_EQ(export_.ExportModel(file, 1), 1);
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(r.lines), std::string::npos) << text;
+    const size_t i11 = text.find("  MomentI11      ");
+    ASSERT_NE(i11, std::string::npos);
+    EXPECT_NEAR(std::stod(text.substr(i11 + 17)) / r.aboutWidth, 1.0, 1e-5);
+    // The same file with no filter current and the sections not yet made,
+    // as when another model's window is the active one.
+    TFilterFem* current = GetCurrentFilterFem();
+    SetCurrentFilterFem(nullptr);
+    for (int p = 0; p < model.GetBeamPropertyCount(); ++p)
+      model.GetBeamProperties().GetAt(p)->ReleaseSection();
+    const std::string again = scratch / "again.txt";
+    ASSERT_EQ(export_.ExportModel(again, 1), 1);
+    SetCurrentFilterFem(current);
+    std::ifstream inAgain(again, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(inAgain)), std::istreambuf_iterator<char>()), text);
+
+    // The tip's displacement along z in case 1 and along y in case 2.
+    auto solve = [](const std::string& results, double tip[2]) {
+      ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+      ASSERT_EQ(ModelAPI_SolveProblem(results.c_str()), 0);
+      int cases = 0;
+      ASSERT_EQ(ModelAPI_OpenResultFile(results.c_str(), 0, &cases), 0);
+      ASSERT_EQ(cases, 2);
+      double v[16] = {};
+      ASSERT_EQ(ModelAPI_NodeResult(1, 0, 0, v), 0);
+      tip[0] = v[kDz];
+      ASSERT_EQ(ModelAPI_NodeResult(1, 0, 1, v), 0);
+      tip[1] = v[kDy];
+      ModelAPI_CloseResultFile();
+    };
+    double before[2] = {}, after[2] = {};
+    solve(scratch / "before.lsa", before);
+    model.SetFilter(nullptr, 0);
+    ASSERT_EQ(ModelAPI_Init(), 0);
+    ASSERT_EQ(ModelAPI_Load(file.c_str(), 0), 0);
+    solve(scratch / "after.lsa", after);
+    ModelAPI_Close();
+    const double cube = kLength * kLength * kLength;
+    // The depth of a beam along x lies along y.
+    const double closedForm[2] = {-kLoad * cube / (3 * kModulus * r.aboutDepth),
+                                  -kLoad * cube / (3 * kModulus * r.aboutWidth)};
+    for (int plane = 0; plane < 2; ++plane) {
+      EXPECT_NEAR(after[plane] / before[plane], 1.0, 1e-9) << "plane " << plane;
+      EXPECT_NEAR(before[plane] / closedForm[plane], 1.0, 1e-6) << "plane " << plane;
+    }
+  }
+}
+
 // The stand-in library's side table for one test: set, then emptied.
 class SideTable {
 public:

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "filters/FilterSt7.h"
@@ -127,34 +129,140 @@ TEST(St7Connect, InitFailureShowsTheVendorTextThenTheLibraryConnects)
 
 TEST(St7Binding, EveryFunctionIsBoundFromTheLoadedLibraryAlone)
 {
-  ASSERT_TRUE(St7::LoadSt7Api(ST7_TEST_LACKING_LIBRARY_DIR));
-  EXPECT_EQ(St7::St7GetNodeXYZ, nullptr);
-  EXPECT_NE(St7::St7GetElementConnection, nullptr);
-  EXPECT_EQ(St7::MissingSt7Functions(), "St7GetNodeXYZ");
-  // Held open here so that the next library cannot take its addresses.
-  Platform::LibraryHandle lacking =
-      Platform::OpenLibrary(std::string(ST7_TEST_LACKING_LIBRARY_DIR) + "/libSt7API.so");
-  EXPECT_EQ(reinterpret_cast<void*>(St7::St7Init), Platform::FindSymbol(lacking, "St7Init"));
-  St7::FreeSt7Api();
+  const auto before = St7::St7Init;
+  std::unique_ptr<St7::TSt7Library> lacking = St7::LoadSt7Api(ST7_TEST_LACKING_LIBRARY_DIR);
+  ASSERT_NE(lacking, nullptr);
+  EXPECT_EQ(lacking->Functions().St7GetNodeXYZ, nullptr);
+  EXPECT_NE(lacking->Functions().St7GetElementConnection, nullptr);
+  EXPECT_EQ(lacking->Functions().Missing(), "St7GetNodeXYZ");
+  // A load is not in use until a connection accepts it.
+  EXPECT_EQ(St7::St7Init, before);
 
-  // A second load from another folder binds every name again, from there.
-  ASSERT_TRUE(St7::LoadSt7Api(ST7_TEST_LIBRARY_DIR));
-  EXPECT_EQ(St7::MissingSt7Functions(), "");
-  EXPECT_NE(reinterpret_cast<void*>(St7::St7Init), Platform::FindSymbol(lacking, "St7Init"));
-  Platform::CloseLibrary(lacking);
-  Platform::LibraryHandle whole = Platform::OpenLibrary(std::string(ST7_TEST_LIBRARY_DIR) + "/libSt7API.so");
-  EXPECT_EQ(reinterpret_cast<void*>(St7::St7Init), Platform::FindSymbol(whole, "St7Init"));
-  EXPECT_EQ(reinterpret_cast<void*>(St7::St7GetNodeXYZ), Platform::FindSymbol(whole, "St7GetNodeXYZ"));
-  Platform::CloseLibrary(whole);
+  // Another folder's library binds every name from there.
+  std::unique_ptr<St7::TSt7Library> whole = St7::LoadSt7Api(ST7_TEST_LIBRARY_DIR);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->Functions().Missing(), "");
+  Platform::LibraryHandle own = Platform::OpenLibrary(std::string(ST7_TEST_LIBRARY_DIR) + "/libSt7API.so");
+  EXPECT_EQ(reinterpret_cast<void*>(whole->Functions().St7Init), Platform::FindSymbol(own, "St7Init"));
+  EXPECT_EQ(reinterpret_cast<void*>(whole->Functions().St7GetNodeXYZ),
+            Platform::FindSymbol(own, "St7GetNodeXYZ"));
+  EXPECT_NE(reinterpret_cast<void*>(lacking->Functions().St7Init), Platform::FindSymbol(own, "St7Init"));
+  Platform::CloseLibrary(own);
 
-  // A failed load leaves the bound variables as they were.
   ScratchFolder empty;
-  const auto bound = St7::St7GetNodeXYZ;
   std::string reason;
-  EXPECT_FALSE(St7::LoadSt7Api(empty.Path(), &reason));
+  EXPECT_EQ(St7::LoadSt7Api(empty.Path(), &reason), nullptr);
   EXPECT_FALSE(reason.empty());
-  EXPECT_EQ(St7::St7GetNodeXYZ, bound);
-  St7::FreeSt7Api();
+  EXPECT_EQ(St7::St7Init, before);
+}
+
+// Whether the loader still has the library of the path mapped.
+bool Mapped(const std::string& path)
+{
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle != nullptr)
+    ::dlclose(handle);
+  return handle != nullptr;
+}
+
+// A model of two nodes and one beam in the stand-in's model file.
+std::string SaveTwoNodes(const ScratchFolder& scratch)
+{
+  const std::string model = scratch / "two.st7";
+  EXPECT_EQ(ModelAPI_Init(), 0);
+  double xyz[2][3] = {{0, 0, 0}, {3, 0, 0}};
+  for (int n = 0; n < 2; ++n)
+    EXPECT_EQ(ModelAPI_SetNodeCoord(n, xyz[n]), 0);
+  EXPECT_EQ(ModelAPI_Save(model.c_str(), 0), 0);
+  EXPECT_EQ(ModelAPI_Close(), 0);
+  return model;
+}
+
+// A connection in use, then another installation that is refused: the
+// first library's functions stay in use and answer.
+TEST(St7Connect, ARefusedLibraryLeavesTheConnectionInUseWhole)
+{
+  ScratchFolder scratch;
+  const std::string model = SaveTwoNodes(scratch);
+  ScopedProfile profile("St7ConnectTest");
+  SelectProgramFolder(ST7_TEST_LIBRARY_DIR);
+  TFilterSt7 filter;
+  ASSERT_EQ(filter.Connect(), 1);
+  Platform::LibraryHandle whole = Platform::OpenLibrary(std::string(ST7_TEST_LIBRARY_DIR) + "/libSt7API.so");
+  const struct {
+    const char* folder;
+    const char* message;
+  } refused[] = {
+      {ST7_TEST_LACKING_LIBRARY_DIR,
+       "Problemi durante la lettura di St7api.dll: mancano le funzioni St7GetNodeXYZ"},
+      {ST7_TEST_REFUSING_LIBRARY_DIR, "Problemi durante la lettura di St7api.dll:\nSolver error"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.folder);
+    SelectProgramFolder(r.folder);
+    Platform::ScopedMessageRecorder messages;
+    EXPECT_EQ(filter.Connect(), 0);
+    ASSERT_EQ(messages.sink.entries.size(), 1u);
+    EXPECT_EQ(messages.sink.entries[0].text, r.message);
+    EXPECT_FALSE(Mapped(std::string(r.folder) + "/libSt7API.so"));
+    EXPECT_EQ(St7::MissingSt7Functions(), "");
+    EXPECT_EQ(reinterpret_cast<void*>(St7::St7Init), Platform::FindSymbol(whole, "St7Init"));
+    EXPECT_EQ(reinterpret_cast<void*>(St7::St7GetNodeXYZ), Platform::FindSymbol(whole, "St7GetNodeXYZ"));
+    ASSERT_EQ(St7::St7Init(), 0);
+    ASSERT_EQ(St7::St7OpenFile(1, model.c_str(), scratch.Path().c_str()), 0);
+    int nodes = 0;
+    EXPECT_EQ(St7::St7GetTotal(1, 0, &nodes), 0);
+    EXPECT_EQ(nodes, 2);
+    double xyz[3] = {};
+    EXPECT_EQ(St7::St7GetNodeXYZ(1, 2, xyz), 0);
+    EXPECT_EQ(xyz[0], 3.0);
+    EXPECT_EQ(St7::St7CloseFile(1), 0);
+  }
+  Platform::CloseLibrary(whole);
+}
+
+// One filter connected to two installations in turn: each load is released
+// once when the filter goes, and neither library stays mapped.
+TEST(St7Connect, EveryLoadIsReleasedOnceWhenTheFilterGoes)
+{
+  // Copies of their own, which no other test holds.
+  ScratchFolder first, second;
+  for (const ScratchFolder* folder : {&first, &second})
+    std::filesystem::copy_file(std::string(ST7_TEST_LIBRARY_DIR) + "/libSt7API.so",
+                               *folder / St7::kLibraryName);
+  const std::string firstLibrary = first / St7::kLibraryName, secondLibrary = second / St7::kLibraryName;
+  ScopedProfile profile("St7ConnectTest");
+  {
+    TFilterSt7 filter;
+    SelectProgramFolder(first.Path());
+    ASSERT_EQ(filter.Connect(), 1);
+    SelectProgramFolder(second.Path());
+    ASSERT_EQ(filter.Connect(), 1);
+    EXPECT_TRUE(Mapped(firstLibrary));
+    EXPECT_TRUE(Mapped(secondLibrary));
+    EXPECT_EQ(St7::St7Init(), 0);
+  }
+  EXPECT_FALSE(Mapped(firstLibrary));
+  EXPECT_FALSE(Mapped(secondLibrary));
+  // Nothing is left to call into.
+  EXPECT_EQ(St7::St7Init, nullptr);
+  EXPECT_EQ(St7::St7GetNodeXYZ, nullptr);
+
+  // Two filters: the newer one going gives the older one's library back.
+  TFilterSt7 older;
+  SelectProgramFolder(first.Path());
+  ASSERT_EQ(older.Connect(), 1);
+  {
+    TFilterSt7 newer;
+    SelectProgramFolder(second.Path());
+    ASSERT_EQ(newer.Connect(), 1);
+  }
+  EXPECT_FALSE(Mapped(secondLibrary));
+  ASSERT_TRUE(Mapped(firstLibrary));
+  void* own = ::dlopen(firstLibrary.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_EQ(reinterpret_cast<void*>(St7::St7Init), ::dlsym(own, "St7Init"));
+  ::dlclose(own);
+  EXPECT_EQ(St7::St7Init(), 0);
 }
 
 // A two-beam frame saved in the solver's exchange text as a ".st7" file:

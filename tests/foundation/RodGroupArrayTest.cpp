@@ -150,9 +150,9 @@ TEST(BarNotation, ParsesTheNotationTable)
       {"216", false, {}},
       {"2@", false, {}},
       {"+2@16", false, {}},
-      {"2@16+", false, {{2, 16}}},
+      {"2@16+", false, {}},
       {"2@@16", false, {}},
-      {"2@16++3@20", false, {{2, 16}}},
+      {"2@16++3@20", false, {}},
       {"2@16 3@20", false, {}},
       {"2x16", false, {}},
       {"2-50x10", false, {}},
@@ -174,7 +174,7 @@ TEST(BarNotation, ParsesTheNotationTable)
       {"0@16", false, {}},
       {"2@0", false, {}},
       {"00", false, {}},
-      {"1@16+0@20", false, {{1, 16}}},
+      {"1@16+0@20", false, {}},
       {"99999999999999999999999@16", false, {}},
   };
   for (const Case& c : cases) {
@@ -183,7 +183,9 @@ TEST(BarNotation, ParsesTheNotationTable)
     Platform::ScopedMessageRecorder messages;
     TRodGroupArray a = Groups({{5, 5}});
     EXPECT_EQ(ParseRodItem(a, text), c.ok);
-    EXPECT_EQ(Pairs(a), c.groups);
+    // A refused text leaves the groups as they were, whatever it read first.
+    const Pairs_t untouched = {{5, 5}};
+    EXPECT_EQ(Pairs(a), c.ok ? c.groups : untouched);
     if (c.ok) {
       EXPECT_TRUE(messages.sink.entries.empty());
     } else {

@@ -2,7 +2,8 @@
 // picks the class-manager version of the file (the current layout, the old
 // one, or the current one before the document block); the rest is the
 // report. A damaged report is refused whole and leaves no temporary file;
-// one that reads is stored again and reads back to the same bytes.
+// one that reads is stored again and reads back to the same bytes, and
+// its first section can be deleted.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -44,5 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CArchive twice;
   again.Serialize(twice);
   FuzzCheck::Require(twice.Bytes() == out.Bytes());
+  // Whatever ranges were read, deleting an item cuts only inside the text.
+  auto* children = again.GetRoot() ? again.GetRoot()->Children() : nullptr;
+  if (children && !children->empty())
+    again.DeleteItem(children->front().get());
   return 0;
 }

@@ -211,7 +211,8 @@ TEST(CatalogueManager, SelectionMovesTheLink)
   EXPECT_EQ(holder.SetSelection(0, 3, 0), 1);
   EXPECT_FALSE(Linked(*cat.GetAt(1), &holder));
   EXPECT_TRUE(Linked(*cat.GetAt(3), &holder));
-  EXPECT_THROW(holder.GetCatalogue(2), std::out_of_range);
+  for (int k : {2, 25, -1})
+    EXPECT_THROW(holder.GetCatalogue(k), std::invalid_argument) << k;
 
   // Re-link after a read: the link of the selected element comes back.
   cat.GetAt(3)->RemoveLink(&holder);
@@ -386,7 +387,7 @@ TEST(CatalogueLinks, ListsOfEveryKindOfHolder)
     }
     EXPECT_EQ(&holder.GetSelectionRef(0), &holder.m_index);
     EXPECT_EQ(&holder.GetSelectionRef(c.count - 1), &holder.m_index);
-    EXPECT_THROW(holder.GetCatalogue(c.count), std::out_of_range);
+    EXPECT_THROW(holder.GetCatalogue(c.count), std::invalid_argument);
   }
   EXPECT_EQ(ConcreteBeamCatalogueLinks().GetElementClasses()[0], RUNTIME_CLASS(TConcrete));
   EXPECT_EQ(ConcreteBeamCatalogueLinks().GetElementClasses()[1], RUNTIME_CLASS(TReinforcement));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -111,6 +112,52 @@ TEST_F(TempFolder, RelativeTmpdirIsIgnored)
   std::string folder, message;
   ASSERT_TRUE(Platform::GetTempFolder(folder, message)) << message;
   EXPECT_EQ(folder, "/tmp/mirandel-" + std::to_string(::getuid()) + "/");
+}
+
+// What ended instances left is removed, by the program's own names only,
+// and only while no other process holds the folder (here the flock tool,
+// holding its lock as a running instance does).
+TEST_F(TempFolder, StaleFilesGoWhenNoOtherInstanceHoldsTheFolder)
+{
+  std::string folder, message;
+  ASSERT_TRUE(Platform::GetTempFolder(folder, message)) << message;
+  const std::vector<std::string> own{"~REV1a2b3c", ".~REV1a2b3c.77-0-5.tmp", "~Maskq", "journalx",
+                                     "mirandel-section-z"};
+  const std::vector<std::string> others{"keep.txt", "REV~", "x~REV", "Mirandel.lsr"};
+  for (const std::string& name : own)
+    std::ofstream(folder + name) << "x";
+  fs::remove(folder + "mirandel-section-z");
+  fs::create_directory(folder + "mirandel-section-z");
+  std::ofstream(folder + "mirandel-section-z/data.shr") << "x";
+  for (const std::string& name : others)
+    std::ofstream(folder + name) << "x";
+  const std::vector<std::string> prefixes{"~REV", "~Mask", "journal", "mirandel-section-"};
+
+  {
+    const std::string held = folder + "held";
+    const std::string command =
+        "flock -s '" + folder + Platform::kTempFolderLock + "' -c 'touch \"" + held + "\"; read line'";
+    FILE* other = ::popen(command.c_str(), "w");
+    ASSERT_NE(other, nullptr);
+    for (int i = 0; i < 500 && !fs::exists(held); ++i)
+      ::usleep(10000);
+    ASSERT_TRUE(fs::exists(held)) << "the other instance did not start";
+    EXPECT_EQ(Platform::RemoveStaleTempFiles(prefixes), 0);
+    ::pclose(other);
+    fs::remove(held);
+  }
+  for (const std::string& name : own)
+    EXPECT_TRUE(fs::exists(folder + name)) << name << " of a running instance";
+
+  EXPECT_EQ(Platform::RemoveStaleTempFiles(prefixes), int(own.size()));
+  for (const std::string& name : own)
+    EXPECT_FALSE(fs::exists(folder + name)) << name;
+  for (const std::string& name : others)
+    EXPECT_TRUE(fs::exists(folder + name)) << name;
+  // The folder is still held and serves on.
+  std::string again;
+  EXPECT_TRUE(Platform::GetTempFolder(again, message)) << message;
+  EXPECT_TRUE(fs::exists(folder + Platform::kTempFolderLock));
 }
 
 TEST(WholeFiles, WriteThenReadGivesTheSameBytes)

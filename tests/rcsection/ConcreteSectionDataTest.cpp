@@ -163,8 +163,9 @@ TEST_F(SectionData, AttachingBorrowsAndDetachingClears)
   EXPECT_EQ(marks.CountMarks(), 2);
   marks.ResetMarks(0, 0, 0, 0, 0, 0, 0);
   EXPECT_EQ(marks.CountMarks(), 0);
+  // Allowable stresses give no shear resistance: not available, not 0.
   double p = 1, q = 1;
-  EXPECT_EQ(marks.CombineShearPairs(&p, &q), 1);
+  EXPECT_EQ(marks.CombineShearPairs(&p, &q), 0);
   EXPECT_EQ(p, 0);
   EXPECT_EQ(q, 0);
   EXPECT_EQ(marks.GetConcrete(), nullptr);

@@ -90,11 +90,12 @@ TEST_F(BoundarySearch, FixedAxialForceOnTheRectangle)
   ASSERT_EQ(ball.GetSearchPlaneRatio({-1000000, 0, 150000}, &boundary, &ratio, &code, &plane), 1);
   EXPECT_NEAR(ratio, 1.41860, 2e-4 * 1.41860);
   EXPECT_NEAR(boundary.x, -1000000, 1000);
-  // Beyond the pure-compression N: the faceted answer of the spare domain.
+  // Beyond the pure-compression N: the faceted answer of the spare domain,
+  // outside along the load's ray from the origin.
   const long fallbacks = TFixedNBoundarySearch::s_fallbacks;
   ASSERT_EQ(ball.GetSearchPlaneRatio({-3000000, 0, 10000}, &boundary, &ratio, &code, &plane), 1);
   EXPECT_EQ(TFixedNBoundarySearch::s_fallbacks, fallbacks + 1);
-  EXPECT_EQ(ratio, DBL_MAX) << "no boundary at that N";
+  EXPECT_LT(ratio, 1) << "no state carries that N";
 }
 
 // Hand values of the rectangle: its bars yield at fyd = 450 / 1.15 MPa, the

@@ -52,9 +52,10 @@ TEST(ClassifyStrains, FailureRegionTable)
     double ec, es;
     int code;
   };
-  const Case cases[] = {{-0.0035, -0.001, 5}, {-0.0035, 0.001, 4}, {-0.0035, 0.005, 3}, {-0.0035, 0.01, 2},
-                        {0.001, 0.01, 1},     {-0.001, 0.01, 2},   {-0.0025, -0.0005, 6}, {-0.001, 0.002, 0},
-                        {-0.002, 0, 0},       {-0.0035 + 1e-7, 0.02, 2}};
+  const Case cases[] = {{-0.0035, -0.001, 5},     {-0.0035, 0.001, 4}, {-0.0035, 0.005, 3},
+                        {-0.0035, 0.01, 2},       {0.001, 0.01, 1},    {-0.001, 0.01, 2},
+                        {-0.0025, -0.0005, 6},    {-0.001, 0.002, 0},  {-0.002, 0, 0},
+                        {-0.0035 + 1e-7, 0.02, 2}};
   for (const Case& c : cases)
     EXPECT_EQ(TSafeBall::ClassifyStrains(c.ec, c.es, 0.01, 0.00196), c.code) << c.ec << " " << c.es;
 }
@@ -160,6 +161,61 @@ TEST_F(RectangleDomain, RayRatiosThroughTheFacets)
   EXPECT_NEAR(ratio, 0.42418, 0.42418e-4);
   ASSERT_EQ(ball.GetPlaneRayRatio({0, 0, 0}, &boundary, &ratio, &code, &plane), 1);
   EXPECT_EQ(ratio, DBL_MAX);
+}
+
+// Loads judged at their own axial force, faceted and exact. At N = +400 kN
+// (tension) the slice holds no point of no moment: the bars give at most
+// 526.1 kN, so whatever compression acts is at most 126.1 kN, and with the
+// bars within 0.10 m and the concrete within 0.15 m of the y axis |My| is
+// at most 0.10 526.1 + 0.15 126.1 = 71.5 kN m: (400, 100, 0) is outside,
+// its ratio below 0.715. The bottom bars yielding (368.6 kN) with the top
+// ones at 31.4 kN give Mz = 0.2 (368.6 - 31.4) = 67.4 kN m, the top ones
+// yielding (157.3 kN) with the bottom ones at 242.7 kN give 17.1 kN m, both
+// at N = 400 kN: (400, 0, 50) lies between them, inside. (A strain-plane
+// integration of the slice, parabola-rectangle concrete and elastic-plastic
+// bars, gives |My| at most 15.1 kN m and Mz from 17.1 to 68.4 kN m where My
+// is 0.) Axial forces beyond the poles (-2651 kN truncated at 0.8, +526 kN)
+// are outside.
+TEST_F(RectangleDomain, RatiosAtTheLoadsAxialForceAreMeasuredFromInside)
+{
+  ASSERT_EQ(Build(), 1);
+  struct Case {
+    T3DPoint load;
+    bool inside;
+    double atMost; // a bound of the ratio at fixed N
+  };
+  const Case cases[] = {
+      {{400e3, 100e3, 0}, false, 0.715},    {{400e3, 0, 50e3}, true, DBL_MAX},
+      {{-3000e3, 100e3, 0}, false, 1},      {{600e3, 10e3, 0}, false, 1},
+      {{-1000e3, 0, 150e3}, true, DBL_MAX},
+  };
+  using Query = int (TSafeBall::*)(const T3DPoint&, T3DPoint*, double*, int*, T3DPoint*) const;
+  const struct {
+    const char* name;
+    Query query;
+    bool fixedN;
+  } queries[] = {{"faceted, fixed N", &TSafeBall::GetPlaneRayRatio, true},
+                 {"exact, fixed N", &TSafeBall::GetSearchPlaneRatio, true},
+                 {"faceted ray", &TSafeBall::GetRayRatio, false},
+                 {"exact ray", &TSafeBall::GetSearchRatio, false}};
+  for (const Case& c : cases)
+    for (const auto& q : queries) {
+      SCOPED_TRACE(testing::Message()
+                   << q.name << " (" << c.load.x << ", " << c.load.y << ", " << c.load.z << ")");
+      T3DPoint boundary, plane;
+      double ratio = 0;
+      int code = 0;
+      ASSERT_EQ((ball.*q.query)(c.load, &boundary, &ratio, &code, &plane), 1);
+      ASSERT_LT(ratio, DBL_MAX);
+      if (c.inside) {
+        EXPECT_GT(ratio, 1);
+      } else {
+        EXPECT_LT(ratio, 1);
+        if (q.fixedN && c.atMost < 1) {
+          EXPECT_LE(ratio, c.atMost);
+        }
+      }
+    }
 }
 
 TEST_F(RectangleDomain, UltimatePlaneOfANeutralAxis)
@@ -276,7 +332,8 @@ TEST(CircleDomain, RayRatiosThroughTheFacets)
     T3DPoint load;
     double ratio;
   };
-  const Case cases[] = {{{0, 0, 40000}, 1.41938}, {{0, 30000, 30000}, 1.32520}, {{-1000000, 25000, 25000}, 1.12639}};
+  const Case cases[] = {
+      {{0, 0, 40000}, 1.41938}, {{0, 30000, 30000}, 1.32520}, {{-1000000, 25000, 25000}, 1.12639}};
   for (const Case& c : cases) {
     T3DPoint boundary, plane;
     double ratio;

@@ -6,6 +6,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "foundation/ClassManager.h"
 #include "materials/ByteWriter.h"
@@ -47,7 +48,8 @@ private:
   std::vector<std::unique_ptr<TReportTextView>> m_views;
 };
 
-// Files this user's "~REV" and "~Mask" temporaries.
+// Files this user's "~REV" and "~Mask" temporaries (in the test's own
+// folder: the fixture points TMPDIR there).
 int TempFileCount()
 {
   std::string folder, message;
@@ -67,6 +69,11 @@ protected:
   {
     EnsureMaterialClassManager();
     GetClassManager(kMaterialManagerNumber)->ResetFileVersion();
+    // A temporary folder of the test's own: the program or other tests
+    // running meanwhile make and remove files in the shared one.
+    std::string message;
+    Platform::GetTempFolder(m_shared, message);
+    m_tmpdir = std::make_unique<TestSupport::ScopedEnv>("TMPDIR", m_folder.Path().c_str());
     m_temps = TempFileCount();
   }
   void TearDown() override
@@ -74,6 +81,7 @@ protected:
     GetClassManager(kMaterialManagerNumber)->ResetFileVersion();
     // Every temporary file went with its report.
     EXPECT_EQ(TempFileCount(), m_temps);
+    m_tmpdir.reset();
   }
 
   // Chapter "Unità" (heading style 1) with sections "Lunghezze" (body
@@ -117,6 +125,16 @@ protected:
     return ReadObjectById<TReport>(ar, RUNTIME_CLASS(TReport));
   }
 
+  ~Reports() override
+  {
+    if (!m_otherInstanceFile.empty())
+      std::remove(m_otherInstanceFile.c_str());
+  }
+
+  TestSupport::ScratchFolder m_folder;
+  std::unique_ptr<TestSupport::ScopedEnv> m_tmpdir;
+  std::string m_shared; // the folder every instance of the program shares
+  std::string m_otherInstanceFile;
   int m_temps = 0;
 };
 
@@ -368,6 +386,15 @@ TEST_F(Reports, DamagedFilesAreRefusedWholeBeforeAnyTemporaryFile)
       Item(w.I32(kNodeId), i, "", -1, -1).I32(1);
     return w.bytes;
   };
+  // A root with one section whose stored ranges are given.
+  auto ranged = [&](std::array<std::int32_t, 8> ranges) {
+    ByteWriter w = head();
+    w.I32(kWrapperId).I32(0);
+    Item(w.I32(kNodeId), 0, "R", -1, -1).I32(1);
+    Item(w.I32(kItemId), 1, "S", -1, -1, ranges).I32(0).I32(-1);
+    w.I32(2);
+    return w.bytes;
+  };
   struct Case {
     const char* what;
     std::vector<std::uint8_t> bytes;
@@ -394,6 +421,12 @@ TEST_F(Reports, DamagedFilesAreRefusedWholeBeforeAnyTemporaryFile)
          return w.bytes;
        }()},
       {"nesting too deep", deep(TReportNodeItem::kMaxDepth + 1)},
+      // Ranges outside any text: deleting such an item would cut before
+      // the document's start.
+      {"heading starting before the text", ranged({-1, 9, 0, 0, 1, 4, 0, 0})},
+      {"view body starting before the text", ranged({3, 9, 0, 0, 1, 4, -5, 4})},
+      {"heading ending before its start", ranged({9, 3, 0, 0, 1, 4, 0, 0})},
+      {"body ending before its start", ranged({3, 9, 12, 10, 1, 4, 0, 0})},
       {"truncated",
        [&] {
          auto b = deep(3);
@@ -405,6 +438,21 @@ TEST_F(Reports, DamagedFilesAreRefusedWholeBeforeAnyTemporaryFile)
     EXPECT_THROW(Read(c.bytes), CArchiveException) << c.what;
     EXPECT_EQ(TempFileCount(), m_temps) << c.what;
   }
+  // The same section with its ranges inside the text reads and deletes.
+  const auto read = Read(ranged({3, 9, 0, 0, 1, 4, 0, 0}));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->DeleteItem(read->FindItem(1)), 1);
+}
+
+// Another instance of the program keeps a report open while the test
+// runs: its temporary file is not the test's.
+TEST_F(Reports, AnotherInstancesTemporariesAreNotCounted)
+{
+  ASSERT_FALSE(m_shared.empty());
+  m_otherInstanceFile = m_shared + "~REVother";
+  std::ofstream(m_otherInstanceFile) << "{\\rtf1 }";
+  TReport report;
+  Build(report);
 }
 
 TEST_F(Reports, ExpandedTemplateGoesInAsABodyAndItsFileGoes)

@@ -191,10 +191,19 @@ TEST_F(EnvelopeManagerTest, ADamagedEnvelopeFileAnswersNothingWithOneMessage)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBytes(Path("m..env"), c.bytes);
+    frame.filter->ResetEnvelopeCache();
     frame.SelectEnvelope(0);
     m_messages.entries.clear();
     double upper = -1, lower = -1;
     EXPECT_EQ(frame.model->GetBeam(0)->GetComponentAt(*TBeamValue::Get(5), 0.0, upper, lower), 0);
+    EXPECT_EQ(m_messages.entries.size(), 1u);
+    // Every further query of the damaged file fails without a word: a
+    // diagram's stations, another beam, the combination rows.
+    EXPECT_EQ(frame.model->GetBeam(0)->GetComponentAt(*TBeamValue::Get(5), 1.0, upper, lower), 0);
+    EXPECT_EQ(frame.model->GetBeam(1)->GetComponentAt(*TBeamValue::Get(6), 0.0, upper, lower), 0);
+    std::array<double, 6> rows[4];
+    EXPECT_EQ(frame.filter->GetCombinationValues(*frame.model->GetBeam(0), *TBeamValue::Get(6), 0.0, rows),
+              0);
     EXPECT_EQ(m_messages.entries.size(), 1u);
   }
   // The file as written answers; the same query on every cut of it does not.
@@ -331,6 +340,32 @@ TEST_F(EnvelopeManagerTest, FactoredAndPlainEnvelopesByHand)
     EXPECT_NEAR(out[2][1], c.minWith, 1e-5);
     EXPECT_EQ(out[0], out[1]);
     EXPECT_EQ(out[2], out[3]);
+  }
+}
+
+// A plain envelope whose items all carry another envelope's number holds
+// no case: it would answer 0 everywhere. Its build is refused, naming it,
+// and no file is left; a plain envelope whose cases are all off likewise.
+TEST_F(EnvelopeManagerTest, APlainEnvelopeWithoutItsOwnCasesIsRefused)
+{
+  const struct {
+    const char* what;
+    std::vector<int> active;
+    int number;
+  } cases[] = {{"items of envelope 0", {1, 1, 1}, 0}, {"every case off", {0, 0, 0}, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = Path(c.what);
+    std::filesystem::create_directory(folder);
+    EnvelopeFrame frame(folder, {2.0, 5.0, -1.0}, c.active);
+    frame.AddEnvelope(0, {{1, 1.35, 1.0, -1, 0}, {0, 1.5, 0.0, -1, 0}, {0, 1.5, 0.0, -1, 0}});
+    frame.AddEnvelope(
+        1, {{0, 1.0, 0.0, -1, c.number}, {0, 1.0, 0.0, -1, c.number}, {0, 1.0, 0.0, -1, c.number}});
+    m_messages.entries.clear();
+    EXPECT_FALSE(frame.Build());
+    ASSERT_EQ(m_messages.entries.size(), 1u);
+    EXPECT_NE(m_messages.entries[0].text.find("Inv1"), std::string::npos) << m_messages.entries[0].text;
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
   }
 }
 

@@ -46,8 +46,8 @@ Bytes& Font(Bytes& b, const std::string& face = {}, std::int32_t value = 0)
 }
 
 // The defaults of a new setting in their stored order, component indices
-// as given, without attribute records. Record B's component stored as -1
-// reads back as "Ness. par." (0).
+// as given, without attribute records. Record B's component -1 (none)
+// reads back as "Ness. par.", which is written as -1 again.
 Bytes DefaultBytes(std::int32_t shownBeam = -1, std::int32_t shownPlate = -1,
                    std::int32_t beamStyleComponent = -1)
 {
@@ -104,7 +104,44 @@ TEST_F(ViewSetting, DefaultsWriteTheKnownBytesAndReadBack)
   Load(changed, DefaultBytes().b);
   EXPECT_EQ(changed.ShownBeamResult, nullptr);
   EXPECT_EQ(changed.PlateResultStyle.PlateDisplayMode, -1);
-  EXPECT_EQ(Stored(changed), DefaultBytes(-1, -1, 0).b);
+  EXPECT_EQ(Stored(changed), DefaultBytes().b);
+}
+
+// What a window stores and reads back: a reset setting written, read into
+// another and written again gives the same bytes, record B's "no
+// component" (at byte 96) included. A file that holds "Ness. par." there
+// by its index reads as the same setting.
+TEST_F(ViewSetting, AResetSettingWrittenReadAndWrittenAgainKeepsItsBytes)
+{
+  RegisterFemAttributeTypes();
+  CFemViewSetting s;
+  s.Reset();
+  const std::vector<std::uint8_t> written = Stored(s);
+  ASSERT_GT(written.size(), 100u);
+  const std::vector<std::uint8_t> none(4, 0xFF);
+  EXPECT_TRUE(std::equal(none.begin(), none.end(), written.begin() + 96));
+  CFemViewSetting back;
+  back.Reset();
+  Load(back, written);
+  EXPECT_EQ(back.BeamResultStyle.component, GetRegisteredQuantity(0));
+  EXPECT_EQ(Stored(back), written);
+
+  std::vector<std::uint8_t> byIndex = written;
+  std::fill(byIndex.begin() + 96, byIndex.begin() + 100, 0);
+  CFemViewSetting older;
+  older.Reset();
+  Load(older, byIndex);
+  EXPECT_EQ(older.BeamResultStyle.component, GetRegisteredQuantity(0));
+  EXPECT_EQ(Stored(older), written);
+  // A component chosen keeps its index.
+  older.BeamResultStyle.component = TBeamValue::Get(6);
+  const std::vector<std::uint8_t> chosen = Stored(older);
+  EXPECT_EQ(chosen[96], 6);
+  CFemViewSetting again;
+  again.Reset();
+  Load(again, chosen);
+  EXPECT_EQ(again.BeamResultStyle.component, TBeamValue::Get(6));
+  EXPECT_EQ(Stored(again), chosen);
 }
 
 // Indices back to registered components: -1 is none, except record B's
@@ -141,7 +178,7 @@ TEST_F(ViewSetting, StoredIndicesBecomeRegisteredComponents)
 
 TEST_F(ViewSetting, FontRecordsKeepTheirBytesAndEndTheFace)
 {
-  Bytes b = DefaultBytes(-1, -1, 0);
+  Bytes b = DefaultBytes();
   // Record A's font: a face, its height and the stored int.
   const size_t fontA = 16;
   const std::string face = "Arial";

@@ -360,6 +360,37 @@ TEST_F(SteelSections, IntegrationAgainstTheWarpingSolution)
   }
 }
 
+// The analysis' record holds I1 (the integral of y squared) and I2 as the
+// region's own properties do: closed forms of a 0.2 x 0.1 rectangle and
+// of a 0.2 x 0.1 x 0.008 box.
+TEST_F(SteelSections, AnalysisRecordKeepsTheOrderOfTheMoments)
+{
+  const auto box = [](double d, double b, double t) {
+    return std::pair{(b * d * d * d - (b - 2 * t) * std::pow(d - 2 * t, 3)) / 12,
+                     (d * b * b * b - (d - 2 * t) * std::pow(b - 2 * t, 3)) / 12};
+  };
+  const struct {
+    const char* name;
+    int code;
+    double p[4];
+    std::pair<double, double> moments;
+  } cases[] = {
+      {"rectangle", REGION_RECT_SOLID, {0.2, 0.1, 0, 0}, {0.1 * 0.008 / 12, 0.2 * 0.001 / 12}},
+      {"RHS", REGION_RECT_HOLLOW, {0.2, 0.1, 0.008, 0.008}, box(0.2, 0.1, 0.008)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = Make(c.code, c.p[0], c.p[1], c.p[2], c.p[3]);
+    TSectionTorsionAnalysis analysis(s->GetRegion());
+    ASSERT_EQ(analysis.Analyse(false), 1);
+    const TSectionProps& r = analysis.GetPropertyRecord();
+    const auto [i1, i2] = c.moments;
+    EXPECT_NEAR(r[TSectionProps::I1], i1, i1 * 1e-4);
+    EXPECT_NEAR(r[TSectionProps::I2], i2, i2 * 1e-4);
+    EXPECT_NEAR(r[TSectionProps::I1], s->GetRegion()->GetPropertyBlock()[TSectionProps::I1], i1 * 1e-4);
+  }
+}
+
 TEST_F(SteelSections, IntegratedAngleFromTheHeel)
 {
   auto s = Make(REGION_L, 0.1, 0.1, 0.01, 0.01);

@@ -1,7 +1,7 @@
 """Prints what ezdxf reads of a construction drawing, one fact a line:
-audit, the dimension styles, the blocks, the text style, the layers used,
+audit, the dimension styles with their decimals, the blocks, the text style, the layers used,
 the dimensions (layer, style, measurement, the value shown through the
-style's length factor, text), the section titles with their insertion
+style's length factor, text, and the text drawn in its block), the section titles with their insertion
 points and the blocks inserted on each layer."""
 import sys
 
@@ -15,6 +15,7 @@ for style in doc.dimstyles:
     print("dimstyle %s scale %g lfac %g asz %g txt %g gap %g dle %g" % (
         d.name, d.get("dimscale", 1), d.get("dimlfac", 1), d.get("dimasz", 0), d.get("dimtxt", 0),
         d.get("dimgap", 0), d.get("dimdle", 0)))
+    print("dimstyle %s dimdec %s dimzin %s" % (d.name, d.get("dimdec", "none"), d.get("dimzin", "none")))
 for name in ("_TONDINO", "_CIRCLE", "_SEGM"):
     if name not in doc.blocks:
         print("block %s missing" % name)
@@ -44,6 +45,11 @@ for e in doc.modelspace():
         style = e.dxf.get("dimstyle", "Standard")
         print("dimension %s %s %.4f shown %.0f %s" % (
             e.dxf.layer, style, m, m * lfac.get(style, 1), e.dxf.get("text", "")))
+        # The text drawn in the dimension's block: what the drawing shows.
+        block = doc.blocks.get(e.dxf.get("geometry", ""))
+        for t in block if block is not None else []:
+            if t.dxftype() in ("TEXT", "MTEXT"):
+                print("dimension text %s %s" % (style, t.dxf.text))
     elif kind == "TEXT" and e.dxf.text.startswith("SEZ."):
         p = e.dxf.insert
         print("title %s %s at %.3f %.3f" % (e.dxf.layer, e.dxf.text, p.x, p.y))

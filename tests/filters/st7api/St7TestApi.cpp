@@ -3,7 +3,8 @@
 // reads, and each answer comes from the matching ModelAPI_ call (vendor
 // numbers count from 1). A function it does not yet serve answers
 // kNotServed, so a caller sees an error rather than made-up data.
-// ST7_TEST_WITHOUT_NODE_XYZ builds the variant that lacks St7GetNodeXYZ.
+// ST7_TEST_WITHOUT_NODE_XYZ builds the variant that lacks St7GetNodeXYZ,
+// ST7_TEST_REFUSING_INIT the one whose St7Init always fails.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -36,7 +37,11 @@ enum : int {
 
 bool g_initialised = false;
 // What St7Init answers next (tests make it fail through St7TestSetInitResult).
+#if defined(ST7_TEST_REFUSING_INIT)
+int g_initResult = kSolverError;
+#else
 int g_initResult = kOk;
+#endif
 // The open model: its vendor id (0 none) and file.
 int g_model = 0;
 std::string g_path;

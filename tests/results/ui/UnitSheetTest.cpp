@@ -86,11 +86,33 @@ TEST(FemUnitWrites, MaskAndBaseFlagChooseTheEntries)
         {0, uqArea, "mm\u00b2"},
         {0, uqVolume, "mm\u00b3"},
         {0, uqInertia, "mm^4"}}},
-      {"the empty length item",
+      // An empty text is no unit: nothing written, nothing derived.
+      {"the empty length item", {"", "s", "kg", "N", "Pa", "Nm"}, 0, 0, {}},
+      {"the empty length item, every list into both tables",
        {"", "s", "kg", "N", "Pa", "Nm"},
-       0,
-       0,
-       {{0, uqArea, "\u00b2"}, {0, uqVolume, "\u00b3"}, {0, uqInertia, "^4"}}},
+       255,
+       1,
+       {{0, uqTime, "s"},
+        {1, uqTime, "s"},
+        {0, uqMass, "kg"},
+        {1, uqMass, "kg"},
+        {0, uqForce, "N"},
+        {1, uqForce, "N"},
+        {0, uqStress, "Pa"},
+        {0, uqMoment, "Nm"}}},
+      {"a force without a choice derives nothing from it",
+       {"cm", "s", "kg", "", "Pa", "Nm"},
+       0x38,
+       1,
+       {{0, uqStress, "Pa"},
+        {0, uqMoment, "Nm"},
+        {1, uqArea, "cm\u00b2"},
+        {1, uqVolume, "cm\u00b3"},
+        {1, uqInertia, "cm^4"},
+        {1, uqReinforcementArea, "cm\u00b2"},
+        {0, uqArea, "cm\u00b2"},
+        {0, uqVolume, "cm\u00b3"},
+        {0, uqInertia, "cm^4"}}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ComputeFemUnitWrites(c.texts, c.mask, c.base), c.writes) << c.what;
@@ -114,14 +136,34 @@ TEST(FemUnitWrites, AppliedUnitsConvertAsTheirDefinitions)
   EXPECT_NEAR(Factor("tf") / Factor("kN"), 9.80665, 1e-12);
 }
 
-TEST(FemUnitWrites, AnUnreadableTextIsReportedAndLeavesItsEntry)
+// A text that cannot be read is reported and nothing is written, not even
+// the entries read before it; the empty length item writes the others
+// without a word.
+TEST(FemUnitWrites, AnUnreadableTextIsReportedAndNothingWritten)
 {
   TAppUnitTables tables;
   ASSERT_EQ(tables.SetUnits(kProductBaseUnits, kSIDisplayUnits), 1);
+  const TAppUnitTables before = tables;
+  auto symbols = [](const TAppUnitTables& t) {
+    std::vector<std::string> out;
+    for (const auto* table : {&t.base, &t.display})
+      for (const TUnitsType& u : *table)
+        out.push_back(u.symbol);
+    return out;
+  };
+  {
+    GuiTest::RecordedMessages messages;
+    EXPECT_EQ(ApplyFemUnitWrites({{0, uqForce, "kN"}, {1, uqForce, "kN"}, {0, uqArea, "\u00b2"}}, tables), 0);
+    EXPECT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(symbols(tables), symbols(before));
+    EXPECT_EQ(tables.factor, before.factor);
+  }
   GuiTest::RecordedMessages messages;
-  EXPECT_EQ(ApplyFemUnitWrites(ComputeFemUnitWrites({"", "s", "kg", "N", "Pa", "Nm"}, 0, 0), tables), 0);
-  EXPECT_FALSE(messages.texts.empty());
+  EXPECT_EQ(ApplyFemUnitWrites(ComputeFemUnitWrites({"", "s", "kg", "kN", "Pa", "Nm"}, 0x38, 1), tables), 1);
+  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_EQ(tables.display[uqForce].symbol, "kN");
   EXPECT_EQ(tables.display[uqArea].symbol, "m\u00b2");
+  EXPECT_EQ(tables.base[uqInertia].symbol, before.base[uqInertia].symbol);
 }
 
 struct UnitSheet : testing::Test {
@@ -197,6 +239,32 @@ TEST_F(UnitSheet, PresetsAndOkWriteBothTables)
   }
   // With S.I. a stored mass of 1 base unit is one kilogram.
   EXPECT_NEAR(units.tables.base[uqMass].factor, Factor("kg"), 0);
+}
+
+// Choosing the empty length item and OK, as a user does it: the other
+// units are written, the derived ones stay, no message.
+TEST_F(UnitSheet, TheEmptyLengthItemDerivesNothing)
+{
+  GuiTest::RecordedMessages messages;
+  Open();
+  Press(IDC_UNITS_NMM);
+  wxComboBox* length = Combo(IDC_UNIT_LENGTH);
+  ASSERT_EQ(length->GetString(3).utf8_string(), "");
+  length->SetSelection(3);
+  wxCommandEvent chosen(wxEVT_COMBOBOX, IDC_UNIT_LENGTH);
+  chosen.SetEventObject(length);
+  chosen.SetInt(3);
+  length->ProcessWindowEvent(chosen);
+  sheet->SendCommand(Platform::IDOK);
+  GuiTest::Pump();
+  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_EQ(units.tables.display[uqStress].symbol, "MPa");
+  EXPECT_EQ(units.tables.display[uqMoment].symbol, "Nmm");
+  EXPECT_EQ(units.tables.base[uqMass].symbol, "t");
+  EXPECT_EQ(units.tables.base[uqLength].symbol, "m");
+  EXPECT_EQ(units.tables.display[uqArea].symbol, "m\u00b2");
+  EXPECT_EQ(units.tables.base[uqStress].symbol, "Pa") << "as it was: nothing derived";
+  EXPECT_EQ(units.tables.base[uqArea].symbol, "m\u00b2");
 }
 
 TEST_F(UnitSheet, CancelChangesNothing)

@@ -19,6 +19,9 @@
 //             file, saves it, and has a fresh process of this program
 //             load the saved file and solve it to the same values; neither
 //             unloads the library
+//   qsreopen <column> <folder> - solves the column into a quasi-static
+//             result file, and has a fresh process of this program reopen
+//             that file for the column's model and read the same values
 #include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,8 +30,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <system_error>
+#include <vector>
 
 extern char** environ;
 
@@ -144,6 +149,21 @@ bool CancelSlabSolve(void* library, const std::string& results)
   return stopProcess(nullptr) == 0 && stdOut(nullptr) == 0 && stopped;
 }
 
+// The column's values from its open result file: the base pore pressure
+// over the first step's at Tv 0.2 and 0.5, the top's settlement.
+bool ColumnValues(void* library, double values[3])
+{
+  auto nodeResult = reinterpret_cast<int (*)(int, int, int, double*)>(dlsym(library, "ModelAPI_NodeResult"));
+  double first[16] = {}, at02[16] = {}, at05[16] = {}, top[16] = {};
+  if (!nodeResult || nodeResult(0, 0, 0, first) != 0 || nodeResult(0, 0, 99, at02) != 0 ||
+      nodeResult(0, 0, 249, at05) != 0 || nodeResult(40, 0, 249, top) != 0 || first[6] == 0.0)
+    return false;
+  values[0] = at02[6] / first[6];
+  values[1] = at05[6] / first[6];
+  values[2] = top[1];
+  return true;
+}
+
 // A column of twenty coupled plates stepped to Tv = 0.5: the base pore
 // pressure over the first step's at Tv 0.2 and 0.5, the top's settlement.
 // The steps are asked for when given, else the file brought them.
@@ -154,22 +174,30 @@ bool SolveColumn(void* library, const char* model, const std::string& results, i
   auto setProblem = reinterpret_cast<int (*)(int, int)>(dlsym(library, "ModelAPI_SetProblem"));
   auto solve = reinterpret_cast<int (*)(const char*)>(dlsym(library, "ModelAPI_SolveProblem"));
   auto open = reinterpret_cast<int (*)(const char*, int, int*)>(dlsym(library, "ModelAPI_OpenResultFile"));
-  auto nodeResult = reinterpret_cast<int (*)(int, int, int, double*)>(dlsym(library, "ModelAPI_NodeResult"));
-  if (!load || !timeTable || !setProblem || !solve || !open || !nodeResult || load(model, 0) != 0)
+  if (!load || !timeTable || !setProblem || !solve || !open || load(model, 0) != 0)
     return false;
   double increment = 0.002;
   int cases = 0;
-  if ((steps > 0 && timeTable(1, &steps, &increment) != 0) || setProblem(4, 0xffff) != 0 ||
-      solve(results.c_str()) != 0 || open(results.c_str(), 0, &cases) != 0 || cases != 250)
-    return false;
-  double first[16] = {}, at02[16] = {}, at05[16] = {}, top[16] = {};
-  if (nodeResult(0, 0, 0, first) != 0 || nodeResult(0, 0, 99, at02) != 0 ||
-      nodeResult(0, 0, 249, at05) != 0 || nodeResult(40, 0, 249, top) != 0 || first[6] == 0.0)
-    return false;
-  values[0] = at02[6] / first[6];
-  values[1] = at05[6] / first[6];
-  values[2] = top[1];
-  return true;
+  return (steps <= 0 || timeTable(1, &steps, &increment) == 0) && setProblem(4, 0xffff) == 0 &&
+         solve(results.c_str()) == 0 && open(results.c_str(), 0, &cases) == 0 && cases == 250 &&
+         ColumnValues(library, values);
+}
+
+// Spawns this program on the library with the arguments after it; true
+// when it exits with status 0.
+bool RunFresh(const char* libraryPath, std::initializer_list<const char*> arguments)
+{
+  char self[] = "/proc/self/exe";
+  std::string own = libraryPath;
+  std::vector<char*> args = {self, own.data()};
+  std::vector<std::string> kept(arguments.begin(), arguments.end());
+  for (std::string& a : kept)
+    args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t child = 0;
+  int status = 0;
+  return posix_spawn(&child, self, nullptr, nullptr, args.data(), environ) == 0 &&
+         waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 int RoundTrip(void* library, const char* libraryPath, const char* column, const std::string& folder)
@@ -188,18 +216,7 @@ int RoundTrip(void* library, const char* libraryPath, const char* column, const 
       std::fabs(solved[2] / -7.635461e-5 - 1.0) > 1e-6)
     return Fail("the column's values");
   std::remove(values.c_str());
-  char self[] = "/proc/self/exe";
-  std::string own = libraryPath;
-  char* args[] = {self,
-                  own.data(),
-                  const_cast<char*>("reload"),
-                  const_cast<char*>(saved.c_str()),
-                  const_cast<char*>(folder.c_str()),
-                  nullptr};
-  pid_t child = 0;
-  int status = 0;
-  if (posix_spawn(&child, self, nullptr, nullptr, args, environ) != 0 ||
-      waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  if (!RunFresh(libraryPath, {"reload", saved.c_str(), folder.c_str()}))
     return Fail("the fresh process");
   double reloaded[3] = {};
   FILE* in = std::fopen(values.c_str(), "r");
@@ -228,13 +245,89 @@ int Reload(void* library, const char* saved, const std::string& folder)
   return std::fclose(out) == 0 ? 0 : Fail("writing the values");
 }
 
+// The column solved quasi-statically into its ".qsr" file; a later run of
+// this program reopens the file for the same model, and reads the same
+// values from it.
+int QuasiStaticReopen(void* library, const char* libraryPath, const char* column, const std::string& folder)
+{
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  const std::string results = folder + "/column.qsr", values = folder + "/reopened.values";
+  double solved[3] = {};
+  if (!SolveColumn(library, column, results, 250, solved))
+    return Fail("solving the column");
+  std::remove(values.c_str());
+  if (!RunFresh(libraryPath, {"qsreopened", column, folder.c_str()}))
+    return Fail("the later run");
+  FILE* in = std::fopen(values.c_str(), "r");
+  double reopened[6] = {};
+  int read = 0;
+  if (in != nullptr) {
+    for (double& v : reopened)
+      read += std::fscanf(in, "%lf", &v);
+    std::fclose(in);
+  }
+  if (read != 6)
+    return Fail("no values from the later run");
+  for (int i = 0; i < 6; ++i)
+    if (reopened[i] != solved[i % 3])
+      return Fail("the reopened file reads otherwise");
+  return 0;
+}
+
+// The later run: the column's model again, a damaged or absent results
+// file refused (the model left without a problem, or with its problem not
+// yet run), then its own file opened with no problem attached and with a
+// fresh quasi-static problem attached.
+int QuasiStaticReopened(void* library, const char* column, const std::string& folder)
+{
+  auto load = reinterpret_cast<int (*)(const char*, int)>(dlsym(library, "ModelAPI_Load"));
+  auto setProblem = reinterpret_cast<int (*)(int, int)>(dlsym(library, "ModelAPI_SetProblem"));
+  auto open = reinterpret_cast<int (*)(const char*, int, int*)>(dlsym(library, "ModelAPI_OpenResultFile"));
+  auto isOpen = reinterpret_cast<int (*)(bool*)>(dlsym(library, "ModelAPI_IsOpenResultFile"));
+  auto caseCount = reinterpret_cast<int (*)(int*)>(dlsym(library, "ModelAPI_NumResultCase"));
+  auto close = reinterpret_cast<int (*)()>(dlsym(library, "ModelAPI_CloseResultFile"));
+  if (!load || !setProblem || !open || !isOpen || !caseCount || !close || load(column, 0) != 0)
+    return Fail("loading the column");
+  const std::string results = folder + "/column.qsr", cut = folder + "/cut.qsr";
+  // The file cut in its first case: no case is whole.
+  std::error_code error;
+  std::filesystem::copy_file(results, cut, std::filesystem::copy_options::overwrite_existing, error);
+  std::filesystem::resize_file(cut, 2000, error);
+  if (error)
+    return Fail("cutting the file");
+  int cases = -1, count = -1;
+  double values[6] = {};
+  for (const std::string& bad : {cut, folder + "/absent.qsr", std::string(column)}) {
+    if (open(bad.c_str(), 9, &cases) != 13 || caseCount(&count) != 10)
+      return Fail("a bad file without a problem");
+  }
+  cases = -1;
+  if (open(results.c_str(), 9, &cases) != 0 || cases != 250 || caseCount(&count) != 0 || count != 250 ||
+      !ColumnValues(library, values) || close() != 0)
+    return Fail("reopening without a problem");
+  bool opened = true;
+  if (setProblem(4, 0xffff) != 0 || open(cut.c_str(), 9, &cases) != 13 || isOpen(&opened) != 0 || opened ||
+      caseCount(&count) != 13)
+    return Fail("a bad file with a problem not yet run");
+  cases = -1;
+  if (open(results.c_str(), 9, &cases) != 0 || cases != 250 || !ColumnValues(library, values + 3))
+    return Fail("reopening with a problem not yet run");
+  FILE* out = std::fopen((folder + "/reopened.values").c_str(), "w");
+  if (out == nullptr)
+    return Fail("writing the values");
+  for (double v : values)
+    std::fprintf(out, "%.17g\n", v);
+  return std::fclose(out) == 0 ? 0 : Fail("writing the values");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
   if (argc < 3)
     return Fail("usage: DlopenHost <library> close|noclose|twice|idle|mesh|meshunload|cancel|cancelunload|"
-                "roundtrip [copy|file|column folder]");
+                "roundtrip|qsreopen [copy|file|column folder]");
   const char* path = argv[1];
   const char* mode = argv[2];
   void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
@@ -263,6 +356,10 @@ int main(int argc, char** argv)
     return RoundTrip(library, path, argv[3], argv[4]);
   if (std::strcmp(mode, "reload") == 0 && argc == 5)
     return Reload(library, argv[3], argv[4]);
+  if (std::strcmp(mode, "qsreopen") == 0 && argc == 5)
+    return QuasiStaticReopen(library, path, argv[3], argv[4]);
+  if (std::strcmp(mode, "qsreopened") == 0 && argc == 5)
+    return QuasiStaticReopened(library, argv[3], argv[4]);
 
   if (std::strcmp(mode, "close") == 0) {
     if (Find(library, "ModelAPI_Close")() != 0)
