@@ -210,15 +210,17 @@ double TOrvnModel::GetMeshSize() const
   // MeshConvergence cases): each governing value (moment under the load,
   // settlement, ground stress) at this size against a mesh twice as fine.
   // - Without concentrated loads, the plain size min(5 t, 0.9 × the dome
-  //   module): the cells' live load stays within 1.6 % above the finer
-  //   mesh; a size half as large again passes 3 % (3 to 11 % above).
+  //   module): the moments of the cells' live load stay within 1.6 % of the
+  //   finer mesh; a size half as large again passes 3 % (3 to 11 % above).
   // - One plate across the smallest leg (LegSide + t) or tyre (its shorter
   //   side + h) footprint, each footprint centred on a node (Load.cpp):
-  //   plates of 1 to 1.25 footprints keep the moment under the load 0 to
-  //   3 % above the finer mesh and the settlement within 0.7 %. Plates of
-  //   0.9 footprint overshoot by 4 to 6 %, of 1.3 fall 1 to 2.5 % short; a
-  //   footprint centred inside a plate (not on a node) would fall a quarter
-  //   short, and two plates across it still 6 to 8 %.
+  //   plates of 1 to 1.25 footprints keep the moment under the load 0.7 to
+  //   2.7 % above the finer mesh. Plates of 0.9 footprint overshoot by 4 to
+  //   6 %, of 1.3 fall 1 to 2.5 % short; a footprint centred inside a plate
+  //   (not on a node) would fall a quarter short, and two plates across it
+  //   still 6 to 8 %. Where the plain size is the smaller, a footprint
+  //   spans 1.05 to 2 plates: up to 5.3 % above, on the safe side.
+  // - Settlement and ground stress: within 1.1 % everywhere.
   // The plates of a cell are at least the element size and less than twice
   // it: where a cell takes few of them, the size comes down until they are
   // no more than 1.25 footprints.

@@ -1093,10 +1093,11 @@ double ProcessReadBytes()
 TEST_F(SlabResultRoad, EnvelopesReadEachResultRecordOnce)
 {
   m_model->Area.SetSize(20, 20);
+  m_model->Area.Grid.SetSize(2, 2);
   m_model->SetMeshSize(0, 0.25);
   m_model->DeadLoad = 5000;
   m_model->LiveLoad = 5000;
-  AddRack(-3, -3, 2.0, 2, 2, 20000);
+  AddRack(-3, -3, 2.0, 1, 2, 20000);
   Solve();
   ASSERT_EQ(m_model->Analysis.ModelFem->GetNodes().size(), 81u * 81u);
   const double file = double(std::filesystem::file_size(m_model->ResultFile));
