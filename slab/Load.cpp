@@ -42,18 +42,43 @@ void PlateForce(IOrvnPlateLoadTarget& target, int plates, int plate, int loadCas
   target.AddPlateForce(plate, loadCase, values);
 }
 
+// Along one axis: a footprint's centre moved onto the nearest mesh line
+// (lo + k step), when the footprint lies wholly on the slab (lo to hi)
+// before and after; otherwise where it stands.
+double OntoMeshLine(double centre, double half, double lo, double hi, double step)
+{
+  const double tolerance = 1e-9 * (1 + std::fabs(lo) + std::fabs(hi));
+  auto onSlab = [&](double c) { return c - half >= lo - tolerance && c + half <= hi + tolerance; };
+  if (!onSlab(centre) || !(step > 0))
+    return centre;
+  const double line = lo + std::round((centre - lo) / step) * step;
+  return onSlab(line) ? line : centre;
+}
+
 // Spreads a force over a w × w footprint (wx × wy) centred on c: each
 // piece of it on a plate carries its share by area at its own centre, and
-// pieces off the slab are dropped.
+// pieces off the slab are dropped. The footprint is first centred on the
+// nearest mesh node, half a plate at most from where it stands: a plate
+// tells the mean of its moments, so a footprint centred inside a plate
+// about its size shows a quarter less than the peak it makes (against a
+// mesh twice as fine), while one centred on a node shows its peak, a
+// little above it. A footprint the slab's edge cuts stays where it is,
+// along that edge's axis: moving it would change what of it the slab bears.
 void SpreadOverFootprint(const TOrvnArea& area, IOrvnPlateLoadTarget& target, int plates, int loadCase,
-                         const T2DPoint& c, double wx, double wy, double force)
+                         const T2DPoint& at, double wx, double wy, double force)
 {
+  const T2DRect slab = area.GetRect();
+  int nx = 0, ny = 0;
+  double dx = 0, dy = 0;
+  area.Grid.GetDivisions(slab, nx, ny, dx, dy);
+  const T2DPoint c(OntoMeshLine(at.x, wx / 2, slab.x1, slab.x2, dx),
+                   OntoMeshLine(at.y, wy / 2, slab.y1, slab.y2, dy));
   const T2DRect load(c.x - wx / 2, c.y - wy / 2, c.x + wx / 2, c.y + wy / 2);
   const double loadArea = load.GetWidth() * load.GetHeight();
   if (!(loadArea > 0))
     return;
   std::vector<SOrvnLoadArea> pieces;
-  area.Grid.SplitRect(area.GetRect(), load, pieces);
+  area.Grid.SplitRect(slab, load, pieces);
   for (const SOrvnLoadArea& p : pieces) {
     // A footprint edge on a mesh line leaves an empty sliver beyond it.
     const double pieceArea = p.Rect.GetWidth() * p.Rect.GetHeight();

@@ -259,18 +259,17 @@ int BuildMomentEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnMome
   for (int c : cases) {
     if (!scope.Set(c))
       return 0;
-    for (int m = 0; m < 3; ++m) {
-      const int position = kMomentPositions[m];
-      for (int p = 0; p < plates; ++p) {
-        int count = 0, stride = 0;
-        if (!filter->ReadPlateResults(fem.GetPlates()[size_t(p)], 3, position, 1, 3, 0, &count, &stride,
-                                      buffer))
-          return 0;
-        if (count < 0 || count > kP - 1 || stride < 1 || count * stride > SResultBuffers::kScratch)
-          return 0;
-        for (int k = 0; k < count; ++k)
-          Governing(current[size_t(kP * p + 1 + k)], m) = buffer[k * stride];
-      }
+    // The corners' smoothed rows hold all three moments: one read a plate
+    // (the same values as a read of each moment alone).
+    for (int p = 0; p < plates; ++p) {
+      int count = 0, stride = 0;
+      if (!filter->ReadPlateResults(fem.GetPlates()[size_t(p)], 3, -1, 1, 3, 0, &count, &stride, buffer))
+        return 0;
+      if (count < 0 || count > kP - 1 || stride <= kMomentPositions[2] || count * stride > SResultBuffers::kScratch)
+        return 0;
+      for (int k = 0; k < count; ++k)
+        for (int m = 0; m < 3; ++m)
+          Governing(current[size_t(kP * p + 1 + k)], m) = buffer[k * stride + kMomentPositions[m]];
     }
     // The centroid's record holds all three moments: one read a plate.
     for (int p = 0; p < plates; ++p) {

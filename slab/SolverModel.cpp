@@ -81,7 +81,49 @@ std::int64_t g_resultFileLimit = kSlabResultFileLimit;
 constexpr std::int64_t kResultFileOverhead = 64 * 1024;
 constexpr std::int64_t kResultTableBytesPerCase = 8 * 4 + 8 * 256;
 
+std::int64_t g_freeSpace = -1;
+
+// Room left for a user who is not root in the folder; -1 when unknown.
+std::int64_t FreeBytes(const std::string& folder)
+{
+  if (g_freeSpace >= 0)
+    return g_freeSpace;
+  std::error_code error;
+  const std::filesystem::space_info space = std::filesystem::space(folder, error);
+  if (error)
+    return -1;
+  return std::int64_t(std::min<std::uintmax_t>(space.available, std::numeric_limits<std::int64_t>::max()));
+}
+
+std::string MegaBytes(std::int64_t bytes)
+{
+  char text[64];
+  std::snprintf(text, sizeof text, "%.0f MB", std::ceil(double(bytes) / 1e6));
+  return text;
+}
+
+// Refuses, before anything is solved, results that would not fit beside
+// what is already on the disk: a full disk would fail the solve only at
+// its end.
+std::string CheckResultRoom(const std::string& folder, int cases, int nodes, int plates)
+{
+  const std::vector<int> plan = PlanResultSlices(cases, nodes, plates);
+  const std::int64_t need = std::int64_t(plan.size()) * kResultFileOverhead +
+                            std::int64_t(std::max(cases, 0)) * GetSlabResultBytesPerCase(nodes, plates);
+  const std::int64_t free = FreeBytes(folder);
+  if (free < 0 || need <= free)
+    return {};
+  return "There is not enough room on the disk for the results: they need " + MegaBytes(need) +
+         " in the temporary folder " + folder + ", where " + MegaBytes(free) +
+         " are free. Free some room there, or choose a larger mesh size.";
+}
+
 } // namespace
+
+void SetSlabFreeSpace(std::int64_t bytes)
+{
+  g_freeSpace = bytes;
+}
 
 void SetSlabResultFileLimit(std::int64_t bytes)
 {
@@ -113,6 +155,12 @@ std::vector<int> PlanResultSlices(int cases, int nodes, int plates)
 
 TOrvnAnalysis::TOrvnAnalysis() = default;
 
+void TOrvnAnalysis::NewGeneration()
+{
+  static std::uint64_t last = 0;
+  Generation = ++last;
+}
+
 TOrvnAnalysis::~TOrvnAnalysis()
 {
   // The window keeps no pointer into a model about to go.
@@ -135,7 +183,7 @@ void TOrvnAnalysis::Release()
   m_solverModelOpen = false;
   InputKey.clear();
   PierPass = false;
-  ++Generation;
+  NewGeneration();
 }
 
 int TOrvnModel::Fail(const std::string& text)
@@ -158,17 +206,44 @@ double TOrvnModel::GetMeshSize() const
 {
   if (!AutoMeshSize || !Section)
     return MeshSize;
+  // The rule comes from a convergence table (the slab tests'
+  // MeshConvergence cases): each governing value (moment under the load,
+  // settlement, ground stress) at this size against a mesh twice as fine.
+  // - Without concentrated loads, the plain size min(5 t, 0.9 × the dome
+  //   module): the moments of the cells' live load stay within 1.6 % of the
+  //   finer mesh; a size half as large again passes 3 % (3 to 11 % above).
+  // - One plate across the smallest leg (LegSide + t) or tyre (its shorter
+  //   side + h) footprint, each footprint centred on a node (Load.cpp):
+  //   plates of 1 to 1.25 footprints keep the moment under the load 0.7 to
+  //   2.7 % above the finer mesh. Plates of 0.9 footprint overshoot by 4 to
+  //   6 %, of 1.3 fall 1 to 2.5 % short; a footprint centred inside a plate
+  //   (not on a node) would fall a quarter short, and two plates across it
+  //   still 6 to 8 %. Where the plain size is the smaller, a footprint
+  //   spans 1.05 to 2 plates: up to 5.3 % above, on the safe side.
+  // - Settlement and ground stress: within 1.1 % everywhere.
+  // The plates of a cell are at least the element size and less than twice
+  // it: where a cell takes few of them, the size comes down until they are
+  // no more than 1.25 footprints.
   const double plain = std::min(5 * Section->TopThickness, 0.9 * Area.GetDome().ModuleX);
-  double size = plain;
-  // At least two elements across the smallest leg or tyre footprint: the
-  // moment under a footprint one element wide falls a quarter short.
+  double footprint = std::numeric_limits<double>::infinity();
   for (const TLoadList& list : Loads)
     for (const auto& load : list) {
       if (const auto* rack = dynamic_cast<const TOrvnRack*>(load.get()))
-        size = std::min(size, rack->GetFootprintSide(Section->TopThickness) / 2);
+        footprint = std::min(footprint, rack->GetFootprintSide(Section->TopThickness));
       else if (const auto* wheel = dynamic_cast<const TOrvnConcentrated*>(load.get()))
-        size = std::min(size, wheel->GetFootprintSide(Section->PlateThickness) / 2);
+        footprint = std::min(footprint, wheel->GetFootprintSide(Section->PlateThickness));
     }
+  double size = std::min(plain, footprint);
+  if (std::isfinite(footprint) && footprint > 0) {
+    const T2DRect rect = Area.GetRect();
+    const double cells[2] = {rect.GetWidth() / Area.Grid.Cols, rect.GetHeight() / Area.Grid.Rows};
+    for (int pass = 0; pass < 2; ++pass)
+      for (double cell : cells) {
+        const double plates = std::max(1.0, std::trunc(cell / size + std::ldexp(1.0, -23)));
+        if (cell / plates > 1.25 * footprint)
+          size = cell / (plates + 1);
+      }
+  }
   // ... as far as the plate budget allows: a large slab keeps a mesh it can
   // be solved with, never finer than footprints ask nor coarser than plain.
   while (size < plain && Area.Grid.CountPlates(Area.GetRect(), size) > TOrvnGrid::kMaxPlates)
@@ -493,7 +568,7 @@ int TOrvnModel::Solve()
 
 int TOrvnModel::SolveCases()
 {
-  ++Analysis.Generation;
+  Analysis.NewGeneration();
   Analysis.LastMessage.clear();
   if (Analysis.Processor)
     Analysis.Processor->ClearResultCaches();
@@ -502,7 +577,7 @@ int TOrvnModel::SolveCases()
     return Fail("There is no solver model to solve.");
 
   // Every case in one file when they fit; else a slice of the cases per
-  // file, each solved on its own: the same system, the same numbers.
+  // file, all from the one solve.
   int cases = 0, nodes = 0, plates = 0;
   int counted = ModelAPI_NumLoadCase(&cases);
   if (counted == 0)
@@ -534,39 +609,43 @@ int TOrvnModel::SolveCases()
     if (error)
       return Fail("The old result file " + slice.path + " could not be removed.");
   }
+  if (const std::string refusal = CheckResultRoom(folder, cases, nodes, plates); !refusal.empty())
+    return Fail(refusal);
+  const int set = ModelAPI_SetProblem(kLinearStaticProblem, kResultMask);
+  if (set != 0)
+    return Fail("Problem not solved!\n" + SolverText(set));
+  // One solve, whatever the number of files: the slices change where the
+  // results are written, not what is solved.
+  std::vector<const char*> paths;
+  std::vector<int> counts;
   for (const SResultSlice& slice : slices) {
-    const int sliced = ModelAPI_SetResultCases(slices.size() > 1 ? slice.firstCase : 0,
-                                               slices.size() > 1 ? slice.caseCount : 0);
-    const int set = sliced != 0 ? sliced : ModelAPI_SetProblem(kLinearStaticProblem, kResultMask);
-    if (set != 0) {
-      removeAll();
-      return Fail("Problem not solved!\n" + SolverText(set));
-    }
-    g_solverReport.clear();
-    ModelAPI_StdOut(&CollectSolverText);
-    g_solveProgress = Analysis.Progress;
-    g_solveSlice = int(&slice - slices.data());
-    g_solveSlices = int(slices.size());
-    g_solveCancelled = false;
-    ModelAPI_StopProcess(g_solveProgress != nullptr ? &StopSolve : nullptr);
-    const int solved = Proceed(EOrvnStage::Solve, g_solveSlice, g_solveSlices)
-                           ? ModelAPI_SolveProblem(slice.path.c_str())
-                           : -1;
-    ModelAPI_StopProcess(nullptr);
-    g_solveProgress = nullptr;
-    Analysis.m_cancelled = Analysis.m_cancelled || g_solveCancelled;
-    // Stopped because the user asked: nothing to tell.
-    if (Analysis.m_cancelled) {
-      removeAll();
-      return 0;
-    }
-    if (solved != 0) {
-      removeAll();
-      // The library's code says only that the solve failed; its report says why
-      // (a singular system, a result file past 2 GiB, a failed write).
-      const std::string reason = SolverReason();
-      return Fail("Problem not solved!\n" + SolverText(solved) + (reason.empty() ? "" : "\n" + reason));
-    }
+    paths.push_back(slice.path.c_str());
+    counts.push_back(slice.caseCount);
+  }
+  g_solverReport.clear();
+  ModelAPI_StdOut(&CollectSolverText);
+  g_solveProgress = Analysis.Progress;
+  g_solveSlice = 0;
+  g_solveSlices = 1;
+  g_solveCancelled = false;
+  ModelAPI_StopProcess(g_solveProgress != nullptr ? &StopSolve : nullptr);
+  const int solved = Proceed(EOrvnStage::Solve, g_solveSlice, g_solveSlices)
+                         ? ModelAPI_SolveProblemInFiles(int(paths.size()), paths.data(), counts.data())
+                         : -1;
+  ModelAPI_StopProcess(nullptr);
+  g_solveProgress = nullptr;
+  Analysis.m_cancelled = Analysis.m_cancelled || g_solveCancelled;
+  // Stopped because the user asked: nothing to tell.
+  if (Analysis.m_cancelled) {
+    removeAll();
+    return 0;
+  }
+  if (solved != 0) {
+    removeAll();
+    // The library's code says only that the solve failed; its report says why
+    // (a singular system, a result file past 2 GiB, a failed write).
+    const std::string reason = SolverReason();
+    return Fail("Problem not solved!\n" + SolverText(solved) + (reason.empty() ? "" : "\n" + reason));
   }
   // The filter shows its own message when a file cannot be opened.
   const bool opened = slices.size() > 1 ? Analysis.Filter->OpenResultSlices(slices)

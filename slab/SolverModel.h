@@ -76,6 +76,10 @@ std::int64_t GetSlabResultBytesPerCase(int nodes, int plates);
 // How many consecutive cases each result file of a slab holds; one
 // slice when every case fits one file.
 std::vector<int> PlanResultSlices(int cases, int nodes, int plates);
+// The room the analysis counts on in its temporary folder, in place of
+// what the disk has free: tests refuse a slab without filling a disk. A
+// negative value asks the disk again.
+void SetSlabFreeSpace(std::int64_t bytes);
 
 // Analysis state of a slab model; never stored in the project file.
 class TOrvnAnalysis {
@@ -98,9 +102,12 @@ public:
   std::vector<std::uint8_t> InputKey;
   // The last build was the pier pass.
   bool PierPass = false;
-  // Changes with every solve and every release: whatever was computed from
-  // the results of another generation is stale.
+  // Changes with every solve and every release, never to a value another
+  // analysis of the process had: whatever was computed from the results of
+  // another generation is stale, even when a new model takes the place in
+  // memory of one that is gone.
   std::uint64_t Generation = 0;
+  void NewGeneration();
   // The text of the last failure shown, empty after a success.
   std::string LastMessage;
 

@@ -1,19 +1,23 @@
 // The slab's analysis against the solver alone. A 50 × 50 m slab (EC2,
-// t 0.05, automatic mesh: two elements across a leg's base plate, about
-// 370 × 370 plates; the plate count is a counter) under dead
-// load 5 kPa, live load 10 kPa on a 10 × 10 grid and two racks of 2 × 5
-// bays: 121 cases. Timed: `BuildSolverModel`, `Solve`, and the same model
-// built straight through the exports and solved. The load-cell grid is an
-// argument, so that the case count can be brought under what one result
-// file holds (2 GiB). Peak resident memory of the process is reported as
-// a counter: run one benchmark per process to read it for that one, and
-// to time a first build (a case run after others reuses the memory they
-// left behind).
+// t 0.05, automatic mesh; the plate count is a counter) under dead load
+// 5 kPa, live load 10 kPa on a 10 × 10 grid and two racks of 2 × 5 bays:
+// 121 cases. Timed: `BuildSolverModel`, `Solve`, and the same model built
+// straight through the exports and solved. The load-cell grid is an
+// argument. Peak resident memory of the process is reported as a counter:
+// run one benchmark per process to read it for that one, and to time a
+// first build (a case run after others reuses the memory they left
+// behind).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -25,6 +29,7 @@
 #include "femodel/ModelFem.h"
 #include "femodel/Plate.h"
 #include "platform/core/MessageSink.h"
+#include "slab/Load.h"
 #include "results/ResultComponents.h"
 #include "results/ResultTables.h"
 #include "slab/PierVerification.h"
@@ -147,76 +152,120 @@ void SlabSolve(benchmark::State& state)
   state.counters["file_MiB"] = bytes / 1048576.0;
 }
 
-// The same mesh, properties, supports and loads through the exports alone,
-// as a program that knew the slab's numbering would give them.
+// Every plate force of the concentrated loads, as the slab gives them.
+struct TForceRecorder : IOrvnPlateLoadTarget {
+  struct SForce {
+    int plate, loadCase;
+    double values[12];
+  };
+  int plates = 0;
+  double thickness = 0, top = 0;
+  std::vector<SForce> forces;
+  int GetPlateCount() override { return plates; }
+  double GetPlateThickness() override { return thickness; }
+  double GetTopSlabThickness() override { return top; }
+  void AddPlateForce(int plate, int loadCase, const double (&values)[12]) override
+  {
+    SForce force{plate, loadCase, {}};
+    std::copy(std::begin(values), std::end(values), force.values);
+    forces.push_back(force);
+  }
+};
+
+// The slab's mesh, properties, supports and loads through the exports
+// alone, as a program that knew the slab's numbering would give them: the
+// plates and loads BuildSolverModel makes, worked out before the timing.
 struct TDirectSlab {
-  int cells;
-  int n; // plates per side
-  double side = 50.0;
+  explicit TDirectSlab(TOrvnModel& model)
+  {
+    model.RebuildSection(false);
+    TOrvnGrid::SetElementSize(model.GetMeshSize());
+    const T2DRect rect = model.Area.GetRect();
+    model.Area.Grid.BuildMeshLines(rect, xs, ys);
+    const int plates = int((xs.size() - 1) * (ys.size() - 1));
+    winkler = model.Area.GetEffectiveWinkler();
+    thickness = model.Section->PlateThickness;
+    modulus = model.GetStandard()->GetConcrete()->Ecm;
+    dead = model.DeadLoad;
+    live = model.LiveLoad;
+    cases = 1;
+    cell.assign(size_t(plates), -1);
+    if (live != 0) {
+      std::vector<unsigned> inCell;
+      const TOrvnGrid& grid = model.Area.Grid;
+      for (int j = 0; j < grid.Rows; ++j)
+        for (int k = 0; k < grid.Cols; ++k) {
+          grid.GetCellPlates(rect, j, k, inCell);
+          for (unsigned p : inCell)
+            cell[p] = grid.Cols * j + 1 + k;
+        }
+      cases += grid.Cols * grid.Rows;
+    }
+    TForceRecorder recorder;
+    recorder.plates = plates;
+    recorder.thickness = model.Section->PlateThickness;
+    recorder.top = model.Section->TopThickness;
+    for (auto& list : model.Loads)
+      for (auto& load : list) {
+        cases += load->AssignLoadCases(cases);
+        load->ApplyToSolver(model.Area, recorder);
+      }
+    forces = std::move(recorder.forces);
+  }
 
   bool Build() const
   {
     // The library traces through the program's message sink.
     Platform::SetMessageSink(&g_messages);
-    const int nx = n + 1;
-    const double h = side / n;
-    bool ok = ModelAPI_Init() == 0 && ModelAPI_SetNumElement(0, nx * nx) == 0;
+    const int nx = int(xs.size()), ny = int(ys.size());
+    bool ok = ModelAPI_Init() == 0 && ModelAPI_SetNumElement(0, nx * ny) == 0;
     double values[12] = {};
     bool restraint[12] = {true, true, false, false, false, true};
     int id = 0;
-    for (int row = 0; row < nx; ++row)
+    for (int row = 0; row < ny; ++row)
       for (int col = 0; col < nx; ++col) {
-        double xyz[3] = {-side / 2 + col * h, -side / 2 + row * h, 0};
+        double xyz[3] = {xs[size_t(col)], ys[size_t(row)], 0};
         ok = ok && ModelAPI_SetNodeCoord(nx * row + col, xyz) == 0 &&
              ModelAPI_AddAttribute(0, nx * row + col, 0, 0, 0, values, restraint, 0, &id) == 0;
       }
-    ok = ok && ModelAPI_SetNumElement(2, n * n) == 0;
+    ok = ok && ModelAPI_SetNumElement(2, (nx - 1) * (ny - 1)) == 0;
     int index = 0;
-    double section[20] = {0.07375, 0.07375}, material[128] = {29e9, 0.2, 0.0024};
+    double section[20] = {thickness, thickness}, material[128] = {modulus, 0.2, 0.0024};
     ok = ok && ModelAPI_AddProperty(2, &id, &index) == 0 &&
          ModelAPI_SetPlateProperty(index, section, material) == 0;
-    const int perCell = n / cells;
-    const int cases = 1 + cells * cells + 20;
     ok = ok && ModelAPI_SetNumLoadCase(cases) == 0;
-    for (int row = 0; row < n; ++row)
-      for (int col = 0; col < n; ++col) {
-        const int plate = n * row + col;
+    double soil[12] = {winkler};
+    double deadLoad[12] = {1.0, -dead, 0}, liveLoad[12] = {1.0, -live, 0};
+    for (int row = 0; row + 1 < ny; ++row)
+      for (int col = 0; col + 1 < nx; ++col) {
+        const int plate = (nx - 1) * row + col;
         int nodes[4] = {nx * row + col, nx * row + col + 1, nx * (row + 1) + col + 1, nx * (row + 1) + col};
-        double soil[12] = {528091.95};
-        double dead[12] = {1.0, -5000, 0}, live[12] = {1.0, -10000, 0};
-        const int cell = cells * (row / perCell) + col / perCell + 1;
         ok = ok && ModelAPI_SetElemConnection(2, plate, 4, nodes) == 0 &&
              ModelAPI_SetElementProperty(2, plate, index) == 0 &&
              ModelAPI_AddAttribute(2, plate, 3, 0, 0, soil, restraint, 0, &id) == 0 &&
-             ModelAPI_AddAttribute(2, plate, 5, 0, 0, dead, nullptr, 0, &id) == 0 &&
-             ModelAPI_AddAttribute(2, plate, 5, 0, cell, live, nullptr, 0, &id) == 0;
+             ModelAPI_AddAttribute(2, plate, 5, 0, 0, deadLoad, nullptr, 0, &id) == 0 &&
+             (cell[size_t(plate)] < 0 ||
+              ModelAPI_AddAttribute(2, plate, 5, 0, cell[size_t(plate)], liveLoad, nullptr, 0, &id) == 0);
       }
-    // Four legs of 20 kN per rack bay, at plate corners.
-    for (int bay = 0; bay < 20; ++bay) {
-      const int row = 60 + (bay / 10) * 80 + (bay % 10 / 5) * 4, col = 40 + (bay % 5) * 11;
-      for (int leg = 0; leg < 4; ++leg) {
-        double force[12] = {0, 0, 0, -20000, -1, -1};
-        ok = ok && ModelAPI_AddAttribute(2, n * (row + leg / 2 * 4) + col + leg % 2 * 11, 6, 0,
-                                         1 + cells * cells + bay, force, nullptr, 0, &id) == 0;
-      }
+    for (const TForceRecorder::SForce& force : forces) {
+      double copy[12];
+      std::copy(std::begin(force.values), std::end(force.values), copy);
+      ok = ok && ModelAPI_AddAttribute(2, force.plate, 6, 0, force.loadCase, copy, nullptr, 0, &id) == 0;
     }
     return ok;
   }
-};
 
-// Plates per side of the warehouse's automatic mesh (refined for the leg
-// footprints), rounded up to whole load cells: both roads build a model
-// of the same size.
-int WarehousePlatesPerSide(int cells)
-{
-  const int n = int(std::ceil(50.0 / Warehouse(cells)->GetMeshSize()));
-  return (n + cells - 1) / cells * cells;
-}
+  std::vector<double> xs, ys;
+  std::vector<int> cell;
+  std::vector<TForceRecorder::SForce> forces;
+  double winkler = 0, thickness = 0, modulus = 0, dead = 0, live = 0;
+  int cases = 0;
+};
 
 void TimeExportsBuilds(benchmark::State& state, bool again)
 {
-  const int cells = static_cast<int>(state.range(0));
-  const TDirectSlab slab{cells, WarehousePlatesPerSide(cells)};
+  auto model = Warehouse(static_cast<int>(state.range(0)));
+  const TDirectSlab slab(*model);
   if (again && !slab.Build())
     state.SkipWithError("the exports refused the model");
   for (auto _ : state)
@@ -238,45 +287,66 @@ void ExportsRebuild(benchmark::State& state)
   TimeExportsBuilds(state, true);
 }
 
-// In the slices of cases the slab solves it in when one result file cannot
-// hold them all: the same solver work.
+// The result files' names and slices as the slab plans them.
+struct TResultFiles {
+  TResultFiles(const std::string& base, int cases, int nodes, int plates)
+  {
+    counts = PlanResultSlices(cases, nodes, plates);
+    for (size_t s = 0; s < counts.size(); ++s)
+      names.push_back(base + std::to_string(s) + ".lsr");
+    for (const std::string& name : names)
+      paths.push_back(name.c_str());
+  }
+  double Bytes() const
+  {
+    std::error_code error;
+    double bytes = 0;
+    for (const std::string& name : names)
+      bytes += double(std::filesystem::file_size(name, error));
+    return bytes;
+  }
+  void Remove() const
+  {
+    std::error_code error;
+    for (const std::string& name : names)
+      std::filesystem::remove(name, error);
+  }
+  std::vector<std::string> names;
+  std::vector<const char*> paths;
+  std::vector<int> counts;
+};
+
+// In the files of cases the slab writes when one result file cannot hold
+// them all: the same solver work.
 void ExportsSolve(benchmark::State& state)
 {
-  const int cells = static_cast<int>(state.range(0));
-  const TDirectSlab slab{cells, WarehousePlatesPerSide(cells)};
+  auto model = Warehouse(static_cast<int>(state.range(0)));
+  const TDirectSlab slab(*model);
   const std::string path = GetSlabTempFolder() + "Direct";
-  std::vector<int> slices;
+  double bytes = 0, files = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const bool built = slab.Build();
     int cases = 0, nodes = 0, plates = 0;
     ModelAPI_NumLoadCase(&cases), ModelAPI_NumElement(0, &nodes), ModelAPI_NumElement(2, &plates);
-    slices = PlanResultSlices(cases, nodes, plates);
+    const TResultFiles results(path, cases, nodes, plates);
     state.ResumeTiming();
-    bool solved = built;
-    for (size_t s = 0, first = 0; solved && s < slices.size(); first += size_t(slices[s++])) {
-      const std::string file = path + std::to_string(s) + ".lsr";
-      std::filesystem::remove(file);
-      solved = ModelAPI_SetResultCases(slices.size() > 1 ? int(first) : 0,
-                                       slices.size() > 1 ? slices[s] : 0) == 0 &&
-               ModelAPI_SetProblem(0, 0xffff) == 0 && ModelAPI_SolveProblem(file.c_str()) == 0;
-    }
-    if (!solved) {
+    if (!built || ModelAPI_SetProblem(0, 0xffff) != 0 ||
+        ModelAPI_SolveProblemInFiles(int(results.paths.size()), results.paths.data(),
+                                     results.counts.data()) != 0) {
       state.SkipWithError("the solver did not solve the model");
       break;
     }
+    state.PauseTiming();
+    bytes = results.Bytes();
+    files = double(results.names.size());
+    results.Remove();
+    state.ResumeTiming();
   }
   int cases = 0;
   ModelAPI_NumLoadCase(&cases);
   Report(state, cases);
-  std::error_code error;
-  double bytes = 0;
-  for (size_t s = 0; s < slices.size(); ++s) {
-    const std::string file = path + std::to_string(s) + ".lsr";
-    bytes += double(std::filesystem::file_size(file, error));
-    std::filesystem::remove(file, error);
-  }
-  state.counters["files"] = double(slices.size());
+  state.counters["files"] = files;
   state.counters["file_MiB"] = bytes / 1048576.0;
   ModelAPI_Close();
 }
@@ -343,7 +413,19 @@ double Since(Clock::time_point start)
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Seconds from each stage's start to the next one's.
+// Bytes the process has asked of read() and its kin so far (rchar).
+double ReadBytes()
+{
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  double value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:")
+      return value;
+  return -1;
+}
+
+// Seconds and bytes read from each stage's start to the next one's.
 struct TStageClock : IOrvnProgress {
   bool Advance(EOrvnStage stage, int, int) override
   {
@@ -351,18 +433,34 @@ struct TStageClock : IOrvnProgress {
       Close();
       current = stage;
       start = Clock::now();
+      startRead = ReadBytes();
     }
     return true;
   }
   void Close()
   {
-    if (current != EOrvnStage::Report)
+    if (current != EOrvnStage::Report) {
       seconds[current] += Since(start);
+      readBytes[current] += ReadBytes() - startRead;
+    }
     current = EOrvnStage::Report;
   }
   EOrvnStage current = EOrvnStage::Report;
   Clock::time_point start;
+  double startRead = 0;
   std::map<EOrvnStage, double> seconds;
+  std::map<EOrvnStage, double> readBytes;
+};
+
+// The solver announces each factorisation of a system in its trace.
+struct TFactorisationCounter : Platform::TraceSink {
+  void Trace(const std::string& text) override
+  {
+    for (size_t at = text.find(kMark); at != std::string::npos; at = text.find(kMark, at + 1))
+      ++count;
+  }
+  static constexpr const char* kMark = "Soluzione in corso";
+  int count = 0;
 };
 
 // A picture of the result map: the range over every plate, then the values
@@ -380,17 +478,10 @@ std::pair<double, double> Picture(TOrvnModel& model, int component)
   return {max, min};
 }
 
-// What the user of the calculator waits for on a 50 × 50 m warehouse slab
-// (EC2, automatic mesh as above) with 120 load cases: dead load,
-// live load on 10 × 10 cells, two racks of 2 × 4 bays and three wheel
-// groups. In the dialog's order: Solve & Verify (its stages as the
-// progress tells them), the result map's first picture, every further
-// picture and the report. Beside them, in the same run and on the same
-// model, the solver's exports alone: the four build steps and the solve
-// into a result file. Seconds as counters; peak resident memory.
-void SlabUserWait(benchmark::State& state)
+// The warehouse of the user's wait: two racks of 2 × 4 bays on their
+// default base plates and three wheel groups, 120 cases.
+std::unique_ptr<TOrvnModel> WaitingWarehouse()
 {
-  // Two racks of 2 × 4 bays and three wheel groups: 120 cases.
   auto model = Warehouse(10, 4);
   for (double x : {-15.0, 0.0, 15.0}) {
     auto wheels = std::make_unique<TOrvnConcentrated>();
@@ -399,6 +490,50 @@ void SlabUserWait(benchmark::State& state)
     wheels->WheelLoad = 30000;
     model->Loads[TOrvnModel::kWheelList].push_back(std::move(wheels));
   }
+  return model;
+}
+
+using TCounters = std::map<std::string, double>;
+
+// CHOLMOD alone on the system the slab solved, in a program of its own
+// (it needs the engine): its factorisation once, the solve of every case
+// and a plain write of the result bytes; its peak memory.
+void TimeYardstick(double resultBytes, TCounters& counters)
+{
+  const std::string folder = GetSlabTempFolder();
+  const std::string model = folder + "Yardstick.txt";
+  if (ModelAPI_Save(model.c_str(), 0) != 0)
+    return;
+  const std::string command = std::string("'") + SLAB_YARDSTICK + "' '" + model + "' " +
+                              std::to_string((long long)resultBytes) + " '" + folder + "'";
+  double factor = -1, solve = -1, write = -1, peak = -1, cases = 0, equations = 0;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    if (std::fscanf(pipe, "%lf %lf %lf %lf %lf %lf", &factor, &solve, &write, &peak, &cases, &equations) != 6)
+      factor = -1;
+    pclose(pipe);
+  }
+  std::filesystem::remove(model);
+  if (factor < 0)
+    return;
+  counters["yardstick_s"] = factor + solve + write;
+  counters["yardstick_factor_s"] = factor;
+  counters["yardstick_solve_s"] = solve;
+  counters["yardstick_write_s"] = write;
+  counters["cholmod_peak_MB"] = peak / 1e6;
+  counters["equations"] = equations;
+}
+
+// What the user of the calculator waits for on the warehouse, with the
+// mesh of the project (0: automatic), in the dialog's order: Solve &
+// Verify (its stages as the progress tells them), the result map's first
+// picture, every further picture and the report; what Solve & Verify read
+// and wrote, its factorisations and the peak memory; then, with
+// `yardstick`, CHOLMOD alone on the same system.
+TCounters MeasureWait(double mesh, bool yardstick)
+{
+  TCounters counters;
+  auto model = WaitingWarehouse();
+  model->SetMeshSize(mesh > 0 ? 0 : 1, mesh);
   RegisterResultComponents();
   RegisterSlabResultComponents();
   TOrvnPierCheck piers;
@@ -408,98 +543,155 @@ void SlabUserWait(benchmark::State& state)
   TPressureUnitPair pressure;
   PixelPictures pictures;
   const std::string path = std::string(MIRANDEL_SOURCE_DIR) + "/resources/RTFOrvn/" + kOrvnTemplateEC2;
-  for (auto _ : state) {
-    TStageClock stages;
-    model->Analysis.Progress = &stages;
-    Clock::time_point start = Clock::now();
-    const TOrvnAnswer answer = model->SolveAndVerify();
-    stages.Close();
-    model->Analysis.Progress = nullptr;
-    if (!answer.Ok) {
-      state.SkipWithError(answer.Message.c_str());
-      break;
-    }
-    const double solveVerify = Since(start);
-    state.counters["solve_verify_s"] = solveVerify;
-    state.counters["model_s"] = stages.seconds[EOrvnStage::Model];
-    state.counters["solve_s"] = stages.seconds[EOrvnStage::Solve];
-    state.counters["results_s"] = stages.seconds[EOrvnStage::Results];
 
-    // The window shows the concrete stress of the standard first.
-    start = Clock::now();
-    Picture(*model, kSlabSectionStress);
-    const double first = Since(start);
-    state.counters["first_picture_s"] = first;
-    start = Clock::now();
-    for (int component : {kSlabDZ, kSlabGroundStress, kSlabMoment11, kSlabMoment22, kSlabPrincipalStress,
-                          kSlabReinforcementStress, kSlabSectionStress}) {
-      // The extremes, to compare the results of one build with another's.
-      const auto [max, min] = Picture(*model, component);
-      state.counters["max" + std::to_string(component)] = max;
-      state.counters["min" + std::to_string(component)] = min;
-    }
-    state.counters["further_picture_s"] = Since(start) / 7;
-
-    start = Clock::now();
-    SetUnitSystem(kStandardEC2, units, pressure);
-    SetAppUnitTables(&units);
-    {
-      TOrvnSlabReportResults results(*model);
-      CCalcMachine_RichEditReport report;
-      auto dictionary = std::make_unique<COrvnDictionary>(model.get(), &pressure);
-      dictionary->SetResults(&results);
-      report.Attach(&pictures, std::move(dictionary));
-      if (!report.FillTemplate(path))
-        state.SkipWithError("the template did not fill");
-    }
-    const double build = Since(start);
-    state.counters["report_s"] = build;
-    state.counters["wait_s"] = solveVerify + first + build;
-
-    model->ClearAnalysis();
-    // The same model through the exports alone: the four build steps and
-    // the solve into one result file per slice, as the slab solves it.
-    start = Clock::now();
-    int plates = 0;
-    if (ModelAPI_Init() != 0 || !model->BuildMesh(0, plates) || !model->BuildPlateProperty(plates) ||
-        !model->SetLoadCaseCount() || !model->BuildLoads(plates)) {
-      state.SkipWithError("the exports refused the model");
-      break;
-    }
-    state.counters["exports_build_s"] = Since(start);
-    int cases = 0, nodes = 0;
-    ModelAPI_NumLoadCase(&cases), ModelAPI_NumElement(0, &nodes);
-    const std::vector<int> slices = PlanResultSlices(cases, nodes, plates);
-    start = Clock::now();
-    const std::string file = GetSlabTempFolder() + "Exports";
-    for (size_t s = 0, begin = 0; s < slices.size(); begin += size_t(slices[s++])) {
-      const std::string name = file + std::to_string(s) + ".lsr";
-      if (ModelAPI_SetResultCases(slices.size() > 1 ? int(begin) : 0, slices.size() > 1 ? slices[s] : 0) !=
-              0 ||
-          ModelAPI_SetProblem(0, 0xffff) != 0 || ModelAPI_SolveProblem(name.c_str()) != 0)
-        state.SkipWithError("the exports did not solve the model");
-      std::error_code ignored;
-      std::filesystem::remove(name, ignored);
-    }
-    state.counters["exports_solve_s"] = Since(start);
-    state.counters["cases"] = cases;
-    ModelAPI_Close();
+  TStageClock stages;
+  TFactorisationCounter factorisations;
+  Platform::TraceSink* trace = Platform::SetTraceSink(&factorisations);
+  model->Analysis.Progress = &stages;
+  Clock::time_point start = Clock::now();
+  const TOrvnAnswer answer = model->SolveAndVerify();
+  stages.Close();
+  model->Analysis.Progress = nullptr;
+  Platform::SetTraceSink(trace);
+  if (!answer.Ok) {
+    counters["failed"] = 1;
+    return counters;
   }
-  rusage usage = {};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_MiB"] = usage.ru_maxrss / 1024.0;
+  const double solveVerify = Since(start);
+  counters["solve_verify_s"] = solveVerify;
+  counters["model_s"] = stages.seconds[EOrvnStage::Model];
+  counters["solve_s"] = stages.seconds[EOrvnStage::Solve];
+  counters["results_s"] = stages.seconds[EOrvnStage::Results];
+  counters["factorisations"] = factorisations.count;
+  counters["results_read_bytes"] = stages.readBytes[EOrvnStage::Results];
+  double fileBytes = 0;
+  for (const std::string& file : model->ResultFiles)
+    fileBytes += double(std::filesystem::file_size(file));
+  counters["result_file_bytes"] = fileBytes;
+  counters["files"] = double(model->ResultFiles.size());
+  int cases = 0, plates = 0;
+  ModelAPI_NumLoadCase(&cases), ModelAPI_NumElement(2, &plates);
+  counters["cases"] = cases;
+  counters["plates"] = plates;
+  counters["mesh_m"] = TOrvnGrid::GetElementSize();
+
+  // The window shows the concrete stress of the standard first.
+  start = Clock::now();
+  Picture(*model, kSlabSectionStress);
+  const double first = Since(start);
+  counters["first_picture_s"] = first;
+  start = Clock::now();
+  for (int component : {kSlabDZ, kSlabGroundStress, kSlabMoment11, kSlabMoment22, kSlabPrincipalStress,
+                        kSlabReinforcementStress, kSlabSectionStress}) {
+    // The extremes, to compare the results of one build with another's.
+    const auto [max, min] = Picture(*model, component);
+    counters["max" + std::to_string(component)] = max;
+    counters["min" + std::to_string(component)] = min;
+  }
+  counters["further_picture_s"] = Since(start) / 7;
+
+  start = Clock::now();
+  SetUnitSystem(kStandardEC2, units, pressure);
+  SetAppUnitTables(&units);
+  {
+    TOrvnSlabReportResults results(*model);
+    CCalcMachine_RichEditReport report;
+    auto dictionary = std::make_unique<COrvnDictionary>(model.get(), &pressure);
+    dictionary->SetResults(&results);
+    report.Attach(&pictures, std::move(dictionary));
+    if (!report.FillTemplate(path))
+      counters["failed"] = 1;
+  }
+  const double build = Since(start);
+  counters["report_s"] = build;
+  counters["wait_s"] = solveVerify + first + build;
+  counters["peak_MB"] = PeakResidentMiB() * 1048576.0 / 1e6;
+  if (yardstick)
+    TimeYardstick(fileBytes, counters);
   model->Analysis.Processor = nullptr;
+  model->ClearAnalysis();
   GetSlabResults().Bind(nullptr);
+  return counters;
 }
 
-// Grids of 10 × 10 (121 cases, the warehouse), 8 × 8 (85 cases, the most
-// whose results fit in one file on this mesh) and 5 × 5 (46 cases).
-BENCHMARK(SlabBuildSolverModel)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(SlabRebuildSolverModel)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(SlabBuildSteps)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ExportsBuild)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ExportsRebuild)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(SlabSolve)->Arg(10)->Arg(8)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Runs a measure in a child process: a true first build, whose peak memory
+// is its own, whatever ran before.
+TCounters InChild(const std::function<TCounters()>& measure)
+{
+  int pipes[2];
+  if (pipe(pipes) != 0)
+    return {{"failed", 1}};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipes[0]);
+    std::ostringstream out;
+    out.precision(17);
+    for (const auto& [name, value] : measure())
+      out << name << ' ' << value << '\n';
+    const std::string text = out.str();
+    for (size_t done = 0; done < text.size();) {
+      const ssize_t n = write(pipes[1], text.data() + done, text.size() - done);
+      if (n <= 0)
+        break;
+      done += size_t(n);
+    }
+    _exit(0);
+  }
+  close(pipes[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipes[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, size_t(n));
+  close(pipes[0]);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return {{"failed", 1}};
+  TCounters counters;
+  std::istringstream in(text);
+  std::string name;
+  double value;
+  while (in >> name >> value)
+    counters[name] = value;
+  return counters;
+}
+
+// What the user of the calculator waits for on a 50 × 50 m warehouse slab
+// (EC2, dead load, live load on 10 × 10 cells, two racks of 2 × 4 bays and
+// three wheel groups: 120 cases), each measure a first build in a process
+// of its own: the automatic mesh, beside it CHOLMOD alone on the same
+// system (the yardstick), and the same project on a 0.25 m manual mesh
+// (counters "manual_..."). Seconds, bytes and megabytes as counters.
+void SlabUserWait(benchmark::State& state)
+{
+  for (auto _ : state) {
+    const TCounters automatic = InChild([] { return MeasureWait(0, true); });
+    const TCounters manual = InChild([] { return MeasureWait(0.25, false); });
+    if (automatic.count("failed") || manual.count("failed") || !automatic.count("yardstick_s")) {
+      state.SkipWithError("the warehouse was not solved");
+      break;
+    }
+    for (const auto& [name, value] : automatic)
+      state.counters[name] = value;
+    for (const char* name : {"wait_s", "solve_verify_s", "solve_s", "peak_MB", "plates", "factorisations"})
+      state.counters[std::string("manual_") + name] = manual.at(name);
+    state.counters["wait_to_yardstick"] = automatic.at("wait_s") / automatic.at("yardstick_s");
+    state.counters["read_to_file_bytes"] =
+        automatic.at("results_read_bytes") / automatic.at("result_file_bytes");
+    state.counters["peak_to_cholmod"] = automatic.at("peak_MB") / automatic.at("cholmod_peak_MB");
+    state.counters["wait_to_manual"] = automatic.at("wait_s") / manual.at("wait_s");
+    state.counters["peak_to_manual"] = automatic.at("peak_MB") / manual.at("peak_MB");
+  }
+}
+
+// Grids of 10 × 10 (121 cases, the warehouse) and 5 × 5 (46 cases). The
+// builds are timed once: a first build (run each in a process of its own),
+// and a rebuild after one build.
+BENCHMARK(SlabBuildSolverModel)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SlabRebuildSolverModel)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SlabBuildSteps)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ExportsBuild)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ExportsRebuild)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SlabSolve)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ExportsSolve)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SlabUserWait)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(WarehousePostProcessing)

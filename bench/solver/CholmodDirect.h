@@ -29,6 +29,8 @@ public:
   double Solve(const Tarq::TMatrix& b);
   // x = A⁻¹ b for one column of the matrix's order, with the factors.
   void Solve(const double* b, double* x);
+  // The most memory CHOLMOD held at once, its copy of the matrix included.
+  size_t PeakBytes() const { return m_common.memory_usage; }
 
 private:
   bool m_oneThread;

@@ -1,7 +1,9 @@
 // Exports that attach and run an analysis and read its result file.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "solver/core/ApiErrors.h"
 #include "solver/core/ApiModelAccess.h"
@@ -82,6 +84,16 @@ int ValidIds(Block* (TFemResultsManager::*block)(int), int entity, int* ids, int
   return kOk;
 }
 
+// Model and attached problem for a solve, in this order; the problem on
+// success.
+int ProblemToSolve(TStaticProblem*& problem)
+{
+  if (const int code = ApiCheck::Readable())
+    return code;
+  problem = AttachedProblem();
+  return problem == nullptr ? kErrProblemNotInitialised : kOk;
+}
+
 } // namespace
 
 TARQ_API int ModelAPI_SetProblem(int kind, int mask)
@@ -126,16 +138,49 @@ TARQ_API int ModelAPI_SetResultCases(int first, int count)
 TARQ_API int ModelAPI_SolveProblem(const char* path)
 {
   return GuardedExport([&]() -> int {
-    if (const int code = ApiCheck::Readable())
+    TStaticProblem* problem = nullptr;
+    if (const int code = ProblemToSolve(problem))
       return code;
-    TStaticProblem* problem = AttachedProblem();
-    if (problem == nullptr)
-      return kErrProblemNotInitialised;
     SolveTimer::Start();
     // A file that cannot be made or a model that cannot be built stops
     // here, before any element is formed.
     if (path == nullptr || !problem->SetOutputPath(path, false) || !problem->BuildProblem() ||
         !problem->Solve())
+      return kErrNotSolved;
+    SolveTimer::Stop();
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_SolveProblemInFiles(int files, const char* const* paths, const int* counts)
+{
+  return GuardedExport([&]() -> int {
+    TStaticProblem* problem = nullptr;
+    if (const int code = ProblemToSolve(problem))
+      return code;
+    // Only the linear static analysis writes a file per case slice.
+    if (problem->GetAnalysisCode() != kStaticAnalysis)
+      return kErrProblemType;
+    TFemModel& model = ApiModel();
+    if (files < 1 || paths == nullptr || counts == nullptr)
+      return kErrLoadCase;
+    std::vector<std::string> names;
+    std::vector<int> slices;
+    int64_t total = 0;
+    for (int i = 0; i < files; ++i) {
+      if (paths[i] == nullptr || counts[i] <= 0)
+        return kErrLoadCase;
+      names.emplace_back(paths[i]);
+      slices.push_back(counts[i]);
+      total += counts[i];
+    }
+    if (total != Count(model.loadCases))
+      return kErrLoadCase;
+    SolveTimer::Start();
+    const bool solved = problem->SolveInFiles(names, slices);
+    // The files are read each after ModelAPI_SetResultCases of its slice.
+    model.resultFirstCase = model.resultCaseCount = 0;
+    if (!solved)
       return kErrNotSolved;
     SolveTimer::Stop();
     return kOk;

@@ -17,8 +17,12 @@ namespace {
 
 constexpr double kSmallPivot = 1e-14;
 // Right-hand sides solved together: enough for the blocked triangular
-// solves, few enough to bound the solver's copies of them.
+// solves, few enough to bound the solver's copies of them (the sides, the
+// solutions and a work block, each of the matrix's order) to a few tens of
+// megabytes beside the factors.
 constexpr int kColumnsPerSolve = 128;
+constexpr int kFewestColumnsPerSolve = 8;
+constexpr double kSolveCopiesBytes = 64.0 * (1 << 20);
 
 // Writes values in scientific notation with 15 digits and puts the stream's
 // format back afterwards.
@@ -303,8 +307,10 @@ int TSolSparseMatrix::SolveColumnsQuietly(TMatrix& b, const std::atomic<bool>* s
   // The right-hand sides are the columns of a row-major matrix, solved a
   // block of columns at a time.
   const size_t rowStride = n > 1 ? static_cast<size_t>(b[1] - b[0]) : static_cast<size_t>(columns);
-  for (int first = 0; first < columns && !(stop != nullptr && stop->load()); first += kColumnsPerSolve) {
-    const int count = std::min(kColumnsPerSolve, columns - first);
+  const int perSolve = static_cast<int>(std::clamp(kSolveCopiesBytes / (3.0 * sizeof(double) * n),
+                                                   double(kFewestColumnsPerSolve), double(kColumnsPerSolve)));
+  for (int first = 0; first < columns && !(stop != nullptr && stop->load()); first += perSolve) {
+    const int count = std::min(perSolve, columns - first);
     const int result = m_factor->Solve(b[0] + first, count, rowStride, 1);
     if (result != kKitOk)
       return result;

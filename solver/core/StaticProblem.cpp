@@ -575,45 +575,104 @@ void TStaticProblem::ReportVanishingDiagonal(int equation) const
   }
 }
 
+bool TStaticProblem::SolveSystem()
+{
+  if (!FormSystem())
+    return false;
+  PrintOut("\r\nSoluzione in corso...");
+  bool stopped = false;
+  if (const int q = FindVanishingDiagonal(); q >= 0) {
+    ReportVanishingDiagonal(q);
+    return false;
+  }
+  if (FactorizeAndSolveCases(m_system, m_loads, stopped))
+    return true;
+  // One factorisation serves every load case; multiplier rows make the
+  // matrix indefinite, which the factorisation meets with 2×2 pivots. A
+  // stop the caller asked for needs no word. Work it left running took the
+  // system and the cases along: solving again needs a new build.
+  if (stopped && !m_system)
+    m_built = false;
+  if (!stopped) {
+    PrintOut("\r\nERRORE:");
+    PrintOut("\r\nMatrice di rigidezza singolare.");
+    PrintOut("\r\nControllare vincoli e le propriet\xE0"
+             " del materiale.");
+  }
+  return false;
+}
+
+bool TStaticProblem::WriteCaseResults()
+{
+  const auto start = std::chrono::steady_clock::now();
+  bool ok = false;
+  if (ComputeResults()) {
+    PrintOut("\r\nScrittura risultati");
+    ok = m_results->WriteResults();
+  }
+  m_resultSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // A failed or stopped write leaves the file as the build wrote it, closed.
+  return m_results->CloseResultFile() && ok;
+}
+
 bool TStaticProblem::Solve()
 {
   if (!m_built || Model() == nullptr || m_loads.Cols() == 0 || m_freeCount == 0)
     return false;
   m_resultSeconds = 0.0;
-  bool ok = false;
-  if (FormSystem()) {
-    PrintOut("\r\nSoluzione in corso...");
-    bool stopped = false;
-    if (const int q = FindVanishingDiagonal(); q >= 0) {
-      ReportVanishingDiagonal(q);
-    } else if (!FactorizeAndSolveCases(m_system, m_loads, stopped)) {
-      // One factorisation serves every load case; multiplier rows make the
-      // matrix indefinite, which the factorisation meets with 2×2 pivots.
-      // A stop the caller asked for needs no word. Work it left running
-      // took the system and the cases along: solving again needs a new
-      // build.
-      if (stopped && !m_system)
-        m_built = false;
-      if (!stopped) {
-        PrintOut("\r\nERRORE:");
-        PrintOut("\r\nMatrice di rigidezza singolare.");
-        PrintOut("\r\nControllare vincoli e le propriet\xE0"
-                 " del materiale.");
-      }
-    } else {
-      const auto resultsStart = std::chrono::steady_clock::now();
-      if (ComputeResults()) {
-        PrintOut("\r\nScrittura risultati");
-        ok = m_results->WriteResults();
-      }
-      m_resultSeconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - resultsStart).count();
-    }
+  if (!SolveSystem()) {
+    m_results->CloseResultFile();
+    return false;
   }
-  // A failed or stopped solve leaves the file as the build wrote it,
-  // closed.
-  ok = m_results->CloseResultFile() && ok;
-  return ok;
+  return WriteCaseResults();
+}
+
+bool TStaticProblem::SolveInFiles(const std::vector<std::string>& paths, const std::vector<int>& counts)
+{
+  TFemModel* model = Model();
+  if (model == nullptr || paths.empty() || paths.size() != counts.size())
+    return false;
+  // One file holds every case as a whole file does.
+  auto holdSlice = [&](size_t file, int first) {
+    const bool whole = paths.size() == 1;
+    model->resultFirstCase = whole ? 0 : first;
+    model->resultCaseCount = whole ? 0 : counts[file];
+  };
+  holdSlice(0, 0);
+  const bool built = SetOutputPath(paths[0], false) && BuildProblem();
+  m_resultSeconds = 0.0;
+  if (!built || m_loads.Cols() == 0 || m_freeCount == 0 || !SolveSystem()) {
+    // No file of a failed solve stays open for writing.
+    if (m_results)
+      m_results->CloseResultFile();
+    return false;
+  }
+  // The factors have served every case: they go before the element results
+  // are formed, which need only the solutions. Solving again needs a new
+  // build.
+  m_system.reset();
+  m_built = false;
+  int first = 0;
+  for (size_t file = 0; file < paths.size(); first += counts[file++]) {
+    if (file > 0) {
+      // The next file of the same solution: its own manager and layout.
+      holdSlice(file, first);
+      int ignored = 0;
+      m_results = NewResultsManager();
+      if (!m_results->Open(paths[file], false, ignored) || !m_results->CreateFile() ||
+          !m_results->WriteInitialRecords()) {
+        m_results->CloseResultFile();
+        return false;
+      }
+    }
+    if (!WriteCaseResults())
+      return false;
+  }
+  // The files hold everything now: the solution would only weigh on the
+  // reading that follows.
+  m_loads = TMatrix();
+  m_nodeForces = TMatrix();
+  return true;
 }
 
 } // namespace Tarq

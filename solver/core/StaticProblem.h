@@ -47,6 +47,12 @@ public:
   // Assembles, factorises, solves every load case, computes the element
   // results and writes them.
   virtual bool Solve();
+  // Solve into several files from one assembly and one factorisation:
+  // file i holds counts[i] cases, those after the cases of the files
+  // before it; every case of the model in all. Lays out the first file
+  // itself (SetOutputPath and BuildProblem). The model's result cases are
+  // left at the last file's.
+  bool SolveInFiles(const std::vector<std::string>& paths, const std::vector<int>& counts);
   // The steps of Solve by themselves: stiffness and loads; the element
   // results from the solution.
   virtual bool FormSystem();
@@ -76,6 +82,11 @@ protected:
   bool BuildSteps(const char* title, bool symmetricPattern, bool needsLoadCase);
   // Writes the file's first records and traces the equation count.
   bool FinishBuild();
+  // Assembles, factorises and solves every load case.
+  bool SolveSystem();
+  // The element results of the result file's cases from the solution,
+  // written; the file closed in any case.
+  bool WriteCaseResults();
   // A stepped analysis may start: built, with a load case (else its step
   // matrices were never sized, and the result file is closed).
   bool ReadyToStep();

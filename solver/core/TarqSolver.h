@@ -125,10 +125,19 @@ TARQ_API int ModelAPI_SetProblem(int kind, int mask);
 TARQ_API int ModelAPI_SolveProblem(const char* path);
 // The load cases the next linear result file holds, written or opened:
 // count cases from first (the file's case i is the model's case first + i);
-// count 0 sets every case again. A model whose results pass one file's
-// limit is solved once per slice, each into its own file. Refused while a
-// result file is open, and for a slice past the model's cases.
+// count 0 sets every case again. Refused while a result file is open, and
+// for a slice past the model's cases.
 TARQ_API int ModelAPI_SetResultCases(int first, int count);
+// Solves the attached linear static problem once (one assembly, one
+// factorisation) and writes its results into `files` result files, for a
+// model whose results pass one file's limit: file i holds counts[i]
+// cases, those after the cases of the files before it, every case of the
+// model in all. Each file is then read after ModelAPI_SetResultCases of
+// its slice; the model's result cases are left at every case. 17 for
+// slices that do not cover the cases, 10 for another kind of problem, 12
+// when the solve or a file fails (files already written are left to the
+// caller).
+TARQ_API int ModelAPI_SolveProblemInFiles(int files, const char* const* paths, const int* counts);
 // Opens a result file through the attached problem's results (a problem
 // not yet run reads it as a file of its own kind), or, with no problem
 // attached, through a new reading problem of the kind (0 static, 7 steady

@@ -95,6 +95,8 @@ void TBlockResult::ForgetBlock()
 void TBlockResult::Detach()
 {
   ForgetBlock();
+  m_tableArea = -1;
+  m_largestArea = -1;
   m_held.clear();
   m_spareAreas.clear();
   ForgetInitialRecords();
@@ -114,9 +116,14 @@ bool TBlockResult::Attach(int family, TFemResultsManager* manager, int setIndex)
   m_setIndex = setIndex;
   m_setRecord = manager != nullptr ? manager->GetSetRecord(setIndex) : nullptr;
   ForgetBlock();
+  m_tableArea = -1;
   m_held.clear();
   ForgetInitialRecords();
   m_blockSize = kBlockSize;
+  // The areas this set record was checked with (blocks are attached again
+  // once their areas are checked).
+  if (m_largestArea >= 0)
+    ReadWholeAreasWhenSmall(m_largestArea);
   if (m_entityKind != kNodeEntities)
     m_offsets.assign(static_cast<size_t>(EntityCount()) + 1, 0);
   return true;
@@ -519,6 +526,7 @@ bool TBlockResult::ReserveCases()
 
 bool TBlockResult::ReadOffsetTable(int64_t area, int64_t fileSize)
 {
+  m_tableArea = -1;
   const int64_t n = EntityCount();
   const int64_t tableBytes = 4 * (n + 1);
   m_offsets.resize(static_cast<size_t>(n) + 1);
@@ -532,17 +540,32 @@ bool TBlockResult::ReadOffsetTable(int64_t area, int64_t fileSize)
   for (size_t j = 1; j < m_offsets.size(); ++j)
     if (m_offsets[j] < m_offsets[j - 1] || (m_offsets[j] - m_offsets[j - 1]) % 4 != 0)
       return false;
-  return area + tableBytes + m_offsets.back() <= fileSize;
+  if (area + tableBytes + m_offsets.back() > fileSize)
+    return false;
+  if (file.IsReadOnly())
+    m_tableArea = area;
+  return true;
+}
+
+void TBlockResult::ReadWholeAreasWhenSmall(int64_t largestArea)
+{
+  m_largestArea = largestArea;
+  if (m_manager != nullptr && m_manager->File().IsReadOnly() && largestArea <= kWholeAreaBytes)
+    m_blockSize = std::max(EntityCount(), 1);
 }
 
 bool TBlockResult::CheckAreas(int64_t start, int64_t fileSize)
 {
   if (m_setRecord == nullptr)
     return false;
-  for (int32_t area : m_setRecord->caseOffsets)
+  int64_t largest = 0;
+  for (int32_t area : m_setRecord->caseOffsets) {
     if (area < start || area % 256 != 0 || !ReadOffsetTable(area, fileSize))
       return false;
+    largest = std::max<int64_t>(largest, m_offsets.back());
+  }
   ForgetBlock();
+  ReadWholeAreasWhenSmall(largest);
   return true;
 }
 
@@ -585,7 +608,8 @@ int TBlockResult::LoadBlock(int block, int kase)
     return m_blockBytes;
   }
   const int64_t area = m_setRecord->AreaOffset(kase);
-  if (!ReadOffsetTable(area, m_manager->KnownFileSize()))
+  // The table of the area read last serves its other blocks.
+  if ((!file.IsReadOnly() || area != m_tableArea) && !ReadOffsetTable(area, m_manager->KnownFileSize()))
     return 0;
   m_table = m_offsets.data();
   const int first = m_offsets[static_cast<size_t>(block) * m_blockSize];
@@ -681,6 +705,7 @@ bool TNodeResult::CheckAreas(int64_t start, int64_t fileSize)
     if (area < start || area % 256 != 0 || area + bytes > fileSize)
       return false;
   ForgetBlock();
+  ReadWholeAreasWhenSmall(bytes);
   return true;
 }
 
@@ -778,17 +803,17 @@ int TNodeResult::LoadBlock(int block, int kase)
   ForgetBlock();
   const int nodes = EntityCount();
   if (m_manager == nullptr || m_setRecord == nullptr || block < 0 ||
-      static_cast<int64_t>(block) * kBlockSize >= nodes || !SelectCase(kase))
+      static_cast<int64_t>(block) * m_blockSize >= nodes || !SelectCase(kase))
     return 0;
   const int64_t area = m_setRecord->AreaOffset(kase);
-  const int count = std::min(kBlockSize, nodes - kBlockSize * block);
+  const int count = std::min(m_blockSize, nodes - m_blockSize * block);
   const int64_t rowBytes = static_cast<int64_t>(ValuesPerNode()) * 8;
   const int64_t bytes = count * rowBytes;
   ResultFile& file = m_manager->File();
   if (area < 0 || bytes <= 0)
     return 0;
   m_data.resize(static_cast<size_t>(bytes));
-  if (!file.Seek(area + static_cast<int64_t>(kBlockSize) * block * rowBytes) ||
+  if (!file.Seek(area + static_cast<int64_t>(m_blockSize) * block * rowBytes) ||
       !file.Read(m_data.data(), static_cast<size_t>(bytes))) {
     ForgetBlock();
     return 0;
@@ -804,11 +829,11 @@ bool TNodeResult::GetValues(int node, int kase, double* out)
 {
   if (node < 0 || node >= EntityCount() || kase < 0)
     return false;
-  const int block = node / kBlockSize;
+  const int block = node / m_blockSize;
   if ((block != m_loadedBlock || kase != m_loadedCase) && LoadBlock(block, kase) == 0)
     return false;
   const size_t rowBytes = static_cast<size_t>(ValuesPerNode()) * 8;
-  std::memcpy(out, m_data.data() + static_cast<size_t>(node - kBlockSize * block) * rowBytes, rowBytes);
+  std::memcpy(out, m_data.data() + static_cast<size_t>(node - m_blockSize * block) * rowBytes, rowBytes);
   return true;
 }
 

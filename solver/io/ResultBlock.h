@@ -57,6 +57,12 @@ public:
   // Elements of a block whose records are built in memory while the file
   // is written (see ReserveCases).
   static constexpr int kBuildBlockSize = 128;
+  // A file being read whose case areas of a set are no larger than this
+  // reads each area whole, as one block: the sweeps over every entity of a
+  // case (an envelope makes several) then read it once, and the entities
+  // of one element, which may lie in two blocks, never make the reads go
+  // back and forth between them.
+  static constexpr int64_t kWholeAreaBytes = int64_t{64} << 20;
 
   TBlockResult();
   virtual ~TBlockResult();
@@ -121,8 +127,17 @@ protected:
   // Writes the loaded area alone back in place.
   bool WriteLoaded();
 
+  // Reads each case area of a file being read as one block when the
+  // largest of them fits kWholeAreaBytes.
+  void ReadWholeAreasWhenSmall(int64_t largestArea);
+
   int m_loadedBlock = -1;
   int m_loadedCase = -1;
+  // The area whose offset table m_offsets holds, in a file being read; -1
+  // when it holds none.
+  int64_t m_tableArea = -1;
+  // The largest case area of the set, once checked; -1 before.
+  int64_t m_largestArea = -1;
   int m_spare = -1;
   int m_blockSize = kBlockSize;
   int m_entitiesInBlock = 0;

@@ -144,25 +144,36 @@ TEST_F(ConcentratedLoads, BoundingRectAndPlaceInTheSlab)
   EXPECT_EQ(rack.ClassifyInArea(area.GetRect()), 0);
 }
 
+// Base plates of 0.2 m widened by 0.05 to a plate's size: each bay's four
+// legs, each centred on a node (the legs stand at plate centres, half a
+// plate from four nodes: the one up and to the right takes them), put a
+// quarter of their load on each plate around it, in the bay's case; the
+// second bay's legs are the first's a metre on.
 TEST_F(ConcentratedLoads, RackLegsLoadTheirPlates)
 {
-  // Base plates of 0.2 m widened by 0.05 fill one 0.25 m plate each: legs
-  // at plate centres put their whole load there.
   target.thickness = 0.05;
   TOrvnRack rack;
-  rack.OriginX = rack.OriginY = -1.875;
+  rack.OriginX = rack.OriginY = -1.625;
   rack.LegLoad = 1000;
   rack.BayCols = 2;
   rack.AssignLoadCases(3);
   ASSERT_EQ(rack.ApplyToSolver(area, target), 1);
-  ExpectForces(target.forces, {{0, 3, -1000, 0, 0},
-                               {4, 3, -1000, 0, 0},
-                               {64, 3, -1000, 0, 0},
-                               {68, 3, -1000, 0, 0},
-                               {4, 4, -1000, 0, 0},
-                               {8, 4, -1000, 0, 0},
-                               {68, 4, -1000, 0, 0},
-                               {72, 4, -1000, 0, 0}});
+  ASSERT_EQ(target.forces.size(), 32u);
+  // Nodes (-1.5, -1.5), (-0.5, -1.5), (-1.5, -0.5), (-0.5, -0.5): around
+  // the first, plates 17, 18, 33 and 34 (rows of 16 plates).
+  const Force first[4] = {
+      {17, 3, -250, 0.5, 0.5}, {18, 3, -250, -0.5, 0.5}, {33, 3, -250, 0.5, -0.5}, {34, 3, -250, -0.5, -0.5}};
+  ExpectForces({target.forces.begin(), target.forces.begin() + 4}, {first, first + 4});
+  for (size_t i = 0; i < 16; ++i) {
+    const Force& a = target.forces[i];
+    const Force& b = target.forces[i + 16];
+    EXPECT_EQ(a.loadCase, 3);
+    EXPECT_EQ(b.loadCase, 4);
+    EXPECT_EQ(b.plate, a.plate + 4) << i;
+    EXPECT_NEAR(b.f, a.f, 1e-12);
+    EXPECT_NEAR(b.xi, a.xi, 1e-12);
+    EXPECT_NEAR(b.eta, a.eta, 1e-12);
+  }
 }
 
 // A leg stands on its base plate (0.2 m, widened by the top slab of
@@ -185,10 +196,25 @@ TEST_F(ConcentratedLoads, RackLegsSpreadOverTheirBasePlates)
                            {52, 2, -250, -0.4, 0.4},
                            {67, 2, -250, 0.4, -0.4},
                            {68, 2, -250, -0.4, -0.4}}},
+                         // a plate centre: centred on the node up and to the right
+                         {"in a plate",
+                          -0.875,
+                          -0.875,
+                          {{68, 2, -250, 0.4, 0.4},
+                           {69, 2, -250, -0.4, 0.4},
+                           {84, 2, -250, 0.4, -0.4},
+                           {85, 2, -250, -0.4, -0.4}}},
                          // on the slab's corner only a quarter of the base plate bears
                          {"on the corner", -2, -2, {{0, 2, -250, -0.4, -0.4}}},
-                         // 0.1 m in from both edges: 0.25 × 0.25 of 0.3 × 0.3 on plate 0
+                         // 0.1 m in from both edges, which cut the footprint: it stays,
+                         // and 0.25 × 0.25 of 0.3 × 0.3 bear on plate 0
                          {"near the corner", -1.9, -1.9, {{0, 2, -1000 * 0.25 * 0.25 / 0.09, 0, 0}}},
+                         // the left edge cuts it: along that edge only it goes to the node
+                         // (y -1.0), 0.25 × 0.15 m² of it on each of two plates
+                         {"near an edge",
+                          -1.9,
+                          -0.95,
+                          {{48, 2, -1000 * 0.0375 / 0.09, 0, 0.4}, {64, 2, -1000 * 0.0375 / 0.09, 0, -0.4}}},
                      });
 }
 
@@ -215,26 +241,26 @@ TEST_F(ConcentratedLoads, WheelFootprintSpreadsByThePlateThickness)
   TOrvnConcentrated wheels;
   wheels.WheelLoad = 20000;
   wheels.AssignLoadCases(9);
+  // 0.2 + 0.1 = 0.3 m squares, a quarter on each of four plates
+  const std::vector<Force> onNodes = {{0, 9, -5000, 0.7, 0.7},  {1, 9, -5000, -0.7, 0.7},
+                                      {8, 9, -5000, 0.7, -0.7}, {9, 9, -5000, -0.7, -0.7},
+                                      {2, 9, -5000, 0.7, 0.7},  {3, 9, -5000, -0.7, 0.7},
+                                      {10, 9, -5000, 0.7, -0.7}, {11, 9, -5000, -0.7, -0.7}};
   ExpectPlaced(wheels, {
-                           // 0.2 + 0.1 = 0.3 m squares, each inside one plate: the whole load at its centre
-                           {"inside", -1.75, -1.75, {{0, 9, -20000, 0, 0}, {2, 9, -20000, 0, 0}}},
-                           // over a mesh node: a quarter on each of four plates
-                           {"on a node",
-                            -1.5,
-                            -1.5,
-                            {{0, 9, -5000, 0.7, 0.7},
-                             {1, 9, -5000, -0.7, 0.7},
-                             {8, 9, -5000, 0.7, -0.7},
-                             {9, 9, -5000, -0.7, -0.7},
-                             {2, 9, -5000, 0.7, 0.7},
-                             {3, 9, -5000, -0.7, 0.7},
-                             {10, 9, -5000, 0.7, -0.7},
-                             {11, 9, -5000, -0.7, -0.7}}},
-                           // half of the first wheel outside the slab: only its inside half loads it
+                           {"on a node", -1.5, -1.5, onNodes},
+                           // inside one plate each: centred on the node up and to the right
+                           {"inside", -1.75, -1.75, onNodes},
+                           // half of the first wheel outside the slab: only its inside half loads it;
+                           // both go onto the node line y -1.5, the first stays on the edge
                            {"over the edge",
                             -2,
                             -1.75,
-                            {{0, 9, -10000, -0.7, 0}, {1, 9, -10000, 0.7, 0}, {2, 9, -10000, -0.7, 0}}},
+                            {{0, 9, -5000, -0.7, 0.7},
+                             {8, 9, -5000, -0.7, -0.7},
+                             {1, 9, -5000, 0.7, 0.7},
+                             {2, 9, -5000, -0.7, 0.7},
+                             {9, 9, -5000, 0.7, -0.7},
+                             {10, 9, -5000, -0.7, -0.7}}},
                            // far beyond the slab, where plate indexes no longer fit an int
                            {"far away", 1e300, -1e300, {}},
                        });

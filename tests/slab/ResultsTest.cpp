@@ -52,10 +52,14 @@ public:
       return 1;
     }
     if (kind == 3 && where == 3) {
+      // One moment at the corners, or (component -1) their whole rows: xx,
+      // yy, zz, xy, yz, zx.
+      const int width = component == -1 ? 6 : 1;
       *count = 4;
-      *stride = 1;
+      *stride = width;
       for (int k = 0; k < 4; ++k)
-        values[k] = Pick(moments[size_t(c)][base + 1 + size_t(k)], component);
+        for (int j = 0; j < width; ++j)
+          values[width * k + j] = Pick(moments[size_t(c)][base + 1 + size_t(k)], width == 1 ? component : j);
       return 1;
     }
     if (kind == 3 && where == 1) {

@@ -86,8 +86,10 @@ TEST_F(SolverLoads, WheelHalfOutsideTheSlabKeepsTheInsideShare)
 // leg at (-1.9, -1.9) keeps 0.225 × 0.225 of it on the slab: -5000 × 0.81
 // = -4050 N on plate 0, centred at -1.8875 (ξ = η = -0.1). The edge legs
 // keep 0.9 each, the inner leg all: -4050 - 2 × 4500 - 5000 = -18,050 N in
-// the case; the inner leg at (-0.9, -0.9) puts 0.225² of it on plate 68
-// and 0.025² on plate 51.
+// the case. A footprint goes to the nearest node unless a slab edge cuts
+// it: the inner leg, centred on (-1, -1), puts a quarter of itself on each
+// of plates 51, 52, 67 and 68; the leg at (-0.9, -1.9) moves along the
+// lower edge only, to x -1, and puts 0.125 × 0.225 of 0.25² on plate 3.
 TEST_F(SolverLoads, RackLegsOnTheirPlates)
 {
   m_section.TopThickness = 0.05;
@@ -103,7 +105,10 @@ TEST_F(SolverLoads, RackLegsOnTheirPlates)
   const struct {
     int plate;
     double force, xi, eta;
-  } pieces[] = {{0, -4050, -0.1, -0.1}, {4 * 16 + 4, -4050, -0.1, -0.1}, {3 * 16 + 3, -50, 0.9, 0.9}};
+  } pieces[] = {{0, -4050, -0.1, -0.1},
+                {3 * 16 + 3, -1250, 0.5, 0.5},
+                {4 * 16 + 4, -1250, -0.5, -0.5},
+                {3, -2250, 0.5, -0.1}};
   for (const auto& p : pieces) {
     double values[12] = {};
     ASSERT_TRUE(ReadForce(p.plate, 1, values)) << p.plate;

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <numeric>
 #include <set>
@@ -196,11 +197,13 @@ TEST_F(SolverModelBuild, MeshSizeAutomaticOrAsStored)
       m_model->SetMeshSize(1, 99.0);
     EXPECT_NEAR(m_model->GetMeshSize(), c.expected, 1e-12) << c.top << " " << c.automatic;
   }
-  // Two elements at least across the smallest leg or tyre footprint, a leg
-  // widened by the top slab (0.12 m here), a tyre by the plate thickness
-  // (0.07375 m): 0.5013 stays with a leg plate of 1.2 m, goes to (0.2 +
-  // 0.12) / 2 for one of 0.2 m, and to (0.15 + 0.07375) / 2 for a 0.15 ×
-  // 0.3 m tyre.
+  // One plate across the smallest footprint, a leg's widened by the top
+  // slab (0.12 m here), a tyre's by the plate thickness (0.07375 m), no
+  // larger than the plain size (0.5013), in plates of at most 1.25
+  // footprints: a 1.2 m leg plate keeps the plain size; one of 0.2 m
+  // (footprint 0.32) asks for 0.32, but the 1.25 m cells would then take 3
+  // plates of 0.417: 4 of 0.3125; a 0.15 × 0.3 m tyre (0.22375) gives 5
+  // plates of 0.25.
   m_model->Section->TopThickness = 0.12;
   ASSERT_NEAR(m_model->Section->PlateThickness, 0.07375, 1e-12);
   m_model->SetMeshSize(1, 0);
@@ -208,17 +211,17 @@ TEST_F(SolverModelBuild, MeshSizeAutomaticOrAsStored)
   rack.LegSide = 1.2;
   EXPECT_NEAR(m_model->GetMeshSize(), 0.5013, 1e-12);
   rack.LegSide = 0.2;
-  EXPECT_NEAR(m_model->GetMeshSize(), 0.16, 1e-12);
+  EXPECT_NEAR(m_model->GetMeshSize(), 0.3125, 1e-12);
   TOrvnConcentrated& wheel = AddWheel(0, 0, 1000);
   wheel.TyreX = 0.3;
   wheel.TyreY = 0.15;
-  EXPECT_NEAR(m_model->GetMeshSize(), 0.111875, 1e-12);
+  EXPECT_NEAR(m_model->GetMeshSize(), 0.22375, 1e-12);
   // On a slab that the footprints' mesh would take past the plate budget,
   // the automatic mesh stays within it, coarsened no further than needed
   // (5 % steps) and never past the plain size.
-  ASSERT_EQ(m_model->Area.SetSize(160, 160), 1);
+  ASSERT_EQ(m_model->Area.SetSize(300, 300), 1);
   const double large = m_model->GetMeshSize();
-  EXPECT_GT(large, 0.111875);
+  EXPECT_GT(large, 0.22375);
   EXPECT_LE(large, 0.5013);
   EXPECT_EQ(m_model->CheckMeshSize(large), "");
   EXPECT_NE(m_model->CheckMeshSize(large / 1.05), "");
@@ -469,6 +472,22 @@ TEST_F(SolverModelBuild, ResultsBelongToTheirInputs)
   EXPECT_FALSE(m_model->ResultsAreCurrent());
 }
 
+// A project closed and another opened: the new model's analyses never
+// take a generation an earlier model's had, so that the process-wide result
+// caches, which key on the analysis, never show one slab's results for the
+// other's when the new model and its program-side model come to lie where
+// the old ones did.
+TEST_F(SolverModelBuild, AnalysesOfTwoModelsNeverShareAGeneration)
+{
+  m_model->DeadLoad = 5000;
+  Solve();
+  const std::uint64_t first = m_model->Analysis.Generation;
+  ResetModel(kStandardEC2);
+  m_model->DeadLoad = 5000;
+  Solve();
+  EXPECT_GT(m_model->Analysis.Generation, first);
+}
+
 // The scratch files of the analysis live in a private folder of the process.
 TEST_F(SolverModelBuild, ResultFileInAPrivateFolder)
 {
@@ -496,10 +515,24 @@ TEST_F(SolverModelBuild, ResultFileInAPrivateFolder)
   EXPECT_NE(std::filesystem::path(m_model->ResultFile).parent_path(), folder);
 }
 
-// A slab whose cases pass one result file is solved in slices of its cases,
-// a file each, and reads every case as the single file does. The real
-// limit (2 GiB) needs a 200 × 200 plate slab with some 90 cases: a small
-// limit splits the default project's 24 cases instead.
+// The solver's factorisations during a solve, as its trace announces each.
+int CountFactorisations(const std::function<void()>& solve)
+{
+  Platform::ScopedTraceRecorder trace;
+  solve();
+  int count = 0;
+  for (const std::string& line : trace.sink.lines)
+    for (size_t at = line.find("Soluzione in corso"); at != std::string::npos;
+         at = line.find("Soluzione in corso", at + 1))
+      ++count;
+  return count;
+}
+
+// A slab whose cases pass one result file writes slices of its cases, a
+// file each, from one solve (one factorisation), and reads every case as
+// the single file does. The real limit (2 GiB) needs a 200 × 200 plate
+// slab with some 90 cases: a small limit splits the default project's 24
+// cases instead.
 TEST_F(SolverModelBuild, CasesPastOneResultFileSolveInSlices)
 {
   DefaultProjectWithLoads();
@@ -558,7 +591,7 @@ TEST_F(SolverModelBuild, CasesPastOneResultFileSolveInSlices)
     SCOPED_TRACE(plan.limit);
     SetSlabResultFileLimit(plan.limit);
     EXPECT_EQ(PlanResultSlices(cases, nodes, plates), plan.slices);
-    Solve();
+    EXPECT_EQ(CountFactorisations([&] { Solve(); }), 1);
     ASSERT_EQ(m_model->ResultFiles.size(), plan.slices.size());
     EXPECT_EQ(m_model->ResultFile, m_model->ResultFiles.front());
     EXPECT_EQ(std::filesystem::path(m_model->ResultFiles.front()).filename(), "Mirandel.lsr");
@@ -582,6 +615,51 @@ TEST_F(SolverModelBuild, CasesPastOneResultFileSolveInSlices)
   EXPECT_EQ(PlanResultSlices(cases, nodes, plates), std::vector<int>{cases});
   // A 50 × 50 m warehouse: 121 cases on 200 × 200 plates, in two files.
   EXPECT_EQ(PlanResultSlices(121, 40401, 40000), (std::vector<int>{61, 60}));
+}
+
+// Result files that would not fit in the room left on the disk are refused
+// before anything is solved, with the room they need, and nothing is
+// written; with that room they are solved, and take no more of it. The
+// room needed: every file's header and tables (64 KiB at most) and every
+// case's areas, in one file or in the five of a small file limit.
+TEST_F(SolverModelBuild, ResultsPastTheFreeRoomAreRefusedBeforeSolving)
+{
+  DefaultProjectWithLoads();
+  const std::int64_t perCase = GetSlabResultBytesPerCase(441, 400);
+  const struct {
+    std::int64_t limit;
+    int files;
+  } cases[] = {{0, 1}, {64 * 1024 + 5 * perCase + 10, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.files);
+    SetSlabResultFileLimit(c.limit);
+    const std::int64_t need = c.files * 64 * 1024 + 24 * perCase;
+    SetSlabFreeSpace(need - 1);
+    m_messages.entries.clear();
+    int factorisations = -1;
+    TOrvnAnswer answer;
+    factorisations = CountFactorisations([&] { answer = m_model->SolveAndVerify(); });
+    EXPECT_FALSE(answer.Ok);
+    EXPECT_EQ(factorisations, 0);
+    const std::string megabytes = std::to_string((need + 999999) / 1000000) + " MB";
+    EXPECT_NE(answer.Message.find("not enough room on the disk"), std::string::npos) << answer.Message;
+    EXPECT_NE(answer.Message.find("need " + megabytes), std::string::npos) << answer.Message;
+    ASSERT_EQ(m_messages.entries.size(), 1u);
+    EXPECT_EQ(m_messages.entries[0].text, answer.Message);
+    EXPECT_TRUE(m_model->ResultFiles.empty());
+    for (const auto& entry : std::filesystem::directory_iterator(GetSlabTempFolder()))
+      EXPECT_NE(entry.path().extension(), ".lsr") << entry.path();
+
+    SetSlabFreeSpace(need);
+    Solve();
+    ASSERT_EQ(m_model->ResultFiles.size(), size_t(c.files));
+    std::int64_t written = 0;
+    for (const std::string& file : m_model->ResultFiles)
+      written += std::int64_t(std::filesystem::file_size(file));
+    EXPECT_LE(written, need);
+  }
+  SetSlabFreeSpace(-1);
+  SetSlabResultFileLimit(0);
 }
 
 // Rigid settlement: a uniform load on uniform soil sinks the slab by q / k
@@ -611,13 +689,13 @@ TEST_F(SolverModelBuild, RigidSettlementUnderTheDeadLoad)
 // Westergaard interior load: 10 × 10 m, C25/30 (30.5 GPa), t 0.05 on a mud
 // slab (plate 0.07375 m, k 1e7), 10 kN on a 0.2 × 0.2 m tyre spread to
 // 0.27375 m at mid-plate. Infinite thin plate under the square: 0.3712 mm.
-// The automatic mesh puts two elements across the print: 0.136875 m.
+// The automatic mesh keeps the plain 0.25 m, one plate across the print.
 TEST_F(SolverModelBuild, WestergaardInteriorWheel)
 {
   const struct {
     int automatic;
     double mesh, tolerance;
-  } cases[] = {{1, 0.136875, 0.03}, {0, 0.25, 0.08}};
+  } cases[] = {{1, 0.25, 0.03}, {0, 0.125, 0.03}};
   m_model->Area.SetSize(10, 10);
   m_model->Area.MudSlabActive = 1;
   ChooseConcrete("C25/30");
@@ -995,6 +1073,46 @@ TEST_F(SlabResultRoad, RigidSettlementGroundStressAndNoMoment)
   EXPECT_NEAR(cases[2].ground, -138.49e3, 5);
 }
 
+// Bytes the process has asked of read() so far (its rchar).
+double ProcessReadBytes()
+{
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  double value = -1;
+  while (io >> key >> value)
+    if (key == "rchar:")
+      return value;
+  return -1;
+}
+
+// The envelopes read each record of the result file once: reading every
+// case for the settlement and the moments takes no more than the file's
+// bytes. On 80 × 80 plates the nodes pass one block of the reader (4096):
+// the plates along the rows that the block boundary parts read both
+// blocks again and again, which once read many times the file.
+TEST_F(SlabResultRoad, EnvelopesReadEachResultRecordOnce)
+{
+  m_model->Area.SetSize(20, 20);
+  m_model->Area.Grid.SetSize(2, 2);
+  m_model->SetMeshSize(0, 0.25);
+  m_model->DeadLoad = 5000;
+  m_model->LiveLoad = 5000;
+  AddRack(-3, -3, 2.0, 1, 2, 20000);
+  Solve();
+  ASSERT_EQ(m_model->Analysis.ModelFem->GetNodes().size(), 81u * 81u);
+  const double file = double(std::filesystem::file_size(m_model->ResultFile));
+  TOrvnSlabResults& results = GetSlabResults();
+  results.Bind(m_model.get(), m_model->Analysis.ModelFem.get());
+  const double before = ProcessReadBytes();
+  ASSERT_GE(before, 0);
+  ASSERT_EQ(results.EnsureDZ(), 1);
+  ASSERT_EQ(results.EnsureMoments(), 1);
+  ASSERT_EQ(results.EnsureSectionStresses(), 1);
+  const double read = ProcessReadBytes() - before;
+  EXPECT_GT(read, 0);
+  EXPECT_LE(read, file);
+}
+
 // A rack leg on its 0.2 m base plate in the middle of a 6 × 6 m slab of
 // C25/30 (30.5 GPa), t 0.05 on a mud slab (plate h 0.07375 m, k 1e7): D =
 // E h³ / 12 (1 − ν²) = 1.062e6 N·m, l = (D / k)^¼ = 0.5709 m, the edges
@@ -1043,11 +1161,12 @@ TEST_F(SlabResultRoad, RackLegMomentConvergesToThePatchLoad)
   EXPECT_LT(std::fabs(moments[2] - moments[1]), std::fabs(moments[1] - moments[0]));
   EXPECT_NEAR(moments[2], kInfinitePlate, 0.02 * kInfinitePlate);
 
-  // The automatic mesh: 0.25 / 2 asked, 1.5 m cells of 12 plates.
+  // The automatic mesh: one plate across the 0.25 m footprint, 1.5 m cells
+  // of 6 plates.
   m_model->SetMeshSize(1, 0);
   Solve();
-  EXPECT_NEAR(TOrvnGrid::GetElementSize(), 0.125, 1e-12);
-  EXPECT_EQ(m_model->Analysis.ModelFem->GetPlates().size(), 48u * 48u);
+  EXPECT_NEAR(TOrvnGrid::GetElementSize(), 0.25, 1e-12);
+  EXPECT_EQ(m_model->Analysis.ModelFem->GetPlates().size(), 24u * 24u);
   const double automatic = largestMoment();
   EXPECT_NEAR(automatic, kInfinitePlate, 0.05 * kInfinitePlate);
 

@@ -1,6 +1,7 @@
 // Result files: the byte layout read back by an independent reader, the
-// blocks of 4096 entities, reading through the managers, write failures,
-// damaged files and the 2 GiB limit, and time-step files.
+// blocks of 4096 entities (a file being read takes a small case area
+// whole), reading through the managers, write failures, damaged files and
+// the 2 GiB limit, and time-step files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -252,8 +253,10 @@ TEST_F(ResultFileTest, ManagersReadBackWhatWasWritten)
   EXPECT_FALSE(different.IsOpen());
 }
 
-// Plate records of varying size, each carrying its element's number.
-TEST_F(ResultFileTest, ElementBlocksHold4096Records)
+// Plate records of varying size, each carrying its element's number,
+// written a block of 4096 at a time and read back: a case area this small
+// is read whole, as one block.
+TEST_F(ResultFileTest, ElementBlocksOf4096RecordsReadBack)
 {
   for (int n : {4095, 4096, 4097}) {
     SCOPED_TRACE(n);
@@ -279,11 +282,11 @@ TEST_F(ResultFileTest, ElementBlocksHold4096Records)
     int cases = 0;
     ASSERT_TRUE(manager.Open(path, true, cases));
     TPlateResult* block = manager.GetPlateBlock(0);
-    int first = 0, second = 0;
+    int bytes = 0;
     for (int j = 0; j < n; ++j)
-      (j < 4096 ? first : second) += size(j);
-    EXPECT_EQ(block->LoadBlock(0, 0), first);
-    EXPECT_EQ(block->LoadBlock(1, 0), second);
+      bytes += size(j);
+    EXPECT_EQ(block->LoadBlock(0, 0), bytes);
+    EXPECT_EQ(block->LoadBlock(1, 0), 0);
     for (int j : {0, 1, 4094, n - 1, 4095, 2}) {
       if (j >= n)
         continue;

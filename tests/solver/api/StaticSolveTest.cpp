@@ -754,6 +754,74 @@ TEST_F(StaticSolve, SlicesOfTheCasesEqualTheWholeFile)
   EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
 }
 
+// One solve writes the cases in several files: each file holds exactly
+// what the file of every case holds for its slice, read after
+// ModelAPI_SetResultCases of that slice; the system is factorised once
+// (the trace announces each factorisation). Slices that miss a case or
+// pass the last, or a problem of another kind, are refused before any
+// work.
+TEST_F(StaticSolve, OneSolveWritesTheSlicesOfTheCases)
+{
+  static std::string said;
+  ASSERT_EQ(ModelAPI_StdOut([](const char* text) { said += text; }), 0);
+  Slab s;
+  s.divisions = 8;
+  s.cases = 5;
+  Build(s);
+  Pressure(-5e3, 0);
+  PointLoad(3, 4, -50e3, 1);
+  Pressure(2e3, 2);
+  PointLoad(6, 6, 30e3, 3);
+  PointLoad(1, 7, -20e3, 4);
+  Solve();
+  std::vector<std::vector<std::vector<double>>> whole;
+  for (int c = 0; c < s.cases; ++c)
+    whole.push_back(ReadCase(c));
+  ASSERT_EQ(ModelAPI_CloseResultFile(), 0);
+
+  const std::string base = path + ".part";
+  const std::vector<std::string> names = {base + "1.lsr", base + "2.lsr", base + "3.lsr"};
+  const char* paths[3] = {names[0].c_str(), names[1].c_str(), names[2].c_str()};
+  for (const auto& counts : std::vector<std::vector<int>>{{2, 2}, {2, 4}, {0, 5}, {6}})
+    EXPECT_EQ(ModelAPI_SolveProblemInFiles(int(counts.size()), paths, counts.data()), 17) << counts.size();
+  EXPECT_EQ(ModelAPI_SolveProblemInFiles(1, nullptr, nullptr), 17);
+
+  const int counts[3] = {2, 1, 2};
+  ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+  said.clear();
+  ASSERT_EQ(ModelAPI_SolveProblemInFiles(3, paths, counts), 0);
+  int factorisations = 0;
+  for (size_t at = said.find("Soluzione in corso"); at != std::string::npos;
+       at = said.find("Soluzione in corso", at + 1))
+    ++factorisations;
+  EXPECT_EQ(factorisations, 1);
+  for (int file = 0, first = 0; file < 3; first += counts[file++]) {
+    SCOPED_TRACE(file);
+    ASSERT_EQ(ModelAPI_SetResultCases(first, counts[file]), 0);
+    int cases = -1;
+    ASSERT_EQ(ModelAPI_OpenResultFile(paths[file], 0, &cases), 0);
+    EXPECT_EQ(cases, counts[file]);
+    for (int i = 0; i < counts[file]; ++i)
+      EXPECT_EQ(ReadCase(i), whole[size_t(first + i)]) << "case " << first + i;
+    ASSERT_EQ(ModelAPI_CloseResultFile(), 0);
+  }
+  ASSERT_EQ(ModelAPI_SetResultCases(0, 0), 0);
+  // One file: every case, as ModelAPI_SolveProblem writes it.
+  const int all = s.cases;
+  ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+  ASSERT_EQ(ModelAPI_SolveProblemInFiles(1, paths, &all), 0);
+  ASSERT_EQ(ModelAPI_OpenResultFile(paths[0], 0, nullptr), 0);
+  for (int c = 0; c < s.cases; ++c)
+    EXPECT_EQ(ReadCase(c), whole[size_t(c)]) << "case " << c;
+  ASSERT_EQ(ModelAPI_CloseResultFile(), 0);
+  // Natural frequencies write no slices.
+  ASSERT_EQ(ModelAPI_SetProblem(2, 0xffff), 0);
+  EXPECT_EQ(ModelAPI_SolveProblemInFiles(1, paths, &all), 10);
+  ModelAPI_StdOut(nullptr);
+  for (const std::string& name : names)
+    std::filesystem::remove(name);
+}
+
 // A stop asked while the stiffness is assembled, while the system is
 // factorised (the factorisation goes on beside the caller, who is asked
 // meanwhile) or after it, while the element results are formed, fails the

@@ -105,6 +105,7 @@ const char* const kExports[] = {
     "ModelAPI_NumFreedomCase",
     "ModelAPI_SetProblem",
     "ModelAPI_SetResultCases",
+    "ModelAPI_SolveProblemInFiles",
     "ModelAPI_SolveProblem",
     "ModelAPI_OpenResultFile",
     "ModelAPI_CloseResultFile",

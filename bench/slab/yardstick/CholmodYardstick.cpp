@@ -1,0 +1,93 @@
+// The yardstick of the slab's Solve & Verify: CHOLMOD alone on the same
+// system. Reads the solver model the slab saved as an exchange file,
+// assembles its stiffness and the loads of every case with the engine, then
+// times CHOLMOD: the analysis and factorisation once, the solve of every
+// case, and a plain write of as many bytes as the slab's result files
+// hold. Usage: slab_yardstick MODEL RESULT_BYTES SCRATCH_FOLDER. Prints
+// "factor_s solve_s write_s cholmod_peak_bytes cases equations".
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/solver/CholmodDirect.h"
+#include "solver/core/ApiModelAccess.h"
+#include "solver/core/FemModel.h"
+#include "solver/core/LibraryInit.h"
+#include "solver/core/SolSparseMatrix.h"
+#include "solver/core/StaticProblem.h"
+#include "solver/core/TarqSolver.h"
+#include "solver/io/ResultManager.h"
+
+using namespace Tarq;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start)
+{
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int Fail(const char* what)
+{
+  std::fprintf(stderr, "slab_yardstick: %s\n", what);
+  return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc != 4)
+    return Fail("usage: slab_yardstick MODEL RESULT_BYTES SCRATCH_FOLDER");
+  const long long resultBytes = std::atoll(argv[2]);
+  const std::string scratch = std::string(argv[3]) + "/yardstick";
+  // The engine linked here has no load hook: its tables are built by hand.
+  InitialiseSolverLibrary();
+  if (ModelAPI_Init() != 0 || ModelAPI_Load(argv[1], 0) != 0 || ModelAPI_SetProblem(0, 0xffff) != 0)
+    return Fail("the model did not load");
+  auto* problem = dynamic_cast<TStaticProblem*>(ApiModel().GetProblem());
+  // A result file of one case: the build lays out no more than that, while
+  // the loads of every case are assembled.
+  ApiModel().resultFirstCase = 0;
+  ApiModel().resultCaseCount = 1;
+  if (problem == nullptr || !problem->SetOutputPath(scratch + ".lsr", false) || !problem->BuildProblem() ||
+      !problem->FormSystem())
+    return Fail("the system was not assembled");
+  problem->ResultsManager()->CloseResultFile();
+  std::remove((scratch + ".lsr").c_str());
+  const TMatrix& loads = *problem->GetSolutionMatrix();
+
+  CholmodDirect cholmod(problem->GetSystemMatrix()->GetSegments(), true);
+  auto start = Clock::now();
+  cholmod.Factorize();
+  const double factor = Since(start);
+  start = Clock::now();
+  cholmod.Solve(loads);
+  const double solve = Since(start);
+
+  // The result bytes from memory to a file, in the solver's pieces.
+  std::vector<char> buffer(size_t{8} << 20, 1);
+  start = Clock::now();
+  std::FILE* file = std::fopen((scratch + ".bin").c_str(), "wb");
+  if (file == nullptr)
+    return Fail("the scratch file could not be made");
+  for (long long left = resultBytes; left > 0;) {
+    const size_t piece = size_t(std::min<long long>(left, (long long)buffer.size()));
+    if (std::fwrite(buffer.data(), 1, piece, file) != piece)
+      return Fail("the scratch file could not be written");
+    left -= (long long)piece;
+  }
+  if (std::fclose(file) != 0)
+    return Fail("the scratch file could not be written");
+  const double write = Since(start);
+  std::remove((scratch + ".bin").c_str());
+  std::printf("%.6f %.6f %.6f %lld %d %d\n", factor, solve, write, (long long)cholmod.PeakBytes(),
+              loads.Cols(), loads.Rows());
+  ModelAPI_Close();
+  ShutdownSolverLibrary();
+  return 0;
+}

@@ -1,0 +1,145 @@
+// The automatic mesh against a mesh twice as fine: the table of cases its
+// rule comes from (TOrvnModel::GetMeshSize). Each row is a slab with one
+// leg, one tyre or the live load of its cells, solved with the automatic
+// element size and with half of it; the governing values (the largest
+// moment, under the load; the settlement; the ground stress) are compared.
+#include <algorithm>
+#include <cmath>
+
+#include "SlabAnalysisFixture.h"
+#include "results/ResultComponents.h"
+#include "results/ResultTables.h"
+#include "slab/Results.h"
+
+namespace {
+
+using namespace SlabTest;
+
+enum class ELoad { Leg, Tyre, Cells };
+
+struct SRow {
+  const char* name;
+  ELoad load;
+  double sideX, sideY; // base plate or tyre print (m)
+  double top;          // top slab (m)
+  int mud;             // 1: on a mud slab, 0: on the dome feet
+  double winkler;      // soil (N/m³)
+  double slab;         // side of the square slab (m), 4 × 4 cells
+  double at;           // place of the load, in plates from the centre node
+  double automatic;    // the automatic element size (m)
+  double above;        // the most the moment may stand above the finer mesh
+};
+
+// Footprints: a leg's side + t, a tyre's shorter side + h. Where they rule
+// (one plate across the smallest), the moment under the load stands 0.7 to
+// 2.7 % above the finer mesh. Where the plain size min(5 t, 0.9 module) is
+// the smaller, a footprint spans 1.05 to 2 plates and its moment stands up
+// to 5.3 % above (on the safe side; within 3 % would take a mesh of half
+// that size, four times the plates). A load placed anywhere is centred on
+// the nearest node: the same values at a plate centre. The cells' live
+// load: within 0.5 %; settlement and ground stress within 1.1 % everywhere.
+const SRow kRows[] = {
+    {"leg 0.1, t 0.05, mud slab", ELoad::Leg, 0.1, 0.1, 0.05, 1, 1e7, 4, 0, 0.15, 0.03},
+    {"leg 0.1 at a plate centre", ELoad::Leg, 0.1, 0.1, 0.05, 1, 1e7, 4, 0.5, 0.15, 0.03},
+    {"leg 0.1, t 0.04, gravel", ELoad::Leg, 0.1, 0.1, 0.04, 1, 1.8e8, 4, 0.3, 0.14, 0.03},
+    {"leg 0.3, t 0.15, gravel", ELoad::Leg, 0.3, 0.3, 0.15, 1, 1.8e8, 4, 0, 0.45, 0.03},
+    {"leg 0.2, t 0.10, dome feet", ELoad::Leg, 0.2, 0.2, 0.10, 0, 1e7, 8, 0, 0.3, 0.03},
+    {"leg 0.3, t 0.05: plain size", ELoad::Leg, 0.3, 0.3, 0.05, 1, 1e7, 4, 0, 0.25, 0.06},
+    {"tyre 0.1 × 0.1 at a plate centre", ELoad::Tyre, 0.1, 0.1, 0.05, 1, 1e7, 4, 0.5, 0.17375, 0.03},
+    {"tyre 0.1 × 0.4, t 0.05", ELoad::Tyre, 0.1, 0.4, 0.05, 1, 1e7, 4, 0, 0.17375, 0.03},
+    {"tyre 0.4 × 0.4, t 0.05: plain size", ELoad::Tyre, 0.4, 0.4, 0.05, 1, 1e7, 4, 0, 0.25, 0.06},
+    {"cells, t 0.05, mud slab", ELoad::Cells, 0, 0, 0.05, 1, 1e7, 5, 0, 0.25, 0.03},
+    {"cells, t 0.04, gravel", ELoad::Cells, 0, 0, 0.04, 1, 1.8e8, 5, 0, 0.2, 0.03},
+    {"cells, t 0.10, dome feet", ELoad::Cells, 0, 0, 0.10, 0, 1e7, 10, 0, 0.5, 0.03},
+};
+
+class MeshConvergence : public SlabAnalysis {
+protected:
+  MeshConvergence()
+  {
+    RegisterResultComponents();
+    RegisterSlabResultComponents();
+  }
+  ~MeshConvergence() override
+  {
+    GetSlabResults().Bind(nullptr, nullptr);
+    m_model.reset();
+    FreeResultComponents();
+  }
+
+  struct SValues {
+    double moment = 0, settlement = 0, ground = 0;
+  };
+
+  // The governing values as the result window and the report read them.
+  SValues Solved(int automatic, double size)
+  {
+    m_model->SetMeshSize(automatic, size);
+    Solve();
+    TOrvnSlabResults& results = GetSlabResults();
+    results.Bind(m_model.get(), m_model->Analysis.ModelFem.get());
+    SValues v;
+    const int plates = static_cast<int>(m_model->Analysis.ModelFem->GetPlates().size());
+    for (int plate = 0; plate < plates; ++plate) {
+      double m[kSlabPointsPerPlate] = {};
+      for (int id : {kSlabMoment11, kSlabMoment22}) {
+        EXPECT_EQ(results.GetPointValues(id, plate, m), 1);
+        for (double x : m)
+          v.moment = std::max(v.moment, std::fabs(x));
+      }
+      EXPECT_EQ(results.GetPointValues(kSlabDZ, plate, m), 1);
+      for (double x : m)
+        v.settlement = std::min(v.settlement, x);
+      EXPECT_EQ(results.GetPointValues(kSlabGroundStress, plate, m), 1);
+      for (double x : m)
+        v.ground = std::min(v.ground, x);
+    }
+    return v;
+  }
+};
+
+TEST_F(MeshConvergence, AutomaticMeshAgainstOneTwiceAsFine)
+{
+  for (const SRow& row : kRows) {
+    SCOPED_TRACE(row.name);
+    ResetModel(kStandardEC2);
+    m_model->Area.SetSize(row.slab, row.slab);
+    m_model->Area.MudSlabActive = row.mud;
+    m_model->Area.GetSoil().Winkler = row.winkler;
+    m_model->Section->TopThickness = row.top;
+    m_model->RebuildSection(false);
+    ChooseConcrete("C25/30");
+    TOrvnLoad* load = nullptr;
+    if (row.load == ELoad::Leg) {
+      TOrvnRack& rack = AddRack(0, 0, row.slab, 1, 1, 10000);
+      rack.LegSide = row.sideX;
+      load = &rack;
+    } else if (row.load == ELoad::Tyre) {
+      TOrvnConcentrated& wheel = AddWheel(0, 0, 10000);
+      wheel.TyreX = row.sideX;
+      wheel.TyreY = row.sideY;
+      load = &wheel;
+    } else {
+      m_model->LiveLoad = 10000;
+    }
+    m_model->SetMeshSize(1, 0);
+    const double size = m_model->GetMeshSize();
+    EXPECT_NEAR(size, row.automatic, 1e-9);
+    // Moved from the centre node by `at` plates of the automatic mesh.
+    const double cell = row.slab / 4;
+    const double shift = row.at * cell / std::trunc(cell / size + 1e-9);
+    if (auto* rack = dynamic_cast<TOrvnRack*>(load))
+      rack->OriginX = rack->OriginY = shift;
+    else if (auto* wheel = dynamic_cast<TOrvnConcentrated*>(load))
+      wheel->OriginX = wheel->OriginY = shift;
+    const SValues coarse = Solved(1, 0);
+    const SValues fine = Solved(0, size / 2);
+    // On the safe side, or 1 % short at most.
+    EXPECT_GE(coarse.moment, 0.99 * fine.moment);
+    EXPECT_LE(coarse.moment, (1 + row.above) * fine.moment);
+    EXPECT_NEAR(coarse.settlement, fine.settlement, 0.015 * std::fabs(fine.settlement));
+    EXPECT_NEAR(coarse.ground, fine.ground, 0.015 * std::fabs(fine.ground));
+  }
+}
+
+} // namespace
