@@ -3,6 +3,9 @@
 // Cancel button stops the analysis with nothing left behind.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -52,47 +55,85 @@ private:
   EOrvnStage m_at;
 };
 
-// Presses Cancel while the solver factorises, or just after: the
-// factorisation is where the solver asks for a stop at its poll interval,
-// so that two long gaps in a row between the calls of the solve mark it,
-// where the assembly before it and the element results after it call once
-// per element. Records when the factorisation was seen running and when
-// the first call after it came.
+// When the solver factorises: CHOLMOD's factorisation, and only it, calls
+// the BLAS routines dsyrk and dpotrf. This program's own definitions of
+// them come first in the process (they are exported for that): they note
+// the first entry and the last exit, and pass each call on. On a "slow
+// machine" each call first waits a little, so that the factorisation of a
+// slab small enough for the sanitizers lasts seconds (some 8,000 calls)
+// and dwarfs the window's own step between two looks at Cancel.
+using Clock = std::chrono::steady_clock;
+std::atomic<Clock::rep> g_factorisationBegan{0}, g_factorisationEnded{0};
+std::atomic<bool> g_slowMachine{false};
+
+struct FactorisationCall {
+  FactorisationCall()
+  {
+    if (g_slowMachine.load())
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    Clock::rep none = 0;
+    g_factorisationBegan.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
+  }
+  ~FactorisationCall() { g_factorisationEnded.store(Clock::now().time_since_epoch().count()); }
+  FactorisationCall(const FactorisationCall&) = delete;
+  FactorisationCall& operator=(const FactorisationCall&) = delete;
+};
+
+void ForgetFactorisation()
+{
+  g_factorisationBegan.store(0);
+  g_factorisationEnded.store(0);
+}
+
+Clock::time_point FactorisationTime(const std::atomic<Clock::rep>& at)
+{
+  return Clock::time_point(Clock::duration(at.load()));
+}
+
+template <typename Function> Function* NextDefinition(const char* name)
+{
+  return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+extern "C" {
+
+void dsyrk_(char* uplo, char* trans, int* n, int* k, double* alpha, double* a, int* lda, double* beta,
+            double* c, int* ldc)
+{
+  static auto* const next = NextDefinition<decltype(dsyrk_)>("dsyrk_");
+  FactorisationCall call;
+  next(uplo, trans, n, k, alpha, a, lda, beta, c, ldc);
+}
+
+void dpotrf_(char* uplo, int* n, double* a, int* lda, int* info)
+{
+  static auto* const next = NextDefinition<decltype(dpotrf_)>("dpotrf_");
+  FactorisationCall call;
+  next(uplo, n, a, lda, info);
+}
+
+} // extern "C"
+
+namespace {
+
+// Presses Cancel at the solve's first call once the factorisation has
+// begun, and records when.
 class TFactorisationClicker : public COrvnAnalysisProgress {
 public:
-  using Clock = std::chrono::steady_clock;
-  // During: Cancel as soon as the factorisation is seen; else once it
-  // has ended.
-  TFactorisationClicker(wxWindow* parent, bool during) : COrvnAnalysisProgress(parent), m_during(during) {}
+  explicit TFactorisationClicker(wxWindow* parent) : COrvnAnalysisProgress(parent) {}
   bool Advance(EOrvnStage stage, int done, int total) override
   {
-    const Clock::time_point now = Clock::now();
-    if (stage == EOrvnStage::Solve && m_last != Clock::time_point{}) {
-      const bool longGap = now - m_last > std::chrono::milliseconds(15);
-      m_longGaps = longGap ? m_longGaps + 1 : 0;
-      if (m_longGaps == 2 && seen == Clock::time_point{})
-        seen = now;
-      const bool click = m_during ? seen == now : seen != Clock::time_point{} && !longGap;
-      if (click && !clicked && GetDialog() != nullptr) {
-        ended = m_last;
-        clicked = true;
-        clickedAt = now;
-        GuiTest::Click(GetDialog()->FindWindow(wxID_CANCEL));
-      }
+    if (stage == EOrvnStage::Solve && !clicked && g_factorisationBegan.load() != 0 && GetDialog() != nullptr) {
+      clicked = true;
+      clickedAt = Clock::now();
+      GuiTest::Click(GetDialog()->FindWindow(wxID_CANCEL));
     }
-    const bool going = COrvnAnalysisProgress::Advance(stage, done, total);
-    // The solver's own time between its calls: the window's is left out.
-    if (stage == EOrvnStage::Solve)
-      m_last = Clock::now();
-    return going;
+    return COrvnAnalysisProgress::Advance(stage, done, total);
   }
   bool clicked = false;
-  Clock::time_point seen, ended, clickedAt;
-
-private:
-  bool m_during;
-  Clock::time_point m_last;
-  int m_longGaps = 0;
+  Clock::time_point clickedAt;
 };
 
 class AnalysisProgressWindow : public SlabTest::SlabAnalysis {
@@ -206,10 +247,15 @@ TEST_F(AnalysisProgressWindow, CancelDuringTheFactorisationAnswersAtOnce)
   const double sizeX = m_model->Area.SizeX, sizeY = m_model->Area.SizeY;
   ASSERT_EQ(m_model->Area.SetSize(25, 25), 1);
   m_model->Area.RecalcDomeCentres();
-  TFactorisationClicker after(m_frame, false);
+  // The factorisation's time, measured whole: Cancel once the results
+  // come.
+  g_slowMachine = true;
+  ForgetFactorisation();
+  TClickingProgress after(m_frame, EOrvnStage::Results);
   ASSERT_TRUE(Run(after).Cancelled);
-  ASSERT_TRUE(after.clicked) << "no factorisation seen";
-  const auto factorisation = after.ended - after.seen;
+  ASSERT_NE(g_factorisationEnded.load(), 0) << "no factorisation seen";
+  const auto factorisation =
+      FactorisationTime(g_factorisationEnded) - FactorisationTime(g_factorisationBegan);
   const std::vector<std::uint8_t> project = m_model->GetAnalysisInputKey();
   const std::string folder = GetSlabTempFolder();
   auto resultFiles = [&folder] {
@@ -220,9 +266,12 @@ TEST_F(AnalysisProgressWindow, CancelDuringTheFactorisationAnswersAtOnce)
   };
   const int filesBefore = resultFiles();
 
-  TFactorisationClicker during(m_frame, true);
+  ForgetFactorisation();
+  TFactorisationClicker during(m_frame);
   const TOrvnAnswer answer = Run(during);
-  const auto answered = TFactorisationClicker::Clock::now() - during.clickedAt;
+  const auto answered = Clock::now() - during.clickedAt;
+  // The factorisation left running ends at full speed.
+  g_slowMachine = false;
   ASSERT_TRUE(during.clicked);
   EXPECT_LT(answered * 2, factorisation)
       << "factorisation " << std::chrono::duration<double>(factorisation).count() << " s";
