@@ -31,23 +31,13 @@ bool IsDigit(char c)
 
 // Measures without a window: half an em per character, four fifths of the
 // height above the baseline.
-class TSubsetRTF::MeasureDC : public CDC {
+class TSubsetRTF::MeasureDC : public CMeasureOnlyDC {
 public:
   CSize GetTextExtent(const std::string& text) const override
   {
     const int h = std::abs(GetCurrentFont()->m_logFont.lfHeight);
     return {static_cast<int>(text.size()) * h / 2, h};
   }
-
-protected:
-  void OnMoveTo(int, int) override {}
-  void OnLine(CPoint, CPoint) override {}
-  void OnPolyline(const CPoint*, int) override {}
-  void OnPolygon(const CPoint*, int) override {}
-  void OnPolyPolygon(const CPoint*, const int*, int) override {}
-  void OnRectangle(const CRect&) override {}
-  void OnEllipse(const CRect&) override {}
-  void OnTextOut(int, int, const std::string&) override {}
 };
 
 void TSubsetRTF::RegisterControlWords()

@@ -121,7 +121,7 @@ private:
 
 // The device of an OpenGL frame: text drawn on it after the frame waits
 // and is laid over the picture before the frame is shown.
-class CGraphicWnd::CanvasDC : public CDC {
+class CGraphicWnd::CanvasDC : public CMeasureOnlyDC {
 public:
   CanvasDC(CGraphicWnd* window, int width, int height)
       : m_measure(wxSize(1, 1)), m_measureDC(m_measure), m_device(m_measureDC, window)
@@ -170,14 +170,7 @@ public:
   }
 
 protected:
-  // Figures never reach this device: OpenGL draws them.
-  void OnMoveTo(int, int) override {}
-  void OnLine(CPoint, CPoint) override {}
-  void OnPolyline(const CPoint*, int) override {}
-  void OnPolygon(const CPoint*, int) override {}
-  void OnPolyPolygon(const CPoint*, const int*, int) override {}
-  void OnRectangle(const CRect&) override {}
-  void OnEllipse(const CRect&) override {}
+  // Figures never reach this device (OpenGL draws them): only its texts.
   void OnTextOut(int x, int y, const std::string& text) override
   {
     m_texts.push_back({x, y, text, GetCurrentFont()->m_logFont, GetTextColor(), GetTextAlign()});
