@@ -905,8 +905,10 @@ bool TSmoothResult::Compute(int kase, int type, int component, int subType, int 
   // same selection are then read from them (an envelope asks for three).
   // A column sums the same values in the same order as a single component.
   const int plates = static_cast<int>(model->plates.size());
-  std::vector<double> rows;
-  std::vector<int> shapes(2 * static_cast<size_t>(plates), 0);
+  std::vector<double>& rows = m_rows;
+  std::vector<int>& shapes = m_shapes;
+  rows.clear();
+  shapes.assign(2 * static_cast<size_t>(plates), 0);
   double buffer[kMaxResultPoints * kMaxResultValues];
   for (int j = 0; j < plates; ++j) {
     int points = 0, values = 0;

@@ -84,6 +84,10 @@ private:
   int m_rowWidth = 0;
   std::vector<int> m_counts;
   std::vector<double> m_sums;
+  // The plates' rows of the case being smoothed and their shapes, kept
+  // for the next case: a large model's rows take megabytes.
+  std::vector<double> m_rows;
+  std::vector<int> m_shapes;
 };
 
 } // namespace Tarq
