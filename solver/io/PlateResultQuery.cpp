@@ -246,6 +246,26 @@ public:
     }
   }
 
+  // The values at the nodes (kind 2) and the element mean (kind 1) from
+  // one evaluation at the points, each as Evaluate gives it alone.
+  void EvaluateNodesAndMean(int subType, PointRows& nodes, bool& nodesDone, PointRows& mean, bool& meanDone)
+  {
+    nodes.Shape(0, 0);
+    mean.Shape(0, 0);
+    if (subType == 3 && HasPrincipal()) {
+      nodesDone = AtNodes(subType, nodes);
+      meanDone = Mean(subType, mean);
+      return;
+    }
+    PointRows at;
+    nodesDone = meanDone = false;
+    if (!AtPoints(subType, at) || at.rows == 0)
+      return;
+    nodesDone = ExtrapolateToNodes(at, nodes);
+    MeanOf(at, mean);
+    meanDone = true;
+  }
+
 protected:
   double Raw(int i, int k) const { return m_view.GetValue(i, k); }
   virtual bool AtPoints(int subType, PointRows& out) = 0;
@@ -277,18 +297,16 @@ private:
     PointRows at;
     if (!AtPoints(principal ? 1 : subType, at) || at.rows == 0)
       return false;
+    if (!principal) {
+      MeanOf(at, out);
+      return true;
+    }
     double mean[kMaxResultValues] = {};
     for (int i = 0; i < at.rows; ++i)
       for (int k = 0; k < at.columns; ++k)
         mean[k] += at.v[i][k];
     for (int k = 0; k < at.columns; ++k)
       mean[k] /= at.rows;
-    if (!principal) {
-      out = at;
-      out.Shape(1, at.columns);
-      std::copy_n(mean, at.columns, out.v[0]);
-      return true;
-    }
     out.Shape(1, PrincipalCount());
     out.SetCodeRange();
     double q[kPrincipalQuantities];
@@ -299,7 +317,6 @@ private:
 
   bool AtNodes(int subType, PointRows& out)
   {
-    const int nodes = m_element.GetNodeCount();
     if (subType == 3 && HasPrincipal()) {
       PointRows global;
       if (!AtNodes(1, global))
@@ -316,6 +333,26 @@ private:
     PointRows at;
     if (!AtPoints(subType, at) || at.rows == 0)
       return false;
+    return ExtrapolateToNodes(at, out);
+  }
+
+  // The mean of the rows at the points, with their codes.
+  static void MeanOf(const PointRows& at, PointRows& out)
+  {
+    double mean[kMaxResultValues] = {};
+    for (int i = 0; i < at.rows; ++i)
+      for (int k = 0; k < at.columns; ++k)
+        mean[k] += at.v[i][k];
+    for (int k = 0; k < at.columns; ++k)
+      mean[k] /= at.rows;
+    out = at;
+    out.Shape(1, at.columns);
+    std::copy_n(mean, at.columns, out.v[0]);
+  }
+
+  bool ExtrapolateToNodes(const PointRows& at, PointRows& out) const
+  {
+    const int nodes = m_element.GetNodeCount();
     // Without an extrapolation for this node and point count there are no
     // node values.
     const TMatrix* e = Extrapolation(nodes, at.rows);
@@ -664,6 +701,10 @@ void TPlateResult::GetResult(int plate, int kase, int type, int component, int s
                                  values);
     return;
   }
+  // The smoothing of this selection evaluated every plate's mean already.
+  if (kind == 1 && m_smoother != nullptr &&
+      m_smoother->GetPlateMean(this, plate, kase, type, subType, surface, points, valuesPerPoint, codes, values))
+    return;
   TFemElement* element = ModelElement(*this, kPlateEntities, plate);
   unsigned char* record = element != nullptr ? GetRecord(plate, kase) : nullptr;
   if (record == nullptr)
@@ -681,6 +722,42 @@ void TPlateResult::GetResult(int plate, int kase, int type, int component, int s
   }
   if (done)
     Deliver(rows, points, valuesPerPoint, codes, values);
+}
+
+void TPlateResult::GetNodesAndMean(int plate, int kase, int type, int subType, int surface, int& points,
+                                   int& valuesPerPoint, double* values, int& meanValues, int* meanCodes,
+                                   double* mean)
+{
+  points = valuesPerPoint = meanValues = 0;
+  if (type == 5 || type == 6) {
+    GetNodeAverage(plate, kase, points, valuesPerPoint, values);
+    return;
+  }
+  TFemElement* element = ModelElement(*this, kPlateEntities, plate);
+  unsigned char* record = element != nullptr ? GetRecord(plate, kase) : nullptr;
+  if (record == nullptr)
+    return;
+  ElementResultView view;
+  view.Attach(element, record);
+  PointRows nodes, means;
+  bool nodesDone = false, meanDone = false;
+  if (ElementResultView::IsPlateKind(view.Kind())) {
+    PlateEvaluator evaluator(*element, view, type, surface, PlateAxes(plate, *element));
+    if (evaluator.IsUsable())
+      evaluator.EvaluateNodesAndMean(subType, nodes, nodesDone, means, meanDone);
+  } else if (view.Kind() >= kFieldFluxRecord && view.Kind() <= kFieldSectionRecord) {
+    FieldEvaluator evaluator(*element, view);
+    if (evaluator.IsUsable())
+      evaluator.EvaluateNodesAndMean(subType, nodes, nodesDone, means, meanDone);
+  }
+  if (nodesDone)
+    Deliver(nodes, points, valuesPerPoint, nullptr, values);
+  if (meanDone) {
+    int rows = 0;
+    Deliver(means, rows, meanValues, meanCodes, mean);
+    if (rows != 1)
+      meanValues = 0;
+  }
 }
 
 const double* TPlateResult::PlateAxes(int plate, TFemElement& element)
@@ -895,6 +972,7 @@ bool TSmoothResult::Compute(int kase, int type, int component, int subType, int 
   m_valuesPerNode = 1;
   m_rowWidth = 0;
   m_wholeRows = false;
+  m_holdsMeans = false;
   m_counts.clear();
   m_sums.clear();
   TFemModel* model = m_manager != nullptr ? m_manager->GetModel() : nullptr;
@@ -909,16 +987,25 @@ bool TSmoothResult::Compute(int kase, int type, int component, int subType, int 
   std::vector<int>& shapes = m_shapes;
   rows.clear();
   shapes.assign(2 * static_cast<size_t>(plates), 0);
+  // Each plate's mean comes from the same evaluation: the envelopes that
+  // smooth a case read the plates' means of it next.
+  m_meanBlock = block;
+  m_meanWidths.assign(static_cast<size_t>(plates), 0);
+  m_means.resize(static_cast<size_t>(plates) * kMaxResultValues);
+  m_meanCodes.resize(static_cast<size_t>(plates) * kMaxResultValues);
   double buffer[kMaxResultPoints * kMaxResultValues];
   for (int j = 0; j < plates; ++j) {
     int points = 0, values = 0;
-    block->GetResult(j, kase, type, -1, subType, 2, surface, points, values, nullptr, buffer);
+    const size_t at = static_cast<size_t>(j) * kMaxResultValues;
+    block->GetNodesAndMean(j, kase, type, subType, surface, points, values, buffer, m_meanWidths[static_cast<size_t>(j)],
+                           m_meanCodes.data() + at, m_means.data() + at);
     shapes[2 * static_cast<size_t>(j)] = points;
     shapes[2 * static_cast<size_t>(j) + 1] = values;
     rows.insert(rows.end(), buffer, buffer + points * values);
     m_rowWidth = std::max(m_rowWidth, values);
   }
   m_wholeRows = true;
+  m_holdsMeans = true;
   m_valuesPerNode = m_rowWidth;
   Reset(static_cast<int>(model->nodes.size()));
   const double* at = rows.data();
@@ -930,6 +1017,22 @@ bool TSmoothResult::Compute(int kase, int type, int component, int subType, int 
   }
   Average();
   m_valuesPerNode = component == -1 ? m_rowWidth : 1;
+  return true;
+}
+
+bool TSmoothResult::GetPlateMean(const TPlateResult* block, int plate, int kase, int type, int subType,
+                                 int surface, int& points, int& valuesPerPoint, int* codes, double* values) const
+{
+  if (!m_holdsMeans || block != m_meanBlock || !HoldsRowsOf(kase, type, subType, surface) || plate < 0 ||
+      plate >= static_cast<int>(m_meanWidths.size()))
+    return false;
+  const int width = m_meanWidths[static_cast<size_t>(plate)];
+  const size_t at = static_cast<size_t>(plate) * kMaxResultValues;
+  points = width > 0 ? 1 : 0;
+  valuesPerPoint = width;
+  std::copy_n(m_means.data() + at, width, values);
+  if (codes != nullptr)
+    std::copy_n(m_meanCodes.data() + at, width, codes);
   return true;
 }
 
@@ -977,6 +1080,7 @@ bool TSmoothResult::SmoothMatrices(const std::vector<TMatrix>& matrices, int kas
   Remember(kase, type, component, subType, surface);
   // A single component is kept as one value per node.
   m_wholeRows = false;
+  m_holdsMeans = false;
   m_valuesPerNode = component == -1 ? matrices.front().Cols() : 1;
   Reset(static_cast<int>(model->nodes.size()));
   TMatrix nodal;

@@ -13,6 +13,7 @@ namespace Tarq {
 class TFemElement;
 class TFemResultsManager;
 class TMatrix;
+class TPlateResult;
 
 constexpr int kPrincipalQuantities = 7;
 // The most points and values a valid record of a plate or brick holds,
@@ -59,6 +60,10 @@ public:
                       int surface);
 
   int ValuesPerNode() const { return m_valuesPerNode; }
+  // The plate's mean (kind 1) as the last whole-row smoothing of this
+  // selection on this block evaluated it; false when none holds it.
+  bool GetPlateMean(const TPlateResult* block, int plate, int kase, int type, int subType, int surface,
+                    int& points, int& valuesPerPoint, int* codes, double* values) const;
 
 private:
   bool IsSelected(int kase, int type, int component, int subType, int surface) const;
@@ -88,6 +93,12 @@ private:
   // for the next case: a large model's rows take megabytes.
   std::vector<double> m_rows;
   std::vector<int> m_shapes;
+  // Every plate's mean of that case: its width, values and codes.
+  bool m_holdsMeans = false;
+  const TPlateResult* m_meanBlock = nullptr;
+  std::vector<int> m_meanWidths;
+  std::vector<double> m_means;
+  std::vector<int> m_meanCodes;
 };
 
 } // namespace Tarq

@@ -215,6 +215,52 @@ TEST_F(StaticSolve, PointLoadOnSlabOnSoilMatchesInfinitePlate)
   EXPECT_LT(-Displacement(NodeAt(25, 20))[2], centre);
 }
 
+// An envelope smooths a case and reads each plate's mean next: the means
+// then come from the smoothing's own evaluation, and must be those read
+// alone, bit for bit, codes included; a mean of another selection is
+// evaluated as before.
+TEST_F(StaticSolve, PlateMeansAfterSmoothingAreTheMeansReadAlone)
+{
+  Slab s;
+  s.divisions = 40;
+  Build(s);
+  PointLoad(20, 20, -50e3);
+  PointLoad(7, 31, -20e3);
+  Solve();
+  const int plates = s.divisions * s.divisions;
+  struct Mean {
+    int points = 0, perPoint = 0;
+    std::vector<int> codes = std::vector<int>(64, -7);
+    std::vector<double> values = std::vector<double>(64, 0.0);
+    bool operator==(const Mean& other) const
+    {
+      return points == other.points && perPoint == other.perPoint && codes == other.codes &&
+             std::memcmp(values.data(), other.values.data(), values.size() * sizeof(double)) == 0;
+    }
+  };
+  // Moments in global axes, and their principal values.
+  auto means = [&](int subType) {
+    std::vector<Mean> all(static_cast<size_t>(plates));
+    for (int plate = 0; plate < plates; ++plate) {
+      Mean& m = all[size_t(plate)];
+      EXPECT_EQ(ModelAPI_PlateResult(plate, 3, 0, subType, 0, 1, 0, &m.points, &m.perPoint, m.codes.data(),
+                                     m.values.data()),
+                0);
+    }
+    return all;
+  };
+  const std::vector<Mean> global = means(1), principal = means(3);
+  ASSERT_EQ(global[20 * 40 + 20].points, 1);
+  ASSERT_GE(global[20 * 40 + 20].perPoint, 3);
+  int points = 0, perPoint = 0;
+  std::vector<double> smoothed(1024, 0.0);
+  ASSERT_EQ(ModelAPI_PlateResult(0, 3, -1, 1, 0, 3, 0, &points, &perPoint, nullptr, smoothed.data()), 0);
+  ASSERT_EQ(points, 4);
+  EXPECT_TRUE(means(1) == global);
+  EXPECT_TRUE(means(3) == principal);
+  EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
+}
+
 // The same slab and point load on a grid turned by 30 degrees: the plates'
 // local x lies at 30 degrees to X, and their moments in global axes are
 // those of the straight grid turned as a tensor.
