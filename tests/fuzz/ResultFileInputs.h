@@ -115,8 +115,9 @@ inline void AskEverything()
         ModelAPI_BeamResult(element, block, kase, 4, &points, &perPoint, positions, values);
         ModelAPI_BeamPosResult(element, block, kase, 2, positions, values);
       }
+      // Smoothed first: the mean read next comes from the smoothing.
       for (int selector = 0; selector < 10; ++selector)
-        for (int kind = 0; kind < 2; ++kind)
+        for (int kind : {3, 1, 0, 2})
           ModelAPI_PlateResult(element, selector, 0, 0, kase, kind, 0, &points, &perPoint, codes, values);
       bool released[12] = {};
       double local[12] = {}, global[12] = {};
