@@ -703,7 +703,8 @@ void TPlateResult::GetResult(int plate, int kase, int type, int component, int s
   }
   // The smoothing of this selection evaluated every plate's mean already.
   if (kind == 1 && m_smoother != nullptr &&
-      m_smoother->GetPlateMean(this, plate, kase, type, subType, surface, points, valuesPerPoint, codes, values))
+      m_smoother->GetPlateMean(this, plate, kase, type, subType, surface, points, valuesPerPoint, codes,
+                               values))
     return;
   TFemElement* element = ModelElement(*this, kPlateEntities, plate);
   unsigned char* record = element != nullptr ? GetRecord(plate, kase) : nullptr;
@@ -997,8 +998,9 @@ bool TSmoothResult::Compute(int kase, int type, int component, int subType, int 
   for (int j = 0; j < plates; ++j) {
     int points = 0, values = 0;
     const size_t at = static_cast<size_t>(j) * kMaxResultValues;
-    block->GetNodesAndMean(j, kase, type, subType, surface, points, values, buffer, m_meanWidths[static_cast<size_t>(j)],
-                           m_meanCodes.data() + at, m_means.data() + at);
+    block->GetNodesAndMean(j, kase, type, subType, surface, points, values, buffer,
+                           m_meanWidths[static_cast<size_t>(j)], m_meanCodes.data() + at,
+                           m_means.data() + at);
     shapes[2 * static_cast<size_t>(j)] = points;
     shapes[2 * static_cast<size_t>(j) + 1] = values;
     rows.insert(rows.end(), buffer, buffer + points * values);
@@ -1021,7 +1023,8 @@ bool TSmoothResult::Compute(int kase, int type, int component, int subType, int 
 }
 
 bool TSmoothResult::GetPlateMean(const TPlateResult* block, int plate, int kase, int type, int subType,
-                                 int surface, int& points, int& valuesPerPoint, int* codes, double* values) const
+                                 int surface, int& points, int& valuesPerPoint, int* codes,
+                                 double* values) const
 {
   if (!m_holdsMeans || block != m_meanBlock || !HoldsRowsOf(kase, type, subType, surface) || plate < 0 ||
       plate >= static_cast<int>(m_meanWidths.size()))

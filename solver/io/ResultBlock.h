@@ -275,8 +275,8 @@ public:
   // GetResult's values at the nodes (kind 2, without codes) and its mean
   // (kind 1: meanValues values and codes, 0 when there is none) from one
   // reading of the record.
-  void GetNodesAndMean(int plate, int kase, int type, int subType, int surface, int& points, int& valuesPerPoint,
-                       double* values, int& meanValues, int* meanCodes, double* mean);
+  void GetNodesAndMean(int plate, int kase, int type, int subType, int surface, int& points,
+                       int& valuesPerPoint, double* values, int& meanValues, int* meanCodes, double* mean);
   // The node values (node set 0) of the plate's nodes, their mean first.
   void GetNodeAverage(int plate, int kase, int& rows, int& valuesPerRow, double* values);
   // The quantity types that the plate's record of case 0 serves.

@@ -125,7 +125,8 @@ public:
   explicit TFactorisationClicker(wxWindow* parent) : COrvnAnalysisProgress(parent) {}
   bool Advance(EOrvnStage stage, int done, int total) override
   {
-    if (stage == EOrvnStage::Solve && !clicked && g_factorisationBegan.load() != 0 && GetDialog() != nullptr) {
+    if (stage == EOrvnStage::Solve && !clicked && g_factorisationBegan.load() != 0 &&
+        GetDialog() != nullptr) {
       clicked = true;
       clickedAt = Clock::now();
       GuiTest::Click(GetDialog()->FindWindow(wxID_CANCEL));
