@@ -687,6 +687,28 @@ TFemElement* ModelElement(const TBlockResult& block, int kind, int index)
 
 // ------------------------------------------------------------- plate queries
 
+// Hands the evaluator of the plate's record of the case to `use`, when the
+// record is there and may be read whole.
+template <typename Use>
+void TPlateResult::WithEvaluator(int plate, int kase, int type, int surface, Use&& use)
+{
+  TFemElement* element = ModelElement(*this, kPlateEntities, plate);
+  unsigned char* record = element != nullptr ? GetRecord(plate, kase) : nullptr;
+  if (record == nullptr)
+    return;
+  ElementResultView view;
+  view.Attach(element, record);
+  if (ElementResultView::IsPlateKind(view.Kind())) {
+    PlateEvaluator evaluator(*element, view, type, surface, PlateAxes(plate, *element));
+    if (evaluator.IsUsable())
+      use(evaluator);
+  } else if (view.Kind() >= kFieldFluxRecord && view.Kind() <= kFieldSectionRecord) {
+    FieldEvaluator evaluator(*element, view);
+    if (evaluator.IsUsable())
+      use(evaluator);
+  }
+}
+
 void TPlateResult::GetResult(int plate, int kase, int type, int component, int subType, int kind, int surface,
                              int& points, int& valuesPerPoint, int* codes, double* values)
 {
@@ -706,21 +728,10 @@ void TPlateResult::GetResult(int plate, int kase, int type, int component, int s
       m_smoother->GetPlateMean(this, plate, kase, type, subType, surface, points, valuesPerPoint, codes,
                                values))
     return;
-  TFemElement* element = ModelElement(*this, kPlateEntities, plate);
-  unsigned char* record = element != nullptr ? GetRecord(plate, kase) : nullptr;
-  if (record == nullptr)
-    return;
-  ElementResultView view;
-  view.Attach(element, record);
   PointRows rows;
   bool done = false;
-  if (ElementResultView::IsPlateKind(view.Kind())) {
-    PlateEvaluator evaluator(*element, view, type, surface, PlateAxes(plate, *element));
-    done = evaluator.IsUsable() && evaluator.Evaluate(subType, kind, rows);
-  } else if (view.Kind() >= kFieldFluxRecord && view.Kind() <= kFieldSectionRecord) {
-    FieldEvaluator evaluator(*element, view);
-    done = evaluator.IsUsable() && evaluator.Evaluate(subType, kind, rows);
-  }
+  WithEvaluator(plate, kase, type, surface,
+                [&](RecordEvaluator& evaluator) { done = evaluator.Evaluate(subType, kind, rows); });
   if (done)
     Deliver(rows, points, valuesPerPoint, codes, values);
 }
@@ -734,23 +745,11 @@ void TPlateResult::GetNodesAndMean(int plate, int kase, int type, int subType, i
     GetNodeAverage(plate, kase, points, valuesPerPoint, values);
     return;
   }
-  TFemElement* element = ModelElement(*this, kPlateEntities, plate);
-  unsigned char* record = element != nullptr ? GetRecord(plate, kase) : nullptr;
-  if (record == nullptr)
-    return;
-  ElementResultView view;
-  view.Attach(element, record);
   PointRows nodes, means;
   bool nodesDone = false, meanDone = false;
-  if (ElementResultView::IsPlateKind(view.Kind())) {
-    PlateEvaluator evaluator(*element, view, type, surface, PlateAxes(plate, *element));
-    if (evaluator.IsUsable())
-      evaluator.EvaluateNodesAndMean(subType, nodes, nodesDone, means, meanDone);
-  } else if (view.Kind() >= kFieldFluxRecord && view.Kind() <= kFieldSectionRecord) {
-    FieldEvaluator evaluator(*element, view);
-    if (evaluator.IsUsable())
-      evaluator.EvaluateNodesAndMean(subType, nodes, nodesDone, means, meanDone);
-  }
+  WithEvaluator(plate, kase, type, surface, [&](RecordEvaluator& evaluator) {
+    evaluator.EvaluateNodesAndMean(subType, nodes, nodesDone, means, meanDone);
+  });
   if (nodesDone)
     Deliver(nodes, points, valuesPerPoint, nullptr, values);
   if (meanDone) {

@@ -285,6 +285,7 @@ public:
   int GetVIDLabel(int type, int column, int n, char* out8) const;
 
 private:
+  template <typename Use> void WithEvaluator(int plate, int kase, int type, int surface, Use&& use);
   // The rotation of a plate's frame, formed at its first read: the cases
   // of an envelope read every plate again and again.
   const double* PlateAxes(int plate, TFemElement& element);
