@@ -25,19 +25,22 @@ void RotateTensorToGlobal(const double* axes, const double* local, double* globa
 {
   const double s[9] = {local[0], local[3], local[4], local[3], local[1],
                        local[5], local[4], local[5], local[2]};
-  double as[9], t[9];
-  Multiply3x3(as, axes, s);
-  // t = (A S) Aᵀ
+  // A S, summed as Multiply3x3 sums it, here where the compiler sees it:
+  // the smoothing rotates four points of every plate of every case.
+  double as[9];
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
-      t[3 * i + j] =
-          as[3 * i] * axes[3 * j] + as[3 * i + 1] * axes[3 * j + 1] + as[3 * i + 2] * axes[3 * j + 2];
-  global[0] = t[0];
-  global[1] = t[4];
-  global[2] = t[8];
-  global[3] = t[1];
-  global[4] = t[2];
-  global[5] = t[5];
+      as[3 * i + j] = axes[3 * i] * s[j] + axes[3 * i + 1] * s[3 + j] + axes[3 * i + 2] * s[6 + j];
+  // t = (A S) Aᵀ, only the six entries of a symmetric tensor.
+  const auto t = [&](int i, int j) {
+    return as[3 * i] * axes[3 * j] + as[3 * i + 1] * axes[3 * j + 1] + as[3 * i + 2] * axes[3 * j + 2];
+  };
+  global[0] = t(0, 0);
+  global[1] = t(1, 1);
+  global[2] = t(2, 2);
+  global[3] = t(0, 1);
+  global[4] = t(0, 2);
+  global[5] = t(1, 2);
 }
 
 void GetPlateAxes(TFemElement& element, double* axes)
@@ -183,6 +186,9 @@ struct PointRows {
     for (int k = 0; k < kMaxResultValues; ++k)
       codes[k] = k;
   }
+  // The codes of `from`, for rows formed from its rows (copying the rows
+  // too would cost more than the forming, at every plate of every case).
+  void CodesOf(const PointRows& from) { std::copy_n(from.codes, kMaxResultValues, codes); }
 };
 
 void Deliver(const PointRows& rows, int& points, int& valuesPerPoint, int* codes, double* values)
@@ -219,7 +225,6 @@ public:
   {
     m_points = view.GetPointCount();
     m_values = view.GetValuesPerPoint();
-    ElementStrength(element, m_friction, m_cohesion);
   }
   virtual ~RecordEvaluator() = default;
 
@@ -287,10 +292,30 @@ protected:
   ElementResultView m_view;
   int m_points = 0;
   int m_values = 0;
-  double m_friction = 0.0;
-  double m_cohesion = 0.0;
+  // The property's friction and cohesion, looked up for the first
+  // principal quantity: most evaluations need none.
+  double Friction() const
+  {
+    ReadStrength();
+    return m_friction;
+  }
+  double Cohesion() const
+  {
+    ReadStrength();
+    return m_cohesion;
+  }
 
 private:
+  void ReadStrength() const
+  {
+    if (!m_strengthRead)
+      ElementStrength(m_element, m_friction, m_cohesion);
+    m_strengthRead = true;
+  }
+  mutable bool m_strengthRead = false;
+  mutable double m_friction = 0.0;
+  mutable double m_cohesion = 0.0;
+
   bool Mean(int subType, PointRows& out)
   {
     const bool principal = subType == 3 && HasPrincipal();
@@ -345,7 +370,7 @@ private:
         mean[k] += at.v[i][k];
     for (int k = 0; k < at.columns; ++k)
       mean[k] /= at.rows;
-    out = at;
+    out.CodesOf(at);
     out.Shape(1, at.columns);
     std::copy_n(mean, at.columns, out.v[0]);
   }
@@ -358,7 +383,7 @@ private:
     const TMatrix* e = Extrapolation(nodes, at.rows);
     if (e == nullptr || e->Rows() != nodes || e->Cols() != at.rows)
       return false;
-    out = at;
+    out.CodesOf(at);
     out.Shape(nodes, at.columns);
     for (int a = 0; a < nodes; ++a)
       for (int k = 0; k < at.columns; ++k) {
@@ -391,7 +416,7 @@ protected:
   int PrincipalCount() const override { return m_kind == kPlaneStrainRecord ? 5 : kPrincipalQuantities; }
   void Principal(const double* t, double* out) const override
   {
-    PlatePrincipalQuantities(t, m_friction, m_cohesion, out);
+    PlatePrincipalQuantities(t, Friction(), Cohesion(), out);
   }
 
   // The type's values of point i of a bending record and their count.
@@ -630,7 +655,7 @@ protected:
   int PrincipalCount() const override { return StrainRecord() ? 5 : kPrincipalQuantities; }
   void Principal(const double* t, double* out) const override
   {
-    BrickPrincipalQuantities(t, m_friction, m_cohesion, out);
+    BrickPrincipalQuantities(t, Friction(), Cohesion(), out);
   }
   TMatrix* Extrapolation(int nodes, int points) const override
   {
