@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -719,22 +720,56 @@ constexpr size_t kNodeRunBytes = size_t{2} << 20;
 // carries, so that a node with some of the freedoms (one tied by a link
 // only) reads like the others; otherwise in the node's order. Values that
 // find no place are left out.
-void PlaceNodeValues(const TFemNodeDoF& dof, const TVector& values, std::vector<double>& row)
+void PlaceNodeValues(const TFemNodeDoF& dof, int entries, int perNode, std::vector<int>& to)
 {
-  const int perNode = static_cast<int>(row.size());
+  to.assign(static_cast<size_t>(entries), -1);
   const int active = std::popcount(static_cast<unsigned>(dof.ActiveMask()));
-  bool byFreedom = active > 0 && values.Length() == active;
+  bool byFreedom = active > 0 && entries == active;
   for (int k = 0; k < active && byFreedom; ++k) {
     const FreedomDescriptor* freedom = dof.GetActiveFreedom(k);
     byFreedom = freedom != nullptr && freedom->index < perNode;
   }
-  if (!byFreedom) {
-    std::copy_n(values.Data(), std::min(values.Length(), perNode), row.begin());
-    return;
-  }
-  for (int k = 0; k < active; ++k)
-    row[dof.GetActiveFreedom(k)->index] = values[k];
+  for (int k = 0; k < entries; ++k)
+    if (byFreedom)
+      to[static_cast<size_t>(k)] = dof.GetActiveFreedom(k)->index;
+    else if (k < perNode)
+      to[static_cast<size_t>(k)] = k;
 }
+
+// Where each of a node's values is found in the solution (or nodal force)
+// matrix and where it goes in the node's record: the same for every case,
+// so it is worked out once a node. -1: no row (the value is 0), no place.
+struct NodeValuePlan {
+  std::vector<int> from;
+  std::vector<int> to;
+
+  void Prepare(const TFemNode& node, const TMatrix& source, bool solution, int perNode)
+  {
+    const int entries = node.dof->EntryCount();
+    const std::vector<int>& numbers = node.dof->EquationNumbers();
+    from.assign(static_cast<size_t>(entries), -1);
+    for (int i = 0; i < entries && i < static_cast<int>(numbers.size()); ++i) {
+      const int number = numbers[static_cast<size_t>(i)];
+      // The solution has rows for the free equations only; the nodal
+      // forces also for the restrained ones (negative numbers).
+      const int row = solution ? number : number == kNoEquation ? -1 : std::abs(number);
+      if (row >= 0 && row < source.Rows())
+        from[static_cast<size_t>(i)] = row;
+    }
+    PlaceNodeValues(*node.dof, entries, perNode, to);
+  }
+
+  // The node's record of one case: its values in their places, zeros
+  // elsewhere.
+  void Fill(const TMatrix& source, int column, double* row, size_t perNode) const
+  {
+    std::fill_n(row, perNode, 0.0);
+    const bool inColumn = column >= 0 && column < source.Cols();
+    for (size_t i = 0; i < to.size(); ++i)
+      if (to[i] >= 0)
+        row[to[i]] = inColumn && from[i] >= 0 ? source(from[i], column) : 0.0;
+  }
+};
 
 } // namespace
 
@@ -762,24 +797,21 @@ bool TNodeResult::WriteNodeValues()
   // case's part of the run is written to its area.
   const size_t run = std::clamp<size_t>(kNodeRunBytes / (cases * perNode * sizeof(double)), 1,
                                         static_cast<size_t>(kBlockSize));
-  std::vector<double> row(perNode);
   std::vector<double> tile(cases * run * perNode);
-  TVector values;
+  NodeValuePlan plan;
   const size_t nodes = model->nodes.size();
   for (size_t start = 0; start < nodes; start += run) {
     const size_t count = std::min(run, nodes - start);
     for (size_t i = 0; i < count; ++i) {
       const TFemNode* node = model->nodes[start + i].get();
+      if (node != nullptr)
+        plan.Prepare(*node, *source, m_setIndex == 0, static_cast<int>(perNode));
       for (size_t k = 0; k < cases; ++k) {
-        std::fill(row.begin(), row.end(), 0.0);
-        if (node != nullptr) {
-          if (m_setIndex == 0)
-            node->GetValues(values, *source, firstCase + static_cast<int>(k));
-          else
-            node->GetAllValues(values, *source, firstCase + static_cast<int>(k));
-          PlaceNodeValues(*node->dof, values, row);
-        }
-        std::copy(row.begin(), row.end(), tile.begin() + static_cast<ptrdiff_t>((k * run + i) * perNode));
+        double* row = tile.data() + (k * run + i) * perNode;
+        if (node != nullptr)
+          plan.Fill(*source, firstCase + static_cast<int>(k), row, perNode);
+        else
+          std::fill_n(row, perNode, 0.0);
       }
     }
     for (size_t k = 0; k < cases; ++k)
