@@ -247,8 +247,11 @@ TARQ_API int ModelAPI_NodeResult(int node, int block, int kase, double* values)
     TNodeResult* nodes = block == 0 || block == 1 ? manager->GetNodeBlock(block) : nullptr;
     if (nodes == nullptr)
       return kErrNoResultBlock;
-    nodes->GetValues(node, kase, values);
-    return kOk;
+    // A node the results do not hold, or values the file no longer gives,
+    // answer with an error, never with the caller's buffer as it was.
+    if (node < 0 || node >= nodes->EntityCount())
+      return kErrEntityIndex;
+    return nodes->GetValues(node, kase, values) ? kOk : kErrFileRead;
   });
 }
 

@@ -434,6 +434,10 @@ TEST_F(StaticSolve, RefusedSolvesAndReads)
   double values[12];
   EXPECT_EQ(ModelAPI_NodeResult(0, 0, 1, values), 17);
   EXPECT_EQ(ModelAPI_NodeResult(0, 2, 0, values), 15);
+  int nodes = 0;
+  ASSERT_EQ(ModelAPI_NumElement(0, &nodes), 0);
+  EXPECT_EQ(ModelAPI_NodeResult(-1, 0, 0, values), 7);
+  EXPECT_EQ(ModelAPI_NodeResult(nodes, 0, 0, values), 7);
   int points = 0, perPoint = 0;
   EXPECT_EQ(ModelAPI_PlateResult(0, 10, 0, 0, 0, 0, 0, &points, &perPoint, nullptr, values), 15);
   EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
