@@ -218,12 +218,23 @@ double TOrvnModel::GetMeshSize() const
   //   2.7 % above the finer mesh. Plates of 0.9 footprint overshoot by 4 to
   //   6 %, of 1.3 fall 1 to 2.5 % short; a footprint centred inside a plate
   //   (not on a node) would fall a quarter short, and two plates across it
-  //   still 6 to 8 %. Where the plain size is the smaller, a footprint
-  //   spans 1.05 to 2 plates: up to 5.3 % above, on the safe side.
+  //   still 6 to 8 %.
+  // - A footprint larger than the plain size spans k whole plates or more,
+  //   k the fewest that keep the plates within the plain size: 2 up to
+  //   twice the plain size, 3 up to three times. A footprint across 1.05 to
+  //   1.9 plates stands 2.3 to 7 % above the finer mesh (5.3 % for a 0.3 m
+  //   leg on the 0.25 m plates of t 0.05); across 2 plates 1.9 to 2.8 %,
+  //   2.1 plates 1.5 to 2.2 %, 3 and more 0.6 to 1 %. With the rule: 0.5 to
+  //   2.4 % above on a mud slab or the dome feet (t 0.04 to 0.15, legs 0.2
+  //   to 0.3, tyres 0.2 to 0.4), at up to four times the plain size's plates
+  //   (a footprint just above it: plates of about half). On gravel (1.8e8)
+  //   the moment still stands up to 4.7 % above, as it does at one plate
+  //   across (up to 9 %): the rule knows the slab, not the soil.
   // - Settlement and ground stress: within 1.1 % everywhere.
   // The plates of a cell are at least the element size and less than twice
   // it: where a cell takes few of them, the size comes down until they are
-  // no more than 1.25 footprints.
+  // no more than 1.25 footprints (no more than their share of a footprint
+  // spanning several).
   const double plain = std::min(5 * Section->TopThickness, 0.9 * Area.GetDome().ModuleX);
   double footprint = std::numeric_limits<double>::infinity();
   for (const TLoadList& list : Loads)
@@ -235,12 +246,17 @@ double TOrvnModel::GetMeshSize() const
     }
   double size = std::min(plain, footprint);
   if (std::isfinite(footprint) && footprint > 0) {
+    // Whole plates across a footprint larger than the plain size, as few as
+    // keep them within it, and none wider than their share.
+    const double across = std::max(1.0, std::ceil(footprint / plain - 1e-9));
+    const double widest = across > 1 ? footprint / across : 1.25 * footprint;
+    size = std::min(size, footprint / across);
     const T2DRect rect = Area.GetRect();
     const double cells[2] = {rect.GetWidth() / Area.Grid.Cols, rect.GetHeight() / Area.Grid.Rows};
     for (int pass = 0; pass < 2; ++pass)
       for (double cell : cells) {
         const double plates = std::max(1.0, std::trunc(cell / size + std::ldexp(1.0, -23)));
-        if (cell / plates > 1.25 * footprint)
+        if (cell / plates > widest * (1 + 1e-9))
           size = cell / (plates + 1);
       }
   }

@@ -32,22 +32,32 @@ struct SRow {
 
 // Footprints: a leg's side + t, a tyre's shorter side + h. Where they rule
 // (one plate across the smallest), the moment under the load stands 0.7 to
-// 2.7 % above the finer mesh. Where the plain size min(5 t, 0.9 module) is
-// the smaller, a footprint spans 1.05 to 2 plates and its moment stands up
-// to 5.3 % above (on the safe side; within 3 % would take a mesh of half
-// that size, four times the plates). A load placed anywhere is centred on
-// the nearest node: the same values at a plate centre. The cells' live
-// load: within 0.5 %; settlement and ground stress within 1.1 % everywhere.
+// 2.7 % above the finer mesh. Where one is larger than the plain size
+// min(5 t, 0.9 module), it spans two whole plates or more (three past twice
+// the plain size): 1 to 2.4 % above, where on the plain size's plates it
+// spanned 1.05 to 2 of them and stood up to 5.3 % above (the 0.3 m leg at
+// t 0.05; the 0.4 m tyre 3.5 %). Exactly two plates across is the closest
+// call (2.4 %). A load placed anywhere is centred on the nearest node: the
+// same values at a plate centre. The cells' live load: within 0.5 %;
+// settlement and ground stress within 1.1 % everywhere.
 const SRow kRows[] = {
     {"leg 0.1, t 0.05, mud slab", ELoad::Leg, 0.1, 0.1, 0.05, 1, 1e7, 4, 0, 0.15, 0.03},
     {"leg 0.1 at a plate centre", ELoad::Leg, 0.1, 0.1, 0.05, 1, 1e7, 4, 0.5, 0.15, 0.03},
     {"leg 0.1, t 0.04, gravel", ELoad::Leg, 0.1, 0.1, 0.04, 1, 1.8e8, 4, 0.3, 0.14, 0.03},
     {"leg 0.3, t 0.15, gravel", ELoad::Leg, 0.3, 0.3, 0.15, 1, 1.8e8, 4, 0, 0.45, 0.03},
     {"leg 0.2, t 0.10, dome feet", ELoad::Leg, 0.2, 0.2, 0.10, 0, 1e7, 8, 0, 0.3, 0.03},
-    {"leg 0.3, t 0.05: plain size", ELoad::Leg, 0.3, 0.3, 0.05, 1, 1e7, 4, 0, 0.25, 0.06},
+    {"leg 0.3, t 0.05: two plates across", ELoad::Leg, 0.3, 0.3, 0.05, 1, 1e7, 4, 0, 1.0 / 6, 0.03},
+    {"leg 0.3, t 0.05 at a plate centre", ELoad::Leg, 0.3, 0.3, 0.05, 1, 1e7, 4, 0.5, 1.0 / 6, 0.03},
+    {"leg 0.25, t 0.05: two plates across", ELoad::Leg, 0.25, 0.25, 0.05, 1, 1e7, 4, 0, 1.0 / 7, 0.03},
+    {"leg 0.2125, t 0.05: 1.05 plain", ELoad::Leg, 0.2125, 0.2125, 0.05, 1, 1e7, 4, 0, 0.125, 0.03},
+    {"leg 0.3, t 0.04: two plates across", ELoad::Leg, 0.3, 0.3, 0.04, 1, 1e7, 4, 0, 1.0 / 6, 0.03},
+    {"leg 0.25, t 0.04: two plates across", ELoad::Leg, 0.25, 0.25, 0.04, 1, 1e7, 4, 0, 1.0 / 7, 0.03},
     {"tyre 0.1 × 0.1 at a plate centre", ELoad::Tyre, 0.1, 0.1, 0.05, 1, 1e7, 4, 0.5, 0.17375, 0.03},
     {"tyre 0.1 × 0.4, t 0.05", ELoad::Tyre, 0.1, 0.4, 0.05, 1, 1e7, 4, 0, 0.17375, 0.03},
-    {"tyre 0.4 × 0.4, t 0.05: plain size", ELoad::Tyre, 0.4, 0.4, 0.05, 1, 1e7, 4, 0, 0.25, 0.06},
+    {"tyre 0.3 × 0.3, t 0.05: two plates across", ELoad::Tyre, 0.3, 0.3, 0.05, 1, 1e7, 4, 0, 1.0 / 6, 0.03},
+    {"tyre 0.4 × 0.4, t 0.05: two plates across", ELoad::Tyre, 0.4, 0.4, 0.05, 1, 1e7, 4, 0, 0.2, 0.03},
+    {"tyre 0.4 × 0.4, t 0.08: two plates, exactly", ELoad::Tyre, 0.4, 0.4, 0.08, 1, 1e7, 4, 0, 0.25, 0.03},
+    {"tyre 0.4 × 0.4, t 0.04: three plates across", ELoad::Tyre, 0.4, 0.4, 0.04, 1, 1e7, 4, 0, 1.0 / 7, 0.03},
     {"cells, t 0.05, mud slab", ELoad::Cells, 0, 0, 0.05, 1, 1e7, 5, 0, 0.25, 0.03},
     {"cells, t 0.04, gravel", ELoad::Cells, 0, 0, 0.04, 1, 1.8e8, 5, 0, 0.2, 0.03},
     {"cells, t 0.10, dome feet", ELoad::Cells, 0, 0, 0.10, 0, 1e7, 10, 0, 0.5, 0.03},
