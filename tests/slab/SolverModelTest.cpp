@@ -228,6 +228,19 @@ TEST_F(SolverModelBuild, MeshSizeAutomaticOrAsStored)
   EXPECT_LE(large, 0.5013);
   EXPECT_EQ(m_model->CheckMeshSize(large), "");
   EXPECT_NE(m_model->CheckMeshSize(large / 1.05), "");
+  // The bench's warehouse, 50 m in 5 m cells at t 0.05 (plain 0.25): the
+  // default 0.2 m leg's footprint is the plain size itself, one plate
+  // across; the 0.2 × 0.2 tyres beside it (0.27375) do not count, the
+  // smallest footprint rules. Alone, a tyre spans two plates: 0.136875, 37
+  // of 0.1351 in a cell.
+  m_model->Section->TopThickness = 0.05;
+  ASSERT_EQ(m_model->Area.SetSize(50, 50), 1);
+  m_model->Area.Grid.SetSize(10, 10);
+  wheel.TyreX = wheel.TyreY = 0.2;
+  EXPECT_NEAR(m_model->GetMeshSize(), 0.25, 1e-12);
+  m_model->Loads[TOrvnModel::kRackList].clear();
+  EXPECT_NEAR(m_model->GetMeshSize(), 5.0 / 37, 1e-12);
+  m_model->Area.Grid.SetSize(4, 4);
   ASSERT_EQ(m_model->Area.SetSize(5, 5), 1);
   // A manual mesh is the user's.
   m_model->SetMeshSize(0, 0.3);
