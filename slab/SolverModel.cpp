@@ -36,11 +36,14 @@ constexpr int kResultMask = 0xffff;
 constexpr double kPoisson = 0.2;
 // The automatic mesh against the soil's radius of relative stiffness l
 // (TOrvnModel::GetMeshSize): the plain plates no wider than 0.75 l, one plate
-// across a footprint of at most 0.5 l, in plates of 1 to 1.2 footprints,
-// two across plates of at most 0.35 l, more at most 0.6 l.
+// across a footprint of at most 0.5 l, in plates of 1 to 1.2 footprints (0.9
+// to 1.2 where the footprint is at most 0.25 l), two across plates of at most
+// 0.35 l, more at most 0.6 l.
 constexpr double kPlainPerRadius = 0.75;
 constexpr double kOneAcrossPerRadius = 0.5;
 constexpr double kOneAcrossWidest = 1.2;
+constexpr double kNarrowPlatesPerRadius = 0.25;
+constexpr double kNarrowestPlate = 0.9;
 constexpr double kTwoAcrossPerRadius = 0.35;
 constexpr double kMoreAcrossPerRadius = 0.6;
 constexpr double kDensityEntry = 0.0024;
@@ -229,18 +232,25 @@ double TOrvnModel::GetMeshSize() const
   // - One plate across the smallest leg (LegSide + t) or tyre (its shorter
   //   side + h) footprint, each footprint centred on a node (Load.cpp),
   //   where it is no larger than the plain size nor than 0.5 l and every
-  //   cell takes whole plates of 1 to 1.2 footprints: 0.7 to 2.7 % above.
+  //   cell takes whole plates of 1 to 1.2 footprints (0.9 to 1.2 below):
+  //   0.3 to 2.7 % above.
   //   At one plate across, the overshoot grows with the footprint against
   //   l: 1.5 to 2.5 % at 0.25 to 0.45 l, 2.6 to 3.1 % at 0.5 to 0.6 l, 4.6
   //   % at 0.94 l (a 0.2 m leg at t 0.05 on gravel), 5.6 % at 1.17 l.
   //   Plates of 1.25 footprints fall 1.3 to 1.7 % short (of 1.2, 0.7 to
   //   0.9 %), plates under one footprint overshoot (a footprint across 1.04
-  //   to 1.14 plates of a 1 m cell: 3 to 4.4 %).
+  //   to 1.14 plates of a 1 m cell: 3 to 4.4 %), the more so the larger the
+  //   footprint against l: plates of 0.9 footprint stand 2.2 to 2.8 % above
+  //   at 0.11 to 0.25 l, 3 to 4 % at 0.3 to 0.5 l; of 0.95, 1.9 to 3 % at
+  //   0.11 to 0.4 l. So where the footprint is at most 0.25 l (the dome
+  //   feet), plates of 0.9 to 1.2 footprints: a cell then takes one plate
+  //   more rather than two across.
   // - Otherwise k whole plates across the footprint, k at least 2 and the
   //   fewest that keep the plates within the plain size, no wider than
-  //   0.35 l for two and 0.6 l for more: 0.9 to 2.4 %. Two plates of 0.42 to
-  //   0.53 l stood 2.6 to 4.1 % above, of 0.7 l 4.7 %; three of 0.47 to 0.6
-  //   l 1.7 to 2.6 %.
+  //   0.35 l for two and 0.6 l for more: 0.8 to 2.4 %. Exactly two plates
+  //   across stand 2.3 to 2.5 % above at 0.31 to 0.35 l, 2.8 to 3.1 % at
+  //   0.41 to 0.45 l, 3.4 to 5.5 % at 0.5 to 0.76 l; three 1.4 to 2.6 % at
+  //   0.4 to 0.65 l.
   // - Settlement and ground stress: within 0.7 % everywhere.
   // The plates of a cell are at least the element size and less than twice
   // it: where a cell takes few of them, the size comes down until they are
@@ -281,16 +291,29 @@ double TOrvnModel::GetMeshSize() const
   // Without footprints, the plain size; the soil's limit holds every plate.
   if (!(std::isfinite(footprint) && footprint > 0))
     return Budgeted(plain == kPlainPerRadius * radius ? fit(plain, plain) : plain, plain);
-  // One plate across, of 1 to 1.2 footprints, where every cell takes a
-  // whole number of them.
+  // One plate across, of 1 to 1.2 footprints (0.9 to 1.2 on a soil soft
+  // against the footprint), where every cell takes a whole number of them.
   if (footprint <= plain && footprint <= kOneAcrossPerRadius * radius) {
-    bool fits = true;
-    for (double cell : cells) {
-      const double most = std::floor(cell / footprint + 1e-9);
-      fits = fits && most >= 1 && cell / most <= kOneAcrossWidest * footprint * (1 + 1e-9);
-    }
-    if (fits)
-      return Budgeted(fit(footprint, kOneAcrossWidest * footprint), plain);
+    const double narrowest =
+        (footprint <= kNarrowPlatesPerRadius * radius ? kNarrowestPlate : 1.0) * footprint;
+    const double widest = kOneAcrossWidest * footprint;
+    auto holds = [&](double size) {
+      for (double cell : cells) {
+        const double plate = cell / std::max(1.0, std::trunc(cell / size + std::ldexp(1.0, -23)));
+        if (plate < narrowest * (1 - 1e-9) || plate > widest * (1 + 1e-9))
+          return false;
+      }
+      return true;
+    };
+    // The footprint itself, or else one plate more in a cell.
+    double size = footprint;
+    if (!holds(size))
+      for (double cell : cells) {
+        const double plates = std::max(1.0, std::floor(cell / footprint + 1e-9));
+        size = std::min(size, cell / (cell / plates > widest * (1 + 1e-9) ? plates + 1 : plates));
+      }
+    if (holds(size))
+      return Budgeted(size, plain);
   }
   // Whole plates across the footprint otherwise, as few as keep them within
   // the plain size and narrow enough against the soil's radius: two no

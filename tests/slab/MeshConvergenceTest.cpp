@@ -46,7 +46,8 @@ struct SRow {
 // two plates of 0.7 l, 4.7 %). Cells that cannot take whole plates of 1 to
 // 1.2 footprints (1 m cells) take two across the footprint: 0.9 to 1.6 %,
 // where one plate more in the cell (1.04 to 1.14 plates across) stood 3 to
-// 4.4 % above. A load placed anywhere is centred on the nearest node: the
+// 4.4 % above; plates down to 0.9 footprint do where the footprint is at
+// most 0.25 l (the dome feet): 1.2 to 2.3 %. A load placed anywhere is centred on the nearest node: the
 // same values at a plate centre. The cells' live load: within 2.3 % (0.66 l
 // plates at t 0.04 on gravel; 0.88 l stood -0.1 %, 0.82 l 3 % short, 0.97 l
 // 6 % above); settlement and ground stress within 0.7 % everywhere.
@@ -95,6 +96,13 @@ const SRow kRows[] = {
     {"leg 0.3, t 0.08, 1 m cells (0.53 l)", ELoad::Leg, 0.3, 0.3, 0.08, 1, 1e7, 4, 0, 1.0 / 6, 0.03},
     {"tyre 0.2 × 0.2, t 0.15, 1 m cells", ELoad::Tyre, 0.2, 0.2, 0.15, 1, 1e7, 4, 0, 1.0 / 6, 0.03},
     {"tyre 0.3 × 0.3, t 0.10, 1 m cells", ELoad::Tyre, 0.3, 0.3, 0.10, 1, 1e7, 4, 0, 0.2, 0.03},
+    // The dome feet: footprints of 0.14 to 0.2 l take plates down to 0.9
+    // footprint (one plate more in a cell, not two across); on gravel, at
+    // 0.43 to 0.45 l, plates of 1 to 1.2 footprints.
+    {"leg 0.25, t 0.10, dome feet, 1 m cells", ELoad::Leg, 0.25, 0.25, 0.10, 0, 1e7, 4, 0, 1.0 / 3, 0.03},
+    {"leg 0.2, t 0.12, dome feet, 1.25 m cells", ELoad::Leg, 0.2, 0.2, 0.12, 0, 1e7, 5, 0, 0.3125, 0.03},
+    {"leg 0.2, t 0.05, dome feet on gravel", ELoad::Leg, 0.2, 0.2, 0.05, 0, 1.8e8, 4, 0, 0.25, 0.03},
+    {"leg 0.3, t 0.15, dome feet on gravel", ELoad::Leg, 0.3, 0.3, 0.15, 0, 1.8e8, 4, 0, 0.45, 0.03},
 };
 
 class MeshConvergence : public SlabAnalysis {

@@ -206,9 +206,10 @@ TEST_F(SolverModelBuild, MeshSizeAutomaticOrAsStored)
   // (where the plain size's 2 plates of 0.625 spanned 2.1 and stood 3.8 %
   // above a finer mesh on a mud slab); one of 0.2 m (footprint 0.32) asks
   // for 0.32, but the cells take no whole plates of 1 to 1.2 footprints (3
-  // of 0.417 are 1.3; 4 of 0.3125, a footprint across 1.02 of them, would
-  // stand 3 to 4.4 % above): two plates across it, 8 of 0.15625 in a cell;
-  // a 0.15 × 0.3 m tyre (0.22375) gives 5 plates of 0.25, 1.12 footprints.
+  // of 0.417 are 1.3; 4 of 0.3125, 0.98, would do only where the footprint
+  // is at most 0.25 l, and here it is 0.27 l: the plate stayed 0.07375
+  // thick, l 1.18 m): two plates across it, 8 of 0.15625 in a cell; a
+  // 0.15 × 0.3 m tyre (0.22375) gives 5 plates of 0.25, 1.12 footprints.
   m_model->Section->TopThickness = 0.12;
   ASSERT_NEAR(m_model->Section->PlateThickness, 0.07375, 1e-12);
   m_model->SetMeshSize(1, 0);
