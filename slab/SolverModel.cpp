@@ -35,15 +35,17 @@ constexpr int kResultMask = 0xffff;
 // Poisson's ratio and the density entry of the slab's plate property.
 constexpr double kPoisson = 0.2;
 // The automatic mesh against the soil's radius of relative stiffness l
-// (TOrvnModel::GetMeshSize): the plain plates no wider than 0.75 l, one plate
-// across a footprint of at most 0.5 l, in plates of 1 to 1.2 footprints (0.9
-// to 1.2 where the footprint is at most 0.25 l), two across plates of at most
+// (TOrvnModel::GetMeshSize): the plain plates no wider than 0.75 l; one plate
+// across a footprint in plates of 1 to 1.2 footprints up to 0.5 l (0.9 to 1.2
+// up to 0.25 l, 1.05 to 1.15 past 0.5 l); two across plates of at most
 // 0.35 l, more at most 0.6 l.
 constexpr double kPlainPerRadius = 0.75;
 constexpr double kOneAcrossPerRadius = 0.5;
 constexpr double kOneAcrossWidest = 1.2;
 constexpr double kNarrowPlatesPerRadius = 0.25;
 constexpr double kNarrowestPlate = 0.9;
+constexpr double kStiffNarrowestPlate = 1.05;
+constexpr double kStiffWidestPlate = 1.15;
 constexpr double kTwoAcrossPerRadius = 0.35;
 constexpr double kMoreAcrossPerRadius = 0.6;
 constexpr double kDensityEntry = 0.0024;
@@ -224,30 +226,31 @@ double TOrvnModel::GetMeshSize() const
   // l is the radius of relative stiffness of the plate on its soil,
   // (D / k)^(1/4) from the plate thickness h, the concrete's modulus and the
   // effective Winkler modulus: 0.51 to 1.08 m on a mud slab of 1e7 (t 0.04
-  // to 0.15), 0.24 to 0.51 m on gravel (1.8e8), over 1.2 m on the dome feet.
+  // to 0.15), 0.24 to 0.51 m on gravel (1.8e8), 1.07 to 2.25 m on the dome
+  // feet on 1e7.
   // - Without concentrated loads, the plain size min(5 t, 0.9 × the dome
   //   module, 0.75 l), each cell in plates no wider than 0.75 l where l
   //   rules: the cells' live load within 2.3 % of the finer mesh. Plates of
   //   0.82 l fell 3 % short, 0.97 l stood 6 % above, 1.3 l 9 %.
   // - One plate across the smallest leg (LegSide + t) or tyre (its shorter
   //   side + h) footprint, each footprint centred on a node (Load.cpp),
-  //   where it is no larger than the plain size nor than 0.5 l and every
-  //   cell takes whole plates of 1 to 1.2 footprints (0.9 to 1.2 below):
-  //   0.3 to 2.7 % above.
-  //   At one plate across, the overshoot grows with the footprint against
-  //   l: 1.5 to 2.5 % at 0.25 to 0.45 l, 2.6 to 3.1 % at 0.5 to 0.6 l, 4.6
-  //   % at 0.94 l (a 0.2 m leg at t 0.05 on gravel), 5.6 % at 1.17 l.
-  //   Plates of 1.25 footprints fall 1.3 to 1.7 % short (of 1.2, 0.7 to
-  //   0.9 %), plates under one footprint overshoot (a footprint across 1.04
-  //   to 1.14 plates of a 1 m cell: 3 to 4.4 %), the more so the larger the
-  //   footprint against l: plates of 0.9 footprint stand 2.2 to 2.8 % above
-  //   at 0.11 to 0.25 l, 3 to 4 % at 0.3 to 0.5 l; of 0.95, 1.9 to 3 % at
-  //   0.11 to 0.4 l. So where the footprint is at most 0.25 l (the dome
-  //   feet), plates of 0.9 to 1.2 footprints: a cell then takes one plate
-  //   more rather than two across.
-  // - Otherwise k whole plates across the footprint, k at least 2 and the
-  //   fewest that keep the plates within the plain size, no wider than
-  //   0.35 l for two and 0.6 l for more: 0.8 to 2.4 %. Exactly two plates
+  //   where it is no larger than the plain size (so at most 0.75 l) and
+  //   every cell takes a whole number of plates of 1 to 1.2 footprints up to
+  //   0.5 l, 0.9 to 1.2 up to 0.25 l (the dome feet), 1.05 to 1.15 past
+  //   0.5 l: 0.5 to 2.7 % above. The overshoot falls as the plates widen,
+  //   to nought near 1.15 footprints, and grows with the footprint against
+  //   l: at plates of one footprint 1.5 to 2.5 % at 0.25 to 0.45 l, 2.6 to
+  //   3.1 % at 0.5 to 0.6 l, 4.6 % at 0.94 l (a 0.2 m leg at t 0.05 on
+  //   gravel), 5.6 % at 1.17 l; of 1.05 footprints at most 2.9 % up to
+  //   0.75 l, where 1.15 stand 0 to 2.5 % above and the settlement within
+  //   0.6 %. Plates of 1.25 footprints fall 1.3 to 1.7 % short (of 1.2, 0.7
+  //   to 0.9 %). Plates under one footprint overshoot (a footprint across
+  //   1.04 to 1.14 plates of a 1 m cell: 3 to 4.4 %): of 0.9 footprint 2.2
+  //   to 2.8 % at 0.11 to 0.25 l, 3 to 4 % at 0.3 to 0.5 l.
+  // - Otherwise (larger footprints, or cells without such a count) k whole
+  //   plates across the footprint, k at least 2 and the fewest that keep
+  //   the plates within the plain size, no wider than 0.35 l for two and
+  //   0.6 l for more: 0.8 to 2.4 %. Exactly two plates
   //   across stand 2.3 to 2.5 % above at 0.31 to 0.35 l, 2.8 to 3.1 % at
   //   0.41 to 0.45 l, 3.4 to 5.5 % at 0.5 to 0.76 l; three 1.4 to 2.6 % at
   //   0.4 to 0.65 l.
@@ -291,12 +294,17 @@ double TOrvnModel::GetMeshSize() const
   // Without footprints, the plain size; the soil's limit holds every plate.
   if (!(std::isfinite(footprint) && footprint > 0))
     return Budgeted(plain == kPlainPerRadius * radius ? fit(plain, plain) : plain, plain);
-  // One plate across, of 1 to 1.2 footprints (0.9 to 1.2 on a soil soft
-  // against the footprint), where every cell takes a whole number of them.
-  if (footprint <= plain && footprint <= kOneAcrossPerRadius * radius) {
-    const double narrowest =
-        (footprint <= kNarrowPlatesPerRadius * radius ? kNarrowestPlate : 1.0) * footprint;
-    const double widest = kOneAcrossWidest * footprint;
+  // One plate across a footprint within the plain size (so no larger than
+  // 0.75 l), where every cell takes a whole number of plates of 1 to 1.2
+  // footprints; 0.9 to 1.2 on a soil soft against the footprint, 1.05 to
+  // 1.15 on a stiff one.
+  if (footprint <= plain) {
+    const double against = footprint / radius;
+    const double narrowest = (against <= kNarrowPlatesPerRadius ? kNarrowestPlate
+                              : against <= kOneAcrossPerRadius  ? 1.0
+                                                                : kStiffNarrowestPlate) *
+                             footprint;
+    const double widest = (against <= kOneAcrossPerRadius ? kOneAcrossWidest : kStiffWidestPlate) * footprint;
     auto holds = [&](double size) {
       for (double cell : cells) {
         const double plate = cell / std::max(1.0, std::trunc(cell / size + std::ldexp(1.0, -23)));
@@ -305,13 +313,14 @@ double TOrvnModel::GetMeshSize() const
       }
       return true;
     };
-    // The footprint itself, or else one plate more in a cell.
+    // The footprint itself, or else the fewest plates in a cell no wider
+    // than the widest.
     double size = footprint;
-    if (!holds(size))
-      for (double cell : cells) {
-        const double plates = std::max(1.0, std::floor(cell / footprint + 1e-9));
-        size = std::min(size, cell / (cell / plates > widest * (1 + 1e-9) ? plates + 1 : plates));
-      }
+    if (!holds(size)) {
+      size = std::numeric_limits<double>::infinity();
+      for (double cell : cells)
+        size = std::min(size, cell / std::max(1.0, std::ceil(cell / widest - 1e-9)));
+    }
     if (holds(size))
       return Budgeted(size, plain);
   }

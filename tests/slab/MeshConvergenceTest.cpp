@@ -33,24 +33,23 @@ struct SRow {
 // Footprints: a leg's side + t, a tyre's shorter side + h; l the radius of
 // relative stiffness of the plate on its soil, (D / k)^(1/4): 0.51 to 1.08 m
 // on a mud slab of 1e7 (t 0.04 to 0.15), 0.24 to 0.51 m on gravel (1.8e8),
-// more on the dome feet. One plate across a footprint of at most 0.5 l, in
-// plates of 1 to 1.2 footprints: 0.7 to 2.7 % above the finer mesh (2.7 %:
-// the 0.1 m leg at t 0.15 on gravel, half of l). A footprint of more than
-// 0.5 l stands 3 to 5.6 % above at one plate across it (the 0.2 m leg at
-// t 0.05 on gravel 4.6 %, the 0.3 m tyre at t 0.08 9.3 % on a cell's 1.19
-// plates), and takes whole plates across: two of at most 0.35 l (0.8 to 2.4 %),
-// three or more of at most 0.6 l (0.9 to 1.7 % on gravel). A footprint
-// larger than the plain size min(5 t, 0.9 module, 0.75 l) spans two whole
-// plates or more likewise: 0.9 to 2.4 %, where the plain size's plates
-// stood up to 5.3 % above (the 0.3 m leg at t 0.05; on gravel at t 0.04,
-// two plates of 0.7 l, 4.7 %). Cells that cannot take whole plates of 1 to
-// 1.2 footprints (1 m cells) take two across the footprint: 0.9 to 1.6 %,
-// where one plate more in the cell (1.04 to 1.14 plates across) stood 3 to
-// 4.4 % above; plates down to 0.9 footprint do where the footprint is at
-// most 0.25 l (the dome feet): 1.2 to 2.3 %. A load placed anywhere is centred on the nearest node: the
-// same values at a plate centre. The cells' live load: within 2.3 % (0.66 l
-// plates at t 0.04 on gravel; 0.88 l stood -0.1 %, 0.82 l 3 % short, 0.97 l
-// 6 % above); settlement and ground stress within 0.7 % everywhere.
+// 1.07 to 2.25 m on the dome feet on 1e7, 0.56 on gravel at t 0.05. One plate
+// across a footprint within the plain size min(5 t, 0.9 module, 0.75 l), in
+// plates of 1 to 1.2 footprints up to 0.5 l (0.9 to 1.2 up to 0.25 l, 1.05 to
+// 1.15 past 0.5 l): 0.5 to 2.7 % above the finer mesh (2.7 %: the 0.1 m leg at
+// t 0.15 on gravel, half of l). At one plate of one footprint, a footprint of
+// more than 0.5 l stood 3 to 5.6 % above (the 0.2 m leg at t 0.05 on gravel
+// 4.6 %; the 0.3 m tyre at t 0.08 on gravel 9.3 % on a cell's 1.19 plates).
+// Footprints beyond the plain size, and cells without a count of such plates
+// (1 m cells), take whole plates across the footprint: two of at most 0.35 l
+// (0.8 to 2.4 %), three or more of at most 0.6 l (0.9 to 1.7 %), where the
+// plain size's plates stood up to 5.3 % above (the 0.3 m leg at t 0.05; on
+// gravel at t 0.04, two plates of 0.7 l, 4.7 %) and one plate more in a 1 m
+// cell (1.04 to 1.14 plates across) 3 to 4.4 %. A load placed anywhere is
+// centred on the nearest node: the same values at a plate centre. The cells'
+// live load: within 2.3 % (0.66 l plates at t 0.04 on gravel; 0.88 l stood
+// -0.1 %, 0.82 l 3 % short, 0.97 l 6 % above); settlement and ground stress
+// within 0.7 % everywhere.
 const SRow kRows[] = {
     {"leg 0.1, t 0.05, mud slab", ELoad::Leg, 0.1, 0.1, 0.05, 1, 1e7, 4, 0, 0.15, 0.03},
     {"leg 0.1 at a plate centre", ELoad::Leg, 0.1, 0.1, 0.05, 1, 1e7, 4, 0.5, 0.15, 0.03},
@@ -83,6 +82,9 @@ const SRow kRows[] = {
     {"leg 0.2, t 0.05, gravel: three across", ELoad::Leg, 0.2, 0.2, 0.05, 1, 1.8e8, 4, 0, 1.0 / 12, 0.03},
     {"leg 0.2, t 0.08, gravel, 2 m cells", ELoad::Leg, 0.2, 0.2, 0.08, 1, 1.8e8, 8, 0, 2.0 / 22, 0.03},
     {"leg 0.3, t 0.04, gravel: above plain", ELoad::Leg, 0.3, 0.3, 0.04, 1, 1.8e8, 4, 0, 1.0 / 9, 0.03},
+    // 2 m cells take one plate of 1.05 to 1.15 footprints (0.59 and 0.69 l).
+    {"leg 0.1, t 0.04, gravel, 2 m cells", ELoad::Leg, 0.1, 0.1, 0.04, 1, 1.8e8, 8, 0, 2.0 / 13, 0.03},
+    {"leg 0.2, t 0.15, gravel, 2 m cells", ELoad::Leg, 0.2, 0.2, 0.15, 1, 1.8e8, 8, 0, 0.35, 0.03},
     {"tyre 0.1 × 0.4, t 0.10, gravel: two across", ELoad::Tyre, 0.1, 0.4, 0.10, 1, 1.8e8, 4, 0, 0.1, 0.03},
     {"tyre 0.2 × 0.2, t 0.05, gravel", ELoad::Tyre, 0.2, 0.2, 0.05, 1, 1.8e8, 4, 0, 1.0 / 12, 0.03},
     {"tyre 0.3 × 0.3, t 0.08, gravel", ELoad::Tyre, 0.3, 0.3, 0.08, 1, 1.8e8, 4, 0, 0.125, 0.03},
