@@ -103,8 +103,8 @@ public:
   // Analysis.LastMessage.
 
   // The element size of the coming analysis: the stored size, or with the
-  // automatic flag and a section min(5 t, 0.9 module) and no wider than
-  // half the smallest leg or tyre footprint.
+  // automatic flag and a section the size the slab's thickness, dome, soil
+  // and smallest leg or tyre footprint ask for (the rule beside it).
   double GetMeshSize() const;
   // Empty when an element size is positive and meshes the slab within
   // TOrvnGrid::kMaxPlates plates; else the message that says why not.
@@ -159,6 +159,9 @@ private:
   bool Proceed(EOrvnStage stage, int done = 0, int total = 0);
   // Solve without showing the results.
   int SolveCases();
+  // An automatic element size coarsened, no further than `plain`, until the
+  // slab's plates are within the budget.
+  double Budgeted(double size, double plain) const;
   // Everything of a cancelled analysis goes; the answer says so.
   TOrvnAnswer DropCancelledAnalysis();
   // Checks a solver answer; a failure is shown with the solver's text.

@@ -34,6 +34,20 @@ constexpr int kLinearStaticProblem = 0;
 constexpr int kResultMask = 0xffff;
 // Poisson's ratio and the density entry of the slab's plate property.
 constexpr double kPoisson = 0.2;
+// The automatic mesh against the soil's radius of relative stiffness l
+// (TOrvnModel::GetMeshSize): the plain plates no wider than 0.75 l; one plate
+// across a footprint in plates of 1 to 1.2 footprints up to 0.5 l (0.9 to 1.2
+// up to 0.25 l, 1.05 to 1.15 past 0.5 l); two across plates of at most
+// 0.35 l, more at most 0.6 l.
+constexpr double kPlainPerRadius = 0.75;
+constexpr double kOneAcrossPerRadius = 0.5;
+constexpr double kOneAcrossWidest = 1.2;
+constexpr double kNarrowPlatesPerRadius = 0.25;
+constexpr double kNarrowestPlate = 0.9;
+constexpr double kStiffNarrowestPlate = 1.05;
+constexpr double kStiffWidestPlate = 1.15;
+constexpr double kTwoAcrossPerRadius = 0.35;
+constexpr double kMoreAcrossPerRadius = 0.6;
 constexpr double kDensityEntry = 0.0024;
 // Short piers are taken as hinges: their spring is this much softer.
 constexpr double kShortPierSoftening = 10000.0;
@@ -209,22 +223,54 @@ double TOrvnModel::GetMeshSize() const
   // The rule comes from a convergence table (the slab tests'
   // MeshConvergence cases): each governing value (moment under the load,
   // settlement, ground stress) at this size against a mesh twice as fine.
+  // l is the radius of relative stiffness of the plate on its soil,
+  // (D / k)^(1/4) from the plate thickness h, the concrete's modulus and the
+  // effective Winkler modulus: 0.51 to 1.08 m on a mud slab of 1e7 (t 0.04
+  // to 0.15), 0.24 to 0.51 m on gravel (1.8e8), 1.07 to 2.25 m on the dome
+  // feet on 1e7.
   // - Without concentrated loads, the plain size min(5 t, 0.9 × the dome
-  //   module): the moments of the cells' live load stay within 1.6 % of the
-  //   finer mesh; a size half as large again passes 3 % (3 to 11 % above).
+  //   module, 0.75 l), each cell in plates no wider than 0.75 l where l
+  //   rules: the cells' live load within 2.3 % of the finer mesh. Plates of
+  //   0.82 l fell 3 % short, 0.97 l stood 6 % above, 1.3 l 9 %.
   // - One plate across the smallest leg (LegSide + t) or tyre (its shorter
-  //   side + h) footprint, each footprint centred on a node (Load.cpp):
-  //   plates of 1 to 1.25 footprints keep the moment under the load 0.7 to
-  //   2.7 % above the finer mesh. Plates of 0.9 footprint overshoot by 4 to
-  //   6 %, of 1.3 fall 1 to 2.5 % short; a footprint centred inside a plate
-  //   (not on a node) would fall a quarter short, and two plates across it
-  //   still 6 to 8 %. Where the plain size is the smaller, a footprint
-  //   spans 1.05 to 2 plates: up to 5.3 % above, on the safe side.
-  // - Settlement and ground stress: within 1.1 % everywhere.
+  //   side + h) footprint, each footprint centred on a node (Load.cpp),
+  //   where it is no larger than the plain size (so at most 0.75 l) and
+  //   every cell takes a whole number of plates of 1 to 1.2 footprints up to
+  //   0.5 l, 0.9 to 1.2 up to 0.25 l (the dome feet), 1.05 to 1.15 past
+  //   0.5 l: 0.5 to 2.7 % above. The overshoot falls as the plates widen,
+  //   to nought near 1.15 footprints, and grows with the footprint against
+  //   l: at plates of one footprint 1.5 to 2.5 % at 0.25 to 0.45 l, 2.6 to
+  //   3.1 % at 0.5 to 0.6 l, 4.6 % at 0.94 l (a 0.2 m leg at t 0.05 on
+  //   gravel), 5.6 % at 1.17 l; of 1.05 footprints at most 2.9 % up to
+  //   0.75 l, where 1.15 stand 0 to 2.5 % above and the settlement within
+  //   0.6 %. Plates of 1.25 footprints fall 1.3 to 1.7 % short (of 1.2, 0.7
+  //   to 0.9 %). Plates under one footprint overshoot (a footprint across
+  //   1.04 to 1.14 plates of a 1 m cell: 3 to 4.4 %): of 0.9 footprint 2.2
+  //   to 2.8 % at 0.11 to 0.25 l, 3 to 4 % at 0.3 to 0.5 l.
+  // - Otherwise (larger footprints, or cells without such a count) k whole
+  //   plates across the footprint, k at least 2 and the fewest that keep
+  //   the plates within the plain size, no wider than 0.35 l for two and
+  //   0.6 l for more: 0.8 to 2.4 %. Exactly two plates
+  //   across stand 2.3 to 2.5 % above at 0.31 to 0.35 l, 2.8 to 3.1 % at
+  //   0.41 to 0.45 l, 3.4 to 5.5 % at 0.5 to 0.76 l; three 1.4 to 2.6 % at
+  //   0.4 to 0.65 l.
+  // - Settlement and ground stress: within 0.7 % everywhere.
   // The plates of a cell are at least the element size and less than twice
   // it: where a cell takes few of them, the size comes down until they are
-  // no more than 1.25 footprints.
-  const double plain = std::min(5 * Section->TopThickness, 0.9 * Area.GetDome().ModuleX);
+  // no wider than the rule allows.
+
+  // The radius of relative stiffness of the plate on its soil: the length
+  // over which a load's moment spreads.
+  double radius = std::numeric_limits<double>::infinity();
+  const TOrvnStandard* standard = GetStandard();
+  const TOrvnConcrete* concrete = standard ? standard->GetConcrete() : nullptr;
+  const double k = Area.GetEffectiveWinkler();
+  if (concrete && concrete->Ecm > 0 && k > 0) {
+    const double h = Section->PlateThickness;
+    radius = std::pow(concrete->Ecm * h * h * h / (12 * (1 - kPoisson * kPoisson)) / k, 0.25);
+  }
+  const double plain =
+      std::min({5 * Section->TopThickness, 0.9 * Area.GetDome().ModuleX, kPlainPerRadius * radius});
   double footprint = std::numeric_limits<double>::infinity();
   for (const TLoadList& list : Loads)
     for (const auto& load : list) {
@@ -233,17 +279,62 @@ double TOrvnModel::GetMeshSize() const
       else if (const auto* wheel = dynamic_cast<const TOrvnConcentrated*>(load.get()))
         footprint = std::min(footprint, wheel->GetFootprintSide(Section->PlateThickness));
     }
-  double size = std::min(plain, footprint);
-  if (std::isfinite(footprint) && footprint > 0) {
-    const T2DRect rect = Area.GetRect();
-    const double cells[2] = {rect.GetWidth() / Area.Grid.Cols, rect.GetHeight() / Area.Grid.Rows};
+  const T2DRect rect = Area.GetRect();
+  const double cells[2] = {rect.GetWidth() / Area.Grid.Cols, rect.GetHeight() / Area.Grid.Rows};
+  // Whole plates in every cell, each no wider than `widest`, from `size` down.
+  auto fit = [&](double size, double widest) {
     for (int pass = 0; pass < 2; ++pass)
       for (double cell : cells) {
         const double plates = std::max(1.0, std::trunc(cell / size + std::ldexp(1.0, -23)));
-        if (cell / plates > 1.25 * footprint)
-          size = cell / (plates + 1);
+        if (cell / plates > widest * (1 + 1e-9))
+          size = cell / std::ceil(cell / widest - 1e-9);
       }
+    return size;
+  };
+  // Without footprints, the plain size; the soil's limit holds every plate.
+  if (!(std::isfinite(footprint) && footprint > 0))
+    return Budgeted(plain == kPlainPerRadius * radius ? fit(plain, plain) : plain, plain);
+  // One plate across a footprint within the plain size (so no larger than
+  // 0.75 l), where every cell takes a whole number of plates of 1 to 1.2
+  // footprints; 0.9 to 1.2 on a soil soft against the footprint, 1.05 to
+  // 1.15 on a stiff one.
+  if (footprint <= plain) {
+    const double against = footprint / radius;
+    const double narrowest = (against <= kNarrowPlatesPerRadius ? kNarrowestPlate
+                              : against <= kOneAcrossPerRadius  ? 1.0
+                                                                : kStiffNarrowestPlate) *
+                             footprint;
+    const double widest = (against <= kOneAcrossPerRadius ? kOneAcrossWidest : kStiffWidestPlate) * footprint;
+    auto holds = [&](double size) {
+      for (double cell : cells) {
+        const double plate = cell / std::max(1.0, std::trunc(cell / size + std::ldexp(1.0, -23)));
+        if (plate < narrowest * (1 - 1e-9) || plate > widest * (1 + 1e-9))
+          return false;
+      }
+      return true;
+    };
+    // The footprint itself, or else the fewest plates in a cell no wider
+    // than the widest.
+    double size = footprint;
+    if (!holds(size)) {
+      size = std::numeric_limits<double>::infinity();
+      for (double cell : cells)
+        size = std::min(size, cell / std::max(1.0, std::ceil(cell / widest - 1e-9)));
+    }
+    if (holds(size))
+      return Budgeted(size, plain);
   }
+  // Whole plates across the footprint otherwise, as few as keep them within
+  // the plain size and narrow enough against the soil's radius: two no
+  // wider than 0.35 of it, three or more no wider than 0.6.
+  double across = std::max(2.0, std::ceil(footprint / plain - 1e-9));
+  while (footprint / across > (across < 3 ? kTwoAcrossPerRadius : kMoreAcrossPerRadius) * radius)
+    ++across;
+  return Budgeted(fit(footprint / across, footprint / across), plain);
+}
+
+double TOrvnModel::Budgeted(double size, double plain) const
+{
   // ... as far as the plate budget allows: a large slab keeps a mesh it can
   // be solved with, never finer than footprints ask nor coarser than plain.
   while (size < plain && Area.Grid.CountPlates(Area.GetRect(), size) > TOrvnGrid::kMaxPlates)

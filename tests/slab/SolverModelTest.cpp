@@ -200,18 +200,24 @@ TEST_F(SolverModelBuild, MeshSizeAutomaticOrAsStored)
   // One plate across the smallest footprint, a leg's widened by the top
   // slab (0.12 m here), a tyre's by the plate thickness (0.07375 m), no
   // larger than the plain size (0.5013), in plates of at most 1.25
-  // footprints: a 1.2 m leg plate keeps the plain size; one of 0.2 m
-  // (footprint 0.32) asks for 0.32, but the 1.25 m cells would then take 3
-  // plates of 0.417: 4 of 0.3125; a 0.15 × 0.3 m tyre (0.22375) gives 5
-  // plates of 0.25.
+  // footprints; a footprint larger than the plain size spans whole plates,
+  // as few as keep within it: a 1.2 m leg plate (footprint 1.32, 2.6 plain
+  // sizes) takes 3 across, of 0.44, and the 1.25 m cells 3 plates of 0.417
+  // (where the plain size's 2 plates of 0.625 spanned 2.1 and stood 3.8 %
+  // above a finer mesh on a mud slab); one of 0.2 m (footprint 0.32) asks
+  // for 0.32, but the cells take no whole plates of 1 to 1.2 footprints (3
+  // of 0.417 are 1.3; 4 of 0.3125, 0.98, would do only where the footprint
+  // is at most 0.25 l, and here it is 0.27 l: the plate stayed 0.07375
+  // thick, l 1.18 m): two plates across it, 8 of 0.15625 in a cell; a
+  // 0.15 × 0.3 m tyre (0.22375) gives 5 plates of 0.25, 1.12 footprints.
   m_model->Section->TopThickness = 0.12;
   ASSERT_NEAR(m_model->Section->PlateThickness, 0.07375, 1e-12);
   m_model->SetMeshSize(1, 0);
   TOrvnRack& rack = AddRack(-2, -2, 1.0, 1, 1, 1000);
   rack.LegSide = 1.2;
-  EXPECT_NEAR(m_model->GetMeshSize(), 0.5013, 1e-12);
+  EXPECT_NEAR(m_model->GetMeshSize(), 1.25 / 3, 1e-12);
   rack.LegSide = 0.2;
-  EXPECT_NEAR(m_model->GetMeshSize(), 0.3125, 1e-12);
+  EXPECT_NEAR(m_model->GetMeshSize(), 0.15625, 1e-12);
   TOrvnConcentrated& wheel = AddWheel(0, 0, 1000);
   wheel.TyreX = 0.3;
   wheel.TyreY = 0.15;
@@ -225,6 +231,19 @@ TEST_F(SolverModelBuild, MeshSizeAutomaticOrAsStored)
   EXPECT_LE(large, 0.5013);
   EXPECT_EQ(m_model->CheckMeshSize(large), "");
   EXPECT_NE(m_model->CheckMeshSize(large / 1.05), "");
+  // The bench's warehouse, 50 m in 5 m cells at t 0.05 (plain 0.25): the
+  // default 0.2 m leg's footprint is the plain size itself, one plate
+  // across; the 0.2 × 0.2 tyres beside it (0.27375) do not count, the
+  // smallest footprint rules. Alone, a tyre spans two plates: 0.136875, 37
+  // of 0.1351 in a cell.
+  m_model->Section->TopThickness = 0.05;
+  ASSERT_EQ(m_model->Area.SetSize(50, 50), 1);
+  m_model->Area.Grid.SetSize(10, 10);
+  wheel.TyreX = wheel.TyreY = 0.2;
+  EXPECT_NEAR(m_model->GetMeshSize(), 0.25, 1e-12);
+  m_model->Loads[TOrvnModel::kRackList].clear();
+  EXPECT_NEAR(m_model->GetMeshSize(), 5.0 / 37, 1e-12);
+  m_model->Area.Grid.SetSize(4, 4);
   ASSERT_EQ(m_model->Area.SetSize(5, 5), 1);
   // A manual mesh is the user's.
   m_model->SetMeshSize(0, 0.3);
@@ -689,13 +708,14 @@ TEST_F(SolverModelBuild, RigidSettlementUnderTheDeadLoad)
 // Westergaard interior load: 10 × 10 m, C25/30 (30.5 GPa), t 0.05 on a mud
 // slab (plate 0.07375 m, k 1e7), 10 kN on a 0.2 × 0.2 m tyre spread to
 // 0.27375 m at mid-plate. Infinite thin plate under the square: 0.3712 mm.
-// The automatic mesh keeps the plain 0.25 m, one plate across the print.
+// The print is larger than the plain 0.25 m: the automatic mesh puts two
+// plates across it, 19 of 0.1316 in each 2.5 m cell.
 TEST_F(SolverModelBuild, WestergaardInteriorWheel)
 {
   const struct {
     int automatic;
     double mesh, tolerance;
-  } cases[] = {{1, 0.25, 0.03}, {0, 0.125, 0.03}};
+  } cases[] = {{1, 2.5 / 19, 0.03}, {0, 0.125, 0.03}};
   m_model->Area.SetSize(10, 10);
   m_model->Area.MudSlabActive = 1;
   ChooseConcrete("C25/30");
