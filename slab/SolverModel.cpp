@@ -268,6 +268,9 @@ double TOrvnModel::GetMeshSize() const
   if (concrete && concrete->Ecm > 0 && k > 0) {
     const double h = Section->PlateThickness;
     radius = std::pow(concrete->Ecm * h * h * h / (12 * (1 - kPoisson * kPoisson)) / k, 0.25);
+    // A plate without thickness has no radius to follow.
+    if (!(radius > 0))
+      radius = std::numeric_limits<double>::infinity();
   }
   const double plain =
       std::min({5 * Section->TopThickness, 0.9 * Area.GetDome().ModuleX, kPlainPerRadius * radius});
@@ -328,8 +331,10 @@ double TOrvnModel::GetMeshSize() const
   // the plain size and narrow enough against the soil's radius: two no
   // wider than 0.35 of it, three or more no wider than 0.6.
   double across = std::max(2.0, std::ceil(footprint / plain - 1e-9));
-  while (footprint / across > (across < 3 ? kTwoAcrossPerRadius : kMoreAcrossPerRadius) * radius)
-    ++across;
+  if (across < 3 && footprint / across > kTwoAcrossPerRadius * radius)
+    across = 3;
+  if (across >= 3)
+    across = std::max(across, std::ceil(footprint / (kMoreAcrossPerRadius * radius) - 1e-9));
   return Budgeted(fit(footprint / across, footprint / across), plain);
 }
 
@@ -337,7 +342,7 @@ double TOrvnModel::Budgeted(double size, double plain) const
 {
   // ... as far as the plate budget allows: a large slab keeps a mesh it can
   // be solved with, never finer than footprints ask nor coarser than plain.
-  while (size < plain && Area.Grid.CountPlates(Area.GetRect(), size) > TOrvnGrid::kMaxPlates)
+  while (size > 0 && size < plain && Area.Grid.CountPlates(Area.GetRect(), size) > TOrvnGrid::kMaxPlates)
     size = std::min(plain, size * 1.05);
   return size;
 }
