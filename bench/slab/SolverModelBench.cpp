@@ -548,6 +548,9 @@ TCounters MeasureWait(double mesh, bool yardstick)
   TFactorisationCounter factorisations;
   Platform::TraceSink* trace = Platform::SetTraceSink(&factorisations);
   model->Analysis.Progress = &stages;
+  // Each measure starts with the disk's earlier writes done (the last
+  // measure's 3 GB of results would otherwise be written back during it).
+  sync();
   Clock::time_point start = Clock::now();
   const TOrvnAnswer answer = model->SolveAndVerify();
   stages.Close();
@@ -606,8 +609,10 @@ TCounters MeasureWait(double mesh, bool yardstick)
   counters["report_s"] = build;
   counters["wait_s"] = solveVerify + first + build;
   counters["peak_MB"] = PeakResidentMiB() * 1048576.0 / 1e6;
-  if (yardstick)
+  if (yardstick) {
+    sync();
     TimeYardstick(fileBytes, counters);
+  }
   model->Analysis.Processor = nullptr;
   model->ClearAnalysis();
   GetSlabResults().Bind(nullptr);
