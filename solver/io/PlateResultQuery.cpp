@@ -326,12 +326,8 @@ private:
       MeanOf(at, out);
       return true;
     }
-    double mean[kMaxResultValues] = {};
-    for (int i = 0; i < at.rows; ++i)
-      for (int k = 0; k < at.columns; ++k)
-        mean[k] += at.v[i][k];
-    for (int k = 0; k < at.columns; ++k)
-      mean[k] /= at.rows;
+    double mean[kMaxResultValues];
+    ColumnMeans(at, mean);
     out.Shape(1, PrincipalCount());
     out.SetCodeRange();
     double q[kPrincipalQuantities];
@@ -361,15 +357,22 @@ private:
     return ExtrapolateToNodes(at, out);
   }
 
-  // The mean of the rows at the points, with their codes.
-  static void MeanOf(const PointRows& at, PointRows& out)
+  // The mean of each column of the rows at the points.
+  static void ColumnMeans(const PointRows& at, double* mean)
   {
-    double mean[kMaxResultValues] = {};
+    std::fill_n(mean, kMaxResultValues, 0.0);
     for (int i = 0; i < at.rows; ++i)
       for (int k = 0; k < at.columns; ++k)
         mean[k] += at.v[i][k];
     for (int k = 0; k < at.columns; ++k)
       mean[k] /= at.rows;
+  }
+
+  // The mean of the rows at the points, with their codes.
+  static void MeanOf(const PointRows& at, PointRows& out)
+  {
+    double mean[kMaxResultValues];
+    ColumnMeans(at, mean);
     out.CodesOf(at);
     out.Shape(1, at.columns);
     std::copy_n(mean, at.columns, out.v[0]);
