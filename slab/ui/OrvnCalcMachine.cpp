@@ -419,11 +419,15 @@ bool COrvn_CalcMachine::SaveProject(const std::string& path)
 
 wxWindow* COrvn_CalcMachine::GetPictureWindow(const std::string& key)
 {
+  // The slab's plan shows its racks and wheels too: on a large slab the
+  // domes are too small to draw and would leave a bare outline.
   static const struct {
     const char* key;
     int flags;
-  } planKeys[] = {
-      {"DRAW_ORVNMODEL", 3}, {"DRAW_ORVNLOADPRINC", 78}, {"DRAW_ORVNRACK", 84}, {"DRAW_ORVNFORKLIFT", 100}};
+  } planKeys[] = {{"DRAW_ORVNMODEL", 3 | TOrvnViewSetting::kRacks | TOrvnViewSetting::kWheels},
+                  {"DRAW_ORVNLOADPRINC", 78},
+                  {"DRAW_ORVNRACK", 84},
+                  {"DRAW_ORVNFORKLIFT", 100}};
   static const struct {
     const char* key;
     EOrvnResultPicture result;
