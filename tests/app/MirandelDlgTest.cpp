@@ -427,9 +427,10 @@ TEST_F(MirandelDlgTest, PictureKeysSetThePlanFlagsOrTheResult)
       const char* key;
       int flags;
     } plan[] = {
-        {"DRAW_ORVNMODEL", 3}, {"draw_orvnloadprinc", 78}, {"Draw_OrvnRack", 84}, {"DRAW_ORVNFORKLIFT", 100}};
+        {"DRAW_ORVNMODEL", 51}, {"draw_orvnloadprinc", 78}, {"Draw_OrvnRack", 84}, {"DRAW_ORVNFORKLIFT", 100}};
+    // The slab's plan shows its racks and wheels (16 and 32) beside domes and sizes.
     for (const auto& entry : plan) {
-      dialog.GetViewSetting().Flags = 51;
+      dialog.GetViewSetting().Flags = 0x200;
       EXPECT_EQ(dialog.GetPictureWindow(entry.key), dialog.GetGraphWindow(kGraphPlan)) << entry.key;
       EXPECT_EQ(dialog.GetViewSetting().Flags, entry.flags) << entry.key;
     }
@@ -437,10 +438,10 @@ TEST_F(MirandelDlgTest, PictureKeysSetThePlanFlagsOrTheResult)
          {"DRAW_ORVNFEM_DZ", "draw_orvnfem_grdstress", "DRAW_ORVNFEM_STRESS11", "DRAW_ORVNFEM_STRESSCONCRETE",
           "DRAW_ORVNFEM_STRESSREINF", "DRAW_ORVNMAX_MOMENT11", "DRAW_ORVNMAX_MOMENT22"})
       EXPECT_EQ(dialog.GetPictureWindow(key), dialog.GetGraphWindow(kGraphResult)) << key;
-    dialog.GetViewSetting().Flags = 51;
+    dialog.GetViewSetting().Flags = 0x200;
     EXPECT_EQ(dialog.GetPictureWindow("DRAW_SECTION"), nullptr);
     EXPECT_EQ(dialog.GetPictureWindow("DRAW_ORVNMODELX"), nullptr);
-    EXPECT_EQ(dialog.GetViewSetting().Flags, 51);
+    EXPECT_EQ(dialog.GetViewSetting().Flags, 0x200);
   };
   run.Run();
 }
@@ -463,8 +464,9 @@ TEST_F(MirandelDlgTest, SolveAndVerifyMapsTheRigidSettlementAndReportsIt)
     ASSERT_NE(map, nullptr);
     dialog.GetGraph(kGraphResult)->ShowResult(EOrvnResultPicture::displacementZ);
     ASSERT_TRUE(map->HasExtremes());
-    EXPECT_NEAR(std::stod(map->GetMaxText()), -5e-4, 5e-7) << map->GetMaxText();
-    EXPECT_NEAR(std::stod(map->GetMinText()), -5e-4, 5e-7) << map->GetMinText();
+    // Settlements in millimetres.
+    EXPECT_NEAR(std::stod(map->GetMaxText()), -0.5, 5e-4) << map->GetMaxText();
+    EXPECT_NEAR(std::stod(map->GetMinText()), -0.5, 5e-4) << map->GetMinText();
     ASSERT_NE(map->GetViewSetting().GetSettingLegend(), nullptr);
 
     // The slab does not bend: its stresses and moments are round-off of
@@ -494,8 +496,9 @@ TEST_F(MirandelDlgTest, SolveAndVerifyMapsTheRigidSettlementAndReportsIt)
     ASSERT_NE(report, nullptr);
     dialog.BuildReport(MIRANDEL_TEST_DATA "/../../resources/RTFOrvn/Mirvon-Standard-EC2.rtf");
     for (const char* text :
-         {"-5.00e-04", "Ground Stress\t-0.00500\t0.200\tVerified", "Concrete Flexural Stress\t0.00\t9.00\tVerified",
-          "Steel Flexural Stress\t0.00\t391.30\tVerified", "Concrete Mud Slab Stress\t0.0513\t1.10\tVerified"})
+         {"-0.500", "Ground Stress\t0.00500 MPa\t0.200 MPa\tVerified",
+          "Concrete Flexural Stress\t0.00 MPa\t9.00 MPa\tVerified", "Steel Flexural Stress\t0.00 MPa\t391.30 MPa\tVerified",
+          "Concrete Mud Slab Stress\t0.0513 MPa\t1.10 MPa\tVerified"})
       EXPECT_GE(report->FindText(0, -1, text), 0) << text;
     dialog.ExportReport(exported);
   };
@@ -503,7 +506,7 @@ TEST_F(MirandelDlgTest, SolveAndVerifyMapsTheRigidSettlementAndReportsIt)
   std::ifstream in(exported, std::ios::binary);
   const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(rtf.rfind("{\\rtf", 0), 0u);
-  EXPECT_NE(rtf.find("-5.00e-04"), std::string::npos);
+  EXPECT_NE(rtf.find("-0.500"), std::string::npos);
 }
 
 TEST_F(MirandelDlgTest, UnitSystemFollowsTheStandard)
@@ -894,13 +897,13 @@ TEST_F(MirandelDlgTest, SlabRunsFromInputToExportedReportInBothStandards)
     std::vector<std::string> loadLines;
     double largestTotal; // N: of the rack's four legs or the fork lift's two wheels
     double slabArea;     // m²
-    double toStress;     // N/m² to the report's stress unit
+    double toStress;     // N/m² to the report's soil pressure unit
   } cases[] = {
       {1,
        "5",
        -5000 / 1e7,
-       {"-5.00e-04", "Ground Stress\t-0.00500\t0.200\tVerified",
-        "Concrete Mud Slab Stress\t0.0513\t1.10\tVerified"},
+       {"-0.500", "Ground Stress\t0.00500 MPa\t0.200 MPa\tVerified",
+        "Concrete Mud Slab Stress\t0.0513 MPa\t1.10 MPa\tVerified"},
        {{0,
          {{IDC_LOAD_ORIGIN_X, "1.5"},
           {IDC_LOAD_ORIGIN_Y, "1"},
@@ -916,17 +919,17 @@ TEST_F(MirandelDlgTest, SlabRunsFromInputToExportedReportInBothStandards)
           {IDC_LOAD_VALUE, "25"},
           {IDC_LOAD_SPACING, "1"},
           {IDC_LOAD_SIDE, "0.8"}}}},
-       {"Leg load (Live load):\t20.00 kN", "Leg side:\t0.15 m", "Leg distance (Cx*Cy):\t1.20*0.80 m",
-        "Single wheel (Live load):\t25.00 kN", "Tier dimensions (Tx*Ty):\t0.20*0.25 m",
-        "Row distance:\t0.80 m", "Column distance:\t1.00 m"},
+       {"Leg load (Live load):\t20.00 kN", "Leg side:\t0.150 m", "Leg distance (Cx*Cy):\t1.20*0.800 m",
+        "Single wheel (Live load):\t25.00 kN", "Tier dimensions (Tx*Ty):\t0.200*0.250 m",
+        "Row distance:\t0.800 m", "Column distance:\t1.00 m"},
        4 * 20e3,
        5.0 * 5.0,
        1e-6},
       {2,
        "100",
        -100 * kPsf / kHundredPci,
-       {"-5.79e-04", "Ground Stress\t-0.694\t17.36\tVerified",
-        "Concrete Mud Slab Stress\t6.90\t327.56\tVerified"},
+       {"-0.00694", "Ground Stress\t100.00 psf\t2500.00 psf\tVerified",
+        "Concrete Mud Slab Stress\t6.90 psi\t327.56 psi\tVerified"},
        {{0,
          {{IDC_LOAD_ORIGIN_X, "5"},
           {IDC_LOAD_ORIGIN_Y, "3"},
@@ -942,12 +945,12 @@ TEST_F(MirandelDlgTest, SlabRunsFromInputToExportedReportInBothStandards)
           {IDC_LOAD_VALUE, "5000"},
           {IDC_LOAD_SPACING, "3"},
           {IDC_LOAD_SIDE, "2.5"}}}},
-       {"Leg load (Live load):\t4000.00 lbf", "Leg side:\t0.50 ft", "Leg distance (Cx*Cy):\t4.00*2.50 ft",
-        "Single wheel (Live load):\t5000.00 lbf", "Tier dimensions (Tx*Ty):\t0.60*0.75 ft",
+       {"Leg load (Live load):\t4000.00 lbf", "Leg side:\t0.500 ft", "Leg distance (Cx*Cy):\t4.00*2.50 ft",
+        "Single wheel (Live load):\t5000.00 lbf", "Tier dimensions (Tx*Ty):\t0.600*0.750 ft",
         "Row distance:\t2.50 ft", "Column distance:\t3.00 ft"},
        4 * 4000 * kLbf,
        (16 * 0.3048) * (16 * 0.3048),
-       0.0254 * 0.0254 / kLbf}, // psi, with the pound of 0.4536 kg
+       0.3048 * 0.3048 / kLbf}, // psf, the soil's unit, with the pound of 0.4536 kg
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.standard);
@@ -955,7 +958,7 @@ TEST_F(MirandelDlgTest, SlabRunsFromInputToExportedReportInBothStandards)
     const RunOutcome alone = RunSlab(folder, c.standard, c.dead, name, {});
     for (const std::string& line : c.lines)
       EXPECT_NE(alone.text.find(line), std::string::npos) << line;
-    const double toDisplay = c.standard == 2 ? 1 / 0.3048 : 1;
+    const double toDisplay = c.standard == 2 ? 1 / 0.0254 : 1000; // in, mm
     EXPECT_NEAR(alone.lowestDz, c.dz * toDisplay, 5e-3 * std::fabs(c.dz * toDisplay));
     EXPECT_NEAR(alone.highestDz, c.dz * toDisplay, 5e-3 * std::fabs(c.dz * toDisplay));
     // No rack or fork lift rows without such loads, no piers without Lunetta.
@@ -983,7 +986,7 @@ TEST_F(MirandelDlgTest, SlabRunsFromInputToExportedReportInBothStandards)
 // -q × 0.57² without end moments. Eurocode 2, C20/25, 5 kPa: -1,624.5 N,
 // stress -1,624.5 / (π 0.06²) = -0.1436 MPa, ratio 0.1436 / (0.7 × 0.45 ×
 // 20) = 0.0228. CSA A23.3, C25, 100 psf = 4,788.0 Pa: -1,555.6 N, factored
-// 1.25 × that = 1,944.5 N (437.15 lbf) against Pr,max 45,946 N, ratio 0.0423; its rows
+// 1.25 × that = 1,944.5 N (437.15 lbf) against Pr,max 59,729.5 N (0.65 f'c), ratio 0.0326; its rows
 // are the factored ones the check fills, with no serviceability lines left
 // at zero or "Not Verified" beside a passing pier.
 TEST_F(MirandelDlgTest, LunettaPiersReportedFromAUsersRun)
@@ -999,16 +1002,16 @@ TEST_F(MirandelDlgTest, LunettaPiersReportedFromAUsersRun)
       {1,
        "C20/25",
        "5",
-       {"8. Lunetta piers", "Slenderness of Lunetta: 10", "Concrete stress\t-0.14 MPa",
+       {"8. Lunetta piers", "Slenderness of Lunetta: 10", "Concrete stress\t-0.144 MPa",
         "The piers are stocky: no buckling check is needed."},
        -1.6245,
-       "0.02 Verified"},
+       "0.0228 Verified"},
       {2,
        "C25",
        "100",
        {"8. Lunetta piers", "Slenderness of Lunetta: 10", "Factored loads", "Largest axial resistance\t"},
        -437.15,
-       "0.04 Verified"},
+       "0.0326 Verified"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.standard);
