@@ -782,6 +782,7 @@ void COrvnReportPage::OnExportReport()
     return;
   Platform::CFileDialog dialog(false, "rtf", {}, Platform::OFN_HIDEREADONLY | Platform::OFN_OVERWRITEPROMPT,
                                "Rich Text Format Files (*.rtf)|*.rtf|All Files (*.*)|*.*||", this);
+  dialog.SetTexts(OrvnFileDialogTexts());
   if (dialog.DoModal() == Platform::IDOK)
     commands->ExportReport(dialog.GetPathName());
 }

@@ -10,6 +10,7 @@
 #include "foundation/ui/UnitEdit.h"
 #include "foundation/ui/UpDownControl.h"
 #include "platform/core/MessageSink.h"
+#include "platform/ui/CommonDialogs.h"
 #include "platform/ui/Dialog.h"
 #include "slab/ViewSetting.h"
 #include "slab/ui/OrvnPage.h"
@@ -137,4 +138,11 @@ void ShowPlan(COrvnPageHost& host, int clearFlags, int setFlags)
 bool IsPositiveFinite(double v)
 {
   return std::isfinite(v) && v > 0;
+}
+
+const Platform::FileDialogTexts& OrvnFileDialogTexts()
+{
+  static const Platform::FileDialogTexts texts{"Open", "Save As",
+                                               "%s already exists.\nDo you want to replace it?"};
+  return texts;
 }

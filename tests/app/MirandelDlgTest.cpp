@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -28,6 +29,8 @@
 #include <wx/menu.h>
 #include <wx/mstream.h>
 #include <wx/progdlg.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include "app/MirandelApp.h"
@@ -120,6 +123,7 @@ struct MainRun {
   std::function<std::string(bool open)> file;
   std::function<void(wxDialog&)> answer;
   int fileDialogs = 0;
+  std::vector<std::string> fileTitles;
   bool stillOpen = false;
 
   int Run()
@@ -137,6 +141,7 @@ struct MainRun {
       }
       if (auto* files = dynamic_cast<wxFileDialog*>(shown)) {
         ++fileDialogs;
+        fileTitles.push_back(files->GetMessage().utf8_string()); // the dialog's title
         const std::string path = file ? file(files->GetWindowStyle() & wxFD_OPEN) : std::string();
         if (path.empty())
           return wxID_CANCEL;
@@ -266,7 +271,10 @@ TEST_F(MirandelDlgTest, SaveQuestionClosesOnlyWhenTheModelIsSafe)
       EXPECT_FALSE(open);
       return c.path;
     };
-    run.act = [&](CMirandelDlg& dialog) { dialog.SendCommand(c.command); };
+    run.act = [&](CMirandelDlg& dialog) {
+      dialog.GetModel().DeadLoad = 4321; // a project with something to lose
+      dialog.SendCommand(c.command);
+    };
     run.Run();
     EXPECT_EQ(!run.stillOpen, c.closes);
     EXPECT_EQ(run.fileDialogs, c.fileDialog ? 1 : 0);
@@ -324,17 +332,19 @@ TEST_F(MirandelDlgTest, OpenReadsTheWholeFileOrChangesNothing)
   std::vector<std::uint8_t> badHeader = fresh;
   badHeader[1] = 'm';
   const std::vector<std::uint8_t> cut(fresh.begin(), fresh.begin() + std::ptrdiff_t(fresh.size() / 2));
+  // Each message names the file and says what is wrong with it.
   struct Case {
     const char* name;
     std::vector<std::uint8_t> bytes;
-    const char* message;
+    const char* message; // after "The file \"<path>\""
   } cases[] = {
-      {"header", badHeader, "Wrong format version"},
-      {"version 11", withVersion(11), "Wrong format version"},
+      {"header", badHeader, " is not a Mirandel project."},
+      {"version 11", withVersion(11), " is a Mirandel project of a format (11) that this version does not read."},
       {"version 266", withVersion(266),
-       "Your program version cannot read this versione file. Please update Mirandel."},
-      {"cut", cut, "Wrong format version"},
-      {"empty", {}, "Wrong format version"},
+       " is a project of a newer version of Mirandel (format 266; this version reads up to 265). Please update "
+       "Mirandel."},
+      {"cut", cut, " is cut short: it ends in its slab area and soils. It was not opened."},
+      {"empty", {}, " is empty."},
   };
 
   MainRun run;
@@ -358,7 +368,7 @@ TEST_F(MirandelDlgTest, OpenReadsTheWholeFileOrChangesNothing)
       ScriptedMessages messages({});
       EXPECT_FALSE(dialog.LoadProject(path));
       ASSERT_EQ(messages.texts.size(), 1u);
-      EXPECT_EQ(messages.texts[0], c.message);
+      EXPECT_EQ(messages.texts[0], "The file \"" + path + "\"" + c.message);
       EXPECT_EQ(SavedBytes(dialog), before);
       EXPECT_TRUE(dialog.HasAnalysis());
       EXPECT_TRUE(reportOffered());
@@ -1607,6 +1617,182 @@ TEST_F(MirandelDlgTest, AnswersTheDrawingViewActivatedLast)
   };
   run.Run();
   EXPECT_TRUE(messages.texts.empty());
+}
+
+} // namespace
+
+namespace {
+
+// "Save this model?" is asked on Exit only for a project that changed since
+// it was made, opened or saved: a user who only looked, walked its fields
+// with the keyboard or opened a project and closed it again loses nothing.
+TEST_F(MirandelDlgTest, SaveQuestionOnlyForAChangedProject)
+{
+  const std::string saved = folder / "saved.mrd";
+  const struct Case {
+    const char* what;
+    int standard;
+    std::function<void(CMirandelDlg&)> act;
+    bool asks;
+  } cases[] = {
+      {"untouched, Eurocode 2", 1, [](CMirandelDlg&) {}, false},
+      {"untouched, CSA in feet", 2, [](CMirandelDlg&) {}, false},
+      {"every page shown, every field walked with Tab", 2,
+       [](CMirandelDlg& dialog) {
+         wxUIActionSimulator keyboard;
+         for (int page = 0; page < dialog.GetPageCount(); ++page) {
+           dialog.GetTabWnd()->SelectPage(page);
+           GuiTest::Pump();
+           if (page != 0)
+             continue;
+           dialog.GetPage(0)->GetDlgItem(OrvnArea::IDC_X)->SetFocus();
+           GuiTest::Pump();
+           for (int i = 0; i < 8; ++i) {
+             keyboard.Char(WXK_TAB);
+             GuiTest::Pump();
+           }
+         }
+       },
+       false},
+      {"opened, untouched", 1,
+       [](CMirandelDlg& dialog) { EXPECT_TRUE(dialog.LoadProject(MIRANDEL_TEST_DATA "/slab/v265.mrd")); },
+       false},
+      {"a dead load typed", 1, [](CMirandelDlg& dialog) { Type(dialog, kLoadPage, OrvnLoad::IDC_DEAD, "7"); },
+       true},
+      {"units changed in the option dialog", 1,
+       [](CMirandelDlg&) { GetAppUnitTables().SetUnits(kProductBaseUnits, kFPSDisplayUnits); }, true},
+      {"a dead load typed, then saved", 1,
+       [&](CMirandelDlg& dialog) {
+         Type(dialog, kLoadPage, OrvnLoad::IDC_DEAD, "7");
+         EXPECT_TRUE(dialog.SaveProject(saved));
+       },
+       false},
+      {"the slab's width typed, then typed back", 1,
+       [](CMirandelDlg& dialog) {
+         const double width = dialog.GetModel().Area.SizeX; // metres, shown in metres
+         char typed[32];
+         std::snprintf(typed, sizeof typed, "%.17g", width);
+         Type(dialog, 0, OrvnArea::IDC_X, "9.5");
+         EXPECT_EQ(dialog.GetModel().Area.SizeX, 9.5);
+         Type(dialog, 0, OrvnArea::IDC_X, typed);
+         EXPECT_EQ(dialog.GetModel().Area.SizeX, width);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteProfileInt("Standard", "Default", c.standard);
+    SetSIUnits();
+    ScriptedMessages messages({IDNO});
+    MainRun run;
+    run.act = [&](CMirandelDlg& dialog) {
+      c.act(dialog);
+      GuiTest::Pump();
+      dialog.SendCommand(IDOK);
+    };
+    run.Run();
+    EXPECT_FALSE(run.stillOpen);
+    EXPECT_EQ(messages.texts,
+              c.asks ? std::vector<std::string>{"Save this model?"} : std::vector<std::string>{});
+  }
+}
+
+// Save... with a name typed without its extension writes the project under
+// that name and ".mrd"; the file dialogs and their question speak English.
+TEST_F(MirandelDlgTest, SaveAddsTheProjectExtensionToATypedName)
+{
+  const std::string typed = folder / "warehouse-fps";
+  ScriptedMessages messages({IDNO, IDNO});
+  MainRun run;
+  std::vector<std::string> answers = {typed, typed};
+  run.file = [&](bool) {
+    if (answers.empty())
+      return std::string();
+    const std::string path = answers.front();
+    answers.erase(answers.begin());
+    return path;
+  };
+  run.act = [&](CMirandelDlg& dialog) {
+    dialog.GetModel().DeadLoad = 4321;
+    dialog.SendCommand(IDC_CALC_USER2);
+    EXPECT_TRUE(std::filesystem::exists(typed + ".mrd"));
+    EXPECT_FALSE(std::filesystem::exists(typed + ".*.mrd"));
+    EXPECT_FALSE(std::filesystem::exists(typed));
+    // The same name again: the file with the extension is there, and the
+    // user is asked before it is replaced; No shows the dialog again.
+    dialog.GetModel().DeadLoad = 1234;
+    dialog.SendCommand(IDC_CALC_USER2);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], "warehouse-fps.mrd already exists.\nDo you want to replace it?");
+    messages.texts.clear();
+    // The file dialog took the path as the program's own road reads it.
+    std::vector<std::uint8_t> bytes = ReadBytes(typed + ".mrd");
+    TOrvnModel model;
+    TOrvnViewSetting view;
+    TAppUnitTables units = GetAppUnitTables();
+    TPressureUnitPair pressure = GetAppPressureUnits();
+    ASSERT_EQ(ReadProjectBytes(bytes, 0, model, {view, units, pressure}), projectRead);
+    EXPECT_DOUBLE_EQ(model.DeadLoad, 4321);
+    dialog.SendCommand(IDC_CALC_USER1); // cancelled
+    dialog.SendCommand(IDOK);           // asked (the project changed), answered No
+  };
+  run.Run();
+  EXPECT_FALSE(run.stillOpen);
+  EXPECT_EQ(messages.texts, (std::vector<std::string>{"Save this model?"}));
+  EXPECT_EQ(run.fileTitles, (std::vector<std::string>{"Save As", "Save As", "Save As", "Open"}));
+}
+
+// Every text the slab calculator shows, page after page and dialog after
+// dialog as the user opens them: English, with no Italian left over from
+// the framework and no stray backslash.
+TEST_F(MirandelDlgTest, CalculatorSpeaksEnglish)
+{
+  std::vector<std::string> texts;
+  std::function<void(wxWindow*)> collect = [&](wxWindow* window) {
+    if (!window->IsShown())
+      return;
+    if (!window->GetLabel().empty() && !dynamic_cast<wxTextCtrl*>(window))
+      texts.push_back(window->GetLabel().utf8_string());
+    if (auto* items = dynamic_cast<wxItemContainerImmutable*>(window))
+      for (const wxString& item : items->GetStrings())
+        texts.push_back(item.utf8_string());
+    for (wxWindow* child : window->GetChildren())
+      if (!child->IsTopLevel())
+        collect(child);
+  };
+  MainRun run;
+  run.answer = [&](wxDialog& shown) {
+    texts.push_back(shown.GetTitle().utf8_string());
+    collect(&shown);
+    if (auto* option = dynamic_cast<COrvnOption*>(&shown))
+      for (int id : {IDC_OPTION_STANDARD, IDC_OPTION_UNITS, IDC_OPTION_SOLVER})
+        option->SendCommand(id);
+  };
+  run.act = [&](CMirandelDlg& dialog) {
+    for (int page = 0; page < dialog.GetPageCount(); ++page) {
+      dialog.GetTabWnd()->SelectPage(page);
+      GuiTest::Pump();
+      collect(&dialog);
+    }
+    dialog.SendCommand(IDC_CALC_USER3);
+    auto* loads = static_cast<COrvnPage*>(dialog.GetPage(kLoadPage));
+    dialog.GetTabWnd()->SelectPage(kLoadPage);
+    for (const char* kind : {"Rack", "Fork Lift/Truck"}) {
+      Choose(*loads, OrvnLoad::IDC_TYPE, kind);
+      GuiTest::Click(loads->GetDlgItem(OrvnLoad::IDC_ADD));
+    }
+    dialog.SendCommand(IDC_CALC_USER1);
+  };
+  run.Run();
+  EXPECT_EQ(run.fileTitles, (std::vector<std::string>{"Open"}));
+  for (const char* seen : {"Units", "Fork Lift/Truck", "Tyre dimensions:", "Unit of measure", "Standard"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), seen), texts.end()) << seen;
+  for (const std::string& text : texts) {
+    EXPECT_EQ(text.find('\\'), std::string::npos) << text;
+    for (const char* italian : {"Unità", "Apri", "Salva", "versione", "Annulla", "Chiudi", "Calcolatrice",
+                                "Tier", "Desideri", "esiste"})
+      EXPECT_EQ(text.find(italian), std::string::npos) << text;
+  }
 }
 
 } // namespace
