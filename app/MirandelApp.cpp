@@ -134,6 +134,9 @@ void CMirandelApp::StartUp()
   // temporary folder: report documents and templates, command journals,
   // section analyses. Files of instances still running are kept.
   Platform::RemoveStaleTempFiles({"~REV", "~Mask", "journal", "mirandel-section-"});
+  // The result folders of slab analyses whose process was killed (a solve
+  // the system stopped for its memory), each unless its process still runs.
+  RemoveStaleSlabTempFolders();
   // The profile comes first, so that the version it records lands in it.
   Platform::SetProfileName("Mirandel-1.4");
   const std::string version = GetVersionText();

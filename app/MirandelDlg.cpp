@@ -183,6 +183,9 @@ void CMirandelDlg::OpenSectionCatalogue()
 
 bool CMirandelDlg::AskSave()
 {
+  // Nothing to lose.
+  if (!IsProjectChanged())
+    return true;
   switch (ShowMessage("Save this model?", MB_YESNOCANCEL | MB_ICONQUESTION)) {
   case IDYES:
     // A cancelled file dialog or a failed save keeps the program open.

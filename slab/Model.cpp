@@ -216,12 +216,15 @@ void TOrvnModel::Write(CArchive& ar)
 void TOrvnModel::Read(CArchive& ar)
 {
   const int version = GetProjectFileVersion();
+  SetProjectFilePart("design standard and materials");
   Standard = ReadInt(ar);
   if (!KnownStandard(Standard))
     Refuse("unknown design standard");
   GetStandardObject(Standard)->Serialize(ar);
+  SetProjectFilePart("slab area and soils");
   Area.Serialize(ar);
   for (TLoadList& list : Loads) {
+    SetProjectFilePart(&list == &Loads[kRackList] ? "racks" : "fork-lift loads");
     const int count = ReadInt(ar);
     // The smallest load: its type and the three ints of the base.
     constexpr size_t smallestLoad = 4 * 4;
@@ -237,25 +240,32 @@ void TOrvnModel::Read(CArchive& ar)
       list.push_back(std::move(load));
     }
   }
+  SetProjectFilePart("concentrated loads");
   CheckLoads(Loads, Area);
+  SetProjectFilePart("distributed loads");
   SelfWeight = ReadInt(ar);
   DeadLoad = ReadDouble(ar);
   LiveLoad = ReadDouble(ar);
   CheckFinite(DeadLoad, "dead load not finite");
   CheckFinite(LiveLoad, "live load not finite");
+  SetProjectFilePart("wire meshes");
   TopNet.Serialize(ar);
   BottomNet.Serialize(ar);
   CheckWireNet(TopNet);
   CheckWireNet(BottomNet);
+  SetProjectFilePart("slab section");
   Section->TopThickness = ReadDouble(ar);
   Section->PlateThickness = ReadDouble(ar);
   CheckPositive(Section->TopThickness, "slab thickness not positive");
   CheckPositive(Section->PlateThickness, "plate thickness not positive");
+  SetProjectFilePart("analysis options");
   AlternateLoads = ReadInt(ar);
   SubgradeFriction = ReadDouble(ar);
   CheckFinite(SubgradeFriction, "subgrade friction not finite");
+  SetProjectFilePart("project data");
   if (version >= 258)
     ar >> ProjectName >> Client >> Engineer >> ProjectReference;
+  SetProjectFilePart("covers");
   if (version >= 259) {
     Section->TopCover = ReadDouble(ar);
     Section->BottomCover = ReadDouble(ar);
@@ -263,8 +273,10 @@ void TOrvnModel::Read(CArchive& ar)
         Section->BottomCover < 0)
       Refuse("cover not finite or negative");
   }
+  SetProjectFilePart("analysis options");
   if (version >= 260)
     SmoothMoments = ReadInt(ar);
+  SetProjectFilePart("Lunetta piers");
   if (version >= 261) {
     Lunetta.Present = ReadInt(ar);
     Lunetta.Diameter = ReadDouble(ar);
@@ -282,8 +294,10 @@ void TOrvnModel::Read(CArchive& ar)
   }
   if (MaxSlenderness == 0)
     MaxSlenderness = 50.0;
+  SetProjectFilePart("project data");
   if (version >= 263)
     ar >> Date;
+  SetProjectFilePart("mesh and slenderness options");
   if (version >= 264) {
     MeshSize = ReadDouble(ar);
     AutoMeshSize = ReadInt(ar);

@@ -12,6 +12,7 @@
 #include "slab/OrvnReportResults.h"
 #include "slab/ProjectFile.h"
 #include "slab/SlabCatalogues.h"
+#include "slab/SlabUnits.h"
 
 namespace {
 
@@ -22,23 +23,11 @@ constexpr const char* kMissing = "---";
 constexpr const char* kVerified = "Verified";
 constexpr const char* kNotVerified = "Not Verified";
 
-// The report's number texts: the default number format with the given
-// decimals, or the exponent form always.
-std::string Number(double v, int decimals = 2, bool exponent = false)
-{
-  CNumString s;
-  TNumFormat format;
-  format.decimals = static_cast<std::uint8_t>(decimals);
-  if (exponent)
-    format.flags = NF_EXPONENT;
-  std::string out;
-  s.Format(out, &format, nullptr, &v);
-  return out;
-}
-
+// Every number the report prints: fixed notation with three significant
+// digits or more, so that no value reads in exponent form.
 std::string N(double v)
 {
-  return Number(v);
+  return FormatReadable(v);
 }
 
 std::string Fixed(double v, int decimals)
@@ -52,19 +41,6 @@ std::string Fixed(double v, int decimals)
   return out;
 }
 
-// A value of a verification line: fixed notation with two decimals, and
-// as many more as three significant digits need, so that a small stress
-// reads as a number and the verdict compares what the reader sees.
-std::string Checked(double v)
-{
-  int decimals = 2;
-  if (v == 0)
-    v = 0; // no "-0.00"
-  else if (std::isfinite(v))
-    decimals = std::clamp(2 - static_cast<int>(std::floor(std::log10(std::fabs(v)))), 2, 15);
-  return Fixed(v, decimals);
-}
-
 double f(int q)
 {
   return GetDisplayUnitFactor(q);
@@ -73,6 +49,22 @@ double f(int q)
 std::string sym(int q)
 {
   return GetAppUnitTables().display[q].symbol;
+}
+
+// Moments and steel areas of the slab are per unit width.
+double PerWidth(int q)
+{
+  return GetPerWidthFactor(q);
+}
+
+double SmallLength()
+{
+  return GetUnitFactor(qLength, GetSmallLengthUnit());
+}
+
+double SoilStress()
+{
+  return GetUnitFactor(qStress, GetSoilStressUnit());
 }
 
 // The number a report text starts with; 0 for a text without one.
@@ -96,14 +88,17 @@ const char* Verdict(const std::string& acting, const std::string& allowable)
   return std::fabs(LeadingNumber(allowable)) > std::fabs(LeadingNumber(acting)) ? kVerified : kNotVerified;
 }
 
-// One line of the verification table. A check without an acting value
-// cannot have passed.
-std::string VerificationLine(const std::string& name, const std::string& acting, const std::string& allowable)
+// One line of the verification table, each value with its unit, as the
+// checks differ in theirs. A check without an acting value cannot have
+// passed.
+std::string VerificationLine(const std::string& name, const std::string& acting, const std::string& allowable,
+                             const std::string& unit)
 {
+  const std::string shownAllowable = allowable.empty() ? allowable : allowable + " " + unit;
   std::string line = name + "\t";
   if (acting.empty())
-    return line + kMissing + "\t" + allowable + "\t" + kNotVerified + "\r\n";
-  return line + acting + "\t" + allowable + "\t" + Verdict(acting, allowable) + "\r\n";
+    return line + kMissing + "\t" + shownAllowable + "\t" + kNotVerified + "\r\n";
+  return line + acting + " " + unit + "\t" + shownAllowable + "\t" + Verdict(acting, allowable) + "\r\n";
 }
 
 struct SValueKey {
@@ -176,6 +171,8 @@ const SValueKey kValueKeys[] = {
   {"U_STEEL_AREA", &D::UnitSymbol<9>},
   {"U_WINKLER", &D::UnitSymbol<10>},
   {"U_DISTRLOAD", &D::PressureSymbol},
+  {"U_SMALL_LENGTH", &D::SmallLengthSymbol},
+  {"U_SOIL_STRESS", &D::SoilStressSymbol},
   {"ORVN_LUNETTA_AF_R1", &D::PierAxialForce1},
   {"ORVN_LUNETTA_BM_R1", &D::PierMoment1},
   {"ORVN_LUNETTA_RF1", &D::PierRatio1},
@@ -343,17 +340,17 @@ std::string COrvnDictionary::SoilType() const
 
 std::string COrvnDictionary::SoilWinkler() const
 {
-  return Number(f(qWinkler) * m_model->Area.GetSoil().Winkler, 3);
+  return FormatReadable(f(qWinkler) * m_model->Area.GetSoil().Winkler, 3);
 }
 
 std::string COrvnDictionary::SoilAllowableStress() const
 {
-  return Checked(f(qStress) * m_model->Area.GetSoil().AllowableStress);
+  return N(SoilStress() * m_model->Area.GetSoil().AllowableStress);
 }
 
 std::string COrvnDictionary::MudSlabThickness() const
 {
-  return m_model->Area.MudSlabActive ? N(f(qLength) * m_model->Area.MudSlabThickness) : kMissing;
+  return m_model->Area.MudSlabActive ? N(SmallLength() * m_model->Area.MudSlabThickness) : kMissing;
 }
 
 std::string COrvnDictionary::MudSlabType() const
@@ -362,7 +359,7 @@ std::string COrvnDictionary::MudSlabType() const
   if (!area.MudSlabActive)
     return kMissing;
   if (m_model->Standard == kStandardCSA)
-    return Fixed(f(qStress) * area.MudSlabStrength, 0) + " " + sym(qStress);
+    return N(f(qStress) * area.MudSlabStrength) + " " + sym(qStress);
   const double s = area.MudSlabStrength / 1000000;
   for (const SMudSlabClass& c : kMudSlabClasses)
     if (std::fabs(s - c.strength) < 1e-9)
@@ -372,12 +369,12 @@ std::string COrvnDictionary::MudSlabType() const
 
 std::string COrvnDictionary::TopThickness() const
 {
-  return m_model->Section ? N(f(qLength) * m_model->Section->TopThickness) : std::string();
+  return m_model->Section ? N(SmallLength() * m_model->Section->TopThickness) : std::string();
 }
 
 std::string COrvnDictionary::AggregateThickness() const
 {
-  return m_model->Area.AggregateActive ? N(f(qLength) * m_model->Area.AggregateThickness) : kMissing;
+  return m_model->Area.AggregateActive ? N(SmallLength() * m_model->Area.AggregateThickness) : kMissing;
 }
 
 std::string COrvnDictionary::AggregateAngle() const
@@ -536,48 +533,49 @@ bool HasResults(const IOrvnReportResults* results)
 
 std::string COrvnDictionary::MaxDZ() const
 {
-  return HasResults(m_results) ? Number(f(qLength) * Minimum(kOrvnResultDZ), 2, true) : std::string();
+  return HasResults(m_results) ? N(SmallLength() * Minimum(kOrvnResultDZ)) : std::string();
 }
 
 std::string COrvnDictionary::MaxGroundStress() const
 {
-  return HasResults(m_results) ? Checked(f(qStress) * Minimum(kOrvnResultGroundStress)) : std::string();
+  // The soil's pressure, positive as its allowable value is.
+  return HasResults(m_results) ? N(-SoilStress() * Minimum(kOrvnResultGroundStress)) : std::string();
 }
 
 std::string COrvnDictionary::MaxStress11() const
 {
-  return HasResults(m_results) ? Checked(f(qStress) * Maximum(kOrvnResultFlexuralStress)) : std::string();
+  return HasResults(m_results) ? N(f(qStress) * Maximum(kOrvnResultFlexuralStress)) : std::string();
 }
 
 std::string COrvnDictionary::MaxConcreteStress() const
 {
-  return HasResults(m_results) ? Checked(f(qStress) * Minimum(kOrvnResultConcreteStress)) : std::string();
+  return HasResults(m_results) ? N(f(qStress) * Minimum(kOrvnResultConcreteStress)) : std::string();
 }
 
 std::string COrvnDictionary::MaxReinforcementStress() const
 {
-  return HasResults(m_results) ? Checked(f(qStress) * Maximum(kOrvnResultReinforcementStress))
+  return HasResults(m_results) ? N(f(qStress) * Maximum(kOrvnResultReinforcementStress))
                                : std::string();
 }
 
 std::string COrvnDictionary::MaxMoment11() const
 {
-  return HasResults(m_results) ? N(f(qMoment) * Maximum(kOrvnResultMoment11)) : std::string();
+  return HasResults(m_results) ? N(PerWidth(qMoment) * Maximum(kOrvnResultMoment11)) : std::string();
 }
 
 std::string COrvnDictionary::MaxMoment22() const
 {
-  return HasResults(m_results) ? N(f(qMoment) * Maximum(kOrvnResultMoment22)) : std::string();
+  return HasResults(m_results) ? N(PerWidth(qMoment) * Maximum(kOrvnResultMoment22)) : std::string();
 }
 
 std::string COrvnDictionary::MinMoment11() const
 {
-  return HasResults(m_results) ? N(f(qMoment) * Minimum(kOrvnResultMoment11)) : std::string();
+  return HasResults(m_results) ? N(PerWidth(qMoment) * Minimum(kOrvnResultMoment11)) : std::string();
 }
 
 std::string COrvnDictionary::MinMoment22() const
 {
-  return HasResults(m_results) ? N(f(qMoment) * Minimum(kOrvnResultMoment22)) : std::string();
+  return HasResults(m_results) ? N(PerWidth(qMoment) * Minimum(kOrvnResultMoment22)) : std::string();
 }
 
 std::string COrvnDictionary::MaterialStressTable() const
@@ -600,7 +598,7 @@ std::string COrvnDictionary::MaterialStressTable() const
     T2DPoint points[4];
     if (!m_model->Section->ComputeStresses(type, m_model->TopNet, m_model->BottomNet, line.moment, s, points, solver))
       continue;
-    text += std::string(line.name) + "\t" + N(f(qMoment) * line.moment) + "\t" + N(f(qStress) * s[1]) + "\t" +
+    text += std::string(line.name) + "\t" + N(PerWidth(qMoment) * line.moment) + "\t" + N(f(qStress) * s[1]) + "\t" +
             N(f(qStress) * s[2]) + "\r\n";
   }
   return text;
@@ -610,33 +608,37 @@ std::string COrvnDictionary::MaterialStressTable() const
 
 std::string COrvnDictionary::AllowableGroundStress() const
 {
-  return Checked(f(qStress) * m_model->Area.GetSoil().AllowableStress);
+  return N(SoilStress() * m_model->Area.GetSoil().AllowableStress);
 }
 
 std::string COrvnDictionary::FlexuralStrength() const
 {
   const TOrvnStandard* standard = m_model->GetStandard();
   const TOrvnConcrete* c = standard ? standard->GetConcrete() : nullptr;
-  return c && c->Gamma != 0 ? Checked(f(qStress) * c->Fctk / c->Gamma) : std::string();
+  return c && c->Gamma != 0 ? N(f(qStress) * c->Fctk / c->Gamma) : std::string();
 }
 
 std::string COrvnDictionary::CompressiveStrength() const
 {
   const TOrvnStandard* standard = m_model->GetStandard();
   const TOrvnConcrete* c = standard ? standard->GetConcrete() : nullptr;
-  return c ? Checked(f(qStress) * 0.45 * c->Fck) : std::string();
+  return c ? N(f(qStress) * 0.45 * c->Fck) : std::string();
 }
 
 double COrvnDictionary::DesignSteelStrength() const
 {
   const TOrvnStandard* standard = m_model->GetStandard();
   const TOrvnSteel* s = standard ? standard->GetSteel() : nullptr;
-  return s && s->Gamma != 0 ? s->Fyk / s->Gamma : 0;
+  if (!s)
+    return 0;
+  if (standard->GetStandardType() == kStandardCSA)
+    return kCsaPhiSteel * s->Fyk;
+  return s->Gamma != 0 ? s->Fyk / s->Gamma : 0;
 }
 
 std::string COrvnDictionary::ReinforcementStrength() const
 {
-  return Checked(f(qStress) * DesignSteelStrength());
+  return N(f(qStress) * DesignSteelStrength());
 }
 
 std::string COrvnDictionary::MudSlabStress() const
@@ -650,13 +652,13 @@ std::string COrvnDictionary::MudSlabStress() const
   const double A = (M + b) * (M - b) / 4;
   const double P = sigmaG * A;
   const double W = t * t * M / 6;
-  return W > 0 ? Checked(f(qStress) * P * e / W) : std::string();
+  return W > 0 ? N(f(qStress) * P * e / W) : std::string();
 }
 
 std::string COrvnDictionary::MudSlabAllowableStress() const
 {
   const TOrvnStandard* standard = m_model->GetStandard();
-  return standard ? Checked(f(qStress) * standard->GetTensileStrength(m_model->Area.MudSlabStrength))
+  return standard ? N(f(qStress) * standard->GetTensileStrength(m_model->Area.MudSlabStrength))
                   : std::string();
 }
 
@@ -670,7 +672,7 @@ double COrvnDictionary::ActiveWireArea() const
 
 std::string COrvnDictionary::WireNetArea() const
 {
-  return N(f(qSmallArea) * ActiveWireArea());
+  return N(PerWidth(qSmallArea) * ActiveWireArea());
 }
 
 std::string COrvnDictionary::SubgradeDragArea() const
@@ -679,26 +681,31 @@ std::string COrvnDictionary::SubgradeDragArea() const
   const double L = std::max(m_model->Area.SizeX, m_model->Area.SizeY);
   if (fyd <= 0)
     return {};
-  return N(f(qSmallArea) * m_model->SubgradeFriction * L * SelfWeightPerArea() / (2 * fyd));
+  return N(PerWidth(qSmallArea) * m_model->SubgradeFriction * L * SelfWeightPerArea() / (2 * fyd));
 }
 
 std::string COrvnDictionary::VerificationTable() const
 {
   const bool csa = CsaPresent();
-  std::string text = VerificationLine("Ground Stress", MaxGroundStress(), AllowableGroundStress());
-  text += VerificationLine("Concrete Flexural Stress", csa ? MaxStress11() : MaxConcreteStress(),
-                           csa ? FlexuralStrength() : CompressiveStrength());
+  const std::string stress = sym(qStress);
+  std::string text =
+      VerificationLine("Ground Stress", MaxGroundStress(), AllowableGroundStress(), SoilStressSymbol());
+  // Eurocode 2 limits the compression: the acting value is its size.
+  const std::string compression =
+      HasResults(m_results) ? N(-f(qStress) * Minimum(kOrvnResultConcreteStress)) : std::string();
+  text += VerificationLine("Concrete Flexural Stress", csa ? MaxStress11() : compression,
+                           csa ? FlexuralStrength() : CompressiveStrength(), stress);
   if (!csa)
-    text += VerificationLine("Steel Flexural Stress", MaxReinforcementStress(), ReinforcementStrength());
+    text += VerificationLine("Steel Flexural Stress", MaxReinforcementStress(), ReinforcementStrength(), stress);
   if (MudSlabPresent())
-    text += VerificationLine("Concrete Mud Slab Stress", MudSlabStress(), MudSlabAllowableStress());
+    text += VerificationLine("Concrete Mud Slab Stress", MudSlabStress(), MudSlabAllowableStress(), stress);
   // Without an active mesh nothing takes the shrinkage.
   const double as = ActiveWireArea();
   const double L = std::max(m_model->Area.SizeX, m_model->Area.SizeY);
   const std::string shrinkage =
-      as > 0 ? Checked(f(qStress) * m_model->SubgradeFriction * L * SelfWeightPerArea() / (2 * as))
+      as > 0 ? N(f(qStress) * m_model->SubgradeFriction * L * SelfWeightPerArea() / (2 * as))
              : std::string();
-  text += VerificationLine("Shrinkage Steel Stress", shrinkage, ReinforcementStrength());
+  text += VerificationLine("Shrinkage Steel Stress", shrinkage, ReinforcementStrength(), stress);
   // The most used of the punching checks speaks for them all.
   const SPunching* governing = nullptr;
   double worst = -1;
@@ -711,9 +718,8 @@ std::string COrvnDictionary::VerificationTable() const
     }
   }
   if (governing) {
-    const std::string unit = " " + sym(qForce);
-    text += VerificationLine("Punching " + governing->name, Checked(f(qForce) * governing->acting) + unit,
-                             Checked(f(qForce) * governing->resistance) + unit);
+    text += VerificationLine("Punching " + governing->name, N(f(qForce) * governing->acting),
+                             N(f(qForce) * governing->resistance), sym(qForce));
   }
   return text;
 }
@@ -777,8 +783,8 @@ std::string COrvnDictionary::PunchingTable(const char* kind) const
   for (const SPunching& check : PunchingChecks()) {
     if (check.name.rfind(kind, 0) != 0)
       continue;
-    const std::string acting = Checked(f(qForce) * check.acting),
-                      resistance = Checked(f(qForce) * check.resistance);
+    const std::string acting = N(f(qForce) * check.acting),
+                      resistance = N(f(qForce) * check.resistance);
     text += check.name + ":\t" + acting + " " + sym(qForce) + "\t" + resistance + " " + sym(qForce) + "\t" +
             Verdict(acting, resistance) + "\r\n";
   }
@@ -800,6 +806,16 @@ std::string COrvnDictionary::ForkliftPunching() const
 template <int Q> std::string COrvnDictionary::UnitSymbol() const
 {
   return sym(Q);
+}
+
+std::string COrvnDictionary::SmallLengthSymbol() const
+{
+  return GetSmallLengthUnit().symbol;
+}
+
+std::string COrvnDictionary::SoilStressSymbol() const
+{
+  return GetSoilStressUnit().symbol;
 }
 
 std::string COrvnDictionary::PressureSymbol() const

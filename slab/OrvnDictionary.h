@@ -95,6 +95,8 @@ public:
   std::string VerificationTable() const;
   // Unit symbols, quantities 0 to 10 and the pressure.
   template <int Q> std::string UnitSymbol() const;
+  std::string SmallLengthSymbol() const;
+  std::string SoilStressSymbol() const;
   std::string PressureSymbol() const;
   // Lunetta piers.
   std::string PierAxialForce1() const;

@@ -173,8 +173,9 @@ int BuildPierLawCSA(const TOrvnModel& model, double& Ec, double& Ag, double& Ig,
   const double fc = concrete.Fck / 1e6, fy = steel.Fyk / 1e6;
   Ec = 4500 * std::sqrt(fc);
   const double alpha1 = 0.85 - 0.0015 * fc;
-  const double c = concrete.Fck / concrete.Gamma;
-  const double d = steel.Fyk / steel.Gamma;
+  // The factored resistances of CSA A23.3: phi_c f'c and phi_s fy.
+  const double c = kCsaPhiConcrete * concrete.Fck;
+  const double d = kCsaPhiSteel * steel.Fyk;
   const double r = pier.Diameter / 2;
 
   const double P1 = k * 0.8 * (alpha1 * c * (Ag - As) + d * As);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <memory>
 #include <cstdio>
+#include <vector>
 #include <string>
 
 #include "foundation/NumString.h"
@@ -11,6 +12,7 @@
 #include "graphics/TextFont.h"
 #include "graphics/ViewState.h"
 #include "slab/Area.h"
+#include "slab/LabelLayout.h"
 #include "slab/Load.h"
 #include "slab/ViewSetting.h"
 
@@ -58,14 +60,37 @@ public:
     m_dc.SetTextAlign(m_align);
     m_dc.SelectFont(m_previous);
   }
-  void Draw(const T2DPoint& at, int number)
+  void Draw(const T2DPoint& at, int number) { m_dc.DrawTextXYZ(at.x, at.y, 0, Text(number)); }
+  // The label near the point but clear of the boxes (in the plan's
+  // coordinates) and inside the picture.
+  void DrawClearOf(const T2DPoint& at, int number, const std::vector<T2DRect>& keepClear)
   {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", number);
-    m_dc.DrawTextXYZ(at.x, at.y, 0, text);
+    CDC* device = m_dc.GetDC();
+    TViewState* view = m_dc.GetViewState();
+    if (!device || !view) {
+      Draw(at, number);
+      return;
+    }
+    const std::string text = Text(number);
+    const CSize size = device->GetTextExtent(text);
+    CRect frame;
+    device->GetClipBox(frame);
+    std::vector<CRect> avoid;
+    for (const T2DRect& r : keepClear) {
+      const CPoint a = view->WorldToWindow2D({r.x1, r.y1}), b = view->WorldToWindow2D({r.x2, r.y2});
+      avoid.push_back(
+          CRect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1});
+    }
+    // Digits stand on the baseline: the box ends there.
+    const CPoint p = view->WorldToWindow2D(at);
+    const CRect box = PlaceLabels(frame, avoid, {{CPoint{p.x, p.y - size.cy}, size}}).front();
+    const T2DPoint place = view->WindowToWorld2D(CPoint{(box.left + box.right) / 2, box.bottom});
+    m_dc.DrawTextXYZ(place.x, place.y, 0, text);
   }
 
 private:
+  static std::string Text(int number) { return std::to_string(number); }
+
   TDoubleDC& m_dc;
   TTextFont m_font;
   TTextFont* m_previous;
@@ -144,22 +169,22 @@ void TOrvnRack::Draw(TDoubleDC& dc, const TOrvnViewSetting& view) const
   dc.SelectStockObject(NULL_BRUSH);
   if (grey)
     dc.SetColor(2, kGreyColour);
-  const bool numbered = (view.Flags & TOrvnViewSetting::kLoadCases) && FirstLoadCase != -1;
-  std::unique_ptr<CaseLabels> labels;
-  if (numbered)
-    labels = std::make_unique<CaseLabels>(dc);
   for (int i = 0; i < BayRows; ++i)
     for (int j = 0; j < BayCols; ++j) {
-      const int loadCase = FirstLoadCase + i * BayCols + j;
       const T2DPoint a(OriginX + j * LegSpacingX, OriginY + i * LegSpacingY);
-      const T2DPoint b(a.x + LegSpacingX, a.y + LegSpacingY);
-      dc.DrawRect(a, b);
-      if (labels)
-        labels->Draw({(a.x + b.x) / 2, (a.y + b.y) / 2}, loadCase + 1);
+      dc.DrawRect(a, {a.x + LegSpacingX, a.y + LegSpacingY});
     }
   for (int i = 0; i <= BayRows; ++i)
     for (int j = 0; j <= BayCols; ++j)
       dc.DrawCircle(T2DPoint(OriginX + j * LegSpacingX, OriginY + i * LegSpacingY), 0.025, false);
+  // The numbers last: a bay drawn after a label would cut through it.
+  if ((view.Flags & TOrvnViewSetting::kLoadCases) && FirstLoadCase != -1) {
+    CaseLabels labels(dc);
+    for (int i = 0; i < BayRows; ++i)
+      for (int j = 0; j < BayCols; ++j)
+        labels.Draw({OriginX + (j + 0.5) * LegSpacingX, OriginY + (i + 0.5) * LegSpacingY},
+                    FirstLoadCase + i * BayCols + j + 1);
+  }
   ResetStyle(dc);
 }
 
@@ -177,8 +202,11 @@ void TOrvnConcentrated::Draw(TDoubleDC& dc, const TOrvnViewSetting& view) const
   GetWheelCentres(centres);
   const double least = kSmallestFootprintPixels * PixelSize(dc);
   const double hx = std::max(TyreX, least) / 2, hy = std::max(TyreY, least) / 2;
-  for (const T2DPoint& c : centres)
+  std::vector<T2DRect> footprints;
+  for (const T2DPoint& c : centres) {
     dc.FillRect({c.x - hx, c.y - hy}, {c.x + hx, c.y + hy});
+    footprints.push_back(T2DRect(c.x - hx, c.y - hy, c.x + hx, c.y + hy));
+  }
   for (int j = 0; j < WheelCols; ++j)
     dc.DrawLine(centres[static_cast<size_t>(j)], centres[static_cast<size_t>((WheelRows - 1) * WheelCols + j)]);
   for (int i = 0; i < WheelRows; ++i)
@@ -187,7 +215,7 @@ void TOrvnConcentrated::Draw(TDoubleDC& dc, const TOrvnViewSetting& view) const
     CaseLabels labels(dc);
     const T2DPoint& first = centres.front();
     const T2DPoint& last = centres.back();
-    labels.Draw({(first.x + last.x) / 2, (first.y + last.y) / 2}, FirstLoadCase + 1);
+    labels.DrawClearOf({(first.x + last.x) / 2, (first.y + last.y) / 2}, FirstLoadCase + 1, footprints);
   }
   ResetStyle(dc);
 }

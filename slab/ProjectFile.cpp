@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Files.h"
@@ -72,23 +73,64 @@ std::vector<std::uint8_t> WriteProjectBytes(TOrvnModel& model, const TProjectCon
   return ar.Bytes();
 }
 
-EProjectRead ReadProjectBytes(const std::vector<std::uint8_t>& bytes, std::int64_t fileTime, TOrvnModel& model,
-                              const TProjectContext& context)
+namespace {
+
+// The file as the messages name it.
+std::string Named(const std::string& path)
+{
+  return path.empty() ? std::string("The file") : "The file \"" + path + "\"";
+}
+
+void Refused(const std::string& text)
+{
+  Platform::ShowMessage(text, Platform::MB_OK | Platform::MB_ICONERROR);
+}
+
+// The header, or empty when the bytes do not begin with one that could be.
+std::string ReadHeader(CArchive& ar)
+{
+  try {
+    return ar.ReadString();
+  } catch (const CArchiveException&) {
+    return {};
+  }
+}
+
+} // namespace
+
+EProjectRead ReadProjectBytes(const std::vector<std::uint8_t>& bytes, std::int64_t fileTime,
+                              TOrvnModel& model, const TProjectContext& context, const std::string& path)
 {
   EProjectRead result = projectRead;
   TSlabCatalogueBackup backup;
+  CArchive ar(bytes);
+  if (ReadHeader(ar) != kProjectHeader) {
+    // The header's own bytes: its length, then the text.
+    const std::string head =
+        char(std::char_traits<char>::length(kProjectHeader)) + std::string(kProjectHeader);
+    if (bytes.empty())
+      Refused(Named(path) + " is empty.");
+    else if (bytes.size() < head.size() && std::equal(bytes.begin(), bytes.end(), head.begin()))
+      Refused(Named(path) + " is cut short: it ends in its header. It was not opened.");
+    else
+      Refused(Named(path) + " is not a Mirandel project.");
+    return projectWrongFormat;
+  }
+  SetProjectFilePart("header");
   try {
-    CArchive ar(bytes);
-    const std::string header = ar.ReadString();
     const int version = SlabRecord::ReadInt(ar);
     SetProjectFileVersion(version);
     if (version > kProjectFileVersion) {
-      Platform::ShowMessage("Your program version cannot read this versione file. Please update Mirandel.",
-                            Platform::MB_OK | Platform::MB_ICONERROR);
+      Refused(Named(path) + " is a project of a newer version of Mirandel (format " +
+              std::to_string(version) + "; this version reads up to " + std::to_string(kProjectFileVersion) +
+              "). Please update Mirandel.");
       return projectTooNew;
     }
-    if (header != kProjectHeader || version < kOldestProjectFileVersion)
-      SlabRecord::Refuse("not a project file");
+    if (version < kOldestProjectFileVersion) {
+      Refused(Named(path) + " is a Mirandel project of a format (" + std::to_string(version) +
+              ") that this version does not read.");
+      return projectWrongFormat;
+    }
 
     // Everything into scratch copies, swapped in only after the last byte.
     TOrvnModel scratch;
@@ -98,8 +140,10 @@ EProjectRead ReadProjectBytes(const std::vector<std::uint8_t>& bytes, std::int64
       scratch.Section->CopyDimensions(*model.Section);
     }
     scratch.Serialize(ar);
+    SetProjectFilePart("plan view settings");
     TOrvnViewSetting view = context.view;
     view.Serialize(ar);
+    SetProjectFilePart("units");
     TAppUnitTables units = context.units;
     for (int i = 0; i < kUnitQuantities; ++i) {
       units.display[i] = ReadDisplayUnit(ar, units.base[i]);
@@ -119,9 +163,13 @@ EProjectRead ReadProjectBytes(const std::vector<std::uint8_t>& bytes, std::int64
     context.view = view;
     context.units = units;
     context.pressure = pressure;
-  } catch (const CArchiveException&) {
+  } catch (const CArchiveException& error) {
     backup.Restore();
-    Platform::ShowMessage("Wrong format version", Platform::MB_OK | Platform::MB_ICONERROR);
+    const std::string part = GetProjectFilePart();
+    if (error.m_cause == CArchiveException::endOfFile)
+      Refused(Named(path) + " is cut short: it ends in its " + part + ". It was not opened.");
+    else
+      Refused(Named(path) + " is damaged in its " + part + " (" + error.what() + "). It was not opened.");
     result = projectWrongFormat;
   }
   model.RebuildSection(false);
@@ -135,7 +183,8 @@ bool ReadProjectFile(const std::string& path, TOrvnModel& model, const TProjectC
   struct stat status {};
   if (!Platform::ReadWholeFile(path, bytes, message, kMaxProjectFileSize) || stat(path.c_str(), &status) != 0)
     return false;
-  return ReadProjectBytes(bytes, static_cast<std::int64_t>(status.st_mtime), model, context) == projectRead;
+  return ReadProjectBytes(bytes, static_cast<std::int64_t>(status.st_mtime), model, context, path) ==
+         projectRead;
 }
 
 bool WriteProjectFile(const std::string& path, TOrvnModel& model, const TProjectContext& context)

@@ -47,14 +47,17 @@ std::vector<std::uint8_t> WriteProjectBytes(TOrvnModel& model, const TProjectCon
 
 enum EProjectRead { projectRead = 0, projectTooNew = 1, projectWrongFormat = 2 };
 
-// Reads a whole project file. A file newer than this program, a wrong
-// frame, a damaged or cut record or a display unit whose dimension does not
-// match its quantity is refused with a message box, and then model, view,
-// units, soil catalogue and standard lists are as they were. The project
-// date of a file older than 263 is `fileTime`. In every case the section is
-// rebuilt from the area afterwards, as the open command does.
-EProjectRead ReadProjectBytes(const std::vector<std::uint8_t>& bytes, std::int64_t fileTime, TOrvnModel& model,
-                              const TProjectContext& context);
+// Reads a whole project file. A file that is no project of this program, a
+// project newer than this program, one cut short or damaged (a value that
+// cannot be, a display unit whose dimension does not match its quantity) is
+// refused with a message box that names the file (`path`) and says which,
+// naming the part that is cut or damaged; then model, view, units, soil
+// catalogue and standard lists are as they were. The project date of a file
+// older than 263 is `fileTime`. In every case the section is rebuilt from
+// the area afterwards, as the open command does.
+EProjectRead ReadProjectBytes(const std::vector<std::uint8_t>& bytes, std::int64_t fileTime,
+                              TOrvnModel& model, const TProjectContext& context,
+                              const std::string& path = {});
 
 // The same for files; false when the file cannot be read or written (no
 // message, the command just ends), or for a refused file.

@@ -7,6 +7,11 @@ constexpr int kProjectFileVersion = 265;
 int GetProjectFileVersion();
 void SetProjectFileVersion(int version);
 
+// The part of the project file being read ("loads", "wire meshes"), which
+// the refusal of a damaged file names; the readers set it as they go.
+const char* GetProjectFilePart();
+void SetProjectFilePart(const char* part);
+
 // Sets the version for the life of the scope and restores the previous one.
 class TProjectFileVersionScope {
 public:

@@ -9,6 +9,12 @@
 
 #include "platform/core/RuntimeClass.h"
 
+// The material resistance factors of CSA A23.3 (clauses 8.4.2 and 8.4.3):
+// the standard factors the strengths down, it does not divide them by a
+// partial factor as Eurocode 2 does.
+inline constexpr double kCsaPhiConcrete = 0.65;
+inline constexpr double kCsaPhiSteel = 0.85;
+
 class TOrvnConcrete : public CObject {
   DECLARE_SERIAL(TOrvnConcrete)
 public:

@@ -22,6 +22,13 @@ wxWindow* ParentOrMain(wxWindow* parent)
   return parent ? parent : AfxGetMainWnd();
 }
 
+// The question with the file's name in place of its "%s".
+std::string ReplaceQuestion(const std::string& question, const std::string& name)
+{
+  const size_t at = question.find("%s");
+  return at == std::string::npos ? question : question.substr(0, at) + name + question.substr(at + 2);
+}
+
 } // namespace
 
 // -- Files
@@ -64,14 +71,25 @@ std::string FileDialogWildcard(const std::string& filter)
   return wildcard;
 }
 
+std::string DefaultExtensionName(const std::string& ext)
+{
+  std::string name = ext.compare(0, 2, "*.") == 0 ? ext.substr(2) : ext;
+  if (!name.empty() && name.front() == '.')
+    name.erase(0, 1);
+  if (name.find_first_of("*?./\\") != std::string::npos)
+    return {};
+  return name;
+}
+
 std::string WithDefaultExtension(const std::string& path, const std::string& ext)
 {
-  if (ext.empty() || path.empty())
+  const std::string extension = DefaultExtensionName(ext);
+  if (extension.empty() || path.empty())
     return path;
   const wxFileName name(Wx(path));
   if (name.HasExt() || name.GetFullName().empty())
     return path;
-  return path + "." + (ext.front() == '.' ? ext.substr(1) : ext);
+  return path + "." + extension;
 }
 
 CFileDialog::CFileDialog(bool openFileDialog, const std::string& defaultExt, const std::string& fileName,
@@ -90,8 +108,7 @@ int CFileDialog::DoModal()
     style |= wxFD_FILE_MUST_EXIST;
   if (m_open && (m_flags & OFN_ALLOWMULTISELECT))
     style |= wxFD_MULTIPLE;
-  const wxString title =
-      m_title.empty() ? (m_open ? wxString("Apri") : wxString("Salva con nome")) : Wx(m_title);
+  const wxString title = Wx(m_title.empty() ? (m_open ? m_texts.open : m_texts.save) : m_title);
   std::string fileName = m_fileName;
   for (;;) {
     wxFileDialog dialog(ParentOrMain(m_parent), title, Wx(m_initialDir), Wx(fileName),
@@ -122,7 +139,7 @@ int CFileDialog::DoModal()
     const std::string path = WithDefaultExtension(m_paths.front(), m_defaultExt);
     if (path != m_paths.front() && (m_flags & OFN_OVERWRITEPROMPT) && wxFileName::FileExists(Wx(path))) {
       const std::string name = wxFileName(Wx(path)).GetFullName().utf8_string();
-      if (ShowMessage(name + " esiste già.\nSostituirlo?", MB_YESNO | MB_ICONWARNING) != IDYES) {
+      if (ShowMessage(ReplaceQuestion(m_texts.replace, name), MB_YESNO | MB_ICONWARNING) != IDYES) {
         fileName = m_paths.front();
         continue;
       }

@@ -26,8 +26,22 @@ enum : unsigned {
 // without the closing bars, and "*.*" (every file, with or without a dot)
 // as "*".
 std::string FileDialogWildcard(const std::string& filter);
-// `path` with ".ext" appended when its file name has no extension.
+// The extension a caller's default extension names: "mrd", ".mrd" and
+// "*.mrd" all name "mrd"; a pattern or a file name ("*.*", "Straus*.ini",
+// "Straus7.exe") names none.
+std::string DefaultExtensionName(const std::string& ext);
+// `path` with the default extension appended when its file name has no
+// extension.
 std::string WithDefaultExtension(const std::string& path, const std::string& ext);
+
+// The texts of the file dialog itself, in the language of the program part
+// that opens it: the titles when the caller sets none, and the question
+// before a file is replaced ("%s" is the file's name).
+struct FileDialogTexts {
+  std::string open = "Apri";
+  std::string save = "Salva con nome";
+  std::string replace = "%s esiste già.\nSostituirlo?";
+};
 
 class CFileDialog {
 public:
@@ -41,6 +55,7 @@ public:
 
   void SetTitle(const std::string& title) { m_title = title; }
   void SetInitialDir(const std::string& dir) { m_initialDir = dir; }
+  void SetTexts(const FileDialogTexts& texts) { m_texts = texts; }
 
   std::string GetPathName() const { return m_paths.empty() ? std::string() : m_paths.front(); }
   const std::vector<std::string>& GetPathNames() const { return m_paths; }
@@ -60,6 +75,7 @@ private:
   wxWindow* m_parent;
   std::string m_title;
   std::string m_initialDir;
+  FileDialogTexts m_texts;
   std::vector<std::string> m_paths;
   int m_filterIndex = 1;
 };

@@ -22,7 +22,9 @@
 #include "results/ui/FemLegendWindows.h"
 #include "slab/Area.h"
 #include "slab/OrvnReportResults.h"
+#include "slab/LabelLayout.h"
 #include "slab/ResultRoundOff.h"
+#include "slab/SlabUnits.h"
 #include "slab/ViewSetting.h"
 #include "slab/ui/PlanGraphWnd.h"
 
@@ -213,24 +215,26 @@ void COrvnFEMGraphWnd::RefreshResults()
     max = OrvnResultShown(max, m_roundOff);
     min = OrvnResultShown(min, m_roundOff);
     TUnitsType base, display;
-    const int q = value->m_unitKind;
-    if (q >= 0 && q < kUnitQuantities) {
-      base = GetAppUnitTables().base[size_t(q)];
-      display = GetAppUnitTables().display[size_t(q)];
-    }
+    GetSlabResultUnits(value->m_id, value->m_unitKind, base, display);
+    const double factor = GetUnitFactor(base, display);
+    m_maxText = FormatReadable(max * factor) + " " + display.symbol;
+    m_minText = FormatReadable(min * factor) + " " + display.symbol;
     if (TColorScale* scale = m_setting.GetSettingLegend()) {
       scale->SetColorMode(TColorScale::modeColors);
       scale->SetScale(-1, min, max);
       scale->SetTitleAndUnits(value->GetComponentName(), base, display);
-      CNumString format(scale->GetLabelFormatter());
-      // Zero reads as such ("0.00"), not in the exponent form of the scale.
-      TNumFormat zero = format.GetFormat();
-      zero.flags = (zero.flags & ~NF_NOTATION) | NF_FIXED;
-      const double factor = GetDisplayUnitFactor(q);
-      double shown = max * factor;
-      format.Format(m_maxText, shown == 0 ? &zero : nullptr, nullptr, &shown);
-      shown = min * factor;
-      format.Format(m_minText, shown == 0 ? &zero : nullptr, nullptr, &shown);
+      // Labels in fixed notation, three figures at the larger end and in
+      // the step between labels, and the round-off of a label that stands
+      // for nought written as 0.
+      CNumString& labels = scale->GetLabelFormatter();
+      TNumFormat format = labels.GetFormat();
+      format.flags = (format.flags & ~NF_NOTATION) | NF_FIXED;
+      const double largest = std::max(std::fabs(scale->GetMinimum()), std::fabs(scale->GetMaximum()));
+      const int decimals = std::max(GetReadableDecimals(largest * factor),
+                                    GetReadableDecimals(scale->GetBandWidth() * factor));
+      format.decimals = std::uint8_t(decimals);
+      format.zeroThreshold = 0.5 * std::pow(10.0, -decimals);
+      labels.SetFormat(format);
     }
     // With no plate counted there is no plate to write the extremes at.
     auto& plates = m_model->GetPlates();
@@ -246,6 +250,9 @@ void COrvnFEMGraphWnd::RefreshResults()
     m_hasExtremes = centreOf(maxIndex, m_maxPosition) && centreOf(minIndex, m_minPosition);
   }
   ReleaseGLContext();
+  // The labels' width follows the result's size: the slab makes room anew.
+  if (m_area)
+    SetArea(m_area);
   if (GetCanvas())
     GetCanvas()->Refresh(false);
 }
@@ -351,6 +358,52 @@ void COrvnFEMGraphWnd::DrawPlates(TDoubleDC* dc)
   }
 }
 
+void COrvnFEMGraphWnd::DrawExtremes(TDoubleDC* dc, TColorScale* scale)
+{
+  CDC* device = dc->GetDC();
+  if (!device)
+    return;
+  TTextFont font;
+  font.Create("Arial", TTextFont::kindGdi, 10, 1, 0, 0x30000);
+  dc->SelectFont(&font);
+  dc->SetColor(3, 0);
+  // Each text under its point, moved the least that keeps it inside the
+  // picture, off the legend and off the other text.
+  CRect frame;
+  device->GetClipBox(frame);
+  std::vector<CRect> avoid;
+  if (scale && m_area) {
+    const T2DRect rect = m_area->GetRect();
+    const CPoint corner = GetViewState().WorldToWindow(T3DPoint(rect.x2, rect.y2, 0));
+    TLegendLayout legend;
+    if (scale->MeasureLegend(device, &legend)) {
+      const CRect box{corner.x + kScaleGap, corner.y, corner.x + kScaleGap + legend.width,
+                      corner.y + legend.height};
+      avoid.push_back(box);
+      // The legend stands to the right of the slab: the texts keep left of it.
+      if (box.left > frame.left)
+        frame.right = std::min(frame.right, box.left - 2);
+    }
+  }
+  const std::string* texts[2] = {&m_maxText, &m_minText};
+  const T2DPoint* points[2] = {&m_maxPosition, &m_minPosition};
+  std::vector<SLabelRequest> requests;
+  for (int i = 0; i < 2; ++i)
+    requests.push_back({GetViewState().WorldToWindow(T3DPoint(points[i]->x, points[i]->y, 0)),
+                        device->GetTextExtent(*texts[i])});
+  m_extremeBoxes = PlaceLabels(frame, avoid, requests);
+  // Black on a white ground of their own: legible over every colour.
+  const int mode = device->SetBkMode(OPAQUE);
+  const COLORREF ground = device->SetBkColor(0xFFFFFF);
+  const int align = device->SetTextAlign(TA_LEFT | TA_TOP);
+  for (int i = 0; i < 2; ++i)
+    device->TextOut(m_extremeBoxes[size_t(i)].left, m_extremeBoxes[size_t(i)].top, *texts[i]);
+  device->SetTextAlign(align);
+  device->SetBkColor(ground);
+  device->SetBkMode(mode);
+  dc->SelectFont(nullptr);
+}
+
 void COrvnFEMGraphWnd::DrawContent(TDoubleDC* dc)
 {
   TAmbient& ambient = GetDrawData().GetAmbient();
@@ -386,24 +439,8 @@ void COrvnFEMGraphWnd::DrawContent(TDoubleDC* dc)
     m_area->Draw(*dc, outline);
   }
   // The extremes last, over the outline and its dome symbols.
-  if (m_model && ShowsResult() && m_hasExtremes) {
-    TTextFont font;
-    font.Create("Arial", TTextFont::kindGdi, 10, 1, 0, 0x30000);
-    dc->SelectFont(&font);
-    dc->SetColor(3, 0);
-    dc->SetTextAlign(6);
-    // Black on a white ground of their own: legible over every colour.
-    CDC* device = dc->GetDC();
-    const int mode = device ? device->SetBkMode(OPAQUE) : 0;
-    const COLORREF ground = device ? device->SetBkColor(0xFFFFFF) : 0;
-    dc->DrawText(T3DPoint(m_maxPosition.x, m_maxPosition.y, 0), m_maxText);
-    dc->DrawText(T3DPoint(m_minPosition.x, m_minPosition.y, 0), m_minText);
-    if (device) {
-      device->SetBkColor(ground);
-      device->SetBkMode(mode);
-    }
-    dc->SelectFont(nullptr);
-  }
+  if (m_model && ShowsResult() && m_hasExtremes)
+    DrawExtremes(dc, scale);
   dc->EndDraw();
 }
 

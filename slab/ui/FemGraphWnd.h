@@ -10,6 +10,7 @@
 #include "femodel/FemViewSetting.h"
 #include "graphics/ui/GraphicWnd.h"
 
+class TColorScale;
 class TModelFem;
 class TOrvnArea;
 class TOrvnModel;
@@ -53,6 +54,8 @@ public:
   bool HasExtremes() const { return m_hasExtremes; }
   // Draws the coloured plates alone (the map without texts, scale, outline).
   void DrawPlates(TDoubleDC* dc);
+  // Where the last drawing wrote the maximum's and the minimum's texts.
+  const std::vector<CRect>& GetExtremeBoxes() const { return m_extremeBoxes; }
 
 private:
   bool ShowsResult() const;
@@ -62,6 +65,7 @@ private:
   void CreateLegends();
   // Label width of the colour scale, 20 pixels more; 0 without a scale.
   int GetScaleWidth();
+  void DrawExtremes(TDoubleDC* dc, TColorScale* scale);
 
   CFemViewSetting m_setting;
   const TOrvnArea* m_area = nullptr;
@@ -82,4 +86,5 @@ private:
   T2DPoint m_maxPosition;
   T2DPoint m_minPosition;
   bool m_hasExtremes = false;
+  std::vector<CRect> m_extremeBoxes;
 };

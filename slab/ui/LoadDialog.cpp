@@ -127,7 +127,7 @@ bool CDlgTypeLoad::OnInitDialog()
   Fit(); // the replaced controls may need more room than the template's
   if (auto* type = GetDlgItemAs<wxComboBox>(IDC_LOAD_TYPE)) {
     type->Append("Rack");
-    type->Append("Fork lift\\truck");
+    type->Append("Fork Lift/Truck");
   }
   for (int id : kLengthFields)
     BindKillFocus(id, [this] { OnLeaveField(); });
@@ -167,7 +167,7 @@ void CDlgTypeLoad::Relabel()
   const bool wheel = m_kind == 1;
   const int labels[] = {IDC_LOAD_VALUE_LABEL, IDC_LOAD_PAIR_LABEL, IDC_LOAD_SIDE_LABEL, IDC_LOAD_PAIR_X_LABEL,
                         IDC_LOAD_PAIR_Y_LABEL};
-  const char* const wheelTexts[] = {"Single Wheel load", "Tier dimensions:", "Dx", "Tx", "Ty"};
+  const char* const wheelTexts[] = {"Single Wheel load", "Tyre dimensions:", "Dx", "Tx", "Ty"};
   const char* const rackTexts[] = {"Leg load", "Leg distance:", "Leg side", "Cx", "Cy"};
   for (size_t i = 0; i < 5; ++i)
     SetDlgItemText(labels[i], wheel ? wheelTexts[i] : rackTexts[i]);

@@ -50,7 +50,7 @@ void RegisterOptionDialogTemplates()
     }
     RegisterDialogTemplate(
         {IDD_FEM_UNITS, "Unit of measure",
-         Row({Group(IDC_STATIC, "Unità", {Grid(2, std::move(grid))}),
+         Row({Group(IDC_STATIC, "Units", {Grid(2, std::move(grid))}),
               Column({DefButton(IDOK, "OK"), Button(IDCANCEL, "Cancel"), Space(6),
                       Button(IDC_UNITS_SI, "&S.I."), Button(IDC_UNITS_FPS, "&F.P.S.")})})});
     RegisterDialogTemplate(

@@ -17,6 +17,7 @@
 #include "platform/ui/CommonDialogs.h"
 #include "slab/Model.h"
 #include "slab/ProjectFile.h"
+#include "slab/SlabUnits.h"
 #include "slab/ViewSetting.h"
 #include "slab/ui/LoadDialog.h"
 #include "slab/ui/OrvnPageCommands.h"
@@ -119,6 +120,13 @@ void COrvnMaterialPage::ShowConcrete()
   m_concrete = GetComboSelection(*this, IDC_CONCRETE);
   const TOrvnConcrete* concrete =
       m_concrete >= 0 && size_t(m_concrete) < m_concretes.size() ? m_concretes[size_t(m_concrete)] : nullptr;
+  // CSA A23.3 factors the compression by phi_c; the material's own factor
+  // is then the safety factor that divides its flexural strength.
+  const bool csa = IsCsa();
+  SetDlgItemText(IDC_CONCRETE_GAMMA_LABEL, csa ? "F.S. fle&x." : "\xCE\xB3&c");
+  ShowDlgItem(IDC_PHI_C_LABEL, csa);
+  ShowDlgItem(IDC_PHI_C, csa);
+  SetDlgItemText(IDC_PHI_C, FormatReadable(kCsaPhiConcrete));
   if (concrete) {
     ShowUnitEdit(*this, IDC_FCK, concrete->Fck);
     ShowUnitEdit(*this, IDC_CONCRETE_GAMMA, concrete->Gamma);
@@ -129,17 +137,26 @@ void COrvnMaterialPage::ShowConcrete()
     EnableDlgItem(id, concrete && concrete->IsUser);
 }
 
+bool COrvnMaterialPage::IsCsa()
+{
+  COrvnPageHost* host = GetHost();
+  return host && host->GetModel().Standard == kStandardCSA;
+}
+
 void COrvnMaterialPage::ShowSteel()
 {
   using namespace OrvnMaterial;
   m_steel = GetComboSelection(*this, IDC_STEEL);
   const TOrvnSteel* steel = m_steel >= 0 && size_t(m_steel) < m_steels.size() ? m_steels[size_t(m_steel)] : nullptr;
+  // CSA A23.3 factors the steel by phi_s, the same for every steel.
+  const bool csa = IsCsa();
+  SetDlgItemText(IDC_STEEL_GAMMA_LABEL, csa ? "\xCF\x86&s" : "\xCE\xB3&s");
   if (steel) {
     ShowUnitEdit(*this, IDC_FYK, steel->Fyk);
-    ShowUnitEdit(*this, IDC_STEEL_GAMMA, steel->Gamma);
+    ShowUnitEdit(*this, IDC_STEEL_GAMMA, csa ? kCsaPhiSteel : steel->Gamma);
   }
-  for (int id : {IDC_FYK, IDC_STEEL_GAMMA})
-    EnableDlgItem(id, steel && steel->IsUser);
+  EnableDlgItem(IDC_FYK, steel && steel->IsUser);
+  EnableDlgItem(IDC_STEEL_GAMMA, steel && steel->IsUser && !csa);
 }
 
 void COrvnMaterialPage::OnConcreteChange()
@@ -174,6 +191,8 @@ void COrvnMaterialPage::OnValueEdit(int id)
     return;
   double* field = nullptr;
   const bool steelField = id == IDC_FYK || id == IDC_STEEL_GAMMA;
+  if (id == IDC_STEEL_GAMMA && IsCsa())
+    return; // phi_s is the standard's
   if (steelField) {
     if (m_steel < 0 || size_t(m_steel) >= m_steels.size() || !m_steels[size_t(m_steel)]->IsUser)
       return;
@@ -782,6 +801,7 @@ void COrvnReportPage::OnExportReport()
     return;
   Platform::CFileDialog dialog(false, "rtf", {}, Platform::OFN_HIDEREADONLY | Platform::OFN_OVERWRITEPROMPT,
                                "Rich Text Format Files (*.rtf)|*.rtf|All Files (*.*)|*.*||", this);
+  dialog.SetTexts(OrvnFileDialogTexts());
   if (dialog.DoModal() == Platform::IDOK)
     commands->ExportReport(dialog.GetPathName());
 }

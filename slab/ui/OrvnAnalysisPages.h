@@ -27,6 +27,7 @@ protected:
 private:
   void ShowConcrete();
   void ShowSteel();
+  bool IsCsa();
   void OnConcreteChange();
   void OnSteelChange();
   void OnValueEdit(int id);

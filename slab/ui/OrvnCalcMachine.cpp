@@ -13,6 +13,7 @@
 #include "foundation/GeometryTypes.h"
 #include "graphics/ui/GraphicWnd.h"
 #include "graphics/ui/GraphicWndReportPicture.h"
+#include "platform/core/Archive.h"
 #include "platform/core/Files.h"
 #include "platform/core/MessageSink.h"
 #include "platform/ui/CommonDialogs.h"
@@ -22,6 +23,7 @@
 #include "reports/CalcMachineReport.h"
 #include "reports/ReportPicture.h"
 #include "slab/ui/OptionDialogs.h"
+#include "slab/ui/OrvnPageControls.h"
 #include "slab/ui/OrvnPageList.h"
 
 using namespace Platform;
@@ -195,6 +197,7 @@ bool COrvn_CalcMachine::OnInitDialog()
     GetTabWnd()->SelectPage(0);
   SetDlgItemText(IDOK, "Exit");
   PostMessage(this, UM_RESTOREPLACEMENT);
+  MarkProjectUnchanged();
   return true;
 }
 
@@ -371,6 +374,7 @@ void COrvn_CalcMachine::ExportReport(const std::string& path)
 void COrvn_CalcMachine::OnLoad()
 {
   CFileDialog dialog(true, kProjectExt, {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kProjectFilter, this);
+  dialog.SetTexts(OrvnFileDialogTexts());
   if (dialog.DoModal() != IDOK)
     return;
   LoadProject(dialog.GetPathName());
@@ -385,8 +389,8 @@ bool COrvn_CalcMachine::LoadProject(const std::string& path)
     ShowMessage("Cannot read the file \"" + path + "\".\n" + why, MB_OK | MB_ICONERROR);
     return false;
   }
-  const bool read =
-      ReadProjectBytes(bytes, static_cast<std::int64_t>(status.st_mtime), m_model, Context()) == projectRead;
+  const bool read = ReadProjectBytes(bytes, static_cast<std::int64_t>(status.st_mtime), m_model, Context(),
+                                     path) == projectRead;
   if (read)
     ClearAnalysis();
   // A refused file left model, view and units as they were; the pages
@@ -397,12 +401,15 @@ bool COrvn_CalcMachine::LoadProject(const std::string& path)
   RefreshAllPages();
   if (GetTabWnd())
     GetTabWnd()->SelectPage(0);
+  if (read)
+    MarkProjectUnchanged();
   return read;
 }
 
 bool COrvn_CalcMachine::OnSave()
 {
   CFileDialog dialog(false, kProjectExt, {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kProjectFilter, this);
+  dialog.SetTexts(OrvnFileDialogTexts());
   if (dialog.DoModal() != IDOK)
     return false;
   return SaveProject(dialog.GetPathName());
@@ -411,19 +418,40 @@ bool COrvn_CalcMachine::OnSave()
 bool COrvn_CalcMachine::SaveProject(const std::string& path)
 {
   std::string why;
-  if (WriteWholeFile(path, WriteProjectBytes(m_model, Context()), why))
+  if (WriteWholeFile(path, WriteProjectBytes(m_model, Context()), why)) {
+    MarkProjectUnchanged();
     return true;
+  }
   ShowMessage("The project could not be saved to \"" + path + "\".\n" + why, MB_OK | MB_ICONERROR);
   return false;
 }
 
+std::vector<std::uint8_t> COrvn_CalcMachine::ProjectState()
+{
+  TOrvnViewSetting view;
+  try {
+    return WriteProjectBytes(m_model, {view, GetAppUnitTables(), GetAppPressureUnits()});
+  } catch (const CArchiveException&) {
+    return {}; // a model without a standard: nothing a save could write either
+  }
+}
+
+bool COrvn_CalcMachine::IsProjectChanged()
+{
+  return ProjectState() != m_unchanged;
+}
+
 wxWindow* COrvn_CalcMachine::GetPictureWindow(const std::string& key)
 {
+  // The slab's plan shows its racks and wheels too: on a large slab the
+  // domes are too small to draw and would leave a bare outline.
   static const struct {
     const char* key;
     int flags;
-  } planKeys[] = {
-      {"DRAW_ORVNMODEL", 3}, {"DRAW_ORVNLOADPRINC", 78}, {"DRAW_ORVNRACK", 84}, {"DRAW_ORVNFORKLIFT", 100}};
+  } planKeys[] = {{"DRAW_ORVNMODEL", 3 | TOrvnViewSetting::kRacks | TOrvnViewSetting::kWheels},
+                  {"DRAW_ORVNLOADPRINC", 78},
+                  {"DRAW_ORVNRACK", 84},
+                  {"DRAW_ORVNFORKLIFT", 100}};
   static const struct {
     const char* key;
     EOrvnResultPicture result;

@@ -4,9 +4,11 @@
 // option dialog.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "slab/Model.h"
 #include "slab/ProjectFile.h"
@@ -90,6 +92,10 @@ public:
   // nothing and says why; an opened one clears the analysis.
   bool LoadProject(const std::string& path);
   bool SaveProject(const std::string& path);
+  // Whether the project differs from what it was when it was made, opened
+  // or saved last: what a save would write (model and units; not the view,
+  // which page changes alone move) compared.
+  bool IsProjectChanged();
 
   wxWindow* GetPictureWindow(const std::string& key) override;
   bool CreateGraphWindows() override;
@@ -107,6 +113,8 @@ protected:
 private:
   TProjectContext Context();
   IOrvnCalcServices* Services();
+  std::vector<std::uint8_t> ProjectState();
+  void MarkProjectUnchanged() { m_unchanged = ProjectState(); }
 
   // The report's picture source: the graph window of each picture key, as
   // the report back end draws it.
@@ -122,6 +130,7 @@ private:
   bool m_analysisDone = false;
   std::unique_ptr<IOrvnCalcServices> m_services;
   bool m_servicesAsked = false;
+  std::vector<std::uint8_t> m_unchanged; // ProjectState when made, opened or saved
 };
 
 // The option dialog: standard, units and solver options of the slab.

@@ -10,6 +10,7 @@
 #include "platform/core/MessageSink.h"
 #include "platform/ui/DialogTemplate.h"
 #include "slab/Model.h"
+#include "slab/SlabUnits.h"
 #include "slab/SlabCatalogues.h"
 #include "slab/SubBasePicture.h"
 #include "slab/ViewSetting.h"
@@ -64,7 +65,8 @@ void COrvnAreaPage::SetUnits()
   const std::string length = DisplayLengthSymbol();
   SetEditUnits(*this, IDC_WINKLER, uqSubgrade, length == "m" ? "N/mm^3" : nullptr);
   SetEditDecimals(*this, IDC_WINKLER, 3);
-  SetEditUnits(*this, IDC_STRESS, uqStress, length == "m" ? "MPa" : IsImperialLength() ? "psf" : nullptr);
+  // The soil's pressure in one unit wherever it shows, the report's too.
+  SetEditUnits(*this, IDC_STRESS, uqStress, GetSoilStressUnit().symbol.c_str());
 }
 
 void COrvnAreaPage::UpdateFromModel()
@@ -234,8 +236,9 @@ void COrvnSubBasePage::Activate(bool active)
 void COrvnSubBasePage::SetUnits()
 {
   using namespace OrvnSubBase;
-  SetEditUnits(*this, IDC_MUD_THICKNESS, uqLength);
-  SetEditUnits(*this, IDC_AGGREGATE_THICKNESS, uqLength);
+  // Thicknesses in the small length, as the report gives them.
+  SetEditUnits(*this, IDC_MUD_THICKNESS, uqLength, GetSmallLengthUnit().symbol.c_str());
+  SetEditUnits(*this, IDC_AGGREGATE_THICKNESS, uqLength, GetSmallLengthUnit().symbol.c_str());
   SetEditUnits(*this, IDC_MUD_STRENGTH, uqStress);
   SetEditDecimals(*this, IDC_MUD_STRENGTH, 2, true);
   SetEditUnits(*this, IDC_ANGLE, -1);
@@ -372,7 +375,7 @@ void COrvnSectionPage::Activate(bool active)
 
 void COrvnSectionPage::SetUnits()
 {
-  SetEditUnits(*this, OrvnSection::IDC_THICKNESS, uqLength, DisplayLengthSymbol() == "ft" ? "in" : "mm");
+  SetEditUnits(*this, OrvnSection::IDC_THICKNESS, uqLength, GetSmallLengthUnit().symbol.c_str());
 }
 
 void COrvnSectionPage::UpdateFromModel()

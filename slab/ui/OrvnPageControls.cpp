@@ -1,5 +1,6 @@
 #include "slab/ui/OrvnPageControls.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -10,7 +11,9 @@
 #include "foundation/ui/UnitEdit.h"
 #include "foundation/ui/UpDownControl.h"
 #include "platform/core/MessageSink.h"
+#include "platform/ui/CommonDialogs.h"
 #include "platform/ui/Dialog.h"
+#include "slab/SlabUnits.h"
 #include "slab/ViewSetting.h"
 #include "slab/ui/OrvnPage.h"
 
@@ -27,6 +30,27 @@ CUnitEdit* GetUnitEdit(const CDlgItemAccess& page, int id)
   return page.GetDlgItemAs<CUnitEdit>(id);
 }
 
+namespace {
+// Fixed notation with three figures or more, whatever the value's size:
+// a page never shows "4.42e06 psi".
+void SetReadable(CUnitEdit& edit, double value)
+{
+  CNumString& number = edit.GetNumString();
+  const double display = number.GetDisplayUnit().factor;
+  const double shown = display != 0 ? value * number.GetInternalUnit().factor / display : value;
+  TNumFormat format = number.GetFormat();
+  // Whole millimetres stay whole.
+  if ((format.flags & NF_NOTATION) == NF_FIXED && format.decimals == 0) {
+    edit.SetValue(value);
+    return;
+  }
+  format.flags = (format.flags & ~NF_NOTATION) | NF_FIXED;
+  format.decimals = std::uint8_t(GetReadableDecimals(shown, std::min<int>(format.decimals, 3)));
+  number.SetFormat(format);
+  edit.SetValue(value);
+}
+} // namespace
+
 void SetEditUnits(const CDlgItemAccess& page, int id, int quantity, const char* display)
 {
   CUnitEdit* edit = GetUnitEdit(page, id);
@@ -38,7 +62,7 @@ void SetEditUnits(const CDlgItemAccess& page, int id, int quantity, const char* 
     if (!shown.IsEmpty())
       edit->GetNumString().SetUnits(GetAppUnitTables().base[size_t(quantity)], shown);
   }
-  edit->SetValue(edit->GetValue());
+  SetReadable(*edit, edit->GetValue());
 }
 
 void SetEditDecimals(const CDlgItemAccess& page, int id, int decimals, bool fixed)
@@ -81,7 +105,7 @@ bool AcceptPositive(double v)
 void ShowUnitEdit(const CDlgItemAccess& page, int id, double value)
 {
   if (CUnitEdit* edit = GetUnitEdit(page, id))
-    edit->SetValue(value);
+    SetReadable(*edit, value);
 }
 
 bool ReadIntField(const CDlgItemAccess& page, int id, int& value)
@@ -137,4 +161,11 @@ void ShowPlan(COrvnPageHost& host, int clearFlags, int setFlags)
 bool IsPositiveFinite(double v)
 {
   return std::isfinite(v) && v > 0;
+}
+
+const Platform::FileDialogTexts& OrvnFileDialogTexts()
+{
+  static const Platform::FileDialogTexts texts{"Open", "Save As",
+                                               "%s already exists.\nDo you want to replace it?"};
+  return texts;
 }

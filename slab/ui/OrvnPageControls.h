@@ -11,6 +11,9 @@ class CDlgItemAccess;
 class COrvnPageHost;
 class CUnitEdit;
 class wxComboBox;
+namespace Platform {
+struct FileDialogTexts;
+}
 
 // Puts unit edits in the place of the template's edits `ids`.
 void MakeUnitEdits(CDlgItemAccess& page, std::initializer_list<int> ids);
@@ -59,3 +62,6 @@ template <class T> bool StoreValue(T& field, const T& value)
   field = value;
   return true;
 }
+
+// The file dialogs of the calculator speak its language, English.
+const Platform::FileDialogTexts& OrvnFileDialogTexts();

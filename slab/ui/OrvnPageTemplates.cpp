@@ -71,14 +71,16 @@ DialogTemplate MaterialTemplate()
           Column({Group(IDC_STATIC, "Concrete",
                         {Grid(2, {Text(IDC_STATIC, "&Type"), Combo(IDC_CONCRETE, DLG_DROPLIST).Size(100),
                                   Text(IDC_STATIC, "&f'c"), Edit(IDC_FCK).Size(kField),
-                                  Text(IDC_STATIC, "Fle&x.Streng."), Edit(IDC_FCTK).Size(kField),
-                                  Text(IDC_STATIC, "Ø&c"), Edit(IDC_CONCRETE_GAMMA).Size(kField),
+                                  Text(IDC_FCTK_LABEL, "Fle&x. strength (char.)"), Edit(IDC_FCTK).Size(kField),
+                                  Text(IDC_CONCRETE_GAMMA_LABEL, "\xCE\xB3&c"),
+                                  Edit(IDC_CONCRETE_GAMMA).Size(kField), Text(IDC_PHI_C_LABEL, "\xCF\x86\x63"),
+                                  Edit(IDC_PHI_C, DLG_READONLY | DLG_DISABLED).Size(kField),
                                   Text(IDC_STATIC, "&Ec"), Edit(IDC_ECM).Size(kField)})})
                       .Expand(),
                   Group(IDC_STATIC, "Reinforcing steel",
                         {Grid(2, {Text(IDC_STATIC, "T&ype"), Combo(IDC_STEEL, DLG_DROPLIST).Size(100),
-                                  Text(IDC_STATIC, "f'&s"), Edit(IDC_FYK).Size(kField), Text(IDC_STATIC, "&Øs"),
-                                  Edit(IDC_STEEL_GAMMA).Size(kField)})})
+                                  Text(IDC_STATIC, "f'&s"), Edit(IDC_FYK).Size(kField),
+                                  Text(IDC_STEEL_GAMMA_LABEL, "\xCE\xB3&s"), Edit(IDC_STEEL_GAMMA).Size(kField)})})
                       .Expand()})};
 }
 

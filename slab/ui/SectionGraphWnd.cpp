@@ -12,6 +12,7 @@
 #include "graphics/ViewState.h"
 #include "graphics/VolumeDC.h"
 #include "slab/Model.h"
+#include "slab/SlabUnits.h"
 #include "slab/ui/PlanGraphWnd.h"
 
 namespace {
@@ -117,14 +118,21 @@ int COrvnGraphSectionWnd2::BuildPropertiesTable(TDoubleDC* dc)
     m_tables.push_back(nullptr);
     return 1;
   }
-  std::vector<std::pair<std::string, std::string>> rows = GetSectionPropertyRows();
+  // Fixed notation with the units: an engineer reads 0.355 m², not 3.55e-01.
+  std::vector<std::pair<std::string, std::string>> rows;
+  if (TSection* section = GetSection()) {
+    const TAppUnitTables& units = GetAppUnitTables();
+    auto value = [&](double v, int q) {
+      return " = " + FormatReadable(v * GetDisplayUnitFactor(q)) + " " + units.display[size_t(q)].symbol;
+    };
+    rows = {{" Area", value(section->GetArea(), uqArea)},
+            {" I11", value(section->GetI11(), uqInertia)},
+            {" I22", value(section->GetI22(), uqInertia)}};
+  }
   const bool pier = m_model && m_model->Lunetta.Present;
   const double lambda = pier ? m_model->Lunetta.GetSlenderness() : 0.0;
-  if (pier) {
-    std::string text;
-    CNumString(lambda).Format(text);
-    rows.push_back({"Lambda", " = " + text});
-  }
+  if (pier)
+    rows.push_back({"Lambda", " = " + FormatReadable(lambda)});
   TCADTable* table = FillPropertyTable(dc, BuildHeaderLines(dc), rows, 40);
   if (pier && lambda > m_model->MaxSlenderness - kLimitTolerance) {
     const int last = int(table->GetRowEdges().size()) - 2;

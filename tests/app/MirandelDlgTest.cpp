@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -28,6 +29,8 @@
 #include <wx/menu.h>
 #include <wx/mstream.h>
 #include <wx/progdlg.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include "app/MirandelApp.h"
@@ -120,6 +123,7 @@ struct MainRun {
   std::function<std::string(bool open)> file;
   std::function<void(wxDialog&)> answer;
   int fileDialogs = 0;
+  std::vector<std::string> fileTitles;
   bool stillOpen = false;
 
   int Run()
@@ -137,6 +141,7 @@ struct MainRun {
       }
       if (auto* files = dynamic_cast<wxFileDialog*>(shown)) {
         ++fileDialogs;
+        fileTitles.push_back(files->GetMessage().utf8_string()); // the dialog's title
         const std::string path = file ? file(files->GetWindowStyle() & wxFD_OPEN) : std::string();
         if (path.empty())
           return wxID_CANCEL;
@@ -266,7 +271,10 @@ TEST_F(MirandelDlgTest, SaveQuestionClosesOnlyWhenTheModelIsSafe)
       EXPECT_FALSE(open);
       return c.path;
     };
-    run.act = [&](CMirandelDlg& dialog) { dialog.SendCommand(c.command); };
+    run.act = [&](CMirandelDlg& dialog) {
+      dialog.GetModel().DeadLoad = 4321; // a project with something to lose
+      dialog.SendCommand(c.command);
+    };
     run.Run();
     EXPECT_EQ(!run.stillOpen, c.closes);
     EXPECT_EQ(run.fileDialogs, c.fileDialog ? 1 : 0);
@@ -324,17 +332,19 @@ TEST_F(MirandelDlgTest, OpenReadsTheWholeFileOrChangesNothing)
   std::vector<std::uint8_t> badHeader = fresh;
   badHeader[1] = 'm';
   const std::vector<std::uint8_t> cut(fresh.begin(), fresh.begin() + std::ptrdiff_t(fresh.size() / 2));
+  // Each message names the file and says what is wrong with it.
   struct Case {
     const char* name;
     std::vector<std::uint8_t> bytes;
-    const char* message;
+    const char* message; // after "The file \"<path>\""
   } cases[] = {
-      {"header", badHeader, "Wrong format version"},
-      {"version 11", withVersion(11), "Wrong format version"},
+      {"header", badHeader, " is not a Mirandel project."},
+      {"version 11", withVersion(11), " is a Mirandel project of a format (11) that this version does not read."},
       {"version 266", withVersion(266),
-       "Your program version cannot read this versione file. Please update Mirandel."},
-      {"cut", cut, "Wrong format version"},
-      {"empty", {}, "Wrong format version"},
+       " is a project of a newer version of Mirandel (format 266; this version reads up to 265). Please update "
+       "Mirandel."},
+      {"cut", cut, " is cut short: it ends in its slab area and soils. It was not opened."},
+      {"empty", {}, " is empty."},
   };
 
   MainRun run;
@@ -358,7 +368,7 @@ TEST_F(MirandelDlgTest, OpenReadsTheWholeFileOrChangesNothing)
       ScriptedMessages messages({});
       EXPECT_FALSE(dialog.LoadProject(path));
       ASSERT_EQ(messages.texts.size(), 1u);
-      EXPECT_EQ(messages.texts[0], c.message);
+      EXPECT_EQ(messages.texts[0], "The file \"" + path + "\"" + c.message);
       EXPECT_EQ(SavedBytes(dialog), before);
       EXPECT_TRUE(dialog.HasAnalysis());
       EXPECT_TRUE(reportOffered());
@@ -427,9 +437,10 @@ TEST_F(MirandelDlgTest, PictureKeysSetThePlanFlagsOrTheResult)
       const char* key;
       int flags;
     } plan[] = {
-        {"DRAW_ORVNMODEL", 3}, {"draw_orvnloadprinc", 78}, {"Draw_OrvnRack", 84}, {"DRAW_ORVNFORKLIFT", 100}};
+        {"DRAW_ORVNMODEL", 51}, {"draw_orvnloadprinc", 78}, {"Draw_OrvnRack", 84}, {"DRAW_ORVNFORKLIFT", 100}};
+    // The slab's plan shows its racks and wheels (16 and 32) beside domes and sizes.
     for (const auto& entry : plan) {
-      dialog.GetViewSetting().Flags = 51;
+      dialog.GetViewSetting().Flags = 0x200;
       EXPECT_EQ(dialog.GetPictureWindow(entry.key), dialog.GetGraphWindow(kGraphPlan)) << entry.key;
       EXPECT_EQ(dialog.GetViewSetting().Flags, entry.flags) << entry.key;
     }
@@ -437,10 +448,10 @@ TEST_F(MirandelDlgTest, PictureKeysSetThePlanFlagsOrTheResult)
          {"DRAW_ORVNFEM_DZ", "draw_orvnfem_grdstress", "DRAW_ORVNFEM_STRESS11", "DRAW_ORVNFEM_STRESSCONCRETE",
           "DRAW_ORVNFEM_STRESSREINF", "DRAW_ORVNMAX_MOMENT11", "DRAW_ORVNMAX_MOMENT22"})
       EXPECT_EQ(dialog.GetPictureWindow(key), dialog.GetGraphWindow(kGraphResult)) << key;
-    dialog.GetViewSetting().Flags = 51;
+    dialog.GetViewSetting().Flags = 0x200;
     EXPECT_EQ(dialog.GetPictureWindow("DRAW_SECTION"), nullptr);
     EXPECT_EQ(dialog.GetPictureWindow("DRAW_ORVNMODELX"), nullptr);
-    EXPECT_EQ(dialog.GetViewSetting().Flags, 51);
+    EXPECT_EQ(dialog.GetViewSetting().Flags, 0x200);
   };
   run.Run();
 }
@@ -463,8 +474,9 @@ TEST_F(MirandelDlgTest, SolveAndVerifyMapsTheRigidSettlementAndReportsIt)
     ASSERT_NE(map, nullptr);
     dialog.GetGraph(kGraphResult)->ShowResult(EOrvnResultPicture::displacementZ);
     ASSERT_TRUE(map->HasExtremes());
-    EXPECT_NEAR(std::stod(map->GetMaxText()), -5e-4, 5e-7) << map->GetMaxText();
-    EXPECT_NEAR(std::stod(map->GetMinText()), -5e-4, 5e-7) << map->GetMinText();
+    // Settlements in millimetres.
+    EXPECT_NEAR(std::stod(map->GetMaxText()), -0.5, 5e-4) << map->GetMaxText();
+    EXPECT_NEAR(std::stod(map->GetMinText()), -0.5, 5e-4) << map->GetMinText();
     ASSERT_NE(map->GetViewSetting().GetSettingLegend(), nullptr);
 
     // The slab does not bend: its stresses and moments are round-off of
@@ -494,8 +506,9 @@ TEST_F(MirandelDlgTest, SolveAndVerifyMapsTheRigidSettlementAndReportsIt)
     ASSERT_NE(report, nullptr);
     dialog.BuildReport(MIRANDEL_TEST_DATA "/../../resources/RTFOrvn/Mirvon-Standard-EC2.rtf");
     for (const char* text :
-         {"-5.00e-04", "Ground Stress\t-0.00500\t0.200\tVerified", "Concrete Flexural Stress\t0.00\t9.00\tVerified",
-          "Steel Flexural Stress\t0.00\t391.30\tVerified", "Concrete Mud Slab Stress\t0.0513\t1.10\tVerified"})
+         {"-0.500", "Ground Stress\t0.00500 MPa\t0.200 MPa\tVerified",
+          "Concrete Flexural Stress\t0.00 MPa\t9.00 MPa\tVerified", "Steel Flexural Stress\t0.00 MPa\t391.30 MPa\tVerified",
+          "Concrete Mud Slab Stress\t0.0513 MPa\t1.10 MPa\tVerified"})
       EXPECT_GE(report->FindText(0, -1, text), 0) << text;
     dialog.ExportReport(exported);
   };
@@ -503,7 +516,7 @@ TEST_F(MirandelDlgTest, SolveAndVerifyMapsTheRigidSettlementAndReportsIt)
   std::ifstream in(exported, std::ios::binary);
   const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(rtf.rfind("{\\rtf", 0), 0u);
-  EXPECT_NE(rtf.find("-5.00e-04"), std::string::npos);
+  EXPECT_NE(rtf.find("-0.500"), std::string::npos);
 }
 
 TEST_F(MirandelDlgTest, UnitSystemFollowsTheStandard)
@@ -894,13 +907,13 @@ TEST_F(MirandelDlgTest, SlabRunsFromInputToExportedReportInBothStandards)
     std::vector<std::string> loadLines;
     double largestTotal; // N: of the rack's four legs or the fork lift's two wheels
     double slabArea;     // m²
-    double toStress;     // N/m² to the report's stress unit
+    double toStress;     // N/m² to the report's soil pressure unit
   } cases[] = {
       {1,
        "5",
        -5000 / 1e7,
-       {"-5.00e-04", "Ground Stress\t-0.00500\t0.200\tVerified",
-        "Concrete Mud Slab Stress\t0.0513\t1.10\tVerified"},
+       {"-0.500", "Ground Stress\t0.00500 MPa\t0.200 MPa\tVerified",
+        "Concrete Mud Slab Stress\t0.0513 MPa\t1.10 MPa\tVerified"},
        {{0,
          {{IDC_LOAD_ORIGIN_X, "1.5"},
           {IDC_LOAD_ORIGIN_Y, "1"},
@@ -916,17 +929,17 @@ TEST_F(MirandelDlgTest, SlabRunsFromInputToExportedReportInBothStandards)
           {IDC_LOAD_VALUE, "25"},
           {IDC_LOAD_SPACING, "1"},
           {IDC_LOAD_SIDE, "0.8"}}}},
-       {"Leg load (Live load):\t20.00 kN", "Leg side:\t0.15 m", "Leg distance (Cx*Cy):\t1.20*0.80 m",
-        "Single wheel (Live load):\t25.00 kN", "Tier dimensions (Tx*Ty):\t0.20*0.25 m",
-        "Row distance:\t0.80 m", "Column distance:\t1.00 m"},
+       {"Leg load (Live load):\t20.00 kN", "Leg side:\t0.150 m", "Leg distance (Cx*Cy):\t1.20*0.800 m",
+        "Single wheel (Live load):\t25.00 kN", "Tier dimensions (Tx*Ty):\t0.200*0.250 m",
+        "Row distance:\t0.800 m", "Column distance:\t1.00 m"},
        4 * 20e3,
        5.0 * 5.0,
        1e-6},
       {2,
        "100",
        -100 * kPsf / kHundredPci,
-       {"-5.79e-04", "Ground Stress\t-0.694\t17.36\tVerified",
-        "Concrete Mud Slab Stress\t6.90\t327.56\tVerified"},
+       {"-0.00694", "Ground Stress\t100.00 psf\t2500.00 psf\tVerified",
+        "Concrete Mud Slab Stress\t6.90 psi\t327.56 psi\tVerified"},
        {{0,
          {{IDC_LOAD_ORIGIN_X, "5"},
           {IDC_LOAD_ORIGIN_Y, "3"},
@@ -942,12 +955,12 @@ TEST_F(MirandelDlgTest, SlabRunsFromInputToExportedReportInBothStandards)
           {IDC_LOAD_VALUE, "5000"},
           {IDC_LOAD_SPACING, "3"},
           {IDC_LOAD_SIDE, "2.5"}}}},
-       {"Leg load (Live load):\t4000.00 lbf", "Leg side:\t0.50 ft", "Leg distance (Cx*Cy):\t4.00*2.50 ft",
-        "Single wheel (Live load):\t5000.00 lbf", "Tier dimensions (Tx*Ty):\t0.60*0.75 ft",
+       {"Leg load (Live load):\t4000.00 lbf", "Leg side:\t0.500 ft", "Leg distance (Cx*Cy):\t4.00*2.50 ft",
+        "Single wheel (Live load):\t5000.00 lbf", "Tier dimensions (Tx*Ty):\t0.600*0.750 ft",
         "Row distance:\t2.50 ft", "Column distance:\t3.00 ft"},
        4 * 4000 * kLbf,
        (16 * 0.3048) * (16 * 0.3048),
-       0.0254 * 0.0254 / kLbf}, // psi, with the pound of 0.4536 kg
+       0.3048 * 0.3048 / kLbf}, // psf, the soil's unit, with the pound of 0.4536 kg
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.standard);
@@ -955,7 +968,7 @@ TEST_F(MirandelDlgTest, SlabRunsFromInputToExportedReportInBothStandards)
     const RunOutcome alone = RunSlab(folder, c.standard, c.dead, name, {});
     for (const std::string& line : c.lines)
       EXPECT_NE(alone.text.find(line), std::string::npos) << line;
-    const double toDisplay = c.standard == 2 ? 1 / 0.3048 : 1;
+    const double toDisplay = c.standard == 2 ? 1 / 0.0254 : 1000; // in, mm
     EXPECT_NEAR(alone.lowestDz, c.dz * toDisplay, 5e-3 * std::fabs(c.dz * toDisplay));
     EXPECT_NEAR(alone.highestDz, c.dz * toDisplay, 5e-3 * std::fabs(c.dz * toDisplay));
     // No rack or fork lift rows without such loads, no piers without Lunetta.
@@ -983,7 +996,7 @@ TEST_F(MirandelDlgTest, SlabRunsFromInputToExportedReportInBothStandards)
 // -q × 0.57² without end moments. Eurocode 2, C20/25, 5 kPa: -1,624.5 N,
 // stress -1,624.5 / (π 0.06²) = -0.1436 MPa, ratio 0.1436 / (0.7 × 0.45 ×
 // 20) = 0.0228. CSA A23.3, C25, 100 psf = 4,788.0 Pa: -1,555.6 N, factored
-// 1.25 × that = 1,944.5 N (437.15 lbf) against Pr,max 45,946 N, ratio 0.0423; its rows
+// 1.25 × that = 1,944.5 N (437.15 lbf) against Pr,max 59,729.5 N (0.65 f'c), ratio 0.0326; its rows
 // are the factored ones the check fills, with no serviceability lines left
 // at zero or "Not Verified" beside a passing pier.
 TEST_F(MirandelDlgTest, LunettaPiersReportedFromAUsersRun)
@@ -999,16 +1012,16 @@ TEST_F(MirandelDlgTest, LunettaPiersReportedFromAUsersRun)
       {1,
        "C20/25",
        "5",
-       {"8. Lunetta piers", "Slenderness of Lunetta: 10", "Concrete stress\t-0.14 MPa",
+       {"8. Lunetta piers", "Slenderness of Lunetta: 10", "Concrete stress\t-0.144 MPa",
         "The piers are stocky: no buckling check is needed."},
        -1.6245,
-       "0.02 Verified"},
+       "0.0228 Verified"},
       {2,
        "C25",
        "100",
        {"8. Lunetta piers", "Slenderness of Lunetta: 10", "Factored loads", "Largest axial resistance\t"},
        -437.15,
-       "0.04 Verified"},
+       "0.0326 Verified"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.standard);
@@ -1607,6 +1620,182 @@ TEST_F(MirandelDlgTest, AnswersTheDrawingViewActivatedLast)
   };
   run.Run();
   EXPECT_TRUE(messages.texts.empty());
+}
+
+} // namespace
+
+namespace {
+
+// "Save this model?" is asked on Exit only for a project that changed since
+// it was made, opened or saved: a user who only looked, walked its fields
+// with the keyboard or opened a project and closed it again loses nothing.
+TEST_F(MirandelDlgTest, SaveQuestionOnlyForAChangedProject)
+{
+  const std::string saved = folder / "saved.mrd";
+  const struct Case {
+    const char* what;
+    int standard;
+    std::function<void(CMirandelDlg&)> act;
+    bool asks;
+  } cases[] = {
+      {"untouched, Eurocode 2", 1, [](CMirandelDlg&) {}, false},
+      {"untouched, CSA in feet", 2, [](CMirandelDlg&) {}, false},
+      {"every page shown, every field walked with Tab", 2,
+       [](CMirandelDlg& dialog) {
+         wxUIActionSimulator keyboard;
+         for (int page = 0; page < dialog.GetPageCount(); ++page) {
+           dialog.GetTabWnd()->SelectPage(page);
+           GuiTest::Pump();
+           if (page != 0)
+             continue;
+           dialog.GetPage(0)->GetDlgItem(OrvnArea::IDC_X)->SetFocus();
+           GuiTest::Pump();
+           for (int i = 0; i < 8; ++i) {
+             keyboard.Char(WXK_TAB);
+             GuiTest::Pump();
+           }
+         }
+       },
+       false},
+      {"opened, untouched", 1,
+       [](CMirandelDlg& dialog) { EXPECT_TRUE(dialog.LoadProject(MIRANDEL_TEST_DATA "/slab/v265.mrd")); },
+       false},
+      {"a dead load typed", 1, [](CMirandelDlg& dialog) { Type(dialog, kLoadPage, OrvnLoad::IDC_DEAD, "7"); },
+       true},
+      {"units changed in the option dialog", 1,
+       [](CMirandelDlg&) { GetAppUnitTables().SetUnits(kProductBaseUnits, kFPSDisplayUnits); }, true},
+      {"a dead load typed, then saved", 1,
+       [&](CMirandelDlg& dialog) {
+         Type(dialog, kLoadPage, OrvnLoad::IDC_DEAD, "7");
+         EXPECT_TRUE(dialog.SaveProject(saved));
+       },
+       false},
+      {"the slab's width typed, then typed back", 1,
+       [](CMirandelDlg& dialog) {
+         const double width = dialog.GetModel().Area.SizeX; // metres, shown in metres
+         char typed[32];
+         std::snprintf(typed, sizeof typed, "%.17g", width);
+         Type(dialog, 0, OrvnArea::IDC_X, "9.5");
+         EXPECT_EQ(dialog.GetModel().Area.SizeX, 9.5);
+         Type(dialog, 0, OrvnArea::IDC_X, typed);
+         EXPECT_EQ(dialog.GetModel().Area.SizeX, width);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteProfileInt("Standard", "Default", c.standard);
+    SetSIUnits();
+    ScriptedMessages messages({IDNO});
+    MainRun run;
+    run.act = [&](CMirandelDlg& dialog) {
+      c.act(dialog);
+      GuiTest::Pump();
+      dialog.SendCommand(IDOK);
+    };
+    run.Run();
+    EXPECT_FALSE(run.stillOpen);
+    EXPECT_EQ(messages.texts,
+              c.asks ? std::vector<std::string>{"Save this model?"} : std::vector<std::string>{});
+  }
+}
+
+// Save... with a name typed without its extension writes the project under
+// that name and ".mrd"; the file dialogs and their question speak English.
+TEST_F(MirandelDlgTest, SaveAddsTheProjectExtensionToATypedName)
+{
+  const std::string typed = folder / "warehouse-fps";
+  ScriptedMessages messages({IDNO, IDNO});
+  MainRun run;
+  std::vector<std::string> answers = {typed, typed};
+  run.file = [&](bool) {
+    if (answers.empty())
+      return std::string();
+    const std::string path = answers.front();
+    answers.erase(answers.begin());
+    return path;
+  };
+  run.act = [&](CMirandelDlg& dialog) {
+    dialog.GetModel().DeadLoad = 4321;
+    dialog.SendCommand(IDC_CALC_USER2);
+    EXPECT_TRUE(std::filesystem::exists(typed + ".mrd"));
+    EXPECT_FALSE(std::filesystem::exists(typed + ".*.mrd"));
+    EXPECT_FALSE(std::filesystem::exists(typed));
+    // The same name again: the file with the extension is there, and the
+    // user is asked before it is replaced; No shows the dialog again.
+    dialog.GetModel().DeadLoad = 1234;
+    dialog.SendCommand(IDC_CALC_USER2);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], "warehouse-fps.mrd already exists.\nDo you want to replace it?");
+    messages.texts.clear();
+    // The file dialog took the path as the program's own road reads it.
+    std::vector<std::uint8_t> bytes = ReadBytes(typed + ".mrd");
+    TOrvnModel model;
+    TOrvnViewSetting view;
+    TAppUnitTables units = GetAppUnitTables();
+    TPressureUnitPair pressure = GetAppPressureUnits();
+    ASSERT_EQ(ReadProjectBytes(bytes, 0, model, {view, units, pressure}), projectRead);
+    EXPECT_DOUBLE_EQ(model.DeadLoad, 4321);
+    dialog.SendCommand(IDC_CALC_USER1); // cancelled
+    dialog.SendCommand(IDOK);           // asked (the project changed), answered No
+  };
+  run.Run();
+  EXPECT_FALSE(run.stillOpen);
+  EXPECT_EQ(messages.texts, (std::vector<std::string>{"Save this model?"}));
+  EXPECT_EQ(run.fileTitles, (std::vector<std::string>{"Save As", "Save As", "Save As", "Open"}));
+}
+
+// Every text the slab calculator shows, page after page and dialog after
+// dialog as the user opens them: English, with no Italian left over from
+// the framework and no stray backslash.
+TEST_F(MirandelDlgTest, CalculatorSpeaksEnglish)
+{
+  std::vector<std::string> texts;
+  std::function<void(wxWindow*)> collect = [&](wxWindow* window) {
+    if (!window->IsShown())
+      return;
+    if (!window->GetLabel().empty() && !dynamic_cast<wxTextCtrl*>(window))
+      texts.push_back(window->GetLabel().utf8_string());
+    if (auto* items = dynamic_cast<wxItemContainerImmutable*>(window))
+      for (const wxString& item : items->GetStrings())
+        texts.push_back(item.utf8_string());
+    for (wxWindow* child : window->GetChildren())
+      if (!child->IsTopLevel())
+        collect(child);
+  };
+  MainRun run;
+  run.answer = [&](wxDialog& shown) {
+    texts.push_back(shown.GetTitle().utf8_string());
+    collect(&shown);
+    if (auto* option = dynamic_cast<COrvnOption*>(&shown))
+      for (int id : {IDC_OPTION_STANDARD, IDC_OPTION_UNITS, IDC_OPTION_SOLVER})
+        option->SendCommand(id);
+  };
+  run.act = [&](CMirandelDlg& dialog) {
+    for (int page = 0; page < dialog.GetPageCount(); ++page) {
+      dialog.GetTabWnd()->SelectPage(page);
+      GuiTest::Pump();
+      collect(&dialog);
+    }
+    dialog.SendCommand(IDC_CALC_USER3);
+    auto* loads = static_cast<COrvnPage*>(dialog.GetPage(kLoadPage));
+    dialog.GetTabWnd()->SelectPage(kLoadPage);
+    for (const char* kind : {"Rack", "Fork Lift/Truck"}) {
+      Choose(*loads, OrvnLoad::IDC_TYPE, kind);
+      GuiTest::Click(loads->GetDlgItem(OrvnLoad::IDC_ADD));
+    }
+    dialog.SendCommand(IDC_CALC_USER1);
+  };
+  run.Run();
+  EXPECT_EQ(run.fileTitles, (std::vector<std::string>{"Open"}));
+  for (const char* seen : {"Units", "Fork Lift/Truck", "Tyre dimensions:", "Unit of measure", "Standard"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), seen), texts.end()) << seen;
+  for (const std::string& text : texts) {
+    EXPECT_EQ(text.find('\\'), std::string::npos) << text;
+    for (const char* italian : {"Unità", "Apri", "Salva", "versione", "Annulla", "Chiudi", "Calcolatrice",
+                                "Tier", "Desideri", "esiste"})
+      EXPECT_EQ(text.find(italian), std::string::npos) << text;
+  }
 }
 
 } // namespace

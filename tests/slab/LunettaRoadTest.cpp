@@ -64,9 +64,11 @@ TEST_F(LunettaRoad, DeadLoadOnTheDefaultPiers)
     Solve();
     const TPierCheckResults& A = m_piers.Factored.Results;
     EXPECT_NEAR(A.AxialForce1, -2030.6, 0.05);
-    EXPECT_NEAR(A.MaxAxialResistance, 45946, 0.5);
+    // 0.8 k alpha1 phi_c f'c Ag = 0.8 × 0.5 × 0.8125 × 0.65 × 25 MPa ×
+    // 0.011310 m² = 59,729.5 N; the ratio 2,030.6 / 59,729.5.
+    EXPECT_NEAR(A.MaxAxialResistance, 59729.5, 0.5);
     ASSERT_TRUE(A.Ratio1);
-    EXPECT_NEAR(*A.Ratio1, 0.04420, 0.000005);
+    EXPECT_NEAR(*A.Ratio1, 0.03400, 0.000005);
   }
 }
 

@@ -103,10 +103,12 @@ TEST_F(SlabReportKeys, RegistersEveryKeyOnceInOrder)
   MakeProject(kStandardEC2);
   dictionary.RegisterValueKeys();
   const auto& names = dictionary.GetValueKeyNames();
-  ASSERT_EQ(names.size(), 86u);
+  ASSERT_EQ(names.size(), 88u);
   EXPECT_EQ(names.front(), "ORVN_B");
   EXPECT_EQ(names[29], "ORVN_MAXDZ");
   EXPECT_EQ(names[49], "VERIFICATION_TABLE");
+  EXPECT_EQ(names[62], "U_SMALL_LENGTH");
+  EXPECT_EQ(names[63], "U_SOIL_STRESS");
   EXPECT_EQ(names.back(), "ORVN_LUNETTA_CSA_P_RMAX");
   const auto& conditions = dictionary.GetConditionNames();
   ASSERT_EQ(conditions.size(), 10u);
@@ -130,11 +132,11 @@ TEST_F(SlabReportKeys, EurocodeProjectInSIUnits)
     const char* text;
   } cases[] = {
       {"ORVN_B", "5.00"},
-      {"ORVN_MAXDZ", "-5.00e-04"},
+      {"ORVN_MAXDZ", "-0.500"}, // mm
       {"ORVN_WIRENET", "2.83"},
-      {"ORVN_SUBGRADEDRAG", "0.30"},
+      {"ORVN_SUBGRADEDRAG", "0.296"},
       {"ORVN_FLEXSTRENGTH_CONCRETE", "1.03"},
-      {"ORVN_KW", "0.010"},
+      {"ORVN_KW", "0.0100"},
       {"ORVN_GRID", "[4 x 4]: A = 1.25\tB = 1.25"},
       {"ORVN_NUMROWS", "4"},
       {"ORVN_SOILTYPE", "User3"},
@@ -154,10 +156,11 @@ TEST_F(SlabReportKeys, EurocodeProjectInSIUnits)
     EXPECT_EQ(Text(c.key), c.text) << c.key;
 
   const std::string table = Text("VERIFICATION_TABLE");
-  EXPECT_EQ(Line(table, "Ground Stress"), "Ground Stress\t-0.00500\t0.200\tVerified");
+  EXPECT_EQ(Line(table, "Ground Stress"), "Ground Stress\t0.00500 MPa\t0.200 MPa\tVerified");
   // The mud slab's bending by hand: 51,296.9 Pa.
-  EXPECT_EQ(Line(table, "Concrete Mud Slab Stress"), "Concrete Mud Slab Stress\t0.0513\t1.10\tVerified");
-  EXPECT_EQ(Line(table, "Shrinkage Steel Stress"), "Shrinkage Steel Stress\t40.91\t391.30\tVerified");
+  EXPECT_EQ(Line(table, "Concrete Mud Slab Stress"),
+            "Concrete Mud Slab Stress\t0.0513 MPa\t1.10 MPa\tVerified");
+  EXPECT_EQ(Line(table, "Shrinkage Steel Stress"), "Shrinkage Steel Stress\t40.91 MPa\t391.30 MPa\tVerified");
   EXPECT_NE(Line(table, "Steel Flexural Stress"), "");
 }
 
@@ -174,7 +177,7 @@ TEST_F(SlabReportKeys, CsaProjectInFPSUnits)
     const char* key;
     const char* text;
   } cases[] = {
-      {"ORVN_MAXDZ", "-5.79e-04"},
+      {"ORVN_MAXDZ", "-0.00694"}, // in
       {"ORVN_GRID", "[4 x 4]: A = 4.00\tB = 4.00"},
       {"ORVN_STANDARD", "CSA"},
       {"ORVN_DEADLOAD", "100.00"},
@@ -185,16 +188,20 @@ TEST_F(SlabReportKeys, CsaProjectInFPSUnits)
     EXPECT_EQ(Text(c.key), c.text) << c.key;
 
   const std::string table = Text("VERIFICATION_TABLE");
-  EXPECT_EQ(Line(table, "Ground Stress"), "Ground Stress\t-0.694\t17.36\tVerified");
-  EXPECT_EQ(Line(table, "Concrete Mud Slab Stress"), "Concrete Mud Slab Stress\t6.90\t327.56\tVerified");
-  EXPECT_EQ(Line(table, "Shrinkage Steel Stress"), "Shrinkage Steel Stress\t8873.56\t63058.83\tVerified");
+  // The soil's pressure in psf, as typed, and positive as its limit.
+  EXPECT_EQ(Line(table, "Ground Stress"), "Ground Stress\t100.00 psf\t2500.00 psf\tVerified");
+  EXPECT_EQ(Line(table, "Concrete Mud Slab Stress"),
+            "Concrete Mud Slab Stress\t6.90 psi\t327.56 psi\tVerified");
+  EXPECT_EQ(Line(table, "Shrinkage Steel Stress"),
+            "Shrinkage Steel Stress\t8873.56 psi\t61640.00 psi\tVerified");
   EXPECT_EQ(table.find("Steel Flexural Stress"), std::string::npos);
 }
 
 TEST_F(SlabReportKeys, SoilModulusInBothUnitSystems)
 {
   // Loose sand, 4.8e6 N/m³: 0.0048 N/mm³ and 17.6827 pci.
-  for (const auto& [standard, text] : {std::pair{kStandardEC2, "0.005"}, std::pair{kStandardCSA, "17.683"}}) {
+  for (const auto& [standard, text] :
+       {std::pair{kStandardEC2, "0.00480"}, std::pair{kStandardCSA, "17.683"}}) {
     MakeProject(standard);
     model.Area.SoilIndex = 0;
     EXPECT_EQ(Text("ORVN_SOILTYPE"), "Loose Sand");
@@ -335,7 +342,7 @@ TEST_F(SlabReportKeys, WithoutResultsNothingIsVerified)
     EXPECT_EQ(line.substr(line.rfind('\t')), "\tNot Verified") << name;
   }
   // The shrinkage needs no analysis.
-  EXPECT_EQ(Line(table, "Shrinkage Steel Stress"), "Shrinkage Steel Stress\t40.91\t391.30\tVerified");
+  EXPECT_EQ(Line(table, "Shrinkage Steel Stress"), "Shrinkage Steel Stress\t40.91 MPa\t391.30 MPa\tVerified");
 }
 
 TEST_F(SlabReportKeys, OnlyActiveMeshesCount)
@@ -349,9 +356,9 @@ TEST_F(SlabReportKeys, OnlyActiveMeshesCount)
     const char* area;
     const char* shrinkage;
   } cases[] = {
-      {1, 1, "2.83", "Shrinkage Steel Stress\t40.91\t391.30\tVerified"},
-      {1, 0, "1.41", "Shrinkage Steel Stress\t81.83\t391.30\tVerified"},
-      {0, 0, "0.00", "Shrinkage Steel Stress\t---\t391.30\tNot Verified"},
+      {1, 1, "2.83", "Shrinkage Steel Stress\t40.91 MPa\t391.30 MPa\tVerified"},
+      {1, 0, "1.41", "Shrinkage Steel Stress\t81.83 MPa\t391.30 MPa\tVerified"},
+      {0, 0, "0.00", "Shrinkage Steel Stress\t---\t391.30 MPa\tNot Verified"},
   };
   for (const auto& c : cases) {
     model.TopNet.Active = c.top;
@@ -366,15 +373,17 @@ TEST_F(SlabReportKeys, EqualPrintedValuesAreNotVerified)
   MakeProject(kStandardEC2);
   // 0.2 MPa allowable; an acting 0.19996 prints as 0.200 too.
   results.extremes[kOrvnResultGroundStress] = {0, -199960};
-  EXPECT_EQ(Line(Text("VERIFICATION_TABLE"), "Ground Stress"), "Ground Stress\t-0.200\t0.200\tNot Verified");
+  EXPECT_EQ(Line(Text("VERIFICATION_TABLE"), "Ground Stress"),
+            "Ground Stress\t0.200 MPa\t0.200 MPa\tNot Verified");
   results.extremes[kOrvnResultGroundStress] = {0, -199000};
-  EXPECT_EQ(Line(Text("VERIFICATION_TABLE"), "Ground Stress"), "Ground Stress\t-0.199\t0.200\tVerified");
+  EXPECT_EQ(Line(Text("VERIFICATION_TABLE"), "Ground Stress"),
+            "Ground Stress\t0.199 MPa\t0.200 MPa\tVerified");
 }
 
 // Every value of a verification line in fixed notation with at least
-// three significant digits, in the stress unit of the unit system (MPa,
-// psi): small ground stresses read as numbers, and what is zero up to
-// round-off reads 0.00.
+// three significant digits and its unit: small ground stresses read as
+// numbers, in the soil's unit (MPa, psf) and positive as the allowable
+// value is, and what is zero up to round-off reads 0.00.
 TEST_F(SlabReportKeys, VerificationValuesKeepThreeFiguresInFixedNotation)
 {
   const struct {
@@ -382,12 +391,12 @@ TEST_F(SlabReportKeys, VerificationValuesKeepThreeFiguresInFixedNotation)
     double groundStress; // Pa
     const char* line;
   } cases[] = {
-      {kStandardEC2, -7312.4, "Ground Stress\t-0.00731\t0.200\tVerified"},
-      {kStandardEC2, -123456, "Ground Stress\t-0.123\t0.200\tVerified"},
-      {kStandardEC2, -4.2e-3, "Ground Stress\t-0.00000000420\t0.200\tVerified"},
-      {kStandardEC2, 0, "Ground Stress\t0.00\t0.200\tVerified"},
-      {kStandardCSA, -7312.4, "Ground Stress\t-1.06\t17.36\tVerified"},
-      {kStandardCSA, -345.0, "Ground Stress\t-0.0500\t17.36\tVerified"},
+      {kStandardEC2, -7312.4, "Ground Stress\t0.00731 MPa\t0.200 MPa\tVerified"},
+      {kStandardEC2, -123456, "Ground Stress\t0.123 MPa\t0.200 MPa\tVerified"},
+      {kStandardEC2, -4.2e-3, "Ground Stress\t0.00000000420 MPa\t0.200 MPa\tVerified"},
+      {kStandardEC2, 0, "Ground Stress\t0.00 MPa\t0.200 MPa\tVerified"},
+      {kStandardCSA, -7312.4, "Ground Stress\t152.72 psf\t2500.00 psf\tVerified"},
+      {kStandardCSA, -345.0, "Ground Stress\t7.21 psf\t2500.00 psf\tVerified"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -398,31 +407,34 @@ TEST_F(SlabReportKeys, VerificationValuesKeepThreeFiguresInFixedNotation)
     // The key the report's text prints as the table does.
     const std::string line = c.line;
     const size_t acting = line.find('\t') + 1;
-    EXPECT_EQ(Text("ORVN_MAX_GRDSTRESS"), line.substr(acting, line.find('\t', acting) - acting));
+    EXPECT_EQ(Text("ORVN_MAX_GRDSTRESS") + " " + Text("U_SOIL_STRESS"),
+              line.substr(acting, line.find('\t', acting) - acting));
   }
   // A zero stress field and the strengths beside it.
   MakeProject(kStandardEC2);
   results.extremes[kOrvnResultConcreteStress] = {0, 0};
   results.extremes[kOrvnResultReinforcementStress] = {0, 0};
   const std::string table = Text("VERIFICATION_TABLE");
-  EXPECT_EQ(Line(table, "Concrete Flexural Stress"), "Concrete Flexural Stress\t0.00\t9.00\tVerified");
-  EXPECT_EQ(Line(table, "Steel Flexural Stress"), "Steel Flexural Stress\t0.00\t391.30\tVerified");
+  EXPECT_EQ(Line(table, "Concrete Flexural Stress"),
+            "Concrete Flexural Stress\t0.00 MPa\t9.00 MPa\tVerified");
+  EXPECT_EQ(Line(table, "Steel Flexural Stress"), "Steel Flexural Stress\t0.00 MPa\t391.30 MPa\tVerified");
 }
 
 // The CSA defaults do not depend on the order in which the program sets
 // them: made before the defaults or after, the section has the top slab of
 // 2 in. By hand: self weight 330 / 0.557² + 25000 × 0.0508 = 2333.66 Pa,
 // shrinkage stress μ L w / (2 As) = 2 × 4.8768 × 2333.66 / (2 × π 0.003² /
-// 0.152) = 61.182 MPa = 8873.56 psi (with 0.05 m it would be 8797.51).
+// 0.152) = 61.182 MPa = 8873.56 psi (with 0.05 m it would be 8797.51),
+// against φs fy = 0.85 × 500 MPa = 61,640 psi.
 TEST_F(SlabReportKeys, CsaDefaultsInEitherOrder)
 {
   for (bool sectionFirst : {true, false}) {
     SCOPED_TRACE(sectionFirst);
     MakeProject(kStandardCSA, sectionFirst);
     EXPECT_EQ(model.Section->TopThickness, 0.0508);
-    EXPECT_EQ(Text("MIN_CONCRETE_THICKNESS"), "0.17");
+    EXPECT_EQ(Text("MIN_CONCRETE_THICKNESS"), "2.00"); // in
     EXPECT_EQ(Line(Text("VERIFICATION_TABLE"), "Shrinkage Steel Stress"),
-              "Shrinkage Steel Stress\t8873.56\t63058.83\tVerified");
+              "Shrinkage Steel Stress\t8873.56 psi\t61640.00 psi\tVerified");
   }
 }
 
@@ -502,7 +514,7 @@ TEST_F(SlabReportKeys, PierVerdicts)
   EXPECT_EQ(Text("ORVN_LUNETTA_RF1"), "---");
   EXPECT_EQ(Text("ORVN_LUNETTA_VER_RF1"), "Not Verified");
   results.b.Ratio[0] = 0.5;
-  EXPECT_EQ(Text("ORVN_LUNETTA_RF1"), "0.50");
+  EXPECT_EQ(Text("ORVN_LUNETTA_RF1"), "0.500");
   EXPECT_EQ(Text("ORVN_LUNETTA_VER_RF1"), "Verified");
   const struct {
     std::optional<double> ratio;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "SlabAnalysisFixture.h"
@@ -80,6 +81,10 @@ protected:
       EXPECT_NE(text.find(line), std::string::npos) << line;
     for (const char* left : {"%", "#if", "#else", "#endif"})
       EXPECT_EQ(text.find(left), std::string::npos) << left;
+    // Every number in fixed notation.
+    static const std::regex exponent(R"(\d[eE][-+]?\d)");
+    std::smatch found;
+    EXPECT_FALSE(std::regex_search(text, found, exponent)) << found.str();
   }
 
   TestSupport::ScratchFolder folder;
@@ -96,19 +101,15 @@ TEST_F(SlabReport, EurocodeDefaultProject)
   m_model->DeadLoad = 5000;
   m_model->Area.MudSlabActive = 1;
   const std::string text = Report(kStandardEC2);
-  ExpectHas(text, {"Largest settlement\t-5.00e-04 m",
-                   "Ground Stress\t-0.00500\t0.200\tVerified",
-                   // The slab settles rigidly: its bending is round-off, reported as none.
-                   "Concrete Flexural Stress\t0.00\t9.00\tVerified",
-                   "Steel Flexural Stress\t0.00\t391.30\tVerified",
-                   "Concrete Mud Slab Stress\t0.0513\t1.10\tVerified",
-                   "Shrinkage Steel Stress\t40.91\t391.30\tVerified",
-                   "Welded mesh area\t2.83 cm²/m",
-                   "Steel for the subgrade drag\t0.30 cm²/m",
-                   "Flexural strength\t1.03 MPa",
-                   "Subgrade modulus k\t0.010 N/mm³",
-                   "[4 x 4]: A = 1.25\tB = 1.25",
-                   "Formwork\tOrvana H26-1B"});
+  ExpectHas(text,
+            {"Largest settlement\t-0.500 mm", "Ground Stress\t0.00500 MPa\t0.200 MPa\tVerified",
+             // The slab settles rigidly: its bending is round-off, reported as none.
+             "Concrete Flexural Stress\t0.00 MPa\t9.00 MPa\tVerified",
+             "Steel Flexural Stress\t0.00 MPa\t391.30 MPa\tVerified",
+             "Concrete Mud Slab Stress\t0.0513 MPa\t1.10 MPa\tVerified",
+             "Shrinkage Steel Stress\t40.91 MPa\t391.30 MPa\tVerified", "Welded mesh area\t2.83 cm²/m",
+             "Steel for the subgrade drag\t0.296 cm²/m", "Design flexural strength\t1.03 MPa",
+             "Subgrade modulus k\t0.0100 N/mm³", "[4 x 4]: A = 1.25\tB = 1.25", "Formwork\tOrvana H26-1B"});
 }
 
 TEST_F(SlabReport, CsaDefaultProjectInFPS)
@@ -117,11 +118,11 @@ TEST_F(SlabReport, CsaDefaultProjectInFPS)
   m_model->DeadLoad = 100 * kPsf;
   m_model->Area.MudSlabActive = 1;
   const std::string text = Report(kStandardCSA);
-  ExpectHas(text, {"Largest settlement\t-5.79e-04 ft",
-                   "Ground Stress\t-0.694\t17.36\tVerified",
-                   "Concrete Mud Slab Stress\t6.90\t327.56\tVerified",
-                   "Shrinkage Steel Stress\t8873.56\t63058.83\tVerified",
-                   "[4 x 4]: A = 4.00\tB = 4.00"});
+  ExpectHas(text, {"Largest settlement\t-0.00694 in", "Ground Stress\t100.00 psf\t2500.00 psf\tVerified",
+                   "Allowable ground stress\t2500.00 psf",
+                   "Concrete Mud Slab Stress\t6.90 psi\t327.56 psi\tVerified",
+                   "Shrinkage Steel Stress\t8873.56 psi\t61640.00 psi\tVerified",
+                   "Top slab thickness\t2.00 in", "[4 x 4]: A = 4.00\tB = 4.00"});
   EXPECT_EQ(text.find("Steel Flexural Stress"), std::string::npos);
 }
 
@@ -136,7 +137,7 @@ TEST_F(SlabReport, FailedChecksReachTheReport)
   m_model->Area.MudSlabActive = 0;
   m_model->SelfWeight = 1;
   GetSoilEntry(m_model->Area.SoilIndex).AllowableStress = 120000;
-  ExpectHas(Report(kStandardEC2), {"Ground Stress\t-0.138\t0.120\tNot Verified"});
+  ExpectHas(Report(kStandardEC2), {"Ground Stress\t0.138 MPa\t0.120 MPa\tNot Verified"});
 
   m_model->TopNet.Active = 0;
   AddRack(-1, -1, 1.0, 2, 2, 40000);
@@ -149,8 +150,8 @@ TEST_F(SlabReport, FailedChecksReachTheReport)
 // moment (λ 10: the stocky-pier block of the template). Eurocode 2:
 // σc = -1,624.5 / (π 0.06²) = -0.1436 MPa, ratio 0.1436 / (0.7 × 0.45 × 20) =
 // 0.0228; buckling of 1.3 N without moment holds. CSA A23.3: Nf = 1.25 ×
-// -1,624.5 = -2,030.6 N, ratio 0.0442 against Pr,max 45,946 N. The report
-// prints kN and MPa, or lbf (0.4536 × 9.80665 N); two decimals.
+// -1,624.5 = -2,030.6 N, ratio 0.0340 against Pr,max 59,729.5 N (0.65 f'c). The report
+// prints kN and MPa, or lbf (0.4536 × 9.80665 N); three figures at least.
 TEST_F(SlabReport, LunettaPierChecks)
 {
   constexpr double kLbf = 0.4536 * 9.80665;
@@ -168,21 +169,21 @@ TEST_F(SlabReport, LunettaPierChecks)
     std::vector<const char*> verified;
   };
   const Case cases[] = {
-    {kStandardEC2,
-     "C20/25",
-     {"1\t-1.62\t0.00\t0.02 Verified", "Concrete stress\t-0.14 MPa", "Reinforcement ratio\tNone"},
-     {{"ORVN_LUNETTA_AF_R1", -1.6245, 0.0051},
-      {"ORVN_LUNETTA_SGM_CPRX", -0.1436, 0.0051},
-      {"ORVN_LUNETTA_RF1", 0.0228, 0.0051},
-      {"ORVN_LUNETTA_AF_BK1", -1.3 * 1.6245, 0.0051}},
-     {"ORVN_LUNETTA_VER_RF1", "ORVN_LUNETTA_VER_BK1"}},
-    {kStandardCSA,
-     "C25",
-     {"0.04 Verified"},
-     {{"ORVN_LUNETTA_AF_BK1", -2030.6 / kLbf, 0.05 / kLbf + 0.0051},
-      {"ORVN_LUNETTA_CSA_P_RMAX", 45946 / kLbf, 0.5 / kLbf + 0.0051},
-      {"ORVN_LUNETTA_RF1", 0.0442, 0.0051}},
-     {"ORVN_LUNETTA_VER_RF1"}},
+      {kStandardEC2,
+       "C20/25",
+       {"1\t-1.62\t0.00\t0.0228 Verified", "Concrete stress\t-0.144 MPa", "Reinforcement ratio\tNone"},
+       {{"ORVN_LUNETTA_AF_R1", -1.6245, 0.0051},
+        {"ORVN_LUNETTA_SGM_CPRX", -0.1436, 0.0051},
+        {"ORVN_LUNETTA_RF1", 0.0228, 0.0051},
+        {"ORVN_LUNETTA_AF_BK1", -1.3 * 1.6245, 0.0051}},
+       {"ORVN_LUNETTA_VER_RF1", "ORVN_LUNETTA_VER_BK1"}},
+      {kStandardCSA,
+       "C25",
+       {"0.0340 Verified"},
+       {{"ORVN_LUNETTA_AF_BK1", -2030.6 / kLbf, 0.05 / kLbf + 0.0051},
+        {"ORVN_LUNETTA_CSA_P_RMAX", 59729.5 / kLbf, 0.5 / kLbf + 0.0051},
+        {"ORVN_LUNETTA_RF1", 0.0340, 0.00051}},
+       {"ORVN_LUNETTA_VER_RF1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.concrete);

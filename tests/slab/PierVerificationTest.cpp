@@ -144,14 +144,15 @@ TEST_F(PierVerification, CsaLawOfThePier)
     int bar; // mm, 0 unreinforced
     double P1, P2, M2, M3, N4;
   } cases[] = {
+      // CSA A23.3 factors the strengths: c = 0.65 f'c, d = 0.85 fy.
       // k = 0.5: P1 = 0.4 alpha1 c Ag, P2 = k alpha1 c Ag / 2 at 4r / (3 pi).
-      {0, 45945.79, 28716.12, 731.25, 0, 0},
-      // One 6 mm bar: rho 0.0025, k 0.625, T = As d = 12,293.19 N; the
-      // neutral axis settles at 0.73692 rad after five Newton steps.
-      {6, 63435.25, 43578.39, 1109.715, 371.2137, 7683.243},
-      // An 18 mm bar: rho 0.0225, no reduction; T = 110,638.7 N is 96 % of
-      // what the whole circle carries, and the axis still settles (-1.00098).
-      {18, 178334.98, 168070.94, 4279.891, 229.6244, 110638.6978},
+      {0, 59729.53, 37330.96, 950.625, 0, 0},
+      // One 6 mm bar: rho 0.0025, k 0.625, T = As d = 12,016.59 N; the
+      // neutral axis settles at 0.81912 rad.
+      {6, 80483.55, 54174.07, 1379.531, 378.3771, 7510.3699},
+      // An 18 mm bar: rho 0.0225, no reduction; T = 108,149.3 N, the axis
+      // settles at -0.36850 rad.
+      {18, 203290.69, 182811.24, 4655.25, 1543.4794, 108149.3271},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bar);
@@ -234,7 +235,7 @@ TEST_F(PierVerification, CsaColumnPastItsBucklingLoadIsNotVerified)
   // Height 4 m, beta_d 0.5: Pc = pi² 61,073 / 16 = 37,672.6 N, 0.75 Pc =
   // 28,254.5 N. N -20 kN stays below it: 372 / (1 - 20e3 / 28,254.5)
   // = 1,273.33 N·m against Mr(-20 kN) = 509.296, ratio 2.5002. N -30 kN
-  // lies inside the law (P1 45,946 N) but past 0.75 Pc: the moment stays
+  // lies inside the law (P1 59,730 N) but past 0.75 Pc: the moment stays
   // 0.0186 × 30e3 = 558 N·m and there is no ratio.
   model.Lunetta.Height = 4;
   const struct {
@@ -273,9 +274,9 @@ TEST_F(PierVerification, LunettaRoadUnderDeadLoad)
     source.characteristic = Uniform(9, piers, dead);
     ASSERT_EQ(Verify(), 1);
     EXPECT_NEAR(A.Results.AxialForce1, -2030.625, 1e-9);
-    EXPECT_NEAR(A.Results.MaxAxialResistance, 45945.79, 0.01);
+    EXPECT_NEAR(A.Results.MaxAxialResistance, 59729.53, 0.01);
     ASSERT_TRUE(A.Results.Ratio1);
-    EXPECT_NEAR(*A.Results.Ratio1, 0.044196, 1e-6);
+    EXPECT_NEAR(*A.Results.Ratio1, 0.033997, 1e-6);
   }
   {
     SCOPED_TRACE("Eurocode 2, C20/25, gamma_G 1.3");
@@ -566,7 +567,7 @@ TEST_F(PierVerification, LunettaRoadThroughTheNodeResults)
     bool fail;
     double N, ratio; // factored N with CSA A23.3, characteristic with Eurocode 2
   } cases[] = {
-      {kStandardCSA, "C25", false, -2030.625, 0.044196},
+      {kStandardCSA, "C25", false, -2030.625, 0.033997},
       {kStandardEC2, "C20/25", false, -1624.5, 0.0227996},
       {kStandardCSA, "C25", true, 0, 0},
   };

@@ -2,6 +2,7 @@
 // to draw, in world coordinates, over a recording device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "graphics/ViewState.h"
 #include "platform/core/RecordingDC.h"
 #include "slab/Area.h"
+#include "slab/LabelLayout.h"
 #include "slab/Load.h"
 #include "slab/ViewSetting.h"
 
@@ -272,6 +274,60 @@ TEST_F(PlanDrawing, WheelFootprintsFilledOnlyWhenCurrent)
   const auto large = m_dc.Of("Fill");
   ASSERT_EQ(large.size(), 2u);
   ExpectValues(large[1].v, {1 - 0.36, -0.36, 1 + 0.36, 0.36});
+}
+
+// A rack's numbers are written after every bay and leg, so that no later
+// bay line cuts through a number of the row below it.
+TEST_F(PlanDrawing, RackNumbersComeAfterItsBaysAndLegs)
+{
+  TOrvnRack rack;
+  rack.BayRows = 2;
+  rack.BayCols = 3;
+  rack.FirstLoadCase = 0;
+  m_setting.Flags = TOrvnViewSetting::kLoadCases;
+  rack.Draw(m_dc, m_setting);
+  size_t lastShape = 0, firstText = m_dc.calls.size();
+  for (size_t i = 0; i < m_dc.calls.size(); ++i) {
+    const std::string& op = m_dc.calls[i].op;
+    if (op == "Rect" || op == "Circle")
+      lastShape = i;
+    if (op == "Text")
+      firstText = std::min(firstText, i);
+  }
+  EXPECT_EQ(m_dc.Of("Text").size(), 6u);
+  EXPECT_LT(lastShape, firstText);
+}
+
+// A wheel load's number stands clear of its tyres, drawn and measured as
+// the device measures it (8 × 16 pixels a figure), inside the picture:
+// over a 60 m window the wheels 1 m apart are 8 pixels apart and a number
+// between them would cover both.
+TEST_F(PlanDrawing, WheelNumberStandsClearOfTheTyres)
+{
+  for (const double half : {5.0, 30.0}) {
+    SCOPED_TRACE(half);
+    T2DRect window(-half, -half, half, half);
+    m_view.SetWindow(window, false);
+    TOrvnConcentrated wheels; // 1 row of 2, 1 m apart
+    wheels.FirstLoadCase = 6;
+    m_setting.Flags = TOrvnViewSetting::kLoadCases;
+    m_dc.calls.clear();
+    wheels.Draw(m_dc, m_setting);
+    const auto texts = m_dc.Of("Text");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "7");
+    // Centred on its point, standing on it.
+    const CPoint at = m_view.WorldToWindow2D({texts[0].v[0], texts[0].v[1]});
+    const CSize size = m_device.GetTextExtent(texts[0].text);
+    const CRect box{at.x - size.cx / 2, at.y - size.cy, at.x + size.cx - size.cx / 2, at.y};
+    EXPECT_TRUE(BoxInside(box, CRect{0, 0, 500, 500}));
+    for (const PlanCall& fill : m_dc.Of("Fill")) {
+      const CPoint a = m_view.WorldToWindow2D({fill.v[0], fill.v[1]});
+      const CPoint b = m_view.WorldToWindow2D({fill.v[2], fill.v[3]});
+      const CRect tyre{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+      EXPECT_FALSE(BoxesOverlap(box, tyre)) << "tyre at " << tyre.left << ", " << tyre.top;
+    }
+  }
 }
 
 TEST(DomeSymbol, FullModuleAboutTheOrigin)

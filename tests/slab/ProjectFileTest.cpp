@@ -23,6 +23,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::int64_t kFreshDate = 1765584000;
 constexpr std::int64_t kStoredDate = 1600000000;
 constexpr std::int64_t kFileTime = 1234567890;
+constexpr const char* kPath = "/home/engineer/warehouse.mrd";
 
 Bytes ReadData(const std::string& name)
 {
@@ -85,7 +86,7 @@ protected:
   Bytes Save(TOrvnModel& model) { return WriteProjectBytes(model, Context()); }
   EProjectRead Open(const Bytes& bytes, TOrvnModel& model)
   {
-    return ReadProjectBytes(bytes, kFileTime, model, Context());
+    return ReadProjectBytes(bytes, kFileTime, model, Context(), kPath);
   }
   TProjectContext Context() { return {m_view, m_units, m_pressure}; }
 
@@ -136,7 +137,14 @@ TEST_F(ProjectFile, CutFileChangesNothing)
       const Bytes part(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut));
       ASSERT_EQ(Open(part, m_model), projectWrongFormat) << name << " " << cut;
       ASSERT_EQ(m_messages.entries.size(), 1u);
-      ASSERT_EQ(m_messages.entries[0].text, "Wrong format version");
+      // Said to be cut (a count beyond the cut says the file is damaged
+      // there), never to be something else or of another version.
+      const std::string& text = m_messages.entries[0].text;
+      const bool said = cut == 0 ? text == "The file \"" + std::string(kPath) + "\" is empty."
+                                 : text.find(" is cut short: it ends in its ") != std::string::npos ||
+                                       text.find(" is damaged in its ") != std::string::npos;
+      ASSERT_TRUE(said) << name << " " << cut << ": " << text;
+      ASSERT_EQ(text.find("update"), std::string::npos) << text;
       ASSERT_EQ(Save(m_model), before) << name << " changed by a cut after " << cut << " bytes";
     }
   }
@@ -152,27 +160,42 @@ TEST_F(ProjectFile, RefusedFilesChangeNothing)
   const size_t topNet = loads + 8 + 4 + 8 + 8;
   const size_t unitPairs = fresh.size() - 562;
   const size_t firstDisplay = unitPairs + 4 + 2 + 16;
+  const std::string file = "The file \"" + std::string(kPath) + "\"";
+  const std::string standard =
+      file + " is damaged in its design standard and materials (unknown design standard).";
+  const std::string units = file + " is damaged in its units (display unit does not measure its quantity).";
+  const std::string wires = file + " is damaged in its wire meshes (wire spacing not positive).";
   const struct {
     const char* name;
     std::function<void(Bytes&)> damage;
+    std::string message; // without " It was not opened." after damage
   } cases[] = {
-      {"header", [](Bytes& b) { b[8] = 'X'; }},
-      {"version below 12", [](Bytes& b) { PutInt(b, 9, 11); }},
-      {"standard 3", [](Bytes& b) { PutInt(b, 13, 3); }},
-      {"standard 0", [](Bytes& b) { PutInt(b, 13, 0); }},
-      {"negative rack count", [&](Bytes& b) { PutInt(b, loads, -1); }},
-      {"rack count beyond the file", [&](Bytes& b) { PutInt(b, loads, 100000); }},
-      {"load type 2", [&](Bytes& b) { PutInt(b, loads + 4, 1), PutInt(b, loads + 8, 2); }},
-      {"soil modulus NaN", [&](Bytes& b) { PutDouble(b, firstSoilModulus, std::nan("")); }},
-      {"soil stress negative", [&](Bytes& b) { PutDouble(b, firstSoilModulus + 8, -150000.0); }},
-      {"mesh spacing 0", [&](Bytes& b) { PutDouble(b, topNet + 12, 0.0); }},
-      {"mesh spacing NaN", [&](Bytes& b) { PutDouble(b, topNet + 12, std::nan("")); }},
-      {"slab thickness 0", [&](Bytes& b) { PutDouble(b, topNet + 40, 0.0); }},
-      {"manual mesh size 0", [](Bytes& b) { PutDouble(b, 1333, 0.0), PutInt(b, 1341, 0); }},
-      {"length shown in kilograms", [&](Bytes& b) { PutInt(b, firstDisplay, 0x8898); }},
-      {"display factor 0", [&](Bytes& b) { PutDouble(b, firstDisplay + 4 + 2, 0.0); }},
-      {"display factor infinite", [&](Bytes& b) { PutDouble(b, firstDisplay + 4 + 2, INFINITY); }},
-      {"pressure shown in metres", [&](Bytes& b) { PutInt(b, b.size() - 27, 0x8889); }},
+      {"header", [](Bytes& b) { b[8] = 'X'; }, file + " is not a Mirandel project."},
+      {"version below 12", [](Bytes& b) { PutInt(b, 9, 11); },
+       file + " is a Mirandel project of a format (11) that this version does not read."},
+      {"standard 3", [](Bytes& b) { PutInt(b, 13, 3); }, standard},
+      {"standard 0", [](Bytes& b) { PutInt(b, 13, 0); }, standard},
+      {"negative rack count", [&](Bytes& b) { PutInt(b, loads, -1); },
+       file + " is damaged in its racks (negative load count)."},
+      {"rack count beyond the file", [&](Bytes& b) { PutInt(b, loads, 100000); },
+       file + " is damaged in its racks (count larger than the file)."},
+      {"load type 2", [&](Bytes& b) { PutInt(b, loads + 4, 1), PutInt(b, loads + 8, 2); },
+       file + " is damaged in its fork-lift loads (unknown load type)."},
+      {"soil modulus NaN", [&](Bytes& b) { PutDouble(b, firstSoilModulus, std::nan("")); },
+       file + " is damaged in its slab area and soils (soil modulus or stress not positive)."},
+      {"soil stress negative", [&](Bytes& b) { PutDouble(b, firstSoilModulus + 8, -150000.0); },
+       file + " is damaged in its slab area and soils (soil modulus or stress not positive)."},
+      {"mesh spacing 0", [&](Bytes& b) { PutDouble(b, topNet + 12, 0.0); }, wires},
+      {"mesh spacing NaN", [&](Bytes& b) { PutDouble(b, topNet + 12, std::nan("")); }, wires},
+      {"slab thickness 0", [&](Bytes& b) { PutDouble(b, topNet + 40, 0.0); },
+       file + " is damaged in its slab section (slab thickness not positive)."},
+      {"manual mesh size 0", [](Bytes& b) { PutDouble(b, 1333, 0.0), PutInt(b, 1341, 0); },
+       file + " is damaged in its mesh and slenderness options (mesh size not positive or too small for the "
+              "slab)."},
+      {"length shown in kilograms", [&](Bytes& b) { PutInt(b, firstDisplay, 0x8898); }, units},
+      {"display factor 0", [&](Bytes& b) { PutDouble(b, firstDisplay + 4 + 2, 0.0); }, units},
+      {"display factor infinite", [&](Bytes& b) { PutDouble(b, firstDisplay + 4 + 2, INFINITY); }, units},
+      {"pressure shown in metres", [&](Bytes& b) { PutInt(b, b.size() - 27, 0x8889); }, units},
   };
   ASSERT_EQ(Open(ReadData("v265.mrd"), m_model), projectRead);
   const Bytes before = Save(m_model);
@@ -182,7 +205,9 @@ TEST_F(ProjectFile, RefusedFilesChangeNothing)
     m_messages.entries.clear();
     EXPECT_EQ(Open(damaged, m_model), projectWrongFormat) << c.name;
     ASSERT_EQ(m_messages.entries.size(), 1u) << c.name;
-    EXPECT_EQ(m_messages.entries[0].text, "Wrong format version");
+    const std::string& text = m_messages.entries[0].text;
+    EXPECT_EQ(text.substr(0, c.message.size()), c.message) << c.name;
+    EXPECT_TRUE(text == c.message || text == c.message + " It was not opened.") << text;
     EXPECT_EQ(m_messages.entries[0].type, Platform::MB_OK | Platform::MB_ICONERROR);
     EXPECT_EQ(Save(m_model), before) << c.name;
   }
@@ -199,7 +224,8 @@ TEST_F(ProjectFile, UnusableValuesAreRefusedUnchanged)
     m_messages.entries.clear();
     EXPECT_EQ(Open(ReadData(std::string("unusable-") + name + ".mrd"), m_model), projectWrongFormat) << name;
     ASSERT_EQ(m_messages.entries.size(), 1u) << name;
-    EXPECT_EQ(m_messages.entries[0].text, "Wrong format version");
+    EXPECT_NE(m_messages.entries[0].text.find(" is damaged in its "), std::string::npos)
+        << m_messages.entries[0].text;
     EXPECT_EQ(Save(m_model), before) << name;
   }
 }
@@ -294,7 +320,9 @@ TEST_F(ProjectFile, NewerVersionIsRefusedWithItsOwnMessage)
   EXPECT_EQ(Open(file, m_model), projectTooNew);
   ASSERT_EQ(m_messages.entries.size(), 1u);
   EXPECT_EQ(m_messages.entries[0].text,
-            "Your program version cannot read this versione file. Please update Mirandel.");
+            "The file \"" + std::string(kPath) +
+                "\" is a project of a newer version of Mirandel (format 266; this "
+                "version reads up to 265). Please update Mirandel.");
   EXPECT_EQ(Save(m_model), before);
 }
 

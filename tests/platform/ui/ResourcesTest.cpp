@@ -4,6 +4,7 @@
 #include <wx/colordlg.h>
 #include <wx/cursor.h>
 #include <wx/dcmemory.h>
+#include <wx/filedlg.h>
 #include <wx/fontdlg.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -15,6 +16,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/Timers.h"
 #include "support/GuiTest.h"
+#include "support/ScratchFolder.h"
 
 using namespace Platform;
 
@@ -121,14 +123,53 @@ TEST(FileDialog, FilterBecomesTheWxWildcard)
   EXPECT_EQ(FileDialogWildcard(""), "");
 }
 
+// The default extensions as the program's callers pass them: "*.mrd" and
+// "*.dxf" as filter patterns, "rtf" bare; patterns and file names that name
+// no single extension add nothing.
 TEST(FileDialog, DefaultExtensionOnlyForNamesWithoutOne)
 {
-  EXPECT_EQ(WithDefaultExtension("/tmp/soletta", "mrd"), "/tmp/soletta.mrd");
-  EXPECT_EQ(WithDefaultExtension("/tmp/soletta", ".mrd"), "/tmp/soletta.mrd");
-  EXPECT_EQ(WithDefaultExtension("/tmp/soletta.MRD", "mrd"), "/tmp/soletta.MRD");
-  EXPECT_EQ(WithDefaultExtension("/tmp/v1.2/soletta.rtf", "mrd"), "/tmp/v1.2/soletta.rtf");
-  EXPECT_EQ(WithDefaultExtension("/tmp/v1.2/soletta", "mrd"), "/tmp/v1.2/soletta.mrd");
-  EXPECT_EQ(WithDefaultExtension("/tmp/soletta", ""), "/tmp/soletta");
+  const struct {
+    const char* path;
+    const char* ext;
+    const char* saved;
+  } cases[] = {
+      {"/tmp/warehouse-fps", "*.mrd", "/tmp/warehouse-fps.mrd"},
+      {"/tmp/section", "*.dxf", "/tmp/section.dxf"},
+      {"/tmp/soletta", "mrd", "/tmp/soletta.mrd"},
+      {"/tmp/soletta", ".mrd", "/tmp/soletta.mrd"},
+      {"/tmp/report", "rtf", "/tmp/report.rtf"},
+      {"/tmp/soletta.MRD", "*.mrd", "/tmp/soletta.MRD"},
+      {"/tmp/v1.2/soletta.rtf", "*.mrd", "/tmp/v1.2/soletta.rtf"},
+      {"/tmp/v1.2/soletta", "*.mrd", "/tmp/v1.2/soletta.mrd"},
+      {"/tmp/soletta", "", "/tmp/soletta"},
+      {"/tmp/soletta", "*.*", "/tmp/soletta"},
+      {"/tmp/soletta", "*", "/tmp/soletta"},
+      {"/tmp/straus", "Straus*.ini", "/tmp/straus"},
+      {"/tmp/straus", "Straus7.exe", "/tmp/straus"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WithDefaultExtension(c.path, c.ext), c.saved) << c.path << " " << c.ext;
+}
+
+// A save dialog answered with a name typed without extension gives the
+// name with the caller's extension.
+TEST(FileDialog, SaveDialogGivesTheTypedNameWithTheDefaultExtension)
+{
+  TestSupport::ScratchFolder folder;
+  const std::string typed = folder / "warehouse-fps";
+  GuiTest::ModalAnswer hook([&](wxDialog* shown) {
+    auto* files = dynamic_cast<wxFileDialog*>(shown);
+    EXPECT_NE(files, nullptr);
+    if (files)
+      files->SetPath(wxString::FromUTF8(typed));
+    return wxID_OK;
+  });
+  CFileDialog dialog(false, "*.mrd", {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                     "Mirandel Files (*.mrd)|*.mrd|All Files (*.*)|*.*||");
+  ASSERT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(dialog.GetPathName(), typed + ".mrd");
+  EXPECT_EQ(dialog.GetFileName(), "warehouse-fps.mrd");
+  EXPECT_EQ(dialog.GetFileExt(), "mrd");
 }
 
 TEST(FileDialog, CancelledDialogGivesNoPath)

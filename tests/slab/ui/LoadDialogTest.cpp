@@ -229,7 +229,7 @@ TEST_F(LoadDialogTest, PartlyOutsideWheelLoadIsTakenWithANotice)
   AddWheel(model, 1000);
   CDlgTypeLoad dialog(model, 1, 0);
   const int result = Run(dialog, [&](CDlgTypeLoad& d) {
-    ExpectLabels(d, {"Single Wheel load", "Tier dimensions:", "Dx", "Tx", "Ty"});
+    ExpectLabels(d, {"Single Wheel load", "Tyre dimensions:", "Dx", "Tx", "Ty"});
     EXPECT_TRUE(d.GetDlgItem(IDC_LOAD_SPACING)->IsShown());
     Type(d, IDC_LOAD_SPACING, "1.5"); // along x: field "Dy"
     Type(d, IDC_LOAD_SIDE, "0.7");    // along y: field "Dx"

@@ -347,7 +347,7 @@ TEST_F(OptionDialogs, CsaDefaultsAtStartUpAsThroughTheOptionDialog)
     dictionary.RegisterValueKeys();
     std::string table;
     ASSERT_TRUE(dictionary.GetValueText("VERIFICATION_TABLE", table));
-    EXPECT_NE(table.find("Shrinkage Steel Stress\t8873.56\t"), std::string::npos) << table;
+    EXPECT_NE(table.find("Shrinkage Steel Stress\t8873.56 psi\t"), std::string::npos) << table;
   }
   started->DestroyWindow();
   GuiTest::Pump();

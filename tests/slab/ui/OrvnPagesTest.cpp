@@ -236,8 +236,8 @@ TEST_F(OrvnPages, TypedValuesReachTheModelInBaseUnits)
   } cases[] = {
       {0, OrvnArea::IDC_X, "9.9", [&] { return m.Area.SizeX; }, 9.9},
       {0, OrvnArea::IDC_Y, "400 cm", [&] { return m.Area.SizeY; }, 4.0},
-      {1, OrvnSubBase::IDC_MUD_THICKNESS, "0.12", [&] { return m.Area.MudSlabThickness; }, 0.12},
-      {1, OrvnSubBase::IDC_AGGREGATE_THICKNESS, "0.25", [&] { return m.Area.AggregateThickness; }, 0.25},
+      {1, OrvnSubBase::IDC_MUD_THICKNESS, "120", [&] { return m.Area.MudSlabThickness; }, 0.12}, // mm
+      {1, OrvnSubBase::IDC_AGGREGATE_THICKNESS, "0.25 m", [&] { return m.Area.AggregateThickness; }, 0.25},
       {1, OrvnSubBase::IDC_ANGLE, "45", [&] { return m.Area.SpreadAngle; }, 45},
       {2, OrvnSection::IDC_THICKNESS, "80", [&] { return m.Section->TopThickness; }, 0.08}, // mm
       {5, OrvnLoad::IDC_DEAD, "1.5", [&] { return m.DeadLoad; }, 1500},                     // kN/m²
@@ -384,6 +384,17 @@ TEST_F(OrvnPages, CSAStandardRelabelsAndHidesWhatItDoesNotUse)
   EXPECT_NE(Shown(Page(6), OrvnReinforcing::IDC_TOP_SPACING).find(" in"), std::string::npos);
   EXPECT_NE(Shown(Page(0), OrvnArea::IDC_STRESS).find("psf"), std::string::npos);
   EXPECT_EQ(Shown(Page(3), OrvnLunetta::IDC_DIAMETER), "4.72 in");
+  // CSA A23.3 factors the strengths by phi_s 0.85 and phi_c 0.65; the
+  // concrete's own factor (2) divides its flexural strength. Ec in fixed
+  // notation: 32 GPa is 4,641,180 psi.
+  EXPECT_EQ(Shown(Page(4), OrvnMaterial::IDC_STEEL_GAMMA), "0.850");
+  EXPECT_FALSE(Page(4).GetDlgItem(OrvnMaterial::IDC_STEEL_GAMMA)->IsEnabled());
+  EXPECT_TRUE(Page(4).GetDlgItem(OrvnMaterial::IDC_PHI_C)->IsShown());
+  EXPECT_EQ(Shown(Page(4), OrvnMaterial::IDC_PHI_C), "0.650");
+  EXPECT_EQ(Shown(Page(4), OrvnMaterial::IDC_CONCRETE_GAMMA), "2.00");
+  EXPECT_EQ(Shown(Page(4), OrvnMaterial::IDC_CONCRETE_GAMMA_LABEL).find("F.S."), 0u);
+  EXPECT_EQ(Shown(Page(4), OrvnMaterial::IDC_ECM).find("e+"), std::string::npos);
+  EXPECT_EQ(Shown(Page(4), OrvnMaterial::IDC_ECM).find("e0"), std::string::npos);
   // Typed in feet and psf, stored in metres and pascals (the F.P.S.
   // pressure factor is 0.02088508 psf per N/m²).
   PageHost& h = *host;
@@ -407,8 +418,11 @@ TEST_F(OrvnPages, EurocodePagesShowTheClassesAndBothMeshes)
     EXPECT_EQ(classes->GetString(i), names[i]);
   EXPECT_TRUE(classes->IsShown());
   EXPECT_FALSE(Page(1).GetDlgItem(OrvnSubBase::IDC_MUD_STRENGTH)->IsShown());
+  // Eurocode 2's partial factors; no phi_c.
+  EXPECT_EQ(Shown(Page(4), OrvnMaterial::IDC_STEEL_GAMMA), "1.15");
+  EXPECT_FALSE(Page(4).GetDlgItem(OrvnMaterial::IDC_PHI_C)->IsShown());
   // Subgrade modulus in N/mm³ with 3 decimals, soil stress in MPa.
-  EXPECT_EQ(Shown(Page(0), OrvnArea::IDC_WINKLER), "0.010 N/mm^3");
+  EXPECT_EQ(Shown(Page(0), OrvnArea::IDC_WINKLER), "0.0100 N/mm^3");
   EXPECT_NE(Shown(Page(0), OrvnArea::IDC_STRESS).find("MPa"), std::string::npos);
 }
 
@@ -841,7 +855,7 @@ TEST_F(OrvnPages, UnitSwitchShowsEveryPageInTheNewUnits)
   SetUnitSystem(kStandardEC2, GetAppUnitTables(), h.pressure);
   h.RefreshAllPages();
   EXPECT_EQ(Shown(Page(0), OrvnArea::IDC_X), "5.00 m");
-  EXPECT_EQ(Shown(Page(0), OrvnArea::IDC_WINKLER), "0.010 N/mm^3");
+  EXPECT_EQ(Shown(Page(0), OrvnArea::IDC_WINKLER), "0.0100 N/mm^3");
   EXPECT_EQ(Shown(Page(2), OrvnSection::IDC_THICKNESS), "50.00 mm");
   EXPECT_EQ(Shown(Page(5), OrvnLoad::IDC_DEAD), "0.00 kN/m²");
   // Switching changed no value.

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -189,10 +191,10 @@ TEST_F(ResultWindow, UniformResultPaintsEveryPlateOneColour)
 {
   Mesh();
   const wxImage image = Show([](double, double) { return -5e-4; });
-  // A rigid settlement: both texts read it, in metres.
+  // A rigid settlement: both texts read it, in millimetres.
   EXPECT_TRUE(window->HasExtremes());
-  EXPECT_DOUBLE_EQ(std::stod(window->GetMaxText()), -5e-4) << window->GetMaxText();
-  EXPECT_DOUBLE_EQ(std::stod(window->GetMinText()), -5e-4) << window->GetMinText();
+  EXPECT_EQ(window->GetMaxText(), "-0.500 mm");
+  EXPECT_EQ(window->GetMinText(), "-0.500 mm");
   const std::map<Colour, int> colours = SlabColours(image);
   if (colours.size() != 1)
     KeepPicture(image, "uniform");
@@ -205,9 +207,9 @@ TEST_F(ResultWindow, TitleAndTextsTakeTheDisplayUnit)
   struct Case {
     const TUnitSystemTexts* units;
     const char* title;
-    double shown; // -0.5 mm in the display unit
+    double shown; // -0.5 mm in the small length of the display system
   };
-  const Case cases[] = {{&kSIDisplayUnits, "DZ [m]", -5e-4}, {&kFPSDisplayUnits, "DZ [ft]", -5e-4 / 0.3048}};
+  const Case cases[] = {{&kSIDisplayUnits, "DZ [mm]", -0.5}, {&kFPSDisplayUnits, "DZ [in]", -0.5 / 25.4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     GetAppUnitTables().SetDisplayUnits(*c.units);
@@ -227,7 +229,7 @@ TEST_F(ResultWindow, SymmetricFieldIsSymmetricWithTheLegendEndsAtItsExtremes)
   const wxImage image = Show([](double x, double y) { return 1e-3 * (x * x + y * y) / 12.5 - 1e-3; });
   ASSERT_TRUE(window->HasExtremes());
   EXPECT_NEAR(std::stod(window->GetMaxText()), 0.0, 1e-12);
-  EXPECT_NEAR(std::stod(window->GetMinText()), -1e-3, 1e-12);
+  EXPECT_NEAR(std::stod(window->GetMinText()), -1.0, 1e-12); // mm
   // The extremes are written at the centres of their plates.
   const T2DPoint maxAt = window->GetMaxPosition(), minAt = window->GetMinPosition();
   EXPECT_NEAR(std::fabs(maxAt.x), 2.25, 1e-12);
@@ -299,9 +301,11 @@ TEST_F(ResultWindow, OpenGLContourAgreesWithTheFieldAndTheDevicePicture)
     SCOPED_TRACE(c.name);
     window->SetOpenGLRouting(false);
     const wxImage device = Show(c.field);
+    std::vector<CRect> texts = window->GetExtremeBoxes();
     window->SetOpenGLRouting(true);
     const wxImage gl = Show(c.field);
     window->SetOpenGLRouting(false);
+    texts.insert(texts.end(), window->GetExtremeBoxes().begin(), window->GetExtremeBoxes().end());
     ASSERT_TRUE(window->HasExtremes());
     ASSERT_EQ(gl.GetSize(), device.GetSize());
     const TColorScale& scale = *window->GetViewSetting().GetSettingLegend();
@@ -309,11 +313,9 @@ TEST_F(ResultWindow, OpenGLContourAgreesWithTheFieldAndTheDevicePicture)
     auto world = [&](int px, int py) { return view.WindowToWorld2D(CPoint{px, py}); };
     // The texts at the extremes are drawn over the map: not compared.
     auto nearText = [&](int x, int y) {
-      for (const T2DPoint& at : {window->GetMaxPosition(), window->GetMinPosition()}) {
-        const CPoint t = Pixel(at.x, at.y);
-        if (std::abs(x - t.x) < 45 && std::abs(y - t.y) < 12)
+      for (const CRect& box : texts)
+        if (x >= box.left - 2 && x < box.right + 2 && y >= box.top - 2 && y < box.bottom + 2)
           return true;
-      }
       return false;
     };
     const CPoint a = Pixel(-2.5, 2.5), b = Pixel(2.5, -2.5);
@@ -490,8 +492,8 @@ TEST_F(ResultWindow, RoundOffFieldIsShownAsZero)
     const std::map<Colour, int> colours = SlabColours(image);
     if (c.zero) {
       // In fixed notation, with the unit.
-      EXPECT_EQ(window->GetMaxText(), "0.00 m");
-      EXPECT_EQ(window->GetMinText(), "0.00 m");
+      EXPECT_EQ(window->GetMaxText(), "0.00 mm");
+      EXPECT_EQ(window->GetMinText(), "0.00 mm");
       if (colours.size() != 1)
         KeepPicture(image, "round-off");
       EXPECT_EQ(colours.size(), 1u);
@@ -598,6 +600,96 @@ TEST_F(ResultWindow, ExtremesAreWrittenOverTheDomeSymbols)
   }
   EXPECT_LT(firstLabel, device.calls.size());
   EXPECT_GT(shapes, 100u); // the plates, the outline and the domes were drawn
+}
+
+} // namespace
+
+namespace {
+
+// A moment field of the slab rising to the corner beside the legend, in
+// N·m per metre of width, through the window's own moment component.
+class MomentWindow : public ResultWindow {
+protected:
+  void ShowMoment()
+  {
+    TPlateValue* moment = TPlateValue::Get(kOrvnResultMoment11);
+    if (!moment)
+      moment = TPlateValue::Create(-1, "Moment-11", kOrvnResultMoment11, 0xFF, uqMoment, 0);
+    ASSERT_NE(moment, nullptr);
+    SetResultValuesCallback(moment, NodeValues);
+    SetResultRangeCallback(moment, NodeRange);
+    value = moment;
+    Show([](double x, double y) { return 39322.77 * (x + 2.5) * (y + 2.5) / 25; });
+    ASSERT_TRUE(window->HasExtremes());
+  }
+};
+
+// 39,322.77 N·m/m is 39.32 kNm/m and, per foot of width, 39,322.77 N /
+// (0.4536 × 9.80665 N/lbf) = 8,840.1 lbf·ft/ft: per width a moment
+// converts as a force. The legend labels read in fixed notation.
+TEST_F(MomentWindow, MomentsReadPerWidthInBothSystems)
+{
+  Mesh();
+  const struct {
+    const TUnitSystemTexts* units;
+    const char* title;
+    const char* unit;
+    double shown;
+  } cases[] = {{&kSIDisplayUnits, "Moment-11 [kNm/m]", " kNm/m", 39.32277},
+               {&kFPSDisplayUnits, "Moment-11 [lbfft/ft]", " lbfft/ft", 39322.77 / (0.4536 * 9.80665)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    GetAppUnitTables().SetDisplayUnits(*c.units);
+    ShowMoment();
+    TColorScale* scale = window->GetViewSetting().GetSettingLegend();
+    EXPECT_EQ(scale->GetTitleRowText(), c.title);
+    EXPECT_NEAR(std::stod(window->GetMaxText()), c.shown, c.shown * 5e-4) << window->GetMaxText();
+    const std::string text = window->GetMaxText();
+    EXPECT_EQ(text.substr(text.size() - std::strlen(c.unit)), c.unit);
+    for (unsigned i = 0; i <= scale->GetEntryCount(); ++i) {
+      const std::string label = scale->FormatLabel(scale->GetMinimum() + scale->GetBandWidth() * i);
+      EXPECT_EQ(label.find('e'), std::string::npos) << label;
+    }
+  }
+  GetAppUnitTables().SetDisplayUnits(kSIDisplayUnits);
+}
+
+// The texts of the extremes, as drawn: inside the picture, left of the
+// legend beside the slab's corner, and clear of each other, whether the
+// extreme is at the corner under the legend's title or both extremes are
+// on one plate.
+TEST_F(MomentWindow, ExtremeTextsStayInTheirFrame)
+{
+  Mesh();
+  ShowMoment();
+  const wxSize size = window->GetClientSize();
+  CRecordingDC device(size.x, size.y);
+  {
+    TDoubleDC dc(&device, &window->GetViewState(), &window->GetDrawData(), nullptr);
+    window->DrawContent(&dc);
+  }
+  const int legendLeft = Pixel(2.5, 2.5).x + 20;
+  std::vector<CRect> boxes;
+  for (const std::string& call : device.calls) {
+    for (const std::string* text : {&window->GetMaxText(), &window->GetMinText()}) {
+      if (call.rfind("TextOut(", 0) != 0 || call.find("\"" + *text + "\"") == std::string::npos)
+        continue;
+      int x = 0, y = 0;
+      ASSERT_EQ(std::sscanf(call.c_str(), "TextOut(%d,%d", &x, &y), 2) << call;
+      const CSize extent = device.GetTextExtent(*text);
+      boxes.push_back(CRect{x, y, x + extent.cx, y + extent.cy});
+    }
+  }
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const CRect& box : boxes) {
+    EXPECT_GE(box.left, 0);
+    EXPECT_GE(box.top, 0);
+    EXPECT_LE(box.bottom, size.y);
+    EXPECT_LE(box.right, legendLeft) << "over the legend";
+  }
+  const bool apart = boxes[0].right <= boxes[1].left || boxes[1].right <= boxes[0].left ||
+                     boxes[0].bottom <= boxes[1].top || boxes[1].bottom <= boxes[0].top;
+  EXPECT_TRUE(apart);
 }
 
 } // namespace

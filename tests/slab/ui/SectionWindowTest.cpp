@@ -85,9 +85,10 @@ TEST_F(SectionWindow, TableHoldsTheSectionDataAndTheSlenderness)
   EXPECT_EQ(rows[0].first, "Orvana Section");
   // Polygon integrals of the module's outline, principal moments.
   const size_t n = rows.size();
-  EXPECT_EQ(rows[n - 4], (std::pair<std::string, std::string>{" Area", " = 3.25e-02"}));
-  EXPECT_EQ(rows[n - 3], (std::pair<std::string, std::string>{" I11", " = 1.22e-05"}));
-  EXPECT_EQ(rows[n - 2], (std::pair<std::string, std::string>{" I22", " = 7.40e-04"}));
+  // In fixed notation with three figures and the units.
+  EXPECT_EQ(rows[n - 4], (std::pair<std::string, std::string>{" Area", " = 0.0325 m\xC2\xB2"}));
+  EXPECT_EQ(rows[n - 3], (std::pair<std::string, std::string>{" I11", " = 0.0000122 m^4"}));
+  EXPECT_EQ(rows[n - 2], (std::pair<std::string, std::string>{" I22", " = 0.000740 m^4"}));
   // 0.3 m over a quarter of 0.12 m.
   EXPECT_EQ(rows[n - 1], (std::pair<std::string, std::string>{"Lambda", " = 10.00"}));
   // Header lines span both columns, the dimensions follow the type.
@@ -128,7 +129,7 @@ TEST_F(SectionWindow, AreaFollowsTheDisplayUnits)
   const auto rows = Rows();
   ASSERT_GE(rows.size(), 4u);
   // 0.0325 m² in ft² (0.3048 m a foot): 0.349827.
-  EXPECT_EQ(rows[rows.size() - 4].second, " = 3.50e-01");
+  EXPECT_EQ(rows[rows.size() - 4].second, " = 0.350 ft\xC2\xB2");
 }
 
 TEST_F(SectionWindow, PierHangsUnderTheSlabInEitherUnitSystem)

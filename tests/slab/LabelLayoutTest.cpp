@@ -1,0 +1,65 @@
+// Label placement on a 200 × 100 pixel frame with a legend at its right.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "slab/LabelLayout.h"
+#include "slab/SlabUnits.h"
+
+namespace {
+
+const CRect kFrame{0, 0, 200, 100};
+const CRect kLegend{150, 0, 200, 60};
+
+TEST(LabelLayout, LabelsStayInsideClearOfTheLegendAndOfEachOther)
+{
+  const struct {
+    const char* what;
+    std::vector<SLabelRequest> labels;
+  } cases[] = {
+      {"off the right edge, over the legend", {{{190, 10}, {60, 16}}}},
+      {"below the frame", {{{50, 95}, {60, 16}}}},
+      {"two on one point", {{{60, 40}, {60, 16}}, {{60, 40}, {60, 16}}}},
+      {"three on the legend's corner", {{{150, 55}, {40, 16}}, {{150, 55}, {40, 16}}, {{150, 55}, {40, 16}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<CRect> boxes = PlaceLabels(kFrame, {kLegend}, c.labels);
+    ASSERT_EQ(boxes.size(), c.labels.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      EXPECT_TRUE(BoxInside(boxes[i], kFrame));
+      EXPECT_FALSE(BoxesOverlap(boxes[i], kLegend));
+      EXPECT_EQ(boxes[i].right - boxes[i].left, c.labels[i].size.cx);
+      for (size_t j = 0; j < i; ++j)
+        EXPECT_FALSE(BoxesOverlap(boxes[i], boxes[j])) << i << " and " << j;
+    }
+  }
+}
+
+TEST(LabelLayout, AFreeLabelStaysWhereItWasAsked)
+{
+  const std::vector<CRect> boxes = PlaceLabels(kFrame, {kLegend}, {{{60, 40}, {40, 16}}});
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].left, 40);
+  EXPECT_EQ(boxes[0].top, 40);
+}
+
+// Fixed notation with three significant figures or more, two decimals at
+// least; nought never negative, no exponent.
+TEST(ReadableNumbers, FixedNotationWithThreeFigures)
+{
+  const struct {
+    double value;
+    int least;
+    const char* text;
+  } cases[] = {{8840.1, 2, "8840.10"},       {39.32277, 2, "39.32"},       {0.000609, 2, "0.000609"},
+               {-0.5, 2, "-0.500"},          {-0.0005787, 2, "-0.000579"}, {4.88e-18 - 4.88e-18, 2, "0.00"},
+               {-1e-9, 2, "-0.00000000100"}, {1234567.0, 2, "1234567.00"}, {0.01, 3, "0.0100"},
+               {100, 3, "100.000"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatReadable(c.value, c.least), c.text) << c.value;
+  // Below fifteen decimals a value rounds to a plain nought.
+  EXPECT_EQ(FormatReadable(-1e-20), "0.00");
+}
+
+} // namespace
