@@ -166,7 +166,7 @@ TEST_F(EditingWindow, OutputPaneShowsItsNewestLine)
     return hit != wxTE_HT_UNKNOWN && pane->PositionToXY(at, &column, &row) &&
            row == pane->GetNumberOfLines() - 1;
   })) << frame->GetOutputText();
-  EXPECT_NE(frame->GetOutputText().find("Comando sconosciuto\"NOME11\"."), std::string::npos);
+  EXPECT_NE(frame->GetOutputText().find("Comando sconosciuto \"NOME11\"."), std::string::npos);
 }
 
 } // namespace
