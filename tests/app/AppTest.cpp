@@ -366,8 +366,6 @@ TEST(MirandelApp, ReportSectionTableDrawsEachShapedSectionInBlack)
 
 } // namespace
 
-namespace {
-
 // A command whose start fails with an error nobody expected.
 class FailingCommand : public TAction {
   DECLARE_DYNAMIC(FailingCommand)
@@ -375,6 +373,8 @@ public:
   static CObject* CreateObject() { throw std::logic_error("guasto di prova"); }
 };
 IMPLEMENT_RUNTIMECLASS_(FailingCommand, TAction, 0xFFFF, FailingCommand::CreateObject)
+
+namespace {
 
 // An unexpected error in a command of the drawing window (--cad), typed as
 // the user types it: the program says so, offers to save the drawing to a

@@ -136,8 +136,9 @@ TEST_F(DrawingFiles, OpenAndNewOverAChangedDrawingAsk)
     EXPECT_EQ(user.fileDialogs, c.dialogs);
     EXPECT_EQ(Entities(frame->GetDocument()), c.after);
     EXPECT_EQ(std::filesystem::exists(lineFile), c.dialogs.size() == 2);
-    if (c.dialogs.size() == 2)
+    if (c.dialogs.size() == 2) {
       EXPECT_EQ(OnDisk(lineFile), line);
+    }
     // Whatever was chosen, the same command again asks nothing unless
     // the drawing is still changed.
     ScriptedUser again({Platform::IDCANCEL});
