@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <ios>
 
 #include <wx/bitmap.h>
@@ -108,7 +109,12 @@ void CMirandelApp::RunDrawingWindow()
 {
   auto* frame = new CCadFrame;
   wxGUIEventLoop loop;
-  frame->Bind(wxEVT_CLOSE_WINDOW, [&loop, frame](wxCloseEvent&) {
+  frame->Bind(wxEVT_CLOSE_WINDOW, [&loop, frame](wxCloseEvent& e) {
+    // A changed drawing asks first; the user may stay.
+    if (e.CanVeto() && !frame->QuerySaveChanges()) {
+      e.Veto();
+      return;
+    }
     frame->Hide();
     loop.Exit();
   });
@@ -273,12 +279,39 @@ CMirandelDlg* RunningMainDialog()
   return nullptr;
 }
 
+// Asks `question` until the user declines or `save` has saved; a save that
+// fails in turn is said after `cannotSave`.
+void OfferToSave(const std::string& question, const std::string& cannotSave,
+                 const std::function<bool()>& save)
+{
+  using namespace Platform;
+  while (ShowMessage(question, MB_YESNO | MB_ICONERROR) == IDYES) {
+    try {
+      if (save())
+        break;
+    } catch (...) {
+      ShowMessage(cannotSave + CurrentFailure().what, MB_OK | MB_ICONERROR);
+      break;
+    }
+  }
+}
+
+// The drawing window while it runs (--cad), if any.
+CCadFrame* ShownDrawingWindow()
+{
+  for (wxWindow* window : wxTopLevelWindows)
+    if (auto* frame = dynamic_cast<CCadFrame*>(window); frame && frame->IsShown())
+      return frame;
+  return nullptr;
+}
+
 } // namespace
 
 bool CMirandelApp::OnExceptionInMainLoop()
 {
   using namespace Platform;
   const SFailure failure = CurrentFailure();
+  CCadFrame* drawing = nullptr;
   try {
     if (failure.whole) {
       ShowMessage("The command stopped on an error:\n" + failure.what +
@@ -290,19 +323,17 @@ bool CMirandelApp::OnExceptionInMainLoop()
     // Once the main dialog has been ended, the errors of the commands being
     // left go unsaid.
     if (CMirandelDlg* dialog = RunningMainDialog()) {
-      const std::string question = "The command stopped on an unexpected error:\n" + failure.what +
-                                   "\n\nThe model may be left half changed: the program must close.\n"
-                                   "Save the model to a new file first?";
-      while (ShowMessage(question, MB_YESNO | MB_ICONERROR) == IDYES) {
-        try {
-          // The file dialog warns before an existing file is replaced.
-          if (dialog->OnSave())
-            break;
-        } catch (...) {
-          ShowMessage("The model could not be saved:\n" + CurrentFailure().what, MB_OK | MB_ICONERROR);
-          break;
-        }
-      }
+      // The file dialog warns before an existing file is replaced.
+      OfferToSave("The command stopped on an unexpected error:\n" + failure.what +
+                      "\n\nThe model may be left half changed: the program must close.\n"
+                      "Save the model to a new file first?",
+                  "The model could not be saved:\n", [dialog] { return dialog->OnSave(); });
+    } else if ((drawing = ShownDrawingWindow())) {
+      // The drawing window's messages are Italian.
+      OfferToSave("Il comando si è interrotto per un errore imprevisto:\n" + failure.what +
+                      "\n\nIl disegno potrebbe essere rimasto modificato a metà: il programma deve "
+                      "chiudersi.\nSalvare prima il disegno in un nuovo file?",
+                  "Impossibile salvare il disegno:\n", [drawing] { return drawing->SaveAs(); });
     } else if (!m_closing) {
       ShowMessage("The program stopped on an unexpected error:\n" + failure.what + "\n\nIt must close.",
                   MB_OK | MB_ICONERROR);
@@ -311,6 +342,11 @@ bool CMirandelApp::OnExceptionInMainLoop()
     // Saying it failed in turn: close all the same.
   }
   m_closing = true;
+  // The drawing window's loop ends when the window closes.
+  if (drawing) {
+    drawing->Close(true);
+    return true;
+  }
   // With the modal dialogs ended, their loops unwind to the end of the
   // program; otherwise the loop that ran the command ends.
   return EndModalDialogs();

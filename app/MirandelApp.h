@@ -26,7 +26,8 @@ public:
   // A file that could not be read or written leaves the model as it was:
   // the program says what failed and goes on. After any other error the
   // model may be half changed: the program says what failed, offers to save
-  // the model to a new file, and closes (exit code 3).
+  // the model (in the drawing window, the drawing) to a new file, and
+  // closes (exit code 3).
   bool OnExceptionInMainLoop() override;
   // An error outside any command (at start or at the end): said, and the
   // program ends.

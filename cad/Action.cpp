@@ -445,7 +445,7 @@ int TAction::OnCommandText(const std::string& text)
   ICommandLine* line = m_view ? m_view->GetCommandLine() : nullptr;
   if (line)
     line->EndCommandLineInput(false);
-  PrintMessage("%s", ("\r\n" + std::string(unknownCommand) + '"' + name + "\".").c_str());
+  PrintMessage("%s", ("\r\n" + std::string(unknownCommand) + " \"" + name + "\".").c_str());
   return 0;
 }
 
@@ -497,6 +497,8 @@ int TInputPointAction::ComputePoint(int mode, int flags, int x, int y, TInputVal
     int kind = 0;
     const T3DPoint reference(owner->lastPlanePoint.x, owner->lastPlanePoint.y, 0.0);
     if (m_view->SnapPoint(cursorPlane, reference, snapped, kind)) {
+      m_snappedPoint = snapped;
+      m_snapKind = kind ? kind : -1;
       world = snapped;
       const T3DPoint onPlane = m_view->WorldToPlane(snapped);
       owner->currentPlanePoint = T2DPoint(onPlane.x, onPlane.y);
@@ -504,9 +506,12 @@ int TInputPointAction::ComputePoint(int mode, int flags, int x, int y, TInputVal
         owner->lastPlanePoint = owner->currentPlanePoint;
         owner->lastPoint = world;
       }
-    } else if (mode == 1) {
-      owner->lastPlanePoint = m_clickPlanePoint;
-      owner->lastPoint = world;
+    } else {
+      ResetSnapMarker();
+      if (mode == 1) {
+        owner->lastPlanePoint = m_clickPlanePoint;
+        owner->lastPoint = world;
+      }
     }
     if (mode == 2)
       snap.oneShotModes = oneShot;
@@ -562,8 +567,28 @@ int TInputPointAction::OnInputEvent(int flags, const TInputValue& value)
   return m_owner->Cancel(0);
 }
 
+bool TInputPointAction::GetSnapMarker(T3DPoint& point, int& kind) const
+{
+  if (m_snapKind == 0)
+    return false;
+  point = m_snappedPoint;
+  kind = m_snapKind;
+  return true;
+}
+
+TInputPointAction* FindActivePointInput(TAction* action)
+{
+  for (int depth = 0; action && depth < 8; ++depth) {
+    if (auto* point = dynamic_cast<TInputPointAction*>(action))
+      return point;
+    action = action->GetActiveOption();
+  }
+  return nullptr;
+}
+
 int TInputPointAction::Complete(int code, const TInputValue& answer)
 {
+  ResetSnapMarker();
   // The owner may replace its options here and so delete this action:
   // nothing of it is touched afterwards.
   TAction* owner = m_owner;
@@ -601,6 +626,11 @@ int TInputPointAction::OnCommandText(const std::string& text)
     if (TAction* matched = owner->MatchOption(text)) {
       if (TAction* option = matched->GetActiveOption())
         option->Start(m_view, IntValue(0), IntValue(0), 1);
+      return 0;
+    }
+    // A snap mode's name: for the next point only.
+    if (const int mode = FindSnapMode(text)) {
+      GetSnapState().oneShotModes = mode;
       return 0;
     }
     // The name of a command ends the running one and starts it; this

@@ -286,11 +286,22 @@ public:
 
   // Click (1) or move (2): the world point of a window pixel for the owner.
   int ComputePoint(int mode, int flags, int x, int y, TInputValue* answer);
+  // The object-snap point the cursor is on now, with its kind (the marker
+  // the view shows): false when there is none.
+  bool GetSnapMarker(T3DPoint& point, int& kind) const;
 
 private:
+  void ResetSnapMarker() { m_snapKind = 0; }
+
   int m_acceptsNumber;
   T2DPoint m_clickPlanePoint;
+  T3DPoint m_snappedPoint;
+  int m_snapKind = 0;
 };
+
+// The point input an action's chain asks for now (its active option's,
+// through options of options), or null.
+TInputPointAction* FindActivePointInput(TAction* action);
 
 // Ortho from the owner's last plane point: the point moves onto the
 // horizontal through it, or the vertical when it lies more up than across.

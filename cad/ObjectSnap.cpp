@@ -1,5 +1,7 @@
 #include "cad/ObjectSnap.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cfloat>
 
 #include "foundation/Entity.h"
@@ -72,4 +74,75 @@ int SnapPoint(TPart* scope, const T3DPoint& cursor, const T3DPoint& reference, d
   }
   state.oneShotModes = 0;
   return best != DBL_MAX ? 1 : 0;
+}
+
+const std::vector<SSnapModeName>& GetSnapModeNames()
+{
+  static const std::vector<SSnapModeName> names = {
+      {snapEnd, "Finale", "Snap al punto finale degli oggetti"},
+      {snapMiddle, "Medio", "Snap al punto medio degli oggetti"},
+      {snapCentre, "Centro", "Snap al centro di cerchi e archi"},
+      {snapIntersection, "Intersezione", "Snap all'intersezione di due oggetti"},
+      {snapNearest, "Vicino", "Snap al punto dell'oggetto più vicino al cursore"},
+      {snapPerpendicular, "Perpendicolare", "Snap al piede della perpendicolare dal punto precedente"},
+      {snapTangent, "Tangente", "Snap al punto di tangenza dal punto precedente"},
+  };
+  return names;
+}
+
+int FindSnapMode(const std::string& typed)
+{
+  std::string word;
+  for (char c : typed)
+    if (!std::isspace(static_cast<unsigned char>(c)))
+      word += char(std::toupper(static_cast<unsigned char>(c)));
+  if (word.size() < 3)
+    return 0;
+  for (const SSnapModeName& entry : GetSnapModeNames()) {
+    std::string name = entry.name;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    if (word == name || word == name.substr(0, 3))
+      return entry.mode;
+  }
+  return 0;
+}
+
+SSnapMarker GetSnapMarker(int kind)
+{
+  SSnapMarker marker;
+  switch (kind) {
+  case 0:
+    break;
+  case snapEnd:
+    marker.strokes = {{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}, {-5, -5}}};
+    break;
+  case snapMiddle:
+    marker.strokes = {{{-5, 5}, {5, 5}, {0, -5}, {-5, 5}}};
+    break;
+  case snapCentre:
+    marker.circle = true;
+    break;
+  case snapIntersection:
+    marker.strokes = {{{-5, -5}, {5, 5}}, {{-5, 5}, {5, -5}}};
+    break;
+  case snapNearest:
+    marker.strokes = {{{-5, -5}, {5, -5}, {-5, 5}, {5, 5}, {-5, -5}}};
+    break;
+  case snapPerpendicular:
+    marker.strokes = {{{5, -5}, {-5, -5}, {-5, 5}}, {{0, -5}, {0, 0}, {-5, 0}}};
+    break;
+  case snapTangent:
+    marker.circle = true;
+    marker.strokes = {{{-5, 5}, {5, 5}}};
+    break;
+  case 128: // a text's insertion point
+    marker.circle = true;
+    marker.strokes = {{{-5, -5}, {5, 5}}, {{-5, 5}, {5, -5}}};
+    break;
+  default: // a small square
+    marker.strokes = {{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}, {-2, -2}}};
+    break;
+  }
+  return marker;
 }

@@ -2,6 +2,7 @@
 // centre, ...) that a point input takes instead of the cursor's own.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "foundation/GeometryTypes.h"
@@ -56,3 +57,23 @@ TSnapState& GetSnapState();
 // a point was found (`out`, `outKind`); the one-shot modes are cleared.
 int SnapPoint(TPart* scope, const T3DPoint& cursor, const T3DPoint& reference, double aperture,
               IViewMapping* view, T3DPoint& out, int& outKind);
+
+// The modes the user chooses by name: from the window's menu (standing)
+// and typed at a point prompt for the next point only, as the whole name
+// or its first three letters, in any case ("fin", "Medio").
+struct SSnapModeName {
+  int mode;
+  const char* name;
+  const char* help;
+};
+const std::vector<SSnapModeName>& GetSnapModeNames();
+// The mode of a typed name, 0 for none.
+int FindSnapMode(const std::string& typed);
+
+// The marker that shows a snapped point of a kind: strokes in pixel
+// offsets from the point (y downwards), and a circle of radius 5 about it.
+struct SSnapMarker {
+  std::vector<std::vector<T2DPoint>> strokes;
+  bool circle = false;
+};
+SSnapMarker GetSnapMarker(int kind);

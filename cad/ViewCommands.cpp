@@ -5,6 +5,7 @@
 #include "cad/Action.h"
 #include "cad/CadDocument.h"
 #include "foundation/CommandJournal.h"
+#include "foundation/TraceOutput.h"
 
 namespace {
 
@@ -14,6 +15,9 @@ TCadDocument* DocumentOfView(IActionView* view)
 }
 
 } // namespace
+
+const char* const undoneText = "Annullato:";
+const char* const redoneText = "Ripristinato:";
 
 void UnwindActions(IActionView* view)
 {
@@ -35,10 +39,15 @@ int UndoRedo(IActionView* view, int id, int steps)
   TSelectionSet& selection = document->GetSelection();
   selection.ClearSelection();
   TCommandJournal& journal = document->GetJournal();
+  // The steps' names, the next first, for the output pane.
+  const std::vector<std::string> names = id == idEditUndo ? GetUndoList(view) : GetRedoList(view);
   int done = 0;
   while (done < steps && (id == idEditUndo ? journal.Undo(document, view->GetCommandView())
-                                           : journal.Redo(document, view->GetCommandView())))
+                                           : journal.Redo(document, view->GetCommandView()))) {
+    const std::string name = size_t(done) < names.size() ? names[size_t(done)] : std::string();
+    PrintMessage("\r\n%s %s", id == idEditUndo ? undoneText : redoneText, name.c_str());
     ++done;
+  }
   view->OnSelectionChanged();
   view->InvalidateView();
   return done;

@@ -20,7 +20,11 @@ void UnwindActions(IActionView* view);
 // view's document, stopping at the first that cannot be done: the steps
 // done. The running commands end first and the selection is emptied,
 // since a step may take their entities out of the drawing.
+// Each step done is named in the trace output ("Annullato: Linea").
 int UndoRedo(IActionView* view, int id, int steps);
+extern const char* const undoneText; // "Annullato:"
+extern const char* const redoneText; // "Ripristinato:"
+
 // The command names of the steps that can be undone, the newest first, and
 // of those that can be redone, the next first.
 std::vector<std::string> GetUndoList(IActionView* view);

@@ -1,5 +1,6 @@
 #include "cad/ui/CadFrame.h"
 
+#include <filesystem>
 #include <functional>
 
 #include <wx/artprov.h>
@@ -12,6 +13,7 @@
 #include <wx/toolbar.h>
 
 #include "cad/CadRegistrations.h"
+#include "cad/ObjectSnap.h"
 #include "cad/ViewCommands.h"
 #include "cad/actions/CurveActions.h"
 #include "cad/actions/TextAction.h"
@@ -19,6 +21,8 @@
 #include "cad/entities/Clothoid.h"
 #include "cad/ui/NuboView.h"
 #include "cad/ui/ClothoidDialog.h"
+#include "foundation/CommandJournal.h"
+#include "platform/core/Archive.h"
 #include "platform/core/MessageSink.h"
 
 namespace {
@@ -28,7 +32,21 @@ enum {
   // The steps of the undo and redo drop-down lists, the next step first.
   ID_UNDO_STEP,
   ID_REDO_STEP = ID_UNDO_STEP + CCadFrame::listedSteps,
+  ID_SNAP_SWITCH = ID_REDO_STEP + CCadFrame::listedSteps,
+  // The snap modes, in the order of their names.
+  ID_SNAP_MODE,
 };
+
+// The status bar's help of the commands, in the window's language (the
+// toolkit's own are English).
+const char* const kUndoHelp = "Annulla l'ultima operazione";
+const char* const kRedoHelp = "Ripristina l'ultima operazione annullata";
+const char* const kDrawingFiles = "Disegni (*.mcd)|*.mcd";
+
+wxString Text(const char* utf8)
+{
+  return wxString::FromUTF8(utf8);
+}
 } // namespace
 
 CCadFrame::CCadFrame()
@@ -57,7 +75,7 @@ CCadFrame::CCadFrame()
   column->Add(m_output, 0, wxEXPAND);
   column->Add(row, 0, wxEXPAND);
   SetSizer(column);
-  CreateStatusBar(3);
+  CreateStatusBar(4);
   Layout();
 
   m_view = new CNuboView;
@@ -68,6 +86,7 @@ CCadFrame::CCadFrame()
   m_view->onIndicator = [this](int pane, const std::string& text) {
     SetStatusText(wxString::FromUTF8(text), pane);
   };
+  m_view->SetObjectSnapModes(m_view->GetObjectSnapModes());
 
   // Typing in the line's own field: the text is the line; Enter ends it.
   m_input->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
@@ -91,6 +110,18 @@ CCadFrame::CCadFrame()
     if (!FrameKey(e.GetKeyCode(), e.GetModifiers()))
       e.Skip();
   });
+  // A changed drawing is not dropped without a question.
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+    if (e.CanVeto() && !QuerySaveChanges())
+      e.Veto();
+    else
+      e.Skip();
+  });
+  Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+    UpdateTitle();
+    e.Skip();
+  });
+  MarkSaved();
 }
 
 bool CCadFrame::FrameKey(int code, int modifiers)
@@ -118,11 +149,11 @@ void CCadFrame::CreateEditTools()
   const wxSize client = GetClientSize();
   wxToolBar* tools = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
   tools->AddTool(wxID_UNDO, wxString::FromUTF8("Annulla"),
-                 wxArtProvider::GetBitmap(wxART_UNDO, wxART_TOOLBAR), wxString::FromUTF8("Annulla"),
-                 wxITEM_DROPDOWN);
+                 wxArtProvider::GetBitmap(wxART_UNDO, wxART_TOOLBAR), wxNullBitmap, wxITEM_DROPDOWN,
+                 wxString::FromUTF8("Annulla"), wxString::FromUTF8(kUndoHelp));
   tools->AddTool(wxID_REDO, wxString::FromUTF8("Ripristina"),
-                 wxArtProvider::GetBitmap(wxART_REDO, wxART_TOOLBAR), wxString::FromUTF8("Ripristina"),
-                 wxITEM_DROPDOWN);
+                 wxArtProvider::GetBitmap(wxART_REDO, wxART_TOOLBAR), wxNullBitmap, wxITEM_DROPDOWN,
+                 wxString::FromUTF8("Ripristina"), wxString::FromUTF8(kRedoHelp));
   tools->SetDropdownMenu(wxID_UNDO, new wxMenu);
   tools->SetDropdownMenu(wxID_REDO, new wxMenu);
   tools->Realize();
@@ -161,23 +192,26 @@ wxMenu* CCadFrame::FillStepList(bool undo)
 void CCadFrame::CreateMenus()
 {
   auto* file = new wxMenu;
-  file->Append(wxID_OPEN, wxString::FromUTF8("&Apri...\tCtrl+O"));
-  file->Append(wxID_SAVE, wxString::FromUTF8("&Salva...\tCtrl+S"));
-  file->Append(ID_EXPORT_DXF, wxString::FromUTF8("&Esporta DXF..."));
+  file->Append(wxID_NEW, Text("&Nuovo\tCtrl+N"), Text("Inizia un nuovo disegno"));
+  file->Append(wxID_OPEN, Text("&Apri...\tCtrl+O"), Text("Apre un disegno esistente"));
+  file->Append(wxID_SAVE, Text("&Salva\tCtrl+S"), Text("Salva il disegno nel suo file"));
+  file->Append(wxID_SAVEAS, Text("Salva &con nome..."), Text("Salva il disegno in un nuovo file"));
+  file->Append(ID_EXPORT_DXF, Text("&Esporta DXF..."), Text("Esporta il disegno in un file DXF"));
   file->AppendSeparator();
-  file->Append(wxID_PREVIEW, wxString::FromUTF8("Ante&prima di stampa"));
-  file->Append(ID_PRINT_PDF, wxString::FromUTF8("Stampa su P&DF..."));
+  file->Append(wxID_PREVIEW, Text("Ante&prima di stampa"), Text("Mostra l'anteprima di stampa"));
+  file->Append(ID_PRINT_PDF, Text("Stampa su P&DF..."), Text("Stampa il disegno in un file PDF"));
   auto* edit = new wxMenu;
-  edit->Append(wxID_UNDO, wxString::FromUTF8("&Annulla\tCtrl+Z"));
-  edit->Append(wxID_REDO, wxString::FromUTF8("&Ripristina\tCtrl+Y"));
+  edit->Append(wxID_UNDO, Text("&Annulla\tCtrl+Z"), Text(kUndoHelp));
+  edit->Append(wxID_REDO, Text("&Ripristina\tCtrl+Y"), Text(kRedoHelp));
   edit->AppendSeparator();
   // The Delete key is the frame's own (FrameKey): as an accelerator it
   // would never reach the command line.
-  edit->Append(wxID_DELETE, wxString::FromUTF8("Ca&ncella"));
-  edit->Append(wxID_COPY, wxString::FromUTF8("&Copia\tCtrl+C"));
+  edit->Append(wxID_DELETE, Text("Ca&ncella"), Text("Cancella gli oggetti selezionati"));
+  edit->Append(wxID_COPY, Text("&Copia\tCtrl+C"), Text("Copia la vista negli appunti"));
   auto* bar = new wxMenuBar;
   bar->Append(file, "&File");
   bar->Append(edit, "&Modifica");
+  CreateSnapMenu(bar);
   // The bar takes its height from the frame, not from the drawing.
   const wxSize client = GetClientSize();
   SetMenuBar(bar);
@@ -195,9 +229,29 @@ void CCadFrame::CreateMenus()
         },
         id);
   };
-  const char* drawings = "Disegni (*.mcd)|*.mcd";
-  onFile(wxID_OPEN, "Apri disegno", drawings, false, [this](const std::string& p) { OpenDrawing(p); });
-  onFile(wxID_SAVE, "Salva disegno", drawings, true, [this](const std::string& p) { SaveDrawing(p); });
+  Bind(
+      wxEVT_MENU,
+      [this](wxCommandEvent&) {
+        if (QuerySaveChanges())
+          NewDrawing();
+      },
+      wxID_NEW);
+  // The drawing shown is left only after the question, asked before the
+  // file name.
+  Bind(
+      wxEVT_MENU,
+      [this](wxCommandEvent&) {
+        if (!QuerySaveChanges())
+          return;
+        const std::string path = AskPath("Apri disegno", kDrawingFiles, false);
+        if (!path.empty())
+          OpenDrawing(path);
+      },
+      wxID_OPEN);
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { Save(); }, wxID_SAVE);
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { SaveAs(); }, wxID_SAVEAS);
   onFile(ID_EXPORT_DXF, "Esporta DXF", "DXF (*.dxf)|*.dxf", true,
          [this](const std::string& p) { m_view->ExportDxf(p); });
   onFile(ID_PRINT_PDF, "Stampa su PDF", "PDF (*.pdf)|*.pdf", true,
@@ -225,11 +279,43 @@ void CCadFrame::CreateMenus()
       wxID_DELETE);
 }
 
+void CCadFrame::CreateSnapMenu(wxMenuBar* bar)
+{
+  auto* snap = new wxMenu;
+  snap->AppendCheckItem(ID_SNAP_SWITCH, Text("Snap ad &oggetto\tF3"),
+                        Text("Attiva/disattiva lo snap ad oggetto"));
+  snap->AppendSeparator();
+  const std::vector<SSnapModeName>& modes = GetSnapModeNames();
+  for (size_t i = 0; i < modes.size(); ++i)
+    snap->AppendCheckItem(ID_SNAP_MODE + int(i), "&" + Text(modes[i].name), Text(modes[i].help));
+  bar->Append(snap, "&Snap");
+  // F3 is the view's key (FunctionKey); the menu shows it.
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { m_view->ToggleObjectSnap(); }, ID_SNAP_SWITCH);
+  Bind(
+      wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(m_view->IsObjectSnapOn()); }, ID_SNAP_SWITCH);
+  for (size_t i = 0; i < modes.size(); ++i) {
+    const int mode = modes[i].mode;
+    Bind(
+        wxEVT_MENU,
+        [this, mode](wxCommandEvent&) { m_view->SetObjectSnapModes(m_view->GetObjectSnapModes() ^ mode); },
+        ID_SNAP_MODE + int(i));
+    Bind(
+        wxEVT_UPDATE_UI,
+        [this, mode](wxUpdateUIEvent& e) { e.Check((m_view->GetObjectSnapModes() & mode) != 0); },
+        ID_SNAP_MODE + int(i));
+  }
+}
+
 std::string CCadFrame::AskPath(const char* title, const char* wildcard, bool save)
 {
   wxFileDialog dialog(this, wxString::FromUTF8(title), {}, {}, wxString::FromUTF8(wildcard),
                       save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-  return dialog.ShowModal() == wxID_OK ? dialog.GetPath().utf8_string() : std::string();
+  if (dialog.ShowModal() != wxID_OK)
+    return {};
+  // The toolkit's chooser answers nothing when it was answered without
+  // being shown (a modal hook); the name given to the dialog stands.
+  return (dialog.GetPath().empty() ? dialog.wxFileDialogBase::GetPath() : dialog.GetPath()).utf8_string();
 }
 
 namespace {
@@ -249,6 +335,8 @@ bool CCadFrame::OpenDrawing(const std::string& path)
   std::string error;
   if (!Told(OpenDrawingFile(*m_document, path, error), error))
     return false;
+  m_path = path;
+  MarkSaved();
   m_view->ZoomExtents();
   m_view->Refresh(false);
   return true;
@@ -257,7 +345,81 @@ bool CCadFrame::OpenDrawing(const std::string& path)
 bool CCadFrame::SaveDrawing(const std::string& path)
 {
   std::string error;
-  return Told(SaveDrawingFile(*m_document, path, error), error);
+  if (!Told(SaveDrawingFile(*m_document, path, error), error))
+    return false;
+  m_path = path;
+  MarkSaved();
+  return true;
+}
+
+void CCadFrame::NewDrawing()
+{
+  m_view->KeyEscape();
+  // An empty drawing read in as a file is: the old one goes whole, with
+  // its journal.
+  TCadDocument empty;
+  CArchive stored;
+  empty.Store(stored);
+  CArchive reading(stored.Bytes());
+  m_document->Load(reading);
+  m_path.clear();
+  MarkSaved();
+  m_view->Refresh(false);
+}
+
+bool CCadFrame::Save()
+{
+  return m_path.empty() ? SaveAs() : SaveDrawing(m_path);
+}
+
+bool CCadFrame::SaveAs()
+{
+  const std::string path = AskPath("Salva disegno", kDrawingFiles, true);
+  return !path.empty() && SaveDrawing(path);
+}
+
+bool CCadFrame::IsDrawingChanged() const
+{
+  // Edits that go only through the journal count as well.
+  const TCommandJournal& journal = m_document->GetJournal();
+  return m_document->IsModified() || journal.GetUndoCount() != m_savedUndo ||
+         journal.GetRedoCount() != m_savedRedo;
+}
+
+void CCadFrame::MarkSaved()
+{
+  m_document->SetModified(false);
+  m_savedUndo = m_document->GetJournal().GetUndoCount();
+  m_savedRedo = m_document->GetJournal().GetRedoCount();
+  UpdateTitle();
+}
+
+bool CCadFrame::QuerySaveChanges()
+{
+  if (!IsDrawingChanged())
+    return true;
+  switch (Platform::ShowMessage("Desideri salvare le modifiche al disegno?",
+                                Platform::MB_YESNOCANCEL | Platform::MB_ICONQUESTION)) {
+  case Platform::IDYES:
+    return Save();
+  case Platform::IDNO:
+    return true;
+  default:
+    return false;
+  }
+}
+
+std::string CCadFrame::MakeTitle() const
+{
+  const std::string name = m_path.empty() ? "Disegno" : std::filesystem::path(m_path).filename().string();
+  return "Mirandel - " + name + (IsDrawingChanged() ? " *" : "");
+}
+
+void CCadFrame::UpdateTitle()
+{
+  const wxString title = wxString::FromUTF8(MakeTitle());
+  if (GetTitle() != title)
+    SetTitle(title);
 }
 
 CCadFrame::~CCadFrame()

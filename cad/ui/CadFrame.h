@@ -31,9 +31,25 @@ public:
   wxTextCtrl* GetCommandField() const { return m_input; }
   std::string GetStatusText(int pane) const;
   // The drawing's file (the File menu asks for the name, then calls these):
-  // false with the user told, the drawing or file unchanged.
+  // false with the user told, the drawing or file unchanged. Either makes
+  // the path the drawing's file.
   bool OpenDrawing(const std::string& path);
   bool SaveDrawing(const std::string& path);
+  // The drawing's file, empty until it is opened or saved.
+  const std::string& GetDrawingPath() const { return m_path; }
+  // Changed since it was opened, saved or begun.
+  bool IsDrawingChanged() const;
+  // The File menu's commands: Save writes to the drawing's file once it
+  // has one, else asks as Save As does; false when nothing was saved.
+  bool Save();
+  bool SaveAs();
+  // A changed drawing asks "save the changes?" before it is left: true
+  // when it may go (saved, or not wanted), false when the user stays.
+  bool QuerySaveChanges();
+  // The title: the drawing's file name, with " *" while it has unsaved
+  // changes.
+  std::string MakeTitle() const;
+  void UpdateTitle();
 
   // ICommandLine: the prompt, the typed text and its end.
   void SetCommandLineText(const std::string& prompt) override;
@@ -59,7 +75,15 @@ private:
   // The file name the user picks, empty when cancelled.
   std::string AskPath(const char* title, const char* wildcard, bool save);
 
+  // A new empty drawing in place of the one shown.
+  void NewDrawing();
+  // What the drawing is compared with to tell a change.
+  void MarkSaved();
+  void CreateSnapMenu(wxMenuBar* bar);
+
   std::unique_ptr<TCadDocument> m_document;
+  std::string m_path;
+  int m_savedUndo = 0, m_savedRedo = 0;
   CNuboView* m_view = nullptr;
   wxTextCtrl* m_output = nullptr;
   wxStaticText* m_prompt = nullptr;

@@ -64,6 +64,7 @@ bool CNuboView::InitialUpdate(TCadDocument* document, ICommandLine* commandLine)
   m_document = document;
   m_commandLine = commandLine;
   document->SetViews(this);
+  ApplyObjectSnap();
   m_scrollRect = GetWorldWindow();
   Bind();
   const bool started = StartAction(this, new TSelectAction) == 1;
@@ -147,11 +148,20 @@ void CNuboView::Bind()
       ;
     else if (key == WXK_DELETE)
       DeleteSelection();
-    else if (key >= 32 && key < 256)
+    else if (key >= 32 && key < 256 && IsTypedCharacter(e.GetModifiers()))
       Char(char(key));
     else
       e.Skip();
   });
+}
+
+bool CNuboView::IsTypedCharacter(int modifiers)
+{
+  // Alt or Ctrl with a letter is a menu key or a shortcut, for the frame;
+  // Ctrl+Alt is how some systems report AltGr, which types '@' on
+  // Italian keyboards.
+  const int held = modifiers & (wxMOD_ALT | wxMOD_CONTROL | wxMOD_META);
+  return held == 0 || held == (wxMOD_ALT | wxMOD_CONTROL);
 }
 
 int CNuboView::Flags(const wxMouseEvent& event) const
@@ -248,10 +258,16 @@ void CNuboView::MouseMove(int flags, int x, int y)
   if (!m_current)
     return;
   const std::vector<TTrackFigure> before = m_tracking.Shown();
+  T3DPoint markerBefore, markerAfter;
+  int kindBefore = 0, kindAfter = 0;
+  const bool shownBefore = GetShownSnapMarker(markerBefore, kindBefore);
   m_current->OnMouseMove(flags | (m_ortho ? MK_CONTROL_FLAG : 0), x, y);
   if (m_current && onStatusText)
     onStatusText(m_current->GetStatusText(x, y));
-  if ((m_current && m_current->GetState() == 1) || before != m_tracking.Shown())
+  const bool shownAfter = GetShownSnapMarker(markerAfter, kindAfter);
+  const bool markerMoved = shownBefore != shownAfter ||
+                           (shownAfter && (kindBefore != kindAfter || !(markerBefore == markerAfter)));
+  if ((m_current && m_current->GetState() == 1) || before != m_tracking.Shown() || markerMoved)
     Refresh(false);
 }
 
@@ -286,6 +302,8 @@ void CNuboView::KeyEnter()
 
 void CNuboView::KeyEscape()
 {
+  // A snap mode typed for the next point goes with the command.
+  GetSnapState().oneShotModes = 0;
   if (!m_current)
     return;
   if (m_current->GetKind() > kindSelection) {
@@ -328,7 +346,9 @@ void CNuboView::CommandText(const std::string& text)
 
 bool CNuboView::FunctionKey(int code)
 {
-  if (code == WXK_F8)
+  if (code == WXK_F3)
+    ToggleObjectSnap();
+  else if (code == WXK_F8)
     ToggleOrtho();
   else if (code == WXK_F9)
     ToggleGridSnap();
@@ -406,6 +426,7 @@ void CNuboView::DrawScreenFigures(TDoubleDC* dc)
       dc->DrawLine(a, WindowToPlane(figure.x1, figure.y1));
   }
   dc->SetLineType(0);
+  DrawSnapMarker(dc);
   if (m_flashRadius > 0) {
     const T3DPoint centre = WindowToPlane(m_flashCentre.x, m_flashCentre.y);
     dc->SetColorRGB(1, 0, 0, 0);
@@ -724,6 +745,53 @@ void CNuboView::ToggleGridSnap()
   if (onIndicator)
     onIndicator(1, m_grid.m_snap ? "SNAP" : "");
   Refresh(false);
+}
+
+void CNuboView::ApplyObjectSnap()
+{
+  GetSnapState().standingModes = m_objectSnapOn ? m_objectSnapModes : 0;
+  if (onIndicator)
+    onIndicator(3, m_objectSnapOn ? "OSNAP" : "");
+}
+
+void CNuboView::SetObjectSnapModes(int modes)
+{
+  m_objectSnapModes = modes;
+  if (modes)
+    m_objectSnapOn = true;
+  ApplyObjectSnap();
+}
+
+void CNuboView::ToggleObjectSnap()
+{
+  m_objectSnapOn = !m_objectSnapOn;
+  ApplyObjectSnap();
+}
+
+bool CNuboView::GetShownSnapMarker(T3DPoint& point, int& kind) const
+{
+  const TInputPointAction* input = FindActivePointInput(m_current);
+  return input && input->GetSnapMarker(point, kind);
+}
+
+void CNuboView::DrawSnapMarker(TDoubleDC* dc)
+{
+  T3DPoint point;
+  int kind = 0;
+  if (!GetShownSnapMarker(point, kind))
+    return;
+  // In magenta, about the point's pixel.
+  const CPoint at = GetViewState().WorldToWindow2D(T2DPoint(point.x, point.y));
+  const SSnapMarker marker = GetSnapMarker(kind);
+  dc->SetColorRGB(1, 255, 0, 255);
+  for (const std::vector<T2DPoint>& stroke : marker.strokes) {
+    std::vector<T3DPoint> plane;
+    for (const T2DPoint& p : stroke)
+      plane.push_back(WindowToPlane(at.x + int(p.x), at.y + int(p.y)));
+    dc->DrawPolylineArray3D(plane, 0);
+  }
+  if (marker.circle)
+    dc->DrawCircle(WindowToPlane(at.x, at.y), 5 * GetPixelSize(), 0);
 }
 
 void CNuboView::ToggleOrtho()

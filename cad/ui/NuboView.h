@@ -82,6 +82,9 @@ public:
   void KeyEnter();
   void KeyEscape();
   void Char(char c);
+  // Whether a character with these key modifiers (wx) is typed text for
+  // the command line: not with Alt or Ctrl alone.
+  static bool IsTypedCharacter(int modifiers);
   // Backspace with nothing typed: the current drawing action's StepBack
   // (false when it went elsewhere).
   bool KeyBackspace();
@@ -106,6 +109,15 @@ public:
   void ToggleGridSnap();
   void ToggleOrtho();
   bool IsGridSnapOn() const { return m_grid.m_snap != 0; }
+  // Object snap: the standing modes chosen (bits of the snap kinds) and
+  // the switch (F3, indicator "OSNAP") that applies them; choosing modes
+  // switches it on. A mode typed at a point prompt works either way.
+  void SetObjectSnapModes(int modes);
+  int GetObjectSnapModes() const { return m_objectSnapModes; }
+  void ToggleObjectSnap();
+  bool IsObjectSnapOn() const { return m_objectSnapOn; }
+  // The snapped point the cursor shows, with its kind; false for none.
+  bool GetShownSnapMarker(T3DPoint& point, int& kind) const;
   TGridPoint& GetGrid() { return m_grid; }
   std::function<void(int pane, const std::string&)> onIndicator;
   // Looks from one of the six directions (0 top ... 5 bottom), or the
@@ -205,12 +217,16 @@ private:
   void UpdateCursor();
   // What only the window shows, over the content: the flash and the icon.
   void DrawScreenFigures(TDoubleDC* dc);
+  void DrawSnapMarker(TDoubleDC* dc);
+  void ApplyObjectSnap();
 
   TCadDocument* m_document = nullptr;
   bool m_initialised = false;
   ICommandLine* m_commandLine = nullptr;
   TAction* m_current = nullptr;
   bool m_ortho = false;
+  int m_objectSnapModes = 0;
+  bool m_objectSnapOn = false;
   int m_cursorX = 0, m_cursorY = 0;
   TViewHistory m_history;
   TGridPoint m_grid;

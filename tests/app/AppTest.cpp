@@ -6,14 +6,26 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include <wx/dialog.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
+#include <wx/filedlg.h>
 #include <wx/frame.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include "app/MirandelApp.h"
+#include "cad/Action.h"
+#include "cad/CadDocument.h"
+#include "cad/drawing/DrawingFile.h"
+#include "cad/entities/Line.h"
+#include "cad/ui/CadFrame.h"
+#include "cad/ui/NuboView.h"
+#include "foundation/Part.h"
 #include "cad/OleEntity.h"
 #include "foundation/CommandJournal.h"
 #include "foundation/ClassManager.h"
@@ -48,6 +60,10 @@
 // The program's application object, prepared as the program prepares it;
 // the tests run its main dialog themselves.
 class TestMirandelApp : public CMirandelApp {
+public:
+  // The drawing window of --cad, until it closes.
+  using CMirandelApp::RunDrawingWindow;
+
 protected:
   void RunMainDialog() override {}
 };
@@ -346,6 +362,103 @@ TEST(MirandelApp, ReportSectionTableDrawsEachShapedSectionInBlack)
   EXPECT_EQ(wxTopLevelWindows.size(), windowsBefore);
   EXPECT_DOUBLE_EQ(GetDimensionSettings().textSize, 12.0);
   EXPECT_DOUBLE_EQ(TRegion::s_axisLabelSize, 12.0);
+}
+
+} // namespace
+
+// A command whose start fails with an error nobody expected.
+class FailingCommand : public TAction {
+  DECLARE_DYNAMIC(FailingCommand)
+public:
+  static CObject* CreateObject() { throw std::logic_error("guasto di prova"); }
+};
+IMPLEMENT_RUNTIMECLASS_(FailingCommand, TAction, 0xFFFF, FailingCommand::CreateObject)
+
+namespace {
+
+// An unexpected error in a command of the drawing window (--cad), typed as
+// the user types it: the program says so, offers to save the drawing to a
+// new file (Sì: the file dialog, then the drawing as it stood), and ends
+// the window.
+TEST(MirandelApp, DrawingWindowOffersToSaveTheDrawingAfterAnUnexpectedError)
+{
+  RegisterCommandName("Guasto", RUNTIME_CLASS(FailingCommand));
+  TestSupport::ScratchFolder folder;
+  const std::string rescued = folder / "salvato.mcd";
+  const struct Case {
+    const char* what;
+    int answer;
+    bool saved;
+  } cases[] = {{"saved", Platform::IDYES, true}, {"not saved", Platform::IDNO, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Platform::RecordingMessageSink messages;
+    messages.answer = c.answer;
+    Platform::MessageSink* previous = Platform::SetMessageSink(&messages);
+    int fileDialogs = 0;
+    GuiTest::ModalAnswer files([&](wxDialog* shown) {
+      auto* dialog = dynamic_cast<wxFileDialog*>(shown);
+      if (!dialog)
+        return int(wxID_CANCEL);
+      ++fileDialogs;
+      dialog->SetPath(wxString::FromUTF8(rescued));
+      return int(wxID_OK);
+    });
+    wxUIActionSimulator keys;
+    // Whatever goes wrong, the window closes after a while.
+    wxTimer guard;
+    bool guardFired = false;
+    guard.Bind(wxEVT_TIMER, [&guardFired](wxTimerEvent&) {
+      guardFired = true;
+      for (wxWindow* window : wxTopLevelWindows)
+        if (auto* frame = dynamic_cast<CCadFrame*>(window))
+          frame->Close(true);
+    });
+    guard.StartOnce(20000);
+    wxTheApp->CallAfter([&] {
+      CCadFrame* frame = nullptr;
+      for (wxWindow* window : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<CCadFrame*>(window))
+          frame = found;
+      ASSERT_NE(frame, nullptr);
+      ASSERT_TRUE(GuiTest::PumpUntil([&] { return frame->GetView()->IsShownOnScreen(); }));
+      frame->Raise();
+      frame->GetCommandField()->SetFocus();
+      ASSERT_TRUE(GuiTest::PumpUntil([&] { return wxWindow::FindFocus() == frame->GetCommandField(); }));
+      for (const char* line : {"linea", "0,0", "10,0"}) {
+        keys.Text(line);
+        keys.Char(WXK_RETURN);
+        GuiTest::Pump();
+      }
+      keys.Char(WXK_ESCAPE);
+      GuiTest::Pump();
+      keys.Text("guasto");
+      keys.Char(WXK_RETURN);
+    });
+    static_cast<TestMirandelApp&>(App()).RunDrawingWindow();
+    guard.Stop();
+    Platform::SetMessageSink(previous);
+    EXPECT_FALSE(guardFired) << "the window stayed open after the error";
+
+    ASSERT_FALSE(messages.entries.empty());
+    EXPECT_EQ(messages.entries[0].text.rfind(
+                  "Il comando si è interrotto per un errore imprevisto:\nguasto di prova\n", 0),
+              0u)
+        << messages.entries[0].text;
+    EXPECT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(fileDialogs, c.saved ? 1 : 0);
+    ASSERT_EQ(std::filesystem::exists(rescued), c.saved);
+    if (c.saved) {
+      TCadDocument read;
+      std::string error;
+      ASSERT_TRUE(OpenDrawingFile(read, rescued, error)) << error;
+      ASSERT_EQ(read.GetRootPart()->GetEntities().size(), 1u);
+      auto* line = dynamic_cast<TLine*>(read.GetRootPart()->GetEntities().front());
+      ASSERT_NE(line, nullptr);
+      EXPECT_EQ(line->GetEnd().x, 10.0);
+    }
+    std::filesystem::remove(rescued);
+  }
 }
 
 } // namespace

@@ -223,7 +223,7 @@ TEST_F(Actions, TypedNamesStartActionsInAnyCase)
   view.line.ended.clear();
   EXPECT_EQ(selection->OnCommandText("%s%n"), 0);
   ASSERT_EQ(trace.sink.lines.size(), 1u);
-  EXPECT_EQ(trace.sink.lines[0], "\r\nComando sconosciuto\"%S%N\".");
+  EXPECT_EQ(trace.sink.lines[0], "\r\nComando sconosciuto \"%S%N\".");
   EXPECT_EQ(view.line.ended, std::vector<bool>{false});
 
   // A megabyte, a NUL byte, bytes that are no UTF-8: told, nothing started.
@@ -232,7 +232,7 @@ TEST_F(Actions, TypedNamesStartActionsInAnyCase)
     trace.sink.lines.clear();
     EXPECT_EQ(selection->OnCommandText(name), 0);
     ASSERT_EQ(trace.sink.lines.size(), 1u);
-    EXPECT_EQ(trace.sink.lines[0].rfind("\r\nComando sconosciuto\"", 0), 0u);
+    EXPECT_EQ(trace.sink.lines[0].rfind("\r\nComando sconosciuto \"", 0), 0u);
     EXPECT_EQ(view.current, selection);
   }
 }

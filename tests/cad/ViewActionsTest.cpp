@@ -59,7 +59,7 @@ TEST_F(ZoomCommand, AnotherNameStillStartsACommand)
   Platform::ScopedTraceRecorder trace;
   EXPECT_EQ(view.current->OnCommandText("nessuno"), 0);
   ASSERT_EQ(trace.sink.lines.size(), 1u);
-  EXPECT_EQ(trace.sink.lines[0], "\r\nComando sconosciuto\"NESSUNO\".");
+  EXPECT_EQ(trace.sink.lines[0], "\r\nComando sconosciuto \"NESSUNO\".");
 }
 
 // Pan and the drag zoom run over the bottom action and give it back at

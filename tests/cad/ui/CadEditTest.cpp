@@ -22,83 +22,13 @@
 #include "cad/entities/Line.h"
 #include "cad/ui/CadFrame.h"
 #include "cad/ui/DrawingFrame.h"
+#include "cad/ui/EditingWindow.h"
 #include "cad/ui/NuboView.h"
 #include "foundation/Part.h"
 #include "graphics/ViewState.h"
 #include "support/GuiTest.h"
 
 namespace {
-
-// The drawing's entities, one text each, in their order.
-std::vector<std::string> Entities(TCadDocument& document)
-{
-  std::vector<std::string> found;
-  char text[160];
-  for (TEntity* e : document.GetRootPart()->GetEntities()) {
-    if (auto* line = dynamic_cast<TLine*>(e)) {
-      std::snprintf(text, sizeof text, "line %g,%g %g,%g", line->GetStart().x, line->GetStart().y,
-                    line->GetEnd().x, line->GetEnd().y);
-    } else if (auto* circle = dynamic_cast<TCircle*>(e)) {
-      std::snprintf(text, sizeof text, "circle %g,%g r %g", circle->GetCentre().x, circle->GetCentre().y,
-                    circle->GetRadius());
-    } else {
-      std::snprintf(text, sizeof text, "%s", e->GetRuntimeClass()->m_lpszClassName);
-    }
-    found.push_back(text);
-  }
-  return found;
-}
-
-class EditingWindow : public ::testing::Test {
-protected:
-  void SetUp() override
-  {
-    frame = OpenDrawingFrame();
-    frame->Raise();
-    view = frame->GetView();
-    canvas = view->GetCanvas();
-    ASSERT_EQ(view->ApplyWorldRect({-10, -10, 20, 20}), 1);
-    GuiTest::Pump();
-  }
-  void TearDown() override { CloseDrawingFrame(frame); }
-
-  // The focus on a window, as a click gives it.
-  void Focus(wxWindow* window)
-  {
-    window->SetFocus();
-    ASSERT_TRUE(GuiTest::PumpUntil([&] { return wxWindow::FindFocus() == window; }));
-  }
-  // Lines typed on the keyboard into the command field, each ended by Enter.
-  void TypeLines(std::initializer_list<const char*> lines)
-  {
-    Focus(frame->GetCommandField());
-    for (const char* line : lines) {
-      ASSERT_TRUE(keys.Text(line));
-      ASSERT_TRUE(keys.Char(WXK_RETURN));
-      GuiTest::Pump();
-    }
-  }
-  void Press(int key, int modifiers = wxMOD_NONE)
-  {
-    ASSERT_TRUE(keys.Char(key, modifiers));
-    GuiTest::Pump();
-  }
-  // A click of the mouse at a world point of the drawing.
-  void ClickAt(double x, double y)
-  {
-    const CPoint pixel = view->GetViewState().WorldToWindow2D(T2DPoint(x, y));
-    ASSERT_TRUE(keys.MouseMove(canvas->ClientToScreen(wxPoint(pixel.x, pixel.y))));
-    GuiTest::Pump();
-    ASSERT_TRUE(keys.MouseClick());
-    GuiTest::Pump();
-  }
-  bool Idle() { return dynamic_cast<TSelectAction*>(view->GetCurrentAction()) != nullptr; }
-
-  CCadFrame* frame = nullptr;
-  CNuboView* view = nullptr;
-  wxWindow* canvas = nullptr;
-  wxUIActionSimulator keys;
-};
 
 // Draw a line and a circle, pick the circle and delete it with the Delete
 // key, undo twice and redo once with Ctrl+Z and Ctrl+Y (the second undo
@@ -236,7 +166,7 @@ TEST_F(EditingWindow, OutputPaneShowsItsNewestLine)
     return hit != wxTE_HT_UNKNOWN && pane->PositionToXY(at, &column, &row) &&
            row == pane->GetNumberOfLines() - 1;
   })) << frame->GetOutputText();
-  EXPECT_NE(frame->GetOutputText().find("Comando sconosciuto\"NOME11\"."), std::string::npos);
+  EXPECT_NE(frame->GetOutputText().find("Comando sconosciuto \"NOME11\"."), std::string::npos);
 }
 
 } // namespace

@@ -100,7 +100,7 @@ TEST_F(DrawingWindow, OpensEmptyWithTheSelectionAtTheBottom)
 TEST_F(DrawingWindow, TypedLinesReachTheCommandLine)
 {
   Type("xyz");
-  EXPECT_EQ(frame->GetOutputText(), "\r\nComando: xyz\r\nComando sconosciuto\"XYZ\".");
+  EXPECT_EQ(frame->GetOutputText(), "\r\nComando: xyz\r\nComando sconosciuto \"XYZ\".");
   EXPECT_EQ(frame->GetTypedText(), "");
   // A name holding a format is printed as text.
   Type("%s%n");

@@ -1,0 +1,258 @@
+// The drawing window's file commands from the keyboard: a changed drawing
+// asks before Open, New and closing; Save writes to the drawing's file once
+// it has one; the title names the file and marks unsaved changes; undo and
+// redo name their steps, and the status bar speaks the window's language.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <wx/filedlg.h>
+#include <wx/toolbar.h>
+#include <wx/weakref.h>
+
+#include "cad/CadDocument.h"
+#include "cad/drawing/DrawingFile.h"
+#include "cad/ui/EditingWindow.h"
+#include "support/ScratchFolder.h"
+
+namespace {
+
+const char* const kQuestion = "Desideri salvare le modifiche al disegno?";
+
+// Answers the questions from a script and the file dialogs with paths,
+// counting both.
+struct ScriptedUser : Platform::MessageSink {
+  explicit ScriptedUser(std::deque<int> answers_ = {}, std::deque<std::string> paths_ = {})
+      : answers(std::move(answers_)), paths(std::move(paths_)), previous(Platform::SetMessageSink(this)),
+        hook([this](wxDialog* shown) {
+          auto* files = dynamic_cast<wxFileDialog*>(shown);
+          if (!files)
+            return int(wxID_CANCEL);
+          fileDialogs.push_back((files->GetWindowStyle() & wxFD_SAVE) ? "save" : "open");
+          if (paths.empty() || paths.front().empty()) {
+            if (!paths.empty())
+              paths.pop_front();
+            return int(wxID_CANCEL);
+          }
+          files->SetPath(wxString::FromUTF8(paths.front()));
+          paths.pop_front();
+          return int(wxID_OK);
+        })
+  {
+  }
+  ~ScriptedUser() override { Platform::SetMessageSink(previous); }
+  int Show(const std::string& text, const std::string&, unsigned) override
+  {
+    said.push_back(text);
+    if (answers.empty())
+      return Platform::IDOK;
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  std::deque<int> answers;
+  std::deque<std::string> paths;
+  Platform::MessageSink* previous;
+  GuiTest::ModalAnswer hook;
+  std::vector<std::string> said;
+  std::vector<std::string> fileDialogs;
+};
+
+class DrawingFiles : public EditingWindow {
+protected:
+  void SetUp() override
+  {
+    EditingWindow::SetUp();
+    // The classes' places in the file, as the program gives them at start.
+    PlaceDrawingClasses();
+    // A drawing on disk with one circle, to open.
+    TCadDocument other;
+    other.AddEntity(new TCircle(T3DPoint(1, 2, 0), 3, T3DPoint(0, 0, 1), -1));
+    std::string error;
+    ASSERT_TRUE(SaveDrawingFile(other, circleFile, error)) << error;
+  }
+  void DrawLine(const char* to = "10,0")
+  {
+    TypeLines({"linea", "0,0", to});
+    Press(WXK_ESCAPE);
+  }
+  std::vector<std::string> OnDisk(const std::string& path)
+  {
+    TCadDocument read;
+    std::string error;
+    EXPECT_TRUE(OpenDrawingFile(read, path, error)) << error;
+    return Entities(read);
+  }
+  std::string Title() { return frame->GetTitle().utf8_string(); }
+  // What the frame hears when the pointer rests on a menu command.
+  void Highlight(int id)
+  {
+    wxMenuEvent event(wxEVT_MENU_HIGHLIGHT, id);
+    event.SetEventObject(frame);
+    frame->ProcessWindowEvent(event);
+  }
+
+  TestSupport::ScratchFolder folder;
+  const std::string circleFile = folder / "cerchio.mcd";
+  const std::string lineFile = folder / "linea.mcd";
+};
+
+// Ctrl+O and Ctrl+N over a changed drawing ask first: Annulla keeps it
+// (no file dialog), No drops it, Sì saves it (asking for a name, since it
+// has none) and then goes on. An unchanged drawing is left without a
+// question.
+TEST_F(DrawingFiles, OpenAndNewOverAChangedDrawingAsk)
+{
+  const std::vector<std::string> line{"line 0,0 10,0"};
+  const std::vector<std::string> circle{"circle 1,2 r 3"};
+  const struct Case {
+    const char* what;
+    int key;
+    int answer; // 0: no question expected
+    std::deque<std::string> paths;
+    std::vector<std::string> dialogs;
+    std::vector<std::string> after;
+  } cases[] = {
+      {"open, cancelled", 'O', Platform::IDCANCEL, {}, {}, line},
+      {"open, not saved", 'O', Platform::IDNO, {circleFile}, {"open"}, circle},
+      {"open, saved first", 'O', Platform::IDYES, {lineFile, circleFile}, {"save", "open"}, circle},
+      {"open, save cancelled", 'O', Platform::IDYES, {""}, {"save"}, line},
+      {"new, cancelled", 'N', Platform::IDCANCEL, {}, {}, line},
+      {"new, not saved", 'N', Platform::IDNO, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(lineFile);
+    {
+      ScriptedUser fresh({Platform::IDNO});
+      Press('N', wxMOD_CONTROL);
+    }
+    DrawLine();
+    ScriptedUser user({c.answer}, c.paths);
+    Press(c.key, wxMOD_CONTROL);
+    EXPECT_EQ(user.said, std::vector<std::string>{kQuestion});
+    EXPECT_EQ(user.fileDialogs, c.dialogs);
+    EXPECT_EQ(Entities(frame->GetDocument()), c.after);
+    EXPECT_EQ(std::filesystem::exists(lineFile), c.dialogs.size() == 2);
+    if (c.dialogs.size() == 2) {
+      EXPECT_EQ(OnDisk(lineFile), line);
+    }
+    // Whatever was chosen, the same command again asks nothing unless
+    // the drawing is still changed.
+    ScriptedUser again({Platform::IDCANCEL});
+    Press('N', wxMOD_CONTROL);
+    EXPECT_EQ(again.said.size(), c.after == line ? 1u : 0u);
+  }
+}
+
+// Save asks for a name only the first time; then it writes to that file.
+// The title names the file and carries " *" while changes are unsaved;
+// Salva con nome asks again and moves the drawing to the new file.
+TEST_F(DrawingFiles, SaveWritesToTheDrawingsFileAndTheTitleFollows)
+{
+  EXPECT_EQ(Title(), "Mirandel - Disegno");
+  DrawLine();
+  GuiTest::Pump();
+  EXPECT_EQ(Title(), "Mirandel - Disegno *");
+  {
+    ScriptedUser user({}, {lineFile});
+    Press('S', wxMOD_CONTROL);
+    EXPECT_EQ(user.fileDialogs, std::vector<std::string>{"save"});
+  }
+  EXPECT_EQ(OnDisk(lineFile), std::vector<std::string>{"line 0,0 10,0"});
+  GuiTest::Pump();
+  EXPECT_EQ(Title(), "Mirandel - linea.mcd");
+
+  DrawLine("0,5");
+  GuiTest::Pump();
+  EXPECT_EQ(Title(), "Mirandel - linea.mcd *");
+  {
+    ScriptedUser user;
+    Press('S', wxMOD_CONTROL);
+    EXPECT_TRUE(user.fileDialogs.empty());
+    EXPECT_TRUE(user.said.empty());
+  }
+  EXPECT_EQ(OnDisk(lineFile), (std::vector<std::string>{"line 0,0 10,0", "line 0,0 0,5"}));
+  GuiTest::Pump();
+  EXPECT_EQ(Title(), "Mirandel - linea.mcd");
+  // An undo is a change too.
+  Press('Z', wxMOD_CONTROL);
+  GuiTest::Pump();
+  EXPECT_EQ(Title(), "Mirandel - linea.mcd *");
+
+  // Salva con nome from the File menu's keys.
+  const std::string copy = folder / "copia.mcd";
+  {
+    ScriptedUser user({}, {copy});
+    Focus(canvas);
+    Press('F', wxMOD_ALT);
+    Press('C');
+    GuiTest::PumpUntil([&] { return !user.fileDialogs.empty(); }, 1000);
+    EXPECT_EQ(user.fileDialogs, std::vector<std::string>{"save"});
+  }
+  EXPECT_EQ(OnDisk(copy), std::vector<std::string>{"line 0,0 10,0"});
+  EXPECT_EQ(frame->GetDrawingPath(), copy);
+  GuiTest::Pump();
+  EXPECT_EQ(Title(), "Mirandel - copia.mcd");
+
+  // Opened, the drawing takes the opened file's name.
+  {
+    ScriptedUser user({}, {circleFile});
+    Press('O', wxMOD_CONTROL);
+  }
+  GuiTest::Pump();
+  EXPECT_EQ(Title(), "Mirandel - cerchio.mcd");
+}
+
+// Closing the window over a changed drawing asks: Annulla keeps the window
+// open, No closes it.
+TEST_F(DrawingFiles, ClosingAChangedDrawingAsks)
+{
+  DrawLine();
+  {
+    ScriptedUser user({Platform::IDCANCEL});
+    EXPECT_FALSE(frame->Close());
+    GuiTest::Pump();
+    EXPECT_EQ(user.said, std::vector<std::string>{kQuestion});
+    EXPECT_TRUE(frame->IsShown());
+  }
+  CCadFrame* closing = new CCadFrame;
+  closing->Show();
+  wxWeakRef<wxWindow> alive(closing);
+  closing->GetDocument().AddEntity(new TLine(T3DPoint(0, 0, 0), T3DPoint(1, 0, 0), -1));
+  ScriptedUser user({Platform::IDNO});
+  EXPECT_TRUE(closing->Close());
+  GuiTest::PumpUntil([&] { return !alive; });
+  EXPECT_EQ(user.said, std::vector<std::string>{kQuestion});
+  EXPECT_FALSE(alive);
+}
+
+// Undo and redo name their steps in the output pane; the status bar's help
+// for them is Italian, as the rest of the window.
+TEST_F(DrawingFiles, UndoAndRedoAreNamedAndHelpedInItalian)
+{
+  DrawLine();
+  Press('Z', wxMOD_CONTROL);
+  EXPECT_EQ(frame->GetOutputText().substr(frame->GetOutputText().size() - 18), "\r\nAnnullato: Linea");
+  Press('Y', wxMOD_CONTROL);
+  EXPECT_EQ(frame->GetOutputText().substr(frame->GetOutputText().size() - 21), "\r\nRipristinato: Linea");
+
+  // The help of every menu command, as the status bar shows it.
+  for (size_t m = 0; m < frame->GetMenuBar()->GetMenuCount(); ++m)
+    for (wxMenuItem* item : frame->GetMenuBar()->GetMenu(m)->GetMenuItems()) {
+      if (item->IsSeparator())
+        continue;
+      SCOPED_TRACE(item->GetItemLabelText().utf8_string());
+      Highlight(item->GetId());
+      const std::string help = frame->GetStatusText(0);
+      EXPECT_FALSE(help.empty());
+      for (const char* english : {"Undo", "Redo", "Open", "Save", "Copy", "Delete", "Print", "New"})
+        EXPECT_EQ(help.find(english), std::string::npos) << help;
+    }
+  Highlight(wxID_UNDO);
+  EXPECT_EQ(frame->GetStatusText(0), "Annulla l'ultima operazione");
+}
+
+} // namespace
