@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 #include "solver/core/SparseKit.h"
@@ -15,6 +16,13 @@ namespace {
 std::unique_ptr<SolverThreadScope> ThreadScope(bool oneThread)
 {
   return oneThread ? std::make_unique<SolverThreadScope>() : nullptr;
+}
+
+double ProcessorSeconds()
+{
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 } // namespace
@@ -36,11 +44,18 @@ CholmodDirect::~CholmodDirect()
   cholmod_finish(&m_common);
 }
 
-void CholmodDirect::Factorize()
+void CholmodDirect::Factorize(bool amdOnly)
 {
   const auto scope = ThreadScope(m_oneThread);
   cholmod_free_factor(&m_factor, &m_common);
+  if (amdOnly) {
+    m_common.nmethods = 1;
+    m_common.method[0].ordering = CHOLMOD_AMD;
+    m_common.postorder = 1;
+  }
+  const double start = ProcessorSeconds();
   m_factor = cholmod_analyze(m_a, &m_common);
+  m_analysisSeconds = ProcessorSeconds() - start;
   cholmod_factorize(m_a, m_factor, &m_common);
   if (m_common.status != CHOLMOD_OK)
     std::abort();

@@ -19,8 +19,12 @@ public:
   CholmodDirect(const CholmodDirect&) = delete;
   CholmodDirect& operator=(const CholmodDirect&) = delete;
 
-  // Analysis and factorisation; aborts when CHOLMOD fails.
-  void Factorize();
+  // Analysis and factorisation; aborts when CHOLMOD fails. With amdOnly
+  // the analysis orders by AMD alone (CHOLMOD's default may try METIS
+  // too and keep the better).
+  void Factorize(bool amdOnly = false);
+  // Seconds of processor time the last Factorize spent in its analysis.
+  double AnalysisSeconds() const { return m_analysisSeconds; }
   // Numeric factorisation again with the analysis kept.
   void Refactorize();
   // Solves for the columns of b (copied into column order first, as a
@@ -37,4 +41,5 @@ private:
   cholmod_common m_common;
   cholmod_sparse* m_a = nullptr;
   cholmod_factor* m_factor = nullptr;
+  double m_analysisSeconds = 0.0;
 };

@@ -35,6 +35,7 @@
 #include "solver/core/StaticProblem.h"
 #include "solver/core/TarqSolver.h"
 #include "solver/elements/DenseMatrix.h"
+#include "solver/io/ResultFile.h"
 #include "solver/io/ResultManager.h"
 
 namespace {
@@ -275,17 +276,31 @@ BENCHMARK(BM_SlabStaticExports)
     ->Iterations(3);
 
 // The steps of ModelAPI_SolveProblem one by one, each timed; then CHOLMOD
-// alone factorising the assembled matrix and solving the same cases, and a
-// plain write of a file as large as the result file.
+// alone analysing, factorising and solving the same cases on the assembled
+// matrix (with its default ordering, and with AMD alone), and a plain write
+// of a file as large as the result file. The ratios are of processor time,
+// which the other work of a shared machine disturbs less than the wall
+// clock: compute_ratio is the solve without its writing against CHOLMOD's
+// default analysis, factorisation and solve; write_ratio the writing of the
+// results against the plain write, each after the disk has written back
+// what came before (sync); ordering_ratio our analysis and factorisation
+// against the faster of CHOLMOD's two. The result file is written by the
+// build (its layout), by the element results (the records of each pass of
+// cases, which memory holds no longer) and by the last step: the file's
+// own count of the processor time spent handing it to the system moves
+// what the first two steps wrote from their time to the writing's
+// (counters *_io_cpu_s).
 void BM_SlabStaticSteps(benchmark::State& state)
 {
-  SlabSession slab(SizeOf(state));
+  const SlabSize size = SizeOf(state);
+  SlabSession slab(size);
   if (!slab.built) {
     state.SkipWithError("the slab could not be built");
     return;
   }
   double build = 0, assembly = 0, factorise = 0, solve = 0, results = 0, writing = 0;
-  double cholmodFactorise = 0, cholmodSolve = 0, plainWrite = 0, equations = 0, whole = 0;
+  double cholmodFactorise = 0, cholmodSolve = 0, cholmodAmd = 0, plainWrite = 0, equations = 0, whole = 0;
+  double cholmodAnalysis = 0, cholmodAmdAnalysis = 0;
   // The resident peak of each step, the largest over the iterations.
   std::map<std::string, double> processorTimes; // of each step, as its wall time
   double buildPeak = 0, assemblyPeak = 0, factorisePeak = 0, solvePeak = 0, resultsPeak = 0, writingPeak = 0,
@@ -299,6 +314,7 @@ void BM_SlabStaticSteps(benchmark::State& state)
     double ours = 0.0; // this iteration's steps
     Clock::time_point t = Clock::now();
     double processor = ProcessorSeconds();
+    double written = Tarq::ResultFile::WritingSeconds();
     auto lap = [&](double& total, bool counted, const char* name) {
       const double s = Seconds(t);
       total += s;
@@ -306,7 +322,15 @@ void BM_SlabStaticSteps(benchmark::State& state)
       const double p = ProcessorSeconds();
       processorTimes[name] += p - processor;
       processor = p;
+      const double w = Tarq::ResultFile::WritingSeconds();
+      processorTimes[std::string(name) + "_io"] += w - written;
+      written = w;
       t = Clock::now();
+    };
+    auto restart = [&] {
+      t = Clock::now();
+      processor = ProcessorSeconds();
+      written = Tarq::ResultFile::WritingSeconds();
     };
     auto peak = [](double& largest) {
       largest = std::max(largest, PeakSinceReset());
@@ -323,17 +347,21 @@ void BM_SlabStaticSteps(benchmark::State& state)
     Tarq::TMatrix& loads = *problem->GetSolutionMatrix();
     const Tarq::TMatrix rhs = loads; // the load cases, kept for CHOLMOD
     ResetPeak();
-    t = Clock::now();
-    processor = ProcessorSeconds();
+    restart();
     ok = ok && system.Factorize();
     lap(factorise, true, "factorise");
     peak(factorisePeak);
     ok = ok && system.SolveMatrix(loads);
     lap(solve, true, "solve");
     peak(solvePeak);
+    // The element results write the records of each pass of cases.
+    sync();
+    restart();
     ok = ok && problem->ComputeResults();
     lap(results, true, "results");
     peak(resultsPeak);
+    sync();
+    restart();
     ok = ok && problem->ResultsManager()->WriteResults();
     ok = problem->ResultsManager()->CloseResultFile() && ok;
     lap(writing, true, "writing");
@@ -345,22 +373,32 @@ void BM_SlabStaticSteps(benchmark::State& state)
       break;
     }
 
-    CholmodDirect cholmod(system.GetSegments(), true);
-    ResetPeak();
-    t = Clock::now();
-    processor = ProcessorSeconds();
-    cholmod.Factorize();
-    lap(cholmodFactorise, false, "cholmodFactorise");
-    const double first = cholmod.Solve(rhs);
-    lap(cholmodSolve, false, "cholmodSolve");
-    peak(cholmodPeak);
+    double first = 0.0;
+    {
+      CholmodDirect cholmod(system.GetSegments(), true);
+      ResetPeak();
+      restart();
+      cholmod.Factorize();
+      lap(cholmodFactorise, false, "cholmodFactorise");
+      cholmodAnalysis += cholmod.AnalysisSeconds();
+      first = cholmod.Solve(rhs);
+      lap(cholmodSolve, false, "cholmodSolve");
+      peak(cholmodPeak);
+    }
+    {
+      CholmodDirect amd(system.GetSegments(), true);
+      restart();
+      amd.Factorize(true);
+      lap(cholmodAmd, false, "cholmodAmdFactorise");
+      cholmodAmdAnalysis += amd.AnalysisSeconds();
+    }
     equations = system.GetOrder();
     // The file's bytes written by the plainest means, in 1 MB blocks.
     const auto bytes = std::filesystem::file_size(slab.path);
     const std::string plainPath = (slab.folder / "plain.bin").string();
     std::vector<char> block(size_t{1} << 20, 'x');
-    t = Clock::now();
-    processor = ProcessorSeconds();
+    sync();
+    restart();
     if (FILE* f = std::fopen(plainPath.c_str(), "wb")) {
       for (uintmax_t written = 0; written < bytes; written += block.size())
         std::fwrite(block.data(), 1, static_cast<size_t>(std::min<uintmax_t>(block.size(), bytes - written)), f);
@@ -383,10 +421,28 @@ void BM_SlabStaticSteps(benchmark::State& state)
   state.counters["cholmod_factorise_s"] = benchmark::Counter(cholmodFactorise, average);
   state.counters["cholmod_solve_s"] = benchmark::Counter(cholmodSolve, average);
   state.counters["plain_write_s"] = benchmark::Counter(plainWrite, average);
-  // The whole solve against its irreducible parts.
+  // The whole solve against its irreducible parts, by the wall clock.
   state.counters["ratio"] = whole / std::max(cholmodFactorise + cholmodSolve + plainWrite, 1e-9);
   for (const auto& [name, seconds] : processorTimes)
     state.counters[name + "_cpu_s"] = benchmark::Counter(seconds, average);
+  state.counters["cholmod_analysis_cpu_s"] = benchmark::Counter(cholmodAnalysis, average);
+  state.counters["cholmod_amd_analysis_cpu_s"] = benchmark::Counter(cholmodAmdAnalysis, average);
+  auto cpu = [&](const std::string& name) { return processorTimes[name]; };
+  // Each step without its writing; all the writing together.
+  auto net = [&](const std::string& name) { return cpu(name) - cpu(name + "_io"); };
+  const double compute = net("build") + net("assembly") + net("factorise") + net("solve") + net("results");
+  const double resultWriting = cpu("writing") + cpu("build_io") + cpu("results_io");
+  const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["compute_cpu_s"] = compute / iterations;
+  state.counters["result_writing_cpu_s"] = resultWriting / iterations;
+  state.counters["compute_ratio"] =
+      compute / std::max(cpu("cholmodFactorise") + cpu("cholmodSolve"), 1e-9);
+  state.counters["write_ratio"] = resultWriting / std::max(cpu("plainWrite"), 1e-9);
+  state.counters["write_wall_ratio"] = writing / std::max(plainWrite, 1e-9);
+  state.counters["ordering_ratio"] =
+      cpu("factorise") / std::max(std::min(cpu("cholmodFactorise"), cpu("cholmodAmdFactorise")), 1e-9);
+  const double plateCases = static_cast<double>(size.plates) * size.plates * size.cases;
+  state.counters["element_ns_per_plate_case"] = 1e9 * net("results") / std::max(plateCases * iterations, 1.0);
   state.counters["build_peak_MB"] = buildPeak;
   state.counters["assembly_peak_MB"] = assemblyPeak;
   state.counters["factorise_peak_MB"] = factorisePeak;
@@ -399,9 +455,57 @@ void BM_SlabStaticSteps(benchmark::State& state)
   // Includes CHOLMOD's own copy and factors.
   state.counters["peak_MB"] = PeakMegabytes();
 }
+// The element results alone, as the solve forms them into a new result
+// file: processor time per plate and case of ComputeResults less what it
+// spent writing the records of each pass to the file, each iteration on a
+// problem built, assembled and solved again first.
+void BM_SlabElementResults(benchmark::State& state)
+{
+  const SlabSize size = SizeOf(state);
+  SlabSession slab(size);
+  if (!slab.built) {
+    state.SkipWithError("the slab could not be built");
+    return;
+  }
+  double processor = 0.0;
+  for (auto _ : state) {
+    auto* problem = ModelAPI_SetProblem(0, 0xffff) == 0
+                        ? dynamic_cast<Tarq::TStaticProblem*>(Tarq::ApiModel().GetProblem())
+                        : nullptr;
+    if (problem == nullptr || !problem->SetOutputPath(slab.path, false) || !problem->BuildProblem() ||
+        !problem->FormSystem() || !problem->GetSystemMatrix()->Factorize() ||
+        !problem->GetSystemMatrix()->SolveMatrix(*problem->GetSolutionMatrix())) {
+      state.SkipWithError("the solve failed");
+      break;
+    }
+    const double start = ProcessorSeconds(), written = Tarq::ResultFile::WritingSeconds();
+    const bool ok = problem->ComputeResults();
+    const double forming = ProcessorSeconds() - start - (Tarq::ResultFile::WritingSeconds() - written);
+    processor += forming;
+    state.SetIterationTime(forming);
+    problem->ResultsManager()->CloseResultFile();
+    if (!ok) {
+      state.SkipWithError("no results");
+      break;
+    }
+  }
+  const double plateCases = static_cast<double>(size.plates) * size.plates * size.cases;
+  state.counters["element_ns_per_plate_case"] =
+      1e9 * processor / std::max(plateCases * static_cast<double>(state.iterations()), 1.0);
+}
+BENCHMARK(BM_SlabElementResults)
+    ->Args({200, 20})
+    ->Args({100, 120})
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+// The 400 x 400 slab (a 80 m square at 0.2 m, 482,403 equations) is where
+// the choice of ordering weighs.
 BENCHMARK(BM_SlabStaticSteps)
     ->Args({200, 20})
     ->Args({100, 120})
+    ->Args({400, 20})
     ->Unit(benchmark::kSecond)
     ->UseManualTime()
     ->Iterations(3);

@@ -140,6 +140,11 @@ struct SymmetricFactor::Cholesky {
     common.print = 0;
     common.supernodal = CHOLMOD_SUPERNODAL;
     common.quick_return_if_not_posdef = 1;
+    // AMD alone. CHOLMOD's default also tries METIS when AMD leaves much
+    // fill, and on a large plate grid keeps it: its analysis then costs
+    // several times what the smaller factor saves.
+    common.nmethods = 1;
+    common.method[0].ordering = CHOLMOD_AMD;
   }
   ~Cholesky()
   {

@@ -74,6 +74,11 @@ template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::ComputeKirchhoffCoeffi
   return true;
 }
 
+template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::FormStiffness()
+{
+  return FormPartStiffness() && TransformParts();
+}
+
 template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::TransformParts()
 {
   m_kl.Resize(kFreedoms, kFreedoms);
@@ -82,7 +87,18 @@ template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::TransformParts()
       m_kl(MembranePosition(i), MembranePosition(j)) = m_km(i, j);
       m_kl(BendingPosition(i), BendingPosition(j)) = m_kb(i, j);
     }
-  return CongruentTransform(m_T, m_kl, m_K);
+  if (!HoldsOnlyBlocks(m_T))
+    return CongruentTransform(m_T, m_kl, m_K);
+  // Kl T as MultiplyMatrices forms it, each entry summed over the same
+  // freedoms in the same order, less the terms of the zeros outside T's
+  // blocks; then Tᵀ (Kl T), which skips those zeros itself.
+  m_klT.Resize(kFreedoms, kFreedoms);
+  for (int i = 0; i < kFreedoms; ++i)
+    for (int k = 0; k < kFreedoms; ++k)
+      if (const double klik = m_kl(i, k); klik != 0.0)
+        for (int j = k / 3 * 3; j < k / 3 * 3 + 3; ++j)
+          m_klT(i, j) += klik * m_T(k, j);
+  return MultiplyTransposed(m_T, m_klT, m_K);
 }
 
 template <int Nodes> void TFemFlatShellIntegrator<Nodes>::BuildLocalFrame()
@@ -120,7 +136,8 @@ template <int Nodes>
 double TFemFlatShellIntegrator<Nodes>::ComputeLocalJacobian(TMatrix& derivatives, TMatrix& inverse)
 {
   const TMatrix& natural = m_mainShape->Derivatives();
-  TMatrix j(2, 2);
+  TMatrix& j = m_jacobian;
+  j.Resize(2, 2);
   for (int r = 0; r < 2; ++r)
     for (int k = 0; k < Nodes; ++k) {
       j(r, 0) += natural(r, k) * m_local[k][0];
@@ -341,11 +358,10 @@ template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::FitsCaseResults(const 
 {
   const int points = StiffnessRule()->Count();
   bool fits = static_cast<int>(m_vectorPositions.size()) == kFreedoms && m_T.Rows() == kFreedoms &&
-              m_T.Cols() == kFreedoms && m_K.Rows() == kFreedoms && m_K.Cols() == kFreedoms &&
-              m_Dm.Rows() == 3 && m_Dm.Cols() == 3 && m_Db.Rows() == 3 && m_Db.Cols() == 3 &&
-              static_cast<int>(m_membrane.size()) >= points && static_cast<int>(m_bending.size()) >= points &&
-              static_cast<int>(m_G.size()) >= points && extrapolation != nullptr &&
-              extrapolation->Cols() == points && extrapolation->Rows() <= Nodes;
+              m_T.Cols() == kFreedoms && m_Dm.Rows() == 3 && m_Dm.Cols() == 3 && m_Db.Rows() == 3 &&
+              m_Db.Cols() == 3 && static_cast<int>(m_membrane.size()) >= points &&
+              static_cast<int>(m_bending.size()) >= points && static_cast<int>(m_G.size()) >= points &&
+              extrapolation != nullptr && extrapolation->Cols() == points && extrapolation->Rows() <= Nodes;
   for (int i = 0; fits && i < points; ++i)
     fits = m_membrane[i].Rows() == 3 && m_membrane[i].Cols() == kPartFreedoms && m_bending[i].Rows() == 3 &&
            m_bending[i].Cols() == kPartFreedoms && m_G[i].Rows() == 2 &&
@@ -420,14 +436,8 @@ void TFemFlatShellIntegrator<Nodes>::WriteCaseRecords(const double* local, int c
   }
 }
 
-template <int Nodes>
-bool TFemFlatShellIntegrator<Nodes>::FormCaseStresses(int first, int cases, int span, const TMatrix& extrapolation)
+template <int Nodes> void TFemFlatShellIntegrator<Nodes>::SplitCaseParts(int span)
 {
-  const int points = StiffnessRule()->Count();
-  const int nodes = extrapolation.Rows();
-  if (points > 4 || nodes > 4 || extrapolation.Cols() != points)
-    return false;
-  // The membrane and the bending freedoms of every case, a row each.
   m_caseParts.resize(static_cast<size_t>(2 * kPartFreedoms) * span);
   for (int j = 0; j < kPartFreedoms; ++j) {
     const double* membrane = m_caseLocal.data() + static_cast<size_t>(MembranePosition(j)) * span;
@@ -435,6 +445,17 @@ bool TFemFlatShellIntegrator<Nodes>::FormCaseStresses(int first, int cases, int 
     std::copy(membrane, membrane + span, m_caseParts.begin() + static_cast<ptrdiff_t>(j) * span);
     std::copy(bending, bending + span, m_caseParts.begin() + static_cast<ptrdiff_t>(kPartFreedoms + j) * span);
   }
+}
+
+template <int Nodes>
+bool TFemFlatShellIntegrator<Nodes>::FormCaseStresses(int first, int cases, int span,
+                                                      const TMatrix& extrapolation)
+{
+  const int points = StiffnessRule()->Count();
+  const int nodes = extrapolation.Rows();
+  if (points > 4 || nodes > 4 || extrapolation.Cols() != points)
+    return false;
+  SplitCaseParts(span);
   // Membrane strains and curvatures, six rows per point.
   m_caseStrains.resize(static_cast<size_t>(6 * points) * span);
   for (int i = 0; i < points; ++i) {
@@ -495,10 +516,16 @@ template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::WriteFormedRecords(int
   const int points = StiffnessRule()->Count();
   if (strains.Word(kRecordPoints) < points)
     return false;
-  auto value = [span, c](const std::vector<double>& rows, int r) { return rows[static_cast<size_t>(r) * span + c]; };
+  // A point's values from the case's column of the rows, into the record
+  // at once.
+  auto put = [span, c](PlateRecordView& record, const std::vector<double>& rows, int point, int count) {
+    double values[8];
+    for (int k = 0; k < count; ++k)
+      values[k] = rows[static_cast<size_t>(count * point + k) * span + c];
+    record.SetPointValues(point, values, count);
+  };
   for (int i = 0; i < points; ++i)
-    for (int k = 0; k < 6; ++k)
-      strains.SetValue(i, k, value(m_caseStrains, 6 * i + k));
+    put(strains, m_caseStrains, i, 6);
   PlateRecordView stresses = OpenResultRecord(0, GetRecordKind(0), column);
   if (stresses.IsNull() || stresses.Word(kRecordValuesPerPoint) < 8)
     return true;
@@ -507,8 +534,7 @@ template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::WriteFormedRecords(int
   if (stresses.Word(kRecordPoints) < points)
     return false;
   for (int i = 0; i < points; ++i)
-    for (int k = 0; k < 8; ++k)
-      stresses.SetValue(i, k, value(m_caseStresses, 8 * i + k));
+    put(stresses, m_caseStresses, i, 8);
   return true;
 }
 
@@ -519,8 +545,6 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
   const int cases = last - first;
   if (cases <= 0)
     return true;
-  if (!m_resultStiffness)
-    m_resultStiffness = FormStiffness();
   const TFemIntegrPoint& rule = *StiffnessRule();
   TMatrix built;
   const TMatrix* extrapolation = MatrixCache::Get(m_mainShape->NodeCount(), rule.Count());
@@ -528,8 +552,24 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
     BuildExtrapolationMatrix(*m_mainShape, rule, built);
     extrapolation = &built;
   }
-  if (first < 0 || last > solution.Cols() || rule.Count() > Nodes || !FitsCaseResults(extrapolation))
+  // A flat element without offset turns its freedoms node by node: its
+  // forces are worked out in local axes from the two blocks, and neither
+  // T nor K is multiplied whole.
+  const bool blocks = m_T.Rows() == kFreedoms && m_T.Cols() == kFreedoms && HoldsOnlyBlocks(m_T);
+  bool formed = true;
+  if (blocks)
+    formed = FormPartStiffness() && m_km.Rows() == kPartFreedoms && m_km.Cols() == kPartFreedoms &&
+             m_kb.Rows() == kPartFreedoms && m_kb.Cols() == kPartFreedoms;
+  else if (!m_resultStiffness)
+    m_resultStiffness = FormStiffness();
+  if (!blocks)
+    formed = m_K.Rows() == kFreedoms && m_K.Cols() == kFreedoms;
+  if (first < 0 || last > solution.Cols() || rule.Count() > Nodes || !formed ||
+      !FitsCaseResults(extrapolation)) {
+    if (blocks && !m_resultStiffness)
+      m_resultStiffness = FormStiffness();
     return TFemElasticIntegrator::ComputeCaseResults(solution, first, last, nodeForces);
+  }
   // The element's freedoms of every case: a row of the solution per
   // freedom, its cases side by side.
   const int span = (cases + kCaseLanes - 1) / kCaseLanes * kCaseLanes;
@@ -543,9 +583,34 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
   }
   m_caseLocal.resize(m_caseFreedoms.size());
   m_caseForces.resize(m_caseFreedoms.size());
-  ProductOverCases(span, m_caseFreedoms.data(), m_T, m_caseLocal.data());
-  ProductOverCases(span, m_caseFreedoms.data(), m_K, m_caseForces.data());
+  if (blocks)
+    BlockProductOverCases(span, m_caseFreedoms.data(), m_T, m_caseLocal.data());
+  else
+    ProductOverCases(span, m_caseFreedoms.data(), m_T, m_caseLocal.data());
   const bool together = FormCaseStresses(first, cases, span, *extrapolation);
+  if (blocks) {
+    // K u = Tᵀ (Kl (T u)): each block on its part of the local freedoms,
+    // the local forces gathered, then turned back to global axes.
+    if (!together)
+      SplitCaseParts(span);
+    const size_t part = static_cast<size_t>(kPartFreedoms) * span;
+    std::vector<double>& partForces = m_casePartForces;
+    partForces.resize(2 * part);
+    ProductOverCases(span, m_caseParts.data(), m_km, partForces.data());
+    ProductOverCases(span, m_caseParts.data() + part, m_kb, partForces.data() + part);
+    m_caseLocalForces.resize(m_caseFreedoms.size());
+    for (int j = 0; j < kPartFreedoms; ++j) {
+      const double* membrane = partForces.data() + static_cast<size_t>(j) * span;
+      const double* bending = partForces.data() + part + static_cast<size_t>(j) * span;
+      std::copy(membrane, membrane + span,
+                m_caseLocalForces.begin() + static_cast<ptrdiff_t>(MembranePosition(j)) * span);
+      std::copy(bending, bending + span,
+                m_caseLocalForces.begin() + static_cast<ptrdiff_t>(BendingPosition(j)) * span);
+    }
+    TransposedBlockProductOverCases(span, m_caseLocalForces.data(), m_T, m_caseForces.data());
+  } else {
+    ProductOverCases(span, m_caseFreedoms.data(), m_K, m_caseForces.data());
+  }
   for (int c = 0; c < cases; ++c) {
     if (!together || !WriteFormedRecords(c, first + c, span)) {
       double local[kFreedoms];

@@ -18,6 +18,8 @@ public:
   // Translational mass of the mid-surface, density times membrane
   // thickness per unit area, as the self-weight.
   bool FormMass() override;
+  // The membrane and bending blocks, then Tᵀ K T.
+  bool FormStiffness() override;
   bool FormAccelerationLoad(TMatrix& load, TMatrix& nodalForces, int column) override;
   bool FormTemperatureLoad(TMatrix& load, TMatrix& nodalForces, int column) override;
   void FormElasticityMatrix() override;
@@ -53,6 +55,9 @@ protected:
   // Hd and Bb at a point from the derivatives of the shape with mid-side
   // nodes (corners, then the mid-side of side k at Nodes + k).
   void FormBendingStrainMatrix(int point, const TMatrix& sideDerivatives);
+  // The membrane and bending blocks in local axes, m_km and m_kb, with
+  // the foundation and the edge springs.
+  virtual bool FormPartStiffness() = 0;
   // m_km and m_kb placed into the local matrix, then Tᵀ K T.
   bool TransformParts();
   // Tᵀ of a vector of local freedoms, added at the free equations.
@@ -73,6 +78,8 @@ protected:
   TMatrix m_kb;
   TMatrix m_km;
   TMatrix m_kl;
+  TMatrix m_klT;
+  TMatrix m_jacobian;
 
 private:
   // Whether the bound element's tables have the shapes the cases-together
@@ -81,6 +88,9 @@ private:
   // The strains and stresses of one case from its local freedoms, into its
   // records when it has them.
   void WriteCaseRecords(const double* local, int column, const TMatrix& extrapolation);
+  // The membrane and the bending freedoms of every case (m_caseParts), a
+  // row each, from their local values.
+  void SplitCaseParts(int span);
   // The strains and stresses of all cases of a pass from their local
   // freedoms (m_caseLocal), a row per value with the cases along it; false
   // when the rule or the extrapolation is larger than the kernels take.
@@ -99,6 +109,8 @@ private:
   std::vector<double> m_caseLocal;
   std::vector<double> m_caseForces;
   std::vector<double> m_caseParts;
+  std::vector<double> m_casePartForces;
+  std::vector<double> m_caseLocalForces;
   std::vector<double> m_caseStrains;
   std::vector<double> m_caseFree;
   std::vector<double> m_caseStresses;

@@ -36,6 +36,11 @@ public:
 
   double Value(int point, int k) const { return Read(Offset(point, k)); }
   void SetValue(int point, int k, double v) { Write(Offset(point, k), v); }
+  // Values 0 .. count-1 of a point at once.
+  void SetPointValues(int point, const double* values, int count)
+  {
+    std::memcpy(m_record + Offset(point, 0), values, sizeof(double) * static_cast<size_t>(count));
+  }
 
   // The sub-record of a kind in a compound record; a null view when absent.
   PlateRecordView FindSubRecord(int32_t kind) const

@@ -112,7 +112,7 @@ void TFemTri3Integrator::FormMembraneStrainMatrix(int i)
 
 // ------------------------------------------------------------ matrices
 
-bool TFemTri3Integrator::FormStiffness()
+bool TFemTri3Integrator::FormPartStiffness()
 {
   const TFemIntegrPoint& rule = *StiffnessRule();
   const double tm = PlateProperty()->membraneThickness;
@@ -131,7 +131,7 @@ bool TFemTri3Integrator::FormStiffness()
   }
   if (m_membraneFormulation == kAndesMembrane)
     FormAndesMembrane(tm);
-  return TransformParts();
+  return true;
 }
 
 // The nine membrane freedoms in the order u1 v1 u2 v2 u3 v3 θz1 θz2 θz3,

@@ -15,7 +15,7 @@ namespace Tarq {
 class TFemTri3Integrator : public TFemFlatShellIntegrator<3> {
 public:
   bool Prepare(TFemElement* element, TFemProblem* problem) override;
-  bool FormStiffness() override;
+  bool FormPartStiffness() override;
   // Nine membrane values of the temperature change at a point.
   bool FormThermalLoadAtPoint(int point, const TVector& temperatures, TVector& out) override;
   // At stiffness point i, where the records are.
@@ -24,7 +24,7 @@ public:
   bool FormPrestressLoad(const double*, TMatrix&, TMatrix*, int) override { return false; }
 
   enum MembraneFormulation { kLinearStrainMembrane = 1, kAndesMembrane = 2 };
-  // The membrane stiffness formed by FormStiffness; no model setting picks
+  // The membrane stiffness formed by FormPartStiffness; no model setting picks
   // the ANDES one, the linear-strain membrane is the element's.
   void SetMembraneFormulation(int formulation) { m_membraneFormulation = formulation; }
   int GetMembraneFormulation() const { return m_membraneFormulation; }

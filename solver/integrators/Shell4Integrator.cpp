@@ -121,7 +121,7 @@ bool TFemQuad4Integrator::ComputeDkqCoefficients()
 
 void TFemQuad4Integrator::FormMembraneStrainMatrix(int i)
 {
-  TMatrix side;
+  TMatrix& side = m_sideDerivatives;
   MultiplyMatrices(m_inverseJacobians[i], m_sideShape->Derivatives(), side);
   const TMatrix& g = m_G[i];
   TMatrix& bm = m_membrane[i];
@@ -148,7 +148,8 @@ void TFemQuad4Integrator::CorrectDrillingStrains()
   // The drilling columns lose their mean over the element, so that the
   // rotations add no constant strain.
   const TFemIntegrPoint& rule = *StiffnessRule();
-  TMatrix mean(3, kPartFreedoms);
+  TMatrix& mean = m_drillingMean;
+  mean.Resize(3, kPartFreedoms);
   double area = 0.0;
   for (int i = 0; i < rule.Count(); ++i) {
     area += m_factors[i];
@@ -216,7 +217,7 @@ void TFemQuad4Integrator::AddEdgeSupportStiffness(TMatrix& km)
   }
 }
 
-bool TFemQuad4Integrator::FormStiffness()
+bool TFemQuad4Integrator::FormPartStiffness()
 {
   const TFemIntegrPoint& rule = *StiffnessRule();
   const double tm = PlateProperty()->membraneThickness;
@@ -230,7 +231,7 @@ bool TFemQuad4Integrator::FormStiffness()
   if (m_foundationModulus != 0.0)
     AddFoundationStiffness(m_kb);
   AddEdgeSupportStiffness(m_km);
-  return TransformParts();
+  return true;
 }
 
 // --------------------------------------------------------------- loads

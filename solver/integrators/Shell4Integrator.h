@@ -27,7 +27,7 @@ public:
   ~TFemQuad4Integrator() override;
 
   bool Prepare(TFemElement* element, TFemProblem* problem) override;
-  bool FormStiffness() override;
+  bool FormPartStiffness() override;
   // Twelve membrane values of a uniform temperature change at a point.
   bool FormThermalLoadAtPoint(int point, const TVector& temperatures, TVector& out) override;
   // The temperature at the centre: the membrane's thermal strain is uniform.
@@ -49,6 +49,10 @@ private:
   // Drilling factors of sides 0-3.
   double m_cs[4] = {}, m_ss[4] = {};
   TFemGaussPoint m_foundationRule{2, 2, 0};
+  // Work matrices kept between elements: the side functions' derivatives
+  // in local axes at a point, the mean of the drilling columns.
+  TMatrix m_sideDerivatives;
+  TMatrix m_drillingMean;
 };
 
 } // namespace Tarq

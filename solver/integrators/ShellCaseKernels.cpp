@@ -45,6 +45,48 @@ bool UseWideLanes()
     }
 }
 
+[[gnu::always_inline]] inline void BlockProductBody(int span, const double* u, const TMatrix& a, double* out)
+{
+  const int rows = a.Rows(), cols = a.Cols();
+  // Columns past the last whole group of four are summed into the first
+  // running sum, as ProductBody's tail does.
+  const int grouped = cols / 4 * 4;
+  for (int c0 = 0; c0 < span; c0 += kCaseLanes)
+    for (int r = 0; r < rows; ++r) {
+      const double* ar = a[r];
+      double sum[4][kCaseLanes] = {};
+      const int end = std::min(cols, r / 3 * 3 + 3);
+      for (int i = r / 3 * 3; i < end; ++i) {
+        const double ari = ar[i];
+        const double* ui = u + static_cast<size_t>(i) * span + c0;
+        double* s = sum[i < grouped ? i % 4 : 0];
+        for (int l = 0; l < kCaseLanes; ++l)
+          s[l] += ari * ui[l];
+      }
+      double* o = out + static_cast<size_t>(r) * span + c0;
+      for (int l = 0; l < kCaseLanes; ++l)
+        o[l] = (sum[0][l] + sum[1][l]) + (sum[2][l] + sum[3][l]);
+    }
+}
+
+[[gnu::always_inline]] inline void TransposedBlockBody(int span, const double* f, const TMatrix& a,
+                                                       double* out)
+{
+  const int rows = a.Rows(), cols = a.Cols();
+  for (int c0 = 0; c0 < span; c0 += kCaseLanes)
+    for (int c = 0; c < cols; ++c) {
+      double sum[kCaseLanes] = {};
+      const int end = std::min(rows, c / 3 * 3 + 3);
+      for (int r = c / 3 * 3; r < end; ++r) {
+        const double arc = a(r, c);
+        const double* fr = f + static_cast<size_t>(r) * span + c0;
+        for (int l = 0; l < kCaseLanes; ++l)
+          sum[l] += arc * fr[l];
+      }
+      std::copy(sum, sum + kCaseLanes, out + static_cast<size_t>(c) * span + c0);
+    }
+}
+
 [[gnu::always_inline]] inline void StressBody(const ShellCaseStresses& in, double* out)
 {
   constexpr int L = kCaseLanes;
@@ -112,6 +154,26 @@ void ProductNarrow(int span, const double* u, const TMatrix& a, double* out)
   ProductBody(span, u, a, out);
 }
 
+void BlockProductNarrow(int span, const double* u, const TMatrix& a, double* out)
+{
+  BlockProductBody(span, u, a, out);
+}
+
+[[gnu::target("avx")]] void BlockProductWide(int span, const double* u, const TMatrix& a, double* out)
+{
+  BlockProductBody(span, u, a, out);
+}
+
+void TransposedBlockNarrow(int span, const double* f, const TMatrix& a, double* out)
+{
+  TransposedBlockBody(span, f, a, out);
+}
+
+[[gnu::target("avx")]] void TransposedBlockWide(int span, const double* f, const TMatrix& a, double* out)
+{
+  TransposedBlockBody(span, f, a, out);
+}
+
 void StressesNarrow(const ShellCaseStresses& in, double* out)
 {
   StressBody(in, out);
@@ -130,6 +192,31 @@ void ProductOverCases(int span, const double* u, const TMatrix& a, double* out)
     ProductWide(span, u, a, out);
   else
     ProductNarrow(span, u, a, out);
+}
+
+void BlockProductOverCases(int span, const double* u, const TMatrix& a, double* out)
+{
+  if (UseWideLanes())
+    BlockProductWide(span, u, a, out);
+  else
+    BlockProductNarrow(span, u, a, out);
+}
+
+void TransposedBlockProductOverCases(int span, const double* f, const TMatrix& a, double* out)
+{
+  if (UseWideLanes())
+    TransposedBlockWide(span, f, a, out);
+  else
+    TransposedBlockNarrow(span, f, a, out);
+}
+
+bool HoldsOnlyBlocks(const TMatrix& a)
+{
+  for (int r = 0; r < a.Rows(); ++r)
+    for (int c = 0; c < a.Cols(); ++c)
+      if (c / 3 != r / 3 && a(r, c) != 0.0)
+        return false;
+  return true;
 }
 
 void ShellStressesOverCases(const ShellCaseStresses& in, double* out)

@@ -17,6 +17,17 @@ constexpr int kCaseLanes = 8;
 // columns taken in turn, then (s0 + s1) + (s2 + s3).
 void ProductOverCases(int span, const double* u, const TMatrix& a, double* out);
 
+// The same product when a holds nothing outside its 3 x 3 diagonal blocks
+// (a shell's rotation without offset): only the blocks are multiplied, and
+// each entry is summed as ProductOverCases sums it, so the values are the
+// same to the last bit.
+void BlockProductOverCases(int span, const double* u, const TMatrix& a, double* out);
+// out (columns of a by span) = aᵀ f for such an a: the local forces back
+// to global axes.
+void TransposedBlockProductOverCases(int span, const double* f, const TMatrix& a, double* out);
+// Whether a holds nothing outside its 3 x 3 diagonal blocks.
+bool HoldsOnlyBlocks(const TMatrix& a);
+
 // What the stresses of a flat shell's points need, every table row-major
 // and every row of case values `span` long.
 struct ShellCaseStresses {

@@ -288,17 +288,8 @@ bool TBlockResult::SwapHeld(int block, int kase)
   if (m_holdCases <= 1 || m_manager == nullptr || m_setRecord == nullptr || m_setRecord->HoldsSingleArea() ||
       m_manager->File().IsReadOnly() || (block == m_loadedBlock && kase == m_loadedCase))
     return false;
-  // The cases come in turn and each takes the place of the one found, so
-  // the next case is nearly always held just after the last one found.
-  auto found = m_held.end();
-  for (size_t n = 0; n < m_held.size(); ++n) {
-    const size_t at = (m_heldHint + n) % m_held.size();
-    if (m_held[at].kase == kase) {
-      found = m_held.begin() + static_cast<ptrdiff_t>(at);
-      m_heldHint = at + 1;
-      break;
-    }
-  }
+  HeldArea* held = FindHeld(block, kase);
+  const auto found = held != nullptr ? m_held.begin() + (held - m_held.data()) : m_held.end();
   if (found != m_held.end()) {
     if (m_loadedBlock == block) {
       std::swap(found->kase, m_loadedCase);
@@ -628,29 +619,57 @@ int TBlockResult::LoadBlock(int block, int kase)
   return bytes;
 }
 
+TBlockResult::HeldArea* TBlockResult::FindHeld(int block, int kase)
+{
+  if (m_held.empty() || block != m_heldBlock)
+    return nullptr;
+  // The cases come in turn, so the next case is nearly always held just
+  // after the last one found.
+  for (size_t n = 0; n < m_held.size(); ++n) {
+    const size_t at = (m_heldHint + n) % m_held.size();
+    if (m_held[at].kase == kase) {
+      m_heldHint = at + 1;
+      return &m_held[at];
+    }
+  }
+  return nullptr;
+}
+
+unsigned char* TBlockResult::RecordIn(std::vector<unsigned char>& data, const int32_t* table, int entity,
+                                      int block, int kase)
+{
+  if (table == nullptr)
+    return nullptr;
+  const int32_t start = table[entity];
+  const int32_t size = table[entity + 1] - start;
+  const int32_t at = start - table[block * m_blockSize];
+  const size_t end = static_cast<size_t>(at) + static_cast<size_t>(size);
+  if (data.size() < end && m_initial)
+    FillInitialBlock(block, m_setRecord->AreaIndex(kase), data, end);
+  if (data.size() < end)
+    return nullptr;
+  unsigned char* record = data.data() + at;
+  if (!ElementResultView(record).IsConsistent(size))
+    return nullptr;
+  return record;
+}
+
 unsigned char* TBlockResult::GetRecord(int entity, int kase)
 {
   if (entity < 0 || entity >= EntityCount() || kase < 0)
     return nullptr;
   const int block = entity / m_blockSize;
   // An area built from the initial records may be empty yet loaded.
-  if (block != m_loadedBlock || kase != m_loadedCase || (m_data.empty() && m_blockBytes == 0))
+  if (block != m_loadedBlock || kase != m_loadedCase || (m_data.empty() && m_blockBytes == 0)) {
+    // A case set aside is used where it lies: the element results ask for
+    // the cases of a pass in turn, element after element.
+    if (block != m_loadedBlock || kase != m_loadedCase)
+      if (HeldArea* held = FindHeld(block, kase); held != nullptr && !m_manager->File().IsReadOnly())
+        return RecordIn(held->data, held->table, entity, block, kase);
     if (LoadBlock(block, kase) == 0)
       return nullptr;
-  if (m_table == nullptr)
-    return nullptr;
-  const int32_t start = m_table[entity];
-  const int32_t size = m_table[entity + 1] - start;
-  const int32_t at = start - m_table[block * m_blockSize];
-  const size_t end = static_cast<size_t>(at) + static_cast<size_t>(size);
-  if (m_data.size() < end && m_initial)
-    FillInitialBlock(block, m_setRecord->AreaIndex(kase), m_data, end);
-  if (m_data.size() < end)
-    return nullptr;
-  unsigned char* record = m_data.data() + at;
-  if (!ElementResultView(record).IsConsistent(size))
-    return nullptr;
-  return record;
+  }
+  return RecordIn(m_data, m_table, entity, block, kase);
 }
 
 // ------------------------------------------------------------- TNodeResult

@@ -171,6 +171,14 @@ private:
   // loaded one aside in its place when there is room; false when it has to
   // be read.
   bool SwapHeld(int block, int kase);
+  // The area set aside for a case of the held block; null when there is
+  // none.
+  HeldArea* FindHeld(int block, int kase);
+  // An entity's record in an area's bytes, completed from the initial
+  // records first when the area is still being built; null when it is not
+  // there or malformed.
+  unsigned char* RecordIn(std::vector<unsigned char>& data, const int32_t* table, int entity, int block,
+                          int kase);
   // Completes an area still being built from the initial records first.
   bool WriteArea(int block, int kase, const int32_t* offsets, std::vector<unsigned char>& data, int bytes);
   // Writes the areas set aside back and forgets them.

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 #include <sys/stat.h>
+#include <ctime>
 
 namespace Tarq {
 
@@ -11,7 +12,38 @@ namespace {
 // Runs of zeros longer than this that extend the file are not written.
 constexpr int64_t kZeroRunBytes = int64_t{1} << 16;
 
+thread_local double t_writingSeconds = 0.0;
+
+double ThreadSeconds()
+{
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Adds the thread's processor time of a scope that hands written bytes to
+// the system; a file read costs nothing here.
+class WritingClock {
+public:
+  explicit WritingClock(bool writing) : m_start(writing ? ThreadSeconds() : -1.0) {}
+  ~WritingClock()
+  {
+    if (m_start >= 0.0)
+      t_writingSeconds += ThreadSeconds() - m_start;
+  }
+  WritingClock(const WritingClock&) = delete;
+  WritingClock& operator=(const WritingClock&) = delete;
+
+private:
+  double m_start;
+};
+
 } // namespace
+
+double ResultFile::WritingSeconds()
+{
+  return t_writingSeconds;
+}
 
 // Records and node values are copied to the file as they lie in memory.
 static_assert(std::endian::native == std::endian::little, "result files are little-endian");
@@ -35,6 +67,7 @@ bool ResultFile::Close()
 {
   bool ok = true;
   if (m_stream != nullptr) {
+    const WritingClock clock(!m_readOnly);
     if (!m_readOnly && std::fflush(m_stream) != 0)
       ok = false;
     if (std::fclose(m_stream) != 0 && !m_readOnly)
@@ -60,6 +93,7 @@ bool ResultFile::Write(const void* data, size_t bytes)
     return false;
   if (bytes == 0)
     return true;
+  const WritingClock clock(true);
   if (std::fwrite(data, 1, bytes, m_stream) != bytes)
     return Fail();
   return true;
@@ -118,6 +152,7 @@ bool ResultFile::Seek(int64_t position)
   if (m_stream == nullptr || position < 0)
     return false;
   // A seek flushes what is buffered: its failure is a write failure.
+  const WritingClock clock(!m_readOnly);
   if (fseeko(m_stream, static_cast<off_t>(position), SEEK_SET) != 0)
     return Fail();
   return true;
@@ -145,6 +180,7 @@ bool ResultFile::Flush()
     return false;
   if (m_readOnly)
     return true;
+  const WritingClock clock(true);
   if (std::fflush(m_stream) != 0)
     return Fail();
   return !m_failed;

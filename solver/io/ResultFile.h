@@ -51,6 +51,11 @@ public:
   // The file's length, written data included; -1 when unknown.
   int64_t Size();
 
+  // Processor seconds the calling thread has spent so far handing bytes of
+  // written result files to the system (writes, seeks, flushes, closes),
+  // whichever step of a solve wrote them.
+  static double WritingSeconds();
+
 private:
   bool Fail();
 

@@ -601,6 +601,43 @@ TEST_P(TurnedShell, RespondsAsTheElementTurned)
 
 constexpr double kThirtyDegrees = 30.0 * 3.141592653589793 / 180.0;
 
+// The element results of many cases at once add K u of each case into the
+// node forces, K with the foundation and the edge spring: worked out from
+// the local blocks for a flat element, from the whole K with an offset.
+TEST_P(TurnedShell, ForcesOfManyCasesAreTheStiffnessTimesTheDisplacements)
+{
+  const auto r = RotationMatrix(GetParam().axis, GetParam().angle);
+  const Quad turned = Moved(kDistorted, r, {3, 4, 0});
+  for (const double offset : {0.0, 0.04}) {
+    SCOPED_TRACE(testing::Message() << "offset " << offset);
+    OneShell one(turned, Material(), offset);
+    const TMatrix k = one.Stiffness(5e4, 2, 1e3);
+    ASSERT_TRUE(one.Prepare(5e4, 2, 1e3));
+    Releaser releaser{one.shell};
+    const int cases = 11;
+    TMatrix& solution = one.model.problem.solution;
+    solution.Resize(one.model.freeCount, cases);
+    const std::vector<int>& equations = one.shell->Equations();
+    for (int c = 0; c < cases; ++c) {
+      for (int i = 0; i < 24; ++i)
+        solution(equations[i], c) = 1e-3 * std::sin(1.0 + i + 3.0 * c);
+      one.model.problem.AddRecords(one.Plate(), *one.shell, c);
+    }
+    TMatrix forces(one.model.freeCount, cases);
+    ASSERT_TRUE(one.shell->ComputeCaseResults(solution, 0, cases, forces));
+    for (int c = 0; c < cases; ++c) {
+      TVector u, expected;
+      u.Resize(24);
+      for (int i = 0; i < 24; ++i)
+        u[i] = solution(equations[i], c);
+      ASSERT_TRUE(MultiplyMatrixVector(k, u, expected));
+      for (int i = 0; i < 24; ++i)
+        EXPECT_NEAR(forces(equations[i], c), expected[i], 1e-12 * MaxAbs(expected))
+            << "case " << c << " freedom " << i;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shell4, TurnedShell,
                          testing::Values(Turn{"InItsPlane", {0, 0, 1}, kThirtyDegrees},
                                          Turn{"OutOfItsPlane", {1, 2, 3}, kThirtyDegrees}),

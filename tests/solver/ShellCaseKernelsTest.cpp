@@ -28,6 +28,22 @@ double Awkward(std::mt19937_64& random)
   return std::ldexp(mantissa(random), exponent(random));
 }
 
+// Rows of case values as the kernels take them: `rows` rows of `span`,
+// the cases past `cases` zero.
+std::vector<double> CaseRows(std::mt19937_64& random, int rows, int cases, int span)
+{
+  std::vector<double> u(static_cast<size_t>(rows) * span, 0.0);
+  for (int i = 0; i < rows; ++i)
+    for (int c = 0; c < cases; ++c)
+      u[static_cast<size_t>(i) * span + c] = Awkward(random);
+  return u;
+}
+
+int SpanOf(int cases)
+{
+  return (cases + kCaseLanes - 1) / kCaseLanes * kCaseLanes;
+}
+
 bool SameBits(double a, double b)
 {
   return std::memcmp(&a, &b, sizeof a) == 0;
@@ -45,15 +61,12 @@ TEST(ShellCaseKernels, EveryEntryIsTheOneCaseDotProductWithEitherLaneWidth)
       SCOPED_TRACE(testing::Message() << shape.rows << " x " << shape.cols << ", " << shape.cases
                                       << " cases, wide " << wide);
       AllowWideCaseLanes(wide);
-      const int span = (shape.cases + kCaseLanes - 1) / kCaseLanes * kCaseLanes;
+      const int span = SpanOf(shape.cases);
       TMatrix a(shape.rows, shape.cols);
       for (int r = 0; r < shape.rows; ++r)
         for (int c = 0; c < shape.cols; ++c)
           a(r, c) = Awkward(random);
-      std::vector<double> u(static_cast<size_t>(shape.cols) * span, 0.0);
-      for (int i = 0; i < shape.cols; ++i)
-        for (int c = 0; c < shape.cases; ++c)
-          u[static_cast<size_t>(i) * span + c] = Awkward(random);
+      const std::vector<double> u = CaseRows(random, shape.cols, shape.cases, span);
       std::vector<double> out(static_cast<size_t>(shape.rows) * span, -1.0);
       ProductOverCases(span, u.data(), a, out.data());
       std::vector<double> column(static_cast<size_t>(shape.cols));
@@ -69,6 +82,50 @@ TEST(ShellCaseKernels, EveryEntryIsTheOneCaseDotProductWithEitherLaneWidth)
       }
     }
   AllowWideCaseLanes(true);
+}
+
+TEST(ShellCaseKernels, BlockProductsOfARotationMatchTheWholeProducts)
+{
+  // T of a flat Shell4 (24) and Shell3 (18, two columns past the groups of
+  // four), nothing outside the 3 x 3 blocks: the block product gives the
+  // whole product's bits, and the transposed one aᵀ f.
+  const Shape shapes[] = {{24, 24, 20}, {18, 18, 9}, {24, 24, 1}};
+  std::mt19937_64 random(47);
+  for (const Shape& shape : shapes)
+    for (const bool wide : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << shape.rows << " x " << shape.cols << ", " << shape.cases << " cases, wide " << wide);
+      AllowWideCaseLanes(wide);
+      const int span = SpanOf(shape.cases);
+      TMatrix a(shape.rows, shape.cols);
+      for (int r = 0; r < shape.rows; ++r)
+        for (int c = r / 3 * 3; c < r / 3 * 3 + 3; ++c)
+          a(r, c) = Awkward(random);
+      ASSERT_TRUE(HoldsOnlyBlocks(a));
+      const std::vector<double> u = CaseRows(random, shape.cols, shape.cases, span);
+      std::vector<double> whole(static_cast<size_t>(shape.rows) * span), blocks(whole.size(), -1.0);
+      ProductOverCases(span, u.data(), a, whole.data());
+      BlockProductOverCases(span, u.data(), a, blocks.data());
+      for (int r = 0; r < shape.rows; ++r)
+        for (int c = 0; c < shape.cases; ++c) {
+          const size_t at = static_cast<size_t>(r) * span + c;
+          ASSERT_TRUE(SameBits(blocks[at], whole[at])) << "row " << r << " case " << c;
+        }
+      std::vector<double> back(static_cast<size_t>(shape.cols) * span, -1.0);
+      TransposedBlockProductOverCases(span, u.data(), a, back.data());
+      for (int col = 0; col < shape.cols; ++col)
+        for (int c = 0; c < shape.cases; ++c) {
+          double expected = 0.0;
+          for (int r = 0; r < shape.rows; ++r)
+            expected += a(r, col) * u[static_cast<size_t>(r) * span + c];
+          EXPECT_NEAR(back[static_cast<size_t>(col) * span + c], expected, 1e-14) << "column " << col;
+        }
+    }
+  AllowWideCaseLanes(true);
+  // One entry off the blocks makes it a whole matrix.
+  TMatrix offset(24, 24);
+  offset(0, 4) = 0.25;
+  EXPECT_FALSE(HoldsOnlyBlocks(offset));
 }
 
 } // namespace
