@@ -3,6 +3,7 @@
 // and its stirrup groups. Bars are entities of their own that point at it.
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -198,6 +199,7 @@ public:
   double GetEndPercentage(int end) const override { return GetEndZone(end).RedistributionShare; }
   double GetRotationAngle() const override { return TPostBeam::GetRotationAngle(); }
   double GetSectionHeight(double angle) const override;
+  double GetPlaneDepth() const override;
   double GetCover() const override;
   int AcceptsRedistribution() override;
   bool HasSuperBeam() const override { return TPostBeam::HasSuperBeam(); }
@@ -229,6 +231,8 @@ public:
   // The angle whose design axis is the column of the vertical moment: pi/2
   // when it is "Momento M1", else 0.
   double GetSectionAngle() const override;
+  T2DPoint GetSectionPlane() const override { return TPostBeam::GetSectionPlane(); }
+  int GetBendingSign() const override;
   using IConcreteCheckBeam::MapComponentToLocal;
   // The local component a vertical one stands for, with the sign of the turn.
   int MapComponentToLocal(int component, int* sign) const;
@@ -269,6 +273,11 @@ private:
   T2DPoint m_geometricOffset;
   std::vector<std::unique_ptr<THangerGroupList>> m_lists;
   double m_reductionAngle;
+  // The extent of the section's outline along a unit direction.
+  double DepthAlong(const T2DPoint& direction) const;
+  // Where the section was last laid out (bars or stirrups): the checks
+  // that follow read the forces there.
+  double m_sectionAbscissa = std::numeric_limits<double>::quiet_NaN();
 };
 
 // The current design code of the program's model, or null without a

@@ -22,7 +22,6 @@
 
 namespace {
 
-const double kPi = 3 * std::acos(0.5);
 constexpr int kFirstForceId = 5; // "Taglio V1"
 constexpr int kMomentM1Id = 6;
 constexpr int kMomentM2Id = 8;
@@ -119,12 +118,22 @@ double TConcreteBeam::GetEndWidth(int end) const
 
 double TConcreteBeam::GetSectionHeight(double angle) const
 {
+  return DepthAlong({-std::sin(angle), std::cos(angle)});
+}
+
+double TConcreteBeam::GetPlaneDepth() const
+{
+  return DepthAlong(GetSectionPlane());
+}
+
+double TConcreteBeam::DepthAlong(const T2DPoint& direction) const
+{
   TSection* section = GetSection();
   TRegion* region = section ? section->GetRegion() : nullptr;
   TPolygonArray* outline = region ? region->GetOutline() : nullptr;
   if (!outline)
     return 0.0;
-  const double sx = -std::sin(angle), sy = std::cos(angle);
+  const double sx = direction.x, sy = direction.y;
   double lo = DBL_MAX, hi = -DBL_MAX;
   for (const auto& polygon : *outline)
     if (polygon)
@@ -184,7 +193,26 @@ void TConcreteBeam::SCheckData::ConfigureSolver(TSectionSolver& solver)
 
 double TConcreteBeam::GetSectionAngle() const
 {
-  return MapComponentToLocal(kVerticalMomentId, nullptr) == kMomentM1Id ? kPi / 2 : 0.0;
+  const T2DPoint plane = GetSectionPlane();
+  return std::atan2(plane.y, plane.x);
+}
+
+int TConcreteBeam::GetBendingSign() const
+{
+  if (!std::isfinite(m_sectionAbscissa))
+    return 1;
+  // The local moment turned to the vertical's sense: sagging positive.
+  int sign = 1;
+  const int local = MapComponentToLocal(kVerticalMomentId, &sign);
+  double a = 0, b = 0;
+  if (!TPostBeam::GetComponentAt(local, m_sectionAbscissa, &a, &b))
+    return 1;
+  const double hi = std::max(sign * a, sign * b), lo = std::min(sign * a, sign * b);
+  if (lo >= 0 && hi > 0)
+    return 1;
+  if (hi <= 0 && lo < 0)
+    return -1;
+  return hi > 0 ? 0 : 1;
 }
 
 int TConcreteBeam::MapComponentToLocal(int component, int* sign) const
@@ -269,7 +297,8 @@ int TConcreteBeam::FindGoverningForcesAt(double x, double* out)
     return 1;
 
   std::array<TRow, 12> rows{};
-  const int m2 = MapComponentToLocal(kVerticalMomentId, nullptr) == kMomentM1Id ? kMomentM2Id : kMomentM1Id;
+  int sign = 1;
+  const int m2 = MapComponentToLocal(kVerticalMomentId, &sign) == kMomentM1Id ? kMomentM2Id : kMomentM1Id;
   // What the design data leaves out of the search; a beam without data for
   // the current code leaves nothing out.
   int leftOut = 0;
@@ -313,8 +342,16 @@ int TConcreteBeam::FindGoverningForcesAt(double x, double* out)
     }
   };
   for (const TRow& row : unique) {
+    // The section is checked with sagging positive, as its resisting
+    // moments are: a beam whose vertical moment is the local one reversed
+    // has the moments of its record turned half round (both planes) for
+    // the check; the record handed out stays local.
+    TRow checked = row;
+    if (!IsPillar() && sign < 0)
+      for (size_t k : {size_t(1), size_t(3)})
+        checked[k] = -checked[k];
     double s1, s2, l1, l2;
-    if (!checker->GetExtremeValues(row.data(), &s1, &s2, &l1, &l2))
+    if (!checker->GetExtremeValues(checked.data(), &s1, &s2, &l1, &l2))
       continue;
     take(s1, l1, row);
     take(s2, l2, row);

@@ -62,6 +62,7 @@ bool TConcreteBeam::GetRodPositionsAt(double x, bool sectionOnly, bool withHooks
   TConcreteSection* section = GetConcreteSection();
   if (!section || !HasLinkList())
     return false;
+  m_sectionAbscissa = x;
   TRodArray& out = section->GetRodPositionArray();
   out.clear();
   T3DPoint p, q;

@@ -57,6 +57,7 @@ bool TConcreteBeam::PrepareSectionStirrupsAt(double x)
   auto* section = dynamic_cast<TConcreteSection*>(GetSection());
   if (!section)
     return false;
+  m_sectionAbscissa = x;
   std::vector<THangerGroup*> groups;
   const bool found = FindHangerGroupsAt(x, groups);
   section->BuildTransverseReinforcement(std::vector<IStirrupGroup*>(groups.begin(), groups.end()));

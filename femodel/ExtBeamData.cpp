@@ -238,8 +238,7 @@ void TExtConcreteBeamData::SetSolverReference(const TPostBeam* beam, const TRefe
   if (GetConcreteDiagramStyle().flags & 3)
     return;
   if (beam) {
-    const double angle = beam->GetRotationAngle();
-    solver(true, T2DPoint(std::sin(angle), std::cos(angle)));
+    solver(true, beam->GetSectionPlane());
     return;
   }
   int flags = 0;

@@ -292,6 +292,14 @@ T3DPoint TPostBeam::PointAt(T3DPoint& out, double x, const T3DPoint* direction) 
   return TBeam::PointAt(out, x, direction);
 }
 
+T2DPoint TPostBeam::GetSectionPlane() const
+{
+  // The section bends along y under "Momento M1" (component 6), along x
+  // under "Momento M2": the plane is the one of the vertical moment.
+  return ::MapComponentToLocal(*this, kVerticalMomentId, nullptr) == 6 ? T2DPoint(0.0, 1.0)
+                                                                       : T2DPoint(1.0, 0.0);
+}
+
 double TPostBeam::GetRotationAngle() const
 {
   const T3DPoint& v = GetGlobalVertical();

@@ -127,6 +127,11 @@ public:
   T3DPoint PointAt(T3DPoint& out, double x, const T3DPoint* direction) const override;
   // The turn of the local axes in (-pi, pi].
   virtual double GetRotationAngle() const;
+  // The plane of the vertical moment in section coordinates: the unit
+  // direction along which that moment's stresses vary, towards the face a
+  // positive moment compresses. Force checks, resisting moments and shear
+  // depths all take it from here.
+  T2DPoint GetSectionPlane() const;
   TBeamProperty* GetProperty() const override;
   int RefreshDerivedData() override { return RefreshVerification(); }
   virtual int RefreshVerification();

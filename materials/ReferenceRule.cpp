@@ -266,10 +266,16 @@ int TReferenceRule::PrepareCombinations(int checkOnly, int rebuild)
     return 0;
   }
   model->SetValuesPerStation(n + 4);
-  for (int i = 0; i < m; ++i)
-    if (!m_combinations->BuildEnvelopeFiles(i))
+  // An envelope refused (-1, and named) does not keep the others from
+  // being built and used; a failure leaves nothing to merge.
+  bool refused = false;
+  for (int i = 0; i < m; ++i) {
+    const int built = m_combinations->BuildEnvelopeFiles(i);
+    if (built == 0)
       return -1;
-  return model->MergeEnvelopeFiles(*m_combinations) ? 0 : -1;
+    refused = refused || built < 0;
+  }
+  return model->MergeEnvelopeFiles(*m_combinations) && !refused ? 0 : -1;
 }
 
 int TReferenceRule::EditCombinations(int pageFlags)

@@ -42,6 +42,12 @@ int IConcreteCheckBeam::MapComponentToLocal(double angle) const
   return std::fabs(std::fabs(angle) - std::acos(0.0)) < 1e-6 ? FORCE_MY : FORCE_MZ;
 }
 
+T2DPoint IConcreteCheckBeam::GetSectionPlane() const
+{
+  const double angle = GetSectionAngle();
+  return {std::cos(angle), std::sin(angle)};
+}
+
 // The design data is borrowed from the beam or the caller: it is never
 // deleted here.
 TXS_ConcreteData::~TXS_ConcreteData()
@@ -204,19 +210,16 @@ int TXS_ConcreteData::GetResistingMoments(double* positive, double* negative, in
     return 0;
   TSectionSolver solver;
   const IConcreteCheckBeam* beam = Beam();
-  double angle = 0.0;
-  if (mode == -1)
-    angle = beam ? beam->GetSectionAngle() : 0.0;
+  // The beam's own plane, the one its forces are checked in; otherwise the
+  // depth (mode 0) or the width.
+  T2DPoint plane(1.0, 0.0);
+  if (mode == -1 && beam)
+    plane = beam->GetSectionPlane();
   else if (mode == 0)
-    angle = std::acos(0.0);
-  solver.SetReferenceDirection(true, {std::cos(angle), std::sin(angle)});
-  // Without a beam the plain mapping of the design axis.
-  static const struct : IConcreteCheckBeam {
-    void* GetDesignData() override { return nullptr; }
-    int GetConcreteIndex() const override { return -1; }
-    int GetReinforcementIndex() const override { return -1; }
-  } plainBeam;
-  const int k = (beam ? beam : &plainBeam)->MapComponentToLocal(angle);
+    plane = T2DPoint(0.0, 1.0);
+  solver.SetReferenceDirection(true, plane);
+  // Bending in the plane of section y is My.
+  const int k = std::fabs(plane.y) >= std::fabs(plane.x) ? FORCE_MY : FORCE_MZ;
   const double fc = c->GetAllowableStress(0) * GetBaseUnitInverse(uqStress);
   const double fs = s->GetAllowableStress() * GetBaseUnitInverse(uqStress);
   const double M = 1000 * GetBaseUnitInverse(uqMoment);

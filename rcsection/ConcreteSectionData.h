@@ -26,6 +26,14 @@ public:
   virtual int GetConcreteIndex() const = 0;
   virtual int GetReinforcementIndex() const = 0;
   virtual double GetSectionAngle() const { return 0.0; }
+  // The plane the section is checked in: a unit direction in section
+  // coordinates towards the face that sagging compresses.
+  virtual T2DPoint GetSectionPlane() const;
+  // The sign of the moment in that plane where the section was laid out,
+  // under the current case: 1 positive (it compresses the side the plane
+  // points to), -1 negative, 0 either. Without forces the section is taken
+  // as it is drawn, sagging.
+  virtual int GetBendingSign() const { return 1; }
   // Place in the force record of the bending component about the design
   // axis at the angle: My across the vertical (pi/2), else Mz.
   virtual int MapComponentToLocal(double angle) const;

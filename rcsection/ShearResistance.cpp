@@ -165,11 +165,31 @@ int TXS_ShearChecker::GetShearPairs(int, double pairA[2], double pairB[2])
   if (!section || !GetConcrete() || !GetReinforcement())
     return 0;
   const auto* beam = static_cast<IConcreteCheckBeam*>(GetObject());
-  const double angle = beam ? beam->GetSectionAngle() : std::acos(0.0);
-  if (!MeasureShearSection(*section, {std::cos(angle), std::sin(angle)}, m_shear))
+  const T2DPoint plane = beam ? beam->GetSectionPlane() : T2DPoint(0.0, 1.0);
+  // The depth and the longitudinal bars are those of the tension side of
+  // the moment there; a moment of either sign gets the lesser resistance
+  // of the two.
+  const int bending = beam ? beam->GetBendingSign() : 0;
+  SShearSection governing;
+  double least = DBL_MAX;
+  for (const double side : {1.0, -1.0}) {
+    SShearSection measured;
+    double a[2] = {}, b[2] = {};
+    if (bending * side < 0 || !MeasureShearSection(*section, ScaleVector2D(side, plane), measured))
+      continue;
+    // A side that resists nothing (no bars in tension, no stirrups) is the
+    // least of all.
+    const double resistance = ComputePairs(measured, a, b) ? std::max(a[0], b[0]) : 0.0;
+    if (resistance < least) {
+      least = resistance;
+      governing = measured;
+    }
+  }
+  // Once more for the governing side, so that what the query leaves behind
+  // is its own.
+  if (least == DBL_MAX || !ComputePairs(governing, pairA, pairB))
     return 0;
-  if (!ComputePairs(m_shear, pairA, pairB))
-    return 0;
+  m_shear = governing;
   const double toBase = GetBaseUnitInverse(uqForce);
   for (double* v : {&pairA[0], &pairA[1], &pairB[0], &pairB[1]})
     *v *= toBase;

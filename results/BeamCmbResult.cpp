@@ -1,5 +1,6 @@
 #include "results/BeamCmbResult.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -148,12 +149,31 @@ int TBeamCmbResult::FindBracket(double x, bool nearLast, bool& exact, double& t)
 }
 
 double TBeamCmbResult::Interpolate(const std::vector<double>& slot, int column, int bracket, bool exact,
-                                   double t) const
+                                   double t, bool byLaw) const
 {
   if (exact)
     return slot[size_t(6 * bracket + column)];
   const double a = slot[size_t(6 * (bracket - 1) + column)];
   const double b = slot[size_t(6 * bracket + column)];
+  // A moment (M1 in column 1, M2 in 3) grows with its shear (V1, V2 in
+  // the column before): with the shears at both stations as slopes the
+  // cubic through them is the moment itself under a uniform or linearly
+  // varying load. Where they do not fit the two moments (a force or a
+  // couple at a station), the straight line.
+  if (byLaw && (column == 1 || column == 3)) {
+    const double h = m_positions[size_t(bracket)] - m_positions[size_t(bracket - 1)];
+    const double va = slot[size_t(6 * (bracket - 1) + column - 1)];
+    const double vb = slot[size_t(6 * bracket + column - 1)];
+    const double secant = (b - a) / h;
+    // The file keeps single precision.
+    const double noise = 1e-5 * (std::fabs(a) + std::fabs(b)) / h;
+    const double tolerance = 0.02 * std::max({std::fabs(va), std::fabs(vb), std::fabs(secant)}) + noise;
+    if (h > 0 && std::fabs(secant - (va + vb) / 2) <= tolerance) {
+      const double t2 = t * t, t3 = t2 * t;
+      return (2 * t3 - 3 * t2 + 1) * a + (t3 - 2 * t2 + t) * h * va + (3 * t2 - 2 * t3) * b +
+             (t3 - t2) * h * vb;
+    }
+  }
   return a + (b - a) * t;
 }
 
@@ -164,7 +184,7 @@ double TBeamCmbResult::GetValueAt(const TElementValue& component, double x, int 
   bool exact = false;
   double t = 0.0;
   const int bracket = c >= 0 && slot ? FindBracket(x, false, exact, t) : -1;
-  return bracket < 0 ? 0.0 : Interpolate(*slot, c, bracket, exact, t);
+  return bracket < 0 ? 0.0 : Interpolate(*slot, c, bracket, exact, t, true);
 }
 
 void TBeamCmbResult::GetValuesAt(double x, int caseNumber, double out[6]) const
@@ -176,7 +196,7 @@ void TBeamCmbResult::GetValuesAt(double x, int caseNumber, double out[6]) const
   if (bracket < 0)
     return;
   for (int c = 0; c < 6; ++c)
-    out[c] = Interpolate(*slot, c, bracket, exact, t);
+    out[c] = Interpolate(*slot, c, bracket, exact, t, true);
 }
 
 int TBeamCmbResult::GetPairAt(const TElementValue& component, double x, int caseIndex, double* first,
@@ -190,9 +210,16 @@ int TBeamCmbResult::GetPairAt(const TElementValue& component, double x, int case
   const int bracket = c >= 0 && a && b ? FindBracket(x, false, exact, t) : -1;
   if (bracket < 0)
     return 0;
-  *first = Interpolate(*a, c, bracket, exact, t);
-  *second = Interpolate(*b, c, bracket, exact, t);
+  *first = Interpolate(*a, c, bracket, exact, t, false);
+  *second = Interpolate(*b, c, bracket, exact, t, false);
   return 1;
+}
+
+int TBeamCmbResult::IsBetweenStations(double x) const
+{
+  bool exact = false;
+  double t = 0.0;
+  return FindBracket(x, false, exact, t) > 0 && !exact;
 }
 
 int TBeamCmbResult::GetPairAtStation(const TElementValue& component, int caseIndex, int station,

@@ -1,6 +1,7 @@
 // One beam of one envelope as read from the envelope file: its stations and,
-// per case index, the six force values at every station. Lookups between
-// stations interpolate linearly.
+// per case index, the six force values at every station. Between stations
+// a case's moments follow their shears; the rest, and the envelope's
+// bounds, are interpolated linearly.
 #pragma once
 
 #include <vector>
@@ -41,6 +42,10 @@ public:
   int GetPairAt(const TElementValue& component, double x, int caseIndex, double* first, double* second) const;
   int GetPairAtStation(const TElementValue& component, int caseIndex, int station, double* first,
                        double* second) const;
+  // 1 when x lies inside the beam but on none of its stations.
+  int IsBetweenStations(double x) const;
+  // 1 when case index i (from 0) holds values for this beam.
+  int HasCase(int i) const { return Slot(i) != nullptr; }
 
   // The slots a record allocates, shared by every record.
   static int SetCombinationValueCount(int n);
@@ -52,7 +57,11 @@ private:
   // (bracket 0 is the first station itself).
   int FindBracket(double x, bool nearLast, bool& exact, double& t) const;
   const std::vector<double>* Slot(int index) const;
-  double Interpolate(const std::vector<double>& slot, int column, int bracket, bool exact, double t) const;
+  // byLaw: a moment between stations follows its shear (one load case's
+  // values); otherwise the straight line (an envelope's bounds, whose
+  // shears are not the slopes of its moments).
+  double Interpolate(const std::vector<double>& slot, int column, int bracket, bool exact, double t,
+                     bool byLaw) const;
 
   int m_recordCount = 0;
   int m_stationCount = 0;

@@ -123,6 +123,7 @@ void TBeamEnvelopeManager::Attach(TFilterFem* filter, TModelFem* model)
   m_filter = filter;
   m_model = model;
   m_builtInPass.clear();
+  m_refusedInPass.clear();
   DropCache();
 }
 
@@ -262,13 +263,57 @@ struct SEnvelopeBuild {
   std::int64_t at = 4;
 };
 
+// The envelope's maximum and minimum of one value from the values of its
+// contributing cases (unfactored, valueOf (case)), as the files hold them:
+// permanent items with their worse factor, each other item where it makes
+// things worse, and of each group its worst item. gmax and gmin are room
+// for the groups.
+template <class ValueOf>
+void CombineValue(const TEnvelopeCase& envelope, bool plain, const std::vector<int>& contributing,
+                  ValueOf valueOf, std::vector<double>& gmax, std::vector<double>& gmin, double& max,
+                  double& min)
+{
+  const int G = int(envelope.m_groups.size());
+  max = min = 0.0;
+  gmax.assign(size_t(G), -DBL_MAX);
+  gmin.assign(size_t(G), DBL_MAX);
+  for (int m : contributing) {
+    const double v = valueOf(m);
+    if (plain) {
+      max = std::max(std::max(v, 0.0), max);
+      min = std::min(std::min(v, 0.0), min);
+      continue;
+    }
+    const SEnvelopeItem& item = *ItemOf(envelope, m);
+    const int group = item.group >= 0 && item.group < G ? item.group : -1;
+    const double f1 = item.factor * v, f2 = item.secondFactor * v;
+    const double hi = std::max(f1, f2), lo = std::min(f1, f2);
+    if (item.permanent) {
+      max += hi;
+      min += lo;
+    } else if (group < 0) {
+      if (max + hi > max)
+        max += hi;
+      if (min + lo < min)
+        min += lo;
+    } else {
+      gmax[size_t(group)] = std::max(gmax[size_t(group)], hi);
+      gmin[size_t(group)] = std::min(gmin[size_t(group)], lo);
+    }
+  }
+  for (int g = 0; g < G; ++g) {
+    if (max + gmax[size_t(g)] > max)
+      max += gmax[size_t(g)];
+    if (min + gmin[size_t(g)] < min)
+      min += gmin[size_t(g)];
+  }
+}
+
 // The block of one beam: stations, each contributing case unfactored, then
 // the maximum (case index L) and minimum (L + 1).
 void WriteBlock(const SEnvelopeBuild& build, const std::vector<double>& s, int L,
                 const std::vector<std::vector<double>>& caseValues, std::vector<char>& block)
 {
-  const TEnvelopeCase& envelope = *build.envelope;
-  const int G = int(envelope.m_groups.size());
   const size_t w = 6 * s.size();
   auto put = [&block](const void* p, size_t bytes) {
     const char* c = static_cast<const char*>(p);
@@ -278,50 +323,20 @@ void WriteBlock(const SEnvelopeBuild& build, const std::vector<double>& s, int L
     std::vector<float> floats(v.begin(), v.end());
     put(floats.data(), 4 * floats.size());
   };
-  std::vector<double> max(w, 0.0), min(w, 0.0);
-  std::vector<std::vector<double>> gmax(static_cast<size_t>(G), std::vector<double>(w, -DBL_MAX));
-  std::vector<std::vector<double>> gmin(static_cast<size_t>(G), std::vector<double>(w, DBL_MAX));
   block.clear();
   const std::int32_t count = std::int32_t(s.size());
   put(&count, 4);
   put(s.data(), 8 * s.size());
   for (int m : build.contributing) {
-    const std::vector<double>& values = caseValues[size_t(m)];
     const std::int32_t index = m;
     put(&index, 4);
-    putFloats(values);
-    const SEnvelopeItem& item = *ItemOf(envelope, m);
-    const int group = item.group >= 0 && item.group < G ? item.group : -1;
-    for (size_t k = 0; k < w; ++k) {
-      const double v = values[k];
-      if (build.plain) {
-        max[k] = std::max(std::max(v, 0.0), max[k]);
-        min[k] = std::min(std::min(v, 0.0), min[k]);
-        continue;
-      }
-      const double f1 = item.factor * v, f2 = item.secondFactor * v;
-      const double hi = std::max(f1, f2), lo = std::min(f1, f2);
-      if (item.permanent) {
-        max[k] += hi;
-        min[k] += lo;
-      } else if (group < 0) {
-        if (max[k] + hi > max[k])
-          max[k] += hi;
-        if (min[k] + lo < min[k])
-          min[k] += lo;
-      } else {
-        gmax[size_t(group)][k] = std::max(gmax[size_t(group)][k], hi);
-        gmin[size_t(group)][k] = std::min(gmin[size_t(group)][k], lo);
-      }
-    }
+    putFloats(caseValues[size_t(m)]);
   }
-  for (int g = 0; g < G; ++g)
-    for (size_t k = 0; k < w; ++k) {
-      if (max[k] + gmax[size_t(g)][k] > max[k])
-        max[k] += gmax[size_t(g)][k];
-      if (min[k] + gmin[size_t(g)][k] < min[k])
-        min[k] += gmin[size_t(g)][k];
-    }
+  std::vector<double> max(w, 0.0), min(w, 0.0), gmax, gmin;
+  for (size_t k = 0; k < w; ++k)
+    CombineValue(
+        *build.envelope, build.plain, build.contributing, [&](int m) { return caseValues[size_t(m)][k]; },
+        gmax, gmin, max[k], min[k]);
   for (int side = 0; side < 2; ++side) {
     const std::int32_t index = L + side;
     put(&index, 4);
@@ -341,12 +356,20 @@ int TBeamEnvelopeManager::BuildCombinationFiles(int n)
     return 0;
   const int E = cases->GetEnvelopeCount();
   if (n > 0 && n < int(m_builtInPass.size()) && m_builtInPass[size_t(n)]) {
+    // Refused in the pass, and said so there.
+    if (n < int(m_refusedInPass.size()) && m_refusedInPass[size_t(n)])
+      return -1;
     std::error_code error;
     if (std::filesystem::exists(GetCombinationFileName(n, 'c'), error) &&
         std::filesystem::exists(GetCombinationFileName(n, 'b'), error))
       return 1;
   }
   m_builtInPass.clear();
+  if (n == 0)
+    m_refusedInPass.assign(size_t(E), false);
+  else
+    m_refusedInPass.resize(size_t(E), false);
+  m_refusedInPass[size_t(n)] = false;
   std::vector<int> numbers;
   for (int e = n; e < (n == 0 ? E : n + 1); ++e)
     numbers.push_back(e);
@@ -378,14 +401,20 @@ int TBeamEnvelopeManager::BuildCombinationFiles(int n)
   }
   // A plain envelope that no case belongs to would answer 0 everywhere as
   // if it held something: its items carry another envelope's number, or
-  // its cases are all off.
-  for (const SEnvelopeBuild& build : builds)
-    if (build.plain && build.contributing.empty()) {
-      Platform::ShowMessage("L'inviluppo " + build.envelope->m_name +
-                            " non comprende alcun caso di carico attivo con il suo numero (" +
-                            std::to_string(build.number) + "): combinazioni non create");
-      return 0;
-    }
+  // its cases are all off. It is refused, and the others are built.
+  const auto refused = std::remove_if(builds.begin(), builds.end(), [&](const SEnvelopeBuild& build) {
+    if (!build.plain || !build.contributing.empty())
+      return false;
+    Platform::ShowMessage("L'inviluppo " + build.envelope->m_name +
+                          " non comprende alcun caso di carico attivo con il suo numero (" +
+                          std::to_string(build.number) + "): combinazioni non create");
+    m_refusedInPass[size_t(build.number)] = true;
+    return true;
+  });
+  const bool anyRefused = refused != builds.end();
+  builds.erase(refused, builds.end());
+  if (builds.empty())
+    return -1;
 
   auto fail = [&]() {
     for (SEnvelopeBuild& build : builds) {
@@ -462,7 +491,7 @@ int TBeamEnvelopeManager::BuildCombinationFiles(int n)
   }
   if (n == 0)
     m_builtInPass.assign(static_cast<size_t>(E), true);
-  return 1;
+  return anyRefused ? -1 : 1;
 }
 
 int TBeamEnvelopeManager::MergeCombinationFiles()
@@ -486,6 +515,11 @@ int TBeamEnvelopeManager::MergeCombinationFiles()
                                                 std::vector<std::int32_t>(static_cast<size_t>(B)));
   std::int64_t total = 4 + 4 * E + 4 * E * B;
   for (int e = 0; e < E; ++e) {
+    // A refused envelope keeps a table of zeros: no beam of it answers.
+    if (e < int(m_refusedInPass.size()) && m_refusedInPass[size_t(e)]) {
+      sizes[size_t(e)] = 0;
+      continue;
+    }
     std::error_code error;
     const std::string dataName = GetCombinationFileName(e, 'c');
     const auto dataSize = std::filesystem::file_size(dataName, error);
@@ -512,7 +546,8 @@ int TBeamEnvelopeManager::MergeCombinationFiles()
   for (int e = 0; e < E; ++e) {
     header[size_t(1 + e)] = std::int32_t(base);
     for (std::int32_t& offset : tables[size_t(e)])
-      offset = std::int32_t(offset + base);
+      if (offset != 0)
+        offset = std::int32_t(offset + base);
     base += sizes[size_t(e)];
   }
   bool written = std::fwrite(header.data(), 4, header.size(), out.get()) == header.size();
@@ -520,6 +555,8 @@ int TBeamEnvelopeManager::MergeCombinationFiles()
     written = B == 0 || std::fwrite(tables[size_t(e)].data(), 4, size_t(B), out.get()) == size_t(B);
   std::vector<char> chunk(65536);
   for (int e = 0; e < E && written; ++e) {
+    if (sizes[size_t(e)] == 0)
+      continue;
     FilePtr data(std::fopen(GetCombinationFileName(e, 'c').c_str(), "rb"));
     std::int64_t left = data ? sizes[size_t(e)] : -1;
     written = left >= 0;
@@ -543,6 +580,7 @@ int TBeamEnvelopeManager::MergeCombinationFiles()
   }
   DropCache();
   m_builtInPass.clear();
+  m_refusedInPass.clear();
   return 1;
 }
 
@@ -627,6 +665,10 @@ int TBeamEnvelopeManager::LoadBlock(int e, int firstBeam, int count)
     if (!in.Seek(4 + 4 * std::int64_t(E) + 4 * std::int64_t(e) * B) ||
         (B > 0 && !in.Read(m_offsets.data(), 4 * B)))
       return FailLoad("tabelle oltre la fine");
+    // An envelope refused when the files were built: nothing to read, and
+    // its refusal was said then.
+    if (B > 0 && std::all_of(m_offsets.begin(), m_offsets.end(), [](std::int32_t o) { return o == 0; }))
+      return 0;
     for (std::int32_t offset : m_offsets)
       if (offset < dataStart + 4 || offset >= in.Size())
         return FailLoad("posizione fuori dal file");
@@ -706,7 +748,26 @@ int TBeamEnvelopeManager::GetEnvelopeValue(const TBeam& beam, const TElementValu
   *max = *min = 0.0;
   if (cases->GetCurrentKind() != 2)
     return 0;
-  return record->GetPairAt(component, x, cases->GetLoadCaseCount(), max, min);
+  const int L = cases->GetLoadCaseCount();
+  const TEnvelopeCase* envelope = cases->GetEnvelope(cases->GetCurrentEnvelope());
+  const int c = component.m_id - kFirstForceId;
+  // Between stations a moment's bounds are not the straight line between
+  // theirs: each case's moment is taken there by its law and the bounds
+  // made again, as the files make them at the stations.
+  if (envelope && (c == 1 || c == 3) && record->IsBetweenStations(x)) {
+    std::vector<int> contributing;
+    for (int m = 0; m < L; ++m)
+      if (record->HasCase(m) && ItemOf(*envelope, m))
+        contributing.push_back(m);
+    if (!contributing.empty()) {
+      std::vector<double> gmax, gmin;
+      CombineValue(
+          *envelope, envelope->m_mode != 0, contributing,
+          [&](int m) { return record->GetValueAt(component, x, m + 1); }, gmax, gmin, *max, *min);
+      return 1;
+    }
+  }
+  return record->GetPairAt(component, x, L, max, min);
 }
 
 int TBeamEnvelopeManager::GetExtremeValue(const TBeam& beam, const TElementValue& component, int wantMax,

@@ -374,8 +374,7 @@ int TBeamValue_BMRid::GetRedistributedValuesAt(double x, double* upper, double* 
 
 int TBeamValue_BMRid::GetShiftLength(double* shift)
 {
-  const double angle = m_beam->GetRotationAngle();
-  const double depth = m_beam->GetSectionHeight(angle) - m_beam->GetCover();
+  const double depth = m_beam->GetPlaneDepth() - m_beam->GetCover();
   const double alpha = m_beam->GetReductionAngle();
   // Stirrups at or past the vertical leave the floor of 0.2.
   const double sine = std::sin(alpha);

@@ -27,6 +27,8 @@ public:
   // Height of the verification section's bounding box in the frame whose
   // first axis points at the angle, and the bar cover of its side 0.
   virtual double GetSectionHeight(double angle) const = 0;
+  // The depth of the section in the plane its vertical moment bends.
+  virtual double GetPlaneDepth() const { return GetSectionHeight(GetRotationAngle()); }
   virtual double GetCover() const = 0;
   // The verification record's answer for the current design code: nonzero
   // when the beam is designed on redistributed moments.
@@ -51,7 +53,6 @@ public:
 using TConcreteBeamResolver = IConcreteBeam* (*)(TBeam& beam);
 void SetConcreteBeamResolver(TConcreteBeamResolver resolver);
 IConcreteBeam* ResolveConcreteBeam(TBeam& beam);
-
 
 class TPostBeamValue : public TBeamValue {
 public:

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -17,12 +18,15 @@
 #include "RodFixture.h"
 #include "beams/ConcreteDesignCodes.h"
 #include "femodel/CombiManager.h"
+#include "femodel/DesignComponentMap.h"
 #include "femodel/ExtBeamData.h"
 #include "femodel/PostModelFem.h"
 #include "filters/FilterTarq.h"
+#include "materials/Concrete.h"
 #include "materials/MaterialCatalogues.h"
 #include "platform/core/MessageSink.h"
 #include "rcsection/ConcreteSection.h"
+#include "rcsection/ShearResistance.h"
 #include "results/ResultTables.h"
 #include "solver/core/TarqSolver.h"
 #include "tests/femodel/MaterialClassesTest.h"
@@ -31,16 +35,17 @@
 namespace {
 
 constexpr int kNodeKind = 0, kBeamKind = 1, kBeamDistForce = 6, kGlobal = 128;
-constexpr double kSpan = 6.0, kG = 10e3, kQ = 15e3; // N/m
+constexpr double kG = 10e3, kQ = 15e3; // N/m
 
-// Two 6 m spans along X, one element each, on a pin and two rollers, of a
+// Two spans along X, one element each, on a pin and two rollers, of a
 // concrete modulus; case 0 kG on both spans, case 1 kQ on the first, both
 // downwards.
-void BuildTwoSpans()
+void BuildTwoSpans(double first, double second)
 {
   ASSERT_EQ(ModelAPI_SetNumElement(kNodeKind, 3), 0);
+  const double at[3] = {0, first, first + second};
   for (int i = 0; i < 3; ++i) {
-    double xyz[3] = {kSpan * i, 0, 0};
+    double xyz[3] = {at[i], 0, 0};
     ASSERT_EQ(ModelAPI_SetNodeCoord(i, xyz), 0);
   }
   ASSERT_EQ(ModelAPI_SetNumElement(kBeamKind, 2), 0);
@@ -76,6 +81,29 @@ void BuildTwoSpans()
   }
 }
 
+int CatalogueIndex(const CElementCatalogue& catalogue, const std::string& name)
+{
+  for (int i = 0; i < catalogue.GetItemCount(); ++i)
+    if (catalogue.GetElementAt(i)->m_name == name)
+      return i;
+  return -1;
+}
+
+// A row of bars over a span: side code and its bars in the section.
+struct SBarRow {
+  int side;
+  std::vector<SRodDef> bars;
+};
+
+// 3 bars of 16 mm at the bottom, 2 of 12 mm at the top.
+std::vector<SBarRow> UnequalBars()
+{
+  return {{0x8001,
+           {Bar(-0.112, -0.212, 16, 0x8001 << 16), Bar(0, -0.212, 16, 0x8001 << 16 | 1),
+            Bar(0.112, -0.212, 16, 0x8001 << 16 | 2)}},
+          {0x8000, {Bar(-0.114, 0.214, 12, 0x8000 << 16), Bar(0.114, 0.214, 12, 0x8000 << 16 | 1)}}};
+}
+
 class SolvedGoverningForces : public MaterialClassesTest {
 protected:
   void SetUp() override
@@ -93,6 +121,13 @@ protected:
   }
   void TearDown() override
   {
+    if (m_model && m_model->GetDesignCode(0))
+      m_model->GetDesignCode(0)->Activate(-1);
+    // The model deletes the beams it read; the bars' part outlives it (a
+    // beam lets go of its bars when it goes).
+    m_model.reset();
+    m_rods.reset();
+    m_document.reset();
     SetSectionCheckerSource(nullptr);
     SetCurrentModelFem(nullptr);
     ModelAPI_CloseResultFile();
@@ -104,18 +139,87 @@ protected:
     MaterialClassesTest::TearDown();
   }
 
+  // The two spans solved by TarqSolver and read through the filter into a
+  // post-processing model whose concrete beams, 0.30 x 0.50 of Rck30 and
+  // B450C, get the bars over their length; the program's EC2 code, from
+  // the registry, active; the envelope 1.35 G (1.0 where it helps) + 1.5 Q
+  // built by the filter and current.
+  void SolveAndDesign(double first, double second, const std::vector<SBarRow>& bars)
+  {
+    BuildTwoSpans(first, second);
+    m_document = std::make_unique<MapDocument>();
+    m_rods = std::make_unique<TLinearPart>(0, "Travata", 1, 0);
+    m_model = std::make_unique<TPostModelFem>();
+    TPostModelFem& model = *m_model;
+    model.SetOwnershipMask(model.GetOwnershipMask() | fmNodes | fmBeams);
+    model.Init(m_base);
+    auto owned = std::make_unique<TFilterTarq>();
+    m_filter = owned.get();
+    ASSERT_EQ(model.SetFilter(std::move(owned), 1), 1);
+    ASSERT_EQ(m_filter->ReadModel(), 1);
+    ASSERT_EQ(m_filter->SetProblem(kLinearStatic, 0xffff), 1);
+    ASSERT_EQ(m_filter->SolveProblem(m_base + ".lsr"), 1);
+    ASSERT_EQ(m_filter->OpenResultFileForType(m_base + ".lsr"), 1);
+    ASSERT_EQ(m_filter->ReadLoadCaseTitles(nullptr, 0), 1);
+    SetCurrentModelFem(&model);
+    ASSERT_EQ(model.ConvertBeamsByMaterial(), 1);
+    ASSERT_EQ(model.GetBeams().size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+      m_beams[i] = dynamic_cast<TConcreteBeam*>(model.GetBeams()[size_t(i)]);
+      ASSERT_NE(m_beams[i], nullptr) << "a concrete modulus makes a concrete beam";
+    }
+
+    RegisterConcreteDesignCodes();
+    ASSERT_EQ(model.CreateDesignCodes({RUNTIME_CLASS(TConcreteCodeEC2)}), 1);
+    ASSERT_EQ(model.InitDesignCodes(), 1);
+    model.SetActiveReferenceRule(0);
+    ASSERT_NE(GetModelReferenceRule(), nullptr);
+
+    GiveConcreteSection(*m_beams[0], 0.30, 0.50);
+    for (TConcreteBeam* beam : m_beams) {
+      beam->SetExtBeamData(0, std::make_unique<TExtConcreteBeamData>());
+      beam->m_concreteIndex = CatalogueIndex(TheConcreteCatalogue(), "Rck30");
+      beam->m_reinforcementIndex = CatalogueIndex(TheReinforcementCatalogue(), "B450C");
+      T3DPoint start;
+      beam->GetEndPoint(start, 0);
+      T3DFrame frame;
+      frame.SetFromThreePoints(start, start.Add(beam->GetLocalAxis(0)), start.Add(beam->GetLocalAxis(1)));
+      for (const SBarRow& row : bars) {
+        auto rod = StraightRod(0, beam->GetLength(), row.bars, frame);
+        rod->SideCode = row.side;
+        rod->SetOwnerBeam(beam);
+        beam->AddLink(rod.get(), 1);
+        m_rods->AddEntity(rod.release());
+      }
+    }
+
+    m_cases = model.GetLoadCaseManager(1);
+    ASSERT_EQ(m_cases->GetLoadCaseCount(), 2);
+    auto envelope = std::make_unique<TEnvelopeCase>();
+    envelope->m_items.resize(2);
+    envelope->m_items[0].permanent = 1;
+    envelope->m_items[0].factor = 1.35;
+    envelope->m_items[0].secondFactor = 1.0;
+    envelope->m_items[0].caseIndex = 0;
+    envelope->m_items[1].factor = 1.5;
+    envelope->m_items[1].caseIndex = 1;
+    m_cases->AddEnvelope("SLU", std::move(envelope));
+    ASSERT_EQ(m_cases->BuildEnvelopeFiles(0), 1);
+    ASSERT_EQ(m_filter->MergeCombinationFiles(), 1);
+    m_cases->SetCurrentKind(2);
+    m_cases->SetCurrentIndex(0);
+  }
+
   Platform::RecordingMessageSink m_messages;
   Platform::MessageSink* m_previousSink = nullptr;
   std::string m_base;
+  std::unique_ptr<MapDocument> m_document;
+  std::unique_ptr<TLinearPart> m_rods;
+  std::unique_ptr<TPostModelFem> m_model;
+  TFilterTarq* m_filter = nullptr;
+  TConcreteBeam* m_beams[2] = {};
+  TCombiManager* m_cases = nullptr;
 };
-
-int CatalogueIndex(const CElementCatalogue& catalogue, const std::string& name)
-{
-  for (int i = 0; i < catalogue.GetItemCount(); ++i)
-    if (catalogue.GetElementAt(i)->m_name == name)
-      return i;
-  return -1;
-}
 
 } // namespace
 
@@ -132,83 +236,21 @@ int CatalogueIndex(const CElementCatalogue& catalogue, const std::string& name)
 // (no axial force), so the governing set is the largest moment's record.
 TEST_F(SolvedGoverningForces, TwoSpanBeamUnderAnEnvelopeOfTwoCases)
 {
-  BuildTwoSpans();
-  MapDocument document;
-  // The bars' part outlives the model, which deletes the beams it reads
-  // (a beam lets go of its bars when it goes).
-  TLinearPart rods(0, "Travata", 1, 0);
-  TPostModelFem model;
-  model.SetOwnershipMask(model.GetOwnershipMask() | fmNodes | fmBeams);
-  model.Init(m_base);
-  auto owned = std::make_unique<TFilterTarq>();
-  TFilterTarq* filter = owned.get();
-  ASSERT_EQ(model.SetFilter(std::move(owned), 1), 1);
-  ASSERT_EQ(filter->ReadModel(), 1);
-  ASSERT_EQ(filter->SetProblem(kLinearStatic, 0xffff), 1);
-  ASSERT_EQ(filter->SolveProblem(m_base + ".lsr"), 1);
-  ASSERT_EQ(filter->OpenResultFileForType(m_base + ".lsr"), 1);
-  ASSERT_EQ(filter->ReadLoadCaseTitles(nullptr, 0), 1);
-  SetCurrentModelFem(&model);
-  ASSERT_EQ(model.ConvertBeamsByMaterial(), 1);
-  ASSERT_EQ(model.GetBeams().size(), 2u);
-  TConcreteBeam* beams[2] = {};
-  for (int i = 0; i < 2; ++i) {
-    beams[i] = dynamic_cast<TConcreteBeam*>(model.GetBeams()[size_t(i)]);
-    ASSERT_NE(beams[i], nullptr) << "a concrete modulus makes a concrete beam";
-  }
-
-  // The program's EC2 code, from the registry, active.
-  RegisterConcreteDesignCodes();
-  ASSERT_EQ(model.CreateDesignCodes({RUNTIME_CLASS(TConcreteCodeEC2)}), 1);
-  ASSERT_EQ(model.InitDesignCodes(), 1);
-  model.SetActiveReferenceRule(0);
-  ASSERT_NE(GetModelReferenceRule(), nullptr);
-
-  // Both spans 0.30 x 0.50 (one property), 3 bars of 16 mm at the top and
-  // at the bottom over their length, Rck30 and B450C.
-  GiveConcreteSection(*beams[0], 0.30, 0.50);
-  for (TConcreteBeam* beam : beams) {
-    beam->SetExtBeamData(0, std::make_unique<TExtConcreteBeamData>());
-    beam->m_concreteIndex = CatalogueIndex(TheConcreteCatalogue(), "Rck30");
-    beam->m_reinforcementIndex = CatalogueIndex(TheReinforcementCatalogue(), "B450C");
-    T3DPoint start;
-    beam->GetEndPoint(start, 0);
-    T3DFrame frame;
-    frame.SetFromThreePoints(start, start.Add(beam->GetLocalAxis(0)), start.Add(beam->GetLocalAxis(1)));
-    const std::pair<int, double> rows[] = {{0x8001, -0.212}, {0x8000, 0.212}};
-    for (const auto& [side, y] : rows) {
-      auto rod = StraightRod(
-          0, kSpan,
-          {Bar(-0.112, y, 16, side << 16), Bar(0, y, 16, side << 16 | 1), Bar(0.112, y, 16, side << 16 | 2)},
-          frame);
-      rod->SideCode = side;
-      rod->SetOwnerBeam(beam);
-      beam->AddLink(rod.get(), 1);
-      rods.AddEntity(rod.release());
-    }
-  }
-
-  // The envelope 1.35 G (1.0 where it helps) + 1.5 Q, built by the filter.
-  TCombiManager* cases = model.GetLoadCaseManager(1);
-  ASSERT_EQ(cases->GetLoadCaseCount(), 2);
-  auto envelope = std::make_unique<TEnvelopeCase>();
-  envelope->m_items.resize(2);
-  envelope->m_items[0].permanent = 1;
-  envelope->m_items[0].factor = 1.35;
-  envelope->m_items[0].secondFactor = 1.0;
-  envelope->m_items[0].caseIndex = 0;
-  envelope->m_items[1].factor = 1.5;
-  envelope->m_items[1].caseIndex = 1;
-  cases->AddEnvelope("SLU", std::move(envelope));
-  ASSERT_EQ(cases->BuildEnvelopeFiles(0), 1);
-  ASSERT_EQ(filter->MergeCombinationFiles(), 1);
+  std::vector<SBarRow> equal;
+  for (const auto& [side, y] : {std::pair{0x8001, -0.212}, std::pair{0x8000, 0.212}})
+    equal.push_back(
+        {side,
+         {Bar(-0.112, y, 16, side << 16), Bar(0, y, 16, side << 16 | 1), Bar(0.112, y, 16, side << 16 | 2)}});
+  SolveAndDesign(6.0, 6.0, equal);
+  if (HasFatalFailure())
+    return;
 
   double out[6] = {7, 7, 7, 7, 7, 7};
-  cases->SetCurrentKind(1);
-  EXPECT_EQ(beams[0]->FindGoverningForcesAt(2.0, out), 1) << "no envelope current";
+  m_cases->SetCurrentKind(1);
+  EXPECT_EQ(m_beams[0]->FindGoverningForcesAt(2.0, out), 1) << "no envelope current";
   EXPECT_EQ(out[1], 7);
-  cases->SetCurrentKind(2);
-  cases->SetCurrentIndex(0);
+  m_cases->SetCurrentKind(2);
+  m_cases->SetCurrentIndex(0);
   const struct {
     int beam;
     double x, moment, shear;
@@ -216,7 +258,7 @@ TEST_F(SolvedGoverningForces, TwoSpanBeamUnderAnEnvelopeOfTwoCases)
   for (const auto& s : stations) {
     SCOPED_TRACE(testing::Message() << "span " << s.beam + 1 << " at " << s.x);
     std::fill(out, out + 6, 7.0);
-    ASSERT_EQ(beams[s.beam]->FindGoverningForcesAt(s.x, out), 0);
+    ASSERT_EQ(m_beams[s.beam]->FindGoverningForcesAt(s.x, out), 0);
     // The record is single precision in the envelope file.
     EXPECT_NEAR(std::hypot(out[1], out[3]), s.moment, 1e-5 * s.moment);
     EXPECT_NEAR(std::hypot(out[0], out[2]), s.shear, 1e-4 * s.shear);
@@ -224,5 +266,135 @@ TEST_F(SolvedGoverningForces, TwoSpanBeamUnderAnEnvelopeOfTwoCases)
     EXPECT_NEAR(out[5], 0, 1e-3);
   }
   EXPECT_TRUE(m_messages.entries.empty());
-  model.GetDesignCode(0)->Activate(-1);
+}
+
+// Spans of 6 and 4 m, 3 bars of 16 mm below and 2 of 12 mm above. By
+// hand (three-moment equation) the middle support takes -(g 6^3 + g 4^3) /
+// 80 = -35 kN m under G and -q 6^3 / 80 = -40.5 kN m under Q; in the
+// second span, from that support, M_G = -35 (1 - x / 4) + 5 x (4 - x) and
+// M_Q = -40.5 (1 - x / 4), V_G = 28.75 - 10 x, V_Q = 10.125. At 3.25 m the
+// envelope is 1.35 5.625 = 7.594 kN m sagging and 5.625 - 1.5 7.594 =
+// -5.766 kN m hogging (V -3.75 + 15.19 = 11.44 kN); at 3.5 m 5.906 and
+// -3.219 kN m (V -6.25 + 15.19 = 8.94 kN).
+// The section resists 64.39 kN m sagging and 25.05 kN m hogging (the
+// allowable stresses of the bars below and above): the hogging record is
+// the worse at both places (5.77 / 25.05 = 0.23 against 7.59 / 64.39 =
+// 0.12; 3.22 / 25.05 = 0.13 against 5.91 / 64.39 = 0.09).
+TEST_F(SolvedGoverningForces, UnequalBarsAreJudgedInTheBeamsOwnPlane)
+{
+  SolveAndDesign(6.0, 4.0, UnequalBars());
+  if (HasFatalFailure())
+    return;
+  TConcreteBeam& span = *m_beams[1];
+  // As the filter turns it (-90 degrees) the beam's vertical moment is its
+  // M1 reversed: hogging is a positive M1.
+  int sign = 0;
+  ASSERT_EQ(span.MapComponentToLocal(kVerticalMomentId, &sign), 6);
+  ASSERT_EQ(sign, -1);
+
+  // The record check and the resisting moments see one plane: 10 kN m
+  // rows of either sign (sagging positive, as the section counts) are
+  // rated against the resistances the diagram draws.
+  {
+    ASSERT_TRUE(span.GetRodPositionsAt(2.0, true, false));
+    TConcreteSection* section = span.GetConcreteSection();
+    TDesignCodeScope scope(section, static_cast<IConcreteCheckBeam*>(&span), nullptr);
+    TExtSectionData* checker = scope.GetChecker();
+    ASSERT_NE(checker, nullptr);
+    double sagging = 0, hogging = 0;
+    ASSERT_EQ(section->QueryChecker(&sagging, &hogging, -1), 1);
+    EXPECT_NEAR(sagging, 64.39e3, 0.002 * 64.39e3);
+    EXPECT_NEAR(hogging, -25.05e3, 0.002 * 25.05e3);
+    for (const double moment : {10e3, -10e3}) {
+      SCOPED_TRACE(moment);
+      const double row[6] = {0, moment, 0, 0, 0, 0};
+      double s1, s2, l1, l2;
+      ASSERT_EQ(checker->GetExtremeValues(row, &s1, &s2, &l1, &l2), 1);
+      const double ratio = std::max(std::fabs(s1 / l1), std::fabs(s2 / l2));
+      EXPECT_NEAR(moment / ratio, moment > 0 ? sagging : hogging, 1e-6 * std::fabs(hogging));
+    }
+  }
+
+  const struct {
+    double x, moment, shear;
+  } stations[] = {{3.25, -5.766e3, 11.4375e3}, {3.5, -3.219e3, 8.9375e3}};
+  for (const auto& s : stations) {
+    SCOPED_TRACE(testing::Message() << "span 2 at " << s.x);
+    double out[6] = {7, 7, 7, 7, 7, 7};
+    ASSERT_EQ(span.FindGoverningForcesAt(s.x, out), 0);
+    EXPECT_NEAR(sign * out[1], s.moment, 0.01 * std::fabs(s.moment)) << "the hogging record governs";
+    EXPECT_NEAR(std::fabs(out[0]), s.shear, 0.01 * s.shear);
+  }
+  EXPECT_TRUE(m_messages.entries.empty());
+}
+
+// V_Rd,c (EN 1992-1-1 6.2.a) of the section without stirrups, Rck30 (fck
+// from the catalogue), gamma_c from it, bw 0.30 m:
+// - hogging at the middle support: the 2 bars of 12 mm above are in
+//   tension, d = 0.25 + 0.214 = 0.464 m, A_sl 226.2 mm2;
+// - sagging at 2 m in the first span: the 3 of 16 mm below, d = 0.462 m,
+//   A_sl 603.2 mm2.
+// k = 1 + sqrt(200 / d), rho = A_sl / (bw d), V = max(0.18 / gamma_c k
+// (100 rho fck)^(1/3), 0.035 k^1.5 fck^0.5) bw d.
+TEST_F(SolvedGoverningForces, ConcreteShearResistanceTakesTheBarsInTension)
+{
+  SolveAndDesign(6.0, 4.0, UnequalBars());
+  if (HasFatalFailure())
+    return;
+  const double area12 = std::acos(-1.0) * 0.012 * 0.012 / 4, area16 = std::acos(-1.0) * 0.016 * 0.016 / 4;
+  const struct {
+    const char* what;
+    int beam;
+    double x, d, asl;
+  } cases[] = {{"hogging at the support", 1, 0.0, 0.464, 2 * area12},
+               {"sagging in span", 0, 2.0, 0.462, 3 * area16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TConcreteBeam& beam = *m_beams[c.beam];
+    ASSERT_TRUE(beam.GetRodPositionsAt(c.x, true, false));
+    beam.PrepareSectionStirrupsAt(c.x);
+    TConcreteSection* section = beam.GetConcreteSection();
+    TDesignCodeScope scope(section, static_cast<IConcreteCheckBeam*>(&beam), nullptr);
+    auto* checker = dynamic_cast<TXS_ConcreteDataEC2*>(scope.GetChecker());
+    ASSERT_NE(checker, nullptr);
+    double positive = 0, negative = 0;
+    ASSERT_EQ(section->QueryCheckerPair(&positive, &negative), 1);
+    EXPECT_NEAR(checker->GetShearSection().d, c.d, 1e-9);
+    EXPECT_NEAR(checker->GetShearSection().asl, c.asl, 1e-12);
+
+    const TConcrete* concrete = checker->GetConcrete();
+    const double fck = concrete->GetFck(), gammaC = concrete->GetGammaC(), bw = 0.30;
+    const double k = std::min(1 + std::sqrt(200 / (c.d * 1000)), 2.0);
+    const double rho = c.asl / (bw * c.d);
+    const double v =
+        std::max(0.18 / gammaC * k * std::cbrt(100 * rho * fck), 0.035 * std::pow(k, 1.5) * std::sqrt(fck));
+    EXPECT_NEAR(positive, v * 1e6 * bw * c.d, 1e-6 * positive);
+  }
+}
+
+// The envelope between the result stations (every 1/3 m on the 4 m span)
+// follows the moment's parabola: in the beam's M1 (the vertical moment
+// reversed) the bounds at 3.25 m are 5.766 hogging and -7.594 sagging, at
+// 3.5 m 3.219 and -5.906 kN m (closed forms above); on a station, 3 m,
+// 1.35 (-35 / 4 + 15) = 8.438 sagging and 5 - 1.5 10.125 = -10.19 hogging.
+TEST_F(SolvedGoverningForces, EnvelopeBetweenStationsFollowsTheParabola)
+{
+  SolveAndDesign(6.0, 4.0, UnequalBars());
+  if (HasFatalFailure())
+    return;
+  const TElementValue* m1 = TBeamValue::Get(6);
+  ASSERT_NE(m1, nullptr);
+  auto sagging = [](double x) { return 1.35 * (-35 * (1 - x / 4) + 5 * x * (4 - x)) * 1e3; };
+  auto hogging = [](double x) {
+    return (-35 * (1 - x / 4) + 5 * x * (4 - x) - 1.5 * 40.5 * (1 - x / 4)) * 1e3;
+  };
+  for (const double x : {3.0, 3.25, 3.5, 3.9}) {
+    SCOPED_TRACE(x);
+    double a = 0, b = 0;
+    ASSERT_EQ(m_beams[1]->GetComponentAt(*m1, x, a, b), 1);
+    const double hi = std::max(a, b), lo = std::min(a, b);
+    // Single precision in the envelope file.
+    EXPECT_NEAR(hi, -hogging(x), 1e-5 * 10e3);
+    EXPECT_NEAR(lo, -sagging(x), 1e-5 * 10e3);
+  }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "femodel/DesignComponentMap.h"
 #include "femodel/ExtBeamData.h"
 #include "femodel/PostBeam.h"
 #include "foundation/ClassManager.h"
@@ -279,7 +280,10 @@ TEST_F(ExtBeamDataTest, RebarLayoutOutsideTheArraysChangesNothing)
       EXPECT_EQ(record.GetRequired(slot)[a], slot == 0 && a == 0 ? 4.0 : 0.0) << slot << " " << a;
 }
 
-TEST_F(ExtBeamDataTest, SolverReferenceFollowsTheBeamsTurn)
+// The force check projects the bars onto the plane of the beam's vertical
+// moment: the one the moment's own slot of the record bends (My along
+// section y, Mz along x), as the resisting moments and the shear depth do.
+TEST_F(ExtBeamDataTest, SolverReferenceIsThePlaneOfTheVerticalMoment)
 {
   struct Call {
     bool use;
@@ -288,18 +292,32 @@ TEST_F(ExtBeamDataTest, SolverReferenceFollowsTheBeamsTurn)
   std::vector<Call> calls;
   const TReferenceDirectionSink sink = [&](bool use, const T2DPoint& d) { calls.push_back({use, d}); };
   TPostBeam beam, pillar;
-  // Axis 1 down on a level beam along X: a turn of -pi/2.
-  beam.m_axes[0] = T3DPoint(0, 0, -1);
-  beam.m_axes[1] = T3DPoint(0, 1, 0);
-  beam.m_axes[2] = T3DPoint(1, 0, 0);
   pillar.SetMemberType(kMemberPillar);
   TExtConcreteBeamData record;
-  record.SetSolverReference(&beam, sink);
-  ASSERT_EQ(calls.size(), 2u);
-  EXPECT_FALSE(calls[0].use);
-  EXPECT_TRUE(calls[1].use);
-  EXPECT_NEAR(calls[1].direction.x, -1.0, 1e-12);
-  EXPECT_NEAR(calls[1].direction.y, 0.0, 1e-12);
+  const struct {
+    const char* what;
+    T3DPoint axis1, axis2;
+    int verticalMoment;
+    T2DPoint plane;
+  } cases[] = {
+      // A turn of -pi/2, as the solver's filter converts a beam along X.
+      {"axis 1 down", {0, 0, -1}, {0, 1, 0}, 6, {0, 1}},
+      {"axis 2 up", {0, -1, 0}, {0, 0, 1}, 8, {1, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    beam.m_axes[0] = c.axis1;
+    beam.m_axes[1] = c.axis2;
+    beam.m_axes[2] = T3DPoint(1, 0, 0);
+    ASSERT_EQ(MapComponentToLocal(beam, kVerticalMomentId, nullptr), c.verticalMoment);
+    calls.clear();
+    record.SetSolverReference(&beam, sink);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_FALSE(calls[0].use);
+    EXPECT_TRUE(calls[1].use);
+    EXPECT_NEAR(calls[1].direction.x, c.plane.x, 1e-12);
+    EXPECT_NEAR(calls[1].direction.y, c.plane.y, 1e-12);
+  }
   for (const TPostBeam* b : {&pillar, static_cast<TPostBeam*>(nullptr)}) {
     calls.clear();
     record.SetSolverReference(b, sink);

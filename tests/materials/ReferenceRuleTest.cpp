@@ -29,6 +29,9 @@ public:
   {
     if (i < 0 || i >= envelopes || i == failing)
       return 0;
+    // A refused envelope: the others are built all the same.
+    if (i == refused)
+      return -1;
     built.push_back(i);
     return 1;
   }
@@ -43,6 +46,7 @@ public:
   std::int32_t cases = 0, envelopes = 0;
   std::vector<int> built;
   int failing = -1;
+  int refused = -1;
 };
 
 class TestCode : public TReferenceRule {
@@ -204,18 +208,20 @@ TEST_F(DesignCodes, AnEnvelopeFileIsRebuiltWhenStaleAndNeverLeftHalfMade)
   const struct {
     const char* what;
     bool present;
-    int current, failing;
+    int current, failing, refused;
     bool mergeWorks;
     int result;
     std::vector<int> built;
     int merges;
     bool left;
   } cases[] = {
-      {"current", true, 1, -1, true, 0, {}, 0, true},
-      {"older than the results", true, 0, -1, true, 0, {0, 1}, 1, true},
-      {"missing", false, 1, -1, true, 0, {0, 1}, 1, true},
-      {"a build fails", false, 1, 1, true, -1, {0}, 0, false},
-      {"the merge fails", false, 1, -1, false, -1, {0, 1}, 1, false},
+      {"current", true, 1, -1, -1, true, 0, {}, 0, true},
+      {"older than the results", true, 0, -1, -1, true, 0, {0, 1}, 1, true},
+      {"missing", false, 1, -1, -1, true, 0, {0, 1}, 1, true},
+      {"a build fails", false, 1, 1, -1, true, -1, {0}, 0, false},
+      // The others are built and merged; the answer still says not all.
+      {"an envelope is refused", false, 1, -1, 0, true, -1, {1}, 1, true},
+      {"the merge fails", false, 1, -1, -1, false, -1, {0, 1}, 1, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -224,6 +230,7 @@ TEST_F(DesignCodes, AnEnvelopeFileIsRebuiltWhenStaleAndNeverLeftHalfMade)
     combinations->cases = 3;
     combinations->envelopes = 2;
     combinations->failing = c.failing;
+    combinations->refused = c.refused;
     code.Give(std::move(combinations));
     fs::remove(m_model.envelope);
     if (c.present)

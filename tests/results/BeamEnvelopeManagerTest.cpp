@@ -345,8 +345,9 @@ TEST_F(EnvelopeManagerTest, FactoredAndPlainEnvelopesByHand)
 
 // A plain envelope whose items all carry another envelope's number holds
 // no case: it would answer 0 everywhere. Its build is refused, naming it,
-// and no file is left; a plain envelope whose cases are all off likewise.
-TEST_F(EnvelopeManagerTest, APlainEnvelopeWithoutItsOwnCasesIsRefused)
+// and it answers nothing; a plain envelope whose cases are all off
+// likewise. The other envelope is built all the same and answers.
+TEST_F(EnvelopeManagerTest, APlainEnvelopeWithoutItsOwnCasesIsRefusedAlone)
 {
   const struct {
     const char* what;
@@ -362,10 +363,30 @@ TEST_F(EnvelopeManagerTest, APlainEnvelopeWithoutItsOwnCasesIsRefused)
     frame.AddEnvelope(
         1, {{0, 1.0, 0.0, -1, c.number}, {0, 1.0, 0.0, -1, c.number}, {0, 1.0, 0.0, -1, c.number}});
     m_messages.entries.clear();
-    EXPECT_FALSE(frame.Build());
+    EXPECT_FALSE(frame.Build()) << "the refusal is reported";
     ASSERT_EQ(m_messages.entries.size(), 1u);
     EXPECT_NE(m_messages.entries[0].text.find("Inv1"), std::string::npos) << m_messages.entries[0].text;
-    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    // Only the merged file is left, with the good envelope in it.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      left.push_back(entry.path().filename().string());
+    std::string name;
+    frame.filter->GetEnvelopeFileName(name);
+    EXPECT_EQ(left, std::vector<std::string>{std::filesystem::path(name).filename().string()});
+
+    const TBeam& beam = *frame.model->GetBeam(0);
+    double upper = 0, lower = 0;
+    frame.SelectEnvelope(0);
+    if (c.active[0]) {
+      // Column 0 at x = 0 is A_m: 1.35 2 + 1.5 5 above, 1.0 2 + 1.5 (-1) below.
+      ASSERT_EQ(beam.GetComponentAt(*TBeamValue::Get(5), 0.0, upper, lower), 1);
+      EXPECT_NEAR(upper, 10.2, 1e-5);
+      EXPECT_NEAR(lower, 0.5, 1e-5);
+    }
+    frame.SelectEnvelope(1);
+    EXPECT_EQ(beam.GetComponentAt(*TBeamValue::Get(5), 0.0, upper, lower), 0)
+        << "the refused one answers nothing";
+    EXPECT_EQ(m_messages.entries.size(), 1u) << "and says nothing more";
   }
 }
 

@@ -167,12 +167,18 @@ public:
 
   // Every envelope's files, then the envelope file, as the design code
   // has them made.
+  // As the design code prepares them: every envelope, then the merge; false
+  // when one was refused or the merge failed.
   bool Build()
   {
-    for (int e = 0; e < cases->GetEnvelopeCount(); ++e)
-      if (!cases->BuildEnvelopeFiles(e))
+    bool refused = false;
+    for (int e = 0; e < cases->GetEnvelopeCount(); ++e) {
+      const int built = cases->BuildEnvelopeFiles(e);
+      if (built == 0)
         return false;
-    return filter->MergeCombinationFiles() == 1;
+      refused = refused || built < 0;
+    }
+    return filter->MergeCombinationFiles() == 1 && !refused;
   }
   void SelectEnvelope(int e)
   {
