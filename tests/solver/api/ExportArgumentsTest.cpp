@@ -63,8 +63,9 @@ protected:
     EXPECT_EQ(ModelAPI_IsOpenResultFile(&s.open), 0);
     ModelAPI_NumResultCase(&s.cases);
     s.values.assign(64, 0.0);
-    if (s.open)
+    if (s.open) {
       EXPECT_EQ(ModelAPI_NodeResult(4, 0, 0, s.values.data()), 0);
+    }
     return s;
   }
 
