@@ -1,6 +1,7 @@
 // Exports that attach and run an analysis and read its result file.
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "solver/core/SolveTimer.h"
 #include "solver/core/StaticProblem.h"
 #include "solver/core/TarqSolver.h"
+#include "solver/elements/FemEntities.h"
 #include "solver/io/ResultBlock.h"
 #include "solver/io/ResultLabels.h"
 #include "solver/io/ResultManager.h"
@@ -45,6 +47,24 @@ bool IsLoadCase(int kase)
   return kase >= 0 && kase < Count(ApiModel().loadCases);
 }
 
+// 7 unless the element is one of the model's and of the block's.
+int CheckResultEntity(int element, int modelCount, const TBlockResult& block)
+{
+  if (const int code = ApiCheck::Index(element, modelCount))
+    return code;
+  return ApiCheck::Index(element, block.EntityCount());
+}
+
+// The quantities a plate result query selects: kind 0 at the points, 1
+// the element mean, 2 at the nodes, 3 smoothed; sub-types 0 to 3; surfaces
+// 0 (mid), 1 and 2; component -1 (every one) or one of a row of at most
+// eight values.
+bool IsPlateSelection(int component, int subType, int kind, int surface)
+{
+  return component >= -1 && component < 8 && subType >= 0 && subType <= 3 && kind >= 0 && kind <= 3 &&
+         surface >= 0 && surface <= 2;
+}
+
 // The checks of the beam functions: model, problem, case, manager and
 // block in this order; the beam block on success.
 int BeamResultsReady(int block, int kase, TBeamResult*& beams)
@@ -63,13 +83,23 @@ int BeamResultsReady(int block, int kase, TBeamResult*& beams)
   return beams == nullptr ? kErrNoResultBlock : kOk;
 }
 
+// The beam checks, then the beam itself.
+int BeamReady(int beam, int block, int kase, TBeamResult*& beams)
+{
+  if (const int code = BeamResultsReady(block, kase, beams))
+    return code;
+  return CheckResultEntity(beam, Count(ApiModel().beams), *beams);
+}
+
 // The valid quantity ids of both blocks of an element kind, merged and
 // sorted; ids holds one entry per element of the model of the kind.
 template <class Block>
-int ValidIds(Block* (TFemResultsManager::*block)(int), int entity, int* ids, int* count)
+int ValidIds(Block* (TFemResultsManager::*block)(int), int family, int entity, int* ids, int* count)
 {
   TFemResultsManager* manager = nullptr;
   if (const int code = ResultsReady(manager))
+    return code;
+  if (const int code = ApiCheck::Index(entity, ApiModel().GetElementCount(family)))
     return code;
   if (ids == nullptr || count == nullptr)
     return kErrNoResultBlock;
@@ -192,7 +222,8 @@ TARQ_API int ModelAPI_OpenResultFile(const char* path, int kind, int* cases)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Readable())
       return code;
-    if (path == nullptr)
+    // A file that does not open leaves the one open as it was.
+    if (path == nullptr || !std::ifstream(path, std::ios::binary).is_open())
       return kErrResultOpen;
     TFemModel& model = ApiModel();
     int count = 0;
@@ -231,8 +262,9 @@ TARQ_API int ModelAPI_CloseResultFile()
     TStaticProblem* problem = AttachedProblem();
     if (problem == nullptr)
       return kErrProblemType;
+    // A file closed already is not closed again.
     TFemResultsManager* manager = problem->ResultsManager();
-    return manager != nullptr && manager->CloseResultFile() ? kOk : kErrResultClose;
+    return manager != nullptr && manager->IsOpen() && manager->CloseResultFile() ? kOk : kErrResultClose;
   });
 }
 
@@ -249,8 +281,10 @@ TARQ_API int ModelAPI_NodeResult(int node, int block, int kase, double* values)
       return kErrNoResultBlock;
     // A node the results do not hold, or values the file no longer gives,
     // answer with an error, never with the caller's buffer as it was.
-    if (node < 0 || node >= nodes->EntityCount())
-      return kErrEntityIndex;
+    if (const int code = CheckResultEntity(node, Count(ApiModel().nodes), *nodes))
+      return code;
+    if (values == nullptr)
+      return kErrNoResultBlock;
     return nodes->GetValues(node, kase, values) ? kOk : kErrFileRead;
   });
 }
@@ -266,7 +300,12 @@ TARQ_API int ModelAPI_PlateResult(int plate, int selector, int component, int su
       return kErrLoadCase;
     // The selector chooses the block and the quantity.
     TPlateResult* plates = selector >= 0 && selector <= 9 ? manager->GetPlateBlock(selector) : nullptr;
-    if (plates == nullptr || points == nullptr || valuesPerPoint == nullptr)
+    if (plates == nullptr)
+      return kErrNoResultBlock;
+    if (const int code = CheckResultEntity(plate, Count(ApiModel().plates), *plates))
+      return code;
+    if (!IsPlateSelection(component, subType, kind, surface) || points == nullptr ||
+        valuesPerPoint == nullptr || values == nullptr)
       return kErrNoResultBlock;
     *points = *valuesPerPoint = 0;
     plates->GetResult(plate, kase, selector, component, subType, kind, surface, *points, *valuesPerPoint,
@@ -282,8 +321,9 @@ TARQ_API int ModelAPI_IsOpenResultFile(bool* open)
       return code;
     TStaticProblem* problem = AttachedProblem();
     TFemResultsManager* manager = problem != nullptr ? problem->ResultsManager() : nullptr;
-    if (open != nullptr)
-      *open = manager != nullptr && manager->IsOpen();
+    if (open == nullptr)
+      return kErrNoResultBlock;
+    *open = manager != nullptr && manager->IsOpen();
     return kOk;
   });
 }
@@ -294,8 +334,9 @@ TARQ_API int ModelAPI_NumResultCase(int* count)
     TFemResultsManager* manager = nullptr;
     if (const int code = ResultsReady(manager))
       return code;
-    if (count != nullptr)
-      *count = manager->GetResultCaseCount();
+    if (count == nullptr)
+      return kErrNoResultBlock;
+    *count = manager->GetResultCaseCount();
     return kOk;
   });
 }
@@ -309,6 +350,8 @@ TARQ_API int ModelAPI_ResultCaseData(int kase, char* name, int length)
     std::string label;
     if (!manager->GetResultCaseName(kase, label))
       return kErrLoadCase;
+    if (name == nullptr)
+      return kErrNoResultBlock;
     return CopyName(label, name, length);
   });
 }
@@ -324,7 +367,13 @@ TARQ_API int ModelAPI_BrickResult(int brick, int block, int subType, int kase, i
     if (kase < 0 || kase >= manager->GetResultCaseCount())
       return kErrLoadCase;
     TBrickResult* bricks = manager->GetBrickBlock(block);
-    if (bricks == nullptr || points == nullptr || valuesPerPoint == nullptr)
+    if (bricks == nullptr)
+      return kErrNoResultBlock;
+    if (const int code = CheckResultEntity(brick, Count(ApiModel().bricks), *bricks))
+      return code;
+    // Kind 0 at the points, 1 the mean, 2 at the nodes; sub-types 0 to 3.
+    if (kind < 0 || kind > 2 || subType < 0 || subType > 3 || points == nullptr ||
+        valuesPerPoint == nullptr || values == nullptr)
       return kErrNoResultBlock;
     bricks->GetResult(brick, kase, block, subType, kind, *points, *valuesPerPoint, values);
     return kOk;
@@ -336,11 +385,10 @@ TARQ_API int ModelAPI_BeamResult(int beam, int block, int kase, int count, int* 
 {
   return GuardedExport([&]() -> int {
     TBeamResult* beams = nullptr;
-    if (const int code = BeamResultsReady(block, kase, beams))
+    if (const int code = BeamReady(beam, block, kase, beams))
       return code;
     if (points == nullptr || valuesPerPoint == nullptr || positions == nullptr || values == nullptr)
       return kErrNoResultBlock;
-    // A beam the model lacks gives no points and still answers 0.
     if (!beams->GetResult(beam, kase, count, ModelAPI_MaxBeamStations, *points, *valuesPerPoint, positions,
                           values) &&
         *points > ModelAPI_MaxBeamStations) {
@@ -356,12 +404,13 @@ TARQ_API int ModelAPI_BeamPosResult(int beam, int block, int kase, int count, do
 {
   return GuardedExport([&]() -> int {
     TBeamResult* beams = nullptr;
-    if (const int code = BeamResultsReady(block, kase, beams))
+    if (const int code = BeamReady(beam, block, kase, beams))
       return code;
-    if (count > 0 && (positions == nullptr || values == nullptr))
+    if (count < 0 || (count > 0 && (positions == nullptr || values == nullptr)))
       return kErrNoResultBlock;
     for (int i = 0; i < count; ++i)
-      beams->GetPositionResult(beam, kase, positions[i], values + 6 * i);
+      if (!beams->GetPositionResult(beam, kase, positions[i], values + 6 * i))
+        return kErrNoResultBlock;
     return kOk;
   });
 }
@@ -370,12 +419,11 @@ TARQ_API int ModelAPI_BeamEndRelResult(int beam, int kase, bool* released, doubl
 {
   return GuardedExport([&]() -> int {
     TBeamResult* beams = nullptr;
-    if (const int code = BeamResultsReady(0, kase, beams))
+    if (const int code = BeamReady(beam, 0, kase, beams))
       return code;
     if (released == nullptr || values == nullptr)
       return kErrNoResultBlock;
-    beams->GetEndReleaseResult(beam, kase, released, values);
-    return kOk;
+    return beams->GetEndReleaseResult(beam, kase, released, values) ? kOk : kErrNoResultBlock;
   });
 }
 
@@ -383,12 +431,11 @@ TARQ_API int ModelAPI_BeamDispl(int beam, int kase, int count, double* unused, d
 {
   return GuardedExport([&]() -> int {
     TBeamResult* beams = nullptr;
-    if (const int code = BeamResultsReady(0, kase, beams))
+    if (const int code = BeamReady(beam, 0, kase, beams))
       return code;
-    if (count > 0 && (local == nullptr || global == nullptr))
+    if (count < 1 || local == nullptr || global == nullptr)
       return kErrNoResultBlock;
-    beams->GetDisplacements(beam, kase, count, unused, local, global);
-    return kOk;
+    return beams->GetDisplacements(beam, kase, count, unused, local, global) ? kOk : kErrNoResultBlock;
   });
 }
 
@@ -396,25 +443,24 @@ TARQ_API int ModelAPI_BeamPosDispl(int beam, int kase, double position, double* 
 {
   return GuardedExport([&]() -> int {
     TBeamResult* beams = nullptr;
-    if (const int code = BeamResultsReady(0, kase, beams))
+    if (const int code = BeamReady(beam, 0, kase, beams))
       return code;
     if (local == nullptr || global == nullptr)
       return kErrNoResultBlock;
-    beams->GetPositionDisplacement(beam, kase, position, local, global);
-    return kOk;
+    return beams->GetPositionDisplacement(beam, kase, position, local, global) ? kOk : kErrNoResultBlock;
   });
 }
 
 TARQ_API int ModelAPI_PlateResultValid(int plate, int* ids, int* count)
 {
   return GuardedExport(
-      [&]() -> int { return ValidIds(&TFemResultsManager::GetPlateBlock, plate, ids, count); });
+      [&]() -> int { return ValidIds(&TFemResultsManager::GetPlateBlock, kPlateFamily, plate, ids, count); });
 }
 
 TARQ_API int ModelAPI_BrickResultValid(int brick, int* ids, int* count)
 {
   return GuardedExport(
-      [&]() -> int { return ValidIds(&TFemResultsManager::GetBrickBlock, brick, ids, count); });
+      [&]() -> int { return ValidIds(&TFemResultsManager::GetBrickBlock, kBrickFamily, brick, ids, count); });
 }
 
 TARQ_API int ModelAPI_PlateVIDLabel(int selector, int column, int n, char* label)
@@ -437,7 +483,11 @@ TARQ_API int ModelAPI_BrickResultLabel(int brick, int block, int subType, int* c
     if (const int code = ResultsReady(manager))
       return code;
     TBrickResult* bricks = manager->GetBrickBlock(block);
-    if (bricks == nullptr || count == nullptr || label == nullptr)
+    if (bricks == nullptr)
+      return kErrNoResultBlock;
+    if (const int code = CheckResultEntity(brick, Count(ApiModel().bricks), *bricks))
+      return code;
+    if (count == nullptr || label == nullptr)
       return kErrNoResultBlock;
     return bricks->GetLabel(brick, block, subType, *count, label);
   });

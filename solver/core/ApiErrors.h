@@ -28,6 +28,9 @@ enum ApiError {
   kErrAttributeToRemove = 21,
   kErrTableKind = 22,
   kErrTableIndex = 23,
+  // A call back into the library from the caller's output or stop
+  // function, while the export that called it runs.
+  kErrBusy = 24,
   kErrFemModelExists = 1000,
   kErrGeoEntityType = 1001,
   kErrGeoEntityIndex = 1002,

@@ -43,7 +43,7 @@ TARQ_API int ModelAPI_Close()
 
 TARQ_API int ModelAPI_IsValid()
 {
-  return ApiCheck::Changeable();
+  return GuardedExport([] { return ApiCheck::Changeable(); });
 }
 
 TARQ_API int ModelAPI_Version(int* major, int* minor, int* release)

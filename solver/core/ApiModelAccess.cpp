@@ -4,12 +4,42 @@
 
 #include "solver/core/ApiErrors.h"
 #include "solver/core/ApiState.h"
+#include "solver/core/FemCases.h"
 #include "solver/core/FemModel.h"
+#include "solver/elements/Attribute.h"
+#include "solver/elements/BeamAttributes.h"
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/FemLinks.h"
+#include "solver/elements/NodeAttributes.h"
 #include "solver/elements/Property.h"
 
 namespace Tarq {
+
+bool IsConnectableCount(int family, int count)
+{
+  switch (family) {
+  case kBeamFamily:
+    return count == 2 || count == 3;
+  case kPlateFamily:
+    return count == 3 || count == 4 || count == 6 || count == 8 || count == 9;
+  case kBrickFamily:
+    return count == 4 || count == 6 || count == 8;
+  default:
+    return false;
+  }
+}
+
+int CheckAttributeCase(const TFemModel& model, const TFemAttribute& attribute)
+{
+  if (const auto* load = dynamic_cast<const TFemCaseAttr*>(&attribute))
+    return load->loadCase >= 0 && load->loadCase < Count(model.loadCases) ? kOk : kErrLoadCase;
+  const int freedomCases = Count(model.freedomCases);
+  if (const auto* restraint = dynamic_cast<const TFemNodeFreedom*>(&attribute))
+    return restraint->freedomCase >= 0 && restraint->freedomCase < freedomCases ? kOk : kErrLoadCase;
+  if (const auto* release = dynamic_cast<const TFemBeamEndRelease*>(&attribute))
+    return release->freedomCase >= -1 && release->freedomCase < freedomCases ? kOk : kErrLoadCase;
+  return kOk;
+}
 
 TFemModel& ApiModel()
 {

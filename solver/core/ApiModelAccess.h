@@ -8,11 +8,30 @@
 
 namespace Tarq {
 
+class TFemAttribute;
 class TFemElement;
 class TFemModel;
 class TFemProperty;
 
 using PropertyList = std::vector<std::unique_ptr<TFemProperty>>;
+
+// What the exports accept, checked before anything is allocated (the
+// geometric side holds its vertices to the same 10,000,000): nodes,
+// elements of one type and link slots; load cases and freedom cases; points
+// of one value table and intervals of the time list.
+constexpr int kMaxEntities = 10000000;
+constexpr int kMaxCases = 100000;
+constexpr int kMaxTablePoints = 10000000;
+
+// The node counts an element of a family (1 beam, 2 plate, 3 brick) can
+// be given: a beam two, or three with its reference node; plates 3, 4, 6,
+// 8 and 9; bricks 4, 6 and 8.
+bool IsConnectableCount(int family, int count);
+
+// 0 when the case an attribute names exists (its load case, or the freedom
+// case of a restraint or of a beam end release, -1 there meaning every
+// case), else 17.
+int CheckAttributeCase(const TFemModel& model, const TFemAttribute& attribute);
 
 // The model of the exports; callers have checked that there is one.
 TFemModel& ApiModel();

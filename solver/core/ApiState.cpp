@@ -1,8 +1,10 @@
 #include "solver/core/ApiState.h"
 
+#include <mutex>
 #include <new>
 
 #include "solver/core/ApiErrors.h"
+#include "solver/core/Callbacks.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/UnloadOwned.h"
 #include "solver/elements/AttributeClasses.h"
@@ -13,7 +15,30 @@ namespace Tarq {
 namespace {
 constinit UnloadOwned<ApiState> g_stateStore;
 constinit ApiState& g_state = *g_stateStore;
+// Held by the thread whose export is running; how deep its exports nest.
+constinit std::mutex g_turn;
+thread_local int t_turnDepth = 0;
 } // namespace
+
+ApiTurn::ApiTurn()
+{
+  if (t_turnDepth > 0) {
+    if (InCallerFunction())
+      return;
+  } else {
+    g_turn.lock();
+  }
+  ++t_turnDepth;
+  m_taken = true;
+}
+
+ApiTurn::~ApiTurn()
+{
+  if (!m_taken)
+    return;
+  if (--t_turnDepth == 0)
+    g_turn.unlock();
+}
 
 ApiState::~ApiState() = default;
 

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "solver/core/ApiErrors.h"
+
 namespace Tarq {
 
 class TFemModel;
@@ -63,14 +65,37 @@ int EntityType(int type, int first, int last);
 int Index(int index, int count);
 } // namespace ApiCheck
 
-// Runs an export's body; a failure to allocate ends the call with code 1
-// instead of crossing the library boundary.
+// The interface's turn: one export at a time works on the state. A call
+// from another thread waits until the running one returns; an export that
+// calls another on its own thread goes on; a call made from inside the
+// caller's output or stop function, while the export that called it runs,
+// does not get the turn (the running export's model must not change under
+// it).
+class ApiTurn {
+public:
+  ApiTurn();
+  ~ApiTurn();
+  ApiTurn(const ApiTurn&) = delete;
+  ApiTurn& operator=(const ApiTurn&) = delete;
+
+  bool Taken() const { return m_taken; }
+
+private:
+  bool m_taken = false;
+};
+
+// Runs an export's body in the interface's turn (24 when the turn is not
+// given); a failure to allocate ends the call with code 1 instead of
+// crossing the library boundary.
 template <class Body> int GuardedExport(Body&& body) noexcept
 {
   try {
+    ApiTurn turn;
+    if (!turn.Taken())
+      return kErrBusy;
     return body();
   } catch (...) {
-    return 1;
+    return kErrUnknown;
   }
 }
 

@@ -1,6 +1,7 @@
 // The functions a caller of the library may register: text output, stop
 // request and progress. Each is null until registered and stays registered
 // until replaced; they are called synchronously on the caller's thread.
+// Registering is safe from any thread, also while a solve asks them.
 #pragma once
 
 namespace Tarq {
@@ -18,5 +19,10 @@ ProgressFunction GetProgressFunction();
 // The answer of the registered stop function; false when none is registered.
 // Assembly loops ask it before each element and link.
 bool ShouldStop();
+// Hands a text to an output function.
+void CallOutputFunction(OutputFunction function, const char* text);
+// True while this thread runs one of the caller's functions from inside an
+// export: a call back into the library then answers busy.
+bool InCallerFunction();
 
 } // namespace Tarq

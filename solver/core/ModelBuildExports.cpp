@@ -39,6 +39,8 @@ template <class Entity, class Table> void Refill(Table& table, int count)
 
 template <class Entity, class Table> void AppendUntil(Table& table, int position)
 {
+  if (position >= Count(table))
+    table.reserve(static_cast<size_t>(position) + 1);
   while (Count(table) <= position) {
     table.push_back(std::make_unique<Entity>());
     table.back()->index = Count(table) - 1;
@@ -79,6 +81,19 @@ bool DegenerateAxes(int type, const double* p)
   return la == 0.0 || lb == 0.0 || ln <= 1e-12 * la * lb;
 }
 
+// True when an attribute of the kind (kept in a table) stores values, so
+// that one given none would load or support nothing: a new one takes
+// zeros, and not nothing.
+bool NeedsValues(int entity, int index, int kind, int sub, int loadCase, const bool* flags, int table)
+{
+  CreatedAttribute trial = CreateAttribute(entity, index, kind);
+  if (trial.owned == nullptr)
+    return false;
+  static const double zeros[128] = {};
+  return trial.owned->SetValues(sub, loadCase, zeros, flags, table) &&
+         !CreateAttribute(entity, index, kind).owned->SetValues(sub, loadCase, nullptr, flags, table);
+}
+
 // The graphs of an attached problem refer to the entities being replaced.
 void ForgetEntities()
 {
@@ -95,7 +110,7 @@ TARQ_API int ModelAPI_SetNumElement(int type, int count)
       return code;
     if (const int code = ApiCheck::EntityType(type, 0, 4))
       return code;
-    if (count < 0)
+    if (count < 0 || count > kMaxEntities)
       return kErrEntityIndex;
     TFemModel& model = ApiModel();
     ForgetEntities();
@@ -126,7 +141,7 @@ TARQ_API int ModelAPI_SetNodeCoord(int node, double* xyz)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Changeable())
       return code;
-    if (node < 0)
+    if (node < 0 || node >= kMaxEntities)
       return kErrEntityIndex;
     if (xyz == nullptr)
       return kErrUnknown;
@@ -150,18 +165,30 @@ TARQ_API int ModelAPI_SetElemConnection(int type, int element, int count, int* n
     if (element < 0)
       return kErrEntityIndex;
     TFemModel& model = ApiModel();
+    if (type == kBeamFamily) {
+      if (element >= kMaxEntities)
+        return kErrEntityIndex;
+    } else if (type != kPlateFamily && type != kBrickFamily) {
+      return kErrEntityType;
+    } else if (element >= model.GetElementCount(type)) {
+      return kErrEntityIndex;
+    }
+    // The nodes must be there already and as many as an element of the
+    // type takes: the analysis would otherwise fail with no hint of which
+    // element.
+    if (nodes == nullptr || !IsConnectableCount(type, count))
+      return kErrEntityIndex;
+    for (int i = 0; i < count; ++i)
+      if (const int code = ApiCheck::Index(nodes[i], Count(model.nodes)))
+        return code;
     if (type == kBeamFamily)
       AppendUntil<TFemBeam>(model.beams, element);
-    else if (type != kPlateFamily && type != kBrickFamily)
-      return kErrEntityType;
-    else if (element >= model.GetElementCount(type))
-      return kErrEntityIndex;
     TFemElement* e = model.GetElement(type, element);
     if (e == nullptr)
       return kErrUnknown;
-    // Fewer than two nodes leave the element as it was. A beam's third node
-    // is its reference node, which orients it and is saved as a Beam3.
-    if (type == kBeamFamily && (count == 2 || count == 3) && nodes != nullptr) {
+    // A beam's third node is its reference node, which orients it and is
+    // saved as a Beam3.
+    if (type == kBeamFamily) {
       e->SetNodes(nodes, 2);
       static_cast<TFemBeam*>(e)->referenceNode = count == 3 ? nodes[2] : -1;
       return kOk;
@@ -202,6 +229,8 @@ TARQ_API int ModelAPI_SetBeamProperty(int property, int, int sectionType, double
     auto* beam = PropertyAt<TBeamElasticProperty>(ApiModel(), kBeamFamily, property);
     if (beam == nullptr)
       return kErrProperty;
+    if (section == nullptr && material == nullptr)
+      return kErrUnknown;
     if (section != nullptr)
       beam->section.SetSection(sectionType, section[11], section[12], section[13], section[14], section[15],
                                section[16]);
@@ -221,6 +250,8 @@ TARQ_API int ModelAPI_SetPlateProperty(int property, double* section, double* ma
     auto* plate = PropertyAt<TPlateElasticProperty>(ApiModel(), kPlateFamily, property);
     if (plate == nullptr)
       return kErrProperty;
+    if (section == nullptr && material == nullptr)
+      return kErrUnknown;
     if (material != nullptr)
       plate->SetMaterial(material);
     if (section != nullptr)
@@ -237,8 +268,9 @@ TARQ_API int ModelAPI_SetBrickProperty(int property, double* material)
     auto* brick = PropertyAt<TElasticProperty>(ApiModel(), kBrickFamily, property);
     if (brick == nullptr)
       return kErrProperty;
-    if (material != nullptr)
-      brick->SetMaterial(material);
+    if (material == nullptr)
+      return kErrUnknown;
+    brick->SetMaterial(material);
     return kOk;
   });
 }
@@ -253,7 +285,9 @@ TARQ_API int ModelAPI_SetNameProperty(int type, int property, const char* name)
     auto* p = PropertyAt<TFemProperty>(ApiModel(), type, property);
     if (p == nullptr)
       return kErrProperty;
-    p->name = name != nullptr ? name : "";
+    if (name == nullptr)
+      return kErrUnknown;
+    p->name = name;
     return kOk;
   });
 }
@@ -271,7 +305,10 @@ TARQ_API int ModelAPI_SetElementProperty(int type, int element, int property)
     TFemElement* e = model.GetElement(type, element);
     if (e == nullptr)
       return kErrUnknown;
-    // Properties may come later: the analysis checks the index.
+    // The property must be there: a solve would drop the element silently.
+    PropertyList* properties = PropertyTableOf(model, type);
+    if (property < 0 || property >= Count(*properties))
+      return kErrProperty;
     e->propertyIndex = property;
     return kOk;
   });
@@ -289,8 +326,9 @@ TARQ_API int ModelAPI_SetPropertyTable(int type, int property, int slot, int tab
     auto* p = PropertyAt<TFemProperty>(ApiModel(), type, property);
     if (p == nullptr)
       return kErrProperty;
-    if (slot >= 0 && slot <= 2)
-      p->SetTableIndex(slot, table);
+    if (slot < 0 || slot > 2)
+      return kErrProperty;
+    p->SetTableIndex(slot, table);
     return kOk;
   });
 }
@@ -301,6 +339,8 @@ TARQ_API int ModelAPI_SetNumLoadCase(int count)
     if (const int code = ApiCheck::Changeable())
       return code;
     TFemModel& model = ApiModel();
+    if (count < 0 || count > kMaxCases - Count(model.loadCases))
+      return kErrLoadCase;
     for (int i = 1; i <= count; ++i)
       model.loadCases.push_back(std::make_unique<TFemLoadCase>(CaseName("LC%d", i), Count(model.loadCases)));
     return kOk;
@@ -312,14 +352,16 @@ TARQ_API int ModelAPI_SetLoadCaseName(int loadCase, const char* name)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Changeable())
       return code;
-    if (loadCase < 0)
+    if (loadCase < 0 || loadCase >= kMaxCases)
       return kErrLoadCase;
+    if (name == nullptr)
+      return kErrUnknown;
     TFemModel& model = ApiModel();
     while (Count(model.loadCases) <= loadCase) {
       const int position = Count(model.loadCases);
       model.loadCases.push_back(std::make_unique<TFemLoadCase>(CaseName("LC%d", position + 1), position));
     }
-    model.loadCases[loadCase]->name = name != nullptr ? name : "";
+    model.loadCases[loadCase]->name = name;
     return kOk;
   });
 }
@@ -344,6 +386,8 @@ TARQ_API int ModelAPI_SetNumFreedomCase(int count)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Changeable())
       return code;
+    if (count < 0 || count > kMaxCases)
+      return kErrLoadCase;
     TFemModel& model = ApiModel();
     model.freedomCases.clear();
     for (int i = 1; i <= count; ++i)
@@ -361,7 +405,9 @@ TARQ_API int ModelAPI_SetFreedomName(int freedomCase, const char* name)
     TFemModel& model = ApiModel();
     if (freedomCase < 0 || freedomCase >= Count(model.freedomCases))
       return kErrLoadCase;
-    model.freedomCases[freedomCase]->name = name != nullptr ? name : "";
+    if (name == nullptr)
+      return kErrUnknown;
+    model.freedomCases[freedomCase]->name = name;
     return kOk;
   });
 }
@@ -422,12 +468,15 @@ TARQ_API int ModelAPI_SetLink(int link, int kind, int* nodes, int freedoms)
     if (const int code = ApiCheck::Changeable())
       return code;
     TFemModel& model = ApiModel();
-    if (link < 0 || link > Count(model.links))
+    if (link < 0 || link > Count(model.links) || link >= kMaxEntities)
       return kErrEntityIndex;
     if (kind != kMasterSlaveLink)
       return kErrEntityType;
     if (nodes == nullptr)
       return kErrUnknown;
+    for (int i = 0; i < 2; ++i)
+      if (const int code = ApiCheck::Index(nodes[i], Count(model.nodes)))
+        return code;
     ForgetEntities();
     if (link == Count(model.links))
       model.links.emplace_back();
@@ -451,9 +500,12 @@ TARQ_API int ModelAPI_AddTable(int kind, int count, double* x, double* y, int* i
       return code;
     if (kind < 0 || kind > 6)
       return kErrTableKind;
+    if (count < 0 || count > kMaxTablePoints || (count > 0 && (x == nullptr || y == nullptr)))
+      return kErrEntityIndex;
     auto table = std::make_unique<ValueTable>();
     table->tag = kind;
-    for (int i = 0; i < count && x != nullptr && y != nullptr; ++i)
+    table->points.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
       table->points.emplace_back(x[i], y[i]);
     TFemModel& model = ApiModel();
     table->id = Count(model.valueTables);
@@ -470,7 +522,7 @@ TARQ_API int ModelAPI_SetTimeTable(int count, int* steps, double* increments)
     if (const int code = ApiCheck::Readable())
       return code;
     // Checked whole first: a refused table leaves the list as it was.
-    if (count < 0 || (count > 0 && (steps == nullptr || increments == nullptr)))
+    if (count < 0 || count > kMaxTablePoints || (count > 0 && (steps == nullptr || increments == nullptr)))
       return kErrEntityIndex;
     for (int i = 0; i < count; ++i)
       if (steps[i] < 0 || !std::isfinite(increments[i]) || !(increments[i] > 0.0))
@@ -495,17 +547,23 @@ TARQ_API int ModelAPI_AddAttribute(int entity, int index, int kind, int sub, int
     TFemModel& model = ApiModel();
     if (const int code = ApiCheck::Index(index, EntityCount(model, entity)))
       return code;
-    CreatedAttribute created = CreateAttribute(entity, index, kind);
-    if (created.attribute == nullptr)
-      return kErrProperty;
-    created.attribute->SetValues(sub, loadCase, values, flags, table);
     const int position = ApiState::Instance().GetKindTable(entity, kind);
-    // Angles and offsets went to the element through its view.
-    if (position == kStoredOnElement)
-      return kOk;
     AttributeTableArray& tables = model.GetAttributeTables(entity);
-    if (position < 0 || position >= Count(tables) || !created.owned)
+    if (position != kStoredOnElement && (position < 0 || position >= Count(tables)))
       return kErrProperty;
+    CreatedAttribute created = CreateAttribute(entity, index, kind);
+    if (created.attribute == nullptr || (position != kStoredOnElement && !created.owned))
+      return kErrProperty;
+    // Angles and offsets go to the element through its view, which takes
+    // no missing values. A new attribute is checked whole before a table
+    // takes it.
+    if (position == kStoredOnElement)
+      return created.attribute->SetValues(sub, loadCase, values, flags, table) ? kOk : kErrUnknown;
+    if (values == nullptr && NeedsValues(entity, index, kind, sub, loadCase, flags, table))
+      return kErrUnknown;
+    created.attribute->SetValues(sub, loadCase, values, flags, table);
+    if (const int code = CheckAttributeCase(model, *created.attribute))
+      return code;
     tables[position]->Add(std::move(created.owned));
     return kOk;
   });
@@ -523,9 +581,22 @@ TARQ_API int ModelAPI_SetAttribute(int entity, int index, int kind, int sub, int
     if (entity == kPlateEntity && (kind == 0 || kind == 1))
       return kOk;
     int position = -1;
-    TFemAttribute* attribute = FindAttribute(ApiModel(), entity, index, kind, sub, loadCase, position);
+    TFemModel& model = ApiModel();
+    TFemAttribute* attribute = FindAttribute(model, entity, index, kind, sub, loadCase, position);
     if (attribute == nullptr)
       return kErrAttributeNotFound;
+    if (ApiState::Instance().GetKindTable(entity, kind) == kStoredOnElement)
+      return attribute->SetValues(sub, loadCase, values, flags, table) ? kOk : kErrUnknown;
+    // The new data are tried on a new attribute of the kind first, so that
+    // data refused leave the one found as it was.
+    if (values == nullptr && NeedsValues(entity, attribute->entityIndex, kind, sub, loadCase, flags, table))
+      return kErrUnknown;
+    CreatedAttribute trial = CreateAttribute(entity, attribute->entityIndex, kind);
+    if (trial.owned == nullptr)
+      return kErrUnknown;
+    trial.owned->SetValues(sub, loadCase, values, flags, table);
+    if (const int code = CheckAttributeCase(model, *trial.owned))
+      return code;
     attribute->SetValues(sub, loadCase, values, flags, table);
     return kOk;
   });
@@ -542,8 +613,9 @@ TARQ_API int ModelAPI_RemoveAttribute(int entity, int index, int kind, int sub, 
     if (const int code = ApiCheck::Index(index, EntityCount(model, entity)))
       return code;
     const int position = ApiState::Instance().GetKindTable(entity, kind);
+    // Angles and offsets belong to the element: there is nothing to remove.
     if (position == kStoredOnElement)
-      return kOk;
+      return kErrAttributeToRemove;
     AttributeTableArray& tables = model.GetAttributeTables(entity);
     if (position < 0 || position >= Count(tables))
       return kErrProperty;

@@ -47,8 +47,9 @@ TARQ_API int ModelAPI_NumElement(int type, int* count)
       return code;
     if (const int code = ApiCheck::EntityType(type, 0, 4))
       return code;
-    if (count != nullptr)
-      *count = EntityCount(ApiModel(), type);
+    if (count == nullptr)
+      return kErrUnknown;
+    *count = EntityCount(ApiModel(), type);
     return kOk;
   });
 }
@@ -61,13 +62,11 @@ TARQ_API int ModelAPI_NodeCoord(int node, double* xyz)
     if (const int code = ApiCheck::Index(node, Count(ApiModel().nodes)))
       return code;
     const TFemNode* n = ApiModel().nodes[node].get();
-    if (n == nullptr)
+    if (n == nullptr || xyz == nullptr)
       return kErrUnknown;
-    if (xyz != nullptr) {
-      xyz[0] = n->x;
-      xyz[1] = n->y;
-      xyz[2] = n->z;
-    }
+    xyz[0] = n->x;
+    xyz[1] = n->y;
+    xyz[2] = n->z;
     return kOk;
   });
 }
@@ -78,12 +77,14 @@ TARQ_API int ModelAPI_ElemConnection(int type, int element, int* count, int* nod
     TFemElement* e = nullptr;
     if (const int code = FindElement(type, element, e))
       return code;
+    // The node list may be left out to ask for the count alone.
+    if (count == nullptr)
+      return kErrUnknown;
     // A beam's reference node follows its two ends.
     const int reference = e->GetReferenceNodeIndex();
     const int n = e->GetNodeCount();
     const bool third = type == kBeamFamily && n == 2 && reference >= 0;
-    if (count != nullptr)
-      *count = third ? 3 : n;
+    *count = third ? 3 : n;
     for (int i = 0; nodes != nullptr && i < n; ++i)
       nodes[i] = e->nodes[i];
     if (nodes != nullptr && third)
@@ -98,8 +99,9 @@ TARQ_API int ModelAPI_ElementProperty(int type, int element, int* property)
     TFemElement* e = nullptr;
     if (const int code = FindElement(type, element, e))
       return code;
-    if (property != nullptr)
-      *property = e->propertyIndex;
+    if (property == nullptr)
+      return kErrUnknown;
+    *property = e->propertyIndex;
     return kOk;
   });
 }
@@ -112,8 +114,9 @@ TARQ_API int ModelAPI_NumProperty(int type, int* count)
     PropertyList* table = PropertyTableOf(ApiModel(), type);
     if (table == nullptr)
       return kErrEntityType;
-    if (count != nullptr)
-      *count = Count(*table);
+    if (count == nullptr)
+      return kErrUnknown;
+    *count = Count(*table);
     return kOk;
   });
 }
@@ -124,8 +127,9 @@ TARQ_API int ModelAPI_IndexProperty(int id, int* index)
     if (const int code = ApiCheck::Readable())
       return code;
     // A property's position is its id.
-    if (index != nullptr)
-      *index = id;
+    if (index == nullptr)
+      return kErrUnknown;
+    *index = id;
     return kOk;
   });
 }
@@ -142,9 +146,11 @@ TARQ_API int ModelAPI_NameProperty(int type, int property, char* buffer, int len
     const TFemProperty* p = PropertyAt<TFemProperty>(ApiModel(), type, property);
     if (p == nullptr)
       return kErrEntityIndex;
+    if (buffer == nullptr && id == nullptr)
+      return kErrUnknown;
     if (id != nullptr)
       *id = p->first;
-    return CopyName(p->name, buffer, length);
+    return buffer != nullptr ? CopyName(p->name, buffer, length) : kOk;
   });
 }
 
@@ -157,6 +163,8 @@ TARQ_API int ModelAPI_BeamProperty(int property, int* kind, int* sectionType, do
     const auto* p = PropertyAt<TBeamElasticProperty>(ApiModel(), kBeamFamily, property);
     if (p == nullptr)
       return kErrEntityIndex;
+    if (kind == nullptr && sectionType == nullptr && section == nullptr && material == nullptr)
+      return kErrUnknown;
     if (kind != nullptr)
       *kind = 6;
     if (section != nullptr)
@@ -177,6 +185,8 @@ TARQ_API int ModelAPI_PlateProperty(int property, double* section, double* mater
     const auto* p = PropertyAt<TPlateElasticProperty>(ApiModel(), kPlateFamily, property);
     if (p == nullptr)
       return kErrEntityIndex;
+    if (section == nullptr && material == nullptr)
+      return kErrUnknown;
     if (section != nullptr)
       p->GetSection(section);
     if (material != nullptr)
@@ -193,8 +203,9 @@ TARQ_API int ModelAPI_BrickProperty(int property, double* material)
     const auto* p = PropertyAt<TElasticProperty>(ApiModel(), kBrickFamily, property);
     if (p == nullptr)
       return kErrEntityIndex;
-    if (material != nullptr)
-      p->GetMaterial(material);
+    if (material == nullptr)
+      return kErrUnknown;
+    p->GetMaterial(material);
     return kOk;
   });
 }
@@ -204,8 +215,9 @@ TARQ_API int ModelAPI_NumLoadCase(int* count)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Readable())
       return code;
-    if (count != nullptr)
-      *count = Count(ApiModel().loadCases);
+    if (count == nullptr)
+      return kErrUnknown;
+    *count = Count(ApiModel().loadCases);
     return kOk;
   });
 }
@@ -218,9 +230,11 @@ TARQ_API int ModelAPI_LoadCaseData(int loadCase, char* name, int length, double*
     if (const int code = ApiCheck::Index(loadCase, Count(ApiModel().loadCases)))
       return code;
     const TFemLoadCase& kase = *ApiModel().loadCases[loadCase];
+    if (name == nullptr && data == nullptr)
+      return kErrUnknown;
     if (data != nullptr)
       kase.GetData(data);
-    return CopyName(kase.name, name, length);
+    return name != nullptr ? CopyName(kase.name, name, length) : kOk;
   });
 }
 
@@ -229,8 +243,9 @@ TARQ_API int ModelAPI_NumFreedomCase(int* count)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Readable())
       return code;
-    if (count != nullptr)
-      *count = Count(ApiModel().freedomCases);
+    if (count == nullptr)
+      return kErrUnknown;
+    *count = Count(ApiModel().freedomCases);
     return kOk;
   });
 }
@@ -243,9 +258,11 @@ TARQ_API int ModelAPI_FreedomCaseData(int freedomCase, char* name, int length, i
     if (const int code = ApiCheck::Index(freedomCase, Count(ApiModel().freedomCases)))
       return code;
     const TFemFreedomCase& kase = *ApiModel().freedomCases[freedomCase];
+    if (name == nullptr && data == nullptr)
+      return kErrUnknown;
     if (data != nullptr)
       *data = kase.defaultFreedoms;
-    return CopyName(kase.name, name, length);
+    return name != nullptr ? CopyName(kase.name, name, length) : kOk;
   });
 }
 
@@ -254,8 +271,9 @@ TARQ_API int ModelAPI_ActiveCoordSys(int* index)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Readable())
       return code;
-    if (index != nullptr)
-      *index = ApiModel().activeCoordSys;
+    if (index == nullptr)
+      return kErrUnknown;
+    *index = ApiModel().activeCoordSys;
     return kOk;
   });
 }
@@ -265,8 +283,9 @@ TARQ_API int ModelAPI_ActiveFreedomCase(int* index)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Readable())
       return code;
-    if (index != nullptr)
-      *index = ApiModel().activeFreedomCase;
+    if (index == nullptr)
+      return kErrUnknown;
+    *index = ApiModel().activeFreedomCase;
     return kOk;
   });
 }
@@ -276,7 +295,9 @@ TARQ_API int ModelAPI_Units(int* units)
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Readable())
       return code;
-    for (int i = 0; units != nullptr && i < kUnitCount; ++i)
+    if (units == nullptr)
+      return kErrUnknown;
+    for (int i = 0; i < kUnitCount; ++i)
       units[i] = ApiModel().units[i];
     return kOk;
   });
@@ -300,8 +321,9 @@ TARQ_API int ModelAPI_Link(int link, int* kind, int* second, int* third)
 TARQ_API int ModelAPI_AttributeID(int entity, int index, int kind, int sub, int loadCase, int* id)
 {
   return GuardedExport([&]() -> int {
-    if (id != nullptr)
-      *id = -1;
+    if (id == nullptr)
+      return kErrUnknown;
+    *id = -1;
     if (const int code = ApiCheck::Readable())
       return code;
     if (const int code = ApiCheck::EntityType(entity, 0, 3))
@@ -311,8 +333,7 @@ TARQ_API int ModelAPI_AttributeID(int entity, int index, int kind, int sub, int 
     int position = -1;
     if (FindAttribute(ApiModel(), entity, index, kind, sub, loadCase, position) == nullptr)
       return kErrAttributeNotFound;
-    if (id != nullptr)
-      *id = position;
+    *id = position;
     return kOk;
   });
 }
@@ -325,6 +346,8 @@ TARQ_API int ModelAPI_Attribute(int entity, int index, int kind, int sub, int lo
       return code;
     if (const int code = ApiCheck::EntityType(entity, 0, 3))
       return code;
+    if (values == nullptr && flags == nullptr && table == nullptr)
+      return kErrUnknown;
     int position = -1;
     const TFemAttribute* attribute = FindAttribute(ApiModel(), entity, index, kind, sub, loadCase, position);
     if (attribute == nullptr)
@@ -342,6 +365,8 @@ TARQ_API int ModelAPI_AttributeFromID(int entity, int index, int kind, int id, i
       return code;
     if (const int code = ApiCheck::EntityType(entity, 0, 3))
       return code;
+    if (sub == nullptr && loadCase == nullptr && values == nullptr && flags == nullptr && table == nullptr)
+      return kErrUnknown;
     TFemModel& model = ApiModel();
     const int position = ApiState::Instance().GetKindTable(entity, kind);
     if (position == kStoredOnElement) {
@@ -384,13 +409,14 @@ TARQ_API int ModelAPI_SaveGraph(const char* path, int option)
     if (const int code = ApiCheck::Readable())
       return code;
     if (path == nullptr)
-      return kOk;
+      return kErrFileWrite;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out)
-      return kOk;
+      return kErrFileWrite;
     TGraphElement graph(&ApiModel());
     graph.Build();
     graph.Write(out, option);
-    return kOk;
+    out.close();
+    return out.fail() ? kErrFileWrite : kOk;
   });
 }

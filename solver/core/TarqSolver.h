@@ -2,6 +2,31 @@
 // Every function returns an int32 result code, 0 for success; the texts of
 // the codes come from ModelAPI_ErrorString. Texts that cross the boundary
 // are in code page 1252.
+//
+// Threads. The library keeps one model (and one geometric model) per
+// process, and runs every export on the caller's thread. The exports that
+// read or change the models or their results take turns: one called while
+// another runs on a second thread waits until that one returns (a solve
+// too: it then begins once the running one has ended), so that none sees
+// the other's work half done. ModelAPI_Version, ModelAPI_ErrorString and
+// the registrations (ModelAPI_StdOut, ModelAPI_PrintStream,
+// ModelAPI_StopProcess, ModelAPI_ProcessProgress) never wait: a stop
+// function registered or cleared during a solve is asked from its next
+// poll. The registered output and stop functions are called on the thread
+// of the export that runs; an export called from inside them answers 24
+// (busy) and does nothing. The turns keep the library's memory sound; a
+// host whose threads build or read one model at the same time still gets
+// the calls in whatever order its threads make them, so the program keeps
+// to one thread.
+//
+// Arguments. Every count and position is checked before anything is
+// allocated or changed: entities of one type (nodes, beams, plates, bricks,
+// link slots) at most 10,000,000; load and freedom cases at most 100,000;
+// points of a value table and intervals of the time list at most
+// 10,000,000. A refused call changes nothing. Pointers must not be null
+// unless a comment says otherwise; a query writes each output given, and
+// one given no output at all answers 1. A null pointer answers 1 ("Errore
+// sconosciuto"), 15 in the result functions, 7 for an element's node list.
 #pragma once
 
 #include <cstdint>
@@ -53,25 +78,35 @@ TARQ_API int ModelAPI_ProcessProgress(TarqProgressFunction function);
 // number, values, flags and a table argument.
 
 // Replaces the table of a type with count new default entities (links:
-// count empty slots).
+// count empty slots); 7 for a count below 0 or above 10,000,000.
 TARQ_API int ModelAPI_SetNumElement(int type, int count);
-// Appends default nodes until the node exists, then sets its coordinates.
+// Appends default nodes until the node exists, then sets its coordinates;
+// 7 for a node below 0 or at 10,000,000 and past.
 TARQ_API int ModelAPI_SetNodeCoord(int node, double* xyz);
-// The element's node positions (fewer than two leave it as it was); beams
-// are appended on demand, plates and bricks must exist.
+// The element's node positions; beams are appended on demand (up to the
+// cap), plates and bricks must exist. 7 when the list is missing, names a
+// node the model does not hold yet, or holds a count that no element of
+// the type takes (beams 2, or 3 with the reference node; plates 3, 4, 6, 8,
+// 9; bricks 4, 6, 8).
 TARQ_API int ModelAPI_SetElemConnection(int type, int element, int count, int* nodes);
+// id and index may be null.
 TARQ_API int ModelAPI_AddProperty(int type, int* id, int* index);
 // section[11..16] are the dimensions D, B, T, T2, T3, L of sectionType.
+// section or material may be null (that part is left as it was), not
+// both (1). The same holds for ModelAPI_SetPlateProperty.
 TARQ_API int ModelAPI_SetBeamProperty(int property, int unused, int sectionType, double* section,
                                       double* material);
 // section[0] the membrane, section[1] the bending thickness.
 TARQ_API int ModelAPI_SetPlateProperty(int property, double* section, double* material);
 TARQ_API int ModelAPI_SetBrickProperty(int property, double* material);
 TARQ_API int ModelAPI_SetNameProperty(int type, int property, const char* name);
+// 16 for a property of the type that the model does not hold yet.
 TARQ_API int ModelAPI_SetElementProperty(int type, int element, int property);
-// slot 0, 1 or 2 selects which table link of the property is set.
+// slot 0, 1 or 2 selects which table link of the property is set (16 for
+// another slot).
 TARQ_API int ModelAPI_SetPropertyTable(int type, int property, int slot, int table);
-// Appends count load cases "LC1" ... "LCn".
+// Appends count load cases "LC1" ... "LCn"; 17 for a negative count or
+// one that would pass 100,000 cases.
 TARQ_API int ModelAPI_SetNumLoadCase(int count);
 TARQ_API int ModelAPI_SetLoadCaseName(int loadCase, const char* name);
 // Acceleration x, y, z, reference temperature and table index.
@@ -81,20 +116,32 @@ TARQ_API int ModelAPI_SetNumFreedomCase(int count);
 TARQ_API int ModelAPI_SetFreedomName(int freedomCase, const char* name);
 TARQ_API int ModelAPI_SetActiveCoordSys(int* index);
 TARQ_API int ModelAPI_SetActiveFreedomCase(int* index);
-// A user coordinate system of a type (0-10) from three points (9 values).
+// A user coordinate system of a type (0-10) from three points (9 values);
+// index may be null.
 TARQ_API int ModelAPI_AddUCS(int type, double* points, int* index);
 // Length, force, pressure, mass, temperature and energy unit codes.
 TARQ_API int ModelAPI_SetUnits(int* units);
 // A master-slave link (kind 1) between nodes[0] (master) and nodes[1] in
-// the freedoms of the mask; link may be the link count to append one.
+// the freedoms of the mask; link may be the link count to append one. 7
+// for a node the model does not hold.
 TARQ_API int ModelAPI_SetLink(int link, int kind, int* nodes, int freedoms);
+// 7 for a negative count, one above 10,000,000 or missing points; index
+// may be null.
 TARQ_API int ModelAPI_AddTable(int kind, int count, double* x, double* y, int* index);
 TARQ_API int ModelAPI_SetTimeTable(int count, int* steps, double* increments);
+// 17 for a load in a load case the model does not hold, a restraint in a
+// freedom case it does not hold, or a beam end release in either (-1 there:
+// every freedom case); 1 for a kind that keeps values given none. flags
+// may be null where the kind has none; id is not written.
 TARQ_API int ModelAPI_AddAttribute(int entity, int index, int kind, int sub, int loadCase, double* values,
                                    bool* flags, int table, int* id);
+// With the checks of ModelAPI_AddAttribute on the new data: a refused
+// change leaves the attribute as it was.
 TARQ_API int ModelAPI_SetAttribute(int entity, int index, int kind, int sub, int loadCase, double* values,
                                    bool* flags, int table, int unused);
-// Removes the entity's first attribute of the kind when it matches.
+// Removes the entity's first attribute of the kind when it matches; 21
+// when there is none, and for the angles and offsets of beams and plates,
+// which belong to the element.
 TARQ_API int ModelAPI_RemoveAttribute(int entity, int index, int kind, int sub, int loadCase);
 
 // ------------------------------------------------------------ model queries
@@ -107,6 +154,7 @@ struct SBParamLink;
 
 TARQ_API int ModelAPI_NumElement(int type, int* count);
 TARQ_API int ModelAPI_NodeCoord(int node, double* xyz);
+// nodes may be null to ask for the count alone.
 TARQ_API int ModelAPI_ElemConnection(int type, int element, int* count, int* nodes);
 TARQ_API int ModelAPI_ElementProperty(int type, int element, int* property);
 TARQ_API int ModelAPI_NumProperty(int type, int* count);
@@ -144,16 +192,25 @@ TARQ_API int ModelAPI_SolveProblemInFiles(int files, const char* const* paths, c
 // field, 9 quasi-static, 8 transient heat); *cases (when not null)
 // receives the number of the file's result cases. 13 when it does not
 // open: a problem not yet run stays without results, and no problem is
-// left attached where none was.
+// left attached where none was. A file that cannot be opened at all leaves
+// the one open before as it was; one that opens but does not read as a
+// result file of the model leaves none open.
 TARQ_API int ModelAPI_OpenResultFile(const char* path, int kind, int* cases);
+// 14 when no result file is open (a second close among them).
 TARQ_API int ModelAPI_CloseResultFile();
 TARQ_API int ModelAPI_IsOpenResultFile(bool* open);
 TARQ_API int ModelAPI_NumResultCase(int* count);
+// The result functions answer 7 for an element or node that the model or
+// the results do not hold (a beam of a model without beams among them), 15
+// for a block, quantity or output buffer that is not there.
 TARQ_API int ModelAPI_NodeResult(int node, int block, int kase, double* values);
+// component -1 (every value) to 7, sub-type 0-3, kind 0 (at the points), 1
+// (mean), 2 (at the nodes) or 3 (smoothed), surface 0-2; codes may be null.
 TARQ_API int ModelAPI_PlateResult(int plate, int selector, int component, int subType, int kase, int kind,
                                   int surface, int* points, int* valuesPerPoint, int* codes, double* values);
 // The label of a result case, cut to length - 1 characters (result 8).
 TARQ_API int ModelAPI_ResultCaseData(int kase, char* name, int length);
+// kind 0-2, sub-type 0-3.
 TARQ_API int ModelAPI_BrickResult(int brick, int block, int subType, int kase, int kind, int* points,
                                   int* valuesPerPoint, double* values);
 // Beam results compare the case with the model's load cases; positions
@@ -187,7 +244,8 @@ TARQ_API int ModelAPI_AttributeFromID(int entity, int index, int kind, int id, i
 // No table access is offered: answers 1.
 TARQ_API int ModelAPI_AttrTable(int, int, int*, int**, int);
 TARQ_API int ModelAPI_LinkEquation(int, SBParamLink*, SBParamLink**, int*);
-// Writes the element graph (option 0 adjacency lists, 1 pairs) to path.
+// Writes the element graph (option 0 adjacency lists, 1 pairs) to path;
+// 5 when the file cannot be written.
 TARQ_API int ModelAPI_SaveGraph(const char* path, int option);
 // Reads a Straus7 text exchange file into the model: its cases replace the
 // model's, and its time steps the time list that time-stepping analyses

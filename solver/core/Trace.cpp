@@ -41,7 +41,7 @@ void PrintOut(const char* format, ...)
   va_start(args, format);
   FormatStringV(text, format, args);
   va_end(args);
-  output(text.c_str());
+  CallOutputFunction(output, text.c_str());
 }
 
 } // namespace Tarq

@@ -1021,10 +1021,9 @@ namespace {
 
 constexpr int kBrickKind = 3;
 
-// Plates of 3, 4, 6, 8 or 9 nodes and bricks of 4, 6 or 8 are read; any
-// other count the library holds (it takes any) refuses the model with the
-// element's number, and so does an element slot never connected. A beam
-// of more than three nodes is refused before its nodes are read.
+// Plates of 3, 4, 6, 8 or 9 nodes and bricks of 4, 6 or 8 are read; an
+// element slot never connected refuses the model with the element's
+// number. Any other count the library itself refuses when it is given.
 TEST_F(FilterTarqTest, ElementNodeCounts)
 {
   const struct {
@@ -1068,7 +1067,12 @@ TEST_F(FilterTarqTest, ElementNodeCounts)
       nodes[k] = int(k % kNodes);
     ASSERT_EQ(ModelAPI_SetElemConnection(c.kind, 0, plain, nodes.data()), 0);
     if (c.nodes > 0) {
-      ASSERT_EQ(ModelAPI_SetElemConnection(c.kind, 1, c.nodes, nodes.data()), 0);
+      const int code = ModelAPI_SetElemConnection(c.kind, 1, c.nodes, nodes.data());
+      if (!c.read) {
+        EXPECT_EQ(code, 7);
+        continue;
+      }
+      ASSERT_EQ(code, 0);
     }
     for (int e = 0; e < 2; ++e)
       ASSERT_EQ(ModelAPI_SetElementProperty(c.kind, e, index), 0);

@@ -594,9 +594,11 @@ TEST(BeamExports, ReadTheRecordsAfterTheirChecks)
   for (int k = 0; k < 3; ++k)
     EXPECT_NEAR(rowsGlobal[12 + k], ResultModel::Value(1, k, 0), 1e-9);
 
-  // A beam the model does not have gives no points and no values.
-  ASSERT_EQ(ModelAPI_BeamResult(1, 0, 0, 2, &points, &perPoint, positions, values), 0);
-  EXPECT_EQ(points, 0);
+  // A beam the model does not have is refused, its outputs untouched.
+  points = -1;
+  EXPECT_EQ(ModelAPI_BeamResult(1, 0, 0, 2, &points, &perPoint, positions, values), 7);
+  EXPECT_EQ(ModelAPI_BeamResult(-1, 0, 0, 2, &points, &perPoint, positions, values), 7);
+  EXPECT_EQ(points, -1);
   EXPECT_EQ(ModelAPI_Close(), 0);
 }
 

@@ -16,8 +16,11 @@
 #include "solver/ExportModelTest.h"
 #include "solver/SlabMesh.h"
 #include "solver/core/ApiModelAccess.h"
+#include "solver/core/ApiState.h"
+#include "solver/core/FemModel.h"
 #include "solver/core/TarqSolver.h"
 #include "solver/elements/AttributeFactory.h"
+#include "solver/elements/AttributeTable.h"
 #include "solver/elements/PlateAttributes.h"
 #include "solver/integrators/ShellCaseKernels.h"
 
@@ -87,14 +90,21 @@ protected:
       Restrain(NodeAt(0, j), {kDx, kDy, kDz, kRx, kRy, kRz});
   }
 
-  // The exports create these attributes empty; their values are set the
-  // way the exchange-file reader sets them.
+  // The exports give these attributes neither values nor a case, and
+  // refuse them: they are made here and filled the way the exchange-file
+  // reader fills them.
   template <class T> T* Add(int plate, int kind)
   {
     int id = 0;
-    EXPECT_EQ(ModelAPI_AddAttribute(kPlate, plate, kind, 0, 0, nullptr, nullptr, 0, &id), 0);
-    int position = -1;
-    return dynamic_cast<T*>(FindAttribute(ApiModel(), kPlate, plate, kind, 0, -1, position));
+    EXPECT_EQ(ModelAPI_AddAttribute(kPlate, plate, kind, 0, 0, nullptr, nullptr, 0, &id), 17);
+    CreatedAttribute created = CreateAttribute(kPlate, plate, kind);
+    T* attribute = dynamic_cast<T*>(created.owned.get());
+    const int table = ApiState::Instance().GetKindTable(kPlate, kind);
+    EXPECT_GE(table, 0);
+    if (attribute == nullptr || table < 0)
+      return nullptr;
+    ApiModel().GetAttributeTables(kPlate)[static_cast<size_t>(table)]->Add(std::move(created.owned));
+    return attribute;
   }
 
   void EdgeForce(int plate, int edge, int type, double value, int loadCase)
@@ -244,8 +254,8 @@ TEST_F(PlateLoadSolve, CasesOfLoadsScaledByPowersOfTwoScaleEveryResultExactly)
         std::vector<double> scaled = values(plate, type, c);
         ASSERT_EQ(scaled.size(), first.size());
         for (size_t k = 0; k < first.size(); ++k)
-          ASSERT_EQ(scaled[k], std::ldexp(first[k], c)) << "plate " << plate << " type " << type << " case " << c
-                                                        << " value " << k;
+          ASSERT_EQ(scaled[k], std::ldexp(first[k], c))
+              << "plate " << plate << " type " << type << " case " << c << " value " << k;
       }
     }
   for (int j = 0; j <= s.ny; ++j) {
@@ -253,7 +263,8 @@ TEST_F(PlateLoadSolve, CasesOfLoadsScaledByPowersOfTwoScaleEveryResultExactly)
     for (int c = 1; c < s.cases; ++c) {
       const std::vector<double> scaled = NodeValues(NodeAt(0, j), 1, c);
       for (int f = kDx; f <= kRz; ++f)
-        ASSERT_EQ(scaled[f], std::ldexp(first[f], c)) << "node row " << j << " case " << c << " freedom " << f;
+        ASSERT_EQ(scaled[f], std::ldexp(first[f], c))
+            << "node row " << j << " case " << c << " freedom " << f;
     }
   }
 }

@@ -139,7 +139,8 @@ TEST_F(ExchangeFile, NodeLineAndKilogramForceUnits)
 
 // A beam given three nodes has the third as its reference node: the
 // connection gives it back after the two ends, and it is saved as a Beam3
-// and read back as one. Four nodes are kept as given.
+// and read back as one. Four nodes are no beam: refused, the beam as it
+// was.
 TEST_F(ExchangeFile, ThirdBeamNodeIsTheReferenceNode)
 {
   ASSERT_EQ(ModelAPI_SetNumElement(0, 4), 0);
@@ -152,7 +153,8 @@ TEST_F(ExchangeFile, ThirdBeamNodeIsTheReferenceNode)
   int withReference[3] = {0, 1, 2}, plain[2] = {2, 3}, four[4] = {0, 1, 2, 3};
   ASSERT_EQ(ModelAPI_SetElemConnection(1, 0, 3, withReference), 0);
   ASSERT_EQ(ModelAPI_SetElemConnection(1, 1, 2, plain), 0);
-  ASSERT_EQ(ModelAPI_SetElemConnection(1, 2, 4, four), 0);
+  ASSERT_EQ(ModelAPI_SetElemConnection(1, 2, 3, withReference), 0);
+  EXPECT_EQ(ModelAPI_SetElemConnection(1, 2, 4, four), 7);
   auto connection = [](int beam) {
     int n = 0, nodes[8] = {};
     EXPECT_EQ(ModelAPI_ElemConnection(1, beam, &n, nodes), 0);
@@ -160,7 +162,7 @@ TEST_F(ExchangeFile, ThirdBeamNodeIsTheReferenceNode)
   };
   EXPECT_EQ(connection(0), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(connection(1), (std::vector<int>{2, 3}));
-  EXPECT_EQ(connection(2), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(connection(2), (std::vector<int>{0, 1, 2}));
   ASSERT_EQ(ModelAPI_SetElemConnection(1, 2, 2, plain), 0);
   for (int b = 0; b < 3; ++b)
     ASSERT_EQ(ModelAPI_SetElementProperty(1, b, property), 0);
@@ -284,19 +286,15 @@ TEST_F(ExchangeFile, ModelsNoFileHoldsAreNotSaved)
          ASSERT_EQ(ModelAPI_AddProperty(kPlates, &id, &index), 0);
        },
        [&] { plateValues(1, 1); }, 16},
-      {"plate of two nodes",
-       [&] {
-         shell();
-         connect(kPlates, 0, {0, 1});
-       },
-       [&] {
-         connect(kPlates, 0, {0, 1, 2});
-       },
-       7},
+      // The exports connect no plate to a node not there, but a node table
+      // made anew can leave one out.
       {"plate naming a node not there",
        [&] {
          shell();
+         double xyz[3] = {2, 2, 0};
+         ASSERT_EQ(ModelAPI_SetNodeCoord(4, xyz), 0);
          connect(kPlates, 0, {0, 1, 2, 4});
+         ASSERT_EQ(ModelAPI_SetNumElement(kNodes, 4), 0);
        },
        [] {
          double xyz[3] = {2, 2, 0};

@@ -260,13 +260,12 @@ TEST_F(LinkSolve, TracesOfTheSolveAndItsFailures)
     EXPECT_EQ(texts.back(), "\r\nControllare vincoli e le proprietà del materiale.");
   }
 
-  ASSERT_EQ(TarqTest::Tie(0, 0, 99, 1 << kDZ), 0);
-  {
-    TarqTest::OutputRecorder output;
-    EXPECT_EQ(SolveProblem(), 12);
-    EXPECT_NE(std::find(output.Texts().begin(), output.Texts().end(), "\r\nLink 1 non valido."),
-              output.Texts().end());
-  }
+  // A link to a node not there is refused when given: a solve never meets
+  // it.
+  EXPECT_EQ(TarqTest::Tie(0, 0, 99, 1 << kDZ), 7);
+  int links = -1;
+  ASSERT_EQ(ModelAPI_NumElement(4, &links), 0);
+  EXPECT_EQ(links, 0);
 }
 
 // A cantilever strip of plates (nu = 0, so a beam of EI = E b t^3 / 12)

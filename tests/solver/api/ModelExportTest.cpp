@@ -103,7 +103,7 @@ const CodeCase kBuildCodes[] = {
     {"ElementPropertyTypeFirst", TwoPlates, [] { return ModelAPI_SetElementProperty(0, -1, 0); }, 6},
     {"ElementPropertyMinusOne", TwoPlates, [] { return ModelAPI_SetElementProperty(2, -1, 0); }, 7},
     {"ElementPropertyAtCount", TwoPlates, [] { return ModelAPI_SetElementProperty(2, 2, 0); }, 7},
-    {"ElementPropertyUnchecked", TwoPlates, [] { return ModelAPI_SetElementProperty(2, 1, 99); }, 0},
+    {"ElementPropertyNotThere", TwoPlates, [] { return ModelAPI_SetElementProperty(2, 1, 99); }, 16},
     {"PropertyTableAtCount", TwoPlates, [] { return ModelAPI_SetPropertyTable(2, 0, 0, 0); }, 23},
     {"LoadCaseNameNegative", NoSetup, [] { return ModelAPI_SetLoadCaseName(-1, "x"); }, 17},
     {"LoadCaseDataMissing", NoSetup, [] { return ModelAPI_SetLoadCaseData(0, g_values); }, 17},
@@ -138,8 +138,8 @@ const CodeCase kBuildCodes[] = {
      [] { return ModelAPI_SetAttribute(2, 0, 0, 0, 0, g_values, g_flags, 0, 0); }, 0},
     {"RemoveBadEntity", TwoPlates, [] { return ModelAPI_RemoveAttribute(4, 0, 0, 0, 0); }, 6},
     {"RemoveIndexAtCount", TwoPlates, [] { return ModelAPI_RemoveAttribute(0, 6, 0, 0, 0); }, 7},
-    {"RemoveBeamAngleIsStored", [] { ModelAPI_SetNumElement(1, 1); },
-     [] { return ModelAPI_RemoveAttribute(1, 0, 0, 0, 0); }, 0},
+    {"RemoveBeamAngleOnTheBeam", [] { ModelAPI_SetNumElement(1, 1); },
+     [] { return ModelAPI_RemoveAttribute(1, 0, 0, 0, 0); }, 21},
     {"RemoveUnusedKind", [] { ModelAPI_SetNumElement(1, 1); },
      [] { return ModelAPI_RemoveAttribute(1, 0, 9, 0, 0); }, 16},
     {"RemoveNothingThere", TwoPlates, [] { return ModelAPI_RemoveAttribute(0, 0, 0, 0, 0); }, 21},
@@ -240,9 +240,9 @@ TEST_F(ModelExports, ConnectionsReplacedWhole)
 {
   Plate();
   EXPECT_EQ(Connection(2, 0), (std::vector<int>{0, 1, 2, 3}));
-  // Fewer than two nodes leave the plate as it was.
+  // A count no plate takes is refused and leaves the plate as it was.
   int one = 5;
-  EXPECT_EQ(ModelAPI_SetElemConnection(2, 0, 1, &one), 0);
+  EXPECT_EQ(ModelAPI_SetElemConnection(2, 0, 1, &one), 7);
   EXPECT_EQ(Connection(2, 0), (std::vector<int>{0, 1, 2, 3}));
   // A second connection with more nodes takes them all.
   int eight[8] = {5, 4, 3, 2, 1, 0, 1, 2};
@@ -264,7 +264,13 @@ TEST_F(ModelExports, ConnectionsReplacedWhole)
 TEST_F(ModelExports, NumElementReplacesTheTable)
 {
   Plate();
+  int id = 0, index = -1;
+  for (int p = 0; p < 5; ++p)
+    ASSERT_EQ(ModelAPI_AddProperty(2, &id, &index), 0);
   ASSERT_EQ(ModelAPI_SetElementProperty(2, 0, 4), 0);
+  // A property not there is refused.
+  EXPECT_EQ(ModelAPI_SetElementProperty(2, 0, 5), 16);
+  EXPECT_EQ(ModelAPI_SetElementProperty(2, 0, -1), 16);
   // New default entities replace the old ones: no nodes, no property.
   ASSERT_EQ(ModelAPI_SetNumElement(2, 2), 0);
   EXPECT_EQ(Count(2), 2);
@@ -333,7 +339,7 @@ TEST_F(ModelExports, PropertiesWrittenAndReadBack)
   ASSERT_EQ(ModelAPI_AddTable(6, 2, x, y, &index), 0);
   EXPECT_EQ(index, 1);
   EXPECT_EQ(ModelAPI_SetPropertyTable(2, 0, 0, 1), 0);
-  EXPECT_EQ(ModelAPI_SetPropertyTable(2, 0, 7, 1), 0); // another slot changes nothing
+  EXPECT_EQ(ModelAPI_SetPropertyTable(2, 0, 7, 1), 16); // no such slot
   EXPECT_EQ(ModelAPI_SetPropertyTable(5, 0, 0, 1), 6);
   EXPECT_EQ(ModelAPI_SetPropertyTable(2, 2, 0, 1), 16);
 }
@@ -396,7 +402,7 @@ TEST_F(ModelExports, LoadAndFreedomCases)
   EXPECT_EQ(LoadCaseName(2), "LC1");
   EXPECT_EQ(LoadCaseName(3), "LC2");
   EXPECT_EQ(ModelAPI_SetNumLoadCase(0), 0);
-  EXPECT_EQ(ModelAPI_SetNumLoadCase(-3), 0);
+  EXPECT_EQ(ModelAPI_SetNumLoadCase(-3), 17);
   ASSERT_EQ(ModelAPI_NumLoadCase(&count), 0);
   EXPECT_EQ(count, 4);
   ModelAPI_Close();
@@ -447,8 +453,10 @@ TEST_F(ModelExports, CoordinateSystemsUnitsAndLinks)
   ASSERT_EQ(ModelAPI_Units(out), 0);
   EXPECT_EQ(std::vector<int>(out, out + 6), std::vector<int>(units, units + 6));
 
-  // A link appended at the end, answered with 0.
+  // A link appended at the end, answered with 0; its nodes must be there.
   int nodes[2] = {3, 4};
+  EXPECT_EQ(ModelAPI_SetLink(0, 1, nodes, 0x3F), 7);
+  ASSERT_EQ(ModelAPI_SetNumElement(0, 5), 0);
   EXPECT_EQ(ModelAPI_SetLink(0, 1, nodes, 0x3F), 0);
   EXPECT_EQ(Count(4), 1);
   int kind = 0, second = 0, third[2] = {};
@@ -724,13 +732,13 @@ TEST_F(ModelExports, GraphOfTwoPlatesWrittenWhereAsked)
   EXPECT_EQ(ModelAPI_SaveGraph(pairs.c_str(), 1), 0);
   EXPECT_EQ(read(lists), "2 2\n2 \n1 \n");
   EXPECT_EQ(read(pairs), "2 1\n1  2\n");
-  // Other options write an empty file; a path that cannot be made
-  // still answers 0.
+  // Other options write an empty file; a path that cannot be made, or none,
+  // answers 5.
   const std::string none = folder / "graph2.txt";
   EXPECT_EQ(ModelAPI_SaveGraph(none.c_str(), 2), 0);
   EXPECT_EQ(read(none), "");
-  EXPECT_EQ(ModelAPI_SaveGraph((folder / "missing/graph.txt").c_str(), 0), 0);
-  EXPECT_EQ(ModelAPI_SaveGraph(nullptr, 0), 0);
+  EXPECT_EQ(ModelAPI_SaveGraph((folder / "missing/graph.txt").c_str(), 0), 5);
+  EXPECT_EQ(ModelAPI_SaveGraph(nullptr, 0), 5);
   EXPECT_FALSE(std::filesystem::exists("graph0.txt"));
 }
 

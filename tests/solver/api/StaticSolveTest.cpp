@@ -445,15 +445,20 @@ TEST_F(StaticSolve, RefusedSolvesAndReads)
   EXPECT_FALSE(open);
 }
 
-TEST_F(StaticSolve, PlateWithoutPropertyStopsTheSolve)
+// A plate cannot be given a property that is not there: the refusal
+// leaves it with its own, and the slab solves.
+TEST_F(StaticSolve, PropertyNotThereIsRefused)
 {
   Slab s;
   s.divisions = 2;
   Build(s);
   Pressure(1e3);
-  ASSERT_EQ(ModelAPI_SetElementProperty(kPlate, 3, 7), 0);
+  EXPECT_EQ(ModelAPI_SetElementProperty(kPlate, 3, 7), 16);
+  int property = -1;
+  ASSERT_EQ(ModelAPI_ElementProperty(kPlate, 3, &property), 0);
+  EXPECT_EQ(property, 0);
   ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
-  EXPECT_EQ(ModelAPI_SolveProblem(path.c_str()), 12);
+  EXPECT_EQ(ModelAPI_SolveProblem(path.c_str()), 0);
 }
 
 TEST_F(StaticSolve, NoFreeEquationIsNotSolved)
@@ -562,21 +567,19 @@ TEST_F(StaticSolve, ResultExportsCheckThenRead)
       "results");
 
   // Quad4 shells: stresses 0, 2, 3 in the first block, strains 1, 4 in the
-  // second, merged and sorted; a plate the model lacks has none.
+  // second, merged and sorted; a plate, brick or beam the model lacks is
+  // refused, its outputs untouched.
   count = -1;
   ASSERT_EQ(ModelAPI_PlateResultValid(3, ids, &count), 0);
   EXPECT_EQ(std::vector<int>(ids, ids + count), (std::vector<int>{0, 1, 2, 3, 4}));
-  ASSERT_EQ(ModelAPI_PlateResultValid(4, ids, &count), 0);
-  EXPECT_EQ(count, 0);
-  ASSERT_EQ(ModelAPI_BrickResultValid(0, ids, &count), 0);
-  EXPECT_EQ(count, 0);
-  ASSERT_EQ(ModelAPI_BrickResultLabel(0, 0, 1, &count, label), 0);
-  EXPECT_EQ(count, 0);
-  EXPECT_EQ(ModelAPI_BrickResultLabel(0, 0, 4, &count, label), 1);
-  // No beams: the beam functions answer with nothing.
+  count = -1;
+  EXPECT_EQ(ModelAPI_PlateResultValid(4, ids, &count), 7);
+  EXPECT_EQ(ModelAPI_BrickResultValid(0, ids, &count), 7);
+  EXPECT_EQ(ModelAPI_BrickResultLabel(0, 0, 1, &count, label), 7);
+  EXPECT_EQ(count, -1);
   points = perPoint = -1;
-  ASSERT_EQ(ModelAPI_BeamResult(0, 0, 0, 2, &points, &perPoint, positions, values), 0);
-  EXPECT_EQ(points, 0);
+  EXPECT_EQ(ModelAPI_BeamResult(0, 0, 0, 2, &points, &perPoint, positions, values), 7);
+  EXPECT_EQ(points, -1);
 
   // Selectors 1 and 5 read the second block, 3 the first.
   for (int selector : {1, 3, 5}) {
@@ -627,7 +630,7 @@ TEST_F(StaticSolve, ResultExportsCheckThenRead)
   ASSERT_EQ(ModelAPI_NumResultCase(&count), 0);
   EXPECT_EQ(count, 1);
   const std::string graph = (std::filesystem::path(path) / "no" / "graph.txt").string();
-  EXPECT_EQ(ModelAPI_SaveGraph(graph.c_str(), 0), 0);
+  EXPECT_EQ(ModelAPI_SaveGraph(graph.c_str(), 0), 5);
 }
 
 // A slab on soil held down at four nodes: the reactions there and the soil
