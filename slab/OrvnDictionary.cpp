@@ -32,13 +32,7 @@ std::string N(double v)
 
 std::string Fixed(double v, int decimals)
 {
-  CNumString s;
-  TNumFormat format;
-  format.flags = NF_FIXED;
-  format.decimals = static_cast<std::uint8_t>(decimals);
-  std::string out;
-  s.Format(out, &format, nullptr, &v);
-  return out;
+  return FormatFixed(v, decimals);
 }
 
 double f(int q)

@@ -38,6 +38,11 @@ std::string FormatReadable(double value, int least)
     value = 0;
     decimals = least;
   }
+  return FormatFixed(value, decimals);
+}
+
+std::string FormatFixed(double value, int decimals)
+{
   CNumString s;
   TNumFormat format;
   format.flags = NF_FIXED;

@@ -14,6 +14,8 @@ int GetReadableDecimals(double magnitude, int least = 2);
 // Fixed notation with GetReadableDecimals; round-off below half the last
 // digit reads 0, never "-0.00"; not a number reads "*VARIE*".
 std::string FormatReadable(double value, int least = 2);
+// Fixed notation with the given decimals.
+std::string FormatFixed(double value, int decimals);
 
 // The small length of the display system: mm beside metres, in beside
 // feet, the display length itself otherwise.

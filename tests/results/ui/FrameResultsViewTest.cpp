@@ -127,6 +127,8 @@ protected:
   {
     ASSERT_EQ(ModelAPI_SetNumElement(kNodeKind, 6), 0);
     ASSERT_EQ(ModelAPI_SetNumElement(kBeamKind, 4), 0);
+    // The case exists before a load is put in it.
+    ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
     for (int k = 0; k < 2; ++k) {
       const Span& span = kSpans[k];
       for (int i = 0; i < 3; ++i) {
@@ -154,7 +156,6 @@ protected:
       RestrainNode(3 * k, {0, 1, 2, 3});
       RestrainNode(3 * k + 2, {1, 2});
     }
-    ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
   }
 
   // The model read and solved as the program does, its beams then sorted
