@@ -74,9 +74,14 @@ TFolder& Folder()
   return folder;
 }
 
-// The process id in a folder name "slab-<pid>-XXXXXX"; 0 when the name is
-// not one of ours.
-pid_t OwnerOf(const std::string& name)
+bool Running(pid_t pid)
+{
+  return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+} // namespace
+
+int SlabTempFolderOwner(const std::string& name)
 {
   const size_t prefix = std::char_traits<char>::length(kPrefix);
   if (name.compare(0, prefix, kPrefix) != 0)
@@ -84,7 +89,7 @@ pid_t OwnerOf(const std::string& name)
   const size_t dash = name.find('-', prefix);
   if (dash == std::string::npos || dash == prefix || name.size() != dash + 7)
     return 0;
-  pid_t pid = 0;
+  int pid = 0;
   for (size_t i = prefix; i < dash; ++i) {
     if (name[i] < '0' || name[i] > '9' || pid > 99999999)
       return 0;
@@ -92,13 +97,6 @@ pid_t OwnerOf(const std::string& name)
   }
   return pid;
 }
-
-bool Running(pid_t pid)
-{
-  return ::kill(pid, 0) == 0 || errno == EPERM;
-}
-
-} // namespace
 
 const std::string& GetSlabTempFolder() { return Folder().Get(); }
 
@@ -113,7 +111,7 @@ int RemoveStaleSlabTempFolders()
   std::error_code error;
   for (std::filesystem::directory_iterator it(base, error), end; !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();
-    const pid_t owner = OwnerOf(name);
+    const pid_t owner = SlabTempFolderOwner(name);
     std::error_code ignored;
     if (owner <= 0 || owner == ::getpid() || Running(owner) || !it->is_directory(ignored) ||
         it->is_symlink(ignored))

@@ -20,3 +20,6 @@ void ReleaseSlabTempFolder();
 // of results): those whose process is gone and whose lock nobody holds.
 // Answers how many were removed. For the start of the program.
 int RemoveStaleSlabTempFolders();
+// The process id in a folder name "slab-<process id>-XXXXXX"; 0 for a name
+// that is not one of ours.
+int SlabTempFolderOwner(const std::string& name);
