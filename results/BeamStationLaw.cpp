@@ -16,13 +16,21 @@ SInterval IntervalOf(const double* positions, const double* values, int i, int m
           values[6 * (i - 1) + shear], values[6 * i + shear]};
 }
 
+// The cubic's second derivative, the load, at the start (end 0) or the
+// end (end 1) of the interval.
+double Curvature(const SInterval& s, int sign, int end)
+{
+  const double m0 = sign * s.va, m1 = sign * s.vb, secant = (s.b - s.a) / s.h;
+  return (end == 0 ? 6 * secant - 4 * m0 - 2 * m1 : -6 * secant + 2 * m0 + 4 * m1) / s.h;
+}
+
 // Whether the interval's stations fit a moment under a distributed load
 // that keeps its sense between them: then the cubic's slope, the shear, is
 // monotonic, its mean over the interval (the secant) is the mean of the
 // end slopes to within a sixth of their difference (exactly for a uniform
 // load; a sixth for a load falling to nought at one end), and its
 // curvature keeps one sign. A force or a couple at a station, whose value
-// there is one side's, mostly breaks one of the two: then the line.
+// there is one side's, may pass this (see Follows).
 bool Fits(const SInterval& s, int sign)
 {
   if (!(s.h > 0))
@@ -34,16 +42,8 @@ bool Fits(const SInterval& s, int sign)
   const double tolerance = 0.02 * std::max({std::fabs(m0), std::fabs(m1), std::fabs(secant)}) + noise;
   if (std::fabs(secant - (m0 + m1) / 2) > std::max(tolerance, std::fabs(m1 - m0) / 6 + noise))
     return false;
-  const double c0 = 6 * secant - 4 * m0 - 2 * m1, c1 = -6 * secant + 2 * m0 + 4 * m1;
-  return c0 * c1 >= 0 || std::min(std::fabs(c0), std::fabs(c1)) <= 6 * tolerance;
-}
-
-// The cubic's second derivative, the load, at the start (end 0) or the
-// end (end 1) of the interval.
-double Curvature(const SInterval& s, int sign, int end)
-{
-  const double m0 = sign * s.va, m1 = sign * s.vb, secant = (s.b - s.a) / s.h;
-  return (end == 0 ? 6 * secant - 4 * m0 - 2 * m1 : -6 * secant + 2 * m0 + 4 * m1) / s.h;
+  const double c0 = Curvature(s, sign, 0), c1 = Curvature(s, sign, 1);
+  return c0 * c1 >= 0 || std::min(std::fabs(c0), std::fabs(c1)) <= 6 * tolerance / s.h;
 }
 
 // The nearest interval of some length before (step -1) or after (step +1)
