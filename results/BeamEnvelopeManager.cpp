@@ -801,7 +801,9 @@ void PeakBetween(TBoundsByLaw& bounds, double a, double b, int wantMax, double& 
   double lo = a + (best - 1) * h, hi = a + (best + 1) * h;
   double x1 = hi - ratio * (hi - lo), x2 = lo + ratio * (hi - lo);
   double f1 = f(x1), f2 = f(x2);
-  while (hi - lo > 1e-9 * (b - a)) {
+  // 0.618^45 of two samples' width: well under a millionth of the
+  // interval, and an end however the abscissae round.
+  for (int step = 0; step < 45; ++step) {
     if (f1 < f2) {
       lo = x1;
       x1 = x2;
