@@ -1188,8 +1188,18 @@ int TFilterSt7::ReadBeamForces(const TBeam& beam, int k, int wantMaximum, double
                 Platform::MB_OK);
     return 0;
   }
+  // A moment (M1, M2) may peak between stations by its shear (V1, V2), in
+  // whichever sense the vendor's convention gives; the vendor answers
+  // there too.
+  auto momentAt = [&](double x, double& moment) {
+    double values[6] = {};
+    if (!ReadBeamValuesAt(beam, x, values))
+      return false;
+    moment = values[k];
+    return true;
+  };
   return FindStationExtreme(g_stationPositions, g_stationValues, stations, MapResultType(k), wantMaximum,
-                            value, position)
+                            value, position, k == 1 || k == 3 ? MapResultType(k - 1) : -1, momentAt)
              ? 1
              : 0;
 }

@@ -20,6 +20,7 @@
 #include "platform/core/BusySink.h"
 #include "platform/core/MessageSink.h"
 #include "results/BeamCmbResult.h"
+#include "results/BeamStationLaw.h"
 #include "solver/core/TarqSolver.h"
 
 IMPLEMENT_SERIAL(TFilterTarq, TFilterFem, 1)
@@ -103,11 +104,15 @@ void SetResultFileChooser(TResultFileChooser chooser)
 }
 
 bool FindStationExtreme(const double* positions, const double* values, int stations, int column,
-                        int wantMaximum, double& value, double& position)
+                        int wantMaximum, double& value, double& position, int shearColumn,
+                        const std::function<bool(double x, double& moment)>& momentAt)
 {
   // No station, no extreme: the start value is not a result.
   if (stations <= 0)
     return false;
+  if (shearColumn >= 0)
+    return FindMomentExtreme(positions, values, stations, column, shearColumn, wantMaximum, value, position,
+                             momentAt);
   double best = wantMaximum ? -DBL_MAX : DBL_MAX;
   for (int s = 0; s < stations; ++s) {
     const double v = values[6 * s + column];
@@ -867,8 +872,17 @@ int TFilterTarq::ReadBeamResultsAt(const TBeam* beam, int k, int wantMaximum, do
     ShowError(Format("Errore nella lettura dei risultati. Elemento %d", beam->GetNumber() + 1));
     return 0;
   }
+  // A moment (M1 after V1, M2 after V2) may peak between the stations,
+  // where the solver answers too.
+  auto momentAt = [&](double x, double& moment) {
+    double read[6] = {};
+    if (ModelAPI_BeamPosResult(beam->GetNumber(), 0, c, 1, &x, read) != 0)
+      return false;
+    moment = read[k];
+    return true;
+  };
   return FindStationExtreme(g_positions, g_values, std::min(count, kMaxStations), k, wantMaximum, *value,
-                            *position);
+                            *position, k == 1 || k == 3 ? k - 1 : -1, momentAt);
 }
 
 int TFilterTarq::ReadUnits(TAppUnitTables& tables, int keepStressUnit)

@@ -2,6 +2,7 @@
 // into a TModelFem and answers the result queries from its open result file.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,12 @@ void SetResultFileChooser(TResultFileChooser chooser);
 
 // The largest (wantMaximum) or smallest value of one column of six-value
 // station records, with the position of the first station reaching it;
-// false without stations.
+// false without stations. A moment, given the column of its shear, may
+// peak between stations by its law (results/BeamStationLaw.h); momentAt,
+// the solver's moment at an abscissa, then gives the value there.
 bool FindStationExtreme(const double* positions, const double* values, int stations, int column,
-                        int wantMaximum, double& value, double& position);
+                        int wantMaximum, double& value, double& position, int shearColumn = -1,
+                        const std::function<bool(double x, double& moment)>& momentAt = {});
 
 // One result file of a model solved in slices of its load cases: the
 // file's case i is the model's case firstCase + i.

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "femodel/FemAttribute.h"
+#include "results/BeamStationLaw.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ int TBeamCmbResult::FreeValues()
 {
   m_slots.clear();
   m_slots.shrink_to_fit();
+  m_slopeSigns.clear();
   return 1;
 }
 
@@ -65,8 +67,10 @@ int TBeamCmbResult::PrepareStations(int n)
       FreeValues();
       g_caseCapacity = m_recordCount + 2;
     }
-    if (m_slots.empty() && g_caseCapacity > 0)
+    if (m_slots.empty() && g_caseCapacity > 0) {
       m_slots.resize(size_t(g_caseCapacity));
+      m_slopeSigns.assign(size_t(g_caseCapacity), {0, 0});
+    }
   } catch (const std::bad_alloc&) {
     FreeValues();
     return 0;
@@ -94,7 +98,16 @@ int TBeamCmbResult::SetCaseValues(const float* values, int caseIndex, int n)
   }
   for (size_t i = 0; i < count; ++i)
     slot[i] = double(values[i]);
+  ReadSlopeSigns(caseIndex);
   return 1;
+}
+
+void TBeamCmbResult::ReadSlopeSigns(int index)
+{
+  const std::vector<double>& slot = m_slots[size_t(index)];
+  for (int k = 0; k < 2; ++k)
+    m_slopeSigns[size_t(index)][size_t(k)] = static_cast<signed char>(
+        MomentSlopeSign(m_positions.data(), slot.data(), m_stationCount, 2 * k + 1, 2 * k));
 }
 
 const std::vector<double>* TBeamCmbResult::Slot(int index) const
@@ -148,32 +161,18 @@ int TBeamCmbResult::FindBracket(double x, bool nearLast, bool& exact, double& t)
   return bracket;
 }
 
-double TBeamCmbResult::Interpolate(const std::vector<double>& slot, int column, int bracket, bool exact,
-                                   double t, bool byLaw) const
+double TBeamCmbResult::Interpolate(int index, int column, int bracket, bool exact, double t, bool byLaw) const
 {
+  const std::vector<double>& slot = m_slots[size_t(index)];
   if (exact)
     return slot[size_t(6 * bracket + column)];
+  // A moment (M1 in column 1, M2 in 3) follows its shear (V1, V2 in the
+  // column before).
+  if (byLaw && (column == 1 || column == 3))
+    return MomentBetweenStations(m_positions.data(), slot.data(), m_stationCount, bracket, column, column - 1,
+                                 m_slopeSigns[size_t(index)][size_t(column / 2)], t);
   const double a = slot[size_t(6 * (bracket - 1) + column)];
   const double b = slot[size_t(6 * bracket + column)];
-  // A moment (M1 in column 1, M2 in 3) grows with its shear (V1, V2 in
-  // the column before): with the shears at both stations as slopes the
-  // cubic through them is the moment itself under a uniform or linearly
-  // varying load. Where they do not fit the two moments (a force or a
-  // couple at a station), the straight line.
-  if (byLaw && (column == 1 || column == 3)) {
-    const double h = m_positions[size_t(bracket)] - m_positions[size_t(bracket - 1)];
-    const double va = slot[size_t(6 * (bracket - 1) + column - 1)];
-    const double vb = slot[size_t(6 * bracket + column - 1)];
-    const double secant = (b - a) / h;
-    // The file keeps single precision.
-    const double noise = 1e-5 * (std::fabs(a) + std::fabs(b)) / h;
-    const double tolerance = 0.02 * std::max({std::fabs(va), std::fabs(vb), std::fabs(secant)}) + noise;
-    if (h > 0 && std::fabs(secant - (va + vb) / 2) <= tolerance) {
-      const double t2 = t * t, t3 = t2 * t;
-      return (2 * t3 - 3 * t2 + 1) * a + (t3 - 2 * t2 + t) * h * va + (3 * t2 - 2 * t3) * b +
-             (t3 - t2) * h * vb;
-    }
-  }
   return a + (b - a) * t;
 }
 
@@ -184,7 +183,7 @@ double TBeamCmbResult::GetValueAt(const TElementValue& component, double x, int 
   bool exact = false;
   double t = 0.0;
   const int bracket = c >= 0 && slot ? FindBracket(x, false, exact, t) : -1;
-  return bracket < 0 ? 0.0 : Interpolate(*slot, c, bracket, exact, t, true);
+  return bracket < 0 ? 0.0 : Interpolate(caseNumber - 1, c, bracket, exact, t, true);
 }
 
 void TBeamCmbResult::GetValuesAt(double x, int caseNumber, double out[6]) const
@@ -196,7 +195,7 @@ void TBeamCmbResult::GetValuesAt(double x, int caseNumber, double out[6]) const
   if (bracket < 0)
     return;
   for (int c = 0; c < 6; ++c)
-    out[c] = Interpolate(*slot, c, bracket, exact, t, true);
+    out[c] = Interpolate(caseNumber - 1, c, bracket, exact, t, true);
 }
 
 int TBeamCmbResult::GetPairAt(const TElementValue& component, double x, int caseIndex, double* first,
@@ -210,8 +209,8 @@ int TBeamCmbResult::GetPairAt(const TElementValue& component, double x, int case
   const int bracket = c >= 0 && a && b ? FindBracket(x, false, exact, t) : -1;
   if (bracket < 0)
     return 0;
-  *first = Interpolate(*a, c, bracket, exact, t, false);
-  *second = Interpolate(*b, c, bracket, exact, t, false);
+  *first = Interpolate(caseIndex, c, bracket, exact, t, false);
+  *second = Interpolate(caseIndex + 1, c, bracket, exact, t, false);
   return 1;
 }
 

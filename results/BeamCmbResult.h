@@ -1,9 +1,10 @@
 // One beam of one envelope as read from the envelope file: its stations and,
 // per case index, the six force values at every station. Between stations
-// a case's moments follow their shears; the rest, and the envelope's
-// bounds, are interpolated linearly.
+// a case's moments follow their shears (BeamStationLaw.h); the rest, and
+// the envelope's bounds, are interpolated linearly.
 #pragma once
 
+#include <array>
 #include <vector>
 
 class TElementValue;
@@ -60,11 +61,14 @@ private:
   // byLaw: a moment between stations follows its shear (one load case's
   // values); otherwise the straight line (an envelope's bounds, whose
   // shears are not the slopes of its moments).
-  double Interpolate(const std::vector<double>& slot, int column, int bracket, bool exact, double t,
-                     bool byLaw) const;
+  double Interpolate(int index, int column, int bracket, bool exact, double t, bool byLaw) const;
+  // How the moments of slot `index` turn with their shears (M1, then M2),
+  // read from its stations when they were set.
+  void ReadSlopeSigns(int index);
 
   int m_recordCount = 0;
   int m_stationCount = 0;
   std::vector<std::vector<double>> m_slots;
+  std::vector<std::array<signed char, 2>> m_slopeSigns;
   std::vector<double> m_positions;
 };

@@ -738,6 +738,94 @@ int TBeamEnvelopeManager::GetBeamRecord(int envelope, int beamNumber, TBeamCmbRe
   return 1;
 }
 
+namespace {
+
+// Between stations a moment's envelope bounds are not the straight line
+// between theirs: each case's moment is taken there by its law and the
+// bounds made again, as the files make them at the stations. The bounds
+// of an envelope without a case of its own on the beam stay the line.
+class TBoundsByLaw {
+public:
+  TBoundsByLaw(const TBeamCmbResult& record, const TEnvelopeCase* envelope, int loadCases,
+               const TElementValue& component)
+      : m_record(record), m_envelope(envelope), m_component(component)
+  {
+    const int c = component.m_id - kFirstForceId;
+    if (!envelope || (c != 1 && c != 3))
+      return;
+    for (int m = 0; m < loadCases; ++m)
+      if (record.HasCase(m) && ItemOf(*envelope, m))
+        m_contributing.push_back(m);
+  }
+  bool Holds() const { return !m_contributing.empty(); }
+  void At(double x, double* max, double* min)
+  {
+    CombineValue(
+        *m_envelope, m_envelope->m_mode != 0, m_contributing,
+        [&](int m) { return m_record.GetValueAt(m_component, x, m + 1); }, m_gmax, m_gmin, *max, *min);
+  }
+  // The bound sought at x: the maximum, or the minimum.
+  double Bound(double x, int wantMax)
+  {
+    double max = 0, min = 0;
+    At(x, &max, &min);
+    return wantMax ? max : min;
+  }
+
+private:
+  const TBeamCmbResult& m_record;
+  const TEnvelopeCase* m_envelope;
+  const TElementValue& m_component;
+  std::vector<int> m_contributing;
+  std::vector<double> m_gmax, m_gmin;
+};
+
+// Where the bound peaks inside the interval (a, b): each case's moment is
+// a cubic there and the bound a sum of the worse of them, whose corners
+// point away from the peak. Samples find the stretch that holds it and a
+// golden-section search closes in on it.
+void PeakBetween(TBoundsByLaw& bounds, double a, double b, int wantMax, double& value, double& position)
+{
+  constexpr int kSamples = 16;
+  const double sign = wantMax ? 1.0 : -1.0;
+  auto f = [&](double x) { return sign * bounds.Bound(x, wantMax); };
+  const double h = (b - a) / kSamples;
+  int best = 1;
+  double top = f(a + h);
+  for (int j = 2; j < kSamples; ++j)
+    if (const double v = f(a + j * h); v > top) {
+      top = v;
+      best = j;
+    }
+  const double ratio = (std::sqrt(5.0) - 1) / 2;
+  double lo = a + (best - 1) * h, hi = a + (best + 1) * h;
+  double x1 = hi - ratio * (hi - lo), x2 = lo + ratio * (hi - lo);
+  double f1 = f(x1), f2 = f(x2);
+  // 0.618^45 of two samples' width: well under a millionth of the
+  // interval, and an end however the abscissae round.
+  for (int step = 0; step < 45; ++step) {
+    if (f1 < f2) {
+      lo = x1;
+      x1 = x2;
+      f1 = f2;
+      x2 = lo + ratio * (hi - lo);
+      f2 = f(x2);
+    } else {
+      hi = x2;
+      x2 = x1;
+      f2 = f1;
+      x1 = hi - ratio * (hi - lo);
+      f1 = f(x1);
+    }
+  }
+  position = f1 > f2 ? x1 : x2;
+  value = sign * std::max({f1, f2, top});
+  if (top >= std::max(f1, f2))
+    position = a + best * h;
+}
+
+} // namespace
+
 int TBeamEnvelopeManager::GetEnvelopeValue(const TBeam& beam, const TElementValue& component, double x,
                                            double* max, double* min)
 {
@@ -749,21 +837,10 @@ int TBeamEnvelopeManager::GetEnvelopeValue(const TBeam& beam, const TElementValu
   if (cases->GetCurrentKind() != 2)
     return 0;
   const int L = cases->GetLoadCaseCount();
-  const TEnvelopeCase* envelope = cases->GetEnvelope(cases->GetCurrentEnvelope());
-  const int c = component.m_id - kFirstForceId;
-  // Between stations a moment's bounds are not the straight line between
-  // theirs: each case's moment is taken there by its law and the bounds
-  // made again, as the files make them at the stations.
-  if (envelope && (c == 1 || c == 3) && record->IsBetweenStations(x)) {
-    std::vector<int> contributing;
-    for (int m = 0; m < L; ++m)
-      if (record->HasCase(m) && ItemOf(*envelope, m))
-        contributing.push_back(m);
-    if (!contributing.empty()) {
-      std::vector<double> gmax, gmin;
-      CombineValue(
-          *envelope, envelope->m_mode != 0, contributing,
-          [&](int m) { return record->GetValueAt(component, x, m + 1); }, gmax, gmin, *max, *min);
+  if (record->IsBetweenStations(x)) {
+    TBoundsByLaw bounds(*record, cases->GetEnvelope(cases->GetCurrentEnvelope()), L, component);
+    if (bounds.Holds()) {
+      bounds.At(x, max, min);
       return 1;
     }
   }
@@ -778,8 +855,19 @@ int TBeamEnvelopeManager::GetExtremeValue(const TBeam& beam, const TElementValue
   if (!cases || !GetBeamRecord(cases->GetCurrentEnvelope(), beam.GetNumber(), &record))
     return 0;
   const int L = cases->GetLoadCaseCount();
+  TBoundsByLaw bounds(*record, cases->GetEnvelope(cases->GetCurrentEnvelope()), L, component);
+  const double* at = record->GetPositions();
   bool found = false;
   for (int s = 0; s < record->GetStationCount(); ++s) {
+    // A moment's bound may peak between this station and the one before.
+    if (found && bounds.Holds() && at[s] > at[s - 1]) {
+      double v = 0, x = 0;
+      PeakBetween(bounds, at[s - 1], at[s], wantMax, v, x);
+      if (wantMax ? v > *value : v < *value) {
+        *value = v;
+        *position = x;
+      }
+    }
     double hi = 0, lo = 0;
     if (!record->GetPairAtStation(component, L, s, &hi, &lo))
       return 0;
@@ -788,7 +876,7 @@ int TBeamEnvelopeManager::GetExtremeValue(const TBeam& beam, const TElementValue
     // maximum.
     if (!found || (wantMax ? v > *value : v < *value)) {
       *value = v;
-      *position = record->GetPositions()[s];
+      *position = at[s];
       found = true;
     }
   }

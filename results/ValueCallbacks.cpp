@@ -11,6 +11,7 @@
 #include "femodel/Plate.h"
 #include "foundation/Part.h"
 #include "foundation/Units.h"
+#include "results/BeamStationLaw.h"
 #include "sections/Section.h"
 
 int g_beamStationCount = 8;
@@ -337,11 +338,37 @@ int BeamForceRange(TBeamValue* c, TBeam& beam, double* max, double* min)
   if (column < 0 || column > 5)
     return 0;
   const auto& b = GetResultBuffers();
-  const double* lows = CurrentCaseKind() == 2 ? b.lowerRecords : b.upperRecords;
+  const int kind = CurrentCaseKind();
+  const double* lows = kind == 2 ? b.lowerRecords : b.upperRecords;
   for (int i = 0; i < n; ++i) {
     *max = std::max(*max, b.upperRecords[6 * i + column]);
     *min = std::min(*min, lows[6 * i + column]);
   }
+  // A moment may peak between the stations: a load case's by the law of
+  // its shear, an envelope's as the envelope manager finds it.
+  const int k = c->m_id - 5;
+  if (k != 1 && k != 3)
+    return 1;
+  double largest = 0, smallest = 0, at = 0;
+  if (kind == 0) {
+    const int shear = GetCurrentFilterFem()->MapResultType(k - 1);
+    auto momentAt = [&](double x, double& moment) {
+      double values[6] = {};
+      if (!GetCurrentFilterFem()->ReadBeamValuesAt(beam, x, values))
+        return false;
+      moment = values[k];
+      return true;
+    };
+    if (shear < 0 || shear > 5 ||
+        !FindMomentExtreme(b.stations, b.upperRecords, n, column, shear, 1, largest, at, momentAt) ||
+        !FindMomentExtreme(b.stations, b.upperRecords, n, column, shear, 0, smallest, at, momentAt))
+      return 1;
+  } else if (kind != 2 || !GetCurrentFilterFem()->GetBeamComponentValues(beam, *c, 1, largest, at) ||
+             !GetCurrentFilterFem()->GetBeamComponentValues(beam, *c, 0, smallest, at)) {
+    return 1;
+  }
+  *max = std::max(*max, largest);
+  *min = std::min(*min, smallest);
   return 1;
 }
 

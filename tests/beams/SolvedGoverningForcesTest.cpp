@@ -398,3 +398,43 @@ TEST_F(SolvedGoverningForces, EnvelopeBetweenStationsFollowsTheParabola)
     EXPECT_NEAR(lo, -sagging(x), 1e-5 * 10e3);
   }
 }
+
+// The extremes along a span where the moment peaks between result
+// stations, against the closed forms (spans 6 and 4 m as above; in the
+// beam's M1 sagging is negative). Alone, a case is read at 0, 3 and 6 m on
+// the first span: G peaks at x = 3 L / 8 - 35 / (6 g) = 2.417 m, 29.20
+// kN m, where 3 m reads 27.50; Q, R = 45 - 40.5 / 6 = 38.25 kN, at
+// 2.55 m, 48.77 kN m, where 3 m reads 47.25. The envelope's sagging on the
+// second span, 1.35 M_G (Q relieves), peaks where V_G = 28.75 - 10 x = 0,
+// x = 2.875 m: 1.35 (28.75^2 / 20 - 35) = 8.543 kN m, between stations
+// at 2.667 and 3 m (8.438 there); on the first span at 2.5 m, a station,
+// 1.35 M_G + 1.5 M_Q = 90 x - 18 x^2 = 112.5 kN m.
+TEST_F(SolvedGoverningForces, ExtremesBetweenStationsMeetTheClosedForms)
+{
+  SolveAndDesign(6.0, 4.0, UnequalBars());
+  if (HasFatalFailure())
+    return;
+  const TElementValue* m1 = TBeamValue::Get(6);
+  ASSERT_NE(m1, nullptr);
+  const struct {
+    const char* what;
+    int kind, index, beam;
+    double sagging, at;
+  } table[] = {
+      {"G alone", 0, 0, 0, 29.2014e3, 29 / 12.0},
+      {"Q alone", 0, 1, 0, 48.7688e3, 2.55},
+      {"envelope, second span", 2, 0, 1, 1.35 * (28.75 * 28.75 / 20 - 35) * 1e3, 2.875},
+      {"envelope, first span", 2, 0, 0, 112.5e3, 2.5},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.what);
+    m_cases->SetCurrentKind(c.kind);
+    m_cases->SetCurrentIndex(c.index);
+    double value = 0, at = -1;
+    ASSERT_EQ(m_beams[c.beam]->GetComponentExtremes(*m1, 0, value, at), 1);
+    // The envelope file keeps single precision.
+    EXPECT_NEAR(-value, c.sagging, 1e-5 * c.sagging);
+    EXPECT_NEAR(at, c.at, 1e-4);
+  }
+  EXPECT_TRUE(m_messages.entries.empty());
+}

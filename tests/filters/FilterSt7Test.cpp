@@ -40,6 +40,7 @@
 #include "support/ScopedProfile.h"
 #include "support/ScratchFolder.h"
 #include "tests/filters/FactoredEnvelope.h"
+#include "tests/filters/NodeRestraint.h"
 #include "tests/filters/TarqModelRead.h"
 
 namespace {
@@ -795,6 +796,27 @@ private:
   bool m_ready = false;
 };
 
+// A new model of one beam along X from the origin: area, the two bending
+// inertias and the torsion constant; the shear modulus from Poisson's
+// ratio.
+void BuildOneBeam(double length, const std::array<double, 4>& properties, double modulus, double poisson)
+{
+  ASSERT_EQ(ModelAPI_Init(), 0);
+  for (int n = 0; n < 2; ++n) {
+    double xyz[3] = {length * n, 0, 0};
+    ASSERT_EQ(ModelAPI_SetNodeCoord(n, xyz), 0);
+  }
+  int id = 0, property = 0;
+  ASSERT_EQ(ModelAPI_AddProperty(kBeamKind, &id, &property), 0);
+  double section[32] = {properties[0], properties[1], properties[2], properties[3]},
+         material[128] = {modulus, poisson};
+  material[4] = 1.0;
+  ASSERT_EQ(ModelAPI_SetBeamProperty(property, 0, -1, section, material), 0);
+  int ends[2] = {0, 1};
+  ASSERT_EQ(ModelAPI_SetElemConnection(kBeamKind, 0, 2, ends), 0);
+  ASSERT_EQ(ModelAPI_SetElementProperty(kBeamKind, 0, property), 0);
+}
+
 // A cantilever 2 m long, square 0.1 m, pulled down by 1000 N at its tip in
 // the first of `cases` load cases (named "Caso 1" ...), saved as model +
 // ".st7" and solved into model + ".lsa"; the gravity of the first case.
@@ -804,19 +826,8 @@ void SaveSolvedCantilever(const std::string& model, int cases, const double grav
 {
   constexpr int kRestraint = 0, kNodeForce = 5, kDz = 2;
   const double inertia = 0.1 * 0.1 * 0.1 * 0.1 / 12.0;
-  ASSERT_EQ(ModelAPI_Init(), 0);
-  for (int n = 0; n < 2; ++n) {
-    double xyz[3] = {2.0 * n, 0, 0};
-    ASSERT_EQ(ModelAPI_SetNodeCoord(n, xyz), 0);
-  }
-  int id = 0, property = 0;
-  ASSERT_EQ(ModelAPI_AddProperty(kBeamKind, &id, &property), 0);
-  double section[32] = {0.01, inertia, inertia, 0.1406e-4}, material[128] = {kModulus, 0.25};
-  material[4] = 1.0;
-  ASSERT_EQ(ModelAPI_SetBeamProperty(property, 0, -1, section, material), 0);
-  int ends[2] = {0, 1};
-  ASSERT_EQ(ModelAPI_SetElemConnection(kBeamKind, 0, 2, ends), 0);
-  ASSERT_EQ(ModelAPI_SetElementProperty(kBeamKind, 0, property), 0);
+  BuildOneBeam(2.0, {0.01, inertia, inertia, 0.1406e-4}, kModulus, 0.25);
+  int id = 0;
   ASSERT_EQ(ModelAPI_SetNumLoadCase(cases), 0);
   for (int c = 0; c < cases; ++c)
     ASSERT_EQ(ModelAPI_SetLoadCaseName(c, ("Caso " + std::to_string(c + 1)).c_str()), 0);
@@ -963,6 +974,102 @@ TEST_F(FilterSt7Test, EnvelopesOfACantileverMeetTheClosedForms)
     EXPECT_NEAR(std::min(std::fabs(upper), std::fabs(lower)), least, within) << x;
   }
   EXPECT_EQ(filter->CloseResults(), 1);
+}
+
+// A span of 6 m on a pin and a roller under uniform loads down, one per
+// load case (N/m), saved as model + ".st7" and solved into model + ".lsa".
+void SaveSolvedSpan(const std::string& model, const std::vector<double>& loads)
+{
+  constexpr int kBeamDistForce = 6, kGlobalZ = 128 + 2;
+  BuildOneBeam(6.0, {0.06, 4.5e-4, 4.5e-4, 9e-4}, 3e10, 0.2);
+  int id = 0;
+  RestrainNode(0, {0, 1, 2, 3});
+  RestrainNode(1, {1, 2});
+  ASSERT_EQ(ModelAPI_SetNumLoadCase(int(loads.size())), 0);
+  for (size_t c = 0; c < loads.size(); ++c) {
+    ASSERT_EQ(ModelAPI_SetLoadCaseName(int(c), ("Caso " + std::to_string(c + 1)).c_str()), 0);
+    double load[5] = {double(kGlobalZ), -loads[c], -loads[c], 0, 0};
+    ASSERT_EQ(ModelAPI_AddAttribute(kBeamKind, 0, kBeamDistForce, 0, int(c), load, nullptr, 0, &id), 0);
+  }
+  ASSERT_EQ(ModelAPI_Save((model + ".st7").c_str(), 0), 0);
+  ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+  ASSERT_EQ(ModelAPI_SolveProblem((model + ".lsa").c_str()), 0);
+  ASSERT_EQ(ModelAPI_Close(), 0);
+}
+
+// The vendor's files do not say whether a moment grows with its shear or
+// against it. A span of L = 6 m under w = 10 kN/m (case A) and 5 kN/m
+// (case B), read at the stand-in's stations (0, 2, 4, 6 m), peaks between
+// them at 3 m: w L^2 / 8 = 45 kN m under A, where the stations reach 40,
+// and (1.35 10 + 1.5 5) L^2 / 8 = 94.5 kN m under the envelope, where they
+// reach 84. Both ways round the law gives the peak.
+TEST_F(FilterSt7Test, MomentsPeakBetweenStationsWhicheverWayTheyTurn)
+{
+  RegisterResultComponents();
+  const std::string model = m_scratch / "span";
+  SaveSolvedSpan(model, {10e3, 5e3});
+  // The moment at 1 m as each convention reads it.
+  double readAt1[2] = {};
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "moments against their shears" : "moments with their shears");
+    SideTable side(reversed ? "moments-reversed" : "");
+    ASSERT_TRUE(side.Ready());
+    auto owned = std::make_unique<TFilterSt7>();
+    TFilterSt7* filter = owned.get();
+    auto spanModel = std::make_unique<TModelFem>();
+    spanModel->Init(model);
+    owned->SetModel(spanModel.get());
+    ASSERT_EQ(owned->Connect(), 1);
+    ASSERT_EQ(spanModel->SetFilter(std::move(owned), 0), 1);
+    ASSERT_EQ(filter->LoadModel(model + ".st7", 0xFF), 1);
+    ASSERT_EQ(filter->OpenResults(kLinearStatic), 1);
+    TCombiManager* cases = spanModel->GetLoadCaseManager(1);
+    ASSERT_EQ(filter->ReadLoadCaseTitles(cases, 0), 1);
+    TBeam& beam = *spanModel->GetBeams()[0];
+    const TElementValue& moment = *TBeamValue::Get(6);
+    // The larger in magnitude of the two extremes, with its place.
+    auto peak = [&](double& value, double& at) {
+      double largest = 0, smallest = 0, atLargest = -1, atSmallest = -1;
+      ASSERT_EQ(filter->GetBeamComponentValues(beam, moment, 1, largest, atLargest), 1);
+      ASSERT_EQ(filter->GetBeamComponentValues(beam, moment, 0, smallest, atSmallest), 1);
+      const bool up = std::fabs(largest) > std::fabs(smallest);
+      value = std::fabs(up ? largest : smallest);
+      at = up ? atLargest : atSmallest;
+    };
+
+    cases->SetCurrentKind(0);
+    cases->SetCurrentIndex(0);
+    double values[6] = {};
+    ASSERT_EQ(filter->ReadBeamValuesAt(beam, 1.0, values), 1);
+    readAt1[reversed] = values[1];
+    double value = 0, at = -1;
+    peak(value, at);
+    EXPECT_NEAR(value, 45e3, 1e-6 * 45e3);
+    EXPECT_NEAR(at, 3.0, 1e-9);
+
+    AddFactoredEnvelope(*cases);
+    Platform::ScopedMessageRecorder messages;
+    ASSERT_EQ(cases->BuildEnvelopeFiles(0), 1);
+    ASSERT_EQ(filter->MergeCombinationFiles(), 1);
+    EXPECT_TRUE(messages.sink.entries.empty());
+    cases->SetCurrentKind(2);
+    cases->SetCurrentIndex(0);
+    // The envelope file holds single precision.
+    const double within = 1e-6 * 94.5e3;
+    for (const double x : {1.0, 3.0}) {
+      double upper = 0, lower = 0;
+      ASSERT_EQ(filter->GetEnvelopeValue(beam, moment, x, lower, upper), 1) << x;
+      EXPECT_NEAR(std::max(std::fabs(upper), std::fabs(lower)), 10.5e3 * x * (6 - x), within) << x;
+    }
+    peak(value, at);
+    EXPECT_NEAR(value, 94.5e3, within);
+    EXPECT_NEAR(at, 3.0, 1e-6);
+    EXPECT_EQ(filter->CloseResults(), 1);
+    filter->CloseModel();
+    spanModel->SetFilter(nullptr, 0);
+  }
+  EXPECT_NEAR(std::fabs(readAt1[0]), 25e3, 1e-6 * 25e3);
+  EXPECT_EQ(readAt1[1], -readAt1[0]) << "the second reading turns the moments the other way";
 }
 
 // The two-storey frame (a Beam3, an angle, an offset, releases, round and

@@ -870,6 +870,58 @@ TEST_F(CombinedBeamCases, CombinationAndEnvelopeOfACantilever)
   EXPECT_EQ(record[1], 0.0);
 }
 
+// A span of L = 6 m on a pin and a roller, one beam: w = 10 kN/m in case
+// U, a load rising from 0 to q = 12 kN/m in case T. The solver gives a
+// case's extremes at 0, L / 2 and L, the diagrams at ten stations. Closed
+// forms: under U w L^2 / 8 = 45 kN m at 3 m, a station of the first; under
+// T M = q L x / 6 - q x^3 / (6 L), largest at x = L / sqrt 3 = 3.464 m,
+// q L^2 / (9 sqrt 3) = 27.71 kN m, between stations of both.
+TEST_F(CombinedBeamCases, MomentPeaksOfASpanBetweenStations)
+{
+  BuildFrame({{0, 0, 0}, {6, 0, 0}}, {{0, 1}}, 0.06, 4.5e-4, 30e9);
+  Restrain(0, {0, 1, 2, 3});
+  Restrain(1, {1, 2});
+  ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+  ASSERT_EQ(ModelAPI_SetLoadCaseName(0, "U"), 0);
+  ASSERT_EQ(ModelAPI_SetLoadCaseName(1, "T"), 0);
+  constexpr int kBeamDistForce = 6, kGlobalZ = 128 + 2;
+  double uniform[5] = {kGlobalZ, -10e3, -10e3, 0, 0}, rising[5] = {kGlobalZ, 0, -12e3, 0, 0};
+  int id = 0;
+  ASSERT_EQ(ModelAPI_AddAttribute(kBeamKind, 0, kBeamDistForce, 0, 0, uniform, nullptr, 0, &id), 0);
+  ASSERT_EQ(ModelAPI_AddAttribute(kBeamKind, 0, kBeamDistForce, 0, 1, rising, nullptr, 0, &id), 0);
+  SolveAndRead();
+  SetCurrentModelFem(m_model.get());
+  TCombiManager* cases = m_model->GetLoadCaseManager(1);
+  ASSERT_EQ(cases->GetLoadCaseCount(), 2);
+  const TBeam& beam = *m_model->GetBeams()[0];
+  TBeamValue& moment = *TBeamValue::Get(6);
+  TMaxMinManager* diagrams = m_model->GetBeamMaxMinManager();
+  ASSERT_NE(diagrams, nullptr);
+
+  const double root3 = std::sqrt(3.0);
+  const struct {
+    const char* name;
+    double peak, at;
+  } table[] = {{"U", 45e3, 3.0}, {"T", 12e3 * 36 / (9 * root3), 6 / root3}};
+  for (int c = 0; c < 2; ++c) {
+    SCOPED_TRACE(table[c].name);
+    cases->SetCurrentKind(0);
+    cases->SetCurrentIndex(c);
+    // The peak is sagging: its sign in the beam's M1 from mid-span.
+    double mid[6] = {};
+    ASSERT_EQ(beam.GetResultsAt(mid, 3.0), 1);
+    const int sagging = mid[1] > 0 ? 1 : 0;
+    double value = 0, at = -1;
+    ASSERT_EQ(beam.GetComponentExtremes(moment, sagging, value, at), 1);
+    EXPECT_NEAR(std::fabs(value), table[c].peak, 1e-6 * table[c].peak);
+    EXPECT_NEAR(at, table[c].at, 1e-6);
+    double max = 0, min = 0;
+    int maxAt = -1, minAt = -1;
+    diagrams->GetExtremes(&moment, &max, &min, &maxAt, &minAt);
+    EXPECT_NEAR(sagging ? max : -min, table[c].peak, 1e-6 * table[c].peak);
+  }
+}
+
 } // namespace
 
 namespace {

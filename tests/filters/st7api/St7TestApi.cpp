@@ -55,6 +55,8 @@ bool g_resultsOpen = false;
 //   combination <name>
 //   loop <property> <x> <y> <x> <y> ...
 //   ucs <number> <type> <nine values: three defining points>
+//   moments-reversed (beam moments of the opposite sign to the solver's,
+//   so that they fall where their shears are positive)
 struct Group {
   int id = 0, parent = -1;
   std::string name;
@@ -66,6 +68,7 @@ struct SideTable {
   std::vector<std::string> seismic, combinations;
   std::map<int, std::vector<std::vector<double>>> loops;
   std::map<int, std::pair<int, std::vector<double>>> ucs;
+  bool momentsReversed = false;
 };
 SideTable g_side;
 
@@ -122,6 +125,8 @@ bool ReadSideLine(const std::string& line, SideTable& side)
     if (!in)
       return false;
     side.ucs[number] = {type, points};
+  } else if (word == "moments-reversed") {
+    side.momentsReversed = true;
   } else {
     return false;
   }
@@ -184,6 +189,15 @@ int CheckBeamResult(int model, int beam, const void* answer)
   return BeamLength(beam) < 0.0 || answer == nullptr ? kInvalidIndex : kOk;
 }
 
+// The side table's sign convention on `count` six-force records.
+void ApplyMomentSign(int count, double* values)
+{
+  if (g_side.momentsReversed)
+    for (int i = 0; i < count; ++i)
+      for (int column : {1, 3})
+        values[6 * i + column] = -values[6 * i + column];
+}
+
 // The six forces at abscissae from the beam's first node; a position at
 // or past the end is not accepted.
 int ForcesAt(int beam, int resultCase, int count, const double* positions, double* values)
@@ -193,8 +207,10 @@ int ForcesAt(int beam, int resultCase, int count, const double* positions, doubl
   for (double x : at)
     if (!(x >= 0.0 && x < length))
       return kPositionPastEnd;
-  return ModelAPI_BeamPosResult(beam - 1, 0, resultCase - 1, count, at.data(), values) == 0 ? kOk
-                                                                                            : kInvalidIndex;
+  if (ModelAPI_BeamPosResult(beam - 1, 0, resultCase - 1, count, at.data(), values) != 0)
+    return kInvalidIndex;
+  ApplyMomentSign(count, values);
+  return kOk;
 }
 
 } // namespace
@@ -208,10 +224,11 @@ ST7_EXPORT int St7GetBeamResult(int model, int /*kind*/, int beam, int /*quantit
     return check;
   if (stations == nullptr || columns == nullptr || positions == nullptr)
     return kInvalidIndex;
-  return ModelAPI_BeamResult(beam - 1, 0, resultCase - 1, kUniformStations, stations, columns, positions,
-                             values) == 0
-             ? kOk
-             : kInvalidIndex;
+  if (ModelAPI_BeamResult(beam - 1, 0, resultCase - 1, kUniformStations, stations, columns, positions,
+                          values) != 0)
+    return kInvalidIndex;
+  ApplyMomentSign(*stations, values);
+  return kOk;
 }
 
 ST7_EXPORT int St7GetBeamResultPos(int model, int /*kind*/, int beam, int resultCase, int count,
