@@ -33,6 +33,10 @@ public:
               IReportPictureWindow* sectionWindow = nullptr);
   void Attach(std::unique_ptr<CCalcMachineDictionary> dictionary);
   CCalcMachineDictionary* GetDictionary() const { return m_dictionary.get(); }
+  // The source of the pictures, which may be put in another's place (one
+  // that watches the pictures and asks the dialog for them).
+  ICalcMachinePictureSource* GetPictureSource() const { return m_dialog; }
+  void SetPictureSource(ICalcMachinePictureSource* source) { m_dialog = source; }
 
   // The control, made once; null in the base.
   virtual CRichEditReportCtrl* CreateControl() { return nullptr; }

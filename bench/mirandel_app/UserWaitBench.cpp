@@ -2,15 +2,22 @@
 // slab of bench/slab (EC2, automatic mesh; dead load 5 kPa, live load
 // 10 kPa on 10 × 10 cells, two racks of 2 × 4 bays, three wheel groups:
 // 120 cases), through the program's own dialog as a user drives it: Solve
-// & Verify clicked on the report page until the result map is painted,
-// then Build clicked until the report is shown, then Build again. The
-// stages of Solve & Verify are read off its progress window as it names
-// them (to within the window's tenth of a second). Seconds as counters;
-// wait_s is Solve & Verify and the first Build, wait_per_solve that over
-// the solve stage. Runs on a display (xvfb-run).
+// & Verify clicked on the report page (its button's click event) until the
+// result map is painted and the program is idle again, then Build clicked
+// until the report is shown, then Build again. The road is the window's
+// own: its progress windows, the map painted on the display, the report's
+// real pictures drawn by the plan and result windows. The stages of Solve
+// & Verify are read off its progress window as it names them (to within
+// the window's tenth of a second). Seconds as counters: model_s, solve_s,
+// results_s (to the map painted), map_paint_s (the painting alone),
+// first_build_s of which pictures_s (the windows set up and drawn for the
+// report) and report_s (the rest); wait_s is Solve & Verify and the first
+// Build, wait_per_solve that over the solve stage. Runs on a display
+// (xvfb-run); skips without.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -27,9 +34,12 @@
 #include "app/MirandelApp.h"
 #include "app/MirandelDlg.h"
 #include "femodel/ModelFem.h"
+#include "reports/CalcMachineReport.h"
+#include "reports/ReportPicture.h"
 #include "slab/ui/AnalysisProgress.h"
 #include "slab/ui/OrvnAnalysisPages.h"
 #include "slab/ui/OrvnPage.h"
+#include "slab/ui/OrvnPageIds.h"
 
 namespace {
 
@@ -179,26 +189,129 @@ void OnReportPage(benchmark::State& state, double liveLoad,
   run.Run();
 }
 
-// Clicks Build and waits until the report is shown; seconds.
-double Build(CMirandelDlg& dialog, COrvnReportPage& page)
+// Stands between the report and the dialog's pictures, adding up the time
+// the dialog takes to set a window up for a picture key and to draw it.
+class PictureClock : public ICalcMachinePictureSource {
+public:
+  explicit PictureClock(CCalcMachineReport& report) : m_report(report), m_dialog(report.GetPictureSource())
+  {
+    m_report.SetPictureSource(this);
+  }
+  ~PictureClock() override { m_report.SetPictureSource(m_dialog); }
+  IReportPictureWindow* GetPictureWindow(const std::string& key) override
+  {
+    return Watch(Timed([&] { return m_dialog ? m_dialog->GetPictureWindow(key) : nullptr; }));
+  }
+  IReportPictureWindow* GetPictureObject(const std::string& key) override
+  {
+    return Watch(Timed([&] { return m_dialog ? m_dialog->GetPictureObject(key) : nullptr; }));
+  }
+  double seconds = 0;
+  int pictures = 0;
+
+private:
+  template <class Call> auto Timed(const Call& call) -> decltype(call())
+  {
+    const Clock::time_point start = Clock::now();
+    auto result = call();
+    seconds += Since(start);
+    return result;
+  }
+  class Window : public IReportPictureWindow {
+  public:
+    Window(IReportPictureWindow& inner, PictureClock& clock) : m_inner(inner), m_clock(clock) {}
+    int GetPictureState() override { return m_inner.GetPictureState(); }
+    bool GetPictureRect(CRect& rect) override
+    {
+      return m_clock.Timed([&] { return m_inner.GetPictureRect(rect); });
+    }
+    COLORREF GetForegroundColor() override { return m_inner.GetForegroundColor(); }
+    void SetForegroundColor(COLORREF colour) override { m_inner.SetForegroundColor(colour); }
+    bool WriteRtfPicture(std::string& rtf, const CRect* rect) override
+    {
+      ++m_clock.pictures;
+      return m_clock.Timed([&] { return m_inner.WriteRtfPicture(rtf, rect); });
+    }
+
+  private:
+    IReportPictureWindow& m_inner;
+    PictureClock& m_clock;
+  };
+  IReportPictureWindow* Watch(IReportPictureWindow* inner)
+  {
+    if (!inner)
+      return nullptr;
+    std::unique_ptr<Window>& window = m_windows[inner];
+    if (!window)
+      window = std::make_unique<Window>(*inner, *this);
+    return window.get();
+  }
+  CCalcMachineReport& m_report;
+  ICalcMachinePictureSource* m_dialog;
+  std::map<IReportPictureWindow*, std::unique_ptr<Window>> m_windows;
+};
+
+// Lets the program handle what the display and the toolkit still hold
+// (the exposures a closed progress window leaves, pending paints), as its
+// event loop does before the user's next click.
+void UntilIdle()
 {
+  for (int i = 0; i < 3; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+    usleep(10000); // the display's answers arrive
+  }
+  wxTheApp->Yield(true);
+}
+
+// Clicks a button of the page, as the user's click reaches the program.
+void Click(COrvnReportPage& page, int id)
+{
+  wxWindow* button = page.GetDlgItem(id);
+  if (!button)
+    return;
+  wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+  event.SetEventObject(button);
+  button->ProcessWindowEvent(event);
+}
+
+struct BuildTimes {
+  double seconds = 0, pictures = 0;
+  int count = 0;
+};
+
+// Clicks Build and waits until the report is shown.
+BuildTimes Build(CMirandelDlg& dialog, COrvnReportPage& page)
+{
+  BuildTimes times;
+  std::unique_ptr<PictureClock> clock;
+  if (CCalcMachineReport* report = dialog.GetReport())
+    clock = std::make_unique<PictureClock>(*report);
   const Clock::time_point start = Clock::now();
-  page.OnBuildReport();
+  Click(page, OrvnReport::IDC_BUILD);
   dialog.GetGraphWindow(kGraphReport)->Update();
-  return Since(start);
+  times.seconds = Since(start);
+  if (clock)
+    times.pictures = clock->seconds, times.count = clock->pictures;
+  return times;
 }
 
 void SlabUserWaitThroughTheDialog(benchmark::State& state)
 {
   for (auto _ : state)
     OnReportPage(state, 10000, [&](CMirandelDlg& dialog, COrvnReportPage& page) {
+      // Each measure starts with the disk's earlier writes done.
+      sync();
       StageWatch stages;
       const Clock::time_point start = Clock::now();
-      page.OnSolveAndVerify();
-      // The map the user then sees.
+      Click(page, OrvnReport::IDC_SOLVE);
+      // The map the user then sees, painted, and the program idle again.
+      const Clock::time_point painting = Clock::now();
       dialog.GetGraphWindow(kGraphResult)->Update();
+      UntilIdle();
       const Clock::time_point solved = Clock::now();
       const double solveVerify = Since(start);
+      state.counters["map_paint_s"] = std::chrono::duration<double>(solved - painting).count();
       if (!dialog.HasAnalysis()) {
         state.SkipWithError("the slab was not solved");
         return;
@@ -208,9 +321,13 @@ void SlabUserWaitThroughTheDialog(benchmark::State& state)
       const double solve = stages.Between(EOrvnStage::Solve, EOrvnStage::Results, solved);
       state.counters["solve_s"] = solve;
       state.counters["results_s"] = stages.Between(EOrvnStage::Results, EOrvnStage::Report, solved);
-      const double build = Build(dialog, page);
+      const BuildTimes first = Build(dialog, page);
+      const double build = first.seconds;
       state.counters["first_build_s"] = build;
-      state.counters["second_build_s"] = Build(dialog, page);
+      state.counters["pictures_s"] = first.pictures;
+      state.counters["report_s"] = build - first.pictures;
+      state.counters["pictures"] = first.count;
+      state.counters["second_build_s"] = Build(dialog, page).seconds;
       state.counters["wait_s"] = solveVerify + build;
       state.counters["wait_per_solve"] = solve > 0 ? (solveVerify + build) / solve : 0;
       state.counters["plates"] = double(dialog.GetModel().Analysis.ModelFem->GetPlates().size());
@@ -226,7 +343,7 @@ void SlabUserWaitThroughTheDialog(benchmark::State& state)
 void SlabReportBuildThroughTheDialog(benchmark::State& state)
 {
   OnReportPage(state, 0, [&](CMirandelDlg& dialog, COrvnReportPage& page) {
-    page.OnSolveAndVerify();
+    Click(page, OrvnReport::IDC_SOLVE);
     if (!dialog.HasAnalysis()) {
       state.SkipWithError("the slab was not solved");
       return;

@@ -665,7 +665,11 @@ TCounters InChild(const std::function<TCounters()>& measure)
 // three wheel groups: 120 cases), each measure a first build in a process
 // of its own: the automatic mesh, beside it CHOLMOD alone on the same
 // system (the yardstick), and the same project on a 0.25 m manual mesh
-// (counters "manual_..."). Seconds, bytes and megabytes as counters.
+// (counters "manual_..."). Seconds, bytes and megabytes as counters. The
+// engine's road alone: no progress window, the map's values read rather
+// than painted, one-pixel pictures in the report. The window's own road,
+// with its progress windows, the map painted and the report's real
+// pictures, is SlabUserWaitThroughTheDialog (bench/mirandel_app).
 void SlabUserWait(benchmark::State& state)
 {
   for (auto _ : state) {

@@ -236,10 +236,14 @@ void DrawPixels(const unsigned char* data, int width, int height, bool alpha)
   glPopAttrib();
 }
 
-bool EncodePng(const wxImage& image, std::vector<std::uint8_t>& png)
+bool EncodePng(wxImage& image, std::vector<std::uint8_t>& png)
 {
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
     wxImage::AddHandler(new wxPNGHandler);
+  // A report's pictures are runs of a few flat colours, which compress as
+  // well unfiltered: the search for each row's best filter is saved.
+  constexpr int kPngFilterNone = 0x08; // libpng's PNG_FILTER_NONE
+  image.SetOption(wxIMAGE_OPTION_PNG_FILTER, kPngFilterNone);
   wxMemoryOutputStream stream;
   if (!image.SaveFile(stream, wxBITMAP_TYPE_PNG))
     return false;

@@ -160,16 +160,23 @@ bool CWxDC::IsInverting() const
 
 void CWxDC::ApplyTools(wxDC& dc, bool mask) const
 {
+  // The device makes a new graphics pen, brush or font at every Set: only
+  // what differs from what it holds is set (a result map fills thousands
+  // of figures in a few colours).
   const CPen& pen = *GetCurrentPen();
   const CBrush& brush = *GetCurrentBrush();
-  dc.SetPen(MakePen(pen, mask ? *wxWHITE : Colour(pen.m_colour)));
-  if (brush.m_style == BS_NULL)
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-  else
-    dc.SetBrush(wxBrush(mask ? *wxWHITE : Colour(brush.m_colour)));
-  if (m_font)
+  const wxPen wxpen = MakePen(pen, mask ? *wxWHITE : Colour(pen.m_colour));
+  if (!(dc.GetPen() == wxpen))
+    dc.SetPen(wxpen);
+  const wxBrush wxbrush =
+      brush.m_style == BS_NULL ? *wxTRANSPARENT_BRUSH : wxBrush(mask ? *wxWHITE : Colour(brush.m_colour));
+  if (!(dc.GetBrush() == wxbrush))
+    dc.SetBrush(wxbrush);
+  if (m_font && dc.GetFont().GetRefData() != m_font->GetRefData())
     dc.SetFont(*m_font);
-  dc.SetTextForeground(mask ? *wxWHITE : Colour(GetTextColor()));
+  const wxColour text = mask ? *wxWHITE : Colour(GetTextColor());
+  if (dc.GetTextForeground() != text)
+    dc.SetTextForeground(text);
   if (GetBkMode() == OPAQUE && !mask) {
     dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
     dc.SetTextBackground(Colour(m_bkColour));

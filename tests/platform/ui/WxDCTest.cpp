@@ -2,6 +2,7 @@
 // alignment, and the inverting raster operations that undo themselves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <wx/bitmap.h>
@@ -153,6 +154,71 @@ TEST(WxDC, InvertingRasterOperationsUndoThemselves)
     EXPECT_EQ(std::vector<unsigned char>(after.GetData(), after.GetData() + kSize * kSize * 3),
               std::vector<unsigned char>(before.GetData(), before.GetData() + kSize * kSize * 3))
         << "raster operation " << rop;
+  }
+}
+
+// The device hands the wx device only the tools that changed: each figure
+// still takes the ones selected for it, whether the same tools come again,
+// others of the same colours, or the wx device was given tools of its own
+// in between (another drawing on the same bitmap).
+TEST(WxDC, EachFigureTakesTheToolsSelectedForIt)
+{
+  Canvas c;
+  CPen black(PS_SOLID, 1, 0x000000), red(PS_SOLID, 1, 0x0000FF), none(PS_NULL, 0, 0);
+  CBrush green(0x00FF00), otherGreen(0x00FF00), blue(0xFF0000);
+  const struct {
+    CPen* pen;
+    CBrush* brush;
+    bool foreign; // the wx device is given other tools first
+    COLORREF outline, inside;
+  } steps[] = {{&black, &green, false, 0x000000, 0x00FF00}, {&black, &green, false, 0x000000, 0x00FF00},
+               {&black, &green, true, 0x000000, 0x00FF00},  {&red, &otherGreen, false, 0x0000FF, 0x00FF00},
+               {&red, &blue, true, 0x0000FF, 0xFF0000},     {&none, &blue, false, 0xFF0000, 0xFF0000},
+               {&black, nullptr, true, 0x000000, 0xFFFFFF}};
+  int x = 0;
+  for (const auto& step : steps) {
+    if (step.foreign) {
+      c.memory.SetPen(*wxCYAN_PEN);
+      c.memory.SetBrush(*wxYELLOW_BRUSH);
+    }
+    c.device.SelectObject(step.pen);
+    if (step.brush)
+      c.device.SelectObject(step.brush);
+    else
+      c.device.SelectStockObject(NULL_BRUSH);
+    c.device.Rectangle(x, 0, x + 8, 8);
+    x += 9;
+  }
+  const wxImage image = c.Image();
+  x = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(x / 9);
+    EXPECT_EQ(PixelOf(image, x, 4), step.outline);
+    EXPECT_EQ(PixelOf(image, x + 4, 4), step.inside);
+    x += 9;
+  }
+
+  // Text in its own colour, after the wx device was given another.
+  for (COLORREF colour : {COLORREF(0x0000FF), COLORREF(0xFF0000)}) {
+    Canvas text;
+    text.device.SetBkMode(TRANSPARENT);
+    text.device.SetTextAlign(TA_LEFT | TA_TOP);
+    text.device.SetTextColor(colour);
+    text.device.TextOut(0, 20, "W");
+    text.memory.SetTextForeground(*wxGREEN);
+    text.device.TextOut(32, 20, "W");
+    const wxImage drawn = text.Image();
+    for (int left : {0, 32}) {
+      SCOPED_TRACE(left);
+      int ink = 0, green = 0;
+      for (int y = 20; y < kSize; ++y)
+        for (int px = left; px < left + 30; ++px) {
+          ink += PixelOf(drawn, px, y) == colour;
+          green += drawn.GetGreen(px, y) > std::max(drawn.GetRed(px, y), drawn.GetBlue(px, y)) + 32;
+        }
+      EXPECT_GT(ink, 0);
+      EXPECT_EQ(green, 0);
+    }
   }
 }
 
