@@ -313,11 +313,14 @@ TEST_F(GeoHeatSolve, ChangedAttributesReachTheNextGeneratedModel)
       {3, 0, 0, 0, 0, 1001},         {kRegion, 1, 1, 1, 0, 1002},
       {kBoundary, 4, 0, 0, 0, 1002}, {kRegion, 0, 4, 1, 0, 1017},
   };
-  // Data each kind would take: a force on DX alone, a held DX.
+  // Data each kind would take: a force on DX alone, a held DX, edge values
+  // without a table.
   double data[12] = {1.0, 1.0, -200.0};
   bool dx[12] = {true};
   for (const Case& c : cases)
-    EXPECT_EQ(GeoAPI_SetAttribute(c.entity, c.index, c.kind, c.sub, c.loadCase, data, dx, 0), c.code)
+    EXPECT_EQ(GeoAPI_SetAttribute(c.entity, c.index, c.kind, c.sub, c.loadCase, data,
+                                  c.entity == kRegion ? nullptr : dx, 0),
+              c.code)
         << c.entity << " " << c.index << " " << c.kind << " " << c.sub << " " << c.loadCase;
   ASSERT_EQ(GeoAPI_GenerateFem(), 0);
   ExpectLinearField(-5.0, -4.0);
