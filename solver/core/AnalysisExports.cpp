@@ -229,8 +229,20 @@ TARQ_API int ModelAPI_OpenResultFile(const char* path, int kind, int* cases)
     int count = 0;
     if (model.GetProblem() != nullptr) {
       TStaticProblem* problem = AttachedProblem();
-      if (problem == nullptr || !problem->OpenResultFile(path, count))
+      if (problem == nullptr)
         return kErrResultOpen;
+      // One that opens but does not read as this model's results must not
+      // cost the caller the file open before: that one is read again.
+      TFemResultsManager* manager = problem->ResultsManager();
+      const std::string previous = manager != nullptr && manager->IsOpen() && manager->File().IsReadOnly()
+                                       ? manager->File().Name()
+                                       : "";
+      if (!problem->OpenResultFile(path, count)) {
+        int again = 0;
+        if (!previous.empty())
+          problem->OpenResultFile(previous, again);
+        return kErrResultOpen;
+      }
       if (cases != nullptr)
         *cases = count;
       return kOk;
@@ -472,6 +484,11 @@ TARQ_API int ModelAPI_PlateVIDLabel(int selector, int column, int n, char* label
     TPlateResult* plates = selector >= 0 && selector <= 9 ? manager->GetPlateBlock(selector) : nullptr;
     if (plates == nullptr || label == nullptr)
       return kErrNoResultBlock;
+    // A column or label the lists do not hold answers as a missing label
+    // of the first selectors does, whatever the selector.
+    char probe[8];
+    if (!PlateLabelList(selector, column).GetLabel(n, probe))
+      return kErrNoLabel;
     return plates->GetVIDLabel(selector, column, n, label);
   });
 }

@@ -23,6 +23,8 @@ enum ApiError {
   kErrProperty = 16,
   kErrLoadCase = 17,
   // Returned without a text of their own.
+  // A plate result label that the label lists do not hold.
+  kErrNoLabel = 18,
   kErrCoordSysDefinition = 19,
   kErrCoordSysType = 20,
   kErrAttributeToRemove = 21,

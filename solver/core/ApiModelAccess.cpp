@@ -1,5 +1,6 @@
 #include "solver/core/ApiModelAccess.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "solver/core/ApiErrors.h"
@@ -12,6 +13,7 @@
 #include "solver/elements/FemLinks.h"
 #include "solver/elements/NodeAttributes.h"
 #include "solver/elements/Property.h"
+#include "solver/elements/ValueTable.h"
 
 namespace Tarq {
 
@@ -29,15 +31,49 @@ bool IsConnectableCount(int family, int count)
   }
 }
 
-int CheckAttributeCase(const TFemModel& model, const TFemAttribute& attribute)
+int CheckAttributeReferences(const TFemModel& model, const TFemAttribute& attribute)
 {
+  // A system the model does not hold would leave a support or spring in
+  // axes nobody gave it; 0 is the global one, turned by nothing.
+  auto system = [&](int index) {
+    return index == 0 || (index > 0 && index < Count(model.coordSystems)) ? kOk : kErrEntityIndex;
+  };
   if (const auto* load = dynamic_cast<const TFemCaseAttr*>(&attribute))
     return load->loadCase >= 0 && load->loadCase < Count(model.loadCases) ? kOk : kErrLoadCase;
   const int freedomCases = Count(model.freedomCases);
-  if (const auto* restraint = dynamic_cast<const TFemNodeFreedom*>(&attribute))
-    return restraint->freedomCase >= 0 && restraint->freedomCase < freedomCases ? kOk : kErrLoadCase;
+  if (const auto* restraint = dynamic_cast<const TFemNodeFreedom*>(&attribute)) {
+    if (restraint->freedomCase < 0 || restraint->freedomCase >= freedomCases)
+      return kErrLoadCase;
+    return system(restraint->coordSys);
+  }
+  if (const auto* axes = dynamic_cast<const TFemNodeAxisValues*>(&attribute))
+    return system(axes->coordSys);
   if (const auto* release = dynamic_cast<const TFemBeamEndRelease*>(&attribute))
     return release->freedomCase >= -1 && release->freedomCase < freedomCases ? kOk : kErrLoadCase;
+  return kOk;
+}
+
+int CheckTimeTable(int count, const int* steps, const double* increments)
+{
+  if (count < 0 || count > kMaxTablePoints || (count > 0 && (steps == nullptr || increments == nullptr)))
+    return kErrEntityIndex;
+  for (int i = 0; i < count; ++i)
+    if (steps[i] < 0 || !std::isfinite(increments[i]) || !(increments[i] > 0.0))
+      return kErrEntityIndex;
+  return kOk;
+}
+
+int MakeValueTable(int kind, int count, const double* x, const double* y, std::unique_ptr<ValueTable>& out)
+{
+  if (kind < 0 || kind > 6)
+    return kErrTableKind;
+  if (count < 0 || count > kMaxTablePoints || (count > 0 && (x == nullptr || y == nullptr)))
+    return kErrEntityIndex;
+  out = std::make_unique<ValueTable>();
+  out->tag = kind;
+  out->points.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i)
+    out->points.emplace_back(x[i], y[i]);
   return kOk;
 }
 

@@ -12,6 +12,7 @@ class TFemAttribute;
 class TFemElement;
 class TFemModel;
 class TFemProperty;
+struct ValueTable;
 
 using PropertyList = std::vector<std::unique_ptr<TFemProperty>>;
 
@@ -28,10 +29,18 @@ constexpr int kMaxTablePoints = 10000000;
 // 8 and 9; bricks 4, 6 and 8.
 bool IsConnectableCount(int family, int count);
 
-// 0 when the case an attribute names exists (its load case, or the freedom
-// case of a restraint or of a beam end release, -1 there meaning every
-// case), else 17.
-int CheckAttributeCase(const TFemModel& model, const TFemAttribute& attribute);
+// 0 when what an attribute names exists: its load case, or the freedom case
+// of a restraint or of a beam end release (-1 there meaning every case),
+// else 17; the coordinate system of a restraint, spring or mass, else 7.
+int CheckAttributeReferences(const TFemModel& model, const TFemAttribute& attribute);
+
+// 0 when count (0 to kMaxTablePoints) time intervals are given, each of
+// steps[i] steps (0 or more) of a positive finite increments[i]; else 7.
+int CheckTimeTable(int count, const int* steps, const double* increments);
+// A value table of the kind (0-6, else 22) with the count points (x[i],
+// y[i]); 7 for a negative count, one above kMaxTablePoints or missing
+// points. Nothing is allocated for a refused one.
+int MakeValueTable(int kind, int count, const double* x, const double* y, std::unique_ptr<ValueTable>& out);
 
 // The model of the exports; callers have checked that there is one.
 TFemModel& ApiModel();

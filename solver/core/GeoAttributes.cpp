@@ -1,6 +1,7 @@
 #include "solver/core/GeoAttributes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -297,8 +298,53 @@ std::vector<TGeoAttributeEntry> FileAttributes(const TGeoModel& model)
 
 } // namespace
 
+namespace {
+
+// A value table named by a double: -1 none (where allowed), else one of the
+// tables.
+bool IsTableIndex(double value, int tables, bool noneAllowed)
+{
+  return std::isfinite(value) && value == std::floor(value) &&
+         ((noneAllowed && value == -1.0) || (value >= 0.0 && value < tables));
+}
+
+// What the data of an attribute of a kind must hold for it to load or hold
+// anything, checked before the entry is made: 0 or the export's code.
+int CheckGeoAttributeData(int entity, int kind, int loadCase, const double* values, const bool* flags,
+                          int table, int loadCases, int tables)
+{
+  const bool restraint = entity != 2 && kind == 0;
+  if (restraint) {
+    // Generated models have the one freedom case and the global axes.
+    if (flags == nullptr || std::none_of(flags, flags + kNodeFreedomCount, [](bool f) { return f; }))
+      return kErrUnknown;
+    if (loadCase != 0)
+      return kErrLoadCase;
+    return table == 0 ? kOk : kErrGeoAttribute;
+  }
+  if (values == nullptr)
+    return kErrUnknown;
+  if (loadCase < 0 || loadCase >= loadCases)
+    return kErrLoadCase;
+  if (entity == 0 && kind == 1) {
+    // A mask of the twelve freedoms and one component for each of its bits.
+    const double mask = values[0], count = values[1];
+    if (!(mask >= 1.0 && mask < (1 << kNodeFreedomCount)) || mask != std::floor(mask) ||
+        count != std::popcount(static_cast<unsigned>(mask)))
+      return kErrGeoAttribute;
+  }
+  if (entity == 0 && kind == 2 && !IsTableIndex(values[2], tables, true))
+    return kErrTableIndex;
+  if (entity == 2 && kind >= 2 && flags != nullptr && flags[0] && !IsTableIndex(values[3], tables, false))
+    return kErrTableIndex;
+  return kOk;
+}
+
+} // namespace
+
 int MakeGeoAttribute(const TGeoModel& model, int entity, int index, int kind, int sub, int loadCase,
-                     const double* values, const bool* flags, int table, TGeoAttributeEntry& out)
+                     const double* values, const bool* flags, int table, int loadCases, int tables,
+                     TGeoAttributeEntry& out)
 {
   if (entity < 0 || entity > 2)
     return kErrGeoEntityType;
@@ -318,6 +364,8 @@ int MakeGeoAttribute(const TGeoModel& model, int entity, int index, int kind, in
   constexpr int kFluxKinds = 3;
   if (entity == 2 && kind == 1 && (table < 0 || table >= kFluxKinds))
     return kErrGeoAttribute;
+  if (const int code = CheckGeoAttributeData(entity, kind, loadCase, values, flags, table, loadCases, tables))
+    return code;
   out = TGeoAttributeEntry();
   out.entity = entity;
   out.index = index;

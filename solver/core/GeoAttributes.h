@@ -13,10 +13,14 @@ class TGeoModel;
 class TFemModel;
 
 // 0, or the code of the export: 1001 entity type, 1002 entity index or a
-// region edge no loop holds, 1017 a kind without an attribute. A heat flux
-// takes its fluxKind (0 to 2) from `table`.
+// region edge no loop holds, 1017 a kind without an attribute or data it
+// cannot take, 17 a case the generated models will not hold (loads: one of
+// the loadCases; restraints: the one freedom case 0), 23 a value table not
+// among the `tables`, 1 a load or restraint given nothing to hold. A heat
+// flux takes its fluxKind (0 to 2) from `table`.
 int MakeGeoAttribute(const TGeoModel& model, int entity, int index, int kind, int sub, int loadCase,
-                     const double* values, const bool* flags, int table, TGeoAttributeEntry& out);
+                     const double* values, const bool* flags, int table, int loadCases, int tables,
+                     TGeoAttributeEntry& out);
 
 // True when the two entries stand for one attribute: the same entity,
 // index and kind, and for loads the same case (and region edge).

@@ -47,6 +47,9 @@ namespace {
 // The most vertices and regions a table may be given.
 constexpr int kMaxGeoVertices = 10000000;
 constexpr int kMaxGeoRegions = 1000000;
+// Every flag a mesh build knows.
+constexpr int kMeshFlagsAll = kMeshRefine | kMeshAtLeastTwo | kMeshQuadraticTriangles | kMeshQuadSmooth |
+                              kMeshQuadraticQuads | kMeshQuadSplit;
 
 constinit GeoApi* g_geo = nullptr;
 
@@ -61,6 +64,14 @@ void ClearGeo(GeoApi& geo)
   geo.tables.clear();
   geo.model.ClearAttributes();
   geo.model.Reset();
+}
+
+// 1000 while the interface holds a model of ModelAPI_Init or
+// ModelAPI_Load: a generated model must not take its place.
+int NoModelOfItsOwn(const GeoApi& geo)
+{
+  const TFemModel* model = ApiState::Instance().Model();
+  return model != nullptr && model != geo.generated.get() ? kErrFemModelExists : kOk;
 }
 
 bool ValidRegion(const GeoApi& geo, int region)
@@ -411,7 +422,10 @@ int Tarq::Generate(GeoApi& geo)
   GenerateGeoLinks(geo.model, fem);
   for (size_t r = 0; r < regionProperty.size(); ++r)
     geo.model.regions[r].property = regionProperty[r];
+  // The generated model is the geometric side's until GeoAPI_Close, also
+  // on a road that did not begin with GeoAPI_Init.
   ApiState::Instance().PublishModel(geo.generated.get());
+  ApiState::Instance().SetLockedByGeometry(true);
   return kOk;
 }
 
@@ -486,8 +500,8 @@ TARQ_API int GeoAPI_Init()
   return GuardedExport([]() -> int {
     ApiState& state = ApiState::Instance();
     GeoApi& geo = Geo();
-    if (state.Model() != nullptr && state.Model() != geo.generated.get())
-      return kErrFemModelExists;
+    if (const int code = NoModelOfItsOwn(geo))
+      return code;
     ClearGeo(geo);
     state.SetLockedByGeometry(true);
     GlobalTime().Clear();
@@ -498,11 +512,8 @@ TARQ_API int GeoAPI_Init()
 TARQ_API int GeoAPI_SetTimeTable(int count, int* steps, double* increments)
 {
   return GuardedExport([&]() -> int {
-    if (count < 0 || (count > 0 && (steps == nullptr || increments == nullptr)))
-      return kErrEntityIndex;
-    for (int i = 0; i < count; ++i)
-      if (steps[i] < 0 || !std::isfinite(increments[i]) || !(increments[i] > 0.0))
-        return kErrEntityIndex;
+    if (const int code = CheckTimeTable(count, steps, increments))
+      return code;
     TFemTime& time = GlobalTime();
     time.Clear();
     time.Reset();
@@ -604,7 +615,7 @@ int AddLoopOrVertex(int region, int count, const int* vertices, bool closed)
   GeoApi& geo = Geo();
   if (!ValidRegion(geo, region))
     return kErrGeoEntityIndex;
-  if (count <= 0)
+  if (count <= 0 || count > kMaxGeoVertices)
     return kErrLoopVertexCount;
   if (vertices == nullptr)
     return kErrGeoEntityIndex;
@@ -639,7 +650,7 @@ TARQ_API int GeoAPI_AddLoop(int region, int count, int* vertices, int surface, i
     GeoApi& geo = Geo();
     if (!ValidRegion(geo, region))
       return kErrGeoEntityIndex;
-    if (count <= 0)
+    if (count <= 0 || count > kMaxGeoVertices)
       return kErrLoopVertexCount;
     if (vertices == nullptr)
       return kErrGeoEntityIndex;
@@ -706,6 +717,8 @@ TARQ_API int GeoAPI_GetLoop(int region, int loop, int*, int* vertices, int* kind
     const TGeoRegion& r = geo.model.regions[region];
     if (loop < 0 || loop >= static_cast<int>(r.loops.size()))
       return kErrLoopIndex;
+    if (vertices == nullptr && kind == nullptr)
+      return kErrUnknown;
     const TGeoLoop& l = r.loops[loop];
     if (kind != nullptr)
       *kind = l.closed ? 1 : 0;
@@ -740,6 +753,8 @@ TARQ_API int GeoAPI_SetRegionProperty(int property, double* section, double* mat
     GeoApi& geo = Geo();
     if (property < 0 || property >= static_cast<int>(geo.model.properties.size()))
       return kErrGeoProperty;
+    if (section == nullptr && material == nullptr)
+      return kErrUnknown;
     auto plate = std::make_unique<TPlateElasticProperty>();
     if (material != nullptr)
       plate->SetMaterial(material);
@@ -756,6 +771,8 @@ TARQ_API int GeoAPI_AddLoadCase(int*)
   return GuardedExport([]() -> int {
     GeoApi& geo = Geo();
     const int position = static_cast<int>(geo.loadCases.size());
+    if (position >= kMaxCases)
+      return kErrLoadCase;
     geo.loadCases.push_back(std::make_unique<TFemLoadCase>(std::string(), position));
     return kOk;
   });
@@ -767,7 +784,9 @@ TARQ_API int GeoAPI_SetLoadCaseName(int loadCase, const char* name)
     GeoApi& geo = Geo();
     if (loadCase < 0 || loadCase >= static_cast<int>(geo.loadCases.size()))
       return kErrLoadCase;
-    geo.loadCases[loadCase]->name = name != nullptr ? name : "";
+    if (name == nullptr)
+      return kErrUnknown;
+    geo.loadCases[loadCase]->name = name;
     return kOk;
   });
 }
@@ -778,8 +797,9 @@ TARQ_API int GeoAPI_SetLoadCaseData(int loadCase, double* data)
     GeoApi& geo = Geo();
     if (loadCase < 0 || loadCase >= static_cast<int>(geo.loadCases.size()))
       return kErrLoadCase;
-    if (data != nullptr)
-      geo.loadCases[loadCase]->SetData(data);
+    if (data == nullptr)
+      return kErrUnknown;
+    geo.loadCases[loadCase]->SetData(data);
     return kOk;
   });
 }
@@ -787,13 +807,10 @@ TARQ_API int GeoAPI_SetLoadCaseData(int loadCase, double* data)
 TARQ_API int GeoAPI_AddTable(int kind, int count, double* x, double* y, int* index)
 {
   return GuardedExport([&]() -> int {
-    if (kind < 0 || kind > 6)
-      return kErrTableKind;
+    std::unique_ptr<ValueTable> table;
+    if (const int code = MakeValueTable(kind, count, x, y, table))
+      return code;
     GeoApi& geo = Geo();
-    auto table = std::make_unique<ValueTable>();
-    table->tag = kind;
-    for (int i = 0; i < count && x != nullptr && y != nullptr; ++i)
-      table->points.emplace_back(x[i], y[i]);
     table->id = static_cast<int>(geo.tables.size());
     geo.tables.push_back(std::move(table));
     if (index != nullptr)
@@ -816,8 +833,9 @@ TARQ_API int GeoAPI_SetPropertyTable(int type, int property, int slot, int table
     if (property < 0 || property >= static_cast<int>(geo.femProperties.size()) ||
         geo.femProperties[property] == nullptr)
       return kErrProperty;
-    if (slot >= 0 && slot <= 2)
-      geo.femProperties[property]->SetTableIndex(slot, table);
+    if (slot < 0 || slot > 2)
+      return kErrProperty;
+    geo.femProperties[property]->SetTableIndex(slot, table);
     return kOk;
   });
 }
@@ -882,6 +900,12 @@ TARQ_API int MeshAPI_BuildAll(int flags)
 {
   return GuardedExport([&]() -> int {
     GeoApi& geo = Geo();
+    if (const int code = NoModelOfItsOwn(geo))
+      return code;
+    if (flags < 0 || flags > kMeshFlagsAll)
+      return kErrUnknown;
+    if (geo.model.regions.empty())
+      return kErrNoRegion;
     geo.meshFlags = flags;
     return MeshAndGenerate(geo);
   });
@@ -980,7 +1004,7 @@ TARQ_API int MeshAPI_GetBoundaryConnection(int vertex1, int vertex2, int* nodes,
     const GeoApi& geo = Geo();
     if (!ValidVertex(geo, vertex1) || !ValidVertex(geo, vertex2))
       return kErrGeoEntityIndex;
-    if (nodes == nullptr)
+    if (nodes == nullptr || ApiCheck::IsNullAddress(&count))
       return kErrUnknown;
     if (vertex1 == vertex2) {
       if (count != 1)
@@ -1005,8 +1029,8 @@ TARQ_API int GeoAPI_AddAttribute(int entity, int index, int kind, int sub, int l
   return GuardedExport([&]() -> int {
     GeoApi& geo = Geo();
     TGeoAttributeEntry entry;
-    if (const int code =
-            MakeGeoAttribute(geo.model, entity, index, kind, sub, loadCase, values, flags, table, entry))
+    if (const int code = MakeGeoAttribute(geo.model, entity, index, kind, sub, loadCase, values, flags, table,
+                                          Count(geo.loadCases), Count(geo.tables), entry))
       return code;
     const int position = geo.model.GetAttributeTableIndex(entity, kind);
     if (position == -1)
@@ -1026,8 +1050,8 @@ TARQ_API int GeoAPI_SetAttribute(int entity, int index, int kind, int sub, int l
     GeoApi& geo = Geo();
     TGeoAttributeEntry entry;
     const int tableIndex = table >= INT_MIN && table <= INT_MAX ? static_cast<int>(table) : -1;
-    if (const int code =
-            MakeGeoAttribute(geo.model, entity, index, kind, sub, loadCase, values, flags, tableIndex, entry))
+    if (const int code = MakeGeoAttribute(geo.model, entity, index, kind, sub, loadCase, values, flags,
+                                          tableIndex, Count(geo.loadCases), Count(geo.tables), entry))
       return code;
     // Answering 0 without a change would hide a lost edit: the attribute
     // must exist, as for the finite-element model's attributes.
@@ -1042,19 +1066,20 @@ TARQ_API int GeoAPI_SetAttribute(int entity, int index, int kind, int sub, int l
   });
 }
 
+// Kept for callers of the interface: they do nothing, and say so.
 TARQ_API int GeoAPI_SetLink(int, int, int*, int)
 {
-  return kOk;
+  return kErrUnknown;
 }
 
 TARQ_API int GeoAPI_SetNameProperty(int, int, const char*, int)
 {
-  return kOk;
+  return kErrUnknown;
 }
 
 TARQ_API int MeshAPI_Smooth(int, double*)
 {
-  return kOk;
+  return kErrUnknown;
 }
 
 TARQ_API int MeshAPI_Init(int)
@@ -1088,9 +1113,8 @@ TARQ_API int GeoAPI_SetProblem(int code, int)
 {
   return GuardedExport([&]() -> int {
     GeoApi& geo = Geo();
-    ApiState& state = ApiState::Instance();
-    if (state.Model() != nullptr && state.Model() != geo.generated.get())
-      return kErrFemModelExists;
+    if (const int code = NoModelOfItsOwn(geo))
+      return code;
     std::unique_ptr<TGeoProblem> problem = MakeGeoProblem(code, geo);
     if (problem == nullptr)
       return kErrProblemType;
@@ -1103,11 +1127,12 @@ TARQ_API int GeoAPI_SolveProblem(const char* path)
 {
   return GuardedExport([&]() -> int {
     GeoApi& geo = Geo();
-    ApiState& state = ApiState::Instance();
-    if (state.Model() != nullptr && state.Model() != geo.generated.get())
-      return kErrFemModelExists;
+    if (const int code = NoModelOfItsOwn(geo))
+      return code;
     if (geo.problem == nullptr)
       return kErrProblemNotInitialised;
+    if (path == nullptr)
+      return kErrNotSolved;
     // A problem that could not prepare the model is not run on it.
     TGeoProblem& problem = *geo.problem;
     if (!problem.SetOutputPath(path) || !problem.Run() || !problem.Finish())
@@ -1120,8 +1145,8 @@ TARQ_API int NeumannAPI_GetData(SSteadyData& data)
 {
   return GuardedExport([&]() -> int {
     const auto* section = dynamic_cast<const TGeoNeumann*>(Geo().problem.get());
-    if (section == nullptr)
-      return 1;
+    if (section == nullptr || ApiCheck::IsNullAddress(&data))
+      return kErrUnknown;
     data = section->GetData();
     return kOk;
   });

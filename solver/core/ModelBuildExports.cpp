@@ -498,15 +498,9 @@ TARQ_API int ModelAPI_AddTable(int kind, int count, double* x, double* y, int* i
   return GuardedExport([&]() -> int {
     if (const int code = ApiCheck::Readable())
       return code;
-    if (kind < 0 || kind > 6)
-      return kErrTableKind;
-    if (count < 0 || count > kMaxTablePoints || (count > 0 && (x == nullptr || y == nullptr)))
-      return kErrEntityIndex;
-    auto table = std::make_unique<ValueTable>();
-    table->tag = kind;
-    table->points.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-      table->points.emplace_back(x[i], y[i]);
+    std::unique_ptr<ValueTable> table;
+    if (const int code = MakeValueTable(kind, count, x, y, table))
+      return code;
     TFemModel& model = ApiModel();
     table->id = Count(model.valueTables);
     model.valueTables.push_back(std::move(table));
@@ -522,11 +516,8 @@ TARQ_API int ModelAPI_SetTimeTable(int count, int* steps, double* increments)
     if (const int code = ApiCheck::Readable())
       return code;
     // Checked whole first: a refused table leaves the list as it was.
-    if (count < 0 || count > kMaxTablePoints || (count > 0 && (steps == nullptr || increments == nullptr)))
-      return kErrEntityIndex;
-    for (int i = 0; i < count; ++i)
-      if (steps[i] < 0 || !std::isfinite(increments[i]) || !(increments[i] > 0.0))
-        return kErrEntityIndex;
+    if (const int code = CheckTimeTable(count, steps, increments))
+      return code;
     TFemTime& time = GlobalTime();
     time.Reset();
     // Repeated calls within one model add to its list.
@@ -562,7 +553,7 @@ TARQ_API int ModelAPI_AddAttribute(int entity, int index, int kind, int sub, int
     if (values == nullptr && NeedsValues(entity, index, kind, sub, loadCase, flags, table))
       return kErrUnknown;
     created.attribute->SetValues(sub, loadCase, values, flags, table);
-    if (const int code = CheckAttributeCase(model, *created.attribute))
+    if (const int code = CheckAttributeReferences(model, *created.attribute))
       return code;
     tables[position]->Add(std::move(created.owned));
     return kOk;
@@ -595,7 +586,7 @@ TARQ_API int ModelAPI_SetAttribute(int entity, int index, int kind, int sub, int
     if (trial.owned == nullptr)
       return kErrUnknown;
     trial.owned->SetValues(sub, loadCase, values, flags, table);
-    if (const int code = CheckAttributeCase(model, *trial.owned))
+    if (const int code = CheckAttributeReferences(model, *trial.owned))
       return code;
     attribute->SetValues(sub, loadCase, values, flags, table);
     return kOk;

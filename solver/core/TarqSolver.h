@@ -26,7 +26,13 @@
 // 10,000,000. A refused call changes nothing. Pointers must not be null
 // unless a comment says otherwise; a query writes each output given, and
 // one given no output at all answers 1. A null pointer answers 1 ("Errore
-// sconosciuto"), 15 in the result functions, 7 for an element's node list.
+// sconosciuto"), 15 in the result functions, 7 for an element's node list,
+// 1002 for a vertex record, and for a path the code of a file that cannot
+// be read or written (4, 5, 12 a solve's, 13 a result file's); a C caller
+// that passes null for a reference argument (MeshAPI_GetBoundaryConnection's
+// count, NeumannAPI_GetData's record) gets 1. Functions kept for callers of
+// the interface that do nothing (GeoAPI_SetLink, GeoAPI_SetNameProperty,
+// MeshAPI_Smooth, MeshAPI_Init, MeshAPI_Build, ModelAPI_AttrTable) answer 1.
 #pragma once
 
 #include <cstdint>
@@ -131,8 +137,10 @@ TARQ_API int ModelAPI_AddTable(int kind, int count, double* x, double* y, int* i
 TARQ_API int ModelAPI_SetTimeTable(int count, int* steps, double* increments);
 // 17 for a load in a load case the model does not hold, a restraint in a
 // freedom case it does not hold, or a beam end release in either (-1 there:
-// every freedom case); 1 for a kind that keeps values given none. flags
-// may be null where the kind has none; id is not written.
+// every freedom case); 7 for a restraint, spring or mass in a coordinate
+// system (the table argument) the model does not hold (0, the global one,
+// always); 1 for a kind that keeps values given none. flags may be null
+// where the kind has none; id is not written.
 TARQ_API int ModelAPI_AddAttribute(int entity, int index, int kind, int sub, int loadCase, double* values,
                                    bool* flags, int table, int* id);
 // With the checks of ModelAPI_AddAttribute on the new data: a refused
@@ -192,9 +200,10 @@ TARQ_API int ModelAPI_SolveProblemInFiles(int files, const char* const* paths, c
 // field, 9 quasi-static, 8 transient heat); *cases (when not null)
 // receives the number of the file's result cases. 13 when it does not
 // open: a problem not yet run stays without results, and no problem is
-// left attached where none was. A file that cannot be opened at all leaves
-// the one open before as it was; one that opens but does not read as a
-// result file of the model leaves none open.
+// left attached where none was. A file refused, whether it does not open or
+// opens but is not a result file of this model and problem (another
+// model's, a cut one, not one at all), leaves the result file open before
+// open and readable: it is read again from its path.
 TARQ_API int ModelAPI_OpenResultFile(const char* path, int kind, int* cases);
 // 14 when no result file is open (a second close among them).
 TARQ_API int ModelAPI_CloseResultFile();
@@ -229,6 +238,8 @@ TARQ_API int ModelAPI_BeamPosDispl(int beam, int kase, double position, double* 
 // The quantity ids of both blocks, sorted; ids holds one int per element.
 TARQ_API int ModelAPI_PlateResultValid(int plate, int* ids, int* count);
 TARQ_API int ModelAPI_BrickResultValid(int brick, int* ids, int* count);
+// Label n (from 0) of column 0-3 of the selector's list into label (8
+// bytes); 18 for a column or label the list does not hold.
 TARQ_API int ModelAPI_PlateVIDLabel(int selector, int column, int n, char* label);
 TARQ_API int ModelAPI_BrickResultLabel(int brick, int block, int subType, int* count, char* label);
 TARQ_API int ModelAPI_FreedomCaseData(int freedomCase, char* name, int length, int* data);
@@ -276,8 +287,9 @@ TARQ_API int GeoAPI_Init();
 TARQ_API int GeoAPI_Close();
 // Replaces the time list that time-stepping analyses walk with count
 // intervals (steps[i] steps of increments[i]); GeoAPI_Init empties it. 7 for
-// a negative count, a missing array, a negative step count or an increment
-// not positive and finite: the list is then left as it was.
+// a negative count or one above 10,000,000, a missing array, a negative
+// step count or an increment not positive and finite: the list is then left
+// as it was.
 TARQ_API int GeoAPI_SetTimeTable(int count, int* steps, double* increments);
 // Replaces the vertices (type 0; their loops go too) or regions (type 2)
 // with count new ones; 1002 for a negative count or one above 10,000,000
@@ -288,6 +300,8 @@ TARQ_API int GeoAPI_SetVertexCoord(int vertex, SVertexCoord* coord);
 TARQ_API int GeoAPI_VertexCoord(int vertex, SVertexCoord* coord);
 // One vertex: an inner vertex of the region (1015 when one there lies at
 // its place); more: a loop of the listed vertices, closed when closed != 0.
+// 1003 for a count below 1 or above 10,000,000, 1002 for a missing list or
+// a vertex the model does not hold, 1014 for a loop that cannot be one.
 TARQ_API int GeoAPI_AddLoop2(int region, int count, int* vertices, int closed, int* unused);
 // As GeoAPI_AddLoop2 with an open loop when surface is 0; otherwise the
 // polygon joins the region's surface: counter-clockwise loops are united
@@ -297,20 +311,29 @@ TARQ_API int GeoAPI_AddLoop(int region, int count, int* vertices, int surface, i
 // in place of those it made before (MeshAPI_BuildAll does the same).
 TARQ_API int GeoAPI_SurfaceToLoop();
 TARQ_API int GeoAPI_GetRegionLoop(int region, int* loops, int* largest, int* flag);
+// vertices (as many as the loop's, GeoAPI_GetRegionLoop's largest at most)
+// or kind (1 closed) may be null, not both.
 TARQ_API int GeoAPI_GetLoop(int region, int loop, int* unused, int* vertices, int* kind);
+// Region properties only (type 2, else 1); id and index may be null.
 TARQ_API int GeoAPI_AddProperty(int type, int* id, int* index);
 // A plate property (section and material values as ModelAPI_SetPlateProperty
-// takes them) that the region property's plates receive.
+// takes them) that the region property's plates receive; section or
+// material may be null (that part keeps its default), not both (1).
 TARQ_API int GeoAPI_SetRegionProperty(int property, double* section, double* material);
+// Type 2: a region's property (1010 for one not added). There are no
+// boundary properties: type 1 answers 1010.
 TARQ_API int GeoAPI_SetElementProperty(int type, int element, int property);
-// Load cases copied into every generated model; 17 for a case not added.
+// Load cases copied into every generated model, at most 100,000 (17); 17
+// for a case not added, 1 for a missing name or data.
 TARQ_API int GeoAPI_AddLoadCase(int* unused);
 TARQ_API int GeoAPI_SetLoadCaseName(int loadCase, const char* name);
 TARQ_API int GeoAPI_SetLoadCaseData(int loadCase, double* data);
-// A value table (kinds 0-6, else 22) copied into every generated model.
+// A value table (kinds 0-6, else 22) copied into every generated model; 7
+// as ModelAPI_AddTable.
 TARQ_API int GeoAPI_AddTable(int kind, int count, double* x, double* y, int* index);
-// Links a table (23 when it does not exist) to a slot of a region
-// property's plate property (16 without one; type 1: no boundary properties).
+// Links a table (23 when it does not exist) to slot 0, 1 or 2 of a region
+// property's plate property (16 without one, or for another slot; type 1:
+// no boundary properties).
 TARQ_API int GeoAPI_SetPropertyTable(int type, int property, int slot, int table);
 TARQ_API int GeoAPI_GenerateFem();
 // The generated model as an exchange file, with the codes of
@@ -320,7 +343,7 @@ TARQ_API int GeoAPI_ExportFemModel(const char* path, int unused);
 // cannot be read whole, that does not open with the header line or that
 // holds a line of more than 1023 characters; the model is then unchanged.
 TARQ_API int GeoAPI_Load(const char* path);
-// Kept for callers of the interface: they change nothing and answer 0.
+// Kept for callers of the interface: they change nothing and answer 1.
 TARQ_API int GeoAPI_SetLink(int, int, int*, int);
 TARQ_API int GeoAPI_SetNameProperty(int, int, const char*, int);
 // A restraint or load on the geometric model, added to every model generated
@@ -334,7 +357,13 @@ TARQ_API int GeoAPI_SetNameProperty(int, int, const char*, int);
 // Poisson's ratio; 2 convection and 3 radiation: coefficients at the two
 // ends values[0..1], ambient values[2], with flags[0] its value table
 // values[3]). 1001 entity type, 1002 index or an edge no loop holds, 1017
-// kind.
+// kind. What would load or hold nothing, or hold it elsewhere, is refused:
+// 17 for a load in a case not added or a restraint in a freedom case other
+// than 0 (generated models have one), 1017 for a restraint in a coordinate
+// system other than 0 (they have the global one alone) or a force whose
+// component count is not that of the freedoms of its mask (1 to 4095), 23
+// for a temperature's table (values[2], -1 none) or a film's (values[3])
+// not added, 1 for a load given no values or a restraint no flag set.
 TARQ_API int GeoAPI_AddAttribute(int entity, int index, int kind, int sub, int loadCase, double* values,
                                  bool* flags, int table);
 // Gives new values to the attribute added with the same entity, index and
@@ -346,7 +375,13 @@ TARQ_API int GeoAPI_SetAttribute(int entity, int index, int kind, int sub, int l
 // Flags: 1 refinement to the vertex spacings, 2 at least two segments a
 // boundary, 4 six-node triangles, 8 quadrilaterals (a front of
 // quadrilaterals from the rim inwards, then split and smoothed), 16
-// eight-node quadrilaterals, 32 quadrilaterals (split only).
+// eight-node quadrilaterals, 32 quadrilaterals (split only); 1 for any
+// other bit. 1005 without a region, 1013 for a mesh of more than 4,000,000
+// triangles or 1,000,000 boundary segments (from the spacings), 1000 while
+// a model of ModelAPI_Init or ModelAPI_Load is set. The generated model is
+// the geometric side's until GeoAPI_Close, also on a road that did not
+// begin with GeoAPI_Init: ModelAPI_Init and the changing ModelAPI_
+// functions answer 2 meanwhile.
 TARQ_API int MeshAPI_BuildAll(int flags);
 TARQ_API int MeshAPI_GetNumCoord(int region, int* count);
 TARQ_API int MeshAPI_GetNumElement(int region, int* count);
@@ -354,7 +389,7 @@ TARQ_API int MeshAPI_GetCoord(int region, int node, SMeshCoord* coord);
 TARQ_API int MeshAPI_GetConnection(int region, int face, SMeshConnection* connection, int global);
 TARQ_API int MeshAPI_GetBoundaryNumNode(int vertex1, int vertex2, int* count);
 TARQ_API int MeshAPI_GetBoundaryConnection(int vertex1, int vertex2, int* nodes, int& count, int global);
-// Kept for callers of the interface: changes nothing and answers 0.
+// Kept for callers of the interface: they change nothing and answer 1.
 TARQ_API int MeshAPI_Smooth(int, double*);
 TARQ_API int MeshAPI_Init(int);
 TARQ_API int MeshAPI_Build(int);
@@ -408,9 +443,9 @@ TARQ_API int GeoAPI_SetProblem(int code, int unused);
 // the last mesh build (six-node triangles after a section solve). The
 // section problem meshes the section in its principal frame and writes
 // "~tmpNeumann.shr" in the folder of the path (the current directory when
-// the path names no folder). 11 without
-// a problem, 12 when the model cannot be analysed (a section without area),
-// meshing or the solve fails.
+// the path names no folder). 1000 as GeoAPI_SetProblem, 11 without a
+// problem, 12 for a missing path, a model that cannot be analysed (a
+// section without area), or when meshing or the solve fails.
 TARQ_API int GeoAPI_SolveProblem(const char* path);
 // The eleven section constants (zeros before a solve); 1 when the attached
 // problem is another.

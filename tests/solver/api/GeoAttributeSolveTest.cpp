@@ -306,15 +306,21 @@ TEST_F(GeoHeatSolve, ChangedAttributesReachTheNextGeneratedModel)
   };
   const Case cases[] = {
       {kRegion, 0, 1, 2, 0, 9},   // another edge
-      {kRegion, 0, 1, 1, 1, 9},   // another case
+      {kRegion, 0, 1, 1, 1, 17},  // a case the model does not hold
       {kRegion, 0, 2, 1, 0, 9},   // no convection there
       {kBoundary, 2, 0, 0, 0, 9}, // another boundary
       {kVertex, 0, 1, 0, 0, 9},   // no vertex force
       {3, 0, 0, 0, 0, 1001},         {kRegion, 1, 1, 1, 0, 1002},
       {kBoundary, 4, 0, 0, 0, 1002}, {kRegion, 0, 4, 1, 0, 1017},
   };
+  // Data each kind would take: a force on DX alone, a held DX, edge values
+  // without a table.
+  double data[12] = {1.0, 1.0, -200.0};
+  bool dx[12] = {true};
   for (const Case& c : cases)
-    EXPECT_EQ(GeoAPI_SetAttribute(c.entity, c.index, c.kind, c.sub, c.loadCase, out, nullptr, 0), c.code)
+    EXPECT_EQ(GeoAPI_SetAttribute(c.entity, c.index, c.kind, c.sub, c.loadCase, data,
+                                  c.entity == kRegion ? nullptr : dx, 0),
+              c.code)
         << c.entity << " " << c.index << " " << c.kind << " " << c.sub << " " << c.loadCase;
   ASSERT_EQ(GeoAPI_GenerateFem(), 0);
   ExpectLinearField(-5.0, -4.0);
@@ -328,6 +334,8 @@ TEST_F(GeoAttributeSolve, EndValuesAreInterpolatedAlongTheEdge)
 {
   constexpr int kPlate = 2, kFemConvection = 9, kFemRadiation = 10, kFemFlux = 11;
   Strip(1.0, 1);
+  double times[2] = {0.0, 1.0}, factors[2] = {1.0, 2.0};
+  ASSERT_EQ(GeoAPI_AddTable(0, 2, times, factors, nullptr), 0);
   double flux[2] = {1.0, 3.0}, convection[4] = {10.0, 30.0, 55.0, 0.0}, radiation[4] = {0.5, 0.9, 20.0, 7.0};
   bool withTable[1] = {true}, noTable[1] = {false};
   ASSERT_EQ(GeoAPI_AddAttribute(kRegion, 0, 1, 0, 0, flux, nullptr, 0), 0);
@@ -715,7 +723,11 @@ TEST(GeoAttribute, BadEntityIndexOrKindIsRefusedWithItsCode)
   ASSERT_EQ(GeoAPI_SetNumElement(2, 1), 0);
   int loop[3] = {0, 1, 2};
   ASSERT_EQ(GeoAPI_AddLoop2(0, 3, loop, 1, nullptr), 0);
-  double values[14] = {1.0, 1.0, 5.0};
+  ASSERT_EQ(GeoAPI_AddLoadCase(nullptr), 0);
+  double times[2] = {0.0, 1.0};
+  ASSERT_EQ(GeoAPI_AddTable(0, 2, times, times, nullptr), 0);
+  // A temperature without a table; a film whose ambient value follows table 0.
+  double values[14] = {1.0, 1.0, -1.0, 0.0};
   bool flags[12] = {true};
   struct Case {
     int entity, index, kind, sub, code;
@@ -734,9 +746,10 @@ TEST(GeoAttribute, BadEntityIndexOrKindIsRefusedWithItsCode)
   // A heat flux has the kinds 0 (end values), 1 and 2 (shear along x, y).
   EXPECT_EQ(GeoAPI_AddAttribute(2, 0, 1, 0, 0, values, nullptr, 3), 1017);
   EXPECT_EQ(GeoAPI_AddAttribute(2, 0, 1, 0, 0, values, nullptr, -1), 1017);
-  // A force whose count is beyond the freedoms reads no components.
+  // A force whose count is not that of its mask's freedoms would load
+  // nothing, or not what was meant.
   double wild[2] = {3.0, 1e9};
-  EXPECT_EQ(GeoAPI_AddAttribute(0, 1, 1, 0, 0, wild, nullptr, 0), 0);
+  EXPECT_EQ(GeoAPI_AddAttribute(0, 1, 1, 0, 0, wild, nullptr, 0), 1017);
   EXPECT_EQ(GeoAPI_Close(), 0);
 }
 

@@ -496,7 +496,7 @@ TEST(MeshExport, ExportCodes)
     EXPECT_EQ(MeshAPI_GetNumCoord(0, &n), 1007);
     EXPECT_EQ(MeshAPI_GetNumElement(1, &n), 1002);
     EXPECT_EQ(MeshAPI_Init(0), 1);
-    EXPECT_EQ(MeshAPI_Smooth(0, nullptr), 0);
+    EXPECT_EQ(MeshAPI_Smooth(0, nullptr), 1);
     // The inner vertex at one already there.
     int one = 2;
     EXPECT_EQ(GeoAPI_AddLoop2(0, 1, &one, 1, nullptr), 0);

@@ -563,7 +563,10 @@ TEST_F(StaticSolve, ResultExportsCheckThenRead)
        {"BeamPosResult block", [&] { return ModelAPI_BeamPosResult(0, -1, 0, 1, positions, values); }, 15},
        {"BrickResultLabel block", [&] { return ModelAPI_BrickResultLabel(0, 2, 1, &count, label); }, 15},
        {"PlateVIDLabel selector", [&] { return ModelAPI_PlateVIDLabel(10, 0, 0, label); }, 15},
-       {"PlateVIDLabel missing", [&] { return ModelAPI_PlateVIDLabel(0, 3, 7, label); }, 18}},
+       {"PlateVIDLabel missing", [&] { return ModelAPI_PlateVIDLabel(0, 3, 7, label); }, 18},
+       {"PlateVIDLabel missing, second table", [&] { return ModelAPI_PlateVIDLabel(6, 3, 0, label); }, 18},
+       {"PlateVIDLabel column", [&] { return ModelAPI_PlateVIDLabel(9, 4, 0, label); }, 18},
+       {"PlateVIDLabel past the last", [&] { return ModelAPI_PlateVIDLabel(9, 1, 4, label); }, 18}},
       "results");
 
   // Quad4 shells: stresses 0, 2, 3 in the first block, strains 1, 4 in the
@@ -593,7 +596,7 @@ TEST_F(StaticSolve, ResultExportsCheckThenRead)
     const char* label;
   };
   for (const LabelCase& c : {LabelCase{3, 0, 2, "xy"}, LabelCase{5, 0, 3, "RX"}, LabelCase{0, 3, 6, "DP"},
-                             LabelCase{9, 1, 2, "TauXZ"}, LabelCase{6, 3, 0, "kept"}}) {
+                             LabelCase{9, 1, 2, "TauXZ"}}) {
     std::strcpy(label, "kept");
     EXPECT_EQ(ModelAPI_PlateVIDLabel(c.selector, c.column, c.n, label), 0) << c.selector;
     EXPECT_STREQ(label, c.label) << c.selector;

@@ -40,6 +40,21 @@ for name, args in {
     "ModelAPI_BeamResult": [ctypes.c_int] * 4 + [_int_p, _int_p, _double_p, _double_p],
     "ModelAPI_BrickResult": [ctypes.c_int] * 5 + [_int_p, _int_p, _double_p],
     "ModelAPI_SaveGraph": [ctypes.c_char_p, ctypes.c_int],
+    "ModelAPI_PlateVIDLabel": [ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_char_p],
+    "GeoAPI_Init": [], "GeoAPI_Close": [],
+    "GeoAPI_SetNumElement": [ctypes.c_int, ctypes.c_int],
+    "GeoAPI_SetVertexCoord": [ctypes.c_int, ctypes.c_void_p],
+    "GeoAPI_AddLoop2": [ctypes.c_int, ctypes.c_int, _int_p, ctypes.c_int, _int_p],
+    "GeoAPI_AddLoadCase": [_int_p],
+    "GeoAPI_AddTable": [ctypes.c_int, ctypes.c_int, _double_p, _double_p, _int_p],
+    "GeoAPI_SetTimeTable": [ctypes.c_int, _int_p, _double_p],
+    "GeoAPI_AddAttribute": [ctypes.c_int] * 5 + [_double_p, _bool_p, ctypes.c_int],
+    "GeoAPI_SetProblem": [ctypes.c_int, ctypes.c_int],
+    "MeshAPI_BuildAll": [ctypes.c_int],
+    "MeshAPI_GetBoundaryNumNode": [ctypes.c_int, ctypes.c_int, _int_p],
+    "MeshAPI_GetBoundaryConnection": [ctypes.c_int, ctypes.c_int, _int_p, _int_p, ctypes.c_int],
+    "MeshAPI_Smooth": [ctypes.c_int, _double_p],
+    "NeumannAPI_GetData": [ctypes.c_void_p],
 }.items():
     function = getattr(lib, name)
     function.argtypes = args
@@ -173,9 +188,54 @@ nodes = ctypes.c_int()
 expect("NumElement", lib.ModelAPI_NumElement(0, ctypes.byref(nodes)), 0)
 expect("nodes kept", nodes.value, 25)
 
+# A restraint in a coordinate system the model does not hold.
+expect("AddAttribute restraint in system 5",
+       lib.ModelAPI_AddAttribute(0, 0, 0, 0, 0, doubles(12), (ctypes.c_bool * 12)(True), 5, ctypes.byref(out)), 7)
+
 # A solve of the model the refusals left still runs.
 expect("solve after the refusals", lib.ModelAPI_SolveProblem(results), 0)
+
+# A file that is not this model's results, tried while its results are
+# open, leaves them open and readable; labels the lists do not hold are
+# refused.
+expect("open again", lib.ModelAPI_OpenResultFile(results, 0, ctypes.byref(cases)), 0)
+text = os.path.join(folder, "notes.lsr")
+with open(text, "w") as notes:
+    notes.write("not results\n")
+expect("OpenResultFile of a text file", lib.ModelAPI_OpenResultFile(text.encode(), 0, ctypes.byref(cases)), 13)
+expect("NodeResult after the refused file", lib.ModelAPI_NodeResult(0, 0, 0, values), 0)
+label = ctypes.create_string_buffer(8)
+expect("PlateVIDLabel of an empty list", lib.ModelAPI_PlateVIDLabel(6, 3, 0, label), 18)
+expect("PlateVIDLabel column 9", lib.ModelAPI_PlateVIDLabel(0, 9, 0, label), 18)
+expect("PlateVIDLabel as the program asks", lib.ModelAPI_PlateVIDLabel(3, 0, 2, label), 0)
+expect("its label", label.value, b"xy")
+lib.ModelAPI_CloseResultFile()
+
+# The geometric side: a mesh asked for beside the model, then a rectangle
+# meshed on its own road, given what it cannot use.
+expect("BuildAll beside a model", lib.MeshAPI_BuildAll(1), 1000)
 lib.ModelAPI_Close()
+expect("GeoAPI_Init", lib.GeoAPI_Init(), 0)
+expect("GeoAPI_AddTable INT_MAX", lib.GeoAPI_AddTable(0, INT_MAX, doubles(2), doubles(2), None), 7)
+expect("GeoAPI_SetTimeTable INT_MAX", lib.GeoAPI_SetTimeTable(INT_MAX, ints(1), doubles(1, 1.0)), 7)
+codes = [lib.GeoAPI_SetNumElement(0, 4)]
+for i, (x, y) in enumerate([(0, 0), (2, 0), (2, 1), (0, 1)]):
+    codes.append(lib.GeoAPI_SetVertexCoord(i, ctypes.cast(doubles(4, x, y, 0, 0.5), ctypes.c_void_p)))
+codes += [lib.GeoAPI_SetNumElement(2, 1), lib.GeoAPI_AddLoop2(0, 4, ints(0, 1, 2, 3), 1, None),
+          lib.GeoAPI_AddLoadCase(None), lib.MeshAPI_BuildAll(1)]
+expect("rectangle", next((c for c in codes if c != 0), 0), 0)
+expect("GeoAPI_AddAttribute in load case 99", lib.GeoAPI_AddAttribute(2, 0, 0, 1, 99, doubles(1, 1e3), None, 0), 17)
+along = ctypes.c_int()
+expect("GetBoundaryNumNode", lib.MeshAPI_GetBoundaryNumNode(0, 1, ctypes.byref(along)), 0)
+expect("GetBoundaryConnection(count NULL)",
+       lib.MeshAPI_GetBoundaryConnection(0, 1, (ctypes.c_int * 64)(), None, 0), 1)
+expect("MeshAPI_Smooth, which does nothing", lib.MeshAPI_Smooth(0, doubles(1)), 1)
+expect("ModelAPI_Init while the mesh's model is held", lib.ModelAPI_Init(), 2)
+expect("GeoAPI_Close", lib.GeoAPI_Close(), 0)
+expect("section problem", lib.GeoAPI_Init() | lib.GeoAPI_SetProblem(1, 0), 0)
+expect("NeumannAPI_GetData(NULL)", lib.NeumannAPI_GetData(None), 1)
+expect("NeumannAPI_GetData", lib.NeumannAPI_GetData(ctypes.cast(doubles(11), ctypes.c_void_p)), 0)
+lib.GeoAPI_Close()
 for name in os.listdir(folder):
     os.remove(os.path.join(folder, name))
 os.rmdir(folder)
