@@ -12,6 +12,7 @@
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/FemLinks.h"
 #include "solver/elements/NodeAttributes.h"
+#include "solver/elements/PlateAttributes.h"
 #include "solver/elements/Property.h"
 #include "solver/elements/ValueTable.h"
 
@@ -38,6 +39,17 @@ int CheckAttributeReferences(const TFemModel& model, const TFemAttribute& attrib
   auto system = [&](int index) {
     return index == 0 || (index > 0 && index < Count(model.coordSystems)) ? kOk : kErrEntityIndex;
   };
+  // A table the model does not hold would scale a temperature or an
+  // ambient value by nothing when the analysis reads it.
+  auto table = [&](int index, bool noneAllowed) {
+    return (noneAllowed && index == -1) || (index >= 0 && index < Count(model.valueTables));
+  };
+  if (const auto* temperature = dynamic_cast<const TFemNodeTemp*>(&attribute))
+    if (!table(temperature->tableIndex, true))
+      return kErrTableIndex;
+  if (const auto* convection = dynamic_cast<const TFemPlEdgeConvection*>(&attribute))
+    if (!table(convection->tableIndex, true))
+      return kErrTableIndex;
   if (const auto* load = dynamic_cast<const TFemCaseAttr*>(&attribute))
     return load->loadCase >= 0 && load->loadCase < Count(model.loadCases) ? kOk : kErrLoadCase;
   const int freedomCases = Count(model.freedomCases);

@@ -400,7 +400,7 @@ TARQ_API int ModelAPI_AttrTable(int, int, int*, int**, int)
 
 TARQ_API int ModelAPI_LinkEquation(int, SBParamLink*, SBParamLink**, int*)
 {
-  return kOk;
+  return kErrUnknown;
 }
 
 TARQ_API int ModelAPI_SaveGraph(const char* path, int option)

@@ -32,7 +32,8 @@
 // that passes null for a reference argument (MeshAPI_GetBoundaryConnection's
 // count, NeumannAPI_GetData's record) gets 1. Functions kept for callers of
 // the interface that do nothing (GeoAPI_SetLink, GeoAPI_SetNameProperty,
-// MeshAPI_Smooth, MeshAPI_Init, MeshAPI_Build, ModelAPI_AttrTable) answer 1.
+// MeshAPI_Smooth, MeshAPI_Init, MeshAPI_Build, ModelAPI_AttrTable,
+// ModelAPI_LinkEquation) answer 1.
 #pragma once
 
 #include <cstdint>
@@ -139,8 +140,9 @@ TARQ_API int ModelAPI_SetTimeTable(int count, int* steps, double* increments);
 // freedom case it does not hold, or a beam end release in either (-1 there:
 // every freedom case); 7 for a restraint, spring or mass in a coordinate
 // system (the table argument) the model does not hold (0, the global one,
-// always); 1 for a kind that keeps values given none. flags may be null
-// where the kind has none; id is not written.
+// always); 23 for a node temperature or plate edge film naming a value
+// table the model does not hold (-1: none); 1 for a kind that keeps values
+// given none. flags may be null where the kind has none; id is not written.
 TARQ_API int ModelAPI_AddAttribute(int entity, int index, int kind, int sub, int loadCase, double* values,
                                    bool* flags, int table, int* id);
 // With the checks of ModelAPI_AddAttribute on the new data: a refused

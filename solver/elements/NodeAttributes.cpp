@@ -12,6 +12,7 @@
 #include "solver/elements/Freedoms.h"
 #include "solver/elements/ModelLookup.h"
 #include "solver/elements/SparsePattern.h"
+#include "solver/elements/ValueTable.h"
 
 namespace Tarq {
 
@@ -290,7 +291,7 @@ bool TFemNodeTemp::SetValues(int, int kase, const double* values, const bool*, i
     return false;
   temperatureKind = static_cast<int>(values[0]);
   temperature = values[1];
-  tableIndex = static_cast<int>(values[2]);
+  tableIndex = TableIndexFrom(values[2]);
   return true;
 }
 

@@ -426,7 +426,7 @@ bool TFemPlEdgeConvection::SetValues(int sub, int kase, const double* v, const b
   for (int i = 0; i < 3; ++i)
     values[i] = v[i];
   if (flags != nullptr && flags[0])
-    tableIndex = static_cast<int>(v[3]);
+    tableIndex = TableIndexFrom(v[3]);
   return true;
 }
 

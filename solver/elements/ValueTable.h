@@ -2,6 +2,7 @@
 // stress-strain and property-versus-temperature tables of the model.
 #pragma once
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -24,5 +25,16 @@ struct ValueTable {
   std::vector<Pair> points;
   int tag = 0;
 };
+
+// A table named by a double in an attribute's values: the whole number it
+// holds, or kNoSuchTable for anything no table can be (not finite, not whole,
+// beyond an int), which every check of the model then refuses.
+inline constexpr int kNoSuchTable = -2;
+inline int TableIndexFrom(double value)
+{
+  if (!std::isfinite(value) || value != std::floor(value) || value < -1.0 || value > 2147483647.0)
+    return kNoSuchTable;
+  return static_cast<int>(value);
+}
 
 } // namespace Tarq

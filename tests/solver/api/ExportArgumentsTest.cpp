@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -240,6 +241,21 @@ TEST_F(ExportArguments, ModelBuildingRefusesAndChangesNothing)
        [&] { return ModelAPI_AddAttribute(0, 0, 1, 0, 0, xyz, flags, INT_MAX, &id); }},
       {"AddAttribute mass's system one past",
        [&] { return ModelAPI_AddAttribute(0, 0, 3, 0, 0, xyz, flags, 1, &id); }},
+      {"AddAttribute temperature's table one past",
+       [&] {
+         double temperature[3] = {0, 20, 99};
+         return ModelAPI_AddAttribute(0, 0, 6, 0, 0, temperature, nullptr, 0, &id);
+       }},
+      {"AddAttribute temperature's table not a number",
+       [&] {
+         double temperature[3] = {0, 20, std::nan("")};
+         return ModelAPI_AddAttribute(0, 0, 6, 0, 0, temperature, nullptr, 0, &id);
+       }},
+      {"AddAttribute temperature's table beyond an int",
+       [&] {
+         double temperature[3] = {0, 20, 1e300};
+         return ModelAPI_AddAttribute(0, 0, 6, 0, 0, temperature, nullptr, 0, &id);
+       }},
       {"SetAttribute restraint's system one past",
        [&] { return ModelAPI_SetAttribute(0, 0, 0, 0, 0, restraint, flags, 1, 0); }},
       {"SetAttribute no values", [&] { return ModelAPI_SetAttribute(2, 0, 5, 0, 0, nullptr, flags, 0, 0); }},

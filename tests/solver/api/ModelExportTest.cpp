@@ -541,7 +541,7 @@ TEST_F(ModelExports, AttributesFoundByKindAndCase)
   EXPECT_EQ(ModelAPI_AttributeID(0, 2, 2, 0, 0, &id), 9);
   EXPECT_EQ(id, -1);
   EXPECT_EQ(ModelAPI_AttrTable(0, 0, nullptr, nullptr, 0), 1);
-  EXPECT_EQ(ModelAPI_LinkEquation(0, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(ModelAPI_LinkEquation(0, nullptr, nullptr, nullptr), 1);
 }
 
 TEST_F(ModelExports, AnglesAndOffsetsLiveOnTheElements)
