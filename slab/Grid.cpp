@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <set>
+#include <utility>
 
 #include "platform/core/Archive.h"
 
@@ -10,9 +13,24 @@ IMPLEMENT_SERIAL(TOrvnGrid, CObject, 1)
 
 namespace {
 
-bool IsCellCount(int n) { return n >= 1 && n <= TOrvnGrid::kMaxCells; }
+bool IsCellCount(int n)
+{
+  return n >= 1 && n <= TOrvnGrid::kMaxCells;
+}
 
 const double kTolerance = std::ldexp(1.0, -23);
+// Counts of plates that come out whole but for round-off.
+const double kFootprintSlack = 1e-9;
+// The nearest a line the mesh follows may come to a line kept before it,
+// in plain plates: a footprint's centre, any other.
+const double kCentreGap = 0.25;
+const double kLineGap = 0.5;
+// A footprint up to this much wider than a whole count of plain plates
+// takes two plates across for each of them: a tyre's print widened by the
+// plate spans a little more than the plate the automatic mesh chose.
+const double kAcrossSlack = 0.2;
+// Plates of a footprint's own size beyond each of its edges.
+const int kBeyondEdge = 1;
 double s_elementSize = 0.25;
 
 // Plates along one side of a cell, as a double: never overflows.
@@ -25,6 +43,106 @@ double CountDivisions(double cell, double size)
 int Divisions(double cell, double size)
 {
   return static_cast<int>(std::min(CountDivisions(cell, size), double(TOrvnGrid::kMaxDivisions)));
+}
+
+// The plate (between lines[i] and lines[i + 1]) holding v: -1 before the
+// first line, the plate count at or past the last. A point on an inner
+// line belongs to the plate after it.
+int LineIndex(const std::vector<double>& lines, double v)
+{
+  const double tolerance = kTolerance * (lines.back() - lines.front()) / double(lines.size() - 1);
+  if (!(v >= lines.front() - tolerance))
+    return v > lines.front() ? 0 : -1; // NaN: before
+  const auto after = std::upper_bound(lines.begin(), lines.end(), v + tolerance);
+  return static_cast<int>(after - lines.begin()) - 1;
+}
+
+// v in the coordinates of plate i (-1 to +1 across it); plates outside the
+// mesh continue the first or last one's width.
+double Local(const std::vector<double>& lines, int i, double v)
+{
+  const int last = static_cast<int>(lines.size()) - 1;
+  const int k = std::clamp(i, 0, last - 1);
+  const double w = lines[size_t(k) + 1] - lines[size_t(k)];
+  const double start = lines[size_t(k)] + (i - k) * w;
+  return 2 * (v - start) / w - 1;
+}
+
+// Lines along one axis from lo to hi: `cells` equal cells of `n` plates,
+// following the footprints (centre, half side). A footprint asks for lines
+// through its centre and edges, splitting it into two equal plates for
+// every plain plate it spans (at least two, at most half the plain plate
+// but for a print a little wider than a whole count), and one more such
+// plate beyond each edge. Cell lines stay (the cells' live-load cases take whole
+// plates); of the lines asked for, the nearer to a footprint's centre wins,
+// and one closer than half its footprint's plate to a line already kept is
+// dropped (a quarter for a centre: a load centred inside a plate shows
+// less than it makes). Gaps are filled with equal plates no wider than the
+// plain plate.
+void FollowFootprints(double lo, double hi, int cells, int n, std::vector<std::pair<double, double>> prints,
+                      std::vector<double>& lines, std::vector<int>& cellIndex)
+{
+  const double cell = (hi - lo) / cells, plate = cell / n;
+  struct SWanted {
+    int rank;
+    double at, step;
+  };
+  std::vector<SWanted> wanted;
+  for (int i = 0; i <= cells; ++i)
+    wanted.push_back({0, i == cells ? hi : lo + i * cell, plate});
+  if (!(plate > 0) || !std::isfinite(plate))
+    prints = {};
+  const double inside = kTolerance * plate;
+  const double widest = std::ceil((hi - lo) / plate) + 1;
+  for (const auto& [c, half] : prints) {
+    if (!std::isfinite(c) || !(half >= 0) || !(c + half > lo) || !(c - half < hi))
+      continue;
+    // Two plates across it for every plain plate it spans: lines through
+    // its centre and its edges, each half resolved as a plain mesh twice as
+    // fine would resolve it, so that halving the plain plate halves these.
+    const double across = 2 * std::max(1.0, std::ceil(2 * half / plate - kAcrossSlack));
+    if (!(across <= widest))
+      continue;
+    const double step = 2 * half / across;
+    const int reach = static_cast<int>(across / 2) + kBeyondEdge;
+    for (int k = -reach; k <= reach; ++k) {
+      const double at = c + k * step;
+      if (at > lo + inside && at < hi - inside)
+        wanted.push_back({1 + std::abs(k), at, step});
+    }
+  }
+  std::stable_sort(wanted.begin(), wanted.end(), [](const SWanted& a, const SWanted& b) {
+    return a.rank != b.rank ? a.rank < b.rank : a.at < b.at;
+  });
+  std::set<double> kept;
+  for (const SWanted& w : wanted) {
+    if (w.rank > 0) {
+      const double gap = (w.rank == 1 ? kCentreGap : kLineGap) * w.step;
+      const auto next = kept.lower_bound(w.at);
+      if ((next != kept.end() && *next - w.at < gap) ||
+          (next != kept.begin() && w.at - *std::prev(next) < gap))
+        continue;
+    }
+    kept.insert(w.at);
+  }
+  lines.clear();
+  cellIndex.clear();
+  std::set<double> cellLines;
+  for (int i = 0; i <= cells; ++i)
+    cellLines.insert(i == cells ? hi : lo + i * cell);
+  double previous = lo;
+  for (const double at : kept) {
+    if (at > lo) {
+      const double gap = at - previous;
+      const int count = static_cast<int>(std::max(1.0, std::ceil(gap / plate - kFootprintSlack)));
+      for (int j = 1; j < count; ++j)
+        lines.push_back(previous + gap * j / count);
+    }
+    if (cellLines.count(at))
+      cellIndex.push_back(static_cast<int>(lines.size()));
+    lines.push_back(at);
+    previous = at;
+  }
 }
 
 } // namespace
@@ -48,7 +166,10 @@ void SOrvnLoadArea::Set(const T2DRect& piece, const T2DRect& plate)
     Eta2 = 1;
 }
 
-double TOrvnGrid::GetElementSize() { return s_elementSize; }
+double TOrvnGrid::GetElementSize()
+{
+  return s_elementSize;
+}
 
 int TOrvnGrid::SetElementSize(double size)
 {
@@ -73,19 +194,47 @@ double TOrvnGrid::CountPlates(const T2DRect& rect, double size) const
   return Cols * CountDivisions(cw, size) * Rows * CountDivisions(ch, size);
 }
 
+void TOrvnGrid::SetFootprints(std::vector<SOrvnFootprint> footprints)
+{
+  m_footprints = std::move(footprints);
+  m_linesValid = false;
+}
+
+const TOrvnGrid::SLines& TOrvnGrid::Lines(const T2DRect& rect) const
+{
+  SLines& l = m_lines;
+  if (m_linesValid && l.Rect.x1 == rect.x1 && l.Rect.y1 == rect.y1 && l.Rect.x2 == rect.x2 &&
+      l.Rect.y2 == rect.y2 && l.Size == s_elementSize && l.Cols == Cols && l.Rows == Rows)
+    return l;
+  int nx, ny;
+  double dx, dy;
+  GetDivisions(rect, nx, ny, dx, dy);
+  std::vector<std::pair<double, double>> alongX, alongY;
+  for (const SOrvnFootprint& f : m_footprints) {
+    alongX.emplace_back(f.Centre.x, f.HalfX);
+    alongY.emplace_back(f.Centre.y, f.HalfY);
+  }
+  FollowFootprints(rect.x1, rect.x2, Cols, nx, std::move(alongX), l.Xs, l.CellXs);
+  FollowFootprints(rect.y1, rect.y2, Rows, ny, std::move(alongY), l.Ys, l.CellYs);
+  l.Rect = rect;
+  l.Size = s_elementSize;
+  l.Cols = Cols;
+  l.Rows = Rows;
+  m_linesValid = true;
+  return l;
+}
+
 int TOrvnGrid::BuildMeshLines(const T2DRect& rect, std::vector<double>& xs, std::vector<double>& ys) const
 {
   xs.clear();
   ys.clear();
   if (!(CountPlates(rect, s_elementSize) <= kMaxPlates))
     return 0;
-  int nx, ny;
-  double dx, dy;
-  GetDivisions(rect, nx, ny, dx, dy);
-  for (int i = 0; i <= Cols * nx; ++i)
-    xs.push_back(rect.x1 + i * dx);
-  for (int j = 0; j <= Rows * ny; ++j)
-    ys.push_back(rect.y1 + j * dy);
+  const SLines& l = Lines(rect);
+  if (!(double(l.Xs.size() - 1) * double(l.Ys.size() - 1) <= kMaxPlates))
+    return 0;
+  xs = l.Xs;
+  ys = l.Ys;
   return 1;
 }
 
@@ -114,13 +263,11 @@ int TOrvnGrid::GetCellPlates(const T2DRect& rect, int row, int col, std::vector<
 {
   if (row < 0 || col < 0 || row >= Rows || col >= Cols)
     return 0;
-  int nx, ny;
-  double dx, dy;
-  GetDivisions(rect, nx, ny, dx, dy);
+  const SLines& l = Lines(rect);
   plates.clear();
-  const int perRow = Cols * nx;
-  for (int i = row * ny; i < (row + 1) * ny; ++i)
-    for (int j = col * nx; j < (col + 1) * nx; ++j)
+  const int perRow = static_cast<int>(l.Xs.size()) - 1;
+  for (int i = l.CellYs[size_t(row)]; i < l.CellYs[size_t(row) + 1]; ++i)
+    for (int j = l.CellXs[size_t(col)]; j < l.CellXs[size_t(col) + 1]; ++j)
       plates.push_back(static_cast<unsigned>(i * perRow + j));
   return 1;
 }
@@ -130,56 +277,37 @@ int TOrvnGrid::LocatePoint(const T2DRect& rect, const T2DPoint& point, int& plat
   if (point.x < rect.x1 - kTolerance || point.x > rect.x2 + kTolerance || point.y < rect.y1 - kTolerance ||
       point.y > rect.y2 + kTolerance)
     return 0;
-  int nx, ny;
-  double dx, dy;
-  GetDivisions(rect, nx, ny, dx, dy);
-  int j = static_cast<int>(std::trunc((point.x - rect.x1) / dx + kTolerance));
-  int i = static_cast<int>(std::trunc((point.y - rect.y1) / dy + kTolerance));
+  const SLines& l = Lines(rect);
+  const int lastCol = static_cast<int>(l.Xs.size()) - 2, lastRow = static_cast<int>(l.Ys.size()) - 2;
   // A point on the right or upper edge belongs to the last plate.
-  if (j > Cols * nx - 1)
-    j = Cols * nx - 1;
-  if (i > Rows * ny - 1)
-    i = Rows * ny - 1;
-  local = {2 * (point.x - (j * dx + rect.x1)) / dx - 1, 2 * (point.y - (i * dy + rect.y1)) / dy - 1};
-  plate = i * Cols * nx + j;
+  const int j = std::clamp(LineIndex(l.Xs, point.x), 0, lastCol);
+  const int i = std::clamp(LineIndex(l.Ys, point.y), 0, lastRow);
+  local = {Local(l.Xs, j, point.x), Local(l.Ys, i, point.y)};
+  plate = i * (lastCol + 1) + j;
   return 1;
 }
 
 void TOrvnGrid::LocatePointUnbounded(const T2DRect& rect, const T2DPoint& point, int& row, int& col,
                                      T2DPoint& local) const
 {
-  int nx, ny;
-  double dx, dy;
-  GetDivisions(rect, nx, ny, dx, dy);
-  // Rounded down, so that a point just outside the lower or left edge lies
-  // in row or column -1, not in the first plate.
-  // Far outside counts as one plate outside: the index must fit an int.
-  auto index = [](double v, int count) {
-    const double f = std::floor(v);
-    return f >= 0 ? static_cast<int>(std::min(f, double(count))) : -1;
-  };
-  col = index((point.x - rect.x1) / dx + kTolerance, Cols * nx);
-  row = index((point.y - rect.y1) / dy + kTolerance, Rows * ny);
-  local = {2 * (point.x - (col * dx + rect.x1)) / dx - 1, 2 * (point.y - (row * dy + rect.y1)) / dy - 1};
+  const SLines& l = Lines(rect);
+  col = LineIndex(l.Xs, point.x);
+  row = LineIndex(l.Ys, point.y);
+  local = {Local(l.Xs, col, point.x), Local(l.Ys, row, point.y)};
 }
 
 int TOrvnGrid::SplitRect(const T2DRect& rect, const T2DRect& load, std::vector<SOrvnLoadArea>& pieces) const
 {
-  int nx, ny;
-  double dx, dy;
-  GetDivisions(rect, nx, ny, dx, dy);
-  int llRow, llCol, lrRow, lrCol, ulRow, ulCol, urRow, urCol;
-  T2DPoint local;
-  LocatePointUnbounded(rect, {load.x1, load.y1}, llRow, llCol, local);
-  LocatePointUnbounded(rect, {load.x2, load.y1}, lrRow, lrCol, local);
-  LocatePointUnbounded(rect, {load.x1, load.y2}, ulRow, ulCol, local);
-  LocatePointUnbounded(rect, {load.x2, load.y2}, urRow, urCol, local);
-  const int lastCol = Cols * nx - 1, lastRow = Rows * ny - 1;
+  const SLines& l = Lines(rect);
+  const int llCol = LineIndex(l.Xs, load.x1), lrCol = LineIndex(l.Xs, load.x2);
+  const int llRow = LineIndex(l.Ys, load.y1), urRow = LineIndex(l.Ys, load.y2);
+  const int lastCol = static_cast<int>(l.Xs.size()) - 2, lastRow = static_cast<int>(l.Ys.size()) - 2;
   const int col0 = llCol < 0 ? 0 : llCol, col1 = lrCol > lastCol ? lastCol : lrCol;
   const int row0 = llRow < 0 ? 0 : llRow, row1 = urRow > lastRow ? lastRow : urRow;
   for (int i = row0; i <= row1; ++i) {
     for (int j = col0; j <= col1; ++j) {
-      const T2DRect plate(j * dx + rect.x1, i * dy + rect.y1, (j + 1) * dx + rect.x1, (i + 1) * dy + rect.y1);
+      const size_t c = size_t(j), r = size_t(i);
+      const T2DRect plate(l.Xs[c], l.Ys[r], l.Xs[c + 1], l.Ys[r + 1]);
       T2DRect piece = plate;
       if (i == row0 && llRow == row0)
         piece.y1 = load.y1;
@@ -191,7 +319,7 @@ int TOrvnGrid::SplitRect(const T2DRect& rect, const T2DRect& load, std::vector<S
         piece.x2 = load.x2;
       SOrvnLoadArea area;
       area.Set(T2DRect(piece.x1, piece.y1, piece.x2, piece.y2), plate);
-      area.Plate = i * Cols * nx + j;
+      area.Plate = i * (lastCol + 1) + j;
       pieces.push_back(area);
     }
   }

@@ -21,6 +21,12 @@ struct SOrvnLoadArea {
   void Set(const T2DRect& piece, const T2DRect& plate);
 };
 
+// A load's footprint that the mesh follows: its centre and half sides.
+struct SOrvnFootprint {
+  T2DPoint Centre;
+  double HalfX = 0, HalfY = 0;
+};
+
 class TOrvnGrid : public CObject {
   DECLARE_SERIAL(TOrvnGrid)
 public:
@@ -52,6 +58,16 @@ public:
   void GetDivisions(const T2DRect& rect, int& nx, int& ny, double& dx, double& dy) const;
   // Plates of the mesh over `rect` with the element size `size`.
   double CountPlates(const T2DRect& rect, double size) const;
+  // The footprints the mesh follows (none: the plain mesh); not stored.
+  // Each takes mesh lines through its centre and its edges, two equal
+  // plates across it for every plain plate it spans and one more of that
+  // size beyond each edge; the mesh grades back to the plain
+  // plates. No plate is wider than the plain one; lines closer than half a
+  // plate to one kept before them are dropped (a quarter for a centre).
+  void SetFootprints(std::vector<SOrvnFootprint> footprints);
+  const std::vector<SOrvnFootprint>& GetFootprints() const { return m_footprints; }
+
+  // The mesh lines: the cells' plain plates, following the footprints.
   // 0 (lists empty) when the mesh would hold more than kMaxPlates plates.
   int BuildMeshLines(const T2DRect& rect, std::vector<double>& xs, std::vector<double>& ys) const;
   int GetCellLines(const T2DRect& rect, std::vector<double>& xs, std::vector<double>& ys) const;
@@ -62,7 +78,8 @@ public:
   // to the plate above and to the right of it.
   int LocatePoint(const T2DRect& rect, const T2DPoint& point, int& plate, T2DPoint& local) const;
   // Plate row and column of any point, outside the mesh too.
-  void LocatePointUnbounded(const T2DRect& rect, const T2DPoint& point, int& row, int& col, T2DPoint& local) const;
+  void LocatePointUnbounded(const T2DRect& rect, const T2DPoint& point, int& row, int& col,
+                            T2DPoint& local) const;
   // Appends the pieces of a load rectangle plate by plate, cut at the slab
   // edge; returns the number of pieces in the list.
   int SplitRect(const T2DRect& rect, const T2DRect& load, std::vector<SOrvnLoadArea>& pieces) const;
@@ -71,4 +88,20 @@ public:
   int Rows = 4;
   // Load case of the first cell; -1 until an analysis numbers the cells.
   int FirstLoadCase = -1;
+
+private:
+  // The mesh lines of the last rectangle, element size and footprints
+  // asked for, with the index of each cell line among them.
+  struct SLines {
+    T2DRect Rect;
+    double Size = 0;
+    int Cols = 0, Rows = 0;
+    std::vector<double> Xs, Ys;
+    std::vector<int> CellXs, CellYs;
+  };
+  const SLines& Lines(const T2DRect& rect) const;
+
+  std::vector<SOrvnFootprint> m_footprints;
+  mutable SLines m_lines;
+  mutable bool m_linesValid = false;
 };

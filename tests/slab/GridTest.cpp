@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "SlabBytes.h"
 #include "platform/core/Archive.h"
@@ -118,7 +120,8 @@ TEST_F(LoadCellGrid, MeshLinesAndCellPlates)
   // Row 1, column 2 of a 16 x 16 plate mesh: plate rows 4..7, columns 8..11.
   std::vector<unsigned> plates;
   ASSERT_EQ(grid.GetCellPlates(slab, 1, 2, plates), 1);
-  const std::vector<unsigned> expected = {72, 73, 74, 75, 88, 89, 90, 91, 104, 105, 106, 107, 120, 121, 122, 123};
+  const std::vector<unsigned> expected = {72,  73,  74,  75,  88,  89,  90,  91,
+                                          104, 105, 106, 107, 120, 121, 122, 123};
   EXPECT_EQ(plates, expected);
   EXPECT_EQ(grid.GetCellPlates(slab, 4, 0, plates), 0);
   EXPECT_EQ(grid.GetCellPlates(slab, 0, -1, plates), 0);
@@ -130,6 +133,70 @@ TEST_F(LoadCellGrid, MeshLinesAndCellPlates)
   EXPECT_EQ(cell.y2, 0.0);
 }
 
+// The mesh follows the footprints it is given: lines through each one's
+// centre and edges (two plates across a 0.25 m print, six across a 0.6 m
+// one, which spans 2.4 plain plates) and one such plate beyond, no plate wider than the plain 0.25 m nor
+// narrower than a quarter of a footprint's plate, the cell lines kept and
+// each cell's plates between them. A print the edge cuts, a pair 0.3 m
+// apart, one off the slab.
+TEST_F(LoadCellGrid, MeshFollowsTheFootprints)
+{
+  const std::vector<SOrvnFootprint> prints = {{{-1.37, 0.61}, 0.125, 0.125},
+                                              {{-1.07, 0.61}, 0.125, 0.125},
+                                              {{1.93, -0.4}, 0.125, 0.3},
+                                              {{0.5, 1.51}, 0.3, 0.125},
+                                              {{7, 7}, 0.125, 0.125}};
+  grid.SetFootprints(prints);
+  std::vector<double> xs, ys;
+  ASSERT_EQ(grid.BuildMeshLines(slab, xs, ys), 1);
+  auto has = [](const std::vector<double>& lines, double v) {
+    return std::any_of(lines.begin(), lines.end(), [v](double l) { return std::fabs(l - v) < 1e-12; });
+  };
+  // The pair shares the line between them; the right edge of the second
+  // comes too close to the cell line at -1.
+  for (double x : {-1.495, -1.37, -1.245, -1.07, 1.805, 1.93, 0.1, 0.2, 0.3, 0.5, 0.7, 0.8, 0.9})
+    EXPECT_TRUE(has(xs, x)) << x;
+  for (double x : {-1.195, -0.945})
+    EXPECT_FALSE(has(xs, x)) << x;
+  for (double y : {0.485, 0.61, 0.735, -0.8, -0.6, -0.4, -0.2, -0.1, 1.385, 1.51, 1.635})
+    EXPECT_TRUE(has(ys, y)) << y;
+  for (const auto* lines : {&xs, &ys}) {
+    for (double cell : {-2, -1, 0, 1, 2})
+      EXPECT_TRUE(has(*lines, cell)) << cell;
+    for (size_t i = 1; i < lines->size(); ++i) {
+      EXPECT_LE((*lines)[i] - (*lines)[i - 1], 0.25 + 1e-12) << (*lines)[i];
+      EXPECT_GE((*lines)[i] - (*lines)[i - 1], 0.25 * 0.1 - 1e-12) << (*lines)[i];
+    }
+  }
+  // Every plate in exactly one cell.
+  std::vector<int> seen((xs.size() - 1) * (ys.size() - 1));
+  std::vector<unsigned> plates;
+  for (int row = 0; row < 4; ++row)
+    for (int col = 0; col < 4; ++col) {
+      ASSERT_EQ(grid.GetCellPlates(slab, row, col, plates), 1);
+      for (unsigned p : plates) {
+        ASSERT_LT(p, seen.size());
+        ++seen[p];
+        const size_t c = p % (xs.size() - 1), r = p / (xs.size() - 1);
+        EXPECT_GE(xs[c], -2 + col - 1e-12);
+        EXPECT_LE(xs[c + 1], -1 + col + 1e-12);
+        EXPECT_GE(ys[r], -2 + row - 1e-12);
+        EXPECT_LE(ys[r + 1], -1 + row + 1e-12);
+      }
+    }
+  EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](int n) { return n == 1; }));
+  // A centre is a node: the plate above and to the right of it.
+  int plate = -1;
+  T2DPoint local;
+  ASSERT_EQ(grid.LocatePoint(slab, {-1.07, 0.61}, plate, local), 1);
+  EXPECT_NEAR(local.x, -1, 1e-9);
+  EXPECT_NEAR(local.y, -1, 1e-9);
+  // Without footprints, the plain mesh again.
+  grid.SetFootprints({});
+  ASSERT_EQ(grid.BuildMeshLines(slab, xs, ys), 1);
+  EXPECT_EQ(xs.size(), 17u);
+}
+
 TEST_F(LoadCellGrid, LocatePoint)
 {
   struct Case {
@@ -137,12 +204,12 @@ TEST_F(LoadCellGrid, LocatePoint)
     int found, plate;
     double xi, eta;
   } cases[] = {
-    {{-2, -2}, 1, 0, -1, -1},
-    {{2, 0.1}, 1, 8 * 16 + 15, 1, -0.2},   // right edge: last column, xi 1
-    {{-1.5, -2}, 1, 2, -1, -1},            // inner mesh line: the plate to the right
-    {{0.05, 0.05}, 1, 8 * 16 + 8, -0.6, -0.6},
-    {{2.001, 0}, 0, -7, 0, 0},
-    {{0, -2.001}, 0, -7, 0, 0},
+      {{-2, -2}, 1, 0, -1, -1},
+      {{2, 0.1}, 1, 8 * 16 + 15, 1, -0.2}, // right edge: last column, xi 1
+      {{-1.5, -2}, 1, 2, -1, -1},          // inner mesh line: the plate to the right
+      {{0.05, 0.05}, 1, 8 * 16 + 8, -0.6, -0.6},
+      {{2.001, 0}, 0, -7, 0, 0},
+      {{0, -2.001}, 0, -7, 0, 0},
   };
   for (const Case& c : cases) {
     int plate = -7;

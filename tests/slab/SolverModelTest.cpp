@@ -10,6 +10,7 @@
 #include <functional>
 #include <numeric>
 #include <set>
+#include <utility>
 
 #include <unistd.h>
 
@@ -158,6 +159,32 @@ TEST_F(SolverModelBuild, DefaultProjectReachesTheSolverNumberedAsTheCellsAre)
         sum += values[3];
     }
     EXPECT_NEAR(sum, loadCase < 23 ? -80000.0 : -10000.0, 1e-6) << "case " << loadCase;
+  }
+}
+
+// The warehouse the user waits for in the benchmarks (50 × 50 m, 10 × 10
+// cells, two racks of 2 × 4 bays of 2.7 × 1.1 m, three groups of four
+// wheels): the solver receives every leg and tyre where it stands, on the
+// automatic mesh and on a manual one.
+TEST_F(SolverModelBuild, TheWarehouseLoadsStandWhereTheUserPutThem)
+{
+  m_model->Area.SetSize(50, 50);
+  ASSERT_EQ(m_model->Area.Grid.SetSize(10, 10), 1);
+  m_model->DeadLoad = 5000;
+  m_model->LiveLoad = 10000;
+  for (double y : {-10.0, 10.0}) {
+    TOrvnRack& rack = AddRack(-10, y, 1, 2, 4, 20000);
+    rack.LegSpacingX = 2.7, rack.LegSpacingY = 1.1;
+  }
+  for (double x : {-15.0, 0.0, 15.0}) {
+    TOrvnConcentrated& wheels = AddWheel(x, 0, 30000);
+    wheels.WheelRows = wheels.WheelCols = 2;
+  }
+  for (auto [automatic, mesh] : {std::pair{1, 0.0}, {0, 0.3}}) {
+    SCOPED_TRACE(mesh);
+    m_model->SetMeshSize(automatic, mesh);
+    ASSERT_EQ(m_model->BuildSolverModel(0), 1);
+    ExpectLoadsWhereTheUserPutThem();
   }
 }
 
@@ -1143,8 +1170,9 @@ TEST_F(SlabResultRoad, EnvelopesReadEachResultRecordOnce)
 // (Westergaard's (1 + ν) P / 4π (ln(l / a) + 0.6159) with the circle of
 // the same area, a = 0.1410 m: 1923). Spread over its footprint the leg's
 // moment converges on it as the mesh is halved (a point force's would
-// grow without bound): within 5 % between 0.25 and 0.125 m, each halving
-// closing in, and on it within 2 % at 0.0625 m. Smoothing the nodes
+// grow without bound): within 5 % between 0.25 and 0.125 m (the mesh
+// follows the footprint: both put two plates across it) and on it within
+// 2 % at 0.0625 m. Smoothing the nodes
 // around the leg (the user's option, off by default) flattens the peak
 // the mesh resolves. The bay's other legs stand off the slab.
 TEST_F(SlabResultRoad, RackLegMomentConvergesToThePatchLoad)
@@ -1178,17 +1206,24 @@ TEST_F(SlabResultRoad, RackLegMomentConvergesToThePatchLoad)
     EXPECT_NEAR(moments[i], kInfinitePlate, 0.06 * kInfinitePlate) << meshes[i];
   }
   EXPECT_NEAR(moments[1], moments[0], 0.05 * moments[1]);
-  EXPECT_LT(std::fabs(moments[2] - moments[1]), std::fabs(moments[1] - moments[0]));
   EXPECT_NEAR(moments[2], kInfinitePlate, 0.02 * kInfinitePlate);
 
-  // The automatic mesh: one plate across the 0.25 m footprint, 1.5 m cells
-  // of 6 plates.
+  // The automatic mesh: 0.25 m, 1.5 m cells of 6 plates, the footprint in
+  // two plates of 0.125 m and one such beyond each edge, each way.
   m_model->SetMeshSize(1, 0);
   Solve();
   EXPECT_NEAR(TOrvnGrid::GetElementSize(), 0.25, 1e-12);
-  EXPECT_EQ(m_model->Analysis.ModelFem->GetPlates().size(), 24u * 24u);
+  EXPECT_EQ(m_model->Analysis.ModelFem->GetPlates().size(), 26u * 26u);
   const double automatic = largestMoment();
   EXPECT_NEAR(automatic, kInfinitePlate, 0.05 * kInfinitePlate);
+  // Off the plain mesh's nodes the mesh follows the leg, which stays put.
+  TOrvnRack& leg = dynamic_cast<TOrvnRack&>(*m_model->Loads[TOrvnModel::kRackList][0]);
+  leg.OriginX = 0.07, leg.OriginY = -0.11;
+  Solve();
+  ExpectLoadsWhereTheUserPutThem();
+  EXPECT_NEAR(largestMoment(), kInfinitePlate, 0.05 * kInfinitePlate);
+  leg.OriginX = leg.OriginY = 0;
+  Solve();
 
   // Smoothed, the same mesh shows less under the leg.
   m_model->SmoothMoments = 1;
@@ -1223,9 +1258,11 @@ TEST_F(SlabResultRoad, WarehouseLegsConvergeToTheInfinitePlate)
   rack.LegSpacingX = 2.7;
   rack.LegSpacingY = 1.1;
   rack.LegSide = 0.15;
-  for (double mesh : {0.25, 0.125}) {
+  // The automatic mesh follows the legs, none of which stands on a node
+  // of the plain one.
+  for (auto [automatic, mesh] : {std::pair{0, 0.25}, {0, 0.125}, {1, 0.0}}) {
     SCOPED_TRACE(mesh);
-    m_model->SetMeshSize(0, mesh);
+    m_model->SetMeshSize(automatic, mesh);
     Solve();
     TOrvnSlabResults& results = GetSlabResults();
     results.Bind(m_model.get(), m_model->Analysis.ModelFem.get());
