@@ -127,6 +127,14 @@ void FollowFootprints(double lo, double hi, int cells, int n, std::vector<std::p
   }
   lines.clear();
   cellIndex.clear();
+  if (kept.size() == size_t(cells) + 1) {
+    // Nothing to follow: the plain lines, as the plates count them.
+    for (int i = 0; i <= cells * n; ++i)
+      lines.push_back(lo + i * plate);
+    for (int i = 0; i <= cells; ++i)
+      cellIndex.push_back(i * n);
+    return;
+  }
   std::set<double> cellLines;
   for (int i = 0; i <= cells; ++i)
     cellLines.insert(i == cells ? hi : lo + i * cell);

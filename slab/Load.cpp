@@ -58,9 +58,10 @@ void SpreadOverFootprint(const TOrvnArea& area, IOrvnPlateLoadTarget& target, in
   std::vector<SOrvnLoadArea> pieces;
   area.Grid.SplitRect(slab, load, pieces);
   for (const SOrvnLoadArea& p : pieces) {
-    // A footprint edge on a mesh line leaves an empty sliver beyond it.
+    // A footprint edge on a mesh line leaves an empty sliver beyond it, or
+    // one of round-off only.
     const double pieceArea = p.Rect.GetWidth() * p.Rect.GetHeight();
-    if (pieceArea > 0)
+    if (pieceArea > 1e-12 * loadArea)
       PlateForce(target, plates, p.Plate, loadCase, force * pieceArea / loadArea, (p.Xi1 + p.Xi2) / 2,
                  (p.Eta1 + p.Eta2) / 2);
   }
