@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <set>
+#include <map>
 #include <utility>
 
 #include "platform/core/Archive.h"
@@ -29,8 +29,13 @@ const double kLineGap = 0.5;
 // takes two plates across for each of them: a tyre's print widened by the
 // plate spans a little more than the plate the automatic mesh chose.
 const double kAcrossSlack = 0.2;
-// Plates of a footprint's own size beyond each of its edges.
+// Plates of a footprint's own size beyond each of its edges, alone and
+// crowded.
 const int kBeyondEdge = 1;
+const int kBeyondCrowded = 2;
+// Another footprint's edge within this many footprint sides crowds one:
+// the moments of two legs 0.1 to 0.4 m apart peak between their centres.
+const double kCrowdedGap = 1.5;
 double s_elementSize = 0.25;
 
 // Plates along one side of a cell, as a double: never overflows.
@@ -68,62 +73,85 @@ double Local(const std::vector<double>& lines, int i, double v)
   return 2 * (v - start) / w - 1;
 }
 
+// A footprint along one axis: centre, half side, and whether another
+// footprint stands within kCrowdedGap of it.
+struct SAlong {
+  double centre, half;
+  bool crowded;
+};
+
+// Two plates across a footprint for every plain plate it spans, four when
+// it is crowded (at least two, at most half the plain plate but for a print
+// a little wider than a whole count).
+double PlatesAcross(double half, double plate, bool crowded)
+{
+  return (crowded ? 4 : 2) * std::max(1.0, std::ceil(2 * half / plate - kAcrossSlack));
+}
+
 // Lines along one axis from lo to hi: `cells` equal cells of `n` plates,
-// following the footprints (centre, half side). A footprint asks for lines
-// through its centre and edges, splitting it into two equal plates for
-// every plain plate it spans (at least two, at most half the plain plate
-// but for a print a little wider than a whole count), and one more such
-// plate beyond each edge. Cell lines stay (the cells' live-load cases take whole
-// plates); of the lines asked for, the nearer to a footprint's centre wins,
-// and one closer than half its footprint's plate to a line already kept is
-// dropped (a quarter for a centre: a load centred inside a plate shows
-// less than it makes). Gaps are filled with equal plates no wider than the
-// plain plate.
-void FollowFootprints(double lo, double hi, int cells, int n, std::vector<std::pair<double, double>> prints,
-                      std::vector<double>& lines, std::vector<int>& cellIndex)
+// following the footprints. A footprint asks for lines through its centre
+// and edges, splitting it into PlatesAcross equal plates, and one more such
+// plate beyond each edge (two when crowded); `between` asks for a line
+// midway between the centres of two crowded footprints (centre, the
+// smaller half side), where their moments add up. Cell lines stay (the
+// cells' live-load cases take whole plates); then centres, edges, the
+// lines between crowded footprints, then the lines nearer to a centre,
+// each dropped when closer than half its footprint's plate to a line
+// already kept (a quarter for a centre or a line between: a load centred
+// inside a plate shows less than it makes). A footprint's centre and edges
+// thus outrank its neighbour's other lines. Gaps are filled with equal
+// plates no wider than the plain plate.
+void FollowFootprints(double lo, double hi, int cells, int n, const std::vector<SAlong>& prints,
+                      const std::vector<std::pair<double, double>>& between, std::vector<double>& lines,
+                      std::vector<int>& cellIndex)
 {
   const double cell = (hi - lo) / cells, plate = cell / n;
   struct SWanted {
     int rank;
-    double at, step;
+    double at, gap; // the nearest it may come to a line kept before it
   };
   std::vector<SWanted> wanted;
   for (int i = 0; i <= cells; ++i)
-    wanted.push_back({0, i == cells ? hi : lo + i * cell, plate});
-  if (!(plate > 0) || !std::isfinite(plate))
-    prints = {};
+    wanted.push_back({0, i == cells ? hi : lo + i * cell, 0});
+  const bool follow = plate > 0 && std::isfinite(plate);
   const double inside = kTolerance * plate;
   const double widest = std::ceil((hi - lo) / plate) + 1;
-  for (const auto& [c, half] : prints) {
-    if (!std::isfinite(c) || !(half >= 0) || !(c + half > lo) || !(c - half < hi))
+  auto want = [&](int rank, double at, double gap) {
+    if (at > lo + inside && at < hi - inside)
+      wanted.push_back({rank, at, gap});
+  };
+  for (const SAlong& f : follow ? prints : std::vector<SAlong>{}) {
+    if (!std::isfinite(f.centre) || !(f.half >= 0) || !(f.centre + f.half > lo) || !(f.centre - f.half < hi))
       continue;
-    // Two plates across it for every plain plate it spans: lines through
-    // its centre and its edges, each half resolved as a plain mesh twice as
-    // fine would resolve it, so that halving the plain plate halves these.
-    const double across = 2 * std::max(1.0, std::ceil(2 * half / plate - kAcrossSlack));
+    // Each half resolved as a plain mesh twice as fine would resolve it,
+    // so that halving the plain plate halves these.
+    const double across = PlatesAcross(f.half, plate, f.crowded);
     if (!(across <= widest))
       continue;
-    const double step = 2 * half / across;
-    const int reach = static_cast<int>(across / 2) + kBeyondEdge;
-    for (int k = -reach; k <= reach; ++k) {
-      const double at = c + k * step;
-      if (at > lo + inside && at < hi - inside)
-        wanted.push_back({1 + std::abs(k), at, step});
-    }
+    const double step = 2 * f.half / across;
+    const int edge = static_cast<int>(across / 2);
+    const int reach = edge + (f.crowded ? kBeyondCrowded : kBeyondEdge);
+    for (int k = -reach; k <= reach; ++k)
+      want(k == 0                ? 1
+           : std::abs(k) == edge ? 2
+                                 : 3 + std::abs(k),
+           f.centre + k * step, (k == 0 ? kCentreGap : kLineGap) * step);
+  }
+  for (const auto& [at, half] : follow ? between : std::vector<std::pair<double, double>>{}) {
+    const double across = PlatesAcross(half, plate, true);
+    if (std::isfinite(at) && half > 0 && across <= widest)
+      want(3, at, kCentreGap * 2 * half / across);
   }
   std::stable_sort(wanted.begin(), wanted.end(), [](const SWanted& a, const SWanted& b) {
     return a.rank != b.rank ? a.rank < b.rank : a.at < b.at;
   });
-  std::set<double> kept;
+  std::map<double, bool> kept; // line, a cell line
   for (const SWanted& w : wanted) {
-    if (w.rank > 0) {
-      const double gap = (w.rank == 1 ? kCentreGap : kLineGap) * w.step;
-      const auto next = kept.lower_bound(w.at);
-      if ((next != kept.end() && *next - w.at < gap) ||
-          (next != kept.begin() && w.at - *std::prev(next) < gap))
-        continue;
-    }
-    kept.insert(w.at);
+    const auto next = kept.lower_bound(w.at);
+    if ((next != kept.end() && next->first - w.at < w.gap) ||
+        (next != kept.begin() && w.at - std::prev(next)->first < w.gap))
+      continue;
+    kept.emplace(w.at, w.rank == 0);
   }
   lines.clear();
   cellIndex.clear();
@@ -135,18 +163,15 @@ void FollowFootprints(double lo, double hi, int cells, int n, std::vector<std::p
       cellIndex.push_back(i * n);
     return;
   }
-  std::set<double> cellLines;
-  for (int i = 0; i <= cells; ++i)
-    cellLines.insert(i == cells ? hi : lo + i * cell);
   double previous = lo;
-  for (const double at : kept) {
+  for (const auto& [at, cellLine] : kept) {
     if (at > lo) {
       const double gap = at - previous;
       const int count = static_cast<int>(std::max(1.0, std::ceil(gap / plate - kFootprintSlack)));
       for (int j = 1; j < count; ++j)
         lines.push_back(previous + gap * j / count);
     }
-    if (cellLines.count(at))
+    if (cellLine)
       cellIndex.push_back(static_cast<int>(lines.size()));
     lines.push_back(at);
     previous = at;
@@ -217,13 +242,33 @@ const TOrvnGrid::SLines& TOrvnGrid::Lines(const T2DRect& rect) const
   int nx, ny;
   double dx, dy;
   GetDivisions(rect, nx, ny, dx, dy);
-  std::vector<std::pair<double, double>> alongX, alongY;
-  for (const SOrvnFootprint& f : m_footprints) {
-    alongX.emplace_back(f.Centre.x, f.HalfX);
-    alongY.emplace_back(f.Centre.y, f.HalfY);
+  // A footprint is crowded when another stands within kCrowdedGap of its
+  // side (the larger of the two): their moments add up off both centres.
+  std::vector<SAlong> alongX, alongY;
+  std::vector<std::pair<double, double>> betweenX, betweenY;
+  for (size_t i = 0; i < m_footprints.size(); ++i) {
+    const SOrvnFootprint& f = m_footprints[i];
+    bool crowded = false;
+    for (size_t j = 0; j < m_footprints.size(); ++j) {
+      const SOrvnFootprint& g = m_footprints[j];
+      const double ex = std::fabs(f.Centre.x - g.Centre.x), ey = std::fabs(f.Centre.y - g.Centre.y);
+      const double side = 2 * std::max({f.HalfX, f.HalfY, g.HalfX, g.HalfY});
+      if (i == j || std::max(ex, ey) <= kTolerance * side ||
+          !(std::max(ex - f.HalfX - g.HalfX, ey - f.HalfY - g.HalfY) < kCrowdedGap * side))
+        continue;
+      crowded = true;
+      if (j < i)
+        continue;
+      if (ex > kTolerance * side)
+        betweenX.emplace_back((f.Centre.x + g.Centre.x) / 2, std::min(f.HalfX, g.HalfX));
+      if (ey > kTolerance * side)
+        betweenY.emplace_back((f.Centre.y + g.Centre.y) / 2, std::min(f.HalfY, g.HalfY));
+    }
+    alongX.push_back({f.Centre.x, f.HalfX, crowded});
+    alongY.push_back({f.Centre.y, f.HalfY, crowded});
   }
-  FollowFootprints(rect.x1, rect.x2, Cols, nx, std::move(alongX), l.Xs, l.CellXs);
-  FollowFootprints(rect.y1, rect.y2, Rows, ny, std::move(alongY), l.Ys, l.CellYs);
+  FollowFootprints(rect.x1, rect.x2, Cols, nx, alongX, betweenX, l.Xs, l.CellXs);
+  FollowFootprints(rect.y1, rect.y2, Rows, ny, alongY, betweenY, l.Ys, l.CellYs);
   l.Rect = rect;
   l.Size = s_elementSize;
   l.Cols = Cols;

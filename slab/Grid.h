@@ -61,9 +61,11 @@ public:
   // The footprints the mesh follows (none: the plain mesh); not stored.
   // Each takes mesh lines through its centre and its edges, two equal
   // plates across it for every plain plate it spans and one more of that
-  // size beyond each edge; the mesh grades back to the plain
-  // plates. No plate is wider than the plain one; lines closer than half a
-  // plate to one kept before them are dropped (a quarter for a centre).
+  // size beyond each edge; a footprint with another within one and a half
+  // sides takes four and two, and a line midway between the two centres.
+  // The mesh grades back to the plain plates. No plate is wider than the
+  // plain one; lines closer than half a plate to one kept before them are
+  // dropped (a quarter for a centre), centres kept first, then edges.
   void SetFootprints(std::vector<SOrvnFootprint> footprints);
   const std::vector<SOrvnFootprint>& GetFootprints() const { return m_footprints; }
 

@@ -42,37 +42,15 @@ void PlateForce(IOrvnPlateLoadTarget& target, int plates, int plate, int loadCas
   target.AddPlateForce(plate, loadCase, values);
 }
 
-// Along one axis: a footprint's centre moved onto the nearest mesh line
-// (lo + k step), when the footprint lies wholly on the slab (lo to hi)
-// before and after; otherwise where it stands.
-double OntoMeshLine(double centre, double half, double lo, double hi, double step)
-{
-  const double tolerance = 1e-9 * (1 + std::fabs(lo) + std::fabs(hi));
-  auto onSlab = [&](double c) { return c - half >= lo - tolerance && c + half <= hi + tolerance; };
-  if (!onSlab(centre) || !(step > 0))
-    return centre;
-  const double line = lo + std::round((centre - lo) / step) * step;
-  return onSlab(line) ? line : centre;
-}
-
-// Spreads a force over a w × w footprint (wx × wy) centred on c: each
-// piece of it on a plate carries its share by area at its own centre, and
-// pieces off the slab are dropped. The footprint is first centred on the
-// nearest mesh node, half a plate at most from where it stands: a plate
-// tells the mean of its moments, so a footprint centred inside a plate
-// about its size shows a quarter less than the peak it makes (against a
-// mesh twice as fine), while one centred on a node shows its peak, a
-// little above it. A footprint the slab's edge cuts stays where it is,
-// along that edge's axis: moving it would change what of it the slab bears.
+// Spreads a force over a wx × wy footprint centred where the load stands:
+// each piece of it on a plate carries its share by area at its own centre,
+// and pieces off the slab are dropped. The mesh follows the footprints
+// (TOrvnGrid::SetFootprints); whatever it does, the slab receives the load
+// the user placed.
 void SpreadOverFootprint(const TOrvnArea& area, IOrvnPlateLoadTarget& target, int plates, int loadCase,
-                         const T2DPoint& at, double wx, double wy, double force)
+                         const T2DPoint& c, double wx, double wy, double force)
 {
   const T2DRect slab = area.GetRect();
-  int nx = 0, ny = 0;
-  double dx = 0, dy = 0;
-  area.Grid.GetDivisions(slab, nx, ny, dx, dy);
-  const T2DPoint c(OntoMeshLine(at.x, wx / 2, slab.x1, slab.x2, dx),
-                   OntoMeshLine(at.y, wy / 2, slab.y1, slab.y2, dy));
   const T2DRect load(c.x - wx / 2, c.y - wy / 2, c.x + wx / 2, c.y + wy / 2);
   const double loadArea = load.GetWidth() * load.GetHeight();
   if (!(loadArea > 0))
@@ -80,9 +58,10 @@ void SpreadOverFootprint(const TOrvnArea& area, IOrvnPlateLoadTarget& target, in
   std::vector<SOrvnLoadArea> pieces;
   area.Grid.SplitRect(slab, load, pieces);
   for (const SOrvnLoadArea& p : pieces) {
-    // A footprint edge on a mesh line leaves an empty sliver beyond it.
+    // A footprint edge on a mesh line leaves an empty sliver beyond it, or
+    // one of round-off only.
     const double pieceArea = p.Rect.GetWidth() * p.Rect.GetHeight();
-    if (pieceArea > 0)
+    if (pieceArea > 1e-12 * loadArea)
       PlateForce(target, plates, p.Plate, loadCase, force * pieceArea / loadArea, (p.Xi1 + p.Xi2) / 2,
                  (p.Eta1 + p.Eta2) / 2);
   }
@@ -90,9 +69,15 @@ void SpreadOverFootprint(const TOrvnArea& area, IOrvnPlateLoadTarget& target, in
 
 } // namespace
 
-void TOrvnLoad::GetBoundingRect(T2DRect& rect) const { rect = T2DRect(); }
+void TOrvnLoad::GetBoundingRect(T2DRect& rect) const
+{
+  rect = T2DRect();
+}
 
-int TOrvnLoad::AssignLoadCases(int) { return 0; }
+int TOrvnLoad::AssignLoadCases(int)
+{
+  return 0;
+}
 
 int TOrvnLoad::ClassifyInArea(const T2DRect& area) const
 {
@@ -169,6 +154,14 @@ int TOrvnRack::ApplyToSolver(const TOrvnArea& area, IOrvnPlateLoadTarget& target
   return 1;
 }
 
+void TOrvnRack::GetFootprints(double topSlab, std::vector<SOrvnFootprint>& footprints) const
+{
+  const double half = GetFootprintSide(topSlab) / 2;
+  for (int k = 0; k <= BayRows; ++k)
+    for (int l = 0; l <= BayCols; ++l)
+      footprints.push_back({{OriginX + l * LegSpacingX, OriginY + k * LegSpacingY}, half, half});
+}
+
 void TOrvnRack::Serialize(CArchive& ar)
 {
   int base[3];
@@ -187,7 +180,8 @@ void TOrvnRack::Serialize(CArchive& ar)
     Refuse("rack origin or load not finite");
   if (!Positive(d[2]) || !Positive(d[3]) || !Positive(d[5]))
     Refuse("rack leg spacing or leg side not positive");
-  CheckCounts(rows, cols, "rack bay rows out of range", "rack bay columns out of range", "too many rack bays");
+  CheckCounts(rows, cols, "rack bay rows out of range", "rack bay columns out of range",
+              "too many rack bays");
   FirstLoadCase = base[0];
   EndLoadCase = base[1];
   ListIndex = base[2];
@@ -234,6 +228,14 @@ int TOrvnConcentrated::ApplyToSolver(const TOrvnArea& area, IOrvnPlateLoadTarget
   return 1;
 }
 
+void TOrvnConcentrated::GetFootprints(double plateThickness, std::vector<SOrvnFootprint>& footprints) const
+{
+  std::vector<T2DPoint> centres;
+  GetWheelCentres(centres);
+  for (const T2DPoint& c : centres)
+    footprints.push_back({c, (TyreX + plateThickness) / 2, (TyreY + plateThickness) / 2});
+}
+
 void TOrvnConcentrated::Serialize(CArchive& ar)
 {
   int base[3];
@@ -270,9 +272,13 @@ void TOrvnConcentrated::Serialize(CArchive& ar)
 std::unique_ptr<TOrvnLoad> CreateLoadByType(int code)
 {
   switch (code) {
-  case -1: return std::make_unique<TOrvnLoad>();
-  case 0: return std::make_unique<TOrvnRack>();
-  case 1: return std::make_unique<TOrvnConcentrated>();
-  default: return nullptr;
+  case -1:
+    return std::make_unique<TOrvnLoad>();
+  case 0:
+    return std::make_unique<TOrvnRack>();
+  case 1:
+    return std::make_unique<TOrvnConcentrated>();
+  default:
+    return nullptr;
   }
 }

@@ -13,6 +13,7 @@
 class TOrvnArea;
 class TDoubleDC;
 class TOrvnViewSetting;
+struct SOrvnFootprint;
 
 // Where the forces of a load go: the solver model of the slab. Plates are
 // numbered as the load-cell grid numbers them.
@@ -78,6 +79,9 @@ public:
   int ApplyToSolver(const TOrvnArea& area, IOrvnPlateLoadTarget& target) override;
   // Side of the square a leg loads through a top slab this thick.
   double GetFootprintSide(double topSlab) const { return LegSide + topSlab; }
+  // Appends the square every leg loads, leg by leg (a leg shared by bays
+  // once), for the mesh to follow.
+  void GetFootprints(double topSlab, std::vector<SOrvnFootprint>& footprints) const;
   // Corners of the bay of `loadCase`, counter-clockwise from lower left;
   // 0 for a case not of this rack.
   int GetBayOutline(int loadCase, T2DPoint (&corners)[4]) const;
@@ -110,6 +114,8 @@ public:
   int ApplyToSolver(const TOrvnArea& area, IOrvnPlateLoadTarget& target) override;
   // Shorter side of the rectangle a tyre loads through a plate this thick.
   double GetFootprintSide(double plateThickness) const { return std::min(TyreX, TyreY) + plateThickness; }
+  // Appends the rectangle every tyre loads, for the mesh to follow.
+  void GetFootprints(double plateThickness, std::vector<SOrvnFootprint>& footprints) const;
   // Appends the wheel centres row by row.
   void GetWheelCentres(std::vector<T2DPoint>& centres) const;
   void Draw(TDoubleDC& dc, const TOrvnViewSetting& view) const override;

@@ -232,21 +232,22 @@ double TOrvnModel::GetMeshSize() const
   //   module, 0.75 l), each cell in plates no wider than 0.75 l where l
   //   rules: the cells' live load within 2.3 % of the finer mesh. Plates of
   //   0.82 l fell 3 % short, 0.97 l stood 6 % above, 1.3 l 9 %.
+  // The mesh then follows every footprint (TOrvnGrid::SetFootprints): lines
+  // through its centre and edges, two plates across it for each plate of
+  // this size it spans, four where another footprint stands close. The
+  // figures below were measured on plain meshes with each footprint
+  // centred on a node; the table holds the followed mesh against one twice
+  // as fine within -1 to +3 %, near edges, corners and other loads too.
   // - One plate across the smallest leg (LegSide + t) or tyre (its shorter
-  //   side + h) footprint, each footprint centred on a node (Load.cpp),
-  //   where it is no larger than the plain size (so at most 0.75 l) and
-  //   every cell takes a whole number of plates of 1 to 1.2 footprints up to
-  //   0.5 l, 0.9 to 1.2 up to 0.25 l (the dome feet), 1.05 to 1.15 past
-  //   0.5 l: 0.5 to 2.7 % above. The overshoot falls as the plates widen,
-  //   to nought near 1.15 footprints, and grows with the footprint against
-  //   l: at plates of one footprint 1.5 to 2.5 % at 0.25 to 0.45 l, 2.6 to
-  //   3.1 % at 0.5 to 0.6 l, 4.6 % at 0.94 l (a 0.2 m leg at t 0.05 on
-  //   gravel), 5.6 % at 1.17 l; of 1.05 footprints at most 2.9 % up to
-  //   0.75 l, where 1.15 stand 0 to 2.5 % above and the settlement within
-  //   0.6 %. Plates of 1.25 footprints fall 1.3 to 1.7 % short (of 1.2, 0.7
-  //   to 0.9 %). Plates under one footprint overshoot (a footprint across
-  //   1.04 to 1.14 plates of a 1 m cell: 3 to 4.4 %): of 0.9 footprint 2.2
-  //   to 2.8 % at 0.11 to 0.25 l, 3 to 4 % at 0.3 to 0.5 l.
+  //   side + h) footprint, centred on a node, where it is no larger than the plain size (so at most 0.75 l)
+  //   and every cell takes a whole number of plates of 1 to 1.2 footprints up to 0.5 l, 0.9 to 1.2 up to 0.25
+  //   l (the dome feet), 1.05 to 1.15 past 0.5 l: 0.5 to 2.7 % above. The overshoot falls as the plates
+  //   widen, to nought near 1.15 footprints, and grows with the footprint against l: at plates of one
+  //   footprint 1.5 to 2.5 % at 0.25 to 0.45 l, 2.6 to 3.1 % at 0.5 to 0.6 l, 4.6 % at 0.94 l (a 0.2 m leg at
+  //   t 0.05 on gravel), 5.6 % at 1.17 l; of 1.05 footprints at most 2.9 % up to 0.75 l, where 1.15 stand 0
+  //   to 2.5 % above and the settlement within 0.6 %. Plates of 1.25 footprints fall 1.3 to 1.7 % short
+  //   (of 1.2, 0.7 to 0.9 %). Plates under one footprint overshoot (a footprint across 1.04 to 1.14 plates of
+  //   a 1 m cell: 3 to 4.4 %): of 0.9 footprint 2.2 to 2.8 % at 0.11 to 0.25 l, 3 to 4 % at 0.3 to 0.5 l.
   // - Otherwise (larger footprints, or cells without such a count) k whole
   //   plates across the footprint, k at least 2 and the fewest that keep
   //   the plates within the plain size, no wider than 0.35 l for two and
@@ -398,12 +399,24 @@ int TOrvnModel::GetPierStep(double dx) const
 int TOrvnModel::BuildMesh(int withPiers, int& plateCount)
 {
   plateCount = 0;
+  const bool piers = withPiers && Lunetta.Present;
+  // The mesh follows the loads' footprints; the pier pass keeps the plain
+  // mesh, whose nodes are where the piers stand.
+  std::vector<SOrvnFootprint> footprints;
+  if (!piers && Section)
+    for (const TLoadList& list : Loads)
+      for (const auto& load : list) {
+        if (const auto* rack = dynamic_cast<const TOrvnRack*>(load.get()))
+          rack->GetFootprints(Section->TopThickness, footprints);
+        else if (const auto* wheel = dynamic_cast<const TOrvnConcentrated*>(load.get()))
+          wheel->GetFootprints(Section->PlateThickness, footprints);
+      }
+  Area.Grid.SetFootprints(std::move(footprints));
   std::vector<double> xs, ys;
   if (!Area.Grid.BuildMeshLines(Area.GetRect(), xs, ys) || xs.size() < 2 || ys.size() < 2)
     return Fail("The slab cannot be meshed: its size, load-cell grid or mesh size is not valid.");
   const int nx = static_cast<int>(xs.size()), ny = static_cast<int>(ys.size());
 
-  const bool piers = withPiers && Lunetta.Present;
   double k = 0;
   if (piers) {
     if (Analysis.Processor)

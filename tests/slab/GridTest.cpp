@@ -152,13 +152,16 @@ TEST_F(LoadCellGrid, MeshFollowsTheFootprints)
   auto has = [](const std::vector<double>& lines, double v) {
     return std::any_of(lines.begin(), lines.end(), [v](double l) { return std::fabs(l - v) < 1e-12; });
   };
-  // The pair shares the line between them; the right edge of the second
-  // comes too close to the cell line at -1.
-  for (double x : {-1.495, -1.37, -1.245, -1.07, 1.805, 1.93, 0.1, 0.2, 0.3, 0.5, 0.7, 0.8, 0.9})
+  // The pair, 0.05 m apart, crowd each other: four plates across each,
+  // two more beyond each edge, both facing edges and a line midway between
+  // the centres; the lines of one footprint too close to the other's
+  // centre and edges, or to the cell line at -1, go.
+  for (double x : {-1.62, -1.495, -1.4325, -1.37, -1.245, -1.22, -1.195, -1.1325, -1.07, -0.945,
+                   -0.82, 1.805,  1.93,    0.1,   0.2,    0.3,   0.5,    0.7,     0.8,   0.9})
     EXPECT_TRUE(has(xs, x)) << x;
-  for (double x : {-1.195, -0.945})
+  for (double x : {-1.1825, -1.12, -1.0075})
     EXPECT_FALSE(has(xs, x)) << x;
-  for (double y : {0.485, 0.61, 0.735, -0.8, -0.6, -0.4, -0.2, -0.1, 1.385, 1.51, 1.635})
+  for (double y : {0.36, 0.4225, 0.485, 0.61, 0.735, 0.86, -0.8, -0.6, -0.4, -0.2, -0.1, 1.385, 1.51, 1.635})
     EXPECT_TRUE(has(ys, y)) << y;
   for (const auto* lines : {&xs, &ys}) {
     for (double cell : {-2, -1, 0, 1, 2})

@@ -144,11 +144,9 @@ TEST_F(ConcentratedLoads, BoundingRectAndPlaceInTheSlab)
   EXPECT_EQ(rack.ClassifyInArea(area.GetRect()), 0);
 }
 
-// Base plates of 0.2 m widened by 0.05 to a plate's size: each bay's four
-// legs, each centred on a node (the legs stand at plate centres, half a
-// plate from four nodes: the one up and to the right takes them), put a
-// quarter of their load on each plate around it, in the bay's case; the
-// second bay's legs are the first's a metre on.
+// Legs of two bays at plate centres: on a 0.05 m top slab each loads a
+// 0.25 m square, the plate under it, at the plate's centre; the second
+// bay's legs are the first's a metre on.
 TEST_F(ConcentratedLoads, RackLegsLoadTheirPlates)
 {
   target.thickness = 0.05;
@@ -158,34 +156,29 @@ TEST_F(ConcentratedLoads, RackLegsLoadTheirPlates)
   rack.BayCols = 2;
   rack.AssignLoadCases(3);
   ASSERT_EQ(rack.ApplyToSolver(area, target), 1);
-  ASSERT_EQ(target.forces.size(), 32u);
-  // Nodes (-1.5, -1.5), (-0.5, -1.5), (-1.5, -0.5), (-0.5, -0.5): around
-  // the first, plates 17, 18, 33 and 34 (rows of 16 plates).
-  const Force first[4] = {
-      {17, 3, -250, 0.5, 0.5}, {18, 3, -250, -0.5, 0.5}, {33, 3, -250, 0.5, -0.5}, {34, 3, -250, -0.5, -0.5}};
-  ExpectForces({target.forces.begin(), target.forces.begin() + 4}, {first, first + 4});
-  for (size_t i = 0; i < 16; ++i) {
-    const Force& a = target.forces[i];
-    const Force& b = target.forces[i + 16];
-    EXPECT_EQ(a.loadCase, 3);
-    EXPECT_EQ(b.loadCase, 4);
-    EXPECT_EQ(b.plate, a.plate + 4) << i;
-    EXPECT_NEAR(b.f, a.f, 1e-12);
-    EXPECT_NEAR(b.xi, a.xi, 1e-12);
-    EXPECT_NEAR(b.eta, a.eta, 1e-12);
-  }
+  // Rows of 16 plates: (-1.625, -1.625) on plate 17, (-0.625, -1.625) on 21.
+  ExpectForces(target.forces, {{17, 3, -1000, 0, 0},
+                               {21, 3, -1000, 0, 0},
+                               {81, 3, -1000, 0, 0},
+                               {85, 3, -1000, 0, 0},
+                               {21, 4, -1000, 0, 0},
+                               {25, 4, -1000, 0, 0},
+                               {85, 4, -1000, 0, 0},
+                               {89, 4, -1000, 0, 0}});
 }
 
 // A leg stands on its base plate (0.2 m, widened by the top slab of
 // 0.1 m to 0.3 m) as a tyre stands on its print: each plate under it takes
-// its share by area at the share's centre. The bay's other legs, 5 m on,
-// stand off the slab.
+// its share by area at the share's centre, wherever the leg stands. The
+// bay's other legs, 5 m on, stand off the slab.
 TEST_F(ConcentratedLoads, RackLegsSpreadOverTheirBasePlates)
 {
   TOrvnRack rack;
   rack.LegLoad = 1000;
   rack.LegSpacingX = rack.LegSpacingY = 5;
   rack.AssignLoadCases(2);
+  // In a plate: 0.025, 0.25 and 0.025 m of the print across three plates.
+  const double side = 1000.0 / 12, middle = 10 * side;
   ExpectPlaced(rack, {
                          // 0.15 m of the footprint on each side of the node: a quarter each,
                          // centred 0.075 m from the node, ξ = ±(1 − 2 × 0.075 / 0.25)
@@ -196,26 +189,62 @@ TEST_F(ConcentratedLoads, RackLegsSpreadOverTheirBasePlates)
                            {52, 2, -250, -0.4, 0.4},
                            {67, 2, -250, 0.4, -0.4},
                            {68, 2, -250, -0.4, -0.4}}},
-                         // a plate centre: centred on the node up and to the right
+                         // at a plate centre it stays there, over nine plates
                          {"in a plate",
                           -0.875,
                           -0.875,
-                          {{68, 2, -250, 0.4, 0.4},
-                           {69, 2, -250, -0.4, 0.4},
-                           {84, 2, -250, 0.4, -0.4},
-                           {85, 2, -250, -0.4, -0.4}}},
+                          {{51, 2, -side / 12, 0.9, 0.9},
+                           {52, 2, -middle / 12, 0, 0.9},
+                           {53, 2, -side / 12, -0.9, 0.9},
+                           {67, 2, -side * 10 / 12, 0.9, 0},
+                           {68, 2, -middle * 10 / 12, 0, 0},
+                           {69, 2, -side * 10 / 12, -0.9, 0},
+                           {83, 2, -side / 12, 0.9, -0.9},
+                           {84, 2, -middle / 12, 0, -0.9},
+                           {85, 2, -side / 12, -0.9, -0.9}}},
                          // on the slab's corner only a quarter of the base plate bears
                          {"on the corner", -2, -2, {{0, 2, -250, -0.4, -0.4}}},
-                         // 0.1 m in from both edges, which cut the footprint: it stays,
-                         // and 0.25 × 0.25 of 0.3 × 0.3 bear on plate 0
+                         // 0.1 m in from both edges, which cut the footprint: 0.25 × 0.25
+                         // of 0.3 × 0.3 bear on plate 0
                          {"near the corner", -1.9, -1.9, {{0, 2, -1000 * 0.25 * 0.25 / 0.09, 0, 0}}},
-                         // the left edge cuts it: along that edge only it goes to the node
-                         // (y -1.0), 0.25 × 0.15 m² of it on each of two plates
+                         // the left edge cuts it: 0.25 × 0.1 m² of it below the node line
+                         // y -1.0 and 0.25 × 0.2 m² above
                          {"near an edge",
                           -1.9,
                           -0.95,
-                          {{48, 2, -1000 * 0.0375 / 0.09, 0, 0.4}, {64, 2, -1000 * 0.0375 / 0.09, 0, -0.4}}},
+                          {{48, 2, -1000 * 0.025 / 0.09, 0, 0.6}, {64, 2, -1000 * 0.05 / 0.09, 0, -0.2}}},
                      });
+}
+
+// The mesh the analysis builds follows the legs: each leg's print, wherever
+// it stands, is centred on a node, the plates beside it of the plain size
+// or narrower where another leg or a cell line comes close. The legs 0.35 m
+// apart (0.1 m between their 0.25 m prints) crowd each other: four equal
+// plates across each print each way, a sixteenth of the leg on each.
+TEST_F(ConcentratedLoads, TheMeshPutsANodeUnderEveryLeg)
+{
+  target.thickness = 0.05;
+  TOrvnRack rack;
+  rack.OriginX = -1.6, rack.OriginY = 0.37;
+  rack.LegSpacingX = 1.27, rack.LegSpacingY = 0.35;
+  rack.LegLoad = 1000;
+  rack.AssignLoadCases(0);
+  std::vector<SOrvnFootprint> footprints;
+  rack.GetFootprints(target.thickness, footprints);
+  ASSERT_EQ(footprints.size(), 4u);
+  area.Grid.SetFootprints(footprints);
+  ASSERT_EQ(rack.ApplyToSolver(area, target), 1);
+  for (const SOrvnFootprint& f : footprints) {
+    int plate = -1;
+    T2DPoint local;
+    ASSERT_EQ(area.Grid.LocatePoint(area.GetRect(), f.Centre, plate, local), 1);
+    EXPECT_NEAR(local.x, -1, 1e-9) << f.Centre.x;
+    EXPECT_NEAR(local.y, -1, 1e-9) << f.Centre.y;
+  }
+  area.Grid.SetFootprints({});
+  ASSERT_EQ(target.forces.size(), 64u);
+  for (const Force& f : target.forces)
+    EXPECT_NEAR(f.f, -1000.0 / 16, 1e-9);
 }
 
 TEST_F(ConcentratedLoads, RackLegsOutsideTheSlabOrModelAreDropped)
@@ -242,25 +271,20 @@ TEST_F(ConcentratedLoads, WheelFootprintSpreadsByThePlateThickness)
   wheels.WheelLoad = 20000;
   wheels.AssignLoadCases(9);
   // 0.2 + 0.1 = 0.3 m squares, a quarter on each of four plates
-  const std::vector<Force> onNodes = {{0, 9, -5000, 0.7, 0.7},  {1, 9, -5000, -0.7, 0.7},
-                                      {8, 9, -5000, 0.7, -0.7}, {9, 9, -5000, -0.7, -0.7},
-                                      {2, 9, -5000, 0.7, 0.7},  {3, 9, -5000, -0.7, 0.7},
+  const std::vector<Force> onNodes = {{0, 9, -5000, 0.7, 0.7},   {1, 9, -5000, -0.7, 0.7},
+                                      {8, 9, -5000, 0.7, -0.7},  {9, 9, -5000, -0.7, -0.7},
+                                      {2, 9, -5000, 0.7, 0.7},   {3, 9, -5000, -0.7, 0.7},
                                       {10, 9, -5000, 0.7, -0.7}, {11, 9, -5000, -0.7, -0.7}};
   ExpectPlaced(wheels, {
                            {"on a node", -1.5, -1.5, onNodes},
-                           // inside one plate each: centred on the node up and to the right
-                           {"inside", -1.75, -1.75, onNodes},
-                           // half of the first wheel outside the slab: only its inside half loads it;
-                           // both go onto the node line y -1.5, the first stays on the edge
+                           // inside one plate each, at its centre
+                           {"inside", -1.75, -1.75, {{0, 9, -20000, 0, 0}, {2, 9, -20000, 0, 0}}},
+                           // half of the first wheel outside the slab: only its inside half
+                           // loads it; the second straddles a mesh line
                            {"over the edge",
                             -2,
                             -1.75,
-                            {{0, 9, -5000, -0.7, 0.7},
-                             {8, 9, -5000, -0.7, -0.7},
-                             {1, 9, -5000, 0.7, 0.7},
-                             {2, 9, -5000, -0.7, 0.7},
-                             {9, 9, -5000, 0.7, -0.7},
-                             {10, 9, -5000, -0.7, -0.7}}},
+                            {{0, 9, -10000, -0.7, 0}, {1, 9, -10000, 0.7, 0}, {2, 9, -10000, -0.7, 0}}},
                            // far beyond the slab, where plate indexes no longer fit an int
                            {"far away", 1e300, -1e300, {}},
                        });
@@ -279,8 +303,19 @@ TEST(LoadRecords, RackAndWheelBytes)
   rack.BayRows = 2;
   rack.BayCols = 3;
   rack.AssignLoadCases(2);
-  const auto rackBytes =
-      SlabBytes().Int(2).Int(8).Int(1).Double(-1.5).Double(0.25).Double(2.7).Double(1.1).Double(35000).Double(0.15).Int(2).Int(3).bytes;
+  const auto rackBytes = SlabBytes()
+                             .Int(2)
+                             .Int(8)
+                             .Int(1)
+                             .Double(-1.5)
+                             .Double(0.25)
+                             .Double(2.7)
+                             .Double(1.1)
+                             .Double(35000)
+                             .Double(0.15)
+                             .Int(2)
+                             .Int(3)
+                             .bytes;
   CArchive out;
   rack.Serialize(out);
   EXPECT_EQ(out.Bytes(), rackBytes);
@@ -295,9 +330,18 @@ TEST(LoadRecords, RackAndWheelBytes)
   wheels.WheelLoad = 45000;
   wheels.WheelSpacingY = 1.6;
   const auto wheelBytes = SlabBytes()
-                              .Int(-1).Int(-1).Int(-1)
-                              .Double(0).Double(0).Double(0.2).Double(0.2).Double(45000).Double(1).Double(1.6)
-                              .Int(1).Int(2)
+                              .Int(-1)
+                              .Int(-1)
+                              .Int(-1)
+                              .Double(0)
+                              .Double(0)
+                              .Double(0.2)
+                              .Double(0.2)
+                              .Double(45000)
+                              .Double(1)
+                              .Double(1.6)
+                              .Int(1)
+                              .Int(2)
                               .bytes;
   CArchive out2;
   wheels.Serialize(out2);
@@ -314,11 +358,23 @@ TEST(LoadRecords, BadOrShortRecordsChangeNothing)
 {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   auto rackRecord = [](double spacing, double side, double load, int rows, int cols) {
-    return SlabBytes().Int(0).Int(1).Int(0).Double(0).Double(0).Double(spacing).Double(1).Double(load).Double(side).Int(rows).Int(cols).bytes;
+    return SlabBytes()
+        .Int(0)
+        .Int(1)
+        .Int(0)
+        .Double(0)
+        .Double(0)
+        .Double(spacing)
+        .Double(1)
+        .Double(load)
+        .Double(side)
+        .Int(rows)
+        .Int(cols)
+        .bytes;
   };
   const std::vector<std::vector<std::uint8_t>> bad = {
-      rackRecord(0, 0.2, 1, 1, 1),      rackRecord(-1, 0.2, 1, 1, 1), rackRecord(1, 0, 1, 1, 1),
-      rackRecord(1, 0.2, nan, 1, 1),    rackRecord(1, 0.2, 1, 0, 1),  rackRecord(1, 0.2, 1, 1, -3),
+      rackRecord(0, 0.2, 1, 1, 1),       rackRecord(-1, 0.2, 1, 1, 1),   rackRecord(1, 0, 1, 1, 1),
+      rackRecord(1, 0.2, nan, 1, 1),     rackRecord(1, 0.2, 1, 0, 1),    rackRecord(1, 0.2, 1, 1, -3),
       rackRecord(1, 0.2, 1, 1, 1000000), rackRecord(1, 0.2, 1, 1000, 11)};
   for (size_t i = 0; i < bad.size(); ++i) {
     TOrvnRack rack;
@@ -336,8 +392,20 @@ TEST(LoadRecords, BadOrShortRecordsChangeNothing)
     EXPECT_EQ(rack.LegLoad, 0) << n;
     EXPECT_EQ(rack.FirstLoadCase, -1) << n;
   }
-  const auto wheel =
-      SlabBytes().Int(0).Int(1).Int(0).Double(0).Double(0).Double(0.2).Double(0).Double(1).Double(1).Double(1).Int(1).Int(2).bytes;
+  const auto wheel = SlabBytes()
+                         .Int(0)
+                         .Int(1)
+                         .Int(0)
+                         .Double(0)
+                         .Double(0)
+                         .Double(0.2)
+                         .Double(0)
+                         .Double(1)
+                         .Double(1)
+                         .Double(1)
+                         .Int(1)
+                         .Int(2)
+                         .bytes;
   TOrvnConcentrated wheels;
   CArchive in(wheel);
   EXPECT_THROW(wheels.Serialize(in), CArchiveException);

@@ -5,6 +5,10 @@
 // moment, under the load; the settlement; the ground stress) are compared.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "SlabAnalysisFixture.h"
 #include "results/ResultComponents.h"
@@ -122,7 +126,7 @@ protected:
   }
 
   struct SValues {
-    double moment = 0, settlement = 0, ground = 0;
+    double m11 = 0, m22 = 0, settlement = 0, ground = 0;
   };
 
   // The governing values as the result window and the report read them.
@@ -136,10 +140,10 @@ protected:
     const int plates = static_cast<int>(m_model->Analysis.ModelFem->GetPlates().size());
     for (int plate = 0; plate < plates; ++plate) {
       double m[kSlabPointsPerPlate] = {};
-      for (int id : {kSlabMoment11, kSlabMoment22}) {
+      for (auto [id, largest] : {std::pair{kSlabMoment11, &v.m11}, std::pair{kSlabMoment22, &v.m22}}) {
         EXPECT_EQ(results.GetPointValues(id, plate, m), 1);
         for (double x : m)
-          v.moment = std::max(v.moment, std::fabs(x));
+          *largest = std::max(*largest, std::fabs(x));
       }
       EXPECT_EQ(results.GetPointValues(kSlabDZ, plate, m), 1);
       for (double x : m)
@@ -149,6 +153,35 @@ protected:
         v.ground = std::min(v.ground, x);
     }
     return v;
+  }
+
+  // The automatic mesh and one twice as fine, both following the loads:
+  // every value on the safe side of the finer mesh or 1 % short at most,
+  // and no more than `above` over it. Each row's figures go to the log.
+  void ExpectConverged(const char* name, double above)
+  {
+    m_model->SetMeshSize(1, 0);
+    const double size = m_model->GetMeshSize();
+    const SValues coarse = Solved(1, 0);
+    ExpectLoadsWhereTheUserPutThem();
+    const size_t plates = m_model->Analysis.ModelFem->GetPlates().size();
+    const SValues fine = Solved(0, size / 2);
+    ExpectLoadsWhereTheUserPutThem();
+    const struct {
+      const char* what;
+      double coarse, fine;
+    } values[] = {{"M11", coarse.m11, fine.m11},
+                  {"M22", coarse.m22, fine.m22},
+                  {"settlement", -coarse.settlement, -fine.settlement},
+                  {"ground stress", -coarse.ground, -fine.ground}};
+    std::printf("%-48s %.4f m %6zu plates", name, size, plates);
+    for (const auto& v : values) {
+      EXPECT_GE(v.coarse, 0.99 * v.fine) << v.what;
+      EXPECT_LE(v.coarse, (1 + above) * v.fine) << v.what;
+      std::printf(" %s %+.1f %%", v.what, 100 * (v.coarse / v.fine - 1));
+    }
+    std::printf("\n");
+    std::fflush(stdout);
   }
 };
 
@@ -186,14 +219,107 @@ TEST_F(MeshConvergence, AutomaticMeshAgainstOneTwiceAsFine)
       rack->OriginX = rack->OriginY = shift;
     else if (auto* wheel = dynamic_cast<TOrvnConcentrated*>(load))
       wheel->OriginX = wheel->OriginY = shift;
-    const SValues coarse = Solved(1, 0);
-    const SValues fine = Solved(0, size / 2);
-    // On the safe side, or 1 % short at most.
-    EXPECT_GE(coarse.moment, 0.99 * fine.moment);
-    EXPECT_LE(coarse.moment, (1 + row.above) * fine.moment);
-    EXPECT_NEAR(coarse.settlement, fine.settlement, 0.015 * std::fabs(fine.settlement));
-    EXPECT_NEAR(coarse.ground, fine.ground, 0.015 * std::fabs(fine.ground));
+    ExpectConverged(row.name, row.above);
   }
+}
+
+// Loads where users put them, on a slab of the dome feet (EC2, C25/30, top
+// slab 0.05 m, soil 24e6 N/m³, 6 × 6 m in 2 m cells), 10 kN a leg or
+// wheel: near and on the edges and in the corners, where a slab on soil
+// is weakest, pairs close to each other and off the plain mesh's nodes,
+// and loads at seeded random places. The mesh follows each footprint;
+// none is moved. The radius of relative stiffness is about 0.8 m: a load
+// at an edge or a corner lies 2.4 m and more from the others, and a larger
+// slab with the same cells (12 × 12 m, the places 3 m further out) gives
+// the same comparison.
+struct SPlaced {
+  ELoad load;
+  double x, y;
+  double sideX = 0.2, sideY = 0.2; // base plate or tyre print (m)
+  int count = 1;                   // legs of one bay along x, or wheels of one axle
+  double spacing = 0;
+};
+
+struct SPlacedRow {
+  const char* name;
+  std::vector<SPlaced> loads;
+};
+
+TEST_F(MeshConvergence, LoadsNearEdgesCornersAndEachOther)
+{
+  std::vector<SPlacedRow> rows = {
+      // Its spread print ends 0.068 m from the edge.
+      {"tyre 0.2 x 0.2 at x = -2.795", {{ELoad::Tyre, -2.795, 1.37}}},
+      {"tyre 0.2 x 0.2 in a corner", {{ELoad::Tyre, -2.79, -2.81}}},
+      {"back-to-back legs 0.35 m apart, off the nodes", {{ELoad::Leg, -0.95, -0.95, 0.2, 0.2, 2, 0.35}}},
+      {"back-to-back legs 0.5 m apart", {{ELoad::Leg, -0.95, -0.95, 0.2, 0.2, 2, 0.5}}},
+      {"tyre 0.2 x 0.15 at (-2.43, 1.371)", {{ELoad::Tyre, -2.43, 1.371, 0.2, 0.15}}},
+      {"forklift axle, wheels 1 m apart, at (0.13, -0.59)", {{ELoad::Tyre, 0.13, -0.59, 0.2, 0.2, 2, 1.0}}},
+      {"leg at the lower edge", {{ELoad::Leg, -0.39, -2.93}}},
+      {"leg at the right edge, the edge through its print", {{ELoad::Leg, 2.97, -0.37}}},
+      {"leg at the upper edge", {{ELoad::Leg, -1.04, 2.88}}},
+      {"tyre at the left edge", {{ELoad::Tyre, -2.86, 1.9}}},
+      {"leg in the lower right corner", {{ELoad::Leg, 2.87, -2.91}}},
+      {"leg on the upper right corner", {{ELoad::Leg, 3.0, 3.0}}},
+      {"tyre in the upper left corner", {{ELoad::Tyre, -2.9, 2.84}}},
+      // Overlapping prints: their moments peak between the legs.
+      {"two legs 0.2 m apart, two racks", {{ELoad::Leg, -0.07, -0.07}, {ELoad::Leg, 0.13, -0.07}}},
+      {"two tyres 0.3 m apart, one axle", {{ELoad::Tyre, 1.61, 0.73, 0.2, 0.2, 2, 0.3}}},
+      {"two legs 0.4 m apart across a cell line", {{ELoad::Leg, 0.81, 1.02, 0.2, 0.2, 2, 0.4}}},
+  };
+  // Seeded places, the same on every machine.
+  std::uint32_t seed = 20261216;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return -2.9 + 5.8 * (seed / 4294967296.0);
+  };
+  static const char* const kRandom[] = {"leg at a random place", "tyre at a random place",
+                                        "leg at a random place ", "tyre at a random place "};
+  for (int i = 0; i < 4; ++i) {
+    const double x = next(), y = next();
+    rows.push_back({kRandom[i], {{i % 2 ? ELoad::Tyre : ELoad::Leg, x, y}}});
+  }
+  for (const SPlacedRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetModel(kStandardEC2);
+    m_model->Area.SetSize(6, 6);
+    ASSERT_EQ(m_model->Area.Grid.SetSize(3, 3), 1);
+    m_model->Area.MudSlabActive = 0;
+    m_model->Area.GetSoil().Winkler = 24e6;
+    m_model->Section->TopThickness = 0.05;
+    m_model->RebuildSection(false);
+    ChooseConcrete("C25/30");
+    for (const SPlaced& load : row.loads) {
+      if (load.load == ELoad::Leg) {
+        // One bay; its other legs stand off the slab.
+        TOrvnRack& rack = AddRack(load.x, load.y, 100, 1, 1, 10000);
+        rack.LegSide = load.sideX;
+        if (load.count == 2)
+          rack.LegSpacingX = load.spacing;
+      } else {
+        TOrvnConcentrated& wheel = AddWheel(load.x, load.y, 10000);
+        wheel.TyreX = load.sideX;
+        wheel.TyreY = load.sideY;
+        wheel.WheelCols = load.count;
+        wheel.WheelSpacingX = load.spacing > 0 ? load.spacing : 1;
+      }
+    }
+    ExpectConverged(row.name, 0.03);
+  }
+  // The warehouse of the slab checks (SlabResultRoad): a rack of 2 × 2
+  // bays of 2.7 × 1.1 m, 40 kN a leg on 0.15 m base plates, top slab
+  // 0.10 m, here on 12 × 12 m (its middle leg 3.5 l from the edges); the
+  // envelope at its middle leg.
+  SCOPED_TRACE("warehouse");
+  ResetModel(kStandardEC2);
+  m_model->Area.SetSize(12, 12);
+  m_model->Section->TopThickness = 0.10;
+  m_model->RebuildSection(false);
+  TOrvnRack& rack = AddRack(-2.7, -1.1, 1.0, 2, 2, 40000);
+  rack.LegSpacingX = 2.7;
+  rack.LegSpacingY = 1.1;
+  rack.LegSide = 0.15;
+  ExpectConverged("warehouse rack, the envelope at its middle leg", 0.03);
 }
 
 } // namespace

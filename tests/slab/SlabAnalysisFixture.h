@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "femodel/CombiManager.h"
@@ -142,6 +146,106 @@ protected:
     double d[6] = {};
     EXPECT_EQ(m_model->Analysis.Filter->ReadNodeResults(fem->GetNodes()[node], 0, d), 1);
     return d[2];
+  }
+
+  // The forces the solver holds for every rack bay and wheel group, plate
+  // by plate, against the footprints where the user put them, cut by the
+  // slab's edge (a leg's base plate widened by the top slab, a tyre's print
+  // by the plate): each plate carries, to round-off, the share of the load
+  // its part of a footprint covers, at that part's centroid.
+  void ExpectLoadsWhereTheUserPutThem()
+  {
+    int plates = 0;
+    ASSERT_EQ(ModelAPI_NumElement(kPlateEntity, &plates), 0);
+    std::vector<T2DRect> rects(static_cast<size_t>(plates));
+    for (int p = 0; p < plates; ++p) {
+      int count = 0, nodes[8] = {};
+      ASSERT_EQ(ModelAPI_ElemConnection(kPlateEntity, p, &count, nodes), 0);
+      double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
+      for (int i = 0; i < count; ++i) {
+        double xyz[3] = {};
+        ModelAPI_NodeCoord(nodes[i], xyz);
+        x1 = std::min(x1, xyz[0]), x2 = std::max(x2, xyz[0]);
+        y1 = std::min(y1, xyz[1]), y2 = std::max(y2, xyz[1]);
+      }
+      rects[size_t(p)] = T2DRect(x1, y1, x2, y2);
+    }
+    // Force and its first moments about the axes, by case and plate.
+    using TSums = std::map<std::pair<int, int>, std::array<double, 3>>;
+    TSums held, placed;
+    const T2DRect slab = m_model->Area.GetRect();
+    double largest = 0;
+    auto place = [&](int loadCase, const T2DPoint& c, double wx, double wy, double force) {
+      largest = std::max(largest, std::fabs(force) * (1 + std::fabs(c.x) + std::fabs(c.y)));
+      const T2DRect print(c.x - wx / 2, c.y - wy / 2, c.x + wx / 2, c.y + wy / 2);
+      for (int p = 0; p < plates; ++p) {
+        const T2DRect& r = rects[size_t(p)];
+        const double x1 = std::max({print.x1, r.x1, slab.x1}), x2 = std::min({print.x2, r.x2, slab.x2});
+        const double y1 = std::max({print.y1, r.y1, slab.y1}), y2 = std::min({print.y2, r.y2, slab.y2});
+        if (x2 <= x1 || y2 <= y1)
+          continue;
+        const double f = force * (x2 - x1) * (y2 - y1) / (wx * wy);
+        auto& sum = placed[{loadCase, p}];
+        sum[0] += f, sum[1] += f * (x1 + x2) / 2, sum[2] += f * (y1 + y2) / 2;
+      }
+    };
+    const TOrvnSection& section = *m_model->Section;
+    for (const auto& load : m_model->Loads[TOrvnModel::kRackList]) {
+      const auto& rack = dynamic_cast<const TOrvnRack&>(*load);
+      const double w = rack.GetFootprintSide(section.TopThickness);
+      for (int c = rack.FirstLoadCase; c < rack.EndLoadCase; ++c) {
+        T2DPoint legs[4];
+        ASSERT_EQ(rack.GetBayOutline(c, legs), 1);
+        for (const T2DPoint& leg : legs)
+          place(c, leg, w, w, -rack.LegLoad);
+      }
+    }
+    for (const auto& load : m_model->Loads[TOrvnModel::kWheelList]) {
+      const auto& wheel = dynamic_cast<const TOrvnConcentrated&>(*load);
+      std::vector<T2DPoint> centres;
+      wheel.GetWheelCentres(centres);
+      for (const T2DPoint& c : centres)
+        place(wheel.FirstLoadCase, c, wheel.TyreX + section.PlateThickness,
+              wheel.TyreY + section.PlateThickness, -wheel.WheelLoad);
+    }
+    // The solver's point forces, each found on the plates its case's
+    // footprints cover: one elsewhere is a load moved.
+    std::map<int, std::vector<int>> covered;
+    for (const auto& [key, sum] : placed)
+      covered[key.first].push_back(key.second);
+    for (int id = 0;; ++id) {
+      double v[12] = {};
+      bool flags[12] = {};
+      int sub = 0, loadCase = 0, table = 0;
+      if (ModelAPI_AttributeFromID(kPlateEntity, -1, kPointForce, id, &sub, &loadCase, v, flags, &table) != 0)
+        break;
+      int plate = -1;
+      for (int p : covered[loadCase])
+        if (ModelAPI_AttributeFromID(kPlateEntity, p, kPointForce, id, &sub, &loadCase, v, flags, &table) ==
+            0) {
+          plate = p;
+          break;
+        }
+      if (plate < 0) {
+        ADD_FAILURE() << "a force of case " << loadCase << " (" << v[3] << " N) off its footprints";
+        continue;
+      }
+      const T2DRect& r = rects[size_t(plate)];
+      const double x = r.x1 + (v[4] + 1) / 2 * (r.x2 - r.x1), y = r.y1 + (v[5] + 1) / 2 * (r.y2 - r.y1);
+      auto& sum = held[{loadCase, plate}];
+      sum[0] += v[3], sum[1] += v[3] * x, sum[2] += v[3] * y;
+    }
+    auto expectSame = [&](const TSums& a, const TSums& b) {
+      for (const auto& [key, sum] : a) {
+        const auto found = b.find(key);
+        const std::array<double, 3> other = found == b.end() ? std::array<double, 3>{} : found->second;
+        for (int i = 0; i < 3; ++i)
+          EXPECT_NEAR(sum[size_t(i)], other[size_t(i)], 1e-9 * largest)
+              << "case " << key.first << ", plate " << key.second << ", sum " << i;
+      }
+    };
+    expectSame(placed, held);
+    expectSame(held, placed);
   }
 
   void Solve()

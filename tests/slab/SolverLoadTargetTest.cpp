@@ -82,14 +82,15 @@ TEST_F(SolverLoads, WheelHalfOutsideTheSlabKeepsTheInsideShare)
 }
 
 // Each leg loads its 0.2 m base plate widened by the top slab (0.05 m) to
-// 0.25 m, not by the plate thickness (0.07375 m over the dome ribs). The
-// leg at (-1.9, -1.9) keeps 0.225 × 0.225 of it on the slab: -5000 × 0.81
-// = -4050 N on plate 0, centred at -1.8875 (ξ = η = -0.1). The edge legs
-// keep 0.9 each, the inner leg all: -4050 - 2 × 4500 - 5000 = -18,050 N in
-// the case. A footprint goes to the nearest node unless a slab edge cuts
-// it: the inner leg, centred on (-1, -1), puts a quarter of itself on each
-// of plates 51, 52, 67 and 68; the leg at (-0.9, -1.9) moves along the
-// lower edge only, to x -1, and puts 0.125 × 0.225 of 0.25² on plate 3.
+// 0.25 m, not by the plate thickness (0.07375 m over the dome ribs), where
+// the leg stands: each piece on a plate carries its share by area at its
+// own centre. The leg at (-1.9, -1.9) keeps 0.225 × 0.225 of it on the
+// slab: -5000 × 0.81 = -4050 N on plate 0, centred at -1.8875 (ξ = η =
+// -0.1). The leg at (-0.9, -1.9) spans x -1.025 to -0.775 across the line
+// at -1: 0.025 × 0.225 of it on plate 3 (-450 N at ξ 0.9), the rest on
+// plate 4; the inner leg at (-0.9, -0.9) puts 0.025², 0.025 × 0.225 and
+// 0.225² of 0.25² on plates 51, 52 (and 67), 68. The edge legs keep 0.9
+// each, the inner leg all: -4050 - 2 × 4500 - 5000 = -18,050 N in the case.
 TEST_F(SolverLoads, RackLegsOnTheirPlates)
 {
   m_section.TopThickness = 0.05;
@@ -105,10 +106,9 @@ TEST_F(SolverLoads, RackLegsOnTheirPlates)
   const struct {
     int plate;
     double force, xi, eta;
-  } pieces[] = {{0, -4050, -0.1, -0.1},
-                {3 * 16 + 3, -1250, 0.5, 0.5},
-                {4 * 16 + 4, -1250, -0.5, -0.5},
-                {3, -2250, 0.5, -0.1}};
+  } pieces[] = {{0, -4050, -0.1, -0.1},         {3, -450, 0.9, -0.1},          {4, -4050, -0.1, -0.1},
+                {3 * 16 + 3, -50, 0.9, 0.9},    {3 * 16 + 4, -450, -0.1, 0.9}, {4 * 16 + 3, -450, 0.9, -0.1},
+                {4 * 16 + 4, -4050, -0.1, -0.1}};
   for (const auto& p : pieces) {
     double values[12] = {};
     ASSERT_TRUE(ReadForce(p.plate, 1, values)) << p.plate;

@@ -160,19 +160,18 @@ protected:
   TestSupport::ScratchFolder m_folder;
 };
 
-// Cases: 0 dead load, 1-16 cells, 17 the rack bay, 18 the wheel. The
-// references are CalculiX 2.20's published values for these meshes; the
-// deck must reproduce them to 1 % before the slab is compared with it. A
-// leg spreads over its 0.2 m base plate as the wheel over its 0.2 m tyre,
-// so by hand the leg of twice the wheel's load sinks twice as far, less
-// 0.6 % that the bay's other legs, 4 m and more away, lift it.
+// Cases: 0 dead load, 1-16 cells (cell 6 read under the leg, which stands
+// in it), 17 the rack bay, 18 the wheel. The references are CalculiX
+// 2.20's values for these meshes, which follow the leg and the tyre where
+// they stand; the deck must reproduce them to 1 % before the slab is
+// compared with it.
 TEST_F(SlabAgainstCalculix, QuarterMetreMesh)
 {
   BuildAndSolve(0, 0.25);
   ASSERT_EQ(TOrvnGrid::GetElementSize(), 0.25);
   const std::vector<TCase> cases = {
-      {"uniform", 0, 0, 0}, {"cell 6", 6, -1.25, -1.25}, {"rack leg", 17, -2, -2}, {"wheel", 18, 0, 0}};
-  const double reference[] = {-0.500e-3, -0.4653e-3, -0.6998e-3, -0.3521e-3};
+      {"uniform", 0, 0, 0}, {"cell 6", 6, -2, -2}, {"rack leg", 17, -2, -2}, {"wheel", 18, 0, 0}};
+  const double reference[] = {-0.500e-3, -0.3182e-3, -0.7246e-3, -0.3625e-3};
   const double tolerance[] = {0.02, 0.02, 0.06, 0.06};
   const std::vector<double> ccx = RunCalculix(cases);
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -188,7 +187,7 @@ TEST_F(SlabAgainstCalculix, EighthMetreMesh)
   BuildAndSolve(0, 0.125);
   ASSERT_EQ(TOrvnGrid::GetElementSize(), 0.125);
   const std::vector<TCase> cases = {{"rack leg", 17, -2, -2}, {"wheel", 18, 0, 0}};
-  const double reference[] = {-0.7344e-3, -0.3694e-3};
+  const double reference[] = {-0.7425e-3, -0.3714e-3};
   const std::vector<double> ccx = RunCalculix(cases);
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);

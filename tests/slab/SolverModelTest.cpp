@@ -10,6 +10,7 @@
 #include <functional>
 #include <numeric>
 #include <set>
+#include <utility>
 
 #include <unistd.h>
 
@@ -40,6 +41,15 @@ protected:
     // mesh would halve for the footprints.
     m_model->SetMeshSize(0, 0.25);
   }
+  // Nodes and plates of the project's mesh as the solver receives it:
+  // 0.25 m plates and those following the legs and the tyre.
+  void MeshCounts(int& nodes, int& plates)
+  {
+    ASSERT_EQ(m_model->BuildSolverModel(0), 1) << m_model->Analysis.LastMessage;
+    ModelAPI_NumElement(kNodeEntity, &nodes);
+    ModelAPI_NumElement(kPlateEntity, &plates);
+    EXPECT_GT(plates, 400);
+  }
 };
 
 TEST_F(SolverModelBuild, DefaultProjectReachesTheSolverNumberedAsTheCellsAre)
@@ -47,40 +57,57 @@ TEST_F(SolverModelBuild, DefaultProjectReachesTheSolverNumberedAsTheCellsAre)
   DefaultProjectWithLoads();
   ASSERT_EQ(m_model->BuildSolverModel(0), 1) << m_model->Analysis.LastMessage;
 
-  // 5 m in 4 cells of 1.25 m, 5 plates of 0.25 m each: 20 × 20 plates.
+  // 5 m in 4 cells of 1.25 m, 5 plates of 0.25 m each, and the lines that
+  // follow the legs and the tyre: the solver's nodes stand where the
+  // grid's lines cross, row by row from the lower left corner.
+  std::vector<double> xs, ys;
+  ASSERT_EQ(m_model->Area.Grid.BuildMeshLines(m_model->Area.GetRect(), xs, ys), 1);
+  const int nx = static_cast<int>(xs.size()), ny = static_cast<int>(ys.size());
   int nodes = 0, plates = 0, cases = 0;
   ModelAPI_NumElement(kNodeEntity, &nodes);
   ModelAPI_NumElement(kPlateEntity, &plates);
   ModelAPI_NumLoadCase(&cases);
-  EXPECT_EQ(nodes, 441);
-  EXPECT_EQ(plates, 400);
+  EXPECT_GT(nx, 21);
+  EXPECT_GT(ny, 21);
+  EXPECT_EQ(nodes, nx * ny);
+  EXPECT_EQ(plates, (nx - 1) * (ny - 1));
   // Dead load, 16 cells, 6 rack bays, 1 wheel group.
   EXPECT_EQ(cases, 24);
-  EXPECT_EQ(m_model->Analysis.ModelFem->GetNodes().size(), 441u);
-  EXPECT_EQ(m_model->Analysis.ModelFem->GetPlates().size(), 400u);
+  EXPECT_EQ(m_model->Analysis.ModelFem->GetNodes().size(), size_t(nodes));
+  EXPECT_EQ(m_model->Analysis.ModelFem->GetPlates().size(), size_t(plates));
+  // Far from the loads, the plain plates of 0.25 m; each leg (0.2 m base
+  // plate through 0.05 m of top slab) has lines through its centre and
+  // edges, but where the tyre's print, 0.012 m wider, stands on it.
+  EXPECT_NEAR(xs[1] - xs[0], 0.25, 1e-12);
+  EXPECT_NEAR(ys[ny - 1] - ys[ny - 2], 0.25, 1e-12);
+  auto hasLine = [](const std::vector<double>& lines, double v) {
+    return std::any_of(lines.begin(), lines.end(), [v](double l) { return std::fabs(l - v) < 1e-9; });
+  };
+  const double half = 0.125;
+  for (double c : {-2.0, -1.0, 1.0})
+    for (double v : {c - half, c, c + half})
+      EXPECT_TRUE(hasLine(xs, v)) << v;
+  for (double c : {-2.0, -1.0})
+    for (double v : {c - half, c, c + half})
+      EXPECT_TRUE(hasLine(ys, v)) << v;
+  EXPECT_TRUE(hasLine(xs, 0) && hasLine(ys, 0));
 
   // Node nx·row + column at (x[column], y[row]); plate (nx - 1)·row + column.
-  const struct {
-    int node;
-    double x, y;
-  } points[] = {{0, -2.5, -2.5}, {1, -2.25, -2.5}, {21, -2.5, -2.25}, {220, 0, 0}, {440, 2.5, 2.5}};
-  for (const auto& p : points) {
+  for (const int node : {0, 1, nx, nx * ny / 2, nx * ny - 1}) {
     double xyz[3] = {1, 1, 1};
-    ASSERT_EQ(ModelAPI_NodeCoord(p.node, xyz), 0);
-    EXPECT_NEAR(xyz[0], p.x, 1e-12) << p.node;
-    EXPECT_NEAR(xyz[1], p.y, 1e-12) << p.node;
+    ASSERT_EQ(ModelAPI_NodeCoord(node, xyz), 0);
+    EXPECT_NEAR(xyz[0], xs[size_t(node % nx)], 1e-12) << node;
+    EXPECT_NEAR(xyz[1], ys[size_t(node / nx)], 1e-12) << node;
     EXPECT_EQ(xyz[2], 0.0);
   }
-  const struct {
-    int plate;
-    int nodes[4];
-  } connections[] = {{0, {0, 1, 22, 21}}, {21, {22, 23, 44, 43}}, {399, {418, 419, 440, 439}}};
-  for (const auto& c : connections) {
+  for (const int plate : {0, nx, plates - 1}) {
+    const int row = plate / (nx - 1), column = plate % (nx - 1), corner = row * nx + column;
+    const int expected[4] = {corner, corner + 1, corner + nx + 1, corner + nx};
     int count = 0, got[27] = {};
-    ASSERT_EQ(ModelAPI_ElemConnection(kPlateEntity, c.plate, &count, got), 0);
+    ASSERT_EQ(ModelAPI_ElemConnection(kPlateEntity, plate, &count, got), 0);
     ASSERT_EQ(count, 4);
     for (int i = 0; i < 4; ++i)
-      EXPECT_EQ(got[i], c.nodes[i]) << c.plate << " corner " << i;
+      EXPECT_EQ(got[i], expected[i]) << plate << " corner " << i;
   }
 
   // One property: plate thickness of t 0.05 on k 1e7, the concrete's E.
@@ -118,27 +145,28 @@ TEST_F(SolverModelBuild, DefaultProjectReachesTheSolverNumberedAsTheCellsAre)
     EXPECT_EQ(ModelAPI_Attribute(kNodeEntity, n, kNodeSpring, 0, 0, values, flags, &table), 9) << n;
   }
 
-  // Cell (row j, column k) is case 4j + k + 1 and loads only its own 5 × 5
-  // plates, which lie in its 1.25 m square.
+  // Cell (row j, column k) is case 4j + k + 1 and loads only its own
+  // plates, which fill its 1.25 m square.
   for (int j = 0; j < 4; ++j)
     for (int k = 0; k < 4; ++k) {
       const int loadCase = 4 * j + k + 1;
-      int loaded = 0;
+      double area = 0;
       for (int p = 0; p < plates; ++p) {
         double values[12] = {};
         bool flags[12] = {};
         int table = 0;
         if (ModelAPI_Attribute(kPlateEntity, p, kFacePressure, 0, loadCase, values, flags, &table) != 0)
           continue;
-        ++loaded;
+        const size_t column = size_t(p % (nx - 1)), row = size_t(p / (nx - 1));
+        area += (xs[column + 1] - xs[column]) * (ys[row + 1] - ys[row]);
         EXPECT_EQ(values[1], -5000.0);
-        const double cx = -2.5 + 0.25 * (p % 20 + 0.5), cy = -2.5 + 0.25 * (p / 20 + 0.5);
+        const double cx = (xs[column] + xs[column + 1]) / 2, cy = (ys[row] + ys[row + 1]) / 2;
         EXPECT_TRUE(cx > -2.5 + 1.25 * k && cx < -2.5 + 1.25 * (k + 1))
             << "case " << loadCase << " plate " << p;
         EXPECT_TRUE(cy > -2.5 + 1.25 * j && cy < -2.5 + 1.25 * (j + 1))
             << "case " << loadCase << " plate " << p;
       }
-      EXPECT_EQ(loaded, 25) << "case " << loadCase;
+      EXPECT_NEAR(area, 1.25 * 1.25, 1e-9) << "case " << loadCase;
     }
   EXPECT_EQ(m_model->Area.Grid.FirstLoadCase, 1);
 
@@ -158,6 +186,32 @@ TEST_F(SolverModelBuild, DefaultProjectReachesTheSolverNumberedAsTheCellsAre)
         sum += values[3];
     }
     EXPECT_NEAR(sum, loadCase < 23 ? -80000.0 : -10000.0, 1e-6) << "case " << loadCase;
+  }
+}
+
+// The warehouse the user waits for in the benchmarks (50 × 50 m, 10 × 10
+// cells, two racks of 2 × 4 bays of 2.7 × 1.1 m, three groups of four
+// wheels): the solver receives every leg and tyre where it stands, on the
+// automatic mesh and on a manual one.
+TEST_F(SolverModelBuild, TheWarehouseLoadsStandWhereTheUserPutThem)
+{
+  m_model->Area.SetSize(50, 50);
+  ASSERT_EQ(m_model->Area.Grid.SetSize(10, 10), 1);
+  m_model->DeadLoad = 5000;
+  m_model->LiveLoad = 10000;
+  for (double y : {-10.0, 10.0}) {
+    TOrvnRack& rack = AddRack(-10, y, 1, 2, 4, 20000);
+    rack.LegSpacingX = 2.7, rack.LegSpacingY = 1.1;
+  }
+  for (double x : {-15.0, 0.0, 15.0}) {
+    TOrvnConcentrated& wheels = AddWheel(x, 0, 30000);
+    wheels.WheelRows = wheels.WheelCols = 2;
+  }
+  for (auto [automatic, mesh] : {std::pair{1, 0.0}, {0, 0.3}}) {
+    SCOPED_TRACE(mesh);
+    m_model->SetMeshSize(automatic, mesh);
+    ASSERT_EQ(m_model->BuildSolverModel(0), 1);
+    ExpectLoadsWhereTheUserPutThem();
   }
 }
 
@@ -555,7 +609,9 @@ int CountFactorisations(const std::function<void()>& solve)
 TEST_F(SolverModelBuild, CasesPastOneResultFileSolveInSlices)
 {
   DefaultProjectWithLoads();
-  const int nodes = 441, plates = 400, cases = 24;
+  int nodes = 0, plates = 0;
+  MeshCounts(nodes, plates);
+  const int cases = 24;
   // Per case: 6 displacements and 6 forces a node, the Shell4 moment and
   // point records a plate with their offset words, and the set tables.
   const std::int64_t perCase = 96 * nodes + 536 * plates + 2080;
@@ -644,7 +700,9 @@ TEST_F(SolverModelBuild, CasesPastOneResultFileSolveInSlices)
 TEST_F(SolverModelBuild, ResultsPastTheFreeRoomAreRefusedBeforeSolving)
 {
   DefaultProjectWithLoads();
-  const std::int64_t perCase = GetSlabResultBytesPerCase(441, 400);
+  int nodes = 0, plates = 0;
+  MeshCounts(nodes, plates);
+  const std::int64_t perCase = GetSlabResultBytesPerCase(nodes, plates);
   const struct {
     std::int64_t limit;
     int files;
@@ -1107,9 +1165,10 @@ double ProcessReadBytes()
 
 // The envelopes read each record of the result file once: reading every
 // case for the settlement and the moments takes no more than the file's
-// bytes. On 80 × 80 plates the nodes pass one block of the reader (4096):
-// the plates along the rows that the block boundary parts read both
-// blocks again and again, which once read many times the file.
+// bytes. On some 80 × 80 plates (those of 0.25 m and the ones following
+// the legs) the nodes pass one block of the reader (4096): the plates
+// along the rows that the block boundary parts read both blocks again and
+// again, which once read many times the file.
 TEST_F(SlabResultRoad, EnvelopesReadEachResultRecordOnce)
 {
   m_model->Area.SetSize(20, 20);
@@ -1119,7 +1178,11 @@ TEST_F(SlabResultRoad, EnvelopesReadEachResultRecordOnce)
   m_model->LiveLoad = 5000;
   AddRack(-3, -3, 2.0, 1, 2, 20000);
   Solve();
-  ASSERT_EQ(m_model->Analysis.ModelFem->GetNodes().size(), 81u * 81u);
+  std::vector<double> xs, ys;
+  ASSERT_EQ(m_model->Area.Grid.BuildMeshLines(m_model->Area.GetRect(), xs, ys), 1);
+  ASSERT_EQ(m_model->Analysis.ModelFem->GetNodes().size(), xs.size() * ys.size());
+  ASSERT_GT(xs.size() * ys.size(), 4096u);
+  ASSERT_NE(4096 % xs.size(), 0u) << "the block boundary parts a row";
   const double file = double(std::filesystem::file_size(m_model->ResultFile));
   TOrvnSlabResults& results = GetSlabResults();
   results.Bind(m_model.get(), m_model->Analysis.ModelFem.get());
@@ -1143,8 +1206,9 @@ TEST_F(SlabResultRoad, EnvelopesReadEachResultRecordOnce)
 // (Westergaard's (1 + ν) P / 4π (ln(l / a) + 0.6159) with the circle of
 // the same area, a = 0.1410 m: 1923). Spread over its footprint the leg's
 // moment converges on it as the mesh is halved (a point force's would
-// grow without bound): within 5 % between 0.25 and 0.125 m, each halving
-// closing in, and on it within 2 % at 0.0625 m. Smoothing the nodes
+// grow without bound): within 5 % between 0.25 and 0.125 m (the mesh
+// follows the footprint: both put two plates across it) and on it within
+// 2 % at 0.0625 m. Smoothing the nodes
 // around the leg (the user's option, off by default) flattens the peak
 // the mesh resolves. The bay's other legs stand off the slab.
 TEST_F(SlabResultRoad, RackLegMomentConvergesToThePatchLoad)
@@ -1178,17 +1242,24 @@ TEST_F(SlabResultRoad, RackLegMomentConvergesToThePatchLoad)
     EXPECT_NEAR(moments[i], kInfinitePlate, 0.06 * kInfinitePlate) << meshes[i];
   }
   EXPECT_NEAR(moments[1], moments[0], 0.05 * moments[1]);
-  EXPECT_LT(std::fabs(moments[2] - moments[1]), std::fabs(moments[1] - moments[0]));
   EXPECT_NEAR(moments[2], kInfinitePlate, 0.02 * kInfinitePlate);
 
-  // The automatic mesh: one plate across the 0.25 m footprint, 1.5 m cells
-  // of 6 plates.
+  // The automatic mesh: 0.25 m, 1.5 m cells of 6 plates, the footprint in
+  // two plates of 0.125 m and one such beyond each edge, each way.
   m_model->SetMeshSize(1, 0);
   Solve();
   EXPECT_NEAR(TOrvnGrid::GetElementSize(), 0.25, 1e-12);
-  EXPECT_EQ(m_model->Analysis.ModelFem->GetPlates().size(), 24u * 24u);
+  EXPECT_EQ(m_model->Analysis.ModelFem->GetPlates().size(), 26u * 26u);
   const double automatic = largestMoment();
   EXPECT_NEAR(automatic, kInfinitePlate, 0.05 * kInfinitePlate);
+  // Off the plain mesh's nodes the mesh follows the leg, which stays put.
+  TOrvnRack& leg = dynamic_cast<TOrvnRack&>(*m_model->Loads[TOrvnModel::kRackList][0]);
+  leg.OriginX = 0.07, leg.OriginY = -0.11;
+  Solve();
+  ExpectLoadsWhereTheUserPutThem();
+  EXPECT_NEAR(largestMoment(), kInfinitePlate, 0.05 * kInfinitePlate);
+  leg.OriginX = leg.OriginY = 0;
+  Solve();
 
   // Smoothed, the same mesh shows less under the leg.
   m_model->SmoothMoments = 1;
@@ -1206,10 +1277,13 @@ TEST_F(SlabResultRoad, RackLegMomentConvergesToThePatchLoad)
 // square. The infinite plate under the four legs of one bay (the Fourier
 // integral of the patch load test above, summed over the legs with cos ξx
 // cos ηy at their offsets from the middle leg): M11 = 14.084 and M22 =
-// 14.521 kN·m/m, so 56.33 and 58.08 in the envelope. Both meshes, 0.25 m
-// (one element across the footprint) and 0.125 m, come within 5 % of it
-// and not below it (+2.1 and +0.9 % here). Spread over the plate thickness
-// instead (0.15 + 0.12 = 0.27 m), the 0.125 m mesh shows 1.5 % less.
+// 14.521 kN·m/m, so 56.33 and 58.08 in the envelope. The slab, its edges
+// 4.7 l away, holds 0.3 % less: meshes of 0.0625 and 0.03125 m following
+// the legs give -0.29 and -0.28 % (M11), -0.19 and -0.18 % (M22). Every
+// mesh, 0.25 m, 0.125 m and the automatic one, comes within 5 % of the
+// infinite plate and no lower than the slab's own value (+0.5 % at 0.25 m,
+// -0.24 % at 0.125 m here). Spread over the plate thickness instead (0.15 +
+// 0.12 = 0.27 m), the 0.125 m mesh shows 1.5 % less.
 TEST_F(SlabResultRoad, WarehouseLegsConvergeToTheInfinitePlate)
 {
   constexpr double kM11 = 4 * 14084.0, kM22 = 4 * 14521.0;
@@ -1223,9 +1297,11 @@ TEST_F(SlabResultRoad, WarehouseLegsConvergeToTheInfinitePlate)
   rack.LegSpacingX = 2.7;
   rack.LegSpacingY = 1.1;
   rack.LegSide = 0.15;
-  for (double mesh : {0.25, 0.125}) {
+  // The automatic mesh follows the legs, none of which stands on a node
+  // of the plain one.
+  for (auto [automatic, mesh] : {std::pair{0, 0.25}, {0, 0.125}, {1, 0.0}}) {
     SCOPED_TRACE(mesh);
-    m_model->SetMeshSize(0, mesh);
+    m_model->SetMeshSize(automatic, mesh);
     Solve();
     TOrvnSlabResults& results = GetSlabResults();
     results.Bind(m_model.get(), m_model->Analysis.ModelFem.get());
@@ -1241,9 +1317,9 @@ TEST_F(SlabResultRoad, WarehouseLegsConvergeToTheInfinitePlate)
         m22 = std::max(m22, std::fabs(v));
     }
     // The infinite plate's figures are rounded to 0.1 %.
-    EXPECT_GE(m11, 0.999 * kM11);
+    EXPECT_GE(m11, 0.996 * kM11);
     EXPECT_LE(m11, 1.05 * kM11);
-    EXPECT_GE(m22, 0.999 * kM22);
+    EXPECT_GE(m22, 0.997 * kM22);
     EXPECT_LE(m22, 1.05 * kM22);
   }
 }
