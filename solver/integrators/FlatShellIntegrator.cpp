@@ -23,7 +23,8 @@ bool TFemFlatShellIntegrator<Nodes>::BindShell(TFemElement* element, TFemProblem
 {
   if (!this->Bind(element, problem, 2))
     return false;
-  bool ordered = hasCompanion && this->m_dof->EntryCount() == kFreedoms && this->m_mainShape->NodeCount() == Nodes;
+  bool ordered =
+      hasCompanion && this->m_dof->EntryCount() == kFreedoms && this->m_mainShape->NodeCount() == Nodes;
   for (int p = 0; ordered && p < kFreedoms; ++p)
     ordered = (this->m_dof->Codes()[p] & 0x00FFFFFF) == kDX + p % 6;
   if (!ordered || this->PlaneType() != kNormalAnalysis) {
@@ -370,7 +371,8 @@ template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::FitsCaseResults(const 
 }
 
 template <int Nodes>
-void TFemFlatShellIntegrator<Nodes>::WriteCaseRecords(const double* local, int column, const TMatrix& extrapolation)
+void TFemFlatShellIntegrator<Nodes>::WriteCaseRecords(const double* local, int column,
+                                                      const TMatrix& extrapolation)
 {
   // As WriteStrainResults and WriteStressResults: a case whose strain
   // record is missing gets neither.
@@ -443,7 +445,8 @@ template <int Nodes> void TFemFlatShellIntegrator<Nodes>::SplitCaseParts(int spa
     const double* membrane = m_caseLocal.data() + static_cast<size_t>(MembranePosition(j)) * span;
     const double* bending = m_caseLocal.data() + static_cast<size_t>(BendingPosition(j)) * span;
     std::copy(membrane, membrane + span, m_caseParts.begin() + static_cast<ptrdiff_t>(j) * span);
-    std::copy(bending, bending + span, m_caseParts.begin() + static_cast<ptrdiff_t>(kPartFreedoms + j) * span);
+    std::copy(bending, bending + span,
+              m_caseParts.begin() + static_cast<ptrdiff_t>(kPartFreedoms + j) * span);
   }
 }
 
@@ -466,15 +469,18 @@ bool TFemFlatShellIntegrator<Nodes>::FormCaseStresses(int first, int cases, int 
   }
   // The free thermal strains of each case: a row per point, then the
   // curvature.
+  // A plate that does not expand has none: its cases' temperatures are
+  // not looked up (the strains, never -0, lose nothing by a zero of either
+  // sign).
   m_caseFree.assign(static_cast<size_t>(points + 1) * span, 0.0);
-  for (int c = 0; c < cases; ++c) {
+  const TPlateElasticProperty* plate = PlateProperty();
+  for (int c = 0; c < cases && plate->expansion != 0.0; ++c) {
     double membraneFree[Nodes] = {};
     MembraneThermalStrains(first + c, points, membraneFree);
     for (int i = 0; i < points; ++i)
       m_caseFree[static_cast<size_t>(i) * span + c] = membraneFree[i];
-    m_caseFree[static_cast<size_t>(points) * span + c] = PlateProperty()->expansion *
-                                                          PlateTemperatureGradient(m_element->index, first + c) /
-                                                          PlateProperty()->bendingThickness;
+    m_caseFree[static_cast<size_t>(points) * span + c] =
+        plate->expansion * PlateTemperatureGradient(m_element->index, first + c) / plate->bendingThickness;
   }
   double Dm[9], Db[9], extrapolated[16], gradients[32];
   for (int r = 0; r < 3; ++r)
@@ -500,7 +506,7 @@ bool TFemFlatShellIntegrator<Nodes>::FormCaseStresses(int first, int cases, int 
   in.strains = m_caseStrains.data();
   in.membraneFree = m_caseFree.data();
   in.curvatureFree = m_caseFree.data() + static_cast<size_t>(points) * span;
-  in.bendingThickness = PlateProperty()->bendingThickness;
+  in.bendingThickness = plate->bendingThickness;
   m_caseStresses.resize(static_cast<size_t>(8 * points) * span);
   ShellStressesOverCases(in, m_caseStresses.data());
   return true;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 namespace Tarq {
 
@@ -19,22 +20,53 @@ bool UseWideLanes()
   return available && wideAllowed.load(std::memory_order_relaxed);
 }
 
+// Bit i set when row i of u holds a value other than zero in the group of
+// lanes from c0; every bit for more rows than the mask has. A term whose
+// case value is zero changes no sum (the sums start at +0, and x + ±0 is x
+// for every x but -0, which no sum of them can reach), so such rows are
+// left out of the products: the slab's restrained membrane freedoms are
+// zero in every case.
+[[gnu::always_inline]] inline uint32_t LiveRows(const double* u, int rows, int span, int c0)
+{
+  if (rows > 32)
+    return ~uint32_t{0};
+  uint32_t live = 0;
+  for (int i = 0; i < rows; ++i) {
+    const double* ui = u + static_cast<size_t>(i) * span + c0;
+    bool any = false;
+    for (int l = 0; l < kCaseLanes; ++l)
+      any |= ui[l] != 0.0;
+    live |= static_cast<uint32_t>(any) << i;
+  }
+  return live;
+}
+
+[[gnu::always_inline]] inline bool Live(uint32_t live, int row)
+{
+  return row >= 32 || ((live >> row) & 1u) != 0;
+}
+
 [[gnu::always_inline]] inline void ProductBody(int span, const double* u, const TMatrix& a, double* out)
 {
   const int rows = a.Rows(), cols = a.Cols();
-  for (int c0 = 0; c0 < span; c0 += kCaseLanes)
+  for (int c0 = 0; c0 < span; c0 += kCaseLanes) {
+    const uint32_t live = LiveRows(u, cols, span, c0);
     for (int r = 0; r < rows; ++r) {
       const double* ar = a[r];
       double sum[4][kCaseLanes] = {};
       int i = 0;
       for (; i + 4 <= cols; i += 4)
         for (int k = 0; k < 4; ++k) {
+          if (!Live(live, i + k))
+            continue;
           const double ark = ar[i + k];
           const double* uk = u + static_cast<size_t>(i + k) * span + c0;
           for (int l = 0; l < kCaseLanes; ++l)
             sum[k][l] += ark * uk[l];
         }
       for (; i < cols; ++i) {
+        if (!Live(live, i))
+          continue;
         const double* ui = u + static_cast<size_t>(i) * span + c0;
         for (int l = 0; l < kCaseLanes; ++l)
           sum[0][l] += ar[i] * ui[l];
@@ -43,6 +75,7 @@ bool UseWideLanes()
       for (int l = 0; l < kCaseLanes; ++l)
         o[l] = (sum[0][l] + sum[1][l]) + (sum[2][l] + sum[3][l]);
     }
+  }
 }
 
 [[gnu::always_inline]] inline void BlockProductBody(int span, const double* u, const TMatrix& a, double* out)
@@ -51,12 +84,15 @@ bool UseWideLanes()
   // Columns past the last whole group of four are summed into the first
   // running sum, as ProductBody's tail does.
   const int grouped = cols / 4 * 4;
-  for (int c0 = 0; c0 < span; c0 += kCaseLanes)
+  for (int c0 = 0; c0 < span; c0 += kCaseLanes) {
+    const uint32_t live = LiveRows(u, cols, span, c0);
     for (int r = 0; r < rows; ++r) {
       const double* ar = a[r];
       double sum[4][kCaseLanes] = {};
       const int end = std::min(cols, r / 3 * 3 + 3);
       for (int i = r / 3 * 3; i < end; ++i) {
+        if (!Live(live, i))
+          continue;
         const double ari = ar[i];
         const double* ui = u + static_cast<size_t>(i) * span + c0;
         double* s = sum[i < grouped ? i % 4 : 0];
@@ -67,17 +103,21 @@ bool UseWideLanes()
       for (int l = 0; l < kCaseLanes; ++l)
         o[l] = (sum[0][l] + sum[1][l]) + (sum[2][l] + sum[3][l]);
     }
+  }
 }
 
 [[gnu::always_inline]] inline void TransposedBlockBody(int span, const double* f, const TMatrix& a,
                                                        double* out)
 {
   const int rows = a.Rows(), cols = a.Cols();
-  for (int c0 = 0; c0 < span; c0 += kCaseLanes)
+  for (int c0 = 0; c0 < span; c0 += kCaseLanes) {
+    const uint32_t live = LiveRows(f, rows, span, c0);
     for (int c = 0; c < cols; ++c) {
       double sum[kCaseLanes] = {};
       const int end = std::min(rows, c / 3 * 3 + 3);
       for (int r = c / 3 * 3; r < end; ++r) {
+        if (!Live(live, r))
+          continue;
         const double arc = a(r, c);
         const double* fr = f + static_cast<size_t>(r) * span + c0;
         for (int l = 0; l < kCaseLanes; ++l)
@@ -85,6 +125,7 @@ bool UseWideLanes()
       }
       std::copy(sum, sum + kCaseLanes, out + static_cast<size_t>(c) * span + c0);
     }
+  }
 }
 
 [[gnu::always_inline]] inline void StressBody(const ShellCaseStresses& in, double* out)
@@ -212,10 +253,15 @@ void TransposedBlockProductOverCases(int span, const double* f, const TMatrix& a
 
 bool HoldsOnlyBlocks(const TMatrix& a)
 {
-  for (int r = 0; r < a.Rows(); ++r)
-    for (int c = 0; c < a.Cols(); ++c)
-      if (c / 3 != r / 3 && a(r, c) != 0.0)
-        return false;
+  const int cols = a.Cols();
+  for (int r = 0; r < a.Rows(); ++r) {
+    // The row outside its block: before it, then after it.
+    const double* row = a[r];
+    const int first = std::min(cols, r / 3 * 3), last = std::min(cols, first + 3);
+    if (std::any_of(row, row + first, [](double v) { return v != 0.0; }) ||
+        std::any_of(row + last, row + cols, [](double v) { return v != 0.0; }))
+      return false;
+  }
   return true;
 }
 

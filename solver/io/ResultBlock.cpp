@@ -160,8 +160,9 @@ bool TBlockResult::WriteArea(int block, int kase, const int32_t* offsets, std::v
   const int64_t area = m_setRecord->AreaOffset(kase);
   const int first = offsets[static_cast<size_t>(block) * m_blockSize];
   const int64_t n = EntityCount();
-  if (area < 0 || !file.Seek(area + 4 * (n + 1) + first) ||
-      !file.Write(data.data(), static_cast<size_t>(bytes)) || !file.Flush())
+  // One call to the system per area: the areas of a pass go to as many
+  // places in the file as there are cases.
+  if (area < 0 || !file.WriteAt(area + 4 * (n + 1) + first, data.data(), static_cast<size_t>(bytes)))
     return false;
   if (const size_t at = m_initial ? m_initial->Flag(m_setRecord->AreaIndex(kase), block) : 0;
       m_initial && at < m_initial->written.size())

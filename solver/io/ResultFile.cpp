@@ -1,8 +1,13 @@
 #include "solver/io/ResultFile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <ctime>
 
 namespace Tarq {
@@ -11,6 +16,10 @@ namespace {
 
 // Runs of zeros longer than this that extend the file are not written.
 constexpr int64_t kZeroRunBytes = int64_t{1} << 16;
+// The system's page: WriteAt hands over whole pages where it can.
+constexpr int64_t kPageBytes = 4096;
+// Unwritten ends of runs kept at most; all go to the system past this.
+constexpr size_t kMostRuns = 4096;
 
 thread_local double t_writingSeconds = 0.0;
 
@@ -23,11 +32,20 @@ double ThreadSeconds()
 
 // Adds the thread's processor time of a scope that hands written bytes to
 // the system; a file read costs nothing here.
+// A scope inside another counts once, with it.
+thread_local int t_writingDepth = 0;
+
 class WritingClock {
 public:
-  explicit WritingClock(bool writing) : m_start(writing ? ThreadSeconds() : -1.0) {}
+  explicit WritingClock(bool writing) : m_writing(writing)
+  {
+    if (writing && t_writingDepth++ == 0)
+      m_start = ThreadSeconds();
+  }
   ~WritingClock()
   {
+    if (m_writing)
+      --t_writingDepth;
     if (m_start >= 0.0)
       t_writingSeconds += ThreadSeconds() - m_start;
   }
@@ -35,7 +53,8 @@ public:
   WritingClock& operator=(const WritingClock&) = delete;
 
 private:
-  double m_start;
+  bool m_writing;
+  double m_start = -1.0;
 };
 
 } // namespace
@@ -67,6 +86,7 @@ bool ResultFile::Close()
 {
   bool ok = true;
   if (m_stream != nullptr) {
+    ok = WritePending();
     const WritingClock clock(!m_readOnly);
     if (!m_readOnly && std::fflush(m_stream) != 0)
       ok = false;
@@ -89,6 +109,8 @@ bool ResultFile::Fail()
 
 bool ResultFile::Write(const void* data, size_t bytes)
 {
+  if (!WritePending())
+    return false;
   if (m_stream == nullptr || m_readOnly)
     return false;
   if (bytes == 0)
@@ -97,6 +119,118 @@ bool ResultFile::Write(const void* data, size_t bytes)
   if (std::fwrite(data, 1, bytes, m_stream) != bytes)
     return Fail();
   return true;
+}
+
+bool ResultFile::WriteAt(int64_t position, const void* data, size_t bytes)
+{
+  if (m_stream == nullptr || m_readOnly || position < 0)
+    return false;
+  if (bytes == 0)
+    return true;
+  const WritingClock clock(true);
+  // What the stream holds goes first, so that the two never overlap out
+  // of turn, and nothing it read ahead stands for these bytes later.
+  if (std::fflush(m_stream) != 0)
+    return Fail();
+  const auto* p = static_cast<const unsigned char*>(data);
+  const int64_t end = position + static_cast<int64_t>(bytes);
+  // Up to the last page boundary now, the rest with the next write that
+  // continues this one.
+  const int64_t cut = end / kPageBytes * kPageBytes;
+  // A waiting end that these bytes write over goes first, so that it
+  // does not land on them later.
+  for (size_t k = 0; k < m_runs.size();) {
+    const int64_t runEnd = m_runs[k].start + static_cast<int64_t>(m_runs[k].bytes.size());
+    if (m_runs[k].start >= end || runEnd <= position) {
+      ++k;
+      continue;
+    }
+    const iovec piece = {m_runs[k].bytes.data(), m_runs[k].bytes.size()};
+    const bool written = WriteAll(m_runs[k].start, &piece, 1);
+    if (k + 1 != m_runs.size())
+      m_runs[k] = std::move(m_runs.back());
+    m_runs.pop_back();
+    if (!written)
+      return false;
+  }
+  size_t run = 0;
+  while (run < m_runs.size() &&
+         m_runs[run].start + static_cast<int64_t>(m_runs[run].bytes.size()) != position)
+    ++run;
+  if (run == m_runs.size()) {
+    if (m_runs.size() >= kMostRuns && !WritePending())
+      return false;
+    run = m_runs.size();
+    m_runs.push_back({position, {}});
+  }
+  PendingRun& pending = m_runs[run];
+  auto forget = [this, run] {
+    if (run + 1 != m_runs.size())
+      m_runs[run] = std::move(m_runs.back());
+    m_runs.pop_back();
+  };
+  if (cut <= pending.start) {
+    pending.bytes.insert(pending.bytes.end(), p, p + bytes);
+    return !m_failed;
+  }
+  const size_t now = static_cast<size_t>(cut - position);
+  const iovec pieces[2] = {{pending.bytes.data(), pending.bytes.size()},
+                           {const_cast<unsigned char*>(p), now}};
+  if (!WriteAll(pending.start, pieces, 2)) {
+    forget();
+    return false;
+  }
+  pending.start = cut;
+  pending.bytes.assign(p + now, p + bytes);
+  if (pending.bytes.empty())
+    forget();
+  return !m_failed;
+}
+
+bool ResultFile::WriteAll(int64_t position, const iovec* pieces, int count)
+{
+  const int fd = fileno(m_stream);
+  // All pieces in one call, as it nearly always takes them; what it left
+  // is written piece by piece.
+  const ssize_t first = count > 1 ? ::pwritev(fd, pieces, count, static_cast<off_t>(position)) : 0;
+  size_t skip = first > 0 ? static_cast<size_t>(first) : 0;
+  for (int i = 0; i < count; ++i) {
+    const auto* p = static_cast<const unsigned char*>(pieces[i].iov_base);
+    size_t left = pieces[i].iov_len;
+    const size_t done = std::min(skip, left);
+    skip -= done;
+    p += done;
+    left -= done;
+    position += static_cast<int64_t>(done);
+    while (left > 0) {
+      const ssize_t n = ::pwrite(fd, p, left, static_cast<off_t>(position));
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        return Fail();
+      p += n;
+      position += n;
+      left -= static_cast<size_t>(n);
+    }
+  }
+  return true;
+}
+
+bool ResultFile::WritePending()
+{
+  if (m_runs.empty())
+    return true;
+  const WritingClock clock(true);
+  // In the file's order, which the system writes back best.
+  std::sort(m_runs.begin(), m_runs.end(),
+            [](const PendingRun& a, const PendingRun& b) { return a.start < b.start; });
+  bool ok = true;
+  for (const PendingRun& run : m_runs) {
+    const iovec piece = {const_cast<unsigned char*>(run.bytes.data()), run.bytes.size()};
+    ok = WriteAll(run.start, &piece, 1) && ok;
+  }
+  m_runs.clear();
+  return ok;
 }
 
 bool ResultFile::WriteInt(int32_t value)
@@ -137,6 +271,8 @@ bool ResultFile::PadToArea(int64_t& out)
 
 bool ResultFile::Read(void* data, size_t bytes)
 {
+  if (!WritePending())
+    return false;
   if (m_stream == nullptr)
     return false;
   return std::fread(data, 1, bytes, m_stream) == bytes;
@@ -149,6 +285,8 @@ bool ResultFile::ReadInt(int32_t& value)
 
 bool ResultFile::Seek(int64_t position)
 {
+  if (!WritePending())
+    return false;
   if (m_stream == nullptr || position < 0)
     return false;
   // A seek flushes what is buffered: its failure is a write failure.
@@ -160,6 +298,8 @@ bool ResultFile::Seek(int64_t position)
 
 bool ResultFile::SeekEnd()
 {
+  if (!WritePending())
+    return false;
   if (m_stream == nullptr)
     return false;
   if (fseeko(m_stream, 0, SEEK_END) != 0)
@@ -176,6 +316,8 @@ int64_t ResultFile::Tell() const
 
 bool ResultFile::Flush()
 {
+  if (!WritePending())
+    return false;
   if (m_stream == nullptr)
     return false;
   if (m_readOnly)

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+struct iovec;
 
 namespace Tarq {
 
@@ -36,6 +39,11 @@ public:
   FILE* Stream() const { return m_stream; }
 
   bool Write(const void* data, size_t bytes);
+  // Writes at a position, leaving the stream's own position where it was.
+  // Writes that continue one another go to the system in whole pages (see
+  // PendingRun); every other transfer, the size and the close hand over
+  // what waits first.
+  bool WriteAt(int64_t position, const void* data, size_t bytes);
   bool WriteInt(int32_t value);
   bool WriteZeros(int64_t bytes);
   // Zeros up to the next multiple of 256 (a full 256 when the position is
@@ -58,6 +66,23 @@ public:
 
 private:
   bool Fail();
+  // Hands every held end of a run to the system.
+  bool WritePending();
+  // pieces[0..count) written from position on, in one call when it can.
+  bool WriteAll(int64_t position, const iovec* pieces, int count);
+
+  // The end of a run of WriteAt calls that continue one another, past its
+  // last page boundary. The element results write each case's records a
+  // few hundred plates at a time into the case's own area: pieces that
+  // start and end inside pages make the system set up every page they
+  // share apart, at several times the cost of whole pages, so each piece
+  // goes to the system up to its last page boundary and its end waits for
+  // the next piece.
+  struct PendingRun {
+    int64_t start = 0;
+    std::vector<unsigned char> bytes;
+  };
+  std::vector<PendingRun> m_runs;
 
   FILE* m_stream = nullptr;
   std::string m_name;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -17,6 +18,7 @@
 #include "solver/core/FemCases.h"
 #include "solver/core/FemTime.h"
 #include "solver/elements/FemEntities.h"
+#include "solver/io/ResultFile.h"
 #include "solver/io/ResultManager.h"
 #include "solver/io/ResultRecord.h"
 
@@ -436,9 +438,9 @@ TEST_F(ResultFileTest, AreasAskedInPartAreWrittenWhole)
   // back and forth over blocks, on both sides of block edges (of the
   // smaller blocks built while writing too), the last plate, and an area
   // asked again after it went to the file.
-  const std::vector<std::pair<int, int>> asked = {{2000, 0}, {0, 1},    {2000, 1}, {4096, 2}, {17, 0},
-                                                  {4098, 0}, {127, 2},  {128, 2},  {4099, 1}, {2001, 0},
-                                                  {255, 1},  {256, 1}};
+  const std::vector<std::pair<int, int>> asked = {{2000, 0}, {0, 1},    {2000, 1}, {4096, 2},
+                                                  {17, 0},   {4098, 0}, {127, 2},  {128, 2},
+                                                  {4099, 1}, {2001, 0}, {255, 1},  {256, 1}};
   const std::string path = folder.File("partial.lsr");
   ASSERT_TRUE(m.Write(path, [&](TFemResultsManager& manager) {
     ASSERT_TRUE(manager.HoldElementCases(cases));
@@ -526,6 +528,59 @@ TEST_F(ResultFileTest, AFullDiskIsReportedNotHidden)
   EXPECT_NE(g_output.find("Scrittura del file dei risultati fallita."), std::string::npos);
   TFemResultsManager reader(0, &m.problem);
   EXPECT_FALSE(Reads(reader, path));
+}
+
+TEST_F(ResultFileTest, WritesAtPositionsLandWhereAskedWhateverComesBetween)
+{
+  // Three areas filled in turn a piece at a time, as the element results
+  // fill each case's area block after block: pieces that end inside a page
+  // and pieces that cross several, a piece written twice, a read and a
+  // plain write between them, and the file's size asked for on the way.
+  const std::string path = folder.File("pieces.lsr");
+  ResultFile file;
+  ASSERT_TRUE(file.Open(path, false));
+  std::vector<unsigned char> expected(100000, 0);
+  auto put = [&](int64_t at, size_t bytes, unsigned char seed) {
+    std::vector<unsigned char> piece(bytes);
+    for (size_t i = 0; i < bytes; ++i)
+      piece[i] = static_cast<unsigned char>(seed + 7 * i);
+    std::copy(piece.begin(), piece.end(), expected.begin() + at);
+    return file.WriteAt(at, piece.data(), bytes);
+  };
+  const unsigned char header[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  ASSERT_TRUE(file.Write(header, sizeof header));
+  std::copy(header, header + sizeof header, expected.begin());
+  const int64_t areas[3] = {256, 30000, 61000};
+  const size_t pieces[] = {1000, 5000, 3, 9000, 4096, 1};
+  int64_t ends[3] = {areas[0], areas[1], areas[2]};
+  for (size_t k = 0; k < std::size(pieces); ++k)
+    for (int a = 0; a < 3; ++a) {
+      ASSERT_TRUE(put(ends[a], pieces[k], static_cast<unsigned char>(17 * k + a)));
+      ends[a] += static_cast<int64_t>(pieces[k]);
+    }
+  // Pieces again, out of turn: the last area's first one, and the end of
+  // the first area, whose last page is still to be written.
+  ASSERT_TRUE(put(areas[2], 1000, 99));
+  ASSERT_TRUE(put(ends[0] - 3000, 3000, 98));
+  EXPECT_EQ(file.Size(), ends[2]);
+  // A read sees every byte written so far.
+  unsigned char back[64];
+  ASSERT_TRUE(file.Seek(areas[1] + 990) && file.Read(back, sizeof back));
+  EXPECT_TRUE(std::equal(back, back + sizeof back, expected.begin() + areas[1] + 990));
+  ASSERT_TRUE(put(ends[0], 2000, 201));
+  ASSERT_TRUE(file.Seek(90000));
+  ASSERT_TRUE(file.Write(header, sizeof header));
+  std::copy(header, header + sizeof header, expected.begin() + 90000);
+  ASSERT_TRUE(put(ends[1], 7000, 202));
+  ASSERT_TRUE(file.Close());
+  expected.resize(90000 + sizeof header);
+  std::vector<unsigned char> written(expected.size() + 1);
+  FILE* in = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  written.resize(std::fread(written.data(), 1, written.size(), in));
+  std::fclose(in);
+  ASSERT_EQ(written.size(), expected.size());
+  EXPECT_TRUE(written == expected);
 }
 
 TEST_F(ResultFileTest, DamagedFilesAreRefused)

@@ -58,8 +58,8 @@ TEST(ShellCaseKernels, EveryEntryIsTheOneCaseDotProductWithEitherLaneWidth)
   std::mt19937_64 random(31);
   for (const Shape& shape : shapes)
     for (const bool wide : {false, true}) {
-      SCOPED_TRACE(testing::Message() << shape.rows << " x " << shape.cols << ", " << shape.cases
-                                      << " cases, wide " << wide);
+      SCOPED_TRACE(testing::Message()
+                   << shape.rows << " x " << shape.cols << ", " << shape.cases << " cases, wide " << wide);
       AllowWideCaseLanes(wide);
       const int span = SpanOf(shape.cases);
       TMatrix a(shape.rows, shape.cols);
@@ -76,8 +76,65 @@ TEST(ShellCaseKernels, EveryEntryIsTheOneCaseDotProductWithEitherLaneWidth)
         for (int r = 0; r < shape.rows; ++r) {
           const double expected = DotProduct(shape.cols, a[r], column.data());
           const double got = out[static_cast<size_t>(r) * span + c];
-          ASSERT_TRUE(SameBits(got, expected)) << "row " << r << " case " << c << ": " << got << " against "
-                                               << expected;
+          ASSERT_TRUE(SameBits(got, expected))
+              << "row " << r << " case " << c << ": " << got << " against " << expected;
+        }
+      }
+    }
+  AllowWideCaseLanes(true);
+}
+
+TEST(ShellCaseKernels, RowsOfZerosLeaveEveryEntryAsTheOneCaseRoadHasIt)
+{
+  // The slab's restrained freedoms are zero in every case: rows of u that
+  // are zero (of either sign) over a group of lanes, over every group, or
+  // zero but for one case, each against DotProduct and the block products
+  // against the whole one, to the last bit.
+  struct ZeroRows {
+    Shape shape;
+    int every;   // each row r with r % every == 0 is zero...
+    int oneCase; // ...but for this case, when not -1
+  };
+  const ZeroRows tables[] = {{{3, 12, 20}, 3, -1},
+                             {{12, 12, 120}, 1, -1},
+                             {{24, 24, 20}, 2, 17},
+                             {{24, 24, 9}, 4, 0},
+                             {{18, 18, 8}, 3, -1}};
+  std::mt19937_64 random(59);
+  for (const ZeroRows& t : tables)
+    for (const bool wide : {false, true}) {
+      const Shape& shape = t.shape;
+      SCOPED_TRACE(testing::Message() << shape.rows << " x " << shape.cols << ", " << shape.cases
+                                      << " cases, every " << t.every << ", wide " << wide);
+      AllowWideCaseLanes(wide);
+      const int span = SpanOf(shape.cases);
+      TMatrix a(shape.rows, shape.cols), blocks(shape.rows, shape.cols);
+      for (int r = 0; r < shape.rows; ++r)
+        for (int c = 0; c < shape.cols; ++c) {
+          a(r, c) = Awkward(random);
+          blocks(r, c) = c / 3 == r / 3 ? a(r, c) : 0.0;
+        }
+      std::vector<double> u = CaseRows(random, shape.cols, shape.cases, span);
+      for (int i = 0; i < shape.cols; i += t.every)
+        for (int c = 0; c < span; ++c)
+          if (c != t.oneCase)
+            u[static_cast<size_t>(i) * span + c] = c % 2 == 0 ? 0.0 : -0.0;
+      std::vector<double> out(static_cast<size_t>(shape.rows) * span, -1.0);
+      std::vector<double> whole(out.size(), -1.0), block(out.size(), -1.0);
+      ProductOverCases(span, u.data(), a, out.data());
+      ProductOverCases(span, u.data(), blocks, whole.data());
+      BlockProductOverCases(span, u.data(), blocks, block.data());
+      std::vector<double> column(static_cast<size_t>(shape.cols));
+      for (int c = 0; c < shape.cases; ++c) {
+        for (int i = 0; i < shape.cols; ++i)
+          column[static_cast<size_t>(i)] = u[static_cast<size_t>(i) * span + c];
+        for (int r = 0; r < shape.rows; ++r) {
+          const size_t at = static_cast<size_t>(r) * span + c;
+          ASSERT_TRUE(SameBits(out[at], DotProduct(shape.cols, a[r], column.data())))
+              << "row " << r << " case " << c;
+          ASSERT_TRUE(SameBits(whole[at], DotProduct(shape.cols, blocks[r], column.data())))
+              << "row " << r << " case " << c;
+          ASSERT_TRUE(SameBits(block[at], whole[at])) << "row " << r << " case " << c;
         }
       }
     }
