@@ -494,7 +494,7 @@ std::string COrvnDictionary::ForkliftTable() const
       continue;
     text += "[LC" + std::to_string(wheel->FirstLoadCase + 1) + "]\tSingle wheel (Live load):\t" +
             N(f(qForce) * wheel->WheelLoad) + " " + sym(qForce) + "\r\n";
-    text += "\tTier dimensions (Tx*Ty):\t" + N(f(qLength) * wheel->TyreX) + "*" + N(f(qLength) * wheel->TyreY) +
+    text += "\tTyre dimensions (Tx*Ty):\t" + N(f(qLength) * wheel->TyreX) + "*" + N(f(qLength) * wheel->TyreY) +
             " " + sym(qLength) + "\r\n";
     text += "\tRow distance:\t" + N(f(qLength) * wheel->WheelSpacingY) + " " + sym(qLength) + "\r\n";
     text += "\tColumn distance:\t" + N(f(qLength) * wheel->WheelSpacingX) + " " + sym(qLength) + "\r\n";
