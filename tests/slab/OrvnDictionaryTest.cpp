@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "foundation/Units.h"
@@ -324,6 +325,54 @@ TEST_F(SlabReportKeys, PunchingVerdicts)
     EXPECT_EQ(table.substr(at, table.find("\r\n", at) - at), c.governing);
     // One line speaks for all the punching checks.
     EXPECT_EQ(table.find("Punching ", at + 1), std::string::npos);
+  }
+}
+
+// CSA A23.3 resists punching with its own two-way shear, phi_c 0.65 in it:
+// vc = min((1 + 2/beta_c) 0.19, 4 d/b_o + 0.19, 0.38) phi_c sqrt(f'c), times
+// 1300/(1000 + d) beyond d = 300 mm, sqrt(f'c) at most 8 MPa, on the loaded
+// rectangle's perimeter at d/2 (corners rounded: b_o = 2(a + b) + pi d),
+// d the top slab. By hand, f'c 25 MPa: phi_c sqrt(f'c) = 3.25 MPa.
+// The same project read in F.P.S. gives the same forces and verdicts.
+TEST_F(SlabReportKeys, CsaPunchingIsTheStandardsTwoWayShear)
+{
+  const struct {
+    double fc, d, a, b;
+    const char* line;
+  } cases[] = {
+      // b_o = 914.16 mm, 0.38 governs: 1.235 MPa × b_o × d = 112.90 kN
+      {25e6, 0.1, 0.15, 0.15, "ForkLift 1:\t120.00 kN\t112.90 kN\tNot Verified\r\n"},
+      // beta_c 4: 0.285 × 3.25 = 0.92625 MPa on b_o = 1314.16 mm: 121.72 kN
+      {25e6, 0.1, 0.4, 0.1, "ForkLift 1:\t120.00 kN\t121.72 kN\tVerified\r\n"},
+      // b_o = 4314.16 mm: 400/b_o + 0.19 = 0.28272, 0.91883 MPa: 396.40 kN
+      {25e6, 0.1, 1.0, 1.0, "ForkLift 1:\t120.00 kN\t396.40 kN\tVerified\r\n"},
+      // d = 400 mm: 1.235 × 1300/1400 MPa on b_o = 1856.64 mm: 851.67 kN
+      {25e6, 0.4, 0.15, 0.15, "ForkLift 1:\t120.00 kN\t851.67 kN\tVerified\r\n"},
+      // 80 MPa counts as 64: 0.38 × 0.65 × 8 = 1.976 MPa: 180.64 kN
+      {80e6, 0.1, 0.15, 0.15, "ForkLift 1:\t120.00 kN\t180.64 kN\tVerified\r\n"},
+  };
+  MakeProject(kStandardCSA);
+  auto wheel = std::make_unique<TOrvnConcentrated>();
+  TOrvnConcentrated& tyre = *wheel;
+  model.Loads[TOrvnModel::kWheelList].push_back(std::move(wheel));
+  tyre.WheelLoad = 120000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    model.GetStandard()->GetConcrete()->Fck = c.fc;
+    model.Section->TopThickness = c.d;
+    tyre.TyreX = c.a, tyre.TyreY = c.b;
+    SetUnitSystem(kStandardEC2, units, pressure);
+    const std::string si = Text("PUNCHING_ORVNFORK");
+    EXPECT_EQ(si, c.line);
+    SetUnitSystem(kStandardCSA, units, pressure);
+    const std::string fps = Text("PUNCHING_ORVNFORK");
+    double siActing = 0, siResistance = 0, fpsActing = 0, fpsResistance = 0;
+    ASSERT_EQ(std::sscanf(si.c_str(), "ForkLift 1:\t%lf kN\t%lf kN", &siActing, &siResistance), 2);
+    ASSERT_EQ(std::sscanf(fps.c_str(), "ForkLift 1:\t%lf lbf\t%lf lbf", &fpsActing, &fpsResistance), 2) << fps;
+    const double lbf = 0.4536 * 9.80665 / 1000; // kN
+    EXPECT_NEAR(fpsActing * lbf, siActing, 0.006);
+    EXPECT_NEAR(fpsResistance * lbf, siResistance, 0.006);
+    EXPECT_EQ(fps.substr(fps.rfind('\t')), si.substr(si.rfind('\t')));
   }
 }
 
