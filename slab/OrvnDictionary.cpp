@@ -533,7 +533,7 @@ std::string COrvnDictionary::MaxDZ() const
 std::string COrvnDictionary::MaxGroundStress() const
 {
   // The soil's pressure, positive as its allowable value is.
-  return HasResults(m_results) ? N(-SoilStress() * Minimum(kOrvnResultGroundStress)) : std::string();
+  return HasResults(m_results) ? N(SoilStress() * Maximum(kOrvnResultGroundStress)) : std::string();
 }
 
 std::string COrvnDictionary::MaxStress11() const
@@ -641,7 +641,7 @@ std::string COrvnDictionary::MudSlabStress() const
     return {};
   const TOrvanaObject& dome = m_model->Area.GetDome();
   const double M = dome.ModuleX, b = dome.BearingWidth, t = m_model->Area.MudSlabThickness;
-  const double sigmaG = std::fabs(Minimum(kOrvnResultGroundStress));
+  const double sigmaG = std::fabs(Maximum(kOrvnResultGroundStress));
   const double e = ((M - b) / 2) / ((b + M) * 1.5) * (b / 2 + M);
   const double A = (M + b) * (M - b) / 4;
   const double P = sigmaG * A;

@@ -39,6 +39,7 @@
 #include "foundation/ui/Nubo4App.h"
 #include "materials/ui/CatalogueDialog.h"
 #include "foundation/Units.h"
+#include "graphics/ColorScale.h"
 #include "graphics/ui/GraphicWnd.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Files.h"
@@ -478,6 +479,12 @@ TEST_F(MirandelDlgTest, SolveAndVerifyMapsTheRigidSettlementAndReportsIt)
     EXPECT_NEAR(std::stod(map->GetMaxText()), -0.5, 5e-4) << map->GetMaxText();
     EXPECT_NEAR(std::stod(map->GetMinText()), -0.5, 5e-4) << map->GetMinText();
     ASSERT_NE(map->GetViewSetting().GetSettingLegend(), nullptr);
+    // The ground stress map reads the soil's pressure as the report's
+    // verification does: positive, in the soil's unit.
+    dialog.GetGraph(kGraphResult)->ShowResult(EOrvnResultPicture::groundStress);
+    EXPECT_EQ(map->GetViewSetting().GetSettingLegend()->GetTitleRowText(), "Grd.stress [MPa]");
+    EXPECT_EQ(map->GetMaxText(), "0.00500 MPa");
+    EXPECT_EQ(map->GetMinText(), "0.00500 MPa");
 
     // The slab does not bend: its stresses and moments are round-off of
     // the solve, which the maps paint in one colour and write as zero.

@@ -74,7 +74,7 @@ protected:
   void SettleRigidly(double q, double k)
   {
     results.extremes[kOrvnResultDZ] = {-q / k, -q / k};
-    results.extremes[kOrvnResultGroundStress] = {-q, -q};
+    results.extremes[kOrvnResultGroundStress] = {q, q};
   }
 
   std::string Text(const std::string& key)
@@ -368,7 +368,8 @@ TEST_F(SlabReportKeys, CsaPunchingIsTheStandardsTwoWayShear)
     const std::string fps = Text("PUNCHING_ORVNFORK");
     double siActing = 0, siResistance = 0, fpsActing = 0, fpsResistance = 0;
     ASSERT_EQ(std::sscanf(si.c_str(), "ForkLift 1:\t%lf kN\t%lf kN", &siActing, &siResistance), 2);
-    ASSERT_EQ(std::sscanf(fps.c_str(), "ForkLift 1:\t%lf lbf\t%lf lbf", &fpsActing, &fpsResistance), 2) << fps;
+    ASSERT_EQ(std::sscanf(fps.c_str(), "ForkLift 1:\t%lf lbf\t%lf lbf", &fpsActing, &fpsResistance), 2)
+        << fps;
     const double lbf = 0.4536 * 9.80665 / 1000; // kN
     EXPECT_NEAR(fpsActing * lbf, siActing, 0.006);
     EXPECT_NEAR(fpsResistance * lbf, siResistance, 0.006);
@@ -421,10 +422,10 @@ TEST_F(SlabReportKeys, EqualPrintedValuesAreNotVerified)
 {
   MakeProject(kStandardEC2);
   // 0.2 MPa allowable; an acting 0.19996 prints as 0.200 too.
-  results.extremes[kOrvnResultGroundStress] = {0, -199960};
+  results.extremes[kOrvnResultGroundStress] = {199960, 0};
   EXPECT_EQ(Line(Text("VERIFICATION_TABLE"), "Ground Stress"),
             "Ground Stress\t0.200 MPa\t0.200 MPa\tNot Verified");
-  results.extremes[kOrvnResultGroundStress] = {0, -199000};
+  results.extremes[kOrvnResultGroundStress] = {199000, 0};
   EXPECT_EQ(Line(Text("VERIFICATION_TABLE"), "Ground Stress"),
             "Ground Stress\t0.199 MPa\t0.200 MPa\tVerified");
 }
@@ -437,21 +438,21 @@ TEST_F(SlabReportKeys, VerificationValuesKeepThreeFiguresInFixedNotation)
 {
   const struct {
     int standard;
-    double groundStress; // Pa
+    double groundStress; // Pa, the soil's pressure
     const char* line;
   } cases[] = {
-      {kStandardEC2, -7312.4, "Ground Stress\t0.00731 MPa\t0.200 MPa\tVerified"},
-      {kStandardEC2, -123456, "Ground Stress\t0.123 MPa\t0.200 MPa\tVerified"},
-      {kStandardEC2, -4.2e-3, "Ground Stress\t0.00000000420 MPa\t0.200 MPa\tVerified"},
+      {kStandardEC2, 7312.4, "Ground Stress\t0.00731 MPa\t0.200 MPa\tVerified"},
+      {kStandardEC2, 123456, "Ground Stress\t0.123 MPa\t0.200 MPa\tVerified"},
+      {kStandardEC2, 4.2e-3, "Ground Stress\t0.00000000420 MPa\t0.200 MPa\tVerified"},
       {kStandardEC2, 0, "Ground Stress\t0.00 MPa\t0.200 MPa\tVerified"},
-      {kStandardCSA, -7312.4, "Ground Stress\t152.72 psf\t2500.00 psf\tVerified"},
-      {kStandardCSA, -345.0, "Ground Stress\t7.21 psf\t2500.00 psf\tVerified"},
+      {kStandardCSA, 7312.4, "Ground Stress\t152.72 psf\t2500.00 psf\tVerified"},
+      {kStandardCSA, 345.0, "Ground Stress\t7.21 psf\t2500.00 psf\tVerified"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     MakeProject(c.standard);
     GetSoilEntry(10).AllowableStress = c.standard == kStandardCSA ? 2500 * kPsf : 200000;
-    results.extremes[kOrvnResultGroundStress] = {0, c.groundStress};
+    results.extremes[kOrvnResultGroundStress] = {c.groundStress, 0};
     EXPECT_EQ(Line(Text("VERIFICATION_TABLE"), "Ground Stress"), c.line);
     // The key the report's text prints as the table does.
     const std::string line = c.line;
