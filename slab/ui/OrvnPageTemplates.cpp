@@ -60,7 +60,7 @@ DialogTemplate LunettaTemplate()
   return {IDD_ORVN_LUNETTA, "Lunetta",
           Column({Grid(2, {Text(IDC_STATIC, "Column ø"), Edit(IDC_DIAMETER, DLG_READONLY | DLG_DISABLED).Size(kField),
                            Text(IDC_STATIC, "Height"), Edit(IDC_HEIGHT).Size(kField)}),
-                  Row({Check(IDC_REINFORCED, "Use reinforcement (Ø mm)"), Edit(IDC_BAR).Size(24),
+                  Row({Check(IDC_REINFORCED, "Use reinforcement (Ø)"), Edit(IDC_BAR).Size(kField),
                        Custom(IDC_BAR_SPIN, 10, 14)})})};
 }
 
