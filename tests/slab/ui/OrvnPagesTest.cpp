@@ -296,7 +296,8 @@ TEST_F(OrvnPages, ValuesAProjectFileCannotHoldAreRefused)
       {0, OrvnArea::IDC_X, "abc", [&] { return m.Area.SizeX; }, nullptr},
       {1, OrvnSubBase::IDC_MUD_THICKNESS, "0", [&] { return m.Area.MudSlabThickness; }, "greater than zero"},
       {2, OrvnSection::IDC_THICKNESS, "-5", [&] { return m.Section->TopThickness; }, "greater than zero"},
-      {6, OrvnReinforcing::IDC_BOTTOM_DIAMETER, "5.5", [&] { return m.BottomNet.Diameter; }, "wire diameter"},
+      {6, OrvnReinforcing::IDC_BOTTOM_DIAMETER, "-0.5", [&] { return m.BottomNet.Diameter; },
+       "wire diameter"},
       {5, OrvnLoad::IDC_DEAD, "five", [&] { return m.DeadLoad; }, nullptr},
       {6, OrvnReinforcing::IDC_TOP_SPACING, "0", [&] { return m.TopNet.Spacing; }, "greater than zero"},
       {6, OrvnReinforcing::IDC_BOTTOM_COVER, "-1", [&] { return m.Section->BottomCover; },
@@ -598,6 +599,26 @@ TEST_F(OrvnPages, BarDiameterInTheSmallLengthOfEitherSystem)
   Type(pier, IDC_BAR, "12.4");
   EXPECT_EQ(h.model.Lunetta.BarDiameter, 12);
   EXPECT_EQ(Shown(pier, IDC_BAR), "12 mm");
+}
+
+// A mesh's wires as well, kept as typed: a W2.9 wire of 0.192 in is
+// 4.8768 mm, which S.I. shows as 4.88 mm; 5.5 mm is no whole millimetre.
+TEST_F(OrvnPages, WireDiametersInTheSmallLengthOfEitherSystem)
+{
+  PageHost& h = Start(kStandardCSA);
+  using namespace OrvnReinforcing;
+  COrvnPage& mesh = Page(6);
+  EXPECT_EQ(Shown(mesh, IDC_TOP_DIAMETER), "0.236 in");
+  Type(mesh, IDC_TOP_DIAMETER, "0.192");
+  EXPECT_NEAR(h.model.TopNet.Diameter, 4.8768, 1e-9);
+  EXPECT_EQ(Shown(mesh, IDC_TOP_DIAMETER), "0.192 in");
+  SetUnitSystem(kStandardEC2, GetAppUnitTables(), h.GetPressureUnits());
+  h.RefreshAllPages();
+  EXPECT_EQ(Shown(mesh, IDC_TOP_DIAMETER), "4.88 mm");
+  Type(mesh, IDC_BOTTOM_DIAMETER, "5.5");
+  EXPECT_NEAR(h.model.BottomNet.Diameter, 5.5, 1e-9);
+  EXPECT_EQ(Shown(mesh, IDC_BOTTOM_DIAMETER), "5.50 mm");
+  EXPECT_TRUE(messages.sink.entries.empty());
 }
 
 TEST_F(OrvnPages, AutoSubdivisionGivesOneCellPerTwoMetres)
