@@ -49,6 +49,15 @@ std::vector<CRect> PlaceLabels(const CRect& frame, const std::vector<CRect>& avo
   for (const SLabelRequest& label : labels) {
     const CSize size{std::max(label.size.cx, 1), std::max(label.size.cy, 1)};
     const CRect wanted = BoxAt(label.anchor.x - size.cx / 2, label.anchor.y, size);
+    // Free where it is wanted: nothing is nearer, and the many labels of a
+    // sparse picture need no search.
+    if (BoxInside(wanted, frame) && std::none_of(taken.begin(), taken.end(), [&](const CRect& other) {
+          return BoxesOverlap(wanted, other);
+        })) {
+      placed.push_back(wanted);
+      taken.push_back(wanted);
+      continue;
+    }
     // Candidates on a grid of half a box around the wanted place, all of
     // them pulled into the frame; the nearest free one wins, else the one
     // least covered.

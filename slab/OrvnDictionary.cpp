@@ -494,7 +494,7 @@ std::string COrvnDictionary::ForkliftTable() const
       continue;
     text += "[LC" + std::to_string(wheel->FirstLoadCase + 1) + "]\tSingle wheel (Live load):\t" +
             N(f(qForce) * wheel->WheelLoad) + " " + sym(qForce) + "\r\n";
-    text += "\tTier dimensions (Tx*Ty):\t" + N(f(qLength) * wheel->TyreX) + "*" + N(f(qLength) * wheel->TyreY) +
+    text += "\tTyre dimensions (Tx*Ty):\t" + N(f(qLength) * wheel->TyreX) + "*" + N(f(qLength) * wheel->TyreY) +
             " " + sym(qLength) + "\r\n";
     text += "\tRow distance:\t" + N(f(qLength) * wheel->WheelSpacingY) + " " + sym(qLength) + "\r\n";
     text += "\tColumn distance:\t" + N(f(qLength) * wheel->WheelSpacingX) + " " + sym(qLength) + "\r\n";
@@ -533,7 +533,7 @@ std::string COrvnDictionary::MaxDZ() const
 std::string COrvnDictionary::MaxGroundStress() const
 {
   // The soil's pressure, positive as its allowable value is.
-  return HasResults(m_results) ? N(-SoilStress() * Minimum(kOrvnResultGroundStress)) : std::string();
+  return HasResults(m_results) ? N(SoilStress() * Maximum(kOrvnResultGroundStress)) : std::string();
 }
 
 std::string COrvnDictionary::MaxStress11() const
@@ -641,7 +641,7 @@ std::string COrvnDictionary::MudSlabStress() const
     return {};
   const TOrvanaObject& dome = m_model->Area.GetDome();
   const double M = dome.ModuleX, b = dome.BearingWidth, t = m_model->Area.MudSlabThickness;
-  const double sigmaG = std::fabs(Minimum(kOrvnResultGroundStress));
+  const double sigmaG = std::fabs(Maximum(kOrvnResultGroundStress));
   const double e = ((M - b) / 2) / ((b + M) * 1.5) * (b / 2 + M);
   const double A = (M + b) * (M - b) / 4;
   const double P = sigmaG * A;
@@ -722,9 +722,13 @@ double COrvnDictionary::PunchingResistance(double sideX, double sideY) const
 {
   const TOrvnStandard* standard = m_model->GetStandard();
   const TOrvnConcrete* c = standard ? standard->GetConcrete() : nullptr;
-  if (!c || c->Gamma == 0 || !m_model->Section)
+  if (!c || !m_model->Section)
     return 0;
   const double h = m_model->Section->TopThickness;
+  if (standard->GetStandardType() == kStandardCSA)
+    return CsaPunchingResistance(c->Fck, h, sideX, sideY);
+  if (c->Gamma == 0)
+    return 0;
   const double fctm = 0.3 * std::pow(0.83 * c->Fck / 1000000, 2.0 / 3.0) * 1000000;
   const double tau = 0.25 * 0.7 * fctm / c->Gamma;
   const double k = std::max(1.6 - h, 1.0);
@@ -743,6 +747,25 @@ double COrvnDictionary::PunchingResistance(double sideX, double sideY) const
   // Round the loaded rectangle at 1.5 h from its sides.
   const double u = 2 * (sideX + sideY) + 2 * std::numbers::pi * 1.5 * h;
   return v * u;
+}
+
+double CsaPunchingResistance(double fc, double d, double sideX, double sideY)
+{
+  const double shorter = std::min(sideX, sideY), longer = std::max(sideX, sideY);
+  if (!(fc > 0 && d > 0 && shorter > 0))
+    return 0;
+  // Two-way shear of an interior load (alpha_s 4) on normal-density
+  // concrete (lambda 1), the strength's root taken at most 8 MPa.
+  const double root = std::min(std::sqrt(fc / 1e6), 8.0) * 1e6;
+  const double factor = kCsaPhiConcrete * root;
+  // The critical section follows the loaded rectangle at d/2, its corners
+  // rounded, as the Eurocode check rounds its own.
+  const double bo = 2 * (sideX + sideY) + std::numbers::pi * d;
+  double vc = factor * std::min({(1 + 2 / (longer / shorter)) * 0.19, 4 * d / bo + 0.19, 0.38});
+  // Deep slabs lose strength with their size.
+  if (d > 0.3)
+    vc *= 1.3 / (1 + d);
+  return vc * bo * d;
 }
 
 std::vector<COrvnDictionary::SPunching> COrvnDictionary::PunchingChecks() const

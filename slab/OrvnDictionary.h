@@ -15,6 +15,11 @@ class IOrvnReportResults;
 struct SOrvnPierReport;
 struct TPressureUnitPair;
 
+// Two-way shear resistance (N) to CSA A23.3 of a slab of effective depth d
+// (m), concrete strength fc (Pa), under a loaded rectangle of these sides
+// (m); the material factor phi_c is in it.
+double CsaPunchingResistance(double fc, double d, double sideX, double sideY);
+
 class COrvnDictionary : public CCalcMachineDictionary {
 public:
   // Neither is owned; the pressure units default to N/m² shown as is.

@@ -61,18 +61,17 @@ public:
     m_dc.SelectFont(m_previous);
   }
   void Draw(const T2DPoint& at, int number) { m_dc.DrawTextXYZ(at.x, at.y, 0, Text(number)); }
-  // The label near the point but clear of the boxes (in the plan's
-  // coordinates) and inside the picture.
-  void DrawClearOf(const T2DPoint& at, int number, const std::vector<T2DRect>& keepClear)
+  // Each label near its point but clear of the boxes (in the plan's
+  // coordinates), of the labels before it and inside the picture.
+  void DrawClearOf(const std::vector<std::pair<T2DPoint, int>>& labels, const std::vector<T2DRect>& keepClear)
   {
     CDC* device = m_dc.GetDC();
     TViewState* view = m_dc.GetViewState();
     if (!device || !view) {
-      Draw(at, number);
+      for (const auto& [at, number] : labels)
+        Draw(at, number);
       return;
     }
-    const std::string text = Text(number);
-    const CSize size = device->GetTextExtent(text);
     CRect frame;
     device->GetClipBox(frame);
     std::vector<CRect> avoid;
@@ -81,11 +80,25 @@ public:
       avoid.push_back(
           CRect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1});
     }
-    // Digits stand on the baseline: the box ends there.
-    const CPoint p = view->WorldToWindow2D(at);
-    const CRect box = PlaceLabels(frame, avoid, {{CPoint{p.x, p.y - size.cy}, size}}).front();
-    const T2DPoint place = view->WindowToWorld2D(CPoint{(box.left + box.right) / 2, box.bottom});
-    m_dc.DrawTextXYZ(place.x, place.y, 0, text);
+    std::vector<SLabelRequest> requests;
+    for (const auto& [at, number] : labels) {
+      // Digits stand on the baseline: the box ends there.
+      const CSize size = device->GetTextExtent(Text(number));
+      const CPoint p = view->WorldToWindow2D(at);
+      requests.push_back({CPoint{p.x, p.y - size.cy}, size});
+    }
+    const std::vector<CRect> boxes = PlaceLabels(frame, avoid, requests);
+    for (size_t i = 0; i < labels.size(); ++i) {
+      const CRect& box = boxes[i];
+      const SLabelRequest& asked = requests[i];
+      // A label left where it was asked stands on its own point.
+      if (box.left == asked.anchor.x - asked.size.cx / 2 && box.top == asked.anchor.y) {
+        Draw(labels[i].first, labels[i].second);
+        continue;
+      }
+      const T2DPoint place = view->WindowToWorld2D(CPoint{(box.left + box.right) / 2, box.bottom});
+      m_dc.DrawTextXYZ(place.x, place.y, 0, Text(labels[i].second));
+    }
   }
 
 private:
@@ -179,11 +192,14 @@ void TOrvnRack::Draw(TDoubleDC& dc, const TOrvnViewSetting& view) const
       dc.DrawCircle(T2DPoint(OriginX + j * LegSpacingX, OriginY + i * LegSpacingY), 0.025, false);
   // The numbers last: a bay drawn after a label would cut through it.
   if ((view.Flags & TOrvnViewSetting::kLoadCases) && FirstLoadCase != -1) {
-    CaseLabels labels(dc);
+    // Bays narrower than their numbers: the numbers make room for each
+    // other.
+    std::vector<std::pair<T2DPoint, int>> numbers;
     for (int i = 0; i < BayRows; ++i)
       for (int j = 0; j < BayCols; ++j)
-        labels.Draw({OriginX + (j + 0.5) * LegSpacingX, OriginY + (i + 0.5) * LegSpacingY},
-                    FirstLoadCase + i * BayCols + j + 1);
+        numbers.push_back({{OriginX + (j + 0.5) * LegSpacingX, OriginY + (i + 0.5) * LegSpacingY},
+                           FirstLoadCase + i * BayCols + j + 1});
+    CaseLabels(dc).DrawClearOf(numbers, {});
   }
   ResetStyle(dc);
 }
@@ -212,10 +228,10 @@ void TOrvnConcentrated::Draw(TDoubleDC& dc, const TOrvnViewSetting& view) const
   for (int i = 0; i < WheelRows; ++i)
     dc.DrawLine(centres[static_cast<size_t>(i * WheelCols)], centres[static_cast<size_t>(i * WheelCols + WheelCols - 1)]);
   if ((view.Flags & TOrvnViewSetting::kLoadCases) && FirstLoadCase != -1) {
-    CaseLabels labels(dc);
     const T2DPoint& first = centres.front();
     const T2DPoint& last = centres.back();
-    labels.DrawClearOf({(first.x + last.x) / 2, (first.y + last.y) / 2}, FirstLoadCase + 1, footprints);
+    CaseLabels(dc).DrawClearOf({{{(first.x + last.x) / 2, (first.y + last.y) / 2}, FirstLoadCase + 1}},
+                               footprints);
   }
   ResetStyle(dc);
 }

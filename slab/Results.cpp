@@ -545,7 +545,7 @@ double TOrvnSlabResults::GetGroundStressOffset() const
       m_model->Area.GetDome().GetFillWeightPerArea() + kConcreteWeight * m_model->Section->TopThickness;
   const double kEff = m_model->Area.GetEffectiveWinkler();
   const double amplification = kEff > 0 ? m_model->Area.GetSoil().Winkler / kEff : 1.0;
-  return -weight * amplification;
+  return weight * amplification;
 }
 
 int TOrvnSlabResults::GetPointValues(int id, int plate, double (&values)[kP])
@@ -573,7 +573,7 @@ int TOrvnSlabResults::GetPointValues(int id, int plate, double (&values)[kP])
   case kSlabDZ:
     return EnsureDZ() && take(m_dz.Min, 1.0, 0.0);
   case kSlabGroundStress:
-    return EnsureDZ() && take(m_dz.Min, m_model->Area.GetSoil().Winkler, GetGroundStressOffset());
+    return EnsureDZ() && take(m_dz.Min, -m_model->Area.GetSoil().Winkler, GetGroundStressOffset());
   case kSlabPrincipalStress:
     return EnsurePrincipalStresses() && take(m_principal, 1.0, 0.0);
   case kSlabSectionStress:

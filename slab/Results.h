@@ -118,8 +118,9 @@ public:
   const std::vector<double>& GetPrincipalStresses() const { return m_principal; }
   const TOrvnSectionStresses& GetSectionStresses() const { return m_section; }
 
-  // Self-weight term of the ground stress (Pa): -(fill weight + 25000 t)
-  // × k / k_eff with the self-weight flag, else 0.
+  // Self-weight term of the ground stress (Pa): (fill weight + 25000 t)
+  // × k / k_eff with the self-weight flag, else 0. The ground stress is
+  // the soil's pressure, positive where it presses, as its limit is.
   double GetGroundStressOffset() const;
 
 private:

@@ -4,7 +4,6 @@
 #include <functional>
 
 #include <wx/artprov.h>
-#include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -24,6 +23,7 @@
 #include "foundation/CommandJournal.h"
 #include "platform/core/Archive.h"
 #include "platform/core/MessageSink.h"
+#include "platform/ui/CommonDialogs.h"
 
 namespace {
 enum {
@@ -309,13 +309,17 @@ void CCadFrame::CreateSnapMenu(wxMenuBar* bar)
 
 std::string CCadFrame::AskPath(const char* title, const char* wildcard, bool save)
 {
-  wxFileDialog dialog(this, wxString::FromUTF8(title), {}, {}, wxString::FromUTF8(wildcard),
-                      save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-  if (dialog.ShowModal() != wxID_OK)
-    return {};
-  // The toolkit's chooser answers nothing when it was answered without
-  // being shown (a modal hook); the name given to the dialog stands.
-  return (dialog.GetPath().empty() ? dialog.wxFileDialogBase::GetPath() : dialog.GetPath()).utf8_string();
+  // A name typed without extension takes the filter's, so that the file
+  // saved is the one the Open filter lists.
+  const std::string filter = wildcard;
+  const size_t bar = filter.find('|');
+  const std::string patterns = bar == std::string::npos ? std::string() : filter.substr(bar + 1);
+  Platform::CFileDialog dialog(!save, patterns.substr(0, patterns.find_first_of(";|")), {},
+                               save ? Platform::OFN_HIDEREADONLY | Platform::OFN_OVERWRITEPROMPT
+                                    : Platform::OFN_FILEMUSTEXIST,
+                               filter, this);
+  dialog.SetTitle(title);
+  return dialog.DoModal() == Platform::IDOK ? dialog.GetPathName() : std::string();
 }
 
 namespace {

@@ -497,7 +497,8 @@ bool COrvnReinforcementPage::OnInitDialog()
   using namespace OrvnReinforcing;
   if (!COrvnPage::OnInitDialog())
     return false;
-  MakeUnitEdits(*this, {IDC_TOP_SPACING, IDC_TOP_COVER, IDC_BOTTOM_SPACING, IDC_BOTTOM_COVER});
+  MakeUnitEdits(*this, {IDC_TOP_DIAMETER, IDC_TOP_SPACING, IDC_TOP_COVER, IDC_BOTTOM_DIAMETER,
+                        IDC_BOTTOM_SPACING, IDC_BOTTOM_COVER});
   BindCommand(IDC_TOP_ACTIVE, [this] { OnActive(IDC_TOP_ACTIVE); });
   BindCommand(IDC_BOTTOM_ACTIVE, [this] { OnActive(IDC_BOTTOM_ACTIVE); });
   for (int id : {IDC_FRICTION, IDC_TOP_DIAMETER, IDC_TOP_SPACING, IDC_TOP_COVER, IDC_BOTTOM_COVER, IDC_BOTTOM_DIAMETER,
@@ -529,6 +530,11 @@ void COrvnReinforcementPage::SetUnits()
     if (metric)
       SetEditDecimals(*this, id, 0);
   }
+  // Wires to three figures: 5.5 mm, or a W2.9 wire's 0.192 in.
+  for (int id : {IDC_TOP_DIAMETER, IDC_BOTTOM_DIAMETER}) {
+    SetEditUnits(*this, id, uqLength, shown);
+    SetEditDecimals(*this, id, 1, true);
+  }
 }
 
 void COrvnReinforcementPage::UpdateFromModel()
@@ -541,10 +547,10 @@ void COrvnReinforcementPage::UpdateFromModel()
   const double inverse = GetBaseUnitInverse(uqLength);
   SetDlgItemText(IDC_FRICTION, FormatReal(model.SubgradeFriction));
   CheckDlgButton(IDC_TOP_ACTIVE, model.TopNet.Active ? 1 : 0);
-  ShowIntField(*this, IDC_TOP_DIAMETER, int(model.TopNet.Diameter));
+  ShowUnitEdit(*this, IDC_TOP_DIAMETER, model.TopNet.Diameter / 1000 * inverse);
   ShowUnitEdit(*this, IDC_TOP_SPACING, model.TopNet.Spacing * inverse);
   CheckDlgButton(IDC_BOTTOM_ACTIVE, model.BottomNet.Active ? 1 : 0);
-  ShowIntField(*this, IDC_BOTTOM_DIAMETER, int(model.BottomNet.Diameter));
+  ShowUnitEdit(*this, IDC_BOTTOM_DIAMETER, model.BottomNet.Diameter / 1000 * inverse);
   ShowUnitEdit(*this, IDC_BOTTOM_SPACING, model.BottomNet.Spacing * inverse);
   if (model.Section) {
     ShowUnitEdit(*this, IDC_TOP_COVER, model.Section->TopCover * inverse);
@@ -606,14 +612,15 @@ void COrvnReinforcementPage::OnValueEdit(int id)
   case IDC_TOP_DIAMETER:
   case IDC_BOTTOM_DIAMETER: {
     TOrvnWireNet& net = id == IDC_TOP_DIAMETER ? model.TopNet : model.BottomNet;
-    int diameter = int(net.Diameter);
-    // No negative wire: the project file refuses it.
-    if (!ReadIntField(*this, id, diameter) || diameter < 0) {
-      SayRefused("The wire diameter must be a whole number of millimetres, zero or more.");
-      ShowIntField(*this, id, int(net.Diameter));
+    // The project keeps millimetres. No negative wire: the project file
+    // refuses it.
+    const double diameter = ReadUnitEdit(*this, id) / inverse * 1000;
+    if (!(diameter >= 0 && std::isfinite(diameter))) {
+      SayRefused("The wire diameter must be zero or more.");
+      ShowUnitEdit(*this, id, net.Diameter / 1000 * inverse);
       return;
     }
-    changed = StoreValue(net.Diameter, double(diameter));
+    changed = StoreValue(net.Diameter, diameter);
     break;
   }
   case IDC_TOP_SPACING:

@@ -444,7 +444,7 @@ bool COrvnLunettaPage::OnInitDialog()
   using namespace OrvnLunetta;
   if (!COrvnPage::OnInitDialog())
     return false;
-  MakeUnitEdits(*this, {IDC_DIAMETER, IDC_HEIGHT});
+  MakeUnitEdits(*this, {IDC_DIAMETER, IDC_HEIGHT, IDC_BAR});
   // The diameter is the dome model's: shown, never edited.
   EnableDlgItem(IDC_DIAMETER, false);
   MakeUpDown(*this, IDC_BAR_SPIN, [this](int step) { StepBarDiameter(step); });
@@ -470,6 +470,16 @@ void COrvnLunettaPage::SetUnits()
   using namespace OrvnLunetta;
   SetEditUnits(*this, IDC_DIAMETER, uqLength, IsImperialLength() ? "in" : "cm");
   SetEditUnits(*this, IDC_HEIGHT, uqLength);
+  // The bar in the small length: whole millimetres, or inches to the
+  // thousandth, which tells every whole millimetre from the next.
+  const TUnitsType small = GetSmallLengthUnit();
+  SetEditUnits(*this, IDC_BAR, uqLength, small.symbol.c_str());
+  SetEditDecimals(*this, IDC_BAR, small.symbol == "mm" ? 0 : 3, true);
+}
+
+void COrvnLunettaPage::ShowBarDiameter(int millimetres)
+{
+  ShowUnitEdit(*this, OrvnLunetta::IDC_BAR, millimetres / 1000.0 * GetBaseUnitInverse(uqLength));
 }
 
 void COrvnLunettaPage::UpdateFromModel()
@@ -483,7 +493,7 @@ void COrvnLunettaPage::UpdateFromModel()
   ShowUnitEdit(*this, IDC_DIAMETER, pier.Diameter * inverse);
   ShowUnitEdit(*this, IDC_HEIGHT, pier.Height * inverse);
   CheckDlgButton(IDC_REINFORCED, (pier.Flags & TOrvnLunettaPart::kReinforced) ? 1 : 0);
-  ShowIntField(*this, IDC_BAR, pier.BarDiameter);
+  ShowBarDiameter(pier.BarDiameter);
   UpdateControlStates();
 }
 
@@ -524,7 +534,7 @@ void COrvnLunettaPage::StepBarDiameter(int step)
   if (diameter <= 3 || diameter > 30)
     return;
   pier.BarDiameter = diameter;
-  ShowIntField(*this, OrvnLunetta::IDC_BAR, diameter);
+  ShowBarDiameter(diameter);
   host->ClearAnalysis();
 }
 
@@ -554,14 +564,18 @@ void COrvnLunettaPage::OnBarEdit()
   if (!host)
     return;
   TOrvnLunettaPart& pier = host->GetModel().Lunetta;
-  int diameter = pier.BarDiameter;
-  // No bar of zero or negative diameter: the project file refuses it.
-  if (!ReadIntField(*this, IDC_BAR, diameter) || diameter <= 0) {
-    SayRefused("The bar diameter must be a whole number of millimetres greater than zero.");
-    ShowIntField(*this, IDC_BAR, pier.BarDiameter);
+  // The project keeps whole millimetres: a typed size takes the nearest,
+  // which the field then shows. No bar of zero diameter: the project file
+  // refuses it.
+  const double millimetres = ReadUnitEdit(*this, IDC_BAR) / GetBaseUnitInverse(uqLength) * 1000;
+  const double diameter = std::round(millimetres);
+  if (!(diameter >= 1 && diameter <= 1000)) {
+    SayRefused("The bar diameter must be from 1 mm to 1000 mm.");
+    ShowBarDiameter(pier.BarDiameter);
     return;
   }
-  if (StoreValue(pier.BarDiameter, diameter))
+  ShowBarDiameter(int(diameter));
+  if (StoreValue(pier.BarDiameter, int(diameter)))
     host->ClearAnalysis();
   host->RebuildSection(false);
 }

@@ -82,6 +82,7 @@ public:
 
   // The bar-diameter up-down: +1 up, -1 down, in steps of 2 mm within 4 to 30.
   void StepBarDiameter(int step);
+  void ShowBarDiameter(int millimetres);
 
 protected:
   bool OnInitDialog() override;

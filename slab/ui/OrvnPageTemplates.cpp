@@ -60,7 +60,7 @@ DialogTemplate LunettaTemplate()
   return {IDD_ORVN_LUNETTA, "Lunetta",
           Column({Grid(2, {Text(IDC_STATIC, "Column ø"), Edit(IDC_DIAMETER, DLG_READONLY | DLG_DISABLED).Size(kField),
                            Text(IDC_STATIC, "Height"), Edit(IDC_HEIGHT).Size(kField)}),
-                  Row({Check(IDC_REINFORCED, "Use reinforcement (Ø mm)"), Edit(IDC_BAR).Size(24),
+                  Row({Check(IDC_REINFORCED, "Use reinforcement (Ø)"), Edit(IDC_BAR).Size(kField),
                        Custom(IDC_BAR_SPIN, 10, 14)})})};
 }
 
@@ -109,22 +109,23 @@ DialogTemplate ReinforcingTemplate()
   using namespace OrvnReinforcing;
   return {
       IDD_ORVN_REINFORCING, "Reinforcing",
-      Column({Group(IDC_STATIC, "Shrinkage",
-                    {Grid(2, {Text(IDC_STATIC, "&Subgrade friction"), Edit(IDC_FRICTION).Size(kField)})})
-                  .Expand(),
-              Group(IDC_TOP_GROUP, "Wire Mesh Top",
-                    {Check(IDC_TOP_ACTIVE, "Activate"),
-                     Grid(2, {Text(IDC_STATIC, "&Diameter (mm)"), Edit(IDC_TOP_DIAMETER).Size(kField),
-                              Text(IDC_STATIC, "Wire spacing"), Edit(IDC_TOP_SPACING).Size(kField),
-                              Text(IDC_TOP_COVER_LABEL, "&Top cover"), Edit(IDC_TOP_COVER).Size(kField)})})
-                  .Expand(),
-              Group(IDC_BOTTOM_GROUP, "Wire Mesh Bottom",
-                    {Check(IDC_BOTTOM_ACTIVE, "Activate"),
-                     Grid(2, {Text(IDC_BOTTOM_DIAMETER_LABEL, "D&iameter (mm)"),
-                              Edit(IDC_BOTTOM_DIAMETER).Size(kField), Text(IDC_BOTTOM_SPACING_LABEL, "Wire spacing"),
-                              Edit(IDC_BOTTOM_SPACING).Size(kField), Text(IDC_BOTTOM_COVER_LABEL, "&Bottom cover"),
-                              Edit(IDC_BOTTOM_COVER).Size(kField)})})
-                  .Expand()})};
+      Column(
+          {Group(IDC_STATIC, "Shrinkage",
+                 {Grid(2, {Text(IDC_STATIC, "&Subgrade friction"), Edit(IDC_FRICTION).Size(kField)})})
+               .Expand(),
+           Group(IDC_TOP_GROUP, "Wire Mesh Top",
+                 {Check(IDC_TOP_ACTIVE, "Activate"),
+                  Grid(2, {Text(IDC_STATIC, "&Diameter"), Edit(IDC_TOP_DIAMETER).Size(kField),
+                           Text(IDC_STATIC, "Wire spacing"), Edit(IDC_TOP_SPACING).Size(kField),
+                           Text(IDC_TOP_COVER_LABEL, "&Top cover"), Edit(IDC_TOP_COVER).Size(kField)})})
+               .Expand(),
+           Group(IDC_BOTTOM_GROUP, "Wire Mesh Bottom",
+                 {Check(IDC_BOTTOM_ACTIVE, "Activate"),
+                  Grid(2,
+                       {Text(IDC_BOTTOM_DIAMETER_LABEL, "D&iameter"), Edit(IDC_BOTTOM_DIAMETER).Size(kField),
+                        Text(IDC_BOTTOM_SPACING_LABEL, "Wire spacing"), Edit(IDC_BOTTOM_SPACING).Size(kField),
+                        Text(IDC_BOTTOM_COVER_LABEL, "&Bottom cover"), Edit(IDC_BOTTOM_COVER).Size(kField)})})
+               .Expand()})};
 }
 
 DialogTemplate ReportTemplate()

@@ -39,6 +39,7 @@
 #include "foundation/ui/Nubo4App.h"
 #include "materials/ui/CatalogueDialog.h"
 #include "foundation/Units.h"
+#include "graphics/ColorScale.h"
 #include "graphics/ui/GraphicWnd.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Files.h"
@@ -478,6 +479,12 @@ TEST_F(MirandelDlgTest, SolveAndVerifyMapsTheRigidSettlementAndReportsIt)
     EXPECT_NEAR(std::stod(map->GetMaxText()), -0.5, 5e-4) << map->GetMaxText();
     EXPECT_NEAR(std::stod(map->GetMinText()), -0.5, 5e-4) << map->GetMinText();
     ASSERT_NE(map->GetViewSetting().GetSettingLegend(), nullptr);
+    // The ground stress map reads the soil's pressure as the report's
+    // verification does: positive, in the soil's unit.
+    dialog.GetGraph(kGraphResult)->ShowResult(EOrvnResultPicture::groundStress);
+    EXPECT_EQ(map->GetViewSetting().GetSettingLegend()->GetTitleRowText(), "Grd.stress [MPa]");
+    EXPECT_EQ(map->GetMaxText(), "0.00500 MPa");
+    EXPECT_EQ(map->GetMinText(), "0.00500 MPa");
 
     // The slab does not bend: its stresses and moments are round-off of
     // the solve, which the maps paint in one colour and write as zero.
@@ -930,7 +937,7 @@ TEST_F(MirandelDlgTest, SlabRunsFromInputToExportedReportInBothStandards)
           {IDC_LOAD_SPACING, "1"},
           {IDC_LOAD_SIDE, "0.8"}}}},
        {"Leg load (Live load):\t20.00 kN", "Leg side:\t0.150 m", "Leg distance (Cx*Cy):\t1.20*0.800 m",
-        "Single wheel (Live load):\t25.00 kN", "Tier dimensions (Tx*Ty):\t0.200*0.250 m",
+        "Single wheel (Live load):\t25.00 kN", "Tyre dimensions (Tx*Ty):\t0.200*0.250 m",
         "Row distance:\t0.800 m", "Column distance:\t1.00 m"},
        4 * 20e3,
        5.0 * 5.0,
@@ -956,7 +963,7 @@ TEST_F(MirandelDlgTest, SlabRunsFromInputToExportedReportInBothStandards)
           {IDC_LOAD_SPACING, "3"},
           {IDC_LOAD_SIDE, "2.5"}}}},
        {"Leg load (Live load):\t4000.00 lbf", "Leg side:\t0.500 ft", "Leg distance (Cx*Cy):\t4.00*2.50 ft",
-        "Single wheel (Live load):\t5000.00 lbf", "Tier dimensions (Tx*Ty):\t0.600*0.750 ft",
+        "Single wheel (Live load):\t5000.00 lbf", "Tyre dimensions (Tx*Ty):\t0.600*0.750 ft",
         "Row distance:\t2.50 ft", "Column distance:\t3.00 ft"},
        4 * 4000 * kLbf,
        (16 * 0.3048) * (16 * 0.3048),

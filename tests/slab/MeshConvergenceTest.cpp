@@ -150,7 +150,7 @@ protected:
         v.settlement = std::min(v.settlement, x);
       EXPECT_EQ(results.GetPointValues(kSlabGroundStress, plate, m), 1);
       for (double x : m)
-        v.ground = std::min(v.ground, x);
+        v.ground = std::max(v.ground, x);
     }
     return v;
   }

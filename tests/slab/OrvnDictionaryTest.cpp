@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "foundation/Units.h"
@@ -73,7 +74,7 @@ protected:
   void SettleRigidly(double q, double k)
   {
     results.extremes[kOrvnResultDZ] = {-q / k, -q / k};
-    results.extremes[kOrvnResultGroundStress] = {-q, -q};
+    results.extremes[kOrvnResultGroundStress] = {q, q};
   }
 
   std::string Text(const std::string& key)
@@ -327,6 +328,55 @@ TEST_F(SlabReportKeys, PunchingVerdicts)
   }
 }
 
+// CSA A23.3 resists punching with its own two-way shear, phi_c 0.65 in it:
+// vc = min((1 + 2/beta_c) 0.19, 4 d/b_o + 0.19, 0.38) phi_c sqrt(f'c), times
+// 1300/(1000 + d) beyond d = 300 mm, sqrt(f'c) at most 8 MPa, on the loaded
+// rectangle's perimeter at d/2 (corners rounded: b_o = 2(a + b) + pi d),
+// d the top slab. By hand, f'c 25 MPa: phi_c sqrt(f'c) = 3.25 MPa.
+// The same project read in F.P.S. gives the same forces and verdicts.
+TEST_F(SlabReportKeys, CsaPunchingIsTheStandardsTwoWayShear)
+{
+  const struct {
+    double fc, d, a, b;
+    const char* line;
+  } cases[] = {
+      // b_o = 914.16 mm, 0.38 governs: 1.235 MPa × b_o × d = 112.90 kN
+      {25e6, 0.1, 0.15, 0.15, "ForkLift 1:\t120.00 kN\t112.90 kN\tNot Verified\r\n"},
+      // beta_c 4: 0.285 × 3.25 = 0.92625 MPa on b_o = 1314.16 mm: 121.72 kN
+      {25e6, 0.1, 0.4, 0.1, "ForkLift 1:\t120.00 kN\t121.72 kN\tVerified\r\n"},
+      // b_o = 4314.16 mm: 400/b_o + 0.19 = 0.28272, 0.91883 MPa: 396.40 kN
+      {25e6, 0.1, 1.0, 1.0, "ForkLift 1:\t120.00 kN\t396.40 kN\tVerified\r\n"},
+      // d = 400 mm: 1.235 × 1300/1400 MPa on b_o = 1856.64 mm: 851.67 kN
+      {25e6, 0.4, 0.15, 0.15, "ForkLift 1:\t120.00 kN\t851.67 kN\tVerified\r\n"},
+      // 80 MPa counts as 64: 0.38 × 0.65 × 8 = 1.976 MPa: 180.64 kN
+      {80e6, 0.1, 0.15, 0.15, "ForkLift 1:\t120.00 kN\t180.64 kN\tVerified\r\n"},
+  };
+  MakeProject(kStandardCSA);
+  auto wheel = std::make_unique<TOrvnConcentrated>();
+  TOrvnConcentrated& tyre = *wheel;
+  model.Loads[TOrvnModel::kWheelList].push_back(std::move(wheel));
+  tyre.WheelLoad = 120000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    model.GetStandard()->GetConcrete()->Fck = c.fc;
+    model.Section->TopThickness = c.d;
+    tyre.TyreX = c.a, tyre.TyreY = c.b;
+    SetUnitSystem(kStandardEC2, units, pressure);
+    const std::string si = Text("PUNCHING_ORVNFORK");
+    EXPECT_EQ(si, c.line);
+    SetUnitSystem(kStandardCSA, units, pressure);
+    const std::string fps = Text("PUNCHING_ORVNFORK");
+    double siActing = 0, siResistance = 0, fpsActing = 0, fpsResistance = 0;
+    ASSERT_EQ(std::sscanf(si.c_str(), "ForkLift 1:\t%lf kN\t%lf kN", &siActing, &siResistance), 2);
+    ASSERT_EQ(std::sscanf(fps.c_str(), "ForkLift 1:\t%lf lbf\t%lf lbf", &fpsActing, &fpsResistance), 2)
+        << fps;
+    const double lbf = 0.4536 * 9.80665 / 1000; // kN
+    EXPECT_NEAR(fpsActing * lbf, siActing, 0.006);
+    EXPECT_NEAR(fpsResistance * lbf, siResistance, 0.006);
+    EXPECT_EQ(fps.substr(fps.rfind('\t')), si.substr(si.rfind('\t')));
+  }
+}
+
 TEST_F(SlabReportKeys, WithoutResultsNothingIsVerified)
 {
   MakeProject(kStandardEC2);
@@ -372,10 +422,10 @@ TEST_F(SlabReportKeys, EqualPrintedValuesAreNotVerified)
 {
   MakeProject(kStandardEC2);
   // 0.2 MPa allowable; an acting 0.19996 prints as 0.200 too.
-  results.extremes[kOrvnResultGroundStress] = {0, -199960};
+  results.extremes[kOrvnResultGroundStress] = {199960, 0};
   EXPECT_EQ(Line(Text("VERIFICATION_TABLE"), "Ground Stress"),
             "Ground Stress\t0.200 MPa\t0.200 MPa\tNot Verified");
-  results.extremes[kOrvnResultGroundStress] = {0, -199000};
+  results.extremes[kOrvnResultGroundStress] = {199000, 0};
   EXPECT_EQ(Line(Text("VERIFICATION_TABLE"), "Ground Stress"),
             "Ground Stress\t0.199 MPa\t0.200 MPa\tVerified");
 }
@@ -388,21 +438,21 @@ TEST_F(SlabReportKeys, VerificationValuesKeepThreeFiguresInFixedNotation)
 {
   const struct {
     int standard;
-    double groundStress; // Pa
+    double groundStress; // Pa, the soil's pressure
     const char* line;
   } cases[] = {
-      {kStandardEC2, -7312.4, "Ground Stress\t0.00731 MPa\t0.200 MPa\tVerified"},
-      {kStandardEC2, -123456, "Ground Stress\t0.123 MPa\t0.200 MPa\tVerified"},
-      {kStandardEC2, -4.2e-3, "Ground Stress\t0.00000000420 MPa\t0.200 MPa\tVerified"},
+      {kStandardEC2, 7312.4, "Ground Stress\t0.00731 MPa\t0.200 MPa\tVerified"},
+      {kStandardEC2, 123456, "Ground Stress\t0.123 MPa\t0.200 MPa\tVerified"},
+      {kStandardEC2, 4.2e-3, "Ground Stress\t0.00000000420 MPa\t0.200 MPa\tVerified"},
       {kStandardEC2, 0, "Ground Stress\t0.00 MPa\t0.200 MPa\tVerified"},
-      {kStandardCSA, -7312.4, "Ground Stress\t152.72 psf\t2500.00 psf\tVerified"},
-      {kStandardCSA, -345.0, "Ground Stress\t7.21 psf\t2500.00 psf\tVerified"},
+      {kStandardCSA, 7312.4, "Ground Stress\t152.72 psf\t2500.00 psf\tVerified"},
+      {kStandardCSA, 345.0, "Ground Stress\t7.21 psf\t2500.00 psf\tVerified"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     MakeProject(c.standard);
     GetSoilEntry(10).AllowableStress = c.standard == kStandardCSA ? 2500 * kPsf : 200000;
-    results.extremes[kOrvnResultGroundStress] = {0, c.groundStress};
+    results.extremes[kOrvnResultGroundStress] = {c.groundStress, 0};
     EXPECT_EQ(Line(Text("VERIFICATION_TABLE"), "Ground Stress"), c.line);
     // The key the report's text prints as the table does.
     const std::string line = c.line;

@@ -2,6 +2,8 @@
 // to draw, in world coordinates, over a recording device.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -82,6 +84,24 @@ protected:
     m_view.SetViewport(500, 500);
     T2DRect window(-5, -5, 5, 5);
     m_view.SetWindow(window, false);
+  }
+
+  // The window box of a drawn label: centred on its point, standing on it,
+  // as large as the device measures its text.
+  CRect DrawnBox(const PlanCall& text)
+  {
+    const CPoint at = m_view.WorldToWindow2D({text.v[0], text.v[1]});
+    const CSize size = m_device.GetTextExtent(text.text);
+    return CRect{at.x - size.cx / 2, at.y - size.cy, at.x + size.cx - size.cx / 2, at.y};
+  }
+
+  // The case numbers a load draws.
+  template <class Load> std::vector<PlanCall> NumbersOf(const Load& load)
+  {
+    m_setting.Flags = TOrvnViewSetting::kLoadCases;
+    m_dc.calls.clear();
+    load.Draw(m_dc, m_setting);
+    return m_dc.Of("Text");
   }
 
   TViewState m_view;
@@ -298,6 +318,44 @@ TEST_F(PlanDrawing, RackNumbersComeAfterItsBaysAndLegs)
   EXPECT_LT(lastShape, firstText);
 }
 
+// A dense rack's numbers, drawn and measured as the device measures them
+// (8 × 16 pixels a figure): bays of 0.2 m are 10 pixels wide, narrower than
+// a number, yet no number covers another and all stay in the picture, near
+// their bays (24 numbers need some 6000 square pixels around an 80 × 30
+// pixel rack); one in the picture's corner as well.
+TEST_F(PlanDrawing, DenseRackNumbersStayClearOfEachOther)
+{
+  const struct {
+    double x, y;
+  } origins[] = {{-1, -1}, {4.2, 4.6}, {-5, -5}};
+  for (const auto& origin : origins) {
+    SCOPED_TRACE(testing::Message() << origin.x << ", " << origin.y);
+    TOrvnRack rack;
+    rack.BayRows = 3;
+    rack.BayCols = 8;
+    rack.LegSpacingX = rack.LegSpacingY = 0.2;
+    rack.OriginX = origin.x;
+    rack.OriginY = origin.y;
+    rack.FirstLoadCase = 0;
+    const auto texts = NumbersOf(rack);
+    ASSERT_EQ(texts.size(), 24u);
+    std::vector<CRect> boxes;
+    for (const PlanCall& t : texts) {
+      boxes.push_back(DrawnBox(t));
+      EXPECT_TRUE(BoxInside(boxes.back(), CRect{0, 0, 500, 500})) << t.text;
+      // Its bay's centre, 10 pixels a bay from the rack's corner.
+      const int k = std::stoi(t.text) - 1;
+      const CPoint bay =
+          m_view.WorldToWindow2D({origin.x + (k % 8 + 0.5) * 0.2, origin.y + (k / 8 + 0.5) * 0.2});
+      const CRect& box = boxes.back();
+      EXPECT_LT(std::hypot((box.left + box.right) / 2 - bay.x, box.bottom - bay.y), 160) << t.text;
+    }
+    for (size_t i = 0; i < boxes.size(); ++i)
+      for (size_t j = i + 1; j < boxes.size(); ++j)
+        EXPECT_FALSE(BoxesOverlap(boxes[i], boxes[j])) << texts[i].text << " over " << texts[j].text;
+  }
+}
+
 // A wheel load's number stands clear of its tyres, drawn and measured as
 // the device measures it (8 × 16 pixels a figure), inside the picture:
 // over a 60 m window the wheels 1 m apart are 8 pixels apart and a number
@@ -310,16 +368,10 @@ TEST_F(PlanDrawing, WheelNumberStandsClearOfTheTyres)
     m_view.SetWindow(window, false);
     TOrvnConcentrated wheels; // 1 row of 2, 1 m apart
     wheels.FirstLoadCase = 6;
-    m_setting.Flags = TOrvnViewSetting::kLoadCases;
-    m_dc.calls.clear();
-    wheels.Draw(m_dc, m_setting);
-    const auto texts = m_dc.Of("Text");
+    const auto texts = NumbersOf(wheels);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, "7");
-    // Centred on its point, standing on it.
-    const CPoint at = m_view.WorldToWindow2D({texts[0].v[0], texts[0].v[1]});
-    const CSize size = m_device.GetTextExtent(texts[0].text);
-    const CRect box{at.x - size.cx / 2, at.y - size.cy, at.x + size.cx - size.cx / 2, at.y};
+    const CRect box = DrawnBox(texts[0]);
     EXPECT_TRUE(BoxInside(box, CRect{0, 0, 500, 500}));
     for (const PlanCall& fill : m_dc.Of("Fill")) {
       const CPoint a = m_view.WorldToWindow2D({fill.v[0], fill.v[1]});

@@ -58,9 +58,9 @@ protected:
 
 // The ground stress is in pascal whatever the lengths are shown in: rigid
 // settlement under 5 kPa without sub-base under "Orvana H26-1B" (k_eff =
-// 528,092, DZ = -9.468 mm), k·DZ = -94.68 kPa with k = 1e7 of the soil, and
-// the slab's own weight -(1063.66 + 25000 × 0.05) Pa through the same feet,
-// × 1e7 / 528,092 = 18.936: -(5000 + 2313.66) × 18.936 = -138.49 kPa in S.I.
+// 528,092, DZ = -9.468 mm), -k·DZ = 94.68 kPa with k = 1e7 of the soil, and
+// the slab's own weight (1063.66 + 25000 × 0.05) Pa through the same feet,
+// × 1e7 / 528,092 = 18.936: (5000 + 2313.66) × 18.936 = 138.49 kPa in S.I.
 // and in F.P.S. display alike, every drawn value inside the colour scale.
 TEST_F(SlabResultsSolved, GroundStressWithSelfWeightInEitherDisplay)
 {
@@ -78,8 +78,8 @@ TEST_F(SlabResultsSolved, GroundStressWithSelfWeightInEitherDisplay)
     EXPECT_NEAR(max, -9.468e-3, 0.0005e-3);
     EXPECT_NEAR(min, -9.468e-3, 0.0005e-3);
     Range(kSlabGroundStress, max, min);
-    EXPECT_NEAR(max, -138.49e3, 10);
-    EXPECT_NEAR(min, -138.49e3, 10);
+    EXPECT_NEAR(max, 138.49e3, 10);
+    EXPECT_NEAR(min, 138.49e3, 10);
     ExpectDrawnWithin(kSlabGroundStress, max, min);
     Range(kSlabPrincipalStress, max, min);
     EXPECT_LT(std::fabs(max), 1.0);

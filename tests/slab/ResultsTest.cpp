@@ -254,13 +254,14 @@ TEST_F(SlabResults, SettlementEnvelopeAndGroundStress)
       for (double v : dz)
         EXPECT_NEAR(v, min, 1e-12);
       EXPECT_NEAR(GetSlabResults().GetDZ().Max[size_t(5 * p)], max, 1e-12);
+      // The soil's pressure: positive where the slab presses it.
       for (double v : Values(kSlabGroundStress, p))
-        EXPECT_NEAR(v, 1e7 * min, 1e-6);
+        EXPECT_NEAR(v, -1e7 * min, 1e-6);
       double hi = -DBL_MAX, lo = DBL_MAX;
       EXPECT_EQ(
           TPlateValue::Get(kSlabGroundStress)->GetElementExtremes(*fem->GetPlates()[size_t(p)], &hi, &lo), 1);
-      EXPECT_NEAR(hi, 1e7 * min, 1e-6);
-      EXPECT_NEAR(lo, 1e7 * min, 1e-6);
+      EXPECT_NEAR(hi, -1e7 * min, 1e-6);
+      EXPECT_NEAR(lo, -1e7 * min, 1e-6);
     }
     // The case made current by the window is where it was.
     EXPECT_EQ(fem->GetLoadCaseManager(1)->GetCurrentFlatIndex(), 0);
@@ -283,7 +284,7 @@ TEST_F(SlabResults, AlternateLoadsWithoutLiveLoadOrLoadsGiveTheDeadLoad)
 // 330 N per 0.557 m × 0.557 m = 1063.66 Pa, the 0.05 m top slab 1250 Pa.
 // Without a sub-base it bears on the 0.128 m feet like the other loads, so
 // the soil sees it amplified by (0.557 / 0.128)² = 18.9357:
-// -94680 - 2313.66 × 18.9357 = -138,491 Pa.
+// 94680 + 2313.66 × 18.9357 = 138,491 Pa of pressure.
 TEST_F(SlabResults, SelfWeightOfTheGroundStressIsInPascal)
 {
   MakeFem(1);
@@ -300,8 +301,8 @@ TEST_F(SlabResults, SelfWeightOfTheGroundStressIsInPascal)
     GetSlabResults().Bind(&model, fem.get());
     const std::vector<double> v = Values(kSlabGroundStress, 3);
     ASSERT_EQ(v.size(), 5u);
-    EXPECT_NEAR(v[0], -138.49e3, 5);
-    EXPECT_NEAR(v[4], -94680 - (1063.66 + 1250) * (0.557 / 0.128) * (0.557 / 0.128), 0.05);
+    EXPECT_NEAR(v[0], 138.49e3, 5);
+    EXPECT_NEAR(v[4], 94680 + (1063.66 + 1250) * (0.557 / 0.128) * (0.557 / 0.128), 0.05);
   }
   GetAppUnitTables() = saved;
 }
@@ -321,9 +322,9 @@ TEST_F(SlabResults, SelfWeightReachesTheSoilAsTheOtherLoads)
     int selfWeight, mudSlab, aggregate;
     double stress;
   } cases[] = {
-      {"mud slab", 1, 1, 0, -10000 - weight},
-      {"aggregate", 1, 0, 1, -10000 - weight * (0.557 / widened) * (0.557 / widened)},
-      {"no self weight", 0, 0, 0, -10000},
+      {"mud slab", 1, 1, 0, 10000 + weight},
+      {"aggregate", 1, 0, 1, 10000 + weight * (0.557 / widened) * (0.557 / widened)},
+      {"no self weight", 0, 0, 0, 10000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

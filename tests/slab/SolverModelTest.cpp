@@ -1111,19 +1111,20 @@ protected:
 };
 
 // Rigid settlement under 5 kPa: DZ = q / k_eff everywhere, the ground
-// stress k · DZ (k of the soil, 1e7), less the slab's own weight when it is
-// included: fill 330 / 0.557² = 1063.66 Pa and 25000 × 0.05 Pa of concrete,
-// which bear on the dome feet as the load does, amplified by k / k_eff =
-// (0.557 / 0.128)² = 18.9357: -(5000 + 2313.66) × 18.9357 = -138.49 kPa.
+// stress the soil's pressure -k · DZ (k of the soil, 1e7), plus the slab's
+// own weight when it is included: fill 330 / 0.557² = 1063.66 Pa and
+// 25000 × 0.05 Pa of concrete, which bear on the dome feet as the load
+// does, amplified by k / k_eff = (0.557 / 0.128)² = 18.9357:
+// (5000 + 2313.66) × 18.9357 = 138.49 kPa.
 TEST_F(SlabResultRoad, RigidSettlementGroundStressAndNoMoment)
 {
   const struct {
     int mud, selfWeight;
     double dz, ground; // m, Pa
   } cases[] = {
-      {1, 0, -0.500e-3, -5000.0},
-      {0, 0, -9.468048e-3, -94680.48},
-      {0, 1, -9.468048e-3, -94680.48 - (1063.66 + 1250.0) * (0.557 / 0.128) * (0.557 / 0.128)},
+      {1, 0, -0.500e-3, 5000.0},
+      {0, 0, -9.468048e-3, 94680.48},
+      {0, 1, -9.468048e-3, 94680.48 + (1063.66 + 1250.0) * (0.557 / 0.128) * (0.557 / 0.128)},
   };
   m_model->DeadLoad = 5000;
   for (const auto& c : cases) {
@@ -1148,7 +1149,7 @@ TEST_F(SlabResultRoad, RigidSettlementGroundStressAndNoMoment)
       }
     }
   }
-  EXPECT_NEAR(cases[2].ground, -138.49e3, 5);
+  EXPECT_NEAR(cases[2].ground, 138.49e3, 5);
 }
 
 // Bytes the process has asked of read() so far (its rchar).

@@ -31,6 +31,7 @@ struct ScriptedUser : Platform::MessageSink {
           if (!files)
             return int(wxID_CANCEL);
           fileDialogs.push_back((files->GetWindowStyle() & wxFD_SAVE) ? "save" : "open");
+          titles.push_back(files->GetMessage().utf8_string()); // the dialog's title
           if (paths.empty() || paths.front().empty()) {
             if (!paths.empty())
               paths.pop_front();
@@ -58,6 +59,7 @@ struct ScriptedUser : Platform::MessageSink {
   GuiTest::ModalAnswer hook;
   std::vector<std::string> said;
   std::vector<std::string> fileDialogs;
+  std::vector<std::string> titles;
 };
 
 class DrawingFiles : public EditingWindow {
@@ -204,6 +206,23 @@ TEST_F(DrawingFiles, SaveWritesToTheDrawingsFileAndTheTitleFollows)
   }
   GuiTest::Pump();
   EXPECT_EQ(Title(), "Mirandel - cerchio.mcd");
+}
+
+// A name typed without extension is saved with the drawings' one, so that
+// the Open dialog's filter lists it; the dialog keeps the window's title.
+TEST_F(DrawingFiles, SaveAddsTheDrawingExtensionToABareName)
+{
+  DrawLine();
+  const std::string bare = folder / "magazzino";
+  {
+    ScriptedUser user({}, {bare});
+    Press('S', wxMOD_CONTROL);
+    EXPECT_EQ(user.fileDialogs, std::vector<std::string>{"save"});
+    EXPECT_EQ(user.titles, std::vector<std::string>{"Salva disegno"});
+  }
+  EXPECT_FALSE(std::filesystem::exists(bare));
+  EXPECT_EQ(OnDisk(bare + ".mcd"), std::vector<std::string>{"line 0,0 10,0"});
+  EXPECT_EQ(frame->GetDrawingPath(), bare + ".mcd");
 }
 
 // Closing the window over a changed drawing asks: Annulla keeps the window

@@ -296,7 +296,8 @@ TEST_F(OrvnPages, ValuesAProjectFileCannotHoldAreRefused)
       {0, OrvnArea::IDC_X, "abc", [&] { return m.Area.SizeX; }, nullptr},
       {1, OrvnSubBase::IDC_MUD_THICKNESS, "0", [&] { return m.Area.MudSlabThickness; }, "greater than zero"},
       {2, OrvnSection::IDC_THICKNESS, "-5", [&] { return m.Section->TopThickness; }, "greater than zero"},
-      {6, OrvnReinforcing::IDC_BOTTOM_DIAMETER, "5.5", [&] { return m.BottomNet.Diameter; }, "wire diameter"},
+      {6, OrvnReinforcing::IDC_BOTTOM_DIAMETER, "-0.5", [&] { return m.BottomNet.Diameter; },
+       "wire diameter"},
       {5, OrvnLoad::IDC_DEAD, "five", [&] { return m.DeadLoad; }, nullptr},
       {6, OrvnReinforcing::IDC_TOP_SPACING, "0", [&] { return m.TopNet.Spacing; }, "greater than zero"},
       {6, OrvnReinforcing::IDC_BOTTOM_COVER, "-1", [&] { return m.Section->BottomCover; },
@@ -354,7 +355,7 @@ TEST_F(OrvnPages, UpdateFromModelShowsTheModel)
   EXPECT_DOUBLE_EQ(Value(Page(1), OrvnSubBase::IDC_AGGREGATE_THICKNESS), 0.2);
   EXPECT_DOUBLE_EQ(Value(Page(2), OrvnSection::IDC_THICKNESS), 0.06);
   EXPECT_DOUBLE_EQ(Value(Page(3), OrvnLunetta::IDC_HEIGHT), 0.45);
-  EXPECT_EQ(Shown(Page(3), OrvnLunetta::IDC_BAR), "10");
+  EXPECT_EQ(Shown(Page(3), OrvnLunetta::IDC_BAR), "10 mm");
   EXPECT_EQ(Page(3).IsDlgButtonChecked(OrvnLunetta::IDC_REINFORCED), 1);
   EXPECT_DOUBLE_EQ(Value(Page(5), OrvnLoad::IDC_DEAD), 2500);
   EXPECT_EQ(Shown(Page(5), OrvnLoad::IDC_DEAD), "2.50 kN/m²");
@@ -541,7 +542,83 @@ TEST_F(OrvnPages, BarDiameterStepsThroughEvenSizesFromFourToThirty)
   for (int i = 0; i < 20; ++i)
     Spin(pier, IDC_BAR_SPIN, true);
   EXPECT_EQ(h.model.Lunetta.BarDiameter, 30);
-  EXPECT_EQ(Shown(pier, IDC_BAR), "30");
+  EXPECT_EQ(Shown(pier, IDC_BAR), "30 mm");
+}
+
+// The pier's bar in the small length of the unit system: inches to the
+// thousandth in F.P.S., whole millimetres in S.I. The project keeps whole
+// millimetres, so a typed size becomes the nearest millimetre, shown back
+// (1/2 in = 12.7 mm: 13 mm, 0.512 in), and what is shown, typed again or
+// saved and opened, is the same bar.
+TEST_F(OrvnPages, BarDiameterInTheSmallLengthOfEitherSystem)
+{
+  PageHost& h = Start(kStandardCSA);
+  Choose(Page(2), OrvnSection::IDC_DOME, DomeNamed("Lunetta"));
+  messages.sink.entries.clear();
+  COrvnPage& pier = Page(3);
+  using namespace OrvnLunetta;
+  pier.Activate(true);
+  Click(pier, IDC_REINFORCED);
+  ASSERT_TRUE(Enabled(pier, IDC_BAR));
+  EXPECT_EQ(Shown(pier, IDC_BAR), "0.236 in");
+  const struct {
+    const char* typed;
+    int millimetres;
+    const char* shown;
+  } cases[] = {{"0.5", 13, "0.512 in"},
+               {"0.512", 13, "0.512 in"},
+               {"3/4", 19, "0.748 in"},
+               {"0.01", 19, "0.748 in"},
+               {"1.181", 30, "1.181 in"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Type(pier, IDC_BAR, c.typed);
+    EXPECT_EQ(h.model.Lunetta.BarDiameter, c.millimetres);
+    EXPECT_EQ(Shown(pier, IDC_BAR), c.shown);
+  }
+  // Only the size below a millimetre was refused.
+  ASSERT_EQ(messages.sink.entries.size(), 1u);
+  EXPECT_NE(messages.sink.entries[0].text.find("bar diameter"), std::string::npos);
+  Spin(pier, IDC_BAR_SPIN, false);
+  EXPECT_EQ(Shown(pier, IDC_BAR), "1.102 in");
+
+  // Saved and opened again, in F.P.S. and then in S.I.
+  TOrvnViewSetting view;
+  const std::vector<std::uint8_t> bytes =
+      WriteProjectBytes(h.model, {view, GetAppUnitTables(), h.GetPressureUnits()});
+  TOrvnModel opened;
+  ASSERT_EQ(ReadProjectBytes(bytes, 0, opened, {view, GetAppUnitTables(), h.GetPressureUnits()}),
+            projectRead);
+  EXPECT_EQ(opened.Lunetta.BarDiameter, 28);
+  h.model.Lunetta.BarDiameter = opened.Lunetta.BarDiameter;
+  h.RefreshAllPages();
+  EXPECT_EQ(Shown(pier, IDC_BAR), "1.102 in");
+  SetUnitSystem(kStandardEC2, GetAppUnitTables(), h.GetPressureUnits());
+  h.RefreshAllPages();
+  EXPECT_EQ(Shown(pier, IDC_BAR), "28 mm");
+  Type(pier, IDC_BAR, "12.4");
+  EXPECT_EQ(h.model.Lunetta.BarDiameter, 12);
+  EXPECT_EQ(Shown(pier, IDC_BAR), "12 mm");
+}
+
+// A mesh's wires as well, kept as typed: a W2.9 wire of 0.192 in is
+// 4.8768 mm, which S.I. shows as 4.88 mm; 5.5 mm is no whole millimetre.
+TEST_F(OrvnPages, WireDiametersInTheSmallLengthOfEitherSystem)
+{
+  PageHost& h = Start(kStandardCSA);
+  using namespace OrvnReinforcing;
+  COrvnPage& mesh = Page(6);
+  EXPECT_EQ(Shown(mesh, IDC_TOP_DIAMETER), "0.236 in");
+  Type(mesh, IDC_TOP_DIAMETER, "0.192");
+  EXPECT_NEAR(h.model.TopNet.Diameter, 4.8768, 1e-9);
+  EXPECT_EQ(Shown(mesh, IDC_TOP_DIAMETER), "0.192 in");
+  SetUnitSystem(kStandardEC2, GetAppUnitTables(), h.GetPressureUnits());
+  h.RefreshAllPages();
+  EXPECT_EQ(Shown(mesh, IDC_TOP_DIAMETER), "4.88 mm");
+  Type(mesh, IDC_BOTTOM_DIAMETER, "5.5");
+  EXPECT_NEAR(h.model.BottomNet.Diameter, 5.5, 1e-9);
+  EXPECT_EQ(Shown(mesh, IDC_BOTTOM_DIAMETER), "5.50 mm");
+  EXPECT_TRUE(messages.sink.entries.empty());
 }
 
 TEST_F(OrvnPages, AutoSubdivisionGivesOneCellPerTwoMetres)
