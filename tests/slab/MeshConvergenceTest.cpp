@@ -173,7 +173,7 @@ protected:
     } values[] = {{"M11", coarse.m11, fine.m11},
                   {"M22", coarse.m22, fine.m22},
                   {"settlement", -coarse.settlement, -fine.settlement},
-                  {"ground stress", -coarse.ground, -fine.ground}};
+                  {"ground stress", coarse.ground, fine.ground}};
     std::printf("%-48s %.4f m %6zu plates", name, size, plates);
     for (const auto& v : values) {
       EXPECT_GE(v.coarse, 0.99 * v.fine) << v.what;
