@@ -32,9 +32,15 @@ constexpr double kSmallestDomePixels = 6;
 // wheels of a large slab stay in sight.
 constexpr double kSmallestFootprintPixels = 6;
 
-double PixelSize(const TDoubleDC& dc) { return dc.GetViewState()->GetScaleX(); }
+double PixelSize(const TDoubleDC& dc)
+{
+  return dc.GetViewState()->GetScaleX();
+}
 
-void ResetStyle(TDoubleDC& dc) { dc.SetStyle(kOwnColour, 0, 0); }
+void ResetStyle(TDoubleDC& dc)
+{
+  dc.SetStyle(kOwnColour, 0, 0);
+}
 
 // Labels of load cases: "Arial", 10 pixels, centred on the point, on a
 // white ground of their own (legible over the loads of a large slab).
@@ -62,8 +68,10 @@ public:
   }
   void Draw(const T2DPoint& at, int number) { m_dc.DrawTextXYZ(at.x, at.y, 0, Text(number)); }
   // Each label near its point but clear of the boxes (in the plan's
-  // coordinates), of the labels before it and inside the picture.
-  void DrawClearOf(const std::vector<std::pair<T2DPoint, int>>& labels, const std::vector<T2DRect>& keepClear)
+  // coordinates), of the labels before it and of those already placed
+  // (which it joins), inside the picture.
+  void DrawClearOf(const std::vector<std::pair<T2DPoint, int>>& labels, const std::vector<T2DRect>& keepClear,
+                   std::vector<CRect>* placed)
   {
     CDC* device = m_dc.GetDC();
     TViewState* view = m_dc.GetViewState();
@@ -87,7 +95,11 @@ public:
       const CPoint p = view->WorldToWindow2D(at);
       requests.push_back({CPoint{p.x, p.y - size.cy}, size});
     }
+    if (placed)
+      avoid.insert(avoid.end(), placed->begin(), placed->end());
     const std::vector<CRect> boxes = PlaceLabels(frame, avoid, requests);
+    if (placed)
+      placed->insert(placed->end(), boxes.begin(), boxes.end());
     for (size_t i = 0; i < labels.size(); ++i) {
       const CRect& box = boxes[i];
       const SLabelRequest& asked = requests[i];
@@ -139,8 +151,8 @@ void TOrvnArea::Draw(TDoubleDC& dc, const TOrvnViewSetting& view) const
     Grid.Draw(dc, rect, view);
   if (view.Flags & TOrvnViewSetting::kAxes) {
     const double length = std::min(SizeX, SizeY) / 3;
-    const T2DPoint origin = (view.Flags & TOrvnViewSetting::kAxesFromCentre) ? T2DPoint(0, 0)
-                                                                             : T2DPoint(rect.x1, rect.y1);
+    const T2DPoint origin =
+        (view.Flags & TOrvnViewSetting::kAxesFromCentre) ? T2DPoint(0, 0) : T2DPoint(rect.x1, rect.y1);
     dc.SetStyle(kAxesColour, 0, 0);
     dc.SetColor(2, kAxesColour);
     const T2DPoint tipX(origin.x + length, origin.y), tipY(origin.x, origin.y + length);
@@ -165,10 +177,10 @@ void TOrvnGrid::Draw(TDoubleDC& dc, const T2DRect& rect, const TOrvnViewSetting&
   if (FirstLoadCase == -1 || !(view.Flags & TOrvnViewSetting::kCellCases))
     return;
   const double t = kLabelPixels * PixelSize(dc) / 2;
-  DrawLinearDimension(&dc, {rect.x1, rect.y1}, {rect.x1 + w, rect.y1}, {0, rect.y1 - 3 * t}, 0, 2 * t, 1, "A", "",
-                      1);
-  DrawLinearDimension(&dc, {rect.x1, rect.y1}, {rect.x1, rect.y1 + h}, {rect.x1 - 3 * t, 0}, 0, 2 * t, 2, "B", "",
-                      1);
+  DrawLinearDimension(&dc, {rect.x1, rect.y1}, {rect.x1 + w, rect.y1}, {0, rect.y1 - 3 * t}, 0, 2 * t, 1, "A",
+                      "", 1);
+  DrawLinearDimension(&dc, {rect.x1, rect.y1}, {rect.x1, rect.y1 + h}, {rect.x1 - 3 * t, 0}, 0, 2 * t, 2, "B",
+                      "", 1);
   CaseLabels labels(dc);
   for (int r = 0; r < Rows; ++r)
     for (int c = 0; c < Cols; ++c)
@@ -199,7 +211,7 @@ void TOrvnRack::Draw(TDoubleDC& dc, const TOrvnViewSetting& view) const
       for (int j = 0; j < BayCols; ++j)
         numbers.push_back({{OriginX + (j + 0.5) * LegSpacingX, OriginY + (i + 0.5) * LegSpacingY},
                            FirstLoadCase + i * BayCols + j + 1});
-    CaseLabels(dc).DrawClearOf(numbers, {});
+    CaseLabels(dc).DrawClearOf(numbers, {}, view.PlacedLabels);
   }
   ResetStyle(dc);
 }
@@ -224,14 +236,16 @@ void TOrvnConcentrated::Draw(TDoubleDC& dc, const TOrvnViewSetting& view) const
     footprints.push_back(T2DRect(c.x - hx, c.y - hy, c.x + hx, c.y + hy));
   }
   for (int j = 0; j < WheelCols; ++j)
-    dc.DrawLine(centres[static_cast<size_t>(j)], centres[static_cast<size_t>((WheelRows - 1) * WheelCols + j)]);
+    dc.DrawLine(centres[static_cast<size_t>(j)],
+                centres[static_cast<size_t>((WheelRows - 1) * WheelCols + j)]);
   for (int i = 0; i < WheelRows; ++i)
-    dc.DrawLine(centres[static_cast<size_t>(i * WheelCols)], centres[static_cast<size_t>(i * WheelCols + WheelCols - 1)]);
+    dc.DrawLine(centres[static_cast<size_t>(i * WheelCols)],
+                centres[static_cast<size_t>(i * WheelCols + WheelCols - 1)]);
   if ((view.Flags & TOrvnViewSetting::kLoadCases) && FirstLoadCase != -1) {
     const T2DPoint& first = centres.front();
     const T2DPoint& last = centres.back();
     CaseLabels(dc).DrawClearOf({{{(first.x + last.x) / 2, (first.y + last.y) / 2}, FirstLoadCase + 1}},
-                               footprints);
+                               footprints, view.PlacedLabels);
   }
   ResetStyle(dc);
 }

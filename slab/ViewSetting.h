@@ -1,7 +1,11 @@
 // What the plan drawings show and which concentrated load is current.
 #pragma once
 
+#include <vector>
+
 #include "platform/core/RuntimeClass.h"
+
+struct CRect;
 
 class TOrvnViewSetting : public CObject {
   DECLARE_SERIAL(TOrvnViewSetting)
@@ -25,4 +29,8 @@ public:
   int CurrentLoad = -1; // 0-based, -1 for none
   int SecondSelection = -1;
   int Flags = kDomes | kSlabDimensions | kRacks | kWheels;
+  // The case numbers a drawing has placed so far (window pixels), set by
+  // whoever draws several loads in one picture so that the numbers of one
+  // load keep clear of another's; not saved.
+  std::vector<CRect>* PlacedLabels = nullptr;
 };

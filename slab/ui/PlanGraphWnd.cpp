@@ -129,12 +129,15 @@ void COrvnGraphWnd::DrawContent(TDoubleDC* dc)
   BeginFrame(dc);
   if (m_area && m_viewSetting) {
     m_area->Draw(*dc, *m_viewSetting);
+    std::vector<CRect> placed;
+    m_viewSetting->PlacedLabels = &placed;
     if (m_racks && (m_viewSetting->Flags & TOrvnViewSetting::kRacks))
       for (const auto& load : *m_racks)
         load->Draw(*dc, *m_viewSetting);
     if (m_wheels && (m_viewSetting->Flags & TOrvnViewSetting::kWheels))
       for (const auto& load : *m_wheels)
         load->Draw(*dc, *m_viewSetting);
+    m_viewSetting->PlacedLabels = nullptr;
   }
   dc->EndDraw();
 }
@@ -166,7 +169,10 @@ void COrvnLoadGraphWnd::SetArea(const TOrvnArea* area)
   FitArea(area);
 }
 
-void COrvnLoadGraphWnd::SetViewFlags(int flags) { m_viewSetting->Flags = flags; }
+void COrvnLoadGraphWnd::SetViewFlags(int flags)
+{
+  m_viewSetting->Flags = flags;
+}
 
 void COrvnLoadGraphWnd::Redraw()
 {
@@ -183,6 +189,8 @@ void COrvnLoadGraphWnd::DrawContent(TDoubleDC* dc)
   // The other loads are never the current one, whatever their index in
   // their list; the load being edited is drawn once, last, not grey.
   const int current = view.CurrentLoad;
+  std::vector<CRect> placed;
+  view.PlacedLabels = &placed;
   if (m_model) {
     view.CurrentLoad = -2;
     for (const auto& list : m_model->Loads)
@@ -198,6 +206,7 @@ void COrvnLoadGraphWnd::DrawContent(TDoubleDC* dc)
     view.Flags = flags;
   }
   view.CurrentLoad = current;
+  view.PlacedLabels = nullptr;
   dc->EndDraw();
 }
 
@@ -223,4 +232,7 @@ IOrvnLoadPreview* MakeLoadGraphWindow(wxWindow* parent, const wxRect& rect)
 
 } // namespace
 
-void InstallLoadGraphWindow() { SetLoadPreviewFactory(&MakeLoadGraphWindow); }
+void InstallLoadGraphWindow()
+{
+  SetLoadPreviewFactory(&MakeLoadGraphWindow);
+}

@@ -47,10 +47,22 @@ public:
     TDoubleDC::SetColor(kind, colour);
   }
   void SelectStockObject(int object) override { calls.push_back({"Stock", {double(object)}, {}}); }
-  void DrawLine(const T2DPoint& a, const T2DPoint& b) override { calls.push_back({"Line", {a.x, a.y, b.x, b.y}, {}}); }
-  void DrawLine(const T3DPoint& a, const T3DPoint& b) override { calls.push_back({"Line", {a.x, a.y, b.x, b.y}, {}}); }
-  void DrawRect(const T2DPoint& a, const T2DPoint& b) override { calls.push_back({"Rect", {a.x, a.y, b.x, b.y}, {}}); }
-  void FillRect(const T2DPoint& a, const T2DPoint& b) override { calls.push_back({"Fill", {a.x, a.y, b.x, b.y}, {}}); }
+  void DrawLine(const T2DPoint& a, const T2DPoint& b) override
+  {
+    calls.push_back({"Line", {a.x, a.y, b.x, b.y}, {}});
+  }
+  void DrawLine(const T3DPoint& a, const T3DPoint& b) override
+  {
+    calls.push_back({"Line", {a.x, a.y, b.x, b.y}, {}});
+  }
+  void DrawRect(const T2DPoint& a, const T2DPoint& b) override
+  {
+    calls.push_back({"Rect", {a.x, a.y, b.x, b.y}, {}});
+  }
+  void FillRect(const T2DPoint& a, const T2DPoint& b) override
+  {
+    calls.push_back({"Fill", {a.x, a.y, b.x, b.y}, {}});
+  }
   void DrawCircle(const T2DPoint& c, double r, bool filled) override
   {
     calls.push_back({"Circle", {c.x, c.y, r, double(filled)}, {}});
@@ -224,7 +236,8 @@ TEST_F(PlanDrawing, CellLinesAndCaseNumbersAfterAnAnalysis)
   EXPECT_EQ(numbers.front(), "2");
   EXPECT_EQ(numbers.back(), "17");
   const auto texts = m_dc.Of("Text");
-  const PlanCall& first = *std::find_if(texts.begin(), texts.end(), [](const PlanCall& t) { return t.text == "2"; });
+  const PlanCall& first =
+      *std::find_if(texts.begin(), texts.end(), [](const PlanCall& t) { return t.text == "2"; });
   ExpectValues(first.v, {-1.5, -1.5});
 
   m_dc.calls.clear();
@@ -354,6 +367,42 @@ TEST_F(PlanDrawing, DenseRackNumbersStayClearOfEachOther)
       for (size_t j = i + 1; j < boxes.size(); ++j)
         EXPECT_FALSE(BoxesOverlap(boxes[i], boxes[j])) << texts[i].text << " over " << texts[j].text;
   }
+}
+
+// Two dense racks 0.1 m apart (5 pixels) drawn in one picture, as the plan
+// windows draw their loads with one list of placed numbers: no number of
+// one rack covers a number of the other, nor a wheel's number beside them.
+TEST_F(PlanDrawing, NeighbouringLoadsNumbersStayClearOfEachOther)
+{
+  std::vector<CRect> placed;
+  m_setting.Flags = TOrvnViewSetting::kLoadCases;
+  m_setting.PlacedLabels = &placed;
+  m_dc.calls.clear();
+  TOrvnRack racks[2];
+  for (int k = 0; k < 2; ++k) {
+    racks[k].BayRows = 2;
+    racks[k].BayCols = 6;
+    racks[k].LegSpacingX = racks[k].LegSpacingY = 0.2;
+    racks[k].OriginX = -1;
+    racks[k].OriginY = -1 + k * 0.5;
+    racks[k].FirstLoadCase = 12 * k;
+    racks[k].Draw(m_dc, m_setting);
+  }
+  TOrvnConcentrated wheels;
+  wheels.FirstLoadCase = 24;
+  wheels.Draw(m_dc, m_setting);
+  m_setting.PlacedLabels = nullptr;
+  const auto texts = m_dc.Of("Text");
+  ASSERT_EQ(texts.size(), 25u);
+  EXPECT_EQ(placed.size(), 25u);
+  std::vector<CRect> boxes;
+  for (const PlanCall& t : texts) {
+    boxes.push_back(DrawnBox(t));
+    EXPECT_TRUE(BoxInside(boxes.back(), CRect{0, 0, 500, 500})) << t.text;
+  }
+  for (size_t i = 0; i < boxes.size(); ++i)
+    for (size_t j = i + 1; j < boxes.size(); ++j)
+      EXPECT_FALSE(BoxesOverlap(boxes[i], boxes[j])) << texts[i].text << " over " << texts[j].text;
 }
 
 // A wheel load's number stands clear of its tyres, drawn and measured as
