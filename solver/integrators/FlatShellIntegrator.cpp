@@ -589,7 +589,13 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
   }
   m_caseLocal.resize(m_caseFreedoms.size());
   m_caseForces.resize(m_caseFreedoms.size());
-  if (blocks)
+  // A plate in the global plane turns nothing: each entry of the block
+  // product is the freedom itself plus zeros, which only make a -0 into +0.
+  const bool turned = blocks && !HoldsIdentityBlocks(m_T);
+  if (blocks && !turned)
+    std::transform(m_caseFreedoms.begin(), m_caseFreedoms.end(), m_caseLocal.begin(),
+                   [](double v) { return v + 0.0; });
+  else if (blocks)
     BlockProductOverCases(span, m_caseFreedoms.data(), m_T, m_caseLocal.data());
   else
     ProductOverCases(span, m_caseFreedoms.data(), m_T, m_caseLocal.data());
@@ -604,16 +610,23 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
     partForces.resize(2 * part);
     ProductOverCases(span, m_caseParts.data(), m_km, partForces.data());
     ProductOverCases(span, m_caseParts.data() + part, m_kb, partForces.data() + part);
-    m_caseLocalForces.resize(m_caseFreedoms.size());
+    // Unturned, the local forces are the global ones (a -0 made +0 as the
+    // product makes it).
+    std::vector<double>& localForces = turned ? m_caseLocalForces : m_caseForces;
+    localForces.resize(m_caseFreedoms.size());
+    const double zero = turned ? -0.0 : 0.0;
     for (int j = 0; j < kPartFreedoms; ++j) {
       const double* membrane = partForces.data() + static_cast<size_t>(j) * span;
       const double* bending = partForces.data() + part + static_cast<size_t>(j) * span;
-      std::copy(membrane, membrane + span,
-                m_caseLocalForces.begin() + static_cast<ptrdiff_t>(MembranePosition(j)) * span);
-      std::copy(bending, bending + span,
-                m_caseLocalForces.begin() + static_cast<ptrdiff_t>(BendingPosition(j)) * span);
+      std::transform(membrane, membrane + span,
+                     localForces.begin() + static_cast<ptrdiff_t>(MembranePosition(j)) * span,
+                     [zero](double v) { return v + zero; });
+      std::transform(bending, bending + span,
+                     localForces.begin() + static_cast<ptrdiff_t>(BendingPosition(j)) * span,
+                     [zero](double v) { return v + zero; });
     }
-    TransposedBlockProductOverCases(span, m_caseLocalForces.data(), m_T, m_caseForces.data());
+    if (turned)
+      TransposedBlockProductOverCases(span, m_caseLocalForces.data(), m_T, m_caseForces.data());
   } else {
     ProductOverCases(span, m_caseFreedoms.data(), m_K, m_caseForces.data());
   }
