@@ -562,20 +562,17 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
   // forces are worked out in local axes from the two blocks, and neither
   // T nor K is multiplied whole.
   const bool blocks = m_T.Rows() == kFreedoms && m_T.Cols() == kFreedoms && HoldsOnlyBlocks(m_T);
-  bool formed = true;
-  if (blocks)
-    formed = FormPartStiffness() && m_km.Rows() == kPartFreedoms && m_km.Cols() == kPartFreedoms &&
-             m_kb.Rows() == kPartFreedoms && m_kb.Cols() == kPartFreedoms;
-  else if (!m_resultStiffness)
+  if (!blocks && !m_resultStiffness)
     m_resultStiffness = FormStiffness();
-  if (!blocks)
-    formed = m_K.Rows() == kFreedoms && m_K.Cols() == kFreedoms;
-  if (first < 0 || last > solution.Cols() || rule.Count() > Nodes || !formed ||
-      !FitsCaseResults(extrapolation)) {
+  const bool formed = blocks || (m_K.Rows() == kFreedoms && m_K.Cols() == kFreedoms);
+  auto caseByCase = [&] {
     if (blocks && !m_resultStiffness)
       m_resultStiffness = FormStiffness();
     return TFemElasticIntegrator::ComputeCaseResults(solution, first, last, nodeForces);
-  }
+  };
+  if (first < 0 || last > solution.Cols() || rule.Count() > Nodes || !formed ||
+      !FitsCaseResults(extrapolation))
+    return caseByCase();
   // The element's freedoms of every case: a row of the solution per
   // freedom, its cases side by side.
   const int span = (cases + kCaseLanes - 1) / kCaseLanes * kCaseLanes;
@@ -599,6 +596,18 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
     BlockProductOverCases(span, m_caseFreedoms.data(), m_T, m_caseLocal.data());
   else
     ProductOverCases(span, m_caseFreedoms.data(), m_T, m_caseLocal.data());
+  // A membrane still in every case (the slab's, held in its plane) has
+  // no forces: its block is not formed, and its products, whose every term
+  // would be left out, are the +0 they would sum to.
+  bool membrane = false;
+  for (int j = 0; blocks && !membrane && j < kPartFreedoms; ++j) {
+    const double* row = m_caseLocal.data() + static_cast<size_t>(MembranePosition(j)) * span;
+    membrane = std::any_of(row, row + span, [](double v) { return v != 0.0; });
+  }
+  if (blocks &&
+      !(FormPartStiffness(membrane) && m_km.Rows() == kPartFreedoms && m_km.Cols() == kPartFreedoms &&
+        m_kb.Rows() == kPartFreedoms && m_kb.Cols() == kPartFreedoms))
+    return caseByCase();
   const bool together = FormCaseStresses(first, cases, span, *extrapolation);
   if (blocks) {
     // K u = Tᵀ (Kl (T u)): each block on its part of the local freedoms,
@@ -608,7 +617,10 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
     const size_t part = static_cast<size_t>(kPartFreedoms) * span;
     std::vector<double>& partForces = m_casePartForces;
     partForces.resize(2 * part);
-    ProductOverCases(span, m_caseParts.data(), m_km, partForces.data());
+    if (membrane)
+      ProductOverCases(span, m_caseParts.data(), m_km, partForces.data());
+    else
+      std::fill(partForces.begin(), partForces.begin() + static_cast<ptrdiff_t>(part), 0.0);
     ProductOverCases(span, m_caseParts.data() + part, m_kb, partForces.data() + part);
     // Unturned, the local forces are the global ones (a -0 made +0 as the
     // product makes it).
