@@ -562,20 +562,17 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
   // forces are worked out in local axes from the two blocks, and neither
   // T nor K is multiplied whole.
   const bool blocks = m_T.Rows() == kFreedoms && m_T.Cols() == kFreedoms && HoldsOnlyBlocks(m_T);
-  bool formed = true;
-  if (blocks)
-    formed = FormPartStiffness() && m_km.Rows() == kPartFreedoms && m_km.Cols() == kPartFreedoms &&
-             m_kb.Rows() == kPartFreedoms && m_kb.Cols() == kPartFreedoms;
-  else if (!m_resultStiffness)
+  if (!blocks && !m_resultStiffness)
     m_resultStiffness = FormStiffness();
-  if (!blocks)
-    formed = m_K.Rows() == kFreedoms && m_K.Cols() == kFreedoms;
-  if (first < 0 || last > solution.Cols() || rule.Count() > Nodes || !formed ||
-      !FitsCaseResults(extrapolation)) {
+  const bool formed = blocks || (m_K.Rows() == kFreedoms && m_K.Cols() == kFreedoms);
+  auto caseByCase = [&] {
     if (blocks && !m_resultStiffness)
       m_resultStiffness = FormStiffness();
     return TFemElasticIntegrator::ComputeCaseResults(solution, first, last, nodeForces);
-  }
+  };
+  if (first < 0 || last > solution.Cols() || rule.Count() > Nodes || !formed ||
+      !FitsCaseResults(extrapolation))
+    return caseByCase();
   // The element's freedoms of every case: a row of the solution per
   // freedom, its cases side by side.
   const int span = (cases + kCaseLanes - 1) / kCaseLanes * kCaseLanes;
@@ -589,10 +586,28 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
   }
   m_caseLocal.resize(m_caseFreedoms.size());
   m_caseForces.resize(m_caseFreedoms.size());
-  if (blocks)
+  // A plate in the global plane turns nothing: each entry of the block
+  // product is the freedom itself plus zeros, which only make a -0 into +0.
+  const bool turned = blocks && !HoldsIdentityBlocks(m_T);
+  if (blocks && !turned)
+    std::transform(m_caseFreedoms.begin(), m_caseFreedoms.end(), m_caseLocal.begin(),
+                   [](double v) { return v + 0.0; });
+  else if (blocks)
     BlockProductOverCases(span, m_caseFreedoms.data(), m_T, m_caseLocal.data());
   else
     ProductOverCases(span, m_caseFreedoms.data(), m_T, m_caseLocal.data());
+  // A membrane still in every case (the slab's, held in its plane) has
+  // no forces: its block is not formed, and its products, whose every term
+  // would be left out, are the +0 they would sum to.
+  bool membrane = false;
+  for (int j = 0; blocks && !membrane && j < kPartFreedoms; ++j) {
+    const double* row = m_caseLocal.data() + static_cast<size_t>(MembranePosition(j)) * span;
+    membrane = std::any_of(row, row + span, [](double v) { return v != 0.0; });
+  }
+  if (blocks &&
+      !(FormPartStiffness(membrane) && m_km.Rows() == kPartFreedoms && m_km.Cols() == kPartFreedoms &&
+        m_kb.Rows() == kPartFreedoms && m_kb.Cols() == kPartFreedoms))
+    return caseByCase();
   const bool together = FormCaseStresses(first, cases, span, *extrapolation);
   if (blocks) {
     // K u = Tᵀ (Kl (T u)): each block on its part of the local freedoms,
@@ -602,18 +617,28 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
     const size_t part = static_cast<size_t>(kPartFreedoms) * span;
     std::vector<double>& partForces = m_casePartForces;
     partForces.resize(2 * part);
-    ProductOverCases(span, m_caseParts.data(), m_km, partForces.data());
+    if (membrane)
+      ProductOverCases(span, m_caseParts.data(), m_km, partForces.data());
+    else
+      std::fill(partForces.begin(), partForces.begin() + static_cast<ptrdiff_t>(part), 0.0);
     ProductOverCases(span, m_caseParts.data() + part, m_kb, partForces.data() + part);
-    m_caseLocalForces.resize(m_caseFreedoms.size());
+    // Unturned, the local forces are the global ones (a -0 made +0 as the
+    // product makes it).
+    std::vector<double>& localForces = turned ? m_caseLocalForces : m_caseForces;
+    localForces.resize(m_caseFreedoms.size());
+    const double zero = turned ? -0.0 : 0.0;
     for (int j = 0; j < kPartFreedoms; ++j) {
       const double* membrane = partForces.data() + static_cast<size_t>(j) * span;
       const double* bending = partForces.data() + part + static_cast<size_t>(j) * span;
-      std::copy(membrane, membrane + span,
-                m_caseLocalForces.begin() + static_cast<ptrdiff_t>(MembranePosition(j)) * span);
-      std::copy(bending, bending + span,
-                m_caseLocalForces.begin() + static_cast<ptrdiff_t>(BendingPosition(j)) * span);
+      std::transform(membrane, membrane + span,
+                     localForces.begin() + static_cast<ptrdiff_t>(MembranePosition(j)) * span,
+                     [zero](double v) { return v + zero; });
+      std::transform(bending, bending + span,
+                     localForces.begin() + static_cast<ptrdiff_t>(BendingPosition(j)) * span,
+                     [zero](double v) { return v + zero; });
     }
-    TransposedBlockProductOverCases(span, m_caseLocalForces.data(), m_T, m_caseForces.data());
+    if (turned)
+      TransposedBlockProductOverCases(span, m_caseLocalForces.data(), m_T, m_caseForces.data());
   } else {
     ProductOverCases(span, m_caseFreedoms.data(), m_K, m_caseForces.data());
   }

@@ -56,8 +56,9 @@ protected:
   // nodes (corners, then the mid-side of side k at Nodes + k).
   void FormBendingStrainMatrix(int point, const TMatrix& sideDerivatives);
   // The membrane and bending blocks in local axes, m_km and m_kb, with
-  // the foundation and the edge springs.
-  virtual bool FormPartStiffness() = 0;
+  // the foundation and the edge springs; m_km only sized, not formed,
+  // without the membrane.
+  virtual bool FormPartStiffness(bool membrane = true) = 0;
   // m_km and m_kb placed into the local matrix, then Tᵀ K T.
   bool TransformParts();
   // Tᵀ of a vector of local freedoms, added at the free equations.

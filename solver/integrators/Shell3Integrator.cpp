@@ -112,7 +112,7 @@ void TFemTri3Integrator::FormMembraneStrainMatrix(int i)
 
 // ------------------------------------------------------------ matrices
 
-bool TFemTri3Integrator::FormPartStiffness()
+bool TFemTri3Integrator::FormPartStiffness(bool membrane)
 {
   const TFemIntegrPoint& rule = *StiffnessRule();
   const double tm = PlateProperty()->membraneThickness;
@@ -121,7 +121,7 @@ bool TFemTri3Integrator::FormPartStiffness()
   for (int i = 0; i < rule.Count(); ++i) {
     const double w = rule.GetWeight(i) * m_factors[i];
     AddCongruent(m_bending[i], m_Db, w, m_kb);
-    if (m_membraneFormulation != kAndesMembrane)
+    if (membrane && m_membraneFormulation != kAndesMembrane)
       AddCongruent(m_membrane[i], m_Dm, w * tm, m_km);
     // The three-point rule integrates the linear shape's products exactly.
     if (m_foundationModulus != 0.0)
@@ -129,7 +129,7 @@ bool TFemTri3Integrator::FormPartStiffness()
         for (int b = 0; b < kNodes; ++b)
           m_kb(3 * a, 3 * b) += m_foundationModulus * w * m_N[i](0, 2 * a) * m_N[i](0, 2 * b);
   }
-  if (m_membraneFormulation == kAndesMembrane)
+  if (membrane && m_membraneFormulation == kAndesMembrane)
     FormAndesMembrane(tm);
   return true;
 }

@@ -15,7 +15,7 @@ namespace Tarq {
 class TFemTri3Integrator : public TFemFlatShellIntegrator<3> {
 public:
   bool Prepare(TFemElement* element, TFemProblem* problem) override;
-  bool FormPartStiffness() override;
+  bool FormPartStiffness(bool membrane = true) override;
   // Nine membrane values of the temperature change at a point.
   bool FormThermalLoadAtPoint(int point, const TVector& temperatures, TVector& out) override;
   // At stiffness point i, where the records are.

@@ -217,7 +217,7 @@ void TFemQuad4Integrator::AddEdgeSupportStiffness(TMatrix& km)
   }
 }
 
-bool TFemQuad4Integrator::FormPartStiffness()
+bool TFemQuad4Integrator::FormPartStiffness(bool membrane)
 {
   const TFemIntegrPoint& rule = *StiffnessRule();
   const double tm = PlateProperty()->membraneThickness;
@@ -226,11 +226,13 @@ bool TFemQuad4Integrator::FormPartStiffness()
   for (int i = 0; i < rule.Count(); ++i) {
     const double w = rule.GetWeight(i) * m_factors[i];
     AddCongruent(m_bending[i], m_Db, w, m_kb);
-    AddCongruent(m_membrane[i], m_Dm, w * tm, m_km);
+    if (membrane)
+      AddCongruent(m_membrane[i], m_Dm, w * tm, m_km);
   }
   if (m_foundationModulus != 0.0)
     AddFoundationStiffness(m_kb);
-  AddEdgeSupportStiffness(m_km);
+  if (membrane)
+    AddEdgeSupportStiffness(m_km);
   return true;
 }
 

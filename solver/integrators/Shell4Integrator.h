@@ -27,7 +27,7 @@ public:
   ~TFemQuad4Integrator() override;
 
   bool Prepare(TFemElement* element, TFemProblem* problem) override;
-  bool FormPartStiffness() override;
+  bool FormPartStiffness(bool membrane = true) override;
   // Twelve membrane values of a uniform temperature change at a point.
   bool FormThermalLoadAtPoint(int point, const TVector& temperatures, TVector& out) override;
   // The temperature at the centre: the membrane's thermal strain is uniform.

@@ -265,6 +265,18 @@ bool HoldsOnlyBlocks(const TMatrix& a)
   return true;
 }
 
+bool HoldsIdentityBlocks(const TMatrix& a)
+{
+  const int n = a.Rows();
+  if (a.Cols() != n)
+    return false;
+  for (int r = 0; r < n; ++r)
+    for (int c = r / 3 * 3; c < std::min(n, r / 3 * 3 + 3); ++c)
+      if (a(r, c) != (r == c ? 1.0 : 0.0))
+        return false;
+  return true;
+}
+
 void ShellStressesOverCases(const ShellCaseStresses& in, double* out)
 {
   if (UseWideLanes())

@@ -27,6 +27,8 @@ void BlockProductOverCases(int span, const double* u, const TMatrix& a, double* 
 void TransposedBlockProductOverCases(int span, const double* f, const TMatrix& a, double* out);
 // Whether a holds nothing outside its 3 x 3 diagonal blocks.
 bool HoldsOnlyBlocks(const TMatrix& a);
+// Whether a's 3 x 3 diagonal blocks are each the identity (a square a).
+bool HoldsIdentityBlocks(const TMatrix& a);
 
 // What the stresses of a flat shell's points need, every table row-major
 // and every row of case values `span` long.

@@ -574,6 +574,7 @@ struct Turn {
   const char* label;
   Point axis;
   double angle;
+  Quad nodes = kDistorted; // the element before its turn
 };
 
 void PrintTo(const Turn& t, std::ostream* os)
@@ -586,8 +587,8 @@ class TurnedShell : public testing::TestWithParam<Turn> {};
 TEST_P(TurnedShell, RespondsAsTheElementTurned)
 {
   const auto r = RotationMatrix(GetParam().axis, GetParam().angle);
-  const Quad turned = Moved(kDistorted, r, {3, 4, 0});
-  const TMatrix k = OneShell(kDistorted).Stiffness(5e4, 2, 1e3);
+  const Quad turned = Moved(GetParam().nodes, r, {3, 4, 0});
+  const TMatrix k = OneShell(GetParam().nodes).Stiffness(5e4, 2, 1e3);
   const TMatrix kt = OneShell(turned).Stiffness(5e4, 2, 1e3);
   TMatrix q(24, 24), qk, expected;
   for (int block = 0; block < 8; ++block)
@@ -603,43 +604,48 @@ constexpr double kThirtyDegrees = 30.0 * 3.141592653589793 / 180.0;
 
 // The element results of many cases at once add K u of each case into the
 // node forces, K with the foundation and the edge spring: worked out from
-// the local blocks for a flat element, from the whole K with an offset.
+// the local blocks for a flat element, from the whole K with an offset;
+// also with the plane freedoms (DX, DY, RZ) held in every case, as a slab
+// holds them.
 TEST_P(TurnedShell, ForcesOfManyCasesAreTheStiffnessTimesTheDisplacements)
 {
   const auto r = RotationMatrix(GetParam().axis, GetParam().angle);
-  const Quad turned = Moved(kDistorted, r, {3, 4, 0});
-  for (const double offset : {0.0, 0.04}) {
-    SCOPED_TRACE(testing::Message() << "offset " << offset);
-    OneShell one(turned, Material(), offset);
-    const TMatrix k = one.Stiffness(5e4, 2, 1e3);
-    ASSERT_TRUE(one.Prepare(5e4, 2, 1e3));
-    Releaser releaser{one.shell};
-    const int cases = 11;
-    TMatrix& solution = one.model.problem.solution;
-    solution.Resize(one.model.freeCount, cases);
-    const std::vector<int>& equations = one.shell->Equations();
-    for (int c = 0; c < cases; ++c) {
-      for (int i = 0; i < 24; ++i)
-        solution(equations[i], c) = 1e-3 * std::sin(1.0 + i + 3.0 * c);
-      one.model.problem.AddRecords(one.Plate(), *one.shell, c);
+  const Quad turned = Moved(GetParam().nodes, r, {3, 4, 0});
+  for (const double offset : {0.0, 0.04})
+    for (const bool held : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "offset " << offset << (held ? ", plane freedoms held" : ""));
+      OneShell one(turned, Material(), offset);
+      const TMatrix k = one.Stiffness(5e4, 2, 1e3);
+      ASSERT_TRUE(one.Prepare(5e4, 2, 1e3));
+      Releaser releaser{one.shell};
+      const int cases = 11;
+      TMatrix& solution = one.model.problem.solution;
+      solution.Resize(one.model.freeCount, cases);
+      const std::vector<int>& equations = one.shell->Equations();
+      for (int c = 0; c < cases; ++c) {
+        for (int i = 0; i < 24; ++i)
+          solution(equations[i], c) =
+              held && (i % 6 < 2 || i % 6 == 5) ? 0.0 : 1e-3 * std::sin(1.0 + i + 3.0 * c);
+        one.model.problem.AddRecords(one.Plate(), *one.shell, c);
+      }
+      TMatrix forces(one.model.freeCount, cases);
+      ASSERT_TRUE(one.shell->ComputeCaseResults(solution, 0, cases, forces));
+      for (int c = 0; c < cases; ++c) {
+        TVector u, expected;
+        u.Resize(24);
+        for (int i = 0; i < 24; ++i)
+          u[i] = solution(equations[i], c);
+        ASSERT_TRUE(MultiplyMatrixVector(k, u, expected));
+        for (int i = 0; i < 24; ++i)
+          EXPECT_NEAR(forces(equations[i], c), expected[i], 1e-12 * MaxAbs(expected))
+              << "case " << c << " freedom " << i;
+      }
     }
-    TMatrix forces(one.model.freeCount, cases);
-    ASSERT_TRUE(one.shell->ComputeCaseResults(solution, 0, cases, forces));
-    for (int c = 0; c < cases; ++c) {
-      TVector u, expected;
-      u.Resize(24);
-      for (int i = 0; i < 24; ++i)
-        u[i] = solution(equations[i], c);
-      ASSERT_TRUE(MultiplyMatrixVector(k, u, expected));
-      for (int i = 0; i < 24; ++i)
-        EXPECT_NEAR(forces(equations[i], c), expected[i], 1e-12 * MaxAbs(expected))
-            << "case " << c << " freedom " << i;
-    }
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shell4, TurnedShell,
-                         testing::Values(Turn{"InItsPlane", {0, 0, 1}, kThirtyDegrees},
+                         testing::Values(Turn{"Unturned", {0, 0, 1}, 0.0, kRectangle},
+                                         Turn{"InItsPlane", {0, 0, 1}, kThirtyDegrees},
                                          Turn{"OutOfItsPlane", {1, 2, 3}, kThirtyDegrees}),
                          [](const testing::TestParamInfo<Turn>& info) {
                            return std::string(info.param.label);
