@@ -1,8 +1,10 @@
 #include "solver/io/ResultFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -21,6 +23,9 @@ constexpr int64_t kPageBytes = 4096;
 // Unwritten ends of runs kept at most; all go to the system past this.
 constexpr size_t kMostRuns = 4096;
 
+// Off unless asked for (a benchmark): the thread's processor clock is read
+// by a system call, which costs as much as a small write.
+std::atomic<bool> g_countWriting{false};
 thread_local double t_writingSeconds = 0.0;
 
 double ThreadSeconds()
@@ -37,9 +42,9 @@ thread_local int t_writingDepth = 0;
 
 class WritingClock {
 public:
-  explicit WritingClock(bool writing) : m_writing(writing)
+  explicit WritingClock(bool writing) : m_writing(writing && g_countWriting.load(std::memory_order_relaxed))
   {
-    if (writing && t_writingDepth++ == 0)
+    if (m_writing && t_writingDepth++ == 0)
       m_start = ThreadSeconds();
   }
   ~WritingClock()
@@ -57,11 +62,31 @@ private:
   double m_start = -1.0;
 };
 
+// True when the stream holds written bytes that a flush or seek hands to
+// the system.
+bool HoldsWrittenBytes(FILE* stream)
+{
+  return __fpending(stream) > 0;
+}
+
+// True when a write of this many bytes may reach the system rather than
+// only fill the stream's buffer.
+bool ReachesSystem(FILE* stream, size_t bytes)
+{
+  const size_t buffer = __fbufsize(stream);
+  return buffer == 0 || __fpending(stream) + bytes >= buffer;
+}
+
 } // namespace
 
 double ResultFile::WritingSeconds()
 {
   return t_writingSeconds;
+}
+
+void ResultFile::CountWriting(bool on)
+{
+  g_countWriting.store(on, std::memory_order_relaxed);
 }
 
 // Records and node values are copied to the file as they lie in memory.
@@ -115,7 +140,7 @@ bool ResultFile::Write(const void* data, size_t bytes)
     return false;
   if (bytes == 0)
     return true;
-  const WritingClock clock(true);
+  const WritingClock clock(ReachesSystem(m_stream, bytes));
   if (std::fwrite(data, 1, bytes, m_stream) != bytes)
     return Fail();
   return true;
@@ -127,11 +152,13 @@ bool ResultFile::WriteAt(int64_t position, const void* data, size_t bytes)
     return false;
   if (bytes == 0)
     return true;
-  const WritingClock clock(true);
   // What the stream holds goes first, so that the two never overlap out
   // of turn, and nothing it read ahead stands for these bytes later.
-  if (std::fflush(m_stream) != 0)
-    return Fail();
+  {
+    const WritingClock clock(HoldsWrittenBytes(m_stream));
+    if (std::fflush(m_stream) != 0)
+      return Fail();
+  }
   const auto* p = static_cast<const unsigned char*>(data);
   const int64_t end = position + static_cast<int64_t>(bytes);
   // Up to the last page boundary now, the rest with the next write that
@@ -189,6 +216,7 @@ bool ResultFile::WriteAt(int64_t position, const void* data, size_t bytes)
 
 bool ResultFile::WriteAll(int64_t position, const iovec* pieces, int count)
 {
+  const WritingClock clock(true);
   const int fd = fileno(m_stream);
   // All pieces in one call, as it nearly always takes them; what it left
   // is written piece by piece.
@@ -290,7 +318,7 @@ bool ResultFile::Seek(int64_t position)
   if (m_stream == nullptr || position < 0)
     return false;
   // A seek flushes what is buffered: its failure is a write failure.
-  const WritingClock clock(!m_readOnly);
+  const WritingClock clock(!m_readOnly && HoldsWrittenBytes(m_stream));
   if (fseeko(m_stream, static_cast<off_t>(position), SEEK_SET) != 0)
     return Fail();
   return true;
@@ -322,7 +350,7 @@ bool ResultFile::Flush()
     return false;
   if (m_readOnly)
     return true;
-  const WritingClock clock(true);
+  const WritingClock clock(HoldsWrittenBytes(m_stream));
   if (std::fflush(m_stream) != 0)
     return Fail();
   return !m_failed;

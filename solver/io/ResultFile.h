@@ -61,8 +61,13 @@ public:
 
   // Processor seconds the calling thread has spent so far handing bytes of
   // written result files to the system (writes, seeks, flushes, closes),
-  // whichever step of a solve wrote them.
+  // whichever step of a solve wrote them, while counting is on. Counted
+  // are the transfers that reach the system, not the copies into the
+  // stream's buffer or into the ends of runs that wait.
   static double WritingSeconds();
+  // Counting is off by default: it costs a system call at each end of
+  // every transfer it counts.
+  static void CountWriting(bool on);
 
 private:
   bool Fail();
