@@ -118,6 +118,7 @@ bool ResultFile::Close()
     if (std::fclose(m_stream) != 0 && !m_readOnly)
       ok = false;
     m_stream = nullptr;
+    m_seekTo = -1;
     if (!m_readOnly && m_failed)
       ok = false;
   }
@@ -134,6 +135,13 @@ bool ResultFile::Fail()
 
 bool ResultFile::Write(const void* data, size_t bytes)
 {
+  if (m_seekTo >= 0 && !m_readOnly && m_stream != nullptr) {
+    const int64_t at = m_seekTo;
+    if (bytes > 0 && !WriteAt(at, data, bytes))
+      return false;
+    m_seekTo = at + static_cast<int64_t>(bytes);
+    return true;
+  }
   if (!WritePending())
     return false;
   if (m_stream == nullptr || m_readOnly)
@@ -299,7 +307,7 @@ bool ResultFile::PadToArea(int64_t& out)
 
 bool ResultFile::Read(void* data, size_t bytes)
 {
-  if (!WritePending())
+  if (!WritePending() || !Settle())
     return false;
   if (m_stream == nullptr)
     return false;
@@ -313,12 +321,27 @@ bool ResultFile::ReadInt(int32_t& value)
 
 bool ResultFile::Seek(int64_t position)
 {
-  if (!WritePending())
-    return false;
   if (m_stream == nullptr || position < 0)
     return false;
+  if (!m_readOnly) {
+    m_seekTo = position;
+    return true;
+  }
+  if (fseeko(m_stream, static_cast<off_t>(position), SEEK_SET) != 0)
+    return Fail();
+  return true;
+}
+
+bool ResultFile::Settle()
+{
+  if (m_seekTo < 0)
+    return true;
+  const int64_t position = m_seekTo;
+  m_seekTo = -1;
+  if (!WritePending())
+    return false;
   // A seek flushes what is buffered: its failure is a write failure.
-  const WritingClock clock(!m_readOnly && HoldsWrittenBytes(m_stream));
+  const WritingClock clock(HoldsWrittenBytes(m_stream));
   if (fseeko(m_stream, static_cast<off_t>(position), SEEK_SET) != 0)
     return Fail();
   return true;
@@ -326,6 +349,7 @@ bool ResultFile::Seek(int64_t position)
 
 bool ResultFile::SeekEnd()
 {
+  m_seekTo = -1;
   if (!WritePending())
     return false;
   if (m_stream == nullptr)
@@ -339,6 +363,8 @@ int64_t ResultFile::Tell() const
 {
   if (m_stream == nullptr)
     return -1;
+  if (m_seekTo >= 0)
+    return m_seekTo;
   return static_cast<int64_t>(ftello(m_stream));
 }
 

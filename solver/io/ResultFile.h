@@ -36,6 +36,7 @@ public:
   // True once a write, flush or seek of a written file has failed.
   bool HasFailed() const { return m_failed; }
   const std::string& Name() const { return m_name; }
+  // Its position lags a Seek of a written file until the next transfer.
   FILE* Stream() const { return m_stream; }
 
   bool Write(const void* data, size_t bytes);
@@ -51,6 +52,11 @@ public:
   bool PadToArea(int64_t& out);
   bool Read(void* data, size_t bytes);
   bool ReadInt(int32_t& value);
+  // On a written file the stream moves with the next transfer that needs
+  // it: the writes that follow a seek go there as WriteAt does, so that a
+  // run of seeks and writes that continue one another (a block's values
+  // case by case) reaches the system in whole pages, without a seek and a
+  // flush of part of a page each.
   bool Seek(int64_t position);
   bool SeekEnd();
   // -1 when closed or unknown.
@@ -73,6 +79,9 @@ private:
   bool Fail();
   // Hands every held end of a run to the system.
   bool WritePending();
+  // Hands over what waits and moves the stream to where the last Seek
+  // asked, if it has not moved there yet.
+  bool Settle();
   // pieces[0..count) written from position on, in one call when it can.
   bool WriteAll(int64_t position, const iovec* pieces, int count);
 
@@ -90,6 +99,9 @@ private:
   std::vector<PendingRun> m_runs;
 
   FILE* m_stream = nullptr;
+  // Where the last Seek of a written file asked, while the stream has not
+  // moved there; -1 otherwise.
+  int64_t m_seekTo = -1;
   std::string m_name;
   bool m_readOnly = true;
   bool m_failed = false;
