@@ -288,7 +288,10 @@ SystemWrites SystemWritesSoFar()
 // file's writing; the close is in both). After sync each time, so that no
 // write-back of what came before weighs on it; the least processor and
 // wall time of a few rounds, as the page cache and the kernel's copies
-// make single rounds swing. Leaves out the seeks the result file makes.
+// make single rounds swing. The bytes come from 64 MB of memory, as the
+// result file's come from the records in memory: one block that the
+// caches keep would be copied a quarter faster. Leaves out the seeks the
+// result file makes.
 struct PlainWrite {
   double processor = 0, wall = 0;
 };
@@ -298,7 +301,7 @@ PlainWrite PlainWriteOf(const std::string& path, const SystemWrites& writes, boo
   const auto bytes = static_cast<size_t>(writes.bytes);
   const size_t calls = std::max<size_t>(static_cast<size_t>(writes.calls), 1);
   const size_t each = (bytes + calls - 1) / calls;
-  std::vector<char> block(std::max<size_t>(each, 1), 'x');
+  std::vector<char> source(std::max(each, size_t{64} << 20), 'x');
   PlainWrite least{HUGE_VAL, HUGE_VAL};
   constexpr int kRounds = 3;
   for (int round = overOld ? 0 : 1; round <= kRounds; ++round) {
@@ -310,11 +313,14 @@ PlainWrite PlainWriteOf(const std::string& path, const SystemWrites& writes, boo
     sync();
     const Clock::time_point start = Clock::now();
     const double processor = ThreadSeconds();
-    for (size_t done = 0; done < bytes;) {
-      const ssize_t n = ::pwrite(fd, block.data(), std::min(each, bytes - done), static_cast<off_t>(done));
-      if (n <= 0)
+    for (size_t done = 0, from = 0; done < bytes;) {
+      const size_t n = std::min(each, bytes - done);
+      from = from + n > source.size() ? 0 : from;
+      const ssize_t written = ::pwrite(fd, source.data() + from, n, static_cast<off_t>(done));
+      if (written <= 0)
         break;
-      done += static_cast<size_t>(n);
+      done += static_cast<size_t>(written);
+      from += static_cast<size_t>(written);
     }
     ::close(fd);
     // A round 0 only lays down the file that the others write over.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <ctime>
 
 namespace Tarq {
@@ -26,6 +27,10 @@ constexpr size_t kMostRuns = 4096;
 // Off unless asked for (a benchmark): the thread's processor clock is read
 // by a system call, which costs as much as a small write.
 std::atomic<bool> g_countWriting{false};
+// What a counted scope spends reading the clock between its two readings:
+// taken out of each, so that many small transfers are not counted dearer
+// than a few large ones.
+std::atomic<double> g_clockSeconds{0.0};
 thread_local double t_writingSeconds = 0.0;
 
 double ThreadSeconds()
@@ -33,6 +38,17 @@ double ThreadSeconds()
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// The least time between two readings of the clock, of many.
+double ClockSeconds()
+{
+  double least = HUGE_VAL;
+  for (int i = 0; i < 1000; ++i) {
+    const double start = ThreadSeconds();
+    least = std::min(least, ThreadSeconds() - start);
+  }
+  return least;
 }
 
 // Adds the thread's processor time of a scope that hands written bytes to
@@ -52,7 +68,8 @@ public:
     if (m_writing)
       --t_writingDepth;
     if (m_start >= 0.0)
-      t_writingSeconds += ThreadSeconds() - m_start;
+      t_writingSeconds +=
+          std::max(ThreadSeconds() - m_start - g_clockSeconds.load(std::memory_order_relaxed), 0.0);
   }
   WritingClock(const WritingClock&) = delete;
   WritingClock& operator=(const WritingClock&) = delete;
@@ -86,6 +103,8 @@ double ResultFile::WritingSeconds()
 
 void ResultFile::CountWriting(bool on)
 {
+  if (on)
+    g_clockSeconds.store(ClockSeconds(), std::memory_order_relaxed);
   g_countWriting.store(on, std::memory_order_relaxed);
 }
 

@@ -69,7 +69,8 @@ public:
   // written result files to the system (writes, seeks, flushes, closes),
   // whichever step of a solve wrote them, while counting is on. Counted
   // are the transfers that reach the system, not the copies into the
-  // stream's buffer or into the ends of runs that wait.
+  // stream's buffer or into the ends of runs that wait, nor the clock's
+  // own reading.
   static double WritingSeconds();
   // Counting is off by default: it costs a system call at each end of
   // every transfer it counts.
