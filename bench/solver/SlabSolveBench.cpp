@@ -380,7 +380,8 @@ BENCHMARK(BM_SlabStaticExports)
 // cases, which memory holds no longer) and by the last step: the file's
 // own count of the processor time spent handing it to the system moves
 // what the first two steps wrote from their time to the writing's
-// (counters *_io_cpu_s).
+// (counters *_io_cpu_s); what the file spent reading its clock for that
+// count is in neither (*_clock_cpu_s).
 void BM_SlabStaticSteps(benchmark::State& state)
 {
   const SlabSize size = SizeOf(state);
@@ -406,7 +407,7 @@ void BM_SlabStaticSteps(benchmark::State& state)
     double ours = 0.0; // this iteration's steps
     Clock::time_point t = Clock::now();
     double processor = ProcessorSeconds();
-    double written = Tarq::ResultFile::WritingSeconds();
+    double written = Tarq::ResultFile::WritingSeconds(), counting = Tarq::ResultFile::CountingSeconds();
     SystemWrites io = SystemWritesSoFar(), resultWrites;
     auto lap = [&](double& total, bool counted, const char* name) {
       const double s = Seconds(t);
@@ -418,6 +419,9 @@ void BM_SlabStaticSteps(benchmark::State& state)
       const double w = Tarq::ResultFile::WritingSeconds();
       processorTimes[std::string(name) + "_io"] += w - written;
       written = w;
+      const double c = Tarq::ResultFile::CountingSeconds();
+      processorTimes[std::string(name) + "_clock"] += c - counting;
+      counting = c;
       // Our own steps write the result file and nothing else.
       const SystemWrites now = SystemWritesSoFar();
       if (counted) {
@@ -432,6 +436,7 @@ void BM_SlabStaticSteps(benchmark::State& state)
       t = Clock::now();
       processor = ProcessorSeconds();
       written = Tarq::ResultFile::WritingSeconds();
+      counting = Tarq::ResultFile::CountingSeconds();
     };
     // Between steps, so that none counts the readings.
     auto peak = [&](double& largest) {
@@ -525,10 +530,11 @@ void BM_SlabStaticSteps(benchmark::State& state)
   state.counters["cholmod_analysis_cpu_s"] = benchmark::Counter(cholmodAnalysis, average);
   state.counters["cholmod_amd_analysis_cpu_s"] = benchmark::Counter(cholmodAmdAnalysis, average);
   auto cpu = [&](const std::string& name) { return processorTimes[name]; };
-  // Each step without its writing; all the writing together.
-  auto net = [&](const std::string& name) { return cpu(name) - cpu(name + "_io"); };
+  // Each step without its writing and the counting of it; all the writing
+  // together.
+  auto net = [&](const std::string& name) { return cpu(name) - cpu(name + "_io") - cpu(name + "_clock"); };
   const double compute = net("build") + net("assembly") + net("factorise") + net("solve") + net("results");
-  const double resultWriting = cpu("writing") + cpu("build_io") + cpu("results_io");
+  const double resultWriting = cpu("writing") - cpu("writing_clock") + cpu("build_io") + cpu("results_io");
   const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["compute_cpu_s"] = compute / iterations;
   state.counters["result_writing_cpu_s"] = resultWriting / iterations;
@@ -556,8 +562,8 @@ void BM_SlabStaticSteps(benchmark::State& state)
 }
 // The element results alone, as the solve forms them into a new result
 // file: processor time per plate and case of ComputeResults less what it
-// spent writing the records of each pass to the file, each iteration on a
-// problem built, assembled and solved again first.
+// spent writing the records of each pass to the file and timing that,
+// each iteration on a problem built, assembled and solved again first.
 void BM_SlabElementResults(benchmark::State& state)
 {
   const SlabSize size = SizeOf(state);
@@ -578,9 +584,11 @@ void BM_SlabElementResults(benchmark::State& state)
       state.SkipWithError("the solve failed");
       break;
     }
-    const double start = ProcessorSeconds(), written = Tarq::ResultFile::WritingSeconds();
+    const double start = ProcessorSeconds(), written = Tarq::ResultFile::WritingSeconds(),
+                 counting = Tarq::ResultFile::CountingSeconds();
     const bool ok = problem->ComputeResults();
-    const double forming = ProcessorSeconds() - start - (Tarq::ResultFile::WritingSeconds() - written);
+    const double forming = ProcessorSeconds() - start - (Tarq::ResultFile::WritingSeconds() - written) -
+                           (Tarq::ResultFile::CountingSeconds() - counting);
     processor += forming;
     state.SetIterationTime(forming);
     problem->ResultsManager()->CloseResultFile();

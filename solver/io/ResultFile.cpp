@@ -27,11 +27,13 @@ constexpr size_t kMostRuns = 4096;
 // Off unless asked for (a benchmark): the thread's processor clock is read
 // by a system call, which costs as much as a small write.
 std::atomic<bool> g_countWriting{false};
-// What a counted scope spends reading the clock between its two readings:
+// What a counted scope spends reading the clock between its two readings,
 // taken out of each, so that many small transfers are not counted dearer
-// than a few large ones.
+// than a few large ones; and the whole cost of its two readings.
 std::atomic<double> g_clockSeconds{0.0};
+std::atomic<double> g_readingsSeconds{0.0};
 thread_local double t_writingSeconds = 0.0;
+thread_local int64_t t_countedScopes = 0;
 
 double ThreadSeconds()
 {
@@ -40,15 +42,19 @@ double ThreadSeconds()
   return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
-// The least time between two readings of the clock, of many.
-double ClockSeconds()
+// Measures the clock against itself: the least time between two
+// readings, and the average cost of two.
+void MeasureClock()
 {
+  constexpr int kPairs = 1000;
   double least = HUGE_VAL;
-  for (int i = 0; i < 1000; ++i) {
+  const double first = ThreadSeconds();
+  for (int i = 0; i < kPairs; ++i) {
     const double start = ThreadSeconds();
     least = std::min(least, ThreadSeconds() - start);
   }
-  return least;
+  g_clockSeconds.store(least, std::memory_order_relaxed);
+  g_readingsSeconds.store((ThreadSeconds() - first) / kPairs, std::memory_order_relaxed);
 }
 
 // Adds the thread's processor time of a scope that hands written bytes to
@@ -67,9 +73,11 @@ public:
   {
     if (m_writing)
       --t_writingDepth;
-    if (m_start >= 0.0)
+    if (m_start >= 0.0) {
       t_writingSeconds +=
           std::max(ThreadSeconds() - m_start - g_clockSeconds.load(std::memory_order_relaxed), 0.0);
+      ++t_countedScopes;
+    }
   }
   WritingClock(const WritingClock&) = delete;
   WritingClock& operator=(const WritingClock&) = delete;
@@ -101,10 +109,15 @@ double ResultFile::WritingSeconds()
   return t_writingSeconds;
 }
 
+double ResultFile::CountingSeconds()
+{
+  return static_cast<double>(t_countedScopes) * g_readingsSeconds.load(std::memory_order_relaxed);
+}
+
 void ResultFile::CountWriting(bool on)
 {
   if (on)
-    g_clockSeconds.store(ClockSeconds(), std::memory_order_relaxed);
+    MeasureClock();
   g_countWriting.store(on, std::memory_order_relaxed);
 }
 

@@ -72,6 +72,10 @@ public:
   // stream's buffer or into the ends of runs that wait, nor the clock's
   // own reading.
   static double WritingSeconds();
+  // Processor seconds the calling thread has spent so far reading the
+  // clock for WritingSeconds, which is neither writing nor the work the
+  // writes came between.
+  static double CountingSeconds();
   // Counting is off by default: it costs a system call at each end of
   // every transfer it counts.
   static void CountWriting(bool on);
