@@ -6,11 +6,12 @@
 // plates under 120 cases (the live-load cells of a 10 x 10 grid and 20 rack
 // bays), where the element results and the writing weigh most. One
 // benchmark times the steps of the solve one by one, with CHOLMOD alone on
-// the same assembled matrix and load cases and a plain write of a file of
-// the same size beside them; the other runs the exports' whole road.
+// the same assembled matrix and load cases and a plain write of the same
+// bytes beside them; the other runs the exports' whole road.
 // MIRANDEL_BENCH_KEEP=<folder> keeps a copy of each result file there.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -250,6 +251,95 @@ double Seconds(Clock::time_point since)
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+// The calling thread's processor time, as the result file counts its own.
+double ThreadSeconds()
+{
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// The process's write calls so far and the bytes they handed over, as the
+// kernel counts them (write, pwrite, writev and pwritev alike).
+struct SystemWrites {
+  double calls = 0, bytes = 0;
+};
+
+SystemWrites SystemWritesSoFar()
+{
+  SystemWrites writes;
+  if (FILE* f = std::fopen("/proc/self/io", "r")) {
+    char line[128];
+    long long value = 0;
+    while (std::fgets(line, sizeof line, f) != nullptr)
+      if (std::sscanf(line, "wchar: %lld", &value) == 1)
+        writes.bytes = static_cast<double>(value);
+      else if (std::sscanf(line, "syscw: %lld", &value) == 1)
+        writes.calls = static_cast<double>(value);
+    std::fclose(f);
+  }
+  return writes;
+}
+
+// The yardstick of the result writing: the bytes the result file handed to
+// the system, in as many positioned writes of equal size, into a new file
+// or, when the solver wrote over the last run's result file, over a file
+// of the same size (the truncation left out, as it is of the result
+// file's writing; the close is in both). After sync each time, so that no
+// write-back of what came before weighs on it; the least processor and
+// wall time of a few rounds, as the page cache and the kernel's copies
+// make single rounds swing. The bytes come from 64 MB of memory, as the
+// result file's come from the records in memory: one block that the
+// caches keep would be copied a quarter faster. Leaves out the seeks the
+// result file makes.
+struct PlainWrite {
+  double processor = 0, wall = 0;
+};
+
+PlainWrite PlainWriteOf(const std::string& path, const SystemWrites& writes, bool overOld)
+{
+  const auto bytes = static_cast<size_t>(writes.bytes);
+  const size_t calls = std::max<size_t>(static_cast<size_t>(writes.calls), 1);
+  const size_t each = (bytes + calls - 1) / calls;
+  std::vector<char> source(std::max(each, size_t{64} << 20), 'x');
+  PlainWrite least{HUGE_VAL, HUGE_VAL};
+  constexpr int kRounds = 3;
+  for (int round = overOld ? 0 : 1; round <= kRounds; ++round) {
+    if (!overOld)
+      ::unlink(path.c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+      return {};
+    sync();
+    const Clock::time_point start = Clock::now();
+    const double processor = ThreadSeconds();
+    for (size_t done = 0, from = 0; done < bytes;) {
+      const size_t n = std::min(each, bytes - done);
+      from = from + n > source.size() ? 0 : from;
+      const ssize_t written = ::pwrite(fd, source.data() + from, n, static_cast<off_t>(done));
+      if (written <= 0)
+        break;
+      done += static_cast<size_t>(written);
+      from += static_cast<size_t>(written);
+    }
+    ::close(fd);
+    // A round 0 only lays down the file that the others write over.
+    if (round > 0) {
+      least.processor = std::min(least.processor, ThreadSeconds() - processor);
+      least.wall = std::min(least.wall, Seconds(start));
+    }
+  }
+  return least;
+}
+
+// Counting of the result file's writing on for the life of a benchmark.
+struct CountedWriting {
+  CountedWriting() { Tarq::ResultFile::CountWriting(true); }
+  ~CountedWriting() { Tarq::ResultFile::CountWriting(false); }
+  CountedWriting(const CountedWriting&) = delete;
+  CountedWriting& operator=(const CountedWriting&) = delete;
+};
+
 // The road the program takes: ModelAPI_SetProblem (0, 0xffff) and
 // ModelAPI_SolveProblem into the temporary folder.
 void BM_SlabStaticExports(benchmark::State& state)
@@ -278,10 +368,11 @@ BENCHMARK(BM_SlabStaticExports)
 // The steps of ModelAPI_SolveProblem one by one, each timed; then CHOLMOD
 // alone analysing, factorising and solving the same cases on the assembled
 // matrix (with its default ordering, and with AMD alone), and a plain write
-// of a file as large as the result file. The ratios are of processor time,
-// which the other work of a shared machine disturbs less than the wall
-// clock: compute_ratio is the solve without its writing against CHOLMOD's
-// default analysis, factorisation and solve; write_ratio the writing of the
+// of the bytes the result file handed to the system, in as many write
+// calls (see PlainWriteOf). The ratios are of processor time, which the
+// other work of a shared machine disturbs less than the wall clock:
+// compute_ratio is the solve without its writing against CHOLMOD's default
+// analysis, factorisation and solve; write_ratio the writing of the
 // results against the plain write, each after the disk has written back
 // what came before (sync); ordering_ratio our analysis and factorisation
 // against the faster of CHOLMOD's two. The result file is written by the
@@ -289,7 +380,8 @@ BENCHMARK(BM_SlabStaticExports)
 // cases, which memory holds no longer) and by the last step: the file's
 // own count of the processor time spent handing it to the system moves
 // what the first two steps wrote from their time to the writing's
-// (counters *_io_cpu_s).
+// (counters *_io_cpu_s); what the file spent reading its clock for that
+// count is in neither (*_clock_cpu_s).
 void BM_SlabStaticSteps(benchmark::State& state)
 {
   const SlabSize size = SizeOf(state);
@@ -298,9 +390,10 @@ void BM_SlabStaticSteps(benchmark::State& state)
     state.SkipWithError("the slab could not be built");
     return;
   }
+  const CountedWriting counted;
   double build = 0, assembly = 0, factorise = 0, solve = 0, results = 0, writing = 0;
   double cholmodFactorise = 0, cholmodSolve = 0, cholmodAmd = 0, plainWrite = 0, equations = 0, whole = 0;
-  double cholmodAnalysis = 0, cholmodAmdAnalysis = 0;
+  double cholmodAnalysis = 0, cholmodAmdAnalysis = 0, plainWriteProcessor = 0, plainCalls = 0;
   // The resident peak of each step, the largest over the iterations.
   std::map<std::string, double> processorTimes; // of each step, as its wall time
   double buildPeak = 0, assemblyPeak = 0, factorisePeak = 0, solvePeak = 0, resultsPeak = 0, writingPeak = 0,
@@ -314,7 +407,8 @@ void BM_SlabStaticSteps(benchmark::State& state)
     double ours = 0.0; // this iteration's steps
     Clock::time_point t = Clock::now();
     double processor = ProcessorSeconds();
-    double written = Tarq::ResultFile::WritingSeconds();
+    double written = Tarq::ResultFile::WritingSeconds(), counting = Tarq::ResultFile::CountingSeconds();
+    SystemWrites io = SystemWritesSoFar(), resultWrites;
     auto lap = [&](double& total, bool counted, const char* name) {
       const double s = Seconds(t);
       total += s;
@@ -325,18 +419,34 @@ void BM_SlabStaticSteps(benchmark::State& state)
       const double w = Tarq::ResultFile::WritingSeconds();
       processorTimes[std::string(name) + "_io"] += w - written;
       written = w;
+      const double c = Tarq::ResultFile::CountingSeconds();
+      processorTimes[std::string(name) + "_clock"] += c - counting;
+      counting = c;
+      // Our own steps write the result file and nothing else.
+      const SystemWrites now = SystemWritesSoFar();
+      if (counted) {
+        resultWrites.calls += now.calls - io.calls;
+        resultWrites.bytes += now.bytes - io.bytes;
+      }
+      io = now;
       t = Clock::now();
     };
     auto restart = [&] {
+      io = SystemWritesSoFar();
       t = Clock::now();
       processor = ProcessorSeconds();
       written = Tarq::ResultFile::WritingSeconds();
+      counting = Tarq::ResultFile::CountingSeconds();
     };
-    auto peak = [](double& largest) {
+    // Between steps, so that none counts the readings.
+    auto peak = [&](double& largest) {
       largest = std::max(largest, PeakSinceReset());
       ResetPeak();
+      restart();
     };
+    const bool overOld = std::filesystem::exists(slab.path);
     ResetPeak();
+    restart();
     bool ok = problem->SetOutputPath(slab.path, false) && problem->BuildProblem();
     lap(build, true, "build");
     peak(buildPeak);
@@ -393,19 +503,11 @@ void BM_SlabStaticSteps(benchmark::State& state)
       cholmodAmdAnalysis += amd.AnalysisSeconds();
     }
     equations = system.GetOrder();
-    // The file's bytes written by the plainest means, in 1 MB blocks.
-    const auto bytes = std::filesystem::file_size(slab.path);
-    const std::string plainPath = (slab.folder / "plain.bin").string();
-    std::vector<char> block(size_t{1} << 20, 'x');
-    sync();
-    restart();
-    if (FILE* f = std::fopen(plainPath.c_str(), "wb")) {
-      for (uintmax_t written = 0; written < bytes; written += block.size())
-        std::fwrite(block.data(), 1, static_cast<size_t>(std::min<uintmax_t>(block.size(), bytes - written)), f);
-      std::fclose(f);
-    }
-    lap(plainWrite, false, "plainWrite");
-    std::filesystem::remove(plainPath);
+    const PlainWrite plain = PlainWriteOf((slab.folder / "plain.bin").string(), resultWrites, overOld);
+    plainWrite += plain.wall;
+    plainWriteProcessor += plain.processor;
+    std::filesystem::remove(slab.folder / "plain.bin");
+    plainCalls += resultWrites.calls;
     if (!(std::fabs(first - loads(0, 0)) <= 1e-8 * std::fabs(first))) {
       state.SkipWithError("CHOLMOD and the solver disagree");
       break;
@@ -428,16 +530,19 @@ void BM_SlabStaticSteps(benchmark::State& state)
   state.counters["cholmod_analysis_cpu_s"] = benchmark::Counter(cholmodAnalysis, average);
   state.counters["cholmod_amd_analysis_cpu_s"] = benchmark::Counter(cholmodAmdAnalysis, average);
   auto cpu = [&](const std::string& name) { return processorTimes[name]; };
-  // Each step without its writing; all the writing together.
-  auto net = [&](const std::string& name) { return cpu(name) - cpu(name + "_io"); };
+  // Each step without its writing and the counting of it; all the writing
+  // together.
+  auto net = [&](const std::string& name) { return cpu(name) - cpu(name + "_io") - cpu(name + "_clock"); };
   const double compute = net("build") + net("assembly") + net("factorise") + net("solve") + net("results");
-  const double resultWriting = cpu("writing") + cpu("build_io") + cpu("results_io");
+  const double resultWriting = cpu("writing") - cpu("writing_clock") + cpu("build_io") + cpu("results_io");
   const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["compute_cpu_s"] = compute / iterations;
   state.counters["result_writing_cpu_s"] = resultWriting / iterations;
   state.counters["compute_ratio"] =
       compute / std::max(cpu("cholmodFactorise") + cpu("cholmodSolve"), 1e-9);
-  state.counters["write_ratio"] = resultWriting / std::max(cpu("plainWrite"), 1e-9);
+  state.counters["plainWrite_cpu_s"] = plainWriteProcessor / iterations;
+  state.counters["result_write_calls"] = plainCalls / iterations;
+  state.counters["write_ratio"] = resultWriting / std::max(plainWriteProcessor, 1e-9);
   state.counters["write_wall_ratio"] = writing / std::max(plainWrite, 1e-9);
   state.counters["ordering_ratio"] =
       cpu("factorise") / std::max(std::min(cpu("cholmodFactorise"), cpu("cholmodAmdFactorise")), 1e-9);
@@ -457,8 +562,8 @@ void BM_SlabStaticSteps(benchmark::State& state)
 }
 // The element results alone, as the solve forms them into a new result
 // file: processor time per plate and case of ComputeResults less what it
-// spent writing the records of each pass to the file, each iteration on a
-// problem built, assembled and solved again first.
+// spent writing the records of each pass to the file and timing that,
+// each iteration on a problem built, assembled and solved again first.
 void BM_SlabElementResults(benchmark::State& state)
 {
   const SlabSize size = SizeOf(state);
@@ -467,6 +572,7 @@ void BM_SlabElementResults(benchmark::State& state)
     state.SkipWithError("the slab could not be built");
     return;
   }
+  const CountedWriting counted;
   double processor = 0.0;
   for (auto _ : state) {
     auto* problem = ModelAPI_SetProblem(0, 0xffff) == 0
@@ -478,9 +584,11 @@ void BM_SlabElementResults(benchmark::State& state)
       state.SkipWithError("the solve failed");
       break;
     }
-    const double start = ProcessorSeconds(), written = Tarq::ResultFile::WritingSeconds();
+    const double start = ProcessorSeconds(), written = Tarq::ResultFile::WritingSeconds(),
+                 counting = Tarq::ResultFile::CountingSeconds();
     const bool ok = problem->ComputeResults();
-    const double forming = ProcessorSeconds() - start - (Tarq::ResultFile::WritingSeconds() - written);
+    const double forming = ProcessorSeconds() - start - (Tarq::ResultFile::WritingSeconds() - written) -
+                           (Tarq::ResultFile::CountingSeconds() - counting);
     processor += forming;
     state.SetIterationTime(forming);
     problem->ResultsManager()->CloseResultFile();

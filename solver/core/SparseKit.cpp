@@ -6,7 +6,10 @@
 #include <cholmod.h>
 #include <dmumps_c.h>
 
+#include "solver/elements/LargeArrays.h"
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -34,6 +37,55 @@ bool IsMumpsWorkspaceError(int info)
 {
   return info == -8 || info == -9 || info == -14 || info == -15 || info == -17 || info == -20;
 }
+
+// CHOLMOD's allocations with the advice the solve's own large arrays get:
+// the factors are fresh memory at every factorisation, and faulting them
+// in 4 KB at a time costs a large share of it.
+void* AdvisedMalloc(size_t bytes)
+{
+  void* p = std::malloc(bytes);
+  AdviseLargeArray(p, bytes);
+  return p;
+}
+
+void* AdvisedCalloc(size_t count, size_t size)
+{
+  void* p = std::calloc(count, size);
+  if (p != nullptr)
+    AdviseLargeArray(p, count * size);
+  return p;
+}
+
+void* AdvisedRealloc(void* old, size_t bytes)
+{
+  void* p = std::realloc(old, bytes);
+  AdviseLargeArray(p, bytes);
+  return p;
+}
+
+// CHOLMOD allocates with the advice for the life of the scope, inside the
+// libraries' turn (SolverThreadScope), so that no other caller of
+// SuiteSparse sees the change. Its frees stay the library's free.
+class AdvisedAllocation {
+public:
+  AdvisedAllocation() : m_saved(SuiteSparse_config)
+  {
+    SuiteSparse_config.malloc_func = AdvisedMalloc;
+    SuiteSparse_config.calloc_func = AdvisedCalloc;
+    SuiteSparse_config.realloc_func = AdvisedRealloc;
+  }
+  ~AdvisedAllocation()
+  {
+    SuiteSparse_config.malloc_func = m_saved.malloc_func;
+    SuiteSparse_config.calloc_func = m_saved.calloc_func;
+    SuiteSparse_config.realloc_func = m_saved.realloc_func;
+  }
+  AdvisedAllocation(const AdvisedAllocation&) = delete;
+  AdvisedAllocation& operator=(const AdvisedAllocation&) = delete;
+
+private:
+  SuiteSparse_config_struct m_saved;
+};
 
 // The kit error of a CHOLMOD call that failed.
 int FailureOfCholmod(int status)
@@ -275,6 +327,7 @@ int SymmetricFactor::FactorizeCholesky(int n, const int* starts, const int* rows
     return kKitNoMemory;
   }
   Cholesky& c = *m_cholesky;
+  const AdvisedAllocation advised;
   cholmod_sparse a;
   std::memset(&a, 0, sizeof a);
   a.nrow = a.ncol = static_cast<size_t>(n);
@@ -367,6 +420,7 @@ int SymmetricFactor::Solve(double* data, int count, size_t rowStride, size_t col
   const int n = m_order;
   if (m_method == kCholesky) {
     Cholesky& c = *m_cholesky;
+    const AdvisedAllocation advised;
     if (c.sides == nullptr || c.sides->ncol != static_cast<size_t>(count)) {
       cholmod_free_dense(&c.sides, &c.common);
       c.sides = cholmod_allocate_dense(n, count, n, CHOLMOD_REAL, &c.common);

@@ -1,13 +1,16 @@
 #include "solver/io/ResultFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <ctime>
 
 namespace Tarq {
@@ -21,13 +24,37 @@ constexpr int64_t kPageBytes = 4096;
 // Unwritten ends of runs kept at most; all go to the system past this.
 constexpr size_t kMostRuns = 4096;
 
+// Off unless asked for (a benchmark): the thread's processor clock is read
+// by a system call, which costs as much as a small write.
+std::atomic<bool> g_countWriting{false};
+// What a counted scope spends reading the clock between its two readings,
+// taken out of each, so that many small transfers are not counted dearer
+// than a few large ones; and the whole cost of its two readings.
+std::atomic<double> g_clockSeconds{0.0};
+std::atomic<double> g_readingsSeconds{0.0};
 thread_local double t_writingSeconds = 0.0;
+thread_local int64_t t_countedScopes = 0;
 
 double ThreadSeconds()
 {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Measures the clock against itself: the least time between two
+// readings, and the average cost of two.
+void MeasureClock()
+{
+  constexpr int kPairs = 1000;
+  double least = HUGE_VAL;
+  const double first = ThreadSeconds();
+  for (int i = 0; i < kPairs; ++i) {
+    const double start = ThreadSeconds();
+    least = std::min(least, ThreadSeconds() - start);
+  }
+  g_clockSeconds.store(least, std::memory_order_relaxed);
+  g_readingsSeconds.store((ThreadSeconds() - first) / kPairs, std::memory_order_relaxed);
 }
 
 // Adds the thread's processor time of a scope that hands written bytes to
@@ -37,17 +64,20 @@ thread_local int t_writingDepth = 0;
 
 class WritingClock {
 public:
-  explicit WritingClock(bool writing) : m_writing(writing)
+  explicit WritingClock(bool writing) : m_writing(writing && g_countWriting.load(std::memory_order_relaxed))
   {
-    if (writing && t_writingDepth++ == 0)
+    if (m_writing && t_writingDepth++ == 0)
       m_start = ThreadSeconds();
   }
   ~WritingClock()
   {
     if (m_writing)
       --t_writingDepth;
-    if (m_start >= 0.0)
-      t_writingSeconds += ThreadSeconds() - m_start;
+    if (m_start >= 0.0) {
+      t_writingSeconds +=
+          std::max(ThreadSeconds() - m_start - g_clockSeconds.load(std::memory_order_relaxed), 0.0);
+      ++t_countedScopes;
+    }
   }
   WritingClock(const WritingClock&) = delete;
   WritingClock& operator=(const WritingClock&) = delete;
@@ -57,11 +87,38 @@ private:
   double m_start = -1.0;
 };
 
+// True when the stream holds written bytes that a flush or seek hands to
+// the system.
+bool HoldsWrittenBytes(FILE* stream)
+{
+  return __fpending(stream) > 0;
+}
+
+// True when a write of this many bytes may reach the system rather than
+// only fill the stream's buffer.
+bool ReachesSystem(FILE* stream, size_t bytes)
+{
+  const size_t buffer = __fbufsize(stream);
+  return buffer == 0 || __fpending(stream) + bytes >= buffer;
+}
+
 } // namespace
 
 double ResultFile::WritingSeconds()
 {
   return t_writingSeconds;
+}
+
+double ResultFile::CountingSeconds()
+{
+  return static_cast<double>(t_countedScopes) * g_readingsSeconds.load(std::memory_order_relaxed);
+}
+
+void ResultFile::CountWriting(bool on)
+{
+  if (on)
+    MeasureClock();
+  g_countWriting.store(on, std::memory_order_relaxed);
 }
 
 // Records and node values are copied to the file as they lie in memory.
@@ -93,6 +150,7 @@ bool ResultFile::Close()
     if (std::fclose(m_stream) != 0 && !m_readOnly)
       ok = false;
     m_stream = nullptr;
+    m_seekTo = -1;
     if (!m_readOnly && m_failed)
       ok = false;
   }
@@ -109,13 +167,20 @@ bool ResultFile::Fail()
 
 bool ResultFile::Write(const void* data, size_t bytes)
 {
+  if (m_seekTo >= 0 && !m_readOnly && m_stream != nullptr) {
+    const int64_t at = m_seekTo;
+    if (bytes > 0 && !WriteAt(at, data, bytes))
+      return false;
+    m_seekTo = at + static_cast<int64_t>(bytes);
+    return true;
+  }
   if (!WritePending())
     return false;
   if (m_stream == nullptr || m_readOnly)
     return false;
   if (bytes == 0)
     return true;
-  const WritingClock clock(true);
+  const WritingClock clock(ReachesSystem(m_stream, bytes));
   if (std::fwrite(data, 1, bytes, m_stream) != bytes)
     return Fail();
   return true;
@@ -127,11 +192,13 @@ bool ResultFile::WriteAt(int64_t position, const void* data, size_t bytes)
     return false;
   if (bytes == 0)
     return true;
-  const WritingClock clock(true);
   // What the stream holds goes first, so that the two never overlap out
   // of turn, and nothing it read ahead stands for these bytes later.
-  if (std::fflush(m_stream) != 0)
-    return Fail();
+  {
+    const WritingClock clock(HoldsWrittenBytes(m_stream));
+    if (std::fflush(m_stream) != 0)
+      return Fail();
+  }
   const auto* p = static_cast<const unsigned char*>(data);
   const int64_t end = position + static_cast<int64_t>(bytes);
   // Up to the last page boundary now, the rest with the next write that
@@ -189,6 +256,7 @@ bool ResultFile::WriteAt(int64_t position, const void* data, size_t bytes)
 
 bool ResultFile::WriteAll(int64_t position, const iovec* pieces, int count)
 {
+  const WritingClock clock(true);
   const int fd = fileno(m_stream);
   // All pieces in one call, as it nearly always takes them; what it left
   // is written piece by piece.
@@ -271,7 +339,7 @@ bool ResultFile::PadToArea(int64_t& out)
 
 bool ResultFile::Read(void* data, size_t bytes)
 {
-  if (!WritePending())
+  if (!WritePending() || !Settle())
     return false;
   if (m_stream == nullptr)
     return false;
@@ -285,12 +353,27 @@ bool ResultFile::ReadInt(int32_t& value)
 
 bool ResultFile::Seek(int64_t position)
 {
-  if (!WritePending())
-    return false;
   if (m_stream == nullptr || position < 0)
     return false;
+  if (!m_readOnly) {
+    m_seekTo = position;
+    return true;
+  }
+  if (fseeko(m_stream, static_cast<off_t>(position), SEEK_SET) != 0)
+    return Fail();
+  return true;
+}
+
+bool ResultFile::Settle()
+{
+  if (m_seekTo < 0)
+    return true;
+  const int64_t position = m_seekTo;
+  m_seekTo = -1;
+  if (!WritePending())
+    return false;
   // A seek flushes what is buffered: its failure is a write failure.
-  const WritingClock clock(!m_readOnly);
+  const WritingClock clock(HoldsWrittenBytes(m_stream));
   if (fseeko(m_stream, static_cast<off_t>(position), SEEK_SET) != 0)
     return Fail();
   return true;
@@ -298,6 +381,7 @@ bool ResultFile::Seek(int64_t position)
 
 bool ResultFile::SeekEnd()
 {
+  m_seekTo = -1;
   if (!WritePending())
     return false;
   if (m_stream == nullptr)
@@ -311,6 +395,8 @@ int64_t ResultFile::Tell() const
 {
   if (m_stream == nullptr)
     return -1;
+  if (m_seekTo >= 0)
+    return m_seekTo;
   return static_cast<int64_t>(ftello(m_stream));
 }
 
@@ -322,7 +408,7 @@ bool ResultFile::Flush()
     return false;
   if (m_readOnly)
     return true;
-  const WritingClock clock(true);
+  const WritingClock clock(HoldsWrittenBytes(m_stream));
   if (std::fflush(m_stream) != 0)
     return Fail();
   return !m_failed;

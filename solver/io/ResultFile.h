@@ -36,6 +36,7 @@ public:
   // True once a write, flush or seek of a written file has failed.
   bool HasFailed() const { return m_failed; }
   const std::string& Name() const { return m_name; }
+  // Its position lags a Seek of a written file until the next transfer.
   FILE* Stream() const { return m_stream; }
 
   bool Write(const void* data, size_t bytes);
@@ -51,6 +52,11 @@ public:
   bool PadToArea(int64_t& out);
   bool Read(void* data, size_t bytes);
   bool ReadInt(int32_t& value);
+  // On a written file the stream moves with the next transfer that needs
+  // it: the writes that follow a seek go there as WriteAt does, so that a
+  // run of seeks and writes that continue one another (a block's values
+  // case by case) reaches the system in whole pages, without a seek and a
+  // flush of part of a page each.
   bool Seek(int64_t position);
   bool SeekEnd();
   // -1 when closed or unknown.
@@ -61,13 +67,26 @@ public:
 
   // Processor seconds the calling thread has spent so far handing bytes of
   // written result files to the system (writes, seeks, flushes, closes),
-  // whichever step of a solve wrote them.
+  // whichever step of a solve wrote them, while counting is on. Counted
+  // are the transfers that reach the system, not the copies into the
+  // stream's buffer or into the ends of runs that wait, nor the clock's
+  // own reading.
   static double WritingSeconds();
+  // Processor seconds the calling thread has spent so far reading the
+  // clock for WritingSeconds, which is neither writing nor the work the
+  // writes came between.
+  static double CountingSeconds();
+  // Counting is off by default: it costs a system call at each end of
+  // every transfer it counts.
+  static void CountWriting(bool on);
 
 private:
   bool Fail();
   // Hands every held end of a run to the system.
   bool WritePending();
+  // Hands over what waits and moves the stream to where the last Seek
+  // asked, if it has not moved there yet.
+  bool Settle();
   // pieces[0..count) written from position on, in one call when it can.
   bool WriteAll(int64_t position, const iovec* pieces, int count);
 
@@ -85,6 +104,9 @@ private:
   std::vector<PendingRun> m_runs;
 
   FILE* m_stream = nullptr;
+  // Where the last Seek of a written file asked, while the stream has not
+  // moved there; -1 otherwise.
+  int64_t m_seekTo = -1;
   std::string m_name;
   bool m_readOnly = true;
   bool m_failed = false;

@@ -574,13 +574,81 @@ TEST_F(ResultFileTest, WritesAtPositionsLandWhereAskedWhateverComesBetween)
   ASSERT_TRUE(put(ends[1], 7000, 202));
   ASSERT_TRUE(file.Close());
   expected.resize(90000 + sizeof header);
-  std::vector<unsigned char> written(expected.size() + 1);
-  FILE* in = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(in, nullptr);
-  written.resize(std::fread(written.data(), 1, written.size(), in));
-  std::fclose(in);
-  ASSERT_EQ(written.size(), expected.size());
-  EXPECT_TRUE(written == expected);
+  EXPECT_TRUE(ReadBytes(path) == expected);
+}
+
+TEST_F(ResultFileTest, SeeksAndWritesLandWhereAskedWhateverComesBetween)
+{
+  // A block's values written case by case, each case's piece after a seek
+  // to its place in the case's area (as the node values are), over a
+  // layout of zeros the file system leaves unwritten; between them the
+  // position asked for, a read, a word that continues a piece, a piece
+  // written again in part, the size, and writes at the end.
+  const std::string path = folder.File("seeks.lsr");
+  ResultFile file;
+  ASSERT_TRUE(file.Open(path, false));
+  std::vector<unsigned char> expected(16 + 200000, 0);
+  auto put = [&](int64_t at, size_t bytes, unsigned char seed) {
+    std::vector<unsigned char> piece(bytes);
+    for (size_t i = 0; i < bytes; ++i)
+      piece[i] = static_cast<unsigned char>(seed + 13 * i);
+    expected.resize(std::max(expected.size(), static_cast<size_t>(at) + bytes), 0);
+    std::copy(piece.begin(), piece.end(), expected.begin() + at);
+    return file.Seek(at) && file.Tell() == at && file.Write(piece.data(), bytes) &&
+           file.Tell() == at + static_cast<int64_t>(bytes);
+  };
+  const unsigned char header[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  ASSERT_TRUE(file.Write(header, sizeof header));
+  std::copy(header, header + sizeof header, expected.begin());
+  ASSERT_TRUE(file.WriteZeros(200000));
+  EXPECT_EQ(file.Tell(), 16 + 200000);
+  const int64_t areas[3] = {300, 70001, 140000};
+  const size_t pieces[] = {17472, 1000, 3, 9000, 4096, 1};
+  int64_t ends[3] = {areas[0], areas[1], areas[2]};
+  for (size_t k = 0; k < std::size(pieces); ++k) {
+    for (int a = 0; a < 3; ++a) {
+      ASSERT_TRUE(put(ends[a], pieces[k], static_cast<unsigned char>(31 * k + a)));
+      ends[a] += static_cast<int64_t>(pieces[k]);
+    }
+    if (k == 2) {
+      unsigned char back[40];
+      ASSERT_TRUE(file.Seek(areas[1] + 17460) && file.Read(back, sizeof back));
+      EXPECT_TRUE(std::equal(back, back + sizeof back, expected.begin() + areas[1] + 17460));
+      EXPECT_EQ(file.Tell(), areas[1] + 17460 + static_cast<int64_t>(sizeof back));
+    }
+  }
+  const int32_t word = 0x01020304;
+  ASSERT_TRUE(file.Seek(ends[0]) && file.WriteInt(word));
+  std::memcpy(expected.data() + ends[0], &word, sizeof word);
+  ASSERT_TRUE(put(ends[1] - 5000, 6000, 77));
+  EXPECT_EQ(file.Size(), 16 + 200000);
+  // Plain writes at the end follow whatever waited.
+  ASSERT_TRUE(file.SeekEnd());
+  EXPECT_EQ(file.Tell(), 16 + 200000);
+  ASSERT_TRUE(file.Write(header, sizeof header));
+  expected.insert(expected.end(), header, header + sizeof header);
+  ASSERT_TRUE(put(static_cast<int64_t>(expected.size()) + 5000, 5000, 78));
+  ASSERT_TRUE(file.Close());
+  EXPECT_TRUE(ReadBytes(path) == expected);
+}
+
+TEST_F(ResultFileTest, AWriteAfterASeekThatFailsIsReported)
+{
+  // Less than a page waits for what would continue it; it must still fail
+  // the file when it cannot be written.
+  for (const size_t bytes : {size_t{100}, size_t{9000}}) {
+    const std::string path = folder.File("failed.lsr");
+    ResultFile file;
+    ASSERT_TRUE(file.Open(path, false));
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    ASSERT_GE(dup2(full, fileno(file.Stream())), 0);
+    close(full);
+    const std::vector<unsigned char> piece(bytes, 7);
+    const bool written = file.Seek(4096) && file.Write(piece.data(), bytes);
+    EXPECT_FALSE(written && file.Close()) << bytes;
+    EXPECT_TRUE(file.HasFailed()) << bytes;
+  }
 }
 
 TEST_F(ResultFileTest, DamagedFilesAreRefused)
