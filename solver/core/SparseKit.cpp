@@ -64,27 +64,51 @@ void* AdvisedRealloc(void* old, size_t bytes)
 }
 
 // CHOLMOD allocates with the advice for the life of the scope, inside the
-// libraries' turn (SolverThreadScope), so that no other caller of
-// SuiteSparse sees the change. Its frees stay the library's free.
+// libraries' turn (SolverThreadScope). The memory still comes from malloc
+// and goes back to the library's free, so another SuiteSparse caller
+// running meanwhile gets no more than the advice.
 class AdvisedAllocation {
 public:
-  AdvisedAllocation() : m_saved(SuiteSparse_config)
+#if SUITESPARSE_MAIN_VERSION >= 7
+  // SuiteSparse 7 keeps its configuration behind setters.
+  AdvisedAllocation()
+      : m_malloc(SuiteSparse_config_malloc_func_get()), m_calloc(SuiteSparse_config_calloc_func_get()),
+        m_realloc(SuiteSparse_config_realloc_func_get())
   {
-    SuiteSparse_config.malloc_func = AdvisedMalloc;
-    SuiteSparse_config.calloc_func = AdvisedCalloc;
-    SuiteSparse_config.realloc_func = AdvisedRealloc;
+    Set(AdvisedMalloc, AdvisedCalloc, AdvisedRealloc);
   }
-  ~AdvisedAllocation()
+  ~AdvisedAllocation() { Set(m_malloc, m_calloc, m_realloc); }
+#else
+  AdvisedAllocation()
+      : m_malloc(SuiteSparse_config.malloc_func), m_calloc(SuiteSparse_config.calloc_func),
+        m_realloc(SuiteSparse_config.realloc_func)
   {
-    SuiteSparse_config.malloc_func = m_saved.malloc_func;
-    SuiteSparse_config.calloc_func = m_saved.calloc_func;
-    SuiteSparse_config.realloc_func = m_saved.realloc_func;
+    Set(AdvisedMalloc, AdvisedCalloc, AdvisedRealloc);
   }
+  ~AdvisedAllocation() { Set(m_malloc, m_calloc, m_realloc); }
+#endif
   AdvisedAllocation(const AdvisedAllocation&) = delete;
   AdvisedAllocation& operator=(const AdvisedAllocation&) = delete;
 
 private:
-  SuiteSparse_config_struct m_saved;
+  using Malloc = void* (*)(size_t);
+  using Calloc = void* (*)(size_t, size_t);
+  using Realloc = void* (*)(void*, size_t);
+  static void Set(Malloc m, Calloc c, Realloc r)
+  {
+#if SUITESPARSE_MAIN_VERSION >= 7
+    SuiteSparse_config_malloc_func_set(m);
+    SuiteSparse_config_calloc_func_set(c);
+    SuiteSparse_config_realloc_func_set(r);
+#else
+    SuiteSparse_config.malloc_func = m;
+    SuiteSparse_config.calloc_func = c;
+    SuiteSparse_config.realloc_func = r;
+#endif
+  }
+  Malloc m_malloc;
+  Calloc m_calloc;
+  Realloc m_realloc;
 };
 
 // The kit error of a CHOLMOD call that failed.
