@@ -452,21 +452,37 @@ template <int Nodes> void TFemFlatShellIntegrator<Nodes>::SplitCaseParts(int spa
 
 template <int Nodes>
 bool TFemFlatShellIntegrator<Nodes>::FormCaseStresses(int first, int cases, int span,
-                                                      const TMatrix& extrapolation)
+                                                      const TMatrix& extrapolation, bool membrane,
+                                                      bool bendingForces)
 {
   const int points = StiffnessRule()->Count();
   const int nodes = extrapolation.Rows();
   if (points > 4 || nodes > 4 || extrapolation.Cols() != points)
     return false;
   SplitCaseParts(span);
-  // Membrane strains and curvatures, six rows per point.
-  m_caseStrains.resize(static_cast<size_t>(6 * points) * span);
-  for (int i = 0; i < points; ++i) {
-    double* rows = m_caseStrains.data() + static_cast<size_t>(6 * i) * span;
-    ProductOverCases(span, m_caseParts.data(), m_membrane[i], rows);
-    ProductOverCases(span, m_caseParts.data() + static_cast<size_t>(kPartFreedoms) * span, m_bending[i],
-                     rows + static_cast<size_t>(3) * span);
-  }
+  // The membrane strains, three rows per point, then the curvatures, and
+  // the bending block's forces when asked: every row on the bending
+  // freedoms in one product.
+  const int bendingRows = 3 * points + (bendingForces ? kPartFreedoms : 0);
+  m_caseStrains.resize(static_cast<size_t>(3 * points + bendingRows) * span);
+  m_bendingRows.resize(static_cast<size_t>(bendingRows) * kPartFreedoms);
+  for (int i = 0; i < points; ++i)
+    std::copy(m_bending[i].Data(), m_bending[i].Data() + 3 * kPartFreedoms,
+              m_bendingRows.begin() + static_cast<ptrdiff_t>(3 * i) * kPartFreedoms);
+  if (bendingForces)
+    std::copy(m_kb.Data(), m_kb.Data() + kPartFreedoms * kPartFreedoms,
+              m_bendingRows.begin() + static_cast<ptrdiff_t>(3 * points) * kPartFreedoms);
+  if (!RowsProductOverCases(bendingRows, kPartFreedoms, m_bendingRows.data(), span,
+                            m_caseParts.data() + static_cast<size_t>(kPartFreedoms) * span,
+                            m_caseStrains.data() + static_cast<size_t>(3 * points) * span))
+    return false;
+  // A membrane still in every case has strains of +0, as its products
+  // would sum them.
+  if (!membrane)
+    std::fill(m_caseStrains.begin(), m_caseStrains.begin() + static_cast<ptrdiff_t>(3 * points) * span, 0.0);
+  for (int i = 0; membrane && i < points; ++i)
+    ProductOverCases(span, m_caseParts.data(), m_membrane[i],
+                     m_caseStrains.data() + static_cast<size_t>(3 * i) * span);
   // The free thermal strains of each case: a row per point, then the
   // curvature.
   // A plate that does not expand has none: its cases' temperatures are
@@ -503,7 +519,8 @@ bool TFemFlatShellIntegrator<Nodes>::FormCaseStresses(int first, int cases, int 
   in.bendingElasticity = Db;
   in.extrapolation = extrapolated;
   in.gradients = gradients;
-  in.strains = m_caseStrains.data();
+  in.membraneStrains = m_caseStrains.data();
+  in.curvatures = m_caseStrains.data() + static_cast<size_t>(3 * points) * span;
   in.membraneFree = m_caseFree.data();
   in.curvatureFree = m_caseFree.data() + static_cast<size_t>(points) * span;
   in.bendingThickness = plate->bendingThickness;
@@ -530,8 +547,15 @@ template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::WriteFormedRecords(int
       values[k] = rows[static_cast<size_t>(count * point + k) * span + c];
     record.SetPointValues(point, values, count);
   };
-  for (int i = 0; i < points; ++i)
-    put(strains, m_caseStrains, i, 6);
+  // The membrane strains and the curvatures, three rows per point each.
+  for (int i = 0; i < points; ++i) {
+    double values[6];
+    for (int k = 0; k < 3; ++k) {
+      values[k] = m_caseStrains[static_cast<size_t>(3 * i + k) * span + c];
+      values[3 + k] = m_caseStrains[static_cast<size_t>(3 * points + 3 * i + k) * span + c];
+    }
+    strains.SetPointValues(i, values, 6);
+  }
   PlateRecordView stresses = OpenResultRecord(0, GetRecordKind(0), column);
   if (stresses.IsNull() || stresses.Word(kRecordValuesPerPoint) < 8)
     return true;
@@ -608,7 +632,8 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
       !(FormPartStiffness(membrane) && m_km.Rows() == kPartFreedoms && m_km.Cols() == kPartFreedoms &&
         m_kb.Rows() == kPartFreedoms && m_kb.Cols() == kPartFreedoms))
     return caseByCase();
-  const bool together = FormCaseStresses(first, cases, span, *extrapolation);
+  // The membrane of a whole matrix T may move whatever its freedoms.
+  const bool together = FormCaseStresses(first, cases, span, *extrapolation, membrane || !blocks, blocks);
   if (blocks) {
     // K u = Tᵀ (Kl (T u)): each block on its part of the local freedoms,
     // the local forces gathered, then turned back to global axes.
@@ -621,7 +646,12 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
       ProductOverCases(span, m_caseParts.data(), m_km, partForces.data());
     else
       std::fill(partForces.begin(), partForces.begin() + static_cast<ptrdiff_t>(part), 0.0);
-    ProductOverCases(span, m_caseParts.data() + part, m_kb, partForces.data() + part);
+    // Formed with the curvatures when the stresses were.
+    if (together)
+      std::copy(m_caseStrains.end() - static_cast<ptrdiff_t>(part), m_caseStrains.end(),
+                partForces.begin() + static_cast<ptrdiff_t>(part));
+    else
+      ProductOverCases(span, m_caseParts.data() + part, m_kb, partForces.data() + part);
     // Unturned, the local forces are the global ones (a -0 made +0 as the
     // product makes it).
     std::vector<double>& localForces = turned ? m_caseLocalForces : m_caseForces;

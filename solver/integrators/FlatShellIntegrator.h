@@ -93,9 +93,12 @@ private:
   // row each, from their local values.
   void SplitCaseParts(int span);
   // The strains and stresses of all cases of a pass from their local
-  // freedoms (m_caseLocal), a row per value with the cases along it; false
-  // when the rule or the extrapolation is larger than the kernels take.
-  bool FormCaseStresses(int first, int cases, int span, const TMatrix& extrapolation);
+  // freedoms (m_caseLocal), a row per value with the cases along it, and
+  // with bendingForces m_kb's forces after the strains; false when the rule
+  // or the extrapolation is larger than the kernels take. Without membrane
+  // the membrane freedoms are zero in every case.
+  bool FormCaseStresses(int first, int cases, int span, const TMatrix& extrapolation, bool membrane,
+                        bool bendingForces);
   // Case c's values formed above into its records; false when a record
   // takes fewer points than the rule has (WriteCaseRecords then does it).
   bool WriteFormedRecords(int c, int column, int span);
@@ -115,6 +118,9 @@ private:
   std::vector<double> m_caseStrains;
   std::vector<double> m_caseFree;
   std::vector<double> m_caseStresses;
+  // The rows of the bending strain matrices of the points and of m_kb, one
+  // after another.
+  std::vector<double> m_bendingRows;
 };
 
 extern template class TFemFlatShellIntegrator<3>;

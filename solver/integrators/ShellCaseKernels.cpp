@@ -46,6 +46,13 @@ bool UseWideLanes()
   return row >= 32 || ((live >> row) & 1u) != 0;
 }
 
+// Each lane's four running sums as DotProduct ends them.
+[[gnu::always_inline]] inline void StoreSums(const double (&sum)[4][kCaseLanes], double* o)
+{
+  for (int l = 0; l < kCaseLanes; ++l)
+    o[l] = (sum[0][l] + sum[1][l]) + (sum[2][l] + sum[3][l]);
+}
+
 [[gnu::always_inline]] inline void ProductBody(int span, const double* u, const TMatrix& a, double* out)
 {
   const int rows = a.Rows(), cols = a.Cols();
@@ -71,11 +78,37 @@ bool UseWideLanes()
         for (int l = 0; l < kCaseLanes; ++l)
           sum[0][l] += ar[i] * ui[l];
       }
-      double* o = out + static_cast<size_t>(r) * span + c0;
-      for (int l = 0; l < kCaseLanes; ++l)
-        o[l] = (sum[0][l] + sum[1][l]) + (sum[2][l] + sum[3][l]);
+      StoreSums(sum, out + static_cast<size_t>(r) * span + c0);
     }
   }
+}
+
+// ProductBody for a row-major a of a known width: every term is taken (a
+// term of a zero case value adds a zero, which leaves the sum as it is), so
+// that the loops unroll whole.
+template <int Cols>
+[[gnu::always_inline]] inline void RowsProductBody(int rows, const double* a, int span, const double* u,
+                                                   double* out)
+{
+  constexpr int grouped = Cols / 4 * 4;
+  for (int c0 = 0; c0 < span; c0 += kCaseLanes)
+    for (int r = 0; r < rows; ++r) {
+      const double* ar = a + static_cast<size_t>(r) * Cols;
+      double sum[4][kCaseLanes] = {};
+      for (int i = 0; i < grouped; i += 4)
+        for (int k = 0; k < 4; ++k) {
+          const double ark = ar[i + k];
+          const double* uk = u + static_cast<size_t>(i + k) * span + c0;
+          for (int l = 0; l < kCaseLanes; ++l)
+            sum[k][l] += ark * uk[l];
+        }
+      for (int i = grouped; i < Cols; ++i) {
+        const double* ui = u + static_cast<size_t>(i) * span + c0;
+        for (int l = 0; l < kCaseLanes; ++l)
+          sum[0][l] += ar[i] * ui[l];
+      }
+      StoreSums(sum, out + static_cast<size_t>(r) * span + c0);
+    }
 }
 
 [[gnu::always_inline]] inline void BlockProductBody(int span, const double* u, const TMatrix& a, double* out)
@@ -99,9 +132,7 @@ bool UseWideLanes()
         for (int l = 0; l < kCaseLanes; ++l)
           s[l] += ari * ui[l];
       }
-      double* o = out + static_cast<size_t>(r) * span + c0;
-      for (int l = 0; l < kCaseLanes; ++l)
-        o[l] = (sum[0][l] + sum[1][l]) + (sum[2][l] + sum[3][l]);
+      StoreSums(sum, out + static_cast<size_t>(r) * span + c0);
     }
   }
 }
@@ -128,10 +159,15 @@ bool UseWideLanes()
   }
 }
 
+// Points and Nodes, when not 0, are the rule's and the extrapolation's
+// sizes known in advance (the loops then unroll).
+template <int Points, int Nodes>
 [[gnu::always_inline]] inline void StressBody(const ShellCaseStresses& in, double* out)
 {
   constexpr int L = kCaseLanes;
-  const int span = in.span, points = std::min(in.points, 4), nodes = std::min(in.nodes, 4);
+  const int span = in.span;
+  const int points = Points != 0 ? Points : std::min(in.points, 4);
+  const int nodes = Nodes != 0 ? Nodes : std::min(in.nodes, 4);
   const double* Dm = in.membraneElasticity;
   const double* Db = in.bendingElasticity;
   auto at = [span](int r, int c0) { return static_cast<size_t>(r) * span + c0; };
@@ -139,7 +175,8 @@ bool UseWideLanes()
     double moments[4][3][L];
     const double* tf = in.curvatureFree + c0;
     for (int i = 0; i < points; ++i) {
-      const double* e = in.strains + at(6 * i, 0);
+      const double* e = in.membraneStrains + at(3 * i, c0);
+      const double* kappa = in.curvatures + at(3 * i, c0);
       const double* mf = in.membraneFree + at(i, c0);
       for (int r = 0; r < 3; ++r) {
         double* sigma = out + at(8 * i + r, c0);
@@ -147,8 +184,8 @@ bool UseWideLanes()
         for (int l = 0; l < L; ++l) {
           double s = 0.0, b = 0.0;
           for (int k = 0; k < 3; ++k) {
-            s += Dm[3 * r + k] * (e[static_cast<size_t>(k) * span + c0 + l] - (k < 2 ? mf[l] : 0.0));
-            b += Db[3 * r + k] * (e[static_cast<size_t>(3 + k) * span + c0 + l] - (k < 2 ? tf[l] : 0.0));
+            s += Dm[3 * r + k] * (e[static_cast<size_t>(k) * span + l] - (k < 2 ? mf[l] : 0.0));
+            b += Db[3 * r + k] * (kappa[static_cast<size_t>(k) * span + l] - (k < 2 ? tf[l] : 0.0));
           }
           sigma[l] = s;
           m[l] = b;
@@ -195,6 +232,23 @@ void ProductNarrow(int span, const double* u, const TMatrix& a, double* out)
   ProductBody(span, u, a, out);
 }
 
+void RowsProductNarrow(int rows, int cols, const double* a, int span, const double* u, double* out)
+{
+  if (cols == 12)
+    RowsProductBody<12>(rows, a, span, u, out);
+  else
+    RowsProductBody<9>(rows, a, span, u, out);
+}
+
+[[gnu::target("avx")]] void RowsProductWide(int rows, int cols, const double* a, int span, const double* u,
+                                            double* out)
+{
+  if (cols == 12)
+    RowsProductBody<12>(rows, a, span, u, out);
+  else
+    RowsProductBody<9>(rows, a, span, u, out);
+}
+
 void BlockProductNarrow(int span, const double* u, const TMatrix& a, double* out)
 {
   BlockProductBody(span, u, a, out);
@@ -217,12 +271,18 @@ void TransposedBlockNarrow(int span, const double* f, const TMatrix& a, double* 
 
 void StressesNarrow(const ShellCaseStresses& in, double* out)
 {
-  StressBody(in, out);
+  if (in.points == 4 && in.nodes == 4)
+    StressBody<4, 4>(in, out);
+  else
+    StressBody<0, 0>(in, out);
 }
 
 [[gnu::target("avx")]] void StressesWide(const ShellCaseStresses& in, double* out)
 {
-  StressBody(in, out);
+  if (in.points == 4 && in.nodes == 4)
+    StressBody<4, 4>(in, out);
+  else
+    StressBody<0, 0>(in, out);
 }
 
 } // namespace
@@ -233,6 +293,17 @@ void ProductOverCases(int span, const double* u, const TMatrix& a, double* out)
     ProductWide(span, u, a, out);
   else
     ProductNarrow(span, u, a, out);
+}
+
+bool RowsProductOverCases(int rows, int cols, const double* a, int span, const double* u, double* out)
+{
+  if (cols != 12 && cols != 9)
+    return false;
+  if (UseWideLanes())
+    RowsProductWide(rows, cols, a, span, u, out);
+  else
+    RowsProductNarrow(rows, cols, a, span, u, out);
+  return true;
 }
 
 void BlockProductOverCases(int span, const double* u, const TMatrix& a, double* out)

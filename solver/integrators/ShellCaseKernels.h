@@ -17,6 +17,11 @@ constexpr int kCaseLanes = 8;
 // columns taken in turn, then (s0 + s1) + (s2 + s3).
 void ProductOverCases(int span, const double* u, const TMatrix& a, double* out);
 
+// out (rows by span) = a u for a row-major a of rows x cols, each entry
+// summed as ProductOverCases sums it (to the same bits for a finite a): the
+// parts of the shells, 12 or 9 columns; false, nothing formed, for others.
+bool RowsProductOverCases(int rows, int cols, const double* a, int span, const double* u, double* out);
+
 // The same product when a holds nothing outside its 3 x 3 diagonal blocks
 // (a shell's rotation without offset): only the blocks are multiplied, and
 // each entry is summed as ProductOverCases sums it, so the values are the
@@ -40,7 +45,8 @@ struct ShellCaseStresses {
   const double* bendingElasticity = nullptr;  // 3 x 3
   const double* extrapolation = nullptr;      // nodes x points
   const double* gradients = nullptr;          // 2 x nodes per point
-  const double* strains = nullptr;            // 6 rows per point
+  const double* membraneStrains = nullptr;    // 3 rows per point
+  const double* curvatures = nullptr;         // 3 rows per point
   const double* membraneFree = nullptr;       // a row per point
   const double* curvatureFree = nullptr;      // one row
   double bendingThickness = 0.0;
