@@ -55,6 +55,8 @@ template <int Nodes> void TFemFlatShellIntegrator<Nodes>::ShiftMidSurface(int n,
     m_T(6 * n, j) += c * m_T(6 * n + 4, j);
     m_T(6 * n + 1, j) -= c * m_T(6 * n + 3, j);
   }
+  m_blockFrame = HoldsOnlyBlocks(m_T);
+  m_unturnedFrame = m_blockFrame && HoldsIdentityBlocks(m_T);
 }
 
 template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::ComputeKirchhoffCoefficients()
@@ -88,7 +90,7 @@ template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::TransformParts()
       m_kl(MembranePosition(i), MembranePosition(j)) = m_km(i, j);
       m_kl(BendingPosition(i), BendingPosition(j)) = m_kb(i, j);
     }
-  if (!HoldsOnlyBlocks(m_T))
+  if (!m_blockFrame)
     return CongruentTransform(m_T, m_kl, m_K);
   // Kl T as MultiplyMatrices forms it, each entry summed over the same
   // freedoms in the same order, less the terms of the zeros outside T's
@@ -118,6 +120,12 @@ template <int Nodes> void TFemFlatShellIntegrator<Nodes>::BuildLocalFrame()
     for (int a = 0; a < 3; ++a)
       for (int i = 0; i < 3; ++i)
         m_T(3 * block + a, 3 * block + i) = r[3 * i + a];
+  // Each block is r: T holds nothing outside them, and is the identity
+  // where r is.
+  m_blockFrame = true;
+  m_unturnedFrame = true;
+  for (int k = 0; k < 9; ++k)
+    m_unturnedFrame = m_unturnedFrame && r[k] == (k % 4 == 0 ? 1.0 : 0.0);
 }
 
 template <int Nodes> void TFemFlatShellIntegrator<Nodes>::FormElasticityMatrix()
@@ -585,7 +593,7 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
   // A flat element without offset turns its freedoms node by node: its
   // forces are worked out in local axes from the two blocks, and neither
   // T nor K is multiplied whole.
-  const bool blocks = m_T.Rows() == kFreedoms && m_T.Cols() == kFreedoms && HoldsOnlyBlocks(m_T);
+  const bool blocks = m_T.Rows() == kFreedoms && m_T.Cols() == kFreedoms && m_blockFrame;
   if (!blocks && !m_resultStiffness)
     m_resultStiffness = FormStiffness();
   const bool formed = blocks || (m_K.Rows() == kFreedoms && m_K.Cols() == kFreedoms);
@@ -612,7 +620,7 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
   m_caseForces.resize(m_caseFreedoms.size());
   // A plate in the global plane turns nothing: each entry of the block
   // product is the freedom itself plus zeros, which only make a -0 into +0.
-  const bool turned = blocks && !HoldsIdentityBlocks(m_T);
+  const bool turned = blocks && !m_unturnedFrame;
   if (blocks && !turned)
     std::transform(m_caseFreedoms.begin(), m_caseFreedoms.end(), m_caseLocal.begin(),
                    [](double v) { return v + 0.0; });

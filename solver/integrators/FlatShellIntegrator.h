@@ -72,6 +72,11 @@ protected:
   double m_local[Nodes][3] = {};
   double m_a[Nodes] = {}, m_b[Nodes] = {}, m_c[Nodes] = {}, m_d[Nodes] = {}, m_e[Nodes] = {};
   TMatrix m_T;
+  // Whether T holds nothing outside its 3 x 3 diagonal blocks (no offset),
+  // and whether those are the identity, as BuildLocalFrame and
+  // ShiftMidSurface leave it.
+  bool m_blockFrame = false;
+  bool m_unturnedFrame = false;
   TMatrix m_Dm;
   TMatrix m_Db;
   // Work matrices kept between elements: the bending and membrane blocks
