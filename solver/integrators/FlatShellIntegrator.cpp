@@ -537,11 +537,17 @@ bool TFemFlatShellIntegrator<Nodes>::FormCaseStresses(int first, int cases, int 
   return true;
 }
 
-template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::WriteFormedRecords(int c, int column, int span)
+template <int Nodes>
+bool TFemFlatShellIntegrator<Nodes>::WriteFormedRecords(int c, int column, int span, bool found)
 {
+  auto open = [&](int family) {
+    return found ? OpenRecord(m_foundRecords[static_cast<size_t>(family) * m_foundCases + c],
+                              GetRecordKind(family))
+                 : OpenResultRecord(family, GetRecordKind(family), column);
+  };
   // As WriteCaseRecords: a case whose strain record is missing gets
   // neither.
-  PlateRecordView strains = OpenResultRecord(1, GetRecordKind(1), column);
+  PlateRecordView strains = open(1);
   if (strains.IsNull() || strains.Word(kRecordValuesPerPoint) < 6)
     return true;
   const int points = StiffnessRule()->Count();
@@ -564,7 +570,7 @@ template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::WriteFormedRecords(int
     }
     strains.SetPointValues(i, values, 6);
   }
-  PlateRecordView stresses = OpenResultRecord(0, GetRecordKind(0), column);
+  PlateRecordView stresses = open(0);
   if (stresses.IsNull() || stresses.Word(kRecordValuesPerPoint) < 8)
     return true;
   // Fewer points: the shear forces differ (the moments of the points left
@@ -680,8 +686,13 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
   } else {
     ProductOverCases(span, m_caseFreedoms.data(), m_K, m_caseForces.data());
   }
+  // The records of every case looked up at once, each family's.
+  m_foundCases = cases;
+  m_foundRecords.resize(2 * static_cast<size_t>(cases));
+  const bool found = together && FindResultRecords(0, first, cases, m_foundRecords.data()) &&
+                     FindResultRecords(1, first, cases, m_foundRecords.data() + cases);
   for (int c = 0; c < cases; ++c) {
-    if (!together || !WriteFormedRecords(c, first + c, span)) {
+    if (!together || !WriteFormedRecords(c, first + c, span, found)) {
       double local[kFreedoms];
       for (int i = 0; i < kFreedoms; ++i)
         local[i] = m_caseLocal[static_cast<size_t>(i) * span + c];

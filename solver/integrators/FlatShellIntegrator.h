@@ -104,9 +104,10 @@ private:
   // the membrane freedoms are zero in every case.
   bool FormCaseStresses(int first, int cases, int span, const TMatrix& extrapolation, bool membrane,
                         bool bendingForces);
-  // Case c's values formed above into its records; false when a record
-  // takes fewer points than the rule has (WriteCaseRecords then does it).
-  bool WriteFormedRecords(int c, int column, int span);
+  // Case c's values formed above into its records (those found for the
+  // pass, or looked up), false when a record takes fewer points than the
+  // rule has (WriteCaseRecords then does it).
+  bool WriteFormedRecords(int c, int column, int span, bool found);
   // The membrane's free thermal strain α ΔT of a case at each of the first
   // points; zeros when the case heats nothing.
   void MembraneThermalStrains(int column, int points, double* out);
@@ -126,6 +127,9 @@ private:
   // The rows of the bending strain matrices of the points and of m_kb, one
   // after another.
   std::vector<double> m_bendingRows;
+  // The records of the cases of a pass, family 0's then family 1's.
+  std::vector<unsigned char*> m_foundRecords;
+  int m_foundCases = 0;
 };
 
 extern template class TFemFlatShellIntegrator<3>;

@@ -645,12 +645,15 @@ unsigned char* TBlockResult::RecordIn(std::vector<unsigned char>& data, const in
   const int32_t size = table[entity + 1] - start;
   const int32_t at = start - table[block * m_blockSize];
   const size_t end = static_cast<size_t>(at) + static_cast<size_t>(size);
-  if (data.size() < end && m_initial)
+  // A record just copied from the initial records was checked when they
+  // were kept.
+  const bool copied = data.size() < end && m_initial;
+  if (copied)
     FillInitialBlock(block, m_setRecord->AreaIndex(kase), data, end);
   if (data.size() < end)
     return nullptr;
   unsigned char* record = data.data() + at;
-  if (!ElementResultView(record).IsConsistent(size))
+  if (!copied && !ElementResultView(record).IsConsistent(size))
     return nullptr;
   return record;
 }
@@ -671,6 +674,17 @@ unsigned char* TBlockResult::GetRecord(int entity, int kase)
       return nullptr;
   }
   return RecordIn(m_data, m_table, entity, block, kase);
+}
+
+bool TBlockResult::GetRecords(int entity, int kase, int count, unsigned char** out)
+{
+  // Another case loaded past the held ones would write back and reuse the
+  // area of a record already handed out.
+  if (count > m_holdCases && count > 1)
+    return false;
+  for (int c = 0; c < count; ++c)
+    out[c] = GetRecord(entity, kase + c);
+  return true;
 }
 
 // ------------------------------------------------------------- TNodeResult

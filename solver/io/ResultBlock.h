@@ -87,6 +87,9 @@ public:
   // The entity's record for the case, valid until another block or case
   // is loaded; null when there is none or it is damaged.
   virtual unsigned char* GetRecord(int entity, int kase);
+  // GetRecord of `count` cases from kase, all valid together while they
+  // are held (see HoldCases); false, out untouched, when fewer are held.
+  bool GetRecords(int entity, int kase, int count, unsigned char** out);
 
   // Advances a position as WriteCases would write the set's areas
   // (padding included), so that a file can be measured before it is
