@@ -111,14 +111,17 @@ template <int Cols>
     }
 }
 
+// N, when not 0, is a's order known in advance: every term is then taken,
+// as in RowsProductBody, and the loops unroll.
+template <int N>
 [[gnu::always_inline]] inline void BlockProductBody(int span, const double* u, const TMatrix& a, double* out)
 {
-  const int rows = a.Rows(), cols = a.Cols();
+  const int rows = N != 0 ? N : a.Rows(), cols = N != 0 ? N : a.Cols();
   // Columns past the last whole group of four are summed into the first
   // running sum, as ProductBody's tail does.
   const int grouped = cols / 4 * 4;
   for (int c0 = 0; c0 < span; c0 += kCaseLanes) {
-    const uint32_t live = LiveRows(u, cols, span, c0);
+    const uint32_t live = N != 0 ? ~uint32_t{0} : LiveRows(u, cols, span, c0);
     for (int r = 0; r < rows; ++r) {
       const double* ar = a[r];
       double sum[4][kCaseLanes] = {};
@@ -137,12 +140,13 @@ template <int Cols>
   }
 }
 
+template <int N>
 [[gnu::always_inline]] inline void TransposedBlockBody(int span, const double* f, const TMatrix& a,
                                                        double* out)
 {
-  const int rows = a.Rows(), cols = a.Cols();
+  const int rows = N != 0 ? N : a.Rows(), cols = N != 0 ? N : a.Cols();
   for (int c0 = 0; c0 < span; c0 += kCaseLanes) {
-    const uint32_t live = LiveRows(f, rows, span, c0);
+    const uint32_t live = N != 0 ? ~uint32_t{0} : LiveRows(f, rows, span, c0);
     for (int c = 0; c < cols; ++c) {
       double sum[kCaseLanes] = {};
       const int end = std::min(rows, c / 3 * 3 + 3);
@@ -249,24 +253,44 @@ void RowsProductNarrow(int rows, int cols, const double* a, int span, const doub
     RowsProductBody<9>(rows, a, span, u, out);
 }
 
+// The T of a Shell4 (24) and of a Shell3 (18) with their order known.
+int KnownOrder(const TMatrix& a)
+{
+  return a.Rows() == a.Cols() && (a.Rows() == 24 || a.Rows() == 18) ? a.Rows() : 0;
+}
+
+// The block product, or its transpose, of a T of known order where it is one.
+template <bool Transposed>
+[[gnu::always_inline]] inline void BlockKernel(int span, const double* u, const TMatrix& a, double* out)
+{
+  switch (KnownOrder(a)) {
+  case 24:
+    return Transposed ? TransposedBlockBody<24>(span, u, a, out) : BlockProductBody<24>(span, u, a, out);
+  case 18:
+    return Transposed ? TransposedBlockBody<18>(span, u, a, out) : BlockProductBody<18>(span, u, a, out);
+  default:
+    return Transposed ? TransposedBlockBody<0>(span, u, a, out) : BlockProductBody<0>(span, u, a, out);
+  }
+}
+
 void BlockProductNarrow(int span, const double* u, const TMatrix& a, double* out)
 {
-  BlockProductBody(span, u, a, out);
+  BlockKernel<false>(span, u, a, out);
 }
 
 [[gnu::target("avx")]] void BlockProductWide(int span, const double* u, const TMatrix& a, double* out)
 {
-  BlockProductBody(span, u, a, out);
+  BlockKernel<false>(span, u, a, out);
 }
 
 void TransposedBlockNarrow(int span, const double* f, const TMatrix& a, double* out)
 {
-  TransposedBlockBody(span, f, a, out);
+  BlockKernel<true>(span, f, a, out);
 }
 
 [[gnu::target("avx")]] void TransposedBlockWide(int span, const double* f, const TMatrix& a, double* out)
 {
-  TransposedBlockBody(span, f, a, out);
+  BlockKernel<true>(span, f, a, out);
 }
 
 void StressesNarrow(const ShellCaseStresses& in, double* out)

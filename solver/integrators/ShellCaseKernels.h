@@ -25,7 +25,7 @@ bool RowsProductOverCases(int rows, int cols, const double* a, int span, const d
 // The same product when a holds nothing outside its 3 x 3 diagonal blocks
 // (a shell's rotation without offset): only the blocks are multiplied, and
 // each entry is summed as ProductOverCases sums it, so the values are the
-// same to the last bit.
+// same to the last bit (for a finite a).
 void BlockProductOverCases(int span, const double* u, const TMatrix& a, double* out);
 // out (columns of a by span) = aᵀ f for such an a: the local forces back
 // to global axes.
