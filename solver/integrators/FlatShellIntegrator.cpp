@@ -532,6 +532,7 @@ bool TFemFlatShellIntegrator<Nodes>::FormCaseStresses(int first, int cases, int 
   in.membraneFree = m_caseFree.data();
   in.curvatureFree = m_caseFree.data() + static_cast<size_t>(points) * span;
   in.bendingThickness = plate->bendingThickness;
+  in.membraneStill = !membrane && plate->expansion == 0.0;
   m_caseStresses.resize(static_cast<size_t>(8 * points) * span);
   ShellStressesOverCases(in, m_caseStresses.data());
   return true;

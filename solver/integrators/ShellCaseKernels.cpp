@@ -186,14 +186,22 @@ template <int Points, int Nodes>
         double* sigma = out + at(8 * i + r, c0);
         double* m = out + at(8 * i + 3 + r, c0);
         for (int l = 0; l < L; ++l) {
-          double s = 0.0, b = 0.0;
-          for (int k = 0; k < 3; ++k) {
-            s += Dm[3 * r + k] * (e[static_cast<size_t>(k) * span + l] - (k < 2 ? mf[l] : 0.0));
+          double b = 0.0;
+          for (int k = 0; k < 3; ++k)
             b += Db[3 * r + k] * (kappa[static_cast<size_t>(k) * span + l] - (k < 2 ? tf[l] : 0.0));
-          }
-          sigma[l] = s;
           m[l] = b;
           moments[i][r][l] = b;
+        }
+        // Each term of a still membrane is D (+0 - +0), and their sum +0.
+        if (in.membraneStill) {
+          std::fill(sigma, sigma + L, 0.0);
+          continue;
+        }
+        for (int l = 0; l < L; ++l) {
+          double s = 0.0;
+          for (int k = 0; k < 3; ++k)
+            s += Dm[3 * r + k] * (e[static_cast<size_t>(k) * span + l] - (k < 2 ? mf[l] : 0.0));
+          sigma[l] = s;
         }
       }
     }

@@ -50,6 +50,9 @@ struct ShellCaseStresses {
   const double* membraneFree = nullptr;       // a row per point
   const double* curvatureFree = nullptr;      // one row
   double bendingThickness = 0.0;
+  // Whether the membrane strains and their free thermal strains are all
+  // +0: the membrane stresses are then +0 without their products.
+  bool membraneStill = false;
 };
 
 // Eight rows per point: the membrane stresses of the strains less the free
