@@ -205,16 +205,20 @@ int TBlockResult::StartInitialBlock(int block, int area, std::vector<unsigned ch
   return bytes;
 }
 
-void TBlockResult::FillInitialBlock(int block, int area, std::vector<unsigned char>& data, size_t upTo) const
+void TBlockResult::FillInitialBlock(int block, int area, std::vector<unsigned char>& data, size_t upTo,
+                                    int next) const
 {
   const InitialRecords::Layout& layout = m_initial->Of(area);
   const int first = block * m_blockSize;
   const int last = std::min(first + m_blockSize, EntityCount());
   const auto begin = layout.offsets.begin() + first;
   const int32_t end = *begin + static_cast<int32_t>(data.size());
-  // The data so far ends on a record boundary: the next record starts there.
-  for (auto j = static_cast<size_t>(std::lower_bound(begin, layout.offsets.begin() + last, end) -
-                                    layout.offsets.begin());
+  // The data so far ends on a record boundary: the next record starts there
+  // (most often at the entity asked for, the entities coming in turn).
+  const bool guessed = next >= first && next < last && layout.offsets[static_cast<size_t>(next)] == end;
+  for (auto j = guessed ? static_cast<size_t>(next)
+                        : static_cast<size_t>(std::lower_bound(begin, layout.offsets.begin() + last, end) -
+                                              layout.offsets.begin());
        j < static_cast<size_t>(last) && data.size() < upTo; ++j) {
     // Bytes to bytes of the same type, so that the copy is one memcpy
     // rather than a loop converting char by char.
@@ -649,7 +653,7 @@ unsigned char* TBlockResult::RecordIn(std::vector<unsigned char>& data, const in
   // were kept.
   const bool copied = data.size() < end && m_initial;
   if (copied)
-    FillInitialBlock(block, m_setRecord->AreaIndex(kase), data, end);
+    FillInitialBlock(block, m_setRecord->AreaIndex(kase), data, end, entity);
   if (data.size() < end)
     return nullptr;
   unsigned char* record = data.data() + at;

@@ -194,8 +194,10 @@ private:
   // WriteCases lays them out, without copying any; their bytes.
   int StartInitialBlock(int block, int area, std::vector<unsigned char>& data) const;
   // Appends the records that follow those already in data, until it
-  // holds upTo bytes or the block ends.
-  void FillInitialBlock(int block, int area, std::vector<unsigned char>& data, size_t upTo) const;
+  // holds upTo bytes or the block ends; `next`, when it is the entity whose
+  // record comes next, spares the search for it.
+  void FillInitialBlock(int block, int area, std::vector<unsigned char>& data, size_t upTo,
+                        int next = -1) const;
   // Appends the rest of an area started by StartInitialBlock.
   void CompleteArea(int block, int kase, std::vector<unsigned char>& data, int bytes) const;
   bool WriteReserved();
