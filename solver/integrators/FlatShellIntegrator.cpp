@@ -615,13 +615,17 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
   // The element's freedoms of every case: a row of the solution per
   // freedom, its cases side by side.
   const int span = (cases + kCaseLanes - 1) / kCaseLanes * kCaseLanes;
-  m_caseFreedoms.assign(static_cast<size_t>(span) * kFreedoms, 0.0);
+  // Restrained freedoms and the lanes past the last case are zero.
+  m_caseFreedoms.resize(static_cast<size_t>(span) * kFreedoms);
+  bool membraneFree = false;
   for (int i = 0; i < kFreedoms; ++i) {
     const int e = m_equations[m_vectorPositions[i]];
-    if (e < 0 || e >= solution.Rows())
-      continue;
-    const double* row = solution[e] + first;
-    std::copy(row, row + cases, m_caseFreedoms.begin() + static_cast<ptrdiff_t>(i) * span);
+    double* to = m_caseFreedoms.data() + static_cast<size_t>(i) * span;
+    const bool free = e >= 0 && e < solution.Rows();
+    membraneFree = membraneFree || (free && i % 6 != 2 && i % 6 != 3 && i % 6 != 4);
+    if (free)
+      std::copy(solution[e] + first, solution[e] + last, to);
+    std::fill(to + (free ? cases : 0), to + span, 0.0);
   }
   m_caseLocal.resize(m_caseFreedoms.size());
   m_caseForces.resize(m_caseFreedoms.size());
@@ -638,8 +642,9 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
   // A membrane still in every case (the slab's, held in its plane) has
   // no forces: its block is not formed, and its products, whose every term
   // would be left out, are the +0 they would sum to.
+  // Unturned, its freedoms are the global ones: all held, it is still.
   bool membrane = false;
-  for (int j = 0; blocks && !membrane && j < kPartFreedoms; ++j) {
+  for (int j = 0; blocks && (turned || membraneFree) && !membrane && j < kPartFreedoms; ++j) {
     const double* row = m_caseLocal.data() + static_cast<size_t>(MembranePosition(j)) * span;
     membrane = std::any_of(row, row + span, [](double v) { return v != 0.0; });
   }
@@ -659,25 +664,26 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
     partForces.resize(2 * part);
     if (membrane)
       ProductOverCases(span, m_caseParts.data(), m_km, partForces.data());
-    else
-      std::fill(partForces.begin(), partForces.begin() + static_cast<ptrdiff_t>(part), 0.0);
-    // Formed with the curvatures when the stresses were.
-    if (together)
-      std::copy(m_caseStrains.end() - static_cast<ptrdiff_t>(part), m_caseStrains.end(),
-                partForces.begin() + static_cast<ptrdiff_t>(part));
-    else
+    // The bending forces were formed with the curvatures when the stresses
+    // were.
+    if (!together)
       ProductOverCases(span, m_caseParts.data() + part, m_kb, partForces.data() + part);
+    const double* bendingForces =
+        together ? m_caseStrains.data() + m_caseStrains.size() - part : partForces.data() + part;
     // Unturned, the local forces are the global ones (a -0 made +0 as the
-    // product makes it).
+    // product makes it). A still membrane's forces are +0, and stay so.
     std::vector<double>& localForces = turned ? m_caseLocalForces : m_caseForces;
     localForces.resize(m_caseFreedoms.size());
     const double zero = turned ? -0.0 : 0.0;
     for (int j = 0; j < kPartFreedoms; ++j) {
-      const double* membrane = partForces.data() + static_cast<size_t>(j) * span;
-      const double* bending = partForces.data() + part + static_cast<size_t>(j) * span;
-      std::transform(membrane, membrane + span,
-                     localForces.begin() + static_cast<ptrdiff_t>(MembranePosition(j)) * span,
-                     [zero](double v) { return v + zero; });
+      const double* membraneForces = partForces.data() + static_cast<size_t>(j) * span;
+      const double* bending = bendingForces + static_cast<size_t>(j) * span;
+      auto membraneRow = localForces.begin() + static_cast<ptrdiff_t>(MembranePosition(j)) * span;
+      if (membrane)
+        std::transform(membraneForces, membraneForces + span, membraneRow,
+                       [zero](double v) { return v + zero; });
+      else
+        std::fill(membraneRow, membraneRow + span, 0.0);
       std::transform(bending, bending + span,
                      localForces.begin() + static_cast<ptrdiff_t>(BendingPosition(j)) * span,
                      [zero](double v) { return v + zero; });
