@@ -60,6 +60,14 @@ public:
   {
     return nullptr;
   }
+  // The plate's records of a family for `count` cases from firstCase at
+  // once, all valid together until the next call; false (out untouched)
+  // when the problem cannot hold them so.
+  virtual bool GetPlateResultRecords(int /*family*/, int /*element*/, int /*firstCase*/, int /*count*/,
+                                     unsigned char** /*out*/)
+  {
+    return false;
+  }
   // The same for a brick element.
   virtual unsigned char* GetBrickResultRecord(int /*family*/, int /*element*/, int /*loadCase*/)
   {

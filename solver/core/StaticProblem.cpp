@@ -140,6 +140,12 @@ unsigned char* TStaticProblem::GetPlateResultRecord(int family, int element, int
   return m_results ? m_results->GetElementRecord(kPlateEntities, family, element, loadCase) : nullptr;
 }
 
+bool TStaticProblem::GetPlateResultRecords(int family, int element, int firstCase, int count,
+                                           unsigned char** out)
+{
+  return m_results && m_results->GetElementRecords(kPlateEntities, family, element, firstCase, count, out);
+}
+
 unsigned char* TStaticProblem::GetBrickResultRecord(int family, int element, int loadCase)
 {
   return m_results ? m_results->GetElementRecord(kBrickEntities, family, element, loadCase) : nullptr;

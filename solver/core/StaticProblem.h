@@ -25,6 +25,7 @@ public:
   TMatrix* GetSolutionMatrix() override { return &m_loads; }
   TMatrix* GetNodalForceMatrix() override { return &m_nodeForces; }
   unsigned char* GetPlateResultRecord(int family, int element, int loadCase) override;
+  bool GetPlateResultRecords(int family, int element, int firstCase, int count, unsigned char** out) override;
   unsigned char* GetBrickResultRecord(int family, int element, int loadCase) override;
   unsigned char* GetBeamResultRecord(int family, int element, int loadCase) override;
 

@@ -55,6 +55,8 @@ template <int Nodes> void TFemFlatShellIntegrator<Nodes>::ShiftMidSurface(int n,
     m_T(6 * n, j) += c * m_T(6 * n + 4, j);
     m_T(6 * n + 1, j) -= c * m_T(6 * n + 3, j);
   }
+  m_blockFrame = HoldsOnlyBlocks(m_T);
+  m_unturnedFrame = m_blockFrame && HoldsIdentityBlocks(m_T);
 }
 
 template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::ComputeKirchhoffCoefficients()
@@ -88,7 +90,7 @@ template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::TransformParts()
       m_kl(MembranePosition(i), MembranePosition(j)) = m_km(i, j);
       m_kl(BendingPosition(i), BendingPosition(j)) = m_kb(i, j);
     }
-  if (!HoldsOnlyBlocks(m_T))
+  if (!m_blockFrame)
     return CongruentTransform(m_T, m_kl, m_K);
   // Kl T as MultiplyMatrices forms it, each entry summed over the same
   // freedoms in the same order, less the terms of the zeros outside T's
@@ -118,6 +120,12 @@ template <int Nodes> void TFemFlatShellIntegrator<Nodes>::BuildLocalFrame()
     for (int a = 0; a < 3; ++a)
       for (int i = 0; i < 3; ++i)
         m_T(3 * block + a, 3 * block + i) = r[3 * i + a];
+  // Each block is r: T holds nothing outside them, and is the identity
+  // where r is.
+  m_blockFrame = true;
+  m_unturnedFrame = true;
+  for (int k = 0; k < 9; ++k)
+    m_unturnedFrame = m_unturnedFrame && r[k] == (k % 4 == 0 ? 1.0 : 0.0);
 }
 
 template <int Nodes> void TFemFlatShellIntegrator<Nodes>::FormElasticityMatrix()
@@ -452,21 +460,37 @@ template <int Nodes> void TFemFlatShellIntegrator<Nodes>::SplitCaseParts(int spa
 
 template <int Nodes>
 bool TFemFlatShellIntegrator<Nodes>::FormCaseStresses(int first, int cases, int span,
-                                                      const TMatrix& extrapolation)
+                                                      const TMatrix& extrapolation, bool membrane,
+                                                      bool bendingForces)
 {
   const int points = StiffnessRule()->Count();
   const int nodes = extrapolation.Rows();
   if (points > 4 || nodes > 4 || extrapolation.Cols() != points)
     return false;
   SplitCaseParts(span);
-  // Membrane strains and curvatures, six rows per point.
-  m_caseStrains.resize(static_cast<size_t>(6 * points) * span);
-  for (int i = 0; i < points; ++i) {
-    double* rows = m_caseStrains.data() + static_cast<size_t>(6 * i) * span;
-    ProductOverCases(span, m_caseParts.data(), m_membrane[i], rows);
-    ProductOverCases(span, m_caseParts.data() + static_cast<size_t>(kPartFreedoms) * span, m_bending[i],
-                     rows + static_cast<size_t>(3) * span);
-  }
+  // The membrane strains, three rows per point, then the curvatures, and
+  // the bending block's forces when asked: every row on the bending
+  // freedoms in one product.
+  const int bendingRows = 3 * points + (bendingForces ? kPartFreedoms : 0);
+  m_caseStrains.resize(static_cast<size_t>(3 * points + bendingRows) * span);
+  m_bendingRows.resize(static_cast<size_t>(bendingRows) * kPartFreedoms);
+  for (int i = 0; i < points; ++i)
+    std::copy(m_bending[i].Data(), m_bending[i].Data() + 3 * kPartFreedoms,
+              m_bendingRows.begin() + static_cast<ptrdiff_t>(3 * i) * kPartFreedoms);
+  if (bendingForces)
+    std::copy(m_kb.Data(), m_kb.Data() + kPartFreedoms * kPartFreedoms,
+              m_bendingRows.begin() + static_cast<ptrdiff_t>(3 * points) * kPartFreedoms);
+  if (!RowsProductOverCases(bendingRows, kPartFreedoms, m_bendingRows.data(), span,
+                            m_caseParts.data() + static_cast<size_t>(kPartFreedoms) * span,
+                            m_caseStrains.data() + static_cast<size_t>(3 * points) * span))
+    return false;
+  // A membrane still in every case has strains of +0, as its products
+  // would sum them.
+  if (!membrane)
+    std::fill(m_caseStrains.begin(), m_caseStrains.begin() + static_cast<ptrdiff_t>(3 * points) * span, 0.0);
+  for (int i = 0; membrane && i < points; ++i)
+    ProductOverCases(span, m_caseParts.data(), m_membrane[i],
+                     m_caseStrains.data() + static_cast<size_t>(3 * i) * span);
   // The free thermal strains of each case: a row per point, then the
   // curvature.
   // A plate that does not expand has none: its cases' temperatures are
@@ -503,20 +527,28 @@ bool TFemFlatShellIntegrator<Nodes>::FormCaseStresses(int first, int cases, int 
   in.bendingElasticity = Db;
   in.extrapolation = extrapolated;
   in.gradients = gradients;
-  in.strains = m_caseStrains.data();
+  in.membraneStrains = m_caseStrains.data();
+  in.curvatures = m_caseStrains.data() + static_cast<size_t>(3 * points) * span;
   in.membraneFree = m_caseFree.data();
   in.curvatureFree = m_caseFree.data() + static_cast<size_t>(points) * span;
   in.bendingThickness = plate->bendingThickness;
+  in.membraneStill = !membrane && plate->expansion == 0.0;
   m_caseStresses.resize(static_cast<size_t>(8 * points) * span);
   ShellStressesOverCases(in, m_caseStresses.data());
   return true;
 }
 
-template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::WriteFormedRecords(int c, int column, int span)
+template <int Nodes>
+bool TFemFlatShellIntegrator<Nodes>::WriteFormedRecords(int c, int column, int span, bool found)
 {
+  auto open = [&](int family) {
+    return found ? OpenRecord(m_foundRecords[static_cast<size_t>(family) * m_foundCases + c],
+                              GetRecordKind(family))
+                 : OpenResultRecord(family, GetRecordKind(family), column);
+  };
   // As WriteCaseRecords: a case whose strain record is missing gets
   // neither.
-  PlateRecordView strains = OpenResultRecord(1, GetRecordKind(1), column);
+  PlateRecordView strains = open(1);
   if (strains.IsNull() || strains.Word(kRecordValuesPerPoint) < 6)
     return true;
   const int points = StiffnessRule()->Count();
@@ -530,9 +562,16 @@ template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::WriteFormedRecords(int
       values[k] = rows[static_cast<size_t>(count * point + k) * span + c];
     record.SetPointValues(point, values, count);
   };
-  for (int i = 0; i < points; ++i)
-    put(strains, m_caseStrains, i, 6);
-  PlateRecordView stresses = OpenResultRecord(0, GetRecordKind(0), column);
+  // The membrane strains and the curvatures, three rows per point each.
+  for (int i = 0; i < points; ++i) {
+    double values[6];
+    for (int k = 0; k < 3; ++k) {
+      values[k] = m_caseStrains[static_cast<size_t>(3 * i + k) * span + c];
+      values[3 + k] = m_caseStrains[static_cast<size_t>(3 * points + 3 * i + k) * span + c];
+    }
+    strains.SetPointValues(i, values, 6);
+  }
+  PlateRecordView stresses = open(0);
   if (stresses.IsNull() || stresses.Word(kRecordValuesPerPoint) < 8)
     return true;
   // Fewer points: the shear forces differ (the moments of the points left
@@ -561,7 +600,7 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
   // A flat element without offset turns its freedoms node by node: its
   // forces are worked out in local axes from the two blocks, and neither
   // T nor K is multiplied whole.
-  const bool blocks = m_T.Rows() == kFreedoms && m_T.Cols() == kFreedoms && HoldsOnlyBlocks(m_T);
+  const bool blocks = m_T.Rows() == kFreedoms && m_T.Cols() == kFreedoms && m_blockFrame;
   if (!blocks && !m_resultStiffness)
     m_resultStiffness = FormStiffness();
   const bool formed = blocks || (m_K.Rows() == kFreedoms && m_K.Cols() == kFreedoms);
@@ -576,19 +615,23 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
   // The element's freedoms of every case: a row of the solution per
   // freedom, its cases side by side.
   const int span = (cases + kCaseLanes - 1) / kCaseLanes * kCaseLanes;
-  m_caseFreedoms.assign(static_cast<size_t>(span) * kFreedoms, 0.0);
+  // Restrained freedoms and the lanes past the last case are zero.
+  m_caseFreedoms.resize(static_cast<size_t>(span) * kFreedoms);
+  bool membraneFree = false;
   for (int i = 0; i < kFreedoms; ++i) {
     const int e = m_equations[m_vectorPositions[i]];
-    if (e < 0 || e >= solution.Rows())
-      continue;
-    const double* row = solution[e] + first;
-    std::copy(row, row + cases, m_caseFreedoms.begin() + static_cast<ptrdiff_t>(i) * span);
+    double* to = m_caseFreedoms.data() + static_cast<size_t>(i) * span;
+    const bool free = e >= 0 && e < solution.Rows();
+    membraneFree = membraneFree || (free && i % 6 != 2 && i % 6 != 3 && i % 6 != 4);
+    if (free)
+      std::copy(solution[e] + first, solution[e] + last, to);
+    std::fill(to + (free ? cases : 0), to + span, 0.0);
   }
   m_caseLocal.resize(m_caseFreedoms.size());
   m_caseForces.resize(m_caseFreedoms.size());
   // A plate in the global plane turns nothing: each entry of the block
   // product is the freedom itself plus zeros, which only make a -0 into +0.
-  const bool turned = blocks && !HoldsIdentityBlocks(m_T);
+  const bool turned = blocks && !m_unturnedFrame;
   if (blocks && !turned)
     std::transform(m_caseFreedoms.begin(), m_caseFreedoms.end(), m_caseLocal.begin(),
                    [](double v) { return v + 0.0; });
@@ -599,8 +642,9 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
   // A membrane still in every case (the slab's, held in its plane) has
   // no forces: its block is not formed, and its products, whose every term
   // would be left out, are the +0 they would sum to.
+  // Unturned, its freedoms are the global ones: all held, it is still.
   bool membrane = false;
-  for (int j = 0; blocks && !membrane && j < kPartFreedoms; ++j) {
+  for (int j = 0; blocks && (turned || membraneFree) && !membrane && j < kPartFreedoms; ++j) {
     const double* row = m_caseLocal.data() + static_cast<size_t>(MembranePosition(j)) * span;
     membrane = std::any_of(row, row + span, [](double v) { return v != 0.0; });
   }
@@ -608,7 +652,8 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
       !(FormPartStiffness(membrane) && m_km.Rows() == kPartFreedoms && m_km.Cols() == kPartFreedoms &&
         m_kb.Rows() == kPartFreedoms && m_kb.Cols() == kPartFreedoms))
     return caseByCase();
-  const bool together = FormCaseStresses(first, cases, span, *extrapolation);
+  // The membrane of a whole matrix T may move whatever its freedoms.
+  const bool together = FormCaseStresses(first, cases, span, *extrapolation, membrane || !blocks, blocks);
   if (blocks) {
     // K u = Tᵀ (Kl (T u)): each block on its part of the local freedoms,
     // the local forces gathered, then turned back to global axes.
@@ -619,20 +664,26 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
     partForces.resize(2 * part);
     if (membrane)
       ProductOverCases(span, m_caseParts.data(), m_km, partForces.data());
-    else
-      std::fill(partForces.begin(), partForces.begin() + static_cast<ptrdiff_t>(part), 0.0);
-    ProductOverCases(span, m_caseParts.data() + part, m_kb, partForces.data() + part);
+    // The bending forces were formed with the curvatures when the stresses
+    // were.
+    if (!together)
+      ProductOverCases(span, m_caseParts.data() + part, m_kb, partForces.data() + part);
+    const double* bendingForces =
+        together ? m_caseStrains.data() + m_caseStrains.size() - part : partForces.data() + part;
     // Unturned, the local forces are the global ones (a -0 made +0 as the
-    // product makes it).
+    // product makes it). A still membrane's forces are +0, and stay so.
     std::vector<double>& localForces = turned ? m_caseLocalForces : m_caseForces;
     localForces.resize(m_caseFreedoms.size());
     const double zero = turned ? -0.0 : 0.0;
     for (int j = 0; j < kPartFreedoms; ++j) {
-      const double* membrane = partForces.data() + static_cast<size_t>(j) * span;
-      const double* bending = partForces.data() + part + static_cast<size_t>(j) * span;
-      std::transform(membrane, membrane + span,
-                     localForces.begin() + static_cast<ptrdiff_t>(MembranePosition(j)) * span,
-                     [zero](double v) { return v + zero; });
+      const double* membraneForces = partForces.data() + static_cast<size_t>(j) * span;
+      const double* bending = bendingForces + static_cast<size_t>(j) * span;
+      auto membraneRow = localForces.begin() + static_cast<ptrdiff_t>(MembranePosition(j)) * span;
+      if (membrane)
+        std::transform(membraneForces, membraneForces + span, membraneRow,
+                       [zero](double v) { return v + zero; });
+      else
+        std::fill(membraneRow, membraneRow + span, 0.0);
       std::transform(bending, bending + span,
                      localForces.begin() + static_cast<ptrdiff_t>(BendingPosition(j)) * span,
                      [zero](double v) { return v + zero; });
@@ -642,8 +693,13 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
   } else {
     ProductOverCases(span, m_caseFreedoms.data(), m_K, m_caseForces.data());
   }
+  // The records of every case looked up at once, each family's.
+  m_foundCases = cases;
+  m_foundRecords.resize(2 * static_cast<size_t>(cases));
+  const bool found = together && FindResultRecords(0, first, cases, m_foundRecords.data()) &&
+                     FindResultRecords(1, first, cases, m_foundRecords.data() + cases);
   for (int c = 0; c < cases; ++c) {
-    if (!together || !WriteFormedRecords(c, first + c, span)) {
+    if (!together || !WriteFormedRecords(c, first + c, span, found)) {
       double local[kFreedoms];
       for (int i = 0; i < kFreedoms; ++i)
         local[i] = m_caseLocal[static_cast<size_t>(i) * span + c];

@@ -72,6 +72,11 @@ protected:
   double m_local[Nodes][3] = {};
   double m_a[Nodes] = {}, m_b[Nodes] = {}, m_c[Nodes] = {}, m_d[Nodes] = {}, m_e[Nodes] = {};
   TMatrix m_T;
+  // Whether T holds nothing outside its 3 x 3 diagonal blocks (no offset),
+  // and whether those are the identity, as BuildLocalFrame and
+  // ShiftMidSurface leave it.
+  bool m_blockFrame = false;
+  bool m_unturnedFrame = false;
   TMatrix m_Dm;
   TMatrix m_Db;
   // Work matrices kept between elements: the bending and membrane blocks
@@ -93,12 +98,16 @@ private:
   // row each, from their local values.
   void SplitCaseParts(int span);
   // The strains and stresses of all cases of a pass from their local
-  // freedoms (m_caseLocal), a row per value with the cases along it; false
-  // when the rule or the extrapolation is larger than the kernels take.
-  bool FormCaseStresses(int first, int cases, int span, const TMatrix& extrapolation);
-  // Case c's values formed above into its records; false when a record
-  // takes fewer points than the rule has (WriteCaseRecords then does it).
-  bool WriteFormedRecords(int c, int column, int span);
+  // freedoms (m_caseLocal), a row per value with the cases along it, and
+  // with bendingForces m_kb's forces after the strains; false when the rule
+  // or the extrapolation is larger than the kernels take. Without membrane
+  // the membrane freedoms are zero in every case.
+  bool FormCaseStresses(int first, int cases, int span, const TMatrix& extrapolation, bool membrane,
+                        bool bendingForces);
+  // Case c's values formed above into its records (those found for the
+  // pass, or looked up), false when a record takes fewer points than the
+  // rule has (WriteCaseRecords then does it).
+  bool WriteFormedRecords(int c, int column, int span, bool found);
   // The membrane's free thermal strain α ΔT of a case at each of the first
   // points; zeros when the case heats nothing.
   void MembraneThermalStrains(int column, int points, double* out);
@@ -115,6 +124,12 @@ private:
   std::vector<double> m_caseStrains;
   std::vector<double> m_caseFree;
   std::vector<double> m_caseStresses;
+  // The rows of the bending strain matrices of the points and of m_kb, one
+  // after another.
+  std::vector<double> m_bendingRows;
+  // The records of the cases of a pass, family 0's then family 1's.
+  std::vector<unsigned char*> m_foundRecords;
+  int m_foundCases = 0;
 };
 
 extern template class TFemFlatShellIntegrator<3>;

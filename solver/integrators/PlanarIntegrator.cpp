@@ -414,7 +414,19 @@ PlateRecordView TFemPlateIntegrator::OpenResultRecord(int family, int kind, int 
   TFemProblem* problem = TFemProblem::GetActiveProblem();
   if (problem == nullptr || m_element == nullptr)
     return PlateRecordView();
-  PlateRecordView record(problem->GetPlateResultRecord(family, m_element->index, column));
+  return OpenRecord(problem->GetPlateResultRecord(family, m_element->index, column), kind);
+}
+
+bool TFemPlateIntegrator::FindResultRecords(int family, int first, int count, unsigned char** out)
+{
+  TFemProblem* problem = TFemProblem::GetActiveProblem();
+  return problem != nullptr && m_element != nullptr &&
+         problem->GetPlateResultRecords(family, m_element->index, first, count, out);
+}
+
+PlateRecordView TFemPlateIntegrator::OpenRecord(unsigned char* found, int kind)
+{
+  PlateRecordView record(found);
   if (record.IsNull())
     return record;
   if ((record.Word(kRecordKind) & kCompoundRecordBit) != 0)

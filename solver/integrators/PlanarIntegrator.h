@@ -77,6 +77,12 @@ protected:
   // The bound element's record of a result family for a column, its kind
   // word written; a null view without results.
   PlateRecordView OpenResultRecord(int family, int kind, int column);
+  // The bound element's records of a family for `count` columns from
+  // first, unopened (see OpenRecord), all valid together; false when the
+  // problem cannot hand them out so.
+  bool FindResultRecords(int family, int first, int count, unsigned char** out);
+  // A record found so opened as OpenResultRecord opens it.
+  static PlateRecordView OpenRecord(unsigned char* record, int kind);
   // Strain matrix at result point i (the result rule may differ from the
   // stiffness rule).
   bool FormResultStrainMatrix(int point, TMatrix& b);

@@ -46,6 +46,13 @@ bool UseWideLanes()
   return row >= 32 || ((live >> row) & 1u) != 0;
 }
 
+// Each lane's four running sums as DotProduct ends them.
+[[gnu::always_inline]] inline void StoreSums(const double (&sum)[4][kCaseLanes], double* o)
+{
+  for (int l = 0; l < kCaseLanes; ++l)
+    o[l] = (sum[0][l] + sum[1][l]) + (sum[2][l] + sum[3][l]);
+}
+
 [[gnu::always_inline]] inline void ProductBody(int span, const double* u, const TMatrix& a, double* out)
 {
   const int rows = a.Rows(), cols = a.Cols();
@@ -71,21 +78,50 @@ bool UseWideLanes()
         for (int l = 0; l < kCaseLanes; ++l)
           sum[0][l] += ar[i] * ui[l];
       }
-      double* o = out + static_cast<size_t>(r) * span + c0;
-      for (int l = 0; l < kCaseLanes; ++l)
-        o[l] = (sum[0][l] + sum[1][l]) + (sum[2][l] + sum[3][l]);
+      StoreSums(sum, out + static_cast<size_t>(r) * span + c0);
     }
   }
 }
 
+// ProductBody for a row-major a of a known width: every term is taken (a
+// term of a zero case value adds a zero, which leaves the sum as it is), so
+// that the loops unroll whole.
+template <int Cols>
+[[gnu::always_inline]] inline void RowsProductBody(int rows, const double* a, int span, const double* u,
+                                                   double* out)
+{
+  constexpr int grouped = Cols / 4 * 4;
+  for (int c0 = 0; c0 < span; c0 += kCaseLanes)
+    for (int r = 0; r < rows; ++r) {
+      const double* ar = a + static_cast<size_t>(r) * Cols;
+      double sum[4][kCaseLanes] = {};
+      for (int i = 0; i < grouped; i += 4)
+        for (int k = 0; k < 4; ++k) {
+          const double ark = ar[i + k];
+          const double* uk = u + static_cast<size_t>(i + k) * span + c0;
+          for (int l = 0; l < kCaseLanes; ++l)
+            sum[k][l] += ark * uk[l];
+        }
+      for (int i = grouped; i < Cols; ++i) {
+        const double* ui = u + static_cast<size_t>(i) * span + c0;
+        for (int l = 0; l < kCaseLanes; ++l)
+          sum[0][l] += ar[i] * ui[l];
+      }
+      StoreSums(sum, out + static_cast<size_t>(r) * span + c0);
+    }
+}
+
+// N, when not 0, is a's order known in advance: every term is then taken,
+// as in RowsProductBody, and the loops unroll.
+template <int N>
 [[gnu::always_inline]] inline void BlockProductBody(int span, const double* u, const TMatrix& a, double* out)
 {
-  const int rows = a.Rows(), cols = a.Cols();
+  const int rows = N != 0 ? N : a.Rows(), cols = N != 0 ? N : a.Cols();
   // Columns past the last whole group of four are summed into the first
   // running sum, as ProductBody's tail does.
   const int grouped = cols / 4 * 4;
   for (int c0 = 0; c0 < span; c0 += kCaseLanes) {
-    const uint32_t live = LiveRows(u, cols, span, c0);
+    const uint32_t live = N != 0 ? ~uint32_t{0} : LiveRows(u, cols, span, c0);
     for (int r = 0; r < rows; ++r) {
       const double* ar = a[r];
       double sum[4][kCaseLanes] = {};
@@ -99,19 +135,18 @@ bool UseWideLanes()
         for (int l = 0; l < kCaseLanes; ++l)
           s[l] += ari * ui[l];
       }
-      double* o = out + static_cast<size_t>(r) * span + c0;
-      for (int l = 0; l < kCaseLanes; ++l)
-        o[l] = (sum[0][l] + sum[1][l]) + (sum[2][l] + sum[3][l]);
+      StoreSums(sum, out + static_cast<size_t>(r) * span + c0);
     }
   }
 }
 
+template <int N>
 [[gnu::always_inline]] inline void TransposedBlockBody(int span, const double* f, const TMatrix& a,
                                                        double* out)
 {
-  const int rows = a.Rows(), cols = a.Cols();
+  const int rows = N != 0 ? N : a.Rows(), cols = N != 0 ? N : a.Cols();
   for (int c0 = 0; c0 < span; c0 += kCaseLanes) {
-    const uint32_t live = LiveRows(f, rows, span, c0);
+    const uint32_t live = N != 0 ? ~uint32_t{0} : LiveRows(f, rows, span, c0);
     for (int c = 0; c < cols; ++c) {
       double sum[kCaseLanes] = {};
       const int end = std::min(rows, c / 3 * 3 + 3);
@@ -128,10 +163,15 @@ bool UseWideLanes()
   }
 }
 
+// Points and Nodes, when not 0, are the rule's and the extrapolation's
+// sizes known in advance (the loops then unroll).
+template <int Points, int Nodes>
 [[gnu::always_inline]] inline void StressBody(const ShellCaseStresses& in, double* out)
 {
   constexpr int L = kCaseLanes;
-  const int span = in.span, points = std::min(in.points, 4), nodes = std::min(in.nodes, 4);
+  const int span = in.span;
+  const int points = Points != 0 ? Points : std::min(in.points, 4);
+  const int nodes = Nodes != 0 ? Nodes : std::min(in.nodes, 4);
   const double* Dm = in.membraneElasticity;
   const double* Db = in.bendingElasticity;
   auto at = [span](int r, int c0) { return static_cast<size_t>(r) * span + c0; };
@@ -139,20 +179,29 @@ bool UseWideLanes()
     double moments[4][3][L];
     const double* tf = in.curvatureFree + c0;
     for (int i = 0; i < points; ++i) {
-      const double* e = in.strains + at(6 * i, 0);
+      const double* e = in.membraneStrains + at(3 * i, c0);
+      const double* kappa = in.curvatures + at(3 * i, c0);
       const double* mf = in.membraneFree + at(i, c0);
       for (int r = 0; r < 3; ++r) {
         double* sigma = out + at(8 * i + r, c0);
         double* m = out + at(8 * i + 3 + r, c0);
         for (int l = 0; l < L; ++l) {
-          double s = 0.0, b = 0.0;
-          for (int k = 0; k < 3; ++k) {
-            s += Dm[3 * r + k] * (e[static_cast<size_t>(k) * span + c0 + l] - (k < 2 ? mf[l] : 0.0));
-            b += Db[3 * r + k] * (e[static_cast<size_t>(3 + k) * span + c0 + l] - (k < 2 ? tf[l] : 0.0));
-          }
-          sigma[l] = s;
+          double b = 0.0;
+          for (int k = 0; k < 3; ++k)
+            b += Db[3 * r + k] * (kappa[static_cast<size_t>(k) * span + l] - (k < 2 ? tf[l] : 0.0));
           m[l] = b;
           moments[i][r][l] = b;
+        }
+        // Each term of a still membrane is D (+0 - +0), and their sum +0.
+        if (in.membraneStill) {
+          std::fill(sigma, sigma + L, 0.0);
+          continue;
+        }
+        for (int l = 0; l < L; ++l) {
+          double s = 0.0;
+          for (int k = 0; k < 3; ++k)
+            s += Dm[3 * r + k] * (e[static_cast<size_t>(k) * span + l] - (k < 2 ? mf[l] : 0.0));
+          sigma[l] = s;
         }
       }
     }
@@ -195,34 +244,77 @@ void ProductNarrow(int span, const double* u, const TMatrix& a, double* out)
   ProductBody(span, u, a, out);
 }
 
+void RowsProductNarrow(int rows, int cols, const double* a, int span, const double* u, double* out)
+{
+  if (cols == 12)
+    RowsProductBody<12>(rows, a, span, u, out);
+  else
+    RowsProductBody<9>(rows, a, span, u, out);
+}
+
+[[gnu::target("avx")]] void RowsProductWide(int rows, int cols, const double* a, int span, const double* u,
+                                            double* out)
+{
+  if (cols == 12)
+    RowsProductBody<12>(rows, a, span, u, out);
+  else
+    RowsProductBody<9>(rows, a, span, u, out);
+}
+
+// The T of a Shell4 (24) and of a Shell3 (18) with their order known.
+int KnownOrder(const TMatrix& a)
+{
+  return a.Rows() == a.Cols() && (a.Rows() == 24 || a.Rows() == 18) ? a.Rows() : 0;
+}
+
+// The block product, or its transpose, of a T of known order where it is one.
+template <bool Transposed>
+[[gnu::always_inline]] inline void BlockKernel(int span, const double* u, const TMatrix& a, double* out)
+{
+  switch (KnownOrder(a)) {
+  case 24:
+    return Transposed ? TransposedBlockBody<24>(span, u, a, out) : BlockProductBody<24>(span, u, a, out);
+  case 18:
+    return Transposed ? TransposedBlockBody<18>(span, u, a, out) : BlockProductBody<18>(span, u, a, out);
+  default:
+    return Transposed ? TransposedBlockBody<0>(span, u, a, out) : BlockProductBody<0>(span, u, a, out);
+  }
+}
+
 void BlockProductNarrow(int span, const double* u, const TMatrix& a, double* out)
 {
-  BlockProductBody(span, u, a, out);
+  BlockKernel<false>(span, u, a, out);
 }
 
 [[gnu::target("avx")]] void BlockProductWide(int span, const double* u, const TMatrix& a, double* out)
 {
-  BlockProductBody(span, u, a, out);
+  BlockKernel<false>(span, u, a, out);
 }
 
 void TransposedBlockNarrow(int span, const double* f, const TMatrix& a, double* out)
 {
-  TransposedBlockBody(span, f, a, out);
+  BlockKernel<true>(span, f, a, out);
 }
 
 [[gnu::target("avx")]] void TransposedBlockWide(int span, const double* f, const TMatrix& a, double* out)
 {
-  TransposedBlockBody(span, f, a, out);
+  BlockKernel<true>(span, f, a, out);
 }
 
 void StressesNarrow(const ShellCaseStresses& in, double* out)
 {
-  StressBody(in, out);
+  if (in.points == 4 && in.nodes == 4)
+    StressBody<4, 4>(in, out);
+  else
+    StressBody<0, 0>(in, out);
 }
 
 [[gnu::target("avx")]] void StressesWide(const ShellCaseStresses& in, double* out)
 {
-  StressBody(in, out);
+  if (in.points == 4 && in.nodes == 4)
+    StressBody<4, 4>(in, out);
+  else
+    StressBody<0, 0>(in, out);
 }
 
 } // namespace
@@ -233,6 +325,17 @@ void ProductOverCases(int span, const double* u, const TMatrix& a, double* out)
     ProductWide(span, u, a, out);
   else
     ProductNarrow(span, u, a, out);
+}
+
+bool RowsProductOverCases(int rows, int cols, const double* a, int span, const double* u, double* out)
+{
+  if (cols != 12 && cols != 9)
+    return false;
+  if (UseWideLanes())
+    RowsProductWide(rows, cols, a, span, u, out);
+  else
+    RowsProductNarrow(rows, cols, a, span, u, out);
+  return true;
 }
 
 void BlockProductOverCases(int span, const double* u, const TMatrix& a, double* out)

@@ -17,10 +17,15 @@ constexpr int kCaseLanes = 8;
 // columns taken in turn, then (s0 + s1) + (s2 + s3).
 void ProductOverCases(int span, const double* u, const TMatrix& a, double* out);
 
+// out (rows by span) = a u for a row-major a of rows x cols, each entry
+// summed as ProductOverCases sums it (to the same bits for a finite a): the
+// parts of the shells, 12 or 9 columns; false, nothing formed, for others.
+bool RowsProductOverCases(int rows, int cols, const double* a, int span, const double* u, double* out);
+
 // The same product when a holds nothing outside its 3 x 3 diagonal blocks
 // (a shell's rotation without offset): only the blocks are multiplied, and
 // each entry is summed as ProductOverCases sums it, so the values are the
-// same to the last bit.
+// same to the last bit (for a finite a).
 void BlockProductOverCases(int span, const double* u, const TMatrix& a, double* out);
 // out (columns of a by span) = aᵀ f for such an a: the local forces back
 // to global axes.
@@ -40,10 +45,14 @@ struct ShellCaseStresses {
   const double* bendingElasticity = nullptr;  // 3 x 3
   const double* extrapolation = nullptr;      // nodes x points
   const double* gradients = nullptr;          // 2 x nodes per point
-  const double* strains = nullptr;            // 6 rows per point
+  const double* membraneStrains = nullptr;    // 3 rows per point
+  const double* curvatures = nullptr;         // 3 rows per point
   const double* membraneFree = nullptr;       // a row per point
   const double* curvatureFree = nullptr;      // one row
   double bendingThickness = 0.0;
+  // Whether the membrane strains and their free thermal strains are all
+  // +0: the membrane stresses are then +0 without their products.
+  bool membraneStill = false;
 };
 
 // Eight rows per point: the membrane stresses of the strains less the free

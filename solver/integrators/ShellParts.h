@@ -26,9 +26,44 @@ inline void PlacePart(const double* part, int count, int (*position)(int), TVect
     local[position(i)] = part[i];
 }
 
+// AddCongruent for a part of three rows and N columns: the products on the
+// stack, each entry summed in the order (and with the zeros left out) of
+// ScaleMatrix, CongruentTransform and AddMatrix, so the same bits.
+template <int N> void AddPartCongruent(const TMatrix& b, const TMatrix& d, double scale, TMatrix& part)
+{
+  double scaled[3][3], db[3][N] = {};
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k)
+      scaled[i][k] = scale * d(i, k);
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k)
+      if (const double s = scaled[i][k]; s != 0.0)
+        for (int j = 0; j < N; ++j)
+          db[i][j] += s * b(k, j);
+  for (int i = 0; i < N; ++i) {
+    double product[N] = {};
+    for (int k = 0; k < 3; ++k)
+      if (const double bki = b(k, i); bki != 0.0)
+        for (int j = 0; j < N; ++j)
+          product[j] += bki * db[k][j];
+    double* row = part[i];
+    for (int j = 0; j < N; ++j)
+      row[j] = row[j] + product[j];
+  }
+}
+
 // part += Bᵀ (scale D) B
 inline void AddCongruent(const TMatrix& b, const TMatrix& d, double scale, TMatrix& part)
 {
+  const int n = b.Cols();
+  if (b.Rows() == 3 && d.Rows() == 3 && d.Cols() == 3 && (n == 12 || n == 9) && part.Rows() == n &&
+      part.Cols() == n) {
+    if (n == 12)
+      AddPartCongruent<12>(b, d, scale, part);
+    else
+      AddPartCongruent<9>(b, d, scale, part);
+    return;
+  }
   static TMatrix scaled, product;
   ScaleMatrix(scale, d, scaled);
   CongruentTransform(b, scaled, product);

@@ -205,16 +205,20 @@ int TBlockResult::StartInitialBlock(int block, int area, std::vector<unsigned ch
   return bytes;
 }
 
-void TBlockResult::FillInitialBlock(int block, int area, std::vector<unsigned char>& data, size_t upTo) const
+void TBlockResult::FillInitialBlock(int block, int area, std::vector<unsigned char>& data, size_t upTo,
+                                    int next) const
 {
   const InitialRecords::Layout& layout = m_initial->Of(area);
   const int first = block * m_blockSize;
   const int last = std::min(first + m_blockSize, EntityCount());
   const auto begin = layout.offsets.begin() + first;
   const int32_t end = *begin + static_cast<int32_t>(data.size());
-  // The data so far ends on a record boundary: the next record starts there.
-  for (auto j = static_cast<size_t>(std::lower_bound(begin, layout.offsets.begin() + last, end) -
-                                    layout.offsets.begin());
+  // The data so far ends on a record boundary: the next record starts there
+  // (most often at the entity asked for, the entities coming in turn).
+  const bool guessed = next >= first && next < last && layout.offsets[static_cast<size_t>(next)] == end;
+  for (auto j = guessed ? static_cast<size_t>(next)
+                        : static_cast<size_t>(std::lower_bound(begin, layout.offsets.begin() + last, end) -
+                                              layout.offsets.begin());
        j < static_cast<size_t>(last) && data.size() < upTo; ++j) {
     // Bytes to bytes of the same type, so that the copy is one memcpy
     // rather than a loop converting char by char.
@@ -645,12 +649,15 @@ unsigned char* TBlockResult::RecordIn(std::vector<unsigned char>& data, const in
   const int32_t size = table[entity + 1] - start;
   const int32_t at = start - table[block * m_blockSize];
   const size_t end = static_cast<size_t>(at) + static_cast<size_t>(size);
-  if (data.size() < end && m_initial)
-    FillInitialBlock(block, m_setRecord->AreaIndex(kase), data, end);
+  // A record just copied from the initial records was checked when they
+  // were kept.
+  const bool copied = data.size() < end && m_initial;
+  if (copied)
+    FillInitialBlock(block, m_setRecord->AreaIndex(kase), data, end, entity);
   if (data.size() < end)
     return nullptr;
   unsigned char* record = data.data() + at;
-  if (!ElementResultView(record).IsConsistent(size))
+  if (!copied && !ElementResultView(record).IsConsistent(size))
     return nullptr;
   return record;
 }
@@ -671,6 +678,17 @@ unsigned char* TBlockResult::GetRecord(int entity, int kase)
       return nullptr;
   }
   return RecordIn(m_data, m_table, entity, block, kase);
+}
+
+bool TBlockResult::GetRecords(int entity, int kase, int count, unsigned char** out)
+{
+  // Another case loaded past the held ones would write back and reuse the
+  // area of a record already handed out.
+  if (count > m_holdCases && count > 1)
+    return false;
+  for (int c = 0; c < count; ++c)
+    out[c] = GetRecord(entity, kase + c);
+  return true;
 }
 
 // ------------------------------------------------------------- TNodeResult

@@ -87,6 +87,9 @@ public:
   // The entity's record for the case, valid until another block or case
   // is loaded; null when there is none or it is damaged.
   virtual unsigned char* GetRecord(int entity, int kase);
+  // GetRecord of `count` cases from kase, all valid together while they
+  // are held (see HoldCases); false, out untouched, when fewer are held.
+  bool GetRecords(int entity, int kase, int count, unsigned char** out);
 
   // Advances a position as WriteCases would write the set's areas
   // (padding included), so that a file can be measured before it is
@@ -191,8 +194,10 @@ private:
   // WriteCases lays them out, without copying any; their bytes.
   int StartInitialBlock(int block, int area, std::vector<unsigned char>& data) const;
   // Appends the records that follow those already in data, until it
-  // holds upTo bytes or the block ends.
-  void FillInitialBlock(int block, int area, std::vector<unsigned char>& data, size_t upTo) const;
+  // holds upTo bytes or the block ends; `next`, when it is the entity whose
+  // record comes next, spares the search for it.
+  void FillInitialBlock(int block, int area, std::vector<unsigned char>& data, size_t upTo,
+                        int next = -1) const;
   // Appends the rest of an area started by StartInitialBlock.
   void CompleteArea(int block, int kase, std::vector<unsigned char>& data, int bytes) const;
   bool WriteReserved();

@@ -135,6 +135,16 @@ unsigned char* TFemResultsManager::GetElementRecord(int entityKind, int family, 
                                                          : nullptr;
 }
 
+bool TFemResultsManager::GetElementRecords(int entityKind, int family, int element, int kase, int count,
+                                           unsigned char** out)
+{
+  if (family != 0 && family != 1)
+    return false;
+  TBlockResult* block = Block(2 * entityKind + family);
+  return entityKind >= kBeamEntities && block != nullptr &&
+         block->GetRecords(element, kase - FirstResultCase(), count, out);
+}
+
 int TFemResultsManager::ElementCasesPerPass(int cases, int64_t budget)
 {
   const TFemModel* model = GetModel();

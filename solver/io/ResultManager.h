@@ -79,6 +79,8 @@ public:
   // The element record of a family (0 or 1) of an entity kind (beams 1,
   // plates 2, bricks 3) for a case: what the integrators fill.
   unsigned char* GetElementRecord(int entityKind, int family, int element, int kase);
+  // Its records of `count` cases from kase at once (TBlockResult::GetRecords).
+  bool GetElementRecords(int entityKind, int family, int element, int kase, int count, unsigned char** out);
   // How many cases of every element set may be held in memory at once
   // (see TBlockResult::HoldCases) within `budget` bytes: 1 to `cases`.
   int ElementCasesPerPass(int cases, int64_t budget);

@@ -306,9 +306,10 @@ TEST_F(ResultFileTest, ElementBlocksOf4096RecordsReadBack)
 class ElementAreaTest : public ResultFileTest, public testing::WithParamInterface<bool> {};
 
 // Records that differ by element and by case, some filled and some not,
-// with the cases held two at a time as a static solve holds them: every
-// area must hold its offset table and the records the integrators lay out,
-// the filled values in place, and nothing else.
+// with the cases held two at a time as a static solve holds them (half the
+// plates looking their records of a pass up at once and writing them
+// after): every area must hold its offset table and the records the
+// integrators lay out, the filled values in place, and nothing else.
 TEST_P(ElementAreaTest, EveryElementAreaHoldsItsRecordsOnceWritten)
 {
   ResultModel m;
@@ -344,13 +345,21 @@ TEST_P(ElementAreaTest, EveryElementAreaHoldsItsRecordsOnceWritten)
     for (int first = 0; first < cases; first += 2) {
       const int count = std::min(2, cases - first);
       ASSERT_TRUE(manager.HoldElementCases(count));
-      for (int j = 0; j < plates; ++j)
+      // More cases than are held cannot be handed out together.
+      unsigned char* found[2][3] = {};
+      EXPECT_FALSE(manager.GetElementRecords(kPlateEntities, 0, 0, first, count + 1, found[0]));
+      for (int j = 0; j < plates; ++j) {
+        const bool together = j % 2 == 0;
+        for (int family = 0; family < 2 && together; ++family)
+          ASSERT_TRUE(manager.GetElementRecords(kPlateEntities, family, j, first, count, found[family]));
         for (int c = first; c < first + count; ++c)
           for (int family = 0; family < 2 && filled(j, c); ++family) {
-            ElementResultView view(manager.GetElementRecord(kPlateEntities, family, j, c));
+            ElementResultView view(together ? found[family][c - first]
+                                            : manager.GetElementRecord(kPlateEntities, family, j, c));
             ASSERT_FALSE(view.IsNull()) << j;
             view.SetPlatePointValue(0, last(family), value(family, j, c));
           }
+      }
     }
     ASSERT_TRUE(manager.HoldElementCases(1));
   }));

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -606,7 +607,8 @@ constexpr double kThirtyDegrees = 30.0 * 3.141592653589793 / 180.0;
 // node forces, K with the foundation and the edge spring: worked out from
 // the local blocks for a flat element, from the whole K with an offset;
 // also with the plane freedoms (DX, DY, RZ) held in every case, as a slab
-// holds them.
+// holds them. Each case's records are those of the one-case road to the
+// last bit.
 TEST_P(TurnedShell, ForcesOfManyCasesAreTheStiffnessTimesTheDisplacements)
 {
   const auto r = RotationMatrix(GetParam().axis, GetParam().angle);
@@ -640,6 +642,15 @@ TEST_P(TurnedShell, ForcesOfManyCasesAreTheStiffnessTimesTheDisplacements)
           EXPECT_NEAR(forces(equations[i], c), expected[i], 1e-12 * MaxAbs(expected))
               << "case " << c << " freedom " << i;
       }
+      for (int c = 0; c < cases; ++c)
+        for (int family = 0; family < 2; ++family) {
+          const PlateRecordView record = one.model.problem.Record(family, 0, c);
+          const int bytes = record.Word(kRecordLength);
+          const std::vector<unsigned char> together(record.Data(), record.Data() + bytes);
+          ASSERT_TRUE(one.shell->ComputeResults(solution, c));
+          EXPECT_EQ(std::memcmp(together.data(), record.Data(), static_cast<size_t>(bytes)), 0)
+              << "case " << c << " family " << family;
+        }
     }
 }
 

@@ -54,7 +54,7 @@ TEST(ShellCaseKernels, EveryEntryIsTheOneCaseDotProductWithEitherLaneWidth)
   // The parts of Shell4 (12 columns) and Shell3 (9, a remainder past the
   // groups of four), T and K of Shell4 (24), an odd shape; one case, one
   // group of lanes and a part of the next, several groups.
-  const Shape shapes[] = {{3, 12, 1}, {3, 9, 9}, {24, 24, 20}, {5, 7, 17}, {18, 18, 120}};
+  const Shape shapes[] = {{3, 12, 1}, {3, 9, 9}, {24, 24, 20}, {5, 7, 17}, {18, 18, 120}, {24, 12, 120}};
   std::mt19937_64 random(31);
   for (const Shape& shape : shapes)
     for (const bool wide : {false, true}) {
@@ -69,6 +69,11 @@ TEST(ShellCaseKernels, EveryEntryIsTheOneCaseDotProductWithEitherLaneWidth)
       const std::vector<double> u = CaseRows(random, shape.cols, shape.cases, span);
       std::vector<double> out(static_cast<size_t>(shape.rows) * span, -1.0);
       ProductOverCases(span, u.data(), a, out.data());
+      // The shells' parts (12 and 9 columns) also through the product of
+      // known width; other widths it refuses.
+      std::vector<double> rows(out.size(), -1.0);
+      const bool part = shape.cols == 12 || shape.cols == 9;
+      ASSERT_EQ(RowsProductOverCases(shape.rows, shape.cols, a.Data(), span, u.data(), rows.data()), part);
       std::vector<double> column(static_cast<size_t>(shape.cols));
       for (int c = 0; c < shape.cases; ++c) {
         for (int i = 0; i < shape.cols; ++i)
@@ -78,6 +83,9 @@ TEST(ShellCaseKernels, EveryEntryIsTheOneCaseDotProductWithEitherLaneWidth)
           const double got = out[static_cast<size_t>(r) * span + c];
           ASSERT_TRUE(SameBits(got, expected))
               << "row " << r << " case " << c << ": " << got << " against " << expected;
+          if (part)
+            ASSERT_TRUE(SameBits(rows[static_cast<size_t>(r) * span + c], expected))
+                << "row " << r << " case " << c << " of the product of known width";
         }
       }
     }
@@ -124,6 +132,10 @@ TEST(ShellCaseKernels, RowsOfZerosLeaveEveryEntryAsTheOneCaseRoadHasIt)
       ProductOverCases(span, u.data(), a, out.data());
       ProductOverCases(span, u.data(), blocks, whole.data());
       BlockProductOverCases(span, u.data(), blocks, block.data());
+      // The product of known width takes the zero terms that the others
+      // leave out: the same bits.
+      std::vector<double> rows(out.size(), -1.0);
+      const bool part = RowsProductOverCases(shape.rows, shape.cols, a.Data(), span, u.data(), rows.data());
       std::vector<double> column(static_cast<size_t>(shape.cols));
       for (int c = 0; c < shape.cases; ++c) {
         for (int i = 0; i < shape.cols; ++i)
@@ -135,6 +147,8 @@ TEST(ShellCaseKernels, RowsOfZerosLeaveEveryEntryAsTheOneCaseRoadHasIt)
           ASSERT_TRUE(SameBits(whole[at], DotProduct(shape.cols, blocks[r], column.data())))
               << "row " << r << " case " << c;
           ASSERT_TRUE(SameBits(block[at], whole[at])) << "row " << r << " case " << c;
+          if (part)
+            ASSERT_TRUE(SameBits(rows[at], out[at])) << "row " << r << " case " << c;
         }
       }
     }
