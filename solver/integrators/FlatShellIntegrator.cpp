@@ -84,6 +84,17 @@ template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::FormStiffness()
 
 template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::TransformParts()
 {
+  if (m_unturnedFrame) {
+    // T is the identity: Tᵀ Kl T is Kl, each zero +0 as the products
+    // below would leave it (x + 0.0 turns -0 into +0 and keeps the rest).
+    m_K.Resize(kFreedoms, kFreedoms);
+    for (int i = 0; i < kPartFreedoms; ++i)
+      for (int j = 0; j < kPartFreedoms; ++j) {
+        m_K(MembranePosition(i), MembranePosition(j)) = m_km(i, j) + 0.0;
+        m_K(BendingPosition(i), BendingPosition(j)) = m_kb(i, j) + 0.0;
+      }
+    return true;
+  }
   m_kl.Resize(kFreedoms, kFreedoms);
   for (int i = 0; i < kPartFreedoms; ++i)
     for (int j = 0; j < kPartFreedoms; ++j) {
