@@ -623,32 +623,51 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
   if (first < 0 || last > solution.Cols() || rule.Count() > Nodes || !formed ||
       !FitsCaseResults(extrapolation))
     return caseByCase();
+  // The rows of the node forces this element adds to at the end, asked
+  // of the memory now so that they are at hand by then. Rows of a matrix
+  // lie one after another.
+  int equations[kFreedoms];
+  const int columns = std::min(last, nodeForces.Cols()) - first;
+  for (int i = 0; i < kFreedoms; ++i) {
+    const int e = m_equations[m_vectorPositions[i]];
+    equations[i] = e;
+    if (e != INT_MIN && std::abs(e) < nodeForces.Rows() && columns > 0) {
+      const double* row = nodeForces.Data() + static_cast<size_t>(std::abs(e)) * nodeForces.Cols() + first;
+      for (int c = 0; c < columns; c += 8)
+        __builtin_prefetch(row + c, 1);
+      __builtin_prefetch(row + columns - 1, 1);
+    }
+  }
   // The element's freedoms of every case: a row of the solution per
   // freedom, its cases side by side.
   const int span = (cases + kCaseLanes - 1) / kCaseLanes * kCaseLanes;
+  // A plate in the global plane turns nothing: each entry of the block
+  // product is the freedom itself plus zeros, which only make a -0 into +0;
+  // its freedoms go straight to the local ones so.
+  const bool turned = blocks && !m_unturnedFrame;
+  const bool straight = blocks && !turned;
   // Restrained freedoms and the lanes past the last case are zero.
   m_caseFreedoms.resize(static_cast<size_t>(span) * kFreedoms);
-  bool membraneFree = false;
-  for (int i = 0; i < kFreedoms; ++i) {
-    const int e = m_equations[m_vectorPositions[i]];
-    double* to = m_caseFreedoms.data() + static_cast<size_t>(i) * span;
-    const bool free = e >= 0 && e < solution.Rows();
-    membraneFree = membraneFree || (free && i % 6 != 2 && i % 6 != 3 && i % 6 != 4);
-    if (free)
-      std::copy(solution[e] + first, solution[e] + last, to);
-    std::fill(to + (free ? cases : 0), to + span, 0.0);
-  }
   m_caseLocal.resize(m_caseFreedoms.size());
   m_caseForces.resize(m_caseFreedoms.size());
-  // A plate in the global plane turns nothing: each entry of the block
-  // product is the freedom itself plus zeros, which only make a -0 into +0.
-  const bool turned = blocks && !m_unturnedFrame;
-  if (blocks && !turned)
-    std::transform(m_caseFreedoms.begin(), m_caseFreedoms.end(), m_caseLocal.begin(),
-                   [](double v) { return v + 0.0; });
-  else if (blocks)
+  bool membraneFree = false;
+  for (int i = 0; i < kFreedoms; ++i) {
+    const int e = equations[i];
+    double* to = (straight ? m_caseLocal : m_caseFreedoms).data() + static_cast<size_t>(i) * span;
+    const bool free = e >= 0 && e < solution.Rows();
+    membraneFree = membraneFree || (free && i % 6 != 2 && i % 6 != 3 && i % 6 != 4);
+    if (free) {
+      const double* from = solution.Data() + static_cast<size_t>(e) * solution.Cols();
+      if (straight)
+        std::transform(from + first, from + last, to, [](double v) { return v + 0.0; });
+      else
+        std::copy(from + first, from + last, to);
+    }
+    std::fill(to + (free ? cases : 0), to + span, 0.0);
+  }
+  if (turned)
     BlockProductOverCases(span, m_caseFreedoms.data(), m_T, m_caseLocal.data());
-  else
+  else if (!blocks)
     ProductOverCases(span, m_caseFreedoms.data(), m_T, m_caseLocal.data());
   // A membrane still in every case (the slab's, held in its plane) has
   // no forces: its block is not formed, and its products, whose every term
@@ -719,12 +738,11 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
   }
   // K u into the node forces: the reactions at the restrained rows, a row
   // of cases at a time (each entry still takes the freedoms in turn).
-  const int columns = std::min(last, nodeForces.Cols()) - first;
   for (int i = 0; i < kFreedoms; ++i) {
-    const int e = m_equations[m_vectorPositions[i]];
+    const int e = equations[i];
     if (e == INT_MIN || std::abs(e) >= nodeForces.Rows())
       continue;
-    double* row = nodeForces[std::abs(e)] + first;
+    double* row = nodeForces.Data() + static_cast<size_t>(std::abs(e)) * nodeForces.Cols() + first;
     const double* ku = m_caseForces.data() + static_cast<size_t>(i) * span;
     for (int c = 0; c < columns; ++c)
       row[c] += ku[c];
