@@ -565,23 +565,23 @@ bool TFemFlatShellIntegrator<Nodes>::WriteFormedRecords(int c, int column, int s
   const int points = StiffnessRule()->Count();
   if (strains.Word(kRecordPoints) < points)
     return false;
-  // A point's values from the case's column of the rows, into the record
-  // at once.
-  auto put = [span, c](PlateRecordView& record, const std::vector<double>& rows, int point, int count) {
-    double values[8];
-    for (int k = 0; k < count; ++k)
-      values[k] = rows[static_cast<size_t>(count * point + k) * span + c];
-    record.SetPointValues(point, values, count);
+  // The case's column of the rows, point after point, into the record at
+  // once where its points hold just these values.
+  double values[4 * 8]; // FormCaseStresses takes four points at most
+  auto put = [&values, points](PlateRecordView& record, int count) {
+    if (record.Word(kRecordValuesPerPoint) == count)
+      record.SetPointValues(0, values, count * points);
+    else
+      for (int i = 0; i < points; ++i)
+        record.SetPointValues(i, values + count * i, count);
   };
   // The membrane strains and the curvatures, three rows per point each.
-  for (int i = 0; i < points; ++i) {
-    double values[6];
+  for (int i = 0; i < points; ++i)
     for (int k = 0; k < 3; ++k) {
-      values[k] = m_caseStrains[static_cast<size_t>(3 * i + k) * span + c];
-      values[3 + k] = m_caseStrains[static_cast<size_t>(3 * points + 3 * i + k) * span + c];
+      values[6 * i + k] = m_caseStrains[static_cast<size_t>(3 * i + k) * span + c];
+      values[6 * i + 3 + k] = m_caseStrains[static_cast<size_t>(3 * points + 3 * i + k) * span + c];
     }
-    strains.SetPointValues(i, values, 6);
-  }
+  put(strains, 6);
   PlateRecordView stresses = open(0);
   if (stresses.IsNull() || stresses.Word(kRecordValuesPerPoint) < 8)
     return true;
@@ -589,8 +589,9 @@ bool TFemFlatShellIntegrator<Nodes>::WriteFormedRecords(int c, int column, int s
   // out count as zero), so WriteCaseRecords does the case.
   if (stresses.Word(kRecordPoints) < points)
     return false;
-  for (int i = 0; i < points; ++i)
-    put(stresses, m_caseStresses, i, 8);
+  for (int r = 0; r < 8 * points; ++r)
+    values[r] = m_caseStresses[static_cast<size_t>(r) * span + c];
+  put(stresses, 8);
   return true;
 }
 

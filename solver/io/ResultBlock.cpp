@@ -206,11 +206,11 @@ int TBlockResult::StartInitialBlock(int block, int area, std::vector<unsigned ch
 }
 
 void TBlockResult::FillInitialBlock(int block, int area, std::vector<unsigned char>& data, size_t upTo,
-                                    int next) const
+                                    int next, int entities) const
 {
   const InitialRecords::Layout& layout = m_initial->Of(area);
   const int first = block * m_blockSize;
-  const int last = std::min(first + m_blockSize, EntityCount());
+  const int last = std::min(first + m_blockSize, entities >= 0 ? entities : EntityCount());
   const auto begin = layout.offsets.begin() + first;
   const int32_t end = *begin + static_cast<int32_t>(data.size());
   // The data so far ends on a record boundary: the next record starts there
@@ -631,7 +631,9 @@ TBlockResult::HeldArea* TBlockResult::FindHeld(int block, int kase)
   // The cases come in turn, so the next case is nearly always held just
   // after the last one found.
   for (size_t n = 0; n < m_held.size(); ++n) {
-    const size_t at = (m_heldHint + n) % m_held.size();
+    size_t at = m_heldHint + n;
+    while (at >= m_held.size())
+      at -= m_held.size();
     if (m_held[at].kase == kase) {
       m_heldHint = at + 1;
       return &m_held[at];
@@ -641,7 +643,7 @@ TBlockResult::HeldArea* TBlockResult::FindHeld(int block, int kase)
 }
 
 unsigned char* TBlockResult::RecordIn(std::vector<unsigned char>& data, const int32_t* table, int entity,
-                                      int block, int kase)
+                                      int block, int kase, int entities)
 {
   if (table == nullptr)
     return nullptr;
@@ -653,7 +655,7 @@ unsigned char* TBlockResult::RecordIn(std::vector<unsigned char>& data, const in
   // were kept.
   const bool copied = data.size() < end && m_initial;
   if (copied)
-    FillInitialBlock(block, m_setRecord->AreaIndex(kase), data, end, entity);
+    FillInitialBlock(block, m_setRecord->AreaIndex(kase), data, end, entity, entities);
   if (data.size() < end)
     return nullptr;
   unsigned char* record = data.data() + at;
@@ -664,8 +666,14 @@ unsigned char* TBlockResult::RecordIn(std::vector<unsigned char>& data, const in
 
 unsigned char* TBlockResult::GetRecord(int entity, int kase)
 {
-  if (entity < 0 || entity >= EntityCount() || kase < 0)
+  const int entities = EntityCount();
+  if (entity < 0 || entity >= entities || kase < 0)
     return nullptr;
+  return RecordOf(entity, kase, entities);
+}
+
+unsigned char* TBlockResult::RecordOf(int entity, int kase, int entities)
+{
   const int block = entity / m_blockSize;
   // An area built from the initial records may be empty yet loaded.
   if (block != m_loadedBlock || kase != m_loadedCase || (m_data.empty() && m_blockBytes == 0)) {
@@ -673,11 +681,11 @@ unsigned char* TBlockResult::GetRecord(int entity, int kase)
     // the cases of a pass in turn, element after element.
     if (block != m_loadedBlock || kase != m_loadedCase)
       if (HeldArea* held = FindHeld(block, kase); held != nullptr && !m_manager->File().IsReadOnly())
-        return RecordIn(held->data, held->table, entity, block, kase);
+        return RecordIn(held->data, held->table, entity, block, kase, entities);
     if (LoadBlock(block, kase) == 0)
       return nullptr;
   }
-  return RecordIn(m_data, m_table, entity, block, kase);
+  return RecordIn(m_data, m_table, entity, block, kase, entities);
 }
 
 bool TBlockResult::GetRecords(int entity, int kase, int count, unsigned char** out)
@@ -686,8 +694,10 @@ bool TBlockResult::GetRecords(int entity, int kase, int count, unsigned char** o
   // area of a record already handed out.
   if (count > m_holdCases && count > 1)
     return false;
+  // As GetRecord case by case, the model asked for its size once.
+  const int entities = EntityCount();
   for (int c = 0; c < count; ++c)
-    out[c] = GetRecord(entity, kase + c);
+    out[c] = entity >= 0 && entity < entities && kase + c >= 0 ? RecordOf(entity, kase + c, entities) : nullptr;
   return true;
 }
 
