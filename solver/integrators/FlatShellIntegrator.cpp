@@ -170,32 +170,40 @@ double TFemFlatShellIntegrator<Nodes>::ComputeLocalJacobian(TMatrix& derivatives
   return std::fabs(det);
 }
 
-template <int Nodes> void TFemFlatShellIntegrator<Nodes>::FormBendingStrainMatrix(int i, const TMatrix& dn)
+template <int Nodes> void TFemFlatShellIntegrator<Nodes>::FormBendingStrainMatrix(int i, const TMatrix& natural)
 {
   TMatrix& h = m_rotations[i];
   h.Resize(4, kPartFreedoms);
   for (int k = 0; k < Nodes; ++k) {
     const int p = (k + Nodes - 1) % Nodes, n = k;
+    const double an = m_a[n], ap = m_a[p], bn = m_b[n], bp = m_b[p], cn = m_c[n], cp = m_c[p], dn = m_d[n],
+                 dp = m_d[p], en = m_e[n], ep = m_e[p];
     for (int dir = 0; dir < 2; ++dir) {
-      const double nk = dn(dir, k), nn = dn(dir, Nodes + n), np = dn(dir, Nodes + p);
+      const double nk = natural(dir, k), nn = natural(dir, Nodes + n), np = natural(dir, Nodes + p);
       double* hx = h[dir];
       double* hy = h[2 + dir];
-      hx[3 * k] = 1.5 * (m_a[n] * nn - m_a[p] * np);
-      hx[3 * k + 1] = m_b[p] * np + m_b[n] * nn;
-      hx[3 * k + 2] = nk - m_c[n] * nn - m_c[p] * np;
-      hy[3 * k] = 1.5 * (m_d[n] * nn - m_d[p] * np);
-      hy[3 * k + 1] = m_e[n] * nn - nk + m_e[p] * np;
-      hy[3 * k + 2] = -m_b[n] * nn - m_b[p] * np;
+      hx[3 * k] = 1.5 * (an * nn - ap * np);
+      hx[3 * k + 1] = bp * np + bn * nn;
+      hx[3 * k + 2] = nk - cn * nn - cp * np;
+      hy[3 * k] = 1.5 * (dn * nn - dp * np);
+      hy[3 * k + 1] = en * nn - nk + ep * np;
+      hy[3 * k + 2] = -bn * nn - bp * np;
     }
   }
   const TMatrix& inv = m_inverseJacobians[i];
   TMatrix& bb = m_bending[i];
   bb.Resize(3, kPartFreedoms);
+  // Read once: the rows written below could otherwise be the same memory.
+  const double i00 = inv(0, 0), i01 = inv(0, 1), i10 = inv(1, 0), i11 = inv(1, 1);
+  double rows[3][kPartFreedoms];
   for (int c = 0; c < kPartFreedoms; ++c) {
-    bb(0, c) = inv(0, 0) * h(0, c) + inv(0, 1) * h(1, c);
-    bb(1, c) = inv(1, 0) * h(2, c) + inv(1, 1) * h(3, c);
-    bb(2, c) = inv(0, 0) * h(2, c) + inv(0, 1) * h(3, c) + inv(1, 0) * h(0, c) + inv(1, 1) * h(1, c);
+    const double h0 = h(0, c), h1 = h(1, c), h2 = h(2, c), h3 = h(3, c);
+    rows[0][c] = i00 * h0 + i01 * h1;
+    rows[1][c] = i10 * h2 + i11 * h3;
+    rows[2][c] = i00 * h2 + i01 * h3 + i10 * h0 + i11 * h1;
   }
+  for (int r = 0; r < 3; ++r)
+    std::copy(rows[r], rows[r] + kPartFreedoms, bb[r]);
 }
 
 template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::FormMass()
