@@ -20,17 +20,35 @@ typedef double Lanes8 __attribute__((vector_size(64)));
 
 template <class V> constexpr int kWidth = static_cast<int>(sizeof(V) / sizeof(double));
 
-// Vectors are read and written by copy: the rows of case values need be
-// aligned to a double only. Taken by reference, never by value, so that no
-// vector crosses a call in the registers of one width or another.
+// The same vectors as they lie in the rows of case values: aligned to a
+// double only, and free to alias them. Read and written through these, a
+// vector goes to and from a register whole (a copy by memcpy may be made
+// in pieces through the stack).
+typedef double Lanes2InRows __attribute__((vector_size(16), aligned(8), may_alias));
+typedef double Lanes4InRows __attribute__((vector_size(32), aligned(8), may_alias));
+typedef double Lanes8InRows __attribute__((vector_size(64), aligned(8), may_alias));
+
+template <class V> struct InRows;
+template <> struct InRows<Lanes2> {
+  using Type = Lanes2InRows;
+};
+template <> struct InRows<Lanes4> {
+  using Type = Lanes4InRows;
+};
+template <> struct InRows<Lanes8> {
+  using Type = Lanes8InRows;
+};
+
+// Taken by reference, never by value, so that no vector crosses a call in
+// the registers of one width or another.
 template <class V> [[gnu::always_inline]] inline void Load(V& v, const double* p)
 {
-  __builtin_memcpy(&v, p, sizeof v);
+  v = *reinterpret_cast<const typename InRows<V>::Type*>(p);
 }
 
 template <class V> [[gnu::always_inline]] inline void Store(double* p, const V& v)
 {
-  __builtin_memcpy(p, &v, sizeof v);
+  *reinterpret_cast<typename InRows<V>::Type*>(p) = v;
 }
 
 std::atomic<int> laneLimit{512};
@@ -199,18 +217,29 @@ template <class V, int Points, int Nodes>
   const int span = in.span;
   const int points = Points != 0 ? Points : std::min(in.points, 4);
   const int nodes = Nodes != 0 ? Nodes : std::min(in.nodes, 4);
-  const double* Dm = in.membraneElasticity;
-  const double* Db = in.bendingElasticity;
+  // The tables copied where the stores to out cannot reach them, so that
+  // the compiler need not read them again after each store.
+  double Dm[9], Db[9], E[16], G[32];
+  std::copy(in.membraneElasticity, in.membraneElasticity + 9, Dm);
+  std::copy(in.bendingElasticity, in.bendingElasticity + 9, Db);
+  std::copy(in.extrapolation, in.extrapolation + nodes * points, E);
+  std::copy(in.gradients, in.gradients + 2 * nodes * points, G);
+  const double* curvatureFree = in.curvatureFree;
+  const double* curvatures = in.curvatures;
+  const double* membraneStrains = in.membraneStrains;
+  const double* membraneFree = in.membraneFree;
+  const bool still = in.membraneStill;
+  const double tb = in.bendingThickness;
   for (int c0 = from; c0 < to; c0 += kWidth<V>) {
     V moments[4][3];
     V tf;
-    Load(tf, in.curvatureFree + c0);
+    Load(tf, curvatureFree + c0);
     for (int i = 0; i < points; ++i) {
       // The curvatures less the free thermal curvature, which bends the
       // two normal directions and not the twist.
       V kappa[3];
       for (int k = 0; k < 3; ++k)
-        Load(kappa[k], in.curvatures + At(3 * i + k, span, c0));
+        Load(kappa[k], curvatures + At(3 * i + k, span, c0));
       kappa[0] -= tf;
       kappa[1] -= tf;
       for (int r = 0; r < 3; ++r) {
@@ -221,16 +250,16 @@ template <class V, int Points, int Nodes>
         moments[i][r] = b;
       }
       // Each term of a still membrane is D (+0 - +0), and their sum +0.
-      if (in.membraneStill) {
+      if (still) {
         const V zero = {};
         for (int r = 0; r < 3; ++r)
           Store(out + At(8 * i + r, span, c0), zero);
         continue;
       }
       V strain[3], mf;
-      Load(mf, in.membraneFree + At(i, span, c0));
+      Load(mf, membraneFree + At(i, span, c0));
       for (int k = 0; k < 3; ++k)
-        Load(strain[k], in.membraneStrains + At(3 * i + k, span, c0));
+        Load(strain[k], membraneStrains + At(3 * i + k, span, c0));
       strain[0] -= mf;
       strain[1] -= mf;
       for (int r = 0; r < 3; ++r) {
@@ -241,26 +270,38 @@ template <class V, int Points, int Nodes>
       }
     }
     // The moments extrapolated to the nodes, then their gradients at the
-    // points.
-    V nodal[4][3] = {};
-    for (int n = 0; n < nodes; ++n)
-      for (int k = 0; k < points; ++k)
-        if (const double e = in.extrapolation[n * points + k]; e != 0.0)
-          for (int j = 0; j < 3; ++j)
-            nodal[n][j] += e * moments[k][j];
-    const double tb = in.bendingThickness;
-    for (int i = 0; i < points; ++i) {
-      V gradient[2][3] = {};
-      const double* G = in.gradients + 2 * nodes * i;
-      for (int r = 0; r < 2; ++r)
-        for (int n = 0; n < nodes; ++n)
-          if (const double g = G[r * nodes + n]; g != 0.0)
-            for (int j = 0; j < 3; ++j)
-              gradient[r][j] += g * nodal[n][j];
-      const V qx = (gradient[0][0] + gradient[1][2]) / tb;
-      const V qy = (gradient[0][2] + gradient[1][1]) / tb;
-      Store(out + At(8 * i + 6, span, c0), qx);
-      Store(out + At(8 * i + 7, span, c0), qy);
+    // points: a moment at a time, to hold few vectors at once. Of the
+    // gradients, the shear forces take d/dx of mx and mxy and d/dy of my
+    // and mxy.
+    V dmx[4], dmy[4];
+    for (int j = 0; j < 3; ++j) {
+      V nodal[4] = {};
+      for (int n = 0; n < nodes; ++n)
+        for (int k = 0; k < points; ++k)
+          if (const double e = E[n * points + k]; e != 0.0)
+            nodal[n] += e * moments[k][j];
+      for (int i = 0; i < points; ++i) {
+        const double* Gi = G + 2 * nodes * i;
+        // d/dx (r 0) of mx and mxy, d/dy (r 1) of my and mxy.
+        V gradient[2] = {};
+        for (int r = 0; r < 2; ++r) {
+          if ((j == 0 && r == 1) || (j == 1 && r == 0))
+            continue;
+          for (int n = 0; n < nodes; ++n)
+            if (const double g = Gi[r * nodes + n]; g != 0.0)
+              gradient[r] += g * nodal[n];
+        }
+        if (j == 0) {
+          dmx[i] = gradient[0];
+        } else if (j == 1) {
+          dmy[i] = gradient[1];
+        } else {
+          const V qx = (dmx[i] + gradient[1]) / tb;
+          const V qy = (gradient[0] + dmy[i]) / tb;
+          Store(out + At(8 * i + 6, span, c0), qx);
+          Store(out + At(8 * i + 7, span, c0), qy);
+        }
+      }
     }
   }
 }
