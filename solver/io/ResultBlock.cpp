@@ -654,13 +654,35 @@ unsigned char* TBlockResult::RecordIn(std::vector<unsigned char>& data, const in
   // A record just copied from the initial records was checked when they
   // were kept.
   const bool copied = data.size() < end && m_initial;
-  if (copied)
-    FillInitialBlock(block, m_setRecord->AreaIndex(kase), data, end, entity, entities);
+  if (copied) {
+    // Most often the record asked for is the very next one: appended here
+    // as FillInitialBlock would.
+    const InitialRecords::Layout& layout = m_initial->Of(m_setRecord->AreaIndex(kase));
+    const std::string* initial =
+        data.size() == static_cast<size_t>(at) && layout.offsets[static_cast<size_t>(entity)] == start
+            ? &m_initial->records[static_cast<size_t>(layout.records[static_cast<size_t>(entity)])]
+            : nullptr;
+    if (initial != nullptr && initial->size() == static_cast<size_t>(size)) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(initial->data());
+      data.insert(data.end(), bytes, bytes + size);
+    } else {
+      FillInitialBlock(block, m_setRecord->AreaIndex(kase), data, end, entity, entities);
+    }
+  }
   if (data.size() < end)
     return nullptr;
   unsigned char* record = data.data() + at;
   if (!copied && !ElementResultView(record).IsConsistent(size))
     return nullptr;
+  // The next entity's record will be copied just after this one, into
+  // memory reserved already: asked for now, it is at hand by then.
+  if (copied && entity + 1 < std::min(entities, (block + 1) * m_blockSize)) {
+    const size_t next = end + static_cast<size_t>(table[entity + 2] - table[entity + 1]);
+    for (size_t line = end; line < next && next <= data.capacity(); line += 64)
+      __builtin_prefetch(data.data() + line, 1);
+    if (end < next && next <= data.capacity())
+      __builtin_prefetch(data.data() + next - 1, 1);
+  }
   return record;
 }
 
@@ -669,12 +691,11 @@ unsigned char* TBlockResult::GetRecord(int entity, int kase)
   const int entities = EntityCount();
   if (entity < 0 || entity >= entities || kase < 0)
     return nullptr;
-  return RecordOf(entity, kase, entities);
+  return RecordOf(entity, entity / m_blockSize, kase, entities);
 }
 
-unsigned char* TBlockResult::RecordOf(int entity, int kase, int entities)
+unsigned char* TBlockResult::RecordOf(int entity, int block, int kase, int entities)
 {
-  const int block = entity / m_blockSize;
   // An area built from the initial records may be empty yet loaded.
   if (block != m_loadedBlock || kase != m_loadedCase || (m_data.empty() && m_blockBytes == 0)) {
     // A case set aside is used where it lies: the element results ask for
@@ -696,8 +717,10 @@ bool TBlockResult::GetRecords(int entity, int kase, int count, unsigned char** o
     return false;
   // As GetRecord case by case, the model asked for its size once.
   const int entities = EntityCount();
+  const bool known = entity >= 0 && entity < entities;
+  const int block = known ? entity / m_blockSize : -1;
   for (int c = 0; c < count; ++c)
-    out[c] = entity >= 0 && entity < entities && kase + c >= 0 ? RecordOf(entity, kase + c, entities) : nullptr;
+    out[c] = known && kase + c >= 0 ? RecordOf(entity, block, kase + c, entities) : nullptr;
   return true;
 }
 

@@ -182,8 +182,9 @@ private:
   // there or malformed.
   unsigned char* RecordIn(std::vector<unsigned char>& data, const int32_t* table, int entity, int block,
                           int kase, int entities);
-  // GetRecord of an entity known to be one of the set's `entities`.
-  unsigned char* RecordOf(int entity, int kase, int entities);
+  // GetRecord of an entity known to be one of the set's `entities`, in
+  // `block`.
+  unsigned char* RecordOf(int entity, int block, int kase, int entities);
   // Completes an area still being built from the initial records first.
   bool WriteArea(int block, int kase, const int32_t* offsets, std::vector<unsigned char>& data, int bytes);
   // Writes the areas set aside back and forgets them.
