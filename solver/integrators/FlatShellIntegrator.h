@@ -65,9 +65,8 @@ protected:
   void AddLocalVector(const TVector& local, TMatrix& load, int column, TMatrix* nodalForces = nullptr);
   void GrowShellTables(int count);
 
-  std::vector<TMatrix> m_bending;   // Bb, 3 x 3N: w, θx, θy per node
-  std::vector<TMatrix> m_rotations; // Hd, 4 x 3N
-  std::vector<TMatrix> m_membrane;  // Bm, 3 x 3N: u, v, θz per node
+  std::vector<TMatrix> m_bending;  // Bb, 3 x 3N: w, θx, θy per node
+  std::vector<TMatrix> m_membrane; // Bm, 3 x 3N: u, v, θz per node
   std::vector<TMatrix> m_inverseJacobians;
   double m_local[Nodes][3] = {};
   double m_a[Nodes] = {}, m_b[Nodes] = {}, m_c[Nodes] = {}, m_d[Nodes] = {}, m_e[Nodes] = {};
@@ -77,6 +76,9 @@ protected:
   // ShiftMidSurface leave it.
   bool m_blockFrame = false;
   bool m_unturnedFrame = false;
+  // Whether T holds +0 outside its blocks, as its Resize left it (no
+  // offset since).
+  bool m_zerosOutsideBlocks = false;
   TMatrix m_Dm;
   TMatrix m_Db;
   // Work matrices kept between elements: the bending and membrane blocks
@@ -85,7 +87,6 @@ protected:
   TMatrix m_km;
   TMatrix m_kl;
   TMatrix m_klT;
-  TMatrix m_jacobian;
 
 private:
   // Whether the bound element's tables have the shapes the cases-together

@@ -6,6 +6,28 @@
 
 namespace Tarq {
 
+// Sized rows x cols for a caller that writes every entry: zeroed only when
+// the size changes.
+inline void FitShape(TMatrix& m, int rows, int cols)
+{
+  if (m.Rows() != rows || m.Cols() != cols)
+    m.Resize(rows, cols);
+}
+
+// Row a of a 2 x 2 matrix times b (2 x n), summed as MultiplyMatrices
+// sums it: from +0, a's zeros left out.
+inline void MultiplyRowOf2(const double* a, const TMatrix& b, int n, double* out)
+{
+  for (int c = 0; c < n; ++c) {
+    double v = 0.0;
+    if (a[0] != 0.0)
+      v += a[0] * b(0, c);
+    if (a[1] != 0.0)
+      v += a[1] * b(1, c);
+    out[c] = v;
+  }
+}
+
 // Local freedom of the i-th membrane and bending part value.
 constexpr int MembranePosition(int i)
 {
