@@ -158,11 +158,19 @@ template <int Nodes> void TFemFlatShellIntegrator<Nodes>::FormElasticityMatrix()
 template <int Nodes>
 double TFemFlatShellIntegrator<Nodes>::ComputeLocalJacobian(TMatrix& derivatives, TMatrix& inverse)
 {
+  const TMatrix& natural = m_mainShape->Derivatives();
+  return ComputeLocalJacobianFrom(natural[0], natural[1], natural.Cols(), derivatives, inverse);
+}
+
+template <int Nodes>
+double TFemFlatShellIntegrator<Nodes>::ComputeLocalJacobianFrom(const double* xi, const double* eta,
+                                                                int functions, TMatrix& derivatives,
+                                                                TMatrix& inverse)
+{
   // J, its inverse and J⁻¹ times the natural derivatives summed as
   // MultiplyMatrices and InvertMatrix do (from +0, in the same order, the
   // zeros of J⁻¹ left out), without their general matrices.
-  const TMatrix& natural = m_mainShape->Derivatives();
-  const int functions = natural.Cols();
+  const double* natural[2] = {xi, eta};
   double j[2][2];
   for (int r = 0; r < 2; ++r) {
     const double* nr = natural[r];
@@ -188,13 +196,13 @@ double TFemFlatShellIntegrator<Nodes>::ComputeLocalJacobian(TMatrix& derivatives
   for (int r = 0; r < 2; ++r) {
     inverse(r, 0) = inv[r][0];
     inverse(r, 1) = inv[r][1];
-    MultiplyRowOf2(inv[r], natural, functions, derivatives[r]);
+    MultiplyRowOf2(inv[r], natural[0], natural[1], functions, derivatives[r]);
   }
   return std::fabs(det);
 }
 
 template <int Nodes>
-void TFemFlatShellIntegrator<Nodes>::FormBendingStrainMatrix(int i, const TMatrix& natural)
+void TFemFlatShellIntegrator<Nodes>::FormBendingStrainMatrix(int i, const double* xi, const double* eta)
 {
   double h[4][kPartFreedoms];
   for (int k = 0; k < Nodes; ++k) {
@@ -202,7 +210,8 @@ void TFemFlatShellIntegrator<Nodes>::FormBendingStrainMatrix(int i, const TMatri
     const double an = m_a[n], ap = m_a[p], bn = m_b[n], bp = m_b[p], cn = m_c[n], cp = m_c[p], dn = m_d[n],
                  dp = m_d[p], en = m_e[n], ep = m_e[p];
     for (int dir = 0; dir < 2; ++dir) {
-      const double nk = natural(dir, k), nn = natural(dir, Nodes + n), np = natural(dir, Nodes + p);
+      const double* natural = dir == 0 ? xi : eta;
+      const double nk = natural[k], nn = natural[Nodes + n], np = natural[Nodes + p];
       double* hx = h[dir];
       double* hy = h[2 + dir];
       hx[3 * k] = 1.5 * (an * nn - ap * np);

@@ -34,6 +34,10 @@ public:
   int GetRecordKind(int family) const override;
   // Local shape derivatives and J⁻¹ at the last evaluated point; |det J|.
   virtual double ComputeLocalJacobian(TMatrix& derivatives, TMatrix& inverse);
+  // The same from natural derivatives kept from an evaluation (rows of ξ
+  // and η, `functions` long).
+  double ComputeLocalJacobianFrom(const double* xi, const double* eta, int functions, TMatrix& derivatives,
+                                  TMatrix& inverse);
 
   // Global to local element freedoms, offset included.
   const TMatrix& Transformation() const { return m_T; }
@@ -52,9 +56,10 @@ protected:
   // The discrete Kirchhoff coefficients of the sides; false for a side of
   // no length.
   bool ComputeKirchhoffCoefficients();
-  // Hd and Bb at a point from the derivatives of the shape with mid-side
-  // nodes (corners, then the mid-side of side k at Nodes + k).
-  void FormBendingStrainMatrix(int point, const TMatrix& sideDerivatives);
+  // Hd and Bb at a point from the natural derivatives of the shape with
+  // mid-side nodes (corners, then the mid-side of side k at Nodes + k), a
+  // row for each of ξ and η.
+  void FormBendingStrainMatrix(int point, const double* xi, const double* eta);
   // The membrane and bending blocks in local axes, m_km and m_kb, with
   // the foundation and the edge springs; m_km only sized, not formed,
   // without the membrane.

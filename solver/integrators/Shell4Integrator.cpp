@@ -61,6 +61,7 @@ void TRuleEvaluations::Fit(TFemShape& shape, const TFemIntegrPoint& rule)
   m_type = &typeid(shape);
   m_points.assign(points, points + coordinates);
   m_size = static_cast<size_t>(shape.EvaluationSize());
+  m_functions = shape.FunctionCount();
   m_saved.resize(m_size * static_cast<size_t>(rule.Count()));
   for (int i = 0; i < rule.Count(); ++i) {
     shape.Evaluate(rule.GetPoint(i));
@@ -90,20 +91,31 @@ bool TFemQuad4Integrator::Prepare(TFemElement* element, TFemProblem* problem)
     Unbind();
     return false;
   }
+  // The shapes are read from the kept values and left as the last point
+  // leaves them.
   TFemShape* shapes[3] = {m_mainShape, m_serendipity, m_sideShape.get()};
   for (int s = 0; s < 3; ++s)
     m_pointShapes[s].Fit(*shapes[s], rule);
-  for (int i = 0; i < count; ++i) {
-    for (int s = 0; s < 3; ++s)
-      m_pointShapes[s].Load(*shapes[s], i);
-    m_factors[i] = ComputeLocalJacobian(m_G[i], m_inverseJacobians[i]);
-    if (!(m_factors[i] > 0.0)) {
-      Unbind();
-      return false;
-    }
+  const TRuleEvaluations &main = m_pointShapes[0], &serendipity = m_pointShapes[1];
+  const int functions = m_mainShape->FunctionCount();
+  bool formed = true;
+  int i = 0;
+  for (; i < count; ++i) {
+    m_factors[i] = ComputeLocalJacobianFrom(main.Derivatives(i, 0), main.Derivatives(i, 1), functions, m_G[i],
+                                            m_inverseJacobians[i]);
+    formed = m_factors[i] > 0.0;
+    if (!formed)
+      break;
     FormMembraneStrainMatrix(i);
-    FormBendingStrainMatrix(i, m_serendipity->Derivatives());
-    FormShapeMatrix(m_N[i]);
+    FormBendingStrainMatrix(i, serendipity.Derivatives(i, 0), serendipity.Derivatives(i, 1));
+    FormShapeMatrix(m_N[i], main.At(i));
+  }
+  const int last = std::min(i, count - 1);
+  for (int s = 0; s < 3; ++s)
+    m_pointShapes[s].Load(*shapes[s], last);
+  if (!formed) {
+    Unbind();
+    return false;
   }
   CorrectDrillingStrains();
   return true;
@@ -147,7 +159,8 @@ void TFemQuad4Integrator::FormMembraneStrainMatrix(int i)
   double side[2][kNodes];
   for (int r = 0; r < 2; ++r) {
     const double row[2] = {inverse(r, 0), inverse(r, 1)};
-    MultiplyRowOf2(row, m_sideShape->Derivatives(), kNodes, side[r]);
+    MultiplyRowOf2(row, m_pointShapes[2].Derivatives(i, 0), m_pointShapes[2].Derivatives(i, 1), kNodes,
+                   side[r]);
   }
   const TMatrix& g = m_G[i];
   TMatrix& bm = m_membrane[i];

@@ -34,6 +34,8 @@ public:
   void Load(TFemShape& shape, int i) const { shape.LoadEvaluation(At(i)); }
   // Point i's values, then its derivatives row by row.
   const double* At(int i) const { return m_saved.data() + static_cast<size_t>(i) * m_size; }
+  // Point i's derivatives along natural coordinate d.
+  const double* Derivatives(int i, int d) const { return At(i) + m_functions * (1 + d); }
 
 private:
   const TFemShape* m_shape = nullptr;
@@ -41,6 +43,7 @@ private:
   std::vector<double> m_points;
   std::vector<double> m_saved;
   size_t m_size = 0;
+  int m_functions = 0;
 };
 
 class TFemQuad4Integrator : public TFemFlatShellIntegrator<4> {

@@ -14,16 +14,16 @@ inline void FitShape(TMatrix& m, int rows, int cols)
     m.Resize(rows, cols);
 }
 
-// Row a of a 2 x 2 matrix times b (2 x n), summed as MultiplyMatrices
-// sums it: from +0, a's zeros left out.
-inline void MultiplyRowOf2(const double* a, const TMatrix& b, int n, double* out)
+// Row a of a 2 x 2 matrix times the matrix of rows b0 and b1 (n long),
+// summed as MultiplyMatrices sums it: from +0, a's zeros left out.
+inline void MultiplyRowOf2(const double* a, const double* b0, const double* b1, int n, double* out)
 {
   for (int c = 0; c < n; ++c) {
     double v = 0.0;
     if (a[0] != 0.0)
-      v += a[0] * b(0, c);
+      v += a[0] * b0[c];
     if (a[1] != 0.0)
-      v += a[1] * b(1, c);
+      v += a[1] * b1[c];
     out[c] = v;
   }
 }
@@ -74,6 +74,13 @@ template <int N> void AddPartCongruent(const TMatrix& b, const TMatrix& d, doubl
   }
 }
 
+// AddPartCongruent<12> on the processor's widest lanes up to 256 bits,
+// each entry the same bits.
+void AddPartCongruent12(const TMatrix& b, const TMatrix& d, double scale, TMatrix& part);
+// The same on lanes of 128 or 256 bits; false, nothing added, where the
+// processor has no such lanes.
+bool AddPartCongruent12OnLanes(int bits, const TMatrix& b, const TMatrix& d, double scale, TMatrix& part);
+
 // part += Bᵀ (scale D) B
 inline void AddCongruent(const TMatrix& b, const TMatrix& d, double scale, TMatrix& part)
 {
@@ -81,7 +88,7 @@ inline void AddCongruent(const TMatrix& b, const TMatrix& d, double scale, TMatr
   if (b.Rows() == 3 && d.Rows() == 3 && d.Cols() == 3 && (n == 12 || n == 9) && part.Rows() == n &&
       part.Cols() == n) {
     if (n == 12)
-      AddPartCongruent<12>(b, d, scale, part);
+      AddPartCongruent12(b, d, scale, part);
     else
       AddPartCongruent<9>(b, d, scale, part);
     return;
