@@ -43,7 +43,6 @@ template <int Nodes> void TFemFlatShellIntegrator<Nodes>::GrowShellTables(int co
   GrowPointTables(count);
   if (static_cast<int>(m_bending.size()) < count) {
     m_bending.resize(static_cast<size_t>(count));
-    m_rotations.resize(static_cast<size_t>(count));
     m_membrane.resize(static_cast<size_t>(count));
     m_inverseJacobians.resize(static_cast<size_t>(count));
   }
@@ -57,6 +56,7 @@ template <int Nodes> void TFemFlatShellIntegrator<Nodes>::ShiftMidSurface(int n,
   }
   m_blockFrame = HoldsOnlyBlocks(m_T);
   m_unturnedFrame = m_blockFrame && HoldsIdentityBlocks(m_T);
+  m_zerosOutsideBlocks = false;
 }
 
 template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::ComputeKirchhoffCoefficients()
@@ -125,8 +125,11 @@ template <int Nodes> void TFemFlatShellIntegrator<Nodes>::BuildLocalFrame()
     const double p[3] = {m_coordinates(k, 0), m_coordinates(k, 1), m_coordinates(k, 2)};
     TransformPoint3x4(m_local[k], frame, p);
   }
-  // Rows of each block are the local axes: r's columns.
-  m_T.Resize(kFreedoms, kFreedoms);
+  // Rows of each block are the local axes: r's columns. The zeros outside
+  // the blocks are written only when an offset wrote there since.
+  if (!m_zerosOutsideBlocks || m_T.Rows() != kFreedoms || m_T.Cols() != kFreedoms)
+    m_T.Resize(kFreedoms, kFreedoms);
+  m_zerosOutsideBlocks = true;
   for (int block = 0; block < 2 * Nodes; ++block)
     for (int a = 0; a < 3; ++a)
       for (int i = 0; i < 3; ++i)
@@ -156,30 +159,59 @@ template <int Nodes>
 double TFemFlatShellIntegrator<Nodes>::ComputeLocalJacobian(TMatrix& derivatives, TMatrix& inverse)
 {
   const TMatrix& natural = m_mainShape->Derivatives();
-  TMatrix& j = m_jacobian;
-  j.Resize(2, 2);
-  for (int r = 0; r < 2; ++r)
+  return ComputeLocalJacobianFrom(natural[0], natural[1], natural.Cols(), derivatives, inverse);
+}
+
+template <int Nodes>
+double TFemFlatShellIntegrator<Nodes>::ComputeLocalJacobianFrom(const double* xi, const double* eta,
+                                                                int functions, TMatrix& derivatives,
+                                                                TMatrix& inverse)
+{
+  // J, its inverse and J⁻¹ times the natural derivatives summed as
+  // MultiplyMatrices and InvertMatrix do (from +0, in the same order, the
+  // zeros of J⁻¹ left out), without their general matrices.
+  const double* natural[2] = {xi, eta};
+  double j[2][2];
+  for (int r = 0; r < 2; ++r) {
+    const double* nr = natural[r];
+    double x = 0.0, y = 0.0;
     for (int k = 0; k < Nodes; ++k) {
-      j(r, 0) += natural(r, k) * m_local[k][0];
-      j(r, 1) += natural(r, k) * m_local[k][1];
+      x += nr[k] * m_local[k][0];
+      y += nr[k] * m_local[k][1];
     }
-  const double det = j.Determinant();
-  inverse.Resize(2, 2);
-  InvertMatrix(j, inverse, det);
-  MultiplyMatrices(inverse, natural, derivatives);
+    j[r][0] = x;
+    j[r][1] = y;
+  }
+  const double det = j[0][0] * j[1][1] - j[0][1] * j[1][0];
+  // A singular J leaves J⁻¹ zero.
+  double inv[2][2] = {};
+  if (det != 0.0) {
+    inv[0][0] = j[1][1] / det;
+    inv[0][1] = -j[0][1] / det;
+    inv[1][0] = -j[1][0] / det;
+    inv[1][1] = j[0][0] / det;
+  }
+  FitShape(inverse, 2, 2);
+  FitShape(derivatives, 2, functions);
+  for (int r = 0; r < 2; ++r) {
+    inverse(r, 0) = inv[r][0];
+    inverse(r, 1) = inv[r][1];
+    MultiplyRowOf2(inv[r], natural[0], natural[1], functions, derivatives[r]);
+  }
   return std::fabs(det);
 }
 
-template <int Nodes> void TFemFlatShellIntegrator<Nodes>::FormBendingStrainMatrix(int i, const TMatrix& natural)
+template <int Nodes>
+void TFemFlatShellIntegrator<Nodes>::FormBendingStrainMatrix(int i, const double* xi, const double* eta)
 {
-  TMatrix& h = m_rotations[i];
-  h.Resize(4, kPartFreedoms);
+  double h[4][kPartFreedoms];
   for (int k = 0; k < Nodes; ++k) {
     const int p = (k + Nodes - 1) % Nodes, n = k;
     const double an = m_a[n], ap = m_a[p], bn = m_b[n], bp = m_b[p], cn = m_c[n], cp = m_c[p], dn = m_d[n],
                  dp = m_d[p], en = m_e[n], ep = m_e[p];
     for (int dir = 0; dir < 2; ++dir) {
-      const double nk = natural(dir, k), nn = natural(dir, Nodes + n), np = natural(dir, Nodes + p);
+      const double* natural = dir == 0 ? xi : eta;
+      const double nk = natural[k], nn = natural[Nodes + n], np = natural[Nodes + p];
       double* hx = h[dir];
       double* hy = h[2 + dir];
       hx[3 * k] = 1.5 * (an * nn - ap * np);
@@ -192,12 +224,12 @@ template <int Nodes> void TFemFlatShellIntegrator<Nodes>::FormBendingStrainMatri
   }
   const TMatrix& inv = m_inverseJacobians[i];
   TMatrix& bb = m_bending[i];
-  bb.Resize(3, kPartFreedoms);
+  FitShape(bb, 3, kPartFreedoms);
   // Read once: the rows written below could otherwise be the same memory.
   const double i00 = inv(0, 0), i01 = inv(0, 1), i10 = inv(1, 0), i11 = inv(1, 1);
   double rows[3][kPartFreedoms];
   for (int c = 0; c < kPartFreedoms; ++c) {
-    const double h0 = h(0, c), h1 = h(1, c), h2 = h(2, c), h3 = h(3, c);
+    const double h0 = h[0][c], h1 = h[1][c], h2 = h[2][c], h3 = h[3][c];
     rows[0][c] = i00 * h0 + i01 * h1;
     rows[1][c] = i10 * h2 + i11 * h3;
     rows[2][c] = i00 * h2 + i01 * h3 + i10 * h0 + i11 * h1;
