@@ -2,27 +2,14 @@
 // AddPartCongruent rounds twice. One body on a vector of lanes, compiled for
 // 128-bit lanes (every x86-64) and 256-bit ones (AVX); lane-wise IEEE
 // arithmetic in the same order gives the same bits at either width.
+#include "solver/integrators/CaseLanes.h"
 #include "solver/integrators/ShellParts.h"
 
 namespace Tarq {
 
 namespace {
 
-typedef double Lanes2 __attribute__((vector_size(16)));
-typedef double Lanes4 __attribute__((vector_size(32)));
-// The same vectors as they lie in a matrix row: aligned to a double only.
-typedef double Lanes2InRow __attribute__((vector_size(16), aligned(8), may_alias));
-typedef double Lanes4InRow __attribute__((vector_size(32), aligned(8), may_alias));
-
-// Picked per lane type by specialisation: the alignment and aliasing of
-// these types would be dropped from a template argument.
-template <class V> struct InRow;
-template <> struct InRow<Lanes2> {
-  using Type = Lanes2InRow;
-};
-template <> struct InRow<Lanes4> {
-  using Type = Lanes4InRow;
-};
+using namespace Lanes;
 
 constexpr int kColumns = 12;
 
@@ -33,7 +20,7 @@ template <class V>
 [[gnu::always_inline]] inline void CongruentBody(const TMatrix& b, const TMatrix& d, double scale,
                                                  TMatrix& part)
 {
-  using Row = typename InRow<V>::Type;
+  using Row = typename InRows<V>::Type;
   constexpr int width = static_cast<int>(sizeof(V) / sizeof(double)), pieces = kColumns / width;
   double scaled[3][3];
   for (int i = 0; i < 3; ++i)
