@@ -63,6 +63,8 @@ std::vector<const TFemLink*> SetsByRow(const TGraphLink& links)
 // each in its own segment.
 void MergeAttributeEntries(const SparsePattern& added, bool symmetric, SparsePattern& pattern)
 {
+  if (added.Entries().empty())
+    return;
   const int n = pattern.Order();
   const std::vector<int>& starts = pattern.Starts();
   const auto& entries = pattern.Entries();
@@ -132,7 +134,7 @@ void FormNodePattern(const TFemModel& model, const TGraphElement& adjacency, con
       links != nullptr && !symmetric ? SetsByRow(*links) : std::vector<const TFemLink*>{};
   std::vector<int> columns;
   // One walk counts, the second stores the same entries in the same order.
-  auto walk = [&](SparsePattern* target, std::vector<int>* starts) {
+  auto walk = [&](SparsePattern* target, LargeVector<int>* starts) {
     int position = 0;
     auto visit = [&](int other, int e) {
       if (target != nullptr)
@@ -182,7 +184,7 @@ void FormNodePattern(const TFemModel& model, const TGraphElement& adjacency, con
     }
     return position;
   };
-  std::vector<int> starts(static_cast<size_t>(n) + 1, 0);
+  LargeVector<int> starts(static_cast<size_t>(n) + 1, 0);
   walk(nullptr, &starts);
   pattern.symmetric = symmetric;
   pattern.SetPattern(n, starts.data());

@@ -284,27 +284,8 @@ int TFemElement::AssembleMatrix(TSolMatrix& matrix, const TMatrix& element) cons
 {
   if (!equations)
     return 0;
-  // A symmetric matrix keeps the lower triangle (row >= column).
-  const bool lower = matrix.IsSymmetric();
-  const std::vector<int>& eq = equations->equations;
-  int added = 0;
-  for (int pi : equations->active) {
-    if (pi >= element.Rows())
-      continue;
-    for (int pj : equations->active) {
-      if (pj >= element.Cols())
-        continue;
-      const double x = element(pi, pj);
-      const int r = eq[pi], c = eq[pj];
-      if (x == 0.0 || (lower && r < c))
-        continue;
-      if (double* entry = matrix.GetEntryPointer(r, c)) {
-        *entry += x;
-        ++added;
-      }
-    }
-  }
-  return added;
+  return matrix.AddElementMatrix(element, equations->equations.data(), equations->active.data(),
+                                 static_cast<int>(equations->active.size()));
 }
 
 void TFemElement::GetValues(const TMatrix& solution, int column, TVector& out, int field, int level) const
