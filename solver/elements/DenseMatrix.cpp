@@ -24,16 +24,14 @@ void Zero(double* p, int n)
 // n zeros, which memory fresh from the kernel holds already.
 std::unique_ptr<double[], ZeroedArrayDeleter> NewZeroedArray(size_t n)
 {
-  const size_t bytes = sizeof(double) * n;
-  return {static_cast<double*>(AllocateZeroedArray(bytes)), ZeroedArrayDeleter{bytes}};
+  return {static_cast<double*>(AllocateZeroedArray(sizeof(double) * n)), ZeroedArrayDeleter{}};
 }
 
 // A row table of pointers, from the same memory.
 auto NewRowTable(int rows)
 {
   using RowTable = std::unique_ptr<double*[], ZeroedArrayDeleter>;
-  const size_t bytes = sizeof(double*) * static_cast<size_t>(rows);
-  return RowTable(static_cast<double**>(AllocateZeroedArray(bytes)), ZeroedArrayDeleter{bytes});
+  return RowTable(static_cast<double**>(AllocateZeroedArray(sizeof(double*) * static_cast<size_t>(rows))));
 }
 
 // The smallest scaled pivot that the pivoted factorisation accepts.

@@ -15,44 +15,45 @@ namespace Tarq {
 namespace {
 
 constexpr size_t kLargeArrayBytes = size_t{8} << 20;
-// From this size on an array is mapped on its own: below it the faults of
-// its pages cost less than the mapping.
-constexpr size_t kMappedArrayBytes = size_t{256} << 10;
+// From this size on the small pages of an array are faulted in at once.
+constexpr size_t kFaultedArrayBytes = size_t{256} << 10;
 constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
 constexpr uintptr_t kPage = 4096;
 
-constexpr uintptr_t RoundUp(uintptr_t value, uintptr_t unit)
+constexpr uintptr_t RoundDown(uintptr_t value, uintptr_t unit)
 {
-  return (value + unit - 1) & ~(unit - 1);
+  return value & ~(unit - 1);
 }
 
-// Pages from the kernel for `bytes`, from a huge-page boundary, in huge
-// pages where whole ones fit. The end is not rounded to a huge page, which
-// would hold more memory than the array: its small pages are faulted in
-// by one request, as faulting them in one at a time costs many times their
-// zeroing (on a virtual machine above all); a kernel that knows no such
-// request leaves them to be faulted in as they are touched. A huge page is
-// left to its first touch, whose zeroing leaves it in the caches for the
-// writes that follow.
-void* MapArray(size_t bytes)
+constexpr uintptr_t RoundUp(uintptr_t value, uintptr_t unit)
 {
-  const uintptr_t length = RoundUp(bytes, kPage), span = length + kHugePage - kPage;
-  void* mapped = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED)
-    return nullptr;
-  const auto at = reinterpret_cast<uintptr_t>(mapped);
-  const uintptr_t first = RoundUp(at, kHugePage), end = first + length;
-  if (first > at)
-    ::munmap(mapped, first - at);
-  if (at + span > end)
-    ::munmap(reinterpret_cast<void*>(end), at + span - end);
-  auto* data = reinterpret_cast<void*>(first);
-  const uintptr_t huge = length & ~(kHugePage - 1);
-  if (huge > 0)
-    ::madvise(data, length, MADV_HUGEPAGE);
-  if (length > huge)
-    ::madvise(reinterpret_cast<void*>(first + huge), length - huge, MADV_POPULATE_WRITE);
-  return data;
+  return RoundDown(value + unit - 1, unit);
+}
+
+void Populate(uintptr_t from, uintptr_t to)
+{
+  if (to > from)
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+}
+
+// Huge pages over the whole ones inside an array; its small pages, at
+// either end, faulted in by one request each, as faulting them in one at
+// a time costs many times their zeroing (on a virtual machine above all).
+// A kernel that knows no such request leaves them to be faulted in as they
+// are touched. A huge page is left to its first touch, whose zeroing
+// leaves it in the caches for the writes that follow.
+void PrepareArrayPages(void* data, size_t bytes)
+{
+  const auto at = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t begin = RoundDown(at, kPage), end = RoundUp(at + bytes, kPage);
+  const uintptr_t first = RoundUp(at, kHugePage), last = RoundDown(at + bytes, kHugePage);
+  if (last <= first) {
+    Populate(begin, end);
+    return;
+  }
+  ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  Populate(begin, first);
+  Populate(last, end);
 }
 
 } // namespace
@@ -70,20 +71,18 @@ void AdviseLargeArray(void* data, size_t bytes)
 
 void* AllocateZeroedArray(size_t bytes)
 {
-  void* data = bytes >= kMappedArrayBytes ? MapArray(bytes) : std::calloc(bytes > 0 ? bytes : 1, 1);
+  // calloc knows whether the memory is new from the kernel, zero already.
+  void* data = std::calloc(bytes > 0 ? bytes : 1, 1);
   if (data == nullptr)
     throw std::bad_alloc();
+  if (bytes >= kFaultedArrayBytes)
+    PrepareArrayPages(data, bytes);
   return data;
 }
 
-void FreeZeroedArray(void* data, size_t bytes)
+void FreeZeroedArray(void* data)
 {
-  if (data == nullptr)
-    return;
-  if (bytes >= kMappedArrayBytes)
-    ::munmap(data, RoundUp(bytes, kPage));
-  else
-    std::free(data);
+  std::free(data);
 }
 
 } // namespace Tarq

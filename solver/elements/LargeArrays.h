@@ -16,18 +16,15 @@ namespace Tarq {
 // first touched.
 void AdviseLargeArray(void* data, size_t bytes);
 
-// Zeroed memory for an array of `bytes`: a large one is mapped from the
-// kernel (zero already) from a 2 MB boundary, in huge pages where whole
-// ones fit, its small pages faulted in by one request rather than one at a
-// time; a small one comes from calloc. Throws std::bad_alloc when there is
-// none. Give it back with FreeZeroedArray and the same size.
+// Zeroed memory for an array of `bytes`, from calloc: a large one gets
+// huge pages where whole ones fit and the small pages at its ends faulted
+// in at once. Throws std::bad_alloc when there is none; FreeZeroedArray
+// gives it back.
 void* AllocateZeroedArray(size_t bytes);
-void FreeZeroedArray(void* data, size_t bytes);
+void FreeZeroedArray(void* data);
 
-// Gives back an array of AllocateZeroedArray, knowing its size.
 struct ZeroedArrayDeleter {
-  size_t bytes = 0;
-  void operator()(void* data) const { FreeZeroedArray(data, bytes); }
+  void operator()(void* data) const { FreeZeroedArray(data); }
 };
 
 // A vector allocator for large arrays, from AllocateZeroedArray. What it
@@ -44,7 +41,7 @@ template <typename T> struct LargeArrayAllocator {
       throw std::bad_array_new_length();
     return static_cast<T*>(AllocateZeroedArray(n * sizeof(T)));
   }
-  void deallocate(T* p, size_t n) { FreeZeroedArray(p, n * sizeof(T)); }
+  void deallocate(T* p, size_t) { FreeZeroedArray(p); }
   template <typename U> void construct(U* p) { ::new (static_cast<void*>(p)) U; }
   template <typename U, typename... Args> void construct(U* p, Args&&... args)
   {
