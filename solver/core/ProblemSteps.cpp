@@ -63,6 +63,8 @@ std::vector<const TFemLink*> SetsByRow(const TGraphLink& links)
 // each in its own segment.
 void MergeAttributeEntries(const SparsePattern& added, bool symmetric, SparsePattern& pattern)
 {
+  if (added.Entries().empty())
+    return;
   const int n = pattern.Order();
   const std::vector<int>& starts = pattern.Starts();
   const auto& entries = pattern.Entries();
@@ -102,6 +104,30 @@ void MergeAttributeEntries(const SparsePattern& added, bool symmetric, SparsePat
   pattern = std::move(result);
 }
 
+// The equation numbers of every node in one table: the walks of a
+// pattern read them for each neighbour of every node, which costs them
+// most of their time through the nodes themselves.
+class NodeEquationTable {
+public:
+  explicit NodeEquationTable(const TFemModel& model)
+  {
+    const size_t count = model.nodes.size();
+    m_first.assign(count + 1, 0);
+    for (size_t v = 0; v < count; ++v)
+      m_first[v + 1] = m_first[v] + static_cast<int>(model.nodes[v]->dof->EquationNumbers().size());
+    m_numbers.resize(static_cast<size_t>(m_first[count]));
+    for (size_t v = 0; v < count; ++v) {
+      const std::vector<int>& own = model.nodes[v]->dof->EquationNumbers();
+      std::copy(own.begin(), own.end(), m_numbers.begin() + m_first[v]);
+    }
+  }
+  const int* Begin(int v) const { return m_numbers.data() + m_first[v]; }
+  const int* End(int v) const { return m_numbers.data() + m_first[v + 1]; }
+
+private:
+  LargeVector<int> m_first, m_numbers;
+};
+
 } // namespace
 
 void MarkFirstNodeTemperatures(TFemModel& model)
@@ -131,8 +157,9 @@ void FormNodePattern(const TFemModel& model, const TGraphElement& adjacency, con
   const std::vector<const TFemLink*> sets =
       links != nullptr && !symmetric ? SetsByRow(*links) : std::vector<const TFemLink*>{};
   std::vector<int> columns;
+  const NodeEquationTable table(model);
   // One walk counts, the second stores the same entries in the same order.
-  auto walk = [&](SparsePattern* target, std::vector<int>* starts) {
+  auto walk = [&](SparsePattern* target, LargeVector<int>* starts) {
     int position = 0;
     auto visit = [&](int other, int e) {
       if (target != nullptr)
@@ -140,23 +167,24 @@ void FormNodePattern(const TFemModel& model, const TGraphElement& adjacency, con
       ++position;
     };
     for (int u : nodeOrder) {
-      const std::vector<int>& own = model.nodes[u]->dof->EquationNumbers();
+      const int* own = table.Begin(u);
+      const int ownCount = static_cast<int>(table.End(u) - own);
       const NeighbourList* neighbours = u < adjacency.Count() ? adjacency.List(u) : nullptr;
       const auto* tied = links != nullptr && u < links->Count() ? links->List(u) : nullptr;
-      for (size_t a = 0; a < own.size(); ++a) {
+      for (int a = 0; a < ownCount; ++a) {
         const int e = own[a];
         if (e < 0)
           continue;
-        for (size_t b = symmetric ? a : 0; b < own.size(); ++b)
+        for (int b = symmetric ? a : 0; b < ownCount; ++b)
           if (own[b] >= 0 && (!symmetric || own[b] >= e))
             visit(own[b], e);
         for (int k = 0; neighbours != nullptr && k < neighbours->Count(); ++k) {
           const int v = neighbours->Item(k);
           if (contains && !contains(v))
             continue;
-          for (int f : model.nodes[v]->dof->EquationNumbers())
-            if (f >= 0 && (symmetric ? f > e : f != e))
-              visit(f, e);
+          for (const int* f = table.Begin(v); f != table.End(v); ++f)
+            if (*f >= 0 && (symmetric ? *f > e : *f != e))
+              visit(*f, e);
         }
         // Multiplier rows follow the free equations, below them.
         for (size_t k = 0; tied != nullptr && k < tied->size(); ++k)
@@ -182,7 +210,7 @@ void FormNodePattern(const TFemModel& model, const TGraphElement& adjacency, con
     }
     return position;
   };
-  std::vector<int> starts(static_cast<size_t>(n) + 1, 0);
+  LargeVector<int> starts(static_cast<size_t>(n) + 1, 0);
   walk(nullptr, &starts);
   pattern.symmetric = symmetric;
   pattern.SetPattern(n, starts.data());

@@ -37,6 +37,12 @@ public:
   virtual int GetOrder() const = 0;
   // Every stored value becomes 0; the pattern stays.
   virtual void ClearValues() = 0;
+  // Adds entry (i, j) of an element matrix, for i and j among the `count`
+  // positions `active` that lie inside it, to the entry (equations[i],
+  // equations[j]) where that is stored and the value is not zero (a
+  // symmetric matrix: in its lower triangle), row by row. Answers how many
+  // were added.
+  virtual int AddElementMatrix(const TMatrix& element, const int* equations, const int* active, int count);
   virtual int GetStorageMode() const { return kStorageNone; }
   virtual bool IsSymmetric() const = 0;
   virtual bool IsDiagonal() const { return false; }

@@ -93,6 +93,61 @@ void TSolSparseMatrix::ClearValues()
   m_matrix.ZeroValues();
 }
 
+int TSolSparseMatrix::AddElementMatrix(const TMatrix& element, const int* equations, const int* active,
+                                       int count)
+{
+  constexpr int kMost = 48;
+  const int n = m_matrix.Order();
+  if (count > kMost || !m_matrix.IsSorted())
+    return TSolMatrix::AddElementMatrix(element, equations, active, count);
+  // The positions of the entries first, each column's by one walk along
+  // its segment with the rows in ascending order; then the additions in
+  // the order of the rows, as entry by entry.
+  int byEquation[kMost];
+  int used = 0;
+  for (int i = 0; i < count; ++i) {
+    const int e = equations[active[i]];
+    if (e < 0 || e >= n)
+      continue;
+    int k = used++;
+    for (; k > 0 && equations[active[byEquation[k - 1]]] > e; --k)
+      byEquation[k] = byEquation[k - 1];
+    byEquation[k] = i;
+  }
+  int position[kMost * kMost];
+  std::fill(position, position + count * count, -1);
+  for (int a = 0, first = 0; a < used; ++a) {
+    const int j = byEquation[a], c = equations[active[j]];
+    // Rows from the first of the positions that share this equation.
+    if (equations[active[byEquation[first]]] != c)
+      first = a;
+    int p = m_matrix.Start(c);
+    const int end = m_matrix.End(c);
+    for (int b = first; b < used && p < end; ++b) {
+      const int i = byEquation[b], r = equations[active[i]];
+      while (p < end && m_matrix.Index(p) < r)
+        ++p;
+      if (p < end && m_matrix.Index(p) == r)
+        position[i * count + j] = p;
+    }
+  }
+  const int rows = element.Rows(), cols = element.Cols();
+  int added = 0;
+  for (int i = 0; i < count; ++i) {
+    if (active[i] >= rows)
+      continue;
+    const double* row = element[active[i]];
+    for (int j = 0; j < count; ++j) {
+      const int p = position[i * count + j];
+      if (p < 0 || active[j] >= cols || row[active[j]] == 0.0)
+        continue;
+      m_matrix.Value(p) += row[active[j]];
+      ++added;
+    }
+  }
+  return added;
+}
+
 int TSolSparseMatrix::FindSmallPivot() const
 {
   return FindDiagonalBelow(kSmallPivot);

@@ -28,6 +28,7 @@ public:
   bool GetEntry(int row, int column, double& value) const override;
   int GetOrder() const override { return m_matrix.Order(); }
   void ClearValues() override;
+  int AddElementMatrix(const TMatrix& element, const int* equations, const int* active, int count) override;
   int GetStorageMode() const override { return kStorageLower; }
   bool IsSymmetric() const override { return true; }
   bool IsDiagonal() const override { return false; }
@@ -90,7 +91,7 @@ private:
   static void ReportSolveError(int code);
 
   SparseSegments m_matrix;
-  std::vector<int> m_diagonal;
+  LargeVector<int> m_diagonal;
   std::unique_ptr<SymmetricFactor> m_factor;
   bool m_factorized = false;
   // The analysis kept by m_factor belongs to an earlier pattern.

@@ -26,8 +26,9 @@ int SparseSegments::Allocate(int n, int m, const int* starts)
   }
   try {
     m_starts.assign(starts, starts + (n > 0 ? n + 1 : 0));
-    m_indices.assign(static_cast<size_t>(total), 0);
-    m_values.assign(static_cast<size_t>(total), 0.0);
+    // New storage (Clear gave the old back): zero as it comes.
+    m_indices.resize(static_cast<size_t>(total));
+    m_values.resize(static_cast<size_t>(total));
   } catch (const std::bad_alloc&) {
     Clear();
     return kNoMemory;
@@ -51,6 +52,7 @@ int SparseSegments::CopyFrom(const SparseSegments& source)
   }
   m_order = source.m_order;
   m_sorted = source.m_sorted;
+  m_zeroValues = source.m_zeroValues;
   return kDone;
 }
 
@@ -58,7 +60,8 @@ void SparseSegments::Clear()
 {
   m_order = 0;
   m_sorted = false;
-  std::vector<int>().swap(m_starts);
+  m_zeroValues = true;
+  decltype(m_starts)().swap(m_starts);
   decltype(m_indices)().swap(m_indices);
   decltype(m_values)().swap(m_values);
 }
@@ -82,6 +85,12 @@ void SparseSegments::Sort()
     const int end = m_starts[e + 1];
     if (std::is_sorted(m_indices.begin() + begin, m_indices.begin() + end))
       continue;
+    // Values all alike (a pattern laid out before any is added) need not
+    // follow their indices.
+    if (m_zeroValues) {
+      std::sort(m_indices.begin() + begin, m_indices.begin() + end);
+      continue;
+    }
     entries.clear();
     for (int p = begin; p < end; ++p)
       entries.emplace_back(m_indices[p], m_values[p]);
@@ -109,7 +118,9 @@ int SparseSegments::Find(int row, int segment) const
 
 void SparseSegments::ZeroValues()
 {
-  std::fill(m_values.begin(), m_values.end(), 0.0);
+  if (!m_zeroValues)
+    std::fill(m_values.begin(), m_values.end(), 0.0);
+  m_zeroValues = true;
 }
 
 double SparseSegments::FrobeniusNorm(bool mirrored) const

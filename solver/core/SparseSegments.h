@@ -49,7 +49,11 @@ public:
   int Start(int e) const { return m_starts[e]; }
   int End(int e) const { return m_starts[e + 1]; }
   int Index(int position) const { return m_indices[position]; }
-  double& Value(int position) { return m_values[position]; }
+  double& Value(int position)
+  {
+    m_zeroValues = false;
+    return m_values[position];
+  }
   double Value(int position) const { return m_values[position]; }
 
   const int* Starts() const { return m_starts.data(); }
@@ -59,9 +63,11 @@ public:
 private:
   int m_order = 0;
   bool m_sorted = false;
-  std::vector<int> m_starts;
-  std::vector<int, LargeArrayAllocator<int>> m_indices;
-  std::vector<double, LargeArrayAllocator<double>> m_values;
+  // Every value is +0 (none has been handed out for writing since).
+  bool m_zeroValues = true;
+  LargeVector<int> m_starts;
+  LargeVector<int> m_indices;
+  LargeVector<double> m_values;
 };
 
 } // namespace Tarq

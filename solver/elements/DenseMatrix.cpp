@@ -21,13 +21,17 @@ void Zero(double* p, int n)
     std::memset(p, 0, sizeof(double) * static_cast<size_t>(n));
 }
 
-// n zeros; a large array is advised before any of it is touched.
-std::unique_ptr<double[]> NewZeroedArray(size_t n)
+// n zeros, which memory fresh from the kernel holds already.
+std::unique_ptr<double[], ZeroedArrayDeleter> NewZeroedArray(size_t n)
 {
-  std::unique_ptr<double[]> p(new double[n]);
-  AdviseLargeArray(p.get(), sizeof(double) * n);
-  std::memset(p.get(), 0, sizeof(double) * n);
-  return p;
+  return {static_cast<double*>(AllocateZeroedArray(sizeof(double) * n)), ZeroedArrayDeleter{}};
+}
+
+// A row table of pointers, from the same memory.
+auto NewRowTable(int rows)
+{
+  using RowTable = std::unique_ptr<double*[], ZeroedArrayDeleter>;
+  return RowTable(static_cast<double**>(AllocateZeroedArray(sizeof(double*) * static_cast<size_t>(rows))));
 }
 
 // The smallest scaled pivot that the pivoted factorisation accepts.
@@ -207,7 +211,7 @@ bool TMatrix::Allocate(int rows, int cols)
   if (!Fits(rows, cols))
     return false;
   try {
-    m_rowTable = std::make_unique<double*[]>(static_cast<size_t>(rows));
+    m_rowTable = NewRowTable(rows);
     m_data = NewZeroedArray(static_cast<size_t>(rows) * cols);
   } catch (const std::bad_alloc&) {
     m_rowTable.reset();
@@ -234,9 +238,10 @@ bool TMatrix::Resize(int rows, int cols)
     m_rows = m_cols = m_count = 0;
     return false;
   }
+  bool fresh = false;
   try {
     if (m_rowCapacity < rows) {
-      auto table = std::make_unique<double*[]>(static_cast<size_t>(rows));
+      auto table = NewRowTable(rows);
       m_rowTable = std::move(table);
       m_rowCapacity = rows;
     }
@@ -244,6 +249,7 @@ bool TMatrix::Resize(int rows, int cols)
       auto data = NewZeroedArray(static_cast<size_t>(rows) * cols);
       m_data = std::move(data);
       m_dataCapacity = rows * cols;
+      fresh = true;
     }
   } catch (const std::bad_alloc&) {
     m_rows = m_cols = m_count = 0;
@@ -253,7 +259,8 @@ bool TMatrix::Resize(int rows, int cols)
   m_cols = cols;
   m_count = rows * cols;
   BuildRowTable();
-  Zero(m_data.get(), m_count);
+  if (!fresh)
+    Zero(m_data.get(), m_count);
   return true;
 }
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "solver/elements/LargeArrays.h"
+
 namespace Tarq {
 
 class TVector {
@@ -104,8 +106,8 @@ private:
   int m_count = 0;
   int m_dataCapacity = 0;
   int m_rowCapacity = 0;
-  std::unique_ptr<double[]> m_data;
-  std::unique_ptr<double*[]> m_rowTable;
+  std::unique_ptr<double[], ZeroedArrayDeleter> m_data;
+  std::unique_ptr<double*[], ZeroedArrayDeleter> m_rowTable;
 };
 
 // A permutation or node-order list.

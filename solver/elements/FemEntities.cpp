@@ -51,6 +51,18 @@ int Levels(const TFemTimeSchema* scheme)
   return EquationsPerFreedom(scheme);
 }
 
+// The equation of a node's freedom at a level, `levels` equations to a
+// freedom; kNoEquation when the node has none.
+int EquationOf(const TFemNode& node, int freedom, int level, int levels)
+{
+  const int position = node.dof->IndexOfFreedom(freedom);
+  const std::vector<int>& numbers = node.dof->EquationNumbers();
+  const int entry = level + levels * position;
+  if (position < 0 || level < 0 || entry >= static_cast<int>(numbers.size()))
+    return kNoEquation;
+  return numbers[entry];
+}
+
 // Components this close to 1 or 0 become exactly 1 or 0 after a rotation.
 void SnapComponent(double& v)
 {
@@ -146,12 +158,7 @@ TFemNodeTemp* TFemNode::FindGlobalEntry(int kase) const
 
 int TFemNode::GetEquation(int freedom, int level, const TFemTimeSchema* scheme) const
 {
-  const int position = dof->IndexOfFreedom(freedom);
-  const std::vector<int>& numbers = dof->EquationNumbers();
-  const int entry = level + Levels(scheme) * position;
-  if (position < 0 || level < 0 || entry >= static_cast<int>(numbers.size()))
-    return kNoEquation;
-  return numbers[entry];
+  return EquationOf(*this, freedom, level, Levels(scheme));
 }
 
 // -------------------------------------------------------------- TFemElement
@@ -239,6 +246,7 @@ bool TFemElement::FillEquations(const TFemElementDoF& layout, const TFemTimeSche
   out.assign(static_cast<size_t>(layout.EntryCount()), kNoEquation);
   const std::vector<int>& offsets = layout.NodeOffsets();
   const std::vector<int>& codes = layout.Codes();
+  const int levels = Levels(scheme);
   bool complete = true;
   for (int i = 0; i < layout.NodeCount(); ++i) {
     const TFemNode* node = GetNode(i);
@@ -249,7 +257,7 @@ bool TFemElement::FillEquations(const TFemElementDoF& layout, const TFemTimeSche
     const int end = i + 1 < layout.NodeCount() ? offsets[i + 1] : layout.EntryCount();
     for (int p = offsets[i]; p < end; ++p) {
       const int code = codes[p];
-      out[p] = node->GetEquation(code & 0x00FFFFFF, (code >> 28) & 0xF, scheme);
+      out[p] = EquationOf(*node, code & 0x00FFFFFF, (code >> 28) & 0xF, levels);
     }
   }
   return complete;
@@ -284,27 +292,8 @@ int TFemElement::AssembleMatrix(TSolMatrix& matrix, const TMatrix& element) cons
 {
   if (!equations)
     return 0;
-  // A symmetric matrix keeps the lower triangle (row >= column).
-  const bool lower = matrix.IsSymmetric();
-  const std::vector<int>& eq = equations->equations;
-  int added = 0;
-  for (int pi : equations->active) {
-    if (pi >= element.Rows())
-      continue;
-    for (int pj : equations->active) {
-      if (pj >= element.Cols())
-        continue;
-      const double x = element(pi, pj);
-      const int r = eq[pi], c = eq[pj];
-      if (x == 0.0 || (lower && r < c))
-        continue;
-      if (double* entry = matrix.GetEntryPointer(r, c)) {
-        *entry += x;
-        ++added;
-      }
-    }
-  }
-  return added;
+  return matrix.AddElementMatrix(element, equations->equations.data(), equations->active.data(),
+                                 static_cast<int>(equations->active.size()));
 }
 
 void TFemElement::GetValues(const TMatrix& solution, int column, TVector& out, int field, int level) const

@@ -119,6 +119,20 @@ bool TFemShape::EdgeMeasure(const double* coordinates, int count, const double* 
   return true;
 }
 
+void TFemShape::SaveEvaluation(double* out) const
+{
+  std::copy(m_values.get(), m_values.get() + m_functions, out);
+  for (int d = 0; d < m_parametricDimension; ++d)
+    std::copy(m_derivatives[d], m_derivatives[d] + m_functions, out + m_functions * (1 + d));
+}
+
+void TFemShape::LoadEvaluation(const double* saved)
+{
+  std::copy(saved, saved + m_functions, m_values.get());
+  for (int d = 0; d < m_parametricDimension; ++d)
+    std::copy(saved + m_functions * (1 + d), saved + m_functions * (2 + d), m_derivatives[d]);
+}
+
 bool TFemShape::SurfaceMeasure(const double* coordinates, int count, const double* point, double* globalPoint,
                                double& areaFactor, double* frame)
 {

@@ -58,6 +58,12 @@ public:
   const TMatrix& NodeCoordinates() const { return m_coordinates; }
   // Natural coordinates of a node; null when the family has none.
   const double* NodeNatural(int node) const;
+  // The last evaluation's values, then its derivatives row by row
+  // (EvaluationSize numbers), and the shape put back in that state: a
+  // caller evaluating the same points for many elements keeps them once.
+  int EvaluationSize() const { return m_functions * (1 + m_parametricDimension); }
+  void SaveEvaluation(double* out) const;
+  void LoadEvaluation(const double* saved);
 
 protected:
   void SetNodeNatural(std::initializer_list<double> triples);

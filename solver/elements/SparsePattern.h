@@ -27,12 +27,12 @@ public:
   // or above the other.
   bool symmetric = true;
   const std::vector<int>& Starts() const { return m_starts; }
-  const std::vector<Entry, LargeArrayAllocator<Entry>>& Entries() const { return m_entries; }
+  const LargeVector<Entry>& Entries() const { return m_entries; }
 
 private:
   int m_order = 0;
   std::vector<int> m_starts;
-  std::vector<Entry, LargeArrayAllocator<Entry>> m_entries;
+  LargeVector<Entry> m_entries;
 };
 
 } // namespace Tarq

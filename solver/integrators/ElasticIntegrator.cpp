@@ -136,11 +136,16 @@ bool TFemElasticIntegrator::Release()
 
 void TFemElasticIntegrator::FormShapeMatrix(TMatrix& n) const
 {
+  FormShapeMatrix(n, m_mainShape->Values());
+}
+
+void TFemElasticIntegrator::FormShapeMatrix(TMatrix& n, const double* values) const
+{
   const int d = m_dimension, nodes = m_mainShape->NodeCount();
   n.Resize(d, nodes * d);
   for (int j = 0; j < nodes; ++j)
     for (int r = 0; r < d; ++r)
-      n(r, r + j * d) = m_mainShape->Value(j);
+      n(r, r + j * d) = values[j];
 }
 
 bool TFemElasticIntegrator::FormStiffness()

@@ -80,6 +80,8 @@ protected:
   virtual double MassDensity() const;
   // N at the last evaluated point: dimension rows, nodes x dimension columns.
   void FormShapeMatrix(TMatrix& n) const;
+  // The same from the main shape's values kept from an evaluation.
+  void FormShapeMatrix(TMatrix& n, const double* values) const;
   void GrowPointTables(int count);
   // The element vector's entries from a column of a solution.
   void GatherElementVector(const TMatrix& solution, int column, TVector& out) const;

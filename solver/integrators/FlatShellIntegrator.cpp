@@ -43,7 +43,6 @@ template <int Nodes> void TFemFlatShellIntegrator<Nodes>::GrowShellTables(int co
   GrowPointTables(count);
   if (static_cast<int>(m_bending.size()) < count) {
     m_bending.resize(static_cast<size_t>(count));
-    m_rotations.resize(static_cast<size_t>(count));
     m_membrane.resize(static_cast<size_t>(count));
     m_inverseJacobians.resize(static_cast<size_t>(count));
   }
@@ -57,6 +56,7 @@ template <int Nodes> void TFemFlatShellIntegrator<Nodes>::ShiftMidSurface(int n,
   }
   m_blockFrame = HoldsOnlyBlocks(m_T);
   m_unturnedFrame = m_blockFrame && HoldsIdentityBlocks(m_T);
+  m_zerosOutsideBlocks = false;
 }
 
 template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::ComputeKirchhoffCoefficients()
@@ -125,8 +125,11 @@ template <int Nodes> void TFemFlatShellIntegrator<Nodes>::BuildLocalFrame()
     const double p[3] = {m_coordinates(k, 0), m_coordinates(k, 1), m_coordinates(k, 2)};
     TransformPoint3x4(m_local[k], frame, p);
   }
-  // Rows of each block are the local axes: r's columns.
-  m_T.Resize(kFreedoms, kFreedoms);
+  // Rows of each block are the local axes: r's columns. The zeros outside
+  // the blocks are written only when an offset wrote there since.
+  if (!m_zerosOutsideBlocks || m_T.Rows() != kFreedoms || m_T.Cols() != kFreedoms)
+    m_T.Resize(kFreedoms, kFreedoms);
+  m_zerosOutsideBlocks = true;
   for (int block = 0; block < 2 * Nodes; ++block)
     for (int a = 0; a < 3; ++a)
       for (int i = 0; i < 3; ++i)
@@ -156,46 +159,83 @@ template <int Nodes>
 double TFemFlatShellIntegrator<Nodes>::ComputeLocalJacobian(TMatrix& derivatives, TMatrix& inverse)
 {
   const TMatrix& natural = m_mainShape->Derivatives();
-  TMatrix& j = m_jacobian;
-  j.Resize(2, 2);
-  for (int r = 0; r < 2; ++r)
+  return ComputeLocalJacobianFrom(natural[0], natural[1], natural.Cols(), derivatives, inverse);
+}
+
+template <int Nodes>
+double TFemFlatShellIntegrator<Nodes>::ComputeLocalJacobianFrom(const double* xi, const double* eta,
+                                                                int functions, TMatrix& derivatives,
+                                                                TMatrix& inverse)
+{
+  // J, its inverse and J⁻¹ times the natural derivatives summed as
+  // MultiplyMatrices and InvertMatrix do (from +0, in the same order, the
+  // zeros of J⁻¹ left out), without their general matrices.
+  const double* natural[2] = {xi, eta};
+  double j[2][2];
+  for (int r = 0; r < 2; ++r) {
+    const double* nr = natural[r];
+    double x = 0.0, y = 0.0;
     for (int k = 0; k < Nodes; ++k) {
-      j(r, 0) += natural(r, k) * m_local[k][0];
-      j(r, 1) += natural(r, k) * m_local[k][1];
+      x += nr[k] * m_local[k][0];
+      y += nr[k] * m_local[k][1];
     }
-  const double det = j.Determinant();
-  inverse.Resize(2, 2);
-  InvertMatrix(j, inverse, det);
-  MultiplyMatrices(inverse, natural, derivatives);
+    j[r][0] = x;
+    j[r][1] = y;
+  }
+  const double det = j[0][0] * j[1][1] - j[0][1] * j[1][0];
+  // A singular J leaves J⁻¹ zero.
+  double inv[2][2] = {};
+  if (det != 0.0) {
+    inv[0][0] = j[1][1] / det;
+    inv[0][1] = -j[0][1] / det;
+    inv[1][0] = -j[1][0] / det;
+    inv[1][1] = j[0][0] / det;
+  }
+  FitShape(inverse, 2, 2);
+  FitShape(derivatives, 2, functions);
+  for (int r = 0; r < 2; ++r) {
+    inverse(r, 0) = inv[r][0];
+    inverse(r, 1) = inv[r][1];
+    MultiplyRowOf2(inv[r], natural[0], natural[1], functions, derivatives[r]);
+  }
   return std::fabs(det);
 }
 
-template <int Nodes> void TFemFlatShellIntegrator<Nodes>::FormBendingStrainMatrix(int i, const TMatrix& dn)
+template <int Nodes>
+void TFemFlatShellIntegrator<Nodes>::FormBendingStrainMatrix(int i, const double* xi, const double* eta)
 {
-  TMatrix& h = m_rotations[i];
-  h.Resize(4, kPartFreedoms);
+  double h[4][kPartFreedoms];
   for (int k = 0; k < Nodes; ++k) {
     const int p = (k + Nodes - 1) % Nodes, n = k;
+    const double an = m_a[n], ap = m_a[p], bn = m_b[n], bp = m_b[p], cn = m_c[n], cp = m_c[p], dn = m_d[n],
+                 dp = m_d[p], en = m_e[n], ep = m_e[p];
     for (int dir = 0; dir < 2; ++dir) {
-      const double nk = dn(dir, k), nn = dn(dir, Nodes + n), np = dn(dir, Nodes + p);
+      const double* natural = dir == 0 ? xi : eta;
+      const double nk = natural[k], nn = natural[Nodes + n], np = natural[Nodes + p];
       double* hx = h[dir];
       double* hy = h[2 + dir];
-      hx[3 * k] = 1.5 * (m_a[n] * nn - m_a[p] * np);
-      hx[3 * k + 1] = m_b[p] * np + m_b[n] * nn;
-      hx[3 * k + 2] = nk - m_c[n] * nn - m_c[p] * np;
-      hy[3 * k] = 1.5 * (m_d[n] * nn - m_d[p] * np);
-      hy[3 * k + 1] = m_e[n] * nn - nk + m_e[p] * np;
-      hy[3 * k + 2] = -m_b[n] * nn - m_b[p] * np;
+      hx[3 * k] = 1.5 * (an * nn - ap * np);
+      hx[3 * k + 1] = bp * np + bn * nn;
+      hx[3 * k + 2] = nk - cn * nn - cp * np;
+      hy[3 * k] = 1.5 * (dn * nn - dp * np);
+      hy[3 * k + 1] = en * nn - nk + ep * np;
+      hy[3 * k + 2] = -bn * nn - bp * np;
     }
   }
   const TMatrix& inv = m_inverseJacobians[i];
   TMatrix& bb = m_bending[i];
-  bb.Resize(3, kPartFreedoms);
+  FitShape(bb, 3, kPartFreedoms);
+  // Read once: the rows written below could otherwise be the same memory.
+  const double i00 = inv(0, 0), i01 = inv(0, 1), i10 = inv(1, 0), i11 = inv(1, 1);
+  double rows[3][kPartFreedoms];
   for (int c = 0; c < kPartFreedoms; ++c) {
-    bb(0, c) = inv(0, 0) * h(0, c) + inv(0, 1) * h(1, c);
-    bb(1, c) = inv(1, 0) * h(2, c) + inv(1, 1) * h(3, c);
-    bb(2, c) = inv(0, 0) * h(2, c) + inv(0, 1) * h(3, c) + inv(1, 0) * h(0, c) + inv(1, 1) * h(1, c);
+    const double h0 = h[0][c], h1 = h[1][c], h2 = h[2][c], h3 = h[3][c];
+    rows[0][c] = i00 * h0 + i01 * h1;
+    rows[1][c] = i10 * h2 + i11 * h3;
+    rows[2][c] = i00 * h2 + i01 * h3 + i10 * h0 + i11 * h1;
   }
+  for (int r = 0; r < 3; ++r)
+    std::copy(rows[r], rows[r] + kPartFreedoms, bb[r]);
 }
 
 template <int Nodes> bool TFemFlatShellIntegrator<Nodes>::FormMass()
@@ -565,23 +605,23 @@ bool TFemFlatShellIntegrator<Nodes>::WriteFormedRecords(int c, int column, int s
   const int points = StiffnessRule()->Count();
   if (strains.Word(kRecordPoints) < points)
     return false;
-  // A point's values from the case's column of the rows, into the record
-  // at once.
-  auto put = [span, c](PlateRecordView& record, const std::vector<double>& rows, int point, int count) {
-    double values[8];
-    for (int k = 0; k < count; ++k)
-      values[k] = rows[static_cast<size_t>(count * point + k) * span + c];
-    record.SetPointValues(point, values, count);
+  // The case's column of the rows, point after point, into the record at
+  // once where its points hold just these values.
+  double values[4 * 8]; // FormCaseStresses takes four points at most
+  auto put = [&values, points](PlateRecordView& record, int count) {
+    if (record.Word(kRecordValuesPerPoint) == count)
+      record.SetPointValues(0, values, count * points);
+    else
+      for (int i = 0; i < points; ++i)
+        record.SetPointValues(i, values + count * i, count);
   };
   // The membrane strains and the curvatures, three rows per point each.
-  for (int i = 0; i < points; ++i) {
-    double values[6];
+  for (int i = 0; i < points; ++i)
     for (int k = 0; k < 3; ++k) {
-      values[k] = m_caseStrains[static_cast<size_t>(3 * i + k) * span + c];
-      values[3 + k] = m_caseStrains[static_cast<size_t>(3 * points + 3 * i + k) * span + c];
+      values[6 * i + k] = m_caseStrains[static_cast<size_t>(3 * i + k) * span + c];
+      values[6 * i + 3 + k] = m_caseStrains[static_cast<size_t>(3 * points + 3 * i + k) * span + c];
     }
-    strains.SetPointValues(i, values, 6);
-  }
+  put(strains, 6);
   PlateRecordView stresses = open(0);
   if (stresses.IsNull() || stresses.Word(kRecordValuesPerPoint) < 8)
     return true;
@@ -589,8 +629,9 @@ bool TFemFlatShellIntegrator<Nodes>::WriteFormedRecords(int c, int column, int s
   // out count as zero), so WriteCaseRecords does the case.
   if (stresses.Word(kRecordPoints) < points)
     return false;
-  for (int i = 0; i < points; ++i)
-    put(stresses, m_caseStresses, i, 8);
+  for (int r = 0; r < 8 * points; ++r)
+    values[r] = m_caseStresses[static_cast<size_t>(r) * span + c];
+  put(stresses, 8);
   return true;
 }
 
@@ -623,32 +664,51 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
   if (first < 0 || last > solution.Cols() || rule.Count() > Nodes || !formed ||
       !FitsCaseResults(extrapolation))
     return caseByCase();
+  // The rows of the node forces this element adds to at the end, asked
+  // of the memory now so that they are at hand by then. Rows of a matrix
+  // lie one after another.
+  int equations[kFreedoms];
+  const int columns = std::min(last, nodeForces.Cols()) - first;
+  for (int i = 0; i < kFreedoms; ++i) {
+    const int e = m_equations[m_vectorPositions[i]];
+    equations[i] = e;
+    if (e != INT_MIN && std::abs(e) < nodeForces.Rows() && columns > 0) {
+      const double* row = nodeForces.Data() + static_cast<size_t>(std::abs(e)) * nodeForces.Cols() + first;
+      for (int c = 0; c < columns; c += 8)
+        __builtin_prefetch(row + c, 1);
+      __builtin_prefetch(row + columns - 1, 1);
+    }
+  }
   // The element's freedoms of every case: a row of the solution per
   // freedom, its cases side by side.
   const int span = (cases + kCaseLanes - 1) / kCaseLanes * kCaseLanes;
+  // A plate in the global plane turns nothing: each entry of the block
+  // product is the freedom itself plus zeros, which only make a -0 into +0;
+  // its freedoms go straight to the local ones so.
+  const bool turned = blocks && !m_unturnedFrame;
+  const bool straight = blocks && !turned;
   // Restrained freedoms and the lanes past the last case are zero.
   m_caseFreedoms.resize(static_cast<size_t>(span) * kFreedoms);
-  bool membraneFree = false;
-  for (int i = 0; i < kFreedoms; ++i) {
-    const int e = m_equations[m_vectorPositions[i]];
-    double* to = m_caseFreedoms.data() + static_cast<size_t>(i) * span;
-    const bool free = e >= 0 && e < solution.Rows();
-    membraneFree = membraneFree || (free && i % 6 != 2 && i % 6 != 3 && i % 6 != 4);
-    if (free)
-      std::copy(solution[e] + first, solution[e] + last, to);
-    std::fill(to + (free ? cases : 0), to + span, 0.0);
-  }
   m_caseLocal.resize(m_caseFreedoms.size());
   m_caseForces.resize(m_caseFreedoms.size());
-  // A plate in the global plane turns nothing: each entry of the block
-  // product is the freedom itself plus zeros, which only make a -0 into +0.
-  const bool turned = blocks && !m_unturnedFrame;
-  if (blocks && !turned)
-    std::transform(m_caseFreedoms.begin(), m_caseFreedoms.end(), m_caseLocal.begin(),
-                   [](double v) { return v + 0.0; });
-  else if (blocks)
+  bool membraneFree = false;
+  for (int i = 0; i < kFreedoms; ++i) {
+    const int e = equations[i];
+    double* to = (straight ? m_caseLocal : m_caseFreedoms).data() + static_cast<size_t>(i) * span;
+    const bool free = e >= 0 && e < solution.Rows();
+    membraneFree = membraneFree || (free && i % 6 != 2 && i % 6 != 3 && i % 6 != 4);
+    if (free) {
+      const double* from = solution.Data() + static_cast<size_t>(e) * solution.Cols();
+      if (straight)
+        std::transform(from + first, from + last, to, [](double v) { return v + 0.0; });
+      else
+        std::copy(from + first, from + last, to);
+    }
+    std::fill(to + (free ? cases : 0), to + span, 0.0);
+  }
+  if (turned)
     BlockProductOverCases(span, m_caseFreedoms.data(), m_T, m_caseLocal.data());
-  else
+  else if (!blocks)
     ProductOverCases(span, m_caseFreedoms.data(), m_T, m_caseLocal.data());
   // A membrane still in every case (the slab's, held in its plane) has
   // no forces: its block is not formed, and its products, whose every term
@@ -719,12 +779,11 @@ bool TFemFlatShellIntegrator<Nodes>::ComputeCaseResults(const TMatrix& solution,
   }
   // K u into the node forces: the reactions at the restrained rows, a row
   // of cases at a time (each entry still takes the freedoms in turn).
-  const int columns = std::min(last, nodeForces.Cols()) - first;
   for (int i = 0; i < kFreedoms; ++i) {
-    const int e = m_equations[m_vectorPositions[i]];
+    const int e = equations[i];
     if (e == INT_MIN || std::abs(e) >= nodeForces.Rows())
       continue;
-    double* row = nodeForces[std::abs(e)] + first;
+    double* row = nodeForces.Data() + static_cast<size_t>(std::abs(e)) * nodeForces.Cols() + first;
     const double* ku = m_caseForces.data() + static_cast<size_t>(i) * span;
     for (int c = 0; c < columns; ++c)
       row[c] += ku[c];

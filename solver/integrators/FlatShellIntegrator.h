@@ -34,6 +34,10 @@ public:
   int GetRecordKind(int family) const override;
   // Local shape derivatives and J⁻¹ at the last evaluated point; |det J|.
   virtual double ComputeLocalJacobian(TMatrix& derivatives, TMatrix& inverse);
+  // The same from natural derivatives kept from an evaluation (rows of ξ
+  // and η, `functions` long).
+  double ComputeLocalJacobianFrom(const double* xi, const double* eta, int functions, TMatrix& derivatives,
+                                  TMatrix& inverse);
 
   // Global to local element freedoms, offset included.
   const TMatrix& Transformation() const { return m_T; }
@@ -52,9 +56,10 @@ protected:
   // The discrete Kirchhoff coefficients of the sides; false for a side of
   // no length.
   bool ComputeKirchhoffCoefficients();
-  // Hd and Bb at a point from the derivatives of the shape with mid-side
-  // nodes (corners, then the mid-side of side k at Nodes + k).
-  void FormBendingStrainMatrix(int point, const TMatrix& sideDerivatives);
+  // Hd and Bb at a point from the natural derivatives of the shape with
+  // mid-side nodes (corners, then the mid-side of side k at Nodes + k), a
+  // row for each of ξ and η.
+  void FormBendingStrainMatrix(int point, const double* xi, const double* eta);
   // The membrane and bending blocks in local axes, m_km and m_kb, with
   // the foundation and the edge springs; m_km only sized, not formed,
   // without the membrane.
@@ -65,9 +70,8 @@ protected:
   void AddLocalVector(const TVector& local, TMatrix& load, int column, TMatrix* nodalForces = nullptr);
   void GrowShellTables(int count);
 
-  std::vector<TMatrix> m_bending;   // Bb, 3 x 3N: w, θx, θy per node
-  std::vector<TMatrix> m_rotations; // Hd, 4 x 3N
-  std::vector<TMatrix> m_membrane;  // Bm, 3 x 3N: u, v, θz per node
+  std::vector<TMatrix> m_bending;  // Bb, 3 x 3N: w, θx, θy per node
+  std::vector<TMatrix> m_membrane; // Bm, 3 x 3N: u, v, θz per node
   std::vector<TMatrix> m_inverseJacobians;
   double m_local[Nodes][3] = {};
   double m_a[Nodes] = {}, m_b[Nodes] = {}, m_c[Nodes] = {}, m_d[Nodes] = {}, m_e[Nodes] = {};
@@ -77,6 +81,9 @@ protected:
   // ShiftMidSurface leave it.
   bool m_blockFrame = false;
   bool m_unturnedFrame = false;
+  // Whether T holds +0 outside its blocks, as its Resize left it (no
+  // offset since).
+  bool m_zerosOutsideBlocks = false;
   TMatrix m_Dm;
   TMatrix m_Db;
   // Work matrices kept between elements: the bending and membrane blocks
@@ -85,7 +92,6 @@ protected:
   TMatrix m_km;
   TMatrix m_kl;
   TMatrix m_klT;
-  TMatrix m_jacobian;
 
 private:
   // Whether the bound element's tables have the shapes the cases-together

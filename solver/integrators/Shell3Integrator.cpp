@@ -49,7 +49,7 @@ bool TFemTri3Integrator::Prepare(TFemElement* element, TFemProblem* problem)
       Unbind();
       return false;
     }
-    FormBendingStrainMatrix(i, m_quadratic->Derivatives());
+    FormBendingStrainMatrix(i, m_quadratic->Derivatives()[0], m_quadratic->Derivatives()[1]);
     FormShapeMatrix(m_N[i]);
     FormMembraneStrainMatrix(i);
   }

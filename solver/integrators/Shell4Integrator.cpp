@@ -48,6 +48,27 @@ void TFemShapeInPlane4::Evaluate(const double* p)
   }
 }
 
+// ------------------------------------------------------- rule points
+
+void TRuleEvaluations::Fit(TFemShape& shape, const TFemIntegrPoint& rule)
+{
+  const size_t coordinates = 3 * static_cast<size_t>(rule.Count());
+  const double* points = rule.GetPoint(0);
+  if (&shape == m_shape && typeid(shape) == *m_type && m_points.size() == coordinates &&
+      std::equal(m_points.begin(), m_points.end(), points))
+    return;
+  m_shape = &shape;
+  m_type = &typeid(shape);
+  m_points.assign(points, points + coordinates);
+  m_size = static_cast<size_t>(shape.EvaluationSize());
+  m_functions = shape.FunctionCount();
+  m_saved.resize(m_size * static_cast<size_t>(rule.Count()));
+  for (int i = 0; i < rule.Count(); ++i) {
+    shape.Evaluate(rule.GetPoint(i));
+    shape.SaveEvaluation(m_saved.data() + static_cast<size_t>(i) * m_size);
+  }
+}
+
 // ------------------------------------------------------------- binding
 
 TFemQuad4Integrator::TFemQuad4Integrator() : m_sideShape(std::make_unique<TFemShapeInPlane4>()) {}
@@ -70,19 +91,31 @@ bool TFemQuad4Integrator::Prepare(TFemElement* element, TFemProblem* problem)
     Unbind();
     return false;
   }
-  for (int i = 0; i < count; ++i) {
-    const double* point = rule.GetPoint(i);
-    m_mainShape->Evaluate(point);
-    m_serendipity->Evaluate(point);
-    m_sideShape->Evaluate(point);
-    m_factors[i] = ComputeLocalJacobian(m_G[i], m_inverseJacobians[i]);
-    if (!(m_factors[i] > 0.0)) {
-      Unbind();
-      return false;
-    }
+  // The shapes are read from the kept values and left as the last point
+  // leaves them.
+  TFemShape* shapes[3] = {m_mainShape, m_serendipity, m_sideShape.get()};
+  for (int s = 0; s < 3; ++s)
+    m_pointShapes[s].Fit(*shapes[s], rule);
+  const TRuleEvaluations &main = m_pointShapes[0], &serendipity = m_pointShapes[1];
+  const int functions = m_mainShape->FunctionCount();
+  bool formed = true;
+  int i = 0;
+  for (; i < count; ++i) {
+    m_factors[i] = ComputeLocalJacobianFrom(main.Derivatives(i, 0), main.Derivatives(i, 1), functions, m_G[i],
+                                            m_inverseJacobians[i]);
+    formed = m_factors[i] > 0.0;
+    if (!formed)
+      break;
     FormMembraneStrainMatrix(i);
-    FormBendingStrainMatrix(i, m_serendipity->Derivatives());
-    FormShapeMatrix(m_N[i]);
+    FormBendingStrainMatrix(i, serendipity.Derivatives(i, 0), serendipity.Derivatives(i, 1));
+    FormShapeMatrix(m_N[i], main.At(i));
+  }
+  const int last = std::min(i, count - 1);
+  for (int s = 0; s < 3; ++s)
+    m_pointShapes[s].Load(*shapes[s], last);
+  if (!formed) {
+    Unbind();
+    return false;
   }
   CorrectDrillingStrains();
   return true;
@@ -121,24 +154,32 @@ bool TFemQuad4Integrator::ComputeDkqCoefficients()
 
 void TFemQuad4Integrator::FormMembraneStrainMatrix(int i)
 {
-  TMatrix& side = m_sideDerivatives;
-  MultiplyMatrices(m_inverseJacobians[i], m_sideShape->Derivatives(), side);
+  // The side functions' derivatives in local axes.
+  const TMatrix& inverse = m_inverseJacobians[i];
+  double side[2][kNodes];
+  for (int r = 0; r < 2; ++r) {
+    const double row[2] = {inverse(r, 0), inverse(r, 1)};
+    MultiplyRowOf2(row, m_pointShapes[2].Derivatives(i, 0), m_pointShapes[2].Derivatives(i, 1), kNodes,
+                   side[r]);
+  }
   const TMatrix& g = m_G[i];
   TMatrix& bm = m_membrane[i];
-  bm.Resize(3, kPartFreedoms);
+  FitShape(bm, 3, kPartFreedoms);
   for (int k = 0; k < kNodes; ++k) {
     const int previous = (k + 3) % kNodes, next = (k + 1) % kNodes;
     double a[2], s[2];
     for (int r = 0; r < 2; ++r) {
-      a[r] = side(r, k) * m_cs[previous] - side(r, next) * m_cs[k];
-      s[r] = side(r, k) * m_ss[previous] - side(r, next) * m_ss[k];
+      a[r] = side[r][k] * m_cs[previous] - side[r][next] * m_cs[k];
+      s[r] = side[r][k] * m_ss[previous] - side[r][next] * m_ss[k];
     }
     bm(0, 3 * k) = g(0, k);
+    bm(0, 3 * k + 1) = 0.0;
+    bm(0, 3 * k + 2) = a[0];
+    bm(1, 3 * k) = 0.0;
     bm(1, 3 * k + 1) = g(1, k);
+    bm(1, 3 * k + 2) = s[1];
     bm(2, 3 * k) = g(1, k);
     bm(2, 3 * k + 1) = g(0, k);
-    bm(0, 3 * k + 2) = a[0];
-    bm(1, 3 * k + 2) = s[1];
     bm(2, 3 * k + 2) = a[1] + s[0];
   }
 }
@@ -146,37 +187,55 @@ void TFemQuad4Integrator::FormMembraneStrainMatrix(int i)
 void TFemQuad4Integrator::CorrectDrillingStrains()
 {
   // The drilling columns lose their mean over the element, so that the
-  // rotations add no constant strain.
+  // rotations add no constant strain. The other columns would lose +0,
+  // which leaves them as they are.
   const TFemIntegrPoint& rule = *StiffnessRule();
-  TMatrix& mean = m_drillingMean;
-  mean.Resize(3, kPartFreedoms);
+  double mean[3][kNodes] = {};
   double area = 0.0;
   for (int i = 0; i < rule.Count(); ++i) {
     area += m_factors[i];
+    const double w = rule.GetWeight(i) * m_factors[i];
     for (int r = 0; r < 3; ++r)
       for (int k = 0; k < kNodes; ++k)
-        mean(r, 3 * k + 2) += rule.GetWeight(i) * m_factors[i] * m_membrane[i](r, 3 * k + 2);
+        mean[r][k] += w * m_membrane[i](r, 3 * k + 2);
   }
-  ScaleMatrixInPlace(1.0 / area, mean);
+  const double scale = 1.0 / area;
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < kNodes; ++k)
+      mean[r][k] = scale * mean[r][k];
   for (int i = 0; i < rule.Count(); ++i)
-    SubtractMatrix(mean, m_membrane[i]);
+    for (int r = 0; r < 3; ++r)
+      for (int k = 0; k < kNodes; ++k)
+        m_membrane[i](r, 3 * k + 2) = m_membrane[i](r, 3 * k + 2) - mean[r][k];
 }
 
 // ------------------------------------------------------------ matrices
 
 void TFemQuad4Integrator::AddFoundationStiffness(TMatrix& kb)
 {
-  double coordinates[3 * kNodes];
-  for (int k = 0; k < kNodes; ++k)
-    std::copy(m_local[k], m_local[k] + 3, coordinates + 3 * k);
+  // The area factor as SurfaceMeasure forms it, from the shape's values at
+  // the rule's points kept once.
+  m_foundationShapes.Fit(*m_mainShape, m_foundationRule);
+  const int functions = m_mainShape->FunctionCount();
   for (int q = 0; q < m_foundationRule.Count(); ++q) {
-    double point[3], area = 0.0;
-    m_mainShape->SurfaceMeasure(coordinates, kNodes, m_foundationRule.GetPoint(q), point, area, nullptr);
+    const double* values = m_foundationShapes.At(q);
+    const double* d0 = values + functions;
+    const double* d1 = values + 2 * functions;
+    double t1[3] = {0, 0, 0}, t2[3] = {0, 0, 0}, n[3];
+    for (int k = 0; k < kNodes; ++k)
+      for (int i = 0; i < 3; ++i) {
+        t1[i] += d0[k] * m_local[k][i];
+        t2[i] += d1[k] * m_local[k][i];
+      }
+    CrossProduct(t1, t2, n);
+    const double area = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     const double c = m_foundationRule.GetWeight(q) * m_foundationModulus * area;
     for (int i = 0; i < kNodes; ++i)
       for (int j = 0; j < kNodes; ++j)
-        kb(3 * i, 3 * j) += c * m_mainShape->Value(i) * m_mainShape->Value(j);
+        kb(3 * i, 3 * j) += c * values[i] * values[j];
   }
+  // As the last point's SurfaceMeasure left the shape.
+  m_foundationShapes.Load(*m_mainShape, m_foundationRule.Count() - 1);
 }
 
 void TFemQuad4Integrator::AddEdgeSupportStiffness(TMatrix& km)

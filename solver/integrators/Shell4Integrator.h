@@ -6,6 +6,8 @@
 #pragma once
 
 #include <memory>
+#include <typeinfo>
+#include <vector>
 
 #include "solver/elements/IntegrPoint.h"
 #include "solver/elements/Shape.h"
@@ -19,6 +21,29 @@ class TFemShapeInPlane4 : public TFemShape {
 public:
   TFemShapeInPlane4();
   void Evaluate(const double* point) override;
+};
+
+// A shape's evaluations at the points of a rule, made once: every plate
+// evaluates the same points.
+class TRuleEvaluations {
+public:
+  // Evaluates the shape at the rule's points unless they are held for this
+  // shape and these points.
+  void Fit(TFemShape& shape, const TFemIntegrPoint& rule);
+  // The shape put in the state its Evaluate at point i leaves.
+  void Load(TFemShape& shape, int i) const { shape.LoadEvaluation(At(i)); }
+  // Point i's values, then its derivatives row by row.
+  const double* At(int i) const { return m_saved.data() + static_cast<size_t>(i) * m_size; }
+  // Point i's derivatives along natural coordinate d.
+  const double* Derivatives(int i, int d) const { return At(i) + m_functions * (1 + d); }
+
+private:
+  const TFemShape* m_shape = nullptr;
+  const std::type_info* m_type = nullptr;
+  std::vector<double> m_points;
+  std::vector<double> m_saved;
+  size_t m_size = 0;
+  int m_functions = 0;
 };
 
 class TFemQuad4Integrator : public TFemFlatShellIntegrator<4> {
@@ -49,10 +74,10 @@ private:
   // Drilling factors of sides 0-3.
   double m_cs[4] = {}, m_ss[4] = {};
   TFemGaussPoint m_foundationRule{2, 2, 0};
-  // Work matrices kept between elements: the side functions' derivatives
-  // in local axes at a point, the mean of the drilling columns.
-  TMatrix m_sideDerivatives;
-  TMatrix m_drillingMean;
+  // The main, the serendipity and the side shapes at the stiffness rule's
+  // points; the main shape at the foundation rule's.
+  TRuleEvaluations m_pointShapes[3];
+  TRuleEvaluations m_foundationShapes;
 };
 
 } // namespace Tarq

@@ -1,8 +1,12 @@
 // Built with -ffp-contract=off: a fused multiply-add would round once where
-// the one-case road rounds twice. The AVX copies are the same source
-// compiled for wider lanes; lane-wise IEEE arithmetic in the same order
-// gives the same bits.
+// the one-case road rounds twice. Every kernel is one body written on a
+// vector of lanes, compiled for 128-bit lanes (every x86-64), 256-bit (AVX)
+// and 512-bit (AVX-512F); lane-wise IEEE arithmetic in the same order gives
+// the same bits at any width. The bodies hold their sums in vectors so that
+// the compiler keeps them in registers instead of choosing its own shuffles.
 #include "solver/integrators/ShellCaseKernels.h"
+
+#include "solver/integrators/CaseLanes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,29 +16,42 @@ namespace Tarq {
 
 namespace {
 
-std::atomic<bool> wideAllowed{true};
+using namespace Lanes;
 
-bool UseWideLanes()
+std::atomic<int> laneLimit{512};
+
+int AvailableLaneBits()
 {
-  static const bool available = __builtin_cpu_supports("avx");
-  return available && wideAllowed.load(std::memory_order_relaxed);
+  static const int bits = __builtin_cpu_supports("avx512f") ? 512 : __builtin_cpu_supports("avx") ? 256 : 128;
+  return bits;
 }
 
-// Bit i set when row i of u holds a value other than zero in the group of
-// lanes from c0; every bit for more rows than the mask has. A term whose
-// case value is zero changes no sum (the sums start at +0, and x + ±0 is x
-// for every x but -0, which no sum of them can reach), so such rows are
-// left out of the products: the slab's restrained membrane freedoms are
-// zero in every case.
+int LaneBits()
+{
+  return std::min(AvailableLaneBits(), laneLimit.load(std::memory_order_relaxed));
+}
+
+size_t At(int row, int span, int c0)
+{
+  return static_cast<size_t>(row) * span + c0;
+}
+
+// Bit i set when row i of u holds a value other than zero in the lanes of
+// V from c0; every bit for more rows than the mask has. A term whose case
+// value is zero changes no sum (the sums start at +0, and x + ±0 is x for
+// every x but -0, which no sum of them can reach), so such rows are left
+// out of the products: the slab's restrained membrane freedoms are zero in
+// every case.
+template <class V>
 [[gnu::always_inline]] inline uint32_t LiveRows(const double* u, int rows, int span, int c0)
 {
   if (rows > 32)
     return ~uint32_t{0};
   uint32_t live = 0;
   for (int i = 0; i < rows; ++i) {
-    const double* ui = u + static_cast<size_t>(i) * span + c0;
+    const double* ui = u + At(i, span, c0);
     bool any = false;
-    for (int l = 0; l < kCaseLanes; ++l)
+    for (int l = 0; l < kWidth<V>; ++l)
       any |= ui[l] != 0.0;
     live |= static_cast<uint32_t>(any) << i;
   }
@@ -46,220 +63,227 @@ bool UseWideLanes()
   return row >= 32 || ((live >> row) & 1u) != 0;
 }
 
-// Each lane's four running sums as DotProduct ends them.
-[[gnu::always_inline]] inline void StoreSums(const double (&sum)[4][kCaseLanes], double* o)
+// Four running sums as DotProduct ends them.
+template <class V> [[gnu::always_inline]] inline void StoreSums(const V (&sum)[4], double* o)
 {
-  for (int l = 0; l < kCaseLanes; ++l)
-    o[l] = (sum[0][l] + sum[1][l]) + (sum[2][l] + sum[3][l]);
+  const V total = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+  Store(o, total);
 }
 
-[[gnu::always_inline]] inline void ProductBody(int span, const double* u, const TMatrix& a, double* out)
+template <class V>
+[[gnu::always_inline]] inline void ProductBody(int span, const double* u, const TMatrix& a, double* out,
+                                               int from, int to)
 {
   const int rows = a.Rows(), cols = a.Cols();
-  for (int c0 = 0; c0 < span; c0 += kCaseLanes) {
-    const uint32_t live = LiveRows(u, cols, span, c0);
+  for (int c0 = from; c0 < to; c0 += kWidth<V>) {
+    const uint32_t live = LiveRows<V>(u, cols, span, c0);
     for (int r = 0; r < rows; ++r) {
       const double* ar = a[r];
-      double sum[4][kCaseLanes] = {};
+      V sum[4] = {};
       int i = 0;
       for (; i + 4 <= cols; i += 4)
         for (int k = 0; k < 4; ++k) {
           if (!Live(live, i + k))
             continue;
-          const double ark = ar[i + k];
-          const double* uk = u + static_cast<size_t>(i + k) * span + c0;
-          for (int l = 0; l < kCaseLanes; ++l)
-            sum[k][l] += ark * uk[l];
+          V uk;
+          Load(uk, u + At(i + k, span, c0));
+          sum[k] += ar[i + k] * uk;
         }
       for (; i < cols; ++i) {
         if (!Live(live, i))
           continue;
-        const double* ui = u + static_cast<size_t>(i) * span + c0;
-        for (int l = 0; l < kCaseLanes; ++l)
-          sum[0][l] += ar[i] * ui[l];
+        V ui;
+        Load(ui, u + At(i, span, c0));
+        sum[0] += ar[i] * ui;
       }
-      StoreSums(sum, out + static_cast<size_t>(r) * span + c0);
+      StoreSums(sum, out + At(r, span, c0));
     }
   }
 }
 
 // ProductBody for a row-major a of a known width: every term is taken (a
-// term of a zero case value adds a zero, which leaves the sum as it is), so
-// that the loops unroll whole.
-template <int Cols>
+// term of a zero case value adds a zero, which leaves the sum as it is), and
+// the case values of a group of lanes are read once for every row.
+template <class V, int Cols>
 [[gnu::always_inline]] inline void RowsProductBody(int rows, const double* a, int span, const double* u,
-                                                   double* out)
+                                                   double* out, int from, int to)
 {
   constexpr int grouped = Cols / 4 * 4;
-  for (int c0 = 0; c0 < span; c0 += kCaseLanes)
+  for (int c0 = from; c0 < to; c0 += kWidth<V>) {
+    V uc[Cols];
+    for (int i = 0; i < Cols; ++i)
+      Load(uc[i], u + At(i, span, c0));
     for (int r = 0; r < rows; ++r) {
       const double* ar = a + static_cast<size_t>(r) * Cols;
-      double sum[4][kCaseLanes] = {};
+      V sum[4] = {};
       for (int i = 0; i < grouped; i += 4)
-        for (int k = 0; k < 4; ++k) {
-          const double ark = ar[i + k];
-          const double* uk = u + static_cast<size_t>(i + k) * span + c0;
-          for (int l = 0; l < kCaseLanes; ++l)
-            sum[k][l] += ark * uk[l];
-        }
-      for (int i = grouped; i < Cols; ++i) {
-        const double* ui = u + static_cast<size_t>(i) * span + c0;
-        for (int l = 0; l < kCaseLanes; ++l)
-          sum[0][l] += ar[i] * ui[l];
-      }
-      StoreSums(sum, out + static_cast<size_t>(r) * span + c0);
+        for (int k = 0; k < 4; ++k)
+          sum[k] += ar[i + k] * uc[i + k];
+      for (int i = grouped; i < Cols; ++i)
+        sum[0] += ar[i] * uc[i];
+      StoreSums(sum, out + At(r, span, c0));
     }
+  }
 }
 
 // N, when not 0, is a's order known in advance: every term is then taken,
 // as in RowsProductBody, and the loops unroll.
-template <int N>
-[[gnu::always_inline]] inline void BlockProductBody(int span, const double* u, const TMatrix& a, double* out)
+template <class V, int N>
+[[gnu::always_inline]] inline void BlockProductBody(int span, const double* u, const TMatrix& a, double* out,
+                                                    int from, int to)
 {
   const int rows = N != 0 ? N : a.Rows(), cols = N != 0 ? N : a.Cols();
   // Columns past the last whole group of four are summed into the first
   // running sum, as ProductBody's tail does.
   const int grouped = cols / 4 * 4;
-  for (int c0 = 0; c0 < span; c0 += kCaseLanes) {
-    const uint32_t live = N != 0 ? ~uint32_t{0} : LiveRows(u, cols, span, c0);
+  for (int c0 = from; c0 < to; c0 += kWidth<V>) {
+    const uint32_t live = N != 0 ? ~uint32_t{0} : LiveRows<V>(u, cols, span, c0);
     for (int r = 0; r < rows; ++r) {
       const double* ar = a[r];
-      double sum[4][kCaseLanes] = {};
+      V sum[4] = {};
       const int end = std::min(cols, r / 3 * 3 + 3);
       for (int i = r / 3 * 3; i < end; ++i) {
         if (!Live(live, i))
           continue;
-        const double ari = ar[i];
-        const double* ui = u + static_cast<size_t>(i) * span + c0;
-        double* s = sum[i < grouped ? i % 4 : 0];
-        for (int l = 0; l < kCaseLanes; ++l)
-          s[l] += ari * ui[l];
+        V ui;
+        Load(ui, u + At(i, span, c0));
+        sum[i < grouped ? i % 4 : 0] += ar[i] * ui;
       }
-      StoreSums(sum, out + static_cast<size_t>(r) * span + c0);
+      StoreSums(sum, out + At(r, span, c0));
     }
   }
 }
 
-template <int N>
+template <class V, int N>
 [[gnu::always_inline]] inline void TransposedBlockBody(int span, const double* f, const TMatrix& a,
-                                                       double* out)
+                                                       double* out, int from, int to)
 {
   const int rows = N != 0 ? N : a.Rows(), cols = N != 0 ? N : a.Cols();
-  for (int c0 = 0; c0 < span; c0 += kCaseLanes) {
-    const uint32_t live = N != 0 ? ~uint32_t{0} : LiveRows(f, rows, span, c0);
+  for (int c0 = from; c0 < to; c0 += kWidth<V>) {
+    const uint32_t live = N != 0 ? ~uint32_t{0} : LiveRows<V>(f, rows, span, c0);
     for (int c = 0; c < cols; ++c) {
-      double sum[kCaseLanes] = {};
+      V sum = {};
       const int end = std::min(rows, c / 3 * 3 + 3);
       for (int r = c / 3 * 3; r < end; ++r) {
         if (!Live(live, r))
           continue;
-        const double arc = a(r, c);
-        const double* fr = f + static_cast<size_t>(r) * span + c0;
-        for (int l = 0; l < kCaseLanes; ++l)
-          sum[l] += arc * fr[l];
+        V fr;
+        Load(fr, f + At(r, span, c0));
+        sum += a(r, c) * fr;
       }
-      std::copy(sum, sum + kCaseLanes, out + static_cast<size_t>(c) * span + c0);
+      Store(out + At(c, span, c0), sum);
     }
   }
 }
 
 // Points and Nodes, when not 0, are the rule's and the extrapolation's
 // sizes known in advance (the loops then unroll).
-template <int Points, int Nodes>
-[[gnu::always_inline]] inline void StressBody(const ShellCaseStresses& in, double* out)
+template <class V, int Points, int Nodes>
+[[gnu::always_inline]] inline void StressBody(const ShellCaseStresses& in, double* out, int from, int to)
 {
-  constexpr int L = kCaseLanes;
   const int span = in.span;
   const int points = Points != 0 ? Points : std::min(in.points, 4);
   const int nodes = Nodes != 0 ? Nodes : std::min(in.nodes, 4);
-  const double* Dm = in.membraneElasticity;
-  const double* Db = in.bendingElasticity;
-  auto at = [span](int r, int c0) { return static_cast<size_t>(r) * span + c0; };
-  for (int c0 = 0; c0 < span; c0 += L) {
-    double moments[4][3][L];
-    const double* tf = in.curvatureFree + c0;
+  // The tables copied where the stores to out cannot reach them, so that
+  // the compiler need not read them again after each store.
+  double Dm[9], Db[9], E[16], G[32];
+  std::copy(in.membraneElasticity, in.membraneElasticity + 9, Dm);
+  std::copy(in.bendingElasticity, in.bendingElasticity + 9, Db);
+  std::copy(in.extrapolation, in.extrapolation + nodes * points, E);
+  std::copy(in.gradients, in.gradients + 2 * nodes * points, G);
+  const double* curvatureFree = in.curvatureFree;
+  const double* curvatures = in.curvatures;
+  const double* membraneStrains = in.membraneStrains;
+  const double* membraneFree = in.membraneFree;
+  const bool still = in.membraneStill;
+  const double tb = in.bendingThickness;
+  for (int c0 = from; c0 < to; c0 += kWidth<V>) {
+    V moments[4][3];
+    V tf;
+    Load(tf, curvatureFree + c0);
     for (int i = 0; i < points; ++i) {
-      const double* e = in.membraneStrains + at(3 * i, c0);
-      const double* kappa = in.curvatures + at(3 * i, c0);
-      const double* mf = in.membraneFree + at(i, c0);
+      // The curvatures less the free thermal curvature, which bends the
+      // two normal directions and not the twist.
+      V kappa[3];
+      for (int k = 0; k < 3; ++k)
+        Load(kappa[k], curvatures + At(3 * i + k, span, c0));
+      kappa[0] -= tf;
+      kappa[1] -= tf;
       for (int r = 0; r < 3; ++r) {
-        double* sigma = out + at(8 * i + r, c0);
-        double* m = out + at(8 * i + 3 + r, c0);
-        for (int l = 0; l < L; ++l) {
-          double b = 0.0;
-          for (int k = 0; k < 3; ++k)
-            b += Db[3 * r + k] * (kappa[static_cast<size_t>(k) * span + l] - (k < 2 ? tf[l] : 0.0));
-          m[l] = b;
-          moments[i][r][l] = b;
-        }
-        // Each term of a still membrane is D (+0 - +0), and their sum +0.
-        if (in.membraneStill) {
-          std::fill(sigma, sigma + L, 0.0);
-          continue;
-        }
-        for (int l = 0; l < L; ++l) {
-          double s = 0.0;
-          for (int k = 0; k < 3; ++k)
-            s += Dm[3 * r + k] * (e[static_cast<size_t>(k) * span + l] - (k < 2 ? mf[l] : 0.0));
-          sigma[l] = s;
-        }
+        V b = {};
+        for (int k = 0; k < 3; ++k)
+          b += Db[3 * r + k] * kappa[k];
+        Store(out + At(8 * i + 3 + r, span, c0), b);
+        moments[i][r] = b;
+      }
+      // Each term of a still membrane is D (+0 - +0), and their sum +0.
+      if (still) {
+        const V zero = {};
+        for (int r = 0; r < 3; ++r)
+          Store(out + At(8 * i + r, span, c0), zero);
+        continue;
+      }
+      V strain[3], mf;
+      Load(mf, membraneFree + At(i, span, c0));
+      for (int k = 0; k < 3; ++k)
+        Load(strain[k], membraneStrains + At(3 * i + k, span, c0));
+      strain[0] -= mf;
+      strain[1] -= mf;
+      for (int r = 0; r < 3; ++r) {
+        V s = {};
+        for (int k = 0; k < 3; ++k)
+          s += Dm[3 * r + k] * strain[k];
+        Store(out + At(8 * i + r, span, c0), s);
       }
     }
     // The moments extrapolated to the nodes, then their gradients at the
-    // points.
-    double nodal[4][3][L] = {};
-    for (int n = 0; n < nodes; ++n)
-      for (int k = 0; k < points; ++k)
-        if (const double e = in.extrapolation[n * points + k]; e != 0.0)
-          for (int j = 0; j < 3; ++j)
-            for (int l = 0; l < L; ++l)
-              nodal[n][j][l] += e * moments[k][j][l];
-    const double tb = in.bendingThickness;
-    for (int i = 0; i < points; ++i) {
-      double gradient[2][3][L] = {};
-      const double* G = in.gradients + 2 * nodes * i;
-      for (int r = 0; r < 2; ++r)
-        for (int n = 0; n < nodes; ++n)
-          if (const double g = G[r * nodes + n]; g != 0.0)
-            for (int j = 0; j < 3; ++j)
-              for (int l = 0; l < L; ++l)
-                gradient[r][j][l] += g * nodal[n][j][l];
-      double* qx = out + at(8 * i + 6, c0);
-      double* qy = out + at(8 * i + 7, c0);
-      for (int l = 0; l < L; ++l) {
-        qx[l] = (gradient[0][0][l] + gradient[1][2][l]) / tb;
-        qy[l] = (gradient[0][2][l] + gradient[1][1][l]) / tb;
+    // points: a moment at a time, to hold few vectors at once. Of the
+    // gradients, the shear forces take d/dx of mx and mxy and d/dy of my
+    // and mxy.
+    V dmx[4], dmy[4];
+    for (int j = 0; j < 3; ++j) {
+      V nodal[4] = {};
+      for (int n = 0; n < nodes; ++n)
+        for (int k = 0; k < points; ++k)
+          if (const double e = E[n * points + k]; e != 0.0)
+            nodal[n] += e * moments[k][j];
+      for (int i = 0; i < points; ++i) {
+        const double* Gi = G + 2 * nodes * i;
+        // d/dx (r 0) of mx and mxy, d/dy (r 1) of my and mxy.
+        V gradient[2] = {};
+        for (int r = 0; r < 2; ++r) {
+          if ((j == 0 && r == 1) || (j == 1 && r == 0))
+            continue;
+          for (int n = 0; n < nodes; ++n)
+            if (const double g = Gi[r * nodes + n]; g != 0.0)
+              gradient[r] += g * nodal[n];
+        }
+        if (j == 0) {
+          dmx[i] = gradient[0];
+        } else if (j == 1) {
+          dmy[i] = gradient[1];
+        } else {
+          const V qx = (dmx[i] + gradient[1]) / tb;
+          const V qy = (gradient[0] + dmy[i]) / tb;
+          Store(out + At(8 * i + 6, span, c0), qx);
+          Store(out + At(8 * i + 7, span, c0), qy);
+        }
       }
     }
   }
 }
 
-void ProductNarrow(int span, const double* u, const TMatrix& a, double* out)
-{
-  ProductBody(span, u, a, out);
-}
-
-[[gnu::target("avx")]] void ProductWide(int span, const double* u, const TMatrix& a, double* out)
-{
-  ProductBody(span, u, a, out);
-}
-
-void RowsProductNarrow(int rows, int cols, const double* a, int span, const double* u, double* out)
-{
-  if (cols == 12)
-    RowsProductBody<12>(rows, a, span, u, out);
-  else
-    RowsProductBody<9>(rows, a, span, u, out);
-}
-
-[[gnu::target("avx")]] void RowsProductWide(int rows, int cols, const double* a, int span, const double* u,
-                                            double* out)
-{
-  if (cols == 12)
-    RowsProductBody<12>(rows, a, span, u, out);
-  else
-    RowsProductBody<9>(rows, a, span, u, out);
-}
+// One call of a kernel, whatever the width it runs at.
+struct Job {
+  enum Kernel { kProduct, kRowsProduct, kBlockProduct, kTransposedBlock, kStresses } kernel = kProduct;
+  int span = 0;
+  const double* u = nullptr; // the case values multiplied
+  const TMatrix* a = nullptr;
+  int rows = 0, cols = 0; // of rowMajor
+  const double* rowMajor = nullptr;
+  const ShellCaseStresses* stresses = nullptr;
+  double* out = nullptr;
+};
 
 // The T of a Shell4 (24) and of a Shell3 (18) with their order known.
 int KnownOrder(const TMatrix& a)
@@ -268,90 +292,110 @@ int KnownOrder(const TMatrix& a)
 }
 
 // The block product, or its transpose, of a T of known order where it is one.
-template <bool Transposed>
-[[gnu::always_inline]] inline void BlockKernel(int span, const double* u, const TMatrix& a, double* out)
+template <class V, bool Transposed, int N>
+[[gnu::always_inline]] inline void BlockOfOrder(const Job& job, int from, int to)
 {
-  switch (KnownOrder(a)) {
+  if constexpr (Transposed)
+    TransposedBlockBody<V, N>(job.span, job.u, *job.a, job.out, from, to);
+  else
+    BlockProductBody<V, N>(job.span, job.u, *job.a, job.out, from, to);
+}
+
+template <class V, bool Transposed>
+[[gnu::always_inline]] inline void BlockKernel(const Job& job, int from, int to)
+{
+  switch (KnownOrder(*job.a)) {
   case 24:
-    return Transposed ? TransposedBlockBody<24>(span, u, a, out) : BlockProductBody<24>(span, u, a, out);
+    return BlockOfOrder<V, Transposed, 24>(job, from, to);
   case 18:
-    return Transposed ? TransposedBlockBody<18>(span, u, a, out) : BlockProductBody<18>(span, u, a, out);
+    return BlockOfOrder<V, Transposed, 18>(job, from, to);
   default:
-    return Transposed ? TransposedBlockBody<0>(span, u, a, out) : BlockProductBody<0>(span, u, a, out);
+    return BlockOfOrder<V, Transposed, 0>(job, from, to);
   }
 }
 
-void BlockProductNarrow(int span, const double* u, const TMatrix& a, double* out)
+// The job over the lanes from `from` to `to`, in vectors of V.
+template <class V> [[gnu::always_inline]] inline void RunLanes(const Job& job, int from, int to)
 {
-  BlockKernel<false>(span, u, a, out);
+  const int span = job.span;
+  switch (job.kernel) {
+  case Job::kProduct:
+    return ProductBody<V>(span, job.u, *job.a, job.out, from, to);
+  case Job::kRowsProduct:
+    if (job.cols == 12)
+      return RowsProductBody<V, 12>(job.rows, job.rowMajor, span, job.u, job.out, from, to);
+    return RowsProductBody<V, 9>(job.rows, job.rowMajor, span, job.u, job.out, from, to);
+  case Job::kBlockProduct:
+    return BlockKernel<V, false>(job, from, to);
+  case Job::kTransposedBlock:
+    return BlockKernel<V, true>(job, from, to);
+  case Job::kStresses:
+    if (job.stresses->points == 4 && job.stresses->nodes == 4)
+      return StressBody<V, 4, 4>(*job.stresses, job.out, from, to);
+    return StressBody<V, 0, 0>(*job.stresses, job.out, from, to);
+  }
 }
 
-[[gnu::target("avx")]] void BlockProductWide(int span, const double* u, const TMatrix& a, double* out)
+void Run128(const Job& job)
 {
-  BlockKernel<false>(span, u, a, out);
+  RunLanes<Lanes2>(job, 0, job.span);
 }
 
-void TransposedBlockNarrow(int span, const double* f, const TMatrix& a, double* out)
+[[gnu::target("avx")]] void Run256(const Job& job)
 {
-  BlockKernel<true>(span, f, a, out);
+  RunLanes<Lanes4>(job, 0, job.span);
 }
 
-[[gnu::target("avx")]] void TransposedBlockWide(int span, const double* f, const TMatrix& a, double* out)
+// A span of 4 past its groups of 8 ends in 256-bit lanes.
+[[gnu::target("avx512f")]] void Run512(const Job& job)
 {
-  BlockKernel<true>(span, f, a, out);
+  const int whole = job.span / 8 * 8;
+  RunLanes<Lanes8>(job, 0, whole);
+  if (whole < job.span)
+    RunLanes<Lanes4>(job, whole, job.span);
 }
 
-void StressesNarrow(const ShellCaseStresses& in, double* out)
+void Run(const Job& job)
 {
-  if (in.points == 4 && in.nodes == 4)
-    StressBody<4, 4>(in, out);
-  else
-    StressBody<0, 0>(in, out);
-}
-
-[[gnu::target("avx")]] void StressesWide(const ShellCaseStresses& in, double* out)
-{
-  if (in.points == 4 && in.nodes == 4)
-    StressBody<4, 4>(in, out);
-  else
-    StressBody<0, 0>(in, out);
+  switch (LaneBits()) {
+  case 512:
+    return Run512(job);
+  case 256:
+    return Run256(job);
+  default:
+    return Run128(job);
+  }
 }
 
 } // namespace
 
 void ProductOverCases(int span, const double* u, const TMatrix& a, double* out)
 {
-  if (UseWideLanes())
-    ProductWide(span, u, a, out);
-  else
-    ProductNarrow(span, u, a, out);
+  Run({.kernel = Job::kProduct, .span = span, .u = u, .a = &a, .out = out});
 }
 
 bool RowsProductOverCases(int rows, int cols, const double* a, int span, const double* u, double* out)
 {
   if (cols != 12 && cols != 9)
     return false;
-  if (UseWideLanes())
-    RowsProductWide(rows, cols, a, span, u, out);
-  else
-    RowsProductNarrow(rows, cols, a, span, u, out);
+  Run({.kernel = Job::kRowsProduct,
+       .span = span,
+       .u = u,
+       .rows = rows,
+       .cols = cols,
+       .rowMajor = a,
+       .out = out});
   return true;
 }
 
 void BlockProductOverCases(int span, const double* u, const TMatrix& a, double* out)
 {
-  if (UseWideLanes())
-    BlockProductWide(span, u, a, out);
-  else
-    BlockProductNarrow(span, u, a, out);
+  Run({.kernel = Job::kBlockProduct, .span = span, .u = u, .a = &a, .out = out});
 }
 
 void TransposedBlockProductOverCases(int span, const double* f, const TMatrix& a, double* out)
 {
-  if (UseWideLanes())
-    TransposedBlockWide(span, f, a, out);
-  else
-    TransposedBlockNarrow(span, f, a, out);
+  Run({.kernel = Job::kTransposedBlock, .span = span, .u = f, .a = &a, .out = out});
 }
 
 bool HoldsOnlyBlocks(const TMatrix& a)
@@ -382,15 +426,20 @@ bool HoldsIdentityBlocks(const TMatrix& a)
 
 void ShellStressesOverCases(const ShellCaseStresses& in, double* out)
 {
-  if (UseWideLanes())
-    StressesWide(in, out);
-  else
-    StressesNarrow(in, out);
+  Run({.kernel = Job::kStresses, .span = in.span, .stresses = &in, .out = out});
 }
 
 void AllowWideCaseLanes(bool allow)
 {
-  wideAllowed.store(allow, std::memory_order_relaxed);
+  laneLimit.store(allow ? 512 : 128, std::memory_order_relaxed);
+}
+
+bool UseCaseLanes(int bits)
+{
+  if ((bits != 128 && bits != 256 && bits != 512) || bits > AvailableLaneBits())
+    return false;
+  laneLimit.store(bits, std::memory_order_relaxed);
+  return true;
 }
 
 } // namespace Tarq

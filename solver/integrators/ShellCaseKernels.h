@@ -9,7 +9,7 @@
 namespace Tarq {
 
 // Rows of case values are stored for a multiple of this many cases, the
-// last lanes zero.
+// last lanes zero. The kernels take any span that is a multiple of 4.
 constexpr int kCaseLanes = 8;
 
 // out (rows of a by span) = a u, u a row of `span` case values per column
@@ -61,8 +61,12 @@ struct ShellCaseStresses {
 // the moments extrapolated to the nodes.
 void ShellStressesOverCases(const ShellCaseStresses& in, double* out);
 
-// Whether the kernels may use the processor's 256-bit lanes when it has
-// them (the default). The values are the same either way.
+// Whether the kernels may use the processor's widest lanes, 256-bit or
+// 512-bit, when it has them (the default), or only 128-bit ones. The
+// values are the same either way.
 void AllowWideCaseLanes(bool allow);
+// The kernels on lanes of 128, 256 or 512 bits from now on; false, nothing
+// changed, where the processor has no such lanes.
+bool UseCaseLanes(int bits);
 
 } // namespace Tarq

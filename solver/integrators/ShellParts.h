@@ -6,6 +6,28 @@
 
 namespace Tarq {
 
+// Sized rows x cols for a caller that writes every entry: zeroed only when
+// the size changes.
+inline void FitShape(TMatrix& m, int rows, int cols)
+{
+  if (m.Rows() != rows || m.Cols() != cols)
+    m.Resize(rows, cols);
+}
+
+// Row a of a 2 x 2 matrix times the matrix of rows b0 and b1 (n long),
+// summed as MultiplyMatrices sums it: from +0, a's zeros left out.
+inline void MultiplyRowOf2(const double* a, const double* b0, const double* b1, int n, double* out)
+{
+  for (int c = 0; c < n; ++c) {
+    double v = 0.0;
+    if (a[0] != 0.0)
+      v += a[0] * b0[c];
+    if (a[1] != 0.0)
+      v += a[1] * b1[c];
+    out[c] = v;
+  }
+}
+
 // Local freedom of the i-th membrane and bending part value.
 constexpr int MembranePosition(int i)
 {
@@ -52,6 +74,13 @@ template <int N> void AddPartCongruent(const TMatrix& b, const TMatrix& d, doubl
   }
 }
 
+// AddPartCongruent<12> on the processor's widest lanes up to 256 bits,
+// each entry the same bits.
+void AddPartCongruent12(const TMatrix& b, const TMatrix& d, double scale, TMatrix& part);
+// The same on lanes of 128 or 256 bits; false, nothing added, where the
+// processor has no such lanes.
+bool AddPartCongruent12OnLanes(int bits, const TMatrix& b, const TMatrix& d, double scale, TMatrix& part);
+
 // part += Bᵀ (scale D) B
 inline void AddCongruent(const TMatrix& b, const TMatrix& d, double scale, TMatrix& part)
 {
@@ -59,7 +88,7 @@ inline void AddCongruent(const TMatrix& b, const TMatrix& d, double scale, TMatr
   if (b.Rows() == 3 && d.Rows() == 3 && d.Cols() == 3 && (n == 12 || n == 9) && part.Rows() == n &&
       part.Cols() == n) {
     if (n == 12)
-      AddPartCongruent<12>(b, d, scale, part);
+      AddPartCongruent12(b, d, scale, part);
     else
       AddPartCongruent<9>(b, d, scale, part);
     return;

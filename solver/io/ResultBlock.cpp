@@ -206,11 +206,11 @@ int TBlockResult::StartInitialBlock(int block, int area, std::vector<unsigned ch
 }
 
 void TBlockResult::FillInitialBlock(int block, int area, std::vector<unsigned char>& data, size_t upTo,
-                                    int next) const
+                                    int next, int entities) const
 {
   const InitialRecords::Layout& layout = m_initial->Of(area);
   const int first = block * m_blockSize;
-  const int last = std::min(first + m_blockSize, EntityCount());
+  const int last = std::min(first + m_blockSize, entities >= 0 ? entities : EntityCount());
   const auto begin = layout.offsets.begin() + first;
   const int32_t end = *begin + static_cast<int32_t>(data.size());
   // The data so far ends on a record boundary: the next record starts there
@@ -631,7 +631,9 @@ TBlockResult::HeldArea* TBlockResult::FindHeld(int block, int kase)
   // The cases come in turn, so the next case is nearly always held just
   // after the last one found.
   for (size_t n = 0; n < m_held.size(); ++n) {
-    const size_t at = (m_heldHint + n) % m_held.size();
+    size_t at = m_heldHint + n;
+    while (at >= m_held.size())
+      at -= m_held.size();
     if (m_held[at].kase == kase) {
       m_heldHint = at + 1;
       return &m_held[at];
@@ -641,7 +643,7 @@ TBlockResult::HeldArea* TBlockResult::FindHeld(int block, int kase)
 }
 
 unsigned char* TBlockResult::RecordIn(std::vector<unsigned char>& data, const int32_t* table, int entity,
-                                      int block, int kase)
+                                      int block, int kase, int entities)
 {
   if (table == nullptr)
     return nullptr;
@@ -652,32 +654,59 @@ unsigned char* TBlockResult::RecordIn(std::vector<unsigned char>& data, const in
   // A record just copied from the initial records was checked when they
   // were kept.
   const bool copied = data.size() < end && m_initial;
-  if (copied)
-    FillInitialBlock(block, m_setRecord->AreaIndex(kase), data, end, entity);
+  if (copied) {
+    // Most often the record asked for is the very next one: appended here
+    // as FillInitialBlock would.
+    const InitialRecords::Layout& layout = m_initial->Of(m_setRecord->AreaIndex(kase));
+    const std::string* initial =
+        data.size() == static_cast<size_t>(at) && layout.offsets[static_cast<size_t>(entity)] == start
+            ? &m_initial->records[static_cast<size_t>(layout.records[static_cast<size_t>(entity)])]
+            : nullptr;
+    if (initial != nullptr && initial->size() == static_cast<size_t>(size)) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(initial->data());
+      data.insert(data.end(), bytes, bytes + size);
+    } else {
+      FillInitialBlock(block, m_setRecord->AreaIndex(kase), data, end, entity, entities);
+    }
+  }
   if (data.size() < end)
     return nullptr;
   unsigned char* record = data.data() + at;
   if (!copied && !ElementResultView(record).IsConsistent(size))
     return nullptr;
+  // The next entity's record will be copied just after this one, into
+  // memory reserved already: asked for now, it is at hand by then.
+  if (copied && entity + 1 < std::min(entities, (block + 1) * m_blockSize)) {
+    const size_t next = end + static_cast<size_t>(table[entity + 2] - table[entity + 1]);
+    for (size_t line = end; line < next && next <= data.capacity(); line += 64)
+      __builtin_prefetch(data.data() + line, 1);
+    if (end < next && next <= data.capacity())
+      __builtin_prefetch(data.data() + next - 1, 1);
+  }
   return record;
 }
 
 unsigned char* TBlockResult::GetRecord(int entity, int kase)
 {
-  if (entity < 0 || entity >= EntityCount() || kase < 0)
+  const int entities = EntityCount();
+  if (entity < 0 || entity >= entities || kase < 0)
     return nullptr;
-  const int block = entity / m_blockSize;
+  return RecordOf(entity, entity / m_blockSize, kase, entities);
+}
+
+unsigned char* TBlockResult::RecordOf(int entity, int block, int kase, int entities)
+{
   // An area built from the initial records may be empty yet loaded.
   if (block != m_loadedBlock || kase != m_loadedCase || (m_data.empty() && m_blockBytes == 0)) {
     // A case set aside is used where it lies: the element results ask for
     // the cases of a pass in turn, element after element.
     if (block != m_loadedBlock || kase != m_loadedCase)
       if (HeldArea* held = FindHeld(block, kase); held != nullptr && !m_manager->File().IsReadOnly())
-        return RecordIn(held->data, held->table, entity, block, kase);
+        return RecordIn(held->data, held->table, entity, block, kase, entities);
     if (LoadBlock(block, kase) == 0)
       return nullptr;
   }
-  return RecordIn(m_data, m_table, entity, block, kase);
+  return RecordIn(m_data, m_table, entity, block, kase, entities);
 }
 
 bool TBlockResult::GetRecords(int entity, int kase, int count, unsigned char** out)
@@ -686,8 +715,12 @@ bool TBlockResult::GetRecords(int entity, int kase, int count, unsigned char** o
   // area of a record already handed out.
   if (count > m_holdCases && count > 1)
     return false;
+  // As GetRecord case by case, the model asked for its size once.
+  const int entities = EntityCount();
+  const bool known = entity >= 0 && entity < entities;
+  const int block = known ? entity / m_blockSize : -1;
   for (int c = 0; c < count; ++c)
-    out[c] = GetRecord(entity, kase + c);
+    out[c] = known && kase + c >= 0 ? RecordOf(entity, block, kase + c, entities) : nullptr;
   return true;
 }
 

@@ -181,7 +181,10 @@ private:
   // records first when the area is still being built; null when it is not
   // there or malformed.
   unsigned char* RecordIn(std::vector<unsigned char>& data, const int32_t* table, int entity, int block,
-                          int kase);
+                          int kase, int entities);
+  // GetRecord of an entity known to be one of the set's `entities`, in
+  // `block`.
+  unsigned char* RecordOf(int entity, int block, int kase, int entities);
   // Completes an area still being built from the initial records first.
   bool WriteArea(int block, int kase, const int32_t* offsets, std::vector<unsigned char>& data, int bytes);
   // Writes the areas set aside back and forgets them.
@@ -195,9 +198,10 @@ private:
   int StartInitialBlock(int block, int area, std::vector<unsigned char>& data) const;
   // Appends the records that follow those already in data, until it
   // holds upTo bytes or the block ends; `next`, when it is the entity whose
-  // record comes next, spares the search for it.
+  // record comes next, spares the search for it; `entities`, when known,
+  // is EntityCount().
   void FillInitialBlock(int block, int area, std::vector<unsigned char>& data, size_t upTo,
-                        int next = -1) const;
+                        int next = -1, int entities = -1) const;
   // Appends the rest of an area started by StartInitialBlock.
   void CompleteArea(int block, int kase, std::vector<unsigned char>& data, int bytes) const;
   bool WriteReserved();

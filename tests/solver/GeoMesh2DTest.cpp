@@ -583,7 +583,10 @@ TEST(GeoMesh2D, AddNodeWithReuseFindsCoincidentNodes)
       // A new node is not entered into the tree.
       if (tree)
         EXPECT_EQ(mesh.NodeTree()->Size(), 25u);
-      EXPECT_EQ(mesh.AddNode({2, 2, 0}, false), static_cast<int>(mesh.Nodes().size()) - 1);
+      // Added first: the order in which a call's arguments are worked out
+      // is the compiler's.
+      const int added = mesh.AddNode({2, 2, 0}, false);
+      EXPECT_EQ(added, static_cast<int>(mesh.Nodes().size()) - 1);
     }
 }
 

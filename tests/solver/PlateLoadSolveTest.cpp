@@ -269,8 +269,8 @@ TEST_F(PlateLoadSolve, CasesOfLoadsScaledByPowersOfTwoScaleEveryResultExactly)
   }
 }
 
-// The element results of many cases go through kernels of 256-bit lanes
-// when the processor has them and of 128-bit lanes otherwise: both must
+// The element results of many cases go through kernels of the widest lanes
+// the processor has (256 or 512 bits) or of 128-bit lanes: both must
 // write the same file to the byte, for loads in and out of the plane and
 // for heated cases (node temperatures and gradients across the thickness),
 // enough cases that the last group of lanes is partly filled. Each width

@@ -739,6 +739,38 @@ TEST(SolMatrixAssembly, StorageModesGiveTheSameSystemThroughEntryPointers)
   EXPECT_EQ(s.GetEntryPointer(n, 0), nullptr);
 }
 
+TEST(SolMatrixAssembly, ElementMatricesAddTheSameBitsAsEntryByEntry)
+{
+  // The symmetric matrix finds an element's entries by walking its sorted
+  // columns; the sums must be those of adding entry by entry, in the same
+  // order: an equation twice in the element (its diagonal takes both
+  // crossings), an entry the pattern lacks (4, 2), a position outside the
+  // element matrix, zeros and an equation of no row.
+  TMatrix a(5, 5);
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c <= r; ++c)
+      a(r, c) = a(c, r) = (r == 4 && c == 2) ? 0.0 : 0.3 + 0.7 * r - 0.1 * c;
+  TSolSparseMatrix walked, byEntry;
+  LoadDense(walked, a);
+  LoadDense(byEntry, a);
+  const int equations[] = {3, 0, -1, 2, 3, 4, 1};
+  const int active[] = {5, 0, 3, 1, 4, 6};
+  TMatrix element(6, 6);
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j)
+      element(i, j) = (i + 2 * j) % 5 == 0 ? 0.0 : 0.1 * (i + 1) + 0.01 * (j + 1) / 3.0;
+  for (int pass = 0; pass < 2; ++pass)
+    EXPECT_EQ(walked.AddElementMatrix(element, equations, active, 6),
+              byEntry.TSolMatrix::AddElementMatrix(element, equations, active, 6));
+  EXPECT_EQ(walked.GetEntryPointer(4, 2), nullptr);
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c <= r; ++c) {
+      double x = 0.0, y = 0.0;
+      EXPECT_EQ(walked.GetEntry(r, c, x), byEntry.GetEntry(r, c, y));
+      EXPECT_EQ(x, y) << r << "," << c;
+    }
+}
+
 TEST(UMFSparse, ConvectionDiffusionMatchesItsManufacturedSolution)
 {
   // Upwind convection-diffusion on a grid: an unsymmetric M-matrix.
