@@ -1,6 +1,8 @@
 #include "slab/Results.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -88,6 +90,24 @@ void Add(SOrvnMomentTriple& to, const SOrvnMomentTriple& t)
   to.Mxx += t.Mxx;
   to.Myy += t.Myy;
   to.Mxy += t.Mxy;
+}
+
+// a where `take`, else b, without a branch.
+double Pick(bool take, double a, double b)
+{
+  const std::uint64_t mask = 0 - std::uint64_t(take);
+  return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & mask) |
+                               (std::bit_cast<std::uint64_t>(b) & ~mask));
+}
+
+// Add(to, t) where `take`; `to` as it was elsewhere. The signs of a case's
+// moments follow no pattern the processor could foresee: a branch a
+// component would be mispredicted at every other point.
+void AddWhere(bool take, SOrvnMomentTriple& to, const SOrvnMomentTriple& t)
+{
+  to.Mxx = Pick(take, to.Mxx + t.Mxx, to.Mxx);
+  to.Myy = Pick(take, to.Myy + t.Myy, to.Myy);
+  to.Mxy = Pick(take, to.Mxy + t.Mxy, to.Mxy);
 }
 
 // Larger eigenvalue of the symmetric tensor (a, b; b, d).
@@ -336,10 +356,9 @@ int BuildDZEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnDZPair& 
         if (c == 0) {
           pair.Max[i] = x;
           pair.Min[i] = x;
-        } else if (x > 0) {
-          pair.Max[i] += x;
-        } else if (x < 0) {
-          pair.Min[i] += x;
+        } else {
+          pair.Max[i] = Pick(x > 0, pair.Max[i] + x, pair.Max[i]);
+          pair.Min[i] = Pick(x < 0, pair.Min[i] + x, pair.Min[i]);
         }
       }
     }
@@ -359,48 +378,44 @@ int BuildMomentEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnMome
   if (filter == nullptr || !scope.IsValid())
     return 0;
   double* buffer = GetResultBuffers().plateScratch;
-  std::vector<SOrvnMomentTriple> current(size_t(kP * plates));
   for (int c : cases) {
     if (!scope.Set(c))
       return 0;
-    // The corners' smoothed rows hold all three moments: one read a plate
-    // (the same values as a read of each moment alone).
     for (int p = 0; p < plates; ++p) {
+      TPlate* plate = fem.GetPlates()[size_t(p)];
+      // The plate's points, the centroid first: the corners' smoothed rows
+      // hold all three moments (one read), and so does the centroid's record.
+      SOrvnMomentTriple points[kP];
       int count = 0, stride = 0;
-      if (!filter->ReadPlateResults(fem.GetPlates()[size_t(p)], 3, -1, 1, 3, 0, &count, &stride, buffer))
+      if (!filter->ReadPlateResults(plate, 3, -1, 1, 3, 0, &count, &stride, buffer))
         return 0;
       if (count < 0 || count > kP - 1 || stride <= kMomentPositions[2] ||
           count * stride > SResultBuffers::kScratch)
         return 0;
       for (int k = 0; k < count; ++k)
         for (int m = 0; m < 3; ++m)
-          Governing(current[size_t(kP * p + 1 + k)], m) = buffer[k * stride + kMomentPositions[m]];
-    }
-    // The centroid's record holds all three moments: one read a plate.
-    for (int p = 0; p < plates; ++p) {
-      int count = 0, stride = 0;
-      if (!filter->ReadPlateResults(fem.GetPlates()[size_t(p)], 3, kMomentPositions[0], 1, 1, 0, &count,
-                                    &stride, buffer))
+          Governing(points[1 + k], m) = buffer[k * stride + kMomentPositions[m]];
+      int centroid = 0;
+      if (!filter->ReadPlateResults(plate, 3, kMomentPositions[0], 1, 1, 0, &centroid, &stride, buffer))
         return 0;
-      if (count < 1 || stride < 1 || count * stride <= kMomentPositions[2] ||
-          count * stride > SResultBuffers::kScratch)
+      if (centroid < 1 || stride < 1 || centroid * stride <= kMomentPositions[2] ||
+          centroid * stride > SResultBuffers::kScratch)
         return 0;
       for (int m = 0; m < 3; ++m)
-        Governing(current[size_t(kP * p)], m) = buffer[kMomentPositions[m]];
-    }
-    for (size_t i = 0; i < current.size(); ++i) {
-      const SOrvnMomentTriple& t = current[i];
-      if (c == 0) {
-        for (auto& e : set.Env)
-          e[i] = t;
-        continue;
-      }
-      for (int m = 0; m < 3; ++m) {
-        const double v = Governing(t, m);
-        if (v > 0)
-          Add(set.Env[size_t(2 * m)][i], t);
-        else if (v < 0)
-          Add(set.Env[size_t(2 * m + 1)][i], t);
+        Governing(points[0], m) = buffer[kMomentPositions[m]];
+      for (size_t k = 0; k < size_t(kP); ++k) {
+        const size_t i = size_t(kP * p) + k;
+        const SOrvnMomentTriple& t = points[k];
+        if (c == 0) {
+          for (auto& e : set.Env)
+            e[i] = t;
+          continue;
+        }
+        for (int m = 0; m < 3; ++m) {
+          const double v = Governing(t, m);
+          AddWhere(v > 0, set.Env[size_t(2 * m)][i], t);
+          AddWhere(v < 0, set.Env[size_t(2 * m + 1)][i], t);
+        }
       }
     }
     if (proceed && !proceed())

@@ -774,6 +774,21 @@ void TPlateResult::GetNodesAndMean(int plate, int kase, int type, int subType, i
     GetNodeAverage(plate, kase, points, valuesPerPoint, values);
     return;
   }
+  // The smoothing of an envelope asks for the moments in global axes of
+  // every plate of every case: a four-node plate's are formed here with
+  // the evaluator's own sums, in its order, without its general rows.
+  if (type == 3 && (subType == 1 || subType == 2))
+    if (TFemElement* element = ModelElement(*this, kPlateEntities, plate);
+        element != nullptr && element->GetNodeCount() == 4) {
+      unsigned char* record = GetRecord(plate, kase);
+      if (record == nullptr)
+        return;
+      if (BendingQuadNodesAndMean(*element, plate, record, values, meanCodes, mean)) {
+        points = 4;
+        valuesPerPoint = meanValues = 6;
+        return;
+      }
+    }
   PointRows nodes, means;
   bool nodesDone = false, meanDone = false;
   WithEvaluator(plate, kase, type, surface, [&](RecordEvaluator& evaluator) {
@@ -787,6 +802,60 @@ void TPlateResult::GetNodesAndMean(int plate, int kase, int type, int subType, i
     if (rows != 1)
       meanValues = 0;
   }
+}
+
+bool TPlateResult::BendingQuadNodesAndMean(TFemElement& element, int plate, unsigned char* record,
+                                           double* values, int* meanCodes, double* mean)
+{
+  ElementResultView view;
+  view.Attach(&element, record);
+  const int columns = view.GetValuesPerPoint();
+  if (view.Kind() != kPlateStressRecord || view.GetPointCount() != 4 || view.GetNodeCount() != 4 ||
+      columns < 6 || columns > kMaxResultValues)
+    return false;
+  const TMatrix* e = MatrixCache::Get(4, 4);
+  if (e == nullptr || e->Rows() != 4 || e->Cols() != 4)
+    return false;
+  const double* axes = PlateAxes(plate, element);
+  // A plate whose axes are the global ones (a slab's grid): the turn then
+  // gives each nonzero moment back as it is and +0 elsewhere, which is
+  // taken without the products; a zero moment takes the turn, whose zeros
+  // carry signs of their own.
+  const bool global = axes[0] == 1 && axes[1] == 0 && axes[2] == 0 && axes[3] == 0 && axes[4] == 1 &&
+                      axes[5] == 0 && axes[6] == 0 && axes[7] == 0 && axes[8] == 1;
+  auto unchanged = [](double v) { return v != 0 && std::isfinite(v); };
+  // The moments (values 3-5: xx, yy, xy) as a local tensor, turned into
+  // global axes at each point.
+  double at[4][6];
+  for (int i = 0; i < 4; ++i) {
+    const double local[6] = {view.GetValue(i, 3), view.GetValue(i, 4), 0.0, view.GetValue(i, 5), 0.0, 0.0};
+    if (global && unchanged(local[0]) && unchanged(local[1]) && unchanged(local[3])) {
+      const double same[6] = {local[0], local[1], 0.0, local[3], 0.0, 0.0};
+      std::copy_n(same, 6, at[i]);
+    } else {
+      RotateTensorToGlobal(axes, local, at[i]);
+    }
+  }
+  double extrapolation[4][4];
+  for (int a = 0; a < 4; ++a)
+    for (int i = 0; i < 4; ++i)
+      extrapolation[a][i] = (*e)(a, i);
+  for (int a = 0; a < 4; ++a)
+    for (int k = 0; k < 6; ++k) {
+      double sum = 0.0;
+      for (int i = 0; i < 4; ++i)
+        sum += extrapolation[a][i] * at[i][k];
+      values[6 * a + k] = sum;
+    }
+  for (int k = 0; k < 6; ++k) {
+    double sum = 0.0;
+    for (int i = 0; i < 4; ++i)
+      sum += at[i][k];
+    mean[k] = sum / 4;
+    if (meanCodes != nullptr)
+      meanCodes[k] = k;
+  }
+  return true;
 }
 
 const double* TPlateResult::PlateAxes(int plate, TFemElement& element)
@@ -1031,16 +1100,17 @@ bool TSmoothResult::Compute(int kase, int type, int component, int subType, int 
   // same selection are then read from them (an envelope asks for three).
   // A column sums the same values in the same order as a single component.
   const int plates = static_cast<int>(model->plates.size());
-  std::vector<double>& rows = m_rows;
-  std::vector<int>& shapes = m_shapes;
-  rows.clear();
-  shapes.assign(2 * static_cast<size_t>(plates), 0);
   // Each plate's mean comes from the same evaluation: the envelopes that
   // smooth a case read the plates' means of it next.
   m_meanBlock = block;
   m_meanWidths.assign(static_cast<size_t>(plates), 0);
   m_means.resize(static_cast<size_t>(plates) * kMaxResultValues);
   m_meanCodes.resize(static_cast<size_t>(plates) * kMaxResultValues);
+  // Each plate's rows are summed at its nodes as soon as they are formed,
+  // in rows of the widest width a record can give; the sums of every value
+  // are those of a row width known beforehand, in the same plate order.
+  m_valuesPerNode = kMaxResultValues;
+  Reset(static_cast<int>(model->nodes.size()));
   double buffer[kMaxResultPoints * kMaxResultValues];
   for (int j = 0; j < plates; ++j) {
     int points = 0, values = 0;
@@ -1048,22 +1118,19 @@ bool TSmoothResult::Compute(int kase, int type, int component, int subType, int 
     block->GetNodesAndMean(j, kase, type, subType, surface, points, values, buffer,
                            m_meanWidths[static_cast<size_t>(j)], m_meanCodes.data() + at,
                            m_means.data() + at);
-    shapes[2 * static_cast<size_t>(j)] = points;
-    shapes[2 * static_cast<size_t>(j) + 1] = values;
-    rows.insert(rows.end(), buffer, buffer + points * values);
-    m_rowWidth = std::max(m_rowWidth, values);
+    if (model->plates[static_cast<size_t>(j)])
+      AddPlateRows(*model->plates[static_cast<size_t>(j)], points, values, buffer, -1);
+    if (points > 0)
+      m_rowWidth = std::max(m_rowWidth, values);
   }
+  // The rows packed to the width the plates gave.
+  const size_t width = static_cast<size_t>(m_rowWidth);
+  for (size_t node = 0; node < m_counts.size(); ++node)
+    std::copy_n(m_sums.data() + node * kMaxResultValues, width, m_sums.data() + node * width);
+  m_sums.resize(m_counts.size() * width);
   m_wholeRows = true;
   m_holdsMeans = true;
   m_valuesPerNode = m_rowWidth;
-  Reset(static_cast<int>(model->nodes.size()));
-  const double* at = rows.data();
-  for (int j = 0; j < plates; ++j) {
-    const int points = shapes[2 * static_cast<size_t>(j)], values = shapes[2 * static_cast<size_t>(j) + 1];
-    if (model->plates[static_cast<size_t>(j)])
-      AddPlateRows(*model->plates[static_cast<size_t>(j)], points, values, at, -1);
-    at += points * values;
-  }
   Average();
   m_valuesPerNode = component == -1 ? m_rowWidth : 1;
   return true;

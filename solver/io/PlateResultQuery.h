@@ -89,10 +89,6 @@ private:
   int m_rowWidth = 0;
   std::vector<int> m_counts;
   std::vector<double> m_sums;
-  // The plates' rows of the case being smoothed and their shapes, kept
-  // for the next case: a large model's rows take megabytes.
-  std::vector<double> m_rows;
-  std::vector<int> m_shapes;
   // Every plate's mean of that case: its width, values and codes.
   bool m_holdsMeans = false;
   const TPlateResult* m_meanBlock = nullptr;

@@ -93,14 +93,15 @@ int TBlockResult::EntityCount() const
   return std::max(0, model->GetElementCount(m_entityKind));
 }
 
-void TBlockResult::ForgetBlock()
+void TBlockResult::ForgetBlock(bool keepBuffer)
 {
   m_loadedBlock = -1;
   m_loadedCase = -1;
   m_entitiesInBlock = 0;
   m_blockBytes = 0;
   m_table = nullptr;
-  m_data.clear();
+  if (!keepBuffer)
+    m_data.clear();
 }
 
 void TBlockResult::Detach()
@@ -646,7 +647,9 @@ int TBlockResult::LoadBlock(int block, int kase)
   ResultFile& file = m_manager->File();
   if (!file.IsReadOnly() && m_loadedBlock >= 0 && (block != m_loadedBlock || kase != m_loadedCase))
     WriteLoaded();
-  ForgetBlock();
+  // A file being read has no records to build: its areas are read over
+  // the buffer.
+  ForgetBlock(file.IsReadOnly());
   const int n = EntityCount();
   if (block < 0 || static_cast<int64_t>(block) * m_blockSize >= n || !SelectCase(kase))
     return 0;
@@ -965,7 +968,8 @@ bool TNodeResult::PrepareBuffer(bool)
 
 int TNodeResult::LoadBlock(int block, int kase)
 {
-  ForgetBlock();
+  // Read over the buffer: every byte of it that is used is read first.
+  ForgetBlock(true);
   const int nodes = EntityCount();
   if (m_manager == nullptr || m_setRecord == nullptr || block < 0 ||
       static_cast<int64_t>(block) * m_blockSize >= nodes || !SelectCase(kase))
@@ -977,7 +981,8 @@ int TNodeResult::LoadBlock(int block, int kase)
   ResultFile& file = m_manager->File();
   if (area < 0 || bytes <= 0)
     return 0;
-  m_data.resize(static_cast<size_t>(bytes));
+  if (m_data.size() < static_cast<size_t>(bytes))
+    m_data.resize(static_cast<size_t>(bytes));
   if (!file.Seek(area + static_cast<int64_t>(m_blockSize) * block * rowBytes) ||
       !file.Read(m_data.data(), static_cast<size_t>(bytes))) {
     ForgetBlock();

@@ -127,7 +127,9 @@ protected:
   // Whether a case may be asked of the set; time-step sets make the
   // manager select it when it is not the selected one.
   bool SelectCase(int kase);
-  void ForgetBlock();
+  // keepBuffer: the next area is read over the buffer, which keeps its
+  // size (growing it from empty zeroes it only for the read to overwrite).
+  void ForgetBlock(bool keepBuffer = false);
   bool ReadOffsetTable(int64_t area, int64_t fileSize);
   // Writes the loaded area alone back in place.
   bool WriteLoaded();
@@ -213,8 +215,8 @@ private:
   // holds upTo bytes or the block ends; `next`, when it is the entity whose
   // record comes next, spares the search for it; `entities`, when known,
   // is EntityCount().
-  void FillInitialBlock(int block, int area, std::vector<unsigned char>& data, size_t upTo,
-                        int next = -1, int entities = -1) const;
+  void FillInitialBlock(int block, int area, std::vector<unsigned char>& data, size_t upTo, int next = -1,
+                        int entities = -1) const;
   // Appends the rest of an area started by StartInitialBlock.
   void CompleteArea(int block, int kase, std::vector<unsigned char>& data, int bytes) const;
   bool WriteReserved();
@@ -316,6 +318,11 @@ public:
 
 private:
   template <typename Use> void WithEvaluator(int plate, int kase, int type, int surface, Use&& use);
+  // GetNodesAndMean of the moments in global axes of a four-point stress
+  // record of a four-node plate; false for any other record (nothing
+  // written then).
+  bool BendingQuadNodesAndMean(TFemElement& element, int plate, unsigned char* record, double* values,
+                               int* meanCodes, double* mean);
   // The rotation of a plate's frame, formed at its first read: the cases
   // of an envelope read every plate again and again.
   const double* PlateAxes(int plate, TFemElement& element);

@@ -73,6 +73,19 @@ protected:
     ASSERT_EQ(ModelAPI_SetNumLoadCase(s.cases), 0);
   }
 
+  // A fresh model: the 40 × 40 grid turned by `turn` with 50 kN at its
+  // middle node.
+  void LoadedGrid(double turn)
+  {
+    ModelAPI_Close();
+    ASSERT_EQ(ModelAPI_Init(), 0);
+    Slab s;
+    s.divisions = 40;
+    s.turn = turn;
+    Build(s);
+    PointLoad(20, 20, -50e3);
+  }
+
   void Restrain(int node, const std::vector<int>& freedoms)
   {
     ASSERT_EQ(TarqTest::Restrain(node, freedoms), 0);
@@ -218,47 +231,84 @@ TEST_F(StaticSolve, PointLoadOnSlabOnSoilMatchesInfinitePlate)
 // An envelope smooths a case and reads each plate's mean next: the means
 // then come from the smoothing's own evaluation, and must be those read
 // alone, bit for bit, codes included; a mean of another selection is
-// evaluated as before.
+// evaluated as before. The smoothed rows are the plain average, in plate
+// order, of the node values each plate gives alone. On a straight grid and
+// on one turned by 30 degrees (the plates' axes then turn their moments).
 TEST_F(StaticSolve, PlateMeansAfterSmoothingAreTheMeansReadAlone)
 {
-  Slab s;
-  s.divisions = 40;
-  Build(s);
-  PointLoad(20, 20, -50e3);
-  PointLoad(7, 31, -20e3);
-  Solve();
-  const int plates = s.divisions * s.divisions;
-  struct Mean {
-    int points = 0, perPoint = 0;
-    std::vector<int> codes = std::vector<int>(64, -7);
-    std::vector<double> values = std::vector<double>(64, 0.0);
-    bool operator==(const Mean& other) const
-    {
-      return points == other.points && perPoint == other.perPoint && codes == other.codes &&
-             std::memcmp(values.data(), other.values.data(), values.size() * sizeof(double)) == 0;
-    }
-  };
-  // Moments in global axes, and their principal values.
-  auto means = [&](int subType) {
-    std::vector<Mean> all(static_cast<size_t>(plates));
+  for (const double turn : {0.0, M_PI / 6}) {
+    SCOPED_TRACE(turn);
+    LoadedGrid(turn);
+    PointLoad(7, 31, -20e3);
+    Solve();
+    const int n = slab.divisions, plates = n * n;
+    struct Mean {
+      int points = 0, perPoint = 0;
+      std::vector<int> codes = std::vector<int>(64, -7);
+      std::vector<double> values = std::vector<double>(64, 0.0);
+      bool operator==(const Mean& other) const
+      {
+        return points == other.points && perPoint == other.perPoint && codes == other.codes &&
+               std::memcmp(values.data(), other.values.data(), values.size() * sizeof(double)) == 0;
+      }
+    };
+    // Moments in global axes, and their principal values.
+    auto means = [&](int subType) {
+      std::vector<Mean> all(static_cast<size_t>(plates));
+      for (int plate = 0; plate < plates; ++plate) {
+        Mean& m = all[size_t(plate)];
+        EXPECT_EQ(ModelAPI_PlateResult(plate, 3, 0, subType, 0, 1, 0, &m.points, &m.perPoint, m.codes.data(),
+                                       m.values.data()),
+                  0);
+      }
+      return all;
+    };
+    const std::vector<Mean> global = means(1), principal = means(3);
+    ASSERT_EQ(global[20 * 40 + 20].points, 1);
+    ASSERT_GE(global[20 * 40 + 20].perPoint, 3);
+    // The node rows each plate gives alone, summed at the nodes in plate
+    // order, then averaged.
+    const size_t nodes = size_t((n + 1) * (n + 1));
+    std::vector<double> sums(6 * nodes, 0.0);
+    std::vector<int> counts(nodes, 0);
+    auto corners = [&](int plate) {
+      const int i = plate % n, j = plate / n;
+      return std::vector<int>{NodeAt(i, j), NodeAt(i + 1, j), NodeAt(i + 1, j + 1), NodeAt(i, j + 1)};
+    };
     for (int plate = 0; plate < plates; ++plate) {
-      Mean& m = all[size_t(plate)];
-      EXPECT_EQ(ModelAPI_PlateResult(plate, 3, 0, subType, 0, 1, 0, &m.points, &m.perPoint, m.codes.data(),
-                                     m.values.data()),
-                0);
+      int points = 0, perPoint = 0;
+      std::vector<double> rows(1024, 0.0);
+      ASSERT_EQ(ModelAPI_PlateResult(plate, 3, -1, 1, 0, 2, 0, &points, &perPoint, nullptr, rows.data()), 0);
+      ASSERT_EQ(points, 4);
+      ASSERT_EQ(perPoint, 6);
+      const std::vector<int> at = corners(plate);
+      for (int k = 0; k < 4; ++k) {
+        ++counts[size_t(at[size_t(k)])];
+        for (int v = 0; v < 6; ++v)
+          sums[6 * size_t(at[size_t(k)]) + size_t(v)] += rows[size_t(6 * k + v)];
+      }
     }
-    return all;
-  };
-  const std::vector<Mean> global = means(1), principal = means(3);
-  ASSERT_EQ(global[20 * 40 + 20].points, 1);
-  ASSERT_GE(global[20 * 40 + 20].perPoint, 3);
-  int points = 0, perPoint = 0;
-  std::vector<double> smoothed(1024, 0.0);
-  ASSERT_EQ(ModelAPI_PlateResult(0, 3, -1, 1, 0, 3, 0, &points, &perPoint, nullptr, smoothed.data()), 0);
-  ASSERT_EQ(points, 4);
-  EXPECT_TRUE(means(1) == global);
-  EXPECT_TRUE(means(3) == principal);
-  EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
+    for (size_t node = 0; node < nodes; ++node)
+      for (int v = 0; v < 6; ++v)
+        sums[6 * node + size_t(v)] /= counts[node];
+    int mismatched = 0;
+    for (int plate = 0; plate < plates; ++plate) {
+      int points = 0, perPoint = 0;
+      std::vector<double> smoothed(1024, 0.0);
+      ASSERT_EQ(ModelAPI_PlateResult(plate, 3, -1, 1, 0, 3, 0, &points, &perPoint, nullptr, smoothed.data()),
+                0);
+      ASSERT_EQ(points, 4);
+      ASSERT_EQ(perPoint, 6);
+      const std::vector<int> at = corners(plate);
+      for (int k = 0; k < 4; ++k)
+        mismatched +=
+            std::memcmp(&smoothed[size_t(6 * k)], &sums[6 * size_t(at[size_t(k)])], 6 * sizeof(double)) != 0;
+    }
+    EXPECT_EQ(mismatched, 0);
+    EXPECT_TRUE(means(1) == global);
+    EXPECT_TRUE(means(3) == principal);
+    EXPECT_EQ(ModelAPI_CloseResultFile(), 0);
+  }
 }
 
 // The same slab and point load on a grid turned by 30 degrees: the plates'
@@ -267,13 +317,7 @@ TEST_F(StaticSolve, PlateMeansAfterSmoothingAreTheMeansReadAlone)
 TEST_F(StaticSolve, TurnedPlatesGiveTheSameGlobalMoments)
 {
   auto moments = [&](double turn) {
-    ModelAPI_Close();
-    EXPECT_EQ(ModelAPI_Init(), 0);
-    Slab s;
-    s.divisions = 40;
-    s.turn = turn;
-    Build(s);
-    PointLoad(20, 20, -50e3);
+    LoadedGrid(turn);
     Solve();
     int points = 0, perPoint = 0;
     std::vector<double> values(1024, 0.0);
