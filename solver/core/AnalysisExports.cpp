@@ -27,7 +27,8 @@ namespace {
 // The attached static problem, or null.
 TStaticProblem* AttachedProblem()
 {
-  return dynamic_cast<TStaticProblem*>(ApiModel().GetProblem());
+  TFemProblem* problem = ApiModel().GetProblem();
+  return problem != nullptr ? problem->AsStaticProblem() : nullptr;
 }
 
 // Model, problem and results manager in this order; the manager on success.

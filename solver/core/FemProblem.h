@@ -12,6 +12,7 @@ class TGraphElement;
 class TGraphLink;
 class TMatrix;
 class TFemResultsManager;
+class TStaticProblem;
 class TSubstructureManager;
 
 // The analyses a problem can run; element types are registered for one.
@@ -42,6 +43,9 @@ public:
   TFemProblem& operator=(const TFemProblem&) = delete;
 
   virtual int GetAnalysisCode() const = 0;
+  // This problem as a static one (its kinds derive from it), else null: a
+  // dynamic_cast that every result query would pay.
+  virtual TStaticProblem* AsStaticProblem() { return nullptr; }
 
   // What the element integrators read and fill; null until the problem
   // has them. Solution and nodal forces: one row per equation number, one

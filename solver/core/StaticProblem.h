@@ -21,6 +21,7 @@ class TStaticProblem : public TFemProblem {
 public:
   TStaticProblem();
   ~TStaticProblem() override;
+  TStaticProblem* AsStaticProblem() override { return this; }
 
   int GetAnalysisCode() const override { return kStaticAnalysis; }
   TMatrix* GetSolutionMatrix() override { return &m_loads; }
