@@ -1,8 +1,6 @@
 #include "slab/Results.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -92,22 +90,14 @@ void Add(SOrvnMomentTriple& to, const SOrvnMomentTriple& t)
   to.Mxy += t.Mxy;
 }
 
-// a where `take`, else b, without a branch.
-double Pick(bool take, double a, double b)
+// Where a case's value goes in a pair of envelopes: the positive one, the
+// negative one, or (zero, or not a number) `neither`. Chosen without a branch:
+// the signs of a case's values follow no pattern the processor could
+// foresee, and a branch would be mispredicted at every other point.
+template <class T> T* EnvelopeOf(double v, T& positive, T& negative, T& neither)
 {
-  const std::uint64_t mask = 0 - std::uint64_t(take);
-  return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & mask) |
-                               (std::bit_cast<std::uint64_t>(b) & ~mask));
-}
-
-// Add(to, t) where `take`; `to` as it was elsewhere. The signs of a case's
-// moments follow no pattern the processor could foresee: a branch a
-// component would be mispredicted at every other point.
-void AddWhere(bool take, SOrvnMomentTriple& to, const SOrvnMomentTriple& t)
-{
-  to.Mxx = Pick(take, to.Mxx + t.Mxx, to.Mxx);
-  to.Myy = Pick(take, to.Myy + t.Myy, to.Myy);
-  to.Mxy = Pick(take, to.Mxy + t.Mxy, to.Mxy);
+  T* to = v < 0 ? &negative : &neither;
+  return v > 0 ? &positive : to;
 }
 
 // Larger eigenvalue of the symmetric tensor (a, b; b, d).
@@ -357,8 +347,8 @@ int BuildDZEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnDZPair& 
           pair.Max[i] = x;
           pair.Min[i] = x;
         } else {
-          pair.Max[i] = Pick(x > 0, pair.Max[i] + x, pair.Max[i]);
-          pair.Min[i] = Pick(x < 0, pair.Min[i] + x, pair.Min[i]);
+          double unused = 0;
+          *EnvelopeOf(x, pair.Max[i], pair.Min[i], unused) += x;
         }
       }
     }
@@ -412,9 +402,9 @@ int BuildMomentEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnMome
           continue;
         }
         for (int m = 0; m < 3; ++m) {
-          const double v = Governing(t, m);
-          AddWhere(v > 0, set.Env[size_t(2 * m)][i], t);
-          AddWhere(v < 0, set.Env[size_t(2 * m + 1)][i], t);
+          SOrvnMomentTriple unused;
+          Add(*EnvelopeOf(Governing(t, m), set.Env[size_t(2 * m)][i], set.Env[size_t(2 * m + 1)][i], unused),
+              t);
         }
       }
     }
