@@ -8,10 +8,11 @@ are). Drives it with xdotool as the user does: Load... opens Warehouse.mrd
 beside this script (the project the dialog benchmark enters, saved by the
 program's own save), the Report tab, Solve & Verify... clicked until the
 result map is shown and the program is idle, then Build clicked until the
-report is shown and the program is idle. The progress windows' texts are
-read from outside through AT-SPI, polled every --poll seconds: a stage
-starts when its text is first seen, which is when the program next lets
-its window answer (it does so at each progress step, at most 0.1 s apart).
+report is shown and the program is idle. Polled every --poll seconds: the
+progress window on the display (xdotool; the model's stage starts when it
+appears) and its text through AT-SPI (a stage starts when its text is first
+seen, which is when the program next lets its windows answer: at its
+progress steps, at most 0.1 s apart, or later where a step takes longer).
 "Idle" is three answers in a row, each within 10 ms of the question.
 
 Prints the counters of SlabUserWaitThroughTheDialog (bench_mirandel_app):
@@ -262,25 +263,37 @@ def click(window, accessible):
     return clicked
 
 
+def shown_on_display(title):
+    """Whether a window of the title is mapped, as the display server knows
+    it (the program need not answer)."""
+    found = subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+    )
+    return found.returncode == 0
+
+
 def watch_progress(window, title, started, poll):
-    """When the progress window appeared (the program tells the bus as it
-    makes it) and the stages it named, each when first seen, until it is
-    gone."""
+    """When the progress window appeared on the display, and the stages it
+    named, each when first seen, until it is gone."""
     seen = {}
     appeared = None
     while True:
-        try:
-            text = window.stage_text(title)
-        except Exception:
-            text = None  # the window went while it was read
+        present = shown_on_display(title)
         now = time.monotonic()
-        if text is not None:
+        if present:
             if appeared is None:
                 appeared = now
+            try:
+                text = window.stage_text(title)
+            except Exception:
+                text = None  # the window went while it was read
             if text and text not in seen:
-                seen[text] = now
+                seen[text] = time.monotonic()
         elif appeared is not None:
-            say(title + ": window at %.3f, " % (appeared - started) + ", ".join("%s at %.3f" % (STAGES[t], seen[t] - started) for t in seen))
+            stages = ", ".join("%s at %.3f" % (STAGES[t], seen[t] - started) for t in seen)
+            say("%s: window at %.3f, %s" % (title, appeared - started, stages))
             break
         elif now - started > 600:
             fail("no progress window")
@@ -345,11 +358,17 @@ def run_once(Atspi, args):
         wait_for("file window closed", lambda: window.find(window.application(), "file chooser") is None, 30, 0.1)
         until_idle(window, poll)
         # The Report tab: its tab list takes the keys once a tab is clicked.
-        tab = wait_for("first tab", lambda: window.find(window.main(), "page tab"), 10, 0.1)
-        click(window, tab)
-        until_idle(window, poll)
-        xdotool("key", "End")
-        solve = wait_for("Solve & Verify...", lambda: window.button("Solve & Verify..."), 10, 0.1)
+        for attempt in range(5):
+            tab = wait_for("first tab", lambda: window.find(window.main(), "page tab"), 10, 0.1)
+            click(window, tab)
+            until_idle(window, poll)
+            xdotool("key", "End")
+            try:
+                solve = wait_for("Solve & Verify...", lambda: window.button("Solve & Verify..."), 5, 0.1)
+                break
+            except RuntimeError:
+                if attempt == 4:
+                    raise
         until_idle(window, poll)
         x, y = window.centre(solve)
         # Each measure starts with the disk's earlier writes done.
@@ -360,7 +379,8 @@ def run_once(Atspi, args):
         appeared, seen = watch_progress(window, "Solve & Verify", started, poll)
         # The window opens on the model's stage, which may be over before
         # the program first answers.
-        seen.setdefault(next(iter(STAGES)), appeared)
+        model_text = next(iter(STAGES))
+        seen[model_text] = min(appeared, seen.get(model_text, appeared))
         wait_for("Build enabled", lambda: window.enabled(window.button("Build")), 60, poll)
         solved = until_idle(window, poll)
         solve_verify = solved - started
