@@ -13,7 +13,11 @@ progress window on the display (xdotool; the model's stage starts when it
 appears) and its text through AT-SPI (a stage starts when its text is first
 seen, which is when the program next lets its windows answer: at its
 progress steps, at most 0.1 s apart, or later where a step takes longer).
-"Idle" is three answers in a row, each within 10 ms of the question.
+"Idle" is three answers in a row, each within 10 ms of the question. The
+window names the solve only at the solver's first progress step, up to a
+second after the model is built (its display and its accessible text
+alike): model_s here counts that, as the user reads it; the dialog
+benchmark reads the text the moment the program sets it.
 
 Prints the counters of SlabUserWaitThroughTheDialog (bench_mirandel_app):
 model_s, solve_s, results_s, solve_verify_s, first_build_s, wait_s,
@@ -44,7 +48,6 @@ STAGES = {
     "Checking the piers...": "piers",
     "Building the report...": "report",
 }
-REPORT_TAB = "Report"
 QUICK = 0.010  # an answer within this is an idle program's
 IDLE_ANSWERS = 3
 
@@ -370,7 +373,6 @@ def run_once(Atspi, args):
                 if attempt == 4:
                     raise
         until_idle(window, poll)
-        x, y = window.centre(solve)
         # Each measure starts with the disk's earlier writes done.
         os.sync()
         until_idle(window, poll)
@@ -448,8 +450,10 @@ def main():
 
         # The program answers only between its steps: wait as long as it takes.
         Atspi.set_timeout(120000, 120000)
-        print("# polling every %g s; %s%s" % (args.poll, args.program, " on CPU %d" % args.pin if args.pin is not None else ""))
-        names = ["model_s", "solve_s", "results_s", "solve_verify_s", "first_build_s", "wait_s", "wait_per_solve", "peak_MiB"]
+        pinned = " on CPU %d" % args.pin if args.pin is not None else ""
+        print("# polling every %g s; %s%s" % (args.poll, args.program, pinned))
+        names = ["model_s", "solve_s", "results_s", "solve_verify_s", "first_build_s", "wait_s", "wait_per_solve"]
+        names.append("peak_MiB")
         print("run " + " ".join(names))
         for run in range(args.runs):
             counters = run_once(Atspi, args)
