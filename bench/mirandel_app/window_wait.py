@@ -8,34 +8,34 @@ are). Drives it with xdotool as the user does: Load... opens Warehouse.mrd
 beside this script (the project the dialog benchmark enters, saved by the
 program's own save), the Report tab, Solve & Verify... clicked until the
 result map is shown and the program is idle, then Build clicked until the
-report is shown and the program is idle. Polled every --poll seconds: the
-progress window on the display (xdotool; the model's stage starts when it
-appears) and its text through AT-SPI (a stage starts when its text is first
-seen, which is when the program next lets its windows answer: at its
-progress steps, at most 0.1 s apart, or later where a step takes longer).
-"Idle" is three answers in a row, each within 10 ms of the question. The
-window names the solve only at the solver's first progress step, up to a
-second after the model is built (its display and its accessible text
-alike): model_s here counts that, as the user reads it; the dialog
-benchmark reads the text the moment the program sets it.
+report is shown and the program is idle. The stages are timed on the
+display: every --poll seconds the progress window's message line is looked
+at (xdotool, xwd), and a stage starts when the line changes (the model's
+when the window appears). Their texts are read through AT-SPI, which the
+program answers only some of its progress steps later (up to a second), too
+late to time them by. "Idle" is three AT-SPI answers in a row, each within
+10 ms of the question.
 
 Prints the counters of SlabUserWaitThroughTheDialog (bench_mirandel_app):
 model_s, solve_s, results_s, solve_verify_s, first_build_s, wait_s,
 wait_per_solve, and the program's peak_MiB.
 
-Needs Debian's xvfb, xdotool, dbus, at-spi2-core and gir1.2-atspi-2.0 with
-python3-gi. Not a test: CI does not run it.
+Needs Debian's xvfb, xdotool, x11-apps, dbus, at-spi2-core and
+gir1.2-atspi-2.0 with python3-gi. Not a test: CI does not run it.
 
   bench/mirandel_app/window_wait.py [--program build/release/bin/Mirandel]
       [--runs N] [--pin CPU] [--poll SECONDS]
 """
 
 import argparse
+import hashlib
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -171,27 +171,26 @@ class Window:
         box = accessible.get_extents(self.Atspi.CoordType.SCREEN)
         return box.x + box.width // 2, box.y + box.height // 2
 
-    def stage_text(self, title):
+    def stage_label(self, title):
+        """The label of the progress window that names its stage."""
         progress = self.top(title)
-        if progress is None:
-            return None
-        label = self.find_text(progress)
-        return label if label is not None else ""
+        return self.find_label(progress) if progress is not None else None
 
-    def find_text(self, root):
+    def find_label(self, root):
         for i in range(root.get_child_count()):
             child = root.get_child_at_index(i)
             if child is None:
                 continue
-            if child.get_role_name() == "label":
-                # The text itself, asked of the program: names are cached.
-                text = self.Atspi.Text.get_text(child, 0, -1)
-                if text in STAGES:
-                    return text
-            found = self.find_text(child)
+            if child.get_role_name() == "label" and self.text(child) in STAGES:
+                return child
+            found = self.find_label(child)
             if found is not None:
                 return found
         return None
+
+    def text(self, accessible):
+        """The text itself, asked of the program (names are cached)."""
+        return self.Atspi.Text.get_text(accessible, 0, -1)
 
     def location(self, chooser):
         """The text of the file window's location field."""
@@ -266,42 +265,97 @@ def click(window, accessible):
     return clicked
 
 
-def shown_on_display(title):
-    """Whether a window of the title is mapped, as the display server knows
-    it (the program need not answer)."""
+def window_id(title):
+    """The display's window of the title, if it is mapped (the program need
+    not answer)."""
     found = subprocess.run(
         ["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
-        stdout=subprocess.DEVNULL,
+        stdout=subprocess.PIPE,
         stderr=subprocess.DEVNULL,
+        text=True,
     )
-    return found.returncode == 0
+    return found.stdout.split()[0] if found.returncode == 0 and found.stdout.split() else None
+
+
+def message_look(window_id):
+    """A digest of the progress window's message line as the display shows
+    it (the top 30 % of the window: the gauge and the time lie below), or
+    None once the window is gone."""
+    shot = subprocess.run(["xwd", "-silent", "-id", window_id], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    data = shot.stdout
+    if shot.returncode != 0 or len(data) < 100:
+        return None
+    header = struct.unpack(">25I", data[:100])
+    height, line, colours = header[5], header[12], header[19]
+    start = header[0] + 12 * colours
+    return hashlib.md5(data[start : start + line * max(1, height * 3 // 10)]).hexdigest()
+
+
+class DisplayWatch(threading.Thread):
+    """Looks at the progress window on the display every `poll` seconds
+    from when it is mapped until it is gone: when it appeared, and when its
+    message line changed."""
+
+    def __init__(self, title, poll):
+        super().__init__(daemon=True)
+        self.title, self.poll = title, poll
+        self.appeared = None
+        self.changes = []  # (time, digest), the first one the window's first look
+        self.gone = threading.Event()
+
+    def run(self):
+        window = None
+        while window is None:
+            window = window_id(self.title)
+            if window is None:
+                time.sleep(self.poll)
+        self.appeared = time.monotonic()
+        while True:
+            looked = time.monotonic()
+            look = message_look(window)
+            if look is None or window_id(self.title) is None:
+                break
+            if not self.changes or self.changes[-1][1] != look:
+                self.changes.append((looked, look))
+            time.sleep(self.poll)
+        self.gone.set()
 
 
 def watch_progress(window, title, started, poll):
-    """When the progress window appeared on the display, and the stages it
-    named, each when first seen, until it is gone."""
-    seen = {}
-    appeared = None
-    while True:
-        present = shown_on_display(title)
-        now = time.monotonic()
-        if present:
-            if appeared is None:
-                appeared = now
+    """When the progress window appeared, and when each stage's text was
+    first on the display: the display is looked at apart (a thread), the
+    texts are read through AT-SPI, which the program answers later, so
+    that the first may be missed: the last text read is the last message
+    line the display showed, and so on back; the window opens on the
+    model's stage."""
+    display = DisplayWatch(title, poll)
+    display.start()
+    texts = []
+    label = None
+    while not display.gone.is_set():
+        if display.appeared is not None:
             try:
-                text = window.stage_text(title)
+                if label is None:
+                    label = window.stage_label(title)
+                text = window.text(label) if label is not None else None
             except Exception:
                 text = None  # the window went while it was read
-            if text and text not in seen:
-                seen[text] = time.monotonic()
-        elif appeared is not None:
-            stages = ", ".join("%s at %.3f" % (STAGES[t], seen[t] - started) for t in seen)
-            say("%s: window at %.3f, %s" % (title, appeared - started, stages))
-            break
-        elif now - started > 600:
+            if text in STAGES and text not in texts:
+                texts.append(text)
+        elif time.monotonic() - started > 600:
             fail("no progress window")
         pause(poll)
-    return appeared, seen
+    display.join()
+    lines = [at for at, _ in display.changes]
+    missed = len(lines) - len(texts)
+    if missed < 0 or missed > 1:
+        fail("%s: %d texts read, %d message lines seen" % (title, len(texts), len(lines)))
+    seen = {text: lines[missed + i] for i, text in enumerate(texts)}
+    if missed:
+        seen[next(iter(STAGES))] = lines[0]
+    seen_list = ", ".join("%s at %.3f" % (STAGES[t], seen[t] - started) for t in seen)
+    say("%s: window at %.3f, %s" % (title, display.appeared - started, seen_list))
+    return display.appeared, seen
 
 
 def peak_mib(pid):
@@ -379,10 +433,6 @@ def run_once(Atspi, args):
 
         started = click(window, solve)
         appeared, seen = watch_progress(window, "Solve & Verify", started, poll)
-        # The window opens on the model's stage, which may be over before
-        # the program first answers.
-        model_text = next(iter(STAGES))
-        seen[model_text] = min(appeared, seen.get(model_text, appeared))
         wait_for("Build enabled", lambda: window.enabled(window.button("Build")), 60, poll)
         solved = until_idle(window, poll)
         solve_verify = solved - started
