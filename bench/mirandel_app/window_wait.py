@@ -31,6 +31,7 @@ import argparse
 import hashlib
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -491,6 +492,9 @@ def main():
     VERBOSE = args.verbose
     args.program = os.path.abspath(args.program)
     args.project = os.path.abspath(args.project)
+    # A run stopped from outside still ends the program and removes its
+    # folder (its result files take gigabytes).
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped"))
     session = Session()
     try:
         import gi
