@@ -13,7 +13,10 @@
 // first_build_s of which pictures_s (the windows set up and drawn for the
 // report) and report_s (the rest); wait_s is Solve & Verify and the first
 // Build, wait_per_solve that over the solve stage. Runs on a display
-// (xvfb-run); skips without.
+// (xvfb-run); skips without. With MIRANDEL_BENCH_SAVE_WAREHOUSE=path it
+// saves the warehouse it enters there: Warehouse.mrd beside this file, which
+// window_wait.py opens in the real program to measure the same wait from
+// outside, driving the window with xdotool (its header says how).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -177,6 +180,13 @@ void OnReportPage(benchmark::State& state, double liveLoad,
   }
   MainDialogRun run([&](CMirandelDlg& dialog) {
     EnterWarehouse(dialog, liveLoad);
+    // The project the window's drive opens (Warehouse.mrd) is this one,
+    // saved by the program's own save.
+    if (const char* path = std::getenv("MIRANDEL_BENCH_SAVE_WAREHOUSE"); path && liveLoad > 0)
+      if (!dialog.SaveProject(path)) {
+        state.SkipWithError("the warehouse was not saved");
+        return;
+      }
     dialog.GetTabWnd()->SelectPage(kReportPageIndex);
     auto* page = dynamic_cast<COrvnReportPage*>(dialog.GetPage(kReportPageIndex));
     if (!page) {
