@@ -1,12 +1,13 @@
 // The application object of the window tests and their event pump.
 #include "support/GuiTest.h"
 
+#include <chrono>
+
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/iconbndl.h>
 #include <wx/image.h>
 #include <wx/init.h>
-#include <wx/stopwatch.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
@@ -104,12 +105,14 @@ void Pump()
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
 {
-  wxStopWatch watch;
+  // Timed on a steady clock: a wait must not end early when the machine's
+  // clock is set forward (wxStopWatch follows the time of day).
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     Pump();
     if (done())
       return true;
-    if (watch.Time() > timeoutMs)
+    if (std::chrono::steady_clock::now() > end)
       return done();
     wxMilliSleep(5);
   }
