@@ -605,12 +605,6 @@ int TFilterTarq::SelectSliceOf(int kase)
 {
   if (m_slices.empty())
     return kase;
-  // Most reads are of the slice open already.
-  if (m_openSlice >= 0 && m_openSlice < int(m_slices.size())) {
-    const SResultSlice& open = m_slices[size_t(m_openSlice)];
-    if (kase >= open.firstCase && kase < open.firstCase + open.caseCount)
-      return kase - open.firstCase;
-  }
   for (int s = 0; s < int(m_slices.size()); ++s) {
     const SResultSlice& slice = m_slices[size_t(s)];
     if (kase < slice.firstCase || kase >= slice.firstCase + slice.caseCount)
