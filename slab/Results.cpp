@@ -90,16 +90,6 @@ void Add(SOrvnMomentTriple& to, const SOrvnMomentTriple& t)
   to.Mxy += t.Mxy;
 }
 
-// Where a case's value goes in a pair of envelopes: the positive one, the
-// negative one, or (zero, or not a number) `neither`. Chosen without a branch:
-// the signs of a case's values follow no pattern the processor could
-// foresee, and a branch would be mispredicted at every other point.
-template <class T> T* EnvelopeOf(double v, T& positive, T& negative, T& neither)
-{
-  T* to = v < 0 ? &negative : &neither;
-  return v > 0 ? &positive : to;
-}
-
 // Larger eigenvalue of the symmetric tensor (a, b; b, d).
 double LargerEigenvalue(double a, double b, double d)
 {
@@ -347,8 +337,9 @@ int BuildDZEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnDZPair& 
           pair.Max[i] = x;
           pair.Min[i] = x;
         } else {
-          double unused = 0;
-          *EnvelopeOf(x, pair.Max[i], pair.Min[i], unused) += x;
+          // -0 where x does not go: x + (-0) is x itself.
+          pair.Max[i] += x > 0 ? x : -0.0;
+          pair.Min[i] += x < 0 ? x : -0.0;
         }
       }
     }
@@ -357,6 +348,29 @@ int BuildDZEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnDZPair& 
   }
   return 1;
 }
+
+namespace {
+
+// Adds a case's moments at point i to the entries of the set they govern
+// (the first case sets them all). The six entries are held in registers:
+// each takes the triple where it governs and -0 elsewhere, and x + (-0) is
+// x itself, whatever x (a signed zero too), so no branch picks the entry.
+void AddToEnvelope(TOrvnMomentSet& set, size_t i, const SOrvnMomentTriple& t, bool first)
+{
+  const double v[3] = {t.Mxx, t.Myy, t.Mxy};
+  for (size_t k = 0; k < 6; ++k) {
+    SOrvnMomentTriple& to = set.Env[k][i];
+    if (first) {
+      to = t;
+      continue;
+    }
+    const double governing = v[k / 2];
+    const bool taken = k % 2 == 0 ? governing > 0 : governing < 0;
+    to = {to.Mxx + (taken ? v[0] : -0.0), to.Myy + (taken ? v[1] : -0.0), to.Mxy + (taken ? v[2] : -0.0)};
+  }
+}
+
+} // namespace
 
 int BuildMomentEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnMomentSet& set,
                         const std::function<bool()>& proceed)
@@ -375,7 +389,7 @@ int BuildMomentEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnMome
       TPlate* plate = fem.GetPlates()[size_t(p)];
       // The plate's points, the centroid first: the corners' smoothed rows
       // hold all three moments (one read), and so does the centroid's record.
-      SOrvnMomentTriple points[kP];
+      SOrvnMomentTriple at[kP];
       int count = 0, stride = 0;
       if (!filter->ReadPlateResults(plate, 3, -1, 1, 3, 0, &count, &stride, buffer))
         return 0;
@@ -384,7 +398,7 @@ int BuildMomentEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnMome
         return 0;
       for (int k = 0; k < count; ++k)
         for (int m = 0; m < 3; ++m)
-          Governing(points[1 + k], m) = buffer[k * stride + kMomentPositions[m]];
+          Governing(at[1 + k], m) = buffer[k * stride + kMomentPositions[m]];
       int centroid = 0;
       if (!filter->ReadPlateResults(plate, 3, kMomentPositions[0], 1, 1, 0, &centroid, &stride, buffer))
         return 0;
@@ -392,21 +406,9 @@ int BuildMomentEnvelope(TModelFem& fem, const std::vector<int>& cases, TOrvnMome
           centroid * stride > SResultBuffers::kScratch)
         return 0;
       for (int m = 0; m < 3; ++m)
-        Governing(points[0], m) = buffer[kMomentPositions[m]];
-      for (size_t k = 0; k < size_t(kP); ++k) {
-        const size_t i = size_t(kP * p) + k;
-        const SOrvnMomentTriple& t = points[k];
-        if (c == 0) {
-          for (auto& e : set.Env)
-            e[i] = t;
-          continue;
-        }
-        for (int m = 0; m < 3; ++m) {
-          SOrvnMomentTriple unused;
-          Add(*EnvelopeOf(Governing(t, m), set.Env[size_t(2 * m)][i], set.Env[size_t(2 * m + 1)][i], unused),
-              t);
-        }
-      }
+        Governing(at[0], m) = buffer[kMomentPositions[m]];
+      for (size_t k = 0; k < size_t(kP); ++k)
+        AddToEnvelope(set, size_t(kP * p) + k, at[k], c == 0);
     }
     if (proceed && !proceed())
       return 0;

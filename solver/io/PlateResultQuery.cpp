@@ -82,6 +82,17 @@ void GetPlateAxes(TFemElement& element, double* axes)
 
 namespace {
 
+// Copies a row of n values. The six of a stress row are copied as one
+// block of a fixed size: a copy of a variable size is a call whose stores
+// the caller's first loads wait for.
+template <class T> void CopyRow(const T* from, int n, T* to)
+{
+  if (n == 6)
+    std::memcpy(to, from, 6 * sizeof(T));
+  else
+    std::copy_n(from, n, to);
+}
+
 struct Invariants {
   double mean;
   double j2;
@@ -826,14 +837,22 @@ bool TPlateResult::BendingQuadNodesAndMean(TFemElement& element, int plate, unsi
   auto unchanged = [](double v) { return v != 0 && std::isfinite(v); };
   // The moments (values 3-5: xx, yy, xy) as a local tensor, turned into
   // global axes at each point.
+  // (Element by element: a copy of the six made a string move of them,
+  // whose start-up cost more than the rest of the evaluation.)
   double at[4][6];
   for (int i = 0; i < 4; ++i) {
-    const double local[6] = {view.GetValue(i, 3), view.GetValue(i, 4), 0.0, view.GetValue(i, 5), 0.0, 0.0};
-    if (global && unchanged(local[0]) && unchanged(local[1]) && unchanged(local[3])) {
-      const double same[6] = {local[0], local[1], 0.0, local[3], 0.0, 0.0};
-      std::copy_n(same, 6, at[i]);
+    const double xx = view.GetValue(i, 3), yy = view.GetValue(i, 4), xy = view.GetValue(i, 5);
+    double* to = at[i];
+    if (global && unchanged(xx) && unchanged(yy) && unchanged(xy)) {
+      to[0] = xx;
+      to[1] = yy;
+      to[2] = 0.0;
+      to[3] = xy;
+      to[4] = 0.0;
+      to[5] = 0.0;
     } else {
-      RotateTensorToGlobal(axes, local, at[i]);
+      const double local[6] = {xx, yy, 0.0, xy, 0.0, 0.0};
+      RotateTensorToGlobal(axes, local, to);
     }
   }
   double extrapolation[4][4];
@@ -882,14 +901,26 @@ void TPlateResult::GetNodeAverage(int plate, int kase, int& rows, int& valuesPer
     return;
   constexpr int kRow = 6;
   const int n = element->GetNodeCount();
+  const int width = nodes->ValuesPerNode();
+  // Over a power of two, a product by its reciprocal is the quotient itself.
+  const bool exact = n > 0 && (n & (n - 1)) == 0;
+  const double reciprocal = 1.0 / n;
   double mean[kRow] = {};
   for (int i = 0; i < n; ++i) {
-    double node[kMaxResultValues] = {};
-    if (!nodes->GetValues(element->nodes[static_cast<size_t>(i)], kase, node))
+    const unsigned char* row = nodes->GetRow(element->nodes[static_cast<size_t>(i)], kase);
+    if (row == nullptr)
       return;
+    double node[kRow] = {};
+    // A copy of a fixed size: a variable one is a call whose bytes the
+    // loads below wait for.
+    if (width >= kRow)
+      std::memcpy(node, row, sizeof node);
+    else
+      for (int k = 0; k < width; ++k)
+        std::memcpy(node + k, row + k * sizeof(double), sizeof(double));
     std::copy_n(node, kRow, values + kRow * (i + 1));
     for (int k = 0; k < kRow; ++k)
-      mean[k] += node[k] / n;
+      mean[k] += exact ? node[k] * reciprocal : node[k] / n;
   }
   std::copy_n(mean, kRow, values);
   rows = n + 1;
@@ -1147,9 +1178,9 @@ bool TSmoothResult::GetPlateMean(const TPlateResult* block, int plate, int kase,
   const size_t at = static_cast<size_t>(plate) * kMaxResultValues;
   points = width > 0 ? 1 : 0;
   valuesPerPoint = width;
-  std::copy_n(m_means.data() + at, width, values);
+  CopyRow(m_means.data() + at, width, values);
   if (codes != nullptr)
-    std::copy_n(m_meanCodes.data() + at, width, codes);
+    CopyRow(m_meanCodes.data() + at, width, codes);
   return true;
 }
 
@@ -1180,7 +1211,7 @@ void TSmoothResult::GetPlateValues(int plate, int kase, int type, int component,
   for (int i = 0; i < n; ++i) {
     const double* row = m_sums.data() + static_cast<size_t>(element.nodes[static_cast<size_t>(i)]) * stride;
     if (!m_wholeRows || component == -1)
-      std::copy_n(row, m_valuesPerNode, values + i * m_valuesPerNode);
+      CopyRow(row, m_valuesPerNode, values + i * m_valuesPerNode);
     else
       values[i] = component < m_rowWidth ? row[component] : 0.0;
   }

@@ -997,14 +997,22 @@ int TNodeResult::LoadBlock(int block, int kase)
 
 bool TNodeResult::GetValues(int node, int kase, double* out)
 {
-  if (node < 0 || node >= EntityCount() || kase < 0)
+  const unsigned char* row = GetRow(node, kase);
+  if (row == nullptr)
     return false;
+  std::memcpy(out, row, static_cast<size_t>(ValuesPerNode()) * 8);
+  return true;
+}
+
+const unsigned char* TNodeResult::GetRow(int node, int kase)
+{
+  if (node < 0 || node >= EntityCount() || kase < 0)
+    return nullptr;
   const int block = node / m_blockSize;
   if ((block != m_loadedBlock || kase != m_loadedCase) && LoadBlock(block, kase) == 0)
-    return false;
+    return nullptr;
   const size_t rowBytes = static_cast<size_t>(ValuesPerNode()) * 8;
-  std::memcpy(out, m_data.data() + static_cast<size_t>(node - m_blockSize * block) * rowBytes, rowBytes);
-  return true;
+  return m_data.data() + static_cast<size_t>(node - m_blockSize * block) * rowBytes;
 }
 
 // ------------------------------------------------------- element blocks

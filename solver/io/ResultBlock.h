@@ -258,6 +258,9 @@ public:
   // Copies the node's values-per-node doubles of the case; false (out
   // untouched) when there are none.
   bool GetValues(int node, int kase, double* out);
+  // The bytes of the node's row of the case where they lie in the loaded
+  // block, valid until the next block is loaded; nullptr when there are none.
+  const unsigned char* GetRow(int node, int kase);
   int ValuesPerNode() const;
 };
 

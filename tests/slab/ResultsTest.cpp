@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -397,6 +398,35 @@ TEST_F(SlabResults, MomentEnvelopesCarryTheirConcomitants)
     EXPECT_DOUBLE_EQ(lo, s.min);
     EXPECT_GE(s.value, lo);
     EXPECT_LE(s.value, hi);
+  }
+}
+
+// A case whose value is zero (of either sign) goes into neither envelope:
+// what the first case left there stays bit for bit, a negative zero too.
+TEST_F(SlabResults, ZeroValuesLeaveTheEnvelopesAsTheyAre)
+{
+  MakeFem(3);
+  model.AlternateLoads = 0;
+  SetMoments(0, {-0.0, 5, -0.0});
+  SetMoments(1, {0.0, 0.0, 0.0});
+  SetMoments(2, {-0.0, -0.0, 0.0});
+  for (int p = 0; p < 4; ++p) {
+    SetPlateDZ(0, p, -0.0);
+    SetPlateDZ(1, p, 0.0);
+    SetPlateDZ(2, p, -0.0);
+  }
+  GetSlabResults().Bind(&model, fem.get());
+  ASSERT_EQ(GetSlabResults().EnsureMoments(), 1);
+  ASSERT_EQ(GetSlabResults().EnsureDZ(), 1);
+  auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (size_t i = 0; i < 20; ++i) {
+    for (const auto& e : GetSlabResults().GetMoments().Env) {
+      EXPECT_TRUE(same(e[i].Mxx, -0.0)) << i;
+      EXPECT_TRUE(same(e[i].Myy, 5.0)) << i;
+      EXPECT_TRUE(same(e[i].Mxy, -0.0)) << i;
+    }
+    EXPECT_TRUE(same(GetSlabResults().GetDZ().Max[i], -0.0)) << i;
+    EXPECT_TRUE(same(GetSlabResults().GetDZ().Min[i], -0.0)) << i;
   }
 }
 
