@@ -32,6 +32,8 @@ private:
   bool m_told = false;
   EOrvnStage m_stage = EOrvnStage::Model;
   std::chrono::steady_clock::time_point m_last;
+  // Paint events of the window so far.
+  int m_paints = 0;
 };
 
 // What the window says of a stage.

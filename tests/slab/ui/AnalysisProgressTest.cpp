@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <set>
@@ -28,6 +29,9 @@
 #include "slab/TempFolder.h"
 #include "slab/ui/AnalysisProgress.h"
 #include "support/GuiTest.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -207,6 +211,63 @@ TEST_F(AnalysisProgressWindow, UnknownShareRunsTheElapsedTime)
     }
     EXPECT_EQ(times.count(""), 0u);
     EXPECT_GE(times.size(), 2u) << *times.begin();
+  }
+}
+
+// What the display shows of the window's line that names the stage, seen
+// by a client of its own (as the user sees it): not through the program's
+// connection, whose questions would send what it still holds first.
+std::vector<unsigned long> StageLineOnTheDisplay(wxWindow& window, const std::string& text)
+{
+  wxWindow* line = nullptr;
+  std::function<void(wxWindow&)> find = [&](wxWindow& parent) {
+    for (wxWindow* child : parent.GetChildren()) {
+      if (auto* label = dynamic_cast<wxStaticText*>(child); label && label->GetLabel().utf8_string() == text)
+        line = label;
+      find(*child);
+    }
+  };
+  find(window);
+  if (line == nullptr)
+    return {};
+  const wxRect area = line->GetScreenRect();
+  std::vector<unsigned long> pixels;
+  Display* eye = XOpenDisplay(nullptr);
+  if (eye == nullptr)
+    return {};
+  if (XImage* image = XGetImage(eye, DefaultRootWindow(eye), area.x, area.y, unsigned(area.width),
+                                unsigned(area.height), AllPlanes, ZPixmap)) {
+    for (int y = 0; y < area.height; ++y)
+      for (int x = 0; x < area.width; ++x)
+        pixels.push_back(XGetPixel(image, x, y));
+    XDestroyImage(image);
+  }
+  XCloseDisplay(eye);
+  return pixels;
+}
+
+// A stage's work may leave the window no turn for a while (the solve's
+// set-up asks nothing for a few tenths of a second): when the window is told
+// of a new stage, its text reaches the display before the work goes on, as
+// it stands once the window has settled.
+TEST_F(AnalysisProgressWindow, NewStageIsOnTheDisplayWhileItsWorkRuns)
+{
+  using namespace std::chrono_literals;
+  COrvnAnalysisProgress progress(m_frame);
+  for (EOrvnStage stage : {EOrvnStage::Model, EOrvnStage::Solve, EOrvnStage::Results, EOrvnStage::Piers}) {
+    const std::string text = GetOrvnStageText(stage);
+    SCOPED_TRACE(text);
+    ASSERT_TRUE(progress.Advance(stage, 0, 0));
+    ASSERT_NE(progress.GetDialog(), nullptr);
+    // The stage's work: nothing of the window's runs meanwhile.
+    std::this_thread::sleep_for(150ms);
+    const std::vector<unsigned long> working = StageLineOnTheDisplay(*progress.GetDialog(), text);
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < 300ms)
+      GuiTest::Pump();
+    const std::vector<unsigned long> settled = StageLineOnTheDisplay(*progress.GetDialog(), text);
+    ASSERT_FALSE(settled.empty());
+    EXPECT_TRUE(working == settled);
   }
 }
 
