@@ -1,5 +1,7 @@
 #include "slab/Results.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -20,6 +22,17 @@
 #include "solver/core/TarqSolver.h"
 
 namespace {
+
+// Large pages for an array about to be filled: a fresh 4 KB page costs
+// this machine's kernel more than the writing of its bytes.
+void AdviseLargePages(void* data, size_t bytes)
+{
+  constexpr uintptr_t kLarge = uintptr_t{2} << 20;
+  const auto from = (reinterpret_cast<uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
+  const auto to = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kLarge - 1);
+  if (to > from)
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
 
 constexpr int kP = kSlabPointsPerPlate;
 // Positions in a node record (from DX) and in a plate moment record (from xx).
@@ -270,8 +283,12 @@ void TOrvnDZPair::Clear()
 
 void TOrvnMomentSet::Prepare(int plates)
 {
-  for (auto& e : Env)
+  for (auto& e : Env) {
+    e.clear();
+    e.reserve(size_t(kP * plates));
+    AdviseLargePages(e.data(), e.capacity() * sizeof(SOrvnMomentTriple));
     e.assign(size_t(kP * plates), SOrvnMomentTriple());
+  }
 }
 
 void TOrvnMomentSet::Clear()
