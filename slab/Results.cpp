@@ -23,8 +23,8 @@
 
 namespace {
 
-// Large pages for an array about to be filled: a fresh 4 KB page costs
-// this machine's kernel more than the writing of its bytes.
+// Large pages for an array about to be filled: a fresh 4 KB page costs the
+// kernel more than the writing of its bytes.
 void AdviseLargePages(void* data, size_t bytes)
 {
   constexpr uintptr_t kLarge = uintptr_t{2} << 20;

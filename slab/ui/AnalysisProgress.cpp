@@ -76,6 +76,7 @@ bool COrvnAnalysisProgress::Advance(EOrvnStage stage, int done, int total)
       wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_UI);
       wxMilliSleep(1);
     }
+    // One more turn sends the display what the last frame drew.
     wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_UI);
   }
   m_cancelled = !going;

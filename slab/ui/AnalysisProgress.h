@@ -19,7 +19,8 @@ public:
   COrvnAnalysisProgress& operator=(const COrvnAnalysisProgress&) = delete;
 
   // Shows the stage and keeps the window alive (at most ten times a
-  // second within a stage); false once the user has cancelled.
+  // second within a stage; a new stage returns once its text is drawn, or
+  // after a tenth of a second); false once the user has cancelled.
   bool Advance(EOrvnStage stage, int done, int total) override;
   bool WasCancelled() const { return m_cancelled; }
   // The window while it is shown (null before the first stage).
