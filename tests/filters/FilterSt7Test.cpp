@@ -936,6 +936,8 @@ TEST_F(FilterSt7Test, EnvelopesOfACantileverMeetTheClosedForms)
   RegisterResultComponents();
   const std::string model = m_scratch / "envelope";
   SaveSolvedCantilever(model, 2, nullptr, {-1000.0, 400.0});
+  // The envelope file lies beside the model: in the scratch folder.
+  m_model->Init(model);
   TFilterSt7* filter = m_filter.get();
   ASSERT_EQ(m_model->SetFilter(std::move(m_filter), 0), 1);
   ASSERT_EQ(filter->LoadModel(model + ".st7", 0xFF), 1);
