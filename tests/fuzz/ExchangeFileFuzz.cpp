@@ -11,6 +11,7 @@
 #include <string>
 
 #include "solver/core/TarqSolver.h"
+#include "fuzz/ScratchFiles.h"
 
 namespace {
 
@@ -22,10 +23,8 @@ void Require(bool condition)
 
 std::string TemporaryFile()
 {
-  char name[] = "/tmp/mirandel-exchange-fuzz-XXXXXX";
-  const int fd = mkstemp(name);
-  Require(fd >= 0);
-  close(fd);
+  const std::string name = FuzzScratch::File("mirandel-exchange-fuzz");
+  Require(!name.empty());
   return name;
 }
 

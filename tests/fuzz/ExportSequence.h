@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "solver/core/TarqSolver.h"
+#include "fuzz/ScratchFiles.h"
 
 namespace ExportSequence {
 
@@ -161,9 +162,8 @@ inline std::vector<int> Tables()
 struct Files {
   Files()
   {
-    char name[] = "/tmp/mirandel-export-sequence-XXXXXX";
-    Require(mkdtemp(name) != nullptr, "temporary folder");
-    folder = name;
+    folder = FuzzScratch::Folder("mirandel-export-sequence");
+    Require(!folder.empty(), "temporary folder");
   }
   std::string Path(const char* name) const { return (std::filesystem::path(folder) / name).string(); }
   std::string folder;

@@ -9,6 +9,7 @@
 
 #include "foundation/WindowPlacement.h"
 #include "fuzz/ArchiveRoundTrip.h"
+#include "fuzz/ScratchFiles.h"
 #include "platform/core/Profile.h"
 
 namespace {
@@ -16,9 +17,9 @@ namespace {
 std::string ProfilePath()
 {
   static const std::string path = [] {
-    char folder[] = "/tmp/mirandel-profile-fuzz-XXXXXX";
-    FuzzCheck::Require(mkdtemp(folder) != nullptr);
-    setenv("MIRANDEL_PROFILE_DIR", folder, 1);
+    const std::string folder = FuzzScratch::Folder("mirandel-profile-fuzz");
+    FuzzCheck::Require(!folder.empty());
+    setenv("MIRANDEL_PROFILE_DIR", folder.c_str(), 1);
     Platform::SetProfileName("Fuzz");
     return Platform::GetProfilePath();
   }();

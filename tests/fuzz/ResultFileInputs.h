@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fuzz/ArchiveRoundTrip.h"
+#include "fuzz/ScratchFiles.h"
 #include "solver/SlabMesh.h"
 #include "solver/core/TarqSolver.h"
 
@@ -18,10 +19,8 @@ namespace FuzzResults {
 
 inline std::string TemporaryFile()
 {
-  char name[] = "/tmp/mirandel-results-fuzz-XXXXXX";
-  const int fd = mkstemp(name);
-  FuzzCheck::Require(fd >= 0);
-  close(fd);
+  const std::string name = FuzzScratch::File("mirandel-results-fuzz");
+  FuzzCheck::Require(!name.empty());
   return name;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/core/Archive.h"
 #include "platform/core/MessageSink.h"
 #include "slab/SlabMaterials.h"
+#include "fuzz/ScratchFiles.h"
 
 namespace {
 
@@ -32,7 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   standard.Concretes.push_back(std::make_unique<TOrvnConcrete>("C25/30", 25e6, 1.8e6, 1.5, 30.5e9, 0));
   standard.Steels.push_back(std::make_unique<TOrvnSteel>("B450C", 450e6, 1.15, 200e9, 0));
   if (data[0] % 2) {
-    static const std::string path = "/tmp/slab-material-fuzz-" + std::to_string(getpid()) + ".txt";
+    static const std::string path = [] {
+      const std::string folder = FuzzScratch::Folder("mirandel-material-fuzz");
+      if (folder.empty())
+        std::abort();
+      return folder + "/materials.txt";
+    }();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data + 1), size - 1);
     if (!standard.ReadMaterialFile(path) && (standard.Concretes.size() != 1 || standard.Steels.size() != 1))
       std::abort();

@@ -7,6 +7,7 @@
 
 #include "filters/St7Installation.h"
 #include "fuzz/ArchiveRoundTrip.h"
+#include "fuzz/ScratchFiles.h"
 #include "platform/core/Profile.h"
 
 namespace {
@@ -15,13 +16,13 @@ namespace {
 std::string Folder()
 {
   static const std::string folder = [] {
-    char pattern[] = "/tmp/mirandel-st7ini-fuzz-XXXXXX";
-    FuzzCheck::Require(mkdtemp(pattern) != nullptr);
-    setenv("MIRANDEL_PROFILE_DIR", pattern, 1);
+    const std::string made = FuzzScratch::Folder("mirandel-st7ini-fuzz");
+    FuzzCheck::Require(!made.empty());
+    setenv("MIRANDEL_PROFILE_DIR", made.c_str(), 1);
     Platform::SetProfileName("Fuzz");
-    FuzzCheck::Require(Platform::WriteProfileString(kSt7FoldersSection, "WindowsFolder", pattern));
+    FuzzCheck::Require(Platform::WriteProfileString(kSt7FoldersSection, "WindowsFolder", made));
     FuzzCheck::Require(Platform::WriteProfileInt("Product", "Straus7", 0));
-    return std::string(pattern);
+    return made;
   }();
   return folder;
 }

@@ -16,6 +16,7 @@
 #include "filters/FilterSt7.h"
 #include "fuzz/QuietMessages.h"
 #include "fuzz/ResultFileInputs.h"
+#include "fuzz/ScratchFiles.h"
 #include "platform/core/Profile.h"
 #include "solver/core/TarqSolver.h"
 
@@ -58,9 +59,8 @@ Setup& Prepared()
 {
   static Setup* setup = [] {
     auto* s = new Setup;
-    char pattern[] = "/tmp/mirandel-st7-results-fuzz-XXXXXX";
-    FuzzCheck::Require(mkdtemp(pattern) != nullptr);
-    s->folder = pattern;
+    s->folder = FuzzScratch::Folder("mirandel-st7-results-fuzz");
+    FuzzCheck::Require(!s->folder.empty());
     s->model = s->folder + "/cantilever";
     SaveSolvedCantilever(s->model);
     FuzzResults::KeepSeed(s->model + ".lsa");

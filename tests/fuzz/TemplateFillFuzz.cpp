@@ -9,6 +9,7 @@
 #include <string>
 
 #include "QuietMessages.h"
+#include "fuzz/ScratchFiles.h"
 #include "reports/CalcMachineDictionary.h"
 #include "reports/CalcMachineRichEditReport.h"
 #include "reports/ReportPicture.h"
@@ -54,7 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
   if (size > 65536)
     return 0;
-  static const std::string path = "/tmp/mirandel-fill-fuzz-" + std::to_string(getpid()) + ".rtf";
+  static const std::string path = [] {
+    const std::string folder = FuzzScratch::Folder("mirandel-fill-fuzz");
+    if (folder.empty())
+      std::abort();
+    return folder + "/template.rtf";
+  }();
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
   FuzzCheck::QuietMessages quiet;
   FuzzPicture pictures;
