@@ -1,60 +1,39 @@
 #pragma once
 
-// Scratch files and folders of a fuzz run. They go when the run ends by
-// exit, as libFuzzer ends a run of -runs or -max_total_time; a run stopped
-// by a finding (abort) keeps them beside its crash input.
+// Scratch files and folders of a fuzz run, all in one scratch folder of the
+// run's own. It goes when the run ends by exit, as libFuzzer ends a run of
+// -runs or -max_total_time; a run stopped by a finding (abort) keeps it
+// beside its crash input.
 
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <mutex>
 #include <string>
-#include <vector>
+
+#include "support/ScratchFolder.h"
 
 namespace FuzzScratch {
 
-inline void RemoveAtExit(const std::string& path)
+inline const std::string& RunFolder()
 {
-  struct Kept {
-    std::mutex lock;
-    std::vector<std::string> paths;
-  };
-  // Never destroyed: the exit handler may run after the statics are gone.
-  static Kept* const kept = [] {
-    auto* k = new Kept;
-    std::atexit([] {
-      std::lock_guard<std::mutex> guard(kept->lock);
-      for (const std::string& p : kept->paths) {
-        std::error_code ignored;
-        std::filesystem::remove_all(p, ignored);
-      }
-    });
-    return k;
-  }();
-  std::lock_guard<std::mutex> guard(kept->lock);
-  kept->paths.push_back(path);
+  static const TestSupport::ScratchFolder folder;
+  return folder.Path();
 }
 
-// A new empty folder under /tmp named stem-XXXXXX; "" when none can be made.
+// A new empty folder named stem-XXXXXX; "" when none can be made.
 inline std::string Folder(const std::string& stem)
 {
-  std::string name = "/tmp/" + stem + "-XXXXXX";
-  if (mkdtemp(name.data()) == nullptr)
-    return {};
-  RemoveAtExit(name);
-  return name;
+  std::string name = RunFolder() + "/" + stem + "-XXXXXX";
+  return mkdtemp(name.data()) != nullptr ? name : std::string();
 }
 
-// A new empty file under /tmp named stem-XXXXXX; "" when none can be made.
+// A new empty file named stem-XXXXXX; "" when none can be made.
 inline std::string File(const std::string& stem)
 {
-  std::string name = "/tmp/" + stem + "-XXXXXX";
+  std::string name = RunFolder() + "/" + stem + "-XXXXXX";
   const int fd = mkstemp(name.data());
   if (fd < 0)
     return {};
   close(fd);
-  RemoveAtExit(name);
   return name;
 }
 
