@@ -3,6 +3,7 @@
 // to the last bit, with lanes of 128, 256 and 512 bits alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -10,6 +11,7 @@
 
 #include "solver/elements/DenseMatrix.h"
 #include "solver/integrators/ShellCaseKernels.h"
+#include "LaneWidths.h"
 
 using namespace Tarq;
 
@@ -50,19 +52,28 @@ bool SameBits(double a, double b)
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// Each test at every lane width the kernels are built for; a width the
-// processor lacks is skipped.
+// Each test at every lane width the processor has, as the kernels must
+// then use it: a width it has but the kernels refuse fails. A width it
+// lacks runs nowhere here and is listed when the program ends.
 class ShellCaseKernels : public testing::TestWithParam<int> {
 protected:
-  void SetUp() override
-  {
-    if (!UseCaseLanes(GetParam()))
-      GTEST_SKIP() << "no " << GetParam() << "-bit lanes on this processor";
-  }
+  static void SetUpTestSuite() { NoteLaneWidths("the shells' many-case kernels", {128, 256, 512}); }
+  void SetUp() override { ASSERT_TRUE(UseCaseLanes(GetParam())) << GetParam() << "-bit lanes refused"; }
   void TearDown() override { AllowWideCaseLanes(true); }
 };
 
-INSTANTIATE_TEST_SUITE_P(LaneBits, ShellCaseKernels, testing::Values(128, 256, 512));
+INSTANTIATE_TEST_SUITE_P(LaneBits, ShellCaseKernels,
+                         testing::ValuesIn(LaneWidthsOfThisProcessor({128, 256, 512})));
+
+TEST(ShellCaseKernelWidths, WidthsTheProcessorLacksAreRefused)
+{
+  const std::vector<int> have = LaneWidthsOfThisProcessor({128, 256, 512});
+  for (const int bits : {64, 128, 192, 256, 512, 1024}) {
+    const bool has = std::find(have.begin(), have.end(), bits) != have.end();
+    EXPECT_EQ(UseCaseLanes(bits), has) << bits << " bits";
+    AllowWideCaseLanes(true);
+  }
+}
 
 TEST_P(ShellCaseKernels, EveryEntryIsTheOneCaseDotProduct)
 {

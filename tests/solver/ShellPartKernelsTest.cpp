@@ -11,6 +11,8 @@
 #include "solver/elements/DenseMatrix.h"
 #include "solver/integrators/ShellParts.h"
 
+#include "LaneWidths.h"
+
 using namespace Tarq;
 
 namespace {
@@ -29,9 +31,15 @@ struct Case {
   bool negativeZeros;   // those zeros -0
 };
 
-class ShellPartKernels : public testing::TestWithParam<int> {};
+// At the widths the processor has (the kernels are built for 128 and 256
+// bits); one it has must be taken.
+class ShellPartKernels : public testing::TestWithParam<int> {
+protected:
+  static void SetUpTestSuite() { NoteLaneWidths("the shells' stiffness-part kernels", {128, 256}); }
+};
 
-INSTANTIATE_TEST_SUITE_P(LaneBits, ShellPartKernels, testing::Values(128, 256));
+INSTANTIATE_TEST_SUITE_P(LaneBits, ShellPartKernels,
+                         testing::ValuesIn(LaneWidthsOfThisProcessor({128, 256})));
 
 TEST_P(ShellPartKernels, EveryEntryIsTheGeneralRoadsBits)
 {
@@ -62,8 +70,8 @@ TEST_P(ShellPartKernels, EveryEntryIsTheGeneralRoadsBits)
     ScaleMatrix(scale, d, scaled);
     CongruentTransform(b, scaled, product);
     AddMatrix(product, expected);
-    if (!AddPartCongruent12OnLanes(GetParam(), b, d, scale, part))
-      GTEST_SKIP() << "no " << GetParam() << "-bit lanes on this processor";
+    ASSERT_TRUE(AddPartCongruent12OnLanes(GetParam(), b, d, scale, part))
+        << GetParam() << "-bit lanes refused";
     for (int i = 0; i < 12; ++i)
       for (int j = 0; j < 12; ++j)
         ASSERT_EQ(0, std::memcmp(&part(i, j), &expected(i, j), sizeof(double)))

@@ -22,6 +22,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/WinApp.h"
 #include "support/GuiTest.h"
+#include "MachineSkips.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ TEST_P(DlgKeyControlTest, EnterMovesOnAndEscapeStays)
   dialog->SetDlgItemText(IDC_THIRD, "def");
   dialog->GetDlgItem(IDC_FIRST)->SetFocus();
   if (!GuiTest::PumpUntil([&] { return wxWindow::FindFocus() == dialog->GetDlgItem(IDC_FIRST); }))
-    GTEST_SKIP() << "the display gives no keyboard focus";
+    SKIP_ON_THIS_MACHINE("the display gives no keyboard focus");
   EXPECT_TRUE(dialog->PreTranslateKey(WXK_RETURN));
   GuiTest::Pump();
   const int expected = exceptSecond ? IDC_THIRD : IDC_SECOND;

@@ -14,6 +14,7 @@
 #include "reports/ui/ReportTree.h"
 #include "reports/ui/ReportView.h"
 #include "support/GuiTest.h"
+#include "MachineSkips.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ TEST_F(ReportBuilderWindows, EscapeHeldDownStopsTheBuild)
   keyboard.KeyUp(WXK_ESCAPE);
   GuiTest::PumpUntil([] { return !wxGetKeyState(WXK_ESCAPE); }, 1000);
   if (!held)
-    GTEST_SKIP() << "the display does not report a key held down";
+    SKIP_ON_THIS_MACHINE("the display does not report a key held down");
   ASSERT_EQ(messages.sink.entries.size(), 1u);
   EXPECT_EQ(Titles(), (std::vector<std::string>{"RELAZIONE DI CALCOLO", "PROPRIETÀ DEL MODELLO NUMERICO",
                                                 "UNITÀ DI MISURA"}));
