@@ -10,6 +10,7 @@
 #include "femodel/CombiManager.h"
 #include "femodel/DesignComponentMap.h"
 #include "femodel/ExtBeamData.h"
+#include "femodel/FilterFem.h"
 #include "femodel/ModelFem.h"
 #include "femodel/SuperBeam.h"
 #include "foundation/Units.h"
@@ -28,6 +29,14 @@ constexpr int kMomentM2Id = 8;
 constexpr int kAxialForceId = 9;
 
 using TRow = std::array<double, 6>;
+
+// How the current solver's moments stand to those the design reads: +1 the
+// same, -1 opposite, 0 not known (the worse side is taken).
+int DesignMomentSense()
+{
+  const TFilterFem* filter = GetCurrentFilterFem();
+  return filter ? filter->GetDesignMomentSense() : 1;
+}
 
 TCombiManager* CurrentCases()
 {
@@ -207,9 +216,14 @@ int TConcreteBeam::GetBendingSign() const
   // Without forces neither side can be taken for the tension side.
   if (!std::isfinite(m_sectionAbscissa))
     return 0;
-  // The local moment turned to the vertical's sense: sagging positive.
+  // The local moment turned to the vertical's sense and to the solver's:
+  // sagging positive. A solver whose sense is not known leaves both sides.
+  const int sense = DesignMomentSense();
+  if (sense == 0)
+    return 0;
   int sign = 1;
   const int local = MapComponentToLocal(kVerticalMomentId, &sign);
+  sign *= sense;
   double a = 0, b = 0;
   if (!TPostBeam::GetComponentAt(local, m_sectionAbscissa, &a, &b))
     return 0;
@@ -346,14 +360,23 @@ int TConcreteBeam::FindGoverningForcesAt(double x, double* out)
         std::copy(row.begin(), row.end(), out);
     }
   };
+  // The checker reads the record in the beam's local axes, the moments in
+  // the in-house solver's sense: M1 along the section's x, M2 along its y.
+  // A record of a solver whose sense is not known is rated both ways.
+  const int sense = DesignMomentSense();
   for (const TRow& row : unique) {
-    // The checker reads the record in the beam's local axes, as the solver
-    // gives it: M1 along the section's x, M2 along its y.
-    double s1, s2, l1, l2;
-    if (!checker->GetExtremeValues(row.data(), &s1, &s2, &l1, &l2))
-      continue;
-    take(s1, l1, row);
-    take(s2, l2, row);
+    for (const int turn : {1, -1}) {
+      if (sense != 0 && turn != sense)
+        continue;
+      TRow read = row;
+      read[1] *= turn;
+      read[3] *= turn;
+      double s1, s2, l1, l2;
+      if (!checker->GetExtremeValues(read.data(), &s1, &s2, &l1, &l2))
+        continue;
+      take(s1, l1, row);
+      take(s2, l2, row);
+    }
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "femodel/Beam.h"
 #include "femodel/FemClassManager.h"
@@ -35,38 +36,86 @@ void TurnRegionTo(TRegion& region, double angle)
   region.SetPrincipalAxisAngle(angle);
 }
 
-const char* const kElementTypeNames[10] = {"Nullo",   "Spring/damper", "Cavo",  "Trave", "Cutoff",
-                                           "Contatto", "Trave",        "Utente", "Pipe", "Connection"};
+const char* const kElementTypeNames[10] = {"Nullo",    "Spring/damper", "Cavo",   "Trave", "Cutoff",
+                                           "Contatto", "Trave",         "Utente", "Pipe",  "Connection"};
 
 const CRuntimeClass* RegionClassOf(int type)
 {
   switch (type) {
-  case 1: return RUNTIME_CLASS(TCircularSolidRegion);
-  case 2: return RUNTIME_CLASS(TCircularHollowRegion);
-  case 3: return RUNTIME_CLASS(TRectSolidRegion);
-  case 4: return RUNTIME_CLASS(TRectHollowRegion);
-  case 5: return RUNTIME_CLASS(TSimplexCRegion);
-  case 6: return RUNTIME_CLASS(TSimplexTRegion);
-  case 7: return RUNTIME_CLASS(TSimplexLRegion);
-  case 8: return RUNTIME_CLASS(TLipChannelRegion);
-  case 9: return RUNTIME_CLASS(TTopHatChannelRegion);
-  case 10: return RUNTIME_CLASS(TIRegion);
-  case 11: return RUNTIME_CLASS(TTRegion);
-  case 12: return RUNTIME_CLASS(TZRegion);
-  case 13: return RUNTIME_CLASS(TCruciformRegion);
-  case 15: return RUNTIME_CLASS(TTrapezoidSolidRegion);
-  case 16: return RUNTIME_CLASS(TTrapezoidHollowRegion);
-  case 17: return RUNTIME_CLASS(TTriangleSolidRegion);
-  case 18: return RUNTIME_CLASS(TTriangleHollowRegion);
-  default: return nullptr;
+  case 1:
+    return RUNTIME_CLASS(TCircularSolidRegion);
+  case 2:
+    return RUNTIME_CLASS(TCircularHollowRegion);
+  case 3:
+    return RUNTIME_CLASS(TRectSolidRegion);
+  case 4:
+    return RUNTIME_CLASS(TRectHollowRegion);
+  case 5:
+    return RUNTIME_CLASS(TSimplexCRegion);
+  case 6:
+    return RUNTIME_CLASS(TSimplexTRegion);
+  case 7:
+    return RUNTIME_CLASS(TSimplexLRegion);
+  case 8:
+    return RUNTIME_CLASS(TLipChannelRegion);
+  case 9:
+    return RUNTIME_CLASS(TTopHatChannelRegion);
+  case 10:
+    return RUNTIME_CLASS(TIRegion);
+  case 11:
+    return RUNTIME_CLASS(TTRegion);
+  case 12:
+    return RUNTIME_CLASS(TZRegion);
+  case 13:
+    return RUNTIME_CLASS(TCruciformRegion);
+  case 15:
+    return RUNTIME_CLASS(TTrapezoidSolidRegion);
+  case 16:
+    return RUNTIME_CLASS(TTrapezoidHollowRegion);
+  case 17:
+    return RUNTIME_CLASS(TTriangleSolidRegion);
+  case 18:
+    return RUNTIME_CLASS(TTriangleHollowRegion);
+  default:
+    return nullptr;
   }
 }
 
 } // namespace
 
-std::string GetElementTypeName(int type) { return type >= 0 && type < 10 ? kElementTypeNames[type] : std::string(); }
+void ToPropertyDimensions(int sectionType, double* section)
+{
+  if (sectionType != 3 && sectionType != 4)
+    return;
+  double depth = section[11], width = section[12];
+  const double flanges = section[13], webs = section[14];
+  // I11 = B D^3 / 12 with D along axis 2; the record's inertias, when it
+  // has them, say which way round its rectangle stands.
+  const double i11 = section[1], i22 = section[2];
+  if (sectionType == 3 && i11 > 0 && i22 > 0 && depth > 0 && width > 0 && depth != width) {
+    const double upright = width * depth * depth * depth / 12, lying = depth * width * width * width / 12;
+    if (std::fabs(i11 - lying) < std::fabs(i11 - upright) &&
+        std::fabs(i22 - upright) < std::fabs(i22 - lying))
+      std::swap(depth, width);
+  }
+  section[11] = width;
+  section[12] = depth;
+  if (sectionType == 4) {
+    section[13] = 0.0;
+    section[14] = flanges;
+    section[15] = webs;
+  }
+}
 
-TBeamProperty::TBeamProperty() { Reset(); }
+std::string GetElementTypeName(int type)
+{
+  return type >= 0 && type < 10 ? kElementTypeNames[type] : std::string();
+}
+
+TBeamProperty::TBeamProperty()
+{
+  Reset();
+}
 
 TBeamProperty::TBeamProperty(const TBeamProperty& other) : TCatElement()
 {
@@ -140,7 +189,10 @@ bool TBeamProperty::Differs(const TBeamProperty& other) const
   return false;
 }
 
-void TBeamProperty::ReleaseSection() { m_section.reset(); }
+void TBeamProperty::ReleaseSection()
+{
+  m_section.reset();
+}
 
 void TBeamProperty::Update()
 {
@@ -271,21 +323,54 @@ int TBeamProperty::SetSection(const TSection* section)
     m_values[i] = 0.0;
   double* v = m_values;
   switch (m_sectionType) {
-  case 1: v[11] = d[1]; break;
-  case 2: v[11] = d[1]; v[14] = d[3]; break;
-  case 3: v[11] = d[2]; v[12] = d[1]; break;
+  case 1:
+    v[11] = d[1];
+    break;
+  case 2:
+    v[11] = d[1];
+    v[14] = d[3];
+    break;
+  case 3:
+    v[11] = d[2];
+    v[12] = d[1];
+    break;
   case 4:
-  case 7: v[11] = d[2]; v[12] = d[1]; v[14] = d[3]; v[15] = d[4]; break;
+  case 7:
+    v[11] = d[2];
+    v[12] = d[1];
+    v[14] = d[3];
+    v[15] = d[4];
+    break;
   case 5:
   case 6:
   case 19:
-  case 20: v[11] = d[1]; v[12] = d[2]; v[14] = d[3]; v[15] = d[4]; break;
+  case 20:
+    v[11] = d[1];
+    v[12] = d[2];
+    v[14] = d[3];
+    v[15] = d[4];
+    break;
   case 8:
   case 9:
-  case 11: v[11] = d[2]; v[12] = d[1]; v[13] = d[6]; v[14] = d[3]; v[15] = d[4]; v[16] = d[5]; break;
+  case 11:
+    v[11] = d[2];
+    v[12] = d[1];
+    v[13] = d[6];
+    v[14] = d[3];
+    v[15] = d[4];
+    v[16] = d[5];
+    break;
   case 10:
-  case 12: v[11] = d[2]; v[12] = d[6]; v[13] = d[1]; v[14] = d[3]; v[15] = d[4]; v[16] = d[5]; break;
-  default: break;
+  case 12:
+    v[11] = d[2];
+    v[12] = d[6];
+    v[13] = d[1];
+    v[14] = d[3];
+    v[15] = d[4];
+    v[16] = d[5];
+    break;
+  default:
+    break;
   }
   ApplyValuesToSection(*m_section);
   m_section->BuildSolids();
@@ -308,7 +393,19 @@ double ValueOrSection(TBeamProperty& p, int i, double (TSection::*get)() const)
 }
 } // namespace
 
-double TBeamProperty::GetArea() { return ValueOrSection(*this, 0, &TSection::GetArea); }
-double TBeamProperty::GetInertia1() { return ValueOrSection(*this, 1, &TSection::GetI11); }
-double TBeamProperty::GetInertia2() { return ValueOrSection(*this, 2, &TSection::GetI22); }
-double TBeamProperty::GetTorsionConstant() { return ValueOrSection(*this, 3, &TSection::GetTorsionConstant); }
+double TBeamProperty::GetArea()
+{
+  return ValueOrSection(*this, 0, &TSection::GetArea);
+}
+double TBeamProperty::GetInertia1()
+{
+  return ValueOrSection(*this, 1, &TSection::GetI11);
+}
+double TBeamProperty::GetInertia2()
+{
+  return ValueOrSection(*this, 2, &TSection::GetI22);
+}
+double TBeamProperty::GetTorsionConstant()
+{
+  return ValueOrSection(*this, 3, &TSection::GetTorsionConstant);
+}

@@ -23,6 +23,14 @@ constexpr double kPropertyTolerance = 1.1920928955078125e-07;
 // The name of an element type 0-9; empty outside the table.
 std::string GetElementTypeName(int type);
 
+// A solver's section record gives a rectangle (type 3) and a box (type 4)
+// as D along local axis 2, B along axis 1, then the walls across the depth
+// and across the width; a property keeps the shape dimensions in the order
+// its region is made from: B, D, and the box's two walls in values 14 and
+// 15. A record whose I11 and I22 (values 1 and 2) tell that its D lies
+// along axis 1 instead keeps D and B where they bend the beam.
+void ToPropertyDimensions(int sectionType, double* section);
+
 class TBeamProperty : public TCatElement {
   DECLARE_SERIAL(TBeamProperty)
 public:

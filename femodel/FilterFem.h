@@ -65,16 +65,33 @@ public:
   // The base answers are those of a filter that reaches no solver.
   // 1 when the filter could reach its solver.
   virtual int Connect() { return 1; }
-  virtual int OpenModel(const std::string& path, int flag) { (void)path, (void)flag; return 1; }
-  virtual int LoadModel(const std::string& path, int options) { (void)path, (void)options; return 0; }
-  virtual int ExportModel(const std::string& path, int options) { (void)path, (void)options; return 0; }
+  virtual int OpenModel(const std::string& path, int flag)
+  {
+    (void)path, (void)flag;
+    return 1;
+  }
+  virtual int LoadModel(const std::string& path, int options)
+  {
+    (void)path, (void)options;
+    return 0;
+  }
+  virtual int ExportModel(const std::string& path, int options)
+  {
+    (void)path, (void)options;
+    return 0;
+  }
   virtual int IsResultFileOpen() { return 0; }
   // The analysis type of the open result file, -1 for none.
   virtual int OpenResultFile() { return -1; }
   // The region for a property's section type, or none: the base gives the
   // region class of the type.
-  virtual std::unique_ptr<TRegion> CreateSectionRegion(TBeamProperty& property, const double* values, int option);
-  virtual int BuildCombinationFiles(int envelope) { (void)envelope; return 0; }
+  virtual std::unique_ptr<TRegion> CreateSectionRegion(TBeamProperty& property, const double* values,
+                                                       int option);
+  virtual int BuildCombinationFiles(int envelope)
+  {
+    (void)envelope;
+    return 0;
+  }
   virtual int WriteEnvelopeFile() { return 0; }
   // The six force components of a beam at abscissa x for the current case.
   virtual int ReadBeamValuesAt(const TBeam& beam, double x, double values[6])
@@ -87,14 +104,19 @@ public:
   // -1 when against them, 0 when its results do not say and the sense is
   // read from the stations of each case.
   virtual int GetMomentSense() const { return 0; }
+  // How the solver's beam moments stand to those a design reads (sagging
+  // positive by the turn of the beam's axes, as the in-house solver gives
+  // them): +1 the same, -1 the opposite, 0 not known, where a design takes
+  // the worse side.
+  virtual int GetDesignMomentSense() const { return 1; }
   // One force component (ids 5-10, in record order) at x for a load case:
   // the base takes it from ReadBeamValuesAt.
   virtual int GetBeamValueAt(const TBeam& beam, const TElementValue& component, double x, double& value);
   // The largest (which 1) or smallest (which 0) value of one component
   // along the beam for the current case, and its abscissa; the base has
   // none.
-  virtual int GetBeamComponentValues(const TBeam& beam, const TElementValue& component, int which, double& value,
-                                     double& position)
+  virtual int GetBeamComponentValues(const TBeam& beam, const TElementValue& component, int which,
+                                     double& value, double& position)
   {
     (void)beam, (void)component, (void)which, (void)value, (void)position;
     return 0;
@@ -130,24 +152,57 @@ public:
   virtual int CloseModel() { return 0; }
   virtual int ReadModel() { return 0; }
   virtual int ReadGeometry() { return 0; }
-  virtual int OpenResults(int analysisType) { (void)analysisType; return 0; }
-  virtual int ChooseAnalysisType(const std::string& basePath) { (void)basePath; return 0; }
-  virtual int GetResultFileInfo(TResultFileInfo& info) { (void)info; return 0; }
+  virtual int OpenResults(int analysisType)
+  {
+    (void)analysisType;
+    return 0;
+  }
+  virtual int ChooseAnalysisType(const std::string& basePath)
+  {
+    (void)basePath;
+    return 0;
+  }
+  virtual int GetResultFileInfo(TResultFileInfo& info)
+  {
+    (void)info;
+    return 0;
+  }
   virtual int IsResultFileUnchanged() { return 1; }
-  virtual int ReadLoadCaseTitles(TCombiManager* target, int flag) { (void)target, (void)flag; return 1; }
+  virtual int ReadLoadCaseTitles(TCombiManager* target, int flag)
+  {
+    (void)target, (void)flag;
+    return 1;
+  }
   virtual int CloseResults() { return 0; }
-  virtual int SetProblem(int analysisType, int option) { (void)analysisType, (void)option; return 0; }
-  virtual int SolveProblem(const std::string& path) { (void)path; return 0; }
+  virtual int SetProblem(int analysisType, int option)
+  {
+    (void)analysisType, (void)option;
+    return 0;
+  }
+  virtual int SolveProblem(const std::string& path)
+  {
+    (void)path;
+    return 0;
+  }
   virtual int ToSolverNumber(int index) { return index; }
   // Release flags of the beam; -1 when the filter cannot tell.
-  virtual int ReadBeamEndReleases(TBeam* beam) { (void)beam; return -1; }
-  virtual int ReadBeamProperty(TBeamProperty* property) { (void)property; return 0; }
+  virtual int ReadBeamEndReleases(TBeam* beam)
+  {
+    (void)beam;
+    return -1;
+  }
+  virtual int ReadBeamProperty(TBeamProperty* property)
+  {
+    (void)property;
+    return 0;
+  }
   virtual int ReadNodeResults(TNode* node, int quantity, double* values)
   {
     (void)node, (void)quantity, (void)values;
     return 0;
   }
-  virtual int GetBeamResult(TBeam* beam, int kase, int quantity, int* count, double* positions, double* values)
+  virtual int GetBeamResult(TBeam* beam, int kase, int quantity, int* count, double* positions,
+                            double* values)
   {
     (void)beam, (void)kase, (void)quantity, (void)count, (void)positions, (void)values;
     return 0;
@@ -175,8 +230,8 @@ public:
   // Results of one plate for the current case: where 1 gives one value per
   // component at the centre, 2 one record of stride values per node, 3 one
   // value per node of the given component. values holds 4096 doubles.
-  virtual int ReadPlateResults(TPlate* plate, int kind, int component, int referenceMode, int where, int option,
-                               int* count, int* stride, double* values)
+  virtual int ReadPlateResults(TPlate* plate, int kind, int component, int referenceMode, int where,
+                               int option, int* count, int* stride, double* values)
   {
     (void)plate, (void)kind, (void)component, (void)referenceMode, (void)where, (void)option;
     (void)count, (void)stride, (void)values;
@@ -196,7 +251,11 @@ public:
     name.clear();
     return 0;
   }
-  virtual int CheckCombinationsDefined(int ask) { (void)ask; return 0; }
+  virtual int CheckCombinationsDefined(int ask)
+  {
+    (void)ask;
+    return 0;
+  }
   // 1 when the envelope file fits the model's envelopes, beams and results.
   virtual int IsEnvelopeFileCurrent() { return 0; }
   virtual int ResetEnvelopeCache() { return 0; }
@@ -248,7 +307,11 @@ public:
     (void)component, (void)max, (void)min, (void)maxIndex, (void)minIndex;
     return 0.0;
   }
-  virtual int IsReady(TElementValue* component) { (void)component; return 0; }
+  virtual int IsReady(TElementValue* component)
+  {
+    (void)component;
+    return 0;
+  }
   virtual void Clear() {}
 };
 

@@ -39,6 +39,7 @@
 #include "platform/core/MessageSink.h"
 #include "platform/core/Profile.h"
 #include "results/BeamCmbResult.h"
+#include "results/BeamStationLaw.h"
 
 IMPLEMENT_SERIAL(TFilterSt7, TFilterFem, 1)
 
@@ -554,7 +555,11 @@ int TFilterSt7::ReadBeamProperty(TBeamProperty* property)
   const double scale = StressScale(m_stressUnit);
   material[0] *= scale;
   material[1] *= scale;
-  property->Set(section, material, MapSt7SectionType(sectionType), sectionOption, elementType);
+  const int type = MapSt7SectionType(sectionType);
+  // The vendor's record is the solver's: the rectangle's D and B turned
+  // into the property's order, so that the region bends as I11 and I22 say.
+  ToPropertyDimensions(type, section);
+  property->Set(section, material, type, sectionOption, elementType);
   property->m_number = number;
   char name[kNameLength] = {};
   if (St7::St7GetPropertyName(m_modelId, 1, number, name, kNameLength) == 0)
@@ -927,9 +932,41 @@ int TFilterSt7::OpenResults(int type)
   m_resultFile.secondaryCases = secondary;
   m_resultFile.fileTime = m_resultFileTime = TimeOrZero(file);
   m_resultFile.secondFileTime = m_spectralFileTime = TimeOrZero(spectral);
+  m_momentSense = VoteMomentSense();
+  if (m_momentSense == 0 && GetModel() && !GetModel()->GetBeams().empty())
+    PrintMessage("\r\nIl verso dei momenti delle beam non si ricava dai risultati: le verifiche prendono "
+                 "il lato pi\u00f9 sfavorevole");
   if (TModelFem* model = GetModel())
     model->ResultsChanged();
   return 1;
+}
+
+int TFilterSt7::VoteMomentSense()
+{
+  TModelFem* model = GetModel();
+  if (!model)
+    return 0;
+  int with = 0, against = 0;
+  for (TBeam* beam : model->GetBeams()) {
+    // A clear majority is enough: the convention is the solver's, not the
+    // beam's.
+    if (!beam || std::abs(with - against) >= 64)
+      continue;
+    for (int c = 1; c <= m_resultFile.primaryCases; ++c) {
+      int stations = 0, columns = 0;
+      if (St7::St7GetBeamResult(m_modelId, 1, beam->GetNumber() + 1, 2, c, &stations, &columns,
+                                g_stationPositions, g_stationValues) != 0 ||
+          stations < 2 || stations > kMaxStations)
+        continue;
+      for (const int k : {1, 3}) {
+        const int sign = MomentSlopeSign(g_stationPositions, g_stationValues, stations, MapResultType(k),
+                                         MapResultType(k - 1));
+        with += sign > 0;
+        against += sign < 0;
+      }
+    }
+  }
+  return with > against ? 1 : against > with ? -1 : 0;
 }
 
 int TFilterSt7::OpenResultFile()
@@ -980,6 +1017,7 @@ int TFilterSt7::CloseResults()
   RemoveFile(m_resultFile.fileName);
   RemoveFile(m_resultFile.secondFileName);
   m_resultFile.Reset();
+  m_momentSense = 0;
   if (TModelFem* model = GetModel())
     model->ResultsChanged();
   return code == 0 || code == 12 ? 1 : 0;

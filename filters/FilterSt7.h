@@ -180,6 +180,12 @@ public:
   int GetBeamComponentValues(const TBeam& beam, const TElementValue& component, int which, double& value,
                              double& position) override;
   int MapResultType(int type) override { return type >= 0 && type < 6 ? type : 0; }
+  // The vendor's files do not state its moments' sense: the beams' stations
+  // vote on it when the results open (0 while none can tell). Its shears
+  // are the in-house solver's, so moments against their shears are the
+  // opposite of those a design reads.
+  int GetMomentSense() const override { return m_momentSense; }
+  int GetDesignMomentSense() const override { return m_momentSense; }
   int GetEnvelopeValue(const TBeam& beam, const TElementValue& component, double x, double& smallest,
                        double& largest) override
   {
@@ -203,12 +209,15 @@ private:
   // The result file of the analysis type and its working copy, with the
   // spectral pair.
   std::string ResultFile(int type) const;
+  // The sense the stations of every beam in the primary cases agree on.
+  int VoteMomentSense();
 
   int m_installation = 0;
   std::string m_modelPath;
   std::string m_modelExtension = ".st7";
   std::int64_t m_modelFileTime = 0;
   int m_modelId = 0;
+  int m_momentSense = 0;
   std::int64_t m_resultFileTime = 0;
   std::int64_t m_spectralFileTime = 0;
   TUnitsType m_stressUnit;

@@ -54,24 +54,6 @@ void ShowError(const std::string& text)
   ShowMessage(text, Platform::MB_OK);
 }
 
-// The library's section record gives a rectangle as D, B, then the walls
-// across the depth and across the width; a property keeps the shape
-// dimensions in the order its region is made from: B, D, and the two
-// walls in values 14 and 15.
-void ToPropertyDimensions(int sectionType, double* section)
-{
-  if (sectionType != 3 && sectionType != 4)
-    return;
-  const double depth = section[11], width = section[12], flanges = section[13], webs = section[14];
-  section[11] = width;
-  section[12] = depth;
-  if (sectionType == 4) {
-    section[13] = 0.0;
-    section[14] = flanges;
-    section[15] = webs;
-  }
-}
-
 // The library's text goes to the trace as it is, never as a format.
 void SolverOutput(const char* text)
 {

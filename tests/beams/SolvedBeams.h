@@ -1,5 +1,6 @@
-// Concrete beams solved by TarqSolver and read through the program's filter
-// into a post-processing model, designed by the model's active design code
+// Concrete beams solved by TarqSolver and read through one of the program's
+// filters (its own, or the outside solver's on the stand-in library that
+// answers with TarqSolver) into a post-processing model, designed by the model's active design code
 // (Eurocode 2, created from the registry) under an envelope the filter
 // builds from the two solved load cases.
 #pragma once
@@ -21,19 +22,23 @@
 #include "femodel/ExtBeamData.h"
 #include "foundation/GlobalVertical.h"
 #include "femodel/PostModelFem.h"
+#include "filters/FilterSt7.h"
 #include "filters/FilterTarq.h"
 #include "materials/Concrete.h"
 #include "materials/MaterialCatalogues.h"
 #include "materials/Reinforcement.h"
 #include "platform/core/MessageSink.h"
+#include "platform/core/Profile.h"
 #include "rcsection/ConcreteSection.h"
 #include "rcsection/ShearResistance.h"
 #include "results/ResultTables.h"
 #include "sections/Region.h"
 #include "sections/Section.h"
 #include "solver/core/TarqSolver.h"
+#include "support/ScopedProfile.h"
 #include "tests/femodel/MaterialClassesTest.h"
 #include "tests/filters/NodeRestraint.h"
+#include "tests/filters/St7SideTable.h"
 
 constexpr int kNodeKind = 0, kBeamKind = 1, kBeamDistForce = 6, kGlobal = 128;
 constexpr double kG = 10e3, kQ = 15e3; // N/m
@@ -45,6 +50,18 @@ const double kPi = std::acos(-1.0);
 struct SSolverSection {
   double D = 0.5, B = 0.3, angle = kPi / 2;
 };
+
+// The road the results come by: the program's own filter, or the outside
+// solver's filter on its stand-in, whose moments are the solver's or the
+// opposite (its side table's "moments-reversed"), or whose files leave the
+// shears out, so that the moments' sense cannot be told.
+enum class ERoad { Tarq, St7, St7Reversed, St7WithoutShears };
+
+inline const char* RoadName(ERoad road)
+{
+  static const char* const names[] = {"tarq", "st7", "st7reversed", "st7withoutshears"};
+  return names[int(road)];
+}
 
 // Spans along X, one element each, on a pin and rollers, of a concrete
 // modulus; case 0 kG on every span, case 1 kQ on the first, both
@@ -167,16 +184,23 @@ protected:
   {
     if (m_model && m_model->GetDesignCode(0))
       m_model->GetDesignCode(0)->Activate(-1);
+    // The outside solver's model is closed on the stand-in's slot.
+    if (auto* st7 = dynamic_cast<TFilterSt7*>(m_filter); st7 && m_model) {
+      st7->CloseResults();
+      st7->CloseModel();
+    }
     // The model deletes the beams it read; the bars' part outlives it (a
     // beam lets go of its bars when it goes).
     m_model.reset();
+    m_side.reset();
+    m_profile.reset();
     m_rods.reset();
     m_document.reset();
     SetSectionCheckerSource(nullptr);
     SetCurrentModelFem(nullptr);
     ModelAPI_CloseResultFile();
     ModelAPI_Close();
-    for (const char* extension : {".lsr", "..env", ".txt"})
+    for (const char* extension : {".lsr", "..env", ".txt", ".st7", ".lsa"})
       std::filesystem::remove(m_base + extension);
     Platform::SetMessageSink(m_previousSink);
     FreeResultComponents();
@@ -191,7 +215,7 @@ protected:
   // active; the envelope 1.35 G (1.0 where it helps) + 1.5 Q built by the
   // filter and current.
   void SolveAndDesign(const std::vector<double>& spans, const std::vector<SBarRow>& bars,
-                      const SSolverSection& shape = {})
+                      const SSolverSection& shape = {}, ERoad road = ERoad::Tarq)
   {
     BuildSpans(spans, shape, m_base + ".txt");
     if (HasFatalFailure())
@@ -202,14 +226,38 @@ protected:
     TPostModelFem& model = *m_model;
     model.SetOwnershipMask(model.GetOwnershipMask() | fmNodes | fmBeams);
     model.Init(m_base);
-    auto owned = std::make_unique<TFilterTarq>();
-    m_filter = owned.get();
-    ASSERT_EQ(model.SetFilter(std::move(owned), 1), 1);
-    ASSERT_EQ(m_filter->ReadModel(), 1);
-    ASSERT_EQ(m_filter->SetProblem(kLinearStatic, 0xffff), 1);
-    ASSERT_EQ(m_filter->SolveProblem(m_base + ".lsr"), 1);
-    ASSERT_EQ(m_filter->OpenResultFileForType(m_base + ".lsr"), 1);
-    ASSERT_EQ(m_filter->ReadLoadCaseTitles(nullptr, 0), 1);
+    if (road == ERoad::Tarq) {
+      auto owned = std::make_unique<TFilterTarq>();
+      TFilterTarq* filter = owned.get();
+      m_filter = filter;
+      ASSERT_EQ(model.SetFilter(std::move(owned), 1), 1);
+      ASSERT_EQ(filter->ReadModel(), 1);
+      ASSERT_EQ(filter->SetProblem(kLinearStatic, 0xffff), 1);
+      ASSERT_EQ(filter->SolveProblem(m_base + ".lsr"), 1);
+      ASSERT_EQ(filter->OpenResultFileForType(m_base + ".lsr"), 1);
+      ASSERT_EQ(filter->ReadLoadCaseTitles(nullptr, 0), 1);
+    } else {
+      // The outside solver's model file and its solved results, opened by
+      // its filter through the stand-in library.
+      ASSERT_EQ(ModelAPI_Save((m_base + ".st7").c_str(), 0), 0);
+      ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+      ASSERT_EQ(ModelAPI_SolveProblem((m_base + ".lsa").c_str()), 0);
+      ASSERT_EQ(ModelAPI_Close(), 0);
+      m_profile = std::make_unique<TestSupport::ScopedProfile>("SolvedBeams");
+      ASSERT_TRUE(Platform::WriteProfileInt("Product", "Straus7", 2));
+      ASSERT_TRUE(Platform::WriteProfileString("Straus7_Custom", "BinPath", ST7_TEST_LIBRARY_DIR));
+      m_side = std::make_unique<SideTable>(road == ERoad::St7Reversed        ? "moments-reversed"
+                                           : road == ERoad::St7WithoutShears ? "shears-cleared"
+                                                                             : "");
+      ASSERT_TRUE(m_side->Ready());
+      auto owned = std::make_unique<TFilterSt7>();
+      TFilterSt7* filter = owned.get();
+      m_filter = filter;
+      ASSERT_EQ(model.SetFilter(std::move(owned), 1), 1);
+      ASSERT_EQ(filter->LoadModel(m_base + ".st7", 0xFF), 1);
+      ASSERT_EQ(filter->OpenResults(kLinearStatic), 1);
+      ASSERT_EQ(filter->ReadLoadCaseTitles(model.GetLoadCaseManager(1), 0), 1);
+    }
     SetCurrentModelFem(&model);
     ASSERT_EQ(model.ConvertBeamsByMaterial(), 1);
     ASSERT_EQ(model.GetBeams().size(), spans.size());
@@ -300,7 +348,9 @@ protected:
   std::unique_ptr<MapDocument> m_document;
   std::unique_ptr<TLinearPart> m_rods;
   std::unique_ptr<TPostModelFem> m_model;
-  TFilterTarq* m_filter = nullptr;
+  std::unique_ptr<TestSupport::ScopedProfile> m_profile;
+  std::unique_ptr<SideTable> m_side;
+  TEnvelopeFilterFem* m_filter = nullptr;
   std::vector<TConcreteBeam*> m_beams;
   TCombiManager* m_cases = nullptr;
 };

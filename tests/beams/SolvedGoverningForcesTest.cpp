@@ -144,6 +144,45 @@ TEST_F(SolvedGoverningForces, ConcreteShearResistanceTakesTheBarsInTension)
   }
 }
 
+// The outside solver's files without shears: its moments' sense cannot be
+// told from them. The filter says so, and the design takes the worse side:
+// in span (2 m on the first) as over the middle support, V_Rd,c of the 2
+// bars of 12 mm above (d 0.464, A_sl 226.2 mm2: 51.83 kN), where the 3 of
+// 16 mm below (d 0.462) would give 57.21 in span.
+TEST_F(SolvedGoverningForces, UntoldMomentSenseTakesTheWorseSide)
+{
+  {
+    Platform::ScopedTraceRecorder trace;
+    SolveAndDesign({6.0, 4.0}, UnequalBars(), {}, ERoad::St7WithoutShears);
+    if (HasFatalFailure())
+      return;
+    EXPECT_TRUE(std::any_of(trace.sink.lines.begin(), trace.sink.lines.end(), [](const std::string& line) {
+      return line.find("verso dei momenti") != std::string::npos;
+    }));
+  }
+  EXPECT_EQ(m_filter->GetDesignMomentSense(), 0);
+  const double area12 = kPi * 0.012 * 0.012 / 4;
+  const struct {
+    const char* what;
+    int beam;
+    double x;
+  } places[] = {{"sagging in span", 0, 2.0}, {"hogging at the support", 1, 0.0}};
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.what);
+    double resistance = 0;
+    SShearSection measured;
+    const TConcrete* concrete = nullptr;
+    ShearAt(*m_beams[size_t(p.beam)], p.x, resistance, measured, concrete);
+    if (HasFatalFailure())
+      return;
+    EXPECT_NEAR(measured.d, 0.464, 1e-9);
+    EXPECT_NEAR(measured.asl, 2 * area12, 1e-12);
+    const double hand = ConcreteShear(0.30, 0.464, 2 * area12, concrete->GetFck(), concrete->GetGammaC());
+    EXPECT_NEAR(resistance, hand, 1e-6 * hand);
+    EXPECT_NEAR(resistance, 51.83e3, 0.01e3);
+  }
+}
+
 // The envelope between the result stations (every 1/3 m on the 4 m span)
 // follows the moment's parabola: in the beam's M2 (its vertical moment)
 // the bounds at 3.25 m are -5.766 hogging and 7.594 sagging, at 3.5 m
@@ -233,12 +272,13 @@ double CrackedMoment(double b, double d, double as, double dc, double asc, doubl
 // and width b the library bends it with, and the local component its
 // vertical moment is, with that moment's sign.
 struct SPlaneCase {
-  const char* what;
+  std::string what;
   double angle;
   T2DPoint up;
   double h, b;
   int local, sign;
   std::vector<double> spans;
+  ERoad road = ERoad::Tarq;
 };
 
 void PrintTo(const SPlaneCase& c, std::ostream* os)
@@ -251,10 +291,11 @@ class SolvedBendingPlane : public SolvedGoverningForces, public testing::WithPar
 } // namespace
 
 // A rectangle D 0.5 x B 0.3 of the library (D along local axis 2, B along
-// axis 1) on beams along X turned 0, 90 and 180 degrees about their axis:
-// axis 1 points down, axis 2 up, axis 1 up. The library bends the beam
-// across the side its vertical axis runs along: 0.3 deep at 0 and 180
-// degrees (EI22, I22 = 0.5 0.3^3 / 12 = 1.125e-3 m4), 0.5 at 90 (EI11,
+// axis 1) on beams along X turned 0, 90, 180 and 270 degrees about their
+// axis: axis 1 points down, axis 2 up, axis 1 up, axis 2 down. The library
+// bends the beam across the side its vertical axis runs along: 0.3 deep at
+// 0 and 180 degrees (EI22, I22 = 0.5 0.3^3 / 12 = 1.125e-3 m4), 0.5 at 90
+// and 270 (EI11,
 // I11 = 0.3 0.5^3 / 12 = 3.125e-3 m4). Under G = 10 kN/m on one span of
 // 6 m, E 3e10, its midspan sinks 5 g L^4 / (384 E I): 5.000 mm and 1.800
 // mm. The design takes the same depth h and width b, and the bars the
@@ -278,7 +319,7 @@ TEST_P(SolvedBendingPlane, DesignedInThePlaneTheSolverBends)
   const SPlaneCase& t = GetParam();
   const std::vector<double>& spans = t.spans;
   const double area12 = kPi * 0.012 * 0.012 / 4, area16 = kPi * 0.016 * 0.016 / 4;
-  SolveAndDesign(spans, UnequalBars(t.up, t.h, t.b), {0.5, 0.3, t.angle});
+  SolveAndDesign(spans, UnequalBars(t.up, t.h, t.b), {0.5, 0.3, t.angle}, t.road);
   if (HasFatalFailure())
     return;
 
@@ -328,7 +369,10 @@ TEST_P(SolvedBendingPlane, DesignedInThePlaneTheSolverBends)
   const double x = spans.size() == 1 ? 2.0 : 3.25;
   double out[6] = {7, 7, 7, 7, 7, 7};
   ASSERT_EQ(m_beams.back()->FindGoverningForcesAt(x, out), 0);
-  const double expected = spans.size() == 1 ? 144e3 : -5.766e3;
+  // Moments the other way round come out of the search as the solver
+  // gives them.
+  const double solverSense = t.road == ERoad::St7Reversed ? -1.0 : 1.0;
+  const double expected = (spans.size() == 1 ? 144e3 : -5.766e3) * solverSense;
   EXPECT_NEAR(t.sign * out[size_t(t.local - 5)], expected, 0.01 * std::fabs(expected))
       << "the governing vertical moment";
   EXPECT_NEAR(out[size_t(t.local == 6 ? 3 : 1)], 0, 1e-3) << "nothing across";
@@ -356,12 +400,31 @@ TEST_P(SolvedBendingPlane, DesignedInThePlaneTheSolverBends)
   EXPECT_TRUE(m_messages.entries.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Turns, SolvedBendingPlane,
-    testing::Values(SPlaneCase{"axis1down_one", 0, {-1, 0}, 0.3, 0.5, 6, -1, {6.0}},
-                    SPlaneCase{"axis1down_two", 0, {-1, 0}, 0.3, 0.5, 6, -1, {6.0, 4.0}},
-                    SPlaneCase{"axis2up_one", kPi / 2, {0, 1}, 0.5, 0.3, 8, 1, {6.0}},
-                    SPlaneCase{"axis2up_two", kPi / 2, {0, 1}, 0.5, 0.3, 8, 1, {6.0, 4.0}},
-                    SPlaneCase{"axis1up_one", kPi, {1, 0}, 0.3, 0.5, 6, 1, {6.0}},
-                    SPlaneCase{"axis1up_two", kPi, {1, 0}, 0.3, 0.5, 6, 1, {6.0, 4.0}}),
-    [](const testing::TestParamInfo<SPlaneCase>& info) { return std::string(info.param.what); });
+// Every turn on every road: the program's own filter, the outside
+// solver's with its moments as TarqSolver gives them and the opposite way
+// round (the same rectangle record, D along axis 2, through both).
+std::vector<SPlaneCase> PlaneCasesOnEveryRoad()
+{
+  const SPlaneCase turns[] = {
+      {"axis1down_one", 0, {-1, 0}, 0.3, 0.5, 6, -1, {6.0}},
+      {"axis1down_two", 0, {-1, 0}, 0.3, 0.5, 6, -1, {6.0, 4.0}},
+      {"axis2up_one", kPi / 2, {0, 1}, 0.5, 0.3, 8, 1, {6.0}},
+      {"axis2up_two", kPi / 2, {0, 1}, 0.5, 0.3, 8, 1, {6.0, 4.0}},
+      {"axis1up_one", kPi, {1, 0}, 0.3, 0.5, 6, 1, {6.0}},
+      {"axis1up_two", kPi, {1, 0}, 0.3, 0.5, 6, 1, {6.0, 4.0}},
+      {"axis2down_one", 3 * kPi / 2, {0, -1}, 0.5, 0.3, 8, -1, {6.0}},
+      {"axis2down_two", 3 * kPi / 2, {0, -1}, 0.5, 0.3, 8, -1, {6.0, 4.0}},
+  };
+  std::vector<SPlaneCase> cases;
+  for (const ERoad road : {ERoad::Tarq, ERoad::St7, ERoad::St7Reversed})
+    for (SPlaneCase c : turns) {
+      if (road != ERoad::Tarq)
+        c.what += std::string("_") + RoadName(road);
+      c.road = road;
+      cases.push_back(c);
+    }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, SolvedBendingPlane, testing::ValuesIn(PlaneCasesOnEveryRoad()),
+                         [](const testing::TestParamInfo<SPlaneCase>& info) { return info.param.what; });

@@ -41,6 +41,7 @@
 #include "support/ScratchFolder.h"
 #include "tests/filters/FactoredEnvelope.h"
 #include "tests/filters/NodeRestraint.h"
+#include "tests/filters/St7SideTable.h"
 #include "tests/filters/TarqModelRead.h"
 
 namespace {
@@ -768,33 +769,6 @@ TEST(St7Export, RectanglesKeepTheirDepthThroughTheExport)
     }
   }
 }
-
-// The stand-in library's side table for one test: set, then emptied.
-class SideTable {
-public:
-  explicit SideTable(const char* lines)
-  {
-    m_library = Platform::OpenLibrary(std::string(ST7_TEST_LIBRARY_DIR) + "/libSt7API.so");
-    if (m_library != nullptr)
-      m_set = Platform::FindFunction<int (*)(const char*)>(m_library, "St7TestSetSideTable");
-    m_ready = m_set != nullptr && m_set(lines) == 0;
-  }
-  ~SideTable()
-  {
-    if (m_set != nullptr)
-      m_set("");
-    Platform::CloseLibrary(m_library);
-  }
-  SideTable(const SideTable&) = delete;
-  SideTable& operator=(const SideTable&) = delete;
-  bool Ready() const { return m_ready; }
-  bool Set(const char* lines) { return m_set != nullptr && m_set(lines) == 0; }
-
-private:
-  Platform::LibraryHandle m_library = nullptr;
-  int (*m_set)(const char*) = nullptr;
-  bool m_ready = false;
-};
 
 // A new model of one beam along X from the origin: area, the two bending
 // inertias and the torsion constant; the shear modulus from Poisson's

@@ -69,6 +69,8 @@ struct SideTable {
   std::map<int, std::vector<std::vector<double>>> loops;
   std::map<int, std::pair<int, std::vector<double>>> ucs;
   bool momentsReversed = false;
+  // Beam results without their shears, as a file that leaves them out.
+  bool shearsCleared = false;
 };
 SideTable g_side;
 
@@ -127,6 +129,8 @@ bool ReadSideLine(const std::string& line, SideTable& side)
     side.ucs[number] = {type, points};
   } else if (word == "moments-reversed") {
     side.momentsReversed = true;
+  } else if (word == "shears-cleared") {
+    side.shearsCleared = true;
   } else {
     return false;
   }
@@ -189,13 +193,18 @@ int CheckBeamResult(int model, int beam, const void* answer)
   return BeamLength(beam) < 0.0 || answer == nullptr ? kInvalidIndex : kOk;
 }
 
-// The side table's sign convention on `count` six-force records.
+// The side table's sign convention on `count` six-force records, and its
+// shears left out.
 void ApplyMomentSign(int count, double* values)
 {
   if (g_side.momentsReversed)
     for (int i = 0; i < count; ++i)
       for (int column : {1, 3})
         values[6 * i + column] = -values[6 * i + column];
+  if (g_side.shearsCleared)
+    for (int i = 0; i < count; ++i)
+      for (int column : {0, 2})
+        values[6 * i + column] = 0.0;
 }
 
 // The six forces at abscissae from the beam's first node; a position at
