@@ -429,9 +429,8 @@ int ResistingMomentValues(TBeamValue* c, TBeam& beam, int* count, const CFemView
                          [&](double x, double m1, double m2) { n += WriteStation(n, x, f * m1, f * m2); }))
     return 0;
   *count = n;
-  const auto& concrete = dynamic_cast<TConcreteBeam&>(beam);
-  const TBeamValue* local = TBeamValue::Get(concrete.MapComponentToLocal(kVerticalMomentId, nullptr));
-  return (local ? local->m_flags : 0) | 0x45;
+  // Sagging positive, drawn in the design plane as the design moments are.
+  return cfSectionPlane | 0x45;
 }
 
 int ResistingMomentRange(TBeamValue*, TBeam& beam, double* max, double* min)

@@ -14,6 +14,7 @@
 #include "femodel/FemViewSetting.h"
 #include "femodel/FilterFem.h"
 #include "femodel/ModelFem.h"
+#include "femodel/PostBeam.h"
 #include "foundation/NumString.h"
 #include "foundation/Part.h"
 #include "foundation/TraceOutput.h"
@@ -569,11 +570,24 @@ void TBeam::DrawDiagram(TDoubleDC* dc, const TElementValue& component, const SSt
   if (n < 1)
     return;
   TViewState* view = dc->GetViewState();
-  // The component's values carry their display sign already.
-  const bool otherPlane = (component.m_flags & 0x20000) != 0;
+  // The component's values carry their display sign already; the plane is
+  // the component's, or the one its values callback answers (a design
+  // component stands for M1 on some turns). Values of the design plane are
+  // drawn along it, a positive (sagging) value on the side it stretches.
+  const int planeFlags = component.m_flags | flags;
+  const bool otherPlane = (planeFlags & (0x20000 | 0x100000)) != 0;
   if (otherPlane) {
     view->PushMatrix();
-    view->GetCurrentMatrix().Rotate(90, T3DPoint(0, 0, 1));
+    double degrees = 90;
+    if (planeFlags & 0x100000) {
+      // A design plane is a post-processing beam's; any other beam bends
+      // along local axis 2.
+      const auto* post = dynamic_cast<const TPostBeam*>(this);
+      const T2DPoint plane = post ? post->GetSectionPlane() : T2DPoint(0.0, 1.0);
+      // The turn about the beam's axis that takes local axis 2 to -plane.
+      degrees = std::atan2(plane.x, -plane.y) * 180 / std::acos(-1.0);
+    }
+    view->GetCurrentMatrix().Rotate(degrees, T3DPoint(0, 0, 1));
   }
   const double* z = values.stations;
   const double* up = values.upper;

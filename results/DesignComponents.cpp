@@ -1,9 +1,14 @@
 #include "results/DesignComponents.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <utility>
 
 #include "femodel/Beam.h"
 #include "femodel/FemViewSetting.h"
+#include "femodel/FilterFem.h"
+#include "femodel/ModelFem.h"
 #include "results/PostBeamValues.h"
 #include "results/ValueCallbacks.h"
 
@@ -12,13 +17,29 @@ namespace {
 TMemberStateSource g_stateSource = nullptr;
 
 // The beam force component a design component stands for on this beam, or
-// none. The mapping's sign is not applied: the force readers sign by flags.
-TBeamValue* LocalComponent(const TBeamValue* c, TBeam& beam)
+// none; sign: the mapping's, and for a moment the solver's sense as well.
+TBeamValue* LocalComponent(const TBeamValue* c, TBeam& beam, int* sign = nullptr)
 {
   if (c->m_id < kVerticalShearId || c->m_id > kHorizontalMomentId)
     return nullptr;
   IConcreteBeam* concrete = ResolveConcreteBeam(beam);
-  return concrete ? TBeamValue::Get(MapDesignComponent(c->m_id, concrete->GetRotationAngle())) : nullptr;
+  if (!concrete)
+    return nullptr;
+  TBeamValue* local = TBeamValue::Get(MapDesignComponent(c->m_id, concrete->GetRotationAngle(), sign));
+  const TFilterFem* filter = GetCurrentFilterFem();
+  // A sense that cannot be told leaves the solver's own.
+  if (sign && filter && (c->m_id == kVerticalMomentId || c->m_id == kHorizontalMomentId) &&
+      filter->GetDesignMomentSense() < 0)
+    *sign = -*sign;
+  return local;
+}
+
+// The vertical components are drawn in the beam's design plane, positive
+// (sagging) values on the side sagging stretches; the horizontal ones in
+// their local component's plane.
+bool InDesignPlane(const TBeamValue* c)
+{
+  return c->m_id == kVerticalMomentId || c->m_id == kVerticalShearId;
 }
 
 int StateValue(TBeam& beam)
@@ -39,17 +60,46 @@ int StateValue(TBeam& beam)
 
 int DesignComponentValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings)
 {
-  TBeamValue* local = LocalComponent(c, beam);
-  return local ? BeamForceValue(local, beam, count, settings) : 0;
+  int sign = 1;
+  TBeamValue* local = LocalComponent(c, beam, &sign);
+  const int flags = local ? BeamForceValue(local, beam, count, settings) : 0;
+  if (!flags || !InDesignPlane(c))
+    return flags;
+  // The local values without their own display sign, turned to the
+  // vertical's sense: sagging positive.
+  const double turn = sign * DisplaySign(local, beam, settings);
+  auto& b = GetResultBuffers();
+  for (int i = 0; i < *count; ++i) {
+    b.upper[i] *= turn;
+    b.lower[i] *= turn;
+    // The upper curve keeps the larger value.
+    if (b.upper[i] < b.lower[i])
+      std::swap(b.upper[i], b.lower[i]);
+  }
+  return (flags & ~(cfReverseSign | cfTurnedPlane)) | cfSectionPlane;
 }
 
 int DesignComponentRange(TBeamValue* c, TBeam& beam, double* max, double* min)
 {
-  TBeamValue* local = LocalComponent(c, beam);
-  return local ? BeamForceRange(local, beam, max, min) : 0;
+  int sign = 1;
+  TBeamValue* local = LocalComponent(c, beam, &sign);
+  if (!local)
+    return 0;
+  if (!InDesignPlane(c))
+    return BeamForceRange(local, beam, max, min);
+  double hi = -DBL_MAX, lo = DBL_MAX;
+  const int answer = BeamForceRange(local, beam, &hi, &lo);
+  if (hi < lo)
+    return answer;
+  *max = std::max(*max, sign > 0 ? hi : -lo);
+  *min = std::min(*min, sign > 0 ? lo : -hi);
+  return answer;
 }
 
-void SetMemberStateSource(TMemberStateSource source) { g_stateSource = source; }
+void SetMemberStateSource(TMemberStateSource source)
+{
+  g_stateSource = source;
+}
 
 int MemberStateValue(TBeamValue*, TBeam& beam, int* count, const CFemViewSetting& settings)
 {

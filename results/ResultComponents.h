@@ -15,11 +15,13 @@ class CFemViewSetting;
 class TPlateValue;
 class TBeamValue;
 
-using TPlateValueFn = int (*)(TPlateValue* component, TPlate& plate, int* count, const CFemViewSetting& settings);
+using TPlateValueFn = int (*)(TPlateValue* component, TPlate& plate, int* count,
+                              const CFemViewSetting& settings);
 using TPlateRangeFn = int (*)(TPlateValue* component, TPlate& plate, double* max, double* min);
 using TBeamValueFn = int (*)(TBeamValue* component, TBeam& beam, int* count, const CFemViewSetting& settings);
 using TBeamRangeFn = int (*)(TBeamValue* component, TBeam& beam, double* max, double* min);
-using TBeamLegendFn = int (*)(TBeamValue* component, std::vector<std::string>& texts, std::vector<int>& colours);
+using TBeamLegendFn = int (*)(TBeamValue* component, std::vector<std::string>& texts,
+                              std::vector<int>& colours);
 
 // Result flags of value and verification callbacks; the beam drawing
 // reads the same bits. Plates fill in colours on 4; beams draw a diagram
@@ -40,6 +42,9 @@ enum : int {
   cfTurnedPlane = 0x20000,
   cfOrientationSign = 0x40000,
   cfPostProcessed = 0x80000,
+  // Values sagging positive in the beam's design plane: drawn along that
+  // plane, sagging on the side it stretches, whatever the turn.
+  cfSectionPlane = 0x100000,
 };
 
 // The buffers every callback writes and the drawing reads right after.
@@ -120,7 +125,19 @@ public:
   TBeamValue* m_colouring = nullptr;
 };
 
-inline void SetResultValuesCallback(TPlateValue* c, TPlateValueFn fn) { c->m_valueFn = fn; }
-inline void SetResultRangeCallback(TPlateValue* c, TPlateRangeFn fn) { c->m_rangeFn = fn; }
-inline void SetResultValuesCallback(TBeamValue* c, TBeamValueFn fn) { c->m_valueFn = fn; }
-inline void SetResultRangeCallback(TBeamValue* c, TBeamRangeFn fn) { c->m_rangeFn = fn; }
+inline void SetResultValuesCallback(TPlateValue* c, TPlateValueFn fn)
+{
+  c->m_valueFn = fn;
+}
+inline void SetResultRangeCallback(TPlateValue* c, TPlateRangeFn fn)
+{
+  c->m_rangeFn = fn;
+}
+inline void SetResultValuesCallback(TBeamValue* c, TBeamValueFn fn)
+{
+  c->m_valueFn = fn;
+}
+inline void SetResultRangeCallback(TBeamValue* c, TBeamRangeFn fn)
+{
+  c->m_rangeFn = fn;
+}

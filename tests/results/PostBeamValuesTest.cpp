@@ -511,7 +511,8 @@ TEST_F(PostBeamDrawing, DesignComponentsReadTheTurnedForce)
   int count = 0;
   EXPECT_EQ(vertical->Evaluate(*beam, &count, view), 0); // no concrete beam behind it
   g_drawn = &concrete;
-  EXPECT_EQ(vertical->Evaluate(*beam, &count, view), rfDiagram | rfPlain | 0x20000);
+  // Sagging positive, drawn in the beam's design plane.
+  EXPECT_EQ(vertical->Evaluate(*beam, &count, view), rfDiagram | rfPlain | cfSectionPlane);
   ASSERT_EQ(count, 9);
   EXPECT_DOUBLE_EQ(GetResultBuffers().upper[8], 2.0 * 6.0);
   double max = -1e9, min = 1e9;
