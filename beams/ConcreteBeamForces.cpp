@@ -137,21 +137,7 @@ double TConcreteBeam::GetPlaneDepth() const
 
 double TConcreteBeam::DepthAlong(const T2DPoint& direction) const
 {
-  TSection* section = GetSection();
-  TRegion* region = section ? section->GetRegion() : nullptr;
-  TPolygonArray* outline = region ? region->GetOutline() : nullptr;
-  if (!outline)
-    return 0.0;
-  const double sx = direction.x, sy = direction.y;
-  double lo = DBL_MAX, hi = -DBL_MAX;
-  for (const auto& polygon : *outline)
-    if (polygon)
-      for (const T2DPoint& p : *polygon) {
-        const double v = p.x * sx + p.y * sy;
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-      }
-  return hi >= lo ? hi - lo : 0.0;
+  return SectionDepthAlong(*this, direction);
 }
 
 double TConcreteBeam::GetCover() const

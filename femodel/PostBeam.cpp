@@ -1,6 +1,7 @@
 #include "femodel/PostBeam.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -78,8 +79,32 @@ int MapComponentToLocal(const TPostBeam& beam, int component, int* sign)
 
 bool IsBendingAboutStrongAxis(const TPostBeam& beam)
 {
+  // The depth the design plane bends against the width across it; a
+  // section without an outline stands upright.
   const T2DPoint plane = beam.GetSectionPlane();
+  const double depth = SectionDepthAlong(beam, plane),
+               width = SectionDepthAlong(beam, T2DPoint(-plane.y, plane.x));
+  if (depth > 0 && width > 0)
+    return depth >= width;
   return std::fabs(plane.y) > std::fabs(plane.x);
+}
+
+double SectionDepthAlong(const TPostBeam& beam, const T2DPoint& direction)
+{
+  TSection* section = beam.GetSection();
+  TRegion* region = section ? section->GetRegion() : nullptr;
+  TPolygonArray* outline = region ? region->GetOutline() : nullptr;
+  if (!outline)
+    return 0.0;
+  double lo = DBL_MAX, hi = -DBL_MAX;
+  for (const auto& polygon : *outline)
+    if (polygon)
+      for (const T2DPoint& p : *polygon) {
+        const double v = p.x * direction.x + p.y * direction.y;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+  return hi >= lo ? hi - lo : 0.0;
 }
 
 // ------------------------------------------------------------ TPostBeam

@@ -252,3 +252,6 @@ int MapComponentToLocal(const TPostBeam& beam, int component, int* sign);
 // Whether the vertical moment bends the section along its y (the depth of
 // the shear pre-dimensioning), not along x.
 bool IsBendingAboutStrongAxis(const TPostBeam& beam);
+// The extent of the beam's section along a direction in section
+// coordinates; 0 without a section outline.
+double SectionDepthAlong(const TPostBeam& beam, const T2DPoint& direction);

@@ -480,7 +480,10 @@ int TConcretePredim::PredimShear(double V1, double V2, double, double* areaPerLe
   const double u = LengthUnit();
   const double su = GetBaseUnitInverse(kStressUnit);
   double B = box.GetWidth(), H = box.GetHeight();
-  if (const IConcreteSectionBeam* beam = GetCurrentBeam(); beam && !beam->IsBendingAboutStrongAxis())
+  // The depth is the section's larger side when the beam bends about its
+  // strong axis, the smaller one otherwise.
+  if (const IConcreteSectionBeam* beam = GetCurrentBeam();
+      beam && beam->IsBendingAboutStrongAxis() != (H >= B))
     std::swap(B, H);
   double minimum, spacing;
   if (!IsPillar()) {

@@ -180,6 +180,16 @@ int TXS_ConcreteData::GetExtremeValues(const double* forces, double* concrete, d
   TSectionSolver solver;
   if (IBeamDesignData* data = GetDesignData())
     data->ConfigureSolver(solver);
+  // The bars on the line of the design plane stand for a record that bends
+  // the section in that plane alone; a moment across it bends them where
+  // they are, with their own lever arms.
+  if (Beam() && solver.UsesReferenceDirection()) {
+    const T2DPoint& plane = solver.GetReferenceDirection();
+    const double along = forces[FORCE_M1] * plane.x + forces[FORCE_M2] * plane.y;
+    const double across = forces[FORCE_M2] * plane.x - forces[FORCE_M1] * plane.y;
+    if (std::fabs(across) > 1e-4 * std::fabs(along))
+      solver.SetReferenceDirection(false, plane);
+  }
   double v[4];
   T2DPoint points[4];
   if (!GetExtremeFibres(0, forces, v, points, solver, true))

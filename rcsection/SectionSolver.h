@@ -34,6 +34,10 @@ public:
   void SetSection(TRegion* region, TRodArray* rods, double n);
   void SetMaterialValues(double fcd, double fyd, double es);
   void SetReferenceDirection(bool use, const T2DPoint& direction);
+  // Whether the bars are taken on the reference direction's line, and that
+  // direction (a unit vector).
+  bool UsesReferenceDirection() const { return m_useReference; }
+  const T2DPoint& GetReferenceDirection() const { return m_referenceAxis; }
   void ClearReinforcement();
   void SetRegion(TRegion* region) { m_region = region; }
   void SetReinforcement(TRodArray* rods) { m_rods = rods; }

@@ -428,3 +428,127 @@ std::vector<SPlaneCase> PlaneCasesOnEveryRoad()
 
 INSTANTIATE_TEST_SUITE_P(Turns, SolvedBendingPlane, testing::ValuesIn(PlaneCasesOnEveryRoad()),
                          [](const testing::TestParamInfo<SPlaneCase>& info) { return info.param.what; });
+
+namespace {
+
+// A bar of 16 mm in each corner of a section h deep and b wide standing
+// upright (section y up), 38 mm from the faces.
+std::vector<SBarRow> CornerBars(double h, double b)
+{
+  const double y = h / 2 - 0.038, x = b / 2 - 0.038;
+  return {{0x8001, {Bar(-x, -y, 16, 0x8001 << 16), Bar(x, -y, 16, 0x8001 << 16 | 1)}},
+          {0x8000, {Bar(-x, y, 16, 0x8000 << 16), Bar(x, y, 16, 0x8000 << 16 | 1)}}};
+}
+
+// The rating of a local force record by the beam's checker at x: the
+// largest of its stress ratios.
+double RecordRating(TConcreteBeam& beam, double x, const double row[6])
+{
+  EXPECT_TRUE(beam.GetRodPositionsAt(x, true, false));
+  TConcreteSection* section = beam.GetConcreteSection();
+  TDesignCodeScope scope(section, static_cast<IConcreteCheckBeam*>(&beam), nullptr);
+  TExtSectionData* checker = scope.GetChecker();
+  double s1 = 0, s2 = 0, l1 = 1, l2 = 1;
+  if (!checker || !checker->GetExtremeValues(row, &s1, &s2, &l1, &l2))
+    return -1;
+  return std::max(std::fabs(s1 / l1), std::fabs(s2 / l2));
+}
+
+} // namespace
+
+// The library's rectangle D 0.5 x B 0.3 standing (turned a right angle),
+// a bar of 16 mm in each corner. A record in the design plane (M2) is
+// checked with the bars on the plane's line, as ever: by the cracked
+// section above, b 0.3, d 0.462, 2 bars each side. A record across it (M1,
+// the section 0.5 wide and 0.3 deep that way) bends the bars where they
+// are: b 0.5, d 0.262, 2 bars each side, by hand 45 kN m is rated 45 /
+// M_R.
+TEST_F(SolvedGoverningForces, RecordAcrossThePlaneTakesTheBarsWhereTheyAre)
+{
+  SolveAndDesign({6.0}, CornerBars(0.5, 0.3));
+  if (HasFatalFailure())
+    return;
+  TConcreteBeam& beam = *m_beams[0];
+  ASSERT_EQ(beam.MapComponentToLocal(kVerticalMomentId, nullptr), 8);
+  const double pair = 2 * kPi * 0.016 * 0.016 / 4;
+  const struct {
+    const char* what;
+    int column;
+    double resistance;
+  } rows[] = {
+      {"in the plane", 3, CrackedMoment(0.3, 0.462, pair, 0.038, pair, 9.75e6, 255e6)},
+      {"across the plane", 1, CrackedMoment(0.5, 0.262, pair, 0.038, pair, 9.75e6, 255e6)},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    double row[6] = {};
+    row[r.column] = 45e3;
+    const double rating = RecordRating(beam, 2.0, row);
+    EXPECT_NEAR(rating, 45e3 / r.resistance, 0.002 * 45e3 / r.resistance);
+  }
+}
+
+// A flat rectangle, D 0.3 along the vertical and B 0.5 across: the beam
+// bends about the section's weak axis although its plane lies along y.
+TEST_F(SolvedGoverningForces, StrongAxisByDepthAgainstWidth)
+{
+  SolveAndDesign({6.0}, CornerBars(0.3, 0.5), {0.3, 0.5, kPi / 2});
+  if (HasFatalFailure())
+    return;
+  TConcreteBeam& beam = *m_beams[0];
+  const T2DPoint plane = beam.GetSectionPlane();
+  EXPECT_NEAR(plane.y, 1.0, 1e-12);
+  EXPECT_NEAR(beam.GetPlaneDepth(), 0.3, 1e-12);
+  EXPECT_FALSE(beam.IsBendingAboutStrongAxis());
+}
+
+// The same rectangle with a bar of 16 mm in each corner, rolled off a
+// quarter turn: the vertical load bends it about both local axes at once.
+// Rated by a fibre solve by hand (cracked concrete, n 15, 9.75 and 255 MPa,
+// 150 x 250 fibres, Newton on the strain plane), a sagging moment M rolled
+// so that M cos(t) bends the 0.5 side and M sin(t) the 0.3 side is rated
+// per kN m: 0.032856 at t = 30 degrees (axis 2 turned 30 degrees off the
+// vertical), 0.037620 at 45 and 0.041060 at 60 (in the plane of either
+// axis alone at 45: 0.016193 and 0.028930; both moments together rate
+// more than either plane alone). The governing record at midspan carries
+// both local moments and is rated with both.
+namespace {
+
+struct SRoll {
+  const char* what;
+  double angle, perKiloNewtonMetre;
+};
+
+void PrintTo(const SRoll& r, std::ostream* os)
+{
+  *os << r.what;
+}
+
+class RolledSection : public SolvedGoverningForces, public testing::WithParamInterface<SRoll> {};
+
+} // namespace
+
+TEST_P(RolledSection, RatedWithBothMoments)
+{
+  const SRoll& r = GetParam();
+  SolveAndDesign({6.0}, CornerBars(0.5, 0.3), {0.5, 0.3, r.angle});
+  if (HasFatalFailure())
+    return;
+  TConcreteBeam& beam = *m_beams[0];
+  double out[6] = {};
+  ASSERT_EQ(beam.FindGoverningForcesAt(3.0, out), 0);
+  const double moment = std::hypot(out[1], out[3]);
+  EXPECT_NEAR(moment, 162e3, 1e-4 * 162e3) << "36 kN/m 6^2 / 8";
+  EXPECT_GT(std::fabs(out[1]), 0.4 * moment) << "M1";
+  EXPECT_GT(std::fabs(out[3]), 0.4 * moment) << "M2";
+  const double hand = r.perKiloNewtonMetre * moment / 1e3;
+  EXPECT_NEAR(RecordRating(beam, 3.0, out), hand, 0.003 * hand);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rolls, RolledSection,
+                         testing::Values(SRoll{"axis2_30_off", kPi / 2 - kPi / 6, 0.032856},
+                                         SRoll{"axis2_45_off", kPi / 4, 0.037620},
+                                         SRoll{"axis2_60_off", kPi / 6, 0.041060}),
+                         [](const testing::TestParamInfo<SRoll>& info) {
+                           return std::string(info.param.what);
+                         });
