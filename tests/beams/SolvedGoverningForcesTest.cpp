@@ -515,8 +515,9 @@ TEST_F(SolvedGoverningForces, StrongAxisByDepthAgainstWidth)
 namespace {
 
 struct SRoll {
-  const char* what;
+  std::string what;
   double angle, perKiloNewtonMetre;
+  ERoad road = ERoad::Tarq;
 };
 
 void PrintTo(const SRoll& r, std::ostream* os)
@@ -531,7 +532,7 @@ class RolledSection : public SolvedGoverningForces, public testing::WithParamInt
 TEST_P(RolledSection, RatedWithBothMoments)
 {
   const SRoll& r = GetParam();
-  SolveAndDesign({6.0}, CornerBars(0.5, 0.3), {0.5, 0.3, r.angle});
+  SolveAndDesign({6.0}, CornerBars(0.5, 0.3), {0.5, 0.3, r.angle}, r.road);
   if (HasFatalFailure())
     return;
   TConcreteBeam& beam = *m_beams[0];
@@ -545,10 +546,23 @@ TEST_P(RolledSection, RatedWithBothMoments)
   EXPECT_NEAR(RecordRating(beam, 3.0, out), hand, 0.003 * hand);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rolls, RolledSection,
-                         testing::Values(SRoll{"axis2_30_off", kPi / 2 - kPi / 6, 0.032856},
-                                         SRoll{"axis2_45_off", kPi / 4, 0.037620},
-                                         SRoll{"axis2_60_off", kPi / 6, 0.041060}),
-                         [](const testing::TestParamInfo<SRoll>& info) {
-                           return std::string(info.param.what);
-                         });
+// Every roll through both filters, the outside one with its moments either
+// way round.
+std::vector<SRoll> RollsOnEveryRoad()
+{
+  const SRoll rolls[] = {{"axis2_30_off", kPi / 2 - kPi / 6, 0.032856},
+                         {"axis2_45_off", kPi / 4, 0.037620},
+                         {"axis2_60_off", kPi / 6, 0.041060}};
+  std::vector<SRoll> cases;
+  for (const ERoad road : {ERoad::Tarq, ERoad::St7, ERoad::St7Reversed})
+    for (SRoll r : rolls) {
+      if (road != ERoad::Tarq)
+        r.what += std::string("_") + RoadName(road);
+      r.road = road;
+      cases.push_back(r);
+    }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rolls, RolledSection, testing::ValuesIn(RollsOnEveryRoad()),
+                         [](const testing::TestParamInfo<SRoll>& info) { return info.param.what; });
