@@ -400,6 +400,22 @@ TEST_P(SolvedBendingPlane, DesignedInThePlaneTheSolverBends)
   EXPECT_TRUE(m_messages.entries.empty());
 }
 
+// Each row of a table on every road: the in-house filter's, then the
+// outside solver's with its moments either way round, the road named after
+// the row.
+template <class Row, size_t N> std::vector<Row> OnEveryRoad(const Row (&rows)[N])
+{
+  std::vector<Row> cases;
+  for (const ERoad road : {ERoad::Tarq, ERoad::St7, ERoad::St7Reversed})
+    for (Row row : rows) {
+      if (road != ERoad::Tarq)
+        row.what += std::string("_") + RoadName(road);
+      row.road = road;
+      cases.push_back(row);
+    }
+  return cases;
+}
+
 // Every turn on every road: the program's own filter, the outside
 // solver's with its moments as TarqSolver gives them and the opposite way
 // round (the same rectangle record, D along axis 2, through both).
@@ -415,15 +431,7 @@ std::vector<SPlaneCase> PlaneCasesOnEveryRoad()
       {"axis2down_one", 3 * kPi / 2, {0, -1}, 0.5, 0.3, 8, -1, {6.0}},
       {"axis2down_two", 3 * kPi / 2, {0, -1}, 0.5, 0.3, 8, -1, {6.0, 4.0}},
   };
-  std::vector<SPlaneCase> cases;
-  for (const ERoad road : {ERoad::Tarq, ERoad::St7, ERoad::St7Reversed})
-    for (SPlaneCase c : turns) {
-      if (road != ERoad::Tarq)
-        c.what += std::string("_") + RoadName(road);
-      c.road = road;
-      cases.push_back(c);
-    }
-  return cases;
+  return OnEveryRoad(turns);
 }
 
 INSTANTIATE_TEST_SUITE_P(Turns, SolvedBendingPlane, testing::ValuesIn(PlaneCasesOnEveryRoad()),
@@ -553,15 +561,7 @@ std::vector<SRoll> RollsOnEveryRoad()
   const SRoll rolls[] = {{"axis2_30_off", kPi / 2 - kPi / 6, 0.032856},
                          {"axis2_45_off", kPi / 4, 0.037620},
                          {"axis2_60_off", kPi / 6, 0.041060}};
-  std::vector<SRoll> cases;
-  for (const ERoad road : {ERoad::Tarq, ERoad::St7, ERoad::St7Reversed})
-    for (SRoll r : rolls) {
-      if (road != ERoad::Tarq)
-        r.what += std::string("_") + RoadName(road);
-      r.road = road;
-      cases.push_back(r);
-    }
-  return cases;
+  return OnEveryRoad(rolls);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rolls, RolledSection, testing::ValuesIn(RollsOnEveryRoad()),
