@@ -49,11 +49,12 @@ std::string TUnitEditText::GetDisplayText() const
 
 bool TUnitEditText::Accept(const std::string& text)
 {
-  // The text last taken stands for the value held: read again it could
-  // only come back rounded to the digits it shows.
-  if (!m_undefined && text == m_lastText)
+  // The text last taken, and the value's own text, stand for the value
+  // held: read again they could only come back rounded to the digits they
+  // show.
+  if (!m_undefined && (text == m_lastText || text == m_value.Text()))
     return true;
-  if (m_check && text != m_value.Text() && !m_check(text))
+  if (m_check && !m_check(text))
     return false;
   double number = 0.0;
   TUnitsType unit;

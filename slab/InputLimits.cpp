@@ -2,14 +2,17 @@
 
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "foundation/NumberText.h"
 #include "slab/Model.h"
 #include "slab/Section.h"
 #include "slab/SlabUnits.h"
+#include "slab/TypedNumbers.h"
 
 namespace {
 
@@ -173,10 +176,16 @@ std::string Shown(double si, const TUnitsType& display)
 
 std::string DescribeAccepted(const TOrvnInputLimit& limit, const TUnitsType& display)
 {
+  // The ends in round numbers of the field's unit, inside the range so
+  // that each is taken as typed.
+  const double factor = UnitFactor(display);
+  const auto end = [&](double si, bool lower) {
+    return Shown(RoundInwards(si / factor, lower) * factor, display);
+  };
   const std::string kind = KindText(limit.kind);
   if (limit.positive && limit.least <= 0)
-    return kind + " greater than zero, at most " + Shown(limit.most, display);
-  return kind + " from " + Shown(limit.least, display) + " to " + Shown(limit.most, display);
+    return kind + " greater than zero, at most " + end(limit.most, false);
+  return kind + " from " + end(limit.least, true) + " to " + end(limit.most, false);
 }
 
 // Why a value in S.I. units is refused, or empty. `shown` is how the value
@@ -194,6 +203,14 @@ std::string RangeRefusal(const TOrvnInputLimit& limit, double si, const std::str
     return shown.empty() ? "It is outside the plausible range."
                          : "It is " + shown + ", outside the plausible range.";
   return {};
+}
+
+// Every digit of a value, in fixed notation: read again, the same value.
+std::string WriteExact(double v)
+{
+  char text[400];
+  const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed);
+  return written.ec == std::errc() ? std::string(text, written.ptr) : FormatNumber(v);
 }
 
 std::string Trimmed(std::string_view text)
@@ -269,11 +286,15 @@ TOrvnTypedInput ReadTypedInput(EOrvnInput input, int standard, std::string_view 
   const std::string name = GetInputName(input, standard);
   const std::string quoted = name + ": \"" + std::string(typed) + "\" ";
   const auto refuse = [&](const std::string& why) {
-    return TOrvnTypedInput{false, 0, why + "\nEnter " + DescribeAccepted(limit, display) + "."};
+    return TOrvnTypedInput{false, 0, why + "\nEnter " + DescribeAccepted(limit, display) + ".", {}};
   };
-  const std::string text = Trimmed(typed);
-  if (text.empty())
+  if (Trimmed(typed).empty())
     return refuse(name + " is empty.");
+  const std::optional<std::string> pointed = ReadDecimalCommas(Trimmed(typed));
+  if (!pointed)
+    return refuse(quoted + "is not a number. " + kDecimalPointHint);
+  const std::string& text = *pointed;
+  std::string taken = text;
 
   double number = 0, si = 0;
   if (limit.kind == K::Count) {
@@ -288,13 +309,22 @@ TOrvnTypedInput ReadTypedInput(EOrvnInput input, int standard, std::string_view 
       return refuse(quoted + "is not a number.");
     if (!unit.IsEmpty() && unit.code != KindCode(limit.kind))
       return refuse(quoted + "is " + UnitKindText(unit.code) + ", not " + KindText(limit.kind) + ".");
-    si = number * UnitFactor(unit.IsEmpty() ? display : unit);
+    const double factor = UnitFactor(unit.IsEmpty() ? display : unit);
+    si = number * factor;
+    // A number typed as the field shows it stands for what rounds to it:
+    // at a range's end, for the end itself.
+    const double slack = GetTypedHalfDigit(text) * factor;
+    const bool low = si < limit.least && si >= limit.least - slack;
+    if (low || (si > limit.most && si <= limit.most + slack)) {
+      si = low ? limit.least : limit.most;
+      taken = WriteExact(si / UnitFactor(display));
+    }
   }
   const bool unitless = limit.kind == K::Count || limit.kind == K::Number;
   const std::string why = RangeRefusal(limit, si, unitless ? std::string() : Shown(si, display));
   if (!why.empty())
     return refuse(quoted + "is not accepted. " + why);
-  return TOrvnTypedInput{true, si / UnitFactor(base), {}};
+  return TOrvnTypedInput{true, si / UnitFactor(base), {}, taken};
 }
 
 std::string CheckModelInputs(const TOrvnModel& model, const TAppUnitTables& tables,

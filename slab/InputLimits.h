@@ -107,6 +107,7 @@ struct TOrvnTypedInput {
   bool ok = false;
   double value = 0;    // in `base`
   std::string refusal; // why not, naming the field and what it accepts
+  std::string text;    // what was read: the typed text, a decimal comma as a point
 };
 TOrvnTypedInput ReadTypedInput(EOrvnInput input, int standard, std::string_view typed, const TUnitsType& base,
                                const TUnitsType& display);

@@ -243,7 +243,8 @@ int VerifyPiersEC2(const TOrvnModel& model, IPierEnvelopeSource& source, TOrvnPi
   if (b.AnyCompressed()) {
     TSectionSolver solver(section->GetRegion(), &section->GetRodPositionArray(), reinforcement.GetN());
     B.AxialForce1 = b.MinimumN.N;
-    B.Moment1 = b.MinimumN.M1;
+    // The moment the section is judged under: both axes' together.
+    B.Moment1 = b.MinimumN.GetResultant();
     double sigma = 0;
     B.Ratio1 = ServiceRatio(solver, b.MinimumN, orvnConcrete, orvnSteel, &sigma);
     if (B.Ratio1)

@@ -25,20 +25,33 @@ int GetReadableDecimals(double magnitude, int least)
   magnitude = std::fabs(magnitude);
   if (!(magnitude > 0) || !std::isfinite(magnitude))
     return least;
-  return std::clamp(2 - static_cast<int>(std::floor(std::log10(magnitude))), least, 15);
+  return std::clamp(2 - static_cast<int>(std::floor(std::log10(magnitude))), least,
+                    std::max(least, kMaxReadableDecimals));
 }
+
+namespace {
+std::string FormatAt(double value, int decimals, int least)
+{
+  // What rounds to nought even at these decimals prints as a plain zero.
+  if (std::fabs(value) < 0.5 * std::pow(10.0, -decimals))
+    return FormatFixed(0, least);
+  return FormatFixed(value, decimals);
+}
+} // namespace
 
 std::string FormatReadable(double value, int least)
 {
   if (!std::isfinite(value))
     return kUndefinedValueText;
-  int decimals = GetReadableDecimals(value, least);
-  // What rounds to nought even at these decimals prints as a plain zero.
-  if (std::fabs(value) < 0.5 * std::pow(10.0, -decimals)) {
-    value = 0;
-    decimals = least;
-  }
-  return FormatFixed(value, decimals);
+  return FormatAt(value, GetReadableDecimals(value, least), least);
+}
+
+bool ReadAlike(double a, double b, int least)
+{
+  if (!std::isfinite(a) || !std::isfinite(b))
+    return a == b;
+  const int decimals = GetReadableDecimals(std::max(std::fabs(a), std::fabs(b)), least);
+  return FormatAt(a, decimals, least) == FormatAt(b, decimals, least);
 }
 
 std::string FormatFixed(double value, int decimals)

@@ -8,12 +8,19 @@
 
 #include "foundation/Units.h"
 
+// The most decimals a value is shown with: nothing the calculator shows
+// means anything below a millionth of its display unit, and what is
+// smaller is the round-off of a zero.
+inline constexpr int kMaxReadableDecimals = 6;
 // Decimals that show a value of this magnitude with three significant
-// digits, never fewer than `least`.
+// digits, never fewer than `least` nor more than kMaxReadableDecimals.
 int GetReadableDecimals(double magnitude, int least = 2);
 // Fixed notation with GetReadableDecimals; round-off below half the last
 // digit reads 0, never "-0.00"; not a number reads "*VARIE*".
 std::string FormatReadable(double value, int least = 2);
+// Whether two values read the same at the decimals that show the larger
+// of them: the extremes of a field that differ only in their last bits.
+bool ReadAlike(double a, double b, int least = 2);
 // Fixed notation with the given decimals.
 std::string FormatFixed(double value, int decimals);
 

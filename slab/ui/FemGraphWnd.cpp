@@ -223,6 +223,11 @@ void COrvnFEMGraphWnd::RefreshResults()
     TUnitsType base, display;
     GetSlabResultUnits(value->m_id, value->m_unitKind, base, display);
     const double factor = GetUnitFactor(base, display);
+    // The solver's uniform field differs in its last bits: a field whose
+    // extremes read alike is uniform, and is shown as one value.
+    const bool uniform = ReadAlike(min * factor, max * factor);
+    if (uniform)
+      min = max = 0.5 * (min + max);
     m_maxText = FormatReadable(max * factor) + " " + display.symbol;
     m_minText = FormatReadable(min * factor) + " " + display.symbol;
     // Where the section found no answer the map has no value, and what it
@@ -235,7 +240,7 @@ void COrvnFEMGraphWnd::RefreshResults()
       scale->SetLegendKind(TColorScale::kindBands);
       scale->SetScale(-1, min, max);
       scale->SetTitleAndUnits(value->GetComponentName(), base, display);
-      if (min == max) {
+      if (uniform) {
         // A uniform field has one value: the legend shows it alone, in
         // the colour its plates take, and invents no range around it.
         const COLORREF colour = uncomputed ? kNoValueColour : scale->GetColorForValue(min);

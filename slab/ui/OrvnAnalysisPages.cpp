@@ -529,14 +529,11 @@ void COrvnReinforcementPage::SetUnits()
   using namespace OrvnReinforcing;
   const std::string shown = GetShownUnit(EOrvnShown::WireLength, GetAppUnitTables(), TUnitsType()).symbol;
   const bool metric = shown == "mm";
-  for (int id : {IDC_TOP_SPACING, IDC_BOTTOM_SPACING}) {
+  // Spacings and covers in whole millimetres, or in inches to three
+  // figures and two decimals at least: a 10 mm cover reads 0.394 in.
+  for (int id : {IDC_TOP_SPACING, IDC_BOTTOM_SPACING, IDC_TOP_COVER, IDC_BOTTOM_COVER}) {
     SetEditUnits(*this, id, uqLength, shown.c_str());
-    SetEditDecimals(*this, id, 0);
-  }
-  for (int id : {IDC_TOP_COVER, IDC_BOTTOM_COVER}) {
-    SetEditUnits(*this, id, uqLength, shown.c_str());
-    if (metric)
-      SetEditDecimals(*this, id, 0);
+    SetEditDecimals(*this, id, metric ? 0 : 2, !metric);
   }
   // Wires to three figures: 5.5 mm, or a W2.9 wire's 0.192 in.
   for (int id : {IDC_TOP_DIAMETER, IDC_BOTTOM_DIAMETER}) {

@@ -106,9 +106,19 @@ void SetInputCheck(const CDlgItemAccess& page, int id, std::function<TFieldInput
     CNumString& number = edit->GetNumString();
     const TOrvnTypedInput read =
         ReadTypedInput(f.input, f.standard, typed, number.GetInternalUnit(), number.GetDisplayUnit());
-    if (!read.ok)
+    if (!read.ok) {
       SayRefused(read.refusal);
-    return read.ok;
+      return false;
+    }
+    // A text the box would read otherwise (a decimal comma, or a number
+    // as shown standing for a range's end): the box takes the value read,
+    // and its own text of it in place of the typed one.
+    const size_t begin = typed.find_first_not_of(" \t"), end = typed.find_last_not_of(" \t");
+    if (begin == std::string::npos || read.text != typed.substr(begin, end - begin + 1)) {
+      edit->GetText().SetValue(read.value);
+      return false;
+    }
+    return true;
   });
 }
 

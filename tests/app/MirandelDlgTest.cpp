@@ -1979,7 +1979,7 @@ TEST_F(MirandelDlgTest, TopSlabTooThinIsRefusedBeforeAnythingIsSolved)
       {1, "The slab cannot be solved: Conc. Min. thickness (t) is 0.0762 mm; the program accepts a length from "
           "30 mm to 1000 mm."},
       {2, "The slab cannot be solved: Conc. Min. thickness (t) is 0.003 in; the program accepts a length from "
-          "1.181 in to 39.37 in."},
+          "1.2 in to 38 in."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.standard);

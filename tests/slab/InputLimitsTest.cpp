@@ -34,7 +34,30 @@ TEST(InputLimits, TypedTextsAreReadInTheFieldsUnitOrRefusedByName)
            mm},
       {"0.0762", inch, 0,
        "Conc. Min. thickness (t): \"0.0762\" is not accepted. It is 0.0762 in, outside the plausible range."
-       "\nEnter a length from 1.181 in to 39.37 in."},
+       "\nEnter a length from 1.2 in to 38 in."},
+      // 30 mm shows 1.18 in: typed back, the number stands for 30 mm.
+      {"1.18", inch, 0.03, {}},
+      {"1.18 in", millimetre, 0.03, {}},
+      {"1.19", inch, 1.19 * 0.0254, {}},
+      {"1.17", inch, 0,
+       "Conc. Min. thickness (t): \"1.17\" is not accepted. It is 1.17 in, outside the plausible range."
+       "\nEnter a length from 1.2 in to 38 in."},
+      {"1", inch, 0,
+       "Conc. Min. thickness (t): \"1\" is not accepted. It is 1 in, outside the plausible range."
+       "\nEnter a length from 1.2 in to 38 in."},
+      {"29.9", millimetre, 0,
+       "Conc. Min. thickness (t): \"29.9\" is not accepted. It is 29.9 mm, outside the plausible range." +
+           mm},
+      {"39.4", inch, 1.0, {}},
+      // A decimal comma where it can be nothing else.
+      {"62,5", millimetre, 0.0625, {}},
+      {"1,5 in", millimetre, 0.0381, {}},
+      {"0,125 m", millimetre, 0.125, {}},
+      {"1,250", millimetre, 0,
+       "Conc. Min. thickness (t): \"1,250\" is not a number. The decimal sign is the point, as in 12.5." + mm},
+      {"1,000.5", millimetre, 0,
+       "Conc. Min. thickness (t): \"1,000.5\" is not a number. The decimal sign is the point, as in 12.5." +
+           mm},
       {"10 kN", millimetre, 0, "Conc. Min. thickness (t): \"10 kN\" is a force, not a length." + mm},
       {"ABC", millimetre, 0, "Conc. Min. thickness (t): \"ABC\" is not a number." + mm},
       {"1/0", millimetre, 0, "Conc. Min. thickness (t): \"1/0\" is not a number." + mm},

@@ -87,14 +87,33 @@ TEST(ReadableNumbers, FixedNotationWithThreeFigures)
     double value;
     int least;
     const char* text;
-  } cases[] = {{8840.1, 2, "8840.10"},       {39.32277, 2, "39.32"},       {0.000609, 2, "0.000609"},
-               {-0.5, 2, "-0.500"},          {-0.0005787, 2, "-0.000579"}, {4.88e-18 - 4.88e-18, 2, "0.00"},
-               {-1e-9, 2, "-0.00000000100"}, {1234567.0, 2, "1234567.00"}, {0.01, 3, "0.0100"},
-               {100, 3, "100.000"}};
+  } cases[] = {{8840.1, 2, "8840.10"},      {39.32277, 2, "39.32"},       {0.000609, 2, "0.000609"},
+               {-0.5, 2, "-0.500"},         {-0.0005787, 2, "-0.000579"}, {4.88e-18 - 4.88e-18, 2, "0.00"},
+               {-0.000123, 2, "-0.000123"}, {1234567.0, 2, "1234567.00"}, {0.01, 3, "0.0100"},
+               {100, 3, "100.000"},         {1.2e-6, 2, "0.000001"}};
   for (const auto& c : cases)
     EXPECT_EQ(FormatReadable(c.value, c.least), c.text) << c.value;
-  // Below fifteen decimals a value rounds to a plain nought.
-  EXPECT_EQ(FormatReadable(-1e-20), "0.00");
+  // Below a millionth of the unit a value is the round-off of a zero and
+  // reads as one, at any size (a pier's moment once read
+  // "0.000000000000004").
+  for (double roundOff : {4e-15, -1e-9, 4.9e-7, -1e-20})
+    EXPECT_EQ(FormatReadable(roundOff), "0.00") << roundOff;
+}
+
+// A field is uniform when its extremes read alike at the decimals that
+// show them: the solver's rigid settlement differs in its last bits.
+TEST(ReadableNumbers, ExtremesThatReadAlike)
+{
+  const struct {
+    double a, b;
+    bool alike;
+  } cases[] = {
+      {-0.5, -0.5 * (1 + 1e-15), true}, {0.005, 0.005 + 1e-18, true}, {0, 3e-16, true}, {-0.5, -0.501, false},
+      {0.005, 0.00501, false},          {0.9999999, 1.0000001, true}, {0, 1e-5, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadAlike(c.a, c.b), c.alike) << c.a << " " << c.b;
+    EXPECT_EQ(ReadAlike(c.b, c.a), c.alike) << c.b << " " << c.a;
+  }
 }
 
 } // namespace

@@ -275,13 +275,16 @@ TEST_F(PierVerification, Ec2PlainPierBeyondEquilibriumCannotCarryTheLoad)
 {
   UseStandard(kStandardEC2, "C20/25");
   const struct {
-    double M;
+    double M, M2;
     bool reinforced, cannotCarry;
   } cases[] = {
-      {250, false, false}, // e = 25 mm
-      {600, false, true},  // at the edge
-      {1500, false, true}, // e = 150 mm
-      {1500, true, false}, // the bar takes tension
+      {250, 0, false, false},   // e = 25 mm
+      {600, 0, false, true},    // at the edge
+      {1500, 0, false, true},   // e = 150 mm
+      {1500, 0, true, false},   // the bar takes tension
+      {0, 1500, false, true},   // about the other axis
+      {360, 480, false, true},  // both: 600 at the edge
+      {150, 200, false, false}, // both: e = 25 mm
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.M << (c.reinforced ? " with a bar" : " plain"));
@@ -290,11 +293,13 @@ TEST_F(PierVerification, Ec2PlainPierBeyondEquilibriumCannotCarryTheLoad)
     model.Lunetta.Flags &= ~TOrvnLunettaPart::kReinforced;
     if (c.reinforced)
       Reinforce(12);
-    source.characteristic = Uniform(2, {0}, {-10000, c.M, 0});
+    source.characteristic = Uniform(2, {0}, {-10000, c.M, c.M2});
     source.factored = source.characteristic;
     ASSERT_EQ(Verify(), 1);
     const TPierCheckResults& r = B.Results;
     EXPECT_EQ(r.AxialForce1, -10000);
+    // The row prints the moment the check judged: both axes' resultant.
+    EXPECT_NEAR(r.Moment1, std::hypot(c.M, c.M2), 1e-9);
     EXPECT_EQ(r.CannotCarry[0], c.cannotCarry);
     EXPECT_EQ(r.CannotCarry[1], c.cannotCarry);
     if (!c.reinforced) {

@@ -249,7 +249,7 @@ TEST_F(ProjectFile, ImplausibleValuesAreRefusedByName)
       {"top slab typed in metres", kStandardEC2, [](TOrvnModel& m) { m.Section->TopThickness = 0.0762e-3; },
        "Conc. Min. thickness (t) is 0.0762 mm; the program accepts a length from 30 mm to 1000 mm."},
       {"the same in F.P.S.", kStandardCSA, [](TOrvnModel& m) { m.Section->TopThickness = 0.0762e-3; },
-       "Conc. Min. thickness (t) is 0.003 in; the program accepts a length from 1.181 in to 39.37 in."},
+       "Conc. Min. thickness (t) is 0.003 in; the program accepts a length from 1.2 in to 38 in."},
       {"User concrete chosen with Ec 0", kStandardEC2,
        [&](TOrvnModel& m) { m.GetStandard()->ConcreteIndex = 6, userConcrete(m).Ecm = 0; },
        "Ec of the concrete \"User\" is 0 MPa; the program accepts a stress from 5000 MPa to 100000 MPa."},

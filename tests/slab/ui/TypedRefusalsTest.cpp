@@ -243,10 +243,10 @@ TEST_F(TypedRefusals, PagesInFeetAndInchesAndAutoCellsOfALargeSlab)
     TypeIntoPages(main,
                   {{2, OrvnSection::IDC_THICKNESS, "0.0762",
                     "Conc. Min. thickness (t): \"0.0762\" is not accepted. It is 0.0762 in, outside the "
-                    "plausible range.\nEnter a length from 1.181 in to 39.37 in."},
+                    "plausible range.\nEnter a length from 1.2 in to 38 in."},
                    {0, OrvnArea::IDC_WINKLER, "1 N",
                     "k-Value: \"1 N\" is a force, not a subgrade modulus.\nEnter a subgrade modulus from "
-                    "3.684 pci to 3684 pci."}});
+                    "3.8 pci to 3500 pci."}});
     main.GetTabWnd()->SelectPage(0);
     CCalcMachinePage* area = main.GetPage(0);
     messages.sink.entries.clear();
