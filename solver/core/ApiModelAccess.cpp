@@ -56,7 +56,14 @@ int CheckAttributeReferences(const TFemModel& model, const TFemAttribute& attrib
   if (const auto* restraint = dynamic_cast<const TFemNodeFreedom*>(&attribute)) {
     if (restraint->freedomCase < 0 || restraint->freedomCase >= freedomCases)
       return kErrLoadCase;
-    return system(restraint->coordSys);
+    if (const int code = system(restraint->coordSys))
+      return code;
+    // A tied node moves as its side: a value or axes of its own would make
+    // a constraint on freedoms the tie takes.
+    if ((restraint->enforcedMask != 0 || restraint->coordSys != 0) &&
+        model.tieIndex.IsTied(model, restraint->entityIndex))
+      return kErrNodeTie;
+    return kOk;
   }
   if (const auto* axes = dynamic_cast<const TFemNodeAxisValues*>(&attribute))
     return system(axes->coordSys);

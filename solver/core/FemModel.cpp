@@ -74,6 +74,7 @@ void TFemModel::Clear(bool all)
   bricks.clear();
   links.clear();
   ties.clear();
+  tieIndex.Invalidate();
   beamProperties.clear();
   plateProperties.clear();
   brickProperties.clear();

@@ -94,6 +94,8 @@ public:
   TVirtualTable<TFemLink> links; // slots may be empty
   // Nodes that follow a plate side they stand on (NodeTies.h).
   std::vector<TFemNodeTie> ties;
+  // Judges new ties; told when nodes, plates or links change.
+  mutable TTieIndex tieIndex;
   AttributeTableArray attributeTables[4];
   std::vector<std::unique_ptr<TFemProperty>> plateProperties;
   std::vector<std::unique_ptr<TFemProperty>> beamProperties;

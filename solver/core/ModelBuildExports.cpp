@@ -1,7 +1,9 @@
 // The exports that build the model: entities, properties, cases,
 // coordinate systems, units, links, value tables and attributes.
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "solver/core/ApiErrors.h"
@@ -20,6 +22,7 @@
 #include "solver/elements/CoordSys.h"
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/FemLinks.h"
+#include "solver/elements/NodeAttributes.h"
 #include "solver/elements/Property.h"
 #include "solver/elements/ValueTable.h"
 
@@ -84,6 +87,19 @@ bool DegenerateAxes(int type, const double* p)
   return la == 0.0 || lb == 0.0 || ln <= 1e-12 * la * lb;
 }
 
+// Whether every value an attribute keeps is a finite number: a load, support
+// or prescribed value that is not would reach the solution as NaN.
+bool KeepsFiniteValues(const TFemAttribute& attribute)
+{
+  double kept[256] = {};
+  attribute.GetValues(nullptr, nullptr, kept, nullptr, nullptr);
+  auto finite = [](double v) { return std::isfinite(v); };
+  if (const auto* freedom = dynamic_cast<const TFemNodeFreedom*>(&attribute))
+    if (!std::all_of(freedom->enforcedValues.begin(), freedom->enforcedValues.end(), finite))
+      return false;
+  return std::all_of(std::begin(kept), std::end(kept), finite);
+}
+
 // True when an attribute of the kind (kept in a table) stores values, so
 // that one given none would load or support nothing: a new one takes
 // zeros, and not nothing.
@@ -118,10 +134,16 @@ TARQ_API int ModelAPI_SetNumElement(int type, int count)
     TFemModel& model = ApiModel();
     ForgetEntities();
     // Every entity of the type is replaced: the supports and loads of the
-    // old ones would otherwise pass to the new ones at their positions.
+    // old ones would otherwise pass to the new ones at their positions, and
+    // the ties and links of old nodes to the new nodes.
     if (type != kLinkType)
       for (auto& table : model.GetAttributeTables(type))
         table->Clear();
+    if (type == 0) {
+      model.ties.clear();
+      model.links.clear();
+    }
+    model.tieIndex.Invalidate();
     switch (type) {
     case 0:
       Refill<TFemNode>(model.nodes, count);
@@ -194,6 +216,7 @@ TARQ_API int ModelAPI_SetElemConnection(int type, int element, int count, int* n
     TFemElement* e = model.GetElement(type, element);
     if (e == nullptr)
       return kErrUnknown;
+    model.tieIndex.Invalidate();
     // A beam's third node is its reference node, which orients it and is
     // saved as a Beam3.
     if (type == kBeamFamily) {
@@ -457,7 +480,10 @@ TARQ_API int ModelAPI_AddUCS(int type, double* points, int* index)
     if (points == nullptr)
       return kErrUnknown;
     auto system = std::make_unique<TFemCoordSys>();
-    if (DegenerateAxes(type, points) || !system->Define(type, points))
+    auto finite = [](double v) { return std::isfinite(v); };
+    if (!std::all_of(points, points + 9, finite) || DegenerateAxes(type, points) ||
+        !system->Define(type, points) ||
+        !std::all_of(std::begin(system->frame), std::end(system->frame), finite))
       return kErrCoordSysDefinition;
     TFemModel& model = ApiModel();
     system->id = Count(model.coordSystems);
@@ -496,7 +522,12 @@ TARQ_API int ModelAPI_SetLink(int link, int kind, int* nodes, int freedoms)
     for (int i = 0; i < 2; ++i)
       if (const int code = ApiCheck::Index(nodes[i], Count(model.nodes)))
         return code;
+    // A tied node's freedoms are its side's: a link cannot hold them.
+    for (int i = 0; i < 2; ++i)
+      if (model.tieIndex.IsTied(model, nodes[i]))
+        return kErrNodeTie;
     ForgetEntities();
+    model.tieIndex.Invalidate();
     if (link == Count(model.links))
       model.links.emplace_back();
     // An empty slot, or a link of another kind, becomes a master-slave link.
@@ -574,6 +605,8 @@ TARQ_API int ModelAPI_AddAttribute(int entity, int index, int kind, int sub, int
     if (values == nullptr && NeedsValues(entity, index, kind, sub, loadCase, flags, table))
       return kErrUnknown;
     created.attribute->SetValues(sub, loadCase, values, flags, table);
+    if (!KeepsFiniteValues(*created.attribute))
+      return kErrUnknown;
     if (const int code = CheckAttributeReferences(model, *created.attribute))
       return code;
     tables[position]->Add(std::move(created.owned));
@@ -606,6 +639,8 @@ TARQ_API int ModelAPI_SetAttribute(int entity, int index, int kind, int sub, int
     if (trial.owned == nullptr)
       return kErrUnknown;
     trial.owned->SetValues(sub, loadCase, values, flags, table);
+    if (!KeepsFiniteValues(*trial.owned))
+      return kErrUnknown;
     if (const int code = CheckAttributeReferences(model, *trial.owned))
       return code;
     attribute->SetValues(sub, loadCase, values, flags, table);

@@ -7,11 +7,14 @@
 #include "solver/core/ApiErrors.h"
 #include "solver/core/ElementGraph.h"
 #include "solver/core/FemModel.h"
+#include "solver/core/ProblemSteps.h"
 #include "solver/core/SolSparseMatrix.h"
 #include "solver/core/Trace.h"
 #include "solver/elements/DenseMatrix.h"
 #include "solver/elements/FemEntities.h"
+#include "solver/elements/FemLinks.h"
 #include "solver/elements/Freedoms.h"
+#include "solver/elements/NodeAttributes.h"
 
 namespace Tarq {
 
@@ -101,7 +104,105 @@ bool FindTieParameter(const TFemModel& model, const TFemNodeTie& tie, double& t)
   return NodeTieHolds(model, tie, t, a, b);
 }
 
-int CheckNewTie(const TFemModel& model, int node, int first, int second)
+// The corners of a plate: the first three of three or six nodes, the first
+// four of four, eight or nine.
+int CornerCount(const TFemElement& plate)
+{
+  const size_t n = plate.nodes.size();
+  return n == 3 || n == 6 ? 3 : n == 4 || n == 8 || n == 9 ? 4 : 0;
+}
+
+void TTieIndex::Build(const TFemModel& model)
+{
+  const size_t count = model.nodes.size();
+  m_firstPlate.assign(count + 1, 0);
+  auto eachNode = [&](auto&& visit) {
+    for (int p = 0; p < static_cast<int>(model.plates.size()); ++p)
+      if (const TFemPlate* plate = model.plates[p].get())
+        for (int n : plate->nodes)
+          if (n >= 0 && n < static_cast<int>(count))
+            visit(n, p);
+  };
+  eachNode([&](int n, int) { ++m_firstPlate[static_cast<size_t>(n) + 1]; });
+  for (size_t v = 0; v < count; ++v)
+    m_firstPlate[v + 1] += m_firstPlate[v];
+  m_plates.assign(static_cast<size_t>(m_firstPlate[count]), -1);
+  std::vector<int> next(m_firstPlate.begin(), m_firstPlate.end() - 1);
+  // A plate naming a node twice lists itself twice: harmless.
+  eachNode([&](int n, int p) { m_plates[static_cast<size_t>(next[n]++)] = p; });
+  m_role.assign(count, kNone);
+  auto mark = [&](int n, char role) {
+    if (n >= 0 && n < static_cast<int>(count))
+      m_role[n] = static_cast<char>(m_role[n] | role);
+  };
+  for (const TFemNodeTie& tie : model.ties) {
+    mark(tie.node, kTied);
+    mark(tie.first, kEnd);
+    mark(tie.second, kEnd);
+  }
+  for (const auto& link : model.links) {
+    if (const auto* ms = dynamic_cast<const TFemMasterSlave*>(link.get())) {
+      mark(ms->masterNode, kLinked);
+      mark(ms->slaveNode, kLinked);
+    } else if (const auto* pinned = dynamic_cast<const TFemPinnedLink*>(link.get())) {
+      mark(pinned->firstNode, kLinked);
+      mark(pinned->secondNode, kLinked);
+    } else if (link) {
+      for (const ConstraintEquation& e : link->equations) {
+        mark(e.primaryNode, kLinked);
+        for (const ConstraintTerm& term : e.terms)
+          mark(term.node, kLinked);
+      }
+    }
+  }
+  m_valid = true;
+}
+
+bool TTieIndex::OnPlateSide(const TFemModel& model, const TFemNodeTie& tie)
+{
+  if (!m_valid)
+    Build(model);
+  const int count = static_cast<int>(m_role.size());
+  if (tie.node < 0 || tie.node >= count || tie.first < 0 || tie.first >= count)
+    return false;
+  auto plateAt = [&](int p) -> const TFemPlate* {
+    return p >= 0 && p < static_cast<int>(model.plates.size()) ? model.plates[p].get() : nullptr;
+  };
+  bool side = false;
+  for (int k = m_firstPlate[tie.first]; k < m_firstPlate[tie.first + 1]; ++k) {
+    const TFemPlate* plate = plateAt(m_plates[k]);
+    if (plate == nullptr)
+      continue;
+    const int corners = CornerCount(*plate);
+    bool hasSide = false;
+    for (int c = 0; c < corners; ++c) {
+      const int a = plate->nodes[c], b = plate->nodes[(c + 1) % corners];
+      hasSide = hasSide || (a == tie.first && b == tie.second) || (a == tie.second && b == tie.first);
+    }
+    if (!hasSide)
+      continue;
+    side = true;
+    // The plate across: the node must stand free of it.
+    if (std::find(plate->nodes.begin(), plate->nodes.end(), tie.node) != plate->nodes.end())
+      return false;
+  }
+  if (!side)
+    return false;
+  // The plates beside: the node is one of their corners.
+  bool beside = false;
+  for (int k = m_firstPlate[tie.node]; k < m_firstPlate[tie.node + 1]; ++k) {
+    const TFemPlate* plate = plateAt(m_plates[k]);
+    if (plate == nullptr)
+      continue;
+    const auto corners = plate->nodes.begin() + CornerCount(*plate);
+    if (std::find(plate->nodes.begin(), corners, tie.node) == corners)
+      return false;
+    beside = true;
+  }
+  return beside;
+}
+
+int TTieIndex::CheckNewTie(const TFemModel& model, int node, int first, int second)
 {
   const int count = static_cast<int>(model.nodes.size());
   for (int n : {node, first, second})
@@ -112,13 +213,53 @@ int CheckNewTie(const TFemModel& model, int node, int first, int second)
   double t = 0, a[3], b[3];
   if (!NodeTieHolds(model, {node, first, second}, t, a, b))
     return kErrNodeTie;
-  // One level: a tied node is nobody's end, an end is tied to nothing.
-  for (const TFemNodeTie& tie : model.ties)
-    for (int n : {node, first, second})
-      if (n == tie.node || (n == node && (node == tie.first || node == tie.second)))
-        return kErrNodeTie;
+  if (!m_valid || static_cast<int>(m_role.size()) != count)
+    Build(model);
+  // One level: a tied node is nobody's end, an end is tied to nothing. A
+  // link naming the node would bind freedoms the tie takes.
+  if (RoleOf(node) != kNone || (RoleOf(first) & kTied) != 0 || (RoleOf(second) & kTied) != 0)
+    return kErrNodeTie;
+  if (!OnPlateSide(model, {node, first, second}))
+    return kErrNodeTie;
   return kOk;
 }
+
+void TTieIndex::Added(const TFemNodeTie& tie)
+{
+  const int count = static_cast<int>(m_role.size());
+  if (!m_valid || tie.node >= count || tie.first >= count || tie.second >= count)
+    return Invalidate();
+  m_role[tie.node] = static_cast<char>(m_role[tie.node] | kTied);
+  m_role[tie.first] = static_cast<char>(m_role[tie.first] | kEnd);
+  m_role[tie.second] = static_cast<char>(m_role[tie.second] | kEnd);
+}
+
+bool TTieIndex::IsTied(const TFemModel& model, int node)
+{
+  if (!m_valid || m_role.size() != model.nodes.size())
+    Build(model);
+  return (RoleOf(node) & kTied) != 0;
+}
+
+namespace {
+
+void ReportTie(const char* text, const TFemNodeTie& tie)
+{
+  PrintOut("\r\nERRORE:");
+  PrintOut(text, tie.node + 1, tie.first + 1, tie.second + 1);
+}
+
+// Whether a constraint row (an enforced value, a restraint in axes of its
+// own) names a freedom of the node.
+bool HasConstraintRow(int node)
+{
+  return !ForAttributesOf(kNodeEntity, node, kConstraintPass, [](TFemAttribute* a) {
+    const auto* freedom = dynamic_cast<const TFemNodeFreedom*>(a);
+    return freedom == nullptr || freedom->Constraint() == nullptr;
+  });
+}
+
+} // namespace
 
 bool TTieElimination::Build(const TFemModel& model, int freeCount, const TFemTimeSchema* scheme)
 {
@@ -130,21 +271,60 @@ bool TTieElimination::Build(const TFemModel& model, int freeCount, const TFemTim
     return true;
   m_slot.assign(static_cast<size_t>(freeCount), -1);
   auto free = [&](int e) { return e >= 0 && e < freeCount; };
+  std::vector<char> tiedNode(model.nodes.size(), 0);
+  for (const TFemNodeTie& tie : model.ties)
+    if (tie.node >= 0 && tie.node < static_cast<int>(tiedNode.size()))
+      tiedNode[tie.node] = 1;
+  auto tied = [&](int n) { return n >= 0 && n < static_cast<int>(tiedNode.size()) && tiedNode[n]; };
+  // A link's equations name the tied node's own freedoms, which the
+  // elimination takes away.
+  for (const auto& link : model.links)
+    for (size_t k = 0; link && k < link->equations.size(); ++k) {
+      const ConstraintEquation& e = link->equations[k];
+      bool named = tied(e.primaryNode);
+      for (const ConstraintTerm& term : e.terms)
+        named = named || tied(term.node);
+      if (named) {
+        PrintOut("\r\nERRORE:");
+        PrintOut("\r\nLink %d su un nodo legato.", link->index + 1);
+        return false;
+      }
+    }
+  TTieIndex index;
   for (const TFemNodeTie& tie : model.ties) {
     double t = 0, a[3], b[3];
     if (!NodeTieHolds(model, tie, t, a, b)) {
-      PrintOut("\r\nERRORE:");
-      PrintOut("\r\nNodo %d non sul lato dei nodi %d e %d.", tie.node + 1, tie.first + 1, tie.second + 1);
+      ReportTie("\r\nNodo %d non sul lato dei nodi %d e %d.", tie);
+      return false;
+    }
+    if (!index.OnPlateSide(model, tie)) {
+      ReportTie("\r\nNodo %d legato ai nodi %d e %d, che non sono gli estremi del lato di una piastra.", tie);
+      return false;
+    }
+    if (HasConstraintRow(tie.node)) {
+      ReportTie("\r\nNodo %d legato al lato dei nodi %d e %d con uno spostamento imposto o un vincolo in "
+                "assi propri.",
+                tie);
       return false;
     }
     double c[6][12];
     TieCoefficients(a, b, t, c);
     const TFemNode* ends[2] = {model.nodes[tie.first].get(), model.nodes[tie.second].get()};
-    const TFemNode& tied = *model.nodes[tie.node];
+    const TFemNode& node = *model.nodes[tie.node];
     for (int f = kDX; f <= kRZ; ++f) {
-      const int e = tied.GetEquation(f, 0, scheme);
-      if (!free(e) || m_slot[e] >= 0)
+      const int e = node.GetEquation(f, 0, scheme);
+      if (e == kNoEquation || (free(e) && m_slot[e] >= 0))
         continue;
+      // A held freedom stays so only where its side holds still too.
+      const bool held = !free(e);
+      if (held) {
+        for (int column = 0; column < 12; ++column)
+          if (c[f][column] != 0.0 && free(ends[column / 6]->GetEquation(column % 6, 0, scheme))) {
+            ReportTie("\r\nNodo %d vincolato dove il lato dei nodi %d e %d a cui \xE8 legato si muove.", tie);
+            return false;
+          }
+        continue;
+      }
       m_slot[e] = static_cast<int>(m_tied.size());
       m_tied.push_back(e);
       for (int column = 0; column < 12; ++column) {

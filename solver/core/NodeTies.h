@@ -39,17 +39,52 @@ bool FindTieParameter(const TFemModel& model, const TFemNodeTie& tie, double& t)
 // slopes along the side fix, the slope across the side varies linearly.
 void TieCoefficients(const double* a, const double* b, double t, double (&c)[6][12]);
 
-// The answer of the tie export for a new tie: 0, 7 for a node the model
-// does not hold, 25 for a tie that cannot hold (an end repeated, a node not
-// on the side, a node tied already, an end tied, a tied node used as an end).
-int CheckNewTie(const TFemModel& model, int node, int first, int second);
+// What a new tie is judged against: the plates at each node, each node's
+// part in the ties and the nodes that links name. Built when first asked
+// after the nodes, plates or links change (Invalidate), and kept up to date
+// as ties are added, so that judging a tie takes a time that does not grow
+// with the number of ties.
+class TTieIndex {
+public:
+  void Invalidate() { m_valid = false; }
+  // The answer of the tie export for a new tie: 0, 7 for a node the model
+  // does not hold, 25 for a tie that cannot hold (an end repeated, a node
+  // not on the side, a side no plate has, a node that is not a corner of
+  // the plates it belongs to or belongs to a plate with the side, a node
+  // tied already, an end tied, a tied node used as an end, a node a link
+  // names).
+  int CheckNewTie(const TFemModel& model, int node, int first, int second);
+  // Records a tie the model has taken.
+  void Added(const TFemNodeTie& tie);
+  // Whether a tie's node is the node.
+  bool IsTied(const TFemModel& model, int node);
+  // The plate rules of a tie alone: the side is a plate's, between two of
+  // its corners; the node belongs to no plate with that side and is a
+  // corner of every plate it belongs to, one at least.
+  bool OnPlateSide(const TFemModel& model, const TFemNodeTie& tie);
+
+private:
+  enum Role : char { kNone = 0, kTied = 1, kEnd = 2, kLinked = 4 };
+  void Build(const TFemModel& model);
+  char RoleOf(int node) const { return node < static_cast<int>(m_role.size()) ? m_role[node] : kNone; }
+
+  bool m_valid = false;
+  // The plates at node v: m_plates[m_firstPlate[v] .. m_firstPlate[v + 1]).
+  std::vector<int> m_firstPlate;
+  std::vector<int> m_plates;
+  std::vector<char> m_role;
+};
 
 // The ties of a numbered model as equations: each free equation of a tied
 // node is a combination of free equations of its side's ends.
 class TTieElimination {
 public:
   // False (with the solver's error report) when a tie no longer holds: a
-  // node gone, or moved off its side since it was tied.
+  // node gone, moved off its side since it was tied, or its side no longer
+  // a plate's; when a link names a tied node; or when a tied node is held
+  // in a freedom its side moves in (a freedom whose side's expression names
+  // a free freedom of the ends). A held freedom whose expression names only
+  // held freedoms of the ends holds as its side does.
   bool Build(const TFemModel& model, int freeCount, const TFemTimeSchema* scheme);
   bool Empty() const { return m_tied.empty(); }
   // Every node a tied node shares an element with, and the tied node's

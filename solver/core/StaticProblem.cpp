@@ -684,6 +684,16 @@ bool TStaticProblem::SolveSystem()
   }
   if (FactorizeAndSolveCases(m_system, m_loads, stopped)) {
     m_ties.Expand(m_loads);
+    // Loads too large for the arithmetic (or a system near enough to
+    // singular) leave values that are no numbers: no result to write.
+    for (int c = 0; c < m_loads.Cols(); ++c)
+      for (int r = 0; r < m_loads.Rows(); ++r)
+        if (!std::isfinite(m_loads(r, c))) {
+          PrintOut("\r\nERRORE:");
+          PrintOut("\r\nSoluzione non finita nel caso di carico %d.", c + 1);
+          PrintOut("\r\nControllare i carichi, i vincoli e le propriet\xE0 del materiale.");
+          return false;
+        }
     return true;
   }
   // One factorisation serves every load case; multiplier rows make the

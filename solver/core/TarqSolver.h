@@ -147,8 +147,9 @@ TARQ_API int ModelAPI_ProcessProgress(TarqProgressFunction function);
 
 // Replaces the table of a type with count new default entities (links:
 // count empty slots); the attributes of the entities replaced go with
-// them, so that none passes to the new entity at its position. 6 for a
-// type other than 0-4, 7 for a count below 0 or above 10,000,000.
+// them, so that none passes to the new entity at its position; new nodes
+// take the node ties and the links with them. 6 for a type other than 0-4, 7
+// for a count below 0 or above 10,000,000.
 TARQ_API int ModelAPI_SetNumElement(int type, int count);
 // Appends default nodes until the node exists, then sets its coordinates;
 // 7 for a node below 0 or at 10,000,000 and past, 1 for null xyz.
@@ -204,13 +205,15 @@ TARQ_API int ModelAPI_SetFreedomName(int freedomCase, const char* name);
 TARQ_API int ModelAPI_SetActiveCoordSys(int* index);
 TARQ_API int ModelAPI_SetActiveFreedomCase(int* index);
 // A user coordinate system of a type (0-10, else 20) from three points (9
-// values; 19 when they define no axes); index may be null.
+// values; 19 when they define no axes or one is not a finite number, for
+// every type); index may be null.
 TARQ_API int ModelAPI_AddUCS(int type, double* points, int* index);
 // Length, force, pressure, mass, temperature and energy unit codes.
 TARQ_API int ModelAPI_SetUnits(int* units);
 // A master-slave link (kind 1) between nodes[0] (master) and nodes[1] in
 // the freedoms of the mask; link may be the link count to append one (7
-// past it). 6 for another kind, 7 for a node the model does not hold.
+// past it). 6 for another kind, 7 for a node the model does not hold, 25
+// for a tied node (ModelAPI_AddTie).
 TARQ_API int ModelAPI_SetLink(int link, int kind, int* nodes, int freedoms);
 // Ties a node to the straight plate side from `first` to `second` that it
 // stands on: a corner of smaller plates in the middle of a larger plate's
@@ -227,12 +230,24 @@ TARQ_API int ModelAPI_SetLink(int link, int kind, int* nodes, int freedoms);
 // problem eliminates the tied freedoms as it assembles the system (no
 // multiplier rows; the system stays positive definite) and gives the tied
 // node the displacements of the side; the other problems refuse a model with
-// ties (10). Ties stay until ModelAPI_Init or ModelAPI_Close; the exchange
-// file (ModelAPI_Save) does not hold them. A solve whose tie no longer holds
-// (a node moved off its side or gone) fails (12). Codes: 7 for a node the
-// model does not hold or a tie past 10,000,000; 25 for an end named twice,
-// the node on neither, a node off its side or its side not level, a node
-// tied already, an end tied or a tied node as an end. index may be null.
+// ties (10). Ties stay until ModelAPI_Init, ModelAPI_Close or new nodes
+// (ModelAPI_SetNumElement); ModelAPI_Save writes them (in comment lines,
+// which other readers of the format pass over) and ModelAPI_Load reads them
+// back. The side must be one of a plate's, between two of its corners, and
+// the node a corner of every plate it belongs to (one at least) and of none
+// with that side. A restraint of a tied node in global axes holds where the
+// side holds still too (every freedom of the ends that the side's value
+// there takes is restrained): the solve fails (12) where the side moves. An
+// enforced value or a restraint in axes of its own on a tied node answers 25
+// (ModelAPI_AddAttribute, ModelAPI_SetAttribute), as a link naming it
+// (ModelAPI_SetLink); one given before the tie fails the solve (12). A solve
+// whose tie no longer holds (a node moved off its side or gone, a side no
+// longer a plate's) fails (12), each with its text. Codes: 7 for a node the
+// model does not hold; 25 for an end named twice, the node on neither, a
+// node off its side or its side not level, a side no plate has, a node not
+// a corner of its plates or of a plate with the side, a node tied already,
+// an end tied, a tied node as an end, or a node a link names. index may be
+// null.
 TARQ_API int ModelAPI_AddTie(int node, int first, int second, int* index);
 // 22 for a kind other than 0-6; 7 for a negative count, one above
 // 10,000,000 or missing points; index may be null.
@@ -245,10 +260,12 @@ TARQ_API int ModelAPI_SetTimeTable(int count, int* steps, double* increments);
 // case); 7 for a restraint, spring or mass in a coordinate system (the table argument) the model does not
 // hold (0, the global one, always); 23 for a node temperature or plate edge film naming a value table the
 // model does not hold (-1: none); 1 for a kind that keeps values given none, and for values the kind cannot
-// hold: a node force (kind 5) whose count values[1] is not the number of freedoms of its mask values[0] (1 to
+// hold: a value it keeps that is not a finite number (a load, its place, a support, a prescribed value), a node
+// force (kind 5) whose count values[1] is not the number of freedoms of its mask values[0] (1 to
 // 4095), a node temperature kind values[0] not 0-4, a beam distributed load direction values[0] not 0-2 or
 // 128-130, a plate face load type values[0] not 1 or 2, a plate point load code values[0] not a whole number
-// an int holds. Beam and plate kinds 0 and 1 (angle and offset) go to the element itself. flags may be null
+// an int holds. 25 for an enforced value or a restraint in a coordinate system of its own on a tied node
+// (ModelAPI_AddTie). Beam and plate kinds 0 and 1 (angle and offset) go to the element itself. flags may be null
 // where the kind has none; id is not written.
 TARQ_API int ModelAPI_AddAttribute(int entity, int index, int kind, int sub, int loadCase, double* values,
                                    bool* flags, int table, int* id);
@@ -294,7 +311,9 @@ TARQ_API int ModelAPI_NumFreedomCase(int* count);
 TARQ_API int ModelAPI_SetProblem(int kind, int mask);
 // Solves the attached problem into the result file at path: 11 without a
 // problem, 12 for a null path or a solve that fails (a stop asked among
-// them), which takes away the result file it made or rewrote there.
+// them, and a solution that is not a finite number: loads beyond the
+// arithmetic's range), which takes away the result file it made or rewrote
+// there.
 TARQ_API int ModelAPI_SolveProblem(const char* path);
 // The load cases the next linear result file holds, written or opened:
 // count cases from first (the file's case i is the model's case first + i);
@@ -413,7 +432,9 @@ TARQ_API int ModelAPI_Load(const char* path, int unused);
 // (material[13] not 0-3) or an element without a property, 7 for an
 // element naming a node that does not exist or with a node count no record
 // holds, 5 for a coordinate that is not a number or a file that cannot be
-// written whole. The file is written beside the path and renamed over it,
+// written whole. Node ties (ModelAPI_AddTie), which the format has no record
+// for, go in comment lines "/NodeTie node first second" (numbers from 1) that
+// other readers pass over. The file is written beside the path and renamed over it,
 // which must be absent or a regular file: a symbolic link, a device, a
 // folder or a pipe there answers 5. On any refusal the file at the path is
 // left as it was.

@@ -14,11 +14,11 @@ TARQ_API int ModelAPI_AddTie(int node, int first, int second, int* index)
     if (const int code = ApiCheck::Changeable())
       return code;
     TFemModel& model = ApiModel();
-    if (Count(model.ties) >= kMaxEntities)
-      return kErrEntityIndex;
-    if (const int code = CheckNewTie(model, node, first, second))
+    // Each node is tied once at most: the ties stay fewer than the nodes.
+    if (const int code = model.tieIndex.CheckNewTie(model, node, first, second))
       return code;
     model.ties.push_back({node, first, second});
+    model.tieIndex.Added(model.ties.back());
     if (index != nullptr)
       *index = Count(model.ties) - 1;
     return kOk;

@@ -15,6 +15,10 @@ inline constexpr const char* kTemperatureUnits[] = {"C", "F", "K"};
 // A table number names a position of the model's table list, which grows
 // to it: larger numbers are refused.
 constexpr int kMaxTableNumber = 100000;
+// The word of a node tie's line: a comment to the format, so that other
+// readers pass over what only this solver holds.
+inline constexpr const char kNodeTieWord[] = "/NodeTie";
+
 // Values one node-freedom record may carry.
 constexpr int kMaxFreedomValues = 32;
 

@@ -434,6 +434,19 @@ bool TStreamFilterSt7::ReadMasterSlaveLink(std::istream&)
   return AddLink(std::move(link));
 }
 
+bool TStreamFilterSt7::ReadNodeTie(std::istream&)
+{
+  RecordFields f(*this, m_line);
+  const int base = static_cast<int>(m_before->nodes);
+  TFemNodeTie tie;
+  if (!EntityIndex(f[1], base, tie.node) || !EntityIndex(f[2], base, tie.first) ||
+      !EntityIndex(f[3], base, tie.second))
+    return false;
+  m_ties.push_back(tie);
+  m_consumed = true;
+  return true;
+}
+
 bool TStreamFilterSt7::ReadPinnedLink(std::istream&)
 {
   RecordFields f(*this, m_line);

@@ -143,6 +143,7 @@ bool TStreamFilterSt7::Write(std::ostream& out)
                                                       &F::WritePlates,
                                                       &F::WriteBricks,
                                                       &F::WriteLinks,
+                                                      &F::WriteNodeTies,
                                                       &F::WriteNodeFreedoms,
                                                       &F::WriteNodeForces,
                                                       &F::WriteNodeStiffness,
@@ -420,6 +421,18 @@ bool TStreamFilterSt7::WriteLinks(std::ostream& out)
       break;
     }
   }
+  return true;
+}
+
+bool TStreamFilterSt7::WriteNodeTies(std::ostream& out)
+{
+  const TFemModel& model = *Model();
+  if (model.ties.empty())
+    return false;
+  Section(out, "NODE TIES");
+  for (const TFemNodeTie& tie : model.ties)
+    Put(out, "%s  %d  %d  %d\n", kNodeTieWord, tie.node + 1, tie.first + 1, tie.second + 1);
+  out << "\n";
   return true;
 }
 

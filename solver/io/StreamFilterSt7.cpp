@@ -36,6 +36,13 @@ bool IsBlank(char c)
   return c == ' ' || c == '\t';
 }
 
+// A comment line that holds a node tie: its word and a blank after it.
+bool IsNodeTieLine(const char* line)
+{
+  const size_t n = std::strlen(kNodeTieWord);
+  return std::strncmp(line, kNodeTieWord, n) == 0 && IsBlank(line[n]);
+}
+
 } // namespace
 
 void RegisterExchangeFilter()
@@ -127,6 +134,7 @@ void TStreamFilterSt7::BuildKeywordMap()
       {"PinnedLink", &F::ReadPinnedLink},
       {"RigidLink", &F::ReadRigidLink},
       {"CouplingLink", &F::ReadCouplingLink},
+      {kNodeTieWord, &F::ReadNodeTie},
       {"TemperatureTbl", &F::ReadTable},
       {"TimeTbl", &F::ReadTable},
       {"FrequencyTbl", &F::ReadTable},
@@ -230,7 +238,7 @@ bool TStreamFilterSt7::ReadLine(std::istream& in, bool advance)
     if (n > 0 && m_line[n - 1] == '\r')
       m_line[n - 1] = '\0';
     TrimLeadingSpaces(m_line);
-    if (m_line[0] != '\0' && m_line[0] != '/')
+    if (m_line[0] != '\0' && (m_line[0] != '/' || IsNodeTieLine(m_line)))
       break;
     if (!in.good())
       return false;
@@ -327,6 +335,7 @@ bool TStreamFilterSt7::Read(std::istream& in)
   before.plates = model.plates.size();
   before.bricks = model.bricks.size();
   before.links = model.links.size();
+  before.ties = model.ties.size();
   before.coordSystems = model.coordSystems.size();
   before.tables = model.valueTables.size();
   before.properties[0] = model.beamProperties.size();
@@ -358,6 +367,8 @@ bool TStreamFilterSt7::Read(std::istream& in)
   model.plates.resize(before.plates);
   model.bricks.resize(before.bricks);
   model.links.resize(std::min(model.links.size(), before.links));
+  model.ties.resize(std::min(model.ties.size(), before.ties));
+  model.tieIndex.Invalidate();
   model.coordSystems.resize(before.coordSystems);
   model.valueTables.resize(before.tables);
   model.beamProperties.resize(before.properties[0]);
@@ -465,6 +476,14 @@ bool TStreamFilterSt7::Finish()
     model.links.push_back(std::move(link));
   for (const auto& [node, mask] : m_restraints)
     model.nodes[node]->dof->SetRestraint(mask);
+  // Ties are judged as the tie export judges them, on the whole model.
+  model.tieIndex.Invalidate();
+  for (const TFemNodeTie& tie : m_ties) {
+    if (model.tieIndex.CheckNewTie(model, tie.node, tie.first, tie.second) != 0)
+      return Fail("node tie that cannot hold");
+    model.ties.push_back(tie);
+    model.tieIndex.Added(tie);
+  }
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "solver/core/NodeTies.h"
 #include "solver/elements/StreamFilter.h"
 
 namespace Tarq {
@@ -119,6 +120,9 @@ public:
   virtual bool ReadPinnedLink(std::istream& in);
   virtual bool ReadRigidLink(std::istream& in);
   virtual bool ReadCouplingLink(std::istream& in);
+  // A node tie (NodeTies.h) in a comment line of its own, "/NodeTie node
+  // first second", which other readers of the format pass over.
+  virtual bool ReadNodeTie(std::istream& in);
   virtual bool ReadTable(std::istream& in);
   virtual bool ReadTransientTimesteps(std::istream& in);
   virtual bool ReadTransientLoadFactor(std::istream& in);
@@ -158,6 +162,7 @@ public:
   virtual bool WriteBrickProperties(std::ostream& out);
   virtual bool WriteNothing(std::ostream& out);
   virtual bool WriteLinks(std::ostream& out);
+  virtual bool WriteNodeTies(std::ostream& out);
   virtual bool WriteTables(std::ostream& out);
   virtual bool WriteTransientData(std::ostream& out);
 
@@ -174,7 +179,7 @@ private:
       double stepSize;
       int weight;
     };
-    size_t nodes = 0, beams = 0, plates = 0, bricks = 0, links = 0, coordSystems = 0, tables = 0;
+    size_t nodes = 0, beams = 0, plates = 0, bricks = 0, links = 0, ties = 0, coordSystems = 0, tables = 0;
     size_t properties[3] = {0, 0, 0};
     std::vector<size_t> attributes[4];
     std::vector<std::unique_ptr<TFemLoadCase>> loadCases;
@@ -226,6 +231,7 @@ private:
   std::vector<std::pair<int, int>> m_restraints; // node, restraint mask to give once nodes exist
   std::vector<int> m_namedTables;                // table indices records named
   std::vector<int> m_namedNodes;                 // node indices links named
+  std::vector<TFemNodeTie> m_ties;               // node ties, judged once the whole file is in
 };
 
 // Registers the filter as the model's default exchange filter.

@@ -2,7 +2,8 @@
 // one input after the other in the same process (whose time-step list the
 // files share). A refused file leaves the model, and what a save writes of
 // it, as they were; a file taken is saved, loaded into a fresh model and
-// saved again: the two texts must match.
+// saved again: the two texts must match, and the node ties (kept in comment
+// lines of their own) come back with it.
 #include <unistd.h>
 
 #include <cstdint>
@@ -31,6 +32,13 @@ std::string TemporaryFile()
 struct Files {
   std::string input = TemporaryFile(), saved = TemporaryFile();
 };
+
+int TieCount()
+{
+  int count = -1;
+  Require(ModelAPI_NumTie(&count) == 0);
+  return count;
+}
 
 std::string Slurp(const std::string& path)
 {
@@ -67,8 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::string first = Saved(files.saved);
+  const int ties = TieCount();
   Require(ModelAPI_Init() == 0);
   Require(ModelAPI_Load(files.saved.c_str(), 0) == 0);
+  Require(TieCount() == ties);
   Require(Saved(files.saved) == first);
   ModelAPI_Close();
   return 0;

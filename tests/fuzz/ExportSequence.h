@@ -43,7 +43,7 @@ inline void Require(bool condition, const char* what)
 // The codes TarqSolver.h lists.
 inline bool IsListedCode(int code)
 {
-  return (code >= 0 && code <= 24) || (code >= 1000 && code <= 1017) || (code >= 2000 && code <= 2003);
+  return (code >= 0 && code <= 25) || (code >= 1000 && code <= 1017) || (code >= 2000 && code <= 2003);
 }
 
 class Reader {
@@ -155,6 +155,7 @@ inline std::vector<int> Tables()
     counts.push_back(ModelAPI_NumProperty(type, &n) == 0 ? n : -1);
   counts.push_back(ModelAPI_NumLoadCase(&n) == 0 ? n : -1);
   counts.push_back(ModelAPI_NumFreedomCase(&n) == 0 ? n : -1);
+  counts.push_back(ModelAPI_NumTie(&n) == 0 ? n : -1);
   return counts;
 }
 
@@ -324,10 +325,35 @@ inline void Play(const std::uint8_t* data, std::size_t size,
       break;
     }
     case 16: {
-      const int link = in.Int(), kind = in.Int();
-      int* nodes = in.Ints(count);
-      const int mask = in.Int();
-      code = run([&] { return ModelAPI_SetLink(link, kind, nodes, mask); });
+      // A link, a node tie, or a patch of plates refined on one side whose
+      // hanging node is tied.
+      const int what = in.Byte() % 3;
+      if (what == 1) {
+        const int node = in.Int(), first = in.Int(), second = in.Int();
+        int* index = in.Flag() ? &out : nullptr;
+        code = run([&] { return ModelAPI_AddTie(node, first, second, index); });
+      } else if (what == 2) {
+        code = run([&] {
+          const double points[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {0, 2, 0},
+                                       {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {2, 2, 0}};
+          int plates[3][4] = {{0, 1, 2, 3}, {1, 4, 5, 6}, {6, 5, 7, 2}};
+          const int answer = ModelAPI_SetNumElement(0, 8);
+          if (answer != 0)
+            return answer;
+          for (int n = 0; n < 8; ++n)
+            Require(ModelAPI_SetNodeCoord(n, const_cast<double*>(points[n])) == 0, "a patch node");
+          Require(ModelAPI_SetNumElement(2, 3) == 0, "the patch's plates");
+          for (int p = 0; p < 3; ++p)
+            Require(ModelAPI_SetElemConnection(2, p, 4, plates[p]) == 0, "a patch plate");
+          Require(ModelAPI_AddTie(6, 1, 2, nullptr) == 0, "the patch's tie");
+          return 0;
+        });
+      } else {
+        const int link = in.Int(), kind = in.Int();
+        int* nodes = in.Ints(count);
+        const int mask = in.Int();
+        code = run([&] { return ModelAPI_SetLink(link, kind, nodes, mask); });
+      }
       break;
     }
     case 17: {
@@ -437,7 +463,17 @@ inline void Play(const std::uint8_t* data, std::size_t size,
       });
       break;
     case 37:
-      code = run([&] { return ModelAPI_Link(a[0], &out, &count, ints); });
+      // A link, the tie count or a tie.
+      code = run([&] {
+        switch (a[1] & 3) {
+        case 1:
+          return ModelAPI_NumTie((a[2] & 1) != 0 ? nullptr : &count);
+        case 2:
+          return ModelAPI_Tie(a[0], (a[2] & 1) != 0 ? nullptr : ints);
+        default:
+          return ModelAPI_Link(a[0], &out, &count, ints);
+        }
+      });
       break;
     case 38:
       code = run(

@@ -118,6 +118,31 @@ def slab(n=2, h=0.5):
     return first_failure(*codes)
 
 
+def tied():
+    """A plate 1 x 2 m beside two of 1 x 1 m, clamped at its far side, the
+    smaller plates' shared corner (node 6) tied to its side from node 1 to
+    node 2; under a pressure, not solved."""
+    points = [(0, 0), (1, 0), (1, 2), (0, 2), (2, 0), (2, 1), (1, 1), (2, 2)]
+    codes = [empty(), lib.ModelAPI_SetNumElement(0, 8), lib.ModelAPI_SetNumElement(2, 3),
+             lib.ModelAPI_SetNumLoadCase(1), lib.ModelAPI_AddProperty(2, ref(out), ref(out2)),
+             lib.ModelAPI_SetPlateProperty(0, doubles(0.2, 0.2), doubles(30e9, 0.2))]
+    for node, (x, y) in enumerate(points):
+        held = (1, 1, 1, 1, 1, 1) if x == 0 else (1, 1, 0, 0, 0, 1)
+        codes += [lib.ModelAPI_SetNodeCoord(node, doubles(x, y, 0.0)),
+                  lib.ModelAPI_AddAttribute(0, node, 0, 0, 0, doubles(), flags(*held), 0, None)]
+    for plate, corners in enumerate([(0, 1, 2, 3), (1, 4, 5, 6), (6, 5, 7, 2)]):
+        codes += [lib.ModelAPI_SetElemConnection(2, plate, 4, ints(*corners)),
+                  lib.ModelAPI_SetElementProperty(2, plate, 0),
+                  lib.ModelAPI_AddAttribute(2, plate, 5, 0, 0, doubles(1, -5e3, 0), None, 0, None)]
+    codes += [lib.ModelAPI_AddTie(6, 1, 2, None), lib.ModelAPI_SetProblem(0, 0xFFFF)]
+    return first_failure(*codes)
+
+
+def tie_count():
+    count = c_int(-1)
+    return lib.ModelAPI_NumTie(ref(count)) or count.value
+
+
 def closed():
     return first_failure(slab(), lib.ModelAPI_CloseResultFile())
 
@@ -267,6 +292,35 @@ rows = [
     ("ModelAPI_SetLink", "(7 past it)", slab, lambda: lib.ModelAPI_SetLink(1, 1, ints(0, 1), 63), 7),
     ("ModelAPI_SetLink", "7 for a node the model does not hold", slab,
      lambda: lib.ModelAPI_SetLink(0, 1, ints(0, 99), 63), 7),
+    ("ModelAPI_AddTie", "7 for a node the model does not hold", slab, lambda: lib.ModelAPI_AddTie(99, 0, 2, None), 7),
+    ("ModelAPI_AddTie", "a side no plate has", slab, lambda: lib.ModelAPI_AddTie(1, 0, 2, None), 25),
+    ("ModelAPI_AddTie", "a node tied already", tied, lambda: lib.ModelAPI_AddTie(6, 1, 2, None), 25),
+    ("ModelAPI_AddTie", "a node a link names", slab,
+     lambda: lib.ModelAPI_SetLink(0, 1, ints(3, 4), 63) or lib.ModelAPI_AddTie(4, 1, 7, None), 25),
+    ("ModelAPI_AddTie", "the solve fails (12) where the side moves", tied,
+     lambda: lib.ModelAPI_AddAttribute(0, 6, 0, 0, 0, doubles(), flags(0, 0, 1), 0, None)
+     or lib.ModelAPI_SolveProblem(results), 12),
+    ("ModelAPI_AddTie", "holds where the side holds still too", tied,
+     lambda: lib.ModelAPI_SolveProblem(results), 0),
+    ("ModelAPI_AddTie", "ModelAPI_Save writes them", tied,
+     lambda: lib.ModelAPI_Save(saved, 0) or empty() or lib.ModelAPI_Load(saved, 0) or tie_count() - 1, 0),
+    ("ModelAPI_AddAttribute", "25 for an enforced value or a restraint in a coordinate system of its own", tied,
+     lambda: lib.ModelAPI_AddAttribute(0, 6, 0, 0, 0, doubles(0, 0, -1e-3), flags(0, 0, 1), 0, None), 25),
+    ("ModelAPI_SetLink", "25 for a tied node", tied, lambda: lib.ModelAPI_SetLink(0, 1, ints(0, 6), 63), 25),
+    ("ModelAPI_SetNumElement", "new nodes take the node ties and the links with them", tied,
+     lambda: lib.ModelAPI_SetNumElement(0, 3) or tie_count(), 0),
+    ("ModelAPI_NumTie", "7 for a tie the model does not hold", tied, lambda: lib.ModelAPI_Tie(1, ints()), 7),
+    ("rules", "A null pointer answers 1", tied, lambda: lib.ModelAPI_NumTie(None), 1),
+    ("ModelAPI_AddAttribute", "a value it keeps that is not a finite number", slab,
+     lambda: lib.ModelAPI_AddAttribute(2, 0, 5, 0, 0, doubles(1, float("nan"), 0), None, 0, None), 1),
+    ("ModelAPI_AddAttribute", "a value it keeps that is not a finite number", slab,
+     lambda: lib.ModelAPI_AddAttribute(0, 0, 5, 0, 0, doubles(4, 1, float("inf")), None, 0, None), 1),
+    ("ModelAPI_AddUCS", "or one is not a finite number, for every type", empty,
+     lambda: max(lib.ModelAPI_AddUCS(t, doubles(0, 0, 0, 1, 0, float("nan"), 0, 1, 0), None) for t in range(11)), 19),
+    ("ModelAPI_SolveProblem", "a solution that is not a finite number", slab,
+     lambda: first_failure(*[lib.ModelAPI_AddAttribute(0, 4, 5, 0, 0, doubles(4, 1, -sys.float_info.max), None, 0,
+                                                       None) for twice in range(2)])
+     or lib.ModelAPI_SolveProblem(results), 12),
     ("ModelAPI_AddTable", "22 for a kind other than 0-6", empty,
      lambda: lib.ModelAPI_AddTable(7, 2, doubles(), doubles(), None), 22),
     ("ModelAPI_AddTable", "7 for a negative count", empty,

@@ -11,6 +11,9 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -56,14 +59,21 @@ struct Api {
             "ModelAPI_PlateResult")),
         addTie(l.Function<int (*)(int, int, int, int*)>("ModelAPI_AddTie")),
         numTie(l.Function<int (*)(int*)>("ModelAPI_NumTie")),
-        tie(l.Function<int (*)(int, int*)>("ModelAPI_Tie"))
+        tie(l.Function<int (*)(int, int*)>("ModelAPI_Tie")),
+        setLink(l.Function<int (*)(int, int, int*, int)>("ModelAPI_SetLink")),
+        numElement(l.Function<int (*)(int, int*)>("ModelAPI_NumElement")),
+        stdOut(l.Function<int (*)(void (*)(const char*))>("ModelAPI_StdOut")),
+        save(l.Function<int (*)(const char*, int)>("ModelAPI_Save")),
+        load(l.Function<int (*)(const char*, int)>("ModelAPI_Load")),
+        addUCS(l.Function<int (*)(int, double*, int*)>("ModelAPI_AddUCS"))
   {
   }
   bool Complete() const
   {
     return init && close && setNum && setNode && connect && addProperty && plateProperty && elementProperty &&
            addAttribute && setCases && setProblem && solve && closeResults && openResults && nodeResult &&
-           plateResult && addTie && numTie && tie;
+           plateResult && addTie && numTie && tie && setLink && numElement && stdOut && save && load &&
+           addUCS;
   }
   int (*init)();
   int (*close)();
@@ -84,6 +94,12 @@ struct Api {
   int (*addTie)(int, int, int, int*);
   int (*numTie)(int*);
   int (*tie)(int, int*);
+  int (*setLink)(int, int, int*, int);
+  int (*numElement)(int, int*);
+  int (*stdOut)(void (*)(const char*));
+  int (*save)(const char*, int);
+  int (*load)(const char*, int);
+  int (*addUCS)(int, double*, int*);
 };
 
 constexpr int kNode = 0, kPlate = 2;
@@ -103,8 +119,10 @@ class Strip {
 public:
   Strip(const Api& api, bool alongY) : m_api(api), m_alongY(alongY) {}
 
-  // With `pressure`, a uniform pressure (Pa) on every plate as well.
-  void Build(const std::vector<SPatch>& patches, bool tie, double pressure = 0)
+  // With `pressure`, a uniform pressure (Pa) on every plate as well;
+  // `beforeTie` is called with each node about to be tied.
+  void Build(const std::vector<SPatch>& patches, bool tie, double pressure = 0,
+             const std::function<void(int)>& beforeTie = {})
   {
     std::vector<std::array<double, 4>> plates;
     for (const SPatch& p : patches)
@@ -166,6 +184,8 @@ public:
               (a.second == b.second && key.second == a.second && key.first > std::min(a.first, b.first) &&
                key.first < std::max(a.first, b.first));
           if (inside) {
+            if (beforeTie)
+              beforeTie(n);
             ASSERT_EQ(m_api.addTie(n, c[k], c[(k + 1) % 4], nullptr), 0);
             tied.push_back({n, c[k], c[(k + 1) % 4]});
           }
@@ -370,13 +390,25 @@ TEST_F(NodeTies, TiedNodesShowTheirSidesMoment)
   }
 }
 
+// Nodes 0 .. 4 on a level line, 5 off it, 6 above the line's level; a
+// large plate below the line from 0 to 2, two small ones above it with
+// node 1 their shared corner, 12 on the large plate's side but of no plate.
+void BuildRefusalModel(const Api& api)
+{
+  const double points[][3] = {{0, 0, 0},  {1, 0, 0},  {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {1, 0.1, 0}, {2, 0, 1},
+                              {0, -2, 0}, {2, -2, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {0.5, 0, 0}};
+  ASSERT_EQ(api.setNum(kNode, 13), 0);
+  for (int n = 0; n < 13; ++n)
+    ASSERT_EQ(api.setNode(n, const_cast<double*>(points[n])), 0);
+  int corners[3][4] = {{0, 7, 8, 2}, {0, 1, 10, 9}, {1, 2, 11, 10}};
+  ASSERT_EQ(api.setNum(kPlate, 3), 0);
+  for (int p = 0; p < 3; ++p)
+    ASSERT_EQ(api.connect(kPlate, p, 4, corners[p]), 0);
+}
+
 TEST_F(NodeTies, RefusedTiesChangeNothing)
 {
-  // Nodes 0 .. 4 on a level line, 5 off it, 6 above the line's level.
-  const double points[][3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {1, 0.1, 0}, {2, 0, 1}};
-  ASSERT_EQ(api.setNum(kNode, 7), 0);
-  for (int n = 0; n < 7; ++n)
-    ASSERT_EQ(api.setNode(n, const_cast<double*>(points[n])), 0);
+  BuildRefusalModel(api);
   int index = -1;
   ASSERT_EQ(api.addTie(1, 0, 2, &index), 0);
   EXPECT_EQ(index, 0);
@@ -384,12 +416,13 @@ TEST_F(NodeTies, RefusedTiesChangeNothing)
     const char* what;
     int node, first, second, code;
   } refused[] = {
-      {"a node the model lacks", 7, 0, 2, 7},      {"a negative node", -1, 0, 2, 7},
-      {"an end the model lacks", 3, 2, 7, 7},      {"an end named twice", 3, 2, 2, 25},
+      {"a node the model lacks", 13, 0, 2, 7},     {"a negative node", -1, 0, 2, 7},
+      {"an end the model lacks", 3, 2, 13, 7},     {"an end named twice", 3, 2, 2, 25},
       {"the node as an end", 3, 3, 4, 25},         {"a node off the side", 5, 0, 2, 25},
       {"a node past the side's end", 4, 2, 3, 25}, {"a side that is not level", 2, 0, 6, 25},
       {"a node tied already", 1, 0, 3, 25},        {"a tied node as an end", 2, 1, 3, 25},
-      {"an end's node tied to it", 0, 1, 2, 25},
+      {"an end's node tied to it", 0, 1, 2, 25},   {"a side that is no plate's", 10, 9, 11, 25},
+      {"a node of no plate", 12, 0, 2, 25},
   };
   for (const auto& r : refused) {
     SCOPED_TRACE(r.what);
@@ -415,6 +448,232 @@ TEST_F(NodeTies, RefusedTiesChangeNothing)
   int count = 0;
   EXPECT_EQ(api.addTie(1, 0, 2, nullptr), 3);
   EXPECT_EQ(api.numTie(&count), 3);
+}
+
+// Links and new nodes: a link cannot name a tied node, nor a tie a linked
+// one; new nodes take the ties and links of the old ones away, which name
+// nodes that are no more.
+TEST_F(NodeTies, LinksAndNewNodes)
+{
+  BuildRefusalModel(api);
+  int pair[2] = {4, 1};
+  ASSERT_EQ(api.setLink(0, 1, pair, 63), 0);
+  EXPECT_EQ(api.addTie(1, 0, 2, nullptr), 25);
+  int count = -1;
+  ASSERT_EQ(api.setNum(4, 0), 0);
+  ASSERT_EQ(api.addTie(1, 0, 2, nullptr), 0);
+  EXPECT_EQ(api.setLink(0, 1, pair, 63), 25);
+  std::swap(pair[0], pair[1]);
+  EXPECT_EQ(api.setLink(0, 1, pair, 63), 25);
+  pair[0] = 3;
+  pair[1] = 4;
+  ASSERT_EQ(api.setLink(0, 1, pair, 63), 0);
+  ASSERT_EQ(api.numTie(&count), 0);
+  ASSERT_EQ(count, 1);
+  ASSERT_EQ(api.setNum(kNode, 3), 0);
+  ASSERT_EQ(api.numTie(&count), 0);
+  EXPECT_EQ(count, 0);
+  int nodes[3] = {};
+  EXPECT_EQ(api.tie(0, nodes), 7);
+  ASSERT_EQ(api.numElement(4, &count), 0);
+  EXPECT_EQ(count, 0);
+}
+
+// A tied model saved and loaded again solves as it did: the exchange file
+// holds its ties; a file whose tie cannot hold is refused whole.
+TEST_F(NodeTies, SavedTiesLoadBack)
+{
+  const std::string file = path + ".txt";
+  ASSERT_EQ(api.init(), 0);
+  Strip strip(api, false);
+  strip.Build({{0, 0, 4, 0.5, 8, 1}, {0, 0.5, 4, 1, 16, 2}}, true);
+  ASSERT_EQ(api.setProblem(0, 0xffff), 0);
+  ASSERT_EQ(api.solve(path.c_str()), 0);
+  int cases = 0;
+  ASSERT_EQ(api.openResults(path.c_str(), 0, &cases), 0);
+  const double tip = strip.TipDeflection();
+  api.closeResults();
+  ASSERT_EQ(api.save(file.c_str(), 0), 0);
+
+  ASSERT_EQ(api.init(), 0);
+  ASSERT_EQ(api.load(file.c_str(), 0), 0);
+  int count = 0;
+  ASSERT_EQ(api.numTie(&count), 0);
+  ASSERT_EQ(count, int(strip.tied.size()));
+  for (int i = 0; i < count; ++i) {
+    int nodes[3] = {};
+    ASSERT_EQ(api.tie(i, nodes), 0);
+    EXPECT_EQ(nodes[0], strip.tied[size_t(i)].node);
+    EXPECT_EQ(nodes[1], strip.tied[size_t(i)].first);
+    EXPECT_EQ(nodes[2], strip.tied[size_t(i)].second);
+  }
+  ASSERT_EQ(api.setProblem(0, 0xffff), 0);
+  ASSERT_EQ(api.solve(path.c_str()), 0);
+  ASSERT_EQ(api.openResults(path.c_str(), 0, &cases), 0);
+  EXPECT_NEAR(strip.TipDeflection(), tip, 1e-9 * std::fabs(tip));
+  api.closeResults();
+
+  // The first tie's node named as an end too: the file is refused and the
+  // model left as it was.
+  std::string text;
+  {
+    std::ifstream in(file);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const auto& t = strip.tied.front();
+  text += "/NodeTie  " + std::to_string(t.first + 1) + "  " + std::to_string(t.node + 1) + "  " +
+          std::to_string(t.second + 1) + "\n";
+  std::ofstream(file) << text;
+  ASSERT_EQ(api.init(), 0);
+  EXPECT_EQ(api.load(file.c_str(), 0), 4);
+  ASSERT_EQ(api.numTie(&count), 0);
+  EXPECT_EQ(count, 0);
+  ASSERT_EQ(api.numElement(kNode, &count), 0);
+  EXPECT_EQ(count, 0);
+  std::filesystem::remove(file);
+}
+
+std::string g_output;
+void Collect(const char* text)
+{
+  g_output += text;
+}
+
+// A support, an enforced value or a link on a tied node: held where its side
+// is held too, refused where the side moves.
+TEST_F(NodeTies, ConstraintsOnTiedNodes)
+{
+  const std::vector<SPatch> mesh = {{0, 0, 2, 1, 4, 2}, {2, 0, 4, 1, 8, 4}};
+  ASSERT_EQ(api.stdOut(Collect), 0);
+  auto solve = [&]() {
+    g_output.clear();
+    EXPECT_EQ(api.setProblem(0, 0xffff), 0);
+    return api.solve(path.c_str());
+  };
+  auto restrain = [&](int node, std::initializer_list<int> freedoms, double value = 0) {
+    double values[12] = {};
+    bool flags[12] = {};
+    for (int f : freedoms)
+      flags[f] = true, values[f] = value;
+    int id = 0;
+    return api.addAttribute(kNode, node, kRestraint, 0, 0, values, flags, 0, &id);
+  };
+  {
+    SCOPED_TRACE("a support where the side moves");
+    ASSERT_EQ(api.init(), 0);
+    Strip strip(api, false);
+    strip.Build(mesh, true);
+    const auto t = strip.tied.front();
+    ASSERT_EQ(restrain(t.node, {0, 1, 2, 5}), 0);
+    EXPECT_EQ(solve(), 12);
+    EXPECT_NE(g_output.find("Nodo " + std::to_string(t.node + 1) + " vincolato"), std::string::npos)
+        << g_output;
+  }
+  {
+    SCOPED_TRACE("an enforced deflection, a link");
+    ASSERT_EQ(api.init(), 0);
+    Strip strip(api, false);
+    strip.Build(mesh, true);
+    const auto t = strip.tied.front();
+    EXPECT_EQ(restrain(t.node, {2}, -0.001), 25);
+    int pair[2] = {t.first, t.node};
+    EXPECT_EQ(api.setLink(0, 1, pair, 4), 25);
+    ASSERT_EQ(solve(), 0);
+  }
+  {
+    SCOPED_TRACE("an enforced deflection before the tie");
+    ASSERT_EQ(api.init(), 0);
+    Strip strip(api, false);
+    int first = -1;
+    strip.Build(mesh, true, 0, [&](int node) {
+      if (first < 0 && restrain(node, {2}, -0.001) == 0)
+        first = node;
+    });
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(solve(), 12);
+    EXPECT_NE(g_output.find("Nodo " + std::to_string(first + 1) + " legato"), std::string::npos) << g_output;
+  }
+  {
+    SCOPED_TRACE("a support where the side is held");
+    ASSERT_EQ(api.init(), 0);
+    Strip strip(api, false);
+    strip.Build(mesh, true);
+    const auto t = strip.tied.front();
+    for (int end : {t.first, t.second})
+      ASSERT_EQ(restrain(end, {0, 1, 2, 3, 4, 5}), 0);
+    ASSERT_EQ(restrain(t.node, {0, 1, 2, 3, 4, 5}), 0);
+    ASSERT_EQ(solve(), 0);
+    int cases = 0;
+    ASSERT_EQ(api.openResults(path.c_str(), 0, &cases), 0);
+    double values[6] = {1, 1, 1, 1, 1, 1};
+    ASSERT_EQ(api.nodeResult(t.node, 0, 0, values), 0);
+    for (double v : values)
+      EXPECT_EQ(v, 0.0);
+    api.closeResults();
+  }
+  api.stdOut(nullptr);
+}
+
+// Values that are no numbers, on the strip (tied as it is refined): every
+// load, support or prescribed value and every coordinate-system point is
+// refused before it is kept, and the strip still bends as the beam; loads
+// beyond the arithmetic's range leave a solution that is no number, which
+// the solve refuses with its text.
+TEST_F(NodeTies, ValuesThatAreNoNumbers)
+{
+  const std::vector<SPatch> mesh = {{0, 0, 2, 1, 4, 2}, {2, 0, 4, 1, 8, 4}};
+  ASSERT_EQ(api.stdOut(Collect), 0);
+  Strip strip(api, false);
+  strip.Build(mesh, true);
+  const double nan = NAN, inf = INFINITY;
+  const struct {
+    const char* what;
+    int entity, kind;
+    std::vector<double> values;
+    int flag;
+  } refused[] = {
+      {"a pressure", kPlate, kFacePressure, {1, nan, 0}, -1},
+      {"an infinite pressure", kPlate, kFacePressure, {1, -inf, 0}, -1},
+      {"a node force", kNode, 5, {4, 1, nan}, -1},
+      {"a point force", kPlate, kPointForce, {0, 0, 0, inf, 1, 0}, -1},
+      {"a point force's place", kPlate, kPointForce, {0, 0, 0, -1, nan, 0}, -1},
+      {"an enforced value", kNode, kRestraint, {0, 0, nan}, 2},
+      {"a face support", kPlate, 3, {nan}, -1},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.what);
+    std::vector<double> values = r.values;
+    values.resize(128);
+    bool flags[12] = {};
+    if (r.flag >= 0)
+      flags[r.flag] = true;
+    int id = 0;
+    EXPECT_EQ(api.addAttribute(r.entity, 0, r.kind, 0, 0, values.data(), flags, 0, &id), 1);
+  }
+  for (double bad : {nan, inf, -inf})
+    for (int type = 0; type <= 10; ++type) {
+      SCOPED_TRACE(type);
+      double points[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+      points[type % 9] = bad;
+      int index = -1;
+      EXPECT_EQ(api.addUCS(type, points, &index), 19);
+      EXPECT_EQ(index, -1);
+    }
+  ASSERT_EQ(api.setProblem(0, 0xffff), 0);
+  ASSERT_EQ(api.solve(path.c_str()), 0);
+  int cases = 0;
+  ASSERT_EQ(api.openResults(path.c_str(), 0, &cases), 0);
+  EXPECT_LT(strip.LargestDeparture(), 0.005);
+  api.closeResults();
+
+  ASSERT_EQ(api.init(), 0);
+  Strip huge(api, false);
+  huge.Build(mesh, true, 1e308);
+  ASSERT_EQ(api.setProblem(0, 0xffff), 0);
+  g_output.clear();
+  EXPECT_EQ(api.solve(path.c_str()), 12);
+  EXPECT_NE(g_output.find("Soluzione non finita"), std::string::npos) << g_output;
+  api.stdOut(nullptr);
 }
 
 } // namespace
