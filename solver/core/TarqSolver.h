@@ -563,8 +563,12 @@ TARQ_API int GeoAPI_SetAttribute(int entity, int index, int kind, int sub, int l
 // quadrilaterals from the rim inwards, then split and smoothed), 16
 // eight-node quadrilaterals, 32 quadrilaterals (split only); 1 for any
 // other bit. 1005 without a region, 1013 for a mesh of more than 4,000,000
-// triangles or 1,000,000 boundary segments (from the spacings), 1000 while
-// a model of ModelAPI_Init or ModelAPI_Load is set. The generated model is
+// triangles or 1,000,000 boundary segments (from the spacings: a region's
+// triangles from its area at its smallest spacing and from its boundary
+// segments and inner vertices, a boundary one segment at least), 1000 while
+// a model of ModelAPI_Init or ModelAPI_Load is set. The stop function
+// (ModelAPI_StopProcess) is asked while the regions are refined, every few
+// hundred points: a stop answers 1007 and leaves no mesh. The generated model is
 // the geometric side's until GeoAPI_Close, also on a road that did not
 // begin with GeoAPI_Init: ModelAPI_Init and the changing ModelAPI_
 // functions answer 2 meanwhile.
