@@ -63,15 +63,6 @@ int Readable();
 int EntityType(int type, int first, int last);
 // 7 unless 0 <= index < count.
 int Index(int index, int count);
-// True when a C caller passed a null pointer for a reference argument,
-// given the argument's address (taking it binds nothing). The address goes
-// through a volatile, so that the test is not taken for one that can never
-// hold.
-inline bool IsNullAddress(const void* argument)
-{
-  const void* volatile address = argument;
-  return address == nullptr;
-}
 } // namespace ApiCheck
 
 // The interface's turn: one export at a time works on the state. A call

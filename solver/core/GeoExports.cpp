@@ -1004,16 +1004,16 @@ TARQ_API int MeshAPI_GetBoundaryNumNode(int vertex1, int vertex2, int* count)
   });
 }
 
-TARQ_API int MeshAPI_GetBoundaryConnection(int vertex1, int vertex2, int* nodes, int& count, int global)
+TARQ_API int MeshAPI_GetBoundaryConnection(int vertex1, int vertex2, int* nodes, int* count, int global)
 {
   return GuardedExport([&]() -> int {
     const GeoApi& geo = Geo();
     if (!ValidVertex(geo, vertex1) || !ValidVertex(geo, vertex2))
       return kErrGeoEntityIndex;
-    if (nodes == nullptr || ApiCheck::IsNullAddress(&count))
+    if (nodes == nullptr || count == nullptr)
       return kErrUnknown;
     if (vertex1 == vertex2) {
-      if (count != 1)
+      if (*count != 1)
         return kErrBoundaryNodeCount;
       nodes[0] = geo.model.vertices[vertex1].index;
       return kOk;
@@ -1021,7 +1021,7 @@ TARQ_API int MeshAPI_GetBoundaryConnection(int vertex1, int vertex2, int* nodes,
     std::vector<int> positions, globals;
     if (const int code = BoundaryNodes(geo, vertex1, vertex2, positions, globals))
       return code;
-    if (count != static_cast<int>(positions.size()))
+    if (*count != static_cast<int>(positions.size()))
       return kErrBoundaryNodeCount;
     const std::vector<int>& out = global != 0 ? globals : positions;
     std::copy(out.begin(), out.end(), nodes);
@@ -1151,13 +1151,13 @@ TARQ_API int GeoAPI_SolveProblem(const char* path)
   });
 }
 
-TARQ_API int NeumannAPI_GetData(SSteadyData& data)
+TARQ_API int NeumannAPI_GetData(SSteadyData* data)
 {
   return GuardedExport([&]() -> int {
     const auto* section = dynamic_cast<const TGeoNeumann*>(Geo().problem.get());
-    if (section == nullptr || ApiCheck::IsNullAddress(&data))
+    if (section == nullptr || data == nullptr)
       return kErrUnknown;
-    data = section->GetData();
+    *data = section->GetData();
     return kOk;
   });
 }

@@ -366,16 +366,26 @@ TARQ_API int ModelAPI_AttributeFromID(int entity, int index, int kind, int id, i
     if (sub == nullptr && loadCase == nullptr && values == nullptr && flags == nullptr && table == nullptr)
       return kErrUnknown;
     TFemModel& model = ApiModel();
+    // The sub-entity and case of a kind that has none read -1.
+    const auto read = [&](const TFemAttribute& attribute) {
+      if (sub != nullptr)
+        *sub = -1;
+      if (loadCase != nullptr)
+        *loadCase = -1;
+      attribute.GetValues(sub, loadCase, values, flags, table);
+      return kOk;
+    };
     const int position = ApiState::Instance().GetKindTable(entity, kind);
     if (position == kStoredOnElement) {
-      // The id is the element index; an element the model lacks is not
-      // read.
+      // The id is the element index, and index names the same element (or
+      // is -1, any); an element the model lacks is not read.
+      if (index != -1 && index != id)
+        return kErrAttributeNotFound;
       int element = -1;
       const TFemAttribute* view = FindAttribute(model, entity, id, kind, 0, 0, element);
       if (view == nullptr)
         return kErrAttributeNotFound;
-      view->GetValues(sub, loadCase, values, flags, table);
-      return kOk;
+      return read(*view);
     }
     AttributeTableArray& tables = model.GetAttributeTables(entity);
     if (position < 0 || position >= Count(tables))
@@ -386,8 +396,7 @@ TARQ_API int ModelAPI_AttributeFromID(int entity, int index, int kind, int id, i
     const TFemAttribute* attribute = attributes.At(id);
     if (index != -1 && index != attribute->entityIndex)
       return kErrAttributeNotFound;
-    attribute->GetValues(sub, loadCase, values, flags, table);
-    return kOk;
+    return read(*attribute);
   });
 }
 

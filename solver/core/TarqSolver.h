@@ -31,9 +31,10 @@
 // (the result functions 15). A null pointer answers 1 ("Errore
 // sconosciuto"), 15 in the result functions, 7 for an element's node list,
 // 1002 for a vertex record, and for a path the code of a file that cannot
-// be read or written (4, 5, 12 a solve's, 13 a result file's); a C caller
-// that passes null for a reference argument (MeshAPI_GetBoundaryConnection's
-// count, NeumannAPI_GetData's record) gets 1. Functions kept for callers of
+// be read or written (4, 5, 12 a solve's, 13 a result file's);
+// MeshAPI_GetBoundaryConnection's count and NeumannAPI_GetData's record
+// null answer 1 (C++ callers may pass them by reference through the
+// overloads at the end of this file). Functions kept for callers of
 // the interface that do nothing (GeoAPI_SetLink, GeoAPI_SetNameProperty,
 // MeshAPI_Smooth, MeshAPI_Init, MeshAPI_Build, ModelAPI_AttrTable,
 // ModelAPI_LinkEquation) answer 1.
@@ -90,20 +91,34 @@
 //   2001 "Un contorno della regione si interseca con se stesso"
 //   2002 "Il contorno della regione è aperto"
 //   2003 "Un vertice isolato è posto fuori dalla regione"
+//
+// Languages. A C (C11) caller includes this header as a C++ one does: the
+// records are plain structs there, bool is C's, and the parts only C++ has
+// (the records' constructors, the reference forms of two exports) stand
+// behind __cplusplus.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
+#if !defined(__cplusplus)
+#include <assert.h>
+#include <stdbool.h>
+#endif
 
+#if defined(__cplusplus)
+#define TARQ_LINKAGE extern "C"
+#else
+#define TARQ_LINKAGE extern
+#endif
 #if defined(TARQ_BUILDING_LIBRARY)
-#define TARQ_API extern "C" __attribute__((visibility("default")))
+#define TARQ_API TARQ_LINKAGE __attribute__((visibility("default")))
 #define TARQ_RECORD __attribute__((visibility("default")))
 #else
-#define TARQ_API extern "C"
+#define TARQ_API TARQ_LINKAGE
 #define TARQ_RECORD
 #endif
 
 typedef void (*TarqOutputFunction)(const char* text);
-typedef bool (*TarqStopFunction)();
+typedef bool (*TarqStopFunction)(void);
 typedef bool (*TarqProgressFunction)(int, int*, char*, int);
 
 // ---------------------------------------------------------------- lifecycle
@@ -111,12 +126,12 @@ typedef bool (*TarqProgressFunction)(int, int*, char*, int);
 // Deletes the current model and creates an empty one with the coordinate
 // system "Global XYZ" and the freedom case "Freedom Case 1"; 2 while the
 // geometric side holds the model.
-TARQ_API int ModelAPI_Init();
+TARQ_API int ModelAPI_Init(void);
 // Deletes the model (0 also when there was none); 2 while the geometric
 // side holds it.
-TARQ_API int ModelAPI_Close();
+TARQ_API int ModelAPI_Close(void);
 // 0 with a model, 3 without, 2 while the geometric model holds the lock.
-TARQ_API int ModelAPI_IsValid();
+TARQ_API int ModelAPI_IsValid(void);
 // Writes 0, 6 and 0 into the outputs given (each may be null); 1 with none.
 TARQ_API int ModelAPI_Version(int* major, int* minor, int* release);
 // Copies the text of a code into buffer (length bytes, the terminating
@@ -132,7 +147,8 @@ TARQ_API int ModelAPI_ErrorString(int code, char* buffer, int length);
 // The registrations answer 0.
 TARQ_API int ModelAPI_StdOut(TarqOutputFunction function);
 TARQ_API int ModelAPI_PrintStream(TarqOutputFunction function);
-// Asked before each element of an assembly; true stops the analysis.
+// Asked before each element of an assembly, and while MeshAPI_BuildAll
+// refines; true stops the analysis or the mesh.
 TARQ_API int ModelAPI_StopProcess(TarqStopFunction function);
 // Kept but never called; answers 1.
 TARQ_API int ModelAPI_ProcessProgress(TarqProgressFunction function);
@@ -285,7 +301,7 @@ TARQ_API int ModelAPI_RemoveAttribute(int entity, int index, int kind, int sub, 
 // length - 1 characters and a terminating zero (nothing when length is 0
 // or less); the result is 8 when the name did not fit whole.
 
-struct SBParamLink;
+typedef struct SBParamLink SBParamLink;
 
 // 6 for a type other than 0-4.
 TARQ_API int ModelAPI_NumElement(int type, int* count);
@@ -344,7 +360,7 @@ TARQ_API int ModelAPI_SolveProblemInFiles(int files, const char* const* paths, c
 // open and readable: it is read again from its path.
 TARQ_API int ModelAPI_OpenResultFile(const char* path, int kind, int* cases);
 // 14 when no result file is open (a second close among them).
-TARQ_API int ModelAPI_CloseResultFile();
+TARQ_API int ModelAPI_CloseResultFile(void);
 TARQ_API int ModelAPI_IsOpenResultFile(bool* open);
 TARQ_API int ModelAPI_NumResultCase(int* count);
 // The result functions answer 10 with no problem attached, 13 when no
@@ -396,7 +412,11 @@ TARQ_API int ModelAPI_BrickResultValid(int brick, int* ids, int* count);
 // Label n (from 0) of column 0-3 of the selector's list into label (8
 // bytes); 18 for a column or label the list does not hold.
 TARQ_API int ModelAPI_PlateVIDLabel(int selector, int column, int n, char* label);
+// count receives the number of labels of the block's sub-type, label their
+// comma-separated list: 21 bytes at most, the terminating zero included.
 TARQ_API int ModelAPI_BrickResultLabel(int brick, int block, int subType, int* count, char* label);
+// name as the names above; data receives one int, the case's default
+// freedom mask.
 TARQ_API int ModelAPI_FreedomCaseData(int freedomCase, char* name, int length, int* data);
 TARQ_API int ModelAPI_ActiveCoordSys(int* index);
 TARQ_API int ModelAPI_ActiveFreedomCase(int* index);
@@ -411,8 +431,18 @@ TARQ_API int ModelAPI_Tie(int tie, int* nodes);
 // and offset: their id is the element's index, and an element the model
 // does not hold answers 9.
 TARQ_API int ModelAPI_AttributeID(int entity, int index, int kind, int sub, int loadCase, int* id);
+// values receives at most 14 doubles (a node force: its mask, its count and
+// up to 12 components), flags at most 12 and table one int; any of them may
+// be null, not all (1).
 TARQ_API int ModelAPI_Attribute(int entity, int index, int kind, int sub, int loadCase, double* values,
                                 bool* flags, int* table);
+// The attribute at position id among the kind's attributes (the id
+// ModelAPI_AttributeID gives; beam and plate kinds 0 and 1: the element's
+// index), which must belong to entity index, or to any entity when index
+// is -1; 9 when there is none at id, it belongs to another entity, or the
+// element is one the model does not hold. sub and loadCase receive the
+// attribute's sub-entity and case, -1 for a kind without one; values, flags
+// and table as ModelAPI_Attribute's.
 TARQ_API int ModelAPI_AttributeFromID(int entity, int index, int kind, int id, int* sub, int* loadCase,
                                       double* values, bool* flags, int* table);
 // No table access is offered: answers 1.
@@ -450,14 +480,14 @@ TARQ_API int ModelAPI_Save(const char* path, int unused);
 // model (3 before there is one); after a successful MeshAPI_BuildAll the
 // ModelAPI_ functions work on the model generated from the mesh.
 
-struct SVertexCoord;
-struct SMeshCoord;
-struct SMeshConnection;
+typedef struct SVertexCoord SVertexCoord;
+typedef struct SMeshCoord SMeshCoord;
+typedef struct SMeshConnection SMeshConnection;
 
 // 1000 when a finite-element model of ModelAPI_Init is set.
-TARQ_API int GeoAPI_Init();
+TARQ_API int GeoAPI_Init(void);
 // Empties the geometric model; a model of ModelAPI_Init is left alone.
-TARQ_API int GeoAPI_Close();
+TARQ_API int GeoAPI_Close(void);
 // Replaces the time list that time-stepping analyses walk with count
 // intervals (steps[i] steps of increments[i]); GeoAPI_Init empties it. 7 for
 // a negative count or one above 10,000,000, a missing array, a negative
@@ -482,7 +512,7 @@ TARQ_API int GeoAPI_AddLoop2(int region, int count, int* vertices, int closed, i
 TARQ_API int GeoAPI_AddLoop(int region, int count, int* vertices, int surface, int* unused);
 // Each region's surface, when changed since, becomes closed boundary loops
 // in place of those it made before (MeshAPI_BuildAll does the same).
-TARQ_API int GeoAPI_SurfaceToLoop();
+TARQ_API int GeoAPI_SurfaceToLoop(void);
 TARQ_API int GeoAPI_GetRegionLoop(int region, int* loops, int* largest, int* flag);
 // vertices (as many as the loop's, GeoAPI_GetRegionLoop's largest at most)
 // or kind (1 closed) may be null, not both.
@@ -512,7 +542,7 @@ TARQ_API int GeoAPI_AddTable(int kind, int count, double* x, double* y, int* ind
 // property's plate property (16 without one, or for another slot; type 1:
 // no boundary properties).
 TARQ_API int GeoAPI_SetPropertyTable(int type, int property, int slot, int table);
-TARQ_API int GeoAPI_GenerateFem();
+TARQ_API int GeoAPI_GenerateFem(void);
 // The generated model as an exchange file, with the codes of
 // ModelAPI_Save (1006 without a generated model).
 TARQ_API int GeoAPI_ExportFemModel(const char* path, int unused);
@@ -554,8 +584,12 @@ TARQ_API int GeoAPI_SetAttribute(int entity, int index, int kind, int sub, int l
 // quadrilaterals from the rim inwards, then split and smoothed), 16
 // eight-node quadrilaterals, 32 quadrilaterals (split only); 1 for any
 // other bit. 1005 without a region, 1013 for a mesh of more than 4,000,000
-// triangles or 1,000,000 boundary segments (from the spacings), 1000 while
-// a model of ModelAPI_Init or ModelAPI_Load is set. The generated model is
+// triangles or 1,000,000 boundary segments (from the spacings: a region's
+// triangles from its area at its smallest spacing and from its boundary
+// segments and inner vertices, a boundary one segment at least), 1000 while
+// a model of ModelAPI_Init or ModelAPI_Load is set. The stop function
+// (ModelAPI_StopProcess) is asked while the regions are refined, every few
+// hundred points: a stop answers 1007 and leaves no mesh. The generated model is
 // the geometric side's until GeoAPI_Close, also on a road that did not
 // begin with GeoAPI_Init: ModelAPI_Init and the changing ModelAPI_
 // functions answer 2 meanwhile.
@@ -565,7 +599,9 @@ TARQ_API int MeshAPI_GetNumElement(int region, int* count);
 TARQ_API int MeshAPI_GetCoord(int region, int node, SMeshCoord* coord);
 TARQ_API int MeshAPI_GetConnection(int region, int face, SMeshConnection* connection, int global);
 TARQ_API int MeshAPI_GetBoundaryNumNode(int vertex1, int vertex2, int* count);
-TARQ_API int MeshAPI_GetBoundaryConnection(int vertex1, int vertex2, int* nodes, int& count, int global);
+// count holds the number of nodes MeshAPI_GetBoundaryNumNode gave (1012
+// for another), nodes as many.
+TARQ_API int MeshAPI_GetBoundaryConnection(int vertex1, int vertex2, int* nodes, int* count, int global);
 // Kept for callers of the interface: they change nothing and answer 1.
 TARQ_API int MeshAPI_Smooth(int, double*);
 TARQ_API int MeshAPI_Init(int);
@@ -576,40 +612,49 @@ TARQ_API int MeshAPI_Build(int);
 struct TARQ_RECORD SVertexCoord {
   double x, y, z;
   double spacing; // mesh spacing wanted at the vertex
+#if defined(__cplusplus)
   SVertexCoord();
   SVertexCoord(double x, double y, double z, double spacing);
   SVertexCoord(const SVertexCoord&) = default;
   SVertexCoord& operator=(const SVertexCoord& other);
+#endif
 };
 
 struct TARQ_RECORD SMeshCoord {
   double x, y, z;
-  std::int32_t number; // global number of the mesh node, -1 when none
+  int32_t number; // global number of the mesh node, -1 when none
+#if defined(__cplusplus)
   SMeshCoord();
   SMeshCoord(const SMeshCoord&) = default;
   SMeshCoord& operator=(const SMeshCoord& other);
+#endif
 };
 
 struct TARQ_RECORD SMeshConnection {
-  std::int32_t nodes[4]; // the fourth -1 for a triangle
-  std::int32_t marker;
+  int32_t nodes[4]; // the fourth -1 for a triangle
+  int32_t marker;
+#if defined(__cplusplus)
   SMeshConnection();
   SMeshConnection(const SMeshConnection&) = default;
   SMeshConnection& operator=(const SMeshConnection& other);
+#endif
 };
 
 // Section constants of the torsion-and-shear analysis.
+typedef struct SSteadyData SSteadyData;
 struct TARQ_RECORD SSteadyData {
   double Area, I11, I22, J, Xg, Yg, Angle, Xc, Yc, Const, Iwarp;
+#if defined(__cplusplus)
   SSteadyData();
   SSteadyData(const SSteadyData&) = default;
   SSteadyData& operator=(const SSteadyData& other);
+#endif
 };
 
-static_assert(sizeof(SVertexCoord) == 32);
-static_assert(sizeof(SMeshCoord) == 32);
-static_assert(sizeof(SMeshConnection) == 20);
-static_assert(sizeof(SSteadyData) == 88);
+static_assert(sizeof(SVertexCoord) == 32, "SVertexCoord");
+static_assert(sizeof(SMeshCoord) == 32, "SMeshCoord");
+static_assert(sizeof(SMeshConnection) == 20, "SMeshConnection");
+static_assert(sizeof(SSteadyData) == 88, "SSteadyData");
 
 // Attaches an analysis to the geometric model, replacing the one before:
 // code 0 the mesh spacing adapted to a static solve's stress error, 1 the
@@ -630,4 +675,18 @@ TARQ_API int GeoAPI_SetProblem(int code, int unused);
 TARQ_API int GeoAPI_SolveProblem(const char* path);
 // The eleven section constants (zeros before a solve); 1 when the attached
 // problem is another.
-TARQ_API int NeumannAPI_GetData(SSteadyData& data);
+TARQ_API int NeumannAPI_GetData(SSteadyData* data);
+
+#if defined(__cplusplus)
+// The reference forms of MeshAPI_GetBoundaryConnection and
+// NeumannAPI_GetData, for C++ callers.
+inline int MeshAPI_GetBoundaryConnection(int vertex1, int vertex2, int* nodes, int& count, int global)
+{
+  return MeshAPI_GetBoundaryConnection(vertex1, vertex2, nodes, &count, global);
+}
+
+inline int NeumannAPI_GetData(SSteadyData& data)
+{
+  return NeumannAPI_GetData(&data);
+}
+#endif

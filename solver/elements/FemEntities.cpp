@@ -8,6 +8,7 @@
 #include "solver/core/FemModel.h"
 #include "solver/core/FemTime.h"
 #include "solver/core/SolMatrix.h"
+#include "solver/core/Trace.h"
 #include "solver/elements/AttributeClasses.h"
 #include "solver/elements/CoordSys.h"
 #include "solver/elements/DenseMatrix.h"
@@ -268,8 +269,19 @@ bool TFemElement::PrepareIntegrator(TFemProblem* problem, TFemTimeSchema* scheme
   TFemProperty* property = GetProperty();
   if (integrator == nullptr && property != nullptr)
     integrator = property->CreateIntegrator(this, problem);
-  if (integrator == nullptr)
+  if (integrator == nullptr) {
+    // No element of this node count serves the property in the analysis
+    // (a shell of six to nine nodes among them).
+    const int family = GetElementFamily();
+    const char* name = family == kBeamFamily ? "Trave" : family == kPlateFamily ? "Piastra" : "Brick";
+    PrintOut("\r\nERRORE:");
+    if (property == nullptr)
+      PrintOut("\r\n%s %d senza propriet\xE0.", name, index + 1);
+    else
+      PrintOut("\r\n%s %d di %d nodi: nessun elemento per la sua propriet\xE0 in questa analisi.", name,
+               index + 1, GetNodeCount());
     return false;
+  }
   integrator->ActivateNodeFreedoms(this, scheme);
   return true;
 }

@@ -340,13 +340,15 @@ bool TGeoMesh2D::LinkFace(TMeshFace* face)
 
 namespace {
 
-void TakeOutOfActive(std::vector<TMeshFace*>& active, TMeshFace* face)
+void TakeOutOfActive(std::vector<TMeshFace*>& active, TMeshFace* face, TActiveListWatcher* watcher)
 {
   const int position = face->activeIndex;
   if (position >= 0 && static_cast<std::size_t>(position) < active.size() && active[position] == face) {
     active[position] = active.back();
     active[position]->activeIndex = position;
     active.pop_back();
+    if (watcher != nullptr && static_cast<std::size_t>(position) < active.size())
+      watcher->Placed(active[position]);
   }
   face->activeIndex = -1;
 }
@@ -358,7 +360,7 @@ bool TGeoMesh2D::RemoveFace(TMeshFace* face, bool dropLooseEdges)
   if (!InList(face, m_faces))
     return false;
   // A listed face must not outlive its removal in the active list.
-  TakeOutOfActive(m_active, face);
+  TakeOutOfActive(m_active, face, m_watcher);
   TMeshEdge* loose[4] = {nullptr, nullptr, nullptr, nullptr};
   for (int i = 0; i < face->count && i < 4; ++i) {
     TMeshHalfEdge* corner = face->corners[i];

@@ -97,6 +97,18 @@ inline const TMeshEdge* TMeshHalfEdge::Edge() const
   return reinterpret_cast<const TMeshEdge*>((flags & kSecondHalf) ? this - 1 : this);
 }
 
+struct TMeshFace;
+
+// Told of each face that takes a place in a mesh's active list: a face
+// listed, or the last one moved into the place of a face that left.
+class TActiveListWatcher {
+public:
+  virtual void Placed(TMeshFace* face) = 0;
+
+protected:
+  ~TActiveListWatcher() = default;
+};
+
 struct TMeshFace {
   // Refinement states.
   enum State { kNotAccepted = 0, kActive = 1, kWaiting = 2, kAccepted = 3 };
@@ -259,7 +271,10 @@ public:
   void Dequeue(TMeshFace* face);
   void UpdateFront(TMeshFace* face);
   void StartRefinement();
+  // False when the caller's stop function asked to stop (asked every
+  // kStopPollPoints points); the mesh is then left part refined.
   bool Refine(TGeoMesh2D* reference);
+  static constexpr int kStopPollPoints = 256;
   // The total distance the nodes moved.
   double SmoothByQuality();
 
@@ -279,6 +294,8 @@ public:
   TMeshNodeTree* NodeTree() const { return m_tree; }
   TMeshNodeTree& CreateNodeTree();
   TGeoMesh2D* ReferenceMesh() const { return m_reference; }
+  // Null for none.
+  void SetActiveWatcher(TActiveListWatcher* watcher) { m_watcher = watcher; }
 
 private:
   // Links a face on its corner half-edges; false (nothing changed) when a
@@ -293,6 +310,7 @@ private:
   TMeshHalfEdge* m_start = nullptr;
   TMeshNodeTree* m_tree = nullptr;
   TGeoMesh2D* m_reference = nullptr;
+  TActiveListWatcher* m_watcher = nullptr;
 };
 
 // Moves every free node to the mean of its ring neighbours, sweep by sweep.

@@ -338,6 +338,8 @@ void TGeoMesh2D::Enqueue(TMeshFace* face)
   face->state = TMeshFace::kActive;
   face->activeIndex = static_cast<int>(m_active.size());
   m_active.push_back(face);
+  if (m_watcher != nullptr)
+    m_watcher->Placed(face);
 }
 
 void TGeoMesh2D::Dequeue(TMeshFace* face)
@@ -349,6 +351,8 @@ void TGeoMesh2D::Dequeue(TMeshFace* face)
     m_active[at] = last;
     last->activeIndex = at;
     m_active.pop_back();
+    if (m_watcher != nullptr && last != face)
+      m_watcher->Placed(last);
   }
   face->activeIndex = -1;
   face->state = TMeshFace::kNotAccepted;

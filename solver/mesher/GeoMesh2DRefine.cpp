@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "solver/core/Callbacks.h"
 #include "solver/mesher/PlanePredicates.h"
 #include "solver/mesher/PlaneTriangulation.h"
 
@@ -25,12 +26,16 @@ TPlanePoint XY(const TMeshNode* node)
 }
 
 // The largest active face without scanning the front at every step: a heap
-// of (circumradius, face) whose entries are checked when they come to the
-// top. An insertion destroys faces and the allocator gives their memory to
-// the next ones, so each face address has a generation that the refinement
-// bumps before an insertion that may destroy it; an entry of an older
-// generation is dropped unread.
-class FrontHeap {
+// of (circumradius, place in the active list, face) whose entries are
+// checked when they come to the top. Among equal radii the face earliest in
+// the active list comes first; a face that takes a new place there (the
+// list fills a freed place with its last face) is pushed again, the mesh
+// telling the heap, and its entry of the old place goes stale. An insertion
+// destroys faces and the allocator gives their memory to the next ones, so
+// each face address has a generation that the refinement bumps before an
+// insertion that may destroy it; an entry of an older generation is dropped
+// unread. Each step costs the logarithm of the heap, whatever the radii.
+class FrontHeap final : public TActiveListWatcher {
 public:
   void PushAll(const std::vector<TMeshFace*>& active)
   {
@@ -39,20 +44,23 @@ public:
   }
 
   // An active face onto the heap, unless it is there with its present
-  // circumradius already.
+  // circumradius and place already.
   void Push(TMeshFace* face)
   {
     if (face == nullptr || face->state != TMeshFace::kActive)
       return;
     Record& record = m_records[face];
     const double key = Key(face);
-    if (record.listed && record.key == key)
+    if (record.listed && record.key == key && record.place == face->activeIndex)
       return;
     record.listed = true;
     record.key = key;
-    m_heap.push_back({key, face, record.generation});
+    record.place = face->activeIndex;
+    m_heap.push_back({key, face->activeIndex, face, record.generation});
     std::push_heap(m_heap.begin(), m_heap.end());
   }
+
+  void Placed(TMeshFace* face) override { Push(face); }
 
   // The active faces that an insertion at the node may have made or
   // changed: its star (the new faces and every flipped one) and the faces
@@ -86,47 +94,32 @@ public:
   // list among equals; null when the heap holds none.
   TMeshFace* Largest()
   {
-    while (!m_heap.empty() && !Valid(m_heap.front()))
-      Drop(PopTop());
-    if (m_heap.empty())
-      return nullptr;
-    // An equal key lies below the top only through a child of the same key.
-    const double top = m_heap.front().key;
-    if (!(m_heap.size() > 1 && m_heap[1].key == top) && !(m_heap.size() > 2 && m_heap[2].key == top))
-      return m_heap.front().face;
-    Entry best = PopTop();
-    m_held.clear();
-    while (!m_heap.empty() && m_heap.front().key == best.key) {
-      Entry e = PopTop();
-      if (!Valid(e)) {
-        Drop(e);
-        continue;
-      }
-      if (e.face->activeIndex < best.face->activeIndex)
-        std::swap(e, best);
-      m_held.push_back(e);
+    while (!m_heap.empty() && !Valid(m_heap.front())) {
+      std::pop_heap(m_heap.begin(), m_heap.end());
+      Drop(m_heap.back());
+      m_heap.pop_back();
     }
-    // Faces stay on the heap until they leave the front.
-    m_held.push_back(best);
-    for (const Entry& e : m_held) {
-      m_heap.push_back(e);
-      std::push_heap(m_heap.begin(), m_heap.end());
-    }
-    return best.face;
+    return m_heap.empty() ? nullptr : m_heap.front().face;
   }
 
 private:
   struct Entry {
     double key;
+    int place;
     TMeshFace* face;
     std::uint32_t generation;
-    bool operator<(const Entry& other) const { return key < other.key; }
+    // Below: a smaller radius, or the same one later in the list.
+    bool operator<(const Entry& other) const
+    {
+      return key < other.key || (key == other.key && place > other.place);
+    }
   };
   struct Record {
     std::uint32_t generation = 0;
-    // An entry of this generation and key is on the heap.
+    // An entry of this generation, key and place is on the heap.
     bool listed = false;
     double key = 0;
+    int place = -1;
   };
 
   // A face whose circle came out undefined goes last rather than breaking
@@ -136,26 +129,18 @@ private:
   bool Valid(const Entry& e) const
   {
     const Record& record = m_records.at(e.face);
-    return record.generation == e.generation && e.face->state == TMeshFace::kActive && Key(e.face) == e.key;
+    return record.generation == e.generation && e.face->state == TMeshFace::kActive && Key(e.face) == e.key &&
+           e.face->activeIndex == e.place;
   }
 
   void Drop(const Entry& e)
   {
     Record& record = m_records.at(e.face);
-    if (record.generation == e.generation && record.key == e.key)
+    if (record.generation == e.generation && record.key == e.key && record.place == e.place)
       record.listed = false;
   }
 
-  Entry PopTop()
-  {
-    std::pop_heap(m_heap.begin(), m_heap.end());
-    const Entry e = m_heap.back();
-    m_heap.pop_back();
-    return e;
-  }
-
   std::vector<Entry> m_heap;
-  std::vector<Entry> m_held;
   std::unordered_map<const TMeshFace*, Record> m_records;
 };
 
@@ -234,7 +219,15 @@ bool TGeoMesh2D::Refine(TGeoMesh2D* reference)
   m_reference = reference;
   FrontHeap heap;
   heap.PushAll(m_active);
-  while (!m_active.empty()) {
+  // The heap hears of every face that takes a place in the list.
+  struct Watching {
+    TGeoMesh2D& mesh;
+    ~Watching() { mesh.SetActiveWatcher(nullptr); }
+  } watching{*this};
+  SetActiveWatcher(&heap);
+  for (int step = 0; !m_active.empty(); ++step) {
+    if (step % kStopPollPoints == 0 && ShouldStop())
+      return false;
     TMeshFace* face = heap.Largest();
     if (face == nullptr) {
       heap.PushAll(m_active);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "solver/core/Callbacks.h"
 #include "solver/core/FemModel.h"
 #include "solver/elements/FemEntities.h"
 #include "solver/mesher/MeshDomain.h"
@@ -94,7 +95,25 @@ double RegionArea(const TGeoModel& model, const TGeoRegion& region)
   return area;
 }
 
-// The spacing checks that keep the work bounded; 0 or 1013.
+// The segments a boundary is cut into at its ends' spacings: one at least,
+// whatever its length.
+double EdgeSegments(const TGeoModel& model, const TGeoEdge& edge)
+{
+  const TGeoVertex& a = model.vertices[edge.vertex[0]];
+  const TGeoVertex& b = model.vertices[edge.vertex[1]];
+  const double mean = 0.5 * (a.meshSpace + b.meshSpace);
+  if (!(mean > 0))
+    return 1;
+  const double h =
+      std::min({mean, a.meshSpace > 0 ? a.meshSpace : mean, b.meshSpace > 0 ? b.meshSpace : mean});
+  return std::max(1.0, std::ceil(Distance(a, b) / h));
+}
+
+// The spacing checks that keep the work bounded; 0 or 1013. A region's
+// triangles are judged from its area at its smallest spacing, and from the
+// nodes it holds in any case: a triangulation of b boundary and n inner
+// nodes has 2n + b - 2 triangles, however coarse the spacing inside (a long
+// thin strip, a cloud of inner vertices).
 int CheckSpacings(const TGeoModel& model, int flags)
 {
   const bool refine = flags & kMeshRefine;
@@ -107,16 +126,16 @@ int CheckSpacings(const TGeoModel& model, int flags)
         return 1013;
       smallest = std::min(smallest, h);
     }
+    double byArea = 0, byNodes = 2.0 * static_cast<double>(region.innerVertices.size()) - 2;
     if (refine && smallest > 0)
-      triangles += std::fabs(RegionArea(model, region)) / (std::sqrt(3.0) / 4 * smallest * smallest);
+      byArea = std::fabs(RegionArea(model, region)) / (std::sqrt(3.0) / 4 * smallest * smallest);
+    for (const TGeoLoop& loop : region.loops)
+      for (int e : loop.edges)
+        byNodes += EdgeSegments(model, model.edges[e]);
+    triangles += std::max(byArea, byNodes);
   }
-  for (const TGeoEdge& edge : model.edges) {
-    const TGeoVertex& a = model.vertices[edge.vertex[0]];
-    const TGeoVertex& b = model.vertices[edge.vertex[1]];
-    const double mean = 0.5 * (a.meshSpace + b.meshSpace);
-    if (mean > 0)
-      segments += Distance(a, b) / std::min({mean, a.meshSpace > 0 ? a.meshSpace : mean, b.meshSpace > 0 ? b.meshSpace : mean});
-  }
+  for (const TGeoEdge& edge : model.edges)
+    segments += EdgeSegments(model, edge);
   if (!(triangles <= kMeshTriangleBudget) || !(segments <= kMeshBoundaryBudget))
     return 1013;
   return 0;
@@ -488,7 +507,8 @@ int BuildThroughFaceDomains(TGeoModel& model, int flags, const std::vector<std::
     const std::unique_ptr<TGeoMesh2D> reference = field != nullptr ? SpacingReference(model, *field) : nullptr;
     for (TGeoRegion& region : model.regions) {
       const std::vector<TGeoMesh2D*> references(region.FaceCount(), reference.get());
-      region.RefineDomainMeshes(refine, &references);
+      if (ShouldStop() || !region.RefineDomainMeshes(refine, &references))
+        throw kMeshErrorStopped;
     }
     for (int e = 0; e < edgeCount; ++e)
       MatchMeshBoundaries(model, regionsOf[e], e, true);
@@ -505,7 +525,7 @@ int BuildThroughFaceDomains(TGeoModel& model, int flags, const std::vector<std::
       region.domains = TRegionDomainsHolder();
       region.mesh = TRegionMesh{};
     }
-    return code == kMeshErrorPlacement ? 1013 : 1;
+    return code == kMeshErrorPlacement ? 1013 : code == kMeshErrorStopped ? 1007 : 1;
   }
   return 0;
 }

@@ -121,6 +121,7 @@ struct TGeoRegion {
   bool RecoverDomainBoundaries();
   bool CleanDomainMeshes();
   // references, when given, holds a reference mesh per face (or null).
+  // False when the caller's stop function stopped a refinement.
   bool RefineDomainMeshes(bool refine, const std::vector<TGeoMesh2D*>* references);
   bool MergeDomainMeshes();
   // Create, recover, clean and refine again.

@@ -206,8 +206,8 @@ bool TGeoRegion::RefineDomainMeshes(bool refine, const std::vector<TGeoMesh2D*>*
   for (std::size_t f = 0; f < faces.size(); ++f) {
     TGeoMesh2D& mesh = *faces[f].mesh;
     mesh.StartRefinement();
-    if (refine)
-      mesh.Refine(references != nullptr && f < references->size() ? (*references)[f] : nullptr);
+    if (refine && !mesh.Refine(references != nullptr && f < references->size() ? (*references)[f] : nullptr))
+      return false;
     mesh.SmoothByQuality();
     mesh.ResetZ();
   }

@@ -22,6 +22,8 @@ namespace Tarq {
 // Integer codes the mesher throws: a node that cannot be placed (a segment
 // that keeps needing a split, a node count over the budget).
 constexpr int kMeshErrorPlacement = 6;
+// The caller's stop function asked to stop.
+constexpr int kMeshErrorStopped = 7;
 
 struct TTriangulationNode {
   double x = 0, y = 0;

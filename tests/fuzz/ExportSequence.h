@@ -615,10 +615,34 @@ inline void Play(const std::uint8_t* data, std::size_t size,
       });
       break;
     case 61:
-      code = run([&] { return MeshAPI_BuildAll(a[0] & 31); });
+      // The mesh, or the nodes along a boundary of it: the count the library
+      // gave, another or none, into a list as long as the count it gave.
+      code = run([&] {
+        if (a[1] % 2 == 0)
+          return MeshAPI_BuildAll(a[0] & 31);
+        int given = -5;
+        const int asked = MeshAPI_GetBoundaryNumNode(a[2], a[3], &given);
+        Require(asked != 0 || given >= 1, "a boundary of no node");
+        std::vector<int> nodes(asked == 0 ? given : 1, -7);
+        int* count = a[5] % 3 == 0 ? nullptr : &given;
+        if (a[5] % 3 == 2)
+          given = a[4];
+        const int answer =
+            MeshAPI_GetBoundaryConnection(a[2], a[3], a[6] % 5 == 0 ? nullptr : nodes.data(), count, a[0]);
+        Require(answer != 0 || nodes.back() != -7, "a boundary's nodes answered 0 unwritten");
+        return answer;
+      });
       break;
     case 62:
-      code = run([&] { return GeoAPI_SetProblem(a[0], 0); });
+      code = run([&] {
+        if (a[1] % 2 == 0)
+          return GeoAPI_SetProblem(a[0], 0);
+        SSteadyData constants;
+        constants.Area = -1;
+        const int answer = NeumannAPI_GetData(a[2] % 2 == 0 ? nullptr : &constants);
+        Require(answer != 0 || constants.Area >= 0, "section constants answered 0 unwritten");
+        return answer;
+      });
       break;
     case 63: {
       // A geometric analysis meshes and solves, adaptively again and

@@ -747,6 +747,10 @@ TEST_F(GeoExportArguments, MeshQueriesRefuseAndChangeNothing)
        [&] { return MeshAPI_GetBoundaryConnection(0, 2, nodes, alongBottom, 0); }},
       {"GetBoundaryConnection null",
        [&] { return MeshAPI_GetBoundaryConnection(0, 1, nullptr, alongBottom, 0); }},
+      {"GetBoundaryConnection null count",
+       [&] { return MeshAPI_GetBoundaryConnection(0, 1, nodes, nullptr, 0); }},
+      {"GetBoundaryConnection null count, one vertex",
+       [&] { return MeshAPI_GetBoundaryConnection(1, 1, nodes, nullptr, 1); }},
   });
 }
 
@@ -778,7 +782,8 @@ TEST_F(GeoExportArguments, CallsOutOfOrderAnswerTheirCodes)
         {{"ExportFemModel", [] { return GeoAPI_ExportFemModel("/tmp/never.txt", 0); }}, 1006},
         {{"GetNumCoord", [&] { return MeshAPI_GetNumCoord(0, &n); }}, 1002},
         {{"SolveProblem", [] { return GeoAPI_SolveProblem("x.shr"); }}, 11},
-        {{"GetData", [&] { return NeumannAPI_GetData(constants); }}, 1}}},
+        {{"GetData", [&] { return NeumannAPI_GetData(constants); }}, 1},
+        {{"GetData null", [] { return NeumannAPI_GetData(nullptr); }}, 1}}},
       {"a region not meshed",
        [] { Rectangle(); },
        {{{"GetNumCoord", [&] { return MeshAPI_GetNumCoord(0, &n); }}, 1007},

@@ -122,6 +122,42 @@ TEST(MeshExport, RefinedMeshesOfTheReferenceRegions)
   }
 }
 
+// The stop function is asked while a region is refined: a stop at its
+// third answer ends a long mesh there (1007, no mesh left), and the same
+// region meshed with a function that never stops is the mesh made with
+// none.
+TEST(MeshExport, StopFunctionStopsALongMesh)
+{
+  static int asked = 0, stopAt = 0;
+  const Region square{{{{0, 0}, {6, 0}, {6, 6}, {0, 6}}}, {}, {}};
+  const double h = 0.05; // some 33,000 triangles
+  std::vector<Mesh> meshes;
+  for (int stop : {3, -1, 0}) {
+    SCOPED_TRACE(stop);
+    asked = 0;
+    stopAt = stop;
+    ASSERT_EQ(ModelAPI_StopProcess(stop == 0 ? nullptr : +[] { return ++asked == stopAt; }), 0);
+    GeoSession session;
+    const int code = Build({square}, h, 1);
+    ASSERT_EQ(ModelAPI_StopProcess(nullptr), 0);
+    if (stop > 0) {
+      EXPECT_EQ(code, 1007);
+      EXPECT_EQ(asked, stop);
+      int nodes = 0;
+      EXPECT_EQ(MeshAPI_GetNumCoord(0, &nodes), 1007);
+      continue;
+    }
+    ASSERT_EQ(code, 0);
+    if (stop < 0)
+      EXPECT_GT(asked, 10);
+    meshes.push_back(ReadMesh(0));
+  }
+  ASSERT_EQ(meshes.size(), 2u);
+  EXPECT_GT(meshes[0].faces.size(), 20000u);
+  EXPECT_EQ(meshes[0].nodes, meshes[1].nodes);
+  EXPECT_EQ(meshes[0].faces, meshes[1].faces);
+}
+
 // Without refinement a convex polygon with inner vertices in general
 // position is triangulated as Delaunay's: every edge locally Delaunay and
 // 2n - 2 - k triangles for n nodes, k of them on the hull.

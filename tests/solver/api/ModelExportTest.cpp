@@ -597,7 +597,22 @@ TEST_F(ModelExports, AnglesAndOffsetsLiveOnTheElements)
     EXPECT_EQ(id, -1);
     EXPECT_EQ(ModelAPI_AttributeFromID(2, -1, 1, plate, &sub, &kase, values, g_flags, &g_index), 9);
     EXPECT_EQ(values[0], 7);
+    // Named by index (-1 is any plate), with the id of a plate the model
+    // has: still none.
+    if (plate != -1)
+      EXPECT_EQ(ModelAPI_AttributeFromID(2, plate, 0, 0, &sub, &kase, values, g_flags, &g_index), 9);
+    EXPECT_EQ(values[0], 7);
   }
+  // A beam's offset asked of another beam, or of one the model lacks.
+  for (int beam : {0, 5})
+    EXPECT_EQ(ModelAPI_AttributeFromID(1, beam, 1, 1, &sub, &kase, values, g_flags, &g_index), 9);
+  // The plate's own, by its index or any: the angle has no sub-entity and
+  // no case.
+  sub = kase = 5;
+  ASSERT_EQ(ModelAPI_AttributeFromID(2, 0, 0, 0, &sub, &kase, values, g_flags, &g_index), 0);
+  EXPECT_EQ(values[0], 0.25);
+  EXPECT_EQ(sub, -1);
+  EXPECT_EQ(kase, -1);
 }
 
 // ------------------------------------------------- the slab, end to end

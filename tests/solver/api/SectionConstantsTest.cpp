@@ -280,6 +280,8 @@ TEST_F(SectionRoad, CodesAndTheResultFile)
   EXPECT_EQ(NeumannAPI_GetData(d), 0);
   EXPECT_EQ(d.J, 0.0);
   EXPECT_EQ(d.Area, 0.0);
+  // The record's place given null, the section problem attached.
+  EXPECT_EQ(NeumannAPI_GetData(nullptr), 1);
   GeoAPI_Close();
 
   // A file left by an earlier run is not read back as this one's.

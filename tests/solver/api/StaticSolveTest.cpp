@@ -517,6 +517,65 @@ TEST_F(StaticSolve, NoFreeEquationIsNotSolved)
   EXPECT_EQ(ModelAPI_SolveProblem(path.c_str()), 12);
 }
 
+// A solve refused for its model says why after "ERRORE:": an element that
+// no element type of the analysis serves (a shell of nine nodes, of six).
+TEST_F(StaticSolve, RefusedSolvesSayWhy)
+{
+  const struct {
+    const char* model;
+    std::function<void()> build;
+    const char* why;
+  } cases[] = {
+      {"nine-node shell",
+       [] {
+         ASSERT_EQ(ModelAPI_SetNumElement(kNode, 9), 0);
+         for (int j = 0; j < 3; ++j)
+           for (int i = 0; i < 3; ++i) {
+             double xyz[3] = {0.5 * i, 0.5 * j, 0.0};
+             ASSERT_EQ(ModelAPI_SetNodeCoord(j * 3 + i, xyz), 0);
+           }
+         ASSERT_EQ(ModelAPI_SetNumElement(kPlate, 1), 0);
+         int nodes[9] = {0, 1, 2, 5, 8, 7, 6, 3, 4};
+         ASSERT_EQ(ModelAPI_SetElemConnection(kPlate, 0, 9, nodes), 0);
+       },
+       "\r\nPiastra 1 di 9 nodi: nessun elemento per la sua proprietà in questa analisi."},
+      {"six-node shell",
+       [] {
+         ASSERT_EQ(ModelAPI_SetNumElement(kNode, 6), 0);
+         const double at[6][2] = {{0, 0}, {0.5, 0}, {1, 0}, {0.5, 0.5}, {0, 1}, {0, 0.5}};
+         for (int n = 0; n < 6; ++n) {
+           double xyz[3] = {at[n][0], at[n][1], 0.0};
+           ASSERT_EQ(ModelAPI_SetNodeCoord(n, xyz), 0);
+         }
+         ASSERT_EQ(ModelAPI_SetNumElement(kPlate, 1), 0);
+         int nodes[6] = {0, 1, 2, 3, 4, 5};
+         ASSERT_EQ(ModelAPI_SetElemConnection(kPlate, 0, 6, nodes), 0);
+       },
+       "\r\nPiastra 1 di 6 nodi: nessun elemento per la sua proprietà in questa analisi."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    ModelAPI_Close();
+    ASSERT_EQ(ModelAPI_Init(), 0);
+    c.build();
+    int property = 0;
+    ASSERT_EQ(TarqTest::AddPlateProperty(30e9, 0.2, 0.2, 0.0, property), 0);
+    ASSERT_EQ(ModelAPI_SetElementProperty(kPlate, 0, property), 0);
+    ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+    double q[3] = {1, -1e3, 0};
+    int id = 0;
+    ASSERT_EQ(ModelAPI_AddAttribute(kPlate, 0, kFacePressure, 0, 0, q, nullptr, 0, &id), 0);
+    ASSERT_EQ(TarqTest::Restrain(0, {0, 1, 2, 3, 4, 5}), 0);
+    TarqTest::OutputRecorder output;
+    ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
+    EXPECT_EQ(ModelAPI_SolveProblem(path.c_str()), 12);
+    const std::vector<std::string>& texts = output.Texts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[texts.size() - 2], "\r\nERRORE:");
+    EXPECT_EQ(texts.back(), c.why);
+  }
+}
+
 // The result exports stage by stage: their checks in order, then what
 // they read from a solved slab.
 TEST_F(StaticSolve, ResultExportsCheckThenRead)

@@ -186,6 +186,42 @@ def rectangle():
     return first_failure(*codes)
 
 
+def meshed():
+    return first_failure(rectangle(), lib.MeshAPI_BuildAll(1))
+
+
+def section():
+    return first_failure(rectangle(), lib.GeoAPI_SetProblem(1, 0))
+
+
+def nine_node_shell():
+    """One nine-node plate of a shell property under a pressure, held at a
+    corner: no element of the static analysis serves it."""
+    codes = [empty(), lib.ModelAPI_SetNumElement(0, 9), lib.ModelAPI_SetNumElement(2, 1),
+             lib.ModelAPI_SetNumLoadCase(1), lib.ModelAPI_AddProperty(2, ref(out), ref(out2)),
+             lib.ModelAPI_SetPlateProperty(0, doubles(0.2, 0.2), doubles(30e9, 0.2))]
+    for n in range(9):
+        codes.append(lib.ModelAPI_SetNodeCoord(n, doubles(0.5 * (n % 3), 0.5 * (n // 3), 0.0)))
+    codes += [lib.ModelAPI_SetElemConnection(2, 0, 9, ints(0, 1, 2, 5, 8, 7, 6, 3, 4)),
+              lib.ModelAPI_SetElementProperty(2, 0, 0),
+              lib.ModelAPI_AddAttribute(2, 0, 5, 0, 0, doubles(1, -5e3, 0), None, 0, None),
+              lib.ModelAPI_AddAttribute(0, 0, 0, 0, 0, doubles(), flags(*[1] * 6), 0, None),
+              lib.ModelAPI_SetProblem(0, 0xFFFF)]
+    return first_failure(*codes)
+
+
+stop_type = ctypes.CFUNCTYPE(ctypes.c_bool)
+always_stop = stop_type(lambda: True)
+
+
+def stopped_mesh():
+    """BuildAll's code with a stop function that always stops."""
+    lib.ModelAPI_StopProcess(always_stop)
+    code = lib.MeshAPI_BuildAll(1)
+    lib.ModelAPI_StopProcess(None)
+    return code if lib.MeshAPI_GetNumCoord(0, ref(out)) == 1007 else 98
+
+
 def special(path, kind):
     """A symbolic link, or a named pipe, where a file would go."""
     if os.path.lexists(path):
@@ -377,6 +413,13 @@ rows = [
      lambda: lib.ModelAPI_AttributeID(2, -1, 1, 0, 0, ref(out)), 9),
     ("ModelAPI_AttributeID", "an element the model does not hold answers 9", slab,
      lambda: lib.ModelAPI_AttributeFromID(2, -1, 0, 999, ref(out), ref(out2), doubles(), flags(), ref(out)), 9),
+    ("ModelAPI_AttributeFromID", "it belongs to another entity", slab,
+     lambda: lib.ModelAPI_AttributeFromID(2, 3, 0, 0, ref(out), ref(out2), doubles(), flags(), ref(out)), 9),
+    ("ModelAPI_AttributeFromID", "or to any entity when index is -1", slab,
+     lambda: lib.ModelAPI_AttributeFromID(2, -1, 0, 3, ref(out), ref(out2), doubles(), flags(), ref(out))
+     or out.value + 1, 0),
+    ("ModelAPI_AttributeFromID", "the element is one the model does not hold", slab,
+     lambda: lib.ModelAPI_AttributeFromID(2, 99, 1, 0, ref(out), ref(out2), doubles(), flags(), ref(out)), 9),
     ("ModelAPI_AttrTable", "answers 1", empty, lambda: lib.ModelAPI_AttrTable(0, 0, None, None, 0), 1),
     ("ModelAPI_SaveGraph", "5 when the file cannot be written", slab,
      lambda: lib.ModelAPI_SaveGraph(os.path.join(folder, "none", "graph.txt").encode(), 0), 5),
@@ -394,6 +437,7 @@ rows = [
     ("ModelAPI_SetProblem", "10 for a kind with no problem", empty, lambda: lib.ModelAPI_SetProblem(99, 0), 10),
     ("ModelAPI_SolveProblem", "11 without a problem", empty, lambda: lib.ModelAPI_SolveProblem(results), 11),
     ("ModelAPI_SolveProblem", "12 for a null path", slab, lambda: lib.ModelAPI_SolveProblem(None), 12),
+    ("ModelAPI_SolveProblem", "or a solve that fails", nine_node_shell, lambda: lib.ModelAPI_SolveProblem(results), 12),
     ("ModelAPI_CloseResultFile", "14 when no result file is open", closed, lambda: lib.ModelAPI_CloseResultFile(), 14),
     ("ModelAPI_NodeResult", "10 with no problem attached", empty,
      lambda: lib.ModelAPI_NodeResult(0, 0, 0, values), 10),
@@ -465,6 +509,16 @@ rows = [
     ("MeshAPI_BuildAll", "1005 without a region", geometric, lambda: lib.MeshAPI_BuildAll(1), 1005),
     ("NeumannAPI_GetData", "1 when the attached problem is another", geometric,
      lambda: lib.NeumannAPI_GetData(doubles()), 1),
+    ("rules", "NeumannAPI_GetData's record null answer 1", section, lambda: lib.NeumannAPI_GetData(None), 1),
+    ("NeumannAPI_GetData", "(zeros before a solve)", section, lambda: lib.NeumannAPI_GetData(doubles()), 0),
+    ("rules", "MeshAPI_GetBoundaryConnection's count", meshed,
+     lambda: lib.MeshAPI_GetBoundaryConnection(0, 1, ints(), None, 0), 1),
+    ("MeshAPI_GetBoundaryConnection", "(1012 for another)", meshed,
+     lambda: lib.MeshAPI_GetBoundaryConnection(0, 1, ints(), ref(c_int(99)), 0), 1012),
+    ("MeshAPI_GetBoundaryConnection", "count holds the number of nodes MeshAPI_GetBoundaryNumNode gave", meshed,
+     lambda: lib.MeshAPI_GetBoundaryNumNode(0, 1, ref(out))
+     or lib.MeshAPI_GetBoundaryConnection(0, 1, ints(), ref(out), 0), 0),
+    ("MeshAPI_BuildAll", "a stop answers 1007 and leaves no mesh", rectangle, stopped_mesh, 1007),
     ("GeoAPI_SetLink", "they change nothing and answer 1", geometric, lambda: lib.GeoAPI_SetLink(0, 0, None, 0), 1),
 ]
 
