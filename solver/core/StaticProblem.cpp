@@ -28,6 +28,7 @@
 #include "solver/elements/CoordSys.h"
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/FemLinks.h"
+#include "solver/elements/AllocationFailure.h"
 #include "solver/elements/Freedoms.h"
 #include "solver/elements/NodeDoF.h"
 #include "solver/elements/NodeAttributes.h"
@@ -469,8 +470,11 @@ bool TStaticProblem::BuildSteps(const char* title, bool symmetricPattern, bool n
   const int cases = static_cast<int>(model->loadCases.size());
   if (needsLoadCase && cases == 0)
     return false;
-  m_loads.Resize(m_freeCount + m_extraCount, cases);
-  m_nodeForces.Resize(m_freeCount + m_extraCount - m_constrainedCount, cases);
+  if (!m_loads.Resize(m_freeCount + m_extraCount, cases) ||
+      !m_nodeForces.Resize(m_freeCount + m_extraCount - m_constrainedCount, cases)) {
+    ReportMemoryShortage();
+    return false;
+  }
   return true;
 }
 
@@ -653,6 +657,14 @@ int TStaticProblem::FindVanishingDiagonal() const
   return -1;
 }
 
+void TStaticProblem::ReportMemoryShortage() const
+{
+  NoteAllocationFailure();
+  PrintOut("\r\nERRORE:");
+  PrintOut("\r\nMemoria insufficiente: %d equazioni, %d casi di carico.", m_freeCount + m_extraCount,
+           Model() != nullptr ? static_cast<int>(Model()->loadCases.size()) : 0);
+}
+
 void TStaticProblem::ReportVanishingDiagonal(int equation) const
 {
   PrintOut("\r\nERRORE:");
@@ -692,7 +704,9 @@ bool TStaticProblem::SolveSystem()
   // system and the cases along: solving again needs a new build.
   if (stopped && !m_system)
     m_built = false;
-  if (!stopped) {
+  if (!stopped && GetSparseKitError() == kKitNoMemory) {
+    ReportMemoryShortage();
+  } else if (!stopped) {
     PrintOut("\r\nERRORE:");
     PrintOut("\r\nMatrice di rigidezza singolare.");
     PrintOut("\r\nControllare vincoli e le propriet\xE0"

@@ -57,6 +57,10 @@
 //   15 ""                                    (empty) a result block, quantity or output not there
 //   16 "Tipo o indice di proprietà non definito"  a property, an attribute kind, a material code
 //   17 "Tipo o indice di loadcase non definito"   a load, freedom or result case
+//   26 "Memoria insufficiente"               not enough memory: an allocation refused anywhere
+//                                            in a solve (its arrays, the factorisation, the
+//                                            results) or in any other export; a solve that
+//                                            answers it takes away its result files as 12 does
 // Codes without a text of their own (ModelAPI_ErrorString answers -1 with
 // "Indice di errore non definito", as for any code not listed):
 //   18 a plate result label the lists do not hold
@@ -294,7 +298,8 @@ TARQ_API int ModelAPI_NumFreedomCase(int* count);
 TARQ_API int ModelAPI_SetProblem(int kind, int mask);
 // Solves the attached problem into the result file at path: 11 without a
 // problem, 12 for a null path or a solve that fails (a stop asked among
-// them), which takes away the result file it made or rewrote there.
+// them), 26 for one that found not enough memory (never 12 then); either
+// takes away the result file it made or rewrote there.
 TARQ_API int ModelAPI_SolveProblem(const char* path);
 // The load cases the next linear result file holds, written or opened:
 // count cases from first (the file's case i is the model's case first + i);
@@ -308,8 +313,8 @@ TARQ_API int ModelAPI_SetResultCases(int first, int count);
 // model in all. Each file is then read after ModelAPI_SetResultCases of
 // its slice; the model's result cases are left at every case. 17 for
 // slices that do not cover the cases, 10 for another kind of problem, 12
-// when the solve or a file fails (files already written are left to the
-// caller).
+// when the solve or a file fails, 26 when it found not enough memory
+// (files already written are left to the caller).
 TARQ_API int ModelAPI_SolveProblemInFiles(int files, const char* const* paths, const int* counts);
 // The result file stays open for the queries below until
 // ModelAPI_CloseResultFile, a new solve or a new problem.
