@@ -731,17 +731,26 @@ int TOrvnModel::BuildSolverModel(int withPiers)
 namespace {
 
 // The progress of the running solve: the solver asks its stop function
-// between elements.
+// between elements and while it factorises, and counts its steps (each
+// case solved, then each case's results formed) as they end.
 IOrvnProgress* g_solveProgress = nullptr;
-int g_solveSlice = 0, g_solveSlices = 0;
+int g_solveDone = 0, g_solveTotal = 0;
 bool g_solveCancelled = false;
 
 bool StopSolve()
 {
   if (!g_solveCancelled && g_solveProgress != nullptr &&
-      !g_solveProgress->Advance(EOrvnStage::Solve, g_solveSlice, g_solveSlices))
+      !g_solveProgress->Advance(EOrvnStage::Solve, g_solveDone, g_solveTotal))
     g_solveCancelled = true;
   return g_solveCancelled;
+}
+
+void CountSolve(int done, int total)
+{
+  g_solveDone = done;
+  g_solveTotal = total;
+  // Told at once; a Cancel meanwhile stops the solve at its next question.
+  StopSolve();
 }
 
 // The case numbers an analysis gives the live-load cells and the loads
@@ -850,13 +859,15 @@ int TOrvnModel::SolveCases()
   g_solverReport.clear();
   ModelAPI_StdOut(&CollectSolverText);
   g_solveProgress = Analysis.Progress;
-  g_solveSlice = 0;
-  g_solveSlices = 1;
+  g_solveDone = 0;
+  g_solveTotal = 2 * cases;
   g_solveCancelled = false;
   ModelAPI_StopProcess(g_solveProgress != nullptr ? &StopSolve : nullptr);
-  const int solved = Proceed(EOrvnStage::Solve, g_solveSlice, g_solveSlices)
+  ModelAPI_SolveProgress(g_solveProgress != nullptr ? &CountSolve : nullptr);
+  const int solved = Proceed(EOrvnStage::Solve, g_solveDone, g_solveTotal)
                          ? ModelAPI_SolveProblemInFiles(int(paths.size()), paths.data(), counts.data())
                          : -1;
+  ModelAPI_SolveProgress(nullptr);
   ModelAPI_StopProcess(nullptr);
   g_solveProgress = nullptr;
   Analysis.m_cancelled = Analysis.m_cancelled || g_solveCancelled;

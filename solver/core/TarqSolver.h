@@ -10,14 +10,14 @@
 // too: it then begins once the running one has ended), so that none sees
 // the other's work half done. ModelAPI_Version, ModelAPI_ErrorString and
 // the registrations (ModelAPI_StdOut, ModelAPI_PrintStream,
-// ModelAPI_StopProcess, ModelAPI_ProcessProgress) never wait: a stop
-// function registered or cleared during a solve is asked from its next
-// poll. The registered output and stop functions are called on the thread
-// of the export that runs; an export called from inside them answers 24
-// (busy) and does nothing. The turns keep the library's memory sound; a
-// host whose threads build or read one model at the same time still gets
-// the calls in whatever order its threads make them, so the program keeps
-// to one thread.
+// ModelAPI_StopProcess, ModelAPI_ProcessProgress, ModelAPI_SolveProgress)
+// never wait: a stop function registered or cleared during a solve is
+// asked from its next poll. The registered output, stop and solve progress
+// functions are called on the thread of the export that runs; an export
+// called from inside them answers 24 (busy) and does nothing. The turns
+// keep the library's memory sound; a host whose threads build or read one
+// model at the same time still gets the calls in whatever order its
+// threads make them, so the program keeps to one thread.
 //
 // Arguments. Every count and position is checked before anything is
 // allocated or changed: entities of one type (nodes, beams, plates, bricks,
@@ -109,6 +109,7 @@
 typedef void (*TarqOutputFunction)(const char* text);
 typedef bool (*TarqStopFunction)();
 typedef bool (*TarqProgressFunction)(int, int*, char*, int);
+typedef void (*TarqSolveProgressFunction)(int done, int total);
 
 // ---------------------------------------------------------------- lifecycle
 
@@ -140,6 +141,13 @@ TARQ_API int ModelAPI_PrintStream(TarqOutputFunction function);
 TARQ_API int ModelAPI_StopProcess(TarqStopFunction function);
 // Kept but never called; answers 1.
 TARQ_API int ModelAPI_ProcessProgress(TarqProgressFunction function);
+// The function told how far a linear static solve (ModelAPI_SolveProblem,
+// ModelAPI_SolveProblemInFiles) has come, each time its count grows: done
+// of total, total twice the load cases: a case counts once when its
+// displacements are solved and once when its results are formed. Called on
+// the thread of the export that solves, between the stop function's
+// questions (null: none). Answers 0.
+TARQ_API int ModelAPI_SolveProgress(TarqSolveProgressFunction function);
 
 // ----------------------------------------------------------- model building
 //
