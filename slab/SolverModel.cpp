@@ -32,6 +32,8 @@ constexpr int kNodeRestraint = 0, kNodeStiffness = 2;
 constexpr int kPlateFaceSupport = 3, kPlateFacePressure = 5;
 constexpr double kFaceForceCode = 1.0;
 constexpr int kLinearStaticProblem = 0;
+// The solver's answer when memory was refused to it.
+constexpr int kSolverNoMemory = 26;
 // Every result set: the in-house filter reads nodes and plates.
 constexpr int kResultMask = 0xffff;
 // Poisson's ratio and the density entry of the slab's plate property.
@@ -134,6 +136,16 @@ std::string CheckResultRoom(const std::string& folder, int cases, int nodes, int
          " are free. Free some room there, or choose a larger mesh size.";
 }
 
+// Memory refused to the solver, in the user's terms: what was too large
+// and what makes it smaller.
+std::string NoMemoryMessage(const char* step, int plates, int cases)
+{
+  return std::string("Problem not solved: there is not enough memory to ") + step + " the model of " +
+         std::to_string(plates) + " plates and " + std::to_string(cases) +
+         " load cases. Close other programs to free memory and solve again, or make the model smaller "
+         "(fewer racks and wheel loads, or fewer plates).";
+}
+
 } // namespace
 
 void SetSlabFreeSpace(std::int64_t bytes)
@@ -213,6 +225,13 @@ bool TOrvnModel::Check(int code, const char* call)
 {
   if (code == 0)
     return true;
+  if (code == kSolverNoMemory) {
+    int plates = 0, cases = 0;
+    ModelAPI_NumElement(kPlateEntity, &plates);
+    ModelAPI_NumLoadCase(&cases);
+    Fail(NoMemoryMessage("build", plates, cases));
+    return false;
+  }
   Fail(std::string("The solver model could not be built: ") + call + " answered " + std::to_string(code) +
        " (" + SolverText(code) + ").");
   return false;
@@ -712,17 +731,26 @@ int TOrvnModel::BuildSolverModel(int withPiers)
 namespace {
 
 // The progress of the running solve: the solver asks its stop function
-// between elements.
+// between elements and while it factorises, and counts its steps (each
+// case solved, then each case's results formed) as they end.
 IOrvnProgress* g_solveProgress = nullptr;
-int g_solveSlice = 0, g_solveSlices = 0;
+int g_solveDone = 0, g_solveTotal = 0;
 bool g_solveCancelled = false;
 
 bool StopSolve()
 {
   if (!g_solveCancelled && g_solveProgress != nullptr &&
-      !g_solveProgress->Advance(EOrvnStage::Solve, g_solveSlice, g_solveSlices))
+      !g_solveProgress->Advance(EOrvnStage::Solve, g_solveDone, g_solveTotal))
     g_solveCancelled = true;
   return g_solveCancelled;
+}
+
+void CountSolve(int done, int total)
+{
+  g_solveDone = done;
+  g_solveTotal = total;
+  // Told at once; a Cancel meanwhile stops the solve at its next question.
+  StopSolve();
 }
 
 // The case numbers an analysis gives the live-load cells and the loads
@@ -831,13 +859,15 @@ int TOrvnModel::SolveCases()
   g_solverReport.clear();
   ModelAPI_StdOut(&CollectSolverText);
   g_solveProgress = Analysis.Progress;
-  g_solveSlice = 0;
-  g_solveSlices = 1;
+  g_solveDone = 0;
+  g_solveTotal = 2 * cases;
   g_solveCancelled = false;
   ModelAPI_StopProcess(g_solveProgress != nullptr ? &StopSolve : nullptr);
-  const int solved = Proceed(EOrvnStage::Solve, g_solveSlice, g_solveSlices)
+  ModelAPI_SolveProgress(g_solveProgress != nullptr ? &CountSolve : nullptr);
+  const int solved = Proceed(EOrvnStage::Solve, g_solveDone, g_solveTotal)
                          ? ModelAPI_SolveProblemInFiles(int(paths.size()), paths.data(), counts.data())
                          : -1;
+  ModelAPI_SolveProgress(nullptr);
   ModelAPI_StopProcess(nullptr);
   g_solveProgress = nullptr;
   Analysis.m_cancelled = Analysis.m_cancelled || g_solveCancelled;
@@ -845,6 +875,10 @@ int TOrvnModel::SolveCases()
   if (Analysis.m_cancelled) {
     removeAll();
     return 0;
+  }
+  if (solved == kSolverNoMemory) {
+    removeAll();
+    return Fail(NoMemoryMessage("solve", plates, cases));
   }
   if (solved != 0) {
     removeAll();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "solver/core/StaticProblem.h"
 #include "solver/core/TarqSolver.h"
 #include "solver/elements/FemEntities.h"
+#include "solver/elements/AllocationFailure.h"
 #include "solver/io/ResultBlock.h"
 #include "solver/io/ResultLabels.h"
 #include "solver/io/ResultManager.h"
@@ -185,10 +187,19 @@ TARQ_API int ModelAPI_SolveProblem(const char* path)
     // here, before any element is formed. A solve that fails takes its
     // result file with it: a host must not read one as the answer.
     const OutputFileWatch output(path);
-    if (path == nullptr || !problem->SetOutputPath(path, false) || !problem->BuildProblem() ||
-        !problem->Solve()) {
+    ForgetAllocationFailure();
+    bool solved = false;
+    try {
+      solved = path != nullptr && problem->SetOutputPath(path, false) && problem->BuildProblem() &&
+               problem->Solve();
+    } catch (const std::bad_alloc&) {
+      NoteAllocationFailure();
+    }
+    if (!solved) {
+      if (TFemResultsManager* results = problem->ResultsManager())
+        results->CloseResultFile();
       output.Discard();
-      return kErrNotSolved;
+      return AllocationFailed() ? kErrNoMemory : kErrNotSolved;
     }
     SolveTimer::Stop();
     return kOk;
@@ -220,11 +231,20 @@ TARQ_API int ModelAPI_SolveProblemInFiles(int files, const char* const* paths, c
     if (total != Count(model.loadCases))
       return kErrLoadCase;
     SolveTimer::Start();
-    const bool solved = problem->SolveInFiles(names, slices);
+    ForgetAllocationFailure();
+    bool solved = false;
+    try {
+      solved = problem->SolveInFiles(names, slices);
+    } catch (const std::bad_alloc&) {
+      NoteAllocationFailure();
+      // No file of a failed solve stays open for writing.
+      if (TFemResultsManager* results = problem->ResultsManager())
+        results->CloseResultFile();
+    }
     // The files are read each after ModelAPI_SetResultCases of its slice.
     model.resultFirstCase = model.resultCaseCount = 0;
     if (!solved)
-      return kErrNotSolved;
+      return AllocationFailed() ? kErrNoMemory : kErrNotSolved;
     SolveTimer::Stop();
     return kOk;
   });

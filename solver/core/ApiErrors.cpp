@@ -35,6 +35,7 @@ constexpr Entry kTexts[] = {
     {16, "Tipo o indice di propriet\xE0"
          " non definito"},
     {17, "Tipo o indice di loadcase non definito"},
+    {26, "Memoria insufficiente"},
     {1000, "Modello FEM gi\xE0"
            " inizializzato"},
     {1001, "Tipo di entit\xE0"

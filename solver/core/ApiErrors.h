@@ -35,6 +35,8 @@ enum ApiError {
   kErrBusy = 24,
   // A node tie that cannot hold (ModelAPI_AddTie).
   kErrNodeTie = 25,
+  // Memory refused to a solve, or to any export (its text is listed).
+  kErrNoMemory = 26,
   kErrFemModelExists = 1000,
   kErrGeoEntityType = 1001,
   kErrGeoEntityIndex = 1002,

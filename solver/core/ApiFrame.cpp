@@ -91,6 +91,12 @@ TARQ_API int ModelAPI_StopProcess(TarqStopFunction function)
   return kOk;
 }
 
+TARQ_API int ModelAPI_SolveProgress(TarqSolveProgressFunction function)
+{
+  SetSolveProgressFunction(function);
+  return kOk;
+}
+
 TARQ_API int ModelAPI_ProcessProgress(TarqProgressFunction function)
 {
   SetProgressFunction(function);

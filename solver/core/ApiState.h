@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "solver/core/ApiErrors.h"
@@ -94,6 +95,8 @@ template <class Body> int GuardedExport(Body&& body) noexcept
     if (!turn.Taken())
       return kErrBusy;
     return body();
+  } catch (const std::bad_alloc&) {
+    return kErrNoMemory;
   } catch (...) {
     return kErrUnknown;
   }

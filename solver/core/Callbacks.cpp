@@ -10,6 +10,7 @@ namespace {
 std::atomic<OutputFunction> g_output{nullptr};
 std::atomic<StopFunction> g_stop{nullptr};
 std::atomic<ProgressFunction> g_progress{nullptr};
+std::atomic<SolveProgressFunction> g_solveProgress{nullptr};
 // How deep this thread is in the caller's own functions.
 thread_local int t_inCaller = 0;
 
@@ -45,6 +46,20 @@ void SetProgressFunction(ProgressFunction function)
 ProgressFunction GetProgressFunction()
 {
   return g_progress.load();
+}
+
+void SetSolveProgressFunction(SolveProgressFunction function)
+{
+  g_solveProgress.store(function);
+}
+
+void TellSolveProgress(int done, int total)
+{
+  const SolveProgressFunction tell = g_solveProgress.load();
+  if (tell == nullptr)
+    return;
+  InCaller inCaller;
+  tell(done, total);
 }
 
 bool ShouldStop()

@@ -9,12 +9,18 @@ namespace Tarq {
 using OutputFunction = void (*)(const char* text);
 using StopFunction = bool (*)();
 using ProgressFunction = bool (*)(int, int*, char*, int);
+using SolveProgressFunction = void (*)(int done, int total);
 
 void SetOutputFunction(OutputFunction function);
 OutputFunction GetOutputFunction();
 void SetStopFunction(StopFunction function);
 void SetProgressFunction(ProgressFunction function);
 ProgressFunction GetProgressFunction();
+void SetSolveProgressFunction(SolveProgressFunction function);
+
+// Tells the registered solve progress function how far the running solve
+// has come; nothing without one.
+void TellSolveProgress(int done, int total);
 
 // The answer of the registered stop function; false when none is registered.
 // Assembly loops ask it before each element and link.

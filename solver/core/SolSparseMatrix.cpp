@@ -290,14 +290,15 @@ int TSolSparseMatrix::MakeFactors()
 }
 
 TSolSparseMatrix::QuietOutcome TSolSparseMatrix::FactorizeAndSolveQuietly(TMatrix& b,
-                                                                          const std::atomic<bool>& skipSolve)
+                                                                          const std::atomic<bool>& skipSolve,
+                                                                          std::atomic<int>* solved)
 {
   QuietOutcome outcome;
   outcome.code = MakeFactors();
   if (outcome.code != kKitOk || skipSolve.load())
     return outcome;
   outcome.solved = true;
-  outcome.code = SolveColumnsQuietly(b, &skipSolve);
+  outcome.code = SolveColumnsQuietly(b, &skipSolve, solved);
   return outcome;
 }
 
@@ -351,7 +352,7 @@ bool TSolSparseMatrix::SolveColumns(TMatrix& b)
   return result == kKitOk;
 }
 
-int TSolSparseMatrix::SolveColumnsQuietly(TMatrix& b, const std::atomic<bool>* stop)
+int TSolSparseMatrix::SolveColumnsQuietly(TMatrix& b, const std::atomic<bool>* stop, std::atomic<int>* solved)
 {
   const int n = m_matrix.Order();
   if (b.Rows() != n)
@@ -369,8 +370,12 @@ int TSolSparseMatrix::SolveColumnsQuietly(TMatrix& b, const std::atomic<bool>* s
   // than kept at its full width for a next solve.
   int result = kKitOk;
   for (int first = 0; result == kKitOk && first < columns && !(stop != nullptr && stop->load());
-       first += perSolve)
-    result = m_factor->Solve(b[0] + first, std::min(perSolve, columns - first), rowStride, 1);
+       first += perSolve) {
+    const int width = std::min(perSolve, columns - first);
+    result = m_factor->Solve(b[0] + first, width, rowStride, 1);
+    if (solved != nullptr && result == kKitOk)
+      solved->store(first + width);
+  }
   if (columns > perSolve)
     m_factor->ReleaseSolveCopies();
   return result;

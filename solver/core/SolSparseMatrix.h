@@ -62,7 +62,9 @@ public:
   // thread its caller has left behind may run it. Tell reports the
   // outcome as Factorize and SolveMatrix would have; true when both went
   // well.
-  QuietOutcome FactorizeAndSolveQuietly(TMatrix& b, const std::atomic<bool>& skipSolve);
+  // `solved` (when given) counts the columns solved as the blocks end.
+  QuietOutcome FactorizeAndSolveQuietly(TMatrix& b, const std::atomic<bool>& skipSolve,
+                                        std::atomic<int>* solved = nullptr);
   static bool Tell(const QuietOutcome& outcome);
   bool MultiplyVector(const TVector& x, TVector& y) const override;
   double ComputeNorm() const override;
@@ -85,7 +87,8 @@ private:
   int MakeFactors();
   bool SolveColumns(TMatrix& b);
   // A kit code, or kShapeMismatch; stops between blocks once `stop` is set.
-  int SolveColumnsQuietly(TMatrix& b, const std::atomic<bool>* stop = nullptr);
+  int SolveColumnsQuietly(TMatrix& b, const std::atomic<bool>* stop = nullptr,
+                          std::atomic<int>* solved = nullptr);
   static constexpr int kShapeMismatch = -1;
   // Records a kit error of the solves and writes its line.
   static void ReportSolveError(int code);

@@ -7,6 +7,7 @@
 #include <cholmod.h>
 #include <dmumps_c.h>
 
+#include "solver/elements/AllocationFailure.h"
 #include "solver/elements/LargeArrays.h"
 
 #include <cmath>
@@ -201,6 +202,9 @@ int GetSparseKitError()
 
 void SetSparseKitError(int code)
 {
+  // The answer of the solve that follows names memory, whatever failed.
+  if (code == kKitNoMemory)
+    NoteAllocationFailure();
   g_kitError = code;
 }
 

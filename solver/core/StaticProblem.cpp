@@ -28,6 +28,7 @@
 #include "solver/elements/CoordSys.h"
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/FemLinks.h"
+#include "solver/elements/AllocationFailure.h"
 #include "solver/elements/Freedoms.h"
 #include "solver/elements/NodeDoF.h"
 #include "solver/elements/NodeAttributes.h"
@@ -131,6 +132,8 @@ struct CaseSolveJob {
   TSolSparseMatrix::QuietOutcome outcome;
   // Set by the caller that leaves; the job then skips the solves left.
   std::atomic<bool> abandoned{false};
+  // The cases solved so far, for the caller to tell.
+  std::atomic<int> solved{0};
   std::mutex mutex;
   std::condition_variable ended;
   bool done = false;
@@ -140,7 +143,7 @@ struct CaseSolveJob {
     // An exception must not end the process from this thread: it becomes
     // the outcome, told to the caller if there is still one.
     try {
-      outcome = system->FactorizeAndSolveQuietly(cases, abandoned);
+      outcome = system->FactorizeAndSolveQuietly(cases, abandoned, &solved);
     } catch (const std::bad_alloc&) {
       outcome = {kKitNoMemory, false};
     } catch (...) {
@@ -155,12 +158,19 @@ struct CaseSolveJob {
 // Factorises the system and solves every load case; `stopped` when the
 // stop function asked for it meanwhile (the answer is then false). Neither
 // step can be interrupted: they run beside this thread, which keeps asking
-// the stop function (the caller's window stays live). A stop returns at
-// once and leaves the running work with the system and the cases, which
-// it frees when it ends: both are then gone from the caller.
-bool FactorizeAndSolveCases(std::unique_ptr<TSolSparseMatrix>& system, TMatrix& loads, bool& stopped)
+// the stop function (the caller's window stays live) and tells the cases
+// solved as their blocks end, of `total` steps. A stop returns at once and
+// leaves the running work with the system and the cases, which it frees
+// when it ends: both are then gone from the caller.
+bool FactorizeAndSolveCases(std::unique_ptr<TSolSparseMatrix>& system, TMatrix& loads, int total,
+                            bool& stopped)
 {
   stopped = false;
+  int told = 0;
+  auto tellSolved = [&](int solved) {
+    if (solved > told)
+      TellSolveProgress(told = solved, total);
+  };
   auto job = std::make_shared<CaseSolveJob>();
   job->system = std::move(system);
   job->cases = std::move(loads);
@@ -185,6 +195,7 @@ bool FactorizeAndSolveCases(std::unique_ptr<TSolSparseMatrix>& system, TMatrix& 
   std::unique_lock<std::mutex> lock(job->mutex);
   do {
     lock.unlock();
+    tellSolved(job->solved.load());
     stopped = ShouldStop();
     lock.lock();
     if (stopped && !job->done) {
@@ -196,6 +207,7 @@ bool FactorizeAndSolveCases(std::unique_ptr<TSolSparseMatrix>& system, TMatrix& 
   } while (!stopped && !job->ended.wait_for(lock, kStopPollInterval, [&job] { return job->done; }));
   lock.unlock();
   worker.join();
+  tellSolved(job->solved.load());
   // Work that ended just as the stop came is given back, and dropped.
   return giveBack() && !stopped;
 }
@@ -469,8 +481,11 @@ bool TStaticProblem::BuildSteps(const char* title, bool symmetricPattern, bool n
   const int cases = static_cast<int>(model->loadCases.size());
   if (needsLoadCase && cases == 0)
     return false;
-  m_loads.Resize(m_freeCount + m_extraCount, cases);
-  m_nodeForces.Resize(m_freeCount + m_extraCount - m_constrainedCount, cases);
+  if (!m_loads.Resize(m_freeCount + m_extraCount, cases) ||
+      !m_nodeForces.Resize(m_freeCount + m_extraCount - m_constrainedCount, cases)) {
+    ReportMemoryShortage();
+    return false;
+  }
   return true;
 }
 
@@ -621,6 +636,9 @@ bool TStaticProblem::ComputeResults()
       for (const auto& link : model.links)
         if (link)
           link->AddReactions(m_loads, m_nodeForces, c);
+    // Every case before `last` has its results: the slices of a solve in
+    // files come in the order of their cases.
+    TellSolveProgress(m_loads.Cols() + last, ProgressSteps());
   }
   return !m_results || m_results->HoldElementCases(1);
 }
@@ -653,6 +671,14 @@ int TStaticProblem::FindVanishingDiagonal() const
   return -1;
 }
 
+void TStaticProblem::ReportMemoryShortage() const
+{
+  NoteAllocationFailure();
+  PrintOut("\r\nERRORE:");
+  PrintOut("\r\nMemoria insufficiente: %d equazioni, %d casi di carico.", m_freeCount + m_extraCount,
+           Model() != nullptr ? static_cast<int>(Model()->loadCases.size()) : 0);
+}
+
 void TStaticProblem::ReportVanishingDiagonal(int equation) const
 {
   PrintOut("\r\nERRORE:");
@@ -682,7 +708,7 @@ bool TStaticProblem::SolveSystem()
     ReportVanishingDiagonal(q);
     return false;
   }
-  if (FactorizeAndSolveCases(m_system, m_loads, stopped)) {
+  if (FactorizeAndSolveCases(m_system, m_loads, ProgressSteps(), stopped)) {
     m_ties.Expand(m_loads);
     // Loads too large for the arithmetic (or a system near enough to
     // singular) leave values that are no numbers: no result to write.
@@ -702,7 +728,9 @@ bool TStaticProblem::SolveSystem()
   // system and the cases along: solving again needs a new build.
   if (stopped && !m_system)
     m_built = false;
-  if (!stopped) {
+  if (!stopped && GetSparseKitError() == kKitNoMemory) {
+    ReportMemoryShortage();
+  } else if (!stopped) {
     PrintOut("\r\nERRORE:");
     PrintOut("\r\nMatrice di rigidezza singolare.");
     PrintOut("\r\nControllare vincoli e le propriet\xE0"

@@ -117,6 +117,12 @@ protected:
   // row holds; -1 when there is none.
   int FindVanishingDiagonal() const;
   void ReportVanishingDiagonal(int equation) const;
+  // Tells the output that the solve found no memory for its arrays or
+  // factors, and notes it for the answer of the export.
+  void ReportMemoryShortage() const;
+  // The steps of the solve's progress: each load case solved, then each
+  // with its results formed.
+  int ProgressSteps() const { return 2 * m_loads.Cols(); }
 
   int m_freeCount = 0;
   int m_extraCount = 0;

@@ -10,14 +10,14 @@
 // too: it then begins once the running one has ended), so that none sees
 // the other's work half done. ModelAPI_Version, ModelAPI_ErrorString and
 // the registrations (ModelAPI_StdOut, ModelAPI_PrintStream,
-// ModelAPI_StopProcess, ModelAPI_ProcessProgress) never wait: a stop
-// function registered or cleared during a solve is asked from its next
-// poll. The registered output and stop functions are called on the thread
-// of the export that runs; an export called from inside them answers 24
-// (busy) and does nothing. The turns keep the library's memory sound; a
-// host whose threads build or read one model at the same time still gets
-// the calls in whatever order its threads make them, so the program keeps
-// to one thread.
+// ModelAPI_StopProcess, ModelAPI_ProcessProgress, ModelAPI_SolveProgress)
+// never wait: a stop function registered or cleared during a solve is
+// asked from its next poll. The registered output, stop and solve progress
+// functions are called on the thread of the export that runs; an export
+// called from inside them answers 24 (busy) and does nothing. The turns
+// keep the library's memory sound; a host whose threads build or read one
+// model at the same time still gets the calls in whatever order its
+// threads make them, so the program keeps to one thread.
 //
 // Arguments. Every count and position is checked before anything is
 // allocated or changed: entities of one type (nodes, beams, plates, bricks,
@@ -58,6 +58,10 @@
 //   15 ""                                    (empty) a result block, quantity or output not there
 //   16 "Tipo o indice di proprietà non definito"  a property, an attribute kind, a material code
 //   17 "Tipo o indice di loadcase non definito"   a load, freedom or result case
+//   26 "Memoria insufficiente"               not enough memory: an allocation refused anywhere
+//                                            in a solve (its arrays, the factorisation, the
+//                                            results) or in any other export; a solve that
+//                                            answers it takes away its result files as 12 does
 // Codes without a text of their own (ModelAPI_ErrorString answers -1 with
 // "Indice di errore non definito", as for any code not listed):
 //   18 a plate result label the lists do not hold
@@ -120,6 +124,7 @@
 typedef void (*TarqOutputFunction)(const char* text);
 typedef bool (*TarqStopFunction)(void);
 typedef bool (*TarqProgressFunction)(int, int*, char*, int);
+typedef void (*TarqSolveProgressFunction)(int done, int total);
 
 // ---------------------------------------------------------------- lifecycle
 
@@ -152,6 +157,13 @@ TARQ_API int ModelAPI_PrintStream(TarqOutputFunction function);
 TARQ_API int ModelAPI_StopProcess(TarqStopFunction function);
 // Kept but never called; answers 1.
 TARQ_API int ModelAPI_ProcessProgress(TarqProgressFunction function);
+// The function told how far a linear static solve (ModelAPI_SolveProblem,
+// ModelAPI_SolveProblemInFiles) has come, each time its count grows: done
+// of total, total twice the load cases: a case counts once when its
+// displacements are solved and once when its results are formed. Called on
+// the thread of the export that solves, between the stop function's
+// questions (null: none). Answers 0.
+TARQ_API int ModelAPI_SolveProgress(TarqSolveProgressFunction function);
 
 // ----------------------------------------------------------- model building
 //
@@ -328,8 +340,8 @@ TARQ_API int ModelAPI_SetProblem(int kind, int mask);
 // Solves the attached problem into the result file at path: 11 without a
 // problem, 12 for a null path or a solve that fails (a stop asked among
 // them, and a solution that is not a finite number: loads beyond the
-// arithmetic's range), which takes away the result file it made or rewrote
-// there.
+// arithmetic's range), 26 for one that found not enough memory (never 12
+// then); either takes away the result file it made or rewrote there.
 TARQ_API int ModelAPI_SolveProblem(const char* path);
 // The load cases the next linear result file holds, written or opened:
 // count cases from first (the file's case i is the model's case first + i);
@@ -343,8 +355,8 @@ TARQ_API int ModelAPI_SetResultCases(int first, int count);
 // model in all. Each file is then read after ModelAPI_SetResultCases of
 // its slice; the model's result cases are left at every case. 17 for
 // slices that do not cover the cases, 10 for another kind of problem, 12
-// when the solve or a file fails (files already written are left to the
-// caller).
+// when the solve or a file fails, 26 when it found not enough memory
+// (files already written are left to the caller).
 TARQ_API int ModelAPI_SolveProblemInFiles(int files, const char* const* paths, const int* counts);
 // The result file stays open for the queries below until
 // ModelAPI_CloseResultFile, a new solve or a new problem.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "solver/core/Trace.h"
+#include "solver/elements/AllocationFailure.h"
 #include "solver/elements/LargeArrays.h"
 
 namespace Tarq {
@@ -214,6 +215,7 @@ bool TMatrix::Allocate(int rows, int cols)
     m_rowTable = NewRowTable(rows);
     m_data = NewZeroedArray(static_cast<size_t>(rows) * cols);
   } catch (const std::bad_alloc&) {
+    NoteAllocationFailure();
     m_rowTable.reset();
     return false;
   }
@@ -252,6 +254,7 @@ bool TMatrix::Resize(int rows, int cols)
       fresh = true;
     }
   } catch (const std::bad_alloc&) {
+    NoteAllocationFailure();
     m_rows = m_cols = m_count = 0;
     return false;
   }

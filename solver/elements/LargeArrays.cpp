@@ -1,5 +1,7 @@
 #include "solver/elements/LargeArrays.h"
 
+#include "solver/elements/AllocationFailure.h"
+
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -73,8 +75,10 @@ void* AllocateZeroedArray(size_t bytes)
 {
   // calloc knows whether the memory is new from the kernel, zero already.
   void* data = std::calloc(bytes > 0 ? bytes : 1, 1);
-  if (data == nullptr)
+  if (data == nullptr) {
+    NoteAllocationFailure();
     throw std::bad_alloc();
+  }
   if (bytes >= kFaultedArrayBytes)
     PrepareArrayPages(data, bytes);
   return data;

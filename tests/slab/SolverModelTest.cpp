@@ -1096,6 +1096,63 @@ TEST_F(CancelledAnalysis, EachStageTellsItsProgressInOrder)
   EXPECT_FALSE(m_piers.Factored.Envelopes[0].empty());
 }
 
+// Records the plain pass' solve counts as they change, and cancels once
+// the count reaches `cancelAt` (0: never).
+struct TSolveCounts : IOrvnProgress {
+  bool Advance(EOrvnStage s, int done, int total) override
+  {
+    passes += s == EOrvnStage::Model;
+    // The stage is told once uncounted before the solve begins.
+    if (s != EOrvnStage::Solve || passes != 2 || total == 0)
+      return true;
+    if (counts.empty() || counts.back() != std::make_pair(done, total))
+      counts.emplace_back(done, total);
+    return !(cancelAt > 0 && done >= cancelAt);
+  }
+  int cancelAt = 0;
+  int passes = 0;
+  std::vector<std::pair<int, int>> counts;
+};
+
+// The solve's bar counts: each case solved, then each case with its
+// results formed, of twice the cases, never going back. A Cancel once the
+// cases are solved ends the solve before their results, and leaves
+// nothing behind.
+TEST_F(CancelledAnalysis, TheSolveCountsItsCases)
+{
+  TSolveCounts counted;
+  m_model->Analysis.Progress = &counted;
+  Solve();
+  int cases = 0;
+  ASSERT_EQ(ModelAPI_NumLoadCase(&cases), 0);
+  ASSERT_GT(cases, 5);
+  ASSERT_FALSE(counted.counts.empty());
+  for (size_t i = 0; i < counted.counts.size(); ++i) {
+    EXPECT_EQ(counted.counts[i].second, 2 * cases) << i;
+    if (i > 0)
+      EXPECT_GT(counted.counts[i].first, counted.counts[i - 1].first) << i;
+  }
+  EXPECT_EQ(counted.counts.back().first, 2 * cases);
+  // Solved, and no results formed yet.
+  EXPECT_NE(std::find(counted.counts.begin(), counted.counts.end(), std::make_pair(cases, 2 * cases)),
+            counted.counts.end());
+
+  const std::vector<std::uint8_t> project = m_model->GetAnalysisInputKey();
+  const int othersFiles = ResultFilesLeft() - 1;
+  TSolveCounts cancelling;
+  cancelling.cancelAt = cases;
+  m_model->Analysis.Progress = &cancelling;
+  const TOrvnAnswer answer = m_model->SolveAndVerify();
+  m_model->Analysis.Progress = nullptr;
+  EXPECT_TRUE(answer.Cancelled);
+  ASSERT_FALSE(cancelling.counts.empty());
+  EXPECT_EQ(cancelling.counts.back().first, cases);
+  EXPECT_TRUE(m_model->ResultFiles.empty());
+  EXPECT_EQ(ResultFilesLeft(), othersFiles);
+  EXPECT_TRUE(GetSlabResults().GetMoments().IsEmpty());
+  EXPECT_EQ(m_model->GetAnalysisInputKey(), project);
+}
+
 // Cancelled at the start of each stage and within the long ones: no
 // results (those of the last analysis go too), no pier verified, no result
 // file, no message, the project as it was; the next analysis runs whole.

@@ -36,6 +36,7 @@ const TextCase kTexts[] = {
     {15, "", 0},
     {16, "Tipo o indice di proprietà non definito", 0},
     {17, "Tipo o indice di loadcase non definito", 0},
+    {26, "Memoria insufficiente", 0},
     {1000, "Modello FEM già inizializzato", 0},
     {1001, "Tipo di entità geometrica non definito", 0},
     {1002, "Indice dell'entità geometrica errato", 0},

@@ -54,7 +54,7 @@ for code, text in re.findall(r"^//\s+(\d+) \"([^\"]*)\"", header_text, re.M):
 untexted = [int(c) for c in re.findall(r"^//\s+(\d+) (?:\(no text\) )?[a-z]", header_text, re.M)]
 untexted = [c for c in untexted if c not in listed]
 for code in [c for c in untexted] + list(listed):
-    if not (0 <= code <= 25 or 1000 <= code <= 1017 or 2000 <= code <= 2003):
+    if not (0 <= code <= 26 or 1000 <= code <= 1017 or 2000 <= code <= 2003):
         failures.append(f"the header lists code {code}")
 for code in range(18, 26):
     if code not in untexted:

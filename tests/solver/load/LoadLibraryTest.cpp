@@ -64,6 +64,7 @@ const char* const kExports[] = {
     "ModelAPI_PrintStream",
     "ModelAPI_StopProcess",
     "ModelAPI_ProcessProgress",
+    "ModelAPI_SolveProgress",
     "ModelAPI_SetNumElement",
     "ModelAPI_SetNodeCoord",
     "ModelAPI_SetElemConnection",
