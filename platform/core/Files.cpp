@@ -13,7 +13,6 @@
 #include <random>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,21 +104,56 @@ int HeldLock(const std::string& folder)
   return it == Holds().end() ? -1 : it->second;
 }
 
-// Opens a new file beside `target` that nobody else can have opened.
+// The word that marks the temporaries of this program's writes, and the
+// largest process id a Linux system gives (PID_MAX_LIMIT).
+constexpr const char* kWriteMark = "mirandel-";
+constexpr long kLargestPid = 4194304;
+constexpr int kRandomDigits = 6;
+
+// Takes the lock that tells everyone the write is running, whatever their
+// process namespace or machine. A file that lost its name before the lock
+// was taken (a clean-up took it for a dead write's) is not used.
+bool LockNewTemporary(int fd)
+{
+  while (::flock(fd, LOCK_EX) != 0)
+    if (errno != EINTR)
+      return true; // no locks on this file system: nobody can take it for a dead write's either
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
+// Opens a new file beside `target` that nobody else can have opened,
+// ".<file>.mirandel-<pid>-<count>-<random>.tmp", and holds its lock.
 int CreateTempBeside(const std::string& target, std::string& tempPath)
 {
   static std::atomic<unsigned> counter{0};
   std::random_device random;
-  const std::string stem = ParentOf(target) + "/." + NameOf(target) + ".";
+  const std::string stem = ParentOf(target) + "/." + NameOf(target) + "." + kWriteMark;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tempPath = stem + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-               std::to_string(random() % 1000000u) + ".tmp";
+    std::string digits = std::to_string(random() % 1000000u);
+    digits.insert(0, kRandomDigits - digits.size(), '0');
+    tempPath = stem + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + digits + ".tmp";
     const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST)
+    if (fd < 0 && errno != EEXIST)
       return fd;
+    if (fd >= 0) {
+      if (LockNewTemporary(fd))
+        return fd;
+      ::close(fd);
+    }
   }
   errno = EEXIST;
   return -1;
+}
+
+// Reads a number of at most `most` digits without a leading zero.
+bool ReadNumber(const char*& p, const char* end, int most, long& value)
+{
+  const char* start = p;
+  value = 0;
+  while (p < end && *p >= '0' && *p <= '9' && p - start < most)
+    value = value * 10 + (*p++ - '0');
+  return p > start && !(*start == '0' && p - start > 1);
 }
 
 } // namespace
@@ -127,53 +161,57 @@ int CreateTempBeside(const std::string& target, std::string& tempPath)
 int TemporaryWriteOwner(const std::string& name)
 {
   const std::string suffix = ".tmp";
+  const std::string mark = std::string(".") + kWriteMark;
   if (name.size() <= suffix.size() || name[0] != '.' ||
       name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
     return 0;
   const std::string body = name.substr(0, name.size() - suffix.size());
-  const size_t dot = body.rfind('.');
-  if (dot == std::string::npos || dot < 2)
+  const size_t at = body.rfind(mark);
+  // ".<file>" before the mark, with a file name of its own.
+  if (at == std::string::npos || at < 2)
     return 0;
-  long numbers[3] = {};
-  const char* p = body.data() + dot + 1;
+  const char* p = body.data() + at + mark.size();
   const char* end = body.data() + body.size();
-  for (int i = 0; i < 3; ++i) {
-    if (i > 0 && (p == end || *p++ != '-'))
-      return 0;
-    const char* start = p;
-    while (p < end && *p >= '0' && *p <= '9' && p - start < 10)
-      numbers[i] = numbers[i] * 10 + (*p++ - '0');
-    if (p == start)
-      return 0;
-  }
-  if (p != end || numbers[0] <= 0 || numbers[0] > INT_MAX)
+  long pid = 0, count = 0;
+  if (!ReadNumber(p, end, 7, pid) || pid <= 0 || pid > kLargestPid || p == end || *p++ != '-')
     return 0;
-  return static_cast<int>(numbers[0]);
+  if (!ReadNumber(p, end, 10, count) || p == end || *p++ != '-')
+    return 0;
+  if (end - p != kRandomDigits || !std::all_of(p, end, [](char c) { return c >= '0' && c <= '9'; }))
+    return 0;
+  return static_cast<int>(pid);
 }
 
 namespace {
 
-// A save that was killed leaves its temporary beside the file it was
+// A write that was killed leaves its temporary beside the file it was
 // writing, as large as the file. The next write in that folder removes the
-// temporaries of this user whose process has ended; nothing else.
+// temporaries of this program's writes, of this user, whose lock nobody
+// holds: the writer is gone, wherever it ran. Any other name is left alone,
+// also the temporaries of earlier versions, whose names other programs
+// and users may have too.
 void RemoveKilledWrites(const std::string& folder)
 {
   const uid_t uid = ::getuid();
-  const pid_t self = ::getpid();
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    const pid_t owner = TemporaryWriteOwner(name);
-    if (owner == 0 || owner == self)
+    if (TemporaryWriteOwner(it->path().filename().string()) == 0)
       continue;
     const std::string path = it->path().string();
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != uid)
+    struct stat named;
+    if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != uid)
       continue;
-    // Only a process that is surely gone: one of another user answers EPERM.
-    if (::kill(owner, 0) == 0 || errno != ESRCH)
+    // Some file systems lock only what is open for writing.
+    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+      fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
       continue;
-    ::unlink(path.c_str());
+    struct stat opened;
+    if (::fstat(fd, &opened) == 0 && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlink(path.c_str()); // under the lock, so no writer can take it meanwhile
+    ::close(fd);
   }
 }
 
@@ -410,15 +448,18 @@ bool WriteWholeFile(const std::string& path, const void* data, std::size_t size,
     error = errno;
   if (!error && ::fsync(fd) != 0)
     error = errno;
-  if (::close(fd) != 0 && !error)
-    error = errno;
+  // The temporary stays open, and so locked, until it has its final name:
+  // a clean-up elsewhere never takes it for a dead write's. What fsync
+  // answered is what the file system kept.
   if (!error && ::rename(temp.c_str(), target.c_str()) != 0)
     error = errno;
   if (error) {
     ::unlink(temp.c_str());
+    ::close(fd);
     message = "Cannot write " + Quoted(path) + ": " + std::strerror(error);
     return false;
   }
+  ::close(fd);
   // Make the rename itself durable; a failure here loses nothing written.
   const int dir = ::open(ParentOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {

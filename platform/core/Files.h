@@ -52,8 +52,9 @@ bool ReadFileHead(const std::string& path, std::size_t count, std::vector<std::u
 // Writes a whole file through a temporary file in the same folder and a
 // rename, so the file is either the old one or the new one, never half
 // written. An existing file keeps its permissions; a link is followed.
-// Temporaries that writes of this user's ended processes left in that
-// folder (a save that was killed) are removed first.
+// The temporary is locked (flock) until it is renamed. Temporaries of this
+// program's writes that this user's killed writes left in that folder, those
+// whose lock nobody holds, are removed first; no other file is touched.
 bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string& message);
 inline bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
                            std::string& message)
@@ -62,7 +63,8 @@ inline bool WriteWholeFile(const std::string& path, const std::vector<std::uint8
 }
 
 // The process id in the name of a temporary that WriteWholeFile makes
-// beside its file, ".<file>.<pid>-<count>-<random>.tmp"; 0 for any other
+// beside its file, ".<file>.mirandel-<pid>-<count>-<random>.tmp" (the pid
+// within the system's range, the random part six digits); 0 for any other
 // name.
 int TemporaryWriteOwner(const std::string& name);
 
