@@ -13,6 +13,7 @@
 #include <random>
 
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -250,7 +251,7 @@ bool GetTempFolder(std::string& folder, std::string& message)
     // The umask may have taken bits the owner needs.
     ::chmod(path.c_str(), 0700);
   } else if (errno != EEXIST) {
-    message = "Cannot create the temporary folder " + Quoted(path) + ": " + std::strerror(errno);
+    message = "Cannot create the temporary folder " + Quoted(path) + ": " + SystemErrorText(errno);
     return false;
   }
 
@@ -258,7 +259,7 @@ bool GetTempFolder(std::string& folder, std::string& message)
   // another place, or a folder others can read or write.
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) {
-    message = "Cannot use the temporary folder " + Quoted(path) + ": " + std::strerror(errno);
+    message = "Cannot use the temporary folder " + Quoted(path) + ": " + SystemErrorText(errno);
     return false;
   }
   std::string fault;
@@ -320,7 +321,7 @@ int OpenRegularFile(const std::string& path, struct stat& st, std::string& messa
 {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    message = "Cannot open " + Quoted(path) + ": " + std::strerror(errno);
+    message = "Cannot open " + Quoted(path) + ": " + SystemErrorText(errno);
     return -1;
   }
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -346,7 +347,7 @@ bool ReadUpTo(int fd, const std::string& path, std::uint64_t limit, std::vector<
     if (n < 0) {
       if (errno == EINTR)
         continue;
-      message = "Cannot read " + Quoted(path) + ": " + std::strerror(errno);
+      message = "Cannot read " + Quoted(path) + ": " + SystemErrorText(errno);
       return false;
     }
     if (n == 0)
@@ -414,8 +415,12 @@ bool ReadFileHead(const std::string& path, std::size_t count, std::vector<std::u
   return read;
 }
 
-bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string& message)
+bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string& message,
+                    int* errorNumber)
 {
+  int ignored = 0;
+  int& failure = errorNumber ? *errorNumber : ignored;
+  failure = 0;
   // Write through a link to the file it names, keeping the link.
   std::string target = path;
   struct stat st;
@@ -428,6 +433,7 @@ bool WriteWholeFile(const std::string& path, const void* data, std::size_t size,
   }
   if (::stat(target.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) {
+      failure = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
       message = "Cannot write " + Quoted(path) + ": it is not a file";
       return false;
     }
@@ -438,7 +444,8 @@ bool WriteWholeFile(const std::string& path, const void* data, std::size_t size,
   std::string temp;
   const int fd = CreateTempBeside(target, temp);
   if (fd < 0) {
-    message = "Cannot write " + Quoted(path) + ": " + std::strerror(errno);
+    failure = errno;
+    message = "Cannot write " + Quoted(path) + ": " + SystemErrorText(failure);
     return false;
   }
   int error = 0;
@@ -456,7 +463,8 @@ bool WriteWholeFile(const std::string& path, const void* data, std::size_t size,
   if (error) {
     ::unlink(temp.c_str());
     ::close(fd);
-    message = "Cannot write " + Quoted(path) + ": " + std::strerror(error);
+    failure = error;
+    message = "Cannot write " + Quoted(path) + ": " + SystemErrorText(error);
     return false;
   }
   ::close(fd);
@@ -469,23 +477,61 @@ bool WriteWholeFile(const std::string& path, const void* data, std::size_t size,
   return true;
 }
 
-bool MakeFolders(const std::string& path, unsigned mode, std::string& message)
+bool MakeFolders(const std::string& path, unsigned mode, std::string& message, int* error)
 {
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode))
       return true;
+    if (error)
+      *error = EEXIST;
     message = "Cannot create the folder " + Quoted(path) + ": a file has that name";
     return false;
   }
   const std::string parent = ParentOf(path);
-  if (parent != path && parent != "." && parent != "/" && !MakeFolders(parent, mode, message))
+  if (parent != path && parent != "." && parent != "/" && !MakeFolders(parent, mode, message, error))
     return false;
   if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
-    message = "Cannot create the folder " + Quoted(path) + ": " + std::strerror(errno);
+    if (error)
+      *error = errno;
+    message = "Cannot create the folder " + Quoted(path) + ": " + SystemErrorText(errno);
     return false;
   }
   return true;
+}
+
+std::string SystemErrorText(int error, ELanguage language)
+{
+  if (language == ELanguage::Italian) {
+    // The C library's own Italian texts.
+    static const std::map<int, const char*> italian = {
+        {ENOSPC, "Spazio esaurito sul device"},
+        {EROFS, "File system in sola lettura"},
+        {EACCES, "Permesso negato"},
+        {EPERM, "Operazione non permessa"},
+        {EDQUOT, "Quota disco superata"},
+        {EIO, "Errore di input/output"},
+        {EFBIG, "File troppo grande"},
+        {ENOENT, "File o directory non esistente"},
+        {ENOTDIR, "Non è una directory"},
+        {EISDIR, "È una directory"},
+        {ENAMETOOLONG, "Nome del file troppo lungo"},
+        {EEXIST, "File già esistente"},
+        {EINVAL, "Argomento non valido"},
+    };
+    if (const auto it = italian.find(error); it != italian.end())
+      return it->second;
+  }
+  // The English text whatever locale the window toolkit set.
+  static const locale_t english = ::newlocale(LC_ALL_MASK, "C", locale_t{});
+  if (english != locale_t{})
+    return ::strerror_l(error, english);
+  return std::strerror(error);
+}
+
+std::string CauseOf(int error, ELanguage language)
+{
+  return error == 0 ? std::string() : ": " + SystemErrorText(error, language);
 }
 
 } // namespace Platform

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -337,12 +340,52 @@ TEST(WholeFiles, FailuresSayWhichFileAndChangeNothing)
   EXPECT_FALSE(Platform::ReadWholeFile(folder.Path(), bytes, message));
   EXPECT_NE(message.find("not a file"), std::string::npos) << message;
 
-  EXPECT_FALSE(Platform::WriteWholeFile(folder / "no-such-folder/x.mrd", Bytes{1}, message));
-  EXPECT_NE(message.find("no-such-folder/x.mrd"), std::string::npos) << message;
+  int error = 0;
+  EXPECT_FALSE(Platform::WriteWholeFile(folder / "no-such-folder/x.mrd", Bytes{1}, message, &error));
+  EXPECT_EQ(message, "Cannot write \"" + (folder / "no-such-folder/x.mrd") + "\": No such file or directory");
+  EXPECT_EQ(error, ENOENT);
   fs::create_directory(folder / "a-folder");
-  EXPECT_FALSE(Platform::WriteWholeFile(folder / "a-folder", Bytes{1}, message));
+  EXPECT_FALSE(Platform::WriteWholeFile(folder / "a-folder", Bytes{1}, message, &error));
+  EXPECT_EQ(error, EISDIR);
   EXPECT_TRUE(fs::is_directory(folder / "a-folder"));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 2);
+}
+
+// The causes of failed writes in the windows' two languages: the C
+// library's own texts, the same whatever locale the process runs in; the
+// Italian ones as the C library's Italian translation has them, where the
+// machine has that locale.
+TEST(WholeFiles, CausesAreTheSystemsOwnTextsInEitherLanguage)
+{
+  const struct {
+    int error;
+    const char* english;
+    const char* italian;
+  } causes[] = {
+      {ENOSPC, "No space left on device", "Spazio esaurito sul device"},
+      {EROFS, "Read-only file system", "File system in sola lettura"},
+      {EACCES, "Permission denied", "Permesso negato"},
+      {EDQUOT, "Disk quota exceeded", "Quota disco superata"},
+      {ENOENT, "No such file or directory", "File o directory non esistente"},
+      {EIO, "Input/output error", "Errore di input/output"},
+  };
+  const locale_t italian = ::newlocale(LC_ALL_MASK, "it_IT.UTF-8", locale_t{});
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  // English stays English in a process whose locale is Italian.
+  std::setlocale(LC_ALL, "it_IT.UTF-8");
+  for (const auto& c : causes) {
+    EXPECT_EQ(Platform::SystemErrorText(c.error), c.english);
+    EXPECT_EQ(Platform::SystemErrorText(c.error, Platform::ELanguage::Italian), c.italian);
+    if (italian != locale_t{})
+      EXPECT_EQ(::strerror_l(c.error, italian), std::string(c.italian));
+  }
+  std::setlocale(LC_ALL, previous.c_str());
+  if (italian != locale_t{})
+    ::freelocale(italian);
+  EXPECT_EQ(Platform::CauseOf(ENOSPC), ": No space left on device");
+  EXPECT_EQ(Platform::CauseOf(0), "");
+  // A rarer cause is said in English in either window.
+  EXPECT_EQ(Platform::SystemErrorText(ETXTBSY, Platform::ELanguage::Italian), "Text file busy");
 }
 
 // Sizes are checked before reading: the large files are sparse, so that

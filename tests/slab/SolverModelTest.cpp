@@ -1,9 +1,11 @@
 // The slab's solver model read back through the library's exports, its
 // solution against closed forms, and the analysis state around it.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,7 @@
 #include "slab/ProjectFile.h"
 #include "slab/TempFolder.h"
 #include "slab/ViewSetting.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -606,6 +609,60 @@ TEST_F(SolverModelBuild, RefusedOrFailedBuildsLeaveNoModelBehind)
   EXPECT_NE(m_messages.entries[0].text.find("Matrice di rigidezza singolare."), std::string::npos)
       << m_messages.entries[0].text;
   EXPECT_TRUE(m_model->ResultFile.empty());
+}
+
+// A result file the system refuses part way, and a temporary folder that
+// cannot be made: the one message names the file or folder and the
+// system's cause.
+TEST_F(SolverModelBuild, FailedWritesNameTheFileAndTheCause)
+{
+  DefaultProjectWithLoads();
+  {
+    // Files past 64 KiB are refused to this process (its file size limit),
+    // as a disk that fills during the solve refuses them.
+    rlimit old = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    m_messages.entries.clear();
+    Platform::ScopedTraceRecorder trace;
+    const TOrvnAnswer answer = m_model->SolveAndVerify();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(answer.Ok);
+    ASSERT_EQ(m_messages.entries.size(), 1u);
+    const std::string& text = m_messages.entries[0].text;
+    EXPECT_EQ(text.rfind("Problem not solved!", 0), 0u) << text;
+    const std::string file = GetSlabTempFolder() + "Mirandel.lsr";
+    EXPECT_NE(text.find("The result file " + file + " could not be written: File too large."),
+              std::string::npos)
+        << text;
+    // The library's own output says it before it answers.
+    std::string output;
+    for (const std::string& line : trace.sink.lines)
+      output += line;
+    EXPECT_NE(output.find("\"" + file + "\" fallita: File too large."), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+  {
+    // TMPDIR names a file.
+    TestSupport::ScratchFolder scratch;
+    const std::string plain = scratch / "plain";
+    std::ofstream(plain) << "x";
+    TestSupport::ScopedEnv tmpdir("TMPDIR", plain.c_str());
+    m_model->ClearAnalysis();
+    ReleaseSlabTempFolder();
+    m_messages.entries.clear();
+    EXPECT_EQ(m_model->BuildSolverModel(0), 0);
+    ASSERT_EQ(m_messages.entries.size(), 1u);
+    EXPECT_EQ(m_messages.entries[0].text, "No private temporary folder could be made for the analysis.\n"
+                                          "Cannot create the temporary folder \"" +
+                                              plain + "/mirandel-" + std::to_string(::getuid()) +
+                                              "\": Not a directory");
+  }
+  ReleaseSlabTempFolder();
 }
 
 // What the model tells of its results: they belong to the inputs they were
