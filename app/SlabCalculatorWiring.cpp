@@ -5,6 +5,7 @@
 
 #include "femodel/ReportBeamProperties.h"
 #include "materials/CalculationReport.h"
+#include "platform/core/Files.h"
 #include "platform/core/MessageSink.h"
 #include "reports/CalcMachineRichEditReport.h"
 #include "reports/RichEditReportCtrl.h"
@@ -193,7 +194,8 @@ public:
   {
     CCalcMachineReport* report = dialog.GetReport();
     if (report && !report->SaveRtfFile(path))
-      Platform::ShowMessage("The report could not be written to " + path + ".",
+      Platform::ShowMessage("The report could not be written to " + path +
+                                Platform::CauseOf(report->GetWriteError()) + ".",
                             Platform::MB_OK | Platform::MB_ICONERROR);
   }
 

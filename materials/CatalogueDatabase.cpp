@@ -29,7 +29,8 @@ bool HeaderMatches(const std::vector<std::uint8_t>& bytes, std::int32_t classId,
 
 std::string WithoutSeparators(std::string text)
 {
-  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '/' || c == '\\'; }), text.end());
+  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '/' || c == '\\'; }),
+             text.end());
   return text;
 }
 
@@ -177,8 +178,11 @@ int TCatalogueDatabase::WriteDatabase()
   const std::string folder = std::filesystem::path(m_path).parent_path().string() + "/";
   if (!m_writeFolder.empty() && folder != m_writeFolder) {
     std::string message;
-    if (!Platform::MakeFolders(m_writeFolder, 0755, message)) {
-      ShowMessage(message, MB_ICONERROR);
+    int error = 0;
+    if (!Platform::MakeFolders(m_writeFolder, 0755, message, &error)) {
+      ShowMessage("La cartella " + m_writeFolder + " non può essere creata" +
+                      Platform::CauseOf(error, Platform::ELanguage::Italian),
+                  MB_ICONERROR);
       return 0;
     }
     m_path = m_writeFolder + std::filesystem::path(m_path).filename().string();
@@ -186,8 +190,11 @@ int TCatalogueDatabase::WriteDatabase()
   CArchive ar;
   SerializeDatabase(ar);
   std::string message;
-  if (!Platform::WriteWholeFile(m_path, ar.Bytes(), message)) {
-    ShowMessage(message, MB_ICONERROR);
+  int error = 0;
+  if (!Platform::WriteWholeFile(m_path, ar.Bytes(), message, &error)) {
+    ShowMessage("Il file " + m_path + " non può essere salvato" +
+                    Platform::CauseOf(error, Platform::ELanguage::Italian),
+                MB_ICONERROR);
     return 0;
   }
   return 1;

@@ -397,8 +397,10 @@ int TReferenceRule::SaveData(const std::string& basePath)
   try {
     CArchive ar;
     Serialize(ar);
-    if (Platform::WriteWholeFile(path, ar.Bytes(), message))
+    int error = 0;
+    if (Platform::WriteWholeFile(path, ar.Bytes(), message, &error))
       return 1;
+    message = Platform::SystemErrorText(error, Platform::ELanguage::Italian);
   } catch (const CArchiveException& e) {
     message = e.what();
   }

@@ -62,8 +62,10 @@ public:
   // RTF text in place of the selection; false when it did not go in.
   virtual bool SetRtfText(const std::string&) { return false; }
   virtual bool LoadRtfFile(const std::string&) { return false; }
-  // Writes the report to a file; false when it could not.
+  // Writes the report to a file; false when it could not, with the
+  // system's error number in GetWriteError when the system refused.
   virtual bool SaveRtfFile(const std::string& path);
+  virtual int GetWriteError() const { return 0; }
 
   // Fills the template into the control. False without a dictionary or a
   // control, and when the template cannot be read as RTF (the control is
@@ -85,7 +87,8 @@ private:
   void InsertValue(TRtfManager& document, const std::string& key);
   // Puts the window's picture in place of the selection; an empty place
   // when it cannot be drawn.
-  void InsertPicture(TRtfManager& document, IReportPictureWindow& window, const std::string& key, bool object);
+  void InsertPicture(TRtfManager& document, IReportPictureWindow& window, const std::string& key,
+                     bool object);
   // Body text as the whole RTF document, in place of the selection.
   bool InsertRtf(TRtfManager& document, const std::string& body);
 

@@ -106,6 +106,11 @@ bool CCalcMachine_RichEditReport::SaveRtfFile(const std::string& path)
   return m_control->SaveRtfFile(path);
 }
 
+int CCalcMachine_RichEditReport::GetWriteError() const
+{
+  return m_control ? m_control->GetWriteError() : 0;
+}
+
 bool CCalcMachine_TxReport::IsEmpty()
 {
   return !GetControl();

@@ -29,6 +29,7 @@ public:
   bool SetRtfText(const std::string& rtf) override;
   bool LoadRtfFile(const std::string& path) override;
   bool SaveRtfFile(const std::string& path) override;
+  int GetWriteError() const override;
 
   CRichEditReportCtrl* GetControl() const { return m_control.get(); }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "reports/Grid.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Files.h"
+#include "platform/core/MessageSink.h"
 #include "platform/core/Profile.h"
 
 namespace {
@@ -98,15 +100,21 @@ void SetReportViewFactory(ReportViewFactory factory)
   ViewFactory() = std::move(factory);
 }
 
-bool MakeReportTempFile(const char* prefix, std::string& path)
+bool MakeReportTempFile(const char* prefix, std::string& path, std::string* why)
 {
   std::string folder, message;
-  if (!Platform::GetTempFolder(folder, message))
+  if (!Platform::GetTempFolder(folder, message)) {
+    if (why)
+      *why = message;
     return false;
+  }
   std::string name = folder + prefix + "XXXXXX";
   const int fd = mkstemp(name.data());
-  if (fd < 0)
+  if (fd < 0) {
+    if (why)
+      *why = "Cannot create a temporary file in \"" + folder + "\"" + Platform::CauseOf(errno);
     return false;
+  }
   close(fd);
   path = std::move(name);
   return true;
@@ -477,15 +485,17 @@ int TReportViewWrapper::DeleteItem(TReportBaseItem* item)
   return 1;
 }
 
-bool TReportViewWrapper::SaveToTemp()
+bool TReportViewWrapper::SaveToTemp(std::string* why)
 {
   std::string path;
-  if (!MakeReportTempFile("~REV", path))
+  if (!MakeReportTempFile("~REV", path, why))
     return false;
   const std::string content = m_view ? m_view->SaveContent() : std::string();
   std::string message;
   if (!Platform::WriteWholeFile(path, content.data(), content.size(), message)) {
     std::remove(path.c_str());
+    if (why)
+      *why = message;
     return false;
   }
   DropTemp();
@@ -523,24 +533,26 @@ void TReportViewWrapper::ReadDocumentBlock(CArchive& ar)
   // a damaged file.
   if (length < 0 || static_cast<std::uint64_t>(length) > ar.Remaining())
     throw CArchiveException(CArchiveException::badData, "report document length out of range");
-  std::string path;
-  if (!MakeReportTempFile("~REV", path))
-    throw CArchiveException(CArchiveException::generic, "no temporary file for the report");
+  std::string path, why;
+  if (!MakeReportTempFile("~REV", path, &why))
+    throw CArchiveException(CArchiveException::generic, "no temporary file for the report: " + why);
   FILE* file = std::fopen(path.c_str(), "wb");
-  bool written = file != nullptr;
+  int error = file ? 0 : errno;
   std::vector<char> chunk;
-  for (std::int32_t left = length; written && left > 0;) {
+  for (std::int32_t left = length; !error && left > 0;) {
     const size_t n = std::min<size_t>(kChunk, static_cast<size_t>(left));
     chunk.resize(n);
     ar.Read(chunk.data(), n);
-    written = std::fwrite(chunk.data(), 1, n, file) == n;
+    if (std::fwrite(chunk.data(), 1, n, file) != n)
+      error = errno;
     left -= static_cast<std::int32_t>(n);
   }
-  if (file && std::fclose(file) != 0)
-    written = false;
-  if (!written) {
+  if (file && std::fclose(file) != 0 && !error)
+    error = errno;
+  if (error) {
     std::remove(path.c_str());
-    throw CArchiveException(CArchiveException::generic, "the report document could not be written");
+    throw CArchiveException(CArchiveException::generic, "the report document could not be written to \"" +
+                                                            path + "\"" + Platform::CauseOf(error));
   }
   DropTemp();
   m_tempPath = std::move(path);
@@ -553,9 +565,12 @@ void TReportViewWrapper::Serialize(CArchive& ar)
       ReadDocumentBlock(ar);
     return;
   }
-  // The view's current content; without a view and a saved file, an empty one.
-  if (m_view || m_tempPath.empty())
-    SaveToTemp();
+  // The view's current content; without a view and a saved file, an empty
+  // one. A content that could not be kept fails the store rather than
+  // storing an older one or none.
+  std::string why;
+  if ((m_view || m_tempPath.empty()) && !SaveToTemp(&why))
+    throw CArchiveException(CArchiveException::generic, "the report document could not be kept: " + why);
   FILE* file = m_tempPath.empty() ? nullptr : std::fopen(m_tempPath.c_str(), "rb");
   std::int64_t size = 0;
   if (file && std::fseek(file, 0, SEEK_END) == 0) {
@@ -676,11 +691,17 @@ int TReport::AddGridItem(TReportBaseItem& item, TGrid& grid, TReportBaseItem* pa
 int TReport::InsertExpandedItem(TReportBaseItem& item, const std::string& rtf, TReportBaseItem* parent)
 {
   std::string path, message;
-  if (!m_wrapper || !MakeReportTempFile("~Mask", path))
+  if (!m_wrapper)
     return 0;
+  if (!MakeReportTempFile("~Mask", path, &message)) {
+    Platform::Trace("Report: " + message);
+    return 0;
+  }
   const bool written = Platform::WriteWholeFile(path, rtf.data(), rtf.size(), message);
   if (written)
     m_wrapper->WriteBodyFile(&item, path, parent, 1);
+  else
+    Platform::Trace("Report: " + message);
   std::remove(path.c_str());
   return written ? 1 : 0;
 }

@@ -268,8 +268,9 @@ public:
   std::string m_tempPath;
 
 private:
-  // The view's content to a new temporary file; false when none can be made.
-  bool SaveToTemp();
+  // The view's content to a new temporary file; false when none can be
+  // made or written, with the file and the system's cause in *why.
+  bool SaveToTemp(std::string* why = nullptr);
   void DropTemp();
   // Writes the scratch document to the view: the view range it took.
   void ShowScratch(int& start, int& end);
@@ -348,8 +349,9 @@ constexpr int kReportLayoutOld = 0x090504;
 constexpr int kReportWrapperBlock = 0x091210;
 
 // A new file "<prefix>XXXXXX" in the program's private temporary folder,
-// created empty; false when it cannot be made.
-bool MakeReportTempFile(const char* prefix, std::string& path);
+// created empty; false when it cannot be made, with the folder and the
+// system's cause in *why when asked.
+bool MakeReportTempFile(const char* prefix, std::string& path, std::string* why = nullptr);
 
 // The company that signs the reports (program-wide; may be absent).
 struct SCompanyRecord {

@@ -93,7 +93,7 @@ bool CRichEditReportCtrl::SaveRtfFile(const std::string& path)
 {
   const std::string rtf = m_document.WriteRtf();
   std::string message;
-  return Platform::WriteWholeFile(path, rtf.data(), rtf.size(), message);
+  return Platform::WriteWholeFile(path, rtf.data(), rtf.size(), message, &m_writeError);
 }
 
 bool CRichEditReportCtrl::InsertPicture(SRichPicture picture)
@@ -133,9 +133,11 @@ bool CRichEditReportCtrl::Copy()
 
 bool CRichEditReportCtrl::Export(const std::string& path)
 {
+  m_writeError = 0;
   const bool saved = m_report ? m_report->SaveRtfFile(path) : SaveRtfFile(path);
   if (!saved)
-    Platform::ShowMessage("Il file " + path + " non può essere salvato",
+    Platform::ShowMessage("Il file " + path + " non può essere salvato" +
+                              Platform::CauseOf(m_writeError, Platform::ELanguage::Italian),
                           Platform::MB_OK | Platform::MB_ICONERROR);
   return saved;
 }

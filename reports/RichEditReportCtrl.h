@@ -83,8 +83,10 @@ public:
   // one that is not RTF, leaving the content unchanged.
   bool SetRtfText(const std::string& rtf);
   // Writes the whole content through a file beside `path` renamed over it
-  // once written and closed; false (the old file intact) when it fails.
+  // once written and closed; false (the old file intact) when it fails, with
+  // the system's error number in GetWriteError.
   bool SaveRtfFile(const std::string& path);
+  int GetWriteError() const { return m_writeError; }
   // The picture at the selection, replacing it.
   bool InsertPicture(SRichPicture picture);
   void ClearAll();
@@ -130,6 +132,7 @@ private:
   bool m_readOnly = true;
   int m_lineWidth = kRichLineWidthTwips;
   CCalcMachineReport* m_report = nullptr;
+  int m_writeError = 0;
   IRichEditReportWindow* m_window = nullptr;
   std::function<void()> m_exportCommand;
 };

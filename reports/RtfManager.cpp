@@ -6,6 +6,7 @@
 
 #include "platform/core/Archive.h"
 #include "platform/core/Files.h"
+#include "platform/core/MessageSink.h"
 #include "platform/core/TextEncoding.h"
 
 IMPLEMENT_SERIAL(TRtfManager, CObject, 1)
@@ -269,7 +270,10 @@ int TRtfManager::WriteDocument(const std::string& path)
   if (!WriteDocument(text))
     return 0;
   std::string message;
-  return Platform::WriteWholeFile(path, text.data(), text.size(), message) ? 1 : 0;
+  if (Platform::WriteWholeFile(path, text.data(), text.size(), message))
+    return 1;
+  Platform::Trace("RTF: " + message);
+  return 0;
 }
 
 int TRtfManager::GetDocumentText(std::string& text)

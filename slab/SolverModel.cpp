@@ -92,6 +92,29 @@ std::string SolverReason()
   return g_solverReport.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
+// The library's line on a result file it could not write, naming the file
+// and the system's cause, said again in the window's words; empty when the
+// report names none of the files.
+std::string FailedResultWrite(const std::vector<std::string>& paths)
+{
+  for (const std::string& path : paths) {
+    const std::string quoted = "\"" + path + "\"";
+    const size_t at = g_solverReport.rfind(quoted);
+    if (at == std::string::npos)
+      continue;
+    const size_t from = at + quoted.size();
+    const size_t end = g_solverReport.find_first_of("\r\n", from);
+    const std::string rest =
+        g_solverReport.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    const size_t colon = rest.find(": ");
+    std::string cause = colon == std::string::npos ? std::string() : rest.substr(colon + 2);
+    if (!cause.empty() && cause.back() == '.')
+      cause.pop_back();
+    return "The result file " + path + " could not be written" + (cause.empty() ? "" : ": " + cause) + ".";
+  }
+  return {};
+}
+
 std::int64_t g_resultFileLimit = kSlabResultFileLimit;
 
 // Around the case areas: the 1 KiB header, eight set tables of a word per
@@ -668,9 +691,10 @@ int TOrvnModel::BuildSolverModel(int withPiers)
   // Refused before anything changes.
   if (const std::string refusal = CheckAnalysable(); !refusal.empty())
     return Fail(refusal);
-  const std::string& folder = GetSlabTempFolder();
+  std::string why;
+  const std::string& folder = GetSlabTempFolder(&why);
   if (folder.empty())
-    return Fail("No private temporary folder could be made for the analysis.");
+    return Fail("No private temporary folder could be made for the analysis.\n" + why);
 
   // The section follows the present dome, secondary element and soil.
   RebuildSection(false);
@@ -884,7 +908,9 @@ int TOrvnModel::SolveCases()
     removeAll();
     // The library's code says only that the solve failed; its report says why
     // (a singular system, a result file past 2 GiB, a failed write).
-    const std::string reason = SolverReason();
+    const std::vector<std::string> written(paths.begin(), paths.end());
+    const std::string failedWrite = FailedResultWrite(written);
+    const std::string reason = failedWrite.empty() ? SolverReason() : failedWrite;
     return Fail("Problem not solved!\n" + SolverText(solved) + (reason.empty() ? "" : "\n" + reason));
   }
   // The filter shows its own message when a file cannot be opened.

@@ -27,19 +27,25 @@ class TFolder {
 public:
   ~TFolder() { Remove(); }
 
-  const std::string& Get()
+  const std::string& Get(std::string* why)
   {
     if (!m_path.empty())
       return m_path;
     std::string base, message;
-    if (!Platform::GetTempFolder(base, message))
+    if (!Platform::GetTempFolder(base, message)) {
+      if (why)
+        *why = message;
       return m_path;
+    }
     const std::string pattern = base + kPrefix + std::to_string(::getpid()) + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     // mkdtemp makes the folder with mode 0700 under a name nobody can guess.
-    if (::mkdtemp(name.data()) == nullptr)
+    if (::mkdtemp(name.data()) == nullptr) {
+      if (why)
+        *why = "Cannot create a folder in \"" + base + "\"" + Platform::CauseOf(errno);
       return m_path;
+    }
     ::chmod(name.data(), S_IRWXU);
     // The lock tells a starting instance that the folder is in use, also
     // across process namespaces where the process id says nothing.
@@ -98,9 +104,15 @@ int SlabTempFolderOwner(const std::string& name)
   return pid;
 }
 
-const std::string& GetSlabTempFolder() { return Folder().Get(); }
+const std::string& GetSlabTempFolder(std::string* why)
+{
+  return Folder().Get(why);
+}
 
-void ReleaseSlabTempFolder() { Folder().Remove(); }
+void ReleaseSlabTempFolder()
+{
+  Folder().Remove();
+}
 
 int RemoveStaleSlabTempFolders()
 {

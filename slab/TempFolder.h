@@ -9,8 +9,8 @@
 // The folder with a trailing '/', created (mode 0700) on first use in the
 // user's temporary folder as "slab-<process id>-XXXXXX", and held (a lock
 // on the folder) until it is released or the process ends; empty when it
-// cannot be created.
-const std::string& GetSlabTempFolder();
+// cannot be created, with the folder and the system's cause in *why.
+const std::string& GetSlabTempFolder(std::string* why = nullptr);
 // Removes the folder and everything in it (at exit; also done when the
 // process ends normally). A later GetSlabTempFolder makes a new one.
 void ReleaseSlabTempFolder();

@@ -13,7 +13,7 @@
 #include <random>
 
 #include <fcntl.h>
-#include <signal.h>
+#include <locale.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,21 +105,56 @@ int HeldLock(const std::string& folder)
   return it == Holds().end() ? -1 : it->second;
 }
 
-// Opens a new file beside `target` that nobody else can have opened.
+// The word that marks the temporaries of this program's writes, and the
+// largest process id a Linux system gives (PID_MAX_LIMIT).
+constexpr const char* kWriteMark = "mirandel-";
+constexpr long kLargestPid = 4194304;
+constexpr int kRandomDigits = 6;
+
+// Takes the lock that tells everyone the write is running, whatever their
+// process namespace or machine. A file that lost its name before the lock
+// was taken (a clean-up took it for a dead write's) is not used.
+bool LockNewTemporary(int fd)
+{
+  while (::flock(fd, LOCK_EX) != 0)
+    if (errno != EINTR)
+      return true; // no locks on this file system: nobody can take it for a dead write's either
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
+// Opens a new file beside `target` that nobody else can have opened,
+// ".<file>.mirandel-<pid>-<count>-<random>.tmp", and holds its lock.
 int CreateTempBeside(const std::string& target, std::string& tempPath)
 {
   static std::atomic<unsigned> counter{0};
   std::random_device random;
-  const std::string stem = ParentOf(target) + "/." + NameOf(target) + ".";
+  const std::string stem = ParentOf(target) + "/." + NameOf(target) + "." + kWriteMark;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tempPath = stem + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-               std::to_string(random() % 1000000u) + ".tmp";
+    std::string digits = std::to_string(random() % 1000000u);
+    digits.insert(0, kRandomDigits - digits.size(), '0');
+    tempPath = stem + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + digits + ".tmp";
     const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST)
+    if (fd < 0 && errno != EEXIST)
       return fd;
+    if (fd >= 0) {
+      if (LockNewTemporary(fd))
+        return fd;
+      ::close(fd);
+    }
   }
   errno = EEXIST;
   return -1;
+}
+
+// Reads a number of at most `most` digits without a leading zero.
+bool ReadNumber(const char*& p, const char* end, int most, long& value)
+{
+  const char* start = p;
+  value = 0;
+  while (p < end && *p >= '0' && *p <= '9' && p - start < most)
+    value = value * 10 + (*p++ - '0');
+  return p > start && !(*start == '0' && p - start > 1);
 }
 
 } // namespace
@@ -127,53 +162,57 @@ int CreateTempBeside(const std::string& target, std::string& tempPath)
 int TemporaryWriteOwner(const std::string& name)
 {
   const std::string suffix = ".tmp";
+  const std::string mark = std::string(".") + kWriteMark;
   if (name.size() <= suffix.size() || name[0] != '.' ||
       name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
     return 0;
   const std::string body = name.substr(0, name.size() - suffix.size());
-  const size_t dot = body.rfind('.');
-  if (dot == std::string::npos || dot < 2)
+  const size_t at = body.rfind(mark);
+  // ".<file>" before the mark, with a file name of its own.
+  if (at == std::string::npos || at < 2)
     return 0;
-  long numbers[3] = {};
-  const char* p = body.data() + dot + 1;
+  const char* p = body.data() + at + mark.size();
   const char* end = body.data() + body.size();
-  for (int i = 0; i < 3; ++i) {
-    if (i > 0 && (p == end || *p++ != '-'))
-      return 0;
-    const char* start = p;
-    while (p < end && *p >= '0' && *p <= '9' && p - start < 10)
-      numbers[i] = numbers[i] * 10 + (*p++ - '0');
-    if (p == start)
-      return 0;
-  }
-  if (p != end || numbers[0] <= 0 || numbers[0] > INT_MAX)
+  long pid = 0, count = 0;
+  if (!ReadNumber(p, end, 7, pid) || pid <= 0 || pid > kLargestPid || p == end || *p++ != '-')
     return 0;
-  return static_cast<int>(numbers[0]);
+  if (!ReadNumber(p, end, 10, count) || p == end || *p++ != '-')
+    return 0;
+  if (end - p != kRandomDigits || !std::all_of(p, end, [](char c) { return c >= '0' && c <= '9'; }))
+    return 0;
+  return static_cast<int>(pid);
 }
 
 namespace {
 
-// A save that was killed leaves its temporary beside the file it was
+// A write that was killed leaves its temporary beside the file it was
 // writing, as large as the file. The next write in that folder removes the
-// temporaries of this user whose process has ended; nothing else.
+// temporaries of this program's writes, of this user, whose lock nobody
+// holds: the writer is gone, wherever it ran. Any other name is left alone,
+// also the temporaries of earlier versions, whose names other programs
+// and users may have too.
 void RemoveKilledWrites(const std::string& folder)
 {
   const uid_t uid = ::getuid();
-  const pid_t self = ::getpid();
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    const pid_t owner = TemporaryWriteOwner(name);
-    if (owner == 0 || owner == self)
+    if (TemporaryWriteOwner(it->path().filename().string()) == 0)
       continue;
     const std::string path = it->path().string();
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != uid)
+    struct stat named;
+    if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != uid)
       continue;
-    // Only a process that is surely gone: one of another user answers EPERM.
-    if (::kill(owner, 0) == 0 || errno != ESRCH)
+    // Some file systems lock only what is open for writing.
+    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+      fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
       continue;
-    ::unlink(path.c_str());
+    struct stat opened;
+    if (::fstat(fd, &opened) == 0 && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlink(path.c_str()); // under the lock, so no writer can take it meanwhile
+    ::close(fd);
   }
 }
 
@@ -212,7 +251,7 @@ bool GetTempFolder(std::string& folder, std::string& message)
     // The umask may have taken bits the owner needs.
     ::chmod(path.c_str(), 0700);
   } else if (errno != EEXIST) {
-    message = "Cannot create the temporary folder " + Quoted(path) + ": " + std::strerror(errno);
+    message = "Cannot create the temporary folder " + Quoted(path) + ": " + SystemErrorText(errno);
     return false;
   }
 
@@ -220,7 +259,7 @@ bool GetTempFolder(std::string& folder, std::string& message)
   // another place, or a folder others can read or write.
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) {
-    message = "Cannot use the temporary folder " + Quoted(path) + ": " + std::strerror(errno);
+    message = "Cannot use the temporary folder " + Quoted(path) + ": " + SystemErrorText(errno);
     return false;
   }
   std::string fault;
@@ -282,7 +321,7 @@ int OpenRegularFile(const std::string& path, struct stat& st, std::string& messa
 {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    message = "Cannot open " + Quoted(path) + ": " + std::strerror(errno);
+    message = "Cannot open " + Quoted(path) + ": " + SystemErrorText(errno);
     return -1;
   }
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -308,7 +347,7 @@ bool ReadUpTo(int fd, const std::string& path, std::uint64_t limit, std::vector<
     if (n < 0) {
       if (errno == EINTR)
         continue;
-      message = "Cannot read " + Quoted(path) + ": " + std::strerror(errno);
+      message = "Cannot read " + Quoted(path) + ": " + SystemErrorText(errno);
       return false;
     }
     if (n == 0)
@@ -376,8 +415,12 @@ bool ReadFileHead(const std::string& path, std::size_t count, std::vector<std::u
   return read;
 }
 
-bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string& message)
+bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string& message,
+                    int* errorNumber)
 {
+  int ignored = 0;
+  int& failure = errorNumber ? *errorNumber : ignored;
+  failure = 0;
   // Write through a link to the file it names, keeping the link.
   std::string target = path;
   struct stat st;
@@ -390,6 +433,7 @@ bool WriteWholeFile(const std::string& path, const void* data, std::size_t size,
   }
   if (::stat(target.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) {
+      failure = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
       message = "Cannot write " + Quoted(path) + ": it is not a file";
       return false;
     }
@@ -400,7 +444,8 @@ bool WriteWholeFile(const std::string& path, const void* data, std::size_t size,
   std::string temp;
   const int fd = CreateTempBeside(target, temp);
   if (fd < 0) {
-    message = "Cannot write " + Quoted(path) + ": " + std::strerror(errno);
+    failure = errno;
+    message = "Cannot write " + Quoted(path) + ": " + SystemErrorText(failure);
     return false;
   }
   int error = 0;
@@ -410,15 +455,19 @@ bool WriteWholeFile(const std::string& path, const void* data, std::size_t size,
     error = errno;
   if (!error && ::fsync(fd) != 0)
     error = errno;
-  if (::close(fd) != 0 && !error)
-    error = errno;
+  // The temporary stays open, and so locked, until it has its final name:
+  // a clean-up elsewhere never takes it for a dead write's. What fsync
+  // answered is what the file system kept.
   if (!error && ::rename(temp.c_str(), target.c_str()) != 0)
     error = errno;
   if (error) {
     ::unlink(temp.c_str());
-    message = "Cannot write " + Quoted(path) + ": " + std::strerror(error);
+    ::close(fd);
+    failure = error;
+    message = "Cannot write " + Quoted(path) + ": " + SystemErrorText(error);
     return false;
   }
+  ::close(fd);
   // Make the rename itself durable; a failure here loses nothing written.
   const int dir = ::open(ParentOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
@@ -428,23 +477,61 @@ bool WriteWholeFile(const std::string& path, const void* data, std::size_t size,
   return true;
 }
 
-bool MakeFolders(const std::string& path, unsigned mode, std::string& message)
+bool MakeFolders(const std::string& path, unsigned mode, std::string& message, int* error)
 {
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode))
       return true;
+    if (error)
+      *error = EEXIST;
     message = "Cannot create the folder " + Quoted(path) + ": a file has that name";
     return false;
   }
   const std::string parent = ParentOf(path);
-  if (parent != path && parent != "." && parent != "/" && !MakeFolders(parent, mode, message))
+  if (parent != path && parent != "." && parent != "/" && !MakeFolders(parent, mode, message, error))
     return false;
   if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
-    message = "Cannot create the folder " + Quoted(path) + ": " + std::strerror(errno);
+    if (error)
+      *error = errno;
+    message = "Cannot create the folder " + Quoted(path) + ": " + SystemErrorText(errno);
     return false;
   }
   return true;
+}
+
+std::string SystemErrorText(int error, ELanguage language)
+{
+  if (language == ELanguage::Italian) {
+    // The C library's own Italian texts.
+    static const std::map<int, const char*> italian = {
+        {ENOSPC, "Spazio esaurito sul device"},
+        {EROFS, "File system in sola lettura"},
+        {EACCES, "Permesso negato"},
+        {EPERM, "Operazione non permessa"},
+        {EDQUOT, "Quota disco superata"},
+        {EIO, "Errore di input/output"},
+        {EFBIG, "File troppo grande"},
+        {ENOENT, "File o directory non esistente"},
+        {ENOTDIR, "Non è una directory"},
+        {EISDIR, "È una directory"},
+        {ENAMETOOLONG, "Nome del file troppo lungo"},
+        {EEXIST, "File già esistente"},
+        {EINVAL, "Argomento non valido"},
+    };
+    if (const auto it = italian.find(error); it != italian.end())
+      return it->second;
+  }
+  // The English text whatever locale the window toolkit set.
+  static const locale_t english = ::newlocale(LC_ALL_MASK, "C", locale_t{});
+  if (english != locale_t{})
+    return ::strerror_l(error, english);
+  return std::strerror(error);
+}
+
+std::string CauseOf(int error, ELanguage language)
+{
+  return error == 0 ? std::string() : ": " + SystemErrorText(error, language);
 }
 
 } // namespace Platform

@@ -52,21 +52,41 @@ bool ReadFileHead(const std::string& path, std::size_t count, std::vector<std::u
 // Writes a whole file through a temporary file in the same folder and a
 // rename, so the file is either the old one or the new one, never half
 // written. An existing file keeps its permissions; a link is followed.
-// Temporaries that writes of this user's ended processes left in that
-// folder (a save that was killed) are removed first.
-bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string& message);
+// The temporary is locked (flock) until it is renamed. Temporaries of this
+// program's writes that this user's killed writes left in that folder, those
+// whose lock nobody holds, are removed first; no other file is touched.
+// On failure `message` names the file and the system's cause, in English,
+// and *error (when asked) holds the system's error number, for a window
+// that says it in its own words.
+bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string& message,
+                    int* error = nullptr);
 inline bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                           std::string& message)
+                           std::string& message, int* error = nullptr)
 {
-  return WriteWholeFile(path, bytes.data(), bytes.size(), message);
+  return WriteWholeFile(path, bytes.data(), bytes.size(), message, error);
 }
 
 // The process id in the name of a temporary that WriteWholeFile makes
-// beside its file, ".<file>.<pid>-<count>-<random>.tmp"; 0 for any other
+// beside its file, ".<file>.mirandel-<pid>-<count>-<random>.tmp" (the pid
+// within the system's range, the random part six digits); 0 for any other
 // name.
 int TemporaryWriteOwner(const std::string& name);
 
-// Creates a folder and its missing parents with the given mode.
-bool MakeFolders(const std::string& path, unsigned mode, std::string& message);
+// Creates a folder and its missing parents with the given mode; on failure
+// the system's error number in *error when asked.
+bool MakeFolders(const std::string& path, unsigned mode, std::string& message, int* error = nullptr);
+
+// The languages of the program's windows.
+enum class ELanguage { English, Italian };
+
+// The system's own text for an error number ("No space left on device"),
+// in the language of the window that shows it: the C library's English
+// text, or its Italian one for the causes a failed write has ("Spazio
+// esaurito sul device"; English for the rarer others), whatever the
+// process's locale.
+std::string SystemErrorText(int error, ELanguage language = ELanguage::English);
+// ": " and that text, to follow a window's own sentence on a failed write;
+// empty for 0 (no cause known).
+std::string CauseOf(int error, ELanguage language = ELanguage::English);
 
 } // namespace Platform

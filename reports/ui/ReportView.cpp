@@ -167,10 +167,12 @@ bool CReportView::ExportTo(const std::string& path)
   TRtfManager* mirror = m_text.GetMirror();
   std::string text;
   std::string message;
+  int error = 0;
   const bool written = mirror && mirror->WriteDocument(text) &&
-                       Platform::WriteWholeFile(path, text.data(), text.size(), message);
+                       Platform::WriteWholeFile(path, text.data(), text.size(), message, &error);
   if (!written)
-    Platform::ShowMessage("Il file " + path + " non può essere salvato",
+    Platform::ShowMessage("Il file " + path + " non può essere salvato" +
+                              Platform::CauseOf(error, Platform::ELanguage::Italian),
                           Platform::MB_OK | Platform::MB_ICONERROR);
   return written;
 }

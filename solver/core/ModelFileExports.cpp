@@ -97,8 +97,11 @@ int SaveExchangeFile(TFemModel& model, const char* path)
   // Written beside the target and renamed over it only when whole, so
   // that a failed write never leaves a cut file in its place; a link or a
   // device at the path is not the caller's model file to replace.
-  if (!ReplaceFile(path, [&](std::ostream& out) { return model.Write(out, nullptr); })) {
-    PrintOut("\r\nExchange file not written: %s\r\n", path);
+  int error = 0;
+  if (!ReplaceFile(
+          path, [&](std::ostream& out) { return model.Write(out, nullptr); }, &error)) {
+    PrintOut("\r\nExchange file not written: %s%s%s\r\n", path, error != 0 ? ": " : "",
+             error != 0 ? SystemCause(error).c_str() : "");
     return kErrFileWrite;
   }
   return kOk;

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <locale.h>
 #include <ext/stdio_filebuf.h>
 #include <ostream>
 
@@ -39,23 +41,35 @@ int CreateBeside(const std::string& target, std::string& name)
 
 } // namespace
 
-bool ReplaceFile(const std::string& target, const std::function<bool(std::ostream&)>& write)
+bool ReplaceFile(const std::string& target, const std::function<bool(std::ostream&)>& write, int* error)
 {
+  int ignored = 0;
+  int& failure = error != nullptr ? *error : ignored;
+  failure = 0;
   if (target.empty() || !MayReplace(target))
     return false;
   std::string temporary;
   const int fd = CreateBeside(target, temporary);
-  if (fd < 0)
+  if (fd < 0) {
+    failure = errno;
     return false;
+  }
   bool written = false;
   try {
     __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios::out | std::ios::binary);
     std::ostream out(&buffer);
+    errno = 0;
     written = write(out);
     out.flush();
     written = written && out.good();
+    if (!written)
+      failure = errno;
     // Closing reports the last write's failure (a full disk among them).
-    written = buffer.close() != nullptr && written;
+    if (buffer.close() == nullptr) {
+      if (written)
+        failure = errno;
+      written = false;
+    }
   } catch (...) {
     unlink(temporary.c_str());
     throw;
@@ -63,10 +77,18 @@ bool ReplaceFile(const std::string& target, const std::function<bool(std::ostrea
   // Asked again at the last moment: what lies there now is what the rename
   // would replace.
   if (!written || !MayReplace(target) || std::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (written && failure == 0)
+      failure = errno;
     unlink(temporary.c_str());
     return false;
   }
   return true;
+}
+
+std::string SystemCause(int error)
+{
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+  return c != locale_t{} ? strerror_l(error, c) : std::strerror(error);
 }
 
 OutputFileWatch::OutputFileWatch(const char* path) : m_path(path != nullptr ? path : "")

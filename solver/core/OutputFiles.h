@@ -12,8 +12,14 @@ namespace Tarq {
 // there) and renames it over the target when the writer answered true and
 // every byte was written. The target must be absent or a regular file:
 // a symbolic link, a device, a folder or a pipe there is left alone. False,
-// with the target as it was, on any failure.
-bool ReplaceFile(const std::string& target, const std::function<bool(std::ostream&)>& write);
+// with the target as it was, on any failure, and the system's error number
+// in *error when it gave one.
+bool ReplaceFile(const std::string& target, const std::function<bool(std::ostream&)>& write,
+                 int* error = nullptr);
+
+// The system's own text for a failed write's error number, as the C
+// library gives it whatever the locale of the calling program.
+std::string SystemCause(int error);
 
 // What a path held before a solve, so that a solve that fails can take away
 // the file it made or rewrote there, and nothing else.

@@ -135,7 +135,10 @@ bool ResultFile::Open(const std::string& name, bool readOnly)
   m_readOnly = readOnly;
   m_name = name;
   m_failed = false;
+  m_error = 0;
   m_stream = std::fopen(name.c_str(), readOnly ? "rb" : "w+b");
+  if (m_stream == nullptr && !readOnly)
+    m_error = errno;
   return m_stream != nullptr;
 }
 
@@ -146,9 +149,9 @@ bool ResultFile::Close()
     ok = WritePending();
     const WritingClock clock(!m_readOnly);
     if (!m_readOnly && std::fflush(m_stream) != 0)
-      ok = false;
+      ok = Fail();
     if (std::fclose(m_stream) != 0 && !m_readOnly)
-      ok = false;
+      ok = Fail();
     m_stream = nullptr;
     m_seekTo = -1;
     if (!m_readOnly && m_failed)
@@ -160,8 +163,12 @@ bool ResultFile::Close()
 
 bool ResultFile::Fail()
 {
-  if (!m_readOnly)
+  if (!m_readOnly) {
     m_failed = true;
+    // The first cause is the one to tell.
+    if (m_error == 0)
+      m_error = errno;
+  }
   return false;
 }
 

@@ -35,6 +35,9 @@ public:
   bool IsReadOnly() const { return m_readOnly; }
   // True once a write, flush or seek of a written file has failed.
   bool HasFailed() const { return m_failed; }
+  // The system's error number of the first failure of a written file (its
+  // creation included) since it was opened; 0 when none is known.
+  int Error() const { return m_error; }
   const std::string& Name() const { return m_name; }
   // Its position lags a Seek of a written file until the next transfer.
   FILE* Stream() const { return m_stream; }
@@ -110,6 +113,7 @@ private:
   std::string m_name;
   bool m_readOnly = true;
   bool m_failed = false;
+  int m_error = 0;
 };
 
 } // namespace Tarq

@@ -9,6 +9,7 @@
 #include "solver/core/FemModel.h"
 #include "solver/core/FemProblem.h"
 #include "solver/core/FemTime.h"
+#include "solver/core/OutputFiles.h"
 #include "solver/core/Trace.h"
 #include "solver/elements/FemEntities.h"
 #include "solver/elements/Freedoms.h"
@@ -205,8 +206,10 @@ bool TFemResultsManager::Open(const std::string& name, bool readOnly, int& caseC
   caseCount = 0;
   m_fileSize = -1;
   m_selectedCase = -1;
+  m_writtenPath = readOnly ? std::string() : name;
+  m_failureTold = false;
   if (!m_file.Open(name, readOnly))
-    return false;
+    return readOnly ? false : ReportWriteFailure();
   if (!readOnly)
     return true;
   m_fileSize = m_file.Size();
@@ -215,7 +218,10 @@ bool TFemResultsManager::Open(const std::string& name, bool readOnly, int& caseC
   return true;
 }
 
-int32_t TFemResultsManager::HeaderCaseWord() const { return ResultCaseSpan(); }
+int32_t TFemResultsManager::HeaderCaseWord() const
+{
+  return ResultCaseSpan();
+}
 
 bool TFemResultsManager::HoldsCaseSlice() const
 {
@@ -227,7 +233,10 @@ bool TFemResultsManager::HoldsCaseSlice() const
   return count > 0 && first >= 0 && count <= Count(model->loadCases.size()) - first;
 }
 
-int TFemResultsManager::FirstResultCase() const { return HoldsCaseSlice() ? GetModel()->resultFirstCase : 0; }
+int TFemResultsManager::FirstResultCase() const
+{
+  return HoldsCaseSlice() ? GetModel()->resultFirstCase : 0;
+}
 
 int TFemResultsManager::ResultCaseSpan() const
 {
@@ -287,7 +296,9 @@ bool TFemResultsManager::BuildSetTable()
 
 bool TFemResultsManager::CreateFile()
 {
-  return WriteHeader() && BuildSetTable() && AttachBlocks();
+  if (WriteHeader() && BuildSetTable() && AttachBlocks())
+    return true;
+  return m_file.HasFailed() ? ReportWriteFailure() : false;
 }
 
 bool TFemResultsManager::BeginCase(const TFemTime&)
@@ -372,13 +383,22 @@ bool TFemResultsManager::WriteResults()
 
 bool TFemResultsManager::ReportWriteFailure()
 {
-  PrintOut("\r\nERRORE:\r\nScrittura del file dei risultati fallita.");
+  if (m_failureTold)
+    return false;
+  m_failureTold = true;
+  const int error = m_file.Error();
+  const std::string cause = error == 0 ? std::string() : SystemCause(error);
+  PrintOut("\r\nERRORE:\r\nScrittura del file dei risultati \"%s\" fallita%s%s.", m_writtenPath.c_str(),
+           cause.empty() ? "" : ": ", cause.c_str());
   return false;
 }
 
 bool TFemResultsManager::CloseResultFile()
 {
+  const bool written = m_file.IsOpen() && !m_file.IsReadOnly();
   const bool ok = m_file.Close();
+  if (!ok && written)
+    ReportWriteFailure();
   for (int k = 0; k < kSetCount; ++k)
     Block(k)->Detach();
   return ok;
@@ -469,7 +489,10 @@ bool TFemResultsManager::SelectCase(int)
   return true;
 }
 
-int TFemResultsManager::GetResultCaseCount() const { return ResultCaseSpan(); }
+int TFemResultsManager::GetResultCaseCount() const
+{
+  return ResultCaseSpan();
+}
 
 bool TFemResultsManager::GetResultCaseName(int index, std::string& name) const
 {
@@ -550,7 +573,7 @@ void TFemStepResultsManager::DescribeSet(int index, ResultSetRecord& record) con
 bool TFemStepResultsManager::CreateFile()
 {
   if (!WriteHeader())
-    return false;
+    return m_file.HasFailed() ? ReportWriteFailure() : false;
   m_firstCasePosition = m_file.Tell();
   return m_firstCasePosition >= 0;
 }

@@ -131,8 +131,9 @@ protected:
   bool WriteSetTable();
   // Leaves the file closed and the blocks without records.
   bool Refuse();
-  // Traces the failure; false.
-  static bool ReportWriteFailure();
+  // Traces the failure of the file being written, with its name and the
+  // system's cause, once per file; false.
+  bool ReportWriteFailure();
 
   std::unique_ptr<TNodeResult> m_nodes[2];
   std::unique_ptr<TBeamResult> m_beams[2];
@@ -141,6 +142,9 @@ protected:
   TFemProblem* m_problem = nullptr;
   std::unique_ptr<TSmoothResult> m_smoother;
   ResultFile m_file;
+  // The file being written and whether its failure was told.
+  std::string m_writtenPath;
+  bool m_failureTold = false;
   int m_optionWord = 1;
   int64_t m_setTablePosition = -1;
   int64_t m_dataStart = -1;

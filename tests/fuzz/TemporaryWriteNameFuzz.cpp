@@ -1,7 +1,8 @@
 // Reads arbitrary bytes as a name found beside a file being written, as a
 // write does before removing what a killed write left: a name is a write's
-// temporary only as ".<file>.<pid>-<count>-<random>.tmp", and its process
-// id is never negative, never overflows and is read from the digits alone.
+// temporary only as ".<file>.mirandel-<pid>-<count>-<random>.tmp", and its
+// process id is never negative, stays within the system's range and is read
+// from the digits after the mark alone.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,8 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (owner > 0) {
     if (name.size() < 5 || name[0] != '.' || name.compare(name.size() - 4, 4, ".tmp") != 0)
       std::abort();
-    const std::size_t dot = name.rfind('.', name.size() - 5);
-    if (dot == std::string::npos || dot < 2 || std::stoll(name.substr(dot + 1)) != owner)
+    const std::string mark = ".mirandel-";
+    const std::size_t at = name.rfind(mark, name.size() - 5);
+    if (owner > 4194304 || at == std::string::npos || at < 2 ||
+        std::stoll(name.substr(at + mark.size())) != owner)
       std::abort();
   }
   return 0;

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,12 +206,43 @@ TEST(WholeFiles, WriteThroughALinkKeepsTheLink)
   EXPECT_EQ(back, (Bytes{'n', 'e', 'w'}));
 }
 
-// A write that was killed leaves ".<file>.<pid>-<n>-<n>.tmp" beside its
-// file. The next write in that folder removes those of this user whose
-// process has ended, whatever file they were for, and nothing else: not a
-// running process's, not this one's, not a name of another pattern, a
+// A process that holds a file's lock, as a running write holds its
+// temporary's, until the test closes its input; in a process namespace of
+// its own where the machine allows one.
+class LockHolder {
+public:
+  explicit LockHolder(const std::string& path)
+  {
+    const std::string started = path + ".started";
+    const bool ownNamespace = std::system("unshare --pid --fork true >/dev/null 2>&1") == 0;
+    const std::string command = std::string(ownNamespace ? "unshare --pid --fork " : "") + "flock '" + path +
+                                "' -c 'touch \"" + started + "\"; read line'";
+    m_pipe = ::popen(command.c_str(), "w");
+    for (int i = 0; m_pipe && i < 500 && !fs::exists(started); ++i)
+      ::usleep(10000);
+    m_started = fs::exists(started);
+    fs::remove(started);
+  }
+  ~LockHolder()
+  {
+    if (m_pipe)
+      ::pclose(m_pipe);
+  }
+  bool Started() const { return m_started; }
+
+private:
+  FILE* m_pipe = nullptr;
+  bool m_started = false;
+};
+
+// A write that was killed leaves ".<file>.mirandel-<pid>-<n>-<nnnnnn>.tmp"
+// beside its file. The next write in that folder removes those of this
+// user whose lock nobody holds, whatever file they were for, and nothing
+// else: not a write still running (here or in another process namespace,
+// whose pid says nothing here), not a user's or another program's file
+// however like it its name is, not the names of earlier versions, a
 // folder, a link or another user's file.
-TEST(WholeFiles, WriteRemovesWhatKilledWritesLeft)
+TEST(WholeFiles, WriteRemovesOnlyWhatItsOwnKilledWritesLeft)
 {
   ScratchFolder folder;
   const pid_t ended = ::fork();
@@ -213,25 +250,40 @@ TEST(WholeFiles, WriteRemovesWhatKilledWritesLeft)
     ::_exit(0);
   ASSERT_GT(ended, 0);
   ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
-  const std::string dead = std::to_string(ended), live = std::to_string(::getppid()),
-                    self = std::to_string(::getpid());
+  const std::string dead = std::to_string(ended), self = std::to_string(::getpid());
+  const std::string liveElsewhere = ".shared.mrd.mirandel-" + dead + "-0-000001.tmp";
+  const std::string liveHere = ".model.mrd.mirandel-" + self + "-9-123456.tmp";
   const struct {
     std::string name;
     bool removed;
   } files[] = {
-      {".model.mrd." + dead + "-0-123456.tmp", true},
-      {".drawing.dxf." + dead + "-7-1.tmp", true},
-      {".model.mrd." + live + "-0-1.tmp", false},
-      {".model.mrd." + self + "-0-2.tmp", false},
-      {"model.mrd." + dead + "-0-1.tmp", false},
-      {".model.mrd." + dead + "-0.tmp", false},
-      {".model.mrd." + dead + "-0-1.tmp.bak", false},
-      {".model.mrd.x" + dead + "-0-1.tmp", false},
+      // The program's own, their writers gone.
+      {".model.mrd.mirandel-" + dead + "-0-123456.tmp", true},
+      {".report.rtf.mirandel-" + dead + "-7-000001.tmp", true},
+      {".a.mirandel-4194304-0-999999.tmp", true},
+      // Running writes.
+      {liveElsewhere, false},
+      {liveHere, false},
+      // Users' and other programs' names.
+      {".backup.2024-12-17.tmp", false},
+      {".photo.20241217-1-2.tmp", false},
+      {".thesis.docx.3999997-1-1.tmp", false},
+      {".model.mrd." + dead + "-0-123456.tmp", false},
       {".notes.tmp", false},
+      // Near misses of the program's own.
+      {"model.mrd.mirandel-" + dead + "-0-123456.tmp", false},
+      {".mirandel-" + dead + "-0-123456.tmp", false},
+      {".model.mrd.mirandel-0-0-123456.tmp", false},
+      {".model.mrd.mirandel-4194305-0-123456.tmp", false},
+      {".model.mrd.mirandel-0" + dead + "-0-123456.tmp", false},
+      {".model.mrd.mirandel-" + dead + "-0-12345.tmp", false},
+      {".model.mrd.mirandel-" + dead + "-0-1234567.tmp", false},
+      {".model.mrd.mirandel-" + dead + "-0-123456.tmp.bak", false},
+      {".model.mrd.Mirandel-" + dead + "-0-123456.tmp", false},
   };
   for (const auto& f : files)
     std::ofstream(folder / f.name) << "partial";
-  const std::string stem = ".kept." + dead + "-0-";
+  const std::string stem = ".kept.mirandel-" + dead + "-0-00000";
   fs::create_directory(folder / (stem + "1.tmp"));
   std::ofstream(folder / "target") << "kept";
   fs::create_symlink(folder / "target", folder / (stem + "2.tmp"));
@@ -241,8 +293,15 @@ TEST(WholeFiles, WriteRemovesWhatKilledWritesLeft)
     ASSERT_EQ(::chown((folder / (stem + "3.tmp")).c_str(), 65534, 65534), 0);
   }
 
+  LockHolder elsewhere(folder / liveElsewhere);
+  ASSERT_TRUE(elsewhere.Started()) << "the other writer did not start";
+  const int here = ::open((folder / liveHere).c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(here, 0);
+  ASSERT_EQ(::flock(here, LOCK_EX), 0);
+
   std::string message;
   ASSERT_TRUE(Platform::WriteWholeFile(folder / "model.mrd", Bytes{1, 2}, message)) << message;
+  ::close(here);
   for (const auto& f : files)
     EXPECT_EQ(fs::exists(folder / f.name), !f.removed) << f.name;
   EXPECT_TRUE(fs::is_directory(folder / (stem + "1.tmp")));
@@ -253,6 +312,19 @@ TEST(WholeFiles, WriteRemovesWhatKilledWritesLeft)
   Bytes back;
   ASSERT_TRUE(Platform::ReadWholeFile(folder / "model.mrd", back, message));
   EXPECT_EQ(back, (Bytes{1, 2}));
+}
+
+// The names of the write's temporaries are what the clean-up takes for its
+// own, and only they.
+TEST(WholeFiles, TemporaryNamesCarryTheProgramsMark)
+{
+  const std::string self = std::to_string(::getpid());
+  EXPECT_EQ(Platform::TemporaryWriteOwner(".model.mrd.mirandel-" + self + "-0-000000.tmp"), ::getpid());
+  EXPECT_EQ(Platform::TemporaryWriteOwner(".a.b.mirandel-1-4294967295-654321.tmp"), 1);
+  EXPECT_EQ(Platform::TemporaryWriteOwner(".x.mirandel-1-01-654321.tmp"), 0);
+  EXPECT_EQ(Platform::TemporaryWriteOwner(".x.mirandel-1-0-65432a.tmp"), 0);
+  EXPECT_EQ(Platform::TemporaryWriteOwner(".x.mirandel-1--654321.tmp"), 0);
+  EXPECT_EQ(Platform::TemporaryWriteOwner(".x.mirandel-99999999999-0-654321.tmp"), 0);
 }
 
 TEST(WholeFiles, FailuresSayWhichFileAndChangeNothing)
@@ -268,12 +340,52 @@ TEST(WholeFiles, FailuresSayWhichFileAndChangeNothing)
   EXPECT_FALSE(Platform::ReadWholeFile(folder.Path(), bytes, message));
   EXPECT_NE(message.find("not a file"), std::string::npos) << message;
 
-  EXPECT_FALSE(Platform::WriteWholeFile(folder / "no-such-folder/x.mrd", Bytes{1}, message));
-  EXPECT_NE(message.find("no-such-folder/x.mrd"), std::string::npos) << message;
+  int error = 0;
+  EXPECT_FALSE(Platform::WriteWholeFile(folder / "no-such-folder/x.mrd", Bytes{1}, message, &error));
+  EXPECT_EQ(message, "Cannot write \"" + (folder / "no-such-folder/x.mrd") + "\": No such file or directory");
+  EXPECT_EQ(error, ENOENT);
   fs::create_directory(folder / "a-folder");
-  EXPECT_FALSE(Platform::WriteWholeFile(folder / "a-folder", Bytes{1}, message));
+  EXPECT_FALSE(Platform::WriteWholeFile(folder / "a-folder", Bytes{1}, message, &error));
+  EXPECT_EQ(error, EISDIR);
   EXPECT_TRUE(fs::is_directory(folder / "a-folder"));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 2);
+}
+
+// The causes of failed writes in the windows' two languages: the C
+// library's own texts, the same whatever locale the process runs in; the
+// Italian ones as the C library's Italian translation has them, where the
+// machine has that locale.
+TEST(WholeFiles, CausesAreTheSystemsOwnTextsInEitherLanguage)
+{
+  const struct {
+    int error;
+    const char* english;
+    const char* italian;
+  } causes[] = {
+      {ENOSPC, "No space left on device", "Spazio esaurito sul device"},
+      {EROFS, "Read-only file system", "File system in sola lettura"},
+      {EACCES, "Permission denied", "Permesso negato"},
+      {EDQUOT, "Disk quota exceeded", "Quota disco superata"},
+      {ENOENT, "No such file or directory", "File o directory non esistente"},
+      {EIO, "Input/output error", "Errore di input/output"},
+  };
+  const locale_t italian = ::newlocale(LC_ALL_MASK, "it_IT.UTF-8", locale_t{});
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  // English stays English in a process whose locale is Italian.
+  std::setlocale(LC_ALL, "it_IT.UTF-8");
+  for (const auto& c : causes) {
+    EXPECT_EQ(Platform::SystemErrorText(c.error), c.english);
+    EXPECT_EQ(Platform::SystemErrorText(c.error, Platform::ELanguage::Italian), c.italian);
+    if (italian != locale_t{})
+      EXPECT_EQ(::strerror_l(c.error, italian), std::string(c.italian));
+  }
+  std::setlocale(LC_ALL, previous.c_str());
+  if (italian != locale_t{})
+    ::freelocale(italian);
+  EXPECT_EQ(Platform::CauseOf(ENOSPC), ": No space left on device");
+  EXPECT_EQ(Platform::CauseOf(0), "");
+  // A rarer cause is said in English in either window.
+  EXPECT_EQ(Platform::SystemErrorText(ETXTBSY, Platform::ELanguage::Italian), "Text file busy");
 }
 
 // Sizes are checked before reading: the large files are sparse, so that

@@ -2,6 +2,8 @@
 // positions it counts, editing at the selection, and the RTF written back.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <fstream>
 
@@ -25,8 +27,9 @@ std::string Text(const TRichTextDocument& doc)
 }
 
 // A 1 x 1 PNG: the signature and the chunks, in hexadecimal.
-const std::string kPngHex = "89504e470d0a1a0a0000000d4948445200000001000000010806000000"
-                            "1f15c4890000000d49444154789c63f8cfc0f01f0005000201a2d8d3a70000000049454e44ae426082";
+const std::string kPngHex =
+    "89504e470d0a1a0a0000000d4948445200000001000000010806000000"
+    "1f15c4890000000d49444154789c63f8cfc0f01f0005000201a2d8d3a70000000049454e44ae426082";
 
 std::vector<std::uint8_t> Bytes(const std::string& hex)
 {
@@ -53,22 +56,29 @@ TEST(RichTextReading, KeepsTheTextOfWhatItReads)
       {"fallback as a hex byte", "{\\rtf1\\uc1 \\u916\\'44z}", "\xCE\x94z"},
       {"surrogate pair", "{\\rtf1 \\u-10179?\\u-8704?}", "\xF0\x9F\x98\x80"},
       {"symbols", "{\\rtf1 a\\~b\\_c\\-d\\emdash\\bullet\\ldblquote q\\rdblquote}",
-       "a\xC2\xA0" "b\xE2\x80\x91" "cd\xE2\x80\x94\xE2\x80\xA2\xE2\x80\x9Cq\xE2\x80\x9D"},
+       "a\xC2\xA0"
+       "b\xE2\x80\x91"
+       "cd\xE2\x80\x94\xE2\x80\xA2\xE2\x80\x9Cq\xE2\x80\x9D"},
       {"tabs and line breaks", "{\\rtf1 a\\tab b\\line c}", "a\tb\vc"},
       {"header tables hold no text",
        "{\\rtf1{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red1\\green2\\blue3;}"
        "{\\stylesheet{\\s1 Heading;}}{\\info{\\title T}}x}",
        "x"},
-      {"unknown destinations are skipped", "{\\rtf1 a{\\*\\unknown hidden {nested}}b{\\*\\shpinst z}c}", "abc"},
+      {"unknown destinations are skipped", "{\\rtf1 a{\\*\\unknown hidden {nested}}b{\\*\\shpinst z}c}",
+       "abc"},
       {"unknown words keep their text", "{\\rtf1 \\newword7 a\\otherword b}", "ab"},
       {"field result without its instruction", "{\\rtf1 p{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}}", "p3"},
       {"table cells as tabs, rows as paragraphs",
        "{\\rtf1\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell\\row\\pard after}", "a\tb\rafter"},
       {"hidden text", "{\\rtf1 a{\\v secret}b}", "ab"},
-      {"picture is one position", "{\\rtf1 a" + pict + "b}", "a\xEF\xBF\xBC" "b"},
+      {"picture is one position", "{\\rtf1 a" + pict + "b}",
+       "a\xEF\xBF\xBC"
+       "b"},
       {"picture of another kind is dropped", "{\\rtf1 a{\\pict\\wmetafile8\\picw1\\pich1 0102}b}", "ab"},
       {"shape picture and its fallback",
-       "{\\rtf1 a{\\*\\shppict" + pict + "}{\\nonshppict{\\pict\\wmetafile8 00}}b}", "a\xEF\xBF\xBC" "b"},
+       "{\\rtf1 a{\\*\\shppict" + pict + "}{\\nonshppict{\\pict\\wmetafile8 00}}b}",
+       "a\xEF\xBF\xBC"
+       "b"},
       {"binary data may hold braces", "{\\rtf1 a{\\*\\blob\\bin4 }}{{}b}", "ab"},
       {"binary count past the end", "{\\rtf1 a\\bin99999999999 }}}", "a"},
       {"odd hexadecimal", "{\\rtf1 a\\'4 b\\'zz c\\'", "a4 bzz c"},
@@ -109,12 +119,12 @@ TEST(RichTextReading, HostileTextsEndWithinBounds)
 
 TEST(RichTextReading, RunsAndParagraphsKeepTheirFormats)
 {
-  const TRichTextDocument doc = Read(
-      "{\\rtf1\\deff1{\\fonttbl{\\f0\\fmodern Courier New;}{\\f1\\fswiss Arial;}}"
-      "{\\colortbl;\\red255\\green0\\blue0;}"
-      "\\pard\\qc\\li567\\ri100\\fi-283\\sb60\\sa120\\tx1134\\tqr\\tx5000\\tqdec\\tx3000 "
-      "\\plain\\f0\\fs20\\b\\cf1 Bo\\b0\\i ld\\par"
-      "\\pard\\plain plain{\\ul\\super u}\\par}");
+  const TRichTextDocument doc =
+      Read("{\\rtf1\\deff1{\\fonttbl{\\f0\\fmodern Courier New;}{\\f1\\fswiss Arial;}}"
+           "{\\colortbl;\\red255\\green0\\blue0;}"
+           "\\pard\\qc\\li567\\ri100\\fi-283\\sb60\\sa120\\tx1134\\tqr\\tx5000\\tqdec\\tx3000 "
+           "\\plain\\f0\\fs20\\b\\cf1 Bo\\b0\\i ld\\par"
+           "\\pard\\plain plain{\\ul\\super u}\\par}");
   ASSERT_EQ(Text(doc), "Bold\rplainu\r");
   const SRichCharFormat& bold = doc.CharFormatAt(0);
   EXPECT_EQ(bold.face, "Courier New");
@@ -206,7 +216,8 @@ TEST(RichTextEditing, EditsAnywhereKeepTheText)
     std::string text;
   };
   // Long insertions outgrow the room of the previous ones.
-  const Edit edits[] = {{3, "de"}, {1, "XY"}, {7, std::string(300, 'z')}, {0, std::string(500, 'q')}, {4, "-"}};
+  const Edit edits[] = {
+      {3, "de"}, {1, "XY"}, {7, std::string(300, 'z')}, {0, std::string(500, 'q')}, {4, "-"}};
   for (const Edit& e : edits) {
     EXPECT_EQ(doc.InsertText(e.pos, e.text, plain), static_cast<int>(e.text.size()));
     expected.insert(e.pos, e.text);
@@ -249,12 +260,8 @@ TEST_F(ReportControl, SelectionOperations)
     int selStart, selEnd;
     std::string text;
   } cases[] = {
-      {7, 12, 7, 12, "%KEY%"},
-      {12, 7, 7, 12, "%KEY%"},
-      {0, -1, 0, 21, "Value: %KEY% end\rnext"},
-      {17, -1, 17, 21, "next"},
-      {15, 400, 15, 21, "d\rnext"},
-      {-1, 3, 21, 21, ""},
+      {7, 12, 7, 12, "%KEY%"},  {12, 7, 7, 12, "%KEY%"},      {0, -1, 0, 21, "Value: %KEY% end\rnext"},
+      {17, -1, 17, 21, "next"}, {15, 400, 15, 21, "d\rnext"}, {-1, 3, 21, 21, ""},
       {-7, -7, 21, 21, ""},
   };
   for (const Case& c : cases) {
@@ -390,6 +397,15 @@ TEST_F(ReportControl, SavingReplacesTheFileOnlyWhenWrittenWhole)
   EXPECT_EQ(reread.GetDocument().GetText(0, reread.GetTextLength()), All());
 
   EXPECT_FALSE(control.SaveRtfFile(folder / "no/such/folder/out.rtf"));
+  EXPECT_EQ(control.GetWriteError(), ENOENT);
+  {
+    // The export command says which file and why, in the control's language.
+    Platform::ScopedMessageRecorder messages;
+    EXPECT_FALSE(control.Export(folder / "no/such/folder/out.rtf"));
+    ASSERT_EQ(messages.sink.entries.size(), 1u);
+    EXPECT_EQ(messages.sink.entries[0].text, "Il file " + (folder / "no/such/folder/out.rtf") +
+                                                 " non può essere salvato: File o directory non esistente");
+  }
   // A target that cannot be replaced (a folder) stays, and no partial
   // file is left beside it.
   std::filesystem::create_directory(folder / "busy.rtf");
@@ -424,7 +440,8 @@ TEST_F(ReportControl, ExportGoesThroughTheBackEndAndSaysWhenItFailed)
   EXPECT_FALSE(control.Export(folder / "theirs.rtf"));
   EXPECT_EQ(report.asked, folder / "theirs.rtf");
   ASSERT_EQ(messages.sink.entries.size(), 1u);
-  EXPECT_EQ(messages.sink.entries[0].text, "Il file " + folder / "theirs.rtf" + " non pu\xC3\xB2 essere salvato");
+  EXPECT_EQ(messages.sink.entries[0].text,
+            "Il file " + folder / "theirs.rtf" + " non pu\xC3\xB2 essere salvato");
 }
 
 TEST(RichTextWriting, PageAndCodePage)
@@ -443,11 +460,12 @@ TEST(RichTextWriting, PageAndCodePage)
 
 TEST(RichTextWriting, ReadWriteReadKeepsEverything)
 {
-  const TRichTextDocument doc = Read(
-      "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\colortbl;\\red0\\green128\\blue255;}"
-      "\\pard\\qj\\li100\\ri200\\fi-50\\sb10\\sa20\\tqc\\tx700\\tx900 \\f1\\fs18\\b\\i\\ul\\strike\\cf1\\up4 x"
-      "\\plain\\dn2 y\\tab z\\line w{\\pict\\pngblip\\picw1\\pich1\\picwgoal30\\pichgoal40 " +
-      kPngHex + "}\\par\\pard\\qr last \\u1055?}");
+  const TRichTextDocument doc =
+      Read("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\colortbl;\\red0\\green128\\blue255;}"
+           "\\pard\\qj\\li100\\ri200\\fi-50\\sb10\\sa20\\tqc\\tx700\\tx900 "
+           "\\f1\\fs18\\b\\i\\ul\\strike\\cf1\\up4 x"
+           "\\plain\\dn2 y\\tab z\\line w{\\pict\\pngblip\\picw1\\pich1\\picwgoal30\\pichgoal40 " +
+           kPngHex + "}\\par\\pard\\qr last \\u1055?}");
   const TRichTextDocument again = Read(doc.WriteRtf());
   ASSERT_EQ(again.GetLength(), doc.GetLength());
   for (int k = 0; k < doc.GetLength(); ++k) {

@@ -1,9 +1,11 @@
 // The slab's solver model read back through the library's exports, its
 // solution against closed forms, and the analysis state around it.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +16,10 @@
 
 #include <unistd.h>
 
+#include "MachineSkips.h"
 #include "SlabAnalysisFixture.h"
+#include "platform/core/Files.h"
+#include "reports/RichEditReportCtrl.h"
 #include "results/ResultComponents.h"
 #include "results/ResultTables.h"
 #include "slab/PierVerification.h"
@@ -22,6 +27,8 @@
 #include "slab/ProjectFile.h"
 #include "slab/TempFolder.h"
 #include "slab/ViewSetting.h"
+#include "support/ScratchFolder.h"
+#include "support/SmallDisk.h"
 
 namespace {
 
@@ -606,6 +613,141 @@ TEST_F(SolverModelBuild, RefusedOrFailedBuildsLeaveNoModelBehind)
   EXPECT_NE(m_messages.entries[0].text.find("Matrice di rigidezza singolare."), std::string::npos)
       << m_messages.entries[0].text;
   EXPECT_TRUE(m_model->ResultFile.empty());
+}
+
+// A result file the system refuses part way, and a temporary folder that
+// cannot be made: the one message names the file or folder and the
+// system's cause.
+TEST_F(SolverModelBuild, FailedWritesNameTheFileAndTheCause)
+{
+  DefaultProjectWithLoads();
+  {
+    // Files past 64 KiB are refused to this process (its file size limit),
+    // as a disk that fills during the solve refuses them.
+    rlimit old = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    m_messages.entries.clear();
+    Platform::ScopedTraceRecorder trace;
+    const TOrvnAnswer answer = m_model->SolveAndVerify();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(answer.Ok);
+    ASSERT_EQ(m_messages.entries.size(), 1u);
+    const std::string& text = m_messages.entries[0].text;
+    EXPECT_EQ(text.rfind("Problem not solved!", 0), 0u) << text;
+    const std::string file = GetSlabTempFolder() + "Mirandel.lsr";
+    EXPECT_NE(text.find("The result file " + file + " could not be written: File too large."),
+              std::string::npos)
+        << text;
+    // The library's own output says it before it answers.
+    std::string output;
+    for (const std::string& line : trace.sink.lines)
+      output += line;
+    EXPECT_NE(output.find("\"" + file + "\" fallita: File too large."), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+  {
+    // TMPDIR names a file.
+    TestSupport::ScratchFolder scratch;
+    const std::string plain = scratch / "plain";
+    std::ofstream(plain) << "x";
+    TestSupport::ScopedEnv tmpdir("TMPDIR", plain.c_str());
+    m_model->ClearAnalysis();
+    ReleaseSlabTempFolder();
+    m_messages.entries.clear();
+    EXPECT_EQ(m_model->BuildSolverModel(0), 0);
+    ASSERT_EQ(m_messages.entries.size(), 1u);
+    EXPECT_EQ(m_messages.entries[0].text, "No private temporary folder could be made for the analysis.\n"
+                                          "Cannot create the temporary folder \"" +
+                                              plain + "/mirandel-" + std::to_string(::getuid()) +
+                                              "\": Not a directory");
+  }
+  ReleaseSlabTempFolder();
+}
+
+// A disk that fills during a solve (another program, after the room check),
+// under a report export and under a save, and a disk that turns read-only:
+// every message names the file and the system's cause, and no file is left
+// half written. A real small file system (tmpfs), mounted for the test.
+TEST_F(SolverModelBuild, AFullDiskIsNamedInEveryMessage)
+{
+  TestSupport::SmallDisk disk(8 << 20);
+  if (!disk.Mounted())
+    SKIP_ON_THIS_MACHINE("a small file system can be mounted only by root");
+  DefaultProjectWithLoads();
+  TestSupport::ScopedEnv tmpdir("TMPDIR", disk.Path().c_str());
+  m_model->ClearAnalysis();
+  ReleaseSlabTempFolder();
+  // The analysis folder made on the disk goes before the disk does.
+  struct SReleaseFolder {
+    ~SReleaseFolder() { ReleaseSlabTempFolder(); }
+  } releaseFolder;
+  // A project saved while there was room.
+  TOrvnViewSetting view;
+  TAppUnitTables units;
+  TPressureUnitPair pressure;
+  const TProjectContext context{view, units, pressure};
+  const std::string project = disk / "warehouse.mrd";
+  std::string message;
+  ASSERT_TRUE(Platform::WriteWholeFile(project, WriteProjectBytes(*m_model, context), message)) << message;
+  const auto saved = std::filesystem::file_size(project);
+
+  // The room check passed (it is told there is room), then the disk filled.
+  ASSERT_EQ(m_model->BuildSolverModel(0), 1) << m_model->Analysis.LastMessage;
+  const std::string folder = GetSlabTempFolder();
+  ASSERT_EQ(folder.rfind(disk.Path(), 0), 0u) << folder;
+  SetSlabFreeSpace(std::int64_t(1) << 40);
+  ASSERT_GT(disk.Fill(), 0u);
+  m_messages.entries.clear();
+  EXPECT_EQ(m_model->Solve(), 0);
+  SetSlabFreeSpace(-1);
+  ASSERT_EQ(m_messages.entries.size(), 1u);
+  EXPECT_EQ(m_messages.entries[0].text.rfind("Problem not solved!", 0), 0u) << m_messages.entries[0].text;
+  EXPECT_NE(m_messages.entries[0].text.find("The result file " + folder +
+                                            "Mirandel.lsr could not be written: No space left on device."),
+            std::string::npos)
+      << m_messages.entries[0].text;
+  EXPECT_FALSE(std::filesystem::exists(folder + "Mirandel.lsr"));
+
+  // The report window's export.
+  CRichEditReportCtrl report;
+  ASSERT_TRUE(report.SetRtfText("{\\rtf1\\ansi " + std::string(20000, 'x') + "\\par}"));
+  m_messages.entries.clear();
+  EXPECT_FALSE(report.Export(disk / "report.rtf"));
+  ASSERT_EQ(m_messages.entries.size(), 1u);
+  EXPECT_EQ(m_messages.entries[0].text,
+            "Il file " + (disk / "report.rtf") + " non può essere salvato: Spazio esaurito sul device");
+
+  // The project's save: the message the window shows after its own line,
+  // and the file as it was.
+  m_model->DeadLoad = 7000;
+  EXPECT_FALSE(Platform::WriteWholeFile(project, WriteProjectBytes(*m_model, context), message));
+  EXPECT_EQ(message, "Cannot write \"" + project + "\": No space left on device");
+  EXPECT_EQ(std::filesystem::file_size(project), saved);
+
+  // Nothing half written is left: the project, what filled the disk and
+  // the analysis folders.
+  for (const auto& entry : std::filesystem::directory_iterator(disk.Path()))
+    EXPECT_TRUE(entry.path() == project || entry.path() == disk / "filler" || entry.is_directory())
+        << entry.path();
+
+  // A disk that is read-only.
+  TestSupport::SmallDisk readOnly(1 << 20);
+  const std::string copy = readOnly / "warehouse.mrd";
+  std::filesystem::copy_file(project, copy);
+  ASSERT_TRUE(readOnly.MakeReadOnly());
+  EXPECT_FALSE(Platform::WriteWholeFile(copy, WriteProjectBytes(*m_model, context), message));
+  EXPECT_EQ(message, "Cannot write \"" + copy + "\": Read-only file system");
+  m_messages.entries.clear();
+  EXPECT_FALSE(report.Export(readOnly / "report.rtf"));
+  ASSERT_EQ(m_messages.entries.size(), 1u);
+  EXPECT_EQ(m_messages.entries[0].text,
+            "Il file " + (readOnly / "report.rtf") + " non può essere salvato: File system in sola lettura");
+  m_model->ClearAnalysis();
 }
 
 // What the model tells of its results: they belong to the inputs they were

@@ -509,16 +509,38 @@ TEST_F(ResultFileTest, NodeBlocksHold4096Nodes)
   }
 }
 
+// How often the output names the failed write of a file and its cause.
+size_t FailedWriteLines(const std::string& path, const std::string& cause)
+{
+  const std::string line =
+      "ERRORE:\r\nScrittura del file dei risultati \"" + path + "\" fallita: " + cause + ".";
+  size_t count = 0;
+  for (size_t at = g_output.find(line); at != std::string::npos; at = g_output.find(line, at + 1))
+    ++count;
+  return count;
+}
+
 TEST_F(ResultFileTest, AFullDiskIsReportedNotHidden)
 {
   ResultModel m;
   BuildShell(m, 1);
   {
+    OutputCapture output;
     TFemResultsManager manager(0, &m.problem);
     int cases = 0;
     ASSERT_TRUE(manager.Open("/dev/full", false, cases));
     EXPECT_FALSE(manager.CreateFile());
     EXPECT_FALSE(manager.CloseResultFile());
+    EXPECT_EQ(FailedWriteLines("/dev/full", "No space left on device"), 1u) << g_output;
+  }
+  {
+    // A file that cannot be made at all is told as well.
+    OutputCapture output;
+    TFemResultsManager manager(0, &m.problem);
+    int cases = 0;
+    const std::string missing = folder.File("none/x.lsr");
+    EXPECT_FALSE(manager.Open(missing, false, cases));
+    EXPECT_EQ(FailedWriteLines(missing, "No such file or directory"), 1u) << g_output;
   }
   // The disk fills once the file is laid out: the results and the close
   // fail, and the file left behind is refused.
@@ -534,7 +556,7 @@ TEST_F(ResultFileTest, AFullDiskIsReportedNotHidden)
   close(full);
   EXPECT_FALSE(manager.WriteResults());
   EXPECT_FALSE(manager.CloseResultFile());
-  EXPECT_NE(g_output.find("Scrittura del file dei risultati fallita."), std::string::npos);
+  EXPECT_EQ(FailedWriteLines(path, "No space left on device"), 1u) << g_output;
   TFemResultsManager reader(0, &m.problem);
   EXPECT_FALSE(Reads(reader, path));
 }

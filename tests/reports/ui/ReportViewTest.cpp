@@ -146,12 +146,13 @@ TEST_F(ReportViews, ExportAndPrintKeepEveryHeadingAndTextInOrder)
   ASSERT_TRUE(view->ExportTo(rtf));
   EXPECT_EQ(ReportExportName(CurrentDocumentTitle()), "Relazione - Ponte.rtf");
   {
-    // A folder that does not exist: refused, with a message.
+    // A folder that does not exist: refused, with a message that says why
+    // in the window's language.
     Platform::ScopedMessageRecorder messages;
     EXPECT_FALSE(view->ExportTo(folder / "none/x.rtf"));
     ASSERT_EQ(messages.sink.entries.size(), 1u);
-    EXPECT_EQ(messages.sink.entries[0].text,
-              "Il file " + (folder / "none/x.rtf") + " non può essere salvato");
+    EXPECT_EQ(messages.sink.entries[0].text, "Il file " + (folder / "none/x.rtf") +
+                                                 " non può essere salvato: File o directory non esistente");
   }
 
   if (HaveTool("pdftotext")) {

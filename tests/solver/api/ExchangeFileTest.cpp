@@ -211,7 +211,15 @@ TEST_F(ExchangeFile, CodesOfLoadAndSave)
   EXPECT_EQ(ModelAPI_Load(fs::path(path).parent_path().c_str(), 0), 4);
   EXPECT_EQ(Count(0), 0);
   const fs::path nowhere = fs::path(path).replace_extension("no-such-folder") / "model.txt";
+  // The output names the file and the system's cause before the code says 5.
+  static std::string said;
+  said.clear();
+  ASSERT_EQ(ModelAPI_StdOut([](const char* text) { said += text; }), 0);
   EXPECT_EQ(ModelAPI_Save(nowhere.c_str(), 0), 5);
+  ModelAPI_StdOut(nullptr);
+  EXPECT_NE(said.find("Exchange file not written: " + nowhere.string() + ": No such file or directory"),
+            std::string::npos)
+      << said;
   EXPECT_FALSE(fs::exists(nowhere.parent_path()));
   ModelAPI_Close();
   EXPECT_EQ(ModelAPI_Load(kSlab.c_str(), 0), 3);
