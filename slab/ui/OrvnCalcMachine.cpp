@@ -373,6 +373,10 @@ void COrvn_CalcMachine::ExportReport(const std::string& path)
 
 void COrvn_CalcMachine::OnLoad()
 {
+  // Opening replaces the project: changes not yet saved are offered for
+  // saving first, as on Exit, and Cancel keeps them.
+  if (IsProjectChanged() && !AskSave())
+    return;
   CFileDialog dialog(true, kProjectExt, {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kProjectFilter, this);
   dialog.SetTexts(OrvnFileDialogTexts());
   if (dialog.DoModal() != IDOK)

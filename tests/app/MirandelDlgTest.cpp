@@ -344,9 +344,11 @@ TEST_F(MirandelDlgTest, OpenReadsTheWholeFileOrChangesNothing)
     const char* message; // after "The file \"<path>\""
   } cases[] = {
       {"header", badHeader, " is not a Mirandel project."},
-      {"version 11", withVersion(11), " is a Mirandel project of a format (11) that this version does not read."},
+      {"version 11", withVersion(11),
+       " is a Mirandel project of a format (11) that this version does not read."},
       {"version 266", withVersion(266),
-       " is a project of a newer version of Mirandel (format 266; this version reads up to 265). Please update "
+       " is a project of a newer version of Mirandel (format 266; this version reads up to 265). Please "
+       "update "
        "Mirandel."},
       {"cut", cut, " is cut short: it ends in its slab area and soils. It was not opened."},
       {"empty", {}, " is empty."},
@@ -441,8 +443,10 @@ TEST_F(MirandelDlgTest, PictureKeysSetThePlanFlagsOrTheResult)
     const struct {
       const char* key;
       int flags;
-    } plan[] = {
-        {"DRAW_ORVNMODEL", 51}, {"draw_orvnloadprinc", 78}, {"Draw_OrvnRack", 84}, {"DRAW_ORVNFORKLIFT", 100}};
+    } plan[] = {{"DRAW_ORVNMODEL", 51},
+                {"draw_orvnloadprinc", 78},
+                {"Draw_OrvnRack", 84},
+                {"DRAW_ORVNFORKLIFT", 100}};
     // The slab's plan shows its racks and wheels (16 and 32) beside domes and sizes.
     for (const auto& entry : plan) {
       dialog.GetViewSetting().Flags = 0x200;
@@ -525,10 +529,10 @@ TEST_F(MirandelDlgTest, SolveAndVerifyMapsTheRigidSettlementAndReportsIt)
     CCalcMachineReport* report = dialog.GetReport();
     ASSERT_NE(report, nullptr);
     dialog.BuildReport(MIRANDEL_TEST_DATA "/../../resources/RTFOrvn/Mirvon-Standard-EC2.rtf");
-    for (const char* text :
-         {"-0.500", "Ground Stress\t0.00500 MPa\t0.200 MPa\tVerified",
-          "Concrete Flexural Stress\t0.00 MPa\t9.00 MPa\tVerified", "Steel Flexural Stress\t0.00 MPa\t391.30 MPa\tVerified",
-          "Concrete Mud Slab Stress\t0.0513 MPa\t1.10 MPa\tVerified"})
+    for (const char* text : {"-0.500", "Ground Stress\t0.00500 MPa\t0.200 MPa\tVerified",
+                             "Concrete Flexural Stress\t0.00 MPa\t9.00 MPa\tVerified",
+                             "Steel Flexural Stress\t0.00 MPa\t391.30 MPa\tVerified",
+                             "Concrete Mud Slab Stress\t0.0513 MPa\t1.10 MPa\tVerified"})
       EXPECT_GE(report->FindText(0, -1, text), 0) << text;
     dialog.ExportReport(exported);
   };
@@ -1862,12 +1866,79 @@ TEST_F(MirandelDlgTest, SaveQuestionOnlyForAChangedProject)
   }
 }
 
+// Load... over a changed project asks "Save this model?" before the file
+// dialog, as Exit does: Cancel, or a save that was not written, keeps the
+// project as it stands; No opens the file; Yes saves first, then opens. An
+// unchanged project is opened without the question.
+TEST_F(MirandelDlgTest, LoadAsksToSaveAChangedProject)
+{
+  const std::string opened = MIRANDEL_TEST_DATA "/slab/v265.mrd";
+  const std::string saved = folder / "before-load.mrd";
+  // The dead load a project file holds; NaN for a file not read.
+  const auto deadLoadOf = [](const std::string& path) {
+    TOrvnModel model;
+    TOrvnViewSetting view;
+    TAppUnitTables units = GetAppUnitTables();
+    TPressureUnitPair pressure = GetAppPressureUnits();
+    const bool read = ReadProjectBytes(ReadBytes(path), 0, model, {view, units, pressure}) == projectRead;
+    return read ? model.DeadLoad : std::nan("");
+  };
+  const double fileDead = deadLoadOf(opened);
+  ASSERT_TRUE(fileDead > 0 && fileDead != 7000) << fileDead;
+  const struct Case {
+    const char* what;
+    bool change;
+    std::deque<int> answers;         // to "Save this model?"
+    std::string savePath;            // the save dialog's answer; empty: cancelled
+    std::vector<std::string> titles; // the file dialogs shown
+    bool loaded;
+  } cases[] = {
+      {"unchanged", false, {}, "", {"Open"}, true},
+      {"Cancel", true, {IDCANCEL}, "", {}, false},
+      {"No", true, {IDNO}, "", {"Open"}, true},
+      {"Yes, save dialog cancelled", true, {IDYES}, "", {"Save As"}, false},
+      {"Yes, saved", true, {IDYES}, saved, {"Save As", "Open"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // An opened project brings its own units along: each case types in S.I.
+    SetSIUnits();
+    std::filesystem::remove(saved);
+    ScriptedMessages messages(c.answers);
+    MainRun run;
+    run.file = [&](bool open) { return open ? opened : c.savePath; };
+    run.act = [&](CMirandelDlg& dialog) {
+      if (c.change)
+        Type(dialog, kLoadPage, OrvnLoad::IDC_DEAD, "7");
+      const std::vector<std::uint8_t> before = SavedBytes(dialog);
+      GuiTest::Click(dialog.GetDlgItem(IDC_CALC_USER1));
+      GuiTest::Pump();
+      EXPECT_EQ(messages.texts,
+                c.change ? std::vector<std::string>{"Save this model?"} : std::vector<std::string>{});
+      EXPECT_EQ(run.fileTitles, c.titles);
+      if (c.loaded) {
+        EXPECT_EQ(dialog.GetModel().DeadLoad, fileDead);
+        EXPECT_FALSE(dialog.IsProjectChanged());
+      } else {
+        // Nothing of the project moved, and Exit still has it to save.
+        EXPECT_EQ(SavedBytes(dialog), before);
+        EXPECT_TRUE(dialog.IsProjectChanged());
+      }
+    };
+    run.Run();
+    // The project saved on Yes is the changed one.
+    EXPECT_EQ(std::filesystem::exists(saved), !c.savePath.empty());
+    if (!c.savePath.empty())
+      EXPECT_EQ(deadLoadOf(saved), 7000);
+  }
+}
+
 // Save... with a name typed without its extension writes the project under
 // that name and ".mrd"; the file dialogs and their question speak English.
 TEST_F(MirandelDlgTest, SaveAddsTheProjectExtensionToATypedName)
 {
   const std::string typed = folder / "warehouse-fps";
-  ScriptedMessages messages({IDNO, IDNO});
+  ScriptedMessages messages({IDNO, IDNO, IDNO});
   MainRun run;
   std::vector<std::string> answers = {typed, typed};
   run.file = [&](bool) {
@@ -1898,12 +1969,12 @@ TEST_F(MirandelDlgTest, SaveAddsTheProjectExtensionToATypedName)
     TPressureUnitPair pressure = GetAppPressureUnits();
     ASSERT_EQ(ReadProjectBytes(bytes, 0, model, {view, units, pressure}), projectRead);
     EXPECT_DOUBLE_EQ(model.DeadLoad, 4321);
-    dialog.SendCommand(IDC_CALC_USER1); // cancelled
-    dialog.SendCommand(IDOK);           // asked (the project changed), answered No
+    dialog.SendCommand(IDC_CALC_USER1); // asked (the project changed), No, then cancelled
+    dialog.SendCommand(IDOK);           // asked again, answered No
   };
   run.Run();
   EXPECT_FALSE(run.stillOpen);
-  EXPECT_EQ(messages.texts, (std::vector<std::string>{"Save this model?"}));
+  EXPECT_EQ(messages.texts, (std::vector<std::string>{"Save this model?", "Save this model?"}));
   EXPECT_EQ(run.fileTitles, (std::vector<std::string>{"Save As", "Save As", "Save As", "Open"}));
 }
 
@@ -1976,10 +2047,12 @@ TEST_F(MirandelDlgTest, TopSlabTooThinIsRefusedBeforeAnythingIsSolved)
     int standard;
     const char* message;
   } cases[] = {
-      {1, "The slab cannot be solved: Conc. Min. thickness (t) is 0.0762 mm; the program accepts a length from "
-          "30 mm to 1000 mm."},
-      {2, "The slab cannot be solved: Conc. Min. thickness (t) is 0.003 in; the program accepts a length from "
-          "1.181 in to 39.37 in."},
+      {1,
+       "The slab cannot be solved: Conc. Min. thickness (t) is 0.0762 mm; the program accepts a length from "
+       "30 mm to 1000 mm."},
+      {2,
+       "The slab cannot be solved: Conc. Min. thickness (t) is 0.003 in; the program accepts a length from "
+       "1.181 in to 39.37 in."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.standard);
