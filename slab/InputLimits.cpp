@@ -1,5 +1,7 @@
 #include "slab/InputLimits.h"
 
+#include <algorithm>
+
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "foundation/NumberText.h"
+#include "slab/Load.h"
 #include "slab/Model.h"
 #include "slab/Section.h"
 #include "slab/SlabUnits.h"
@@ -412,4 +415,37 @@ std::string CheckModelInputs(const TOrvnModel& model, const TAppUnitTables& tabl
            "; the program accepts " + DescribeAccepted(limit, display) + ".";
   }
   return {};
+}
+
+std::vector<TOrvnLoadOffSlab> FindLoadsOffSlab(const TOrvnModel& model)
+{
+  std::vector<TOrvnLoadOffSlab> off;
+  const T2DRect slab = model.Area.GetRect();
+  for (int list : {TOrvnModel::kRackList, TOrvnModel::kWheelList}) {
+    const auto& loads = model.Loads[size_t(list)];
+    for (size_t i = 0; i < loads.size(); ++i) {
+      const int place = loads[i]->ClassifyInArea(slab);
+      if (place == 0)
+        continue;
+      T2DRect rect;
+      loads[i]->GetBoundingRect(rect);
+      const double beyond =
+          std::max({slab.x1 - rect.x1, rect.x2 - slab.x2, slab.y1 - rect.y1, rect.y2 - slab.y2, 0.0});
+      off.push_back({list, i, place == 2, beyond});
+    }
+  }
+  return off;
+}
+
+std::string DescribeLoadsOffSlab(const TOrvnModel& model, const TAppUnitTables& tables)
+{
+  std::string text;
+  for (const TOrvnLoadOffSlab& load : FindLoadsOffSlab(model)) {
+    if (!text.empty())
+      text += "\n";
+    text += (load.list == TOrvnModel::kRackList ? "Rack " : "Fork-lift load ") +
+            std::to_string(load.index + 1) + " lies " + (load.wholly ? "wholly" : "partly") +
+            " off the slab, reaching " + Shown(load.beyond, tables.display[uqLength]) + " past its edge.";
+  }
+  return text;
 }

@@ -5,8 +5,10 @@
 // implausible value can be neither typed, nor solved, nor opened.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/Units.h"
 
@@ -118,3 +120,19 @@ TOrvnTypedInput ReadTypedInput(EOrvnInput input, int standard, std::string_view 
 // ones, layers, piers and meshes that are on, every concentrated load.
 std::string CheckModelInputs(const TOrvnModel& model, const TAppUnitTables& tables,
                              const TUnitsType& distributedLoad);
+
+// A concentrated load that does not stand wholly on the slab: its list
+// (0 racks, 1 wheel loads), its place in that list, whether no part of it
+// is on the slab, and how far past the slab's edge it reaches (m). The
+// analysis would leave out what lies off the slab.
+struct TOrvnLoadOffSlab {
+  int list = 0;
+  size_t index = 0;
+  bool wholly = false;
+  double beyond = 0;
+};
+std::vector<TOrvnLoadOffSlab> FindLoadsOffSlab(const TOrvnModel& model);
+// The same in words, a load a line, lengths in the display length of
+// `tables` ("Rack 2 lies partly off the slab, reaching 0.7 m past its
+// edge."); empty when every load stands on the slab.
+std::string DescribeLoadsOffSlab(const TOrvnModel& model, const TAppUnitTables& tables);

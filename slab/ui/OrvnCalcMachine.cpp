@@ -524,7 +524,8 @@ void COrvnOption::OnStandard()
                                                         : "Do you want to set to S.I. units?";
   if (ShowMessage(question, MB_YESNO | MB_ICONQUESTION) == IDYES)
     m_main.SetUnitSystem();
-  for (int index : {0, 1, 4, 6})
+  // The loads page too: the standard's slab may no longer hold the loads.
+  for (int index : {0, 1, 4, 5, 6})
     if (auto* page = dynamic_cast<COrvnPage*>(m_main.GetPage(index)))
       page->UpdateFromModel();
 }

@@ -57,8 +57,10 @@ bool COrvnAreaPage::OnInitDialog()
 
 void COrvnAreaPage::Activate(bool active)
 {
-  if (COrvnPageHost* host = GetHost(); host && active)
+  if (COrvnPageHost* host = GetHost(); host && active) {
     ShowPlan(*host, TOrvnViewSetting::kLoadCells, TOrvnViewSetting::kDomes);
+    ShowLoadsOffSlab(*this, OrvnArea::IDC_OFF_SLAB, host->GetModel());
+  }
 }
 
 void COrvnAreaPage::SetUnits()
@@ -92,6 +94,7 @@ void COrvnAreaPage::UpdateFromModel()
     soils->SetSelection(model.Area.SoilIndex);
   }
   ShowSoil();
+  ShowLoadsOffSlab(*this, IDC_OFF_SLAB, model);
   RedrawPlan(*this, true);
   EnableSoilEdits();
 }
@@ -140,6 +143,7 @@ void COrvnAreaPage::OnSizeChange()
   }
   if (area.SizeX != oldX || area.SizeY != oldY)
     host->ClearAnalysis();
+  ShowLoadsOffSlab(*this, IDC_OFF_SLAB, host->GetModel());
   RedrawPlan(*this, true);
 }
 

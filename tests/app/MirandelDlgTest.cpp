@@ -1866,6 +1866,112 @@ TEST_F(MirandelDlgTest, SaveQuestionOnlyForAChangedProject)
   }
 }
 
+// The list of loads off the slab on a page, its wrapped lines joined.
+std::string OffSlabText(CMirandelDlg& dialog, int page, int id)
+{
+  std::string text = dialog.GetPage(page)->GetDlgItemText(id);
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
+// Racks the slab no longer holds, after the slab shrank or the standard's
+// defaults replaced it: both pages name them, the plan frames them, and
+// Solve & Verify refuses, naming each and how far past the edge it
+// reaches, with nothing of the project changed and no report to build.
+TEST_F(MirandelDlgTest, LoadsOffTheSlabAreNamedAndNotSolved)
+{
+  auto rackAt = [](const char* x, const char* y) {
+    return TypedLoad{0,
+                     {{IDC_LOAD_ORIGIN_X, x},
+                      {IDC_LOAD_ORIGIN_Y, y},
+                      {IDC_LOAD_PAIR_X, "1.2"},
+                      {IDC_LOAD_PAIR_Y, "0.8"},
+                      {IDC_LOAD_VALUE, "20"}}};
+  };
+  ScriptedMessages messages({});
+  MainRun run;
+  run.act = [&](CMirandelDlg& dialog) {
+    // A 40 m slab; origins from its lower left corner (-20, -20).
+    Type(dialog, 0, OrvnArea::IDC_X, "40");
+    Type(dialog, 0, OrvnArea::IDC_Y, "40");
+    AddThroughLoadDialog(dialog, run, rackAt("20", "20"));   // at the centre
+    AddThroughLoadDialog(dialog, run, rackAt("31", "31"));   // (11, 11) to (12.2, 11.8)
+    AddThroughLoadDialog(dialog, run, rackAt("29.5", "15")); // (9.5, -5) to (10.7, -4.2)
+    ASSERT_EQ(dialog.GetModel().Loads[0].size(), 3u);
+    EXPECT_EQ(OffSlabText(dialog, 0, OrvnArea::IDC_OFF_SLAB), "");
+    EXPECT_EQ(OffSlabText(dialog, kLoadPage, OrvnLoad::IDC_OFF_SLAB), "");
+    messages.texts.clear();
+
+    // 20 m: the slab ends at 10 m either side of its centre.
+    dialog.GetTabWnd()->SelectPage(0);
+    Type(dialog, 0, OrvnArea::IDC_X, "20");
+    Type(dialog, 0, OrvnArea::IDC_Y, "20");
+    const std::string off = "Rack 2 lies wholly off the slab, reaching 2.2 m past its edge.\n"
+                            "Rack 3 lies partly off the slab, reaching 0.7 m past its edge.";
+    std::string joined = off;
+    std::replace(joined.begin(), joined.end(), '\n', ' ');
+    EXPECT_EQ(OffSlabText(dialog, 0, OrvnArea::IDC_OFF_SLAB), joined);
+    dialog.GetTabWnd()->SelectPage(kLoadPage);
+    GuiTest::Pump();
+    EXPECT_EQ(OffSlabText(dialog, kLoadPage, OrvnLoad::IDC_OFF_SLAB), joined);
+    auto* label = dynamic_cast<wxStaticText*>(dialog.GetPage(kLoadPage)->GetDlgItem(OrvnLoad::IDC_OFF_SLAB));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->IsShown());
+    EXPECT_EQ(label->GetForegroundColour(), *wxRED);
+
+    const std::vector<std::uint8_t> before = SavedBytes(dialog);
+    dialog.GetTabWnd()->SelectPage(kReportPage);
+    Click(dialog, kReportPage, IDC_SOLVE);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{
+                                  "The slab cannot be solved: the analysis would leave out what lies off the "
+                                  "slab.\n" +
+                                  off +
+                                  "\nMove the loads onto the slab on the Load page, or enlarge the slab "
+                                  "on the Region page."});
+    EXPECT_FALSE(dialog.HasAnalysis());
+    EXPECT_FALSE(dialog.GetPage(kReportPage)->GetDlgItem(IDC_BUILD)->IsEnabled());
+    EXPECT_EQ(SavedBytes(dialog), before);
+
+    // Back to 40 m, nothing is named.
+    dialog.GetTabWnd()->SelectPage(0);
+    Type(dialog, 0, OrvnArea::IDC_X, "40");
+    Type(dialog, 0, OrvnArea::IDC_Y, "40");
+    EXPECT_EQ(OffSlabText(dialog, 0, OrvnArea::IDC_OFF_SLAB), "");
+
+    // Eurocode 2 to CSA A23.3 with its defaults and units: a 16 ft slab,
+    // 2.4384 m from its centre; rack 2 reaches 12.2 - 2.4384 = 9.7616 m =
+    // 32.03 ft past its edge, rack 3 10.7 - 2.4384 = 8.2616 m = 27.1 ft, and
+    // rack 1, from the centre to (1.2, 0.8), is still on the slab.
+    messages.texts.clear();
+    messages.answers = {IDYES, IDYES};
+    run.answer = [](wxDialog& shown) {
+      if (auto* option = dynamic_cast<COrvnOption*>(&shown))
+        option->OnStandard();
+      if (auto* standard = dynamic_cast<CDialogStandard*>(&shown)) {
+        standard->m_standard = 1;
+        standard->EndDialog(IDOK);
+      }
+    };
+    dialog.SendCommand(IDC_CALC_USER3);
+    run.answer = nullptr;
+    ASSERT_EQ(dialog.GetModel().Standard, kStandardCSA);
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{"Do you want to set default values?",
+                                                        "Do you want to set to F.P.S units?"}));
+    const std::string csa = "Rack 2 lies wholly off the slab, reaching 32.03 ft past its edge. "
+                            "Rack 3 lies wholly off the slab, reaching 27.1 ft past its edge.";
+    EXPECT_EQ(OffSlabText(dialog, 0, OrvnArea::IDC_OFF_SLAB), csa);
+    EXPECT_EQ(OffSlabText(dialog, kLoadPage, OrvnLoad::IDC_OFF_SLAB), csa);
+    messages.texts.clear();
+    Click(dialog, kReportPage, IDC_SOLVE);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(messages.texts[0].find("Rack 2 lies wholly off the slab, reaching 32.03 ft past its edge.\n"),
+              std::string::npos)
+        << messages.texts[0];
+    EXPECT_FALSE(dialog.HasAnalysis());
+  };
+  run.Run();
+}
+
 // Load... over a changed project asks "Save this model?" before the file
 // dialog, as Exit does: Cancel, or a save that was not written, keeps the
 // project as it stands; No opens the file; Yes saves first, then opens. An
