@@ -402,16 +402,17 @@ TEST_F(MirandelDlgTest, OpenReadsTheWholeFileOrChangesNothing)
       EXPECT_EQ(SavedBytes(dialog), before);
     }
 
-    // A sound file, through the Load button: read whole, the analysis of
-    // the old project gone, the pages back on the first.
+    // A sound file, through the Load button (the changed project not
+    // saved): read whole, the analysis of the old project gone, the pages
+    // back on the first.
     dialog.GetTabWnd()->SelectPage(3);
     run.file = [&](bool open) {
       EXPECT_TRUE(open);
       return data + "v265.mrd";
     };
-    ScriptedMessages messages({});
+    ScriptedMessages messages({IDNO});
     dialog.SendCommand(IDC_CALC_USER1);
-    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"Save this model?"});
     EXPECT_EQ(run.fileDialogs, 1);
     // Nothing built from the old project's results is offered.
     EXPECT_FALSE(dialog.HasAnalysis());
