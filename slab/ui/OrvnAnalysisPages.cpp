@@ -631,7 +631,11 @@ void COrvnReinforcementPage::OnValueEdit(int id)
   case IDC_BOTTOM_DIAMETER: {
     // The project keeps millimetres.
     TOrvnWireNet& net = id == IDC_TOP_DIAMETER ? model.TopNet : model.BottomNet;
+    const double old = net.Diameter;
     changed = StoreValue(net.Diameter, ReadUnitEdit(*this, id) / inverse * 1000);
+    if (changed &&
+        !KeepsPairs(id == IDC_TOP_DIAMETER ? EOrvnInput::TopWire : EOrvnInput::BottomWire, net.Diameter, old))
+      return;
     break;
   }
   case IDC_TOP_SPACING:
@@ -644,12 +648,29 @@ void COrvnReinforcementPage::OnValueEdit(int id)
     if (!model.Section)
       return;
     double& cover = id == IDC_TOP_COVER ? model.Section->TopCover : model.Section->BottomCover;
+    const double old = cover;
     changed = StoreValue(cover, ReadUnitEdit(*this, id) / inverse);
+    if (changed &&
+        !KeepsPairs(id == IDC_TOP_COVER ? EOrvnInput::TopCover : EOrvnInput::BottomCover, cover, old))
+      return;
     break;
   }
   }
   if (changed)
     host->ClearAnalysis();
+}
+
+bool COrvnReinforcementPage::KeepsPairs(EOrvnInput input, double& field, double old)
+{
+  COrvnPageHost* host = GetHost();
+  const std::string refusal =
+      host ? CheckInputPairs(host->GetModel(), GetAppUnitTables(), input) : std::string();
+  if (refusal.empty())
+    return true;
+  field = old;
+  UpdateFromModel();
+  SayRefused(refusal);
+  return false;
 }
 
 // -- Report
@@ -772,8 +793,10 @@ void COrvnReportPage::OnSolveAndVerify()
     return;
   // The fields took nothing implausible, but a model may also come from
   // elsewhere: nothing is solved that no field would take.
-  const std::string refusal =
+  std::string refusal =
       CheckModelInputs(host->GetModel(), GetAppUnitTables(), commands->GetPressureUnits().display);
+  if (refusal.empty())
+    refusal = CheckInputPairs(host->GetModel(), GetAppUnitTables());
   if (!refusal.empty()) {
     ShowMessage("The slab cannot be solved: " + refusal, MB_OK | MB_ICONERROR);
     return;

@@ -402,8 +402,18 @@ void COrvnSectionPage::StoreThickness(COrvnPageHost& host)
   if (!model.Section)
     return;
   const double t = ReadUnitEdit(*this, IDC_THICKNESS);
-  if (StoreValue(model.Section->TopThickness, t / GetBaseUnitInverse(uqLength)))
-    host.ClearAnalysis();
+  const double old = model.Section->TopThickness;
+  if (!StoreValue(model.Section->TopThickness, t / GetBaseUnitInverse(uqLength)))
+    return;
+  // The meshes under their covers must still lie within the top slab.
+  if (const std::string refusal = CheckInputPairs(model, GetAppUnitTables(), EOrvnInput::TopThickness);
+      !refusal.empty()) {
+    model.Section->TopThickness = old;
+    ShowUnitEdit(*this, IDC_THICKNESS, old * GetBaseUnitInverse(uqLength));
+    SayRefused(refusal);
+    return;
+  }
+  host.ClearAnalysis();
 }
 
 void COrvnSectionPage::OnDomeChange()
