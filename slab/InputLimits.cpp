@@ -1,5 +1,7 @@
 #include "slab/InputLimits.h"
 
+#include <algorithm>
+
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "foundation/NumberText.h"
+#include "slab/Load.h"
 #include "slab/Model.h"
 #include "slab/Section.h"
 #include "slab/SlabUnits.h"
@@ -442,4 +445,142 @@ std::string CheckModelInputs(const TOrvnModel& model, const TAppUnitTables& tabl
            "; the program accepts " + DescribeAccepted(limit, display) + ".";
   }
   return {};
+}
+
+std::vector<TOrvnLoadOffSlab> FindLoadsOffSlab(const TOrvnModel& model)
+{
+  std::vector<TOrvnLoadOffSlab> off;
+  const T2DRect slab = model.Area.GetRect();
+  for (int list : {TOrvnModel::kRackList, TOrvnModel::kWheelList}) {
+    const auto& loads = model.Loads[size_t(list)];
+    for (size_t i = 0; i < loads.size(); ++i) {
+      const int place = loads[i]->ClassifyInArea(slab);
+      if (place == 0)
+        continue;
+      T2DRect rect;
+      loads[i]->GetBoundingRect(rect);
+      const double beyond =
+          std::max({slab.x1 - rect.x1, rect.x2 - slab.x2, slab.y1 - rect.y1, rect.y2 - slab.y2, 0.0});
+      off.push_back({list, i, place == 2, beyond});
+    }
+  }
+  return off;
+}
+
+std::string DescribeLoadsOffSlab(const TOrvnModel& model, const TAppUnitTables& tables)
+{
+  std::string text;
+  for (const TOrvnLoadOffSlab& load : FindLoadsOffSlab(model)) {
+    if (!text.empty())
+      text += "\n";
+    text += (load.list == TOrvnModel::kRackList ? "Rack " : "Fork-lift load ") +
+            std::to_string(load.index + 1) + " lies " + (load.wholly ? "wholly" : "partly") +
+            " off the slab, reaching " + Shown(load.beyond, tables.display[uqLength]) + " past its edge.";
+  }
+  return text;
+}
+
+namespace {
+
+// Fields whose values together may not pass another field's: the parts
+// added up against the bound, and what would go wrong.
+struct TInputBound {
+  std::vector<std::pair<EOrvnInput, double>> parts; // S.I. units
+  EOrvnInput bound;
+  double limit;
+  const char* why;
+  std::string owner;
+};
+
+std::string DescribeBound(const TInputBound& b, const TOrvnModel& model, const TAppUnitTables& tables)
+{
+  const auto shown = [&](EOrvnInput input, double si) {
+    return Shown(si, GetShownUnit(GetInputLimit(input).shown, tables, TUnitsType()));
+  };
+  const auto name = [&](EOrvnInput input) { return GetInputName(input, model.Standard); };
+  std::string text;
+  double sum = 0;
+  for (size_t i = 0; i < b.parts.size(); ++i) {
+    const auto& [input, si] = b.parts[i];
+    text += (i == 0                    ? ""
+             : i + 1 == b.parts.size() ? " and "
+                                       : ", ") +
+            name(input) + " " + shown(input, si) + (i == 0 ? b.owner : "");
+    sum += si;
+  }
+  text += b.parts.size() > 1 ? " together take " + shown(b.bound, sum) + ", more than" : " is more than";
+  return text + " the " + name(b.bound) + " of " + shown(b.bound, b.limit) + ": " + b.why + ".";
+}
+
+void AddLoadBounds(const TOrvnLoad& load, const TOrvnModel& model, const std::string& owner,
+                   std::vector<TInputBound>& bounds)
+{
+  using I = EOrvnInput;
+  if (const auto* rack = dynamic_cast<const TOrvnRack*>(&load)) {
+    const char* overlap = "the base plates of neighbouring legs would overlap";
+    const char* slab = "the base plate would be larger than the slab";
+    bounds.push_back({{{I::LegSide, rack->LegSide}}, I::LegSpacingX, rack->LegSpacingX, overlap, owner});
+    bounds.push_back({{{I::LegSide, rack->LegSide}}, I::LegSpacingY, rack->LegSpacingY, overlap, owner});
+    bounds.push_back({{{I::LegSide, rack->LegSide}}, I::SlabX, model.Area.SizeX, slab, owner});
+    bounds.push_back({{{I::LegSide, rack->LegSide}}, I::SlabY, model.Area.SizeY, slab, owner});
+  } else if (const auto* wheel = dynamic_cast<const TOrvnConcentrated*>(&load)) {
+    const char* overlap = "the tyres of neighbouring wheels would overlap";
+    if (wheel->WheelCols > 1)
+      bounds.push_back({{{I::TyreX, wheel->TyreX}}, I::WheelSpacingX, wheel->WheelSpacingX, overlap, owner});
+    if (wheel->WheelRows > 1)
+      bounds.push_back({{{I::TyreY, wheel->TyreY}}, I::WheelSpacingY, wheel->WheelSpacingY, overlap, owner});
+  }
+}
+
+std::string FirstBeyond(const std::vector<TInputBound>& bounds, const TOrvnModel& model,
+                        const TAppUnitTables& tables, std::optional<EOrvnInput> input)
+{
+  for (const TInputBound& b : bounds) {
+    double sum = 0;
+    bool holds = !input || b.bound == *input;
+    for (const auto& [part, si] : b.parts) {
+      sum += si;
+      holds = holds || part == *input;
+    }
+    // Room for the round-off of a conversion between units.
+    if (holds && sum > b.limit * (1 + 1e-9))
+      return DescribeBound(b, model, tables);
+  }
+  return {};
+}
+
+} // namespace
+
+std::string CheckInputPairs(const TOrvnModel& model, const TAppUnitTables& tables,
+                            std::optional<EOrvnInput> input)
+{
+  using I = EOrvnInput;
+  std::vector<TInputBound> bounds;
+  // The covers count with Eurocode 2 only: CSA A23.3 hides them.
+  if (model.Section && model.Standard != kStandardCSA) {
+    const TOrvnSection& section = *model.Section;
+    const double t = section.TopThickness;
+    const char* within = "the mesh would not lie within the top slab";
+    const double top = model.TopNet.Diameter / 1000, bottom = model.BottomNet.Diameter / 1000;
+    if (model.TopNet.Active)
+      bounds.push_back(
+          {{{I::TopCover, section.TopCover}, {I::TopWire, top}}, I::TopThickness, t, within, {}});
+    if (model.BottomNet.Active)
+      bounds.push_back(
+          {{{I::BottomCover, section.BottomCover}, {I::BottomWire, bottom}}, I::TopThickness, t, within, {}});
+  }
+  for (size_t i = 0; i < model.Loads[TOrvnModel::kRackList].size(); ++i)
+    AddLoadBounds(*model.Loads[TOrvnModel::kRackList][i], model, " of rack " + std::to_string(i + 1), bounds);
+  for (size_t i = 0; i < model.Loads[TOrvnModel::kWheelList].size(); ++i)
+    AddLoadBounds(*model.Loads[TOrvnModel::kWheelList][i], model,
+                  " of fork-lift load " + std::to_string(i + 1), bounds);
+  return FirstBeyond(bounds, model, tables, input);
+}
+
+std::string CheckLoadPairs(const TOrvnLoad& load, const TOrvnModel& model, const TAppUnitTables& tables,
+                           const std::string& owner)
+{
+  std::vector<TInputBound> bounds;
+  AddLoadBounds(load, model, owner, bounds);
+  return FirstBeyond(bounds, model, tables, {});
 }

@@ -5,11 +5,15 @@
 // implausible value can be neither typed, nor solved, nor opened.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/Units.h"
 
+class TOrvnLoad;
 class TOrvnModel;
 
 enum class EOrvnInput {
@@ -119,3 +123,33 @@ TOrvnTypedInput ReadTypedInput(EOrvnInput input, int standard, std::string_view 
 // ones, layers, piers and meshes that are on, every concentrated load.
 std::string CheckModelInputs(const TOrvnModel& model, const TAppUnitTables& tables,
                              const TUnitsType& distributedLoad);
+
+// A concentrated load that does not stand wholly on the slab: its list
+// (0 racks, 1 wheel loads), its place in that list, whether no part of it
+// is on the slab, and how far past the slab's edge it reaches (m). The
+// analysis would leave out what lies off the slab.
+struct TOrvnLoadOffSlab {
+  int list = 0;
+  size_t index = 0;
+  bool wholly = false;
+  double beyond = 0;
+};
+std::vector<TOrvnLoadOffSlab> FindLoadsOffSlab(const TOrvnModel& model);
+// The same in words, a load a line, lengths in the display length of
+// `tables` ("Rack 2 lies partly off the slab, reaching 0.7 m past its
+// edge."); empty when every load stands on the slab.
+std::string DescribeLoadsOffSlab(const TOrvnModel& model, const TAppUnitTables& tables);
+
+// Values that bound one another: each wire mesh on lies within the top
+// slab under its cover (Eurocode 2, where covers count); a rack
+// leg's base plate fits between the legs and on the slab; a tyre fits
+// between the wheels beside it. The first pair that does not fit, naming
+// the fields, their values in the units the fields show and why; empty
+// when all fit. With `input` given only the pairs that hold it are looked
+// at.
+std::string CheckInputPairs(const TOrvnModel& model, const TAppUnitTables& tables,
+                            std::optional<EOrvnInput> input = {});
+// The same for one concentrated load of the model, or one being edited;
+// `owner` says whose values they are (" of rack 2"), or is empty.
+std::string CheckLoadPairs(const TOrvnLoad& load, const TOrvnModel& model, const TAppUnitTables& tables,
+                           const std::string& owner = {});

@@ -377,6 +377,17 @@ void CDlgTypeLoad::OnCentreOrigin()
   Redraw();
 }
 
+std::string CDlgTypeLoad::RefuseShownValue() const
+{
+  CUnitEdit* edit = Edit(IDC_LOAD_VALUE);
+  if (!edit)
+    return {};
+  const CNumString& number = edit->GetNumString();
+  return ReadTypedInput(FieldInput(IDC_LOAD_VALUE), m_model.Standard, GetDlgItemText(IDC_LOAD_VALUE),
+                        number.GetInternalUnit(), number.GetDisplayUnit())
+      .refusal;
+}
+
 const char* CDlgTypeLoad::CheckValues() const
 {
   // The project file refuses such loads: they must not get into the model.
@@ -406,10 +417,18 @@ void CDlgTypeLoad::OnOK()
     return;
   }
   if (m_value == 0) {
-    ShowMessage("Load Value is null", MB_OK | MB_ICONERROR);
+    // A load never typed: said as the field says a typed zero.
+    const std::string refusal = RefuseShownValue();
+    SayRefused(refusal.empty() ? "Load Value is null" : refusal);
+    if (wxWindow* field = GetDlgItem(IDC_LOAD_VALUE))
+      field->SetFocus();
     return;
   }
   if (const char* refusal = CheckValues()) {
+    ShowMessage(refusal, MB_OK | MB_ICONERROR);
+    return;
+  }
+  if (const std::string refusal = CheckLoadPairs(*m_load, m_model, GetAppUnitTables()); !refusal.empty()) {
     ShowMessage(refusal, MB_OK | MB_ICONERROR);
     return;
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "foundation/ui/ResizeDialog.h"
 
@@ -98,6 +99,8 @@ private:
   void GetReference(double& x, double& y) const;
   // Refusal message for values no project file may hold, or null.
   const char* CheckValues() const;
+  // What the load field says of the text it shows, as if it were typed.
+  std::string RefuseShownValue() const;
   CUnitEdit* Edit(int id) const;
 
   TOrvnModel& m_model;

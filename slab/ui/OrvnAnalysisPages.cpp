@@ -140,7 +140,8 @@ void COrvnMaterialPage::ShowSteel()
 {
   using namespace OrvnMaterial;
   m_steel = GetComboSelection(*this, IDC_STEEL);
-  const TOrvnSteel* steel = m_steel >= 0 && size_t(m_steel) < m_steels.size() ? m_steels[size_t(m_steel)] : nullptr;
+  const TOrvnSteel* steel =
+      m_steel >= 0 && size_t(m_steel) < m_steels.size() ? m_steels[size_t(m_steel)] : nullptr;
   // CSA A23.3 factors the steel by phi_s, the same for every steel.
   const bool csa = IsCsa();
   SetDlgItemText(IDC_STEEL_GAMMA_LABEL, csa ? "\xCF\x86&s" : "\xCE\xB3&s");
@@ -192,13 +193,14 @@ void COrvnMaterialPage::OnValueEdit(int id)
     TOrvnSteel& steel = *m_steels[size_t(m_steel)];
     field = id == IDC_FYK ? &steel.Fyk : &steel.Gamma;
   } else {
-    if (m_concrete < 0 || size_t(m_concrete) >= m_concretes.size() || !m_concretes[size_t(m_concrete)]->IsUser)
+    if (m_concrete < 0 || size_t(m_concrete) >= m_concretes.size() ||
+        !m_concretes[size_t(m_concrete)]->IsUser)
       return;
     TOrvnConcrete& concrete = *m_concretes[size_t(m_concrete)];
-    field = id == IDC_FCK ? &concrete.Fck
+    field = id == IDC_FCK    ? &concrete.Fck
             : id == IDC_FCTK ? &concrete.Fctk
-            : id == IDC_ECM ? &concrete.Ecm
-                            : &concrete.Gamma;
+            : id == IDC_ECM  ? &concrete.Ecm
+                             : &concrete.Gamma;
   }
   if (StoreValue(*field, ReadUnitEdit(*this, id)))
     host->ClearAnalysis();
@@ -239,8 +241,10 @@ bool COrvnLoadPage::OnInitDialog()
 
 void COrvnLoadPage::Activate(bool active)
 {
-  if (COrvnPageHost* host = GetHost(); host && active)
+  if (COrvnPageHost* host = GetHost(); host && active) {
     ShowPlan(*host, TOrvnViewSetting::kDomes, TOrvnViewSetting::kLoadCells);
+    ShowLoadsOffSlab(*this, OrvnLoad::IDC_OFF_SLAB, host->GetModel());
+  }
 }
 
 void COrvnLoadPage::SetUnits()
@@ -278,6 +282,7 @@ void COrvnLoadPage::UpdateFromModel()
     host->GetViewSetting().CurrentLoad = 0;
   EnableEditRemove();
   ShowValues();
+  ShowLoadsOffSlab(*this, IDC_OFF_SLAB, model);
 }
 
 void COrvnLoadPage::ReadControls()
@@ -377,7 +382,8 @@ void COrvnLoadPage::OnAuto()
 void COrvnLoadPage::OnSelfWeight()
 {
   COrvnPageHost* host = GetHost();
-  if (host && StoreValue(host->GetModel().SelfWeight, IsDlgButtonChecked(OrvnLoad::IDC_SELF_WEIGHT) == 1 ? 1 : 0))
+  if (host &&
+      StoreValue(host->GetModel().SelfWeight, IsDlgButtonChecked(OrvnLoad::IDC_SELF_WEIGHT) == 1 ? 1 : 0))
     host->ClearAnalysis();
 }
 
@@ -410,7 +416,10 @@ bool COrvnLoadPage::RunLoadDialog(int index)
     return false;
   TOrvnModel& model = host->GetModel();
   CDlgTypeLoad dialog(model, m_type, index, this);
-  if (dialog.DoModal() != Platform::IDOK)
+  const bool accepted = dialog.DoModal() == Platform::IDOK;
+  // A cancelled dialog keeps what it applied to the load it edited.
+  ShowLoadsOffSlab(*this, OrvnLoad::IDC_OFF_SLAB, model);
+  if (!accepted)
     return false;
   // The dialog may have moved the load to the other kind's list: the page
   // follows it there.
@@ -447,8 +456,8 @@ void COrvnLoadPage::OnRemove()
   if (!host)
     return;
   ReadControls();
-  if (ShowMessage("Current load will be removed.\n Do you want to continue?", MB_OKCANCEL | MB_ICONQUESTION) !=
-      IDOK)
+  if (ShowMessage("Current load will be removed.\n Do you want to continue?",
+                  MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
     return;
   auto& list = host->GetModel().Loads[size_t(m_type)];
   if (m_current < 1 || size_t(m_current) > list.size())
@@ -459,6 +468,7 @@ void COrvnLoadPage::OnRemove()
   m_total = m_current = int(list.size());
   host->GetViewSetting().CurrentLoad = m_total - 1;
   host->ClearAnalysis();
+  ShowLoadsOffSlab(*this, OrvnLoad::IDC_OFF_SLAB, host->GetModel());
   ShowValues();
   EnableEditRemove();
   RedrawPlan(*this, false);
@@ -484,16 +494,17 @@ namespace {
 
 // The bottom mesh and both covers count with Eurocode 2 only.
 const int kEC2Controls[] = {
-    OrvnReinforcing::IDC_TOP_COVER_LABEL,       OrvnReinforcing::IDC_TOP_COVER,
-    OrvnReinforcing::IDC_BOTTOM_GROUP,          OrvnReinforcing::IDC_BOTTOM_DIAMETER_LABEL,
-    OrvnReinforcing::IDC_BOTTOM_DIAMETER,       OrvnReinforcing::IDC_BOTTOM_COVER_LABEL,
-    OrvnReinforcing::IDC_BOTTOM_COVER,          OrvnReinforcing::IDC_BOTTOM_SPACING_LABEL,
-    OrvnReinforcing::IDC_BOTTOM_SPACING,        OrvnReinforcing::IDC_BOTTOM_ACTIVE,
+    OrvnReinforcing::IDC_TOP_COVER_LABEL, OrvnReinforcing::IDC_TOP_COVER,
+    OrvnReinforcing::IDC_BOTTOM_GROUP,    OrvnReinforcing::IDC_BOTTOM_DIAMETER_LABEL,
+    OrvnReinforcing::IDC_BOTTOM_DIAMETER, OrvnReinforcing::IDC_BOTTOM_COVER_LABEL,
+    OrvnReinforcing::IDC_BOTTOM_COVER,    OrvnReinforcing::IDC_BOTTOM_SPACING_LABEL,
+    OrvnReinforcing::IDC_BOTTOM_SPACING,  OrvnReinforcing::IDC_BOTTOM_ACTIVE,
 };
 
 } // namespace
 
-COrvnReinforcementPage::COrvnReinforcementPage() : COrvnPage((RegisterOrvnPageTemplates(), IDD_ORVN_REINFORCING), -1)
+COrvnReinforcementPage::COrvnReinforcementPage()
+    : COrvnPage((RegisterOrvnPageTemplates(), IDD_ORVN_REINFORCING), -1)
 {
 }
 
@@ -510,8 +521,8 @@ bool COrvnReinforcementPage::OnInitDialog()
                   {IDC_BOTTOM_COVER, EOrvnInput::BottomCover}});
   BindCommand(IDC_TOP_ACTIVE, [this] { OnActive(IDC_TOP_ACTIVE); });
   BindCommand(IDC_BOTTOM_ACTIVE, [this] { OnActive(IDC_BOTTOM_ACTIVE); });
-  for (int id : {IDC_FRICTION, IDC_TOP_DIAMETER, IDC_TOP_SPACING, IDC_TOP_COVER, IDC_BOTTOM_COVER, IDC_BOTTOM_DIAMETER,
-                 IDC_BOTTOM_SPACING})
+  for (int id : {IDC_FRICTION, IDC_TOP_DIAMETER, IDC_TOP_SPACING, IDC_TOP_COVER, IDC_BOTTOM_COVER,
+                 IDC_BOTTOM_DIAMETER, IDC_BOTTOM_SPACING})
     BindKillFocus(id, [this, id] { OnValueEdit(id); });
   SetUnits();
   UpdateFromModel();
@@ -617,7 +628,11 @@ void COrvnReinforcementPage::OnValueEdit(int id)
   case IDC_BOTTOM_DIAMETER: {
     // The project keeps millimetres.
     TOrvnWireNet& net = id == IDC_TOP_DIAMETER ? model.TopNet : model.BottomNet;
+    const double old = net.Diameter;
     changed = StoreValue(net.Diameter, ReadUnitEdit(*this, id) / inverse * 1000);
+    if (changed &&
+        !KeepsPairs(id == IDC_TOP_DIAMETER ? EOrvnInput::TopWire : EOrvnInput::BottomWire, net.Diameter, old))
+      return;
     break;
   }
   case IDC_TOP_SPACING:
@@ -630,12 +645,29 @@ void COrvnReinforcementPage::OnValueEdit(int id)
     if (!model.Section)
       return;
     double& cover = id == IDC_TOP_COVER ? model.Section->TopCover : model.Section->BottomCover;
+    const double old = cover;
     changed = StoreValue(cover, ReadUnitEdit(*this, id) / inverse);
+    if (changed &&
+        !KeepsPairs(id == IDC_TOP_COVER ? EOrvnInput::TopCover : EOrvnInput::BottomCover, cover, old))
+      return;
     break;
   }
   }
   if (changed)
     host->ClearAnalysis();
+}
+
+bool COrvnReinforcementPage::KeepsPairs(EOrvnInput input, double& field, double old)
+{
+  COrvnPageHost* host = GetHost();
+  const std::string refusal =
+      host ? CheckInputPairs(host->GetModel(), GetAppUnitTables(), input) : std::string();
+  if (refusal.empty())
+    return true;
+  field = old;
+  UpdateFromModel();
+  SayRefused(refusal);
+  return false;
 }
 
 // -- Report
@@ -758,10 +790,21 @@ void COrvnReportPage::OnSolveAndVerify()
     return;
   // The fields took nothing implausible, but a model may also come from
   // elsewhere: nothing is solved that no field would take.
-  const std::string refusal =
+  std::string refusal =
       CheckModelInputs(host->GetModel(), GetAppUnitTables(), commands->GetPressureUnits().display);
+  if (refusal.empty())
+    refusal = CheckInputPairs(host->GetModel(), GetAppUnitTables());
   if (!refusal.empty()) {
     ShowMessage("The slab cannot be solved: " + refusal, MB_OK | MB_ICONERROR);
+    return;
+  }
+  // The analysis would drop what lies off the slab, and the report would
+  // still list the loads whole.
+  if (const std::string off = DescribeLoadsOffSlab(host->GetModel(), GetAppUnitTables()); !off.empty()) {
+    ShowMessage(
+        "The slab cannot be solved: the analysis would leave out what lies off the slab.\n" + off +
+            "\nMove the loads onto the slab on the Load page, or enlarge the slab on the Region page.",
+        MB_OK | MB_ICONERROR);
     return;
   }
   {

@@ -95,6 +95,9 @@ private:
   void UpdateControlStates();
   void OnActive(int id);
   void OnValueEdit(int id);
+  // Whether the value just stored in `field` for `input` fits the values
+  // that bound it; if not, puts `old` back, shows it and says why.
+  bool KeepsPairs(EOrvnInput input, double& field, double old);
 };
 
 class COrvnReportPage : public COrvnPage {

@@ -373,6 +373,10 @@ void COrvn_CalcMachine::ExportReport(const std::string& path)
 
 void COrvn_CalcMachine::OnLoad()
 {
+  // Opening replaces the project: changes not yet saved are offered for
+  // saving first, as on Exit, and Cancel keeps them.
+  if (IsProjectChanged() && !AskSave())
+    return;
   CFileDialog dialog(true, kProjectExt, {}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kProjectFilter, this);
   dialog.SetTexts(OrvnFileDialogTexts());
   if (dialog.DoModal() != IDOK)
@@ -520,7 +524,8 @@ void COrvnOption::OnStandard()
                                                         : "Do you want to set to S.I. units?";
   if (ShowMessage(question, MB_YESNO | MB_ICONQUESTION) == IDYES)
     m_main.SetUnitSystem();
-  for (int index : {0, 1, 4, 6})
+  // The loads page too: the standard's slab may no longer hold the loads.
+  for (int index : {0, 1, 4, 5, 6})
     if (auto* page = dynamic_cast<COrvnPage*>(m_main.GetPage(index)))
       page->UpdateFromModel();
 }

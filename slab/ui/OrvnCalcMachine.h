@@ -84,7 +84,8 @@ public:
   int GetGraphIndex() const { return m_graphIndex; }
   IOrvnGraphWindow* GetGraph(int index) const;
 
-  // Open and Save with their file dialogs. Save answers whether the file
+  // Open and Save with their file dialogs. Open asks first whether a
+  // changed project is to be saved (AskSave). Save answers whether the file
   // was written (false: cancelled or failed, with a message naming it).
   void OnLoad();
   bool OnSave();

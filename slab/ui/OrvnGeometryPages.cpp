@@ -57,8 +57,10 @@ bool COrvnAreaPage::OnInitDialog()
 
 void COrvnAreaPage::Activate(bool active)
 {
-  if (COrvnPageHost* host = GetHost(); host && active)
+  if (COrvnPageHost* host = GetHost(); host && active) {
     ShowPlan(*host, TOrvnViewSetting::kLoadCells, TOrvnViewSetting::kDomes);
+    ShowLoadsOffSlab(*this, OrvnArea::IDC_OFF_SLAB, host->GetModel());
+  }
 }
 
 void COrvnAreaPage::SetUnits()
@@ -92,6 +94,7 @@ void COrvnAreaPage::UpdateFromModel()
     soils->SetSelection(model.Area.SoilIndex);
   }
   ShowSoil();
+  ShowLoadsOffSlab(*this, IDC_OFF_SLAB, model);
   RedrawPlan(*this, true);
   EnableSoilEdits();
 }
@@ -140,6 +143,7 @@ void COrvnAreaPage::OnSizeChange()
   }
   if (area.SizeX != oldX || area.SizeY != oldY)
     host->ClearAnalysis();
+  ShowLoadsOffSlab(*this, IDC_OFF_SLAB, host->GetModel());
   RedrawPlan(*this, true);
 }
 
@@ -398,8 +402,18 @@ void COrvnSectionPage::StoreThickness(COrvnPageHost& host)
   if (!model.Section)
     return;
   const double t = ReadUnitEdit(*this, IDC_THICKNESS);
-  if (StoreValue(model.Section->TopThickness, t / GetBaseUnitInverse(uqLength)))
-    host.ClearAnalysis();
+  const double old = model.Section->TopThickness;
+  if (!StoreValue(model.Section->TopThickness, t / GetBaseUnitInverse(uqLength)))
+    return;
+  // The meshes under their covers must still lie within the top slab.
+  if (const std::string refusal = CheckInputPairs(model, GetAppUnitTables(), EOrvnInput::TopThickness);
+      !refusal.empty()) {
+    model.Section->TopThickness = old;
+    ShowUnitEdit(*this, IDC_THICKNESS, old * GetBaseUnitInverse(uqLength));
+    SayRefused(refusal);
+    return;
+  }
+  host.ClearAnalysis();
 }
 
 void COrvnSectionPage::OnDomeChange()

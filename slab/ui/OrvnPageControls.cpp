@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <wx/combobox.h>
+#include <wx/stattext.h>
 
 #include "foundation/Units.h"
 #include "foundation/ui/DataExchange.h"
@@ -132,6 +133,32 @@ bool ReadPlainInput(const CDlgItemAccess& page, int id, const TFieldInput& field
   }
   value = read.value;
   return true;
+}
+
+void ShowLoadsOffSlab(CDlgItemAccess& page, int id, const TOrvnModel& model)
+{
+  auto* text = dynamic_cast<wxStaticText*>(page.GetDlgItem(id));
+  if (!text)
+    return;
+  // The first few, and how many more: the Solve & Verify names them all.
+  constexpr int kShown = 3;
+  std::string shown, lines = DescribeLoadsOffSlab(model, GetAppUnitTables());
+  int count = 0;
+  for (size_t start = 0; start < lines.size(); ++count) {
+    const size_t end = std::min(lines.find('\n', start), lines.size());
+    if (count < kShown)
+      shown += (shown.empty() ? "" : "\n") + lines.substr(start, end - start);
+    start = end + 1;
+  }
+  if (count > kShown)
+    shown += "\n... and " + std::to_string(count - kShown) + " more.";
+  if (text->GetLabel().utf8_string() == shown)
+    return;
+  text->SetForegroundColour(*wxRED);
+  const int width = text->GetSize().x;
+  text->SetLabel(wxString::FromUTF8(shown));
+  if (width > 0)
+    text->Wrap(width);
 }
 
 std::string ShowDisplayLength(double metres)

@@ -12,6 +12,7 @@
 class CDlgItemAccess;
 class COrvnPageHost;
 class CUnitEdit;
+class TOrvnModel;
 class wxComboBox;
 namespace Platform {
 struct FileDialogTexts;
@@ -66,6 +67,9 @@ void SetInputCheck(const CDlgItemAccess& page, int id, std::function<TFieldInput
 // Reads plain field `id` (a count, or a number without unit) as `field`;
 // false, the refusal said, for a text it does not take.
 bool ReadPlainInput(const CDlgItemAccess& page, int id, const TFieldInput& field, double& value);
+// Static text `id` lists the concentrated loads that do not stand wholly
+// on the slab, in red, or is empty when all do.
+void ShowLoadsOffSlab(CDlgItemAccess& page, int id, const TOrvnModel& model);
 // A length in the display length unit, three figures: "6.56 ft", "12.0 ft".
 std::string ShowDisplayLength(double metres);
 

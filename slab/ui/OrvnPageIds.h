@@ -25,6 +25,7 @@ enum : int {
   IDC_SOIL_NAME = 1008,
   IDC_SOIL = 1024,
   IDC_WINKLER_LABEL = 1063,
+  IDC_OFF_SLAB = 1070, // the loads the slab no longer holds
 };
 }
 
@@ -90,6 +91,7 @@ enum : int {
   IDC_CURRENT_SPIN = 1023,
   IDC_TYPE = 1030,
   IDC_AUTO = 1041,
+  IDC_OFF_SLAB = 1070, // the loads the slab does not hold
 };
 }
 

@@ -9,6 +9,9 @@ namespace {
 
 // A label and its field, for the two-column grids of the pages.
 constexpr int kField = 64;
+// The list of loads that lie off the slab, under the slab's size and
+// under the loads: a few lines.
+constexpr int kOffSlabWidth = 140, kOffSlabHeight = 40;
 
 DialogTemplate AreaTemplate()
 {
@@ -18,6 +21,7 @@ DialogTemplate AreaTemplate()
                         {Grid(2, {Text(IDC_STATIC, "X"), Edit(IDC_X).Size(kField), Text(IDC_STATIC, "Y"),
                                   Edit(IDC_Y).Size(kField)})})
                       .Expand(),
+                  Text(IDC_OFF_SLAB, "").Size(kOffSlabWidth, kOffSlabHeight),
                   Grid(2, {Text(IDC_STATIC, "&Soil Type"), Combo(IDC_SOIL, DLG_DROPLIST).Size(100),
                            Text(IDC_STATIC, "&Name"), Edit(IDC_SOIL_NAME).Size(100),
                            Text(IDC_WINKLER_LABEL, "Soil &Winkler").Size(70), Edit(IDC_WINKLER).Size(kField),
@@ -58,7 +62,8 @@ DialogTemplate LunettaTemplate()
 {
   using namespace OrvnLunetta;
   return {IDD_ORVN_LUNETTA, "Lunetta",
-          Column({Grid(2, {Text(IDC_STATIC, "Column ø"), Edit(IDC_DIAMETER, DLG_READONLY | DLG_DISABLED).Size(kField),
+          Column({Grid(2, {Text(IDC_STATIC, "Column ø"),
+                           Edit(IDC_DIAMETER, DLG_READONLY | DLG_DISABLED).Size(kField),
                            Text(IDC_STATIC, "Height"), Edit(IDC_HEIGHT).Size(kField)}),
                   Row({Check(IDC_REINFORCED, "Use reinforcement (Ø)"), Edit(IDC_BAR).Size(kField),
                        Custom(IDC_BAR_SPIN, 10, 14)})})};
@@ -67,21 +72,23 @@ DialogTemplate LunettaTemplate()
 DialogTemplate MaterialTemplate()
 {
   using namespace OrvnMaterial;
-  return {IDD_ORVN_MATERIAL, "Material",
-          Column({Group(IDC_STATIC, "Concrete",
-                        {Grid(2, {Text(IDC_STATIC, "&Type"), Combo(IDC_CONCRETE, DLG_DROPLIST).Size(100),
-                                  Text(IDC_STATIC, "&f'c"), Edit(IDC_FCK).Size(kField),
-                                  Text(IDC_FCTK_LABEL, "Fle&x. strength (char.)"), Edit(IDC_FCTK).Size(kField),
-                                  Text(IDC_CONCRETE_GAMMA_LABEL, "\xCE\xB3&c"),
-                                  Edit(IDC_CONCRETE_GAMMA).Size(kField), Text(IDC_PHI_C_LABEL, "\xCF\x86\x63"),
-                                  Edit(IDC_PHI_C, DLG_READONLY | DLG_DISABLED).Size(kField),
-                                  Text(IDC_STATIC, "&Ec"), Edit(IDC_ECM).Size(kField)})})
-                      .Expand(),
-                  Group(IDC_STATIC, "Reinforcing steel",
-                        {Grid(2, {Text(IDC_STATIC, "T&ype"), Combo(IDC_STEEL, DLG_DROPLIST).Size(100),
-                                  Text(IDC_STATIC, "f'&s"), Edit(IDC_FYK).Size(kField),
-                                  Text(IDC_STEEL_GAMMA_LABEL, "\xCE\xB3&s"), Edit(IDC_STEEL_GAMMA).Size(kField)})})
-                      .Expand()})};
+  return {
+      IDD_ORVN_MATERIAL, "Material",
+      Column(
+          {Group(IDC_STATIC, "Concrete",
+                 {Grid(2, {Text(IDC_STATIC, "&Type"), Combo(IDC_CONCRETE, DLG_DROPLIST).Size(100),
+                           Text(IDC_STATIC, "&f'c"), Edit(IDC_FCK).Size(kField),
+                           Text(IDC_FCTK_LABEL, "Fle&x. strength (char.)"), Edit(IDC_FCTK).Size(kField),
+                           Text(IDC_CONCRETE_GAMMA_LABEL, "\xCE\xB3&c"),
+                           Edit(IDC_CONCRETE_GAMMA).Size(kField), Text(IDC_PHI_C_LABEL, "\xCF\x86\x63"),
+                           Edit(IDC_PHI_C, DLG_READONLY | DLG_DISABLED).Size(kField), Text(IDC_STATIC, "&Ec"),
+                           Edit(IDC_ECM).Size(kField)})})
+               .Expand(),
+           Group(IDC_STATIC, "Reinforcing steel",
+                 {Grid(2, {Text(IDC_STATIC, "T&ype"), Combo(IDC_STEEL, DLG_DROPLIST).Size(100),
+                           Text(IDC_STATIC, "f'&s"), Edit(IDC_FYK).Size(kField),
+                           Text(IDC_STEEL_GAMMA_LABEL, "\xCE\xB3&s"), Edit(IDC_STEEL_GAMMA).Size(kField)})})
+               .Expand()})};
 }
 
 DialogTemplate LoadTemplate()
@@ -100,7 +107,8 @@ DialogTemplate LoadTemplate()
                               Text(IDC_STATIC, "&Current"), Edit(IDC_CURRENT, DLG_READONLY).Size(24),
                               Custom(IDC_CURRENT_SPIN, 10, 14)}),
                          Row({Button(IDC_ADD, "&Add..."), Button(IDC_EDIT, "&Edit..."),
-                              Button(IDC_REMOVE, "&Remove")})})
+                              Button(IDC_REMOVE, "&Remove")}),
+                         Text(IDC_OFF_SLAB, "").Size(kOffSlabWidth, kOffSlabHeight)})
                       .Expand()})};
 }
 

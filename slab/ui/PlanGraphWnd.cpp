@@ -10,6 +10,7 @@
 #include "graphics/VolumeDC.h"
 #include "platform/ui/WxDC.h"
 #include "slab/Area.h"
+#include "slab/InputLimits.h"
 #include "slab/Load.h"
 #include "slab/Model.h"
 #include "slab/ViewSetting.h"
@@ -20,6 +21,8 @@ namespace {
 // scale: the fit repeats until the scale settles, or gives up.
 constexpr double kScaleTolerance = 0.001;
 constexpr int kMaxFitPasses = 20;
+// The frame of a load off the slab: red (colours are 0xBBGGRR).
+constexpr std::uint32_t kOffSlabColour = 0x0000FF;
 
 } // namespace
 
@@ -138,6 +141,20 @@ void COrvnGraphWnd::DrawContent(TDoubleDC* dc)
       for (const auto& load : *m_wheels)
         load->Draw(*dc, *m_viewSetting);
     m_viewSetting->PlacedLabels = nullptr;
+    // A load the slab does not hold whole is framed in red: the analysis
+    // would leave out what lies off the slab.
+    if (m_model) {
+      const int shown[2] = {TOrvnViewSetting::kRacks, TOrvnViewSetting::kWheels};
+      for (const TOrvnLoadOffSlab& off : FindLoadsOffSlab(*m_model)) {
+        if (!(m_viewSetting->Flags & shown[off.list]))
+          continue;
+        T2DRect rect;
+        m_model->Loads[size_t(off.list)][off.index]->GetBoundingRect(rect);
+        dc->SetStyle(kOffSlabColour, 0, 2);
+        dc->DrawRect(rect.GetMinCorner(), rect.GetMaxCorner());
+      }
+      dc->SetStyle(0xFF000000, 0, 0);
+    }
   }
   dc->EndDraw();
 }

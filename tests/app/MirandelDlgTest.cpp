@@ -344,9 +344,11 @@ TEST_F(MirandelDlgTest, OpenReadsTheWholeFileOrChangesNothing)
     const char* message; // after "The file \"<path>\""
   } cases[] = {
       {"header", badHeader, " is not a Mirandel project."},
-      {"version 11", withVersion(11), " is a Mirandel project of a format (11) that this version does not read."},
+      {"version 11", withVersion(11),
+       " is a Mirandel project of a format (11) that this version does not read."},
       {"version 266", withVersion(266),
-       " is a project of a newer version of Mirandel (format 266; this version reads up to 265). Please update "
+       " is a project of a newer version of Mirandel (format 266; this version reads up to 265). Please "
+       "update "
        "Mirandel."},
       {"cut", cut, " is cut short: it ends in its slab area and soils. It was not opened."},
       {"empty", {}, " is empty."},
@@ -400,16 +402,17 @@ TEST_F(MirandelDlgTest, OpenReadsTheWholeFileOrChangesNothing)
       EXPECT_EQ(SavedBytes(dialog), before);
     }
 
-    // A sound file, through the Load button: read whole, the analysis of
-    // the old project gone, the pages back on the first.
+    // A sound file, through the Load button (the changed project not
+    // saved): read whole, the analysis of the old project gone, the pages
+    // back on the first.
     dialog.GetTabWnd()->SelectPage(3);
     run.file = [&](bool open) {
       EXPECT_TRUE(open);
       return data + "v265.mrd";
     };
-    ScriptedMessages messages({});
+    ScriptedMessages messages({IDNO});
     dialog.SendCommand(IDC_CALC_USER1);
-    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"Save this model?"});
     EXPECT_EQ(run.fileDialogs, 1);
     // Nothing built from the old project's results is offered.
     EXPECT_FALSE(dialog.HasAnalysis());
@@ -441,8 +444,10 @@ TEST_F(MirandelDlgTest, PictureKeysSetThePlanFlagsOrTheResult)
     const struct {
       const char* key;
       int flags;
-    } plan[] = {
-        {"DRAW_ORVNMODEL", 51}, {"draw_orvnloadprinc", 78}, {"Draw_OrvnRack", 84}, {"DRAW_ORVNFORKLIFT", 100}};
+    } plan[] = {{"DRAW_ORVNMODEL", 51},
+                {"draw_orvnloadprinc", 78},
+                {"Draw_OrvnRack", 84},
+                {"DRAW_ORVNFORKLIFT", 100}};
     // The slab's plan shows its racks and wheels (16 and 32) beside domes and sizes.
     for (const auto& entry : plan) {
       dialog.GetViewSetting().Flags = 0x200;
@@ -525,10 +530,10 @@ TEST_F(MirandelDlgTest, SolveAndVerifyMapsTheRigidSettlementAndReportsIt)
     CCalcMachineReport* report = dialog.GetReport();
     ASSERT_NE(report, nullptr);
     dialog.BuildReport(MIRANDEL_TEST_DATA "/../../resources/RTFOrvn/Mirvon-Standard-EC2.rtf");
-    for (const char* text :
-         {"-0.500", "Ground Stress\t0.00500 MPa\t0.200 MPa\tVerified",
-          "Concrete Flexural Stress\t0.00 MPa\t9.00 MPa\tVerified", "Steel Flexural Stress\t0.00 MPa\t391.30 MPa\tVerified",
-          "Concrete Mud Slab Stress\t0.0513 MPa\t1.10 MPa\tVerified"})
+    for (const char* text : {"-0.500", "Ground Stress\t0.00500 MPa\t0.200 MPa\tVerified",
+                             "Concrete Flexural Stress\t0.00 MPa\t9.00 MPa\tVerified",
+                             "Steel Flexural Stress\t0.00 MPa\t391.30 MPa\tVerified",
+                             "Concrete Mud Slab Stress\t0.0513 MPa\t1.10 MPa\tVerified"})
       EXPECT_GE(report->FindText(0, -1, text), 0) << text;
     dialog.ExportReport(exported);
   };
@@ -1862,12 +1867,185 @@ TEST_F(MirandelDlgTest, SaveQuestionOnlyForAChangedProject)
   }
 }
 
+// The list of loads off the slab on a page, its wrapped lines joined.
+std::string OffSlabText(CMirandelDlg& dialog, int page, int id)
+{
+  std::string text = dialog.GetPage(page)->GetDlgItemText(id);
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
+// Racks the slab no longer holds, after the slab shrank or the standard's
+// defaults replaced it: both pages name them, the plan frames them, and
+// Solve & Verify refuses, naming each and how far past the edge it
+// reaches, with nothing of the project changed and no report to build.
+TEST_F(MirandelDlgTest, LoadsOffTheSlabAreNamedAndNotSolved)
+{
+  auto rackAt = [](const char* x, const char* y) {
+    return TypedLoad{0,
+                     {{IDC_LOAD_ORIGIN_X, x},
+                      {IDC_LOAD_ORIGIN_Y, y},
+                      {IDC_LOAD_PAIR_X, "1.2"},
+                      {IDC_LOAD_PAIR_Y, "0.8"},
+                      {IDC_LOAD_VALUE, "20"}}};
+  };
+  ScriptedMessages messages({});
+  MainRun run;
+  run.act = [&](CMirandelDlg& dialog) {
+    // A 40 m slab; origins from its lower left corner (-20, -20).
+    Type(dialog, 0, OrvnArea::IDC_X, "40");
+    Type(dialog, 0, OrvnArea::IDC_Y, "40");
+    AddThroughLoadDialog(dialog, run, rackAt("20", "20"));   // at the centre
+    AddThroughLoadDialog(dialog, run, rackAt("31", "31"));   // (11, 11) to (12.2, 11.8)
+    AddThroughLoadDialog(dialog, run, rackAt("29.5", "15")); // (9.5, -5) to (10.7, -4.2)
+    ASSERT_EQ(dialog.GetModel().Loads[0].size(), 3u);
+    EXPECT_EQ(OffSlabText(dialog, 0, OrvnArea::IDC_OFF_SLAB), "");
+    EXPECT_EQ(OffSlabText(dialog, kLoadPage, OrvnLoad::IDC_OFF_SLAB), "");
+    messages.texts.clear();
+
+    // 20 m: the slab ends at 10 m either side of its centre.
+    dialog.GetTabWnd()->SelectPage(0);
+    Type(dialog, 0, OrvnArea::IDC_X, "20");
+    Type(dialog, 0, OrvnArea::IDC_Y, "20");
+    const std::string off = "Rack 2 lies wholly off the slab, reaching 2.2 m past its edge.\n"
+                            "Rack 3 lies partly off the slab, reaching 0.7 m past its edge.";
+    std::string joined = off;
+    std::replace(joined.begin(), joined.end(), '\n', ' ');
+    EXPECT_EQ(OffSlabText(dialog, 0, OrvnArea::IDC_OFF_SLAB), joined);
+    dialog.GetTabWnd()->SelectPage(kLoadPage);
+    GuiTest::Pump();
+    EXPECT_EQ(OffSlabText(dialog, kLoadPage, OrvnLoad::IDC_OFF_SLAB), joined);
+    auto* label = dynamic_cast<wxStaticText*>(dialog.GetPage(kLoadPage)->GetDlgItem(OrvnLoad::IDC_OFF_SLAB));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->IsShown());
+    EXPECT_EQ(label->GetForegroundColour(), *wxRED);
+
+    const std::vector<std::uint8_t> before = SavedBytes(dialog);
+    dialog.GetTabWnd()->SelectPage(kReportPage);
+    Click(dialog, kReportPage, IDC_SOLVE);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{
+                                  "The slab cannot be solved: the analysis would leave out what lies off the "
+                                  "slab.\n" +
+                                  off +
+                                  "\nMove the loads onto the slab on the Load page, or enlarge the slab "
+                                  "on the Region page."});
+    EXPECT_FALSE(dialog.HasAnalysis());
+    EXPECT_FALSE(dialog.GetPage(kReportPage)->GetDlgItem(IDC_BUILD)->IsEnabled());
+    EXPECT_EQ(SavedBytes(dialog), before);
+
+    // Back to 40 m, nothing is named.
+    dialog.GetTabWnd()->SelectPage(0);
+    Type(dialog, 0, OrvnArea::IDC_X, "40");
+    Type(dialog, 0, OrvnArea::IDC_Y, "40");
+    EXPECT_EQ(OffSlabText(dialog, 0, OrvnArea::IDC_OFF_SLAB), "");
+
+    // Eurocode 2 to CSA A23.3 with its defaults and units: a 16 ft slab,
+    // 2.4384 m from its centre; rack 2 reaches 12.2 - 2.4384 = 9.7616 m =
+    // 32.03 ft past its edge, rack 3 10.7 - 2.4384 = 8.2616 m = 27.1 ft, and
+    // rack 1, from the centre to (1.2, 0.8), is still on the slab.
+    messages.texts.clear();
+    messages.answers = {IDYES, IDYES};
+    run.answer = [](wxDialog& shown) {
+      if (auto* option = dynamic_cast<COrvnOption*>(&shown))
+        option->OnStandard();
+      if (auto* standard = dynamic_cast<CDialogStandard*>(&shown)) {
+        standard->m_standard = 1;
+        standard->EndDialog(IDOK);
+      }
+    };
+    dialog.SendCommand(IDC_CALC_USER3);
+    run.answer = nullptr;
+    ASSERT_EQ(dialog.GetModel().Standard, kStandardCSA);
+    EXPECT_EQ(messages.texts, (std::vector<std::string>{"Do you want to set default values?",
+                                                        "Do you want to set to F.P.S units?"}));
+    const std::string csa = "Rack 2 lies wholly off the slab, reaching 32.03 ft past its edge. "
+                            "Rack 3 lies wholly off the slab, reaching 27.1 ft past its edge.";
+    EXPECT_EQ(OffSlabText(dialog, 0, OrvnArea::IDC_OFF_SLAB), csa);
+    EXPECT_EQ(OffSlabText(dialog, kLoadPage, OrvnLoad::IDC_OFF_SLAB), csa);
+    messages.texts.clear();
+    Click(dialog, kReportPage, IDC_SOLVE);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(messages.texts[0].find("Rack 2 lies wholly off the slab, reaching 32.03 ft past its edge.\n"),
+              std::string::npos)
+        << messages.texts[0];
+    EXPECT_FALSE(dialog.HasAnalysis());
+  };
+  run.Run();
+}
+
+// Load... over a changed project asks "Save this model?" before the file
+// dialog, as Exit does: Cancel, or a save that was not written, keeps the
+// project as it stands; No opens the file; Yes saves first, then opens. An
+// unchanged project is opened without the question.
+TEST_F(MirandelDlgTest, LoadAsksToSaveAChangedProject)
+{
+  const std::string opened = MIRANDEL_TEST_DATA "/slab/v265.mrd";
+  const std::string saved = folder / "before-load.mrd";
+  // The dead load a project file holds; NaN for a file not read.
+  const auto deadLoadOf = [](const std::string& path) {
+    TOrvnModel model;
+    TOrvnViewSetting view;
+    TAppUnitTables units = GetAppUnitTables();
+    TPressureUnitPair pressure = GetAppPressureUnits();
+    const bool read = ReadProjectBytes(ReadBytes(path), 0, model, {view, units, pressure}) == projectRead;
+    return read ? model.DeadLoad : std::nan("");
+  };
+  const double fileDead = deadLoadOf(opened);
+  ASSERT_TRUE(fileDead > 0 && fileDead != 7000) << fileDead;
+  const struct Case {
+    const char* what;
+    bool change;
+    std::deque<int> answers;         // to "Save this model?"
+    std::string savePath;            // the save dialog's answer; empty: cancelled
+    std::vector<std::string> titles; // the file dialogs shown
+    bool loaded;
+  } cases[] = {
+      {"unchanged", false, {}, "", {"Open"}, true},
+      {"Cancel", true, {IDCANCEL}, "", {}, false},
+      {"No", true, {IDNO}, "", {"Open"}, true},
+      {"Yes, save dialog cancelled", true, {IDYES}, "", {"Save As"}, false},
+      {"Yes, saved", true, {IDYES}, saved, {"Save As", "Open"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // An opened project brings its own units along: each case types in S.I.
+    SetSIUnits();
+    std::filesystem::remove(saved);
+    ScriptedMessages messages(c.answers);
+    MainRun run;
+    run.file = [&](bool open) { return open ? opened : c.savePath; };
+    run.act = [&](CMirandelDlg& dialog) {
+      if (c.change)
+        Type(dialog, kLoadPage, OrvnLoad::IDC_DEAD, "7");
+      const std::vector<std::uint8_t> before = SavedBytes(dialog);
+      GuiTest::Click(dialog.GetDlgItem(IDC_CALC_USER1));
+      GuiTest::Pump();
+      EXPECT_EQ(messages.texts,
+                c.change ? std::vector<std::string>{"Save this model?"} : std::vector<std::string>{});
+      EXPECT_EQ(run.fileTitles, c.titles);
+      if (c.loaded) {
+        EXPECT_EQ(dialog.GetModel().DeadLoad, fileDead);
+        EXPECT_FALSE(dialog.IsProjectChanged());
+      } else {
+        // Nothing of the project moved, and Exit still has it to save.
+        EXPECT_EQ(SavedBytes(dialog), before);
+        EXPECT_TRUE(dialog.IsProjectChanged());
+      }
+    };
+    run.Run();
+    // The project saved on Yes is the changed one.
+    EXPECT_EQ(std::filesystem::exists(saved), !c.savePath.empty());
+    if (!c.savePath.empty())
+      EXPECT_EQ(deadLoadOf(saved), 7000);
+  }
+}
+
 // Save... with a name typed without its extension writes the project under
 // that name and ".mrd"; the file dialogs and their question speak English.
 TEST_F(MirandelDlgTest, SaveAddsTheProjectExtensionToATypedName)
 {
   const std::string typed = folder / "warehouse-fps";
-  ScriptedMessages messages({IDNO, IDNO});
+  ScriptedMessages messages({IDNO, IDNO, IDNO});
   MainRun run;
   std::vector<std::string> answers = {typed, typed};
   run.file = [&](bool) {
@@ -1898,12 +2076,12 @@ TEST_F(MirandelDlgTest, SaveAddsTheProjectExtensionToATypedName)
     TPressureUnitPair pressure = GetAppPressureUnits();
     ASSERT_EQ(ReadProjectBytes(bytes, 0, model, {view, units, pressure}), projectRead);
     EXPECT_DOUBLE_EQ(model.DeadLoad, 4321);
-    dialog.SendCommand(IDC_CALC_USER1); // cancelled
-    dialog.SendCommand(IDOK);           // asked (the project changed), answered No
+    dialog.SendCommand(IDC_CALC_USER1); // asked (the project changed), No, then cancelled
+    dialog.SendCommand(IDOK);           // asked again, answered No
   };
   run.Run();
   EXPECT_FALSE(run.stillOpen);
-  EXPECT_EQ(messages.texts, (std::vector<std::string>{"Save this model?"}));
+  EXPECT_EQ(messages.texts, (std::vector<std::string>{"Save this model?", "Save this model?"}));
   EXPECT_EQ(run.fileTitles, (std::vector<std::string>{"Save As", "Save As", "Save As", "Open"}));
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/combobox.h>
 #include <wx/uiaction.h>
 
 #include "foundation/Units.h"
@@ -363,6 +364,124 @@ TEST_F(TypedRefusals, LoadDialog)
       });
   EXPECT_EQ(okTexts, std::vector<std::string>{"Leg load is empty." + force + kKept});
   EXPECT_TRUE(stillOpen);
+}
+
+// Fields bound by other fields: a cover with its mesh's wires within the
+// top slab (in inches, a 3 in cover in a 1.5 in slab), a leg's base plate
+// between the legs. The refusal names every field it weighs and leaves the
+// project as it was; what a project brought in from elsewhere holds is
+// refused by Solve & Verify in the same words.
+TEST_F(TypedRefusals, FieldsBoundByOtherFields)
+{
+  const std::string within = ": the mesh would not lie within the top slab.";
+  // In turn: taken without a word (no refusal), or refused. 6 mm wires
+  // are 0.2362 in.
+  const std::vector<Typed> steps = {
+      {2, OrvnSection::IDC_THICKNESS, "1.5", ""},
+      {6, OrvnReinforcing::IDC_TOP_COVER, "3",
+       "Top cover 3 in and Wire Mesh Top Diameter 0.2362 in together take 3.236 in, more than the Conc. Min. "
+       "thickness (t) of 1.5 in" +
+           within},
+      {6, OrvnReinforcing::IDC_TOP_COVER, "1", ""},
+      {2, OrvnSection::IDC_THICKNESS, "1.2",
+       "Top cover 1 in and Wire Mesh Top Diameter 0.2362 in together take 1.236 in, more than the Conc. Min. "
+       "thickness (t) of 1.2 in" +
+           within},
+  };
+  // Eurocode 2, where the covers count, in feet and inches.
+  GetAppUnitTables().SetUnits(kProductBaseUnits, kFPSDisplayUnits);
+  RunMain(kStandardEC2, [&](COrvn_CalcMachine& main) {
+    for (const Typed& step : steps) {
+      if (!step.message.empty()) {
+        TypeIntoPages(main, {step});
+        continue;
+      }
+      main.GetTabWnd()->SelectPage(step.page);
+      messages.sink.entries.clear();
+      TypeAndLeave(main.GetPage(step.page)->GetDlgItem(step.id), step.text);
+      EXPECT_TRUE(messages.sink.entries.empty()) << step.text;
+    }
+    EXPECT_NEAR(main.GetModel().Section->TopThickness, 0.0381, 1e-12);
+    EXPECT_NEAR(main.GetModel().Section->TopCover, 0.0254, 1e-12);
+  });
+
+  SetSIUnits();
+  RunMain(kStandardEC2, [&](COrvn_CalcMachine& main) {
+    // A cover no field takes, as a project from elsewhere may hold it.
+    main.GetModel().Section->TopCover = 0.06;
+    main.RefreshAllPages();
+    const Bytes before = Saved(main);
+    main.GetTabWnd()->SelectPage(7);
+    messages.sink.entries.clear();
+    GuiTest::Click(main.GetPage(7)->GetDlgItem(OrvnReport::IDC_SOLVE));
+    EXPECT_EQ(
+        Texts(messages.sink),
+        std::vector<std::string>{"The slab cannot be solved: Top cover 60 mm and Wire Mesh Top Diameter 6 mm "
+                                 "together take 66 mm, more than the Conc. Min. thickness (t) of 50 mm" +
+                                 within});
+    EXPECT_FALSE(main.HasAnalysis());
+    EXPECT_TRUE(Saved(main) == before);
+  });
+}
+
+// OK on a new rack or axle whose load was never typed says what the load
+// field says of a typed zero; a leg side wider than the legs' distance is
+// refused naming both. The dialog stays open and no load is added.
+TEST_F(TypedRefusals, LoadDialogOkWeighsTheFieldsTogether)
+{
+  const std::string force = "\nEnter a force greater than zero, at most 2000 kN.";
+  const std::string zero = "\" is not accepted. The value must be greater than zero.";
+  struct Pressed {
+    std::vector<std::string> texts;
+    bool stillOpen = false;
+  };
+  std::vector<Pressed> pressed;
+  int kind = 0;
+  RunMain(
+      kStandardEC2,
+      [&](COrvn_CalcMachine& main) {
+        main.GetTabWnd()->SelectPage(5);
+        for (kind = 0; kind < 2; ++kind) {
+          auto* type = main.GetPage(5)->GetDlgItemAs<wxComboBox>(OrvnLoad::IDC_TYPE);
+          ASSERT_NE(type, nullptr);
+          type->SetSelection(kind);
+          wxCommandEvent change(wxEVT_COMBOBOX, OrvnLoad::IDC_TYPE);
+          change.SetEventObject(type);
+          type->ProcessWindowEvent(change);
+          GuiTest::Click(main.GetPage(5)->GetDlgItem(OrvnLoad::IDC_ADD));
+        }
+        EXPECT_TRUE(main.GetModel().Loads[0].empty());
+        EXPECT_TRUE(main.GetModel().Loads[1].empty());
+      },
+      [&](wxDialog* shown) -> int {
+        auto* dialog = dynamic_cast<CDlgTypeLoad*>(shown);
+        if (!dialog)
+          return wxID_CANCEL;
+        dialog->CallAfter([&, dialog] {
+          const auto ok = [&] {
+            messages.sink.entries.clear();
+            GuiTest::Click(dialog->GetDlgItem(IDOK));
+            pressed.push_back({Texts(messages.sink), dialog->IsModal()});
+          };
+          ok(); // the load as the dialog opened
+          if (kind == 0) {
+            TypeAndLeave(dialog->GetDlgItem(IDC_LOAD_VALUE), "5");
+            TypeAndLeave(dialog->GetDlgItem(IDC_LOAD_SIDE), "1.5");
+            ok();
+          }
+          dialog->EndDialog(wxID_CANCEL);
+        });
+        return wxID_NONE;
+      });
+  ASSERT_EQ(pressed.size(), 3u);
+  EXPECT_EQ(pressed[0].texts, std::vector<std::string>{"Leg load: \"0.00 kN" + zero + force + kKept});
+  EXPECT_EQ(pressed[1].texts,
+            std::vector<std::string>{"Leg side 1.5 m is more than the Leg distance Cx of 1 m: "
+                                     "the base plates of neighbouring legs would overlap."});
+  EXPECT_EQ(pressed[2].texts,
+            std::vector<std::string>{"Single Wheel load: \"0.00 kN" + zero + force + kKept});
+  for (const Pressed& p : pressed)
+    EXPECT_TRUE(p.stillOpen);
 }
 
 // The solver options: the element size and both slenderness limits.
