@@ -194,10 +194,12 @@ TARQ_API int ModelAPI_SolveProblem(const char* path)
                problem->Solve();
     } catch (const std::bad_alloc&) {
       NoteAllocationFailure();
-    }
-    if (!solved) {
+      // No file of a failed solve stays open for writing; a call refused
+      // before it began leaves an open result file as it was.
       if (TFemResultsManager* results = problem->ResultsManager())
         results->CloseResultFile();
+    }
+    if (!solved) {
       output.Discard();
       return AllocationFailed() ? kErrNoMemory : kErrNotSolved;
     }

@@ -66,7 +66,10 @@ public:
 private:
   enum Role : char { kNone = 0, kTied = 1, kEnd = 2, kLinked = 4 };
   void Build(const TFemModel& model);
-  char RoleOf(int node) const { return node < static_cast<int>(m_role.size()) ? m_role[node] : kNone; }
+  char RoleOf(int node) const
+  {
+    return node < static_cast<int>(m_role.size()) ? m_role[node] : static_cast<char>(kNone);
+  }
 
   bool m_valid = false;
   // The plates at node v: m_plates[m_firstPlate[v] .. m_firstPlate[v + 1]).
