@@ -22,6 +22,8 @@
 #include <vector>
 
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <wx/checkbox.h>
@@ -2154,10 +2156,12 @@ TEST_F(MirandelDlgTest, TopSlabTooThinIsRefusedBeforeAnythingIsSolved)
     int standard;
     const char* message;
   } cases[] = {
-      {1, "The slab cannot be solved: Conc. Min. thickness (t) is 0.0762 mm; the program accepts a length from "
-          "30 mm to 1000 mm."},
-      {2, "The slab cannot be solved: Conc. Min. thickness (t) is 0.003 in; the program accepts a length from "
-          "1.2 in to 38 in."},
+      {1,
+       "The slab cannot be solved: Conc. Min. thickness (t) is 0.0762 mm; the program accepts a length from "
+       "30 mm to 1000 mm."},
+      {2,
+       "The slab cannot be solved: Conc. Min. thickness (t) is 0.003 in; the program accepts a length from "
+       "1.2 in to 38 in."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.standard);
@@ -2239,7 +2243,7 @@ TEST_F(MirandelDlgTest, StressesWithoutAMeshAreNotComputedAndFail)
 
 // A save that was killed left its hidden temporary, as large as the
 // project, beside it. The user's next save in that folder removes it; the
-// temporary of a save still running stays.
+// temporary of a save still running (its lock held) stays.
 TEST_F(MirandelDlgTest, NextSaveRemovesWhatAKilledSaveLeft)
 {
   const std::string project = folder / "warehouse.mrd";
@@ -2248,10 +2252,18 @@ TEST_F(MirandelDlgTest, NextSaveRemovesWhatAKilledSaveLeft)
     ::_exit(0);
   ASSERT_GT(ended, 0);
   ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
-  const std::string left = folder / (".warehouse.mrd." + std::to_string(ended) + "-0-481516.tmp");
-  const std::string running = folder / (".warehouse.mrd." + std::to_string(::getppid()) + "-0-2342.tmp");
+  const std::string left = folder / (".warehouse.mrd.mirandel-" + std::to_string(ended) + "-0-481516.tmp");
+  const std::string running =
+      folder / (".warehouse.mrd.mirandel-" + std::to_string(::getppid()) + "-0-002342.tmp");
   WriteBytes(left, std::vector<std::uint8_t>(1927, 0x08));
   WriteBytes(running, std::vector<std::uint8_t>(10, 0x08));
+  const int writer = ::open(running.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+  struct Close {
+    int fd;
+    ~Close() { ::close(fd); }
+  } holding{writer};
   MainRun run;
   run.file = [&](bool) { return project; };
   run.act = [&](CMirandelDlg& dialog) {
