@@ -8,10 +8,9 @@
 
 #include "foundation/Units.h"
 
-// The most decimals a value is shown with: nothing the calculator shows
-// means anything below a millionth of its display unit, and what is
-// smaller is the round-off of a zero.
-inline constexpr int kMaxReadableDecimals = 6;
+// The most decimals a value is shown with; what is smaller is the
+// round-off of a zero.
+inline constexpr int kMaxReadableDecimals = 15;
 // Decimals that show a value of this magnitude with three significant
 // digits, never fewer than `least` nor more than kMaxReadableDecimals.
 int GetReadableDecimals(double magnitude, int least = 2);

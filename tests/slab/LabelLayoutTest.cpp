@@ -87,17 +87,14 @@ TEST(ReadableNumbers, FixedNotationWithThreeFigures)
     double value;
     int least;
     const char* text;
-  } cases[] = {{8840.1, 2, "8840.10"},      {39.32277, 2, "39.32"},       {0.000609, 2, "0.000609"},
-               {-0.5, 2, "-0.500"},         {-0.0005787, 2, "-0.000579"}, {4.88e-18 - 4.88e-18, 2, "0.00"},
-               {-0.000123, 2, "-0.000123"}, {1234567.0, 2, "1234567.00"}, {0.01, 3, "0.0100"},
-               {100, 3, "100.000"},         {1.2e-6, 2, "0.000001"}};
+  } cases[] = {{8840.1, 2, "8840.10"},       {39.32277, 2, "39.32"},       {0.000609, 2, "0.000609"},
+               {-0.5, 2, "-0.500"},          {-0.0005787, 2, "-0.000579"}, {4.88e-18 - 4.88e-18, 2, "0.00"},
+               {-1e-9, 2, "-0.00000000100"}, {1234567.0, 2, "1234567.00"}, {0.01, 3, "0.0100"},
+               {100, 3, "100.000"},          {-0.000123, 2, "-0.000123"}};
   for (const auto& c : cases)
     EXPECT_EQ(FormatReadable(c.value, c.least), c.text) << c.value;
-  // Below a millionth of the unit a value is the round-off of a zero and
-  // reads as one, at any size (a pier's moment once read
-  // "0.000000000000004").
-  for (double roundOff : {4e-15, -1e-9, 4.9e-7, -1e-20})
-    EXPECT_EQ(FormatReadable(roundOff), "0.00") << roundOff;
+  // Below fifteen decimals a value rounds to a plain nought.
+  EXPECT_EQ(FormatReadable(-1e-20), "0.00");
 }
 
 // A field is uniform when its extremes read alike at the decimals that

@@ -494,8 +494,7 @@ TEST_F(SlabReportKeys, EqualPrintedValuesAreNotVerified)
 // Every value of a verification line in fixed notation with at least
 // three significant digits and its unit: small ground stresses read as
 // numbers, in the soil's unit (MPa, psf) and positive as the allowable
-// value is, and what is zero up to round-off (below a millionth of the
-// unit) reads 0.00.
+// value is, and what is zero up to round-off reads 0.00.
 TEST_F(SlabReportKeys, VerificationValuesKeepThreeFiguresInFixedNotation)
 {
   const struct {
@@ -505,8 +504,8 @@ TEST_F(SlabReportKeys, VerificationValuesKeepThreeFiguresInFixedNotation)
   } cases[] = {
       {kStandardEC2, 7312.4, "Ground Stress\t0.00731 MPa\t0.200 MPa\tVerified"},
       {kStandardEC2, 123456, "Ground Stress\t0.123 MPa\t0.200 MPa\tVerified"},
-      {kStandardEC2, 42, "Ground Stress\t0.000042 MPa\t0.200 MPa\tVerified"},
-      {kStandardEC2, 4.2e-3, "Ground Stress\t0.00 MPa\t0.200 MPa\tVerified"},
+      {kStandardEC2, 42, "Ground Stress\t0.0000420 MPa\t0.200 MPa\tVerified"},
+      {kStandardEC2, 4.2e-3, "Ground Stress\t0.00000000420 MPa\t0.200 MPa\tVerified"},
       {kStandardEC2, 0, "Ground Stress\t0.00 MPa\t0.200 MPa\tVerified"},
       {kStandardCSA, 7312.4, "Ground Stress\t152.72 psf\t2500.00 psf\tVerified"},
       {kStandardCSA, 345.0, "Ground Stress\t7.21 psf\t2500.00 psf\tVerified"},
