@@ -63,15 +63,27 @@ long PeakKb()
   return usage.ru_maxrss;
 }
 
+// A strip 1 m wide whose long sides take `segments` segments of 33,750 m
+// each: every boundary point joins the rows of nearly collinear points.
+Outline Strip(int segments)
+{
+  const double length = 33750.0 * segments;
+  Outline o;
+  o.loops.push_back({{0, 0}, {length, 0}, {length, 1}, {0, 1}});
+  return o;
+}
+
 // In the child: the build (MeshAPI_BuildAll with the flags, which also
-// generates), then a generation alone (GeoAPI_GenerateFem).
-ChildFigures MeshInChild(bool generateOnly, int flags = 1, Tarq::TMeshRoad road = Tarq::TMeshRoad::FaceDomains)
+// generates) of the outline at the spacing, then a generation alone
+// (GeoAPI_GenerateFem).
+ChildFigures MeshInChild(bool generateOnly, int flags = 1,
+                         Tarq::TMeshRoad road = Tarq::TMeshRoad::FaceDomains, const Outline& o = Plate(),
+                         double spacing = kSpacing)
 {
   ChildFigures f;
   Tarq::InitialiseSolverLibrary();
   Tarq::SetMeshRoad(road);
   GeoAPI_Init();
-  const Outline o = Plate();
   int count = 0;
   for (const auto& l : o.loops)
     count += static_cast<int>(l.size());
@@ -81,7 +93,7 @@ ChildFigures MeshInChild(bool generateOnly, int flags = 1, Tarq::TMeshRoad road 
   for (const auto& l : o.loops) {
     std::vector<int> ids;
     for (const auto& p : l) {
-      SVertexCoord c(p[0], p[1], 0, kSpacing);
+      SVertexCoord c(p[0], p[1], 0, spacing);
       GeoAPI_SetVertexCoord(v, &c);
       ids.push_back(v++);
     }
@@ -165,6 +177,37 @@ void BM_PlateQuadMeshBuild(benchmark::State& state)
   MeasureBuild(state, 1 | 8, "quadrilaterals");
 }
 BENCHMARK(BM_PlateQuadMeshBuild)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// A long thin strip, end to end through the exports, over its length: the
+// time should grow as n log n in the boundary points (two per segment).
+void BM_StripMeshBuild(benchmark::State& state)
+{
+  const int segments = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    ChildFigures f;
+    if (!RunInChild(
+            [segments] {
+              return MeshInChild(false, 1, Tarq::TMeshRoad::FaceDomains, Strip(segments), 33750.0);
+            },
+            f) ||
+        f.code != 0) {
+      state.SkipWithError("the build failed");
+      return;
+    }
+    state.SetIterationTime(f.buildSeconds);
+    state.counters["triangles"] = f.triangles;
+    state.counters["nodes"] = f.nodes;
+  }
+}
+BENCHMARK(BM_StripMeshBuild)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(16000)
+    ->Arg(32000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_PlateModelGeneration(benchmark::State& state)
 {

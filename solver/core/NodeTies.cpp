@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "solver/core/ApiErrors.h"
 #include "solver/core/ElementGraph.h"
@@ -291,6 +293,11 @@ bool TTieElimination::Build(const TFemModel& model, int freeCount, const TFemTim
       }
     }
   TTieIndex index;
+  // Held freedoms of tied nodes whose sides move: each holds a combination
+  // of its ends' free freedoms at nought.
+  std::vector<std::vector<Term>> held;
+  std::vector<std::vector<Term>> expressions;
+  std::vector<int> owners;
   for (const TFemNodeTie& tie : model.ties) {
     double t = 0, a[3], b[3];
     if (!NodeTieHolds(model, tie, t, a, b)) {
@@ -315,28 +322,172 @@ bool TTieElimination::Build(const TFemModel& model, int freeCount, const TFemTim
       const int e = node.GetEquation(f, 0, scheme);
       if (e == kNoEquation || (free(e) && m_slot[e] >= 0))
         continue;
-      // A held freedom stays so only where its side holds still too.
-      const bool held = !free(e);
-      if (held) {
-        for (int column = 0; column < 12; ++column)
-          if (c[f][column] != 0.0 && free(ends[column / 6]->GetEquation(column % 6, 0, scheme))) {
-            ReportTie("\r\nNodo %d vincolato dove il lato dei nodi %d e %d a cui \xE8 legato si muove.", tie);
-            return false;
-          }
-        continue;
-      }
-      m_slot[e] = static_cast<int>(m_tied.size());
-      m_tied.push_back(e);
+      std::vector<Term> terms;
       for (int column = 0; column < 12; ++column) {
         const int q = ends[column / 6]->GetEquation(column % 6, 0, scheme);
         // A held end freedom stands still.
         if (c[f][column] != 0.0 && free(q))
-          m_terms.push_back({q, c[f][column]});
+          terms.push_back({q, c[f][column]});
       }
-      m_firstTerm.push_back(static_cast<int>(m_terms.size()));
+      if (!free(e)) {
+        // A held freedom whose side holds still too holds by itself.
+        if (!terms.empty())
+          held.push_back(std::move(terms));
+        continue;
+      }
+      m_slot[e] = static_cast<int>(m_tied.size());
+      m_tied.push_back(e);
+      expressions.push_back(std::move(terms));
+      owners.push_back(tie.node);
     }
   }
+  EliminateHeld(model, scheme, held, expressions, owners);
+  for (const std::vector<Term>& terms : expressions) {
+    m_terms.insert(m_terms.end(), terms.begin(), terms.end());
+    m_firstTerm.push_back(static_cast<int>(m_terms.size()));
+  }
   return true;
+}
+
+namespace {
+
+using Term = TTieElimination::Term;
+
+// a with its terms in the equation replaced by b's, scaled: terms of one
+// equation merged, those that cancel dropped.
+void Substitute(std::vector<Term>& a, int equation, const std::vector<Term>& b)
+{
+  double factor = 0.0;
+  std::vector<Term> out;
+  for (const Term& t : a)
+    if (t.equation == equation)
+      factor += t.coefficient;
+    else
+      out.push_back(t);
+  if (factor == 0.0)
+    return;
+  for (const Term& t : b) {
+    auto same = std::find_if(out.begin(), out.end(), [&](const Term& o) { return o.equation == t.equation; });
+    if (same == out.end())
+      out.push_back({t.equation, factor * t.coefficient});
+    else
+      same->coefficient += factor * t.coefficient;
+  }
+  out.erase(std::remove_if(out.begin(), out.end(), [](const Term& t) { return t.coefficient == 0.0; }),
+            out.end());
+  a = std::move(out);
+}
+
+} // namespace
+
+void TTieElimination::EliminateHeld(const TFemModel& model, const TFemTimeSchema* scheme,
+                                    std::vector<std::vector<Term>>& held,
+                                    std::vector<std::vector<Term>>& expressions, std::vector<int>& owners)
+{
+  m_named.clear();
+  if (held.empty())
+    return;
+  // Where each free equation is named: the expressions (as -1 - slot) and
+  // the held rows (as their index).
+  std::vector<std::vector<int>> namedIn(m_slot.size());
+  for (size_t s = 0; s < expressions.size(); ++s)
+    for (const Term& t : expressions[s])
+      namedIn[size_t(t.equation)].push_back(-1 - static_cast<int>(s));
+  for (size_t r = 0; r < held.size(); ++r)
+    for (const Term& t : held[r])
+      namedIn[size_t(t.equation)].push_back(static_cast<int>(r));
+  // The node of each free freedom of the tied nodes' ends.
+  std::vector<std::pair<int, int>> nodeOf;
+  for (const TFemNodeTie& tie : model.ties)
+    for (int n : {tie.first, tie.second})
+      for (int f = kDX; f <= kRZ; ++f) {
+        const int q = model.nodes[n]->GetEquation(f, 0, scheme);
+        if (q >= 0 && q < static_cast<int>(m_slot.size()))
+          nodeOf.emplace_back(q, n);
+      }
+  std::sort(nodeOf.begin(), nodeOf.end());
+  auto nodeOfEquation = [&](int q) {
+    auto at = std::lower_bound(nodeOf.begin(), nodeOf.end(), std::make_pair(q, -1));
+    return at != nodeOf.end() && at->first == q ? at->second : -1;
+  };
+  // Gaussian elimination over the held rows: each takes away the equation
+  // of its largest term, which becomes a tied equation of the others, and
+  // every expression and later row naming it names those instead.
+  for (size_t r = 0; r < held.size(); ++r) {
+    std::vector<Term>& row = held[r];
+    double largest = 0.0;
+    for (const Term& t : row)
+      largest = std::max(largest, std::fabs(t.coefficient));
+    row.erase(std::remove_if(row.begin(), row.end(),
+                             [&](const Term& t) { return std::fabs(t.coefficient) <= 1e-12 * largest; }),
+              row.end());
+    // A row the earlier ones hold already asks nothing more.
+    if (row.empty())
+      continue;
+    const Term pivot = *std::max_element(row.begin(), row.end(), [](const Term& a, const Term& b) {
+      const double fa = std::fabs(a.coefficient), fb = std::fabs(b.coefficient);
+      return fa < fb || (fa == fb && a.equation > b.equation);
+    });
+    const int slot = static_cast<int>(expressions.size());
+    std::vector<Term> expression;
+    for (const Term& t : row)
+      if (t.equation != pivot.equation) {
+        expression.push_back({t.equation, -t.coefficient / pivot.coefficient});
+        namedIn[size_t(t.equation)].push_back(-1 - slot);
+      }
+    const std::vector<int> users = std::move(namedIn[size_t(pivot.equation)]);
+    for (int user : users) {
+      if (user >= 0 && static_cast<size_t>(user) <= r)
+        continue;
+      Substitute(user < 0 ? expressions[size_t(-1 - user)] : held[size_t(user)], pivot.equation, expression);
+      for (const Term& t : expression)
+        namedIn[size_t(t.equation)].push_back(user);
+    }
+    m_slot[size_t(pivot.equation)] = slot;
+    m_tied.push_back(pivot.equation);
+    expressions.push_back(std::move(expression));
+    owners.push_back(nodeOfEquation(pivot.equation));
+  }
+  // The nodes each node's taken equations are expressed in.
+  for (size_t s = 0; s < expressions.size(); ++s) {
+    std::vector<int>& named = m_named[owners[s]];
+    for (const Term& t : expressions[s])
+      named.push_back(nodeOfEquation(t.equation));
+  }
+  for (auto& [owner, named] : m_named) {
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+  }
+}
+
+void TTieElimination::JoinHeldEnds(TGraphElement& graph) const
+{
+  if (m_named.empty())
+    return;
+  const int count = graph.Count();
+  auto mapped = [&](int n) {
+    std::vector<int> nodes{n};
+    if (auto found = m_named.find(n); found != m_named.end())
+      nodes.insert(nodes.end(), found->second.begin(), found->second.end());
+    return nodes;
+  };
+  // Every entry between two nodes lands between the nodes they are
+  // expressed in.
+  std::vector<std::pair<int, int>> pairs;
+  for (const auto& [owner, named] : m_named) {
+    if (owner < 0 || owner >= count)
+      continue;
+    const std::vector<int> own = mapped(owner);
+    std::vector<int> around{owner};
+    if (const NeighbourList* list = graph.List(owner))
+      for (int k = 0; k < list->Count(); ++k)
+        around.push_back(list->Item(k));
+    for (int v : around)
+      for (int b : mapped(v))
+        for (int a : own)
+          pairs.emplace_back(a, b);
+  }
+  graph.JoinNodes(pairs);
 }
 
 void TTieElimination::JoinTiedNodes(const TFemModel& model, TGraphElement& graph)

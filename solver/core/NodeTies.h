@@ -6,6 +6,7 @@
 // multiplier row is added.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 namespace Tarq {
@@ -84,16 +85,19 @@ class TTieElimination {
 public:
   // False (with the solver's error report) when a tie no longer holds: a
   // node gone, moved off its side since it was tied, or its side no longer
-  // a plate's; when a link names a tied node; or when a tied node is held
-  // in a freedom its side moves in (a freedom whose side's expression names
-  // a free freedom of the ends). A held freedom whose expression names only
-  // held freedoms of the ends holds as its side does.
+  // a plate's; or when a link names a tied node. A held freedom whose
+  // side's expression names only held freedoms of the ends holds as its
+  // side does; one whose side moves holds the side there: its expression
+  // is kept at nought by taking one more free freedom of the ends away.
   bool Build(const TFemModel& model, int freeCount, const TFemTimeSchema* scheme);
   bool Empty() const { return m_tied.empty(); }
   // Every node a tied node shares an element with, and the tied node's
   // ends, become neighbours of the ends: the entries the elimination
   // writes are then in the pattern.
   static void JoinTiedNodes(const TFemModel& model, TGraphElement& graph);
+  // After Build, the same for the ends' freedoms taken away by held
+  // freedoms of tied nodes: nothing when there is none.
+  void JoinHeldEnds(TGraphElement& graph) const;
   // K := Tᵀ K T and f := Tᵀ f, with each tied equation left holding 1 on
   // its diagonal and nought elsewhere. False when an entry the elimination
   // needs is not in the pattern.
@@ -101,17 +105,27 @@ public:
   // The tied equations' values from their ends' in every column.
   void Expand(TMatrix& solution) const;
 
-private:
   struct Term {
     int equation;
     double coefficient;
   };
+
+private:
+  // Takes away an end freedom for each held row (kept at nought), written
+  // into the expressions (with the node each belongs to) and into m_named.
+  void EliminateHeld(const TFemModel& model, const TFemTimeSchema* scheme,
+                     std::vector<std::vector<Term>>& held, std::vector<std::vector<Term>>& expressions,
+                     std::vector<int>& owners);
+
   // Tied equations, and for each the range of its terms.
   std::vector<int> m_tied;
   std::vector<int> m_firstTerm;
   std::vector<Term> m_terms;
   // For every free equation, its position in m_tied or -1.
   std::vector<int> m_slot;
+  // With freedoms taken away for held ones: each node with tied equations
+  // and the nodes those are expressed in.
+  std::unordered_map<int, std::vector<int>> m_named;
 };
 
 } // namespace Tarq

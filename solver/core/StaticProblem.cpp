@@ -448,14 +448,31 @@ bool TStaticProblem::NumberEquations()
   const int elements = model.GetElementCount(-1);
   for (int i = 0; i < elements; ++i)
     model.GetElementByIndex(i)->ComputeBandwidth(scheme);
-  return m_ties.Build(model, m_freeCount, scheme) && m_freeCount > 0;
+  if (!m_ties.Build(model, m_freeCount, scheme))
+    return false;
+  if (elementGraph)
+    m_ties.JoinHeldEnds(*elementGraph);
+  if (m_freeCount == 0) {
+    PrintOut("\r\nERRORE:");
+    PrintOut("\r\nNessuna equazione da risolvere: ogni grado di libert\xE0 \xE8 vincolato.");
+    return false;
+  }
+  return true;
 }
 
 bool TStaticProblem::FormPattern()
 {
   m_system = std::make_unique<TSolSparseMatrix>();
-  if (!LayOutPattern(*m_system, true))
+  if (!LayOutPattern(*m_system, true)) {
+    if (GetSparseKitError() == kKitNoMemory) {
+      ReportMemoryShortage();
+    } else {
+      PrintOut("\r\nERRORE:");
+      PrintOut("\r\nSchema della matrice di rigidezza non costruito: %d equazioni.",
+               m_freeCount + m_extraCount);
+    }
     return false;
+  }
   m_system->PrintInfo();
   return true;
 }
@@ -495,10 +512,12 @@ bool TStaticProblem::BuildSteps(const char* title, bool symmetricPattern, bool n
       !NumberEquations() || (symmetricPattern && !FormPattern()))
     return false;
   const int cases = static_cast<int>(model->loadCases.size());
-  if (needsLoadCase && cases == 0)
+  if (needsLoadCase && cases == 0) {
+    ReportNoLoadCase();
     return false;
-  // A model without load cases gets them empty, which the solve refuses;
-  // that is no shortage of memory.
+  }
+  // A model without load cases (where the problem takes none) gets them
+  // empty, which is no shortage of memory.
   const bool loads = m_loads.Resize(m_freeCount + m_extraCount, cases);
   const bool forces = m_nodeForces.Resize(m_freeCount + m_extraCount - m_constrainedCount, cases);
   if (cases > 0 && !(loads && forces)) {
@@ -520,6 +539,8 @@ bool TStaticProblem::ReadyToStep()
 {
   if (m_built && Model() != nullptr && !Model()->loadCases.empty())
     return true;
+  if (m_built && Model() != nullptr)
+    ReportNoLoadCase();
   if (m_results)
     m_results->CloseResultFile();
   return false;
@@ -538,7 +559,9 @@ bool TStaticProblem::BeginTimeStep()
 
 bool TStaticProblem::BuildProblem()
 {
-  return BuildSteps("\r\nSolutore lineare statico", true, false) && FinishBuild();
+  // Without a load case the arrays of the cases cannot be made: said as
+  // such, not as a shortage of memory.
+  return BuildSteps("\r\nSolutore lineare statico", true, true) && FinishBuild();
 }
 
 bool TStaticProblem::FormSystem()
@@ -698,6 +721,12 @@ void TStaticProblem::ReportMemoryShortage() const
            Model() != nullptr ? static_cast<int>(Model()->loadCases.size()) : 0);
 }
 
+void TStaticProblem::ReportNoLoadCase() const
+{
+  PrintOut("\r\nERRORE:");
+  PrintOut("\r\nNessun caso di carico.");
+}
+
 void TStaticProblem::ReportVanishingDiagonal(int equation) const
 {
   PrintOut("\r\nERRORE:");
@@ -773,6 +802,8 @@ bool TStaticProblem::WriteCaseResults()
 
 bool TStaticProblem::Solve()
 {
+  if (m_built && Model() != nullptr && m_loads.Cols() == 0)
+    ReportNoLoadCase();
   if (!m_built || Model() == nullptr || m_loads.Cols() == 0 || m_freeCount == 0)
     return false;
   m_resultSeconds = 0.0;

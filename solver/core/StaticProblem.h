@@ -134,6 +134,8 @@ protected:
   // Tells the output that the solve found no memory for its arrays or
   // factors, and notes it for the answer of the export.
   void ReportMemoryShortage() const;
+  // Tells the output that the model has no load case to solve.
+  void ReportNoLoadCase() const;
   // The steps of the solve's progress: each load case solved, then each
   // with its results formed.
   int ProgressSteps() const { return 2 * m_loads.Cols(); }

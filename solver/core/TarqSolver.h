@@ -280,7 +280,9 @@ TARQ_API int ModelAPI_SetLink(int link, int kind, int* nodes, int freedoms);
 // the node a corner of every plate it belongs to (one at least) and of none
 // with that side. A restraint of a tied node in global axes holds where the
 // side holds still too (every freedom of the ends that the side's value
-// there takes is restrained): the solve fails (12) where the side moves. An
+// there takes is restrained); where the side moves, the solve keeps the
+// side's value at the node at nought (one free freedom of the ends follows
+// from the others), so that the node and its side stand still together. An
 // enforced value or a restraint in axes of its own on a tied node answers 25
 // (ModelAPI_AddAttribute, ModelAPI_SetAttribute), as a link naming it
 // (ModelAPI_SetLink); one given before the tie fails the solve (12). A solve

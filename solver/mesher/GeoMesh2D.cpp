@@ -278,7 +278,7 @@ TMeshHalfEdge* TGeoMesh2D::FindHalfEdge(const TMeshNode* a, const TMeshNode* b) 
   return nullptr;
 }
 
-bool TGeoMesh2D::MakeFace(TMeshFace* face, const int* nodes, int count)
+bool TGeoMesh2D::AppendFace(TMeshFace* face)
 {
   if (!face || InList(face, m_faces))
     return false;
@@ -290,6 +290,28 @@ bool TGeoMesh2D::MakeFace(TMeshFace* face, const int* nodes, int count)
   face->index = static_cast<int>(m_faces.size()) - 1;
   for (TMeshHalfEdge*& corner : face->corners)
     corner = nullptr;
+  return true;
+}
+
+bool TGeoMesh2D::MakeFaceOn(TMeshFace* face, TMeshHalfEdge* const* corners, int count)
+{
+  if (!AppendFace(face))
+    return false;
+  if (!corners || count < 3 || count > 4)
+    return false;
+  for (int i = 0; i < count; ++i)
+    if (!corners[i] || corners[i]->DestinationIndex() != corners[(i + 1) % count]->origin)
+      return false;
+  face->count = static_cast<std::uint8_t>(count);
+  for (int i = 0; i < count; ++i)
+    face->corners[i] = corners[i];
+  return LinkFace(face);
+}
+
+bool TGeoMesh2D::MakeFace(TMeshFace* face, const int* nodes, int count)
+{
+  if (!AppendFace(face))
+    return false;
   if (!nodes || count < 3 || count > 4)
     return false;
   const int nodeCount = static_cast<int>(m_nodes.size());

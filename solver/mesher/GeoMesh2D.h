@@ -188,6 +188,10 @@ public:
   // Appends the face and links it on the half-edges between consecutive
   // nodes (made where missing); the linking's result.
   bool MakeFace(TMeshFace* face, const int* nodes, int count);
+  // Appends the face and links it on the given corner half-edges (corner i
+  // leaves corner node i along the face), as MakeFace would on the same
+  // nodes without looking them up round the nodes' rings.
+  bool MakeFaceOn(TMeshFace* face, TMeshHalfEdge* const* corners, int count);
   bool MakeFaceFromPoints(TMeshFace* face, const TMeshPoint* points, int count);
   // A new edge from a to b, unlinked; returns its half leaving a.
   TMeshHalfEdge* NewEdge(int a, int b);
@@ -301,6 +305,9 @@ private:
   // Links a face on its corner half-edges; false (nothing changed) when a
   // corner has a face already or a fan walk runs out.
   bool LinkFace(TMeshFace* face);
+  // Enters the face in the face list with no corners; false (not entered)
+  // for a null face or one listed already.
+  bool AppendFace(TMeshFace* face);
 
   std::vector<TMeshNode*> m_nodes;
   std::vector<TMeshEdge*> m_edges;

@@ -44,8 +44,8 @@ bool Between(const TMeshNode* a, const TMeshNode* b, double x, double y)
 
 // Linear interpolation over the triangle a, b, c of the values va, vb, vc;
 // a triangle without area gives the mean.
-double Interpolate(const TMeshNode* a, const TMeshNode* b, const TMeshNode* c, double va, double vb, double vc,
-                   double x, double y)
+double Interpolate(const TMeshNode* a, const TMeshNode* b, const TMeshNode* c, double va, double vb,
+                   double vc, double x, double y)
 {
   const double d = (b->x - a->x) * (c->y - a->y) - (b->y - a->y) * (c->x - a->x);
   if (d == 0)
@@ -112,7 +112,8 @@ void TGeoMesh2D::MakeBoundingTriangle(const double box[4])
   // A box without height or width (points on one horizontal or vertical
   // line, or one point) is widened by its other size, or by one, so that
   // the triangle still encloses it.
-  const double scale = std::fmax(std::fabs(w), std::fabs(h)) > 0 ? std::fmax(std::fabs(w), std::fabs(h)) : 1.0;
+  const double scale =
+      std::fmax(std::fabs(w), std::fabs(h)) > 0 ? std::fmax(std::fabs(w), std::fabs(h)) : 1.0;
   const double wx = w != 0 ? w : scale, wy = h != 0 ? h : scale;
   double x0 = box[0] - 0.25 * wx, x1 = box[2] + 0.25 * wx;
   double y0 = box[1] - 0.25 * wy, y1 = box[3] + 0.25 * wy;
@@ -230,11 +231,23 @@ bool TGeoMesh2D::InsertPoint(const TMeshPoint& point, double spacing, TMeshNode*
   m_nodes.push_back(node);
   out = node;
 
+  // The fan round the new node, made on the half-edges at hand: the sides,
+  // and the spokes each made once and met again from the next face. Looking
+  // them up would walk the rings of the sides' ends, which on a long thin
+  // region (an enclosing triangle's corner meeting a whole row of points)
+  // is the point count.
   TMeshFace* made[4];
+  TMeshHalfEdge* spoke = nullptr; // leaves the new node for the side's origin
+  TMeshHalfEdge* firstSpoke = nullptr;
   for (int i = 0; i < sideCount; ++i) {
-    const int corners[3] = {node->index, sides[i]->origin, sides[i]->DestinationIndex()};
+    if (i == 0)
+      spoke = firstSpoke = NewEdge(node->index, sides[i]->origin);
+    const bool closing = i + 1 == sideCount && sides[i]->DestinationIndex() == sides[0]->origin;
+    TMeshHalfEdge* back = closing ? firstSpoke->Twin() : NewEdge(sides[i]->DestinationIndex(), node->index);
+    TMeshHalfEdge* const corners[3] = {spoke, sides[i], back};
     made[i] = Allocate<TMeshFace>(3);
-    MakeFace(made[i], corners, 3);
+    MakeFaceOn(made[i], corners, 3);
+    spoke = back->Twin();
   }
   if (m_refinementMode) {
     // All of them first, so that each sees its new neighbours' states.
@@ -363,7 +376,8 @@ void TGeoMesh2D::UpdateFront(TMeshFace* face)
   if (face->state == TMeshFace::kAccepted) {
     for (int i = 0; i < face->count; ++i) {
       TMeshFace* neighbour = NeighbourFace(face, i);
-      if (neighbour && (neighbour->state == TMeshFace::kNotAccepted || neighbour->state == TMeshFace::kWaiting))
+      if (neighbour &&
+          (neighbour->state == TMeshFace::kNotAccepted || neighbour->state == TMeshFace::kWaiting))
         Enqueue(neighbour);
     }
     return;

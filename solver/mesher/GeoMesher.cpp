@@ -43,7 +43,8 @@ std::vector<TPlanePoint> LoopPoints(const TGeoModel& model, const TGeoLoop& loop
 }
 
 // Closed loops around p (1 inside, 2 on one).
-int Depth(const std::vector<std::vector<TPlanePoint>>& closedLoops, const TPlanePoint& p, size_t skip, bool& onLoop)
+int Depth(const std::vector<std::vector<TPlanePoint>>& closedLoops, const TPlanePoint& p, size_t skip,
+          bool& onLoop)
 {
   int depth = 0;
   onLoop = false;
@@ -119,20 +120,13 @@ int CheckSpacings(const TGeoModel& model, int flags)
   const bool refine = flags & kMeshRefine;
   double triangles = 0, segments = 0;
   for (const TGeoRegion& region : model.regions) {
-    double smallest = INFINITY;
-    for (int v : RegionVertices(region)) {
-      const double h = model.vertices[v].meshSpace;
-      if (refine && !(h > 0 && std::isfinite(h)))
-        return 1013;
-      smallest = std::min(smallest, h);
-    }
-    double byArea = 0, byNodes = 2.0 * static_cast<double>(region.innerVertices.size()) - 2;
-    if (refine && smallest > 0)
-      byArea = std::fabs(RegionArea(model, region)) / (std::sqrt(3.0) / 4 * smallest * smallest);
-    for (const TGeoLoop& loop : region.loops)
-      for (int e : loop.edges)
-        byNodes += EdgeSegments(model, model.edges[e]);
-    triangles += std::max(byArea, byNodes);
+    if (refine)
+      for (int v : RegionVertices(region)) {
+        const double h = model.vertices[v].meshSpace;
+        if (!(h > 0 && std::isfinite(h)))
+          return 1013;
+      }
+    triangles += RegionTriangleEstimate(model, region, refine);
   }
   for (const TGeoEdge& edge : model.edges)
     segments += EdgeSegments(model, edge);
@@ -172,7 +166,8 @@ void MeshRegion(TGeoModel& model, TGeoRegion& region, bool refine, const TMeshSp
   double budget = 4.0 * (boundaryPoints + used.size()) + 10000;
   if (refine)
     budget += 4.0 * std::fabs(RegionArea(model, region)) / (std::sqrt(3.0) / 4 * smallest * smallest);
-  TPlaneTriangulation tri(box.minX, box.minY, box.maxX, box.maxY, static_cast<std::size_t>(std::min(budget, 6.0e7)));
+  TPlaneTriangulation tri(box.minX, box.minY, box.maxX, box.maxY,
+                          static_cast<std::size_t>(std::min(budget, 6.0e7)));
 
   std::map<int, int> nodeOfVertex;
   for (int v : used) {
@@ -213,9 +208,10 @@ void MeshRegion(TGeoModel& model, TGeoRegion& region, bool refine, const TMeshSp
         TTriangulationNode node;
         node.x = p.x;
         node.y = p.y;
-        node.spacing = p.spacing > 0 ? p.spacing
-                                     : 0.5 * (model.vertices[edge.vertex[0]].meshSpace +
-                                              model.vertices[edge.vertex[1]].meshSpace);
+        node.spacing =
+            p.spacing > 0
+                ? p.spacing
+                : 0.5 * (model.vertices[edge.vertex[0]].meshSpace + model.vertices[edge.vertex[1]].meshSpace);
         node.boundary = e;
         node.param = p.param;
         chain(tri.Insert(node), p.param);
@@ -228,13 +224,14 @@ void MeshRegion(TGeoModel& model, TGeoRegion& region, bool refine, const TMeshSp
   if (field != nullptr)
     tri.SetSpacingField([field](double x, double y) { return field->SpacingAt(x, y); });
   if (refine && kRefinement == TRefinement::Frontal) {
-    tri.RefineFrontal();
+    if (!tri.RefineFrontal())
+      throw kMeshErrorStopped;
     // Once for the face's mesh, once more for the region's merged mesh (a
     // region here is meshed whole, so both are this one).
     tri.SmoothByQuality(5);
     tri.SmoothByQuality(5);
-  } else if (refine) {
-    tri.Refine(0.72, 1.0 / (2.0 * std::sin(28.0 * M_PI / 180.0)));
+  } else if (refine && !tri.Refine(0.72, 1.0 / (2.0 * std::sin(28.0 * M_PI / 180.0)))) {
+    throw kMeshErrorStopped;
   }
 
   const auto& nodes = tri.Nodes();
@@ -401,8 +398,9 @@ bool TakeRegionMesh(TGeoModel& model, TGeoRegion& region)
         // two around t.
         auto nearest = [&] {
           const std::vector<TBoundaryPoint>& points = model.edges[e].points;
-          const auto above = std::lower_bound(points.begin(), points.end(), t,
-                                              [](const TBoundaryPoint& q, double value) { return q.param < value; });
+          const auto above =
+              std::lower_bound(points.begin(), points.end(), t,
+                               [](const TBoundaryPoint& q, double value) { return q.param < value; });
           double best = -1;
           if (above != points.end())
             best = above->param;
@@ -504,7 +502,8 @@ int BuildThroughFaceDomains(TGeoModel& model, int flags, const std::vector<std::
     conform();
     for (TGeoRegion& region : model.regions)
       region.CleanDomainMeshes();
-    const std::unique_ptr<TGeoMesh2D> reference = field != nullptr ? SpacingReference(model, *field) : nullptr;
+    const std::unique_ptr<TGeoMesh2D> reference =
+        field != nullptr ? SpacingReference(model, *field) : nullptr;
     for (TGeoRegion& region : model.regions) {
       const std::vector<TGeoMesh2D*> references(region.FaceCount(), reference.get());
       if (ShouldStop() || !region.RefineDomainMeshes(refine, &references))
@@ -531,6 +530,20 @@ int BuildThroughFaceDomains(TGeoModel& model, int flags, const std::vector<std::
 }
 
 } // namespace
+
+double RegionTriangleEstimate(const TGeoModel& model, const TGeoRegion& region, bool refine)
+{
+  double smallest = INFINITY;
+  for (int v : RegionVertices(region))
+    smallest = std::min(smallest, model.vertices[v].meshSpace);
+  double byArea = 0, byNodes = 2.0 * static_cast<double>(region.innerVertices.size()) - 2;
+  if (refine && smallest > 0)
+    byArea = std::fabs(RegionArea(model, region)) / (std::sqrt(3.0) / 4 * smallest * smallest);
+  for (const TGeoLoop& loop : region.loops)
+    for (int e : loop.edges)
+      byNodes += EdgeSegments(model, model.edges[e]);
+  return std::max(byArea, byNodes);
+}
 
 void SetMeshRoad(TMeshRoad road)
 {
@@ -784,6 +797,8 @@ int BuildMesh(TGeoModel& model, int flags, const TMeshSpacingField* field)
       std::set<int> next;
       for (int r : pending) {
         std::vector<PlacedPoint> placed;
+        if (ShouldStop())
+          throw kMeshErrorStopped;
         MeshRegion(model, model.regions[r], flags & kMeshRefine, field, placed);
         for (const PlacedPoint& p : placed)
           if (AddBoundaryPoint(model, model.edges[p.boundary], p.x, p.y))
@@ -796,7 +811,7 @@ int BuildMesh(TGeoModel& model, int flags, const TMeshSpacingField* field)
   } catch (int code) {
     for (TGeoRegion& region : model.regions)
       region.mesh = TRegionMesh{};
-    return code == kMeshErrorPlacement ? 1013 : 1;
+    return code == kMeshErrorPlacement ? 1013 : code == kMeshErrorStopped ? 1007 : 1;
   }
   return 0;
 }
@@ -850,7 +865,8 @@ void SmoothInterior(TRegionMesh& mesh, const std::vector<bool>& fixed, int sweep
       // smaller of its own sine and 0.5 (about 30 and 150 degrees): plain
       // averages flattened corners beside fixed nodes to nearly 180.
       TRegionMesh::Node& node = mesh.nodes[i];
-      const double oldX = node.x, oldY = node.y, newX = sx / neighbours[i].size(), newY = sy / neighbours[i].size();
+      const double oldX = node.x, oldY = node.y, newX = sx / neighbours[i].size(),
+                   newY = sy / neighbours[i].size();
       node.x = newX;
       node.y = newY;
       bool valid = true, poor = false;
@@ -1027,7 +1043,8 @@ void GenerateFemModel(TGeoModel& model, TFemModel& fem, int flags)
         const std::vector<TBoundaryPoint>& points = model.edges[node.boundary].points;
         auto it = std::lower_bound(points.begin(), points.end(), node.param - 1e-9,
                                    [](const TBoundaryPoint& p, double t) { return p.param < t; });
-        node.global = it != points.end() ? firstOfEdge[node.boundary] + static_cast<int>(it - points.begin()) : -1;
+        node.global =
+            it != points.end() ? firstOfEdge[node.boundary] + static_cast<int>(it - points.begin()) : -1;
       }
       if (node.global < 0) {
         node.global = static_cast<int>(fem.nodes.size());
@@ -1039,7 +1056,8 @@ void GenerateFemModel(TGeoModel& model, TFemModel& fem, int flags)
       std::vector<int> nodes;
       for (int k = 0; k < face.count; ++k)
         nodes.push_back(mesh.nodes[face.nodes[k]].global);
-      const bool quadratic = face.count == 3 ? (flags & kMeshQuadraticTriangles) : (flags & kMeshQuadraticQuads);
+      const bool quadratic =
+          face.count == 3 ? (flags & kMeshQuadraticTriangles) : (flags & kMeshQuadraticQuads);
       if (quadratic)
         for (int k = 0; k < face.count; ++k) {
           const int a = nodes[k], b = nodes[(k + 1) % face.count];

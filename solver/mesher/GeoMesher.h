@@ -31,6 +31,12 @@ constexpr double kMeshTriangleBudget = 4.0e6;
 // The most boundary segments a discretisation may make in all.
 constexpr double kMeshBoundaryBudget = 1.0e6;
 
+// The triangles a build is judged to make in the region: the larger of its
+// area over the smallest spacing of its vertices (with refinement) and
+// 2 n + b - 2, what any triangulation of its n inner vertices and b boundary
+// segments (one at least per boundary, however short) holds.
+double RegionTriangleEstimate(const TGeoModel& model, const TGeoRegion& region, bool refine);
+
 // The interior points of the segment P0-P1 for spacings h0, h1 at its ends;
 // false when it gets no subdivision (see the geometric progression below).
 bool SubdivideSegment(bool atLeastTwo, const double p0[3], const double p1[3], double h0, double h1,

@@ -5,6 +5,8 @@
 #include <deque>
 #include <utility>
 
+#include "solver/core/Callbacks.h"
+
 namespace Tarq {
 
 namespace {
@@ -23,7 +25,8 @@ int IndexOf(const TMeshTriangle& t, int v)
 
 } // namespace
 
-TPlaneTriangulation::TPlaneTriangulation(double minX, double minY, double maxX, double maxY, std::size_t nodeBudget)
+TPlaneTriangulation::TPlaneTriangulation(double minX, double minY, double maxX, double maxY,
+                                         std::size_t nodeBudget)
     : m_budget(nodeBudget)
 {
   const double cx = 0.5 * (minX + maxX), cy = 0.5 * (minY + maxY);
@@ -145,8 +148,8 @@ int TPlaneTriangulation::InsertAt(const TTriangulationNode& node, int t, bool ch
         }
       }
       const int outerSide = nb < 0 ? -1 : (m_tris[nb].n[0] == c ? 0 : m_tris[nb].n[1] == c ? 1 : 2);
-      rim.push_back({a, b, nb, outerSide, static_cast<std::uint8_t>(fixed), static_cast<std::uint8_t>(T.wallSides >> i & 1),
-                     T.inside});
+      rim.push_back({a, b, nb, outerSide, static_cast<std::uint8_t>(fixed),
+                     static_cast<std::uint8_t>(T.wallSides >> i & 1), T.inside});
     }
   }
   const int index = static_cast<int>(m_nodes.size());
@@ -281,7 +284,8 @@ void TPlaneTriangulation::RecoverSegments(std::vector<TMeshSegment> segments)
       throw kMeshErrorPlacement;
     // A node already on the segment splits it there.
     int split = -1;
-    for (int k = 0, start = m_nodeTri[s.a], cur = start; k <= static_cast<int>(m_tris.size()) && cur >= 0; ++k) {
+    for (int k = 0, start = m_nodeTri[s.a], cur = start; k <= static_cast<int>(m_tris.size()) && cur >= 0;
+         ++k) {
       const TMeshTriangle& T = m_tris[cur];
       const int i = IndexOf(T, s.a);
       const int c = T.v[(i + 1) % 3];
@@ -398,7 +402,8 @@ bool TPlaneTriangulation::SplitSegment(int t, int side)
 int TPlaneTriangulation::WalkTowards(int t, const TPlanePoint& p, int& side) const
 {
   const TMeshTriangle& S = m_tris[t];
-  const TPlanePoint o{(P(S.v[0]).x + P(S.v[1]).x + P(S.v[2]).x) / 3, (P(S.v[0]).y + P(S.v[1]).y + P(S.v[2]).y) / 3};
+  const TPlanePoint o{(P(S.v[0]).x + P(S.v[1]).x + P(S.v[2]).x) / 3,
+                      (P(S.v[0]).y + P(S.v[1]).y + P(S.v[2]).y) / 3};
   side = -1;
   for (std::size_t guard = 0; guard <= m_tris.size(); ++guard) {
     const TMeshTriangle& T = m_tris[t];
@@ -426,7 +431,7 @@ int TPlaneTriangulation::WalkTowards(int t, const TPlanePoint& p, int& side) con
   return -1;
 }
 
-void TPlaneTriangulation::Refine(double sizeFactor, double maxRatio)
+bool TPlaneTriangulation::Refine(double sizeFactor, double maxRatio)
 {
   std::deque<int> queue;
   for (int t = 0; t < static_cast<int>(m_tris.size()); ++t)
@@ -437,7 +442,9 @@ void TPlaneTriangulation::Refine(double sizeFactor, double maxRatio)
       if (m_tris[n].inside)
         queue.push_back(n);
   };
-  while (!queue.empty()) {
+  for (int step = 0; !queue.empty(); ++step) {
+    if (step % kStopPollSteps == 0 && ShouldStop())
+      return false;
     const int t = queue.front();
     queue.pop_front();
     const TMeshTriangle& T = m_tris[t];
@@ -496,6 +503,7 @@ void TPlaneTriangulation::Refine(double sizeFactor, double maxRatio)
     if (index >= 0)
       requeueCreated();
   }
+  return true;
 }
 
 double TPlaneTriangulation::SpacingAt(int t, double x, double y) const
@@ -519,9 +527,9 @@ double TPlaneTriangulation::SpacingAt(int t, double x, double y) const
 
 namespace {
 
-// Frontal refinement: the ideal circumradius is h / sqrt(3) (an equilateral triangle of side h), a triangle is good
-// enough within 0.8 of it, and a new point keeps half a spacing from the
-// corners of the triangle it falls into.
+// Frontal refinement: the ideal circumradius is h / sqrt(3) (an equilateral triangle of side h), a triangle
+// is good enough within 0.8 of it, and a new point keeps half a spacing from the corners of the triangle it
+// falls into.
 constexpr double kSizeFactor = 0.577;
 constexpr double kAcceptance = 0.8;
 constexpr double kMinimumDistance = 0.5;
@@ -629,8 +637,8 @@ int TPlaneTriangulation::PopLargestFront()
   return best.tri;
 }
 
-TPlanePoint TPlaneTriangulation::FrontalCandidate(const TPlanePoint& a, const TPlanePoint& b, const TPlanePoint& o,
-                                                  const TPlanePoint& c, double h)
+TPlanePoint TPlaneTriangulation::FrontalCandidate(const TPlanePoint& a, const TPlanePoint& b,
+                                                  const TPlanePoint& o, const TPlanePoint& c, double h)
 {
   const TPlanePoint m{0.5 * (a.x + b.x), 0.5 * (a.y + b.y)};
   const double p = 0.5 * std::hypot(b.x - a.x, b.y - a.y);
@@ -698,7 +706,7 @@ bool TPlaneTriangulation::FrontalStep(int f)
   return false;
 }
 
-void TPlaneTriangulation::RefineFrontal()
+bool TPlaneTriangulation::RefineFrontal()
 {
   m_refining = true;
   m_front.assign(m_tris.size(), FrontFace{});
@@ -714,10 +722,17 @@ void TPlaneTriangulation::RefineFrontal()
   for (int t = 0; t < static_cast<int>(m_tris.size()); ++t)
     if (m_tris[t].alive && m_tris[t].inside)
       UpdateFront(t);
-  for (int f = PopLargestFront(); f >= 0; f = PopLargestFront())
+  bool stopped = false;
+  for (int step = 0, f = PopLargestFront(); f >= 0; f = PopLargestFront(), ++step) {
+    if (step % kStopPollSteps == 0 && ShouldStop()) {
+      stopped = true;
+      break;
+    }
     FrontalStep(f);
+  }
   m_refining = false;
   m_heap = {};
+  return !stopped;
 }
 
 double TPlaneTriangulation::TriangleQuality(const TPlanePoint& p, const TPlanePoint& a, const TPlanePoint& b)
@@ -738,7 +753,8 @@ double TPlaneTriangulation::TriangleQuality(const TPlanePoint& p, const TPlanePo
   return turn > 0 ? ratio : -ratio;
 }
 
-bool TPlaneTriangulation::SmoothedPosition(const TPlanePoint& at, const std::vector<TPlanePoint>& ring, TPlanePoint& to)
+bool TPlaneTriangulation::SmoothedPosition(const TPlanePoint& at, const std::vector<TPlanePoint>& ring,
+                                           TPlanePoint& to)
 {
   const std::size_t n = ring.size();
   if (n < 2)

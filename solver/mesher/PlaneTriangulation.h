@@ -35,7 +35,7 @@ struct TTriangulationNode {
 
 struct TMeshTriangle {
   int v[3] = {-1, -1, -1};
-  int n[3] = {-1, -1, -1}; // neighbour across the side opposite v[i]
+  int n[3] = {-1, -1, -1};     // neighbour across the side opposite v[i]
   std::uint8_t fixedSides = 0; // sides that are boundary segments
   std::uint8_t wallSides = 0;  // sides on a closed loop (inside/outside change)
   bool alive = false;
@@ -44,8 +44,8 @@ struct TMeshTriangle {
 
 struct TMeshSegment {
   int a = -1, b = -1;
-  int boundary = -1; // geometric boundary, -1 for none
-  bool wall = true;  // part of a closed loop
+  int boundary = -1;     // geometric boundary, -1 for none
+  bool wall = true;      // part of a closed loop
   double ta = 0, tb = 1; // fractions along the boundary at a and b
 };
 
@@ -63,14 +63,18 @@ public:
   void Classify();
   // Circumcentre insertion until every inside triangle has a circumradius
   // below sizeFactor times its local spacing and a radius to shortest side
-  // ratio below maxRatio (or the node budget is spent).
-  void Refine(double sizeFactor, double maxRatio);
+  // ratio below maxRatio (or the node budget is spent). False when the
+  // caller's stop function asked to stop (asked every kStopPollSteps
+  // steps): the triangulation is then left part refined.
+  bool Refine(double sizeFactor, double maxRatio);
+  static constexpr int kStopPollSteps = 256;
   // Frontal refinement of the inside triangles: a triangle is accepted when
   // 0.577 times the spacing at its centroid over its circumradius exceeds
   // 0.8; the front is every triangle not accepted with a side on the
   // region's rim or next to an accepted one; the largest (earliest listed
-  // among equals) gets the next point. Bounded by the node budget.
-  void RefineFrontal();
+  // among equals) gets the next point. Bounded by the node budget. False
+  // when the stop function asked to stop, as for Refine.
+  bool RefineFrontal();
   // Moves every free node (not a vertex, not on a segment, ring closed
   // inside) to the mean of its neighbours when that raises the worst
   // quality (signed inradius over circumradius) of its ring above the old

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MeshQuality.h"
+#include "solver/core/Callbacks.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/GeoAdaptiveSpace.h"
 #include "solver/elements/FemEntities.h"
@@ -96,7 +97,10 @@ TEST(AssembleFaces, LoopsGroupedIntoFaces)
       // Entered island first: each face lists its outer loop first, then its
       // own holes in loop order, and no hole of the island joins the outer face.
       {"island with two holes in a hole",
-       {{Box(2, 2, 8, 8)}, {Box(0, 0, 10, 10)}, {Box(3, 3, 4, 4, true)}, {Box(1, 1, 9, 9, true)},
+       {{Box(2, 2, 8, 8)},
+        {Box(0, 0, 10, 10)},
+        {Box(3, 3, 4, 4, true)},
+        {Box(1, 1, 9, 9, true)},
         {Box(5, 5, 6, 6, true)}},
        {},
        0,
@@ -254,7 +258,8 @@ TEST(RegionPipeline, FacesMeshedAndMerged)
   EXPECT_EQ(node->y, 0.6);
   EXPECT_TRUE(node->fixed & 1);
   // Merged: the side is found in the main domain's boundary of its loop.
-  const int top = model.FindEdge(model.regions[0].loops[1].vertices[2], model.regions[0].loops[1].vertices[3]);
+  const int top =
+      model.FindEdge(model.regions[0].loops[1].vertices[2], model.regions[0].loops[1].vertices[3]);
   EXPECT_TRUE(region.FindBoundaryMeshNodes(top, 0, boundary, position, face));
   ASSERT_NE(boundary, nullptr);
   EXPECT_EQ(boundary->loopIndex, 1);
@@ -382,7 +387,11 @@ TEST(FaceDomainRoad, UnrefinedMeshesKeepLinesAndPoints)
        0,
        11,
        2 * 11 - 2 - 5},
-      {"internal line and point", {{TarqTest::Square(0, 0, 2)}, {{{0.5, 0.5}, {1.5, 1.3}}}, {{1.2, 0.4}}}, 0.2, -1, -1},
+      {"internal line and point",
+       {{TarqTest::Square(0, 0, 2)}, {{{0.5, 0.5}, {1.5, 1.3}}}, {{1.2, 0.4}}},
+       0.2,
+       -1,
+       -1},
       // Co-circular everywhere: each cell cut in two.
       {"grid of inner vertices", grid, 0.1, 101 * 101, 20000},
   };
@@ -520,7 +529,8 @@ TEST(FaceDomainRoad, RegionInAHoleSharesItsOutline)
     }
   }
   EXPECT_EQ(fem.nodes.size(), places.size());
-  EXPECT_EQ(model.regions[0].mesh.nodes.size() + model.regions[1].mesh.nodes.size() - onCircle, places.size());
+  EXPECT_EQ(model.regions[0].mesh.nodes.size() + model.regions[1].mesh.nodes.size() - onCircle,
+            places.size());
   const double area[2] = {4 - TarqTest::PolygonArea(disc), TarqTest::PolygonArea(disc)};
   for (int r = 0; r < 2; ++r) {
     const TarqTest::Quality q = TarqTest::Measure(MeshOf(model.regions[r].mesh));
@@ -648,3 +658,47 @@ TEST(FaceDomainRoad, AdaptedSpacingGuidesRefinement)
 }
 
 } // namespace
+
+// The older road over the plane triangulation asks the caller's stop
+// function as the face road does: before each region and while it refines.
+// A stop answers 1007 and leaves no region mesh; a function that never
+// stops changes nothing in the mesh.
+TEST(TriangulationRoad, StopFunctionStopsTheMesh)
+{
+  struct Road {
+    Road() { SetMeshRoad(TMeshRoad::Triangulation); }
+    ~Road()
+    {
+      SetMeshRoad(previous);
+      SetStopFunction(nullptr);
+    }
+    TMeshRoad previous = GetMeshRoad();
+  } road;
+  static int asked = 0, stopAt = 0;
+  std::vector<TarqTest::Mesh> meshes;
+  for (int stop : {3, -1, 0}) {
+    SCOPED_TRACE(stop);
+    asked = 0;
+    stopAt = stop;
+    SetStopFunction(stop == 0 ? nullptr : +[] { return ++asked == stopAt; });
+    TGeoModel model;
+    AddRegion(model, {{Box(0, 0, 6, 6)}}, {}, 0.1);
+    const int code = BuildMesh(model, kMeshRefine);
+    SetStopFunction(nullptr);
+    if (stop > 0) {
+      EXPECT_EQ(code, 1007);
+      EXPECT_EQ(asked, stop);
+      EXPECT_FALSE(model.regions[0].mesh.built);
+      EXPECT_TRUE(model.regions[0].mesh.faces.empty());
+      continue;
+    }
+    ASSERT_EQ(code, 0);
+    if (stop < 0)
+      EXPECT_GT(asked, 10);
+    meshes.push_back(MeshOf(model.regions[0].mesh));
+  }
+  ASSERT_EQ(meshes.size(), 2u);
+  EXPECT_GT(meshes[0].faces.size(), 6000u);
+  EXPECT_EQ(meshes[0].nodes, meshes[1].nodes);
+  EXPECT_EQ(meshes[0].faces, meshes[1].faces);
+}

@@ -2,6 +2,7 @@
 // contour checks of a region, frontal refinement and quality smoothing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -93,7 +94,8 @@ TEST(SubdivideBySamples, StepsOfTheSpacingIntegral)
   const std::vector<double> graded = params({{0, 0, 1, 0}, {length, 0, 3, 1}}, false);
   ASSERT_EQ(graded.size(), 3u);
   for (int k = 1; k <= 3; ++k)
-    EXPECT_NEAR(graded[static_cast<size_t>(k - 1)], (length / 2) * (std::exp(2.0 * k / length) - 1) / length, 1e-12);
+    EXPECT_NEAR(graded[static_cast<size_t>(k - 1)], (length / 2) * (std::exp(2.0 * k / length) - 1) / length,
+                1e-12);
   // The same spacing sampled once more on the way gives the same points:
   // two regions reading one boundary agree.
   const std::vector<double> resampled =
@@ -172,8 +174,8 @@ TEST(PlanePredicates, RaysProjectionsAndInscribedCircles)
   const FootCase feet[] = {
       {{2, 3}, {0, 0}, {4, 0}, 1, {2, 0}},
       {{0, 2}, {0, 0}, {2, 2}, 1, {1, 1}},
-      {{5, -1}, {0, 0}, {1, 0}, 1, {5, 0}},  // beyond the segment: still on the line
-      {{3, 4}, {1, 1}, {1, 1}, 0, {1, 1}},   // no line
+      {{5, -1}, {0, 0}, {1, 0}, 1, {5, 0}}, // beyond the segment: still on the line
+      {{3, 4}, {1, 1}, {1, 1}, 0, {1, 1}},  // no line
   };
   for (const FootCase& c : feet) {
     TPlanePoint out;
@@ -189,11 +191,11 @@ TEST(PlanePredicates, RaysProjectionsAndInscribedCircles)
   };
   const double s3 = std::sqrt(3.0);
   const CircleCase circles[] = {
-      {{0, 0}, {3, 0}, {0, 4}, {1, 1}, 1.0},                 // (a + b - c) / 2
-      {{0, 0}, {2, 0}, {1, s3}, {1, s3 / 3}, 1.0 / s3},      // side / (2 sqrt 3)
-      {{0, 4}, {0, 0}, {3, 0}, {1, 1}, 1.0},                 // clockwise, same circle
-      {{0, 0}, {1, 0}, {3, 0}, {0.5, 0}, 0.0},               // on one line
-      {{1, 1}, {1, 1}, {3, 1}, {2, 1}, 0.0},                 // two corners at one place
+      {{0, 0}, {3, 0}, {0, 4}, {1, 1}, 1.0},            // (a + b - c) / 2
+      {{0, 0}, {2, 0}, {1, s3}, {1, s3 / 3}, 1.0 / s3}, // side / (2 sqrt 3)
+      {{0, 4}, {0, 0}, {3, 0}, {1, 1}, 1.0},            // clockwise, same circle
+      {{0, 0}, {1, 0}, {3, 0}, {0.5, 0}, 0.0},          // on one line
+      {{1, 1}, {1, 1}, {3, 1}, {2, 1}, 0.0},            // two corners at one place
   };
   for (const CircleCase& c : circles) {
     TPlanePoint centre{9, 9};
@@ -217,12 +219,13 @@ TEST(PlanePredicates, PointsAndContoursAgainstContours)
     int result;
   };
   const PointCase points[] = {
-      {true, {0.5, 0.5}, 1},  {true, {1.5, 1.5}, 0}, {true, {1, 1.5}, 0}, {true, {5, 5}, 0},
-      {true, {0, 2}, 0},      // on the outline of a face with a hole: not its own
-      {false, {0, 2}, 2},     {false, {3, 3}, 1},    {false, {-1, 3}, 0},
+      {true, {0.5, 0.5}, 1}, {true, {1.5, 1.5}, 0}, {true, {1, 1.5}, 0},
+      {true, {5, 5}, 0},     {true, {0, 2}, 0}, // on the outline of a face with a hole: not its own
+      {false, {0, 2}, 2},    {false, {3, 3}, 1},    {false, {-1, 3}, 0},
   };
   for (const PointCase& c : points) {
-    const std::vector<Contour> face = c.withHole ? std::vector<Contour>{outer, hole} : std::vector<Contour>{outer};
+    const std::vector<Contour> face =
+        c.withHole ? std::vector<Contour>{outer, hole} : std::vector<Contour>{outer};
     EXPECT_EQ(PointInContours(face, c.q), c.result) << c.q.x << " " << c.q.y << " " << c.withHole;
   }
   EXPECT_EQ(PointInContours({}, {1, 1}), 0);
@@ -262,9 +265,11 @@ TEST(PlanePointIndex, FindsPointsWithinTheTolerance)
     int found;
   };
   const Case cases[] = {
-      {{1, 1}, 0},          {{1 + 9e-10, 1 - 9e-10}, 0}, {{1, 2 + 2e-9}, -1},
-      {{1, 1.5}, -1},       {{2, 1 + 1e-10}, 3},         {{1.5, 1}, -1},
-      {{-1e-10, 1e-10}, 5}, {{NAN, 0}, -1},              {{INFINITY, 0}, -1},
+      {{1, 1}, 0},          {{1 + 9e-10, 1 - 9e-10}, 0},
+      {{1, 2 + 2e-9}, -1},  {{1, 1.5}, -1},
+      {{2, 1 + 1e-10}, 3},  {{1.5, 1}, -1},
+      {{-1e-10, 1e-10}, 5}, {{NAN, 0}, -1},
+      {{INFINITY, 0}, -1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(index.Find(c.at), c.found) << c.at.x << " " << c.at.y;
@@ -295,10 +300,16 @@ TEST(PolygonBoolean, UnionsAndDifferencesOfSquares)
       {"sharing part of an edge", {square(0, 0, 2, 2, false)}, square(2, 1, 3, 3, false), {8}, 6},
       {"inside the outline", {square(0, 0, 4, 4, false)}, square(1, 1, 2, 2, false), {4}, 16},
       {"around the outline", {square(1, 1, 2, 2, false)}, square(0, 0, 4, 4, false), {4}, 16},
-      {"covering a hole", {square(0, 0, 4, 4, false), square(1, 1, 2, 2, true)}, square(0.5, 0.5, 3, 3, false),
-       {4}, 16},
-      {"across a hole", {square(0, 0, 4, 4, false), square(1, 1, 2, 2, true)}, square(1.5, 0.5, 3, 3, false),
-       {4, 4}, 15.5}, // what is left of the hole: [1, 1.5] x [1, 2]
+      {"covering a hole",
+       {square(0, 0, 4, 4, false), square(1, 1, 2, 2, true)},
+       square(0.5, 0.5, 3, 3, false),
+       {4},
+       16},
+      {"across a hole",
+       {square(0, 0, 4, 4, false), square(1, 1, 2, 2, true)},
+       square(1.5, 0.5, 3, 3, false),
+       {4, 4},
+       15.5}, // what is left of the hole: [1, 1.5] x [1, 2]
       {"hole across the outline", {square(0, 0, 4, 4, false)}, square(3, 1, 5, 2, true), {8}, 15},
       {"hole cutting a corner", {square(0, 0, 4, 4, false)}, square(3, 3, 5, 5, true), {6}, 15},
       {"hole sharing an edge", {square(0, 0, 4, 4, false)}, square(3, 0, 4, 4, true), {4}, 12},
@@ -306,7 +317,11 @@ TEST(PolygonBoolean, UnionsAndDifferencesOfSquares)
       // Touching at one point: separate loops, not one passing it twice;
       // the outline keeps the point the hole touches, though on a straight side.
       {"squares touching at a corner", {square(0, 0, 1, 1, false)}, square(1, 1, 2, 2, false), {4, 4}, 2},
-      {"hole touching the outline", {square(0, 0, 4, 4, false)}, {{2, 0}, {1, 1}, {2, 2}, {3, 1}}, {4, 5}, 14},
+      {"hole touching the outline",
+       {square(0, 0, 4, 4, false)},
+       {{2, 0}, {1, 1}, {2, 2}, {3, 1}},
+       {4, 5},
+       14},
   };
   for (const Case& c : cases) {
     Loops out;
@@ -494,7 +509,8 @@ double MinimumQuality(const TPlaneTriangulation& tri)
   for (const TMeshTriangle& t : tri.Triangles())
     if (t.alive && t.inside) {
       const auto& n = tri.Nodes();
-      worst = std::min(worst, TPlaneTriangulation::TriangleQuality({n[t.v[0]].x, n[t.v[0]].y}, {n[t.v[1]].x, n[t.v[1]].y},
+      worst = std::min(worst, TPlaneTriangulation::TriangleQuality({n[t.v[0]].x, n[t.v[0]].y},
+                                                                   {n[t.v[1]].x, n[t.v[1]].y},
                                                                    {n[t.v[2]].x, n[t.v[2]].y}));
     }
   return worst;
@@ -520,7 +536,13 @@ TEST(FrontalRefinement, CandidatePoints)
       {"obtuse: centre beyond the side", {0, 0}, {1, 0}, {0.5, 0.1}, {0.5, -1.2}, 1, {0.5, 0.864974}},
       {"spacing below the side: half the side", {0, 0}, {1, 0}, {0.5, 0.1}, {0.5, -1.2}, 0.5, {0.5, 0.5}},
       {"right angle, symmetric", {0, 0}, {2, 0}, {1, 1}, {1, 0}, 2, {1, 1.729948}},
-      {"right angle, towards the corner", {0, 0}, {2, 0}, {0.4, 0.8}, {1, 0}, 2, {1 - 0.6 * 1.729948, 0.8 * 1.729948}},
+      {"right angle, towards the corner",
+       {0, 0},
+       {2, 0},
+       {0.4, 0.8},
+       {1, 0},
+       2,
+       {1 - 0.6 * 1.729948, 0.8 * 1.729948}},
       {"side turned the other way", {1, 0}, {0, 0}, {0.5, -2}, {0.5, -0.9375}, 1, {0.5, -0.864974}},
   };
   for (const Case& c : cases) {
@@ -627,4 +649,70 @@ TEST(QualitySmoothing, RefinedPolygonKeepsItsRim)
   EXPECT_GT(MinimumQuality(tri), 0);
   EXPECT_GE(MinimumQuality(tri), worstBefore);
   EXPECT_LT(tri.SmoothByQuality(5), 0.5 * first);
+}
+
+// The triangles a build is judged by, against the meshes made: where the
+// spacing is coarser than the region the estimate is what any triangulation
+// of the region's points holds (2n + b - 2 for n inner vertices and b
+// boundary segments, a short boundary one segment; inner vertices kept off
+// the sides' diametral circles, which would split a side), and where it is
+// fine the area over the spacing is near the refined mesh's count.
+TEST(TriangleEstimate, AgainstTheMeshesMade)
+{
+  auto polygon = [](int sides, double radius) {
+    std::vector<std::array<double, 2>> o;
+    for (int i = 0; i < sides; ++i)
+      o.push_back({radius * std::cos(2 * M_PI * i / sides), radius * std::sin(2 * M_PI * i / sides)});
+    return o;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::array<double, 2>> outline, inner;
+    double spacing;
+    int flags;
+    double estimate, tolerance;
+  } cases[] = {
+      {"48 short sides, five inner vertices",
+       polygon(48, 4),
+       {{-1, 0.5}, {0.2, -0.9}, {0.7, 1.1}, {1.3, -0.2}, {-0.4, -0.3}},
+       10,
+       0,
+       56,
+       0},
+      {"48 sides each shorter than the spacing", polygon(48, 4), {}, 10, kMeshRefine, 46, 0},
+      {"thin strip", {{0, 0}, {2000, 0}, {2000, 1}, {0, 1}}, {}, 10, kMeshRefine, 400, 0},
+      {"fine square",
+       {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+       {},
+       0.5,
+       kMeshRefine,
+       100 / (std::sqrt(3.0) / 16),
+       0.02},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGeoModel model;
+    auto vertex = [&](const std::array<double, 2>& p) {
+      TGeoVertex v;
+      v.x = p[0];
+      v.y = p[1];
+      v.meshSpace = c.spacing;
+      v.index = static_cast<int>(model.vertices.size());
+      model.vertices.push_back(v);
+      return v.index;
+    };
+    std::vector<int> loop;
+    for (const auto& p : c.outline)
+      loop.push_back(vertex(p));
+    model.regions.emplace_back(model);
+    TGeoRegion& region = model.regions.back();
+    ASSERT_TRUE(region.AddLoop(loop, true));
+    for (const auto& p : c.inner)
+      ASSERT_TRUE(region.AddVertex(vertex(p)));
+    const double estimate = RegionTriangleEstimate(model, model.regions.back(), c.flags & kMeshRefine);
+    EXPECT_NEAR(estimate, c.estimate, 1e-9 * c.estimate);
+    ASSERT_EQ(BuildMesh(model, c.flags), 0);
+    const double made = static_cast<double>(model.regions.back().mesh.faces.size());
+    EXPECT_NEAR(made, estimate, c.tolerance * estimate);
+  }
 }

@@ -34,6 +34,20 @@ struct Slab {
   int cases = 1;
 };
 
+// One four-node plate on the unit square.
+void SquarePlate()
+{
+  ASSERT_EQ(ModelAPI_SetNumElement(kNode, 4), 0);
+  const double at[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int n = 0; n < 4; ++n) {
+    double xyz[3] = {at[n][0], at[n][1], 0.0};
+    ASSERT_EQ(ModelAPI_SetNodeCoord(n, xyz), 0);
+  }
+  ASSERT_EQ(ModelAPI_SetNumElement(kPlate, 1), 0);
+  int nodes[4] = {0, 1, 2, 3};
+  ASSERT_EQ(ModelAPI_SetElemConnection(kPlate, 0, 4, nodes), 0);
+}
+
 class StaticSolve : public TarqTest::ExportModelTest {
 protected:
   int NodeAt(int i, int j) const { return j * (slab.divisions + 1) + i; }
@@ -518,13 +532,16 @@ TEST_F(StaticSolve, NoFreeEquationIsNotSolved)
 }
 
 // A solve refused for its model says why after "ERRORE:": an element that
-// no element type of the analysis serves (a shell of nine nodes, of six).
+// no element type of the analysis serves (a shell of nine nodes, of six),
+// a model without a load case, one with every freedom held.
 TEST_F(StaticSolve, RefusedSolvesSayWhy)
 {
   const struct {
     const char* model;
     std::function<void()> build;
     const char* why;
+    int loadCases = 1;
+    std::vector<int> held = {0};
   } cases[] = {
       {"nine-node shell",
        [] {
@@ -552,6 +569,12 @@ TEST_F(StaticSolve, RefusedSolvesSayWhy)
          ASSERT_EQ(ModelAPI_SetElemConnection(kPlate, 0, 6, nodes), 0);
        },
        "\r\nPiastra 1 di 6 nodi: nessun elemento per la sua proprietà in questa analisi."},
+      {"no load case", SquarePlate, "\r\nNessun caso di carico.", 0},
+      {"every freedom held",
+       SquarePlate,
+       "\r\nNessuna equazione da risolvere: ogni grado di libertà è vincolato.",
+       1,
+       {0, 1, 2, 3}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model);
@@ -561,11 +584,13 @@ TEST_F(StaticSolve, RefusedSolvesSayWhy)
     int property = 0;
     ASSERT_EQ(TarqTest::AddPlateProperty(30e9, 0.2, 0.2, 0.0, property), 0);
     ASSERT_EQ(ModelAPI_SetElementProperty(kPlate, 0, property), 0);
-    ASSERT_EQ(ModelAPI_SetNumLoadCase(1), 0);
+    ASSERT_EQ(ModelAPI_SetNumLoadCase(c.loadCases), 0);
     double q[3] = {1, -1e3, 0};
     int id = 0;
-    ASSERT_EQ(ModelAPI_AddAttribute(kPlate, 0, kFacePressure, 0, 0, q, nullptr, 0, &id), 0);
-    ASSERT_EQ(TarqTest::Restrain(0, {0, 1, 2, 3, 4, 5}), 0);
+    if (c.loadCases > 0)
+      ASSERT_EQ(ModelAPI_AddAttribute(kPlate, 0, kFacePressure, 0, 0, q, nullptr, 0, &id), 0);
+    for (int node : c.held)
+      ASSERT_EQ(TarqTest::Restrain(node, {0, 1, 2, 3, 4, 5}), 0);
     TarqTest::OutputRecorder output;
     ASSERT_EQ(ModelAPI_SetProblem(0, 0xffff), 0);
     EXPECT_EQ(ModelAPI_SolveProblem(path.c_str()), 12);

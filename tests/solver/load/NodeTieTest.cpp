@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -171,6 +172,12 @@ public:
   }
   // Where a node stands along the span.
   double Span(int node) const { return Key(m_keys[size_t(node)].first); }
+  // The node at (s, r), or -1.
+  int NodeAt(double s, double r) const
+  {
+    const auto found = m_nodes.find({KeyOf(s), KeyOf(r)});
+    return found == m_nodes.end() ? -1 : found->second;
+  }
 
   struct STied {
     int node, first, second;
@@ -462,8 +469,9 @@ void Collect(const char* text)
   g_output += text;
 }
 
-// A support, an enforced value or a link on a tied node: held where its side
-// is held too, refused where the side moves.
+// A support, an enforced value or a link on a tied node: a support holds its
+// side there too (the strip propped at its hanging nodes bends as the fine
+// mesh propped at the same points), the others are refused.
 TEST_F(NodeTies, ConstraintsOnTiedNodes)
 {
   const std::vector<SPatch> mesh = {{0, 0, 2, 1, 4, 2}, {2, 0, 4, 1, 8, 4}};
@@ -483,14 +491,57 @@ TEST_F(NodeTies, ConstraintsOnTiedNodes)
   };
   {
     SCOPED_TRACE("a support where the side moves");
-    ASSERT_EQ(api.init(), 0);
-    Strip strip(api, false);
-    strip.Build(mesh, true);
-    const auto t = strip.tied.front();
-    ASSERT_EQ(restrain(t.node, {0, 1, 2, 5}), 0);
-    EXPECT_EQ(solve(), 12);
-    EXPECT_NE(g_output.find("Nodo " + std::to_string(t.node + 1) + " vincolato"), std::string::npos)
-        << g_output;
+    // Propped across the span at s = 2 only at r = 1/4 and 3/4, the tied
+    // nodes of the refined strip; the same props on the strip of fine
+    // plates throughout. Held in deflection, then in every bending freedom
+    // (three held freedoms of one node on the same ends).
+    const std::vector<SPatch> fine = {{0, 0, 4, 1, 16, 4}};
+    // Held in every bending freedom, the props are small clamps, whose hold
+    // depends on the plates' size round them (0.5 m on one side in the tied
+    // strip, 0.25 m throughout in the other): the tips agree less closely.
+    const struct {
+      std::initializer_list<int> freedoms;
+      double tolerance;
+    } holds[] = {{{2}, 0.02}, {{2, 3, 4}, 0.15}};
+    for (const auto& [freedoms, tolerance] : holds) {
+      SCOPED_TRACE(freedoms.size());
+      double tips[2] = {}, props[2] = {};
+      for (int refined = 0; refined < 2; ++refined) {
+        ASSERT_EQ(api.init(), 0);
+        Strip strip(api, false);
+        strip.Build(refined != 0 ? mesh : fine, refined != 0);
+        std::vector<int> propped;
+        for (double r : {0.25, 0.75}) {
+          propped.push_back(strip.NodeAt(2, r));
+          ASSERT_EQ(restrain(propped.back(), freedoms), 0);
+        }
+        if (refined != 0)
+          for (int node : propped)
+            EXPECT_TRUE(std::any_of(strip.tied.begin(), strip.tied.end(),
+                                    [&](const auto& t) { return t.node == node; }));
+        ASSERT_EQ(solve(), 0) << g_output;
+        int cases = 0;
+        ASSERT_EQ(api.openResults(path.c_str(), 0, &cases), 0);
+        tips[refined] = strip.TipDeflection();
+        // The line across the props: the sides' ends too, where the tied
+        // strip takes the deflection from.
+        double largest = 0;
+        for (double r : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+          double values[6] = {};
+          ASSERT_EQ(api.nodeResult(strip.NodeAt(2, r), 0, 0, values), 0);
+          largest = std::max(largest, std::fabs(values[2]));
+        }
+        props[refined] = largest;
+        api.closeResults();
+      }
+      // Without the props the tip would go down by P L^3 / 3EI = 10.7 mm:
+      // a propped cantilever's is under a third of that.
+      const double inertia = kWidth * std::pow(kThickness, 3) / 12;
+      const double free = kForce * std::pow(kSpan, 3) / (3 * kModulus * inertia);
+      EXPECT_LT(std::fabs(tips[1]), 0.4 * free);
+      EXPECT_NEAR(tips[1] / tips[0], 1.0, tolerance);
+      EXPECT_NEAR(props[1], props[0], 0.02 * std::fabs(tips[0]));
+    }
   }
   {
     SCOPED_TRACE("an enforced deflection, a link");
