@@ -3,6 +3,8 @@
 // model's active design code (Eurocode 2, created from the registry) under
 // an envelope the filter builds from the two solved load cases.
 #include "SolvedBeams.h"
+#include "femodel/FemViewSetting.h"
+#include "foundation/Units.h"
 
 // By hand (three-moment equation, L = 6 m): G on both spans gives the
 // middle support -g L^2 / 8, Q on the first span alone -q L^2 / 16. In the
@@ -525,6 +527,9 @@ namespace {
 struct SRoll {
   std::string what;
   double angle, perKiloNewtonMetre;
+  // The share of the vertical moment in the design plane: the cosine of
+  // the nearer local plane's turn off the vertical.
+  double inPlane;
   ERoad road = ERoad::Tarq;
 };
 
@@ -554,13 +559,52 @@ TEST_P(RolledSection, RatedWithBothMoments)
   EXPECT_NEAR(RecordRating(beam, 3.0, out), hand, 0.003 * hand);
 }
 
+// "Mom.Res." of a rolled section: the sagging resistance drawn at midspan
+// is the moment of the design plane the section bears while the moment
+// across the plane rises with it in the record's proportion, the record's
+// in-plane moment over its rating: cos 30 / 0.032856 = 26.36 kN m, cos 45
+// / 0.037620 = 18.80 and cos 30 / 0.041060 = 21.09 (the design plane alone
+// at 45 degrees: 1 / 0.016193 = 61.76). "Momento Vert." against it reads
+// the rating with both moments, not the plane's own; the diagram has
+// stations along the span where the forces change.
+TEST_P(RolledSection, ResistanceDrawnWithBothMoments)
+{
+  const SRoll& r = GetParam();
+  RegisterResistanceComponents();
+  SolveAndDesign({6.0}, CornerBars(0.5, 0.3), {0.5, 0.3, r.angle}, r.road);
+  if (HasFatalFailure())
+    return;
+  TConcreteBeam& beam = *m_beams[0];
+  EXPECT_TRUE(beam.IsRolledOffQuarterTurn());
+  CFemViewSetting view;
+  view.BeamResultStyle.DiagramScale = 1.0;
+  int count = 0;
+  ASSERT_NE(ResistingMomentValues(TBeamValue::Get(24), beam, &count, view), 0);
+  const auto& b = GetResultBuffers();
+  const double unit = GetDisplayUnitFactor(uqMoment), length = GetDisplayUnitFactor(uqLength);
+  int mid = -1;
+  for (int i = 0; i < count; ++i)
+    if (std::fabs(b.stations[i] - 3.0 * length) < 1e-9 * length)
+      mid = i;
+  ASSERT_GE(mid, 0) << "a station at midspan";
+  const double hand = r.inPlane / r.perKiloNewtonMetre * 1e3;
+  EXPECT_NEAR(b.upper[mid] / unit, hand, 0.003 * hand);
+  double out[6] = {};
+  ASSERT_EQ(beam.FindGoverningForcesAt(3.0, out), 0);
+  int sign = 1;
+  const int local = beam.MapComponentToLocal(kVerticalMomentId, &sign);
+  const double inPlane = std::fabs(out[local - 5]);
+  EXPECT_NEAR(inPlane / (b.upper[mid] / unit), RecordRating(beam, 3.0, out), 0.003 * inPlane / hand);
+}
+
 // Every roll through both filters, the outside one with its moments either
 // way round.
 std::vector<SRoll> RollsOnEveryRoad()
 {
-  const SRoll rolls[] = {{"axis2_30_off", kPi / 2 - kPi / 6, 0.032856},
-                         {"axis2_45_off", kPi / 4, 0.037620},
-                         {"axis2_60_off", kPi / 6, 0.041060}};
+  const double cos30 = std::sqrt(3.0) / 2, cos45 = std::sqrt(0.5);
+  const SRoll rolls[] = {{"axis2_30_off", kPi / 2 - kPi / 6, 0.032856, cos30},
+                         {"axis2_45_off", kPi / 4, 0.037620, cos45},
+                         {"axis2_60_off", kPi / 6, 0.041060, cos30}};
   return OnEveryRoad(rolls);
 }
 
