@@ -268,6 +268,10 @@ public:
   // bends left as it was. False when the section is not rolled, the
   // current case is no envelope or no record bends the beam.
   bool GetResistanceWithBothMomentsAt(TExtSectionData& checker, double x, double& sagging, double& hogging);
+  // Writes to the output, once for the beam, what its bending check takes
+  // for granted: a rolled section checked with both moments together, an
+  // L section restrained (its neutral axis across the design plane).
+  void StateDesignAssumptions();
 
   std::int32_t m_concreteIndex = 0;
   std::int32_t m_reinforcementIndex = 0;
@@ -295,6 +299,8 @@ private:
   // Where the section was last laid out (bars or stirrups): the checks
   // that follow read the forces there.
   double m_sectionAbscissa = std::numeric_limits<double>::quiet_NaN();
+  // Whether StateDesignAssumptions has written the beam's.
+  bool m_assumptionsStated = false;
 };
 
 // The current design code of the program's model, or null without a

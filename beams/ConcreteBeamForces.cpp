@@ -13,6 +13,7 @@
 #include "femodel/FilterFem.h"
 #include "femodel/ModelFem.h"
 #include "femodel/SuperBeam.h"
+#include "foundation/TraceOutput.h"
 #include "foundation/Units.h"
 #include "materials/SteelCover.h"
 #include "rcsection/ConcreteSection.h"
@@ -398,6 +399,26 @@ bool TConcreteBeam::IsRolledOffQuarterTurn() const
   return std::fabs(off) > 1e-6;
 }
 
+void TConcreteBeam::StateDesignAssumptions()
+{
+  if (m_assumptionsStated || IsPillar())
+    return;
+  m_assumptionsStated = true;
+  const int number = GetNumber() + 1;
+  if (IsRolledOffQuarterTurn())
+    PrintMessage("Trave %d: sezione ruotata fuori dai quarti di giro, verificata con entrambi i momenti "
+                 "insieme; \"Mom.Res.\" nel piano di progetto con il momento trasversale della "
+                 "combinazione pi\xC3\xB9 gravosa\r\n",
+                 number);
+  const TSection* section = GetSection();
+  const TRegion* region = section ? section->GetRegion() : nullptr;
+  const int type = region ? region->GetTypeCode() : -1;
+  if (type == REGION_L || type == REGION_RECT_L_LEFT || type == REGION_RECT_L_RIGHT)
+    PrintMessage("Trave %d: sezione a L verificata come vincolata lateralmente (asse neutro perpendicolare "
+                 "al piano di progetto)\r\n",
+                 number);
+}
+
 bool TConcreteBeam::GetResistanceWithBothMomentsAt(TExtSectionData& checker, double x, double& sagging,
                                                    double& hogging)
 {
@@ -495,6 +516,8 @@ int ResistingMomentValues(TBeamValue* c, TBeam& beam, int* count, const CFemView
   const double f = DiagramScale(c, settings);
   int n = 0;
   *count = 0;
+  if (auto* concrete = dynamic_cast<TConcreteBeam*>(&beam))
+    concrete->StateDesignAssumptions();
   if (!ForEachResistance(beam, false,
                          [&](double x, double m1, double m2) { n += WriteStation(n, x, f * m1, f * m2); }))
     return 0;

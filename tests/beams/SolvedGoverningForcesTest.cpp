@@ -5,6 +5,7 @@
 #include "SolvedBeams.h"
 #include "femodel/FemViewSetting.h"
 #include "foundation/Units.h"
+#include "sections/ILTRegions.h"
 
 // By hand (three-moment equation, L = 6 m): G on both spans gives the
 // middle support -g L^2 / 8, Q on the first span alone -q L^2 / 16. In the
@@ -498,6 +499,38 @@ TEST_F(SolvedGoverningForces, RecordAcrossThePlaneTakesTheBarsWhereTheyAre)
   }
 }
 
+// What a beam's bending check takes for granted is written to the output
+// once for the beam, when its resisting moments are first drawn: nothing
+// for a rectangle at a quarter turn; for an L section (an angle 0.5 deep,
+// 0.3 wide, legs 0.1 thick) that it is checked restrained, its neutral
+// axis across the design plane.
+TEST_F(SolvedGoverningForces, AssumptionsWrittenOnceForTheBeam)
+{
+  RegisterResistanceComponents();
+  SolveAndDesign({6.0, 4.0}, CornerBars(0.5, 0.3));
+  if (HasFatalFailure())
+    return;
+  CFemViewSetting view;
+  view.BeamResultStyle.DiagramScale = 1.0;
+  int count = 0;
+  const auto lines = [&](TConcreteBeam& beam) {
+    Platform::ScopedTraceRecorder trace;
+    for (int i = 0; i < 2; ++i)
+      ResistingMomentValues(TBeamValue::Get(24), beam, &count, view);
+    return trace.sink.lines;
+  };
+  EXPECT_FALSE(m_beams[0]->IsRolledOffQuarterTurn());
+  EXPECT_TRUE(lines(*m_beams[0]).empty());
+
+  auto angle = std::make_unique<TSimplexLRegion>();
+  ASSERT_EQ(angle->SetDimensions(0.5, 0.3, 0.1, 0.1, 0, 0), 1);
+  const std::unique_ptr<TConcreteSection> section = CreateConcreteSection(std::move(angle));
+  m_beams[1]->GetProperty()->SetSection(section.get());
+  const std::vector<std::string> written = lines(*m_beams[1]);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_NE(written[0].find("sezione a L verificata come vincolata"), std::string::npos) << written[0];
+}
+
 // A flat rectangle, D 0.3 along the vertical and B 0.5 across: the beam
 // bends about the section's weak axis although its plane lies along y.
 TEST_F(SolvedGoverningForces, StrongAxisByDepthAgainstWidth)
@@ -528,8 +561,9 @@ struct SRoll {
   std::string what;
   double angle, perKiloNewtonMetre;
   // The share of the vertical moment in the design plane: the cosine of
-  // the nearer local plane's turn off the vertical.
-  double inPlane;
+  // the nearer local plane's turn off the vertical; the section's depth in
+  // that plane.
+  double inPlane, depth;
   ERoad road = ERoad::Tarq;
 };
 
@@ -579,7 +613,14 @@ TEST_P(RolledSection, ResistanceDrawnWithBothMoments)
   CFemViewSetting view;
   view.BeamResultStyle.DiagramScale = 1.0;
   int count = 0;
-  ASSERT_NE(ResistingMomentValues(TBeamValue::Get(24), beam, &count, view), 0);
+  {
+    // The output says so, once for the beam however often it is drawn.
+    Platform::ScopedTraceRecorder trace;
+    for (int i = 0; i < 2; ++i)
+      ASSERT_NE(ResistingMomentValues(TBeamValue::Get(24), beam, &count, view), 0);
+    ASSERT_EQ(trace.sink.lines.size(), 1u);
+    EXPECT_NE(trace.sink.lines[0].find("entrambi i momenti"), std::string::npos) << trace.sink.lines[0];
+  }
   const auto& b = GetResultBuffers();
   const double unit = GetDisplayUnitFactor(uqMoment), length = GetDisplayUnitFactor(uqLength);
   int mid = -1;
@@ -597,14 +638,40 @@ TEST_P(RolledSection, ResistanceDrawnWithBothMoments)
   EXPECT_NEAR(inPlane / (b.upper[mid] / unit), RecordRating(beam, 3.0, out), 0.003 * inPlane / hand);
 }
 
+// Two spans of 6 and 4 m: over the inner support the hogging by the three
+// moments, G 10 kN/m on both spans (10 (6^3 + 4^3) / (8 x 10) = 35 kN m)
+// and Q 15 kN/m on the first (15 x 6^3 / 80 = 40.5), under 1.35 G + 1.5 Q
+// 108 kN m, rolled as the sagging is; with the four corner bars alike the
+// section rates it as the same sagging moment: 108 times the rating per
+// kN m (3.549, 4.063, 4.435). The section laid out there has its top bars
+// in tension, at midspan its bottom ones; the design depth is the nearer
+// local plane's.
+TEST_P(RolledSection, TwoSpansHoggingOverTheSupport)
+{
+  const SRoll& r = GetParam();
+  SolveAndDesign({6.0, 4.0}, CornerBars(0.5, 0.3), {0.5, 0.3, r.angle}, r.road);
+  if (HasFatalFailure())
+    return;
+  TConcreteBeam& beam = *m_beams[0];
+  EXPECT_NEAR(beam.GetPlaneDepth(), r.depth, 1e-12);
+  double out[6] = {};
+  ASSERT_EQ(beam.FindGoverningForcesAt(6.0, out), 0);
+  EXPECT_NEAR(std::hypot(out[1], out[3]), 108e3, 1e-4 * 108e3);
+  const double hand = r.perKiloNewtonMetre * 108;
+  EXPECT_NEAR(RecordRating(beam, 6.0, out), hand, 0.003 * hand);
+  EXPECT_EQ(beam.GetBendingSign(), -1) << "top bars in tension over the support";
+  ASSERT_TRUE(beam.GetRodPositionsAt(3.0, true, false));
+  EXPECT_EQ(beam.GetBendingSign(), 1) << "bottom bars in tension in the span";
+}
+
 // Every roll through both filters, the outside one with its moments either
 // way round.
 std::vector<SRoll> RollsOnEveryRoad()
 {
   const double cos30 = std::sqrt(3.0) / 2, cos45 = std::sqrt(0.5);
-  const SRoll rolls[] = {{"axis2_30_off", kPi / 2 - kPi / 6, 0.032856, cos30},
-                         {"axis2_45_off", kPi / 4, 0.037620, cos45},
-                         {"axis2_60_off", kPi / 6, 0.041060, cos30}};
+  const SRoll rolls[] = {{"axis2_30_off", kPi / 2 - kPi / 6, 0.032856, cos30, 0.5},
+                         {"axis2_45_off", kPi / 4, 0.037620, cos45, 0.5},
+                         {"axis2_60_off", kPi / 6, 0.041060, cos30, 0.3}};
   return OnEveryRoad(rolls);
 }
 
