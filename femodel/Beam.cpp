@@ -563,6 +563,32 @@ void TBeam::DrawColouredAxis(TDoubleDC* dc, const SStationValues& values) const
   dc->DrawLine(T3DPoint(0, 0, z / 2), T3DPoint(0, 0, z));
 }
 
+namespace {
+
+// Pushes the turn about the beam's axis into the plane a diagram of these
+// flags is drawn in (0x20000 the plane of local axis 1, 0x100000 the
+// design plane) and answers true; false, nothing pushed, for the plane of
+// local axis 2.
+bool PushDiagramPlane(const TBeam& beam, TViewState* view, int planeFlags)
+{
+  if (!(planeFlags & (0x20000 | 0x100000)))
+    return false;
+  view->PushMatrix();
+  double degrees = 90;
+  if (planeFlags & 0x100000) {
+    // A design plane is a post-processing beam's; any other beam bends
+    // along local axis 2.
+    const auto* post = dynamic_cast<const TPostBeam*>(&beam);
+    const T2DPoint plane = post ? post->GetSectionPlane() : T2DPoint(0.0, 1.0);
+    // The turn about the beam's axis that takes local axis 2 to -plane.
+    degrees = std::atan2(plane.x, -plane.y) * 180 / std::acos(-1.0);
+  }
+  view->GetCurrentMatrix().Rotate(degrees, T3DPoint(0, 0, 1));
+  return true;
+}
+
+} // namespace
+
 void TBeam::DrawDiagram(TDoubleDC* dc, const TElementValue& component, const SStationValues& values,
                         int flags) const
 {
@@ -574,21 +600,7 @@ void TBeam::DrawDiagram(TDoubleDC* dc, const TElementValue& component, const SSt
   // the component's, or the one its values callback answers (a design
   // component stands for M1 on some turns). Values of the design plane are
   // drawn along it, a positive (sagging) value on the side it stretches.
-  const int planeFlags = component.m_flags | flags;
-  const bool otherPlane = (planeFlags & (0x20000 | 0x100000)) != 0;
-  if (otherPlane) {
-    view->PushMatrix();
-    double degrees = 90;
-    if (planeFlags & 0x100000) {
-      // A design plane is a post-processing beam's; any other beam bends
-      // along local axis 2.
-      const auto* post = dynamic_cast<const TPostBeam*>(this);
-      const T2DPoint plane = post ? post->GetSectionPlane() : T2DPoint(0.0, 1.0);
-      // The turn about the beam's axis that takes local axis 2 to -plane.
-      degrees = std::atan2(plane.x, -plane.y) * 180 / std::acos(-1.0);
-    }
-    view->GetCurrentMatrix().Rotate(degrees, T3DPoint(0, 0, 1));
-  }
+  const bool otherPlane = PushDiagramPlane(*this, view, component.m_flags | flags);
   const double* z = values.stations;
   const double* up = values.upper;
   if (g_fillBeamDiagrams && n > 1) {
@@ -749,10 +761,9 @@ void TBeam::DrawExtremeLabels(TDoubleDC* dc, const TElementValue& component, int
   }
   const double unit = component.m_unitKind >= 0 ? GetDisplayUnitFactor(component.m_unitKind) : 1.0;
   const double v = GetDisplayUnitFactor(0);
+  // On the diagram's curve, in the plane the diagram is drawn in.
   TViewState* view = dc->GetViewState();
-  view->PushMatrix();
-  if (component.m_flags & 0x20000)
-    view->GetCurrentMatrix().Rotate(90, T3DPoint(0, 0, 1));
+  const bool otherPlane = PushDiagramPlane(*this, view, signs);
   for (int which : {1, 0}) {
     double value = 0, position = 0;
     if (!GetComponentExtremes(component, which, value, position))
@@ -772,7 +783,8 @@ void TBeam::DrawExtremeLabels(TDoubleDC* dc, const TElementValue& component, int
       settings.AddExtremeValue(TransformPoint(view->GetCurrentMatrix().m, at), shown);
     }
   }
-  view->PopMatrix();
+  if (otherPlane)
+    view->PopMatrix();
 }
 
 void TBeam::DrawSectionAtMid(TDoubleDC* dc, double z) const
