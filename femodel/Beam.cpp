@@ -10,6 +10,7 @@
 #include "femodel/BeamEnds.h"
 #include "femodel/BeamProperty.h"
 #include "femodel/CombiManager.h"
+#include "femodel/DesignComponentMap.h"
 #include "femodel/FemClassManager.h"
 #include "femodel/FemViewSetting.h"
 #include "femodel/FilterFem.h"
@@ -571,15 +572,21 @@ namespace {
 // local axis 2.
 bool PushDiagramPlane(const TBeam& beam, TViewState* view, int planeFlags)
 {
-  if (!(planeFlags & (0x20000 | 0x100000)))
+  if (!(planeFlags & (0x20000 | 0x100000 | 0x200000)))
     return false;
   view->PushMatrix();
   double degrees = 90;
-  if (planeFlags & 0x100000) {
+  if (planeFlags & (0x100000 | 0x200000)) {
     // A design plane is a post-processing beam's; any other beam bends
-    // along local axis 2.
+    // along local axis 2. Across the plane, the direction a positive value
+    // of the moment across it compresses.
     const auto* post = dynamic_cast<const TPostBeam*>(&beam);
-    const T2DPoint plane = post ? post->GetSectionPlane() : T2DPoint(0.0, 1.0);
+    T2DPoint plane = post ? post->GetSectionPlane() : T2DPoint(0.0, 1.0);
+    if (planeFlags & 0x200000) {
+      int sign = 1;
+      const bool alongX = post && MapComponentToLocal(*post, kHorizontalMomentId, &sign) == 6;
+      plane = post ? (alongX ? T2DPoint(sign, 0.0) : T2DPoint(0.0, sign)) : T2DPoint(1.0, 0.0);
+    }
     // The turn about the beam's axis that takes local axis 2 to -plane.
     degrees = std::atan2(plane.x, -plane.y) * 180 / std::acos(-1.0);
   }

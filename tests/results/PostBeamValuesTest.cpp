@@ -574,6 +574,27 @@ TEST_F(PostBeamDrawing, DesignComponentsReadTheTurnedForce)
   EXPECT_DOUBLE_EQ(min, 0.0);
 }
 
+// "Momento Oriz." is drawn across the design plane (0x200000), on the side
+// it stretches, its local component's own sign and plane flags dropped, at
+// every quarter turn: here "Momento M2" as the filter gives it (column 3
+// of beam 0: 4 x, its lower record the negative).
+TEST_F(PostBeamDrawing, HorizontalMomentAcrossTheDesignPlane)
+{
+  TBeam* beam = AddBeam(6.0);
+  TBeamValue* horizontal = TBeamValue::Get(kHorizontalMomentId);
+  for (const double rotation : {kPi / 2.0, 3.0 * kPi / 2.0}) {
+    SCOPED_TRACE(rotation);
+    ClosedFormBeam concrete = SimplySupported(6.0);
+    concrete.rotation = rotation;
+    g_drawn = &concrete;
+    int count = 0;
+    EXPECT_EQ(horizontal->Evaluate(*beam, &count, view), rfDiagram | rfPlain | 0x200000);
+    ASSERT_EQ(count, 9);
+    EXPECT_DOUBLE_EQ(GetResultBuffers().upper[8], 24.0);
+    EXPECT_DOUBLE_EQ(GetResultBuffers().lower[8], -24.0);
+  }
+}
+
 int g_state = -1;
 int StateOf(TBeam&)
 {
