@@ -531,6 +531,39 @@ TEST_F(SolvedGoverningForces, AssumptionsWrittenOnceForTheBeam)
   EXPECT_NE(written[0].find("sezione a L verificata come vincolata"), std::string::npos) << written[0];
 }
 
+// Loads in both planes: the standing rectangle with a bar of 16 mm in each
+// corner, G 10 kN/m down and 5 kN/m sideways, Q 15 kN/m down, one span of
+// 6 m. At midspan 1.35 G + 1.5 Q bends it by 162 kN m in its design plane
+// and 1.35 x 5 x 6^2 / 8 = 30.375 kN m across it; rated with both moments
+// by the fibre solve by hand (cracked, n 15, 9.75 and 255 MPa): 4.2856
+// (the plane's moment alone 3.7101). The design depth stays 0.5, the
+// bottom bars in tension.
+namespace {
+
+class BothPlanes : public SolvedGoverningForces, public testing::WithParamInterface<ERoad> {};
+
+} // namespace
+
+TEST_P(BothPlanes, RatedWithBothMomentsOnEveryRoad)
+{
+  SolveAndDesign({6.0}, CornerBars(0.5, 0.3), {0.5, 0.3, kPi / 2, 5e3}, GetParam());
+  if (HasFatalFailure())
+    return;
+  TConcreteBeam& beam = *m_beams[0];
+  EXPECT_NEAR(beam.GetPlaneDepth(), 0.5, 1e-12);
+  double out[6] = {};
+  ASSERT_EQ(beam.FindGoverningForcesAt(3.0, out), 0);
+  EXPECT_NEAR(std::fabs(out[3]), 162e3, 1e-4 * 162e3) << "in the plane (M2)";
+  EXPECT_NEAR(std::fabs(out[1]), 30.375e3, 1e-4 * 30.375e3) << "across it (M1)";
+  EXPECT_NEAR(RecordRating(beam, 3.0, out), 4.2856, 0.003 * 4.2856);
+  EXPECT_EQ(beam.GetBendingSign(), 1) << "bottom bars in tension";
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, BothPlanes, testing::Values(ERoad::Tarq, ERoad::St7, ERoad::St7Reversed),
+                         [](const testing::TestParamInfo<ERoad>& info) {
+                           return std::string(RoadName(info.param));
+                         });
+
 // A flat rectangle, D 0.3 along the vertical and B 0.5 across: the beam
 // bends about the section's weak axis although its plane lies along y.
 TEST_F(SolvedGoverningForces, StrongAxisByDepthAgainstWidth)
