@@ -531,38 +531,61 @@ TEST_F(SolvedGoverningForces, AssumptionsWrittenOnceForTheBeam)
   EXPECT_NE(written[0].find("sezione a L verificata come vincolata"), std::string::npos) << written[0];
 }
 
-// Loads in both planes: the standing rectangle with a bar of 16 mm in each
-// corner, G 10 kN/m down and 5 kN/m sideways, Q 15 kN/m down, one span of
-// 6 m. At midspan 1.35 G + 1.5 Q bends it by 162 kN m in its design plane
-// and 1.35 x 5 x 6^2 / 8 = 30.375 kN m across it; rated with both moments
-// by the fibre solve by hand (cracked, n 15, 9.75 and 255 MPa): 4.2856
-// (the plane's moment alone 3.7101). The design depth stays 0.5, the
-// bottom bars in tension.
+// Loads in both planes: the rectangle with a bar of 16 mm in each corner,
+// G 10 kN/m down and 5 kN/m sideways, Q 15 kN/m down, one span of 6 m. At
+// midspan 1.35 G + 1.5 Q bends it by 162 kN m in its design plane and
+// 1.35 x 5 x 6^2 / 8 = 30.375 kN m across it; rated with both moments by
+// the fibre solve by hand (cracked, n 15, 9.75 and 255 MPa): standing
+// (0.5 deep) 4.2856, the plane's moment alone 3.7101; lying (0.3 deep)
+// 6.9492, alone 6.6285. The bottom bars are in tension at every turn.
 namespace {
 
-class BothPlanes : public SolvedGoverningForces, public testing::WithParamInterface<ERoad> {};
+struct SBothPlanes {
+  std::string what;
+  double angle;
+  int inPlane, across; // the record's columns
+  double depth, rating;
+  ERoad road = ERoad::Tarq;
+};
+
+void PrintTo(const SBothPlanes& r, std::ostream* os)
+{
+  *os << r.what;
+}
+
+class BothPlanes : public SolvedGoverningForces, public testing::WithParamInterface<SBothPlanes> {};
 
 } // namespace
 
-TEST_P(BothPlanes, RatedWithBothMomentsOnEveryRoad)
+TEST_P(BothPlanes, RatedWithBothMoments)
 {
-  SolveAndDesign({6.0}, CornerBars(0.5, 0.3), {0.5, 0.3, kPi / 2, 5e3}, GetParam());
+  const SBothPlanes& r = GetParam();
+  SolveAndDesign({6.0}, CornerBars(0.5, 0.3), {0.5, 0.3, r.angle, 5e3}, r.road);
   if (HasFatalFailure())
     return;
   TConcreteBeam& beam = *m_beams[0];
-  EXPECT_NEAR(beam.GetPlaneDepth(), 0.5, 1e-12);
+  EXPECT_NEAR(beam.GetPlaneDepth(), r.depth, 1e-12);
   double out[6] = {};
   ASSERT_EQ(beam.FindGoverningForcesAt(3.0, out), 0);
-  EXPECT_NEAR(std::fabs(out[3]), 162e3, 1e-4 * 162e3) << "in the plane (M2)";
-  EXPECT_NEAR(std::fabs(out[1]), 30.375e3, 1e-4 * 30.375e3) << "across it (M1)";
-  EXPECT_NEAR(RecordRating(beam, 3.0, out), 4.2856, 0.003 * 4.2856);
+  EXPECT_NEAR(std::fabs(out[r.inPlane]), 162e3, 1e-4 * 162e3) << "in the plane";
+  EXPECT_NEAR(std::fabs(out[r.across]), 30.375e3, 1e-4 * 30.375e3) << "across it";
+  EXPECT_NEAR(RecordRating(beam, 3.0, out), r.rating, 0.003 * r.rating);
   EXPECT_EQ(beam.GetBendingSign(), 1) << "bottom bars in tension";
 }
 
-INSTANTIATE_TEST_SUITE_P(Loads, BothPlanes, testing::Values(ERoad::Tarq, ERoad::St7, ERoad::St7Reversed),
-                         [](const testing::TestParamInfo<ERoad>& info) {
-                           return std::string(RoadName(info.param));
-                         });
+std::vector<SBothPlanes> BothPlanesOnEveryRoad()
+{
+  const SBothPlanes turns[] = {
+      {"lying", 0, 1, 3, 0.3, 6.9492},
+      {"standing", kPi / 2, 3, 1, 0.5, 4.2856},
+      {"lying_upside_down", kPi, 1, 3, 0.3, 6.9492},
+      {"standing_upside_down", 3 * kPi / 2, 3, 1, 0.5, 4.2856},
+  };
+  return OnEveryRoad(turns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, BothPlanes, testing::ValuesIn(BothPlanesOnEveryRoad()),
+                         [](const testing::TestParamInfo<SBothPlanes>& info) { return info.param.what; });
 
 // A flat rectangle, D 0.3 along the vertical and B 0.5 across: the beam
 // bends about the section's weak axis although its plane lies along y.
