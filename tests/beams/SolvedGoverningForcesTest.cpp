@@ -532,18 +532,24 @@ TEST_F(SolvedGoverningForces, AssumptionsWrittenOnceForTheBeam)
 }
 
 // Loads in both planes: the rectangle with a bar of 16 mm in each corner,
-// G 10 kN/m down and 5 kN/m sideways, Q 15 kN/m down, one span of 6 m. At
-// midspan 1.35 G + 1.5 Q bends it by 162 kN m in its design plane and
-// 1.35 x 5 x 6^2 / 8 = 30.375 kN m across it; rated with both moments by
-// the fibre solve by hand (cracked, n 15, 9.75 and 255 MPa): standing
-// (0.5 deep) 4.2856, the plane's moment alone 3.7101; lying (0.3 deep)
-// 6.9492, alone 6.6285. The bottom bars are in tension at every turn.
+// G 10 kN/m down and 5 kN/m sideways (along -Y), Q 15 kN/m down, one span
+// of 6 m. At midspan 1.35 G + 1.5 Q bends it by 162 kN m about the
+// horizontal (compressing the top) and 1.35 x 5 x 6^2 / 8 = 30.375 kN m
+// about the vertical (compressing the +Y side): in the section's axes at
+// the roll t (axis 2 along (0, cos t, sin t), axis 1 along (0, sin t,
+// -cos t)) M1 = 30.375 sin t - 162 cos t and M2 = 30.375 cos t + 162 sin t.
+// Rated with both moments by the fibre solve by hand (cracked, n 15, 9.75
+// and 255 MPa): standing (0.5 deep) 4.2856, the plane's moment alone
+// 3.7101; lying (0.3 deep) 6.9492, alone 6.6285; rolled 60, 45 and 30
+// degrees 4.7704, 5.6638, 6.3950 (without the sideways load 5.3228,
+// 6.0945, 6.6520). The bottom bars are in tension at every turn, the
+// design depth the nearer local plane's.
 namespace {
 
 struct SBothPlanes {
   std::string what;
   double angle;
-  int inPlane, across; // the record's columns
+  double m1, m2; // kN m, in size
   double depth, rating;
   ERoad road = ERoad::Tarq;
 };
@@ -567,8 +573,8 @@ TEST_P(BothPlanes, RatedWithBothMoments)
   EXPECT_NEAR(beam.GetPlaneDepth(), r.depth, 1e-12);
   double out[6] = {};
   ASSERT_EQ(beam.FindGoverningForcesAt(3.0, out), 0);
-  EXPECT_NEAR(std::fabs(out[r.inPlane]), 162e3, 1e-4 * 162e3) << "in the plane";
-  EXPECT_NEAR(std::fabs(out[r.across]), 30.375e3, 1e-4 * 30.375e3) << "across it";
+  EXPECT_NEAR(std::fabs(out[1]) / 1e3, r.m1, 1e-3) << "M1";
+  EXPECT_NEAR(std::fabs(out[3]) / 1e3, r.m2, 1e-3) << "M2";
   EXPECT_NEAR(RecordRating(beam, 3.0, out), r.rating, 0.003 * r.rating);
   EXPECT_EQ(beam.GetBendingSign(), 1) << "bottom bars in tension";
 }
@@ -576,10 +582,13 @@ TEST_P(BothPlanes, RatedWithBothMoments)
 std::vector<SBothPlanes> BothPlanesOnEveryRoad()
 {
   const SBothPlanes turns[] = {
-      {"lying", 0, 1, 3, 0.3, 6.9492},
-      {"standing", kPi / 2, 3, 1, 0.5, 4.2856},
-      {"lying_upside_down", kPi, 1, 3, 0.3, 6.9492},
-      {"standing_upside_down", 3 * kPi / 2, 3, 1, 0.5, 4.2856},
+      {"lying", 0, 162, 30.375, 0.3, 6.9492},
+      {"standing", kPi / 2, 30.375, 162, 0.5, 4.2856},
+      {"lying_upside_down", kPi, 162, 30.375, 0.3, 6.9492},
+      {"standing_upside_down", 3 * kPi / 2, 30.375, 162, 0.5, 4.2856},
+      {"rolled_60", kPi / 3, 54.694, 155.484, 0.5, 4.7704},
+      {"rolled_45", kPi / 4, 93.073, 136.030, 0.5, 5.6638},
+      {"rolled_30", kPi / 6, 125.109, 107.306, 0.3, 6.3950},
   };
   return OnEveryRoad(turns);
 }
