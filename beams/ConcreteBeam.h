@@ -17,6 +17,7 @@
 class THangerGroup;
 class TConcrete;
 class TConcreteSection;
+class TExtSectionData;
 class TRodDefGroup;
 class TSteelRod;
 class TSteelRodProperty;
@@ -255,6 +256,22 @@ public:
   // finds hardest at x, copied to out when given: 0, 1 when the current
   // case is no envelope, 256 without a section.
   int FindGoverningForcesAt(double x, double* out);
+  // Whether the section is rolled off a quarter turn about the beam axis:
+  // its design plane is then the nearer local plane, and the forces bend
+  // it across that plane as well.
+  bool IsRolledOffQuarterTurn() const;
+  // On a rolled section, the moments of the design plane (sagging positive,
+  // hogging negative) it resists at x with the moment across the plane
+  // that the current envelope's records bring along, both rising together
+  // to the record's rating by the checker: each side from the record that
+  // rates hardest among those bending the beam that way, a side no record
+  // bends left as it was. False when the section is not rolled, the
+  // current case is no envelope or no record bends the beam.
+  bool GetResistanceWithBothMomentsAt(TExtSectionData& checker, double x, double& sagging, double& hogging);
+  // Writes to the output, once for the beam, what its bending check takes
+  // for granted: a rolled section checked with both moments together, an
+  // L section restrained (its neutral axis across the design plane).
+  void StateDesignAssumptions();
 
   std::int32_t m_concreteIndex = 0;
   std::int32_t m_reinforcementIndex = 0;
@@ -282,6 +299,8 @@ private:
   // Where the section was last laid out (bars or stirrups): the checks
   // that follow read the forces there.
   double m_sectionAbscissa = std::numeric_limits<double>::quiet_NaN();
+  // Whether StateDesignAssumptions has written the beam's.
+  bool m_assumptionsStated = false;
 };
 
 // The current design code of the program's model, or null without a

@@ -13,6 +13,7 @@
 #include "femodel/FilterFem.h"
 #include "femodel/ModelFem.h"
 #include "femodel/SuperBeam.h"
+#include "foundation/TraceOutput.h"
 #include "foundation/Units.h"
 #include "materials/SteelCover.h"
 #include "rcsection/ConcreteSection.h"
@@ -27,6 +28,7 @@ constexpr int kFirstForceId = 5; // "Taglio V1"
 constexpr int kMomentM1Id = 6;
 constexpr int kMomentM2Id = 8;
 constexpr int kAxialForceId = 9;
+const double kPi = std::acos(-1.0);
 
 using TRow = std::array<double, 6>;
 
@@ -291,31 +293,28 @@ int TConcreteBeam::GetCombinationValues(const TElementValue& component, double x
   return 1;
 }
 
-int TConcreteBeam::FindGoverningForcesAt(double x, double* out)
-{
-  TConcreteSection* section = ConcreteSectionOf(*this);
-  if (!section)
-    return 256;
-  TDesignCodeScope scope(section, AsCheckBeam(*this), nullptr);
-  TExtSectionData* checker = scope.GetChecker();
-  const TCombiManager* cases = CurrentCases();
-  if (!cases || cases->GetCurrentKind() != 2)
-    return 1;
+namespace {
 
+// The distinct force records of the current envelope at x that the design
+// search weighs: the rows of the vertical moment, of the moment across the
+// design plane and of the axial force, less what the beam's design data
+// leaves out (a beam without data for the current code leaves nothing
+// out); a pillar's rows of both moments and the axial force.
+std::vector<TRow> CandidateRecords(TConcreteBeam& beam, double x)
+{
   std::array<TRow, 12> rows{};
-  const int m2 = MapComponentToLocal(kVerticalMomentId, nullptr) == kMomentM1Id ? kMomentM2Id : kMomentM1Id;
-  // What the design data leaves out of the search; a beam without data for
-  // the current code leaves nothing out.
+  const int m2 =
+      beam.MapComponentToLocal(kVerticalMomentId, nullptr) == kMomentM1Id ? kMomentM2Id : kMomentM1Id;
   int leftOut = 0;
-  if (auto* record = dynamic_cast<TExtConcreteBeamData*>(GetExtBeamData())) {
+  if (auto* record = dynamic_cast<TExtConcreteBeamData*>(beam.GetExtBeamData())) {
     double in[6] = {}, copy[6];
-    record->TransformForces(*this, in, copy, &leftOut);
+    record->TransformForces(beam, in, copy, &leftOut);
   }
   auto fill = [&](int first, int id) {
     if (const TElementValue* c = TBeamValue::Get(id))
-      GetCombinationValues(*c, x, &rows[size_t(first)]);
+      beam.GetCombinationValues(*c, x, &rows[size_t(first)]);
   };
-  if (IsPillar()) {
+  if (beam.IsPillar()) {
     fill(0, kMomentM1Id);
     fill(4, kMomentM2Id);
     fill(8, kAxialForceId);
@@ -326,45 +325,135 @@ int TConcreteBeam::FindGoverningForcesAt(double x, double* out)
     if (!(leftOut & 0x10))
       fill(8, kAxialForceId);
   }
-  GetRodPositionsAt(x, true, false);
-
   std::vector<TRow> unique;
   for (const TRow& row : rows)
     if (std::find(unique.begin(), unique.end(), row) == unique.end())
       unique.push_back(row);
-  if (!checker)
-    return 0;
+  return unique;
+}
+
+// The largest of a record's stress ratios by the checker, 0 when nothing
+// can be rated. The checker reads the record in the beam's local axes, the
+// moments in the in-house solver's sense: M1 along the section's x, M2
+// along its y. A record of a solver whose sense is not known is rated both
+// ways, the worse kept.
+double RateRecord(TExtSectionData& checker, const TRow& row)
+{
   double ratio = 0;
-  auto take = [&](double value, double limit, const TRow& row) {
+  auto take = [&](double value, double limit) {
     // A zero limit measures nothing; neither inf nor NaN may become the ratio.
     if (!(limit != 0) || !std::isfinite(value) || !std::isfinite(limit))
       return;
     const double r = std::fabs(value / limit);
-    if (std::isfinite(r) && r > ratio) {
+    if (std::isfinite(r))
+      ratio = std::max(ratio, r);
+  };
+  const int sense = DesignMomentSense();
+  for (const int turn : {1, -1}) {
+    if (sense != 0 && turn != sense)
+      continue;
+    TRow read = row;
+    read[1] *= turn;
+    read[3] *= turn;
+    double s1, s2, l1, l2;
+    if (!checker.GetExtremeValues(read.data(), &s1, &s2, &l1, &l2))
+      continue;
+    take(s1, l1);
+    take(s2, l2);
+  }
+  return ratio;
+}
+
+} // namespace
+
+int TConcreteBeam::FindGoverningForcesAt(double x, double* out)
+{
+  TConcreteSection* section = ConcreteSectionOf(*this);
+  if (!section)
+    return 256;
+  TDesignCodeScope scope(section, AsCheckBeam(*this), nullptr);
+  TExtSectionData* checker = scope.GetChecker();
+  const TCombiManager* cases = CurrentCases();
+  if (!cases || cases->GetCurrentKind() != 2)
+    return 1;
+  const std::vector<TRow> records = CandidateRecords(*this, x);
+  GetRodPositionsAt(x, true, false);
+  if (!checker)
+    return 0;
+  double ratio = 0;
+  for (const TRow& row : records)
+    if (const double r = RateRecord(*checker, row); r > ratio) {
       ratio = r;
       if (out)
         std::copy(row.begin(), row.end(), out);
     }
-  };
-  // The checker reads the record in the beam's local axes, the moments in
-  // the in-house solver's sense: M1 along the section's x, M2 along its y.
-  // A record of a solver whose sense is not known is rated both ways.
+  return 0;
+}
+
+bool TConcreteBeam::IsRolledOffQuarterTurn() const
+{
+  if (IsPillar())
+    return false;
+  const double quarter = kPi / 2;
+  const double off = std::remainder(GetRotationAngle(), quarter);
+  return std::fabs(off) > 1e-6;
+}
+
+void TConcreteBeam::StateDesignAssumptions()
+{
+  if (m_assumptionsStated || IsPillar())
+    return;
+  m_assumptionsStated = true;
+  const int number = GetNumber() + 1;
+  if (IsRolledOffQuarterTurn())
+    PrintMessage("Trave %d: sezione ruotata fuori dai quarti di giro, verificata con entrambi i momenti "
+                 "insieme; \"Mom.Res.\" nel piano di progetto con il momento trasversale della "
+                 "combinazione pi\xC3\xB9 gravosa\r\n",
+                 number);
+  const TSection* section = GetSection();
+  const TRegion* region = section ? section->GetRegion() : nullptr;
+  const int type = region ? region->GetTypeCode() : -1;
+  if (type == REGION_L || type == REGION_RECT_L_LEFT || type == REGION_RECT_L_RIGHT)
+    PrintMessage("Trave %d: sezione a L verificata come vincolata lateralmente (asse neutro perpendicolare "
+                 "al piano di progetto)\r\n",
+                 number);
+}
+
+bool TConcreteBeam::GetResistanceWithBothMomentsAt(TExtSectionData& checker, double x, double& sagging,
+                                                   double& hogging)
+{
+  const TCombiManager* cases = CurrentCases();
+  if (!IsRolledOffQuarterTurn() || !cases || cases->GetCurrentKind() != 2)
+    return false;
+  int sign = 1;
+  const int local = MapComponentToLocal(kVerticalMomentId, &sign);
   const int sense = DesignMomentSense();
-  for (const TRow& row : unique) {
-    for (const int turn : {1, -1}) {
-      if (sense != 0 && turn != sense)
-        continue;
-      TRow read = row;
-      read[1] *= turn;
-      read[3] *= turn;
-      double s1, s2, l1, l2;
-      if (!checker->GetExtremeValues(read.data(), &s1, &s2, &l1, &l2))
-        continue;
-      take(s1, l1, row);
-      take(s2, l2, row);
+  // Each side from the record that rates hardest among those bending the
+  // beam that way; a record of a solver whose sense is not known bends it
+  // both ways.
+  double worst[2] = {0, 0}, moment[2] = {0, 0};
+  const std::vector<TRow> records = CandidateRecords(*this, x);
+  GetRodPositionsAt(x, true, false);
+  for (const TRow& row : records) {
+    const double m = sign * (sense == 0 ? 1 : sense) * row[size_t(local - kFirstForceId)];
+    if (m == 0)
+      continue;
+    const double r = RateRecord(checker, row);
+    if (!(r > 0))
+      continue;
+    for (const int side : {0, 1}) {
+      const double along = side == 0 ? m : -m;
+      if ((along > 0 || sense == 0) && r > worst[side]) {
+        worst[side] = r;
+        moment[side] = std::fabs(m);
+      }
     }
   }
-  return 0;
+  if (worst[0] > 0)
+    sagging = moment[0] / worst[0];
+  if (worst[1] > 0)
+    hogging = -moment[1] / worst[1];
+  return worst[0] > 0 || worst[1] > 0;
 }
 
 // ------------------------------------------------------ resistance diagrams
@@ -387,6 +476,20 @@ template <class Take> bool ForEachResistance(TBeam& beam, bool shear, Take take)
     concrete->GetHangerGroupBounds(stations, true);
   else
     concrete->CollectRodBreakPoints(stations, true);
+  // A rolled section resists with the moment across its plane that the
+  // forces bring along, which varies along the beam: stations in between.
+  const bool rolled = !shear && !stations.empty() && concrete->IsRolledOffQuarterTurn();
+  if (rolled) {
+    const double length = concrete->GetLength();
+    constexpr int kParts = 12;
+    for (int i = 1; i < kParts; ++i) {
+      const double x = length * i / kParts;
+      if (std::none_of(stations.begin(), stations.end(),
+                       [&](double s) { return std::fabs(s - x) < 1e-6 * length; }))
+        stations.push_back(x);
+    }
+    std::stable_sort(stations.begin(), stations.end());
+  }
   for (double x : stations) {
     double first, second;
     // The shear resistance takes its depth from the bars at x as well.
@@ -398,6 +501,8 @@ template <class Take> bool ForEachResistance(TBeam& beam, bool shear, Take take)
         continue;
     } else {
       section->QueryChecker(&first, &second, -1);
+      if (rolled && scope.GetChecker())
+        concrete->GetResistanceWithBothMomentsAt(*scope.GetChecker(), x, first, second);
     }
     take(x, first, second);
   }
@@ -411,6 +516,8 @@ int ResistingMomentValues(TBeamValue* c, TBeam& beam, int* count, const CFemView
   const double f = DiagramScale(c, settings);
   int n = 0;
   *count = 0;
+  if (auto* concrete = dynamic_cast<TConcreteBeam*>(&beam))
+    concrete->StateDesignAssumptions();
   if (!ForEachResistance(beam, false,
                          [&](double x, double m1, double m2) { n += WriteStation(n, x, f * m1, f * m2); }))
     return 0;

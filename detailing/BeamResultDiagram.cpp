@@ -272,10 +272,16 @@ int TProjBeamParam::ComputeLine(TConcreteBeam* beam, CFemViewSetting* settings, 
   settings->EvaluationFlag = evaluation;
   settings->BeamResultStyle.DiagramScale = scale;
   if (a == 0) {
-    if (local->m_flags & 0x10000)
-      Sign = -Sign;
-    if (local->m_flags & 0x40000)
-      Sign *= beam->GetOrientationSign();
+    if (flags & 0x100000) {
+      // Sagging positive in the design plane, whichever local moment the
+      // beam's turn makes it: drawn below, on the side sagging stretches.
+      Sign = -1;
+    } else {
+      if (local->m_flags & 0x10000)
+        Sign = -Sign;
+      if (local->m_flags & 0x40000)
+        Sign *= beam->GetOrientationSign();
+    }
   }
   line.Styles[0].colour = line.Styles[1].colour = std::uint32_t(local->m_colour);
   const bool twoEnvelopes = flags & 0x40;

@@ -8,6 +8,7 @@
 #include "detailing/ProjectBeam.h"
 #include "femodel/DesignComponentMap.h"
 #include "femodel/FemViewSetting.h"
+#include "femodel/FilterFem.h"
 #include "femodel/ModelFem.h"
 #include "platform/core/MessageSink.h"
 #include "rcsection/ConcreteSection.h"
@@ -101,6 +102,14 @@ int EnvelopeRows(const TConcreteBeam& beam, int component, double x, std::array<
   return value && beam.GetCombinationValues(*value, x, rows) ? 4 : 0;
 }
 
+// How the current solver's moments stand to those the code reads (the
+// in-house solver's): +1 the same, -1 opposite, 0 not known.
+int DesignMomentSense()
+{
+  const TFilterFem* filter = GetCurrentFilterFem();
+  return filter ? filter->GetDesignMomentSense() : 1;
+}
+
 TVector6 Record(const std::array<double, 6>& row)
 {
   TVector6 r;
@@ -138,6 +147,7 @@ int TProjectBeam::Predimension()
   const int envelopes = cases->GetEnvelopeCount();
   const std::vector<double> positions = data->GetPositions();
   const int shear = MapComponentToLocal(beam, kVerticalShearId, nullptr);
+  const int sense = DesignMomentSense();
   bool problem = false;
   for (int i = 0; i < envelopes; ++i) {
     if (!data->TakesLoadCase(i))
@@ -161,9 +171,15 @@ int TProjectBeam::Predimension()
         double forces[6];
         int flags = 0;
         data->TransformForces(beam, row.v, forces, &flags);
-        if (!design->CheckSection(forces[4], forces[1], forces[3], 0))
-          problem = true;
-        data->ApplyRebarLayout(design->GetRebarLayout(), int(j), sideMap);
+        // The code reads the moments in the in-house solver's sense; where
+        // the solver's cannot be told the bars are sized for both ways.
+        for (const int turn : {1, -1}) {
+          if (sense != 0 && turn != sense)
+            continue;
+          if (!design->CheckSection(forces[4], turn * forces[1], turn * forces[3], 0))
+            problem = true;
+          data->ApplyRebarLayout(design->GetRebarLayout(), int(j), sideMap);
+        }
       }
 
       const int n = EnvelopeRows(beam, shear, x, found);

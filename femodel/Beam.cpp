@@ -10,6 +10,7 @@
 #include "femodel/BeamEnds.h"
 #include "femodel/BeamProperty.h"
 #include "femodel/CombiManager.h"
+#include "femodel/DesignComponentMap.h"
 #include "femodel/FemClassManager.h"
 #include "femodel/FemViewSetting.h"
 #include "femodel/FilterFem.h"
@@ -563,6 +564,38 @@ void TBeam::DrawColouredAxis(TDoubleDC* dc, const SStationValues& values) const
   dc->DrawLine(T3DPoint(0, 0, z / 2), T3DPoint(0, 0, z));
 }
 
+namespace {
+
+// Pushes the turn about the beam's axis into the plane a diagram of these
+// flags is drawn in (0x20000 the plane of local axis 1, 0x100000 the
+// design plane) and answers true; false, nothing pushed, for the plane of
+// local axis 2.
+bool PushDiagramPlane(const TBeam& beam, TViewState* view, int planeFlags)
+{
+  if (!(planeFlags & (0x20000 | 0x100000 | 0x200000)))
+    return false;
+  view->PushMatrix();
+  double degrees = 90;
+  if (planeFlags & (0x100000 | 0x200000)) {
+    // A design plane is a post-processing beam's; any other beam bends
+    // along local axis 2. Across the plane, the direction a positive value
+    // of the moment across it compresses.
+    const auto* post = dynamic_cast<const TPostBeam*>(&beam);
+    T2DPoint plane = post ? post->GetSectionPlane() : T2DPoint(0.0, 1.0);
+    if (planeFlags & 0x200000) {
+      int sign = 1;
+      const bool alongX = post && MapComponentToLocal(*post, kHorizontalMomentId, &sign) == 6;
+      plane = post ? (alongX ? T2DPoint(sign, 0.0) : T2DPoint(0.0, sign)) : T2DPoint(1.0, 0.0);
+    }
+    // The turn about the beam's axis that takes local axis 2 to -plane.
+    degrees = std::atan2(plane.x, -plane.y) * 180 / std::acos(-1.0);
+  }
+  view->GetCurrentMatrix().Rotate(degrees, T3DPoint(0, 0, 1));
+  return true;
+}
+
+} // namespace
+
 void TBeam::DrawDiagram(TDoubleDC* dc, const TElementValue& component, const SStationValues& values,
                         int flags) const
 {
@@ -574,21 +607,7 @@ void TBeam::DrawDiagram(TDoubleDC* dc, const TElementValue& component, const SSt
   // the component's, or the one its values callback answers (a design
   // component stands for M1 on some turns). Values of the design plane are
   // drawn along it, a positive (sagging) value on the side it stretches.
-  const int planeFlags = component.m_flags | flags;
-  const bool otherPlane = (planeFlags & (0x20000 | 0x100000)) != 0;
-  if (otherPlane) {
-    view->PushMatrix();
-    double degrees = 90;
-    if (planeFlags & 0x100000) {
-      // A design plane is a post-processing beam's; any other beam bends
-      // along local axis 2.
-      const auto* post = dynamic_cast<const TPostBeam*>(this);
-      const T2DPoint plane = post ? post->GetSectionPlane() : T2DPoint(0.0, 1.0);
-      // The turn about the beam's axis that takes local axis 2 to -plane.
-      degrees = std::atan2(plane.x, -plane.y) * 180 / std::acos(-1.0);
-    }
-    view->GetCurrentMatrix().Rotate(degrees, T3DPoint(0, 0, 1));
-  }
+  const bool otherPlane = PushDiagramPlane(*this, view, component.m_flags | flags);
   const double* z = values.stations;
   const double* up = values.upper;
   if (g_fillBeamDiagrams && n > 1) {
@@ -749,10 +768,9 @@ void TBeam::DrawExtremeLabels(TDoubleDC* dc, const TElementValue& component, int
   }
   const double unit = component.m_unitKind >= 0 ? GetDisplayUnitFactor(component.m_unitKind) : 1.0;
   const double v = GetDisplayUnitFactor(0);
+  // On the diagram's curve, in the plane the diagram is drawn in.
   TViewState* view = dc->GetViewState();
-  view->PushMatrix();
-  if (component.m_flags & 0x20000)
-    view->GetCurrentMatrix().Rotate(90, T3DPoint(0, 0, 1));
+  const bool otherPlane = PushDiagramPlane(*this, view, signs);
   for (int which : {1, 0}) {
     double value = 0, position = 0;
     if (!GetComponentExtremes(component, which, value, position))
@@ -772,7 +790,8 @@ void TBeam::DrawExtremeLabels(TDoubleDC* dc, const TElementValue& component, int
       settings.AddExtremeValue(TransformPoint(view->GetCurrentMatrix().m, at), shown);
     }
   }
-  view->PopMatrix();
+  if (otherPlane)
+    view->PopMatrix();
 }
 
 void TBeam::DrawSectionAtMid(TDoubleDC* dc, double z) const

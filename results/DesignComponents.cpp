@@ -16,6 +16,11 @@ namespace {
 
 TMemberStateSource g_stateSource = nullptr;
 
+// The flag of values of the moment across the design plane, turned by the
+// mapping's sign: a beam draws them in the plane across its design plane,
+// each on the side it stretches.
+constexpr int kAcrossSectionPlane = 0x200000;
+
 // The beam force component a design component stands for on this beam, or
 // none; sign: the mapping's, and for a moment the solver's sense as well.
 TBeamValue* LocalComponent(const TBeamValue* c, TBeam& beam, int* sign = nullptr)
@@ -35,11 +40,17 @@ TBeamValue* LocalComponent(const TBeamValue* c, TBeam& beam, int* sign = nullptr
 }
 
 // The vertical components are drawn in the beam's design plane, positive
-// (sagging) values on the side sagging stretches; the horizontal ones in
-// their local component's plane.
+// (sagging) values on the side sagging stretches; the horizontal moment in
+// the plane across it, on the side it stretches; the horizontal shear in
+// its local component's plane.
 bool InDesignPlane(const TBeamValue* c)
 {
   return c->m_id == kVerticalMomentId || c->m_id == kVerticalShearId;
+}
+
+bool Turned(const TBeamValue* c)
+{
+  return InDesignPlane(c) || c->m_id == kHorizontalMomentId;
 }
 
 int StateValue(TBeam& beam)
@@ -63,7 +74,7 @@ int DesignComponentValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewS
   int sign = 1;
   TBeamValue* local = LocalComponent(c, beam, &sign);
   const int flags = local ? BeamForceValue(local, beam, count, settings) : 0;
-  if (!flags || !InDesignPlane(c))
+  if (!flags || !Turned(c))
     return flags;
   // The local values without their own display sign, turned to the
   // vertical's sense: sagging positive.
@@ -76,7 +87,8 @@ int DesignComponentValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewS
     if (b.upper[i] < b.lower[i])
       std::swap(b.upper[i], b.lower[i]);
   }
-  return (flags & ~(cfReverseSign | cfTurnedPlane)) | cfSectionPlane;
+  return (flags & ~(cfReverseSign | cfTurnedPlane)) |
+         (InDesignPlane(c) ? cfSectionPlane : kAcrossSectionPlane);
 }
 
 int DesignComponentRange(TBeamValue* c, TBeam& beam, double* max, double* min)
@@ -85,7 +97,7 @@ int DesignComponentRange(TBeamValue* c, TBeam& beam, double* max, double* min)
   TBeamValue* local = LocalComponent(c, beam, &sign);
   if (!local)
     return 0;
-  if (!InDesignPlane(c))
+  if (!Turned(c))
     return BeamForceRange(local, beam, max, min);
   double hi = -DBL_MAX, lo = DBL_MAX;
   const int answer = BeamForceRange(local, beam, &hi, &lo);

@@ -5,7 +5,10 @@
 
 #include "femodel/Beam.h"
 #include "femodel/FemViewSetting.h"
+#include "femodel/FilterFem.h"
+#include "femodel/ModelFem.h"
 #include "foundation/Units.h"
+#include "results/DesignComponents.h"
 #include "results/ValueCallbacks.h"
 
 namespace {
@@ -15,7 +18,10 @@ constexpr double kEpsilon = 1.1920928955078125e-07; // 2^-23
 
 TConcreteBeamResolver g_resolver = nullptr;
 
-bool IsEnvelope() { return CurrentCaseKind() == 2; }
+bool IsEnvelope()
+{
+  return CurrentCaseKind() == 2;
+}
 
 using SupportData = SSupportData;
 
@@ -38,6 +44,45 @@ double Parabola(const SupportData& d, double t, double face)
   const double meanMoment = moments / n, meanWidth = widths / n;
   const double m = q * t * t / 2.0 - (q * widths / n) * t + face + (meanMoment - face) * t / meanWidth;
   return (m < 0.0 && m > d.atX) ? d.atX - m : 0.0;
+}
+
+// The sign that turns a beam's local vertical moment to the design's
+// sense, sagging positive: the mapping's turn and the solver's moment
+// sense (a sense that cannot be told leaves the solver's own).
+double DesignSign(const IConcreteBeam* beam)
+{
+  int sign = 1;
+  MapDesignComponent(kVerticalMomentId, beam->GetRotationAngle(), &sign);
+  const TFilterFem* filter = GetCurrentFilterFem();
+  if (filter && filter->GetDesignMomentSense() < 0)
+    sign = -sign;
+  return sign;
+}
+
+// An upper and a lower value turned by the sign: a turned sign makes the
+// lower one the upper.
+void Turn(double sign, double* upper, double* lower)
+{
+  if (sign < 0) {
+    const double u = *upper;
+    *upper = -*lower;
+    *lower = -u;
+  }
+}
+
+// The two values of a local moment at x turned by the sign.
+void TurnedAt(IConcreteBeam* beam, int component, double sign, double x, double* upper, double* lower)
+{
+  beam->GetComponentAt(component, x, upper, lower);
+  Turn(sign, upper, lower);
+}
+
+// The lower moment at x in the design's sense (hogging negative).
+double LowerMoment(IConcreteBeam* beam, int component, double sign, double x)
+{
+  double upper = 0.0, lower = 0.0;
+  TurnedAt(beam, component, sign, x, &upper, &lower);
+  return lower;
 }
 
 double Lower(IConcreteBeam* beam, int component, double x)
@@ -63,11 +108,14 @@ double Governing(IConcreteBeam* beam, int component, double x)
 }
 
 // The diagram of a post-processed component at the beam's stations (read
-// into the shared buffers) and the extra ones, in display units.
-int DrawDiagram(TPostBeamValue* c, IConcreteBeam* concrete, TBeam& beam, int n, const double* extra, int extraCount,
-                int* count, const CFemViewSetting& settings)
+// into the shared buffers) and the extra ones, in display units: drawn as
+// "Momento Vert." is, sagging positive in the beam's design plane. The
+// component's values are turned by `sign` to that sense.
+int DrawDiagram(TPostBeamValue* c, IConcreteBeam* concrete, double sign, int n, const double* extra,
+                int extraCount, int* count, const CFemViewSetting& settings)
 {
-  const TBeamValue* moment = TBeamValue::Get(MapDesignComponent(kVerticalMomentId, concrete->GetRotationAngle()));
+  const TBeamValue* moment =
+      TBeamValue::Get(MapDesignComponent(kVerticalMomentId, concrete->GetRotationAngle()));
   if (!moment || n + extraCount > SResultBuffers::kStations)
     return 0;
   auto& b = GetResultBuffers();
@@ -75,29 +123,32 @@ int DrawDiagram(TPostBeamValue* c, IConcreteBeam* concrete, TBeam& beam, int n, 
     b.stations[n++] = extra[i];
   std::sort(b.stations, b.stations + n);
   const auto& style = settings.BeamResultStyle;
-  const double sign = DisplaySign(moment, beam, settings);
   const double scale = std::fabs(style.DiagramScale * GetDisplayUnitFactor(moment->m_unitKind));
   const double lengthFactor = GetDisplayUnitFactor(0);
   for (int i = 0; i < n; ++i) {
     double upper = 0.0, lower = 0.0;
     c->GetValuesAt(b.stations[i], &upper, &lower, 1);
-    b.upper[i] = scale * upper * sign;
-    b.lower[i] = scale * lower * sign;
+    Turn(sign, &upper, &lower);
+    b.upper[i] = scale * upper;
+    b.lower[i] = scale * lower;
     b.stations[i] *= lengthFactor;
   }
   *count = n;
   return (style.BeamDisplayMode == 1 ? rfGradedLine : rfDiagram) | Verify(style.verification) |
-         moment->m_flags | rfBothCurves;
+         (moment->m_flags & ~(cfReverseSign | cfTurnedPlane)) | cfSectionPlane | rfBothCurves;
 }
 
-int DiagramRange(TPostBeamValue* c, IConcreteBeam* concrete, double* max, double* min)
+// The component's range, its values turned by `sign` as they are drawn.
+int DiagramRange(TPostBeamValue* c, IConcreteBeam* concrete, double sign, double* max, double* min)
 {
-  const TBeamValue* moment = TBeamValue::Get(MapDesignComponent(kVerticalMomentId, concrete->GetRotationAngle()));
+  const TBeamValue* moment =
+      TBeamValue::Get(MapDesignComponent(kVerticalMomentId, concrete->GetRotationAngle()));
   const double factor = GetDisplayUnitFactor(moment ? moment->m_unitKind : -1);
   c->SetBeam(concrete);
   double high = 0.0, low = 0.0, position = 0.0;
   c->GetExtreme(1, &high, &position, 0);
   c->GetExtreme(0, &low, &position, 0);
+  Turn(sign, &high, &low);
   *max = std::max(*max, high * factor);
   *min = std::min(*min, low * factor);
   return 1;
@@ -120,7 +171,8 @@ int RoundedMomentValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSet
     extra[extraCount++] = concrete->GetEndWidth(0);
   if (concrete->GetEndWidth(1) != 0.0)
     extra[extraCount++] = length - concrete->GetEndWidth(1);
-  return DrawDiagram(self, concrete, beam, n, extra, extraCount, count, settings);
+  // Its values are read in the design's sense already.
+  return DrawDiagram(self, concrete, 1.0, n, extra, extraCount, count, settings);
 }
 
 int RoundedMomentRange(TBeamValue* c, TBeam& beam, double* max, double* min)
@@ -129,7 +181,7 @@ int RoundedMomentRange(TBeamValue* c, TBeam& beam, double* max, double* min)
   IConcreteBeam* concrete = ResolveConcreteBeam(beam);
   if (!self || self->m_id != kRoundedMomentId || !concrete)
     return 0;
-  return DiagramRange(self, concrete, max, min);
+  return DiagramRange(self, concrete, 1.0, max, min);
 }
 
 int ReducedMomentValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSetting& settings)
@@ -140,9 +192,9 @@ int ReducedMomentValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSet
     return 0;
   self->SetBeam(concrete);
   if (!self->RedistributionFlag()) {
-    // The plain vertical moment, as the beam's own force component.
-    TBeamValue* local = TBeamValue::Get(MapDesignComponent(kVerticalMomentId, concrete->GetRotationAngle()));
-    return local ? BeamForceValue(local, beam, count, settings) : 0;
+    // The plain vertical moment, drawn as "Momento Vert." is.
+    TBeamValue* vertical = TBeamValue::Get(kVerticalMomentId);
+    return vertical ? DesignComponentValue(vertical, beam, count, settings) : 0;
   }
   int n = 0;
   if (!ReadBeam(beam, &n))
@@ -170,7 +222,8 @@ int ReducedMomentValue(TBeamValue* c, TBeam& beam, int* count, const CFemViewSet
     if (at + shift < length)
       extra[extraCount++] = at + shift;
   }
-  return DrawDiagram(self, concrete, beam, n, extra, extraCount, count, settings);
+  // Its values are the local moment's, as the design records read them.
+  return DrawDiagram(self, concrete, DesignSign(concrete), n, extra, extraCount, count, settings);
 }
 
 int ReducedMomentRange(TBeamValue* c, TBeam& beam, double* max, double* min)
@@ -179,24 +232,45 @@ int ReducedMomentRange(TBeamValue* c, TBeam& beam, double* max, double* min)
   IConcreteBeam* concrete = ResolveConcreteBeam(beam);
   if (!self || self->m_id != kReducedMomentId || !concrete)
     return 0;
-  return DiagramRange(self, concrete, max, min);
+  return DiagramRange(self, concrete, DesignSign(concrete), max, min);
 }
 
 } // namespace
 
-void SetConcreteBeamResolver(TConcreteBeamResolver resolver) { g_resolver = resolver; }
+void SetConcreteBeamResolver(TConcreteBeamResolver resolver)
+{
+  g_resolver = resolver;
+}
 
-IConcreteBeam* ResolveConcreteBeam(TBeam& beam) { return g_resolver ? g_resolver(beam) : nullptr; }
+IConcreteBeam* ResolveConcreteBeam(TBeam& beam)
+{
+  return g_resolver ? g_resolver(beam) : nullptr;
+}
 
 // Base component -------------------------------------------------------------
 
-TPostBeamValue::TPostBeamValue(int id) : TBeamValue(id) { m_flags = cfPostProcessed; }
+TPostBeamValue::TPostBeamValue(int id) : TBeamValue(id)
+{
+  m_flags = cfPostProcessed;
+}
 
-int TPostBeamValue::SetBeam(IConcreteBeam*) { return 0; }
-int TPostBeamValue::GetValuesAt(double, double*, double*, int) { return 0; }
-int TPostBeamValue::GetExtreme(int, double*, double*, int) { return 0; }
+int TPostBeamValue::SetBeam(IConcreteBeam*)
+{
+  return 0;
+}
+int TPostBeamValue::GetValuesAt(double, double*, double*, int)
+{
+  return 0;
+}
+int TPostBeamValue::GetExtreme(int, double*, double*, int)
+{
+  return 0;
+}
 
-int TPostBeamValue::VerticalMoment() const { return MapDesignComponent(kVerticalMomentId, m_beam->GetRotationAngle()); }
+int TPostBeamValue::VerticalMoment() const
+{
+  return MapDesignComponent(kVerticalMomentId, m_beam->GetRotationAngle());
+}
 
 // Vertical moment with support rounding --------------------------------------
 
@@ -211,7 +285,10 @@ TBeamValue_BMV* TBeamValue_BMV::Create(int group, const char* names, int colour,
   return c;
 }
 
-TBeamValue_BMV* TBeamValue_BMV::Instance() { return dynamic_cast<TBeamValue_BMV*>(Get(kRoundedMomentId)); }
+TBeamValue_BMV* TBeamValue_BMV::Instance()
+{
+  return dynamic_cast<TBeamValue_BMV*>(Get(kRoundedMomentId));
+}
 
 int TBeamValue_BMV::GetValuesAt(double x, double* upper, double* lower, int)
 {
@@ -225,7 +302,9 @@ int TBeamValue_BMV::GetMemberValuesAt(double x, double* upper, double* lower)
   // Along a chain the member is read at the chain abscissa, as the extremes are.
   const double at = IsChainMember() ? m_member->GetChainAbscissa(x, m_beam) : x;
   const double rounding = GetSupportRounding(at);
-  m_member->GetComponentAt(VerticalMoment(), at, upper, lower);
+  // Sagging positive, so that the rounding takes the hogging peaks
+  // whichever way the beam's axes are turned.
+  TurnedAt(m_member, VerticalMoment(), DesignSign(m_beam), at, upper, lower);
   if (!IsEnvelope())
     *lower = *upper;
   *lower -= rounding;
@@ -236,7 +315,10 @@ int TBeamValue_BMV::GetExtreme(int which, double* value, double* position, int)
 {
   if (!m_beam)
     return 0;
-  const int r = m_beam->GetComponentExtremes(VerticalMoment(), which, value, position);
+  // The extremes in the design's sense: a turned sign swaps them.
+  const double sign = DesignSign(m_beam);
+  const int r = m_beam->GetComponentExtremes(VerticalMoment(), sign < 0 ? 1 - which : which, value, position);
+  *value *= sign;
   *value -= GetSupportRounding(IsChainMember() ? m_member->GetChainAbscissa(*position, m_beam) : *position);
   return r;
 }
@@ -249,21 +331,23 @@ int TBeamValue_BMV::GetEndSupportData(int side, double x, SSupportData* d)
   IConcreteBeam* member = m_member;
   const int moment = MapDesignComponent(kVerticalMomentId, member->GetRotationAngle());
   const int shear = MapDesignComponent(kVerticalShearId, member->GetRotationAngle());
+  const double sign = DesignSign(member);
   const double length = member->GetLength();
-  d->atX = Lower(member, moment, x);
+  d->atX = LowerMoment(member, moment, sign, x);
   const double w = member->GetEndWidth(side);
   if (side == 0)
-    d->after = {Lower(member, moment, w), Upper(member, shear, 0.0), w};
+    d->after = {LowerMoment(member, moment, sign, w), Upper(member, shear, 0.0), w};
   else
-    d->before = {Lower(member, moment, length - w), Lower(member, shear, length), w};
+    d->before = {LowerMoment(member, moment, sign, length - w), Lower(member, shear, length), w};
   // The adjacent beam's face replaces the member's on the same side.
   int touching = 0;
   if (IConcreteBeam* next = member->GetAdjacentBeam(side, &touching)) {
     const double wa = next->GetEndWidth(touching);
     if (touching == 0)
-      d->after = {Lower(next, moment, wa), Upper(next, shear, 0.0), wa};
+      d->after = {LowerMoment(next, moment, sign, wa), Upper(next, shear, 0.0), wa};
     else
-      d->before = {Lower(next, moment, next->GetLength() - wa), Lower(next, shear, next->GetLength()), wa};
+      d->before = {LowerMoment(next, moment, sign, next->GetLength() - wa),
+                   Lower(next, shear, next->GetLength()), wa};
   }
   return 1;
 }
@@ -276,10 +360,11 @@ int TBeamValue_BMV::GetInnerSupportData(double pos, double lo, double hi, double
   IConcreteBeam* member = m_member;
   const int moment = MapDesignComponent(kVerticalMomentId, member->GetRotationAngle());
   const int shear = MapDesignComponent(kVerticalShearId, member->GetRotationAngle());
+  const double sign = DesignSign(member);
   const double e = kEpsilon * GetBaseUnitInverse(0);
-  d->atX = Lower(member, moment, x);
-  d->before = {Lower(member, moment, lo), Lower(member, shear, pos - e), pos - lo};
-  d->after = {Lower(member, moment, hi), Upper(member, shear, pos + e), hi - pos};
+  d->atX = LowerMoment(member, moment, sign, x);
+  d->before = {LowerMoment(member, moment, sign, lo), Lower(member, shear, pos - e), pos - lo};
+  d->after = {LowerMoment(member, moment, sign, hi), Upper(member, shear, pos + e), hi - pos};
   return 1;
 }
 
@@ -329,7 +414,10 @@ TBeamValue_BMRid* TBeamValue_BMRid::Create(int group, const char* names, int col
   return c;
 }
 
-TBeamValue_BMRid* TBeamValue_BMRid::Instance() { return dynamic_cast<TBeamValue_BMRid*>(Get(kReducedMomentId)); }
+TBeamValue_BMRid* TBeamValue_BMRid::Instance()
+{
+  return dynamic_cast<TBeamValue_BMRid*>(Get(kReducedMomentId));
+}
 
 int TBeamValue_BMRid::SetBeam(IConcreteBeam* beam)
 {
@@ -452,7 +540,8 @@ int TBeamValue_BMRid::GetExtreme(int which, double* value, double* position, int
   } else if (!m_member->HasSuperBeam()) {
     const double memberLength = m_member->GetLength();
     const double r0 = (up ? Upper(m_member, moment, 0.0) : Lower(m_member, moment, 0.0)) * p0 / 100.0;
-    const double rL = (up ? Upper(m_member, moment, memberLength) : Lower(m_member, moment, memberLength)) * pL / 100.0;
+    const double rL =
+        (up ? Upper(m_member, moment, memberLength) : Lower(m_member, moment, memberLength)) * pL / 100.0;
     const double s = (rL - r0) / memberLength;
     if (at + s < 0.0)
       at = 0.0;

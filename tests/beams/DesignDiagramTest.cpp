@@ -28,9 +28,11 @@ class DesignDiagrams : public SolvedGoverningForces, public testing::WithParamIn
 
 // The lines a component's diagram leaves, as the view places them: the
 // beam runs along X from the origin, Z is up.
-std::vector<WorldRecorder::Line> DiagramLines(TBeam& beam, int component)
+std::vector<WorldRecorder::Line> DiagramLines(TBeam& beam, int component, bool bothCurves = false)
 {
   CFemViewSetting view;
+  if (bothCurves)
+    view.RangeFlags[0] = 2;
   view.BeamResultStyle.DiagramScale = 1.0;
   view.BeamResultStyle.BeamDisplayMode = 0;
   view.ShownBeamResult = TBeamValue::Get(component);
@@ -103,3 +105,67 @@ INSTANTIATE_TEST_SUITE_P(QuarterTurns, DesignDiagrams,
                          [](const testing::TestParamInfo<STurn>& info) {
                            return std::string(info.param.what);
                          });
+
+namespace {
+
+// A roll off a quarter turn: the turn of the nearer local plane off the
+// vertical.
+struct SRolledTurn {
+  const char* what;
+  double angle, off;
+};
+
+void PrintTo(const SRolledTurn& t, std::ostream* os)
+{
+  *os << t.what;
+}
+
+class AcrossDiagrams : public SolvedGoverningForces, public testing::WithParamInterface<SRolledTurn> {};
+
+// Of the lines drawn, the point farthest from the beam's axis.
+T3DPoint FarthestPoint(const std::vector<WorldRecorder::Line>& lines)
+{
+  T3DPoint far;
+  for (const auto& line : lines)
+    for (const T3DPoint& p : {line.a, line.b})
+      if (std::hypot(p.y, p.z) > std::hypot(far.y, far.z))
+        far = p;
+  return far;
+}
+
+} // namespace
+
+// One span of 6 m rolled off a quarter turn under the vertical envelope
+// (162 kN m at midspan): the vertical load bends the section in its
+// design plane by 162 cos(t) and across it by 162 sin(t). "Momento Oriz."
+// is drawn in the plane across the design plane, on the side it
+// stretches: below the axis, at the angle t under the horizontal, and
+// against "Momento Vert." (drawn in the design plane, t off the vertical)
+// as sin(t) to cos(t).
+TEST_P(AcrossDiagrams, AcrossMomentOnTheSideItStretches)
+{
+  const SRolledTurn& t = GetParam();
+  const double h = 0.5, b = 0.3, y = h / 2 - 0.038, x = b / 2 - 0.038;
+  SolveAndDesign({6.0}, {{0x8001, {Bar(-x, -y, 16, 0x8001 << 16), Bar(x, -y, 16, 0x8001 << 16 | 1)}}},
+                 {h, b, t.angle});
+  if (HasFatalFailure())
+    return;
+  TConcreteBeam& beam = *m_beams[0];
+  // Both curves of the envelope: the farthest point is the whole load's.
+  const T3DPoint across = FarthestPoint(DiagramLines(beam, kHorizontalMomentId, true));
+  const T3DPoint along = FarthestPoint(DiagramLines(beam, kVerticalMomentId, true));
+  const double a = std::hypot(across.y, across.z), v = std::hypot(along.y, along.z);
+  ASSERT_GT(v, 0);
+  EXPECT_NEAR(a / v, std::tan(t.off), 1e-3 * std::tan(t.off));
+  EXPECT_LT(across.z, 0) << "below the axis";
+  EXPECT_NEAR(-across.z / a, std::sin(t.off), 1e-6);
+  EXPECT_NEAR(-along.z / v, std::cos(t.off), 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rolls, AcrossDiagrams,
+    testing::Values(SRolledTurn{"axis2_30_off", kPi / 2 - kPi / 6, kPi / 6},
+                    SRolledTurn{"axis2_45_off", kPi / 4, kPi / 4},
+                    SRolledTurn{"axis2_60_off", kPi / 6, kPi / 6},
+                    SRolledTurn{"axis2_30_off_upside_down", 3 * kPi / 2 + kPi / 6, kPi / 6}),
+    [](const testing::TestParamInfo<SRolledTurn>& info) { return std::string(info.param.what); });

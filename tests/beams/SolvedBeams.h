@@ -49,6 +49,8 @@ const double kPi = std::acos(-1.0);
 // axis 1; the beam turned about its axis by the angle (radians).
 struct SSolverSection {
   double D = 0.5, B = 0.3, angle = kPi / 2;
+  // A load of case 0 across the vertical plane, N/m along -Y.
+  double sideways = 0;
 };
 
 // The road the results come by: the program's own filter, or the outside
@@ -65,8 +67,8 @@ inline const char* RoadName(ERoad road)
 
 // Spans along X, one element each, on a pin and rollers, of a concrete
 // modulus; case 0 kG on every span, case 1 kQ on the first, both
-// downwards. The model is saved and read again, so that the library works
-// its section values out from D and B itself.
+// downwards; case 0 also the shape's sideways load, if any. The model is saved and read again, so that the
+// library works its section values out from D and B itself.
 inline void BuildSpans(const std::vector<double>& spans, const SSolverSection& shape,
                        const std::string& scratch)
 {
@@ -105,13 +107,16 @@ inline void BuildSpans(const std::vector<double>& spans, const SSolverSection& s
   ASSERT_EQ(ModelAPI_SetNumLoadCase(2), 0);
   ASSERT_EQ(ModelAPI_SetLoadCaseName(0, "G"), 0);
   ASSERT_EQ(ModelAPI_SetLoadCaseName(1, "Q"), 0);
-  auto load = [&](int beam, int loadCase, double q) {
-    double values[5] = {double(kGlobal + 2), -q, -q, 0, 0};
+  auto load = [&](int beam, int loadCase, double q, int axis = 2) {
+    double values[5] = {double(kGlobal + axis), -q, -q, 0, 0};
     ASSERT_EQ(ModelAPI_AddAttribute(kBeamKind, beam, kBeamDistForce, 0, loadCase, values, nullptr, 0, &id),
               0);
   };
-  for (int e = 0; e < int(spans.size()); ++e)
+  for (int e = 0; e < int(spans.size()); ++e) {
     load(e, 0, kG);
+    if (shape.sideways != 0)
+      load(e, 0, shape.sideways, 1);
+  }
   load(0, 1, kQ);
   ASSERT_EQ(ModelAPI_Save(scratch.c_str(), 0), 0);
   ASSERT_EQ(ModelAPI_Init(), 0);

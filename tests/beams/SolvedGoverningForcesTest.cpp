@@ -3,6 +3,9 @@
 // model's active design code (Eurocode 2, created from the registry) under
 // an envelope the filter builds from the two solved load cases.
 #include "SolvedBeams.h"
+#include "femodel/FemViewSetting.h"
+#include "foundation/Units.h"
+#include "sections/ILTRegions.h"
 
 // By hand (three-moment equation, L = 6 m): G on both spans gives the
 // middle support -g L^2 / 8, Q on the first span alone -q L^2 / 16. In the
@@ -496,6 +499,103 @@ TEST_F(SolvedGoverningForces, RecordAcrossThePlaneTakesTheBarsWhereTheyAre)
   }
 }
 
+// What a beam's bending check takes for granted is written to the output
+// once for the beam, when its resisting moments are first drawn: nothing
+// for a rectangle at a quarter turn; for an L section (an angle 0.5 deep,
+// 0.3 wide, legs 0.1 thick) that it is checked restrained, its neutral
+// axis across the design plane.
+TEST_F(SolvedGoverningForces, AssumptionsWrittenOnceForTheBeam)
+{
+  RegisterResistanceComponents();
+  SolveAndDesign({6.0, 4.0}, CornerBars(0.5, 0.3));
+  if (HasFatalFailure())
+    return;
+  CFemViewSetting view;
+  view.BeamResultStyle.DiagramScale = 1.0;
+  int count = 0;
+  const auto lines = [&](TConcreteBeam& beam) {
+    Platform::ScopedTraceRecorder trace;
+    for (int i = 0; i < 2; ++i)
+      ResistingMomentValues(TBeamValue::Get(24), beam, &count, view);
+    return trace.sink.lines;
+  };
+  EXPECT_FALSE(m_beams[0]->IsRolledOffQuarterTurn());
+  EXPECT_TRUE(lines(*m_beams[0]).empty());
+
+  auto angle = std::make_unique<TSimplexLRegion>();
+  ASSERT_EQ(angle->SetDimensions(0.5, 0.3, 0.1, 0.1, 0, 0), 1);
+  const std::unique_ptr<TConcreteSection> section = CreateConcreteSection(std::move(angle));
+  m_beams[1]->GetProperty()->SetSection(section.get());
+  const std::vector<std::string> written = lines(*m_beams[1]);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_NE(written[0].find("sezione a L verificata come vincolata"), std::string::npos) << written[0];
+}
+
+// Loads in both planes: the rectangle with a bar of 16 mm in each corner,
+// G 10 kN/m down and 5 kN/m sideways (along -Y), Q 15 kN/m down, one span
+// of 6 m. At midspan 1.35 G + 1.5 Q bends it by 162 kN m about the
+// horizontal (compressing the top) and 1.35 x 5 x 6^2 / 8 = 30.375 kN m
+// about the vertical (compressing the +Y side): in the section's axes at
+// the roll t (axis 2 along (0, cos t, sin t), axis 1 along (0, sin t,
+// -cos t)) M1 = 30.375 sin t - 162 cos t and M2 = 30.375 cos t + 162 sin t.
+// Rated with both moments by the fibre solve by hand (cracked, n 15, 9.75
+// and 255 MPa): standing (0.5 deep) 4.2856, the plane's moment alone
+// 3.7101; lying (0.3 deep) 6.9492, alone 6.6285; rolled 60, 45 and 30
+// degrees 4.7704, 5.6638, 6.3950 (without the sideways load 5.3228,
+// 6.0945, 6.6520). The bottom bars are in tension at every turn, the
+// design depth the nearer local plane's.
+namespace {
+
+struct SBothPlanes {
+  std::string what;
+  double angle;
+  double m1, m2; // kN m, in size
+  double depth, rating;
+  ERoad road = ERoad::Tarq;
+};
+
+void PrintTo(const SBothPlanes& r, std::ostream* os)
+{
+  *os << r.what;
+}
+
+class BothPlanes : public SolvedGoverningForces, public testing::WithParamInterface<SBothPlanes> {};
+
+} // namespace
+
+TEST_P(BothPlanes, RatedWithBothMoments)
+{
+  const SBothPlanes& r = GetParam();
+  SolveAndDesign({6.0}, CornerBars(0.5, 0.3), {0.5, 0.3, r.angle, 5e3}, r.road);
+  if (HasFatalFailure())
+    return;
+  TConcreteBeam& beam = *m_beams[0];
+  EXPECT_NEAR(beam.GetPlaneDepth(), r.depth, 1e-12);
+  double out[6] = {};
+  ASSERT_EQ(beam.FindGoverningForcesAt(3.0, out), 0);
+  EXPECT_NEAR(std::fabs(out[1]) / 1e3, r.m1, 1e-3) << "M1";
+  EXPECT_NEAR(std::fabs(out[3]) / 1e3, r.m2, 1e-3) << "M2";
+  EXPECT_NEAR(RecordRating(beam, 3.0, out), r.rating, 0.003 * r.rating);
+  EXPECT_EQ(beam.GetBendingSign(), 1) << "bottom bars in tension";
+}
+
+std::vector<SBothPlanes> BothPlanesOnEveryRoad()
+{
+  const SBothPlanes turns[] = {
+      {"lying", 0, 162, 30.375, 0.3, 6.9492},
+      {"standing", kPi / 2, 30.375, 162, 0.5, 4.2856},
+      {"lying_upside_down", kPi, 162, 30.375, 0.3, 6.9492},
+      {"standing_upside_down", 3 * kPi / 2, 30.375, 162, 0.5, 4.2856},
+      {"rolled_60", kPi / 3, 54.694, 155.484, 0.5, 4.7704},
+      {"rolled_45", kPi / 4, 93.073, 136.030, 0.5, 5.6638},
+      {"rolled_30", kPi / 6, 125.109, 107.306, 0.3, 6.3950},
+  };
+  return OnEveryRoad(turns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, BothPlanes, testing::ValuesIn(BothPlanesOnEveryRoad()),
+                         [](const testing::TestParamInfo<SBothPlanes>& info) { return info.param.what; });
+
 // A flat rectangle, D 0.3 along the vertical and B 0.5 across: the beam
 // bends about the section's weak axis although its plane lies along y.
 TEST_F(SolvedGoverningForces, StrongAxisByDepthAgainstWidth)
@@ -525,6 +625,10 @@ namespace {
 struct SRoll {
   std::string what;
   double angle, perKiloNewtonMetre;
+  // The share of the vertical moment in the design plane: the cosine of
+  // the nearer local plane's turn off the vertical; the section's depth in
+  // that plane.
+  double inPlane, depth;
   ERoad road = ERoad::Tarq;
 };
 
@@ -554,13 +658,85 @@ TEST_P(RolledSection, RatedWithBothMoments)
   EXPECT_NEAR(RecordRating(beam, 3.0, out), hand, 0.003 * hand);
 }
 
+// "Mom.Res." of a rolled section: the sagging resistance drawn at midspan
+// is the moment of the design plane the section bears while the moment
+// across the plane rises with it in the record's proportion, the record's
+// in-plane moment over its rating: cos 30 / 0.032856 = 26.36 kN m, cos 45
+// / 0.037620 = 18.80 and cos 30 / 0.041060 = 21.09 (the design plane alone
+// at 45 degrees: 1 / 0.016193 = 61.76). "Momento Vert." against it reads
+// the rating with both moments, not the plane's own; the diagram has
+// stations along the span where the forces change.
+TEST_P(RolledSection, ResistanceDrawnWithBothMoments)
+{
+  const SRoll& r = GetParam();
+  RegisterResistanceComponents();
+  SolveAndDesign({6.0}, CornerBars(0.5, 0.3), {0.5, 0.3, r.angle}, r.road);
+  if (HasFatalFailure())
+    return;
+  TConcreteBeam& beam = *m_beams[0];
+  EXPECT_TRUE(beam.IsRolledOffQuarterTurn());
+  CFemViewSetting view;
+  view.BeamResultStyle.DiagramScale = 1.0;
+  int count = 0;
+  {
+    // The output says so, once for the beam however often it is drawn.
+    Platform::ScopedTraceRecorder trace;
+    for (int i = 0; i < 2; ++i)
+      ASSERT_NE(ResistingMomentValues(TBeamValue::Get(24), beam, &count, view), 0);
+    ASSERT_EQ(trace.sink.lines.size(), 1u);
+    EXPECT_NE(trace.sink.lines[0].find("entrambi i momenti"), std::string::npos) << trace.sink.lines[0];
+  }
+  const auto& b = GetResultBuffers();
+  const double unit = GetDisplayUnitFactor(uqMoment), length = GetDisplayUnitFactor(uqLength);
+  int mid = -1;
+  for (int i = 0; i < count; ++i)
+    if (std::fabs(b.stations[i] - 3.0 * length) < 1e-9 * length)
+      mid = i;
+  ASSERT_GE(mid, 0) << "a station at midspan";
+  const double hand = r.inPlane / r.perKiloNewtonMetre * 1e3;
+  EXPECT_NEAR(b.upper[mid] / unit, hand, 0.003 * hand);
+  double out[6] = {};
+  ASSERT_EQ(beam.FindGoverningForcesAt(3.0, out), 0);
+  int sign = 1;
+  const int local = beam.MapComponentToLocal(kVerticalMomentId, &sign);
+  const double inPlane = std::fabs(out[local - 5]);
+  EXPECT_NEAR(inPlane / (b.upper[mid] / unit), RecordRating(beam, 3.0, out), 0.003 * inPlane / hand);
+}
+
+// Two spans of 6 and 4 m: over the inner support the hogging by the three
+// moments, G 10 kN/m on both spans (10 (6^3 + 4^3) / (8 x 10) = 35 kN m)
+// and Q 15 kN/m on the first (15 x 6^3 / 80 = 40.5), under 1.35 G + 1.5 Q
+// 108 kN m, rolled as the sagging is; with the four corner bars alike the
+// section rates it as the same sagging moment: 108 times the rating per
+// kN m (3.549, 4.063, 4.435). The section laid out there has its top bars
+// in tension, at midspan its bottom ones; the design depth is the nearer
+// local plane's.
+TEST_P(RolledSection, TwoSpansHoggingOverTheSupport)
+{
+  const SRoll& r = GetParam();
+  SolveAndDesign({6.0, 4.0}, CornerBars(0.5, 0.3), {0.5, 0.3, r.angle}, r.road);
+  if (HasFatalFailure())
+    return;
+  TConcreteBeam& beam = *m_beams[0];
+  EXPECT_NEAR(beam.GetPlaneDepth(), r.depth, 1e-12);
+  double out[6] = {};
+  ASSERT_EQ(beam.FindGoverningForcesAt(6.0, out), 0);
+  EXPECT_NEAR(std::hypot(out[1], out[3]), 108e3, 1e-4 * 108e3);
+  const double hand = r.perKiloNewtonMetre * 108;
+  EXPECT_NEAR(RecordRating(beam, 6.0, out), hand, 0.003 * hand);
+  EXPECT_EQ(beam.GetBendingSign(), -1) << "top bars in tension over the support";
+  ASSERT_TRUE(beam.GetRodPositionsAt(3.0, true, false));
+  EXPECT_EQ(beam.GetBendingSign(), 1) << "bottom bars in tension in the span";
+}
+
 // Every roll through both filters, the outside one with its moments either
 // way round.
 std::vector<SRoll> RollsOnEveryRoad()
 {
-  const SRoll rolls[] = {{"axis2_30_off", kPi / 2 - kPi / 6, 0.032856},
-                         {"axis2_45_off", kPi / 4, 0.037620},
-                         {"axis2_60_off", kPi / 6, 0.041060}};
+  const double cos30 = std::sqrt(3.0) / 2, cos45 = std::sqrt(0.5);
+  const SRoll rolls[] = {{"axis2_30_off", kPi / 2 - kPi / 6, 0.032856, cos30, 0.5},
+                         {"axis2_45_off", kPi / 4, 0.037620, cos45, 0.5},
+                         {"axis2_60_off", kPi / 6, 0.041060, cos30, 0.3}};
   return OnEveryRoad(rolls);
 }
 

@@ -302,12 +302,14 @@ public:
     out.stations = stations;
     out.upper = upper;
     out.lower = lower;
-    return twoEnvelopes ? 0x40 : 0;
+    return (twoEnvelopes ? 0x40 : 0) | answered;
   }
   double stations[3] = {0, 1, 2};
   double upper[3] = {5, 7, 5};
   double lower[3] = {-1, -2, -1};
   bool twoEnvelopes = true;
+  // Further flags the values answer with.
+  int answered = 0;
   double seenScale = 0;
   int seenFlag = 0;
 };
@@ -332,15 +334,21 @@ TEST(BeamResultDiagram, ComputedFromTheShownResultAtScaleOne)
     bool twoEnvelopes;
     int sign;
     size_t lower;
+    int answered = 0;
   };
+  // Values sagging positive in the design plane are drawn below the beam,
+  // whatever the local moment's own display sign.
   const Case cases[] = {
       {"two envelopes", 0, true, 1, 3},
       {"one envelope", 0, false, 1, 0},
       {"negated", 0x10000, true, -1, 3},
+      {"in the design plane", 0, true, -1, 3, 0x100000},
+      {"in the design plane, negated", 0x10000, true, -1, 3, 0x100000},
   };
   for (const Case& c : cases) {
     moment.m_flags = c.flags;
     moment.twoEnvelopes = c.twoEnvelopes;
+    moment.answered = c.answered;
     TConcreteBeam beam;
     beam.GetEndZone(0).SupportOffset = 0.2;
     beam.GetEndZone(1).SupportOffset = 0.3;

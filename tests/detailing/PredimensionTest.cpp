@@ -21,6 +21,7 @@
 #include "femodel/CombiManager.h"
 #include "rcsection/ConcretePredim.h"
 #include "tests/detailing/UnitScope.h"
+#include "tests/femodel/FakeFilter.h"
 
 namespace {
 
@@ -184,18 +185,37 @@ TCombiManager* Cases()
 class EnvelopeBeam : public SizedBeam {
 public:
   EnvelopeBeam() : SizedBeam(1.0) {}
+  // Along x from the origin (a pillar up z), its section not turned.
+  void Place(ConcreteFrame& frame, int memberType)
+  {
+    SetMemberType(memberType);
+    m_startNode = frame.Node(0, 0, 0);
+    m_endNode = memberType == kMemberPillar ? frame.Node(0, 0, 1) : frame.Node(1, 0, 0);
+    ComputeLength();
+    ComputeLocalAxes();
+  }
+  // Its pre-dimensioning into the data: the answer.
+  int Predimension(TExtConcreteBeamData& data)
+  {
+    TProjectBeam beam;
+    beam.SourceBeam = this;
+    beam.BeamData = &data;
+    return beam.Predimension();
+  }
   TSection* GetSection() const override { return const_cast<TConcreteSection*>(&section); }
   int GetCombinationValues(const TElementValue& component, double x,
                            std::array<double, 6> out[4]) const override
   {
     const double f = Cases()->GetCurrentEnvelope() + 1;
     for (int r = 0; r < 4; ++r)
-      out[r] = {4 * f, 10 * x * f * (r % 2 ? -1 : 1), 4 * f, 0, 3 * f, 0};
+      out[r] = {4 * f, 10 * x * f * (r % 2 && !oneSigned ? -1 : 1), 4 * f, 0, 3 * f, 0};
     asked.push_back(component.m_id);
     return 1;
   }
   TConcreteSection section;
   mutable std::vector<int> asked;
+  // Every row's M1 of one sign.
+  bool oneSigned = false;
 };
 
 // A design code: bars of 1 cm² per 10 of |M1| on the top, stirrups of
@@ -206,6 +226,7 @@ public:
   bool CheckSection(double normal, double moment1, double, double) override
   {
     last = std::fabs(moment1);
+    moments.push_back(moment1);
     return normal <= limit;
   }
   SRebarLayout GetRebarLayout() const override
@@ -223,6 +244,8 @@ public:
   }
   double limit = 1e9;
   double last = 0;
+  // The M1 of every check, as asked.
+  std::vector<double> moments;
   // 0 for beams, 4 for pillars.
   int kind = 0;
 };
@@ -274,19 +297,11 @@ TEST(Predimension, BeamAgainstItsEnvelopes)
     const bool pillar = c.memberType == kMemberPillar;
     design.kind = pillar ? 4 : 0;
 
-    // Along x from the origin: its section not turned.
     EnvelopeBeam concrete;
-    concrete.SetMemberType(c.memberType);
-    concrete.m_startNode = frame.Node(0, 0, 0);
-    concrete.m_endNode = pillar ? frame.Node(0, 0, 1) : frame.Node(1, 0, 0);
-    concrete.ComputeLength();
-    concrete.ComputeLocalAxes();
+    concrete.Place(frame, c.memberType);
     TExtConcreteBeamData data;
-    TProjectBeam beam;
-    beam.SourceBeam = &concrete;
-    beam.BeamData = &data;
     Platform::ScopedMessageRecorder messages;
-    EXPECT_EQ(beam.Predimension(), 1);
+    EXPECT_EQ(concrete.Predimension(data), 1);
 
     EXPECT_EQ(cases->GetCurrentKind(), 0);
     EXPECT_EQ(cases->GetCurrentIndex(), 1);
@@ -326,5 +341,69 @@ TEST(Predimension, BeamAgainstItsEnvelopes)
   }
   SetSectionCheckerSource(nullptr);
   SetResultRegistryAccess(SResultRegistryAccess());
+  g_design = nullptr;
+}
+
+namespace {
+
+// A filter whose moments stand to the design's as told.
+struct SensedFilter : FakeFilter {
+  int sense = 1;
+  int GetDesignMomentSense() const override { return sense; }
+};
+
+} // namespace
+
+// The code reads the moments in the in-house solver's sense: an outside
+// solver's of the opposite sense are turned before the check (the beam's
+// rows all of one sign, the check sees them of the other), and where the
+// sense cannot be told the check is asked both ways. The bars required
+// stay those of the moment's size.
+TEST(Predimension, MomentsInTheSenseTheCodeReads)
+{
+  ConcreteFrame frame;
+  SResultRegistryAccess access;
+  access.beamAt = RegisteredById;
+  SetResultRegistryAccess(access);
+  const struct {
+    const char* what;
+    int sense;
+    bool positive, negative;
+  } cases[] = {
+      {"the same sense", 1, true, false},
+      {"the opposite sense", -1, false, true},
+      {"not known", 0, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeDesign design;
+    g_design = &design;
+    SetSectionCheckerSource([](TConcreteSection&) -> TExtSectionData* { return g_design; });
+    frame.model.Init("frame");
+    auto filter = std::make_unique<SensedFilter>();
+    filter->sense = c.sense;
+    frame.model.SetFilter(std::move(filter), 1);
+    TCombiManager* cases = Cases();
+    cases->AddLoadCase("G");
+    cases->AddEnvelope("Inv. 1");
+    EnvelopeBeam concrete;
+    concrete.oneSigned = true;
+    concrete.Place(frame, kMemberBeam);
+    TExtConcreteBeamData data;
+    Platform::ScopedMessageRecorder messages;
+    EXPECT_EQ(concrete.Predimension(data), 1);
+    const auto has = [&](auto test) {
+      return std::any_of(design.moments.begin(), design.moments.end(), test);
+    };
+    EXPECT_EQ(has([](double m) { return m > 0; }), c.positive);
+    EXPECT_EQ(has([](double m) { return m < 0; }), c.negative);
+    double required = 0;
+    for (int slot = 0; slot < 5 && data.GetMarker(slot) != kUnusedMarker; ++slot)
+      required = std::max(required, data.GetRequired(slot).back());
+    EXPECT_NEAR(required, 10 * 1.0 * 1e-5, 1e-15);
+  }
+  SetSectionCheckerSource(nullptr);
+  SetResultRegistryAccess(SResultRegistryAccess());
+  SetCurrentFilterFem(nullptr);
   g_design = nullptr;
 }

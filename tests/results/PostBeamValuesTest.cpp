@@ -28,7 +28,7 @@ struct InnerSupport {
 class ClosedFormBeam : public IConcreteBeam {
 public:
   ClosedFormBeam(double length, std::function<double(double)> moment, std::function<double(double)> shear)
-    : length(length), moment(std::move(moment)), shear(std::move(shear))
+      : length(length), moment(std::move(moment)), shear(std::move(shear))
   {
   }
 
@@ -96,14 +96,15 @@ public:
 ClosedFormBeam FixedFixed()
 {
   return ClosedFormBeam(
-    6.0, [](double x) { return 30.0 * x - 5.0 * x * x - 30.0; }, [](double x) { return 30.0 - 10.0 * x; });
+      6.0, [](double x) { return 30.0 * x - 5.0 * x * x - 30.0; }, [](double x) { return 30.0 - 10.0 * x; });
 }
 
 ClosedFormBeam SimplySupported(double length)
 {
   const double q = 10.0;
   return ClosedFormBeam(
-    length, [=](double x) { return q * x * (length - x) / 2.0; }, [=](double x) { return q * (length / 2.0 - x); });
+      length, [=](double x) { return q * x * (length - x) / 2.0; },
+      [=](double x) { return q * (length / 2.0 - x); });
 }
 
 // Two pinned spans of 6 m, 10 kN/m: end reactions 3qL/8.
@@ -145,9 +146,18 @@ TEST_F(PostBeam, EndSupportsRoundTheHoggingPeakOfAFixedBeam)
   // Upper keeps the plain moment; the lower follows the parabola
   // 50t^2 - 30t - 21.45 over the 0.3 m support, t from the face.
   ExpectValues(c,
-               {{0.0, -30.0, -25.95},   {0.1, -27.05, -25.45},  {0.15, -25.6125, -24.825}, {0.2, -24.2, -23.95},
-                {0.3, -21.45, -21.45},  {1.0, -5.0, -5.0},      {3.0, 15.0, 15.0},         {5.7, -21.45, -21.45},
-                {5.8, -24.2, -23.95},   {5.85, -25.6125, -24.825}, {5.9, -27.05, -25.45},  {6.0, -30.0, -25.95}},
+               {{0.0, -30.0, -25.95},
+                {0.1, -27.05, -25.45},
+                {0.15, -25.6125, -24.825},
+                {0.2, -24.2, -23.95},
+                {0.3, -21.45, -21.45},
+                {1.0, -5.0, -5.0},
+                {3.0, 15.0, 15.0},
+                {5.7, -21.45, -21.45},
+                {5.8, -24.2, -23.95},
+                {5.85, -25.6125, -24.825},
+                {5.9, -27.05, -25.45},
+                {6.0, -30.0, -25.95}},
                1e-9);
   double value = 0.0, position = -1.0;
   ASSERT_EQ(c->GetExtreme(0, &value, &position, 0), 1);
@@ -176,7 +186,6 @@ TEST_F(PostBeam, AnInnerSupportOfAMemberRoundsBothSides)
                 {6.2, -37.7, -37.7},
                 {3.0, 22.5, 22.5}},
                1e-6); // the shears are read 2^-23 m off the support
-
 
   // The second span as a beam of its own, standing for the member: read
   // at its chain abscissa.
@@ -384,7 +393,10 @@ TEST_F(PostBeam, NothingBoundAnswersNothing)
 // The drawing reaches the concrete beam behind a model beam through the
 // resolver; the model's filter gives the stations (nine at L/8).
 IConcreteBeam* g_drawn = nullptr;
-IConcreteBeam* DrawnBeam(TBeam&) { return g_drawn; }
+IConcreteBeam* DrawnBeam(TBeam&)
+{
+  return g_drawn;
+}
 
 class PostBeamDrawing : public ResultModel {
 protected:
@@ -410,32 +422,53 @@ protected:
   CFemViewSetting view;
 };
 
+// The same beam read with its local axes upright and upside down (a half
+// turn: the solver's "Momento M2" and "Taglio V2" of the opposite sign).
+ClosedFormBeam Turned(ClosedFormBeam beam, bool upsideDown)
+{
+  if (upsideDown) {
+    beam.rotation = kPi;
+    beam.moment = [m = beam.moment](double x) { return -m(x); };
+    beam.shear = [v = beam.shear](double x) { return -v(x); };
+  }
+  return beam;
+}
+
+// Drawn as "Momento Vert." is, sagging positive in the beam's design plane,
+// whichever way its axes are turned: the hogging ends of the fixed beam
+// (-30) rounded over supports 0.3 wide to -25.95 at the ends and -21.45 at
+// the faces, the sagging 15 at midspan.
 TEST_F(PostBeamDrawing, RoundedDiagramAddsTheSupportFacesAndItsRange)
 {
-  ClosedFormBeam concrete = FixedFixed();
-  concrete.widths[0] = concrete.widths[1] = 0.3;
-  g_drawn = &concrete;
-  TBeam* beam = AddBeam(6.0);
-  int count = 0;
-  const int flags = TBeamValue::Get(kRoundedMomentId)->Evaluate(*beam, &count, view);
-  // "Momento M2"'s flags: drawn with the sign reversed.
-  EXPECT_EQ(flags, rfDiagram | rfPlain | cfReverseSign | rfBothCurves);
-  ASSERT_EQ(count, 11);
-  EXPECT_EQ(Stations(count),
-            (std::vector<double>{0.0, 0.3, 0.75, 1.5, 2.25, 3.0, 3.75, 4.5, 5.25, 5.7, 6.0}));
-  const auto& b = GetResultBuffers();
-  EXPECT_NEAR(b.upper[0], 30.0, 1e-9);
-  EXPECT_NEAR(b.lower[0], 25.95, 1e-9);
-  EXPECT_NEAR(b.lower[1], 21.45, 1e-9);
-  EXPECT_NEAR(b.lower[5], -15.0, 1e-9);
-  EXPECT_NEAR(b.lower[10], 25.95, 1e-9);
+  for (const bool upsideDown : {false, true}) {
+    SCOPED_TRACE(upsideDown ? "upside down" : "upright");
+    ClosedFormBeam concrete = Turned(FixedFixed(), upsideDown);
+    concrete.widths[0] = concrete.widths[1] = 0.3;
+    g_drawn = &concrete;
+    TBeam* beam = AddBeam(6.0);
+    int count = 0;
+    const int flags = TBeamValue::Get(kRoundedMomentId)->Evaluate(*beam, &count, view);
+    EXPECT_EQ(flags, rfDiagram | rfPlain | cfSectionPlane | rfBothCurves);
+    ASSERT_EQ(count, 11);
+    EXPECT_EQ(Stations(count),
+              (std::vector<double>{0.0, 0.3, 0.75, 1.5, 2.25, 3.0, 3.75, 4.5, 5.25, 5.7, 6.0}));
+    const auto& b = GetResultBuffers();
+    EXPECT_NEAR(b.upper[0], -30.0, 1e-9);
+    EXPECT_NEAR(b.lower[0], -25.95, 1e-9);
+    EXPECT_NEAR(b.lower[1], -21.45, 1e-9);
+    EXPECT_NEAR(b.lower[5], 15.0, 1e-9);
+    EXPECT_NEAR(b.lower[10], -25.95, 1e-9);
 
-  double max = -1e9, min = 1e9;
-  ASSERT_EQ(TBeamValue::Get(kRoundedMomentId)->GetElementExtremes(*beam, &max, &min), 1);
-  EXPECT_NEAR(max, 15.0, 1e-9);
-  EXPECT_NEAR(min, -25.95, 1e-9);
+    double max = -1e9, min = 1e9;
+    ASSERT_EQ(TBeamValue::Get(kRoundedMomentId)->GetElementExtremes(*beam, &max, &min), 1);
+    EXPECT_NEAR(max, 15.0, 1e-9);
+    EXPECT_NEAR(min, -25.95, 1e-9);
+  }
 
   // A beam with no concrete beam behind it draws nothing.
+  TBeam* beam = AddBeam(6.0);
+  int count = 0;
+  double max = -1e9, min = 1e9;
   g_drawn = nullptr;
   EXPECT_EQ(TBeamValue::Get(kRoundedMomentId)->Evaluate(*beam, &count, view), 0);
   EXPECT_EQ(TBeamValue::Get(kRoundedMomentId)->GetElementExtremes(*beam, &max, &min), 0);
@@ -443,32 +476,44 @@ TEST_F(PostBeamDrawing, RoundedDiagramAddsTheSupportFacesAndItsRange)
 
 TEST_F(PostBeamDrawing, ShiftedDiagramAddsTheShiftAroundEndsAndExtremes)
 {
-  ClosedFormBeam concrete = SimplySupported(6.0);
-  g_drawn = &concrete;
   TBeam* beam = AddBeam(6.0);
-  int count = 0;
-  TBeamValue::Get(kReducedMomentId)->Evaluate(*beam, &count, view);
-  // Nine stations, a_l = 0.414 in from each end and either side of the
-  // peak at 3, and after the smallest moment at 0.
-  const std::vector<double> expected = {0.0,   0.414, 0.414, 0.75, 1.5,  2.25,  2.586,
-                                        3.0,   3.414, 3.75,  4.5,  5.25, 5.586, 6.0};
-  ASSERT_EQ(count, int(expected.size()));
-  const std::vector<double> stations = Stations(count);
-  for (int i = 0; i < count; ++i)
-    EXPECT_NEAR(stations[i], expected[i], 1e-12) << i;
-  const auto& b = GetResultBuffers();
-  EXPECT_NEAR(b.upper[0], -11.563, 5e-4);
-  EXPECT_NEAR(b.upper[7], -45.0, 1e-9);
-  EXPECT_NEAR(b.upper[13], -11.563, 5e-4);
-  for (int i = 0; i < count; ++i)
-    EXPECT_EQ(b.lower[i], 0.0) << i;
+  for (const bool upsideDown : {false, true}) {
+    SCOPED_TRACE(upsideDown ? "upside down" : "upright");
+    ClosedFormBeam concrete = Turned(SimplySupported(6.0), upsideDown);
+    g_drawn = &concrete;
+    int count = 0;
+    EXPECT_EQ(TBeamValue::Get(kReducedMomentId)->Evaluate(*beam, &count, view),
+              rfDiagram | rfPlain | cfSectionPlane | rfBothCurves);
+    // Nine stations, a_l = 0.414 in from each end and either side of the
+    // peak at 3, and after the smallest moment at 0.
+    const std::vector<double> expected = {0.0, 0.414, 0.414, 0.75, 1.5,  2.25,  2.586,
+                                          3.0, 3.414, 3.75,  4.5,  5.25, 5.586, 6.0};
+    ASSERT_EQ(count, int(expected.size()));
+    const std::vector<double> stations = Stations(count);
+    for (int i = 0; i < count; ++i)
+      EXPECT_NEAR(stations[i], expected[i], 1e-12) << i;
+    // Sagging positive.
+    const auto& b = GetResultBuffers();
+    EXPECT_NEAR(b.upper[0], 11.563, 5e-4);
+    EXPECT_NEAR(b.upper[7], 45.0, 1e-9);
+    EXPECT_NEAR(b.upper[13], 11.563, 5e-4);
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(b.lower[i], 0.0) << i;
+    double max = -1e9, min = 1e9;
+    ASSERT_EQ(TBeamValue::Get(kReducedMomentId)->GetElementExtremes(*beam, &max, &min), 1);
+    EXPECT_NEAR(max, 45.0, 1e-9);
+  }
 
-  // Declined by the record: the plain "Momento M2" of the filter.
+  // Declined by the record: the plain vertical moment, as "Momento Vert."
+  // draws it (the filter's "Momento M2", column 3 of beam 0: 4 x at x).
+  ClosedFormBeam concrete = SimplySupported(6.0);
   concrete.accepts = 0;
+  g_drawn = &concrete;
+  int count = 0;
   const int flags = TBeamValue::Get(kReducedMomentId)->Evaluate(*beam, &count, view);
-  EXPECT_EQ(flags, rfDiagram | rfPlain | cfReverseSign);
+  EXPECT_EQ(flags, rfDiagram | rfPlain | cfSectionPlane);
   ASSERT_EQ(count, 9);
-  EXPECT_DOUBLE_EQ(b.upper[8], -4.0 * 6.0); // column 3 of beam 0 at 6 m, reversed
+  EXPECT_DOUBLE_EQ(GetResultBuffers().upper[8], 4.0 * 6.0);
 }
 
 TEST(DesignComponents, TurnToTheBeamsOwnAxes)
@@ -479,18 +524,26 @@ TEST(DesignComponents, TurnToTheBeamsOwnAxes)
   };
   enum { V1 = 5, M1 = 6, V2 = 7, M2 = 8 };
   const Case cases[] = {
-    // Unturned: the vertical plane bends about axis 2.
-    {0.0, kVerticalMomentId, M2, 1}, {0.0, kHorizontalMomentId, M1, 1},
-    {0.0, kVerticalShearId, V2, 1},  {0.0, kHorizontalShearId, V1, 1},
-    {0.0, kReducedMomentId, M2, 1},  {0.0, kRoundedMomentId, M2, 1},
-    // A quarter turn swaps the axes.
-    {kPi / 2.0, kVerticalMomentId, M1, 1}, {kPi / 2.0, kHorizontalMomentId, M2, 1},
-    {kPi / 2.0, kVerticalShearId, V1, 1},  {kPi / 2.0, kHorizontalShearId, V2, 1},
-    // Upside down from 3pi/4 up to 7pi/4; negative angles count from 2pi.
-    {kPi, kVerticalMomentId, M2, -1}, {-kPi / 2.0, kVerticalMomentId, M1, -1},
-    {-kPi / 6.0, kVerticalMomentId, M2, 1}, {-kPi / 3.0, kVerticalMomentId, M1, -1},
-    // Other components are their own.
-    {kPi, 9, 9, 1}, {0.0, 24, 24, 1},
+      // Unturned: the vertical plane bends about axis 2.
+      {0.0, kVerticalMomentId, M2, 1},
+      {0.0, kHorizontalMomentId, M1, 1},
+      {0.0, kVerticalShearId, V2, 1},
+      {0.0, kHorizontalShearId, V1, 1},
+      {0.0, kReducedMomentId, M2, 1},
+      {0.0, kRoundedMomentId, M2, 1},
+      // A quarter turn swaps the axes.
+      {kPi / 2.0, kVerticalMomentId, M1, 1},
+      {kPi / 2.0, kHorizontalMomentId, M2, 1},
+      {kPi / 2.0, kVerticalShearId, V1, 1},
+      {kPi / 2.0, kHorizontalShearId, V2, 1},
+      // Upside down from 3pi/4 up to 7pi/4; negative angles count from 2pi.
+      {kPi, kVerticalMomentId, M2, -1},
+      {-kPi / 2.0, kVerticalMomentId, M1, -1},
+      {-kPi / 6.0, kVerticalMomentId, M2, 1},
+      {-kPi / 3.0, kVerticalMomentId, M1, -1},
+      // Other components are their own.
+      {kPi, 9, 9, 1},
+      {0.0, 24, 24, 1},
   };
   for (const auto& k : cases) {
     int sign = 0;
@@ -521,8 +574,32 @@ TEST_F(PostBeamDrawing, DesignComponentsReadTheTurnedForce)
   EXPECT_DOUBLE_EQ(min, 0.0);
 }
 
+// "Momento Oriz." is drawn across the design plane (0x200000), on the side
+// it stretches, its local component's own sign and plane flags dropped, at
+// every quarter turn: here "Momento M2" as the filter gives it (column 3
+// of beam 0: 4 x, its lower record the negative).
+TEST_F(PostBeamDrawing, HorizontalMomentAcrossTheDesignPlane)
+{
+  TBeam* beam = AddBeam(6.0);
+  TBeamValue* horizontal = TBeamValue::Get(kHorizontalMomentId);
+  for (const double rotation : {kPi / 2.0, 3.0 * kPi / 2.0}) {
+    SCOPED_TRACE(rotation);
+    ClosedFormBeam concrete = SimplySupported(6.0);
+    concrete.rotation = rotation;
+    g_drawn = &concrete;
+    int count = 0;
+    EXPECT_EQ(horizontal->Evaluate(*beam, &count, view), rfDiagram | rfPlain | 0x200000);
+    ASSERT_EQ(count, 9);
+    EXPECT_DOUBLE_EQ(GetResultBuffers().upper[8], 24.0);
+    EXPECT_DOUBLE_EQ(GetResultBuffers().lower[8], -24.0);
+  }
+}
+
 int g_state = -1;
-int StateOf(TBeam&) { return g_state; }
+int StateOf(TBeam&)
+{
+  return g_state;
+}
 
 TEST_F(PostBeamDrawing, MemberStateColoursTheBeam)
 {
