@@ -711,10 +711,24 @@ int TOrvnSlabResults::Prepare(IOrvnProgress* progress)
   m_progress = progress;
   m_done = 0;
   m_cancelled = false;
-  // Each envelope reads every case once; the stresses count as one step.
+  // Both envelopes from one reading of every case when neither is there;
+  // else each envelope reads every case. The stresses count as one step.
   const int cases = fem != nullptr && m_model != nullptr ? int(AllLoadCases(*fem).size()) : 0;
-  m_total = (m_dz.IsEmpty() ? cases : 0) + (m_moments.IsEmpty() ? cases : 0) + 1;
-  int ok = EnsureDZ() && EnsureMoments();
+  const bool together =
+      cases > 0 && m_dz.IsEmpty() && m_moments.IsEmpty() && !m_failed[kDZ] && !m_failed[kMoments];
+  m_total = together ? cases + 1 : (m_dz.IsEmpty() ? cases : 0) + (m_moments.IsEmpty() ? cases : 0) + 1;
+  if (together) {
+    // A read that fails leaves both empty: each is then read on its own,
+    // to keep what can be read.
+    TOrvnEnvelopeBlocks blocks(*m_model, *fem, TOrvnEnvelopeBlocks::kSlab);
+    TOrvnDZPair dz;
+    TOrvnMomentSet moments;
+    if (blocks.AddCases(0, cases, Ticker()) && blocks.FinishSlab(dz, moments)) {
+      m_dz = std::move(dz);
+      m_moments = std::move(moments);
+    }
+  }
+  int ok = !m_cancelled && EnsureDZ() && EnsureMoments();
   if (ok && !m_cancelled) {
     ok = EnsurePrincipalStresses() && EnsureSectionStresses();
     if (m_progress != nullptr)
