@@ -188,6 +188,18 @@ protected:
     GetSlabResults().Bind(&model, fem.get());
   }
 
+  // Live load on two cells (cases 1 and 2) and a rack of one bay (case 3).
+  void TwoCellsAndARackBay()
+  {
+    model.LiveLoad = 1000;
+    model.Area.Grid.Cols = 2;
+    model.Area.Grid.Rows = 1;
+    auto rack = std::make_unique<TOrvnRack>();
+    rack->FirstLoadCase = 3;
+    rack->EndLoadCase = 4;
+    model.Loads[TOrvnModel::kRackList].push_back(std::move(rack));
+  }
+
   void SetPlateDZ(int c, int plate, double value)
   {
     for (int k = 0; k < kPoints; ++k)
@@ -444,13 +456,7 @@ TEST_F(SlabResults, AlternateMomentEnvelopesTakeTheWorseGroup)
   SetMoments(1, {200, -30, 5});
   SetMoments(2, {150, -60, 1});
   SetMoments(3, {300, 40, -7});
-  model.LiveLoad = 1000;
-  model.Area.Grid.Cols = 2;
-  model.Area.Grid.Rows = 1;
-  auto rack = std::make_unique<TOrvnRack>();
-  rack->FirstLoadCase = 3;
-  rack->EndLoadCase = 4;
-  model.Loads[TOrvnModel::kRackList].push_back(std::move(rack));
+  TwoCellsAndARackBay();
   model.AlternateLoads = 1;
   GetSlabResults().Bind(&model, fem.get());
   ASSERT_EQ(GetSlabResults().EnsureMoments(), 1);
@@ -684,14 +690,7 @@ TEST_F(SlabResults, FailedReadShowsNothingUntilTheNextSolve)
 // the moments shown.
 TEST_F(SlabResults, PreparingReadsEachCaseOnce)
 {
-  // Two live-load cells (cases 1 and 2) and a rack bay (case 3).
-  model.LiveLoad = 1000;
-  model.Area.Grid.Cols = 2;
-  model.Area.Grid.Rows = 1;
-  auto rack = std::make_unique<TOrvnRack>();
-  rack->FirstLoadCase = 3;
-  rack->EndLoadCase = 4;
-  model.Loads[TOrvnModel::kRackList].push_back(std::move(rack));
+  TwoCellsAndARackBay();
   for (int alternate : {0, 1}) {
     SCOPED_TRACE(alternate);
     model.AlternateLoads = alternate;
