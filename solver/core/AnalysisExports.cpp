@@ -10,6 +10,7 @@
 #include "solver/core/ApiErrors.h"
 #include "solver/core/ApiModelAccess.h"
 #include "solver/core/ApiState.h"
+#include "solver/core/Callbacks.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/OutputFiles.h"
 #include "solver/core/ProblemKinds.h"
@@ -25,6 +26,9 @@
 using namespace Tarq;
 
 namespace {
+
+// The block budget of ModelAPI_SolveProblemInBlocks when the caller gives none.
+constexpr int64_t kDefaultBlockBudget = int64_t{256} << 20;
 
 // The attached static problem, or null.
 TStaticProblem* AttachedProblem()
@@ -120,6 +124,22 @@ int ValidIds(Block* (TFemResultsManager::*block)(int), int family, int entity, i
   return kOk;
 }
 
+// Runs a solve, an allocation refused by a throw noted as one refused
+// anywhere else. No file of a failed solve stays open for writing; a call
+// refused before it began leaves an open result file as it was.
+template <class Solve> bool RunSolve(TStaticProblem& problem, Solve&& solve)
+{
+  ForgetAllocationFailure();
+  try {
+    return solve();
+  } catch (const std::bad_alloc&) {
+    NoteAllocationFailure();
+    if (TFemResultsManager* results = problem.ResultsManager())
+      results->CloseResultFile();
+  }
+  return false;
+}
+
 // Model and attached problem for a solve, in this order; the problem on
 // success.
 int ProblemToSolve(TStaticProblem*& problem)
@@ -133,6 +153,15 @@ int ProblemToSolve(TStaticProblem*& problem)
   if (!ApiModel().ties.empty() && problem->GetAnalysisCode() != kStaticAnalysis)
     return kErrProblemType;
   return kOk;
+}
+
+// ProblemToSolve, then 10 for a problem other than the linear static one,
+// the only one that solves its cases in slices of files or in blocks.
+int LinearProblemToSolve(TStaticProblem*& problem)
+{
+  if (const int code = ProblemToSolve(problem))
+    return code;
+  return problem->GetAnalysisCode() != kStaticAnalysis ? kErrProblemType : kOk;
 }
 
 } // namespace
@@ -187,18 +216,10 @@ TARQ_API int ModelAPI_SolveProblem(const char* path)
     // here, before any element is formed. A solve that fails takes its
     // result file with it: a host must not read one as the answer.
     const OutputFileWatch output(path);
-    ForgetAllocationFailure();
-    bool solved = false;
-    try {
-      solved = path != nullptr && problem->SetOutputPath(path, false) && problem->BuildProblem() &&
-               problem->Solve();
-    } catch (const std::bad_alloc&) {
-      NoteAllocationFailure();
-      // No file of a failed solve stays open for writing; a call refused
-      // before it began leaves an open result file as it was.
-      if (TFemResultsManager* results = problem->ResultsManager())
-        results->CloseResultFile();
-    }
+    const bool solved = RunSolve(*problem, [&] {
+      return path != nullptr && problem->SetOutputPath(path, false) && problem->BuildProblem() &&
+             problem->Solve();
+    });
     if (!solved) {
       output.Discard();
       return AllocationFailed() ? kErrNoMemory : kErrNotSolved;
@@ -212,11 +233,8 @@ TARQ_API int ModelAPI_SolveProblemInFiles(int files, const char* const* paths, c
 {
   return GuardedExport([&]() -> int {
     TStaticProblem* problem = nullptr;
-    if (const int code = ProblemToSolve(problem))
+    if (const int code = LinearProblemToSolve(problem))
       return code;
-    // Only the linear static analysis writes a file per case slice.
-    if (problem->GetAnalysisCode() != kStaticAnalysis)
-      return kErrProblemType;
     TFemModel& model = ApiModel();
     if (files < 1 || paths == nullptr || counts == nullptr)
       return kErrLoadCase;
@@ -233,20 +251,35 @@ TARQ_API int ModelAPI_SolveProblemInFiles(int files, const char* const* paths, c
     if (total != Count(model.loadCases))
       return kErrLoadCase;
     SolveTimer::Start();
-    ForgetAllocationFailure();
-    bool solved = false;
-    try {
-      solved = problem->SolveInFiles(names, slices);
-    } catch (const std::bad_alloc&) {
-      NoteAllocationFailure();
-      // No file of a failed solve stays open for writing.
-      if (TFemResultsManager* results = problem->ResultsManager())
-        results->CloseResultFile();
-    }
+    const bool solved = RunSolve(*problem, [&] { return problem->SolveInFiles(names, slices); });
     // The files are read each after ModelAPI_SetResultCases of its slice.
     model.resultFirstCase = model.resultCaseCount = 0;
     if (!solved)
       return AllocationFailed() ? kErrNoMemory : kErrNotSolved;
+    SolveTimer::Stop();
+    return kOk;
+  });
+}
+
+TARQ_API int ModelAPI_SolveProblemInBlocks(long long budgetBytes, TarqResultBlockFunction function)
+{
+  return GuardedExport([&]() -> int {
+    TStaticProblem* problem = nullptr;
+    if (const int code = LinearProblemToSolve(problem))
+      return code;
+    if (function == nullptr || budgetBytes < 0)
+      return kErrUnknown;
+    const int64_t budget = budgetBytes == 0 ? kDefaultBlockBudget : budgetBytes;
+    SolveTimer::Start();
+    bool stopped = false;
+    const bool solved = RunSolve(*problem, [&] {
+      return problem->SolveInBlocks(
+          budget,
+          [function](int first, int count) { return CallResultBlockFunction(function, first, count) == 0; },
+          stopped);
+    });
+    if (!solved)
+      return AllocationFailed() && !stopped ? kErrNoMemory : kErrNotSolved;
     SolveTimer::Stop();
     return kOk;
   });
@@ -317,7 +350,7 @@ TARQ_API int ModelAPI_CloseResultFile()
 
 TARQ_API int ModelAPI_NodeResult(int node, int block, int kase, double* values)
 {
-  return GuardedExport([&]() -> int {
+  return GuardedResultQuery([&]() -> int {
     TFemResultsManager* manager = nullptr;
     if (const int code = ResultsReady(manager))
       return code;
@@ -339,7 +372,7 @@ TARQ_API int ModelAPI_NodeResult(int node, int block, int kase, double* values)
 TARQ_API int ModelAPI_PlateResult(int plate, int selector, int component, int subType, int kase, int kind,
                                   int surface, int* points, int* valuesPerPoint, int* codes, double* values)
 {
-  return GuardedExport([&]() -> int {
+  return GuardedResultQuery([&]() -> int {
     TFemResultsManager* manager = nullptr;
     if (const int code = ResultsReady(manager))
       return code;
@@ -363,7 +396,7 @@ TARQ_API int ModelAPI_PlateResult(int plate, int selector, int component, int su
 
 TARQ_API int ModelAPI_IsOpenResultFile(bool* open)
 {
-  return GuardedExport([&]() -> int {
+  return GuardedResultQuery([&]() -> int {
     if (const int code = ApiCheck::Readable())
       return code;
     TStaticProblem* problem = AttachedProblem();
@@ -377,7 +410,7 @@ TARQ_API int ModelAPI_IsOpenResultFile(bool* open)
 
 TARQ_API int ModelAPI_NumResultCase(int* count)
 {
-  return GuardedExport([&]() -> int {
+  return GuardedResultQuery([&]() -> int {
     TFemResultsManager* manager = nullptr;
     if (const int code = ResultsReady(manager))
       return code;
@@ -390,7 +423,7 @@ TARQ_API int ModelAPI_NumResultCase(int* count)
 
 TARQ_API int ModelAPI_ResultCaseData(int kase, char* name, int length)
 {
-  return GuardedExport([&]() -> int {
+  return GuardedResultQuery([&]() -> int {
     TFemResultsManager* manager = nullptr;
     if (const int code = ResultsReady(manager))
       return code;
@@ -406,7 +439,7 @@ TARQ_API int ModelAPI_ResultCaseData(int kase, char* name, int length)
 TARQ_API int ModelAPI_BrickResult(int brick, int block, int subType, int kase, int kind, int* points,
                                   int* valuesPerPoint, double* values)
 {
-  return GuardedExport([&]() -> int {
+  return GuardedResultQuery([&]() -> int {
     TFemResultsManager* manager = nullptr;
     if (const int code = ResultsReady(manager))
       return code;
@@ -430,7 +463,7 @@ TARQ_API int ModelAPI_BrickResult(int brick, int block, int subType, int kase, i
 TARQ_API int ModelAPI_BeamResult(int beam, int block, int kase, int count, int* points, int* valuesPerPoint,
                                  double* positions, double* values)
 {
-  return GuardedExport([&]() -> int {
+  return GuardedResultQuery([&]() -> int {
     TBeamResult* beams = nullptr;
     if (const int code = BeamReady(beam, block, kase, beams))
       return code;
@@ -448,7 +481,7 @@ TARQ_API int ModelAPI_BeamResult(int beam, int block, int kase, int count, int* 
 TARQ_API int ModelAPI_BeamPosResult(int beam, int block, int kase, int count, double* positions,
                                     double* values)
 {
-  return GuardedExport([&]() -> int {
+  return GuardedResultQuery([&]() -> int {
     TBeamResult* beams = nullptr;
     if (const int code = BeamReady(beam, block, kase, beams))
       return code;
@@ -465,7 +498,7 @@ TARQ_API int ModelAPI_BeamPosResult(int beam, int block, int kase, int count, do
 
 TARQ_API int ModelAPI_BeamEndRelResult(int beam, int kase, bool* released, double* values)
 {
-  return GuardedExport([&]() -> int {
+  return GuardedResultQuery([&]() -> int {
     TBeamResult* beams = nullptr;
     if (const int code = BeamReady(beam, 0, kase, beams))
       return code;
@@ -477,7 +510,7 @@ TARQ_API int ModelAPI_BeamEndRelResult(int beam, int kase, bool* released, doubl
 
 TARQ_API int ModelAPI_BeamDispl(int beam, int kase, int count, double* unused, double* local, double* global)
 {
-  return GuardedExport([&]() -> int {
+  return GuardedResultQuery([&]() -> int {
     TBeamResult* beams = nullptr;
     if (const int code = BeamReady(beam, 0, kase, beams))
       return code;
@@ -489,7 +522,7 @@ TARQ_API int ModelAPI_BeamDispl(int beam, int kase, int count, double* unused, d
 
 TARQ_API int ModelAPI_BeamPosDispl(int beam, int kase, double position, double* local, double* global)
 {
-  return GuardedExport([&]() -> int {
+  return GuardedResultQuery([&]() -> int {
     TBeamResult* beams = nullptr;
     if (const int code = BeamReady(beam, 0, kase, beams))
       return code;
@@ -501,19 +534,19 @@ TARQ_API int ModelAPI_BeamPosDispl(int beam, int kase, double position, double* 
 
 TARQ_API int ModelAPI_PlateResultValid(int plate, int* ids, int* count)
 {
-  return GuardedExport(
+  return GuardedResultQuery(
       [&]() -> int { return ValidIds(&TFemResultsManager::GetPlateBlock, kPlateFamily, plate, ids, count); });
 }
 
 TARQ_API int ModelAPI_BrickResultValid(int brick, int* ids, int* count)
 {
-  return GuardedExport(
+  return GuardedResultQuery(
       [&]() -> int { return ValidIds(&TFemResultsManager::GetBrickBlock, kBrickFamily, brick, ids, count); });
 }
 
 TARQ_API int ModelAPI_PlateVIDLabel(int selector, int column, int n, char* label)
 {
-  return GuardedExport([&]() -> int {
+  return GuardedResultQuery([&]() -> int {
     TFemResultsManager* manager = nullptr;
     if (const int code = ResultsReady(manager))
       return code;
@@ -531,7 +564,7 @@ TARQ_API int ModelAPI_PlateVIDLabel(int selector, int column, int n, char* label
 
 TARQ_API int ModelAPI_BrickResultLabel(int brick, int block, int subType, int* count, char* label)
 {
-  return GuardedExport([&]() -> int {
+  return GuardedResultQuery([&]() -> int {
     TFemResultsManager* manager = nullptr;
     if (const int code = ResultsReady(manager))
       return code;

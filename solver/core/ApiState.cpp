@@ -20,10 +20,10 @@ constinit std::mutex g_turn;
 thread_local int t_turnDepth = 0;
 } // namespace
 
-ApiTurn::ApiTurn()
+ApiTurn::ApiTurn(bool resultQuery)
 {
   if (t_turnDepth > 0) {
-    if (InCallerFunction())
+    if (InCallerFunction() && !(resultQuery && InResultBlockFunction()))
       return;
   } else {
     g_turn.lock();

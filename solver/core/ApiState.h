@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "solver/core/ApiErrors.h"
@@ -71,10 +72,12 @@ int Index(int index, int count);
 // calls another on its own thread goes on; a call made from inside the
 // caller's output or stop function, while the export that called it runs,
 // does not get the turn (the running export's model must not change under
-// it).
+// it). A result query is given the turn from inside the caller's block
+// function (InResultBlockFunction): it reads what the running solve laid
+// out for it and changes nothing the solve holds.
 class ApiTurn {
 public:
-  ApiTurn();
+  explicit ApiTurn(bool resultQuery = false);
   ~ApiTurn();
   ApiTurn(const ApiTurn&) = delete;
   ApiTurn& operator=(const ApiTurn&) = delete;
@@ -88,10 +91,10 @@ private:
 // Runs an export's body in the interface's turn (24 when the turn is not
 // given); a failure to allocate ends the call with code 1 instead of
 // crossing the library boundary.
-template <class Body> int GuardedExport(Body&& body) noexcept
+template <class Body> int GuardedExport(Body&& body, bool resultQuery = false) noexcept
 {
   try {
-    ApiTurn turn;
+    ApiTurn turn(resultQuery);
     if (!turn.Taken())
       return kErrBusy;
     return body();
@@ -100,6 +103,13 @@ template <class Body> int GuardedExport(Body&& body) noexcept
   } catch (...) {
     return kErrUnknown;
   }
+}
+
+// An export that reads the open result file: GuardedExport, and answered
+// from inside the caller's block function too.
+template <class Body> int GuardedResultQuery(Body&& body) noexcept
+{
+  return GuardedExport(std::forward<Body>(body), true);
 }
 
 } // namespace Tarq

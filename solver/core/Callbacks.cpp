@@ -11,8 +11,10 @@ std::atomic<OutputFunction> g_output{nullptr};
 std::atomic<StopFunction> g_stop{nullptr};
 std::atomic<ProgressFunction> g_progress{nullptr};
 std::atomic<SolveProgressFunction> g_solveProgress{nullptr};
-// How deep this thread is in the caller's own functions.
+// How deep this thread is in the caller's own functions, and the depth of
+// the block function it runs (0: none).
 thread_local int t_inCaller = 0;
+thread_local int t_blockDepth = 0;
 
 class InCaller {
 public:
@@ -80,6 +82,23 @@ void CallOutputFunction(OutputFunction function, const char* text)
 bool InCallerFunction()
 {
   return t_inCaller > 0;
+}
+
+int CallResultBlockFunction(ResultBlockFunction function, int firstCase, int caseCount)
+{
+  InCaller inCaller;
+  const int outer = t_blockDepth;
+  t_blockDepth = t_inCaller;
+  struct Restore {
+    int depth;
+    ~Restore() { t_blockDepth = depth; }
+  } restore{outer};
+  return function(firstCase, caseCount);
+}
+
+bool InResultBlockFunction()
+{
+  return t_blockDepth > 0 && t_blockDepth == t_inCaller;
 }
 
 } // namespace Tarq

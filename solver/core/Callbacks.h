@@ -30,5 +30,13 @@ void CallOutputFunction(OutputFunction function, const char* text);
 // True while this thread runs one of the caller's functions from inside an
 // export: a call back into the library then answers busy.
 bool InCallerFunction();
+// Hands a block of solved load cases to the caller's block function, and
+// its answer back. The result queries answer from inside it
+// (InResultBlockFunction); every other export answers busy.
+using ResultBlockFunction = int (*)(int firstCase, int caseCount);
+int CallResultBlockFunction(ResultBlockFunction function, int firstCase, int caseCount);
+// True while this thread runs the caller's block function, and no other of
+// the caller's functions inside it.
+bool InResultBlockFunction();
 
 } // namespace Tarq

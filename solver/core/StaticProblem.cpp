@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "solver/core/ElementGraph.h"
 #include "solver/core/FemModel.h"
 #include "solver/core/FemTime.h"
+#include "solver/core/OutputFiles.h"
 #include "solver/core/ProblemSteps.h"
 #include "solver/core/SolSparseMatrix.h"
 #include "solver/core/SparseKit.h"
@@ -35,6 +37,7 @@
 #include "solver/elements/SparsePattern.h"
 #include "solver/integrators/ElementIntegrator.h"
 #include "solver/io/ResultBlock.h"
+#include "solver/io/ResultFile.h"
 #include "solver/io/ResultManager.h"
 
 namespace Tarq {
@@ -256,6 +259,22 @@ void TStaticProblem::InitTimeScheme()
 
 bool TStaticProblem::SetOutputPath(const std::string& path, bool readOnly)
 {
+  if (!PrepareOutput())
+    return false;
+  int cases = 0;
+  if (!m_results->Open(path, readOnly, cases))
+    return false;
+  return readOnly || m_results->CreateFile();
+}
+
+bool TStaticProblem::SetOutputImage(const ResultImage& image)
+{
+  int cases = 0;
+  return PrepareOutput() && m_results->OpenImage(image, false, cases) && m_results->CreateFile();
+}
+
+bool TStaticProblem::PrepareOutput()
+{
   TFemModel* model = Model();
   if (model == nullptr)
     return false;
@@ -268,10 +287,7 @@ bool TStaticProblem::SetOutputPath(const std::string& path, bool readOnly)
   MarkFirstNodeTemperatures(*model);
   m_results.reset();
   m_results = NewResultsManager();
-  int cases = 0;
-  if (!m_results->Open(path, readOnly, cases))
-    return false;
-  return readOnly || m_results->CreateFile();
+  return true;
 }
 
 bool TStaticProblem::OpenResultFile(const std::string& path, int& cases)
@@ -481,8 +497,11 @@ bool TStaticProblem::BuildSteps(const char* title, bool symmetricPattern, bool n
   const int cases = static_cast<int>(model->loadCases.size());
   if (needsLoadCase && cases == 0)
     return false;
-  if (!m_loads.Resize(m_freeCount + m_extraCount, cases) ||
-      !m_nodeForces.Resize(m_freeCount + m_extraCount - m_constrainedCount, cases)) {
+  // A model without load cases gets them empty, which the solve refuses;
+  // that is no shortage of memory.
+  const bool loads = m_loads.Resize(m_freeCount + m_extraCount, cases);
+  const bool forces = m_nodeForces.Resize(m_freeCount + m_extraCount - m_constrainedCount, cases);
+  if (cases > 0 && !(loads && forces)) {
     ReportMemoryShortage();
     return false;
   }
@@ -809,6 +828,96 @@ bool TStaticProblem::SolveInFiles(const std::vector<std::string>& paths, const s
   // reading that follows.
   m_loads = TMatrix();
   m_nodeForces = TMatrix();
+  return true;
+}
+
+int TStaticProblem::CasesPerBlock(int64_t budget, int cases, int64_t imageBytesPerCase) const
+{
+  // A case's right-hand side and solution, its node forces, its part of
+  // the image and its element records held while they are formed.
+  const int64_t rows = int64_t{m_loads.Rows()} + m_nodeForces.Rows();
+  const int64_t perCase = std::max<int64_t>(1, 8 * rows + 2 * imageBytesPerCase);
+  int64_t width = std::max<int64_t>(1, budget / perCase);
+  // An image is a result file: its positions are int32.
+  if (imageBytesPerCase > 0)
+    width = std::min(width, std::max<int64_t>(1, kMaxResultFileSize / imageBytesPerCase - 1));
+  return static_cast<int>(std::min<int64_t>(width, cases));
+}
+
+bool TStaticProblem::SolveInBlocks(int64_t budget, const std::function<bool(int, int)>& block, bool& stopped)
+{
+  stopped = false;
+  TFemModel* model = Model();
+  if (model == nullptr || budget <= 0 || !block)
+    return false;
+  ResultImage image;
+  if (!image.Create()) {
+    if (errno == ENOMEM)
+      ReportMemoryShortage();
+    else
+      PrintOut("\r\nERRORE:\r\nImmagine dei risultati in memoria non disponibile: %s.",
+               SystemCause(errno).c_str());
+    return false;
+  }
+  auto holdSlice = [&](int first, int count) {
+    model->resultFirstCase = first;
+    model->resultCaseCount = count;
+  };
+  // However it ends (a throw included), the model's own slice of result
+  // cases, its host's, comes back, and nothing of the solve stays: no
+  // image is left open, and solving again needs a new build.
+  struct Ending {
+    TStaticProblem& problem;
+    TFemModel& model;
+    const int first, count;
+    ~Ending()
+    {
+      if (problem.m_results)
+        problem.m_results->CloseResultFile();
+      model.resultFirstCase = first;
+      model.resultCaseCount = count;
+      problem.m_loads = TMatrix();
+      problem.m_nodeForces = TMatrix();
+      problem.m_system.reset();
+      problem.m_built = false;
+    }
+  } ending{*this, *model, model->resultFirstCase, model->resultCaseCount};
+  auto fail = [&] {
+    // An image that the memory could not hold.
+    if (const int error = m_results ? m_results->File().Error() : 0; error == ENOMEM || error == ENOSPC)
+      ReportMemoryShortage();
+    return false;
+  };
+  // Built with one case in the image: its layout measures what a case
+  // of results weighs.
+  holdSlice(0, 1);
+  m_resultSeconds = 0.0;
+  if (!SetOutputImage(image) || !BuildProblem() || m_loads.Cols() == 0 || m_freeCount == 0)
+    return fail();
+  int64_t oneCase = 0;
+  if (!m_results->MeasureFile(oneCase))
+    return fail();
+  const int cases = m_loads.Cols();
+  const int width = CasesPerBlock(budget, cases, oneCase);
+  if (!SolveSystem())
+    return fail();
+  // The factors have served every case.
+  m_system.reset();
+  for (int first = 0; first < cases; first += width) {
+    const int count = std::min(width, cases - first);
+    holdSlice(first, count);
+    int ignored = 0;
+    m_results = NewResultsManager();
+    if (!m_results->OpenImage(image, false, ignored) || !m_results->CreateFile() ||
+        !m_results->WriteInitialRecords() || !WriteCaseResults() ||
+        !m_results->OpenImage(image, true, ignored))
+      return fail();
+    if (!block(first, count)) {
+      stopped = true;
+      return false;
+    }
+    m_results->CloseResultFile();
+  }
   return true;
 }
 

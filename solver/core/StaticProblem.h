@@ -3,6 +3,8 @@
 // result file by the results manager.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 
 namespace Tarq {
 
+class ResultImage;
 class TFemResultsManager;
 class TSolMatrix;
 class TSolSparseMatrix;
@@ -39,6 +42,8 @@ public:
   // Creates the results manager and opens the file: for reading, or new
   // with its header written.
   virtual bool SetOutputPath(const std::string& path, bool readOnly);
+  // The same for a result image in memory, opened for writing.
+  bool SetOutputImage(const ResultImage& image);
   // Opens a result file for reading: through the manager of a problem that
   // ran, else through a new one of this problem's kind, as a later run
   // reopens the file of an earlier one. A file that does not open leaves a
@@ -56,6 +61,15 @@ public:
   // itself (SetOutputPath and BuildProblem). The model's result cases are
   // left at the last file's.
   bool SolveInFiles(const std::vector<std::string>& paths, const std::vector<int>& counts);
+  // Solves every load case from one assembly and one factorisation, and
+  // forms the results a block of cases at a time, the block sized so that
+  // its arrays and results stay within `budget` bytes (one case at least).
+  // Each block's results are written into a result image in memory, which
+  // is then open for reading as a result file of that slice of cases
+  // while `block(first, count)` runs; an answer of false stops the solve
+  // (`stopped`). Lays out the problem itself; no file is written. The
+  // model's result cases come back as they were.
+  bool SolveInBlocks(int64_t budget, const std::function<bool(int, int)>& block, bool& stopped);
   // The steps of Solve by themselves: stiffness and loads; the element
   // results from the solution.
   virtual bool FormSystem();
@@ -123,6 +137,11 @@ protected:
   // The steps of the solve's progress: each load case solved, then each
   // with its results formed.
   int ProgressSteps() const { return 2 * m_loads.Cols(); }
+  // The resets of a new output, and its new (closed) results manager.
+  bool PrepareOutput();
+  // How many of `cases` cases a block of a solve in blocks takes within
+  // `budget` bytes, a case of results weighing `imageBytesPerCase`.
+  int CasesPerBlock(int64_t budget, int cases, int64_t imageBytesPerCase) const;
 
   int m_freeCount = 0;
   int m_extraCount = 0;

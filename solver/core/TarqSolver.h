@@ -14,7 +14,9 @@
 // never wait: a stop function registered or cleared during a solve is
 // asked from its next poll. The registered output, stop and solve progress
 // functions are called on the thread of the export that runs; an export
-// called from inside them answers 24 (busy) and does nothing. The turns
+// called from inside them answers 24 (busy) and does nothing. The block
+// function of ModelAPI_SolveProblemInBlocks is called the same way; only
+// the result queries answer from inside it. The turns
 // keep the library's memory sound; a host whose threads build or read one
 // model at the same time still gets the calls in whatever order its
 // threads make them, so the program keeps to one thread.
@@ -125,6 +127,19 @@ typedef void (*TarqOutputFunction)(const char* text);
 typedef bool (*TarqStopFunction)(void);
 typedef bool (*TarqProgressFunction)(int, int*, char*, int);
 typedef void (*TarqSolveProgressFunction)(int done, int total);
+// Called after each block of load cases of ModelAPI_SolveProblemInBlocks
+// is solved, with the model's first case of the block and its count.
+// While it runs, the result queries (ModelAPI_IsOpenResultFile,
+// ModelAPI_NumResultCase, ModelAPI_ResultCaseData, ModelAPI_NodeResult,
+// ModelAPI_PlateResult, ModelAPI_PlateResultValid, ModelAPI_PlateVIDLabel,
+// ModelAPI_BrickResult, ModelAPI_BrickResultValid,
+// ModelAPI_BrickResultLabel and the ModelAPI_Beam... result queries)
+// answer for the block's cases exactly as for a result file written by
+// ModelAPI_SolveProblem and opened after ModelAPI_SetResultCases(firstCase,
+// caseCount): case index 0..caseCount-1 is the model's case firstCase +
+// index, its values bit for bit the file's. Every other export answers 24
+// from inside it. Answer 0 to go on, any other value to stop the solve.
+typedef int (*TarqResultBlockFunction)(int firstCase, int caseCount);
 
 // ---------------------------------------------------------------- lifecycle
 
@@ -158,7 +173,7 @@ TARQ_API int ModelAPI_StopProcess(TarqStopFunction function);
 // Kept but never called; answers 1.
 TARQ_API int ModelAPI_ProcessProgress(TarqProgressFunction function);
 // The function told how far a linear static solve (ModelAPI_SolveProblem,
-// ModelAPI_SolveProblemInFiles) has come, each time its count grows: done
+// ModelAPI_SolveProblemInFiles, ModelAPI_SolveProblemInBlocks) has come, each time its count grows: done
 // of total, total twice the load cases: a case counts once when its
 // displacements are solved and once when its results are formed. Called on
 // the thread of the export that solves, between the stop function's
@@ -358,6 +373,18 @@ TARQ_API int ModelAPI_SetResultCases(int first, int count);
 // when the solve or a file fails, 26 when it found not enough memory
 // (files already written are left to the caller).
 TARQ_API int ModelAPI_SolveProblemInFiles(int files, const char* const* paths, const int* counts);
+// Solves the attached linear static problem with the stiffness assembled
+// and factorised once, and hands its results to `function` a block of load
+// cases at a time, in the order of the cases, every case of the model in
+// all (whatever ModelAPI_SetResultCases set, which it leaves as it was).
+// A block holds as many cases as keep its right-hand sides, solutions and
+// results within budgetBytes, one case at least; 0 takes 256 MiB. No result
+// file is written, and none is open once it returns. 11 without a problem,
+// 10 for another kind of problem, 1 for a null function or a budget below
+// 0, 12 for a solve that fails or is stopped (by the stop function or by
+// the block function's answer), 26 for one that found not enough memory
+// (never 12 then).
+TARQ_API int ModelAPI_SolveProblemInBlocks(long long budgetBytes, TarqResultBlockFunction function);
 // The result file stays open for the queries below until
 // ModelAPI_CloseResultFile, a new solve or a new problem.
 // Opens a result file through the attached problem's results (a problem

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 #include <stdio_ext.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -129,17 +131,53 @@ ResultFile::~ResultFile()
   Close();
 }
 
-bool ResultFile::Open(const std::string& name, bool readOnly)
+ResultImage::~ResultImage()
 {
-  Close();
+  if (m_descriptor >= 0)
+    ::close(m_descriptor);
+}
+
+bool ResultImage::Create()
+{
+  if (m_descriptor < 0)
+    m_descriptor = ::memfd_create("tarq-results", MFD_CLOEXEC);
+  return m_descriptor >= 0;
+}
+
+bool ResultFile::Opened(FILE* stream, const std::string& name, bool readOnly)
+{
   m_readOnly = readOnly;
   m_name = name;
   m_failed = false;
   m_error = 0;
-  m_stream = std::fopen(name.c_str(), readOnly ? "rb" : "w+b");
+  m_stream = stream;
   if (m_stream == nullptr && !readOnly)
     m_error = errno;
   return m_stream != nullptr;
+}
+
+bool ResultFile::Open(const std::string& name, bool readOnly)
+{
+  Close();
+  return Opened(std::fopen(name.c_str(), readOnly ? "rb" : "w+b"), name, readOnly);
+}
+
+bool ResultFile::OpenImage(const ResultImage& image, bool readOnly)
+{
+  Close();
+  // The stream owns a descriptor of its own; both share the image and
+  // its position, which the stream sets before each transfer.
+  FILE* stream = nullptr;
+  const int descriptor = image.Descriptor() >= 0 ? ::fcntl(image.Descriptor(), F_DUPFD_CLOEXEC, 0) : -1;
+  if (descriptor >= 0 && (readOnly || ::ftruncate(descriptor, 0) == 0) &&
+      ::lseek(descriptor, 0, SEEK_SET) == 0)
+    stream = ::fdopen(descriptor, readOnly ? "rb" : "w+b");
+  if (stream == nullptr && descriptor >= 0) {
+    const int error = errno;
+    ::close(descriptor);
+    errno = error;
+  }
+  return Opened(stream, "(memoria)", readOnly);
 }
 
 bool ResultFile::Close()

@@ -17,6 +17,25 @@ namespace Tarq {
 // Result files address their contents with int32 positions.
 constexpr int64_t kMaxResultFileSize = INT32_MAX;
 
+// A result file that lives in memory only: an anonymous file of the system
+// that result files open as they open one on disk, written and then read
+// through the same code. It keeps its bytes until it is destroyed,
+// whichever stream had it open.
+class ResultImage {
+public:
+  ResultImage() = default;
+  ~ResultImage();
+  ResultImage(const ResultImage&) = delete;
+  ResultImage& operator=(const ResultImage&) = delete;
+
+  // False (with errno) when the system gives no anonymous file.
+  bool Create();
+  int Descriptor() const { return m_descriptor; }
+
+private:
+  int m_descriptor = -1;
+};
+
 class ResultFile {
 public:
   ResultFile() = default;
@@ -27,6 +46,8 @@ public:
   // Closes any open stream, then opens the file for reading, or creates
   // (truncates) it for reading and writing.
   bool Open(const std::string& name, bool readOnly);
+  // The same over an image: opened for writing it starts empty.
+  bool OpenImage(const ResultImage& image, bool readOnly);
   // False when the file was written and a write, the final flush or the
   // close failed.
   bool Close();
@@ -85,6 +106,8 @@ public:
 
 private:
   bool Fail();
+  // Resets the state of a stream just opened (null when it did not open).
+  bool Opened(FILE* stream, const std::string& name, bool readOnly);
   // Hands every held end of a run to the system.
   bool WritePending();
   // Hands over what waits and moves the stream to where the last Seek

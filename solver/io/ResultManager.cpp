@@ -203,12 +203,24 @@ bool TFemResultsManager::Refuse()
 
 bool TFemResultsManager::Open(const std::string& name, bool readOnly, int& caseCount)
 {
+  m_writtenPath = readOnly ? std::string() : name;
+  return FinishOpen(m_file.Open(name, readOnly), readOnly, caseCount);
+}
+
+bool TFemResultsManager::OpenImage(const ResultImage& image, bool readOnly, int& caseCount)
+{
+  const bool opened = m_file.OpenImage(image, readOnly);
+  m_writtenPath = readOnly ? std::string() : m_file.Name();
+  return FinishOpen(opened, readOnly, caseCount);
+}
+
+bool TFemResultsManager::FinishOpen(bool opened, bool readOnly, int& caseCount)
+{
   caseCount = 0;
   m_fileSize = -1;
   m_selectedCase = -1;
-  m_writtenPath = readOnly ? std::string() : name;
   m_failureTold = false;
-  if (!m_file.Open(name, readOnly))
+  if (!opened)
     return readOnly ? false : ReportWriteFailure();
   if (!readOnly)
     return true;

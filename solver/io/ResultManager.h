@@ -45,6 +45,8 @@ public:
   // a file that is not a whole result file of this model is refused and
   // left closed.
   virtual bool Open(const std::string& name, bool readOnly, int& caseCount);
+  // The same over a result image in memory.
+  bool OpenImage(const ResultImage& image, bool readOnly, int& caseCount);
   // After the solution: node values, cached element blocks, then the set
   // table. False when any write or flush failed.
   virtual bool WriteResults();
@@ -131,6 +133,8 @@ protected:
   bool WriteSetTable();
   // Leaves the file closed and the blocks without records.
   bool Refuse();
+  // The common steps of Open once the file is (or failed to be) opened.
+  bool FinishOpen(bool opened, bool readOnly, int& caseCount);
   // Traces the failure of the file being written, with its name and the
   // system's cause, once per file; false.
   bool ReportWriteFailure();

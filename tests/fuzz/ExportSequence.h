@@ -43,7 +43,7 @@ inline void Require(bool condition, const char* what)
 // The codes TarqSolver.h lists.
 inline bool IsListedCode(int code)
 {
-  return (code >= 0 && code <= 25) || (code >= 1000 && code <= 1017) || (code >= 2000 && code <= 2003);
+  return (code >= 0 && code <= 26) || (code >= 1000 && code <= 1017) || (code >= 2000 && code <= 2003);
 }
 
 class Reader {
@@ -181,6 +181,26 @@ inline bool CallingStop()
 {
   Require(ModelAPI_SetNumElement(0, 1) == 24, "an export called from the stop function");
   return g_stopAnswer;
+}
+
+// The block function of a solve in blocks: the result queries answer for
+// the block's cases, every other export answers 24; it stops the solve at
+// the block the input chose.
+inline int g_blocksToStop = -1;
+inline int g_blocksSeen = 0;
+inline int ReadingBlock(int first, int count)
+{
+  Require(first >= 0 && count > 0, "a block of no cases");
+  int cases = -1;
+  bool open = false;
+  Require(ModelAPI_IsOpenResultFile(&open) == 0 && open, "a block without its results open");
+  Require(ModelAPI_NumResultCase(&cases) == 0 && cases == count, "a block's results of other cases");
+  static double node[12];
+  Require(IsListedCode(ModelAPI_NodeResult(0, 0, count - 1, node)), "a block's node result code");
+  Require(ModelAPI_NodeResult(0, 0, count, node) != 0, "a case past the block answered");
+  Require(ModelAPI_SetNumElement(0, 1) == 24, "a change made from the block function");
+  Require(ModelAPI_CloseResultFile() == 24, "the block's results closed from the block function");
+  return ++g_blocksSeen == g_blocksToStop ? 1 : 0;
 }
 
 // Runs the calls the bytes give; `run` makes each call (on whatever thread
@@ -487,6 +507,19 @@ inline void Play(const std::uint8_t* data, std::size_t size,
       if (++solves > 4)
         break;
       std::filesystem::remove(results);
+      if (a[0] % 3 == 2) {
+        // In blocks of cases, within a budget that may be no budget at
+        // all; by a null function, or one that stops at a block.
+        g_blocksSeen = 0;
+        g_blocksToStop = a[2] % 4;
+        const TarqResultBlockFunction function = a[3] % 5 == 0 ? nullptr : ReadingBlock;
+        code = run([&] { return ModelAPI_SolveProblemInBlocks(a[1] * 4096LL, function); });
+        Require(code != 0 || g_blocksToStop <= 0 || g_blocksSeen < g_blocksToStop,
+                "a solve stopped by its block function answered 0");
+        Require(ModelAPI_IsOpenResultFile(&open) != 0 || !open, "a solve in blocks left its results open");
+        Require(!std::filesystem::exists(results), "a solve in blocks wrote a file");
+        break;
+      }
       code = run([&] { return ModelAPI_SolveProblem(results.c_str()); });
       Require(code == 0 || !std::filesystem::exists(results), "a failed solve left its result file");
       break;

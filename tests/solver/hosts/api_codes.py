@@ -84,6 +84,22 @@ results = os.path.join(folder, "run.lsr").encode()
 out, out2 = c_int(), c_int()
 
 
+# The block function of a solve in blocks: one that reads on, one that stops.
+BlockFunction = ctypes.CFUNCTYPE(c_int, c_int, c_int)
+lib.ModelAPI_SolveProblemInBlocks.argtypes = [ctypes.c_longlong, BlockFunction]
+go_on = BlockFunction(lambda first, count: 0)
+stop = BlockFunction(lambda first, count: 1)
+
+
+def blocks(budget, function):
+    return lib.ModelAPI_SolveProblemInBlocks(budget, function)
+
+
+def left_open():
+    is_open = c_bool(True)
+    return lib.ModelAPI_IsOpenResultFile(ref(is_open)) or int(is_open.value)
+
+
 def first_failure(*codes):
     return next((c for c in codes if c != 0), 0)
 
@@ -438,6 +454,15 @@ rows = [
     ("ModelAPI_SolveProblem", "11 without a problem", empty, lambda: lib.ModelAPI_SolveProblem(results), 11),
     ("ModelAPI_SolveProblem", "12 for a null path", slab, lambda: lib.ModelAPI_SolveProblem(None), 12),
     ("ModelAPI_SolveProblem", "or a solve that fails", nine_node_shell, lambda: lib.ModelAPI_SolveProblem(results), 12),
+    ("ModelAPI_SolveProblemInBlocks", "11 without a problem", empty, lambda: blocks(0, go_on), 11),
+    ("ModelAPI_SolveProblemInBlocks", "10 for another kind of problem", slab,
+     lambda: lib.ModelAPI_SetProblem(2, 0xFFFF) or blocks(0, go_on), 10),
+    ("ModelAPI_SolveProblemInBlocks", "1 for a null function", slab, lambda: blocks(0, BlockFunction()), 1),
+    ("ModelAPI_SolveProblemInBlocks", "or a budget below 0", slab, lambda: blocks(-1, go_on), 1),
+    ("ModelAPI_SolveProblemInBlocks", "12 for a solve that fails", nine_node_shell, lambda: blocks(0, go_on), 12),
+    ("ModelAPI_SolveProblemInBlocks", "or by the block function's answer", slab, lambda: blocks(0, stop), 12),
+    ("ModelAPI_SolveProblemInBlocks", "none is open once it returns", slab,
+     lambda: blocks(1, go_on) or left_open(), 0),
     ("ModelAPI_CloseResultFile", "14 when no result file is open", closed, lambda: lib.ModelAPI_CloseResultFile(), 14),
     ("ModelAPI_NodeResult", "10 with no problem attached", empty,
      lambda: lib.ModelAPI_NodeResult(0, 0, 0, values), 10),

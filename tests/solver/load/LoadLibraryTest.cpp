@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+#include "LoadedLibrary.h"
+
 namespace {
 
 // The C exports and the exported members of the four records (complete
@@ -110,6 +112,7 @@ const char* const kExports[] = {
     "ModelAPI_SetProblem",
     "ModelAPI_SetResultCases",
     "ModelAPI_SolveProblemInFiles",
+    "ModelAPI_SolveProblemInBlocks",
     "ModelAPI_SolveProblem",
     "ModelAPI_OpenResultFile",
     "ModelAPI_CloseResultFile",
@@ -165,24 +168,7 @@ const char* const kInternal[] = {
     "_ZN4Tarq8ApiState8InstanceEv",
 };
 
-class Library {
-public:
-  Library() : m_handle(dlopen(TARQ_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL)) {}
-  ~Library()
-  {
-    if (m_handle != nullptr)
-      dlclose(m_handle);
-  }
-  Library(const Library&) = delete;
-  Library& operator=(const Library&) = delete;
-
-  bool Loaded() const { return m_handle != nullptr; }
-  void* Find(const char* name) const { return dlsym(m_handle, name); }
-  template <class F> F Function(const char* name) const { return reinterpret_cast<F>(Find(name)); }
-
-private:
-  void* m_handle;
-};
+using LoadedSolver::Library;
 
 TEST(LoadedLibrary, EveryExportFoundByName)
 {

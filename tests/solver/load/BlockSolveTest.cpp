@@ -1,0 +1,308 @@
+// The load cases solved in blocks and handed to the host a block at a time,
+// as a program that loads the library at run time meets them: inside its
+// block function the result queries read the block's cases exactly as the
+// result file of ModelAPI_SolveProblem gives them, bit for bit, whatever
+// the blocks' size; the function stops the solve by its answer; a solve
+// refused or stopped leaves nothing open.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "LoadedLibrary.h"
+
+namespace {
+
+using LoadedSolver::Api;
+using LoadedSolver::BlockFunction;
+using LoadedSolver::Library;
+
+constexpr int kNode = 0, kPlate = 2;
+constexpr int kRestraint = 0, kSoil = 3, kFacePressure = 5, kNodeForce = 5;
+constexpr int kCases = 11;
+
+// A slab 4 x 2 m on soil, plates of 0.5 m in its left half and of 0.25 m in
+// its right half, the right half's nodes inside the coarse plates' side at
+// x = 2 tied to it; each case loads it otherwise (pressures on some plates,
+// a force at a node, both).
+struct Slab {
+  int nodes = 0, plates = 0;
+  std::vector<std::array<int, 4>> corners;
+};
+
+Slab BuildSlab(const Api& api)
+{
+  Slab slab;
+  std::map<std::pair<int, int>, int> at; // keyed by quarter metres
+  auto node = [&](int i, int j) { return at.emplace(std::make_pair(i, j), int(at.size())).first->second; };
+  for (int j = 0; j < 8; j += 2)
+    for (int i = 0; i < 8; i += 2)
+      slab.corners.push_back({node(i, j), node(i + 2, j), node(i + 2, j + 2), node(i, j + 2)});
+  for (int j = 0; j < 8; ++j)
+    for (int i = 8; i < 16; ++i)
+      slab.corners.push_back({node(i, j), node(i + 1, j), node(i + 1, j + 1), node(i, j + 1)});
+  slab.nodes = int(at.size());
+  slab.plates = int(slab.corners.size());
+  EXPECT_EQ(api.setNum(kNode, slab.nodes), 0);
+  int id = 0;
+  for (const auto& [key, n] : at) {
+    double xyz[3] = {key.first * 0.25, key.second * 0.25, 0};
+    EXPECT_EQ(api.setNode(n, xyz), 0);
+    double values[12] = {};
+    bool flags[12] = {true, true, false, false, false, true};
+    EXPECT_EQ(api.addAttribute(kNode, n, kRestraint, 0, 0, values, flags, 0, &id), 0);
+  }
+  EXPECT_EQ(api.setNum(kPlate, slab.plates), 0);
+  int property = 0;
+  EXPECT_EQ(api.addProperty(kPlate, &id, &property), 0);
+  double section[20] = {0.2, 0.2}, material[128] = {30e9, 0.2};
+  EXPECT_EQ(api.plateProperty(property, section, material), 0);
+  EXPECT_EQ(api.setCases(kCases), 0);
+  for (int c = 0; c < kCases; ++c)
+    EXPECT_EQ(api.caseName(c, ("Bay " + std::to_string(c + 1)).c_str()), 0);
+  for (int p = 0; p < slab.plates; ++p) {
+    EXPECT_EQ(api.connect(kPlate, p, 4, slab.corners[size_t(p)].data()), 0);
+    EXPECT_EQ(api.elementProperty(kPlate, p, property), 0);
+    double soil[12] = {5e7};
+    EXPECT_EQ(api.addAttribute(kPlate, p, kSoil, 0, 0, soil, nullptr, 0, &id), 0);
+    for (int c = 0; c < kCases; ++c)
+      if ((p + c) % 5 == 0) {
+        double pressure[12] = {1, -1e3 * (c + 1), 0};
+        EXPECT_EQ(api.addAttribute(kPlate, p, kFacePressure, 0, c, pressure, nullptr, 0, &id), 0);
+      }
+  }
+  for (int c = 0; c < kCases; c += 2) {
+    double force[12] = {4, 1, -20e3 - 1e3 * c};
+    EXPECT_EQ(api.addAttribute(kNode, (7 * c) % slab.nodes, kNodeForce, 0, c, force, nullptr, 0, &id), 0);
+  }
+  for (int j = 1; j < 8; j += 2)
+    EXPECT_EQ(api.addTie(at.at({8, j}), at.at({8, j - 1}), at.at({8, j + 1}), nullptr), 0);
+  return slab;
+}
+
+// Every value a case of the open results gives: both node blocks, and the
+// plates' moments, forces and stresses at the points, the mean, the nodes
+// and smoothed, on the surfaces.
+std::vector<double> ReadCase(const Api& api, const Slab& slab, int kase)
+{
+  std::vector<double> all;
+  for (int block = 0; block < 2; ++block)
+    for (int n = 0; n < slab.nodes; ++n) {
+      double values[12] = {};
+      EXPECT_EQ(api.nodeResult(n, block, kase, values), 0);
+      all.insert(all.end(), values, values + 6);
+    }
+  for (int p = 0; p < slab.plates; ++p)
+    for (const int selector : {0, 3, 4})
+      for (int kind = 0; kind <= 3; ++kind)
+        for (int surface = 0; surface <= 2; surface += 2) {
+          int points = 0, perPoint = 0, codes[64] = {};
+          double values[256] = {};
+          EXPECT_EQ(
+              api.plateResult(p, selector, -1, 0, kase, kind, surface, &points, &perPoint, codes, values), 0);
+          all.push_back(points);
+          all.insert(all.end(), values, values + points * perPoint);
+        }
+  return all;
+}
+
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
+{
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// What the block function sees; a plain function cannot hold a capture.
+struct Seen {
+  const Api* api = nullptr;
+  const Slab* slab = nullptr;
+  std::vector<std::pair<int, int>> blocks;
+  std::vector<std::vector<double>> cases;
+  std::vector<std::string> names;
+  std::vector<int> progress;
+  int stopAtBlock = -1;
+  // Answers of exports that must not run inside the block function.
+  std::vector<int> refused;
+};
+Seen g_seen;
+
+int ReadBlock(int first, int count)
+{
+  const Api& api = *g_seen.api;
+  g_seen.blocks.emplace_back(first, count);
+  int cases = -1;
+  EXPECT_EQ(api.numResultCase(&cases), 0);
+  EXPECT_EQ(cases, count);
+  for (int i = 0; i < count; ++i) {
+    g_seen.cases.push_back(ReadCase(api, *g_seen.slab, i));
+    char name[64] = {};
+    EXPECT_EQ(api.caseData(i, name, sizeof name), 0);
+    g_seen.names.emplace_back(name);
+  }
+  double values[12];
+  g_seen.refused.push_back(api.nodeResult(0, 0, count, values));
+  g_seen.refused.push_back(api.resultCases(0, 0));
+  g_seen.refused.push_back(api.closeResults());
+  g_seen.refused.push_back(api.setNum(kPlate, 1));
+  g_seen.refused.push_back(api.solve("/nonexistent/never.lsr"));
+  g_seen.refused.push_back(api.solveInBlocks(0, ReadBlock));
+  return int(g_seen.blocks.size()) == g_seen.stopAtBlock ? 1 : 0;
+}
+
+class BlockSolve : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(library.Loaded()) << dlerror();
+    ASSERT_TRUE(api.Complete());
+    ASSERT_EQ(api.init(), 0);
+    path = (std::filesystem::temp_directory_path() / ("tarq_blocks_" + std::to_string(::getpid()) + ".lsr"))
+               .string();
+    g_seen = Seen();
+    g_seen.api = &api;
+  }
+  void TearDown() override
+  {
+    api.progress(nullptr);
+    api.stopProcess(nullptr);
+    api.closeResults();
+    api.close();
+    std::filesystem::remove(path);
+  }
+
+  // Every case as the file of ModelAPI_SolveProblem gives it, and the
+  // file's size.
+  std::vector<std::vector<double>> SolveInFile(const Slab& slab, std::uintmax_t& bytes)
+  {
+    std::vector<std::vector<double>> whole;
+    EXPECT_EQ(api.setProblem(0, 0xffff), 0);
+    EXPECT_EQ(api.solve(path.c_str()), 0);
+    int cases = 0;
+    EXPECT_EQ(api.openResults(path.c_str(), 0, &cases), 0);
+    EXPECT_EQ(cases, kCases);
+    for (int c = 0; c < kCases; ++c)
+      whole.push_back(ReadCase(api, slab, c));
+    EXPECT_EQ(api.closeResults(), 0);
+    bytes = std::filesystem::file_size(path);
+    std::filesystem::remove(path);
+    return whole;
+  }
+
+  Library library;
+  Api api{library};
+  std::string path;
+};
+
+// Blocks of one case, of several (the last one shorter) and one block of
+// every case: each block's cases read as the file's, in the order of the
+// cases, each case once; the progress counts every case solved and formed.
+TEST_F(BlockSolve, EveryBlockReadsAsTheFileOfItsCases)
+{
+  const Slab slab = BuildSlab(api);
+  g_seen.slab = &slab;
+  std::uintmax_t fileBytes = 0;
+  const auto whole = SolveInFile(slab, fileBytes);
+  ASSERT_EQ(whole.size(), size_t(kCases));
+  ASSERT_FALSE(SameBits(whole[0], whole[1]));
+
+  const struct {
+    const char* name;
+    long long budget;
+    int least, most;
+  } budgets[] = {
+      {"one case a block", 1, kCases, kCases},
+      {"several cases a block", (long long)fileBytes, 2, kCases - 1},
+      {"every case in one block", 0, 1, 1},
+  };
+  for (const auto& b : budgets) {
+    SCOPED_TRACE(b.name);
+    g_seen = Seen();
+    g_seen.api = &api;
+    g_seen.slab = &slab;
+    // A slice the host set stays its own.
+    ASSERT_EQ(api.resultCases(2, 3), 0);
+    ASSERT_EQ(api.progress([](int done, int total) {
+      EXPECT_EQ(total, 2 * kCases);
+      g_seen.progress.push_back(done);
+    }),
+              0);
+    ASSERT_EQ(api.setProblem(0, 0xffff), 0);
+    ASSERT_EQ(api.solveInBlocks(b.budget, ReadBlock), 0);
+    EXPECT_GE(int(g_seen.blocks.size()), b.least);
+    EXPECT_LE(int(g_seen.blocks.size()), b.most);
+    int next = 0;
+    for (const auto& [first, count] : g_seen.blocks) {
+      EXPECT_EQ(first, next);
+      EXPECT_GT(count, 0);
+      next = first + count;
+    }
+    EXPECT_EQ(next, kCases);
+    ASSERT_EQ(g_seen.cases.size(), size_t(kCases));
+    for (int c = 0; c < kCases; ++c) {
+      EXPECT_TRUE(SameBits(g_seen.cases[size_t(c)], whole[size_t(c)])) << "case " << c;
+      EXPECT_EQ(g_seen.names[size_t(c)], "Bay " + std::to_string(c + 1));
+    }
+    // A case past the block is not read; nothing else runs inside.
+    for (size_t k = 0; k < g_seen.refused.size(); ++k)
+      EXPECT_EQ(g_seen.refused[k], k % 6 == 0 ? 17 : 24) << k;
+    ASSERT_FALSE(g_seen.progress.empty());
+    EXPECT_EQ(g_seen.progress.back(), 2 * kCases);
+    for (size_t k = 1; k < g_seen.progress.size(); ++k)
+      EXPECT_GT(g_seen.progress[k], g_seen.progress[k - 1]);
+    bool open = true;
+    ASSERT_EQ(api.isOpen(&open), 0);
+    EXPECT_FALSE(open);
+    // The host's slice: the file of a solve holds its three cases.
+    ASSERT_EQ(api.setProblem(0, 0xffff), 0);
+    ASSERT_EQ(api.solve(path.c_str()), 0);
+    int cases = 0;
+    ASSERT_EQ(api.openResults(path.c_str(), 0, &cases), 0);
+    EXPECT_EQ(cases, 3);
+    EXPECT_TRUE(SameBits(ReadCase(api, slab, 0), whole[2]));
+    ASSERT_EQ(api.closeResults(), 0);
+    ASSERT_EQ(api.resultCases(0, 0), 0);
+  }
+}
+
+// The block function's answer stops the solve at once: 12, no block after
+// it, nothing open; the stop function stops it as it stops a solve to a
+// file. A null function, a budget below 0 and another kind of problem are
+// refused before any work. The model solves as before afterwards.
+TEST_F(BlockSolve, StopsAndRefusals)
+{
+  const Slab slab = BuildSlab(api);
+  g_seen.slab = &slab;
+  ASSERT_EQ(api.setProblem(0, 0xffff), 0);
+  g_seen.stopAtBlock = 2;
+  EXPECT_EQ(api.solveInBlocks(1, ReadBlock), 12);
+  EXPECT_EQ(g_seen.blocks.size(), 2u);
+  bool open = true;
+  ASSERT_EQ(api.isOpen(&open), 0);
+  EXPECT_FALSE(open);
+
+  g_seen = Seen();
+  g_seen.api = &api;
+  g_seen.slab = &slab;
+  ASSERT_EQ(api.stopProcess([] { return true; }), 0);
+  EXPECT_EQ(api.solveInBlocks(0, ReadBlock), 12);
+  EXPECT_TRUE(g_seen.blocks.empty());
+  ASSERT_EQ(api.stopProcess(nullptr), 0);
+
+  EXPECT_EQ(api.solveInBlocks(0, nullptr), 1);
+  EXPECT_EQ(api.solveInBlocks(-1, ReadBlock), 1);
+  ASSERT_EQ(api.setProblem(2, 0xffff), 0);
+  EXPECT_EQ(api.solveInBlocks(0, ReadBlock), 10);
+  EXPECT_TRUE(g_seen.blocks.empty());
+
+  ASSERT_EQ(api.setProblem(0, 0xffff), 0);
+  EXPECT_EQ(api.solveInBlocks(1 << 20, ReadBlock), 0);
+  EXPECT_EQ(g_seen.cases.size(), size_t(kCases));
+}
+
+} // namespace
