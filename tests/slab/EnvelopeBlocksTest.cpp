@@ -3,16 +3,49 @@
 // solver library, its results written again in files of one block each,
 // every block read through the filter as the solve hands it over. Whatever
 // the blocks, every envelope holds the same bits.
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "SlabAnalysisFixture.h"
 #include "femodel/ModelFem.h"
 #include "slab/Results.h"
+#include "slab/SolverModel.h"
+#include "slab/TempFolder.h"
 #include "support/ScratchFolder.h"
 
 namespace {
 
 using namespace SlabTest;
+
+// What the library's block function works on: the envelopes, the filter
+// that reads the block, the blocks seen, and how many it takes before it
+// stops the solve.
+struct SBlockFormer {
+  TOrvnEnvelopeBlocks* blocks = nullptr;
+  TFilterTarq* filter = nullptr;
+  std::vector<std::pair<int, int>> seen;
+  size_t stopAfter = SIZE_MAX;
+};
+SBlockFormer g_former;
+
+int FormBlock(int first, int count)
+{
+  g_former.seen.emplace_back(first, count);
+  if (g_former.seen.size() > g_former.stopAfter)
+    return 1;
+  g_former.filter->SetResultBlock(first, count);
+  return g_former.blocks->AddCases(first, count) ? 0 : 1;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 template <class T>
 void ExpectSameBits(const std::vector<T>& expected, const std::vector<T>& actual, const char* what,
@@ -79,6 +112,53 @@ protected:
     ModelAPI_SetResultCases(0, 0);
   }
 
+  // The envelopes of the whole result file (every node taken as a pier's).
+  void ReadTheWholeFile()
+  {
+    m_whole.Bind(m_model.get());
+    ASSERT_EQ(m_whole.EnsureDZ(), 1);
+    ASSERT_EQ(m_whole.EnsurePrincipalStresses(), 1);
+    ASSERT_EQ(m_whole.EnsureSectionStresses(), 1);
+    ASSERT_EQ(BuildEnvelopes(*m_model, *m_model->Analysis.ModelFem, m_wholeA, m_wholeB, kEveryNode), 1);
+  }
+
+  // Every envelope of the blocks, and what follows from them, against the
+  // whole file's, bit for bit.
+  void ExpectAsTheWholeFile(TOrvnEnvelopeBlocks& blocks)
+  {
+    TOrvnDZPair dz;
+    TOrvnMomentSet moments;
+    ASSERT_EQ(blocks.FinishSlab(dz, moments), 1);
+    TOrvnPierResults A, B;
+    ASSERT_EQ(blocks.FinishPiers(A, B), 1);
+
+    TOrvnSlabResults formed;
+    formed.Bind(m_model.get());
+    formed.Adopt(std::move(dz), std::move(moments));
+    ExpectSameBits(m_whole.GetDZ().Max, formed.GetDZ().Max, "DZ max");
+    ExpectSameBits(m_whole.GetDZ().Min, formed.GetDZ().Min, "DZ min");
+    for (size_t e = 0; e < 6; ++e)
+      ExpectSameBits(m_whole.GetMoments().Env[e], formed.GetMoments().Env[e], "moment envelope");
+    ASSERT_EQ(formed.EnsurePrincipalStresses(), 1);
+    ASSERT_EQ(formed.EnsureSectionStresses(), 1);
+    ExpectSameBits(m_whole.GetPrincipalStresses(), formed.GetPrincipalStresses(), "principal stress");
+    ExpectSameBits(m_whole.GetSectionStresses().ConcreteMin, formed.GetSectionStresses().ConcreteMin,
+                   "concrete stress");
+    ExpectSameBits(m_whole.GetSectionStresses().BarMax, formed.GetSectionStresses().BarMax, "bar stress");
+    ExpectSamePiers(m_wholeA, A);
+    ExpectSamePiers(m_wholeB, B);
+    ExpectSameBits(m_wholeA.DeadDZ, A.DeadDZ, "dead-load settlement");
+    ExpectSameBits(m_wholeA.WorstDZ, A.WorstDZ, "worst settlement");
+    ExpectSameBits(m_wholeB.DeadDZ, B.DeadDZ, "characteristic dead-load settlement", false);
+    // Every point's ground stress is read from the settlement formed.
+    for (int p : {0, int(m_model->Analysis.ModelFem->GetPlates().size()) - 1}) {
+      double expected[kSlabPointsPerPlate], actual[kSlabPointsPerPlate];
+      ASSERT_EQ(m_whole.GetPointValues(kSlabGroundStress, p, expected), 1);
+      ASSERT_EQ(formed.GetPointValues(kSlabGroundStress, p, actual), 1);
+      EXPECT_EQ(std::memcmp(expected, actual, sizeof expected), 0) << "plate " << p;
+    }
+  }
+
   // Blocks of one case, of odd sizes, and one of every case.
   std::vector<std::vector<int>> Plans() const
   {
@@ -91,8 +171,11 @@ protected:
     return {single, odd, {m_cases}};
   }
 
+  static inline const TOrvnPierNodeTest kEveryNode = [](int) { return true; };
   int m_cases = 0;
   TestSupport::ScratchFolder m_folder;
+  TOrvnSlabResults m_whole;
+  TOrvnPierResults m_wholeA, m_wholeB;
 };
 
 // Settlement, moments (smoothed or not, alternate loads or not), the
@@ -109,55 +192,71 @@ TEST_F(EnvelopeBlocks, EveryEnvelopeAsFromTheWholeFile)
     SolveProject(row.alternate, row.smooth);
     ASSERT_EQ(m_cases, 24);
     TModelFem& fem = *m_model->Analysis.ModelFem;
-    const TOrvnPierNodeTest everyNode = [](int) { return true; };
-
-    TOrvnSlabResults whole;
-    whole.Bind(m_model.get());
-    ASSERT_EQ(whole.EnsureDZ(), 1);
-    ASSERT_EQ(whole.EnsurePrincipalStresses(), 1);
-    ASSERT_EQ(whole.EnsureSectionStresses(), 1);
-    TOrvnPierResults wholeA, wholeB;
-    ASSERT_EQ(BuildEnvelopes(*m_model, fem, wholeA, wholeB, everyNode), 1);
+    ReadTheWholeFile();
 
     for (const std::vector<int>& plan : Plans()) {
       SCOPED_TRACE(testing::Message() << plan.size() << " blocks");
       TOrvnEnvelopeBlocks blocks(*m_model, fem, TOrvnEnvelopeBlocks::kSlab | TOrvnEnvelopeBlocks::kPiers,
-                                 everyNode);
+                                 kEveryNode);
       FormInBlocks(plan, blocks);
       EXPECT_EQ(blocks.GetCasesAdded(), m_cases);
-      TOrvnDZPair dz;
-      TOrvnMomentSet moments;
-      ASSERT_EQ(blocks.FinishSlab(dz, moments), 1);
-      TOrvnPierResults A, B;
-      ASSERT_EQ(blocks.FinishPiers(A, B), 1);
-
-      TOrvnSlabResults formed;
-      formed.Bind(m_model.get());
-      formed.Adopt(std::move(dz), std::move(moments));
-      ExpectSameBits(whole.GetDZ().Max, formed.GetDZ().Max, "DZ max");
-      ExpectSameBits(whole.GetDZ().Min, formed.GetDZ().Min, "DZ min");
-      for (size_t e = 0; e < 6; ++e)
-        ExpectSameBits(whole.GetMoments().Env[e], formed.GetMoments().Env[e], "moment envelope");
-      ASSERT_EQ(formed.EnsurePrincipalStresses(), 1);
-      ASSERT_EQ(formed.EnsureSectionStresses(), 1);
-      ExpectSameBits(whole.GetPrincipalStresses(), formed.GetPrincipalStresses(), "principal stress");
-      ExpectSameBits(whole.GetSectionStresses().ConcreteMin, formed.GetSectionStresses().ConcreteMin,
-                     "concrete stress");
-      ExpectSameBits(whole.GetSectionStresses().BarMax, formed.GetSectionStresses().BarMax, "bar stress");
-      ExpectSamePiers(wholeA, A);
-      ExpectSamePiers(wholeB, B);
-      ExpectSameBits(wholeA.DeadDZ, A.DeadDZ, "dead-load settlement");
-      ExpectSameBits(wholeA.WorstDZ, A.WorstDZ, "worst settlement");
-      ExpectSameBits(wholeB.DeadDZ, B.DeadDZ, "characteristic dead-load settlement", false);
-      // Every point's ground stress is read from the settlement formed.
-      for (int p : {0, int(fem.GetPlates().size()) - 1}) {
-        double expected[kSlabPointsPerPlate], actual[kSlabPointsPerPlate];
-        ASSERT_EQ(whole.GetPointValues(kSlabGroundStress, p, expected), 1);
-        ASSERT_EQ(formed.GetPointValues(kSlabGroundStress, p, actual), 1);
-        EXPECT_EQ(std::memcmp(expected, actual, sizeof expected), 0) << "plate " << p;
-      }
+      ExpectAsTheWholeFile(blocks);
     }
   }
+}
+
+// The library's block solve hands each block to the envelopes as it holds
+// it: blocks of one case (a budget of a byte), of a few cases, or one
+// block (the default budget) give the whole file's envelopes to the bit,
+// and nothing is written, in the program's scratch folder or elsewhere. A
+// block function that answers stop ends the solve there.
+TEST_F(EnvelopeBlocks, FormedWhileTheLibrarySolvesInBlocks)
+{
+  SolveProject(1, 1);
+  ReadTheWholeFile();
+  TModelFem& fem = *m_model->Analysis.ModelFem;
+  m_model->Analysis.Filter->CloseResults();
+  const std::string scratch = GetSlabTempFolder();
+  const std::vector<std::string> before = FilesIn(scratch);
+  // About what the library holds for a case while it forms its results:
+  // its records (twice), its right-hand side, solution and node forces.
+  int nodes = 0, plates = 0;
+  ModelAPI_NumElement(kNodeEntity, &nodes);
+  ModelAPI_NumElement(kPlateEntity, &plates);
+  const long long perCase = 2 * GetSlabResultBytesPerCase(nodes, plates) + 2 * 8 * 6 * nodes;
+  struct SRow {
+    long long budget;
+    size_t blocks; // 0: more than one and fewer than the cases
+  };
+  for (const SRow row : {SRow{1, size_t(m_cases)}, SRow{5 * perCase, 0}, SRow{0, 1}}) {
+    SCOPED_TRACE(testing::Message() << "budget " << row.budget);
+    TOrvnEnvelopeBlocks blocks(*m_model, fem, TOrvnEnvelopeBlocks::kSlab | TOrvnEnvelopeBlocks::kPiers,
+                               kEveryNode);
+    g_former = {&blocks, m_model->Analysis.Filter, {}, SIZE_MAX};
+    ASSERT_EQ(ModelAPI_SolveProblemInBlocks(row.budget, &FormBlock), 0);
+    m_model->Analysis.Filter->SetResultBlock(0, 0);
+    EXPECT_EQ(blocks.GetCasesAdded(), m_cases);
+    if (row.blocks != 0) {
+      EXPECT_EQ(g_former.seen.size(), row.blocks);
+    } else {
+      EXPECT_GT(g_former.seen.size(), 1u);
+      EXPECT_LT(g_former.seen.size(), size_t(m_cases));
+    }
+    ExpectAsTheWholeFile(blocks);
+    EXPECT_EQ(FilesIn(scratch), before);
+    EXPECT_TRUE(FilesIn(m_folder.Path()).empty());
+  }
+
+  TOrvnEnvelopeBlocks blocks(*m_model, fem, TOrvnEnvelopeBlocks::kSlab);
+  g_former = {&blocks, m_model->Analysis.Filter, {}, 2};
+  EXPECT_NE(ModelAPI_SolveProblemInBlocks(1, &FormBlock), 0);
+  m_model->Analysis.Filter->SetResultBlock(0, 0);
+  EXPECT_EQ(g_former.seen.size(), 3u);
+  EXPECT_EQ(blocks.GetCasesAdded(), 2);
+  TOrvnDZPair dz;
+  TOrvnMomentSet moments;
+  EXPECT_EQ(blocks.FinishSlab(dz, moments), 0);
+  g_former = {};
 }
 
 // Blocks that skip or repeat cases, or stop short, give no envelopes; a
